@@ -1,0 +1,8 @@
+// Umbrella header of the platform base layer: what the class library and the
+// operating system gave the system's code.
+#pragma once
+
+#include "WinTypes.h"
+#include "AfxString.h"
+#include "AfxColl.h"
+#include "ProgramFolder.h"

@@ -1,0 +1,2 @@
+// Placeholder unit so the shared data-access library exists before its classes.
+namespace vel_shared { int SharedVersion() { return 1; } }
