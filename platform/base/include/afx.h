@@ -5,4 +5,5 @@
 #include "WinTypes.h"
 #include "AfxString.h"
 #include "AfxColl.h"
+#include "WinError.h"
 #include "ProgramFolder.h"
