@@ -5,5 +5,6 @@
 #include "WinTypes.h"
 #include "AfxString.h"
 #include "AfxColl.h"
+#include "Geometry.h"
 #include "WinError.h"
 #include "ProgramFolder.h"
