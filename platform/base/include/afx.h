@@ -6,5 +6,6 @@
 #include "AfxString.h"
 #include "AfxColl.h"
 #include "Geometry.h"
+#include "OleDateTime.h"
 #include "WinError.h"
 #include "ProgramFolder.h"
