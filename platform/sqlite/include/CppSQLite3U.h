@@ -1,0 +1,208 @@
+// CppSQLite3U: the wide-text wrapper over SQLite that every module reads and
+// writes the database through. Text goes in and comes out as wide text; the
+// engine sees UTF-8. Every engine failure is raised as CppSQLite3Exception
+// carrying SQLite's own code and message.
+//
+// Queries and statements are handles: copies share one prepared statement
+// (a query passed by value and stepped or finalized by the callee is stepped
+// or finalized for the caller too), and the last copy to go finalizes it.
+// A connection closed while queries are still alive is released once the last
+// of them is gone; using such a query afterwards raises instead of crashing.
+#pragma once
+
+#include "afx.h"
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// Code of failures detected by the wrapper itself rather than the engine.
+#define CPPSQLITE_ERROR 1000
+
+class CppSQLite3Exception {
+public:
+    CppSQLite3Exception(int errCode, LPCTSTR errMessage);
+    CppSQLite3Exception(int errCode, const char* errMessageUtf8);
+
+    // SQLite's primary result code (SQLITE_CONSTRAINT, SQLITE_BUSY ...), or
+    // CPPSQLITE_ERROR.
+    int errorCode() const { return m_code; }
+    // SQLite's own message ("no such table: T_X").
+    LPCTSTR errorMessage() const { return m_message; }
+    // Symbolic name of a code: "SQLITE_BUSY".
+    static LPCTSTR errorCodeAsString(int errCode);
+
+private:
+    int m_code;
+    CString m_message;
+};
+
+namespace vel::sqlite_detail {
+struct Connection;
+struct Statement;
+} // namespace vel::sqlite_detail
+
+class CppSQLite3Query {
+public:
+    CppSQLite3Query();
+    ~CppSQLite3Query();
+    CppSQLite3Query(const CppSQLite3Query&) = default;
+    CppSQLite3Query(CppSQLite3Query&&) noexcept = default;
+    CppSQLite3Query& operator=(const CppSQLite3Query&) = default;
+    CppSQLite3Query& operator=(CppSQLite3Query&&) noexcept = default;
+
+    // True when the query holds no statement (never run, finalized, or
+    // returned empty by a caller that declined to run it).
+    bool isNull() const;
+
+    // True past the last row; also true for a query that holds no statement.
+    bool eof() const;
+    void nextRow();
+    void finalize();
+
+    int numFields() const;
+    int fieldIndex(LPCTSTR szField) const; // raises for an unknown name
+    CString fieldName(int nCol) const;
+    CString fieldDeclType(int nCol) const;
+    // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL of
+    // the current row's value.
+    int fieldType(int nCol) const;
+    int fieldType(LPCTSTR szField) const { return fieldType(fieldIndex(szField)); }
+    int fieldDataType(int nCol) const { return fieldType(nCol); }
+
+    // The value as text; NULL reads as the empty text.
+    CString fieldValue(int nField) const;
+    CString fieldValue(LPCTSTR szField) const { return fieldValue(fieldIndex(szField)); }
+
+    bool fieldIsNull(int nField) const;
+    bool fieldIsNull(LPCTSTR szField) const { return fieldIsNull(fieldIndex(szField)); }
+    bool isNull(int nField) const { return fieldIsNull(nField); }
+    bool isNull(LPCTSTR szField) const { return fieldIsNull(szField); }
+
+    // Typed reads; a NULL value gives the default.
+    CString getStringField(int nField, LPCTSTR szNullValue = L"") const;
+    CString getStringField(LPCTSTR szField, LPCTSTR szNullValue = L"") const;
+    int getIntField(int nField, int nNullValue = 0) const;
+    int getIntField(LPCTSTR szField, int nNullValue = 0) const;
+    long long getInt64Field(int nField, long long nNullValue = 0) const;
+    long long getInt64Field(LPCTSTR szField, long long nNullValue = 0) const;
+    double getFloatField(int nField, double fNullValue = 0.0) const;
+    double getFloatField(LPCTSTR szField, double fNullValue = 0.0) const;
+    // Bytes of a blob (or of a text) value; NULL gives nullptr and nLen 0.
+    // The pointer stays valid until the row changes or the query ends.
+    const unsigned char* getBlobField(int nField, int& nLen) const;
+    const unsigned char* getBlobField(LPCTSTR szField, int& nLen) const;
+    // The same bytes, copied.
+    std::vector<unsigned char> getBlobBytes(int nField) const;
+    std::vector<unsigned char> getBlobBytes(LPCTSTR szField) const { return getBlobBytes(fieldIndex(szField)); }
+
+private:
+    friend class CppSQLite3DB;
+    friend class CppSQLite3Statement;
+    struct State;
+    // Steps the statement to its first row; the caller holds the DbLock.
+    static CppSQLite3Query start(std::shared_ptr<vel::sqlite_detail::Statement> stmt, bool ownsStatement);
+    sqlite3_stmt* statement() const;
+    sqlite3_stmt* rowStatement(int nField) const;
+    std::shared_ptr<State> m_state;
+};
+
+class CppSQLite3Statement {
+public:
+    CppSQLite3Statement();
+    ~CppSQLite3Statement();
+    CppSQLite3Statement(const CppSQLite3Statement&) = default;
+    CppSQLite3Statement(CppSQLite3Statement&&) noexcept = default;
+    CppSQLite3Statement& operator=(const CppSQLite3Statement&) = default;
+    CppSQLite3Statement& operator=(CppSQLite3Statement&&) noexcept = default;
+
+    // Runs the statement to its end, resets it (bindings stay) and returns
+    // the number of rows it changed.
+    int execDML();
+    // Runs the statement as a query positioned on its first row. The query
+    // shares the statement: finalizing the query only resets the statement.
+    CppSQLite3Query execQuery();
+
+    // Parameters count from 1, as in the engine.
+    void bind(int nParam, LPCTSTR szValue); // nullptr binds NULL
+    void bind(int nParam, int nValue);
+    void bind(int nParam, long nValue);
+    void bind(int nParam, long long nValue);
+    void bind(int nParam, double dValue);
+    void bind(int nParam, const unsigned char* blobValue, int nLen);
+    void bindNull(int nParam);
+    // The same by name (":name", "@name", "$name" as written in the SQL).
+    int bindParameterIndex(LPCTSTR szParam) const; // raises for an unknown name
+    void bind(LPCTSTR szParam, LPCTSTR szValue) { bind(bindParameterIndex(szParam), szValue); }
+    void bind(LPCTSTR szParam, int nValue) { bind(bindParameterIndex(szParam), nValue); }
+    void bind(LPCTSTR szParam, long nValue) { bind(bindParameterIndex(szParam), nValue); }
+    void bind(LPCTSTR szParam, long long nValue) { bind(bindParameterIndex(szParam), nValue); }
+    void bind(LPCTSTR szParam, double dValue) { bind(bindParameterIndex(szParam), dValue); }
+    void bind(LPCTSTR szParam, const unsigned char* blobValue, int nLen) { bind(bindParameterIndex(szParam), blobValue, nLen); }
+    void bindNull(LPCTSTR szParam) { bindNull(bindParameterIndex(szParam)); }
+
+    void reset();         // ready to run again; bindings stay
+    void clearBindings(); // every parameter back to NULL
+    void finalize();
+
+private:
+    friend class CppSQLite3DB;
+    explicit CppSQLite3Statement(std::shared_ptr<vel::sqlite_detail::Statement> stmt);
+    vel::sqlite_detail::Statement& checked() const;
+    std::shared_ptr<vel::sqlite_detail::Statement> m_stmt;
+};
+
+class CppSQLite3DB {
+public:
+    // How long a statement waits for another connection's lock before it
+    // fails with SQLITE_BUSY, unless setBusyTimeout says otherwise.
+    static constexpr int kDefaultBusyTimeoutMs = 5000;
+
+    CppSQLite3DB();
+    ~CppSQLite3DB(); // closes the connection
+    CppSQLite3DB(const CppSQLite3DB&) = delete;
+    CppSQLite3DB& operator=(const CppSQLite3DB&) = delete;
+
+    // Opens (and creates when missing) the database file; an open connection
+    // is closed first. Raises on failure.
+    void open(LPCTSTR szFile);
+    void close();
+    bool isOpen() const;
+
+    // Runs one or more statements separated by ';' and returns the number of
+    // rows they changed (0 for statements that change no rows).
+    int execDML(LPCTSTR szSQL);
+    // Runs one statement as a query positioned on its first row.
+    CppSQLite3Query execQuery(LPCTSTR szSQL);
+    // First column of the first row; nNullValue / szNullValue when there is no
+    // row or the value is NULL.
+    int execScalar(LPCTSTR szSQL, int nNullValue = 0);
+    CString execScalarStr(LPCTSTR szSQL, LPCTSTR szNullValue = L"");
+    CppSQLite3Statement compileStatement(LPCTSTR szSQL);
+
+    bool tableExists(LPCTSTR szTable); // table names compare without case
+    long long lastInsertRowId() const;
+    long long lastRowId() const { return lastInsertRowId(); }
+
+    // Stops the statement running on this connection (from any thread); it
+    // fails with SQLITE_INTERRUPT.
+    void interrupt();
+    void setBusyTimeout(int nMillisecs);
+    int busyTimeout() const { return m_busyTimeoutMs; }
+
+    // The engine's handle, for callers that talk to SQLite directly
+    // (sqlite3_interrupt); nullptr while closed.
+    sqlite3* getHandle() const;
+
+private:
+    vel::sqlite_detail::Connection& checked() const;
+    std::shared_ptr<vel::sqlite_detail::Statement> prepare(LPCTSTR szSQL);
+    CppSQLite3Query scalarQuery(LPCTSTR szSQL);
+
+    std::shared_ptr<vel::sqlite_detail::Connection> m_conn;
+    std::mutex m_connLock; // guards m_conn against interrupt() from other threads
+    int m_busyTimeoutMs = kDefaultBusyTimeoutMs;
+};

@@ -1,0 +1,192 @@
+#include "SqliteDetail.h"
+
+using namespace vel::sqlite_detail;
+
+void CppSQLite3Query::State::release()
+{
+    if (!stmt) return;
+    if (ownsStatement) stmt->finalize();
+    else if (current() && stmt->stmt && stmt->conn->open) sqlite3_reset(stmt->stmt);
+    stmt.reset();
+    eof = true;
+}
+
+CppSQLite3Query::CppSQLite3Query() = default;
+CppSQLite3Query::~CppSQLite3Query() = default;
+
+CppSQLite3Query CppSQLite3Query::start(std::shared_ptr<Statement> stmt, bool ownsStatement)
+{
+    auto state = std::make_shared<State>();
+    state->ownsStatement = ownsStatement;
+    state->stmt = std::move(stmt);
+    state->run = state->stmt->run;
+    sqlite3_stmt* s = state->stmt->usable();
+    const int n = sqlite3_column_count(s);
+    state->names.reserve(n);
+    for (int i = 0; i < n; ++i) state->names.emplace_back(sqlite3_column_name(s, i));
+    state->eof = !StepRow(s);
+    CppSQLite3Query q;
+    q.m_state = std::move(state);
+    return q;
+}
+
+bool CppSQLite3Query::isNull() const
+{
+    return !m_state || !m_state->stmt;
+}
+
+bool CppSQLite3Query::eof() const
+{
+    return isNull() || m_state->eof;
+}
+
+sqlite3_stmt* CppSQLite3Query::statement() const
+{
+    if (isNull()) ThrowWrapperError("Null Virtual Machine pointer");
+    if (!m_state->current()) ThrowWrapperError("Statement was run again");
+    return m_state->stmt->usable();
+}
+
+void CppSQLite3Query::nextRow()
+{
+    if (eof()) return;
+    sqlite3_stmt* s = statement();
+    DbLock lock(sqlite3_db_handle(s));
+    try {
+        m_state->eof = !StepRow(s);
+    } catch (...) {
+        m_state->eof = true;
+        throw;
+    }
+}
+
+void CppSQLite3Query::finalize()
+{
+    if (m_state) m_state->release();
+}
+
+int CppSQLite3Query::numFields() const
+{
+    return isNull() ? 0 : static_cast<int>(m_state->names.size());
+}
+
+int CppSQLite3Query::fieldIndex(LPCTSTR szField) const
+{
+    statement();
+    if (szField) {
+        const auto& names = m_state->names;
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i] == szField) return static_cast<int>(i);
+        // Column names in SQL ignore case, and so do the callers' spellings.
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i].CompareNoCase(szField) == 0) return static_cast<int>(i);
+    }
+    ThrowWrapperError("Invalid field name requested");
+}
+
+CString CppSQLite3Query::fieldName(int nCol) const
+{
+    statement();
+    if (nCol < 0 || nCol >= numFields()) ThrowWrapperError("Invalid field index requested");
+    return m_state->names[nCol];
+}
+
+CString CppSQLite3Query::fieldDeclType(int nCol) const
+{
+    sqlite3_stmt* s = statement();
+    if (nCol < 0 || nCol >= numFields()) ThrowWrapperError("Invalid field index requested");
+    const char* t = sqlite3_column_decltype(s, nCol);
+    return CString(t ? t : "");
+}
+
+sqlite3_stmt* CppSQLite3Query::rowStatement(int nField) const
+{
+    sqlite3_stmt* s = statement();
+    if (nField < 0 || nField >= numFields()) ThrowWrapperError("Invalid field index requested");
+    if (m_state->eof) ThrowWrapperError("No current row");
+    return s;
+}
+
+int CppSQLite3Query::fieldType(int nCol) const
+{
+    return sqlite3_column_type(rowStatement(nCol), nCol);
+}
+
+bool CppSQLite3Query::fieldIsNull(int nField) const
+{
+    return fieldType(nField) == SQLITE_NULL;
+}
+
+CString CppSQLite3Query::getStringField(int nField, LPCTSTR szNullValue) const
+{
+    sqlite3_stmt* s = rowStatement(nField);
+    if (sqlite3_column_type(s, nField) == SQLITE_NULL) return CString(szNullValue);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, nField));
+    const int len = sqlite3_column_bytes(s, nField);
+    return CString(vel::Utf8ToWide(std::string_view(text ? text : "", text ? len : 0)));
+}
+
+CString CppSQLite3Query::getStringField(LPCTSTR szField, LPCTSTR szNullValue) const
+{
+    return getStringField(fieldIndex(szField), szNullValue);
+}
+
+CString CppSQLite3Query::fieldValue(int nField) const
+{
+    return getStringField(nField, L"");
+}
+
+int CppSQLite3Query::getIntField(int nField, int nNullValue) const
+{
+    sqlite3_stmt* s = rowStatement(nField);
+    return sqlite3_column_type(s, nField) == SQLITE_NULL ? nNullValue : sqlite3_column_int(s, nField);
+}
+
+int CppSQLite3Query::getIntField(LPCTSTR szField, int nNullValue) const
+{
+    return getIntField(fieldIndex(szField), nNullValue);
+}
+
+long long CppSQLite3Query::getInt64Field(int nField, long long nNullValue) const
+{
+    sqlite3_stmt* s = rowStatement(nField);
+    return sqlite3_column_type(s, nField) == SQLITE_NULL ? nNullValue : sqlite3_column_int64(s, nField);
+}
+
+long long CppSQLite3Query::getInt64Field(LPCTSTR szField, long long nNullValue) const
+{
+    return getInt64Field(fieldIndex(szField), nNullValue);
+}
+
+double CppSQLite3Query::getFloatField(int nField, double fNullValue) const
+{
+    sqlite3_stmt* s = rowStatement(nField);
+    return sqlite3_column_type(s, nField) == SQLITE_NULL ? fNullValue : sqlite3_column_double(s, nField);
+}
+
+double CppSQLite3Query::getFloatField(LPCTSTR szField, double fNullValue) const
+{
+    return getFloatField(fieldIndex(szField), fNullValue);
+}
+
+const unsigned char* CppSQLite3Query::getBlobField(int nField, int& nLen) const
+{
+    sqlite3_stmt* s = rowStatement(nField);
+    nLen = 0;
+    if (sqlite3_column_type(s, nField) == SQLITE_NULL) return nullptr;
+    const auto* data = static_cast<const unsigned char*>(sqlite3_column_blob(s, nField));
+    nLen = sqlite3_column_bytes(s, nField);
+    return data;
+}
+
+const unsigned char* CppSQLite3Query::getBlobField(LPCTSTR szField, int& nLen) const
+{
+    return getBlobField(fieldIndex(szField), nLen);
+}
+
+std::vector<unsigned char> CppSQLite3Query::getBlobBytes(int nField) const
+{
+    int len = 0;
+    const unsigned char* data = getBlobField(nField, len);
+    return data ? std::vector<unsigned char>(data, data + len) : std::vector<unsigned char>();
+}

@@ -1,0 +1,124 @@
+#include "SqliteDetail.h"
+
+using namespace vel::sqlite_detail;
+
+namespace {
+
+void CheckBind(sqlite3_stmt* s, int rc)
+{
+    if (rc != SQLITE_OK) ThrowEngineError(sqlite3_db_handle(s), rc);
+}
+
+} // namespace
+
+CppSQLite3Statement::CppSQLite3Statement() = default;
+CppSQLite3Statement::~CppSQLite3Statement() = default;
+
+CppSQLite3Statement::CppSQLite3Statement(std::shared_ptr<Statement> stmt) : m_stmt(std::move(stmt)) {}
+
+Statement& CppSQLite3Statement::checked() const
+{
+    if (!m_stmt) ThrowWrapperError("Null Virtual Machine pointer");
+    m_stmt->usable();
+    return *m_stmt;
+}
+
+int CppSQLite3Statement::execDML()
+{
+    sqlite3_stmt* s = checked().stmt;
+    sqlite3* db = sqlite3_db_handle(s);
+    DbLock lock(db);
+    sqlite3_reset(s);
+    ++m_stmt->run;
+    const sqlite3_int64 before = sqlite3_total_changes64(db);
+    while (StepRow(s)) {
+    }
+    const int changed = sqlite3_total_changes64(db) != before ? sqlite3_changes(db) : 0;
+    sqlite3_reset(s);
+    return changed;
+}
+
+CppSQLite3Query CppSQLite3Statement::execQuery()
+{
+    sqlite3_stmt* s = checked().stmt;
+    DbLock lock(sqlite3_db_handle(s));
+    sqlite3_reset(s);
+    ++m_stmt->run;
+    return CppSQLite3Query::start(m_stmt, false);
+}
+
+void CppSQLite3Statement::bind(int nParam, LPCTSTR szValue)
+{
+    sqlite3_stmt* s = checked().stmt;
+    if (!szValue) {
+        CheckBind(s, sqlite3_bind_null(s, nParam));
+        return;
+    }
+    const std::string text = vel::WideToUtf8(szValue);
+    CheckBind(s, sqlite3_bind_text64(s, nParam, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+}
+
+void CppSQLite3Statement::bind(int nParam, int nValue)
+{
+    sqlite3_stmt* s = checked().stmt;
+    CheckBind(s, sqlite3_bind_int(s, nParam, nValue));
+}
+
+void CppSQLite3Statement::bind(int nParam, long nValue)
+{
+    bind(nParam, static_cast<long long>(nValue));
+}
+
+void CppSQLite3Statement::bind(int nParam, long long nValue)
+{
+    sqlite3_stmt* s = checked().stmt;
+    CheckBind(s, sqlite3_bind_int64(s, nParam, nValue));
+}
+
+void CppSQLite3Statement::bind(int nParam, double dValue)
+{
+    sqlite3_stmt* s = checked().stmt;
+    CheckBind(s, sqlite3_bind_double(s, nParam, dValue));
+}
+
+void CppSQLite3Statement::bind(int nParam, const unsigned char* blobValue, int nLen)
+{
+    sqlite3_stmt* s = checked().stmt;
+    if (nLen < 0 || (!blobValue && nLen > 0)) ThrowWrapperError("Invalid blob length");
+    // An empty blob stays a blob of no bytes, not NULL.
+    if (nLen == 0) CheckBind(s, sqlite3_bind_zeroblob(s, nParam, 0));
+    else CheckBind(s, sqlite3_bind_blob(s, nParam, blobValue, nLen, SQLITE_TRANSIENT));
+}
+
+void CppSQLite3Statement::bindNull(int nParam)
+{
+    sqlite3_stmt* s = checked().stmt;
+    CheckBind(s, sqlite3_bind_null(s, nParam));
+}
+
+int CppSQLite3Statement::bindParameterIndex(LPCTSTR szParam) const
+{
+    sqlite3_stmt* s = checked().stmt;
+    const int index = szParam ? sqlite3_bind_parameter_index(s, vel::WideToUtf8(szParam).c_str()) : 0;
+    if (index == 0) ThrowWrapperError("Invalid parameter name requested");
+    return index;
+}
+
+void CppSQLite3Statement::reset()
+{
+    if (m_stmt && m_stmt->stmt && m_stmt->conn->open) {
+        sqlite3_reset(m_stmt->stmt);
+        ++m_stmt->run;
+    }
+}
+
+void CppSQLite3Statement::clearBindings()
+{
+    sqlite3_clear_bindings(checked().stmt);
+}
+
+void CppSQLite3Statement::finalize()
+{
+    if (m_stmt) m_stmt->finalize();
+    m_stmt.reset();
+}

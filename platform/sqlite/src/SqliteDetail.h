@@ -1,0 +1,81 @@
+// What the wrapper's classes share inside the library: one open connection,
+// one prepared statement, and the helpers that turn engine failures into
+// CppSQLite3Exception.
+#pragma once
+
+#include "CppSQLite3U.h"
+
+#include <atomic>
+#include <sqlite3.h>
+#include <string>
+
+namespace vel::sqlite_detail {
+
+// One opened engine connection. Statements keep it alive; close() hands the
+// engine handle back at once (the engine frees it when its last statement is
+// finalized) and marks it closed, so that statements still held raise.
+struct Connection {
+    explicit Connection(sqlite3* handle) : db(handle) {}
+    ~Connection() { close(); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    void close();
+
+    sqlite3* db;
+    std::atomic<bool> open{true};
+};
+
+// One prepared statement on a connection; finalized when the last holder goes.
+struct Statement {
+    Statement(std::shared_ptr<Connection> c, sqlite3_stmt* s) : conn(std::move(c)), stmt(s) {}
+    ~Statement() { finalize(); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    void finalize();
+    // The statement, or a raise when it was finalized or its connection closed.
+    sqlite3_stmt* usable() const;
+
+    std::shared_ptr<Connection> conn;
+    sqlite3_stmt* stmt;
+    // Counts the runs and resets, so that a query of an earlier run neither
+    // resets nor steps the current one.
+    unsigned run = 0;
+};
+
+// Holds the connection's own mutex, so that the error message read after a
+// failure is the failure's own even when other threads share the connection.
+class DbLock {
+public:
+    explicit DbLock(sqlite3* db) : m_mutex(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(m_mutex); }
+    ~DbLock() { sqlite3_mutex_leave(m_mutex); }
+    DbLock(const DbLock&) = delete;
+    DbLock& operator=(const DbLock&) = delete;
+
+private:
+    sqlite3_mutex* m_mutex;
+};
+
+// Raises the connection's current error (code rc, SQLite's message).
+[[noreturn]] void ThrowEngineError(sqlite3* db, int rc);
+[[noreturn]] void ThrowWrapperError(const char* message);
+
+// Steps once under the caller's DbLock: true for a row, false at the end;
+// a failure resets the statement and raises.
+bool StepRow(sqlite3_stmt* stmt);
+
+} // namespace vel::sqlite_detail
+
+// The shared state of a query and its copies.
+struct CppSQLite3Query::State {
+    ~State() { release(); }
+    // Finalizes an own statement; a statement's query only resets it.
+    void release();
+    // False for a query of a statement that has been run again since.
+    bool current() const { return ownsStatement || (stmt && stmt->run == run); }
+
+    std::shared_ptr<vel::sqlite_detail::Statement> stmt;
+    bool ownsStatement = true;
+    unsigned run = 0;
+    bool eof = true;
+    std::vector<CString> names;
+};
