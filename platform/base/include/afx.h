@@ -9,3 +9,6 @@
 #include "OleDateTime.h"
 #include "WinError.h"
 #include "ProgramFolder.h"
+#include "Sync.h"
+#include "NamedMutex.h"
+#include "Threading.h"
