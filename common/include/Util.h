@@ -2,6 +2,7 @@
 #pragma once
 
 #include "afx.h"
+#include "OleDateTime.h"
 
 #include <cstdint>
 
@@ -29,4 +30,28 @@ public:
 
     // ---- program folder ----
     static CString GetCurrentPath(bool bDoubleBackslash = false);
+
+    // ---- amounts ----
+    static CString GetFormatString(double dValue, int iDecimals, int iWithSymbol = 0);
+    static CString GetCurrencySymbol();
+
+    // ---- dates and times ----
+    static CString GetCurDateTimeString(int iWithSeparators = 1);
+    static CString GetMiliSecondTimeStr();
+    static COleDateTime CString2COleDateTime(CString strDate);
+    static CString COleDateTime2CString(const COleDateTime& dt, int iWithTime = 0);
+    static CString COleDateTime2CStringLong(const COleDateTime& dt);
+    static int64_t COleDateTime2TimeStamp(const COleDateTime& dt);
+    static CTime CStringToCTime(CString strDateTime);
+    static CTime CString2CTime(CString strDate);
+    static CString CTime2CString(CTime t);
+    CTime GetCTimeByDays(CTime t, int iDays);
+    static CString GetCTimeFromSecondNumber(uint32_t uSeconds);
+    static uint32_t GetSecondNumberFromCTime(CTime t);
+
+    // ---- number texts ----
+    static int IsDecimal(CString strText);
+    static int IsIntNum(CString strText);
+    static int GetFloatVal(CString& strText, double& dValue);
+    static CString MakeProdCode(CString strNumber);
 };
