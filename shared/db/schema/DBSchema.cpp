@@ -1,0 +1,426 @@
+#include "DBSchema.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cwctype>
+#include <ctime>
+#include <random>
+#include <string>
+
+#include "CppSQLite3U.h"
+#include "SchemaData.h"
+
+namespace vel::db {
+namespace {
+
+using detail::Direct;
+using detail::Seed;
+using detail::Table;
+
+const wchar_t* const kViewFuncPrivileges =
+    L"CREATE VIEW IF NOT EXISTS V_FUNCRPRI AS SELECT A.FuncName AS FuncName, A.FuncCode AS FuncCode,"
+    L" A.AppDllCode AS AppDllCode, A.ProdType AS ProdType, A.FuncType AS FuncType, A.FuncStyle AS FuncStyle,"
+    L" A.FuncDesp AS FuncDesp, A.ParentCode AS ParentCode, A.FuncFlag AS FuncFlag, A.BigIco AS BigIco,"
+    L" A.SmallIco AS SmallIco, A.Status AS Status, A.PrivCode AS PrivCode, A.SortID AS SortID,"
+    L" B.FilePath || '\\' || B.FileName AS AppDllPath, IFNULL(C.Code,'' ) AS IsPrivCode"
+    L" FROM S_Func A LEFT JOIN S_AppDll B ON A.AppDllCode = B.AppDllCode"
+    L" LEFT JOIN T_Privilege C ON A.PrivCode = C.Code;";
+
+// A product whose SKUID is '0' is a simple product like one with an empty
+// SKUID, so it keeps its own code here.
+const wchar_t* const kViewProductList =
+    L"CREATE VIEW IF NOT EXISTS V_PRODLISTEX AS SELECT A.ProdID AS ProdID,"
+    L" IFNULL(B.ProdItemID,'') AS ProdItemID,"
+    L" CASE WHEN LENGTH(A.SKUID) > 0 AND A.SKUID <> '0' THEN IFNULL(B.ProdItemCode,'') ELSE A.ProdCode END AS ProdCode,"
+    L" A.ProdName AS ProdName, IFNULL(B.ProdItemID,A.ProdID) AS Img,"
+    L" (A.TypeFlag | IFNULL(B.TypeFlag,0)) AS TypeFlag,"
+    L" A.SearchCode || IFNULL(B.SearchCode,'') AS SearchCode,"
+    L" IFNULL(B.SalePrice,A.SalePrice) AS SalePrice, IFNULL(B.WholeSalePrice,A.WholeSalePrice) AS WholeSalePrice,"
+    L" IFNULL(B.InPrice,A.InPrice) AS InPrice, IFNULL(B.CostPrice,A.CostPrice) AS CostPrice,"
+    L" IFNULL(B.LowSalePrice,A.LowSalePrice) AS LowSalePrice, IFNULL(B.CurStock,A.CurStock) AS CurStock,"
+    L" IFNULL(B.HightStock,A.HightStock) AS HightStock, IFNULL(B.LowStock,A.LowStock) AS LowStock,"
+    L" IFNULL(B.SKUVal,'') AS SKUVal, A.SKUID AS SKUID, IFNULL(C.SKUVal,'') AS SKUValName,"
+    L" IFNULL(B.ProdSup,A.ProdSup) AS ProdSup, IFNULL(B.Remark,A.Remark) AS Remark,"
+    L" IFNULL(B.CheckStock,A.CheckStock) AS CheckStock, IFNULL(B.Status,A.Status) AS Status,"
+    L" A.TypeID AS TypeID, A.UnitID AS UnitID, D.UnitName AS UnitName, E.ProdTypeName AS ProdTypeName,"
+    L" E.Remark AS ProdTypeFullName"
+    L" FROM T_Prod A LEFT JOIN T_ProdItem B ON A.ProdID = B.ProdID"
+    L" LEFT JOIN T_SKU C ON A.SKUID = C.SKUID"
+    L" LEFT JOIN T_Unit D ON A.UnitID = D.UnitID"
+    L" LEFT JOIN T_ProdType E ON A.TypeID = E.ProdTypeID;";
+
+struct ViewDef {
+    const wchar_t* name;
+    std::initializer_list<const wchar_t*> baseTables;
+    const wchar_t* sql;
+};
+
+const ViewDef kViews[] = {
+    {L"V_FUNCRPRI", {L"S_Func", L"S_AppDll", L"T_Privilege"}, kViewFuncPrivileges},
+    {L"V_PRODLISTEX", {L"T_Prod", L"T_SKU", L"T_ProdItem", L"T_ProdType", L"T_Unit"}, kViewProductList},
+};
+
+std::wstring Lower(std::wstring s)
+{
+    for (auto& c : s)
+        c = static_cast<wchar_t>(std::towlower(c));
+    return s;
+}
+
+bool Contains(const std::wstring& text, const wchar_t* what)
+{
+    return Lower(text).find(Lower(what)) != std::wstring::npos;
+}
+
+std::wstring RandomHex(std::mt19937_64& rng, int digits)
+{
+    static const wchar_t kHex[] = L"0123456789abcdef";
+    std::wstring s;
+    s.reserve(digits);
+    std::uint64_t bits = 0;
+    for (int i = 0; i < digits; ++i) {
+        if (i % 16 == 0)
+            bits = rng();
+        s += kHex[bits & 0xF];
+        bits >>= 4;
+    }
+    return s;
+}
+
+std::wstring NowText()
+{
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    wchar_t buf[32];
+    std::wcsftime(buf, 32, L"%Y-%m-%d %H:%M:%S", &tm);
+    return buf;
+}
+
+void ReplaceAll(std::wstring& s, std::wstring_view from, const std::wstring& to)
+{
+    for (size_t pos = s.find(from); pos != std::wstring::npos; pos = s.find(from, pos + to.size()))
+        s.replace(pos, from.size(), to);
+}
+
+bool SeedApplies(Seed when, const std::wstring& industry)
+{
+    switch (when) {
+    case Seed::Always: return true;
+    case Seed::Optician: return industry == kIndustryOptician;
+    case Seed::Clothing: return industry == kIndustryClothing;
+    case Seed::General: return industry != kIndustryOptician && industry != kIndustryClothing;
+    }
+    return false;
+}
+
+// One run of the creation: the connection, the caller's options and what was done.
+class SchemaRun {
+public:
+    SchemaRun(CppSQLite3DB& db, const SchemaOptions& options, SchemaReport& report)
+        : m_db(db), m_options(options), m_report(report), m_industry(options.industry.GetString()),
+          m_rng(std::random_device{}()), m_now(NowText())
+    {
+    }
+
+    void Exec(const std::wstring& sql, bool direct)
+    {
+        if (direct || !m_options.execDML)
+            m_db.execDML(sql.c_str());
+        else
+            m_options.execDML(CString(sql));
+    }
+
+    std::wstring Expand(const wchar_t* sql)
+    {
+        std::wstring s(sql);
+        if (s.find(L'{') == std::wstring::npos)
+            return s;
+        ReplaceAll(s, L"{NOW}", m_now);
+        ReplaceAll(s, L"{VERSION}", std::to_wstring(kSchemaVersion));
+        for (size_t pos; (pos = s.find(L"{UID}")) != std::wstring::npos;)
+            s.replace(pos, 5, NewId());
+        for (size_t pos; (pos = s.find(L"{GUID}")) != std::wstring::npos;)
+            s.replace(pos, 6, NewGuid());
+        return s;
+    }
+
+    // 32 lower-case hexadecimal digits, no dashes.
+    std::wstring NewId() { return RandomHex(m_rng, 32); }
+
+    // The GUID text form: five groups of lower-case hexadecimal digits.
+    std::wstring NewGuid()
+    {
+        std::wstring h = RandomHex(m_rng, 32);
+        h[12] = L'4';                                    // version 4
+        h[16] = L"89ab"[std::uniform_int_distribution<int>(0, 3)(m_rng)]; // variant
+        return h.substr(0, 8) + L'-' + h.substr(8, 4) + L'-' + h.substr(12, 4) + L'-' + h.substr(16, 4) + L'-' +
+               h.substr(20);
+    }
+
+    void CreateOrComplete(const Table& t)
+    {
+        if (m_db.tableExists(t.name)) {
+            AddMissingColumns(t);
+            if (t.catalogueKey)
+                PutBackCatalogueRows(t);
+            return;
+        }
+        std::wstring create = L"CREATE TABLE ";
+        create += t.name;
+        create += L" (";
+        bool first = true;
+        for (const auto& c : t.columns) {
+            if (!first)
+                create += L", ";
+            first = false;
+            create += c.name;
+            create += L' ';
+            create += c.decl;
+        }
+        create += L");";
+        Exec(create, t.direct != Direct::None);
+        m_report.tablesCreated.emplace_back(t.name);
+
+        if (std::wstring_view(t.name) == L"S_VelApp") {
+            // A new database: it gets an identity of its own, which the
+            // data-change packets carry to tell databases apart.
+            CString identity(NewId());
+            m_report.newIdentity = identity;
+            if (m_options.onNewIdentity)
+                m_options.onNewIdentity(identity);
+        }
+        for (const auto& s : t.statements) {
+            if (!SeedApplies(s.when, m_industry))
+                continue;
+            std::wstring sql = Expand(s.sql);
+            Exec(sql, t.direct == Direct::All);
+            if (sql.starts_with(L"INSERT"))
+                ++m_report.seedRowsAdded;
+        }
+    }
+
+    void Views()
+    {
+        for (const auto& v : CreateViewsInternal())
+            m_report.viewsCreated.push_back(v);
+    }
+
+    std::vector<CString> CreateViewsInternal()
+    {
+        std::vector<CString> made;
+        if (StoredVersion() < kViewsFromVersion)
+            return made;
+        for (const auto& v : kViews) {
+            bool basesExist = true;
+            for (const wchar_t* base : v.baseTables)
+                basesExist = basesExist && m_db.tableExists(base);
+            if (!basesExist)
+                continue;
+            bool existed = ViewExists(v.name);
+            Exec(v.sql, false);
+            if (!existed)
+                made.emplace_back(v.name);
+        }
+        return made;
+    }
+
+private:
+    int StoredVersion()
+    {
+        std::wstring value = L"0";
+        CppSQLite3Query q = m_db.execQuery(L"SELECT SetVal FROM S_SysSetting WHERE SetType='APPDBCURVER';");
+        if (!q.eof()) {
+            CString v = q.getStringField(0, L"");
+            v.Trim();
+            if (!v.IsEmpty())
+                value = v.GetString();
+        }
+        q.finalize();
+        return static_cast<int>(std::wcstol(value.c_str(), nullptr, 10));
+    }
+
+    bool ViewExists(const wchar_t* name)
+    {
+        std::wstring sql = L"SELECT COUNT(*) FROM sqlite_master WHERE type='view' AND name='";
+        sql += name;
+        sql += L"';";
+        return m_db.execScalar(sql.c_str()) > 0;
+    }
+
+    std::vector<std::wstring> ExistingColumns(const wchar_t* table)
+    {
+        std::vector<std::wstring> names;
+        std::wstring sql = L"PRAGMA table_info(";
+        sql += table;
+        sql += L");";
+        CppSQLite3Query q = m_db.execQuery(sql.c_str());
+        for (; !q.eof(); q.nextRow())
+            names.push_back(Lower(q.getStringField(L"name", L"").GetString()));
+        q.finalize();
+        return names;
+    }
+
+    // Columns of an older layout are added with their type and default. A key
+    // or unique column cannot be added to a table that has rows; NOT NULL
+    // without a default would refuse the existing rows, so it is left off.
+    void AddMissingColumns(const Table& t)
+    {
+        std::vector<std::wstring> have = ExistingColumns(t.name);
+        for (const auto& c : t.columns) {
+            if (std::find(have.begin(), have.end(), Lower(c.name)) != have.end())
+                continue;
+            std::wstring decl = c.decl;
+            if (Contains(decl, L"PRIMARY KEY") || Contains(decl, L"UNIQUE"))
+                continue;
+            if (Contains(decl, L"NOT NULL") && !Contains(decl, L"DEFAULT")) {
+                size_t pos = Lower(decl).find(L"not null");
+                decl.erase(pos, 8);
+                while (!decl.empty() && decl.back() == L' ')
+                    decl.pop_back();
+            }
+            std::wstring sql = L"ALTER TABLE ";
+            sql += t.name;
+            sql += L" ADD COLUMN ";
+            sql += c.name;
+            sql += L' ';
+            sql += decl;
+            sql += L';';
+            Exec(sql, false);
+            m_report.columnsAdded.emplace_back((std::wstring(t.name) + L'.' + c.name).c_str());
+        }
+    }
+
+    // A catalogue row that went missing (a code of the function tree's
+    // privileges, a report or a print field) is put back; rows that are there,
+    // changed or not, stay as they are.
+    void PutBackCatalogueRows(const Table& t)
+    {
+        const std::wstring prefix = std::wstring(L"INSERT INTO ") + t.name + L"(";
+        const std::wstring scratch = std::wstring(L"temp.vel_seed_") + t.name;
+        std::wstring columnList;
+        std::vector<std::wstring> inserts;
+        for (const auto& other : detail::kSchema)
+            for (const auto& s : other.statements)
+                if (std::wstring_view(s.sql).starts_with(prefix) && SeedApplies(s.when, m_industry)) {
+                    std::wstring sql = Expand(s.sql);
+                    size_t close = sql.find(L')', prefix.size());
+                    if (columnList.empty())
+                        columnList = sql.substr(prefix.size(), close - prefix.size());
+                    sql.replace(0, prefix.size(), L"INSERT INTO " + scratch + L"(");
+                    inserts.push_back(std::move(sql));
+                }
+        if (inserts.empty())
+            return;
+
+        Exec(L"DROP TABLE IF EXISTS " + scratch + L";", false);
+        Exec(L"CREATE TEMP TABLE vel_seed_" + std::wstring(t.name) + L" AS SELECT * FROM main." + t.name +
+                 L" WHERE 0;",
+             false);
+        for (const auto& sql : inserts)
+            Exec(sql, false);
+
+        std::wstring match;
+        std::wstring keys = t.catalogueKey;
+        for (size_t start = 0; start <= keys.size();) {
+            size_t comma = keys.find(L',', start);
+            std::wstring k = keys.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start);
+            if (!match.empty())
+                match += L" AND ";
+            match += L"M." + k + L" = S." + k;
+            if (comma == std::wstring::npos)
+                break;
+            start = comma + 1;
+        }
+        std::wstring put = L"INSERT INTO main." + std::wstring(t.name) + L"(" + columnList + L") SELECT " +
+                           columnList + L" FROM " + scratch + L" S WHERE NOT EXISTS (SELECT 1 FROM main." +
+                           t.name + L" M WHERE " + match + L") ORDER BY S.rowid;";
+        int before = m_db.execScalar((L"SELECT COUNT(*) FROM main." + std::wstring(t.name) + L";").c_str());
+        Exec(put, false);
+        int after = m_db.execScalar((L"SELECT COUNT(*) FROM main." + std::wstring(t.name) + L";").c_str());
+        m_report.seedRowsAdded += after - before;
+        Exec(L"DROP TABLE " + scratch + L";", false);
+    }
+
+    CppSQLite3DB& m_db;
+    const SchemaOptions& m_options;
+    SchemaReport& m_report;
+    std::wstring m_industry;
+    std::mt19937_64 m_rng;
+    std::wstring m_now;
+};
+
+} // namespace
+
+SchemaReport CreateTablesAndSeeds(CppSQLite3DB& db, const SchemaOptions& options)
+{
+    SchemaReport report;
+    SchemaRun run(db, options, report);
+    run.Exec(L" BEGIN  TRANSACTION ;", false);
+    try {
+        for (const auto& t : detail::kSchema)
+            if (!t.afterViews)
+                run.CreateOrComplete(t);
+        run.Views();
+        for (const auto& t : detail::kSchema)
+            if (t.afterViews)
+                run.CreateOrComplete(t);
+        run.Exec(L" COMMIT  TRANSACTION; ", false);
+    } catch (...) {
+        try {
+            run.Exec(L" ROLLBACK TRANSACTION ;", false);
+        } catch (...) {
+            // The engine may have rolled back already; the first failure is the one to report.
+        }
+        throw;
+    }
+    return report;
+}
+
+bool TryCreateTablesAndSeeds(CppSQLite3DB& db, const SchemaOptions& options, SchemaReport* report, CString* error)
+{
+    try {
+        SchemaReport r = CreateTablesAndSeeds(db, options);
+        if (report)
+            *report = std::move(r);
+        return true;
+    } catch (const CppSQLite3Exception& e) {
+        if (error)
+            *error = e.errorMessage();
+    } catch (const std::exception& e) {
+        if (error)
+            *error = CString(e.what());
+    }
+    return false;
+}
+
+std::vector<CString> CreateViews(CppSQLite3DB& db, const SchemaOptions& options)
+{
+    SchemaReport report;
+    SchemaRun run(db, options, report);
+    return run.CreateViewsInternal();
+}
+
+const std::vector<CString>& TableNames()
+{
+    static const std::vector<CString> names = [] {
+        std::vector<CString> v;
+        for (const auto& t : detail::kSchema)
+            v.emplace_back(t.name);
+        return v;
+    }();
+    return names;
+}
+
+const std::vector<CString>& ViewNames()
+{
+    static const std::vector<CString> names = [] {
+        std::vector<CString> v;
+        for (const auto& view : kViews)
+            v.emplace_back(view.name);
+        return v;
+    }();
+    return names;
+}
+
+} // namespace vel::db
