@@ -126,8 +126,10 @@ public:
     // shares the statement: finalizing the query only resets the statement.
     CppSQLite3Query execQuery();
 
-    // Parameters count from 1, as in the engine.
+    // Parameters count from 1, as in the engine. Binding ends the previous
+    // run (its query raises from then on).
     void bind(int nParam, LPCTSTR szValue); // nullptr binds NULL
+    void bind(int nParam, const CString& value); // keeps NUL characters
     void bind(int nParam, int nValue);
     void bind(int nParam, long nValue);
     void bind(int nParam, long long nValue);
@@ -137,6 +139,7 @@ public:
     // The same by name (":name", "@name", "$name" as written in the SQL).
     int bindParameterIndex(LPCTSTR szParam) const; // raises for an unknown name
     void bind(LPCTSTR szParam, LPCTSTR szValue) { bind(bindParameterIndex(szParam), szValue); }
+    void bind(LPCTSTR szParam, const CString& value) { bind(bindParameterIndex(szParam), value); }
     void bind(LPCTSTR szParam, int nValue) { bind(bindParameterIndex(szParam), nValue); }
     void bind(LPCTSTR szParam, long nValue) { bind(bindParameterIndex(szParam), nValue); }
     void bind(LPCTSTR szParam, long long nValue) { bind(bindParameterIndex(szParam), nValue); }
@@ -152,6 +155,7 @@ private:
     friend class CppSQLite3DB;
     explicit CppSQLite3Statement(std::shared_ptr<vel::sqlite_detail::Statement> stmt);
     vel::sqlite_detail::Statement& checked() const;
+    sqlite3_stmt* forBinding();
     std::shared_ptr<vel::sqlite_detail::Statement> m_stmt;
 };
 

@@ -23,6 +23,15 @@ Statement& CppSQLite3Statement::checked() const
     return *m_stmt;
 }
 
+sqlite3_stmt* CppSQLite3Statement::forBinding()
+{
+    // The engine takes values only before a run; binding starts the next one.
+    Statement& st = checked();
+    sqlite3_reset(st.stmt);
+    ++st.run;
+    return st.stmt;
+}
+
 int CppSQLite3Statement::execDML()
 {
     sqlite3_stmt* s = checked().stmt;
@@ -49,18 +58,20 @@ CppSQLite3Query CppSQLite3Statement::execQuery()
 
 void CppSQLite3Statement::bind(int nParam, LPCTSTR szValue)
 {
-    sqlite3_stmt* s = checked().stmt;
-    if (!szValue) {
-        CheckBind(s, sqlite3_bind_null(s, nParam));
-        return;
-    }
-    const std::string text = vel::WideToUtf8(szValue);
+    if (szValue) bind(nParam, CString(szValue));
+    else bindNull(nParam);
+}
+
+void CppSQLite3Statement::bind(int nParam, const CString& value)
+{
+    sqlite3_stmt* s = forBinding();
+    const std::string text = value.ToUtf8();
     CheckBind(s, sqlite3_bind_text64(s, nParam, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 
 void CppSQLite3Statement::bind(int nParam, int nValue)
 {
-    sqlite3_stmt* s = checked().stmt;
+    sqlite3_stmt* s = forBinding();
     CheckBind(s, sqlite3_bind_int(s, nParam, nValue));
 }
 
@@ -71,19 +82,19 @@ void CppSQLite3Statement::bind(int nParam, long nValue)
 
 void CppSQLite3Statement::bind(int nParam, long long nValue)
 {
-    sqlite3_stmt* s = checked().stmt;
+    sqlite3_stmt* s = forBinding();
     CheckBind(s, sqlite3_bind_int64(s, nParam, nValue));
 }
 
 void CppSQLite3Statement::bind(int nParam, double dValue)
 {
-    sqlite3_stmt* s = checked().stmt;
+    sqlite3_stmt* s = forBinding();
     CheckBind(s, sqlite3_bind_double(s, nParam, dValue));
 }
 
 void CppSQLite3Statement::bind(int nParam, const unsigned char* blobValue, int nLen)
 {
-    sqlite3_stmt* s = checked().stmt;
+    sqlite3_stmt* s = forBinding();
     if (nLen < 0 || (!blobValue && nLen > 0)) ThrowWrapperError("Invalid blob length");
     // An empty blob stays a blob of no bytes, not NULL.
     if (nLen == 0) CheckBind(s, sqlite3_bind_zeroblob(s, nParam, 0));
@@ -92,7 +103,7 @@ void CppSQLite3Statement::bind(int nParam, const unsigned char* blobValue, int n
 
 void CppSQLite3Statement::bindNull(int nParam)
 {
-    sqlite3_stmt* s = checked().stmt;
+    sqlite3_stmt* s = forBinding();
     CheckBind(s, sqlite3_bind_null(s, nParam));
 }
 
@@ -114,7 +125,7 @@ void CppSQLite3Statement::reset()
 
 void CppSQLite3Statement::clearBindings()
 {
-    sqlite3_clear_bindings(checked().stmt);
+    sqlite3_clear_bindings(forBinding());
 }
 
 void CppSQLite3Statement::finalize()

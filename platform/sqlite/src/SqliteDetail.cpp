@@ -17,7 +17,9 @@ void Connection::close()
 {
     if (db) {
         open = false;
-        // _v2: statements still held by queries keep the handle until they end.
+        // Queries still held keep the handle until they end (_v2); resetting
+        // them gives up their locks on the file now.
+        for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s)) sqlite3_reset(s);
         sqlite3_close_v2(db);
         db = nullptr;
     }
