@@ -12,3 +12,6 @@
 #include "Sync.h"
 #include "NamedMutex.h"
 #include "Threading.h"
+#include "CodePage.h"
+#include "FileSystem.h"
+#include "Profile.h"
