@@ -133,6 +133,8 @@ public:
     void bind(int nParam, int nValue);
     void bind(int nParam, long nValue);
     void bind(int nParam, long long nValue);
+    void bind(int nParam, unsigned int nValue);
+    void bind(int nParam, unsigned long nValue); // raises above the engine's 64-bit range
     void bind(int nParam, double dValue);
     void bind(int nParam, const unsigned char* blobValue, int nLen);
     void bindNull(int nParam);
@@ -143,6 +145,8 @@ public:
     void bind(LPCTSTR szParam, int nValue) { bind(bindParameterIndex(szParam), nValue); }
     void bind(LPCTSTR szParam, long nValue) { bind(bindParameterIndex(szParam), nValue); }
     void bind(LPCTSTR szParam, long long nValue) { bind(bindParameterIndex(szParam), nValue); }
+    void bind(LPCTSTR szParam, unsigned int nValue) { bind(bindParameterIndex(szParam), nValue); }
+    void bind(LPCTSTR szParam, unsigned long nValue) { bind(bindParameterIndex(szParam), nValue); }
     void bind(LPCTSTR szParam, double dValue) { bind(bindParameterIndex(szParam), dValue); }
     void bind(LPCTSTR szParam, const unsigned char* blobValue, int nLen) { bind(bindParameterIndex(szParam), blobValue, nLen); }
     void bindNull(LPCTSTR szParam) { bindNull(bindParameterIndex(szParam)); }

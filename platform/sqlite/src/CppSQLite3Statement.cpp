@@ -1,5 +1,7 @@
 #include "SqliteDetail.h"
 
+#include <limits>
+
 using namespace vel::sqlite_detail;
 
 namespace {
@@ -84,6 +86,17 @@ void CppSQLite3Statement::bind(int nParam, long long nValue)
 {
     sqlite3_stmt* s = forBinding();
     CheckBind(s, sqlite3_bind_int64(s, nParam, nValue));
+}
+
+void CppSQLite3Statement::bind(int nParam, unsigned int nValue)
+{
+    bind(nParam, static_cast<long long>(nValue));
+}
+
+void CppSQLite3Statement::bind(int nParam, unsigned long nValue)
+{
+    if (nValue > static_cast<unsigned long>(std::numeric_limits<long long>::max())) ThrowWrapperError("Integer out of range");
+    bind(nParam, static_cast<long long>(nValue));
 }
 
 void CppSQLite3Statement::bind(int nParam, double dValue)

@@ -371,6 +371,32 @@ TEST_F(SQLiteTest, AStatementIsRunAgainWithNewBindings)
     EXPECT_EQ(CPPSQLITE_ERROR, Raised([&] { CppSQLite3Statement().execDML(); }).errorCode());
 }
 
+TEST_F(SQLiteTest, IntegersOfEveryWidthAreBoundExactly)
+{
+    db.execDML(L"CREATE TABLE T (N INTEGER)");
+    CppSQLite3Statement ins = db.compileStatement(L"INSERT INTO T VALUES (?)");
+    const DWORD dw = 4294967295u;
+    const unsigned long big = 9223372036854775807ul;
+    const __int64 neg = -9223372036854775807LL - 1;
+    ins.bind(1, dw);
+    ins.execDML();
+    ins.bind(1, big);
+    ins.execDML();
+    ins.bind(1, neg);
+    ins.execDML();
+    ins.bind(1, true);
+    ins.execDML();
+    EXPECT_EQ(CPPSQLITE_ERROR, Raised([&] { ins.bind(1, big + 1); }).errorCode());
+    CppSQLite3Query q = db.execQuery(L"SELECT N FROM T ORDER BY rowid");
+    for (long long expected : {4294967295LL, 9223372036854775807LL, static_cast<long long>(neg), 1LL}) {
+        ASSERT_FALSE(q.eof());
+        EXPECT_EQ(SQLITE_INTEGER, q.fieldType(0));
+        EXPECT_EQ(expected, q.getInt64Field(0));
+        q.nextRow();
+    }
+    EXPECT_TRUE(q.eof());
+}
+
 TEST_F(SQLiteTest, AFailingStatementRunCanBeRepeated)
 {
     db.execDML(L"CREATE TABLE T (A INTEGER UNIQUE)");
