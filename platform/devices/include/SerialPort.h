@@ -21,7 +21,8 @@ namespace vel {
 
 // The device behind a port name. "COM<n>" maps, in this order, to the
 // environment variable VEL_SERIAL_COM<n>, a mapping set with
-// SetSerialPortDevice (the settings file feeds it), or /dev/ttyS<n-1>. A name
+// SetSerialPortDevice, the key COM<n> of section SERIALPORTS in VelClient.ini
+// in the program folder, or /dev/ttyS<n-1>. A name
 // that already is a path ("/dev/ttyUSB0") is taken as it is.
 CString SerialDevicePath(LPCTSTR portName);
 void SetSerialPortDevice(LPCTSTR portName, LPCTSTR devicePath);

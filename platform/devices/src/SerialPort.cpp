@@ -1,6 +1,8 @@
 #include "SerialPort.h"
 
 #include "WinError.h"
+#include "Profile.h"
+#include "ProgramFolder.h"
 
 #include <cerrno>
 #include <chrono>
@@ -69,6 +71,15 @@ CString SerialDevicePath(LPCTSTR portName)
         std::lock_guard<std::mutex> lock(g_mapLock);
         auto it = PortMap().find(name);
         if (it != PortMap().end()) return it->second;
+    }
+    {
+        // The shop's own mapping, e.g. [SERIALPORTS] COM3=/dev/ttyUSB0.
+        wchar_t buf[MAX_PATH] = {};
+        const CString ini = GetProgramFolder() + L"\\VelClient.ini";
+        GetPrivateProfileString(L"SERIALPORTS", name.c_str(), L"", buf, MAX_PATH, ini);
+        CString mapped(buf);
+        mapped.Trim();
+        if (!mapped.IsEmpty()) return mapped;
     }
     if (name.rfind(L"COM", 0) == 0 && name.size() > 3) {
         int n = std::wcstol(name.c_str() + 3, nullptr, 10);

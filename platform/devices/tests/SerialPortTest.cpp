@@ -23,6 +23,15 @@ TEST(SerialDevicePath, MapsWindowsNames)
     vel::ClearSerialPortDevices();
 }
 
+class SerialSettingTest : public vel::testing::ProgramFolderTest {};
+
+TEST_F(SerialSettingTest, TheSettingsFileMapsAPort)
+{
+    vel::testing::WriteFileBytes(Path("VelClient.ini"), "[SERIALPORTS]\nCOM4 = /dev/ttyUSB3\n");
+    EXPECT_EQ(CString(L"/dev/ttyUSB3"), vel::SerialDevicePath(L"COM4"));
+    EXPECT_EQ(CString(L"/dev/ttyS4"), vel::SerialDevicePath(L"COM5"));
+}
+
 TEST(CSerialPort, WritesAndReadsThroughAPeer)
 {
     PtyPeer peer;
