@@ -123,12 +123,11 @@ public:
     {
     }
 
-    void Exec(const std::wstring& sql, bool direct)
+    int Exec(const std::wstring& sql, bool direct)
     {
         if (direct || !m_options.execDML)
-            m_db.execDML(sql.c_str());
-        else
-            m_options.execDML(CString(sql));
+            return m_db.execDML(sql.c_str());
+        return m_options.execDML(CString(sql));
     }
 
     std::wstring Expand(const wchar_t* sql)
@@ -291,55 +290,59 @@ private:
         }
     }
 
-    // A catalogue row that went missing (a code of the function tree's
-    // privileges, a report or a print field) is put back; rows that are there,
-    // changed or not, stay as they are.
+    // A catalogue row that went missing (a privilege code, a module, a report
+    // or a print field) is put back; rows that are there, changed or not,
+    // stay as they are. One statement per catalogue keeps an up-to-date
+    // database quick to check.
     void PutBackCatalogueRows(const Table& t)
     {
         const std::wstring prefix = std::wstring(L"INSERT INTO ") + t.name + L"(";
-        const std::wstring scratch = std::wstring(L"temp.vel_seed_") + t.name;
-        std::wstring columnList;
-        std::vector<std::wstring> inserts;
+        std::wstring columnList, values;
         for (const auto& other : detail::kSchema)
-            for (const auto& s : other.statements)
-                if (std::wstring_view(s.sql).starts_with(prefix) && SeedApplies(s.when, m_industry)) {
-                    std::wstring sql = Expand(s.sql);
-                    size_t close = sql.find(L')', prefix.size());
-                    if (columnList.empty())
-                        columnList = sql.substr(prefix.size(), close - prefix.size());
-                    sql.replace(0, prefix.size(), L"INSERT INTO " + scratch + L"(");
-                    inserts.push_back(std::move(sql));
-                }
-        if (inserts.empty())
+            for (const auto& s : other.statements) {
+                if (!std::wstring_view(s.sql).starts_with(prefix) || !SeedApplies(s.when, m_industry))
+                    continue;
+                std::wstring sql = Expand(s.sql);
+                size_t close = sql.find(L')', prefix.size());
+                size_t open = sql.find(L" VALUES ", close);
+                size_t end = sql.find_last_of(L')');
+                if (columnList.empty())
+                    columnList = sql.substr(prefix.size(), close - prefix.size());
+                if (!values.empty())
+                    values += L',';
+                values += sql.substr(open + 8, end + 1 - (open + 8));
+            }
+        if (values.empty())
             return;
 
-        Exec(L"DROP TABLE IF EXISTS " + scratch + L";", false);
-        Exec(L"CREATE TEMP TABLE vel_seed_" + std::wstring(t.name) + L" AS SELECT * FROM main." + t.name +
-                 L" WHERE 0;",
-             false);
-        for (const auto& sql : inserts)
-            Exec(sql, false);
-
-        std::wstring match;
-        std::wstring keys = t.catalogueKey;
-        for (size_t start = 0; start <= keys.size();) {
-            size_t comma = keys.find(L',', start);
-            std::wstring k = keys.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start);
-            if (!match.empty())
-                match += L" AND ";
-            match += L"M." + k + L" = S." + k;
+        // The seed rows come out of VALUES as column1, column2 ... in the
+        // order of the column list.
+        std::vector<std::wstring> columns;
+        for (size_t start = 0;;) {
+            size_t comma = columnList.find(L',', start);
+            columns.push_back(columnList.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start));
             if (comma == std::wstring::npos)
                 break;
             start = comma + 1;
         }
-        std::wstring put = L"INSERT INTO main." + std::wstring(t.name) + L"(" + columnList + L") SELECT " +
-                           columnList + L" FROM " + scratch + L" S WHERE NOT EXISTS (SELECT 1 FROM main." +
-                           t.name + L" M WHERE " + match + L") ORDER BY S.rowid;";
-        int before = m_db.execScalar((L"SELECT COUNT(*) FROM main." + std::wstring(t.name) + L";").c_str());
-        Exec(put, false);
-        int after = m_db.execScalar((L"SELECT COUNT(*) FROM main." + std::wstring(t.name) + L";").c_str());
-        m_report.seedRowsAdded += after - before;
-        Exec(L"DROP TABLE " + scratch + L";", false);
+        std::wstring seedKey, tableKey, notNull;
+        std::wstring keys = t.catalogueKey;
+        for (size_t start = 0;;) {
+            size_t comma = keys.find(L',', start);
+            std::wstring k = keys.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start);
+            size_t index = std::find(columns.begin(), columns.end(), k) - columns.begin();
+            const wchar_t* sep = seedKey.empty() ? L"" : L",";
+            seedKey += sep + (L"column" + std::to_wstring(index + 1));
+            tableKey += sep + k;
+            notNull += (notNull.empty() ? L"" : L" AND ") + k + L" IS NOT NULL";
+            if (comma == std::wstring::npos)
+                break;
+            start = comma + 1;
+        }
+        std::wstring put = L"INSERT INTO main." + std::wstring(t.name) + L"(" + columnList + L") SELECT * FROM (VALUES " +
+                           values + L") WHERE (" + seedKey + L") NOT IN (SELECT " + tableKey + L" FROM main." + t.name +
+                           L" WHERE " + notNull + L");";
+        m_report.seedRowsAdded += Exec(put, false);
     }
 
     CppSQLite3DB& m_db;

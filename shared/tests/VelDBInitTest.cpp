@@ -1,0 +1,63 @@
+// The VelDBInit program: creates VelDB.db in the folder it is given, and a
+// second run on the same folder finds nothing to add.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+
+#include "CppSQLite3U.h"
+#include "VelTest.h"
+
+namespace {
+
+class VelDBInitTest : public vel::testing::ProgramFolderTest {
+protected:
+    // Runs the program with the given arguments; its exit code, its output in *out.
+    int Run(const std::string& args, std::string* out = nullptr)
+    {
+        const char* bin = std::getenv("VEL_BIN_DIR");
+        EXPECT_NE(bin, nullptr);
+        std::string log = Path("run.log");
+        std::string cmd = std::string(bin ? bin : ".") + "/VelDBInit " + args + " > '" + log + "' 2>&1";
+        int rc = std::system(cmd.c_str());
+        if (out)
+            *out = vel::testing::ReadFileBytes(log);
+        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    }
+};
+
+TEST_F(VelDBInitTest, CreatesTheDatabaseOnceInTheGivenFolder)
+{
+    std::string out;
+    ASSERT_EQ(Run("'" + m_folder + "'", &out), 0) << out;
+    EXPECT_NE(out.find("91 tables and 2 views created"), std::string::npos) << out;
+    {
+        CppSQLite3DB db;
+        db.open(CString(Path("VelDB.db")));
+        EXPECT_EQ(db.execScalar(L"SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"), 91);
+        EXPECT_EQ(db.execScalar(L"SELECT COUNT(*) FROM S_Func"), 70);
+    }
+    ASSERT_EQ(Run("'" + m_folder + "'", &out), 0) << out;
+    EXPECT_NE(out.find("0 tables and 0 views created, 0 columns and 0 seed rows added"), std::string::npos) << out;
+}
+
+TEST_F(VelDBInitTest, RefusesWrongArguments)
+{
+    const std::string cases[] = {"", "'" + m_folder + "' extra", "'" + m_folder + "/missing'"};
+    for (const auto& args : cases) {
+        std::string out;
+        EXPECT_EQ(Run(args, &out), 2) << args;
+        EXPECT_FALSE(out.empty()) << args;
+    }
+}
+
+TEST_F(VelDBInitTest, ReportsAFileThatIsNoDatabase)
+{
+    vel::testing::WriteFileBytes(Path("VelDB.db"), std::string(4096, 'x'));
+    std::string out;
+    EXPECT_EQ(Run("'" + m_folder + "'", &out), 1) << out;
+    EXPECT_NE(out.find("VelDB.db"), std::string::npos) << out;
+}
+
+} // namespace
