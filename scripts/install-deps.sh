@@ -14,7 +14,7 @@ PACKAGES=(
   libcurl4-openssl-dev
   libcpp-httplib-dev
   fonts-wqy-microhei
-  unicode-data
+  unicode-data libbz2-dev
   xdg-utils
 )
 

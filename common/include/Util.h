@@ -54,4 +54,20 @@ public:
     static int IsIntNum(CString strText);
     static int GetFloatVal(CString& strText, double& dValue);
     static CString MakeProdCode(CString strNumber);
+
+    // ---- texts ----
+    static int splitString(CString strText, char chSeparator, CStringArray& arr);
+    static CString GetSafeString(CString& strText);
+    static CString GetSafeTel(CString& strText);
+    static CString GetStandardSql(CString strSql);
+    static CString GetArraySizeNotEmpty(CStringArray& arr, int& iCount);
+    static CString GetFormatLengthCString(CString& strText, int iLength);
+    static CString GetFirstLetter(const wchar_t* pszText);
+    static int IsDigit(CString strText);
+    static int IsDigitOrASC(CString strText);
+    static int IsValidChar(char ch);
+    static int IsEmail(CString strText);
+    static int CheckImportFileTitle(CString strExpected, CString strFound);
+    // A copy in a new buffer; the caller frees it with delete[].
+    static wchar_t* CString2TCHAR(CString& strText);
 };
