@@ -96,6 +96,7 @@ TEST(ValueStore, ReadersAndWriterAtOnce)
 {
     std::atomic<bool> done{false};
     std::atomic<long> badReads{0};
+    CUtil::CreateMemoryMapping(L"race.fixed", L"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa");
     std::vector<std::thread> readers;
     for (int t = 0; t < 4; ++t) {
         readers.emplace_back([&] {
@@ -107,7 +108,6 @@ TEST(ValueStore, ReadersAndWriterAtOnce)
             }
         });
     }
-    CUtil::CreateMemoryMapping(L"race.fixed", L"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa");
     for (int i = 0; i < 1000; ++i) {
         CString key;
         key.Format(L"race.k%d", i);
