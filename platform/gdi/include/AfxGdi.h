@@ -1,0 +1,7 @@
+// Umbrella header of the drawing layer.
+#pragma once
+
+#include "GdiTypes.h"
+#include "GdiObject.h"
+#include "DC.h"
+#include "xImage.h"
