@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 #include <sys/wait.h>
 
@@ -38,7 +39,15 @@ TEST_F(VelDBInitTest, CreatesTheDatabaseOnceInTheGivenFolder)
         EXPECT_EQ(db.execScalar(L"SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"), 91);
         EXPECT_EQ(db.execScalar(L"SELECT COUNT(*) FROM S_Func"), 70);
     }
+    wchar_t identity[64] = {};
+    GetPrivateProfileString(L"SYSCONFIG", L"CLTDBVER", L"", identity, 64, CString(Path("VelClient.ini")));
+    EXPECT_NE(out.find("new database identity " + CString(identity).ToUtf8()), std::string::npos) << out;
+    EXPECT_EQ(std::wcslen(identity), 32u);
+
     ASSERT_EQ(Run("'" + m_folder + "'", &out), 0) << out;
+    wchar_t again[64] = {};
+    GetPrivateProfileString(L"SYSCONFIG", L"CLTDBVER", L"", again, 64, CString(Path("VelClient.ini")));
+    EXPECT_EQ(std::wstring(again), std::wstring(identity));
     EXPECT_NE(out.find("0 tables and 0 views created, 0 columns and 0 seed rows added"), std::string::npos) << out;
 }
 

@@ -5,6 +5,8 @@
 
 #include "CppSQLite3U.h"
 #include "DBSchema.h"
+#include "Util.h"
+#include "afx.h"
 
 int main(int argc, char** argv)
 {
@@ -23,6 +25,13 @@ int main(int argc, char** argv)
         CppSQLite3DB db;
         db.open(CString(file.string()));
         vel::db::SchemaOptions options;
+        // A new database gets its identity in VelClient.ini beside it, where
+        // the programs of that folder read it.
+        const CString ini(std::filesystem::path(folder / "VelClient.ini").string());
+        options.onNewIdentity = [&](const CString& identity) {
+            WritePrivateProfileString(L"SYSCONFIG", L"CLTDBVER", identity, ini);
+            CUtil::CreateMemoryMapping(L"CLTDBVER", identity);
+        };
         vel::db::SchemaReport report = vel::db::CreateTablesAndSeeds(db, options);
         std::printf("%s: %zu tables and %zu views created, %zu columns and %d seed rows added\n",
                     file.string().c_str(), report.tablesCreated.size(), report.viewsCreated.size(),
