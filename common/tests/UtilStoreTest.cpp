@@ -94,6 +94,7 @@ TEST(ValueStore, MainWindowHandle)
 // must never be seen half-changed (without the lock this crashes under ASan).
 TEST(ValueStore, ReadersAndWriterAtOnce)
 {
+    CUtil::CreateMemoryMapping(L"race.fixed", L"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa");
     std::atomic<bool> done{false};
     std::atomic<long> badReads{0};
     CUtil::CreateMemoryMapping(L"race.fixed", L"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa");
