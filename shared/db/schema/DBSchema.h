@@ -49,9 +49,12 @@ struct SchemaReport {
 
 // Creates, in one transaction, every missing table (with its indexes and seed
 // rows), the missing columns of existing tables, the missing rows of the
-// system catalogues (function tree, privilege catalogue, report catalogue and
-// print-field dictionary, modules) and the views. Rows already stored are never
-// changed. On failure it rolls back and rethrows the CppSQLite3Exception.
+// system catalogues (modules, privilege catalogue, report catalogue and
+// print-field dictionary) and the views. Rows already stored are never
+// changed, and seed rows of other tables are not put back: a user's deleted
+// unit or revoked privilege stays deleted, and a function row removed to
+// switch it off (expiry dates) stays off. Must not be called inside an open
+// transaction. On failure it rolls back and rethrows the exception.
 SchemaReport CreateTablesAndSeeds(CppSQLite3DB& db, const SchemaOptions& options);
 
 // The same, for callers that want a result instead of an exception: false and
