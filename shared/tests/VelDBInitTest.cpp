@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <cwchar>
 #include <string>
 #include <sys/wait.h>
@@ -17,10 +18,11 @@ protected:
     // Runs the program with the given arguments; its exit code, its output in *out.
     int Run(const std::string& args, std::string* out = nullptr)
     {
-        const char* bin = std::getenv("VEL_BIN_DIR");
-        EXPECT_NE(bin, nullptr);
+        // ctest names the program folder; run by hand, it lies beside the tests' folder.
+        const char* env = std::getenv("VEL_BIN_DIR");
+        std::string bin = env ? env : (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin").string();
         std::string log = Path("run.log");
-        std::string cmd = std::string(bin ? bin : ".") + "/VelDBInit " + args + " > '" + log + "' 2>&1";
+        std::string cmd = "'" + bin + "/VelDBInit' " + args + " > '" + log + "' 2>&1";
         int rc = std::system(cmd.c_str());
         if (out)
             *out = vel::testing::ReadFileBytes(log);
