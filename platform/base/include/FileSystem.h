@@ -60,6 +60,9 @@ inline std::string ModuleFilePath(const CString& path) { return ModuleFilePath(p
 // Sets GetLastError from an errno value.
 void SetLastErrorFromErrno(int err);
 DWORD ErrnoToWin32(int err);
+// The Windows error for a failed call on a native path: ENOENT is a missing
+// file when its folder exists and a missing path otherwise.
+DWORD PathErrorFromErrno(int err, const std::string& native);
 
 // Size in bytes of a file, or -1 (GetLastError tells why).
 LONGLONG GetFileSize(LPCTSTR path);

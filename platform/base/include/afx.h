@@ -15,3 +15,5 @@
 #include "CodePage.h"
 #include "FileSystem.h"
 #include "Profile.h"
+#include "AfxException.h"
+#include "AfxFile.h"

@@ -78,14 +78,9 @@ bool IsDirectoryPath(const std::string& p)
     return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// ENOENT means a missing file when its folder exists, else a missing path.
 void FailPath(int err, const std::string& native)
 {
-    if (err == ENOENT && !IsDirectoryPath(ParentOf(native))) {
-        SetLastError(ERROR_PATH_NOT_FOUND);
-        return;
-    }
-    SetLastErrorFromErrno(err);
+    SetLastError(PathErrorFromErrno(err, native));
 }
 
 bool IsReadOnlyMode(mode_t mode) { return (mode & S_IWUSR) == 0; }
@@ -306,6 +301,12 @@ DWORD ErrnoToWin32(int err)
     case EWOULDBLOCK: return ERROR_LOCK_VIOLATION;
     default: return ERROR_WRITE_FAULT;
     }
+}
+
+DWORD PathErrorFromErrno(int err, const std::string& native)
+{
+    if (err == ENOENT && !IsDirectoryPath(ParentOf(native))) return ERROR_PATH_NOT_FOUND;
+    return ErrnoToWin32(err);
 }
 
 void SetLastErrorFromErrno(int err)
