@@ -71,16 +71,11 @@ QRect Normal(int l, int t, int r, int b) { return Rect(std::min(l, r), std::min(
 // rectangle up to, not including, its right and bottom edges.
 QRect OutlineBox(const QRect& r) { return r.adjusted(0, 0, -1, -1); }
 
-// Windows leaves out the last pixel of a line.
+// Windows leaves out the last pixel of a line; Qt's flat cap on a thin,
+// aliased line does the same.
 void DrawLineWithoutEnd(QPainter* p, QPoint a, QPoint b)
 {
-    if (a == b) return;
-    const int dx = b.x() - a.x(), dy = b.y() - a.y();
-    const int n = std::max(std::abs(dx), std::abs(dy));
-    const QPoint e(a.x() + static_cast<int>(std::lround(double(dx) * (n - 1) / n)),
-                   a.y() + static_cast<int>(std::lround(double(dy) * (n - 1) / n)));
-    if (e == a) p->drawPoint(a);
-    else p->drawLine(a, e);
+    if (a != b) p->drawLine(a, b);
 }
 
 QPolygon Poly(const POINT* pts, int n)

@@ -46,11 +46,13 @@ QImage Normalise(const QImage& img) { return img.convertToFormat(QImage::Format_
 
 QImage ReadFrom(QIODevice* dev, DWORD hint, DWORD* type)
 {
-    QImageReader reader(dev, FormatName(hint));
-    reader.setDecideFormatFromContent(true);
+    // The content decides; the hint only helps when the content says nothing.
+    QByteArray format = QImageReader::imageFormat(dev);
+    if (format.isEmpty() && FormatName(hint)) format = FormatName(hint);
+    QImageReader reader(dev, format);
     QImage img = reader.read();
     if (img.isNull()) return img;
-    *type = TypeOf(reader.format());
+    *type = TypeOf(format);
     return img;
 }
 

@@ -8,21 +8,25 @@
 #include <gtest/gtest.h>
 
 #include "AfxGdi.h"
+#include "VelTest.h"
 #include "GdiQt.h"
 
 namespace vel::testing {
 
+// Fonts and pictures need a Qt application; one lives for the whole run.
+inline void EnsureGuiApp()
+{
+    if (!QGuiApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "platform_gdi_tests";
+        static char* argv[] = {name, nullptr};
+        new QGuiApplication(argc, argv);
+    }
+}
+
 class GdiTest : public ::testing::Test {
 public:
-    static void SetUpTestSuite()
-    {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "platform_gdi_tests";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { EnsureGuiApp(); }
 };
 
 // A memory context with a compatible bitmap filled with one colour.

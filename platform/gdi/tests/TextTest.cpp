@@ -1,0 +1,199 @@
+#include "GdiTestSupport.h"
+
+#include <QFontInfo>
+#include <QFontMetrics>
+
+using vel::testing::Canvas;
+using vel::testing::GdiTest;
+
+namespace {
+
+class TextTest : public GdiTest {
+protected:
+    void SetUp() override
+    {
+        font.CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, FF_SWISS, L"宋体");
+    }
+    CFont font;
+};
+
+// The columns of r that hold a pixel other than the background.
+QRect Ink(const Canvas& c, const QRect& r, COLORREF bg)
+{
+    const QImage img = c.Picture();
+    QRect ink;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (vel::gdi::FromQRgb(img.pixel(x, y)) != bg) ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+TEST_F(TextTest, ChineseTextRendersInsideItsBox)
+{
+    Canvas c(200, 40);
+    c.dc.SelectObject(&font);
+    c.dc.SetBkMode(TRANSPARENT);
+    c.dc.SetTextColor(RGB(60, 60, 60));
+    CRect r(10, 5, 190, 35);
+    c.dc.DrawText(L"会员管理", -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    const QRect ink = Ink(c, QRect(0, 0, 200, 40), RGB(255, 255, 255));
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_TRUE(QRect(10, 5, 180, 30).contains(ink)) << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+    // Four glyphs of a 12-pixel font: ink spreads over most of 48 pixels.
+    EXPECT_GE(ink.width(), 36);
+    EXPECT_LE(ink.width(), 52);
+    // Enough pixels to be glyphs, not a missing-glyph box.
+    EXPECT_GT(c.CountNot(ink, RGB(255, 255, 255)), 60);
+}
+
+TEST_F(TextTest, EndEllipsisFitsTheRectangle)
+{
+    Canvas c(300, 30);
+    c.dc.SelectObject(&font);
+    c.dc.SetBkMode(TRANSPARENT);
+    c.dc.SetTextColor(RGB(0, 0, 0));
+    const wchar_t* text = L"这是一段很长很长的商品名称，在标签里放不下 Long product name";
+    CRect full(0, 0, 1000, 30);
+    c.dc.DrawText(text, -1, &full, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    ASSERT_GT(full.Width(), 100);
+
+    CRect r(10, 0, 110, 30);
+    c.dc.DrawText(text, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    const QRect ink = Ink(c, QRect(0, 0, 300, 30), RGB(255, 255, 255));
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GE(ink.left(), 10);
+    EXPECT_LE(ink.right(), 109);
+    // The text ends in dots: the last ink columns are short marks on the
+    // baseline, so the top half of the last 4 columns stays empty.
+    const QRect tail(ink.right() - 3, ink.top(), 4, ink.height() / 2);
+    EXPECT_EQ(c.CountNot(tail, RGB(255, 255, 255)), 0);
+}
+
+TEST_F(TextTest, CalcRectMeasuresOneOrManyLines)
+{
+    Canvas c(10, 10);
+    c.dc.SelectObject(&font);
+    TEXTMETRIC tm{};
+    ASSERT_TRUE(c.dc.GetTextMetrics(&tm));
+    const int lineH = tm.tmHeight;
+    ASSERT_GT(lineH, 0);
+
+    CRect one(5, 5, 6, 6);
+    const int h1 = c.dc.DrawText(L"库存", -1, &one, DT_CALCRECT | DT_SINGLELINE);
+    EXPECT_EQ(h1, lineH);
+    EXPECT_EQ(one.left, 5);
+    EXPECT_EQ(one.Height(), lineH);
+    EXPECT_EQ(one.Width(), c.dc.GetTextExtent(CString(L"库存")).cx);
+
+    CRect lines(0, 0, 1000, 0);
+    EXPECT_EQ(c.dc.DrawText(L"一\r\n二二\n三", -1, &lines, DT_CALCRECT), 3 * lineH);
+    EXPECT_EQ(lines.Width(), c.dc.GetTextExtent(CString(L"二二")).cx);
+
+    // Word breaking at a width of about five characters makes several lines,
+    // none wider than the rectangle.
+    const int width = c.dc.GetTextExtent(CString(L"五个汉字呀")).cx;
+    CRect wrapped(0, 0, width, 0);
+    const int hw = c.dc.DrawText(L"商品名称很长需要折行显示才能看全", -1, &wrapped, DT_CALCRECT | DT_WORDBREAK);
+    EXPECT_EQ(hw, 4 * lineH);
+    EXPECT_LE(wrapped.Width(), width);
+
+    CRect words(0, 0, c.dc.GetTextExtent(CString(L"alpha beta")).cx, 0);
+    EXPECT_EQ(c.dc.DrawText(L"alpha beta gamma", -1, &words, DT_CALCRECT | DT_WORDBREAK), 2 * lineH);
+}
+
+TEST_F(TextTest, HorizontalAlignmentPlacesTheText)
+{
+    struct Case {
+        UINT format;
+        int expectedLeft; // where the ink starts, given the text width w
+    };
+    Canvas probe(10, 10);
+    probe.dc.SelectObject(&font);
+    const int w = probe.dc.GetTextExtent(CString(L"HH")).cx;
+    const Case cases[] = {{DT_LEFT, 0}, {DT_CENTER, (100 - w) / 2}, {DT_RIGHT, 100 - w}};
+    for (const Case& k : cases) {
+        Canvas c(100, 20);
+        c.dc.SelectObject(&font);
+        c.dc.SetTextColor(RGB(0, 0, 0));
+        CRect r(0, 0, 100, 20);
+        c.dc.DrawText(L"HH", -1, &r, k.format | DT_SINGLELINE | DT_VCENTER);
+        const QRect ink = Ink(c, QRect(0, 0, 100, 20), RGB(255, 255, 255));
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_NEAR(ink.left(), k.expectedLeft, 2) << k.format;
+        EXPECT_NEAR(ink.center().y(), 10, 3) << k.format;
+    }
+}
+
+TEST_F(TextTest, OpaqueModeFillsTheTextBoxWithTheBackgroundColour)
+{
+    Canvas c(100, 20);
+    c.dc.SelectObject(&font);
+    c.dc.SetBkMode(OPAQUE);
+    c.dc.SetBkColor(RGB(0, 0, 255));
+    c.dc.SetTextColor(RGB(255, 255, 0));
+    c.dc.TextOut(0, 0, CString(L"ab"));
+    const CSize size = c.dc.GetTextExtent(CString(L"ab"));
+    EXPECT_EQ(c.At(0, 0), RGB(0, 0, 255));
+    EXPECT_EQ(c.At(size.cx - 1, size.cy - 1), RGB(0, 0, 255));
+    EXPECT_EQ(c.At(size.cx + 1, 0), RGB(255, 255, 255));
+}
+
+TEST_F(TextTest, PrefixMarksAreNotDrawn)
+{
+    Canvas a(100, 20), b(100, 20);
+    for (Canvas* c : {&a, &b}) {
+        c->dc.SelectObject(&font);
+        c->dc.SetTextColor(RGB(0, 0, 0));
+    }
+    CRect r(0, 0, 100, 20);
+    a.dc.DrawText(L"A&&B", -1, &r, DT_SINGLELINE);
+    b.dc.DrawText(L"A&B", -1, &r, DT_SINGLELINE | DT_NOPREFIX);
+    // "A&&B" shows as "A&B".
+    EXPECT_EQ(a.Picture(), b.Picture());
+    CRect m(0, 0, 100, 0);
+    const int h = a.dc.DrawText(L"&File", -1, &m, DT_CALCRECT | DT_SINGLELINE);
+    EXPECT_EQ(h, m.Height());
+    EXPECT_EQ(m.Width(), a.dc.GetTextExtent(CString(L"File")).cx);
+}
+
+TEST_F(TextTest, FontsOfTheOriginalFallBackToTheSamePixelHeight)
+{
+    struct Case {
+        const wchar_t* face;
+        int height;
+    };
+    const Case cases[] = {{L"宋体", -12}, {L"微软雅黑", -14}, {L"Arial", -16}, {L"Tahoma", -11}, {L"", -13}};
+    EXPECT_EQ(vel::gdi::ResolveFamily(QStringLiteral("宋体")), QStringLiteral("WenQuanYi Micro Hei"));
+    EXPECT_EQ(vel::gdi::ResolveFamily(QStringLiteral("Microsoft YaHei")), QStringLiteral("WenQuanYi Micro Hei"));
+    for (const Case& k : cases) {
+        LOGFONT lf{};
+        lf.lfHeight = k.height;
+        lf.lfWeight = FW_BOLD;
+        wcsncpy(lf.lfFaceName, k.face, LF_FACESIZE - 1);
+        CFont f;
+        ASSERT_TRUE(f.CreateFontIndirect(&lf));
+        const QFont q = vel::gdi::FontOf(f);
+        EXPECT_EQ(q.pixelSize(), -k.height) << CString(k.face);
+        EXPECT_TRUE(q.bold());
+        // The font really used is the installed one the face was mapped to.
+        EXPECT_EQ(QFontInfo(q).family(), vel::gdi::ResolveFamily(QString::fromWCharArray(k.face)));
+        // The Chinese faces draw with a font that has Chinese glyphs.
+        EXPECT_TRUE(QFontMetrics(q).inFont(QChar(0x4F1A))) << CString(k.face);
+        LOGFONT back{};
+        ASSERT_EQ(f.GetLogFont(&back), static_cast<int>(sizeof(LOGFONT)));
+        EXPECT_EQ(back.lfHeight, k.height);
+        EXPECT_EQ(CString(back.lfFaceName), CString(k.face));
+    }
+}
+
+TEST_F(TextTest, PointFontsUseNinetySixPixelsPerInch)
+{
+    CFont f;
+    ASSERT_TRUE(f.CreatePointFont(90, L"宋体"));
+    LOGFONT lf{};
+    f.GetLogFont(&lf);
+    EXPECT_EQ(lf.lfHeight, -12);
+    EXPECT_EQ(vel::gdi::FontOf(f).pixelSize(), 12);
+}
+
+} // namespace
