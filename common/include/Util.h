@@ -31,6 +31,13 @@ public:
     // ---- program folder ----
     static CString GetCurrentPath(bool bDoubleBackslash = false);
 
+    // ---- settings files VelClient.ini and VelClient2.ini ----
+    static CString GetVelClientINIVal(CString strSection, CString strKey, CString strDefault);
+    static int SetVelClientINIVal(CString strSection, CString strKey, CString strValue);
+    static CString GetVelClientINIVal2(CString strSection, CString strKey, CString strDefault);
+    static int SetVelClientINIVal2(CString strSection, CString strKey, CString strValue);
+    static int GetTipsCodeSet(CString strTipsCode);
+
     // ---- amounts ----
     static CString GetFormatString(double dValue, int iDecimals, int iWithSymbol = 0);
     static CString GetCurrencySymbol();

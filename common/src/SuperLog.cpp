@@ -287,9 +287,37 @@ int CSuperLog::OpenLogFile()
     return s.status = enLogReady;
 }
 
-int CSuperLog::OperaterConfig(int /*iWrite*/)
+int CSuperLog::OperaterConfig(int iWrite)
 {
-    // Settings of SuperLog.ini come with the profile functions of the platform.
+    LogState& s = S();
+    std::lock_guard lock(s.lock);
+    CString folder = vel::GetProgramFolder();
+    if (folder.IsEmpty()) {
+        AppendLine(s, L"GetModuleFileName失败。", enLogInfoError);
+        WriteLogToFile();
+        return -1;
+    }
+    CString ini = folder + L"\\SuperLog.ini";
+    if (iWrite) {
+        CString len;
+        len.Format(L"%d", s.maxLen);
+        WritePrivateProfileString(L"SuperLog", L"LogLevel", s.level == 0 ? L"0" : s.level == 2 ? L"2" : L"1", ini);
+        WritePrivateProfileString(L"SuperLog", L"MaxLogFileLen", len, ini);
+        return 0;
+    }
+    int level = static_cast<int>(GetPrivateProfileInt(L"SuperLog", L"LogLevel", 1, ini));
+    if (level < 0 || level > 2) {
+        AppendLine(s, L"日志级别配置非法。", enLogInfoError);
+        level = 1;
+    }
+    long long maxLen = static_cast<int>(GetPrivateProfileInt(L"SuperLog", L"MaxLogFileLen", kDefaultMaxLen, ini));
+    if (maxLen < 30721 || maxLen > 1073741824) {
+        AppendLine(s, L"最大文件长度配置非法。", enLogInfoError);
+        maxLen = kDefaultMaxLen;
+    }
+    s.level = level;
+    s.maxLen = static_cast<int>(maxLen);
+    WriteLogToFile();
     return 0;
 }
 

@@ -185,6 +185,34 @@ TEST_F(LogTest, UnwritableFolderKeepsLinesUntilItComesBack)
     EXPECT_NE(text.find(L"came back"), std::wstring::npos);
 }
 
+TEST_F(LogTest, InvalidSettingsAreReplacedAndReported)
+{
+    WriteFileBytes(Path("SuperLog.ini"), "[SuperLog]\r\nLogLevel=7\r\nMaxLogFileLen=30720\r\n");
+    CSuperLog::WriteLog(L"go", 1, true);
+    EXPECT_EQ(CSuperLog::GetLogLevel(), 1);
+    EXPECT_EQ(CSuperLog::GetMaxLogFileLen(), 5242880);
+    std::wstring text = Log(1);
+    EXPECT_NE(text.find(L" Error! 日志级别配置非法。\r\n"), std::wstring::npos) << Utf8(text);
+    EXPECT_NE(text.find(L" Error! 最大文件长度配置非法。\r\n"), std::wstring::npos);
+}
+
+TEST_F(LogTest, ValidSettingsAreKeptAndWrittenBack)
+{
+    WriteFileBytes(Path("SuperLog.ini"), "[SuperLog]\r\nLogLevel=2\r\nMaxLogFileLen=30721\r\n");
+    CSuperLog::WriteLog(L"go", 1, true);
+    EXPECT_EQ(CSuperLog::GetLogLevel(), 2);
+    EXPECT_EQ(CSuperLog::GetMaxLogFileLen(), 30721);
+    EXPECT_EQ(Log(1).find(L"非法"), std::wstring::npos);
+    std::filesystem::remove(Path("SuperLog.ini"));
+    EXPECT_EQ(CSuperLog::OperaterConfig(1), 0);
+    std::string ini = ReadFileBytes(Path("SuperLog.ini"));
+    EXPECT_NE(ini.find("LogLevel=2"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("MaxLogFileLen=30721"), std::string::npos) << ini;
+    // The limit of the rotation stays 5 MiB whatever the setting says.
+    CSuperLog::WriteLog(CString(L'x', 40000), 1, true);
+    EXPECT_FALSE(std::filesystem::exists(Path("log2.txt")));
+}
+
 TEST(LogFileNames, UpdaterWritesItsOwnFiles)
 {
     struct Case { const wchar_t* exe; int index; const wchar_t* name; };

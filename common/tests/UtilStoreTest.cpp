@@ -97,7 +97,6 @@ TEST(ValueStore, ReadersAndWriterAtOnce)
     CUtil::CreateMemoryMapping(L"race.fixed", L"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa");
     std::atomic<bool> done{false};
     std::atomic<long> badReads{0};
-    CUtil::CreateMemoryMapping(L"race.fixed", L"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa");
     std::vector<std::thread> readers;
     for (int t = 0; t < 4; ++t) {
         readers.emplace_back([&] {
