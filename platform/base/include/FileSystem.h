@@ -8,6 +8,7 @@
 #include "WinError.h"
 
 #include <ctime>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,9 @@ DWORD ErrnoToWin32(int err);
 // The Windows error for a failed call on a native path: ENOENT is a missing
 // file when its folder exists and a missing path otherwise.
 DWORD PathErrorFromErrno(int err, const std::string& native);
+
+// stat (or lstat) of a Windows path; on failure GetLastError tells why.
+bool StatPath(LPCTSTR path, struct stat& st, std::string* native = nullptr, bool follow = true);
 
 // Size in bytes of a file, or -1 (GetLastError tells why).
 LONGLONG GetFileSize(LPCTSTR path);

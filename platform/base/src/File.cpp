@@ -227,12 +227,8 @@ BOOL CFile::GetStatus(CFileStatus& rStatus) const
 
 BOOL CFile::GetStatus(LPCTSTR lpszFileName, CFileStatus& rStatus)
 {
-    std::string native = vel::NativePath(lpszFileName);
     struct stat st;
-    if (native.empty() || ::stat(native.c_str(), &st) != 0) {
-        SetLastError(vel::PathErrorFromErrno(native.empty() ? ENOENT : errno, native));
-        return FALSE;
-    }
+    if (!vel::StatPath(lpszFileName, st)) return FALSE;
     return FillStatus(st, lpszFileName, rStatus);
 }
 

@@ -314,14 +314,21 @@ void SetLastErrorFromErrno(int err)
     SetLastError(ErrnoToWin32(err));
 }
 
-LONGLONG GetFileSize(LPCTSTR path)
+bool StatPath(LPCTSTR path, struct stat& st, std::string* nativeOut, bool follow)
 {
     std::string native = NativePath(path);
-    struct stat st;
-    if (native.empty() || stat(native.c_str(), &st) != 0) {
+    if (nativeOut) *nativeOut = native;
+    if (native.empty() || (follow ? ::stat(native.c_str(), &st) : ::lstat(native.c_str(), &st)) != 0) {
         FailPath(native.empty() ? ENOENT : errno, native);
-        return -1;
+        return false;
     }
+    return true;
+}
+
+LONGLONG GetFileSize(LPCTSTR path)
+{
+    struct stat st;
+    if (!vel::StatPath(path, st)) return -1;
     if (S_ISDIR(st.st_mode)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return -1;
@@ -331,12 +338,8 @@ LONGLONG GetFileSize(LPCTSTR path)
 
 time_t GetLastWriteTime(LPCTSTR path)
 {
-    std::string native = NativePath(path);
     struct stat st;
-    if (native.empty() || stat(native.c_str(), &st) != 0) {
-        FailPath(native.empty() ? ENOENT : errno, native);
-        return -1;
-    }
+    if (!vel::StatPath(path, st)) return -1;
     return st.st_mtime;
 }
 
@@ -347,12 +350,8 @@ using vel::NativePath;
 
 BOOL PathFileExists(LPCTSTR pszPath)
 {
-    std::string native = NativePath(pszPath);
     struct stat st;
-    if (native.empty() || stat(native.c_str(), &st) != 0) {
-        FailPath(native.empty() ? ENOENT : errno, native);
-        return FALSE;
-    }
+    if (!vel::StatPath(pszPath, st)) return FALSE;
     return TRUE;
 }
 
@@ -364,23 +363,17 @@ BOOL PathIsDirectory(LPCTSTR pszPath)
 
 DWORD GetFileAttributes(LPCTSTR lpFileName)
 {
-    std::string native = NativePath(lpFileName);
+    std::string native;
     struct stat st;
-    if (native.empty() || stat(native.c_str(), &st) != 0) {
-        FailPath(native.empty() ? ENOENT : errno, native);
-        return INVALID_FILE_ATTRIBUTES;
-    }
+    if (!vel::StatPath(lpFileName, st, &native)) return INVALID_FILE_ATTRIBUTES;
     return vel::AttributesOf(st, vel::BaseName(native));
 }
 
 BOOL SetFileAttributes(LPCTSTR lpFileName, DWORD dwFileAttributes)
 {
-    std::string native = NativePath(lpFileName);
+    std::string native;
     struct stat st;
-    if (native.empty() || stat(native.c_str(), &st) != 0) {
-        FailPath(native.empty() ? ENOENT : errno, native);
-        return FALSE;
-    }
+    if (!vel::StatPath(lpFileName, st, &native)) return FALSE;
     // A read-only folder would refuse new files here, which Windows does not.
     if (S_ISDIR(st.st_mode)) return TRUE;
     mode_t mode = st.st_mode & 07777;
@@ -449,12 +442,9 @@ int SHCreateDirectoryEx(HWND, LPCTSTR pszPath, const SECURITY_ATTRIBUTES*)
 
 BOOL DeleteFile(LPCTSTR lpFileName)
 {
-    std::string native = NativePath(lpFileName);
+    std::string native;
     struct stat st;
-    if (native.empty() || lstat(native.c_str(), &st) != 0) {
-        FailPath(native.empty() ? ENOENT : errno, native);
-        return FALSE;
-    }
+    if (!vel::StatPath(lpFileName, st, &native, false)) return FALSE;
     // Windows refuses folders and read-only files; callers clear the
     // attribute first where they mean to delete those.
     if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && vel::IsReadOnlyMode(st.st_mode))) {

@@ -406,7 +406,8 @@ DWORD GetPrivateProfileString(LPCTSTR lpAppName, LPCTSTR lpKeyName, LPCTSTR lpDe
     const std::wstring key = vel::Trim(lpKeyName);
     for (const auto& l : ini.Entries(header))
         if (vel::SameName(l.name, key)) return vel::CopyText(vel::Unquote(l.value), lpReturnedString, nSize);
-    // Windows strips trailing blanks of the default.
+    // Windows strips trailing blanks of the default and says why it was used.
+    SetLastError(ERROR_FILE_NOT_FOUND);
     std::wstring def = lpDefault ? lpDefault : L"";
     def.erase(def.find_last_not_of(L" \t") + 1);
     return vel::CopyText(def, lpReturnedString, nSize);

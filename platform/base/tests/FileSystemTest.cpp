@@ -1,4 +1,4 @@
-#include "VelTest.h"
+#include "WindowsPathTest.h"
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -6,15 +6,12 @@
 
 namespace {
 
-using vel::testing::ProgramFolderTest;
 using vel::testing::ReadFileBytes;
 using vel::testing::WriteFileBytes;
 namespace fs = std::filesystem;
 
-class Files : public ProgramFolderTest {
+class Files : public vel::testing::WindowsPathTest {
 protected:
-    // A Windows-style path below the program folder.
-    CString Win(const wchar_t* relative) const { return Folder() + L"\\" + relative; }
     std::string Native(const wchar_t* relative) const { return vel::NativePath(Win(relative)); }
 };
 

@@ -1,19 +1,15 @@
-#include "VelTest.h"
+#include "WindowsPathTest.h"
 
 #include <filesystem>
 #include <string>
 
 namespace {
 
-using vel::testing::ProgramFolderTest;
 using vel::testing::ReadFileBytes;
 using vel::testing::WriteFileBytes;
 namespace fs = std::filesystem;
 
-class FileClasses : public ProgramFolderTest {
-protected:
-    CString Win(const wchar_t* relative) const { return Folder() + L"\\" + relative; }
-};
+using FileClasses = vel::testing::WindowsPathTest;
 
 int OpenDescriptors()
 {

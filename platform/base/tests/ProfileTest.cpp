@@ -83,6 +83,7 @@ TEST_F(Profile, ReadsWithWindowsRules)
 TEST_F(Profile, MissingFileGivesDefaultsAndDeletesCreateNothing)
 {
     EXPECT_EQ(CString(L"dflt"), Get(L"S", L"K", L"dflt"));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
     EXPECT_EQ(7u, GetPrivateProfileInt(L"S", L"K", 7, Ini()));
     wchar_t buf[8] = {L'#', L'#'};
     EXPECT_EQ(0u, GetPrivateProfileSectionNames(buf, 8, Ini()));
@@ -205,6 +206,8 @@ TEST_F(Profile, ReadsUtf16Utf8AndGbkFiles)
     // UTF-8 mark stays.
     ASSERT_TRUE(WritePrivateProfileString(L"店铺", L"电话", L"123", Ini("gbk.ini")));
     EXPECT_EQ(vel::WideToUtf8(L"[店铺]\r\n名称=光明超市\r\n电话=123\r\n"), ReadFileBytes(Path("gbk.ini")));
+    ASSERT_TRUE(WritePrivateProfileString(L"店铺", L"电话", L"123", Ini("u16.ini")));
+    EXPECT_EQ(vel::WideToUtf8(L"[店铺]\r\n名称=光明超市\r\n电话=123\r\n"), ReadFileBytes(Path("u16.ini")));
     ASSERT_TRUE(WritePrivateProfileString(L"店铺", L"电话", L"123", Ini("u8bom.ini")));
     EXPECT_EQ("\xEF\xBB\xBF" + vel::WideToUtf8(L"[店铺]\r\n名称=光明超市\r\n电话=123\r\n"),
               ReadFileBytes(Path("u8bom.ini")));
