@@ -1,0 +1,303 @@
+#include "UiTest.h"
+#include "UiQt.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPixmap>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace vel::testing {
+namespace {
+
+QWidget* WidgetFor(HWND h) { return vel::ui::WindowWidget(h); }
+
+QPoint CenterOr(HWND h, POINT pt)
+{
+    if (pt.x >= 0 && pt.y >= 0) return QPoint(pt.x, pt.y);
+    RECT r{};
+    ::GetClientRect(h, &r);
+    return QPoint(static_cast<int>(r.right / 2), static_cast<int>(r.bottom / 2));
+}
+
+// The top-level Qt window under a window and the point in its co-ordinates.
+QWindow* WindowAt(HWND h, QPoint local, QPoint* inWindow)
+{
+    QWidget* w = WidgetFor(h);
+    if (!w) return nullptr;
+    QWidget* top = w->window();
+    if (!top->windowHandle()) top->winId();
+    *inWindow = w->mapTo(top, local);
+    return top->windowHandle();
+}
+
+void Guard()
+{
+    vel::ui::SetMessageBoxAnswer([](const CString& text, const CString&, UINT) {
+        ADD_FAILURE() << "message box without a scripted answer: " << text.ToUtf8();
+        return IDCANCEL;
+    });
+    vel::ui::SetModalHook([](CDialog* d) {
+        ADD_FAILURE() << "modal dialog without a scripted answer";
+        d->EndDialog(IDCANCEL);
+    });
+}
+
+QWidget* g_lastUnder = nullptr;
+
+} // namespace
+
+void EnsureApplication()
+{
+    if (qApp) return;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "vel-ui-test";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+void UiTest::SetUp()
+{
+    EnsureApplication();
+    Guard();
+}
+
+void UiTest::TearDown()
+{
+    std::vector<HWND> tops;
+    ::EnumWindows([](HWND h, LPARAM lp) {
+        reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&tops));
+    for (HWND h : tops) ::DestroyWindow(h);
+    Pump();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    g_lastUnder = nullptr;
+    vel::ui::SetMessageBoxAnswer(nullptr);
+    vel::ui::SetModalHook(nullptr);
+}
+
+void Pump(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents();
+        if (ms > 0 && t.elapsed() < ms) QTest::qWait(1);
+    } while (t.elapsed() < ms);
+    QCoreApplication::processEvents();
+}
+
+bool PumpUntil(const std::function<bool()>& cond, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!cond()) {
+        if (t.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QTest::qWait(1);
+    }
+    return true;
+}
+
+QImage Grab(HWND h)
+{
+    QWidget* w = WidgetFor(h);
+    if (!w) return QImage();
+    return w->grab().toImage();
+}
+
+bool GrabToPng(HWND h, const std::string& path)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    return Grab(h).save(QString::fromStdString(path), "PNG");
+}
+
+std::string OutputFolder()
+{
+    const char* bin = std::getenv("VEL_BIN_DIR");
+    std::filesystem::path p = bin ? std::filesystem::path(bin).parent_path() / "test-output"
+                                  : std::filesystem::temp_directory_path() / "vel-test-output";
+    std::filesystem::create_directories(p);
+    return p.string();
+}
+
+void MouseMove(HWND h, POINT pt)
+{
+    QPoint inWindow;
+    QWindow* win = WindowAt(h, QPoint(pt.x, pt.y), &inWindow);
+    if (!win) return;
+    QWidget* w = WidgetFor(h);
+    const QPoint global = w->mapToGlobal(QPoint(pt.x, pt.y));
+    ::SetCursorPos(global.x(), global.y());
+    QTest::mouseMove(win, inWindow);
+    Pump();
+    g_lastUnder = w;
+}
+
+void Click(HWND h, POINT pt, bool right)
+{
+    const QPoint local = CenterOr(h, pt);
+    MouseMove(h, POINT{local.x(), local.y()});
+    QPoint inWindow;
+    QWindow* win = WindowAt(h, local, &inWindow);
+    if (!win) return;
+    const Qt::MouseButton b = right ? Qt::RightButton : Qt::LeftButton;
+    QTest::mousePress(win, b, Qt::NoModifier, inWindow);
+    Pump();
+    if (!(win = WindowAt(h, local, &inWindow))) return;
+    QTest::mouseRelease(win, b, Qt::NoModifier, inWindow);
+    Pump();
+}
+
+void DoubleClick(HWND h, POINT pt)
+{
+    const QPoint local = CenterOr(h, pt);
+    MouseMove(h, POINT{local.x(), local.y()});
+    QPoint inWindow;
+    QWindow* win = WindowAt(h, local, &inWindow);
+    if (!win) return;
+    QTest::mouseDClick(win, Qt::LeftButton, Qt::NoModifier, inWindow);
+    Pump();
+}
+
+void Hover(HWND h, POINT pt, int restMs)
+{
+    MouseMove(h, pt);
+    Pump(restMs);
+}
+
+void MouseAway()
+{
+    ::SetCursorPos(-10000, -10000);
+    // The pointer left: every widget it was over hears so, innermost first.
+    for (QWidget* w = g_lastUnder; w; w = w->parentWidget()) {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(w, &leave);
+    }
+    g_lastUnder = nullptr;
+    Pump();
+}
+
+static Qt::Key QtKey(int vk)
+{
+    if (vk >= 'A' && vk <= 'Z') return static_cast<Qt::Key>(Qt::Key_A + (vk - 'A'));
+    if (vk >= '0' && vk <= '9') return static_cast<Qt::Key>(Qt::Key_0 + (vk - '0'));
+    if (vk >= VK_F1 && vk <= VK_F12) return static_cast<Qt::Key>(Qt::Key_F1 + (vk - VK_F1));
+    switch (vk) {
+    case VK_RETURN: return Qt::Key_Return;
+    case VK_ESCAPE: return Qt::Key_Escape;
+    case VK_TAB: return Qt::Key_Tab;
+    case VK_BACK: return Qt::Key_Backspace;
+    case VK_DELETE: return Qt::Key_Delete;
+    case VK_LEFT: return Qt::Key_Left;
+    case VK_RIGHT: return Qt::Key_Right;
+    case VK_UP: return Qt::Key_Up;
+    case VK_DOWN: return Qt::Key_Down;
+    case VK_HOME: return Qt::Key_Home;
+    case VK_END: return Qt::Key_End;
+    case VK_SPACE: return Qt::Key_Space;
+    case VK_PRIOR: return Qt::Key_PageUp;
+    case VK_NEXT: return Qt::Key_PageDown;
+    }
+    return Qt::Key_unknown;
+}
+
+void KeyPress(HWND h, int vk, bool shift, bool ctrl)
+{
+    QWidget* w = WidgetFor(h);
+    if (!w) return;
+    if (::GetFocus() != h) ::SetFocus(h);
+    Qt::KeyboardModifiers mods;
+    if (shift) mods |= Qt::ShiftModifier;
+    if (ctrl) mods |= Qt::ControlModifier;
+    QWidget* top = w->window();
+    if (!top->windowHandle()) top->winId();
+    QString text;
+    if (vk >= 'A' && vk <= 'Z' && !ctrl) text = QString(QChar(shift ? vk : vk + 32));
+    else if (vk >= '0' && vk <= '9' && !ctrl) text = QString(QChar(vk));
+    else if (vk == VK_RETURN) text = "\r";
+    else if (vk == VK_ESCAPE) text = QString(QChar(0x1B));
+    else if (vk == VK_SPACE) text = " ";
+    else if (vk == VK_TAB) text = "\t";
+    else if (vk == VK_BACK) text = QString(QChar(0x08));
+    QKeyEvent press(QEvent::KeyPress, QtKey(vk), mods, text);
+    QKeyEvent release(QEvent::KeyRelease, QtKey(vk), mods, text);
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : w;
+    QCoreApplication::sendEvent(target, &press);
+    if (QApplication::focusWidget()) target = QApplication::focusWidget();
+    QCoreApplication::sendEvent(target, &release);
+    Pump();
+}
+
+void TypeText(HWND h, const std::wstring& text)
+{
+    QWidget* w = WidgetFor(h);
+    if (!w) return;
+    if (::GetFocus() != h) ::SetFocus(h);
+    for (wchar_t c : text) {
+        const QString s = QString::fromWCharArray(&c, 1);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, s);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, s);
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : w;
+        QCoreApplication::sendEvent(target, &press);
+        QCoreApplication::sendEvent(target, &release);
+    }
+    Pump();
+}
+
+ScriptedAnswers::ScriptedAnswers()
+{
+    vel::ui::SetMessageBoxAnswer([this](const CString& text, const CString&, UINT) {
+        m_texts.push_back(text);
+        if (m_boxes.empty()) {
+            ADD_FAILURE() << "message box without a scripted answer: " << text.ToUtf8();
+            return IDCANCEL;
+        }
+        const int a = m_boxes.front();
+        m_boxes.pop_front();
+        return a;
+    });
+    vel::ui::SetModalHook([this](CDialog* d) {
+        if (m_dialogs.empty()) {
+            ADD_FAILURE() << "modal dialog without a scripted answer";
+            d->EndDialog(IDCANCEL);
+            return;
+        }
+        auto action = std::move(m_dialogs.front());
+        m_dialogs.pop_front();
+        action(d);
+    });
+}
+
+ScriptedAnswers::~ScriptedAnswers()
+{
+    EXPECT_EQ(Pending(), 0u) << "scripted answers left unused";
+    Guard();
+}
+
+ScriptedAnswers& ScriptedAnswers::MessageBox(int answer)
+{
+    m_boxes.push_back(answer);
+    return *this;
+}
+
+ScriptedAnswers& ScriptedAnswers::Dialog(std::function<void(CDialog*)> action)
+{
+    m_dialogs.push_back(std::move(action));
+    return *this;
+}
+
+ScriptedAnswers& ScriptedAnswers::Dialog(int result)
+{
+    return Dialog([result](CDialog* d) { d->EndDialog(result); });
+}
+
+} // namespace vel::testing

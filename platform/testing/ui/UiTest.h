@@ -1,0 +1,74 @@
+// What window tests share: an offscreen Qt application, pictures of windows,
+// mouse and keyboard at a control, and scripted answers for modal dialogs
+// and message boxes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "AfxWin.h"
+
+class QImage;
+
+namespace vel::testing {
+
+// Makes the offscreen QApplication once per test program.
+void EnsureApplication();
+
+// A test with a Qt application; windows left behind are destroyed and
+// scripted answers not used up fail the test.
+class UiTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// Runs the event loop for the given time (posted messages, timers, paint).
+void Pump(int ms = 0);
+// Runs the event loop until the condition holds or the time is up; returns the condition.
+bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = 2000);
+
+// The window as it shows on screen (painted now), and saved as PNG.
+QImage Grab(HWND hWnd);
+bool GrabToPng(HWND hWnd, const std::string& path);
+// The folder for pictures the tests write (below the build folder).
+std::string OutputFolder();
+
+// Mouse and keyboard, delivered as the windowing system would (client
+// co-ordinates of the window).
+void MouseMove(HWND hWnd, POINT pt);
+void Click(HWND hWnd, POINT pt = POINT{-1, -1}, bool right = false);
+void DoubleClick(HWND hWnd, POINT pt = POINT{-1, -1});
+void Hover(HWND hWnd, POINT pt, int restMs);
+// The cursor leaves every window (to the far corner of the screen).
+void MouseAway();
+void KeyPress(HWND hWnd, int vk, bool shift = false, bool ctrl = false);
+void TypeText(HWND hWnd, const std::wstring& text);
+
+// Scripted answers for the next modal dialogs and message boxes, in order.
+// A message box or dialog that finds no answer fails the test and is
+// cancelled, so a forgotten answer never hangs a test.
+class ScriptedAnswers {
+public:
+    ScriptedAnswers();
+    ~ScriptedAnswers();
+    // The next message box returns this button; its text is recorded.
+    ScriptedAnswers& MessageBox(int answer);
+    // The next modal dialog runs this once it is shown (for example: type,
+    // click, then EndDialog); no action ends it with the given result.
+    ScriptedAnswers& Dialog(std::function<void(CDialog*)> action);
+    ScriptedAnswers& Dialog(int result);
+    // Texts of the message boxes shown so far.
+    const std::vector<CString>& MessageTexts() const { return m_texts; }
+    size_t Pending() const { return m_boxes.size() + m_dialogs.size(); }
+
+private:
+    std::deque<int> m_boxes;
+    std::deque<std::function<void(CDialog*)>> m_dialogs;
+    std::vector<CString> m_texts;
+};
+
+} // namespace vel::testing

@@ -1,0 +1,15 @@
+// Where the window layer meets Qt: for tests and for code that must reach
+// the widget behind a window.
+#pragma once
+
+#include "WinUser.h"
+
+class QWidget;
+class QObject;
+
+namespace vel::ui {
+// The widget of a window; null for no window.
+QWidget* WindowWidget(HWND hWnd);
+// The window a widget belongs to (the nearest one up its parents).
+HWND WidgetWindow(const QObject* widget);
+} // namespace vel::ui

@@ -1,0 +1,45 @@
+// The application object and the message boxes.
+#pragma once
+
+#include "Wnd.h"
+
+class CWinApp : public CWinThread {
+public:
+    explicit CWinApp(LPCTSTR lpszAppName = nullptr);
+    ~CWinApp() override;
+
+    BOOL InitInstance() override;
+    // The message loop: runs until WM_QUIT (PostQuitMessage) and returns its
+    // exit code after ExitInstance.
+    int Run() override;
+    int ExitInstance() override;
+    // The last stage of pre-translation, after the window chain.
+    virtual BOOL PreTranslateMessage(MSG* pMsg);
+    // Messages posted to the thread (no window) arrive here.
+    virtual void OnThreadMessage(MSG* pMsg);
+    virtual BOOL OnIdle(LONG lCount);
+    virtual int DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt);
+
+    LPCTSTR m_pszAppName = nullptr;
+    LPCTSTR m_pszExeName = nullptr;
+    HINSTANCE m_hInstance = nullptr;
+
+private:
+    CString m_appName;
+};
+
+CWinApp* AfxGetApp();
+CWnd* AfxGetMainWnd();
+int AfxMessageBox(LPCTSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
+// The program's start: makes the Qt application when none exists, then
+// InitInstance, Run (when InitInstance succeeded) or ExitInstance.
+int AfxWinMain(int argc, char** argv);
+
+namespace vel::ui {
+// A stand-in for the person in front of the screen: when set, every message
+// box asks it instead of showing itself; it gets the text, caption and type
+// and returns the button (IDOK, IDYES ...). Tests set it through
+// vel::testing::ScriptedAnswers.
+using MessageBoxAnswer = std::function<int(const CString& text, const CString& caption, UINT type)>;
+void SetMessageBoxAnswer(MessageBoxAnswer answer);
+} // namespace vel::ui

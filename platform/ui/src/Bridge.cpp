@@ -1,0 +1,515 @@
+// Qt events become the window manager's messages here, and the default window
+// procedure gives them their system behaviour.
+#include "WindowImpl.h"
+#include "Wnd.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <set>
+
+namespace vel::ui {
+namespace {
+
+struct QtFrame {
+    HWND hwnd;
+    UINT msg;
+    bool pass = false;
+};
+std::vector<QtFrame*> g_frames;
+
+struct FrameScope {
+    QtFrame frame;
+    FrameScope(HWND h, UINT m) : frame{h, m} { g_frames.push_back(&frame); }
+    ~FrameScope() { g_frames.pop_back(); }
+};
+
+std::set<int> g_keysDown;
+const QEvent* g_lastKeyEvent = nullptr;
+std::set<HWND> g_leaveTracked;
+
+// Moving a window by its caption (WM_NCLBUTTONDOWN with HTCAPTION).
+struct Drag {
+    HWND hwnd = nullptr;
+    QPoint startCursor;
+    QPoint startPos;
+} g_drag;
+
+UINT KeyFlags(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons)
+{
+    UINT f = 0;
+    if (buttons & Qt::LeftButton) f |= MK_LBUTTON;
+    if (buttons & Qt::RightButton) f |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton) f |= MK_MBUTTON;
+    if (mods & Qt::ShiftModifier) f |= MK_SHIFT;
+    if (mods & Qt::ControlModifier) f |= MK_CONTROL;
+    return f;
+}
+
+int VirtualKey(const QKeyEvent* k)
+{
+    const int key = k->key();
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + (key - Qt::Key_A);
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) {
+        if (k->modifiers() & Qt::KeypadModifier) return VK_NUMPAD0 + (key - Qt::Key_0);
+        return '0' + (key - Qt::Key_0);
+    }
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return VK_F1 + (key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Pause: return VK_PAUSE;
+    case Qt::Key_CapsLock: return VK_CAPITAL;
+    case Qt::Key_NumLock: return VK_NUMLOCK;
+    case Qt::Key_Print: return VK_SNAPSHOT;
+    case Qt::Key_Asterisk: return VK_MULTIPLY;
+    case Qt::Key_Plus: return (k->modifiers() & Qt::KeypadModifier) ? VK_ADD : VK_OEM_PLUS;
+    case Qt::Key_Minus: return (k->modifiers() & Qt::KeypadModifier) ? VK_SUBTRACT : VK_OEM_MINUS;
+    case Qt::Key_Period: return (k->modifiers() & Qt::KeypadModifier) ? VK_DECIMAL : VK_OEM_PERIOD;
+    case Qt::Key_Slash: return (k->modifiers() & Qt::KeypadModifier) ? VK_DIVIDE : VK_OEM_2;
+    case Qt::Key_Comma: return VK_OEM_COMMA;
+    case Qt::Key_Semicolon: return VK_OEM_1;
+    case Qt::Key_QuoteLeft: return VK_OEM_3;
+    }
+    return 0;
+}
+
+HWND CaptureOr(HWND h) { return GetCapture() ? GetCapture() : h; }
+
+class Bridge : public QObject {
+public:
+    bool eventFilter(QObject* o, QEvent* e) override;
+};
+
+Bridge* TheBridge()
+{
+    static Bridge* b = new Bridge;
+    return b;
+}
+
+// Delivers one message made from a Qt event; true when the class procedure
+// asked for Qt's own handling. consumed tells whether pre-translation took it.
+bool Deliver(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool queued, bool* consumed = nullptr)
+{
+    FrameScope scope(h, msg);
+    bool took = false;
+    if (queued) {
+        MSG m{h, msg, wp, lp, 0, LastCursorPos()};
+        took = DeliverInput(m);
+    } else {
+        ::SendMessage(h, msg, wp, lp);
+    }
+    if (consumed) *consumed = took;
+    return scope.frame.pass;
+}
+
+void LeaveOthers(HWND now)
+{
+    for (auto it = g_leaveTracked.begin(); it != g_leaveTracked.end();) {
+        HWND t = *it;
+        if (t == now) {
+            ++it;
+            continue;
+        }
+        it = g_leaveTracked.erase(it);
+        if (Window* w = Lookup(t)) {
+            StopTracking(w);
+            ::PostMessage(t, WM_MOUSELEAVE, 0, 0);
+        }
+    }
+}
+
+bool MouseEvent(HWND h, QEvent* e)
+{
+    auto* me = static_cast<QMouseEvent*>(e);
+    const QPoint global = me->globalPosition().toPoint();
+    SetLastCursorPos(POINT{global.x(), global.y()});
+
+    if (g_drag.hwnd) {
+        if (QWidget* top = WidgetOf(g_drag.hwnd)) {
+            if (e->type() == QEvent::MouseMove && (me->buttons() & Qt::LeftButton)) {
+                top->move(g_drag.startPos + (global - g_drag.startCursor));
+                NotifyGeometry(g_drag.hwnd);
+                return true;
+            }
+            if (e->type() == QEvent::MouseButtonRelease) {
+                g_drag.hwnd = nullptr;
+                return true;
+            }
+        }
+        g_drag.hwnd = nullptr;
+    }
+
+    const HWND target = CaptureOr(h);
+    Window* tw = Lookup(target);
+    if (!tw || !tw->widget) return true;
+    const QPoint local = tw->widget->mapFromGlobal(global);
+    const LPARAM lp = MAKELPARAM(local.x(), local.y());
+    const UINT flags = KeyFlags(me->modifiers(), me->buttons());
+    const bool dbl = tw->cls && (tw->cls->style & CS_DBLCLKS);
+
+    UINT msg = 0;
+    switch (e->type()) {
+    case QEvent::MouseMove: msg = WM_MOUSEMOVE; break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        const bool isDbl = e->type() == QEvent::MouseButtonDblClick && dbl;
+        if (me->button() == Qt::LeftButton) msg = isDbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
+        else if (me->button() == Qt::RightButton) msg = isDbl ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN;
+        else if (me->button() == Qt::MiddleButton) msg = isDbl ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN;
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (me->button() == Qt::LeftButton) msg = WM_LBUTTONUP;
+        else if (me->button() == Qt::RightButton) msg = WM_RBUTTONUP;
+        else if (me->button() == Qt::MiddleButton) msg = WM_MBUTTONUP;
+        break;
+    default: return false;
+    }
+    if (!msg) return false;
+
+    LeaveOthers(target);
+    if (msg == WM_MOUSEMOVE && !GetCapture()) {
+        // The window under the cursor picks the cursor shape first.
+        ::SendMessage(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        if (!(tw = Lookup(target))) return true;
+    }
+    if (msg == WM_MOUSEMOVE && (tw->trackFlags & TME_HOVER)) {
+        const POINT a = tw->hoverAnchor;
+        if (std::abs(local.x() - a.x) > 2 || std::abs(local.y() - a.y) > 2) {
+            tw->hoverAnchor = POINT{local.x(), local.y()};
+            if (tw->hoverTimer) tw->hoverTimer->start();
+        }
+    }
+    const bool pass = Deliver(target, msg, flags, lp, true);
+    return !(pass && target == h);
+}
+
+bool KeyEvent(HWND h, QEvent* e)
+{
+    auto* ke = static_cast<QKeyEvent*>(e);
+    if (g_lastKeyEvent == e) return false; // Qt passing it on to a parent: one message only
+    g_lastKeyEvent = e;
+    const int vk = VirtualKey(ke);
+    const bool alt = ke->modifiers() & Qt::AltModifier;
+    const LPARAM lp = 1 | (static_cast<LPARAM>(ke->nativeScanCode() & 0xFF) << 16) |
+                      (ke->isAutoRepeat() ? (1L << 30) : 0) | (alt ? (1L << 29) : 0);
+    const HWND target = GetFocus() ? GetFocus() : h;
+    if (e->type() == QEvent::KeyRelease) {
+        if (vk) g_keysDown.erase(vk);
+        if (!vk) return false;
+        const LPARAM up = lp | (1L << 30) | (1L << 31);
+        return !Deliver(target, alt ? WM_SYSKEYUP : WM_KEYUP, vk, up, true);
+    }
+    if (vk) g_keysDown.insert(vk);
+    bool pass = true;
+    if (vk) {
+        bool consumed = false;
+        pass = Deliver(target, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, lp, true, &consumed);
+        if (!IsWindow(target) || consumed) return true;
+    }
+    // The loop's translation: characters follow their key.
+    const QString text = ke->text();
+    if (!text.isEmpty() && !(ke->modifiers() & Qt::ControlModifier && !text[0].isPrint())) {
+        const std::wstring w = text.toStdWString();
+        bool charPass = true;
+        for (wchar_t c : w) {
+            if (c == 0x7F) continue;
+            charPass = Deliver(target, alt ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(c), lp, true) && charPass;
+            if (!IsWindow(target)) return true;
+        }
+        pass = vk ? (pass && charPass) : charPass;
+    }
+    return !pass;
+}
+
+bool PaintEvent(HWND h, QWidget* widget, QPaintEvent* pe)
+{
+    Window* w = Lookup(h);
+    if (!w || w->painting) return false;
+    QPainter painter(widget);
+    const QRect r = pe->rect();
+    w->painter = &painter;
+    w->painting = true;
+    w->paintRect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    const bool erase = !w->updateNoErase;
+    w->updateNoErase = false;
+    w->updateRect = RECT{0, 0, 0, 0};
+    bool pass;
+    {
+        FrameScope scope(h, WM_PAINT);
+        if (erase) {
+            HDC dc = AcquirePaintDC(h);
+            ::SendMessage(h, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+            ReleasePaintDC(h, dc);
+        }
+        if (IsWindow(h)) {
+            MSG m{h, WM_PAINT, 0, 0, 0, LastCursorPos()};
+            SetLastMessage(m);
+            ::DispatchMessage(&m);
+        }
+        pass = scope.frame.pass;
+    }
+    if ((w = Lookup(h))) {
+        w->painter = nullptr;
+        w->painting = false;
+    }
+    painter.end();
+    return !pass;
+}
+
+bool Bridge::eventFilter(QObject* o, QEvent* e)
+{
+    const HWND h = HandleOfWidget(o);
+    Window* w = Lookup(h);
+    if (!w || w->destroying) return false;
+    QWidget* widget = static_cast<QWidget*>(o);
+    switch (e->type()) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        if (!w->enabled) return true;
+        return MouseEvent(h, e);
+    case QEvent::Wheel: {
+        auto* we = static_cast<QWheelEvent*>(e);
+        const QPoint g = we->globalPosition().toPoint();
+        const int delta = we->angleDelta().y();
+        const WPARAM wp = MAKEWPARAM(KeyFlags(we->modifiers(), we->buttons()), static_cast<WORD>(static_cast<short>(delta)));
+        const bool pass = Deliver(h, WM_MOUSEWHEEL, wp, MAKELPARAM(g.x(), g.y()), true);
+        if (!pass) e->accept();
+        return !pass;
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return KeyEvent(h, e);
+    case QEvent::FocusIn:
+        NoteFocus(h);
+        return false;
+    case QEvent::FocusOut: {
+        auto* fe = static_cast<QFocusEvent*>(e);
+        if (fe->reason() != Qt::ActiveWindowFocusReason && fe->reason() != Qt::PopupFocusReason) {
+            QWidget* next = QApplication::focusWidget();
+            HWND nh = nullptr;
+            while (next && !(nh = HandleOfWidget(next))) next = next->parentWidget();
+            if (nh && nh != h) NoteFocus(nh);
+            else if (!nh) NoteFocusLost(h);
+        }
+        return false;
+    }
+    case QEvent::Paint:
+        return PaintEvent(h, widget, static_cast<QPaintEvent*>(e));
+    case QEvent::Resize:
+    case QEvent::Move:
+        if (w->created) NotifyGeometry(h);
+        return false;
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+        if (widget->isWindow()) {
+            const bool on = e->type() == QEvent::WindowActivate;
+            ::SendMessage(h, WM_ACTIVATE, on ? WA_ACTIVE : WA_INACTIVE, 0);
+        }
+        return false;
+    case QEvent::Close:
+        // The window decides through WM_CLOSE; Qt never closes it by itself.
+        e->ignore();
+        ::PostMessage(h, WM_CLOSE, 0, 0);
+        return true;
+    case QEvent::Leave:
+        if (g_leaveTracked.count(h)) {
+            const QPoint p = QCursor::pos();
+            (void)p;
+            g_leaveTracked.erase(h);
+            StopTracking(w);
+            ::PostMessage(h, WM_MOUSELEAVE, 0, 0);
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool IsKeyDown(int vk) { return g_keysDown.count(vk) != 0; }
+
+void PassToQt(HWND h, UINT msg)
+{
+    if (!g_frames.empty() && g_frames.back()->hwnd == h && g_frames.back()->msg == msg) g_frames.back()->pass = true;
+}
+
+bool InQtEvent(HWND h, UINT msg)
+{
+    return !g_frames.empty() && g_frames.back()->hwnd == h && g_frames.back()->msg == msg;
+}
+
+void InstallBridge(HWND, QWidget* w) { w->installEventFilter(TheBridge()); }
+
+void ForgetBridge(QWidget* w) { w->removeEventFilter(TheBridge()); }
+
+void StopTracking(Window* w)
+{
+    w->trackFlags = 0;
+    if (w->hoverTimer) w->hoverTimer->stop();
+    g_leaveTracked.erase(w->handle);
+}
+
+void StartCaptionDrag(HWND h)
+{
+    HWND top = GetAncestor(h, GA_ROOT);
+    QWidget* q = WidgetOf(top);
+    if (!q || !(QApplication::mouseButtons() & Qt::LeftButton)) return;
+    const POINT c = LastCursorPos();
+    g_drag.hwnd = top;
+    g_drag.startCursor = QPoint(c.x, c.y);
+    g_drag.startPos = q->pos();
+}
+
+} // namespace vel::ui
+
+using namespace vel::ui;
+
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT t)
+{
+    if (!t) return FALSE;
+    Window* w = Lookup(t->hwndTrack);
+    if (!w) return FALSE;
+    if (t->dwFlags & TME_QUERY) {
+        t->dwFlags = w->trackFlags;
+        t->dwHoverTime = w->hoverTime;
+        return TRUE;
+    }
+    if (t->dwFlags & TME_CANCEL) {
+        w->trackFlags &= ~(t->dwFlags & (TME_HOVER | TME_LEAVE));
+        if (!(w->trackFlags & TME_HOVER) && w->hoverTimer) w->hoverTimer->stop();
+        if (!(w->trackFlags & TME_LEAVE)) g_leaveTracked.erase(w->handle);
+        return TRUE;
+    }
+    const HWND h = w->handle;
+    QWidget* q = w->widget;
+    const POINT c = LastCursorPos();
+    const bool inside = q && q->isVisible() && q->rect().contains(q->mapFromGlobal(QPoint(c.x, c.y))) &&
+                        WindowFromPoint(c) == h;
+    if (t->dwFlags & TME_LEAVE) {
+        if (!inside) {
+            // The cursor is elsewhere already: the notice comes at once.
+            ::PostMessage(h, WM_MOUSELEAVE, 0, 0);
+        } else {
+            w->trackFlags |= TME_LEAVE;
+            g_leaveTracked.insert(h);
+        }
+    }
+    if ((t->dwFlags & TME_HOVER) && inside) {
+        w->trackFlags |= TME_HOVER;
+        w->hoverTime = t->dwHoverTime == HOVER_DEFAULT ? 400 : t->dwHoverTime;
+        const QPoint local = q->mapFromGlobal(QPoint(c.x, c.y));
+        w->hoverAnchor = POINT{local.x(), local.y()};
+        if (!w->hoverTimer) {
+            w->hoverTimer = new QTimer;
+            w->hoverTimer->setSingleShot(true);
+            QObject::connect(w->hoverTimer, &QTimer::timeout, [h] {
+                Window* hw = Lookup(h);
+                if (!hw || !(hw->trackFlags & TME_HOVER) || !hw->widget) return;
+                hw->trackFlags &= ~TME_HOVER;
+                const POINT p = LastCursorPos();
+                const QPoint l = hw->widget->mapFromGlobal(QPoint(p.x, p.y));
+                if (WindowFromPoint(p) != h && GetCapture() != h) return;
+                MSG m{h, WM_MOUSEHOVER, KeyFlags(QApplication::keyboardModifiers(), QApplication::mouseButtons()),
+                      MAKELPARAM(l.x(), l.y()), 0, p};
+                DeliverInput(m);
+            });
+        }
+        w->hoverTimer->start(static_cast<int>(std::max<UINT>(w->hoverTime, 1)));
+    }
+    return TRUE;
+}
+
+// The system's default behaviour of every message.
+LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    Window* w = Lookup(h);
+    if (!w) return 0;
+    switch (msg) {
+    case WM_NCCREATE: return TRUE;
+    case WM_CLOSE: DestroyWindow(h); return 0;
+    case WM_SETTEXT: {
+        w->text = lp ? reinterpret_cast<LPCTSTR>(lp) : L"";
+        if (w->widget && w->widget->isWindow()) w->widget->setWindowTitle(QString::fromStdWString(w->text));
+        return TRUE;
+    }
+    case WM_GETTEXT: {
+        auto* buf = reinterpret_cast<LPTSTR>(lp);
+        if (!buf || wp == 0) return 0;
+        const size_t n = std::min<size_t>(w->text.size(), wp - 1);
+        std::copy(w->text.begin(), w->text.begin() + n, buf);
+        buf[n] = 0;
+        return static_cast<LRESULT>(n);
+    }
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
+    case WM_SETFONT:
+        w->font = reinterpret_cast<HFONT>(wp);
+        ApplyFont(h);
+        if (LOWORD(lp)) InvalidateRect(h, nullptr, TRUE);
+        return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(w->font);
+    case WM_ERASEBKGND: return EraseBackground(h, reinterpret_cast<HDC>(wp)) ? 1 : 0;
+    case WM_PAINT: ValidateRect(h, nullptr); return 0;
+    case WM_SETCURSOR: {
+        // A parent may choose the cursor for its children.
+        if (LOWORD(lp) == HTCLIENT && w->parent && ::SendMessage(w->parent, WM_SETCURSOR, wp, lp)) return TRUE;
+        if (LOWORD(lp) == HTCLIENT && reinterpret_cast<HWND>(wp) == h) {
+            HCURSOR c = w->cls->cursor ? w->cls->cursor : LoadCursor(nullptr, IDC_ARROW);
+            SetCursor(c);
+        }
+        return FALSE;
+    }
+    case WM_NCHITTEST: {
+        RECT r{};
+        GetWindowRect(h, &r);
+        return PtInRect(&r, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}) ? HTCLIENT : HTNOWHERE;
+    }
+    case WM_NCLBUTTONDOWN:
+        if (wp == HTCAPTION) StartCaptionDrag(h);
+        return 0;
+    case WM_MOUSEWHEEL:
+        if (w->parent) return ::SendMessage(w->parent, msg, wp, lp);
+        return 0;
+    case WM_SYSCOMMAND:
+        switch (wp & 0xFFF0) {
+        case SC_CLOSE: ::SendMessage(h, WM_CLOSE, 0, 0); break;
+        case SC_MINIMIZE: ShowWindow(h, SW_MINIMIZE); break;
+        case SC_MAXIMIZE: ShowWindow(h, SW_SHOWMAXIMIZED); break;
+        case SC_RESTORE: ShowWindow(h, SW_RESTORE); break;
+        }
+        return 0;
+    case WM_SYSKEYDOWN:
+        if (wp == VK_F4 && !w->parent) ::PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return 0;
+    case WM_CTLCOLORMSGBOX: case WM_CTLCOLOREDIT: case WM_CTLCOLORLISTBOX: case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG: case WM_CTLCOLORSCROLLBAR: case WM_CTLCOLORSTATIC:
+        return 0;
+    case WM_MOUSEACTIVATE: return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,81 @@
+// The static class and CStatic.
+#include "Static.h"
+#include "ControlImpl.h"
+
+#include <QLabel>
+
+namespace vel::ui {
+namespace {
+
+LRESULT StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    auto* label = ControlWidget<QLabel>(h);
+    switch (msg) {
+    case WM_SETTEXT:
+        if (label) label->setText(TextArg(lp));
+        return ::DefWindowProc(h, msg, wp, lp);
+    case WM_PAINT:
+        if ((StyleOf(h) & SS_TYPEMASK) == SS_OWNERDRAW && label) {
+            SendDrawItem(h, ODT_STATIC, 0, IsWindowEnabled(h) ? 0 : ODS_DISABLED,
+                         RECT{0, 0, label->width(), label->height()}, 0);
+            ValidateRect(h, nullptr);
+            return 0;
+        }
+        break;
+    case WM_LBUTTONUP:
+        if (StyleOf(h) & SS_NOTIFY) NotifyCommand(h, STN_CLICKED);
+        break;
+    case WM_LBUTTONDBLCLK:
+        if (StyleOf(h) & SS_NOTIFY) NotifyCommand(h, STN_DBLCLK);
+        break;
+    case WM_GETDLGCODE: return DLGC_STATIC;
+    }
+    return ControlDefault(h, msg, wp, lp);
+}
+
+QWidget* MakeStatic(HWND, const CREATESTRUCT& cs)
+{
+    const DWORD s = static_cast<DWORD>(cs.style);
+    auto* l = new QLabel(QString::fromWCharArray(cs.lpszName ? cs.lpszName : L""));
+    l->setTextFormat(Qt::PlainText);
+    Qt::Alignment a = Qt::AlignLeft;
+    switch (s & SS_TYPEMASK) {
+    case SS_CENTER: a = Qt::AlignHCenter; break;
+    case SS_RIGHT: a = Qt::AlignRight; break;
+    }
+    l->setAlignment(a | ((s & SS_CENTERIMAGE) ? Qt::AlignVCenter : Qt::AlignTop));
+    l->setWordWrap((s & SS_TYPEMASK) <= SS_RIGHT && !(s & SS_ENDELLIPSIS));
+    return l;
+}
+
+} // namespace
+
+void RegisterStaticClass()
+{
+    WindowClass c;
+    c.name = L"Static";
+    c.style = CS_DBLCLKS;
+    c.proc = StaticProc;
+    c.native = true;
+    c.makeWidget = MakeStatic;
+    RegisterBuiltinClass(std::move(c));
+}
+
+} // namespace vel::ui
+
+BOOL CStatic::Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    return CWnd::Create(L"Static", text, style, rect, parent, id);
+}
+
+void CStatic::DrawItem(LPDRAWITEMSTRUCT) {}
+
+BOOL CStatic::OnChildNotify(UINT msg, WPARAM wp, LPARAM lp, LRESULT* r)
+{
+    if (msg == WM_DRAWITEM) {
+        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lp));
+        if (r) *r = TRUE;
+        return TRUE;
+    }
+    return CWnd::OnChildNotify(msg, wp, lp, r);
+}

@@ -1,0 +1,162 @@
+// The window records behind HWND handles and the pieces of the window manager
+// that the public functions share. Private to the window layer.
+#pragma once
+
+#include "WinUser.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+class CWnd;
+class QPainter;
+class QTimer;
+class QPaintEvent;
+
+namespace vel::ui {
+
+// What a window class contributes: its procedure, its Qt widget and defaults.
+struct WindowClass {
+    std::wstring name;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+    // Makes the widget of a new window; null means a plain QWidget.
+    std::function<QWidget*(HWND, const CREATESTRUCT&)> makeWidget;
+    // True for classes whose Qt widget paints and handles input by itself
+    // (the system's controls); their default procedure hands the event back to Qt.
+    bool native = false;
+};
+
+struct Timer {
+    QTimer* timer = nullptr;
+    TIMERPROC proc = nullptr;
+};
+
+// One window. Lives in the handle table from creation until its WM_NCDESTROY.
+struct Window {
+    HWND handle = nullptr;
+    QPointer<QWidget> widget;
+    const WindowClass* cls = nullptr;
+    WNDPROC proc = nullptr;
+    CWnd* wnd = nullptr;       // attached by creation or subclassing
+    CWnd* tempWnd = nullptr;   // made by CWnd::FromHandle for an unattached window
+    HWND parent = nullptr;     // child windows
+    HWND owner = nullptr;      // top-level windows
+    UINT id = 0;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    LONG_PTR userData = 0;
+    LONG_PTR msgResult = 0;
+    std::map<std::wstring, HANDLE> props;
+    HFONT font = nullptr;
+    bool enabled = true;
+    bool destroying = false;
+    bool created = false;
+    std::wstring text;
+    QSize lastSize{-1, -1};
+    QPoint lastPos{INT32_MIN, INT32_MIN};
+    UINT defId = IDOK;
+    // Mouse tracking
+    DWORD trackFlags = 0;
+    UINT hoverTime = 400;
+    QTimer* hoverTimer = nullptr;
+    POINT hoverAnchor{0, 0};
+    std::map<UINT_PTR, Timer> timers;
+    // Layered windows and regions
+    BYTE alpha = 255;
+    DWORD layeredFlags = 0;
+    COLORREF layeredKey = 0;
+    HRGN region = nullptr;
+    // Painting
+    bool updateNoErase = false;   // pending update asked for no erase only
+    bool painting = false;
+    QPainter* painter = nullptr;  // valid while a paint event runs
+    RECT paintRect{0, 0, 0, 0};
+    RECT updateRect{0, 0, 0, 0};
+    // Set by the class procedure when the Qt widget should handle the event
+    // now being dispatched.
+    bool passToQt = false;
+};
+
+// Handle table (the UI thread owns the records; the table is guarded so that
+// IsWindow and PostMessage work from any thread).
+Window* Lookup(HWND h);
+Window* LookupWidget(const QObject* w);
+bool IsUiThread();
+QWidget* WidgetOf(HWND h);
+HWND HandleOfWidget(const QObject* w);
+
+const WindowClass* FindClass(const std::wstring& name);
+void RegisterBuiltinClass(WindowClass cls);
+// Registers the system's control classes on first use.
+void EnsureBuiltinClasses();
+void RegisterDialogClass();
+void RegisterControlClasses();
+void MapWidget(const QObject* o, HWND h);
+void UnmapWidget(const QObject* o);
+// The next CreateWindowEx of this thread attaches the window to wnd.
+void SetPendingWnd(CWnd* wnd);
+// The focus window is going away: no WM_KILLFOCUS any more.
+void ForgetFocus(HWND h);
+
+// Sends WM_WINDOWPOSCHANGED, WM_SIZE and WM_MOVE when the widget's geometry
+// differs from what the window last told its procedure.
+void NotifyGeometry(HWND h);
+void DestroyRecord(HWND h);
+
+// Message plumbing.
+LRESULT CallProc(Window* w, UINT msg, WPARAM wp, LPARAM lp);
+// Offers the message to the pre-translation chain, then dispatches it;
+// true when the chain consumed it.
+bool DeliverInput(MSG& msg);
+// Called when a window object's window is gone (the application ends its
+// loop when that was the main window).
+extern void (*g_windowGone)(CWnd*);
+void WakeQueue();
+DWORD UiThreadId();
+POINT LastCursorPos();
+void SetLastCursorPos(POINT p);
+void SetLastMessage(const MSG& msg);
+
+extern BOOL (*g_appPreTranslate)(MSG*);
+extern void (*g_threadMessage)(MSG*);
+void NoteFocus(HWND h);
+void NoteFocusLost(HWND h);
+void SuspendPump(int delta);
+HCURSOR CurrentCursor();
+bool IsKeyDown(int vk);
+
+// The Qt event now being turned into messages: a class procedure that wants
+// Qt's own handling of it (the default processing of a system control) calls
+// PassToQt with the window and message it received.
+void PassToQt(HWND h, UINT msg);
+bool InQtEvent(HWND h, UINT msg);
+
+// Bridge between Qt events and messages.
+void InstallBridge(HWND h, QWidget* w);
+void ForgetBridge(QWidget* w);
+void TrackHover(Window* w);
+void NoteMouseOver(HWND h);
+void StopTracking(Window* w);
+
+// Painting: a device context on the paint in progress (or on a snapshot of
+// the window when none is), the default erase, and the window's font.
+HDC AcquirePaintDC(HWND h);
+void ReleasePaintDC(HWND h, HDC dc);
+bool EraseBackground(HWND h, HDC dc);
+void ApplyFont(HWND h);
+void StartCaptionDrag(HWND h);
+void RaiseWidget(QWidget* q);
+
+// Shared helpers.
+QString ToQ(LPCTSTR s);
+std::wstring FromQ(const QString& s);
+bool SameClassName(const std::wstring& a, const std::wstring& b);
+
+} // namespace vel::ui

@@ -1,0 +1,201 @@
+// Dialogs: modal loops, keyboard handling, templates, scripted answers.
+#include "UiTest.h"
+
+using namespace vel::testing;
+
+namespace {
+
+class DialogTest : public UiTest {};
+
+// A dialog that ends itself from a timer, the way progress dialogs do.
+class TimedDialog : public CDialog {
+public:
+    int inits = 0;
+    int ticks = 0;
+    HWND ownerSeenDisabled = nullptr;
+    explicit TimedDialog(CWnd* parent) : CDialog(0, parent) {}
+    DialogTemplate GetTemplate() const override
+    {
+        DialogTemplate t;
+        t.caption = L"等待";
+        t.rect = CRect(0, 0, 160, 80);
+        return t;
+    }
+    BOOL OnInitDialog() override
+    {
+        ++inits;
+        SetTimer(7, 20);
+        return TRUE;
+    }
+    void OnTimer(UINT_PTR id) override
+    {
+        if (id != 7) return;
+        ++ticks;
+        if (m_pParentWnd && !m_pParentWnd->IsWindowEnabled()) ownerSeenDisabled = m_pParentWnd->m_hWnd;
+        if (ticks == 3) {
+            KillTimer(7);
+            EndDialog(42);
+        }
+    }
+};
+
+class Frame : public CWnd {
+public:
+    BOOL Make() { return CreateEx(0, nullptr, L"frame", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr); }
+};
+
+TEST_F(DialogTest, ModalDialogEndedFromItsTimerReturnsTheResult)
+{
+    Frame frame;
+    ASSERT_TRUE(frame.Make());
+    TimedDialog dlg(&frame);
+    // Run the dialog's own loop: the scripted answer does nothing, the timer ends it.
+    ScriptedAnswers answers;
+    answers.Dialog([](CDialog*) {});
+    EXPECT_EQ(dlg.DoModal(), 42);
+    EXPECT_EQ(dlg.inits, 1);
+    EXPECT_EQ(dlg.ticks, 3);
+    EXPECT_EQ(dlg.ownerSeenDisabled, frame.m_hWnd);
+    EXPECT_TRUE(frame.IsWindowEnabled());
+    EXPECT_EQ(dlg.m_hWnd, nullptr);
+}
+
+class KeyDialog : public CDialog {
+public:
+    std::vector<std::string> log;
+    KeyDialog() : CDialog(0, nullptr) {}
+    DialogTemplate GetTemplate() const override
+    {
+        DialogTemplate t;
+        t.rect = CRect(0, 0, 100, 60);
+        t.inPixels = true;
+        return t;
+    }
+    void OnOK() override
+    {
+        log.push_back("ok");
+        CDialog::OnOK();
+    }
+    void OnCancel() override
+    {
+        log.push_back("cancel");
+        CDialog::OnCancel();
+    }
+};
+
+TEST_F(DialogTest, ReturnAndEscapeBecomeOkAndCancel)
+{
+    struct Case {
+        int vk;
+        INT_PTR result;
+        const char* logged;
+    };
+    for (const Case& c : {Case{VK_RETURN, IDOK, "ok"}, Case{VK_ESCAPE, IDCANCEL, "cancel"}}) {
+        KeyDialog dlg;
+        ScriptedAnswers answers;
+        answers.Dialog([&](CDialog* d) { KeyPress(d->m_hWnd, c.vk); });
+        EXPECT_EQ(dlg.DoModal(), c.result);
+        EXPECT_EQ(dlg.log, std::vector<std::string>{c.logged});
+    }
+}
+
+TEST_F(DialogTest, CloseOfTheWindowIsCancel)
+{
+    KeyDialog dlg;
+    ScriptedAnswers answers;
+    answers.Dialog([](CDialog* d) { d->SendMessage(WM_CLOSE); });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(dlg.log, std::vector<std::string>{"cancel"});
+}
+
+TEST_F(DialogTest, TemplateRegisteredUnderAnIdBuildsTheControls)
+{
+    DialogTemplate t;
+    t.caption = L"信息提示";
+    t.rect = CRect(0, 0, 238, 141);
+    t.items.push_back(DialogItem{L"BUTTON", L"确定(&O)", IDOK, CRect(121, 120, 171, 134), WS_VISIBLE | WS_TABSTOP | 1});
+    t.items.push_back(DialogItem{L"BUTTON", L"取消(&C)", IDCANCEL, CRect(181, 120, 231, 134), WS_VISIBLE | WS_TABSTOP});
+    t.items.push_back(DialogItem{L"BUTTON", L"", 9000, CRect(211, 7, 231, 21), 0});
+    AfxRegisterDialogTemplate(9001, t);
+
+    CDialog dlg(9001);
+    ASSERT_TRUE(dlg.Create(9001));
+    // 238 x 141 dialog units of the 8-point dialog font.
+    CRect r;
+    dlg.GetClientRect(&r);
+    EXPECT_EQ(r.Width(), 357);
+    EXPECT_EQ(r.Height(), 229);
+    CWnd* ok = dlg.GetDlgItem(IDOK);
+    ASSERT_NE(ok, nullptr);
+    CString text;
+    ok->GetWindowText(text);
+    EXPECT_EQ(text, CString(L"确定(&O)"));
+    CRect br;
+    ok->GetWindowRect(&br);
+    dlg.ScreenToClient(&br);
+    EXPECT_EQ(br, CRect(182, 195, 257, 218));
+    ASSERT_NE(dlg.GetDlgItem(9000), nullptr);
+    EXPECT_FALSE(dlg.GetDlgItem(9000)->IsWindowVisible());
+    // The first tab stop has the focus after initialisation.
+    EXPECT_EQ(::GetFocus(), ok->m_hWnd);
+    // Tab moves to the next stop; the hidden button is skipped.
+    KeyPress(ok->m_hWnd, VK_TAB);
+    EXPECT_EQ(::GetFocus(), dlg.GetDlgItem(IDCANCEL)->m_hWnd);
+    KeyPress(::GetFocus(), VK_TAB);
+    EXPECT_EQ(::GetFocus(), ok->m_hWnd);
+    dlg.DestroyWindow();
+}
+
+TEST_F(DialogTest, ScriptedAnswersServeNestedDialogsAndMessageBoxesInOrder)
+{
+    class Outer : public KeyDialog {
+    public:
+        INT_PTR inner = 0;
+        int box = 0;
+        BOOL OnInitDialog() override
+        {
+            PostMessage(WM_USER + 5);
+            return TRUE;
+        }
+        BOOL OnWndMsg(UINT msg, WPARAM wp, LPARAM lp, LRESULT* r) override
+        {
+            if (msg == WM_USER + 5) {
+                KeyDialog in;
+                inner = in.DoModal();
+                box = AfxMessageBox(L"保存修改吗?", MB_YESNO | MB_ICONQUESTION);
+                EndDialog(IDOK);
+                return TRUE;
+            }
+            return KeyDialog::OnWndMsg(msg, wp, lp, r);
+        }
+    };
+    Outer dlg;
+    ScriptedAnswers answers;
+    answers.Dialog([](CDialog*) {}).Dialog(IDCANCEL).MessageBox(IDYES);
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.inner, IDCANCEL);
+    EXPECT_EQ(dlg.box, IDYES);
+    ASSERT_EQ(answers.MessageTexts().size(), 1u);
+    EXPECT_EQ(answers.MessageTexts()[0], CString(L"保存修改吗?"));
+}
+
+// A window procedure that only knows the handle ends the dialog.
+class HandleEnder : public KeyDialog {
+public:
+    HandleEnder() { MapMessage(WM_USER + 9, &HandleEnder::End); }
+    LRESULT End(WPARAM, LPARAM)
+    {
+        ::EndDialog(m_hWnd, 8);
+        return 0;
+    }
+};
+
+TEST_F(DialogTest, EndDialogByHandleEndsTheModalLoop)
+{
+    HandleEnder dlg;
+    ScriptedAnswers answers;
+    answers.Dialog([](CDialog* d) { ::PostMessage(d->m_hWnd, WM_USER + 9, 0, 0); });
+    EXPECT_EQ(dlg.DoModal(), 8);
+}
+
+} // namespace
