@@ -153,6 +153,7 @@ public:
     virtual LPTSTR ReadString(LPTSTR lpsz, UINT nMax);
     virtual void WriteString(LPCTSTR lpsz);
 
+    // Bytes; text mode reads CR LF as LF and writes LF as CR LF.
     UINT Read(void* lpBuf, UINT nCount) override;
     void Write(const void* lpBuf, UINT nCount) override;
     ULONGLONG Seek(LONGLONG lOff, UINT nFrom) override;

@@ -169,35 +169,53 @@ void CStdioFile::WriteString(LPCTSTR lpsz)
 {
     CheckStream();
     if (!lpsz) return;
-    std::string bytes;
-    if (m_text) {
-        std::wstring text;
-        for (const wchar_t* p = lpsz; *p; ++p) {
-            if (*p == L'\n') text += L'\r';
-            text += *p;
-        }
-        bytes = vel::EncodeCodePage(CP_ACP, text);
-    } else {
-        bytes = vel::WideToUtf16Le(lpsz);
-    }
-    if (!bytes.empty() && fwrite(bytes.data(), 1, bytes.size(), m_pStream) != bytes.size()) ThrowErrno(errno);
+    // Text mode: GBK bytes, whose line feeds Write turns into CR LF.
+    std::string bytes = m_text ? vel::EncodeCodePage(CP_ACP, lpsz) : vel::WideToUtf16Le(lpsz);
+    Write(bytes.data(), static_cast<UINT>(bytes.size()));
 }
 
 UINT CStdioFile::Read(void* lpBuf, UINT nCount)
 {
     CheckStream();
-    size_t got = fread(lpBuf, 1, nCount, m_pStream);
+    auto* out = static_cast<unsigned char*>(lpBuf);
+    UINT got = 0;
+    if (!m_text) {
+        got = static_cast<UINT>(fread(lpBuf, 1, nCount, m_pStream));
+    } else {
+        // Text mode reads CR LF as LF, as the C library of the original did.
+        int c;
+        while (got < nCount && (c = getc(m_pStream)) != EOF) {
+            if (c == '\r') {
+                int next = getc(m_pStream);
+                if (next == '\n') c = '\n';
+                else if (next != EOF) ungetc(next, m_pStream);
+            }
+            out[got++] = static_cast<unsigned char>(c);
+        }
+    }
     if (got < nCount && ferror(m_pStream)) {
         clearerr(m_pStream);
         ThrowErrno(errno);
     }
-    return static_cast<UINT>(got);
+    return got;
 }
 
 void CStdioFile::Write(const void* lpBuf, UINT nCount)
 {
     CheckStream();
-    if (nCount > 0 && fwrite(lpBuf, 1, nCount, m_pStream) != nCount) ThrowErrno(errno);
+    if (nCount == 0) return;
+    const auto* p = static_cast<const char*>(lpBuf);
+    if (!m_text) {
+        if (fwrite(p, 1, nCount, m_pStream) != nCount) ThrowErrno(errno);
+        return;
+    }
+    std::string bytes;
+    bytes.reserve(nCount + nCount / 16);
+    for (UINT i = 0; i < nCount; ++i) {
+        if (p[i] == '\n') bytes += '\r';
+        bytes += p[i];
+    }
+    if (fwrite(bytes.data(), 1, bytes.size(), m_pStream) != bytes.size()) ThrowErrno(errno);
 }
 
 ULONGLONG CStdioFile::Seek(LONGLONG lOff, UINT nFrom)

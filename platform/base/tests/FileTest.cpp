@@ -173,6 +173,24 @@ TEST_F(FileClasses, TextModeReadsLfFilesAndBadBytes)
     EXPECT_EQ((std::vector<std::wstring>{L"a", L"b", L"c\rd", L"中\xFFFD" L"e", L"\xFFFD"}), lines);
 }
 
+TEST_F(FileClasses, TextModeBytesTranslateLineEndsBinaryModeDoesNot)
+{
+    {
+        CStdioFile f(Win(L"t.txt"), CFile::modeCreate | CFile::modeWrite);
+        f.Write("a\nb\r\n", 5);
+    }
+    EXPECT_EQ("a\r\nb\r\r\n", ReadFileBytes(Path("t.txt")));
+    char buf[16];
+    {
+        CStdioFile f(Win(L"t.txt"), CFile::modeRead);
+        EXPECT_EQ(5u, f.Read(buf, sizeof(buf)));
+        EXPECT_EQ(std::string("a\nb\r\n"), std::string(buf, 5));
+    }
+    CStdioFile f(Win(L"t.txt"), CFile::modeRead | CFile::typeBinary);
+    EXPECT_EQ(7u, f.Read(buf, sizeof(buf)));
+    EXPECT_EQ(std::string("a\r\nb\r\r\n"), std::string(buf, 7));
+}
+
 TEST_F(FileClasses, ReadStringIntoABufferKeepsTheLineFeed)
 {
     WriteFileBytes(Path("t.txt"), "\xD6\xD0\xCE\xC4" "abc\r\nxy");
