@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <vector>
@@ -180,12 +182,32 @@ std::string FolderOf(const std::string& native)
     return slash == 0 ? "/" : native.substr(0, slash);
 }
 
+std::string TempPrefix(const std::string& native)
+{
+    size_t slash = native.rfind('/');
+    return "." + native.substr(slash == std::string::npos ? 0 : slash + 1) + ".";
+}
+
+// Temporary files exist only while their writer holds the lock, so any found
+// by the lock holder were left by a writer that died.
+void RemoveLeftovers(const std::string& native)
+{
+    const std::string folder = FolderOf(native);
+    const std::string prefix = TempPrefix(native);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+    if (!dir) return;
+    while (dirent* e = readdir(dir.get())) {
+        std::string_view name(e->d_name);
+        if (name.size() == prefix.size() + 6 && name.substr(0, prefix.size()) == prefix)
+            ::unlink((folder + "/" + std::string(name)).c_str());
+    }
+}
+
 // Writes the new contents beside the file and renames them over it.
 bool Replace(const std::string& native, const std::string& bytes, mode_t mode)
 {
     std::string folder = FolderOf(native);
-    std::string base = native.substr(native.rfind('/') == std::string::npos ? 0 : native.rfind('/') + 1);
-    std::string tmp = folder + "/." + base + ".XXXXXX";
+    std::string tmp = folder + "/" + TempPrefix(native) + "XXXXXX";
     Fd fd(mkostemp(tmp.data(), O_CLOEXEC));
     if (fd.get() < 0) {
         SetLastErrorFromErrno(errno);
@@ -242,6 +264,7 @@ bool Edit(LPCTSTR fileName, bool createIfMissing, const std::function<bool(IniFi
             locked.st_ino == st.st_ino)
             break;
     }
+    RemoveLeftovers(native);
     IniFile ini;
     Load(native, ini);
     if (!change(ini)) return true;

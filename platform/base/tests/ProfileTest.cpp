@@ -302,9 +302,17 @@ TEST_F(Profile, WriterKilledMidWriteLeavesTheOldFile)
 
     EXPECT_EQ(before, ReadFileBytes(Path("VelClient.ini")));
     EXPECT_EQ(CString(L"none"), Get(L"SYSCONFIG", L"Half", L"none"));
-    // The crashed writer's temporary file is there but takes no part.
+    auto files = [this] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(m_folder)) n += e.is_regular_file();
+        return n;
+    };
+    // The crashed writer's temporary file takes no part and the next writer
+    // clears it away.
+    EXPECT_EQ(2, files());
     ASSERT_TRUE(WritePrivateProfileString(L"SYSCONFIG", L"After", L"2", Ini()));
     EXPECT_EQ(before + "After=2\r\n", ReadFileBytes(Path("VelClient.ini")));
+    EXPECT_EQ(1, files());
 }
 
 } // namespace
