@@ -1,17 +1,8 @@
 #include "SqliteDetail.h"
 
+#include "FileSystem.h"
+
 using namespace vel::sqlite_detail;
-
-namespace {
-
-// The file name as the engine opens it. Paths stay as given until the
-// platform's path mapping is available to this library.
-std::string EnginePath(LPCTSTR szFile)
-{
-    return vel::WideToUtf8(szFile ? szFile : L"");
-}
-
-} // namespace
 
 CppSQLite3DB::CppSQLite3DB() = default;
 
@@ -22,10 +13,11 @@ CppSQLite3DB::~CppSQLite3DB()
 
 void CppSQLite3DB::open(LPCTSTR szFile)
 {
+    // Callers name the file the Windows way ("<folder>\\VelDB.db").
     close();
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-    int rc = sqlite3_open_v2(EnginePath(szFile).c_str(), &db, flags, nullptr);
+    int rc = sqlite3_open_v2(vel::NativePath(szFile).c_str(), &db, flags, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(db, m_busyTimeoutMs);
         // The engine opens lazily: read the header now, so that a file that

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -222,6 +223,32 @@ TEST_F(SQLiteTest, OpenCreatesTheFileAndReopensItWithItsData)
     db.close(); // twice is harmless
     db.open(DbPath());
     EXPECT_EQ(5, db.execScalar(L"SELECT A FROM T"));
+}
+
+TEST_F(SQLiteTest, OpenTakesWindowsPathsWithBackslashesAndAnyLetterCase)
+{
+    db.execDML(L"CREATE TABLE T (A)");
+    db.execDML(L"INSERT INTO T VALUES ('kept')");
+    db.close();
+    std::filesystem::create_directories(Path("Data"));
+
+    struct Case {
+        CString path;
+        std::string file; // what is on the disk afterwards
+    } cases[] = {
+        {Folder() + L"\\VELDB.DB", "VelDB.db"},
+        {Folder() + L"\\data\\Shop.db", "Data/Shop.db"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.ToUtf8());
+        CppSQLite3DB other;
+        other.open(c.path);
+        other.execDML(L"CREATE TABLE IF NOT EXISTS T (A)");
+        EXPECT_TRUE(std::filesystem::is_regular_file(Path(c.file)));
+    }
+    db.open(Folder() + L"\\VELDB.DB");
+    EXPECT_EQ(CString(L"kept"), db.execScalarStr(L"SELECT A FROM T"));
+    EXPECT_EQ(1, db.execScalar(L"SELECT count(*) FROM T"));
 }
 
 TEST_F(SQLiteTest, ExecDMLCountsTheRowsTheTextChanged)
