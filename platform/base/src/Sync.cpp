@@ -408,11 +408,46 @@ ULONGLONG GetTickCount64()
 
 DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
 
+namespace {
+thread_local DWORD t_tid = 0;
+} // namespace
+
 DWORD GetCurrentThreadId()
 {
-    thread_local DWORD tid = static_cast<DWORD>(syscall(SYS_gettid));
-    return tid;
+    if (t_tid == 0) t_tid = static_cast<DWORD>(syscall(SYS_gettid));
+    return t_tid;
 }
+
+namespace vel {
+namespace {
+
+// A forked child (a test's helper process) starts with only the forking
+// thread: nobody may hold our locks there, waiters of other threads are gone,
+// and its named objects must be its own, as in a new process on Windows.
+void BeforeFork()
+{
+    detail::KernelMutex().lock();
+    Handles().lock.lock();
+}
+
+void AfterForkInParent()
+{
+    Handles().lock.unlock();
+    detail::KernelMutex().unlock();
+}
+
+void AfterForkInChild()
+{
+    t_tid = static_cast<DWORD>(syscall(SYS_gettid));
+    Waiters().clear();
+    Names().objects.clear();
+    AfterForkInParent();
+}
+
+const int g_forkHandlers = pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild);
+
+} // namespace
+} // namespace vel
 
 DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
 
