@@ -17,3 +17,4 @@
 #include "Profile.h"
 #include "AfxException.h"
 #include "AfxFile.h"
+#include "Process.h"

@@ -23,9 +23,14 @@ public:
     // Under KernelLock().
     void End(DWORD exitCode)
     {
+        Finish(exitCode);
+        WakeWaiters();
+    }
+    // Under KernelLock(), without waking waiters (for use inside Ready()).
+    void Finish(DWORD exitCode)
+    {
         m_exitCode = exitCode;
         m_ended = true;
-        WakeWaiters();
     }
     bool Ended() const { return m_ended; }
     DWORD ExitCode() const { return m_ended ? m_exitCode : static_cast<DWORD>(STILL_ACTIVE); }

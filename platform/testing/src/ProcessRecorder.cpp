@@ -1,0 +1,135 @@
+#include "ProcessRecorder.h"
+
+namespace vel::testing {
+
+ProcessRecorder::ProcessRecorder() { vel::SetProcessSystem(this); }
+
+ProcessRecorder::~ProcessRecorder()
+{
+    vel::SetProcessSystem(nullptr);
+    std::unique_lock<std::mutex> lock(m_lock);
+    // Threads waiting for a held process must be out before this goes.
+    m_closing = true;
+    m_changed.notify_all();
+    m_changed.wait(lock, [&] { return m_waiting == 0; });
+}
+
+std::vector<ProcessRecorder::Started> ProcessRecorder::StartedPrograms() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_started;
+}
+
+std::vector<std::string> ProcessRecorder::OpenedTargets() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_opened;
+}
+
+std::vector<ProcessRecorder::Ended> ProcessRecorder::EndedProcesses() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_ended;
+}
+
+DWORD ProcessRecorder::AddRunning(const std::string& exeName)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    DWORD pid = m_nextPid++;
+    m_running[pid] = exeName;
+    return pid;
+}
+
+void ProcessRecorder::FailStarts(DWORD error)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_failStarts = error;
+}
+
+void ProcessRecorder::SetOpenResult(bool ok)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_openResult = ok;
+}
+
+void ProcessRecorder::SetExitCode(DWORD code)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_exitCode = code;
+}
+
+void ProcessRecorder::HoldExits(bool hold)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_hold = hold;
+}
+
+void ProcessRecorder::Finish(DWORD pid, DWORD code)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_running.erase(pid)) m_exitCodes[pid] = code;
+    m_changed.notify_all();
+}
+
+DWORD ProcessRecorder::Start(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& workDir, DWORD* error)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_failStarts) {
+        if (error) *error = m_failStarts;
+        return 0;
+    }
+    DWORD pid = m_nextPid++;
+    m_started.push_back({pid, program, args, workDir});
+    if (m_hold) {
+        auto slash = program.rfind('/');
+        m_running[pid] = slash == std::string::npos ? program : program.substr(slash + 1);
+    } else {
+        m_exitCodes[pid] = m_exitCode;
+    }
+    return pid;
+}
+
+DWORD ProcessRecorder::WaitExit(DWORD pid)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    ++m_waiting;
+    m_changed.wait(lock, [&] { return m_closing || m_exitCodes.count(pid) > 0; });
+    DWORD code = m_exitCodes.count(pid) ? m_exitCodes[pid] : 1;
+    --m_waiting;
+    m_changed.notify_all();
+    return code;
+}
+
+bool ProcessRecorder::IsRunning(DWORD pid)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_running.count(pid) > 0;
+}
+
+std::vector<vel::ProcessEntry> ProcessRecorder::List()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    std::vector<vel::ProcessEntry> out;
+    for (const auto& [pid, name] : m_running) out.push_back({pid, name});
+    return out;
+}
+
+bool ProcessRecorder::End(DWORD pid, UINT exitCode)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_running.erase(pid)) return false;
+    m_ended.push_back({pid, exitCode});
+    m_exitCodes[pid] = exitCode;
+    m_changed.notify_all();
+    return true;
+}
+
+bool ProcessRecorder::ShellOpen(const std::string& target)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_opened.push_back(target);
+    return m_openResult;
+}
+
+} // namespace vel::testing
