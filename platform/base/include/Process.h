@@ -7,6 +7,7 @@
 #include "AfxString.h"
 #include "Sync.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,10 @@ public:
     // code.
     virtual DWORD Start(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
                         DWORD* error) = 0;
-    // Blocks until a process started by Start ends; its exit code.
-    virtual DWORD WaitExit(DWORD pid) = 0;
+    // Calls `onExit` with the exit code, once, when a process started by
+    // Start ends (possibly at once, on any thread, never under a lock of the
+    // caller's).
+    virtual void WatchExit(DWORD pid, std::function<void(DWORD)> onExit) = 0;
     virtual bool IsRunning(DWORD pid) = 0;
     virtual std::vector<ProcessEntry> List() = 0;
     // Ends the process at once. `exitCode` is what waiting on a process that

@@ -48,7 +48,12 @@ public:
         return pid > 0 ? static_cast<DWORD>(pid) : 0;
     }
 
-    DWORD WaitExit(DWORD pid) override
+    void WatchExit(DWORD pid, std::function<void(DWORD)> onExit) override
+    {
+        std::thread([this, pid, onExit = std::move(onExit)] { onExit(WaitExit(pid)); }).detach();
+    }
+
+    DWORD WaitExit(DWORD pid)
     {
         int status = 0;
         pid_t r;
@@ -231,11 +236,10 @@ std::shared_ptr<ProcessObject> StartProgram(LPCTSTR program, const std::vector<C
         return nullptr;
     }
     auto object = std::make_shared<ProcessObject>(pid, true, system);
-    std::thread([object] {
-        DWORD code = object->System().WaitExit(object->Pid());
+    system.WatchExit(pid, [object](DWORD code) {
         std::lock_guard<std::mutex> lock(detail::KernelMutex());
         object->End(code);
-    }).detach();
+    });
     return object;
 }
 

@@ -5,7 +5,7 @@
 
 #include "Process.h"
 
-#include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -46,7 +46,7 @@ public:
 
     DWORD Start(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
                 DWORD* error) override;
-    DWORD WaitExit(DWORD pid) override;
+    void WatchExit(DWORD pid, std::function<void(DWORD)> onExit) override;
     bool IsRunning(DWORD pid) override;
     std::vector<ProcessEntry> List() override;
     bool End(DWORD pid, UINT exitCode) override;
@@ -54,7 +54,6 @@ public:
 
 private:
     mutable std::mutex m_lock;
-    std::condition_variable m_changed;
     std::vector<Started> m_started;
     std::vector<std::string> m_opened;
     std::vector<Ended> m_ended;
@@ -65,8 +64,10 @@ private:
     bool m_openResult = true;
     DWORD m_exitCode = 0;
     bool m_hold = false;
-    bool m_closing = false;
-    int m_waiting = 0;
+    std::map<DWORD, std::vector<std::function<void(DWORD)>>> m_watchers;
+    // Tells the watchers of `pid` outside the lock (they take kernel locks,
+    // under which IsRunning is called).
+    void Exited(std::unique_lock<std::mutex>& lock, DWORD pid, DWORD code);
 };
 
 } // namespace vel::testing

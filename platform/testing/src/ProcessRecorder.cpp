@@ -4,14 +4,18 @@ namespace vel::testing {
 
 ProcessRecorder::ProcessRecorder() { vel::SetProcessSystem(this); }
 
-ProcessRecorder::~ProcessRecorder()
+ProcessRecorder::~ProcessRecorder() { vel::SetProcessSystem(nullptr); }
+
+void ProcessRecorder::Exited(std::unique_lock<std::mutex>& lock, DWORD pid, DWORD code)
 {
-    vel::SetProcessSystem(nullptr);
-    std::unique_lock<std::mutex> lock(m_lock);
-    // Threads waiting for a held process must be out before this goes.
-    m_closing = true;
-    m_changed.notify_all();
-    m_changed.wait(lock, [&] { return m_waiting == 0; });
+    m_exitCodes[pid] = code;
+    auto it = m_watchers.find(pid);
+    if (it == m_watchers.end()) return;
+    auto watchers = std::move(it->second);
+    m_watchers.erase(it);
+    lock.unlock();
+    for (auto& w : watchers) w(code);
+    lock.lock();
 }
 
 std::vector<ProcessRecorder::Started> ProcessRecorder::StartedPrograms() const
@@ -66,9 +70,8 @@ void ProcessRecorder::HoldExits(bool hold)
 
 void ProcessRecorder::Finish(DWORD pid, DWORD code)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    if (m_running.erase(pid)) m_exitCodes[pid] = code;
-    m_changed.notify_all();
+    std::unique_lock<std::mutex> lock(m_lock);
+    if (m_running.erase(pid)) Exited(lock, pid, code);
 }
 
 DWORD ProcessRecorder::Start(const std::string& program, const std::vector<std::string>& args,
@@ -90,15 +93,17 @@ DWORD ProcessRecorder::Start(const std::string& program, const std::vector<std::
     return pid;
 }
 
-DWORD ProcessRecorder::WaitExit(DWORD pid)
+void ProcessRecorder::WatchExit(DWORD pid, std::function<void(DWORD)> onExit)
 {
     std::unique_lock<std::mutex> lock(m_lock);
-    ++m_waiting;
-    m_changed.wait(lock, [&] { return m_closing || m_exitCodes.count(pid) > 0; });
-    DWORD code = m_exitCodes.count(pid) ? m_exitCodes[pid] : 1;
-    --m_waiting;
-    m_changed.notify_all();
-    return code;
+    auto ended = m_exitCodes.find(pid);
+    if (ended == m_exitCodes.end()) {
+        m_watchers[pid].push_back(std::move(onExit));
+        return;
+    }
+    DWORD code = ended->second;
+    lock.unlock();
+    onExit(code);
 }
 
 bool ProcessRecorder::IsRunning(DWORD pid)
@@ -117,11 +122,10 @@ std::vector<vel::ProcessEntry> ProcessRecorder::List()
 
 bool ProcessRecorder::End(DWORD pid, UINT exitCode)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
     if (!m_running.erase(pid)) return false;
     m_ended.push_back({pid, exitCode});
-    m_exitCodes[pid] = exitCode;
-    m_changed.notify_all();
+    Exited(lock, pid, exitCode);
     return true;
 }
 
