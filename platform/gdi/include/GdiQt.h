@@ -5,7 +5,10 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QRect>
 #include <QRegion>
+
+class QPaintDevice;
 
 #include "GdiTypes.h"
 
@@ -30,9 +33,16 @@ HICON CreateIconFromImage(const QImage& image, QPoint hotSpot = QPoint());
 QImage IconImage(HICON h);
 QPoint IconHotSpot(HICON h);
 
-// The pixel size a face name and LOGFONT height give, and the family that
-// really draws it (Chinese faces fall back to an installed CJK font).
+// The installed family that draws a face name of the original platform
+// (Chinese faces fall back to an installed CJK font).
 QString ResolveFamily(const QString& faceName);
+
+// Contexts over a picture read their pixels themselves (GetPixel, a blit
+// from them). For other devices, such as a window, the window layer may give
+// a reader that returns the device's pixels in a rectangle of its own
+// coordinates; without one such reads fail as on a printer.
+using DeviceReader = QImage (*)(QPaintDevice* device, const QRect& rect);
+void SetDeviceReader(DeviceReader reader);
 
 } // namespace vel::gdi
 

@@ -1,4 +1,5 @@
 #include "GdiData.h"
+#include "GdiQt.h"
 
 #include <QPaintDevice>
 
@@ -29,13 +30,20 @@ const QImage* DcData::Image() const
     return nullptr;
 }
 
-QImage* DcData::MutableImage()
+namespace {
+DeviceReader g_reader = nullptr;
+}
+
+void SetDeviceReader(DeviceReader reader) { g_reader = reader; }
+
+std::optional<QImage> DcData::ReadSurface(const QRect& surfaceRect) const
 {
-    if (memory) {
-        BitmapData* b = Bitmap();
-        return b && !b->image.isNull() ? &b->image : nullptr;
+    if (const QImage* img = Image()) return img->copy(surfaceRect);
+    if (!memory && device && g_reader) {
+        QImage img = g_reader(device, surfaceRect);
+        if (!img.isNull()) return img;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 QRect DcData::DeviceRect() const

@@ -105,10 +105,8 @@ int Span(int start, int end)
 std::optional<QImage> SourcePixels(HDC src, const QRect& logical)
 {
     DcData* s = DcOf(src);
-    const QImage* img = s ? s->Image() : nullptr;
-    if (!img) return std::nullopt;
-    const QRect surface = s->baseTransform.mapRect(s->ToDevice(logical));
-    return img->copy(surface);
+    if (!s) return std::nullopt;
+    return s->ReadSurface(s->baseTransform.mapRect(s->ToDevice(logical)));
 }
 
 // The colour bits of a picture with the alpha byte ignored, as a plain
@@ -578,13 +576,12 @@ BOOL FrameRgn(HDC hdc, HRGN hrgn, HBRUSH hbr, int w, int h)
 COLORREF GetPixel(HDC hdc, int x, int y)
 {
     DcData* d = DcOf(hdc);
-    const QImage* img = d ? d->Image() : nullptr;
-    if (!img) return CLR_INVALID;
+    if (!d) return CLR_INVALID;
     const QPoint dev = d->ToDevice(QPoint(x, y));
     if (!d->EffectiveClip().contains(dev)) return CLR_INVALID;
-    const QPoint at = d->baseTransform.map(dev);
-    if (!img->valid(at)) return CLR_INVALID;
-    return FromQRgb(img->pixel(at));
+    const std::optional<QImage> px = d->ReadSurface(QRect(d->baseTransform.map(dev), QSize(1, 1)));
+    if (!px || px->isNull() || !px->rect().contains(0, 0)) return CLR_INVALID;
+    return FromQRgb(px->pixel(0, 0));
 }
 
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color)
@@ -687,15 +684,16 @@ BOOL AlphaBlend(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
 {
     if (ftn.BlendOp != AC_SRC_OVER || wDest < 0 || hDest < 0 || wSrc < 0 || hSrc < 0) return FALSE;
     DcData* s = DcOf(hdcSrc);
-    const QImage* srcImage = s ? s->Image() : nullptr;
-    if (!srcImage) return FALSE;
+    if (!s) return FALSE;
     // Windows refuses a source rectangle that leaves the source surface.
     const QRect srcSurface = s->baseTransform.mapRect(s->ToDevice(QRect(xSrc, ySrc, wSrc, hSrc)));
-    if (s->memory && !srcImage->rect().contains(srcSurface)) return FALSE;
+    if (s->memory && !s->DeviceRect().contains(srcSurface)) return FALSE;
     if (wDest == 0 || hDest == 0 || wSrc == 0 || hSrc == 0) return TRUE;
+    const std::optional<QImage> read = s->ReadSurface(srcSurface);
+    if (!read) return FALSE;
     Drawing g(hdcDest);
     if (!g) return FALSE;
-    const QImage pix = srcImage->copy(srcSurface);
+    const QImage& pix = *read;
     const QImage src = (ftn.AlphaFormat & AC_SRC_ALPHA) ? pix.convertToFormat(QImage::Format_ARGB32_Premultiplied)
                                                         : Opaque(pix);
     g.p->setOpacity(ftn.SourceConstantAlpha / 255.0);

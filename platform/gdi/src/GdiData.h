@@ -123,9 +123,11 @@ struct DcData : ObjectData {
     // The picture under the context when its pixels can be read (memory
     // contexts and painters on a QImage); null otherwise.
     const QImage* Image() const;
-    QImage* MutableImage();
     QPoint ToDevice(QPoint logical) const { return logical - st.windowOrg + st.viewportOrg; }
     QPoint ToLogical(QPoint device) const { return device + st.windowOrg - st.viewportOrg; }
+    // Pixels of a rectangle of the surface (device coordinates mapped by the
+    // painter's transform); none when the surface cannot be read.
+    std::optional<QImage> ReadSurface(const QRect& surfaceRect) const;
     QRect ToDevice(const QRect& r) const { return r.translated(st.viewportOrg - st.windowOrg); }
     QRect DeviceRect() const;               // the whole surface, device coordinates
     QRegion EffectiveClip() const;          // what may be drawn, device coordinates

@@ -1,6 +1,7 @@
 #include "GdiTestSupport.h"
 
 #include <QPainter>
+#include <QPixmap>
 
 using vel::testing::GdiTest;
 
@@ -53,6 +54,31 @@ TEST_F(PainterTest, ContextDrawsThroughAnAttachedPainter)
     EXPECT_EQ(surface.pixel(29, 29), qRgb(0, 255, 0));
     EXPECT_EQ(surface.pixel(30, 30), qRgb(255, 255, 255));
     EXPECT_EQ(surface.pixel(26, 26), qRgb(255, 0, 0));
+}
+
+// A window is not a picture: its pixels come through the window layer's reader.
+TEST_F(PainterTest, PixelsOfOtherDevicesComeThroughTheReader)
+{
+    QPixmap window(10, 10);
+    window.fill(Qt::white);
+    QPainter painter(&window);
+    CDC dc;
+    ASSERT_TRUE(dc.AttachPainter(&painter, &window));
+    dc.FillSolidRect(2, 2, 3, 3, RGB(0, 0, 255));
+    vel::testing::Canvas copy(4, 4, RGB(0, 0, 0));
+    EXPECT_EQ(dc.GetPixel(3, 3), CLR_INVALID);
+    EXPECT_FALSE(copy.dc.BitBlt(0, 0, 4, 4, &dc, 1, 1, SRCCOPY));
+
+    vel::gdi::SetDeviceReader([](QPaintDevice* device, const QRect& rect) {
+        return static_cast<QPixmap*>(device)->toImage().copy(rect);
+    });
+    EXPECT_EQ(dc.GetPixel(3, 3), RGB(0, 0, 255));
+    EXPECT_TRUE(copy.dc.BitBlt(0, 0, 4, 4, &dc, 1, 1, SRCCOPY));
+    vel::gdi::SetDeviceReader(nullptr);
+    EXPECT_EQ(copy.At(0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(copy.At(1, 1), RGB(0, 0, 255));
+    EXPECT_EQ(copy.At(3, 3), RGB(0, 0, 255));
+    dc.DetachPainter();
 }
 
 TEST_F(PainterTest, ContextWithoutAPainterRefusesToDraw)
