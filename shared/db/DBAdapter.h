@@ -1,0 +1,152 @@
+// CDBAdapter: each process's one gateway to VelDB.db.
+//
+// The user-interface thread and the synchronisation worker share one instance
+// and one connection. A recursive, timed lock keeps them apart: every statement
+// runs under it, and while the connection is inside a transaction the thread
+// that opened it keeps the lock until the transaction ends, so the other
+// thread's statements wait instead of landing in someone else's transaction.
+// Waiting for the lock, like waiting for another process's file lock, is
+// bounded; running out of time raises CppSQLite3Exception (SQLITE_BUSY).
+#pragma once
+
+#include "afx.h"
+#include "CppSQLite3U.h"
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+
+// What the start-up of the database calls of other parts of the program.
+struct CDBStartupHooks {
+    // Deletes and recreates PrintDB.db (the printing part of the main program).
+    std::function<void()> recreatePrintDB;
+    // The one-time data repairs of the main program.
+    std::function<void()> runRepairs;
+};
+
+class CDBAdapter {
+public:
+    static CDBAdapter* GetInstance();
+    static void DestroyInstance();
+
+    CDBAdapter(const CDBAdapter&) = delete;
+    CDBAdapter& operator=(const CDBAdapter&) = delete;
+    virtual ~CDBAdapter();
+
+    // Connection and statements
+    void OpenDB(LPCTSTR path);
+    void CloseDB();
+    int BeginTransaction();
+    int CommitTransaction();
+    void RollbackTransaction();
+    CppSQLite3Query ExecQuery(LPCTSTR sql);
+    int ExecDML(LPCTSTR sql);
+    CString ExecForScalarStr(LPCTSTR sql);
+    int ExecForScalarInt(LPCTSTR sql);
+
+    // Holds the connection for a caller that works on m_db directly or needs
+    // several statements to follow each other undisturbed. Waits at most
+    // kBusyWait for another thread, then raises CppSQLite3Exception.
+    class ConnectionHold {
+    public:
+        explicit ConnectionHold(CDBAdapter& db);
+        ~ConnectionHold();
+        ConnectionHold(ConnectionHold&& o) noexcept : m_db(o.m_db) { o.m_db = nullptr; }
+        ConnectionHold(const ConnectionHold&) = delete;
+        ConnectionHold& operator=(const ConnectionHold&) = delete;
+        ConnectionHold& operator=(ConnectionHold&&) = delete;
+
+    private:
+        CDBAdapter* m_db;
+    };
+    ConnectionHold Lock() { return ConnectionHold(*this); }
+
+    // Start-up of the main program: opens <program folder>\VelDB.db, creates
+    // what is missing, sets the database identity, applies the registration
+    // and version scripts, runs the repairs and creates what is missing again.
+    // FALSE when the database could not be brought up.
+    BOOL StartUpDatabase(const CDBStartupHooks& hooks = {});
+    // Table creation with seed rows; only adds what is missing.
+    void InitDBTables();
+
+    // Bill numbering
+    CString GetNewBillCode(int nBillType, LPCTSTR szDate, int nForceClient);
+    int IncBillCodeNo(int nBillType, LPCTSTR szDate, int nForceClient);
+    // Gets the next free number and consumes it in one step, safe against
+    // other threads and processes.
+    CString TakeNewBillCode(int nBillType, LPCTSTR szDate, int nForceClient);
+
+    // Privileges and the function list
+    BOOL CheckPrivilege(LPCTSTR szPrivCode);
+    CppSQLite3Query GetFuncList();
+
+    // Settings, operation log and reminders
+    BOOL SaveSysSetting(LPCTSTR szKey, LPCTSTR szValue);
+    CString GetSysSetting(LPCTSTR szKey, LPCTSTR szDefault);
+    CString GetDefaultReport(LPCTSTR szBillKind);
+    BOOL SaveDefaultReport(LPCTSTR szBillKind, LPCTSTR szReportName);
+    BOOL GetCurCloudUser(CString& strUser, CString& strPassword);
+    BOOL WriteOperateLog(LPCTSTR szModule, LPCTSTR szFunc, LPCTSTR szType, LPCTSTR szRemark);
+    BOOL AddWarning(LPCTSTR szCustID, LPCTSTR szFrmCode, LPCTSTR szDate, LPCTSTR szContent, int nType);
+    BOOL DeleteWarning(int nType, LPCTSTR szFrmCode);
+
+    // Stock and cost ledger
+    BOOL UpdateProdCostPrice(LPCTSTR szProdID, LPCTSTR szProdItemID, double dCount, double dPrice,
+                             LPCTSTR szChangeType, LPCTSTR szBillCode, LPCTSTR szDate, LPCTSTR szRemark);
+    BOOL SetProdCostPrice(LPCTSTR szMainProdID, LPCTSTR szMainProdItemID);
+    BOOL InsertProdStock(LPCTSTR szProdID, LPCTSTR szProdItemID, LPCTSTR szChangeType, LPCTSTR szBillCode,
+                         LPCTSTR szDate, LPCTSTR szRemark, double dCount, double dPrice);
+    BOOL InsertProdStockEx(LPCTSTR szFileKey, LPCTSTR szProdID, LPCTSTR szProdItemID, double dCount, double dPrice,
+                           LPCTSTR szChangeType, LPCTSTR szBillCode, LPCTSTR szDate, LPCTSTR szRemark);
+    BOOL InsertProdPriceLog(LPCTSTR szProdID, LPCTSTR szProdItemID, LPCTSTR szKind, LPCTSTR szOldPrice,
+                            LPCTSTR szNewPrice, LPCTSTR szRemark);
+    BOOL DeleteProdCostByBill(LPCTSTR szProdID, LPCTSTR szProdItemID, LPCTSTR szChangeType, LPCTSTR szBillCode);
+
+    // Schema upgrade scripts
+    BOOL RegisterPluginDB();
+    BOOL UpgradeDBVersion(int nTargetVer, int nMode, int nCurVer = 0);
+
+    // Product templates and serials
+    BOOL GetCurSKUTemplate(CString& strSKUID, CString& strSKUVal);
+    BOOL SaveProdSKU(LPCTSTR szProdItemID, LPCTSTR szSKUText);
+    CString GetNewProdTypeSNO(LPCTSTR szParentID);
+
+    // The schema version the main program requires.
+    static constexpr int kRequiredDBVersion = 56;
+    // How long a statement waits for the other thread's transaction or for
+    // another process's lock on the file.
+    static constexpr std::chrono::milliseconds kBusyWait{10000};
+    // A shorter or longer wait; also given to the engine for file locks.
+    void SetBusyWait(std::chrono::milliseconds wait);
+
+    CString m_strDBPath;
+    CppSQLite3DB m_db;
+
+protected:
+    CDBAdapter();
+
+private:
+    // Products being costed on the current walk up the parts lists. Plain
+    // wide strings: pairs of CString would compare by address in C++20.
+    using PathSet = std::set<std::pair<std::wstring, std::wstring>>;
+
+    void AcquireConnection();
+    void AfterStatement();
+    void ReleaseConnection();
+    [[noreturn]] void LogAndRaise(LPCTSTR sql, const CppSQLite3Exception& e);
+    BOOL UpdateProdCostPriceOnPath(LPCTSTR szProdID, LPCTSTR szProdItemID, double dCount, double dPrice,
+                                   LPCTSTR szChangeType, LPCTSTR szBillCode, LPCTSTR szDate, LPCTSTR szRemark,
+                                   PathSet& path);
+    BOOL SetProdCostPriceOnPath(LPCTSTR szMainProdID, LPCTSTR szMainProdItemID, PathSet& path);
+    CString NextFreeBillCode(int nBillType, LPCTSTR szDate, int nForceClient, int& nSeriesFlag);
+    void RenewDatabaseIdentity();
+
+    std::recursive_timed_mutex m_lock;
+    // Set while the connection is inside a transaction: the thread that opened
+    // it holds one extra count of m_lock until it ends.
+    bool m_bTxnHeld = false;
+    std::chrono::milliseconds m_busyWait = kBusyWait;
+};

@@ -1,0 +1,176 @@
+// CDBAdapter: bill numbering (T_BillCode).
+#include "DBAdapter.h"
+
+#include "DBAdapterLog.h"
+#include "SqlEscape.h"
+#include "Util.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+struct BillKind {
+    LPCTSTR code;
+    LPCTSTR table;  // stored bills searched for a taken number, or nullptr
+    LPCTSTR column; // their number column
+    bool clientCode = true; // on a client machine ClientBillCode is searched too
+};
+
+// Indexed by the bill type index the callers pass.
+const BillKind kBillKinds[] = {
+    {L"XSD", L"T_Sale", L"BillCode"},
+    {L"QCXSD", L"T_Sale", L"BillCode"},
+    {L"JHD", L"T_Purchase", L"BillCode"},
+    {L"QCJHD", L"T_Purchase", L"BillCode"},
+    {L"SKD", L"T_ReceiptsMain", L"RecCode"},
+    {L"QCSKD", L"T_ReceiptsMain", L"RecCode"},
+    {L"FKD", L"T_ReceiptsMain", L"RecCode"},
+    {L"QCFKD", L"T_ReceiptsMain", L"RecCode"},
+    {L"SDTZ", nullptr, nullptr},
+    {L"JFTZ", nullptr, nullptr},
+    {L"PJLS", nullptr, nullptr},
+    {L"FWKK", nullptr, nullptr},
+    {L"FWJL", L"T_ReceiptsMain", L"RecCode"},
+    {L"FWSK", L"T_ReceiptsMain", L"RecCode"},
+    {L"DBD", nullptr, nullptr},
+    {L"CGDD", L"T_PurOrderMain", L"BillCode"},
+    {L"XSDD", L"T_SaleOrderMain", L"BillCode"},
+    {L"FXD", L"T_ProdRepBill", L"RepBillCode", false},
+    {L"BJD", nullptr, nullptr},
+};
+const BillKind kOtherKind = {L"OTD", nullptr, nullptr};
+
+const BillKind& KindOf(int nBillType)
+{
+    if (nBillType < 0 || nBillType >= static_cast<int>(_countof(kBillKinds))) return kOtherKind;
+    return kBillKinds[nBillType];
+}
+
+bool IsClientMachine() { return CUtil::GetMemoryValue(L"_ISCLIENT") == L"1"; }
+
+struct Series {
+    CString key;       // T_BillCode.BillType
+    CString suffix;    // after the sequence number
+    CString yearMonth; // six digits
+};
+
+Series SeriesOf(int nBillType, LPCTSTR szDate, int nForceClient)
+{
+    Series s;
+    s.key = KindOf(nBillType).code;
+    if (IsClientMachine() || nForceClient != 0) {
+        s.key = L"L" + s.key;
+        s.suffix = L"-" + CUtil::GetVelClientINIVal(L"SYSCONFIG", L"LASTLOGINUSERNO", L"");
+    }
+    CString strDate(szDate ? szDate : L"");
+    strDate.Remove(L'-');
+    s.yearMonth = strDate.GetLength() > 6 ? strDate.Left(6) : strDate;
+    return s;
+}
+
+} // namespace
+
+// The next number of the series without the taken-number check; empty when
+// the month row cannot be read or created.
+static CString PeekBillCode(CDBAdapter& db, const Series& s)
+{
+    const CString key = SqlEscape(s.key);
+    const CString ym = SqlEscape(s.yearMonth);
+    CString strPre;
+    int nNo = 0;
+    try {
+        CString sql;
+        sql.Format(L" SELECT * FROM T_BillCode WHERE BillType='%s' AND YearMonth='%s'  ORDER BY LastNO DESC LIMIT 1;",
+                   key, ym);
+        CppSQLite3Query q = db.ExecQuery(sql);
+        if (!q.eof()) {
+            nNo = q.getIntField(L"LastNO", 0) + 1;
+            strPre = q.getStringField(L"PreCode", L"");
+            q.finalize();
+            if (strPre.IsEmpty()) strPre = s.key;
+        } else {
+            q.finalize();
+            sql.Format(L"SELECT PreCode FROM T_BillCode WHERE BillType='%s' LIMIT 1;", key);
+            CppSQLite3Query qp = db.ExecQuery(sql);
+            if (!qp.eof()) strPre = qp.getStringField(0, L"");
+            qp.finalize();
+            if (strPre.IsEmpty()) strPre = s.key;
+            sql.Format(L"INSERT INTO T_BillCode(BillType,PreCode,YearMonth,LastNO) VALUES ('%s', '%s', '%s', %d) ; ", key,
+                       SqlEscape(strPre), ym, 0);
+            if (db.ExecDML(sql) < 0) return CString();
+            nNo = 1;
+        }
+    } catch (CppSQLite3Exception& e) {
+        vel::db::WriteDBLog(e.errorMessage());
+        return CString();
+    }
+    CString strCode;
+    strCode.Format(L"%s%s%04d%s", strPre, s.yearMonth, nNo, s.suffix);
+    return strCode;
+}
+
+static bool IsTaken(CDBAdapter& db, LPCTSTR table, LPCTSTR column, const CString& code)
+{
+    CString sql;
+    sql.Format(L"select count(1) from %s where %s = '%s';", table, column, SqlEscape(code));
+    return db.ExecForScalarInt(sql) > 0;
+}
+
+CString CDBAdapter::NextFreeBillCode(int nBillType, LPCTSTR szDate, int nForceClient, int& nSeriesFlag)
+{
+    auto hold = Lock();
+    const BillKind& kind = KindOf(nBillType);
+    const bool client = IsClientMachine();
+    nSeriesFlag = nForceClient;
+    for (;;) {
+        CString strCode = PeekBillCode(*this, SeriesOf(nBillType, szDate, nSeriesFlag));
+        if (strCode.IsEmpty() || kind.table == nullptr) return strCode;
+        const bool taken = IsTaken(*this, kind.table, kind.column, strCode) ||
+                           (client && kind.clientCode && IsTaken(*this, kind.table, L"ClientBillCode", strCode));
+        if (!taken) return strCode;
+        // A stored bill already has it: move the sequence on and ask again.
+        IncBillCodeNo(nBillType, szDate, 0);
+        nSeriesFlag = 0;
+    }
+}
+
+CString CDBAdapter::GetNewBillCode(int nBillType, LPCTSTR szDate, int nForceClient)
+{
+    int nFlag = 0;
+    return NextFreeBillCode(nBillType, szDate, nForceClient, nFlag);
+}
+
+int CDBAdapter::IncBillCodeNo(int nBillType, LPCTSTR szDate, int nForceClient)
+{
+    const Series s = SeriesOf(nBillType, szDate, nForceClient);
+    CString sql;
+    sql.Format(L"UPDATE T_BillCode SET LastNO=LastNO+1 WHERE BillType='%s' AND YearMonth='%s';", SqlEscape(s.key),
+               SqlEscape(s.yearMonth));
+    return ExecDML(sql);
+}
+
+CString CDBAdapter::TakeNewBillCode(int nBillType, LPCTSTR szDate, int nForceClient)
+{
+    auto hold = Lock();
+    sqlite3* h = m_db.getHandle();
+    // Inside the caller's transaction the number is consumed with it;
+    // otherwise an immediate transaction keeps other processes out between
+    // reading the sequence and moving it on.
+    const bool own = h != nullptr && sqlite3_get_autocommit(h) != 0;
+    if (own) ExecDML(L"BEGIN IMMEDIATE TRANSACTION;");
+    try {
+        int nFlag = 0;
+        CString strCode = NextFreeBillCode(nBillType, szDate, nForceClient, nFlag);
+        if (!strCode.IsEmpty()) IncBillCodeNo(nBillType, szDate, nFlag);
+        if (own) CommitTransaction();
+        return strCode;
+    } catch (CppSQLite3Exception&) {
+        if (own) {
+            try {
+                RollbackTransaction();
+            } catch (CppSQLite3Exception&) {
+            }
+        }
+        throw;
+    }
+}

@@ -1,0 +1,178 @@
+// The adapter's statements, scalar reads, failures, instance and the lock
+// that keeps two threads' transactions apart.
+#include "DBAdapterFixture.h"
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace vel::testing {
+namespace {
+
+class CoreTest : public DBAdapterTest {};
+
+TEST_F(CoreTest, ScalarTextIsTrimmedAndEmptyForNoRowOrNull)
+{
+    struct Case {
+        const wchar_t* sql;
+        const wchar_t* expected;
+    } cases[] = {
+        {L"SELECT '  abc  '", L"abc"},
+        {L"SELECT NULL", L""},
+        {L"SELECT SetVal FROM S_SysSetting WHERE SetType='none'", L""},
+        {L"SELECT 42", L"42"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(db().ExecForScalarStr(c.sql), c.expected) << CString(c.sql);
+}
+
+TEST_F(CoreTest, ScalarReadsAnswerNeutralValuesAndLogFailures)
+{
+    EXPECT_EQ(db().ExecForScalarInt(L"SELECT 7"), 7);
+    EXPECT_EQ(db().ExecForScalarInt(L"SELECT ID FROM T_Sale"), 0);
+    EXPECT_EQ(db().ExecForScalarInt(L"SELECT x FROM T_Missing"), 0);
+    EXPECT_EQ(db().ExecForScalarStr(L"SELECT y FROM T_Missing2"), L"");
+    const std::wstring log = LogText();
+    EXPECT_NE(log.find(L"ExecForScalarInt ERROE :no such table: T_Missing"), std::wstring::npos);
+    EXPECT_NE(log.find(L"ExecDML Error SQL:SELECT x FROM T_Missing\r\nError:no such table: T_Missing"),
+              std::wstring::npos);
+    EXPECT_NE(log.find(L"ExecDML Error SQL:SELECT y FROM T_Missing2"), std::wstring::npos);
+}
+
+TEST_F(CoreTest, FailingStatementIsLoggedAndRaisedSoTheCallerCanRollBack)
+{
+    db().BeginTransaction();
+    db().ExecDML(L"INSERT INTO T_Sale(BillCode) VALUES ('A')");
+    EXPECT_THROW(db().ExecDML(L"INSERT INTO T_Nowhere VALUES (1)"), CppSQLite3Exception);
+    db().RollbackTransaction();
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Sale"), 0);
+    EXPECT_THROW(db().ExecQuery(L"SELECT * FROM T_Nowhere2"), CppSQLite3Exception);
+    const std::wstring log = LogText();
+    EXPECT_NE(log.find(L"ExecDML Error SQL:INSERT INTO T_Nowhere VALUES (1)\r\nError:no such table: T_Nowhere"),
+              std::wstring::npos);
+    EXPECT_NE(log.find(L"ExecDML Error SQL:SELECT * FROM T_Nowhere2"), std::wstring::npos);
+    // The rollback succeeded and so wrote nothing.
+    EXPECT_EQ(log.find(L"ROLLBACK"), std::wstring::npos);
+}
+
+TEST_F(CoreTest, PasswordsOfAFailingStatementNeverReachTheLog)
+{
+    EXPECT_THROW(db().ExecDML(L"UPDATE T_User SET Password='s3cr''et' WHERE Nope='x'"), CppSQLite3Exception);
+    EXPECT_THROW(db().ExecDML(L"INSERT INTO T_User(UserName,PassWord,Bad) VALUES ('王','hunter2','y')"),
+                 CppSQLite3Exception);
+    const std::wstring log = LogText();
+    EXPECT_NE(log.find(L"UPDATE T_User SET Password='***' WHERE Nope='***'"), std::wstring::npos);
+    EXPECT_EQ(log.find(L"s3cr"), std::wstring::npos);
+    EXPECT_EQ(log.find(L"hunter2"), std::wstring::npos);
+    // Other statements are logged as they were.
+    EXPECT_THROW(db().ExecDML(L"UPDATE T_Sale SET Nope='kept'"), CppSQLite3Exception);
+    EXPECT_NE(LogText().find(L"Nope='kept'"), std::wstring::npos);
+}
+
+TEST_F(CoreTest, InstanceLifecycle)
+{
+    CDBAdapter::DestroyInstance();
+    CDBAdapter::DestroyInstance(); // without an instance: nothing happens
+    CDBAdapter* fresh = CDBAdapter::GetInstance();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(CDBAdapter::GetInstance(), fresh);
+    EXPECT_TRUE(fresh->m_strDBPath.IsEmpty());
+    EXPECT_THROW(fresh->ExecDML(L"SELECT 1"), CppSQLite3Exception);
+    m_db = fresh;
+}
+
+TEST_F(CoreTest, OpenFailureIsLoggedAndLaterStatementsRaise)
+{
+    CDBAdapter::DestroyInstance();
+    m_db = CDBAdapter::GetInstance();
+    m_db->OpenDB(Folder() + L"/no/such/folder/VelDB.db");
+    EXPECT_NE(LogText().find(L"CDBAdapter::GetInstance()失败,"), std::wstring::npos);
+    EXPECT_THROW(m_db->ExecDML(L"CREATE TABLE X(a)"), CppSQLite3Exception);
+}
+
+TEST_F(CoreTest, OpenSetsTheCacheAndTemporaryStore)
+{
+    EXPECT_EQ(Count(L"PRAGMA cache_size"), 8000000);
+    EXPECT_EQ(Count(L"PRAGMA temp_store"), 2); // MEMORY
+}
+
+// Another thread's statement must not land inside this thread's transaction:
+// when the transaction rolls back, the other thread's row stays.
+TEST_F(CoreTest, AnotherThreadsStatementWaitsForTheTransactionToEnd)
+{
+    std::atomic<bool> begun{false}, otherDone{false};
+    db().BeginTransaction();
+    db().ExecDML(L"INSERT INTO T_Sale(BillCode) VALUES ('mine')");
+    std::thread other([&] {
+        while (!begun) std::this_thread::yield();
+        CDBAdapter::GetInstance()->ExecDML(L"INSERT INTO T_Sale(BillCode) VALUES ('theirs')");
+        otherDone = true;
+    });
+    begun = true;
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(otherDone) << "the other thread ran inside this transaction";
+    db().RollbackTransaction();
+    other.join();
+    EXPECT_EQ(Scalar(L"SELECT group_concat(BillCode) FROM T_Sale"), L"theirs");
+}
+
+TEST_F(CoreTest, TransactionStatementsPassedAsTextHoldTheConnectionToo)
+{
+    std::atomic<bool> otherDone{false};
+    db().ExecDML(L" BEGIN  TRANSACTION ;");
+    db().ExecDML(L"INSERT INTO T_Sale(BillCode) VALUES ('mine')");
+    std::thread other([&] {
+        CDBAdapter::GetInstance()->ExecDML(L"INSERT INTO T_Sale(BillCode) VALUES ('theirs')");
+        otherDone = true;
+    });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(otherDone);
+    db().ExecDML(L" ROLLBACK TRANSACTION ;");
+    other.join();
+    EXPECT_EQ(Scalar(L"SELECT group_concat(BillCode) FROM T_Sale"), L"theirs");
+}
+
+TEST_F(CoreTest, WaitingForAnotherThreadIsBounded)
+{
+    db().SetBusyWait(100ms);
+    db().BeginTransaction();
+    int code = 0;
+    std::thread other([&] {
+        try {
+            CDBAdapter::GetInstance()->ExecDML(L"INSERT INTO T_Sale(BillCode) VALUES ('late')");
+        } catch (CppSQLite3Exception& e) {
+            code = e.errorCode();
+        }
+    });
+    other.join();
+    db().CommitTransaction();
+    EXPECT_EQ(code, SQLITE_BUSY);
+    // After the commit the connection is free again.
+    std::thread again([] { CDBAdapter::GetInstance()->ExecDML(L"INSERT INTO T_Sale(BillCode) VALUES ('ok')"); });
+    again.join();
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Sale"), 1);
+}
+
+TEST_F(CoreTest, WaitingForAnotherProcessesLockIsBounded)
+{
+    db().SetBusyWait(150ms);
+    CppSQLite3DB other;
+    other.open(Folder() + L"/VelDB.db");
+    other.execDML(L"BEGIN IMMEDIATE");
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        db().ExecDML(L"INSERT INTO T_Sale(BillCode) VALUES ('x')");
+        ADD_FAILURE() << "the write did not wait for the other connection";
+    } catch (CppSQLite3Exception& e) {
+        EXPECT_EQ(e.errorCode(), SQLITE_BUSY);
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
+    other.execDML(L"COMMIT");
+    EXPECT_EQ(db().ExecDML(L"INSERT INTO T_Sale(BillCode) VALUES ('y')"), 1);
+}
+
+} // namespace
+} // namespace vel::testing

@@ -1,0 +1,33 @@
+// A program folder with an open adapter on a fresh VelDB.db, for the tests of
+// the database adapter.
+#pragma once
+
+#include "DBAdapter.h"
+#include "VelTest.h"
+
+#include <string>
+#include <vector>
+
+namespace vel::testing {
+
+class DBAdapterTest : public ProgramFolderTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    CDBAdapter& db() { return *m_db; }
+    // Runs statements straight on the connection.
+    void Exec(const wchar_t* sql);
+    CString Scalar(const wchar_t* sql);
+    int Count(const wchar_t* sql);
+    // Sets a process-wide value for this test; every key set is emptied again
+    // afterwards.
+    void SetValue(const wchar_t* key, const wchar_t* value);
+    // Everything the log has received in this test.
+    std::wstring LogText() const;
+
+    CDBAdapter* m_db = nullptr;
+    std::vector<CString> m_valuesSet;
+};
+
+} // namespace vel::testing
