@@ -4,6 +4,7 @@
 
 #include "Util.h"
 
+#include <atomic>
 #include <set>
 #include <thread>
 #include <vector>
@@ -121,9 +122,10 @@ TEST_F(BillCodeTest, TakingNumbersFromTwoThreadsNeverGivesOneTwice)
 TEST_F(BillCodeTest, SavesFromTwoThreadsGetDifferentNumbers)
 {
     constexpr int kPerThread = 40;
-    auto save = [](int) {
+    std::atomic<int> failures{0};
+    auto save = [&](int) {
         CDBAdapter* a = CDBAdapter::GetInstance();
-        for (int i = 0; i < kPerThread; ++i) {
+        for (int i = 0; i < kPerThread; ++i) try {
             a->BeginTransaction();
             CString code = a->GetNewBillCode(0, L"2014-09-06", 0);
             CString sql;
@@ -131,11 +133,14 @@ TEST_F(BillCodeTest, SavesFromTwoThreadsGetDifferentNumbers)
             a->ExecDML(sql);
             a->IncBillCodeNo(0, L"2014-09-06", 0);
             a->CommitTransaction();
+        } catch (CppSQLite3Exception&) {
+            ++failures; // e.g. a transaction begun inside the other thread's
         }
     };
     std::thread a(save, 0), b(save, 1);
     a.join();
     b.join();
+    EXPECT_EQ(failures, 0);
     EXPECT_EQ(Count(L"SELECT COUNT(DISTINCT BillCode) FROM T_Sale"), 2 * kPerThread);
 }
 

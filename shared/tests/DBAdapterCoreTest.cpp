@@ -108,7 +108,10 @@ TEST_F(CoreTest, AnotherThreadsStatementWaitsForTheTransactionToEnd)
     db().ExecDML(L"INSERT INTO T_Sale(BillCode) VALUES ('mine')");
     std::thread other([&] {
         while (!begun) std::this_thread::yield();
-        CDBAdapter::GetInstance()->ExecDML(L"INSERT INTO T_Sale(BillCode) VALUES ('theirs')");
+        try {
+            CDBAdapter::GetInstance()->ExecDML(L"INSERT INTO T_Sale(BillCode) VALUES ('theirs')");
+        } catch (CppSQLite3Exception&) {
+        }
         otherDone = true;
     });
     begun = true;
@@ -125,7 +128,10 @@ TEST_F(CoreTest, TransactionStatementsPassedAsTextHoldTheConnectionToo)
     db().ExecDML(L" BEGIN  TRANSACTION ;");
     db().ExecDML(L"INSERT INTO T_Sale(BillCode) VALUES ('mine')");
     std::thread other([&] {
-        CDBAdapter::GetInstance()->ExecDML(L"INSERT INTO T_Sale(BillCode) VALUES ('theirs')");
+        try {
+            CDBAdapter::GetInstance()->ExecDML(L"INSERT INTO T_Sale(BillCode) VALUES ('theirs')");
+        } catch (CppSQLite3Exception&) {
+        }
         otherDone = true;
     });
     std::this_thread::sleep_for(50ms);
@@ -151,7 +157,12 @@ TEST_F(CoreTest, WaitingForAnotherThreadIsBounded)
     db().CommitTransaction();
     EXPECT_EQ(code, SQLITE_BUSY);
     // After the commit the connection is free again.
-    std::thread again([] { CDBAdapter::GetInstance()->ExecDML(L"INSERT INTO T_Sale(BillCode) VALUES ('ok')"); });
+    std::thread again([] {
+        try {
+            CDBAdapter::GetInstance()->ExecDML(L"INSERT INTO T_Sale(BillCode) VALUES ('ok')");
+        } catch (CppSQLite3Exception&) {
+        }
+    });
     again.join();
     EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Sale"), 1);
 }

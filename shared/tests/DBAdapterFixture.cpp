@@ -1,10 +1,27 @@
 #include "DBAdapterFixture.h"
 
+#include "SqlEscape.h"
 #include "Util.h"
 
 #include <filesystem>
 
 namespace vel::testing {
+
+void WriteScriptFile(const std::string& path, std::initializer_list<ScriptRow> rows)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    CppSQLite3DB f;
+    f.open(CString(path));
+    f.execDML(L"CREATE TABLE VelUpdate(ID INTEGER, Version INTEGER, DoScript TEXT, SriptType TEXT, "
+              L"Condition TEXT, CheckVal TEXT)");
+    for (const ScriptRow& r : rows) {
+        CString sql;
+        sql.Format(L"INSERT INTO VelUpdate VALUES (%d,%d,'%s','%s','%s','%s')", r.id, r.version, SqlEscape(r.script),
+                   SqlEscape(r.kind), SqlEscape(r.condition), SqlEscape(r.checkVal));
+        f.execDML(sql);
+    }
+    f.close();
+}
 
 void DBAdapterTest::SetUp()
 {

@@ -5,10 +5,23 @@
 #include "DBAdapter.h"
 #include "VelTest.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 namespace vel::testing {
+
+// One row of a script file (pluginreg\*.db, plugindb\<version>.db).
+struct ScriptRow {
+    int id;
+    int version;
+    const wchar_t* script;
+    const wchar_t* kind = L"";
+    const wchar_t* condition = L"";
+    const wchar_t* checkVal = L"";
+};
+// Writes a script file with its table VelUpdate; folders are made as needed.
+void WriteScriptFile(const std::string& path, std::initializer_list<ScriptRow> rows);
 
 class DBAdapterTest : public ProgramFolderTest {
 protected:

@@ -1,8 +1,6 @@
 // Bringing the database up at the main program's start.
-#include "DBAdapter.h"
-#include "SqlEscape.h"
+#include "DBAdapterFixture.h"
 #include "Util.h"
-#include "VelTest.h"
 
 #include <filesystem>
 #include <string>
@@ -23,21 +21,6 @@ protected:
         ProgramFolderTest::TearDown();
     }
     CDBAdapter& db() { return *CDBAdapter::GetInstance(); }
-    void WriteScript(const std::string& relative, const std::vector<std::pair<int, std::wstring>>& rows)
-    {
-        fs::create_directories(fs::path(Path(relative)).parent_path());
-        CppSQLite3DB f;
-        f.open(CString(Path(relative)));
-        f.execDML(L"CREATE TABLE VelUpdate(ID INTEGER, Version INTEGER, DoScript TEXT, SriptType TEXT, "
-                  L"Condition TEXT, CheckVal TEXT)");
-        int id = 0;
-        for (const auto& [version, script] : rows) {
-            CString sql;
-            sql.Format(L"INSERT INTO VelUpdate VALUES (%d,%d,'%s','','','')", ++id, version, SqlEscape(script.c_str()));
-            f.execDML(sql);
-        }
-        f.close();
-    }
 };
 
 TEST_F(StartupTest, ANewDatabaseIsCreatedWithItsIdentity)
@@ -67,10 +50,11 @@ TEST_F(StartupTest, AnOldDatabaseIsUpgradedBeforeTheRepairsRun)
         db().CloseDB();
         CDBAdapter::DestroyInstance();
     }
-    WriteScript("plugindb/56.db", {{49, L"CREATE TABLE U_Old(a)"},
-                                   {53, L"ALTER TABLE T_Sale ADD COLUMN UpgradeMark TEXT"},
-                                   {56, L"INSERT INTO S_SysSetting(SetType,SetVal) VALUES ('UPGRADED','yes')"}});
-    WriteScript("pluginreg/app.db", {{1, L"INSERT INTO S_SysSetting(SetType,SetVal) VALUES ('APPREG','1')"}});
+    WriteScriptFile(Path("plugindb/56.db"),
+                    {{1, 49, L"CREATE TABLE U_Old(a)"},
+                     {2, 53, L"ALTER TABLE T_Sale ADD COLUMN UpgradeMark TEXT"},
+                     {3, 56, L"INSERT INTO S_SysSetting(SetType,SetVal) VALUES ('UPGRADED','yes')"}});
+    WriteScriptFile(Path("pluginreg/app.db"), {{1, 1, L"INSERT INTO S_SysSetting(SetType,SetVal) VALUES ('APPREG','1')"}});
     CString versionAtRepairs;
     CDBStartupHooks hooks;
     hooks.runRepairs = [&] { versionAtRepairs = CDBAdapter::GetInstance()->GetSysSetting(L"APPDBCURVER", L""); };

@@ -1,7 +1,6 @@
 // Registration scripts and version scripts.
 #include "DBAdapterFixture.h"
 
-#include "SqlEscape.h"
 #include "Util.h"
 
 #include <filesystem>
@@ -11,31 +10,11 @@ namespace fs = std::filesystem;
 namespace vel::testing {
 namespace {
 
-struct Row {
-    int id;
-    int version;
-    const wchar_t* script;
-    const wchar_t* kind;
-    const wchar_t* condition;
-    const wchar_t* checkVal;
-};
-
 class UpgradeTest : public DBAdapterTest {
 protected:
-    void WriteScript(const std::string& relative, std::initializer_list<Row> rows)
+    void WriteScript(const std::string& relative, std::initializer_list<ScriptRow> rows)
     {
-        fs::create_directories(fs::path(Path(relative)).parent_path());
-        CppSQLite3DB f;
-        f.open(CString(Path(relative)));
-        f.execDML(L"CREATE TABLE VelUpdate(ID INTEGER, Version INTEGER, DoScript TEXT, SriptType TEXT, "
-                  L"Condition TEXT, CheckVal TEXT)");
-        for (const Row& r : rows) {
-            CString sql;
-            sql.Format(L"INSERT INTO VelUpdate VALUES (%d,%d,'%s','%s','%s','%s')", r.id, r.version,
-                       SqlEscape(r.script), SqlEscape(r.kind), SqlEscape(r.condition), SqlEscape(r.checkVal));
-            f.execDML(sql);
-        }
-        f.close();
+        WriteScriptFile(Path(relative), rows);
     }
     bool Has(const wchar_t* table)
     {
