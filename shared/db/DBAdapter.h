@@ -88,7 +88,6 @@ public:
     CString GetSysSetting(LPCTSTR szKey, LPCTSTR szDefault);
     CString GetDefaultReport(LPCTSTR szBillKind);
     BOOL SaveDefaultReport(LPCTSTR szBillKind, LPCTSTR szReportName);
-    BOOL GetCurCloudUser(CString& strUser, CString& strPassword);
     BOOL WriteOperateLog(LPCTSTR szModule, LPCTSTR szFunc, LPCTSTR szType, LPCTSTR szRemark);
     BOOL AddWarning(LPCTSTR szCustID, LPCTSTR szFrmCode, LPCTSTR szDate, LPCTSTR szContent, int nType);
     BOOL DeleteWarning(int nType, LPCTSTR szFrmCode);
@@ -143,6 +142,9 @@ private:
     BOOL SetProdCostPriceOnPath(LPCTSTR szMainProdID, LPCTSTR szMainProdItemID, PathSet& path);
     CString NextFreeBillCode(int nBillType, LPCTSTR szDate, int nForceClient, int& nSeriesFlag);
     void RenewDatabaseIdentity();
+    void CurrentUser(int& nUserID, CString& strUserName);
+    // A fresh database identity: 32 lower-case hexadecimal digits.
+    CString NewDatabaseIdentity();
 
     std::recursive_timed_mutex m_lock;
     // Set while the connection is inside a transaction: the thread that opened

@@ -1,7 +1,11 @@
 #include "DBAdapterLog.h"
 
-#include "DebugOut.h"
 #include "SuperLog.h"
+
+#if __has_include("DebugOut.h")
+#include "DebugOut.h"
+#define VEL_DB_DEBUG_OUTPUT 1
+#endif
 
 namespace vel::db {
 
@@ -41,7 +45,9 @@ void WriteSqlError(LPCTSTR sql, LPCTSTR message)
 {
     CString strLog;
     strLog.Format(L"ExecDML Error SQL:%s\r\nError:%s", SqlForLog(sql), message ? message : L"");
+#ifdef VEL_DB_DEBUG_OUTPUT
     OutputDebugStringW(strLog);
+#endif
     WriteDBLog(strLog);
 }
 

@@ -3,8 +3,6 @@
 #include "DBAdapter.h"
 
 #include "DBAdapterLog.h"
-#include "Encode.h"
-#include "JsonHelper.h"
 #include "SqlEscape.h"
 #include "Util.h"
 
@@ -72,20 +70,19 @@ BOOL CDBAdapter::SaveDefaultReport(LPCTSTR szBillKind, LPCTSTR szReportName)
     return SaveSysSetting(CString(L"DEFTRPT_") + (szBillKind ? szBillKind : L""), szReportName);
 }
 
-BOOL CDBAdapter::GetCurCloudUser(CString& strUser, CString& strPassword)
+// The operator stored as CurLogin (1 when none) and the name of that user
+// ("老板" when the row is missing).
+void CDBAdapter::CurrentUser(int& nUserID, CString& strUserName)
 {
-    try {
-        Json::Value rows = CJsonHelper::Query2JsonVal(ExecQuery(L"select * from t_CloudUser where IsCurrent=1;"));
-        if (!rows.isArray() || rows.empty()) return FALSE;
-        const Json::Value& row = rows[0];
-        strUser = CString(row.get("UserName", "").asString());
-        if (!strUser.IsEmpty()) strUser.MakeLower();
-        const CString strCoded(row.get("Password", "").asString());
-        strPassword = CEncode::DecodeBase64(strCoded, strCoded.GetLength());
-        return strUser.IsEmpty() ? FALSE : TRUE;
-    } catch (...) {
-        return FALSE;
-    }
+    auto hold = Lock();
+    CppSQLite3Query q = ExecQuery(L"SELECT SetVal FROM S_SysSetting WHERE SetType='CurLogin';");
+    nUserID = q.eof() ? 1 : q.getIntField(0, 0);
+    q.finalize();
+    CString sql;
+    sql.Format(L"SELECT UserName FROM T_User WHERE ID=%d;", nUserID);
+    q = ExecQuery(sql);
+    strUserName = q.eof() ? CString(L"老板") : q.getStringField(0, L"");
+    q.finalize();
 }
 
 BOOL CDBAdapter::WriteOperateLog(LPCTSTR szModule, LPCTSTR szFunc, LPCTSTR szType, LPCTSTR szRemark)
@@ -93,10 +90,7 @@ BOOL CDBAdapter::WriteOperateLog(LPCTSTR szModule, LPCTSTR szFunc, LPCTSTR szTyp
     const CString strNow = CUtil::GetCurDateTimeString(TRUE);
     int nUserID = 1;
     CString strUserName;
-    {
-        auto hold = Lock();
-        CUtil::GetCurrentUser(m_db, nUserID, strUserName);
-    }
+    CurrentUser(nUserID, strUserName);
     CString sql;
     sql.Format(L"INSERT INTO T_Log(ModelName,FuncName,OperateType, OperateDate,OperateRemark,UserID,UserName, "
                L"IsDeleted,CreateDate) VALUES  ('%s','%s','%s', '%s','%s',%d,'%s', %d,'%s');",

@@ -27,7 +27,7 @@ BOOL CDBAdapter::StartUpDatabase(const CDBStartupHooks& hooks)
         InitDBTables();
 
         CString strID = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"CLTDBVER", L"0");
-        if (strID.IsEmpty()) strID = CUtil::GetMiliSecondTime();
+        if (strID.IsEmpty()) strID = NewDatabaseIdentity();
         CUtil::SetVelClientINIVal(L"SYSCONFIG", L"CLTDBVER", strID);
         CUtil::CreateMemoryMapping(L"CLTDBVER", strID);
 

@@ -171,9 +171,15 @@ BOOL CDBAdapter::RegisterPluginDB()
     return TRUE;
 }
 
+CString CDBAdapter::NewDatabaseIdentity()
+{
+    // The engine's own random source gives the 128 bits of a new identifier.
+    return ExecForScalarStr(L"SELECT lower(hex(randomblob(16)));");
+}
+
 void CDBAdapter::RenewDatabaseIdentity()
 {
-    const CString strID = CUtil::GetMiliSecondTime();
+    const CString strID = NewDatabaseIdentity();
     SaveSysSetting(L"CLTDBVER", strID);
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"CLTDBVER", strID);
     CUtil::CreateMemoryMapping(L"CLTDBVER", strID);
