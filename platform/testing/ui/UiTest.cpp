@@ -46,6 +46,10 @@ void Guard()
         ADD_FAILURE() << "modal dialog without a scripted answer";
         d->EndDialog(IDCANCEL);
     });
+    vel::ui::SetMenuHook([](HMENU, QWidget*) -> UINT {
+        ADD_FAILURE() << "pop-up menu without a scripted answer";
+        return 0;
+    });
 }
 
 QWidget* g_lastUnder = nullptr;
@@ -81,6 +85,7 @@ void UiTest::TearDown()
     g_lastUnder = nullptr;
     vel::ui::SetMessageBoxAnswer(nullptr);
     vel::ui::SetModalHook(nullptr);
+    vel::ui::SetMenuHook(nullptr);
 }
 
 void Pump(int ms)
@@ -275,6 +280,15 @@ ScriptedAnswers::ScriptedAnswers()
         m_dialogs.pop_front();
         action(d);
     });
+    vel::ui::SetMenuHook([this](HMENU menu, QWidget* shown) -> UINT {
+        if (m_menus.empty()) {
+            ADD_FAILURE() << "pop-up menu without a scripted answer";
+            return 0;
+        }
+        auto action = std::move(m_menus.front());
+        m_menus.pop_front();
+        return action(menu, shown);
+    });
 }
 
 ScriptedAnswers::~ScriptedAnswers()
@@ -293,6 +307,17 @@ ScriptedAnswers& ScriptedAnswers::Dialog(std::function<void(CDialog*)> action)
 {
     m_dialogs.push_back(std::move(action));
     return *this;
+}
+
+ScriptedAnswers& ScriptedAnswers::Menu(std::function<UINT(HMENU, QWidget*)> action)
+{
+    m_menus.push_back(std::move(action));
+    return *this;
+}
+
+ScriptedAnswers& ScriptedAnswers::Menu(UINT command)
+{
+    return Menu([command](HMENU, QWidget*) { return command; });
 }
 
 ScriptedAnswers& ScriptedAnswers::Dialog(int result)

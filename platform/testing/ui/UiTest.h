@@ -12,6 +12,7 @@
 #include "AfxWin.h"
 
 class QImage;
+class QWidget;
 
 namespace vel::testing {
 
@@ -61,13 +62,18 @@ public:
     // click, then EndDialog); no action ends it with the given result.
     ScriptedAnswers& Dialog(std::function<void(CDialog*)> action);
     ScriptedAnswers& Dialog(int result);
+    // The next pop-up menu: the action sees the shown menu and returns the
+    // command to choose (0 for none).
+    ScriptedAnswers& Menu(std::function<UINT(HMENU, QWidget*)> action);
+    ScriptedAnswers& Menu(UINT command);
     // Texts of the message boxes shown so far.
     const std::vector<CString>& MessageTexts() const { return m_texts; }
-    size_t Pending() const { return m_boxes.size() + m_dialogs.size(); }
+    size_t Pending() const { return m_boxes.size() + m_dialogs.size() + m_menus.size(); }
 
 private:
     std::deque<int> m_boxes;
     std::deque<std::function<void(CDialog*)>> m_dialogs;
+    std::deque<std::function<UINT(HMENU, QWidget*)>> m_menus;
     std::vector<CString> m_texts;
 };
 

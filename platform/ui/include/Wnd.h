@@ -33,6 +33,14 @@ public:
     // else a wrapper kept until the window is destroyed. Null for no window.
     static CWnd* FromHandle(HWND hWnd);
     static CWnd* FromHandlePermanent(HWND hWnd);
+    // FromHandle for a control class: the window's own object when it is a T,
+    // else a T wrapper kept until the window is destroyed.
+    template <class T> static T* FromHandleAs(HWND hWnd)
+    {
+        return static_cast<T*>(FromHandleTyped(hWnd, [] () -> CWnd* { return new T; },
+                                               [](CWnd* w) { return dynamic_cast<T*>(w) != nullptr; }));
+    }
+    static CWnd* FromHandleTyped(HWND hWnd, CWnd* (*make)(), bool (*is)(CWnd*));
     BOOL Attach(HWND hWnd);
     HWND Detach();
     // Takes over an existing window: its messages reach this object first,

@@ -140,9 +140,29 @@ void LeaveOthers(HWND now)
     }
 }
 
+// Qt offers an input event that a widget ignored to its parents (as a copy
+// with the same time stamp); a window gets its mouse message once, and its
+// parents none.
+struct InputStamp {
+    QEvent::Type type = QEvent::None;
+    quint64 time = 0;
+    QPointF global;
+    bool operator==(const InputStamp& o) const { return type == o.type && time == o.time && global == o.global; }
+};
+InputStamp g_lastInput;
+
+bool AlreadyDelivered(const QSinglePointEvent* e)
+{
+    const InputStamp now{e->type(), e->timestamp(), e->globalPosition()};
+    if (now == g_lastInput) return true;
+    g_lastInput = now;
+    return false;
+}
+
 bool MouseEvent(HWND h, QEvent* e)
 {
     auto* me = static_cast<QMouseEvent*>(e);
+    if (AlreadyDelivered(me)) return true;
     const QPoint global = me->globalPosition().toPoint();
     SetLastCursorPos(POINT{global.x(), global.y()});
 
@@ -294,6 +314,7 @@ bool Bridge::eventFilter(QObject* o, QEvent* e)
         return MouseEvent(h, e);
     case QEvent::Wheel: {
         auto* we = static_cast<QWheelEvent*>(e);
+        if (AlreadyDelivered(we)) return true;
         const QPoint g = we->globalPosition().toPoint();
         const int delta = we->angleDelta().y();
         const WPARAM wp = MAKEWPARAM(KeyFlags(we->modifiers(), we->buttons()), static_cast<WORD>(static_cast<short>(delta)));

@@ -11,6 +11,8 @@ void RegisterControlClasses()
     RegisterStaticClass();
     RegisterComboBoxClass();
     RegisterListBoxClass();
+    RegisterListViewClasses();
+    RegisterDateTimeClass();
 }
 
 DWORD StyleOf(HWND h) { return static_cast<DWORD>(GetWindowLongPtr(h, GWL_STYLE)); }

@@ -173,8 +173,9 @@ void DestroyRecord(HWND h)
     delete w->hoverTimer;
     w->hoverTimer = nullptr;
     if (w->region) ::DeleteObject(w->region);
-    QWidget* q = w->widget;
-    CWnd* temp = w->tempWnd;
+    QWidget* q = w->ownsWidget ? w->widget.data() : nullptr;
+    std::vector<CWnd*> temps = w->oldTemps;
+    if (w->tempWnd) temps.push_back(w->tempWnd);
     std::unique_ptr<Window> owned;
     {
         std::lock_guard<std::mutex> lock(g_tableMutex);
@@ -184,7 +185,7 @@ void DestroyRecord(HWND h)
         owned = std::move(it->second);
         g_windows.erase(it);
     }
-    if (temp) {
+    for (CWnd* temp : temps) {
         temp->m_hWnd = nullptr;
         delete temp;
     }
@@ -1037,3 +1038,38 @@ HWND vel::ui::WidgetWindow(const QObject* o)
         if (HWND h = HandleOfWidget(o)) return h;
     return nullptr;
 }
+
+namespace vel::ui {
+
+HWND AdoptWidget(QWidget* q, HWND parent, LPCTSTR className, UINT id)
+{
+    EnsureBuiltinClasses();
+    const WindowClass* cls = FindClass(className);
+    if (!cls || !q || !Lookup(parent)) return nullptr;
+    auto rec = std::make_unique<Window>();
+    Window* w = rec.get();
+    HWND h;
+    {
+        std::lock_guard<std::mutex> lock(g_tableMutex);
+        h = reinterpret_cast<HWND>(g_nextHandle);
+        g_nextHandle += 4;
+        w->handle = h;
+        g_windows.emplace(h, std::move(rec));
+    }
+    w->cls = cls;
+    w->proc = cls->proc;
+    w->style = WS_CHILD;
+    w->parent = parent;
+    w->id = id;
+    w->widget = q;
+    w->ownsWidget = false;
+    w->created = true;
+    w->lastSize = q->size();
+    w->lastPos = q->pos();
+    q->setMouseTracking(true);
+    MapWidget(q, h);
+    InstallBridge(h, q);
+    return h;
+}
+
+} // namespace vel::ui

@@ -46,6 +46,7 @@ struct Window {
     WNDPROC proc = nullptr;
     CWnd* wnd = nullptr;       // attached by creation or subclassing
     CWnd* tempWnd = nullptr;   // made by CWnd::FromHandle for an unattached window
+    std::vector<CWnd*> oldTemps; // earlier wrappers of another class
     HWND parent = nullptr;     // child windows
     HWND owner = nullptr;      // top-level windows
     UINT id = 0;
@@ -62,6 +63,7 @@ struct Window {
     QSize lastSize{-1, -1};
     QPoint lastPos{INT32_MIN, INT32_MIN};
     UINT defId = IDOK;
+    bool ownsWidget = true;  // false for widgets adopted from a control
     // Mouse tracking
     DWORD trackFlags = 0;
     UINT hoverTime = 400;
@@ -102,6 +104,8 @@ void MapWidget(const QObject* o, HWND h);
 void UnmapWidget(const QObject* o);
 // The next CreateWindowEx of this thread attaches the window to wnd.
 void SetPendingWnd(CWnd* wnd);
+// Makes a window of a widget that a control already owns (a list's header).
+HWND AdoptWidget(QWidget* q, HWND parent, LPCTSTR className, UINT id);
 // The focus window is going away: no WM_KILLFOCUS any more.
 void ForgetFocus(HWND h);
 
@@ -153,6 +157,8 @@ bool EraseBackground(HWND h, HDC dc);
 void ApplyFont(HWND h);
 void StartCaptionDrag(HWND h);
 void RaiseWidget(QWidget* q);
+bool MenuDrawItem(LPDRAWITEMSTRUCT dis);
+bool MenuMeasureItem(LPMEASUREITEMSTRUCT mis);
 
 // Shared helpers.
 QString ToQ(LPCTSTR s);

@@ -89,6 +89,19 @@ CWnd* CWnd::FromHandle(HWND h)
     return w->tempWnd;
 }
 
+CWnd* CWnd::FromHandleTyped(HWND h, CWnd* (*make)(), bool (*is)(CWnd*))
+{
+    Window* w = Lookup(h);
+    if (!w) return nullptr;
+    if (w->wnd && is(w->wnd)) return w->wnd;
+    if (w->tempWnd && is(w->tempWnd)) return w->tempWnd;
+    if (w->tempWnd) w->oldTemps.push_back(w->tempWnd);
+    w->tempWnd = make();
+    w->tempWnd->m_hWnd = h;
+    w->tempWnd->m_bTemporary = true;
+    return w->tempWnd;
+}
+
 CWnd* CWnd::FromHandlePermanent(HWND h)
 {
     Window* w = Lookup(h);
@@ -408,8 +421,15 @@ void CWnd::OnSysKeyDown(UINT, UINT, UINT) { Default(); }
 void CWnd::OnSysKeyUp(UINT, UINT, UINT) { Default(); }
 void CWnd::OnTimer(UINT_PTR) { Default(); }
 void CWnd::OnClose() { Default(); }
-void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT) { Default(); }
-void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT) { Default(); }
+// Owner-drawn menu items belong to their menu object.
+void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT dis)
+{
+    if (!MenuDrawItem(dis)) Default();
+}
+void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT mis)
+{
+    if (!MenuMeasureItem(mis)) Default();
+}
 HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return reinterpret_cast<HBRUSH>(Default()); }
 void CWnd::OnGetMinMaxInfo(MINMAXINFO*) { Default(); }
 LRESULT CWnd::OnNcHitTest(CPoint) { return Default(); }
