@@ -112,7 +112,10 @@ void CDBAdapter::LogAndRaise(LPCTSTR sql, const CppSQLite3Exception& e)
     throw e;
 }
 
-int CDBAdapter::BeginTransaction() { return ExecDML(L" BEGIN  TRANSACTION ;"); }
+// Immediate: the write lock is taken at the start, so a transaction waits
+// (bounded) for another process's writer instead of failing halfway through
+// when both would read first and write later.
+int CDBAdapter::BeginTransaction() { return ExecDML(L" BEGIN IMMEDIATE TRANSACTION ;"); }
 
 int CDBAdapter::CommitTransaction() { return ExecDML(L" COMMIT  TRANSACTION; "); }
 

@@ -157,7 +157,7 @@ CString CDBAdapter::TakeNewBillCode(int nBillType, LPCTSTR szDate, int nForceCli
     // otherwise an immediate transaction keeps other processes out between
     // reading the sequence and moving it on.
     const bool own = h != nullptr && sqlite3_get_autocommit(h) != 0;
-    if (own) ExecDML(L"BEGIN IMMEDIATE TRANSACTION;");
+    if (own) BeginTransaction();
     try {
         int nFlag = 0;
         CString strCode = NextFreeBillCode(nBillType, szDate, nForceClient, nFlag);

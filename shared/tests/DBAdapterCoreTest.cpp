@@ -185,5 +185,60 @@ TEST_F(CoreTest, WaitingForAnotherProcessesLockIsBounded)
     EXPECT_EQ(db().ExecDML(L"INSERT INTO T_Sale(BillCode) VALUES ('y')"), 1);
 }
 
+// Another process writes while this one saves: the save waits for it instead
+// of failing when both would read first and write later.
+TEST_F(CoreTest, ATransactionWaitsForAnotherProcessesWriter)
+{
+    CppSQLite3DB other;
+    other.open(Folder() + L"/VelDB.db");
+    other.setBusyTimeout(5000);
+    other.execDML(L"BEGIN IMMEDIATE");
+    other.execDML(L"INSERT INTO T_Sale(BillCode) VALUES ('other')");
+    std::atomic<int> failures{0};
+    std::thread save([&] {
+        CDBAdapter* a = CDBAdapter::GetInstance();
+        try {
+            a->BeginTransaction();
+            CString n = a->ExecForScalarStr(L"SELECT COUNT(*) FROM T_Sale");
+            a->ExecDML(CString(L"INSERT INTO T_Sale(BillCode) VALUES ('mine after ") + n + L"')");
+            a->CommitTransaction();
+        } catch (CppSQLite3Exception&) {
+            ++failures;
+            try {
+                a->RollbackTransaction();
+            } catch (CppSQLite3Exception&) {
+            }
+        }
+    });
+    std::this_thread::sleep_for(100ms);
+    other.execDML(L"COMMIT");
+    save.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(Scalar(L"SELECT group_concat(BillCode) FROM (SELECT BillCode FROM T_Sale ORDER BY rowid)"),
+              L"other,mine after 1");
+}
+
+// Another process took a number and has not committed yet: taking one here
+// waits for it and gets the next.
+TEST_F(CoreTest, TakingABillNumberWaitsForAnotherProcess)
+{
+    EXPECT_EQ(db().GetNewBillCode(0, L"2014-09-06", 0), L"XSD2014090001");
+    CppSQLite3DB other;
+    other.open(Folder() + L"/VelDB.db");
+    other.execDML(L"BEGIN IMMEDIATE");
+    other.execDML(L"UPDATE T_BillCode SET LastNO=LastNO+1 WHERE BillType='XSD'");
+    CString taken;
+    std::thread take([&] {
+        try {
+            taken = CDBAdapter::GetInstance()->TakeNewBillCode(0, L"2014-09-06", 0);
+        } catch (CppSQLite3Exception&) {
+        }
+    });
+    std::this_thread::sleep_for(100ms);
+    other.execDML(L"COMMIT");
+    take.join();
+    EXPECT_EQ(taken, L"XSD2014090002");
+}
+
 } // namespace
 } // namespace vel::testing
