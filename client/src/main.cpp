@@ -1,7 +1,9 @@
-// VelClient: the main program. For now it opens the shop's database in the
-// program folder and stops cleanly; the main window comes with the shell.
+// VelClient: the main program. The main window comes with the shell; until
+// then it brings the shop's database in the program folder up to date (the
+// start-up steps of the database) and stops cleanly.
 #include "afx.h"
-#include "CppSQLite3U.h"
+#include "DBAdapter.h"
+#include "SuperLog.h"
 
 #include <clocale>
 #include <cstdio>
@@ -10,15 +12,11 @@ int main(int /*argc*/, char** /*argv*/)
 {
     std::setlocale(LC_ALL, "C.UTF-8");
     const CString dbPath = vel::GetProgramFolder() + L"/VelDB.db";
-    CppSQLite3DB db;
-    try {
-        db.open(dbPath);
-        std::printf("VelClient: database %s opened\n", dbPath.ToUtf8().c_str());
-        db.close();
-    } catch (const CppSQLite3Exception& e) {
-        std::fprintf(stderr, "VelClient: cannot open %s: %s\n", dbPath.ToUtf8().c_str(),
-                     CString(e.errorMessage()).ToUtf8().c_str());
-        return 1;
-    }
-    return 0;
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    const BOOL ok = db->StartUpDatabase();
+    if (ok) std::printf("VelClient: database %s ready\n", dbPath.ToUtf8().c_str());
+    else std::fprintf(stderr, "VelClient: database %s could not be brought up (see log1.txt)\n", dbPath.ToUtf8().c_str());
+    CDBAdapter::DestroyInstance();
+    CSuperLog::WriteLogToFile();
+    return ok ? 0 : 1;
 }
