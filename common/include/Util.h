@@ -75,6 +75,18 @@ public:
     static int IsValidChar(char ch);
     static int IsEmail(CString strText);
     static int CheckImportFileTitle(CString strExpected, CString strFound);
+    static int IsChineseChar(CString strText);
+    static int GetStringLength(const wchar_t* pszText);
     // A copy in a new buffer; the caller frees it with delete[].
     static wchar_t* CString2TCHAR(CString& strText);
+
+    // ---- whole text files ----
+    static int WriteUTF8DataToFile(CString strPath, CString strText);
+    static int WriteAnsiStringDataToFile(CString strPath, CString strText);
+    // eType: 1 writes the UTF-16LE mark first, 2 the big-endian one.
+    static long WriteDataToFile(const char* pszPath, const char* pData, long lLength, const char* pszMode,
+                                int iOffset, int eType);
+    static CString ReadDataFromUFT8File(CString strPath);
+    static CString ReadDataFromFile(CString strPath);
+    static CString ReadDataFromFileEx(CString strPath);
 };

@@ -152,6 +152,17 @@ int CUtil::CheckImportFileTitle(CString strExpected, CString strFound)
     return 1;
 }
 
+int CUtil::IsChineseChar(CString strText)
+{
+    if (strText.IsEmpty()) return 0;
+    std::string bytes = vel::ToGbk(strText.Left(1));
+    if (bytes.size() != 2) return 0;
+    auto first = static_cast<unsigned char>(bytes[0]), second = static_cast<unsigned char>(bytes[1]);
+    return first > 0xA2 || (first == 0xA1 && second >= 0xA1) ? 1 : 0;
+}
+
+int CUtil::GetStringLength(const wchar_t* pszText) { return pszText ? static_cast<int>(vel::ToGbk(pszText).size()) : 0; }
+
 wchar_t* CUtil::CString2TCHAR(CString& strText)
 {
     wchar_t* copy = new wchar_t[strText.GetLength() + 1];

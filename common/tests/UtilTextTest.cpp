@@ -158,6 +158,26 @@ TEST(Texts, CharacterClasses)
     for (const ByteCase& b : bytes) EXPECT_EQ(CUtil::IsValidChar(b.ch), b.valid) << b.ch;
 }
 
+TEST(Texts, ChineseCharactersAndByteLengths)
+{
+    struct Case { const wchar_t* text; int chinese; int bytes; };
+    const Case cases[] = {
+        {L"中国", 1, 4},
+        {L"a中", 0, 3},
+        {L"，", 1, 2},      // full-width comma: A3 AC
+        {L"、", 1, 2},      // A1 A2
+        {L"①", 0, 2},      // A2 D9: a double-byte symbol below A3
+        {L"€", 0, 1},       // one byte (80) in GBK
+        {L"", 0, 0},
+        {L"abc", 0, 3},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CUtil::IsChineseChar(c.text), c.chinese) << CString(c.text);
+        EXPECT_EQ(CUtil::GetStringLength(c.text), c.bytes) << CString(c.text);
+    }
+    EXPECT_EQ(CUtil::GetStringLength(nullptr), 0);
+}
+
 TEST(Texts, EmailAddresses)
 {
     struct Case { const wchar_t* text; int ok; };
