@@ -62,16 +62,15 @@ BOOL CStdioFileEx::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* p
 
 std::string CStdioFileEx::ReadRest()
 {
+    // The bytes as they are on disk: text-mode line-end folding would change
+    // UTF-8 and UTF-16 texts.
     std::string bytes;
+    if (!m_pStream) return bytes;
     char buf[65536];
-    try {
-        for (;;) {
-            UINT n = CStdioFile::Read(buf, sizeof(buf));
-            if (n == 0) break;
-            bytes.append(buf, n);
-        }
-    } catch (CException* e) {
-        e->Delete();
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof(buf), m_pStream)) > 0) bytes.append(buf, n);
+    if (std::ferror(m_pStream)) {
+        std::clearerr(m_pStream);
         CString line;
         line.Format(L"操作文件%s时发生异常!", GetFilePath().GetString());
         CSuperLog::WriteLog(line, CSuperLog::enLogInfoError, true);
