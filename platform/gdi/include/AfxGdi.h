@@ -4,4 +4,5 @@
 #include "GdiTypes.h"
 #include "GdiObject.h"
 #include "DC.h"
+#include "ImageList.h"
 #include "xImage.h"

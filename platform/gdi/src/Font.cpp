@@ -106,7 +106,9 @@ QFont FontOf(HFONT h)
 {
     FontData* d = FontDataOf(h);
     if (!d) d = FontDataOf(GetStockObject(DEFAULT_GUI_FONT));
-    return d ? d->font : QFont();
+    if (!d) return QFont();
+    if (!d->font) d->font = MakeQFont(d->lf);
+    return *d->font;
 }
 
 } // namespace vel::gdi

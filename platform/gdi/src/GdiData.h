@@ -51,7 +51,8 @@ struct BrushData : ObjectData {
 struct FontData : ObjectData {
     FontData() : ObjectData(OBJ_FONT) {}
     LOGFONT lf{};
-    QFont font;
+    // Made on first use: fonts need a running Qt application, handles do not.
+    std::optional<QFont> font;
 };
 
 struct BitmapData : ObjectData {

@@ -106,7 +106,6 @@ HFONT NewFont(const LOGFONT& lf)
 {
     auto* d = new FontData();
     d->lf = lf;
-    d->font = MakeQFont(lf);
     return static_cast<HFONT>(Publish(d));
 }
 
