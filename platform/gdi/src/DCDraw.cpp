@@ -58,6 +58,19 @@ void UseObjects(const Drawing& g)
     }
 }
 
+// The usual course of a shape: the context's mix, pen and brush, then the
+// drawing itself. R2_NOP draws nothing and succeeds.
+template <class Draw>
+BOOL WithObjects(HDC h, Draw draw)
+{
+    Drawing g(h);
+    if (!g) return FALSE;
+    if (!ApplyRop2(g.p, g.d->st.rop2)) return TRUE;
+    UseObjects(g);
+    draw(g);
+    return TRUE;
+}
+
 int PenWidth(const Drawing& g)
 {
     const QPen pen = QtPen(g.d->st.pen, g.d->st);
@@ -93,11 +106,14 @@ int QtAngle(const QRect& box, int x, int y)
     return static_cast<int>(std::lround(deg * 16));
 }
 
-int Span(int start, int end)
+// Start and span, counter-clockwise in sixteenths of a degree, of the arc
+// from the radial through (x3, y3) to the radial through (x4, y4).
+std::pair<int, int> ArcAngles(const QRect& box, int x3, int y3, int x4, int y4)
 {
-    int span = end - start;
+    const int start = QtAngle(box, x3, y3);
+    int span = QtAngle(box, x4, y4) - start;
     while (span <= 0) span += 360 * 16;
-    return span;
+    return {start, span};
 }
 
 // Raw pixels of a rectangle of a source context, as Windows would read its
@@ -225,26 +241,20 @@ BOOL CDC::PolyPolyline(const POINT* lpPoints, const DWORD* lpPolyPoints, int nCo
 
 BOOL CDC::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 {
-    Drawing g(m_hDC);
-    if (!g) return FALSE;
-    if (!ApplyRop2(g.p, g.d->st.rop2)) return TRUE;
-    UseObjects(g);
-    const QRect box = OutlineBox(Normal(x1, y1, x2, y2));
-    const int a = QtAngle(box, x3, y3);
-    g.p->drawArc(box, a, Span(a, QtAngle(box, x4, y4)));
-    return TRUE;
+    return WithObjects(m_hDC, [&](const Drawing& g) {
+        const QRect box = OutlineBox(Normal(x1, y1, x2, y2));
+        const auto [start, span] = ArcAngles(box, x3, y3, x4, y4);
+        g.p->drawArc(box, start, span);
+    });
 }
 
 BOOL CDC::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 {
-    Drawing g(m_hDC);
-    if (!g) return FALSE;
-    if (!ApplyRop2(g.p, g.d->st.rop2)) return TRUE;
-    UseObjects(g);
-    const QRect box = OutlineBox(Normal(x1, y1, x2, y2));
-    const int a = QtAngle(box, x3, y3);
-    g.p->drawPie(box, a, Span(a, QtAngle(box, x4, y4)));
-    return TRUE;
+    return WithObjects(m_hDC, [&](const Drawing& g) {
+        const QRect box = OutlineBox(Normal(x1, y1, x2, y2));
+        const auto [start, span] = ArcAngles(box, x3, y3, x4, y4);
+        g.p->drawPie(box, start, span);
+    });
 }
 
 // Shapes
@@ -307,19 +317,17 @@ BOOL CDC::Polygon(const POINT* lpPoints, int nCount) { return ::Polygon(m_hDC, l
 BOOL CDC::PolyPolygon(const POINT* lpPoints, const INT* lpPolyCounts, int nCount)
 {
     if (!lpPoints || !lpPolyCounts) return FALSE;
-    Drawing g(m_hDC);
-    if (!g) return FALSE;
-    if (!ApplyRop2(g.p, g.d->st.rop2)) return TRUE;
-    UseObjects(g);
-    QPainterPath path;
-    path.setFillRule(g.d->st.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
-    for (int i = 0; i < nCount; ++i) {
-        path.addPolygon(QPolygonF(Poly(lpPoints, lpPolyCounts[i])));
-        path.closeSubpath();
-        lpPoints += lpPolyCounts[i];
-    }
-    g.p->drawPath(path);
-    return TRUE;
+    return WithObjects(m_hDC, [&](const Drawing& g) {
+        QPainterPath path;
+        path.setFillRule(g.d->st.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+        const POINT* p = lpPoints;
+        for (int i = 0; i < nCount; ++i) {
+            path.addPolygon(QPolygonF(Poly(p, lpPolyCounts[i])));
+            path.closeSubpath();
+            p += lpPolyCounts[i];
+        }
+        g.p->drawPath(path);
+    });
 }
 
 BOOL CDC::FillRgn(CRgn* pRgn, CBrush* pBrush)
@@ -412,22 +420,19 @@ BOOL LineTo(HDC hdc, int x, int y)
 
 BOOL Polyline(HDC hdc, const POINT* apt, int cpt)
 {
-    Drawing g(hdc);
-    if (!g || !apt || cpt < 2) return FALSE;
-    if (!ApplyRop2(g.p, g.d->st.rop2)) return TRUE;
-    UseObjects(g);
-    for (int i = 1; i < cpt; ++i) DrawLineWithoutEnd(g.p, QPoint(apt[i - 1].x, apt[i - 1].y), QPoint(apt[i].x, apt[i].y));
-    return TRUE;
+    if (!apt || cpt < 2) return FALSE;
+    return WithObjects(hdc, [&](const Drawing& g) {
+        for (int i = 1; i < cpt; ++i)
+            DrawLineWithoutEnd(g.p, QPoint(apt[i - 1].x, apt[i - 1].y), QPoint(apt[i].x, apt[i].y));
+    });
 }
 
 BOOL Polygon(HDC hdc, const POINT* apt, int cpt)
 {
-    Drawing g(hdc);
-    if (!g || !apt || cpt < 2) return FALSE;
-    if (!ApplyRop2(g.p, g.d->st.rop2)) return TRUE;
-    UseObjects(g);
-    g.p->drawPolygon(Poly(apt, cpt), g.d->st.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
-    return TRUE;
+    if (!apt || cpt < 2) return FALSE;
+    return WithObjects(hdc, [&](const Drawing& g) {
+        g.p->drawPolygon(Poly(apt, cpt), g.d->st.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    });
 }
 
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
@@ -458,22 +463,14 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
 
 BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height)
 {
-    Drawing g(hdc);
-    if (!g) return FALSE;
-    if (!ApplyRop2(g.p, g.d->st.rop2)) return TRUE;
-    UseObjects(g);
-    g.p->drawRoundedRect(OutlineBox(Normal(left, top, right, bottom)), width / 2.0, height / 2.0);
-    return TRUE;
+    return WithObjects(hdc, [&](const Drawing& g) {
+        g.p->drawRoundedRect(OutlineBox(Normal(left, top, right, bottom)), width / 2.0, height / 2.0);
+    });
 }
 
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom)
 {
-    Drawing g(hdc);
-    if (!g) return FALSE;
-    if (!ApplyRop2(g.p, g.d->st.rop2)) return TRUE;
-    UseObjects(g);
-    g.p->drawEllipse(OutlineBox(Normal(left, top, right, bottom)));
-    return TRUE;
+    return WithObjects(hdc, [&](const Drawing& g) { g.p->drawEllipse(OutlineBox(Normal(left, top, right, bottom))); });
 }
 
 int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr)

@@ -1,5 +1,7 @@
 #include "GdiTestSupport.h"
 
+#include <functional>
+
 using vel::testing::Canvas;
 using vel::testing::GdiTest;
 
@@ -280,6 +282,43 @@ TEST_F(ObjectTest, SystemColoursAndBrushes)
     const RECT r{0, 0, 4, 4};
     FillRect(c.dc, &r, reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNFACE + 1)));
     EXPECT_EQ(c.At(3, 3), RGB(240, 240, 240));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjectTest, CurvedShapesFillInsideAndLeaveTheCornersAlone)
+{
+    struct Case {
+        const char* name;
+        std::function<BOOL(CDC&)> draw;
+    };
+    const POINT diamond[4] = {{10, 0}, {20, 10}, {10, 20}, {0, 10}};
+    const Case cases[] = {
+        {"Ellipse", [](CDC& dc) { return dc.Ellipse(0, 0, 21, 21); }},
+        {"RoundRect", [](CDC& dc) { return dc.RoundRect(0, 0, 21, 21, 12, 12); }},
+        {"Polygon", [&](CDC& dc) { return dc.Polygon(diamond, 4); }},
+        {"Pie", [](CDC& dc) { return dc.Pie(0, 0, 21, 21, 0, 0, 20, 0); }}, // from upper left round to upper right
+    };
+    for (const Case& k : cases) {
+        Canvas c(21, 21);
+        CBrush brush(RGB(0, 0, 255));
+        c.dc.SelectObject(&brush);
+        c.dc.SelectStockObject(NULL_PEN);
+        ASSERT_TRUE(k.draw(c.dc)) << k.name;
+        EXPECT_EQ(c.At(0, 0), RGB(255, 255, 255)) << k.name;
+        EXPECT_EQ(c.At(20, 0), RGB(255, 255, 255)) << k.name;
+        EXPECT_EQ(c.At(3, 10), RGB(0, 0, 255)) << k.name;
+        // R2_NOP leaves the picture as it is.
+        const QImage before = c.Picture();
+        CBrush red(RGB(255, 0, 0));
+        c.dc.SelectObject(&red);
+        c.dc.SetROP2(R2_NOP);
+        ASSERT_TRUE(k.draw(c.dc)) << k.name;
+        EXPECT_EQ(c.Picture(), before) << k.name;
+        c.dc.SelectStockObject(WHITE_BRUSH);
+    }
 }
 
 } // namespace
