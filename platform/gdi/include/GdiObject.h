@@ -113,7 +113,6 @@ public:
     BOOL CreateRoundRectRgn(int x1, int y1, int x2, int y2, int x3, int y3);
     BOOL CreatePolygonRgn(const POINT* lpPoints, int nCount, int nMode);
     BOOL CreatePolyPolygonRgn(const POINT* lpPoints, const INT* lpPolyCounts, int nCount, int nPolyFillMode);
-    BOOL CreateFromPath(CDC*) { return FALSE; }
     void SetRectRgn(int x1, int y1, int x2, int y2);
     void SetRectRgn(LPCRECT lpRect);
     // Makes this region the combination of two others; it must have been

@@ -173,10 +173,18 @@ int DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format)
         if (format & DT_PATH_ELLIPSIS) l = ElidePath(l, fm, box.width());
         else if (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) l = ElideEnd(l, fm, box.width());
     }
-    // An edit control shows no line that would be cut at the bottom.
+    // An edit control shows no line that would be cut at the bottom; with an
+    // end ellipsis the last line shown says that more text follows.
     if ((format & DT_EDITCONTROL) && !single) {
         const int fit = std::max(1, box.height() / std::max(1, lineH));
-        while (lines.size() > fit) lines.removeLast();
+        if (lines.size() > fit) {
+            while (lines.size() > fit) lines.removeLast();
+            if (format & DT_END_ELLIPSIS) {
+                QString& last = lines.last();
+                while (!last.isEmpty() && fm.horizontalAdvance(last + kDots) > box.width()) last.chop(1);
+                last += kDots;
+            }
+        }
     }
 
     int y = box.top();

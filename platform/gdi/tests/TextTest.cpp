@@ -101,6 +101,30 @@ TEST_F(TextTest, CalcRectMeasuresOneOrManyLines)
     EXPECT_EQ(c.dc.DrawText(L"alpha beta gamma", -1, &words, DT_CALCRECT | DT_WORDBREAK), 2 * lineH);
 }
 
+TEST_F(TextTest, EditControlShowsOnlyWholeLinesAndEndsWithDots)
+{
+    TEXTMETRIC tm{};
+    Canvas probe(10, 10);
+    probe.dc.SelectObject(&font);
+    probe.dc.GetTextMetrics(&tm);
+    const int width = probe.dc.GetTextExtent(CString(L"五个汉字呀")).cx;
+    const wchar_t* text = L"商品名称很长需要折行显示才能看全";
+    // Room for two and a half lines: two are drawn.
+    const int height = tm.tmHeight * 5 / 2;
+    Canvas plain(width, 60), dots(width, 60);
+    for (Canvas* c : {&plain, &dots}) {
+        c->dc.SelectObject(&font);
+        c->dc.SetTextColor(RGB(0, 0, 0));
+    }
+    CRect r(0, 0, width, height);
+    EXPECT_EQ(plain.dc.DrawText(text, -1, &r, DT_WORDBREAK | DT_EDITCONTROL), 2 * tm.tmHeight);
+    dots.dc.DrawText(text, -1, &r, DT_WORDBREAK | DT_EDITCONTROL | DT_END_ELLIPSIS);
+    EXPECT_LT(Ink(plain, QRect(0, 0, width, 60), RGB(255, 255, 255)).bottom(), 2 * tm.tmHeight);
+    // The first line is the same; the second differs by its dots.
+    EXPECT_EQ(plain.Picture().copy(0, 0, width, tm.tmHeight), dots.Picture().copy(0, 0, width, tm.tmHeight));
+    EXPECT_NE(plain.Picture(), dots.Picture());
+}
+
 TEST_F(TextTest, HorizontalAlignmentPlacesTheText)
 {
     struct Case {
