@@ -17,3 +17,6 @@
 #include "ListBox.h"
 #include "ListCtrl.h"
 #include "DateTimeCtrl.h"
+#include "TreeCtrl.h"
+#include "ProgressCtrl.h"
+#include "ToolTipCtrl.h"

@@ -13,6 +13,9 @@ void RegisterControlClasses()
     RegisterListBoxClass();
     RegisterListViewClasses();
     RegisterDateTimeClass();
+    RegisterTreeViewClass();
+    RegisterProgressClass();
+    RegisterToolTipClass();
 }
 
 DWORD StyleOf(HWND h) { return static_cast<DWORD>(GetWindowLongPtr(h, GWL_STYLE)); }

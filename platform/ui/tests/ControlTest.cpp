@@ -564,3 +564,106 @@ TEST_F(ControlTest, PopupMenuReturnsTheChosenCommandAndDrawsOwnerItems)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ControlTest, TreeItemsChecksAndSelection)
+{
+    Host host;
+    ASSERT_TRUE(host.Make());
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_CHECKBOXES | TVS_HASBUTTONS | TVS_LINESATROOT,
+                            CRect(0, 0, 250, 250), &host, 61));
+    HTREEITEM root = tree.InsertItem(L"全部商品");
+    HTREEITEM drinks = tree.InsertItem(L"饮料", root);
+    HTREEITEM snacks = tree.InsertItem(L"零食", root);
+    HTREEITEM first = tree.InsertItem(L"冷饮", root, TVI_FIRST);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(tree.GetCount(), 4u);
+    EXPECT_EQ(tree.GetRootItem(), root);
+    EXPECT_EQ(tree.GetChildItem(root), first);
+    EXPECT_EQ(tree.GetNextSiblingItem(first), drinks);
+    EXPECT_EQ(tree.GetNextSiblingItem(snacks), nullptr);
+    EXPECT_EQ(tree.GetParentItem(snacks), root);
+    EXPECT_TRUE(tree.ItemHasChildren(root));
+    EXPECT_EQ(tree.GetItemText(drinks), CString(L"饮料"));
+    tree.SetItemData(snacks, 99);
+    EXPECT_EQ(tree.GetItemData(snacks), 99u);
+
+    EXPECT_FALSE(tree.GetCheck(drinks));
+    EXPECT_TRUE(tree.SetCheck(drinks, TRUE));
+    EXPECT_TRUE(tree.GetCheck(drinks));
+
+    host.notes.clear();
+    EXPECT_TRUE(tree.SelectItem(snacks));
+    EXPECT_EQ(tree.GetSelectedItem(), snacks);
+    EXPECT_NE(std::find(host.notes.begin(), host.notes.end(), std::make_pair(UINT_PTR{61}, UINT(TVN_SELCHANGED))),
+              host.notes.end());
+
+    // A deleted item's handle finds nothing.
+    EXPECT_TRUE(tree.DeleteItem(first));
+    EXPECT_EQ(tree.GetCount(), 3u);
+    EXPECT_EQ(tree.GetItemText(first), CString());
+    EXPECT_FALSE(tree.SetCheck(first, TRUE));
+    EXPECT_TRUE(tree.DeleteAllItems());
+    EXPECT_EQ(tree.GetCount(), 0u);
+    EXPECT_EQ(tree.GetRootItem(), nullptr);
+}
+
+TEST_F(ControlTest, ProgressRangePositionAndSteps)
+{
+    Host host;
+    ASSERT_TRUE(host.Make());
+    CProgressCtrl bar;
+    ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 20), &host, 71));
+    bar.SetRange32(0, 50);
+    EXPECT_EQ(bar.SetPos(20), 0);
+    EXPECT_EQ(bar.GetPos(), 20);
+    bar.SetPos(80);
+    EXPECT_EQ(bar.GetPos(), 50);
+    bar.SetPos(0);
+    bar.SetStep(20);
+    bar.StepIt();
+    bar.StepIt();
+    EXPECT_EQ(bar.GetPos(), 40);
+    bar.StepIt(); // past the end it wraps round
+    EXPECT_EQ(bar.GetPos(), 10);
+    int lo = -1, hi = -1;
+    bar.GetRange(lo, hi);
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 50);
+}
+
+TEST_F(ControlTest, ToolTipShowsAfterTheDelayOverItsToolAndHidesOnLeaving)
+{
+    Host host;
+    ASSERT_TRUE(host.Make());
+    CButton b;
+    ASSERT_TRUE(b.Create(L"提示", WS_CHILD | WS_VISIBLE, CRect(10, 10, 110, 40), &host, 81));
+    CToolTipCtrl tip;
+    ASSERT_TRUE(tip.Create(&host));
+    ASSERT_TRUE(tip.AddTool(&b, L"保存当前单据"));
+    tip.SetDelayTime(TTDT_INITIAL, 30);
+    EXPECT_EQ(tip.GetToolCount(), 1);
+    // Moves over the tool are relayed, as a button's PreTranslateMessage does.
+    const int relay = AfxAddPreTranslateFilter([&](MSG* m) {
+        if (m->hwnd == b.m_hWnd || m->hwnd == host.m_hWnd) tip.RelayEvent(m);
+        return FALSE;
+    });
+    MouseMove(b.m_hWnd, POINT{20, 10});
+    EXPECT_FALSE(tip.IsWindowVisible());
+    ASSERT_TRUE(PumpUntil([&] { return tip.IsWindowVisible() != FALSE; }));
+    ASSERT_TRUE(PumpUntil([&] {
+        return QString::fromStdWString(vel::ui::WindowWidget(tip.m_hWnd)->property("text").toString().toStdWString()) ==
+               QString::fromStdWString(L"保存当前单据");
+    }));
+    MouseMove(host.m_hWnd, POINT{300, 200});
+    EXPECT_FALSE(tip.IsWindowVisible());
+    tip.Activate(FALSE);
+    MouseMove(b.m_hWnd, POINT{30, 10});
+    Pump(80);
+    EXPECT_FALSE(tip.IsWindowVisible());
+    AfxRemovePreTranslateFilter(relay);
+}
+
+} // namespace

@@ -571,3 +571,27 @@ TEST_F(MessageTest, CloseDestroysByDefaultAndCanBeRefused)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MessageTest, WindowRegionIsOwnedAndShapesTheWindow)
+{
+    PaintedWnd w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, L"", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, nullptr, nullptr));
+    HRGN rgn = CreateRoundRectRgn(0, 0, 61, 41, 8, 8);
+    ASSERT_NE(rgn, nullptr);
+    EXPECT_EQ(w.SetWindowRgn(rgn, TRUE), 1);
+    HRGN copy = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_NE(GetWindowRgn(w.m_hWnd, copy), ERROR);
+    CRgn* c = CRgn::FromHandle(copy);
+    EXPECT_TRUE(c->PtInRegion(30, 20));
+    EXPECT_FALSE(c->PtInRegion(0, 0));
+    EXPECT_FALSE(vel::ui::WindowWidget(w.m_hWnd)->mask().isEmpty());
+    EXPECT_FALSE(vel::ui::WindowWidget(w.m_hWnd)->mask().contains(QPoint(0, 0)));
+    DeleteObject(copy);
+    // A new region replaces (and frees) the old one; none clears the shape.
+    EXPECT_EQ(w.SetWindowRgn(nullptr, FALSE), 1);
+    EXPECT_TRUE(vel::ui::WindowWidget(w.m_hWnd)->mask().isEmpty());
+}
+
+} // namespace
