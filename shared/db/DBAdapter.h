@@ -88,6 +88,7 @@ public:
     CString GetSysSetting(LPCTSTR szKey, LPCTSTR szDefault);
     CString GetDefaultReport(LPCTSTR szBillKind);
     BOOL SaveDefaultReport(LPCTSTR szBillKind, LPCTSTR szReportName);
+    BOOL GetCurCloudUser(CString& strUser, CString& strPassword);
     BOOL WriteOperateLog(LPCTSTR szModule, LPCTSTR szFunc, LPCTSTR szType, LPCTSTR szRemark);
     BOOL AddWarning(LPCTSTR szCustID, LPCTSTR szFrmCode, LPCTSTR szDate, LPCTSTR szContent, int nType);
     BOOL DeleteWarning(int nType, LPCTSTR szFrmCode);

@@ -2,9 +2,13 @@
 // operation log and reminders.
 #include "DBAdapter.h"
 
+#include "CodePage.h"
 #include "DBAdapterLog.h"
 #include "SqlEscape.h"
 #include "Util.h"
+
+#include <cryptopp/base64.h>
+#include <cryptopp/filters.h>
 
 #include <chrono>
 #include <cstdio>
@@ -68,6 +72,25 @@ CString CDBAdapter::GetDefaultReport(LPCTSTR szBillKind)
 BOOL CDBAdapter::SaveDefaultReport(LPCTSTR szBillKind, LPCTSTR szReportName)
 {
     return SaveSysSetting(CString(L"DEFTRPT_") + (szBillKind ? szBillKind : L""), szReportName);
+}
+
+BOOL CDBAdapter::GetCurCloudUser(CString& strUser, CString& strPassword)
+{
+    try {
+        CppSQLite3Query q = ExecQuery(L"select * from t_CloudUser where IsCurrent=1;");
+        if (q.eof()) return FALSE;
+        strUser = q.getStringField(L"UserName", L"");
+        if (!strUser.IsEmpty()) strUser.MakeLower();
+        const std::string coded = q.getStringField(L"Password", L"").ToUtf8();
+        q.finalize();
+        // Stored as Base64 of the password's bytes in the Chinese code page.
+        std::string bytes;
+        CryptoPP::StringSource decode(coded, true, new CryptoPP::Base64Decoder(new CryptoPP::StringSink(bytes)));
+        strPassword = vel::FromGbk(bytes);
+        return strUser.IsEmpty() ? FALSE : TRUE;
+    } catch (...) {
+        return FALSE;
+    }
 }
 
 // The operator stored as CurLogin (1 when none) and the name of that user

@@ -46,6 +46,26 @@ TEST_F(SettingsTest, DefaultReportOfABillKind)
     EXPECT_EQ(db().GetDefaultReport(L"销售单"), L"销售单A4");
 }
 
+TEST_F(SettingsTest, CurrentCloudAccount)
+{
+    Exec(L"DELETE FROM T_CloudUser");
+    CString user = L"before", pwd = L"before";
+    EXPECT_FALSE(db().GetCurCloudUser(user, pwd));
+    EXPECT_EQ(user, L"before");
+    // "pa55word" in Base64; the first current row counts, the name in lower case.
+    Exec(L"INSERT INTO T_CloudUser(UserName,Password,IsCurrent) VALUES ('Old','eA==',0),"
+         L"('ShopOwner','cGE1NXdvcmQ=',1),('Second','eA==',1)");
+    EXPECT_TRUE(db().GetCurCloudUser(user, pwd));
+    EXPECT_EQ(user, L"shopowner");
+    EXPECT_EQ(pwd, L"pa55word");
+    // Chinese text in the password was encoded in the Chinese code page.
+    Exec(L"UPDATE T_CloudUser SET Password='terGzA==' WHERE UserName='ShopOwner'");
+    EXPECT_TRUE(db().GetCurCloudUser(user, pwd));
+    EXPECT_EQ(pwd, L"店铺");
+    Exec(L"UPDATE T_CloudUser SET UserName='' WHERE UserName='ShopOwner'");
+    EXPECT_FALSE(db().GetCurCloudUser(user, pwd));
+}
+
 TEST_F(SettingsTest, OperationLogNamesTheCurrentUser)
 {
     Exec(L"UPDATE S_SysSetting SET SetVal='2' WHERE SetType='CurLogin'");
