@@ -31,6 +31,32 @@ public:
     // ---- program folder ----
     static CString GetCurrentPath(bool bDoubleBackslash = false);
 
+    // ---- pictures, templates, files and folders ----
+    static CString GetPicturePath();
+    static CString GetPicturePathByCode(CString strCode);
+    static CString GetProdPicByCode(CString strCode);
+    static CString GetProdPicByCodeEx(CString strCode);
+    static CString GetSmallIco(CString strPath);
+    static int CheckRptFileExist(CString strReport);
+    static int FileIsExist(CString strPath);
+    static int DirIsExist(CString strPath, int iCreate = 0);
+    // Size in KiB; a file below 1 KiB counts as 1, a missing one as 0.
+    static uint64_t GetFileSize(CString strPath);
+    static uint64_t GetDirFilesSize(CString strFolder, CString strPattern);
+    static int GetFileCountFromDirectory(CString strFolder);
+    static int GetDirFilesList(CString strFolder, CStringArray& arrFiles);
+    static int DeleteDirFiles(CString strFolder);
+    static int DeleteDirectory(CString strFolder, int iKeep = 0);
+    static void CreateDirRecur(CString strPath);
+    static void DeleteReadOnly(CString strFile);
+    static void CopyDir(CString strSource, CString strTarget);
+    static int SaveUpdateList(CString strText, int iAppend);
+    static CString GetUpdateList();
+    static CString GetMainVersion(const wchar_t* pszFile = nullptr);
+    static CString GetAppVersionInfo(const wchar_t* pszFile = nullptr);
+    static int IsNeedUpdate(CString strFirst, CString strSecond);
+    static CString GetFileDetail(CString strFileName);
+
     // ---- settings files VelClient.ini and VelClient2.ini ----
     static CString GetVelClientINIVal(CString strSection, CString strKey, CString strDefault);
     static int SetVelClientINIVal(CString strSection, CString strKey, CString strValue);
