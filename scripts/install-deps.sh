@@ -16,6 +16,7 @@ PACKAGES=(
   fonts-wqy-microhei
   unicode-data libbz2-dev
   xdg-utils
+  libxlsxwriter-dev libfreexl-dev libpugixml-dev
 )
 
 missing=()
