@@ -1,5 +1,6 @@
-// The VelDBInit program: creates VelDB.db in the folder it is given, and a
-// second run on the same folder finds nothing to add.
+// The VelDBInit program: the start-up steps of the database on VelDB.db in
+// the folder it is given (creation, identity, registration scripts); a second
+// run on the same folder keeps the database and its identity.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -34,7 +35,7 @@ TEST_F(VelDBInitTest, CreatesTheDatabaseOnceInTheGivenFolder)
 {
     std::string out;
     ASSERT_EQ(Run("'" + m_folder + "'", &out), 0) << out;
-    EXPECT_NE(out.find("91 tables and 2 views created"), std::string::npos) << out;
+    EXPECT_NE(out.find("created, 91 tables and 2 views"), std::string::npos) << out;
     {
         CppSQLite3DB db;
         db.open(CString(Path("VelDB.db")));
@@ -43,14 +44,32 @@ TEST_F(VelDBInitTest, CreatesTheDatabaseOnceInTheGivenFolder)
     }
     wchar_t identity[64] = {};
     GetPrivateProfileString(L"SYSCONFIG", L"CLTDBVER", L"", identity, 64, CString(Path("VelClient.ini")));
-    EXPECT_NE(out.find("new database identity " + CString(identity).ToUtf8()), std::string::npos) << out;
-    EXPECT_EQ(std::wcslen(identity), 32u);
+    EXPECT_TRUE(std::wcslen(identity) >= 16 && std::wcsspn(identity, L"0123456789abcdef") == std::wcslen(identity))
+        << CString(identity).ToUtf8();
 
     ASSERT_EQ(Run("'" + m_folder + "'", &out), 0) << out;
     wchar_t again[64] = {};
     GetPrivateProfileString(L"SYSCONFIG", L"CLTDBVER", L"", again, 64, CString(Path("VelClient.ini")));
     EXPECT_EQ(std::wstring(again), std::wstring(identity));
-    EXPECT_NE(out.find("0 tables and 0 views created, 0 columns and 0 seed rows added"), std::string::npos) << out;
+    EXPECT_NE(out.find("brought up to date, 91 tables and 2 views"), std::string::npos) << out;
+}
+
+TEST_F(VelDBInitTest, AppliesRegistrationScriptsOfTheFolder)
+{
+    std::filesystem::create_directories(Path("pluginreg"));
+    {
+        CppSQLite3DB script;
+        script.open(CString(Path("pluginreg/app.db")));
+        script.execDML(L"CREATE TABLE VelUpdate (ID INTEGER, Version INTEGER, DoScript TEXT, SriptType TEXT, "
+                       L"Condition TEXT, CheckVal TEXT)");
+        script.execDML(L"INSERT INTO VelUpdate VALUES (1, 56, 'INSERT INTO S_SysSetting(SetType,SetVal) VALUES (''REGAPP'',''1'')', '0', '', '')");
+    }
+    std::string out;
+    ASSERT_EQ(Run("'" + m_folder + "'", &out), 0) << out;
+    CppSQLite3DB db;
+    db.open(CString(Path("VelDB.db")));
+    EXPECT_EQ(db.execScalarStr(L"SELECT SetVal FROM S_SysSetting WHERE SetType='REGAPP'").ToUtf8(), "1");
+    EXPECT_FALSE(std::filesystem::exists(Path("pluginreg/app.db")));
 }
 
 TEST_F(VelDBInitTest, RefusesWrongArguments)

@@ -1,15 +1,30 @@
-// Brings VelDB.db in the folder given as the only argument up to date: every
-// missing table, column, view and catalogue row is added, in one transaction.
+// Runs the main program's start-up steps of the database on VelDB.db in the
+// folder given as the only argument: open (creating the file when missing),
+// create what is missing, the database identity in VelClient.ini, the
+// registration and upgrade scripts, and the creation once more.
 #include <cstdio>
 #include <filesystem>
 
-#include "CppSQLite3U.h"
-#include "DBSchema.h"
-#include "Util.h"
+#include "DBAdapter.h"
+#include "SuperLog.h"
 #include "afx.h"
+
+#include <clocale>
+
+namespace {
+
+int CountTables(CDBAdapter& db, const wchar_t* type)
+{
+    CString sql;
+    sql.Format(L"SELECT COUNT(*) FROM sqlite_master WHERE type='%s' AND name NOT LIKE 'sqlite_%%'", type);
+    return db.ExecForScalarInt(sql);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    std::setlocale(LC_ALL, "C.UTF-8");
     if (argc != 2) {
         std::fprintf(stderr, "usage: VelDBInit <program folder>\n");
         return 2;
@@ -20,28 +35,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "VelDBInit: %s is not a folder\n", argv[1]);
         return 2;
     }
-    std::filesystem::path file = folder / "VelDB.db";
-    try {
-        CppSQLite3DB db;
-        db.open(CString(file.string()));
-        vel::db::SchemaOptions options;
-        // A new database gets its identity in VelClient.ini beside it, where
-        // the programs of that folder read it.
-        const CString ini(std::filesystem::path(folder / "VelClient.ini").string());
-        options.onNewIdentity = [&](const CString& identity) {
-            WritePrivateProfileString(L"SYSCONFIG", L"CLTDBVER", identity, ini);
-            CUtil::CreateMemoryMapping(L"CLTDBVER", identity);
-        };
-        vel::db::SchemaReport report = vel::db::CreateTablesAndSeeds(db, options);
-        std::printf("%s: %zu tables and %zu views created, %zu columns and %d seed rows added\n",
-                    file.string().c_str(), report.tablesCreated.size(), report.viewsCreated.size(),
-                    report.columnsAdded.size(), report.seedRowsAdded);
-        if (!report.newIdentity.IsEmpty())
-            std::printf("new database identity %s\n", report.newIdentity.ToUtf8().c_str());
-        db.close();
-    } catch (const CppSQLite3Exception& e) {
-        std::fprintf(stderr, "VelDBInit: %s: %s\n", file.string().c_str(), CString(e.errorMessage()).ToUtf8().c_str());
+    const std::string file = (folder / "VelDB.db").string();
+    const bool existed = std::filesystem::exists(file, ec);
+    vel::SetProgramFolder(CString(std::filesystem::absolute(folder, ec).string()));
+
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    BOOL ok = db->StartUpDatabase();
+    int tables = ok ? CountTables(*db, L"table") : 0;
+    int views = ok ? CountTables(*db, L"view") : 0;
+    db->CloseDB();
+    CDBAdapter::DestroyInstance();
+    CSuperLog::WriteLogToFile();
+    if (!ok) {
+        std::fprintf(stderr, "VelDBInit: %s: the database could not be brought up to date (see log1.txt)\n", file.c_str());
         return 1;
     }
+    std::printf("%s: %s, %d tables and %d views\n", file.c_str(), existed ? "brought up to date" : "created", tables, views);
     return 0;
 }
