@@ -4,6 +4,8 @@
 #include "afx.h"
 #include "OleDateTime.h"
 
+class CppSQLite3DB;
+
 #include <cstdint>
 
 class CUtil {
@@ -105,6 +107,16 @@ public:
     static int GetStringLength(const wchar_t* pszText);
     // A copy in a new buffer; the caller frees it with delete[].
     static wchar_t* CString2TCHAR(CString& strText);
+
+    // ---- current user and SKU value texts ----
+    static int GetCurrentUser(CppSQLite3DB* pDB, int& iUserID, CString& strUserName);
+    static int GetUserID(CppSQLite3DB* pDB, int& iUserID, CString& strUserName);
+    static CString GetProdSKUVal(CStringArray& arrTitles, CString strSKUProp, int iWithTitle);
+    static void GetSKUPropValByTitle(CString strSKUProp, CString strTitles, CString& strVal1, CString& strVal2,
+                                     CString& strVal3, CString& strVal4, CString& strVal5, CString& strVal6,
+                                     CString& strVal7, CString& strVal8);
+    static CString GetProdSKUValSpeed(CString strSKUProp);
+    static CString GetSKUValBySKUName(CString strTitle, CString strSKUProp);
 
     // ---- whole text files ----
     static int WriteUTF8DataToFile(CString strPath, CString strText);

@@ -1,0 +1,109 @@
+#include "JsonHelper.h"
+
+#include <memory>
+#include <sstream>
+
+namespace {
+
+// jsoncpp's compact form with the line breaks the suite's writers put after
+// separating commas; commas inside strings are left alone.
+std::string SuiteLayout(const std::string& compact)
+{
+    std::string out;
+    out.reserve(compact.size() + compact.size() / 8 + 2);
+    bool inString = false, escaped = false;
+    for (char c : compact) {
+        out += c;
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == ',') {
+            out += "\r\n";
+        }
+    }
+    out += "\r\n";
+    return out;
+}
+
+std::string Compact(const Json::Value& value)
+{
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["emitUTF8"] = true;
+    return Json::writeString(builder, value);
+}
+
+bool Parse(const std::string& utf8, Json::Value& out)
+{
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    try {
+        return reader->parse(utf8.data(), utf8.data() + utf8.size(), &out, &errors);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+Json::Value CJsonHelper::ParseJsonData(CString strText)
+{
+    Json::Value value;
+    if (strText.IsEmpty()) return value;
+    if (!Parse(strText.ToUtf8(), value)) return Json::Value();
+    return value;
+}
+
+int CJsonHelper::ParseJsonData(CString strText, Json::Value& value)
+{
+    if (strText.IsEmpty()) return 0;
+    value = Json::Value();
+    if (!Parse(strText.ToUtf8(), value)) {
+        value = Json::Value();
+        return 0;
+    }
+    return 1;
+}
+
+CString CJsonHelper::JsonValue2CString(const Json::Value& value)
+{
+    if (value.isNull()) return CString();
+    return CString(SuiteLayout(Compact(value)));
+}
+
+std::string CJsonHelper::CString2stdString(CString strText) { return strText.ToUtf8(); }
+
+namespace {
+
+Json::Value Rows(CppSQLite3Query& query)
+{
+    Json::Value rows;
+    while (!query.eof()) {
+        Json::Value row(Json::objectValue);
+        for (int i = 0; i < query.numFields(); ++i)
+            row[query.fieldName(i).ToUtf8()] = query.getStringField(i, L"").ToUtf8();
+        rows.append(row);
+        query.nextRow();
+    }
+    query.finalize();
+    return rows;
+}
+
+} // namespace
+
+CString CJsonHelper::Query2JsonString(CppSQLite3Query query)
+{
+    Json::Value doc(Json::objectValue);
+    doc["FData"] = Rows(query);
+    return CString(SuiteLayout(Compact(doc)));
+}
+
+Json::Value CJsonHelper::Query2JsonVal(CppSQLite3Query query)
+{
+    Json::Value rows = Rows(query);
+    return rows.isArray() ? rows : Json::Value();
+}
