@@ -8,6 +8,17 @@ class CppSQLite3DB;
 
 #include <cstdint>
 
+class CppSQLite3Query;
+class _Worksheet;
+class Range;
+namespace _WPSEXCEL {
+class _Worksheet;
+class Range;
+}
+namespace Json {
+class Value;
+}
+
 class CUtil {
 public:
     CUtil() = default;
@@ -127,4 +138,32 @@ public:
     static CString ReadDataFromUFT8File(CString strPath);
     static CString ReadDataFromFile(CString strPath);
     static CString ReadDataFromFileEx(CString strPath);
+    // ---- spreadsheet exports, import templates and the scale file ----
+    // Results: 1 saved and opened, 0 not saved or not opened, -1 no
+    // spreadsheet program, -2 dialog cancelled, -3 empty path.
+    static int WriteExcel(CString strFileName, CppSQLite3Query query, CString strTitles, CString strFields, CString strCodes);
+    static int WriteWPSExcel(CString strFileName, CppSQLite3Query query, CString strTitles, CString strFields, CString strCodes);
+    static int WriteExcel(CString strFileName, Json::Value rows, CString strTitles, CString strFields, CString strCodes);
+    static int WriteWPSExcel(CString strFileName, Json::Value rows, CString strTitles, CString strFields, CString strCodes);
+    // 1 written, 0 not saved, -1 no spreadsheet program.
+    static int WriteExcelTempFile(CString strPath, CString strTitles);
+    static int WriteExcelTempFileWPS(CString strPath, CString strTitles);
+    static int WriteExcelForSKU(CString strFileName, CppSQLite3Query query, CString strTitles, CString strFields,
+                                CString strCodes, CString strSKUTitles);
+    static int WriteWPSExcelForSKU(CString strFileName, CppSQLite3Query query, CString strTitles, CString strFields,
+                                   CString strCodes, CString strSKUTitles);
+    static int WriteExcelForSKU(CString strFileName, CString strTitles, CString strFields, CString strCodes,
+                                CStringArray& rows, CString strSKUTitles);
+    static int WriteWPSExcelForSKU(CString strFileName, CString strTitles, CString strFields, CString strCodes,
+                                   CStringArray& rows, CString strSKUTitles);
+    static CString CStringReplaceChar(CString& strSource, CString strFind, CString strReplace);
+    // 1 written and opened, 0 refused or not opened, -2 cancelled, -3 empty path.
+    static int WriteTxt(CString strFileName, CppSQLite3Query query, int iUnused);
+    static CString GetScaleString(double dPrice);
+    static double GetScaleDouble(CString strText);
+    // ---- import spreadsheet cells ----
+    static CString GetExcelCellValue(_Worksheet& sheet, Range& range, long lRow, long lCol, int iMaxLen, bool bText);
+    static CString GetExcelCellValue(_Worksheet& sheet, Range& range, long lRow, long lCol, bool bText);
+    static CString GetWPSExcelCellValue(_WPSEXCEL::_Worksheet& sheet, _WPSEXCEL::Range& range, long lRow, long lCol,
+                                        int iMaxLen, bool bText);
 };
