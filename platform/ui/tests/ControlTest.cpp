@@ -643,7 +643,7 @@ TEST_F(ControlTest, ToolTipShowsAfterTheDelayOverItsToolAndHidesOnLeaving)
     CToolTipCtrl tip;
     ASSERT_TRUE(tip.Create(&host));
     ASSERT_TRUE(tip.AddTool(&b, L"保存当前单据"));
-    tip.SetDelayTime(TTDT_INITIAL, 30);
+    tip.SetDelayTime(TTDT_INITIAL, 400);
     EXPECT_EQ(tip.GetToolCount(), 1);
     // Moves over the tool are relayed, as a button's PreTranslateMessage does.
     const int relay = AfxAddPreTranslateFilter([&](MSG* m) {
