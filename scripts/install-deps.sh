@@ -10,6 +10,7 @@ PACKAGES=(
   libcrypto++-dev
   zlib1g-dev libminizip-dev
   libjsoncpp-dev
+  uuid-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libcurl4-openssl-dev
   libcpp-httplib-dev

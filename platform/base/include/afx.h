@@ -18,3 +18,6 @@
 #include "AfxException.h"
 #include "AfxFile.h"
 #include "Process.h"
+#include "Registry.h"
+#include "Guid.h"
+#include "DebugOut.h"

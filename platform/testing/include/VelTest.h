@@ -10,7 +10,8 @@
 
 namespace vel::testing {
 
-// A fresh, empty program folder for each test, removed afterwards.
+// A fresh, empty program folder for each test, removed afterwards, with a
+// registry store of its own inside it.
 class ProgramFolderTest : public ::testing::Test {
 protected:
     void SetUp() override;

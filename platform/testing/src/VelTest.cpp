@@ -26,11 +26,14 @@ void ProgramFolderTest::SetUp()
 {
     m_folder = MakeTempFolder("velprog");
     vel::SetProgramFolder(CString(m_folder));
+    // Tests never touch the user's real registry store.
+    vel::SetRegistryFile(CString((m_folder + "/registry.json").c_str()));
 }
 
 void ProgramFolderTest::TearDown()
 {
     vel::ResetProgramFolder();
+    vel::ResetRegistryFile();
     if (!HasFailure() || std::getenv("VEL_KEEP_TEST_FOLDERS") == nullptr) RemoveTree(m_folder);
 }
 
