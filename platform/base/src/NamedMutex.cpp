@@ -203,6 +203,19 @@ int OpenLockFile(LPCTSTR name, bool create, bool* existed)
     return fd;
 }
 
+// Under KernelLock(): this process's mutex called `name` (null when there is
+// none); false when the name belongs to another kind of object.
+bool FindNamedMutex(LPCTSTR name, std::shared_ptr<MutexObject>* m)
+{
+    auto found = FindNamedObject(name);
+    *m = std::dynamic_pointer_cast<MutexObject>(found);
+    if (found && !*m) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    return true;
+}
+
 std::shared_ptr<MutexObject> MutexOf(HANDLE h)
 {
     auto m = HandleObjectAs<MutexObject>(h);
@@ -236,12 +249,8 @@ HANDLE CreateMutex(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCTSTR lpName)
     bool existed = false;
     if (lpName && *lpName) {
         std::lock_guard<std::mutex> lock(KernelMutex());
-        if (auto found = vel::FindNamedObject(lpName)) {
-            m = std::dynamic_pointer_cast<vel::MutexObject>(found);
-            if (!m) {
-                SetLastError(ERROR_INVALID_HANDLE);
-                return nullptr;
-            }
+        if (!vel::FindNamedMutex(lpName, &m)) return nullptr;
+        if (m) {
             SetLastError(ERROR_ALREADY_EXISTS);
             return vel::NewHandle(m);
         }
@@ -255,13 +264,11 @@ HANDLE CreateMutex(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCTSTR lpName)
     }
     {
         std::lock_guard<std::mutex> lock(KernelMutex());
-        if (auto found = vel::FindNamedObject(lpName)) {
+        std::shared_ptr<vel::MutexObject> found;
+        if (!vel::FindNamedMutex(lpName, &found)) return nullptr;
+        if (found) {
             // Another thread of this process created it meanwhile.
-            m = std::dynamic_pointer_cast<vel::MutexObject>(found);
-            if (!m) {
-                SetLastError(ERROR_INVALID_HANDLE);
-                return nullptr;
-            }
+            m = found;
             existed = true;
         } else {
             vel::AddNamedObject(lpName, m);
@@ -283,14 +290,9 @@ HANDLE OpenMutex(DWORD, BOOL, LPCTSTR lpName)
     }
     {
         std::lock_guard<std::mutex> lock(KernelMutex());
-        if (auto found = vel::FindNamedObject(lpName)) {
-            auto m = std::dynamic_pointer_cast<vel::MutexObject>(found);
-            if (!m) {
-                SetLastError(ERROR_INVALID_HANDLE);
-                return nullptr;
-            }
-            return vel::NewHandle(m);
-        }
+        std::shared_ptr<vel::MutexObject> m;
+        if (!vel::FindNamedMutex(lpName, &m)) return nullptr;
+        if (m) return vel::NewHandle(m);
     }
     bool existed = false;
     int fd = vel::OpenLockFile(lpName, false, &existed);

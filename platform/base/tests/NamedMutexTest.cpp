@@ -140,6 +140,16 @@ TEST_F(NamedMutex, OpenFindsOnlyAMutexSomeoneHas)
     CloseHandle(h);
 }
 
+TEST_F(NamedMutex, ANameTakenByAnEventIsNoMutex)
+{
+    HANDLE e = CreateEvent(nullptr, TRUE, FALSE, L"vel-shared-name");
+    EXPECT_EQ(nullptr, CreateMutex(nullptr, FALSE, L"vel-shared-name"));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_HANDLE), GetLastError());
+    EXPECT_EQ(nullptr, OpenMutex(MUTEX_ALL_ACCESS, FALSE, L"vel-shared-name"));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_HANDLE), GetLastError());
+    CloseHandle(e);
+}
+
 TEST_F(NamedMutex, NamesStayInsideTheRuntimeFolder)
 {
     HANDLE h = CreateMutex(nullptr, FALSE, L"Global\\..\\..\\escape/x");
