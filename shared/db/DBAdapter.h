@@ -143,7 +143,6 @@ private:
     BOOL SetProdCostPriceOnPath(LPCTSTR szMainProdID, LPCTSTR szMainProdItemID, PathSet& path);
     CString NextFreeBillCode(int nBillType, LPCTSTR szDate, int nForceClient, int& nSeriesFlag);
     void RenewDatabaseIdentity();
-    void CurrentUser(int& nUserID, CString& strUserName);
     // A fresh database identity: 32 lower-case hexadecimal digits.
     CString NewDatabaseIdentity();
 

@@ -93,27 +93,15 @@ BOOL CDBAdapter::GetCurCloudUser(CString& strUser, CString& strPassword)
     }
 }
 
-// The operator stored as CurLogin (1 when none) and the name of that user
-// ("老板" when the row is missing).
-void CDBAdapter::CurrentUser(int& nUserID, CString& strUserName)
-{
-    auto hold = Lock();
-    CppSQLite3Query q = ExecQuery(L"SELECT SetVal FROM S_SysSetting WHERE SetType='CurLogin';");
-    nUserID = q.eof() ? 1 : q.getIntField(0, 0);
-    q.finalize();
-    CString sql;
-    sql.Format(L"SELECT UserName FROM T_User WHERE ID=%d;", nUserID);
-    q = ExecQuery(sql);
-    strUserName = q.eof() ? CString(L"老板") : q.getStringField(0, L"");
-    q.finalize();
-}
-
 BOOL CDBAdapter::WriteOperateLog(LPCTSTR szModule, LPCTSTR szFunc, LPCTSTR szType, LPCTSTR szRemark)
 {
     const CString strNow = CUtil::GetCurDateTimeString(TRUE);
     int nUserID = 1;
     CString strUserName;
-    CurrentUser(nUserID, strUserName);
+    {
+        auto hold = Lock();
+        CUtil::GetCurrentUser(&m_db, nUserID, strUserName);
+    }
     CString sql;
     sql.Format(L"INSERT INTO T_Log(ModelName,FuncName,OperateType, OperateDate,OperateRemark,UserID,UserName, "
                L"IsDeleted,CreateDate) VALUES  ('%s','%s','%s', '%s','%s',%d,'%s', %d,'%s');",
