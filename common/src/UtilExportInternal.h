@@ -145,11 +145,3 @@ private:
 };
 
 } // namespace vel::exports
-
-namespace vel::exports {
-// The values of an SKU property text joined by ";" (read without parsing),
-// and the value of one title (parsed); the same rules as CUtil's SKU value
-// texts, which these stand in for until those land in VelCommon.
-CString SkuValuesJoined(const CString& skuText);
-CString SkuValueOf(const CString& title, const CString& skuText);
-} // namespace vel::exports

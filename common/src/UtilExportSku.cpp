@@ -31,12 +31,12 @@ SkuLayout Layout(const CString& titles, const CString& fields, const CString& co
 template <class M> long PutSku(Session<M>& s, const SkuLayout& l, long r, long col, const CString& skuText)
 {
     if (l.skuTitles.empty()) {
-        s.Put(r, col, SkuValuesJoined(skuText));
+        s.Put(r, col, CUtil::GetProdSKUValSpeed(skuText));
         return 0;
     }
     for (size_t a = 0; a < l.skuTitles.size(); ++a)
         s.Put(r, col + static_cast<long>(a),
-              skuText.IsEmpty() ? CString() : L"'" + SkuValueOf(l.skuTitles[a], skuText));
+              skuText.IsEmpty() ? CString() : L"'" + CUtil::GetSKUValBySKUName(l.skuTitles[a], skuText));
     return static_cast<long>(l.skuTitles.size()) - 1;
 }
 

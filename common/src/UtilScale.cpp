@@ -1,54 +1,12 @@
 // The price look-up file of an electronic scale and the scale's number texts.
 #include "UtilExportInternal.h"
 
-#include <json/json.h>
-
 #include <cmath>
 
 #include "CppSQLite3U.h"
 #include "Util.h"
 #include "WinUser.h"
 
-namespace vel::exports {
-
-CString SkuValuesJoined(const CString& skuText)
-{
-    CString joined;
-    const std::wstring& s = skuText.str();
-    for (size_t i = 0; (i = s.find(L":\"", i)) != std::wstring::npos;) {
-        size_t start = i + 2, end = s.find(L'"', start);
-        if (end == std::wstring::npos)
-            break;
-        if (end > start) {
-            if (!joined.IsEmpty())
-                joined += L";";
-            joined += CString(s.substr(start, end - start));
-        }
-        i = end + 1;
-    }
-    return joined;
-}
-
-CString SkuValueOf(const CString& title, const CString& skuText)
-{
-    if (skuText.IsEmpty())
-        return CString();
-    Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::string text = skuText.ToUtf8(), errors;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isObject())
-        return CString();
-    std::string key = title.ToUtf8();
-    const Json::Value* v = root.find(key.data(), key.data() + key.size());
-    if (!v || v->isNull() || v->isArray() || v->isObject())
-        return CString();
-    if (v->isBool())
-        return v->asBool() ? L"true" : L"false";
-    return CString(v->asString());
-}
-
-} // namespace vel::exports
 
 using namespace vel::exports;
 
