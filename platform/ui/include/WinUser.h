@@ -297,20 +297,7 @@ typedef MSG* LPMSG;
 #define DWLP_MSGRESULT 0
 #define DWL_MSGRESULT 0
 
-// ShowWindow
-#define SW_HIDE 0
-#define SW_SHOWNORMAL 1
-#define SW_NORMAL 1
-#define SW_SHOWMINIMIZED 2
-#define SW_SHOWMAXIMIZED 3
-#define SW_MAXIMIZE 3
-#define SW_SHOWNOACTIVATE 4
-#define SW_SHOW 5
-#define SW_MINIMIZE 6
-#define SW_SHOWMINNOACTIVE 7
-#define SW_SHOWNA 8
-#define SW_RESTORE 9
-#define SW_SHOWDEFAULT 10
+// ShowWindow codes (SW_*) come with the base layer's process calls.
 
 // SetWindowPos
 #define SWP_NOSIZE 0x0001

@@ -127,6 +127,18 @@ void RegisterBuiltinClass(WindowClass cls)
     Classes().push_back(std::make_unique<WindowClass>(std::move(cls)));
 }
 
+// A new record in the table under a handle never used before.
+Window* NewRecord()
+{
+    auto rec = std::make_unique<Window>();
+    Window* w = rec.get();
+    std::lock_guard<std::mutex> lock(g_tableMutex);
+    w->handle = reinterpret_cast<HWND>(g_nextHandle);
+    g_nextHandle += 4;
+    g_windows.emplace(w->handle, std::move(rec));
+    return w;
+}
+
 void MapWidget(const QObject* o, HWND h)
 {
     std::lock_guard<std::mutex> lock(g_tableMutex);
@@ -286,16 +298,8 @@ HWND CreateWindowEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD 
 
     CREATESTRUCT cs{param, nullptr, hMenu, hParent, cy, cx, y, x, static_cast<LONG>(style), windowName, className, exStyle};
 
-    auto rec = std::make_unique<Window>();
-    Window* w = rec.get();
-    HWND h;
-    {
-        std::lock_guard<std::mutex> lock(g_tableMutex);
-        h = reinterpret_cast<HWND>(g_nextHandle);
-        g_nextHandle += 4;
-        w->handle = h;
-        g_windows.emplace(h, std::move(rec));
-    }
+    Window* w = NewRecord();
+    HWND h = w->handle;
     w->cls = cls;
     w->proc = cls->proc;
     w->style = style & ~(WS_VISIBLE | WS_DISABLED);
@@ -1046,16 +1050,8 @@ HWND AdoptWidget(QWidget* q, HWND parent, LPCTSTR className, UINT id)
     EnsureBuiltinClasses();
     const WindowClass* cls = FindClass(className);
     if (!cls || !q || !Lookup(parent)) return nullptr;
-    auto rec = std::make_unique<Window>();
-    Window* w = rec.get();
-    HWND h;
-    {
-        std::lock_guard<std::mutex> lock(g_tableMutex);
-        h = reinterpret_cast<HWND>(g_nextHandle);
-        g_nextHandle += 4;
-        w->handle = h;
-        g_windows.emplace(h, std::move(rec));
-    }
+    Window* w = NewRecord();
+    HWND h = w->handle;
     w->cls = cls;
     w->proc = cls->proc;
     w->style = WS_CHILD;
