@@ -32,6 +32,8 @@ public:
     // transform and clip at this moment are the context's device space.
     BOOL AttachPainter(QPainter* painter, QPaintDevice* device);
     void DetachPainter();
+    // The painter set up with the context's origins and clip, for drawing
+    // with Qt directly; null when the context has nothing to draw on.
     QPainter* GetPainter() const;
     QPaintDevice* GetDevice() const;
 

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <mutex>
 #include <unordered_set>
+#include <utility>
 
 namespace vel::gdi {
 
@@ -385,7 +386,8 @@ int GetObject(HGDIOBJ h, int c, LPVOID pv)
         bm.bmBitsPixel = static_cast<WORD>(b->bitsPixel);
         bm.bmWidthBytes = b->dib ? static_cast<LONG>(b->image.bytesPerLine())
                                  : ((bm.bmWidth * b->bitsPixel + 15) / 16) * 2;
-        bm.bmBits = b->dib ? static_cast<LPVOID>(b->image.bits()) : nullptr;
+        // The buffer is never shared, so reading its address must not detach it.
+        bm.bmBits = b->dib ? const_cast<uchar*>(std::as_const(b->image).constBits()) : nullptr;
         if (b->dib && c >= static_cast<int>(sizeof(DIBSECTION))) {
             DIBSECTION ds{};
             ds.dsBm = bm;
