@@ -4,6 +4,7 @@
 #include "WinTypes.h"
 
 #include <cstdint>
+#include <compare>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -187,6 +188,10 @@ public:
     friend bool operator<(const CString& a, const CString& b) { return a.m_str < b.m_str; }
     friend bool operator<(const CString& a, LPCTSTR b) { return a.Compare(b) < 0; }
     friend bool operator<(LPCTSTR a, const CString& b) { return b.Compare(a) > 0; }
+    // Without these, the implicit LPCTSTR would make std::pair and other
+    // three-way comparisons order texts by their addresses.
+    friend std::strong_ordering operator<=>(const CString& a, const CString& b) { return a.m_str.compare(b.m_str) <=> 0; }
+    friend std::strong_ordering operator<=>(const CString& a, LPCTSTR b) { return a.m_str.compare(b ? b : L"") <=> 0; }
     friend bool operator>(const CString& a, const CString& b) { return b < a; }
     friend bool operator<=(const CString& a, const CString& b) { return !(b < a); }
     friend bool operator>=(const CString& a, const CString& b) { return !(a < b); }

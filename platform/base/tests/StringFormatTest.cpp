@@ -1,5 +1,9 @@
 #include "VelTest.h"
 
+#include <set>
+#include <utility>
+#include <vector>
+
 namespace {
 
 struct FormatCase {
@@ -101,6 +105,19 @@ TEST(CString, ComparisonAndCase)
     EXPECT_LT(s.Compare(L"Help"), 0);
     EXPECT_EQ(CString(L"HELLO"), CString(s).MakeUpper());
     EXPECT_EQ(CString(L"hello"), CString(s).MakeLower());
+}
+
+TEST(CString, PairsAndTuplesOrderByText)
+{
+    // Built from separate buffers, so address order and text order differ.
+    std::vector<CString> texts = {CString(L"b"), CString(L"a"), CString(L"c")};
+    std::set<std::pair<CString, CString>> set;
+    for (const auto& t : texts) set.insert({t, t});
+    set.insert({CString(L"a"), CString(L"a")});
+    ASSERT_EQ(3u, set.size()) << "an equal text is found, not added again";
+    EXPECT_EQ(CString(L"a"), set.begin()->first);
+    EXPECT_EQ(CString(L"c"), set.rbegin()->first);
+    EXPECT_TRUE((std::pair<CString, int>(L"x", 1) < std::pair<CString, int>(L"y", 0)));
 }
 
 TEST(CString, BufferRoundTrip)
