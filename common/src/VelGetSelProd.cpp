@@ -1,7 +1,11 @@
 // The product pickers' rows (and their caches).
 #include <cmath>
+#include <cwctype>
+#include <filesystem>
+#include <unordered_set>
 
 #include "CppSQLite3U.h"
+#include "FileSystem.h"
 #include "SuperLog.h"
 #include "Util.h"
 #include "VelGetSelData.h"
@@ -34,6 +38,36 @@ const wchar_t* const kOrderCountSql =
     L") GROUP BY ProdID, ProdItemID) t ON PEX.ProdID = t.ProdID AND PEX.ProdItemID = t.ProdItemID"
     L" WHERE PEX.Status='1' %s ORDER BY SearchCode,TypeID,SKUVal";
 
+std::wstring Lower(std::wstring s)
+{
+    for (auto& c : s)
+        c = static_cast<wchar_t>(std::towlower(c));
+    return s;
+}
+
+// Picture paths for one list: the picture folder is read once, and only
+// codes that have a file there are looked up one by one, so a long list
+// does not cost a folder search per product.
+class Pictures {
+public:
+    Pictures() : m_default(CUtil::GetProdPicByCode(CString()))
+    {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(vel::NativePath(CUtil::GetPicturePath()), ec))
+            m_names.insert(Lower(e.path().filename().wstring()));
+    }
+    CString For(const CString& code)
+    {
+        if (code.IsEmpty() || !m_names.count(Lower(code.str() + L".jpg")))
+            return m_default;
+        return CUtil::GetProdPicByCode(code);
+    }
+
+private:
+    CString m_default;
+    std::unordered_set<std::wstring> m_names;
+};
+
 CString SkuAndCode(const CString& skuVal, const CString& code)
 {
     CString sku = CUtil::GetProdSKUValSpeed(skuVal);
@@ -63,6 +97,7 @@ UINT ProductRows(CppSQLite3DB* db, CStringArray& rows, LPCTSTR filter, bool purc
         sql.Format(L"SELECT *,0 as OrderCount FROM V_PRODLISTEX PEX where PEX.Status='1' %s ORDER BY SearchCode,TypeID,SKUVal",
                    f.GetString());
     int countDot = CUtil::GetCountDecimalDot(), priceDot = CUtil::GetPriceDecimalDot();
+    Pictures pictures;
     try {
         CppSQLite3Query q = db->execQuery(sql);
         for (; !q.eof(); q.nextRow()) {
@@ -81,7 +116,7 @@ UINT ProductRows(CppSQLite3DB* db, CStringArray& rows, LPCTSTR filter, bool purc
                        counting ? OrderField(q.getFloatField(L"OrderCount", 0), countDot).GetString() : L"",
                        q.getStringField(L"UnitName", L"").GetString(), first.GetString(), second.GetString(),
                        q.getStringField(L"Remark", L"").GetString(), q.getStringField(L"ProdSup", L"").GetString(),
-                       CUtil::GetProdPicByCode(q.getStringField(L"Img", L"")).GetString(),
+                       pictures.For(q.getStringField(L"Img", L"")).GetString(),
                        q.getStringField(L"ProdItemID", L"").GetString(), q.getStringField(L"ProdID", L"").GetString(),
                        q.getStringField(L"TypeFlag", L"").GetString());
             rows.Add(row);

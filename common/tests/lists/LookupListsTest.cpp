@@ -158,6 +158,13 @@ TEST_F(ProdListsTest, RowsShowSkuCodeStockAndPrices)
     EXPECT_EQ(b[8], "6.00");
     EXPECT_EQ(b[13], "I1");
 
+    // A product item with a picture file shows that file.
+    SHCreateDirectoryEx(nullptr, CUtil::GetPicturePath(), nullptr);
+    vel::testing::WriteFileBytes(vel::NativePath(CUtil::GetPicturePath() + L"I1.jpg"), "jpeg");
+    CVelGetSelData::GetProdList(&db, rows, L" ", 0);
+    EXPECT_EQ(Fields(rows.GetAt(1))[12], "\\userPicFolder\\I1.jpg");
+    EXPECT_EQ(Fields(rows.GetAt(0))[12], "\\images\\ProdDeft.jpg");
+
     CVelGetSelData::GetPurProdList(&db, rows, nullptr, 0);
     a = Fields(rows.GetAt(0));
     EXPECT_EQ(a[8], "8.00");
