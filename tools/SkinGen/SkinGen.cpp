@@ -1,0 +1,294 @@
+// Draws the suite's skin: one palette, one corner radius, whole-pixel edges.
+// Usage: SkinGen <list file> <program folder>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+// The palette every picture is drawn with.
+const QColor kAccent(0x2F, 0x80, 0xED);
+const QColor kAccentHover(0x4A, 0x94, 0xF5);
+const QColor kAccentPress(0x1F, 0x66, 0xC9);
+const QColor kDanger(0xE5, 0x48, 0x4D);
+const QColor kOk(0x27, 0xAE, 0x60);
+const QColor kChrome(0x5F, 0x6B, 0x7A);
+const QColor kBorder(0xC3, 0xCB, 0xD6);
+const QColor kBorderHover(0x57, 0xC7, 0xFF);
+const QColor kFace(0xFF, 0xFF, 0xFF);
+const QColor kFaceHover(0xEE, 0xF5, 0xFE);
+const QColor kFacePress(0xDC, 0xE9, 0xFB);
+const QColor kFaceDisabled(0xF2, 0xF3, 0xF5);
+const QColor kPanel(0xF8, 0xF9, 0xFE);
+const QColor kPanelEdge(0xE1, 0xE6, 0xEE);
+const QColor kMagenta(0xFF, 0x00, 0xFF);
+const int kRadius = 4;
+
+struct Entry {
+    QString key, kind, state, arg;
+    int w = 0, h = 0;
+};
+
+QColor RoleColour(const QString& role, const QString& state)
+{
+    QColor c = role == "danger" ? kDanger : role == "ok" ? kOk : role == "chrome" ? kChrome : kAccent;
+    if (state == "hover") return c.lighter(115);
+    if (state == "pressed") return c.darker(120);
+    if (state == "disabled") return QColor(0xB8, 0xBE, 0xC7);
+    return c;
+}
+
+// A rounded rectangle on whole pixels: the 0.5 offset keeps one-pixel lines sharp.
+void RoundRect(QPainter& p, QRectF r, const QColor& fill, const QColor& edge, int radius = kRadius)
+{
+    p.setPen(edge.isValid() ? QPen(edge, 1) : Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+}
+
+void DrawFace(QPainter& p, const Entry& e)
+{
+    QColor fill, edge;
+    if (e.arg == "accent") {
+        fill = e.state == "hover" ? kAccentHover : e.state == "pressed" ? kAccentPress : kAccent;
+        edge = fill.darker(110);
+        if (e.state == "disabled") fill = edge = QColor(0xB8, 0xBE, 0xC7);
+    } else {
+        fill = e.state == "hover" ? kFaceHover : e.state == "pressed" ? kFacePress : e.state == "disabled" ? kFaceDisabled : kFace;
+        edge = e.state == "hover" || e.state == "pressed" ? kAccent : kBorder;
+    }
+    RoundRect(p, QRectF(0, 0, e.w, e.h), fill, edge);
+}
+
+void DrawMark(QPainter& p, int x, bool radio, bool checked, int look)
+{
+    // look: 0 normal, 1 hover, 2 pressed
+    QColor edge = look == 0 ? kBorder : kAccent;
+    QColor fill = look == 2 ? kFacePress : look == 1 ? kFaceHover : kFace;
+    if (checked) fill = look == 2 ? kAccentPress : look == 1 ? kAccentHover : kAccent, edge = fill;
+    QRectF r(x + 1, 1, 13, 13);
+    if (radio) {
+        p.setPen(QPen(edge, 1));
+        p.setBrush(checked ? kFace : fill);
+        p.drawEllipse(r.adjusted(0.5, 0.5, -0.5, -0.5));
+        if (checked) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(fill);
+            p.drawEllipse(QRectF(x + 4.5, 4.5, 6, 6));
+        }
+        return;
+    }
+    RoundRect(p, r, fill, edge, 3);
+    if (checked) {
+        p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(x + 4, 7.5), QPointF(x + 6.5, 10), QPointF(x + 11, 5)}));
+    }
+}
+
+void DrawGlyph(QPainter& p, const QString& glyph, QRectF r, const QColor& ink, const QString& name)
+{
+    const double s = r.width();
+    const QPointF c = r.center();
+    QPen pen(ink, std::max(1.5, s / 12.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const double a = s * 0.22;
+    if (glyph == "plus") {
+        p.drawLine(QPointF(c.x() - a, c.y()), QPointF(c.x() + a, c.y()));
+        p.drawLine(QPointF(c.x(), c.y() - a), QPointF(c.x(), c.y() + a));
+    } else if (glyph == "minus") {
+        p.drawLine(QPointF(c.x() - a, c.y()), QPointF(c.x() + a, c.y()));
+    } else if (glyph == "cross") {
+        p.drawLine(QPointF(c.x() - a, c.y() - a), QPointF(c.x() + a, c.y() + a));
+        p.drawLine(QPointF(c.x() + a, c.y() - a), QPointF(c.x() - a, c.y() + a));
+    } else if (glyph == "check") {
+        p.drawPolyline(QPolygonF({QPointF(c.x() - a, c.y()), QPointF(c.x() - a / 3, c.y() + a * 0.8), QPointF(c.x() + a, c.y() - a * 0.7)}));
+    } else if (glyph == "left" || glyph == "right" || glyph == "down" || glyph == "up") {
+        double d = glyph == "left" || glyph == "up" ? -1 : 1;
+        if (glyph == "down" || glyph == "up")
+            p.drawPolyline(QPolygonF({QPointF(c.x() - a, c.y() - d * a / 2), QPointF(c.x(), c.y() + d * a / 2), QPointF(c.x() + a, c.y() - d * a / 2)}));
+        else
+            p.drawPolyline(QPolygonF({QPointF(c.x() - d * a / 2, c.y() - a), QPointF(c.x() + d * a / 2, c.y()), QPointF(c.x() - d * a / 2, c.y() + a)}));
+    } else if (glyph == "lines") {
+        for (int i = -1; i <= 1; ++i) p.drawLine(QPointF(c.x() - a, c.y() + i * a * 0.8), QPointF(c.x() + a, c.y() + i * a * 0.8));
+    } else if (glyph == "square") {
+        p.drawRect(QRectF(c.x() - a, c.y() - a, 2 * a, 2 * a));
+    } else if (glyph == "squares") {
+        p.drawRect(QRectF(c.x() - a, c.y() - a * 0.5, a * 1.5, a * 1.5));
+        p.drawPolyline(QPolygonF({QPointF(c.x() - a * 0.5, c.y() - a * 0.5), QPointF(c.x() - a * 0.5, c.y() - a), QPointF(c.x() + a, c.y() - a), QPointF(c.x() + a, c.y() + a * 0.5), QPointF(c.x() + a * 0.5, c.y() + a * 0.5)}));
+    } else if (glyph == "print") {
+        p.drawRect(QRectF(c.x() - a, c.y() - a * 0.3, 2 * a, a));
+        p.drawRect(QRectF(c.x() - a * 0.6, c.y() - a, a * 1.2, a * 0.7));
+    } else if (glyph == "refresh") {
+        p.drawArc(QRectF(c.x() - a, c.y() - a, 2 * a, 2 * a), 30 * 16, 280 * 16);
+    } else if (glyph == "info" || glyph == "question" || glyph == "warn") {
+        QFont f("DejaVu Sans");
+        f.setPixelSize(int(s * 0.55));
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(r, Qt::AlignCenter, glyph == "info" ? "i" : glyph == "question" ? "?" : "!");
+    } else if (glyph == "lock") {
+        p.drawRect(QRectF(c.x() - a, c.y() - a * 0.2, 2 * a, a * 1.2));
+        p.drawArc(QRectF(c.x() - a * 0.6, c.y() - a, a * 1.2, a * 1.4), 0, 180 * 16);
+    } else if (glyph == "person") {
+        p.drawEllipse(QRectF(c.x() - a * 0.5, c.y() - a, a, a));
+        p.drawArc(QRectF(c.x() - a, c.y() + a * 0.1, 2 * a, 2 * a), 0, 180 * 16);
+    } else if (glyph == "phone") {
+        p.drawRoundedRect(QRectF(c.x() - a * 0.6, c.y() - a, a * 1.2, 2 * a), 2, 2);
+    } else if (glyph == "camera") {
+        p.drawRoundedRect(QRectF(c.x() - a, c.y() - a * 0.6, 2 * a, a * 1.5), 2, 2);
+        p.drawEllipse(c + QPointF(0, a * 0.15), a * 0.4, a * 0.4);
+    } else if (glyph == "star") {
+        QPolygonF star;
+        for (int i = 0; i < 10; ++i) {
+            double rr = i % 2 ? a * 0.45 : a * 1.1, t = -M_PI / 2 + i * M_PI / 5;
+            star << QPointF(c.x() + rr * std::cos(t), c.y() + rr * std::sin(t));
+        }
+        p.setBrush(ink);
+        p.drawPolygon(star);
+    } else if (glyph == "gear") {
+        p.drawEllipse(c, a * 0.8, a * 0.8);
+        p.drawEllipse(c, a * 0.25, a * 0.25);
+    } else if (glyph == "search") {
+        p.drawEllipse(c - QPointF(a * 0.3, a * 0.3), a * 0.6, a * 0.6);
+        p.drawLine(c + QPointF(a * 0.2, a * 0.2), c + QPointF(a, a));
+    } else {
+        QFont f("WenQuanYi Micro Hei");
+        f.setPixelSize(int(s * 0.5));
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(r, Qt::AlignCenter, name.left(1).toUpper());
+    }
+}
+
+void DrawIcon(QPainter& p, const Entry& e, const QString& name)
+{
+    const QString glyph = e.arg.section(':', 0, 0), role = e.arg.section(':', 1, 1);
+    const QColor c = RoleColour(role, e.state);
+    QRectF r(0, 0, e.w, e.h);
+    if (role == "chrome") {
+        // Title-bar buttons: a glyph on a plate that shows only when hovered or pressed.
+        if (e.state == "hover") RoundRect(p, r, QColor(0xE5, 0xEA, 0xF1), QColor());
+        if (e.state == "pressed") RoundRect(p, r, QColor(0xD0, 0xD8, 0xE3), QColor());
+        DrawGlyph(p, glyph, r.adjusted(e.w * 0.2, e.h * 0.2, -e.w * 0.2, -e.h * 0.2), kChrome, name);
+        return;
+    }
+    RoundRect(p, r, c, QColor(), std::max(kRadius, e.w / 6));
+    DrawGlyph(p, glyph, r.adjusted(e.w * 0.15, e.h * 0.15, -e.w * 0.15, -e.h * 0.15), Qt::white, name);
+}
+
+void Draw(QPainter& p, const Entry& e, const QString& name)
+{
+    if (e.kind == "face") {
+        DrawFace(p, e);
+    } else if (e.kind == "checkstrip") {
+        for (int i = 0; i < 6; ++i) DrawMark(p, i * 15, false, i >= 3, i % 3);
+    } else if (e.kind == "radiostrip") {
+        // unchecked, unchecked pressed, checked, checked pressed
+        for (int i = 0; i < 4; ++i) DrawMark(p, i * 15, true, i >= 2, i % 2 ? 2 : 0);
+    } else if (e.kind == "frame") {
+        RoundRect(p, QRectF(0, 0, e.w, e.h), kFace, e.state == "hover" ? kBorderHover : QColor(149, 149, 149), 3);
+    } else if (e.kind == "arrow") {
+        QColor fill = e.state == "hover" ? kFaceHover : e.state == "pressed" ? kFacePress : e.state == "disabled" ? kFaceDisabled : kFace;
+        RoundRect(p, QRectF(0, 0, e.w, e.h), fill, QColor(), 3);
+        DrawGlyph(p, "down", QRectF(0, 0, e.w, e.h), e.state == "disabled" ? QColor(0xB8, 0xBE, 0xC7) : kChrome, name);
+    } else if (e.kind == "bar") {
+        RoundRect(p, QRectF(0, 0, e.w, e.h), kAccent, QColor(), e.h / 2);
+    } else if (e.kind == "track") {
+        RoundRect(p, QRectF(0, 0, e.w, e.h), kPanelEdge, QColor(), e.h / 2);
+    } else if (e.kind == "panel") {
+        p.fillRect(QRect(0, 0, e.w, e.h), kPanel);
+        p.fillRect(QRect(0, e.h - 1, e.w, 1), kPanelEdge);
+    } else if (e.kind == "line") {
+        p.fillRect(QRect(0, 0, e.w, e.h), e.h > 2 ? QColor(0, 0, 0, 24) : kPanelEdge);
+    } else {
+        DrawIcon(p, e, name);
+    }
+}
+
+bool Write(const Entry& e, const QString& root)
+{
+    QString rel = e.key;
+    rel.replace('\\', '/');
+    const QString path = root + rel;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString ext = QFileInfo(path).suffix().toLower();
+    const bool opaque = ext == "bmp" || ext == "jpg";
+    QImage img(e.w, e.h, QImage::Format_ARGB32_Premultiplied);
+    // Bitmap skins have no alpha: what should show the background is magenta.
+    img.fill(ext == "bmp" ? kMagenta : ext == "jpg" ? kPanel : QColor(Qt::transparent));
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        Draw(p, e, QFileInfo(path).completeBaseName());
+    }
+    if (opaque) {
+        // Antialiased edges over magenta would leave pink fringes: snap them.
+        img = img.convertToFormat(QImage::Format_RGB32);
+        if (ext == "bmp") {
+            QImage alpha(e.w, e.h, QImage::Format_ARGB32_Premultiplied);
+            alpha.fill(Qt::transparent);
+            QPainter p(&alpha);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            Draw(p, e, QFileInfo(path).completeBaseName());
+            p.end();
+            QImage flat(e.w, e.h, QImage::Format_ARGB32_Premultiplied);
+            flat.fill(kPanel);
+            QPainter q(&flat);
+            q.drawImage(0, 0, alpha);
+            q.end();
+            for (int y = 0; y < e.h; ++y)
+                for (int x = 0; x < e.w; ++x)
+                    img.setPixel(x, y, qAlpha(alpha.pixel(x, y)) < 128 ? kMagenta.rgb() : flat.pixel(x, y));
+        }
+        return img.save(path, ext == "bmp" ? "BMP" : "JPG", 95);
+    }
+    return img.save(path, "PNG");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: SkinGen <list> <program folder>\n");
+        return 2;
+    }
+    QFile list(QString::fromLocal8Bit(argv[1]));
+    if (!list.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        std::fprintf(stderr, "SkinGen: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    const QString root = QString::fromLocal8Bit(argv[2]);
+    QTextStream in(&list);
+    in.setEncoding(QStringConverter::Utf8);
+    int written = 0, failed = 0;
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith('#')) continue;
+        const QStringList f = line.split('|');
+        if (f.size() != 6) {
+            std::fprintf(stderr, "SkinGen: bad line: %s\n", qPrintable(line));
+            ++failed;
+            continue;
+        }
+        Entry e{f[0], f[1], f[4], f[5], f[2].toInt(), f[3].toInt()};
+        if (e.w <= 0 || e.h <= 0 || !Write(e, root)) {
+            std::fprintf(stderr, "SkinGen: cannot write %s\n", qPrintable(e.key));
+            ++failed;
+        } else {
+            ++written;
+        }
+    }
+    std::printf("SkinGen: %d pictures\n", written);
+    return failed ? 1 : 0;
+}
