@@ -5,6 +5,9 @@
 #include <memory>
 
 #include "AfxGdi.h"
+#include "AfxWin.h"
+#include "PaintDC.h"
+#include "xImage.h"
 
 namespace vel::skin {
 
@@ -41,5 +44,42 @@ private:
     std::unique_ptr<CBitmap> m_bmp;
     CBitmap* m_old = nullptr;
 };
+
+// Outside painting a window context draws on a scratch surface that is never
+// shown; a copy of it is all black and must not cover the control.
+inline bool IsBlank(HBITMAP bmp)
+{
+    CxImage img;
+    if (!img.CreateFromHBITMAP(bmp)) return true;
+    for (DWORD y = 0; y < img.GetHeight(); ++y)
+        for (DWORD x = 0; x < img.GetWidth(); ++x) {
+            RGBQUAD c = img.GetPixelColor(static_cast<long>(x), static_cast<long>(y), false);
+            if (c.rgbRed || c.rgbGreen || c.rgbBlue) return false;
+        }
+    return true;
+}
+
+// A new bitmap (the caller deletes it) of what the parent shows behind a
+// window; null when the window has no parent or the parent's pixels cannot
+// be read, rather than a black copy.
+inline HBITMAP ParentBitmap(HWND hWnd)
+{
+    CWnd* wnd = ::IsWindow(hWnd) ? CWnd::FromHandle(hWnd) : nullptr;
+    CWnd* parent = wnd ? wnd->GetParent() : nullptr;
+    if (!parent) return nullptr;
+    CRect rc;
+    wnd->GetWindowRect(&rc);
+    parent->ScreenToClient(&rc);
+    CClientDC from(parent);
+    CDC mem;
+    if (!mem.CreateCompatibleDC(&from)) return nullptr;
+    CBitmap bmp;
+    bmp.CreateCompatibleBitmap(&from, rc.Width(), rc.Height());
+    CBitmap* old = mem.SelectObject(&bmp);
+    const BOOL copied = mem.BitBlt(0, 0, rc.Width(), rc.Height(), &from, rc.left, rc.top, SRCCOPY);
+    mem.SelectObject(old);
+    if (!copied || IsBlank(static_cast<HBITMAP>(bmp.GetSafeHandle()))) return nullptr;
+    return static_cast<HBITMAP>(bmp.Detach());
+}
 
 } // namespace vel::skin

@@ -3,6 +3,7 @@
 #include "SkinTest.h"
 #include "VelBtn.h"
 #include "VelCheckBox.h"
+#include "VelProgressCtrl.h"
 #include "VelRadioBox.h"
 
 using namespace vel::testing;
@@ -46,6 +47,13 @@ TEST_F(SampleDialogTest, EveryControlInEveryLook)
                                     CRect(10 + 90 * i, 125, 95 + 90 * i, 145), &panel, 130 + i));
     radio[1].SendMessage(BM_SETCHECK, 1);
     radio[2].EnableWindow(FALSE);
+    CVelProgressCtrl progress[2];
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(Attach(progress[i], panel, L"msctls_progress32", L"", 0,
+                           CRect(10 + 220 * i, 160, 210 + 220 * i, 180), 140 + i));
+        progress[i].SetRange(0, 100);
+        progress[i].SetPos(i ? 80 : 30);
+    }
 
     MouseMove(btn[1].m_hWnd, POINT{5, 5});
     MouseMove(btn[2].m_hWnd, POINT{5, 5});

@@ -200,9 +200,9 @@ void Draw(QPainter& p, const Entry& e, const QString& name)
         RoundRect(p, QRectF(0, 0, e.w, e.h), fill, QColor(), 3);
         DrawGlyph(p, "down", QRectF(0, 0, e.w, e.h), e.state == "disabled" ? QColor(0xB8, 0xBE, 0xC7) : kChrome, name);
     } else if (e.kind == "bar") {
-        RoundRect(p, QRectF(0, 0, e.w, e.h), kAccent, QColor(), e.h / 2);
+        RoundRect(p, QRectF(0, 0, e.w, e.h), kAccent, QColor());
     } else if (e.kind == "track") {
-        RoundRect(p, QRectF(0, 0, e.w, e.h), kPanelEdge, QColor(), e.h / 2);
+        RoundRect(p, QRectF(0, 0, e.w, e.h), kPanelEdge, QColor());
     } else if (e.kind == "panel") {
         p.fillRect(QRect(0, 0, e.w, e.h), kPanel);
         p.fillRect(QRect(0, e.h - 1, e.w, 1), kPanelEdge);
