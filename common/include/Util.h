@@ -129,6 +129,17 @@ public:
     static CString GetProdSKUValSpeed(CString strSKUProp);
     static CString GetSKUValBySKUName(CString strTitle, CString strSKUProp);
 
+    // ---- system services ----
+    // Opens a web address (http, https, or the chat client's tencent:// link)
+    // with the desktop's opener; anything else is refused with 0.
+    static int OpenUrl(CString strUrl);
+    static int KillProcess(CString strExeName);
+    static void StartProcess(CString strCommandLine);
+    static int GetOSInfo(CString& strName, CString& strDetails);
+    static CString GetHardDiskSerailNo();
+    // The same, from the serial files below a sysfs root ("/sys").
+    static CString GetHardDiskSerailNoFrom(CString strSysRoot);
+
     // ---- whole text files ----
     static int WriteUTF8DataToFile(CString strPath, CString strText);
     static int WriteAnsiStringDataToFile(CString strPath, CString strText);
