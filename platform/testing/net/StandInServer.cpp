@@ -1,0 +1,316 @@
+#include "StandInServer.h"
+
+#include "CodePage.h"
+
+#include <httplib.h>
+
+#include <cryptopp/aes.h>
+#include <cryptopp/base64.h>
+#include <cryptopp/filters.h>
+#include <cryptopp/modes.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace vel::testing {
+
+namespace {
+
+std::string Pad16(const std::string& s)
+{
+    std::string r = s.substr(0, 16);
+    r.resize(16, '\0');
+    return r;
+}
+
+std::string Base64Decode(const std::string& text)
+{
+    std::string out;
+    CryptoPP::StringSource src(text, true, new CryptoPP::Base64Decoder(new CryptoPP::StringSink(out)));
+    return out;
+}
+
+std::string Base64Encode(const std::string& bytes)
+{
+    std::string out;
+    CryptoPP::StringSource src(bytes, true, new CryptoPP::Base64Encoder(new CryptoPP::StringSink(out), false));
+    return out;
+}
+
+// The fields each encrypted request must carry, in order.
+const std::map<std::string, std::vector<std::vector<std::string>>>& ExpectedFields()
+{
+    static const std::map<std::string, std::vector<std::vector<std::string>>> table = {
+        {"/cloudServer/sc/sso",
+         {{"url", "userName", "password"}, {"url", "money", "userName", "password", "guid"}}},
+        {"/velhubMob/clientLogin", {{"userName", "password"}}},
+        {"/velhubMob/intf_updateShopPSW", {{"userName", "password", "shopName", "shopPW"}}},
+    };
+    return table;
+}
+
+} // namespace
+
+std::string StandInRequest::Field(const std::string& name) const
+{
+    for (const auto& [k, v] : fields)
+        if (k == name) return v;
+    return {};
+}
+
+std::string StandInRequest::Query(const std::string& name) const
+{
+    auto it = query.find(name);
+    return it == query.end() ? std::string() : it->second;
+}
+
+StandInServer::StandInServer() : m_server(std::make_unique<httplib::Server>())
+{
+    auto handler = [this](const httplib::Request& req, httplib::Response& res) { Handle(&req, &res); };
+    m_server->Get(".*", handler);
+    m_server->Post(".*", handler);
+    m_server->set_keep_alive_max_count(1);
+    m_port = m_server->bind_to_any_port("127.0.0.1");
+    if (m_port <= 0) throw std::runtime_error("stand-in server: no port on 127.0.0.1");
+    m_thread = std::make_unique<std::thread>([this] { m_server->listen_after_bind(); });
+    while (!m_server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+StandInServer::~StandInServer()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+    }
+    m_stopCv.notify_all();
+    m_server->stop();
+    if (m_thread && m_thread->joinable()) m_thread->join();
+}
+
+std::string StandInServer::Url(const std::string& target) const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port) + target;
+}
+
+void StandInServer::SetAnswer(const std::string& path, StandInAnswer answer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_answers[path] = std::move(answer);
+}
+
+void StandInServer::ClearAnswers()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_answers.clear();
+}
+
+std::vector<StandInRequest> StandInServer::Requests() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_requests;
+}
+
+StandInRequest StandInServer::Last(const std::string& path) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto it = m_requests.rbegin(); it != m_requests.rend(); ++it)
+        if (it->path == path) return *it;
+    return {};
+}
+
+int StandInServer::Count(const std::string& path) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    int n = 0;
+    for (const auto& r : m_requests) n += r.path == path;
+    return n;
+}
+
+std::vector<std::string> StandInServer::Problems() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_problems;
+}
+
+std::string StandInServer::EncryptReply(const std::string& plainBytes) const
+{
+    std::string k = Pad16(key), v = Pad16(iv), cipher;
+    CryptoPP::CBC_Mode<CryptoPP::AES>::Encryption enc(reinterpret_cast<const CryptoPP::byte*>(k.data()), 16,
+                                                       reinterpret_cast<const CryptoPP::byte*>(v.data()));
+    CryptoPP::StringSource src(plainBytes, true, new CryptoPP::StreamTransformationFilter(enc, new CryptoPP::StringSink(cipher)));
+    return Base64Encode(cipher);
+}
+
+bool StandInServer::Decrypt(const std::string& base64, std::string& plain) const
+{
+    try {
+        std::string cipher = Base64Decode(base64);
+        if (cipher.empty() || cipher.size() % 16 != 0) return false;
+        std::string k = Pad16(key), v = Pad16(iv);
+        CryptoPP::CBC_Mode<CryptoPP::AES>::Decryption dec(reinterpret_cast<const CryptoPP::byte*>(k.data()), 16,
+                                                           reinterpret_cast<const CryptoPP::byte*>(v.data()));
+        plain.clear();
+        CryptoPP::StringSource src(cipher, true, new CryptoPP::StreamTransformationFilter(dec, new CryptoPP::StringSink(plain)));
+        return true;
+    } catch (const CryptoPP::Exception&) {
+        return false;
+    }
+}
+
+bool StandInServer::DecodeParam(const std::string& value, std::vector<std::pair<std::string, std::string>>& fields) const
+{
+    std::string inner;
+    if (!Decrypt(value, inner)) return false;
+    // Inside the cipher is Base64 of the GBK bytes of the "|" list.
+    for (char c : inner)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '/' && c != '=') return false;
+    std::string gbk = Base64Decode(inner);
+    bool bad = false;
+    std::wstring text = vel::DecodeCodePage(936, gbk, &bad);
+    if (bad) return false;
+    std::string utf8 = CString(text).ToUtf8();
+    fields.clear();
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t bar = utf8.find('|', start);
+        std::string item = utf8.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+        std::size_t eq = item.find('=');
+        if (eq == std::string::npos) return false;
+        fields.emplace_back(item.substr(0, eq), item.substr(eq + 1));
+        if (bar == std::string::npos) break;
+        start = bar + 1;
+    }
+    return true;
+}
+
+bool StandInServer::Sleep(int ms)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return !m_stopCv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stopping; });
+}
+
+StandInAnswer StandInServer::DefaultAnswer(const StandInRequest& req) const
+{
+    StandInAnswer a;
+    const std::string& p = req.path;
+    auto text = [&a](std::string body) {
+        a.body = std::move(body);
+        return a;
+    };
+    if (p == "/cloudServer/sc/sso" || p == "/velhubMob/clientLogin") {
+        a.contentType = "text/html; charset=UTF-8";
+        return text("<html><body>signed on</body></html>");
+    }
+    if (p == "/velhubMob/intf_updateShopPSW") return text(req.paramOk ? "000" : "002");
+    if (p == "/cloudServer/sc/ajax_queryUserInf") {
+        if (req.Query("key").empty() || req.Query("key") == "nouser") return text("000");
+        std::string json = "{\"userName\":\"" + req.Query("key") +
+                           "\",\"email\":null,\"realName\":\"张三\",\"qq\":\"10001\",\"level\":null}";
+        return text(EncryptReply(vel::EncodeCodePage(936, CString(json.c_str()).str())));
+    }
+    if (p == "/cloudServer/sc/ajax_queryUserWebPageStatus") return text("1");
+    if (p == "/cloudServer/sc/ajax_checkCnbCount") return text("25");
+    if (p == "/velhub/sc/ajax_queryLeaveMsg") return text("88");
+    if (p == "/velhub/sc/ajax_queryOrdersIntf")
+        return text("[{\"orderNumb\":\"" + req.Query("orderNumb") + "\",\"content\":\"生日快乐\"}]");
+    if (p == "/velhub/sc/ajax_queryGSMMsg") return text("[{\"mobile\":\"13800000000\",\"content\":\"到店提醒\"}]");
+    if (p == "/velhub/sc/ajax_broadcast") return text("{\"count\":1,\"list\":[{\"title\":\"通知\"}]}");
+    if (p == "/velhubMob/intf_queryWebDbVer") return text("20240101");
+    if (p == "/velhubMob/pcDbVersionCheck") return text("1");
+    if (p == "/velhub/sms/sendMsgForAD" || p == "/velhub/sms/sendMsgForCharge") return text("000");
+    if (p == "/cloudServer/sc/uploadHtml" || p == "/velhubMob/pcUpload" || p == "/cloudBackup/pcUpload" ||
+        p == "/velhub/sc/orderUpload")
+        return text(req.uploadData.empty() ? "003" : "000");
+    if (p == "/raw/upload") return text(req.body.empty() ? "003" : "000");
+    a.status = 404;
+    return text("not found");
+}
+
+void StandInServer::Handle(const void* request, void* response)
+{
+    const auto& req = *static_cast<const httplib::Request*>(request);
+    auto& res = *static_cast<httplib::Response*>(response);
+
+    StandInRequest seen;
+    seen.method = req.method;
+    seen.path = req.path;
+    seen.target = req.target;
+    seen.body = req.body;
+    for (const auto& [k, v] : req.params) seen.query.emplace(k, v);
+    for (const auto& [k, v] : req.headers) seen.headers[k] = v;
+    if (req.has_file("upload")) {
+        auto f = req.get_file_value("upload");
+        seen.uploadName = f.filename;
+        seen.uploadData = f.content;
+    }
+    if (req.has_file("submitted")) seen.submitted = req.get_file_value("submitted").content;
+    std::string problem;
+    if (req.has_param("param")) {
+        seen.hasParam = true;
+        seen.paramOk = DecodeParam(req.get_param_value("param"), seen.fields);
+        if (!seen.paramOk) {
+            problem = seen.path + ": param does not decrypt";
+        } else {
+            auto it = ExpectedFields().find(seen.path);
+            if (it != ExpectedFields().end()) {
+                bool match = false;
+                for (const auto& names : it->second) {
+                    if (names.size() != seen.fields.size()) continue;
+                    bool same = true;
+                    for (std::size_t i = 0; i < names.size(); ++i) same = same && names[i] == seen.fields[i].first;
+                    match = match || same;
+                }
+                if (!match) {
+                    seen.paramOk = false;
+                    problem = seen.path + ": param has other fields";
+                }
+            }
+        }
+    } else if (ExpectedFields().count(seen.path)) {
+        problem = seen.path + ": param missing";
+    }
+
+    StandInAnswer answer;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_requests.push_back(seen);
+        if (!problem.empty()) m_problems.push_back(problem);
+        auto it = m_answers.find(seen.path);
+        if (it != m_answers.end()) answer = it->second;
+        else answer.status = -1;
+    }
+    if (answer.status == -1) answer = DefaultAnswer(seen);
+
+    if (answer.delayMs > 0 && !Sleep(answer.delayMs)) return;
+    res.status = answer.status;
+    if (!answer.location.empty()) res.set_header("Location", answer.location);
+    bool streamed = answer.chunkSize > 0 || answer.noLength || answer.announce >= 0;
+    if (!streamed) {
+        res.set_content(answer.body, answer.contentType.c_str());
+        return;
+    }
+    auto body = std::make_shared<std::string>(answer.body);
+    std::size_t piece = answer.chunkSize ? answer.chunkSize : std::max<std::size_t>(body->size(), 1);
+    int pause = answer.chunkDelayMs;
+    if (answer.noLength) {
+        res.set_chunked_content_provider(answer.contentType, [this, body, piece, pause](std::size_t offset, httplib::DataSink& sink) {
+            if (offset >= body->size()) {
+                sink.done();
+                return true;
+            }
+            if (offset > 0 && pause > 0 && !Sleep(pause)) return false;
+            std::size_t n = std::min(piece, body->size() - offset);
+            return sink.write(body->data() + offset, n);
+        });
+        return;
+    }
+    std::size_t announced = answer.announce >= 0 ? static_cast<std::size_t>(answer.announce) : body->size();
+    res.set_content_provider(announced, answer.contentType, [this, body, piece, pause](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+        if (offset >= body->size()) return false; // announced more than there is: cut the connection
+        if (offset > 0 && pause > 0 && !Sleep(pause)) return false;
+        std::size_t n = std::min(piece, body->size() - offset);
+        return sink.write(body->data() + offset, n);
+    });
+}
+
+} // namespace vel::testing

@@ -1,0 +1,106 @@
+// A local stand-in of the three service servers (main, mobile data, cloud
+// backup) on 127.0.0.1 with a random port. It decrypts and checks the
+// encrypted "param" of the requests it knows, records every request, and
+// answers with the reply codes and formats of the protocol, or with an
+// answer a test scripts (slow, truncated, oversized, redirected, failed).
+#pragma once
+
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+namespace vel::testing {
+
+// Tests fill it with designated initialisers; GCC 12 warns about the members
+// they leave out, which here keep their defaults on purpose.
+struct StandInAnswer {
+    int status = 200;
+    std::string body;
+    std::string contentType = "text/plain; charset=UTF-8";
+    int delayMs = 0;            // before the status line
+    std::size_t chunkSize = 0;  // body sent in pieces of this size (0: at once)
+    int chunkDelayMs = 0;       // pause before every piece after the first
+    long long announce = -1;    // announced length when not the body's (-1); a larger one truncates
+    bool noLength = false;      // chunked body, no length announced
+    std::string location;       // for a redirect
+};
+
+struct StandInRequest {
+    std::string method;
+    std::string path;
+    std::string target; // path and raw query as sent
+    std::multimap<std::string, std::string> query; // decoded query values
+    std::map<std::string, std::string> headers;
+    std::string body;
+    // The decrypted "param" fields in their order, and whether it decrypted.
+    std::vector<std::pair<std::string, std::string>> fields;
+    bool hasParam = false;
+    bool paramOk = false;
+    // Multipart upload: the file part "upload" and the "submitted" part.
+    std::string uploadName;
+    std::string uploadData;
+    std::string submitted;
+
+    std::string Field(const std::string& name) const;
+    std::string Query(const std::string& name) const;
+};
+
+class StandInServer {
+public:
+    StandInServer();
+    ~StandInServer();
+    StandInServer(const StandInServer&) = delete;
+    StandInServer& operator=(const StandInServer&) = delete;
+
+    int Port() const { return m_port; }
+    std::string Host() const { return "127.0.0.1"; }
+    std::string Url(const std::string& target) const;
+
+    // Replaces the answer of a path (without query) for the following requests.
+    void SetAnswer(const std::string& path, StandInAnswer answer);
+    void ClearAnswers();
+
+    std::vector<StandInRequest> Requests() const;
+    // The last request on a path; an empty record (method "") when none.
+    StandInRequest Last(const std::string& path) const;
+    int Count(const std::string& path) const;
+    // Requests whose "param" was missing, undecryptable or had other fields
+    // than its path expects.
+    std::vector<std::string> Problems() const;
+
+    // The protocol's cipher, made independently of the client's code:
+    // AES-128-CBC with PKCS#7 padding, Base64.
+    std::string key = "7F03A6D2-C1E8-5B";
+    std::string iv = "2A7D1E90-B3F5-1C";
+    std::string EncryptReply(const std::string& plainBytes) const;
+    // Base64 cipher text to plain bytes; false on bad Base64 or padding.
+    bool Decrypt(const std::string& base64, std::string& plain) const;
+    // A "param" value to its fields as UTF-8 texts.
+    bool DecodeParam(const std::string& value, std::vector<std::pair<std::string, std::string>>& fields) const;
+
+private:
+    void Handle(const void* request, void* response);
+    bool Sleep(int ms);
+    StandInAnswer DefaultAnswer(const StandInRequest& req) const;
+
+    std::unique_ptr<httplib::Server> m_server;
+    std::unique_ptr<std::thread> m_thread;
+    int m_port = 0;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_stopCv;
+    bool m_stopping = false;
+    std::map<std::string, StandInAnswer> m_answers;
+    std::vector<StandInRequest> m_requests;
+    std::vector<std::string> m_problems;
+};
+
+} // namespace vel::testing
