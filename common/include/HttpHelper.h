@@ -1,0 +1,75 @@
+// CHttpHelper: the one HTTP client of the suite (form POST, plain and timed
+// GET, downloads and uploads with progress) and the server requests that
+// several modules share. Every operation blocks its caller; failures end in
+// 0, an empty text or "Error", with a log line where it helps. Log lines
+// carry addresses without their query, so no "param=" value, password or key
+// reaches the log.
+#pragma once
+
+#include "afx.h"
+
+#include <json/value.h>
+
+class CDownLoadTask;
+
+class CHttpHelper {
+public:
+    CHttpHelper();
+    ~CHttpHelper();
+    // Each object has its own completion event.
+    CHttpHelper(const CHttpHelper&);
+    CHttpHelper& operator=(const CHttpHelper&);
+
+    // ---- transport ----
+    // 1 when the server answered 200 and the whole reply (at most 262144
+    // bytes) was read; a longer reply is a failure.
+    static int SendRequestByPost(LPCTSTR pszServer, LPCTSTR pszObject, const char* pBody, DWORD dwLength,
+                                 CString& strReply, int bSecure, int nPort);
+    static int HttpsSendRequestByPost(LPCTSTR pszServer, int nPort, LPCTSTR pszObject, const char* pBody,
+                                      DWORD dwLength, CString& strReply);
+    // The reply body, or "Error". iCodePage 0 reads it as UTF-8, else GBK.
+    CString SendRequestByGetAsync(LPCTSTR pszUrl, DWORD dwTimeoutMs, int iCodePage);
+    static CString SendRequestByGet(LPCTSTR pszUrl, int iCodePage);
+    // 1 when the whole body of a 200 answer is in the file. The file is only
+    // replaced when the download succeeded.
+    static int HttpDownLoadFile(LPCTSTR pszUrl, LPCTSTR pszFilePath);
+    static int HttpDownLoadFile(LPCTSTR pszUrl, LPCTSTR pszFilePath, CDownLoadTask* pTask);
+    // Multipart upload of the file as the part "upload"; 1 when the server
+    // answered "000" or "000|...".
+    static int HttpUpLoadFile(LPCTSTR pszUrl, LPCTSTR pszFilePath, CString& strReply, CString strFileName);
+    static int HttpUpLoadFile(LPCTSTR pszUrl, LPCTSTR pszFilePath, CString& strReply, CDownLoadTask* pTask,
+                              CString strFileName);
+    // The whole file as the raw request body.
+    static int HttpUpLoadFile(LPCTSTR pszServer, int nPort, LPCTSTR pszObject, LPCTSTR pszFilePath);
+
+    // ---- web sign-on and account requests ----
+    // Opens a web address (http or https only) in the user's browser.
+    static int OpenUrl(LPCTSTR pszUrl);
+    static CString LoginAndGotoUrl(CString strUserName, CString strPassword, CString strUrl);
+    static CString ClientLoginWeb(CString strUserName, CString strPassword);
+    static CString SetShopPwd(CString strUserName, CString strPassword, CString strShopName, CString strShopPwd);
+    // The account's details, or the integer 0.
+    static Json::Value GetUserInfo(CString strKey, CString strFlag);
+
+    // ---- server queries (one object must not run two at once) ----
+    CString GetHomePageStatus(CString strKey);
+    CString GetSendNum(CString strUserName, CString strServiceCode);
+    CString GetSMSBalance(CString strUserName);
+    CString GetSMSTemplate(CString strUserName, CString strOrderNumb);
+    CString GetGsmMessage();
+    CString GetBroadcast(CString strUserName, CString strGuid, CString strProdType, CString strKey);
+    static CString GetWebDBVer(CString strUserName, CString strShopName);
+    static int CheckMobSerDBVer(CString strUserName, CString strShopName, CString strBaseVer);
+
+    // ---- message and bill sending ----
+    static CString SendSMS(CString strUserName, CString strMobiles, CString strContent, int iRoute);
+    static int SendBill(CString strUserName, CString strEmail, CString strKey, CString strFilePath,
+                        CString strServiceKind, CString& strReply);
+
+    // What a failed refusal of a value holding "|" returns.
+    static const wchar_t* const kParamError;
+
+private:
+    HANDLE m_hEvent = nullptr;
+    void* m_hRequest = nullptr; // the running timed GET's connection
+};
