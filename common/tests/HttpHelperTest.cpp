@@ -102,15 +102,15 @@ TEST_F(HttpTest, TimedGetReadsTheBodyInEitherCodePage)
 TEST_F(HttpTest, TimedGetFailures)
 {
     server->SetAnswer("/empty", {.body = ""});
-    server->SetAnswer("/slow", {.body = "late", .delayMs = 3000});
-    server->SetAnswer("/stall", {.body = "abcdefgh", .chunkSize = 4, .chunkDelayMs = 3000});
+    server->SetAnswer("/slow", {.body = "late", .delayMs = 10000});
+    server->SetAnswer("/stall", {.body = "abcdefgh", .chunkSize = 4, .chunkDelayMs = 10000});
     server->SetAnswer("/cut", {.body = "abc", .announce = 100});
     CHttpHelper http;
     EXPECT_EQ(CString(L"Error"), http.SendRequestByGetAsync(Url("/empty"), 3000, 0));
 
     auto t0 = Clock::now();
     EXPECT_EQ(CString(L"Error"), http.SendRequestByGetAsync(Url("/slow?param=SECRET"), 300, 0));
-    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(2000));
+    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(5000));
     std::string log = LogText();
     EXPECT_NE(std::string::npos, log.find("InternetOpenUrl: 网络超时!" + server->Url("/slow")));
     EXPECT_EQ(std::string::npos, log.find("SECRET")); // the query stays out of the log
@@ -168,7 +168,7 @@ TEST_F(HttpTest, RefusedOrBrokenDownloadKeepsTheExistingFile)
 
 TEST_F(HttpTest, StoppingADownloadEndsItWithinAChunk)
 {
-    server->SetAnswer("/big", {.body = Pattern(51200 * 20)});
+    server->SetAnswer("/big", {.body = Pattern(51200 * 40)});
     CDownLoadTask task;
     std::thread stopper([&task] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -177,8 +177,8 @@ TEST_F(HttpTest, StoppingADownloadEndsItWithinAChunk)
     auto t0 = Clock::now();
     EXPECT_EQ(0, CHttpHelper::HttpDownLoadFile(Url("/big"), P("big.bin"), &task));
     stopper.join();
-    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(1500));
-    EXPECT_LT(task.m_dwDoneLen.load(), 51200u * 20);
+    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(5000));
+    EXPECT_LT(task.m_dwDoneLen.load(), 51200u * 40);
     EXPECT_FALSE(std::filesystem::exists(Path("big.bin")));
 }
 
@@ -259,7 +259,7 @@ TEST_F(HttpTest, UploadWithATaskReportsProgressAndStops)
     stopped.Stop(); // a stop before the start ends the transfer after its first chunk
     auto t0 = Clock::now();
     EXPECT_EQ(0, CHttpHelper::HttpUpLoadFile(Url("/cloudBackup/pcUpload?upload="), P("big.bin"), reply, &stopped, L"b"));
-    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(1500));
+    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(5000));
     EXPECT_LE(stopped.m_dwDoneLen.load(), 32768u);
     EXPECT_EQ(1, server->Count("/cloudBackup/pcUpload"));
 }

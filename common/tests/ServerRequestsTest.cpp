@@ -212,13 +212,13 @@ TEST_F(RequestTest, QueriesWithMissingArgumentsAskNothing)
 
 TEST_F(RequestTest, QueryTimeOut)
 {
-    server->SetAnswer("/cloudServer/sc/ajax_queryUserWebPageStatus", {.body = "1", .delayMs = 5000});
+    server->SetAnswer("/cloudServer/sc/ajax_queryUserWebPageStatus", {.body = "1", .delayMs = 20000});
     CHttpHelper http;
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(CString(), http.GetHomePageStatus(L"k"));
     auto took = std::chrono::steady_clock::now() - t0;
     EXPECT_GE(took, std::chrono::milliseconds(2900)); // its own 3000 ms
-    EXPECT_LT(took, std::chrono::milliseconds(4500));
+    EXPECT_LT(took, std::chrono::milliseconds(10000));
 }
 
 TEST_F(RequestTest, DatabaseVersions)

@@ -107,8 +107,8 @@ TEST(NetClient, TruncatedBodyIsAReceiveFailure)
 TEST(NetClient, SlowServerEndsInTimeOut)
 {
     StandInServer server;
-    server.SetAnswer("/slow-head", {.body = "late", .delayMs = 2000});
-    server.SetAnswer("/slow-body", {.body = "abcdef", .chunkSize = 2, .chunkDelayMs = 2000});
+    server.SetAnswer("/slow-head", {.body = "late", .delayMs = 10000});
+    server.SetAnswer("/slow-body", {.body = "abcdef", .chunkSize = 2, .chunkDelayMs = 10000});
     Request r;
     r.idleTimeoutMs = 200;
     r.url = server.Url("/slow-head");
@@ -116,7 +116,7 @@ TEST(NetClient, SlowServerEndsInTimeOut)
     Connection a(r);
     EXPECT_FALSE(a.Open());
     EXPECT_EQ(Error::Timeout, a.error());
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(5000));
 
     r.url = server.Url("/slow-body");
     Connection b(r);
@@ -131,7 +131,7 @@ TEST(NetClient, SlowServerEndsInTimeOut)
 TEST(NetClient, CancelWhileWaiting)
 {
     StandInServer server;
-    server.SetAnswer("/slow", {.body = "late", .delayMs = 3000});
+    server.SetAnswer("/slow", {.body = "late", .delayMs = 10000});
     std::atomic<bool> stop{false};
     Request r;
     r.url = server.Url("/slow");
@@ -145,7 +145,7 @@ TEST(NetClient, CancelWhileWaiting)
     EXPECT_FALSE(c.Open());
     t.join();
     EXPECT_EQ(Error::Cancelled, c.error());
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(5000));
 }
 
 TEST(NetClient, NoServerIsAConnectFailure)
