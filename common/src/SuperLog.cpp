@@ -2,6 +2,8 @@
 // to three rotating files in the program folder.
 #include "SuperLog.h"
 
+#include "CodePage.h"
+
 #include "Util.h"
 
 #include <atomic>
@@ -65,28 +67,6 @@ void AppendLine(LogState& s, const wchar_t* text, int level)
     if (s.buffer.size() > kBufferCap) s.buffer.erase(0, s.buffer.size() - kBufferCap);
 }
 
-std::string ToUtf16Le(const std::wstring& w)
-{
-    std::string out;
-    out.reserve(w.size() * 2);
-    auto unit = [&out](unsigned v) {
-        out += static_cast<char>(v & 0xFF);
-        out += static_cast<char>((v >> 8) & 0xFF);
-    };
-    for (wchar_t ch : w) {
-        auto c = static_cast<unsigned long>(ch);
-        if (c > 0x10FFFF) c = 0xFFFD;
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            unit(0xD800 + static_cast<unsigned>(c >> 10));
-            unit(0xDC00 + static_cast<unsigned>(c & 0x3FF));
-        } else {
-            unit(static_cast<unsigned>(c));
-        }
-    }
-    return out;
-}
-
 long long FileLength(FILE* f)
 {
     struct stat st {};
@@ -137,7 +117,7 @@ void FollowProgramFolder(LogState& s)
     CString folder = vel::GetProgramFolder();
     if (s.started && folder == s.folder) return;
     if (s.started && s.file && !s.buffer.empty()) {
-        std::string bytes = ToUtf16Le(s.buffer);
+        std::string bytes = vel::WideToUtf16Le(s.buffer);
         std::fwrite(bytes.data(), 1, bytes.size(), s.file);
         s.buffer.clear();
     }
@@ -246,7 +226,7 @@ int CSuperLog::WriteLogToFile()
     }
     if (!s.file || s.buffer.empty()) return 0;
     if (s.status != enLogReady && s.status != enLogClosing) return 0;
-    std::string bytes = ToUtf16Le(s.buffer);
+    std::string bytes = vel::WideToUtf16Le(s.buffer);
     if (std::fwrite(bytes.data(), 1, bytes.size(), s.file) != bytes.size() || std::fflush(s.file) != 0)
         s.status = enLogFailed;
     s.buffer.clear();

@@ -1,8 +1,9 @@
 #include "GdiPath.h"
 
 #include <QDir>
-#include <QFileInfo>
 
+#include "AfxString.h"
+#include "FileSystem.h"
 #include "ProgramFolder.h"
 
 namespace vel::gdi {
@@ -10,27 +11,11 @@ namespace vel::gdi {
 QString LocalPath(LPCWSTR name)
 {
     if (!name || !*name) return QString();
-    QString path = QString::fromWCharArray(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (QDir::isRelativePath(path))
-        path = QString::fromStdWString(vel::GetProgramFolder().str()) + QLatin1Char('/') + path;
-    if (QFileInfo::exists(path)) return path;
-    // Walk the components, matching each without regard to letter case.
-    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString current = QStringLiteral("/");
-    for (const QString& part : parts) {
-        QDir dir(current);
-        QString next = dir.filePath(part);
-        if (!QFileInfo::exists(next)) {
-            const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-            for (const QString& e : entries)
-                if (e.compare(part, Qt::CaseInsensitive) == 0) {
-                    next = dir.filePath(e);
-                    break;
-                }
-        }
-        current = next;
-    }
-    return current;
+    CString path(name);
+    path.Replace(L'\\', L'/');
+    if (QDir::isRelativePath(QString::fromStdWString(path.str()))) path = vel::GetProgramFolder() + L"/" + path;
+    // The platform's one path mapping finds a file whose letter case differs.
+    return QString::fromStdString(vel::NativePath(path));
 }
 
 } // namespace vel::gdi

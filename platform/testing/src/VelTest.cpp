@@ -1,5 +1,7 @@
 #include "VelTest.h"
 
+#include "CodePage.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -60,22 +62,8 @@ void WriteFileBytes(const std::string& path, const std::string& bytes)
 std::wstring ReadTextFile(const std::string& path)
 {
     std::string b = ReadFileBytes(path);
-    if (b.size() >= 2 && static_cast<unsigned char>(b[0]) == 0xFF && static_cast<unsigned char>(b[1]) == 0xFE) {
-        std::wstring w;
-        for (size_t i = 2; i + 1 < b.size(); i += 2) {
-            unsigned v = static_cast<unsigned char>(b[i]) | (static_cast<unsigned char>(b[i + 1]) << 8);
-            if (v >= 0xD800 && v <= 0xDBFF && i + 3 < b.size()) {
-                unsigned lo = static_cast<unsigned char>(b[i + 2]) | (static_cast<unsigned char>(b[i + 3]) << 8);
-                if (lo >= 0xDC00 && lo <= 0xDFFF) {
-                    w += static_cast<wchar_t>(0x10000 + ((v - 0xD800) << 10) + (lo - 0xDC00));
-                    i += 2;
-                    continue;
-                }
-            }
-            w += static_cast<wchar_t>(v);
-        }
-        return w;
-    }
+    if (b.size() >= 2 && static_cast<unsigned char>(b[0]) == 0xFF && static_cast<unsigned char>(b[1]) == 0xFE)
+        return vel::Utf16LeToWide(std::string_view(b).substr(2));
     if (b.size() >= 3 && b.compare(0, 3, "\xEF\xBB\xBF") == 0) b.erase(0, 3);
     return vel::Utf8ToWide(b);
 }
