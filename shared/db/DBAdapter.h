@@ -114,6 +114,17 @@ public:
     BOOL SaveProdSKU(LPCTSTR szProdItemID, LPCTSTR szSKUText);
     CString GetNewProdTypeSNO(LPCTSTR szParentID);
 
+    // ---- Products: saving, queries, units, categories, transfers,
+    //      batch changes (DBAdapterProd*.cpp) ----
+
+    // ---- end of products ----
+
+
+    // ---- Customers and sale bills (DBAdapterCust*.cpp) ----
+
+    // ---- end of customers ----
+
+
     // The schema version the main program requires.
     static constexpr int kRequiredDBVersion = 56;
     // How long a statement waits for the other thread's transaction or for
