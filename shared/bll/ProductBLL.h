@@ -9,4 +9,17 @@ class CProductBLL {
 public:
     CProductBLL() = default;
     virtual ~CProductBLL() = default;
+
+    // ---- Products and SKU items: saving, costs, deleting, queries, units,
+    //      stock ledger, categories, batch changes, attribute values ----
+    // (shared/bll/ProductBLLProd*.cpp)
+
+    // ---- end of products ----
+
+
+    // ---- Assembly, transfer bills, batch prices, templates and card rules,
+    //      received transfers, serial numbers, other stock in/out ----
+    // (shared/bll/ProductBLLStock*.cpp)
+
+    // ---- end of stock operations ----
 };

@@ -120,6 +120,12 @@ public:
     // ---- end of products ----
 
 
+    // ---- Assembly, transfers, serials, other stock in/out
+    //      (DBAdapterStock*.cpp) ----
+
+    // ---- end of stock operations ----
+
+
     // ---- Customers and sale bills (DBAdapterCust*.cpp) ----
 
     // ---- end of customers ----
