@@ -5,6 +5,8 @@
 
 #include "afx.h"
 
+#include <json/json.h>
+
 class CVelDataCommon {
 public:
     // Switches expiry-date management: on adds the expiry-warning function and
@@ -22,6 +24,35 @@ public:
     // ---- Bill extension fields, member cards, bill receipts, serial numbers,
     //      look-ups and deletions by client bill code ----
     // (shared/data/VelDataCommonBill*.cpp)
+
+    // Bill extension values. An extension object is {"Text":[...],"Date":[...],
+    // "Fee":[...]}, each item {FieldKey, Caption, DataType, DecimalDot, IsFee,
+    // Value, AccoutName}, all strings. Field keys must name a value column of
+    // T_BillExtend; values are quoted, so nothing from a bill or a packet can
+    // change a statement.
+    static CString GetBillExtend(LPCTSTR szBillNo, LPCTSTR szBillType, int nPageType);
+    static Json::Value GetBillExtendJson(LPCTSTR szBillNo, LPCTSTR szBillType);
+    static BOOL GetExtendOtherInfo(LPCTSTR szBillNo, CString& strCurID, CString& strCurName, CString& strExRate);
+    // FALSE (and empty lists) when an item's field key is not a value column.
+    static BOOL DealJsonToSql(CString& strColumns, CString& strValues, const Json::Value& items);
+    // FALSE when the extension row or a fee's expense record could not be
+    // written: the bill's save must then fail too.
+    static BOOL SaveBillExtend(LPCTSTR szBillNo, LPCTSTR szBillDate, const Json::Value& extend);
+    // FALSE when the row or the fee records could not be removed.
+    static BOOL DeleteBillExtend(LPCTSTR szBillNo);
+    // The BillListExID written, or empty text on failure.
+    static CString SaveBillListEx(LPCTSTR szBillNo, int nBillItemID, const Json::Value& line);
+    static BOOL DeleteBillListEx(LPCTSTR szBillNo);
+
+    // Stand-alone money records (kinds 5, 13 in; 6, 14 out), one header and
+    // one line, moving one account. Database errors pass to the caller.
+    static BOOL SaveBillReceipt(int nBillType, LPCTSTR szRecCode, LPCTSTR szBillCode, LPCTSTR szAccName,
+                                LPCTSTR szProjectName, LPCTSTR szDate, LPCTSTR szRemark, LPCTSTR szCompanyName,
+                                double dAmount);
+    static double GetAccountRateByName(LPCTSTR szAccName);
+    // Column, table and key column are names from the code; the key value is
+    // quoted.
+    static CString GetTableFieldStr(LPCTSTR szField, LPCTSTR szTable, LPCTSTR szKeyField, LPCTSTR szKeyVal);
 
     // ---- end of bill data ----
 

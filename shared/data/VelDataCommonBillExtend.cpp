@@ -1,0 +1,364 @@
+#include "VelDataCommon.h"
+
+#include "DBAdapter.h"
+#include "JsonHelper.h"
+#include "SqlEscape.h"
+#include "Util.h"
+#include "AccountBLL.h"
+#include "VelDataCommonBillHelpers.h"
+
+#include <string>
+#include <vector>
+
+using namespace vel::billdata;
+
+namespace {
+
+// The bill's currency when it has no extension row: the seeded base currency.
+const LPCTSTR kBaseCurID = L"d6e0b5daab6546948ef7019caa4109ee";
+const LPCTSTR kBaseCurName = L"人民币";
+const LPCTSTR kBaseExRate = L"1.00";
+
+const int kFeeRecordType = 6; // other expense
+
+// The value columns of T_BillExtend, in their stored spelling. A field key is
+// a column name and cannot be quoted: only these names reach a statement.
+const std::vector<CString>& ValueColumns()
+{
+    static const std::vector<CString> cols = [] {
+        std::vector<CString> v = {L"CurID", L"CurName", L"ExRate", L"PaymentTime"};
+        CString s;
+        for (int i = 1; i <= 20; ++i) {
+            s.Format(L"Text%d", i);
+            v.push_back(s);
+        }
+        for (int i = 1; i <= 20; ++i) {
+            s.Format(L"Num%d", i);
+            v.push_back(s);
+        }
+        return v;
+    }();
+    return cols;
+}
+
+// The column a field key names, or empty text when it names none.
+CString ValueColumn(const CString& strKey)
+{
+    for (const CString& c : ValueColumns()) {
+        if (c.CompareNoCase(strKey) == 0) return c;
+    }
+    return CString();
+}
+
+bool HasCurrency(const CString& strBillType)
+{
+    return strBillType == L"销售单" || strBillType == L"进货单" || strBillType == L"销售订单" ||
+           strBillType == L"采购订单";
+}
+
+Json::Value Item(LPCTSTR szKey, LPCTSTR szCaption, LPCTSTR szDataType, LPCTSTR szDot, LPCTSTR szIsFee,
+                 LPCTSTR szValue, LPCTSTR szAccount)
+{
+    Json::Value item(Json::objectValue);
+    item["FieldKey"] = CJsonHelper::CString2stdString(szKey);
+    item["DataType"] = CJsonHelper::CString2stdString(szDataType);
+    item["Caption"] = CJsonHelper::CString2stdString(szCaption);
+    item["DecimalDot"] = CJsonHelper::CString2stdString(szDot);
+    item["IsFee"] = CJsonHelper::CString2stdString(szIsFee);
+    item["Value"] = CJsonHelper::CString2stdString(szValue);
+    item["AccoutName"] = CJsonHelper::CString2stdString(szAccount);
+    return item;
+}
+
+void SetText(Json::Value& item, const char* key, const CString& strText)
+{
+    item[key] = CJsonHelper::CString2stdString(strText);
+}
+
+// A value column of the current row, or empty text when the key names none.
+CString ColumnText(CppSQLite3Query& q, const CString& strKey)
+{
+    const CString col = ValueColumn(strKey);
+    return col.IsEmpty() ? CString() : q.getStringField(col, L"");
+}
+
+} // namespace
+
+CString CVelDataCommon::GetBillExtend(LPCTSTR szBillNo, LPCTSTR szBillType, int nPageType)
+{
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    const CString strBillNo = szBillNo ? szBillNo : L"";
+    Json::Value items(Json::arrayValue);
+    CString sql;
+    try {
+        if (nPageType != 0) {
+            sql.Format(L"select * from T_BillExtendSet where BillType ='%s' And PageType = %d And IsShow = 1;",
+                       SqlEscape(szBillType), nPageType);
+        } else {
+            sql.Format(L"select * from T_BillExtendSet where BillType ='%s' And IsShow = 1;", SqlEscape(szBillType));
+        }
+        CppSQLite3Query q = db->ExecQuery(sql);
+        for (; !q.eof(); q.nextRow()) {
+            const CString strDataType = nPageType == 2 ? CString(L"日期") : q.getStringField(L"DataType", L"");
+            const CString strIsFee = nPageType == 3 ? CString(L"1") : q.getStringField(L"IsFee", L"");
+            items.append(Item(q.getStringField(L"FieldKey", L""), q.getStringField(L"Caption", L""), strDataType,
+                              q.getStringField(L"DecimalDot", L""), strIsFee, L"", L""));
+        }
+        q.finalize();
+
+        if (items.size() > 0 && !strBillNo.IsEmpty()) {
+            sql.Format(L"select * from T_BillExtend where BillID = '%s' limit 1;", SqlEscape(strBillNo));
+            CppSQLite3Query row = db->ExecQuery(sql);
+            if (!row.eof()) {
+                for (Json::Value& item : items) {
+                    SetText(item, "Value", ColumnText(row, JsonText(item, "FieldKey")));
+                }
+            }
+            row.finalize();
+
+            // A fee's account is found again through its expense record,
+            // whose project is the field's caption.
+            sql.Format(L"select * from T_BillExtend a inner join T_Receipts b on a.BillID=b.BillCode where a.BillID = "
+                       L"'%s' And b.BillType=%d;",
+                       SqlEscape(strBillNo), kFeeRecordType);
+            CppSQLite3Query fees = db->ExecQuery(sql);
+            for (; !fees.eof(); fees.nextRow()) {
+                const CString strProject = fees.getStringField(L"ProjectName", L"");
+                for (Json::Value& item : items) {
+                    if (JsonText(item, "Caption") != strProject) continue;
+                    SetText(item, "Value", ColumnText(fees, JsonText(item, "FieldKey")));
+                    SetText(item, "AccoutName", fees.getStringField(L"AccountName", L""));
+                    break;
+                }
+            }
+            fees.finalize();
+        }
+    } catch (CppSQLite3Exception&) {
+        Log(L"CVelDataCommon::GetBillExtend");
+    }
+    if (items.size() == 0) return CString();
+    return CJsonHelper::JsonValue2CString(items);
+}
+
+BOOL CVelDataCommon::GetExtendOtherInfo(LPCTSTR szBillNo, CString& strCurID, CString& strCurName,
+                                        CString& strExRate)
+{
+    strCurID = kBaseCurID;
+    strCurName = kBaseCurName;
+    strExRate = kBaseExRate;
+    CString sql;
+    sql.Format(L"select * from T_BillExtend where BillID = '%s' limit 1;", SqlEscape(szBillNo));
+    try {
+        CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);
+        if (!q.eof()) {
+            strCurID = q.getStringField(L"CurID", L"");
+            strCurName = q.getStringField(L"CurName", L"");
+            strExRate = q.getStringField(L"ExRate", L"");
+        }
+        q.finalize();
+    } catch (CppSQLite3Exception&) {
+        CString strLog;
+        strLog.Format(L"%s+%s", L"CVelDataCommon::GetExtendOtherInfo", sql.GetString());
+        Log(strLog);
+    }
+    return TRUE;
+}
+
+Json::Value CVelDataCommon::GetBillExtendJson(LPCTSTR szBillNo, LPCTSTR szBillType)
+{
+    Json::Value pages[3];
+    for (int i = 0; i < 3; ++i) pages[i] = CJsonHelper::ParseJsonData(GetBillExtend(szBillNo, szBillType, i + 1));
+
+    if (HasCurrency(szBillType ? szBillType : L"")) {
+        CString strCurID, strCurName, strExRate;
+        GetExtendOtherInfo(szBillNo, strCurID, strCurName, strExRate);
+        if (!pages[0].isArray()) pages[0] = Json::Value(Json::arrayValue);
+        pages[0].append(Item(L"CurID", L"ID", L"文本", L"0", L"0", strCurID, L""));
+        pages[0].append(Item(L"CurName", L"ID", L"文本", L"0", L"0", strCurName, L""));
+        pages[0].append(Item(L"ExRate", L"ID", L"小数", L"0", L"0", strExRate, L""));
+    }
+    Json::Value ext(Json::objectValue);
+    ext["Text"] = pages[0];
+    ext["Date"] = pages[1];
+    ext["Fee"] = pages[2];
+    return ext;
+}
+
+BOOL CVelDataCommon::DealJsonToSql(CString& strColumns, CString& strValues, const Json::Value& items)
+{
+    strColumns.Empty();
+    strValues.Empty();
+    if (!items.isArray()) return TRUE;
+    CString strCols, strVals, part;
+    for (const Json::Value& item : items) {
+        const CString strKey = JsonText(item, "FieldKey");
+        const CString col = ValueColumn(strKey);
+        if (col.IsEmpty()) {
+            CString strLog;
+            strLog.Format(L"%s:Error unknown field key [%s]", L"CVelDataCommon::DealJsonToSql", strKey.GetString());
+            Log(strLog);
+            return FALSE;
+        }
+        strCols += col + L",";
+        const CString strValue = JsonText(item, "Value");
+        if (JsonText(item, "DataType") == L"小数") {
+            part.Format(L"%0.8lf,", TextToNumber(strValue));
+        } else {
+            part.Format(L"'%s',", SqlEscape(strValue).GetString());
+        }
+        strVals += part;
+    }
+    strColumns = strCols;
+    strValues = strVals;
+    return TRUE;
+}
+
+BOOL CVelDataCommon::SaveBillExtend(LPCTSTR szBillNo, LPCTSTR szBillDate, const Json::Value& extend)
+{
+    if (extend.isNull() || (extend.isNumeric() && extend.asDouble() == 0)) return TRUE;
+    if (!extend.isObject()) {
+        Log(L"CVelDataCommon::SaveBillExtend:Error extension is not an object");
+        return FALSE;
+    }
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    const CString strBillNo = szBillNo ? szBillNo : L"";
+    CString sql;
+    try {
+        CString strColumns, strValues;
+        for (const char* member : {"Text", "Date", "Fee"}) {
+            CString strCols, strVals;
+            if (!DealJsonToSql(strCols, strVals, extend[member])) {
+                CString strLog;
+                strLog.Format(L"%s:Error +%s", L"CVelDataCommon::SaveBillExtend", strBillNo.GetString());
+                Log(strLog);
+                return FALSE;
+            }
+            strColumns += strCols;
+            strValues += strVals;
+        }
+
+        sql.Format(L"Delete from T_BillExtend where BillID='%s'", SqlEscape(strBillNo));
+        db->ExecDML(sql);
+        if (strColumns.IsEmpty()) return TRUE;
+        strColumns.Delete(strColumns.GetLength() - 1);
+        strValues.Delete(strValues.GetLength() - 1);
+        sql.Format(L"Insert into T_BillExtend(BillID,%s) values ('%s',%s)", strColumns.GetString(),
+                   SqlEscape(strBillNo).GetString(), strValues.GetString());
+        db->ExecDML(sql);
+
+        // A client applying the host's data gets the host's expense records
+        // in their own packets.
+        if (IsSet(L"_ISCLIENT") && IsSet(L"_CLIENT_UPDATE")) return TRUE;
+        const Json::Value& fees = extend["Fee"];
+        if (!fees.isArray()) return TRUE;
+        for (const Json::Value& fee : fees) {
+            const double dAmount = TextToNumber(JsonText(fee, "Value"));
+            if (JsonText(fee, "DataType", L"文本") != L"小数" || JsonText(fee, "IsFee") != L"1" || dAmount == 0)
+                continue;
+            CString strRemark;
+            strRemark.Format(L"单据[%s]费用生成", strBillNo.GetString());
+            sql.Format(L"SaveBillReceipt %s", JsonText(fee, "Caption").GetString());
+            if (!SaveBillReceipt(kFeeRecordType, L"", strBillNo, JsonText(fee, "AccoutName"),
+                                 JsonText(fee, "Caption"), szBillDate, strRemark, L"", dAmount)) {
+                throw CppSQLite3Exception(CPPSQLITE_ERROR, L"fee record not written");
+            }
+        }
+    } catch (CppSQLite3Exception&) {
+        CString strLog;
+        strLog.Format(L"%s:Error +%s", L"CVelDataCommon::SaveBillExtend", sql.GetString());
+        Log(strLog);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CVelDataCommon::DeleteBillExtend(LPCTSTR szBillNo)
+{
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    CString sql;
+    try {
+        sql.Format(L"Delete from  T_BillExtend where BillID='%s';", SqlEscape(szBillNo));
+        db->ExecDML(sql);
+        sql.Format(L"Select RecCode from T_ReceiptsMain where BillCode='%s' And BillType=%d", SqlEscape(szBillNo),
+                   kFeeRecordType);
+        std::vector<CString> codes;
+        CppSQLite3Query q = db->ExecQuery(sql);
+        for (; !q.eof(); q.nextRow()) codes.push_back(q.getStringField(0, L""));
+        q.finalize();
+        for (const CString& code : codes) CAccountBLL().DeleteRecPayRecord(code);
+    } catch (CppSQLite3Exception&) {
+        CString strLog;
+        strLog.Format(L"%s:Error +%s", L"CVelDataCommon::DeleteBillExtend", sql.GetString());
+        Log(strLog);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+CString CVelDataCommon::SaveBillListEx(LPCTSTR szBillNo, int nBillItemID, const Json::Value& line)
+{
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    CString sql;
+    try {
+        CString sku[8];
+        for (int i = 0; i < 8; ++i) {
+            const std::string key = "SKUVal" + std::to_string(i);
+            sku[i] = JsonText(line, key.c_str());
+        }
+        const CString strSecUnitName = JsonText(line, "SecUnitName");
+        CString strID = JsonText(line, "BillListExID");
+        const double dSecCount = JsonNumber(line, "SecCount");
+        const double dSecPrice = JsonNumber(line, "SecPrice");
+        const double dLeave = JsonNumber(line, "LeaveAmount");
+        const double dAdd = JsonNumber(line, "AddAmount");
+        const double dFree = JsonNumber(line, "FreeAmount");
+        const CString strToday = Today();
+        const CString strStart = JsonText(line, "StartDate", strToday);
+        const CString strEnd = JsonText(line, "EndDate", strToday);
+
+        CString strSecUnitID;
+        if (!strSecUnitName.IsEmpty()) {
+            sql.Format(L"select UnitID from T_Unit where UnitName='%s';", SqlEscape(strSecUnitName));
+            CppSQLite3Query q = db->ExecQuery(sql);
+            if (!q.eof()) strSecUnitID = q.getStringField(0, L"");
+            q.finalize();
+            strSecUnitID.Trim();
+        }
+        if (strID.IsEmpty()) strID = NewKey();
+
+        const CString strNow = Now();
+        sql.Format(L"Insert into T_BillListExtend(BillListExID,BillID,BillItemID,SKUVal0,SKUVal1,SKUVal2,SKUVal3,SKUVal4,"
+                   L"SKUVal5,SKUVal6,SKUVal7,  SecUnitID,SecUnitName,SecCount,SecPrice,AddAmount,FreeAmount,LeaveAmount,"
+                   L"StartDate,EndDate,CreateDate,LastUpdateDate) values('%s','%s',%d,'%s','%s','%s','%s','%s','%s','%s',"
+                   L"'%s','%s','%s',%.08lf,%.08lf,%.08lf,%.08lf,%.08lf,'%s','%s','%s','%s');",
+                   SqlEscape(strID).GetString(), SqlEscape(szBillNo).GetString(), nBillItemID,
+                   SqlEscape(sku[0]).GetString(), SqlEscape(sku[1]).GetString(), SqlEscape(sku[2]).GetString(),
+                   SqlEscape(sku[3]).GetString(), SqlEscape(sku[4]).GetString(), SqlEscape(sku[5]).GetString(),
+                   SqlEscape(sku[6]).GetString(), SqlEscape(sku[7]).GetString(), SqlEscape(strSecUnitID).GetString(),
+                   SqlEscape(strSecUnitName).GetString(), dSecCount, dSecPrice, dAdd, dFree, dLeave,
+                   SqlEscape(strStart).GetString(), SqlEscape(strEnd).GetString(), strNow.GetString(),
+                   strNow.GetString());
+        db->ExecDML(sql);
+        return strID;
+    } catch (CppSQLite3Exception&) {
+        CString strLog;
+        strLog.Format(L"%s:Error +%s", L"CVelDataCommon::SaveBillListEx", sql.GetString());
+        Log(strLog);
+        return CString();
+    }
+}
+
+BOOL CVelDataCommon::DeleteBillListEx(LPCTSTR szBillNo)
+{
+    CString sql;
+    sql.Format(L"delete from T_BillListExtend where BillID='%s'", SqlEscape(szBillNo));
+    try {
+        CDBAdapter::GetInstance()->ExecDML(sql);
+    } catch (CppSQLite3Exception&) {
+        CString strLog;
+        strLog.Format(L"%s:Error +%s", L"CVelDataCommon::DeleteBillListEx", sql.GetString());
+        Log(strLog);
+        return FALSE;
+    }
+    return TRUE;
+}

@@ -1,0 +1,41 @@
+// Small helpers shared by the bill data operations of CVelDataCommon and the
+// business classes built on them.
+#pragma once
+
+#include "afx.h"
+
+#include <json/json.h>
+
+class CDBAdapter;
+
+namespace vel::billdata {
+
+// A new row key: a GUID as 32 lower-case hexadecimal digits, no dashes.
+CString NewKey();
+// Now as "%Y-%m-%d %H:%M:%S", and today's date as "%d-%02d-%02d".
+CString Now();
+CString Today();
+// Today plus a number of days, as "%d-%02d-%02d".
+CString TodayPlusDays(int nDays);
+
+// A member of a JSON object as text; strings as they stand, numbers as their
+// text, anything else (missing, null, arrays) as the default.
+CString JsonText(const Json::Value& obj, const char* key, LPCTSTR szDefault = L"");
+// A member read as a decimal number; text that is not a number reads as 0.
+double JsonNumber(const Json::Value& obj, const char* key, double dDefault = 0.0);
+// Text read as a decimal number the way the bill dialogs do: leading blanks
+// skipped, what follows the number ignored, no number at all is 0.
+double TextToNumber(LPCTSTR szText);
+
+// Runs one INSERT and answers the row id the engine gave that row. The
+// connection is held from the insert to the read, so no other thread's
+// insert can come in between.
+long long InsertRow(CDBAdapter& db, LPCTSTR szSql);
+
+// One log line at level 1, flushed at once.
+void Log(const CString& strText);
+
+// A shared value of the process is exactly "1".
+bool IsSet(LPCTSTR szKey);
+
+} // namespace vel::billdata

@@ -1,0 +1,182 @@
+#include "VelDataCommon.h"
+
+#include "DBAdapter.h"
+#include "SqlEscape.h"
+#include "Util.h"
+#include "VelDataCommonBillHelpers.h"
+
+#include <cwchar>
+
+using namespace vel::billdata;
+
+namespace {
+
+// Seeded base currency of partners created here.
+const LPCTSTR kBaseCurID = L"d6e0b5daab6546948ef7019caa4109ee";
+const LPCTSTR kBaseCurName = L"人民币";
+
+const int kCodeReceipt = 4;  // "SKD"
+const int kCodePayment = 6;  // "FKD"
+const int kCodeTransfer = 8; // "SDTZ"
+
+} // namespace
+
+BOOL CVelDataCommon::SaveBillReceipt(int nBillType, LPCTSTR szRecCode, LPCTSTR szBillCode, LPCTSTR szAccName,
+                                     LPCTSTR szProjectName, LPCTSTR szDate, LPCTSTR szRemark,
+                                     LPCTSTR szCompanyName, double dAmount)
+{
+    if (nBillType != 5 && nBillType != 6 && nBillType != 13 && nBillType != 14) return FALSE;
+    if (dAmount == 0) return TRUE;
+    const bool bIn = nBillType == 5 || nBillType == 13;
+    const CString strAccName = szAccName ? szAccName : L"";
+    const CString strProject = szProjectName ? szProjectName : L"";
+    const CString strCompany = szCompanyName ? szCompanyName : L"";
+    const CString strDate = szDate ? szDate : L"";
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    CString sql;
+
+    if (!strAccName.IsEmpty()) {
+        sql.Format(L"SELECT AccID FROM T_Account WHERE AccName='%s'", SqlEscape(strAccName));
+    } else {
+        sql = L"SELECT AccID FROM T_Account WHERE IsDefault=1";
+    }
+    const int nAccID = static_cast<int>(std::wcstol(db->ExecForScalarStr(sql).GetString(), nullptr, 10));
+
+    const CString strProjectName = strProject.IsEmpty() ? CString(L"其他经营支出") : strProject;
+    sql.Format(L"SELECT ID FROM T_Project WHERE ProjectName='%s'", SqlEscape(strProjectName));
+    CString strProjectID;
+    {
+        CppSQLite3Query q = db->ExecQuery(sql);
+        if (!q.eof()) strProjectID = q.getStringField(0, L"");
+        q.finalize();
+    }
+    if (strProjectID.IsEmpty()) {
+        // The next id is taken inside the insert itself.
+        CString strName = strProjectName;
+        sql.Format(L"INSERT INTO  [T_Project](ID,[ProjectName] ,[ProjectType] ,[SearchCode] ,[AccountType], [IsSystem] "
+                   L",[CreateDate] ,[LastUpdateDate]) SELECT IFNULL(MAX(ID),0)+1,'%s',3,'%s','%s',1,'%s','%s' FROM "
+                   L"T_Project;",
+                   SqlEscape(strName), SqlEscape(CUtil::GetFirstLetter(strName)), L"支出", SqlEscape(strDate),
+                   SqlEscape(strDate));
+        const long long rowid = InsertRow(*db, sql);
+        sql.Format(L"SELECT ID FROM T_Project WHERE rowid=%lld", rowid);
+        strProjectID = db->ExecForScalarStr(sql);
+    }
+    const int nProjectID = static_cast<int>(std::wcstol(strProjectID.GetString(), nullptr, 10));
+
+    CString strCompanyCode;
+    if (!strCompany.IsEmpty()) {
+        const int nCustType = bIn ? 1 : 2;
+        sql.Format(L"SELECT CustCode FROM T_Customer WHERE CustName='%s' And CustType=%d", SqlEscape(strCompany),
+                   nCustType);
+        CppSQLite3Query q = db->ExecQuery(sql);
+        if (!q.eof()) strCompanyCode = q.getStringField(0, L"");
+        q.finalize();
+        if (strCompanyCode.IsEmpty()) {
+            strCompanyCode = NewKey();
+            sql.Format(L"Insert into T_Customer(CustType,CustCode,CustName,SearchCode,CurID,CurName)values(%d,'%s','%s',"
+                       L"'%s','%s','%s');",
+                       nCustType, strCompanyCode, SqlEscape(strCompany), SqlEscape(CUtil::GetFirstLetter(strCompany)),
+                       kBaseCurID, kBaseCurName);
+            db->ExecDML(sql);
+        }
+    }
+
+    CString strRecCode = szRecCode ? szRecCode : L"";
+    bool bNewCode = false;
+    if (!strRecCode.IsEmpty()) {
+        sql.Format(L"SELECT RecAmount,AccountID FROM T_Receipts WHERE RecCode='%s'", SqlEscape(strRecCode));
+        CppSQLite3Query q = db->ExecQuery(sql);
+        const bool bExists = !q.eof();
+        const double dOld = bExists ? q.getFloatField(0, 0.0) : 0.0;
+        const int nOldAcc = bExists ? q.getIntField(1, 0) : 0;
+        q.finalize();
+        if (bExists) {
+            sql.Format(L"UPDATE T_Account Set CurAmount=IFNULL(CurAmount,0)%s(%0.8lf) WHERE AccID=%d", bIn ? L"-" : L"+",
+                       dOld, nOldAcc);
+            db->ExecDML(sql);
+            sql.Format(L"DELETE FROM T_ReceiptsMain WHERE RecCode='%s'", SqlEscape(strRecCode));
+            db->ExecDML(sql);
+            sql.Format(L"DELETE FROM T_Receipts WHERE RecCode='%s'", SqlEscape(strRecCode));
+            db->ExecDML(sql);
+        }
+    } else {
+        strRecCode = db->GetNewBillCode(bIn ? kCodeReceipt : kCodePayment, strDate, 0);
+        bNewCode = true;
+    }
+
+    const CString strNow = Now();
+    CString strIsClient = CUtil::GetMemoryValue(L"_ISCLIENT");
+    const int nIsClient = strIsClient.IsEmpty() ? 0 : static_cast<int>(std::wcstol(strIsClient.GetString(), nullptr, 10));
+    const CString strMachNo = CUtil::GetMemoryValue(L"MACHNO");
+    const CString strLogin = CUtil::GetMemoryValue(L"_CURLOGIN");
+    const int nUserID = strLogin.IsEmpty() ? 1 : static_cast<int>(std::wcstol(strLogin.GetString(), nullptr, 10));
+
+    sql.Format(L"INSERT INTO T_ReceiptsMain(BillType,BillID,BillCode,RecCode,CompanyCode,CompanyName,RecAmount,RecDate,"
+               L"Remark,UserID,CreateDate,LastUpdateDate,IsClient,ClientBillCode,ClientNo,FileKey)\t\t\t\t  VALUES('%d',"
+               L"%d,'%s','%s','%s','%s',%0.8lf,'%s','%s',%d,'%s','%s',%d,'%s','%s','%s')",
+               nBillType, 0, SqlEscape(szBillCode), SqlEscape(strRecCode), SqlEscape(strCompanyCode),
+               SqlEscape(strCompany), dAmount, SqlEscape(strDate), SqlEscape(szRemark), nUserID, strNow, strNow,
+               nIsClient, SqlEscape(strRecCode), SqlEscape(strMachNo), NewKey());
+    const long long nMainID = InsertRow(*db, sql);
+
+    sql.Format(L"INSERT INTO T_Receipts(BillType,BillID,BillCode,MainBillID,RecCode,CompanyCode,CompanyName,RecAmount,"
+               L"RecDate,Remark,AccountID,AccountName,ProjectID,ProjectName,CreateDate,LastUpdateDate,IsClient,"
+               L"ClientBillCode,ClientNo)\t\t\t\t  VALUES(%d,%d,'%s',%lld,'%s','%s','%s',%0.8lf,'%s','%s',%d,'%s',%d,"
+               L"'%s','%s','%s',%d,'%s','%s')",
+               nBillType, 0, SqlEscape(szBillCode), nMainID, SqlEscape(strRecCode), SqlEscape(strCompanyCode),
+               SqlEscape(strCompany), dAmount, SqlEscape(strDate), SqlEscape(szRemark), nAccID, SqlEscape(strAccName),
+               nProjectID, SqlEscape(strProject), strNow, strNow, nIsClient, SqlEscape(strRecCode),
+               SqlEscape(strMachNo));
+    db->ExecDML(sql);
+
+    sql.Format(L"UPDATE T_Account Set CurAmount=IFNULL(CurAmount,0)%s(%0.8lf) WHERE AccID=%d", bIn ? L"+" : L"-",
+               dAmount, nAccID);
+    db->ExecDML(sql);
+
+    if (bNewCode) {
+        db->IncBillCodeNo(bIn ? kCodeReceipt : kCodePayment, strDate, 0);
+    } else if (nBillType == 13 || nBillType == 14) {
+        db->IncBillCodeNo(kCodeTransfer, strDate, 0);
+    }
+    return TRUE;
+}
+
+double CVelDataCommon::GetAccountRateByName(LPCTSTR szAccName)
+{
+    CString sql;
+    sql.Format(L"select b.ExRate from T_Account a left join T_Currency b on a.CurID=b.CurID where a.AccName='%s';",
+               SqlEscape(szAccName));
+    try {
+        CString strRate;
+        CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);
+        if (!q.eof()) strRate = q.getStringField(0, L"");
+        q.finalize();
+        strRate.Trim();
+        return TextToNumber(strRate);
+    } catch (CppSQLite3Exception&) {
+        CString strLog;
+        strLog.Format(L"%s:Error + %s", L"CVelDataCommon::GetAccountRateByName", sql);
+        Log(strLog);
+        return 1.0;
+    }
+}
+
+CString CVelDataCommon::GetTableFieldStr(LPCTSTR szField, LPCTSTR szTable, LPCTSTR szKeyField, LPCTSTR szKeyVal)
+{
+    CString sql;
+    sql.Format(L"Select %s from %s where %s='%s';", szField, szTable, szKeyField, SqlEscape(szKeyVal));
+    try {
+        CString strVal;
+        CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);
+        if (!q.eof()) strVal = q.getStringField(0, L"");
+        q.finalize();
+        strVal.Trim();
+        return strVal;
+    } catch (CppSQLite3Exception&) {
+        CString strLog;
+        strLog.Format(L"%s:Error +%s", L"CVelDataCommon::GetTableFieldStr", sql);
+        Log(strLog);
+        return CString();
+    }
+}

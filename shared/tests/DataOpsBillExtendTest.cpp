@@ -1,0 +1,339 @@
+// Bill extension values: set-up to items, saving with fee records, reading
+// back, deleting, line extensions, and what a bill or packet may not do to
+// the statements.
+#include "DBAdapterFixture.h"
+
+#include "JsonHelper.h"
+#include "VelDataCommon.h"
+#include "VelDataCommonBillHelpers.h"
+
+#include <string>
+
+namespace vel::testing {
+namespace {
+
+Json::Value Field(const char* key, const char* caption, const char* type, const char* value,
+                  const char* isFee = "0", const char* account = "")
+{
+    Json::Value v(Json::objectValue);
+    v["FieldKey"] = key;
+    v["Caption"] = caption;
+    v["DataType"] = type;
+    v["DecimalDot"] = "2";
+    v["IsFee"] = isFee;
+    v["Value"] = value;
+    v["AccoutName"] = account;
+    return v;
+}
+
+Json::Value Items(std::initializer_list<Json::Value> items)
+{
+    Json::Value a(Json::arrayValue);
+    for (const Json::Value& v : items) a.append(v);
+    return a;
+}
+
+class BillExtendTest : public DBAdapterTest {
+protected:
+    void SetUp() override
+    {
+        DBAdapterTest::SetUp();
+        // The sale bill shows two text fields (one hidden field besides), a
+        // date field whose set-up says text, and two number fields on the
+        // fee page, of which the set-up marks only one as a fee.
+        Exec(L"INSERT INTO T_BillExtendSet(BillType,PageType,Caption,FieldKey,DataType,DecimalDot,IsFee,IsShow) VALUES "
+             L"('销售单',1,'业务单号','Text1','文本',0,0,1),"
+             L"('销售单',1,'付款期','PaymentTime','文本',0,0,1),"
+             L"('销售单',1,'隐藏','Text2','文本',0,0,0),"
+             L"('销售单',2,'交货日期','Text11','文本',0,0,1),"
+             L"('销售单',3,'运费','Num1','小数',2,1,1),"
+             L"('销售单',3,'包装费','Num2','小数',2,0,1)");
+        Exec(L"INSERT INTO T_Account(AccID,AccType,AccName,IsDefault,CurAmount) VALUES (2,'银行','银行',0,0)");
+    }
+
+    double Number(const wchar_t* sql)
+    {
+        const CString s = Scalar(sql);
+        return s.IsEmpty() ? 0.0 : std::stod(s.ToUtf8());
+    }
+    double Balance(int acc)
+    {
+        CString sql;
+        sql.Format(L"SELECT IFNULL(CurAmount,0) FROM T_Account WHERE AccID=%d", acc);
+        return Number(sql);
+    }
+    Json::Value Page(const wchar_t* bill, int page)
+    {
+        return CJsonHelper::ParseJsonData(CVelDataCommon::GetBillExtend(bill, L"销售单", page));
+    }
+    static Json::Value Find(const Json::Value& items, const char* key)
+    {
+        for (const Json::Value& v : items) {
+            if (v["FieldKey"].asString() == key) return v;
+        }
+        return Json::Value();
+    }
+    Json::Value Extension(Json::Value text, Json::Value date, Json::Value fee)
+    {
+        Json::Value e(Json::objectValue);
+        e["Text"] = text;
+        e["Date"] = date;
+        e["Fee"] = fee;
+        return e;
+    }
+};
+
+TEST_F(BillExtendTest, PagesReportTheShownFieldsWithThePageRules)
+{
+    struct Case {
+        int page;
+        std::string keys;      // FieldKeys in order
+        std::string dataTypes; // DataType of each
+        std::string isFee;     // IsFee of each
+    } cases[] = {
+        {1, "Text1,PaymentTime,", "文本,文本,", "0,0,"},
+        {2, "Text11,", "日期,", "0,"},
+        {3, "Num1,Num2,", "小数,小数,", "1,1,"},
+        {0, "Text1,PaymentTime,Text11,Num1,Num2,", "文本,文本,文本,小数,小数,", "0,0,0,1,0,"},
+    };
+    for (const Case& c : cases) {
+        const Json::Value items = Page(L"", c.page);
+        std::string keys, types, fees;
+        for (const Json::Value& v : items) {
+            keys += v["FieldKey"].asString() + ",";
+            types += v["DataType"].asString() + ",";
+            fees += v["IsFee"].asString() + ",";
+            EXPECT_EQ(v["Value"].asString(), "") << c.page;
+            EXPECT_EQ(v["AccoutName"].asString(), "") << c.page;
+        }
+        EXPECT_EQ(keys, c.keys) << c.page;
+        EXPECT_EQ(types, c.dataTypes) << c.page;
+        EXPECT_EQ(fees, c.isFee) << c.page;
+    }
+    EXPECT_EQ(CVelDataCommon::GetBillExtend(L"", L"进货单", 1), L"");
+}
+
+TEST_F(BillExtendTest, SavedValuesAndFeeAccountsComeBack)
+{
+    const Json::Value ext = Extension(Items({Field("Text1", "业务单号", "文本", "REF-7"),
+                                             Field("PaymentTime", "付款期", "文本", "30")}),
+                                      Items({Field("Text11", "交货日期", "日期", "2024-03-05")}),
+                                      Items({Field("Num1", "运费", "小数", "12.5", "1", "银行"),
+                                             Field("Num2", "包装费", "小数", "3", "1")}));
+    ASSERT_TRUE(CVelDataCommon::SaveBillExtend(L"XSD1", L"2024-03-05", ext));
+
+    EXPECT_EQ(Scalar(L"SELECT Text1||'|'||PaymentTime||'|'||Text11||'|'||Num1||'|'||Num2 FROM T_BillExtend WHERE "
+                     L"BillID='XSD1'"),
+              L"REF-7|30|2024-03-05|12.5|3");
+    // One expense per non-zero fee: the bank pays the freight, the default
+    // account (cash) the packing.
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_ReceiptsMain WHERE BillCode='XSD1' AND BillType=6"), 2);
+    EXPECT_DOUBLE_EQ(Balance(2), -12.5);
+    EXPECT_DOUBLE_EQ(Balance(1), -3);
+    EXPECT_EQ(Scalar(L"SELECT Remark FROM T_Receipts WHERE ProjectName='运费'"), L"单据[XSD1]费用生成");
+
+    const Json::Value fees = Page(L"XSD1", 3);
+    EXPECT_EQ(Find(fees, "Num1")["Value"].asString(), "12.5");
+    EXPECT_EQ(Find(fees, "Num1")["AccoutName"].asString(), "银行");
+    // Paid from the default account: the record names no account.
+    EXPECT_EQ(Find(fees, "Num2")["AccoutName"].asString(), "");
+    EXPECT_EQ(Find(Page(L"XSD1", 1), "Text1")["Value"].asString(), "REF-7");
+    EXPECT_EQ(Find(Page(L"XSD1", 2), "Text11")["Value"].asString(), "2024-03-05");
+}
+
+TEST_F(BillExtendTest, OnlyNonZeroDecimalFeesMakeExpenseRecords)
+{
+    struct Case {
+        const char* name;
+        Json::Value fee;
+        int records;
+        double cash;
+    } cases[] = {
+        {"fee", Field("Num1", "运费", "小数", "5", "1"), 1, -5},
+        {"negative fee raises the account", Field("Num1", "运费", "小数", "-4", "1"), 1, 4},
+        {"zero", Field("Num1", "运费", "小数", "0", "1"), 0, 0},
+        {"text type", Field("Num1", "运费", "文本", "5", "1"), 0, 0},
+        {"not a fee", Field("Num1", "运费", "小数", "5", "0"), 0, 0},
+        {"not a number", Field("Num1", "运费", "小数", "abc", "1"), 0, 0},
+    };
+    for (const Case& c : cases) {
+        Exec(L"DELETE FROM T_ReceiptsMain; DELETE FROM T_Receipts; UPDATE T_Account SET CurAmount=0;");
+        Json::Value fee = c.fee;
+        ASSERT_TRUE(CVelDataCommon::SaveBillExtend(L"XSD2", L"2024-03-05", Extension(Json::Value(), Json::Value(),
+                                                                                       Items({fee}))))
+            << c.name;
+        EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Receipts WHERE BillCode='XSD2' AND BillType=6"), c.records) << c.name;
+        EXPECT_DOUBLE_EQ(Balance(1), c.cash) << c.name;
+    }
+    // A missing IsFee never counts as a fee.
+    Json::Value noFlag = Field("Num1", "运费", "小数", "5");
+    noFlag.removeMember("IsFee");
+    Exec(L"DELETE FROM T_Receipts;");
+    ASSERT_TRUE(CVelDataCommon::SaveBillExtend(L"XSD2", L"2024-03-05",
+                                               Extension(Json::Value(), Json::Value(), Items({noFlag}))));
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Receipts"), 0);
+}
+
+TEST_F(BillExtendTest, AClientApplyingHostDataMakesNoFeeRecords)
+{
+    const Json::Value ext = Extension(Json::Value(), Json::Value(), Items({Field("Num1", "运费", "小数", "5", "1")}));
+    SetValue(L"_ISCLIENT", L"1");
+    SetValue(L"_CLIENT_UPDATE", L"1");
+    ASSERT_TRUE(CVelDataCommon::SaveBillExtend(L"XSD3", L"2024-03-05", ext));
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Receipts"), 0);
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_BillExtend WHERE BillID='XSD3'"), 1);
+    // The host itself applying a client's packet does record the fee.
+    SetValue(L"_ISCLIENT", L"0");
+    ASSERT_TRUE(CVelDataCommon::SaveBillExtend(L"XSD3", L"2024-03-05", ext));
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Receipts"), 1);
+}
+
+TEST_F(BillExtendTest, EmptyObjectReplacesTheRowWithNone)
+{
+    ASSERT_TRUE(CVelDataCommon::SaveBillExtend(L"XSD4", L"2024-03-05",
+                                               Extension(Items({Field("Text1", "业务单号", "文本", "A")}), {}, {})));
+    ASSERT_EQ(Count(L"SELECT COUNT(*) FROM T_BillExtend WHERE BillID='XSD4'"), 1);
+    ASSERT_TRUE(CVelDataCommon::SaveBillExtend(L"XSD4", L"2024-03-05", Json::Value(Json::objectValue)));
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_BillExtend WHERE BillID='XSD4'"), 0);
+    // A null extension leaves everything alone.
+    ASSERT_TRUE(CVelDataCommon::SaveBillExtend(L"XSD4", L"2024-03-05",
+                                               Extension(Items({Field("Text1", "业务单号", "文本", "A")}), {}, {})));
+    ASSERT_TRUE(CVelDataCommon::SaveBillExtend(L"XSD4", L"2024-03-05", Json::Value()));
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_BillExtend WHERE BillID='XSD4'"), 1);
+}
+
+TEST_F(BillExtendTest, ValuesAndBillNumbersCannotChangeTheStatements)
+{
+    const char* hostile = "x'); DELETE FROM T_Sale; --";
+    Exec(L"INSERT INTO T_Sale(BillCode) VALUES ('XSD9')");
+    const wchar_t* bill = L"XS'D5";
+    ASSERT_TRUE(CVelDataCommon::SaveBillExtend(
+        bill, L"2024-03-05",
+        Extension(Items({Field("Text1", "业务单号", "文本", hostile)}), {},
+                  Items({Field("Num1", "运费", "小数", "2", "1", "no'such")}))));
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Sale"), 1);
+    EXPECT_EQ(Find(Page(bill, 1), "Text1")["Value"].asString(), hostile);
+    EXPECT_EQ(Find(Page(bill, 3), "Num1")["AccoutName"].asString(), "no'such");
+    ASSERT_TRUE(CVelDataCommon::DeleteBillExtend(bill));
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_BillExtend"), 0);
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Receipts"), 0);
+}
+
+TEST_F(BillExtendTest, FieldKeysThatAreNoValueColumnFailTheSave)
+{
+    ASSERT_TRUE(CVelDataCommon::SaveBillExtend(L"XSD6", L"2024-03-05",
+                                               Extension(Items({Field("Text1", "业务单号", "文本", "kept")}), {}, {})));
+    const char* keys[] = {"Text1) values ('a'); DELETE FROM T_BillExtend; --", "BillID", "ID", "Text21", "", "Num1,Text2"};
+    for (const char* key : keys) {
+        Json::Value bad = Field("Text1", "业务单号", "文本", "new");
+        bad["FieldKey"] = key;
+        EXPECT_FALSE(CVelDataCommon::SaveBillExtend(L"XSD6", L"2024-03-05",
+                                                    Extension(Items({Field("Text2", "b", "文本", "b"), bad}), {}, {})))
+            << key;
+        EXPECT_EQ(Scalar(L"SELECT Text1 FROM T_BillExtend WHERE BillID='XSD6'"), L"kept") << key;
+        CString cols = L"x", vals = L"y";
+        Json::Value items = Items({bad});
+        EXPECT_FALSE(CVelDataCommon::DealJsonToSql(cols, vals, items)) << key;
+        EXPECT_EQ(cols, L"") << key;
+        EXPECT_EQ(vals, L"") << key;
+    }
+    // A key in another letter case names the column all the same.
+    CString cols, vals;
+    EXPECT_TRUE(CVelDataCommon::DealJsonToSql(cols, vals, Items({Field("num3", "c", "小数", "1.5"),
+                                                                 Field("TEXT4", "d", "文本", "it's")})));
+    EXPECT_EQ(cols, L"Num3,Text4,");
+    EXPECT_EQ(vals, L"1.50000000,'it''s',");
+}
+
+TEST_F(BillExtendTest, AFailingFeeRecordFailsTheSave)
+{
+    Exec(L"DROP TABLE T_Project");
+    EXPECT_FALSE(CVelDataCommon::SaveBillExtend(
+        L"XSD7", L"2024-03-05", Extension({}, {}, Items({Field("Num1", "运费", "小数", "5", "1")}))));
+    EXPECT_NE(LogText().find(L"CVelDataCommon::SaveBillExtend:Error"), std::wstring::npos);
+}
+
+TEST_F(BillExtendTest, DeletingGivesTheFeesBackToTheirAccounts)
+{
+    ASSERT_TRUE(CVelDataCommon::SaveBillExtend(
+        L"XSD8", L"2024-03-05",
+        Extension({}, {}, Items({Field("Num1", "运费", "小数", "7", "1", "银行"), Field("Num2", "包装费", "小数", "2", "1")}))));
+    ASSERT_DOUBLE_EQ(Balance(2), -7);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(CVelDataCommon::DeleteBillExtend(L"XSD8"));
+        EXPECT_DOUBLE_EQ(Balance(2), 0) << round;
+        EXPECT_DOUBLE_EQ(Balance(1), 0) << round;
+        EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_ReceiptsMain") + Count(L"SELECT COUNT(*) FROM T_Receipts") +
+                      Count(L"SELECT COUNT(*) FROM T_BillExtend"),
+                  0)
+            << round;
+    }
+}
+
+TEST_F(BillExtendTest, PacketObjectCarriesTheCurrency)
+{
+    Exec(L"INSERT INTO T_BillExtend(BillID,CurID,CurName,ExRate,Text1) VALUES ('XSD9','usd','美元',7.1,'R')");
+    struct Case {
+        const wchar_t* bill;
+        const wchar_t* kind;
+        std::string textKeys;
+        std::string currency; // CurID|CurName|ExRate, empty when none
+        bool dateNull;
+    } cases[] = {
+        {L"XSD9", L"销售单", "Text1,PaymentTime,CurID,CurName,ExRate,", "usd|美元|7.1", false},
+        {L"NEW", L"销售单", "Text1,PaymentTime,CurID,CurName,ExRate,", "d6e0b5daab6546948ef7019caa4109ee|人民币|1.00",
+         false},
+        {L"JHD1", L"进货单", "CurID,CurName,ExRate,", "d6e0b5daab6546948ef7019caa4109ee|人民币|1.00", true},
+        {L"BJD1", L"报价单", "", "", true},
+    };
+    for (const Case& c : cases) {
+        const Json::Value ext = CVelDataCommon::GetBillExtendJson(c.bill, c.kind);
+        std::string keys, currency;
+        for (const Json::Value& v : ext["Text"]) {
+            keys += v["FieldKey"].asString() + ",";
+            if (v["Caption"].asString() == "ID") currency += v["Value"].asString() + "|";
+        }
+        if (!currency.empty()) currency.pop_back();
+        EXPECT_EQ(keys, c.textKeys) << CString(c.bill);
+        EXPECT_EQ(currency, c.currency) << CString(c.bill);
+        EXPECT_EQ(ext["Date"].isNull(), c.dateNull) << CString(c.bill);
+        EXPECT_TRUE(ext.isMember("Fee"));
+    }
+    const Json::Value rate = Find(CVelDataCommon::GetBillExtendJson(L"XSD9", L"销售单")["Text"], "ExRate");
+    EXPECT_EQ(rate["DataType"].asString(), "小数");
+    EXPECT_EQ(rate["IsFee"].asString(), "0");
+}
+
+TEST_F(BillExtendTest, LineExtensionsFillTheirDefaults)
+{
+    const CString id = CVelDataCommon::SaveBillListEx(L"XSD10", 41, Json::Value(Json::objectValue));
+    ASSERT_EQ(id.GetLength(), 32);
+    const CString today = vel::billdata::Today();
+    EXPECT_EQ(Scalar(L"SELECT BillID||'|'||BillItemID||'|'||SKUVal0||SecUnitID||SecUnitName||'|'||SecCount||'|'||"
+                     L"LeaveAmount||'|'||StartDate||'|'||EndDate FROM T_BillListExtend"),
+              L"XSD10|41||0|0|" + today + L"|" + today);
+
+    Json::Value line(Json::objectValue);
+    line["BillListExID"] = "keep-this-id";
+    line["SKUVal3"] = "红'色";
+    line["SecUnitName"] = "包";
+    line["SecCount"] = "2.5";
+    line["StartDate"] = "2024-01-01";
+    EXPECT_EQ(CVelDataCommon::SaveBillListEx(L"XSD10", 42, line), L"keep-this-id");
+    EXPECT_EQ(Scalar(L"SELECT SKUVal3||'|'||SecUnitID||'|'||SecCount||'|'||StartDate FROM T_BillListExtend WHERE "
+                     L"BillItemID=42"),
+              L"红'色|112|2.5|2024-01-01");
+    line["SecUnitName"] = "没有的单位";
+    line["BillListExID"] = "";
+    EXPECT_EQ(CVelDataCommon::SaveBillListEx(L"XSD10", 43, line).GetLength(), 32);
+    EXPECT_EQ(Scalar(L"SELECT SecUnitID FROM T_BillListExtend WHERE BillItemID=43"), L"");
+
+    EXPECT_TRUE(CVelDataCommon::DeleteBillListEx(L"XSD10"));
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_BillListExtend"), 0);
+    Exec(L"DROP TABLE T_BillListExtend");
+    EXPECT_EQ(CVelDataCommon::SaveBillListEx(L"XSD10", 44, line), L"");
+    EXPECT_FALSE(CVelDataCommon::DeleteBillListEx(L"XSD10"));
+}
+
+} // namespace
+} // namespace vel::testing
