@@ -33,7 +33,11 @@ BOOL CProductBLL::SaveProdBom(CString strMainProdID, CString strMainProdItemID, 
             CString strRatio = parts[2];
             strRatio.Trim();
             // The ratio goes into the statement unquoted: only a number may.
-            const double dRatio = strRatio.IsEmpty() ? 1.0 : ToNumber(strRatio);
+            double dRatio = 1.0;
+            if (!strRatio.IsEmpty() && !ParseNumber(strRatio, dRatio)) {
+                RollbackQuietly();
+                return FALSE;
+            }
             CString ins;
             ins.Format(L"INSERT INTO T_ProdBOM(MainProdID,MainProdItemID,RelProdID,RelProdItemID,NumCount,CreateDate) "
                        L"VALUES ('%s','%s','%s','%s',%0.5lf,'%s')",
@@ -109,23 +113,20 @@ double ReadStock(CDBAdapter& db, const CString& sql)
 void MoveStock(CDBAdapter& db, const CString& strProd, CString strItem, double dDelta, CString& sqlRun)
 {
     strItem.Trim();
+    const bool onItem = !strItem.IsEmpty();
+    const LPCTSTR table = onItem ? L"T_ProdItem" : L"T_Prod";
+    const LPCTSTR keyColumn = onItem ? L"ProdItemID" : L"ProdID";
+    const CString key = SqlEscape(onItem ? strItem : strProd);
     CString sql;
-    if (!strItem.IsEmpty()) {
-        sql.Format(L"SELECT CurStock FROM T_ProdItem WHERE ProdItemID='%s'", SqlEscape(strItem));
-        sqlRun = sql;
-        const double dOld = ReadStock(db, sql);
-        sql.Format(L"UPDATE T_ProdItem SET CurStock=%0.8lf WHERE ProdItemID='%s'", dOld + dDelta, SqlEscape(strItem));
-        sqlRun = sql;
-        db.ExecDML(sql);
+    sql.Format(L"SELECT CurStock FROM %s WHERE %s='%s'", table, keyColumn, key);
+    sqlRun = sql;
+    const double dOld = ReadStock(db, sql);
+    sql.Format(L"UPDATE %s SET CurStock=%0.8lf WHERE %s='%s'", table, dOld + dDelta, keyColumn, key);
+    sqlRun = sql;
+    db.ExecDML(sql);
+    if (onItem) {
         sqlRun = L"SumItemStock " + strProd;
         SumItemStock(strProd, true);
-    } else {
-        sql.Format(L"SELECT CurStock FROM T_Prod WHERE ProdID='%s'", SqlEscape(strProd));
-        sqlRun = sql;
-        const double dOld = ReadStock(db, sql);
-        sql.Format(L"UPDATE T_Prod SET CurStock=%0.8lf WHERE ProdID='%s'", dOld + dDelta, SqlEscape(strProd));
-        sqlRun = sql;
-        db.ExecDML(sql);
     }
 }
 

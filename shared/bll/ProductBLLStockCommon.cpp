@@ -25,14 +25,23 @@ void RollbackQuietly()
     }
 }
 
-double ToNumber(const CString& text)
+bool ParseNumber(const CString& text, double& value)
 {
+    value = 0;
     CString s(text);
     s.Trim();
-    if (s.IsEmpty()) return 0;
+    if (s.IsEmpty()) return false;
     wchar_t* end = nullptr;
     const double d = std::wcstod(s.GetString(), &end);
-    if (end == nullptr || *end != L'\0' || !std::isfinite(d)) return 0;
+    if (end == nullptr || *end != L'\0' || !std::isfinite(d)) return false;
+    value = d;
+    return true;
+}
+
+double ToNumber(const CString& text)
+{
+    double d = 0;
+    ParseNumber(text, d);
     return d;
 }
 

@@ -16,6 +16,9 @@ void Log(const CString& text);
 // Rolls back, ignoring a failure of the rollback itself (the transaction may
 // already be gone after a failed COMMIT).
 void RollbackQuietly();
+// The text, blanks trimmed, read as a whole decimal number; false when it is
+// none.
+bool ParseNumber(const CString& text, double& value);
 // A number for SQL text: the text read as a decimal number, 0 when it is none.
 double ToNumber(const CString& text);
 // The leading whole number of a text ("12abc" 12), 0 when it has none.

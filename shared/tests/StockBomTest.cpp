@@ -40,11 +40,17 @@ TEST_F(StockBomTest, SavingReplacesTheListAndSetsTheFlags)
     ASSERT_TRUE(bll.SaveProdBom(L"KIT", L"", 1, lines));
     EXPECT_EQ(BomRows(L"KIT"), L"Y/Y1/2");
 
-    // A short line keeps the stored list and flags as they were.
-    lines.Add(L"X");
-    EXPECT_FALSE(bll.SaveProdBom(L"KIT", L"", 0, lines));
-    EXPECT_EQ(BomRows(L"KIT"), L"Y/Y1/2");
-    EXPECT_EQ(Count(L"SELECT TypeFlag FROM T_Prod WHERE ProdID='KIT'"), 0xC1);
+    // A short line, or a ratio that is no number, keeps the stored list and
+    // flags as they were.
+    for (const wchar_t* bad : {L"X", L"X||2);DELETE FROM T_Prod;--"}) {
+        CStringArray withBad;
+        withBad.Add(L"Y|Y1|5");
+        withBad.Add(bad);
+        EXPECT_FALSE(bll.SaveProdBom(L"KIT", L"", 0, withBad)) << bad;
+        EXPECT_EQ(BomRows(L"KIT"), L"Y/Y1/2");
+        EXPECT_EQ(Count(L"SELECT TypeFlag FROM T_Prod WHERE ProdID='KIT'"), 0xC1);
+    }
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Prod"), 3);
 
     // An empty list stores nothing but still marks the product.
     lines.RemoveAll();
