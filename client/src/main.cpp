@@ -4,6 +4,7 @@
 #include "afx.h"
 #include "DBAdapter.h"
 #include "SuperLog.h"
+#include "VelMainBLL.h"
 
 #include <clocale>
 #include <cstdio>
@@ -13,7 +14,9 @@ int main(int /*argc*/, char** /*argv*/)
     std::setlocale(LC_ALL, "C.UTF-8");
     const CString dbPath = vel::GetProgramFolder() + L"/VelDB.db";
     CDBAdapter* db = CDBAdapter::GetInstance();
-    const BOOL ok = db->StartUpDatabase();
+    CDBStartupHooks hooks;
+    hooks.runRepairs = [] { CVelMainBLL::RunDataRepairs(); };
+    const BOOL ok = db->StartUpDatabase(hooks);
     if (ok) std::printf("VelClient: database %s ready\n", dbPath.ToUtf8().c_str());
     else std::fprintf(stderr, "VelClient: database %s could not be brought up (see log1.txt)\n", dbPath.ToUtf8().c_str());
     CDBAdapter::DestroyInstance();

@@ -1,11 +1,185 @@
 // CVelMainBLL: the main program's business class. Stateless: callers create
-// it as a local object; it works through the process's CDBAdapter.
+// it as a local object (or call the operations on the class); it works
+// through the process's CDBAdapter.
 #pragma once
 
 #include "afx.h"
+#include "CppSQLite3U.h"
+
+#include <json/json.h>
+
+#include <vector>
 
 class CVelMainBLL {
 public:
     CVelMainBLL() = default;
     virtual ~CVelMainBLL() = default;
+
+    // ---- Operators and login (VelMainBLLUser.cpp) ----
+    static Json::Value GetUserList();
+    static BOOL HasUserPassword();
+    // TRUE only for an operator of that name whose password is the typed one.
+    static BOOL CheckUserLogin(CString strUserName, CString strPassword, CString& strEmployeeNo);
+    // Empty name: the first administrator.
+    static int SetCurUser(CString strUserName);
+    static CString GetBossEmail();
+    static BOOL ValidateEmail(CString strEmail);
+    // The reminder of the boss account (operator 1); empty when it is
+    // disabled or deleted.
+    static CString GetUserPsw();
+
+    // ---- Shop card, report list, settings, operation log (VelMainBLLUser.cpp) ----
+    static void GetShopInfo(CString& strShopName, CString& strIndustry, CString& strIntro, CString& strMainBiz,
+                            CString& strContactor, CString& strTel, CString& strEmail, CString& strQQ,
+                            CString& strAddr, CString& strLogo, CString& strPic1, CString& strPic2, CString& strPic3,
+                            CString& strPic4, CString& strPic5, CString& strAuditStatus, CString& strMD5);
+    static void SaveShopInfo(CString strShopName, CString strIndustry, CString strIntro, CString strMainBiz,
+                             CString strContactor, CString strTel, CString strEmail, CString strQQ, CString strAddr,
+                             CString strLogo, CString strPic1, CString strPic2, CString strPic3, CString strPic4,
+                             CString strPic5, CString strAgentNo, CString strAuditStatus, CString strMD5);
+    static CppSQLite3Query GetRptList();
+    static CString GetSysSetting(CString strKey);
+    static int SaveSysSetting(CString strKey, CString strValue);
+    static CppSQLite3Query QueryLog(CString strFrom, CString strTo, CString strModule, CString strUserName);
+    static void ClearLog();
+
+    // ---- Function tiles, menus and shortcuts (VelMainBLLFunc.cpp) ----
+    static CString GetShortCutJson();
+    static Json::Value GetSubFuncJson(CString strModule);
+    static Json::Value GetSubFuncsByStyles(CString strModule, int nStyle);
+    static Json::Value GetSubFuncsByStyle(CString strModule, int nStyle);
+    static int SetFuncStyle(CString strFuncCode, int nStyle);
+    static int SetFuncStatus(CString strFuncCode, int nStatus);
+
+    // ---- Cloud account row (VelMainBLLCloud.cpp) ----
+    static CString GetSysGUID(CString& strKind, CString strSuffix, CString& strSysGUID, CString& strAgentNo,
+                              CString& strReferrer);
+    static int SetReferrer(CString strReferrer);
+    // Account name, Base64 password, e-mail, server reply.
+    static int SaveCloudUser(const CStringArray& arr);
+    static CString GetCurCloudAgentNo();
+    static CString GetCurCloudReferrer();
+    static CString GetFirstCloudReferrer();
+    static void GetCurCloudAccount(CString& strUserName, CString& strPassword);
+    static Json::Value GetCurCloudUserJson();
+    static void GetCurCloudCompany(CString& strCompany, CString& strAddress, CString& strTel, CString& strContactor);
+    static BOOL SaveCloudUserCompany(CString strCompany, CString strAddress, CString strContactor, CString strTel,
+                                     CString strQQ, CString strEmail, CString strLogo, CString strBusiness,
+                                     CString strReferrer);
+    static int UpdateCloudUserByJson(const Json::Value& user);
+    static BOOL LogoutCloudUser();
+
+    // ---- App market catalogue (VelMainBLLCloud.cpp) ----
+    static BOOL SaveAppInfo(const std::vector<CStringArray>& rows);
+    // strExtra: a further condition written by the program itself, never
+    // by a user or the server.
+    static CString QueryApps(int nAppType, int nHotNew, CString strSearch, CString strExtra);
+    static Json::Value GetAppGroups();
+    static CString GetAppUrl(CString strAppCode);
+    static CString GetAppExpanPropt(CString strAppCode);
+    // strColumn must be a column of S_VelApp.
+    static int SetAppFlag(CString strAppCode, CString strColumn, int nValue);
+    static int AddRptTemplate(CString strAppCode);
+
+    // ---- Call records and contacts (VelMainBLLPhone.cpp) ----
+    static void AddCallRecord(CString strTel, CString strCallType);
+    static void DeleteCallRecord();
+    static void GetCallList(CString strFilter, CStringArray& arrLines);
+    static Json::Value GetCallListJson(CString strFilter);
+    static void GetContactByPhone(CString strTel, CString& strArea, CString& strCompanyCode, CString& strCompanyName,
+                                  CString& strGroupName, CString& strContactName, CString& strPicPath);
+    static int FindContactByPhone(CString strTel);
+    static int AddContact(CString strName, CString strTel, CString strCompany);
+    static void UpdateContact(int nContactID, CString strName, CString strTel, CString strCompany);
+    static int GetContactCustType(CString strCompany, CString strTel);
+    static int SaveCallNote(CString strTel, CString strNote);
+    static Json::Value GetCustNameList(int nCustType);
+    static void AddContactGroupType(CString strGroupName);
+    static int GetContactGroupByName(CString strGroupName);
+    static void AddContactToGroup(int nGroupID, int nContactID, CString strContactName, CString strGroupName);
+
+    // ---- GSM outbox and text-message data (VelMainBLLPhone.cpp) ----
+    static void AddGsmMessage(CString strUserName, CString strTel, CString strText);
+    static Json::Value GetGsmMessages();
+    // Removes one queued entry of that recipient and text.
+    static void DeleteGsmMessage(CString strTel, CString strText);
+    static CString GetSMSSign();
+    static Json::Value GetBirthdayContacts();
+    // The same for a given day (month 1-12, day 1-31).
+    static Json::Value GetBirthdayContactsOn(int nMonth, int nDay);
+
+    // ---- Bill extension field set-up (VelMainBLLBillExtend.cpp) ----
+    static void InitBillExtendSet(CString strBillType);
+    static Json::Value GetBillExtendSetList(CString strBillType);
+    static CppSQLite3Query GetBillExtendSet(CString strExtendID);
+    static int UpdateBillExtendSet(CString strExtendID, CString strDataType, CString strCaption, CString strPageType,
+                                   CString strDecimals, CString strState);
+
+    // ---- Clearing all business data (VelMainBLLClear.cpp) ----
+    // TRUE when everything listed was cleared, FALSE when nothing was (the
+    // failing statement is in the log).
+    static BOOL ClearAllData();
+
+    // ---- Start-up data repairs (StartupRepair*.cpp) ----
+    struct RepairOutcome {
+        CString key;
+        enum State { Skipped, Changed, NothingToDo, Failed } state = Skipped;
+    };
+    // Runs the due one-time repairs in order and marks each that succeeded.
+    static std::vector<RepairOutcome> RunDataRepairs();
+    // The same for a program of the given file version ("%d.%d.%d.%d").
+    static std::vector<RepairOutcome> RunDataRepairsFor(CString strProgramVersion);
+    // Statements the maker left in VelClient.ini (SYSCONFIG/VELRUNSET) and a
+    // requested stock recalculation (SYSCONFIG/_RECALSTOCK_), each run once.
+    static void RunPendingMaintenance();
+    static BOOL RebuildReceiptHeads();
+    static BOOL RepairStockLogDates();
+    static BOOL RepairEmptyItemIDs();
+    static BOOL DropFuncTable();
+    static BOOL RepairCopies();
+    static BOOL RepairMobShopName();
+    static BOOL RebuildProjectTable();
+    static BOOL RebuildAccountTable();
+    static BOOL RepairProdTypeRemark();
+    static BOOL RepairProdTypeFlags();
+    static BOOL RepairBillFileKeys();
+    static BOOL RepairEmployeeNo();
+    static BOOL RepairProdPictures();
+    static BOOL RepairSKUVal();
+    static BOOL RepairClientBillCodes();
+    static BOOL ResetLoadProdMonth();
+
+    // ---- Import rows, opening debts, stock (VelMainBLLImport*.cpp) ----
+    static CString GetUnitID(CString strUnitName);
+    static CString GetProdTypeID(CString strTypeName, int nTypeType);
+    static CString ImportServiceItem(const CStringArray& arr);
+    static BOOL ImportProductEx(const CStringArray& arr, BOOL bAddStock, int& nAddOrUpdate, CString& strError,
+                                int nRow);
+    static BOOL SetSupplierInitDebt(CString strName, double dDebt);
+    static BOOL SetCustomerInitDebt(CString strName, double dDebt);
+    static CString InsertPurchase(CString strBillCode, CString strBillDate, CString strCompanyCode,
+                                  CString strCompanyName, CString strUserName, CString strRemark, CString strSendAddr,
+                                  double dBillAmount, double dDiscountAmount, double dDiscountRate, double dGetAmount,
+                                  double dPayBillGetAmount);
+    static CString InsertSaleBill(CString strBillCode, CString strBillType, CString strBillDate,
+                                  CString strCompanyCode, CString strCompanyName, CString strUserName,
+                                  CString strRemark, CString strSendAddr, CString strEmpName, CString strPaymentType,
+                                  CString strLogisticsName, double dBillAmount, double dDiscountAmount,
+                                  double dDiscountRate, double dGetAmount, double dRecBillGetAmount, int nCopies);
+    static int InsertPurchaseItem(int nPurID, CString strBillCode, CString strCompanyCode, CString strCompanyName,
+                                  CString strProdName, double dCount, double dPrice, CString strBillDate,
+                                  CString strRemark);
+    static int InsertSaleItem(int nSaleID, CString strBillCode, CString strCompanyCode, CString strCompanyName,
+                              CString strProdName, double dCount, double dPrice, CString strBillDate,
+                              CString strRemark);
+    static BOOL AddSaleScore(CString strName, double dScore, CString strRemark);
+    static BOOL InsertVipMemberScore(CString strName, CString strBillCode, int nType, double dAmount, double dScore,
+                                     CString strRemark);
+    static int FindCustomer(int nType, CString strName, CString strTel, CString& strCode);
+    static BOOL ImportNewCustomer(int nType, const CStringArray& arr, int bMobRecord);
+    static BOOL ImportUpdateCustomer(int nType, const CStringArray& arr);
+    static BOOL ImportProdType(CString strName, CString strSNOCode, CString& strTypeID);
+    static BOOL ImportCoupon(CString strCouponNo, CString strType, CString strAmount, CString strStart,
+                             CString strEnd, CString strRemark);
+    static BOOL HasStockAlarm();
 };

@@ -1,0 +1,255 @@
+// The one-time data repairs run at every start of the main program, and the
+// small repairs that need no more than a statement or two.
+#include "VelMainBLL.h"
+
+#include "MainBLLSupport.h"
+#include "Util.h"
+
+#include <functional>
+
+using namespace vel::mainbll;
+
+namespace {
+
+// A repair's statements; a database error is logged and reported as failure.
+BOOL RunStatements(std::initializer_list<const wchar_t*> statements)
+{
+    const wchar_t* current = L"";
+    try {
+        for (const wchar_t* sql : statements) {
+            current = sql;
+            Db().ExecDML(sql);
+        }
+        return TRUE;
+    } catch (CppSQLite3Exception& e) {
+        LogSqlError(e.errorMessage(), current);
+        return FALSE;
+    }
+}
+
+bool IsDue(const CString& key)
+{
+    const CString value = CVelMainBLL::GetSysSetting(key);
+    return value.IsEmpty() || value == L"0";
+}
+
+struct Repair {
+    const wchar_t* key;
+    std::function<BOOL()> run;
+    const wchar_t* failLine; // nullptr: none
+    // Runs outside any transaction of the runner (files, VACUUM, table creation).
+    bool ownTransaction = false;
+};
+
+BOOL InitDefaultBillExtendSets()
+{
+    Savepoint sp(L"RepairBillExtend");
+    for (const wchar_t* kind : {L"销售单", L"进货单", L"销售订单", L"采购订单"}) CVelMainBLL::InitBillExtendSet(kind);
+    sp.Release();
+    return TRUE;
+}
+
+// Recreates the product view and four tables with their current layout.
+BOOL RecreateProductViewAndTables()
+{
+    Db().InitDBTables();
+    {
+        Savepoint sp(L"RepairV2520");
+        for (const wchar_t* sql : {L"DROP VIEW IF EXISTS V_PRODLISTEX;", L"DROP TABLE IF EXISTS T_RptList;",
+                                   L"DROP TABLE IF EXISTS T_SaleProfitData;", L"DROP TABLE IF EXISTS T_Privilege;",
+                                   L"DROP TABLE IF EXISTS S_Func;"})
+            Db().ExecDML(sql);
+        CVelMainBLL::SaveSysSetting(L"PROSKU_V2520ERR", L"1");
+        sp.Release();
+    }
+    Db().InitDBTables();
+    return TRUE;
+}
+
+std::vector<Repair> RepairList(bool bVersionOK)
+{
+    std::vector<Repair> list;
+    if (bVersionOK) list.push_back({L"DZD2005001", &CVelMainBLL::RebuildReceiptHeads, nullptr});
+    list.push_back({L"DZD210601", &CVelMainBLL::RepairStockLogDates, nullptr});
+    list.push_back({L"ZJJHD220601", &CVelMainBLL::RepairEmptyItemIDs, nullptr});
+    list.push_back({L"S_Func220701", &CVelMainBLL::DropFuncTable, nullptr});
+    list.push_back({L"XSD_Copies_1", &CVelMainBLL::RepairCopies, nullptr});
+    list.push_back({L"SYS_MOBDATASHOPNAME_BUG", &CVelMainBLL::RepairMobShopName, nullptr});
+    list.push_back({L"SYS_PROJECT_BUG", &CVelMainBLL::RebuildProjectTable, nullptr});
+    list.push_back({L"SYS_ACCOUNT_BUG", &CVelMainBLL::RebuildAccountTable, L"REPAIR ACCOUNT ERROR"});
+    list.push_back({L"PRODTYPE_BUG", &CVelMainBLL::RepairProdTypeRemark, L"REPAIR PRODTYPE_BUG ERROR"});
+    list.push_back({L"PRODTYPFLAG_BUG", &CVelMainBLL::RepairProdTypeFlags, nullptr});
+    list.push_back({L"BILL_GUID_ADD", &CVelMainBLL::RepairBillFileKeys, L"REPAIR BILL_GUID_ADD ERROR"});
+    list.push_back({L"EMP_NO_BUG2", &CVelMainBLL::RepairEmployeeNo, L"REPAIR EMP_NO_BUG2 ERROR"});
+    list.push_back({L"BILL_EXTEND_SET", &InitDefaultBillExtendSets, nullptr});
+    list.push_back({L"PRODIMG_UPDATE", &CVelMainBLL::RepairProdPictures, nullptr, true});
+    list.push_back({L"PROSKU_UPDATE", &CVelMainBLL::RepairSKUVal, nullptr});
+    list.push_back({L"PROSKU_V2520ERR", &RecreateProductViewAndTables, nullptr, true});
+    list.push_back({L"BILL_BILLCLIENTCODE", &CVelMainBLL::RepairClientBillCodes, L"REPAIR BILL_BILLCLIENTCODE ERROR"});
+    list.push_back({L"LOADPRODMONTH", &CVelMainBLL::ResetLoadProdMonth, L"REPAIR LOADPRODMONTH ERROR"});
+    list.push_back({L"PRODSKU_ERR",
+                    [] {
+                        return RunStatements({L"UPDATE T_ProdItem SET SKUVal=SUBSTR(SKUVal,1,LENGTH(SKUVal)-1) WHERE "
+                                              L"SUBSTR(SKUVal,LENGTH(SKUVal)-1,2)='}}';"});
+                    },
+                    L"REPAIR PRODSKU_ERR ERROR"});
+    return list;
+}
+
+CVelMainBLL::RepairOutcome RunOne(const Repair& r)
+{
+    CVelMainBLL::RepairOutcome out;
+    out.key = r.key;
+    const ChangeMark before = ReadChangeMark();
+    bool ok = false;
+    bool changed = false;
+    try {
+        if (r.ownTransaction) {
+            ok = r.run() != FALSE;
+            const ChangeMark after = ReadChangeMark();
+            changed = after.rows != before.rows || after.schema != before.schema;
+            if (ok && IsDue(r.key)) CVelMainBLL::SaveSysSetting(r.key, L"1");
+        } else {
+            // The repair and its marker go together: a failed repair leaves
+            // nothing half-done and stays due for the next start.
+            Savepoint sp(L"StartupRepair");
+            ok = r.run() != FALSE;
+            if (ok) {
+                const ChangeMark after = ReadChangeMark();
+                changed = after.rows != before.rows || after.schema != before.schema;
+                CVelMainBLL::SaveSysSetting(r.key, L"1");
+                sp.Release();
+            } else {
+                sp.Rollback();
+            }
+        }
+    } catch (CppSQLite3Exception& e) {
+        LogSqlError(e.errorMessage(), r.key);
+        ok = false;
+    }
+    if (!ok) {
+        if (r.failLine) Log(r.failLine);
+        out.state = CVelMainBLL::RepairOutcome::Failed;
+    } else {
+        out.state = changed ? CVelMainBLL::RepairOutcome::Changed : CVelMainBLL::RepairOutcome::NothingToDo;
+        Log(CString(L"REPAIR ") + r.key + (changed ? L" changed data" : L" found nothing to repair"));
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<CVelMainBLL::RepairOutcome> CVelMainBLL::RunDataRepairs()
+{
+    return RunDataRepairsFor(CUtil::GetMainVersion());
+}
+
+std::vector<CVelMainBLL::RepairOutcome> CVelMainBLL::RunDataRepairsFor(CString strProgramVersion)
+{
+    const int cmp = CUtil::IsNeedUpdate(strProgramVersion, L"2.0.0.5");
+    std::vector<RepairOutcome> outcomes;
+    for (const Repair& r : RepairList(cmp == 0 || cmp == 1)) {
+        if (!IsDue(r.key)) {
+            outcomes.push_back({r.key, RepairOutcome::Skipped});
+            continue;
+        }
+        outcomes.push_back(RunOne(r));
+    }
+    RunPendingMaintenance();
+    return outcomes;
+}
+
+BOOL CVelMainBLL::RepairEmptyItemIDs()
+{
+    return RunStatements({L"UPDATE T_PurchaseList SET ProdItemID='' WHERE ProdItemID='0' ",
+                          L"UPDATE T_SaleList SET SaleItemID='' WHERE SaleItemID='0' "});
+}
+
+BOOL CVelMainBLL::DropFuncTable()
+{
+    try {
+        if (!Db().m_db.tableExists(L"S_Func")) return FALSE;
+    } catch (CppSQLite3Exception& e) {
+        LogSqlError(e.errorMessage(), L"S_Func");
+        return FALSE;
+    }
+    return RunStatements({L"DROP TABLE S_Func; "});
+}
+
+BOOL CVelMainBLL::RepairCopies()
+{
+    return RunStatements({L"UPDATE T_Sale SET Copies=1 WHERE Copies IS NOT 1", L"UPDATE T_SaleList SET Copies=1 WHERE Copies IS NOT 1"});
+}
+
+BOOL CVelMainBLL::RepairMobShopName()
+{
+    if (!CUtil::GetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"").IsEmpty()) return TRUE;
+    const CString strShop = Db().GetSysSetting(L"MOBDATASHOPNAME", L"");
+    if (!strShop.IsEmpty()) CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", strShop);
+    return TRUE;
+}
+
+BOOL CVelMainBLL::RepairProdTypeRemark()
+{
+    return RunStatements({L"UPDATE T_ProdType SET Remark=ProdTypeName WHERE Remark='' OR Remark is null; "});
+}
+
+BOOL CVelMainBLL::RepairEmployeeNo()
+{
+    CString current = L"select ID,UserName from T_User where IFNULL(EmployeeNo,'')=''";
+    try {
+        std::vector<CString> statements;
+        {
+            CppSQLite3Query q = Db().ExecQuery(current);
+            for (; !q.eof(); q.nextRow()) {
+                CString strNo = CUtil::GetFirstLetter(q.getStringField(L"UserName", L""));
+                strNo.MakeUpper();
+                CString sql;
+                sql.Format(L"Update T_User set EmployeeNo ='%s' where IFNULL(EmployeeNo,'')='' and ID='%s'", Q(strNo),
+                           Q(q.getStringField(L"ID", L"")));
+                statements.push_back(sql);
+            }
+        }
+        for (const CString& sql : statements) {
+            current = sql;
+            Db().ExecDML(sql);
+        }
+        return TRUE;
+    } catch (CppSQLite3Exception& e) {
+        LogSqlError(e.errorMessage(), current);
+        return FALSE;
+    }
+}
+
+BOOL CVelMainBLL::ResetLoadProdMonth()
+{
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"LOADPRODMONTH", L"0");
+    return TRUE;
+}
+
+void CVelMainBLL::RunPendingMaintenance()
+{
+    CString strRun = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"VELRUNSET", L"");
+    strRun.Trim();
+    if (!strRun.IsEmpty()) CUtil::SetVelClientINIVal(L"SYSCONFIG", L"VELRUNSET", L"");
+    auto isStatement = [](CString text) {
+        text.MakeLower();
+        for (const wchar_t* word : {L"update", L"drop", L"insert", L"delete", L"column"})
+            if (text.Find(word) >= 0) return true;
+        return false;
+    };
+    if (strRun.GetLength() > 10 && isStatement(strRun)) {
+        CStringArray parts;
+        CUtil::splitString(strRun, '$', parts);
+        for (int i = 0; i < parts.GetSize(); ++i) {
+            CString sql = parts[i];
+            sql.Trim();
+            if (sql.IsEmpty() || !isStatement(sql)) continue;
+            try {
+                Db().ExecDML(sql);
+            } catch (CppSQLite3Exception&) {
+                // Logged by the adapter; the next statement still runs.
+            }
+        }
+    }
+}

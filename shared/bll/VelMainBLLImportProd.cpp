@@ -1,0 +1,282 @@
+// CVelMainBLL: the product import row of the advanced template.
+#include "VelMainBLL.h"
+
+#include "MainBLLImportSupport.h"
+#include "MainBLLSupport.h"
+#include "Util.h"
+
+#include <cmath>
+
+using namespace vel::mainbll;
+
+namespace {
+
+struct ProdRow {
+    CString code, name, typeID, unitID, remark, skuID, skuVal, sup;
+    double sale = 0, whole = 0, in = 0, cost = 0, stock = 0, high = 0, low = 0;
+};
+
+BOOL Refuse(CString& strError, const CString& text)
+{
+    Log(text);
+    strError = text;
+    return FALSE;
+}
+
+CString RowMessage(const wchar_t* fmt, int nRow, const CString& a, const CString& b = CString())
+{
+    CString s;
+    s.Format(fmt, nRow, a, b);
+    return s;
+}
+
+// The product's stock is the sum of its active items; its prices those of the
+// row just stored.
+void RefreshProduct(const CString& strProdID, const ProdRow& r, bool bNewItem)
+{
+    CString sql;
+    sql.Format(L" SELECT SUM(CurStock) AS CurStock FROM T_ProdItem WHERE ProdID='%s' AND Status='1'", Q(strProdID));
+    const double dSum = ScalarDouble(sql);
+    if (bNewItem)
+        sql.Format(L"UPDATE T_Prod SET ProdCode='%s',InPrice=%0.8lf,SalePrice=%0.8lf,WholeSalePrice=%0.8lf,CostPrice=%0.8lf,"
+                   L"CurStock=%0.8lf,LowSalePrice=%0.8lf WHERE ProdID='%s'",
+                   L"", r.in, r.sale, r.whole, r.cost, dSum, r.in, Q(strProdID));
+    else
+        sql.Format(L"UPDATE T_Prod SET ProdCode='%s', InPrice=%0.8lf,SalePrice=%0.8lf,WholeSalePrice=%0.8lf,CostPrice=%0.8lf,"
+                   L"CurStock=%0.8lf WHERE ProdID='%s'",
+                   L"", r.in, r.sale, r.whole, r.cost, dSum, Q(strProdID));
+    Db().ExecDML(sql);
+    sql.Format(L"UPDATE T_Prod SET  CheckStock='' WHERE ProdID='%s'", Q(strProdID));
+    Db().ExecDML(sql);
+}
+
+BOOL NewItem(const ImportContext& ctx, const CString& strProdID, ProdRow r, int& nAddOrUpdate)
+{
+    nAddOrUpdate = 1;
+    const CString strItemID = NewKey();
+    if (r.cost < 0.0000001) r.cost = r.in;
+    CString sql;
+    sql.Format(L"INSERT INTO T_ProdItem(ProdID,ProdItemID,ProdItemCode,ProdItemName,SearchCode,SKUID,SKUVal,InPrice,"
+               L"SalePrice,CostPrice,WholeSalePrice,LowSalePrice,InitStock,CurStock,HightStock,LowStock,CheckStock,Remark,"
+               L"Status,CreateDate,UpdateDate,ProdSup,IsClient,ClientNo) VALUES('%s','%s','%s','','%s','%s','%s',%0.8lf,"
+               L"%0.8lf,%0.8lf,%0.8lf,0,%0.8lf,%0.8lf,%0.8lf,%0.8lf,'','%s','1','%s','%s','%s',%d,'%s')",
+               Q(strProdID), strItemID, Q(r.code), Q(CUtil::GetFirstLetter(r.code)), Q(r.skuID), Q(r.skuVal), r.in,
+               r.sale, r.cost, r.whole, r.stock, r.stock, r.high, r.low, Q(r.remark), ctx.now, ctx.now, Q(r.sup),
+               ctx.isClient, Q(ctx.machNo));
+    Db().ExecDML(sql);
+    Db().SaveProdSKU(strItemID, r.skuVal);
+    if (!Db().InsertProdStock(strProdID, strItemID, L"初始库存", L"", ctx.now, L"初始化库存,导入", r.stock, r.cost))
+        return FALSE;
+    if (!Db().UpdateProdCostPrice(strProdID, strItemID, 0, r.cost, L"手动调整", L"", ctx.now,
+                                  L"初始化成本价 导入操作：" + ctx.userName))
+        return FALSE;
+    RefreshProduct(strProdID, r, true);
+    return TRUE;
+}
+
+BOOL ExistingItem(const ImportContext& ctx, const CString& strProdID, const CString& strItemID, ProdRow r,
+                  BOOL bAddStock, int& nAddOrUpdate)
+{
+    nAddOrUpdate = 2;
+    CString sql;
+    sql.Format(L"SELECT * FROM T_ProdItem WHERE ProdItemID='%s'", Q(strItemID));
+    double dOldStock = 0, dOldCost = 0;
+    {
+        CppSQLite3Query q = Db().ExecQuery(sql);
+        if (!q.eof()) {
+            dOldStock = q.getFloatField(L"CurStock", 0);
+            dOldCost = q.getFloatField(L"CostPrice", 0);
+        }
+    }
+    if (dOldCost < 0.000001 && r.cost < 0.0000001) r.cost = r.in;
+    if (bAddStock) r.stock += dOldStock;
+    sql.Format(L"UPDATE T_ProdItem SET ProdItemCode='%s',SearchCode='%s',SKUID='%s',SKUVal='%s',InPrice=%0.8lf,"
+               L"SalePrice=%0.8lf,CostPrice=%0.8lf,WholeSalePrice=%0.8lf,CurStock=%0.8lf,HightStock=%0.8lf,"
+               L"LowStock=%0.8lf,Remark='%s',UpdateDate='%s',ProdSup='%s',IsClient=%d,ClientNo='%s' WHERE ProdItemID='%s'",
+               Q(r.code), Q(CUtil::GetFirstLetter(r.name)), Q(r.skuID), Q(r.skuVal), r.in, r.sale, r.cost, r.whole,
+               r.stock, r.high, r.low, Q(r.remark), ctx.now, Q(r.sup), ctx.isClient, Q(ctx.machNo), Q(strItemID));
+    Db().ExecDML(sql);
+    Db().SaveProdSKU(strItemID, r.skuVal);
+    UpdateBaseUnitPrices(strProdID, r.unitID, r.sale, r.in, r.whole);
+    if (std::fabs(r.stock - dOldStock) > 0.0001) {
+        CString strRemark;
+        strRemark.Format(L"从[%0.2lf]调整为[%0.2lf] 导入操作:%s", dOldStock, r.stock, ctx.userName);
+        if (!Db().InsertProdStockEx(NewKey(), strProdID, strItemID, r.stock - dOldStock, r.cost, L"手动调整", L"",
+                                    ctx.now, strRemark))
+            return FALSE;
+    }
+    if (std::fabs(r.cost - dOldCost) > 0.0001) {
+        CString strRemark;
+        strRemark.Format(L"从[%0.2lf]调整为[%0.2lf] 导入操作:%s", dOldCost, r.cost, ctx.userName);
+        if (!Db().UpdateProdCostPrice(strProdID, strItemID, 0, r.cost, L"手动调整", L"", ctx.now, strRemark))
+            return FALSE;
+    }
+    RefreshProduct(strProdID, r, false);
+    return TRUE;
+}
+
+} // namespace
+
+BOOL CVelMainBLL::ImportProductEx(const CStringArray& arr, BOOL bAddStock, int& nAddOrUpdate, CString& strError,
+                                  int nRow)
+{
+    strError.Empty();
+    nAddOrUpdate = 0;
+    if (arr.GetSize() < 15) return Refuse(strError, RowMessage(L"第%d行 数据列不全！", nRow, L""));
+    const ImportContext ctx;
+    ProdRow r;
+    r.code = arr[0];
+    r.name = arr[1];
+    r.typeID = arr[2];
+    r.unitID = arr[3];
+    r.sale = ToDouble(arr[4]);
+    r.whole = ToDouble(arr[5]);
+    r.in = ToDouble(arr[6]);
+    r.cost = ToDouble(arr[7]);
+    r.stock = ToDouble(arr[8]);
+    r.high = ToDouble(arr[9]);
+    r.low = ToDouble(arr[10]);
+    r.remark = arr[11];
+    r.skuID = arr[12];
+    r.skuVal = arr[13];
+    r.sup = arr[14];
+    const CString strSearch = CUtil::GetFirstLetter(r.name);
+    const bool bCheckCode = CUtil::GetMemoryValue(L"ProdCodeRepeat") == L"1";
+    const bool bSKU = !r.skuVal.IsEmpty() && !r.skuID.IsEmpty();
+    const wchar_t* kCodeTaken = L"第%d行 货品[%s]的条码[%s]已经存在！";
+    CString sql;
+
+    if (!bSKU) {
+        if (bCheckCode && !r.code.IsEmpty()) {
+            sql.Format(L"SELECT COUNT(ID)  FROM T_Prod WHERE Status='1' AND ProdCode='%s' AND ProdName <>'%s'", Q(r.code),
+                       Q(r.name));
+            bool taken = ScalarDouble(sql) > 0;
+            if (!taken) {
+                sql.Format(L"SELECT COUNT(ID)  FROM T_ProdItem WHERE Status='1' AND ProdItemCode='%s'", Q(r.code));
+                taken = ScalarDouble(sql) > 0;
+            }
+            if (taken) return Refuse(strError, RowMessage(kCodeTaken, nRow, r.name, r.code));
+        }
+        sql.Format(L"SELECT ProdID,ProdCode,ProdName,SKUID FROM T_Prod WHERE Status='1' AND ProdName='%s'", Q(r.name));
+        CString strProdID;
+        {
+            CppSQLite3Query q = Db().ExecQuery(sql);
+            if (!q.eof()) {
+                if (!q.getStringField(L"SKUID", L"").IsEmpty())
+                    return Refuse(strError, RowMessage(L"第%d行 [%s]为高级货品，货品属性全部为空！", nRow, r.name));
+                strProdID = q.getStringField(L"ProdID", L"");
+            }
+        }
+        CString strStockKey;
+        if (strProdID.IsEmpty()) {
+            nAddOrUpdate = 1;
+            strProdID = NewKey();
+            if (r.cost < 0.00001) r.cost = r.in;
+            sql.Format(L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SearchCode,TypeID,UnitID,TypeFlag,SKUID,InPrice,"
+                       L"SalePrice,CostPrice,WholeSalePrice,LowSalePrice,InitStock,CurStock,HightStock,LowStock,CheckStock,"
+                       L"Remark,Status,Img,CreateDate,UpdateDate,ProdSup,IsClient,ClientNo) VALUES('%s','%s','%s','%s',"
+                       L"'%s','%s',1,'',%0.8lf,%0.8lf,%0.8lf,%0.8lf,0,%0.8lf,%0.8lf,%0.8lf,%0.8lf,'','%s','1','','%s',"
+                       L"'%s','%s',%d,'%s')",
+                       strProdID, Q(r.code), Q(r.name), Q(strSearch), Q(r.typeID), Q(r.unitID), r.in, r.sale, r.cost,
+                       r.whole, r.stock, r.stock, r.high, r.low, Q(r.remark), ctx.now, ctx.now, Q(r.sup), ctx.isClient,
+                       Q(ctx.machNo));
+            Db().ExecDML(sql);
+            InsertBaseUnit(ctx, strProdID, r.unitID, r.sale, r.in, r.whole);
+            if (!Db().InsertProdStock(strProdID, L"", L"初始库存", L"", ctx.now, L"初始化库存" + ctx.note, r.stock, r.cost))
+                return FALSE;
+            if (!Db().UpdateProdCostPrice(strProdID, L"", 0, r.cost < 0.000001 ? r.in : r.cost, L"手动调整", L"",
+                                          ctx.now, L"初始化成本价" + ctx.note))
+                return FALSE;
+        } else {
+            nAddOrUpdate = 2;
+            sql.Format(L"SELECT * FROM T_Prod WHERE ProdID='%s'", Q(strProdID));
+            double dOldStock = 0, dOldCost = 0;
+            int nFlag = 1;
+            {
+                CppSQLite3Query q = Db().ExecQuery(sql);
+                if (!q.eof()) {
+                    dOldStock = q.getFloatField(L"CurStock", 0);
+                    dOldCost = q.getFloatField(L"CostPrice", 0);
+                    nFlag = q.getIntField(L"TypeFlag", 1);
+                }
+            }
+            if (nFlag & 16) {
+                Log(L"该货品名称已经存在，且为服务项目！");
+                return FALSE;
+            }
+            if (dOldCost < 0.0000001 && r.cost < 0.0000001) r.cost = r.in;
+            if (bAddStock) r.stock += dOldStock;
+            sql.Format(L"UPDATE T_Prod SET ProdCode='%s',ProdName='%s',SearchCode='%s',TypeID='%s',SKUID='',InPrice=%0.8lf,"
+                       L"SalePrice=%0.8lf,CostPrice=%0.8lf,WholeSalePrice=%0.8lf,InitStock=%0.8lf,CurStock=%0.8lf,"
+                       L"HightStock=%0.8lf,LowStock=%0.8lf,CheckStock='',Remark='%s',Status='1',UpdateDate='%s',"
+                       L"ProdSup='%s',IsClient=%d,ClientNo='%s' WHERE ProdID='%s'",
+                       Q(r.code), Q(r.name), Q(strSearch), Q(r.typeID), r.in, r.sale, r.cost, r.whole, r.stock, r.stock,
+                       r.high, r.low, Q(r.remark), ctx.now, Q(r.sup), ctx.isClient, Q(ctx.machNo), Q(strProdID));
+            Db().ExecDML(sql);
+            UpdateBaseUnitPrices(strProdID, r.unitID, r.sale, r.in, r.whole);
+            if (std::fabs(r.stock - dOldStock) > 0.0000001) {
+                strStockKey = NewKey();
+                const int nDot = CUtil::GetCountDecimalDot();
+                CString strRemark;
+                strRemark.Format(L"从[%s]调整为[%s]  导入操作:%s", CUtil::GetFormatString(dOldStock, nDot),
+                                 CUtil::GetFormatString(r.stock, nDot), ctx.userName);
+                if (!Db().InsertProdStockEx(strStockKey, strProdID, L"", r.stock - dOldStock, r.cost, L"手动调整", L"",
+                                            ctx.now, strRemark))
+                    return FALSE;
+            }
+            if (std::fabs(r.cost - dOldCost) > 0.00000001) {
+                const int nDot = CUtil::GetPriceDecimalDot();
+                CString strRemark;
+                strRemark.Format(L"从[%s]调整为[%s] 导入操作:%s", CUtil::GetFormatString(dOldCost, nDot),
+                                 CUtil::GetFormatString(r.cost, nDot), ctx.userName);
+                if (!Db().UpdateProdCostPrice(strProdID, L"", 0, r.cost, L"手动调整", L"", ctx.now, strRemark))
+                    return FALSE;
+            }
+        }
+        return TRUE;
+    }
+
+    // SKU row: the product carries no code of its own; cell 0 is the item's.
+    if (bCheckCode && !r.code.IsEmpty()) {
+        sql.Format(L"SELECT COUNT(ID)  FROM T_Prod WHERE  Status='1' AND  ProdCode='%s' AND ProdName <>'%s'", Q(r.code),
+                   Q(r.name));
+        bool taken = ScalarDouble(sql) > 0;
+        if (!taken) {
+            sql.Format(L"SELECT COUNT(ProdItemID) FROM V_PRODLISTEX   WHERE ProdCode='%s'  AND (ProdName <> '%s' OR  "
+                       L"SKUVal <>'%s')",
+                       Q(r.code), Q(r.name), Q(r.skuVal));
+            taken = ScalarDouble(sql) > 0;
+        }
+        if (taken) return Refuse(strError, RowMessage(kCodeTaken, nRow, r.name, r.code));
+    }
+    sql.Format(L"SELECT ProdID,ProdCode,ProdName,SKUID,TypeFlag FROM T_Prod WHERE  Status='1' AND  ProdName='%s'", Q(r.name));
+    CString strProdID;
+    {
+        CppSQLite3Query q = Db().ExecQuery(sql);
+        if (!q.eof()) {
+            if (q.getStringField(L"SKUID", L"").IsEmpty())
+                return Refuse(strError, RowMessage(L"第%d行 [%s]该名称已存在，且为简单货品！", nRow, r.name));
+            if ((q.getIntField(L"TypeFlag", 0) & 2) == 0)
+                return Refuse(strError, RowMessage(L"第%d行 [%s]该名称已存在，且为简单货品或服务项目！", nRow, r.name));
+            strProdID = q.getStringField(L"ProdID", L"");
+        }
+    }
+    if (strProdID.IsEmpty()) {
+        strProdID = NewKey();
+        sql.Format(L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SearchCode,TypeID,UnitID,SKUID,InPrice,SalePrice,CostPrice,"
+                   L"WholeSalePrice,InitStock,CurStock,HightStock,LowStock,CheckStock,Remark,Status,Img,CreateDate,"
+                   L"UpdateDate,ProdSup,IsClient,ClientNo,TypeFlag) VALUES('%s','','%s','%s','%s','%s','%s',%0.8lf,%0.8lf,"
+                   L"%0.8lf,%0.8lf,%0.8lf,%0.8lf,%0.8lf,%0.8lf,'','%s','1','','%s','%s','%s',%d,'%s',2)",
+                   strProdID, Q(r.name), Q(strSearch), Q(r.typeID), Q(r.unitID), Q(r.skuID), r.in, r.sale, r.cost,
+                   r.whole, r.stock, r.stock, r.high, r.low, Q(r.remark), ctx.now, ctx.now, Q(r.sup), ctx.isClient,
+                   Q(ctx.machNo));
+        Db().ExecDML(sql);
+        InsertBaseUnit(ctx, strProdID, r.unitID, r.sale, r.in, r.whole);
+        return NewItem(ctx, strProdID, r, nAddOrUpdate);
+    }
+    sql.Format(L"SELECT ProdItemID  FROM T_ProdItem WHERE  Status='1' AND  ProdID='%s'  AND SKUVal='%s'", Q(strProdID),
+               Q(r.skuVal));
+    const CString strItemID = Scalar(sql);
+    if (strItemID.IsEmpty()) return NewItem(ctx, strProdID, r, nAddOrUpdate);
+    return ExistingItem(ctx, strProdID, strItemID, r, bAddStock, nAddOrUpdate);
+}
