@@ -5,6 +5,8 @@
 
 #include "afx.h"
 
+#include <json/json.h>
+
 class CCustomerBLL {
 public:
     CCustomerBLL() = default;
@@ -13,12 +15,81 @@ public:
     // ---- Receipts, accounts and points used by every bill road ----
     // (shared/bll/CustomerBLLReceipt*.cpp)
 
+    // One receipt line; -1 when there is no amount and no balance to book,
+    // else the new line's ID.
+    int InsertReceiptItem(LPCTSTR szMainID, LPCTSTR szRecCode, LPCTSTR szBillID, LPCTSTR szBillCode, int nBillType,
+                          LPCTSTR szCustCode, LPCTSTR szCustName, int nAmountType, LPCTSTR szRecDate,
+                          LPCTSTR szRemark, int nAccountID, LPCTSTR szAccountName, int nProjectID,
+                          LPCTSTR szProjectName, double dBillAmount, double dRecAmount, double dOweAmount,
+                          double dBalanceAmount, double dFreeAmount);
+    // One receipt header; empty text when the amount is 0, else its ID.
+    CString InsertReceiptMain(LPCTSTR szRecCode, LPCTSTR szBillID, LPCTSTR szBillCode, int nBillType,
+                              LPCTSTR szCustCode, LPCTSTR szCustName, LPCTSTR szUserName, LPCTSTR szRemark,
+                              LPCTSTR szRecDate, double dBillAmount, double dRecAmount, double dOweAmount,
+                              double dFreeAmount);
+    int InsertVipMemberScore(LPCTSTR szCustName, LPCTSTR szBillCode, int nScoreType, LPCTSTR szRemark,
+                             double dAmount, double dScore);
+    // The code of the customer of that name, created when missing.
+    CString SaveBillCustomer(LPCTSTR szCustName);
+    int UpdateAccountAmount(int nAccID, LPCTSTR szAccName, double dAmount);
+    // Takes the amount from the customer's deposits that still hold money;
+    // -1 on failure.
+    int UpdateAccountByCustBalance(LPCTSTR szCustCode, int nMainID, LPCTSTR szRecCode, int nBillType,
+                                   LPCTSTR szDate, double dAmount);
+    int DeleteBillScore(LPCTSTR szCustName, LPCTSTR szBillCode, int nScoreType);
+    // A customer's later payment against a sale bill (kind 1), course card
+    // (2) or service record (3), or against the bills of the list. 1 on
+    // success, 0 with strError set on failure.
+    int SaveSaleReceipt(LPCTSTR szCustName, LPCTSTR szBillID, LPCTSTR szRecCode, int nKind, LPCTSTR szRemark,
+                        CString& strError, LPCTSTR szUserName, LPCTSTR szRecDate, const Json::Value& bills,
+                        double dAmount, double dBalanceAmount);
+    CString GetCustAccount(LPCTSTR szCustName);
+
     // ---- end of receipts ----
 
 
     // ---- Main program builds: sale-bill rows, stock roll-back, service
     //      records, quotation and sale-order rows ----
     // (shared/bll/CustomerBLLMain*.cpp)
+
+    // Head row of a sale bill; the new SaleID, taken from the insert itself.
+    CString InsertSaleBill(LPCTSTR szBillCode, LPCTSTR szBillType, LPCTSTR szBillDate, LPCTSTR szCustCode,
+                           LPCTSTR szCustName, LPCTSTR szUserName, LPCTSTR szRemark, LPCTSTR szSendAddr,
+                           LPCTSTR szEmpName, LPCTSTR szPaymentType, LPCTSTR szLogisticsName, double dBillAmount,
+                           double dDiscountAmount, double dDiscountRate, double dGetAmount, double dRecBillGetAmount,
+                           double dCopies, double dBalAmount);
+    // Gives a sale bill's stock back and lowers the received counts of the
+    // sale orders it came from.
+    int RollbackSaleBillStock(LPCTSTR szBillCode);
+    // A points movement in its own transaction: 1 done, 0 nothing done.
+    int AddSaleScore(LPCTSTR szCustName, LPCTSTR szBillCode, int nScoreType, LPCTSTR szRemark, double dAmount,
+                     double dScore);
+    CString GetUnitName(LPCTSTR szUnitID);
+
+    // Quotation and sale-order rows; head inserts answer the new id.
+    CString InsertSaleOfferMain(LPCTSTR szBillCode, LPCTSTR szBillType, LPCTSTR szBillDate, LPCTSTR szCustCode,
+                                LPCTSTR szCustName, LPCTSTR szBillStatus, LPCTSTR szUserName, LPCTSTR szRemark,
+                                LPCTSTR szSendAddr, LPCTSTR szFileKey, double dBillAmount, double dDiscountAmount,
+                                double dDiscountRate);
+    int InsertSaleOfferItem(LPCTSTR szSaleID, LPCTSTR szBillCode, LPCTSTR szCustCode, LPCTSTR szCustName,
+                            LPCTSTR szProdID, LPCTSTR szProdName, LPCTSTR szProdItemID, LPCTSTR szProdProperty,
+                            LPCTSTR szUnitName, LPCTSTR szShowUnitName, LPCTSTR szBillDate, LPCTSTR szRemark,
+                            LPCTSTR szPicture, double dCoefficient, double dCount, double dShowCount, double dPrice,
+                            double dShowPrice, double dAmount);
+    CString InsertSaleOrderMain(LPCTSTR szBillCode, LPCTSTR szBillDate, LPCTSTR szCustCode, LPCTSTR szCustName,
+                                LPCTSTR szUserName, LPCTSTR szRemark, LPCTSTR szSendAddr, LPCTSTR szFileKey,
+                                int nOrderStatus, double dBillAmount, double dDiscountAmount, double dDiscountRate,
+                                double dGetAmount, double dPayBillGetAmount);
+    int InsertSaleOrderItem(LPCTSTR szOrderID, LPCTSTR szBillCode, LPCTSTR szCustCode, LPCTSTR szCustName,
+                            LPCTSTR szProdID, LPCTSTR szProdName, LPCTSTR szProdItemID, LPCTSTR szProdProperty,
+                            LPCTSTR szUnitName, LPCTSTR szShowUnitName, LPCTSTR szBillDate, LPCTSTR szRemark,
+                            LPCTSTR szPicture, LPCTSTR szRowID, double dCoefficient, double dCount, double dShowCount,
+                            double dPrice, double dShowPrice, double dAmount, double dDiscountPrice,
+                            double dDiscountRate);
+
+    // The local copy of a sale bill another machine made: by the pair
+    // (ClientBillCode, ClientNo), or by the code alone without a number.
+    int GetSaleIDByClientBillCode(LPCTSTR szClientBillCode, LPCTSTR szClientNo);
 
     // ---- end of main program builds ----
 

@@ -54,6 +54,29 @@ public:
     // quoted.
     static CString GetTableFieldStr(LPCTSTR szField, LPCTSTR szTable, LPCTSTR szKeyField, LPCTSTR szKeyVal);
 
+    // Member cards and their operations. A card number already in use is
+    // refused (FALSE, with the reason in strError when given): saving never
+    // deletes another card or its history.
+    static BOOL SaveVipCard(LPCTSTR szCardID, LPCTSTR szCardName, LPCTSTR szCustCode, LPCTSTR szUserName,
+                            LPCTSTR szShopName, LPCTSTR szInitPassWord, int nUpload, const Json::Value& card,
+                            CString* pstrError = nullptr);
+    static BOOL SaveVipCardOpt(LPCTSTR szOptID, LPCTSTR szCustCode, LPCTSTR szCardID, LPCTSTR szUserName,
+                               LPCTSTR szShopName, int nOptType, LPCTSTR szOptDate, LPCTSTR szRemark, int nIsTongji,
+                               int nUpload, int nNoCardUpdate, const Json::Value& opt, double dBillAmount,
+                               double dDiscount, double dGetAmount);
+    static BOOL DeleteVipOpt(LPCTSTR szOptID);
+    static CString GetVipCardUploadJson(CString& strRange);
+    static CString GetVipOptUploadJson(CString& strRange);
+
+    // Serial numbers (T_ProdIMEI). Database errors pass to the caller.
+    static BOOL DeletePurBillIMEI(LPCTSTR szBillCode);
+    static BOOL DeleteSaleBillIMEI(LPCTSTR szBillCode);
+    // Writes the serial numbers of the sale bill's lines anew: out of stock
+    // for a positive count, back in for a return line.
+    static BOOL SaveSaleBillIMEI(LPCTSTR szBillCode);
+    static BOOL IsIMEIRecorded(LPCTSTR szIMEI);
+    static BOOL AddIMEI(LPCTSTR szProdID, LPCTSTR szProdItemID, LPCTSTR szIMEI, LPCTSTR szPassWord);
+
     // ---- end of bill data ----
 
 

@@ -1,0 +1,179 @@
+#include "CustomerBLL.h"
+
+#include "DBAdapter.h"
+#include "SqlEscape.h"
+#include "Util.h"
+#include "VelDataCommonBillHelpers.h"
+
+#include <cmath>
+#include <cwchar>
+#include <vector>
+
+using namespace vel::billdata;
+
+namespace {
+
+const int kScoreCode = 9; // points-adjustment numbers
+
+int ToInt(const CString& s) { return static_cast<int>(std::wcstol(s.GetString(), nullptr, 10)); }
+
+int UserIDByName(CDBAdapter& db, LPCTSTR szName)
+{
+    CString sql;
+    sql.Format(L"Select ID from T_User where UserName='%s'", SqlEscape(szName));
+    return ToInt(db.ExecForScalarStr(sql));
+}
+
+} // namespace
+
+CString CCustomerBLL::InsertSaleBill(LPCTSTR szBillCode, LPCTSTR szBillType, LPCTSTR szBillDate, LPCTSTR szCustCode,
+                                     LPCTSTR szCustName, LPCTSTR szUserName, LPCTSTR szRemark, LPCTSTR szSendAddr,
+                                     LPCTSTR szEmpName, LPCTSTR szPaymentType, LPCTSTR szLogisticsName,
+                                     double dBillAmount, double dDiscountAmount, double dDiscountRate,
+                                     double dGetAmount, double dRecBillGetAmount, double dCopies, double dBalAmount)
+{
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    const int nUserID = UserIDByName(*db, szUserName);
+    const int nEmpID = UserIDByName(*db, szEmpName);
+    const CString strIsClient = CUtil::GetMemoryValue(L"_ISCLIENT");
+    const int nIsClient = strIsClient.IsEmpty() ? 0 : ToInt(strIsClient);
+    const CString strNow = Now();
+    // Copies are whole, and the debt is counted on the copies written.
+    const int nCopies = static_cast<int>(dCopies);
+    const double dOwe = nCopies * dDiscountAmount - dGetAmount - dRecBillGetAmount;
+    CString sql;
+    sql.Format(L"Insert into T_Sale(BillCode,BillType,BillDate,CompanyCode,CompanyName,BillAmount,DiscountAmount,"
+               L"DiscountRate,GetAmount,RecBillGetAmount,OweAmount,BalAmount,UserID,UserName,Remark,SendAddr,CreateDate,"
+               L"LastUpdateDate,Copies,EmpID,EmpName,PaymentType,LogisticsName,IsClient,ClientBillCode,ClientNo)values("
+               L"'%s',%d,'%s','%s','%s',%.02lf,%.02lf,%.06lf,%.02lf,%.02lf,%.02lf,%.02lf,%d,'%s','%s','%s','%s','%s',%d,"
+               L"%d,'%s','%s','%s',%d,'%s','%s');",
+               SqlEscape(szBillCode), ToInt(szBillType ? szBillType : L""), SqlEscape(szBillDate),
+               SqlEscape(szCustCode), SqlEscape(szCustName), dBillAmount, dDiscountAmount, dDiscountRate, dGetAmount,
+               dRecBillGetAmount, dOwe, dBalAmount, nUserID, SqlEscape(szUserName), SqlEscape(szRemark),
+               SqlEscape(szSendAddr), strNow, strNow, nCopies, nEmpID, SqlEscape(szEmpName),
+               SqlEscape(szPaymentType), SqlEscape(szLogisticsName), nIsClient, SqlEscape(szBillCode),
+               SqlEscape(CUtil::GetMemoryValue(L"MACHNO")));
+    CString strID;
+    strID.Format(L"%lld", InsertRow(*db, sql));
+    return strID;
+}
+
+int CCustomerBLL::RollbackSaleBillStock(LPCTSTR szBillCode)
+{
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    CString sql;
+    sql.Format(L"select * from T_SaleList where SaleBillCode='%s'", SqlEscape(szBillCode));
+    std::vector<CString> statements;
+    CppSQLite3Query q = db->ExecQuery(sql);
+    for (; !q.eof(); q.nextRow()) {
+        const double dCount = q.getIntField(L"Copies", 1) * q.getFloatField(L"SaleCount", 0.0) -
+                              q.getFloatField(L"DeductCount", 0.0);
+        const CString strRowID = q.getStringField(L"RowID", L"");
+        const int nDash = strRowID.ReverseFind(L'-');
+        const CString strOrderCode = nDash > 0 ? strRowID.Left(nDash) : CString();
+        const CString strItemID = q.getStringField(L"SaleItemID", L"");
+        // A product without stock (a service) gets nothing back.
+        sql.Format(L"UPDATE T_Prod SET CurStock=CurStock+(%0.8lf) WHERE (TypeFlag&%d)=0 AND ProdID='%s'", dCount, 16,
+                   SqlEscape(q.getStringField(L"SaleCode", L"")));
+        statements.push_back(sql);
+        if (!strItemID.IsEmpty()) {
+            sql.Format(L"UPDATE T_ProdItem SET CurStock=CurStock+(%0.8lf) WHERE ProdItemID='%s'", dCount,
+                       SqlEscape(strItemID));
+            statements.push_back(sql);
+        }
+        if (!strOrderCode.IsEmpty() && !strRowID.IsEmpty() && dCount > 0) {
+            sql.Format(L"UPDATE T_SaleOrderItem SET RecCount = RecCount -(%0.8lf), OrderStatus=%d  WHERE RowID='%s' ",
+                       dCount, 1, SqlEscape(strRowID));
+            statements.push_back(sql);
+            sql.Format(L"UPDATE T_SaleOrderMain SET RecCount = RecCount -(%0.8lf), OrderStatus=%d WHERE BillCode='%s' ",
+                       dCount, 1, SqlEscape(strOrderCode));
+            statements.push_back(sql);
+        }
+    }
+    q.finalize();
+    sql.Format(L"Delete from T_ProdStock where BillCode='%s';", SqlEscape(szBillCode));
+    int n = db->ExecDML(sql);
+    for (const CString& s : statements) n = db->ExecDML(s);
+    return n;
+}
+
+int CCustomerBLL::AddSaleScore(LPCTSTR szCustName, LPCTSTR szBillCode, int nScoreType, LPCTSTR szRemark,
+                               double dAmount, double dScore)
+{
+    const CString strCustName = szCustName ? szCustName : L"";
+    if (strCustName == L"默认客户") return 1;
+    if (dAmount == 0 && dScore == 0) return 0;
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    const CString strToday = Today();
+    CString strBillCode = szBillCode ? szBillCode : L"";
+    CString strRemark = szRemark ? szRemark : L"";
+    double dPoints = dScore;
+    if (nScoreType == 1 || nScoreType == 2) {
+        strBillCode = db->GetNewBillCode(kScoreCode, strToday, 0);
+    } else {
+        const int nRate = ToInt(CUtil::GetVelClientINIVal(L"SYSCONFIG", L"AMOUNTTOSCORE", L"1"));
+        // No rate set up (or a nonsense one): the bill earns nothing.
+        if (nRate <= 0) return 0;
+        dPoints = std::floor(dAmount / nRate);
+        strRemark.Format(L"单据[%s]产生积分[%.0lf]", strBillCode, dPoints);
+    }
+    if (dPoints == 0) return 0;
+
+    try {
+        db->BeginTransaction();
+        if (nScoreType == 3) DeleteBillScore(strCustName, strBillCode, 3);
+        if (!InsertVipMemberScore(strCustName, strBillCode, nScoreType, strRemark, dAmount, dPoints)) {
+            db->RollbackTransaction();
+            Log(L"插入积分失败！");
+            return 0;
+        }
+        CString sql;
+        sql.Format(L"Update T_Customer set %s=%s+%.02lf where CustName='%s' And CustType=1;",
+                   nScoreType == 2 ? L"InitScore" : L"CurScore", nScoreType == 2 ? L"InitScore" : L"CurScore", dPoints,
+                   SqlEscape(strCustName));
+        db->ExecDML(sql);
+        db->IncBillCodeNo(kScoreCode, strToday, 0);
+        db->CommitTransaction();
+        return 1;
+    } catch (CppSQLite3Exception&) {
+        try {
+            db->RollbackTransaction();
+        } catch (CppSQLite3Exception&) {
+        }
+        return 0;
+    }
+}
+
+CString CCustomerBLL::GetUnitName(LPCTSTR szUnitID)
+{
+    CString sql;
+    sql.Format(L"Select * from T_Unit where UnitID ='%s';", SqlEscape(szUnitID));
+    CString strName;
+    CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);
+    if (!q.eof()) strName = q.getStringField(L"UnitName", L"");
+    q.finalize();
+    return strName;
+}
+
+int CCustomerBLL::GetSaleIDByClientBillCode(LPCTSTR szClientBillCode, LPCTSTR szClientNo)
+{
+    CString strCode = szClientBillCode ? szClientBillCode : L"";
+    CUtil::GetSafeString(strCode);
+    const CString strNo = szClientNo ? szClientNo : L"";
+    CString sql;
+    if (!strNo.IsEmpty()) {
+        sql.Format(L"select SaleID from T_Sale where ClientBillCode='%s' And ClientBillCode<>'' And ClientNo='%s' ",
+                   SqlEscape(strCode), SqlEscape(strNo));
+    } else {
+        sql.Format(L"select SaleID from T_Sale where ClientBillCode='%s' And ClientBillCode<>'' ", SqlEscape(strCode));
+    }
+    try {
+        int n = 0;
+        CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);
+        if (!q.eof()) n = q.getIntField(0, 0);
+        q.finalize();
+        return n;
+    } catch (CppSQLite3Exception&) {
+        return 0;
+    }
+}

@@ -1,0 +1,268 @@
+#include "CustomerBLL.h"
+
+#include "DBAdapter.h"
+#include "SqlEscape.h"
+#include "SuperLog.h"
+#include "Util.h"
+#include "VelDataCommonBillHelpers.h"
+
+#include <cwchar>
+#include <vector>
+
+using namespace vel::billdata;
+
+namespace {
+
+const LPCTSTR kBaseCurID = L"d6e0b5daab6546948ef7019caa4109ee";
+const LPCTSTR kBaseCurName = L"人民币";
+
+int IsClientValue()
+{
+    const CString s = CUtil::GetMemoryValue(L"_ISCLIENT");
+    return s.IsEmpty() ? 0 : static_cast<int>(std::wcstol(s.GetString(), nullptr, 10));
+}
+
+CString First(CDBAdapter& db, const CString& sql)
+{
+    CString s;
+    CppSQLite3Query q = db.ExecQuery(sql);
+    if (!q.eof()) s = q.getStringField(0, L"");
+    q.finalize();
+    return s;
+}
+
+// The column of the source bill that a receipt line of that type points at.
+CString SourceFileKey(CDBAdapter& db, int nBillType, LPCTSTR szBillCode)
+{
+    LPCTSTR column = nullptr;
+    LPCTSTR table = nullptr;
+    switch (nBillType) {
+    case 1:
+    case 3:
+    case 19: column = L"FileKey"; table = L"T_Sale"; break;
+    case 2:
+    case 4: column = L"FileKey"; table = L"T_Purchase"; break;
+    case 17: column = L"FileKey"; table = L"T_SaleOrderMain"; break;
+    case 9:
+    case 10: column = L"CSRecordID"; table = L"T_CSRecords"; break;
+    case 11:
+    case 12: column = L"CSCID"; table = L"T_CustSerCard"; break;
+    default: return CString();
+    }
+    CString sql;
+    sql.Format(L"SELECT %s FROM %s WHERE BillCode='%s'", column, table, SqlEscape(szBillCode));
+    return First(db, sql);
+}
+
+} // namespace
+
+int CCustomerBLL::InsertReceiptItem(LPCTSTR szMainID, LPCTSTR szRecCode, LPCTSTR szBillID, LPCTSTR szBillCode,
+                                    int nBillType, LPCTSTR szCustCode, LPCTSTR szCustName, int nAmountType,
+                                    LPCTSTR szRecDate, LPCTSTR szRemark, int nAccountID, LPCTSTR szAccountName,
+                                    int nProjectID, LPCTSTR szProjectName, double dBillAmount, double dRecAmount,
+                                    double dOweAmount, double dBalanceAmount, double dFreeAmount)
+{
+    if (dRecAmount == 0 && dBalanceAmount == 0) return -1;
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    const CString strSrc = SourceFileKey(*db, nBillType, szBillCode);
+    const CString strNow = Now();
+    CString sql;
+    sql.Format(L"INSERT INTO T_Receipts(MainBillID,RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,AmountType,"
+               L"RecDate,Remark,AccountID,AccountName,ProjectID,ProjectName,BillAmount,RecAmount,OweAmount,BalanceAmount,"
+               L"FreeAmount,IsClient,ClientBillCode,ClientNo,SrcBillFileKey,CreateDate,LastUpdateDate) VALUES ('%s','%s',"
+               L"'%s','%s',%d,'%s','%s',%d,'%s','%s',%d,'%s',%d,'%s',%.02lf,%.02lf,%.02lf,%.02lf,%.02lf,%d,'%s','%s',"
+               L"'%s','%s','%s')",
+               SqlEscape(szMainID), SqlEscape(szRecCode), SqlEscape(szBillID), SqlEscape(szBillCode), nBillType,
+               SqlEscape(szCustCode), SqlEscape(szCustName), nAmountType, SqlEscape(szRecDate), SqlEscape(szRemark),
+               nAccountID, SqlEscape(szAccountName), nProjectID, SqlEscape(szProjectName), dBillAmount, dRecAmount,
+               dOweAmount, dBalanceAmount, dFreeAmount, IsClientValue(), SqlEscape(szRecCode),
+               SqlEscape(CUtil::GetMemoryValue(L"MACHNO")), SqlEscape(strSrc), strNow, strNow);
+    return static_cast<int>(InsertRow(*db, sql));
+}
+
+CString CCustomerBLL::InsertReceiptMain(LPCTSTR szRecCode, LPCTSTR szBillID, LPCTSTR szBillCode, int nBillType,
+                                        LPCTSTR szCustCode, LPCTSTR szCustName, LPCTSTR szUserName,
+                                        LPCTSTR szRemark, LPCTSTR szRecDate, double dBillAmount, double dRecAmount,
+                                        double dOweAmount, double dFreeAmount)
+{
+    if (dRecAmount == 0) return CString();
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    CString sql;
+    sql.Format(L"Select ID from T_User where UserName='%s'", SqlEscape(szUserName));
+    const int nUserID = static_cast<int>(std::wcstol(First(*db, sql).GetString(), nullptr, 10));
+    const CString strNow = Now();
+    sql.Format(L"INSERT INTO T_ReceiptsMain(RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,BillAmount,RecAmount,"
+               L"FreeAmount,OweAmount,RecDate,Remark,UserID,UserName,FileKey,IsClient,ClientBillCode,ClientNo,CreateDate,"
+               L"LastUpdateDate) VALUES ('%s','%s','%s',%d,'%s','%s',%.02lf,%.02lf,%.02lf,%.02lf,'%s','%s',%d,'%s','%s',"
+               L"%d,'%s','%s','%s','%s')",
+               SqlEscape(szRecCode), SqlEscape(szBillID), SqlEscape(szBillCode), nBillType, SqlEscape(szCustCode),
+               SqlEscape(szCustName), dBillAmount, dRecAmount, dFreeAmount, dOweAmount, SqlEscape(szRecDate),
+               SqlEscape(szRemark), nUserID, SqlEscape(szUserName), NewKey(), IsClientValue(), SqlEscape(szRecCode),
+               SqlEscape(CUtil::GetMemoryValue(L"MACHNO")), strNow, strNow);
+    try {
+        CString strID;
+        strID.Format(L"%lld", InsertRow(*db, sql));
+        return strID;
+    } catch (CppSQLite3Exception&) {
+        return CString();
+    }
+}
+
+int CCustomerBLL::InsertVipMemberScore(LPCTSTR szCustName, LPCTSTR szBillCode, int nScoreType, LPCTSTR szRemark,
+                                       double dAmount, double dScore)
+{
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    try {
+        CString sql;
+        sql.Format(L"select CustCode from T_Customer where CustName='%s' And CustType=1", SqlEscape(szCustName));
+        const CString strCode = First(*db, sql);
+        const CString strNow = Now();
+        sql.Format(L"Insert into T_VipMemberScore(CompanyCode,CompanyName,ScoreBillCode,ScoreType,Amount,Score,Remark,"
+                   L"CreateDate,UpdateDate) values('%s','%s','%s',%d,%.02lf,%.02lf,'%s','%s','%s');",
+                   SqlEscape(strCode), SqlEscape(szCustName), SqlEscape(szBillCode), nScoreType, dAmount, dScore,
+                   SqlEscape(szRemark), strNow, strNow);
+        return db->ExecDML(sql) > 0 ? 1 : 0;
+    } catch (CppSQLite3Exception&) {
+        return 0;
+    }
+}
+
+CString CCustomerBLL::SaveBillCustomer(LPCTSTR szCustName)
+{
+    CString strName = szCustName ? szCustName : L"";
+    strName.Trim();
+    if (strName.IsEmpty()) return CString();
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    try {
+        CString sql;
+        sql.Format(L"select CustCode from T_Customer where CustName='%s' And CustType=1", SqlEscape(strName));
+        CString strCode = First(*db, sql);
+        if (!strCode.IsEmpty()) return strCode;
+        strCode = NewKey();
+        const CString strNow = Now();
+        sql.Format(L"Insert into T_Customer(CustType,CustCode,CustName,SearchCode,VipTypeID,CurID,CurName,IsClient,ClientNo,"
+                   L"CreateDate,UpdateDate) values(1,'%s','%s','%s',1,'%s','%s',%d,'%s','%s','%s');",
+                   strCode, SqlEscape(strName), SqlEscape(CUtil::GetFirstLetter(strName)), kBaseCurID, kBaseCurName,
+                   IsClientValue(), SqlEscape(CUtil::GetMemoryValue(L"MACHNO")), strNow, strNow);
+        db->ExecDML(sql);
+        return strCode;
+    } catch (CppSQLite3Exception&) {
+        return CString();
+    }
+}
+
+int CCustomerBLL::UpdateAccountAmount(int nAccID, LPCTSTR szAccName, double dAmount)
+{
+    if (dAmount == 0) return 0;
+    const CString strName = szAccName ? szAccName : L"";
+    CString sql;
+    if (strName.IsEmpty()) {
+        sql.Format(L"Update T_Account set CurAmount=IFNULL(CurAmount,0)+(%.02lf) where AccID=%d", dAmount, nAccID);
+    } else {
+        sql.Format(L"Update T_Account set CurAmount=IFNULL(CurAmount,0)+(%.02lf) where AccID=%d And AccName='%s'",
+                   dAmount, nAccID, SqlEscape(strName));
+    }
+    return CDBAdapter::GetInstance()->ExecDML(sql);
+}
+
+int CCustomerBLL::UpdateAccountByCustBalance(LPCTSTR szCustCode, int nMainID, LPCTSTR szRecCode, int nBillType,
+                                             LPCTSTR szDate, double dAmount)
+{
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    const int nDepositType = (nBillType == 1 || nBillType == 3) ? 17 : 18;
+    CString sql;
+    try {
+        // What a deposit still holds: its amount less what earlier receipts
+        // took from it (the balance lines booked under its header).
+        sql.Format(L"SELECT m.ID,m.RecCode,m.CompanyName,m.RecAmount-IFNULL((SELECT SUM(r.BalanceAmount) FROM T_Receipts r "
+                   L"WHERE r.MainBillID=m.ID AND r.BillType<>m.BillType),0) AS LeaveAmount,IFNULL((SELECT AccountID FROM "
+                   L"T_Receipts WHERE MainBillID=m.ID AND BillType=m.BillType LIMIT 1),0),IFNULL((SELECT AccountName FROM "
+                   L"T_Receipts WHERE MainBillID=m.ID AND BillType=m.BillType LIMIT 1),'') FROM T_ReceiptsMain m WHERE "
+                   L"m.CompanyCode='%s' AND m.BillType=%d ORDER BY m.RecDate,m.ID",
+                   SqlEscape(szCustCode), nDepositType);
+        struct Deposit {
+            CString id, code, name, account;
+            double leave;
+            int accountID;
+        };
+        std::vector<Deposit> deposits;
+        CppSQLite3Query q = db->ExecQuery(sql);
+        for (; !q.eof(); q.nextRow()) {
+            const double leave = q.getFloatField(3, 0.0);
+            if (leave <= 0.005) continue;
+            deposits.push_back({q.getStringField(0, L""), q.getStringField(1, L""), q.getStringField(2, L""),
+                                q.getStringField(5, L""), leave, q.getIntField(4, 0)});
+        }
+        q.finalize();
+
+        double dLeft = dAmount;
+        const CString strNow = Now();
+        for (const Deposit& d : deposits) {
+            if (dLeft <= 0.005) break;
+            const double dTake = d.leave < dLeft ? d.leave : dLeft;
+            sql.Format(L"INSERT INTO T_Receipts(MainBillID,RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,"
+                       L"AmountType,RecDate,Remark,AccountID,AccountName,ProjectID,ProjectName,BillAmount,RecAmount,OweAmount,"
+                       L"BalanceAmount,FreeAmount,IsClient,ClientBillCode,ClientNo,CreateDate,LastUpdateDate) VALUES (%s,'%s',"
+                       L"%d,'%s',%d,'%s','%s',2,'%s','',%d,'%s',3,'收订金/欠款',0,0,0,%.02lf,0,%d,'%s','%s','%s','%s')",
+                       SqlEscape(d.id), SqlEscape(d.code), nMainID, SqlEscape(szRecCode), nBillType,
+                       SqlEscape(szCustCode), SqlEscape(d.name), SqlEscape(szDate), d.accountID, SqlEscape(d.account),
+                       dTake, IsClientValue(), SqlEscape(d.code), SqlEscape(CUtil::GetMemoryValue(L"MACHNO")), strNow,
+                       strNow);
+            db->ExecDML(sql);
+            dLeft -= dTake;
+        }
+        return 1;
+    } catch (CppSQLite3Exception&) {
+        CString strLog;
+        strLog.Format(L"%s_Error SQL:%s", L"CCustomerBLL::UpdateAccountByCustBalance", sql);
+        Log(strLog);
+        return -1;
+    }
+}
+
+int CCustomerBLL::DeleteBillScore(LPCTSTR szCustName, LPCTSTR szBillCode, int nScoreType)
+{
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    CString sql;
+    sql.Format(L"select ID,Score from T_VipMemberScore where CompanyName='%s' And ScoreBillCode='%s' And ScoreType=%d",
+               SqlEscape(szCustName), SqlEscape(szBillCode), nScoreType);
+    std::vector<std::pair<long long, double>> rows;
+    CppSQLite3Query q = db->ExecQuery(sql);
+    for (; !q.eof(); q.nextRow()) rows.emplace_back(q.getInt64Field(0, 0), q.getFloatField(1, 0.0));
+    q.finalize();
+    for (const auto& [id, score] : rows) {
+        sql.Format(L"Update T_Customer set %s=%s-(%.02lf) where CustName='%s' And CustType=1",
+                   nScoreType == 2 ? L"InitScore" : L"CurScore", nScoreType == 2 ? L"InitScore" : L"CurScore", score,
+                   SqlEscape(szCustName));
+        db->ExecDML(sql);
+        sql.Format(L"Delete from T_VipMemberScore where ID=%lld", id);
+        db->ExecDML(sql);
+    }
+    return 1;
+}
+
+CString CCustomerBLL::GetCustAccount(LPCTSTR szCustName)
+{
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    CString strAccount = L"现金";
+    CString sql;
+    try {
+        sql.Format(L"select CurID from T_Customer where CustName='%s' And CustType=1", SqlEscape(szCustName));
+        const CString strCurID = First(*db, sql);
+        sql.Format(L"select * from T_Account where CurID ='%s' order by IsDefault desc limit 1 ", SqlEscape(strCurID));
+        CppSQLite3Query q = db->ExecQuery(sql);
+        if (!q.eof()) strAccount = q.getStringField(L"AccName", L"");
+        q.finalize();
+        if (strAccount.IsEmpty()) {
+            sql = L"SELECT * FROM T_Account WHERE IsDefault=1";
+            CppSQLite3Query d = db->ExecQuery(sql);
+            if (!d.eof()) strAccount = d.getStringField(L"AccName", L"");
+            d.finalize();
+        }
+    } catch (CppSQLite3Exception&) {
+        CString strLog;
+        strLog.Format(L"%s_Error SQL:%s", L"CCustomerBLL::GetCustAccount", sql);
+        Log(strLog);
+    }
+    return strAccount;
+}
