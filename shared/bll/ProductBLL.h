@@ -5,6 +5,7 @@
 
 #include "afx.h"
 #include "CppSQLite3U.h"
+#include "ProdInfo.h"
 
 #include <vector>
 
@@ -16,6 +17,101 @@ public:
     // ---- Products and SKU items: saving, costs, deleting, queries, units,
     //      stock ledger, categories, batch changes, attribute values ----
     // (shared/bll/ProductBLLProd*.cpp)
+
+    // Saving products and SKU items; the caller owns the transaction.
+    BOOL SaveProd(ProdInfo& info, CString& strError);
+    BOOL SaveProdItem(ProdInfo& info, CString& strError);
+    BOOL LoadProdInfo(ProdInfo& info);
+    BOOL LoadProdItemInfo(ProdInfo& info);
+
+    // Costs
+    BOOL ChangeProdCostPrice(LPCTSTR szProdID, LPCTSTR szProdItemID, double dNewCost, LPCTSTR szDate);
+    // Replays the product's purchases into its cost, in one transaction of
+    // its own (a savepoint inside the caller's).
+    BOOL RecalcProdCost(LPCTSTR szProdID);
+
+    // Deleting (soft) and purging after a failed creation
+    BOOL DeleteProd(LPCTSTR szProdID, CString& strError);
+    BOOL DeleteProdItem(LPCTSTR szProdID, LPCTSTR szProdItemID, CString& strError);
+    BOOL PurgeProd(LPCTSTR szProdID, CString& strError);
+
+    // Queries and look-ups
+    CppSQLite3Query GetProdItemInfo(LPCTSTR szProdID, LPCTSTR szProdItemID);
+    CppSQLite3Query GetProdLabelInfo(LPCTSTR szProdID, LPCTSTR szProdItemID);
+    CppSQLite3Query GetProdPrices(LPCTSTR szProdID);
+    CppSQLite3Query GetProdBomList(LPCTSTR szMainProdID, LPCTSTR szMainProdItemID);
+    CppSQLite3Query GetProdItemList(LPCTSTR szProdID, int bNonZeroStock);
+    CppSQLite3Query SearchProdList(LPCTSTR szTypeID, LPCTSTR szKeyword, LPCTSTR szExtra, int bWithService);
+    CppSQLite3Query QueryProdList(LPCTSTR szKeyword, LPCTSTR szTypeID, int bItemLevel, int bNonZeroStock, int nLimit);
+    CString MakeProdListSQL(LPCTSTR szKeyword, LPCTSTR szTypeID, int bItemLevel, int bNonZeroStock, int nLimit);
+    CppSQLite3Query GetProdExportList(LPCTSTR szKeyword, LPCTSTR szTypeID, int bSimpleOnly);
+    CppSQLite3Query GetScaleProdList();
+    Json::Value GetProdRowJson(LPCTSTR szProdID);
+    Json::Value GetMultiUnitList(LPCTSTR szProdID);
+    CString GetAdjacentProdID(LPCTSTR szProdID, int bNext);
+    int GetMultiUnitShowStock(LPCTSTR szProdID, LPCTSTR szMuUnitID);
+    void GetSKUTitles(LPCTSTR szSKUID, CStringArray& arrTitles);
+    BOOL ExistsProdCode(LPCTSTR szProdID, LPCTSTR szProdItemID, LPCTSTR szCode);
+    BOOL ExistsProdName(LPCTSTR szName, LPCTSTR szCode, LPCTSTR szProdID);
+    BOOL ExistsSKUVal(LPCTSTR szProdID, LPCTSTR szProdItemID, LPCTSTR szSKUVal);
+    // A soft-deleted product or item counts as deleted.
+    BOOL IsProdDeleted(LPCTSTR szProdID);
+    BOOL IsProdItemDeleted(LPCTSTR szProdItemID);
+    BOOL ClearCheckStock();
+    BOOL DeleteProdBom(LPCTSTR szProdID, LPCTSTR szProdItemID);
+
+    // Multiple units
+    BOOL SaveMultiUnit(LPCTSTR szID, LPCTSTR szProdID, LPCTSTR szUnitID, LPCTSTR szMuUnitID, int nIsShowStock,
+                       double dSalePrice, double dWholeSalePrice, double dInPrice, double dExRate);
+    BOOL DeleteMultiUnit(LPCTSTR szProdID, LPCTSTR szMuUnitID);
+    BOOL IsMultiUnitUsed(LPCTSTR szProdID, LPCTSTR szMuUnitID);
+    BOOL ExistsAuxUnit(LPCTSTR szProdID, LPCTSTR szMuUnitID);
+    BOOL HasAuxUnit(LPCTSTR szProdID);
+    BOOL ChangeProdMainUnit(LPCTSTR szProdID, LPCTSTR szUnitID);
+
+    // Stock ledger. The two-argument rebuild raises a database error to the
+    // caller (a whole-shop recalculation rolls back); the other catches it.
+    int RebuildProdStock(LPCTSTR szProdID, LPCTSTR szProdItemID);
+    BOOL RebuildProdStock(LPCTSTR szProdID, LPCTSTR szProdItemID, CString& strCurStock);
+    BOOL SetProdCurStock(LPCTSTR szProdID, LPCTSTR szProdItemID, int bChecked, double dNewStock);
+    BOOL HasItemBillStock(LPCTSTR szProdID, LPCTSTR szProdItemID);
+    BOOL HasProdBillStock(LPCTSTR szProdID);
+    CString GetProdSKUID(LPCTSTR szProdID);
+    CppSQLite3Query GetProdStockHistory(LPCTSTR szProdID, LPCTSTR szFromDate, LPCTSTR szToDate, LPCTSTR szSKUText);
+    CppSQLite3Query GetProdCostHistory(LPCTSTR szProdID, LPCTSTR szFromDate, LPCTSTR szToDate);
+    CppSQLite3Query QueryOtherStockRecords(LPCTSTR szProdName, LPCTSTR szCustName, LPCTSTR szChangeTypes,
+                                           LPCTSTR szFromDate, LPCTSTR szToDate, LPCTSTR szRemark);
+    CppSQLite3Query GetProdByCode(LPCTSTR szCode);
+
+    // Categories
+    Json::Value SearchProdTypes(LPCTSTR szKeyword);
+    Json::Value GetProdTypeJson(LPCTSTR szProdTypeID);
+    BOOL IsProdTypeInUse(LPCTSTR szProdTypeID);
+    BOOL DeleteProdType(LPCTSTR szProdTypeID);
+    BOOL SaveProdType(LPCTSTR szName, LPCTSTR szParentID, LPCTSTR szSNOCode, CString& strProdTypeID);
+    CString MakeProdTypePath(LPCTSTR szName, LPCTSTR szParentID);
+    BOOL ExistsProdTypeName(LPCTSTR szProdTypeID, LPCTSTR szName);
+
+    // Unit dictionary
+    Json::Value GetUnitListJson();
+    BOOL SaveUnit(LPCTSTR szName, CString& strUnitID);
+    BOOL DeleteUnit(LPCTSTR szUnitID);
+    BOOL ExistsUnitName(LPCTSTR szUnitID, LPCTSTR szName);
+    BOOL IsUnitInMultiUnit(LPCTSTR szUnitID);
+
+    // Batch changes, per-unit prices, automatic product codes
+    int MuChangeProdType(LPCTSTR szProdIDList, LPCTSTR szTypeID);
+    int BatchAddMultiUnit(LPCTSTR szUnitID, LPCTSTR szMuUnitID, double dExRate);
+    CString GetProdTypeSNOCode(LPCTSTR szTypeID);
+    int FillMissingProdCodes();
+
+    // Common attribute values and barcode label rows
+    CString GetSKUValueRow(LPCTSTR szSKUID, LPCTSTR szSKUName);
+    int SaveSKUValueRow(LPCTSTR szSKUID, LPCTSTR szSKUName, LPCTSTR szSKUVal);
+    CppSQLite3Query GetSKUValuesByName(LPCTSTR szSKUName);
+    int DeleteSKUValueRow(LPCTSTR szSKUID, LPCTSTR szSKUName);
+    int RenameSKUValueRow(LPCTSTR szSKUID, LPCTSTR szOldName, LPCTSTR szNewName);
+    CString MakeBarcodePrintSQL(CppSQLite3Query& query, CString& strSQL);
 
     // ---- end of products ----
 

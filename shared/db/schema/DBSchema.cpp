@@ -27,7 +27,9 @@ const wchar_t* const kViewFuncPrivileges =
     L" LEFT JOIN T_Privilege C ON A.PrivCode = C.Code;";
 
 // A product whose SKUID is '0' is a simple product like one with an empty
-// SKUID, so it keeps its own code here.
+// SKUID, so it keeps its own code here. Only the template row (Type 1) of
+// T_SKU names the titles; the other rows under the same id (common values)
+// would repeat every row.
 const wchar_t* const kViewProductList =
     L"CREATE VIEW IF NOT EXISTS V_PRODLISTEX AS SELECT A.ProdID AS ProdID,"
     L" IFNULL(B.ProdItemID,'') AS ProdItemID,"
@@ -45,7 +47,7 @@ const wchar_t* const kViewProductList =
     L" A.TypeID AS TypeID, A.UnitID AS UnitID, D.UnitName AS UnitName, E.ProdTypeName AS ProdTypeName,"
     L" E.Remark AS ProdTypeFullName"
     L" FROM T_Prod A LEFT JOIN T_ProdItem B ON A.ProdID = B.ProdID"
-    L" LEFT JOIN T_SKU C ON A.SKUID = C.SKUID"
+    L" LEFT JOIN T_SKU C ON A.SKUID = C.SKUID AND C.Type = 1"
     L" LEFT JOIN T_Unit D ON A.UnitID = D.UnitID"
     L" LEFT JOIN T_ProdType E ON A.TypeID = E.ProdTypeID;";
 

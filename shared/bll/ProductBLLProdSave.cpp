@@ -1,0 +1,384 @@
+// CProductBLL: saving and loading products and SKU items.
+#include "ProductBLL.h"
+
+#include "ProductBLLProdCommon.h"
+
+using namespace vel::prod;
+
+namespace {
+
+const wchar_t kManual[] = L"手动调整";
+const wchar_t kChecked[] = L"已盘点";
+
+void Fail(CString& strError, const wchar_t* text)
+{
+    strError = text;
+    Log(strError);
+}
+
+void PriceFallback(ProdInfo& info)
+{
+    if (info.SalePrice < 0.0001 && info.WholeSalePrice > 0.00001) info.SalePrice = info.WholeSalePrice;
+    if (info.WholeSalePrice < 0.0001 && info.SalePrice > 0.00001) info.WholeSalePrice = info.SalePrice;
+}
+
+int IsClientNumber()
+{
+    CString s = CUtil::GetMemoryValue(L"_ISCLIENT");
+    return s.IsEmpty() ? 0 : ToInt(s);
+}
+
+// Every product with a main unit has its base unit row; one saved without a
+// unit gets an empty one, so that it still shows in the product list.
+void EnsureBaseUnitRow(const ProdInfo& info, const CString& now)
+{
+    CString sql;
+    sql.Format(L"SELECT COUNT(*) FROM T_MultiUnit WHERE ProdID='%s' AND UnitID=MuUnitID", Q(info.ProdID));
+    if (DB().ExecForScalarInt(sql) > 0) return;
+    sql.Format(L"SELECT COUNT(*) FROM T_MultiUnit WHERE ProdID='%s' AND IsShowStock=1", Q(info.ProdID));
+    const int show = DB().ExecForScalarInt(sql) > 0 ? 0 : 1;
+    sql.Format(L"INSERT INTO T_MultiUnit(ProdID,UnitID,MuUnitID,ExRate,SalePrice,InPrice,WholeSalePrice,IsShowStock,"
+               L"CreateDate,UpdateDate)VALUES('%s','%s','%s',1,%lf,%lf,%lf,%d,'%s','%s')",
+               Q(info.ProdID), Q(info.UnitID), Q(info.UnitID), info.SalePrice, info.InPrice, info.WholeSalePrice, show,
+               now, now);
+    DB().ExecDML(sql);
+}
+
+BOOL LogPrice(const CString& prod, const CString& item, const wchar_t* kind, double dOld, double dNew,
+              const CString& remark)
+{
+    return DB().InsertProdPriceLog(prod, item, kind, PriceText(dOld), PriceText(dNew), remark);
+}
+
+// The product's mark follows its active items: counted when none is left
+// uncounted.
+BOOL MarkProdChecked(const CString& prod, const CString& itemMark, bool markChanged, CString& strError)
+{
+    if (!markChanged) return TRUE;
+    CString sql;
+    if (itemMark.IsEmpty()) {
+        sql.Format(L"UPDATE T_Prod SET  CheckStock='' WHERE ProdID='%s'", Q(prod));
+    } else {
+        sql.Format(L"SELECT COUNT(*) FROM  T_ProdItem WHERE ProdID='%s' AND CheckStock =''  AND Status='1' ;", Q(prod));
+        const bool none = DB().ExecForScalarInt(sql) == 0;
+        sql.Format(L"UPDATE T_Prod SET  CheckStock='%s' WHERE ProdID='%s'", none ? kChecked : L"", Q(prod));
+    }
+    if (DB().ExecDML(sql) < 0) {
+        Fail(strError, L"更新主货品资料盘点数据失败！");
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL UpdateProdTotals(const ProdInfo& info, CString& strError)
+{
+    CString sql;
+    sql.Format(L" SELECT SUM(CurStock) AS CurStock FROM T_ProdItem WHERE ProdID='%s' AND Status='1'", Q(info.ProdID));
+    const double dStock = ScalarDouble(sql);
+    sql.Format(L"UPDATE T_Prod SET InPrice=%0.8lf,SalePrice=%0.8lf,WholeSalePrice=%0.8lf,CostPrice=%0.8lf,"
+               L"CurStock=%0.8lf,LowSalePrice=%0.8lf,Img='%s' WHERE ProdID='%s'",
+               info.InPrice, info.SalePrice, info.WholeSalePrice, info.CostPrice, dStock, info.LowSalePrice,
+               Q(info.Img), Q(info.ProdID));
+    if (DB().ExecDML(sql) < 0) {
+        Fail(strError, L"更新主货品资料失败！");
+        return FALSE;
+    }
+    return TRUE;
+}
+
+} // namespace
+
+BOOL CProductBLL::SaveProd(ProdInfo& info, CString& strError)
+{
+    strError.Empty();
+    const CString now = Now();
+    const CString user = Operator();
+    PriceFallback(info);
+    CUtil::GetSafeString(info.ProdName);
+    CUtil::GetSafeString(info.ProdCode);
+    CUtil::GetSafeString(info.ProdSup);
+    const bool advanced = HasTemplate(info.SKUID);
+    const CString remark = advanced ? CString() : info.Remark;
+    const CString search = CUtil::GetFirstLetter(info.ProdName);
+    CString sql;
+
+    if (!info.ProdID.IsEmpty()) {
+        double oldSale = 0, oldWhole = 0, oldIn = 0, oldCost = 0;
+        CString oldName;
+        bool found = false, deleted = false;
+        sql.Format(L"SELECT * FROM T_Prod WHERE ProdID='%s'", Q(info.ProdID));
+        {
+            CppSQLite3Query q = DB().ExecQuery(sql);
+            if (!q.eof()) {
+                found = true;
+                deleted = q.getStringField(L"Status") != L"1";
+                oldSale = q.getFloatField(L"SalePrice");
+                oldWhole = q.getFloatField(L"WholeSalePrice");
+                oldIn = q.getFloatField(L"InPrice");
+                oldCost = q.getFloatField(L"CostPrice");
+                oldName = q.getStringField(L"ProdName");
+                CUtil::SetProdOldStock(q.getStringField(L"CurStock"));
+            }
+            q.finalize();
+        }
+        // A product deleted meanwhile stays deleted: saving it again would
+        // bring back a row whose stock and ledgers were closed.
+        if (!found || deleted) {
+            Fail(strError, L"该货品资料已经被删除，无法保存！");
+            return FALSE;
+        }
+        if (advanced) oldCost = 0;
+        if (oldCost < 1e-7 && info.CostPrice < 1e-7) info.CostPrice = info.InPrice;
+        if (!info.Img.IsEmpty()) info.Img = info.ProdID;
+
+        sql.Format(L"UPDATE T_Prod SET ProdCode='%s',ProdName='%s',SearchCode='%s',UnitID='%s',TypeFlag=%d,TypeID='%s',"
+                   L"SKUID='%s',InPrice=%0.8lf,SalePrice=%0.8lf,CostPrice=%0.8lf,WholeSalePrice=%0.8lf,"
+                   L"LowSalePrice=%0.8lf,InitStock=%0.8lf,HightStock=%0.8lf,LowStock=%0.8lf,CheckStock='%s',Remark='%s',"
+                   L"Status='%s',Img='%s',UpdateDate='%s',ProdSup='%s' WHERE ProdID='%s'",
+                   Q(info.ProdCode), Q(info.ProdName), Q(search), Q(info.UnitID), info.TypeFlag, Q(info.TypeID),
+                   Q(info.SKUID), info.InPrice, info.SalePrice, info.CostPrice, info.WholeSalePrice, info.LowSalePrice,
+                   info.InitStock, info.HightStock, info.LowStock, Q(info.CheckStock), Q(remark), Q(info.Status),
+                   Q(info.Img), now, Q(info.ProdSup), Q(info.ProdID));
+        if (DB().ExecDML(sql) < 0) {
+            Fail(strError, L"更新货品资料失败！");
+            return FALSE;
+        }
+        if (advanced || info.ProdName != oldName) {
+            sql.Format(L"UPDATE T_SaleList SET SaleContent='%s' WHERE SaleCode='%s'", Q(info.ProdName), Q(info.ProdID));
+            DB().ExecDML(sql);
+            sql.Format(L"UPDATE T_PurchaseList SET ProdName='%s' WHERE ProdCode='%s'", Q(info.ProdName),
+                       Q(info.ProdID));
+            if (DB().ExecDML(sql) < 0) {
+                Fail(strError, L"更新货品资料失败！");
+                return FALSE;
+            }
+        }
+        EnsureBaseUnitRow(info, now);
+        if (advanced) return TRUE;
+
+        if (std::fabs(oldCost - info.CostPrice) > 1e-11 || std::fabs(oldCost) < 1e-9) {
+            CString r;
+            r.Format(L"从[%s]调整为[%s] 操作:%s", PriceText(oldCost), PriceText(info.CostPrice), user);
+            if (!DB().UpdateProdCostPrice(info.ProdID, L"", 0, info.CostPrice, kManual, L"", now, r)) return FALSE;
+        }
+        const struct {
+            const wchar_t* kind;
+            double dOld, dNew;
+        } prices[] = {{L"手动调整零售价", oldSale, info.SalePrice},
+                      {L"手动调整批发价", oldWhole, info.WholeSalePrice},
+                      {L"手动调整进货价", oldIn, info.InPrice}};
+        for (const auto& p : prices) {
+            if (std::fabs(p.dOld - p.dNew) <= 1e-11) continue;
+            CString r;
+            r.Format(L"从[%s]调整为[%s]  操作:%s", PriceText(p.dOld), PriceText(p.dNew), user);
+            if (!LogPrice(info.ProdID, L"", p.kind, p.dOld, p.dNew, r)) return FALSE;
+        }
+        sql.Format(L"UPDATE T_MultiUnit SET SalePrice=%0.8lf,InPrice=%0.8lf,WholeSalePrice=%0.8lf WHERE ProdID='%s' AND "
+                   L"MuUnitID='%s'",
+                   info.SalePrice, info.InPrice, info.WholeSalePrice, Q(info.ProdID), Q(info.UnitID));
+        DB().ExecDML(sql);
+        return TRUE;
+    }
+
+    info.ProdID = NewId();
+    if (!info.Img.IsEmpty()) info.Img = info.ProdID;
+    sql.Format(L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SearchCode,TypeID,UnitID,TypeFlag,SKUID,InPrice,SalePrice,"
+               L"CostPrice,WholeSalePrice,InitStock,CurStock,HightStock,LowStock,LowSalePrice,CheckStock,Remark,Status,"
+               L"Img,CreateDate,UpdateDate,IsClient,ClientNo,ProdSup)VALUES('%s','%s','%s','%s','%s','%s',%d,'%s',"
+               L"%0.8lf,%0.8lf,%0.8lf,%0.8lf,%0.8lf,%0.8lf,%0.8lf,%0.8lf,%0.8lf,'%s','%s','%s','%s','%s','%s',%d,'%s',"
+               L"'%s')",
+               Q(info.ProdID), Q(info.ProdCode), Q(info.ProdName), Q(search), Q(info.TypeID), Q(info.UnitID),
+               info.TypeFlag, Q(info.SKUID), info.InPrice, info.SalePrice, info.CostPrice, info.WholeSalePrice,
+               info.InitStock, info.CurStock, info.HightStock, info.LowStock, info.LowSalePrice, Q(info.CheckStock),
+               Q(remark), Q(info.Status), Q(info.Img), now, now, IsClientNumber(),
+               Q(CUtil::GetMemoryValue(L"MACHNO")), Q(info.ProdSup));
+    if (DB().ExecDML(sql) < 0) {
+        Fail(strError, L"新增货品资料失败！");
+        return FALSE;
+    }
+    EnsureBaseUnitRow(info, now);
+    if (advanced) return TRUE;
+
+    CString suffix;
+    suffix.Format(L" 操作:%s", user);
+    if (!DB().InsertProdStock(info.ProdID, L"", L"初始库存", L"", now, L"初始化库存" + suffix, info.CurStock,
+                              info.CostPrice))
+        return FALSE;
+    if (info.CostPrice < 0.0001 && info.InPrice > 0.0001) info.CostPrice = info.InPrice;
+    if (!DB().UpdateProdCostPrice(info.ProdID, L"", 0, info.CostPrice, kManual, L"", now, L"初始化" + suffix))
+        return FALSE;
+    if (!LogPrice(info.ProdID, L"", L"手动调整零售价", 0, info.SalePrice, L"初始化" + suffix) ||
+        !LogPrice(info.ProdID, L"", L"手动调整批发价", 0, info.WholeSalePrice, L"初始化" + suffix) ||
+        !LogPrice(info.ProdID, L"", L"手动调整进货价", 0, info.InPrice, L"初始化进货价" + suffix))
+        return FALSE;
+    return TRUE;
+}
+
+BOOL CProductBLL::SaveProdItem(ProdInfo& info, CString& strError)
+{
+    strError.Empty();
+    if (info.ProdID.IsEmpty() || info.ProdID == L"0") {
+        if (info.ProdID == L"0") info.ProdID.Empty();
+        if (!SaveProd(info, strError)) {
+            if (!info.ProdID.IsEmpty()) {
+                CString purgeError;
+                PurgeProd(info.ProdID, purgeError);
+            }
+            return FALSE;
+        }
+    }
+    const CString now = Now();
+    const CString user = Operator();
+    PriceFallback(info);
+    CUtil::GetSafeString(info.ProdName);
+    CUtil::GetSafeString(info.ProdItemCode);
+    CUtil::GetSafeString(info.ProdCode);
+    CUtil::GetSafeString(info.ProdSup);
+    const CString prod = Q(info.ProdID);
+    CString sql;
+
+    if (!info.ProdItemID.IsEmpty() && info.ProdItemID != L"0") {
+        double oldSale = 0, oldWhole = 0, oldIn = 0, oldCost = 0;
+        CString oldMark;
+        bool found = false, deleted = false;
+        sql.Format(L"SELECT * FROM T_ProdItem WHERE ProdID='%s' AND ProdItemID='%s'", prod, Q(info.ProdItemID));
+        {
+            CppSQLite3Query q = DB().ExecQuery(sql);
+            if (!q.eof()) {
+                found = true;
+                deleted = q.getStringField(L"Status") != L"1";
+                oldSale = q.getFloatField(L"SalePrice");
+                oldWhole = q.getFloatField(L"WholeSalePrice");
+                oldIn = q.getFloatField(L"InPrice");
+                oldCost = q.getFloatField(L"CostPrice");
+                oldMark = q.getStringField(L"CheckStock");
+                CUtil::SetProdOldStock(q.getStringField(L"CurStock"));
+            }
+            q.finalize();
+        }
+        if (!found || deleted) {
+            Fail(strError, L"该货品明细项目已经被删除，无法保存！");
+            return FALSE;
+        }
+        if (oldCost < 1e-7 && info.CostPrice < 1e-6) info.CostPrice = info.InPrice;
+        if (!info.Img.IsEmpty()) info.Img = info.ProdItemID;
+        sql.Format(L"UPDATE T_ProdItem SET ProdItemCode='%s',ProdItemName='%s',SearchCode='%s',SKUID='%s',SKUVal='%s',"
+                   L"InPrice=%0.8lf,SalePrice=%0.8lf,CostPrice=%0.8lf,WholeSalePrice=%0.8lf,LowSalePrice=%0.8lf,"
+                   L"InitStock=%0.8lf,HightStock=%0.8lf,LowStock=%0.8lf,CheckStock='%s',Remark='%s',Status='%s',"
+                   L"Img='%s',UpdateDate='%s',ProdSup='%s' WHERE ProdID='%s' AND ProdItemID='%s'",
+                   Q(info.ProdItemCode), Q(info.ProdName), Q(info.SearchCode), Q(info.SKUID), Q(info.SKUVal),
+                   info.InPrice, info.SalePrice, info.CostPrice, info.WholeSalePrice, info.LowSalePrice,
+                   info.InitStock, info.HightStock, info.LowStock, Q(info.CheckStock), Q(info.Remark),
+                   Q(info.Status), Q(info.Img), now, Q(info.ProdSup), prod, Q(info.ProdItemID));
+        if (DB().ExecDML(sql) < 0) {
+            Fail(strError, L"更新货品资料失败！");
+            return FALSE;
+        }
+        DB().SaveProdSKU(info.ProdItemID, info.SKUVal);
+        if (std::fabs(oldCost - info.CostPrice) > 1e-6 || oldCost < 1e-7) {
+            CString r;
+            r.Format(L"从[%0.2lf]调整为[%0.2lf] 操作:%s", oldCost, info.CostPrice, user);
+            if (!DB().UpdateProdCostPrice(info.ProdID, info.ProdItemID, 0, info.CostPrice, kManual, L"", now, r))
+                return FALSE;
+        }
+        const struct {
+            const wchar_t* kind;
+            double dOld, dNew, eps;
+        } prices[] = {{L"手动调整零售价", oldSale, info.SalePrice, 0.0001},
+                      {L"手动调整批发价", oldWhole, info.WholeSalePrice, 0.0001},
+                      {L"手动调整进货价", oldIn, info.InPrice, 1e-11}};
+        for (const auto& p : prices) {
+            if (std::fabs(p.dOld - p.dNew) <= p.eps) continue;
+            CString r;
+            r.Format(L"从[%0.2lf]调整为[%0.2lf] 操作:%s", p.dOld, p.dNew, user);
+            if (!LogPrice(info.ProdID, info.ProdItemID, p.kind, p.dOld, p.dNew, r)) return FALSE;
+        }
+        if (!UpdateProdTotals(info, strError)) return FALSE;
+        return MarkProdChecked(info.ProdID, info.CheckStock, oldMark != info.CheckStock, strError);
+    }
+
+    info.ProdItemID = NewId();
+    if (!info.Img.IsEmpty()) info.Img = info.ProdItemID;
+    sql.Format(L"INSERT INTO T_ProdItem(ProdID,ProdItemID,ProdItemCode,ProdItemName,SearchCode,SKUID,SKUVal,InPrice,"
+               L"SalePrice,WholeSalePrice,LowSalePrice,CostPrice,InitStock,CurStock,HightStock,LowStock,CheckStock,"
+               L"Remark,Status,Img,CreateDate,UpdateDate,IsClient,ClientNo,ProdSup)VALUES('%s','%s','%s','%s','','%s',"
+               L"'%s',%0.8lf,%0.8lf,%0.8lf,%0.8lf,%0.8lf,%0.8lf,%0.8lf,%0.8lf,%0.8lf,'%s','%s','%s','%s','%s','%s',"
+               L"%d,'%s','%s')",
+               prod, Q(info.ProdItemID), Q(info.ProdItemCode), Q(info.ProdItemName), Q(info.SKUID), Q(info.SKUVal),
+               info.InPrice, info.SalePrice, info.WholeSalePrice, info.LowSalePrice, info.CostPrice, info.InitStock,
+               info.CurStock, info.HightStock, info.LowStock, Q(info.CheckStock), Q(info.Remark), Q(info.Status),
+               Q(info.Img), now, now, IsClientNumber(), Q(CUtil::GetMemoryValue(L"MACHNO")), Q(info.ProdSup));
+    if (DB().ExecDML(sql) < 0) {
+        Fail(strError, L"新增货品资料失败！");
+        return FALSE;
+    }
+    DB().SaveProdSKU(info.ProdItemID, info.SKUVal);
+    if (!DB().InsertProdStock(info.ProdID, info.ProdItemID, L"初始库存", L"", now, L"初始化库存", info.CurStock,
+                              info.CostPrice))
+        return FALSE;
+    if (info.CostPrice < 0.0001 && info.InPrice > 0.0001) info.CostPrice = info.InPrice;
+    CString r;
+    r.Format(L"操作：%s", user);
+    if (!DB().UpdateProdCostPrice(info.ProdID, info.ProdItemID, 0, info.CostPrice, kManual, L"", now, r)) return FALSE;
+    CString suffix;
+    suffix.Format(L" 操作:%s", user);
+    if (!LogPrice(info.ProdID, info.ProdItemID, L"手动调整零售价", 0, info.SalePrice, L"初始化" + suffix) ||
+        !LogPrice(info.ProdID, info.ProdItemID, L"手动调整批发价", 0, info.WholeSalePrice, L"初始化" + suffix) ||
+        !LogPrice(info.ProdID, info.ProdItemID, L"手动调整进货价", 0, info.InPrice, L"初始化进货价" + suffix))
+        return FALSE;
+    if (!UpdateProdTotals(info, strError)) return FALSE;
+    return MarkProdChecked(info.ProdID, info.CheckStock, true, strError);
+}
+
+BOOL CProductBLL::LoadProdItemInfo(ProdInfo& info)
+{
+    if (info.ProdItemID.IsEmpty()) return FALSE;
+    CString sql;
+    sql.Format(L"SELECT * FROM V_PRODLISTEX WHERE ProdItemID='%s'", Q(info.ProdItemID));
+    CppSQLite3Query q = DB().ExecQuery(sql);
+    if (q.eof()) return FALSE;
+    info.SKUVal = q.getStringField(L"SKUVal");
+    info.InPrice = q.getFloatField(L"InPrice");
+    info.SalePrice = q.getFloatField(L"SalePrice");
+    info.WholeSalePrice = q.getFloatField(L"WholeSalePrice");
+    info.LowSalePrice = q.getFloatField(L"LowSalePrice");
+    info.CostPrice = q.getFloatField(L"CostPrice");
+    info.HightStock = q.getFloatField(L"HightStock");
+    info.LowStock = q.getFloatField(L"LowStock");
+    info.Remark = q.getStringField(L"Remark");
+    info.SKUID = q.getStringField(L"SKUID");
+    info.ProdCode = q.getStringField(L"ProdCode");
+    info.CurStock = q.getFloatField(L"CurStock");
+    info.CheckStock = q.getStringField(L"CheckStock");
+    info.ProdSup = q.getStringField(L"ProdSup");
+    info.TypeFlag = q.getIntField(L"TypeFlag");
+    info.Img = info.ProdItemID;
+    q.finalize();
+    return TRUE;
+}
+
+BOOL CProductBLL::LoadProdInfo(ProdInfo& info)
+{
+    if (info.ProdID.IsEmpty()) return FALSE;
+    CString sql;
+    sql.Format(L"SELECT * FROM T_Prod WHERE ProdID='%s'", Q(info.ProdID));
+    CppSQLite3Query q = DB().ExecQuery(sql);
+    if (q.eof()) return FALSE;
+    info.InPrice = q.getFloatField(L"InPrice");
+    info.SalePrice = q.getFloatField(L"SalePrice");
+    info.WholeSalePrice = q.getFloatField(L"WholeSalePrice");
+    info.LowSalePrice = q.getFloatField(L"LowSalePrice");
+    info.CostPrice = q.getFloatField(L"CostPrice");
+    info.HightStock = q.getFloatField(L"HightStock");
+    info.LowStock = q.getFloatField(L"LowStock");
+    info.Remark = q.getStringField(L"Remark");
+    info.SKUID = q.getStringField(L"SKUID");
+    info.ProdCode = q.getStringField(L"ProdCode");
+    info.CurStock = q.getFloatField(L"CurStock");
+    info.CheckStock = q.getStringField(L"CheckStock");
+    info.ProdSup = q.getStringField(L"ProdSup");
+    info.TypeFlag = q.getIntField(L"TypeFlag");
+    info.Img = info.ProdID;
+    q.finalize();
+    return TRUE;
+}
