@@ -18,6 +18,8 @@ class Range;
 namespace Json {
 class Value;
 }
+class CDC;
+class CSMSHelper;
 
 class CUtil {
 public:
@@ -100,6 +102,10 @@ public:
     static int IsIntNum(CString strText);
     static int GetFloatVal(CString& strText, double& dValue);
     static CString MakeProdCode(CString strNumber);
+    // A new record identifier: lower-case GUID groups, then "-" and at most
+    // 10 characters of the suffix when one is given.
+    static CString GenerateGUID(CString strSuffix);
+    static CString GetMiliSecondTime();
 
     // ---- texts ----
     static int splitString(CString strText, char chSeparator, CStringArray& arr);
@@ -136,6 +142,20 @@ public:
     static int KillProcess(CString strExeName);
     static void StartProcess(CString strCommandLine);
     static int GetOSInfo(CString& strName, CString& strDetails);
+    static void FreeIMEWindow();
+    static void SetWindowRgnByPixel(HWND hWnd, int nCornerWidth, int nCornerHeight);
+    static void SetupRegion(HWND hWnd, CDC* pDC, COLORREF crKey);
+    static int SetLayeredWindowAplha(HWND hWnd, unsigned int nAlpha, unsigned long dwFlags, unsigned long crKey);
+    static int RegisterCOM(CString strLibrary);
+    static int UnRegisterCOM(CString strLibrary);
+    static int IsOcxRegist(CString strKeyPath);
+    static int QueryRegKeyValue(HKEY hRoot, CString strSubKey, CString& strValue);
+    // Start with the desktop session: the Run value, and the session's
+    // autostart entry that makes it happen here.
+    static int CreateAutoRun();
+    static int DeleteAutoRun();
+    static bool GSMSendMessage(CSMSHelper* pModem, CString strServiceCentre, CString strPhone, CString strText,
+                               CString strSign, int nPort);
     static CString GetHardDiskSerailNo();
     // The same, from the serial files below a sysfs root ("/sys").
     static CString GetHardDiskSerailNoFrom(CString strSysRoot);

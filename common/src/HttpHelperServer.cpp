@@ -6,36 +6,20 @@
 #include "CodePage.h"
 #include "Encode.h"
 #include "FileSystem.h"
+#include "JsonHelper.h"
 #include "SuperLog.h"
 #include "Util.h"
 #include "VelServerUrlEx.h"
 
-#include <json/reader.h>
+#include <json/value.h>
 
 #include <algorithm>
 #include <cwctype>
 #include <memory>
-#include <random>
-#if __has_include("Process.h")
-#include "Process.h"
-#define VEL_HAVE_SHELL_OPEN 1
-#endif
 
 using U = CVelServerUrlEx;
 
 namespace {
-
-Json::Value ParseJson(const CString& text)
-{
-    if (text.IsEmpty()) return Json::Value();
-    std::string utf8 = text.ToUtf8();
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value value;
-    std::string errors;
-    if (!reader->parse(utf8.data(), utf8.data() + utf8.size(), &value, &errors)) return Json::Value();
-    return value;
-}
 
 // Form C of the address table: "http://host:port path ... param=%s".
 CString AddressWithParam(const CString& templ, const CString& host, const CString& port, const CString& path,
@@ -51,18 +35,6 @@ bool HasErrorText(const CString& reply)
     return reply.Find(L"Error") >= 0 || reply.Find(L"error") >= 0;
 }
 
-CString NewBaseVersion()
-{
-    std::random_device rd;
-    CString id;
-    for (int i = 0; i < 4; ++i) {
-        CString part;
-        part.Format(L"%08x", static_cast<unsigned>(rd()));
-        id += part;
-    }
-    return id;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- sign-on
@@ -73,13 +45,9 @@ int CHttpHelper::OpenUrl(LPCTSTR pszUrl)
     url.Trim();
     CString lower = url;
     lower.MakeLower();
-    // Only web addresses: a file or program name would be opened or run.
+    // Web pages only; CUtil::OpenUrl also takes the chat client's links.
     if (lower.Find(L"http://") != 0 && lower.Find(L"https://") != 0) return 0;
-#ifdef VEL_HAVE_SHELL_OPEN
-    return vel::ShellOpen(url) ? 1 : 0;
-#else
-    return 0;
-#endif
+    return CUtil::OpenUrl(url);
 }
 
 CString CHttpHelper::LoginAndGotoUrl(CString strUserName, CString strPassword, CString strUrl)
@@ -128,7 +96,7 @@ Json::Value CHttpHelper::GetUserInfo(CString strKey, CString strFlag)
     CString plain = CAESHelper::DecryptReply(reply);
     // A null member followed by another one is read as an empty text.
     plain.Replace(L"null,", L"\"\",");
-    Json::Value value = ParseJson(plain);
+    Json::Value value = CJsonHelper::ParseJsonData(plain);
     return value.isNull() ? Json::Value(0) : value;
 }
 
@@ -191,7 +159,7 @@ CString CHttpHelper::GetSMSTemplate(CString strUserName, CString strOrderNumb)
     if (strUserName.IsEmpty()) return CString();
     CString url = MainServerUrl(U::m_VELSERVER_GET_TEMPLATE_URL, U::m_VELSERVER_GET_TEMPLATE, {strOrderNumb});
     CString reply = Checked(SendRequestByGetAsync(url, 3000, 0), 0, CString());
-    if (reply.IsEmpty() || ParseJson(reply).isNull()) return CString();
+    if (reply.IsEmpty() || CJsonHelper::ParseJsonData(reply).isNull()) return CString();
     return reply;
 }
 
@@ -227,7 +195,7 @@ int CHttpHelper::CheckMobSerDBVer(CString strUserName, CString strShopName, CStr
 {
     if (strUserName.IsEmpty()) return -1;
     if (strBaseVer.IsEmpty()) {
-        strBaseVer = NewBaseVersion();
+        strBaseVer = CUtil::GetMiliSecondTime();
         CUtil::SetVelClientINIVal(L"SYSCONFIG", L"BaseDBVer", strBaseVer);
     }
     CString path;

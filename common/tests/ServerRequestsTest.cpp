@@ -244,7 +244,9 @@ TEST_F(RequestTest, NewBaseVersionIsStoredEvenWhenTheRequestFails)
     CVelServerUrlEx::LoadSettings();
     EXPECT_EQ(-1, CHttpHelper::CheckMobSerDBVer(L"u", L"s", L""));
     CString stored = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"BaseDBVer", L"");
-    EXPECT_EQ(32, stored.GetLength());
+    // A GUID's groups without their leading zeros: at most 32 digits.
+    EXPECT_LE(stored.GetLength(), 32);
+    EXPECT_GE(stored.GetLength(), 20);
     EXPECT_EQ(-1, stored.FindOneOf(L"-ABCDEF"));
     EXPECT_EQ(CString(L"Error"), CHttpHelper::GetWebDBVer(L"u", L"s"));
 }

@@ -20,4 +20,5 @@
 #include "Process.h"
 #include "Registry.h"
 #include "Guid.h"
+#include "Module.h"
 #include "DebugOut.h"

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cwctype>
 #include <ctime>
-#include <random>
 #include <string>
 
 #include "CppSQLite3U.h"
+#include "Guid.h"
 #include "SchemaData.h"
 
 namespace vel::db {
@@ -74,20 +74,6 @@ bool Contains(const std::wstring& text, const wchar_t* what)
     return Lower(text).find(Lower(what)) != std::wstring::npos;
 }
 
-std::wstring RandomHex(std::mt19937_64& rng, int digits)
-{
-    static const wchar_t kHex[] = L"0123456789abcdef";
-    std::wstring s;
-    s.reserve(digits);
-    std::uint64_t bits = 0;
-    for (int i = 0; i < digits; ++i) {
-        if (i % 16 == 0)
-            bits = rng();
-        s += kHex[bits & 0xF];
-        bits >>= 4;
-    }
-    return s;
-}
 
 std::wstring NowText()
 {
@@ -121,7 +107,7 @@ class SchemaRun {
 public:
     SchemaRun(CppSQLite3DB& db, const SchemaOptions& options, SchemaReport& report)
         : m_db(db), m_options(options), m_report(report), m_industry(options.industry.GetString()),
-          m_rng(std::random_device{}()), m_now(NowText())
+          m_now(NowText())
     {
     }
 
@@ -147,16 +133,16 @@ public:
     }
 
     // 32 lower-case hexadecimal digits, no dashes.
-    std::wstring NewId() { return RandomHex(m_rng, 32); }
+    std::wstring NewId() { return LowerGuid(false); }
 
     // The GUID text form: five groups of lower-case hexadecimal digits.
-    std::wstring NewGuid()
+    std::wstring NewGuid() { return LowerGuid(true); }
+
+    static std::wstring LowerGuid(bool dashes)
     {
-        std::wstring h = RandomHex(m_rng, 32);
-        h[12] = L'4';                                    // version 4
-        h[16] = L"89ab"[std::uniform_int_distribution<int>(0, 3)(m_rng)]; // variant
-        return h.substr(0, 8) + L'-' + h.substr(8, 4) + L'-' + h.substr(12, 4) + L'-' + h.substr(16, 4) + L'-' +
-               h.substr(20);
+        CString g = vel::NewGuidString(false, dashes);
+        g.MakeLower();
+        return g.GetString();
     }
 
     void CreateOrComplete(const Table& t)
@@ -351,7 +337,6 @@ private:
     const SchemaOptions& m_options;
     SchemaReport& m_report;
     std::wstring m_industry;
-    std::mt19937_64 m_rng;
     std::wstring m_now;
 };
 
