@@ -1,6 +1,7 @@
 // Amounts, number texts and product codes.
 #include "Util.h"
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cwchar>
@@ -77,10 +78,18 @@ CString CUtil::GetCurrencySymbol()
 CString CUtil::GetFormatString(double dValue, int iDecimals, int iWithSymbol)
 {
     if (iDecimals < 0) iDecimals = 2;
-    CString format;
-    format.Format(L"%%0.%dlf", iDecimals);
+    // The same digits as "%0.<n>lf", without a format string per call: long
+    // lists format several amounts a row.
+    char buf[400];
     CString s;
-    s.Format(format, dValue);
+    const auto r = std::to_chars(buf, buf + sizeof(buf), dValue, std::chars_format::fixed, iDecimals);
+    if (r.ec == std::errc()) {
+        s = CString(buf, static_cast<int>(r.ptr - buf));
+    } else {
+        CString format;
+        format.Format(L"%%0.%dlf", iDecimals);
+        s.Format(format, dValue);
+    }
     if (iWithSymbol) s = GetCurrencySymbol() + s;
     return s;
 }

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cwctype>
 #include <filesystem>
+#include <string>
 #include <unordered_set>
 
 #include "CppSQLite3U.h"
@@ -16,7 +17,7 @@ namespace {
 // sale orders take it out; orders already turned into bills count only
 // what the bill did not take.
 const wchar_t* const kOrderCountSql =
-    L"SELECT PEX.*, t.OrderCount as OrderCount FROM V_PRODLISTEX PEX LEFT JOIN ("
+    L"SELECT %s, t.OrderCount as OrderCount FROM V_PRODLISTEX PEX LEFT JOIN ("
     L"SELECT ProdID, ProdItemID, SUM(InCount) - SUM(OutCount) AS OrderCount FROM ("
     L" SELECT I.ProdCode AS ProdID, I.ProdItemID AS ProdItemID, I.ProdCount AS InCount, 0 AS OutCount"
     L"  FROM T_PurOrderItem I JOIN T_PurOrderMain M ON I.PurID = M.PurID WHERE M.OrderStatus = 3"
@@ -83,6 +84,19 @@ CString OrderField(double count, int decimals)
     return CString();
 }
 
+// Only the columns a row shows: the sort then moves far less data.
+const wchar_t* const kListColumns =
+    L"PEX.ProdName, PEX.SKUVal, PEX.SearchCode, PEX.ProdCode, PEX.ProdTypeName, PEX.CurStock, PEX.UnitName,"
+    L" PEX.SalePrice, PEX.InPrice, PEX.Remark, PEX.ProdSup, PEX.Img, PEX.ProdItemID, PEX.ProdID, PEX.TypeFlag";
+enum ListColumn { cName, cSku, cSearch, cCode, cType, cStock, cUnit, cSale, cIn, cRemark, cSup, cImg, cItem, cProd,
+                  cFlag, cOrder };
+
+void AppendField(std::wstring& row, const CString& value)
+{
+    row.append(value.GetString(), static_cast<size_t>(value.GetLength()));
+    row += L'|';
+}
+
 UINT ProductRows(CppSQLite3DB* db, CStringArray& rows, LPCTSTR filter, bool purchase, int showInPrice,
                  CStringArray& cache, bool& stored)
 {
@@ -92,34 +106,38 @@ UINT ProductRows(CppSQLite3DB* db, CStringArray& rows, LPCTSTR filter, bool purc
     bool counting = CUtil::GetMemoryValue(L"_PRODLIST_ORDER") == L"1";
     CString sql;
     if (counting)
-        sql.Format(kOrderCountSql, f.GetString());
+        sql.Format(kOrderCountSql, kListColumns, f.GetString());
     else
-        sql.Format(L"SELECT *,0 as OrderCount FROM V_PRODLISTEX PEX where PEX.Status='1' %s ORDER BY SearchCode,TypeID,SKUVal",
-                   f.GetString());
+        sql.Format(L"SELECT %s, 0 as OrderCount FROM V_PRODLISTEX PEX where PEX.Status='1' %s ORDER BY SearchCode,TypeID,SKUVal",
+                   kListColumns, f.GetString());
     int countDot = CUtil::GetCountDecimalDot(), priceDot = CUtil::GetPriceDecimalDot();
     Pictures pictures;
     try {
         CppSQLite3Query q = db->execQuery(sql);
+        std::wstring row;
         for (; !q.eof(); q.nextRow()) {
-            CString code = q.getStringField(L"ProdCode", L"");
-            CString salePrice = CUtil::GetFormatString(q.getFloatField(L"SalePrice", 0), priceDot, 0);
-            CString inPrice = CUtil::GetFormatString(q.getFloatField(L"InPrice", 0), priceDot, 0);
-            CString first = purchase ? inPrice : salePrice;
-            CString second = purchase ? salePrice : (showInPrice ? inPrice : CString(L"*"));
-            CString row;
-            row.Format(L"%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s",
-                       q.getStringField(L"ProdName", L"").GetString(),
-                       SkuAndCode(q.getStringField(L"SKUVal", L""), code).GetString(),
-                       q.getStringField(L"SearchCode", L"").GetString(), code.GetString(),
-                       q.getStringField(L"ProdTypeName", L"").GetString(),
-                       CUtil::GetFormatString(q.getFloatField(L"CurStock", 0), countDot, 0).GetString(),
-                       counting ? OrderField(q.getFloatField(L"OrderCount", 0), countDot).GetString() : L"",
-                       q.getStringField(L"UnitName", L"").GetString(), first.GetString(), second.GetString(),
-                       q.getStringField(L"Remark", L"").GetString(), q.getStringField(L"ProdSup", L"").GetString(),
-                       pictures.For(q.getStringField(L"Img", L"")).GetString(),
-                       q.getStringField(L"ProdItemID", L"").GetString(), q.getStringField(L"ProdID", L"").GetString(),
-                       q.getStringField(L"TypeFlag", L"").GetString());
-            rows.Add(row);
+            CString code = q.getStringField(cCode, L"");
+            CString salePrice = CUtil::GetFormatString(q.getFloatField(cSale, 0), priceDot, 0);
+            CString inPrice = CUtil::GetFormatString(q.getFloatField(cIn, 0), priceDot, 0);
+            row.clear();
+            AppendField(row, q.getStringField(cName, L""));
+            AppendField(row, SkuAndCode(q.getStringField(cSku, L""), code));
+            AppendField(row, q.getStringField(cSearch, L""));
+            AppendField(row, code);
+            AppendField(row, q.getStringField(cType, L""));
+            AppendField(row, CUtil::GetFormatString(q.getFloatField(cStock, 0), countDot, 0));
+            AppendField(row, counting ? OrderField(q.getFloatField(cOrder, 0), countDot) : CString());
+            AppendField(row, q.getStringField(cUnit, L""));
+            AppendField(row, purchase ? inPrice : salePrice);
+            AppendField(row, purchase ? salePrice : (showInPrice ? inPrice : CString(L"*")));
+            AppendField(row, q.getStringField(cRemark, L""));
+            AppendField(row, q.getStringField(cSup, L""));
+            AppendField(row, pictures.For(q.getStringField(cImg, L"")));
+            AppendField(row, q.getStringField(cItem, L""));
+            AppendField(row, q.getStringField(cProd, L""));
+            const CString flag = q.getStringField(cFlag, L"");
+            row.append(flag.GetString(), static_cast<size_t>(flag.GetLength()));
+            rows.Add(CString(row.c_str()));
         }
         q.finalize();
     } catch (CppSQLite3Exception& e) {
