@@ -12,7 +12,7 @@ PACKAGES=(
   libjsoncpp-dev
   uuid-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libcurl4-openssl-dev
+  libcurl4-openssl-dev libssl-dev
   libcpp-httplib-dev
   fonts-wqy-microhei
   unicode-data libbz2-dev
