@@ -4,6 +4,11 @@
 #pragma once
 
 #include "afx.h"
+#include "CppSQLite3U.h"
+
+#include <json/json.h>
+
+#include <vector>
 
 #include <json/json.h>
 
@@ -97,6 +102,71 @@ public:
     // ---- Customers, contacts, categories, deposits, receivables,
     //      sale-bill deletion ----
     // (shared/bll/CustomerBLLCust*.cpp)
+
+    // One group of a customer's memo data.
+    struct CustDataGroup {
+        CString strDataType;
+        CString strDataName;
+        CString strDataVal;
+    };
+
+    // Partners (CustType 1 rows of T_Customer)
+    int SaveCustomer(CString& strCustCode, CString& strError, const CStringArray& arrFields);
+    Json::Value GetCustomerList(LPCTSTR szWhere);
+    CppSQLite3Query GetActiveCustomers(LPCTSTR szWhere);
+    CppSQLite3Query GetOwingCustomers(LPCTSTR szSearch);
+    Json::Value GetCustomerByName(LPCTSTR szName);
+    BOOL HasSaleBills(LPCTSTR szName);
+    BOOL IsPrepaymentUsed(LPCTSTR szRecLineID);
+    CString GetCustCodeByID(int nID);
+    CString GetCustCodeBySafeName(CString strName);
+    CString GetCustCodeByName(LPCTSTR szName);
+    int GetCustIDByName(CString strName);
+    CString GetCustomerNameByCode(LPCTSTR szCode);
+    CString GetCompanyNameByCode(LPCTSTR szCode);
+    CString GetSaleIDByCode(LPCTSTR szBillCode);
+    BOOL GetServiceByName(CString strName);
+    CString GetServiceIDByName(CString strName);
+    CppSQLite3Query GetServiceRecordsBySaleBill(CString strSaleBillCode);
+
+    // Contacts and contact groups
+    Json::Value GetContactList(LPCTSTR szCustName);
+    int SaveContact(CString& strError, const CStringArray& arrFields);
+    int DeleteContact(LPCTSTR szCustName, LPCTSTR szContactName);
+    void UpdateCustContactList(LPCTSTR szCustName);
+    void UpdateContactField(int nContactID, LPCTSTR szColumn, int nValue);
+    void SetContactChecked(int nContactID, int nChecked);
+    void SetGroupContactsChecked(LPCTSTR szGroup, int nChecked);
+    void ClearContactChecks();
+    CString GetCheckedContactPhones();
+    CppSQLite3Query GetContactsByGroup(LPCTSTR szGroup, LPCTSTR szSearch);
+
+    // Customer categories (T_VipLevelSet, LevelType 1)
+    Json::Value GetCustCategories();
+    int SaveCustCategory(CString& strError, const CStringArray& arrFields);
+    int DeleteCustCategory(LPCTSTR szID);
+    CString GetDefaultCustCategory();
+
+    // Prescription history and memo data
+    BOOL InsertGlassesHistory(LPCTSTR szCustName, LPCTSTR szDate, LPCTSTR szBillCode, LPCTSTR szModel, int nLineNo,
+                              LPCTSTR szInfo, LPCTSTR szRemark);
+    BOOL DeleteGlassesHistory(LPCTSTR szBillCode, LPCTSTR szCustName);
+    CppSQLite3Query GetCustData(LPCTSTR szCustName, int bDefinitionsOnly);
+    int SaveCustData(LPCTSTR szCustName, const std::vector<CustDataGroup>& groups);
+
+    // Receivables look-ups
+    CppSQLite3Query GetCustSaleHistory(LPCTSTR szCustName, LPCTSTR szDateFrom, LPCTSTR szDateTo, LPCTSTR szSearch);
+    double GetCustTotalOwe(LPCTSTR szCustCode);
+    int GetCustSaleTotals(LPCTSTR szCustName, double& dAmount, double& dCount);
+    CppSQLite3Query GetSaleBillItemList(LPCTSTR szWhere);
+    CppSQLite3Query GetBalanceRecordList(LPCTSTR szWhere);
+    CppSQLite3Query GetCustDebtDetails(LPCTSTR szWhere, int bOnlyUnpaid);
+    CppSQLite3Query GetCustDayPrintData(LPCTSTR szCustCode, LPCTSTR szDate);
+    int GetPOSAccount(CString& strAccID, CString& strAccName);
+    CString GetBillCodeByID(LPCTSTR szID, int nKind);
+    CString GetLastSaleBillCode();
+    // The sale-bill period locks, or only the latest one.
+    CppSQLite3Query GetLastMonthBalance(BOOL bLatestOnly);
 
     // ---- end of customers ----
 

@@ -4,8 +4,11 @@
 #pragma once
 
 #include "afx.h"
+#include "CppSQLite3U.h"
 
 #include <json/json.h>
+
+#include <vector>
 
 class CVelDataCommon {
 public:
@@ -83,6 +86,50 @@ public:
     // ---- Customer module data: card checks, web cards, field updates,
     //      product look-ups, quick product creation ----
     // (shared/data/VelDataCommonCust*.cpp)
+
+    // Member cards: may the card be used for this count or amount on that
+    // day (else the message in strError)?
+    static BOOL VipCardValidate(LPCTSTR szCardID, LPCTSTR szValue, LPCTSTR szUseDate, CString& strError);
+    static BOOL VipCardIsHavePsw(LPCTSTR szSerialNo, CString& strPassword);
+    // Sold on a line of a bill other than szBillID?
+    static BOOL VipCardIsUsed(LPCTSTR szCardNo, LPCTSTR szBillID);
+    static CString GetVIPCardNoByCustName(LPCTSTR szCustName);
+    static CppSQLite3Query GetVipCardInfo(LPCTSTR szCardNo, LPCTSTR szCardID);
+    static CppSQLite3Query GetCustCardList(LPCTSTR szSearch, int bAllCards, CString& strSql);
+    // nOptType below 0: every operation.
+    static CppSQLite3Query GetVipOptHis(LPCTSTR szCardID, int nOptType, LPCTSTR szShopName, LPCTSTR szDateFrom,
+                                        LPCTSTR szDateTo);
+    static CString MakeVipOptStatSql(int nOptType, LPCTSTR szDateFrom, LPCTSTR szDateTo, LPCTSTR szSearch,
+                                     int bOtherShops, int bSummary);
+    static CppSQLite3Query GetVipOptStat(int nOptType, LPCTSTR szDateFrom, LPCTSTR szDateTo, LPCTSTR szSearch,
+                                         int bOtherShops, int bSummary, CString& strSql);
+    // The card product a typed card number belongs to.
+    static CppSQLite3Query GetVipInfoByNo(LPCTSTR szCardNo);
+
+    // The web card service's record of a card (the parsed reply).
+    static BOOL SaveWebVipCardInfo(Json::Value reply);
+    static BOOL UpdateVipCardInfo(CString strCardID, Json::Value reply);
+
+    // One column of the rows with that key; only existing tables and columns.
+    static BOOL UpdateTableFieldStr(LPCTSTR szColumn, LPCTSTR szValue, LPCTSTR szTable, LPCTSTR szKeyColumn,
+                                    LPCTSTR szKeyValue);
+    static BOOL UpdateTableFieldFloat(LPCTSTR szColumn, LPCTSTR szTable, LPCTSTR szKeyColumn, LPCTSTR szKeyValue,
+                                      double dValue);
+    static BOOL DeleteReceiptByCode(LPCTSTR szRecCode);
+    static CString GetCurrencyID(LPCTSTR szCurName);
+    static CString GetBaseCurrencyName();
+    static int GetProdSecPrice(LPCTSTR szProdID, CString& strUnitName, CString& strPrice);
+
+    // Products for bill editors. QuickProdFields: name, code, purchase,
+    // wholesale and sale price, unit, stock, serial flag, serials, SKU flag,
+    // SKU value text, category text, remark.
+    static BOOL CheckProdExists(std::vector<CString> fields);
+    static CString GetProdIDByName(LPCTSTR szProdName);
+    static CString GetMultiUnitInPrice(LPCTSTR szProdID, LPCTSTR szProdItemID, LPCTSTR szUnitName);
+    static CString GetProdItemByID(LPCTSTR szProdItemID);
+    static CppSQLite3Query GetProdViewRow(LPCTSTR szProdID, LPCTSTR szProdItemID);
+    // Bill ToID was made from bill FromID.
+    static void SaveBill2BillLog(LPCTSTR szFromID, LPCTSTR szToID, int nExBillType);
 
     // ---- end of customer module data ----
 

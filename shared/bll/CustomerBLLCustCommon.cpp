@@ -1,0 +1,27 @@
+#include "CustomerBLLCustCommon.h"
+
+#include "Guid.h"
+#include "Util.h"
+
+#include <cwchar>
+
+namespace vel::cust {
+
+CString NowText() { return CUtil::GetCurDateTimeString(1); }
+
+CString TodayText() { return CUtil::GetCurDateTimeString(1).Left(10); }
+
+CString NewId() { return vel::NewGuidString(false, false); }
+
+bool IsClientUpdate() { return CUtil::GetMemoryValue(L"_CLIENT_UPDATE") == L"1"; }
+
+int ToInt(LPCTSTR text)
+{
+    if (!text) return 0;
+    const long long v = wcstoll(text, nullptr, 10);
+    return static_cast<int>(v);
+}
+
+bool IsClientApplying() { return CUtil::GetMemoryValue(L"_ISCLIENT") == L"1" && IsClientUpdate(); }
+
+} // namespace vel::cust

@@ -1,0 +1,304 @@
+// Partners: saving, look-ups and deletion of customers (CustType 1 rows of
+// T_Customer).
+#include "CustomerBLL.h"
+
+#include "CustomerBLLCustCommon.h"
+#include "DBAdapter.h"
+#include "JsonHelper.h"
+#include "SqlEscape.h"
+#include "SuperLog.h"
+#include "Util.h"
+
+#include <exception>
+
+using vel::cust::NowText;
+using vel::cust::TodayText;
+
+namespace {
+
+CDBAdapter* DB() { return CDBAdapter::GetInstance(); }
+
+CString Field(const CStringArray& arr, int i) { return i >= 0 && i < arr.GetSize() ? arr[i] : CString(); }
+
+// The tables that repeat a partner's name next to its code.
+const LPCTSTR kNameCarriers[] = {L"T_CustomerPriceSet", L"T_VipMemberScore", L"T_Receipts",      L"T_ReceiptsMain",
+                                 L"T_SaleOrderMain",    L"T_SaleOrderItem",  L"T_SaleOfferMain", L"T_SaleOfferItem"};
+
+} // namespace
+
+int CCustomerBLL::SaveCustomer(CString& strCustCode, CString& strError, const CStringArray& f)
+{
+    if (f.GetSize() < 18) {
+        strError = L"保存客户失败！";
+        return 0;
+    }
+    CDBAdapter* db = DB();
+    const CString name = Field(f, 0);
+    const CString search = CUtil::GetFirstLetter(name);
+    CString contactPhone = Field(f, 2);
+    if (!Field(f, 16).IsEmpty()) contactPhone += L" " + Field(f, 16);
+    contactPhone.Trim();
+
+    const CString given = Field(f, static_cast<int>(f.GetSize()) - 1);
+    const CString code = given.IsEmpty() ? vel::cust::NewId() : given;
+
+    try {
+        const CString owner = GetCustCodeByName(name);
+        if (!owner.IsEmpty() && (given.IsEmpty() || owner != given)) {
+            strError.Format(L"客户名称：%s 已存在！", name);
+            return 0;
+        }
+        CString isClient = CUtil::GetMemoryValue(L"_ISCLIENT");
+        if (isClient.IsEmpty()) isClient = L"0";
+        const CString machNo = CUtil::GetMemoryValue(L"MACHNO");
+        const bool exists = !GetCustomerNameByCode(code).IsEmpty();
+
+        const CString photoName = Field(f, 11).IsEmpty() ? CString() : code;
+        strCustCode = code;
+        const double discount = wcstod(Field(f, 9), nullptr);
+        const CString now = NowText();
+        CString sql;
+
+        if (!given.IsEmpty() && exists) {
+            sql.Format(L"UPDATE T_Customer SET CustName='%s',SearchCode='%s',Addr='%s',Tel='%s',Email='%s',Fax='%s',"
+                       L"PostCode='%s',VipCard='%s',VipTypeName='%s',Remark='%s',Discount=%.2lf,CustPhotoID=%d,"
+                       L"CustPhotoName='%s',PersonNo='%s',Sex=%d,BirthDay='%s',QQ='%s',UpdateDate='%s' "
+                       L"WHERE CustCode='%s';",
+                       SqlEscape(name), SqlEscape(search), SqlEscape(Field(f, 1)), SqlEscape(Field(f, 2)),
+                       SqlEscape(Field(f, 16)), SqlEscape(Field(f, 3)), SqlEscape(Field(f, 4)), SqlEscape(Field(f, 5)),
+                       SqlEscape(Field(f, 6)), SqlEscape(Field(f, 8)), discount, vel::cust::ToInt(Field(f, 10)),
+                       SqlEscape(photoName), SqlEscape(Field(f, 12)), vel::cust::ToInt(Field(f, 13)), SqlEscape(Field(f, 14)),
+                       SqlEscape(Field(f, 15)), now, SqlEscape(code));
+            db->ExecDML(sql);
+
+            const CString eName = SqlEscape(name);
+            const CString eCode = SqlEscape(code);
+            for (LPCTSTR table : {L"T_Contact", L"T_Communicate"}) {
+                sql.Format(L"UPDATE %s SET CompanyName='%s' WHERE CompanyCode='%s';", table, eName, eCode);
+                db->ExecDML(sql);
+            }
+            sql.Format(L"SELECT COUNT(1) FROM T_Sale WHERE CompanyCode='%s' AND CompanyName<>'%s';", eCode, eName);
+            if (db->ExecForScalarInt(sql) > 0) {
+                for (LPCTSTR table : {L"T_Sale", L"T_SaleList"}) {
+                    sql.Format(L"UPDATE %s SET CompanyName='%s' WHERE CompanyCode='%s';", table, eName, eCode);
+                    db->ExecDML(sql);
+                }
+            }
+            for (LPCTSTR table : kNameCarriers) {
+                sql.Format(L"UPDATE %s SET CompanyName='%s' WHERE CompanyCode='%s';", table, eName, eCode);
+                db->ExecDML(sql);
+            }
+            // The cards follow the new name; their passwords are the card
+            // holder's business and stay as they are.
+            sql.Format(L"UPDATE T_VipCard SET CustName='%s',UpdateDate='' WHERE CustCode='%s';", eName, eCode);
+            db->ExecDML(sql);
+            sql.Format(L"UPDATE T_VipCardOptList SET CustName='%s',UpdateDate='' WHERE CustCode='%s';", eName, eCode);
+            db->ExecDML(sql);
+            return 1;
+        }
+
+        const double initAmount = wcstod(Field(f, 7), nullptr);
+        sql.Format(L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,Addr,Tel,Email,Fax,PostCode,VipCard,"
+                   L"VipTypeID,VipTypeName,InitAmount,Discount,Remark,CustPhotoID,CustPhotoName,PersonNo,Sex,BirthDay,"
+                   L"QQ,CreateDate,UpdateDate,IsClient,ClientNo) VALUES (1,'%s','%s','%s','%s','%s','%s','%s','%s','%s',"
+                   L"0,'%s',%.2lf,%.2lf,'%s',%d,'%s','%s',%d,'%s','%s','%s','%s',%d,'%s');",
+                   SqlEscape(code), SqlEscape(name), SqlEscape(search), SqlEscape(Field(f, 1)), SqlEscape(Field(f, 2)),
+                   SqlEscape(Field(f, 16)), SqlEscape(Field(f, 3)), SqlEscape(Field(f, 4)), SqlEscape(Field(f, 5)),
+                   SqlEscape(Field(f, 6)), initAmount, discount, SqlEscape(Field(f, 8)), vel::cust::ToInt(Field(f, 10)),
+                   SqlEscape(photoName), SqlEscape(Field(f, 12)), vel::cust::ToInt(Field(f, 13)), SqlEscape(Field(f, 14)),
+                   SqlEscape(Field(f, 15)), now, now, vel::cust::ToInt(isClient), SqlEscape(machNo));
+        db->ExecDML(sql);
+        if (contactPhone.IsEmpty()) return 1;
+
+        const CString eCode = SqlEscape(code);
+        const CString eName = SqlEscape(name);
+        const CString tel = Field(f, 2);
+        // Only contacts that belong to no partner are taken over: a phone
+        // number shared with another partner's contact does not move it.
+        const CString orphan = L"(IFNULL(CompanyCode,'')='' OR CompanyCode NOT IN (SELECT CustCode FROM T_Customer))";
+        int adopted = 0;
+        if (!tel.IsEmpty()) {
+            sql.Format(L"SELECT COUNT(1) FROM T_Contact WHERE ContactPhone='%s' AND %s;", SqlEscape(tel), orphan);
+            adopted = db->ExecForScalarInt(sql);
+        }
+        if (adopted > 0) {
+            sql.Format(L"UPDATE T_Communicate SET CompanyCode='%s',CompanyName='%s' WHERE ContactTel='%s' AND %s;", eCode,
+                       eName, SqlEscape(tel), orphan);
+            db->ExecDML(sql);
+            sql.Format(L"UPDATE T_Contact SET CompanyCode='%s',CompanyName='%s',ContactBirth='%s',ContactQQ='' "
+                       L"WHERE ContactPhone='%s' AND %s;",
+                       eCode, eName, TodayText(), SqlEscape(tel), orphan);
+            db->ExecDML(sql);
+        } else {
+            sql.Format(L"INSERT INTO T_Contact(ContactName,SearchCode,CompanyCode,CompanyName,ContactPhone,ContactBirth,"
+                       L"ContactQQ) VALUES ('%s','%s','%s','%s','%s','%s','');",
+                       eName, SqlEscape(search), eCode, eName, SqlEscape(contactPhone), TodayText());
+            db->ExecDML(sql);
+        }
+        sql.Format(L"SELECT ID FROM T_Contact WHERE CompanyCode='%s' ORDER BY ID DESC LIMIT 1;", eCode);
+        const int contactID = db->ExecForScalarInt(sql);
+        if (contactID > 0) {
+            sql.Format(L"DELETE FROM T_ContactGroup WHERE ContactID=%d AND BaseTypeID='3';", contactID);
+            db->ExecDML(sql);
+            sql.Format(L"INSERT INTO T_ContactGroup(ContactID,ContactName,SearchCode,BaseTypeID,BaseTypeName) "
+                       L"VALUES (%d,'%s','%s','3','客户');",
+                       contactID, eName, SqlEscape(search));
+            db->ExecDML(sql);
+        }
+        return 1;
+    } catch (CppSQLite3Exception& e) {
+        strError.Format(L"保存客户失败！错误信息%s", e.errorMessage());
+    } catch (std::exception&) {
+        strError.Format(L"保存客户失败！%d行错误", 339);
+    }
+    return 0;
+}
+
+Json::Value CCustomerBLL::GetCustomerList(LPCTSTR szWhere)
+{
+    CString sql;
+    sql.Format(L"SELECT * FROM T_Customer WHERE CustType=1 AND 1=1 %s", szWhere ? szWhere : L"");
+    try {
+        return CJsonHelper::Query2JsonVal(DB()->ExecQuery(sql));
+    } catch (CppSQLite3Exception&) {
+        return Json::Value(true);
+    }
+}
+
+CppSQLite3Query CCustomerBLL::GetActiveCustomers(LPCTSTR szWhere)
+{
+    CString sql;
+    sql.Format(L"SELECT *,(CurAmount+InitAmount) AS TotalCurAmount,(BalanceAmount+InitBalAmount) AS TotalBalanceAmount "
+               L"FROM T_Customer WHERE CustType=1 AND IFNULL(IsDelete,0)=0 AND IFNULL(IsDisable,0)=0 %s "
+               L"ORDER BY SearchCode ASC;",
+               szWhere ? szWhere : L"");
+    try {
+        return DB()->ExecQuery(sql);
+    } catch (CppSQLite3Exception&) {
+        return CppSQLite3Query();
+    }
+}
+
+CppSQLite3Query CCustomerBLL::GetOwingCustomers(LPCTSTR szSearch)
+{
+    const CString text = SqlEscape(szSearch ? szSearch : L"");
+    CString sql;
+    sql.Format(L"SELECT *,(CurAmount+InitAmount) AS OweAmount FROM T_Customer WHERE CustType=1 AND IFNULL(IsDelete,0)=0 "
+               L"AND IFNULL(IsDisable,0)=0 AND (CurAmount+InitAmount)>0.0 AND (CustName LIKE '%%%s%%' OR Tel LIKE "
+               L"'%%%s%%' OR QQ LIKE '%%%s%%') ORDER BY SearchCode;",
+               text, text, text);
+    try {
+        return DB()->ExecQuery(sql);
+    } catch (CppSQLite3Exception&) {
+        return CppSQLite3Query();
+    }
+}
+
+Json::Value CCustomerBLL::GetCustomerByName(LPCTSTR szName)
+{
+    CString sql;
+    sql.Format(L"SELECT * FROM T_Customer WHERE CustType=1 AND CustName='%s';", SqlEscape(szName));
+    try {
+        return CJsonHelper::Query2JsonVal(DB()->ExecQuery(sql));
+    } catch (CppSQLite3Exception&) {
+        return Json::Value(true);
+    }
+}
+
+BOOL CCustomerBLL::HasSaleBills(LPCTSTR szName)
+{
+    CString sql;
+    sql.Format(L"SELECT COUNT(1) FROM T_Sale WHERE IsSystem=0 AND CompanyName='%s' AND CompanyCode IN "
+               L"(SELECT CustCode FROM T_Customer WHERE CustType=1);",
+               SqlEscape(szName));
+    return DB()->ExecForScalarInt(sql) > 0 ? TRUE : FALSE;
+}
+
+BOOL CCustomerBLL::IsPrepaymentUsed(LPCTSTR szRecLineID)
+{
+    CString sql;
+    sql.Format(L"SELECT COUNT(1) FROM T_Receipts WHERE BillType<>17 AND MainBillID IN "
+               L"(SELECT MainBillID FROM T_Receipts WHERE ID=%d);",
+               vel::cust::ToInt(szRecLineID ? szRecLineID : L"0"));
+    return DB()->ExecForScalarInt(sql) > 0 ? TRUE : FALSE;
+}
+
+CString CCustomerBLL::GetCustCodeByID(int nID)
+{
+    CString sql;
+    sql.Format(L"SELECT CustCode FROM T_Customer WHERE ID=%d AND CustType=1;", nID);
+    return DB()->ExecForScalarStr(sql);
+}
+
+CString CCustomerBLL::GetCustCodeBySafeName(CString strName)
+{
+    CUtil::GetSafeString(strName);
+    return GetCustCodeByName(strName);
+}
+
+CString CCustomerBLL::GetCustCodeByName(LPCTSTR szName)
+{
+    CString sql;
+    sql.Format(L"SELECT CustCode FROM T_Customer WHERE CustName='%s' AND CustType=1;", SqlEscape(szName));
+    return DB()->ExecForScalarStr(sql);
+}
+
+int CCustomerBLL::GetCustIDByName(CString strName)
+{
+    CUtil::GetSafeString(strName);
+    CString sql;
+    sql.Format(L"SELECT ID FROM T_Customer WHERE CustName='%s' AND CustType=1;", SqlEscape(strName));
+    return DB()->ExecForScalarInt(sql);
+}
+
+CString CCustomerBLL::GetCustomerNameByCode(LPCTSTR szCode)
+{
+    CString sql;
+    sql.Format(L"SELECT CustName FROM T_Customer WHERE CustCode='%s' AND CustType=1;", SqlEscape(szCode));
+    return DB()->ExecForScalarStr(sql);
+}
+
+CString CCustomerBLL::GetCompanyNameByCode(LPCTSTR szCode)
+{
+    CString sql;
+    sql.Format(L"SELECT CustName FROM T_Customer WHERE CustCode='%s';", SqlEscape(szCode));
+    return DB()->ExecForScalarStr(sql);
+}
+
+CString CCustomerBLL::GetSaleIDByCode(LPCTSTR szBillCode)
+{
+    CString sql;
+    sql.Format(L"SELECT SaleID FROM T_Sale WHERE BillCode='%s';", SqlEscape(szBillCode));
+    return DB()->ExecForScalarStr(sql);
+}
+
+BOOL CCustomerBLL::GetServiceByName(CString strName)
+{
+    if (strName.IsEmpty()) return FALSE;
+    CUtil::GetSafeString(strName);
+    CString sql;
+    sql.Format(L"SELECT COUNT(1) FROM T_Services WHERE ServiceName='%s';", SqlEscape(strName));
+    return DB()->ExecForScalarInt(sql) > 0 ? TRUE : FALSE;
+}
+
+CString CCustomerBLL::GetServiceIDByName(CString strName)
+{
+    CUtil::GetSafeString(strName);
+    CString sql;
+    sql.Format(L"SELECT ServiceID FROM T_Services WHERE ServiceName='%s';", SqlEscape(strName));
+    return DB()->ExecForScalarStr(sql);
+}
+
+CppSQLite3Query CCustomerBLL::GetServiceRecordsBySaleBill(CString strSaleBillCode)
+{
+    CUtil::GetSafeString(strSaleBillCode);
+    CString sql;
+    sql.Format(L"SELECT a.*,b.ServiceName AS ServiceName FROM T_CSRecords a LEFT JOIN T_Services b ON "
+               L"a.ServiceID=b.ServiceID WHERE a.SaleBillCode='%s' ORDER BY a.ID;",
+               SqlEscape(strSaleBillCode));
+    try {
+        return DB()->ExecQuery(sql);
+    } catch (CppSQLite3Exception&) {
+        return CppSQLite3Query();
+    }
+}

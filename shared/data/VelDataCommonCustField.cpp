@@ -1,0 +1,161 @@
+// One-column updates, receipt removal by code and small look-ups of the
+// customer module.
+#include "VelDataCommon.h"
+
+#include "DBAdapter.h"
+#include "SqlEscape.h"
+#include "SuperLog.h"
+#include "Util.h"
+
+#include <vector>
+
+namespace {
+
+CDBAdapter* DB() { return CDBAdapter::GetInstance(); }
+
+void LogError(LPCTSTR format, LPCTSTR tag, const CString& sql)
+{
+    CString log;
+    log.Format(format, tag, sql);
+    CSuperLog::WriteLog(log, 1, true);
+}
+
+bool IsPlainName(const CString& name)
+{
+    if (name.IsEmpty()) return false;
+    for (int i = 0; i < name.GetLength(); ++i) {
+        const wchar_t c = name[i];
+        if (!(iswalnum(c) || c == L'_') || c > 0x7f) return false;
+    }
+    return true;
+}
+
+// True when the table exists and has those columns. Table and column names
+// come from callers' code, never from a person; anything else is refused
+// before it can reach the statement text.
+bool IsKnownColumn(const CString& table, std::initializer_list<CString> columns)
+{
+    if (!IsPlainName(table)) return false;
+    CString sql;
+    sql.Format(L"SELECT COUNT(1) FROM sqlite_master WHERE type IN ('table','view') AND name='%s' COLLATE NOCASE;", table);
+    if (DB()->ExecForScalarInt(sql) < 1) return false;
+    for (const CString& column : columns) {
+        if (!IsPlainName(column)) return false;
+        sql.Format(L"SELECT COUNT(1) FROM pragma_table_info('%s') WHERE name='%s' COLLATE NOCASE;", table, column);
+        if (DB()->ExecForScalarInt(sql) < 1) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+BOOL CVelDataCommon::UpdateTableFieldStr(LPCTSTR szColumn, LPCTSTR szValue, LPCTSTR szTable, LPCTSTR szKeyColumn,
+                                         LPCTSTR szKeyValue)
+{
+    const CString column(szColumn ? szColumn : L""), table(szTable ? szTable : L""), key(szKeyColumn ? szKeyColumn : L"");
+    CString sql;
+    try {
+        if (!IsKnownColumn(table, {column, key})) {
+            LogError(L"%s:Error +%s", L"CVelDataCommon::UpdateTableFieldStr", table + L"." + column);
+            return FALSE;
+        }
+        sql.Format(L"Update %s set %s='%s' where %s='%s';", table, column, SqlEscape(szValue), key, SqlEscape(szKeyValue));
+        return DB()->ExecDML(sql) >= 0 ? TRUE : FALSE;
+    } catch (CppSQLite3Exception&) {
+        LogError(L"%s:Error +%s", L"CVelDataCommon::UpdateTableFieldStr", sql);
+        return FALSE;
+    }
+}
+
+BOOL CVelDataCommon::UpdateTableFieldFloat(LPCTSTR szColumn, LPCTSTR szTable, LPCTSTR szKeyColumn, LPCTSTR szKeyValue,
+                                           double dValue)
+{
+    const CString column(szColumn ? szColumn : L""), table(szTable ? szTable : L""), key(szKeyColumn ? szKeyColumn : L"");
+    CString sql;
+    try {
+        if (!IsKnownColumn(table, {column, key})) {
+            LogError(L"%s:Error +%s", L"CVelDataCommon::UpdateTableFieldFloat", table + L"." + column);
+            return FALSE;
+        }
+        sql.Format(L"Update %s set %s=%.08lf where %s='%s';", table, column, dValue, key, SqlEscape(szKeyValue));
+        return DB()->ExecDML(sql) >= 0 ? TRUE : FALSE;
+    } catch (CppSQLite3Exception&) {
+        LogError(L"%s:Error +%s", L"CVelDataCommon::UpdateTableFieldFloat", sql);
+        return FALSE;
+    }
+}
+
+BOOL CVelDataCommon::DeleteReceiptByCode(LPCTSTR szRecCode)
+{
+    if (!szRecCode || !*szRecCode) return FALSE;
+    CDBAdapter* db = DB();
+    const CString code = SqlEscape(szRecCode);
+    CString sql;
+    sql.Format(L"SELECT BillType, RecAmount,AccountID FROM T_Receipts WHERE RecCode='%s'", code);
+    // Every line moved its own account; each gets its own amount back.
+    std::vector<CString> statements;
+    {
+        CppSQLite3Query q = db->ExecQuery(sql);
+        for (; !q.eof(); q.nextRow()) {
+            CString s;
+            if (q.getIntField(0) == 5) {
+                s.Format(L"UPDATE T_Account Set CurAmount=IFNULL(CurAmount,0)-(%0.8lf) WHERE AccID=%d", q.getFloatField(1),
+                         q.getIntField(2));
+            } else {
+                s.Format(L"UPDATE T_Account Set CurAmount=IFNULL(CurAmount,0)+(%0.8lf) WHERE AccID=%d", q.getFloatField(1),
+                         q.getIntField(2));
+            }
+            statements.push_back(s);
+        }
+    }
+    if (statements.empty()) return FALSE;
+    for (const CString& s : statements) db->ExecDML(s);
+    sql.Format(L"DELETE FROM T_ReceiptsMain WHERE RecCode='%s'", code);
+    db->ExecDML(sql);
+    sql.Format(L"DELETE FROM T_Receipts WHERE RecCode='%s'", code);
+    db->ExecDML(sql);
+    return TRUE;
+}
+
+CString CVelDataCommon::GetCurrencyID(LPCTSTR szCurName)
+{
+    CString sql;
+    sql.Format(L"SELECT CurID from T_Currency where CurName='%s';", SqlEscape(szCurName));
+    try {
+        CppSQLite3Query q = DB()->ExecQuery(sql);
+        return q.eof() ? CString() : q.getStringField(0);
+    } catch (CppSQLite3Exception&) {
+        LogError(L"%s:Error + %s", L"CVelDataCommon::GetCurrencyID", sql);
+        return CString();
+    }
+}
+
+CString CVelDataCommon::GetBaseCurrencyName()
+{
+    const CString sql = L"SELECT CurName from T_Currency where IsBase = 1;";
+    try {
+        CppSQLite3Query q = DB()->ExecQuery(sql);
+        return q.eof() ? CString() : q.getStringField(0);
+    } catch (CppSQLite3Exception&) {
+        LogError(L"%s:Error + %s", L"CVelDataCommon::GetBaseCurrencyName", sql);
+        return CString();
+    }
+}
+
+int CVelDataCommon::GetProdSecPrice(LPCTSTR szProdID, CString& strUnitName, CString& strPrice)
+{
+    CString sql;
+    sql.Format(L"select p.Price,u.UnitName from T_ProdSecPrice p left join T_Unit u on p.UnitID=u.UnitID where "
+               L"p.ProdID='%s'",
+               SqlEscape(szProdID));
+    try {
+        CppSQLite3Query q = DB()->ExecQuery(sql);
+        if (!q.eof()) {
+            strUnitName = q.getStringField(1);
+            strPrice = CUtil::GetFormatString(q.getFloatField(0), CUtil::GetPriceDecimalDot(), 0);
+        }
+    } catch (CppSQLite3Exception&) {
+        LogError(L"%s+%s", L"CVelDataCommon::GetProdSecPrice", sql);
+    }
+    return 1;
+}
