@@ -85,6 +85,7 @@ std::vector<Repair> RepairList(bool bVersionOK)
     list.push_back({L"PRODIMG_UPDATE", &CVelMainBLL::RepairProdPictures, nullptr, true});
     list.push_back({L"PROSKU_UPDATE", &CVelMainBLL::RepairSKUVal, nullptr});
     list.push_back({L"PROSKU_V2520ERR", &RecreateProductViewAndTables, nullptr, true});
+    list.push_back({L"BILL_BALAMOUNT", &CVelMainBLL::RepairBalanceLines, L"REPAIR BILL_BALAMOUNT ERROR"});
     list.push_back({L"BILL_BILLCLIENTCODE", &CVelMainBLL::RepairClientBillCodes, L"REPAIR BILL_BILLCLIENTCODE ERROR"});
     list.push_back({L"LOADPRODMONTH", &CVelMainBLL::ResetLoadProdMonth, L"REPAIR LOADPRODMONTH ERROR"});
     list.push_back({L"PRODSKU_ERR",

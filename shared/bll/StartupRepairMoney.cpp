@@ -1,9 +1,12 @@
 // Start-up repairs of receipts, bill keys and the money tables.
 #include "VelMainBLL.h"
 
+#include "CustomerBLL.h"
 #include "JsonHelper.h"
 #include "MainBLLSupport.h"
 #include "Util.h"
+
+#include <cwchar>
 
 using namespace vel::mainbll;
 
@@ -244,4 +247,50 @@ BOOL CVelMainBLL::RepairClientBillCodes()
         return FALSE;
     }
     return RunAllOrNothing(L"RepairClientCode", s, nullptr);
+}
+
+BOOL CVelMainBLL::RepairBalanceLines()
+{
+    // Receipt lines that took both cash and prepaid balance, under headers
+    // that have no balance line (bill type 19) yet.
+    CString current = L"SELECT a.ID,a.MainBillID,a.RecCode,a.BillID,a.BillCode,a.CompanyCode,a.CompanyName,a.RecDate,"
+                      L"a.BillAmount,a.BalanceAmount,a.BillType,a.AccountID FROM T_Receipts a JOIN T_ReceiptsMain b ON "
+                      L"a.MainBillID=b.ID WHERE a.BalanceAmount>0 AND a.RecAmount>0 AND a.MainBillID NOT IN (SELECT "
+                      L"MainBillID FROM T_Receipts WHERE BalanceAmount>0 GROUP BY MainBillID HAVING SUM(BillType=19)>0) "
+                      L"GROUP BY a.ID ORDER BY a.ID";
+    try {
+        const Json::Value rows = CJsonHelper::Query2JsonVal(Db().ExecQuery(current));
+        if (!rows.isArray()) return TRUE;
+        auto text = [](const Json::Value& row, const char* key) {
+            return CString(vel::Utf8ToWide(row[key].asString()).c_str());
+        };
+        Savepoint sp(L"RepairBalance");
+        CCustomerBLL cust;
+        for (const Json::Value& row : rows) {
+            const CString strID = text(row, "ID"), strMain = text(row, "MainBillID"), strRec = text(row, "RecCode");
+            const CString strCust = text(row, "CompanyCode"), strDate = text(row, "RecDate");
+            const double dBal = std::wcstod(text(row, "BalanceAmount").GetString(), nullptr);
+            const int nType = static_cast<int>(std::wcstol(text(row, "BillType").GetString(), nullptr, 10));
+            current.Format(L"Update T_Receipts set RecAmount=RecAmount-%.02lf where ID='%s' And AccountID=1", dBal,
+                           Q(strID));
+            Db().ExecDML(current);
+            CString strRemark;
+            strRemark.Format(L"扣余额%.02lf", dBal);
+            current = L"InsertReceiptItem " + strID;
+            if (cust.InsertReceiptItem(strMain, strRec, text(row, "BillID"), text(row, "BillCode"), 19, strCust,
+                                       text(row, "CompanyName"), 1, strDate, strRemark, 0, L"", 3, L"收订金/欠款",
+                                       std::wcstod(text(row, "BillAmount").GetString(), nullptr), dBal, 0, dBal,
+                                       0) < 0)
+                return FALSE;
+            current = L"UpdateAccountByCustBalance " + strID;
+            if (cust.UpdateAccountByCustBalance(strCust, static_cast<int>(std::wcstol(strMain.GetString(), nullptr, 10)),
+                                                strRec, nType, strDate, dBal) == -1)
+                return FALSE;
+        }
+        sp.Release();
+        return TRUE;
+    } catch (CppSQLite3Exception& e) {
+        LogSqlError(e.errorMessage(), current);
+        return FALSE;
+    }
 }

@@ -146,6 +146,7 @@ public:
     static BOOL RepairEmployeeNo();
     static BOOL RepairProdPictures();
     static BOOL RepairSKUVal();
+    static BOOL RepairBalanceLines();
     static BOOL RepairClientBillCodes();
     static BOOL ResetLoadProdMonth();
 

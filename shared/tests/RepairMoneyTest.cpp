@@ -131,5 +131,38 @@ TEST_F(RepairMoneyTest, ClientCodesAndCommunicationKeys)
     EXPECT_EQ(Scalar(L"SELECT FileKey FROM T_Communicate WHERE ContactName='b'"), L"F");
 }
 
+TEST_F(RepairMoneyTest, LinesMixingCashAndBalanceGetTheirBalanceLine)
+{
+    SetValue(L"MACHNO", L"1");
+    Exec(L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode) VALUES (1,'C1','Cust','c')");
+    // A prepayment of 50 and one sale receipt that took 100 cash and 30 balance
+    // on one line: the only such line is repaired as well.
+    Exec(L"INSERT INTO T_ReceiptsMain(ID,RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,RecAmount,RecDate) "
+         L"VALUES (1,'D1',0,'',17,'C1','Cust',50,'2024-01-01'),(2,'S1',9,'XS9',1,'C1','Cust',130,'2024-02-01')");
+    Exec(L"INSERT INTO T_Receipts(ID,RecCode,MainBillID,BillID,BillCode,BillType,CompanyCode,CompanyName,BillAmount,"
+         L"RecAmount,BalanceAmount,AccountID,RecDate) VALUES (1,'D1',1,0,'',17,'C1','Cust',50,50,0,1,'2024-01-01'),"
+         L"(2,'S1',2,9,'XS9',1,'C1','Cust',130,100,30,1,'2024-02-01')");
+    ASSERT_TRUE(CVelMainBLL::RepairBalanceLines());
+    EXPECT_EQ(Scalar(L"SELECT RecAmount FROM T_Receipts WHERE ID=2"), L"70");
+    EXPECT_EQ(Scalar(L"SELECT RecAmount||'/'||BalanceAmount||'/'||ProjectID||'/'||Remark FROM T_Receipts WHERE "
+                     L"MainBillID=2 AND BillType=19"),
+              L"30/30/3/扣余额30.00");
+    // The balance was taken from the prepayment, under its header.
+    EXPECT_EQ(Scalar(L"SELECT BalanceAmount||'/'||BillID FROM T_Receipts WHERE MainBillID=1 AND BillType=1"), L"30/2");
+    const int lines = Count(L"SELECT COUNT(*) FROM T_Receipts");
+    ASSERT_TRUE(CVelMainBLL::RepairBalanceLines());
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Receipts"), lines);
+}
+
+TEST_F(RepairMoneyTest, BalanceRepairFailsWhole)
+{
+    Exec(L"INSERT INTO T_ReceiptsMain(ID,RecCode,BillID,BillCode,BillType,CompanyCode,RecAmount) VALUES (2,'S1',9,'XS9',1,'C1',130)");
+    Exec(L"INSERT INTO T_Receipts(ID,RecCode,MainBillID,BillID,BillCode,BillType,CompanyCode,RecAmount,BalanceAmount,"
+         L"AccountID) VALUES (2,'S1',2,9,'XS9',1,'C1',100,30,1)");
+    Exec(L"CREATE TRIGGER no_balance_line BEFORE INSERT ON T_Receipts WHEN NEW.BillType=19 BEGIN SELECT RAISE(ABORT,'no'); END");
+    EXPECT_FALSE(CVelMainBLL::RepairBalanceLines());
+    EXPECT_EQ(Scalar(L"SELECT RecAmount FROM T_Receipts WHERE ID=2"), L"100");
+}
+
 } // namespace
 } // namespace vel::testing
