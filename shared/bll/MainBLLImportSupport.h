@@ -20,8 +20,7 @@ double ToDouble(const CString& text);
 
 // The base unit's T_MultiUnit row of a new product (unit and further unit
 // both the base unit, rate 1), and the price update of that row.
-void InsertBaseUnit(const ImportContext& ctx, const CString& strProdID, const CString& strUnitID, double dSale,
-                    double dIn, double dWhole);
+void InsertBaseUnit(const CString& strProdID, const CString& strUnitID, double dSale, double dIn, double dWhole);
 void UpdateBaseUnitPrices(const CString& strProdID, const CString& strUnitID, double dSale, double dIn, double dWhole);
 
 } // namespace vel::mainbll

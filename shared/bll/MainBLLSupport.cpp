@@ -1,7 +1,6 @@
 #include "MainBLLSupport.h"
 
 #include "DBAdapterLog.h"
-#include "Guid.h"
 #include "SuperLog.h"
 
 #include <sqlite3.h>
@@ -10,12 +9,6 @@
 
 namespace vel::mainbll {
 
-CString NewKey()
-{
-    CString key = vel::NewGuidString(false, false);
-    key.MakeLower();
-    return key;
-}
 
 void Log(const CString& text) { CSuperLog::WriteLog(text, 1, true); }
 

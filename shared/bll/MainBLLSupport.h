@@ -12,9 +12,6 @@ inline CDBAdapter& Db() { return *CDBAdapter::GetInstance(); }
 // Outside text as the inside of an SQL string literal.
 inline CString Q(const CString& text) { return SqlEscape(text); }
 
-// A new row or file key: 32 lower-case hexadecimal digits.
-CString NewKey();
-
 // One line at level 1, flushed at once. Statements go through the adapter's
 // masking, so a password in a failing statement never reaches the log.
 void Log(const CString& text);

@@ -253,4 +253,7 @@ void CVelMainBLL::RunPendingMaintenance()
             }
         }
     }
+    // A recalculation that failed changed nothing and stays requested.
+    if (CUtil::GetVelClientINIVal(L"SYSCONFIG", L"_RECALSTOCK_", L"0") == L"TRUE" && RecalcAllProdStock())
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"_RECALSTOCK_", L"");
 }

@@ -175,7 +175,7 @@ BOOL CVelMainBLL::RepairBillFileKeys()
         {
             CppSQLite3Query q = Db().ExecQuery(L"select * from T_Sale where IFNULL(FileKey,'')='';");
             for (; !q.eof(); q.nextRow()) {
-                const CString key = NewKey();
+                const CString key = CUtil::GetMiliSecondTime();
                 sql.Format(L"Update T_Sale set FileKey='%s' Where SaleID = %d;", key, q.getIntField(L"SaleID", 0));
                 s.push_back(sql);
                 sql.Format(L"Update T_Receipts set SrcBillFileKey='%s' Where BillCode='%s';", key,
@@ -186,7 +186,7 @@ BOOL CVelMainBLL::RepairBillFileKeys()
         {
             CppSQLite3Query q = Db().ExecQuery(L"select * from T_Purchase where IFNULL(FileKey,'')='';");
             for (; !q.eof(); q.nextRow()) {
-                const CString key = NewKey();
+                const CString key = CUtil::GetMiliSecondTime();
                 sql.Format(L"Update T_Purchase set FileKey='%s' Where PurID = %d;", key, q.getIntField(L"PurID", 0));
                 s.push_back(sql);
                 sql.Format(L"Update T_Receipts set SrcBillFileKey='%s' Where BillCode='%s';", key,
@@ -197,7 +197,7 @@ BOOL CVelMainBLL::RepairBillFileKeys()
         {
             CppSQLite3Query q = Db().ExecQuery(L"select * from T_ReceiptsMain where IFNULL(FileKey,'')='';");
             for (; !q.eof(); q.nextRow()) {
-                sql.Format(L"Update T_ReceiptsMain set FileKey='%s' Where ID = %d;", NewKey(), q.getIntField(L"ID", 0));
+                sql.Format(L"Update T_ReceiptsMain set FileKey='%s' Where ID = %d;", CUtil::GetMiliSecondTime(), q.getIntField(L"ID", 0));
                 s.push_back(sql);
             }
         }
@@ -239,7 +239,7 @@ BOOL CVelMainBLL::RepairClientBillCodes()
     try {
         CppSQLite3Query q = Db().ExecQuery(L"select * from T_Communicate where IFNULL(FileKey,'')='';");
         for (; !q.eof(); q.nextRow()) {
-            sql.Format(L"Update T_Communicate set FileKey='%s' Where ID = %d;", NewKey(), q.getIntField(L"ID", 0));
+            sql.Format(L"Update T_Communicate set FileKey='%s' Where ID = %d;", CUtil::GetMiliSecondTime(), q.getIntField(L"ID", 0));
             s.push_back(sql);
         }
     } catch (CppSQLite3Exception& e) {

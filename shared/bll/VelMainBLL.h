@@ -153,6 +153,8 @@ public:
     // ---- Import rows, opening debts, stock (VelMainBLLImport*.cpp) ----
     static CString GetUnitID(CString strUnitName);
     static CString GetProdTypeID(CString strTypeName, int nTypeType);
+    // The stored item's ProdID; empty when refused (a product that keeps
+    // stock already has that name) or when the opening cost failed.
     static CString ImportServiceItem(const CStringArray& arr);
     static BOOL ImportProductEx(const CStringArray& arr, BOOL bAddStock, int& nAddOrUpdate, CString& strError,
                                 int nRow);
@@ -177,10 +179,15 @@ public:
     static BOOL InsertVipMemberScore(CString strName, CString strBillCode, int nType, double dAmount, double dScore,
                                      CString strRemark);
     static int FindCustomer(int nType, CString strName, CString strTel, CString& strCode);
+    // The mobile number goes to Email, the column the customer card and list
+    // show as the mobile number.
     static BOOL ImportNewCustomer(int nType, const CStringArray& arr, int bMobRecord);
     static BOOL ImportUpdateCustomer(int nType, const CStringArray& arr);
     static BOOL ImportProdType(CString strName, CString strSNOCode, CString& strTypeID);
     static BOOL ImportCoupon(CString strCouponNo, CString strType, CString strAmount, CString strStart,
                              CString strEnd, CString strRemark);
+    // Rebuilds the stock of every active product from its bills, all or
+    // nothing; 1 done, 0 failed (logged, nothing changed).
+    static int RecalcAllProdStock();
     static BOOL HasStockAlarm();
 };

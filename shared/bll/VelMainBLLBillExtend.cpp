@@ -47,21 +47,21 @@ void CVelMainBLL::InitBillExtendSet(CString strBillType)
         const CString strNow = CUtil::COleDateTime2CString(COleDateTime::GetCurrentTime(), 1);
         std::vector<CString> rows;
         if (strBillType == kSaleBill || strBillType == kPurBill)
-            rows.push_back(NumFieldSql(NewKey(), strBillType, 1, L"月结天数", L"PaymentTime", 5, 0, 0, 1, strNow));
-        rows.push_back(TextFieldSql(NewKey(), strBillType, 1, L"业务单号", L"Text1", 10, 1, strNow));
+            rows.push_back(NumFieldSql(CUtil::GetMiliSecondTime(), strBillType, 1, L"月结天数", L"PaymentTime", 5, 0, 0, 1, strNow));
+        rows.push_back(TextFieldSql(CUtil::GetMiliSecondTime(), strBillType, 1, L"业务单号", L"Text1", 10, 1, strNow));
         CString caption, key;
         for (int i = 2; i <= 10; ++i) {
             caption.Format(L"文本%d", i);
             key.Format(L"Text%d", i);
-            rows.push_back(TextFieldSql(NewKey(), strBillType, 1, caption, key, i * 10, 0, strNow));
+            rows.push_back(TextFieldSql(CUtil::GetMiliSecondTime(), strBillType, 1, caption, key, i * 10, 0, strNow));
         }
-        rows.push_back(TextFieldSql(NewKey(), strBillType, 2, L"发货日期", L"Text11", 110, 1, strNow));
+        rows.push_back(TextFieldSql(CUtil::GetMiliSecondTime(), strBillType, 2, L"发货日期", L"Text11", 110, 1, strNow));
         for (int i = 12; i <= 20; ++i) {
             caption.Format(L"文本%d", i);
             key.Format(L"Text%d", i);
-            rows.push_back(TextFieldSql(NewKey(), strBillType, 2, caption, key, i * 10, 0, strNow));
+            rows.push_back(TextFieldSql(CUtil::GetMiliSecondTime(), strBillType, 2, caption, key, i * 10, 0, strNow));
         }
-        rows.push_back(NumFieldSql(NewKey(), strBillType, 3, L"其他费用", L"Num1", 210, 2, 1, 1, strNow));
+        rows.push_back(NumFieldSql(CUtil::GetMiliSecondTime(), strBillType, 3, L"其他费用", L"Num1", 210, 2, 1, 1, strNow));
         static const wchar_t* const kSaleNames[] = {L"收款", L"刷卡", L"充值卡", L"扣积分", L"积分抵扣", L"优惠券", L"找零"};
         for (int i = 2; i <= 20; ++i) {
             if (i >= 14 && strBillType == kSaleBill)
@@ -69,7 +69,7 @@ void CVelMainBLL::InitBillExtendSet(CString strBillType)
             else
                 caption.Format(L"数字%d", i);
             key.Format(L"Num%d", i);
-            rows.push_back(NumFieldSql(NewKey(), strBillType, 3, caption, key, 200 + i * 10, 2, 0, 0, strNow));
+            rows.push_back(NumFieldSql(CUtil::GetMiliSecondTime(), strBillType, 3, caption, key, 200 + i * 10, 2, 0, 0, strNow));
         }
         for (const CString& s : rows) Db().ExecDML(s);
     } catch (CppSQLite3Exception&) {

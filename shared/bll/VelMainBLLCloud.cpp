@@ -2,7 +2,6 @@
 #include "VelMainBLL.h"
 
 #include "Encode.h"
-#include "Guid.h"
 #include "JsonHelper.h"
 #include "MainBLLSupport.h"
 #include "Util.h"
@@ -15,28 +14,6 @@ using namespace vel::mainbll;
 namespace {
 
 const wchar_t kCurRow[] = L"select * from T_CloudUser where IsCurrent = 1;";
-
-// The installation's identifier: a lower-case GUID text, the first three
-// groups without leading zeros, and "-" with the suffix's first 10 characters.
-CString NewSysGUID(CString strSuffix)
-{
-    CString guid = vel::NewGuidString(false, true);
-    guid.MakeLower();
-    CStringArray parts;
-    CUtil::splitString(guid, '-', parts);
-    CString out;
-    for (int i = 0; i < parts.GetSize(); ++i) {
-        CString part = parts[i];
-        if (i < 3) {
-            part.TrimLeft(L'0');
-            if (part.IsEmpty()) part = L"0";
-        }
-        if (i > 0) out += L"-";
-        out += part;
-    }
-    if (!strSuffix.IsEmpty()) out += L"-" + strSuffix.Left(10);
-    return out;
-}
 
 // A number as the server sends it; anything else is refused.
 bool ParseNumber(const CString& text, double& value)
@@ -86,7 +63,7 @@ CString CVelMainBLL::GetSysGUID(CString& strKind, CString strSuffix, CString& st
     q.finalize();
     strKind = (strType == L"2" && strTypeStatus == L"2") ? L"2" : L"1";
     if (strGUID.IsEmpty()) {
-        strGUID = NewSysGUID(strSuffix);
+        strGUID = CUtil::GenerateGUID(strSuffix);
         CString sql;
         if (hasRow)
             sql.Format(L"UPDATE T_CloudUser SET SysGUID='%s' where IsCurrent=1; ", Q(strGUID));
@@ -121,7 +98,7 @@ int CVelMainBLL::SaveCloudUser(const CStringArray& arr)
         if (Db().ExecForScalarInt(L"SELECT count(1) FROM  T_CloudUser ;") <= 0)
             sql.Format(L"INSERT INTO T_CloudUser(UserName,Password,Email,AgentNo,Referrer,SysGUID) "
                        L"VALUES('%s','%s','%s','%s','%s','%s');",
-                       Q(strName), Q(strPsw), Q(strEmail), Q(strAgent), Q(strReferrer), Q(NewSysGUID(L"")));
+                       Q(strName), Q(strPsw), Q(strEmail), Q(strAgent), Q(strReferrer), Q(CUtil::GenerateGUID(L"")));
         else
             sql.Format(L"Update T_CloudUser set UserName='%s',Password='%s',Email='%s',AgentNo='%s',Referrer='%s' ;",
                        Q(strName), Q(strPsw), Q(strEmail), Q(strAgent), Q(strReferrer));
@@ -187,7 +164,7 @@ BOOL CVelMainBLL::SaveCloudUserCompany(CString strCompany, CString strAddress, C
             sql.Format(L"INSERT INTO  T_CloudUser(CompanyName,Address,Contactor,Tel,QQ,Email,Logo,Bussiness,Referrer,"
                        L"IsCurrent,SysGUID) VALUES('%s','%s','%s','%s','%s','%s','%s','%s','%s',1,'%s')",
                        Q(strCompany), Q(strAddress), Q(strContactor), Q(strTel), Q(strQQ), Q(strEmail), Q(strLogo),
-                       Q(strBusiness), Q(strReferrer), Q(NewSysGUID(L"")));
+                       Q(strBusiness), Q(strReferrer), Q(CUtil::GenerateGUID(L"")));
         else
             sql.Format(L"UPDATE T_CloudUser Set CompanyName ='%s',Address='%s',Contactor='%s',Tel = '%s',QQ ='%s',"
                        L"Email='%s',Logo='%s',Bussiness='%s',Referrer='%s' where IsCurrent = 1",

@@ -4,6 +4,7 @@
 
 #include "MainBLLSupport.h"
 #include "MainBLLImportSupport.h"
+#include "ProductBLL.h"
 #include "Util.h"
 
 #include <cmath>
@@ -24,15 +25,10 @@ ImportContext::ImportContext()
 
 double ToDouble(const CString& text) { return std::wcstod(text.GetString(), nullptr); }
 
-void InsertBaseUnit(const ImportContext& ctx, const CString& strProdID, const CString& strUnitID, double dSale,
-                    double dIn, double dWhole)
+void InsertBaseUnit(const CString& strProdID, const CString& strUnitID, double dSale, double dIn, double dWhole)
 {
     if (strUnitID.IsEmpty()) return;
-    CString sql;
-    sql.Format(L"INSERT INTO T_MultiUnit(ProdID,UnitID,MuUnitID,ExRate,SalePrice,InPrice,WholeSalePrice,CreateDate,"
-               L"UpdateDate) VALUES('%s','%s','%s',1,%0.8lf,%0.8lf,%0.8lf,'%s','%s')",
-               Q(strProdID), Q(strUnitID), Q(strUnitID), dSale, dIn, dWhole, ctx.now, ctx.now);
-    Db().ExecDML(sql);
+    CProductBLL().SaveMultiUnit(L"", strProdID, strUnitID, strUnitID, 0, dSale, dWhole, dIn, 1);
 }
 
 void UpdateBaseUnitPrices(const CString& strProdID, const CString& strUnitID, double dSale, double dIn, double dWhole)
@@ -55,7 +51,7 @@ CString CVelMainBLL::GetUnitID(CString strUnitName)
     CString strID = Db().ExecForScalarStr(sql);
     strID.Trim();
     if (!strID.IsEmpty()) return strID;
-    strID = NewKey();
+    strID = CUtil::GetMiliSecondTime();
     const int n = Db().ExecForScalarInt(L"SELECT MAX(SortID) FROM T_Unit ");
     sql.Format(L"INSERT INTO T_Unit(UnitID,UnitName,SearchCode,SortID)VALUES('%s','%s','%s',%d)", strID, Q(strUnitName),
                Q(CUtil::GetFirstLetter(strUnitName)), n + 1);
@@ -74,7 +70,7 @@ CString CVelMainBLL::GetProdTypeID(CString strTypeName, int nTypeType)
     sql.Format(L"SELECT ProdTypeID FROM T_ProdType WHERE TypeType=%d AND ProdTypeName='%s' ", nTypeType, Q(strTypeName));
     CString strID = Db().ExecForScalarStr(sql);
     if (!strID.IsEmpty()) return strID;
-    strID = NewKey();
+    strID = CUtil::GetMiliSecondTime();
     sql.Format(L"SELECT MAX(SortID) FROM T_ProdType WHERE TypeType=%d ", nTypeType);
     const int n = Db().ExecForScalarInt(sql);
     sql.Format(L"INSERT INTO T_ProdType(TypeType,ProdTypeID, ProdTypeName, SearchCode, ParentID, SortID,Remark )"
@@ -113,7 +109,7 @@ CString CVelMainBLL::ImportServiceItem(const CStringArray& arr)
         return CString();
     }
     if (strProdID.IsEmpty()) {
-        strProdID = NewKey();
+        strProdID = CUtil::GetMiliSecondTime();
         if (dCost < 0.000001) dCost = dIn;
         sql.Format(L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SearchCode,TypeID,UnitID,TypeFlag,SKUID,InPrice,SalePrice,"
                    L"CostPrice,WholeSalePrice,LowSalePrice,InitStock,CurStock,HightStock,LowStock,CheckStock,Remark,Status,"
@@ -122,7 +118,7 @@ CString CVelMainBLL::ImportServiceItem(const CStringArray& arr)
                    strProdID, Q(strCode), Q(strName), Q(strSearch), Q(strTypeID), Q(strUnitID), dIn, dSale, dCost, dWhole,
                    Q(strRemark), strProdID, ctx.now, ctx.now, ctx.isClient, Q(ctx.machNo));
         Db().ExecDML(sql);
-        InsertBaseUnit(ctx, strProdID, strUnitID, dSale, dIn, dWhole);
+        InsertBaseUnit(strProdID, strUnitID, dSale, dIn, dWhole);
         if (!Db().UpdateProdCostPrice(strProdID, L"", 0, dCost, L"手动调整", L"", ctx.now, L"初始化成本价" + ctx.note))
             return CString();
         Db().InsertProdPriceLog(strProdID, L"", L"手动调整零售价", L"", CUtil::GetFormatString(dSale, 8),
@@ -168,7 +164,7 @@ BOOL CVelMainBLL::ImportProdType(CString strName, CString strSNOCode, CString& s
                    Q(strName), Q(strSearch), L"", Q(strName), Q(strSNOCode), Q(strTypeID));
     } else {
         const int n = static_cast<int>(ScalarDouble(L"SELECT COUNT(*) FROM T_ProdType WHERE TypeType=0"));
-        strTypeID = NewKey();
+        strTypeID = CUtil::GetMiliSecondTime();
         sql.Format(L"INSERT INTO T_ProdType(TypeType,ProdTypeID,ProdTypeName,SearchCode,ParentID,SortID,Remark,SNOCode)"
                    L"VALUES(0,'%s','%s','%s','%s',%d,'%s','%s');",
                    strTypeID, Q(strName), Q(strSearch), L"", n + 1, Q(strName), Q(strSNOCode));
@@ -194,9 +190,28 @@ BOOL CVelMainBLL::ImportCoupon(CString strCouponNo, CString strType, CString str
     else
         sql.Format(L"INSERT INTO T_Coupons(FileKey,CouponNo,CouponType,Amount,ShopName,StartDate,EndDate,Remark,CreateDate)"
                    L" VALUES('%s','%s','%s',%.08lf,'%s','%s','%s','%s','%s')",
-                   NewKey(), Q(strCouponNo), Q(strType), dAmount, Q(strShop), Q(strStart), Q(strEnd), Q(strRemark),
+                   CUtil::GetMiliSecondTime(), Q(strCouponNo), Q(strType), dAmount, Q(strShop), Q(strStart), Q(strEnd), Q(strRemark),
                    strNow);
     return Db().ExecDML(sql) > -1 ? TRUE : FALSE;
+}
+
+int CVelMainBLL::RecalcAllProdStock()
+{
+    try {
+        Savepoint sp(L"RecalcAllStock");
+        std::vector<CString> prods;
+        {
+            CppSQLite3Query q = Db().ExecQuery(L"SELECT ProdID FROM T_Prod WHERE Status='1';");
+            for (; !q.eof(); q.nextRow()) prods.push_back(q.getStringField(0, L""));
+        }
+        CProductBLL bll;
+        for (const CString& prod : prods) bll.RebuildProdStock(prod, L"");
+        sp.Release();
+        return 1;
+    } catch (...) {
+        Log(L"ReCalStockAll ERROR");
+        return 0;
+    }
 }
 
 BOOL CVelMainBLL::HasStockAlarm()

@@ -241,7 +241,7 @@ BOOL CVelMainBLL::ImportNewCustomer(int nType, const CStringArray& arr, int bMob
         const bool bCust = nType == 1;
         const CString strLevel = arr.GetSize() > 12 ? arr[12] : CString(bCust ? L"普通客户" : L"普通供应商");
         const CString strMobile = arr.GetSize() > 13 ? arr[13] : CString();
-        const CString strCode = NewKey();
+        const CString strCode = CUtil::GetMiliSecondTime();
         const CString strName = Cell(arr, 0), strContact = Cell(arr, 1);
         const CString strSearch = CUtil::GetFirstLetter(strName);
         const double dDebt = ToDouble(Cell(arr, 8));

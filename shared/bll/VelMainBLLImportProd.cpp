@@ -53,7 +53,7 @@ void RefreshProduct(const CString& strProdID, const ProdRow& r, bool bNewItem)
 BOOL NewItem(const ImportContext& ctx, const CString& strProdID, ProdRow r, int& nAddOrUpdate)
 {
     nAddOrUpdate = 1;
-    const CString strItemID = NewKey();
+    const CString strItemID = CUtil::GetMiliSecondTime();
     if (r.cost < 0.0000001) r.cost = r.in;
     CString sql;
     sql.Format(L"INSERT INTO T_ProdItem(ProdID,ProdItemID,ProdItemCode,ProdItemName,SearchCode,SKUID,SKUVal,InPrice,"
@@ -101,7 +101,7 @@ BOOL ExistingItem(const ImportContext& ctx, const CString& strProdID, const CStr
     if (std::fabs(r.stock - dOldStock) > 0.0001) {
         CString strRemark;
         strRemark.Format(L"从[%0.2lf]调整为[%0.2lf] 导入操作:%s", dOldStock, r.stock, ctx.userName);
-        if (!Db().InsertProdStockEx(NewKey(), strProdID, strItemID, r.stock - dOldStock, r.cost, L"手动调整", L"",
+        if (!Db().InsertProdStockEx(CUtil::GetMiliSecondTime(), strProdID, strItemID, r.stock - dOldStock, r.cost, L"手动调整", L"",
                                     ctx.now, strRemark))
             return FALSE;
     }
@@ -170,7 +170,7 @@ BOOL CVelMainBLL::ImportProductEx(const CStringArray& arr, BOOL bAddStock, int& 
         CString strStockKey;
         if (strProdID.IsEmpty()) {
             nAddOrUpdate = 1;
-            strProdID = NewKey();
+            strProdID = CUtil::GetMiliSecondTime();
             if (r.cost < 0.00001) r.cost = r.in;
             sql.Format(L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SearchCode,TypeID,UnitID,TypeFlag,SKUID,InPrice,"
                        L"SalePrice,CostPrice,WholeSalePrice,LowSalePrice,InitStock,CurStock,HightStock,LowStock,CheckStock,"
@@ -181,7 +181,7 @@ BOOL CVelMainBLL::ImportProductEx(const CStringArray& arr, BOOL bAddStock, int& 
                        r.whole, r.stock, r.stock, r.high, r.low, Q(r.remark), ctx.now, ctx.now, Q(r.sup), ctx.isClient,
                        Q(ctx.machNo));
             Db().ExecDML(sql);
-            InsertBaseUnit(ctx, strProdID, r.unitID, r.sale, r.in, r.whole);
+            InsertBaseUnit(strProdID, r.unitID, r.sale, r.in, r.whole);
             if (!Db().InsertProdStock(strProdID, L"", L"初始库存", L"", ctx.now, L"初始化库存" + ctx.note, r.stock, r.cost))
                 return FALSE;
             if (!Db().UpdateProdCostPrice(strProdID, L"", 0, r.cost < 0.000001 ? r.in : r.cost, L"手动调整", L"",
@@ -215,7 +215,7 @@ BOOL CVelMainBLL::ImportProductEx(const CStringArray& arr, BOOL bAddStock, int& 
             Db().ExecDML(sql);
             UpdateBaseUnitPrices(strProdID, r.unitID, r.sale, r.in, r.whole);
             if (std::fabs(r.stock - dOldStock) > 0.0000001) {
-                strStockKey = NewKey();
+                strStockKey = CUtil::GetMiliSecondTime();
                 const int nDot = CUtil::GetCountDecimalDot();
                 CString strRemark;
                 strRemark.Format(L"从[%s]调整为[%s]  导入操作:%s", CUtil::GetFormatString(dOldStock, nDot),
@@ -262,7 +262,7 @@ BOOL CVelMainBLL::ImportProductEx(const CStringArray& arr, BOOL bAddStock, int& 
         }
     }
     if (strProdID.IsEmpty()) {
-        strProdID = NewKey();
+        strProdID = CUtil::GetMiliSecondTime();
         sql.Format(L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SearchCode,TypeID,UnitID,SKUID,InPrice,SalePrice,CostPrice,"
                    L"WholeSalePrice,InitStock,CurStock,HightStock,LowStock,CheckStock,Remark,Status,Img,CreateDate,"
                    L"UpdateDate,ProdSup,IsClient,ClientNo,TypeFlag) VALUES('%s','','%s','%s','%s','%s','%s',%0.8lf,%0.8lf,"
@@ -271,7 +271,7 @@ BOOL CVelMainBLL::ImportProductEx(const CStringArray& arr, BOOL bAddStock, int& 
                    r.whole, r.stock, r.stock, r.high, r.low, Q(r.remark), ctx.now, ctx.now, Q(r.sup), ctx.isClient,
                    Q(ctx.machNo));
         Db().ExecDML(sql);
-        InsertBaseUnit(ctx, strProdID, r.unitID, r.sale, r.in, r.whole);
+        InsertBaseUnit(strProdID, r.unitID, r.sale, r.in, r.whole);
         return NewItem(ctx, strProdID, r, nAddOrUpdate);
     }
     sql.Format(L"SELECT ProdItemID  FROM T_ProdItem WHERE  Status='1' AND  ProdID='%s'  AND SKUVal='%s'", Q(strProdID),

@@ -5,6 +5,8 @@
 #include "Util.h"
 #include "VelMainBLL.h"
 
+#include <cwctype>
+
 namespace vel::testing {
 namespace {
 
@@ -19,6 +21,15 @@ protected:
     }
 };
 
+// A key made by the program: up to 32 lower-case hexadecimal digits.
+bool IsNewKey(const CString& key)
+{
+    if (key.GetLength() < 20 || key.GetLength() > 32) return false;
+    for (int i = 0; i < key.GetLength(); ++i)
+        if (!std::iswxdigit(key[i]) || std::iswupper(key[i])) return false;
+    return true;
+}
+
 CStringArray Row(std::initializer_list<const wchar_t*> cells)
 {
     CStringArray arr;
@@ -31,7 +42,7 @@ TEST_F(MainBLLImportTest, UnitLookUpCreatesOnce)
     EXPECT_EQ(CVelMainBLL::GetUnitID(L""), L"111");
     EXPECT_EQ(CVelMainBLL::GetUnitID(L"瓶"), L"114");
     const CString id = CVelMainBLL::GetUnitID(L"桶'");
-    EXPECT_EQ(id.GetLength(), 32);
+    EXPECT_TRUE(IsNewKey(id)) << id.ToUtf8();
     EXPECT_EQ(CVelMainBLL::GetUnitID(L"桶'"), id);
     CString sql;
     sql.Format(L"SELECT SortID||'/'||UnitName FROM T_Unit WHERE UnitID='%s'", id);
@@ -55,7 +66,7 @@ TEST_F(MainBLLImportTest, ServiceItemRows)
     // code, name, category, unit, retail, wholesale, purchase, cost, remark
     const CString id = CVelMainBLL::ImportServiceItem(
         Row({L"AB1", L"洗车", L"服务", L"次", L"30", L"0.00", L"12.5", L"0.00", L"r'1"}));
-    ASSERT_EQ(id.GetLength(), 32);
+    ASSERT_TRUE(IsNewKey(id)) << id.ToUtf8();
     CString sql;
     sql.Format(L"SELECT TypeFlag||'/'||InPrice||'/'||CostPrice||'/'||CurStock||'/'||Img||'/'||SearchCode||'/'||Remark "
                L"FROM T_Prod WHERE ProdID='%s'",
@@ -116,6 +127,35 @@ TEST_F(MainBLLImportTest, CouponRows)
     EXPECT_EQ(Scalar(L"SELECT CreateDate FROM T_Coupons"), created);
     EXPECT_EQ(Scalar(L"SELECT CouponType||'/'||Amount||'/'||ShopName||'/'||Remark FROM T_Coupons"), L"折扣/0/Main St/it\u2019s");
     EXPECT_FALSE(CVelMainBLL::ImportCoupon(L"", L"a", L"1", L"", L"", L""));
+}
+
+TEST_F(MainBLLImportTest, StockRecalculationKeepsManualAdjustments)
+{
+    Exec(L"INSERT INTO T_Prod(ProdID,ProdName,SearchCode,TypeID,UnitID,TypeFlag,CurStock,Status,SKUID) VALUES "
+         L"('P1','n','n','121','111',1,99,'1','')");
+    Exec(L"INSERT INTO T_ProdStock(ProdID,ProdItemID,ChangeDate,ChangeType,Count) VALUES "
+         L"('P1','','2024-01-01','初始库存',5),('P1','','2024-01-02','手动调整',-2),('P1','','2024-01-03','销售出货',-7)");
+    EXPECT_EQ(CVelMainBLL::RecalcAllProdStock(), 1);
+    // No sale lines: the stale sale row goes, the opening and counted rows stay.
+    EXPECT_EQ(Scalar(L"SELECT group_concat(ChangeType||Count) FROM T_ProdStock WHERE ProdID='P1'"), L"初始库存5,手动调整-2");
+    EXPECT_EQ(Scalar(L"SELECT CurStock FROM T_Prod WHERE ProdID='P1'"), L"3");
+}
+
+TEST_F(MainBLLImportTest, StockRecalculationIsAllOrNothing)
+{
+    Exec(L"INSERT INTO T_Prod(ProdID,ProdName,SearchCode,TypeID,UnitID,TypeFlag,CurStock,Status,SKUID) VALUES "
+         L"('P1','a','a','121','111',1,99,'1',''),('P2','b','b','121','111',1,42,'1','')");
+    Exec(L"CREATE TRIGGER stop_p2 BEFORE UPDATE ON T_Prod WHEN OLD.ProdID='P2' BEGIN SELECT RAISE(ABORT,'no'); END");
+    EXPECT_EQ(CVelMainBLL::RecalcAllProdStock(), 0);
+    EXPECT_EQ(Scalar(L"SELECT group_concat(CurStock) FROM T_Prod"), L"99,42");
+    // The request made through VelClient.ini stays until a run succeeds.
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"_RECALSTOCK_", L"TRUE");
+    CVelMainBLL::RunPendingMaintenance();
+    EXPECT_EQ(CUtil::GetVelClientINIVal(L"SYSCONFIG", L"_RECALSTOCK_", L""), L"TRUE");
+    Exec(L"DROP TRIGGER stop_p2");
+    CVelMainBLL::RunPendingMaintenance();
+    EXPECT_EQ(CUtil::GetVelClientINIVal(L"SYSCONFIG", L"_RECALSTOCK_", L"x"), L"");
+    EXPECT_EQ(Scalar(L"SELECT group_concat(CurStock) FROM T_Prod"), L"0,0");
 }
 
 TEST_F(MainBLLImportTest, StockAlarm)

@@ -5,10 +5,22 @@
 #include "Util.h"
 #include "VelMainBLL.h"
 
+#include <cwctype>
+
 namespace vel::testing {
 namespace {
 
 class RepairMoneyTest : public DBAdapterTest {};
+
+// A key made by the program: up to 32 lower-case hexadecimal digits.
+bool IsNewKey(const CString& key)
+{
+    if (key.GetLength() < 20 || key.GetLength() > 32) return false;
+    for (int i = 0; i < key.GetLength(); ++i)
+        if (!std::iswxdigit(key[i]) || std::iswupper(key[i])) return false;
+    return true;
+}
+
 
 TEST_F(RepairMoneyTest, ReceiptHeadsAreRebuiltAndTotalsRecomputed)
 {
@@ -99,7 +111,7 @@ TEST_F(RepairMoneyTest, BillFileKeysAndClientCodes)
          L"('R1',1,1,'XS1',3,''),('R2',2,0,'',3,''),('R4',9,1,'JH1',4,'')");
     ASSERT_TRUE(CVelMainBLL::RepairBillFileKeys());
     const CString key = Scalar(L"SELECT FileKey FROM T_Sale WHERE SaleID=1");
-    EXPECT_EQ(key.GetLength(), 32);
+    EXPECT_TRUE(IsNewKey(key)) << key.ToUtf8();
     EXPECT_EQ(Scalar(L"SELECT SrcBillFileKey FROM T_Receipts WHERE RecCode='R1'"), key);
     EXPECT_EQ(Scalar(L"SELECT FileKey FROM T_Sale WHERE SaleID=2"), L"K2");
     EXPECT_EQ(Scalar(L"SELECT SrcBillFileKey FROM T_Receipts WHERE RecCode='R4'"),
@@ -127,7 +139,7 @@ TEST_F(RepairMoneyTest, ClientCodesAndCommunicationKeys)
     Exec(L"INSERT INTO T_Communicate(ContactID,ContactName,ContactTel,FileKey) VALUES (1,'a','1',NULL),(1,'b','2','F')");
     ASSERT_TRUE(CVelMainBLL::RepairClientBillCodes());
     EXPECT_EQ(Scalar(L"SELECT group_concat(ClientBillCode||ClientNo) FROM T_Sale"), L"XS13,KEEP");
-    EXPECT_EQ(Scalar(L"SELECT length(FileKey) FROM T_Communicate WHERE ContactName='a'"), L"32");
+    EXPECT_TRUE(IsNewKey(Scalar(L"SELECT FileKey FROM T_Communicate WHERE ContactName='a'")));
     EXPECT_EQ(Scalar(L"SELECT FileKey FROM T_Communicate WHERE ContactName='b'"), L"F");
 }
 

@@ -64,9 +64,13 @@ TEST_F(RepairProdTest, ProductFlags)
 
 TEST_F(RepairProdTest, SKUValuesAreStoredPerItem)
 {
-    Exec(L"INSERT INTO T_ProdItem(ProdID,ProdItemID,SKUVal) VALUES ('p','i1','{\"颜色\":\"红\",\"尺码\":\"L\"}')");
+    Exec(L"INSERT INTO T_ProdItem(ProdID,ProdItemID,SKUVal) VALUES ('p','i1','{\"颜色\":\"红\",\"尺码\":\"L\"}'),"
+         L"('p','i2','{\"颜色\":\"\",\"尺码\":\"M\"}')");
+    Exec(L"INSERT INTO T_ProdSKU(ProdItemID,SKUVal0) VALUES ('i1','stale')");
     ASSERT_TRUE(CVelMainBLL::RepairSKUVal());
-    EXPECT_GE(Count(L"SELECT COUNT(*) FROM T_ProdSKU WHERE ProdItemID='i1'"), 1);
+    EXPECT_EQ(Scalar(L"SELECT SKUVal0||'/'||SKUVal1 FROM T_ProdSKU WHERE ProdItemID='i1'"), L"红/L");
+    EXPECT_EQ(Scalar(L"SELECT SKUVal0||'/'||SKUVal1 FROM T_ProdSKU WHERE ProdItemID='i2'"), L"/M");
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_ProdSKU"), 2);
 }
 
 TEST_F(RepairProdTest, PicturesMoveToTheProductName)
