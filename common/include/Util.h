@@ -5,6 +5,7 @@
 #include "OleDateTime.h"
 
 class CppSQLite3DB;
+class CDC;
 
 #include <cstdint>
 
@@ -124,6 +125,15 @@ public:
     static int GetStringLength(const wchar_t* pszText);
     // A copy in a new buffer; the caller frees it with delete[].
     static wchar_t* CString2TCHAR(CString& strText);
+
+    // ---- drawing wrapped text ----
+    // Draws the text character by character from (x, y), wrapping at the
+    // right edge; returns (y + top of the last line) / line height, 0 when
+    // the context has no text metrics or the line height is not positive.
+    static int DrawMultLineText(CDC* pDC, int x, int y, int iRight, int iLineHeight, CString strText);
+    // Moves the position to at least the origin, then iCount steps to the
+    // right, starting a new line whenever it passes the right edge.
+    static void MovePos(CPoint ptOrigin, CPoint& ptPos, int iRight, int iLineHeight, int iStep, int iCount);
 
     // ---- current user and SKU value texts ----
     static int GetCurrentUser(CppSQLite3DB* pDB, int& iUserID, CString& strUserName);

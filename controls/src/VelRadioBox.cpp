@@ -1,9 +1,6 @@
 #include "VelRadioBox.h"
 
-#include <algorithm>
-#include <set>
-#include <vector>
-
+#include "RadioGroup.h"
 #include "SkinLook.h"
 
 CVelRadioBox::CVelRadioBox()
@@ -113,21 +110,7 @@ LRESULT CVelRadioBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CVelRadioBox::UncheckGroup()
 {
-    CWnd* parent = GetParent();
-    if (!parent) return;
-    // The group runs from the last WS_GROUP sibling at or before this control
-    // up to (not including) the next one, wrapping as the dialog manager does.
-    std::vector<CWnd*> siblings;
-    for (CWnd* w = parent->GetWindow(GW_CHILD); w; w = w->GetNextWindow(GW_HWNDNEXT)) siblings.push_back(w);
-    auto self = std::find(siblings.begin(), siblings.end(), this);
-    if (self == siblings.end()) return;
-    auto first = self;
-    while (first != siblings.begin() && !((*first)->GetStyle() & WS_GROUP)) --first;
-    auto last = self + 1;
-    while (last != siblings.end() && !((*last)->GetStyle() & WS_GROUP)) ++last;
-    std::set<CWnd*> visited{this};
-    for (auto it = first; it != last; ++it)
-        if (visited.insert(*it).second) (*it)->SendMessage(MSG_UNCHECK);
+    for (CWnd* w : vel::skin::OtherGroupMembers(this)) w->SendMessage(MSG_UNCHECK);
 }
 
 void CVelRadioBox::CheckSelf()

@@ -21,6 +21,8 @@ protected:
         UiTest::SetUp();
         SetProgramFolder(CString(VEL_BIN_FOLDER));
         CVelImageMgr::DestroyInstance();
+        // A move to where the pointer already is counts for nothing: start away.
+        MouseAway();
     }
     void TearDown() override
     {

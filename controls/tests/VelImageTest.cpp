@@ -218,27 +218,6 @@ TEST_F(VelImageTest, MemDCFillsThenCopiesItsRectangleOnce)
     EXPECT_EQ(c.dc.GetPixel(4, 4), RGB(248, 249, 254));
 }
 
-TEST(SkinPictures, EveryListedPictureWasDrawn)
-{
-    vel::testing::EnsureApplication();
-    FILE* f = std::fopen(VEL_SKIN_LIST, "r");
-    ASSERT_NE(f, nullptr);
-    char line[1024];
-    int count = 0;
-    while (std::fgets(line, sizeof line, f)) {
-        std::string s(line);
-        if (s.empty() || s[0] == '#' || s[0] == '\n') continue;
-        std::string key = s.substr(0, s.find('|'));
-        for (char& ch : key)
-            if (ch == '\\') ch = '/';
-        QImage img(QString::fromUtf8((std::string(VEL_BIN_FOLDER) + key).c_str()));
-        EXPECT_FALSE(img.isNull()) << key;
-        ++count;
-    }
-    std::fclose(f);
-    EXPECT_GT(count, 200);
-}
-
 TEST(SkinPictures, EveryPictureTheControlsNameIsListedAndDrawn)
 {
     vel::testing::EnsureApplication();

@@ -34,7 +34,24 @@ const int kRadius = 4;
 struct Entry {
     QString key, kind, state, arg;
     int w = 0, h = 0;
+    QString value; // what filled the key's placeholder, for pattern-named pictures
 };
+
+// The values of a pattern line: "a,b,c" or a range "0-5", or both mixed.
+QStringList Values(const QString& field)
+{
+    QStringList out;
+    for (const QString& part : field.split(',', Qt::SkipEmptyParts)) {
+        const QStringList range = part.split('-');
+        bool a = false, b = false;
+        const int from = range.size() == 2 ? range[0].toInt(&a) : 0, to = range.size() == 2 ? range[1].toInt(&b) : 0;
+        if (a && b)
+            for (int i = from; i <= to; ++i) out << QString::number(i);
+        else
+            out << part;
+    }
+    return out;
+}
 
 QColor RoleColour(const QString& role, const QString& state)
 {
@@ -159,6 +176,13 @@ void DrawGlyph(QPainter& p, const QString& glyph, QRectF r, const QColor& ink, c
     } else if (glyph == "search") {
         p.drawEllipse(c - QPointF(a * 0.3, a * 0.3), a * 0.6, a * 0.6);
         p.drawLine(c + QPointF(a * 0.2, a * 0.2), c + QPointF(a, a));
+    } else if (glyph == "currency") {
+        const QString sign = name == "EUR" ? "€" : name == "GBP" ? "£" : (name == "CNY" || name == "JPY") ? "¥" : "$";
+        QFont f("DejaVu Sans");
+        f.setPixelSize(int(s * 0.75));
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(r, Qt::AlignCenter, sign);
     } else {
         QFont f("WenQuanYi Micro Hei");
         f.setPixelSize(int(s * 0.5));
@@ -184,9 +208,49 @@ void DrawIcon(QPainter& p, const Entry& e, const QString& name)
     DrawGlyph(p, glyph, r.adjusted(e.w * 0.15, e.h * 0.15, -e.w * 0.15, -e.h * 0.15), Qt::white, name);
 }
 
+// A rating: five stars, the first n filled.
+void DrawStars(QPainter& p, const Entry& e)
+{
+    const int n = e.value.toInt();
+    const double step = e.w / 5.0, r = std::min(step, double(e.h)) * 0.45;
+    for (int i = 0; i < 5; ++i) {
+        const QPointF c(step * i + step / 2, e.h / 2.0);
+        QPolygonF star;
+        for (int k = 0; k < 10; ++k) {
+            const double rr = k % 2 ? r * 0.45 : r, t = -M_PI / 2 + k * M_PI / 5;
+            star << QPointF(c.x() + rr * std::cos(t), c.y() + rr * std::sin(t));
+        }
+        const QColor gold(0xF2, 0xA9, 0x00), empty(0xD5, 0xDA, 0xE1);
+        p.setPen(QPen(i < n ? gold : empty, 1));
+        p.setBrush(i < n ? gold : QColor(Qt::white));
+        p.drawPolygon(star);
+    }
+}
+
+// The product's mark: an accent plate with its initial, and its name.
+void DrawLogo(QPainter& p, const Entry& e)
+{
+    const int s = e.h;
+    RoundRect(p, QRectF(0, 0, s, s), kAccent, QColor(), std::max(kRadius, s / 6));
+    QFont f("DejaVu Sans");
+    f.setPixelSize(int(s * 0.6));
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(0, 0, s, s), Qt::AlignCenter, "B");
+    f.setPixelSize(int(s * 0.5));
+    p.setFont(f);
+    p.setPen(kChrome);
+    p.drawText(QRectF(s + s / 4.0, 0, e.w - s, s), Qt::AlignVCenter | Qt::AlignLeft, "Brenmora");
+}
+
 void Draw(QPainter& p, const Entry& e, const QString& name)
 {
-    if (e.kind == "face") {
+    if (e.kind == "stars") {
+        DrawStars(p, e);
+    } else if (e.kind == "logo") {
+        DrawLogo(p, e);
+    } else if (e.kind == "face") {
         DrawFace(p, e);
     } else if (e.kind == "checkstrip") {
         for (int i = 0; i < 6; ++i) DrawMark(p, i * 15, false, i >= 3, i % 3);
@@ -228,7 +292,7 @@ bool Write(const Entry& e, const QString& root)
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setRenderHint(QPainter::TextAntialiasing, true);
-        Draw(p, e, QFileInfo(path).completeBaseName());
+        Draw(p, e, e.value.isEmpty() ? QFileInfo(path).completeBaseName() : e.value);
     }
     if (opaque) {
         // Antialiased edges over magenta would leave pink fringes: snap them.
@@ -238,7 +302,7 @@ bool Write(const Entry& e, const QString& root)
             alpha.fill(Qt::transparent);
             QPainter p(&alpha);
             p.setRenderHint(QPainter::Antialiasing, true);
-            Draw(p, e, QFileInfo(path).completeBaseName());
+            Draw(p, e, e.value.isEmpty() ? QFileInfo(path).completeBaseName() : e.value);
             p.end();
             QImage flat(e.w, e.h, QImage::Format_ARGB32_Premultiplied);
             flat.fill(kPanel);
@@ -276,17 +340,23 @@ int main(int argc, char** argv)
         const QString line = in.readLine().trimmed();
         if (line.isEmpty() || line.startsWith('#')) continue;
         const QStringList f = line.split('|');
-        if (f.size() != 6) {
+        const bool pattern = f.size() == 7 && (f[0].contains("%s") || f[0].contains("%d"));
+        if (f.size() != 6 && !pattern) {
             std::fprintf(stderr, "SkinGen: bad line: %s\n", qPrintable(line));
             ++failed;
             continue;
         }
-        Entry e{f[0], f[1], f[4], f[5], f[2].toInt(), f[3].toInt()};
-        if (e.w <= 0 || e.h <= 0 || !Write(e, root)) {
-            std::fprintf(stderr, "SkinGen: cannot write %s\n", qPrintable(e.key));
-            ++failed;
-        } else {
-            ++written;
+        // A pattern line draws one picture per value, the key's placeholder filled with it.
+        const QStringList values = pattern ? Values(f[6]) : QStringList{QString()};
+        for (const QString& v : values) {
+            Entry e{f[0], f[1], f[4], f[5], f[2].toInt(), f[3].toInt(), v};
+            if (pattern) e.key = QString(f[0]).replace("%s", v).replace("%d", v);
+            if (e.w <= 0 || e.h <= 0 || !Write(e, root)) {
+                std::fprintf(stderr, "SkinGen: cannot write %s\n", qPrintable(e.key));
+                ++failed;
+            } else {
+                ++written;
+            }
         }
     }
     std::printf("SkinGen: %d pictures\n", written);

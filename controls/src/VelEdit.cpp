@@ -1,0 +1,311 @@
+#include "VelEdit.h"
+
+#include <cwchar>
+
+#include "BackgroundCopy.h"
+#include "EditFrame.h"
+#include "SkinLook.h"
+
+namespace {
+const COLORREF kPromptGrey = RGB(149, 149, 149);
+const COLORREF kWhite = RGB(255, 255, 255);
+} // namespace
+
+CVelEdit::CVelEdit() : m_crText(vel::skin::kTextColour), m_crFixedText(vel::skin::kTextColour)
+{
+    vel::skin::CreateCaptionFont(m_font);
+    m_pFrame = vel::skin::Picture(L"\\images\\main\\edit\\edit_normal.png");
+    m_pFrameHover = vel::skin::Picture(L"\\images\\main\\edit\\edit_on.png");
+}
+
+BOOL CVelEdit::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID, void* pContext)
+{
+    if (!CWnd::Create(L"EDIT", nullptr, dwStyle, rect, pParentWnd, nID, pContext)) return FALSE;
+    SetFont(&m_font, TRUE);
+    vel::skin::SeeThroughEdit(m_hWnd);
+    return TRUE;
+}
+
+void CVelEdit::PreSubclassWindow()
+{
+    ModifyStyle(0, ES_MULTILINE);
+    vel::skin::SeeThroughEdit(m_hWnd);
+    CEdit::PreSubclassWindow();
+}
+
+void CVelEdit::SetTips(CString tips)
+{
+    if (tips.IsEmpty()) return;
+    m_strTips = tips;
+    SetWindowTextW(tips);
+    m_bShowingTips = 1;
+}
+
+CString CVelEdit::GetWindowStr() const
+{
+    CString text;
+    GetWindowText(text);
+    if (!m_strTips.IsEmpty() && text == m_strTips) return CString();
+    return text;
+}
+
+void CVelEdit::SetWindowTextW(const wchar_t* text)
+{
+    CWnd::SetWindowText(text);
+    const int n = GetWindowTextLength();
+    SendMessage(EM_SETSEL, static_cast<WPARAM>(n), n);
+    SendMessage(EM_SCROLLCARET);
+}
+
+int CVelEdit::GetValueInt() const
+{
+    CString text;
+    GetWindowText(text);
+    return static_cast<int>(std::wcstol(text.GetString(), nullptr, 10));
+}
+
+double CVelEdit::GetValue() const
+{
+    CString text;
+    GetWindowText(text);
+    return std::wcstod(text.GetString(), nullptr);
+}
+
+void CVelEdit::SetTextColor(COLORREF text, COLORREF back)
+{
+    m_crText = text;
+    if (back != 0) m_crBack = back;
+}
+
+void CVelEdit::SetBorderStyles(COLORREF normal, COLORREF hover, int bPicture)
+{
+    m_crBorder = normal;
+    m_crBorderHover = hover;
+    m_bPictureFrame = bPicture;
+}
+
+void CVelEdit::SetBkImage(CString normal, CString hover)
+{
+    m_pFrame = vel::skin::Picture(normal);
+    m_pFrameHover = vel::skin::Picture(hover.IsEmpty() ? normal : hover);
+    m_bPictureFrame = 1;
+}
+
+void CVelEdit::EnableMultline(int bMulti)
+{
+    m_bMultiLine = bMulti;
+    // Whatever the argument: callers only ever turn it on.
+    ModifyStyle(ES_AUTOHSCROLL, ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN);
+}
+
+HBITMAP CVelEdit::GetBackBitmapW(HWND hWnd)
+{
+    return vel::skin::ParentBitmap(hWnd);
+}
+
+COLORREF CVelEdit::GetBorderColor() const
+{
+    if (!IsWindowEnabled()) return m_crBorderDisabled;
+    if (m_nFade > 0 && m_nFade < 255) return vel::skin::BlendColour(m_crBorder, m_crBorderHover, m_nFade);
+    return m_bHover ? m_crBorderHover : m_crBorder;
+}
+
+void CVelEdit::RepaintNow()
+{
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+void CVelEdit::ApplyPromptRule()
+{
+    if (m_strTips.IsEmpty()) return;
+    CString text;
+    GetWindowText(text);
+    if (!m_bEditing && (text.IsEmpty() || text == m_strTips)) {
+        m_crText = kPromptGrey;
+        if (text != m_strTips) SetWindowTextW(m_strTips);
+    } else {
+        m_crText = vel::skin::kTextColour;
+    }
+}
+
+void CVelEdit::PaintFrame()
+{
+    ApplyPromptRule();
+    const BOOL enabled = IsWindowEnabled();
+    vel::skin::EditFrame look{enabled ? m_crBack : m_crDisabledBack, m_bEdge, m_bPictureFrame,
+                              m_bHover ? m_pFrameHover : m_pFrame, GetBorderColor()};
+    vel::skin::PaintEditFrame(this, look);
+}
+
+LRESULT CVelEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_NCPAINT:
+        if (!(GetExStyle() & WS_EX_CLIENTEDGE)) break;
+        PaintFrame();
+        return 0;
+    case WM_SETTEXT:
+        m_bShowingTips = 0;
+        break;
+    case MSG_RECREATE:
+        return Recreate();
+    case WM_VSCROLL: {
+        LRESULT r = CEdit::WindowProc(message, wParam, lParam);
+        RepaintNow();
+        return r;
+    }
+    default:
+        break;
+    }
+    return CEdit::WindowProc(message, wParam, lParam);
+}
+
+BOOL CVelEdit::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message != WM_CTLCOLOREDIT && message != WM_CTLCOLORSTATIC)
+        return CEdit::OnChildNotify(message, wParam, lParam, pResult);
+    CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor((!IsWindowEnabled() || m_bShowingTips) ? m_crFixedText : m_crText);
+    dc->SetBkColor(kWhite);
+    m_brush.DeleteObject();
+    m_brush.CreateSolidBrush(kWhite);
+    if (pResult) *pResult = reinterpret_cast<LRESULT>(m_brush.GetSafeHandle());
+    return TRUE;
+}
+
+void CVelEdit::OnPaint()
+{
+    SendMessage(WM_NCPAINT, 1);
+    Default();
+}
+
+BOOL CVelEdit::OnEraseBkgnd(CDC* pDC)
+{
+    CRect rc;
+    GetClientRect(&rc);
+    pDC->FillSolidRect(&rc, m_crBack);
+    return TRUE;
+}
+
+void CVelEdit::StartFade(int level)
+{
+    m_nFade = level;
+    m_nFadeTimer = SetTimer(TIMER_FADE, 30) ? TIMER_FADE : -1;
+}
+
+void CVelEdit::OnMouseMove(UINT nFlags, CPoint point)
+{
+    if (!m_bHover) {
+        TRACKMOUSEEVENT tme{};
+        tme.cbSize = sizeof(tme);
+        tme.dwFlags = TME_LEAVE;
+        tme.hwndTrack = m_hWnd;
+        m_bHover = ::TrackMouseEvent(&tme) ? 1 : 0;
+        if (m_nFadeTimer == -1) StartFade(1);
+    }
+    CEdit::OnMouseMove(nFlags, point);
+}
+
+void CVelEdit::OnMouseLeave()
+{
+    m_bHover = 0;
+    if (m_nFadeTimer == -1) StartFade(254);
+    CEdit::OnMouseLeave();
+}
+
+void CVelEdit::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != TIMER_FADE) {
+        CEdit::OnTimer(nIDEvent);
+        return;
+    }
+    m_nFade = m_bHover ? std::min(255, m_nFade + 15) : std::max(0, m_nFade - 15);
+    RepaintNow();
+    if (m_nFade == 0 || m_nFade == 255) {
+        KillTimer(TIMER_FADE);
+        m_nFadeTimer = -1;
+    }
+}
+
+BOOL CVelEdit::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
+{
+    if (CWnd* parent = GetParent()) {
+        const LPARAM lp = MAKELPARAM(0, static_cast<WORD>(reinterpret_cast<uintptr_t>(m_hWnd) & 0xFFFF));
+        parent->SendMessage(MSG_WHEEL, MAKEWPARAM(nFlags, static_cast<WORD>(zDelta)), lp);
+    }
+    return CEdit::OnMouseWheel(nFlags, zDelta, pt);
+}
+
+void CVelEdit::OnSetFocus(CWnd* pOldWnd)
+{
+    CString text;
+    GetWindowText(text);
+    if (!m_strTips.IsEmpty() && text == m_strTips) {
+        m_bEditing = 1;
+        SetWindowTextW(L"");
+        RepaintNow();
+    }
+    CEdit::OnSetFocus(pOldWnd);
+}
+
+void CVelEdit::OnKillFocus(CWnd* pNewWnd)
+{
+    CEdit::OnKillFocus(pNewWnd);
+    m_bEditing = 0;
+    if (GetWindowTextLength() == 0) {
+        m_bShowingTips = 1;
+        RepaintNow();
+    }
+}
+
+void CVelEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    CString text;
+    GetWindowText(text);
+    if (!m_strTips.IsEmpty() && text == m_strTips) {
+        m_bEditing = 1;
+        CWnd::SetWindowText(L"");
+        SetSel(0, 0);
+    }
+    if (m_nLimit <= 0 || GetWindowTextLength() < m_nLimit) {
+        CEdit::OnChar(nChar, nRepCnt, nFlags);
+        RepaintNow();
+        return;
+    }
+    int s = 0, e = 0;
+    GetSel(s, e);
+    if (nChar == VK_BACK || nChar == '.' || s != e) CEdit::OnChar(nChar, nRepCnt, nFlags);
+}
+
+void CVelEdit::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    CEdit::OnKeyDown(nChar, nRepCnt, nFlags);
+    if (nChar == VK_DELETE) RepaintNow();
+}
+
+LRESULT CVelEdit::Recreate()
+{
+    const BOOL focused = GetFocus() == this;
+    const DWORD style = GetStyle();
+    const DWORD exStyle = GetExStyle();
+    CRect rc;
+    GetWindowRect(&rc);
+    CWnd* parent = GetParent();
+    if (parent) parent->ScreenToClient(&rc);
+    const UINT id = static_cast<UINT>(GetDlgCtrlID());
+    CFont* font = GetFont();
+    HGDIOBJ hFont = font ? font->GetSafeHandle() : nullptr;
+    if (!hFont && parent && parent->GetFont()) hFont = parent->GetFont()->GetSafeHandle();
+    CString text;
+    GetWindowText(text);
+    DestroyWindow();
+    if (!CreateEx(exStyle, L"Edit", text, style | ES_MULTILINE, rc, parent, id)) return -1;
+    vel::skin::SeeThroughEdit(m_hWnd);
+    if (focused) SetFocus();
+    if (hFont) SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(hFont), TRUE);
+    SetWindowTextW(text);
+    // The style carries the password echo; the character itself is the layer's.
+    if (style & ES_PASSWORD) SetPasswordChar(L'*');
+    return 0;
+}

@@ -1,0 +1,66 @@
+// The skinned combo box's closed face: frame, selection text and the arrow
+// in its mouse states.
+#include "SkinTest.h"
+#include "VelComboBox.h"
+
+using namespace vel::testing;
+
+namespace {
+
+class VelComboBoxTest : public SkinTest {};
+
+QColor Darkest(const QImage& img, QRect r)
+{
+    QColor best(255, 255, 255);
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (img.pixelColor(x, y).lightness() < best.lightness()) best = img.pixelColor(x, y);
+    return best;
+}
+
+QColor Arrow(const char* name)
+{
+    return SkinPixel((std::string("\\images\\main\\edit\\dropArrow_") + name + ".png").c_str(), 10, 4);
+}
+
+TEST_F(VelComboBoxTest, FaceShowsSelectionFrameAndArrowOfTheMouseState)
+{
+    RecordingParent parent;
+    ASSERT_TRUE(parent.Make());
+    CVelComboBox c;
+    ASSERT_TRUE(c.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(10, 10, 170, 34), &parent, 400));
+    EXPECT_EQ(c.GetStyle() & (CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS), DWORD(CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS));
+    c.AddString(L"现金");
+    c.AddString(L"银行卡");
+    const QPoint frame(0, 12), arrow(160 - 10, 3);
+    const QRect text(5, 4, 100, 16);
+
+    QImage img = Grab(c.m_hWnd);
+    EXPECT_EQ(img.pixelColor(frame), SkinPixel("\\images\\main\\edit\\edit_normal.png", 0, 12));
+    EXPECT_EQ(img.pixelColor(arrow), Arrow("normal"));
+    EXPECT_GT(Darkest(img, text).lightness(), 200); // nothing chosen: no text
+
+    c.SetCurSel(1);
+    EXPECT_EQ(Darkest(Grab(c.m_hWnd), text), QColor(60, 60, 60));
+
+    MouseMove(c.m_hWnd, POINT{50, 10});
+    EXPECT_TRUE(c.IsHovered());
+    img = Grab(c.m_hWnd);
+    EXPECT_EQ(img.pixelColor(frame), SkinPixel("\\images\\main\\edit\\edit_on.png", 0, 12));
+    EXPECT_EQ(img.pixelColor(arrow), Arrow("on"));
+    c.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 10));
+    EXPECT_EQ(Grab(c.m_hWnd).pixelColor(arrow), Arrow("press"));
+    c.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(50, 10));
+    EXPECT_FALSE(c.IsPressed());
+    c.ShowDropDown(FALSE);
+
+    MouseAway();
+    ASSERT_TRUE(PumpUntil([&] { return !c.IsHovered(); }));
+    img = Grab(c.m_hWnd);
+    EXPECT_EQ(img.pixelColor(arrow), Arrow("normal"));
+    EXPECT_EQ(img.pixelColor(frame), SkinPixel("\\images\\main\\edit\\edit_normal.png", 0, 12));
+    EXPECT_NE(Arrow("normal"), Arrow("on"));
+    EXPECT_NE(Arrow("on"), Arrow("press"));
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+// The skinned edit: prompt text, typing limit, the fading frame, the wheel
+// notice and re-creation as a multi-line edit.
+#include "SkinTest.h"
+#include "VelEdit.h"
+
+using namespace vel::testing;
+
+namespace {
+
+class VelEditTest : public SkinTest {};
+
+// An edit as a dialog template with a sunken frame makes it, taken over.
+bool AttachEdit(CVelEdit& e, CWnd& parent, const wchar_t* text, UINT id, CRect rc = CRect(10, 10, 170, 34))
+{
+    HWND h = CreateWindowEx(WS_EX_CLIENTEDGE, L"EDIT", text, WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, rc.left, rc.top,
+                            rc.Width(), rc.Height(), parent.m_hWnd,
+                            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), nullptr, nullptr);
+    return h && e.SubclassDlgItem(id, &parent);
+}
+
+CString Text(const CWnd& w)
+{
+    CString s;
+    w.GetWindowText(s);
+    return s;
+}
+
+TEST_F(VelEditTest, PromptShowsWhileEmptyAndGivesWayToTyping)
+{
+    RecordingParent parent;
+    ASSERT_TRUE(parent.Make());
+    CVelEdit e, other;
+    ASSERT_TRUE(AttachEdit(e, parent, L"", 11));
+    ASSERT_TRUE(AttachEdit(other, parent, L"", 12, CRect(10, 50, 170, 74)));
+    e.SetTips(L"商品名称");
+    EXPECT_TRUE(e.IsShowingTips());
+    EXPECT_EQ(Text(e), CString(L"商品名称"));
+    EXPECT_EQ(e.GetWindowStr(), CString());
+    EXPECT_EQ(e.GetValue(), 0.0);
+    Grab(parent.m_hWnd);
+    EXPECT_EQ(e.GetCurrentTextColor(), RGB(149, 149, 149));
+
+    e.SetFocus();
+    EXPECT_EQ(Text(e), CString());
+    TypeText(e.m_hWnd, L"可乐");
+    EXPECT_EQ(e.GetWindowStr(), CString(L"可乐"));
+    Grab(parent.m_hWnd);
+    EXPECT_EQ(e.GetCurrentTextColor(), RGB(60, 60, 60));
+    other.SetFocus();
+    Grab(parent.m_hWnd);
+    EXPECT_EQ(Text(e), CString(L"可乐"));
+
+    // Emptied and left: the prompt comes back at the next paint.
+    e.SetFocus();
+    e.SetWindowText(L"");
+    other.SetFocus();
+    Grab(parent.m_hWnd);
+    EXPECT_EQ(Text(e), CString(L"商品名称"));
+    EXPECT_EQ(e.GetWindowStr(), CString());
+
+    // Typing into the prompt replaces it.
+    TypeText(e.m_hWnd, L"7");
+    EXPECT_EQ(Text(e), CString(L"7"));
+    EXPECT_EQ(e.GetValueInt(), 7);
+
+    // A user text equal to the prompt counts as the prompt.
+    other.SetFocus();
+    e.SetWindowTextW(L"商品名称");
+    EXPECT_EQ(e.GetWindowStr(), CString());
+    e.SetFocus();
+    EXPECT_EQ(Text(e), CString());
+}
+
+TEST_F(VelEditTest, TheLimitStopsTypingButNotCorrections)
+{
+    RecordingParent parent;
+    ASSERT_TRUE(parent.Make());
+    CVelEdit e;
+    ASSERT_TRUE(AttachEdit(e, parent, L"", 11));
+    e.SetTextLengLimit(5);
+    e.SetFocus();
+    TypeText(e.m_hWnd, L"abcdefg");
+    EXPECT_EQ(Text(e), CString(L"abcde"));
+    KeyPress(e.m_hWnd, VK_BACK);
+    EXPECT_EQ(Text(e), CString(L"abcd"));
+    TypeText(e.m_hWnd, L"e.");
+    EXPECT_EQ(Text(e), CString(L"abcde."));
+    e.SetWindowTextW(L"abcde");
+    e.SetSel(0, 1);
+    TypeText(e.m_hWnd, L"z");
+    EXPECT_EQ(Text(e), CString(L"zbcde"));
+    // Without a limit anything goes.
+    e.SetTextLengLimit(0);
+    e.SetSel(5, 5);
+    TypeText(e.m_hWnd, L"123");
+    EXPECT_EQ(Text(e), CString(L"zbcde123"));
+}
+
+TEST_F(VelEditTest, LineFrameFadesToTheHoverColourInSeventeenTicks)
+{
+    RecordingParent parent;
+    ASSERT_TRUE(parent.Make());
+    CVelEdit e;
+    ASSERT_TRUE(AttachEdit(e, parent, L"", 11));
+    e.SetBorderStyles(RGB(149, 149, 149), RGB(87, 199, 255), 0);
+    auto border = [&] { return Grab(e.m_hWnd).pixelColor(0, 12); };
+    EXPECT_EQ(border(), QColor(149, 149, 149));
+
+    MouseMove(e.m_hWnd, POINT{20, 10});
+    ASSERT_TRUE(e.IsHovered());
+    int ticks = 0;
+    e.SendMessage(WM_TIMER, CVelEdit::TIMER_FADE);
+    ++ticks;
+    // Level 16 of 256: each channel 15/16 of the normal and 1/16 of the hover colour.
+    EXPECT_EQ(e.GetFadeLevel(), 16);
+    EXPECT_EQ(border(), QColor(145, 152, 155));
+    while (e.GetFadeLevel() < 255 && ticks < 40) {
+        e.SendMessage(WM_TIMER, CVelEdit::TIMER_FADE);
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 17);
+    EXPECT_EQ(border(), QColor(87, 199, 255));
+
+    MouseAway();
+    ASSERT_TRUE(PumpUntil([&] { return e.GetFadeLevel() == 0; }));
+    EXPECT_FALSE(e.IsHovered());
+    EXPECT_EQ(border(), QColor(149, 149, 149));
+
+    e.EnableWindow(FALSE);
+    MouseMove(e.m_hWnd, POINT{20, 10});
+    e.SetBorderStyles(RGB(149, 149, 149), RGB(200, 0, 0), 0);
+    EXPECT_EQ(e.GetBorderColor(), RGB(149, 149, 149));
+}
+
+TEST_F(VelEditTest, PictureFrameFollowsTheMouseAndBackColourFillsInside)
+{
+    RecordingParent parent;
+    ASSERT_TRUE(parent.Make());
+    CVelEdit e;
+    ASSERT_TRUE(AttachEdit(e, parent, L"", 11));
+    const char* normal = "\\images\\main\\edit\\edit_normal.png";
+    const char* hover = "\\images\\main\\edit\\edit_on.png";
+    // The middle of the frame's left edge, where the two pictures differ.
+    ASSERT_NE(SkinPixel(normal, 0, 12), SkinPixel(hover, 0, 12));
+    EXPECT_EQ(Grab(e.m_hWnd).pixelColor(0, 12), SkinPixel(normal, 0, 12));
+    MouseMove(e.m_hWnd, POINT{20, 10});
+    EXPECT_EQ(Grab(e.m_hWnd).pixelColor(0, 12), SkinPixel(hover, 0, 12));
+
+    // A frame picture with a see-through middle shows the back colour; 0 keeps it.
+    e.SetEnableEdge(0);
+    e.SetTextColor(RGB(0, 0, 200), RGB(255, 250, 220));
+    e.SetTextColor(RGB(0, 0, 0), 0);
+    EXPECT_EQ(Grab(e.m_hWnd).pixelColor(80, 12), QColor(255, 250, 220));
+}
+
+TEST_F(VelEditTest, WheelTellsTheParentAndRecreateKeepsTheEdit)
+{
+    // The wheel notice's number lies below the range the recording parent keeps.
+    class Parent : public RecordingParent {
+    public:
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            if (message == CVelEdit::MSG_WHEEL) got.push_back({message, wParam, lParam});
+            return RecordingParent::WindowProc(message, wParam, lParam);
+        }
+    } parent;
+    ASSERT_TRUE(parent.Make());
+    CVelEdit e;
+    ASSERT_TRUE(AttachEdit(e, parent, L"备注", 11));
+    e.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, static_cast<WORD>(-120)), MAKELPARAM(30, 30));
+    auto got = parent.Of(CVelEdit::MSG_WHEEL);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(LOWORD(got[0].wParam), MK_CONTROL);
+    EXPECT_EQ(static_cast<short>(HIWORD(got[0].wParam)), -120);
+    EXPECT_EQ(HIWORD(got[0].lParam), reinterpret_cast<uintptr_t>(e.m_hWnd) & 0xFFFF);
+
+    e.EnableMultline(0);
+    EXPECT_TRUE(e.GetStyle() & ES_MULTILINE);
+    EXPECT_TRUE(e.GetStyle() & ES_WANTRETURN);
+    EXPECT_FALSE(e.GetStyle() & ES_AUTOHSCROLL);
+    const HWND before = e.m_hWnd;
+    e.SetFocus();
+    EXPECT_EQ(e.SendMessage(CVelEdit::MSG_RECREATE), 0);
+    EXPECT_NE(e.m_hWnd, before);
+    EXPECT_EQ(parent.GetDlgItem(11), static_cast<CWnd*>(&e));
+    EXPECT_EQ(Text(e), CString(L"备注"));
+    EXPECT_EQ(CWnd::GetFocus(), static_cast<CWnd*>(&e));
+    CRect rc;
+    e.GetWindowRect(&rc);
+    parent.ScreenToClient(&rc);
+    EXPECT_EQ(rc, CRect(10, 10, 170, 34));
+    e.SetFocus();
+    KeyPress(e.m_hWnd, VK_RETURN);
+    TypeText(e.m_hWnd, L"x");
+    EXPECT_EQ(e.GetLineCount(), 2);
+}
+
+} // namespace
