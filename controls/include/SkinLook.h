@@ -2,6 +2,7 @@
 #pragma once
 
 #include "AfxGdi.h"
+#include "AfxWin.h"
 #include "VelImageMgr.h"
 
 namespace vel::skin {
@@ -24,6 +25,18 @@ inline void CopyFont(CFont& dst, CFont* src)
     src->GetLogFont(&lf);
     dst.DeleteObject();
     dst.CreateFontIndirect(&lf);
+}
+
+// Asks for WM_MOUSELEAVE (and, with TME_HOVER, WM_MOUSEHOVER after the
+// given rest); the request's result.
+inline BOOL TrackMouse(HWND hWnd, DWORD flags, DWORD hoverMs = HOVER_DEFAULT)
+{
+    TRACKMOUSEEVENT tme{};
+    tme.cbSize = sizeof(tme);
+    tme.dwFlags = flags;
+    tme.hwndTrack = hWnd;
+    tme.dwHoverTime = hoverMs;
+    return ::TrackMouseEvent(&tme);
 }
 
 inline CVelImage* Picture(const wchar_t* key)

@@ -82,12 +82,7 @@ void CVelComboBox::OnMouseMove(UINT nFlags, CPoint point)
 {
     if (!m_bHover) {
         m_bHover = 1;
-        TRACKMOUSEEVENT tme{};
-        tme.cbSize = sizeof(tme);
-        tme.dwFlags = TME_LEAVE | TME_HOVER;
-        tme.hwndTrack = m_hWnd;
-        tme.dwHoverTime = 100;
-        ::TrackMouseEvent(&tme);
+        vel::skin::TrackMouse(m_hWnd, TME_LEAVE | TME_HOVER, 100);
     }
     CComboBox::OnMouseMove(nFlags, point);
 }

@@ -3,6 +3,7 @@
 #include "MemDC.h"
 #include "PaintDC.h"
 #include "SkinLook.h"
+#include "WindowPlace.h"
 
 using vel::skin::Picture;
 
@@ -118,12 +119,7 @@ void CVelDateTime::OnMouseMove(UINT nFlags, CPoint point)
 {
     if (!m_bHover) {
         m_bHover = 1;
-        TRACKMOUSEEVENT tme{};
-        tme.cbSize = sizeof(tme);
-        tme.dwFlags = TME_LEAVE | TME_HOVER;
-        tme.hwndTrack = m_hWnd;
-        tme.dwHoverTime = 100;
-        ::TrackMouseEvent(&tme);
+        vel::skin::TrackMouse(m_hWnd, TME_LEAVE | TME_HOVER, 100);
     }
     m_bOverArrow = m_rcArrow.PtInRect(point) ? 1 : 0;
     CDateTimeCtrl::OnMouseMove(nFlags, point);
@@ -169,23 +165,14 @@ LRESULT CVelDateTime::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CVelDateTime::Recreate()
 {
-    const BOOL focused = GetFocus() == this;
-    const DWORD style = GetStyle();
-    const DWORD exStyle = GetExStyle();
-    CRect rc;
-    GetWindowRect(&rc);
-    CWnd* parent = GetParent();
-    if (parent) parent->ScreenToClient(&rc);
-    const UINT id = static_cast<UINT>(GetDlgCtrlID());
-    CFont* font = GetFont();
-    HGDIOBJ hFont = font ? font->GetSafeHandle() : nullptr;
-    if (!hFont && parent && parent->GetFont()) hFont = parent->GetFont()->GetSafeHandle();
+    const vel::skin::WindowPlace place = vel::skin::TakePlace(this);
     CWnd* before = GetWindow(GW_HWNDPREV);
     const HWND after = before ? before->m_hWnd : nullptr;
     DestroyWindow();
-    if (!CreateEx(exStyle, L"SysDateTimePick32", nullptr, style, rc, parent, id)) return -1;
-    if (hFont) SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(hFont), TRUE);
-    if (focused) SetFocus();
+    if (!CreateEx(place.exStyle, L"SysDateTimePick32", nullptr, place.style, place.rect, place.parent, place.id))
+        return -1;
+    if (place.font) SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(place.font), TRUE);
+    if (place.focused) SetFocus();
     if (::IsWindow(after))
         SetWindowPos(CWnd::FromHandle(after), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     else

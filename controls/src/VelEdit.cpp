@@ -5,6 +5,7 @@
 #include "BackgroundCopy.h"
 #include "EditFrame.h"
 #include "SkinLook.h"
+#include "WindowPlace.h"
 
 namespace {
 const COLORREF kPromptGrey = RGB(149, 149, 149);
@@ -197,11 +198,7 @@ void CVelEdit::StartFade(int level)
 void CVelEdit::OnMouseMove(UINT nFlags, CPoint point)
 {
     if (!m_bHover) {
-        TRACKMOUSEEVENT tme{};
-        tme.cbSize = sizeof(tme);
-        tme.dwFlags = TME_LEAVE;
-        tme.hwndTrack = m_hWnd;
-        m_bHover = ::TrackMouseEvent(&tme) ? 1 : 0;
+        m_bHover = vel::skin::TrackMouse(m_hWnd, TME_LEAVE) ? 1 : 0;
         if (m_nFadeTimer == -1) StartFade(1);
     }
     CEdit::OnMouseMove(nFlags, point);
@@ -286,26 +283,17 @@ void CVelEdit::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 
 LRESULT CVelEdit::Recreate()
 {
-    const BOOL focused = GetFocus() == this;
-    const DWORD style = GetStyle();
-    const DWORD exStyle = GetExStyle();
-    CRect rc;
-    GetWindowRect(&rc);
-    CWnd* parent = GetParent();
-    if (parent) parent->ScreenToClient(&rc);
-    const UINT id = static_cast<UINT>(GetDlgCtrlID());
-    CFont* font = GetFont();
-    HGDIOBJ hFont = font ? font->GetSafeHandle() : nullptr;
-    if (!hFont && parent && parent->GetFont()) hFont = parent->GetFont()->GetSafeHandle();
+    const vel::skin::WindowPlace place = vel::skin::TakePlace(this);
     CString text;
     GetWindowText(text);
     DestroyWindow();
-    if (!CreateEx(exStyle, L"Edit", text, style | ES_MULTILINE, rc, parent, id)) return -1;
+    if (!CreateEx(place.exStyle, L"Edit", text, place.style | ES_MULTILINE, place.rect, place.parent, place.id))
+        return -1;
     vel::skin::SeeThroughEdit(m_hWnd);
-    if (focused) SetFocus();
-    if (hFont) SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(hFont), TRUE);
+    if (place.focused) SetFocus();
+    if (place.font) SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(place.font), TRUE);
     SetWindowTextW(text);
     // The style carries the password echo; the character itself is the layer's.
-    if (style & ES_PASSWORD) SetPasswordChar(L'*');
+    if (place.style & ES_PASSWORD) SetPasswordChar(L'*');
     return 0;
 }

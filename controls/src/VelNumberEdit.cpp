@@ -329,11 +329,7 @@ void CVelNumberEdit::OnKillFocus(CWnd* pNewWnd)
 void CVelNumberEdit::OnMouseMove(UINT nFlags, CPoint point)
 {
     if (!m_bHover) {
-        TRACKMOUSEEVENT tme{};
-        tme.cbSize = sizeof(tme);
-        tme.dwFlags = TME_LEAVE;
-        tme.hwndTrack = m_hWnd;
-        m_bHover = ::TrackMouseEvent(&tme) ? 1 : 0;
+        m_bHover = vel::skin::TrackMouse(m_hWnd, TME_LEAVE) ? 1 : 0;
         SetTimer(TIMER_HOVER, 30);
     }
     CEdit::OnMouseMove(nFlags, point);

@@ -193,12 +193,7 @@ void CVelToolRadio::DrawItem(LPDRAWITEMSTRUCT dis)
 void CVelToolRadio::OnMouseMove(UINT nFlags, CPoint point)
 {
     if (!m_bTracking) {
-        TRACKMOUSEEVENT tme{};
-        tme.cbSize = sizeof(tme);
-        tme.dwFlags = TME_LEAVE | TME_HOVER;
-        tme.hwndTrack = m_hWnd;
-        tme.dwHoverTime = 10;
-        m_bTracking = ::TrackMouseEvent(&tme) ? 1 : 0;
+        m_bTracking = vel::skin::TrackMouse(m_hWnd, TME_LEAVE | TME_HOVER, 10) ? 1 : 0;
     }
     ::SetCursor(::LoadCursor(nullptr, IDC_HAND));
     CButton::OnMouseMove(nFlags, point);

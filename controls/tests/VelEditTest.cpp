@@ -106,8 +106,12 @@ TEST_F(VelEditTest, LineFrameFadesToTheHoverColourInSeventeenTicks)
     auto border = [&] { return Grab(e.m_hWnd).pixelColor(0, 12); };
     EXPECT_EQ(border(), QColor(149, 149, 149));
 
-    MouseMove(e.m_hWnd, POINT{20, 10});
+    // The move is sent and the running timer stopped, so that only the
+    // ticks sent below move the level.
+    e.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(20, 10));
+    e.KillTimer(CVelEdit::TIMER_FADE);
     ASSERT_TRUE(e.IsHovered());
+    ASSERT_EQ(e.GetFadeLevel(), 1);
     int ticks = 0;
     e.SendMessage(WM_TIMER, CVelEdit::TIMER_FADE);
     ++ticks;

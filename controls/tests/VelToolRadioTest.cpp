@@ -93,10 +93,10 @@ TEST_F(VelToolRadioTest, ToolLayoutDrawsIconAboveCaptionOverTheStateBackground)
 
     // The hot badge goes to the top right corner.
     const char* hot = "\\images\\appicons\\hotItem.png";
-    const QPoint badge(80 - 3, 14);
-    EXPECT_NE(Grab(t.m_hWnd).pixelColor(badge), SkinPixel(hot, 57, 14));
+    const QPoint badge(80 - 28 + 1, 7); // inside the 28 x 14 pill, left of its word
+    EXPECT_NE(Grab(t.m_hWnd).pixelColor(badge), SkinPixel(hot, 1, 7));
     t.SetHotStatus(1);
-    EXPECT_EQ(Grab(t.m_hWnd).pixelColor(badge), SkinPixel(hot, 57, 14));
+    EXPECT_EQ(Grab(t.m_hWnd).pixelColor(badge), SkinPixel(hot, 1, 7));
 }
 
 TEST_F(VelToolRadioTest, CaptionShowsInTabsModeAndNeverInPictureOnlyMode)

@@ -244,9 +244,23 @@ void DrawLogo(QPainter& p, const Entry& e)
     p.drawText(QRectF(s + s / 4.0, 0, e.w - s, s), Qt::AlignVCenter | Qt::AlignLeft, "Brenmora");
 }
 
+// A small pill with a short word, for items that are new or popular.
+void DrawBadge(QPainter& p, const Entry& e)
+{
+    RoundRect(p, QRectF(0, 0, e.w, e.h), kDanger, QColor(), e.h / 2);
+    QFont f("DejaVu Sans");
+    f.setPixelSize(e.h - 5);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(0, 0, e.w, e.h), Qt::AlignCenter, "HOT");
+}
+
 void Draw(QPainter& p, const Entry& e, const QString& name)
 {
-    if (e.kind == "stars") {
+    if (e.kind == "badge") {
+        DrawBadge(p, e);
+    } else if (e.kind == "stars") {
         DrawStars(p, e);
     } else if (e.kind == "logo") {
         DrawLogo(p, e);
