@@ -63,7 +63,6 @@ private:
 
     int m_nLimit = 0;
     CFont m_font;
-    CBrush m_brush;
     COLORREF m_crText;
     COLORREF m_crBack = RGB(255, 255, 255);
     COLORREF m_crDisabledBack = RGB(255, 255, 255);

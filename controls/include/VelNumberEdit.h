@@ -74,7 +74,6 @@ private:
     COLORREF m_crBorderDisabled = RGB(149, 149, 149);
     int m_bHover = 0;
     CFont m_font;
-    CBrush m_brush;
     int m_bCalc = 0;
     int m_bPictureFrame = 1;
     int m_bEdge = 1;

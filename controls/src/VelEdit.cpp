@@ -123,7 +123,10 @@ void CVelEdit::ApplyPromptRule()
     GetWindowText(text);
     if (!m_bEditing && (text.IsEmpty() || text == m_strTips)) {
         m_crText = kPromptGrey;
+        // Written only when it is not there yet, so that painting does not
+        // change the text again and again; the flag ends as a write would end it.
         if (text != m_strTips) SetWindowTextW(m_strTips);
+        m_bShowingTips = 0;
     } else {
         m_crText = vel::skin::kTextColour;
     }
@@ -169,9 +172,9 @@ BOOL CVelEdit::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
     dc->SetBkMode(TRANSPARENT);
     dc->SetTextColor((!IsWindowEnabled() || m_bShowingTips) ? m_crFixedText : m_crText);
     dc->SetBkColor(kWhite);
-    m_brush.DeleteObject();
-    m_brush.CreateSolidBrush(kWhite);
-    if (pResult) *pResult = reinterpret_cast<LRESULT>(m_brush.GetSafeHandle());
+    // The frame painting has filled the inside with the back colour already;
+    // a solid brush here would cover the frame, which lies inside the window.
+    if (pResult) *pResult = reinterpret_cast<LRESULT>(::GetStockObject(NULL_BRUSH));
     return TRUE;
 }
 

@@ -31,7 +31,6 @@ int LastAfterFirst(const CString& text, wchar_t c)
 CVelNumberEdit::CVelNumberEdit() : m_crText(vel::skin::kTextColour)
 {
     vel::skin::CreateCaptionFont(m_font);
-    m_brush.CreateSolidBrush(RGB(255, 255, 255));
     m_pFrame = vel::skin::Picture(L"\\images\\main\\edit\\edit_normal.png");
     m_pFrameHover = vel::skin::Picture(L"\\images\\main\\edit\\edit_on.png");
 }
@@ -256,7 +255,10 @@ BOOL CVelNumberEdit::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, L
     }
     if (message != WM_CTLCOLOREDIT && message != WM_CTLCOLORSTATIC)
         return CEdit::OnChildNotify(message, wParam, lParam, pResult);
-    if (pResult) *pResult = reinterpret_cast<LRESULT>(m_brush.GetSafeHandle());
+    // As the skinned edit's: the frame painting has filled the inside, and the
+    // text goes over it without a background of its own.
+    CDC::FromHandle(reinterpret_cast<HDC>(wParam))->SetBkMode(TRANSPARENT);
+    if (pResult) *pResult = reinterpret_cast<LRESULT>(::GetStockObject(NULL_BRUSH));
     return TRUE;
 }
 

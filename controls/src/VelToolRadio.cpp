@@ -20,8 +20,8 @@ CVelToolRadio::CVelToolRadio()
 BOOL CVelToolRadio::Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
 {
     if (!CButton::Create(lpszCaption, (dwStyle & ~0x6u) | BS_AUTORADIOBUTTON, rect, pParentWnd, nID)) return FALSE;
-    // Created windows take the attachment steps too (they are idempotent).
-    PreSubclassWindow();
+    // Created windows take the attachment steps too, unless creation ran them.
+    if ((GetStyle() & BS_TYPEMASK) != BS_OWNERDRAW) PreSubclassWindow();
     return TRUE;
 }
 

@@ -71,6 +71,38 @@ TEST_F(VelEditTest, PromptShowsWhileEmptyAndGivesWayToTyping)
     EXPECT_EQ(Text(e), CString());
 }
 
+TEST_F(VelEditTest, ColourQueryGivesThePromptGreyOverTheFramePainting)
+{
+    RecordingParent parent;
+    ASSERT_TRUE(parent.Make());
+    CVelEdit e;
+    ASSERT_TRUE(AttachEdit(e, parent, L"", 11));
+    e.SetTips(L"搜索");
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    auto ask = [&] {
+        dc.SetBkMode(OPAQUE);
+        dc.SetTextColor(RGB(1, 2, 3));
+        auto brush = reinterpret_cast<HBRUSH>(
+            parent.SendMessage(WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), reinterpret_cast<LPARAM>(e.m_hWnd)));
+        LOGBRUSH lb{};
+        EXPECT_TRUE(CBrush::FromHandle(brush)->GetLogBrush(&lb));
+        EXPECT_EQ(lb.lbStyle, static_cast<UINT>(BS_NULL));
+        EXPECT_EQ(dc.GetBkMode(), TRANSPARENT);
+        return dc.GetTextColor();
+    };
+    Grab(e.m_hWnd);
+    EXPECT_EQ(ask(), RGB(149, 149, 149));
+    e.SetFocus();
+    TypeText(e.m_hWnd, L"可乐");
+    Grab(e.m_hWnd);
+    EXPECT_EQ(ask(), RGB(60, 60, 60));
+    e.SetTextColor(RGB(200, 0, 0), 0);
+    EXPECT_EQ(ask(), RGB(200, 0, 0));
+    e.EnableWindow(FALSE);
+    EXPECT_EQ(ask(), RGB(60, 60, 60));
+}
+
 TEST_F(VelEditTest, TheLimitStopsTypingButNotCorrections)
 {
     RecordingParent parent;
