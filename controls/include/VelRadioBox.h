@@ -41,9 +41,8 @@ protected:
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     BOOL OnEraseBkgnd(CDC* pDC) override;
 
-private:
+protected:
     void CheckSelf();
-    void UncheckGroup();
 
     int m_nType = 0;
     int m_bChecked = 0;
@@ -55,8 +54,12 @@ private:
     COLORREF m_crFocus = RGB(99, 97, 100);
     COLORREF m_crCurrent;
     CString m_strCaption;
+    CFont m_font;
+
+private:
+    void UncheckGroup();
+
     int m_nMarkWidth = 15;
     int m_nMarkHeight = 15;
     CVelImage* m_pRadio = nullptr;
-    CFont m_font;
 };

@@ -7,22 +7,11 @@
 using vel::skin::Picture;
 
 CVelToolRadio::CVelToolRadio()
-    : m_crTextBack(vel::skin::kTextColour), m_crFocusBack(::GetSysColor(COLOR_HIGHLIGHT)),
-      m_crNormal(vel::skin::kTextColour), m_crCurrent(vel::skin::kTextColour)
 {
     m_pItem = Picture(L"");
     m_pHover = Picture(L"\\images\\appicons\\tab_button1_hove.png");
     m_pPressed = Picture(L"\\images\\appicons\\tab_button1_chosen.png");
     m_pHot = Picture(L"\\images\\appicons\\hotItem.png");
-    vel::skin::CreateCaptionFont(m_font);
-}
-
-BOOL CVelToolRadio::Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
-{
-    if (!CButton::Create(lpszCaption, (dwStyle & ~0x6u) | BS_AUTORADIOBUTTON, rect, pParentWnd, nID)) return FALSE;
-    // Created windows take the attachment steps too, unless creation ran them.
-    if ((GetStyle() & BS_TYPEMASK) != BS_OWNERDRAW) PreSubclassWindow();
-    return TRUE;
 }
 
 void CVelToolRadio::SetItemImage(CString path)
@@ -55,87 +44,15 @@ void CVelToolRadio::SetHotStatus(int bHot)
     if (m_hWnd) Invalidate(FALSE);
 }
 
-void CVelToolRadio::SetTextFont(CFont* pFont)
-{
-    if (!pFont) return;
-    vel::skin::CopyFont(m_font, pFont);
-    if (m_hWnd) SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_font.GetSafeHandle()), TRUE);
-}
-
-void CVelToolRadio::SetTextColor(COLORREF cr)
-{
-    m_crCurrent = cr;
-    if (m_hWnd) Invalidate(FALSE);
-}
-
-void CVelToolRadio::SetOriginalTxtColor(COLORREF cr)
-{
-    m_crNormal = m_crCurrent = cr;
-    if (m_hWnd) Invalidate(FALSE);
-}
-
-void CVelToolRadio::SetFocusTxtColor(COLORREF cr)
-{
-    m_crFocus = cr;
-    if (m_hWnd) Invalidate(FALSE);
-}
-
-void CVelToolRadio::SetTextBackColor(COLORREF cr)
-{
-    m_crTextBack = cr;
-    if (m_hWnd) Invalidate(FALSE);
-}
-
-void CVelToolRadio::SetFocusTxtBackColor(COLORREF cr)
-{
-    m_crFocusBack = cr;
-    if (m_hWnd) Invalidate(FALSE);
-}
-
-void CVelToolRadio::InvalidateThumbRect()
-{
-    if (m_hWnd) Invalidate(FALSE);
-}
-
-void CVelToolRadio::PreSubclassWindow()
-{
-    m_bChecked = CButton::GetCheck() ? 1 : 0;
-    m_nType = static_cast<int>(GetStyle() & 0xFF);
-    if (m_nType == 9 || m_nType == 13) m_nType = 4;
-    ModifyStyle(0, BS_OWNERDRAW);
-    CButton::PreSubclassWindow();
-}
-
-LRESULT CVelToolRadio::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_LBUTTONDBLCLK) message = WM_LBUTTONDOWN;
-    return CButton::DefWindowProc(message, wParam, lParam);
-}
-
 LRESULT CVelToolRadio::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case BM_GETCHECK:
-        return m_bChecked;
-    case BM_SETCHECK:
-        m_bChecked = wParam ? 1 : 0;
-        if (wParam)
-            for (CWnd* w : vel::skin::OtherGroupMembers(this)) w->PostMessage(MSG_UNCHECK);
-        Invalidate(FALSE);
-        return 0;
-    case BM_SETSTYLE:
-        return DefWindowProc(message, wParam | BS_OWNERDRAW, lParam);
-    case MSG_UNCHECK:
-        if (m_bChecked) {
-            m_bChecked = 0;
-            Invalidate(FALSE);
-        }
-        return 0;
-    case WM_LBUTTONDBLCLK:
-        return CButton::WindowProc(WM_LBUTTONDOWN, wParam, lParam);
-    default:
-        return CButton::WindowProc(message, wParam, lParam);
-    }
+    // The group hears of a check by post, not at once as the radio button's does.
+    if (message != BM_SETCHECK) return CVelRadioBox::WindowProc(message, wParam, lParam);
+    m_bChecked = wParam ? 1 : 0;
+    if (wParam)
+        for (CWnd* w : vel::skin::OtherGroupMembers(this)) w->PostMessage(MSG_UNCHECK);
+    Invalidate(FALSE);
+    return 0;
 }
 
 void CVelToolRadio::DrawCaption(CDC* dc, CRect r)
@@ -229,12 +146,6 @@ void CVelToolRadio::OnLButtonUp(UINT nFlags, CPoint point)
     m_bPressed = 0;
     Invalidate(FALSE);
     CButton::OnLButtonUp(nFlags, point);
-}
-
-void CVelToolRadio::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
-{
-    if (nChar == VK_SPACE && m_nType == 4) SendMessage(BM_SETCHECK, 1);
-    CButton::OnKeyDown(nChar, nRepCnt, nFlags);
 }
 
 BOOL CVelToolRadio::OnEraseBkgnd(CDC* pDC)

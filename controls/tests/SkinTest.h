@@ -42,6 +42,16 @@ inline QColor SkinPixel(const char* key, int x, int y)
     return img.isNull() ? QColor() : img.pixelColor(x, y);
 }
 
+// The darkest pixel of a region: the ink of a caption drawn there.
+inline QColor Darkest(const QImage& img, QRect r)
+{
+    QColor best(255, 255, 255);
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (img.pixelColor(x, y).lightness() < best.lightness()) best = img.pixelColor(x, y);
+    return best;
+}
+
 // A system control as a dialog template makes it, taken over by a skinned class.
 inline bool Attach(CWnd& skinned, CWnd& parent, const wchar_t* cls, const wchar_t* text, DWORD style, CRect rc,
                    UINT id)

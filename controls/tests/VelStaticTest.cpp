@@ -9,15 +9,6 @@ namespace {
 
 class VelStaticTest : public SkinTest {};
 
-QColor Darkest(const QImage& img, QRect r)
-{
-    QColor best(255, 255, 255);
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            if (img.pixelColor(x, y).lightness() < best.lightness()) best = img.pixelColor(x, y);
-    return best;
-}
-
 TEST_F(VelStaticTest, FormatFollowsTheAlignmentFlagsInTheirOrder)
 {
     RecordingParent parent;

@@ -17,10 +17,7 @@ const char* kIcon = "\\images\\main\\edit\\addnew.png"; // 24 x 24
 // caption grey, give or take the smoothing of the glyph edges.
 bool CaptionInk(const QImage& img, QRect r)
 {
-    QColor best(255, 255, 255);
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            if (img.pixelColor(x, y).lightness() < best.lightness()) best = img.pixelColor(x, y);
+    const QColor best = Darkest(img, r);
     return std::abs(best.red() - 60) <= 6 && best.red() == best.green() && best.green() == best.blue();
 }
 
