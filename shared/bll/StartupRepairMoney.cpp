@@ -172,32 +172,27 @@ BOOL CVelMainBLL::RepairBillFileKeys()
     std::vector<CString> s;
     try {
         CString sql;
-        {
-            CppSQLite3Query q = Db().ExecQuery(L"select * from T_Sale where IFNULL(FileKey,'')='';");
+        // A bill without a file key gets one, and the receipt lines of its
+        // bill code point at it.
+        for (auto [table, idColumn] : {std::pair{L"T_Sale", L"SaleID"}, std::pair{L"T_Purchase", L"PurID"}}) {
+            sql.Format(L"select * from %s where IFNULL(FileKey,'')='';", table);
+            CppSQLite3Query q = Db().ExecQuery(sql);
             for (; !q.eof(); q.nextRow()) {
                 const CString key = CUtil::GetMiliSecondTime();
-                sql.Format(L"Update T_Sale set FileKey='%s' Where SaleID = %d;", key, q.getIntField(L"SaleID", 0));
-                s.push_back(sql);
-                sql.Format(L"Update T_Receipts set SrcBillFileKey='%s' Where BillCode='%s';", key,
-                           Q(q.getStringField(L"BillCode", L"")));
-                s.push_back(sql);
-            }
-        }
-        {
-            CppSQLite3Query q = Db().ExecQuery(L"select * from T_Purchase where IFNULL(FileKey,'')='';");
-            for (; !q.eof(); q.nextRow()) {
-                const CString key = CUtil::GetMiliSecondTime();
-                sql.Format(L"Update T_Purchase set FileKey='%s' Where PurID = %d;", key, q.getIntField(L"PurID", 0));
-                s.push_back(sql);
-                sql.Format(L"Update T_Receipts set SrcBillFileKey='%s' Where BillCode='%s';", key,
-                           Q(q.getStringField(L"BillCode", L"")));
-                s.push_back(sql);
+                CString line;
+                line.Format(L"Update %s set FileKey='%s' Where %s = %d;", table, key, idColumn,
+                            q.getIntField(idColumn, 0));
+                s.push_back(line);
+                line.Format(L"Update T_Receipts set SrcBillFileKey='%s' Where BillCode='%s';", key,
+                            Q(q.getStringField(L"BillCode", L"")));
+                s.push_back(line);
             }
         }
         {
             CppSQLite3Query q = Db().ExecQuery(L"select * from T_ReceiptsMain where IFNULL(FileKey,'')='';");
             for (; !q.eof(); q.nextRow()) {
-                sql.Format(L"Update T_ReceiptsMain set FileKey='%s' Where ID = %d;", CUtil::GetMiliSecondTime(), q.getIntField(L"ID", 0));
+                sql.Format(L"Update T_ReceiptsMain set FileKey='%s' Where ID = %d;", CUtil::GetMiliSecondTime(),
+                           q.getIntField(L"ID", 0));
                 s.push_back(sql);
             }
         }

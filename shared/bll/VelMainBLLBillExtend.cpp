@@ -16,23 +16,24 @@ const wchar_t kSaleBill[] = L"销售单";
 const wchar_t kPurBill[] = L"进货单";
 
 // A text field: the short column list, DataType/DecimalDot/IsFee from the defaults.
-CString TextFieldSql(const CString& strID, const CString& strKind, int nPage, const CString& strCaption,
+CString TextFieldSql(const CString& strKind, int nPage, const CString& strCaption,
                      const CString& strKey, int nIndex, int nShow, const CString& strNow)
 {
     CString sql;
     sql.Format(L"Insert into T_BillExtendSet(ExtendID,BillType,PageType,Caption,FieldKey,ListIndex,IsShow,IsSystem,"
                L"CreateDate,LastUpdateDate)values('%s','%s',%d,'%s','%s',%d,%d,0,'%s','%s')",
-               strID, Q(strKind), nPage, strCaption, strKey, nIndex, nShow, strNow, strNow);
+               CUtil::GetMiliSecondTime(), Q(strKind), nPage, strCaption, strKey, nIndex, nShow, strNow, strNow);
     return sql;
 }
 
-CString NumFieldSql(const CString& strID, const CString& strKind, int nPage, const CString& strCaption,
+CString NumFieldSql(const CString& strKind, int nPage, const CString& strCaption,
                     const CString& strKey, int nIndex, int nDecimals, int nFee, int nShow, const CString& strNow)
 {
     CString sql;
     sql.Format(L"Insert into T_BillExtendSet(ExtendID,BillType,PageType,Caption,FieldKey,ListIndex,DataType,DecimalDot,"
                L"IsFee,IsShow,IsSystem,CreateDate,LastUpdateDate)values('%s','%s',%d,'%s','%s',%d,'小数',%d,%d,%d,0,'%s','%s')",
-               strID, Q(strKind), nPage, strCaption, strKey, nIndex, nDecimals, nFee, nShow, strNow, strNow);
+               CUtil::GetMiliSecondTime(), Q(strKind), nPage, strCaption, strKey, nIndex, nDecimals, nFee, nShow, strNow,
+               strNow);
     return sql;
 }
 
@@ -47,21 +48,21 @@ void CVelMainBLL::InitBillExtendSet(CString strBillType)
         const CString strNow = CUtil::COleDateTime2CString(COleDateTime::GetCurrentTime(), 1);
         std::vector<CString> rows;
         if (strBillType == kSaleBill || strBillType == kPurBill)
-            rows.push_back(NumFieldSql(CUtil::GetMiliSecondTime(), strBillType, 1, L"月结天数", L"PaymentTime", 5, 0, 0, 1, strNow));
-        rows.push_back(TextFieldSql(CUtil::GetMiliSecondTime(), strBillType, 1, L"业务单号", L"Text1", 10, 1, strNow));
+            rows.push_back(NumFieldSql(strBillType, 1, L"月结天数", L"PaymentTime", 5, 0, 0, 1, strNow));
+        rows.push_back(TextFieldSql(strBillType, 1, L"业务单号", L"Text1", 10, 1, strNow));
         CString caption, key;
         for (int i = 2; i <= 10; ++i) {
             caption.Format(L"文本%d", i);
             key.Format(L"Text%d", i);
-            rows.push_back(TextFieldSql(CUtil::GetMiliSecondTime(), strBillType, 1, caption, key, i * 10, 0, strNow));
+            rows.push_back(TextFieldSql(strBillType, 1, caption, key, i * 10, 0, strNow));
         }
-        rows.push_back(TextFieldSql(CUtil::GetMiliSecondTime(), strBillType, 2, L"发货日期", L"Text11", 110, 1, strNow));
+        rows.push_back(TextFieldSql(strBillType, 2, L"发货日期", L"Text11", 110, 1, strNow));
         for (int i = 12; i <= 20; ++i) {
             caption.Format(L"文本%d", i);
             key.Format(L"Text%d", i);
-            rows.push_back(TextFieldSql(CUtil::GetMiliSecondTime(), strBillType, 2, caption, key, i * 10, 0, strNow));
+            rows.push_back(TextFieldSql(strBillType, 2, caption, key, i * 10, 0, strNow));
         }
-        rows.push_back(NumFieldSql(CUtil::GetMiliSecondTime(), strBillType, 3, L"其他费用", L"Num1", 210, 2, 1, 1, strNow));
+        rows.push_back(NumFieldSql(strBillType, 3, L"其他费用", L"Num1", 210, 2, 1, 1, strNow));
         static const wchar_t* const kSaleNames[] = {L"收款", L"刷卡", L"充值卡", L"扣积分", L"积分抵扣", L"优惠券", L"找零"};
         for (int i = 2; i <= 20; ++i) {
             if (i >= 14 && strBillType == kSaleBill)
@@ -69,7 +70,7 @@ void CVelMainBLL::InitBillExtendSet(CString strBillType)
             else
                 caption.Format(L"数字%d", i);
             key.Format(L"Num%d", i);
-            rows.push_back(NumFieldSql(CUtil::GetMiliSecondTime(), strBillType, 3, caption, key, 200 + i * 10, 2, 0, 0, strNow));
+            rows.push_back(NumFieldSql(strBillType, 3, caption, key, 200 + i * 10, 2, 0, 0, strNow));
         }
         for (const CString& s : rows) Db().ExecDML(s);
     } catch (CppSQLite3Exception&) {

@@ -190,8 +190,8 @@ BOOL CVelMainBLL::ImportCoupon(CString strCouponNo, CString strType, CString str
     else
         sql.Format(L"INSERT INTO T_Coupons(FileKey,CouponNo,CouponType,Amount,ShopName,StartDate,EndDate,Remark,CreateDate)"
                    L" VALUES('%s','%s','%s',%.08lf,'%s','%s','%s','%s','%s')",
-                   CUtil::GetMiliSecondTime(), Q(strCouponNo), Q(strType), dAmount, Q(strShop), Q(strStart), Q(strEnd), Q(strRemark),
-                   strNow);
+                   CUtil::GetMiliSecondTime(), Q(strCouponNo), Q(strType), dAmount, Q(strShop), Q(strStart),
+                   Q(strEnd), Q(strRemark), strNow);
     return Db().ExecDML(sql) > -1 ? TRUE : FALSE;
 }
 

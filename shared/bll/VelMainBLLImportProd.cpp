@@ -101,8 +101,8 @@ BOOL ExistingItem(const ImportContext& ctx, const CString& strProdID, const CStr
     if (std::fabs(r.stock - dOldStock) > 0.0001) {
         CString strRemark;
         strRemark.Format(L"从[%0.2lf]调整为[%0.2lf] 导入操作:%s", dOldStock, r.stock, ctx.userName);
-        if (!Db().InsertProdStockEx(CUtil::GetMiliSecondTime(), strProdID, strItemID, r.stock - dOldStock, r.cost, L"手动调整", L"",
-                                    ctx.now, strRemark))
+        if (!Db().InsertProdStockEx(CUtil::GetMiliSecondTime(), strProdID, strItemID, r.stock - dOldStock, r.cost,
+                                    L"手动调整", L"", ctx.now, strRemark))
             return FALSE;
     }
     if (std::fabs(r.cost - dOldCost) > 0.0001) {
