@@ -102,6 +102,10 @@ public:
     // Batch changes, per-unit prices, automatic product codes
     int MuChangeProdType(LPCTSTR szProdIDList, LPCTSTR szTypeID);
     int BatchAddMultiUnit(LPCTSTR szUnitID, LPCTSTR szMuUnitID, double dExRate);
+    // The row is written whenever a unit name is given; a missing unit is
+    // added to the dictionary.
+    int SaveProdSecPrice(LPCTSTR szProdID, int bEnabled, LPCTSTR szUnitName, double dPrice);
+    CppSQLite3Query GetProdSecPriceList(LPCTSTR szProdID);
     CString GetProdTypeSNOCode(LPCTSTR szTypeID);
     int FillMissingProdCodes();
 

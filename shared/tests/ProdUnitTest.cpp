@@ -170,5 +170,37 @@ TEST_F(ProdUnitTest, UnitDictionary)
     EXPECT_EQ("个", units[0]["UnitName"].asString());
 }
 
+TEST_F(ProdUnitTest, PricePerAuxiliaryPricingUnit)
+{
+    AddProd(L"P1", L"Tea");
+    struct {
+        int enabled;
+        const wchar_t* unit;
+        double price;
+        int flag;
+        const wchar_t* row; // unit name and price of the stored row
+    } cases[] = {
+        {1, L"箱", 3.5, 1 | 0x20, L"箱|3.5"},
+        {0, L"", 0, 1, L""},
+        {0, L"提", 2, 1, L"提|2"}, // a new unit is added; the row is kept whatever the switch says
+        {1, L"", 0, 1 | 0x20, L""},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(1, bll.SaveProdSecPrice(L"P1", c.enabled, c.unit, c.price));
+        EXPECT_EQ(c.flag, Count(L"SELECT TypeFlag FROM T_Prod WHERE ProdID='P1'")) << c.unit;
+        CppSQLite3Query q = bll.GetProdSecPriceList(L"P1");
+        std::wstring row;
+        if (!q.eof()) row = std::wstring(q.getStringField(L"UnitName").GetString()) + L"|" + q.getStringField(L"Price").GetString();
+        q.finalize();
+        EXPECT_EQ(c.row, row) << c.unit;
+    }
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_Unit WHERE UnitName='提'"));
+
+    // A failing write leaves the product as it was.
+    Exec(L"CREATE TRIGGER NoPrice BEFORE INSERT ON T_ProdSecPrice BEGIN SELECT RAISE(ABORT,'refused'); END");
+    EXPECT_THROW(bll.SaveProdSecPrice(L"P1", 0, L"箱", 1), CppSQLite3Exception);
+    EXPECT_EQ(1 | 0x20, Count(L"SELECT TypeFlag FROM T_Prod WHERE ProdID='P1'"));
+}
+
 } // namespace
 } // namespace vel::testing

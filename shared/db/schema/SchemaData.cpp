@@ -539,6 +539,8 @@ const Column kT_ProdStock_Columns[] = {
 };
 const Statement kT_ProdStock_Statements[] = {
     {L"CREATE UNIQUE INDEX  PROD_STOCK_INDEX ON T_ProdStock(ID,ProdID,ProdItemID,ChangeType);"},
+    // Stock rebuilds and histories read one product's rows.
+    {L"CREATE INDEX IF NOT EXISTS PROD_STOCK_PRODINDEX ON T_ProdStock(ProdID,ProdItemID);"},
 };
 
 const Column kT_ProdPrice_Columns[] = {
@@ -575,6 +577,8 @@ const Column kT_ProdCost_Columns[] = {
 };
 const Statement kT_ProdCost_Statements[] = {
     {L"CREATE UNIQUE INDEX  PROD_COSTPRICE_INDEX ON T_ProdCost(ID,ProdID,ProdItemID,ChangeDate);"},
+    // Every cost change replaces or reads the entries of one product or item.
+    {L"CREATE INDEX IF NOT EXISTS PROD_COST_PRODINDEX ON T_ProdCost(ProdID,ProdItemID);"},
 };
 
 const Column kT_Unit_Columns[] = {
