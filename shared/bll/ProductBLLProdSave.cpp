@@ -330,14 +330,11 @@ BOOL CProductBLL::SaveProdItem(ProdInfo& info, CString& strError)
     return MarkProdChecked(info.ProdID, info.CheckStock, true, strError);
 }
 
-BOOL CProductBLL::LoadProdItemInfo(ProdInfo& info)
+namespace {
+
+// The fields the editor shows, from a row of T_Prod or V_PRODLISTEX.
+void FillFromRow(ProdInfo& info, CppSQLite3Query& q)
 {
-    if (info.ProdItemID.IsEmpty()) return FALSE;
-    CString sql;
-    sql.Format(L"SELECT * FROM V_PRODLISTEX WHERE ProdItemID='%s'", Q(info.ProdItemID));
-    CppSQLite3Query q = DB().ExecQuery(sql);
-    if (q.eof()) return FALSE;
-    info.SKUVal = q.getStringField(L"SKUVal");
     info.InPrice = q.getFloatField(L"InPrice");
     info.SalePrice = q.getFloatField(L"SalePrice");
     info.WholeSalePrice = q.getFloatField(L"WholeSalePrice");
@@ -352,6 +349,19 @@ BOOL CProductBLL::LoadProdItemInfo(ProdInfo& info)
     info.CheckStock = q.getStringField(L"CheckStock");
     info.ProdSup = q.getStringField(L"ProdSup");
     info.TypeFlag = q.getIntField(L"TypeFlag");
+}
+
+} // namespace
+
+BOOL CProductBLL::LoadProdItemInfo(ProdInfo& info)
+{
+    if (info.ProdItemID.IsEmpty()) return FALSE;
+    CString sql;
+    sql.Format(L"SELECT * FROM V_PRODLISTEX WHERE ProdItemID='%s'", Q(info.ProdItemID));
+    CppSQLite3Query q = DB().ExecQuery(sql);
+    if (q.eof()) return FALSE;
+    FillFromRow(info, q);
+    info.SKUVal = q.getStringField(L"SKUVal");
     info.Img = info.ProdItemID;
     q.finalize();
     return TRUE;
@@ -364,20 +374,7 @@ BOOL CProductBLL::LoadProdInfo(ProdInfo& info)
     sql.Format(L"SELECT * FROM T_Prod WHERE ProdID='%s'", Q(info.ProdID));
     CppSQLite3Query q = DB().ExecQuery(sql);
     if (q.eof()) return FALSE;
-    info.InPrice = q.getFloatField(L"InPrice");
-    info.SalePrice = q.getFloatField(L"SalePrice");
-    info.WholeSalePrice = q.getFloatField(L"WholeSalePrice");
-    info.LowSalePrice = q.getFloatField(L"LowSalePrice");
-    info.CostPrice = q.getFloatField(L"CostPrice");
-    info.HightStock = q.getFloatField(L"HightStock");
-    info.LowStock = q.getFloatField(L"LowStock");
-    info.Remark = q.getStringField(L"Remark");
-    info.SKUID = q.getStringField(L"SKUID");
-    info.ProdCode = q.getStringField(L"ProdCode");
-    info.CurStock = q.getFloatField(L"CurStock");
-    info.CheckStock = q.getStringField(L"CheckStock");
-    info.ProdSup = q.getStringField(L"ProdSup");
-    info.TypeFlag = q.getIntField(L"TypeFlag");
+    FillFromRow(info, q);
     info.Img = info.ProdID;
     q.finalize();
     return TRUE;
