@@ -118,6 +118,9 @@ public:
     Json::Value GetCustomerByName(LPCTSTR szName);
     BOOL HasSaleBills(LPCTSTR szName);
     BOOL IsPrepaymentUsed(LPCTSTR szRecLineID);
+    // 1 when the customer and everything hanging on it are gone, 0 after a
+    // database error (the caller's transaction then rolls back).
+    int DeleteCustomer(LPCTSTR szName, LPCTSTR szCode);
     CString GetCustCodeByID(int nID);
     CString GetCustCodeBySafeName(CString strName);
     CString GetCustCodeByName(LPCTSTR szName);
@@ -153,6 +156,53 @@ public:
     BOOL DeleteGlassesHistory(LPCTSTR szBillCode, LPCTSTR szCustName);
     CppSQLite3Query GetCustData(LPCTSTR szCustName, int bDefinitionsOnly);
     int SaveCustData(LPCTSTR szCustName, const std::vector<CustDataGroup>& groups);
+
+    // Money received outside a bill's save; each runs in the caller's
+    // transaction. A bill's own receipt (rows of account name, amount, id):
+    // 1 done, -1 failed.
+    int SaveBillReceipt(LPCTSTR szBillID, LPCTSTR szBillCode, LPCTSTR szRecCode, int nBillType, LPCTSTR szCustCode,
+                        LPCTSTR szCustName, LPCTSTR szUserName, LPCTSTR szRemark, LPCTSTR szRecDate,
+                        double dBillAmount, double dCopies, double dRecAmount, double dOweAmount, double dBalance,
+                        const std::vector<std::vector<CString>>& accounts);
+    // nBillKind: 1 sale bill, 2 course card, 3 service record; bills: null
+    // for the one bill szBillID, else a list of owed bills.
+    int ReceiveBillAmount(LPCTSTR szCustName, LPCTSTR szBillID, LPCTSTR szRecCode, int nBillKind, LPCTSTR szRemark,
+                          CString& strError, LPCTSTR szUserName, LPCTSTR szRecDate, Json::Value bills, double dTotal,
+                          double dBalance);
+    int ReceiveSaleBillPayment(LPCTSTR szCustName, LPCTSTR szSaleID, LPCTSTR szRemark, CString& strError,
+                               CString& strAccName, LPCTSTR szUserName, LPCTSTR szRecDate, double dAmount,
+                               double dBalance);
+    // 1 done, -1 failed.
+    int ReceiveDeposit(LPCTSTR szCustName, LPCTSTR szRecCode, LPCTSTR szBillID, LPCTSTR szBillCode, CString& strAccName,
+                       LPCTSTR szRemark, LPCTSTR szRecDate, LPCTSTR szUserName, int bWritePacket, double dAmount,
+                       double dGift);
+    BOOL AddCustBalance(LPCTSTR szCustName, LPCTSTR szRecCode, CString& strAccName, LPCTSTR szRemark,
+                        LPCTSTR szRecDate, LPCTSTR szUserName, double dAmount, double dGift);
+
+    // Receipts of bills and their removal; all run in the caller's
+    // transaction.
+    // Removes a bill's receipts (with bOwnOnly only the money paid together
+    // with it) and moves back all they moved; false when the deposits they
+    // used could not be given back.
+    bool DeleteBillReceipts(LPCTSTR szCustCode, LPCTSTR szBillCode, int bOwnOnly, double dOweAmount);
+    int DeleteReceiptsByBillCode(LPCTSTR szCustCode, LPCTSTR szBillCode, int bOwnOnly);
+    int DeleteServiceRecordsBySaleBill(LPCTSTR szSaleBillCode);
+    // Deletes the lines by which the receipt of that code used deposits up;
+    // -1 after a database error.
+    int DeleteAccountByCustBalance(LPCTSTR szCode);
+    // Deletes the receipt that holds the line, with everything it moved.
+    BOOL DeleteReceipt(LPCTSTR szRecLineID);
+    CppSQLite3Query GetReceiptPrintData(LPCTSTR szRecCode, LPCTSTR szLabel);
+
+    // Sale-bill deletion: 0 when the period lock refuses the bill (or, for
+    // DeleteSaleBill, when its receipts could not be undone).
+    int DeleteSaleBill(LPCTSTR szSaleID, int bKeepLaterReceipts, int bSkipLockCheck);
+    int DeleteSaleBillOnly(LPCTSTR szSaleID, int bSkipLockCheck);
+    // A course or box card with its stock and receipts.
+    BOOL DeleteCustCardItem(LPCTSTR szCardID, BOOL bOpeningReceiptsOnly);
+
+    // Opening data of a customer: its own transaction; 1 after the commit.
+    int ClearInitData(LPCTSTR szCustName);
 
     // Receivables look-ups
     CppSQLite3Query GetCustSaleHistory(LPCTSTR szCustName, LPCTSTR szDateFrom, LPCTSTR szDateTo, LPCTSTR szSearch);

@@ -173,8 +173,9 @@ int CCustomerBLL::UpdateAccountByCustBalance(LPCTSTR szCustCode, int nMainID, LP
     CString sql;
     try {
         // What a deposit still holds: its amount less what earlier receipts
-        // took from it (the balance lines booked under its header).
-        sql.Format(L"SELECT m.ID,m.RecCode,m.CompanyName,m.RecAmount-IFNULL((SELECT SUM(r.BalanceAmount) FROM T_Receipts r "
+        // took from it (the balance lines booked under its header). The
+        // customer module books a deposit's head with the amount negative.
+        sql.Format(L"SELECT m.ID,m.RecCode,m.CompanyName,ABS(m.RecAmount)-IFNULL((SELECT SUM(r.BalanceAmount) FROM T_Receipts r "
                    L"WHERE r.MainBillID=m.ID AND r.BillType<>m.BillType),0) AS LeaveAmount,IFNULL((SELECT AccountID FROM "
                    L"T_Receipts WHERE MainBillID=m.ID AND BillType=m.BillType LIMIT 1),0),IFNULL((SELECT AccountName FROM "
                    L"T_Receipts WHERE MainBillID=m.ID AND BillType=m.BillType LIMIT 1),'') FROM T_ReceiptsMain m WHERE "

@@ -168,6 +168,33 @@ TEST_F(CustPartnerTest, ListsAndLookups)
     EXPECT_DOUBLE_EQ(bll.GetCustTotalOwe(L""), 0.0);
 }
 
+TEST_F(CustPartnerTest, DeleteRemovesTheCustomerAndKeepsOtherPartnersRows)
+{
+    const CString code = Save(Fields(L"同名", L"777", L""));
+    Exec(L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode) VALUES (2,'SUP','同名','tm')");
+    Exec(L"INSERT INTO T_Contact(ContactName,CompanyCode,CompanyName) VALUES ('供应商联系人','SUP','同名')");
+    Exec(L"INSERT INTO T_VipMemberScore(CompanyCode,CompanyName,Score) VALUES ('SUP','同名',1)");
+    CString sql;
+    sql.Format(L"INSERT INTO T_VipMemberScore(CompanyCode,CompanyName,Score) VALUES ('%s','同名',2)", code);
+    Exec(sql);
+    sql.Format(L"INSERT INTO T_CustData(CustID,DataType) VALUES ('%s','x')", code);
+    Exec(sql);
+
+    EXPECT_EQ(bll.DeleteCustomer(L"同名", code), 1);
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Customer WHERE CustName='同名'"), 1);
+    EXPECT_EQ(Scalar(L"SELECT GROUP_CONCAT(ContactName) FROM T_Contact WHERE CompanyName='同名'"), L"供应商联系人");
+    EXPECT_EQ(Scalar(L"SELECT GROUP_CONCAT(Score) FROM T_VipMemberScore"), L"1");
+    EXPECT_EQ(Value(L"SELECT COUNT(*) FROM T_CustData WHERE CustID='%s'", code), L"0");
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_ContactGroup WHERE ContactName='同名'"), 0);
+}
+
+TEST_F(CustPartnerTest, DeleteReportsADatabaseFailure)
+{
+    const CString code = Save(Fields(L"坏", L"", L""));
+    Exec(L"DROP TABLE T_CustData");
+    EXPECT_EQ(bll.DeleteCustomer(L"", code), 0);
+}
+
 class CustContactTest : public CustPartnerTest {
 protected:
     static CStringArray Contact(const wchar_t* id, const wchar_t* cust, const wchar_t* name, const wchar_t* tel,

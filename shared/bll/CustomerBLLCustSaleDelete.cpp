@@ -1,0 +1,206 @@
+// Deleting sale bills with every effect of their save undone, course and box
+// cards, and the clearing of a customer's opening data.
+#include "CustomerBLL.h"
+
+#include "CustomerBLLCustCommon.h"
+#include "DBAdapter.h"
+#include "SqlEscape.h"
+#include "SuperLog.h"
+#include "Util.h"
+#include "VelDataCommon.h"
+
+#include <vector>
+
+namespace {
+
+CDBAdapter* DB() { return CDBAdapter::GetInstance(); }
+
+struct SaleBillHead {
+    bool found = false;
+    CString billCode, companyCode, companyName, billDate, createDate;
+    double oweAmount = 0.0;
+};
+
+SaleBillHead ReadSaleBill(LPCTSTR szSaleID)
+{
+    CString sql;
+    sql.Format(L"Select * from T_Sale where SaleID=%d", vel::cust::ToInt(szSaleID ? szSaleID : L"0"));
+    SaleBillHead h;
+    CppSQLite3Query q = DB()->ExecQuery(sql);
+    if (q.eof()) return h;
+    h.found = true;
+    h.billCode = q.getStringField(L"BillCode");
+    h.oweAmount = q.getFloatField(L"OweAmount");
+    h.companyCode = q.getStringField(L"CompanyCode");
+    h.companyName = q.getStringField(L"CompanyName");
+    h.billDate = q.getStringField(L"BillDate");
+    h.createDate = q.getStringField(L"CreateDate");
+    return h;
+}
+
+// True when the latest sale-period lock covers the moment.
+bool IsLocked(const CString& moment)
+{
+    CCustomerBLL bll;
+    CppSQLite3Query q = bll.GetLastMonthBalance(TRUE);
+    if (q.eof()) return false;
+    const CString lockDate = q.getStringField(L"BalDate");
+    if (lockDate.IsEmpty()) return false;
+    return CUtil::CString2COleDateTime(lockDate) >= CUtil::CString2COleDateTime(moment);
+}
+
+} // namespace
+
+int CCustomerBLL::DeleteSaleBill(LPCTSTR szSaleID, int bKeepLaterReceipts, int bSkipLockCheck)
+{
+    CDBAdapter* db = DB();
+    const SaleBillHead h = ReadSaleBill(szSaleID);
+    // No such bill: nothing to undo, and no other bill's rows may be touched.
+    if (!h.found) return 1;
+
+    if (!bSkipLockCheck && !vel::cust::IsClientUpdate()) {
+        CString moment = h.billDate.Left(10);
+        if (h.createDate.GetLength() > 10) moment += h.createDate.Mid(10);
+        if (IsLocked(moment)) {
+            CSuperLog::WriteLog(L"单据锁定,删除失败！", 1, true);
+            return 0;
+        }
+    }
+
+    RollbackSaleBillStock(h.billCode);
+
+    CString sql;
+    const int saleID = vel::cust::ToInt(szSaleID);
+    sql.Format(L"Delete from T_Sale where SaleID=%d", saleID);
+    db->ExecDML(sql);
+    sql.Format(L"Delete from T_SaleList where SaleID=%d", saleID);
+    db->ExecDML(sql);
+    // Undoing the receipts only halfway would leave the deposits and the
+    // customer's balance apart: the whole deletion fails instead.
+    if (!DeleteBillReceipts(h.companyCode, h.billCode, bKeepLaterReceipts, h.oweAmount)) return 0;
+    sql.Format(L"Delete from T_ProdPrice where BillCode='%s'", SqlEscape(h.billCode));
+    db->ExecDML(sql);
+
+    if (!CVelDataCommon::DeleteBillExtend(h.billCode)) return 0;
+    if (!CVelDataCommon::DeleteBillListEx(h.billCode)) return 0;
+    CVelDataCommon::DeleteSaleBillIMEI(h.billCode);
+    const int result = 1;
+
+    return result;
+}
+
+int CCustomerBLL::DeleteSaleBillOnly(LPCTSTR szSaleID, int bSkipLockCheck)
+{
+    CDBAdapter* db = DB();
+    const SaleBillHead h = ReadSaleBill(szSaleID);
+    if (!h.found) return 1;
+    if (!bSkipLockCheck && IsLocked(h.billDate)) return 0;
+
+    RollbackSaleBillStock(h.billCode);
+    CString sql;
+    const int saleID = vel::cust::ToInt(szSaleID);
+    sql.Format(L"Delete from T_Sale where SaleID=%d", saleID);
+    db->ExecDML(sql);
+    sql.Format(L"Delete from T_SaleList where SaleID=%d", saleID);
+    db->ExecDML(sql);
+    sql.Format(L"Delete from T_ProdPrice where BillCode='%s'", SqlEscape(h.billCode));
+    db->ExecDML(sql);
+    return 1;
+}
+
+BOOL CCustomerBLL::DeleteCustCardItem(LPCTSTR szCardID, BOOL bOpeningReceiptsOnly)
+{
+    CDBAdapter* db = DB();
+    CString sql;
+    try {
+        sql.Format(L"select * from T_CustSerCard Where CSCID='%s';", SqlEscape(szCardID));
+        CString billCode, custID, prodID, prodItemID;
+        double owe = 0.0;
+        int kind = 0;
+        {
+            CppSQLite3Query q = db->ExecQuery(sql);
+            if (q.eof()) return FALSE;
+            billCode = q.getStringField(L"BillCode");
+            owe = q.getFloatField(L"OweAmount");
+            custID = q.getStringField(L"CustID");
+            kind = q.getIntField(L"SerCardType");
+            prodID = q.getStringField(L"ProdID");
+            prodItemID = q.getStringField(L"ProdItemID");
+        }
+        if (kind == 0) {
+            sql.Format(L"UPDATE T_Prod SET CurStock=CurStock+(%0.8lf) WHERE ProdID='%s'", 1.0, SqlEscape(prodID));
+            db->ExecDML(sql);
+            if (!prodItemID.IsEmpty()) {
+                sql.Format(L"UPDATE T_ProdItem SET CurStock=CurStock+(%0.8lf) WHERE ProdItemID='%s'", 1.0,
+                           SqlEscape(prodItemID));
+                db->ExecDML(sql);
+            }
+            sql.Format(L"Delete from T_ProdStock where BillCode='%s';", SqlEscape(billCode));
+            db->ExecDML(sql);
+        }
+        if (!DeleteBillReceipts(custID, billCode, bOpeningReceiptsOnly, owe)) return FALSE;
+        sql.Format(L"Delete from T_CustSerCard where  CSCID='%s';", SqlEscape(szCardID));
+        db->ExecDML(sql);
+        return TRUE;
+    } catch (CppSQLite3Exception&) {
+        return FALSE;
+    }
+}
+
+int CCustomerBLL::ClearInitData(LPCTSTR szCustName)
+{
+    CDBAdapter* db = DB();
+    const CString eName = SqlEscape(szCustName);
+    CString sql;
+    db->BeginTransaction();
+    try {
+        sql.Format(L"SELECT SaleID FROM T_Sale WHERE IsSystem=1 AND CompanyName='%s';", eName);
+        CStringArray saleIDs;
+        {
+            CppSQLite3Query q = db->ExecQuery(sql);
+            for (; !q.eof(); q.nextRow()) saleIDs.Add(q.getStringField(0));
+        }
+        bool ok = true;
+        for (int i = 0; ok && i < saleIDs.GetSize(); ++i) ok = DeleteSaleBill(saleIDs[i], 0, 1) != 0;
+
+        if (ok) {
+            sql.Format(L"UPDATE T_Customer SET CurAmount=CurAmount+InitAmount WHERE CustType=1 AND CustName='%s';", eName);
+            db->ExecDML(sql);
+            sql.Format(L"UPDATE T_Customer SET InitBalAmount=0,InitAmount=0 WHERE CustName='%s';", eName);
+            db->ExecDML(sql);
+            // The opening prepayments leave the accounts they were paid into,
+            // as any deleted deposit does.
+            sql.Format(L"SELECT AccountID,AccountName,BalanceAmount FROM T_Receipts WHERE MainBillID IN (SELECT ID FROM "
+                       L"T_ReceiptsMain WHERE CompanyName='%s' AND BillID=0 AND RecCode LIKE 'QCSKD%%') AND BillType=17;",
+                       eName);
+            std::vector<CString> accountStatements;
+            {
+                CppSQLite3Query q = db->ExecQuery(sql);
+                for (; !q.eof(); q.nextRow()) {
+                    CString s;
+                    s.Format(L"Update T_Account set CurAmount=IFNULL(CurAmount,0)-(%.02lf) where AccID=%d And "
+                             L"AccName='%s';",
+                             -q.getFloatField(2), q.getIntField(0), SqlEscape(q.getStringField(1)));
+                    accountStatements.push_back(s);
+                }
+            }
+            for (const CString& s : accountStatements) db->ExecDML(s);
+            sql.Format(L"DELETE FROM T_Receipts WHERE MainBillID IN (SELECT ID FROM T_ReceiptsMain WHERE "
+                       L"CompanyName='%s' AND BillID=0 AND RecCode LIKE 'QCSKD%%');",
+                       eName);
+            db->ExecDML(sql);
+            sql.Format(L"DELETE FROM T_ReceiptsMain WHERE CompanyName='%s' AND BillID=0 AND RecCode LIKE 'QCSKD%%';",
+                       eName);
+            db->ExecDML(sql);
+        }
+        if (!ok) {
+            db->RollbackTransaction();
+            return 0;
+        }
+        db->CommitTransaction();
+        return 1;
+    } catch (CppSQLite3Exception&) {
+        db->RollbackTransaction();
+        return 0;
+    }
+}
