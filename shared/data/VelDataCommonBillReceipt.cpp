@@ -180,3 +180,20 @@ CString CVelDataCommon::GetTableFieldStr(LPCTSTR szField, LPCTSTR szTable, LPCTS
         return CString();
     }
 }
+
+CString CVelDataCommon::GetFieldByFileKey(LPCTSTR szFileKey, LPCTSTR szTable, LPCTSTR szField)
+{
+    const CString strKey = szFileKey ? szFileKey : L"";
+    if (strKey.IsEmpty()) return L"0";
+    CString sql;
+    sql.Format(L"Select %s from %s where FileKey='%s' and FileKey<>''", szField, szTable, SqlEscape(strKey));
+    try {
+        CString strVal = L"0";
+        CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);
+        if (!q.eof()) strVal = q.getStringField(0, L"");
+        q.finalize();
+        return strVal;
+    } catch (CppSQLite3Exception&) {
+        return L"0";
+    }
+}

@@ -56,6 +56,9 @@ public:
     // Column, table and key column are names from the code; the key value is
     // quoted.
     static CString GetTableFieldStr(LPCTSTR szField, LPCTSTR szTable, LPCTSTR szKeyField, LPCTSTR szKeyVal);
+    // The column of the row with that non-empty FileKey, "0" when there is
+    // none; errors also give "0".
+    static CString GetFieldByFileKey(LPCTSTR szFileKey, LPCTSTR szTable, LPCTSTR szField);
 
     // Member cards and their operations. A card number already in use is
     // refused (FALSE, with the reason in strError when given): saving never

@@ -131,6 +131,17 @@ TEST_F(BillReceiptTest, RatesAndFieldLookUps)
     EXPECT_EQ(CVelDataCommon::GetTableFieldStr(L"AccName", L"T_Account", L"AccID", L"2"), L"银行");
     EXPECT_EQ(CVelDataCommon::GetTableFieldStr(L"AccName", L"T_Account", L"AccName", L"x' OR '1'='1"), L"");
     EXPECT_EQ(CVelDataCommon::GetTableFieldStr(L"NoColumn", L"T_Account", L"AccID", L"2"), L"");
+
+    Exec(L"INSERT INTO T_Sale(SaleID,BillCode,FileKey) VALUES (4,'XSD4','fk4'),(5,'XSD5','')");
+    struct Case {
+        const wchar_t* key;
+        const wchar_t* field;
+        const wchar_t* value;
+    } cases[] = {{L"fk4", L"SaleID", L"4"}, {L"fk4", L"BillCode", L"XSD4"}, {L"", L"SaleID", L"0"},
+                 {L"nope", L"SaleID", L"0"}, {L"fk4' OR '1'='1", L"SaleID", L"0"}, {L"fk4", L"NoColumn", L"0"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(CVelDataCommon::GetFieldByFileKey(c.key, L"T_Sale", c.field), c.value) << CString(c.key);
+    }
 }
 
 TEST_F(BillReceiptTest, RemovingARecordReturnsEveryLineToItsAccount)
