@@ -189,4 +189,15 @@ public:
     int MakeStockChangePrintData(CStringArray& arrSql, CString strIDs);
 
     // ---- end of stock operations ----
+
+
+    // ---- Main program builds: data received from other machines ----
+    // (shared/bll/ProductBLLMain*.cpp)
+
+    // Saves a second unit found by its product and units (a new row when the
+    // pair has none yet) through SaveMultiUnit.
+    BOOL SaveMultiUnitByUnits(LPCTSTR szProdID, LPCTSTR szUnitID, LPCTSTR szMuUnitID, int nIsShowStock,
+                              double dSalePrice, double dWholeSalePrice, double dInPrice, double dExRate);
+
+    // ---- end of main program builds ----
 };

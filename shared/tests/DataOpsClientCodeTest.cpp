@@ -2,6 +2,7 @@
 // other machines made, by client bill code.
 #include "DBAdapterFixture.h"
 
+#include "ProductBLL.h"
 #include "SupplierBll.h"
 
 namespace vel::testing {
@@ -97,6 +98,18 @@ TEST_F(ClientCodeTest, DeletingAPaymentReversesIt)
     // By its own number, the payment made with the bill, balance line and all.
     ASSERT_TRUE(CSupplierBll().DeletePaymentByClientCode(L"FKD1", L""));
     EXPECT_EQ(State(), L"100|10|100|100|5|1112|00");
+}
+
+TEST_F(ClientCodeTest, SecondUnitsAreFoundByTheirUnits)
+{
+    CProductBLL bll;
+    ASSERT_TRUE(bll.SaveMultiUnitByUnits(L"P1", L"111", L"112", 1, 5, 4, 3, 10));
+    ASSERT_TRUE(bll.SaveMultiUnitByUnits(L"P1", L"111", L"113", 0, 50, 40, 30, 100));
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_MultiUnit WHERE ProdID='P1'"), 2);
+    // The same pair again changes its row.
+    ASSERT_TRUE(bll.SaveMultiUnitByUnits(L"P1", L"111", L"112", 1, 6, 4, 3, 12));
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_MultiUnit WHERE ProdID='P1'"), 2);
+    EXPECT_EQ(Scalar(L"SELECT printf('%g|%g',SalePrice,ExRate) FROM T_MultiUnit WHERE MuUnitID='112'"), L"6|12");
 }
 
 } // namespace
