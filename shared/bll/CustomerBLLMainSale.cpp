@@ -159,14 +159,9 @@ int CCustomerBLL::GetSaleIDByClientBillCode(LPCTSTR szClientBillCode, LPCTSTR sz
 {
     CString strCode = szClientBillCode ? szClientBillCode : L"";
     CUtil::GetSafeString(strCode);
-    const CString strNo = szClientNo ? szClientNo : L"";
-    CString sql;
-    if (!strNo.IsEmpty()) {
-        sql.Format(L"select SaleID from T_Sale where ClientBillCode='%s' And ClientBillCode<>'' And ClientNo='%s' ",
-                   SqlEscape(strCode), SqlEscape(strNo));
-    } else {
-        sql.Format(L"select SaleID from T_Sale where ClientBillCode='%s' And ClientBillCode<>'' ", SqlEscape(strCode));
-    }
+    const CString sql = ByClientCode(
+        L"select SaleID from T_Sale where ClientBillCode='%s' And ClientBillCode<>'' And ClientNo='%s' ",
+        L"select SaleID from T_Sale where ClientBillCode='%s' And ClientBillCode<>'' ", strCode, szClientNo);
     try {
         int n = 0;
         CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);

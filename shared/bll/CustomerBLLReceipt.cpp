@@ -22,15 +22,6 @@ int IsClientValue()
     return s.IsEmpty() ? 0 : static_cast<int>(std::wcstol(s.GetString(), nullptr, 10));
 }
 
-CString First(CDBAdapter& db, const CString& sql)
-{
-    CString s;
-    CppSQLite3Query q = db.ExecQuery(sql);
-    if (!q.eof()) s = q.getStringField(0, L"");
-    q.finalize();
-    return s;
-}
-
 // The column of the source bill that a receipt line of that type points at.
 CString SourceFileKey(CDBAdapter& db, int nBillType, LPCTSTR szBillCode)
 {
@@ -51,7 +42,7 @@ CString SourceFileKey(CDBAdapter& db, int nBillType, LPCTSTR szBillCode)
     }
     CString sql;
     sql.Format(L"SELECT %s FROM %s WHERE BillCode='%s'", column, table, SqlEscape(szBillCode));
-    return First(db, sql);
+    return FirstText(db, sql);
 }
 
 } // namespace
@@ -89,7 +80,7 @@ CString CCustomerBLL::InsertReceiptMain(LPCTSTR szRecCode, LPCTSTR szBillID, LPC
     CDBAdapter* db = CDBAdapter::GetInstance();
     CString sql;
     sql.Format(L"Select ID from T_User where UserName='%s'", SqlEscape(szUserName));
-    const int nUserID = static_cast<int>(std::wcstol(First(*db, sql).GetString(), nullptr, 10));
+    const int nUserID = static_cast<int>(std::wcstol(FirstText(*db, sql).GetString(), nullptr, 10));
     const CString strNow = Now();
     sql.Format(L"INSERT INTO T_ReceiptsMain(RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,BillAmount,RecAmount,"
                L"FreeAmount,OweAmount,RecDate,Remark,UserID,UserName,FileKey,IsClient,ClientBillCode,ClientNo,CreateDate,"
@@ -97,7 +88,7 @@ CString CCustomerBLL::InsertReceiptMain(LPCTSTR szRecCode, LPCTSTR szBillID, LPC
                L"%d,'%s','%s','%s','%s')",
                SqlEscape(szRecCode), SqlEscape(szBillID), SqlEscape(szBillCode), nBillType, SqlEscape(szCustCode),
                SqlEscape(szCustName), dBillAmount, dRecAmount, dFreeAmount, dOweAmount, SqlEscape(szRecDate),
-               SqlEscape(szRemark), nUserID, SqlEscape(szUserName), NewKey(), IsClientValue(), SqlEscape(szRecCode),
+               SqlEscape(szRemark), nUserID, SqlEscape(szUserName), CUtil::GetMiliSecondTime(), IsClientValue(), SqlEscape(szRecCode),
                SqlEscape(CUtil::GetMemoryValue(L"MACHNO")), strNow, strNow);
     try {
         CString strID;
@@ -115,7 +106,7 @@ int CCustomerBLL::InsertVipMemberScore(LPCTSTR szCustName, LPCTSTR szBillCode, i
     try {
         CString sql;
         sql.Format(L"select CustCode from T_Customer where CustName='%s' And CustType=1", SqlEscape(szCustName));
-        const CString strCode = First(*db, sql);
+        const CString strCode = FirstText(*db, sql);
         const CString strNow = Now();
         sql.Format(L"Insert into T_VipMemberScore(CompanyCode,CompanyName,ScoreBillCode,ScoreType,Amount,Score,Remark,"
                    L"CreateDate,UpdateDate) values('%s','%s','%s',%d,%.02lf,%.02lf,'%s','%s','%s');",
@@ -136,9 +127,9 @@ CString CCustomerBLL::SaveBillCustomer(LPCTSTR szCustName)
     try {
         CString sql;
         sql.Format(L"select CustCode from T_Customer where CustName='%s' And CustType=1", SqlEscape(strName));
-        CString strCode = First(*db, sql);
+        CString strCode = FirstText(*db, sql);
         if (!strCode.IsEmpty()) return strCode;
-        strCode = NewKey();
+        strCode = CUtil::GetMiliSecondTime();
         const CString strNow = Now();
         sql.Format(L"Insert into T_Customer(CustType,CustCode,CustName,SearchCode,VipTypeID,CurID,CurName,IsClient,ClientNo,"
                    L"CreateDate,UpdateDate) values(1,'%s','%s','%s',1,'%s','%s',%d,'%s','%s','%s');",
@@ -249,7 +240,7 @@ CString CCustomerBLL::GetCustAccount(LPCTSTR szCustName)
     CString sql;
     try {
         sql.Format(L"select CurID from T_Customer where CustName='%s' And CustType=1", SqlEscape(szCustName));
-        const CString strCurID = First(*db, sql);
+        const CString strCurID = FirstText(*db, sql);
         sql.Format(L"select * from T_Account where CurID ='%s' order by IsDefault desc limit 1 ", SqlEscape(strCurID));
         CppSQLite3Query q = db->ExecQuery(sql);
         if (!q.eof()) strAccount = q.getStringField(L"AccName", L"");

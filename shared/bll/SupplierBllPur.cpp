@@ -3,6 +3,7 @@
 #include "DBAdapter.h"
 #include "SqlEscape.h"
 #include "VelDataCommon.h"
+#include "VelDataCommonBillHelpers.h"
 
 #include <set>
 #include <vector>
@@ -50,15 +51,6 @@ void RemovePayments(CDBAdapter& db, const std::vector<PayLine>& lines)
         sql.Format(L"DELETE FROM T_ReceiptsMain WHERE RecCode='%s'", SqlEscape(code));
         db.ExecDML(sql);
     }
-}
-
-CString First(CDBAdapter& db, const CString& sql, LPCTSTR szNone)
-{
-    CString s = szNone;
-    CppSQLite3Query q = db.ExecQuery(sql);
-    if (!q.eof()) s = q.getStringField(0, szNone);
-    q.finalize();
-    return s;
 }
 
 } // namespace
@@ -179,52 +171,36 @@ BOOL CSupplierBll::DeleteReceipt(LPCTSTR szRecLineID)
 
 CString CSupplierBll::GetPurIDByClientBillCode(LPCTSTR szClientBillCode, LPCTSTR szClientNo)
 {
-    const CString strNo = szClientNo ? szClientNo : L"";
-    CString sql;
-    if (!strNo.IsEmpty()) {
-        sql.Format(L"select PurID from T_Purchase where ClientBillCode='%s' And ClientBillCode<>'' And ClientNo='%s' ",
-                   SqlEscape(szClientBillCode), SqlEscape(strNo));
-    } else {
-        sql.Format(L"select PurID from T_Purchase where ClientBillCode='%s' And ClientBillCode<>'' ",
-                   SqlEscape(szClientBillCode));
-    }
-    return First(*CDBAdapter::GetInstance(), sql, L"0");
+    const CString sql = vel::billdata::ByClientCode(
+        L"select PurID from T_Purchase where ClientBillCode='%s' And ClientBillCode<>'' And ClientNo='%s' ",
+        L"select PurID from T_Purchase where ClientBillCode='%s' And ClientBillCode<>'' ", szClientBillCode, szClientNo);
+    return vel::billdata::FirstText(*CDBAdapter::GetInstance(), sql, L"0");
 }
 
 CString CSupplierBll::GetPurIDByCode(LPCTSTR szBillCode)
 {
     CString sql;
     sql.Format(L"select PurID from T_Purchase where BillCode='%s';", SqlEscape(szBillCode));
-    return First(*CDBAdapter::GetInstance(), sql, L"0");
+    return vel::billdata::FirstText(*CDBAdapter::GetInstance(), sql, L"0");
 }
 
 BOOL CSupplierBll::DeletePurBillByClientCode(LPCTSTR szCode, LPCTSTR szClientNo, int bKeepLaterPayments,
                                              int bSkipLockCheck)
 {
-    const CString strNo = szClientNo ? szClientNo : L"";
-    CString sql;
-    if (!strNo.IsEmpty()) {
-        sql.Format(L"Select PurID from T_Purchase where ClientBillCode='%s'  And ClientBillCode<>'' And ClientNo='%s'",
-                   SqlEscape(szCode), SqlEscape(strNo));
-    } else {
-        sql.Format(L"Select PurID from T_Purchase where BillCode='%s';", SqlEscape(szCode));
-    }
-    const CString strID = First(*CDBAdapter::GetInstance(), sql, L"0");
+    const CString sql = vel::billdata::ByClientCode(
+        L"Select PurID from T_Purchase where ClientBillCode='%s'  And ClientBillCode<>'' And ClientNo='%s'",
+        L"Select PurID from T_Purchase where BillCode='%s';", szCode, szClientNo);
+    const CString strID = vel::billdata::FirstText(*CDBAdapter::GetInstance(), sql, L"0");
     if (strID == L"0" || strID.IsEmpty()) return TRUE;
     return DeletePurBill(strID, bKeepLaterPayments, bSkipLockCheck);
 }
 
 BOOL CSupplierBll::DeletePaymentByClientCode(LPCTSTR szCode, LPCTSTR szClientNo)
 {
-    const CString strNo = szClientNo ? szClientNo : L"";
-    CString sql;
-    if (!strNo.IsEmpty()) {
-        sql.Format(L"Select ID from T_Receipts where ClientBillCode='%s'  And ClientBillCode<>'' And ClientNo='%s' limit 1;",
-                   SqlEscape(szCode), SqlEscape(strNo));
-    } else {
-        sql.Format(L"Select ID from T_Receipts where RecCode='%s' limit 1;", SqlEscape(szCode));
-    }
-    const CString strID = First(*CDBAdapter::GetInstance(), sql, L"");
+    const CString sql = vel::billdata::ByClientCode(
+        L"Select ID from T_Receipts where ClientBillCode='%s'  And ClientBillCode<>'' And ClientNo='%s' limit 1;",
+        L"Select ID from T_Receipts where RecCode='%s' limit 1;", szCode, szClientNo);
+    const CString strID = vel::billdata::FirstText(*CDBAdapter::GetInstance(), sql);
     if (strID.IsEmpty()) return TRUE;
     return DeleteReceipt(strID);
 }

@@ -324,7 +324,7 @@ CString CVelDataCommon::SaveBillListEx(LPCTSTR szBillNo, int nBillItemID, const 
             q.finalize();
             strSecUnitID.Trim();
         }
-        if (strID.IsEmpty()) strID = NewKey();
+        if (strID.IsEmpty()) strID = CUtil::GetMiliSecondTime();
 
         const CString strNow = Now();
         sql.Format(L"Insert into T_BillListExtend(BillListExID,BillID,BillItemID,SKUVal0,SKUVal1,SKUVal2,SKUVal3,SKUVal4,"

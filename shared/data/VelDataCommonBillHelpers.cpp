@@ -1,20 +1,13 @@
 #include "VelDataCommonBillHelpers.h"
 
 #include "DBAdapter.h"
-#include "Guid.h"
+#include "SqlEscape.h"
 #include "SuperLog.h"
 #include "Util.h"
 
 #include <cwchar>
 
 namespace vel::billdata {
-
-CString NewKey()
-{
-    CString s = vel::NewGuidString(false, false);
-    s.MakeLower();
-    return s;
-}
 
 CString Now() { return CUtil::GetCurDateTimeString(1); }
 
@@ -56,6 +49,27 @@ long long InsertRow(CDBAdapter& db, LPCTSTR szSql)
     auto hold = db.Lock();
     db.ExecDML(szSql);
     return db.m_db.lastInsertRowId();
+}
+
+CString FirstText(CDBAdapter& db, const CString& strSql, LPCTSTR szNone)
+{
+    CString s = szNone;
+    CppSQLite3Query q = db.ExecQuery(strSql);
+    if (!q.eof()) s = q.getStringField(0, L"");
+    q.finalize();
+    return s;
+}
+
+CString ByClientCode(LPCTSTR szWithNo, LPCTSTR szWithoutNo, LPCTSTR szCode, LPCTSTR szClientNo)
+{
+    const CString strNo = szClientNo ? szClientNo : L"";
+    CString sql;
+    if (strNo.IsEmpty()) {
+        sql.Format(szWithoutNo, SqlEscape(szCode));
+    } else {
+        sql.Format(szWithNo, SqlEscape(szCode), SqlEscape(strNo));
+    }
+    return sql;
 }
 
 void Log(const CString& strText) { CSuperLog::WriteLog(strText, 1, true); }

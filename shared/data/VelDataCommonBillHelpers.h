@@ -10,8 +10,6 @@ class CDBAdapter;
 
 namespace vel::billdata {
 
-// A new row key: a GUID as 32 lower-case hexadecimal digits, no dashes.
-CString NewKey();
 // Now as "%Y-%m-%d %H:%M:%S", and today's date as "%d-%02d-%02d".
 CString Now();
 CString Today();
@@ -31,6 +29,15 @@ double TextToNumber(LPCTSTR szText);
 // connection is held from the insert to the read, so no other thread's
 // insert can come in between.
 long long InsertRow(CDBAdapter& db, LPCTSTR szSql);
+
+// The first column of the first row as text, or szNone when there is no
+// row. Database errors pass to the caller.
+CString FirstText(CDBAdapter& db, const CString& strSql, LPCTSTR szNone = L"");
+
+// The statement that finds a row of another machine: by its client bill code
+// and that machine's number, or, without a number, as szWithoutNo says.
+// Both formats take the quoted code first, szWithNo the number second.
+CString ByClientCode(LPCTSTR szWithNo, LPCTSTR szWithoutNo, LPCTSTR szCode, LPCTSTR szClientNo);
 
 // One log line at level 1, flushed at once.
 void Log(const CString& strText);

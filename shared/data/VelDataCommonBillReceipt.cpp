@@ -73,7 +73,7 @@ BOOL CVelDataCommon::SaveBillReceipt(int nBillType, LPCTSTR szRecCode, LPCTSTR s
         if (!q.eof()) strCompanyCode = q.getStringField(0, L"");
         q.finalize();
         if (strCompanyCode.IsEmpty()) {
-            strCompanyCode = NewKey();
+            strCompanyCode = CUtil::GetMiliSecondTime();
             sql.Format(L"Insert into T_Customer(CustType,CustCode,CustName,SearchCode,CurID,CurName)values(%d,'%s','%s',"
                        L"'%s','%s','%s');",
                        nCustType, strCompanyCode, SqlEscape(strCompany), SqlEscape(CUtil::GetFirstLetter(strCompany)),
@@ -117,7 +117,7 @@ BOOL CVelDataCommon::SaveBillReceipt(int nBillType, LPCTSTR szRecCode, LPCTSTR s
                L"%d,'%s','%s','%s','%s',%0.8lf,'%s','%s',%d,'%s','%s',%d,'%s','%s','%s')",
                nBillType, 0, SqlEscape(szBillCode), SqlEscape(strRecCode), SqlEscape(strCompanyCode),
                SqlEscape(strCompany), dAmount, SqlEscape(strDate), SqlEscape(szRemark), nUserID, strNow, strNow,
-               nIsClient, SqlEscape(strRecCode), SqlEscape(strMachNo), NewKey());
+               nIsClient, SqlEscape(strRecCode), SqlEscape(strMachNo), CUtil::GetMiliSecondTime());
     const long long nMainID = InsertRow(*db, sql);
 
     sql.Format(L"INSERT INTO T_Receipts(BillType,BillID,BillCode,MainBillID,RecCode,CompanyCode,CompanyName,RecAmount,"

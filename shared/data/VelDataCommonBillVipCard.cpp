@@ -30,10 +30,7 @@ int Uses(double d) { return static_cast<int>(d); }
 
 CString Scalar(CDBAdapter& db, const CString& sql)
 {
-    CString s;
-    CppSQLite3Query q = db.ExecQuery(sql);
-    if (!q.eof()) s = q.getStringField(0, L"");
-    q.finalize();
+    CString s = FirstText(db, sql);
     s.Trim();
     return s;
 }
@@ -104,7 +101,7 @@ BOOL CVelDataCommon::SaveVipCard(LPCTSTR szCardID, LPCTSTR szCardName, LPCTSTR s
     CString sql;
     try {
         CString strCardID = szCardID ? szCardID : L"";
-        if (strCardID.IsEmpty()) strCardID = NewKey();
+        if (strCardID.IsEmpty()) strCardID = CUtil::GetMiliSecondTime();
         const CString strCustName = CustName(*db, szCustCode);
         // An empty password stays empty: the customer's telephone number is
         // known to too many people to guard a card's money.
@@ -188,7 +185,7 @@ BOOL CVelDataCommon::SaveVipCardOpt(LPCTSTR szOptID, LPCTSTR szCustCode, LPCTSTR
         CString strOptID = szOptID ? szOptID : L"";
         const CString strCardID = szCardID ? szCardID : L"";
         if (strOptID.IsEmpty()) {
-            strOptID = NewKey();
+            strOptID = CUtil::GetMiliSecondTime();
         } else {
             sql.Format(L"select count(1) from T_VipCardOptList where OptID='%s'", SqlEscape(strOptID));
             if (std::wcstol(Scalar(*db, sql).GetString(), nullptr, 10) > 0) {

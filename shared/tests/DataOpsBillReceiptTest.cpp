@@ -50,7 +50,7 @@ TEST_F(BillReceiptTest, KindsMoveTheAccountAndFindTheirPartner)
         const CString code = Scalar(L"SELECT RecCode FROM T_ReceiptsMain");
         EXPECT_EQ(code.Left(3), c.prefix) << c.kind;
         CString sql;
-        sql.Format(L"SELECT COUNT(*) FROM T_Customer WHERE CustName='王五' AND CustType=%d AND length(CustCode)=32 AND "
+        sql.Format(L"SELECT COUNT(*) FROM T_Customer WHERE CustName='王五' AND CustType=%d AND length(CustCode) BETWEEN 19 AND 32 AND "
                    L"CurName='人民币'",
                    c.partnerType);
         EXPECT_EQ(Count(sql), 1) << c.kind;
@@ -119,8 +119,8 @@ TEST_F(BillReceiptTest, ProcessValuesAreStamped)
     SetValue(L"MACHNO", L"M'7");
     ASSERT_TRUE(CVelDataCommon::SaveBillReceipt(5, L"", L"B'1", L"", L"", L"2024-03-05", L"it's", L"O'Brien", 1));
     EXPECT_EQ(Scalar(L"SELECT UserID||'|'||IsClient||'|'||ClientNo||'|'||BillCode||'|'||Remark||'|'||CompanyName||'|'||"
-                     L"length(FileKey) FROM T_ReceiptsMain"),
-              L"2|1|M'7|B'1|it's|O'Brien|32");
+                     L"(length(FileKey) BETWEEN 19 AND 32) FROM T_ReceiptsMain"),
+              L"2|1|M'7|B'1|it's|O'Brien|1");
 }
 
 TEST_F(BillReceiptTest, RatesAndFieldLookUps)

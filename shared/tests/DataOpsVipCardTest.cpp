@@ -101,9 +101,9 @@ TEST_F(VipCardTest, NoNumberNoCardAndDatesDefault)
     Json::Value card = Card("N1", kValue, "1");
     card["EndDate"] = "";
     ASSERT_TRUE(CVelDataCommon::SaveVipCard(L"", L"卡", L"C1", L"老板", L"", L"pw", 0, card));
-    EXPECT_EQ(Scalar(L"SELECT StartDate||'|'||EndDate||'|'||length(CardID)||'|'||(UpdateDate<>'')||'|'||InitPassWord "
+    EXPECT_EQ(Scalar(L"SELECT StartDate||'|'||EndDate||'|'||(length(CardID) BETWEEN 19 AND 32)||'|'||(UpdateDate<>'')||'|'||InitPassWord "
                      L"FROM T_VipCard WHERE CardNo='N1'"),
-              today + L"||32|1|pw");
+              today + L"||1|1|pw");
     card = Card("N2", kValue, "1");
     card.removeMember("EndDate");
     card.removeMember("StartDate");

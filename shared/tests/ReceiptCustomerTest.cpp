@@ -62,10 +62,10 @@ TEST_F(ReceiptCustomerTest, HeadersOnlyForMoneyReceived)
     const CString id =
         bll.InsertReceiptMain(L"SKD2", L"1", L"B'1", 3, L"C1", L"张'三", L"店员", L"it's", L"2024-03-05", 10, 4, 6, 0);
     ASSERT_FALSE(id.IsEmpty());
-    EXPECT_EQ(Scalar(CString(L"SELECT RecCode||'|'||BillCode||'|'||UserID||'|'||length(FileKey)||'|'||ClientBillCode||'|'||"
+    EXPECT_EQ(Scalar(CString(L"SELECT RecCode||'|'||BillCode||'|'||UserID||'|'||(length(FileKey) BETWEEN 19 AND 32)||'|'||ClientBillCode||'|'||"
                              L"printf('%.2f',RecAmount) FROM T_ReceiptsMain WHERE ID=") +
                      id),
-              L"SKD2|B'1|2|32|SKD2|4.00");
+              L"SKD2|B'1|2|1|SKD2|4.00");
 }
 
 TEST_F(ReceiptCustomerTest, CustomersAreFoundOrMade)
@@ -74,7 +74,7 @@ TEST_F(ReceiptCustomerTest, CustomersAreFoundOrMade)
     EXPECT_EQ(bll.SaveBillCustomer(L"张三"), L"C1");
     // A supplier of that name is no customer.
     const CString code = bll.SaveBillCustomer(L"李四");
-    EXPECT_EQ(code.GetLength(), 32);
+    EXPECT_GE(code.GetLength(), 19);
     EXPECT_EQ(bll.SaveBillCustomer(L"李四"), code);
     EXPECT_EQ(Scalar(L"SELECT SearchCode||'|'||CurName FROM T_Customer WHERE CustType=1 AND CustName='李四'"),
               L"ls|人民币");
