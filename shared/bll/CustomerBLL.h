@@ -95,6 +95,12 @@ public:
     // The local copy of a sale bill another machine made: by the pair
     // (ClientBillCode, ClientNo), or by the code alone without a number.
     int GetSaleIDByClientBillCode(LPCTSTR szClientBillCode, LPCTSTR szClientNo);
+    // Deletes the local copy of another machine's sale bill (by the pair, or by
+    // its number without a client number); TRUE when there is none.
+    BOOL DeleteSaleBillByClientCode(LPCTSTR szCode, LPCTSTR szClientNo, int bKeepLaterReceipts, int bSkipLockCheck);
+    // Removes a service record with its card use, reminders, receipts and
+    // call-backs: 1 done, 0 not done.
+    int DeleteServiceRecord(LPCTSTR szRecordID);
 
     // ---- end of main program builds ----
 

@@ -1,0 +1,61 @@
+#include "CustomerBLL.h"
+
+#include "DBAdapter.h"
+#include "SqlEscape.h"
+#include "Util.h"
+#include "VelDataCommonBillHelpers.h"
+
+using namespace vel::billdata;
+
+
+int CCustomerBLL::DeleteServiceRecord(LPCTSTR szRecordID)
+{
+    const CString strID = szRecordID ? szRecordID : L"";
+    if (strID.IsEmpty()) return 0;
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    CString sql;
+    sql.Format(L"SELECT *  FROM T_CSRecords WHERE CSRecordID='%s'", SqlEscape(strID));
+    CString strCardID, strCustID, strBillCode;
+    double dOwe = 0;
+    {
+        CppSQLite3Query q = db->ExecQuery(sql);
+        if (!q.eof()) {
+            strCardID = q.getStringField(L"CSCID", L"");
+            strCustID = q.getStringField(L"CustID", L"");
+            strBillCode = q.getStringField(L"BillCode", L"");
+            dOwe = q.getFloatField(L"OweAmount", 0.0);
+        }
+        q.finalize();
+    }
+    strCardID.Trim();
+    sql.Format(L"DELETE FROM T_CSRecords WHERE CSRecordID='%s'", SqlEscape(strID));
+    db->ExecDML(sql);
+    // The record is the source of its reminders.
+    sql.Format(L"DELETE FROM T_Warning  WHERE FrmCode='%s'", SqlEscape(strID));
+    db->ExecDML(sql);
+    if (!strCardID.IsEmpty()) {
+        sql.Format(L"UPDATE T_CustSerCard SET UsedTime=UsedTime-1 WHERE CSCID='%s'", SqlEscape(strCardID));
+        db->ExecDML(sql);
+    }
+    if (!DeleteBillReceipts(strCustID, strBillCode, 0, dOwe)) {
+        Log(L"删除收款纪录失败！");
+        return 0;
+    }
+    sql.Format(L"DELETE FROM T_Callback WHERE CSRecordID='%s'", SqlEscape(strID));
+    db->ExecDML(sql);
+    return 1;
+}
+
+BOOL CCustomerBLL::DeleteSaleBillByClientCode(LPCTSTR szCode, LPCTSTR szClientNo, int bKeepLaterReceipts,
+                                              int bSkipLockCheck)
+{
+    const CString sql = ByClientCode(
+        L"Select SaleID from T_Sale where ClientBillCode='%s'  And ClientBillCode<>'' And ClientNo='%s'",
+        L"Select SaleID from T_Sale where BillCode='%s';", szCode, szClientNo);
+    const CString strID = FirstText(*CDBAdapter::GetInstance(), sql);
+    if (strID.IsEmpty() || strID == L"0") return TRUE;
+    // The optician industry keeps a sale bill's receipts when the bill goes.
+    if (CUtil::GetMemoryValue(L"_VELSOFTVER") == L"ZHY")
+        return DeleteSaleBillOnly(strID, bSkipLockCheck) ? TRUE : FALSE;
+    return DeleteSaleBill(strID, bKeepLaterReceipts, bSkipLockCheck) ? TRUE : FALSE;
+}
