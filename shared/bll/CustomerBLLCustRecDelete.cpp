@@ -24,6 +24,32 @@ CString AccountBack(double amount, int accID, const CString& accName)
     return sql;
 }
 
+// Takes the amount of every line the query gives back off its account;
+// answers the heads of the lines (and their receipt codes) as lists.
+CString TakeLinesOffAccounts(const CString& sql, CStringArray* recCodes)
+{
+    CString ids;
+    int lastHead = -1;
+    std::vector<CString> statements;
+    {
+        CppSQLite3Query q = DB()->ExecQuery(sql);
+        for (; !q.eof(); q.nextRow()) {
+            const int head = q.getIntField(L"MainBillID");
+            if (head != lastHead) {
+                CString part;
+                part.Format(ids.IsEmpty() ? L"%d" : L",%d", head);
+                ids += part;
+                lastHead = head;
+                if (recCodes) recCodes->Add(q.getStringField(L"RecCode"));
+            }
+            statements.push_back(
+                AccountBack(q.getFloatField(L"RecAmount"), q.getIntField(L"AccountID"), q.getStringField(L"AccountName")));
+        }
+    }
+    for (const CString& s : statements) DB()->ExecDML(s);
+    return ids;
+}
+
 // Receipt heads of money taken for sale bills, service records and cards.
 const LPCTSTR kBillReceiptKinds = L"1,3,9,10,11,12";
 
@@ -55,26 +81,8 @@ bool CCustomerBLL::DeleteBillReceipts(LPCTSTR szCustCode, LPCTSTR szBillCode, in
     sql.Format(L"select a.* from T_Receipts a inner join T_ReceiptsMain b on a.RecCode=b.RecCode where a.BillCode='%s' "
                L"And b.BillType in (%s)%s order by a.MainBillID,a.ID",
                eBill, kBillReceiptKinds, ownOnly);
-    CString ids;
-    int lastHead = -1;
-    std::vector<CString> accountStatements;
     CStringArray recCodes;
-    {
-        CppSQLite3Query q = db->ExecQuery(sql);
-        for (; !q.eof(); q.nextRow()) {
-            const int head = q.getIntField(L"MainBillID");
-            if (head != lastHead) {
-                CString part;
-                part.Format(ids.IsEmpty() ? L"%d" : L",%d", head);
-                ids += part;
-                lastHead = head;
-                recCodes.Add(q.getStringField(L"RecCode"));
-            }
-            accountStatements.push_back(AccountBack(q.getFloatField(L"RecAmount"), q.getIntField(L"AccountID"),
-                                                    q.getStringField(L"AccountName")));
-        }
-    }
-    for (const CString& s : accountStatements) db->ExecDML(s);
+    const CString ids = TakeLinesOffAccounts(sql, &recCodes);
 
     if (!ids.IsEmpty()) {
         // Only this bill's lines go: a receipt for a list of bills keeps the
@@ -121,24 +129,7 @@ int CCustomerBLL::DeleteReceiptsByBillCode(LPCTSTR szCustCode, LPCTSTR szBillCod
     db->ExecDML(sql);
 
     sql.Format(L"Select * from T_Receipts where BillCode='%s'%s", eBill, ownOnly);
-    CString ids;
-    int lastHead = -1;
-    std::vector<CString> accountStatements;
-    {
-        CppSQLite3Query q = db->ExecQuery(sql);
-        for (; !q.eof(); q.nextRow()) {
-            const int head = q.getIntField(L"MainBillID");
-            if (head != lastHead) {
-                CString part;
-                part.Format(ids.IsEmpty() ? L"%d" : L",%d", head);
-                ids += part;
-                lastHead = head;
-            }
-            accountStatements.push_back(AccountBack(q.getFloatField(L"RecAmount"), q.getIntField(L"AccountID"),
-                                                    q.getStringField(L"AccountName")));
-        }
-    }
-    for (const CString& s : accountStatements) db->ExecDML(s);
+    const CString ids = TakeLinesOffAccounts(sql, nullptr);
     sql.Format(L"Delete from T_Receipts where BillCode='%s'%s", eBill, ownOnly);
     db->ExecDML(sql);
     if (!ids.IsEmpty()) {

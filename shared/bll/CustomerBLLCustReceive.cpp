@@ -61,6 +61,16 @@ bool FindAccount(const CString& accName, int& accID, CString& storedName)
     return true;
 }
 
+// An empty user name is the logged-in user; an empty date is today.
+void FillUserAndDate(CString& userName, CString& recDate)
+{
+    if (userName.IsEmpty()) {
+        int userID = 0;
+        CUtil::GetCurrentUser(&DB()->m_db, userID, userName);
+    }
+    if (recDate.IsEmpty()) recDate = vel::cust::TodayText();
+}
+
 CString LowerBillStatement(int nBillKind, double amount, const CString& billID)
 {
     CString s;
@@ -176,13 +186,8 @@ int CCustomerBLL::ReceiveBillAmount(LPCTSTR szCustName, LPCTSTR szBillID, LPCTST
             bills.append(e);
         }
 
-        CString userName(szUserName ? szUserName : L"");
-        if (userName.IsEmpty()) {
-            int userID = 0;
-            CUtil::GetCurrentUser(&db->m_db, userID, userName);
-        }
-        CString recDate(szRecDate ? szRecDate : L"");
-        if (recDate.IsEmpty()) recDate = today;
+        CString userName(szUserName ? szUserName : L""), recDate(szRecDate ? szRecDate : L"");
+        FillUserAndDate(userName, recDate);
         CString remark(szRemark ? szRemark : L"");
         if (remark.IsEmpty()) remark.Format(L"%s收款%.02lf", today, dTotal);
         CString recCode(szRecCode ? szRecCode : L"");
@@ -277,13 +282,8 @@ int CCustomerBLL::ReceiveSaleBillPayment(LPCTSTR szCustName, LPCTSTR szSaleID, L
         strAccName = storedName;
         const CString billCode = GetBillCodeByID(szSaleID, 1);
         const CString today = vel::cust::TodayText();
-        CString userName(szUserName ? szUserName : L"");
-        if (userName.IsEmpty()) {
-            int userID = 0;
-            CUtil::GetCurrentUser(&db->m_db, userID, userName);
-        }
-        CString recDate(szRecDate ? szRecDate : L"");
-        if (recDate.IsEmpty()) recDate = today;
+        CString userName(szUserName ? szUserName : L""), recDate(szRecDate ? szRecDate : L"");
+        FillUserAndDate(userName, recDate);
         CString remark(szRemark ? szRemark : L"");
         if (remark.IsEmpty()) remark.Format(L"%s单据收款%.02lf", today, dAmount);
         const CString recCode = db->GetNewBillCode(kReceiptCodeType, recDate, 0);

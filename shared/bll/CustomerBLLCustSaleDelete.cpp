@@ -38,6 +38,15 @@ SaleBillHead ReadSaleBill(LPCTSTR szSaleID)
     return h;
 }
 
+void DeleteSaleRows(int saleID)
+{
+    CString sql;
+    sql.Format(L"Delete from T_Sale where SaleID=%d", saleID);
+    DB()->ExecDML(sql);
+    sql.Format(L"Delete from T_SaleList where SaleID=%d", saleID);
+    DB()->ExecDML(sql);
+}
+
 // True when the latest sale-period lock covers the moment.
 bool IsLocked(const CString& moment)
 {
@@ -70,11 +79,7 @@ int CCustomerBLL::DeleteSaleBill(LPCTSTR szSaleID, int bKeepLaterReceipts, int b
     RollbackSaleBillStock(h.billCode);
 
     CString sql;
-    const int saleID = vel::cust::ToInt(szSaleID);
-    sql.Format(L"Delete from T_Sale where SaleID=%d", saleID);
-    db->ExecDML(sql);
-    sql.Format(L"Delete from T_SaleList where SaleID=%d", saleID);
-    db->ExecDML(sql);
+    DeleteSaleRows(vel::cust::ToInt(szSaleID));
     // Undoing the receipts only halfway would leave the deposits and the
     // customer's balance apart: the whole deletion fails instead.
     if (!DeleteBillReceipts(h.companyCode, h.billCode, bKeepLaterReceipts, h.oweAmount)) return 0;
@@ -84,9 +89,7 @@ int CCustomerBLL::DeleteSaleBill(LPCTSTR szSaleID, int bKeepLaterReceipts, int b
     if (!CVelDataCommon::DeleteBillExtend(h.billCode)) return 0;
     if (!CVelDataCommon::DeleteBillListEx(h.billCode)) return 0;
     CVelDataCommon::DeleteSaleBillIMEI(h.billCode);
-    const int result = 1;
-
-    return result;
+    return 1;
 }
 
 int CCustomerBLL::DeleteSaleBillOnly(LPCTSTR szSaleID, int bSkipLockCheck)
@@ -98,11 +101,7 @@ int CCustomerBLL::DeleteSaleBillOnly(LPCTSTR szSaleID, int bSkipLockCheck)
 
     RollbackSaleBillStock(h.billCode);
     CString sql;
-    const int saleID = vel::cust::ToInt(szSaleID);
-    sql.Format(L"Delete from T_Sale where SaleID=%d", saleID);
-    db->ExecDML(sql);
-    sql.Format(L"Delete from T_SaleList where SaleID=%d", saleID);
-    db->ExecDML(sql);
+    DeleteSaleRows(vel::cust::ToInt(szSaleID));
     sql.Format(L"Delete from T_ProdPrice where BillCode='%s'", SqlEscape(h.billCode));
     db->ExecDML(sql);
     return 1;

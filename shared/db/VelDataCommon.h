@@ -127,6 +127,9 @@ public:
     // wholesale and sale price, unit, stock, serial flag, serials, SKU flag,
     // SKU value text, category text, remark.
     static BOOL CheckProdExists(std::vector<CString> fields);
+    // The created product's record for the line editor, or empty text with
+    // the reason in strError; runs in the caller's transaction.
+    static CString AddProduct(CString& strError, CString strSKUID, std::vector<CString> fields);
     static CString GetProdIDByName(LPCTSTR szProdName);
     static CString GetMultiUnitInPrice(LPCTSTR szProdID, LPCTSTR szProdItemID, LPCTSTR szUnitName);
     static CString GetProdItemByID(LPCTSTR szProdItemID);
