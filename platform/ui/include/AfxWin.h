@@ -20,3 +20,7 @@
 #include "TreeCtrl.h"
 #include "ProgressCtrl.h"
 #include "ToolTipCtrl.h"
+#include "ScrollBar.h"
+#include "SpinButtonCtrl.h"
+#include "TabCtrl.h"
+#include "MonthCalCtrl.h"

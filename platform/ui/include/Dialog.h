@@ -90,6 +90,8 @@ private:
 
 BOOL EndDialog(HWND hDlg, INT_PTR nResult);
 HWND GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
+// The next (previous) visible, enabled control of hCtl's group (WS_GROUP to WS_GROUP), wrapping round.
+HWND GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
 LRESULT DefDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 
 namespace vel::ui {

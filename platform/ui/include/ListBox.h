@@ -28,4 +28,11 @@ public:
     int SetTopIndex(int nIndex);
     int SetItemHeight(int nIndex, UINT cyItemHeight);
     int GetItemRect(int nIndex, LPRECT lpRect) const;
+    // Owner-drawn lists (LBS_OWNERDRAWFIXED/VARIABLE): the items reach these
+    // when the parent reflects WM_DRAWITEM/WM_MEASUREITEM, as it does by default.
+    virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
+    virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct);
+
+protected:
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };

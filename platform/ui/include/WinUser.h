@@ -65,6 +65,7 @@ typedef MSG* LPMSG;
 #define WM_NCDESTROY 0x0082
 #define WM_NCHITTEST 0x0084
 #define WM_NCPAINT 0x0085
+#define WM_NCCALCSIZE 0x0083
 #define WM_NCMOUSEMOVE 0x00A0
 #define WM_NCLBUTTONDOWN 0x00A1
 #define WM_NCLBUTTONUP 0x00A2
@@ -90,6 +91,24 @@ typedef MSG* LPMSG;
 #define WM_CTLCOLORDLG 0x0136
 #define WM_CTLCOLORSCROLLBAR 0x0137
 #define WM_CTLCOLORSTATIC 0x0138
+// The kind of control in OnCtlColor (the message minus WM_CTLCOLORMSGBOX).
+#define CTLCOLOR_MSGBOX 0
+#define CTLCOLOR_EDIT 1
+#define CTLCOLOR_LISTBOX 2
+#define CTLCOLOR_BTN 3
+#define CTLCOLOR_DLG 4
+#define CTLCOLOR_SCROLLBAR 5
+#define CTLCOLOR_STATIC 6
+#define WM_PRINT 0x0317
+#define WM_PRINTCLIENT 0x0318
+// What WM_PRINT and WM_PRINTCLIENT draw.
+#define PRF_CHECKVISIBLE 0x00000001L
+#define PRF_NONCLIENT 0x00000002L
+#define PRF_CLIENT 0x00000004L
+#define PRF_ERASEBKGND 0x00000008L
+#define PRF_CHILDREN 0x00000010L
+#define PRF_OWNED 0x00000020L
+#define PW_CLIENTONLY 0x00000001
 #define WM_MOUSEFIRST 0x0200
 #define WM_MOUSEMOVE 0x0200
 #define WM_LBUTTONDOWN 0x0201
@@ -558,6 +577,7 @@ typedef NMHDR* LPNMHDR;
 #define ODS_DEFAULT 0x0020
 #define ODS_HOTLIGHT 0x0040
 #define ODS_NOFOCUSRECT 0x0200
+#define ODS_COMBOBOXEDIT 0x1000
 struct DRAWITEMSTRUCT {
     UINT CtlType;
     UINT CtlID;
@@ -712,6 +732,8 @@ BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF crKey, BYTE bAlpha, DWORD dw
 BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* pcrKey, BYTE* pbAlpha, DWORD* pdwFlags);
 // The window takes ownership of the region (it is deleted with the window).
 int SetWindowRgn(HWND hWnd, HRGN hRgn, BOOL bRedraw);
+// Draws the window as it shows now (with its children) on hdcBlt.
+BOOL PrintWindow(HWND hWnd, HDC hdcBlt, UINT nFlags);
 int GetWindowRgn(HWND hWnd, HRGN hRgn);
 
 int GetSystemMetrics(int nIndex);

@@ -135,6 +135,9 @@ public:
     CWnd* GetWindow(UINT nCmd) const;
     CWnd* GetNextWindow(UINT nFlag = GW_HWNDNEXT) const;
     BOOL IsChild(const CWnd* pWnd) const;
+    // Tab order and arrow-key groups among this window's controls.
+    CWnd* GetNextDlgTabItem(CWnd* pWndCtl, BOOL bPrevious = FALSE) const;
+    CWnd* GetNextDlgGroupItem(CWnd* pWndCtl, BOOL bPrevious = FALSE) const;
     static CWnd* GetFocus();
     static CWnd* GetCapture();
     static CWnd* GetActiveWindow();
@@ -195,6 +198,10 @@ public:
                       UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
     BOOL GetUpdateRect(LPRECT lpRect, BOOL bErase = FALSE);
     void SetRedraw(BOOL bRedraw = TRUE);
+    // Draws the window as it shows (WM_PRINT/WM_PRINTCLIENT with PRF_* flags)
+    // on a context: a memory DC with a selected CBitmap takes a copy of it.
+    void Print(CDC* pDC, DWORD dwFlags) const;
+    void PrintClient(CDC* pDC, DWORD dwFlags) const;
     int SetWindowRgn(HRGN hRgn, BOOL bRedraw);
     BOOL SetLayeredWindowAttributes(COLORREF crKey, BYTE bAlpha, DWORD dwFlags);
 
@@ -217,6 +224,7 @@ public:
     //   MapCommandRange(100, 120, &CMyDlg::OnPick);       void OnPick(UINT id)
     //   MapReflectNotify(NM_CUSTOMDRAW, &CMyList::OnCD);  a control handling its own notification
     //   MapReflectCommand(BN_CLICKED, &CMyBtn::OnClk);    a control handling its own command
+    //   MapReflectCtlColor(&CMyEdit::CtlColor);           a control choosing its own colours
     template <class T> void MapMessage(UINT message, LRESULT (T::*fn)(WPARAM, LPARAM))
     {
         T* self = static_cast<T*>(this);
@@ -242,6 +250,13 @@ public:
     {
         T* self = static_cast<T*>(this);
         m_notifyMap.push_back({nCode, 0, true, [self, fn](NMHDR* h, LRESULT* r) { (self->*fn)(h, r); }});
+    }
+    // A control choosing its own colours (WM_CTLCOLOR* it sent): a null
+    // brush leaves the choice to the parent.  HBRUSH CtlColor(CDC*, UINT nCtlColor)
+    template <class T> void MapReflectCtlColor(HBRUSH (T::*fn)(CDC*, UINT))
+    {
+        T* self = static_cast<T*>(this);
+        m_reflectCtlColor = [self, fn](CDC* dc, UINT type) { return (self->*fn)(dc, type); };
     }
     template <class T> void MapReflectCommand(UINT nCode, void (T::*fn)())
     {
@@ -273,6 +288,7 @@ protected:
     std::vector<CommandEntry> m_commandMap;
     std::vector<CommandEntry> m_reflectCommandMap;
     std::vector<NotifyEntry> m_notifyMap;
+    std::function<HBRUSH(CDC*, UINT)> m_reflectCtlColor;
 
 private:
     friend LRESULT AfxWndProc(HWND, UINT, WPARAM, LPARAM);

@@ -530,6 +530,7 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case WM_CTLCOLORMSGBOX: case WM_CTLCOLOREDIT: case WM_CTLCOLORLISTBOX: case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG: case WM_CTLCOLORSCROLLBAR: case WM_CTLCOLORSTATIC:
         return 0;
+    case WM_PRINT: case WM_PRINTCLIENT: return PrintTo(h, reinterpret_cast<HDC>(wp), static_cast<UINT>(lp));
     case WM_MOUSEACTIVATE: return 1;
     }
     return 0;

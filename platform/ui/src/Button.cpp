@@ -103,6 +103,12 @@ LRESULT ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             ValidateRect(h, nullptr);
             return 0;
         }
+        if (const DWORD t = ButtonType(h); t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON) {
+            // A push button takes the brush around its face, never a text colour.
+            ApplyCtlColor(h, WM_CTLCOLORBTN, WidgetOf(h), QPalette::Window, false);
+        } else {
+            ApplyCtlColor(h, WM_CTLCOLORSTATIC, WidgetOf(h), QPalette::Window);
+        }
         break;
     case WM_SETFOCUS:
         if (StyleOf(h) & BS_NOTIFY) NotifyCommand(h, BN_SETFOCUS);

@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QStylePainter>
 
 namespace vel::ui {
 namespace {
@@ -24,6 +25,31 @@ public:
     {
         QComboBox::hidePopup();
         if (IsWindow(m_h)) NotifyCommand(m_h, CBN_CLOSEUP);
+    }
+
+protected:
+    // An owner-drawn drop list: the frame and arrow are the style's, the
+    // selection field the parent's (ODS_COMBOBOXEDIT).
+    void paintEvent(QPaintEvent* e) override
+    {
+        if (!IsWindow(m_h) || !IsOwnerDrawn(m_h) || isEditable()) {
+            QComboBox::paintEvent(e);
+            return;
+        }
+        QStylePainter p(this);
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        opt.currentText.clear();
+        opt.currentIcon = QIcon();
+        p.drawComplexControl(QStyle::CC_ComboBox, opt);
+        const QRect f = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+        UINT state = ODS_COMBOBOXEDIT;
+        if (hasFocus()) state |= ODS_SELECTED | ODS_FOCUS;
+        if (!isEnabled()) state |= ODS_DISABLED;
+        const int i = currentIndex();
+        DrawOwnerItem(m_h, &p, static_cast<UINT>(i), ODT_COMBOBOX, state,
+                      RECT{f.left(), f.top(), f.left() + f.width(), f.top() + f.height()},
+                      i >= 0 ? static_cast<ULONG_PTR>(itemData(i, kDataRole).toULongLong()) : 0);
     }
 
 private:
@@ -55,18 +81,16 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     const int idx = static_cast<int>(wp);
     const bool valid = idx >= 0 && idx < c->count();
     switch (msg) {
-    case CB_ADDSTRING: {
-        const QString s = TextArg(lp);
-        const int at = (StyleOf(h) & CBS_SORT) ? SortedPosition(c, s) : c->count();
+    case CB_ADDSTRING:
+    case CB_INSERTSTRING: {
+        // Owner-drawn items without strings keep the argument as their data.
+        const bool noStrings = HasNoStrings(h, CBS_HASSTRINGS);
+        const QString s = noStrings ? QString() : TextArg(lp);
+        int at = idx < 0 || idx > c->count() ? c->count() : idx;
+        if (msg == CB_ADDSTRING) at = (StyleOf(h) & CBS_SORT) && !noStrings ? SortedPosition(c, s) : c->count();
         const QSignalBlocker block(c);
         c->insertItem(at, s);
-        if (c->count() == 1 && !c->isEditable()) c->setCurrentIndex(-1);
-        return at;
-    }
-    case CB_INSERTSTRING: {
-        const int at = idx < 0 || idx > c->count() ? c->count() : idx;
-        const QSignalBlocker block(c);
-        c->insertItem(at, TextArg(lp));
+        if (noStrings) c->setItemData(at, QVariant::fromValue<qulonglong>(static_cast<qulonglong>(lp)), kDataRole);
         if (c->count() == 1 && !c->isEditable()) c->setCurrentIndex(-1);
         return at;
     }
@@ -125,8 +149,18 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case CB_LIMITTEXT:
         if (c->lineEdit()) c->lineEdit()->setMaxLength(wp ? static_cast<int>(wp) : 0x7FFFFFFE);
         return TRUE;
-    case CB_SETITEMHEIGHT: return 0;
-    case CB_GETITEMHEIGHT: return c->view() ? c->view()->sizeHintForRow(0) : 16;
+    case CB_SETITEMHEIGHT:
+        if (OwnerDrawItemHeight(h) < 0) return 0;
+        SetOwnerDrawItemHeight(h, static_cast<int>(lp), idx == -1);
+        if (c->view()) c->view()->doItemsLayout();
+        c->update();
+        return 0;
+    case CB_GETITEMHEIGHT:
+        if (const int oh = OwnerDrawItemHeight(h, idx == -1); oh > 0) return oh;
+        return c->view() ? c->view()->sizeHintForRow(0) : 16;
+    case WM_CREATE:
+        if (IsOwnerDrawn(h)) InstallOwnerDraw(h, c->view(), ODT_COMBOBOX);
+        break;
     case WM_SETTEXT:
         if (c->isEditable()) c->setEditText(TextArg(lp));
         return ::DefWindowProc(h, msg, wp, lp);

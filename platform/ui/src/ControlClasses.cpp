@@ -1,5 +1,6 @@
 // The system's control classes: what they share.
 #include "ControlImpl.h"
+#include "MenuWindow.h"
 #include "PaintDC.h"
 
 namespace vel::ui {
@@ -16,6 +17,11 @@ void RegisterControlClasses()
     RegisterTreeViewClass();
     RegisterProgressClass();
     RegisterToolTipClass();
+    RegisterScrollBarClass();
+    RegisterUpDownClass();
+    RegisterTabClass();
+    RegisterMonthCalClass();
+    RegisterMenuWindowClass();
 }
 
 DWORD StyleOf(HWND h) { return static_cast<DWORD>(GetWindowLongPtr(h, GWL_STYLE)); }

@@ -4,7 +4,11 @@
 #include "CommCtrl.h"
 #include "WindowImpl.h"
 
+#include <QPalette>
 #include <QWidget>
+
+class QAbstractItemView;
+class QPainter;
 
 namespace vel::ui {
 
@@ -26,6 +30,36 @@ void AddControlWidget(HWND h, QWidget* w);
 template <class T> T* ControlWidget(HWND h) { return qobject_cast<T*>(WidgetOf(h)); }
 DWORD StyleOf(HWND h);
 
+// The parent's answer to WM_CTLCOLOR*: the brush's colour and the text
+// colour, background colour and mode it left in the context.
+struct CtlColors {
+    bool answered = false;  // the parent returned a brush
+    bool hollow = false;    // ... a hollow one
+    COLORREF back = 0;
+    COLORREF text = 0;
+    int bkMode = 0;
+    COLORREF bk = 0;
+};
+CtlColors QueryCtlColor(HWND h, UINT msg);
+// Asks the parent (msg is the WM_CTLCOLOR* of the control's kind) and puts
+// the answer on the widget's palette: the brush on backRole, the text colour
+// on the text roles when text is set; no answer restores the widget's own.
+void ApplyCtlColor(HWND h, UINT msg, QWidget* target, QPalette::ColorRole backRole, bool text = true);
+
+// Owner-drawn items (CBS_/LBS_OWNERDRAWFIXED or VARIABLE; the bits are the
+// same for both classes). InstallOwnerDraw asks the parent for the heights
+// (item -1 is a combo box's selection field) and draws the view's items
+// through WM_DRAWITEM.
+bool IsOwnerDrawn(HWND h);
+// Owner-drawn without CBS_HASSTRINGS/LBS_HASSTRINGS: "strings" are item data.
+bool HasNoStrings(HWND h, DWORD hasStrings);
+void InstallOwnerDraw(HWND h, QAbstractItemView* view, UINT type);
+int MeasureOwnerItem(HWND h, UINT type, int item, int height, ULONG_PTR data);
+// -1 when the window has no owner-drawn items.
+int OwnerDrawItemHeight(HWND h, bool field = false);
+void SetOwnerDrawItemHeight(HWND h, int height, bool field = false);
+void DrawOwnerItem(HWND h, QPainter* painter, UINT item, UINT type, UINT state, RECT rc, ULONG_PTR data);
+
 void RegisterButtonClass();
 void RegisterEditClass();
 void RegisterStaticClass();
@@ -39,5 +73,6 @@ void RegisterScrollBarClass();
 void RegisterUpDownClass();
 void RegisterTabClass();
 void RegisterToolTipClass();
+void RegisterMonthCalClass();
 
 } // namespace vel::ui

@@ -89,6 +89,29 @@ HWND GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL previous)
     return (it + 1 == stops.end()) ? stops.front() : *(it + 1);
 }
 
+HWND GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL previous)
+{
+    std::vector<HWND> kids;
+    for (HWND c = GetWindow(hDlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) kids.push_back(c);
+    if (kids.empty()) return nullptr;
+    auto me = std::find(kids.begin(), kids.end(), hCtl);
+    if (me == kids.end()) me = kids.begin();
+    // The group: from the last WS_GROUP at or before the control to the next WS_GROUP.
+    auto first = me;
+    while (first != kids.begin() && !(GetWindowLongPtr(*first, GWL_STYLE) & WS_GROUP)) --first;
+    auto last = me + 1;
+    while (last != kids.end() && !(GetWindowLongPtr(*last, GWL_STYLE) & WS_GROUP)) ++last;
+    const std::vector<HWND> group(first, last);
+    const auto at = static_cast<size_t>(std::find(group.begin(), group.end(), *me) - group.begin());
+    const size_t n = group.size();
+    for (size_t k = 1; k <= n; ++k) {
+        HWND c = group[(at + (previous ? n - k : k)) % n];
+        const DWORD s = static_cast<DWORD>(GetWindowLongPtr(c, GWL_STYLE));
+        if ((s & WS_VISIBLE) && !(s & WS_DISABLED)) return c;
+    }
+    return nullptr;
+}
+
 BOOL IsDialogMessage(HWND hDlg, LPMSG m)
 {
     if (!m || !hDlg || (m->hwnd != hDlg && !IsChild(hDlg, m->hwnd))) return FALSE;
@@ -182,7 +205,7 @@ BOOL CDialog::CreateFromTemplate(const DialogTemplate& t, HWND owner, bool modal
         if (c) ::SendMessage(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
         if (!::IsWindow(h)) return FALSE;
     }
-    HWND first = GetNextDlgTabItem(h, nullptr, FALSE);
+    HWND first = ::GetNextDlgTabItem(h, nullptr, FALSE);
     const LRESULT focusDefault = ::SendMessage(h, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), 0);
     if (!::IsWindow(h)) return FALSE;
     if (focusDefault && first && ::IsWindow(first)) ::SetFocus(first);
@@ -300,12 +323,12 @@ DWORD CDialog::GetDefID() const { return static_cast<DWORD>(SendMessage(DM_GETDE
 
 void CDialog::NextDlgCtrl() const
 {
-    if (HWND n = GetNextDlgTabItem(m_hWnd, ::GetFocus(), FALSE)) ::SetFocus(n);
+    if (HWND n = ::GetNextDlgTabItem(m_hWnd, ::GetFocus(), FALSE)) ::SetFocus(n);
 }
 
 void CDialog::PrevDlgCtrl() const
 {
-    if (HWND n = GetNextDlgTabItem(m_hWnd, ::GetFocus(), TRUE)) ::SetFocus(n);
+    if (HWND n = ::GetNextDlgTabItem(m_hWnd, ::GetFocus(), TRUE)) ::SetFocus(n);
 }
 
 void CDialog::GotoDlgCtrl(CWnd* c)

@@ -140,6 +140,11 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         break;
     case WM_SETFOCUS: NotifyCommand(h, EN_SETFOCUS); break;
     case WM_KILLFOCUS: NotifyCommand(h, EN_KILLFOCUS); break;
+    case WM_PAINT:
+        // Read-only and disabled edits ask for the colours of a static.
+        ApplyCtlColor(h, (StyleOf(h) & ES_READONLY) || !IsWindowEnabled(h) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
+                      WidgetOf(h), QPalette::Base);
+        break;
     }
     return ControlDefault(h, msg, wp, lp);
 }

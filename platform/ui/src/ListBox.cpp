@@ -30,19 +30,21 @@ LRESULT ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     const bool valid = idx >= 0 && idx < l->count();
     const QSignalBlocker block(l);
     switch (msg) {
-    case LB_ADDSTRING: {
-        const QString s = TextArg(lp);
-        int at = l->count();
-        if (StyleOf(h) & LBS_SORT) {
-            at = 0;
-            while (at < l->count() && QString::compare(l->item(at)->text(), s, Qt::CaseInsensitive) <= 0) ++at;
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING: {
+        // Owner-drawn items without strings keep the argument as their data.
+        const bool noStrings = HasNoStrings(h, LBS_HASSTRINGS);
+        const QString s = noStrings ? QString() : TextArg(lp);
+        int at = idx < 0 || idx > l->count() ? l->count() : idx;
+        if (msg == LB_ADDSTRING) {
+            at = l->count();
+            if ((StyleOf(h) & LBS_SORT) && !noStrings) {
+                at = 0;
+                while (at < l->count() && QString::compare(l->item(at)->text(), s, Qt::CaseInsensitive) <= 0) ++at;
+            }
         }
         l->insertItem(at, s);
-        return at;
-    }
-    case LB_INSERTSTRING: {
-        const int at = idx < 0 || idx > l->count() ? l->count() : idx;
-        l->insertItem(at, TextArg(lp));
+        if (noStrings) l->item(at)->setData(kDataRole, QVariant::fromValue<qulonglong>(static_cast<qulonglong>(lp)));
         return at;
     }
     case LB_DELETESTRING:
@@ -121,9 +123,16 @@ LRESULT ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         l->scrollToItem(l->item(idx), QAbstractItemView::PositionAtTop);
         return 0;
     case LB_SETITEMHEIGHT:
+        if (OwnerDrawItemHeight(h) >= 0) {
+            SetOwnerDrawItemHeight(h, static_cast<int>(LOWORD(lp)));
+            l->doItemsLayout();
+            return 0;
+        }
         for (int k = 0; k < l->count(); ++k) l->item(k)->setSizeHint(QSize(0, static_cast<int>(LOWORD(lp))));
         return 0;
-    case LB_GETITEMHEIGHT: return l->count() ? l->visualItemRect(l->item(0)).height() : l->fontMetrics().height();
+    case LB_GETITEMHEIGHT:
+        if (const int oh = OwnerDrawItemHeight(h); oh > 0) return oh;
+        return l->count() ? l->visualItemRect(l->item(0)).height() : l->fontMetrics().height();
     case LB_GETITEMRECT: {
         if (!valid || !lp) return LB_ERR;
         const QRect r = l->visualItemRect(l->item(idx)).translated(l->viewport()->pos());
@@ -131,6 +140,10 @@ LRESULT ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     }
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_CREATE:
+        if (IsOwnerDrawn(h)) InstallOwnerDraw(h, l, ODT_LISTBOX);
+        break;
+    case WM_PAINT: ApplyCtlColor(h, WM_CTLCOLORLISTBOX, l, QPalette::Base); break;
     }
     return ControlDefault(h, msg, wp, lp);
 }
@@ -221,6 +234,22 @@ int CListBox::SetTopIndex(int i) { return static_cast<int>(SendMessage(LB_SETTOP
 int CListBox::SetItemHeight(int i, UINT cy)
 {
     return static_cast<int>(SendMessage(LB_SETITEMHEIGHT, static_cast<WPARAM>(i), static_cast<LPARAM>(cy)));
+}
+void CListBox::DrawItem(LPDRAWITEMSTRUCT) {}
+void CListBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
+BOOL CListBox::OnChildNotify(UINT msg, WPARAM wp, LPARAM lp, LRESULT* r)
+{
+    if (msg == WM_DRAWITEM) {
+        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lp));
+        if (r) *r = TRUE;
+        return TRUE;
+    }
+    if (msg == WM_MEASUREITEM) {
+        MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lp));
+        if (r) *r = TRUE;
+        return TRUE;
+    }
+    return CWnd::OnChildNotify(msg, wp, lp, r);
 }
 int CListBox::GetItemRect(int i, LPRECT r) const
 {

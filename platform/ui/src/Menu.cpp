@@ -2,6 +2,7 @@
 #include "Menu.h"
 #include "Wnd.h"
 #include "WindowImpl.h"
+#include "MenuWindow.h"
 
 #include "AfxGdi.h"
 
@@ -310,6 +311,7 @@ BOOL TrackPopupMenu(HMENU h, UINT flags, int x, int y, int, HWND owner, LPCRECT)
     {
         QMenu menu(WidgetOf(owner));
         Build(&menu, h, owner, &chosen);
+        MenuWindows windows(&menu, owner);
         QPoint at(x, y);
         const QSize size = menu.sizeHint();
         if (flags & TPM_RIGHTALIGN) at.rx() -= size.width();

@@ -48,7 +48,10 @@ void AttachWindowDC(HWND h, CDC* dc)
     s->image = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
     s->image.fill(Qt::transparent);
     s->painter = std::make_unique<QPainter>(&s->image);
-    dc->AttachPainter(s->painter.get(), &s->image);
+    // Drawing goes nowhere, but reads show what the window shows.
+    InstallWindowReader();
+    if (w && w->widget) dc->AttachPainter(s->painter.get(), w->widget);
+    else dc->AttachPainter(s->painter.get(), &s->image);
     g_scratch[dc] = std::move(s);
 }
 

@@ -21,6 +21,7 @@ LRESULT StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             ValidateRect(h, nullptr);
             return 0;
         }
+        ApplyCtlColor(h, WM_CTLCOLORSTATIC, label, QPalette::Window);
         break;
     case WM_LBUTTONUP:
         if (StyleOf(h) & SS_NOTIFY) NotifyCommand(h, STN_CLICKED);

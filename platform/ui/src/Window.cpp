@@ -316,7 +316,14 @@ HWND CreateWindowEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD 
 
     QWidget* parentWidget = child ? WidgetOf(hParent) : (w->owner ? WidgetOf(w->owner) : nullptr);
     QWidget* q = cls->makeWidget ? cls->makeWidget(h, cs) : new QWidget();
-    if (child) {
+    if (!q) {
+        DestroyRecord(h);
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (cls->adopts) {
+        w->ownsWidget = false;
+    } else if (child) {
         q->setParent(parentWidget);
     } else {
         q->setParent(parentWidget, TopLevelFlags(style, exStyle));
@@ -337,6 +344,9 @@ HWND CreateWindowEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD 
         w->wnd = pending;
         pending->m_pfnSuper = w->proc;
         w->proc = AfxWndProc;
+        // As on the original, a created window is subclassed before it sees WM_NCCREATE.
+        pending->PreSubclassWindow();
+        if (!Lookup(h)) return nullptr;
     }
 
     if (!::SendMessage(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) && Lookup(h)) {

@@ -31,6 +31,9 @@ struct WindowClass {
     // True for classes whose Qt widget paints and handles input by itself
     // (the system's controls); their default procedure hands the event back to Qt.
     bool native = false;
+    // The widget belongs to someone else (a pop-up menu's QMenu): creation
+    // keeps its parent and window flags and destruction leaves it alive.
+    bool adopts = false;
 };
 
 struct Timer {
@@ -154,6 +157,10 @@ void StopTracking(Window* w);
 HDC AcquirePaintDC(HWND h);
 void ReleasePaintDC(HWND h, HDC dc);
 bool EraseBackground(HWND h, HDC dc);
+// Reading a window's pixels through its device contexts (set up once).
+void InstallWindowReader();
+// The default WM_PRINT/WM_PRINTCLIENT: draws the window on hdc.
+BOOL PrintTo(HWND h, HDC hdc, UINT flags);
 void ApplyFont(HWND h);
 void StartCaptionDrag(HWND h);
 void RaiseWidget(QWidget* q);

@@ -2,6 +2,8 @@
 // window manager's functions.
 #include "Wnd.h"
 #include "WindowImpl.h"
+#include "ScrollBar.h"
+#include "Dialog.h"
 
 #include "AfxGdi.h"
 
@@ -247,8 +249,15 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM lp, LRESULT* pResult)
     return FALSE;
 }
 
-BOOL CWnd::OnChildNotify(UINT msg, WPARAM, LPARAM lp, LRESULT* pResult)
+BOOL CWnd::OnChildNotify(UINT msg, WPARAM wp, LPARAM lp, LRESULT* pResult)
 {
+    if (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC && m_reflectCtlColor) {
+        const auto fn = m_reflectCtlColor;
+        HBRUSH brush = fn(CDC::FromHandle(reinterpret_cast<HDC>(wp)), msg - WM_CTLCOLORMSGBOX);
+        if (!brush) return FALSE;
+        if (pResult) *pResult = reinterpret_cast<LRESULT>(brush);
+        return TRUE;
+    }
     if (msg == WM_NOTIFY) {
         auto* hdr = reinterpret_cast<NMHDR*>(lp);
         const auto map = m_notifyMap;
@@ -260,6 +269,18 @@ BOOL CWnd::OnChildNotify(UINT msg, WPARAM, LPARAM lp, LRESULT* pResult)
             }
     }
     return FALSE;
+}
+
+// The control of a WM_HSCROLL/WM_VSCROLL: a scroll bar's object, or (an up-down
+// control, a window's own bar) the window's object passed as the original does.
+static CScrollBar* ScrollBarArg(LPARAM lp)
+{
+    HWND h = reinterpret_cast<HWND>(lp);
+    if (!h) return nullptr;
+    wchar_t cls[32]{};
+    ::GetClassName(h, cls, 32);
+    if (SameClassName(cls, L"ScrollBar")) return CWnd::FromHandleAs<CScrollBar>(h);
+    return reinterpret_cast<CScrollBar*>(CWnd::FromHandle(h));
 }
 
 static CWnd* ReflectTarget(CWnd* self, UINT msg, WPARAM wp, LPARAM lp)
@@ -304,10 +325,8 @@ BOOL CWnd::OnWndMsg(UINT msg, WPARAM wp, LPARAM lp, LRESULT* pResult)
         *pResult = r;
         return TRUE;
     }
-    case WM_DRAWITEM:
-    case WM_MEASUREITEM:
-    case WM_CTLCOLORMSGBOX: case WM_CTLCOLOREDIT: case WM_CTLCOLORLISTBOX: case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG: case WM_CTLCOLORSCROLLBAR: case WM_CTLCOLORSTATIC:
+    // WM_DRAWITEM, WM_MEASUREITEM and WM_CTLCOLOR* reach the parent's handler
+    // first; its base version offers them to the control (OnChildNotify).
     case WM_HSCROLL:
     case WM_VSCROLL:
         if (CWnd* child = ReflectTarget(this, msg, wp, lp)) {
@@ -366,10 +385,10 @@ BOOL CWnd::OnWndMsg(UINT msg, WPARAM wp, LPARAM lp, LRESULT* pResult)
     case WM_NCHITTEST: *pResult = OnNcHitTest(pt); return TRUE;
     case WM_SYSCOMMAND: OnSysCommand(static_cast<UINT>(wp), lp); break;
     case WM_HSCROLL:
-        OnHScroll(LOWORD(wp), HIWORD(wp), reinterpret_cast<CScrollBar*>(FromHandle(reinterpret_cast<HWND>(lp))));
+        OnHScroll(LOWORD(wp), HIWORD(wp), ScrollBarArg(lp));
         break;
     case WM_VSCROLL:
-        OnVScroll(LOWORD(wp), HIWORD(wp), reinterpret_cast<CScrollBar*>(FromHandle(reinterpret_cast<HWND>(lp))));
+        OnVScroll(LOWORD(wp), HIWORD(wp), ScrollBarArg(lp));
         break;
     case WM_CAPTURECHANGED: OnCaptureChanged(FromHandle(reinterpret_cast<HWND>(lp))); break;
     case WM_WINDOWPOSCHANGED: OnWindowPosChanged(reinterpret_cast<WINDOWPOS*>(lp)); break;
@@ -422,15 +441,35 @@ void CWnd::OnSysKeyUp(UINT, UINT, UINT) { Default(); }
 void CWnd::OnTimer(UINT_PTR) { Default(); }
 void CWnd::OnClose() { Default(); }
 // Owner-drawn menu items belong to their menu object.
-void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT dis)
+void CWnd::OnDrawItem(int id, LPDRAWITEMSTRUCT dis)
 {
+    const LPARAM lp = reinterpret_cast<LPARAM>(dis);
+    if (CWnd* child = ReflectTarget(this, WM_DRAWITEM, static_cast<WPARAM>(id), lp)) {
+        LRESULT r = 0;
+        if (child->OnChildNotify(WM_DRAWITEM, static_cast<WPARAM>(id), lp, &r)) return;
+    }
     if (!MenuDrawItem(dis)) Default();
 }
-void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT mis)
+void CWnd::OnMeasureItem(int id, LPMEASUREITEMSTRUCT mis)
 {
+    const LPARAM lp = reinterpret_cast<LPARAM>(mis);
+    if (CWnd* child = ReflectTarget(this, WM_MEASUREITEM, static_cast<WPARAM>(id), lp)) {
+        LRESULT r = 0;
+        if (child->OnChildNotify(WM_MEASUREITEM, static_cast<WPARAM>(id), lp, &r)) return;
+    }
     if (!MenuMeasureItem(mis)) Default();
 }
-HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return reinterpret_cast<HBRUSH>(Default()); }
+HBRUSH CWnd::OnCtlColor(CDC* dc, CWnd* wnd, UINT type)
+{
+    CWnd* child = wnd ? FromHandlePermanent(wnd->m_hWnd) : nullptr;
+    if (child && child != this) {
+        LRESULT r = 0;
+        if (child->OnChildNotify(WM_CTLCOLORMSGBOX + type, reinterpret_cast<WPARAM>(dc ? dc->GetSafeHdc() : nullptr),
+                                 reinterpret_cast<LPARAM>(wnd->m_hWnd), &r))
+            return reinterpret_cast<HBRUSH>(r);
+    }
+    return reinterpret_cast<HBRUSH>(Default());
+}
 void CWnd::OnGetMinMaxInfo(MINMAXINFO*) { Default(); }
 LRESULT CWnd::OnNcHitTest(CPoint) { return Default(); }
 void CWnd::OnSysCommand(UINT, LPARAM) { Default(); }
@@ -620,3 +659,13 @@ BOOL CWnd::SetProp(LPCTSTR n, HANDLE d) { return ::SetProp(m_hWnd, n, d); }
 HANDLE CWnd::GetProp(LPCTSTR n) const { return ::GetProp(m_hWnd, n); }
 HANDLE CWnd::RemoveProp(LPCTSTR n) { return ::RemoveProp(m_hWnd, n); }
 int CWnd::MessageBox(LPCTSTR text, LPCTSTR caption, UINT type) { return ::MessageBox(m_hWnd, text, caption, type); }
+
+CWnd* CWnd::GetNextDlgTabItem(CWnd* ctl, BOOL previous) const
+{
+    return FromHandle(::GetNextDlgTabItem(m_hWnd, ctl ? ctl->m_hWnd : nullptr, previous));
+}
+
+CWnd* CWnd::GetNextDlgGroupItem(CWnd* ctl, BOOL previous) const
+{
+    return FromHandle(::GetNextDlgGroupItem(m_hWnd, ctl ? ctl->m_hWnd : nullptr, previous));
+}
