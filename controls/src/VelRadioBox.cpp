@@ -13,10 +13,8 @@ CVelRadioBox::CVelRadioBox()
 
 BOOL CVelRadioBox::Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
 {
-    if (!CButton::Create(lpszCaption, (dwStyle & ~0x6u) | BS_AUTORADIOBUTTON, rect, pParentWnd, nID)) return FALSE;
-    // Created windows take the attachment steps too (they are idempotent).
-    PreSubclassWindow();
-    return TRUE;
+    // Creation runs PreSubclassWindow, as for attached windows.
+    return CButton::Create(lpszCaption, (dwStyle & ~0x6u) | BS_AUTORADIOBUTTON, rect, pParentWnd, nID);
 }
 
 void CVelRadioBox::SetTextFont(CFont* pFont)
