@@ -1,11 +1,13 @@
 #include "UiTest.h"
 #include "UiQt.h"
+#include "FileDialog.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -323,6 +325,33 @@ ScriptedAnswers& ScriptedAnswers::Menu(UINT command)
 ScriptedAnswers& ScriptedAnswers::Dialog(int result)
 {
     return Dialog([result](CDialog* d) { d->EndDialog(result); });
+}
+
+namespace {
+
+// Types into the control and presses OK; a dialog still open afterwards refused the answer.
+std::function<void(CDialog*)> TypeAndAccept(UINT control, const std::wstring& text)
+{
+    return [control, text](CDialog* d) {
+        d->SetDlgItemText(static_cast<int>(control), text.c_str());
+        const HWND h = d->m_hWnd;
+        d->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(h, IDOK)));
+        // Ended dialogs are gone before the loop runs again.
+        QTimer::singleShot(0, [h, text] {
+            if (!::IsWindow(h)) return;
+            ADD_FAILURE() << "the dialog refused " << CString(text.c_str()).ToUtf8();
+            if (auto* dlg = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(h))) dlg->EndDialog(IDCANCEL);
+        });
+    };
+}
+
+} // namespace
+
+ScriptedAnswers& ScriptedAnswers::File(const std::wstring& name) { return Dialog(TypeAndAccept(IDC_FILE_NAME, name)); }
+
+ScriptedAnswers& ScriptedAnswers::Folder(const std::wstring& path)
+{
+    return Dialog(TypeAndAccept(IDC_FOLDER_PATH, path));
 }
 
 } // namespace vel::testing

@@ -62,6 +62,12 @@ public:
     // click, then EndDialog); no action ends it with the given result.
     ScriptedAnswers& Dialog(std::function<void(CDialog*)> action);
     ScriptedAnswers& Dialog(int result);
+    // The next modal dialog is a CFileDialog (File) or the folder picker of
+    // SHBrowseForFolder (Folder): the name or path is typed into it and OK
+    // pressed. A dialog that refuses it (a missing file: script that message
+    // box too) is cancelled and the test fails.
+    ScriptedAnswers& File(const std::wstring& name);
+    ScriptedAnswers& Folder(const std::wstring& path);
     // The next pop-up menu: the action sees the shown menu and returns the
     // command to choose (0 for none).
     ScriptedAnswers& Menu(std::function<UINT(HMENU, QWidget*)> action);
