@@ -26,6 +26,8 @@ CDBAdapter::CDBAdapter() = default;
 
 CDBAdapter::~CDBAdapter()
 {
+    // The connection closes with the object, rolling back what is open.
+    RunTransactionEndActions(false);
     if (m_bTxnHeld) {
         m_bTxnHeld = false;
         m_lock.unlock();
@@ -57,6 +59,8 @@ void CDBAdapter::OpenDB(LPCTSTR path)
     try {
         m_db.open(m_strDBPath);
         m_db.setBusyTimeout(static_cast<int>(m_busyWait.count()));
+        sqlite3_commit_hook(m_db.getHandle(), &CDBAdapter::OnCommitHook, this);
+        sqlite3_rollback_hook(m_db.getHandle(), &CDBAdapter::OnRollbackHook, this);
         m_db.execDML(L"PRAGMA cache_size = 8000000;");
         m_db.execDML(L"pragma temp_store = MEMORY;");
     } catch (CppSQLite3Exception& e) {
@@ -73,6 +77,8 @@ void CDBAdapter::CloseDB()
         m_db.close();
     } catch (CppSQLite3Exception&) {
     }
+    // Closing rolls an open transaction back.
+    RunTransactionEndActions(false);
     if (m_bTxnHeld) {
         m_bTxnHeld = false;
         m_lock.unlock();
@@ -102,7 +108,35 @@ void CDBAdapter::AfterStatement()
         m_bTxnHeld = false;
         m_lock.unlock();
     }
+    if (!inTxn && !m_txnEndActions.empty()) RunTransactionEndActions(m_bTxnCommitted);
 }
+
+void CDBAdapter::AtTransactionEnd(std::function<void(bool bCommitted)> action)
+{
+    ConnectionHold g(*this);
+    sqlite3* h = m_db.getHandle();
+    if (h == nullptr || sqlite3_get_autocommit(h) != 0) {
+        action(true);
+        return;
+    }
+    if (m_txnEndActions.empty()) m_bTxnCommitted = false;
+    m_txnEndActions.push_back(std::move(action));
+}
+
+void CDBAdapter::RunTransactionEndActions(bool bCommitted)
+{
+    std::vector<std::function<void(bool)>> actions;
+    actions.swap(m_txnEndActions);
+    for (auto& action : actions) action(bCommitted);
+}
+
+int CDBAdapter::OnCommitHook(void* self)
+{
+    static_cast<CDBAdapter*>(self)->m_bTxnCommitted = true;
+    return 0;
+}
+
+void CDBAdapter::OnRollbackHook(void* self) { static_cast<CDBAdapter*>(self)->m_bTxnCommitted = false; }
 
 void CDBAdapter::ReleaseConnection() { m_lock.unlock(); }
 

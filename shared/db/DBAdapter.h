@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 // What the start-up of the database calls of other parts of the program.
 struct CDBStartupHooks {
@@ -42,6 +43,11 @@ public:
     int BeginTransaction();
     int CommitTransaction();
     void RollbackTransaction();
+    // Runs the action once the transaction open on the connection has ended,
+    // telling it whether it was committed; at once (as committed) when none
+    // is open. Files that announce a change hang on this, so that a change
+    // rolled back is never announced. The action must not raise.
+    void AtTransactionEnd(std::function<void(bool bCommitted)> action);
     CppSQLite3Query ExecQuery(LPCTSTR sql);
     int ExecDML(LPCTSTR sql);
     CString ExecForScalarStr(LPCTSTR sql);
@@ -163,7 +169,15 @@ private:
     // A fresh database identity: 32 lower-case hexadecimal digits.
     CString NewDatabaseIdentity();
 
+    void RunTransactionEndActions(bool bCommitted);
+    static int OnCommitHook(void* self);
+    static void OnRollbackHook(void* self);
+
     std::recursive_timed_mutex m_lock;
+    // Waiting for the end of the open transaction; m_bTxnCommitted tells how
+    // the last one ended (the engine's commit and rollback hooks set it).
+    std::vector<std::function<void(bool)>> m_txnEndActions;
+    bool m_bTxnCommitted = false;
     // Set while the connection is inside a transaction: the thread that opened
     // it holds one extra count of m_lock until it ends.
     bool m_bTxnHeld = false;

@@ -20,6 +20,113 @@ public:
 
     // ---- Data-change packets: envelope, names, counters, writers ----
     // (shared/data/VelDataCommonPacket*.cpp)
+    //
+    // Writers return 1 when the packet was written (or nothing had to be) and
+    // 0 when not. A packet written inside a transaction of the process's
+    // CDBAdapter stays out of CSDataUp (and its notice unsent) until the
+    // transaction commits, and is dropped when it is rolled back.
+
+    // Envelope: CLTDBVER, DataType, ClientNo, AUD, DataKey (this
+    // installation's key when empty) and a copy of the content.
+    static Json::Value MakeSyncHeader(CString strDataType, const Json::Value& data, CString strAUD,
+                                      CString strDataKey);
+    // Full path of the next packet without ".json"; advances the counter.
+    // Empty when CSDataUp cannot be made.
+    static CString GetSyncFileName(CString strLabel, CString strKey);
+
+    // Bills: full form hands the written path back (empty on failure).
+    static int MakeSaleOfferFile(CString strBillCode, CString& strPath, int iNotify, CString strDataKey);
+    static int MakeSaleOfferFile(CString strBillCode, int iNotify, CString strDataKey);
+    static int MakeRecBillFile(CString strRecCode, CString& strPath, int iNotify, CString strDataKey);
+    static int MakeRecBillFile(CString strRecCode, int iNotify, CString strDataKey);
+
+    // Partners and products
+    static Json::Value GetCustJson(CString strCustCode);
+    static int MakeCustFile(CString& strPath, CString strCustCode, int iNotify, CString strDataKey);
+    static int MakeCustFile(CString strCustCode, int iNotify, CString strDataKey);
+    static int MakeCustContactFile(CString strCompanyCode, CString strContactName, int iNotify, CString strDataKey);
+    static int MakeCustCommFile(CString strFileKey, int iNotify, CString strDataKey);
+    // [product object] or null when the product does not exist.
+    static Json::Value GetProdJson(CString strProdID, CString strProdItemID);
+    static Json::Value MakeProdJson(CString strProdID, CString strProdItemID);
+    static int MakeProdFile(CString strProdID, CString strProdItemID, int iNotify, CString strDataKey);
+    static int MakeProdSkuExFile(CString strSKUID, int iNotify, CString strDataKey);
+    static int MakeProdSKUFile(CString strSKUID, int iNotify, CString strDataKey);
+    static int MakeUnitFile(CString strUnitID, int iNotify, CString strDataKey);
+    static int MakeProdTypeFile(CString strProdTypeID, int iNotify, CString strDataKey);
+    // An empty product key sends the multiple units of every product.
+    static int MakeProMuUnitFile(CString strProdID, int iNotify, CString strDataKey);
+    static int MakeProdMuUnitFile(CString strProdID, int iNotify, CString strDataKey);
+    static int MakeProdBomFile(CString strProdID, CString strProdItemID, CString strCount, int iAssembly,
+                               CString strDataKey);
+    static int MakeChangeProdType(CString strProdIDs, CString strTypeID, int iNotify, CString strDataKey);
+    static int MakeProdCostChangeFile(CString strProdID, CString strProdItemID, CString strDate, CString strDataKey,
+                                      double dPrice);
+    static int MakeProdCostChangeFile(CString strProdID, CString strProdItemID, double dPrice, CString strDate,
+                                      CString strDataKey);
+    static int MakeStockChangeFile(CString strFileKey, int iNotify, CString strDataKey);
+    // The products of a transfer bill as they are now; the direction does
+    // not change the packet.
+    static int MakeProdByReqBillSend(CString strFileKey, int iReceived, CString strDataKey);
+
+    // Member cards, services, employees
+    static int MakeWebVipCardFile(CString strCardID, int iNotify, CString strDataKey);
+    static int MakeWebVipOptFile(CString strOptID, int iNotify, CString strDataKey);
+    static int MakeServiceItemFile(CString strServiceID, int iNotify, CString strDataKey);
+    static int MakeSerCardFile(CString strCSCID, int iNotify, CString strDataKey);
+    static int MakeSerRecordFile(CString strCSRecordID, int iNotify, CString strDataKey);
+    static int MakeEmpDataFile(CString strUserID, int iNotify, CString strDataKey);
+    static int MakeEmpPrivDataFile(CString strUserID, int iNotify, CString strDataKey);
+
+    // Deletions and order closing
+    static int MakeDelCustFile(CString strCustCode, CString strDataKey);
+    static int MakeSaleBILL(CString strBillCode, CString strDataKey);
+    static int MakePURBILL(CString strBillCode, CString strDataKey);
+    static int MakeDelRecFile(CString strRecCode, CString strDataKey);
+    static int MakeSALEORDERBILL(CString strFileKey, CString strDataKey);
+    static int MakePURORDERBILL(CString strFileKey, CString strDataKey);
+    static int MakeSALEOFFERBILL(CString strFileKey, CString strDataKey);
+    static int MakeDelAccountFile(CString strAccID, CString strDataKey);
+    static int MakeDelEmpDataFile(CString strUserID, CString strDataKey);
+    static int MakeDelTypeFile(CString strProdTypeID, int iNotify, CString strDataKey);
+    static int MakeDelUnitFile(CString strUnitID, int iNotify, CString strDataKey);
+    static int MakeDelStockChangeFile(CString strFileKey, int iNotify, CString strDataKey);
+    static int MakeDelProjectFile(CString strID, int iNotify, CString strDataKey);
+    static int MakeDelServiceItemFile(CString strID, int iNotify, CString strDataKey);
+    static int MakeDelSerCardFile(CString strID, int iNotify, CString strDataKey);
+    static int MakeDelSerRecordFile(CString strID, int iNotify, CString strDataKey);
+    static int MakeDelProdFile(CString strProdID, CString strProdItemID, int iNotify, CString strDataKey);
+    static int MakePurOrderClosedFile(CString strFileKey, CString strDataKey);
+    static int MakeSaleOrderClosedFile(CString strFileKey, CString strDataKey);
+
+    // Settings, month balance, funds, extension field set-up
+    static int MakeSysSetFile(CString strSetRoot, CString strSetType, CString strSetVal, int iNotify,
+                              CString strDataKey);
+    static int MakeMonthBal(int iBillType, CString strBalDate, int iRemove, CString strDataKey);
+    static int MakeAccountFile(CString strAccID, CString strDataKey);
+    static int MakeProjectFile(CString strID, int iNotify, CString strDataKey);
+    static int MakeBillExtendSetFile(CString strExtendID, int iNotify, CString strDataKey);
+    // A received setting: an ini section, or S_SysSetting when it is empty.
+    static int ApplySysSet(CString strSetRoot, CString strSetType, CString strSetVal);
+    static int ApplyMonthBalance(int iRemove, CString strDataKey, const Json::Value& data);
+
+    // Mobile-report change files (MobData) and their records
+    static int MakeMobProdFile(CString strProdID, CString strProdItemID, int isDelete);
+    static int MakeMobCustFile(CString strCustCode, int isDelete);
+    static int MakeMobSaleBillFile(CString strBillCode, int isDelete);
+    static int MakeMobPurBillFile(CString strBillCode, int isDelete);
+    static int MakeMobRecFile(CString strRecCode, int isDelete);
+    static int MakeMobStockChangeFile(CString strFileKey);
+    static int WriteMobDataFile(int iDataType, const Json::Value& data, CString strKey);
+    static CString GetNextMobDBVer();
+    static Json::Value MakeMobProdData(CString strProdID, CString strProdItemID, int isDelete);
+    static Json::Value MakeMobCustData(CString strCustCode, int isDelete);
+    static Json::Value MakeMobSaleBillData(CString strBillCode, int isDelete);
+    static Json::Value MakeMobPurBillData(CString strBillCode, int isDelete);
+    static Json::Value MakeMobRecPayData(CString strRecCode, int isDelete);
+
+    // Serial numbers of a purchase bill's lines into T_ProdIMEI.
+    static int SavePurBillIMEI(CString strBillCode);
 
     // ---- end of data-change packets ----
 

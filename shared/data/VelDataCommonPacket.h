@@ -1,0 +1,71 @@
+// What the data-change packet writers of CVelDataCommon share: reading rows
+// into JSON, writing a file whole, tying it to the open transaction, and the
+// notice to the main window.
+#pragma once
+
+#include "CppSQLite3U.h"
+#include "afx.h"
+
+#include <json/json.h>
+
+#include <functional>
+#include <string>
+
+namespace vel::packet {
+
+std::string U8(const CString& text);
+// The hexadecimal digits of a new GUID: a key part that never repeats.
+CString NewKey();
+// Level 1, flushed at once.
+void Log(const CString& text);
+
+// The query's columns of the current row; a NULL column gives "".
+Json::Value RowObject(CppSQLite3Query& q);
+// The first row of the query, or null when there is none.
+Json::Value FirstRow(const CString& sql);
+// The columns of every row merged into one object (later rows win), or null.
+Json::Value MergedRows(const CString& sql);
+// An array of row objects, or null when there is no row.
+Json::Value RowArray(const CString& sql);
+// The named column of the current row, or "" when the query has none.
+CString Column(CppSQLite3Query& q, LPCTSTR name);
+
+// The key as part of a file name: characters that would leave the folder or
+// that a file name cannot hold become "_". Keys may come from another machine.
+CString SafeFileKey(CString key);
+
+// A key that goes into SQL without quotes: only an integer text is accepted.
+bool IsIntegerKey(const CString& key);
+
+// Writes the text whole to a temporary name beside the path and gives it the
+// path once the open transaction commits (at once when none is open); a
+// rollback removes it. notify posts the notice after it got its name. FALSE
+// when the text could not be written.
+BOOL PublishFile(const CString& path, const std::string& utf8, bool notify);
+
+// The writer frame from the envelope on: text, name from label and key part,
+// publication. Returns the packet's path, or "" when it was not written.
+CString WriteEnvelope(const Json::Value& envelope, const CString& label, const CString& keyPart, bool notify);
+// Envelope and frame in one.
+CString WritePacket(LPCTSTR dataType, LPCTSTR aud, LPCTSTR label, const CString& keyPart, const Json::Value& data,
+                    const CString& dataKey, bool notify);
+
+// One kind of bill packet: its queries ("%s" the bill number) and labels.
+struct BillKind {
+    LPCTSTR dataType;
+    LPCTSTR label;
+    LPCTSTR header;
+    LPCTSTR lines;
+    bool lineExtend;  // BillListExtend
+    LPCTSTR money;    // RecData, or nullptr
+    LPCTSTR receipt;  // the receipt bill that follows the packet, or nullptr
+};
+// The bill writer frame: header, lines and the kind's lists, then what
+// addMembers puts in (may be empty), the packet, and the receipt packet.
+int WriteBill(const BillKind& kind, const CString& code, CString& path, int notify, const CString& dataKey,
+              const std::function<void(Json::Value&)>& addMembers);
+
+// Message 5033 (1, 1013) to the main window.
+void PostNotice();
+
+} // namespace vel::packet

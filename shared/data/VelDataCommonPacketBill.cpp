@@ -1,0 +1,132 @@
+// Bill packets: the frame every bill kind shares, receipt and payment bills,
+// quotations; purchase bill serial numbers.
+#include "VelDataCommonPacket.h"
+
+#include "DBAdapter.h"
+#include "SqlEscape.h"
+#include "Util.h"
+#include "VelDataCommon.h"
+
+using namespace vel::packet;
+
+namespace vel::packet {
+
+int WriteBill(const BillKind& kind, const CString& code, CString& path, int notify, const CString& dataKey,
+              const std::function<void(Json::Value&)>& addMembers)
+{
+    path.Empty();
+    const CString esc = SqlEscape(code);
+    CString sql;
+    sql.Format(kind.header, esc.GetString());
+    Json::Value data = FirstRow(sql);
+    if (data.isNull()) {
+        Log(sql + L"找不到单据！");
+        return 0;
+    }
+    sql.Format(kind.lines, esc.GetString());
+    data["BillData"] = RowArray(sql);
+    if (kind.lineExtend) {
+        sql.Format(L"SELECT * FROM T_BillListExtend WHERE BillID='%s'", esc.GetString());
+        data["BillListExtend"] = RowArray(sql);
+    }
+    if (kind.money != nullptr) {
+        sql.Format(kind.money, esc.GetString());
+        data["RecData"] = RowArray(sql);
+    }
+    if (addMembers) addMembers(data);
+
+    path = WritePacket(kind.dataType, L"U", kind.label, code, data, dataKey, false);
+    if (path.IsEmpty()) {
+        Log(L"WRITE C DATA ERROE");
+        return 0;
+    }
+    if (kind.receipt != nullptr) {
+        sql.Format(kind.receipt, esc.GetString());
+        const CString recCode = CDBAdapter::GetInstance()->ExecForScalarStr(sql);
+        // The money always travels under this installation's key.
+        if (!recCode.IsEmpty()) CVelDataCommon::MakeRecBillFile(recCode, 1, L"");
+    }
+    if (notify) {
+        // After the packets of this bill have their names.
+        CDBAdapter::GetInstance()->AtTransactionEnd([](bool committed) {
+            if (committed) PostNotice();
+        });
+    }
+    return 1;
+}
+
+} // namespace vel::packet
+
+namespace {
+
+const BillKind kRecBill = {L"RECBILL", L"ZRECBILL", L"SELECT * FROM T_ReceiptsMain WHERE RecCode='%s' ",
+                           L"SELECT * FROM T_Receipts WHERE RecCode='%s'", false, nullptr, nullptr};
+
+const BillKind kSaleOffer = {L"SALEOFFER", L"SALEOFFER", L"SELECT * FROM T_SaleOfferMain WHERE BillCode='%s' ",
+                             L"SELECT * FROM T_SaleOfferItem WHERE BillCode='%s'", false, nullptr, nullptr};
+
+} // namespace
+
+int CVelDataCommon::MakeRecBillFile(CString strRecCode, CString& strPath, int iNotify, CString strDataKey)
+{
+    return WriteBill(kRecBill, strRecCode, strPath, iNotify, strDataKey, nullptr);
+}
+
+int CVelDataCommon::MakeRecBillFile(CString strRecCode, int iNotify, CString strDataKey)
+{
+    CString path;
+    return MakeRecBillFile(strRecCode, path, iNotify, strDataKey);
+}
+
+int CVelDataCommon::MakeSaleOfferFile(CString strBillCode, CString& strPath, int iNotify, CString strDataKey)
+{
+    return WriteBill(kSaleOffer, strBillCode, strPath, iNotify, strDataKey, nullptr);
+}
+
+int CVelDataCommon::MakeSaleOfferFile(CString strBillCode, int iNotify, CString strDataKey)
+{
+    CString path;
+    return MakeSaleOfferFile(strBillCode, path, iNotify, strDataKey);
+}
+
+int CVelDataCommon::SavePurBillIMEI(CString strBillCode)
+{
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    const CString code = SqlEscape(strBillCode);
+    CString sql;
+    sql.Format(L"DELETE FROM T_ProdIMEI WHERE BillType='进货单' AND BillCode='%s'", code.GetString());
+    db->ExecDML(sql);
+    sql.Format(L"SELECT * FROM T_PurchaseList WHERE PurBillCode='%s'", code.GetString());
+    const CString now = CUtil::GetCurDateTimeString();
+    CStringArray inserts;
+    {
+        CppSQLite3Query q = db->ExecQuery(sql);
+        for (; !q.eof(); q.nextRow()) {
+            CString sno = Column(q, L"ProdSNO");
+            sno.Trim();
+            if (sno.IsEmpty()) continue;
+            sno.Replace(L",", L";");
+            CStringArray pieces;
+            CUtil::splitString(sno, ';', pieces);
+            const int count = std::wcstol(Column(q, L"ProdCount").GetString(), nullptr, 10) > 0 ? 1 : -1;
+            for (int i = 0; i < pieces.GetSize(); ++i) {
+                CString serial = pieces[i];
+                serial.Trim();
+                if (serial.IsEmpty()) continue;
+                CString insert;
+                insert.Format(L"INSERT INTO T_ProdIMEI(ProdID,ProdItemID,CustID,BillType,BillCode,BillDate,IMEINO,"
+                              L"IMEICount,CreateDate,UpdateDate) VALUES('%s','%s','%s','进货单','%s','%s','%s',%d,"
+                              L"'%s','%s')",
+                              SqlEscape(Column(q, L"ProdCode")).GetString(),
+                              SqlEscape(Column(q, L"ProdItemID")).GetString(),
+                              SqlEscape(Column(q, L"CompanyCode")).GetString(), code.GetString(),
+                              SqlEscape(Column(q, L"BillDate")).GetString(), SqlEscape(serial).GetString(), count,
+                              now.GetString(), now.GetString());
+                inserts.Add(insert);
+            }
+        }
+        q.finalize();
+    }
+    for (int i = 0; i < inserts.GetSize(); ++i) db->ExecDML(inserts[i]);
+    return 1;
+}

@@ -1,0 +1,157 @@
+// Packets of member cards and their operations, service items, customers'
+// course and box cards, service records, employees and their privileges.
+#include "VelDataCommonPacket.h"
+
+#include "DBAdapter.h"
+#include "SqlEscape.h"
+#include "Util.h"
+#include "VelDataCommon.h"
+
+using namespace vel::packet;
+
+namespace {
+
+const LPCTSTR kWriteError = L"WRITE DATA ERROE";
+
+int WriteCardRows(const CString& sql, LPCTSTR dataType, int iNotify, const CString& strDataKey)
+{
+    Json::Value data = MergedRows(sql);
+    if (data.isNull()) {
+        Log(sql + L"找不到单据！");
+        return 0;
+    }
+    if (WritePacket(dataType, L"U", dataType, NewKey(), data, strDataKey, iNotify != 0).IsEmpty()) {
+        Log(L"WRITE C DATA ERROE");
+        return 0;
+    }
+    return 1;
+}
+
+// A card or a service record with the account that took money for it; on
+// the host the receipt of its bill follows.
+int WriteServiceBill(const CString& sql, LPCTSTR dataType, LPCTSTR label, const CString& key, LPCTSTR notFound,
+                     int iNotify, const CString& strDataKey)
+{
+    Json::Value data = FirstRow(sql);
+    if (data.isNull()) {
+        Log(sql + notFound);
+        return 0;
+    }
+    const CString billCode = CString(data.get("BillCode", "").asString());
+    CString q;
+    q.Format(L" SELECT AccountName FROM T_Receipts WHERE BillCode='%s'", SqlEscape(billCode).GetString());
+    data["AccountName"] = U8(CDBAdapter::GetInstance()->ExecForScalarStr(q));
+    if (WritePacket(dataType, L"U", label, key, data, strDataKey, iNotify != 0).IsEmpty()) {
+        Log(kWriteError);
+        return 0;
+    }
+    if (CUtil::GetMemoryValue(L"_ISCLIENT") != L"1") {
+        q.Format(L"SELECT RecCode FROM T_Receipts  WHERE BillCode='%s' AND AmountType=1 LIMIT 1;",
+                 SqlEscape(billCode).GetString());
+        const CString recCode = CDBAdapter::GetInstance()->ExecForScalarStr(q);
+        if (!recCode.IsEmpty()) CVelDataCommon::MakeRecBillFile(recCode, 1, L"");
+    }
+    return 1;
+}
+
+} // namespace
+
+int CVelDataCommon::MakeWebVipCardFile(CString strCardID, int iNotify, CString strDataKey)
+{
+    CString sql;
+    sql.Format(L"select * from T_VipCard where CardID='%s';", SqlEscape(strCardID).GetString());
+    return WriteCardRows(sql, L"WEBVIPCARDINFO", iNotify, strDataKey);
+}
+
+int CVelDataCommon::MakeWebVipOptFile(CString strOptID, int iNotify, CString strDataKey)
+{
+    CString sql;
+    sql.Format(L"select * from T_VipCardOptList where OptID='%s';", SqlEscape(strOptID).GetString());
+    return WriteCardRows(sql, L"WEBVIPCARDOPTLIST", iNotify, strDataKey);
+}
+
+int CVelDataCommon::MakeServiceItemFile(CString strServiceID, int iNotify, CString strDataKey)
+{
+    if (strServiceID.IsEmpty()) return 1;
+    CString sql;
+    sql.Format(L"SELECT * FROM T_Services WHERE ServiceID='%s' ", SqlEscape(strServiceID).GetString());
+    Json::Value row = FirstRow(sql);
+    if (row.isNull()) {
+        Log(sql + L"找不到服务项目单位！");
+        return 0;
+    }
+    if (WritePacket(L"SERITEM", L"U", L"ASERITEM", strServiceID, row, strDataKey, iNotify != 0).IsEmpty()) {
+        Log(kWriteError);
+        return 0;
+    }
+    return 1;
+}
+
+int CVelDataCommon::MakeSerCardFile(CString strCSCID, int iNotify, CString strDataKey)
+{
+    if (strCSCID.IsEmpty()) return 1;
+    CString sql;
+    sql.Format(L"SELECT * FROM T_CustSerCard WHERE CSCID='%s' ", SqlEscape(strCSCID).GetString());
+    return WriteServiceBill(sql, L"SERCARD", L"ASERCARD", strCSCID, L"", iNotify, strDataKey);
+}
+
+int CVelDataCommon::MakeSerRecordFile(CString strCSRecordID, int iNotify, CString strDataKey)
+{
+    if (strCSRecordID.IsEmpty()) return 1;
+    CString sql;
+    sql.Format(L"SELECT * FROM T_CSRecords WHERE CSRecordID='%s' ", SqlEscape(strCSRecordID).GetString());
+    return WriteServiceBill(sql, L"SERRECORD", L"SERRECORD", strCSRecordID, L"找不到服务项目记录！", iNotify,
+                            strDataKey);
+}
+
+int CVelDataCommon::MakeEmpDataFile(CString strUserID, int iNotify, CString strDataKey)
+{
+    if (strUserID.IsEmpty()) return 0;
+    // The key goes into the statement without quotes.
+    if (!IsIntegerKey(strUserID)) {
+        Log(L"MakeEmpDataFile ERROR ID=" + strUserID);
+        return 0;
+    }
+    CString sql;
+    sql.Format(L"SELECT * FROM T_User WHERE ID=%s", strUserID.GetString());
+    Json::Value row = FirstRow(sql);
+    if (row.isNull()) {
+        Log(sql + L"找不到员工资料！");
+        return 0;
+    }
+    if (WritePacket(L"AEMPDATA", L"U", L"AEMPDATA", strUserID, row, strDataKey, iNotify != 0).IsEmpty()) {
+        Log(kWriteError);
+        return 0;
+    }
+    MakeEmpPrivDataFile(strUserID, 0, strDataKey);
+    return 1;
+}
+
+int CVelDataCommon::MakeEmpPrivDataFile(CString strUserID, int iNotify, CString strDataKey)
+{
+    if (strUserID.IsEmpty()) return 0;
+    if (!IsIntegerKey(strUserID)) {
+        Log(L"MakeEmpPrivDataFile ERROR ID=" + strUserID);
+        return 0;
+    }
+    CString sql;
+    sql.Format(L"SELECT * FROM T_User_Privilege WHERE UserID=%s ", strUserID.GetString());
+    CString codes;
+    {
+        CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);
+        for (; !q.eof(); q.nextRow()) codes += Column(q, L"PrivCode") + L",";
+        q.finalize();
+    }
+    if (codes.IsEmpty()) {
+        Log(L"MakeEmpPrivDataFile DATA ERROE");
+        return 0;
+    }
+    Json::Value data(Json::objectValue);
+    data["ID"] = U8(strUserID);
+    data["PrivCode"] = U8(codes);
+    if (WritePacket(L"AEMPPRIV", L"U", L"AEMPPRIV", strUserID, data, strDataKey, iNotify != 0).IsEmpty()) {
+        Log(kWriteError);
+        return 0;
+    }
+    return 1;
+}

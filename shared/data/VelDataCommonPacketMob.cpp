@@ -1,0 +1,367 @@
+// Mobile-report change files in MobData and the records they carry.
+#include "VelDataCommonPacket.h"
+
+#include "DBAdapter.h"
+#include "JsonHelper.h"
+#include "SqlEscape.h"
+#include "Util.h"
+#include "VelDataCommon.h"
+
+#include <cwchar>
+
+using namespace vel::packet;
+
+namespace {
+
+// Every member a string: the column's text.
+void CopyColumns(Json::Value& rec, CppSQLite3Query& q, std::initializer_list<std::pair<const char*, LPCTSTR>> map)
+{
+    for (const auto& [member, column] : map) rec[member] = U8(Column(q, column));
+}
+
+double Number(CppSQLite3Query& q, LPCTSTR column) { return std::wcstod(Column(q, column).GetString(), nullptr); }
+
+CString Money(double value) { return CUtil::GetFormatString(value, 2, 0); }
+
+Json::Value OneRecord(const Json::Value& rec)
+{
+    Json::Value data(Json::objectValue);
+    data["contents"].append(rec);
+    return data;
+}
+
+// Products of a bill's lines that are still active.
+Json::Value ActiveProducts(const CString& sql)
+{
+    Json::Value contents;
+    CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);
+    for (; !q.eof(); q.nextRow()) {
+        Json::Value rec = CVelDataCommon::MakeMobProdData(q.getStringField(0, L""), q.getStringField(1, L""), 0);
+        if (!rec.isNull()) contents.append(rec);
+    }
+    q.finalize();
+    return contents;
+}
+
+struct BillQueries {
+    LPCTSTR recCode, prodLines, prodKey, partner, billKey;
+    int type;
+    Json::Value (*record)(CString, int);
+};
+
+int WriteBillFiles(const BillQueries& b, const CString& code, int isDelete)
+{
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    const CString esc = SqlEscape(code);
+    CString sql;
+    sql.Format(b.recCode, esc.GetString());
+    const CString recCode = db->ExecForScalarStr(sql);
+    if (!recCode.IsEmpty()) CVelDataCommon::MakeMobRecFile(recCode, isDelete);
+
+    sql.Format(b.prodLines, esc.GetString());
+    Json::Value products = ActiveProducts(sql);
+    if (!products.isNull()) {
+        Json::Value data(Json::objectValue);
+        data["contents"] = products;
+        CString key;
+        key.Format(b.prodKey, code.GetString());
+        CVelDataCommon::WriteMobDataFile(3, data, key);
+    }
+
+    sql.Format(b.partner, esc.GetString());
+    const CString partner = db->ExecForScalarStr(sql);
+    if (!partner.IsEmpty()) CVelDataCommon::MakeMobCustFile(partner, 0);
+
+    Json::Value rec = b.record(code, isDelete);
+    if (rec.isNull()) return 0;
+    CString key;
+    key.Format(b.billKey, code.GetString());
+    return CVelDataCommon::WriteMobDataFile(b.type, OneRecord(rec), key);
+}
+
+} // namespace
+
+CString CVelDataCommon::GetNextMobDBVer()
+{
+    const CString old = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"DBVer", L"0");
+    CString next;
+    next.Format(L"%d", std::wcstol(old.GetString(), nullptr, 10) + 1);
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"DBVer", next);
+    return next;
+}
+
+int CVelDataCommon::WriteMobDataFile(int iDataType, const Json::Value& data, CString strKey)
+{
+    static const LPCTSTR kTypes[] = {L"", L"销售", L"进货", L"货品", L"客户", L"资金"};
+    Json::Value file(Json::objectValue);
+    file["datatype"] = U8(iDataType >= 1 && iDataType <= 5 ? kTypes[iDataType] : L"");
+    file["DBVer"] = U8(GetNextMobDBVer());
+    file["contents"] = data.isObject() ? data["contents"] : Json::Value();
+    const CString text = CJsonHelper::JsonValue2CString(file);
+    const CString folder = CUtil::GetCurrentPath() + L"\\MobData";
+    if (!CUtil::DirIsExist(folder, 1)) {
+        Log(L"Open MobDB Err,Cann't Create MobData Dir");
+        return 0;
+    }
+    const CString path = folder + L"\\" + SafeFileKey(strKey) + L".json";
+    if (!PublishFile(path, U8(text), false)) {
+        Log(L"MakeMobJsonData   ERR  " + path);
+        return 0;
+    }
+    Log(L"MakeMobJsonData   OK    " + path);
+    return 1;
+}
+
+Json::Value CVelDataCommon::MakeMobProdData(CString strProdID, CString strProdItemID, int isDelete)
+{
+    Json::Value rec(Json::objectValue);
+    if (isDelete) {
+        rec["OperateType"] = "D";
+        rec["ProdID"] = U8(strProdID);
+        rec["ProdItemID"] = U8(strProdItemID);
+        return rec;
+    }
+    CString sql;
+    sql.Format(L"SELECT * FROM V_PRODLISTEX WHERE ProdID='%s' AND ProdItemID='%s' AND Status='1'",
+               SqlEscape(strProdID).GetString(), SqlEscape(strProdItemID).GetString());
+    CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);
+    if (q.eof()) return Json::Value();
+    rec["OperateType"] = "U";
+    rec["ProdID"] = U8(strProdID);
+    rec["ProdItemID"] = U8(strProdItemID);
+    CopyColumns(rec, q,
+                {{"ProdCode", L"ProdCode"}, {"ProdName", L"ProdName"}, {"UnitName", L"UnitName"},
+                 {"InPrice", L"InPrice"}, {"WholeSalePrice", L"WholeSalePrice"}, {"CurStock", L"CurStock"},
+                 {"LowStock", L"LowStock"}, {"Remark", L"Remark"}, {"TypeFlag", L"TypeFlag"},
+                 {"OutPrice", L"SalePrice"}, {"HighStock", L"HightStock"}, {"ProdTypeName", L"ProdTypeFullName"}});
+    rec["ProdExtProp"] = U8(CUtil::GetProdSKUValSpeed(Column(q, L"SKUVal")));
+    q.finalize();
+    return rec;
+}
+
+Json::Value CVelDataCommon::MakeMobCustData(CString strCustCode, int isDelete)
+{
+    Json::Value rec(Json::objectValue);
+    if (isDelete) {
+        rec["OperateType"] = "D";
+        rec["CustCode"] = U8(strCustCode);
+        return rec;
+    }
+    CString sql;
+    sql.Format(L"SELECT * FROM T_Customer WHERE  CustCode='%s';", SqlEscape(strCustCode).GetString());
+    CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);
+    if (q.eof()) return Json::Value();
+    rec["OperateType"] = "U";
+    CopyColumns(rec, q,
+                {{"CustCode", L"CustCode"}, {"CustID", L"ID"}, {"CustType", L"CustType"}, {"CustName", L"CustName"},
+                 {"SearchCode", L"SearchCode"}, {"Addr", L"Addr"}, {"Tel", L"Tel"}, {"Email", L"Email"},
+                 {"PostCode", L"PostCode"}, {"InitAmount", L"InitAmount"}, {"CurAmount", L"CurAmount"},
+                 {"InitBalAmount", L"InitBalAmount"}, {"Remark", L"Remark"}, {"CreateDate", L"CreateDate"},
+                 {"Fax", L"QQ"}, {"CurBalAmount", L"BalanceAmount"}, {"Birthday", L"BirthDay"},
+                 {"CustPic", L"CustPhotoName"}});
+    rec["Sex"] = U8(q.getIntField(q.fieldIndex(L"Sex"), 0) == 1 ? L"男" : L"女");
+    q.finalize();
+    return rec;
+}
+
+Json::Value CVelDataCommon::MakeMobSaleBillData(CString strBillCode, int isDelete)
+{
+    Json::Value rec(Json::objectValue);
+    if (isDelete) {
+        rec["OperateType"] = "D";
+        rec["SaleID"] = "";
+        rec["BillCode"] = U8(strBillCode);
+        return rec;
+    }
+    const CString code = SqlEscape(strBillCode);
+    CString sql;
+    sql.Format(L"SELECT A.SaleID,A.BillCode,A.BillDate,A.CompanyCode,A.CompanyName,A.BillAmount,A.DiscountAmount,"
+               L"A.GetAmount,A.RecBillGetAmount,A.UserID,A.UserName,A.Remark,A.CreateDate,A.DiscountRate,"
+               L"IFNULL(B.CompanySaleType,1) AS BillType FROM T_Sale A LEFT JOIN T_CustomerPriceSet B "
+               L"ON A.CompanyCode=B.CompanyCode WHERE A.BillCode='%s' AND A.IsSystem=0",
+               code.GetString());
+    {
+        CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);
+        if (q.eof()) return Json::Value();
+        rec["OperateType"] = "U";
+        CopyColumns(rec, q,
+                    {{"SaleID", L"SaleID"}, {"BillCode", L"BillCode"}, {"BillDate", L"BillDate"},
+                     {"BillType", L"BillType"}, {"CompanyCode", L"CompanyCode"}, {"CompanyName", L"CompanyName"},
+                     {"BillAmount", L"BillAmount"}, {"DiscountAmount", L"DiscountAmount"}, {"Remark", L"Remark"},
+                     {"UserID", L"UserID"}, {"UserName", L"UserName"}, {"DiscountRate", L"DiscountRate"},
+                     {"CreateDate", L"CreateDate"}});
+        rec["GetAmount"] = U8(Money(Number(q, L"GetAmount") + Number(q, L"RecBillGetAmount")));
+        q.finalize();
+    }
+    sql.Format(L"SELECT A.SaleBillCode,A.ID,A.SaleCode,A.SaleItemID,D.ProdCode,A.SaleContent,D.SKUVal,D.TypeFlag,"
+               L"C.UnitName,A.SaleShowPrice,A.SaleShowCount,A.SaleShowCount*A.SaleShowPrice AS Amount,A.SaleAmount,"
+               L"A.Remark,A.SaleDiscountRate,B.DiscountRate FROM T_SaleList A "
+               L"LEFT JOIN V_PRODLISTEX D ON A.SaleCode=D.ProdID AND A.SaleItemID=D.ProdItemID "
+               L"LEFT JOIN T_Sale B ON A.SaleBillCode=B.BillCode "
+               L"LEFT JOIN T_Unit C ON A.SaleShowUnitCode=C.UnitID "
+               L"WHERE A.SaleBillCode='%s' AND A.IsSystem=0",
+               code.GetString());
+    CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);
+    for (; !q.eof(); q.nextRow()) {
+        Json::Value item(Json::objectValue);
+        CopyColumns(item, q,
+                    {{"BillCode", L"SaleBillCode"}, {"SaleItemID", L"ID"}, {"ProdID", L"SaleCode"},
+                     {"ProdItemID", L"SaleItemID"}, {"ProdCode", L"ProdCode"}, {"ProdName", L"SaleContent"},
+                     {"ProdTypeFlag", L"TypeFlag"}, {"UnitName", L"UnitName"}, {"Price", L"SaleShowPrice"},
+                     {"Num", L"SaleShowCount"}, {"Amount", L"Amount"}, {"DiscountAmount", L"SaleAmount"},
+                     {"Remark", L"Remark"}, {"SaleDiscountRate", L"SaleDiscountRate"},
+                     {"DiscountRate", L"DiscountRate"}});
+        item["ProdExtProp"] = U8(CUtil::GetProdSKUValSpeed(Column(q, L"SKUVal")));
+        rec["items"].append(item);
+    }
+    q.finalize();
+    return rec;
+}
+
+Json::Value CVelDataCommon::MakeMobPurBillData(CString strBillCode, int isDelete)
+{
+    Json::Value rec(Json::objectValue);
+    if (isDelete) {
+        rec["OperateType"] = "D";
+        rec["PurID"] = "";
+        rec["BillCode"] = U8(strBillCode);
+        return rec;
+    }
+    const CString code = SqlEscape(strBillCode);
+    CString sql;
+    sql.Format(L"SELECT * FROM T_Purchase WHERE BillCode='%s' AND IsSystem=0;", code.GetString());
+    {
+        CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);
+        if (q.eof()) return Json::Value();
+        rec["OperateType"] = "U";
+        CopyColumns(rec, q,
+                    {{"PurID", L"PurID"}, {"BillCode", L"BillCode"}, {"BillDate", L"BillDate"},
+                     {"CompanyCode", L"CompanyCode"}, {"CompanyName", L"CompanyName"}, {"BillAmount", L"BillAmount"},
+                     {"DiscountAmount", L"DiscountAmount"}, {"Remark", L"Remark"}, {"UserID", L"UserID"},
+                     {"UserName", L"UserName"}, {"CreateDate", L"CreateDate"}});
+        rec["PayAmount"] = U8(Money(Number(q, L"GetAmount") + Number(q, L"PayBillGetAmount")));
+        q.finalize();
+    }
+    sql.Format(L"SELECT A.PurBillCode,A.ID,B.ProdCode,A.ProdName,B.SKUVal,C.UnitName,A.ProdShowPrice,A.ProdShowCount,"
+               L"A.ProdShowCount*A.ProdShowPrice AS Amount,A.ProdAmount,A.Remark,B.TypeFlag,A.ProdCode AS LineProdID,"
+               L"A.ProdItemID FROM T_PurchaseList A "
+               L"LEFT JOIN V_PRODLISTEX B ON A.ProdCode=B.ProdID AND A.ProdItemID=B.ProdItemID "
+               L"LEFT JOIN T_Unit C ON A.ProdShowUnitCode=C.UnitID "
+               L"WHERE A.PurBillCode='%s' AND A.IsSystem=0",
+               code.GetString());
+    CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);
+    for (; !q.eof(); q.nextRow()) {
+        Json::Value item(Json::objectValue);
+        CopyColumns(item, q,
+                    {{"BillCode", L"PurBillCode"}, {"PurItemID", L"ID"}, {"ProdCode", L"ProdCode"},
+                     {"ProdName", L"ProdName"}, {"UnitName", L"UnitName"}, {"Price", L"ProdShowPrice"},
+                     {"Num", L"ProdShowCount"}, {"Amount", L"Amount"}, {"DiscountAmount", L"ProdAmount"},
+                     {"Remark", L"Remark"}, {"ProdTypeFlag", L"TypeFlag"}, {"ProdID", L"LineProdID"},
+                     {"ProdItemID", L"ProdItemID"}});
+        item["ProdExtProp"] = U8(CUtil::GetProdSKUValSpeed(Column(q, L"SKUVal")));
+        rec["items"].append(item);
+    }
+    q.finalize();
+    return rec;
+}
+
+Json::Value CVelDataCommon::MakeMobRecPayData(CString strRecCode, int isDelete)
+{
+    Json::Value data(Json::objectValue);
+    if (isDelete) {
+        Json::Value rec(Json::objectValue);
+        rec["OperateType"] = "D";
+        rec["RecPayID"] = "";
+        rec["RecPayCode"] = U8(strRecCode);
+        data["contents"].append(rec);
+        return data;
+    }
+    CString sql;
+    sql.Format(L"SELECT A.ID,A.RecCode,A.BillCode,A.BillType,A.CompanyName,A.BillAmount,A.RecDate,A.UserName,"
+               L"A.Remark,B.RecAmount,B.OweAmount,C.ID AS ProjectID,C.ProjectName,D.AccID,D.AccName "
+               L"FROM T_ReceiptsMain A LEFT JOIN T_Receipts B ON A.RecCode=B.RecCode "
+               L"LEFT JOIN T_Project C ON B.ProjectID=C.ID LEFT JOIN T_Account D ON B.AccountID=D.AccID "
+               L"WHERE A.RecCode='%s' AND A.BillType NOT IN(7,8,15,16) AND IFNULL(B.ProjectID,0) NOT IN(3,4,19)",
+               SqlEscape(strRecCode).GetString());
+    CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);
+    for (; !q.eof(); q.nextRow()) {
+        Json::Value rec(Json::objectValue);
+        rec["OperateType"] = "U";
+        CopyColumns(rec, q,
+                    {{"RecPayID", L"ID"}, {"RecPayCode", L"RecCode"}, {"BillCode", L"BillCode"},
+                     {"BillType", L"BillType"}, {"CompanyName", L"CompanyName"}, {"BillAmount", L"BillAmount"},
+                     {"RecDate", L"RecDate"}, {"UserName", L"UserName"}, {"Remark", L"Remark"},
+                     {"RecAmount", L"RecAmount"}, {"OweAmount", L"OweAmount"}, {"ProjectID", L"ProjectID"},
+                     {"ProjectName", L"ProjectName"}, {"AccID", L"AccID"}, {"AccName", L"AccName"}});
+        data["contents"].append(rec);
+    }
+    q.finalize();
+    return data.isMember("contents") ? data : Json::Value();
+}
+
+int CVelDataCommon::MakeMobProdFile(CString strProdID, CString strProdItemID, int isDelete)
+{
+    Json::Value rec = MakeMobProdData(strProdID, strProdItemID, isDelete);
+    if (rec.isNull()) return 0;
+    return WriteMobDataFile(3, OneRecord(rec), L"PROD_" + strProdID + strProdItemID);
+}
+
+int CVelDataCommon::MakeMobCustFile(CString strCustCode, int isDelete)
+{
+    Json::Value rec = MakeMobCustData(strCustCode, isDelete);
+    if (rec.isNull()) return 0;
+    return WriteMobDataFile(4, OneRecord(rec), L"CUST_" + strCustCode);
+}
+
+int CVelDataCommon::MakeMobRecFile(CString strRecCode, int isDelete)
+{
+    Json::Value data = MakeMobRecPayData(strRecCode, isDelete);
+    if (data.isNull()) return 0;
+    return WriteMobDataFile(5, data, L"REC_" + strRecCode);
+}
+
+int CVelDataCommon::MakeMobSaleBillFile(CString strBillCode, int isDelete)
+{
+    static const BillQueries kSale = {
+        L"SELECT RecCode  FROM T_ReceiptsMain WHERE BillCode='%s'",
+        L"SELECT SaleCode AS ProdID,SaleItemID AS ProdItemID FROM T_SaleList WHERE SaleBillCode='%s'",
+        L"PROD_SALEBILL_%s",
+        L"SELECT CompanyCode  FROM T_Sale WHERE BillCode='%s'",
+        L"SALE_%s",
+        1,
+        &CVelDataCommon::MakeMobSaleBillData};
+    return WriteBillFiles(kSale, strBillCode, isDelete);
+}
+
+int CVelDataCommon::MakeMobPurBillFile(CString strBillCode, int isDelete)
+{
+    if (strBillCode.IsEmpty()) return 0;
+    static const BillQueries kPurchase = {
+        L"SELECT RecCode FROM T_ReceiptsMain WHERE BillCode='%s' ",
+        L"SELECT ProdCode AS ProdID,ProdItemID AS ProdItemID FROM T_PurchaseList WHERE PurBillCode='%s'",
+        L"PROD_PURBILL_%s",
+        L"SELECT CompanyCode  FROM T_Purchase WHERE BillCode='%s'",
+        L"PUR_%s",
+        2,
+        &CVelDataCommon::MakeMobPurBillData};
+    return WriteBillFiles(kPurchase, strBillCode, isDelete);
+}
+
+int CVelDataCommon::MakeMobStockChangeFile(CString strFileKey)
+{
+    CString sql;
+    sql.Format(L"SELECT * FROM T_ProdStock WHERE FileKey='%s' GROUP BY ProdID,ProdItemID ",
+               SqlEscape(strFileKey).GetString());
+    Json::Value data(Json::objectValue);
+    {
+        CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);
+        for (; !q.eof(); q.nextRow())
+            data["contents"].append(MakeMobProdData(Column(q, L"ProdID"), Column(q, L"ProdItemID"), 0));
+        q.finalize();
+    }
+    if (!data.isMember("contents")) {
+        Log(L"MakeMobStockChangFileByRecFileKey ERROR NOTPROD");
+        return 0;
+    }
+    return WriteMobDataFile(3, data, L"PROD_" + NewKey());
+}

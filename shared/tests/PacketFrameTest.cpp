@@ -1,0 +1,186 @@
+// The packet file: bytes, name, sequence counters on host and client, the
+// data key, text that must survive the trip, transactions and failed writes.
+#include "PacketTestFixture.h"
+
+#include "DBAdapter.h"
+
+namespace vel::testing {
+namespace {
+
+using PacketFrameTest = PacketTest;
+
+TEST_F(PacketFrameTest, FileIsCompactUtf8WithSortedEnvelopeAndOneLineFeed)
+{
+    ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"C001", L""), 1);
+    std::string name;
+    Packet("M01_CUST_C001_", &name);
+    EXPECT_EQ(name, "M01_CUST_C001_1.json");
+    EXPECT_EQ(ReadFileBytes(UpFolder() + "/" + name),
+              "{\"AUD\":\"D\",\"CLTDBVER\":\"56\",\"ClientNo\":\"M01\",\"Data\":{\"CustCode\":\"C001\"},"
+              "\"DataKey\":\"HOSTKEY\",\"DataType\":\"CUST\"}\n");
+    EXPECT_EQ(Notices(), 1);
+}
+
+TEST_F(PacketFrameTest, RelayedPacketKeepsItsDataKey)
+{
+    ASSERT_EQ(CVelDataCommon::MakeDelProdFile(L"P1", L"", 0, L"SHOPB"), 1);
+    Json::Value p = Packet("M01_PROD_P1_");
+    EXPECT_EQ(p["DataKey"], "SHOPB");
+    EXPECT_EQ(p["Data"][0]["DataKey"], "SHOPB");
+    EXPECT_EQ(Notices(), 0);
+
+    Json::Value env = CVelDataCommon::MakeSyncHeader(L"SYSSET", Json::Value(Json::arrayValue), L"U", L"");
+    EXPECT_EQ(env["DataKey"], "HOSTKEY");
+    EXPECT_TRUE(env["Data"].isArray());
+}
+
+struct CounterCase {
+    const wchar_t* isClient;
+    const wchar_t* counter;  // the counter of this machine
+    const wchar_t* before;   // its value before
+    int (*write)();
+    const char* expectedName;
+    const wchar_t* after;
+};
+
+TEST_F(PacketFrameTest, SequenceCountersOfHostAndClient)
+{
+    const CounterCase cases[] = {
+        {L"0", L"JSONVER", L"41", [] { return CVelDataCommon::MakeDelUnitFile(L"U1", 0, L""); },
+         "M01_APRODUNIT_U1_42.json", L"42"},
+        {L"0", L"JSONVER", L"x7", [] { return CVelDataCommon::MakeSaleBILL(L"XS1", L""); }, "M01_SALE_XS1_1.json",
+         L"1"},
+        {L"1", L"CLTJSONVER", L"9", [] { return CVelDataCommon::MakeDelTypeFile(L"T1", 0, L""); },
+         "M01_APRODTYPE_T1_0.json", L"9"},
+        {L"1", L"CLTJSONVER", L"9", [] { return CVelDataCommon::MakeDelUnitFile(L"U1", 0, L""); },
+         "M01_APRODUNIT_U1_0.json", L"9"},
+        {L"1", L"CLTJSONVER", L"9", [] { return CVelDataCommon::MakeDelProjectFile(L"5", 0, L""); },
+         "M01_APROJECT_5_10.json", L"10"},
+        {L"1", L"CLTJSONVER", L"", [] { return CVelDataCommon::MakeDelCustFile(L"C1", L""); }, "M01_CUST_C1_1.json",
+         L"1"},
+    };
+    for (const CounterCase& c : cases) {
+        SCOPED_TRACE(c.expectedName);
+        std::filesystem::remove_all(UpFolder());
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"JSONVER", L"500");
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"CLTJSONVER", L"500");
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", c.counter, c.before);
+        SetValue(L"_ISCLIENT", c.isClient);
+        ASSERT_EQ(c.write(), 1);
+        EXPECT_EQ(Files(), std::vector<std::string>{c.expectedName});
+        EXPECT_EQ(Ini(c.counter), c.after);
+        // The other machine kind's counter is never touched.
+        EXPECT_EQ(Ini(std::wstring(c.counter) == L"JSONVER" ? L"CLTJSONVER" : L"JSONVER"), L"500");
+    }
+}
+
+TEST_F(PacketFrameTest, ClientCategoryPacketsShareOneNameHostOnesDoNot)
+{
+    Seed({L"INSERT INTO T_ProdType(ProdTypeID,ProdTypeName) VALUES ('T1','饮料')"});
+    SetValue(L"_ISCLIENT", L"1");
+    ASSERT_EQ(CVelDataCommon::MakeProdTypeFile(L"T1", 0, L""), 1);
+    Exec(L"UPDATE T_ProdType SET ProdTypeName='果汁' WHERE ProdTypeID='T1'");
+    ASSERT_EQ(CVelDataCommon::MakeProdTypeFile(L"T1", 0, L""), 1);
+    EXPECT_EQ(Files(), std::vector<std::string>{"M01_APRODTYPE_T1_0.json"});
+    EXPECT_EQ(Packet("M01_APRODTYPE_T1_0")["Data"]["ProdTypeName"], "果汁");
+
+    SetValue(L"_ISCLIENT", L"0");
+    ASSERT_EQ(CVelDataCommon::MakeProdTypeFile(L"T1", 0, L""), 1);
+    ASSERT_EQ(CVelDataCommon::MakeProdTypeFile(L"T1", 0, L""), 1);
+    EXPECT_EQ(Files().size(), 3u);
+}
+
+TEST_F(PacketFrameTest, QuotesBackslashesControlsAndChineseSurviveTheTrip)
+{
+    const std::wstring name = L"王五 \"大\" 'O'Brien' C:\\path\\ 换行\n制表\t末";
+    CString sql;
+    CString escaped(name.c_str());
+    escaped.Replace(L"'", L"''");
+    sql.Format(L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode) VALUES (1,'C9','%s','WW')", escaped.GetString());
+    Seed({sql.GetString()});
+    ASSERT_EQ(CVelDataCommon::MakeCustFile(L"C9", 1, L""), 1);
+    std::string file;
+    Json::Value p = Packet("M01_CUST_C9_", &file);
+    EXPECT_EQ(CString(p["Data"]["CustName"].asString()).GetString(), name);
+    const std::string bytes = ReadFileBytes(UpFolder() + "/" + file);
+    // Chinese as raw UTF-8, the rest escaped, one line only.
+    EXPECT_NE(bytes.find("王五"), std::string::npos);
+    EXPECT_NE(bytes.find("\\\"大\\\""), std::string::npos);
+    EXPECT_NE(bytes.find("C:\\\\path\\\\"), std::string::npos);
+    EXPECT_EQ(bytes.find('\n'), bytes.size() - 1);
+    EXPECT_EQ(bytes.find('\r'), std::string::npos);
+}
+
+TEST_F(PacketFrameTest, PacketOfARolledBackTransactionIsNeverSeen)
+{
+    Seed({L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode) VALUES (1,'C1','甲','J')"});
+    db().BeginTransaction();
+    db().ExecDML(L"UPDATE T_Customer SET CustName='乙' WHERE CustCode='C1'");
+    ASSERT_EQ(CVelDataCommon::MakeCustFile(L"C1", 1, L""), 1);
+    ASSERT_EQ(CVelDataCommon::MakeSaleBILL(L"XS1", L""), 1);
+    // Nothing the synchronisation worker would take, and no notice, yet.
+    for (const std::string& f : Files()) EXPECT_NE(f.substr(f.size() - 5), ".json") << f;
+    EXPECT_EQ(Notices(), 0);
+    db().RollbackTransaction();
+    EXPECT_TRUE(Files().empty());
+    EXPECT_EQ(Notices(), 0);
+    // The numbers handed out stay used.
+    EXPECT_EQ(Ini(L"JSONVER"), L"2");
+}
+
+TEST_F(PacketFrameTest, PacketOfACommittedTransactionAppearsAtTheCommit)
+{
+    Seed({L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode) VALUES (1,'C1','甲','J')"});
+    db().BeginTransaction();
+    db().ExecDML(L"UPDATE T_Customer SET CustName='乙' WHERE CustCode='C1'");
+    ASSERT_EQ(CVelDataCommon::MakeCustFile(L"C1", 1, L""), 1);
+    EXPECT_EQ(Notices(), 0);
+    db().CommitTransaction();
+    EXPECT_EQ(Files(), std::vector<std::string>{"M01_CUST_C1_1.json"});
+    EXPECT_EQ(Packet("M01_CUST_C1_")["Data"]["CustName"], "乙");
+    EXPECT_EQ(Notices(), 1);
+}
+
+TEST_F(PacketFrameTest, FailedCommitThenRollbackDropsThePacket)
+{
+    // A deferred foreign key fails the COMMIT itself: the transaction stays
+    // open, and the caller rolls it back.
+    Exec(L"PRAGMA foreign_keys=ON");
+    Exec(L"CREATE TABLE P(id INTEGER PRIMARY KEY)");
+    Exec(L"CREATE TABLE K(pid INTEGER REFERENCES P(id) DEFERRABLE INITIALLY DEFERRED)");
+    db().BeginTransaction();
+    db().ExecDML(L"INSERT INTO K VALUES (7)");
+    ASSERT_EQ(CVelDataCommon::MakeSaleBILL(L"XS1", L""), 1);
+    EXPECT_THROW(db().CommitTransaction(), CppSQLite3Exception);
+    for (const std::string& f : Files()) EXPECT_NE(f.substr(f.size() - 5), ".json") << f;
+    EXPECT_EQ(Notices(), 0);
+    db().RollbackTransaction();
+    EXPECT_TRUE(Files().empty());
+    EXPECT_EQ(Notices(), 0);
+}
+
+TEST_F(PacketFrameTest, WriteThatFailsReportsAndLogs)
+{
+    // A file where the folder should be: the name is handed out, the write fails.
+    WriteFileBytes(UpFolder(), "not a folder");
+    Seed({L"INSERT INTO T_ReceiptsMain(RecCode,BillCode,BillType,BillID) VALUES ('SK1','XS1',1,0)"});
+    CString path = L"stale";
+    EXPECT_EQ(CVelDataCommon::MakeRecBillFile(L"SK1", path, 1, L""), 0);
+    EXPECT_TRUE(path.IsEmpty());
+    EXPECT_EQ(CVelDataCommon::MakeDelAccountFile(L"3", L""), 0);
+    EXPECT_EQ(Ini(L"JSONVER"), L"2");
+    EXPECT_EQ(Notices(), 0);
+    const std::wstring log = LogText();
+    EXPECT_NE(log.find(L"WRITE C DATA ERROE"), std::wstring::npos);
+    EXPECT_NE(log.find(L"MakeDelAccountFile ERROR  3"), std::wstring::npos);
+}
+
+TEST_F(PacketFrameTest, KeysFromAnotherMachineStayInTheFolder)
+{
+    ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"..\\..\\evil/x", L""), 1);
+    EXPECT_EQ(Files(), std::vector<std::string>{"M01_CUST_.._.._evil_x_1.json"});
+    EXPECT_EQ(Packet("M01_CUST_")["Data"]["CustCode"], "..\\..\\evil/x");
+}
+
+} // namespace
+} // namespace vel::testing

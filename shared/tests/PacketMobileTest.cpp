@@ -1,0 +1,192 @@
+// Mobile-report change files in MobData and their records; serial numbers of
+// purchase bills.
+#include "PacketTestFixture.h"
+
+namespace vel::testing {
+namespace {
+
+class PacketMobileTest : public PacketTest {
+protected:
+    void SetUp() override
+    {
+        PacketTest::SetUp();
+        Seed({
+                 L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SKUID,SalePrice,HightStock,Status) VALUES "
+                 L"('P1','A001','衬衫','K1',99,50,'1'),('P2','A002','旧袜','',5,0,'0')",
+                 L"INSERT INTO T_ProdItem(ProdID,ProdItemID,ProdItemCode,SKUVal,SalePrice,HightStock,Status) VALUES "
+                 L"('P1','I1','A001-1','',99,50,'1')",
+                 L"INSERT INTO T_Unit(UnitID,UnitName) VALUES ('UX','箱')",
+                 L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,Sex,QQ,BalanceAmount) VALUES "
+                 L"(1,'C1','张三','ZS',1,'fax1',7.5),(1,'C2','李四','LS',2,'',0),(1,'C3','王五','WW',0,'',0)",
+                 L"INSERT INTO T_CustomerPriceSet(CompanyType,CompanyCode,CompanySaleType,DiscountRate) VALUES "
+                 L"(1,'C1',2,0.9)",
+                 L"INSERT INTO T_Sale(SaleID,BillCode,CompanyCode,CompanyName,GetAmount,RecBillGetAmount,IsSystem,"
+                 L"DiscountRate) VALUES (5,'XS1','C1','张三',10,2.5,0,0.95)",
+                 L"INSERT INTO T_SaleList(ID,SaleBillCode,CompanyCode,SaleCode,SaleItemID,SaleContent,SaleShowUnitCode,"
+                 L"SaleShowCount,SaleShowPrice,SaleAmount,IsSystem) VALUES "
+                 L"(1,'XS1','C1','P1','I1','衬衫','UX',2,3,5.7,0),(2,'XS1','C1','P2','','旧袜','',1,5,5,0)",
+                 L"INSERT INTO T_ReceiptsMain(ID,RecCode,BillCode,BillType,BillAmount,BillID) VALUES "
+                 L"(8,'SK1','XS1',1,12.5,5),(9,'SK2','',3,20,0),(10,'SK3','',7,1,0)",
+                 L"INSERT INTO T_Receipts(RecCode,BillCode,BillType,BillID,AccountID,RecAmount,ProjectID) VALUES "
+                 L"('SK1','XS1',1,5,1,10,NULL),('SK1','XS1',1,5,2,2.5,NULL),('SK2','',3,0,1,20,3),('SK3','',7,0,1,1,NULL)",
+                 L"INSERT INTO T_Purchase(PurID,BillCode,CompanyCode,GetAmount,PayBillGetAmount,IsSystem) VALUES "
+                 L"(3,'JH1','S1',100,0.5,0),(4,'JH0','S1',1,1,1)",
+                 L"INSERT INTO T_PurchaseList(ID,PurBillCode,CompanyCode,ProdCode,ProdItemID,ProdName,ProdShowCount,"
+                 L"ProdShowPrice,ProdCount,ProdSNO,BillDate,IsSystem) VALUES "
+                 L"(11,'JH1','S1','P1','I1','衬衫',2,4,2,'A1, A2;;A3 ','2026-12-01',0),"
+                 L"(12,'JH1','S1','P2','','旧袜',-1,5,-1,'B1','2026-12-01',0),"
+                 L"(13,'JH1','S1','P1','I1','衬衫',1,4,1,'  ','2026-12-01',0)",
+                 L"INSERT INTO T_ProdStock(ProdID,ProdItemID,FileKey,Count) VALUES ('P1','I1','SF1',1),"
+                 L"('P1','I1','SF1',2),('P2','','SF1',1)",
+        });
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"DBVer", L"1");
+    }
+    Json::Value Mob(const std::string& name) { return Packet(name + ".json", nullptr, "MobData"); }
+};
+
+TEST_F(PacketMobileTest, SaleBillWritesReceiptProductsCustomerAndBill)
+{
+    ASSERT_EQ(CVelDataCommon::MakeMobSaleBillFile(L"XS1", 0), 1);
+    EXPECT_EQ(Files("MobData"),
+              (std::vector<std::string>{"CUST_C1.json", "PROD_SALEBILL_XS1.json", "REC_SK1.json", "SALE_XS1.json"}));
+    EXPECT_EQ(Mob("REC_SK1")["DBVer"], "2");
+    EXPECT_EQ(Mob("PROD_SALEBILL_XS1")["DBVer"], "3");
+    EXPECT_EQ(Mob("CUST_C1")["DBVer"], "4");
+    EXPECT_EQ(Ini(L"DBVer"), L"5");
+
+    const std::string text = ReadFileBytes(Path("MobData/SALE_XS1.json"));
+    EXPECT_EQ(text.rfind("{\"DBVer\":\"5\",\r\n\"contents\":[{", 0), 0u) << text;
+    Json::Value sale = Mob("SALE_XS1");
+    EXPECT_EQ(sale["datatype"], "销售");
+    ASSERT_EQ(sale["contents"].size(), 1u);
+    const Json::Value& bill = sale["contents"][0];
+    EXPECT_EQ(bill["OperateType"], "U");
+    EXPECT_EQ(bill["SaleID"], "5");
+    EXPECT_EQ(bill["GetAmount"], "12.50");
+    EXPECT_EQ(bill["BillType"], "2");
+    ASSERT_EQ(bill["items"].size(), 2u);
+    EXPECT_EQ(bill["items"][0]["UnitName"], "箱");
+    EXPECT_EQ(bill["items"][0]["Amount"], "6");
+    EXPECT_EQ(bill["items"][0]["DiscountAmount"], "5.7");
+    EXPECT_EQ(bill["items"][0]["ProdCode"], "A001-1");
+    EXPECT_EQ(bill["items"][0]["DiscountRate"], "0.95");
+    EXPECT_EQ(bill["items"][1]["UnitName"], "");
+
+    // Only the active product item goes to the product file.
+    Json::Value products = Mob("PROD_SALEBILL_XS1");
+    EXPECT_EQ(products["datatype"], "货品");
+    ASSERT_EQ(products["contents"].size(), 1u);
+    EXPECT_EQ(products["contents"][0]["ProdID"], "P1");
+    EXPECT_EQ(products["contents"][0]["OutPrice"], "99");
+    EXPECT_EQ(products["contents"][0]["HighStock"], "50");
+
+    Json::Value rec = Mob("REC_SK1");
+    EXPECT_EQ(rec["datatype"], "资金");
+    ASSERT_EQ(rec["contents"].size(), 2u);
+    EXPECT_EQ(rec["contents"][1]["RecAmount"], "2.5");
+    EXPECT_EQ(rec["contents"][1]["RecPayCode"], "SK1");
+}
+
+TEST_F(PacketMobileTest, DeletedSaleBillKeepsItsOtherRecordsCurrent)
+{
+    ASSERT_EQ(CVelDataCommon::MakeMobSaleBillFile(L"XS1", 1), 1);
+    Json::Value bill = Mob("SALE_XS1")["contents"][0];
+    EXPECT_EQ(bill.size(), 3u);
+    EXPECT_EQ(bill["OperateType"], "D");
+    EXPECT_EQ(bill["SaleID"], "");
+    EXPECT_EQ(bill["BillCode"], "XS1");
+    EXPECT_EQ(Mob("REC_SK1")["contents"][0]["OperateType"], "D");
+    EXPECT_EQ(Mob("CUST_C1")["contents"][0]["OperateType"], "U");
+    EXPECT_EQ(Mob("PROD_SALEBILL_XS1")["contents"][0]["OperateType"], "U");
+}
+
+TEST_F(PacketMobileTest, RecordsThatAreMissingOrInactiveWriteNoFile)
+{
+    EXPECT_EQ(CVelDataCommon::MakeMobProdFile(L"P2", L"", 0), 0);
+    EXPECT_EQ(CVelDataCommon::MakeMobCustFile(L"C9", 0), 0);
+    EXPECT_EQ(CVelDataCommon::MakeMobRecFile(L"SK2", 0), 0);  // deposit lines only
+    EXPECT_EQ(CVelDataCommon::MakeMobRecFile(L"SK3", 0), 0);  // balance adjustment
+    EXPECT_EQ(CVelDataCommon::MakeMobPurBillFile(L"", 0), 0);
+    EXPECT_TRUE(CVelDataCommon::MakeMobPurBillData(L"JH0", 0).isNull());  // opening bill
+    EXPECT_TRUE(Files("MobData").empty());
+    EXPECT_EQ(Ini(L"DBVer"), L"1");
+}
+
+TEST_F(PacketMobileTest, SameProductTwiceLeavesOneFileWithTheLaterState)
+{
+    ASSERT_EQ(CVelDataCommon::MakeMobProdFile(L"P1", L"I1", 0), 1);
+    Exec(L"UPDATE T_ProdItem SET SalePrice=120 WHERE ProdItemID='I1'");
+    ASSERT_EQ(CVelDataCommon::MakeMobProdFile(L"P1", L"I1", 0), 1);
+    EXPECT_EQ(Files("MobData"), std::vector<std::string>{"PROD_P1I1.json"});
+    Json::Value p = Mob("PROD_P1I1");
+    EXPECT_EQ(p["DBVer"], "3");
+    EXPECT_EQ(p["contents"][0]["OutPrice"], "120");
+}
+
+TEST_F(PacketMobileTest, CustomerRecords)
+{
+    struct {
+        const wchar_t* code;
+        const char* sex;
+    } cases[] = {{L"C1", "男"}, {L"C2", "女"}, {L"C3", "女"}};
+    for (const auto& c : cases) EXPECT_EQ(CVelDataCommon::MakeMobCustData(c.code, 0)["Sex"], c.sex);
+    Json::Value c1 = CVelDataCommon::MakeMobCustData(L"C1", 0);
+    EXPECT_EQ(c1["Fax"], "fax1");
+    EXPECT_EQ(c1["CurBalAmount"], "7.5");
+    EXPECT_EQ(c1["CustName"], "张三");
+    Json::Value gone = CVelDataCommon::MakeMobCustData(L"C1", 1);
+    EXPECT_EQ(gone.size(), 2u);
+    EXPECT_EQ(gone["OperateType"], "D");
+}
+
+TEST_F(PacketMobileTest, PurchaseBillRecord)
+{
+    ASSERT_EQ(CVelDataCommon::MakeMobPurBillFile(L"JH1", 0), 1);
+    Json::Value pur = Mob("PUR_JH1");
+    EXPECT_EQ(pur["datatype"], "进货");
+    const Json::Value& bill = pur["contents"][0];
+    EXPECT_EQ(bill["PayAmount"], "100.50");
+    ASSERT_EQ(bill["items"].size(), 3u);
+    EXPECT_EQ(bill["items"][0]["ProdID"], "P1");
+    EXPECT_EQ(bill["items"][0]["ProdCode"], "A001-1");
+    EXPECT_EQ(bill["items"][0]["Amount"], "8");
+    EXPECT_EQ(bill["items"][1]["ProdCode"], "A002");
+    Json::Value gone = CVelDataCommon::MakeMobPurBillData(L"JH1", 1);
+    EXPECT_EQ(gone.size(), 3u);
+    EXPECT_EQ(gone["PurID"], "");
+}
+
+TEST_F(PacketMobileTest, StockChangeGetsAFileOfItsOwn)
+{
+    ASSERT_EQ(CVelDataCommon::MakeMobStockChangeFile(L"SF1"), 1);
+    ASSERT_EQ(CVelDataCommon::MakeMobStockChangeFile(L"SF1"), 1);
+    const std::vector<std::string> files = Files("MobData");
+    ASSERT_EQ(files.size(), 2u);
+    Json::Value change = Parse(ReadFileBytes(Path("MobData/" + files[0])));
+    // One entry per product item; the inactive one stays as null.
+    ASSERT_EQ(change["contents"].size(), 2u);
+    EXPECT_EQ(change["contents"][0]["ProdID"], "P1");
+    EXPECT_TRUE(change["contents"][1].isNull());
+
+    EXPECT_EQ(CVelDataCommon::MakeMobStockChangeFile(L"SF9"), 0);
+    EXPECT_NE(LogText().find(L"MakeMobStockChangFileByRecFileKey ERROR NOTPROD"), std::wstring::npos);
+    EXPECT_EQ(Files("MobData").size(), 2u);
+}
+
+TEST_F(PacketMobileTest, PurchaseSerialNumbers)
+{
+    Exec(L"INSERT INTO T_ProdIMEI(ProdID,BillType,BillCode,IMEINO,IMEICount) VALUES ('P1','进货单','JH1','OLD',1),"
+         L"('P1','销售单','JH1','KEEP',-1)");
+    EXPECT_EQ(CVelDataCommon::SavePurBillIMEI(L"JH1"), 1);
+    EXPECT_EQ(Scalar(L"SELECT group_concat(IMEINO||':'||IMEICount||':'||ProdID||':'||CustID||':'||BillDate,' ') FROM "
+                     L"(SELECT * FROM T_ProdIMEI WHERE BillType='进货单' ORDER BY ID)"),
+              L"A1:1:P1:S1:2026-12-01 A2:1:P1:S1:2026-12-01 A3:1:P1:S1:2026-12-01 B1:-1:P2:S1:2026-12-01");
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_ProdIMEI WHERE IMEINO='KEEP'"), 1);
+    // Without serial numbers only the old rows go.
+    Exec(L"UPDATE T_PurchaseList SET ProdSNO=''");
+    EXPECT_EQ(CVelDataCommon::SavePurBillIMEI(L"JH1"), 1);
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_ProdIMEI WHERE BillType='进货单'"), 0);
+}
+
+} // namespace
+} // namespace vel::testing
