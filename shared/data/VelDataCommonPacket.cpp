@@ -86,6 +86,28 @@ bool IsIntegerKey(const CString& key)
     return true;
 }
 
+int WriteRowPacket(const CString& sql, LPCTSTR notFound, LPCTSTR dataType, LPCTSTR label, const CString& keyPart,
+                   bool notify, const CString& dataKey, LPCTSTR failure)
+{
+    Json::Value row = FirstRow(sql);
+    if (row.isNull()) {
+        Log(sql + notFound);
+        return 0;
+    }
+    if (WritePacket(dataType, L"U", label, keyPart, row, dataKey, notify).IsEmpty()) {
+        Log(failure);
+        return 0;
+    }
+    return 1;
+}
+
+bool AcceptIntegerKey(LPCTSTR writer, const CString& key)
+{
+    if (IsIntegerKey(key)) return true;
+    Log(CString(writer) + L" ERROR KEY=" + key);
+    return false;
+}
+
 void PostNotice()
 {
     HWND h = CUtil::GetVelMainDlgHwnd();

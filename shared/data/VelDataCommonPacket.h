@@ -50,6 +50,14 @@ CString WriteEnvelope(const Json::Value& envelope, const CString& label, const C
 CString WritePacket(LPCTSTR dataType, LPCTSTR aud, LPCTSTR label, const CString& keyPart, const Json::Value& data,
                     const CString& dataKey, bool notify);
 
+// A packet whose Data is the first row of the query. No row: logs the query
+// followed by notFound and gives 0; a failed write logs failure.
+int WriteRowPacket(const CString& sql, LPCTSTR notFound, LPCTSTR dataType, LPCTSTR label, const CString& keyPart,
+                   bool notify, const CString& dataKey, LPCTSTR failure);
+// A key that goes into SQL without quotes must be an integer; anything else
+// is logged under the writer's name and refused.
+bool AcceptIntegerKey(LPCTSTR writer, const CString& key);
+
 // One kind of bill packet: its queries ("%s" the bill number) and labels.
 struct BillKind {
     LPCTSTR dataType;

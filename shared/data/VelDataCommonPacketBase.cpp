@@ -132,26 +132,16 @@ int CVelDataCommon::MakeUnitFile(CString strUnitID, int iNotify, CString strData
 {
     CString sql;
     sql.Format(L"SELECT * FROM T_Unit WHERE UnitID='%s' ", SqlEscape(strUnitID).GetString());
-    Json::Value row = FirstRow(sql);
-    if (row.isNull()) {
-        Log(sql + L"找不到单位！");
-        return 0;
-    }
-    return Finish(WritePacket(L"PRODUNIT", L"U", L"APRODUNIT", strUnitID, row, strDataKey, iNotify != 0),
-                  kWriteError);
+    return WriteRowPacket(sql, L"找不到单位！", L"PRODUNIT", L"APRODUNIT", strUnitID, iNotify != 0, strDataKey,
+                          kWriteError);
 }
 
 int CVelDataCommon::MakeProdTypeFile(CString strProdTypeID, int iNotify, CString strDataKey)
 {
     CString sql;
     sql.Format(L"SELECT * FROM T_ProdType WHERE ProdTypeID='%s' ", SqlEscape(strProdTypeID).GetString());
-    Json::Value row = FirstRow(sql);
-    if (row.isNull()) {
-        Log(sql);
-        return 0;
-    }
-    return Finish(WritePacket(L"PRODTYPE", L"U", L"APRODTYPE", strProdTypeID, row, strDataKey, iNotify != 0),
-                  kWriteError);
+    return WriteRowPacket(sql, L"", L"PRODTYPE", L"APRODTYPE", strProdTypeID, iNotify != 0, strDataKey,
+                          kWriteError);
 }
 
 int CVelDataCommon::MakeProMuUnitFile(CString strProdID, int iNotify, CString strDataKey)

@@ -75,16 +75,8 @@ int CVelDataCommon::MakeServiceItemFile(CString strServiceID, int iNotify, CStri
     if (strServiceID.IsEmpty()) return 1;
     CString sql;
     sql.Format(L"SELECT * FROM T_Services WHERE ServiceID='%s' ", SqlEscape(strServiceID).GetString());
-    Json::Value row = FirstRow(sql);
-    if (row.isNull()) {
-        Log(sql + L"找不到服务项目单位！");
-        return 0;
-    }
-    if (WritePacket(L"SERITEM", L"U", L"ASERITEM", strServiceID, row, strDataKey, iNotify != 0).IsEmpty()) {
-        Log(kWriteError);
-        return 0;
-    }
-    return 1;
+    return WriteRowPacket(sql, L"找不到服务项目单位！", L"SERITEM", L"ASERITEM", strServiceID, iNotify != 0, strDataKey,
+                          kWriteError);
 }
 
 int CVelDataCommon::MakeSerCardFile(CString strCSCID, int iNotify, CString strDataKey)
@@ -106,34 +98,19 @@ int CVelDataCommon::MakeSerRecordFile(CString strCSRecordID, int iNotify, CStrin
 
 int CVelDataCommon::MakeEmpDataFile(CString strUserID, int iNotify, CString strDataKey)
 {
-    if (strUserID.IsEmpty()) return 0;
-    // The key goes into the statement without quotes.
-    if (!IsIntegerKey(strUserID)) {
-        Log(L"MakeEmpDataFile ERROR ID=" + strUserID);
-        return 0;
-    }
+    if (strUserID.IsEmpty() || !AcceptIntegerKey(L"MakeEmpDataFile", strUserID)) return 0;
     CString sql;
     sql.Format(L"SELECT * FROM T_User WHERE ID=%s", strUserID.GetString());
-    Json::Value row = FirstRow(sql);
-    if (row.isNull()) {
-        Log(sql + L"找不到员工资料！");
+    if (!WriteRowPacket(sql, L"找不到员工资料！", L"AEMPDATA", L"AEMPDATA", strUserID, iNotify != 0, strDataKey,
+                        kWriteError))
         return 0;
-    }
-    if (WritePacket(L"AEMPDATA", L"U", L"AEMPDATA", strUserID, row, strDataKey, iNotify != 0).IsEmpty()) {
-        Log(kWriteError);
-        return 0;
-    }
     MakeEmpPrivDataFile(strUserID, 0, strDataKey);
     return 1;
 }
 
 int CVelDataCommon::MakeEmpPrivDataFile(CString strUserID, int iNotify, CString strDataKey)
 {
-    if (strUserID.IsEmpty()) return 0;
-    if (!IsIntegerKey(strUserID)) {
-        Log(L"MakeEmpPrivDataFile ERROR ID=" + strUserID);
-        return 0;
-    }
+    if (strUserID.IsEmpty() || !AcceptIntegerKey(L"MakeEmpPrivDataFile", strUserID)) return 0;
     CString sql;
     sql.Format(L"SELECT * FROM T_User_Privilege WHERE UserID=%s ", strUserID.GetString());
     CString codes;

@@ -69,61 +69,26 @@ int CVelDataCommon::MakeMonthBal(int iBillType, CString strBalDate, int iRemove,
 
 int CVelDataCommon::MakeAccountFile(CString strAccID, CString strDataKey)
 {
-    if (strAccID.IsEmpty()) return 0;
-    // The key goes into the statement without quotes.
-    if (!IsIntegerKey(strAccID)) {
-        Log(L"MakeAccountFile ERROR AccID=" + strAccID);
-        return 0;
-    }
+    if (strAccID.IsEmpty() || !AcceptIntegerKey(L"MakeAccountFile", strAccID)) return 0;
     CString sql;
     sql.Format(L"SELECT * FROM T_Account WHERE AccID=%s ", strAccID.GetString());
-    Json::Value row = FirstRow(sql);
-    if (row.isNull()) {
-        Log(sql + L"找不到账户！");
-        return 0;
-    }
-    if (WritePacket(L"ACCOUNT", L"U", L"ACCOUNT", strAccID, row, strDataKey, true).IsEmpty()) {
-        Log(kWriteError);
-        return 0;
-    }
-    return 1;
+    return WriteRowPacket(sql, L"找不到账户！", L"ACCOUNT", L"ACCOUNT", strAccID, true, strDataKey, kWriteError);
 }
 
 int CVelDataCommon::MakeProjectFile(CString strID, int iNotify, CString strDataKey)
 {
-    if (strID.IsEmpty()) return 0;
-    if (!IsIntegerKey(strID)) {
-        Log(L"MakeProjectFile ERROR ID=" + strID);
-        return 0;
-    }
+    if (strID.IsEmpty() || !AcceptIntegerKey(L"MakeProjectFile", strID)) return 0;
     CString sql;
     sql.Format(L"SELECT * FROM T_Project WHERE ID=%s ", strID.GetString());
-    Json::Value row = FirstRow(sql);
-    if (row.isNull()) {
-        Log(sql);
-        return 0;
-    }
-    if (WritePacket(L"PROJECT", L"U", L"APROJECT", strID, row, strDataKey, iNotify != 0).IsEmpty()) {
-        Log(kWriteError);
-        return 0;
-    }
-    return 1;
+    return WriteRowPacket(sql, L"", L"PROJECT", L"APROJECT", strID, iNotify != 0, strDataKey, kWriteError);
 }
 
 int CVelDataCommon::MakeBillExtendSetFile(CString strExtendID, int iNotify, CString strDataKey)
 {
     CString sql;
     sql.Format(L"SELECT * FROM T_BillExtendSet WHERE ExtendID='%s'", SqlEscape(strExtendID).GetString());
-    Json::Value row = FirstRow(sql);
-    if (row.isNull()) {
-        Log(sql + L"找不到数据！");
-        return 0;
-    }
-    if (WritePacket(L"BILLEXTEND", L"U", L"BILLEXTEND", strExtendID, row, strDataKey, iNotify != 0).IsEmpty()) {
-        Log(L"WRITE C DATA ERROE");
-        return 0;
-    }
-    return 1;
+    return WriteRowPacket(sql, L"找不到数据！", L"BILLEXTEND", L"BILLEXTEND", strExtendID, iNotify != 0, strDataKey,
+                          L"WRITE C DATA ERROE");
 }
 
 int CVelDataCommon::ApplySysSet(CString strSetRoot, CString strSetType, CString strSetVal)
@@ -143,10 +108,7 @@ int CVelDataCommon::ApplyMonthBalance(int iRemove, CString /*strDataKey*/, const
     const CString remark = Member(data, "Remark");
     if (balDate.IsEmpty() || billType.IsEmpty()) return 1;
     // The bill type came from another machine and goes in without quotes.
-    if (!IsIntegerKey(billType)) {
-        Log(L"ApplyMonthBalance ERROR BillType=" + billType);
-        return 0;
-    }
+    if (!AcceptIntegerKey(L"ApplyMonthBalance", billType)) return 0;
     CDBAdapter* db = CDBAdapter::GetInstance();
     CString sql;
     if (iRemove) {

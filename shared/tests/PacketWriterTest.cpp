@@ -279,7 +279,7 @@ TEST_F(PacketWriterTest, MissingRecordsWriteNothing)
         {"employee key empty", [] { return CVelDataCommon::MakeEmpDataFile(L"", 1, L""); }, 0, nullptr},
         {"employee", [] { return CVelDataCommon::MakeEmpDataFile(L"99", 1, L""); }, 0, L"找不到员工资料！"},
         {"employee key that is no number", [] { return CVelDataCommon::MakeEmpDataFile(L"70 OR 1=1", 1, L""); }, 0,
-         L"MakeEmpDataFile ERROR ID=70 OR 1=1"},
+         L"MakeEmpDataFile ERROR KEY=70 OR 1=1"},
         {"privileges of nobody", [] { return CVelDataCommon::MakeEmpPrivDataFile(L"71", 1, L""); }, 0,
          L"MakeEmpPrivDataFile DATA ERROE"},
         {"account key empty", [] { return CVelDataCommon::MakeAccountFile(L"", L""); }, 0, nullptr},
