@@ -35,8 +35,16 @@ public:
     static CString GetSyncFileName(CString strLabel, CString strKey);
 
     // Bills: full form hands the written path back (empty on failure).
+    static int MakeSaleBillFile(CString strBillCode, CString& strPath, int iNotify, CString strDataKey, int iIsNew);
+    static int MakeSaleBillFile(CString strBillCode, int iNotify, CString strDataKey, int iIsNew);
+    static int MakeSaleOrderFile(CString strBillCode, CString& strPath, int iNotify, CString strDataKey);
+    static int MakeSaleOrderFile(CString strBillCode, int iNotify, CString strDataKey);
+    static int MakePurOrderFile(CString strBillCode, CString& strPath, int iNotify, CString strDataKey);
+    static int MakePurOrderFile(CString strBillCode, int iNotify, CString strDataKey);
     static int MakeSaleOfferFile(CString strBillCode, CString& strPath, int iNotify, CString strDataKey);
     static int MakeSaleOfferFile(CString strBillCode, int iNotify, CString strDataKey);
+    static int MakePurBillFile(CString strBillCode, CString& strPath, int iNotify, CString strDataKey);
+    static int MakePurBillFile(CString strBillCode, int iNotify, CString strDataKey);
     static int MakeRecBillFile(CString strRecCode, CString& strPath, int iNotify, CString strDataKey);
     static int MakeRecBillFile(CString strRecCode, int iNotify, CString strDataKey);
 

@@ -1,0 +1,92 @@
+// Packets of the bills that carry extension values: sale and purchase bills,
+// sale and purchase orders.
+#include "VelDataCommonPacket.h"
+
+#include "VelDataCommon.h"
+
+using namespace vel::packet;
+
+namespace {
+
+const BillKind kSaleBill = {
+    L"SALEBILL", L"SALEBILL", L"SELECT * FROM T_Sale WHERE BillCode='%s' ",
+    L"SELECT a.*,b.UnitName as ShowUnitName FROM T_SaleList a left join T_Unit b on a.SaleShowUnitCode=b.UnitID "
+    L"WHERE SaleBillCode='%s'",
+    true, L"SELECT AccountName,RecAmount,AccountID,BalanceAmount FROM T_Receipts WHERE BillCode='%s' AND BillType=1",
+    L"SELECT RecCode FROM T_ReceiptsMain WHERE BillCode='%s' AND BillType=1"};
+
+const BillKind kPurBill = {
+    L"PURBILL", L"PURBILL", L"SELECT * FROM T_Purchase WHERE BillCode='%s' ",
+    L"SELECT * FROM T_PurchaseList WHERE PurBillCode='%s'", false,
+    L"SELECT AccountName,RecAmount,AccountID FROM T_Receipts WHERE BillCode='%s' AND BillType=2",
+    L"SELECT RecCode FROM T_ReceiptsMain WHERE BillCode='%s' AND BillType=2"};
+
+const BillKind kSaleOrder = {
+    L"SALEORDER", L"SALEORDER", L"SELECT * FROM T_SaleOrderMain WHERE BillCode='%s' ",
+    L"SELECT * FROM T_SaleOrderItem WHERE BillCode='%s'", true,
+    L"SELECT AccountName,RecAmount,AccountID,BalanceAmount FROM T_Receipts WHERE BillCode='%s' AND BillType=17",
+    nullptr};
+
+const BillKind kPurOrder = {
+    L"PURORDER", L"PURORDER", L"SELECT * FROM T_PurOrderMain WHERE BillCode='%s' ",
+    L"SELECT * FROM T_PurOrderItem WHERE PurBillCode='%s'", false,
+    L"SELECT AccountName,RecAmount,AccountID,BalanceAmount FROM T_Receipts WHERE BillCode='%s' AND BillType=18",
+    nullptr};
+
+std::function<void(Json::Value&)> Extension(const CString& code, LPCTSTR billKind)
+{
+    return [code, billKind](Json::Value& data) {
+        data["BillExtend"] = CVelDataCommon::GetBillExtendJson(code, billKind);
+    };
+}
+
+} // namespace
+
+int CVelDataCommon::MakeSaleBillFile(CString strBillCode, CString& strPath, int iNotify, CString strDataKey,
+                                     int iIsNew)
+{
+    auto extend = Extension(strBillCode, L"销售单");
+    return WriteBill(kSaleBill, strBillCode, strPath, iNotify, strDataKey, [&](Json::Value& data) {
+        extend(data);
+        data["IsNew"] = iIsNew ? "1" : "0";
+    });
+}
+
+int CVelDataCommon::MakeSaleBillFile(CString strBillCode, int iNotify, CString strDataKey, int iIsNew)
+{
+    CString path;
+    return MakeSaleBillFile(strBillCode, path, iNotify, strDataKey, iIsNew);
+}
+
+int CVelDataCommon::MakePurBillFile(CString strBillCode, CString& strPath, int iNotify, CString strDataKey)
+{
+    return WriteBill(kPurBill, strBillCode, strPath, iNotify, strDataKey, Extension(strBillCode, L"进货单"));
+}
+
+int CVelDataCommon::MakePurBillFile(CString strBillCode, int iNotify, CString strDataKey)
+{
+    CString path;
+    return MakePurBillFile(strBillCode, path, iNotify, strDataKey);
+}
+
+int CVelDataCommon::MakeSaleOrderFile(CString strBillCode, CString& strPath, int iNotify, CString strDataKey)
+{
+    return WriteBill(kSaleOrder, strBillCode, strPath, iNotify, strDataKey, Extension(strBillCode, L"销售订单"));
+}
+
+int CVelDataCommon::MakeSaleOrderFile(CString strBillCode, int iNotify, CString strDataKey)
+{
+    CString path;
+    return MakeSaleOrderFile(strBillCode, path, iNotify, strDataKey);
+}
+
+int CVelDataCommon::MakePurOrderFile(CString strBillCode, CString& strPath, int iNotify, CString strDataKey)
+{
+    return WriteBill(kPurOrder, strBillCode, strPath, iNotify, strDataKey, Extension(strBillCode, L"采购订单"));
+}
+
+int CVelDataCommon::MakePurOrderFile(CString strBillCode, int iNotify, CString strDataKey)
+{
+    CString path;
+    return MakePurOrderFile(strBillCode, path, iNotify, strDataKey);
+}
