@@ -4,6 +4,7 @@
 #include "ProductBLLStockCommon.h"
 #include "SqlEscape.h"
 #include "Util.h"
+#include "VelDataCommon.h"
 
 using namespace vel::stock;
 
@@ -427,6 +428,7 @@ CString CProductBLL::GetOrAddUnitID(CString strUnitName)
     sql.Format(L"INSERT INTO T_Unit(UnitID,UnitName,SearchCode,SortID)VALUES('%s','%s','%s',%d)", strID,
                SqlEscape(strUnitName), SqlEscape(CUtil::GetFirstLetter(strUnitName)), nSort);
     if (db.ExecDML(sql) < 0) return CString();
+    CVelDataCommon::MakeUnitFile(strID, 1, CString());
     return strID;
 }
 
@@ -450,6 +452,7 @@ CString CProductBLL::GetOrAddProdTypeID(CString strTypeName, int iTypeType)
                L"(%d,'%s','%s','%s','0',%d,'%s')",
                iTypeType, strID, name, SqlEscape(CUtil::GetFirstLetter(strTypeName)), nSort, name);
     if (db.ExecDML(sql) < 0) return CString();
+    CVelDataCommon::MakeProdTypeFile(strID, 1, CString());
     return strID;
 }
 

@@ -5,6 +5,7 @@
 #include "MainBLLSupport.h"
 #include "OleDateTime.h"
 #include "Util.h"
+#include "VelDataCommon.h"
 
 #include <cwchar>
 
@@ -136,5 +137,7 @@ int CVelMainBLL::UpdateBillExtendSet(CString strExtendID, CString strDataType, C
     } catch (CppSQLite3Exception&) {
         return 0;
     }
+    // Rows being applied from another machine's packet are not sent back.
+    if (CUtil::GetMemoryValue(L"_CLIENT_UPDATE") != L"1") CVelDataCommon::MakeBillExtendSetFile(strExtendID, 1, CString());
     return 1;
 }

@@ -6,6 +6,7 @@
 #include "MainBLLImportSupport.h"
 #include "ProductBLL.h"
 #include "Util.h"
+#include "VelDataCommon.h"
 
 #include <cmath>
 #include <cwchar>
@@ -56,6 +57,7 @@ CString CVelMainBLL::GetUnitID(CString strUnitName)
     sql.Format(L"INSERT INTO T_Unit(UnitID,UnitName,SearchCode,SortID)VALUES('%s','%s','%s',%d)", strID, Q(strUnitName),
                Q(CUtil::GetFirstLetter(strUnitName)), n + 1);
     Db().ExecDML(sql);
+    CVelDataCommon::MakeUnitFile(strID, 1, CString());
     return strID;
 }
 
@@ -77,6 +79,7 @@ CString CVelMainBLL::GetProdTypeID(CString strTypeName, int nTypeType)
                L"VALUES(%d,'%s','%s','%s','0',%d,'%s')",
                nTypeType, strID, Q(strTypeName), Q(CUtil::GetFirstLetter(strTypeName)), n + 1, Q(strTypeName));
     Db().ExecDML(sql);
+    CVelDataCommon::MakeProdTypeFile(strID, 1, CString());
     return strID;
 }
 
@@ -147,6 +150,7 @@ CString CVelMainBLL::ImportServiceItem(const CStringArray& arr)
                 return CString();
         }
     }
+    CVelDataCommon::MakeProdFile(strProdID, CString(), 1, CString());
     return strProdID;
 }
 

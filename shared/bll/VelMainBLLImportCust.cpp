@@ -6,6 +6,7 @@
 #include "MainBLLSupport.h"
 #include "OleDateTime.h"
 #include "Util.h"
+#include "VelDataCommon.h"
 
 #include <cmath>
 
@@ -234,7 +235,6 @@ static void EnsureLevel(const CString& strLevel, int nType)
 
 BOOL CVelMainBLL::ImportNewCustomer(int nType, const CStringArray& arr, int bMobRecord)
 {
-    (void)bMobRecord;
     try {
         if (nType != 1 && nType != 2) return FALSE;
         if (arr.GetSize() < 12) return FALSE; // not a row of the partner sheet
@@ -300,6 +300,8 @@ BOOL CVelMainBLL::ImportNewCustomer(int nType, const CStringArray& arr, int bMob
         else
             sql.Format(L"UPDATE T_Customer SET InitAmount=%0.2lf WHERE CustCode='%s'", dDebt, Q(strCode));
         Db().ExecDML(sql);
+        CVelDataCommon::MakeCustFile(strCode, 0, CString());
+        if (bMobRecord) CVelDataCommon::MakeMobCustFile(strCode, 0);
         return TRUE;
     } catch (...) {
         return FALSE;
