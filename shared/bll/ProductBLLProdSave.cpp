@@ -86,6 +86,32 @@ BOOL UpdateProdTotals(const ProdInfo& info, CString& strError)
     return TRUE;
 }
 
+// The stored row a save replaces: its prices, one text column and whether
+// it still exists undeleted. Remembers its stock for the stock-change log.
+struct StoredRow {
+    bool found = false, deleted = false;
+    double sale = 0, whole = 0, in = 0, cost = 0;
+    CString text;
+};
+
+StoredRow ReadStoredRow(const CString& sql, const wchar_t* textColumn)
+{
+    StoredRow row;
+    CppSQLite3Query q = DB().ExecQuery(sql);
+    if (!q.eof()) {
+        row.found = true;
+        row.deleted = q.getStringField(L"Status") != L"1";
+        row.sale = q.getFloatField(L"SalePrice");
+        row.whole = q.getFloatField(L"WholeSalePrice");
+        row.in = q.getFloatField(L"InPrice");
+        row.cost = q.getFloatField(L"CostPrice");
+        row.text = q.getStringField(textColumn);
+        CUtil::SetProdOldStock(q.getStringField(L"CurStock"));
+    }
+    q.finalize();
+    return row;
+}
+
 } // namespace
 
 BOOL CProductBLL::SaveProd(ProdInfo& info, CString& strError)
@@ -103,27 +129,14 @@ BOOL CProductBLL::SaveProd(ProdInfo& info, CString& strError)
     CString sql;
 
     if (!info.ProdID.IsEmpty()) {
-        double oldSale = 0, oldWhole = 0, oldIn = 0, oldCost = 0;
-        CString oldName;
-        bool found = false, deleted = false;
         sql.Format(L"SELECT * FROM T_Prod WHERE ProdID='%s'", Q(info.ProdID));
-        {
-            CppSQLite3Query q = DB().ExecQuery(sql);
-            if (!q.eof()) {
-                found = true;
-                deleted = q.getStringField(L"Status") != L"1";
-                oldSale = q.getFloatField(L"SalePrice");
-                oldWhole = q.getFloatField(L"WholeSalePrice");
-                oldIn = q.getFloatField(L"InPrice");
-                oldCost = q.getFloatField(L"CostPrice");
-                oldName = q.getStringField(L"ProdName");
-                CUtil::SetProdOldStock(q.getStringField(L"CurStock"));
-            }
-            q.finalize();
-        }
+        const StoredRow old = ReadStoredRow(sql, L"ProdName");
+        const double oldSale = old.sale, oldWhole = old.whole, oldIn = old.in;
+        double oldCost = old.cost;
+        const CString& oldName = old.text;
         // A product deleted meanwhile stays deleted: saving it again would
         // bring back a row whose stock and ledgers were closed.
-        if (!found || deleted) {
+        if (!old.found || old.deleted) {
             Fail(strError, L"该货品资料已经被删除，无法保存！");
             return FALSE;
         }
@@ -238,25 +251,11 @@ BOOL CProductBLL::SaveProdItem(ProdInfo& info, CString& strError)
     CString sql;
 
     if (!info.ProdItemID.IsEmpty() && info.ProdItemID != L"0") {
-        double oldSale = 0, oldWhole = 0, oldIn = 0, oldCost = 0;
-        CString oldMark;
-        bool found = false, deleted = false;
         sql.Format(L"SELECT * FROM T_ProdItem WHERE ProdID='%s' AND ProdItemID='%s'", prod, Q(info.ProdItemID));
-        {
-            CppSQLite3Query q = DB().ExecQuery(sql);
-            if (!q.eof()) {
-                found = true;
-                deleted = q.getStringField(L"Status") != L"1";
-                oldSale = q.getFloatField(L"SalePrice");
-                oldWhole = q.getFloatField(L"WholeSalePrice");
-                oldIn = q.getFloatField(L"InPrice");
-                oldCost = q.getFloatField(L"CostPrice");
-                oldMark = q.getStringField(L"CheckStock");
-                CUtil::SetProdOldStock(q.getStringField(L"CurStock"));
-            }
-            q.finalize();
-        }
-        if (!found || deleted) {
+        const StoredRow old = ReadStoredRow(sql, L"CheckStock");
+        const double oldSale = old.sale, oldWhole = old.whole, oldIn = old.in, oldCost = old.cost;
+        const CString& oldMark = old.text;
+        if (!old.found || old.deleted) {
             Fail(strError, L"该货品明细项目已经被删除，无法保存！");
             return FALSE;
         }
