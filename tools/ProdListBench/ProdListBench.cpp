@@ -3,6 +3,7 @@
 // VelDB.db of a scratch folder, then times the product list, the searches of
 // the product list and saving a product with 50 SKU items, and says whether
 // each meets its goal. Exit code 1 when one does not.
+#include "BenchFolder.h"
 #include "DBAdapter.h"
 #include "ProductBLL.h"
 #include "Util.h"
@@ -150,17 +151,8 @@ void MakeCatalogue(CDBAdapter& db)
 
 int main(int argc, char** argv)
 {
-    std::string folder;
-    if (argc > 1) {
-        folder = argv[1];
-        fs::create_directories(folder);
-    } else {
-        std::string tmpl = (fs::temp_directory_path() / "prodlistbench-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) return 2;
-        folder = tmpl;
-    }
-    vel::SetProgramFolder(CString(folder));
-    fs::remove(fs::path(folder) / "VelDB.db");
+    const std::string folder = vel::bench::PrepareProgramFolder(argc, argv, "prodlistbench");
+    if (folder.empty()) return 2;
     CUtil::CreateMemoryMapping(L"_CURUSERNAME", L"bench");
     if (!CDBAdapter::GetInstance()->StartUpDatabase()) {
         std::fprintf(stderr, "cannot create %s/VelDB.db\n", folder.c_str());

@@ -1,6 +1,7 @@
 // VelDBAdapterBench [folder]: times the adapter's hot paths on a VelDB.db in a
 // scratch folder (a new temporary folder when none is given) and says whether
 // each meets its goal. Exit code 1 when one does not.
+#include "BenchFolder.h"
 #include "DBAdapter.h"
 
 #include <algorithm>
@@ -35,17 +36,8 @@ bool Report(const char* what, double ms, double goalMs)
 
 int main(int argc, char** argv)
 {
-    std::string folder;
-    if (argc > 1) {
-        folder = argv[1];
-        fs::create_directories(folder);
-    } else {
-        std::string tmpl = (fs::temp_directory_path() / "veldbbench-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) return 2;
-        folder = tmpl;
-    }
-    vel::SetProgramFolder(CString(folder));
-    fs::remove(fs::path(folder) / "VelDB.db");
+    const std::string folder = vel::bench::PrepareProgramFolder(argc, argv, "veldbbench");
+    if (folder.empty()) return 2;
 
     // A new database first; its creation is the schema's own benchmark.
     if (!CDBAdapter::GetInstance()->StartUpDatabase()) {
