@@ -227,8 +227,14 @@ public:
     // ---- end of customers ----
 
 
-    // ---- Sale bills: save, lines, queries, print data, checks, locks ----
-    // (shared/bll/CustomerBLLSale*.cpp)
+    // ---- Sale bills: save, lines and stock, receipts and balance, records ----
+    // (shared/bll/CustomerBLLSaleSave*.cpp)
 
-    // ---- end of sale bills ----
+    // ---- end of sale bill save ----
+
+
+    // ---- Sale bills: queries, print data, held bills, checks, customer
+    //      prices, period locks, prescriptions (CustomerBLLSaleQuery*.cpp) ----
+
+    // ---- end of sale bill queries ----
 };

@@ -132,9 +132,14 @@ public:
     // ---- end of stock operations ----
 
 
-    // ---- Customers and sale bills (DBAdapterCust*.cpp) ----
+    // ---- Customers (DBAdapterCust*.cpp) ----
 
     // ---- end of customers ----
+
+
+    // ---- Sale bills (DBAdapterSale*.cpp) ----
+
+    // ---- end of sale bills ----
 
 
     // The schema version the main program requires.
