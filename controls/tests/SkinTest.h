@@ -85,10 +85,13 @@ public:
         }
         return CWnd::WindowProc(message, wParam, lParam);
     }
+    // Records the commands the parent itself handles: one a control takes
+    // back for itself (reflection) is not the parent's.
     BOOL OnCommand(WPARAM wp, LPARAM lp) override
     {
+        if (CWnd::OnCommand(wp, lp)) return TRUE;
         commands.emplace_back(LOWORD(wp), HIWORD(wp));
-        return CWnd::OnCommand(wp, lp);
+        return FALSE;
     }
     std::vector<Msg> Of(UINT message) const
     {

@@ -258,6 +258,16 @@ BOOL CWnd::OnChildNotify(UINT msg, WPARAM wp, LPARAM lp, LRESULT* pResult)
         if (pResult) *pResult = reinterpret_cast<LRESULT>(brush);
         return TRUE;
     }
+    if (msg == WM_COMMAND) {
+        const UINT code = HIWORD(wp);
+        const auto map = m_reflectCommandMap;
+        for (const CommandEntry& e : map)
+            if (e.code == code) {
+                e.fn(LOWORD(wp));
+                if (pResult) *pResult = 0;
+                return TRUE;
+            }
+    }
     if (msg == WM_NOTIFY) {
         auto* hdr = reinterpret_cast<NMHDR*>(lp);
         const auto map = m_notifyMap;

@@ -228,6 +228,33 @@ TEST_F(MessageTest, ControlSeesItsOwnNotificationFirst)
     EXPECT_EQ(parent.SendMessage(WM_NOTIFY, 102, reinterpret_cast<LPARAM>(&click)), 7);
 }
 
+// A control handling its own command (a button acting on its own click).
+class CommandReflectingWnd : public CWnd {
+public:
+    int clicks = 0;
+    CommandReflectingWnd() { MapReflectCommand(0x0300, &CommandReflectingWnd::OnOwnChange); }
+    void OnOwnChange() { ++clicks; }
+};
+
+TEST_F(MessageTest, ControlSeesItsOwnCommandFirst)
+{
+    RecordingWnd parent;
+    ASSERT_TRUE(parent.CreateTop());
+    CommandReflectingWnd child;
+    ASSERT_TRUE(child.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &parent, 101));
+    parent.log.clear();
+    const LPARAM from = reinterpret_cast<LPARAM>(child.m_hWnd);
+    // The reflected code stays with the control; the parent's map for it is not run.
+    parent.SendMessage(WM_COMMAND, MAKEWPARAM(101, 0x0300), from);
+    EXPECT_EQ(child.clicks, 1);
+    EXPECT_TRUE(parent.log.empty());
+    // Other codes of the same control and commands without a control reach the parent.
+    parent.SendMessage(WM_COMMAND, MAKEWPARAM(100, 0), from);
+    parent.SendMessage(WM_COMMAND, MAKEWPARAM(101, 0x0300), 0);
+    EXPECT_EQ(child.clicks, 1);
+    EXPECT_EQ(parent.log, (std::vector<std::string>{"clicked 100", "changed 101"}));
+}
+
 std::vector<std::string> g_hookLog;
 HHOOK g_before = nullptr;
 HHOOK g_after = nullptr;
