@@ -170,6 +170,10 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case WM_SETFOCUS: NotifyCommand(h, CBN_SETFOCUS); break;
     case WM_KILLFOCUS: NotifyCommand(h, CBN_KILLFOCUS); break;
     case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_WANTARROWS;
+    case WM_PAINT:
+        // The selection field takes an edit's colours; a disabled box a static's.
+        ApplyCtlColor(h, IsWindowEnabled(h) ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC, c, QPalette::Base);
+        break;
     }
     return ControlDefault(h, msg, wp, lp);
 }

@@ -71,6 +71,16 @@ LRESULT DefDlgProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case DM_GETDEFID: return MAKELRESULT(w->defId, DC_HASDEFID);
     case DM_SETDEFID: w->defId = static_cast<UINT>(wp); return TRUE;
     case WM_GETDLGCODE: return 0;
+    case WM_ERASEBKGND: {
+        // A dialog asks itself for its background brush; no answer keeps the class's.
+        auto dc = reinterpret_cast<HDC>(wp);
+        const auto brush = reinterpret_cast<HBRUSH>(::SendMessage(h, WM_CTLCOLORDLG, wp, reinterpret_cast<LPARAM>(h)));
+        if (!brush || !dc || !IsWindow(h)) break;
+        RECT r{};
+        GetClientRect(h, &r);
+        FillRect(dc, &r, brush);
+        return 1;
+    }
     }
     return ::DefWindowProc(h, msg, wp, lp);
 }

@@ -1,6 +1,10 @@
 // Dialogs: modal loops, keyboard handling, templates, scripted answers.
 #include "UiTest.h"
 
+#include <QImage>
+
+#include "GdiQt.h"
+
 using namespace vel::testing;
 
 namespace {
@@ -143,6 +147,40 @@ TEST_F(DialogTest, TemplateRegisteredUnderAnIdBuildsTheControls)
     EXPECT_EQ(::GetFocus(), dlg.GetDlgItem(IDCANCEL)->m_hWnd);
     KeyPress(::GetFocus(), VK_TAB);
     EXPECT_EQ(::GetFocus(), ok->m_hWnd);
+    dlg.DestroyWindow();
+}
+
+// A skinned dialog paints its background by answering its own colour question.
+class BrushDialog : public CDialog {
+public:
+    CBrush brush{RGB(20, 120, 200)};
+    bool answer = true;
+    std::vector<UINT> asked;
+    BrushDialog() : CDialog(9002) {}
+    HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT type) override
+    {
+        if (wnd == this) asked.push_back(type);
+        if (type == CTLCOLOR_DLG && answer) return static_cast<HBRUSH>(brush.GetSafeHandle());
+        return CDialog::OnCtlColor(dc, wnd, type);
+    }
+};
+
+TEST_F(DialogTest, DialogBackgroundComesFromItsColourAnswer)
+{
+    DialogTemplate t;
+    t.caption = L"皮肤";
+    t.rect = CRect(0, 0, 120, 60);
+    AfxRegisterDialogTemplate(9002, t);
+    BrushDialog dlg;
+    ASSERT_TRUE(dlg.Create(9002));
+    dlg.ShowWindow(SW_SHOW);
+    EXPECT_EQ(vel::gdi::FromQRgb(Grab(dlg.m_hWnd).pixel(20, 20)), RGB(20, 120, 200));
+    ASSERT_FALSE(dlg.asked.empty());
+    EXPECT_EQ(dlg.asked.front(), UINT(CTLCOLOR_DLG));
+    // Without an answer the class's face colour stays.
+    dlg.answer = false;
+    dlg.Invalidate();
+    EXPECT_EQ(vel::gdi::FromQRgb(Grab(dlg.m_hWnd).pixel(20, 20)), GetSysColor(COLOR_BTNFACE));
     dlg.DestroyWindow();
 }
 

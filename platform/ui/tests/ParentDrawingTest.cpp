@@ -207,6 +207,9 @@ TEST_F(ParentDrawingTest, ControlsAskTheirParentForColoursAndPaintWithThem)
         {L"ListBox", WS_BORDER, nullptr, CRect(10, 50, 110, 120), CTLCOLOR_LISTBOX, true, {50, 35}},
         {L"Button", BS_AUTOCHECKBOX, L"选", CRect(120, 50, 220, 74), CTLCOLOR_STATIC, true, {95, 12}},
         {L"Button", BS_PUSHBUTTON, L"按", CRect(230, 50, 330, 80), CTLCOLOR_BTN, false, {0, 0}},
+        {L"ComboBox", CBS_DROPDOWN, nullptr, CRect(10, 130, 110, 156), CTLCOLOR_EDIT, true, {30, 13}},
+        {L"ComboBox", CBS_DROPDOWNLIST | WS_DISABLED, nullptr, CRect(120, 130, 220, 156), CTLCOLOR_STATIC, false,
+         {0, 0}},
     };
     std::vector<std::unique_ptr<CWnd>> controls;
     UINT id = 100;
@@ -230,7 +233,7 @@ TEST_F(ParentDrawingTest, ControlsAskTheirParentForColoursAndPaintWithThem)
     }
     // The text colour reaches the text.
     CStatic label;
-    ASSERT_TRUE(label.Create(L"颜色文字", WS_CHILD | WS_VISIBLE, CRect(10, 130, 150, 160), &host, 200));
+    ASSERT_TRUE(label.Create(L"颜色文字", WS_CHILD | WS_VISIBLE, CRect(240, 130, 380, 160), &host, 200));
     host.answers[200] = {static_cast<HBRUSH>(yellow.GetSafeHandle()), kText, TRANSPARENT};
     const QImage text = Grab(label.m_hWnd);
     EXPECT_GT(CountNear(text, text.rect(), kText, 60), 10);
