@@ -236,5 +236,87 @@ public:
     // ---- Sale bills: queries, print data, held bills, checks, customer
     //      prices, period locks, prescriptions (CustomerBLLSaleQuery*.cpp) ----
 
+    // Loading, browsing and printing stored sale bills
+    // (CustomerBLLSaleQuery.cpp, CustomerBLLSaleQueryPrint.cpp)
+    CppSQLite3Query GetSaleBillDetailQ(LPCTSTR szSaleID);
+    // Money the bill took from stored-value member cards at the cashier.
+    double GetSaleBillCardPayAmount(LPCTSTR szSaleID);
+    // The next (bNext non-zero) or previous bill by number: SaleID, BillCode.
+    CppSQLite3Query GetSaleBillNeighbourQ(LPCTSTR szBillCode, int bNext);
+    // szWhere is SQL the caller built (it begins with " And ").
+    CppSQLite3Query GetSaleListQ(LPCTSTR szWhere);
+    CString GetSysSetting(LPCTSTR szKey, LPCTSTR szDefault);
+    // Fill arrSql with the statements that load B_SALEBILL of the print
+    // database: 1 when the bill has lines, else 0 with arrSql empty.
+    int MakeSaleBillPrintData(CStringArray& arrSql, LPCTSTR szBillCode);
+    int MakeSaleOfferPrintData(CStringArray& arrSql, LPCTSTR szBillCode);
+    int MakeSaleOrderPrintData(CStringArray& arrSql, LPCTSTR szBillCode);
+
+    // Held cashier bills, counter look-ups, accounts
+    // (CustomerBLLSaleQueryCounter.cpp)
+    int SaveTempPosBill(LPCTSTR szKey, LPCTSTR szCustName, LPCTSTR szAmount, LPCTSTR szBillItem);
+    // An empty key removes every held bill.
+    int DeleteTempPosBill(LPCTSTR szKey);
+    CppSQLite3Query GetTempPosBillListQ();
+    CppSQLite3Query GetTempPosBillQ(LPCTSTR szKey);
+    // Leaves both outs untouched when no product has the code.
+    void GetProdIDByCode(LPCTSTR szCode, CString& strProdID, CString& strProdItemID);
+    int IsProdBomItem(LPCTSTR szProdID, LPCTSTR szProdItemID);
+    CppSQLite3Query GetProdBomListQ(LPCTSTR szProdID, LPCTSTR szProdItemID);
+    // szWhere is SQL the caller built (it begins with " And ").
+    CppSQLite3Query GetTouchPosProdListQ(LPCTSTR szWhere);
+    void GetTopSaleProdList(CString& strProdID1, CString& strItemID1, CString& strName1, CString& strProdID2,
+                            CString& strItemID2, CString& strName2);
+    CString GetProdNameByID(LPCTSTR szProdID);
+    // szWhere is SQL the caller built (empty, or beginning with " And ").
+    Json::Value GetAccountList(LPCTSTR szWhere);
+    int GetAccountIDByName(LPCTSTR szAccName);
+    CString GetCustBalanceAmount(LPCTSTR szCustName);
+    CString GetPosAccountName();
+    CString GetDefaultAccountName();
+    Json::Value GetSaleBillAccountList(LPCTSTR szSaleID);
+
+    // Checks of bill lines before a save (CustomerBLLSaleQueryCheck.cpp).
+    // Each line is the texts of one sale line by fixed index; nFirstRow gets
+    // the 1-based number of the first failing line (0 when none) and one
+    // message per failing line, ending in "|", is appended to strMsg; a
+    // check stops after five failing lines.
+    BOOL CheckNegativeStock(LPCTSTR szSaleID, int& nFirstRow, CString& strMsg,
+                            const std::vector<std::vector<CString>>& lines);
+    BOOL CheckBillItems(int& nFirstRow, CString& strMsg, const std::vector<std::vector<CString>>& lines);
+    BOOL CheckVipCardItemUsed(LPCTSTR szSaleID, int& nFirstRow, CString& strMsg,
+                              const std::vector<std::vector<CString>>& lines);
+    BOOL CheckLowSalePrice(int& nFirstRow, CString& strMsg, const std::vector<std::vector<CString>>& lines);
+
+    // Customer rows and prices (CustomerBLLSaleQueryPrice.cpp)
+    CppSQLite3Query GetCustomerQ(LPCTSTR szCustName);
+    // arrFields: customer name, sale type, price rule, discount rate.
+    BOOL SaveCustPriceSet(const CStringArray& arrFields);
+    CppSQLite3Query GetCustPriceSetQ(LPCTSTR szCustName);
+    // The customer's price of the product in the unit (empty: base unit),
+    // "0.00" when the customer has no price of its own; strDiscount (percent)
+    // is set by every rule but the product's own price.
+    CString GetCustProdPrice(LPCTSTR szCustName, LPCTSTR szProdID, LPCTSTR szProdItemID, LPCTSTR szUnitName,
+                             CString& strDiscount);
+
+    // Period locks of sale bills; they run in the caller's transaction
+    // (CustomerBLLSaleQueryLock.cpp). GetLastMonthBalance is above.
+    BOOL SaveMonthBalance(LPCTSTR szBalDate, LPCTSTR szRemark);
+    CppSQLite3Query GetMonthBalAmtListQ(LPCTSTR szBalID);
+    // Removes the sale lock of that row ID and every later sale lock.
+    BOOL DeleteMonthBalance(LPCTSTR szID);
+
+    // Optician prescriptions and cashier product look-ups
+    // (CustomerBLLSaleQueryGlasses.cpp)
+    // Its own transaction; strBillCode is drawn when empty or when the date
+    // moved the set to another month.
+    BOOL SaveGlassesHistory(CString& strBillCode, LPCTSTR szCustName, LPCTSTR szDate, LPCTSTR szModel,
+                            const CStringArray& arrRows);
+    CppSQLite3Query GetGlassesHistoryQ(LPCTSTR szCustName, LPCTSTR szBillCode);
+    CppSQLite3Query GetGlassesBillCodeListQ(LPCTSTR szCustName);
+    CppSQLite3Query GetProdByCodeQ(LPCTSTR szProdCode);
+    CppSQLite3Query GetProdByIDQ(LPCTSTR szProdID, LPCTSTR szProdItemID);
+    CppSQLite3Query GetProdSerItem(LPCTSTR szProdID);
+
     // ---- end of sale bill queries ----
 };

@@ -109,7 +109,7 @@ int CCustomerBLL::InsertVipMemberScore(LPCTSTR szCustName, LPCTSTR szBillCode, i
         const CString strCode = FirstText(*db, sql);
         const CString strNow = Now();
         sql.Format(L"Insert into T_VipMemberScore(CompanyCode,CompanyName,ScoreBillCode,ScoreType,Amount,Score,Remark,"
-                   L"CreateDate,UpdateDate) values('%s','%s','%s',%d,%.02lf,%.02lf,'%s','%s','%s');",
+                   L"CreateDate,UpdateDate) values('%s','%s','%s',%d,%.06lf,%.06lf,'%s','%s','%s');",
                    SqlEscape(strCode), SqlEscape(szCustName), SqlEscape(szBillCode), nScoreType, dAmount, dScore,
                    SqlEscape(szRemark), strNow, strNow);
         return db->ExecDML(sql) > 0 ? 1 : 0;

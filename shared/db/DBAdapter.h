@@ -139,6 +139,10 @@ public:
 
     // ---- Sale bills (DBAdapterSale*.cpp) ----
 
+    // The bill's T_BillExtend values as two comma-led lists, column names
+    // and quoted values (CurName to Num20), for its print rows; both empty
+    // when the bill has no row. 0 only for an empty code.
+    int GetBillExtendSql(LPCTSTR szBillCode, CString& strCols, CString& strVals);
     // ---- end of sale bills ----
 
 

@@ -1,0 +1,131 @@
+// Reading stored sale bills: a bill with its lines, its card payments, its
+// neighbours by number, free line queries and settings with a default.
+#include "CustomerBLL.h"
+
+#include "CustomerBLLCustCommon.h"
+#include "CustomerBLLSaleQueryCommon.h"
+#include "DBAdapter.h"
+#include "SqlEscape.h"
+#include "SuperLog.h"
+#include "Util.h"
+
+#include <cwchar>
+
+using vel::salequery::DB;
+
+namespace vel::salequery {
+
+CDBAdapter* DB() { return CDBAdapter::GetInstance(); }
+
+int QueryInt(const CString& sql)
+{
+    CppSQLite3Query q = DB()->ExecQuery(sql);
+    return q.eof() ? 0 : q.getIntField(0, 0);
+}
+
+double AmountPerPoint()
+{
+    const CString strRate = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"AMOUNTTOSCORE", L"1");
+    const double dRate = std::wcstod(strRate.GetString(), nullptr);
+    // A rate of 0 or less would divide by zero: such a shop counts 1 a point.
+    return dRate > 0 ? dRate : 1.0;
+}
+
+bool SortLinesByName()
+{
+    CCustomerBLL bll;
+    return bll.GetSysSetting(L"SaleItemOrder", L"1") == L"1";
+}
+
+CString LineExtendColumns(LPCTSTR szAlias)
+{
+    static const wchar_t* const kCols[] = {L"BillListExID", L"SKUVal0",    L"SKUVal1",  L"SKUVal2",   L"SKUVal3",
+                                           L"SKUVal4",      L"SKUVal5",    L"SKUVal6",  L"SKUVal7",   L"SecUnitID",
+                                           L"SecUnitName",  L"SecCount",   L"SecPrice", L"AddAmount", L"FreeAmount",
+                                           L"LeaveAmount",  L"StartDate",  L"EndDate"};
+    CString out;
+    for (const wchar_t* c : kCols) {
+        CString one;
+        one.Format(L",%s.%s AS %s", szAlias, c, c);
+        out += one;
+    }
+    return out;
+}
+
+} // namespace vel::salequery
+
+CppSQLite3Query CCustomerBLL::GetSaleBillDetailQ(LPCTSTR szSaleID)
+{
+    using namespace vel::salequery;
+    CString sql;
+    sql.Format(L"SELECT b.*,ex.CurID AS CurID,ex.CurName AS CurName,ex.ExRate AS ExRate%s,a.ID AS BillItemID,"
+               L"a.SaleCode AS SaleCode,a.SaleContent AS SaleContent,a.SaleSearchCode AS SaleSearchCode,"
+               L"a.SaleProperty AS SaleProperty,a.ProdSNO AS ProdSNO,e.TypeFlag AS TypeFlag,e.ProdCode AS ProdCode,"
+               L"a.SaleCost AS SaleCost,a.Bonus AS Bonus,a.DeductCount AS DeductCount,c.UnitName AS UnitName,"
+               L"d.UnitName AS ShowUnitName,a.Coefficient AS Coefficient,a.SaleCount AS SaleCount,"
+               L"a.SaleShowCount AS SaleShowCount,a.SalePrice AS SalePrice,a.SaleShowPrice AS SaleShowPrice,"
+               L"a.RowID AS RowID,f.VipCard AS VipCard,(f.InitScore+f.CurScore) AS CurScore,"
+               L"round(b.GetAmount/%.06lf-0.5) AS Score,f.Tel AS CompanyTel,f.QQ AS CompanyQQ,f.Addr AS CompanyAddr,"
+               L"(f.InitAmount+f.CurAmount) AS CompanyOweAmount,f.BalanceAmount AS CompanyBalAmount,"
+               L"a.SaleAmount AS SaleAmount,a.SaleDiscountPrice AS SaleDiscountPrice,"
+               L"a.SaleDiscountRate*100 AS SaleDiscountRate,a.Remark AS ItemRemark,a.SaleItemID AS SaleItemID,"
+               L"e.Img AS SalePicture "
+               L"FROM T_SaleList a INNER JOIN T_Sale b ON a.SaleID=b.SaleID "
+               L"INNER JOIN V_PRODLISTEX e ON a.SaleCode=e.ProdID AND a.SaleItemID=e.ProdItemID "
+               L"INNER JOIN T_Unit c ON a.SaleUnitCode=c.UnitID INNER JOIN T_Unit d ON a.SaleShowUnitCode=d.UnitID "
+               L"INNER JOIN T_Customer f ON b.CompanyCode=f.CustCode "
+               L"LEFT JOIN T_BillExtend ex ON ex.BillID=b.BillCode "
+               L"LEFT JOIN T_BillListExtend lex ON lex.BillID=b.BillCode AND lex.BillItemID=a.ID "
+               L"WHERE a.SaleID=%d AND a.IsSystem=0 %s",
+               LineExtendColumns(L"lex").GetString(), AmountPerPoint(), vel::cust::ToInt(szSaleID),
+               SortLinesByName() ? L"order by a.SaleContent" : L"");
+    try {
+        return DB()->ExecQuery(sql);
+    } catch (CppSQLite3Exception& e) {
+        CString strLog;
+        strLog.Format(L"GetSaleBillDetailQ ERROR :%s:%s", sql.GetString(), e.errorMessage());
+        CSuperLog::WriteLog(strLog, 1, true);
+        return CppSQLite3Query();
+    }
+}
+
+double CCustomerBLL::GetSaleBillCardPayAmount(LPCTSTR szSaleID)
+{
+    CString sql;
+    sql.Format(L"select Sum(RecAmount) as RecAmount from T_Receipts where BillType=20 And AmountType=1 And BillID=%d "
+               L"group by MainBillID",
+               vel::cust::ToInt(szSaleID));
+    try {
+        CppSQLite3Query q = DB()->ExecQuery(sql);
+        return q.eof() ? 0.0 : q.getFloatField(0);
+    } catch (CppSQLite3Exception& e) {
+        CString strLog;
+        strLog.Format(L"GetSaleBillDetailQ ERROR :%s:%s", sql.GetString(), e.errorMessage());
+        CSuperLog::WriteLog(strLog, 1, true);
+        return 0.0;
+    }
+}
+
+CppSQLite3Query CCustomerBLL::GetSaleBillNeighbourQ(LPCTSTR szBillCode, int bNext)
+{
+    CString sql;
+    if (bNext)
+        sql.Format(L"SELECT SaleID,BillCode FROM T_Sale WHERE IsSystem=0 AND BillCode>'%s' ORDER BY BillCode ASC LIMIT 1;",
+                   SqlEscape(szBillCode).GetString());
+    else
+        sql.Format(L"SELECT SaleID,BillCode FROM T_Sale WHERE IsSystem=0 AND BillCode<'%s' ORDER BY BillCode DESC LIMIT 1;",
+                   SqlEscape(szBillCode).GetString());
+    return DB()->ExecQuery(sql);
+}
+
+CppSQLite3Query CCustomerBLL::GetSaleListQ(LPCTSTR szWhere)
+{
+    CString sql;
+    sql.Format(L"Select * from T_SaleList where 1=1 %s", szWhere ? szWhere : L"");
+    return DB()->ExecQuery(sql);
+}
+
+CString CCustomerBLL::GetSysSetting(LPCTSTR szKey, LPCTSTR szDefault)
+{
+    return DB()->GetSysSetting(szKey, szDefault);
+}

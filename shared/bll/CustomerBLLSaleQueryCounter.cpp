@@ -1,0 +1,179 @@
+// Held cashier bills, the counter's product look-ups and the money accounts
+// a bill can be paid into.
+#include "CustomerBLL.h"
+
+#include "CustomerBLLCustCommon.h"
+#include "CustomerBLLSaleQueryCommon.h"
+#include "DBAdapter.h"
+#include "JsonHelper.h"
+#include "SqlEscape.h"
+#include "Util.h"
+
+using vel::salequery::DB;
+
+namespace {
+
+CString FirstField(const CString& sql, LPCTSTR szField)
+{
+    CppSQLite3Query q = DB()->ExecQuery(sql);
+    return q.eof() ? CString() : q.getStringField(szField, L"");
+}
+
+} // namespace
+
+int CCustomerBLL::SaveTempPosBill(LPCTSTR szKey, LPCTSTR szCustName, LPCTSTR szAmount, LPCTSTR szBillItem)
+{
+    CString sql;
+    sql.Format(L"  INSERT INTO T_TempPosBill(BillCode,CustName,BillDate,Amount,BillItem)VALUES('%s','%s','%s','%s','%s');",
+               SqlEscape(szKey).GetString(), SqlEscape(szCustName).GetString(),
+               CUtil::GetCurDateTimeString(1).GetString(), SqlEscape(szAmount).GetString(),
+               SqlEscape(szBillItem).GetString());
+    return DB()->ExecDML(sql) < 0 ? 0 : 1;
+}
+
+int CCustomerBLL::DeleteTempPosBill(LPCTSTR szKey)
+{
+    CString sql;
+    if (!szKey || !*szKey)
+        sql = L"DELETE FROM T_TempPosBill;";
+    else
+        sql.Format(L"DELETE FROM T_TempPosBill WHERE BillCode='%s';", SqlEscape(szKey).GetString());
+    return DB()->ExecDML(sql) < 0 ? 0 : 1;
+}
+
+CppSQLite3Query CCustomerBLL::GetTempPosBillListQ()
+{
+    return DB()->ExecQuery(L"SELECT *  FROM T_TempPosBill ORDER BY BillCode DESC;");
+}
+
+CppSQLite3Query CCustomerBLL::GetTempPosBillQ(LPCTSTR szKey)
+{
+    CString sql;
+    sql.Format(L"SELECT *  FROM T_TempPosBill BillCode WHERE BillCode='%s'", SqlEscape(szKey).GetString());
+    return DB()->ExecQuery(sql);
+}
+
+void CCustomerBLL::GetProdIDByCode(LPCTSTR szCode, CString& strProdID, CString& strProdItemID)
+{
+    if (!szCode || !*szCode) return;
+    CString sql;
+    sql.Format(L"select * from V_PRODLISTEX where ProdCode='%s' ", SqlEscape(szCode).GetString());
+    CppSQLite3Query q = DB()->ExecQuery(sql);
+    if (q.eof()) return;
+    strProdID = q.getStringField(L"ProdID", L"");
+    strProdItemID = q.getStringField(L"ProdItemID", L"");
+}
+
+int CCustomerBLL::IsProdBomItem(LPCTSTR szProdID, LPCTSTR szProdItemID)
+{
+    if (!szProdID || !*szProdID) return 0;
+    CString sql;
+    sql.Format(L"select count(*) from  V_PRODLISTEX where ProdID='%s' and ProdItemID='%s' and (TypeFlag&64)>0 and "
+               L"(TypeFlag&128)>0 ",
+               SqlEscape(szProdID).GetString(), SqlEscape(szProdItemID).GetString());
+    return vel::salequery::QueryInt(sql) > 0 ? 1 : 0;
+}
+
+CppSQLite3Query CCustomerBLL::GetProdBomListQ(LPCTSTR szProdID, LPCTSTR szProdItemID)
+{
+    if (!szProdID || !*szProdID) return CppSQLite3Query();
+    CString sql;
+    sql.Format(L"select * from T_ProdBOM A left join V_PRODLISTEX B on A.RelProdID=B.ProdID and "
+               L"A.RelProdItemID=B.ProdItemID where A.MainProdID='%s' and A.MainProdItemID='%s'",
+               SqlEscape(szProdID).GetString(), SqlEscape(szProdItemID).GetString());
+    return DB()->ExecQuery(sql);
+}
+
+CppSQLite3Query CCustomerBLL::GetTouchPosProdListQ(LPCTSTR szWhere)
+{
+    const CString strWhere(szWhere ? szWhere : L"");
+    // Products in stock and services first; products that ran out last. Card
+    // products and second-unit products are never sold from the tiles.
+    CString sql;
+    sql.Format(L"SELECT * FROM (SELECT *,0 AS SortKey FROM V_PRODLISTEX WHERE Status='1' AND CurStock>0 AND "
+               L"(TypeFlag&32)=0 AND (TypeFlag&256)=0 AND (TypeFlag&512)=0 AND (TypeFlag&1024)=0 %s "
+               L"UNION SELECT *,0 AS SortKey FROM V_PRODLISTEX WHERE Status='1' AND CurStock=0 AND (TypeFlag&16)>0 AND "
+               L"(TypeFlag&32)=0 AND (TypeFlag&256)=0 AND (TypeFlag&512)=0 AND (TypeFlag&1024)=0 %s "
+               L"UNION SELECT *,2 AS SortKey FROM V_PRODLISTEX WHERE Status='1' AND CurStock<=0 AND (TypeFlag&16)=0 AND "
+               L"(TypeFlag&32)=0 AND (TypeFlag&256)=0 AND (TypeFlag&512)=0 AND (TypeFlag&1024)=0 %s) "
+               L"ORDER BY SortKey,SearchCode",
+               strWhere.GetString(), strWhere.GetString(), strWhere.GetString());
+    return DB()->ExecQuery(sql);
+}
+
+void CCustomerBLL::GetTopSaleProdList(CString& strProdID1, CString& strItemID1, CString& strName1,
+                                      CString& strProdID2, CString& strItemID2, CString& strName2)
+{
+    try {
+        CppSQLite3Query q = DB()->ExecQuery(
+            L"select SaleCode, SaleItemID,SaleContent,sum(SaleCount) as TotalSaleCount from T_SaleList "
+            L"where (CAST(ProdSNOFlag AS INTEGER)&(32|128|256|512|1024))=0 And SaleContent NOT LIKE '%删除' "
+            L"group by SaleCode,SaleItemID order by TotalSaleCount desc limit 2");
+        if (q.eof()) return;
+        strProdID1 = q.getStringField(L"SaleCode", L"");
+        strItemID1 = q.getStringField(L"SaleItemID", L"");
+        strName1 = q.getStringField(L"SaleContent", L"");
+        q.nextRow();
+        if (q.eof()) return;
+        strProdID2 = q.getStringField(L"SaleCode", L"");
+        strItemID2 = q.getStringField(L"SaleItemID", L"");
+        strName2 = q.getStringField(L"SaleContent", L"");
+    } catch (CppSQLite3Exception&) {
+    }
+}
+
+CString CCustomerBLL::GetProdNameByID(LPCTSTR szProdID)
+{
+    CString sql;
+    sql.Format(L"select ProdName from T_Prod where ProdID='%s'", SqlEscape(szProdID).GetString());
+    return FirstField(sql, L"ProdName");
+}
+
+Json::Value CCustomerBLL::GetAccountList(LPCTSTR szWhere)
+{
+    CString sql = L"SELECT A.*,Count(B.AccountID) as GroupID FROM T_Account A inner join T_Receipts B On "
+                  L"A.AccID = B.AccountID WHERE A.Status=0 [strFilter] group by B.AccountID Union SELECT *, 0 as "
+                  L"GroupID FROM T_Account WHERE Status=0 [strFilter] and AccID not in(SELECT Distinct AccountID from "
+                  L"T_Receipts) order by IsDefault desc,GroupID desc";
+    sql.Replace(L"[strFilter]", szWhere ? szWhere : L"");
+    return CJsonHelper::Query2JsonVal(DB()->ExecQuery(sql));
+}
+
+int CCustomerBLL::GetAccountIDByName(LPCTSTR szAccName)
+{
+    CString sql;
+    sql.Format(L"SELECT AccID FROM T_Account WHERE AccName='%s'", SqlEscape(szAccName).GetString());
+    CppSQLite3Query q = DB()->ExecQuery(sql);
+    return q.eof() ? 0 : q.getIntField(0, 0);
+}
+
+CString CCustomerBLL::GetCustBalanceAmount(LPCTSTR szCustName)
+{
+    CString sql;
+    sql.Format(L"SELECT BalanceAmount FROM T_Customer WHERE CustName = '%s'; ", SqlEscape(szCustName).GetString());
+    CppSQLite3Query q = DB()->ExecQuery(sql);
+    CString strAmount = L"0.00";
+    if (!q.eof()) strAmount.Format(L"%.02lf", q.getFloatField(0, 0.0));
+    return strAmount;
+}
+
+CString CCustomerBLL::GetPosAccountName()
+{
+    return FirstField(L"SELECT * FROM T_Account WHERE IsPOS=1", L"AccName");
+}
+
+CString CCustomerBLL::GetDefaultAccountName()
+{
+    CString strName = FirstField(L"SELECT * FROM T_Account WHERE IsDefault=1", L"AccName");
+    if (strName.IsEmpty()) strName = FirstField(L"SELECT * FROM T_Account limit 1;", L"AccName");
+    return strName;
+}
+
+Json::Value CCustomerBLL::GetSaleBillAccountList(LPCTSTR szSaleID)
+{
+    CString sql;
+    sql.Format(L"select a.*,b.RecAmount from T_Account a left join T_Receipts b on a.AccName=b.AccountName where  "
+               L"b.BillType=1 And b.BillID=%d And b.AmountType=1 order by b.id desc",
+               vel::cust::ToInt(szSaleID));
+    return CJsonHelper::Query2JsonVal(DB()->ExecQuery(sql));
+}

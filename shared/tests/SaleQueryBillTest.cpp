@@ -1,0 +1,261 @@
+// Loading, browsing and printing stored sale bills, quotations and orders.
+#include "SaleQueryFixture.h"
+#include "Util.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace vel::testing {
+namespace {
+
+class SaleBillQueryTest : public SaleQueryTest {
+protected:
+    void SetUp() override
+    {
+        SaleQueryTest::SetUp();
+        AddProd(L"P1", L"Apple", L"690001");
+        Exec(L"UPDATE T_Prod SET ProdSup='果园' WHERE ProdID='P1'");
+        AddProd(L"P2", L"Beer", L"690002");
+        AddUnitRow(L"P2", L"111", L"111", 1, 1);
+        AddUnitRow(L"P2", L"111", L"115", 0, 12);
+        AddCustomer(L"C1", L"甲客户", L"020-1", L"13800000000", 10, 5, 2, 3, 1, 4, L"V1");
+        m_saleID = AddSale(L"XSD001", L"C1", L"甲客户", 99, 120);
+        m_beerLine = AddLine(m_saleID, L"XSD001", L"C1", L"甲客户",
+                             {.prod = L"P2", .name = L"Beer", .count = 24, .showPrice = 5, .discountRate = 0.9});
+        AddLine(m_saleID, L"XSD001", L"C1", L"甲客户",
+                {.prod = L"P1", .name = L"Apple", .count = 3, .showPrice = 2, .remark = L"line'note"});
+        Exec(L"INSERT INTO T_BillExtend(BillID,CurID,CurName,ExRate,Text1,Num1) "
+             L"VALUES('XSD001','USD-ID','美元',6.5,'O''Brien',7)");
+        CString sql;
+        sql.Format(L"INSERT INTO T_BillListExtend(BillListExID,BillID,BillItemID,SKUVal0,SecUnitName) "
+                   L"VALUES('LX1','XSD001',%d,'红','箱')",
+                   m_beerLine);
+        Exec(sql);
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"AMOUNTTOSCORE", L"10");
+    }
+
+    int m_saleID = 0;
+    int m_beerLine = 0;
+};
+
+TEST_F(SaleBillQueryTest, DetailQueryCarriesHeadLineExtensionAndCustomerColumns)
+{
+    CString id;
+    id.Format(L"%d", m_saleID);
+    CppSQLite3Query q = cust.GetSaleBillDetailQ(id);
+    ASSERT_FALSE(q.eof());
+    // Sorted by product name by default: Apple first.
+    EXPECT_EQ(q.getStringField(L"SaleContent"), L"Apple");
+    EXPECT_EQ(q.getStringField(L"ItemRemark"), L"line'note");
+    EXPECT_EQ(q.getStringField(L"SKUVal0"), L"");
+    q.nextRow();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.getStringField(L"SaleContent"), L"Beer");
+    EXPECT_EQ(q.getIntField(L"BillItemID"), m_beerLine);
+    EXPECT_EQ(q.getStringField(L"BillCode"), L"XSD001");
+    EXPECT_EQ(q.getStringField(L"CurName"), L"美元");
+    EXPECT_EQ(q.getStringField(L"SKUVal0"), L"红");
+    EXPECT_EQ(q.getStringField(L"SecUnitName"), L"箱");
+    EXPECT_DOUBLE_EQ(q.getFloatField(L"SaleDiscountRate"), 90);
+    EXPECT_DOUBLE_EQ(q.getFloatField(L"Score"), 9);
+    EXPECT_DOUBLE_EQ(q.getFloatField(L"CurScore"), 5);
+    EXPECT_DOUBLE_EQ(q.getFloatField(L"CompanyOweAmount"), 15);
+    EXPECT_DOUBLE_EQ(q.getFloatField(L"CompanyBalAmount"), 3);
+    EXPECT_EQ(q.getStringField(L"ProdCode"), L"690002");
+    EXPECT_EQ(q.getStringField(L"UnitName"), L"个");
+    q.nextRow();
+    EXPECT_TRUE(q.eof());
+}
+
+TEST_F(SaleBillQueryTest, LineOrderSettingKeepsDatabaseOrder)
+{
+    CString id;
+    id.Format(L"%d", m_saleID);
+    ASSERT_TRUE(db().SaveSysSetting(L"SaleItemOrder", L"0"));
+    EXPECT_EQ(Joined(cust.GetSaleBillDetailQ(id), L"SaleContent"), L"Beer|Apple");
+    ASSERT_TRUE(db().SaveSysSetting(L"SaleItemOrder", L"1"));
+    EXPECT_EQ(Joined(cust.GetSaleBillDetailQ(id), L"SaleContent"), L"Apple|Beer");
+}
+
+TEST_F(SaleBillQueryTest, SettingWithDefault)
+{
+    EXPECT_EQ(cust.GetSysSetting(L"NoSuchKey", L"dflt"), L"dflt");
+    ASSERT_TRUE(db().SaveSysSetting(L"SomeKey", L"x'y"));
+    EXPECT_EQ(cust.GetSysSetting(L"SomeKey", L"dflt"), L"x'y");
+}
+
+TEST_F(SaleBillQueryTest, CardPayAmountSumsOnlyCardLinesOfTheBill)
+{
+    AddReceipt(L"R1", L"店员", 20, 1, L"现金", 30, L"2024-03-01", m_saleID);
+    AddReceipt(L"R1", L"店员", 20, 1, L"现金", 12.5, L"2024-03-01", m_saleID);
+    AddReceipt(L"R2", L"店员", 1, 1, L"现金", 100, L"2024-03-01", m_saleID);
+    AddReceipt(L"R3", L"店员", 20, 1, L"现金", 100, L"2024-03-01", m_saleID + 1);
+    AddReceipt(L"R4", L"店员", 20, 1, L"现金", 100, L"2024-03-01", m_saleID, 2);
+    Exec(L"UPDATE T_Receipts SET MainBillID=1");
+    CString id;
+    id.Format(L"%d", m_saleID);
+    EXPECT_DOUBLE_EQ(cust.GetSaleBillCardPayAmount(id), 42.5);
+    EXPECT_DOUBLE_EQ(cust.GetSaleBillCardPayAmount(L"999"), 0);
+}
+
+TEST_F(SaleBillQueryTest, NeighbourBillsByNumberSkipSystemBills)
+{
+    AddSale(L"XSD000", L"C1", L"甲客户");
+    AddSale(L"XSD002", L"C1", L"甲客户", 0, 0, 0, L"2024-03-01", 1);
+    AddSale(L"XSD003", L"C1", L"甲客户");
+    struct Case {
+        const wchar_t* code;
+        int next;
+        const wchar_t* expected;
+    } cases[] = {
+        {L"XSD001", 1, L"XSD003"}, {L"XSD001", 0, L"XSD000"}, {L"XSD003", 1, L""},
+        {L"XSD000", 0, L""},       {L"X' OR '1'='1", 0, L""},
+    };
+    for (const Case& c : cases) {
+        CppSQLite3Query q = cust.GetSaleBillNeighbourQ(c.code, c.next);
+        EXPECT_EQ(q.eof() ? CString() : q.getStringField(L"BillCode"), c.expected) << c.code << " " << c.next;
+    }
+}
+
+TEST_F(SaleBillQueryTest, FreeLineQueryAppendsTheCondition)
+{
+    EXPECT_EQ(Joined(cust.GetSaleListQ(L" And SaleCode='P1' "), L"SaleContent"), L"Apple");
+    EXPECT_EQ(Rows(cust.GetSaleListQ(L"")), 2);
+}
+
+// The print table as the print database creates it.
+const wchar_t* const kPrintTable =
+    L"CREATE TABLE B_SALEBILL(IndexNo VARCHAR(30),CompanyName VARCHAR(300),CompanyTel VARCHAR(30),"
+    L"CompanyMobile VARCHAR(30),CompanyQQ VARCHAR(30),CompanyAddr VARCHAR(30),CompanyOweAmount,CompanyBalAmount,"
+    L"BillCode,ClientBillCode,BillDate,SaleContent,SaleProperty,SKUVal0,SKUVal1,SKUVal2,SKUVal3,SKUVal4,SKUVal5,"
+    L"SKUVal6,SKUVal7,SecUnitName DEFAULT '',SecCount DEFAULT 0,SecPrice DEFAULT 0,AddAmount DEFAULT 0,"
+    L"FreeAmount DEFAULT 0,LeaveAmount DEFAULT 0,StartDate DEFAULT '',EndDate DEFAULT '',ProdCode,ProdSNO,ProdSup,"
+    L"SaleCount,MuUnitCount,MuUnitName,UnitName,SalePrice,SaleShowCount,ShowUnitName,SaleShowPrice,"
+    L"SaleDiscountRate,SaleDiscountPrice,SaleAmount,ItemRemark,BillAmount,DiscountRate,DiscountAmount,GetAmount,"
+    L"Remark,PaymentType,LogisticsName,SendAddr,VipCard,CurScore,Score,UserName,MakeUserName DEFAULT '',"
+    L"CurName DEFAULT '',ExRate DEFAULT 1.00,PaymentTime DEFAULT 0,Text1 DEFAULT '',Text2,Text3,Text4,Text5,Text6,"
+    L"Text7,Text8,Text9,Text10,Text11,Text12,Text13,Text14,Text15,Text16,Text17,Text18,Text19,Text20,Num1 DEFAULT 0,"
+    L"Num2,Num3,Num4,Num5,Num6,Num7,Num8,Num9,Num10,Num11,Num12,Num13,Num14,Num15,Num16,Num17,Num18,Num19,Num20)";
+
+// Runs the statements on a print database of its own and gives back the
+// rows by line number, each as column -> text.
+std::map<int, std::map<std::wstring, std::wstring>> RunPrint(const CStringArray& arrSql)
+{
+    CppSQLite3DB print;
+    print.open(L":memory:");
+    print.execDML(kPrintTable);
+    print.execDML(L"INSERT INTO B_SALEBILL(IndexNo) VALUES('stale')");
+    for (int i = 0; i < arrSql.GetSize(); ++i) print.execDML(arrSql[i]);
+    std::map<int, std::map<std::wstring, std::wstring>> rows;
+    CppSQLite3Query q = print.execQuery(L"SELECT * FROM B_SALEBILL");
+    for (; !q.eof(); q.nextRow()) {
+        auto& row = rows[q.getIntField(L"IndexNo")];
+        for (int c = 0; c < q.numFields(); ++c)
+            row[q.fieldName(c).GetString()] = q.getStringField(c, L"").GetString();
+    }
+    q.finalize();
+    print.close();
+    return rows;
+}
+
+TEST_F(SaleBillQueryTest, SaleBillPrintRows)
+{
+    CStringArray arr;
+    ASSERT_EQ(cust.MakeSaleBillPrintData(arr, L"XSD001"), 1);
+    ASSERT_EQ(arr.GetSize(), 3);
+    EXPECT_EQ(arr[0], L"DELETE FROM B_SALEBILL;");
+    auto rows = RunPrint(arr);
+    ASSERT_EQ(rows.size(), 2u); // the stale row is gone
+    const auto& apple = rows[1];
+    const auto& beer = rows[2];
+    EXPECT_EQ(apple.at(L"SaleContent"), L"Apple");
+    EXPECT_EQ(beer.at(L"SaleContent"), L"Beer");
+    // The customer card keeps the mobile number in Email, the phone in Tel.
+    EXPECT_EQ(apple.at(L"CompanyMobile"), L"13800000000");
+    EXPECT_EQ(apple.at(L"CompanyTel"), L"020-1");
+    EXPECT_EQ(apple.at(L"CompanyQQ"), L"QQ-C1");
+    EXPECT_EQ(std::stod(apple.at(L"CompanyOweAmount")), 15);
+    EXPECT_EQ(std::stod(apple.at(L"CompanyBalAmount")), 5);
+    EXPECT_EQ(std::stod(apple.at(L"CurScore")), 5);
+    EXPECT_EQ(std::stod(apple.at(L"Score")), 9);
+    EXPECT_EQ(apple.at(L"ClientBillCode"), L"C-XSD001");
+    EXPECT_EQ(apple.at(L"ItemRemark"), L"line'note");
+    EXPECT_EQ(apple.at(L"ProdSup"), L"果园");
+    EXPECT_EQ(apple.at(L"PaymentType"), L"月结");
+    EXPECT_EQ(apple.at(L"MakeUserName"), L"boss");
+    // A product with one unit: its count and its own unit.
+    EXPECT_EQ(std::stod(apple.at(L"MuUnitCount")), 3);
+    EXPECT_EQ(apple.at(L"MuUnitName"), L"个");
+    // 24 pieces of a product sold by the dozen as well: 2 dozen.
+    EXPECT_EQ(beer.at(L"MuUnitCount"), L"2.00");
+    EXPECT_EQ(beer.at(L"MuUnitName"), L"打");
+    EXPECT_EQ(std::stod(beer.at(L"SaleDiscountRate")), 90);
+    EXPECT_EQ(beer.at(L"SKUVal0"), L"红");
+    EXPECT_EQ(beer.at(L"SecUnitName"), L"箱");
+    // Extension values of the bill on every row.
+    EXPECT_EQ(apple.at(L"CurName"), L"美元");
+    EXPECT_EQ(beer.at(L"Text1"), L"O'Brien");
+    EXPECT_EQ(std::stod(beer.at(L"ExRate")), 6.5);
+}
+
+TEST_F(SaleBillQueryTest, PrintDataOfUnknownBillIsEmpty)
+{
+    CStringArray arr;
+    arr.Add(L"left over");
+    EXPECT_EQ(cust.MakeSaleBillPrintData(arr, L"NOPE"), 0);
+    EXPECT_EQ(arr.GetSize(), 0);
+    EXPECT_EQ(cust.MakeSaleOfferPrintData(arr, L"NOPE"), 0);
+    EXPECT_EQ(cust.MakeSaleOrderPrintData(arr, L"NOPE"), 0);
+    EXPECT_EQ(arr.GetSize(), 0);
+}
+
+TEST_F(SaleBillQueryTest, PrintRowsWithoutExtensionRowKeepDefaults)
+{
+    Exec(L"DELETE FROM T_BillExtend");
+    CStringArray arr;
+    ASSERT_EQ(cust.MakeSaleBillPrintData(arr, L"XSD001"), 1);
+    auto rows = RunPrint(arr);
+    EXPECT_EQ(rows[1].at(L"CurName"), L"");
+    EXPECT_EQ(std::stod(rows[1].at(L"ExRate")), 1);
+}
+
+TEST_F(SaleBillQueryTest, QuotationAndOrderPrintRows)
+{
+    Exec(L"INSERT INTO T_SaleOfferMain(BillCode,CompanyCode,CompanyName,BillAmount,DiscountAmount,DiscountRate,"
+         L"BillDate,UserName) VALUES('BJD1','C1','甲客户',40,40,1,'2024-03-02','店员')");
+    Exec(L"INSERT INTO T_SaleOfferItem(SaleID,BillCode,CompanyCode,CompanyName,ProdID,ProdName,ProdUnitCode,"
+         L"ProdShowUnitCode,Coefficient,ProdCount,ProdShowCount,ProdPrice,ProdShowPrice,ProdAmount) "
+         L"VALUES(1,'BJD1','C1','甲客户','P2','Beer',111,115,12,24,2,1.5,18,36)");
+    Exec(L"INSERT INTO T_SaleOrderMain(BillCode,CompanyCode,CompanyName,BillAmount,DiscountAmount,DiscountRate,"
+         L"GetAmount,BillDate,UserName) VALUES('XSDD1','C1','甲客户',40,40,1,55,'2024-03-02','店员')");
+    Exec(L"INSERT INTO T_SaleOrderItem(OrderID,BillCode,CompanyCode,CompanyName,ProdID,ProdName,ProdUnitCode,"
+         L"ProdShowUnitCode,Coefficient,ProdCount,ProdShowCount,ProdPrice,ProdShowPrice,ProdAmount,"
+         L"ProdDiscountPrice,ProdDiscountRate) VALUES(1,'XSDD1','C1','甲客户','P1','Apple',111,111,1,4,4,2,2,6.4,1.6,0.8)");
+
+    CStringArray arr;
+    ASSERT_EQ(cust.MakeSaleOfferPrintData(arr, L"BJD1"), 1);
+    auto offer = RunPrint(arr)[1];
+    EXPECT_EQ(offer.at(L"SaleContent"), L"Beer");
+    EXPECT_EQ(offer.at(L"MuUnitName"), L"打");
+    EXPECT_EQ(std::stod(offer.at(L"MuUnitCount")), 2);
+    EXPECT_EQ(offer.at(L"SaleDiscountRate"), L"1.00");
+    EXPECT_EQ(offer.at(L"GetAmount"), L"0");
+    EXPECT_EQ(offer.at(L"Score"), L"0");
+    EXPECT_EQ(std::stod(offer.at(L"CompanyBalAmount")), 3);
+    EXPECT_EQ(offer.at(L"MakeUserName"), L"");
+    EXPECT_EQ(offer.at(L"CompanyMobile"), L"");
+
+    ASSERT_EQ(cust.MakeSaleOrderPrintData(arr, L"XSDD1"), 1);
+    auto order = RunPrint(arr)[1];
+    EXPECT_EQ(order.at(L"SaleContent"), L"Apple");
+    EXPECT_EQ(std::stod(order.at(L"SaleDiscountRate")), 80);
+    EXPECT_EQ(std::stod(order.at(L"GetAmount")), 55);
+    EXPECT_EQ(std::stod(order.at(L"Score")), 5);
+    EXPECT_EQ(std::stod(order.at(L"CompanyBalAmount")), 5);
+    EXPECT_EQ(order.at(L"MakeUserName"), L"boss");
+}
+
+} // namespace
+} // namespace vel::testing
