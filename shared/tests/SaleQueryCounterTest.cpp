@@ -133,7 +133,7 @@ TEST_F(CounterTest, AccountLists)
     const Json::Value paid = cust.GetSaleBillAccountList(L"7");
     ASSERT_EQ(paid.size(), 3u);
     EXPECT_EQ(names(paid), L"银行卡|微信|微信|");
-    EXPECT_DOUBLE_EQ(paid[0]["RecAmount"].asDouble(), 5);
+    EXPECT_DOUBLE_EQ(std::stod(paid[0]["RecAmount"].asString()), 5);
 }
 
 } // namespace
