@@ -47,7 +47,12 @@ BOOL CCustomerBLL::SaveGlassesHistory(CString& strBillCode, LPCTSTR szCustName, 
                                       const CStringArray& arrRows)
 {
     CDBAdapter* db = DB();
-    db->BeginTransaction();
+    try {
+        db->BeginTransaction();
+    } catch (CppSQLite3Exception&) {
+        // Another transaction is open on the connection: it is not ours to end.
+        return FALSE;
+    }
     bool bOk = true;
     try {
         if (strBillCode.IsEmpty()) {

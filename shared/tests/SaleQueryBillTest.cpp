@@ -257,5 +257,39 @@ TEST_F(SaleBillQueryTest, QuotationAndOrderPrintRows)
     EXPECT_EQ(order.at(L"MakeUserName"), L"boss");
 }
 
+TEST_F(SaleBillQueryTest, ExtensionPiecesOfPrintRows)
+{
+    CString cols = L"x", vals = L"x";
+    EXPECT_EQ(db().GetBillExtendSql(L"", cols, vals), 0);
+    EXPECT_EQ(cols + vals, L"");
+    cols = vals = L"x";
+    EXPECT_EQ(db().GetBillExtendSql(L"XSD404", cols, vals), 1);
+    EXPECT_EQ(cols + vals, L"");
+    ASSERT_EQ(db().GetBillExtendSql(L"XSD001", cols, vals), 1);
+    // From CurName to Num20: the row's keys, the currency id and the dates
+    // are no print columns.
+    EXPECT_EQ(cols.Left(31), L",CurName,ExRate,PaymentTime,Tex");
+    EXPECT_EQ(cols.Right(6), L",Num20");
+    EXPECT_EQ(cols.Find(L"CurID"), -1);
+    EXPECT_EQ(cols.Find(L"Date"), -1);
+    EXPECT_EQ(vals.Find(L",'美元','6.5','0','O''Brien','',''"), 0) << vals.GetString();
+}
+
+TEST_F(SaleBillQueryTest, DatabaseErrorsGiveEmptyResultsAndALogLine)
+{
+    Exec(L"ALTER TABLE T_SaleList RENAME TO T_SaleList_gone");
+    Exec(L"ALTER TABLE T_SaleOfferItem RENAME TO T_SaleOfferItem_gone");
+    CString id;
+    id.Format(L"%d", m_saleID);
+    EXPECT_EQ(Rows(cust.GetSaleBillDetailQ(id)), 0);
+    EXPECT_NE(LogText().find(L"GetSaleBillDetailQ ERROR :"), std::wstring::npos);
+    CStringArray arr;
+    EXPECT_EQ(cust.MakeSaleBillPrintData(arr, L"XSD001"), 0);
+    EXPECT_EQ(arr.GetSize(), 0);
+    EXPECT_EQ(cust.MakeSaleOfferPrintData(arr, L"BJD1"), 0);
+    EXPECT_EQ(arr.GetSize(), 0);
+    EXPECT_NE(LogText().find(L"GetProdSKUList ERROR :"), std::wstring::npos);
+}
+
 } // namespace
 } // namespace vel::testing

@@ -84,6 +84,18 @@ TEST_F(GlassesTest, FailedRowRollsTheWholeSaveBack)
     EXPECT_TRUE(cust.SaveGlassesHistory(again, L"甲", L"2024-03-16", L"B", m_rows));
 }
 
+TEST_F(GlassesTest, InsideSomeoneElsesTransactionNothingIsSavedOrEnded)
+{
+    db().BeginTransaction();
+    Exec(L"INSERT INTO T_Log(ModelName) VALUES('caller')");
+    CString code;
+    EXPECT_FALSE(cust.SaveGlassesHistory(code, L"甲", L"2024-03-15", L"A", m_rows));
+    // The caller's transaction is still open and still holds its row.
+    EXPECT_EQ(db().CommitTransaction(), 0);
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Log WHERE ModelName='caller'"), 1);
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_GlassesHistory"), 0);
+}
+
 TEST_F(GlassesTest, ProductLookUpsByCodeAndID)
 {
     AddProd(L"P1", L"Frame", L"FR’01");
