@@ -20,6 +20,11 @@ public:
     // for an empty code or a code without lines. Database errors pass to the
     // caller.
     BOOL DeleteRecPayRecord(LPCTSTR szRecCode);
+    // Removes the local copy of another machine's money record, found by its
+    // client bill code and that machine's number, and tells the mobile report
+    // it is gone. FALSE for an empty client bill code, else TRUE (also when
+    // there is no such record). Database errors pass to the caller.
+    BOOL DeleteRecPayByClientBillCode(LPCTSTR szClientBillCode, LPCTSTR szClientNo);
 
     // ---- end of money records ----
 

@@ -2,6 +2,8 @@
 
 #include "DBAdapter.h"
 #include "SqlEscape.h"
+#include "VelDataCommon.h"
+#include "VelDataCommonBillHelpers.h"
 
 #include <vector>
 
@@ -59,5 +61,21 @@ BOOL CAccountBLL::DeleteRecPayRecord(LPCTSTR szRecCode)
     db->ExecDML(sql);
     sql.Format(L"DELETE FROM T_Receipts WHERE RecCode='%s'", SqlEscape(strCode));
     db->ExecDML(sql);
+    return TRUE;
+}
+
+BOOL CAccountBLL::DeleteRecPayByClientBillCode(LPCTSTR szClientBillCode, LPCTSTR szClientNo)
+{
+    const CString strCode = szClientBillCode ? szClientBillCode : L"";
+    if (strCode.IsEmpty()) return FALSE;
+    CString sql;
+    sql.Format(L"SELECT RecCode FROM T_ReceiptsMain WHERE ClientBillCode='%s'  And ClientBillCode<>'' And ClientNo='%s'",
+               SqlEscape(strCode), SqlEscape(szClientNo ? szClientNo : L""));
+    const CString strRecCode = vel::billdata::FirstText(*CDBAdapter::GetInstance(), sql);
+    if (strRecCode.IsEmpty()) return TRUE;
+    // The mobile report drops the record; a record of what is about to go
+    // would keep it there.
+    CVelDataCommon::MakeMobRecFile(strRecCode, 1);
+    DeleteRecPayRecord(strRecCode);
     return TRUE;
 }

@@ -98,6 +98,10 @@ public:
     // Deletes the local copy of another machine's sale bill (by the pair, or by
     // its number without a client number); TRUE when there is none.
     BOOL DeleteSaleBillByClientCode(LPCTSTR szCode, LPCTSTR szClientNo, int bKeepLaterReceipts, int bSkipLockCheck);
+    // Deletes the receipt that holds the first line of another machine's
+    // receipt (by the pair, or by the receipt code without a client number);
+    // TRUE when there is none.
+    BOOL DeleteReceiptByClientCode(LPCTSTR szCode, LPCTSTR szClientNo);
     // Removes a service record with its card use, reminders, receipts and
     // call-backs: 1 done, 0 not done.
     int DeleteServiceRecord(LPCTSTR szRecordID);
@@ -191,6 +195,7 @@ public:
     // with it) and moves back all they moved; false when the deposits they
     // used could not be given back.
     bool DeleteBillReceipts(LPCTSTR szCustCode, LPCTSTR szBillCode, int bOwnOnly, double dOweAmount);
+    // 1 done, 0 when the deposits the receipts used could not be given back.
     int DeleteReceiptsByBillCode(LPCTSTR szCustCode, LPCTSTR szBillCode, int bOwnOnly);
     int DeleteServiceRecordsBySaleBill(LPCTSTR szSaleBillCode);
     // Deletes the lines by which the receipt of that code used deposits up;

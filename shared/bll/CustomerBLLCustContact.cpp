@@ -97,6 +97,7 @@ int CCustomerBLL::SaveContact(CString& strError, const CStringArray& f)
         db->DeleteWarning(3, idText);
         db->AddWarning(idText, idText, birth, L"客户生日，发短信问候", 3);
         UpdateCustContactList(custName);
+        if (!vel::cust::IsClientUpdate()) CVelDataCommon::MakeCustContactFile(custCode, contactName, 1, CString());
         return 1;
     } catch (CppSQLite3Exception& e) {
         strError.Format(L"保存客户失败！错误信息%s", e.errorMessage());

@@ -84,6 +84,10 @@ int CCustomerBLL::DeleteCustomer(LPCTSTR szName, LPCTSTR szCode)
             sql.Format(L"DELETE FROM T_VipMemberScore WHERE %s;", owned);
             db->ExecDML(sql);
         }
+        // Only a deletion that happened goes to the other machines.
+        if (!vel::cust::IsClientApplying()) {
+            for (int i = 0; i < codes.GetSize(); ++i) CVelDataCommon::MakeDelCustFile(codes[i], CString());
+        }
     } catch (CppSQLite3Exception& e) {
         CString log;
         log.Format(L"CCustomerBLL::DeleteCustomer:Error +%s", e.errorMessage());

@@ -129,12 +129,20 @@ int CCustomerBLL::DeleteReceiptsByBillCode(LPCTSTR szCustCode, LPCTSTR szBillCod
     db->ExecDML(sql);
 
     sql.Format(L"Select * from T_Receipts where BillCode='%s'%s", eBill, ownOnly);
-    const CString ids = TakeLinesOffAccounts(sql, nullptr);
+    CStringArray recCodes;
+    const CString ids = TakeLinesOffAccounts(sql, &recCodes);
     sql.Format(L"Delete from T_Receipts where BillCode='%s'%s", eBill, ownOnly);
     db->ExecDML(sql);
     if (!ids.IsEmpty()) {
         sql.Format(L"Delete from T_ReceiptsMain where BillCode='%s' And ID in(%s)", eBill, ids);
         db->ExecDML(sql);
+    }
+    // The balance given back above must be in the deposits again too, or the
+    // customer's balance and what the deposits hold drift apart.
+    if (!bOwnOnly && balanceUsed != 0.0) {
+        for (int i = 0; i < recCodes.GetSize(); ++i) {
+            if (DeleteAccountByCustBalance(recCodes[i]) < 0) return 0;
+        }
     }
     if (!bOwnOnly) {
         const CString name = GetCompanyNameByCode(szCustCode);
@@ -317,6 +325,8 @@ BOOL CCustomerBLL::DeleteReceipt(LPCTSTR szRecLineID)
         sql.Format(L"Delete from T_ReceiptsMain where ID =%d ", headID);
         db->ExecDML(sql);
 
+        // Announced only once everything it moved has moved back.
+        if (!vel::cust::IsClientApplying()) CVelDataCommon::MakeDelRecFile(recCode, CString());
         return TRUE;
     } catch (CppSQLite3Exception&) {
         return FALSE;

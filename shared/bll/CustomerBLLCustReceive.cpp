@@ -258,6 +258,11 @@ int CCustomerBLL::ReceiveBillAmount(LPCTSTR szCustName, LPCTSTR szBillID, LPCTST
         CString log;
         log.Format(L"销售单据号：%s，客户：%s，收款单号:%s，金额%.02lf", lastBillCode, custName, recCode, dTotal);
         db->WriteOperateLog(L"客户", L"销售列表", L"收款", log);
+        if (!vel::cust::IsClientUpdate()) {
+            CVelDataCommon::MakeRecBillFile(recCode, 1, CString());
+            CVelDataCommon::MakeMobRecFile(recCode, 0);
+            CVelDataCommon::MakeMobCustFile(custCode, 0);
+        }
         return 1;
     } catch (CppSQLite3Exception&) {
     } catch (std::exception&) {
@@ -311,7 +316,7 @@ int CCustomerBLL::ReceiveSaleBillPayment(LPCTSTR szCustName, LPCTSTR szSaleID, L
 
 int CCustomerBLL::ReceiveDeposit(LPCTSTR szCustName, LPCTSTR szRecCode, LPCTSTR szBillID, LPCTSTR szBillCode,
                                  CString& strAccName, LPCTSTR szRemark, LPCTSTR szRecDate, LPCTSTR szUserName,
-                                 int /*bWritePacket*/, double dAmount, double dGift)
+                                 int bWritePacket, double dAmount, double dGift)
 {
     CDBAdapter* db = DB();
     int accID = 0;
@@ -351,6 +356,7 @@ int CCustomerBLL::ReceiveDeposit(LPCTSTR szCustName, LPCTSTR szRecCode, LPCTSTR 
         CString log;
         log.Format(L"收定金：单据号：%s，客户：%s，备注：%s", billCode, custName, remark);
         db->WriteOperateLog(L"客户", L"客户列表", L"收定金", log);
+        if (bWritePacket && !vel::cust::IsClientUpdate()) CVelDataCommon::MakeRecBillFile(recCode, 1, CString());
         return 1;
     }
     CSuperLog::WriteLog(remark + L"失败", 1, true);

@@ -77,6 +77,9 @@ int CCustomerBLL::DeleteSaleBill(LPCTSTR szSaleID, int bKeepLaterReceipts, int b
     }
 
     RollbackSaleBillStock(h.billCode);
+    // The mobile record reads the bill's receipt, products and customer, so
+    // it comes before the rows go; a rollback drops it again.
+    CVelDataCommon::MakeMobSaleBillFile(h.billCode, 1);
 
     CString sql;
     DeleteSaleRows(vel::cust::ToInt(szSaleID));
@@ -88,6 +91,10 @@ int CCustomerBLL::DeleteSaleBill(LPCTSTR szSaleID, int bKeepLaterReceipts, int b
 
     if (!CVelDataCommon::DeleteBillExtend(h.billCode)) return 0;
     if (!CVelDataCommon::DeleteBillListEx(h.billCode)) return 0;
+    // An edited bill is replaced under its number: the other machines get
+    // the new version, not a deletion.
+    if (!bKeepLaterReceipts && !h.billCode.IsEmpty() && !vel::cust::IsClientApplying())
+        CVelDataCommon::MakeSaleBILL(h.billCode, CString());
     CVelDataCommon::DeleteSaleBillIMEI(h.billCode);
     return 1;
 }

@@ -59,3 +59,13 @@ BOOL CCustomerBLL::DeleteSaleBillByClientCode(LPCTSTR szCode, LPCTSTR szClientNo
         return DeleteSaleBillOnly(strID, bSkipLockCheck) ? TRUE : FALSE;
     return DeleteSaleBill(strID, bKeepLaterReceipts, bSkipLockCheck) ? TRUE : FALSE;
 }
+
+BOOL CCustomerBLL::DeleteReceiptByClientCode(LPCTSTR szCode, LPCTSTR szClientNo)
+{
+    const CString sql = ByClientCode(
+        L"Select ID from T_Receipts where ClientBillCode='%s' And ClientBillCode<>'' And ClientNo='%s' limit 1;",
+        L"Select ID from T_Receipts where RecCode='%s' limit 1;", szCode, szClientNo);
+    const CString strID = FirstText(*CDBAdapter::GetInstance(), sql);
+    if (strID.IsEmpty()) return TRUE;
+    return DeleteReceipt(strID);
+}

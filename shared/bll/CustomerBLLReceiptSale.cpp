@@ -212,6 +212,12 @@ int CCustomerBLL::SaveSaleReceipt(LPCTSTR szCustName, LPCTSTR szBillID, LPCTSTR 
         strLog.Format(L"销售单据号：%s，客户：%s，收款单号:%s，金额%.02lf", strLastBillCode, strCustName, strRecCode, dAmount);
         db->WriteOperateLog(L"客户", L"销售列表", L"收款", strLog);
 
+        if (!IsSet(L"_CLIENT_UPDATE")) {
+            CVelDataCommon::MakeRecBillFile(strRecCode, 1, CString());
+            CVelDataCommon::MakeMobRecFile(strRecCode, 0);
+            CVelDataCommon::MakeMobCustFile(strCustCode, 0);
+        }
+
     } catch (CppSQLite3Exception&) {
         strError = L"客户收款失败！";
         return 0;

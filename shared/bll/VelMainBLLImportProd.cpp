@@ -4,6 +4,7 @@
 #include "MainBLLImportSupport.h"
 #include "MainBLLSupport.h"
 #include "Util.h"
+#include "VelDataCommon.h"
 
 #include <cmath>
 
@@ -50,6 +51,16 @@ void RefreshProduct(const CString& strProdID, const ProdRow& r, bool bNewItem)
     Db().ExecDML(sql);
 }
 
+// The stored row travels to the other machines and the mobile report; a
+// corrected stock also as its stock change.
+BOOL Announce(const CString& strProdID, const CString& strItemID, const CString& strStockKey)
+{
+    CVelDataCommon::MakeProdFile(strProdID, strItemID, 0, CString());
+    CVelDataCommon::MakeMobProdFile(strProdID, strItemID, 0);
+    if (!strStockKey.IsEmpty()) CVelDataCommon::MakeStockChangeFile(strStockKey, 1, CString());
+    return TRUE;
+}
+
 BOOL NewItem(const ImportContext& ctx, const CString& strProdID, ProdRow r, int& nAddOrUpdate)
 {
     nAddOrUpdate = 1;
@@ -71,7 +82,7 @@ BOOL NewItem(const ImportContext& ctx, const CString& strProdID, ProdRow r, int&
                                   L"初始化成本价 导入操作：" + ctx.userName))
         return FALSE;
     RefreshProduct(strProdID, r, true);
-    return TRUE;
+    return Announce(strProdID, strItemID, CString());
 }
 
 BOOL ExistingItem(const ImportContext& ctx, const CString& strProdID, const CString& strItemID, ProdRow r,
@@ -98,11 +109,13 @@ BOOL ExistingItem(const ImportContext& ctx, const CString& strProdID, const CStr
     Db().ExecDML(sql);
     Db().SaveProdSKU(strItemID, r.skuVal);
     UpdateBaseUnitPrices(strProdID, r.unitID, r.sale, r.in, r.whole);
+    CString strStockKey;
     if (std::fabs(r.stock - dOldStock) > 0.0001) {
+        strStockKey = CUtil::GetMiliSecondTime();
         CString strRemark;
         strRemark.Format(L"从[%0.2lf]调整为[%0.2lf] 导入操作:%s", dOldStock, r.stock, ctx.userName);
-        if (!Db().InsertProdStockEx(CUtil::GetMiliSecondTime(), strProdID, strItemID, r.stock - dOldStock, r.cost,
-                                    L"手动调整", L"", ctx.now, strRemark))
+        if (!Db().InsertProdStockEx(strStockKey, strProdID, strItemID, r.stock - dOldStock, r.cost, L"手动调整", L"",
+                                    ctx.now, strRemark))
             return FALSE;
     }
     if (std::fabs(r.cost - dOldCost) > 0.0001) {
@@ -112,7 +125,7 @@ BOOL ExistingItem(const ImportContext& ctx, const CString& strProdID, const CStr
             return FALSE;
     }
     RefreshProduct(strProdID, r, false);
-    return TRUE;
+    return Announce(strProdID, strItemID, strStockKey);
 }
 
 } // namespace
@@ -233,7 +246,7 @@ BOOL CVelMainBLL::ImportProductEx(const CStringArray& arr, BOOL bAddStock, int& 
                     return FALSE;
             }
         }
-        return TRUE;
+        return Announce(strProdID, CString(), strStockKey);
     }
 
     // SKU row: the product carries no code of its own; cell 0 is the item's.

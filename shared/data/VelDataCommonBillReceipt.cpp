@@ -139,6 +139,9 @@ BOOL CVelDataCommon::SaveBillReceipt(int nBillType, LPCTSTR szRecCode, LPCTSTR s
     } else if (nBillType == 13 || nBillType == 14) {
         db->IncBillCodeNo(kCodeTransfer, strDate, 0);
     }
+    // A record that came from the host is not sent back to it.
+    if (!IsSet(L"_CLIENT_UPDATE")) MakeRecBillFile(strRecCode, 1, CString());
+    MakeMobRecFile(strRecCode, 0);
     return TRUE;
 }
 

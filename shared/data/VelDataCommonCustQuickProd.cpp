@@ -120,6 +120,9 @@ CString CVelDataCommon::AddProduct(CString& strError, CString strSKUID, std::vec
             Check(db->InsertProdPriceLog(prodID, L"", L"手动调整进货价", L"", L"", L""), L"跟踪进货价格变化失败！");
         }
 
+        MakeMobProdFile(prodID, itemID, 0);
+        MakeProdFile(prodID, itemID, 1, CString());
+
         CString skuText = CUtil::GetProdSKUValSpeed(skuVal);
         if (!code.IsEmpty()) skuText += L";" + code;
         CString record;

@@ -134,6 +134,11 @@ public:
 
     // ---- Customers (DBAdapterCust*.cpp) ----
 
+    // SKUVal of the first T_SKU row of that id and type (1 attribute titles,
+    // 2 service attributes, 3 card settings, 4 card-number rules); empty when
+    // there is none. Database errors pass to the caller.
+    CString GetSKUValue(LPCTSTR szSKUID, int nType);
+
     // ---- end of customers ----
 
 
