@@ -4,6 +4,9 @@
 #include "CustomerBLL.h"
 #include "DBAdapterFixture.h"
 
+#include <ostream>
+#include <string>
+
 namespace vel::testing {
 namespace {
 
@@ -77,6 +80,8 @@ struct ByCodeCase {
     double score;
 };
 
+void PrintTo(const ByCodeCase& c, std::ostream* os) { *os << (c.ownOnly ? "own payments only" : "everything"); }
+
 class ReceiptsByCodeTest : public CustMoneyTest, public ::testing::WithParamInterface<ByCodeCase> {};
 
 TEST_P(ReceiptsByCodeTest, RemovedWithEverythingTheyMoved)
@@ -104,7 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
         ByCodeCase{1, 145, 10, 10, 1, 1, 7},
         // Everything: the accounts, the balance and the deposit are as they
         // were before the bill.
-        ByCodeCase{0, 130, 30, 30, 0, 0, 0}));
+        ByCodeCase{0, 130, 30, 30, 0, 0, 0}),
+    [](const ::testing::TestParamInfo<ByCodeCase>& info) {
+        return std::string(info.param.ownOnly ? "OwnPaymentsOnly" : "Everything");
+    });
 
 TEST_F(CustMoneyTest, PaymentOfASaleBillIntoOneAccount)
 {

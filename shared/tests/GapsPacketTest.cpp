@@ -55,6 +55,9 @@ protected:
 
 TEST_F(GapsPacketTest, StandAloneMoneyRecordsTravelUnlessBeingApplied)
 {
+    // A kind it does not write sends nothing.
+    EXPECT_FALSE(CVelDataCommon::SaveBillReceipt(1, L"", L"", L"", L"", L"2024-05-10", L"r", L"甲", 10));
+    EXPECT_TRUE(Files().empty());
     ASSERT_TRUE(CVelDataCommon::SaveBillReceipt(5, L"", L"", L"", L"", L"2024-05-10", L"r", L"甲", 10));
     const std::string code = LastRecCode().ToUtf8();
     Json::Value p = Packet("M01_ZRECBILL_" + code + "_");
@@ -82,22 +85,40 @@ TEST_F(GapsPacketTest, StandAloneMoneyRecordsTravelUnlessBeingApplied)
 TEST_F(GapsPacketTest, LaterReceiptsAnnounceReceiptAndCustomer)
 {
     const CString id = Bill(L"XSD1");
+    // A list whose only element names no account books no line.
+    Json::Value noAccount(Json::arrayValue);
+    noAccount.append(Json::Value(Json::objectValue));
+    noAccount[0]["BillID"] = id.ToUtf8();
+    noAccount[0]["BillCode"] = "XSD1";
+    noAccount[0]["GetAmount"] = "10";
+    noAccount[0]["AccountID"] = "0";
     struct Case {
         const char* name;
         std::function<int(CString& error)> receive;
         const wchar_t* clientUpdate;
+        int result;
         int packets; // receipt packets and the two mobile records
     } cases[] = {
-        {"applier's receipt", [&](CString& e) { return bll.SaveSaleReceipt(L"甲", id, L"", 1, L"", e, L"", L"", Json::Value(), 10, 0); },
-         L"0", 1},
-        {"receipt dialog", [&](CString& e) { return bll.ReceiveBillAmount(L"甲", id, L"", 1, L"", e, L"", L"", Json::Value(), 10, 0); },
-         L"0", 1},
-        {"applying", [&](CString& e) { return bll.ReceiveBillAmount(L"甲", id, L"", 1, L"", e, L"", L"", Json::Value(), 10, 0); },
-         L"1", 0},
-        // No bill and no account: refused, nothing sent.
-        {"refused", [&](CString& e) { return bll.ReceiveBillAmount(L"甲", L"999", L"", 1, L"", e, L"", L"", Json::Value(), 10, 0); },
-         L"0", 0},
+        {"applier's receipt",
+         [&](CString& e) { return bll.SaveSaleReceipt(L"甲", id, L"", 1, L"", e, L"", L"", Json::Value(), 10, 0); },
+         L"0", 1, 1},
+        {"applier's receipt refused",
+         [&](CString& e) { return bll.SaveSaleReceipt(L"甲", id, L"", 1, L"", e, L"", L"", noAccount, 10, 0); }, L"0",
+         0, 0},
+        {"receipt dialog",
+         [&](CString& e) { return bll.ReceiveBillAmount(L"甲", id, L"", 1, L"", e, L"", L"", Json::Value(), 10, 0); },
+         L"0", 1, 1},
+        {"applying",
+         [&](CString& e) { return bll.ReceiveBillAmount(L"甲", id, L"", 1, L"", e, L"", L"", Json::Value(), 10, 0); },
+         L"1", 1, 0},
+        // No such bill: refused, nothing sent.
+        {"receipt dialog refused",
+         [&](CString& e) {
+             return bll.ReceiveBillAmount(L"甲", L"999", L"", 1, L"", e, L"", L"", Json::Value(), 10, 0);
+         },
+         L"0", 0, 0},
     };
+
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Clear();
@@ -110,7 +131,7 @@ TEST_F(GapsPacketTest, LaterReceiptsAnnounceReceiptAndCustomer)
         } else {
             db().RollbackTransaction();
         }
-        EXPECT_EQ(result, std::string(c.name) == "refused" ? 0 : 1);
+        EXPECT_EQ(result, c.result);
         const std::string code = LastRecCode().ToUtf8();
         EXPECT_EQ(Up("M01_ZRECBILL_" + code + "_"), c.packets);
         EXPECT_EQ(Mob("REC_" + code), c.packets);
