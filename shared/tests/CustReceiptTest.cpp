@@ -1,30 +1,12 @@
 // Customer receipts, deposits and their removal; sale-bill deletion and the
 // clearing of a customer's opening data: every amount moved comes back.
-#include "CustomerBLL.h"
-#include "DBAdapterFixture.h"
+#include "CustMoneyFixture.h"
 
 namespace vel::testing {
 namespace {
 
-class CustReceiptTest : public DBAdapterTest {
+class CustReceiptTest : public CustMoneyFixture {
 protected:
-    void SetUp() override
-    {
-        DBAdapterTest::SetUp();
-        Exec(L"DELETE FROM T_Account");
-        Exec(L"INSERT INTO T_Account(AccID,AccName,CurAmount,IsDefault,Status) VALUES (1,'现金',100,1,0),"
-             L"(2,'银行',100,0,0)");
-        Exec(L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,CurAmount,BalanceAmount) VALUES "
-             L"(1,'C1','顾客','gk',0,0)");
-    }
-    double Number(const CString& sql) { return wcstod(Scalar(sql), nullptr); }
-    double Account(int id)
-    {
-        CString sql;
-        sql.Format(L"SELECT CurAmount FROM T_Account WHERE AccID=%d", id);
-        return Number(sql);
-    }
-    double Cust(const wchar_t* column) { return Number(CString(L"SELECT ") + column + L" FROM T_Customer WHERE CustCode='C1'"); }
     // A sale bill that owes its whole amount.
     CString Bill(const wchar_t* code, double amount, const wchar_t* date = L"2024-05-10", int system = 0)
     {
@@ -38,13 +20,6 @@ protected:
         sql.Format(L"SELECT SaleID FROM T_Sale WHERE BillCode='%s'", code);
         return Scalar(sql);
     }
-    CString Deposit(double amount, double gift, const wchar_t* code = L"")
-    {
-        CString acc;
-        EXPECT_EQ(bll.ReceiveDeposit(L"顾客", code, L"0", L"", acc, L"", L"2024-05-01", L"老板", 0, amount, gift), 1);
-        return Scalar(L"SELECT MAX(ID) FROM T_Receipts WHERE BillType=17");
-    }
-    CCustomerBLL bll;
 };
 
 TEST_F(CustReceiptTest, BillReceiptSplitsOverAccountsAndUsesDeposits)

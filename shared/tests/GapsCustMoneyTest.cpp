@@ -1,8 +1,7 @@
 // Money of a customer outside the sale-bill save: a bill's receipts removed
 // by its code, a payment into one account, and course or box cards deleted
 // with their stock and receipts.
-#include "CustomerBLL.h"
-#include "DBAdapterFixture.h"
+#include "CustMoneyFixture.h"
 
 #include <ostream>
 #include <string>
@@ -10,38 +9,13 @@
 namespace vel::testing {
 namespace {
 
-class CustMoneyTest : public DBAdapterTest {
+class CustMoneyTest : public CustMoneyFixture {
 protected:
-    void SetUp() override
-    {
-        DBAdapterTest::SetUp();
-        Exec(L"DELETE FROM T_Account");
-        Exec(L"INSERT INTO T_Account(AccID,AccName,CurAmount,IsDefault,Status) VALUES (1,'现金',100,1,0),"
-             L"(2,'银行',100,0,0)");
-        Exec(L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,CurAmount,BalanceAmount,CurScore) VALUES "
-             L"(1,'C1','顾客','gk',0,0,0)");
-    }
-    double Number(const CString& sql) { return wcstod(Scalar(sql), nullptr); }
-    double Account(int id)
-    {
-        CString sql;
-        sql.Format(L"SELECT CurAmount FROM T_Account WHERE AccID=%d", id);
-        return Number(sql);
-    }
-    double Cust(const wchar_t* column)
-    {
-        return Number(CString(L"SELECT ") + column + L" FROM T_Customer WHERE CustCode='C1'");
-    }
     // What the deposits still hold.
     double DepositsLeft()
     {
         return Number(L"SELECT -IFNULL(SUM(BalanceAmount),0) FROM T_Receipts WHERE MainBillID IN (SELECT ID FROM "
                       L"T_ReceiptsMain WHERE BillType=17)");
-    }
-    void Deposit(double amount)
-    {
-        CString acc;
-        ASSERT_EQ(bll.ReceiveDeposit(L"顾客", L"", L"0", L"", acc, L"", L"2024-05-01", L"老板", 0, amount, 0), 1);
     }
     // A sale bill of 100 paid 60 at once (40 cash, 20 from the deposit), a
     // later 15 in cash, and the points it earned.
@@ -67,7 +41,6 @@ protected:
         sql.Format(L"SELECT COUNT(*) FROM T_Receipts WHERE BillCode='%s'", billCode);
         return Count(sql);
     }
-    CCustomerBLL bll;
 };
 
 struct ByCodeCase {
@@ -87,7 +60,7 @@ class ReceiptsByCodeTest : public CustMoneyTest, public ::testing::WithParamInte
 TEST_P(ReceiptsByCodeTest, RemovedWithEverythingTheyMoved)
 {
     const ByCodeCase& c = GetParam();
-    Deposit(30);
+    Deposit(30, 0);
     PaidBill();
     ASSERT_DOUBLE_EQ(Account(1), 185);
     ASSERT_DOUBLE_EQ(DepositsLeft(), 10);
