@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 #include "CppSQLite3U.h"
 #include "DBSchema.h"
@@ -49,6 +50,29 @@ int main(int argc, char** argv)
     double cached = Ms(t);
     std::printf("product list, %lld rows: cold %.1f ms (goal 300), cached %.2f ms (goal 5)\n",
                 static_cast<long long>(rows.GetSize()), cold, cached);
+    // The first build in a fresh process also pays for every new page of
+    // memory it touches; a running program rebuilds the list after
+    // ClearProdList in memory it has had before, and a picker usually hands
+    // in an empty array.
+    CVelGetSelData::ClearProdList();
+    t = std::chrono::steady_clock::now();
+    CVelGetSelData::GetProdList(&db, rows, nullptr, 0);
+    double rebuilt = Ms(t);
+    CStringArray fresh;
+    t = std::chrono::steady_clock::now();
+    CVelGetSelData::GetProdList(&db, fresh, nullptr, 0);
+    double cachedFresh = Ms(t);
+    std::printf("  rebuilt after ClearProdList %.1f ms, cached into an empty array %.2f ms\n", rebuilt, cachedFresh);
+    {
+        // What new memory costs on this machine: the rows alone are about
+        // 38 MB of wide text.
+        const size_t size = size_t(40) << 20;
+        t = std::chrono::steady_clock::now();
+        std::unique_ptr<char[]> block(new char[size]);
+        for (size_t i = 0; i < size; i += 4096)
+            block[i] = 1;
+        std::printf("  first touch of 40 MB of new memory %.1f ms (checksum %d)\n", Ms(t), block[size - 4096]);
+    }
 
     db.execDML(L"CREATE TABLE X(c1,c2,c3,c4,c5,c6,c7,c8,c9,c10); BEGIN;");
     CppSQLite3Statement x = db.compileStatement(L"insert into X values (?,?,?,?,?,?,?,?,?,?)");

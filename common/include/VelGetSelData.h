@@ -4,9 +4,12 @@
 // (codes, ids) are quoted here.
 #pragma once
 
+#include <memory>
+
 #include "afx.h"
 
 class CppSQLite3DB;
+class CVelProdRows;
 
 class CVelGetSelData {
 public:
@@ -50,7 +53,10 @@ public:
 
     static CStringArray m_strArrCust;
     static CStringArray m_strArrSup;
-    static CStringArray m_strArrProdList;
-    static CStringArray m_strArrPurProdList;
+    // The product lists are large: their caches hold packed rows that are
+    // shared with the call that filled them, never changed, and expanded
+    // into the caller's array.
+    static std::shared_ptr<const CVelProdRows> m_strArrProdList;
+    static std::shared_ptr<const CVelProdRows> m_strArrPurProdList;
     static CStringArray m_strArrVipCard;
 };

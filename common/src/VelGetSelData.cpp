@@ -9,8 +9,8 @@
 
 CStringArray CVelGetSelData::m_strArrCust;
 CStringArray CVelGetSelData::m_strArrSup;
-CStringArray CVelGetSelData::m_strArrProdList;
-CStringArray CVelGetSelData::m_strArrPurProdList;
+std::shared_ptr<const CVelProdRows> CVelGetSelData::m_strArrProdList;
+std::shared_ptr<const CVelProdRows> CVelGetSelData::m_strArrPurProdList;
 CStringArray CVelGetSelData::m_strArrVipCard;
 
 namespace {
@@ -58,8 +58,8 @@ UINT PlainList(CppSQLite3DB* db, CStringArray& rows, LPCTSTR op, const CString& 
 
 UINT CVelGetSelData::ClearCustList() { m_strArrCust.RemoveAll(); return 1; }
 UINT CVelGetSelData::ClearSupList() { m_strArrSup.RemoveAll(); return 1; }
-UINT CVelGetSelData::ClearProdList() { m_strArrProdList.RemoveAll(); return 1; }
-UINT CVelGetSelData::ClearPurProdList() { m_strArrPurProdList.RemoveAll(); return 1; }
+UINT CVelGetSelData::ClearProdList() { m_strArrProdList.reset(); return 1; }
+UINT CVelGetSelData::ClearPurProdList() { m_strArrPurProdList.reset(); return 1; }
 UINT CVelGetSelData::ClearVipCard() { m_strArrVipCard.RemoveAll(); return 1; }
 
 UINT CVelGetSelData::GetCustList(CppSQLite3DB* db, CStringArray& rows, LPCTSTR filter, int addAllRow)

@@ -1,9 +1,14 @@
 // The product pickers' rows (and their caches).
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cwctype>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "CppSQLite3U.h"
 #include "FileSystem.h"
@@ -46,6 +51,49 @@ std::wstring Lower(std::wstring s)
     return s;
 }
 
+// Appends UTF-8 text as the wrapper's getStringField would decode it; plain
+// ASCII, the bulk of codes and numbers, needs no temporary string.
+void AppendUtf8(std::wstring& out, const unsigned char* bytes, int length)
+{
+    for (int i = 0; i < length; ++i) {
+        if (bytes[i] >= 0x80) {
+            out.append(vel::Utf8ToWide(std::string_view(reinterpret_cast<const char*>(bytes + i),
+                                                        static_cast<size_t>(length - i))));
+            return;
+        }
+        out += static_cast<wchar_t>(bytes[i]);
+    }
+}
+
+// A text column of the current row as the wrapper gives it: NULL reads as
+// empty.
+struct Field {
+    const unsigned char* bytes = nullptr;
+    int length = 0;
+    Field(const CppSQLite3Query& q, int column) { bytes = q.getBlobField(column, length); }
+    bool Empty() const { return length == 0; }
+    CString Text() const
+    {
+        return Empty() ? CString()
+                       : CString(vel::Utf8ToWide(std::string_view(reinterpret_cast<const char*>(bytes),
+                                                                  static_cast<size_t>(length))));
+    }
+};
+
+// The digits CUtil::GetFormatString gives, without a string per amount.
+void AppendNumber(std::wstring& out, double value, int decimals)
+{
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof(buf), value, std::chars_format::fixed, decimals < 0 ? 2 : decimals);
+    if (r.ec != std::errc()) {
+        const CString text = CUtil::GetFormatString(value, decimals, 0);
+        out.append(text.GetString(), static_cast<size_t>(text.GetLength()));
+        return;
+    }
+    for (const char* p = buf; p != r.ptr; ++p)
+        out += static_cast<wchar_t>(*p);
+}
+
 // Picture paths for one list: the picture folder is read once, and only
 // codes that have a file there are looked up one by one, so a long list
 // does not cost a folder search per product.
@@ -57,11 +105,14 @@ public:
         for (const auto& e : std::filesystem::directory_iterator(vel::NativePath(CUtil::GetPicturePath()), ec))
             m_names.insert(Lower(e.path().filename().wstring()));
     }
-    CString For(const CString& code)
+    void Append(std::wstring& out, const Field& code)
     {
-        if (code.IsEmpty() || !m_names.count(Lower(code.str() + L".jpg")))
-            return m_default;
-        return CUtil::GetProdPicByCode(code);
+        if (code.Empty() || m_names.empty()) {
+            out += m_default.str();
+            return;
+        }
+        const CString text = code.Text();
+        out += m_names.count(Lower(text.str() + L".jpg")) ? CUtil::GetProdPicByCode(text).str() : m_default.str();
     }
 
 private:
@@ -75,13 +126,15 @@ CString SkuAndCode(const CString& skuVal, const CString& code)
     return sku.IsEmpty() ? code : sku + L";" + code;
 }
 
-CString OrderField(double count, int decimals)
+void AppendOrder(std::wstring& out, double count, int decimals)
 {
-    if (count > 0)
-        return L"+ " + CUtil::GetFormatString(count, decimals, 0);
-    if (count < 0)
-        return L"- " + CUtil::GetFormatString(std::fabs(count), decimals, 0);
-    return CString();
+    if (count > 0) {
+        out += L"+ ";
+        AppendNumber(out, count, decimals);
+    } else if (count < 0) {
+        out += L"- ";
+        AppendNumber(out, std::fabs(count), decimals);
+    }
 }
 
 // Only the columns a row shows: the sort then moves far less data.
@@ -91,16 +144,88 @@ const wchar_t* const kListColumns =
 enum ListColumn { cName, cSku, cSearch, cCode, cType, cStock, cUnit, cSale, cIn, cRemark, cSup, cImg, cItem, cProd,
                   cFlag, cOrder };
 
-void AppendField(std::wstring& row, const CString& value)
-{
-    row.append(value.GetString(), static_cast<size_t>(value.GetLength()));
-    row += L'|';
-}
+} // namespace
 
-UINT ProductRows(CppSQLite3DB* db, CStringArray& rows, LPCTSTR filter, bool purchase, int showInPrice,
-                 CStringArray& cache, bool& stored)
+// The rows of one product list, packed as UTF-16 in blocks: half the memory
+// of wide strings, no allocation per row while the list is read, and one
+// list is shared by the cache and the call that filled it instead of being
+// copied. Never changed once built. Blocks stay below the allocator's
+// mapping threshold, so a list rebuilt after ClearProdList reuses the
+// memory of the one it replaces instead of faulting in new pages.
+class CVelProdRows {
+public:
+    void Add(const std::wstring& row)
+    {
+        size_t units = row.size();
+        for (wchar_t c : row)
+            units += static_cast<uint32_t>(c) > 0xFFFF;
+        if (units > kBlock - m_used) {
+            m_blocks.emplace_back(new char16_t[std::max(units, kBlock)]); // written before read: no zeroing
+            m_used = 0;
+        }
+        char16_t* at = m_blocks.back().get() + m_used;
+        char16_t* p = at;
+        for (wchar_t c : row) {
+            auto cp = static_cast<uint32_t>(c);
+            if (cp > 0xFFFF) {
+                cp -= 0x10000;
+                *p++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+                *p++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+            } else {
+                *p++ = static_cast<char16_t>(cp);
+            }
+        }
+        m_used = units > kBlock ? kBlock : m_used + units;
+        m_rows.push_back({at, static_cast<uint32_t>(units), units != row.size()});
+    }
+
+    INT_PTR Size() const { return static_cast<INT_PTR>(m_rows.size()); }
+
+    // Fills the array with the rows, reusing the strings it already holds.
+    void CopyTo(CStringArray& rows) const
+    {
+        rows.SetSize(Size());
+        CString* out = rows.GetData();
+        for (const Span& r : m_rows) {
+            std::wstring& s = (out++)->str();
+            if (!r.pairs) {
+                s.resize(r.units);
+                wchar_t* w = s.data();
+                for (uint32_t i = 0; i < r.units; ++i)
+                    w[i] = static_cast<wchar_t>(r.text[i]);
+                continue;
+            }
+            s.clear();
+            for (uint32_t i = 0; i < r.units; ++i) {
+                uint32_t c = r.text[i];
+                if (c >= 0xD800 && c < 0xDC00 && i + 1 < r.units)
+                    c = 0x10000 + ((c - 0xD800) << 10) + (r.text[++i] - 0xDC00);
+                s += static_cast<wchar_t>(c);
+            }
+        }
+    }
+
+private:
+    static constexpr size_t kBlock = size_t(1) << 15;
+    struct Span {
+        const char16_t* text;
+        uint32_t units;
+        bool pairs; // holds characters beyond the 16-bit range (decoded text has no lone halves)
+    };
+    std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+    size_t m_used = kBlock;
+    std::vector<Span> m_rows;
+};
+
+namespace {
+
+using Cache = std::shared_ptr<const CVelProdRows>;
+
+bool Holds(const Cache& cache) { return cache && cache->Size() > 0; }
+
+UINT ProductRows(CppSQLite3DB* db, CStringArray& rows, LPCTSTR filter, bool purchase, int showInPrice, Cache& cache,
+                 bool& stored)
 {
-    rows.RemoveAll();
     stored = false;
     CString f = filter ? CString(filter) : CString();
     bool counting = CUtil::GetMemoryValue(L"_PRODLIST_ORDER") == L"1";
@@ -112,41 +237,65 @@ UINT ProductRows(CppSQLite3DB* db, CStringArray& rows, LPCTSTR filter, bool purc
                    kListColumns, f.GetString());
     int countDot = CUtil::GetCountDecimalDot(), priceDot = CUtil::GetPriceDecimalDot();
     Pictures pictures;
+    auto list = std::make_shared<CVelProdRows>();
     try {
         CppSQLite3Query q = db->execQuery(sql);
-        std::wstring row;
+        std::wstring row, code;
         for (; !q.eof(); q.nextRow()) {
-            CString code = q.getStringField(cCode, L"");
-            CString salePrice = CUtil::GetFormatString(q.getFloatField(cSale, 0), priceDot, 0);
-            CString inPrice = CUtil::GetFormatString(q.getFloatField(cIn, 0), priceDot, 0);
+            code.clear();
+            const Field codeField(q, cCode), sku(q, cSku);
+            AppendUtf8(code, codeField.bytes, codeField.length);
             row.clear();
-            AppendField(row, q.getStringField(cName, L""));
-            AppendField(row, SkuAndCode(q.getStringField(cSku, L""), code));
-            AppendField(row, q.getStringField(cSearch, L""));
-            AppendField(row, code);
-            AppendField(row, q.getStringField(cType, L""));
-            AppendField(row, CUtil::GetFormatString(q.getFloatField(cStock, 0), countDot, 0));
-            AppendField(row, counting ? OrderField(q.getFloatField(cOrder, 0), countDot) : CString());
-            AppendField(row, q.getStringField(cUnit, L""));
-            AppendField(row, purchase ? inPrice : salePrice);
-            AppendField(row, purchase ? salePrice : (showInPrice ? inPrice : CString(L"*")));
-            AppendField(row, q.getStringField(cRemark, L""));
-            AppendField(row, q.getStringField(cSup, L""));
-            AppendField(row, pictures.For(q.getStringField(cImg, L"")));
-            AppendField(row, q.getStringField(cItem, L""));
-            AppendField(row, q.getStringField(cProd, L""));
-            const CString flag = q.getStringField(cFlag, L"");
-            row.append(flag.GetString(), static_cast<size_t>(flag.GetLength()));
-            rows.Add(CString(row.c_str()));
+            auto text = [&](int column) {
+                const Field field(q, column);
+                AppendUtf8(row, field.bytes, field.length);
+                row += L'|';
+            };
+            auto number = [&](double value, int decimals) {
+                AppendNumber(row, value, decimals);
+                row += L'|';
+            };
+            text(cName);
+            if (!sku.Empty()) {
+                const CString desc = CUtil::GetProdSKUValSpeed(sku.Text());
+                if (!desc.IsEmpty())
+                    row.append(desc.str()).append(L";");
+            }
+            row.append(code).append(L"|");
+            text(cSearch);
+            row.append(code).append(L"|");
+            text(cType);
+            number(q.getFloatField(cStock, 0), countDot);
+            if (counting)
+                AppendOrder(row, q.getFloatField(cOrder, 0), countDot);
+            row += L'|';
+            text(cUnit);
+            const double sale = q.getFloatField(cSale, 0), in = q.getFloatField(cIn, 0);
+            number(purchase ? in : sale, priceDot);
+            if (purchase || showInPrice)
+                number(purchase ? sale : in, priceDot);
+            else
+                row.append(L"*|");
+            text(cRemark);
+            text(cSup);
+            pictures.Append(row, Field(q, cImg));
+            row += L'|';
+            text(cItem);
+            text(cProd);
+            const Field flag(q, cFlag);
+            AppendUtf8(row, flag.bytes, flag.length);
+            list->Add(row);
         }
         q.finalize();
     } catch (CppSQLite3Exception& e) {
         if (!purchase)
             CSuperLog::WriteLog(e.errorMessage(), CSuperLog::enLogInfoNormal, true);
+        list->CopyTo(rows);
         return static_cast<UINT>(rows.GetSize());
     }
+    list->CopyTo(rows);
     if (f.IsEmpty()) {
-        cache.Copy(rows);
+        cache = std::move(list);
         stored = true;
     }
     return static_cast<UINT>(rows.GetSize());
@@ -160,8 +309,8 @@ UINT CVelGetSelData::GetProdList(CppSQLite3DB* db, CStringArray& rows, LPCTSTR f
 {
     bool plain = !filter || !*filter;
     int wanted = showInPrice ? 1 : 0;
-    if (plain && m_strArrProdList.GetSize() > 0 && g_cachedInPrice == wanted) {
-        rows.Copy(m_strArrProdList);
+    if (plain && Holds(m_strArrProdList) && g_cachedInPrice == wanted) {
+        m_strArrProdList->CopyTo(rows);
         return 1;
     }
     bool stored = false;
@@ -173,8 +322,8 @@ UINT CVelGetSelData::GetProdList(CppSQLite3DB* db, CStringArray& rows, LPCTSTR f
 
 UINT CVelGetSelData::GetPurProdList(CppSQLite3DB* db, CStringArray& rows, LPCTSTR filter, int /*flag*/)
 {
-    if ((!filter || !*filter) && m_strArrPurProdList.GetSize() > 0) {
-        rows.Copy(m_strArrPurProdList);
+    if ((!filter || !*filter) && Holds(m_strArrPurProdList)) {
+        m_strArrPurProdList->CopyTo(rows);
         return 1;
     }
     bool stored = false;

@@ -219,6 +219,64 @@ TEST_F(ProdListsTest, OpenOrdersShowAsSignedCounts)
     EXPECT_EQ(Fields(rows.GetAt(0))[6], "");
 }
 
+TEST_F(ProdListsTest, RowsKeepEveryCharacterFromTheDatabaseThroughTheCache)
+{
+    // A name beyond the 16-bit range, text after ASCII, a byte that is no
+    // UTF-8, a negative stock and a flag stored as a number.
+    db.execDML(L"insert into T_Prod(ProdID,ProdCode,ProdName,SearchCode,SalePrice,InPrice,CurStock,Status,SKUID,TypeFlag,"
+               L"Remark,ProdSup) values ('P4','A4','𠮷野家','zz1',3,1.5,-2,1,'',5,CAST(X'61FF62' AS TEXT),'abc供应商')");
+    const Strings sale{"衬衫|P01|cs|P01||3.00|||12.50|*|||\\images\\ProdDeft.jpg||P1|0",
+                       "帽子|红色;P03-1|mz|P03-1||4.00|||6.00|*|||\\images\\ProdDeft.jpg|I1|P3|0",
+                       "𠮷野家|A4|zz1|A4||-2.00|||3.00|*|a\xEF\xBF\xBD" "b|abc供应商|\\images\\ProdDeft.jpg||P4|5"};
+    const Strings purchase{"衬衫|P01|cs|P01||3.00|||8.00|12.50|||\\images\\ProdDeft.jpg||P1|0",
+                           "帽子|红色;P03-1|mz|P03-1||4.00|||2.50|6.00|||\\images\\ProdDeft.jpg|I1|P3|0",
+                           "𠮷野家|A4|zz1|A4||-2.00|||1.50|3.00|a\xEF\xBF\xBD" "b|abc供应商|\\images\\ProdDeft.jpg||P4|5"};
+    CStringArray rows;
+    EXPECT_EQ(CVelGetSelData::GetProdList(&db, rows, nullptr, 0), 3u);
+    EXPECT_EQ(Rows(rows), sale);
+    EXPECT_EQ(CVelGetSelData::GetPurProdList(&db, rows, nullptr, 0), 3u);
+    EXPECT_EQ(Rows(rows), purchase);
+
+    // The cache fills an array that already holds more and longer rows.
+    for (auto* list : {&CVelGetSelData::GetProdList, &CVelGetSelData::GetPurProdList}) {
+        CStringArray stale;
+        for (int i = 0; i < 5; ++i)
+            stale.Add(CString(L'x', 300));
+        EXPECT_EQ(list(&db, stale, nullptr, 0), 1u);
+        EXPECT_EQ(Rows(stale), list == &CVelGetSelData::GetProdList ? sale : purchase);
+    }
+}
+
+TEST_F(ProdListsTest, RowsFollowSearchCodeCategoryAndSkuWithTiesInStoredOrder)
+{
+    db.execDML(L"delete from T_Prod; delete from T_ProdItem;"
+               L"insert into T_Prod(ProdID,ProdCode,ProdName,SearchCode,TypeID,Status,SKUID) values"
+               L" ('Q1','Q1','n','b','T2',1,''), ('Q2','Q2','n','B','T1',1,''), ('Q3','Q3','n','b','T1',1,''),"
+               L" ('Q4','Q4','n','b',NULL,1,''), ('Q5','Q5','n','ab','T9',1,''), ('Q6','Q6','n','b','T1',1,''),"
+               L" ('Q7','Q7','n',NULL,'T1',1,''), ('Q8','Q8','n','张','T1',1,''), ('Q9','Q9','n','b','T1',1,''),"
+               L" ('Q10','Q10','n','b','T1',1,'SK'), ('Q11','Q11','n','a','T1',0,'');"
+               L"insert into T_ProdItem(ProdID,ProdItemID,ProdItemCode,SKUVal,Status,SearchCode) values"
+               L" ('Q10','I2','c2','{\"颜色\":\"蓝\"}',1,''), ('Q10','I3','c3','{\"颜色\":\"红\"}',1,''),"
+               L" ('Q10','I1','c1','{\"颜色\":\"蓝\"}',1,'')");
+    // Byte order of the texts: NULL first, capitals before small letters, a
+    // prefix before its longer texts, Chinese after ASCII; equal keys keep
+    // the order the products were stored in, and a product's items the
+    // order of their ids.
+    const Strings order{"Q7/", "Q2/", "Q5/", "Q4/", "Q3/", "Q6/", "Q9/", "Q10/I3", "Q10/I1", "Q10/I2", "Q1/", "Q8/"};
+    for (bool counting : {true, false}) {
+        CUtil::UpdateMemoryValue(L"_PRODLIST_ORDER", counting ? L"1" : L"0");
+        CVelGetSelData::ClearProdList();
+        CStringArray rows;
+        CVelGetSelData::GetProdList(&db, rows, nullptr, 0);
+        Strings got;
+        for (const CString& row : rows) {
+            std::vector<std::string> f = Fields(row);
+            got.push_back(f[14] + "/" + f[13]);
+        }
+        EXPECT_EQ(got, order) << "order counting " << counting;
+    }
+}
+
 // ---- the picture store ----
 
 class PictureTest : public ListsTest {
