@@ -65,19 +65,39 @@ void AppendUtf8(std::wstring& out, const unsigned char* bytes, int length)
     }
 }
 
-// A text column of the current row as the wrapper gives it: NULL reads as
-// empty.
-struct Field {
-    const unsigned char* bytes = nullptr;
-    int length = 0;
-    Field(const CppSQLite3Query& q, int column) { bytes = q.getBlobField(column, length); }
-    bool Empty() const { return length == 0; }
+// A text column of the current row as the wrapper's getStringField gives it
+// (NULL reads as empty). A UTF-8 database hands out its bytes, decoded
+// straight into the row; text kept in another encoding comes through the
+// wrapper.
+class Field {
+public:
+    Field(const CppSQLite3Query& q, int column, bool utf8)
+    {
+        if (utf8)
+            m_bytes = q.getBlobField(column, m_length);
+        else
+            m_text = q.getStringField(column, L""), m_decoded = true;
+    }
+    bool Empty() const { return m_decoded ? m_text.IsEmpty() : m_length == 0; }
+    void AppendTo(std::wstring& out) const
+    {
+        if (m_decoded)
+            out += m_text.str();
+        else
+            AppendUtf8(out, m_bytes, m_length);
+    }
     CString Text() const
     {
-        return Empty() ? CString()
-                       : CString(vel::Utf8ToWide(std::string_view(reinterpret_cast<const char*>(bytes),
-                                                                  static_cast<size_t>(length))));
+        if (m_decoded || Empty())
+            return m_text;
+        return CString(vel::Utf8ToWide(std::string_view(reinterpret_cast<const char*>(m_bytes), static_cast<size_t>(m_length))));
     }
+
+private:
+    const unsigned char* m_bytes = nullptr;
+    int m_length = 0;
+    CString m_text;
+    bool m_decoded = false;
 };
 
 // The digits CUtil::GetFormatString gives, without a string per amount.
@@ -239,16 +259,16 @@ UINT ProductRows(CppSQLite3DB* db, CStringArray& rows, LPCTSTR filter, bool purc
     Pictures pictures;
     auto list = std::make_shared<CVelProdRows>();
     try {
+        const bool utf8 = db->execScalarStr(L"PRAGMA encoding") == L"UTF-8";
         CppSQLite3Query q = db->execQuery(sql);
         std::wstring row, code;
         for (; !q.eof(); q.nextRow()) {
             code.clear();
-            const Field codeField(q, cCode), sku(q, cSku);
-            AppendUtf8(code, codeField.bytes, codeField.length);
+            const Field sku(q, cSku, utf8);
+            Field(q, cCode, utf8).AppendTo(code);
             row.clear();
             auto text = [&](int column) {
-                const Field field(q, column);
-                AppendUtf8(row, field.bytes, field.length);
+                Field(q, column, utf8).AppendTo(row);
                 row += L'|';
             };
             auto number = [&](double value, int decimals) {
@@ -278,12 +298,11 @@ UINT ProductRows(CppSQLite3DB* db, CStringArray& rows, LPCTSTR filter, bool purc
                 row.append(L"*|");
             text(cRemark);
             text(cSup);
-            pictures.Append(row, Field(q, cImg));
+            pictures.Append(row, Field(q, cImg, utf8));
             row += L'|';
             text(cItem);
             text(cProd);
-            const Field flag(q, cFlag);
-            AppendUtf8(row, flag.bytes, flag.length);
+            Field(q, cFlag, utf8).AppendTo(row);
             list->Add(row);
         }
         q.finalize();

@@ -277,6 +277,22 @@ TEST_F(ProdListsTest, RowsFollowSearchCodeCategoryAndSkuWithTiesInStoredOrder)
     }
 }
 
+TEST_F(ListsTest, ProductRowsFromADatabaseKeptInUtf16)
+{
+    // Databases made by other programs may keep their text as UTF-16.
+    CppSQLite3DB wide;
+    wide.open(CString(Path("Utf16.db")));
+    wide.execDML(L"PRAGMA encoding='UTF-16le'");
+    vel::db::CreateTablesAndSeeds(wide, {});
+    ASSERT_EQ(wide.execScalarStr(L"PRAGMA encoding"), CString(L"UTF-16le"));
+    wide.execDML(L"delete from T_Prod; insert into T_Prod(ProdID,ProdCode,ProdName,SearchCode,SalePrice,InPrice,CurStock,"
+                 L"Status,SKUID,TypeFlag,Remark) values ('P1','P01','衬衫𠮷','cs',12.5,8,3,1,'',2,'备注')");
+    CStringArray rows;
+    CVelGetSelData::GetProdList(&wide, rows, L" ", 1);
+    EXPECT_EQ(Rows(rows), (Strings{"衬衫𠮷|P01|cs|P01||3.00|||12.50|8.00|备注||\\images\\ProdDeft.jpg||P1|2"}));
+    wide.close();
+}
+
 // ---- the picture store ----
 
 class PictureTest : public ListsTest {
