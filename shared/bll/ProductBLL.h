@@ -43,7 +43,9 @@ public:
     CppSQLite3Query GetProdItemList(LPCTSTR szProdID, int bNonZeroStock);
     CppSQLite3Query SearchProdList(LPCTSTR szTypeID, LPCTSTR szKeyword, LPCTSTR szExtra, int bWithService);
     CppSQLite3Query QueryProdList(LPCTSTR szKeyword, LPCTSTR szTypeID, int bItemLevel, int bNonZeroStock, int nLimit);
-    CString MakeProdListSQL(LPCTSTR szKeyword, LPCTSTR szTypeID, int bItemLevel, int bNonZeroStock, int nLimit);
+    // bUseWords 0 leaves the words table aside: the same rows, found slowly.
+    CString MakeProdListSQL(LPCTSTR szKeyword, LPCTSTR szTypeID, int bItemLevel, int bNonZeroStock, int nLimit,
+                            int bUseWords = 1);
     CppSQLite3Query GetProdExportList(LPCTSTR szKeyword, LPCTSTR szTypeID, int bSimpleOnly);
     CppSQLite3Query GetScaleProdList();
     Json::Value GetProdRowJson(LPCTSTR szProdID);

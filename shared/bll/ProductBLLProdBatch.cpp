@@ -3,6 +3,7 @@
 #include "ProductBLL.h"
 
 #include "ProductBLLProdCommon.h"
+#include "VelDataCommon.h"
 
 using namespace vel::prod;
 
@@ -126,8 +127,11 @@ int CProductBLL::FillMissingProdCodes()
             sql.Format(L"UPDATE T_ProdItem SET ProdItemCode='%s' WHERE ProdID='%s' AND ProdItemID='%s' ", code,
                        Q(r.prod), Q(r.item));
         if (DB().ExecDML(sql) < 0) continue;
+        CVelDataCommon::MakeProdFile(r.prod, r.item, 0, L"");
         ++count;
     }
+    // One notice for the whole run, also when the last row was skipped.
+    if (count > 0) NoticeAtCommit();
     return count;
 }
 

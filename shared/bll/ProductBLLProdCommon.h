@@ -7,6 +7,7 @@
 #include "SqlEscape.h"
 #include "SuperLog.h"
 #include "Util.h"
+#include "VelDataCommonPacket.h"
 
 #include <cmath>
 #include <cwchar>
@@ -49,6 +50,15 @@ inline CString PriceText(double d) { return CUtil::GetFormatString(d, CUtil::Get
 inline CString CountText(double d) { return CUtil::GetFormatString(d, CUtil::GetCountDecimalDot()); }
 
 inline void Log(const CString& strText) { CSuperLog::WriteLog(strText, CSuperLog::enLogInfoNormal, true); }
+
+// Message 5033 to the main window once the open transaction commits (at once
+// when none is open), so that the upload finds the packets under their names.
+inline void NoticeAtCommit()
+{
+    DB().AtTransactionEnd([](bool bCommitted) {
+        if (bCommitted) vel::packet::PostNotice();
+    });
+}
 
 inline double ScalarDouble(const CString& sql)
 {

@@ -3,6 +3,7 @@
 #include "ProductBLL.h"
 
 #include "ProductBLLProdCommon.h"
+#include "VelDataCommon.h"
 
 using namespace vel::prod;
 
@@ -56,6 +57,9 @@ BOOL CProductBLL::DeleteProd(LPCTSTR szProdID, CString& strError)
 
     if (!advanced) {
         CUtil::SetProdOldStock(strStock);
+        CVelDataCommon::MakeProdFile(strProd, L"", 0, L"");
+        CVelDataCommon::MakeMobProdFile(strProd, L"", 1);
+        NoticeAtCommit();
         return TRUE;
     }
     struct Item {
@@ -79,7 +83,10 @@ BOOL CProductBLL::DeleteProd(LPCTSTR szProdID, CString& strError)
                    Q(code), Q(values), prod, Q(it.id));
         if (DB().ExecDML(sql) < 0) return FALSE;
         CUtil::SetProdOldStock(it.stock);
+        CVelDataCommon::MakeProdFile(strProd, it.id, 0, L"");
+        CVelDataCommon::MakeMobProdFile(strProd, it.id, 1);
     }
+    NoticeAtCommit();
     return TRUE;
 }
 
@@ -131,6 +138,8 @@ BOOL CProductBLL::DeleteProdItem(LPCTSTR szProdID, LPCTSTR szProdItemID, CString
     sql.Format(L"UPDATE T_PurchaseList Set ProdProperty='%s' WHERE ProdCode='%s' AND ProdItemID='%s';", Q(shown), prod,
                item);
     DB().ExecDML(sql);
+    CVelDataCommon::MakeProdFile(strProd, strItem, 1, L"");
+    CVelDataCommon::MakeMobProdFile(strProd, strItem, 1);
     return TRUE;
 }
 
@@ -167,5 +176,9 @@ BOOL CProductBLL::PurgeProd(LPCTSTR szProdID, CString& strError)
         strError = L"删除货品资料错误! ";
         bOk = FALSE;
     }
+    // The other machines may have received the product already.
+    const CString strProd = Text(szProdID);
+    CVelDataCommon::MakeDelProdFile(strProd, L"", 1, L"");
+    CVelDataCommon::MakeMobProdFile(strProd, L"", 1);
     return bOk;
 }

@@ -3,6 +3,7 @@
 #include "ProductBLL.h"
 
 #include "ProductBLLProdCommon.h"
+#include "VelDataCommon.h"
 
 using namespace vel::prod;
 
@@ -132,6 +133,10 @@ BOOL CProductBLL::SetProdCurStock(LPCTSTR szProdID, LPCTSTR szProdItemID, int bC
         sql.Format(L"UPDATE T_Prod SET CheckStock='%s' WHERE ProdID='%s'", allChecked ? kChecked : L"", prod);
         DB().ExecDML(sql);
     }
+    // Without a ledger row there is no stock change to send; the writer
+    // logs that and writes nothing.
+    CVelDataCommon::MakeStockChangeFile(strFileKey, 1, L"");
+    CVelDataCommon::MakeMobProdFile(strProd, strItem, 0);
     return TRUE;
 }
 

@@ -5,6 +5,8 @@
 #include "JsonHelper.h"
 #include "ProductBLLProdCommon.h"
 
+#include <algorithm>
+
 using namespace vel::prod;
 
 namespace {
@@ -40,9 +42,9 @@ CString CategoryTree(const CString& typeID)
     return sql;
 }
 
-// Keyword groups: the whole keyword, or with the query model "1" each of the
-// first three words on its own, every group matching one of the columns.
-CString KeywordGroups(const CString& keyword, std::initializer_list<const wchar_t*> columns)
+// The searched words: the whole keyword, or with the query model "1" each of
+// the first three words on its own.
+std::vector<CString> KeywordWords(const CString& keyword)
 {
     std::vector<CString> words;
     if (CUtil::GetMemoryValue(L"_QUERYMODEL") == L"1") {
@@ -56,8 +58,14 @@ CString KeywordGroups(const CString& keyword, std::initializer_list<const wchar_
     } else if (!keyword.IsEmpty()) {
         words.push_back(keyword);
     }
+    return words;
+}
+
+// Keyword groups: every word matching one of the columns.
+CString KeywordGroups(const CString& keyword, std::initializer_list<const wchar_t*> columns)
+{
     CString out;
-    for (const CString& w : words) {
+    for (const CString& w : KeywordWords(keyword)) {
         CString group;
         for (const wchar_t* c : columns) {
             CString one;
@@ -65,6 +73,64 @@ CString KeywordGroups(const CString& keyword, std::initializer_list<const wchar_
             group += one;
         }
         out += L" AND (" + group + L")";
+    }
+    return out;
+}
+
+// The products that can match a keyword are found in the words table
+// (T_ProdWords, one row of words per product and per SKU item, with the
+// product's row id): every product that the list's own conditions can find,
+// and maybe some more, so the list stays exactly what it was. A word of three
+// or more characters is looked up in the trigram index; a shorter one, or one
+// with a LIKE wildcard, is matched with the list's own LIKE against the words.
+
+bool HasWordsTable()
+{
+    // A database not brought up to date yet is searched the slow way.
+    return DB().ExecForScalarInt(L"SELECT COUNT(*) FROM sqlite_master WHERE name='T_ProdWordsFTS'") > 0;
+}
+
+bool InTrigramIndex(const CString& word) { return word.GetLength() >= 3 && word.FindOneOf(L"%_") < 0; }
+
+// " AND <idColumn> IN(row ids of the products whose words hold the word)".
+CString WordIn(const CString& word, const wchar_t* idColumn)
+{
+    CString out;
+    if (InTrigramIndex(word)) {
+        CString phrase = word;
+        phrase.Replace(L"\"", L"\"\"");
+        out.Format(L" AND %s IN(SELECT W.PID FROM T_ProdWords W WHERE W.ID IN(SELECT rowid FROM T_ProdWordsFTS WHERE "
+                   L"T_ProdWordsFTS MATCH '\"%s\"'))",
+                   idColumn, Q(phrase));
+    } else {
+        out.Format(L" AND %s IN(SELECT PID FROM T_ProdWords WHERE Words LIKE '%%%s%%')", idColumn, Q(word));
+    }
+    return out;
+}
+
+// The first page: the first nLimit products (in table order) that have a row
+// meeting the conditions. With a short word the words are read in product
+// order, so that a word found often stops early; otherwise the few products
+// of the index are read.
+CString FirstPageFilter(const CString& keyword, const CString& from, const CString& conditions, int nLimit,
+                        bool bUseWords)
+{
+    std::vector<CString> words;
+    if (bUseWords) words = KeywordWords(keyword);
+    if (!words.empty() && !HasWordsTable()) words.clear();
+    auto shortWord = std::find_if(words.begin(), words.end(), [](const CString& w) { return !InTrigramIndex(w); });
+    CString others, out;
+    for (auto it = words.begin(); it != words.end(); ++it)
+        if (it != shortWord) others += WordIn(*it, L"X.ID");
+    if (shortWord == words.end()) {
+        out.Format(L" AND A.ProdID IN(SELECT X.ProdID FROM T_Prod X WHERE EXISTS(SELECT 1%s%s AND A.ID=X.ID)%s "
+                   L"ORDER BY X.ID LIMIT %d)",
+                   from, conditions, others, nLimit);
+    } else {
+        out.Format(L" AND A.ProdID IN(SELECT X.ProdID FROM T_ProdWords W INDEXED BY PRODWORDS_PID INNER JOIN T_Prod X "
+                   L"ON X.ID=W.PID WHERE W.Words LIKE '%%%s%%' AND EXISTS(SELECT 1%s%s AND A.ID=X.ID)%s GROUP BY W.PID "
+                   L"ORDER BY W.PID LIMIT %d)",
+                   Q(*shortWord), from, conditions, others, nLimit);
     }
     return out;
 }
@@ -143,7 +209,7 @@ CppSQLite3Query CProductBLL::SearchProdList(LPCTSTR szTypeID, LPCTSTR szKeyword,
 }
 
 CString CProductBLL::MakeProdListSQL(LPCTSTR szKeyword, LPCTSTR szTypeID, int bItemLevel, int bNonZeroStock,
-                                     int nLimit)
+                                     int nLimit, int bUseWords)
 {
     const CString type = CategoryOrEmpty(szTypeID);
     const CString keyword = Text(szKeyword);
@@ -167,11 +233,9 @@ CString CProductBLL::MakeProdListSQL(LPCTSTR szKeyword, LPCTSTR szTypeID, int bI
     if (nLimit > 0) {
         // The limit counts products (in table order), each with all its rows.
         // Walking the products in table order lets the first page stop early.
-        CString limited;
-        limited.Format(L" AND A.ProdID IN(SELECT X.ProdID FROM T_Prod X WHERE EXISTS(SELECT 1%s%s AND A.ID=X.ID) "
-                       L"ORDER BY X.ID LIMIT %d)",
-                       from, conditions, nLimit);
-        conditions += limited;
+        conditions += FirstPageFilter(keyword, from, conditions, nLimit, bUseWords != 0);
+    } else if (bUseWords && HasWordsTable()) {
+        for (const CString& w : KeywordWords(keyword)) conditions += WordIn(w, L"A.ID");
     }
 
     CString columns;

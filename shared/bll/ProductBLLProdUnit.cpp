@@ -3,6 +3,7 @@
 
 #include "JsonHelper.h"
 #include "ProductBLLProdCommon.h"
+#include "VelDataCommon.h"
 
 using namespace vel::prod;
 
@@ -166,6 +167,8 @@ BOOL CProductBLL::SaveUnit(LPCTSTR szName, CString& strUnitID)
                    Q(strUnitID), Q(name), Q(CUtil::GetFirstLetter(name)), n + 1, now, now);
     }
     if (DB().ExecDML(sql) < 0) return FALSE;
+    // A unit received from another machine is not sent back.
+    if (CUtil::GetMemoryValue(L"_CLIENT_UPDATE") != L"1") CVelDataCommon::MakeUnitFile(strUnitID, 1, L"");
     return TRUE;
 }
 

@@ -4,6 +4,8 @@
 #include "ProductBLLStockCommon.h"
 #include "SqlEscape.h"
 #include "Util.h"
+#include "VelDataCommon.h"
+#include "VelDataCommonPacket.h"
 
 using namespace vel::stock;
 
@@ -101,6 +103,9 @@ BOOL CProductBLL::ChangeProdPrice(int iMode, CString strSelection, int iPriceKin
             else
                 sql.Format(L"UPDATE T_Prod SET %s=%s WHERE ProdID='%s'", kind.column, expr, SqlEscape(strProdID));
             db.ExecDML(sql);
+            // Published when the batch commits, dropped with a rollback.
+            CVelDataCommon::MakeProdFile(strProdID, strProdItemID, 0, L"");
+            CVelDataCommon::MakeMobProdFile(strProdID, strProdItemID, 0);
         }
         db.CommitTransaction();
     } catch (CppSQLite3Exception&) {
@@ -109,5 +114,6 @@ BOOL CProductBLL::ChangeProdPrice(int iMode, CString strSelection, int iPriceKin
         Log(sql);
         return FALSE;
     }
+    vel::packet::PostNotice();
     return TRUE;
 }

@@ -350,6 +350,7 @@ BOOL CProductBLL::GetReqStoreProdItemID(CString& strProdID, CString& strProdItem
         Log(strMessage);
         return FALSE;
     }
+    CVelDataCommon::MakeProdFile(strProdID, strProdItemID, 0, CString());
     if (!strUnitID.IsEmpty() && bInsertProd && InsertMainUnit(db, strProdID, strUnitID, dSale, dWhole, dIn) < 0) {
         strMessage.Format(L"调拨新增货品资料单位失失败[%s] [%s]！", strProdName, strSKUVal);
         Log(strMessage);
@@ -400,6 +401,7 @@ BOOL CProductBLL::GetReqStoreProdID(CString& strProdID, CString strProdName, int
         Log(strMessage);
         return FALSE;
     }
+    CVelDataCommon::MakeProdFile(strProdID, CString(), 0, CString());
     CString strSuffix;
     strSuffix.Format(L" 导入操作:%s", UserName());
     if (!(iTypeFlag & 0x10) && !InitNewProd(db, strProdID, L"", dIn, strSuffix, true)) return FALSE;

@@ -100,7 +100,8 @@ TEST_F(DBSchemaTest, FreshDatabaseHasEveryTableAndBothViews)
     SchemaReport r = Create();
     EXPECT_EQ(r.tablesCreated.size(), 91u);
     EXPECT_EQ(vel::db::TableNames().size(), 91u);
-    EXPECT_EQ(Int("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"), 91);
+    // The schema's tables, and the words of product searches with the five tables of their trigram index.
+    EXPECT_EQ(Int("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"), 97);
     EXPECT_EQ(Int("SELECT COUNT(*) FROM sqlite_master WHERE type='view'"), 2);
     for (const auto& name : vel::db::TableNames())
         EXPECT_TRUE(m_db->tableExists(name)) << U8(name);

@@ -183,6 +183,10 @@ int main(int argc, char** argv)
         {"first-letter search \"hmcs\"", L"hmcs"},
         {"name search of one product \"华美衬衫1200\"", L"华美衬衫1200"},
         {"attribute search \"灰\"", L"灰"},
+        // Short words that find few or no products read every product's words.
+        {"two-character search of no product \"衬长\"", L"衬长"},
+        {"code search of one product \"69000012345\"", L"69000012345"},
+        {"first-letter search of few products \"cs123\"", L"cs123"},
     };
     for (const auto& s : searches) {
         ms = TimeQuery([&] { return bll.QueryProdList(s.keyword, L"", 1, 0, 50); }, rows);

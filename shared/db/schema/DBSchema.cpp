@@ -8,6 +8,7 @@
 
 #include "CppSQLite3U.h"
 #include "Guid.h"
+#include "ProdSearchSchema.h"
 #include "SchemaData.h"
 
 namespace vel::db {
@@ -205,6 +206,10 @@ public:
             if (!basesExist)
                 continue;
             bool existed = ViewExists(v.name);
+            if (existed && StoredViewSql(v.name) != Normalized(v.sql)) {
+                Exec(std::wstring(L"DROP VIEW ") + v.name + L";", false);
+                existed = false;
+            }
             Exec(v.sql, false);
             if (!existed)
                 made.emplace_back(v.name);
@@ -225,6 +230,23 @@ private:
         }
         q.finalize();
         return static_cast<int>(std::wcstol(value.c_str(), nullptr, 10));
+    }
+
+    // The text as the engine keeps it: without "IF NOT EXISTS" and the closing semicolon.
+    static std::wstring Normalized(std::wstring sql)
+    {
+        ReplaceAll(sql, L" IF NOT EXISTS ", L" ");
+        while (!sql.empty() && (sql.back() == L';' || std::iswspace(sql.back())))
+            sql.pop_back();
+        return sql;
+    }
+
+    std::wstring StoredViewSql(const wchar_t* name)
+    {
+        std::wstring sql = L"SELECT sql FROM sqlite_master WHERE type='view' AND name='";
+        sql += name;
+        sql += L"';";
+        return Normalized(m_db.execScalarStr(sql.c_str()).GetString());
     }
 
     bool ViewExists(const wchar_t* name)
@@ -355,6 +377,7 @@ SchemaReport CreateTablesAndSeeds(CppSQLite3DB& db, const SchemaOptions& options
         for (const auto& t : detail::kSchema)
             if (t.afterViews)
                 run.CreateOrComplete(t);
+        report.upgraded = UpgradeProductData(db, [&run](const std::wstring& sql) { return run.Exec(sql, false); });
         run.Exec(L" COMMIT  TRANSACTION; ", false);
     } catch (...) {
         try {

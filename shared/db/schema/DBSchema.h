@@ -41,9 +41,11 @@ struct SchemaReport {
     std::vector<CString> columnsAdded;    // "Table.Column"
     int seedRowsAdded = 0;                // rows put back into existing catalogue tables included
     CString newIdentity;                  // the new CLTDBVER when the database was new
+    std::vector<CString> upgraded;        // indexes and search tables an older layout lacked
     bool Changed() const
     {
-        return !tablesCreated.empty() || !viewsCreated.empty() || !columnsAdded.empty() || seedRowsAdded > 0;
+        return !tablesCreated.empty() || !viewsCreated.empty() || !columnsAdded.empty() || seedRowsAdded > 0 ||
+               !upgraded.empty();
     }
 };
 
@@ -63,8 +65,9 @@ bool TryCreateTablesAndSeeds(CppSQLite3DB& db, const SchemaOptions& options,
                              SchemaReport* report = nullptr, CString* error = nullptr);
 
 // The views step alone (no transaction of its own): reads APPDBCURVER and,
-// from version 55 on, makes the views whose base tables exist. Returns the
-// names of the views it made.
+// from version 55 on, makes the views whose base tables exist and replaces
+// one whose definition is not the current one (an older version's). Returns
+// the names of the views it made.
 std::vector<CString> CreateViews(CppSQLite3DB& db, const SchemaOptions& options);
 
 // Every table of the schema, in creation order, and the views.

@@ -1,0 +1,123 @@
+#include "ProdSearchSchema.h"
+
+#include "CppSQLite3U.h"
+
+namespace vel::db {
+namespace {
+
+// The searchable texts of a row, one per line. The product list matches its
+// keyword against these columns (of the product, or of the SKU item where the
+// row has one), so a row that matches there matches here too.
+std::wstring ProdWords(const std::wstring& row)
+{
+    return L"IFNULL(" + row + L"ProdName,'')||char(10)||IFNULL(" + row + L"ProdCode,'')||char(10)||IFNULL(" + row +
+           L"SearchCode,'')||char(10)||IFNULL(" + row + L"ProdSup,'')||char(10)||IFNULL(" + row + L"Remark,'')";
+}
+
+std::wstring ItemWords(const std::wstring& row)
+{
+    return L"IFNULL(" + row + L"ProdItemCode,'')||char(10)||IFNULL(" + row + L"SKUVal,'')||char(10)||IFNULL(" + row +
+           L"ProdSup,'')||char(10)||IFNULL(" + row + L"Remark,'')";
+}
+
+struct Trigger {
+    const wchar_t* name;
+    std::wstring sql;
+};
+
+std::vector<Trigger> Triggers()
+{
+    const std::wstring prodRow = L"INSERT INTO T_ProdWords(RowKey,PID,Words) VALUES(-NEW.ID,NEW.ID," +
+                                 ProdWords(L"NEW.") + L");";
+    // Items saved before their product get its row id when it comes.
+    const std::wstring relink =
+        L"UPDATE T_ProdWords SET PID=NEW.ID WHERE RowKey IN(SELECT ID FROM T_ProdItem WHERE ProdID=NEW.ProdID);";
+    const std::wstring itemRow = L"INSERT INTO T_ProdWords(RowKey,PID,Words) VALUES(NEW.ID,(SELECT ID FROM T_Prod "
+                                 L"WHERE ProdID=NEW.ProdID)," + ItemWords(L"NEW.") + L");";
+    const std::wstring ftsDelete =
+        L"INSERT INTO T_ProdWordsFTS(T_ProdWordsFTS,rowid,Words) VALUES('delete',OLD.ID,OLD.Words);";
+    const std::wstring ftsInsert = L"INSERT INTO T_ProdWordsFTS(rowid,Words) VALUES(NEW.ID,NEW.Words);";
+    return {
+        {L"TR_PRODWORDS_PROD_AI",
+         L"CREATE TRIGGER TR_PRODWORDS_PROD_AI AFTER INSERT ON T_Prod BEGIN DELETE FROM T_ProdWords WHERE "
+         L"RowKey=-NEW.ID; " + prodRow + L" " + relink + L" END"},
+        {L"TR_PRODWORDS_PROD_AU",
+         L"CREATE TRIGGER TR_PRODWORDS_PROD_AU AFTER UPDATE OF ID,ProdID,ProdName,ProdCode,SearchCode,ProdSup,Remark ON "
+         L"T_Prod BEGIN DELETE FROM T_ProdWords WHERE RowKey=-OLD.ID; " + prodRow + L" " + relink + L" END"},
+        {L"TR_PRODWORDS_PROD_AD",
+         L"CREATE TRIGGER TR_PRODWORDS_PROD_AD AFTER DELETE ON T_Prod BEGIN DELETE FROM T_ProdWords WHERE "
+         L"RowKey=-OLD.ID; END"},
+        {L"TR_PRODWORDS_ITEM_AI",
+         L"CREATE TRIGGER TR_PRODWORDS_ITEM_AI AFTER INSERT ON T_ProdItem BEGIN DELETE FROM T_ProdWords WHERE "
+         L"RowKey=NEW.ID; " + itemRow + L" END"},
+        {L"TR_PRODWORDS_ITEM_AU",
+         L"CREATE TRIGGER TR_PRODWORDS_ITEM_AU AFTER UPDATE OF ID,ProdID,ProdItemCode,SKUVal,ProdSup,Remark ON "
+         L"T_ProdItem BEGIN DELETE FROM T_ProdWords WHERE RowKey=OLD.ID; " + itemRow + L" END"},
+        {L"TR_PRODWORDS_ITEM_AD",
+         L"CREATE TRIGGER TR_PRODWORDS_ITEM_AD AFTER DELETE ON T_ProdItem BEGIN DELETE FROM T_ProdWords WHERE "
+         L"RowKey=OLD.ID; END"},
+        {L"TR_PRODWORDS_FTS_AI", L"CREATE TRIGGER TR_PRODWORDS_FTS_AI AFTER INSERT ON T_ProdWords BEGIN " + ftsInsert +
+                                     L" END"},
+        {L"TR_PRODWORDS_FTS_AD", L"CREATE TRIGGER TR_PRODWORDS_FTS_AD AFTER DELETE ON T_ProdWords BEGIN " + ftsDelete +
+                                     L" END"},
+        {L"TR_PRODWORDS_FTS_AU", L"CREATE TRIGGER TR_PRODWORDS_FTS_AU AFTER UPDATE OF Words ON T_ProdWords BEGIN " +
+                                     ftsDelete + L" " + ftsInsert + L" END"},
+    };
+}
+
+// Indexes of the stock and cost ledgers that older versions did not make.
+const wchar_t* const kLedgerIndexes[][2] = {
+    {L"PROD_STOCK_PRODINDEX", L"CREATE INDEX PROD_STOCK_PRODINDEX ON T_ProdStock(ProdID,ProdItemID)"},
+    {L"PROD_COST_PRODINDEX", L"CREATE INDEX PROD_COST_PRODINDEX ON T_ProdCost(ProdID,ProdItemID)"},
+};
+
+int Scalar(CppSQLite3DB& db, const std::wstring& sql) { return db.execScalar(sql.c_str()); }
+
+bool Exists(CppSQLite3DB& db, const wchar_t* type, const wchar_t* name)
+{
+    return Scalar(db, std::wstring(L"SELECT COUNT(*) FROM sqlite_master WHERE type='") + type + L"' AND name='" +
+                          name + L"'") > 0;
+}
+
+} // namespace
+
+std::vector<CString> UpgradeProductData(CppSQLite3DB& db, const std::function<int(const std::wstring&)>& exec)
+{
+    std::vector<CString> made;
+    if (!db.tableExists(L"T_Prod") || !db.tableExists(L"T_ProdItem")) return made;
+
+    for (const auto& [name, sql] : kLedgerIndexes) {
+        if (Exists(db, L"index", name)) continue;
+        exec(sql);
+        made.emplace_back(name);
+    }
+
+    const std::vector<Trigger> triggers = Triggers();
+    bool complete = db.tableExists(kProdWordsTable) && db.tableExists(kProdWordsIndex);
+    for (const Trigger& t : triggers) complete = complete && Exists(db, L"trigger", t.name);
+    if (complete) return made;
+
+    // Made whole from the rows there are now: a missing trigger means that
+    // changes went by unrecorded.
+    for (const Trigger& t : triggers) exec(std::wstring(L"DROP TRIGGER IF EXISTS ") + t.name);
+    exec(std::wstring(L"DROP TABLE IF EXISTS ") + kProdWordsIndex);
+    exec(std::wstring(L"DROP TABLE IF EXISTS ") + kProdWordsTable);
+    exec(L"CREATE TABLE T_ProdWords(ID INTEGER PRIMARY KEY, RowKey INTEGER NOT NULL, PID INTEGER, "
+         L"Words TEXT NOT NULL DEFAULT '')");
+    exec(L"INSERT INTO T_ProdWords(RowKey,PID,Words) SELECT -ID,ID," + ProdWords(L"") + L" FROM T_Prod");
+    exec(L"INSERT INTO T_ProdWords(RowKey,PID,Words) SELECT I.ID,P.ID," + ItemWords(L"I.") +
+         L" FROM T_ProdItem I LEFT JOIN T_Prod P ON P.ProdID=I.ProdID");
+    exec(L"CREATE UNIQUE INDEX PRODWORDS_ROWKEY ON T_ProdWords(RowKey)");
+    // Holds the words in product order, so that a short word is looked for
+    // product by product and the first page stops early.
+    exec(L"CREATE INDEX PRODWORDS_PID ON T_ProdWords(PID,Words)");
+    // Case-insensitive trigrams: every text that LIKE finds, and some more.
+    exec(L"CREATE VIRTUAL TABLE T_ProdWordsFTS USING fts5(Words, content='T_ProdWords', content_rowid='ID', "
+         L"tokenize='trigram')");
+    exec(L"INSERT INTO T_ProdWordsFTS(T_ProdWordsFTS) VALUES('rebuild')");
+    for (const Trigger& t : triggers) exec(t.sql);
+    made.emplace_back(kProdWordsTable);
+    return made;
+}
+
+} // namespace vel::db

@@ -1,0 +1,105 @@
+// A database made by an older version gets the product list's view, the
+// ledger indexes and the words table of product searches when it is opened.
+#include "ProdFixture.h"
+
+#include "DBSchema.h"
+
+namespace vel::testing {
+namespace {
+
+// The product view as older versions made it: it joined every attribute row
+// of the template, so common values repeated the product's rows.
+const wchar_t kOldView[] =
+    L"CREATE VIEW V_PRODLISTEX AS SELECT A.ProdID AS ProdID, IFNULL(B.ProdItemID,'') AS ProdItemID,"
+    L" CASE WHEN LENGTH(A.SKUID) > 0 AND A.SKUID <> '0' THEN IFNULL(B.ProdItemCode,'') ELSE A.ProdCode END AS ProdCode,"
+    L" A.ProdName AS ProdName, IFNULL(B.ProdItemID,A.ProdID) AS Img, (A.TypeFlag | IFNULL(B.TypeFlag,0)) AS TypeFlag,"
+    L" A.SearchCode || IFNULL(B.SearchCode,'') AS SearchCode, IFNULL(B.SalePrice,A.SalePrice) AS SalePrice,"
+    L" IFNULL(B.CurStock,A.CurStock) AS CurStock, IFNULL(B.SKUVal,'') AS SKUVal, A.SKUID AS SKUID,"
+    L" IFNULL(C.SKUVal,'') AS SKUValName, IFNULL(B.Status,A.Status) AS Status, A.TypeID AS TypeID"
+    L" FROM T_Prod A LEFT JOIN T_ProdItem B ON A.ProdID = B.ProdID LEFT JOIN T_SKU C ON A.SKUID = C.SKUID";
+
+class ProdUpgradeTest : public ProdTest {
+protected:
+    // Takes away what older versions did not have, and fills the tables the
+    // way those versions did (no triggers to follow the rows).
+    void MakeOldLayout()
+    {
+        for (const wchar_t* sql : {L"DROP INDEX PROD_STOCK_PRODINDEX", L"DROP INDEX PROD_COST_PRODINDEX",
+                                   L"DROP TABLE T_ProdWordsFTS", L"DROP TABLE T_ProdWords", L"DROP VIEW V_PRODLISTEX"})
+            Exec(sql);
+        for (const wchar_t* t : {L"PROD_AI", L"PROD_AU", L"PROD_AD", L"ITEM_AI", L"ITEM_AU", L"ITEM_AD"})
+            Exec(CString(L"DROP TRIGGER TR_PRODWORDS_") + t);
+        Exec(kOldView);
+        AddProd(L"P1", L"华美衬衫", L"6901");
+        AddProd(L"P2", L"金星长裤", L"6902");
+        AddProd(L"A", L"东方毛衣", L"", L"111", L"DFT100", 0, 3);
+        AddItem(L"A", L"A1", L"A-1", L"{\"颜色\":\"灰\"}");
+        AddItem(L"A", L"A2", L"A-2", L"{\"颜色\":\"红\"}");
+        Exec(L"INSERT INTO T_SKU(SKUID,SKUName,SKUVal,Type) VALUES('DFT100','颜色','灰|红',5)");
+    }
+    int Objects(const wchar_t* type, const wchar_t* name)
+    {
+        CString sql;
+        sql.Format(L"SELECT COUNT(*) FROM sqlite_master WHERE type='%s' AND name='%s'", type, name);
+        return Count(sql);
+    }
+    vel::db::SchemaReport Upgrade() { return vel::db::CreateTablesAndSeeds(m_db->m_db, {}); }
+};
+
+TEST_F(ProdUpgradeTest, AnOldDatabaseIsBroughtUpToDate)
+{
+    MakeOldLayout();
+    ASSERT_EQ(Count(L"SELECT COUNT(*) FROM V_PRODLISTEX WHERE ProdID='A'"), 4);
+
+    const vel::db::SchemaReport report = Upgrade();
+    EXPECT_EQ(report.viewsCreated, std::vector<CString>{L"V_PRODLISTEX"});
+    EXPECT_EQ(report.upgraded,
+              (std::vector<CString>{L"PROD_STOCK_PRODINDEX", L"PROD_COST_PRODINDEX", L"T_ProdWords"}));
+    for (const wchar_t* index : {L"PROD_STOCK_PRODINDEX", L"PROD_COST_PRODINDEX", L"PRODWORDS_PID"})
+        EXPECT_EQ(Objects(L"index", index), 1) << CString(index).ToUtf8();
+    // One row per item again, with the view's full set of columns.
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM V_PRODLISTEX WHERE ProdID='A'"), 2);
+    EXPECT_EQ(Scalar(L"SELECT UnitName FROM V_PRODLISTEX WHERE ProdID='P1'"), L"个");
+
+    // The rows already there are found by searches, and later changes too.
+    SetValue(L"_QUERYMODEL", L"");
+    for (const wchar_t* keyword : {L"衬衫", L"华美衬衫", L"灰", L"a-2", L"东方毛衣"}) {
+        const CString order = L" ORDER BY TSearchCode,SKUVal";
+        EXPECT_EQ(Joined(bll.MakeProdListSQL(keyword, L"", 1, 0, 50) + order),
+                  Joined(bll.MakeProdListSQL(keyword, L"", 1, 0, 50, 0) + order))
+            << CString(keyword).ToUtf8();
+    }
+    EXPECT_EQ(Joined(bll.QueryProdList(L"灰", L"", 1, 0, 50), L"ProdItemID"), L"A1");
+    Exec(L"UPDATE T_ProdItem SET SKUVal='{\"颜色\":\"灰\"}' WHERE ProdItemID='A2'");
+    EXPECT_EQ(Joined(bll.QueryProdList(L"灰", L"", 1, 0, 50), L"ProdItemID"), L"A1|A2");
+
+    // Up to date: the next opening changes nothing.
+    const vel::db::SchemaReport again = Upgrade();
+    EXPECT_FALSE(again.Changed());
+}
+
+TEST_F(ProdUpgradeTest, WordsAreMadeAgainWhenATriggerWentMissing)
+{
+    AddProd(L"P1", L"华美衬衫", L"6901");
+    // A table made again loses its triggers; rows written meanwhile are not
+    // in the words table.
+    Exec(L"DROP TRIGGER TR_PRODWORDS_PROD_AI");
+    AddProd(L"P2", L"华美长裤", L"6902");
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_ProdWords WHERE Words LIKE '%长裤%'"), 0);
+
+    EXPECT_EQ(Upgrade().upgraded, std::vector<CString>{L"T_ProdWords"});
+    EXPECT_EQ(Joined(bll.QueryProdList(L"华美", L"", 1, 0, 50), L"ProdID"), L"P1|P2");
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_ProdWords"), 2);
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_ProdWordsFTS WHERE T_ProdWordsFTS MATCH '\"华美长\"'"), 1);
+}
+
+TEST_F(ProdUpgradeTest, ADatabaseWithoutTheWordsTableIsSearchedThePlainWay)
+{
+    AddProd(L"P1", L"华美衬衫", L"6901");
+    Exec(L"DROP TABLE T_ProdWordsFTS");
+    EXPECT_EQ(bll.MakeProdListSQL(L"衬衫", L"", 1, 0, 50), bll.MakeProdListSQL(L"衬衫", L"", 1, 0, 50, 0));
+    EXPECT_EQ(Joined(bll.QueryProdList(L"衬衫", L"", 1, 0, 50), L"ProdID"), L"P1");
+}
+
+} // namespace
+} // namespace vel::testing
