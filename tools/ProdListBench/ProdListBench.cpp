@@ -185,8 +185,8 @@ int main(int argc, char** argv)
         {"attribute search \"灰\"", L"灰"},
         // Short words that find few or no products read every product's words.
         {"two-character search of no product \"衬长\"", L"衬长"},
-        {"code search of one product \"69000012345\"", L"69000012345"},
-        {"first-letter search of few products \"cs123\"", L"cs123"},
+        {"code search of one product \"6900000012345\"", L"6900000012345"},
+        {"first-letter search of one product \"hmcs1200\"", L"hmcs1200"},
     };
     for (const auto& s : searches) {
         ms = TimeQuery([&] { return bll.QueryProdList(s.keyword, L"", 1, 0, 50); }, rows);
