@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <memory>
 
+#include <sys/resource.h>
+
 #include "CppSQLite3U.h"
 #include "DBSchema.h"
 #include "ExportUi.h"
@@ -13,6 +15,13 @@
 #include "VelGetSelData.h"
 
 namespace {
+long NewPages()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 double Ms(std::chrono::steady_clock::time_point from)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
@@ -42,14 +51,17 @@ int main(int argc, char** argv)
     CUtil::CreateMemoryMapping(L"_PRODLIST_ORDER", L"1");
 
     CStringArray rows;
+    long pages = NewPages();
     auto t = std::chrono::steady_clock::now();
     CVelGetSelData::GetProdList(&db, rows, nullptr, 0);
     double cold = Ms(t);
+    pages = NewPages() - pages;
     t = std::chrono::steady_clock::now();
     CVelGetSelData::GetProdList(&db, rows, nullptr, 0);
     double cached = Ms(t);
     std::printf("product list, %lld rows: cold %.1f ms (goal 300), cached %.2f ms (goal 5)\n",
                 static_cast<long long>(rows.GetSize()), cold, cached);
+    std::printf("  the cold build touched %ld new pages of memory\n", pages);
     // The first build in a fresh process also pays for every new page of
     // memory it touches; a running program rebuilds the list after
     // ClearProdList in memory it has had before, and a picker usually hands
