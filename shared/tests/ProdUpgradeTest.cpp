@@ -78,19 +78,29 @@ TEST_F(ProdUpgradeTest, AnOldDatabaseIsBroughtUpToDate)
     EXPECT_FALSE(again.Changed());
 }
 
-TEST_F(ProdUpgradeTest, WordsAreMadeAgainWhenATriggerWentMissing)
+TEST_F(ProdUpgradeTest, WordsAreMadeAgainWhenATriggerIsMissingOrOld)
 {
-    AddProd(L"P1", L"华美衬衫", L"6901");
-    // A table made again loses its triggers; rows written meanwhile are not
-    // in the words table.
-    Exec(L"DROP TRIGGER TR_PRODWORDS_PROD_AI");
-    AddProd(L"P2", L"华美长裤", L"6902");
-    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_ProdWords WHERE Words LIKE '%长裤%'"), 0);
+    // A table made again loses its triggers, and an older version's trigger
+    // may leave changes out: rows written meanwhile are not in the words.
+    const wchar_t* const damages[] = {
+        L"DROP TRIGGER TR_PRODWORDS_PROD_AI",
+        L"DROP TRIGGER TR_PRODWORDS_PROD_AI; CREATE TRIGGER TR_PRODWORDS_PROD_AI AFTER INSERT ON T_Prod WHEN 0 BEGIN "
+        L"SELECT 1; END",
+    };
+    for (const wchar_t* damage : damages) {
+        SCOPED_TRACE(CString(damage).ToUtf8());
+        Exec(L"DELETE FROM T_Prod");
+        AddProd(L"P1", L"华美衬衫", L"6901");
+        Exec(damage);
+        AddProd(L"P2", L"华美长裤", L"6902");
+        EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_ProdWords WHERE Words LIKE '%长裤%'"), 0);
 
-    EXPECT_EQ(Upgrade().upgraded, std::vector<CString>{L"T_ProdWords"});
-    EXPECT_EQ(Joined(bll.QueryProdList(L"华美", L"", 1, 0, 50), L"ProdID"), L"P1|P2");
-    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_ProdWords"), 2);
-    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_ProdWordsFTS WHERE T_ProdWordsFTS MATCH '\"华美长\"'"), 1);
+        EXPECT_EQ(Upgrade().upgraded, std::vector<CString>{L"T_ProdWords"});
+        EXPECT_EQ(Joined(bll.QueryProdList(L"华美", L"", 1, 0, 50), L"ProdID"), L"P1|P2");
+        EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_ProdWords"), 2);
+        EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_ProdWordsFTS WHERE T_ProdWordsFTS MATCH '\"华美长\"'"), 1);
+        EXPECT_FALSE(Upgrade().Changed());
+    }
 }
 
 TEST_F(ProdUpgradeTest, ADatabaseWithoutTheWordsTableIsSearchedThePlainWay)

@@ -31,7 +31,8 @@ std::vector<Trigger> Triggers()
                                  ProdWords(L"NEW.") + L");";
     // Items saved before their product get its row id when it comes.
     const std::wstring relink =
-        L"UPDATE T_ProdWords SET PID=NEW.ID WHERE RowKey IN(SELECT ID FROM T_ProdItem WHERE ProdID=NEW.ProdID);";
+        L"UPDATE T_ProdWords SET PID=NEW.ID WHERE RowKey IN(SELECT ID FROM T_ProdItem WHERE ProdID=NEW.ProdID) AND "
+        L"PID IS NOT NEW.ID;";
     const std::wstring itemRow = L"INSERT INTO T_ProdWords(RowKey,PID,Words) VALUES(NEW.ID,(SELECT ID FROM T_Prod "
                                  L"WHERE ProdID=NEW.ProdID)," + ItemWords(L"NEW.") + L");";
     const std::wstring ftsDelete =
@@ -79,6 +80,14 @@ bool Exists(CppSQLite3DB& db, const wchar_t* type, const wchar_t* name)
                           name + L"'") > 0;
 }
 
+// The trigger is there as this version writes it (an older version's
+// trigger may have missed changes).
+bool Current(CppSQLite3DB& db, const Trigger& t)
+{
+    const std::wstring sql = L"SELECT sql FROM sqlite_master WHERE type='trigger' AND name='" + std::wstring(t.name) + L"'";
+    return db.execScalarStr(sql.c_str()).GetString() == t.sql;
+}
+
 } // namespace
 
 std::vector<CString> UpgradeProductData(CppSQLite3DB& db, const std::function<int(const std::wstring&)>& exec)
@@ -94,11 +103,11 @@ std::vector<CString> UpgradeProductData(CppSQLite3DB& db, const std::function<in
 
     const std::vector<Trigger> triggers = Triggers();
     bool complete = db.tableExists(kProdWordsTable) && db.tableExists(kProdWordsIndex);
-    for (const Trigger& t : triggers) complete = complete && Exists(db, L"trigger", t.name);
+    for (const Trigger& t : triggers) complete = complete && Current(db, t);
     if (complete) return made;
 
-    // Made whole from the rows there are now: a missing trigger means that
-    // changes went by unrecorded.
+    // Made whole from the rows there are now: a missing or older trigger
+    // means that changes may have gone by unrecorded.
     for (const Trigger& t : triggers) exec(std::wstring(L"DROP TRIGGER IF EXISTS ") + t.name);
     exec(std::wstring(L"DROP TABLE IF EXISTS ") + kProdWordsIndex);
     exec(std::wstring(L"DROP TABLE IF EXISTS ") + kProdWordsTable);

@@ -22,8 +22,9 @@ inline constexpr const wchar_t* kProdWordsIndex = L"T_ProdWordsFTS";
 
 // Brings the product data of a database made by an older version up to the
 // current layout: the stock and cost ledger indexes, and the words table with
-// its index and triggers (filled from the rows already there when it is new
-// or when a trigger went missing with a table that was made again). Runs
+// its index and triggers (filled from the rows already there when it is new,
+// when a trigger went missing with a table that was made again, or when a
+// trigger is not the one this version writes). Runs
 // inside the caller's transaction; returns what it made, empty when the
 // database was up to date.
 std::vector<CString> UpgradeProductData(CppSQLite3DB& db, const std::function<int(const std::wstring&)>& exec);
