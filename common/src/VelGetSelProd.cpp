@@ -257,7 +257,25 @@ UINT ProductRows(CppSQLite3DB* db, CStringArray& rows, LPCTSTR filter, bool purc
                    kListColumns, f.GetString());
     int countDot = CUtil::GetCountDecimalDot(), priceDot = CUtil::GetPriceDecimalDot();
     Pictures pictures;
-    auto list = std::make_shared<CVelProdRows>();
+    // Only an unfiltered list is cached; a filtered one goes straight into
+    // the caller's array, reusing the strings it holds.
+    auto list = f.IsEmpty() ? std::make_shared<CVelProdRows>() : nullptr;
+    INT_PTR count = 0;
+    auto add = [&](const std::wstring& row) {
+        if (list) {
+            list->Add(row);
+            return;
+        }
+        if (count == rows.GetSize())
+            rows.SetSize(count + 1);
+        rows[count++].str() = row;
+    };
+    auto finish = [&] {
+        if (list)
+            list->CopyTo(rows);
+        else
+            rows.SetSize(count);
+    };
     try {
         const bool utf8 = db->execScalarStr(L"PRAGMA encoding") == L"UTF-8";
         CppSQLite3Query q = db->execQuery(sql);
@@ -303,17 +321,17 @@ UINT ProductRows(CppSQLite3DB* db, CStringArray& rows, LPCTSTR filter, bool purc
             text(cItem);
             text(cProd);
             Field(q, cFlag, utf8).AppendTo(row);
-            list->Add(row);
+            add(row);
         }
         q.finalize();
     } catch (CppSQLite3Exception& e) {
         if (!purchase)
             CSuperLog::WriteLog(e.errorMessage(), CSuperLog::enLogInfoNormal, true);
-        list->CopyTo(rows);
+        finish();
         return static_cast<UINT>(rows.GetSize());
     }
-    list->CopyTo(rows);
-    if (f.IsEmpty()) {
+    finish();
+    if (list) {
         cache = std::move(list);
         stored = true;
     }

@@ -237,13 +237,18 @@ TEST_F(ProdListsTest, RowsKeepEveryCharacterFromTheDatabaseThroughTheCache)
     EXPECT_EQ(CVelGetSelData::GetPurProdList(&db, rows, nullptr, 0), 3u);
     EXPECT_EQ(Rows(rows), purchase);
 
-    // The cache fills an array that already holds more and longer rows.
+    // The cache, and a filtered read, fill an array that already holds more
+    // and longer rows.
     for (auto* list : {&CVelGetSelData::GetProdList, &CVelGetSelData::GetPurProdList}) {
+        const Strings& expected = list == &CVelGetSelData::GetProdList ? sale : purchase;
         CStringArray stale;
         for (int i = 0; i < 5; ++i)
             stale.Add(CString(L'x', 300));
         EXPECT_EQ(list(&db, stale, nullptr, 0), 1u);
-        EXPECT_EQ(Rows(stale), list == &CVelGetSelData::GetProdList ? sale : purchase);
+        EXPECT_EQ(Rows(stale), expected);
+        stale.Add(CString(L'x', 300));
+        EXPECT_EQ(list(&db, stale, L" AND PEX.ProdID<>'P1'", 0), 2u);
+        EXPECT_EQ(Rows(stale), Strings(expected.begin() + 1, expected.end()));
     }
 }
 
