@@ -235,6 +235,68 @@ public:
     // ---- Sale bills: save, lines and stock, receipts and balance, records ----
     // (shared/bll/CustomerBLLSaleSave*.cpp)
 
+    // A bill as the windows hand it to the save: the head and each line are
+    // texts in fixed places (numbers as text; text that is no number is 0),
+    // the received money is rows of (account name, amount, account id).
+    using SaleBillMainFields = std::vector<CString>;
+    using SaleBillLineFields = std::vector<CString>;
+    using SaleBillAccountRows = std::vector<std::vector<CString>>;
+    enum SaleMainIndex {
+        SALEMAIN_SALEID = 0, SALEMAIN_BILLCODE, SALEMAIN_CUSTNAME, SALEMAIN_BILLDATE, SALEMAIN_REMARK,
+        SALEMAIN_SENDADDR, SALEMAIN_USERNAME, SALEMAIN_BILLAMOUNT, SALEMAIN_DISCOUNTRATE, SALEMAIN_DISCOUNTAMOUNT,
+        SALEMAIN_GETAMOUNT, SALEMAIN_BILLTYPE, SALEMAIN_COPIES, SALEMAIN_EMPNAME, SALEMAIN_PAYMENTTYPE,
+        SALEMAIN_LOGISTICS, SALEMAIN_BALAMOUNT, SALEMAIN_COUNT
+    };
+    enum SaleLineIndex {
+        SALELINE_NAME = 0, SALELINE_PROPERTY, SALELINE_UNIT, SALELINE_SHOWUNIT, SALELINE_COEFFICIENT, SALELINE_COUNT,
+        SALELINE_SHOWCOUNT, SALELINE_PRICE, SALELINE_SHOWPRICE, SALELINE_DISCOUNTRATE, SALELINE_DISCOUNTPRICE,
+        SALELINE_AMOUNT, SALELINE_REMARK, SALELINE_PICTURE, SALELINE_ITEMID, SALELINE_PRODID, SALELINE_COPIES,
+        SALELINE_COST, SALELINE_BONUS, SALELINE_TYPEFLAG, SALELINE_SNO, SALELINE_ROWID, SALELINE_DEDUCTCOUNT,
+        SALELINE_COUNT_ALL
+    };
+
+    // The one write path of sale bills, inside the caller's transaction
+    // (never opened, committed or rolled back here): the new SaleID, or "0"
+    // with strError set (not always) when the caller must roll back.
+    CString SaveSaleBill(CString& strError, SaleBillMainFields main, std::vector<SaleBillLineFields> lines,
+                         SaleBillAccountRows accounts, Json::Value extend, std::vector<Json::Value> lineExtends);
+    // The clinic's reduced save: no receipts, extensions, cards or packets.
+    CString SaveSaleBillZHY(CString& strError, SaleBillMainFields main, std::vector<SaleBillLineFields> lines,
+                            SaleBillAccountRows accounts);
+    // The head row; the new SaleID, empty when it was not written.
+    CString InsertSaleMain(LPCTSTR szBillCode, LPCTSTR szBillType, LPCTSTR szBillDate, LPCTSTR szCustCode,
+                           LPCTSTR szCustName, LPCTSTR szUserName, LPCTSTR szRemark, LPCTSTR szSendAddr,
+                           LPCTSTR szEmpName, LPCTSTR szPaymentType, LPCTSTR szLogisticsName, double dBillAmount,
+                           double dDiscountAmount, double dDiscountRate, double dGetAmount, double dRecBillGetAmount,
+                           double dCopies, double dBalAmount);
+    // One line with its stock movement (when bStock) and the delivered
+    // counts of the sale order it comes from; the line's ID, -1 on failure.
+    int InsertSaleItem(int nSaleID, LPCTSTR szBillCode, LPCTSTR szCustCode, LPCTSTR szCustName, LPCTSTR szProdID,
+                       LPCTSTR szProdName, LPCTSTR szProdItemID, LPCTSTR szProperty, LPCTSTR szUnitName,
+                       LPCTSTR szShowUnitName, LPCTSTR szBillDate, LPCTSTR szRemark, LPCTSTR szPicture,
+                       LPCTSTR szTypeFlag, LPCTSTR szSNO, LPCTSTR szRowID, int bStock, double dCoefficient,
+                       double dCount, double dShowCount, double dPrice, double dShowPrice, double dAmount,
+                       double dDiscountPrice, double dDiscountRate, double dCopies, double dCost, double dBonus,
+                       double dDeductCount);
+    // Takes a quantity (base units) off a product or SKU item, creating a
+    // product the line names that does not exist yet; the product id, empty
+    // on failure.
+    CString UpdateProdStockForSale(LPCTSTR szProdID, LPCTSTR szProdName, LPCTSTR szProdItemID, LPCTSTR szUnitID,
+                                   LPCTSTR szBillCode, LPCTSTR szBillDate, double dSalePrice, double dDiscountPrice,
+                                   double dCount);
+    // Gives a stored sale bill's stock and sale-order counts back; -1 when a
+    // statement failed.
+    int RestoreSaleBillStock(LPCTSTR szBillCode);
+    // A sale number that T_Sale does not hold yet: the given one when free.
+    CString GetUniqueSaleBillCode(LPCTSTR szBillCode, LPCTSTR szBillDate);
+    // Currency and invoice settings of a customer (tax rate in percent).
+    BOOL UpdateCustCurrency(LPCTSTR szCustName, LPCTSTR szCurName, LPCTSTR szInvoiceName, int nTaxRate,
+                            int nPaymentTime, CString& strError);
+    // Money received for a sale bill after it was saved (later receipts).
+    double GetSaleBillLaterRecAmount(LPCTSTR szSaleID);
+    CString GetSaleBizStatus(LPCTSTR szBillCode);
+    int SetSaleBizStatus(LPCTSTR szBillCode, LPCTSTR szStatus);
+
     // ---- end of sale bill save ----
 
 

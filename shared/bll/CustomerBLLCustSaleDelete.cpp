@@ -76,7 +76,7 @@ int CCustomerBLL::DeleteSaleBill(LPCTSTR szSaleID, int bKeepLaterReceipts, int b
         }
     }
 
-    RollbackSaleBillStock(h.billCode);
+    if (RestoreSaleBillStock(h.billCode) < 0) return 0;
     // The mobile record reads the bill's receipt, products and customer, so
     // it comes before the rows go; a rollback drops it again.
     CVelDataCommon::MakeMobSaleBillFile(h.billCode, 1);
@@ -106,7 +106,7 @@ int CCustomerBLL::DeleteSaleBillOnly(LPCTSTR szSaleID, int bSkipLockCheck)
     if (!h.found) return 1;
     if (!bSkipLockCheck && IsLocked(h.billDate)) return 0;
 
-    RollbackSaleBillStock(h.billCode);
+    if (RestoreSaleBillStock(h.billCode) < 0) return 0;
     CString sql;
     DeleteSaleRows(vel::cust::ToInt(szSaleID));
     sql.Format(L"Delete from T_ProdPrice where BillCode='%s'", SqlEscape(h.billCode));

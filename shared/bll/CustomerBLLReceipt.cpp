@@ -163,10 +163,11 @@ int CCustomerBLL::UpdateAccountByCustBalance(LPCTSTR szCustCode, int nMainID, LP
     const int nDepositType = (nBillType == 1 || nBillType == 3) ? 17 : 18;
     CString sql;
     try {
-        // What a deposit still holds: its amount less what earlier receipts
+        // What a deposit still holds: its amount and the gift that came with
+        // it (both raised the customer's balance) less what earlier receipts
         // took from it (the balance lines booked under its header). The
-        // customer module books a deposit's head with the amount negative.
-        sql.Format(L"SELECT m.ID,m.RecCode,m.CompanyName,ABS(m.RecAmount)-IFNULL((SELECT SUM(r.BalanceAmount) FROM T_Receipts r "
+        // customer module books a deposit's head with the amounts negative.
+        sql.Format(L"SELECT m.ID,m.RecCode,m.CompanyName,ABS(m.RecAmount)+ABS(IFNULL(m.FreeAmount,0))-IFNULL((SELECT SUM(r.BalanceAmount) FROM T_Receipts r "
                    L"WHERE r.MainBillID=m.ID AND r.BillType<>m.BillType),0) AS LeaveAmount,IFNULL((SELECT AccountID FROM "
                    L"T_Receipts WHERE MainBillID=m.ID AND BillType=m.BillType LIMIT 1),0),IFNULL((SELECT AccountName FROM "
                    L"T_Receipts WHERE MainBillID=m.ID AND BillType=m.BillType LIMIT 1),'') FROM T_ReceiptsMain m WHERE "
@@ -200,8 +201,14 @@ int CCustomerBLL::UpdateAccountByCustBalance(LPCTSTR szCustCode, int nMainID, LP
                        SqlEscape(szCustCode), SqlEscape(d.name), SqlEscape(szDate), d.accountID, SqlEscape(d.account),
                        dTake, IsClientValue(), SqlEscape(d.code), SqlEscape(CUtil::GetMemoryValue(L"MACHNO")), strNow,
                        strNow);
-            db->ExecDML(sql);
+            if (db->ExecDML(sql) <= 0) throw CppSQLite3Exception(CPPSQLITE_ERROR, L"deposit use not written");
             dLeft -= dTake;
+        }
+        // The caller lowers the customer's balance by the whole amount: the
+        // deposits must give all of it, or the two would no longer agree.
+        if (dLeft > 0.005) {
+            sql.Format(L"deposits of %s hold %.02lf too little", SqlEscape(szCustCode).GetString(), dLeft);
+            throw CppSQLite3Exception(CPPSQLITE_ERROR, sql);
         }
         return 1;
     } catch (CppSQLite3Exception&) {

@@ -29,15 +29,22 @@ TEST_F(CustReceiptTest, BillReceiptSplitsOverAccountsAndUsesDeposits)
     const CString id = Bill(L"XSD1", 100);
     const std::vector<std::vector<CString>> accounts = {
         {L"现金", L"40", L"1"}, {L"银行", L"20", L"2"}, {L"无", L"9", L"0"}, {L"银行", L"0", L"2"}};
-    ASSERT_EQ(bll.SaveBillReceipt(id, L"XSD1", L"SKD-1", 1, L"C1", L"顾客", L"老板", L"r", L"2024-05-10", 100, 1, 100, 0,
+    // A deduction larger than the deposits hold fails: the customer's balance
+    // and the deposits move together or not at all (the caller rolls back).
+    db().BeginTransaction();
+    EXPECT_EQ(bll.SaveBillReceipt(id, L"XSD1", L"SKD-0", 1, L"C1", L"顾客", L"老板", L"r", L"2024-05-10", 100, 1, 100, 0,
                                   40, accounts),
+              -1);
+    db().RollbackTransaction();
+    ASSERT_EQ(bll.SaveBillReceipt(id, L"XSD1", L"SKD-1", 1, L"C1", L"顾客", L"老板", L"r", L"2024-05-10", 100, 1, 100, 0,
+                                  30, accounts),
               1);
     EXPECT_DOUBLE_EQ(Account(1), 170); // 30 deposit + 40
     EXPECT_DOUBLE_EQ(Account(2), 120);
     EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Receipts WHERE RecCode='SKD-1'"), 3);
     EXPECT_EQ(Scalar(L"SELECT RecAmount||'|'||BalanceAmount FROM T_Receipts WHERE RecCode='SKD-1' AND BillType=19"),
-              L"40|40");
-    // The deduction is larger than the deposit: only what it holds is used.
+              L"30|30");
+    // The deposit is used up.
     EXPECT_DOUBLE_EQ(Number(L"SELECT SUM(BalanceAmount) FROM T_Receipts WHERE MainBillID=(SELECT ID FROM T_ReceiptsMain "
                             L"WHERE BillType=17)"),
                      0);

@@ -103,8 +103,9 @@ TEST_F(ReceiptCustomerTest, BalanceComesFromDepositsThatStillHoldMoney)
     EXPECT_EQ(Scalar(L"SELECT group_concat(MainBillID||':'||RecCode||':'||BillID||':'||BillCode||':'||AccountName||':'||"
                      L"printf('%g',BalanceAmount)||':'||ProjectID,' ') FROM T_Receipts WHERE BillCode='SKD9'"),
               L"1:DJ1:9:SKD9:美元户:20:3 2:DJ2:9:SKD9:现金:20:3");
-    // Only what is left can be taken.
-    ASSERT_NE(CCustomerBLL().UpdateAccountByCustBalance(L"C1", 10, L"SKD10", 1, L"2024-03-05", 100), -1);
+    // More than is left fails; no more than what is left was booked before
+    // the caller rolls back.
+    EXPECT_EQ(CCustomerBLL().UpdateAccountByCustBalance(L"C1", 10, L"SKD10", 1, L"2024-03-05", 100), -1);
     EXPECT_EQ(Scalar(L"SELECT printf('%g',SUM(BalanceAmount)) FROM T_Receipts WHERE BillCode='SKD10'"), L"30");
     Exec(L"DROP TABLE T_Receipts");
     EXPECT_EQ(CCustomerBLL().UpdateAccountByCustBalance(L"C1", 11, L"SKD11", 3, L"2024-03-05", 5), -1);

@@ -478,6 +478,8 @@ const Column kT_ProdItem_Columns[] = {
 };
 const Statement kT_ProdItem_Statements[] = {
     {L"CREATE UNIQUE INDEX  PRODITEM_IDINDEX ON T_ProdItem(ProdID,ProdItemID);"},
+    // Sales and their deletion move an item's stock by its id alone.
+    {L"CREATE INDEX IF NOT EXISTS PRODITEM_ITEMIDINDEX ON T_ProdItem(ProdItemID);"},
 };
 
 const Column kT_ProdSKU_Columns[] = {
@@ -541,6 +543,8 @@ const Statement kT_ProdStock_Statements[] = {
     {L"CREATE UNIQUE INDEX  PROD_STOCK_INDEX ON T_ProdStock(ID,ProdID,ProdItemID,ChangeType);"},
     // Stock rebuilds and histories read one product's rows.
     {L"CREATE INDEX IF NOT EXISTS PROD_STOCK_PRODINDEX ON T_ProdStock(ProdID,ProdItemID);"},
+    // A bill saved again first removes its own ledger rows.
+    {L"CREATE INDEX IF NOT EXISTS PROD_STOCK_BILLINDEX ON T_ProdStock(BillCode);"},
 };
 
 const Column kT_ProdPrice_Columns[] = {
@@ -1491,6 +1495,8 @@ const Column kT_SaleList_Columns[] = {
 };
 const Statement kT_SaleList_Statements[] = {
     {L"CREATE  INDEX  IF NOT EXISTS BILLLISTCODE_IDINDEX ON T_SaleList(SaleBillCode);"},
+    // Saving a sale bill clears the lines under its new id.
+    {L"CREATE INDEX IF NOT EXISTS SALELIST_SALEIDINDEX ON T_SaleList(SaleID);"},
 };
 
 const Column kT_VipLevelSet_Columns[] = {
@@ -1547,6 +1553,11 @@ const Column kT_Receipts_Columns[] = {
 const Statement kT_Receipts_Statements[] = {
     {L"CREATE  INDEX  IF NOT EXISTS RECITEMCODE_IDINDEX ON T_Receipts(RecCode);"},
     {L"CREATE INDEX IF NOT EXISTS RECITEM_IDINDEX_BILLCODE  ON T_Receipts(BillCode);"},
+    // Every sale-bill save re-links the later receipts of the bill and sums
+    // them; deposits are read by their lines.
+    {L"CREATE INDEX IF NOT EXISTS RECITEM_SRCFILEKEYINDEX ON T_Receipts(SrcBillFileKey);"},
+    {L"CREATE INDEX IF NOT EXISTS RECITEM_BILLIDINDEX ON T_Receipts(BillID);"},
+    {L"CREATE INDEX IF NOT EXISTS RECITEM_MAINIDINDEX ON T_Receipts(MainBillID);"},
 };
 
 const Column kT_ReceiptsMain_Columns[] = {

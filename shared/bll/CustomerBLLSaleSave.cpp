@@ -1,0 +1,377 @@
+// Saving a sale bill: number, replacement of the stored version, customer,
+// head, lines with their stock, line extensions and member cards, the cash
+// receipt, the customer's amounts, the number counter and the packets, all in
+// the caller's transaction.
+#include "CustomerBLL.h"
+
+#include "DBAdapter.h"
+#include "JsonHelper.h"
+#include "SqlEscape.h"
+#include "Util.h"
+#include "VelDataCommon.h"
+#include "VelDataCommonBillHelpers.h"
+
+#include <stdexcept>
+
+using namespace vel::billdata;
+
+namespace {
+
+const int kSaleCodeType = 0;
+const int kReceiptCodeType = 4;
+const int kMemberCardFlag = 256;
+
+CString Field(const std::vector<CString>& v, size_t i) { return i < v.size() ? v[i] : CString(); }
+double Number(const std::vector<CString>& v, size_t i) { return TextToNumber(Field(v, i)); }
+int ToInt(const CString& s) { return static_cast<int>(std::wcstol(s.GetString(), nullptr, 10)); }
+
+// The head of a bill as the windows hand it over.
+struct SaleHead {
+    CString saleID, billCode, custName, billDate, remark, sendAddr, userName, billType, empName, payType, logistics;
+    double billAmount, discountRate, discountAmount, getAmount, copies, balAmount;
+
+    explicit SaleHead(const std::vector<CString>& m)
+        : saleID(Field(m, CCustomerBLL::SALEMAIN_SALEID)), billCode(Field(m, CCustomerBLL::SALEMAIN_BILLCODE)),
+          custName(Field(m, CCustomerBLL::SALEMAIN_CUSTNAME)), billDate(Field(m, CCustomerBLL::SALEMAIN_BILLDATE)),
+          remark(Field(m, CCustomerBLL::SALEMAIN_REMARK)), sendAddr(Field(m, CCustomerBLL::SALEMAIN_SENDADDR)),
+          userName(Field(m, CCustomerBLL::SALEMAIN_USERNAME)), billType(Field(m, CCustomerBLL::SALEMAIN_BILLTYPE)),
+          empName(Field(m, CCustomerBLL::SALEMAIN_EMPNAME)), payType(Field(m, CCustomerBLL::SALEMAIN_PAYMENTTYPE)),
+          logistics(Field(m, CCustomerBLL::SALEMAIN_LOGISTICS)),
+          billAmount(Number(m, CCustomerBLL::SALEMAIN_BILLAMOUNT)),
+          discountRate(Number(m, CCustomerBLL::SALEMAIN_DISCOUNTRATE)),
+          discountAmount(Number(m, CCustomerBLL::SALEMAIN_DISCOUNTAMOUNT)),
+          getAmount(Number(m, CCustomerBLL::SALEMAIN_GETAMOUNT)), copies(Number(m, CCustomerBLL::SALEMAIN_COPIES)),
+          balAmount(Number(m, CCustomerBLL::SALEMAIN_BALAMOUNT))
+    {
+    }
+};
+
+// A save step that failed: the message for the user (may be empty).
+struct SaveFailure {
+    CString message;
+};
+
+[[noreturn]] void Fail(LPCTSTR szMessage = L"") { throw SaveFailure{szMessage}; }
+
+// The currency named in the bill's extension, else the base currency.
+CString CurrencyOfExtension(const Json::Value& extend)
+{
+    if (extend.isObject() && extend["Text"].isArray()) {
+        for (const Json::Value& e : extend["Text"]) {
+            if (JsonText(e, "FieldKey") == L"CurName") return JsonText(e, "Value");
+        }
+    }
+    return L"人民币";
+}
+
+void Exec(CDBAdapter& db, const CString& sql)
+{
+    if (db.ExecDML(sql) < 0) Fail();
+}
+
+// Inserts one line of the bill with its stock movement; its new ID.
+int InsertLine(CCustomerBLL& bll, int nSaleID, const CString& code, const CString& custCode, const CString& custName,
+               const CString& billDate, const std::vector<CString>& l, bool bFullLine)
+{
+    using B = CCustomerBLL;
+    const CString rowID = bFullLine ? Field(l, B::SALELINE_ROWID) : CString();
+    const double deduct = bFullLine ? Number(l, B::SALELINE_DEDUCTCOUNT) : 0.0;
+    const int id = bll.InsertSaleItem(
+        nSaleID, code, custCode, custName, Field(l, B::SALELINE_PRODID), Field(l, B::SALELINE_NAME),
+        Field(l, B::SALELINE_ITEMID), Field(l, B::SALELINE_PROPERTY), Field(l, B::SALELINE_UNIT),
+        Field(l, B::SALELINE_SHOWUNIT), billDate, Field(l, B::SALELINE_REMARK), Field(l, B::SALELINE_PICTURE),
+        Field(l, B::SALELINE_TYPEFLAG), Field(l, B::SALELINE_SNO), rowID, 1, Number(l, B::SALELINE_COEFFICIENT),
+        Number(l, B::SALELINE_COUNT), Number(l, B::SALELINE_SHOWCOUNT), Number(l, B::SALELINE_PRICE),
+        Number(l, B::SALELINE_SHOWPRICE), Number(l, B::SALELINE_AMOUNT), Number(l, B::SALELINE_DISCOUNTPRICE),
+        Number(l, B::SALELINE_DISCOUNTRATE), Number(l, B::SALELINE_COPIES), Number(l, B::SALELINE_COST),
+        Number(l, B::SALELINE_BONUS), deduct);
+    if (id == -1) Fail(L"保存销售明细失败!");
+    return id;
+}
+
+// The member card sold on a line, with its opening operation. A bill must
+// never stand without the card it sold: a card that cannot be written fails
+// the whole save.
+void SaveLineCard(const CString& cardID, const std::vector<CString>& l, Json::Value card, const CString& custCode,
+                  const SaleHead& h)
+{
+    using B = CCustomerBLL;
+    // The card's number and kind travel on the line itself.
+    if (JsonText(card, "SNO").IsEmpty()) card["SNO"] = CJsonHelper::CString2stdString(Field(l, B::SALELINE_SNO));
+    if (JsonText(card, "SNOFlag").IsEmpty())
+        card["SNOFlag"] = CJsonHelper::CString2stdString(Field(l, B::SALELINE_TYPEFLAG));
+    CString why;
+    if (!CVelDataCommon::SaveVipCard(cardID, Field(l, B::SALELINE_NAME), custCode, h.userName, L"", L"", 1, card,
+                                     &why)) {
+        // The card writer's own failure text says no more than ours.
+        if (why.Find(L"保存会员卡失败") == 0) why.Empty();
+        Fail(L"保存会员卡失败!" + why);
+    }
+    CVelDataCommon::MakeWebVipCardFile(cardID, 1, L"");
+    const CString optID = CUtil::GetMiliSecondTime();
+    const double amount = Number(l, B::SALELINE_AMOUNT);
+    if (!CVelDataCommon::SaveVipCardOpt(optID, custCode, cardID, h.userName, L"", 0, h.billDate, h.remark, 1, 1, 0,
+                                        card, amount, Number(l, B::SALELINE_DISCOUNTRATE), amount))
+        Fail(L"保存会员卡失败!");
+    CVelDataCommon::MakeWebVipOptFile(optID, 1, L"");
+}
+
+// The stored bill that a save replaces.
+struct OldBill {
+    CString billCode, clientBillCode, clientNo, fileKey;
+};
+
+OldBill ReadOldBill(CDBAdapter& db, const CString& saleID)
+{
+    OldBill o;
+    CString sql;
+    sql.Format(L"select BillCode,ClientBillCode,ClientNo,FileKey from T_Sale where SaleID=%d;", ToInt(saleID));
+    CppSQLite3Query q = db.ExecQuery(sql);
+    if (!q.eof()) {
+        o.billCode = q.getStringField(0, L"");
+        o.clientBillCode = q.getStringField(1, L"");
+        o.clientNo = q.getStringField(2, L"");
+        o.fileKey = q.getStringField(3, L"");
+    }
+    return o;
+}
+
+// The number of a bill made unique; the flag is set when it changed.
+CString UniqueCode(CCustomerBLL& bll, const CString& code, const CString& date, bool& bNewCode)
+{
+    const CString unique = bll.GetUniqueSaleBillCode(code, date);
+    if (unique.IsEmpty()) Fail();
+    if (unique != code) bNewCode = true;
+    return unique;
+}
+
+CString InsertHead(CCustomerBLL& bll, const SaleHead& h, const CString& code, const CString& custCode, double later,
+                   double balAmount)
+{
+    const CString id = bll.InsertSaleMain(code, h.billType, h.billDate, custCode, h.custName, h.userName, h.remark,
+                                          h.sendAddr, h.empName, h.payType, h.logistics, h.billAmount,
+                                          h.discountAmount, h.discountRate, h.getAmount, later, h.copies, balAmount);
+    if (id.IsEmpty()) Fail(L"保存销售主单数据失败!");
+    return id;
+}
+
+void AdvanceCounter(CDBAdapter& db, const CString& date)
+{
+    if (db.IncBillCodeNo(kSaleCodeType, date, 0) < 0) Fail();
+}
+
+template <typename Body> CString RunSave(CString& strError, Body body)
+{
+    try {
+        return body();
+    } catch (const SaveFailure& f) {
+        if (!f.message.IsEmpty()) strError = f.message;
+    } catch (CppSQLite3Exception&) {
+        strError = L"保存销售单失败!";
+    } catch (const std::exception& e) {
+        strError.Format(L"保存销售单失败！错误信息%s", CString(e.what()).GetString());
+    }
+    return L"0";
+}
+
+} // namespace
+
+CString CCustomerBLL::InsertSaleMain(LPCTSTR szBillCode, LPCTSTR szBillType, LPCTSTR szBillDate, LPCTSTR szCustCode,
+                                     LPCTSTR szCustName, LPCTSTR szUserName, LPCTSTR szRemark, LPCTSTR szSendAddr,
+                                     LPCTSTR szEmpName, LPCTSTR szPaymentType, LPCTSTR szLogisticsName,
+                                     double dBillAmount, double dDiscountAmount, double dDiscountRate,
+                                     double dGetAmount, double dRecBillGetAmount, double dCopies, double dBalAmount)
+{
+    // The same head row as the main program writes for bills of other machines.
+    const CString id = InsertSaleBill(szBillCode, szBillType, szBillDate, szCustCode, szCustName, szUserName, szRemark,
+                                      szSendAddr, szEmpName, szPaymentType, szLogisticsName, dBillAmount,
+                                      dDiscountAmount, dDiscountRate, dGetAmount, dRecBillGetAmount, dCopies,
+                                      dBalAmount);
+    return ToInt(id) > 0 ? id : CString();
+}
+
+CString CCustomerBLL::SaveSaleBill(CString& strError, SaleBillMainFields main, std::vector<SaleBillLineFields> lines,
+                                   SaleBillAccountRows accounts, Json::Value extend,
+                                   std::vector<Json::Value> lineExtends)
+{
+    return RunSave(strError, [&]() -> CString {
+        CDBAdapter& db = *CDBAdapter::GetInstance();
+        const bool bApplying = IsSet(L"_CLIENT_UPDATE");
+        SaleHead h(main);
+        if (h.saleID.IsEmpty()) h.saleID = L"0";
+        const bool bNew = h.saleID == L"0";
+        bool bNewCode = true;
+        CString code = h.billCode;
+        if (code.IsEmpty()) code = db.GetNewBillCode(kSaleCodeType, h.billDate, 0);
+        CString fileKey = CUtil::GetMiliSecondTime();
+
+        double later = 0.0;
+        OldBill old;
+        if (!bNew) {
+            bNewCode = false;
+            later = GetSaleBillLaterRecAmount(h.saleID);
+            old = ReadOldBill(db, h.saleID);
+            if (!old.fileKey.IsEmpty()) fileKey = old.fileKey;
+            if (!DeleteSaleBill(h.saleID, 1, 0)) Fail(L"删除原单据失败！");
+        }
+        code = UniqueCode(*this, code, h.billDate, bNewCode);
+
+        CString custCode = GetCustCodeByName(h.custName);
+        if (custCode.IsEmpty()) {
+            custCode = SaveBillCustomer(h.custName);
+            if (custCode.IsEmpty()) Fail(L"保存客户资料失败!");
+            if (!UpdateCustCurrency(h.custName, CurrencyOfExtension(extend), h.custName, 0, 0, strError)) Fail();
+        }
+
+        const CString saleID = InsertHead(*this, h, code, custCode, later, h.balAmount);
+        const int nSaleID = ToInt(saleID);
+        CString sql;
+        sql.Format(L"Delete from T_SaleList where SaleID=%d", nSaleID);
+        Exec(db, sql);
+
+        double cost = 0.0, bonus = 0.0, lineCopies = 1.0;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::vector<CString>& l = lines[i];
+            if (Field(l, SALELINE_NAME).IsEmpty()) continue;
+            lineCopies = Number(l, SALELINE_COPIES);
+            const double shown = Number(l, SALELINE_SHOWCOUNT) * lineCopies;
+            cost += Number(l, SALELINE_COST) * shown;
+            bonus += Number(l, SALELINE_BONUS) * shown;
+            const int lineID = InsertLine(*this, nSaleID, code, custCode, h.custName, h.billDate, l, true);
+            if (i >= lineExtends.size()) continue;
+            const CString exID = CVelDataCommon::SaveBillListEx(code, lineID, lineExtends[i]);
+            if (exID.IsEmpty()) Fail(L"保存销售明细失败!");
+            if (Number(l, SALELINE_TYPEFLAG) >= kMemberCardFlag && !bApplying)
+                SaveLineCard(exID, l, lineExtends[i], custCode, h);
+        }
+
+        sql.Format(L"Update T_Sale Set TotalSaleCost=%.02lf,TotalBonus=%.02lf where SaleID=%s ", cost, bonus,
+                   saleID.GetString());
+        Exec(db, sql);
+
+        const CString eCode = SqlEscape(code), eCust = SqlEscape(custCode), eName = SqlEscape(h.custName);
+        sql.Format(L"Update T_Receipts Set BillID=%d,BillCode='%s',CompanyCode='%s',CompanyName='%s' where "
+                   L"SrcBillFileKey='%s'",
+                   nSaleID, eCode, eCust, eName, SqlEscape(fileKey));
+        Exec(db, sql);
+        if (!old.billCode.IsEmpty() && old.billCode != code) {
+            sql.Format(L"Update T_ReceiptsMain Set BillID=%d,BillCode='%s',CompanyCode='%s',CompanyName='%s' where "
+                       L"BillCode='%s'",
+                       nSaleID, eCode, eCust, eName, SqlEscape(old.billCode));
+        } else {
+            sql.Format(L"Update T_ReceiptsMain Set BillID=%d,CompanyCode='%s',CompanyName='%s' where BillCode='%s'",
+                       nSaleID, eCust, eName, eCode);
+        }
+        Exec(db, sql);
+
+        CString cashRemark;
+        cashRemark.Format(L"%s单据收现款%.02lf", Today().GetString(), h.getAmount - h.balAmount);
+        const double owe = lineCopies * h.discountAmount - h.getAmount;
+        const CString recCode = db.GetNewBillCode(kReceiptCodeType, h.billDate, 0);
+        if (recCode.IsEmpty()) Fail();
+        if (!fileKey.IsEmpty() && !CVelDataCommon::UpdateTableFieldStr(L"FileKey", fileKey, L"T_Sale", L"BillCode", code))
+            Fail();
+
+        int received = 0;
+        if (!bApplying) {
+            received = SaveBillReceipt(saleID, code, recCode, 1, custCode, h.custName, h.userName, cashRemark,
+                                       h.billDate, h.discountAmount, lineCopies, h.getAmount, owe, h.balAmount,
+                                       accounts);
+        }
+        if (!CVelDataCommon::SaveBillExtend(code, h.billDate, extend)) Fail(L"保存销售单失败!");
+        if (received == -1) Fail(L"保存销售单失败!");
+
+        sql.Format(L" Update t_customer set CurAmount=CurAmount+(%.02lf),BalanceAmount=BalanceAmount-(%.02lf) where "
+                   L"CustCode='%s';",
+                   owe - later, h.balAmount, eCust);
+        Exec(db, sql);
+
+        if (bNewCode) {
+            AdvanceCounter(db, h.billDate);
+        } else if (!old.clientBillCode.IsEmpty()) {
+            sql.Format(L"Update T_Sale Set ClientBillCode='%s',ClientNo='%s' where BillCode='%s'",
+                       SqlEscape(old.clientBillCode), SqlEscape(old.clientNo), eCode);
+            Exec(db, sql);
+        }
+        if (!bApplying) CVelDataCommon::MakeSaleBillFile(code, 1, L"", bNewCode ? 1 : 0);
+        CVelDataCommon::MakeMobSaleBillFile(code, 0);
+        return saleID;
+    });
+}
+
+CString CCustomerBLL::SaveSaleBillZHY(CString& strError, SaleBillMainFields main,
+                                      std::vector<SaleBillLineFields> lines, SaleBillAccountRows /*accounts*/)
+{
+    return RunSave(strError, [&]() -> CString {
+        CDBAdapter& db = *CDBAdapter::GetInstance();
+        const SaleHead h(main);
+        const bool bNew = h.saleID == L"0";
+        bool bNewCode = true;
+        CString code = h.billCode;
+        if (code.IsEmpty()) code = db.GetNewBillCode(kSaleCodeType, h.billDate, 0);
+        if (!bNew) {
+            bNewCode = false;
+            if (!DeleteSaleBillOnly(h.saleID, 0)) Fail(L"删除原单据失败！");
+        }
+        code = UniqueCode(*this, code, h.billDate, bNewCode);
+        const CString custCode = SaveBillCustomer(h.custName);
+        if (custCode.IsEmpty()) Fail(L"保存客户资料失败!");
+
+        const CString saleID = InsertHead(*this, h, code, custCode, 0.0, 0.0);
+        const int nSaleID = ToInt(saleID);
+        CString sql;
+        sql.Format(L"Delete from T_SaleList where SaleID=%d", nSaleID);
+        Exec(db, sql);
+        for (const std::vector<CString>& l : lines) {
+            if (Field(l, SALELINE_NAME).IsEmpty()) continue;
+            InsertLine(*this, nSaleID, code, custCode, h.custName, h.billDate, l, false);
+        }
+        const CString eCode = SqlEscape(code);
+        sql.Format(L"Update T_Receipts Set BillID=%d where BillCode='%s'", nSaleID, eCode);
+        Exec(db, sql);
+        sql.Format(L"Update T_ReceiptsMain Set BillID=%d where BillCode='%s'", nSaleID, eCode);
+        Exec(db, sql);
+        if (bNewCode) AdvanceCounter(db, h.billDate);
+        return saleID;
+    });
+}
+
+CString CCustomerBLL::GetUniqueSaleBillCode(LPCTSTR szBillCode, LPCTSTR szBillDate)
+{
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    CString code = szBillCode ? szBillCode : L"";
+    CString sql;
+    for (;;) {
+        sql.Format(L"select count(1) from T_Sale where BillCode = '%s';", SqlEscape(code));
+        if (db.ExecForScalarInt(sql) == 0) return code;
+        db.IncBillCodeNo(kSaleCodeType, szBillDate, 0);
+        const CString next = db.GetNewBillCode(kSaleCodeType, szBillDate, 0);
+        // A counter that gives no number (or the same one again) cannot make it unique.
+        if (next.IsEmpty() || next == code) return CString();
+        code = next;
+    }
+}
+
+BOOL CCustomerBLL::UpdateCustCurrency(LPCTSTR szCustName, LPCTSTR szCurName, LPCTSTR szInvoiceName, int nTaxRate,
+                                      int nPaymentTime, CString& strError)
+{
+    const CString custName = szCustName ? szCustName : L"";
+    const CString curName = szCurName ? szCurName : L"";
+    if (custName.IsEmpty() || curName.IsEmpty()) {
+        strError = L"客户名或币种为空！";
+        return FALSE;
+    }
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    CString sql;
+    sql.Format(L"select CurID from T_Currency where CurName= '%s' ;", SqlEscape(curName));
+    const CString curID = FirstText(db, sql);
+    if (curID.IsEmpty()) {
+        strError = L"币种不存在！";
+        return FALSE;
+    }
+    sql.Format(L"Update T_Customer set CurID='%s',CurName='%s',InvoiceName='%s',TaxRate=%.02lf,PaymentTime=%d where "
+               L"CustName='%s' and CustType=1 ;",
+               SqlEscape(curID), SqlEscape(curName), SqlEscape(szInvoiceName), nTaxRate / 100.0, nPaymentTime,
+               SqlEscape(custName));
+    return db.ExecDML(sql) >= 0 ? TRUE : FALSE;
+}

@@ -1,0 +1,283 @@
+// Sale lines: the T_SaleList row, the stock it takes off the product or SKU
+// item with its ledger row, the product a line creates, the delivered counts
+// of the sale order it comes from, and giving all of it back.
+#include "CustomerBLL.h"
+
+#include "DBAdapter.h"
+#include "SqlEscape.h"
+#include "SuperLog.h"
+#include "Util.h"
+#include "VelDataCommonBillHelpers.h"
+
+#include <cmath>
+#include <vector>
+
+using namespace vel::billdata;
+
+namespace {
+
+const int kNoStockFlag = 16;    // per-line SKU attributes: the product keeps no stock
+const int kOrderShipping = 1;
+const int kOrderClosed = 5;
+const LPCTSTR kSaleOut = L"销售出货";
+
+CString Text(LPCTSTR s) { return s ? CString(s) : CString(); }
+
+CString UnitIDByName(CDBAdapter& db, LPCTSTR szUnitName)
+{
+    CString sql;
+    sql.Format(L"Select UnitID from T_Unit where UnitName='%s';", SqlEscape(szUnitName));
+    return FirstText(db, sql);
+}
+
+// The order's key is its FileKey: the RowID of an order line is that key, a
+// "-" and the line's number.
+CString OrderKeyOfRow(const CString& strRowID)
+{
+    const int nDash = strRowID.ReverseFind(L'-');
+    return nDash >= 0 ? strRowID.Left(nDash) : CString();
+}
+
+void LogFailure(LPCTSTR szMessage, const CString& sql) { Log(CString(szMessage) + sql); }
+
+// Raises the delivered count of the order line and its order; the order
+// closes when nothing of it is left to deliver. The result of the last
+// statement run.
+int DeliverOrderLine(CDBAdapter& db, const CString& strRowID, double dShowCount)
+{
+    CString sql;
+    sql.Format(L"UPDATE T_SaleOrderItem SET RecCount = RecCount+(%0.8lf),OrderStatus=%d  WHERE RowID='%s' ",
+               dShowCount, kOrderShipping, SqlEscape(strRowID));
+    int n = db.ExecDML(sql);
+    // Read for the order's closing, which happens whatever it says.
+    db.GetSysSetting(L"PURORDERAUTOCLOSED", L"0");
+    sql.Format(L"SELECT  BillCode FROM T_SaleOrderMain WHERE FileKey='%s'", SqlEscape(OrderKeyOfRow(strRowID)));
+    const CString strOrderCode = FirstText(db, sql);
+    if (strOrderCode.IsEmpty()) return n;
+    const CString eCode = SqlEscape(strOrderCode);
+    sql.Format(L"SELECT SUM(RecCount) AS RecCount FROM T_SaleOrderItem  WHERE BillCode='%s' ", eCode);
+    const double dTotal = TextToNumber(FirstText(db, sql, L"0"));
+    sql.Format(L"UPDATE T_SaleOrderMain SET RecCount = (%0.8lf) ,OrderStatus=%d  WHERE  BillCode='%s'  ", dTotal,
+               kOrderShipping, eCode);
+    n = db.ExecDML(sql);
+    sql.Format(L"SELECT COUNT(0) FROM  T_SaleOrderItem WHERE  BillCode='%s' AND RecCount<OrderCount  ", eCode);
+    if (db.ExecForScalarInt(sql) == 0) {
+        sql.Format(L"UPDATE T_SaleOrderMain SET OrderStatus=%d  WHERE BillCode='%s' ", kOrderClosed, eCode);
+        db.ExecDML(sql);
+        sql.Format(L"UPDATE T_SaleOrderItem SET OrderStatus=%d  WHERE RowID='%s' ", kOrderClosed,
+                   SqlEscape(strRowID));
+        n = db.ExecDML(sql);
+    }
+    return n;
+}
+
+// A product the line names that does not exist yet: made with one unit and
+// an opening ledger row, then sold into negative stock.
+CString CreateSoldProduct(CDBAdapter& db, const CString& strName, const CString& strUnitID, const CString& strBillCode,
+                          const CString& strBillDate, double dSalePrice, double dDiscountPrice, double dCount)
+{
+    const CString strProdID = CUtil::GetMiliSecondTime();
+    const CString strNow = CUtil::GetCurDateTimeString();
+    CString sql;
+    sql.Format(L"Insert into T_Prod(ProdID,ProdCode,ProdName,SearchCode,TypeID,UnitID,SKUID,InPrice,SalePrice,CostPrice,"
+               L"WholeSalePrice,InitStock,CurStock,HightStock,LowStock,CheckStock,Remark,Status,Img,CreateDate,"
+               L"UpdateDate) values('%s','','%s','%s','121','%s','',%0.8lf,%0.8lf,%0.8lf,%0.8lf,%0.8lf,%0.8lf,%0.8lf,"
+               L"%0.8lf,'','','1','%s','%s','%s')",
+               strProdID, SqlEscape(strName), SqlEscape(CUtil::GetFirstLetter(strName)), SqlEscape(strUnitID), 0.0,
+               dSalePrice, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, strProdID, strNow, strNow);
+    if (db.ExecDML(sql) < 0) {
+        LogFailure(L"新增货品资料失败！", sql);
+        return CString();
+    }
+    if (!strUnitID.IsEmpty()) {
+        sql.Format(L"Insert into T_MultiUnit(ProdID,UnitID,MuUnitID,ExRate,SalePrice,InPrice,WholeSalePrice,CreateDate,"
+                   L"UpdateDate) values('%s','%s','%s',1,%0.8lf,0,0,'%s','%s')",
+                   strProdID, SqlEscape(strUnitID), SqlEscape(strUnitID), dSalePrice, strNow, strNow);
+        if (db.ExecDML(sql) < 0) {
+            LogFailure(L"创建多单位失败！", sql);
+            return CString();
+        }
+    }
+    CString strRemark;
+    strRemark.Format(L"由单据[%s]创建初始库存", strBillCode.GetString());
+    if (!db.InsertProdStock(strProdID, L"", L"手动调整", L"", strBillDate, strRemark, 0.0, dDiscountPrice))
+        return CString();
+    sql.Format(L"UPDATE T_Prod SET CurStock=CurStock-(%0.8lf) WHERE ProdID='%s'", dCount, strProdID);
+    if (db.ExecDML(sql) < 0) {
+        LogFailure(L"更新货品当前库存失败！", sql);
+        return CString();
+    }
+    if (!db.InsertProdStock(strProdID, L"", kSaleOut, strBillCode, strBillDate, L"", -dCount, dDiscountPrice))
+        return CString();
+    if (!strProdID.IsEmpty()) return strProdID;
+    sql.Format(L"Select ProdID from T_Prod where ProdName='%s';", SqlEscape(strName));
+    return FirstText(db, sql);
+}
+
+} // namespace
+
+CString CCustomerBLL::UpdateProdStockForSale(LPCTSTR szProdID, LPCTSTR szProdName, LPCTSTR szProdItemID,
+                                             LPCTSTR szUnitID, LPCTSTR szBillCode, LPCTSTR szBillDate,
+                                             double dSalePrice, double dDiscountPrice, double dCount)
+{
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    CString strProdID = Text(szProdID), strItemID = Text(szProdItemID), strUnitID = Text(szUnitID);
+    if (strProdID == L"0") strProdID.Empty();
+    if (strItemID == L"0") strItemID.Empty();
+    if (strUnitID.IsEmpty()) strUnitID = L"111";
+    const CString eProd = SqlEscape(strProdID), eItem = SqlEscape(strItemID);
+    const bool bMoves = std::fabs(dCount) > 1e-11;
+    CString sql;
+
+    if (!strProdID.IsEmpty() && !strItemID.IsEmpty()) {
+        if (bMoves) {
+            sql.Format(L"SELECT CurStock FROM T_ProdItem  WHERE  ProdItemID='%s'", eItem);
+            const double dStock = TextToNumber(FirstText(db, sql, L"0"));
+            sql.Format(L"UPDATE T_ProdItem SET CurStock=%0.8lf WHERE ProdItemID='%s'", dStock - dCount, eItem);
+            if (db.ExecDML(sql) < 0) {
+                LogFailure(L"更新货品资料失败！", sql);
+                return CString();
+            }
+        }
+        if (dSalePrice > 0) {
+            sql.Format(L"UPDATE T_ProdItem SET SalePrice=%0.8lf WHERE ProdItemID='%s' AND SalePrice<0.01", dSalePrice,
+                       eItem);
+            db.ExecDML(sql);
+        }
+        sql.Format(L" SELECT SUM(CurStock) AS CurStock FROM T_ProdItem WHERE ProdID='%s' AND Status='1'", eProd);
+        const double dTotal = TextToNumber(FirstText(db, sql, L"0"));
+        sql.Format(L"UPDATE T_Prod SET CurStock=%0.8lf WHERE ProdID='%s'", dTotal, eProd);
+        if (db.ExecDML(sql) < 0) {
+            LogFailure(L"更新主货品资料失败！", sql);
+            return CString();
+        }
+        if (!db.InsertProdStock(strProdID, strItemID, kSaleOut, szBillCode, szBillDate, L"", -dCount, dDiscountPrice))
+            return CString();
+        return strProdID;
+    }
+
+    if (!strProdID.IsEmpty()) {
+        bool bWritten = false;
+        if (bMoves) {
+            sql.Format(L"SELECT CurStock FROM T_Prod WHERE (TypeFlag&%d)=0 AND ProdID='%s'", kNoStockFlag, eProd);
+            CString strStock;
+            bool bFound = false;
+            {
+                CppSQLite3Query q = db.ExecQuery(sql);
+                if (!q.eof()) {
+                    bFound = true;
+                    strStock = q.getStringField(0, L"0");
+                }
+            }
+            if (bFound) {
+                sql.Format(L"UPDATE T_Prod SET CurStock=%0.8lf WHERE ProdID='%s'", TextToNumber(strStock) - dCount,
+                           eProd);
+                if (db.ExecDML(sql) < 0) {
+                    LogFailure(L"更新货品资料失败！", sql);
+                    return CString();
+                }
+                bWritten = true;
+            }
+        }
+        if (dSalePrice > 0) {
+            sql.Format(L"UPDATE T_Prod SET SalePrice=%0.8lf WHERE ProdID='%s' AND SalePrice<0.01", dSalePrice, eProd);
+            db.ExecDML(sql);
+        }
+        if (bWritten &&
+            !db.InsertProdStock(strProdID, L"", kSaleOut, szBillCode, szBillDate, L"", -dCount, dDiscountPrice))
+            return CString();
+        return strProdID;
+    }
+
+    return CreateSoldProduct(db, Text(szProdName), strUnitID, Text(szBillCode), Text(szBillDate), dSalePrice,
+                             dDiscountPrice, dCount);
+}
+
+int CCustomerBLL::InsertSaleItem(int nSaleID, LPCTSTR szBillCode, LPCTSTR szCustCode, LPCTSTR szCustName,
+                                 LPCTSTR szProdID, LPCTSTR szProdName, LPCTSTR szProdItemID, LPCTSTR szProperty,
+                                 LPCTSTR szUnitName, LPCTSTR szShowUnitName, LPCTSTR szBillDate, LPCTSTR szRemark,
+                                 LPCTSTR szPicture, LPCTSTR szTypeFlag, LPCTSTR szSNO, LPCTSTR szRowID, int bStock,
+                                 double dCoefficient, double dCount, double dShowCount, double dPrice,
+                                 double dShowPrice, double dAmount, double dDiscountPrice, double dDiscountRate,
+                                 double dCopies, double dCost, double dBonus, double dDeductCount)
+{
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    CString strItemID = Text(szProdItemID);
+    if (strItemID == L"0") strItemID.Empty();
+    const CString strUnitID = UnitIDByName(db, szUnitName);
+    const CString strShowUnitID = UnitIDByName(db, szShowUnitName);
+    // Copies are stored whole, and the stock given back on deletion is
+    // counted from what is stored: take off the same.
+    const int nCopies = static_cast<int>(dCopies);
+    CString strProdID = Text(szProdID);
+    if (bStock) {
+        strProdID = UpdateProdStockForSale(strProdID, szProdName, strItemID, strUnitID, szBillCode, szBillDate, dPrice,
+                                           dDiscountPrice / dCoefficient, dCount * nCopies - dDeductCount);
+        if (strProdID.IsEmpty() || strProdID == L"0") return -1;
+    }
+    const CString strName = Text(szProdName);
+    CString sql;
+    sql.Format(L"Insert into T_SaleList(SaleID,SaleBillCode,CompanyCode,CompanyName,SaleCode,SaleItemID,SaleSearchCode,"
+               L"SaleContent,SaleProperty,SaleUnitCode,SaleShowUnitCode,Coefficient,SaleCount,SaleShowCount,SalePrice,"
+               L"SaleShowPrice,SaleAmount,SaleDiscountPrice,SaleDiscountRate,SaleDate,Remark,SalePicture,Copies,SaleCost,"
+               L"Bonus,ProdSNOFlag,ProdSNO,RowID,DeductCount) values (%d,'%s','%s','%s','%s','%s','%s','%s','%s','%s',"
+               L"'%s',%.08lf,%.08lf,%.08lf,%.08lf,%.08lf,%.02lf,%.08lf,%.08lf,'%s','%s','%s',%d,%.02lf,%.02lf,'%s','%s',"
+               L"'%s',%.08lf)",
+               nSaleID, SqlEscape(szBillCode), SqlEscape(szCustCode), SqlEscape(szCustName), SqlEscape(strProdID),
+               SqlEscape(strItemID), SqlEscape(CUtil::GetFirstLetter(strName)), SqlEscape(strName),
+               SqlEscape(szProperty), SqlEscape(strUnitID), SqlEscape(strShowUnitID), dCoefficient, dCount, dShowCount,
+               dPrice, dShowPrice, dAmount, dDiscountPrice, dDiscountRate, SqlEscape(szBillDate), SqlEscape(szRemark),
+               SqlEscape(szPicture), nCopies, dCost, dBonus, SqlEscape(szTypeFlag), SqlEscape(szSNO),
+               SqlEscape(szRowID), dDeductCount);
+    const long long nLineID = InsertRow(db, sql);
+    if (nLineID <= 0) return -1;
+
+    const CString strRowID = Text(szRowID);
+    if (strRowID.GetLength() > 1 && DeliverOrderLine(db, strRowID, dShowCount) < 0) return -1;
+    return static_cast<int>(nLineID);
+}
+
+int CCustomerBLL::RestoreSaleBillStock(LPCTSTR szBillCode)
+{
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    CString sql;
+    sql.Format(L"select SaleCode,SaleItemID,Copies,SaleCount,DeductCount,RowID,SaleShowCount from T_SaleList where "
+               L"SaleBillCode='%s'",
+               SqlEscape(szBillCode));
+    std::vector<CString> statements;
+    {
+        CppSQLite3Query q = db.ExecQuery(sql);
+        for (; !q.eof(); q.nextRow()) {
+            const CString strProdID = q.getStringField(0, L"");
+            const CString strItemID = q.getStringField(1, L"");
+            const double dCount = q.getIntField(2, 0) * q.getFloatField(3, 0.0) - q.getFloatField(4, 0.0);
+            const CString strRowID = q.getStringField(5, L"");
+            const double dShowCount = q.getFloatField(6, 0.0);
+            const CString strOrderKey = strRowID.IsEmpty() ? CString() : OrderKeyOfRow(strRowID);
+            sql.Format(L"UPDATE T_Prod SET CurStock=CurStock+(%0.8lf) WHERE (TypeFlag&%d)=0 AND ProdID='%s'", dCount,
+                       kNoStockFlag, SqlEscape(strProdID));
+            statements.push_back(sql);
+            if (!strItemID.IsEmpty() && strItemID != L"0") {
+                sql.Format(L"UPDATE T_ProdItem SET CurStock=CurStock+(%0.8lf) WHERE ProdItemID='%s'", dCount,
+                           SqlEscape(strItemID));
+                statements.push_back(sql);
+            }
+            if (!strRowID.IsEmpty() && !strOrderKey.IsEmpty() && dCount > 0) {
+                sql.Format(L"UPDATE T_SaleOrderItem SET RecCount = RecCount -(%0.8lf), OrderStatus=%d  WHERE RowID='%s' ",
+                           dShowCount, kOrderShipping, SqlEscape(strRowID));
+                statements.push_back(sql);
+                sql.Format(L"UPDATE T_SaleOrderMain SET RecCount = RecCount -(%0.8lf), OrderStatus=%d WHERE FileKey='%s' ",
+                           dShowCount, kOrderShipping, SqlEscape(strOrderKey));
+                statements.push_back(sql);
+            }
+        }
+    }
+    sql.Format(L"Delete from T_ProdStock where BillCode='%s';", SqlEscape(szBillCode));
+    int n = db.ExecDML(sql);
+    if (n < 0) return -1;
+    for (const CString& s : statements) {
+        n = db.ExecDML(s);
+        if (n < 0) return -1;
+    }
+    return n;
+}

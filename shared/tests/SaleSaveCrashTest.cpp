@@ -1,0 +1,217 @@
+// A process killed at any moment while it saves sale bills leaves only whole
+// bills: lines, stock, ledger, receipts, accounts, the customer's amounts and
+// deposits all agree afterwards, and no bill that was not saved has a packet.
+#include "DBAdapterFixture.h"
+#include "SaleSaveFixture.h"
+
+#include "Util.h"
+
+#include <json/json.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vel::testing {
+namespace {
+
+constexpr int kProducts = 8;     // P0..P7 plain, P8 with the items I0 and I1
+constexpr double kStock = 100000;
+constexpr double kDeposit = 1000000;
+
+class SaleSaveCrashTest : public DBAdapterTest {
+protected:
+    void SetUp() override
+    {
+        DBAdapterTest::SetUp();
+        SetValue(L"MACHNO", L"M01");
+        SetValue(L"CLTDBVER", L"56");
+        SetValue(L"_ISCLIENT", L"0");
+        SetValue(L"_DATAKEY_", L"HOSTKEY");
+        Exec(L"DELETE FROM T_Account");
+        Exec(L"INSERT INTO T_Account(AccID,AccName,CurAmount,IsDefault,Status) VALUES (1,'现金',0,1,0),(2,'银行',0,0,0)");
+        Exec(L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,CurAmount,BalanceAmount) VALUES "
+             L"(1,'C1','顾客','gk',0,0)");
+        for (int i = 0; i <= kProducts; ++i) {
+            CString sql;
+            sql.Format(L"INSERT INTO T_Prod(ProdID,ProdName,UnitID,CurStock,TypeFlag,SalePrice,Status) VALUES "
+                       L"('P%d','货品%d','111',%f,%d,10,'1')",
+                       i, i, i == kProducts ? 2 * kStock : kStock, i == kProducts ? 3 : 1);
+            Exec(sql);
+        }
+        Exec(L"INSERT INTO T_ProdItem(ProdID,ProdItemID,CurStock,SalePrice,Status) VALUES ('P8','I0',100000,10,'1'),"
+             L"('P8','I1',100000,10,'1')");
+        CString acc = L"现金";
+        ASSERT_EQ(CCustomerBLL().ReceiveDeposit(L"顾客", L"", L"0", L"", acc, L"", L"2024-05-01", L"老板", 0, kDeposit, 0),
+                  1);
+    }
+
+    // Saves bills until killed: new ones mostly, now and then one saved again.
+    // Each commit is told through the pipe.
+    [[noreturn]] void SaveForever(unsigned seed, int committed)
+    {
+        CDBAdapter& d = *CDBAdapter::GetInstance();
+        d.OpenDB(Folder() + L"/VelDB.db");
+        std::mt19937 rnd(seed);
+        CCustomerBLL bll;
+        for (;;) {
+            std::vector<std::vector<CString>> lines;
+            const int n = 1 + static_cast<int>(rnd() % 6);
+            for (int i = 0; i < n; ++i) {
+                const int p = static_cast<int>(rnd() % (kProducts + 1));
+                CString prod, item;
+                prod.Format(L"P%d", p);
+                if (p == kProducts) item.Format(L"I%d", static_cast<int>(rnd() % 2));
+                const bool box = rnd() % 3 == 0;
+                lines.push_back(MakeLine({.prod = prod, .item = item, .showUnit = box ? L"箱" : L"个",
+                                          .coef = box ? 12.0 : 1.0, .showCount = 1.0 + rnd() % 3,
+                                          .showPrice = box ? 100.0 : 10.0}));
+            }
+            const double total = LinesTotal(lines);
+            const double get = static_cast<double>(rnd() % static_cast<unsigned>(total + 1));
+            const double bal = std::min(get, static_cast<double>(rnd() % 5));
+            const double cash = get - bal;
+            const double first = static_cast<double>(rnd() % static_cast<unsigned>(cash + 1));
+            CString remark, saleID = L"", code = L"";
+            remark.Format(L"n=%d", n);
+            if (rnd() % 4 == 0) {
+                CppSQLite3Query q = d.ExecQuery(L"SELECT SaleID,BillCode FROM T_Sale ORDER BY RANDOM() LIMIT 1");
+                if (!q.eof()) {
+                    saleID = q.getStringField(0, L"");
+                    code = q.getStringField(1, L"");
+                }
+            }
+            std::vector<CString> head = MakeHead({.saleID = saleID, .code = code, .get = get, .bal = bal}, total);
+            head[CCustomerBLL::SALEMAIN_REMARK] = remark;
+            CString error;
+            d.BeginTransaction();
+            const CString id = bll.SaveSaleBill(error, head, lines,
+                                                {{L"现金", Num(first), L"1"}, {L"银行", Num(cash - first), L"2"}},
+                                                Json::Value(), {});
+            if (id == L"0") {
+                d.RollbackTransaction();
+            } else {
+                d.CommitTransaction();
+                if (::write(committed, "c", 1) != 1) ::_exit(3);
+            }
+        }
+    }
+
+    // Every sale bill's packet with its final name names a saved bill.
+    void CheckPackets()
+    {
+        const std::string folder = Path("CSDataUp");
+        if (!std::filesystem::is_directory(folder)) return;
+        for (const auto& e : std::filesystem::directory_iterator(folder)) {
+            const std::string name = e.path().filename().string();
+            if (name.size() < 5 || name.substr(name.size() - 5) != ".json") continue;
+            std::ifstream in(e.path());
+            std::stringstream text;
+            text << in.rdbuf();
+            Json::Value v;
+            std::string errs;
+            Json::CharReaderBuilder b;
+            std::istringstream is(text.str());
+            ASSERT_TRUE(Json::parseFromStream(b, is, &v, &errs)) << name << " is not whole";
+            // Receipts are renumbered when a bill is saved again; the bill
+            // keeps its number.
+            if (name.find("_SALEBILL_") == std::string::npos) continue;
+            CString sql;
+            sql.Format(L"SELECT COUNT(*) FROM T_Sale WHERE BillCode='%s'",
+                       CString(v["Data"]["BillCode"].asString().c_str()).GetString());
+            EXPECT_EQ(Count(sql), 1) << name << " is the packet of a bill that was not saved";
+        }
+    }
+
+    void CheckWhole()
+    {
+        EXPECT_EQ(Scalar(L"PRAGMA integrity_check"), L"ok");
+        struct Rule {
+            const char* what;
+            const wchar_t* sql; // counts what breaks it
+        } rules[] = {
+            {"every bill has all its lines",
+             L"SELECT COUNT(*) FROM T_Sale s WHERE s.Remark<>'n='||(SELECT COUNT(*) FROM T_SaleList l WHERE "
+             L"l.SaleID=s.SaleID) OR abs(s.BillAmount-(SELECT SUM(SaleAmount) FROM T_SaleList l WHERE "
+             L"l.SaleID=s.SaleID))>0.01"},
+            {"no line without its bill",
+             L"SELECT COUNT(*) FROM T_SaleList WHERE SaleID NOT IN (SELECT SaleID FROM T_Sale) OR SaleBillCode NOT IN "
+             L"(SELECT BillCode FROM T_Sale)"},
+            {"stock is what the lines took",
+             L"SELECT COUNT(*) FROM T_Prod p WHERE ProdID<>'P8' AND abs(p.CurStock-(100000-IFNULL((SELECT "
+             L"SUM(SaleCount*Copies-DeductCount) FROM T_SaleList WHERE SaleCode=p.ProdID),0)))>1e-6"},
+            {"item stock is what the lines took, the product their sum",
+             L"SELECT COUNT(*) FROM T_ProdItem i WHERE abs(i.CurStock-(100000-IFNULL((SELECT "
+             L"SUM(SaleCount*Copies-DeductCount) FROM T_SaleList WHERE SaleItemID=i.ProdItemID),0)))>1e-6 OR "
+             L"abs((SELECT CurStock FROM T_Prod WHERE ProdID='P8')-(SELECT SUM(CurStock) FROM T_ProdItem))>1e-6"},
+            {"the ledger agrees with the lines",
+             L"SELECT COUNT(*) FROM T_Sale s WHERE abs(IFNULL((SELECT SUM(Count) FROM T_ProdStock WHERE "
+             L"BillCode=s.BillCode),0)+(SELECT SUM(SaleCount*Copies) FROM T_SaleList WHERE SaleID=s.SaleID))>1e-6"},
+            {"no ledger row without its bill",
+             L"SELECT COUNT(*) FROM T_ProdStock WHERE ChangeType='销售出货' AND BillCode NOT IN (SELECT BillCode FROM "
+             L"T_Sale)"},
+            {"every paid bill has its receipt",
+             L"SELECT COUNT(*) FROM T_Sale s WHERE s.GetAmount>0 AND (SELECT COUNT(*) FROM T_ReceiptsMain m WHERE "
+             L"m.BillType=1 AND m.BillCode=s.BillCode AND abs(m.RecAmount-s.GetAmount)<0.005)<>1"},
+            {"no receipt without its bill",
+             L"SELECT COUNT(*) FROM T_ReceiptsMain WHERE BillType=1 AND BillCode NOT IN (SELECT BillCode FROM T_Sale)"},
+            {"accounts hold what the receipts booked",
+             L"SELECT COUNT(*) FROM T_Account a WHERE abs(a.CurAmount-(CASE a.AccID WHEN 1 THEN 1000000 ELSE 0 END)-"
+             L"IFNULL((SELECT SUM(RecAmount) FROM T_Receipts WHERE AccountID=a.AccID AND BillType=1 AND "
+             L"AmountType=1),0))>0.005"},
+            {"the customer owes what the bills owe",
+             L"SELECT COUNT(*) FROM T_Customer c WHERE c.CustCode='C1' AND abs(c.CurAmount-IFNULL((SELECT SUM(OweAmount) "
+             L"FROM T_Sale),0))>0.005"},
+            {"balance and deposits move together",
+             L"SELECT COUNT(*) FROM T_Customer c WHERE c.CustCode='C1' AND (abs(c.BalanceAmount-(1000000-IFNULL((SELECT SUM(BalAmount) FROM "
+             L"T_Sale),0)))>0.005 OR abs(c.BalanceAmount+(SELECT SUM(BalanceAmount) FROM T_Receipts WHERE MainBillID "
+             L"IN (SELECT ID FROM T_ReceiptsMain WHERE BillType=17)))>0.005)"},
+        };
+        for (const Rule& r : rules) EXPECT_EQ(Count(r.sql), 0) << r.what;
+        CheckPackets();
+    }
+};
+
+TEST_F(SaleSaveCrashTest, KilledWhileSavingLeavesOnlyWholeBills)
+{
+    std::mt19937 rnd(20240510);
+    for (int round = 0; round < 5; ++round) {
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        db().CloseDB();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) SaveForever(1000u + static_cast<unsigned>(round), pipeFds[1]);
+        ::close(pipeFds[1]);
+        // Let the child commit a bill or a few, then kill it somewhere in
+        // the next save.
+        const int commits = 1 + static_cast<int>(rnd() % 3);
+        bool stuck = false;
+        for (int k = 0; k < commits && !stuck; ++k) {
+            pollfd p = {pipeFds[0], POLLIN, 0};
+            char c = 0;
+            stuck = ::poll(&p, 1, 30000) != 1 || ::read(pipeFds[0], &c, 1) != 1;
+        }
+        ::usleep(rnd() % 150000);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(pipeFds[0]);
+        ASSERT_FALSE(stuck) << "the child saved nothing";
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself";
+        db().OpenDB(Folder() + L"/VelDB.db");
+        CheckWhole();
+        if (HasFailure()) return;
+    }
+    EXPECT_GE(Count(L"SELECT COUNT(*) FROM T_Sale"), 1);
+}
+
+} // namespace
+} // namespace vel::testing

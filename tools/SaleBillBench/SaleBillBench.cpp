@@ -1,0 +1,438 @@
+// SaleBillBench [folder]: builds a shop of 100,000 products (every tenth with
+// three SKU items) and 1,000,000 sale lines in 50,000 bills with their ledger
+// rows and receipts, then saves 20-line sale bills with every effect of the
+// save (stock, ledger, line extensions, bill extension, receipt over two
+// accounts and the prepaid balance, customer amounts, numbers, packets) and
+// writes the same rows with plain statements in one transaction, and prints
+// both side by side. Exit code 1 when the save takes 10 ms or more, or more
+// than 3 times the plain statements.
+#include "BenchFolder.h"
+#include "CustomerBLL.h"
+#include "DBAdapter.h"
+#include "Util.h"
+#include "VelDataCommon.h"
+
+#include <json/json.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kProducts = 100000;
+constexpr int kHistoryBills = 50000;
+constexpr int kLinesPerBill = 20;
+constexpr int kRuns = 31;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+CString ProdID(int i)
+{
+    CString s;
+    s.Format(L"%032d", i);
+    return s;
+}
+
+CString ItemID(int i, int k)
+{
+    CString s;
+    s.Format(L"%030d%02d", i, k);
+    return s;
+}
+
+bool HasItems(int i) { return i % 10 == 9; }
+
+void MakeShop(CDBAdapter& db)
+{
+    CppSQLite3DB& c = db.m_db;
+    c.execDML(L"BEGIN");
+    CppSQLite3Statement prod = c.compileStatement(
+        L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SearchCode,TypeID,UnitID,TypeFlag,SKUID,SalePrice,CurStock,"
+        L"Status,CreateDate,UpdateDate) VALUES(?,?,?,?,'121','111',?,?,?,1000,'1','2024-01-01 00:00:00',"
+        L"'2024-01-01 00:00:00')");
+    CppSQLite3Statement item = c.compileStatement(
+        L"INSERT INTO T_ProdItem(ProdID,ProdItemID,ProdItemCode,SKUID,SKUVal,SalePrice,CurStock,Status) "
+        L"VALUES(?,?,?,'DFT100','{}',?,1000,'1')");
+    for (int i = 0; i < kProducts; ++i) {
+        CString code, name;
+        code.Format(L"69%011d", i);
+        name.Format(L"货品%d", i);
+        prod.bind(1, ProdID(i));
+        prod.bind(2, code);
+        prod.bind(3, name);
+        prod.bind(4, CUtil::GetFirstLetter(name));
+        prod.bind(5, HasItems(i) ? 3 : 1);
+        prod.bind(6, HasItems(i) ? L"DFT100" : L"");
+        prod.bind(7, 1.0 + i % 97);
+        prod.execDML();
+        if (!HasItems(i)) continue;
+        for (int k = 0; k < 3; ++k) {
+            item.bind(1, ProdID(i));
+            item.bind(2, ItemID(i, k));
+            item.bind(3, code + static_cast<wchar_t>(L'A' + k));
+            item.bind(4, 1.0 + i % 97);
+            item.execDML();
+        }
+    }
+
+    CppSQLite3Statement head = c.compileStatement(
+        L"INSERT INTO T_Sale(BillCode,BillType,BillDate,CompanyCode,CompanyName,BillAmount,DiscountAmount,DiscountRate,"
+        L"GetAmount,OweAmount,UserID,UserName,Copies,FileKey,CreateDate,LastUpdateDate) VALUES(?,1,?,?,?,?,?,1,?,0,1,"
+        L"'老板',1,?,?,?)");
+    CppSQLite3Statement line = c.compileStatement(
+        L"INSERT INTO T_SaleList(SaleID,SaleBillCode,CompanyCode,CompanyName,SaleCode,SaleItemID,SaleContent,"
+        L"SaleUnitCode,SaleShowUnitCode,Coefficient,SaleCount,SaleShowCount,SalePrice,SaleShowPrice,SaleAmount,"
+        L"SaleDiscountPrice,SaleDiscountRate,SaleDate,Copies,ProdSNOFlag) VALUES(?,?,?,?,?,?,?,'111','111',1,2,2,?,?,?,?,"
+        L"1,?,1,'1')");
+    CppSQLite3Statement ledger = c.compileStatement(
+        L"INSERT INTO T_ProdStock(ChangeDate,ChangeType,BillCode,ProdID,ProdItemID,Count,Price,Remark,CreateDate) "
+        L"VALUES(?,'销售出货',?,?,?,-2,?,'',?)");
+    CppSQLite3Statement recHead = c.compileStatement(
+        L"INSERT INTO T_ReceiptsMain(RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,BillAmount,RecAmount,"
+        L"OweAmount,RecDate,FileKey) VALUES(?,?,?,1,?,?,?,?,0,?,?)");
+    CppSQLite3Statement recLine = c.compileStatement(
+        L"INSERT INTO T_Receipts(MainBillID,RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,AmountType,"
+        L"BillAmount,RecAmount,RecDate,AccountID,AccountName,SrcBillFileKey) VALUES(?,?,?,?,1,?,?,1,?,?,?,1,'现金',?)");
+    std::mt19937 rnd(7);
+    for (int b = 0; b < kHistoryBills; ++b) {
+        CString code, date, cust, custName, fileKey, recCode;
+        code.Format(L"XSD2023%02d%05d", 1 + b % 12, b);
+        date.Format(L"2023-%02d-%02d", 1 + b % 12, 1 + b % 28);
+        cust.Format(L"C%04d", b % 1000);
+        custName.Format(L"客户%d", b % 1000);
+        fileKey.Format(L"FK%030d", b);
+        recCode.Format(L"SKD2023%02d%05d", 1 + b % 12, b);
+        double total = 0;
+        std::vector<int> prods;
+        for (int l = 0; l < kLinesPerBill; ++l) {
+            prods.push_back(static_cast<int>(rnd() % kProducts));
+            total += 2.0 * (1 + prods.back() % 97);
+        }
+        head.bind(1, code);
+        head.bind(2, date);
+        head.bind(3, cust);
+        head.bind(4, custName);
+        head.bind(5, total);
+        head.bind(6, total);
+        head.bind(7, total);
+        head.bind(8, fileKey);
+        head.bind(9, date);
+        head.bind(10, date);
+        head.execDML();
+        const long long saleID = c.lastRowId();
+        for (int p : prods) {
+            const CString item = HasItems(p) ? ItemID(p, static_cast<int>(rnd() % 3)) : CString();
+            const double price = 1 + p % 97;
+            line.bind(1, saleID);
+            line.bind(2, code);
+            line.bind(3, cust);
+            line.bind(4, custName);
+            line.bind(5, ProdID(p));
+            line.bind(6, item);
+            line.bind(7, L"货品");
+            line.bind(8, price);
+            line.bind(9, price);
+            line.bind(10, 2 * price);
+            line.bind(11, price);
+            line.bind(12, date);
+            line.execDML();
+            ledger.bind(1, date);
+            ledger.bind(2, code);
+            ledger.bind(3, ProdID(p));
+            ledger.bind(4, item);
+            ledger.bind(5, price);
+            ledger.bind(6, date);
+            ledger.execDML();
+        }
+        recHead.bind(1, recCode);
+        recHead.bind(2, saleID);
+        recHead.bind(3, code);
+        recHead.bind(4, cust);
+        recHead.bind(5, custName);
+        recHead.bind(6, total);
+        recHead.bind(7, total);
+        recHead.bind(8, date);
+        recHead.bind(9, fileKey);
+        recHead.execDML();
+        recLine.bind(1, c.lastRowId());
+        recLine.bind(2, recCode);
+        recLine.bind(3, saleID);
+        recLine.bind(4, code);
+        recLine.bind(5, cust);
+        recLine.bind(6, custName);
+        recLine.bind(7, total);
+        recLine.bind(8, total);
+        recLine.bind(9, date);
+        recLine.bind(10, fileKey);
+        recLine.execDML();
+    }
+    CppSQLite3Statement customer = c.compileStatement(
+        L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,CurAmount,BalanceAmount,CurID,CurName) "
+        L"VALUES(1,?,?,'kh',0,0,'d6e0b5daab6546948ef7019caa4109ee','人民币')");
+    for (int i = 0; i < 1000; ++i) {
+        CString code, name;
+        code.Format(L"C%04d", i);
+        name.Format(L"客户%d", i);
+        customer.bind(1, code);
+        customer.bind(2, name);
+        customer.execDML();
+    }
+    c.execDML(L"INSERT INTO T_Account(AccID,AccName,CurAmount,IsDefault,Status) VALUES (2,'银行',0,0,0)");
+    c.execDML(L"COMMIT");
+    c.execDML(L"ANALYZE");
+}
+
+struct BenchLine {
+    int prod;
+    CString item;
+    double count, price;
+};
+
+std::vector<BenchLine> PickLines(std::mt19937& rnd)
+{
+    std::vector<BenchLine> lines;
+    for (int l = 0; l < kLinesPerBill; ++l) {
+        const int p = static_cast<int>(rnd() % kProducts);
+        lines.push_back({p, HasItems(p) ? ItemID(p, static_cast<int>(rnd() % 3)) : CString(),
+                         1.0 + static_cast<double>(rnd() % 5), 1.0 + p % 97});
+    }
+    return lines;
+}
+
+CString Num(double d)
+{
+    CString s;
+    s.Format(L"%.8lf", d);
+    return s;
+}
+
+// One bill through the sale-bill save, as the editor hands it over, with the
+// caller's part: the serial numbers and the commit.
+bool SaveWithBll(CDBAdapter& db, const std::vector<BenchLine>& lines, const CString& custName)
+{
+    std::vector<std::vector<CString>> rows;
+    std::vector<Json::Value> extends;
+    double total = 0;
+    for (const BenchLine& l : lines) {
+        CString name;
+        name.Format(L"货品%d", l.prod);
+        const double amount = l.count * l.price;
+        total += amount;
+        rows.push_back({name, L"", L"个", L"个", Num(1), Num(l.count), Num(l.count), Num(l.price), Num(l.price), Num(1),
+                        Num(l.price), Num(amount), L"", L"", l.item, ProdID(l.prod), Num(1), Num(l.price * 0.6),
+                        Num(0.5), l.item.IsEmpty() ? L"1" : L"3", L""});
+        Json::Value e(Json::objectValue);
+        e["SKUVal0"] = l.item.IsEmpty() ? "" : "红";
+        extends.push_back(e);
+    }
+    Json::Value extend(Json::objectValue);
+    Json::Value cur(Json::objectValue);
+    cur["FieldKey"] = "CurName";
+    cur["Value"] = "人民币";
+    extend["Text"].append(cur);
+    const double bal = 5, cash = total - bal;
+    const std::vector<CString> head = {L"", L"", custName, L"2024-05-10", L"", L"", L"老板", Num(total), Num(1),
+                                       Num(total), Num(total), L"1", Num(1), L"", L"", L"", Num(bal)};
+    CString error;
+    CCustomerBLL bll;
+    db.BeginTransaction();
+    const CString id = bll.SaveSaleBill(error, head, rows, {{L"现金", Num(cash - 10), L"1"}, {L"银行", Num(10), L"2"}},
+                                        extend, extends);
+    if (id == L"0") {
+        db.RollbackTransaction();
+        std::fprintf(stderr, "save failed: %s\n", error.ToUtf8().c_str());
+        return false;
+    }
+    CVelDataCommon::SaveSaleBillIMEI(db.ExecForScalarStr(L"SELECT BillCode FROM T_Sale ORDER BY SaleID DESC LIMIT 1"));
+    db.CommitTransaction();
+    return true;
+}
+
+// The rows the save writes for such a bill, with plain prepared statements
+// in one transaction.
+void WritePlain(CDBAdapter& db, const std::vector<BenchLine>& lines, int n)
+{
+    CppSQLite3DB& c = db.m_db;
+    CString code, recCode, fileKey;
+    code.Format(L"PLAIN%06d", n);
+    recCode.Format(L"PSKD%06d", n);
+    fileKey.Format(L"PFK%06d", n);
+    c.execDML(L"BEGIN");
+    double total = 0;
+    for (const BenchLine& l : lines) total += l.count * l.price;
+    CppSQLite3Statement head = c.compileStatement(
+        L"INSERT INTO T_Sale(BillCode,BillType,BillDate,CompanyCode,CompanyName,BillAmount,DiscountAmount,DiscountRate,"
+        L"GetAmount,OweAmount,BalAmount,UserID,UserName,Copies,FileKey,TotalSaleCost,TotalBonus,CreateDate,"
+        L"LastUpdateDate) VALUES(?,1,'2024-05-10','C0001','客户1',?,?,1,?,0,5,1,'老板',1,?,0,0,'2024-05-10','2024-05-10')");
+    head.bind(1, code);
+    head.bind(2, total);
+    head.bind(3, total);
+    head.bind(4, total);
+    head.bind(5, fileKey);
+    head.execDML();
+    const long long saleID = c.lastRowId();
+    CppSQLite3Statement line = c.compileStatement(
+        L"INSERT INTO T_SaleList(SaleID,SaleBillCode,CompanyCode,CompanyName,SaleCode,SaleItemID,SaleContent,"
+        L"SaleUnitCode,SaleShowUnitCode,Coefficient,SaleCount,SaleShowCount,SalePrice,SaleShowPrice,SaleAmount,"
+        L"SaleDiscountPrice,SaleDiscountRate,SaleDate,Copies,SaleCost,Bonus,ProdSNOFlag) VALUES(?,?,'C0001','客户1',?,?,"
+        L"'货品','111','111',1,?,?,?,?,?,?,1,'2024-05-10',1,?,0.5,'1')");
+    CppSQLite3Statement prodStock =
+        c.compileStatement(L"UPDATE T_Prod SET CurStock=CurStock-? WHERE ProdID=?");
+    CppSQLite3Statement itemStock =
+        c.compileStatement(L"UPDATE T_ProdItem SET CurStock=CurStock-? WHERE ProdItemID=?");
+    CppSQLite3Statement ledger = c.compileStatement(
+        L"INSERT INTO T_ProdStock(ChangeDate,ChangeType,BillCode,ProdID,ProdItemID,Count,Price,Remark,CreateDate) "
+        L"VALUES('2024-05-10','销售出货',?,?,?,?,?,'','2024-05-10')");
+    CppSQLite3Statement lineEx = c.compileStatement(
+        L"INSERT INTO T_BillListExtend(BillListExID,BillID,BillItemID,SKUVal0) VALUES(?,?,?,?)");
+    int k = 0;
+    for (const BenchLine& l : lines) {
+        line.bind(1, saleID);
+        line.bind(2, code);
+        line.bind(3, ProdID(l.prod));
+        line.bind(4, l.item);
+        line.bind(5, l.count);
+        line.bind(6, l.count);
+        line.bind(7, l.price);
+        line.bind(8, l.price);
+        line.bind(9, l.count * l.price);
+        line.bind(10, l.price);
+        line.bind(11, l.price * 0.6);
+        line.execDML();
+        const long long lineID = c.lastRowId();
+        CppSQLite3Statement& stock = l.item.IsEmpty() ? prodStock : itemStock;
+        stock.bind(1, l.count);
+        stock.bind(2, l.item.IsEmpty() ? ProdID(l.prod) : l.item);
+        stock.execDML();
+        ledger.bind(1, code);
+        ledger.bind(2, ProdID(l.prod));
+        ledger.bind(3, l.item);
+        ledger.bind(4, -l.count);
+        ledger.bind(5, l.price);
+        ledger.execDML();
+        CString exID;
+        exID.Format(L"%s-%d", fileKey.GetString(), k++);
+        lineEx.bind(1, exID);
+        lineEx.bind(2, code);
+        lineEx.bind(3, lineID);
+        lineEx.bind(4, l.item.IsEmpty() ? L"" : L"红");
+        lineEx.execDML();
+    }
+    CppSQLite3Statement ext = c.compileStatement(L"INSERT INTO T_BillExtend(BillID,CurName) VALUES(?,'人民币')");
+    ext.bind(1, code);
+    ext.execDML();
+    CppSQLite3Statement recHead = c.compileStatement(
+        L"INSERT INTO T_ReceiptsMain(RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,BillAmount,RecAmount,"
+        L"OweAmount,RecDate,FileKey) VALUES(?,?,?,1,'C0001','客户1',?,?,0,'2024-05-10',?)");
+    recHead.bind(1, recCode);
+    recHead.bind(2, saleID);
+    recHead.bind(3, code);
+    recHead.bind(4, total);
+    recHead.bind(5, total);
+    recHead.bind(6, fileKey);
+    recHead.execDML();
+    const long long recID = c.lastRowId();
+    CppSQLite3Statement recLine = c.compileStatement(
+        L"INSERT INTO T_Receipts(MainBillID,RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,AmountType,"
+        L"BillAmount,RecAmount,BalanceAmount,RecDate,AccountID,AccountName,SrcBillFileKey) VALUES(?,?,?,?,?,'C0001',"
+        L"'客户1',?,?,?,?,'2024-05-10',?,?,?)");
+    const struct {
+        int billType, amountType, accID;
+        const wchar_t* acc;
+        double rec, bal;
+    } receiptLines[] = {{1, 1, 1, L"现金", total - 15, 5},
+                        {1, 1, 2, L"银行", 10, 5},
+                        {19, 1, 0, L"", 5, 5},
+                        {1, 2, 1, L"现金", 0, 5}};
+    for (const auto& r : receiptLines) {
+        recLine.bind(1, recID);
+        recLine.bind(2, recCode);
+        recLine.bind(3, saleID);
+        recLine.bind(4, code);
+        recLine.bind(5, r.billType);
+        recLine.bind(6, r.amountType);
+        recLine.bind(7, total);
+        recLine.bind(8, r.rec);
+        recLine.bind(9, r.bal);
+        recLine.bind(10, r.accID);
+        recLine.bind(11, r.acc);
+        recLine.bind(12, fileKey);
+        recLine.execDML();
+    }
+    CppSQLite3Statement account =
+        c.compileStatement(L"UPDATE T_Account SET CurAmount=IFNULL(CurAmount,0)+? WHERE AccID=?");
+    account.bind(1, total - 15);
+    account.bind(2, 1);
+    account.execDML();
+    account.bind(1, 10.0);
+    account.bind(2, 2);
+    account.execDML();
+    c.execDML(L"UPDATE T_Customer SET CurAmount=CurAmount+0,BalanceAmount=BalanceAmount-5 WHERE CustCode='C0001'");
+    c.execDML(L"UPDATE T_BillCode SET LastNO=LastNO+1 WHERE BillType='XSD'");
+    c.execDML(L"UPDATE T_BillCode SET LastNO=LastNO+1 WHERE BillType='SKD'");
+    c.execDML(L"COMMIT");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string folder = vel::bench::PrepareProgramFolder(argc, argv, "salebillbench");
+    if (folder.empty()) return 2;
+    CUtil::CreateMemoryMapping(L"_CURUSERNAME", L"老板");
+    CUtil::CreateMemoryMapping(L"MACHNO", L"M01");
+    CUtil::CreateMemoryMapping(L"_ISCLIENT", L"0");
+    CUtil::CreateMemoryMapping(L"CLTDBVER", L"56");
+    if (!CDBAdapter::GetInstance()->StartUpDatabase()) {
+        std::fprintf(stderr, "cannot create %s/VelDB.db\n", folder.c_str());
+        return 2;
+    }
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    auto t0 = Clock::now();
+    MakeShop(db);
+    std::printf("shop: %d products, %d sale lines in %d bills, built in %.0f ms\n", kProducts,
+                kHistoryBills * kLinesPerBill, kHistoryBills, Ms(Clock::now() - t0));
+    // The customer's prepaid balance, from which each bill takes a little.
+    CString acc = L"现金";
+    if (CCustomerBLL().ReceiveDeposit(L"客户1", L"", L"0", L"", acc, L"", L"2024-05-01", L"老板", 0, 100000, 0) != 1) {
+        std::fprintf(stderr, "no deposit\n");
+        return 2;
+    }
+
+    std::mt19937 rnd(11);
+    std::vector<double> saves, plain;
+    for (int r = 0; r < kRuns; ++r) {
+        const std::vector<BenchLine> lines = PickLines(rnd);
+        auto s0 = Clock::now();
+        if (!SaveWithBll(db, lines, L"客户1")) return 2;
+        saves.push_back(Ms(Clock::now() - s0));
+        s0 = Clock::now();
+        WritePlain(db, lines, r);
+        plain.push_back(Ms(Clock::now() - s0));
+    }
+    const double save = Median(saves), base = Median(plain), ratio = save / base;
+    const bool fast = save < 10.0, close = ratio <= 3.0;
+    std::printf("%-62s %9s %9s\n", "20-line sale bill (median of 31, with commit)", "save", "plain");
+    std::printf("%-62s %6.3f ms %6.3f ms\n", "  time", save, base);
+    std::printf("%-62s %9.2fx (goal <= 3x) %s\n", "  save / plain statements", ratio, close ? "ok" : "TOO SLOW");
+    std::printf("%-62s %6.3f ms (goal < 10 ms) %s\n", "  save", save, fast ? "ok" : "TOO SLOW");
+
+    db.CloseDB();
+    CDBAdapter::DestroyInstance();
+    if (argc <= 1) fs::remove_all(folder);
+    return fast && close ? 0 : 1;
+}
