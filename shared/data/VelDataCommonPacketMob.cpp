@@ -193,10 +193,15 @@ Json::Value CVelDataCommon::MakeMobSaleBillData(CString strBillCode, int isDelet
         rec["GetAmount"] = U8(Money(Number(q, L"GetAmount") + Number(q, L"RecBillGetAmount")));
         q.finalize();
     }
-    sql.Format(L"SELECT A.SaleBillCode,A.ID,A.SaleCode,A.SaleItemID,D.ProdCode,A.SaleContent,D.SKUVal,D.TypeFlag,"
+    // The product columns are read line by line: joined whole, the product
+    // view would be built for every product of the shop.
+    sql.Format(L"SELECT A.SaleBillCode,A.ID,A.SaleCode,A.SaleItemID,"
+               L"(SELECT ProdCode FROM V_PRODLISTEX WHERE ProdID=A.SaleCode AND ProdItemID=A.SaleItemID) AS ProdCode,"
+               L"A.SaleContent,"
+               L"(SELECT SKUVal FROM V_PRODLISTEX WHERE ProdID=A.SaleCode AND ProdItemID=A.SaleItemID) AS SKUVal,"
+               L"(SELECT TypeFlag FROM V_PRODLISTEX WHERE ProdID=A.SaleCode AND ProdItemID=A.SaleItemID) AS TypeFlag,"
                L"C.UnitName,A.SaleShowPrice,A.SaleShowCount,A.SaleShowCount*A.SaleShowPrice AS Amount,A.SaleAmount,"
                L"A.Remark,A.SaleDiscountRate,B.DiscountRate FROM T_SaleList A "
-               L"LEFT JOIN V_PRODLISTEX D ON A.SaleCode=D.ProdID AND A.SaleItemID=D.ProdItemID "
                L"LEFT JOIN T_Sale B ON A.SaleBillCode=B.BillCode "
                L"LEFT JOIN T_Unit C ON A.SaleShowUnitCode=C.UnitID "
                L"WHERE A.SaleBillCode='%s' AND A.IsSystem=0",

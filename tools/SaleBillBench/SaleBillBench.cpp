@@ -13,10 +13,12 @@
 #include "VelDataCommon.h"
 
 #include <json/json.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -413,6 +415,29 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // VEL_BENCH_TRACE=1: the statements of one save that take 0.2 ms or more,
+    // and the time spent in statements.
+    static double sqlMs = 0;
+    if (std::getenv("VEL_BENCH_TRACE")) {
+        sqlite3_trace_v2(
+            db.m_db.getHandle(), SQLITE_TRACE_PROFILE,
+            [](unsigned, void*, void* p, void* x) -> int {
+                const double ms = static_cast<double>(*static_cast<sqlite3_int64*>(x)) / 1e6;
+                sqlMs += ms;
+                if (ms >= 0.2) {
+                    char* text = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
+                    std::printf("%8.3f ms  %.200s\n", ms, text ? text : "");
+                    sqlite3_free(text);
+                }
+                return 0;
+            },
+            nullptr);
+        std::mt19937 once(3);
+        const auto s0 = Clock::now();
+        SaveWithBll(db, PickLines(once), L"客户1");
+        std::printf("one save: %.3f ms, %.3f ms of it in statements\n", Ms(Clock::now() - s0), sqlMs);
+        sqlite3_trace_v2(db.m_db.getHandle(), 0, nullptr, nullptr);
+    }
     std::mt19937 rnd(11);
     std::vector<double> saves, plain;
     for (int r = 0; r < kRuns; ++r) {
