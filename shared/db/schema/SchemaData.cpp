@@ -1587,6 +1587,8 @@ const Column kT_ReceiptsMain_Columns[] = {
 const Statement kT_ReceiptsMain_Statements[] = {
     {L"CREATE UNIQUE INDEX  IF NOT EXISTS RECCODE_IDINDEX ON T_ReceiptsMain(RecCode);"},
     {L"CREATE INDEX IF NOT EXISTS RECMAIN_IDINDEX_BILLCODE  ON T_ReceiptsMain(BillCode);"},
+    // A payment from the prepaid balance reads the customer's deposits.
+    {L"CREATE INDEX IF NOT EXISTS RECMAIN_CUSTINDEX ON T_ReceiptsMain(CompanyCode,BillType);"},
 };
 
 const Column kT_PurchaseList_Columns[] = {
