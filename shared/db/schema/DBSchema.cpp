@@ -9,6 +9,7 @@
 #include "CppSQLite3U.h"
 #include "Guid.h"
 #include "ProdSearchSchema.h"
+#include "SaleSaveSchema.h"
 #include "SchemaData.h"
 
 namespace vel::db {
@@ -378,6 +379,9 @@ SchemaReport CreateTablesAndSeeds(CppSQLite3DB& db, const SchemaOptions& options
             if (t.afterViews)
                 run.CreateOrComplete(t);
         report.upgraded = UpgradeProductData(db, [&run](const std::wstring& sql) { return run.Exec(sql, false); });
+        for (const CString& made :
+             UpgradeSaleSaveIndexes(db, [&run](const std::wstring& sql) { return run.Exec(sql, false); }))
+            report.upgraded.push_back(made);
         run.Exec(L" COMMIT  TRANSACTION; ", false);
     } catch (...) {
         try {

@@ -1,0 +1,42 @@
+#include "SaleSaveSchema.h"
+
+namespace vel::db {
+
+namespace {
+
+struct Index {
+    const wchar_t* table;
+    const wchar_t* name;
+    const wchar_t* sql;
+};
+
+// The same as the tables' own statements make on a new database.
+const Index kIndexes[] = {
+    {L"T_SaleList", L"SALELIST_SALEIDINDEX", L"CREATE INDEX IF NOT EXISTS SALELIST_SALEIDINDEX ON T_SaleList(SaleID);"},
+    {L"T_Receipts", L"RECITEM_SRCFILEKEYINDEX",
+     L"CREATE INDEX IF NOT EXISTS RECITEM_SRCFILEKEYINDEX ON T_Receipts(SrcBillFileKey);"},
+    {L"T_Receipts", L"RECITEM_BILLIDINDEX", L"CREATE INDEX IF NOT EXISTS RECITEM_BILLIDINDEX ON T_Receipts(BillID);"},
+    {L"T_Receipts", L"RECITEM_MAINIDINDEX", L"CREATE INDEX IF NOT EXISTS RECITEM_MAINIDINDEX ON T_Receipts(MainBillID);"},
+    {L"T_ReceiptsMain", L"RECMAIN_CUSTINDEX",
+     L"CREATE INDEX IF NOT EXISTS RECMAIN_CUSTINDEX ON T_ReceiptsMain(CompanyCode,BillType);"},
+    {L"T_ProdItem", L"PRODITEM_ITEMIDINDEX", L"CREATE INDEX IF NOT EXISTS PRODITEM_ITEMIDINDEX ON T_ProdItem(ProdItemID);"},
+    {L"T_ProdStock", L"PROD_STOCK_BILLINDEX", L"CREATE INDEX IF NOT EXISTS PROD_STOCK_BILLINDEX ON T_ProdStock(BillCode);"},
+};
+
+} // namespace
+
+std::vector<CString> UpgradeSaleSaveIndexes(CppSQLite3DB& db, const std::function<int(const std::wstring&)>& exec)
+{
+    std::vector<CString> made;
+    for (const Index& i : kIndexes) {
+        if (!db.tableExists(i.table)) continue;
+        const std::wstring sql = std::wstring(L"SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name='") +
+                                 i.name + L"'";
+        if (db.execScalar(sql.c_str()) > 0) continue;
+        exec(i.sql);
+        made.emplace_back(i.name);
+    }
+    return made;
+}
+
+} // namespace vel::db

@@ -1,0 +1,41 @@
+// A database made before the sale save's indexes gets them when it is opened,
+// and the sale bill's look-ups use them.
+#include "DBAdapterFixture.h"
+
+#include "DBSchema.h"
+
+namespace vel::testing {
+namespace {
+
+class SaleSaveUpgradeTest : public DBAdapterTest {};
+
+TEST_F(SaleSaveUpgradeTest, AnOldDatabaseGetsTheSaveIndexes)
+{
+    const std::vector<CString> indexes = {L"SALELIST_SALEIDINDEX", L"RECITEM_SRCFILEKEYINDEX", L"RECITEM_BILLIDINDEX",
+                                          L"RECITEM_MAINIDINDEX",  L"RECMAIN_CUSTINDEX",       L"PRODITEM_ITEMIDINDEX",
+                                          L"PROD_STOCK_BILLINDEX"};
+    for (const CString& name : indexes) Exec(CString(L"DROP INDEX ") + name);
+
+    EXPECT_EQ(vel::db::CreateTablesAndSeeds(m_db->m_db, {}).upgraded, indexes);
+    struct Case {
+        const wchar_t* lookup;
+        const wchar_t* index;
+    } cases[] = {
+        {L"SELECT * FROM T_SaleList WHERE SaleID=1", L"SALELIST_SALEIDINDEX"},
+        {L"SELECT * FROM T_Receipts WHERE SrcBillFileKey='k'", L"RECITEM_SRCFILEKEYINDEX"},
+        {L"SELECT * FROM T_ProdItem WHERE ProdItemID='i'", L"PRODITEM_ITEMIDINDEX"},
+        {L"SELECT * FROM T_ReceiptsMain WHERE CompanyCode='c' AND BillType=17", L"RECMAIN_CUSTINDEX"},
+        {L"SELECT * FROM T_ProdStock WHERE BillCode='b'", L"PROD_STOCK_BILLINDEX"},
+    };
+    for (const Case& c : cases) {
+        CppSQLite3Query q = m_db->m_db.execQuery(CString(L"EXPLAIN QUERY PLAN ") + c.lookup);
+        CString plan;
+        for (; !q.eof(); q.nextRow()) plan += q.getStringField(3, L"");
+        EXPECT_NE(plan.Find(c.index), -1) << CString(c.lookup).ToUtf8() << " " << plan.ToUtf8();
+    }
+    // Up to date: the next opening makes nothing.
+    EXPECT_TRUE(vel::db::CreateTablesAndSeeds(m_db->m_db, {}).upgraded.empty());
+}
+
+} // namespace
+} // namespace vel::testing
