@@ -103,6 +103,16 @@ TEST_F(ProdUpgradeTest, WordsAreMadeAgainWhenATriggerIsMissingOrOld)
     }
 }
 
+TEST_F(ProdUpgradeTest, TheIndexDoesNotMergeAtEveryCommit)
+{
+    const wchar_t* const setting = L"SELECT v FROM T_ProdWordsFTS_config WHERE k='automerge'";
+    EXPECT_EQ(Scalar(setting), L"0");
+    Exec(L"INSERT INTO T_ProdWordsFTS(T_ProdWordsFTS,rank) VALUES('automerge',4)");
+    EXPECT_EQ(Upgrade().upgraded, std::vector<CString>{L"T_ProdWordsFTS"});
+    EXPECT_EQ(Scalar(setting), L"0");
+    EXPECT_FALSE(Upgrade().Changed());
+}
+
 TEST_F(ProdUpgradeTest, ADatabaseWithoutTheWordsTableIsSearchedThePlainWay)
 {
     AddProd(L"P1", L"华美衬衫", L"6901");

@@ -74,6 +74,17 @@ const wchar_t* const kLedgerIndexes[][2] = {
 
 int Scalar(CppSQLite3DB& db, const std::wstring& sql) { return db.execScalar(sql.c_str()); }
 
+// The index merges its segments only when 16 have gathered on a level: the
+// default merging a little at every commit made saving a product with many
+// SKU items twice as slow, and searches read a few small segments more.
+const wchar_t* const kNoAutomerge = L"INSERT INTO T_ProdWordsFTS(T_ProdWordsFTS,rank) VALUES('automerge',0)";
+
+bool Merging(CppSQLite3DB& db)
+{
+    return db.execScalarStr(L"SELECT IFNULL((SELECT v FROM T_ProdWordsFTS_config WHERE k='automerge'),'4')")
+               .GetString() != std::wstring(L"0");
+}
+
 bool Exists(CppSQLite3DB& db, const wchar_t* type, const wchar_t* name)
 {
     return Scalar(db, std::wstring(L"SELECT COUNT(*) FROM sqlite_master WHERE type='") + type + L"' AND name='" +
@@ -104,7 +115,12 @@ std::vector<CString> UpgradeProductData(CppSQLite3DB& db, const std::function<in
     const std::vector<Trigger> triggers = Triggers();
     bool complete = db.tableExists(kProdWordsTable) && db.tableExists(kProdWordsIndex);
     for (const Trigger& t : triggers) complete = complete && Current(db, t);
-    if (complete) return made;
+    if (complete) {
+        if (!Merging(db)) return made;
+        exec(kNoAutomerge);
+        made.emplace_back(kProdWordsIndex);
+        return made;
+    }
 
     // Made whole from the rows there are now: a missing or older trigger
     // means that changes may have gone by unrecorded.
@@ -124,6 +140,7 @@ std::vector<CString> UpgradeProductData(CppSQLite3DB& db, const std::function<in
     exec(L"CREATE VIRTUAL TABLE T_ProdWordsFTS USING fts5(Words, content='T_ProdWords', content_rowid='ID', "
          L"tokenize='trigram')");
     exec(L"INSERT INTO T_ProdWordsFTS(T_ProdWordsFTS) VALUES('rebuild')");
+    exec(kNoAutomerge);
     for (const Trigger& t : triggers) exec(t.sql);
     made.emplace_back(kProdWordsTable);
     return made;
