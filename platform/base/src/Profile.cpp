@@ -227,9 +227,8 @@ bool Replace(const std::string& native, const std::string& bytes, mode_t mode)
         SetLastErrorFromErrno(err);
         return false;
     }
-    // The rename itself must reach the disk before the next writer relies on it.
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0) fsync(dir.get());
+    // The folder is not synced: a crash may keep the old file, never a torn one,
+    // and counters kept here are written several times in each saved bill.
     return true;
 }
 
