@@ -3,14 +3,16 @@
 // start-up steps of the database) and stops cleanly.
 #include "afx.h"
 #include "DBAdapter.h"
+#include "HeapPages.h"
 #include "SuperLog.h"
 #include "VelMainBLL.h"
 
 #include <clocale>
 #include <cstdio>
 
-int main(int /*argc*/, char** /*argv*/)
+int main(int /*argc*/, char** argv)
 {
+    vel::UseHeapHugePages(argv);
     std::setlocale(LC_ALL, "C.UTF-8");
     const CString dbPath = vel::GetProgramFolder() + L"/VelDB.db";
     CDBAdapter* db = CDBAdapter::GetInstance();

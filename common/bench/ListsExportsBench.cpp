@@ -11,6 +11,7 @@
 #include "DBSchema.h"
 #include "ExportUi.h"
 #include "Excel.h"
+#include "HeapPages.h"
 #include "Util.h"
 #include "VelGetSelData.h"
 
@@ -30,6 +31,8 @@ double Ms(std::chrono::steady_clock::time_point from)
 
 int main(int argc, char** argv)
 {
+    // As the program itself runs.
+    vel::UseHeapHugePages(argv);
     std::filesystem::path folder = argc > 1 ? argv[1] : std::filesystem::temp_directory_path() / "vel-bench";
     std::filesystem::create_directories(folder);
     std::filesystem::remove(folder / "bench.db");
