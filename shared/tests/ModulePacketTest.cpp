@@ -12,7 +12,7 @@
 namespace vel::testing {
 namespace {
 
-class GapsPacketTest : public PacketTest {
+class ModulePacketTest : public PacketTest {
 protected:
     void SetUp() override
     {
@@ -53,7 +53,7 @@ protected:
     CCustomerBLL bll;
 };
 
-TEST_F(GapsPacketTest, StandAloneMoneyRecordsTravelUnlessBeingApplied)
+TEST_F(ModulePacketTest, StandAloneMoneyRecordsTravelUnlessBeingApplied)
 {
     // A kind it does not write sends nothing.
     EXPECT_FALSE(CVelDataCommon::SaveBillReceipt(1, L"", L"", L"", L"", L"2024-05-10", L"r", L"甲", 10));
@@ -82,7 +82,7 @@ TEST_F(GapsPacketTest, StandAloneMoneyRecordsTravelUnlessBeingApplied)
     EXPECT_TRUE(Files("MobData").empty());
 }
 
-TEST_F(GapsPacketTest, LaterReceiptsAnnounceReceiptAndCustomer)
+TEST_F(ModulePacketTest, LaterReceiptsAnnounceReceiptAndCustomer)
 {
     const CString id = Bill(L"XSD1");
     // A list whose only element names no account books no line.
@@ -139,7 +139,7 @@ TEST_F(GapsPacketTest, LaterReceiptsAnnounceReceiptAndCustomer)
     }
 }
 
-TEST_F(GapsPacketTest, DepositsTravelWhenAsked)
+TEST_F(ModulePacketTest, DepositsTravelWhenAsked)
 {
     struct Case {
         int writePacket;
@@ -164,7 +164,7 @@ TEST_F(GapsPacketTest, DepositsTravelWhenAsked)
     }
 }
 
-TEST_F(GapsPacketTest, DeletedReceiptIsAnnouncedOnlyWhenGone)
+TEST_F(ModulePacketTest, DeletedReceiptIsAnnouncedOnlyWhenGone)
 {
     const CString id = Bill(L"XSD1");
     CString error;
@@ -190,7 +190,7 @@ TEST_F(GapsPacketTest, DeletedReceiptIsAnnouncedOnlyWhenGone)
     EXPECT_EQ(Notices(), 1);
 }
 
-TEST_F(GapsPacketTest, DeletedSaleBillIsAnnouncedOnlyWhenGone)
+TEST_F(ModulePacketTest, DeletedSaleBillIsAnnouncedOnlyWhenGone)
 {
     struct Case {
         const char* name;
@@ -232,7 +232,7 @@ TEST_F(GapsPacketTest, DeletedSaleBillIsAnnouncedOnlyWhenGone)
     }
 }
 
-TEST_F(GapsPacketTest, FailedSaleBillDeletionLeavesNoTrace)
+TEST_F(ModulePacketTest, FailedSaleBillDeletionLeavesNoTrace)
 {
     const CString id = Bill(L"XSD-F");
     CString account;
@@ -252,7 +252,7 @@ TEST_F(GapsPacketTest, FailedSaleBillDeletionLeavesNoTrace)
     EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Sale WHERE BillCode='XSD-F'"), 1);
 }
 
-TEST_F(GapsPacketTest, DeletedCustomerIsAnnouncedOnlyWhenGone)
+TEST_F(ModulePacketTest, DeletedCustomerIsAnnouncedOnlyWhenGone)
 {
     Seed({L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode) VALUES (1,'C2','乙','y'),(1,'C3','丙','b')",
           L"INSERT INTO T_CustData(CustID,DataType,DataName,DataVal) VALUES ('C3','x','x','x')"});
@@ -289,7 +289,7 @@ TEST_F(GapsPacketTest, DeletedCustomerIsAnnouncedOnlyWhenGone)
     EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Customer WHERE CustCode='C3'"), 1);
 }
 
-TEST_F(GapsPacketTest, SavedContactIsAnnouncedUnlessBeingApplied)
+TEST_F(ModulePacketTest, SavedContactIsAnnouncedUnlessBeingApplied)
 {
     auto fields = [](const wchar_t* name, const wchar_t* tel) {
         CStringArray f;
@@ -315,7 +315,7 @@ TEST_F(GapsPacketTest, SavedContactIsAnnouncedUnlessBeingApplied)
     EXPECT_EQ(Up(""), 0);
 }
 
-TEST_F(GapsPacketTest, QuickProductIsAnnounced)
+TEST_F(ModulePacketTest, QuickProductIsAnnounced)
 {
     auto fields = [](const wchar_t* name) {
         return std::vector<CString>{name, L"690123", L"6", L"8", L"10", L"瓶", L"3", L"0", L"", L"0", L"", L"饮料", L""};
@@ -336,7 +336,7 @@ TEST_F(GapsPacketTest, QuickProductIsAnnounced)
     EXPECT_TRUE(Files("MobData").empty());
 }
 
-TEST_F(GapsPacketTest, ImportedProductRowsAreAnnounced)
+TEST_F(ModulePacketTest, ImportedProductRowsAreAnnounced)
 {
     // code, name, category, unit, retail, wholesale, purchase, cost, stock,
     // high, low, remark, template, SKU values, supplier
@@ -380,7 +380,7 @@ TEST_F(GapsPacketTest, ImportedProductRowsAreAnnounced)
     }
 }
 
-TEST_F(GapsPacketTest, OtherMachinesMoneyRecordsRemovedByClientCode)
+TEST_F(ModulePacketTest, OtherMachinesMoneyRecordsRemovedByClientCode)
 {
     Seed({L"INSERT INTO T_ReceiptsMain(RecCode,BillID,BillType,RecAmount,ClientBillCode,ClientNo) VALUES "
           L"('QTSR1',0,5,30,'QTSR0009','M2')",
@@ -416,7 +416,7 @@ TEST_F(GapsPacketTest, OtherMachinesMoneyRecordsRemovedByClientCode)
     EXPECT_EQ(rec["RecPayCode"].asString(), "QTSR2");
 }
 
-TEST_F(GapsPacketTest, OtherMachinesReceiptsRemovedByClientCode)
+TEST_F(ModulePacketTest, OtherMachinesReceiptsRemovedByClientCode)
 {
     const CString id = Bill(L"XSD3");
     CString error;
