@@ -3,6 +3,7 @@
 #include "ControlImpl.h"
 
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QToolButton>
 
 #include <stdexcept>
@@ -110,6 +111,26 @@ public:
         Scroll(SB_THUMBPOSITION, pos);
     }
     void End() { Scroll(SB_ENDSCROLL, pos); }
+
+    // UDS_ARROWKEYS: the up and down keys typed in the buddy step the control.
+    void WatchBuddyKeys(HWND oldBuddy)
+    {
+        if (QWidget* w = oldBuddy ? WidgetOf(oldBuddy) : nullptr) w->removeEventFilter(this);
+        if (QWidget* w = buddy && (StyleOf(m_h) & UDS_ARROWKEYS) ? WidgetOf(buddy) : nullptr)
+            w->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress && IsWindow(m_h) && IsWindowEnabled(m_h)) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Up || key == Qt::Key_Down) {
+                Step(key == Qt::Key_Up ? +1 : -1);
+                End();
+                return true;
+            }
+        }
+        return QWidget::eventFilter(watched, e);
+    }
     void Scroll(UINT code, int at)
     {
         HWND parent = GetParent(m_h);
@@ -152,6 +173,7 @@ HWND SetBuddyOf(HWND h, HWND buddy)
     if (!u) return nullptr;
     HWND old = u->buddy;
     u->buddy = buddy;
+    u->WatchBuddyKeys(old);
     Align(h, buddy);
     u->ShowInBuddy();
     return old;

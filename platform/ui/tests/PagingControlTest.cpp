@@ -186,6 +186,34 @@ TEST_F(PagingControlTest, UpDownStepsThroughItsRangeIntoTheBuddy)
     }
 }
 
+TEST_F(PagingControlTest, ArrowKeysInTheBuddyStepOnlyWithUdsArrowKeys)
+{
+    for (const bool arrowKeys : {true, false}) {
+        SCOPED_TRACE(arrowKeys ? "UDS_ARROWKEYS" : "without");
+        Host host;
+        ASSERT_TRUE(host.Make());
+        CEdit buddy;
+        ASSERT_TRUE(buddy.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 10, 110, 34), &host, 40));
+        CSpinButtonCtrl spin;
+        ASSERT_TRUE(spin.Create(WS_CHILD | WS_VISIBLE | UDS_AUTOBUDDY | UDS_SETBUDDYINT |
+                                    (arrowKeys ? UDS_ARROWKEYS : 0),
+                                CRect(0, 0, 16, 24), &host, 41));
+        spin.SetRange32(0, 10);
+        spin.SetPos32(5);
+        KeyPress(buddy.m_hWnd, VK_UP);
+        KeyPress(buddy.m_hWnd, VK_UP);
+        KeyPress(buddy.m_hWnd, VK_DOWN);
+        EXPECT_EQ(spin.GetPos32(), arrowKeys ? 6 : 5);
+        CString text;
+        buddy.GetWindowText(text);
+        EXPECT_EQ(text, CString(arrowKeys ? L"6" : L"5"));
+        // Other keys still reach the edit.
+        KeyPress(buddy.m_hWnd, 'A');
+        buddy.GetWindowText(text);
+        EXPECT_NE(text.Find(L'a'), -1);
+    }
+}
+
 TEST_F(PagingControlTest, UpDownStepRefusedByTheParentOrInTheDefaultRange)
 {
     Host host;
