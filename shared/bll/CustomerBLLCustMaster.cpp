@@ -88,9 +88,11 @@ int CCustomerBLL::SaveCustomer(CString& strCustCode, CString& strError, const CS
                 sql.Format(L"UPDATE %s SET CompanyName='%s' WHERE CompanyCode='%s';", table, eName, eCode);
                 db->ExecDML(sql);
             }
-            // The cards follow the new name; their passwords are the card
-            // holder's business and stay as they are.
-            sql.Format(L"UPDATE T_VipCard SET CustName='%s',UpdateDate='' WHERE CustCode='%s';", eName, eCode);
+            // The cards follow the holder's name and telephone (kept in
+            // InitPassWord, by which the card lists find them); the card's
+            // own password is PassWord and stays.
+            sql.Format(L"UPDATE T_VipCard SET CustName='%s',InitPassWord='%s',UpdateDate='' WHERE CustCode='%s';", eName,
+                       SqlEscape(Field(f, 2)), eCode);
             db->ExecDML(sql);
             sql.Format(L"UPDATE T_VipCardOptList SET CustName='%s',UpdateDate='' WHERE CustCode='%s';", eName, eCode);
             db->ExecDML(sql);

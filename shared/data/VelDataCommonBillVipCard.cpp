@@ -103,9 +103,13 @@ BOOL CVelDataCommon::SaveVipCard(LPCTSTR szCardID, LPCTSTR szCardName, LPCTSTR s
         CString strCardID = szCardID ? szCardID : L"";
         if (strCardID.IsEmpty()) strCardID = CUtil::GetMiliSecondTime();
         const CString strCustName = CustName(*db, szCustCode);
-        // An empty password stays empty: the customer's telephone number is
-        // known to too many people to guard a card's money.
-        const CString strPassWord = szInitPassWord ? szInitPassWord : L"";
+        // The column holds the holder's telephone, by which the card lists
+        // find the card; the card's password is PassWord.
+        CString strPassWord = szInitPassWord ? szInitPassWord : L"";
+        if (strPassWord.IsEmpty()) {
+            sql.Format(L"select Tel from T_Customer where CustCode='%s';", SqlEscape(szCustCode));
+            strPassWord = Scalar(*db, sql);
+        }
         const CString strUserID = UserID(*db, szUserName);
 
         const CString strCardNo = JsonText(card, "SNO");
@@ -113,7 +117,11 @@ BOOL CVelDataCommon::SaveVipCard(LPCTSTR szCardID, LPCTSTR szCardName, LPCTSTR s
         const double dAdd = JsonNumber(card, "AddAmount");
         const double dFree = JsonNumber(card, "FreeAmount");
         const double dUsed = JsonNumber(card, "UsedAmount");
-        const double dLeave = nCardType == kPeriodCard ? 0.0 : dFree + dAdd - dUsed;
+        // What is left comes with the card when its maker knows it (an
+        // imported period card keeps the uses it was sold with).
+        const double dLeave = card.isObject() && card.isMember("LeaveAmount") && !JsonText(card, "LeaveAmount").IsEmpty()
+                                  ? JsonNumber(card, "LeaveAmount")
+                                  : nCardType == kPeriodCard ? 0.0 : dFree + dAdd - dUsed;
         const double dRate = JsonNumber(card, "DiscountRate", 1.0);
         const CString strRemark = JsonText(card, "Remark");
         CString strStart = JsonText(card, "StartDate", Today());
@@ -316,6 +324,8 @@ BOOL CVelDataCommon::DeleteVipOpt(LPCTSTR szOptID)
                    SqlEscape(szOptID));
         CppSQLite3Query q = db->ExecQuery(sql);
         if (q.eof()) return FALSE;
+        // An operation already taken back has nothing left to undo.
+        if (q.getIntField(L"IsDelete", 0) != 0) return FALSE;
         const CString strCardID = q.getStringField(L"CardID", L"");
         const int nOptType = q.getIntField(L"OptType", 0);
         const int nCardType = q.getIntField(L"CardType", 0);

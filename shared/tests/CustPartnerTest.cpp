@@ -88,7 +88,7 @@ TEST_F(CustPartnerTest, NameIsUniqueAmongCustomers)
     Save(Fields(L"李四", L"", L""));
 }
 
-TEST_F(CustPartnerTest, EditCarriesTheNameButLeavesCardPasswords)
+TEST_F(CustPartnerTest, EditCarriesTheNameAndPhoneButLeavesCardPasswords)
 {
     const CString code = Save(Fields(L"王五", L"111", L""));
     CString sql;
@@ -102,7 +102,7 @@ TEST_F(CustPartnerTest, EditCarriesTheNameButLeavesCardPasswords)
     EXPECT_EQ(Value(L"SELECT CustName||'|'||InitPassWord||'|'||PassWord||'|'||UpdateDate FROM T_VipCard WHERE "
                     L"CustCode='%s'",
                     code),
-              L"王五五|888888|secret|");
+              L"王五五|222|secret|");
     EXPECT_EQ(Value(L"SELECT CompanyName FROM T_Sale WHERE CompanyCode='%s'", code), L"王五五");
     EXPECT_EQ(Value(L"SELECT CompanyName FROM T_Contact WHERE CompanyCode='%s'", code), L"王五五");
     // The opening debt is set only when the customer is made.

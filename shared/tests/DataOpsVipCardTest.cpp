@@ -14,9 +14,11 @@ namespace {
 
 enum { kCount = 256, kPeriod = 512, kValue = 1024 };
 
-Json::Value Card(const char* no, int type, const char* add, const char* free = "0", const char* used = "0")
+Json::Value Card(const char* no, int type, const char* add, const char* free = "0", const char* used = "0",
+                 const char* leave = nullptr)
 {
     Json::Value c(Json::objectValue);
+    if (leave) c["LeaveAmount"] = leave;
     c["SNO"] = no;
     c["SNOFlag"] = std::to_string(type);
     c["AddAmount"] = add;
@@ -44,10 +46,10 @@ protected:
         Exec(L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,Tel) VALUES (1,'C1','张三','zs','13800000000')");
     }
     BOOL Issue(const wchar_t* id, const char* no, int type, const char* add, const char* free = "0",
-               const char* used = "0", CString* error = nullptr)
+               const char* used = "0", CString* error = nullptr, const char* leave = nullptr)
     {
-        return CVelDataCommon::SaveVipCard(id, L"卡", L"C1", L"老板", L"店", L"", 1, Card(no, type, add, free, used),
-                                           error);
+        return CVelDataCommon::SaveVipCard(id, L"卡", L"C1", L"老板", L"店", L"", 1,
+                                           Card(no, type, add, free, used, leave), error);
     }
     BOOL Opt(const wchar_t* opt, const wchar_t* card, int kind, const Json::Value& amounts, int tongji = 1)
     {
@@ -74,22 +76,29 @@ TEST_F(VipCardTest, IssuedCardsKeepTheirAmounts)
 {
     struct Case {
         int type;
-        const char *add, *free, *used;
+        const char *add, *free, *used, *leave;
         const wchar_t* state;
     } cases[] = {
-        {kCount, "10", "2", "1", L"10|2|1|11|1"},
-        {kValue, "100", "20", "0", L"100|20|0|120|1"},
-        {kPeriod, "30", "5", "0", L"30|5|0|0|1"},
-        {kPeriod | kCount, "30", "5", "0", L"30|5|0|35|1"},
+        {kCount, "10", "2", "1", nullptr, L"10|2|1|11|1"},
+        {kValue, "100", "20", "0", nullptr, L"100|20|0|120|1"},
+        {kPeriod, "30", "5", "0", nullptr, L"30|5|0|0|1"},
+        {kPeriod | kCount, "30", "5", "0", nullptr, L"30|5|0|35|1"},
+        // What is left, when the card data says it, is taken as it stands:
+        // an imported period card keeps the uses it was sold with.
+        {kPeriod, "30", "0", "0", "30", L"30|0|0|30|1"},
+        {kCount, "10", "0", "0", "7", L"10|0|0|7|1"},
+        {kValue, "100", "0", "0", "", L"100|0|0|100|1"},
     };
     int n = 0;
     for (const Case& c : cases) {
         const CString id = CString(L"K") + CString(std::to_string(++n));
-        ASSERT_TRUE(Issue(id, ("NO" + std::to_string(n)).c_str(), c.type, c.add, c.free, c.used)) << c.type;
-        EXPECT_EQ(State(id), c.state) << c.type;
+        ASSERT_TRUE(Issue(id, ("NO" + std::to_string(n)).c_str(), c.type, c.add, c.free, c.used, nullptr, c.leave))
+            << c.type;
+        EXPECT_EQ(State(id), c.state) << n;
     }
+    // Without a telephone given the card carries its holder's.
     EXPECT_EQ(Scalar(L"SELECT CustName||'|'||UserID||'|'||UpdateDate||'|'||InitPassWord FROM T_VipCard WHERE CardID='K1'"),
-              L"张三|1||");
+              L"张三|1||13800000000");
 }
 
 TEST_F(VipCardTest, NoNumberNoCardAndDatesDefault)
@@ -168,6 +177,9 @@ TEST_F(VipCardTest, OperationsAndTheirUndoByCardType)
         ASSERT_TRUE(Opt(opt, card, c.kind, Amounts(c.add, c.free), c.tongji)) << c.name;
         EXPECT_EQ(State(card), c.after) << c.name;
         ASSERT_TRUE(CVelDataCommon::DeleteVipOpt(opt)) << c.name;
+        EXPECT_EQ(State(card), before) << c.name;
+        // A second undo of the same operation changes nothing.
+        EXPECT_FALSE(CVelDataCommon::DeleteVipOpt(opt)) << c.name;
         EXPECT_EQ(State(card), before) << c.name;
         CString sql;
         sql.Format(L"SELECT IsDelete||'|'||IFNULL(UpdateDate,'') FROM T_VipCardOptList WHERE OptID='%s'", opt.GetString());

@@ -210,12 +210,14 @@ TEST_F(SaleSaveTest, MemberCardsSoldOnLines)
         // Beyond the line extensions: neither extension row nor card.
         {.name = L"储值卡", .prod = L"SV", .showPrice = 100, .flag = L"1024", .sno = L"VIP002"},
     };
+    Exec(L"UPDATE T_Customer SET Tel='13911112222' WHERE CustCode='C1'");
     const CString id = Save({.get = 200}, lines, {{L"现金", L"200", L"1"}}, Json::Value(), {card});
     ASSERT_NE(id, L"0") << m_error.GetString();
     EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_BillListExtend"), 1);
+    // The card carries its holder's telephone, by which the card lists find it.
     EXPECT_EQ(Scalar(L"SELECT CardNo||'|'||CustCode||'|'||printf('%g',LeaveAmount)||'|'||(CardID=(SELECT BillListExID "
-                     L"FROM T_BillListExtend)) FROM T_VipCard"),
-              L"VIP001|C1|120|1");
+                     L"FROM T_BillListExtend))||'|'||InitPassWord FROM T_VipCard"),
+              L"VIP001|C1|120|1|13911112222");
     EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_VipCardOptList WHERE CardID=(SELECT CardID FROM T_VipCard)"), 1);
 
     // A card that cannot be written (its number belongs to another card)
