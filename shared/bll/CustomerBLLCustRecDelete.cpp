@@ -104,8 +104,7 @@ bool CCustomerBLL::DeleteBillReceipts(LPCTSTR szCustCode, LPCTSTR szBillCode, in
 
     if (!bOwnOnly) {
         const CString name = GetCompanyNameByCode(szCustCode);
-        DeleteBillScore(name, szBillCode, 3);
-        DeleteBillScore(name, szBillCode, 4);
+        if (!DeleteBillScore(name, szBillCode, 3) || !DeleteBillScore(name, szBillCode, 4)) return false;
     }
     return true;
 }
@@ -146,8 +145,7 @@ int CCustomerBLL::DeleteReceiptsByBillCode(LPCTSTR szCustCode, LPCTSTR szBillCod
     }
     if (!bOwnOnly) {
         const CString name = GetCompanyNameByCode(szCustCode);
-        DeleteBillScore(name, szBillCode, 3);
-        DeleteBillScore(name, szBillCode, 4);
+        if (!DeleteBillScore(name, szBillCode, 3) || !DeleteBillScore(name, szBillCode, 4)) return 0;
     }
     return 1;
 }

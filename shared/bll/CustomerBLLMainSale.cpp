@@ -121,7 +121,12 @@ int CCustomerBLL::AddSaleScore(LPCTSTR szCustName, LPCTSTR szBillCode, int nScor
 
     try {
         db->BeginTransaction();
-        if (nScoreType == 3) DeleteBillScore(strCustName, strBillCode, 3);
+        // The bill's earlier points go first; when they cannot, nothing is
+        // booked twice.
+        if (nScoreType == 3 && !DeleteBillScore(strCustName, strBillCode, 3)) {
+            db->RollbackTransaction();
+            return 0;
+        }
         if (!InsertVipMemberScore(strCustName, strBillCode, nScoreType, strRemark, dAmount, dPoints)) {
             db->RollbackTransaction();
             Log(L"插入积分失败！");

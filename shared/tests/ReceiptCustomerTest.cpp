@@ -2,6 +2,7 @@
 #include "DBAdapterFixture.h"
 
 #include "CustomerBLL.h"
+#include "Util.h"
 
 #include <string>
 
@@ -87,7 +88,9 @@ TEST_F(ReceiptCustomerTest, AccountsMoveByIdAndName)
     EXPECT_EQ(bll.UpdateAccountAmount(2, L"", 0), 0);
     EXPECT_EQ(bll.UpdateAccountAmount(2, L"", 12.5), 1);
     EXPECT_EQ(bll.UpdateAccountAmount(2, L"美元户", -2.5), 1);
-    EXPECT_EQ(bll.UpdateAccountAmount(2, L"现金", 100), 0);
+    // An id and name that belong to no one account move nothing: a failure.
+    EXPECT_EQ(bll.UpdateAccountAmount(2, L"现金", 100), -1);
+    EXPECT_EQ(bll.UpdateAccountAmount(99, L"", 100), -1);
     EXPECT_EQ(Scalar(L"SELECT CurAmount FROM T_Account WHERE AccID=2"), L"10");
 }
 
@@ -119,10 +122,32 @@ TEST_F(ReceiptCustomerTest, PointsOfABillAreTakenBack)
     ASSERT_EQ(bll.InsertVipMemberScore(L"张三", L"XSD1", 2, L"", 0, 5), 1);
     ASSERT_EQ(bll.InsertVipMemberScore(L"张三", L"XSD2", 3, L"", 0, 7), 1);
     EXPECT_EQ(Scalar(L"SELECT CompanyCode FROM T_VipMemberScore LIMIT 1"), L"C1");
-    bll.DeleteBillScore(L"张三", L"XSD1", 3);
-    bll.DeleteBillScore(L"张三", L"XSD1", 2);
+    EXPECT_EQ(bll.DeleteBillScore(L"张三", L"XSD1", 3), 1);
+    EXPECT_EQ(bll.DeleteBillScore(L"张三", L"XSD1", 2), 1);
     EXPECT_EQ(Scalar(L"SELECT printf('%g|%g',CurScore,InitScore) FROM T_Customer WHERE CustCode='C1'"), L"40|15");
     EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_VipMemberScore"), 1);
+    // Nothing to take back is no failure.
+    EXPECT_EQ(bll.DeleteBillScore(L"张三", L"XSD9", 3), 1);
+}
+
+TEST_F(ReceiptCustomerTest, PointsThatCannotBeTakenBackAreAFailure)
+{
+    CCustomerBLL bll;
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"AMOUNTTOSCORE", L"1");
+    ASSERT_EQ(bll.AddSaleScore(L"张三", L"XSD1", 3, L"", 10, 0), 1);
+    const CString before = Scalar(L"SELECT printf('%g',CurScore) FROM T_Customer WHERE CustCode='C1'");
+    Exec(L"CREATE TRIGGER keep_scores BEFORE DELETE ON T_VipMemberScore BEGIN SELECT RAISE(ABORT,'refused'); END;");
+    int result = -1;
+    EXPECT_NO_THROW(result = bll.DeleteBillScore(L"张三", L"XSD1", 3));
+    EXPECT_EQ(result, 0);
+    Exec(L"UPDATE T_Customer SET CurScore=" + before + L" WHERE CustCode='C1'");
+    // Booking the bill again cannot replace its points: nothing is booked
+    // and no transaction is left open.
+    EXPECT_EQ(bll.AddSaleScore(L"张三", L"XSD1", 3, L"", 20, 0), 0);
+    EXPECT_EQ(Scalar(L"SELECT printf('%g',CurScore) FROM T_Customer WHERE CustCode='C1'"), before);
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_VipMemberScore"), 1);
+    db().BeginTransaction();
+    db().CommitTransaction();
 }
 
 TEST_F(ReceiptCustomerTest, TheAccountOfTheCustomersCurrency)
