@@ -64,8 +64,9 @@ int DeliverOrderLine(CDBAdapter& db, const CString& strRowID, double dShowCount)
     if (db.ExecForScalarInt(sql) == 0) {
         sql.Format(L"UPDATE T_SaleOrderMain SET OrderStatus=%d  WHERE BillCode='%s' ", kOrderClosed, eCode);
         db.ExecDML(sql);
-        sql.Format(L"UPDATE T_SaleOrderItem SET OrderStatus=%d  WHERE RowID='%s' ", kOrderClosed,
-                   SqlEscape(strRowID));
+        // Every line of a closed order is closed with it, not only the one
+        // delivered last.
+        sql.Format(L"UPDATE T_SaleOrderItem SET OrderStatus=%d  WHERE BillCode='%s' ", kOrderClosed, eCode);
         n = db.ExecDML(sql);
     }
     return n;

@@ -117,7 +117,8 @@ TEST_F(SaleLineTest, OrderDeliveriesAndTheirReturn)
     } steps[] = {
         {"a one-character row id is no order line", 2, L"-", L"0/0 0/0 3/0"},
         {"a partial delivery ships", 2, L"FK1-1", L"5/1 2/1 3/0"},
-        {"the last open quantity closes the order", 3, L"FK1-1", L"8/5 5/5 3/0"},
+        // Every line of the closed order is closed, not only the last one.
+        {"the last open quantity closes the order", 3, L"FK1-1", L"8/5 5/5 3/5"},
     };
     for (const Step& s : steps) {
         ASSERT_GT(Insert({.showCount = s.count, .rowID = s.rowID}), 0) << s.name;
@@ -125,7 +126,7 @@ TEST_F(SaleLineTest, OrderDeliveriesAndTheirReturn)
     }
     // Deleting the bill gives the delivered counts back and reopens the order.
     EXPECT_GE(m_bll.RestoreSaleBillStock(L"XSD1"), 0);
-    EXPECT_EQ(order(), L"3/1 0/1 3/0");
+    EXPECT_EQ(order(), L"3/1 0/1 3/5");
     EXPECT_DOUBLE_EQ(Number(L"SELECT CurStock FROM T_Prod WHERE ProdID='P1'"), 100);
     EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_ProdStock WHERE BillCode='XSD1'"), 0);
 }
