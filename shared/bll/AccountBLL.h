@@ -15,6 +15,15 @@ public:
     //      client bill code of another machine ----
     // (shared/bll/AccountBLLRecPay*.cpp)
 
+    // The sign with which a money line of that kind moved its account: +1
+    // for money in (the adjustments 7 and 8 carry their own sign in the
+    // amount), -1 for money out.
+    static int AccountSign(int nBillType);
+    // What a money line moved on its account before the sign: a deposit line
+    // (17, 18) holds its amount negated in BalanceAmount, every other line
+    // in RecAmount.
+    static double LineAmount(int nBillType, double dRecAmount, double dBalanceAmount);
+
     // Removes the money record of that code: every line's amount leaves or
     // returns to its account, then the header and lines are deleted. FALSE
     // for an empty code or a code without lines. Database errors pass to the

@@ -7,29 +7,30 @@
 
 #include <vector>
 
-namespace {
-
-// Kinds whose amount came into the account; deleting them takes it out again.
-// Every other kind paid out and gives the amount back.
-bool IsMoneyIn(int nBillType)
+int CAccountBLL::AccountSign(int nBillType)
 {
     switch (nBillType) {
     case 1:  // sale receipt
     case 3:  // business receipt
     case 5:  // other income
+    case 7:  // adjustment of the current amount, signed
+    case 8:  // adjustment of the opening amount, signed
     case 9:  // service receipt
     case 10: // later service receipt
     case 11: // card receipt
     case 12: // later card receipt
     case 13: // transfer into the account
     case 17: // customer deposit
-        return true;
+        return 1;
     default:
-        return false;
+        return -1;
     }
 }
 
-} // namespace
+double CAccountBLL::LineAmount(int nBillType, double dRecAmount, double dBalanceAmount)
+{
+    return nBillType == 17 || nBillType == 18 ? -dBalanceAmount : dRecAmount;
+}
 
 BOOL CAccountBLL::DeleteRecPayRecord(LPCTSTR szRecCode)
 {
@@ -37,24 +38,25 @@ BOOL CAccountBLL::DeleteRecPayRecord(LPCTSTR szRecCode)
     if (strCode.IsEmpty()) return FALSE;
     CDBAdapter* db = CDBAdapter::GetInstance();
     CString sql;
-    sql.Format(L"SELECT RecAmount,AccountID,BillType FROM T_Receipts WHERE RecCode='%s'", SqlEscape(strCode));
+    sql.Format(L"SELECT RecAmount,AccountID,BillType,BalanceAmount FROM T_Receipts WHERE RecCode='%s'",
+               SqlEscape(strCode));
     struct Line {
         double amount;
         int account;
-        int type;
     };
     std::vector<Line> lines;
     CppSQLite3Query q = db->ExecQuery(sql);
     for (; !q.eof(); q.nextRow()) {
-        lines.push_back({q.getFloatField(0, 0.0), q.getIntField(1, 0), q.getIntField(2, 0)});
+        const int type = q.getIntField(2, 0);
+        lines.push_back({AccountSign(type) * LineAmount(type, q.getFloatField(0, 0.0), q.getFloatField(3, 0.0)),
+                         q.getIntField(1, 0)});
     }
     q.finalize();
     if (lines.empty()) return FALSE;
 
     // A record split over several accounts gives each account its own line back.
     for (const Line& l : lines) {
-        sql.Format(L"UPDATE T_Account SET CurAmount=IFNULL(CurAmount,0)%s(%0.8lf) WHERE AccID=%d",
-                   IsMoneyIn(l.type) ? L"-" : L"+", l.amount, l.account);
+        sql.Format(L"UPDATE T_Account SET CurAmount=IFNULL(CurAmount,0)-(%0.8lf) WHERE AccID=%d", l.amount, l.account);
         db->ExecDML(sql);
     }
     sql.Format(L"DELETE FROM T_ReceiptsMain WHERE RecCode='%s'", SqlEscape(strCode));

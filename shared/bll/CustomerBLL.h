@@ -36,6 +36,8 @@ public:
                              double dAmount, double dScore);
     // The code of the customer of that name, created when missing.
     CString SaveBillCustomer(LPCTSTR szCustName);
+    // Moves the account by the amount (found by id, and by name when one is
+    // given); -1 when a non-zero amount moved no account.
     int UpdateAccountAmount(int nAccID, LPCTSTR szAccName, double dAmount);
     // Takes the amount from the customer's deposits that still hold money;
     // -1 on failure.
@@ -182,10 +184,12 @@ public:
     int ReceiveSaleBillPayment(LPCTSTR szCustName, LPCTSTR szSaleID, LPCTSTR szRemark, CString& strError,
                                CString& strAccName, LPCTSTR szUserName, LPCTSTR szRecDate, double dAmount,
                                double dBalance);
-    // 1 done, -1 failed.
+    // 1 done, -1 failed. The money goes into the account of nAccID when the
+    // caller knows it (names need not be unique), else the named one, else
+    // the default one; without such an account nothing is written.
     int ReceiveDeposit(LPCTSTR szCustName, LPCTSTR szRecCode, LPCTSTR szBillID, LPCTSTR szBillCode, CString& strAccName,
                        LPCTSTR szRemark, LPCTSTR szRecDate, LPCTSTR szUserName, int bWritePacket, double dAmount,
-                       double dGift);
+                       double dGift, int nAccID = 0);
     BOOL AddCustBalance(LPCTSTR szCustName, LPCTSTR szRecCode, CString& strAccName, LPCTSTR szRemark,
                         LPCTSTR szRecDate, LPCTSTR szUserName, double dAmount, double dGift);
 
@@ -226,8 +230,9 @@ public:
     int GetPOSAccount(CString& strAccID, CString& strAccName);
     CString GetBillCodeByID(LPCTSTR szID, int nKind);
     CString GetLastSaleBillCode();
-    // The sale-bill period locks, or only the latest one.
-    CppSQLite3Query GetLastMonthBalance(BOOL bLatestOnly);
+    // The period locks of sale bills (bill type 1) or purchase bills (2),
+    // or only the latest one.
+    CppSQLite3Query GetLastMonthBalance(BOOL bLatestOnly, int nBillType = 1);
 
     // ---- end of customers ----
 

@@ -202,10 +202,10 @@ CString CCustomerBLL::GetLastSaleBillCode()
     return q.eof() ? CString() : q.getStringField(0);
 }
 
-CppSQLite3Query CCustomerBLL::GetLastMonthBalance(BOOL bLatestOnly)
+CppSQLite3Query CCustomerBLL::GetLastMonthBalance(BOOL bLatestOnly, int nBillType)
 {
     CString sql;
-    sql.Format(L"SELECT * FROM T_MonthBalance WHERE BillType=%d", 1);
+    sql.Format(L"SELECT * FROM T_MonthBalance WHERE BillType=%d", nBillType);
     if (bLatestOnly) sql += L" order by ID desc Limit 1; ";
     return DB()->ExecQuery(sql);
 }

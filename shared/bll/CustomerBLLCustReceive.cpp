@@ -45,11 +45,14 @@ CString Member(const Json::Value& obj, const char* key, LPCTSTR def = L"")
     return def;
 }
 
-// The account that takes the money: the named one, else the default one.
-bool FindAccount(const CString& accName, int& accID, CString& storedName)
+// The account that takes the money: the one of the id when there is one,
+// else the named one, else the default one.
+bool FindAccount(const CString& accName, int& accID, CString& storedName, int byID = 0)
 {
     CString sql;
-    if (accName.IsEmpty()) {
+    if (byID > 0) {
+        sql.Format(L"SELECT * FROM T_Account WHERE AccID=%d", byID);
+    } else if (accName.IsEmpty()) {
         sql = L"SELECT * FROM T_Account WHERE IsDefault=1";
     } else {
         sql.Format(L"SELECT * FROM T_Account WHERE AccName='%s'", SqlEscape(accName));
@@ -144,7 +147,7 @@ int CCustomerBLL::ReceiveBillAmount(LPCTSTR szCustName, LPCTSTR szBillID, LPCTST
         if (custCode.IsEmpty()) throw std::runtime_error("no customer");
         int accID = 0;
         CString accName;
-        FindAccount(GetCustAccount(custName), accID, accName);
+        const bool hasAccount = FindAccount(GetCustAccount(custName), accID, accName);
 
         const CString today = vel::cust::TodayText();
         CString billCode;
@@ -152,6 +155,8 @@ int CCustomerBLL::ReceiveBillAmount(LPCTSTR szCustName, LPCTSTR szBillID, LPCTST
         int recKind = 3;
         CString sql;
         if (!bills.isArray() || bills.empty()) {
+            // Money received into no account would vanish from the books.
+            if (!hasAccount && dTotal - dBalance != 0.0) throw std::runtime_error("no account");
             const CString billID(szBillID ? szBillID : L"0");
             if (nBillKind == 2) {
                 sql.Format(L"Select * from T_CustSerCard where CSCID='%s'", SqlEscape(billID));
@@ -316,12 +321,17 @@ int CCustomerBLL::ReceiveSaleBillPayment(LPCTSTR szCustName, LPCTSTR szSaleID, L
 
 int CCustomerBLL::ReceiveDeposit(LPCTSTR szCustName, LPCTSTR szRecCode, LPCTSTR szBillID, LPCTSTR szBillCode,
                                  CString& strAccName, LPCTSTR szRemark, LPCTSTR szRecDate, LPCTSTR szUserName,
-                                 int bWritePacket, double dAmount, double dGift)
+                                 int bWritePacket, double dAmount, double dGift, int nAccID)
 {
     CDBAdapter* db = DB();
     int accID = 0;
     CString storedName;
-    if (FindAccount(strAccName, accID, storedName)) strAccName = storedName;
+    if (!FindAccount(strAccName, accID, storedName, nAccID)) {
+        // A deposit booked on no account would be reported as taken and lost.
+        CSuperLog::WriteLog(CString(szRemark ? szRemark : L"") + L"失败：没有账户" + strAccName, 1, true);
+        return -1;
+    }
+    strAccName = storedName;
     CString recDate(szRecDate ? szRecDate : L"");
     if (recDate.IsEmpty()) recDate = vel::cust::TodayText();
     CString recCode(szRecCode ? szRecCode : L"");
@@ -346,8 +356,8 @@ int CCustomerBLL::ReceiveDeposit(LPCTSTR szCustName, LPCTSTR szRecCode, LPCTSTR 
         ok = InsertReceiptItem(headID, recCode, billID, billCode, 17, custCode, custName, 2, recDate, remark, accID,
                                strAccName, 3, L"收订金/欠款", 0.0, 0.0, 0.0, -dAmount, -dGift) >= 0;
     }
+    if (ok) ok = UpdateAccountAmount(accID, strAccName, dAmount) >= 0;
     if (ok) {
-        UpdateAccountAmount(accID, strAccName, dAmount);
         db->IncBillCodeNo(kReceiptCodeType, recDate, 0);
         CString sql;
         sql.Format(L" Update t_customer set BalanceAmount=BalanceAmount+(%.02lf) where CustCode='%s';", dAmount + dGift,

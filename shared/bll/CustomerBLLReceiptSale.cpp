@@ -185,7 +185,8 @@ int CCustomerBLL::SaveSaleReceipt(LPCTSTR szCustName, LPCTSTR szBillID, LPCTSTR 
                                   dOwe, dBalanceAmount, 0) > 0) {
                 ++nLines;
             }
-            UpdateAccountAmount(nAccID, strLineAcc, dGet);
+            if (UpdateAccountAmount(nAccID, strLineAcc, dGet) < 0)
+                throw CppSQLite3Exception(CPPSQLITE_ERROR, L"account not moved");
             if (bSeveral) LowerDebt(*db, nKind, strBillID, dGet);
         }
         if (nLines == 0) throw CppSQLite3Exception(CPPSQLITE_ERROR, L"no receipt line");

@@ -14,15 +14,19 @@ public:
     //      bill code of another machine ----
     // (shared/bll/SupplierBllPur*.cpp)
 
-    // Removes a purchase bill with its payments (accounts given back), its
-    // effect on the supplier's amounts, its stock, lines, serial numbers and
-    // extension. With bKeepLaterPayments the later payments (kind 4) stay.
-    // The purchase module adds its period-lock check for bSkipLockCheck = 0;
-    // nothing here is locked. TRUE also when there is no such bill. Database
-    // errors pass to the caller.
+    // Removes a purchase bill with its payments (accounts given back, the
+    // prepaid balance they used back in the deposits), its effect on the
+    // supplier's amounts, its stock, the received counts of the purchase
+    // orders it received against, its cost and price rows, lines, serial
+    // numbers and extension. With bKeepLaterPayments the later payments
+    // (kind 4) stay whole. FALSE when the latest purchase-period lock covers
+    // the bill (unless bSkipLockCheck, or while another machine's data is
+    // applied) or a cost row cannot be removed; the caller rolls back. TRUE
+    // also when there is no such bill. Database errors pass to the caller.
     BOOL DeletePurBill(LPCTSTR szPurID, int bKeepLaterPayments, int bSkipLockCheck);
-    // Removes the payment that the T_Receipts row of that ID belongs to and
-    // reverses it on the paid bills, the accounts and the supplier. FALSE
+    // Removes the payment or deposit that the T_Receipts row of that ID
+    // belongs to and reverses it on the paid bills or order, the accounts,
+    // the deposits it used and the supplier. FALSE
     // when there is no such row.
     BOOL DeleteReceipt(LPCTSTR szRecLineID);
 

@@ -1,7 +1,10 @@
 #include "SupplierBll.h"
 
+#include "AccountBLL.h"
+#include "CustomerBLL.h"
 #include "DBAdapter.h"
 #include "SqlEscape.h"
+#include "Util.h"
 #include "VelDataCommon.h"
 #include "VelDataCommonBillHelpers.h"
 
@@ -10,113 +13,180 @@
 
 namespace {
 
-const int kPurPayment = 2;   // paid with the bill
-const int kLaterPayment = 4; // paid later
-const int kFromBalance = 19; // taken from the prepaid balance
+const int kPurPayment = 2;    // paid with the bill
+const int kLaterPayment = 4;  // paid later
+const int kDeposit = 18;      // paid into the prepaid balance
+const int kFromBalance = 19;  // taken from the prepaid balance
+const int kOrderPartly = 1;   // purchase order partly received
+const int kOrderReceived = 5; // purchase order fully received or closed
 
-struct PayLine {
-    CString recCode;
-    int type;
-    int account;
-    double amount;
-};
-
-// The payment lines of a purchase bill, or of one payment.
-std::vector<PayLine> ReadLines(CDBAdapter& db, const CString& sql)
+CString Quoted(const std::set<CString>& codes)
 {
-    std::vector<PayLine> lines;
-    CppSQLite3Query q = db.ExecQuery(sql);
-    for (; !q.eof(); q.nextRow()) {
-        lines.push_back({q.getStringField(L"RecCode", L""), q.getIntField(L"BillType", 0),
-                         q.getIntField(L"AccountID", 0), q.getFloatField(L"RecAmount", 0.0)});
-    }
-    q.finalize();
-    return lines;
+    CString list;
+    for (const CString& code : codes) list += (list.IsEmpty() ? L"'" : L",'") + SqlEscape(code) + L"'";
+    return list;
 }
 
-// Money paid out goes back into its account, and the whole payment with the
-// deposit lines it took goes away.
-void RemovePayments(CDBAdapter& db, const std::vector<PayLine>& lines)
+// Takes a money line's movement off its account again.
+void AccountBack(CDBAdapter& db, int nBillType, double dRecAmount, double dBalanceAmount, int nAccID)
+{
+    const double dMoved = CAccountBLL::AccountSign(nBillType) * CAccountBLL::LineAmount(nBillType, dRecAmount,
+                                                                                          dBalanceAmount);
+    if (nAccID == 0 || dMoved == 0.0) return;
+    CString sql;
+    sql.Format(L"UPDATE T_Account SET CurAmount=IFNULL(CurAmount,0)-(%0.8lf) WHERE AccID=%d", dMoved, nAccID);
+    db.ExecDML(sql);
+}
+
+// The lines by which the payment of that code used the supplier's deposits
+// up go, so the deposits hold that balance again.
+void GiveDepositsBack(CDBAdapter& db, const CString& strRecCode)
+{
+    if (strRecCode.IsEmpty()) return;
+    CString sql;
+    sql.Format(L"DELETE FROM T_Receipts WHERE BillCode='%s' AND RecCode<>'%s' AND RecCode IN (SELECT RecCode FROM "
+               L"T_ReceiptsMain WHERE BillType=%d)",
+               SqlEscape(strRecCode), SqlEscape(strRecCode), kDeposit);
+    db.ExecDML(sql);
+}
+
+// True when the latest purchase-period lock covers the bill's date.
+bool IsPurchaseLocked(const CString& strBillDate)
+{
+    CppSQLite3Query q = CCustomerBLL().GetLastMonthBalance(TRUE, 2);
+    if (q.eof()) return false;
+    const CString strLock = q.getStringField(L"BalDate", L"");
+    q.finalize();
+    if (strLock.IsEmpty()) return false;
+    return CUtil::CString2COleDateTime(strBillDate) <= CUtil::CString2COleDateTime(strLock);
+}
+
+// The stock, the order counts and the cost rows that the bill's lines
+// booked go back; FALSE when a cost row cannot be removed.
+bool RemovePurStock(CDBAdapter& db, const CString& strPurID, const CString& strCode)
 {
     CString sql;
-    std::set<CString> codes;
-    for (const PayLine& l : lines) {
-        sql.Format(L"UPDATE T_Account SET CurAmount=IFNULL(CurAmount,0)+(%0.8lf) WHERE AccID=%d", l.amount, l.account);
-        db.ExecDML(sql);
-        codes.insert(l.recCode);
+    sql.Format(L"SELECT ProdCode,ProdItemID,ProdCount,ProdShowCount,RowID FROM T_PurchaseList WHERE PurID='%s'",
+               SqlEscape(strPurID));
+    struct Line {
+        CString prod, item, rowID;
+        double count, showCount;
+    };
+    std::vector<Line> lines;
+    {
+        CppSQLite3Query q = db.ExecQuery(sql);
+        for (; !q.eof(); q.nextRow()) {
+            lines.push_back({q.getStringField(0, L""), q.getStringField(1, L""), q.getStringField(4, L""),
+                             q.getFloatField(2, 0.0), q.getFloatField(3, 0.0)});
+        }
+        q.finalize();
     }
-    for (const CString& code : codes) {
-        sql.Format(L"DELETE FROM T_Receipts WHERE RecCode='%s' OR BillCode='%s'", SqlEscape(code), SqlEscape(code));
+    for (const Line& l : lines) {
+        // Every line booked its stock when saved, services included.
+        sql.Format(L"UPDATE T_Prod SET CurStock=CurStock-(%0.8lf) WHERE ProdID='%s'", l.count, SqlEscape(l.prod));
         db.ExecDML(sql);
-        sql.Format(L"DELETE FROM T_ReceiptsMain WHERE RecCode='%s'", SqlEscape(code));
-        db.ExecDML(sql);
+        if (!l.item.IsEmpty()) {
+            sql.Format(L"UPDATE T_ProdItem SET CurStock=CurStock-(%0.8lf) WHERE ProdItemID='%s'", l.count,
+                       SqlEscape(l.item));
+            db.ExecDML(sql);
+        }
+        const int nDash = l.rowID.ReverseFind(L'-');
+        const CString strOrderKey = nDash > 0 ? l.rowID.Left(nDash) : CString();
+        if (!strOrderKey.IsEmpty() && l.showCount > 0) {
+            // A line no longer fully received is open again.
+            sql.Format(L"UPDATE T_PurOrderItem SET RecCount=RecCount-(%0.8lf),OrderStatus=CASE WHEN OrderStatus=%d AND "
+                       L"RecCount-(%0.8lf)<OrderCount THEN %d ELSE OrderStatus END WHERE RowID='%s'",
+                       l.showCount, kOrderReceived, l.showCount, kOrderPartly, SqlEscape(l.rowID));
+            db.ExecDML(sql);
+            sql.Format(L"UPDATE T_PurOrderMain SET RecCount=RecCount-(%0.8lf),OrderStatus=%d WHERE FileKey='%s' AND "
+                       L"FileKey<>''",
+                       l.showCount, kOrderPartly, SqlEscape(strOrderKey));
+            db.ExecDML(sql);
+        }
     }
+    sql.Format(L"DELETE FROM T_ProdStock WHERE BillCode='%s'", SqlEscape(strCode));
+    db.ExecDML(sql);
+    for (const Line& l : lines) {
+        if (!db.DeleteProdCostByBill(l.prod, l.item, L"采购进货", strCode)) return false;
+    }
+    sql.Format(L"DELETE FROM T_ProdPrice WHERE BillCode='%s'", SqlEscape(strCode));
+    db.ExecDML(sql);
+    return true;
 }
 
 } // namespace
 
-BOOL CSupplierBll::DeletePurBill(LPCTSTR szPurID, int bKeepLaterPayments, int /*bSkipLockCheck*/)
+BOOL CSupplierBll::DeletePurBill(LPCTSTR szPurID, int bKeepLaterPayments, int bSkipLockCheck)
 {
     CDBAdapter* db = CDBAdapter::GetInstance();
     CString sql;
     sql.Format(L"SELECT * FROM T_Purchase WHERE PurID='%s'", SqlEscape(szPurID));
-    CString strCode, strSupplier;
-    double dOwe = 0, dBal = 0;
+    CString strCode, strSupplier, strDate;
+    double dOwe = 0;
     {
         CppSQLite3Query q = db->ExecQuery(sql);
         if (q.eof()) return TRUE;
         strCode = q.getStringField(L"BillCode", L"");
         strSupplier = q.getStringField(L"CompanyCode", L"");
+        strDate = q.getStringField(L"BillDate", L"");
         dOwe = q.getFloatField(L"OweAmount", 0.0);
-        dBal = q.getFloatField(L"BalAmount", 0.0);
         q.finalize();
     }
+    if (!bSkipLockCheck && !vel::billdata::IsSet(L"_CLIENT_UPDATE") && IsPurchaseLocked(strDate)) return FALSE;
     const CString code = SqlEscape(strCode);
 
-    if (bKeepLaterPayments) {
-        sql.Format(L"SELECT * FROM T_Receipts WHERE BillCode='%s' AND BillType IN (%d,%d)", code, kPurPayment,
-                   kFromBalance);
-    } else {
-        sql.Format(L"SELECT * FROM T_Receipts WHERE BillCode='%s' AND BillType IN (%d,%d,%d)", code, kPurPayment,
-                   kLaterPayment, kFromBalance);
+    // The payments that go with the bill: the one made with it and, unless
+    // they stay, the later ones. Only this bill's lines of them are taken.
+    CString kinds;
+    kinds.Format(bKeepLaterPayments ? L"%d" : L"%d,%d", kPurPayment, kLaterPayment);
+    sql.Format(L"SELECT a.RecCode,a.BillType,a.AccountID,a.RecAmount,a.BalanceAmount FROM T_Receipts a INNER JOIN "
+               L"T_ReceiptsMain m ON m.RecCode=a.RecCode WHERE a.BillCode='%s' AND m.BillType IN (%s) ORDER BY a.ID",
+               code, kinds);
+    struct PayLine {
+        CString recCode;
+        int type, account;
+        double amount, balance;
+    };
+    std::vector<PayLine> payLines;
+    std::set<CString> recCodes;
+    double dBalanceUsed = 0;
+    {
+        CppSQLite3Query q = db->ExecQuery(sql);
+        for (; !q.eof(); q.nextRow()) {
+            payLines.push_back({q.getStringField(0, L""), q.getIntField(1, 0), q.getIntField(2, 0),
+                                q.getFloatField(3, 0.0), q.getFloatField(4, 0.0)});
+            recCodes.insert(payLines.back().recCode);
+            if (payLines.back().type == kFromBalance) dBalanceUsed += payLines.back().amount;
+        }
+        q.finalize();
     }
-    RemovePayments(*db, ReadLines(*db, sql));
 
     sql.Format(L"UPDATE T_Customer SET CurAmount=IFNULL(CurAmount,0)-(%0.8lf),BalanceAmount=IFNULL(BalanceAmount,0)+"
                L"(%0.8lf) WHERE CustCode='%s' AND CustType=2",
-               dOwe, dBal, SqlEscape(strSupplier));
+               dOwe, dBalanceUsed, SqlEscape(strSupplier));
     db->ExecDML(sql);
+    if (!RemovePurStock(*db, szPurID, strCode)) return FALSE;
 
-    // The stock the bill brought in leaves again.
-    sql.Format(L"SELECT ProdCode,ProdItemID,ProdCount FROM T_PurchaseList WHERE PurID='%s'", SqlEscape(szPurID));
-    struct Line {
-        CString prod, item;
-        double count;
-    };
-    std::vector<Line> lines;
-    {
-        CppSQLite3Query q = db->ExecQuery(sql);
-        for (; !q.eof(); q.nextRow())
-            lines.push_back({q.getStringField(0, L""), q.getStringField(1, L""), q.getFloatField(2, 0.0)});
-        q.finalize();
-    }
-    for (const Line& l : lines) {
-        sql.Format(L"UPDATE T_Prod SET CurStock=CurStock-(%0.8lf) WHERE (TypeFlag&16)=0 AND ProdID='%s'", l.count,
-                   SqlEscape(l.prod));
-        db->ExecDML(sql);
-        if (!l.item.IsEmpty()) {
-            sql.Format(L"UPDATE T_ProdItem SET CurStock=CurStock-(%0.8lf) WHERE ProdItemID='%s'", l.count,
-                       SqlEscape(l.item));
-            db->ExecDML(sql);
-        }
-        db->DeleteProdCostByBill(l.prod, l.item, L"采购进货", strCode);
-    }
-    sql.Format(L"DELETE FROM T_ProdStock WHERE BillCode='%s'", code);
-    db->ExecDML(sql);
     sql.Format(L"DELETE FROM T_PurchaseList WHERE PurID='%s'", SqlEscape(szPurID));
     db->ExecDML(sql);
     sql.Format(L"DELETE FROM T_Purchase WHERE PurID='%s'", SqlEscape(szPurID));
     db->ExecDML(sql);
+
+    for (const PayLine& l : payLines) AccountBack(*db, l.type, l.amount, l.balance, l.account);
+    if (!recCodes.empty()) {
+        if (dBalanceUsed != 0) {
+            for (const CString& rec : recCodes) GiveDepositsBack(*db, rec);
+        }
+        // A payment for several bills keeps the lines of the others, and its
+        // header while it has any.
+        sql.Format(L"DELETE FROM T_Receipts WHERE BillCode='%s' AND RecCode IN (%s)", code, Quoted(recCodes));
+        db->ExecDML(sql);
+        sql.Format(L"DELETE FROM T_ReceiptsMain WHERE RecCode IN (%s) AND BillType IN (%s) AND RecCode NOT IN (SELECT "
+                   L"RecCode FROM T_Receipts)",
+                   Quoted(recCodes), kinds);
+        db->ExecDML(sql);
+    }
+
     CVelDataCommon::DeletePurBillIMEI(strCode);
     if (!CVelDataCommon::DeleteBillExtend(strCode) || !CVelDataCommon::DeleteBillListEx(strCode))
         throw CppSQLite3Exception(CPPSQLITE_ERROR, L"bill extension not removed");
@@ -136,35 +206,84 @@ BOOL CSupplierBll::DeleteReceipt(LPCTSTR szRecLineID)
         strSupplier = q.getStringField(1, L"");
         q.finalize();
     }
-    sql.Format(L"SELECT * FROM T_Receipts WHERE RecCode='%s'", SqlEscape(strRecCode));
-    const std::vector<PayLine> lines = ReadLines(*db, sql);
-    double dPaid = 0, dBalance = 0;
-    for (const PayLine& l : lines) {
-        (l.type == kFromBalance ? dBalance : dPaid) += l.amount;
-    }
+    const CString eRec = SqlEscape(strRecCode);
+    int nHeadKind = 0;
+    bool bHead = false;
+    double dHeadAmount = 0;
+    sql.Format(L"SELECT BillType,RecAmount,CompanyCode FROM T_ReceiptsMain WHERE RecCode='%s'", eRec);
     {
-        // The bill owes again what this payment had paid.
         CppSQLite3Query q = db->ExecQuery(sql);
-        std::vector<CString> updates;
-        for (; !q.eof(); q.nextRow()) {
-            const double dAmount = q.getFloatField(L"RecAmount", 0.0);
-            const int nType = q.getIntField(L"BillType", 0);
-            LPCTSTR column = nType == kFromBalance ? L"BalAmount" : nType == kPurPayment ? L"GetAmount" : L"PayBillGetAmount";
-            CString s;
-            s.Format(L"UPDATE T_Purchase SET %s=IFNULL(%s,0)-(%0.8lf),OweAmount=IFNULL(OweAmount,0)+(%0.8lf) WHERE "
-                     L"BillCode='%s'",
-                     column, column, dAmount, dAmount, SqlEscape(q.getStringField(L"BillCode", L"")));
-            updates.push_back(s);
+        if (!q.eof()) {
+            bHead = true;
+            nHeadKind = q.getIntField(0, 0);
+            dHeadAmount = q.getFloatField(1, 0.0);
+            const CString strCode = q.getStringField(2, L"");
+            if (!strCode.IsEmpty()) strSupplier = strCode;
         }
         q.finalize();
-        for (const CString& s : updates) db->ExecDML(s);
     }
-    // Balance lines name no account; the deposits they drew on are given back
-    // with the lines that drew on them.
-    RemovePayments(*db, lines);
-    sql.Format(L"UPDATE T_Customer SET CurAmount=IFNULL(CurAmount,0)+(%0.8lf),BalanceAmount=IFNULL(BalanceAmount,0)+"
-               L"(%0.8lf) WHERE CustCode='%s' AND CustType=2",
-               dPaid + dBalance, dBalance, SqlEscape(strSupplier));
+
+    sql.Format(L"SELECT * FROM T_Receipts WHERE RecCode='%s' ORDER BY ID", eRec);
+    std::vector<CString> updates;
+    double dLinesPaid = 0, dBalanceUsed = 0, dDepositLeft = 0;
+    bool bDeposit = nHeadKind == kDeposit;
+    {
+        CppSQLite3Query q = db->ExecQuery(sql);
+        for (; !q.eof(); q.nextRow()) {
+            const int nType = q.getIntField(L"BillType", 0);
+            const double r = q.getFloatField(L"RecAmount", 0.0);
+            const double b = q.getFloatField(L"BalanceAmount", 0.0);
+            const CString eBill = SqlEscape(q.getStringField(L"BillCode", L""));
+            CString s;
+            if (nType == kDeposit || bDeposit) {
+                // A deposit holds what is left of it as minus the sum over its
+                // lines; the lines that used it up name other payments.
+                bDeposit = true;
+                dDepositLeft -= b;
+                if (nType == kDeposit && !eBill.IsEmpty()) {
+                    s.Format(L"UPDATE T_PurOrderMain SET GetAmount=GetAmount-(%0.8lf),OweAmount=OweAmount+(%0.8lf) "
+                             L"WHERE BillCode='%s'",
+                             -b, -b, eBill);
+                }
+            } else if (nType == kPurPayment) {
+                s.Format(L"UPDATE T_Purchase SET GetAmount=IFNULL(GetAmount,0)-(%0.8lf),OweAmount=IFNULL(OweAmount,0)+"
+                         L"(%0.8lf) WHERE BillCode='%s'",
+                         r, r, eBill);
+            } else if (nType == kFromBalance && nHeadKind == kPurPayment) {
+                // The balance part of the payment made with the bill.
+                s.Format(L"UPDATE T_Purchase SET GetAmount=IFNULL(GetAmount,0)-(%0.8lf),BalAmount=IFNULL(BalAmount,0)-"
+                         L"(%0.8lf),OweAmount=IFNULL(OweAmount,0)+(%0.8lf) WHERE BillCode='%s'",
+                         r, r, r, eBill);
+            } else if (nType == kLaterPayment || nType == kFromBalance) {
+                s.Format(L"UPDATE T_Purchase SET PayBillGetAmount=IFNULL(PayBillGetAmount,0)-(%0.8lf),OweAmount=IFNULL("
+                         L"OweAmount,0)+(%0.8lf) WHERE BillCode='%s'",
+                         r, r, eBill);
+            }
+            if (!s.IsEmpty()) updates.push_back(s);
+            if (nType == kFromBalance) dBalanceUsed += r;
+            if (nType != kDeposit) dLinesPaid += r;
+            AccountBack(*db, nType, r, b, q.getIntField(L"AccountID", 0));
+        }
+        q.finalize();
+    }
+    for (const CString& s : updates) db->ExecDML(s);
+
+    const CString eSupplier = SqlEscape(strSupplier);
+    if (bDeposit) {
+        sql.Format(L"UPDATE T_Customer SET %s=IFNULL(%s,0)-(%0.8lf) WHERE CustCode='%s' AND CustType=2",
+                   strRecCode.Left(5) == L"QCFKD" ? L"InitBalAmount" : L"BalanceAmount",
+                   strRecCode.Left(5) == L"QCFKD" ? L"InitBalAmount" : L"BalanceAmount", dDepositLeft, eSupplier);
+    } else {
+        // The supplier owes again what the payment paid, its balance part too.
+        GiveDepositsBack(*db, strRecCode);
+        sql.Format(L"UPDATE T_Customer SET CurAmount=IFNULL(CurAmount,0)+(%0.8lf),BalanceAmount=IFNULL(BalanceAmount,0)+"
+                   L"(%0.8lf) WHERE CustCode='%s' AND CustType=2",
+                   bHead ? dHeadAmount : dLinesPaid, dBalanceUsed, eSupplier);
+    }
+    db->ExecDML(sql);
+    sql.Format(L"DELETE FROM T_Receipts WHERE RecCode='%s'", eRec);
+    db->ExecDML(sql);
+    sql.Format(L"DELETE FROM T_ReceiptsMain WHERE RecCode='%s'", eRec);
     db->ExecDML(sql);
     return TRUE;
 }

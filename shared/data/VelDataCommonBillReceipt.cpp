@@ -1,5 +1,6 @@
 #include "VelDataCommon.h"
 
+#include "AccountBLL.h"
 #include "DBAdapter.h"
 #include "SqlEscape.h"
 #include "Util.h"
@@ -23,7 +24,7 @@ const int kCodeTransfer = 8; // "SDTZ"
 
 BOOL CVelDataCommon::SaveBillReceipt(int nBillType, LPCTSTR szRecCode, LPCTSTR szBillCode, LPCTSTR szAccName,
                                      LPCTSTR szProjectName, LPCTSTR szDate, LPCTSTR szRemark,
-                                     LPCTSTR szCompanyName, double dAmount)
+                                     LPCTSTR szCompanyName, double dAmount, int nAccountID)
 {
     if (nBillType != 5 && nBillType != 6 && nBillType != 13 && nBillType != 14) return FALSE;
     if (dAmount == 0) return TRUE;
@@ -35,12 +36,19 @@ BOOL CVelDataCommon::SaveBillReceipt(int nBillType, LPCTSTR szRecCode, LPCTSTR s
     CDBAdapter* db = CDBAdapter::GetInstance();
     CString sql;
 
-    if (!strAccName.IsEmpty()) {
+    if (nAccountID > 0) {
+        sql.Format(L"SELECT AccID FROM T_Account WHERE AccID=%d", nAccountID);
+    } else if (!strAccName.IsEmpty()) {
         sql.Format(L"SELECT AccID FROM T_Account WHERE AccName='%s'", SqlEscape(strAccName));
     } else {
         sql = L"SELECT AccID FROM T_Account WHERE IsDefault=1";
     }
-    const int nAccID = static_cast<int>(std::wcstol(db->ExecForScalarStr(sql).GetString(), nullptr, 10));
+    // Money booked on no account would be reported as booked and be lost.
+    const int nAccID = static_cast<int>(std::wcstol(FirstText(*db, sql, L"0").GetString(), nullptr, 10));
+    if (nAccID <= 0) {
+        Log(CString(L"CVelDataCommon::SaveBillReceipt:没有账户 ") + sql);
+        return FALSE;
+    }
 
     const CString strProjectName = strProject.IsEmpty() ? CString(L"其他经营支出") : strProject;
     sql.Format(L"SELECT ID FROM T_Project WHERE ProjectName='%s'", SqlEscape(strProjectName));
@@ -56,7 +64,7 @@ BOOL CVelDataCommon::SaveBillReceipt(int nBillType, LPCTSTR szRecCode, LPCTSTR s
         sql.Format(L"INSERT INTO  [T_Project](ID,[ProjectName] ,[ProjectType] ,[SearchCode] ,[AccountType], [IsSystem] "
                    L",[CreateDate] ,[LastUpdateDate]) SELECT IFNULL(MAX(ID),0)+1,'%s',3,'%s','%s',1,'%s','%s' FROM "
                    L"T_Project;",
-                   SqlEscape(strName), SqlEscape(CUtil::GetFirstLetter(strName)), L"支出", SqlEscape(strDate),
+                   SqlEscape(strName), SqlEscape(CUtil::GetFirstLetter(strName)), bIn ? L"收入" : L"支出", SqlEscape(strDate),
                    SqlEscape(strDate));
         const long long rowid = InsertRow(*db, sql);
         sql.Format(L"SELECT ID FROM T_Project WHERE rowid=%lld", rowid);
@@ -85,21 +93,9 @@ BOOL CVelDataCommon::SaveBillReceipt(int nBillType, LPCTSTR szRecCode, LPCTSTR s
     CString strRecCode = szRecCode ? szRecCode : L"";
     bool bNewCode = false;
     if (!strRecCode.IsEmpty()) {
-        sql.Format(L"SELECT RecAmount,AccountID FROM T_Receipts WHERE RecCode='%s'", SqlEscape(strRecCode));
-        CppSQLite3Query q = db->ExecQuery(sql);
-        const bool bExists = !q.eof();
-        const double dOld = bExists ? q.getFloatField(0, 0.0) : 0.0;
-        const int nOldAcc = bExists ? q.getIntField(1, 0) : 0;
-        q.finalize();
-        if (bExists) {
-            sql.Format(L"UPDATE T_Account Set CurAmount=IFNULL(CurAmount,0)%s(%0.8lf) WHERE AccID=%d", bIn ? L"-" : L"+",
-                       dOld, nOldAcc);
-            db->ExecDML(sql);
-            sql.Format(L"DELETE FROM T_ReceiptsMain WHERE RecCode='%s'", SqlEscape(strRecCode));
-            db->ExecDML(sql);
-            sql.Format(L"DELETE FROM T_Receipts WHERE RecCode='%s'", SqlEscape(strRecCode));
-            db->ExecDML(sql);
-        }
+        // The record saved again: the old one is taken back first, every
+        // line off its own account in its own direction.
+        CAccountBLL().DeleteRecPayRecord(strRecCode);
     } else {
         strRecCode = db->GetNewBillCode(bIn ? kCodeReceipt : kCodePayment, strDate, 0);
         bNewCode = true;
@@ -132,7 +128,7 @@ BOOL CVelDataCommon::SaveBillReceipt(int nBillType, LPCTSTR szRecCode, LPCTSTR s
 
     sql.Format(L"UPDATE T_Account Set CurAmount=IFNULL(CurAmount,0)%s(%0.8lf) WHERE AccID=%d", bIn ? L"+" : L"-",
                dAmount, nAccID);
-    db->ExecDML(sql);
+    if (db->ExecDML(sql) <= 0) throw CppSQLite3Exception(CPPSQLITE_ERROR, L"account not moved");
 
     if (bNewCode) {
         db->IncBillCodeNo(bIn ? kCodeReceipt : kCodePayment, strDate, 0);

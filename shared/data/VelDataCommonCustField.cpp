@@ -2,6 +2,7 @@
 // customer module.
 #include "VelDataCommon.h"
 
+#include "AccountBLL.h"
 #include "DBAdapter.h"
 #include "SqlEscape.h"
 #include "SuperLog.h"
@@ -88,33 +89,8 @@ BOOL CVelDataCommon::UpdateTableFieldFloat(LPCTSTR szColumn, LPCTSTR szTable, LP
 BOOL CVelDataCommon::DeleteReceiptByCode(LPCTSTR szRecCode)
 {
     if (!szRecCode || !*szRecCode) return FALSE;
-    CDBAdapter* db = DB();
-    const CString code = SqlEscape(szRecCode);
-    CString sql;
-    sql.Format(L"SELECT BillType, RecAmount,AccountID FROM T_Receipts WHERE RecCode='%s'", code);
     // Every line moved its own account; each gets its own amount back.
-    std::vector<CString> statements;
-    {
-        CppSQLite3Query q = db->ExecQuery(sql);
-        for (; !q.eof(); q.nextRow()) {
-            CString s;
-            if (q.getIntField(0) == 5) {
-                s.Format(L"UPDATE T_Account Set CurAmount=IFNULL(CurAmount,0)-(%0.8lf) WHERE AccID=%d", q.getFloatField(1),
-                         q.getIntField(2));
-            } else {
-                s.Format(L"UPDATE T_Account Set CurAmount=IFNULL(CurAmount,0)+(%0.8lf) WHERE AccID=%d", q.getFloatField(1),
-                         q.getIntField(2));
-            }
-            statements.push_back(s);
-        }
-    }
-    if (statements.empty()) return FALSE;
-    for (const CString& s : statements) db->ExecDML(s);
-    sql.Format(L"DELETE FROM T_ReceiptsMain WHERE RecCode='%s'", code);
-    db->ExecDML(sql);
-    sql.Format(L"DELETE FROM T_Receipts WHERE RecCode='%s'", code);
-    db->ExecDML(sql);
-    return TRUE;
+    return CAccountBLL().DeleteRecPayRecord(szRecCode);
 }
 
 CString CVelDataCommon::GetCurrencyID(LPCTSTR szCurName)

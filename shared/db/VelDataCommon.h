@@ -163,10 +163,13 @@ public:
     static BOOL DeleteBillListEx(LPCTSTR szBillNo);
 
     // Stand-alone money records (kinds 5, 13 in; 6, 14 out), one header and
-    // one line, moving one account. Database errors pass to the caller.
+    // one line, moving one account: the one of nAccID when the caller knows
+    // it (names need not be unique), else the named one, else the default
+    // one. FALSE, with nothing written, when that account does not exist.
+    // Database errors pass to the caller.
     static BOOL SaveBillReceipt(int nBillType, LPCTSTR szRecCode, LPCTSTR szBillCode, LPCTSTR szAccName,
                                 LPCTSTR szProjectName, LPCTSTR szDate, LPCTSTR szRemark, LPCTSTR szCompanyName,
-                                double dAmount);
+                                double dAmount, int nAccID = 0);
     static double GetAccountRateByName(LPCTSTR szAccName);
     // Column, table and key column are names from the code; the key value is
     // quoted.
@@ -177,7 +180,9 @@ public:
 
     // Member cards and their operations. A card number already in use is
     // refused (FALSE, with the reason in strError when given): saving never
-    // deletes another card or its history.
+    // deletes another card or its history. szInitPassWord is the holder's
+    // telephone (the customer's Tel when empty), by which the card lists
+    // find the card. LeaveAmount comes from the card data when given.
     static BOOL SaveVipCard(LPCTSTR szCardID, LPCTSTR szCardName, LPCTSTR szCustCode, LPCTSTR szUserName,
                             LPCTSTR szShopName, LPCTSTR szInitPassWord, int nUpload, const Json::Value& card,
                             CString* pstrError = nullptr);
@@ -185,6 +190,8 @@ public:
                                LPCTSTR szShopName, int nOptType, LPCTSTR szOptDate, LPCTSTR szRemark, int nIsTongji,
                                int nUpload, int nNoCardUpdate, const Json::Value& opt, double dBillAmount,
                                double dDiscount, double dGetAmount);
+    // FALSE, changing nothing, for an operation not there or already taken
+    // back.
     static BOOL DeleteVipOpt(LPCTSTR szOptID);
     static CString GetVipCardUploadJson(CString& strRange);
     static CString GetVipOptUploadJson(CString& strRange);

@@ -218,6 +218,8 @@ TEST_F(BillExtendTest, ValuesAndBillNumbersCannotChangeTheStatements)
 {
     const char* hostile = "x'); DELETE FROM T_Sale; --";
     Exec(L"INSERT INTO T_Sale(BillCode) VALUES ('XSD9')");
+    // The fee's account exists: a fee booked on no account fails the save.
+    Exec(L"INSERT INTO T_Account(AccID,AccName,CurAmount) VALUES (7,'no''such',0)");
     const wchar_t* bill = L"XS'D5";
     ASSERT_TRUE(CVelDataCommon::SaveBillExtend(
         bill, L"2024-03-05",
