@@ -3,6 +3,7 @@
 // (accounts, the bill, the customer's debt and prepaid balance) moves back.
 #include "CustomerBLL.h"
 
+#include "AccountBLL.h"
 #include "CustomerBLLCustCommon.h"
 #include "DBAdapter.h"
 #include "SqlEscape.h"
@@ -42,8 +43,11 @@ CString TakeLinesOffAccounts(const CString& sql, CStringArray* recCodes)
                 lastHead = head;
                 if (recCodes) recCodes->Add(q.getStringField(L"RecCode"));
             }
-            statements.push_back(
-                AccountBack(q.getFloatField(L"RecAmount"), q.getIntField(L"AccountID"), q.getStringField(L"AccountName")));
+            // A deposit line holds its amount in BalanceAmount.
+            const int type = q.getIntField(L"BillType");
+            const double moved = CAccountBLL::AccountSign(type) *
+                                 CAccountBLL::LineAmount(type, q.getFloatField(L"RecAmount"), q.getFloatField(L"BalanceAmount"));
+            statements.push_back(AccountBack(moved, q.getIntField(L"AccountID"), q.getStringField(L"AccountName")));
         }
     }
     for (const CString& s : statements) DB()->ExecDML(s);

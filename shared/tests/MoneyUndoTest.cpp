@@ -164,6 +164,13 @@ TEST_F(MoneyUndoTest, EveryKindOfRecordMadeAndDeletedLeavesTheBooksAsBefore)
              return Newest();
          },
          byLine},
+        {"deposit of a sale order, removed with the order",
+         [&] {
+             account = L"银行";
+             EXPECT_EQ(bll.ReceiveDeposit(L"顾客", L"", L"0", L"XSDD1", account, L"", L"2024-05-02", L"老板", 0, 60, 0), 1);
+             return CString(L"XSDD1");
+         },
+         [&](const CString& order) { return bll.DeleteReceiptsByBillCode(L"C1", order, 0) == 1; }},
         {"other income", [&] { return income(5, L"银行", 30); }, byCode},
         {"other expense", [&] { return income(6, L"", 30); }, byCode},
         {"transfer in", [&] { return income(13, L"银行", 30); }, byCode},
