@@ -1,8 +1,13 @@
 // Pictures, templates, files and folders below the program folder.
 #include "Util.h"
 
+#include "FileSystem.h"
+#include "Process.h"
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -276,11 +281,37 @@ CString CUtil::GetFileDetail(CString strFileName)
     return detail;
 }
 
-// Programs built here carry no version resource: the running program reports
-// the suite's version, other files none.
+namespace {
+
+// A program or library of the build: an ELF file in the program folder (or
+// below it) or in the running program's folder. The build's files carry no
+// version resource; they are all of the build's version.
+bool IsBuildModule(const wchar_t* pszFile)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path file = fs::canonical(vel::ProgramPathOnDisk(pszFile), ec);
+    if (ec || !fs::is_regular_file(file, ec)) return false;
+    bool inFolder = false;
+    for (const CString& folder : {vel::GetProgramFolder(), vel::GetModuleFilePath()}) {
+        fs::path root = fs::canonical(vel::NativePath(folder), ec);
+        if (ec) continue;
+        if (fs::is_regular_file(root, ec)) root = root.parent_path();
+        const auto [r, f] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+        if (r == root.end()) inFolder = true;
+    }
+    if (!inFolder) return false;
+    std::ifstream in(file, std::ios::binary);
+    char magic[4] = {};
+    return in.read(magic, 4) && magic[0] == 0x7f && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
+}
+
+} // namespace
+
+// Null or empty: the running program.
 CString CUtil::GetMainVersion(const wchar_t* pszFile)
 {
-    if (pszFile && *pszFile) return CString();
+    if (pszFile && *pszFile && !IsBuildModule(pszFile)) return CString();
     CString version;
     version.Format(L"%d.%d.%d.%d", VEL_VERSION_MAJOR, VEL_VERSION_MINOR, VEL_VERSION_PATCH, VEL_VERSION_TWEAK);
     return version;

@@ -202,6 +202,39 @@ TEST(Versions, CompareFourParts)
     EXPECT_EQ(CUtil::GetMainVersion(L"/bin/sh"), L"");
 }
 
+// The build's programs carry the build's version, whatever name a caller
+// gives them (the Windows one included); other files have none.
+TEST_F(PathsTest, VersionOfTheBuildsPrograms)
+{
+    const std::string elf = std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(57, '\0');
+    WriteFileBytes(Path("VelClient"), elf);
+    fs::create_directories(Path("plugin/vel.x"));
+    WriteFileBytes(Path("plugin/vel.x/libVelX.so"), elf);
+    Touch("VelDB.db", 100);
+    fs::create_symlink("/bin/sh", Path("Outside"));
+    const CString own = CUtil::GetMainVersion();
+    EXPECT_EQ(own.Left(2), L"2.") << own.ToUtf8(); // the title reads "Brenmora V2..."
+    struct Case {
+        CString file;
+        CString version;
+    } cases[] = {
+        {Folder() + L"\\VelClient.exe", own},
+        {Folder() + L"/VelClient", own},
+        {L"VelClient.exe", own},
+        {Folder() + L"\\plugin\\vel.x\\VelX.dll", own},
+        {vel::GetModuleFilePath(), own},
+        {Folder() + L"\\VelDB.db", L""},
+        {Folder() + L"\\Missing.exe", L""},
+        {Folder() + L"\\Outside", L""},
+        {Folder(), L""},
+        {L"/bin/sh", L""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CUtil::GetAppVersionInfo(c.file), c.version) << c.file.ToUtf8();
+        EXPECT_EQ(CUtil::GetMainVersion(c.file), c.version) << c.file.ToUtf8();
+    }
+}
+
 TEST(DataChangeFiles, DescribedByName)
 {
     struct Case { const wchar_t* name; const wchar_t* text; };

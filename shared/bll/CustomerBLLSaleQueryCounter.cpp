@@ -6,6 +6,7 @@
 #include "CustomerBLLSaleQueryCommon.h"
 #include "DBAdapter.h"
 #include "JsonHelper.h"
+#include "ProdCodeLookup.h"
 #include "SqlEscape.h"
 #include "Util.h"
 
@@ -56,9 +57,7 @@ CppSQLite3Query CCustomerBLL::GetTempPosBillQ(LPCTSTR szKey)
 void CCustomerBLL::GetProdIDByCode(LPCTSTR szCode, CString& strProdID, CString& strProdItemID)
 {
     if (!szCode || !*szCode) return;
-    CString sql;
-    sql.Format(L"select * from V_PRODLISTEX where ProdCode='%s' ", SqlEscape(szCode).GetString());
-    CppSQLite3Query q = DB()->ExecQuery(sql);
+    CppSQLite3Query q = DB()->ExecQuery(vel::db::ProdListByCodeSql(szCode));
     if (q.eof()) return;
     strProdID = q.getStringField(L"ProdID", L"");
     strProdItemID = q.getStringField(L"ProdItemID", L"");

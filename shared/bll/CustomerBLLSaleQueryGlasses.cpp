@@ -3,6 +3,7 @@
 
 #include "CustomerBLLSaleQueryCommon.h"
 #include "DBAdapter.h"
+#include "ProdCodeLookup.h"
 #include "SqlEscape.h"
 #include "SuperLog.h"
 #include "Util.h"
@@ -106,9 +107,9 @@ CppSQLite3Query CCustomerBLL::GetGlassesBillCodeListQ(LPCTSTR szCustName)
 
 CppSQLite3Query CCustomerBLL::GetProdByCodeQ(LPCTSTR szProdCode)
 {
-    CString sql;
-    sql.Format(L"SELECT * FROM V_PRODLISTEX WHERE ProdCode='%s'", CleanText(szProdCode).GetString());
-    return DB()->ExecQuery(sql);
+    CString strCode(szProdCode ? szProdCode : L"");
+    CUtil::GetSafeString(strCode);
+    return DB()->ExecQuery(vel::db::ProdListByCodeSql(strCode));
 }
 
 CppSQLite3Query CCustomerBLL::GetProdByIDQ(LPCTSTR szProdID, LPCTSTR szProdItemID)

@@ -2,6 +2,7 @@
 // stock and cost history queries.
 #include "ProductBLL.h"
 
+#include "ProdCodeLookup.h"
 #include "ProductBLLProdCommon.h"
 #include "VelDataCommon.h"
 
@@ -237,7 +238,5 @@ CppSQLite3Query CProductBLL::GetProdByCode(LPCTSTR szCode)
     CString code = Text(szCode);
     CUtil::GetSafeString(code);
     if (code.IsEmpty()) return CppSQLite3Query();
-    CString sql;
-    sql.Format(L"SELECT * FROM V_PRODLISTEX WHERE ProdCode='%s'", Q(code));
-    return DB().ExecQuery(sql);
+    return DB().ExecQuery(vel::db::ProdListByCodeSql(code));
 }

@@ -17,10 +17,13 @@ public:
 
     // ---- Operators and login (VelMainBLLUser.cpp) ----
     static Json::Value GetUserList();
+    // TRUE when some operator has a password, and when the database cannot
+    // tell (the login is then asked for).
     static BOOL HasUserPassword();
     // TRUE only for an operator of that name whose password is the typed one.
     static BOOL CheckUserLogin(CString strUserName, CString strPassword, CString& strEmployeeNo);
-    // Empty name: the first administrator.
+    // Empty name: the first administrator. 1 when made current; 0 for an
+    // unknown name or a database error, leaving the current operator as it was.
     static int SetCurUser(CString strUserName);
     static CString GetBossEmail();
     static BOOL ValidateEmail(CString strEmail);
@@ -41,7 +44,8 @@ public:
     static CString GetSysSetting(CString strKey);
     static int SaveSysSetting(CString strKey, CString strValue);
     static CppSQLite3Query QueryLog(CString strFrom, CString strTo, CString strModule, CString strUserName);
-    static void ClearLog();
+    // FALSE (and a log line) when the log could not be emptied.
+    static BOOL ClearLog();
 
     // ---- Function tiles, menus and shortcuts (VelMainBLLFunc.cpp) ----
     static CString GetShortCutJson();

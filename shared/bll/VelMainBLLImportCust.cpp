@@ -310,23 +310,30 @@ BOOL CVelMainBLL::ImportNewCustomer(int nType, const CStringArray& arr, int bMob
 
 BOOL CVelMainBLL::ImportUpdateCustomer(int nType, const CStringArray& arr)
 {
+    if (nType < 1 || nType > 2) return FALSE;
+    if (arr.GetSize() < 14) return FALSE; // not a row of the partner sheet
+    const CString strName = Cell(arr, 0);
     try {
-        if (nType < 1 || nType > 2) return FALSE;
-        if (arr.GetSize() < 14) return FALSE; // not a row of the partner sheet
-        const CString strName = Cell(arr, 0);
+        // One row is all or nothing: the import around it goes on and commits
+        // the rows that worked.
+        Savepoint sp(L"ImportUpdateCustomer");
         const CString strLevel = arr.GetSize() > 14 ? arr[14] : CString(nType == 1 ? L"普通客户" : L"普通供应商");
         const bool bHasMobile = arr.GetSize() > 15;
         const double dDebt = ToDouble(Cell(arr, 10));
         const double dScore = ToDouble(Cell(arr, 11));
         CString sql;
-        sql.Format(L"SELECT * FROM T_Customer WHERE CustName='%s'", Q(strName));
+        // A customer and a supplier may share a name: only the partner of this
+        // kind is the one updated.
+        sql.Format(L"SELECT * FROM T_Customer WHERE CustName='%s' AND CustType=%d", Q(strName), nType);
         double dOldDebt = 0, dOldScore = 0;
         {
             CppSQLite3Query q = Db().ExecQuery(sql);
-            if (!q.eof()) {
-                dOldDebt = q.getFloatField(L"InitAmount", 0);
-                dOldScore = q.getFloatField(L"InitScore", 0);
+            if (q.eof()) {
+                Log(L"导入更新的往来单位不存在 " + strName);
+                return FALSE;
             }
+            dOldDebt = q.getFloatField(L"InitAmount", 0);
+            dOldScore = q.getFloatField(L"InitScore", 0);
         }
         if (std::fabs(dDebt - dOldDebt) > 0.0001) {
             const BOOL ok = nType == 1 ? SetCustomerInitDebt(strName, dDebt) : SetSupplierInitDebt(strName, dDebt);
@@ -356,13 +363,18 @@ BOOL CVelMainBLL::ImportUpdateCustomer(int nType, const CStringArray& arr)
                    Q(strName), Q(CUtil::GetFirstLetter(strName)), Q(Cell(arr, 3)), Q(Cell(arr, 4)), strMobileSet,
                    Q(Cell(arr, 5)), Q(Cell(arr, 6)), Q(Cell(arr, 7)), Q(Cell(arr, 8)), dDebt, dScore, Q(strLevel),
                    CUtil::GetCurDateTimeString(1), Q(strName), nType);
-        const int nRet = Db().ExecDML(sql);
+        if (Db().ExecDML(sql) < 1) return FALSE;
         sql.Format(L"Update T_Contact set CompanyName='%s',ContactPhone='%s' where CompanyName='%s' And ContactName='%s'",
                    Q(strName), Q(Cell(arr, 3)), Q(strName), Q(Cell(arr, 2)));
         Db().ExecDML(sql);
         EnsureLevel(strLevel, nType);
-        return nRet >= 0 ? TRUE : FALSE;
+        sp.Release();
+        return TRUE;
+    } catch (CppSQLite3Exception& e) {
+        LogSqlError(e.errorMessage(), L"ImportUpdateCustomer " + strName);
+        return FALSE;
     } catch (...) {
+        Log(L"ImportUpdateCustomer failed " + strName);
         return FALSE;
     }
 }

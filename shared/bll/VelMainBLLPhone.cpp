@@ -130,7 +130,9 @@ int CVelMainBLL::FindContactByPhone(CString strTel)
     if (strTel.IsEmpty()) return -1;
     try {
         CString sql;
-        sql.Format(L"Select ID as ContactID, ContactName from T_Contact where ContactPhone like '%%%s%%'; ", Q(strTel));
+        // The whole number: a part of it would hand the caller another
+        // contact, whose name and company would then be overwritten.
+        sql.Format(L"Select ID as ContactID, ContactName from T_Contact where ContactPhone='%s' order by ID; ", Q(strTel));
         CppSQLite3Query q = Db().ExecQuery(sql);
         return q.eof() ? -1 : q.getIntField(L"ContactID", -1);
     } catch (CppSQLite3Exception&) {

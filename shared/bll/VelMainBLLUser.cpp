@@ -18,12 +18,17 @@ Json::Value CVelMainBLL::GetUserList()
     }
 }
 
+// FALSE lets the program start without a login: a database that cannot be
+// read must not do that, so an error counts as "some operator has one".
 BOOL CVelMainBLL::HasUserPassword()
 {
+    const wchar_t* const sql = L"select count(1) from T_User where Password <> ''; ";
     try {
-        return Db().ExecForScalarInt(L"select count(1) from T_User where Password <> ''; ") > 0 ? TRUE : FALSE;
-    } catch (CppSQLite3Exception&) {
-        return FALSE;
+        CppSQLite3Query q = Db().ExecQuery(sql);
+        return q.eof() || q.getIntField(0, 0) > 0 ? TRUE : FALSE;
+    } catch (CppSQLite3Exception& e) {
+        LogSqlError(e.errorMessage(), sql);
+        return TRUE;
     }
 }
 
@@ -45,6 +50,8 @@ BOOL CVelMainBLL::CheckUserLogin(CString strUserName, CString strPassword, CStri
     }
 }
 
+// 1 when the operator is now the current one; 0 when no operator has that name
+// or the database failed, and the current operator is then left as it was.
 int CVelMainBLL::SetCurUser(CString strUserName)
 {
     CString sql;
@@ -52,19 +59,27 @@ int CVelMainBLL::SetCurUser(CString strUserName)
         sql.Format(L"Select * from T_User where UserName='%s'", SqlEscape(strUserName).GetString());
     else
         sql = L"select * from T_user where IsAdmin = 1;";
-    CString strID = L"0", strAdmin = L"0", strName;
-    CppSQLite3Query q = Db().ExecQuery(sql);
-    if (!q.eof()) {
-        strID = q.getStringField(L"ID", L"");
-        strAdmin = q.getStringField(L"IsAdmin", L"");
-        strName = q.getStringField(L"UserName", L"");
+    try {
+        CString strID, strAdmin, strName;
+        {
+            CppSQLite3Query q = Db().ExecQuery(sql);
+            if (q.eof()) {
+                Log(L"SetCurUser: no operator " + strUserName);
+                return 0;
+            }
+            strID = q.getStringField(L"ID", L"");
+            strAdmin = q.getStringField(L"IsAdmin", L"");
+            strName = q.getStringField(L"UserName", L"");
+        }
+        SaveSysSetting(L"CurLogin", strID);
+        CUtil::CreateMemoryMapping(L"_CURLOGIN", strID);
+        CUtil::CreateMemoryMapping(L"_ISADMIN", strAdmin);
+        CUtil::CreateMemoryMapping(L"_CURUSERNAME", strName);
+        return 1;
+    } catch (CppSQLite3Exception& e) {
+        LogSqlError(e.errorMessage(), sql);
+        return 0;
     }
-    q.finalize();
-    SaveSysSetting(L"CurLogin", strID);
-    CUtil::CreateMemoryMapping(L"_CURLOGIN", strID);
-    CUtil::CreateMemoryMapping(L"_ISADMIN", strAdmin);
-    CUtil::CreateMemoryMapping(L"_CURUSERNAME", strName);
-    return 1;
 }
 
 CString CVelMainBLL::GetBossEmail()
@@ -195,10 +210,13 @@ CppSQLite3Query CVelMainBLL::QueryLog(CString strFrom, CString strTo, CString st
     return Db().ExecQuery(sql);
 }
 
-void CVelMainBLL::ClearLog()
+BOOL CVelMainBLL::ClearLog()
 {
     try {
         Db().ExecDML(L"delete from T_Log;");
-    } catch (CppSQLite3Exception&) {
+        return TRUE;
+    } catch (CppSQLite3Exception& e) {
+        LogSqlError(e.errorMessage(), L"delete from T_Log;");
+        return FALSE;
     }
 }

@@ -107,11 +107,22 @@ BOOL CDBAdapter::SaveProdSKU(LPCTSTR szProdItemID, LPCTSTR szSKUText)
     return TRUE;
 }
 
+// The next serial among the children of the parent; an empty parent is the top
+// level (imported categories are stored there with an empty ParentID), whose
+// product categories, not service ones, share one series. Codes are compared
+// as numbers: "1000" follows "999".
 CString CDBAdapter::GetNewProdTypeSNO(LPCTSTR szParentID)
 {
-    CString strSNO;
-    if (szParentID != nullptr && szParentID[0] != L'\0')
-        strSNO = ExecForScalarStr(
-            L"SELECT (IFNULL(MAX(SNOCode),0)+1) AS SNOCode FROM T_ProdType WHERE ParentID='0' AND TypeType=0");
+    CString strParent = szParentID != nullptr ? szParentID : L"";
+    strParent.Trim();
+    if (strParent.IsEmpty()) strParent = L"0";
+    CString sql;
+    if (strParent == L"0")
+        sql = L"SELECT IFNULL(MAX(CAST(SNOCode AS INTEGER)),0)+1 AS SNOCode FROM T_ProdType WHERE "
+              L"IFNULL(ParentID,'') IN ('0','') AND TypeType=0";
+    else
+        sql.Format(L"SELECT IFNULL(MAX(CAST(SNOCode AS INTEGER)),0)+1 AS SNOCode FROM T_ProdType WHERE ParentID='%s'",
+                   SqlEscape(strParent).GetString());
+    CString strSNO = ExecForScalarStr(sql);
     return CUtil::GetFormatLengthCString(strSNO, 3);
 }

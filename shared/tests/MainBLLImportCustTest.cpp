@@ -99,6 +99,54 @@ TEST_F(MainBLLImportCustTest, UpdatingBooksTheDifference)
     EXPECT_FALSE(CVelMainBLL::ImportUpdateCustomer(0, UpdateRow(L"Bob", L"1", L"1")));
 }
 
+TEST_F(MainBLLImportCustTest, UpdateTouchesOnlyThePartnerOfItsKind)
+{
+    // A supplier and a customer of one name, the supplier made first.
+    ASSERT_TRUE(CVelMainBLL::ImportNewCustomer(2, NewRow(L"Twin", L"300", L"0"), 0));
+    ASSERT_TRUE(CVelMainBLL::ImportNewCustomer(1, NewRow(L"Twin", L"100", L"40"), 0));
+    // The customer's own debt and points again: nothing to book.
+    ASSERT_TRUE(CVelMainBLL::ImportUpdateCustomer(1, UpdateRow(L"Twin", L"100", L"40")));
+    EXPECT_EQ(Scalar(L"SELECT group_concat(DiscountAmount) FROM T_Sale"), L"100");
+    EXPECT_EQ(Scalar(L"SELECT group_concat(Score) FROM T_VipMemberScore"), L"40");
+    ASSERT_TRUE(CVelMainBLL::ImportUpdateCustomer(2, UpdateRow(L"Twin", L"350", L"0")));
+    EXPECT_EQ(Scalar(L"SELECT group_concat(DiscountAmount) FROM T_Purchase"), L"300,50");
+    EXPECT_EQ(Scalar(L"SELECT group_concat(Line) FROM (SELECT CustType||':'||InitAmount||':'||Tel AS Line FROM "
+                     L"T_Customer WHERE CustName='Twin' ORDER BY CustType)"),
+              L"1:100:020-2,2:350:020-2");
+}
+
+TEST_F(MainBLLImportCustTest, UpdateThatCannotBeStoredLeavesNothing)
+{
+    ASSERT_TRUE(CVelMainBLL::ImportNewCustomer(1, NewRow(L"Kept", L"100", L"10"), 0));
+    ASSERT_TRUE(CVelMainBLL::ImportNewCustomer(2, NewRow(L"OnlySupplier", L"0", L"0"), 0));
+    Exec(L"CREATE TRIGGER refuse_remark BEFORE UPDATE ON T_Customer WHEN NEW.Remark='boom' BEGIN "
+         L"SELECT RAISE(ABORT,'refused'); END;");
+    struct Case {
+        const wchar_t* what;
+        int type;
+        CStringArray row;
+    } cases[] = {
+        {L"no partner of that name", 1, UpdateRow(L"Nobody", L"500", L"50")},
+        {L"a supplier's name as a customer", 1, UpdateRow(L"OnlySupplier", L"500", L"50")},
+        {L"the partner's row refused", 1, UpdateRow(L"Kept", L"500", L"50")},
+    };
+    cases[2].row[8] = L"boom";
+    for (const Case& c : cases) {
+        const CString before = Scalar(L"SELECT (SELECT COUNT(*) FROM T_Sale)||'/'||(SELECT COUNT(*) FROM T_SaleList)||'/'||"
+                                      L"(SELECT COUNT(*) FROM T_VipMemberScore)||'/'||(SELECT group_concat(CustName||"
+                                      L"InitAmount||InitScore||Tel) FROM T_Customer)");
+        // Inside the import's own transaction, which commits the rows that worked.
+        Exec(L"BEGIN");
+        EXPECT_FALSE(CVelMainBLL::ImportUpdateCustomer(c.type, c.row)) << c.what;
+        Exec(L"COMMIT");
+        EXPECT_EQ(Scalar(L"SELECT (SELECT COUNT(*) FROM T_Sale)||'/'||(SELECT COUNT(*) FROM T_SaleList)||'/'||"
+                         L"(SELECT COUNT(*) FROM T_VipMemberScore)||'/'||(SELECT group_concat(CustName||InitAmount||"
+                         L"InitScore||Tel) FROM T_Customer)"),
+                  before)
+            << c.what;
+    }
+}
+
 TEST_F(MainBLLImportCustTest, SupplierDebtDownGivesANegativeBill)
 {
     ASSERT_TRUE(CVelMainBLL::ImportNewCustomer(2, NewRow(L"Vend", L"100", L"0"), 0));

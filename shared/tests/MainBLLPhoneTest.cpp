@@ -100,6 +100,27 @@ TEST_F(MainBLLPhoneTest, ContactsGroupsAndNotes)
     EXPECT_EQ(CVelMainBLL::GetCustNameList(5)[0]["CustName"].asString(), "Supp");
 }
 
+TEST_F(MainBLLPhoneTest, ContactFoundByTheWholeNumberOnly)
+{
+    Exec(L"INSERT INTO T_Contact(ContactName,ContactPhone) VALUES ('Long','13912345678'),('Short','12345'),"
+         L"('Office','020-12345'),('Twin','12345')");
+    const int shortId = Count(L"SELECT ID FROM T_Contact WHERE ContactName='Short'");
+    const int longId = Count(L"SELECT ID FROM T_Contact WHERE ContactName='Long'");
+    struct Case {
+        const wchar_t* number;
+        int id;
+    } cases[] = {
+        {L"12345", shortId},       // the first of two with that number
+        {L"13912345678", longId},
+        {L"1234", -1},             // a part of several numbers
+        {L"3912345678", -1},
+        {L"5678", -1},
+        {L"", -1},
+        {L"12345' OR '1'='1", -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CVelMainBLL::FindContactByPhone(c.number), c.id) << c.number;
+}
+
 TEST_F(MainBLLPhoneTest, OutboxQueuesAnyTextAndRemovesOneEntry)
 {
     CVelMainBLL::AddGsmMessage(L"op", L"138", L"It's Tom's shop");

@@ -75,11 +75,52 @@ TEST_F(MainBLLUserTest, SetCurUserPublishesTheOperator)
     EXPECT_EQ(CUtil::GetMemoryValue(L"_CURLOGIN"), L"1");
     EXPECT_EQ(CUtil::GetMemoryValue(L"_ISADMIN"), L"1");
 
-    CVelMainBLL::SetCurUser(L"nobody'");
-    EXPECT_EQ(CUtil::GetMemoryValue(L"_CURLOGIN"), L"0");
-    EXPECT_EQ(CUtil::GetMemoryValue(L"_ISADMIN"), L"0");
-    EXPECT_EQ(CUtil::GetMemoryValue(L"_CURUSERNAME"), L"");
-    EXPECT_EQ(CVelMainBLL::GetSysSetting(L"CurLogin"), L"0");
+}
+
+// An unknown name or a database that cannot be read is reported and leaves
+// the current operator as it was.
+TEST_F(MainBLLUserTest, SetCurUserFailureKeepsTheOperator)
+{
+    struct Case {
+        const wchar_t* what;
+        const wchar_t* sql; // run before the call
+        const wchar_t* name;
+    } cases[] = {
+        {L"unknown name", L"", L"nobody'"},
+        {L"no administrator", L"UPDATE T_User SET IsAdmin=0", L""},
+        {L"operators unreadable", L"ALTER TABLE T_User RENAME TO T_User_gone", L"店员"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(CVelMainBLL::SetCurUser(L"老板"), 1);
+        Exec(L"SAVEPOINT broken");
+        if (*c.sql) Exec(c.sql);
+        EXPECT_EQ(CVelMainBLL::SetCurUser(c.name), 0) << c.what;
+        Exec(L"ROLLBACK TO broken; RELEASE broken");
+        EXPECT_EQ(CUtil::GetMemoryValue(L"_CURLOGIN"), L"1") << c.what;
+        EXPECT_EQ(CUtil::GetMemoryValue(L"_ISADMIN"), L"1") << c.what;
+        EXPECT_EQ(CUtil::GetMemoryValue(L"_CURUSERNAME"), L"老板") << c.what;
+        EXPECT_EQ(CVelMainBLL::GetSysSetting(L"CurLogin"), L"1") << c.what;
+    }
+}
+
+TEST_F(MainBLLUserTest, UnreadableOperatorsNeverSkipTheLogin)
+{
+    EXPECT_FALSE(CVelMainBLL::HasUserPassword());
+    Exec(L"ALTER TABLE T_User RENAME TO T_User_gone");
+    EXPECT_TRUE(CVelMainBLL::HasUserPassword());
+    Exec(L"CREATE TABLE T_User(ID INTEGER)"); // no Password column
+    EXPECT_TRUE(CVelMainBLL::HasUserPassword());
+}
+
+TEST_F(MainBLLUserTest, ClearLogReportsFailure)
+{
+    Exec(L"INSERT INTO T_Log(ModelName,OperateDate,UserName) VALUES ('A','2024-03-04 10:00:00','u1')");
+    Exec(L"CREATE TRIGGER keep_log BEFORE DELETE ON T_Log BEGIN SELECT RAISE(ABORT,'kept'); END;");
+    EXPECT_FALSE(CVelMainBLL::ClearLog());
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Log"), 1);
+    Exec(L"DROP TRIGGER keep_log");
+    EXPECT_TRUE(CVelMainBLL::ClearLog());
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Log"), 0);
 }
 
 TEST_F(MainBLLUserTest, EmailCheckAndReminderOnlyForTheBoss)
@@ -159,7 +200,7 @@ TEST_F(MainBLLUserTest, LogQueryCoversWholeDaysNewestFirst)
     EXPECT_EQ(rows(CVelMainBLL::QueryLog(L"2024-03-04", L"2024-03-06", L"A", L"u1")).size(), 3u);
     EXPECT_EQ(rows(CVelMainBLL::QueryLog(L"2024-03-04", L"2024-03-06", L"B", L"")).size(), 1u);
     EXPECT_TRUE(rows(CVelMainBLL::QueryLog(L"2024-03-04", L"2024-03-06", L"A' OR '1'='1", L"")).empty());
-    CVelMainBLL::ClearLog();
+    EXPECT_TRUE(CVelMainBLL::ClearLog());
     EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Log"), 0);
 }
 

@@ -50,17 +50,30 @@ TEST_F(ProductTemplateTest, EachAttributeKeepsItsColumn)
     }
 }
 
-TEST_F(ProductTemplateTest, NextTopLevelCategorySerial)
+TEST_F(ProductTemplateTest, NextCategorySerial)
 {
     Exec(L"DELETE FROM T_ProdType");
     EXPECT_EQ(db().GetNewProdTypeSNO(L"0"), L"001");
-    EXPECT_EQ(db().GetNewProdTypeSNO(L""), L"000");
+    EXPECT_EQ(db().GetNewProdTypeSNO(L""), L"001");
+    EXPECT_EQ(db().GetNewProdTypeSNO(L"5"), L"001");
+    // Top level: 001, 002 and an imported 003 (empty parent); a service
+    // category 900; under category 5 the codes 007 and 010; under 6 one 999.
     Exec(L"INSERT INTO T_ProdType(ProdTypeID,ProdTypeName,SNOCode,ParentID,TypeType) VALUES ('1','a','001','0',0),"
-         L"('2','b','002','0',0),('3','sub','007','5',0),('4','svc','900','0',1)");
-    EXPECT_EQ(db().GetNewProdTypeSNO(L"0"), L"003");
-    EXPECT_EQ(db().GetNewProdTypeSNO(L"5"), L"003");
-    Exec(L"INSERT INTO T_ProdType(ProdTypeID,ProdTypeName,SNOCode,ParentID,TypeType) VALUES ('5','c','1203','0',0)");
+         L"('2','b','002','0',0),('3','imp','003','',0),('4','svc','900','0',1),('5','c','004','0',0),"
+         L"('51','c1','007','5',0),('52','c2','010','5',0),('6','d','005','0',0),('61','d1','999','6',0)");
+    struct Case {
+        const wchar_t* parent;
+        const wchar_t* code;
+    } cases[] = {
+        {L"0", L"006"}, {L"", L"006"}, {L" ", L"006"}, {L"5", L"011"},
+        {L"6", L"1000"}, {L"51", L"001"}, {L"x' OR '1'='1", L"001"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(db().GetNewProdTypeSNO(c.parent), c.code) << CString(c.parent);
+    // A code past 999 still counts up, not back.
+    Exec(L"INSERT INTO T_ProdType(ProdTypeID,ProdTypeName,SNOCode,ParentID,TypeType) VALUES ('7','e','1203','0',0)");
     EXPECT_EQ(db().GetNewProdTypeSNO(L"0"), L"1204");
+    Exec(L"INSERT INTO T_ProdType(ProdTypeID,ProdTypeName,SNOCode,ParentID,TypeType) VALUES ('62','d2','1000','6',0)");
+    EXPECT_EQ(db().GetNewProdTypeSNO(L"6"), L"1001");
 }
 
 } // namespace

@@ -69,6 +69,31 @@ TEST_F(SaleBillQueryTest, DetailQueryCarriesHeadLineExtensionAndCustomerColumns)
     EXPECT_TRUE(q.eof());
 }
 
+TEST_F(SaleBillQueryTest, LinesOfDeletedProductsUnitsAndCustomersStillLoad)
+{
+    CString id;
+    id.Format(L"%d", m_saleID);
+    struct Case {
+        const wchar_t* removal;
+        const wchar_t* column;
+        const wchar_t* values; // Apple|Beer
+    } cases[] = {
+        {L"DELETE FROM T_Prod WHERE ProdID='P2'", L"ProdCode", L"690001|"},
+        {L"DELETE FROM T_Prod WHERE ProdID='P2'", L"TypeFlag", L"1|0"},
+        {L"DELETE FROM T_Unit WHERE UnitID='111'", L"UnitName", L"|"},
+        {L"DELETE FROM T_Customer WHERE CustCode='C1'", L"CompanyTel", L"|"},
+        {L"DELETE FROM T_Customer WHERE CustCode='C1'", L"CompanyOweAmount", L"0|0"},
+        {L"DELETE FROM T_Customer WHERE CustCode='C1'", L"ItemRemark", L"line'note|"},
+    };
+    for (const Case& c : cases) {
+        Exec(L"SAVEPOINT removal");
+        Exec(c.removal);
+        EXPECT_EQ(Joined(cust.GetSaleBillDetailQ(id), L"SaleContent"), L"Apple|Beer") << c.removal;
+        EXPECT_EQ(Joined(cust.GetSaleBillDetailQ(id), c.column), c.values) << c.removal << " " << c.column;
+        Exec(L"ROLLBACK TO removal; RELEASE removal");
+    }
+}
+
 TEST_F(SaleBillQueryTest, LineOrderSettingKeepsDatabaseOrder)
 {
     CString id;

@@ -13,7 +13,7 @@ TEST_F(SaleSaveUpgradeTest, AnOldDatabaseGetsTheSaveIndexes)
 {
     const std::vector<CString> indexes = {L"SALELIST_SALEIDINDEX", L"RECITEM_SRCFILEKEYINDEX", L"RECITEM_BILLIDINDEX",
                                           L"RECITEM_MAINIDINDEX",  L"RECMAIN_CUSTINDEX",       L"PRODITEM_ITEMIDINDEX",
-                                          L"PROD_STOCK_BILLINDEX"};
+                                          L"PROD_STOCK_BILLINDEX", L"PROD_CODEINDEX",          L"PRODITEM_CODEINDEX"};
     for (const CString& name : indexes) Exec(CString(L"DROP INDEX ") + name);
 
     EXPECT_EQ(vel::db::CreateTablesAndSeeds(m_db->m_db, {}).upgraded, indexes);
@@ -26,6 +26,8 @@ TEST_F(SaleSaveUpgradeTest, AnOldDatabaseGetsTheSaveIndexes)
         {L"SELECT * FROM T_ProdItem WHERE ProdItemID='i'", L"PRODITEM_ITEMIDINDEX"},
         {L"SELECT * FROM T_ReceiptsMain WHERE CompanyCode='c' AND BillType=17", L"RECMAIN_CUSTINDEX"},
         {L"SELECT * FROM T_ProdStock WHERE BillCode='b'", L"PROD_STOCK_BILLINDEX"},
+        {L"SELECT * FROM T_Prod WHERE ProdCode='6901'", L"PROD_CODEINDEX"},
+        {L"SELECT * FROM T_ProdItem WHERE ProdItemCode='6901'", L"PRODITEM_CODEINDEX"},
     };
     for (const Case& c : cases) {
         CppSQLite3Query q = m_db->m_db.execQuery(CString(L"EXPLAIN QUERY PLAN ") + c.lookup);

@@ -1,9 +1,10 @@
 // ProdListBench [folder]: builds a catalogue of 100,000 products (every fifth
 // with five SKU items, with unit rows, opening stock and cost entries) in a
 // VelDB.db of a scratch folder, then times the product list, the searches of
-// the product list and saving a product with 50 SKU items, and says whether
-// each meets its goal. Exit code 1 when one does not.
+// the product list, the barcode look-ups and saving a product with 50 SKU
+// items, and says whether each meets its goal. Exit code 1 when one does not.
 #include "BenchFolder.h"
+#include "CustomerBLL.h"
 #include "DBAdapter.h"
 #include "ProductBLL.h"
 #include "Util.h"
@@ -195,6 +196,39 @@ int main(int argc, char** argv)
     }
     ms = TimeQuery([&] { return bll.QueryProdList(L"衬衫", L"", 1, 0, 0); }, rows, 5);
     std::snprintf(what, sizeof what, "name search \"衬衫\", every row (%d rows)", rows);
+    Info(what, ms);
+
+    // Barcode look-ups, as a cashier's scan or a bill line's code entry makes
+    // them: a simple product, an SKU item and a code of no product.
+    CCustomerBLL cust;
+    const struct {
+        const char* label;
+        const wchar_t* code;
+    } codes[] = {
+        {"product \"6900000012345\"", L"6900000012345"},
+        {"SKU item \"69000000123492\"", L"69000000123492"},
+        {"no product \"6999999999999\"", L"6999999999999"},
+    };
+    for (const auto& c : codes) {
+        ms = TimeQuery([&] { return cust.GetProdByCodeQ(c.code); }, rows, 101);
+        std::snprintf(what, sizeof what, "code look-up GetProdByCodeQ, %s (%d rows)", c.label, rows);
+        ok &= Report(what, ms, 1);
+        ms = TimeQuery([&] { return bll.GetProdByCode(c.code); }, rows, 101);
+        std::snprintf(what, sizeof what, "code look-up CProductBLL::GetProdByCode, %s (%d rows)", c.label, rows);
+        ok &= Report(what, ms, 1);
+        std::vector<double> t;
+        CString prodID, itemID;
+        for (int r = 0; r < 101; ++r) {
+            const auto c0 = Clock::now();
+            cust.GetProdIDByCode(c.code, prodID, itemID);
+            t.push_back(Ms(Clock::now() - c0));
+        }
+        std::snprintf(what, sizeof what, "code look-up GetProdIDByCode, %s", c.label);
+        ok &= Report(what, Median(t), 1);
+    }
+    ms = TimeQuery([&] { return db.m_db.execQuery(L"SELECT * FROM V_PRODLISTEX WHERE ProdCode='6900000012345'"); },
+                   rows, 5);
+    std::snprintf(what, sizeof what, "the same code filtered on the whole list (%d rows)", rows);
     Info(what, ms);
 
     // Saving a new advanced product with 50 SKU items in one transaction,

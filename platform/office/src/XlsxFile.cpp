@@ -3,9 +3,13 @@
 #include <unzip.h>
 #include <pugixml.hpp>
 
+#include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <map>
+#include <vector>
 
 #include "AfxString.h"
 #include "SpreadsheetFormats.h"
@@ -132,6 +136,109 @@ std::string Resolve(const std::string& target)
     return "xl/" + target;
 }
 
+// What a number format shows of a serial day number.
+enum class Shown { Number, Date, Time, DateTime };
+
+Shown ShownByCode(const std::string& code)
+{
+    // Quoted texts, escaped characters and [colour]/[$-locale] parts are
+    // literal; [h], [mm] and [ss] are elapsed times.
+    std::string plain;
+    for (size_t i = 0; i < code.size(); ++i) {
+        const char c = code[i];
+        if (c == '"') {
+            const size_t end = code.find('"', i + 1);
+            i = end == std::string::npos ? code.size() : end;
+        } else if (c == '\\' || c == '_' || c == '*') {
+            ++i;
+        } else if (c == '[') {
+            const size_t end = code.find(']', i + 1);
+            const std::string inner = code.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
+            if (!inner.empty() && (inner[0] == 'h' || inner[0] == 'H' || inner[0] == 'm' || inner[0] == 'M' ||
+                                   inner[0] == 's' || inner[0] == 'S'))
+                plain += 'h';
+            i = end == std::string::npos ? code.size() : end;
+        } else if (c == ';') {
+            break; // the first section decides
+        } else {
+            plain += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+    }
+    if (plain.find("general") != std::string::npos)
+        return Shown::Number;
+    const bool date = plain.find_first_of("yd") != std::string::npos;
+    const bool time = plain.find_first_of("hs") != std::string::npos;
+    if (date && time)
+        return Shown::DateTime;
+    if (date)
+        return Shown::Date;
+    if (time)
+        return Shown::Time;
+    // Months alone ("mmm-mm").
+    return plain.find('m') != std::string::npos ? Shown::Date : Shown::Number;
+}
+
+Shown ShownByBuiltIn(unsigned id)
+{
+    if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || id == 36 || (id >= 50 && id <= 54) || id == 57 ||
+        id == 58)
+        return Shown::Date;
+    if ((id >= 18 && id <= 21) || (id >= 32 && id <= 35) || (id >= 45 && id <= 47) || id == 55 || id == 56)
+        return Shown::Time;
+    return id == 22 ? Shown::DateTime : Shown::Number;
+}
+
+// What each cell style (the s attribute of a cell) shows.
+std::vector<Shown> StyleKinds(Zip& zip)
+{
+    std::vector<Shown> kinds;
+    std::string text;
+    pugi::xml_document doc;
+    if (!zip.Read("xl/styles.xml", text) || !doc.load_buffer(text.data(), text.size()))
+        return kinds;
+    std::map<unsigned, std::string> codes;
+    for (pugi::xml_node f : Child(doc.document_element(), "numFmts").children())
+        codes[f.attribute("numFmtId").as_uint()] = f.attribute("formatCode").value();
+    for (pugi::xml_node xf : Child(doc.document_element(), "cellXfs").children()) {
+        const unsigned id = xf.attribute("numFmtId").as_uint();
+        auto code = codes.find(id);
+        kinds.push_back(code != codes.end() ? ShownByCode(code->second) : ShownByBuiltIn(id));
+    }
+    return kinds;
+}
+
+// A serial day number as the .xls reader gives it: "YYYY-MM-DD",
+// "YYYY-MM-DD HH:MM:SS" or "HH:MM:SS".
+std::wstring SerialText(double serial, Shown shown, bool from1904)
+{
+    long long days = static_cast<long long>(std::floor(serial));
+    long long seconds = std::llround((serial - static_cast<double>(days)) * 86400.0);
+    if (seconds >= 86400)
+        ++days, seconds -= 86400;
+    // Day 0 is 1899-12-31 with a 29 February 1900 that never was (day 60), or
+    // 1904-01-01. As days since 1970-01-01:
+    long long z = from1904 ? days - 24107 : days - (days >= 60 ? 25569 : 25568);
+    // Civil date of a day number (proleptic Gregorian).
+    z += 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long long doe = z - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    const long long d = doy - (153 * mp + 2) / 5 + 1;
+    const long long m = mp < 10 ? mp + 3 : mp - 9;
+    const long long y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+    wchar_t buf[40];
+    if (shown == Shown::Date)
+        std::swprintf(buf, 40, L"%04lld-%02lld-%02lld", y, m, d);
+    else if (shown == Shown::Time)
+        std::swprintf(buf, 40, L"%02lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    else
+        std::swprintf(buf, 40, L"%04lld-%02lld-%02lld %02lld:%02lld:%02lld", y, m, d, seconds / 3600,
+                      seconds / 60 % 60, seconds % 60);
+    return buf;
+}
+
 } // namespace
 
 bool ReadXlsx(const std::string& path, Book& book, std::string& error)
@@ -156,6 +263,10 @@ bool ReadXlsx(const std::string& path, Book& book, std::string& error)
         for (pugi::xml_node si : sstDoc.document_element().children())
             if (std::strcmp(Local(si), "si") == 0)
                 shared.push_back(Texts(si));
+
+    const std::vector<Shown> styles = StyleKinds(zip);
+    const pugi::xml_attribute epoch = Child(wbDoc.document_element(), "workbookPr").attribute("date1904");
+    const bool from1904 = epoch && (std::strcmp(epoch.value(), "1") == 0 || std::strcmp(epoch.value(), "true") == 0);
 
     pugi::xml_node sheets = Child(wbDoc.document_element(), "sheets");
     for (pugi::xml_node s : sheets.children()) {
@@ -199,10 +310,24 @@ bool ReadXlsx(const std::string& path, Book& book, std::string& error)
                     cell.kind = Cell::Text, cell.text = Utf8ToWide(Texts(Child(c, "is")));
                 } else if (type == "str" || type == "e") {
                     cell.kind = Cell::Text, cell.text = Utf8ToWide(v);
+                } else if (type == "d") {
+                    // An ISO 8601 date: "2024-03-05" or "2024-03-05T10:20:30".
+                    std::string iso(v);
+                    if (iso.size() > 19)
+                        iso.resize(19);
+                    if (iso.size() > 10 && iso[10] == 'T')
+                        iso[10] = ' ';
+                    cell.kind = Cell::Text, cell.text = Utf8ToWide(iso);
                 } else if (type == "b") {
                     cell.kind = Cell::Text, cell.text = std::strcmp(v, "1") == 0 ? L"TRUE" : L"FALSE";
                 } else if (*v) {
                     cell.kind = Cell::Number, cell.number = std::strtod(v, nullptr);
+                    // Dates and times are numbers shown as such: as text,
+                    // the way the .xls reader gives them.
+                    const size_t style = c.attribute("s").as_uint();
+                    if (style < styles.size() && styles[style] != Shown::Number && cell.number >= 0 &&
+                        cell.number < 2958466)
+                        cell.kind = Cell::Text, cell.text = SerialText(cell.number, styles[style], from1904);
                 }
                 if (cell.kind != Cell::Empty && !(cell.kind == Cell::Text && cell.text.empty()))
                     sheet.cells[{r, col}] = std::move(cell);

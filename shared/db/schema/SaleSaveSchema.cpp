@@ -21,6 +21,9 @@ const Index kIndexes[] = {
      L"CREATE INDEX IF NOT EXISTS RECMAIN_CUSTINDEX ON T_ReceiptsMain(CompanyCode,BillType);"},
     {L"T_ProdItem", L"PRODITEM_ITEMIDINDEX", L"CREATE INDEX IF NOT EXISTS PRODITEM_ITEMIDINDEX ON T_ProdItem(ProdItemID);"},
     {L"T_ProdStock", L"PROD_STOCK_BILLINDEX", L"CREATE INDEX IF NOT EXISTS PROD_STOCK_BILLINDEX ON T_ProdStock(BillCode);"},
+    // Barcode look-ups.
+    {L"T_Prod", L"PROD_CODEINDEX", L"CREATE INDEX IF NOT EXISTS PROD_CODEINDEX ON T_Prod(ProdCode);"},
+    {L"T_ProdItem", L"PRODITEM_CODEINDEX", L"CREATE INDEX IF NOT EXISTS PRODITEM_CODEINDEX ON T_ProdItem(ProdItemCode);"},
 };
 
 } // namespace

@@ -1,5 +1,5 @@
-// Indexes that saving a sale bill looks its rows up by, for databases made
-// before they were part of the tables' layout.
+// Indexes that saving a sale bill and the barcode look-ups find their rows
+// by, for databases made before they were part of the tables' layout.
 #pragma once
 
 #include "CppSQLite3U.h"

@@ -391,6 +391,8 @@ const Column kT_Prod_Columns[] = {
 };
 const Statement kT_Prod_Statements[] = {
     {L"CREATE UNIQUE INDEX  PROD_IDINDEX ON T_Prod(ProdID);"},
+    // Barcode look-ups.
+    {L"CREATE INDEX IF NOT EXISTS PROD_CODEINDEX ON T_Prod(ProdCode);"},
 };
 
 const Column kT_ProdBOM_Columns[] = {
@@ -480,6 +482,7 @@ const Statement kT_ProdItem_Statements[] = {
     {L"CREATE UNIQUE INDEX  PRODITEM_IDINDEX ON T_ProdItem(ProdID,ProdItemID);"},
     // Sales and their deletion move an item's stock by its id alone.
     {L"CREATE INDEX IF NOT EXISTS PRODITEM_ITEMIDINDEX ON T_ProdItem(ProdItemID);"},
+    {L"CREATE INDEX IF NOT EXISTS PRODITEM_CODEINDEX ON T_ProdItem(ProdItemCode);"},
 };
 
 const Column kT_ProdSKU_Columns[] = {
