@@ -281,7 +281,8 @@ BOOL CVelReport::ExportDirect(int nKind, LPCTSTR path, BOOL, BOOL)
             const int idx = FieldIndex(cols[c].field);
             if (idx < 0) continue;
             const Value& v = m_records[r][idx];
-            if (!v.set) continue;
+            // An empty text is an empty cell.
+            if (!v.set || (!IsNumericType(m_t.fields[idx].type) && v.text.empty())) continue;
             vel::office::Cell& cell = sheet.cells[{static_cast<long>(r + 2), static_cast<long>(c + 1)}];
             if (IsNumericType(m_t.fields[idx].type)) {
                 cell.kind = vel::office::Cell::Number;
