@@ -133,9 +133,15 @@ def page_number(w):
             'align': 'center', 'font': font(8)}
 
 
+def paper_name(width, height, grow):
+    if (width, height) == (210, 297):
+        return 'A4'
+    return '%gmm' % width if grow else '%gx%gmm' % (width, height)
+
+
 def template(title, table, width=210, height=297, orientation=1, margins=10, grow=False):
     return {'format': 'brenmora-report', 'version': 1, 'title': title,
-            'page': {'paper': 'A4' if (width, height) == (210, 297) else 'custom', 'width': width, 'height': height,
+            'page': {'paper': paper_name(width, height, grow), 'width': width, 'height': height,
                      'orientation': orientation,
                      'margins': {'left': margins, 'top': margins, 'right': margins, 'bottom': margins},
                      **({'growHeight': True} if grow else {})},

@@ -215,6 +215,13 @@ TEST_F(PrintDlgTest, DialogCases)
              EXPECT_EQ(CString(L"没有这台打印机"), Setting(L"销售单")) << "a closed preview stores nothing";
              EXPECT_EQ(2u, Pdfs("销售单").size());
          }},
+        {"a ticket's set-up offers the ticket's own paper",
+         [&] { answers.Dialog(SetupOk()).Dialog(PrintFromPreview()); },
+         [] { CPrintHost::GetInstance()->OnMainWndMessage(5032, 1, reinterpret_cast<LPARAM>(L"销售小票58")); },
+         [&] {
+             EXPECT_EQ(1u, Pdfs("销售小票58").size());
+             EXPECT_EQ(CString(L"58mm"), Setting(L"销售小票58_PaperName"));
+         }},
         {"set-up answered no prints nothing",
          [&] { answers.Dialog(IDCANCEL); },
          [] { CPrintHost::GetInstance()->OnMainWndMessage(5032, 1, reinterpret_cast<LPARAM>(L"报价单")); },

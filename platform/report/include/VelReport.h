@@ -108,6 +108,9 @@ public:
     CString GetPrinterName() const { return m_printer; }
     void SetPaperName(LPCTSTR name) { m_paper = name ? name : L""; }
     CString GetPaperName() const { return m_paper; }
+    // The template's own paper, offered when no paper is set.
+    void SetDefaultPaperName(LPCTSTR name) { m_defaultPaper = name ? name : L""; }
+    CString GetDefaultPaperName() const { return m_defaultPaper; }
     // 0 the template's own, 1 portrait, 2 landscape.
     void SetOrientation(int o) { m_orientation = (o == 1 || o == 2) ? o : 0; }
     int GetOrientation() const { return m_orientation; }
@@ -120,7 +123,7 @@ public:
 
 private:
     int m_copies = 1;
-    CString m_printer, m_paper;
+    CString m_printer, m_paper, m_defaultPaper;
     int m_orientation = 0;
     int m_option = 0;
 };

@@ -49,6 +49,7 @@ public:
         m_printers.SetCurSel(m_printers.FindStringExact(-1, current));
         for (const CString& name : vel::report::AvailablePapers()) m_papers.AddString(name);
         CString paper = m_p->GetPaperName();
+        if (paper.IsEmpty()) paper = m_p->GetDefaultPaperName();
         if (paper.IsEmpty()) paper = L"A4";
         if (m_papers.FindStringExact(-1, paper) < 0) m_papers.AddString(paper);
         m_papers.SetCurSel(m_papers.FindStringExact(-1, paper));

@@ -158,6 +158,7 @@ BOOL CVelReport::LoadFromFile(LPCTSTR path)
     }
     m_t = std::move(t);
     m_name = BaseName(path).c_str();
+    m_printer.SetDefaultPaperName(m_t.paper.c_str());
     m_records.clear();
     m_appending = false;
     ResetObjects();
