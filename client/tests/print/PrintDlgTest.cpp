@@ -423,12 +423,20 @@ TEST_F(PrintDlgTest, EveryCatalogueReportHasATemplateOfItsTable)
             for (const auto& c : t.grid->columns) EXPECT_TRUE(fields.count(c.field)) << vel::WideToUtf8(c.field);
         CVelReport r;
         ASSERT_TRUE(r.LoadFromFile(CString(Path("Report/" + e.strRptName.ToUtf8() + ".grf").c_str())));
+        // One empty record, so that forms laid out in the detail band show.
+        r.Recordset()->Append();
+        r.Recordset()->Post();
         ASSERT_GE(r.Prepare(), 1);
         QImage img(int(r.PageWidthMm(0) * 4), int(r.PageHeightMm(0) * 4), QImage::Format_RGB32);
         img.setDotsPerMeterX(4000);
         img.setDotsPerMeterY(4000);
-        QPainter p(&img);
-        r.RenderPage(p, 0, 4);
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            r.RenderPage(p, 0, 4);
+        }
+        std::filesystem::create_directories(OutputFolder() + "/templates");
+        img.save(QString::fromStdString(OutputFolder() + "/templates/" + e.strRptName.ToUtf8() + ".png"));
     }
     EXPECT_TRUE(std::filesystem::exists(Path("Report/Emport.grf")));
 }

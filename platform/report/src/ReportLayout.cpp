@@ -365,6 +365,19 @@ std::vector<std::wstring> TicketLines(const CVelReport& report, const CVelReport
             std::vector<Segment> segs;
             double lineTop = -1000;
             auto flush = [&]() {
+                // A text alone on its line wraps instead of being cut.
+                if (segs.size() == 1 && DisplayWidth(segs[0].text) > columns - segs[0].start) {
+                    std::wstring rest = segs[0].text;
+                    const int start = std::min(segs[0].start, columns / 2);
+                    while (!rest.empty()) {
+                        const std::wstring piece = Fit(rest, columns - start);
+                        if (piece.empty()) break;
+                        lines.push_back(std::wstring(static_cast<size_t>(start), L' ') + piece);
+                        rest.erase(0, piece.size());
+                    }
+                    segs.clear();
+                    return;
+                }
                 std::wstring l = Compose(segs, columns);
                 if (!l.empty()) lines.push_back(l);
                 segs.clear();

@@ -282,6 +282,29 @@ TEST_F(ReportEngine, TicketPrinterGetsGbkLinesThenACut)
     EXPECT_EQ(want, printer.Received());
 }
 
+TEST_F(ReportEngine, TicketTextAloneOnItsLineWraps)
+{
+    Template t;
+    t.width = 58;
+    t.growHeight = true;
+    t.marginLeft = t.marginRight = 2;
+    t.fields = {{L"SaleContent", FieldText, L""}};
+    t.detail.height = 5;
+    t.detail.items.push_back(TextItem(ItemKind::Field, L"", L"SaleContent", 0, 0, 54, 5));
+    vel::testing::PtyPeer printer;
+    CVelReport r;
+    ASSERT_TRUE(r.LoadFromFile(Save(t, "长名")));
+    r.Recordset()->Append();
+    r.FieldByName(L"SaleContent")->SetText(L"特级有机高山云雾绿茶礼盒装五百克装");
+    r.Recordset()->Post();
+    r.Printer()->SetPrinterName(CString(printer.SlavePath().c_str()));
+    ASSERT_TRUE(r.Print(FALSE)) << r.GetLastError();
+    const std::string want = std::string("\x1b@") + vel::ToGbk(L"特级有机高山云雾绿茶礼盒装五百克") + "\n" +
+                             vel::ToGbk(L"装") + "\n\n\n\n\x1dV\x42" + std::string(1, '\0');
+    ASSERT_TRUE(printer.WaitReceived(want.size(), 5000));
+    EXPECT_EQ(want, printer.Received());
+}
+
 TEST_F(ReportEngine, DrawerTemplateSendsOnlyThePulse)
 {
     Template t;
