@@ -308,6 +308,22 @@ TEST_F(PrintDlgTest, DialogCases)
              EXPECT_TRUE(Pdfs("销售订单").empty());
              EXPECT_EQ(CString(L"<none>"), Setting(L"销售订单")) << "closing the preview stores nothing";
          }},
+        {"the preview saves a PDF where the user chooses",
+         [&] {
+             answers.Dialog(SetupOk())
+                 .Dialog([](CDialog* d) {
+                     dynamic_cast<CPrinterMainDlg*>(d)->GetPreview()->DoCommand(CVelReportPreview::CmdSavePdf);
+                     d->EndDialog(IDCANCEL);
+                 })
+                 .File(CString((out + "/我的.pdf").c_str()).GetString());
+         },
+         [] { CPrintHost::GetInstance()->ShowPrintDlg(1, L"采购订单", 1); },
+         [&] {
+             const std::string text = PdfText(out + "/我的.pdf");
+             EXPECT_NE(std::string::npos, text.find("采购订单")) << text;
+             EXPECT_NE(std::string::npos, text.find("好运来便利店"));
+             std::filesystem::remove(out + "/我的.pdf");
+         }},
         {"an empty quick-export query does nothing",
          [] { CPrintDBAdapter::GetInstance()->SetQuickExportInfo(L"货品", L"ProdName", L"1", L""); },
          [] { CPrintHost::GetInstance()->OnMainWndMessage(5037, 0, 0); },
