@@ -4,6 +4,7 @@
 #include "afx.h"
 #include "DBAdapter.h"
 #include "HeapPages.h"
+#include "PrintDBAdapter.h"
 #include "SuperLog.h"
 #include "VelMainBLL.h"
 
@@ -18,9 +19,12 @@ int main(int /*argc*/, char** argv)
     CDBAdapter* db = CDBAdapter::GetInstance();
     CDBStartupHooks hooks;
     hooks.runRepairs = [] { CVelMainBLL::RunDataRepairs(); };
+    hooks.recreatePrintDB = [] { CPrintDBAdapter::RecreatePrintDB(vel::GetProgramFolder() + L"/PrintDB.db"); };
     const BOOL ok = db->StartUpDatabase(hooks);
     if (ok) std::printf("VelClient: database %s ready\n", dbPath.ToUtf8().c_str());
     else std::fprintf(stderr, "VelClient: database %s could not be brought up (see log1.txt)\n", dbPath.ToUtf8().c_str());
+    if (CPrintDBAdapter* print = CPrintDBAdapter::GetInstance()) print->CloseDB();
+    CPrintDBAdapter::DestroyInstance();
     CDBAdapter::DestroyInstance();
     CSuperLog::WriteLogToFile();
     return ok ? 0 : 1;

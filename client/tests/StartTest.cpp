@@ -34,6 +34,22 @@ TEST_F(VelClientStart, CreatesTheDatabaseAndStopsCleanly)
     EXPECT_EQ(tables, db.execScalar(L"SELECT COUNT(*) FROM sqlite_master"));
 }
 
+TEST_F(VelClientStart, EveryStartBeginsWithAnEmptyPrintDatabase)
+{
+    ASSERT_EQ(0, RunClient());
+    CppSQLite3DB print;
+    print.open(CString(Path("PrintDB.db").c_str()));
+    EXPECT_TRUE(print.tableExists(L"B_SALEBILL"));
+    EXPECT_TRUE(print.tableExists(L"R_DAYSALERPT"));
+    print.execDML(L"INSERT INTO B_SALEBILL(BillCode) VALUES('old')");
+    print.execDML(L"CREATE TABLE Leftover(x)");
+    print.close();
+    ASSERT_EQ(0, RunClient());
+    print.open(CString(Path("PrintDB.db").c_str()));
+    EXPECT_EQ(0, print.execScalar(L"SELECT COUNT(*) FROM B_SALEBILL"));
+    EXPECT_FALSE(print.tableExists(L"Leftover"));
+}
+
 TEST_F(VelClientStart, AnUnreadableDatabaseFailsTheStart)
 {
     vel::testing::WriteFileBytes(Path("VelDB.db"), std::string(4096, 'x'));

@@ -179,7 +179,7 @@ TEST_F(SaleBillQueryTest, SaleBillPrintRows)
     EXPECT_EQ(std::stod(apple.at(L"MuUnitCount")), 3);
     EXPECT_EQ(apple.at(L"MuUnitName"), L"个");
     // 24 pieces of a product sold by the dozen as well: 2 dozen.
-    EXPECT_EQ(beer.at(L"MuUnitCount"), L"2.00");
+    EXPECT_EQ(std::stod(beer.at(L"MuUnitCount")), 2);
     EXPECT_EQ(beer.at(L"MuUnitName"), L"打");
     EXPECT_EQ(std::stod(beer.at(L"SaleDiscountRate")), 90);
     EXPECT_EQ(beer.at(L"SKUVal0"), L"红");
@@ -230,7 +230,7 @@ TEST_F(SaleBillQueryTest, QuotationAndOrderPrintRows)
     EXPECT_EQ(offer.at(L"SaleContent"), L"Beer");
     EXPECT_EQ(offer.at(L"MuUnitName"), L"打");
     EXPECT_EQ(std::stod(offer.at(L"MuUnitCount")), 2);
-    EXPECT_EQ(offer.at(L"SaleDiscountRate"), L"1.00");
+    EXPECT_EQ(std::stod(offer.at(L"SaleDiscountRate")), 1);
     EXPECT_EQ(offer.at(L"GetAmount"), L"0");
     EXPECT_EQ(offer.at(L"Score"), L"0");
     EXPECT_EQ(std::stod(offer.at(L"CompanyBalAmount")), 3);

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "CustomerBLL.h"
+#include "PrintDBAdapter.h"
 #include "ProdFixture.h"
+#include "ProgramFolder.h"
 #include "SqlEscape.h"
 #include "Util.h"
 
@@ -30,38 +32,25 @@ struct SeedLine {
     const wchar_t* remark = L"";
 };
 
-// The print table as the print database creates it.
-inline const wchar_t* const kPrintTable =
-    L"CREATE TABLE B_SALEBILL(IndexNo VARCHAR(30),CompanyName VARCHAR(300),CompanyTel VARCHAR(30),"
-    L"CompanyMobile VARCHAR(30),CompanyQQ VARCHAR(30),CompanyAddr VARCHAR(30),CompanyOweAmount,CompanyBalAmount,"
-    L"BillCode,ClientBillCode,BillDate,SaleContent,SaleProperty,SKUVal0,SKUVal1,SKUVal2,SKUVal3,SKUVal4,SKUVal5,"
-    L"SKUVal6,SKUVal7,SecUnitName DEFAULT '',SecCount DEFAULT 0,SecPrice DEFAULT 0,AddAmount DEFAULT 0,"
-    L"FreeAmount DEFAULT 0,LeaveAmount DEFAULT 0,StartDate DEFAULT '',EndDate DEFAULT '',ProdCode,ProdSNO,ProdSup,"
-    L"SaleCount,MuUnitCount,MuUnitName,UnitName,SalePrice,SaleShowCount,ShowUnitName,SaleShowPrice,"
-    L"SaleDiscountRate,SaleDiscountPrice,SaleAmount,ItemRemark,BillAmount,DiscountRate,DiscountAmount,GetAmount,"
-    L"Remark,PaymentType,LogisticsName,SendAddr,VipCard,CurScore,Score,UserName,MakeUserName DEFAULT '',"
-    L"CurName DEFAULT '',ExRate DEFAULT 1.00,PaymentTime DEFAULT 0,Text1 DEFAULT '',Text2,Text3,Text4,Text5,Text6,"
-    L"Text7,Text8,Text9,Text10,Text11,Text12,Text13,Text14,Text15,Text16,Text17,Text18,Text19,Text20,Num1 DEFAULT 0,"
-    L"Num2,Num3,Num4,Num5,Num6,Num7,Num8,Num9,Num10,Num11,Num12,Num13,Num14,Num15,Num16,Num17,Num18,Num19,Num20)";
-
-// Runs the statements on a print database of its own and gives back the
-// rows by line number, each as column -> text.
+// Runs the statements on a print database of the program folder, made as
+// the program makes it, and gives back the rows by line number, each as
+// column -> text.
 inline std::map<int, std::map<std::wstring, std::wstring>> RunPrint(const CStringArray& arrSql)
 {
-    CppSQLite3DB print;
-    print.open(L":memory:");
-    print.execDML(kPrintTable);
-    print.execDML(L"INSERT INTO B_SALEBILL(IndexNo) VALUES('stale')");
-    for (int i = 0; i < arrSql.GetSize(); ++i) print.execDML(arrSql[i]);
+    CPrintDBAdapter::RecreatePrintDB(vel::GetProgramFolder() + L"/PrintDB.db");
+    CPrintDBAdapter* print = CPrintDBAdapter::GetInstance();
+    EXPECT_EQ(1, print->ExecDML(L"INSERT INTO B_SALEBILL(IndexNo) VALUES('stale')"));
+    EXPECT_TRUE(print->ExecSqlList(arrSql));
     std::map<int, std::map<std::wstring, std::wstring>> rows;
-    CppSQLite3Query q = print.execQuery(L"SELECT * FROM B_SALEBILL");
+    CppSQLite3Query q = print->ExecQuery(L"SELECT * FROM B_SALEBILL");
     for (; !q.eof(); q.nextRow()) {
         auto& row = rows[q.getIntField(L"IndexNo")];
         for (int c = 0; c < q.numFields(); ++c)
             row[q.fieldName(c).GetString()] = q.getStringField(c, L"").GetString();
     }
     q.finalize();
-    print.close();
+    print->CloseDB();
+    CPrintDBAdapter::DestroyInstance();
     return rows;
 }
 

@@ -55,7 +55,7 @@ TEST_F(SavedSaleBillTest, PrintedWithSecondUnitCounts)
     ASSERT_EQ(m_bll.MakeSaleBillPrintData(arr, m_code), 1);
     auto rows = RunPrint(arr);
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[1].at(L"MuUnitCount"), L"2.00");
+    EXPECT_EQ(std::stod(rows[1].at(L"MuUnitCount")), 2);
     EXPECT_EQ(rows[1].at(L"MuUnitName"), L"箱");
     EXPECT_EQ(rows[2].at(L"MuUnitName"), L"个");
     EXPECT_EQ(rows[1].at(L"MakeUserName"), L"老板");
