@@ -30,10 +30,14 @@ inline COLORREF PixelAt(const QImage& img, int x, int y)
 
 // Where a pixel differs from the background by more than a faint edge, in
 // any colour of ink.
-inline bool Ink(QRgb c, COLORREF back)
+inline int Distance(QRgb c, COLORREF back)
 {
     return std::max({std::abs(qRed(c) - GetRValue(back)), std::abs(qGreen(c) - GetGValue(back)),
-                     std::abs(qBlue(c) - GetBValue(back))}) > 80;
+                     std::abs(qBlue(c) - GetBValue(back))});
+}
+inline bool Ink(QRgb c, COLORREF back, int threshold = 80)
+{
+    return Distance(c, back) > threshold;
 }
 
 // The text drawn as a card draws it, in a picture of the rectangle's size.
@@ -64,11 +68,13 @@ inline double InkDifference(const QImage& shot, CRect at, COLORREF back, const C
                             UINT format = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS, COLORREF ink = RGB(60, 60, 60))
 {
     const QImage want = DrawnText(text, f, at.Size(), format, ink, back);
+    // Half-way between the background and the ink, so that light ink counts.
+    const int threshold = Distance(qRgb(GetRValue(ink), GetGValue(ink), GetBValue(ink)), back) / 2;
     int inked = 0, differ = 0;
     for (int y = 0; y < at.Height(); ++y)
         for (int x = 0; x < at.Width(); ++x) {
-            const bool a = Ink(shot.pixel(at.left + x, at.top + y), back);
-            const bool b = Ink(want.pixel(x, y), back);
+            const bool a = Ink(shot.pixel(at.left + x, at.top + y), back, threshold);
+            const bool b = Ink(want.pixel(x, y), back, threshold);
             inked += a || b;
             differ += a != b;
         }
