@@ -128,6 +128,17 @@ protected:
         local.OffsetRect(Row(list, row).TopLeft());
         return local;
     }
+    // How far the list's empty text, read a line high at the top (plus the
+    // offset), is from the given text.
+    double EmptyText(CVelCardListCtrl& list, const wchar_t* text, int offset, CardFont font, COLORREF ink,
+                     COLORREF fill = RGB(255, 255, 255))
+    {
+        CRect client;
+        list.GetClientRect(&client);
+        const QImage shot = Grab(list.m_hWnd);
+        return InkDifference(shot, CRect(0, offset, client.right, offset + 16), fill, text, font,
+                             DT_CENTER | DT_WORDBREAK | DT_NOPREFIX, ink);
+    }
     std::vector<UINT> Messages() const
     {
         std::vector<UINT> r;

@@ -254,12 +254,7 @@ TEST_F(VelAppListCtrlTest, DraggingTheThumbScrollsByItsShareOfTheContent)
 TEST_F(VelAppListCtrlTest, EmptyCatalogueIsLoading)
 {
     ASSERT_TRUE(Make(*apps));
-    CRect client;
-    apps->GetClientRect(&client);
-    const QImage shot = Grab(apps->m_hWnd);
-    EXPECT_LT(InkDifference(shot, CRect(0, 20, client.right, 36), RGB(255, 255, 255), L"数据加载中...", kPlainBody,
-                            DT_CENTER | DT_WORDBREAK | DT_NOPREFIX),
-              0.05);
+    EXPECT_LT(EmptyText(*apps, L"数据加载中...", 20, kPlainBody, RGB(60, 60, 60)), 0.05);
 }
 
 } // namespace

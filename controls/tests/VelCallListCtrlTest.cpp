@@ -150,12 +150,7 @@ TEST_F(VelCallListCtrlTest, OnlyRecordsWithABoxToggle)
 TEST_F(VelCallListCtrlTest, EmptyLogSaysSoAtTheTop)
 {
     ASSERT_TRUE(Make(*calls));
-    CRect client;
-    calls->GetClientRect(&client);
-    const QImage shot = Grab(calls->m_hWnd);
-    EXPECT_LT(InkDifference(shot, CRect(0, 0, client.right, 16), RGB(255, 255, 255), L"没有通话记录！", kPlainBody,
-                            DT_CENTER | DT_WORDBREAK | DT_NOPREFIX, RGB(67, 67, 67)),
-              0.05);
+    EXPECT_LT(EmptyText(*calls, L"没有通话记录！", 0, kPlainBody, RGB(67, 67, 67)), 0.05);
 }
 
 TEST_F(VelCallListCtrlTest, ClientEdgeBecomesAOnePixelBorder)

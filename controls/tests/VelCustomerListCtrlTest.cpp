@@ -338,11 +338,7 @@ TEST_F(CardListsTest, EmptyListsShowTheirText)
         CRect client;
         list->GetClientRect(&client);
         EXPECT_EQ(PixelAt(shot, 3, client.bottom - 3), c.fill);
-        const UINT format = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX;
-        const CRect at(0, 20, client.right, 40);
-        EXPECT_LT(InkDifference(shot, at, c.fill, c.text, c.kind == PRODUCT ? kPlainBody : kBodyFont,
-                                format),
-                  0.1);
+        EXPECT_LT(EmptyText(*list, c.text, 20, c.kind == PRODUCT ? kPlainBody : kBodyFont, RGB(60, 60, 60), c.fill), 0.05);
         // Nothing above the text.
         EXPECT_EQ(InkColour(shot, CRect(0, 0, client.right, 19), c.fill), c.fill);
         list->DestroyWindow();
@@ -402,6 +398,33 @@ TEST_F(CardListsTest, RecordsAreKeyedAddedAndDeleted)
     GrabToPng(host.m_hWnd, OutputFolder() + "/VelEmployeeListCtrl.png");
     emp->ClearAllItem();
     EXPECT_EQ(emp->GetItemCount(), 0);
+}
+
+TEST_F(CardListsTest, ColumnsFollowTheWidth)
+{
+    struct Case {
+        Kind kind;
+        std::vector<int> at680;
+        std::vector<int> at500;
+    } cases[] = {
+        {CUSTOMER, {65, 495, 120}, {65, 315, 120}},
+        {EMPLOYEE, {65, 490, 125}, {65, 310, 125}},
+        {PRODUCT, {45, 460, 175}, {45, 460, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::vector<void*> records;
+        CVelCardListCtrl* list = Fill(c.kind, records);
+        ASSERT_EQ(list->GetColumns(), 3);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(list->GetColumnWidth(i), c.at680[static_cast<size_t>(i)]) << i;
+        list->MoveWindow(0, 0, 500, 300);
+        Pump();
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(list->GetColumnWidth(i), c.at500[static_cast<size_t>(i)]) << i;
+        // The cards follow: the last link sits at the new right edge.
+        EXPECT_EQ(Row(*list, 0).Width(), c.kind == PRODUCT ? 505 : 500);
+        list->DestroyWindow();
+        host.DestroyWindow();
+    }
 }
 
 } // namespace
