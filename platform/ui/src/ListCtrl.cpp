@@ -32,7 +32,7 @@ struct Column {
     int width = 100;
     int fmt = LVCFMT_LEFT;  // alignment
     int flags = 0;          // the header item's other format bits (HDF_SORTUP, HDF_OWNERDRAW ...)
-    int image = -1;         // the header item's image index
+    int image = 0;          // the header item's image index
     LPARAM param = 0;       // the header item's data
 };
 
@@ -1069,7 +1069,7 @@ LRESULT HeaderProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             if ((it->mask & HDI_TEXT) && it->pszText)
                 CopyText(hv->model()->headerData(i, Qt::Horizontal).toString().toStdWString(), it->pszText, it->cchTextMax);
             if (it->mask & HDI_FORMAT) it->fmt = col ? (col->fmt | col->flags | HDF_STRING) : HDF_STRING;
-            if (it->mask & HDI_IMAGE) it->iImage = col ? col->image : -1;
+            if (it->mask & HDI_IMAGE) it->iImage = col ? col->image : 0;
             if (it->mask & HDI_LPARAM) it->lParam = col ? col->param : 0;
             if (it->mask & HDI_ORDER) it->iOrder = hv->visualIndex(i);
             if (it->mask & HDI_BITMAP) it->hbm = nullptr;
