@@ -93,3 +93,48 @@ TEST_F(VelPicPopupDlgTest, AMissingPictureLeavesTheWindowWhite)
 }
 
 } // namespace
+
+#include "VelListCtrl.h"
+
+namespace {
+
+class PicPopupInListTest : public SkinTest {};
+
+TEST_F(PicPopupInListTest, AReportListShowsTheCellsPictureBesideIt)
+{
+    RecordingParent owner;
+    ASSERT_TRUE(owner.Make(700, 400));
+    auto list = std::make_unique<CVelListCtrl>();
+    ASSERT_TRUE(Attach(*list, owner, L"SysListView32", L"", LVS_REPORT | LVS_SINGLESEL, CRect(10, 10, 660, 300), 100));
+    list->InsertColumn(0, L"编号", LVCFMT_LEFT, 80);
+    list->InsertColumn(1, L"图片", LVCFMT_LEFT, 80);
+    list->InsertColumn(2, L"商品", LVCFMT_LEFT, 200);
+    list->InsertItem(0, L"1");
+    list->SetItemImage(0, 1, L"", L"\\mainframe\\skin\\dialog\\default_app_logo.png");
+    list->SetItemText(0, 2, L"农夫山泉");
+    list->SetShowProdPic(1, 1);
+    Pump();
+    HWND popup = ::FindWindow(CVelPicPopupDlg::kClassName, nullptr);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(::IsWindowVisible(popup));
+    CRect cell;
+    list->GetSubItemRect(0, 1, LVIR_BOUNDS, cell);
+    Click(list->m_hWnd, cell.CenterPoint());
+    Pump();
+    EXPECT_TRUE(::IsWindowVisible(popup));
+    CRect wr;
+    ::GetWindowRect(popup, &wr);
+    EXPECT_EQ(wr.Width(), 520);
+    EXPECT_EQ(wr.Height(), 390);
+    // Near the left of the screen it opens to the right of the cell.
+    CRect cellOnScreen = cell;
+    list->ClientToScreen(&cellOnScreen);
+    EXPECT_EQ(wr.left, cellOnScreen.right + 5);
+    auto* dlg = dynamic_cast<CVelPicPopupDlg*>(CWnd::FromHandlePermanent(popup));
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->GetDirection(), 1);
+    EXPECT_TRUE(dlg->GetPicture()->IsValid());
+    list.reset();
+}
+
+} // namespace
