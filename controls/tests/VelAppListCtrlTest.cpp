@@ -27,6 +27,40 @@ tagListItemInfo* App(const wchar_t* code, const wchar_t* name, const wchar_t* pr
     return p;
 }
 
+// The button as the card draws it when the pointer is away: the first of the
+// picture's three frames stretched over the zone, and the caption on it.
+QImage ButtonPicture(const wchar_t* caption, CSize size)
+{
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bmp;
+    bmp.CreateBitmap(size.cx, size.cy, 1, 32, nullptr);
+    CBitmap* oldBmp = dc.SelectObject(&bmp);
+    dc.FillSolidRect(0, 0, size.cx, size.cy, RGB(255, 255, 255));
+    CVelImage* button = CVelImageMgr::GetInstance()->GetImage(L"\\mainframe\\skin\\AppStore\\added.png");
+    button->StretchBlt(dc.GetSafeHdc(), 0, 0, size.cx, size.cy, 0, 0, button->GetWidth(), button->GetHeight() / 3);
+    CFont font;
+    font.CreateFont(12, 0, 0, 0, 400, FALSE, FALSE, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                    DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"宋体");
+    CFont* oldFont = dc.SelectObject(&font);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(RGB(60, 60, 60));
+    CRect rc(0, 0, size.cx, size.cy);
+    dc.DrawText(caption, &rc, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_CENTER);
+    dc.SelectObject(oldFont);
+    dc.SelectObject(oldBmp);
+    return vel::gdi::BitmapImage(static_cast<HBITMAP>(bmp.GetSafeHandle()));
+}
+
+// Pixels of the shot's rectangle that differ from the picture.
+int Differing(const QImage& shot, CRect at, const QImage& want)
+{
+    int n = 0;
+    for (int y = 0; y < at.Height(); ++y)
+        for (int x = 0; x < at.Width(); ++x) n += shot.pixel(at.left + x, at.top + y) != want.pixel(x, y);
+    return n;
+}
+
 class VelAppListCtrlTest : public CardListTest {
 protected:
     void SetUp() override
@@ -71,10 +105,45 @@ TEST_F(VelAppListCtrlTest, PriceAndSizeTexts)
     ASSERT_TRUE(Make(*apps));
     apps->AddVelItem(App(L"A", L"短信群发", L"30", L"1500"));
     apps->AddVelItem(App(L"B", L"会员管理", L"30", L"999"));
+    apps->AddVelItem(App(L"C", L"库存预警", L"", L"999"));
     apps->GetRecord(1)->strGroupCode = L"qyyfw";
+    apps->GetRecord(2)->nBuyFlag = 2;
     Settle(*apps);
     const QImage shot = Grab(apps->m_hWnd);
     GrabToPng(host.m_hWnd, OutputFolder() + "/VelAppListCtrl.png");
+    const CardFont title{L"宋体", 12, 600, false};
+    const wchar_t* prices[3] = {L"￥30元", L"￥30元/月", L"免费"};
+    for (int row : {0, 1, 2}) {
+        // The price follows the name's text.
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        CFont font;
+        font.CreateFont(12, 0, 0, 0, 600, FALSE, FALSE, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                        DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"宋体");
+        CFont* old = dc.SelectObject(&font);
+        const int x = 70 + dc.GetTextExtent(apps->GetRecord(row)->strAppName).cx + 4;
+        const int w = dc.GetTextExtent(prices[row]).cx;
+        dc.SelectObject(old);
+        // Read up to where a bought app's badge starts.
+        const CRect price = On(*apps, row, CRect(x, 8, x + w + 3, 28));
+        EXPECT_LT(InkDifference(shot, price, RGB(255, 255, 255), prices[row], title,
+                                DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS, RGB(128, 128, 128)),
+                  0.05)
+            << row;
+        if (row == 2) {
+            const CRect card = Row(*apps, row);
+            int opaque = 0, same = 0;
+            for (int j = 0; j < 24; ++j)
+                for (int i = 0; i < 24; ++i) {
+                    const QColor c = SkinPixel("\\images\\funitem\\已买.png", i, j);
+                    if (c.alpha() != 255) continue;
+                    ++opaque;
+                    same += PixelAt(shot, card.left + x + w + 4 + i, card.top + 8 + j) == vel::gdi::FromQColor(c);
+                }
+            EXPECT_GT(opaque, 50);
+            EXPECT_EQ(same, opaque);
+        }
+    }
     for (int row : {0, 1}) {
         const CRect card = Row(*apps, row);
         const CRect size = On(*apps, row, CRect(card.Width() - 275, 0, card.Width() - 210, 68));
@@ -113,7 +182,12 @@ TEST_F(VelAppListCtrlTest, TheButtonSaysWhatItDoesAndAsksForIt)
         const Case& c = cases[row];
         SCOPED_TRACE(c.name);
         const CRect zone = ButtonZoneOf(row);
-        if (c.caption) EXPECT_EQ(CVelAppListCtrl::ButtonText(*apps->GetRecord(row)), CString(c.caption));
+        if (c.caption) {
+            EXPECT_EQ(CVelAppListCtrl::ButtonText(*apps->GetRecord(row)), CString(c.caption));
+            EXPECT_LT(Differing(shot, zone, ButtonPicture(c.caption, zone.Size())), 10);
+            // Another caption would show.
+            EXPECT_GT(Differing(shot, zone, ButtonPicture(row ? L"下载" : L"升级", zone.Size())), 40);
+        }
         // The button's picture is there only for apps it can fetch or open.
         EXPECT_EQ(InkColour(shot, zone, RGB(255, 255, 255)) != RGB(255, 255, 255), c.caption != nullptr);
         host.got.clear();
