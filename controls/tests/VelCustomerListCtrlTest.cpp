@@ -400,6 +400,36 @@ TEST_F(CardListsTest, RecordsAreKeyedAddedAndDeleted)
     EXPECT_EQ(emp->GetItemCount(), 0);
 }
 
+TEST_F(CardListsTest, ProductCardTexts)
+{
+    std::vector<void*> records;
+    CVelCardListCtrl* list = Fill(PRODUCT, records);
+    Settle(*list);
+    const QImage shot = Grab(list->m_hWnd);
+    GrabToPng(host.m_hWnd, OutputFolder() + "/VelProdListCtrl.png");
+    const COLORREF grey = RGB(128, 128, 128);
+    struct Case {
+        CRect rc;
+        const wchar_t* text;
+        CardFont font;
+        COLORREF ink;
+        UINT format = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
+    } cases[] = {
+        {CRect(45, 8, 230, 28), L"农夫山泉", CardFont{L"微软雅黑", 22, 600, false}, RGB(60, 60, 60)},
+        {CRect(250, 8, 380, 28), L"单位：瓶", kPlainBody, grey},
+        {CRect(250, 35, 380, 55), L"类别：饮料", kPlainBody, grey, DT_END_ELLIPSIS | DT_WORDBREAK | DT_VCENTER},
+        {CRect(505, 8, 535, 28), L"修改", kLinkFont, RGB(60, 60, 60)},
+        {CRect(545, 8, 575, 28), L"删除", kLinkFont, RGB(60, 60, 60)},
+    };
+    for (const Case& c : cases) {
+        // (The prices' texts run under the stock's and the cost's, as laid out.)
+        const CRect at = On(*list, 1, c.rc);
+        EXPECT_LT(InkDifference(shot, at, RGB(255, 255, 255), c.text, c.font, c.format, c.ink),
+                  0.05)
+            << c.rc.left;
+    }
+}
+
 TEST_F(CardListsTest, ColumnsFollowTheWidth)
 {
     struct Case {
