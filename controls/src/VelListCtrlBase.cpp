@@ -14,7 +14,10 @@
 #include <cmath>
 #include <cstring>
 #include <cwchar>
+#include <mutex>
 #include <new>
+#include <unordered_map>
+#include <vector>
 
 // --- Record arrays -------------------------------------------------------------
 
@@ -33,18 +36,62 @@ RecordBlock* BlockOf(const tagLISTCTRLDATA* records)
                                           kRecordsOffset);
 }
 
+// Rows of one list have one size: their arrays come from a free list per
+// size, carved from large slabs. The allocator's own search for blocks of a
+// few kilobytes among the many small texts freed beside them cost more than
+// the rest of filling a list.
+class RecordPool {
+public:
+    void* Take(size_t bytes)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<void*>& free = m_free[bytes];
+        if (free.empty()) {
+            const size_t perSlab = std::max<size_t>(16, (256 * 1024) / bytes);
+            auto* slab = static_cast<unsigned char*>(::operator new(bytes * perSlab, std::nothrow));
+            if (!slab) return nullptr;
+            m_slabs.push_back(slab);
+            for (size_t i = perSlab; i > 0; --i) free.push_back(slab + (i - 1) * bytes);
+        }
+        void* p = free.back();
+        free.pop_back();
+        return p;
+    }
+    void Give(void* p, size_t bytes)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_free[bytes].push_back(p);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::unordered_map<size_t, std::vector<void*>> m_free;
+    std::vector<unsigned char*> m_slabs;  // kept for the life of the process
+};
+
+RecordPool& Pool()
+{
+    static RecordPool* pool = new RecordPool;
+    return *pool;
+}
+
+size_t BlockBytes(int count)
+{
+    const size_t raw = kRecordsOffset + sizeof(tagLISTCTRLDATA) * static_cast<size_t>(std::max(count, 1));
+    return (raw + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+}
+
 } // namespace
 
 tagLISTCTRLDATA* VelNewListRecords(int count)
 {
     if (count < 0) return nullptr;
-    void* raw = ::operator new(kRecordsOffset + sizeof(tagLISTCTRLDATA) * static_cast<size_t>(std::max(count, 1)),
-                               std::nothrow);
+    void* raw = Pool().Take(BlockBytes(count));
     if (!raw) return nullptr;
     auto* block = static_cast<RecordBlock*>(raw);
     block->count = static_cast<size_t>(count);
     auto* records = reinterpret_cast<tagLISTCTRLDATA*>(block->first);
-    for (int i = 0; i < count; ++i) new (records + i) tagLISTCTRLDATA();
+    for (int i = 0; i < count; ++i) new (records + i) tagLISTCTRLDATA;
     return records;
 }
 
@@ -57,8 +104,9 @@ void VelFreeListRecords(tagLISTCTRLDATA* records)
 {
     if (!records) return;
     RecordBlock* block = BlockOf(records);
-    for (size_t i = block->count; i > 0; --i) records[i - 1].~tagLISTCTRLDATA();
-    ::operator delete(block);
+    const size_t count = block->count;
+    for (size_t i = count; i > 0; --i) records[i - 1].~tagLISTCTRLDATA();
+    Pool().Give(block, BlockBytes(static_cast<int>(count)));
 }
 
 // --- Set-up ----------------------------------------------------------------------
@@ -244,6 +292,7 @@ void CVelListCtrlBase::MeasureItem(LPMEASUREITEMSTRUCT mis)
 
 int CVelListCtrlBase::ColumnCount() const
 {
+    if (m_bHeaderSubclassed && m_header->m_hWnd) return m_header->GetItemCount();
     CHeaderCtrl* header = GetHeaderCtrl();
     return header ? header->GetItemCount() : 0;
 }
@@ -313,6 +362,9 @@ void CVelListCtrlBase::SetColSpan(int row, int first, int last)
 void CVelListCtrlBase::UpdateSubItem(int row, int col)
 {
     if (row < 0 || row >= RowCount() || col < -1 || col >= ColumnCount()) return;
+    // A row out of sight has nothing to repaint (a list being filled asks for many).
+    const int top = GetTopIndex();
+    if (row < top || row > top + GetCountPerPage() + 1) return;
     CRect rc;
     if (col == -1) CListCtrl::GetItemRect(row, &rc, LVIR_BOUNDS);
     else GetSubItemRect(row, col, LVIR_BOUNDS, rc);

@@ -192,6 +192,24 @@ TEST_F(ReportListTest, PageShownGoesToTheTotalsRowAsItsShowMessage)
     EXPECT_TRUE(sum->IsWindowVisible());
 }
 
+TEST_F(ReportListTest, UpAndDownKeysMoveTheSelectedRow)
+{
+    for (bool second : {false, true}) {
+        SCOPED_TRACE(second);
+        CVelListCtrlBase* l = Make(second);
+        Click(l->m_hWnd, CellCentre(l, 0, C_DATE));
+        EXPECT_EQ(l->GetCurSel(), 0);
+        l->SetFocus();
+        KeyPress(l->m_hWnd, VK_DOWN);
+        KeyPress(l->m_hWnd, VK_DOWN);
+        EXPECT_EQ(l->GetCurSel(), 2);
+        EXPECT_EQ(l->GetHoverRow(), -1);
+        KeyPress(l->m_hWnd, VK_UP);
+        EXPECT_EQ(l->GetCurSel(), 1);
+        l->DestroyWindow();
+    }
+}
+
 // --- Records --------------------------------------------------------------------------
 
 TEST_F(ReportListTest, RowsOwnOneRecordPerColumnAndCellOperationsRefuseWhatIsNotThere)

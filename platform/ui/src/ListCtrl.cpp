@@ -490,6 +490,9 @@ bool DataOnly(UINT msg, LPARAM lp)
     case LVM_GETITEMCOUNT:
     case LVM_GETCOLUMN:
     case LVM_GETCOLUMNWIDTH:
+    case LVM_GETHEADER:
+    case LVM_GETTOPINDEX:
+    case LVM_GETCOUNTPERPAGE:
     case LVM_SORTITEMS:
     case LVM_SORTITEMSEX:
     case LVM_DELETEALLITEMS:
@@ -1026,7 +1029,6 @@ LRESULT HeaderProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
     HeaderView* hv = HeaderOf(h);
     if (!hv) return ::DefWindowProc(h, msg, wp, lp);
-    if (ListModel* m = ColumnsOf(hv)) m->Flush();
     const int i = static_cast<int>(wp);
     const bool valid = i >= 0 && i < hv->count();
     switch (msg) {
