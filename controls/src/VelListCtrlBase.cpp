@@ -15,6 +15,8 @@
 #include <cstring>
 #include <cwchar>
 #include <mutex>
+#include <sys/mman.h>
+#include <cstdlib>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -47,9 +49,12 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         std::vector<void*>& free = m_free[bytes];
         if (free.empty()) {
-            const size_t perSlab = std::max<size_t>(16, (256 * 1024) / bytes);
-            auto* slab = static_cast<unsigned char*>(::operator new(bytes * perSlab, std::nothrow));
+            // Slabs of 2 MB on huge pages where the system has them: a list of
+            // 100,000 rows touches a few hundred pages instead of 90,000.
+            const size_t perSlab = std::max<size_t>(16, kSlab / bytes);
+            auto* slab = static_cast<unsigned char*>(std::aligned_alloc(kSlab, (bytes * perSlab + kSlab - 1) / kSlab * kSlab));
             if (!slab) return nullptr;
+            madvise(slab, (bytes * perSlab + kSlab - 1) / kSlab * kSlab, MADV_HUGEPAGE);
             m_slabs.push_back(slab);
             for (size_t i = perSlab; i > 0; --i) free.push_back(slab + (i - 1) * bytes);
         }
@@ -64,6 +69,7 @@ public:
     }
 
 private:
+    static constexpr size_t kSlab = 2 * 1024 * 1024;
     std::mutex m_mutex;
     std::unordered_map<size_t, std::vector<void*>> m_free;
     std::vector<unsigned char*> m_slabs;  // kept for the life of the process
