@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <numeric>
@@ -117,6 +118,7 @@ bool PageRepaints(const char* name, HWND h, double goal)
         const auto t0 = Clock::now();
         vel::ui::WindowWidget(h)->repaint();
         times.push_back(Ms(Clock::now() - t0));
+        if (std::getenv("LISTBENCH_STEPS")) std::printf("step %d %.2f\n", step, times.back());
     }
     const double mean = std::accumulate(times.begin(), times.end(), 0.0) / static_cast<double>(times.size());
     const double worst = *std::max_element(times.begin(), times.end());
