@@ -1029,14 +1029,17 @@ void CVelListCtrlBase::OnPaint()
         for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) child->Invalidate();
         return;
     }
-    CRect last;
-    CListCtrl::GetItemRect(rows - 1, &last, LVIR_BOUNDS);
-    if (last.bottom < client.bottom) dc.FillSolidRect(client.left, last.bottom, client.Width(), client.bottom - last.bottom, m_crListBack);
+    // The last row's bottom, from the first row in sight (asking for a row far
+    // away makes the view walk its rows).
+    const int top = std::max(0, GetTopIndex());
+    CRect firstRow;
+    CListCtrl::GetItemRect(top, &firstRow, LVIR_BOUNDS);
+    const int height = firstRow.Height();
+    const long long lastBottom = firstRow.top + static_cast<long long>(rows - top) * height;
+    if (lastBottom < client.bottom)
+        dc.FillSolidRect(client.left, static_cast<int>(lastBottom), client.Width(), client.bottom - static_cast<int>(lastBottom), m_crListBack);
     if (!m_bShowBar) return;
     const int usable = client.Height() - headerHeight;
-    CRect firstRow;
-    CListCtrl::GetItemRect(0, &firstRow, LVIR_BOUNDS);
-    const int height = firstRow.Height();
     const int fit = height > 0 ? usable / height : 0;
     if (rows > fit) return;
     // Every row fits: the decorative bar stands where a scroll bar would.
@@ -1044,12 +1047,13 @@ void CVelListCtrlBase::OnPaint()
     if (strip.Width() <= 0) strip.left = client.right - 16;
     dc.FillSolidRect(&strip, RGB(248, 249, 255));
     const int x = client.Width() - 17;
-    const int top = client.top + headerHeight, bottom = top + usable;
-    int upH = m_pBarUp->IsValid() ? m_pBarUp->GetHeight() : 0;
-    int downH = m_pBarDown->IsValid() ? m_pBarDown->GetHeight() : 0;
-    if (m_pBarUp->IsValid()) m_pBarUp->Draw(dc.GetSafeHdc(), x, top, 16, upH);
+    const int barTop = client.top + headerHeight, bottom = barTop + usable;
+    const int upH = m_pBarUp->IsValid() ? m_pBarUp->GetHeight() : 0;
+    const int downH = m_pBarDown->IsValid() ? m_pBarDown->GetHeight() : 0;
+    if (m_pBarUp->IsValid()) m_pBarUp->Draw(dc.GetSafeHdc(), x, barTop, 16, upH);
     if (m_pBarDown->IsValid()) m_pBarDown->Draw(dc.GetSafeHdc(), x, bottom - downH, 16, downH);
-    if (m_pBar->IsValid() && bottom - downH > top + upH) m_pBar->Draw(dc.GetSafeHdc(), x, top + upH, 16, bottom - downH - top - upH);
+    if (m_pBar->IsValid() && bottom - downH > barTop + upH)
+        m_pBar->Draw(dc.GetSafeHdc(), x, barTop + upH, 16, bottom - downH - barTop - upH);
 }
 
 void CVelListCtrlBase::OnNcPaint()
