@@ -76,7 +76,7 @@ class Owner : public CWnd {
 public:
     std::vector<std::pair<UINT, WPARAM>> told;
     std::map<UINT, int> widths;          // item id -> drawn width
-    std::vector<UINT> drawnSeparators;
+    std::vector<std::pair<UINT, UINT>> selected; // item id or position, flags
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         switch (message) {
@@ -93,26 +93,14 @@ public:
         }
         case WM_INITMENUPOPUP:
         case WM_UNINITMENUPOPUP: told.emplace_back(message, wParam); break;
-        case WM_MENUSELECT: told.emplace_back(message, static_cast<WPARAM>(lParam)); break;
+        case WM_MENUSELECT:
+            told.emplace_back(message, static_cast<WPARAM>(lParam));
+            selected.emplace_back(LOWORD(wParam), HIWORD(wParam));
+            break;
         }
         return CWnd::WindowProc(message, wParam, lParam);
     }
 };
-
-std::vector<QWidget*> ItemWidgets(QWidget* menu)
-{
-    std::vector<QWidget*> out;
-    for (QAction* a : menu->actions())
-        if (auto* wa = qobject_cast<QWidgetAction*>(a)) out.push_back(wa->defaultWidget());
-    return out;
-}
-
-void Enter(QWidget* w)
-{
-    QEnterEvent e(QPointF(2, 2), w->mapTo(w->window(), QPointF(2, 2)), w->mapToGlobal(QPointF(2, 2)));
-    QCoreApplication::sendEvent(w, &e);
-    Pump();
-}
 
 TEST_F(MenuItemTest, OwnerDrawnItemsTakeTheMenusWidthAndSubMenusOpenWithNotices)
 {
@@ -126,14 +114,14 @@ TEST_F(MenuItemTest, OwnerDrawnItemsTakeTheMenusWidthAndSubMenusOpenWithNotices)
                  reinterpret_cast<LPCTSTR>(static_cast<UINT_PTR>(160)));
     ScriptedAnswers answers;
     answers.Menu([&](HMENU, QWidget* shown) -> UINT {
-        const std::vector<QWidget*> items = ItemWidgets(shown);
+        const std::vector<QWidget*> items = MenuItemWidgets(shown);
         EXPECT_EQ(items.size(), 3u);
         for (QWidget* w : items) EXPECT_EQ(w->width(), 160);
         shown->repaint();
         Pump();
-        Enter(items[2]); // the sub-menu item opens its sub-menu
+        HoverMenuItem(items[2]); // the sub-menu item opens its sub-menu
         EXPECT_TRUE(PumpUntil([&] { return owner.widths.count(201) > 0; }));
-        Enter(items[0]); // another item closes it again
+        HoverMenuItem(items[0]); // another item closes it again
         return 101;
     });
     EXPECT_EQ(::TrackPopupMenu(top, TPM_RETURNCMD, 10, 10, 0, owner.m_hWnd, nullptr), 101);
@@ -144,8 +132,15 @@ TEST_F(MenuItemTest, OwnerDrawnItemsTakeTheMenusWidthAndSubMenusOpenWithNotices)
     const auto has = [&](T t) { return std::find(owner.told.begin(), owner.told.end(), t) != owner.told.end(); };
     EXPECT_TRUE(has(T{WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(top)}));
     EXPECT_TRUE(has(T{WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub)}));
-    EXPECT_TRUE(has(T{WM_MENUSELECT, reinterpret_cast<WPARAM>(sub)}));   // the sub-menu item highlighted
-    EXPECT_TRUE(has(T{WM_MENUSELECT, reinterpret_cast<WPARAM>(top)}));   // a plain item of the top menu
+    // Highlighting names the menu holding the item: the sub-menu item by its position, a plain item by its id.
+    EXPECT_TRUE(has(T{WM_MENUSELECT, reinterpret_cast<WPARAM>(top)}));
+    using S = std::pair<UINT, UINT>;
+    const auto popupAt2 = std::find_if(owner.selected.begin(), owner.selected.end(),
+                                       [](S s) { return s.first == 2 && (s.second & MF_POPUP); });
+    EXPECT_NE(popupAt2, owner.selected.end());
+    const auto plain = std::find_if(owner.selected.begin(), owner.selected.end(),
+                                    [](S s) { return s.first == 101 && !(s.second & MF_POPUP); });
+    EXPECT_NE(plain, owner.selected.end());
     EXPECT_TRUE(has(T{WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(sub)}));
     EXPECT_TRUE(has(T{WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(top)}));
     // Opening the sub-menu comes before its closing.
