@@ -6,12 +6,14 @@
 #pragma once
 
 #include "AfxWin.h"
-#include "ToolTipCtrl.h"
 
 #include <memory>
 #include <vector>
 
 class CVelImage;
+namespace vel::skin {
+class HoverTip;
+}
 
 struct tagSSTabItem {
     CString strName;
@@ -23,7 +25,7 @@ struct tagSSTabItem {
 
 class CVelSSTab : public CWnd {
 public:
-    enum { MSG_EXPAND = 0x227A, MSG_LIST_SHOWN = 0x0BD5, MENU_FIRST = 1500, MENU_LAST = 2500, TIMER_TIP = 1 };
+    enum { MSG_EXPAND = 0x227A, MSG_LIST_SHOWN = 0x0BD5, MENU_FIRST = 1500, MENU_LAST = 2500 };
 
     CVelSSTab();
     ~CVelSSTab() override;
@@ -73,7 +75,6 @@ private:
     tagSSTabItem* m_pHover = nullptr;
     tagSSTabItem* m_pCurrent = nullptr;
     CVelImage* m_pBack;
-    std::unique_ptr<CToolTipCtrl> m_pTip;
     CVelImage* m_pTab[3];
     CVelImage* m_pArrow[3];
     CVelImage* m_pGlyphs;
@@ -88,4 +89,5 @@ private:
     CRect m_rcArrow{0, 0, 0, 0};
     CRect m_rcExpand{0, 0, 0, 0};
     CFont m_font;
+    std::unique_ptr<vel::skin::HoverTip> m_tip;
 };

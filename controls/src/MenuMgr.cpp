@@ -160,7 +160,8 @@ void CMenuMgr::ModifyMenuDrawOwner(HMENU hMenu)
 {
     const int count = ::GetMenuItemCount(hMenu);
     for (int pos = 0; pos < count; ++pos) {
-        MENUITEMINFO mii{sizeof(MENUITEMINFO)};
+        MENUITEMINFO mii{};
+    mii.cbSize = sizeof(MENUITEMINFO);
         mii.fMask = MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_CHECKMARKS | MIIM_FTYPE | MIIM_DATA | MIIM_BITMAP;
         if (!::GetMenuItemInfo(hMenu, static_cast<UINT>(pos), TRUE, &mii)) continue;
         if (mii.fType & MFT_OWNERDRAW) continue;
@@ -173,7 +174,8 @@ void CMenuMgr::ModifyMenuDrawOwner(HMENU hMenu)
         record->hbmpItem = mii.hbmpItem;
         record->hbmpChecked = mii.hbmpChecked;
         record->hbmpUnchecked = mii.hbmpUnchecked;
-        MENUITEMINFO set{sizeof(MENUITEMINFO)};
+        MENUITEMINFO set{};
+    set.cbSize = sizeof(MENUITEMINFO);
         set.fMask = MIIM_FTYPE | MIIM_DATA | MIIM_STRING;
         set.fType = mii.fType | MFT_OWNERDRAW;
         set.dwItemData = reinterpret_cast<ULONG_PTR>(record.get());
@@ -602,7 +604,11 @@ void CMenuMgr::PaintClient(tagMenuWndRecord& rec, HDC hdc)
         // The skin without its 2-pixel frame, as a nine-grid: corners copied, edges and centre stretched.
         const int W = m_bmpSize[SKIN_BACK].bmWidth - 4, H = m_bmpSize[SKIN_BACK].bmHeight - 4 - rec.style.nExtraTop;
         const int sx = 2, sy = 2 + rec.style.nExtraTop;
-        const CRect& m = rec.style.rcClientMargin;
+        const CRect& margin = rec.style.rcClientMargin;
+        const struct {
+            int left, top, right, bottom;
+        } m{static_cast<int>(margin.left), static_cast<int>(margin.top), static_cast<int>(margin.right),
+            static_cast<int>(margin.bottom)};
         const int w = rc.Width(), h = rc.Height();
         Source src(&dc, static_cast<HBITMAP>(m_bmpSkin[SKIN_BACK].GetSafeHandle()));
         struct Piece {

@@ -2,6 +2,7 @@
 
 #include "Menu.h"
 #include "MenuMgr.h"
+#include "HoverTip.h"
 #include "MemDC.h"
 #include "VelImage.h"
 #include "VelImageMgr.h"
@@ -20,7 +21,8 @@ CVelSSTab::CVelSSTab()
       m_pArrow{Skin(L"\\mainframe\\skin\\maintab\\tab_arrow_normal.png"),
                Skin(L"\\mainframe\\skin\\maintab\\tab_arrow_over.png"),
                Skin(L"\\mainframe\\skin\\maintab\\tab_arrow_down.png")},
-      m_pGlyphs(Skin(L"\\images\\customer\\Arrow.png"))
+      m_pGlyphs(Skin(L"\\images\\customer\\Arrow.png")),
+      m_tip(std::make_unique<vel::skin::HoverTip>())
 {
     m_font.CreateFont(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, 0, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                       DEFAULT_QUALITY, FF_SWISS, L"宋体");
@@ -157,25 +159,13 @@ void CVelSSTab::DeleteAllItem()
 
 BOOL CVelSSTab::PreTranslateMessage(MSG* pMsg)
 {
-    if (m_pTip && ::IsWindow(m_pTip->m_hWnd)) {
-        m_pTip->RelayEvent(pMsg);
-    } else if (m_pHover) {
-        m_pTip = std::make_unique<CToolTipCtrl>();
-        if (m_pTip->Create(this, 0)) {
-            m_pTip->AddTool(this, m_pHover->strTip);
-            m_pTip->Activate(TRUE);
-        }
-    }
+    m_tip->Relay(this, pMsg, m_pHover ? &m_pHover->strTip : nullptr);
     return CWnd::PreTranslateMessage(pMsg);
 }
 
 void CVelSSTab::OnTimer(UINT_PTR nIDEvent)
 {
-    if (nIDEvent == TIMER_TIP) {
-        KillTimer(TIMER_TIP);
-        if (m_pTip && ::IsWindow(m_pTip->m_hWnd)) m_pTip->DestroyWindow();
-        m_pTip.reset();
-    }
+    m_tip->OnTimer(this, nIDEvent);
     CWnd::OnTimer(nIDEvent);
 }
 
@@ -274,7 +264,7 @@ void CVelSSTab::OnMouseMove(UINT nFlags, CPoint point)
     }
     if (hover != m_pHover) {
         m_pHover = hover;
-        SetTimer(TIMER_TIP, 10, nullptr);
+        m_tip->Schedule(this);
         InvalidateRect(TabArea(), FALSE);
     }
     m_bExpandHover = m_bExpandEnabled && m_rcExpand.PtInRect(point) ? 1 : 0;
@@ -353,7 +343,7 @@ void CVelSSTab::OnMenuClick(UINT nID)
 
 void CVelSSTab::OnMouseLeave()
 {
-    SetTimer(TIMER_TIP, 10, nullptr);
+    m_tip->Schedule(this);
     m_bExpandHover = m_bTracking = m_bPressed = m_bArrowHover = 0;
     m_pHover = nullptr;
     InvalidateRect(TabArea(), FALSE);

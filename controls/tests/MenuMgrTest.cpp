@@ -145,7 +145,8 @@ TEST_F(MenuMgrTest, ATrackedMenuIsDrawnWithTheSkin)
         return 301;
     });
     EXPECT_EQ(later.TrackPopupMenu(TPM_RETURNCMD, 20, 20, &owner), 301);
-    MENUITEMINFO mii{sizeof(MENUITEMINFO)};
+    MENUITEMINFO mii{};
+    mii.cbSize = sizeof(MENUITEMINFO);
     mii.fMask = MIIM_FTYPE;
     later.GetMenuItemInfo(0, &mii, TRUE);
     EXPECT_EQ(mii.fType & MFT_OWNERDRAW, 0u);
@@ -171,7 +172,8 @@ TEST_F(MenuMgrTest, SwitchingOffGivesTheProcedureBackOnlyToItsOwnWindow)
     EXPECT_EQ(::GetWindowLongPtr(owner.m_hWnd, GWLP_WNDPROC), ownerProc);
     // Items converted once stay converted once.
     mgr->ModifyMenuDrawOwner(menu);
-    MENUITEMINFO mii{sizeof(MENUITEMINFO)};
+    MENUITEMINFO mii{};
+    mii.cbSize = sizeof(MENUITEMINFO);
     mii.fMask = MIIM_DATA;
     menu.GetMenuItemInfo(0, &mii, TRUE);
     const ULONG_PTR data = mii.dwItemData;

@@ -25,7 +25,8 @@ TEST_F(MenuItemTest, ItemInformationReadsAndChangesEachPart)
     menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub.Detach()), L"导出");
     menu.AppendMenu(MF_SEPARATOR);
 
-    MENUITEMINFO mii{sizeof(MENUITEMINFO)};
+    MENUITEMINFO mii{};
+    mii.cbSize = sizeof(MENUITEMINFO);
     wchar_t text[64];
     mii.fMask = MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_FTYPE | MIIM_STRING | MIIM_DATA;
     mii.dwTypeData = text;
@@ -45,12 +46,14 @@ TEST_F(MenuItemTest, ItemInformationReadsAndChangesEachPart)
 
     // Made owner-drawn with a record as its data and a radio mark: the text stays.
     int record = 7;
-    MENUITEMINFO set{sizeof(MENUITEMINFO)};
+    MENUITEMINFO set{};
+    set.cbSize = sizeof(MENUITEMINFO);
     set.fMask = MIIM_FTYPE | MIIM_DATA;
     set.fType = MFT_OWNERDRAW | MFT_RADIOCHECK;
     set.dwItemData = reinterpret_cast<ULONG_PTR>(&record);
     ASSERT_TRUE(menu.SetMenuItemInfo(101, &set));
-    MENUITEMINFO got{sizeof(MENUITEMINFO)};
+    MENUITEMINFO got{};
+    got.cbSize = sizeof(MENUITEMINFO);
     got.fMask = MIIM_FTYPE | MIIM_DATA | MIIM_STATE;
     ASSERT_TRUE(menu.GetMenuItemInfo(101, &got));
     EXPECT_EQ(got.fType, static_cast<UINT>(MFT_OWNERDRAW | MFT_RADIOCHECK));
