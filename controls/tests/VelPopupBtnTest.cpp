@@ -5,6 +5,9 @@
 
 #include "MainTabItem.h"
 #include "SkinTest.h"
+#include "UiQt.h"
+
+#include <QWidget>
 #include "VelPopupBtn.h"
 
 using namespace vel::testing;
@@ -88,6 +91,11 @@ TEST_F(VelPopupBtnTest, AClickKeepsThePressedLookUntilThePointerLeaves)
     ASSERT_TRUE(::GetLayeredWindowAttributes(btn.m_hWnd, &key, nullptr, &flags));
     EXPECT_EQ(key, RGB(248, 249, 254));
     EXPECT_EQ(flags, static_cast<DWORD>(LWA_COLORKEY));
+    // The picture's rounded corners leave the fill colour: out of the window's shape there.
+    QWidget* q = vel::ui::WindowWidget(btn.m_hWnd);
+    ASSERT_TRUE(PumpUntil([&] { return !q->mask().isEmpty(); }));
+    EXPECT_FALSE(q->mask().contains(QPoint(0, 0)));
+    EXPECT_TRUE(q->mask().contains(QPoint(50, 13)));
     MouseMove(btn.m_hWnd, POINT{50, 13});
     Click(btn.m_hWnd, POINT{50, 13});
     EXPECT_EQ(panel.clicks, std::vector<CString>{L"会员卡"});

@@ -165,3 +165,43 @@ TEST_F(MenuItemTest, MenuAnimationSwitchesAndTheVirtualScreensOrigin)
 }
 
 } // namespace
+
+namespace {
+
+// Half in the key colour, half in another.
+class KeyedWindow : public CWnd {
+protected:
+    void OnPaint() override
+    {
+        CPaintDC dc(this);
+        dc.FillSolidRect(0, 0, 50, 40, RGB(248, 249, 254));
+        dc.FillSolidRect(50, 0, 50, 40, RGB(30, 120, 200));
+    }
+    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+};
+
+class ColourKeyTest : public UiTest {};
+
+TEST_F(ColourKeyTest, PixelsOfTheKeyColourLeaveTheWindowsShape)
+{
+    KeyedWindow w;
+    ASSERT_TRUE(w.CreateEx(WS_EX_LAYERED | WS_EX_TOOLWINDOW, nullptr, L"", WS_POPUP | WS_VISIBLE, 10, 10, 100, 40,
+                           nullptr, nullptr));
+    QWidget* q = vel::ui::WindowWidget(w.m_hWnd);
+    ASSERT_NE(q, nullptr);
+    ::UpdateWindow(w.m_hWnd);
+    Pump();
+    EXPECT_TRUE(q->mask().isEmpty()); // not keyed yet: all of it
+    ASSERT_TRUE(::SetLayeredWindowAttributes(w.m_hWnd, RGB(248, 249, 254), 0, LWA_COLORKEY));
+    w.Invalidate();
+    ::UpdateWindow(w.m_hWnd);
+    ASSERT_TRUE(PumpUntil([&] { return !q->mask().isEmpty(); }));
+    EXPECT_FALSE(q->mask().contains(QPoint(20, 20)));
+    EXPECT_TRUE(q->mask().contains(QPoint(70, 20)));
+    // Only the key colour: the alpha of the window stays whole.
+    BYTE alpha = 0;
+    ::GetLayeredWindowAttributes(w.m_hWnd, nullptr, &alpha, nullptr);
+    EXPECT_EQ(alpha, 255);
+}
+
+} // namespace
