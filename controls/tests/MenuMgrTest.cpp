@@ -85,6 +85,9 @@ TEST_F(MenuMgrTest, ATrackedMenuIsDrawnWithTheSkin)
         // The icon column, 26 pixels from the skin's x 2, then the body column from x 28.
         EXPECT_EQ(Pixel(img, items[1], 12, 2).rgb(), SkinPixel("\\images\\main\\btn\\menu_item_background.bmp", 14, 10).rgb());
         EXPECT_EQ(Pixel(img, items[1], 60, 2).rgb(), SkinPixel("\\images\\main\\btn\\menu_item_background.bmp", 30, 10).rgb());
+        // The frame: the skin's 2-pixel edge down the menu's left side.
+        EXPECT_EQ(img.pixelColor(0, img.height() / 2).rgb(),
+                  SkinPixel("\\images\\main\\btn\\menu_item_background.bmp", 0, 24).rgb());
         // The accelerator stands right-aligned: ink close to the item's right end.
         const int w = items[0]->width();
         const QColor right = Darkest(img, QRect(items[0]->geometry().left() + w - 14, items[0]->geometry().top(), 10,
