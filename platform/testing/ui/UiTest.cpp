@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWidgetAction>
+#include <QEnterEvent>
 #include <QWindow>
 
 #include <cstdlib>
@@ -40,6 +42,8 @@ QWindow* WindowAt(HWND h, QPoint local, QPoint* inWindow)
 
 void Guard()
 {
+    // A skinned message box without an answer shows as a modal dialog, which the modal guard catches.
+    vel::ui::SetSkinnedBoxAnswer(nullptr);
     vel::ui::SetMessageBoxAnswer([](const CString& text, const CString&, UINT) {
         ADD_FAILURE() << "message box without a scripted answer: " << text.ToUtf8();
         return IDCANCEL;
@@ -86,6 +90,7 @@ void UiTest::TearDown()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     g_lastUnder = nullptr;
     vel::ui::SetMessageBoxAnswer(nullptr);
+    vel::ui::SetSkinnedBoxAnswer(nullptr);
     vel::ui::SetModalHook(nullptr);
     vel::ui::SetMenuHook(nullptr);
 }
@@ -277,6 +282,21 @@ void TypeText(HWND h, const std::wstring& text)
     Pump();
 }
 
+std::vector<QWidget*> MenuItemWidgets(QWidget* menu)
+{
+    std::vector<QWidget*> out;
+    for (QAction* a : menu->actions())
+        if (auto* wa = qobject_cast<QWidgetAction*>(a)) out.push_back(wa->defaultWidget());
+    return out;
+}
+
+void HoverMenuItem(QWidget* w)
+{
+    QEnterEvent e(QPointF(2, 2), w->mapTo(w->window(), QPointF(2, 2)), w->mapToGlobal(QPointF(2, 2)));
+    QCoreApplication::sendEvent(w, &e);
+    Pump();
+}
+
 ScriptedAnswers::ScriptedAnswers()
 {
     vel::ui::SetMessageBoxAnswer([this](const CString& text, const CString&, UINT) {
@@ -287,6 +307,13 @@ ScriptedAnswers::ScriptedAnswers()
         }
         const int a = m_boxes.front();
         m_boxes.pop_front();
+        return a;
+    });
+    vel::ui::SetSkinnedBoxAnswer([this](const CString& text, int, int) -> std::optional<int> {
+        if (m_skinned.empty()) return std::nullopt;
+        m_texts.push_back(text);
+        const int a = m_skinned.front();
+        m_skinned.pop_front();
         return a;
     });
     vel::ui::SetModalHook([this](CDialog* d) {
@@ -319,6 +346,12 @@ ScriptedAnswers::~ScriptedAnswers()
 ScriptedAnswers& ScriptedAnswers::MessageBox(int answer)
 {
     m_boxes.push_back(answer);
+    return *this;
+}
+
+ScriptedAnswers& ScriptedAnswers::ShowMessageBox(int result)
+{
+    m_skinned.push_back(result);
     return *this;
 }
 

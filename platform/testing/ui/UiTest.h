@@ -50,6 +50,10 @@ void Hover(HWND hWnd, POINT pt, int restMs);
 void MouseAway();
 void KeyPress(HWND hWnd, int vk, bool shift = false, bool ctrl = false);
 void TypeText(HWND hWnd, const std::wstring& text);
+// The owner-drawn items of a shown pop-up menu (the widget a menu script gets),
+// and the pointer entering one of them (a sub-menu item opens its sub-menu).
+std::vector<QWidget*> MenuItemWidgets(QWidget* menu);
+void HoverMenuItem(QWidget* item);
 
 // Scripted answers for the next modal dialogs and message boxes, in order.
 // A message box or dialog that finds no answer fails the test and is
@@ -60,6 +64,10 @@ public:
     ~ScriptedAnswers();
     // The next message box returns this button; its text is recorded.
     ScriptedAnswers& MessageBox(int answer);
+    // The next skinned message box of the controls library (ShowMessageBox)
+    // returns this result code (1 first button, 2 second, 0 closed); its text
+    // is recorded with the others. Without one the box shows as a modal dialog.
+    ScriptedAnswers& ShowMessageBox(int result);
     // The next modal dialog runs this once it is shown (for example: type,
     // click, then EndDialog); no action ends it with the given result.
     ScriptedAnswers& Dialog(std::function<void(CDialog*)> action);
@@ -76,10 +84,11 @@ public:
     ScriptedAnswers& Menu(UINT command);
     // Texts of the message boxes shown so far.
     const std::vector<CString>& MessageTexts() const { return m_texts; }
-    size_t Pending() const { return m_boxes.size() + m_dialogs.size() + m_menus.size(); }
+    size_t Pending() const { return m_boxes.size() + m_skinned.size() + m_dialogs.size() + m_menus.size(); }
 
 private:
     std::deque<int> m_boxes;
+    std::deque<int> m_skinned;
     std::deque<std::function<void(CDialog*)>> m_dialogs;
     std::deque<std::function<UINT(HMENU, QWidget*)>> m_menus;
     std::vector<CString> m_texts;
