@@ -1,5 +1,6 @@
 // CPrintDBAdapter: the print side of the data access. Its connection to
-// PrintDB.db and the print tables come with the report module; the report
+// PrintDB.db and the print tables come with the report module (the
+// connection opens with CppSQLite3DB::useWriteAheadLog, as the main one); the report
 // catalogue of a function is read from the main database, where the schema
 // keeps the templates each function offers.
 #pragma once
