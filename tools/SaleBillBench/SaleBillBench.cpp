@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -419,8 +420,16 @@ int main(int argc, char** argv)
     // VEL_BENCH_TRACE=1: the statements of one save that take 0.2 ms or more.
     static double sqlMs = 0;
     static bool listSlow = false;
-    const auto profile = [](unsigned, void*, void* p, void* x) -> int {
-        const double ms = static_cast<double>(*static_cast<sqlite3_int64*>(x)) / 1e6;
+    // The engine's own statement times are counted in whole milliseconds
+    // here: each statement is timed from its start instead.
+    static Clock::time_point started;
+    const auto profile = [](unsigned event, void*, void* p, void* x) -> int {
+        if (event == SQLITE_TRACE_STMT) {
+            const char* text = static_cast<const char*>(x);
+            if (text == nullptr || std::strncmp(text, "--", 2) != 0) started = Clock::now();
+            return 0;
+        }
+        const double ms = Ms(Clock::now() - started);
         sqlMs += ms;
         if (listSlow && ms >= 0.2) {
             char* text = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
@@ -431,7 +440,7 @@ int main(int argc, char** argv)
     };
     if (std::getenv("VEL_BENCH_TRACE")) {
         listSlow = true;
-        sqlite3_trace_v2(db.m_db.getHandle(), SQLITE_TRACE_PROFILE, profile, nullptr);
+        sqlite3_trace_v2(db.m_db.getHandle(), SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, profile, nullptr);
         std::mt19937 once(3);
         const auto s0 = Clock::now();
         SaveWithBll(db, PickLines(once), L"客户1");
@@ -453,7 +462,7 @@ int main(int argc, char** argv)
     // Where the save's time goes, measured on further saves with the
     // engine's statement timer on: statements (with the commit), packet
     // files, the settings-file counters, and the rest (the save's own code).
-    sqlite3_trace_v2(db.m_db.getHandle(), SQLITE_TRACE_PROFILE, profile, nullptr);
+    sqlite3_trace_v2(db.m_db.getHandle(), SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, profile, nullptr);
     std::vector<double> parts[4];
     for (int r = 0; r < kRuns; ++r) {
         const std::vector<BenchLine> lines = PickLines(rnd);
