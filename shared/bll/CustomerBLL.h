@@ -197,7 +197,7 @@ public:
     // transaction.
     // Removes a bill's receipts (with bOwnOnly only the money paid together
     // with it) and moves back all they moved; false when the deposits they
-    // used could not be given back.
+    // used could not be given back, or for an empty code (changes nothing).
     bool DeleteBillReceipts(LPCTSTR szCustCode, LPCTSTR szBillCode, int bOwnOnly, double dOweAmount);
     // 1 done, 0 when the deposits the receipts used could not be given back.
     int DeleteReceiptsByBillCode(LPCTSTR szCustCode, LPCTSTR szBillCode, int bOwnOnly);

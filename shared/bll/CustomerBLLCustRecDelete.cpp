@@ -61,6 +61,11 @@ const LPCTSTR kBillReceiptKinds = L"1,3,9,10,11,12";
 
 bool CCustomerBLL::DeleteBillReceipts(LPCTSTR szCustCode, LPCTSTR szBillCode, int bOwnOnly, double dOweAmount)
 {
+    CString strBill = szBillCode ? szBillCode : L"";
+    strBill.Trim();
+    // Lines without a bill code belong to no bill: an empty code would
+    // take every one of them.
+    if (strBill.IsEmpty()) return false;
     CDBAdapter* db = DB();
     const CString eBill = SqlEscape(szBillCode);
     const CString ownOnly = bOwnOnly ? L" And a.AmountType=1" : L"";

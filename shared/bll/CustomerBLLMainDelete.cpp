@@ -19,14 +19,15 @@ int CCustomerBLL::DeleteServiceRecord(LPCTSTR szRecordID)
     double dOwe = 0;
     {
         CppSQLite3Query q = db->ExecQuery(sql);
-        if (!q.eof()) {
-            strCardID = q.getStringField(L"CSCID", L"");
-            strCustID = q.getStringField(L"CustID", L"");
-            strBillCode = q.getStringField(L"BillCode", L"");
-            dOwe = q.getFloatField(L"OweAmount", 0.0);
-        }
+        // Already gone (a delete packet may come twice): nothing to undo.
+        if (q.eof()) return 1;
+        strCardID = q.getStringField(L"CSCID", L"");
+        strCustID = q.getStringField(L"CustID", L"");
+        strBillCode = q.getStringField(L"BillCode", L"");
+        dOwe = q.getFloatField(L"OweAmount", 0.0);
         q.finalize();
     }
+    strBillCode.Trim();
     strCardID.Trim();
     sql.Format(L"DELETE FROM T_CSRecords WHERE CSRecordID='%s'", SqlEscape(strID));
     db->ExecDML(sql);
@@ -37,7 +38,11 @@ int CCustomerBLL::DeleteServiceRecord(LPCTSTR szRecordID)
         sql.Format(L"UPDATE T_CustSerCard SET UsedTime=UsedTime-1 WHERE CSCID='%s'", SqlEscape(strCardID));
         db->ExecDML(sql);
     }
-    if (!DeleteBillReceipts(strCustID, strBillCode, 0, dOwe)) {
+    if (strBillCode.IsEmpty()) {
+        // No bill, so no receipts of its own: only what it left owing goes.
+        sql.Format(L"Update t_customer set CurAmount=CurAmount-(%.02lf) where CustCode='%s'", dOwe, SqlEscape(strCustID));
+        db->ExecDML(sql);
+    } else if (!DeleteBillReceipts(strCustID, strBillCode, 0, dOwe)) {
         Log(L"删除收款纪录失败！");
         return 0;
     }

@@ -1,6 +1,7 @@
 #include "CustomerBLL.h"
 
 #include "DBAdapter.h"
+#include "MainBLLSupport.h"
 #include "SqlEscape.h"
 #include "Util.h"
 #include "VelDataCommonBillHelpers.h"
@@ -120,6 +121,7 @@ int CCustomerBLL::AddSaleScore(LPCTSTR szCustName, LPCTSTR szBillCode, int nScor
     if (dPoints == 0) return 0;
 
     try {
+<<<<<<< HEAD
         db->BeginTransaction();
         // The bill's earlier points go first; when they cannot, nothing is
         // booked twice.
@@ -127,8 +129,12 @@ int CCustomerBLL::AddSaleScore(LPCTSTR szCustName, LPCTSTR szBillCode, int nScor
             db->RollbackTransaction();
             return 0;
         }
+=======
+        // A sale save calls this inside its own transaction.
+        vel::mainbll::Savepoint txn(L"AddSaleScore");
+        if (nScoreType == 3) DeleteBillScore(strCustName, strBillCode, 3);
+>>>>>>> h-storage
         if (!InsertVipMemberScore(strCustName, strBillCode, nScoreType, strRemark, dAmount, dPoints)) {
-            db->RollbackTransaction();
             Log(L"插入积分失败！");
             return 0;
         }
@@ -138,13 +144,9 @@ int CCustomerBLL::AddSaleScore(LPCTSTR szCustName, LPCTSTR szBillCode, int nScor
                    SqlEscape(strCustName));
         db->ExecDML(sql);
         db->IncBillCodeNo(kScoreCode, strToday, 0);
-        db->CommitTransaction();
+        txn.Release();
         return 1;
     } catch (CppSQLite3Exception&) {
-        try {
-            db->RollbackTransaction();
-        } catch (CppSQLite3Exception&) {
-        }
         return 0;
     }
 }

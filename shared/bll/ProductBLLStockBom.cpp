@@ -1,6 +1,7 @@
 // CProductBLL: assembly lists, assembling and dismantling.
 #include "ProductBLL.h"
 
+#include "MainBLLSupport.h"
 #include "ProductBLLStockCommon.h"
 #include "SqlEscape.h"
 #include "Util.h"
@@ -9,13 +10,15 @@
 #include <vector>
 
 using namespace vel::stock;
+using vel::mainbll::Savepoint;
 
 BOOL CProductBLL::SaveProdBom(CString strMainProdID, CString strMainProdItemID, int iExpand,
                               const CStringArray& arrLines)
 {
     CDBAdapter& db = DB();
-    db.BeginTransaction();
     try {
+        // Inside the caller's transaction when there is one.
+        Savepoint txn(L"SaveProdBom");
         CString sql;
         sql.Format(L"DELETE FROM T_ProdBOM WHERE MainProdID='%s' AND MainProdItemID='%s'", SqlEscape(strMainProdID),
                    SqlEscape(strMainProdItemID));
@@ -26,18 +29,12 @@ BOOL CProductBLL::SaveProdBom(CString strMainProdID, CString strMainProdItemID, 
             CStringArray parts;
             // splitString trims the whole line; a line ending in "|" keeps its empty ratio.
             CUtil::splitString(line, '|', parts);
-            if (parts.GetSize() < 3) {
-                RollbackQuietly();
-                return FALSE;
-            }
+            if (parts.GetSize() < 3) return FALSE;
             CString strRatio = parts[2];
             strRatio.Trim();
             // The ratio goes into the statement unquoted: only a number may.
             double dRatio = 1.0;
-            if (!strRatio.IsEmpty() && !ParseNumber(strRatio, dRatio)) {
-                RollbackQuietly();
-                return FALSE;
-            }
+            if (!strRatio.IsEmpty() && !ParseNumber(strRatio, dRatio)) return FALSE;
             CString ins;
             ins.Format(L"INSERT INTO T_ProdBOM(MainProdID,MainProdItemID,RelProdID,RelProdItemID,NumCount,CreateDate) "
                        L"VALUES ('%s','%s','%s','%s',%0.5lf,'%s')",
@@ -47,11 +44,10 @@ BOOL CProductBLL::SaveProdBom(CString strMainProdID, CString strMainProdItemID, 
         }
         for (const CString& ins : inserts) db.ExecDML(ins);
         SetProdBomFlag(strMainProdID, strMainProdItemID, iExpand);
-        db.CommitTransaction();
+        txn.Release();
         return TRUE;
     } catch (CppSQLite3Exception& e) {
         Log(CString(L"SaveProdBom ERROR:") + e.errorMessage());
-        RollbackQuietly();
         return FALSE;
     }
 }
@@ -139,8 +135,8 @@ BOOL CProductBLL::AssembleProd(CString strProdID, CString strProdItemID, int iAs
     const bool assemble = iAssemble != 0;
     const CString strToday = Now().Left(10);
     CString sql;
-    db.BeginTransaction();
     try {
+        Savepoint txn(L"AssembleProd");
         sql.Format(L"SELECT RelProdID,RelProdItemID,NumCount FROM T_ProdBOM WHERE MainProdID='%s' AND "
                    L"MainProdItemID='%s' ORDER BY ID ASC",
                    SqlEscape(strProdID), SqlEscape(strProdItemID));
@@ -158,14 +154,10 @@ BOOL CProductBLL::AssembleProd(CString strProdID, CString strProdItemID, int iAs
         }
         if (lines.empty()) {
             Log(L"获取BOM清单失败=空！");
-            RollbackQuietly();
             return FALSE;
         }
         for (const BomLine& l : lines) {
-            if (l.ratio.IsEmpty()) {
-                RollbackQuietly();
-                return FALSE;
-            }
+            if (l.ratio.IsEmpty()) return FALSE;
             const double dAmount = std::fabs(ToNumber(l.ratio) * dCount);
             sql = L"InsertProdStock " + l.prod;
             if (!db.InsertProdStock(l.prod, l.item, assemble ? L"组装消耗" : L"拆卸增加", L"", strToday,
@@ -179,13 +171,12 @@ BOOL CProductBLL::AssembleProd(CString strProdID, CString strProdItemID, int iAs
         if (!db.InsertProdStock(strProdID, strProdItemID, assemble ? L"组装增加" : L"拆卸减少", L"", strToday,
                                 L"该货品为组装货品", assemble ? dMain : -dMain, 0))
             throw CppSQLite3Exception(CPPSQLITE_ERROR, L"InsertProdStock");
-        db.CommitTransaction();
+        txn.Release();
         return TRUE;
     } catch (CppSQLite3Exception& e) {
         CString strLog;
         strLog.Format(L"配件组装失败 sql=%s,ERR:%s", sql, e.errorMessage());
         Log(strLog);
-        RollbackQuietly();
         return FALSE;
     }
 }

@@ -1,6 +1,7 @@
 // CProductBLL: serial numbers of products.
 #include "ProductBLL.h"
 
+#include "MainBLLSupport.h"
 #include "ProductBLLStockCommon.h"
 #include "SqlEscape.h"
 #include "Util.h"
@@ -11,7 +12,7 @@ int CProductBLL::ChangeProdIMEIStyle(CString strProdID, int iOn)
 {
     CDBAdapter& db = DB();
     try {
-        db.BeginTransaction();
+        vel::mainbll::Savepoint txn(L"ChangeProdIMEIStyle");
         CString sql;
         sql.Format(L"SELECT TypeFlag FROM T_Prod WHERE ProdID='%s'", SqlEscape(strProdID));
         int flag = 0;
@@ -23,11 +24,10 @@ int CProductBLL::ChangeProdIMEIStyle(CString strProdID, int iOn)
         flag = iOn != 0 ? (flag | 8) : (flag & ~8);
         sql.Format(L"UPDATE T_Prod SET TypeFlag=%d WHERE ProdID='%s'", flag, SqlEscape(strProdID));
         db.ExecDML(sql);
-        db.CommitTransaction();
+        txn.Release();
         return 1;
     } catch (CppSQLite3Exception&) {
         Log(L"ChangeProdIMEIStyle ERROR ProdID=" + strProdID);
-        RollbackQuietly();
         return 0;
     }
 }

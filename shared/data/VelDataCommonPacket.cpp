@@ -6,14 +6,25 @@
 #include "FileSystem.h"
 #include "Guid.h"
 #include "JsonHelper.h"
+#include "ProfileBatch.h"
 #include "SuperLog.h"
 #include "Util.h"
 #include "VelDataCommon.h"
 #include "WinUser.h"
 
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
 #include <cwchar>
-#include <memory>
 #include <cwctype>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace vel::packet {
 
@@ -108,11 +119,139 @@ bool AcceptIntegerKey(LPCTSTR writer, const CString& key)
     return false;
 }
 
+WriteCost& Cost()
+{
+    static WriteCost cost;
+    return cost;
+}
+
+namespace {
+
+// Adds the time of its scope to one of the costs.
+class CostTimer {
+public:
+    explicit CostTimer(double& sink) : m_sink(sink), m_start(std::chrono::steady_clock::now()) {}
+    ~CostTimer() { m_sink += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_start).count(); }
+    CostTimer(const CostTimer&) = delete;
+    CostTimer& operator=(const CostTimer&) = delete;
+
+private:
+    double& m_sink;
+    std::chrono::steady_clock::time_point m_start;
+};
+
+// One transaction's share of the counters: its serial and the last number
+// given of each counter it used.
+struct CounterReservation {
+    unsigned long long serial = 0;
+    std::map<std::wstring, long long> last;
+};
+
+long long ReadCounter(LPCTSTR key)
+{
+    CostTimer t(Cost().settingsMs);
+    const CString old = CUtil::GetVelClientINIVal(L"SYSCONFIG", key, L"0");
+    return IsIntegerKey(old) ? std::wcstoll(old.GetString(), nullptr, 10) : 0;
+}
+
+// All counters in one replacement of the file: one sync per transaction.
+bool WriteCounters(const std::map<std::wstring, long long>& last)
+{
+    CostTimer t(Cost().settingsMs);
+    std::vector<std::pair<std::wstring, std::wstring>> values;
+    for (const auto& [key, value] : last) values.emplace_back(key, std::to_wstring(value));
+    return WritePrivateProfileStrings(L"SYSCONFIG", values, CUtil::GetCurrentPath() + L"\\VelClient.ini") != FALSE;
+}
+
+} // namespace
+
+long long NextCounter(LPCTSTR key)
+{
+    // Guarded by the connection: only the thread holding the transaction
+    // hands out its numbers.
+    static std::shared_ptr<CounterReservation> reservation;
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    auto hold = db.Lock();
+    sqlite3* h = db.m_db.getHandle();
+    if (h == nullptr || sqlite3_get_autocommit(h) != 0) {
+        const long long next = ReadCounter(key) + 1;
+        WriteCounters({{key, next}});
+        return next;
+    }
+    if (!reservation || reservation->serial != db.TransactionSerial()) {
+        reservation = std::make_shared<CounterReservation>();
+        reservation->serial = db.TransactionSerial();
+        db.BeforeCommit([r = reservation] { return WriteCounters(r->last); });
+    }
+    auto at = reservation->last.find(key);
+    if (at == reservation->last.end()) at = reservation->last.emplace(key, ReadCounter(key)).first;
+    return ++at->second;
+}
+
 void PostNotice()
 {
     HWND h = CUtil::GetVelMainDlgHwnd();
     if (h != nullptr) ::PostMessage(h, 5033, 1, 1013);
 }
+
+namespace {
+
+// Packets of committed changes that could not get their names stay under
+// their temporary names, listed in this file of their folder ("temporary
+// name<TAB>name" per line) until a later publication in that folder, in
+// this run or the next, gives them their names.
+const wchar_t kUnpublishedList[] = L"~unpublished.lst";
+
+std::mutex g_unpublishedLock;
+// Per folder: whether its list may hold entries (absent: not looked at yet).
+std::map<std::wstring, bool> g_unpublished;
+
+void KeepUnpublished(const CString& folder, const CString& temp, const CString& path)
+{
+    std::lock_guard<std::mutex> g(g_unpublishedLock);
+    vel::ExactNewNames programNames;
+    std::ofstream out(vel::NativePath(folder + kUnpublishedList), std::ios::app | std::ios::binary);
+    out << U8(temp) << '\t' << U8(path) << '\n';
+    out.flush();
+    g_unpublished[folder.GetString()] = true;
+    Log(L"Publish data file ERROR  " + path + (out ? L"  kept as " + temp : L"  lost: the list cannot be written"));
+}
+
+// Gives the kept packets of the folder their names; those that still fail
+// stay listed.
+void PublishKept(const CString& folder)
+{
+    std::lock_guard<std::mutex> g(g_unpublishedLock);
+    auto known = g_unpublished.find(folder.GetString());
+    if (known != g_unpublished.end() && !known->second) return;
+    const std::string list = vel::NativePath(folder + kUnpublishedList);
+    std::ifstream in(list, std::ios::binary);
+    std::string line, left;
+    bool any = false;
+    while (std::getline(in, line)) {
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        const CString temp = CString(line.substr(0, tab));
+        const CString path = CString(line.substr(tab + 1));
+        if (!CUtil::FileIsExist(temp)) continue;
+        if (::MoveFileEx(temp, path, MOVEFILE_REPLACE_EXISTING)) {
+            Log(L"Publish data file OK  " + path);
+            continue;
+        }
+        left += line + '\n';
+        any = true;
+    }
+    in.close();
+    if (any) {
+        std::ofstream out(list, std::ios::trunc | std::ios::binary);
+        out << left;
+    } else {
+        std::remove(list.c_str());
+    }
+    g_unpublished[folder.GetString()] = any;
+}
+
+} // namespace
 
 BOOL PublishFile(const CString& path, const std::string& utf8, bool notify)
 {
@@ -120,8 +259,16 @@ BOOL PublishFile(const CString& path, const std::string& utf8, bool notify)
     // The synchronisation worker takes "*.json" only: the text is complete
     // under a name it never looks at before it gets its own.
     const int slash = path.ReverseFind(L'\\');
+    const CString folder = path.Left(slash + 1);
+    PublishKept(folder);
     const CString temp = path.Left(slash + 1) + L"~" + path.Mid(slash + 1) + L"." + NewKey() + L".tmp";
-    if (!CUtil::WriteUTF8DataToFile(temp, CString(utf8))) {
+    vel::ExactNewNames programNames;
+    bool written = false;
+    {
+        CostTimer t(Cost().fileMs);
+        written = CUtil::WriteUTF8DataToFile(temp, CString(utf8)) != 0;
+    }
+    if (!written) {
         ::DeleteFile(temp);
         return FALSE;
     }
@@ -129,14 +276,17 @@ BOOL PublishFile(const CString& path, const std::string& utf8, bool notify)
     // to give it is this write's failure.
     auto named = std::make_shared<bool>(true);
     try {
-        CDBAdapter::GetInstance()->AtTransactionEnd([temp, path, notify, named](bool committed) {
+        CDBAdapter::GetInstance()->AtTransactionEnd([temp, path, folder, notify, named](bool committed) {
+            vel::ExactNewNames programNames;
+            CostTimer t(Cost().fileMs);
             if (committed && ::MoveFileEx(temp, path, MOVEFILE_REPLACE_EXISTING)) {
                 if (notify) PostNotice();
                 return;
             }
             *named = false;
-            ::DeleteFile(temp);
-            if (committed) Log(L"Publish data file ERROR  " + path);
+            // A committed change must still be announced: its packet waits.
+            if (committed) KeepUnpublished(folder, temp, path);
+            else ::DeleteFile(temp);
         });
     } catch (...) {
         ::DeleteFile(temp);
@@ -188,11 +338,7 @@ CString CVelDataCommon::GetSyncFileName(CString strLabel, CString strKey)
     CString seq = L"0";
     const bool host = CUtil::GetMemoryValue(L"_ISCLIENT") == L"0";
     if (host || (strLabel != L"APRODTYPE" && strLabel != L"APRODUNIT")) {
-        const LPCTSTR counter = host ? L"JSONVER" : L"CLTJSONVER";
-        const CString old = CUtil::GetVelClientINIVal(L"SYSCONFIG", counter, L"0");
-        const long long next = (IsIntegerKey(old) ? std::wcstoll(old.GetString(), nullptr, 10) : 0) + 1;
-        seq.Format(L"%lld", next);
-        CUtil::SetVelClientINIVal(L"SYSCONFIG", counter, seq);
+        seq.Format(L"%lld", NextCounter(host ? L"JSONVER" : L"CLTJSONVER"));
     }
     return folder + L"\\" + CUtil::GetMemoryValue(L"MACHNO") + L"_" + strLabel + L"_" + SafeFileKey(strKey) + L"_" + seq;
 }

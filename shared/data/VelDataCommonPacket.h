@@ -37,9 +37,26 @@ CString SafeFileKey(CString key);
 // A key that goes into SQL without quotes: only an integer text is accepted.
 bool IsIntegerKey(const CString& key);
 
+// Where the packet writers' own time goes since the process started, for
+// the benchmarks: writing and naming packet files, and the settings-file
+// counters.
+struct WriteCost {
+    double fileMs = 0;
+    double settingsMs = 0;
+};
+WriteCost& Cost();
+
+// The next number of a counter kept in VelClient.ini, section SYSCONFIG.
+// Inside a transaction the file is read once, the numbers are handed out
+// from memory and the last one is written once, just before the commit (a
+// failed write rolls the transaction back): a crash may skip numbers, never
+// give one out twice. Outside a transaction each number is written at once.
+long long NextCounter(LPCTSTR key);
+
 // Writes the text whole to a temporary name beside the path and gives it the
 // path once the open transaction commits (at once when none is open); a
-// rollback removes it. notify posts the notice after it got its name. FALSE
+// rollback removes it. A committed packet that cannot get its name is kept,
+// logged, and named by the next publication in its folder. notify posts the notice after it got its name. FALSE
 // when the text could not be written.
 BOOL PublishFile(const CString& path, const std::string& utf8, bool notify);
 

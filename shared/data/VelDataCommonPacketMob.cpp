@@ -83,10 +83,8 @@ int WriteBillFiles(const BillQueries& b, const CString& code, int isDelete)
 
 CString CVelDataCommon::GetNextMobDBVer()
 {
-    const CString old = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"DBVer", L"0");
     CString next;
-    next.Format(L"%d", std::wcstol(old.GetString(), nullptr, 10) + 1);
-    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"DBVer", next);
+    next.Format(L"%lld", NextCounter(L"DBVer"));
     return next;
 }
 

@@ -3,12 +3,22 @@
 
 #include "DBAdapterLog.h"
 
+#include "FileSystem.h"
+
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cwctype>
+#include <iterator>
 
 namespace {
 
 std::mutex g_instanceMutex;
 CDBAdapter* g_instance = nullptr;
+// Shared by every adapter of the process, so a serial never comes back.
+std::atomic<unsigned long long> g_txnSerial{0};
 
 } // namespace
 
@@ -61,6 +71,7 @@ void CDBAdapter::OpenDB(LPCTSTR path)
         m_db.setBusyTimeout(static_cast<int>(m_busyWait.count()));
         sqlite3_commit_hook(m_db.getHandle(), &CDBAdapter::OnCommitHook, this);
         sqlite3_rollback_hook(m_db.getHandle(), &CDBAdapter::OnRollbackHook, this);
+        m_db.useWriteAheadLog();
         m_db.execDML(L"PRAGMA cache_size = 8000000;");
         m_db.execDML(L"pragma temp_store = MEMORY;");
     } catch (CppSQLite3Exception& e) {
@@ -104,9 +115,15 @@ void CDBAdapter::AfterStatement()
     if (inTxn && !m_bTxnHeld) {
         m_lock.lock(); // recursive: this thread already holds it
         m_bTxnHeld = true;
+        m_txnSerial = ++g_txnSerial;
     } else if (!inTxn && m_bTxnHeld) {
         m_bTxnHeld = false;
+        m_txnSerial = ++g_txnSerial;
         m_lock.unlock();
+    }
+    if (!inTxn) {
+        m_savepoints.clear();
+        m_beforeCommit.clear();
     }
     if (!inTxn && !m_txnEndActions.empty()) RunTransactionEndActions(m_bTxnCommitted);
 }
@@ -123,6 +140,80 @@ void CDBAdapter::AtTransactionEnd(std::function<void(bool bCommitted)> action)
     m_txnEndActions.push_back(std::move(action));
 }
 
+BOOL CDBAdapter::BeforeCommit(std::function<bool()> action)
+{
+    ConnectionHold g(*this);
+    sqlite3* h = m_db.getHandle();
+    if (h == nullptr || sqlite3_get_autocommit(h) != 0) return action() ? TRUE : FALSE;
+    m_beforeCommit.push_back(std::move(action));
+    return TRUE;
+}
+
+namespace {
+
+// The words of a statement, upper-cased, with quotes taken off names.
+std::vector<std::wstring> Words(LPCTSTR sql, size_t most)
+{
+    std::vector<std::wstring> words;
+    std::wstring cur;
+    for (const wchar_t* p = sql;; ++p) {
+        const wchar_t c = *p;
+        if (c == 0 || std::iswspace(c) || c == L';') {
+            if (!cur.empty()) words.push_back(cur);
+            cur.clear();
+            if (c == 0 || c == L';' || words.size() >= most) break;
+        } else if (c != L'"' && c != L'\'' && c != L'`' && c != L'[' && c != L']') {
+            cur += static_cast<wchar_t>(std::towupper(c));
+        }
+    }
+    return words;
+}
+
+} // namespace
+
+void CDBAdapter::TrackSavepoint(LPCTSTR sql)
+{
+    if (sql == nullptr) return;
+    const wchar_t* p = sql;
+    while (std::iswspace(*p)) ++p;
+    const wchar_t first = static_cast<wchar_t>(std::towupper(*p));
+    if (first != L'S' && first != L'R') return;
+    const std::vector<std::wstring> w = Words(p, 5);
+    if (w.size() < 2) return;
+    if (w[0] == L"SAVEPOINT") {
+        m_savepoints.push_back({w[1], m_txnEndActions.size()});
+        return;
+    }
+    size_t at = 1;
+    const bool release = w[0] == L"RELEASE";
+    if (!release) {
+        if (w[0] != L"ROLLBACK") return;
+        if (at < w.size() && w[at] == L"TRANSACTION") ++at;
+        if (at >= w.size() || w[at] != L"TO") return;
+        ++at;
+    }
+    if (at < w.size() && w[at] == L"SAVEPOINT") ++at;
+    if (at >= w.size()) return;
+    // The innermost savepoint of that name, as the engine takes it.
+    size_t i = m_savepoints.size();
+    while (i > 0 && m_savepoints[i - 1].name != w[at]) --i;
+    if (i == 0) return;
+    --i;
+    if (release) {
+        // Its work joins the enclosing savepoint or transaction.
+        m_savepoints.resize(i);
+        return;
+    }
+    // Undone: what was made inside it is never to be published. The
+    // savepoint itself stays open.
+    m_savepoints.resize(i + 1);
+    const size_t mark = std::min(m_savepoints[i].actions, m_txnEndActions.size());
+    std::vector<std::function<void(bool)>> undone(std::make_move_iterator(m_txnEndActions.begin() + mark),
+                                                 std::make_move_iterator(m_txnEndActions.end()));
+    m_txnEndActions.resize(mark);
+    for (auto& action : undone) action(false);
+}
+
 void CDBAdapter::RunTransactionEndActions(bool bCommitted)
 {
     std::vector<std::function<void(bool)>> actions;
@@ -132,7 +223,22 @@ void CDBAdapter::RunTransactionEndActions(bool bCommitted)
 
 int CDBAdapter::OnCommitHook(void* self)
 {
-    static_cast<CDBAdapter*>(self)->m_bTxnCommitted = true;
+    auto* db = static_cast<CDBAdapter*>(self);
+    std::vector<std::function<bool()>> actions;
+    actions.swap(db->m_beforeCommit);
+    for (auto& action : actions) {
+        bool ok = false;
+        try {
+            ok = action();
+        } catch (...) {
+        }
+        if (!ok) {
+            vel::db::WriteDBLog(L"CDBAdapter: a step before the commit failed; the transaction is rolled back");
+            db->m_bTxnCommitted = false;
+            return 1;
+        }
+    }
+    db->m_bTxnCommitted = true;
     return 0;
 }
 
@@ -169,10 +275,63 @@ int CDBAdapter::ExecDML(LPCTSTR sql)
 {
     ConnectionHold g(*this);
     try {
-        return m_db.execDML(sql);
+        const int n = m_db.execDML(sql);
+        TrackSavepoint(sql);
+        return n;
     } catch (CppSQLite3Exception& e) {
         LogAndRaise(sql, e);
     }
+}
+
+BOOL CDBAdapter::BackupTo(LPCTSTR szTarget)
+{
+    try {
+        if (m_strDBPath.IsEmpty()) throw CppSQLite3Exception(SQLITE_MISUSE, L"no database open");
+        CppSQLite3DB source;
+        source.setBusyTimeout(static_cast<int>(m_busyWait.count()));
+        source.open(m_strDBPath);
+        source.backupTo(szTarget);
+        return TRUE;
+    } catch (CppSQLite3Exception& e) {
+        vel::db::WriteDBLog(CString(L"数据备份失败：") + e.errorMessage() + L" " + (szTarget ? szTarget : L""));
+        return FALSE;
+    }
+}
+
+BOOL CDBAdapter::RestoreFrom(LPCTSTR szSource)
+{
+    std::unique_lock<std::recursive_timed_mutex> g(m_lock);
+    const CString path = m_strDBPath;
+    const std::string native = vel::NativePath(path);
+    const std::string staged = native + ".restore";
+    try {
+        if (path.IsEmpty()) throw CppSQLite3Exception(SQLITE_MISUSE, L"no database open");
+        if (szSource == nullptr || GetFileAttributes(szSource) == INVALID_FILE_ATTRIBUTES ||
+            (GetFileAttributes(szSource) & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            throw CppSQLite3Exception(SQLITE_CANTOPEN, L"the backup file is missing");
+        CppSQLite3DB source;
+        source.open(szSource);
+        source.execQuery(L"SELECT * FROM S_AppDll").finalize();
+        source.execQuery(L"SELECT * FROM S_Func").finalize();
+        source.backupTo(CString(staged.c_str()));
+    } catch (CppSQLite3Exception& e) {
+        vel::db::WriteDBLog(CString(L"数据恢复检查失败：") + e.errorMessage());
+        std::remove(staged.c_str());
+        return FALSE;
+    }
+    CloseDB();
+    // The old file's log belongs to it alone: left beside the restored file
+    // the engine would replay it into that file.
+    const bool placed = std::rename(staged.c_str(), native.c_str()) == 0;
+    if (placed) {
+        std::remove((native + "-wal").c_str());
+        std::remove((native + "-shm").c_str());
+    } else {
+        vel::db::WriteDBLog(L"数据恢复失败，无法替换当前数据文件：" + path);
+        std::remove(staged.c_str());
+    }
+    OpenDB(path);
+    return placed && m_db.isOpen() ? TRUE : FALSE;
 }
 
 CString CDBAdapter::ExecForScalarStr(LPCTSTR sql)

@@ -47,7 +47,17 @@ public:
     // telling it whether it was committed; at once (as committed) when none
     // is open. Files that announce a change hang on this, so that a change
     // rolled back is never announced. The action must not raise.
+    // Inside a savepoint the action belongs to it: rolling back to the
+    // savepoint runs it at once as not committed.
     void AtTransactionEnd(std::function<void(bool bCommitted)> action);
+    // Runs the action just before the open transaction commits (at once when
+    // none is open); FALSE from it, or a raise, turns the commit into a
+    // rollback. A rollback drops it. For state kept outside the database
+    // that must be on disk before the data that relies on it.
+    BOOL BeforeCommit(std::function<bool()> action);
+    // Changes each time a transaction opens or ends on the connection: state
+    // kept for one transaction compares it to know it is still that one.
+    unsigned long long TransactionSerial() const { return m_txnSerial; }
     CppSQLite3Query ExecQuery(LPCTSTR sql);
     int ExecDML(LPCTSTR sql);
     CString ExecForScalarStr(LPCTSTR sql);
@@ -69,6 +79,17 @@ public:
         CDBAdapter* m_db;
     };
     ConnectionHold Lock() { return ConnectionHold(*this); }
+
+    // A consistent copy of the database as it stands at the last commit,
+    // taken on a connection of its own while this one goes on working;
+    // szTarget is replaced. FALSE (logged) on failure.
+    BOOL BackupTo(LPCTSTR szTarget);
+    // Puts a copy of szSource in place of the open database: the source must
+    // be a database of this program (S_AppDll, S_Func), the connection is
+    // closed, the old file's log and shared-memory files go with it, and the
+    // restored file is opened. The current file stays as it was when the
+    // source fails the check or cannot be copied. FALSE (logged) on failure.
+    BOOL RestoreFrom(LPCTSTR szSource);
 
     // Start-up of the main program: opens <program folder>\VelDB.db, creates
     // what is missing, sets the database identity, applies the registration
@@ -184,6 +205,8 @@ private:
     CString NewDatabaseIdentity();
 
     void RunTransactionEndActions(bool bCommitted);
+    // Follows SAVEPOINT, RELEASE and ROLLBACK TO statements that succeeded.
+    void TrackSavepoint(LPCTSTR sql);
     static int OnCommitHook(void* self);
     static void OnRollbackHook(void* self);
 
@@ -192,6 +215,15 @@ private:
     // the last one ended (the engine's commit and rollback hooks set it).
     std::vector<std::function<void(bool)>> m_txnEndActions;
     bool m_bTxnCommitted = false;
+    // Open savepoints, innermost last, each with the number of end actions
+    // registered before it opened.
+    struct SavepointMark {
+        std::wstring name;
+        size_t actions;
+    };
+    std::vector<SavepointMark> m_savepoints;
+    std::vector<std::function<bool()>> m_beforeCommit;
+    unsigned long long m_txnSerial = 0;
     // Set while the connection is inside a transaction: the thread that opened
     // it holds one extra count of m_lock until it ends.
     bool m_bTxnHeld = false;

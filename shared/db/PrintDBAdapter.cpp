@@ -200,7 +200,10 @@ void CPrintDBAdapter::RecreatePrintDB(LPCTSTR path)
     CPrintDBAdapter* p = GetInstance();
     if (!p) return;
     p->CloseDB();
+    // A log left beside an old file would be replayed into the new one.
     ::DeleteFile(path);
+    ::DeleteFile(CString(path) + L"-wal");
+    ::DeleteFile(CString(path) + L"-shm");
     p->OpenDB(path);
     p->CreatePrintTables();
 }
@@ -210,6 +213,7 @@ void CPrintDBAdapter::OpenDB(LPCTSTR path)
     m_strPath = path ? path : L"";
     try {
         m_db.open(m_strPath);
+        m_db.useWriteAheadLog();
     } catch (CppSQLite3Exception& e) {
         Log(CString(L"OpenDB Error:") + e.errorMessage());
     }

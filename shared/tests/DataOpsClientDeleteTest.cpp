@@ -73,5 +73,35 @@ TEST_F(ClientDeleteTest, ServiceRecordsTakeTheirCardUseAndReceiptsWithThem)
     EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_CSRecords"), 0);
 }
 
+TEST_F(ClientDeleteTest, NothingToDeleteLeavesReceiptsWithoutABillAlone)
+{
+    // Money of kinds that carry no bill code: a deposit (3) and a card
+    // payment (10), each with its account booked.
+    Exec(L"INSERT INTO T_ReceiptsMain(RecCode,BillID,BillCode,BillType,CompanyCode,RecAmount) VALUES "
+         L"('SKD7',0,'',3,'C1',50),('SKD8',0,'',10,'C1',20);"
+         L"INSERT INTO T_Receipts(RecCode,MainBillID,BillID,BillCode,BillType,CompanyCode,AccountID,RecAmount) VALUES "
+         L"('SKD7',(SELECT ID FROM T_ReceiptsMain WHERE RecCode='SKD7'),0,'',3,'C1',1,50),"
+         L"('SKD8',(SELECT ID FROM T_ReceiptsMain WHERE RecCode='SKD8'),0,'',10,'C1',1,20);"
+         L"INSERT INTO T_CSRecords(CSRecordID,BillCode,CustID,CSCID,OweAmount) VALUES ('R3','','C1','',4);"
+         L"UPDATE T_Account SET CurAmount=100 WHERE AccID=1;");
+    const wchar_t* state = L"SELECT (SELECT COUNT(*) FROM T_Receipts)||'/'||(SELECT COUNT(*) FROM T_ReceiptsMain)||'/'||"
+                           L"(SELECT CurAmount FROM T_Account WHERE AccID=1)||'/'||(SELECT CurAmount FROM T_Customer "
+                           L"WHERE CustCode='C1')";
+    const CString before = Scalar(state);
+    // A delete that came twice: the record is already gone.
+    EXPECT_EQ(CCustomerBLL().DeleteServiceRecord(L"GONE"), 1);
+    EXPECT_EQ(Scalar(state), before);
+    for (const wchar_t* code : {L"", L"  "}) {
+        EXPECT_FALSE(CCustomerBLL().DeleteBillReceipts(L"C1", code, 0, 4)) << CString(code);
+        EXPECT_EQ(Scalar(state), before) << CString(code);
+    }
+    // A record of no bill goes with what it left owing, and no receipt.
+    EXPECT_EQ(CCustomerBLL().DeleteServiceRecord(L"R3"), 1);
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_CSRecords"), 0);
+    EXPECT_EQ(Count(L"SELECT CurAmount FROM T_Customer WHERE CustCode='C1'"), -4);
+    Exec(L"UPDATE T_Customer SET CurAmount=CurAmount+4 WHERE CustCode='C1'");
+    EXPECT_EQ(Scalar(state), before);
+}
+
 } // namespace
 } // namespace vel::testing

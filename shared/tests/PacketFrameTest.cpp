@@ -124,8 +124,90 @@ TEST_F(PacketFrameTest, PacketOfARolledBackTransactionIsNeverSeen)
     db().RollbackTransaction();
     EXPECT_TRUE(Files().empty());
     EXPECT_EQ(Notices(), 0);
-    // The numbers handed out stay used.
-    EXPECT_EQ(Ini(L"JSONVER"), L"2");
+    // Nothing went out under the numbers handed out: the counter is as it was.
+    EXPECT_EQ(Ini(L"JSONVER"), L"");
+    ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"C1", L""), 1);
+    EXPECT_EQ(Files(), std::vector<std::string>{"M01_CUST_C1_1.json"});
+}
+
+TEST_F(PacketFrameTest, PacketOfARolledBackSavepointNeverGoesOut)
+{
+    db().BeginTransaction();
+    ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"KEPT", L""), 1);
+    db().ExecDML(L"SAVEPOINT inner_work;");
+    ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"UNDONE", L""), 1);
+    db().ExecDML(L"ROLLBACK TO SAVEPOINT inner_work;");
+    db().ExecDML(L"RELEASE SAVEPOINT inner_work;");
+    // Its temporary file is gone at once, not only at the end.
+    EXPECT_EQ(Files().size(), 1u);
+    db().CommitTransaction();
+    EXPECT_EQ(Files(), std::vector<std::string>{"M01_CUST_KEPT_1.json"});
+    EXPECT_EQ(Notices(), 1);
+}
+
+TEST_F(PacketFrameTest, CounterIsReadOnceAndWrittenOnceBeforeTheCommit)
+{
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"JSONVER", L"7");
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"DBVer", L"40");
+    db().BeginTransaction();
+    ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"C1", L""), 1);
+    // Another writer of the file in between does not move this transaction's
+    // numbers: they were read once.
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"JSONVER", L"3");
+    ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"C2", L""), 1);
+    ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"C3", L""), 1);
+    EXPECT_EQ(CVelDataCommon::GetNextMobDBVer(), L"41");
+    EXPECT_EQ(CVelDataCommon::GetNextMobDBVer(), L"42");
+    EXPECT_EQ(Ini(L"JSONVER"), L"3");
+    EXPECT_EQ(Ini(L"DBVer"), L"40");
+    db().CommitTransaction();
+    EXPECT_EQ(Ini(L"JSONVER"), L"10");
+    EXPECT_EQ(Ini(L"DBVer"), L"42");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"M01_CUST_C1_8.json", "M01_CUST_C2_9.json", "M01_CUST_C3_10.json"}));
+    // The next transaction reads the file again.
+    db().BeginTransaction();
+    ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"C4", L""), 1);
+    db().CommitTransaction();
+    EXPECT_EQ(Ini(L"JSONVER"), L"11");
+}
+
+TEST_F(PacketFrameTest, CounterThatCannotBeWrittenRefusesTheCommit)
+{
+    Seed({L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode) VALUES (1,'C1','甲','J')"});
+    // A folder where the settings file should be: it reads empty and cannot
+    // be written.
+    std::filesystem::remove(Path("VelClient.ini"));
+    std::filesystem::create_directories(Path("VelClient.ini/x"));
+    db().BeginTransaction();
+    db().ExecDML(L"UPDATE T_Customer SET CustName='乙' WHERE CustCode='C1'");
+    ASSERT_EQ(CVelDataCommon::MakeCustFile(L"C1", 1, L""), 1);
+    EXPECT_THROW(db().CommitTransaction(), CppSQLite3Exception);
+    // The change and its packet went together.
+    EXPECT_EQ(Scalar(L"SELECT CustName FROM T_Customer WHERE CustCode='C1'"), L"甲");
+    EXPECT_TRUE(Files().empty());
+    EXPECT_EQ(Notices(), 0);
+}
+
+TEST_F(PacketFrameTest, CommittedPacketThatCannotBeNamedWaitsForTheNextOne)
+{
+    // A folder under the packet's name: the rename after the commit fails.
+    std::filesystem::create_directories(UpFolder() + "/M01_CUST_C1_1.json/x");
+    db().BeginTransaction();
+    ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"C1", L""), 1);
+    db().CommitTransaction();
+    EXPECT_NE(LogText().find(L"Publish data file ERROR"), std::wstring::npos);
+    std::vector<std::string> kept;
+    for (const std::string& f : Files())
+        if (f.size() > 4 && f.substr(f.size() - 4) == ".tmp") kept.push_back(f);
+    ASSERT_EQ(kept.size(), 1u) << "the packet of a committed change was thrown away";
+    const std::string text = ReadFileBytes(UpFolder() + "/" + kept[0]);
+    EXPECT_NE(text.find("\"C1\""), std::string::npos);
+
+    // The way is free again; the next packet, even of the next run, names it.
+    std::filesystem::remove_all(UpFolder() + "/M01_CUST_C1_1.json");
+    ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"C2", L""), 1);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"M01_CUST_C1_1.json", "M01_CUST_C2_2.json"}));
+    EXPECT_EQ(ReadFileBytes(UpFolder() + "/M01_CUST_C1_1.json"), text);
 }
 
 TEST_F(PacketFrameTest, PacketOfACommittedTransactionAppearsAtTheCommit)

@@ -10,6 +10,11 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -99,19 +104,49 @@ protected:
                 d.RollbackTransaction();
             } else {
                 d.CommitTransaction();
-                if (::write(committed, "c", 1) != 1) ::_exit(3);
+                // The bill's number: saved again, a bill keeps it, not its id.
+                Record saved{};
+                const std::string number = d.ExecForScalarStr(L"SELECT BillCode FROM T_Sale WHERE SaleID=" + id).ToUtf8();
+                std::snprintf(saved.code, sizeof saved.code, "%s", number.c_str());
+                if (::write(committed, &saved, sizeof saved) != sizeof saved) ::_exit(3);
             }
         }
     }
 
-    // Every sale bill's packet with its final name names a saved bill.
+    // What the child tells of each commit.
+    struct Record {
+        char code[40];
+    };
+
+    // The numbers of the bills the child reported committed, waiting at
+    // most `wait` ms for the first and taking all that are there already.
+    std::vector<std::string> ReadCommitted(int fd, int wait)
+    {
+        std::vector<std::string> codes;
+        for (;;) {
+            pollfd p = {fd, POLLIN, 0};
+            Record r{};
+            if (::poll(&p, 1, codes.empty() ? wait : 0) != 1 || ::read(fd, &r, sizeof r) != sizeof r) return codes;
+            codes.emplace_back(r.code, strnlen(r.code, sizeof r.code));
+        }
+    }
+
+    // Every sale bill's packet with its final name names a saved bill, and
+    // no packet number went out twice or is ahead of the settings file, from
+    // which the next run goes on.
     void CheckPackets()
     {
         const std::string folder = Path("CSDataUp");
         if (!std::filesystem::is_directory(folder)) return;
+        const long long counter = std::wcstoll(CUtil::GetVelClientINIVal(L"SYSCONFIG", L"JSONVER", L"0").GetString(),
+                                               nullptr, 10);
         for (const auto& e : std::filesystem::directory_iterator(folder)) {
             const std::string name = e.path().filename().string();
             if (name.size() < 5 || name.substr(name.size() - 5) != ".json") continue;
+            const long long seq = std::atoll(name.substr(name.rfind('_') + 1).c_str());
+            EXPECT_LE(seq, counter) << name << " has a number the next run gives out again";
+            const auto [at, fresh] = m_numbers.emplace(seq, name);
+            EXPECT_TRUE(fresh || at->second == name) << name << " reuses the number of " << at->second;
             std::ifstream in(e.path());
             std::stringstream text;
             text << in.rdbuf();
@@ -131,6 +166,26 @@ protected:
     }
 
     void CheckWhole()
+    {
+        CheckRules();
+        CheckPackets();
+        // The mobile reports' versions: none ahead of the settings file.
+        const long long ver =
+            std::wcstoll(CUtil::GetVelClientINIVal(L"SYSCONFIG", L"DBVer", L"0").GetString(), nullptr, 10);
+        if (!std::filesystem::is_directory(Path("MobData"))) return;
+        for (const auto& e : std::filesystem::directory_iterator(Path("MobData"))) {
+            const std::string name = e.path().filename().string();
+            if (name.size() < 5 || name.substr(name.size() - 5) != ".json") continue;
+            Json::Value v;
+            std::istringstream is(ReadFileBytes(e.path().string()));
+            std::string errs;
+            ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), is, &v, &errs)) << name;
+            EXPECT_LE(std::atoll(v["DBVer"].asString().c_str()), ver) << name;
+        }
+    }
+
+    // The database alone: whole bills and everything that follows from them.
+    void CheckRules()
     {
         EXPECT_EQ(Scalar(L"PRAGMA integrity_check"), L"ok");
         struct Rule {
@@ -175,8 +230,10 @@ protected:
              L"IN (SELECT ID FROM T_ReceiptsMain WHERE BillType=17)))>0.005)"},
         };
         for (const Rule& r : rules) EXPECT_EQ(Count(r.sql), 0) << r.what;
-        CheckPackets();
     }
+
+    // Packet numbers seen so far, with the packet that has each.
+    std::map<long long, std::string> m_numbers;
 };
 
 TEST_F(SaleSaveCrashTest, KilledWhileSavingLeavesOnlyWholeBills)
@@ -196,8 +253,8 @@ TEST_F(SaleSaveCrashTest, KilledWhileSavingLeavesOnlyWholeBills)
         bool stuck = false;
         for (int k = 0; k < commits && !stuck; ++k) {
             pollfd p = {pipeFds[0], POLLIN, 0};
-            char c = 0;
-            stuck = ::poll(&p, 1, 30000) != 1 || ::read(pipeFds[0], &c, 1) != 1;
+            Record r{};
+            stuck = ::poll(&p, 1, 30000) != 1 || ::read(pipeFds[0], &r, sizeof r) != sizeof r;
         }
         ::usleep(rnd() % 150000);
         ::kill(child, SIGKILL);
@@ -211,6 +268,51 @@ TEST_F(SaleSaveCrashTest, KilledWhileSavingLeavesOnlyWholeBills)
         if (HasFailure()) return;
     }
     EXPECT_GE(Count(L"SELECT COUNT(*) FROM T_Sale"), 1);
+    EXPECT_GE(m_numbers.size(), 1u);
+}
+
+TEST_F(SaleSaveCrashTest, BackupTakenWhileSavingHoldsEveryEarlierBill)
+{
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    db().CloseDB();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) SaveForever(77u, pipeFds[1]);
+    ::close(pipeFds[1]);
+    db().OpenDB(Folder() + L"/VelDB.db");
+    std::filesystem::create_directories(Path("bak"));
+    std::vector<std::string> committed;
+    std::vector<std::string> copies;
+    std::vector<size_t> reported; // bills reported before each copy started
+    for (int i = 0; i < 4; ++i) {
+        // Every bill reported before the backup starts must be in it.
+        const std::vector<std::string> more = ReadCommitted(pipeFds[0], 30000);
+        ASSERT_FALSE(more.empty()) << "the child saved nothing";
+        committed.insert(committed.end(), more.begin(), more.end());
+        reported.push_back(committed.size());
+        const std::string copy = "bak/data_" + std::to_string(i) + ".bak";
+        ASSERT_TRUE(db().BackupTo(CString(Path(copy))));
+        copies.push_back(copy);
+        // The copy is taken while the child goes on saving.
+        EXPECT_EQ(::waitpid(child, nullptr, WNOHANG), 0);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(pipeFds[0]);
+    for (size_t i = 0; i < copies.size(); ++i) {
+        SCOPED_TRACE(copies[i]);
+        db().CloseDB();
+        db().OpenDB(CString(Path(copies[i])));
+        CheckRules();
+        std::set<std::string> have;
+        {
+            CppSQLite3Query q = db().ExecQuery(L"SELECT BillCode FROM T_Sale");
+            for (; !q.eof(); q.nextRow()) have.insert(q.getStringField(0, L"").ToUtf8());
+        }
+        for (size_t k = 0; k < reported[i]; ++k)
+            EXPECT_TRUE(have.count(committed[k])) << "bill " << committed[k] << " is missing";
+    }
 }
 
 } // namespace

@@ -4,13 +4,14 @@
 // save (stock, ledger, line extensions, bill extension, receipt over two
 // accounts and the prepaid balance, customer amounts, numbers, packets) and
 // writes the same rows with plain statements in one transaction, and prints
-// both side by side. Exit code 1 when the save takes 10 ms or more, or more
-// than 3 times the plain statements.
+// both side by side, with where the save's time goes. Exit code 1 when the
+// save takes 10 ms or more, or more than 2 times the plain statements.
 #include "BenchFolder.h"
 #include "CustomerBLL.h"
 #include "DBAdapter.h"
 #include "Util.h"
 #include "VelDataCommon.h"
+#include "VelDataCommonPacket.h"
 
 #include <json/json.h>
 #include <sqlite3.h>
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -415,28 +417,36 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    // VEL_BENCH_TRACE=1: the statements of one save that take 0.2 ms or more,
-    // and the time spent in statements.
+    // VEL_BENCH_TRACE=1: the statements of one save that take 0.2 ms or more.
     static double sqlMs = 0;
+    static bool listSlow = false;
+    // The engine's own statement times are counted in whole milliseconds
+    // here: each statement is timed from its start instead.
+    static Clock::time_point started;
+    const auto profile = [](unsigned event, void*, void* p, void* x) -> int {
+        if (event == SQLITE_TRACE_STMT) {
+            const char* text = static_cast<const char*>(x);
+            if (text == nullptr || std::strncmp(text, "--", 2) != 0) started = Clock::now();
+            return 0;
+        }
+        const double ms = Ms(Clock::now() - started);
+        sqlMs += ms;
+        if (listSlow && ms >= 0.2) {
+            char* text = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
+            std::printf("%8.3f ms  %.200s\n", ms, text ? text : "");
+            sqlite3_free(text);
+        }
+        return 0;
+    };
     if (std::getenv("VEL_BENCH_TRACE")) {
-        sqlite3_trace_v2(
-            db.m_db.getHandle(), SQLITE_TRACE_PROFILE,
-            [](unsigned, void*, void* p, void* x) -> int {
-                const double ms = static_cast<double>(*static_cast<sqlite3_int64*>(x)) / 1e6;
-                sqlMs += ms;
-                if (ms >= 0.2) {
-                    char* text = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
-                    std::printf("%8.3f ms  %.200s\n", ms, text ? text : "");
-                    sqlite3_free(text);
-                }
-                return 0;
-            },
-            nullptr);
+        listSlow = true;
+        sqlite3_trace_v2(db.m_db.getHandle(), SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, profile, nullptr);
         std::mt19937 once(3);
         const auto s0 = Clock::now();
         SaveWithBll(db, PickLines(once), L"客户1");
         std::printf("one save: %.3f ms, %.3f ms of it in statements\n", Ms(Clock::now() - s0), sqlMs);
         sqlite3_trace_v2(db.m_db.getHandle(), 0, nullptr, nullptr);
+        listSlow = false;
     }
     std::mt19937 rnd(11);
     std::vector<double> saves, plain;
@@ -449,12 +459,41 @@ int main(int argc, char** argv)
         WritePlain(db, lines, r);
         plain.push_back(Ms(Clock::now() - s0));
     }
+    // Where the save's time goes, measured on further saves with the
+    // engine's statement timer on: statements (with the commit), packet
+    // files, the settings-file counters, and the rest (the save's own code).
+    sqlite3_trace_v2(db.m_db.getHandle(), SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, profile, nullptr);
+    std::vector<double> parts[4];
+    for (int r = 0; r < kRuns; ++r) {
+        const std::vector<BenchLine> lines = PickLines(rnd);
+        const vel::packet::WriteCost before = vel::packet::Cost();
+        sqlMs = 0;
+        const auto s0 = Clock::now();
+        if (!SaveWithBll(db, lines, L"客户1")) return 2;
+        const double total = Ms(Clock::now() - s0);
+        const double files = vel::packet::Cost().fileMs - before.fileMs;
+        const double settings = vel::packet::Cost().settingsMs - before.settingsMs;
+        // The counters are written inside the commit, in the statements' time.
+        parts[0].push_back(sqlMs - settings);
+        parts[1].push_back(files);
+        parts[2].push_back(settings);
+        parts[3].push_back(total - sqlMs - files);
+    }
+    sqlite3_trace_v2(db.m_db.getHandle(), 0, nullptr, nullptr);
+    const std::string mode = db.m_db.execScalarStr(L"PRAGMA journal_mode").ToUtf8();
+    const int sync = db.m_db.execScalar(L"PRAGMA synchronous");
+
     const double save = Median(saves), base = Median(plain), ratio = save / base;
-    const bool fast = save < 10.0, close = ratio <= 3.0;
+    const bool fast = save < 10.0, close = ratio <= 2.0;
+    std::printf("journal mode %s, synchronous %d\n", mode.c_str(), sync);
     std::printf("%-62s %9s %9s\n", "20-line sale bill (median of 31, with commit)", "save", "plain");
     std::printf("%-62s %6.3f ms %6.3f ms\n", "  time", save, base);
-    std::printf("%-62s %9.2fx (goal <= 3x) %s\n", "  save / plain statements", ratio, close ? "ok" : "TOO SLOW");
+    std::printf("%-62s %9.2fx (goal <= 2x) %s\n", "  save / plain statements", ratio, close ? "ok" : "TOO SLOW");
     std::printf("%-62s %6.3f ms (goal < 10 ms) %s\n", "  save", save, fast ? "ok" : "TOO SLOW");
+    std::printf("where a save's time goes (median of 31 more saves):\n");
+    const char* names[] = {"statements, commit included", "packet files (write, name)", "settings-file counters",
+                           "the save's own code"};
+    for (int i = 0; i < 4; ++i) std::printf("  %-60s %6.3f ms\n", names[i], Median(parts[i]));
 
     db.CloseDB();
     CDBAdapter::DestroyInstance();

@@ -25,7 +25,8 @@ inline std::string PrepareProgramFolder(int argc, char** argv, const char* tag)
         folder = tmpl;
     }
     vel::SetProgramFolder(CString(folder));
-    fs::remove(fs::path(folder) / "VelDB.db");
+    // With its log: a log left beside a new file would be played into it.
+    for (const char* name : {"VelDB.db", "VelDB.db-wal", "VelDB.db-shm"}) fs::remove(fs::path(folder) / name);
     return folder;
 }
 

@@ -50,6 +50,19 @@ namespace vel {
 // not exist at all are kept as given, so the result also names files that
 // are about to be created.
 std::string NativePath(LPCTSTR path);
+
+// While one lives on a thread, NativePath takes a last component that does
+// not exist as written, without listing its folder for a name that differs
+// only in case: for files the program names itself (packets, temporary
+// files), where a folder of many files would make every new name cost a
+// listing. The folders on the way are still matched.
+class ExactNewNames {
+public:
+    ExactNewNames();
+    ~ExactNewNames();
+    ExactNewNames(const ExactNewNames&) = delete;
+    ExactNewNames& operator=(const ExactNewNames&) = delete;
+};
 inline std::string NativePath(const CString& path) { return NativePath(path.GetString()); }
 
 // The file of a module or program named the Windows way: ".dll" becomes

@@ -214,6 +214,13 @@ bool CopyFileNative(const std::string& from, const std::string& to, bool failIfE
 
 } // namespace
 
+namespace {
+thread_local int t_exactNewNames = 0;
+} // namespace
+
+ExactNewNames::ExactNewNames() { ++t_exactNewNames; }
+ExactNewNames::~ExactNewNames() { --t_exactNewNames; }
+
 std::string NativePath(LPCTSTR path)
 {
     if (!path || !*path) return std::string();
@@ -228,6 +235,11 @@ std::string NativePath(LPCTSTR path)
     }
     p.swap(collapsed);
     if (Exists(p)) return p;
+    if (t_exactNewNames > 0) {
+        // A new name in a folder that is there as written: nothing to match.
+        const size_t cut = p.find_last_of('/', p.size() > 1 && p.back() == '/' ? p.size() - 2 : std::string::npos);
+        if (cut != std::string::npos && cut > 0 && IsDirectoryPath(p.substr(0, cut))) return p;
+    }
 
     const bool absolute = p[0] == '/';
     const bool trailing = p.size() > 1 && p.back() == '/';
@@ -241,7 +253,12 @@ std::string NativePath(LPCTSTR path)
         start = end + 1;
         if (comp.empty()) continue;
         std::string next = Join(cur, comp);
+        const bool last = start >= p.size();
         if (!missing && comp != "." && comp != ".." && !Exists(next)) {
+            if (last && t_exactNewNames > 0) {
+                cur = next;
+                break;
+            }
             std::string found;
             if (FindNoCase(cur, comp, found)) next = Join(cur, found);
             else missing = true;

@@ -1,4 +1,5 @@
 #include "Profile.h"
+#include "ProfileBatch.h"
 
 #include "CodePage.h"
 #include "FileInternal.h"
@@ -469,6 +470,24 @@ BOOL WritePrivateProfileString(LPCTSTR lpAppName, LPCTSTR lpKeyName, LPCTSTR lpS
         return vel::Edit(lpFileName, false, [&](IniFile& ini) { return vel::DeleteKey(ini, section, key); });
     const std::wstring value = vel::OneLine(lpString);
     return vel::Edit(lpFileName, true, [&](IniFile& ini) { return vel::SetKey(ini, section, key, value); });
+}
+
+BOOL WritePrivateProfileStrings(LPCTSTR lpAppName, const std::vector<std::pair<std::wstring, std::wstring>>& values,
+                                LPCTSTR lpFileName)
+{
+    bool valid = lpAppName && vel::ValidName(lpAppName) && lpFileName;
+    for (const auto& kv : values) valid = valid && vel::ValidName(kv.first.c_str());
+    if (!valid) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::wstring section = vel::Trim(lpAppName);
+    return vel::Edit(lpFileName, true, [&](IniFile& ini) {
+        bool changed = false;
+        for (const auto& kv : values)
+            changed = vel::SetKey(ini, section, vel::Trim(kv.first.c_str()), vel::OneLine(kv.second.c_str())) || changed;
+        return changed;
+    });
 }
 
 DWORD GetPrivateProfileSection(LPCTSTR lpAppName, LPTSTR lpReturnedString, DWORD nSize, LPCTSTR lpFileName)

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -35,6 +36,33 @@ TEST_F(Files, NativePathMapsSeparatorsAndFindsOtherLetterCase)
     for (const auto& c : cases) EXPECT_EQ(Path(c.native), Native(c.windows)) << vel::WideToUtf8(c.windows);
     EXPECT_EQ("", vel::NativePath(static_cast<LPCTSTR>(nullptr)));
     EXPECT_EQ("a/b", vel::NativePath(L"a\\b"));
+}
+
+TEST_F(Files, NamesTheProgramMakesAreTakenAsWritten)
+{
+    fs::create_directories(Path("Up"));
+    WriteFileBytes(Path("Up/M01_CUST_C1_1.JSON"), "x");
+    // A name the program makes is not matched to a file whose name differs
+    // in case only: its folder is never listed for it.
+    {
+        vel::ExactNewNames programNames;
+        EXPECT_EQ(Path("Up/M01_CUST_C1_1.json"), Native(L"up\\M01_CUST_C1_1.json"));
+        EXPECT_EQ(Path("Up/New/x.tmp"), Native(L"UP\\New\\x.tmp"));
+        EXPECT_EQ(Path("Up/M01_CUST_C1_1.JSON"), Native(L"Up\\M01_CUST_C1_1.JSON"));
+        // Folders that do not exist as written are still matched.
+        {
+            vel::ExactNewNames nested;
+            EXPECT_EQ(Path("Up/a.tmp"), Native(L"uP\\a.tmp"));
+        }
+        EXPECT_EQ(Path("Up/b.tmp"), Native(L"Up\\b.tmp"));
+    }
+    // Without one, the name is looked for in every letter case again.
+    EXPECT_EQ(Path("Up/M01_CUST_C1_1.JSON"), Native(L"up\\M01_CUST_C1_1.json"));
+    // Only for its own thread.
+    vel::ExactNewNames programNames;
+    std::string other;
+    std::thread([&] { other = Native(L"Up\\m01_cust_c1_1.json"); }).join();
+    EXPECT_EQ(Path("Up/M01_CUST_C1_1.JSON"), other);
 }
 
 TEST_F(Files, ModuleNamesMapToTheBuiltFiles)

@@ -191,6 +191,17 @@ public:
     CString execScalarStr(LPCTSTR szSQL, LPCTSTR szNullValue = L"");
     CppSQLite3Statement compileStatement(LPCTSTR szSQL);
 
+    // Write-ahead logging with a sync of the log at every commit: a committed
+    // transaction survives a power cut, and a commit costs one sync instead
+    // of the several of a rollback journal. Readers see the last commit while
+    // a writer works. Kept in the file: later connections use it too.
+    void useWriteAheadLog();
+    // Writes one consistent snapshot of the whole database to szFile (a file
+    // there is replaced) through the engine's online backup: other
+    // connections may go on writing, and what the log holds is included. The
+    // copy is a plain single file with a rollback journal. Raises on failure.
+    void backupTo(LPCTSTR szFile);
+
     bool tableExists(LPCTSTR szTable); // table names compare without case
     long long lastInsertRowId() const;
     long long lastRowId() const { return lastInsertRowId(); }

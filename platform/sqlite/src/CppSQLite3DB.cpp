@@ -2,6 +2,8 @@
 
 #include "FileSystem.h"
 
+#include <cstdio>
+
 using namespace vel::sqlite_detail;
 
 CppSQLite3DB::CppSQLite3DB() = default;
@@ -155,4 +157,50 @@ void CppSQLite3DB::setBusyTimeout(int nMillisecs)
 sqlite3* CppSQLite3DB::getHandle() const
 {
     return m_conn ? m_conn->db : nullptr;
+}
+
+void CppSQLite3DB::useWriteAheadLog()
+{
+    // The mode answers as a row; a file that cannot take it (a read-only or
+    // in-memory database) keeps its own, which is not an error.
+    execScalarStr(L"PRAGMA journal_mode=WAL");
+    execDML(L"PRAGMA synchronous=FULL");
+}
+
+void CppSQLite3DB::backupTo(LPCTSTR szFile)
+{
+    Connection& conn = checked();
+    const std::string target = vel::NativePath(szFile);
+    if (target.empty()) ThrowWrapperError("No backup file named");
+    // Written under a name of its own and renamed when complete: a failed
+    // backup never leaves half a file under the target's name.
+    const std::string part = target + ".part";
+    std::remove(part.c_str());
+    sqlite3* dest = nullptr;
+    int rc = sqlite3_open_v2(part.c_str(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_backup* b = sqlite3_backup_init(dest, "main", conn.db, "main");
+        if (b == nullptr) {
+            rc = sqlite3_errcode(dest);
+        } else {
+            sqlite3_busy_timeout(dest, m_busyTimeoutMs);
+            // All pages in one step: one read transaction on the source, so
+            // the copy is the state of one commit.
+            do {
+                rc = sqlite3_backup_step(b, -1);
+                if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(20);
+            } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+            const int fin = sqlite3_backup_finish(b);
+            rc = rc == SQLITE_DONE ? fin : rc;
+        }
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_exec(dest, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    const CppSQLite3Exception failure(rc & 0xff, dest ? sqlite3_errmsg(dest) : sqlite3_errstr(rc));
+    if (sqlite3_close(dest) != SQLITE_OK && rc == SQLITE_OK) rc = SQLITE_IOERR;
+    if (rc != SQLITE_OK || std::rename(part.c_str(), target.c_str()) != 0) {
+        std::remove(part.c_str());
+        std::remove((part + "-journal").c_str());
+        if (rc != SQLITE_OK) throw failure;
+        throw CppSQLite3Exception(SQLITE_CANTOPEN, L"cannot put the backup under its name");
+    }
 }
