@@ -121,19 +121,10 @@ int CCustomerBLL::AddSaleScore(LPCTSTR szCustName, LPCTSTR szBillCode, int nScor
     if (dPoints == 0) return 0;
 
     try {
-<<<<<<< HEAD
-        db->BeginTransaction();
-        // The bill's earlier points go first; when they cannot, nothing is
-        // booked twice.
-        if (nScoreType == 3 && !DeleteBillScore(strCustName, strBillCode, 3)) {
-            db->RollbackTransaction();
-            return 0;
-        }
-=======
-        // A sale save calls this inside its own transaction.
+        // A sale save calls this inside its own transaction. The bill's
+        // earlier points go first; when they cannot, nothing is booked twice.
         vel::mainbll::Savepoint txn(L"AddSaleScore");
-        if (nScoreType == 3) DeleteBillScore(strCustName, strBillCode, 3);
->>>>>>> h-storage
+        if (nScoreType == 3 && !DeleteBillScore(strCustName, strBillCode, 3)) return 0;
         if (!InsertVipMemberScore(strCustName, strBillCode, nScoreType, strRemark, dAmount, dPoints)) {
             Log(L"插入积分失败！");
             return 0;
