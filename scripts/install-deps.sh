@@ -18,6 +18,7 @@ PACKAGES=(
   unicode-data libbz2-dev
   xdg-utils
   libxlsxwriter-dev libfreexl-dev libpugixml-dev
+  lld
 )
 
 missing=()
