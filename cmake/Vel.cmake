@@ -38,14 +38,15 @@ function(vel_executable name)
     INSTALL_RPATH "$ORIGIN")
 endfunction()
 
-# vel_test(NAME SOURCES... LIBS libs... [QT]): one GoogleTest program, run by ctest.
-# Test programs live outside the program folder and find its libraries through
-# their run path.
+# vel_test(NAME SOURCES... LIBS libs... [SHARDS n] [TIMEOUT s]): one GoogleTest
+# program, run by ctest. Test programs live outside the program folder and find
+# its libraries through their run path. A long program runs as n shards side by
+# side, each taking every n-th test.
 function(vel_test name)
   if(NOT VEL_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;SHARDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE vel_testing ${T_LIBS})
   set_target_properties(${name} PROPERTIES
@@ -54,7 +55,19 @@ function(vel_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${VEL_TEST_DIR})
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VEL_BIN_DIR=${VEL_BIN_DIR};VEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
+  if(NOT T_SHARDS)
+    set(T_SHARDS 1)
+  endif()
+  set(env "QT_QPA_PLATFORM=offscreen;VEL_BIN_DIR=${VEL_BIN_DIR};VEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
+  if(T_SHARDS EQUAL 1)
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${VEL_TEST_DIR})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
+  else()
+    math(EXPR last "${T_SHARDS} - 1")
+    foreach(i RANGE ${last})
+      add_test(NAME ${name}_${i} COMMAND ${name} WORKING_DIRECTORY ${VEL_TEST_DIR})
+      set_tests_properties(${name}_${i} PROPERTIES TIMEOUT ${T_TIMEOUT}
+        ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${i}")
+    endforeach()
+  endif()
 endfunction()

@@ -19,6 +19,7 @@ PACKAGES=(
   xdg-utils
   libxlsxwriter-dev libfreexl-dev libpugixml-dev
   libzint-dev poppler-utils zbar-tools
+  lld
 )
 
 missing=()
