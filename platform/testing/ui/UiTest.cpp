@@ -167,6 +167,23 @@ void Click(HWND h, POINT pt, bool right)
     Pump();
 }
 
+void Drag(HWND h, POINT from, POINT to)
+{
+    MouseMove(h, from);
+    QPoint inWindow;
+    QWindow* win = WindowAt(h, QPoint(from.x, from.y), &inWindow);
+    if (!win) return;
+    QTest::mousePress(win, Qt::LeftButton, Qt::NoModifier, inWindow);
+    Pump();
+    const QPoint delta(to.x - from.x, to.y - from.y);
+    for (int step = 1; step <= 4; ++step) {
+        QTest::mouseMove(win, inWindow + delta * step / 4);
+        Pump();
+    }
+    QTest::mouseRelease(win, Qt::LeftButton, Qt::NoModifier, inWindow + delta);
+    Pump();
+}
+
 void DoubleClick(HWND h, POINT pt)
 {
     const QPoint local = CenterOr(h, pt);

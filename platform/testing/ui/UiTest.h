@@ -43,6 +43,8 @@ std::string OutputFolder();
 void MouseMove(HWND hWnd, POINT pt);
 void Click(HWND hWnd, POINT pt = POINT{-1, -1}, bool right = false);
 void DoubleClick(HWND hWnd, POINT pt = POINT{-1, -1});
+// Presses the left button at from, moves to to in steps and releases it there.
+void Drag(HWND hWnd, POINT from, POINT to);
 void Hover(HWND hWnd, POINT pt, int restMs);
 // The cursor leaves every window (to the far corner of the screen).
 void MouseAway();
