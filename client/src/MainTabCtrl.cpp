@@ -62,15 +62,15 @@ void CMainTabCtrl::OnDestroy()
 {
     // Pages of the main program belong to the strip; plug-in pages to their plug-ins.
     for (MAINTABITEM* p : m_tabs) {
-        if (!p->nPlugin && p->pPage) {
-            if (p->pPage->IsWindow()) p->pPage->DestroyWindow();
-            delete p->pPage;
+        if (!p->bPlugin && p->pWnd) {
+            if (p->pWnd->IsWindow()) p->pWnd->DestroyWindow();
+            delete p->pWnd;
         }
         delete p;
     }
     m_tabs.clear();
     if (m_pHome) {
-        if (m_pHome->pPage && m_pHome->pPage->IsWindow()) m_pHome->pPage->DestroyWindow();
+        if (m_pHome->pWnd && m_pHome->pWnd->IsWindow()) m_pHome->pWnd->DestroyWindow();
         delete m_pHome;
         m_pHome = nullptr;
     }
@@ -109,8 +109,8 @@ int CMainTabCtrl::AddTab(CString strCaption, CString strText, CString strCode, C
     item->strCaption = strCaption;
     item->strText = strText;
     item->strFuncCode = strCode;
-    item->pPage = pPage;
-    item->nPlugin = nPlugin;
+    item->pWnd = pPage;
+    item->bPlugin = nPlugin;
     if (!strIcon.IsEmpty()) item->pIcon = CVelImageMgr::GetInstance()->GetImage(strIcon);
     if (strCode == HomeCode()) {
         if (m_pHome) FreeItem(m_pHome);
@@ -134,17 +134,17 @@ void CMainTabCtrl::FreeItem(MAINTABITEM* pItem)
 
 CWnd* CMainTabCtrl::GetTabPage(CString strCode) const
 {
-    if (m_pHome && m_pHome->strFuncCode == strCode) return m_pHome->pPage;
+    if (m_pHome && m_pHome->strFuncCode == strCode) return m_pHome->pWnd;
     for (MAINTABITEM* p : m_tabs)
-        if (p->strFuncCode == strCode) return p->pPage;
+        if (p->strFuncCode == strCode) return p->pWnd;
     return nullptr;
 }
 
 void CMainTabCtrl::HideCurrent()
 {
-    if (m_pCurTab && m_pCurTab->pPage && m_pCurTab->pPage->IsWindow()) {
-        m_pCurTab->pPage->ShowWindow(SW_HIDE);
-        m_pCurTab->pPage->SendMessage(WM_TAB_PAGEHIDDEN, 0, 0);
+    if (m_pCurTab && m_pCurTab->pWnd && m_pCurTab->pWnd->IsWindow()) {
+        m_pCurTab->pWnd->ShowWindow(SW_HIDE);
+        m_pCurTab->pWnd->SendMessage(WM_TAB_PAGEHIDDEN, 0, 0);
     }
 }
 
@@ -153,20 +153,20 @@ void CMainTabCtrl::ShowHome()
     HideCurrent();
     m_pCurTab = nullptr;
     ToParent(WM_TAB_PAGESHOWN, m_pHome);
-    if (m_pHome && m_pHome->pPage && m_pHome->pPage->IsWindow()) m_pHome->pPage->ShowWindow(SW_SHOW);
+    if (m_pHome && m_pHome->pWnd && m_pHome->pWnd->IsWindow()) m_pHome->pWnd->ShowWindow(SW_SHOW);
 }
 
 void CMainTabCtrl::MakeCurrent(MAINTABITEM* pItem, bool bHideHome, bool bNotifyPage)
 {
     HideCurrent();
     m_pCurTab = pItem;
-    if (bHideHome && m_pHome && m_pHome->pPage && m_pHome->pPage->IsWindow()) {
-        m_pHome->pPage->ShowWindow(SW_HIDE);
-        m_pHome->pPage->SendMessage(WM_TAB_PAGEHIDDEN, 0, 0);
+    if (bHideHome && m_pHome && m_pHome->pWnd && m_pHome->pWnd->IsWindow()) {
+        m_pHome->pWnd->ShowWindow(SW_HIDE);
+        m_pHome->pWnd->SendMessage(WM_TAB_PAGEHIDDEN, 0, 0);
     }
-    if (pItem->pPage && pItem->pPage->IsWindow()) pItem->pPage->ShowWindow(SW_SHOW);
+    if (pItem->pWnd && pItem->pWnd->IsWindow()) pItem->pWnd->ShowWindow(SW_SHOW);
     ToParent(WM_TAB_PAGESHOWN, pItem);
-    if (bNotifyPage && pItem->pPage && pItem->pPage->IsWindow()) pItem->pPage->SendMessage(WM_TAB_PAGESHOWN, 0, 0);
+    if (bNotifyPage && pItem->pWnd && pItem->pWnd->IsWindow()) pItem->pWnd->SendMessage(WM_TAB_PAGESHOWN, 0, 0);
 }
 
 void CMainTabCtrl::ActivateTab(CString strCaption)
@@ -210,7 +210,7 @@ void CMainTabCtrl::ChooseOverflow(int k)
     m_tabs.push_back(item);
     HideCurrent();
     m_pCurTab = item;
-    if (item->pPage && item->pPage->IsWindow()) item->pPage->ShowWindow(SW_SHOW);
+    if (item->pWnd && item->pWnd->IsWindow()) item->pWnd->ShowWindow(SW_SHOW);
     ToParent(WM_TAB_PAGESHOWN, item);
     Invalidate(FALSE);
 }
@@ -263,9 +263,9 @@ void CMainTabCtrl::Layout()
     const int x = rc.left + 27, y = rc.top + 128;
     const int w = (rc.right - 1) - x, h = (rc.bottom - 28) - y;
     auto place = [&](MAINTABITEM* p) {
-        if (!p || !p->pPage || !p->pPage->IsWindow()) return;
-        if (p != m_pHome && !(p->pPage->GetStyle() & WS_CHILD)) return;
-        p->pPage->SetWindowPos(nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (!p || !p->pWnd || !p->pWnd->IsWindow()) return;
+        if (p != m_pHome && !(p->pWnd->GetStyle() & WS_CHILD)) return;
+        p->pWnd->SetWindowPos(nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
     };
     for (MAINTABITEM* p : m_tabs) place(p);
     place(m_pHome);
@@ -417,7 +417,7 @@ void CMainTabCtrl::OnLButtonUp(UINT nFlags, CPoint point)
         HideCurrent();
         m_pCurTab = nullptr;
         ToParent(WM_TAB_PAGEFOCUS, m_pHome);
-        if (m_pHome && m_pHome->pPage && m_pHome->pPage->IsWindow()) m_pHome->pPage->ShowWindow(SW_SHOW);
+        if (m_pHome && m_pHome->pWnd && m_pHome->pWnd->IsWindow()) m_pHome->pWnd->ShowWindow(SW_SHOW);
     } else if (MAINTABITEM* hit = HitTab(point); hit && hit == m_pHotTab) {
         if (hit->bCloseHot && hit == m_pCurTab) CloseTab(hit, false);
         else if (hit != m_pCurTab) ActivateTab(hit->strCaption);
@@ -444,10 +444,10 @@ void CMainTabCtrl::RemovePluginTabs()
 {
     std::vector<MAINTABITEM*> gone;
     for (MAINTABITEM* p : m_tabs)
-        if (p->nPlugin) gone.push_back(p);
-    if (m_pHome && m_pHome->nPlugin) gone.push_back(m_pHome);
+        if (p->bPlugin) gone.push_back(p);
+    if (m_pHome && m_pHome->bPlugin) gone.push_back(m_pHome);
     for (MAINTABITEM* p : gone) FreeItem(p);
     m_pCurTab = nullptr;
-    if (m_pHome && m_pHome->pPage && m_pHome->pPage->IsWindow()) m_pHome->pPage->ShowWindow(SW_SHOW);
+    if (m_pHome && m_pHome->pWnd && m_pHome->pWnd->IsWindow()) m_pHome->pWnd->ShowWindow(SW_SHOW);
     Invalidate(FALSE);
 }

@@ -8,6 +8,8 @@
 #include "AfxWin.h"
 #include "MainTabItem.h"
 
+using MAINTABITEM = tagMainTabItem;
+
 #include <vector>
 
 class CVelImage;

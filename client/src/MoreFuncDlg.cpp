@@ -2,6 +2,7 @@
 
 #include "PluginMain.h"
 #include "ShellUi.h"
+#include "VelSubClassWnd.h"
 #include "VelMainBLL.h"
 #include "VelMainDlg.h"
 
@@ -10,7 +11,7 @@
 CMoreFuncDlg::CMoreFuncDlg(CString strModule, CWnd* pParent)
     : CDialog(IDD, pParent), m_strModule(strModule), m_pMainWnd(pParent)
 {
-    MapNotify(NM_CLICK, IDC_LIST, &CMoreFuncDlg::OnListClick);
+    MapMessage(CVelListCtrlBase::MSG_CLICK, &CMoreFuncDlg::OnRowClicked);
 }
 
 DialogTemplate CMoreFuncDlg::GetTemplate() const
@@ -26,6 +27,7 @@ DialogTemplate CMoreFuncDlg::GetTemplate() const
 BOOL CMoreFuncDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    CVelSubClassWnd::SubClassWnd(m_hWnd, true, true, true, false, CString());
     SetWindowText(L"");
     CRect rc;
     GetClientRect(&rc);
@@ -34,12 +36,16 @@ BOOL CMoreFuncDlg::OnInitDialog()
     m_list.InsertColumn(0, L"ICO", LVCFMT_LEFT, 0);
     m_list.InsertColumn(1, L"TEXT", LVCFMT_LEFT, 0);
     m_list.InsertColumn(2, L"CODE", LVCFMT_LEFT, 0);
+    m_list.SetItemHeight(40);
     const Json::Value rows = CVelMainBLL::GetSubFuncsByStyles(m_strModule, 1);
     if (rows.isArray())
         for (const Json::Value& r : rows) {
-            const int i = m_list.InsertItem(m_nRows, CString(r["SmallIco"].asString().c_str()));
+            const CString ico(r["SmallIco"].asString().c_str());
+            const int i = m_list.InsertItem(m_nRows, L"");
+            m_list.SetItemImage(i, 0, L"", L"\\" + ico);
             m_list.SetItemText(i, 1, L"  " + CString(r["FuncName"].asString().c_str()));
-            m_list.SetItemText(i, 2, CString(r["FuncCode"].asString().c_str()));
+            m_codes.push_back(CString(r["FuncCode"].asString().c_str()));
+            m_list.SetItemText(i, 2, m_codes.back());
             ++m_nRows;
         }
     if (m_nRows == 0) {
@@ -62,7 +68,7 @@ void CMoreFuncDlg::OnSize(UINT nType, int cx, int cy)
     m_list.SetColumnWidth(2, 0);
 }
 
-CString CMoreFuncDlg::RowCode(int nRow) const { return m_list.GetItemText(nRow, 2); }
+CString CMoreFuncDlg::RowCode(int nRow) const { return nRow >= 0 && nRow < static_cast<int>(m_codes.size()) ? m_codes[static_cast<size_t>(nRow)] : CString(); }
 
 void CMoreFuncDlg::OpenRow(int nRow)
 {
@@ -73,10 +79,10 @@ void CMoreFuncDlg::OpenRow(int nRow)
     ShowWindow(SW_HIDE);
 }
 
-void CMoreFuncDlg::OnListClick(NMHDR*, LRESULT* pResult)
+LRESULT CMoreFuncDlg::OnRowClicked(WPARAM wParam, LPARAM)
 {
-    OpenRow(m_list.GetNextItem(-1, LVNI_SELECTED));
-    *pResult = 0;
+    OpenRow(static_cast<int>(wParam));
+    return 0;
 }
 
 void CMoreFuncDlg::OnCancel() { ShowWindow(SW_HIDE); }

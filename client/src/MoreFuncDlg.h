@@ -4,7 +4,9 @@
 
 #include "AfxWin.h"
 #include "Dialog.h"
-#include "ListCtrl.h"
+#include "VelListCtrl.h"
+
+#include <vector>
 
 class CMoreFuncDlg : public CDialog {
 public:
@@ -22,11 +24,12 @@ protected:
     void OnSize(UINT nType, int cx, int cy) override;
     void OnOK() override {}
     void OnCancel() override;
-    void OnListClick(NMHDR* pNMHDR, LRESULT* pResult);
+    LRESULT OnRowClicked(WPARAM wParam, LPARAM lParam);
 
 private:
     CString m_strModule;
     CWnd* m_pMainWnd;
-    CListCtrl m_list;
+    CVelListCtrl m_list;
     int m_nRows = 0;
+    std::vector<CString> m_codes;
 };

@@ -206,6 +206,7 @@ public:
     CMainTabCtrl& TabCtrl() { return m_tabCtrl; }
     CShortCutBar* ShortCutBar() const { return m_pShortCutBar; }
     CPopupShortCut* PopupShortCut() const { return m_pPopupShortCut; }
+    CDialog* MoreFuncPopup() const { return m_pMoreFuncDlg; }
     const std::vector<FUNCINFO*>& FuncList() const { return m_funcList; }
     const std::vector<MODULEBTN*>& ModuleButtons() const { return m_moduleBtns; }
     const std::map<CString, CPluginItem*>& PluginItems() const { return m_mapPluginItem; }

@@ -286,7 +286,7 @@ int CVelMainDlg::OnPluginCommand(int nCmd, INT_PTR p1, INT_PTR p2, INT_PTR p3, I
 int CVelMainDlg::PluginPreTranslateMessage(MSG* pMsg)
 {
     MAINTABITEM* page = m_tabCtrl.IsWindow() ? m_tabCtrl.GetShownItem() : nullptr;
-    if (!page || !page->nPlugin) return 0;
+    if (!page || !page->bPlugin) return 0;
     const CString file = GetPluginFileByCode(page->strFuncCode);
     if (file.IsEmpty()) return 0;
     HMODULE h = LoadPluginDll(file);
@@ -314,7 +314,7 @@ BOOL CVelMainDlg::PreTranslateMessage(MSG* pMsg)
             SetTimer(4, 120, nullptr);
             ShowWindow(SW_RESTORE);
             Invalidate(FALSE);
-            if (MAINTABITEM* p = m_tabCtrl.GetShownItem(); p && p->pPage && p->pPage->IsWindow()) p->pPage->SetFocus();
+            if (MAINTABITEM* p = m_tabCtrl.GetShownItem(); p && p->pWnd && p->pWnd->IsWindow()) p->pWnd->SetFocus();
             return TRUE;
         }
         default: break;
@@ -327,7 +327,7 @@ LRESULT CVelMainDlg::OnTabPageShown(WPARAM wParam, LPARAM)
 {
     auto* item = reinterpret_cast<MAINTABITEM*>(wParam);
     if (!item) return 0;
-    if (item->pPage && item->pPage->IsWindow()) item->pPage->SetFocus();
+    if (item->pWnd && item->pWnd->IsWindow()) item->pWnd->SetFocus();
     return 1;
 }
 
@@ -335,24 +335,24 @@ LRESULT CVelMainDlg::OnTabPageClose(WPARAM wParam, LPARAM)
 {
     auto* item = reinterpret_cast<MAINTABITEM*>(wParam);
     if (!item) return 0;
-    if (!item->pPage || !item->pPage->IsWindow()) {
-        if (item->nPlugin) m_mapPluginItem.erase(item->strFuncCode);
+    if (!item->pWnd || !item->pWnd->IsWindow()) {
+        if (item->bPlugin) m_mapPluginItem.erase(item->strFuncCode);
         return 1;
     }
-    if (item->nPlugin) {
+    if (item->bPlugin) {
         if (!FreePluginItem(item->strFuncCode)) return 0;
-        item->pPage = nullptr;
+        item->pWnd = nullptr;
         return 1;
     }
-    if (!item->pPage->DestroyWindow()) return 0;
-    delete item->pPage;
-    item->pPage = nullptr;
+    if (!item->pWnd->DestroyWindow()) return 0;
+    delete item->pWnd;
+    item->pWnd = nullptr;
     return 1;
 }
 
 LRESULT CVelMainDlg::OnTabPageFocus(WPARAM wParam, LPARAM)
 {
     auto* item = reinterpret_cast<MAINTABITEM*>(wParam);
-    if (item && item->pPage && item->pPage->IsWindow()) item->pPage->SetFocus();
+    if (item && item->pWnd && item->pWnd->IsWindow()) item->pWnd->SetFocus();
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "ShellFixture.h"
 
 #include "LoadingDlg.h"
+#include "MoreFuncDlg.h"
 #include "PopupShortCut.h"
 #include "ShellUi.h"
 #include "ShortCutBar.h"
@@ -112,12 +113,12 @@ TEST_F(MainWindow, CloseAsksAboutWaitingPacketsAndStaysOnYes)
 {
     std::filesystem::create_directories(Path("CSDataUp"));
     WriteFileBytes(Path("CSDataUp/1.json"), "{}");
-    m_answers->MessageBox(IDYES);
+    Answer(1);
     m_dlg->SendMessage(WM_COMMAND, IDC_MAIN_CLOSE, 0);
-    ASSERT_EQ(1u, m_answers->MessageTexts().size());
-    EXPECT_EQ(CString(L"还有数据没有同步，是否立即同步？"), m_answers->MessageTexts()[0]);
+    ASSERT_EQ(1u, m_boxTexts.size());
+    EXPECT_EQ(CString(L"还有数据没有同步，是否立即同步？"), m_boxTexts[0]);
     EXPECT_TRUE(m_dlg->IsWindowVisible());
-    m_answers->MessageBox(IDNO);
+    Answer(2);
     m_dlg->SendMessage(WM_COMMAND, IDC_MAIN_CLOSE, 0);
     EXPECT_FALSE(m_dlg->IsWindowVisible());
 }
@@ -141,7 +142,22 @@ TEST_F(MainWindow, Message5030SubCodes)
     m_dlg->SendMessage(WM_VEL_OPENFUNCMSG, 105, reinterpret_cast<LPARAM>(L"FKHGL01|100"));
     EXPECT_TRUE(vel::client::ShownToolTips().empty());
     // 105 with three fields: the module's further functions (FTEST01/02 have style 1).
+    ExecSql(L"UPDATE S_Func SET FuncStyle=1 WHERE FuncCode='FTEST01'");
     m_dlg->SendMessage(WM_VEL_OPENFUNCMSG, 105, reinterpret_cast<LPARAM>(L"FKHGL01|100|300"));
+    auto* more = static_cast<CMoreFuncDlg*>(m_dlg->MoreFuncPopup());
+    ASSERT_TRUE(more && more->IsWindow());
+    CRect rc;
+    more->GetWindowRect(&rc);
+    EXPECT_EQ(CRect(310, 150, 560, 550), rc);
+    int row = -1;
+    for (int i = 0; i < more->RowCount(); ++i)
+        if (more->RowCode(i) == L"FTEST01") row = i;
+    ASSERT_NE(-1, row);
+    more->OpenRow(row);
+    ASSERT_TRUE(m_dlg->TabCtrl().GetCurTab());
+    EXPECT_EQ(CString(L"FTEST01"), m_dlg->TabCtrl().GetCurTab()->strFuncCode);
+    EXPECT_FALSE(more->IsWindowVisible());
+    m_dlg->SendMessage(WM_VEL_CLOSEFUNCTAB, reinterpret_cast<WPARAM>(L"FTEST01"), 0);
     // A module without such functions says so.
     m_dlg->SendMessage(WM_VEL_OPENFUNCMSG, 105, reinterpret_cast<LPARAM>(L"FGYSGL01|100|300"));
     ASSERT_FALSE(vel::client::ShownToolTips().empty());

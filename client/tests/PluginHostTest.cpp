@@ -68,10 +68,10 @@ TEST_F(PluginHost, RefusesWhatCannotOpen)
 
     // A missing library file: the warning, no load.
     std::filesystem::remove(Path("Plugin/Vel.Test"));
-    m_answers->MessageBox(IDOK);
+    Answer(1);
     EXPECT_FALSE(m_dlg->OpenFunction(L"FTEST01", 1));
-    ASSERT_EQ(1u, m_answers->MessageTexts().size());
-    EXPECT_EQ(CString(L"调用的插件不存在或者没有安装！"), m_answers->MessageTexts()[0]);
+    ASSERT_EQ(1u, m_boxTexts.size());
+    EXPECT_EQ(CString(L"调用的插件不存在或者没有安装！"), m_boxTexts[0]);
     EXPECT_EQ(0u, Created(L"FTEST01"));
     // Mode 0 only checks.
     EXPECT_FALSE(m_dlg->OpenFunction(L"FTEST02", 0));

@@ -5,6 +5,7 @@
 #include "ShellUi.h"
 #include "Util.h"
 #include "VelImageMgr.h"
+#include "WinApp.h"
 #include "VelMainBLL.h"
 
 #include <filesystem>
@@ -40,6 +41,16 @@ void ShellTest::SetUp()
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SHOWWELCOME", L"0");
     vel::client::ShownToolTips().clear();
     m_answers = new ScriptedAnswers;
+    vel::ui::SetSkinnedBoxAnswer([this](const CString& text, int, int) -> std::optional<int> {
+        m_boxTexts.push_back(text);
+        if (m_boxAnswers.empty()) {
+            ADD_FAILURE() << "message box without an answer: " << text.ToUtf8();
+            return 2;
+        }
+        const int r = m_boxAnswers.front();
+        m_boxAnswers.pop_front();
+        return r;
+    });
 }
 
 void ShellTest::TearDown()
@@ -57,6 +68,8 @@ void ShellTest::TearDown()
     Pump();
     delete m_answers;
     m_answers = nullptr;
+    vel::ui::SetSkinnedBoxAnswer(nullptr);
+    EXPECT_TRUE(m_boxAnswers.empty()) << "answers left unused";
     CDBAdapter::DestroyInstance();
     CVelImageMgr::DestroyInstance();
     CUtil::CreateMemoryMapping(L"TESTPLUGINSTATE", L"");

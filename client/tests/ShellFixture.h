@@ -8,7 +8,9 @@
 
 #include "VelMainDlg.h"
 
+#include <deque>
 #include <memory>
+#include <vector>
 #include <ostream>
 
 inline void PrintTo(const CRect& r, std::ostream* os)
@@ -30,7 +32,12 @@ protected:
     CVelMainDlg* OpenMainWindow();
     void ExecSql(const wchar_t* sql);
 
+    // The next skinned message box answers this (1 first button, 2 second).
+    void Answer(int result) { m_boxAnswers.push_back(result); }
+
     TestPluginState m_state;
+    std::deque<int> m_boxAnswers;
+    std::vector<CString> m_boxTexts;
     std::unique_ptr<CVelMainDlg> m_dlg;
     ScriptedAnswers* m_answers = nullptr;
 };

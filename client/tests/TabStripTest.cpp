@@ -20,10 +20,10 @@ public:
         auto* item = reinterpret_cast<MAINTABITEM*>(w);
         asked.push_back(item ? item->strFuncCode : CString());
         if (!allowClose) return 0;
-        if (item && item->pPage) {
-            item->pPage->DestroyWindow();
-            delete item->pPage;
-            item->pPage = nullptr;
+        if (item && item->pWnd) {
+            item->pWnd->DestroyWindow();
+            delete item->pWnd;
+            item->pWnd = nullptr;
         }
         return 1;
     }
@@ -188,7 +188,7 @@ TEST_F(TabStrip, PagesAreLaidOutBelowTheStrip)
 {
     Open(1);
     CRect rc;
-    strip->Tabs()[0]->pPage->GetWindowRect(&rc);
+    strip->Tabs()[0]->pWnd->GetWindowRect(&rc);
     parent.ScreenToClient(&rc);
     CRect client;
     parent.GetClientRect(&client);
