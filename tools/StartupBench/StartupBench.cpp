@@ -32,6 +32,8 @@ std::string ProgramDir(const char* argv0)
 // Milliseconds from the start of VelClient to its end at the login; -1 on failure.
 double StartOnce(const std::string& client, const std::string& folder, const std::string& home)
 {
+    std::fflush(stdout);
+    std::fflush(stderr);
     const auto t0 = Clock::now();
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -39,7 +41,7 @@ double StartOnce(const std::string& client, const std::string& folder, const std
         ::setenv("VEL_EXIT_AT_LOGIN", "1", 1);
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ::setenv("HOME", home.c_str(), 1);
-        std::freopen("/dev/null", "w", stdout);
+        if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr)) ::_exit(126);
         ::execl(client.c_str(), client.c_str(), "NORMALSTART", static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -72,6 +74,12 @@ int main(int argc, char** argv)
                 vel::bench::kHistoryBills * vel::bench::kLinesPerBill,
                 std::chrono::duration<double, std::milli>(Clock::now() - b0).count());
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SHOWWELCOME", L"0");
+    // The program folder's plug-ins and pictures, as an installation has them.
+    for (const char* f : {"Plugin", "images", "mainframe"}) {
+        const std::filesystem::path link = std::filesystem::path(folder) / f;
+        std::error_code ec;
+        if (!std::filesystem::exists(link)) std::filesystem::create_directory_symlink(ProgramDir(argv[0]) + "/" + f, link, ec);
+    }
     const std::string home = folder + "/home";
     std::filesystem::create_directories(home);
 
