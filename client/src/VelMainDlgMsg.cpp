@@ -8,6 +8,7 @@
 #include "Process.h"
 #include "ShellUi.h"
 #include "ShortCutBar.h"
+#include "SysWelcomeDlg.h"
 #include "Util.h"
 #include "VelMainBLL.h"
 
@@ -274,6 +275,7 @@ void CVelMainDlg::OnSysMenuCommand(UINT nID)
     switch (nID) {
     case ID_SYS_SETTINGS: SendMessage(WM_VEL_OPENFUNCMSG, 503, reinterpret_cast<LPARAM>(L"公司信息")); break;
     case ID_SYS_RESTART: PostMessage(WM_VEL_RESTART, 0, 0); break;
+    case ID_SYS_WELCOME: ShowWelcome(); break;
     default: {
         auto& cmds = AdminCommands();
         if (auto it = cmds.find(nID); it != cmds.end()) it->second(this);
@@ -362,6 +364,6 @@ LRESULT CVelMainDlg::ResetFuncHelp(WPARAM, LPARAM)
 
 void CVelMainDlg::ShowWelcome()
 {
-    auto& cmds = AdminCommands();
-    if (auto it = cmds.find(ID_SYS_WELCOME); it != cmds.end()) it->second(this);
+    CSysWelcomeDlg welcome(this);
+    welcome.DoModal();
 }

@@ -295,3 +295,26 @@ TEST_F(MainWindow, PictureOfTheMainWindow)
 
 } // namespace
 } // namespace vel::testing
+
+namespace vel::testing {
+namespace {
+
+TEST_F(MainWindow, WelcomePageFromTheSystemMenuAndItsStartCheckBox)
+{
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SHOWWELCOME", L"1");
+    CString caption;
+    m_answers->Dialog([&](CDialog* d) {
+        d->GetWindowText(caption);
+        EXPECT_EQ(BST_CHECKED, d->IsDlgButtonChecked(1243));
+        Click(d->GetDlgItem(1243)->m_hWnd);
+        // Written at once, the page stays up.
+        EXPECT_EQ(CString(L"0"), CUtil::GetVelClientINIVal(L"SYSCONFIG", L"SHOWWELCOME", L""));
+        EXPECT_TRUE(d->IsWindowVisible());
+        d->EndDialog(IDCANCEL);
+    });
+    m_dlg->SendMessage(WM_COMMAND, ID_SYS_WELCOME, 0);
+    EXPECT_EQ(CString(L"欢迎使用Brenmora！"), caption);
+}
+
+} // namespace
+} // namespace vel::testing
