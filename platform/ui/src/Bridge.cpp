@@ -43,6 +43,54 @@ struct Drag {
     QPoint startPos;
 } g_drag;
 
+// Resizing a window by a border hit code (WM_NCLBUTTONDOWN with HTLEFT ...).
+struct Resize {
+    HWND hwnd = nullptr;
+    UINT hit = 0;
+    QPoint startCursor;
+    RECT startRect{};
+} g_resize;
+
+bool IsSizeHit(LRESULT hit) { return hit >= HTLEFT && hit <= HTBOTTOMRIGHT; }
+
+LPCTSTR SizeCursor(LRESULT hit)
+{
+    switch (hit) {
+    case HTLEFT: case HTRIGHT: return IDC_SIZEWE;
+    case HTTOP: case HTBOTTOM: return IDC_SIZENS;
+    case HTTOPLEFT: case HTBOTTOMRIGHT: return IDC_SIZENWSE;
+    default: return IDC_SIZENESW;
+    }
+}
+
+void ResizeTo(const QPoint& global)
+{
+    const QPoint d = global - g_resize.startCursor;
+    RECT r = g_resize.startRect;
+    const UINT hit = g_resize.hit;
+    const bool left = hit == HTLEFT || hit == HTTOPLEFT || hit == HTBOTTOMLEFT;
+    const bool right = hit == HTRIGHT || hit == HTTOPRIGHT || hit == HTBOTTOMRIGHT;
+    const bool top = hit == HTTOP || hit == HTTOPLEFT || hit == HTTOPRIGHT;
+    const bool bottom = hit == HTBOTTOM || hit == HTBOTTOMLEFT || hit == HTBOTTOMRIGHT;
+    if (left) r.left += d.x();
+    if (right) r.right += d.x();
+    if (top) r.top += d.y();
+    if (bottom) r.bottom += d.y();
+    MINMAXINFO mmi{};
+    mmi.ptMaxTrackSize = POINT{100000, 100000};
+    ::SendMessage(g_resize.hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+    // The moving edge stops at the smallest size; the other edge stays.
+    if (r.right - r.left < mmi.ptMinTrackSize.x) {
+        if (left) r.left = r.right - mmi.ptMinTrackSize.x;
+        else r.right = r.left + mmi.ptMinTrackSize.x;
+    }
+    if (r.bottom - r.top < mmi.ptMinTrackSize.y) {
+        if (top) r.top = r.bottom - mmi.ptMinTrackSize.y;
+        else r.bottom = r.top + mmi.ptMinTrackSize.y;
+    }
+    ::MoveWindow(g_resize.hwnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+}
+
 UINT KeyFlags(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons)
 {
     UINT f = 0;
@@ -184,9 +232,38 @@ bool MouseEvent(HWND h, QEvent* e)
         g_drag.hwnd = nullptr;
     }
 
+    if (g_resize.hwnd) {
+        if (e->type() == QEvent::MouseMove && (me->buttons() & Qt::LeftButton) && IsWindow(g_resize.hwnd)) {
+            ResizeTo(global);
+            return true;
+        }
+        g_resize.hwnd = nullptr;
+        if (e->type() == QEvent::MouseButtonRelease) return true;
+    }
+
     const HWND target = CaptureOr(h);
     Window* tw = Lookup(target);
     if (!tw || !tw->widget) return true;
+
+    // A top-level window's own border codes resize it, with the size cursors.
+    if (!tw->parent && !GetCapture()) {
+        const LRESULT hit = ::SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(global.x(), global.y()));
+        if (IsSizeHit(hit)) {
+            if (e->type() == QEvent::MouseMove) {
+                LeaveOthers(target);
+                ::SendMessage(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(hit, WM_MOUSEMOVE));
+                return true;
+            }
+            if (e->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
+                ::SendMessage(target, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), MAKELPARAM(global.x(), global.y()));
+                return true;
+            }
+            if (e->type() == QEvent::MouseButtonDblClick && me->button() == Qt::LeftButton) {
+                ::SendMessage(target, WM_NCLBUTTONDBLCLK, static_cast<WPARAM>(hit), MAKELPARAM(global.x(), global.y()));
+                return true;
+            }
+        }
+    }
     const QPoint local = tw->widget->mapFromGlobal(global);
     const LPARAM lp = MAKELPARAM(local.x(), local.y());
     const UINT flags = KeyFlags(me->modifiers(), me->buttons());
@@ -440,6 +517,17 @@ void StopTracking(Window* w)
     g_leaveTracked.erase(w->handle);
 }
 
+void StartBorderResize(HWND h, UINT hit)
+{
+    HWND top = GetAncestor(h, GA_ROOT);
+    if (!WidgetOf(top) || !(QApplication::mouseButtons() & Qt::LeftButton)) return;
+    const POINT c = LastCursorPos();
+    g_resize.hwnd = top;
+    g_resize.hit = hit;
+    g_resize.startCursor = QPoint(c.x, c.y);
+    GetWindowRect(top, &g_resize.startRect);
+}
+
 void StartCaptionDrag(HWND h)
 {
     HWND top = GetAncestor(h, GA_ROOT);
@@ -543,6 +631,10 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case WM_SETCURSOR: {
         // A parent may choose the cursor for its children.
         if (LOWORD(lp) == HTCLIENT && w->parent && ::SendMessage(w->parent, WM_SETCURSOR, wp, lp)) return TRUE;
+        if (IsSizeHit(LOWORD(lp)) && reinterpret_cast<HWND>(wp) == h) {
+            SetCursor(LoadCursor(nullptr, SizeCursor(LOWORD(lp))));
+            return TRUE;
+        }
         if (LOWORD(lp) == HTCLIENT && reinterpret_cast<HWND>(wp) == h) {
             HCURSOR c = w->cls->cursor ? w->cls->cursor : LoadCursor(nullptr, IDC_ARROW);
             SetCursor(c);
@@ -556,6 +648,7 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     }
     case WM_NCLBUTTONDOWN:
         if (wp == HTCAPTION) StartCaptionDrag(h);
+        else if (IsSizeHit(static_cast<LRESULT>(wp))) StartBorderResize(h, static_cast<UINT>(wp));
         return 0;
     case WM_MOUSEWHEEL:
         if (w->parent) return ::SendMessage(w->parent, msg, wp, lp);

@@ -2,6 +2,7 @@
 // user-interface thread; pre-translation; hooks; timers; focus, capture,
 // cursor and invalidation.
 #include "WindowImpl.h"
+#include "RemoteWindows.h"
 #include "Wnd.h"
 
 #include <QApplication>
@@ -268,6 +269,7 @@ LRESULT SendDlgItemMessage(HWND hDlg, int id, UINT msg, WPARAM wp, LPARAM lp)
 
 BOOL PostMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
+    if (IsRemoteHandle(h)) return RemotePostMessage(h, msg, wp, lp);
     if (h && !IsWindow(h)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;

@@ -1,6 +1,7 @@
 // Window records, classes, creation and destruction, relations, styles, text,
 // geometry and the other per-window state of the window manager.
 #include "WindowImpl.h"
+#include "RemoteWindows.h"
 #include "Wnd.h"
 #include "UiQt.h"
 #include "AfxGdi.h"
@@ -377,6 +378,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD 
     w = Lookup(h);
     if (!w) return nullptr;
     w->created = true;
+    if (!w->parent) PublishTopLevelWindows();
     NotifyGeometry(h);
     if (style & WS_VISIBLE) ShowWindow(h, (exStyle & WS_EX_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     return h;
@@ -594,7 +596,12 @@ HWND FindWindowEx(HWND parent, HWND after, LPCTSTR cls, LPCTSTR title)
     return nullptr;
 }
 
-HWND FindWindow(LPCTSTR cls, LPCTSTR title) { return FindWindowEx(nullptr, nullptr, cls, title); }
+HWND FindWindow(LPCTSTR cls, LPCTSTR title)
+{
+    if (HWND h = FindWindowEx(nullptr, nullptr, cls, title)) return h;
+    // A window of another program is found by its title.
+    return (!cls && title) ? FindRemoteWindow(title) : nullptr;
+}
 
 HWND ChildWindowFromPoint(HWND parent, POINT pt)
 {
@@ -754,6 +761,7 @@ UINT GetDlgItemInt(HWND hDlg, int id, BOOL* ok, BOOL bSigned)
 
 BOOL ShowWindow(HWND h, int cmd)
 {
+    if (IsRemoteHandle(h)) return RemoteShowWindow(h, cmd);
     Window* w = Lookup(h);
     if (!w || !w->widget) return FALSE;
     QWidget* q = w->widget;
@@ -953,7 +961,7 @@ HWND SetActiveWindow(HWND h)
 }
 
 HWND GetForegroundWindow() { return GetActiveWindow(); }
-BOOL SetForegroundWindow(HWND h) { return BringWindowToTop(h); }
+BOOL SetForegroundWindow(HWND h) { return IsRemoteHandle(h) ? RemoteSetForegroundWindow(h) : BringWindowToTop(h); }
 BOOL FlashWindow(HWND h, BOOL) { return IsWindow(h); }
 
 // --- Layered windows and metrics -------------------------------------------

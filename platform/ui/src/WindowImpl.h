@@ -167,6 +167,7 @@ void InstallWindowReader();
 BOOL PrintTo(HWND h, HDC hdc, UINT flags);
 void ApplyFont(HWND h);
 void StartCaptionDrag(HWND h);
+void StartBorderResize(HWND h, UINT hit);
 void RaiseWidget(QWidget* q);
 bool MenuDrawItem(LPDRAWITEMSTRUCT dis);
 bool MenuMeasureItem(LPMEASUREITEMSTRUCT mis);

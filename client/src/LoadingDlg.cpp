@@ -1,0 +1,93 @@
+#include "LoadingDlg.h"
+
+#include "PaintDC.h"
+#include "VelImage.h"
+#include "VelImageMgr.h"
+
+CLoadingDlg::CLoadingDlg(int nForm, CString strText) : m_nForm(nForm), m_strText(strText) {}
+
+DialogTemplate CLoadingDlg::GetTemplate() const
+{
+    DialogTemplate t;
+    t.rect = CRect(0, 0, 360, 96);
+    t.inPixels = true;
+    t.style = WS_POPUP;
+    return t;
+}
+
+BOOL CLoadingDlg::Create(CWnd* pOwner)
+{
+    m_pOwner = pOwner;
+    return CDialog::Create(IDD, pOwner);
+}
+
+BOOL CLoadingDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    CRect rc;
+    GetClientRect(&rc);
+    const int L = rc.left, T = rc.top, R = rc.right;
+    m_text.Create(m_strText, WS_CHILD | WS_VISIBLE, CRect(L + 20, T + 20, R - 20, T + 36), this, IDC_TEXT);
+    m_progress.Create(WS_CHILD, CRect(L + 20, T + 46, R - 20, T + 70), this, IDC_PROGRESS);
+    m_progress.SetRange(0, 100);
+    const int x = L + 20 + (R - L - 40 - 120) / 2;
+    m_usePc.Create(L"我要用电脑", WS_CHILD, CRect(x, T + 46, x + 120, T + 76), this, IDC_USEPC);
+    if (m_nForm == 0) m_progress.ShowWindow(SW_SHOW);
+    else m_usePc.ShowWindow(SW_SHOW);
+    return TRUE;
+}
+
+void CLoadingDlg::ShowLoading(CString strText)
+{
+    if (m_pOwner && m_pOwner->IsWindowEnabled()) m_pOwner->EnableWindow(FALSE);
+    CenterWindow();
+    ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOCOPYBITS);
+    KillTimer(1);
+    m_progress.SetPos(0);
+    if (m_nForm == 0) m_progress.ShowWindow(SW_SHOW);
+    SetTipText(strText);
+}
+
+void CLoadingDlg::SetTipText(CString strText)
+{
+    m_strText = strText;
+    if (m_text.IsWindow()) {
+        m_text.SetWindowText(strText);
+        m_text.ShowWindow(SW_SHOW);
+    }
+}
+
+void CLoadingDlg::SetProgressPos(int nPos)
+{
+    if (m_progress.IsWindow()) m_progress.SetPos(nPos);
+}
+
+int CLoadingDlg::ProgressPos() const { return m_progress.IsWindow() ? m_progress.GetPos() : 0; }
+
+void CLoadingDlg::HideLoading(int nMilliseconds)
+{
+    if (m_pOwner) m_pOwner->EnableWindow(TRUE);
+    m_progress.ShowWindow(SW_HIDE);
+    SetTimer(1, static_cast<UINT>(nMilliseconds), nullptr);
+}
+
+void CLoadingDlg::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent == 1) {
+        KillTimer(1);
+        ShowWindow(SW_HIDE);
+    }
+    CDialog::OnTimer(nIDEvent);
+}
+
+BOOL CLoadingDlg::OnEraseBkgnd(CDC*) { return TRUE; }
+
+void CLoadingDlg::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect rc;
+    GetClientRect(&rc);
+    dc.FillSolidRect(&rc, RGB(255, 255, 255));
+    if (CVelImage* bk = CVelImageMgr::GetInstance()->GetImage(L"\\images\\sysset\\rclick.png"); bk && bk->IsValid())
+        bk->Draw9grid(dc.GetSafeHdc(), rc, CRect(5, 5, 5, 5));
+}

@@ -1,0 +1,40 @@
+// The wait pop-up over the main window: a text line and a progress bar (or,
+// in its second form, a minimise button and "我要用电脑"); the main window
+// is disabled while it shows.
+#pragma once
+
+#include "AfxWin.h"
+#include "Dialog.h"
+#include "ProgressCtrl.h"
+
+class CLoadingDlg : public CDialog {
+public:
+    enum { IDD = 204, IDC_TEXT = 1037, IDC_PROGRESS = 1260, IDC_USEPC = 1017, IDC_MINIMIZE = 1028 };
+
+    CLoadingDlg(int nForm, CString strText);
+
+    BOOL Create(CWnd* pOwner);
+    void ShowLoading(CString strText);
+    void SetTipText(CString strText);
+    void SetProgressPos(int nPos);
+    void HideLoading(int nMilliseconds);
+    CString TipText() const { return m_strText; }
+    int ProgressPos() const;
+
+protected:
+    BOOL OnInitDialog() override;
+    DialogTemplate GetTemplate() const override;
+    void OnTimer(UINT_PTR nIDEvent) override;
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(CDC* pDC) override;
+    void OnOK() override {}
+    void OnCancel() override {}
+
+private:
+    int m_nForm;
+    CString m_strText;
+    CWnd* m_pOwner = nullptr;
+    CStatic m_text;
+    CProgressCtrl m_progress;
+    CButton m_usePc;
+};

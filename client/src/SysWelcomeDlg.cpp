@@ -1,0 +1,120 @@
+#include "SysWelcomeDlg.h"
+
+#include "HttpHelper.h"
+#include "Process.h"
+#include "Util.h"
+#include "VelMainDlg.h"
+#include "VelSubClassWnd.h"
+
+namespace {
+// The deployment's addresses and support numbers.
+const wchar_t kMakerSite[] = L"https://www.brenmora.example";
+const wchar_t kMakerQQ[] = L"800000000";
+const wchar_t kMakerTel[] = L"400-000-0000";
+} // namespace
+
+CSysWelcomeDlg::CSysWelcomeDlg(CVelMainDlg* pMain) : CDialog(IDD, pMain), m_pMain(pMain)
+{
+    MapMessage(WM_USER + 0x105, &CSysWelcomeDlg::OnPlace);
+}
+
+DialogTemplate CSysWelcomeDlg::GetTemplate() const
+{
+    DialogTemplate t;
+    t.caption = L"欢迎使用Brenmora！";
+    t.rect = CRect(0, 0, 420, 300);
+    t.inPixels = true;
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    CString check = L"启动时显示，点右上角菜单->欢迎界面...可再次调出本界面";
+    check += L"    ";
+    check += kMakerTel;
+    t.items = {
+        {L"STATIC", L"Brenmora-店铺/小微企业客户管理、打理生意的好工具！", IDC_SLOGAN, CRect(20, 40, 400, 70), WS_VISIBLE},
+        {L"BUTTON", check, IDC_SHOWATSTART, CRect(20, 260, 400, 280), WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP},
+    };
+    return t;
+}
+
+BOOL CSysWelcomeDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    CVelSubClassWnd::SubClassWnd(m_hWnd, true, true, true, false, CString());
+    m_fontSlogan.CreateFont(13, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"宋体");
+    if (CWnd* slogan = GetDlgItem(IDC_SLOGAN)) slogan->SetFont(&m_fontSlogan);
+    CheckDlgButton(IDC_SHOWATSTART, CUtil::GetVelClientINIVal(L"SYSCONFIG", L"SHOWWELCOME", L"1") == L"1" ? BST_CHECKED : BST_UNCHECKED);
+
+    CRect rc;
+    GetClientRect(&rc);
+    const wchar_t* const names[3][3] = {{L"shiping.png", L"shiping2.png", L"shiping3.png"},
+                                        {L"bangzhu.png", L"bangzhu2.png", L"bangzhu3.png"},
+                                        {L"kefu.png", L"kefu2.png", L"kefu3.png"}};
+    const UINT ids[3] = {IDC_VIDEO, IDC_HELP, IDC_CHAT};
+    const int xs[3] = {rc.left + 55, rc.left + 224, rc.right - 151};
+    for (int i = 0; i < 3; ++i) {
+        m_btn[i].Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(xs[i], rc.top + 150, xs[i] + 96, rc.top + 246), this, ids[i]);
+        const CString base = L"\\images\\btn\\public\\";
+        m_btn[i].SetBackgroundImage(base + names[i][0], base + names[i][1], base + names[i][2]);
+    }
+    // Placed once the dialog is up: the modal start centres it first.
+    PostMessage(WM_USER + 0x105, 0, 0);
+    return TRUE;
+}
+
+LRESULT CSysWelcomeDlg::OnPlace(WPARAM, LPARAM)
+{
+    if (m_pMain && m_pMain->IsWindow()) {
+        CRect main, me;
+        m_pMain->GetWindowRect(&main);
+        GetWindowRect(&me);
+        const int x = main.left + (main.Width() - me.Width() - 179) / 2;
+        const int y = main.top + (main.Height() - me.Height() + 50) / 2;
+        SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    }
+    m_alpha.Create(m_hWnd);
+    m_alpha.AlphaWindowShow(1, 22, 2);
+    return 0;
+}
+
+BOOL CSysWelcomeDlg::OnEraseBkgnd(CDC* pDC)
+{
+    CRect rc;
+    GetClientRect(&rc);
+    pDC->FillSolidRect(&rc, RGB(113, 117, 128));
+    return TRUE;
+}
+
+BOOL CSysWelcomeDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    switch (LOWORD(wParam)) {
+    case IDC_SHOWATSTART:
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SHOWWELCOME", IsDlgButtonChecked(IDC_SHOWATSTART) ? L"1" : L"0");
+        return TRUE;
+    case IDC_VIDEO: CHttpHelper::OpenUrl(CString(kMakerSite) + L"/support/video/index.html"); return TRUE;
+    case IDC_HELP:
+        if (m_pMain) {
+            m_pMain->OpenFunction(L"FYYCS01", 1);
+            if (CWnd* page = m_pMain->TabCtrl().GetTabPage(L"FYYCS01"); page && page->IsWindow())
+                page->SendMessage(4060, 0, reinterpret_cast<LPARAM>(L"help"));
+        }
+        SetTimer(1, 100, nullptr);
+        return TRUE;
+    case IDC_CHAT: {
+        CString link;
+        link.Format(L"tencent://message/?uin=%s&Site=%s&Menu=yes", kMakerQQ, kMakerSite);
+        ::ShellExecute(m_hWnd, L"open", link, nullptr, nullptr, SW_SHOWNORMAL);
+        return TRUE;
+    }
+    default: break;
+    }
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+void CSysWelcomeDlg::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent == 1) {
+        KillTimer(1);
+        EndDialog(IDOK);
+        return;
+    }
+    CDialog::OnTimer(nIDEvent);
+}

@@ -1,0 +1,31 @@
+// The welcome page: the product slogan, three large buttons (video lessons,
+// the app market's help, a support chat) and whether it shows at start.
+#pragma once
+
+#include "AfxWin.h"
+#include "Alpha.h"
+#include "Dialog.h"
+#include "VelBtn.h"
+
+class CVelMainDlg;
+
+class CSysWelcomeDlg : public CDialog {
+public:
+    enum { IDD = 205, IDC_SHOWATSTART = 1243, IDC_VIDEO = 1030, IDC_HELP = 1029, IDC_CHAT = 1206, IDC_SLOGAN = 1039 };
+
+    explicit CSysWelcomeDlg(CVelMainDlg* pMain);
+
+protected:
+    BOOL OnInitDialog() override;
+    DialogTemplate GetTemplate() const override;
+    BOOL OnEraseBkgnd(CDC* pDC) override;
+    void OnTimer(UINT_PTR nIDEvent) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnPlace(WPARAM wParam, LPARAM lParam);
+
+private:
+    CVelMainDlg* m_pMain;
+    CVelBtn m_btn[3];
+    CFont m_fontSlogan;
+    CAlpha m_alpha;
+};

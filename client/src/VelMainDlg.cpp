@@ -1,0 +1,525 @@
+// The main window's life: building it, OnInitDialog's start-up order, and
+// the shut-down that stops the workers before anything they use goes away.
+#include "VelMainDlg.h"
+
+#include "CppSQLite3U.h"
+#include "DBAdapter.h"
+#include "CodePage.h"
+#include "Encode.h"
+#include "HttpHelper.h"
+#include "FileSystem.h"
+#include "LoadingDlg.h"
+#include "MD5Checksum.h"
+#include "PopupShortCut.h"
+#include "PrintDBAdapter.h"
+#include "PrintHost.h"
+#include "ProgramFolder.h"
+#include "ShellUi.h"
+#include "ShortCutBar.h"
+#include "SuperLog.h"
+#include "Util.h"
+#include "VelDataCommon.h"
+#include "VelMainBLL.h"
+#include "VelServerUrlEx.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+CVelMainDlg* g_mainDlg = nullptr;
+
+// The deployment's fixed part of the machine code.
+const wchar_t kMachineSalt[] = L"BRM-7Q2D-X4KP-9W";
+
+} // namespace
+
+CVelMainDlg* VelMainDlg() { return g_mainDlg; }
+
+CVelMainDlg::CVelMainDlg(CString /*strArg*/, CWnd* pParent)
+    : CDialog(IDD_VELCLIENT_DIALOG, pParent), CPluginMain(nullptr), m_tabCtrl(this)
+{
+    g_mainDlg = this;
+    m_strMainLogo.Format(L"\\mainframe\\skin\\mainlogo_%s.png", L"STD");
+    if (CUtil::GetVelClientINIVal2(L"SYSCONFIG", L"USECUSTOMERCONFIG", L"0") == L"1") {
+        const CString logo = CUtil::GetVelClientINIVal2(L"SYSCONFIG", L"CUSTOMERLOGO", L"");
+        if (!logo.IsEmpty() && CUtil::FileIsExist(CUtil::GetCurrentPath() + L"\\mainframe\\skin\\" + logo))
+            m_strMainLogo = L"\\mainframe\\skin\\" + logo;
+    }
+    m_strUserPic = L"\\mainframe\\skin\\mainBottom\\user_head.png";
+
+    MapMessage(WM_TAB_PAGESHOWN, &CVelMainDlg::OnTabPageShown);
+    MapMessage(WM_TAB_PAGECLOSE, &CVelMainDlg::OnTabPageClose);
+    MapMessage(WM_TAB_PAGEFOCUS, &CVelMainDlg::OnTabPageFocus);
+    MapMessage(WM_VEL_SYNCTIMER, &CVelMainDlg::OnSyncTimerMessage);
+    MapMessage(WM_VEL_OPENFUNCMSG, &CVelMainDlg::OnOpenFuncMessage);
+    MapMessage(WM_VEL_SHORTCUT, &CVelMainDlg::OnShortCutMessage);
+    MapMessage(WM_VEL_OPENFUNC, &CVelMainDlg::OnOpenFuncByCode);
+    MapMessage(WM_VEL_HELPRESET, &CVelMainDlg::ResetFuncHelp);
+    MapMessage(WM_VEL_APPINSTALLED, &CVelMainDlg::OnAppInstalled);
+    MapMessage(WM_VEL_RELOADMSG, &CVelMainDlg::OnReloadMessage);
+    MapMessage(WM_VEL_SHOWMSG, &CVelMainDlg::OnShowMessage);
+    MapMessage(WM_VEL_FREEPLUGINS, &CVelMainDlg::OnFreePlugins);
+    MapMessage(WM_VEL_RESTART, &CVelMainDlg::OnRestartProgram);
+    MapMessage(WM_VEL_OPENWITHTEXT, &CVelMainDlg::OnOpenWithText);
+    MapMessage(WM_VEL_EVENTLOG, &CVelMainDlg::OnEventLogMessage);
+    MapMessage(WM_TAB_CLOSEFUNC, &CVelMainDlg::CloseModuleTabs);
+    MapMessage(WM_VEL_PRINT, &CVelMainDlg::OnPrintMessage);
+    MapMessage(WM_VEL_PRINTPREVIEW, &CVelMainDlg::OnPrintPreviewMessage);
+    MapMessage(WM_VEL_PRINTDESIGN, &CVelMainDlg::OnPrintDesignMessage);
+    MapMessage(WM_VEL_PRINTSET, &CVelMainDlg::OnPrintSetMessage);
+    MapMessage(WM_VEL_ORDEREXCHANGE, &CVelMainDlg::OnOrderExchange);
+    MapMessage(WM_VEL_CLOSEFUNCTAB, &CVelMainDlg::OnCloseFuncTab);
+    MapMessage(WM_VEL_NEWVERSION, &CVelMainDlg::OnNewVersion);
+    MapMessage(WM_VEL_IGNORED1, &CVelMainDlg::OnIgnored);
+    MapMessage(WM_VEL_IGNORED2, &CVelMainDlg::OnIgnored);
+    MapMessage(WM_VEL_SECONDSCREEN, &CVelMainDlg::OnSecondScreen);
+    MapMessage(WM_VEL_DATADIFF, &CVelMainDlg::OnDataDiff);
+    MapMessage(WM_VEL_GSMQUEUE, &CVelMainDlg::OnGsmQueue);
+    MapMessage(WM_VEL_SMSTOPUP, &CVelMainDlg::OnSmsTopUp);
+    MapCommandRange(ID_SYS_UPDATE, 2100, &CVelMainDlg::OnSysMenuCommand);
+    MapCommandRange(ID_MODULE_FIRST, ID_MODULE_LAST, &CVelMainDlg::OnModuleButton);
+    MapCommand(IDC_MAIN_CLOSE, &CVelMainDlg::OnCloseCommand);
+    MapCommand(IDC_MAIN_MAX, &CVelMainDlg::ToggleMaximize);
+    MapCommand(IDC_MAIN_SYSMENU, &CVelMainDlg::OnSysMenuButton);
+    MapCommand(IDC_MAIN_USERCENTER, &CVelMainDlg::OnUserCenter);
+    MapCommand(IDC_MAIN_CHAT, &CVelMainDlg::OnOnlineChat);
+    MapCommand(IDC_MAIN_HELP, &CVelMainDlg::ShowFuncHelp);
+}
+
+CVelMainDlg::~CVelMainDlg()
+{
+    if (IsWindow()) DestroyWindow();
+    StopWorkers();
+    WaitForThreads();
+    delete m_pShortCutBar;
+    if (g_mainDlg == this) g_mainDlg = nullptr;
+}
+
+DialogTemplate CVelMainDlg::GetTemplate() const
+{
+    DialogTemplate t;
+    t.caption = L"Brenmora";
+    t.rect = CRect(0, 0, 880, 620);
+    t.inPixels = true;
+    t.style = WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
+    return t;
+}
+
+CString CVelMainDlg::MainWindowTitle()
+{
+    CString title = L"Brenmora";
+    if (CUtil::GetVelClientINIVal2(L"SYSCONFIG", L"USECUSTOMERCONFIG", L"0") == L"1") {
+        CString custom = CUtil::GetVelClientINIVal2(L"SYSCONFIG", L"CUSTOMERTITLE", L"Brenmora");
+        custom.Trim();
+        if (!custom.IsEmpty()) title = custom;
+    }
+    return title + L" V" + CUtil::GetAppVersionInfo(CUtil::GetCurrentPath() + L"\\VelClient.exe");
+}
+
+CString CVelMainDlg::ProgramFile(CString strRelative) const { return m_strAppPath + L"\\" + strRelative; }
+
+BOOL CVelMainDlg::OnInitDialog()
+{
+    try {
+        CDialog::OnInitDialog();
+        ModifyStyle(WS_CAPTION, WS_BORDER);
+
+        m_hMainWnd = m_hWnd;
+        m_strAppPath = CUtil::GetCurrentPath(false);
+        m_strAppPath.TrimRight(L'\\');
+        CUtil::SetVelMainDlgHwnd(m_hWnd);
+        if (!CUtil::DirIsExist(ProgramFile(L"BugReport"))) CUtil::DirIsExist(ProgramFile(L"BugReport"), 1);
+        RegOCXCtrl();
+
+        CUtil::CreateMemoryMapping(L"_VELSOFTVER", L"STD");
+        CUtil::CreateMemoryMapping(L"_VELCUSTVER", L"");
+        CUtil::CreateMemoryMapping(L"MACHNO", GetMachineCode(FALSE));
+
+        // Database steps: open, tables, the client id, print tables, schema
+        // upgrade and the one-time repairs.
+        CDBAdapter* db = CDBAdapter::GetInstance();
+        CDBStartupHooks hooks;
+        hooks.recreatePrintDB = [this] { CPrintDBAdapter::RecreatePrintDB(ProgramFile(L"PrintDB.db")); };
+        hooks.runRepairs = [] { CVelMainBLL::RunDataRepairs(); };
+        if (!db->StartUpDatabase(hooks)) throw std::runtime_error("VelDB.db");
+        db->SaveSysSetting(L"VELPROGVER", L"STD");
+        OpenEventDB();
+
+        m_bHelpDownload = 1;
+        m_bHelpDue = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"HELPSHOWED", L"0") == L"0" ? 1 : 0;
+
+        SetWindowText(MainWindowTitle());
+
+        AdjustFuncTable();
+        PublishSettings();
+
+        // Cloud account.
+        m_pCloudRecord = new CStringArray;
+        m_pCloudRecord->SetSize(5);
+        CString user, psw;
+        CVelMainBLL::GetCurCloudAccount(user, psw);
+        m_strCloudUser = user;
+        m_strCloudPsw = psw.IsEmpty() ? CString() : CEncode::DecodeBase64(psw, psw.GetLength());
+        m_pCloudRecord->SetAt(0, m_strCloudUser);
+        m_pCloudRecord->SetAt(1, m_strCloudPsw);
+        CUtil::CreateMemoryMapping(L"APPACCOUNT", m_strCloudUser);
+        CUtil::CreateMemoryMapping(L"APPACCOUNTPSW", m_strCloudPsw);
+
+        CString shop = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"");
+        shop.Trim();
+        m_strMobShopName = shop;
+        CUtil::CreateMemoryMapping(L"_MOBDATASTATUS",
+                                   shop.IsEmpty() ? CString(L"0")
+                                                  : CUtil::GetVelClientINIVal(L"SYSCONFIG", L"_MOBDATASTATUS", L""));
+        CUtil::CreateMemoryMapping(L"_CLTATASTATUS", L"");
+
+        CString kind, agentNo;
+        CVelMainBLL::GetSysGUID(kind, L"", m_strSysGUID, agentNo, m_strReferrer);
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"GUID", m_strSysGUID);
+        m_strUserType = kind;
+        if (kind == L"2") m_strUserPic = L"\\mainframe\\skin\\mainBottom\\user_head2.png";
+
+        RefreshFuncMenu(FALSE);
+
+        m_tabCtrl.Create(this, CRect(0, 102, 600, 132), IDC_MAIN_TAB);
+        m_pShortCutBar = new CShortCutBar;
+        m_pShortCutBar->Create(this, CRect(0, 0, 30, 400), IDC_MAIN_SHORTCUTBAR);
+        const CString base = L"\\mainframe\\skin\\mainBottom\\";
+        m_pShortCutBar->AddItem(L"快捷方式", 0, base + L"shortcut_normal.png", base + L"shortcut_on.png", base + L"shortcut_press.png");
+        m_pShortCutBar->AddItem(L"联系我们", 1, base + L"connectus_normal.png", base + L"connectus_on.png", base + L"connectus_press.png");
+        if (CUtil::GetVelClientINIVal2(L"SYSCONFIG", L"USECUSTOMERCONFIG", L"0") == L"0")
+            m_pShortCutBar->AddItem(L"上门服务", 2, base + L"customserver_normal.png", base + L"customserver_on.png",
+                                    base + L"customserver_press.png");
+        m_pPopupShortCut = new CPopupShortCut;
+        m_pPopupShortCut->CreatePopup(this);
+        BuildShortCuts();
+        SetupButtons();
+
+        CString bg = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"TopMostBg", L"-1");
+        m_nTitleBg = static_cast<int>(std::wcstol(bg.GetString(), nullptr, 10));
+        if (m_nTitleBg == -1) m_nTitleBg = 6;
+        if (CUtil::GetVelClientINIVal(L"SYSCONFIG", L"AutoRun", L"0") == L"1") CUtil::CreateAutoRun();
+
+        m_pLoadingDlg = new CLoadingDlg(0, L"");
+        m_pLoadingDlg->Create(this);
+
+        m_bReady = 0;
+        OpenFunction(L"FKHGL01", 1);
+        LoadShopLogo();
+        LoadRptList();
+        CPrintHost::GetInstance()->LoadShopLogo();
+        CPrintHost::GetInstance()->LoadRptList();
+
+        SetTimer(1, 100, nullptr);
+        SetTimer(10, 180000, nullptr);
+        SetWindowPos(nullptr, 0, 0, 880, 620, SWP_NOMOVE | SWP_NOZORDER);
+        CenterWindow();
+        GetWindowRect(&m_rcNormal);
+        SetTimer(3, 2000, nullptr);
+        SetTimer(5, 2000, nullptr);
+
+        // GSM modem: its object and check come with the SMS module.
+        const CString gsm = CUtil::GetVelClientINIVal(L"GSMCONFIG", L"GSM", L"0");
+        CUtil::CreateMemoryMapping(L"GSM", L"0");
+        if (gsm == L"1") CSuperLog::WriteLog(L"GSM设备初始化失败！");
+
+        SetTimer(7, 60000, nullptr);
+
+        CString skuId, skuVal;
+        db->GetCurSKUTemplate(skuId, skuVal);
+        CUtil::CreateMemoryMapping(L"SKUID", skuId);
+        CUtil::CreateMemoryMapping(L"SKUVAL", skuVal);
+        CUtil::CreateMemoryMapping(L"ProdCodeRepeat", db->GetSysSetting(L"ProdCodeRepeat", L"0"));
+        CUtil::CreateMemoryMapping(L"PurOrderAudit", db->GetSysSetting(L"PurOrderAudit", L"0"));
+        CUtil::CreateMemoryMapping(L"PRODIMEIIMPORTID", L"");
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"VELPRODTYPE", L"STD");
+        SetTimer(1019, 30000, nullptr);
+        LayoutControls();
+        m_bInitDone = 1;
+        if (m_bEndRequested) PostMessage(WM_COMMAND, IDC_MAIN_CLOSE, 0);
+        return TRUE;
+    } catch (CppSQLite3Exception& e) {
+        CSuperLog::WriteLog(CString(L"系统初始化异常!") + e.errorMessage());
+    } catch (const std::exception& e) {
+        CSuperLog::WriteLog(CString(L"系统初始化异常!") + CString(e.what()));
+    } catch (...) {
+        CSuperLog::WriteLog(L"OnInitDialog 异常！");
+    }
+    m_bInitFailed = 1;
+    vel::client::ShowBox(nullptr, L"系统初始化异常，无法启动！", 96, 0);
+    CSuperLog::WriteLogToFile();
+    std::_Exit(0);
+}
+
+void CVelMainDlg::PublishSettings()
+{
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    auto sys = [&](LPCTSTR name, LPCTSTR key, LPCTSTR def) {
+        CString v = db->GetSysSetting(key, L"");
+        CUtil::CreateMemoryMapping(name, v.IsEmpty() ? CString(def) : v);
+    };
+    auto ini = [&](LPCTSTR name, LPCTSTR key, LPCTSTR def) {
+        CString v = CUtil::GetVelClientINIVal(L"SYSCONFIG", key, def);
+        CUtil::CreateMemoryMapping(name, v.IsEmpty() ? CString(def) : v);
+    };
+    sys(L"_PRICEDOT", L"PriceDecimalDot", L"2");
+    sys(L"_COUNTDOT", L"CountDecimalDot", L"2");
+    sys(L"_EXRATE", L"CurrencyDot", L"5");
+    ini(L"_PRODLIST_ORDER", L"_PRODLIST_ORDER", L"1");
+    sys(L"_SalePrintN", L"SalePrintN", L"1");
+    sys(L"_NegativeStock", L"NegativeStock", L"1");
+    CUtil::CreateMemoryMapping(L"_QUERYMODEL", db->GetSysSetting(L"PRODQUERYMODEL", L"1"));
+    ini(L"SALECOSTINPUTSET", L"SALECOSTINPUTSET", L"0");
+    ini(L"SALEDEDUCTCOUNT", L"SALEDEDUCTCOUNT", L"0");
+    sys(L"PRODDATELIMIT", L"PRODDATELIMIT", L"0");
+    sys(L"_COMPRODCOST", L"COMPRODCOST", L"0");
+    CString key = CUtil::GetVelClientINIVal(L"DATAKEY", L"PROD", L"");
+    key.Trim();
+    if (key.IsEmpty()) {
+        key = CUtil::GetMiliSecondTime();
+        CUtil::SetVelClientINIVal(L"DATAKEY", L"PROD", key);
+    }
+    CUtil::CreateMemoryMapping(L"_DATAKEY_", key);
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"PRODSTOCKALERM", CVelMainBLL::HasStockAlarm() ? L"1" : L"0");
+}
+
+void CVelMainDlg::AdjustFuncTable()
+{
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    const wchar_t* const sql[] = {
+        L"UPDATE S_Func set BigIco='images\\\\appicons\\\\客户_B.png' WHERE FuncCode='FKHGL01' ;",
+        L"UPDATE S_Func set BigIco='images\\\\appicons\\\\货品_B.png' WHERE FuncCode='FKCGL01' ;",
+        L"UPDATE S_Func SET FuncName='客户'  WHERE FuncCode='FKHGL01'",
+        L"UPDATE S_Func SET FuncStyle=2  WHERE ParentCode='FKHGL01'AND FuncType =2 ;",
+        L"UPDATE S_Func SET FuncStyle=1  WHERE FuncCode IN('FKHBJ01');",
+        L"UPDATE S_Func SET FuncStyle=0  WHERE FuncCode IN('FHYK01','FHYKK','FHYKKJL','FHYXFJL','FKHXSD03','FKHDD01',"
+        L"'FKHDDLB01','FFEIDLB','FKHYY','FYYTX','FYSK01','FYFK01','FKHPJ');",
+    };
+    for (const wchar_t* s : sql) db->ExecDML(s);
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"BILLEXTPROPSET", L"0");
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"0");
+    if (CUtil::GetVelClientINIVal2(L"SYSCONFIG", L"USECUSTOMERCONFIG", L"0") == L"1")
+        db->ExecDML(L"UPDATE S_Func SET FuncType=0  WHERE FuncCode IN('FDPTG01','FYYCS01');");
+    else
+        db->ExecDML(L"UPDATE S_Func SET FuncType=1  WHERE FuncCode IN('FDPTG01','FYYCS01');");
+}
+
+void CVelMainDlg::LoadShopLogo()
+{
+    for (CString& s : m_strShopTexts) s.Empty();
+    CVelMainBLL::GetCurCloudCompany(m_strShopTexts[0], m_strShopTexts[1], m_strShopTexts[2], m_strShopTexts[3]);
+    const Json::Value user = CVelMainBLL::GetCurCloudUserJson();
+    if (user.isArray() && !user.empty() && user[0].isObject() && user[0]["Logo"].isString())
+        m_strShopLogo = m_strAppPath + CString(user[0]["Logo"].asString().c_str());
+}
+
+BOOL CVelMainDlg::LoadRptList()
+{
+    CppSQLite3Query q = CVelMainBLL::GetRptList();
+    if (q.eof()) return FALSE;
+    while (!q.eof()) {
+        auto* r = new RPTINFO;
+        r->FuncName = q.getStringField(L"FuncName", L"");
+        r->RptName = q.getStringField(L"RptName", L"");
+        r->RptTName = q.getStringField(L"RptTName", L"");
+        m_rptList.push_back(r);
+        q.nextRow();
+    }
+    return TRUE;
+}
+
+RPTINFO* CVelMainDlg::FindRptByName(CString strRptName)
+{
+    for (RPTINFO* r : m_rptList)
+        if (r->RptName == strRptName) return r;
+    return nullptr;
+}
+
+CString CVelMainDlg::GetMachineCode(BOOL bRenew)
+{
+    CString code;
+    const CString stored = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"MACNO", L"");
+    CString decoded;
+    if (!stored.IsEmpty()) decoded = CEncode::DecodeBase64Utf8(stored, stored.GetLength());
+    if (bRenew || decoded.GetLength() <= 16) {
+        const CString text = CUtil::GetHardDiskSerailNo() + kMachineSalt;
+        const std::string bytes = vel::ToGbk(text);
+        const size_t n = std::min<size_t>({bytes.size(), static_cast<size_t>(text.GetLength()), 256});
+        code = CMD5Checksum::GetMD5(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(n)).Left(16);
+    } else {
+        code = decoded.Left(16);
+    }
+    code.MakeUpper();
+    return code;
+}
+
+void CVelMainDlg::UpdateCloudUserButton()
+{
+    const CString agent = CVelMainBLL::GetCurCloudAgentNo();
+    if (agent != m_strReferrer) {
+        m_strReferrer = agent;
+        if (!m_strCloudUser.IsEmpty()) {
+            const Json::Value user = CHttpHelper::GetUserInfo(m_strCloudUser, L"1");
+            if (user.isObject() && !user.empty()) CVelMainBLL::UpdateCloudUserByJson(user);
+        }
+        CString kind, agentNo;
+        CVelMainBLL::GetSysGUID(kind, L"", m_strSysGUID, agentNo, m_strReferrer);
+        m_strUserTypeStatus = kind;
+    }
+    m_strUserPic = m_strUserTypeStatus == L"2" ? L"\\mainframe\\skin\\mainBottom\\user_head2.png"
+                                               : L"\\mainframe\\skin\\mainBottom\\user_head.png";
+    CString user, psw;
+    CVelMainBLL::GetCurCloudAccount(user, psw);
+    m_strCloudUser = user;
+    m_strCloudPsw = psw.IsEmpty() ? CString() : CEncode::DecodeBase64(psw, psw.GetLength());
+    if (CWnd* login = GetDlgItem(IDC_MAIN_CLOUDLOGIN)) login->ShowWindow(m_strCloudUser.IsEmpty() ? SW_SHOW : SW_HIDE);
+    if (IsWindow()) InvalidateRect(&m_rcAccount, FALSE);
+}
+
+void CVelMainDlg::RunClearAllData()
+{
+    HCURSOR old = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    try {
+        CVelMainBLL::ClearAllData();
+    } catch (...) {
+    }
+    ::SetCursor(old ? old : ::LoadCursor(nullptr, IDC_ARROW));
+}
+
+// The report engine and chart are linked in here; nothing is registered.
+void CVelMainDlg::RegOCXCtrl() {}
+
+// Operations of the print, import, synchronisation, usage-log and cloud
+// modules. Their owners replace these bodies.
+std::function<void(CVelMainDlg*, int, CString, int)>& CVelMainDlg::PrintDialog()
+{
+    static std::function<void(CVelMainDlg*, int, CString, int)> fn;
+    return fn;
+}
+
+void CVelMainDlg::ShowPrintDlg(int nMode, CString strRptName, int nCopies)
+{
+    if (auto& dlg = PrintDialog()) dlg(this, nMode, strRptName, nCopies);
+    else CPrintHost::GetInstance()->ShowPrintDlg(nMode, strRptName, nCopies);
+}
+void CVelMainDlg::AddEventLog(CString) {}
+void CVelMainDlg::UplodadLog() {}
+void CVelMainDlg::OpenEventDB() {}
+void CVelMainDlg::CloseEventDB() {}
+void CVelMainDlg::DoWebUpdate() {}
+void CVelMainDlg::GetBroadcast() {}
+void CVelMainDlg::DownloadHelp() {}
+void CVelMainDlg::DownloadMedia(int) {}
+void CVelMainDlg::OpenPhoneBox() {}
+
+void CVelMainDlg::StartWorker(int nSlot, std::function<void()> fn)
+{
+    if (nSlot < 0 || nSlot >= SLOT_COUNT || m_bClosing) return;
+    std::thread& t = m_workers[nSlot];
+    if (t.joinable()) t.join(); // the slot's previous run has ended or ends now
+    t = std::thread(std::move(fn));
+}
+
+void CVelMainDlg::StopWorkers()
+{
+    m_bClosing = 1;
+    for (std::thread& t : m_workers)
+        if (t.joinable()) t.join();
+}
+
+void CVelMainDlg::OnCancel() { EndDialog(IDCANCEL); }
+
+void CVelMainDlg::OnDestroy()
+{
+    if (CUtil::GetMemoryValue(L"_ISCLIENT") == L"1") {
+        // The client log-out request comes with the cloud module.
+    } else {
+        CString v = CUtil::GetMemoryValue(L"_MOBDATASTATUS");
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"_MOBDATASTATUS", v.IsEmpty() ? CString(L"0") : v);
+        v = CUtil::GetMemoryValue(L"_CLTATASTATUS");
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"_CLTATASTATUS", v.IsEmpty() ? CString(L"0") : v);
+    }
+    m_bClosing = 1;
+    UplodadLog();
+    KillTimer(10);
+    // Every worker, including the synchronisation runs, ends before the
+    // plug-ins and the databases they use go away.
+    StopWorkers();
+    WaitForThreads();
+
+    if (m_pMoreFuncDlg) {
+        if (m_pMoreFuncDlg->IsWindow()) m_pMoreFuncDlg->DestroyWindow();
+        delete m_pMoreFuncDlg;
+        m_pMoreFuncDlg = nullptr;
+    }
+    if (m_pPopupShortCut) {
+        if (m_pPopupShortCut->IsWindow()) m_pPopupShortCut->DestroyWindow();
+        delete m_pPopupShortCut;
+        m_pPopupShortCut = nullptr;
+    }
+    if (m_pLoadingDlg) {
+        if (m_pLoadingDlg->IsWindow()) m_pLoadingDlg->DestroyWindow();
+        delete m_pLoadingDlg;
+        m_pLoadingDlg = nullptr;
+    }
+    if (m_pShortCutBar && m_pShortCutBar->IsWindow()) m_pShortCutBar->DestroyWindow();
+
+    FreeFuncList();
+    FreeAllPluginItem();
+    FreeModuleButtons();
+    delete m_pCloudRecord;
+    m_pCloudRecord = nullptr;
+
+    CDBAdapter::DestroyInstance();
+    if (CPrintDBAdapter* print = CPrintDBAdapter::GetInstance()) print->CloseDB();
+    CPrintDBAdapter::DestroyInstance();
+    CPrintHost::DestroyInstance();
+    CloseEventDB();
+    AutoBackup();
+    for (RPTINFO* r : m_rptList) delete r;
+    m_rptList.clear();
+    CDialog::OnDestroy();
+}
+
+void CVelMainDlg::AutoBackup()
+{
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return;
+    const std::filesystem::path folder = std::filesystem::path(home) / "BRM_BAK";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const CString date = CUtil::GetCurDateTimeString(0).Left(8);
+    const std::filesystem::path target = folder / ("data_" + std::string(date.ToUtf8()) + "_auto.bak");
+    const std::filesystem::path temp = folder / ("data_" + std::string(date.ToUtf8()) + "_auto.bak.part");
+    const std::string source = vel::NativePath(ProgramFile(L"VelDB.db"));
+
+    // The day's copy is replaced only by a complete one.
+    sqlite3* src = nullptr;
+    sqlite3* dst = nullptr;
+    bool ok = false;
+    std::filesystem::remove(temp, ec);
+    if (sqlite3_open_v2(source.c_str(), &src, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_open(temp.c_str(), &dst) == SQLITE_OK) {
+        if (sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main")) {
+            ok = sqlite3_backup_step(b, -1) == SQLITE_DONE;
+            ok = sqlite3_backup_finish(b) == SQLITE_OK && ok;
+        }
+    }
+    if (dst) ok = sqlite3_close(dst) == SQLITE_OK && ok;
+    if (src) sqlite3_close(src);
+    if (ok) {
+        std::filesystem::rename(temp, target, ec);
+        ok = !ec;
+    }
+    if (!ok) {
+        std::filesystem::remove(temp, ec);
+        return;
+    }
+    CSuperLog::WriteLog(CString(L"AUTO BACKUP DB OK ") + CString(target.c_str()));
+}

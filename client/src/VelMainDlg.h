@@ -1,0 +1,362 @@
+// The main window of VelClient: a borderless skinned dialog that hosts the
+// plug-ins' pages as tabs, carries the module buttons, the caption and status
+// buttons and the short-cut bar, and drives the background work by timers.
+#pragma once
+
+#include "AfxWin.h"
+#include "BaseMultiThread.h"
+#include "Dialog.h"
+#include "MainTabCtrl.h"
+#include "PluginItem.h"
+#include "PluginMain.h"
+#include "VelBtn.h"
+#include "VelToolRadio.h"
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <thread>
+#include <vector>
+
+class CShortCutBar;
+class CPopupShortCut;
+class CLoadingDlg;
+struct SHORTCUTITEM;
+
+enum { IDD_VELCLIENT_DIALOG = 102 };
+
+// Registered and user messages of the main window.
+enum {
+    WM_VEL_OPENFUNC = 1224,
+    WM_VEL_HELPRESET = 1558,
+    WM_VEL_APPINSTALLED = 2224,
+    WM_VEL_RELOADMSG = 2225,
+    WM_VEL_SHOWMSG = 2226,
+    WM_VEL_FREEPLUGINS = 2227,
+    WM_VEL_RESTART = 2228,
+    WM_VEL_OPENWITHTEXT = 3026,
+    WM_VEL_EVENTLOG = 3028,
+    WM_VEL_GSMQUEUE = 4190,
+    WM_VEL_SMSTOPUP = 4191,
+    WM_VEL_DATADIFF = 4193,
+    WM_VEL_SHORTCUT = 5029,
+    WM_VEL_OPENFUNCMSG = 5030,
+    WM_VEL_PRINT = 5031,
+    WM_VEL_PRINTPREVIEW = 5032,
+    WM_VEL_SYNCTIMER = 5033,
+    WM_VEL_PRINTDESIGN = 5034,
+    WM_VEL_ORDEREXCHANGE = 5035,
+    WM_VEL_PRINTSET = 5037,
+    WM_VEL_CLOSEFUNCTAB = 7108,
+    WM_VEL_NEWVERSION = 9001,
+    WM_VEL_IGNORED1 = 9003,
+    WM_VEL_IGNORED2 = 9005,
+    WM_VEL_SECONDSCREEN = 1229,
+};
+
+// Control ids of the main window.
+enum {
+    IDC_MAIN_SKIN = 1003,
+    IDC_MAIN_USERCENTER = 1005,
+    IDC_MAIN_CLOUDLOGIN = 1011,
+    IDC_MAIN_WEBSITE = 1012,
+    IDC_MAIN_CHAT = 1016,
+    IDC_MAIN_SYSMENU = 1017,
+    IDC_MAIN_HOME = 1020,
+    IDC_MAIN_SETTINGS = 1021,
+    IDC_MAIN_WEB = 1023,
+    IDC_MAIN_CALLLIST = 1024,
+    IDC_MAIN_CLOSE = 1027,
+    IDC_MAIN_HELP = 1028,
+    IDC_MAIN_MAX = 1066,
+    IDC_MAIN_MIN = 1067,
+    IDC_MAIN_FEEDBACK = 1079,
+    IDC_MAIN_MESSAGE = 1212,
+    IDC_MAIN_TAB = 1234,
+    IDC_MAIN_SHORTCUTBAR = 1238,
+    IDC_MAIN_BROADCAST = 11001,
+    ID_MODULE_FIRST = 9500,
+    ID_MODULE_LAST = 9600,
+};
+
+// System menu commands.
+enum {
+    ID_SYS_UPDATE = 2001,
+    ID_SYS_ABOUT = 2002,
+    ID_SYS_LOCK = 2008,
+    ID_SYS_PHONEBOX = 2009,
+    ID_SYS_RESTART = 2012,
+    ID_SYS_SETTINGS = 2014,
+    ID_SYS_WELCOME = 2015,
+};
+
+// One row of the user's function list.
+struct FUNCINFO {
+    CString FuncName;
+    CString FuncCode;
+    CString AppDllCode;
+    CString AppDllPath;
+    int FuncType = 0;
+    int FuncStyle = 0;
+    int Status = 0;
+    CString ParentCode;
+    CString FuncFlag;
+    CString BigIco;
+    int IsPrivCode = 0;
+    int IsEnable = 0;
+    CString PrivCode;
+};
+
+struct MODULEBTN {
+    CString FuncName;
+    CString FuncCode;
+    CString BigIco;
+    CString AppDllCode;
+    CString ParentCode;
+    int FuncType = 0;
+    int FuncStyle = 0;
+    int Status = 0;
+    CVelToolRadio* pBtn = nullptr;
+};
+
+struct RPTINFO {
+    CString FuncName;
+    CString RptName;
+    CString RptTName;
+};
+
+class CVelMainDlg : public CDialog, public CPluginMain, public CBaseMultiThread {
+public:
+    explicit CVelMainDlg(CString strArg = CString(), CWnd* pParent = nullptr);
+    ~CVelMainDlg() override;
+
+    // The page made for a built-in function code (filled by the modules that
+    // build those pages); a code without a maker opens nothing.
+    using PageMaker = std::function<CWnd*(CVelMainDlg* pMain)>;
+    static std::map<CString, PageMaker>& BuiltinPages();
+    // Windows of other modules the main window opens: the operator login
+    // (IDOK lets the operator in), the settings shell's page choice, and the
+    // dialogs of the system menu and message 5030 (keyed by command id, by
+    // 50000 + sub-code, IDC_MAIN_HELP for the help overlay).
+    static std::function<int(CVelMainDlg*)>& LoginWindow();
+    static std::function<void(CWnd*, CString)>& SettingsPageSelector();
+    static std::map<UINT, std::function<void(CVelMainDlg*)>>& Hooks();
+
+    // Plug-in host.
+    BOOL OpenFunction(CString strFuncCode, int nOpenMode);
+    CString GetPluginFileByCode(CString strFuncCode) const;
+    HMODULE LoadPluginDll(CString strFile);
+    CWnd* LoadPluginItem(CString strFuncCode, CPluginMain* pMain);
+    int FreePluginItem(CString strFuncCode);
+    void FreeAllPluginItem();
+    int OnPluginCommand(int nCmd, INT_PTR p1, INT_PTR p2, INT_PTR p3, INT_PTR p4) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    int PluginPreTranslateMessage(MSG* pMsg);
+
+    // Function menu and frame.
+    void RefreshFuncMenu(BOOL bLayout);
+    int LoadFuncList();
+    void FreeFuncList();
+    void CreateModuleButtons();
+    void FreeModuleButtons();
+    void LayoutModuleButtons();
+    void LayoutControls();
+    void DrawMainFrame(CDC* pDC);
+    void ToggleMaximize();
+    void SelectTitleBackground(int nIndex);
+    CString CaptionText() const;
+
+    // Start-up pieces.
+    void AdjustFuncTable();
+    void LoadShopLogo();
+    BOOL LoadRptList();
+    RPTINFO* FindRptByName(CString strRptName);
+    CString GetMachineCode(BOOL bRenew);
+    void UpdateCloudUserButton();
+    void RunClearAllData();
+    void RegOCXCtrl();
+
+    // Operations of other modules (print, import, synchronisation, usage log,
+    // cloud); they do nothing until those modules are built.
+    void ShowPrintDlg(int nMode, CString strRptName, int nCopies);
+    void AddEventLog(CString strCode);
+    void UplodadLog();
+    void OpenEventDB();
+    void CloseEventDB();
+    void DoWebUpdate();
+    void GetBroadcast();
+    void DownloadHelp();
+    void DownloadMedia(int bFlag);
+    void OpenPhoneBox();
+    void ShowFuncHelp();
+    void ShowWelcome();
+    LRESULT ResetFuncHelp(WPARAM, LPARAM);
+    void ScanMonitors();
+
+    // Worker-thread base.
+    void Run(int nThreadType) override;
+    void OnTimer(UINT_PTR nIDEvent) override;
+
+    // Tool tips and message boxes of the main window (icon 96, 1000 ms, 380 by 32).
+    void ShowTip(CString strText);
+    int AskQuestion(CString strText, CWnd* pParent);
+
+    // What tests and other modules read.
+    CMainTabCtrl& TabCtrl() { return m_tabCtrl; }
+    CShortCutBar* ShortCutBar() const { return m_pShortCutBar; }
+    CPopupShortCut* PopupShortCut() const { return m_pPopupShortCut; }
+    CDialog* MoreFuncPopup() const { return m_pMoreFuncDlg; }
+    const std::vector<FUNCINFO*>& FuncList() const { return m_funcList; }
+    const std::vector<MODULEBTN*>& ModuleButtons() const { return m_moduleBtns; }
+    const std::map<CString, CPluginItem*>& PluginItems() const { return m_mapPluginItem; }
+    const std::map<CString, HMODULE>& PluginDlls() const { return m_mapPluginDll; }
+    BOOL IsMaximized() const { return m_bMaximized; }
+    CRect NormalRect() const { return m_rcNormal; }
+    CRect AccountRect() const { return m_rcAccount; }
+    CRect LogoRect() const { return m_rcLogo; }
+
+    // The print dialog (report engine); until it is built no print request shows anything.
+    static std::function<void(CVelMainDlg*, int nMode, CString strRptName, int nCopies)>& PrintDialog();
+    // Runs of the worker-thread base the timers started, in order (user-interface thread).
+    std::vector<int> m_startedRuns;
+
+    // Set once OnInitDialog has finished.
+    int m_bInitDone = 0;
+    int m_bInitFailed = 0;
+    // The session ended while the window was still starting: it closes once started.
+    int m_bEndRequested = 0;
+    // The main window's title: "Brenmora" (or the brand's) and the version.
+    static CString MainWindowTitle();
+
+    std::atomic<int> m_bBusy{0};
+    std::atomic<int> m_bReady{1};
+    std::atomic<int> m_bClosing{0};
+    std::atomic<int> m_bGroupRun1013{0};
+    std::atomic<int> m_bGroupRun1017{0};
+    int m_bHelpDue = 1;
+    int m_bHelpDownload = 0;
+    std::atomic<int> m_nProgressDone{0};
+    std::atomic<int> m_nProgressTotal{0};
+    int m_nMonitorCount = 0;
+    std::vector<CRect> m_monitors;
+    CLoadingDlg* m_pLoadingDlg = nullptr;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnDestroy() override;
+    void OnOK() override {}
+    void OnCancel() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(CDC* pDC) override;
+    void OnSize(UINT nType, int cx, int cy) override;
+    void OnShowWindow(BOOL bShow, UINT nStatus) override;
+    void OnGetMinMaxInfo(MINMAXINFO* lpMMI) override;
+    LRESULT OnNcHitTest(CPoint point) override;
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
+    void OnLButtonDblClk(UINT nFlags, CPoint point) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    void OnMouseLeave() override;
+    DialogTemplate GetTemplate() const override;
+
+public:
+    // Messages.
+    LRESULT OnTabPageShown(WPARAM wParam, LPARAM lParam);
+    LRESULT OnTabPageClose(WPARAM wParam, LPARAM lParam);
+    LRESULT OnTabPageFocus(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSyncTimerMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnOpenFuncMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnShortCutMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnOpenFuncByCode(WPARAM wParam, LPARAM lParam);
+    LRESULT OnAppInstalled(WPARAM wParam, LPARAM lParam);
+    LRESULT OnReloadMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnShowMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnFreePlugins(WPARAM wParam, LPARAM lParam);
+    LRESULT OnRestartProgram(WPARAM wParam, LPARAM lParam);
+    LRESULT OnOpenWithText(WPARAM wParam, LPARAM lParam);
+    LRESULT OnEventLogMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT CloseModuleTabs(WPARAM wParam, LPARAM lParam);
+    LRESULT OnPrintMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnPrintPreviewMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnPrintDesignMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnPrintSetMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnOrderExchange(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCloseFuncTab(WPARAM wParam, LPARAM lParam);
+    LRESULT OnNewVersion(WPARAM wParam, LPARAM lParam);
+    LRESULT OnIgnored(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSecondScreen(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDataDiff(WPARAM wParam, LPARAM lParam);
+    LRESULT OnGsmQueue(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSmsTopUp(WPARAM wParam, LPARAM lParam);
+    void OnSysMenuCommand(UINT nID);
+    void OnModuleButton(UINT nID);
+    void OnCloseCommand();
+    void OnSysMenuButton();
+    void OnUserCenter();
+    void OnOnlineChat();
+    void OpenMoreFuncPopup(CString strModule, int x, int y);
+    void OpenFuncSetPopup(CString strModule);
+
+    // The desktop ends the session (or the program got SIGTERM).
+    void OnEndSession();
+
+private:
+    void StartWorker(int nSlot, std::function<void()> fn);
+    void StopWorkers();
+    void AutoBackup();
+    void PublishSettings();
+    void Timer2Login();
+    void MoveErrorPackets();
+    void BuildShortCuts();
+    void SetupButtons();
+    void CheckFirstModule();
+    void ClearModuleHot();
+    CString ProgramFile(CString strRelative) const;
+
+    CString m_strAppPath;
+    std::vector<FUNCINFO*> m_funcList;
+    std::map<CString, CPluginItem*> m_mapPluginItem;
+    std::map<CString, HMODULE> m_mapPluginDll;
+    std::vector<RPTINFO*> m_rptList;
+    std::vector<MODULEBTN*> m_moduleBtns;
+    CStringArray* m_pCloudRecord = nullptr;
+
+    CMainTabCtrl m_tabCtrl;
+    CShortCutBar* m_pShortCutBar = nullptr;
+    CPopupShortCut* m_pPopupShortCut = nullptr;
+    CDialog* m_pMoreFuncDlg = nullptr;
+
+    CVelBtn m_btn[16];
+    int m_nDBVersion = 56;
+    CString m_strMainLogo;
+    CString m_strUserPic;
+    CString m_strShopLogo;
+    CString m_strShopTexts[5];
+    CString m_strReferrer;
+    CString m_strSysGUID;
+    CString m_strUserType;
+    CString m_strUserTypeStatus;
+    int m_nTitleBg = 6;
+    CString m_strCaptionFont = L"宋体";
+    CFont m_fontCaption;
+
+    BOOL m_bMaximized = FALSE;
+    CRect m_rcNormal;
+    int m_bPressed = 0;
+    int m_bTracking = 0;
+    int m_bAccountHover = 0;
+    CRect m_rcLogo;
+    CRect m_rcAccount;
+    int m_bInHelp = 0;
+
+    // Thread slots: app-market refresh, broadcast poll, usage-log upload,
+    // help download, media download, GSM outbox, birthday greetings.
+    enum { SLOT_APPINFO, SLOT_BROADCAST, SLOT_UPLOAD, SLOT_HELP, SLOT_MEDIA, SLOT_GSM, SLOT_BIRTHDAY, SLOT_COUNT };
+    std::thread m_workers[SLOT_COUNT];
+};
+
+// The window through which the process reaches its main window.
+CVelMainDlg* VelMainDlg();

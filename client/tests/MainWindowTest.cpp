@@ -1,0 +1,320 @@
+// The main window's frame, messages, timers and short-cut pop-up.
+#include "ShellFixture.h"
+
+#include "LoadingDlg.h"
+#include "MoreFuncDlg.h"
+#include "PopupShortCut.h"
+#include "ShellUi.h"
+#include "ShortCutBar.h"
+#include "Util.h"
+
+#include <QImage>
+#include <QTest>
+#include <QWindow>
+#include "UiQt.h"
+#include <filesystem>
+
+namespace vel::testing {
+namespace {
+
+class MainWindow : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        AddTestFunctions();
+        OpenMainWindow();
+    }
+    LRESULT HitAt(int x, int y)
+    {
+        CPoint pt(x, y);
+        m_dlg->ClientToScreen(&pt);
+        return m_dlg->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
+    }
+};
+
+TEST_F(MainWindow, HitTestEdges)
+{
+    CRect rc;
+    m_dlg->GetClientRect(&rc);
+    const int W = rc.Width(), H = rc.Height();
+    struct Case {
+        int x, y;
+        LRESULT hit;
+    };
+    const Case cases[] = {
+        {2, 6, HTTOPLEFT},      {2, 7, HTLEFT},          {0, H - 6, HTBOTTOMLEFT}, {W - 2, 2, HTTOPRIGHT},
+        {W - 1, 3, HTRIGHT},    {W - 2, H - 6, HTBOTTOMRIGHT}, {100, 2, HTTOP},     {100, H - 2, HTBOTTOM},
+        {100, 3, HTCLIENT},     {3, 100, HTCLIENT},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.hit, HitAt(c.x, c.y)) << c.x << "," << c.y;
+    m_dlg->ToggleMaximize();
+    EXPECT_EQ(HTCLIENT, HitAt(2, 6));
+}
+
+TEST_F(MainWindow, DoubleClickInTheTitleBandMaximisesAndRestores)
+{
+    const CRect normal = m_dlg->NormalRect();
+    EXPECT_EQ(880, normal.Width());
+    EXPECT_EQ(620, normal.Height());
+    DoubleClick(m_dlg->m_hWnd, POINT{870, 80});
+    EXPECT_FALSE(m_dlg->IsMaximized());
+    DoubleClick(m_dlg->m_hWnd, POINT{870, 79});
+    ASSERT_TRUE(m_dlg->IsMaximized());
+    RECT work{};
+    ::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    CRect now;
+    m_dlg->GetWindowRect(&now);
+    // 2 pixels beyond the work area on every side (no narrower than the smallest width).
+    const int width = std::max<int>(880, work.right - work.left + 4);
+    EXPECT_EQ(CRect(work.left - 2, work.top - 2, work.left - 2 + width, work.bottom + 2), now);
+    DoubleClick(m_dlg->m_hWnd, POINT{870, 40});
+    EXPECT_FALSE(m_dlg->IsMaximized());
+    m_dlg->GetWindowRect(&now);
+    EXPECT_EQ(normal, now) << normal.left << "," << normal.top << " " << normal.Width() << "x" << normal.Height() << " vs "
+                           << now.left << "," << now.top << " " << now.Width() << "x" << now.Height();
+}
+
+TEST_F(MainWindow, BorderDragResizesDownToTheSmallestSize)
+{
+    CRect before;
+    m_dlg->GetWindowRect(&before);
+    EXPECT_EQ(HTRIGHT, HitAt(before.Width() - 1, 300));
+    const POINT edge{400, before.Height() - 1};
+    EXPECT_EQ(HTBOTTOM, HitAt(edge.x, edge.y));
+    MouseMove(m_dlg->m_hWnd, edge);
+    EXPECT_EQ(::LoadCursor(nullptr, IDC_SIZENS), ::GetCursor());
+
+    QWindow* win = vel::ui::WindowWidget(m_dlg->m_hWnd)->windowHandle();
+    ASSERT_TRUE(win);
+    // 100 pixels lower, then back past the smallest height: it stops at 620.
+    QTest::mousePress(win, Qt::LeftButton, Qt::NoModifier, QPoint(edge.x, edge.y));
+    Pump();
+    for (int dy : {50, 100}) {
+        QTest::mouseMove(win, QPoint(edge.x, edge.y + dy));
+        Pump();
+    }
+    CRect taller;
+    m_dlg->GetWindowRect(&taller);
+    EXPECT_EQ(before.Height() + 100, taller.Height());
+    EXPECT_EQ(before.top, taller.top);
+    QTest::mouseMove(win, QPoint(edge.x, edge.y - 300));
+    Pump();
+    QTest::mouseRelease(win, Qt::LeftButton, Qt::NoModifier, QPoint(edge.x, edge.y - 300));
+    Pump();
+    CRect smallest;
+    m_dlg->GetWindowRect(&smallest);
+    EXPECT_EQ(620, smallest.Height());
+    EXPECT_EQ(before.top, smallest.top);
+    EXPECT_EQ(before.Width(), smallest.Width());
+}
+
+TEST_F(MainWindow, CloseAsksAboutWaitingPacketsAndStaysOnYes)
+{
+    std::filesystem::create_directories(Path("CSDataUp"));
+    WriteFileBytes(Path("CSDataUp/1.json"), "{}");
+    Answer(1);
+    m_dlg->SendMessage(WM_COMMAND, IDC_MAIN_CLOSE, 0);
+    ASSERT_EQ(1u, m_boxTexts.size());
+    EXPECT_EQ(CString(L"还有数据没有同步，是否立即同步？"), m_boxTexts[0]);
+    EXPECT_TRUE(m_dlg->IsWindowVisible());
+    Answer(2);
+    m_dlg->SendMessage(WM_COMMAND, IDC_MAIN_CLOSE, 0);
+    EXPECT_FALSE(m_dlg->IsWindowVisible());
+}
+
+TEST_F(MainWindow, ModuleButtonIdsStayInTheirRangeAfterRefreshes)
+{
+    ASSERT_FALSE(m_dlg->ModuleButtons().empty());
+    for (int i = 0; i < 120; ++i) m_dlg->RefreshFuncMenu(TRUE);
+    UINT id = ID_MODULE_FIRST;
+    for (MODULEBTN* b : m_dlg->ModuleButtons()) EXPECT_EQ(id++, static_cast<UINT>(b->pBtn->GetDlgCtrlID()));
+    // A click on the first (the customer module) opens its home page.
+    MODULEBTN* first = m_dlg->ModuleButtons().front();
+    EXPECT_EQ(CString(L"FKHGL01"), first->FuncCode);
+    m_dlg->SendMessage(WM_COMMAND, ID_MODULE_FIRST, 0);
+    EXPECT_TRUE(m_dlg->TabCtrl().GetHomeItem());
+}
+
+TEST_F(MainWindow, Message5030SubCodes)
+{
+    // 105 with two fields opens nothing.
+    m_dlg->SendMessage(WM_VEL_OPENFUNCMSG, 105, reinterpret_cast<LPARAM>(L"FKHGL01|100"));
+    EXPECT_TRUE(vel::client::ShownToolTips().empty());
+    // 105 with three fields: the module's further functions (FTEST01/02 have style 1).
+    ExecSql(L"UPDATE S_Func SET FuncStyle=1 WHERE FuncCode='FTEST01'");
+    m_dlg->SendMessage(WM_VEL_OPENFUNCMSG, 105, reinterpret_cast<LPARAM>(L"FKHGL01|100|300"));
+    auto* more = static_cast<CMoreFuncDlg*>(m_dlg->MoreFuncPopup());
+    ASSERT_TRUE(more && more->IsWindow());
+    CRect rc;
+    more->GetWindowRect(&rc);
+    EXPECT_EQ(CRect(310, 150, 560, 550), rc);
+    int row = -1;
+    for (int i = 0; i < more->RowCount(); ++i)
+        if (more->RowCode(i) == L"FTEST01") row = i;
+    ASSERT_NE(-1, row);
+    more->OpenRow(row);
+    ASSERT_TRUE(m_dlg->TabCtrl().GetCurTab());
+    EXPECT_EQ(CString(L"FTEST01"), m_dlg->TabCtrl().GetCurTab()->strFuncCode);
+    EXPECT_FALSE(more->IsWindowVisible());
+    m_dlg->SendMessage(WM_VEL_CLOSEFUNCTAB, reinterpret_cast<WPARAM>(L"FTEST01"), 0);
+    // A module without such functions says so.
+    m_dlg->SendMessage(WM_VEL_OPENFUNCMSG, 105, reinterpret_cast<LPARAM>(L"FGYSGL01|100|300"));
+    ASSERT_FALSE(vel::client::ShownToolTips().empty());
+    EXPECT_EQ(CString(L"暂无更多功能！"), vel::client::ShownToolTips().back());
+    // 501 with a function of Status 0 shows the tip with its name.
+    m_dlg->SendMessage(WM_VEL_OPENFUNCMSG, 501, reinterpret_cast<LPARAM>(L"FTEST02"));
+    EXPECT_EQ(CString(L"[测试二]功能正在紧张开发中..."), vel::client::ShownToolTips().back());
+    // 500 opens the code.
+    m_dlg->SendMessage(WM_VEL_OPENFUNCMSG, 500, reinterpret_cast<LPARAM>(L"FTEST01"));
+    ASSERT_TRUE(m_dlg->TabCtrl().GetCurTab());
+    EXPECT_EQ(CString(L"FTEST01"), m_dlg->TabCtrl().GetCurTab()->strFuncCode);
+    // 7108 closes it again; 4057 with a module code without functions sends nothing.
+    EXPECT_EQ(1, m_dlg->SendMessage(WM_VEL_CLOSEFUNCTAB, reinterpret_cast<WPARAM>(L"FTEST01"), 0));
+    EXPECT_TRUE(m_dlg->TabCtrl().Tabs().empty());
+    m_dlg->SendMessage(WM_TAB_CLOSEFUNC, reinterpret_cast<WPARAM>(L"NOMODULE"), 0);
+    EXPECT_TRUE(m_dlg->TabCtrl().GetHomeItem());
+    // Unknown sub-codes do nothing and answer 0.
+    EXPECT_EQ(0, m_dlg->SendMessage(WM_VEL_OPENFUNCMSG, 999, 0));
+}
+
+TEST_F(MainWindow, Message5033ArmsSynchronisationTimersAndGroupsRunOnce)
+{
+    EXPECT_EQ(1, m_dlg->SendMessage(WM_VEL_SYNCTIMER, 2, 1015));
+    Pump(250);
+    EXPECT_TRUE(m_dlg->m_startedRuns.empty());
+
+    EXPECT_EQ(1, m_dlg->SendMessage(WM_VEL_SYNCTIMER, 1, 1015));
+    ASSERT_TRUE(PumpUntil([&] { return !m_dlg->m_startedRuns.empty(); }));
+    EXPECT_EQ(std::vector<int>{1015}, m_dlg->m_startedRuns);
+
+    // A group already running starts nothing; its timer keeps firing until the flag clears.
+    m_dlg->m_startedRuns.clear();
+    m_dlg->m_bGroupRun1013 = 1;
+    m_dlg->SendMessage(WM_VEL_SYNCTIMER, 1, 1014);
+    Pump(350);
+    EXPECT_TRUE(m_dlg->m_startedRuns.empty());
+    m_dlg->m_bGroupRun1013 = 0;
+    ASSERT_TRUE(PumpUntil([&] { return !m_dlg->m_startedRuns.empty(); }));
+    EXPECT_EQ(std::vector<int>{1014}, m_dlg->m_startedRuns);
+    m_dlg->WaitForThreads();
+    EXPECT_EQ(0, m_dlg->m_bGroupRun1013.load()) << "the run clears its group's flag";
+}
+
+TEST_F(MainWindow, ProgressTimerShowsTheRunOfDownloadedPackets)
+{
+    CLoadingDlg* loading = m_dlg->m_pLoadingDlg;
+    ASSERT_TRUE(loading);
+    struct Case {
+        int done, total;
+        CString text;
+        int pos;
+    };
+    const Case cases[] = {
+        {0, 0, L"", 0},                                  // no total: the pop-up is left alone
+        {3, 10, L"正在处理第3条记录（共10条）......", 30},
+        {10, 10, L"正在处理第3条记录（共10条）......", 100}, // done: 100, text kept
+    };
+    for (const Case& c : cases) {
+        m_dlg->m_nProgressDone = c.done;
+        m_dlg->m_nProgressTotal = c.total;
+        m_dlg->SendMessage(WM_TIMER, 1016, 0);
+        EXPECT_EQ(c.text, loading->TipText()) << c.done;
+        EXPECT_EQ(c.pos, loading->ProgressPos()) << c.done;
+    }
+}
+
+TEST_F(MainWindow, ShortCutPopUpPlacementAndHideDelay)
+{
+    CPopupShortCut* pop = m_dlg->PopupShortCut();
+    ASSERT_TRUE(pop);
+    struct Case {
+        int x;
+        CRect expected;
+    };
+    const Case cases[] = {{100, CRect(131, 50, 296, 330)}, {400, CRect(235, 50, 400, 330)}};
+    for (const Case& c : cases) {
+        pop->ShowAt(280, c.x, 50);
+        CRect rc;
+        pop->GetWindowRect(&rc);
+        EXPECT_EQ(c.expected, rc) << c.x;
+        EXPECT_TRUE(pop->IsWindowVisible());
+    }
+    pop->StartHideTimer();
+    Pump(250);
+    EXPECT_TRUE(pop->IsWindowVisible()) << "still up before 500 ms";
+    EXPECT_TRUE(PumpUntil([&] { return !pop->IsWindowVisible(); }, 1500));
+
+    // Many short-cuts wrap whenever the next cell would reach the width.
+    const std::vector<CRect> cells = CPopupShortCut::LayoutCells(5, 165);
+    const std::vector<CRect> expected = {CRect(5, 15, 80, 90), CRect(85, 15, 160, 90), CRect(5, 102, 80, 177),
+                                         CRect(85, 102, 160, 177), CRect(5, 189, 80, 264)};
+    EXPECT_EQ(expected, cells);
+}
+
+TEST_F(MainWindow, TheShortCutBarHasItsThreeItems)
+{
+    ASSERT_TRUE(m_dlg->ShortCutBar());
+    std::vector<CString> names;
+    for (SHORTCUTITEM* i : m_dlg->ShortCutBar()->Items()) names.push_back(i->strName);
+    EXPECT_EQ((std::vector<CString>{L"快捷方式", L"联系我们", L"上门服务"}), names);
+}
+
+TEST_F(MainWindow, SystemMenuInItsOrder)
+{
+    std::vector<std::pair<UINT, CString>> items;
+    m_answers->Menu([&](HMENU menu, QWidget*) -> UINT {
+        wchar_t text[64];
+        for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+            text[0] = 0;
+            ::GetMenuString(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+            items.emplace_back(::GetMenuItemID(menu, i), text);
+        }
+        return 0;
+    });
+    m_dlg->SendMessage(WM_COMMAND, IDC_MAIN_SYSMENU, 0);
+    const std::vector<std::pair<UINT, CString>> expected = {
+        {2014, L"系统设置"}, {2008, L"锁定屏幕"},         {2015, L"欢迎界面..."}, {0, L""},
+        {2009, L"打开来电弹屏设备"}, {2001, L"检查升级"}, {2002, L"关于..."},     {0, L""},
+        {2012, L"重启Brenmora"}};
+    EXPECT_EQ(expected, items);
+}
+
+TEST_F(MainWindow, PictureOfTheMainWindow)
+{
+    CUtil::CreateMemoryMapping(L"_CURUSERNAME", L"管理员");
+    m_dlg->Invalidate();
+    Pump(50);
+    const std::string png = OutputFolder() + "/main_window.png";
+    ASSERT_TRUE(GrabToPng(m_dlg->m_hWnd, png));
+    const QImage img = Grab(m_dlg->m_hWnd);
+    EXPECT_EQ(880, img.width());
+    // The caption says who works.
+    EXPECT_NE(-1, m_dlg->CaptionText().Find(L"【管理员】"));
+}
+
+} // namespace
+} // namespace vel::testing
+
+namespace vel::testing {
+namespace {
+
+TEST_F(MainWindow, WelcomePageFromTheSystemMenuAndItsStartCheckBox)
+{
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SHOWWELCOME", L"1");
+    CString caption;
+    m_answers->Dialog([&](CDialog* d) {
+        d->GetWindowText(caption);
+        EXPECT_EQ(BST_CHECKED, d->IsDlgButtonChecked(1243));
+        Click(d->GetDlgItem(1243)->m_hWnd);
+        // Written at once, the page stays up.
+        EXPECT_EQ(CString(L"0"), CUtil::GetVelClientINIVal(L"SYSCONFIG", L"SHOWWELCOME", L""));
+        EXPECT_TRUE(d->IsWindowVisible());
+        d->EndDialog(IDCANCEL);
+    });
+    m_dlg->SendMessage(WM_COMMAND, ID_SYS_WELCOME, 0);
+    EXPECT_EQ(CString(L"欢迎使用Brenmora！"), caption);
+}
+
+} // namespace
+} // namespace vel::testing

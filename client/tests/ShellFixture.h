@@ -1,0 +1,45 @@
+// A test program folder with the shop database, the skin pictures of the
+// build and the test plug-in, and the main window made in this process.
+#pragma once
+
+#include "VelTest.h"
+#include "UiTest.h"
+#include "plugin/TestPluginState.h"
+
+#include "VelMainDlg.h"
+
+#include <deque>
+#include <memory>
+#include <vector>
+#include <ostream>
+
+inline void PrintTo(const CRect& r, std::ostream* os)
+{
+    *os << "(" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ")";
+}
+
+namespace vel::testing {
+
+class ShellTest : public ProgramFolderTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Adds the test plug-in's functions: "FKHGL01" (the home page) and
+    // "FTEST01", and "FTEST02" whose Status is 0.
+    void AddTestFunctions();
+    // Makes and shows the main window (timers 2 and later are not run).
+    CVelMainDlg* OpenMainWindow();
+    void ExecSql(const wchar_t* sql);
+
+    // The next skinned message box answers this (1 first button, 2 second).
+    void Answer(int result) { m_boxAnswers.push_back(result); }
+
+    TestPluginState m_state;
+    std::deque<int> m_boxAnswers;
+    std::vector<CString> m_boxTexts;
+    std::unique_ptr<CVelMainDlg> m_dlg;
+    ScriptedAnswers* m_answers = nullptr;
+};
+
+} // namespace vel::testing

@@ -1,0 +1,199 @@
+// The tab strip on its own, under a parent that answers its messages.
+#include "UiTest.h"
+
+#include "MainTabCtrl.h"
+
+#include <memory>
+
+namespace vel::testing {
+namespace {
+
+class CStripParent : public CWnd {
+public:
+    CStripParent()
+    {
+        MapMessage(WM_TAB_PAGECLOSE, &CStripParent::OnClose);
+        MapMessage(WM_TAB_PAGESHOWN, &CStripParent::OnShown);
+    }
+    LRESULT OnClose(WPARAM w, LPARAM)
+    {
+        auto* item = reinterpret_cast<MAINTABITEM*>(w);
+        asked.push_back(item ? item->strFuncCode : CString());
+        if (!allowClose) return 0;
+        if (item && item->pWnd) {
+            item->pWnd->DestroyWindow();
+            delete item->pWnd;
+            item->pWnd = nullptr;
+        }
+        return 1;
+    }
+    LRESULT OnShown(WPARAM w, LPARAM)
+    {
+        auto* item = reinterpret_cast<MAINTABITEM*>(w);
+        shown.push_back(item ? item->strFuncCode : CString(L"-"));
+        return 1;
+    }
+    int allowClose = 1;
+    std::vector<CString> asked;
+    std::vector<CString> shown;
+};
+
+class TabStrip : public UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        parent.CreateEx(0, nullptr, L"strip", WS_POPUP | WS_VISIBLE, CRect(0, 0, 650, 400), nullptr, 0);
+        strip = std::make_unique<CMainTabCtrl>(&parent);
+        strip->Create(&parent, CRect(0, 104, 650, 128), 1234);
+    }
+    void TearDown() override
+    {
+        strip.reset();
+        parent.DestroyWindow();
+        UiTest::TearDown();
+    }
+    CWnd* NewPage()
+    {
+        auto* page = new CWnd;
+        page->Create(nullptr, L"", WS_CHILD, CRect(0, 0, 10, 10), &parent, 0);
+        return page;
+    }
+    void Open(int n)
+    {
+        for (int i = 1; i <= n; ++i) {
+            CString code, name;
+            code.Format(L"F%02d", i);
+            name.Format(L"功能%d", i);
+            ASSERT_EQ(1, strip->AddTab(name, name, code, NewPage(), L"", 0));
+            strip->ActivateTab(name);
+        }
+    }
+    std::vector<CString> Codes() const
+    {
+        std::vector<CString> out;
+        for (MAINTABITEM* p : strip->Tabs()) out.push_back(p->strFuncCode);
+        return out;
+    }
+    CString Current() const { return strip->GetCurTab() ? strip->GetCurTab()->strFuncCode : CString(L"home"); }
+
+    CStripParent parent;
+    std::unique_ptr<CMainTabCtrl> strip;
+};
+
+TEST_F(TabStrip, SixTabsFitIn650PixelsAndTheOldestOverflow)
+{
+    Open(6);
+    EXPECT_EQ(6, strip->VisibleCount());
+    Pump();
+    EXPECT_TRUE(strip->ArrowRect().IsRectEmpty());
+    ASSERT_EQ(1, strip->AddTab(L"功能7", L"功能7", L"F07", NewPage(), L"", 0));
+    strip->ActivateTab(L"功能7");
+    strip->UpdateWindow();
+    Pump();
+    EXPECT_FALSE(strip->IsTabVisible(0));
+    EXPECT_TRUE(strip->IsTabVisible(1));
+    EXPECT_FALSE(strip->ArrowRect().IsRectEmpty());
+
+    // The overflow menu lists the hidden tab; choosing it moves it to the end.
+    std::vector<CString> offered;
+    ScriptedAnswers answers;
+    answers.Menu([&](HMENU menu, QWidget*) -> UINT {
+        wchar_t text[64];
+        for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+            ::GetMenuString(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+            offered.push_back(text);
+        }
+        return ID_TAB_OVERFLOW_FIRST + 0;
+    });
+    // At 650 pixels the arrow lies past the strip's visible edge: the mouse
+    // messages go to the strip directly.
+    const CPoint arrow = strip->ArrowRect().CenterPoint();
+    strip->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(arrow.x, arrow.y));
+    strip->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(arrow.x, arrow.y));
+    Pump(50);
+    EXPECT_EQ((std::vector<CString>{L"功能1"}), offered);
+    EXPECT_EQ((std::vector<CString>{L"F02", L"F03", L"F04", L"F05", L"F06", L"F07", L"F01"}), Codes());
+    EXPECT_EQ(CString(L"F01"), Current());
+}
+
+TEST_F(TabStrip, OpeningAnOpenCodeActivatesIt)
+{
+    Open(3);
+    CWnd* extra = NewPage();
+    EXPECT_EQ(0, strip->AddTab(L"功能1", L"功能1", L"F01", extra, L"", 0));
+    extra->DestroyWindow();
+    delete extra;
+    EXPECT_EQ(3u, strip->Tabs().size());
+    EXPECT_EQ(CString(L"F01"), Current());
+    EXPECT_EQ(0, strip->AddTab(L"无页", L"无页", L"F09", nullptr, L"", 0));
+    strip->ActivateTab(L"没有这个");
+    EXPECT_EQ(CString(L"F01"), Current());
+}
+
+TEST_F(TabStrip, ClosingRules)
+{
+    struct Case {
+        int open;
+        const wchar_t* current;
+        const wchar_t* close;
+        int allow;
+        std::vector<CString> left;
+        const wchar_t* nowCurrent;
+    };
+    const Case cases[] = {
+        {3, L"功能3", L"F03", 1, {L"F01", L"F02"}, L"F02"},        // the last: the one before it
+        {3, L"功能2", L"F02", 1, {L"F01", L"F03"}, L"F03"},        // the next takes its place
+        {1, L"功能1", L"F01", 1, {}, L"home"},                     // the only: the home page
+        {3, L"功能2", L"F02", 0, {L"F01", L"F02", L"F03"}, L"F02"}, // refused: nothing changes
+        {2, L"功能2", L"F09", 1, {L"F01", L"F02"}, L"F02"},        // no such tab
+    };
+    for (const Case& c : cases) {
+        strip.reset();
+        strip = std::make_unique<CMainTabCtrl>(&parent);
+        strip->Create(&parent, CRect(0, 104, 650, 128), 1234);
+        Open(c.open);
+        strip->ActivateTab(c.current);
+        parent.allowClose = c.allow;
+        strip->SendMessage(WM_TAB_CLOSEFUNC, reinterpret_cast<WPARAM>(c.close), 0);
+        EXPECT_EQ(c.left, Codes()) << c.close;
+        EXPECT_EQ(CString(c.nowCurrent), Current()) << c.close;
+    }
+}
+
+TEST_F(TabStrip, TheCloseButtonOfATabNotCurrentOnlyActivatesIt)
+{
+    Open(3);
+    strip->ActivateTab(L"功能3");
+    strip->UpdateWindow();
+    Pump();
+    MAINTABITEM* first = strip->Tabs()[0];
+    const CRect rc = first->rcItem;
+    const POINT close{rc.right - 10, (rc.bottom - rc.top - 9) / 2 + 4};
+    MouseMove(strip->m_hWnd, close);
+    Click(strip->m_hWnd, close);
+    Pump();
+    EXPECT_EQ(3u, strip->Tabs().size());
+    EXPECT_EQ(CString(L"F01"), Current());
+    // Now current: the same click closes it.
+    strip->UpdateWindow();
+    Pump();
+    MouseMove(strip->m_hWnd, close);
+    Click(strip->m_hWnd, close);
+    Pump();
+    EXPECT_EQ((std::vector<CString>{L"F02", L"F03"}), Codes());
+}
+
+TEST_F(TabStrip, PagesAreLaidOutBelowTheStrip)
+{
+    Open(1);
+    CRect rc;
+    strip->Tabs()[0]->pWnd->GetWindowRect(&rc);
+    parent.ScreenToClient(&rc);
+    CRect client;
+    parent.GetClientRect(&client);
+    EXPECT_EQ(CRect(27, 128, client.right - 1, client.bottom - 28), rc);
+}
+
+} // namespace
+} // namespace vel::testing
