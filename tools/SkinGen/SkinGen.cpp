@@ -256,6 +256,91 @@ void DrawBadge(QPainter& p, const Entry& e)
     p.drawText(QRectF(0, 0, e.w, e.h), Qt::AlignCenter, "HOT");
 }
 
+
+// A chevron inside a cell, for the glyph sheets that controls cut by coordinates.
+void Chevron(QPainter& p, QRectF cell, const QString& dir, const QColor& ink)
+{
+    p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    const QPointF c = cell.center();
+    const double a = std::min(cell.width(), cell.height()) * 0.3;
+    if (dir == "left" || dir == "right") {
+        const double d = dir == "left" ? -1 : 1;
+        p.drawPolyline(QPolygonF({QPointF(c.x() - d * a / 2, c.y() - a), QPointF(c.x() + d * a / 2, c.y()), QPointF(c.x() - d * a / 2, c.y() + a)}));
+    } else {
+        const double d = dir == "up" ? -1 : 1;
+        p.drawPolyline(QPolygonF({QPointF(c.x() - a, c.y() - d * a / 2), QPointF(c.x(), c.y() + d * a / 2), QPointF(c.x() + a, c.y() - d * a / 2)}));
+    }
+}
+
+const char* const kLooks[3] = {"normal", "hover", "pressed"};
+
+// Three button looks (normal, hover, pressed) in one picture: stacked
+// vertically, or side by side in frames of equal width.
+void DrawLooks(QPainter& p, const Entry& e, bool vertical)
+{
+    for (int i = 0; i < 3; ++i) {
+        Entry one = e;
+        one.state = kLooks[i];
+        const QPointF at = vertical ? QPointF(0, i * e.h / 3) : QPointF(i * e.w / 3, 0);
+        (vertical ? one.h : one.w) /= 3;
+        p.save();
+        p.translate(at);
+        DrawFace(p, one);
+        p.restore();
+    }
+}
+
+// The stepping buttons' and the expand button's glyphs, at the places the
+// controls copy them from: next 14 x 25 at x 18, 32, 46 and previous at 93,
+// 78, 64 (normal, hover, pressed) from y 22; expand 16 x 12 at x 122, 139,
+// 156 and collapse at 182, 199, 216 from y 27.
+void DrawGlyphSheet(QPainter& p)
+{
+    const QColor looks[3] = {QColor(145, 157, 171), QColor(76, 153, 225), kAccentPress};
+    const int next[3] = {18, 32, 46}, previous[3] = {93, 78, 64};
+    const int expand[3] = {122, 139, 156}, collapse[3] = {182, 199, 216};
+    for (int i = 0; i < 3; ++i) {
+        Chevron(p, QRectF(next[i], 22, 14, 25), "right", looks[i]);
+        Chevron(p, QRectF(previous[i], 22, 14, 25), "left", looks[i]);
+        Chevron(p, QRectF(expand[i], 27, 16, 12), "down", looks[i]);
+        Chevron(p, QRectF(collapse[i], 27, 16, 12), "up", looks[i]);
+    }
+}
+
+// The menu skin: a 2-pixel frame with rounded corners (magenta outside them)
+// around a white body with a 26-pixel icon column inside the frame.
+void DrawMenuBackground(QPainter& p, const Entry& e)
+{
+    RoundRect(p, QRectF(0, 0, e.w, e.h), kFace, kBorder);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(kBorder, 1));
+    p.drawRect(QRect(1, 1, e.w - 3, e.h - 3)); // the frame's inner ring: 2 pixels in all
+    p.fillRect(QRect(2, 2, 26, e.h - 4), QColor(0xEE, 0xF1, 0xF6));
+}
+
+// A black arrow on the key colour: the menu recolours its black pixels.
+void DrawMenuArrow(QPainter& p, const Entry& e)
+{
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    const int cy = e.h / 2, x = e.w / 2 - 2;
+    p.drawPolygon(QPolygon({QPoint(x, cy - 4), QPoint(x + 4, cy), QPoint(x, cy + 4)}));
+}
+
+// A dialog's background: a tinted top band of 20 pixels above a white body,
+// framed; the body is tall enough for the 220-pixel bottom margin it is cut with.
+void DrawDialogBackground(QPainter& p, const Entry& e)
+{
+    p.fillRect(QRect(0, 0, e.w, e.h), kFace);
+    p.fillRect(QRect(0, 0, e.w, 20), kPanel);
+    p.fillRect(QRect(0, 19, e.w, 1), kPanelEdge);
+    p.setPen(QPen(kBorder, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(0.5, 0.5, e.w - 1, e.h - 1));
+}
+
 void Draw(QPainter& p, const Entry& e, const QString& name)
 {
     if (e.kind == "badge") {
@@ -266,6 +351,27 @@ void Draw(QPainter& p, const Entry& e, const QString& name)
         DrawLogo(p, e);
     } else if (e.kind == "face") {
         DrawFace(p, e);
+    } else if (e.kind == "stack" || e.kind == "strip") {
+        DrawLooks(p, e, e.kind == "stack");
+    } else if (e.kind == "glyphsheet") {
+        DrawGlyphSheet(p);
+    } else if (e.kind == "menubg") {
+        DrawMenuBackground(p, e);
+    } else if (e.kind == "menuhot") {
+        RoundRect(p, QRectF(0, 0, e.w, e.h), kFaceHover, kAccent, 2);
+    } else if (e.kind == "menusep") {
+        p.fillRect(QRect(0, 0, e.w, e.h), kFace);
+        p.fillRect(QRect(2, e.h / 2, e.w - 4, 1), kPanelEdge);
+    } else if (e.kind == "menuarrow") {
+        DrawMenuArrow(p, e);
+    } else if (e.kind == "chevron") {
+        Chevron(p, QRectF(0, 0, e.w, e.h), e.arg, kChrome);
+    } else if (e.kind == "nine") {
+        RoundRect(p, QRectF(0, 0, e.w, e.h), e.arg == "-" ? kFace : QColor(e.arg), kBorder);
+    } else if (e.kind == "dialogbg") {
+        DrawDialogBackground(p, e);
+    } else if (e.kind == "band") {
+        p.fillRect(QRect(0, 0, e.w, e.h), kAccent);
     } else if (e.kind == "checkstrip") {
         for (int i = 0; i < 6; ++i) DrawMark(p, i * 15, false, i >= 3, i % 3);
     } else if (e.kind == "radiostrip") {

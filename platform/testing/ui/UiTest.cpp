@@ -40,6 +40,8 @@ QWindow* WindowAt(HWND h, QPoint local, QPoint* inWindow)
 
 void Guard()
 {
+    // A skinned message box without an answer shows as a modal dialog, which the modal guard catches.
+    vel::ui::SetSkinnedBoxAnswer(nullptr);
     vel::ui::SetMessageBoxAnswer([](const CString& text, const CString&, UINT) {
         ADD_FAILURE() << "message box without a scripted answer: " << text.ToUtf8();
         return IDCANCEL;
@@ -86,6 +88,7 @@ void UiTest::TearDown()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     g_lastUnder = nullptr;
     vel::ui::SetMessageBoxAnswer(nullptr);
+    vel::ui::SetSkinnedBoxAnswer(nullptr);
     vel::ui::SetModalHook(nullptr);
     vel::ui::SetMenuHook(nullptr);
 }
@@ -161,6 +164,23 @@ void Click(HWND h, POINT pt, bool right)
     Pump();
     if (!(win = WindowAt(h, local, &inWindow))) return;
     QTest::mouseRelease(win, b, Qt::NoModifier, inWindow);
+    Pump();
+}
+
+void Drag(HWND h, POINT from, POINT to)
+{
+    MouseMove(h, from);
+    QPoint inWindow;
+    QWindow* win = WindowAt(h, QPoint(from.x, from.y), &inWindow);
+    if (!win) return;
+    QTest::mousePress(win, Qt::LeftButton, Qt::NoModifier, inWindow);
+    Pump();
+    const QPoint delta(to.x - from.x, to.y - from.y);
+    for (int step = 1; step <= 4; ++step) {
+        QTest::mouseMove(win, inWindow + delta * step / 4);
+        Pump();
+    }
+    QTest::mouseRelease(win, Qt::LeftButton, Qt::NoModifier, inWindow + delta);
     Pump();
 }
 
@@ -272,6 +292,13 @@ ScriptedAnswers::ScriptedAnswers()
         m_boxes.pop_front();
         return a;
     });
+    vel::ui::SetSkinnedBoxAnswer([this](const CString& text, int, int) -> std::optional<int> {
+        if (m_skinned.empty()) return std::nullopt;
+        m_texts.push_back(text);
+        const int a = m_skinned.front();
+        m_skinned.pop_front();
+        return a;
+    });
     vel::ui::SetModalHook([this](CDialog* d) {
         if (m_dialogs.empty()) {
             ADD_FAILURE() << "modal dialog without a scripted answer";
@@ -302,6 +329,12 @@ ScriptedAnswers::~ScriptedAnswers()
 ScriptedAnswers& ScriptedAnswers::MessageBox(int answer)
 {
     m_boxes.push_back(answer);
+    return *this;
+}
+
+ScriptedAnswers& ScriptedAnswers::ShowMessageBox(int result)
+{
+    m_skinned.push_back(result);
     return *this;
 }
 

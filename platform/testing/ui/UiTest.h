@@ -43,6 +43,8 @@ std::string OutputFolder();
 void MouseMove(HWND hWnd, POINT pt);
 void Click(HWND hWnd, POINT pt = POINT{-1, -1}, bool right = false);
 void DoubleClick(HWND hWnd, POINT pt = POINT{-1, -1});
+// Presses the left button at from, moves to to in steps and releases it there.
+void Drag(HWND hWnd, POINT from, POINT to);
 void Hover(HWND hWnd, POINT pt, int restMs);
 // The cursor leaves every window (to the far corner of the screen).
 void MouseAway();
@@ -58,6 +60,10 @@ public:
     ~ScriptedAnswers();
     // The next message box returns this button; its text is recorded.
     ScriptedAnswers& MessageBox(int answer);
+    // The next skinned message box of the controls library (ShowMessageBox)
+    // returns this result code (1 first button, 2 second, 0 closed); its text
+    // is recorded with the others. Without one the box shows as a modal dialog.
+    ScriptedAnswers& ShowMessageBox(int result);
     // The next modal dialog runs this once it is shown (for example: type,
     // click, then EndDialog); no action ends it with the given result.
     ScriptedAnswers& Dialog(std::function<void(CDialog*)> action);
@@ -74,10 +80,11 @@ public:
     ScriptedAnswers& Menu(UINT command);
     // Texts of the message boxes shown so far.
     const std::vector<CString>& MessageTexts() const { return m_texts; }
-    size_t Pending() const { return m_boxes.size() + m_dialogs.size() + m_menus.size(); }
+    size_t Pending() const { return m_boxes.size() + m_skinned.size() + m_dialogs.size() + m_menus.size(); }
 
 private:
     std::deque<int> m_boxes;
+    std::deque<int> m_skinned;
     std::deque<std::function<void(CDialog*)>> m_dialogs;
     std::deque<std::function<UINT(HMENU, QWidget*)>> m_menus;
     std::vector<CString> m_texts;

@@ -228,6 +228,24 @@ struct SCROLLINFO {
     int nTrackPos;
 };
 typedef SCROLLINFO* LPSCROLLINFO;
+typedef const SCROLLINFO* LPCSCROLLINFO;
+
+// A window's own scroll bars (SB_HORZ, SB_VERT; SB_CTL: a scroll bar control).
+BOOL GetScrollInfo(HWND hWnd, int nBar, LPSCROLLINFO lpsi);
+int SetScrollInfo(HWND hWnd, int nBar, LPCSCROLLINFO lpsi, BOOL redraw);
+int GetScrollPos(HWND hWnd, int nBar);
+int SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw);
+BOOL ShowScrollBar(HWND hWnd, int wBar, BOOL bShow);
+BOOL EnableScrollBar(HWND hWnd, UINT wSBflags, UINT wArrows);
+// Flat scroll bars look like the others here.
+BOOL InitializeFlatSB(HWND hWnd);
+HRESULT UninitializeFlatSB(HWND hWnd);
+BOOL FlatSB_EnableScrollBar(HWND hWnd, int wSBflags, UINT wArrows);
+BOOL FlatSB_ShowScrollBar(HWND hWnd, int code, BOOL fShow);
+BOOL FlatSB_GetScrollInfo(HWND hWnd, int code, LPSCROLLINFO lpsi);
+int FlatSB_SetScrollInfo(HWND hWnd, int code, LPSCROLLINFO lpsi, BOOL fRedraw);
+int FlatSB_GetScrollPos(HWND hWnd, int code);
+int FlatSB_SetScrollPos(HWND hWnd, int code, int pos, BOOL fRedraw);
 
 // --- Common-control notifications ---------------------------------------------
 #define LVN_FIRST (0U - 100U)
@@ -326,6 +344,11 @@ typedef NMCUSTOMDRAW* LPNMCUSTOMDRAW;
 #define LVM_GETEXTENDEDLISTVIEWSTYLE (LVM_FIRST + 55)
 #define LVM_GETSUBITEMRECT (LVM_FIRST + 56)
 #define LVM_SUBITEMHITTEST (LVM_FIRST + 57)
+#define LVM_GETITEMPOSITION (LVM_FIRST + 16)
+#define LVM_SCROLL (LVM_FIRST + 20)
+#define LVM_GETSELECTIONMARK (LVM_FIRST + 66)
+#define LVM_SETSELECTIONMARK (LVM_FIRST + 67)
+#define LVM_SORTITEMSEX (LVM_FIRST + 81)
 
 #define LVIF_TEXT 0x00000001
 #define LVIF_IMAGE 0x00000002
@@ -342,6 +365,12 @@ typedef NMCUSTOMDRAW* LPNMCUSTOMDRAW;
 #define LVCF_WIDTH 0x0002
 #define LVCF_TEXT 0x0004
 #define LVCF_SUBITEM 0x0008
+#define LVCF_IMAGE 0x0010
+#define LVCF_ORDER 0x0020
+#define LVCFMT_JUSTIFYMASK 0x0003
+#define LVCFMT_IMAGE 0x0800
+#define LVCFMT_BITMAP_ON_RIGHT 0x1000
+#define LVCFMT_COL_HAS_IMAGES 0x8000
 #define LVCFMT_LEFT 0x0000
 #define LVCFMT_RIGHT 0x0001
 #define LVCFMT_CENTER 0x0002
@@ -386,6 +415,8 @@ struct LVCOLUMN {
     LPTSTR pszText;
     int cchTextMax;
     int iSubItem;
+    int iImage;
+    int iOrder;
 };
 typedef LVCOLUMN* LPLVCOLUMN;
 struct LVHITTESTINFO {
@@ -445,13 +476,41 @@ typedef NMLVCUSTOMDRAW* LPNMLVCUSTOMDRAW;
 #define HDM_HITTEST (HDM_FIRST + 6)
 #define HDM_GETITEM (HDM_FIRST + 11)
 #define HDM_SETITEM (HDM_FIRST + 12)
+#define HDM_LAYOUT (HDM_FIRST + 5)
+#define HDS_HORZ 0x0000
+#define HDS_BUTTONS 0x0002
+#define HDS_HIDDEN 0x0008
+#define HDM_ORDERTOINDEX (HDM_FIRST + 15)
 #define HDI_WIDTH 0x0001
+#define HDI_HEIGHT HDI_WIDTH
 #define HDI_TEXT 0x0002
 #define HDI_FORMAT 0x0004
 #define HDI_LPARAM 0x0008
+#define HDI_BITMAP 0x0010
+#define HDI_IMAGE 0x0020
+#define HDI_ORDER 0x0080
+#define HDF_LEFT 0x0000
+#define HDF_RIGHT 0x0001
+#define HDF_CENTER 0x0002
+#define HDF_JUSTIFYMASK 0x0003
+#define HDF_SORTDOWN 0x0200
+#define HDF_SORTUP 0x0400
+#define HDF_IMAGE 0x0800
+#define HDF_BITMAP_ON_RIGHT 0x1000
+#define HDF_BITMAP 0x2000
+#define HDF_STRING 0x4000
+#define HDF_OWNERDRAW 0x8000
+#define HDN_ITEMCHANGING (HDN_FIRST - 20)
 #define HDN_ITEMCHANGED (HDN_FIRST - 21)
 #define HDN_ITEMCLICK (HDN_FIRST - 22)
-#define HDN_ENDTRACK (HDN_FIRST - 26)
+#define HDN_ITEMDBLCLICK (HDN_FIRST - 23)
+#define HDN_DIVIDERDBLCLICK (HDN_FIRST - 25)
+#define HDN_BEGINTRACK (HDN_FIRST - 26)
+#define HDN_ENDTRACK (HDN_FIRST - 27)
+#define HDN_TRACK (HDN_FIRST - 28)
+#define HDN_DIVIDERDBLCLICKW HDN_DIVIDERDBLCLICK
+#define HDN_BEGINTRACKW HDN_BEGINTRACK
+#define HDN_ENDTRACKW HDN_ENDTRACK
 struct HDITEM {
     UINT mask;
     int cxy;
@@ -460,7 +519,14 @@ struct HDITEM {
     int cchTextMax;
     int fmt;
     LPARAM lParam;
+    int iImage;
+    int iOrder;
 };
+struct HDLAYOUT {
+    RECT* prc;
+    WINDOWPOS* pwpos;
+};
+typedef HDLAYOUT* LPHDLAYOUT;
 typedef HDITEM* LPHDITEM;
 struct NMHEADER {
     NMHDR hdr;

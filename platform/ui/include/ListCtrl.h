@@ -3,8 +3,10 @@
 // Columns, item texts and data, selection, check boxes, owner data (texts
 // asked of the parent with LVN_GETDISPINFO), custom draw (NM_CUSTOMDRAW with
 // the pre-paint, item and sub-item stages) and owner draw (LVS_OWNERDRAWFIXED:
-// one DrawItem per row). Client co-ordinates include the header, as on the
-// original system.
+// one DrawItem per row, in client co-ordinates, after WM_MEASUREITEM at
+// creation and at every WM_WINDOWPOSCHANGED). Client co-ordinates include the
+// header, as on the original system. The header's height is the one its
+// window answers to HDM_LAYOUT; a subclassed header paints instead of Qt.
 #pragma once
 
 #include "CommCtrl.h"
@@ -21,6 +23,11 @@ public:
     BOOL GetItemRect(int nIndex, LPRECT lpRect) const;
     BOOL GetItem(int nPos, HDITEM* pHeaderItem) const;
     BOOL SetItem(int nPos, HDITEM* pHeaderItem);
+    int OrderToIndex(int nOrder) const;
+    BOOL Layout(HDLAYOUT* pHeaderLayout);
+    // Items with HDF_OWNERDRAW (WM_DRAWITEM reflected from the parent).
+    virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
 
 class CListCtrl : public CWnd {
@@ -74,8 +81,15 @@ public:
     BOOL SetTextBkColor(COLORREF cr);
     BOOL RedrawItems(int nFirst, int nLast);
     BOOL SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData);
+    // The comparison gets the rows' indexes, which stay valid while it runs.
+    BOOL SortItemsEx(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData);
+    int GetSelectionMark() const;
+    int SetSelectionMark(int iIndex);
+    BOOL GetItemPosition(int nItem, LPPOINT lpPoint) const;
+    BOOL Scroll(CSize size);
 
     // Owner-drawn rows (LVS_OWNERDRAWFIXED).
     virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
+    virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct);
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };

@@ -1,6 +1,8 @@
 // The application object and the message boxes.
 #pragma once
 
+#include <optional>
+
 #include "Wnd.h"
 
 class CWinApp : public CWinThread {
@@ -42,4 +44,10 @@ namespace vel::ui {
 // vel::testing::ScriptedAnswers.
 using MessageBoxAnswer = std::function<int(const CString& text, const CString& caption, UINT type)>;
 void SetMessageBoxAnswer(MessageBoxAnswer answer);
+// The same stand-in for the suite's own skinned message box: it gets the
+// text, icon code and button style and returns the result code, or nothing
+// to let the box show itself (then it is a modal dialog like any other).
+using SkinnedBoxAnswer = std::function<std::optional<int>(const CString& text, int icon, int style)>;
+void SetSkinnedBoxAnswer(SkinnedBoxAnswer answer);
+std::optional<int> AskSkinnedBoxAnswer(const CString& text, int icon, int style);
 } // namespace vel::ui

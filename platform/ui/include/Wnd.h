@@ -17,6 +17,7 @@ class CFont;
 class CRgn;
 class CMenu;
 class CScrollBar;
+struct SCROLLINFO;
 
 class CWnd {
 public:
@@ -204,6 +205,14 @@ public:
     void PrintClient(CDC* pDC, DWORD dwFlags) const;
     int SetWindowRgn(HRGN hRgn, BOOL bRedraw);
     BOOL SetLayeredWindowAttributes(COLORREF crKey, BYTE bAlpha, DWORD dwFlags);
+
+    // The window's own scroll bars (SB_HORZ, SB_VERT).
+    BOOL GetScrollInfo(int nBar, SCROLLINFO* lpScrollInfo, UINT nMask = 0x17 /* SIF_ALL */);
+    BOOL SetScrollInfo(int nBar, SCROLLINFO* lpScrollInfo, BOOL bRedraw = TRUE);
+    int GetScrollPos(int nBar) const;
+    int SetScrollPos(int nBar, int nPos, BOOL bRedraw = TRUE);
+    void ShowScrollBar(UINT nBar, BOOL bShow = TRUE);
+    BOOL EnableScrollBar(int nSBFlags, UINT nArrowFlags = 0);
 
     // Focus, capture, timers, properties.
     CWnd* SetFocus();

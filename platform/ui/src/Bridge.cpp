@@ -269,7 +269,13 @@ bool PaintEvent(HWND h, QWidget* widget, QPaintEvent* pe)
     Window* w = Lookup(h);
     if (!w || w->painting) return false;
     QPainter painter(widget);
-    const QRect r = pe->rect();
+    QRect r = pe->rect();
+    const bool frame = w->viewportInClient && widget == w->widget;
+    if (w->viewportInClient && !frame) {
+        const QPoint at = widget->mapTo(w->widget.data(), QPoint(0, 0));
+        painter.translate(-at);
+        r.translate(at);
+    }
     w->painter = &painter;
     w->painting = true;
     w->paintRect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
@@ -277,7 +283,11 @@ bool PaintEvent(HWND h, QWidget* widget, QPaintEvent* pe)
     w->updateNoErase = false;
     w->updateRect = RECT{0, 0, 0, 0};
     bool pass;
-    {
+    if (frame) {
+        FrameScope scope(h, WM_NCPAINT);
+        ::SendMessage(h, WM_NCPAINT, 1, 0);
+        pass = scope.frame.pass;
+    } else {
         FrameScope scope(h, WM_PAINT);
         if (erase) {
             HDC dc = AcquirePaintDC(h);

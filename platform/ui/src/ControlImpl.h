@@ -60,6 +60,10 @@ int OwnerDrawItemHeight(HWND h, bool field = false);
 void SetOwnerDrawItemHeight(HWND h, int height, bool field = false);
 void DrawOwnerItem(HWND h, QPainter* painter, UINT item, UINT type, UINT state, RECT rc, ULONG_PTR data);
 
+// A list view brings its rows, header and scroll bars up to date before its
+// bars are read (nothing for other windows).
+void SyncListLayout(HWND h);
+
 void RegisterButtonClass();
 void RegisterEditClass();
 void RegisterStaticClass();

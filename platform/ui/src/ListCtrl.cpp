@@ -4,10 +4,12 @@
 
 #include "AfxGdi.h"
 #include "GdiQt.h"
+#include "SafeSort.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -28,7 +30,10 @@ struct Row {
 struct Column {
     QString text;
     int width = 100;
-    int fmt = LVCFMT_LEFT;
+    int fmt = LVCFMT_LEFT;  // alignment
+    int flags = 0;          // the header item's other format bits (HDF_SORTUP, HDF_OWNERDRAW ...)
+    int image = 0;          // the header item's image index
+    LPARAM param = 0;       // the header item's data
 };
 
 class ListView;
@@ -42,13 +47,23 @@ public:
     std::vector<Row> rows;
     std::vector<Column> columns;
     int ownerCount = 0;
+    // Rows appended and texts changed reach the view in one signal each time
+    // the list is next read, painted or the loop runs (Flush): a signal per
+    // row costs more than the row.
+    int published = 0;
+    int dirtyFirst = -1, dirtyLast = -1;
+    bool flushQueued = false;
+    int rowHeight = 0;       // owner-drawn fixed rows: the parent's measure
+    int selectionMark = -1;
+    // A scroll bar moved by the user: where it was asked to go (SB_HORZ, SB_VERT).
+    int trackPos[2] = {0, 0};
     DWORD exStyle = 0;
     COLORREF textColor = CLR_DEFAULT;
     COLORREF textBk = CLR_DEFAULT;
 
     bool OwnerData() const { return StyleOf(m_h) & LVS_OWNERDATA; }
     int Count() const { return OwnerData() ? ownerCount : static_cast<int>(rows.size()); }
-    int rowCount(const QModelIndex& p) const override { return p.isValid() ? 0 : Count(); }
+    int rowCount(const QModelIndex& p) const override { return p.isValid() ? 0 : OwnerData() ? ownerCount : published; }
     int columnCount(const QModelIndex& p) const override
     {
         return p.isValid() ? 0 : std::max<int>(1, static_cast<int>(columns.size()));
@@ -90,6 +105,9 @@ public:
         case Qt::ForegroundRole:
             if (textColor != CLR_DEFAULT) return QColor(vel::gdi::ToQColor(textColor));
             return {};
+        case Qt::SizeHintRole:
+            if (rowHeight > 0) return QSize(0, rowHeight);
+            return {};
         }
         return {};
     }
@@ -126,7 +144,7 @@ public:
         if (OwnerData() || row < 0 || row >= static_cast<int>(rows.size())) return;
         const UINT old = StateImage(row);
         rows[static_cast<size_t>(row)].stateImage = image;
-        emit dataChanged(index(row, 0), index(row, 0));
+        RowChanged(row);
         if (old != image) {
             NMLISTVIEW nm{};
             nm.iItem = row;
@@ -138,28 +156,107 @@ public:
         }
     }
 
-    void Reset() { beginResetModel(); endResetModel(); }
+    // Changes the rows or columns wholesale between a model reset.
+    template <class F> void Reset(F change)
+    {
+        beginResetModel();
+        change();
+        published = static_cast<int>(rows.size());
+        dirtyFirst = dirtyLast = -1;
+        endResetModel();
+    }
+    void Reset() { Reset([] {}); }
     void InsertRow(int at, Row r)
     {
+        if (at == static_cast<int>(rows.size())) {
+            rows.push_back(std::move(r));
+            LaterFlush();
+            return;
+        }
+        Flush();
         beginInsertRows(QModelIndex(), at, at);
         rows.insert(rows.begin() + at, std::move(r));
+        ++published;
         endInsertRows();
     }
     void RemoveRow(int at)
     {
+        Flush();
         beginRemoveRows(QModelIndex(), at, at);
         rows.erase(rows.begin() + at);
+        --published;
         endRemoveRows();
     }
-    void RowChanged(int row) { emit dataChanged(index(row, 0), index(row, columnCount({}) - 1)); }
+    void RowChanged(int row)
+    {
+        if (row < 0 || row >= rowCount({})) return;
+        dirtyFirst = dirtyFirst < 0 ? row : std::min(dirtyFirst, row);
+        dirtyLast = std::max(dirtyLast, row);
+        LaterFlush();
+    }
+    void LaterFlush()
+    {
+        if (flushQueued) return;
+        flushQueued = true;
+        QTimer::singleShot(0, this, [this] { Flush(); });
+    }
+    void Flush()
+    {
+        flushQueued = false;
+        if (!OwnerData() && published < static_cast<int>(rows.size())) {
+            beginInsertRows(QModelIndex(), published, static_cast<int>(rows.size()) - 1);
+            published = static_cast<int>(rows.size());
+            endInsertRows();
+        }
+        if (dirtyFirst >= 0) {
+            const int a = dirtyFirst, b = std::min(dirtyLast, rowCount({}) - 1);
+            dirtyFirst = dirtyLast = -1;
+            if (a <= b) emit dataChanged(index(a, 0), index(b, columnCount({}) - 1));
+        }
+    }
 };
 
 // Paints each row as the original control does, with the custom-draw and
 // owner-draw conversations with the parent.
+// The header: its height is the one the header window answers to HDM_LAYOUT.
+class HeaderView : public QHeaderView {
+public:
+    explicit HeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+    int fixedHeight = -1;
+    HWND hwnd = nullptr;
+    int DefaultHeight() const { return QHeaderView::sizeHint().height(); }
+    QSize sizeHint() const override
+    {
+        QSize s = QHeaderView::sizeHint();
+        if (fixedHeight >= 0) s.setHeight(fixedHeight);
+        return s;
+    }
+    // The divider under x (viewport co-ordinates) as Qt finds it: the section
+    // whose right edge it is, or -1.
+    int DividerAt(int x) const
+    {
+        const int grip = style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, this);
+        int visual = visualIndexAt(x);
+        if (visual == -1) return -1;
+        const int log = logicalIndex(visual);
+        const int pos = sectionViewportPosition(log);
+        if (x < pos + grip) {
+            while (visual > 0) {
+                const int l = logicalIndex(--visual);
+                if (!isSectionHidden(l)) return l;
+            }
+            return -1;
+        }
+        if (x > pos + sectionSize(log) - grip) return log;
+        return -1;
+    }
+};
+
 class ListView : public QTreeView {
 public:
     explicit ListView(HWND h) : m_h(h) {}
     ListModel* Model() const { return static_cast<ListModel*>(model()); }
+    HeaderView* Header() const { return static_cast<HeaderView*>(header()); }
     HWND m_h;
     DWORD m_prepaint = CDRF_DODEFAULT;
 
@@ -170,12 +267,45 @@ public:
         return o;
     }
 
+    // The default painting of the rows, on the paint in progress (viewport co-ordinates).
+    void PaintRows(QPainter* p, const QRegion& region)
+    {
+        Model()->Flush();
+        executeDelayedItemsLayout();
+        m_prepaint = CustomDraw(nullptr, CDDS_PREPAINT, -1, 0, viewport()->rect(), 0, nullptr);
+        drawTree(p, region);
+        if (m_prepaint & CDRF_NOTIFYPOSTPAINT) CustomDraw(nullptr, CDDS_POSTPAINT, -1, 0, viewport()->rect(), 0, nullptr);
+    }
+    void PaintFrame(QPainter* p) { drawFrame(p); }
+    // Rows, header and scroll bars as they are now.
+    void SyncLayout()
+    {
+        Model()->Flush();
+        executeDelayedItemsLayout();
+        updateGeometries();
+    }
+    void Relayout() { doItemsLayout(); }
+    void Geometries() { updateGeometries(); }
+    int Offset() const { return horizontalOffset(); }
+
 protected:
     void paintEvent(QPaintEvent* e) override
     {
-        m_prepaint = CustomDraw(nullptr, CDDS_PREPAINT, -1, 0, viewport()->rect(), 0, nullptr);
-        QTreeView::paintEvent(e);
-        if (m_prepaint & CDRF_NOTIFYPOSTPAINT) CustomDraw(nullptr, CDDS_POSTPAINT, -1, 0, viewport()->rect(), 0, nullptr);
+        QPainter p(viewport());
+        PaintRows(&p, e->region());
+    }
+
+    void updateGeometries() override
+    {
+        // The header window chooses its height (HDM_LAYOUT), and the rows start below it.
+        HeaderView* hv = Header();
+        if (hv && hv->hwnd && !isHeaderHidden() && IsWindow(hv->hwnd)) {
+            RECT rc{0, 0, std::max(0, viewport()->width()), std::max(0, height())};
+            WINDOWPOS pos{};
+            HDLAYOUT layout{&rc, &pos};
+            if (::SendMessage(hv->hwnd, HDM_LAYOUT, 0, reinterpret_cast<LPARAM>(&layout))) hv->fixedHeight = std::max(0, pos.cy);
+        }
+        QTreeView::updateGeometries();
     }
 
     void drawRow(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -187,13 +317,17 @@ protected:
         const LPARAM data = Model()->OwnerData() || row >= static_cast<int>(Model()->rows.size())
                                 ? 0 : Model()->rows[static_cast<size_t>(row)].data;
         if (StyleOf(m_h) & LVS_OWNERDRAWFIXED) {
+            // The item's bounds, the columns' extent, in client co-ordinates.
+            const QPoint vp = viewport()->pos();
+            const QRect bounds = QRect(-horizontalOffset(), option.rect.top(), header()->length(), option.rect.height()).translated(vp);
             p->save();
+            p->translate(-vp);
             CDC dc;
-            dc.AttachPainter(p, viewport());
+            dc.AttachPainter(p, const_cast<ListView*>(this));
             UINT state = (selected ? ODS_SELECTED : 0) | (focused ? ODS_FOCUS : 0);
             DRAWITEMSTRUCT dis{ODT_LISTVIEW, static_cast<UINT>(GetDlgCtrlID(m_h)), static_cast<UINT>(row), ODA_DRAWENTIRE,
                                state, m_h, dc.GetSafeHdc(),
-                               RECT{rowRect.left(), rowRect.top(), rowRect.right() + 1, rowRect.bottom() + 1},
+                               RECT{bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1},
                                static_cast<ULONG_PTR>(data)};
             if (HWND parent = GetParent(m_h)) ::SendMessage(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
             dc.DetachPainter();
@@ -298,6 +432,14 @@ UINT ItemState(ListView* v, int row, UINT mask)
 void SetState(ListView* v, int row, UINT state, UINT mask)
 {
     ListModel* m = v->Model();
+    if (row < 0 && (mask & LVIS_SELECTED) && m->Count() > 0) {
+        // Every row at once: one selection change, not one per row.
+        const QItemSelection all(m->index(0, 0), m->index(m->Count() - 1, 0));
+        v->selectionModel()->select(all, ((state & LVIS_SELECTED) ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                                             QItemSelectionModel::Rows);
+        mask &= ~static_cast<UINT>(LVIS_SELECTED);
+        if (!mask) return;
+    }
     const int first = row < 0 ? 0 : row, last = row < 0 ? m->Count() - 1 : row;
     for (int r = first; r <= last && r < m->Count(); ++r) {
         const QModelIndex i = m->index(r, 0);
@@ -321,6 +463,7 @@ void SendItemActivate(HWND h, UINT code, POINT pt)
     nm.iSubItem = i.isValid() ? i.column() : 0;
     nm.ptAction = pt;
     if (i.isValid() && !v->Model()->OwnerData()) nm.lParam = v->Model()->rows[static_cast<size_t>(i.row())].data;
+    if (i.isValid() && code != NM_RCLICK) v->Model()->selectionMark = i.row();
     NotifyParent(h, &nm.hdr, code);
 }
 
@@ -333,14 +476,185 @@ void LaterItemActivate(HWND h, UINT code, LPARAM lp)
     });
 }
 
+// Messages that only read or change the rows' data: the view need not hear of
+// the rows appended or texts changed before them yet.
+bool DataOnly(UINT msg, LPARAM lp)
+{
+    switch (msg) {
+    case LVM_INSERTITEM:
+    case LVM_SETITEM:
+    case LVM_GETITEM:
+        return !(reinterpret_cast<const LVITEM*>(lp) && (reinterpret_cast<const LVITEM*>(lp)->mask & LVIF_STATE));
+    case LVM_SETITEMTEXT:
+    case LVM_GETITEMTEXT:
+    case LVM_GETITEMCOUNT:
+    case LVM_GETCOLUMN:
+    case LVM_GETCOLUMNWIDTH:
+    case LVM_GETHEADER:
+    case LVM_GETTOPINDEX:
+    case LVM_GETCOUNTPERPAGE:
+    case LVM_SORTITEMS:
+    case LVM_SORTITEMSEX:
+    case LVM_DELETEALLITEMS:
+    case WM_GETDLGCODE:
+        return true;
+    }
+    return false;
+}
+
+int RowHeight(ListView* v)
+{
+    ListModel* m = v->Model();
+    if (m->rowCount({}) > 0) return std::max(1, v->visualRect(m->index(0, 0)).height());
+    return m->rowHeight > 0 ? m->rowHeight : v->fontMetrics().height() + 4;
+}
+
+// Owner-drawn fixed rows take the height their parent measures.
+void MeasureRows(HWND h, ListView* v)
+{
+    if (!(StyleOf(h) & LVS_OWNERDRAWFIXED)) return;
+    const int height = MeasureOwnerItem(h, ODT_LISTVIEW, 0, v->fontMetrics().height() + 4, 0);
+    if (height > 0 && height != v->Model()->rowHeight) {
+        v->Model()->rowHeight = height;
+        v->Relayout();
+    }
+}
+
+QScrollBar* BarOf(ListView* v, int bar) { return bar == SB_HORZ ? v->horizontalScrollBar() : v->verticalScrollBar(); }
+
+// The default processing of WM_HSCROLL/WM_VSCROLL: the view moves.
+void DefaultScroll(ListView* v, int bar, WPARAM wp)
+{
+    QScrollBar* sb = BarOf(v, bar);
+    const int code = LOWORD(wp);
+    switch (code) {
+    case SB_LINEUP: sb->setValue(sb->value() - sb->singleStep()); break;
+    case SB_LINEDOWN: sb->setValue(sb->value() + sb->singleStep()); break;
+    case SB_PAGEUP: sb->setValue(sb->value() - sb->pageStep()); break;
+    case SB_PAGEDOWN: sb->setValue(sb->value() + sb->pageStep()); break;
+    case SB_TOP: sb->setValue(sb->minimum()); break;
+    case SB_BOTTOM: sb->setValue(sb->maximum()); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+        // The 16 bits of the message fall short of long lists: the bar's own track position counts.
+        const int pos = sb->isSliderDown() || v->Model()->trackPos[bar] > 0xFFFF ? v->Model()->trackPos[bar] : HIWORD(wp);
+        sb->setValue(pos);
+        break;
+    }
+    }
+}
+
+// The user moved one of the view's bars: the window hears WM_HSCROLL or
+// WM_VSCROLL, and its default processing moves the view.
+void ReportScroll(HWND h, int bar, int action)
+{
+    ListView* v = View(h);
+    if (!v) return;
+    QScrollBar* sb = BarOf(v, bar);
+    int code = -1;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
+    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
+    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
+    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
+    case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
+    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
+    case QAbstractSlider::SliderMove: code = sb->isSliderDown() ? SB_THUMBTRACK : SB_THUMBPOSITION; break;
+    default: return;
+    }
+    const int target = sb->sliderPosition();
+    v->Model()->trackPos[bar] = target;
+    sb->setSliderPosition(sb->value());
+    ::SendMessage(h, bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL, MAKEWPARAM(code, std::clamp(target, 0, 0xFFFF)), 0);
+}
+
 LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
     ListView* v = View(h);
     if (!v) return ::DefWindowProc(h, msg, wp, lp);
     ListModel* m = v->Model();
+    if (!DataOnly(msg, lp)) m->Flush();
     const int row = static_cast<int>(wp);
     const bool valid = row >= 0 && row < m->Count();
     switch (msg) {
+    case WM_CREATE:
+        MeasureRows(h, v);
+        break;
+    case 0x007D: { // WM_STYLECHANGED
+        const DWORD st = StyleOf(h);
+        if (v->isHeaderHidden() != static_cast<bool>(st & LVS_NOCOLUMNHEADER)) v->setHeaderHidden(st & LVS_NOCOLUMNHEADER);
+        v->header()->setSectionsClickable(!(st & LVS_NOSORTHEADER));
+        v->setSelectionMode((st & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
+        MeasureRows(h, v);
+        v->Geometries();
+        return 0;
+    }
+    case WM_WINDOWPOSCHANGED:
+        MeasureRows(h, v);
+        v->Geometries();
+        break;
+    case WM_PAINT:
+        if (Window* w = Lookup(h); w && w->painter && InQtEvent(h, WM_PAINT)) {
+            // Painted now, so that what the window draws after its default
+            // processing lies above the rows.
+            const QPoint at = v->viewport()->pos();
+            const QRect area = QRect(QPoint(w->paintRect.left, w->paintRect.top), QPoint(w->paintRect.right - 1, w->paintRect.bottom - 1)).translated(-at);
+            QPainter* p = w->painter;
+            p->save();
+            p->resetTransform();
+            p->setClipping(false);
+            v->PaintRows(p, QRegion(area.intersected(v->viewport()->rect())));
+            p->restore();
+            ValidateRect(h, nullptr);
+            return 0;
+        }
+        break;
+    case WM_NCPAINT:
+        if (Window* w = Lookup(h); w && w->painter && InQtEvent(h, WM_NCPAINT)) {
+            QPainter* p = w->painter;
+            p->save();
+            p->resetTransform();
+            if (wp > 1) {
+                // A region: the frame is painted only inside it (window co-ordinates).
+                if (CRgn* rgn = CRgn::FromHandle(reinterpret_cast<HRGN>(wp))) {
+                    CRect box;
+                    if (rgn->GetRgnBox(&box) != NULLREGION) p->setClipRect(QRect(box.left, box.top, box.Width(), box.Height()));
+                }
+            }
+            v->PaintFrame(p);
+            p->restore();
+        }
+        return 0;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        DefaultScroll(v, msg == WM_HSCROLL ? SB_HORZ : SB_VERT, wp);
+        return 0;
+    case LVM_GETITEMPOSITION: {
+        auto* pt = reinterpret_cast<POINT*>(lp);
+        if (!pt || !valid) return FALSE;
+        const QRect r = v->visualRect(m->index(row, 0));
+        const RECT c = ToClient(v, QRect(-v->Offset(), r.top(), 1, 1));
+        *pt = POINT{c.left, c.top};
+        return TRUE;
+    }
+    case LVM_SCROLL: {
+        const int dx = static_cast<int>(wp), dy = static_cast<int>(lp);
+        v->SyncLayout();
+        if (dx) v->horizontalScrollBar()->setValue(v->horizontalScrollBar()->value() + dx);
+        if (dy) {
+            // Report views scroll by whole rows.
+            const int rh = RowHeight(v);
+            const int rows = dy / rh != 0 ? dy / rh : (dy > 0 ? 1 : -1);
+            v->verticalScrollBar()->setValue(v->verticalScrollBar()->value() + rows);
+        }
+        return TRUE;
+    }
+    case LVM_GETSELECTIONMARK: return m->selectionMark;
+    case LVM_SETSELECTIONMARK: {
+        const int old = m->selectionMark;
+        m->selectionMark = std::clamp(static_cast<int>(lp), -1, m->Count() - 1);
+        return old;
+    }
     case LVM_INSERTCOLUMN: {
         auto* c = reinterpret_cast<const LVCOLUMN*>(lp);
         if (!c) return -1;
@@ -348,22 +662,26 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         Column col;
         if (c->mask & LVCF_TEXT && c->pszText) col.text = QString::fromWCharArray(c->pszText);
         if (c->mask & LVCF_WIDTH) col.width = c->cx;
-        if (c->mask & LVCF_FMT) col.fmt = c->fmt & 3;
-        m->beginResetModel();
-        m->columns.insert(m->columns.begin() + at, col);
-        for (Row& r : m->rows)
-            if (static_cast<int>(r.texts.size()) > at) r.texts.insert(r.texts.begin() + at, QString());
-        m->endResetModel();
+        if (c->mask & LVCF_FMT) {
+            col.fmt = c->fmt & LVCFMT_JUSTIFYMASK;
+            col.flags = c->fmt & LVCFMT_IMAGE;
+        }
+        if (c->mask & LVCF_IMAGE) col.image = c->iImage;
+        m->Reset([&] {
+            m->columns.insert(m->columns.begin() + at, col);
+            for (Row& r : m->rows)
+                if (static_cast<int>(r.texts.size()) > at) r.texts.insert(r.texts.begin() + at, QString());
+        });
         for (size_t i = 0; i < m->columns.size(); ++i) v->header()->resizeSection(static_cast<int>(i), m->columns[i].width);
         return at;
     }
     case LVM_DELETECOLUMN:
         if (row < 0 || row >= static_cast<int>(m->columns.size())) return FALSE;
-        m->beginResetModel();
-        m->columns.erase(m->columns.begin() + row);
-        for (Row& r : m->rows)
-            if (static_cast<int>(r.texts.size()) > row) r.texts.erase(r.texts.begin() + row);
-        m->endResetModel();
+        m->Reset([&] {
+            m->columns.erase(m->columns.begin() + row);
+            for (Row& r : m->rows)
+                if (static_cast<int>(r.texts.size()) > row) r.texts.erase(r.texts.begin() + row);
+        });
         return TRUE;
     case LVM_GETCOLUMNWIDTH: return row >= 0 && row < static_cast<int>(m->columns.size()) ? v->header()->sectionSize(row) : 0;
     case LVM_SETCOLUMNWIDTH:
@@ -379,11 +697,16 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         Column& col = m->columns[static_cast<size_t>(row)];
         if (msg == LVM_GETCOLUMN) {
             if (c->mask & LVCF_WIDTH) c->cx = v->header()->sectionSize(row);
-            if (c->mask & LVCF_FMT) c->fmt = col.fmt;
+            if (c->mask & LVCF_FMT) c->fmt = col.fmt | (col.flags & LVCFMT_IMAGE);
+            if (c->mask & LVCF_IMAGE) c->iImage = col.image;
             if ((c->mask & LVCF_TEXT) && c->pszText) CopyText(col.text.toStdWString(), c->pszText, c->cchTextMax);
         } else {
             if (c->mask & LVCF_WIDTH) v->header()->resizeSection(row, c->cx);
-            if (c->mask & LVCF_FMT) col.fmt = c->fmt & 3;
+            if (c->mask & LVCF_FMT) {
+                col.fmt = c->fmt & LVCFMT_JUSTIFYMASK;
+                col.flags = (col.flags & ~LVCFMT_IMAGE) | (c->fmt & LVCFMT_IMAGE);
+            }
+            if (c->mask & LVCF_IMAGE) col.image = c->iImage;
             if ((c->mask & LVCF_TEXT) && c->pszText) col.text = QString::fromWCharArray(c->pszText);
             emit m->headerDataChanged(Qt::Horizontal, row, row);
         }
@@ -450,19 +773,16 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         NMLISTVIEW nm{};
         nm.iItem = -1;
         NotifyParent(h, &nm.hdr, LVN_DELETEALLITEMS);
-        m->beginResetModel();
-        m->rows.clear();
-        m->ownerCount = 0;
-        m->endResetModel();
+        m->Reset([&] {
+            m->rows.clear();
+            m->ownerCount = 0;
+        });
+        m->selectionMark = -1;
         return TRUE;
     }
     case LVM_GETITEMCOUNT: return m->Count();
     case LVM_SETITEMCOUNT:
-        if (m->OwnerData()) {
-            m->beginResetModel();
-            m->ownerCount = std::max(0, row);
-            m->endResetModel();
-        }
+        if (m->OwnerData()) m->Reset([&] { m->ownerCount = std::max(0, row); });
         return TRUE;
     case LVM_SETITEMSTATE: {
         auto* it = reinterpret_cast<const LVITEM*>(lp);
@@ -538,14 +858,26 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case LVM_SETTEXTCOLOR: m->textColor = static_cast<COLORREF>(lp); v->viewport()->update(); return TRUE;
     case LVM_SETTEXTBKCOLOR: m->textBk = static_cast<COLORREF>(lp); v->viewport()->update(); return TRUE;
     case LVM_REDRAWITEMS: v->viewport()->update(); return TRUE;
-    case LVM_SORTITEMS: {
+    case LVM_SORTITEMS:
+    case LVM_SORTITEMSEX: {
         auto cmp = reinterpret_cast<PFNLVCOMPARE>(lp);
         if (!cmp || m->OwnerData()) return FALSE;
         const LPARAM extra = static_cast<LPARAM>(wp);
-        m->beginResetModel();
-        std::stable_sort(m->rows.begin(), m->rows.end(),
-                         [&](const Row& a, const Row& b) { return cmp(a.data, b.data, extra) < 0; });
-        m->endResetModel();
+        // The rows stay where they are while the comparison reads them (by
+        // index for SORTITEMSEX); the new order is put in at the end.
+        std::vector<int> order(m->rows.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+        const bool byIndex = msg == LVM_SORTITEMSEX;
+        vel::TolerantSort(order.begin(), order.end(), [&](int a, int b) {
+            const LPARAM x = byIndex ? a : m->rows[static_cast<size_t>(a)].data;
+            const LPARAM y = byIndex ? b : m->rows[static_cast<size_t>(b)].data;
+            return cmp(x, y, extra) < 0;
+        });
+        if (!IsWindow(h) || order.size() != m->rows.size()) return FALSE;
+        std::vector<Row> sorted;
+        sorted.reserve(order.size());
+        for (int i : order) sorted.push_back(std::move(m->rows[static_cast<size_t>(i)]));
+        m->Reset([&] { m->rows = std::move(sorted); });
         return TRUE;
     }
     case WM_LBUTTONUP: LaterItemActivate(h, NM_CLICK, lp); break;
@@ -567,7 +899,18 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         NotifyParent(h, &hdr, NM_KILLFOCUS);
         break;
     }
-    case WM_NOTIFY: return 0;
+    case WM_NOTIFY: {
+        // The header's notifications go on to the list's parent, as on the original.
+        auto* hdr = reinterpret_cast<NMHDR*>(lp);
+        if (!hdr || hdr->hwndFrom == h) return 0;
+        HWND parent = GetParent(h);
+        const LRESULT r = parent ? ::SendMessage(parent, WM_NOTIFY, wp, lp) : 0;
+        if (hdr->code == HDN_DIVIDERDBLCLICK && !r) {
+            auto* nh = reinterpret_cast<NMHEADER*>(lp);
+            if (nh->iItem >= 0 && nh->iItem < static_cast<int>(m->columns.size())) v->resizeColumnToContents(nh->iItem);
+        }
+        return r;
+    }
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     }
     return ControlDefault(h, msg, wp, lp);
@@ -578,10 +921,12 @@ void NotifySelection(HWND h, const QItemSelection& on, const QItemSelection& off
     ListView* v = View(h);
     if (!v) return;
     auto send = [&](const QItemSelection& sel, bool selected) {
+        // Rows from the ranges (a range spans rows and columns): no look-up per cell.
         std::vector<int> rows;
-        for (const QModelIndex& i : sel.indexes())
-            if (std::find(rows.begin(), rows.end(), i.row()) == rows.end()) rows.push_back(i.row());
+        for (const QItemSelectionRange& range : sel)
+            for (int r = range.top(); r <= range.bottom(); ++r) rows.push_back(r);
         std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
         for (int r : rows) {
             if (!IsWindow(h)) return;
             NMLISTVIEW nm{};
@@ -604,6 +949,8 @@ QWidget* MakeList(HWND h, const CREATESTRUCT& cs)
     auto* v = new ListView(h);
     auto* m = new ListModel(h);
     m->setParent(v);
+    auto* hv = new HeaderView(v);
+    v->setHeader(hv);
     v->setModel(m);
     v->setRootIsDecorated(false);
     v->setItemsExpandable(false);
@@ -611,13 +958,32 @@ QWidget* MakeList(HWND h, const CREATESTRUCT& cs)
     v->setSelectionBehavior(QAbstractItemView::SelectRows);
     v->setSelectionMode((s & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->setFrameShape((s & WS_BORDER) || (cs.dwExStyle & WS_EX_CLIENTEDGE) ? QFrame::StyledPanel : QFrame::NoFrame);
+    if (cs.dwExStyle & WS_EX_CLIENTEDGE) {
+        // The client edge: two pixels of frame, painted as WM_NCPAINT.
+        v->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        v->setLineWidth(2);
+    } else {
+        v->setFrameShape((s & WS_BORDER) ? QFrame::StyledPanel : QFrame::NoFrame);
+    }
     v->header()->setStretchLastSection(false);
     v->header()->setSectionsMovable(false);
     v->header()->setSectionsClickable(!(s & LVS_NOSORTHEADER));
     v->setHeaderHidden(s & LVS_NOCOLUMNHEADER);
     v->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    if (Window* w = Lookup(h)) w->viewportInClient = true;
     AddControlWidget(h, v->viewport());
+    for (int bar : {SB_HORZ, SB_VERT}) {
+        QScrollBar* sb = BarOf(v, bar);
+        QObject::connect(sb, &QAbstractSlider::actionTriggered, v, [h, bar](int action) { ReportScroll(h, bar, action); });
+        QObject::connect(sb, &QAbstractSlider::sliderReleased, v, [h, bar] {
+            ListView* lv = View(h);
+            if (!lv) return;
+            const UINT code = bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL;
+            const int pos = lv->Model()->trackPos[bar];
+            ::SendMessage(h, code, MAKEWPARAM(SB_THUMBPOSITION, std::clamp(pos, 0, 0xFFFF)), 0);
+            if (IsWindow(h)) ::SendMessage(h, code, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+        });
+    }
     QObject::connect(v->selectionModel(), &QItemSelectionModel::selectionChanged, v,
                      [h](const QItemSelection& on, const QItemSelection& off) { NotifySelection(h, on, off); });
     QObject::connect(v->header(), &QHeaderView::sectionClicked, v, [h](int section) {
@@ -627,21 +993,53 @@ QWidget* MakeList(HWND h, const CREATESTRUCT& cs)
         nm.iSubItem = section;
         NotifyParent(h, &nm.hdr, LVN_COLUMNCLICK);
     });
-    // The header is a window of its own, as the list's child.
-    AdoptWidget(v->header(), h, L"SysHeader32", 0);
+    // The header is a window of its own, as the list's child; it paints and
+    // takes the mouse in its viewport.
+    hv->hwnd = AdoptWidget(hv, h, L"SysHeader32", 0);
+    if (hv->hwnd) AddControlWidget(hv->hwnd, hv->viewport());
     return v;
 }
 
-QHeaderView* HeaderOf(HWND h) { return qobject_cast<QHeaderView*>(WidgetOf(h)); }
+HeaderView* HeaderOf(HWND h) { return dynamic_cast<HeaderView*>(WidgetOf(h)); }
+
+ListModel* ColumnsOf(QHeaderView* hv) { return dynamic_cast<ListModel*>(hv->model()); }
+
+void NotifyHeader(HWND h, UINT code, int item, LRESULT* result)
+{
+    NMHEADER nm{};
+    nm.iItem = item;
+    nm.iButton = 0;
+    *result = NotifyParent(h, &nm.hdr, code);
+}
 
 LRESULT HeaderProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
-    QHeaderView* hv = HeaderOf(h);
+    HeaderView* hv = HeaderOf(h);
     if (!hv) return ::DefWindowProc(h, msg, wp, lp);
     const int i = static_cast<int>(wp);
     const bool valid = i >= 0 && i < hv->count();
     switch (msg) {
     case HDM_GETITEMCOUNT: return hv->count();
+    case HDM_ORDERTOINDEX: return i >= 0 && i < hv->count() ? hv->logicalIndex(i) : i;
+    case HDM_LAYOUT: {
+        auto* l = reinterpret_cast<HDLAYOUT*>(lp);
+        if (!l || !l->prc || !l->pwpos) return FALSE;
+        const int height = (StyleOf(h) & HDS_HIDDEN) ? 0 : hv->DefaultHeight();
+        *l->pwpos = WINDOWPOS{h, nullptr, l->prc->left, l->prc->top, l->prc->right - l->prc->left, height, SWP_NOZORDER};
+        l->prc->top += height;
+        return TRUE;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        // A press on a divider starts a resize, a double click fits the
+        // column: the owner may refuse either.
+        const int divider = hv->DividerAt(GET_X_LPARAM(lp));
+        if (divider < 0 || !(hv->sectionResizeMode(divider) == QHeaderView::Interactive)) break;
+        LRESULT refused = 0;
+        NotifyHeader(h, msg == WM_LBUTTONDOWN ? HDN_BEGINTRACK : HDN_DIVIDERDBLCLICK, divider, &refused);
+        if (refused || !IsWindow(h)) return 0;
+        break;
+    }
     case HDM_GETITEMRECT: {
         auto* r = reinterpret_cast<RECT*>(lp);
         if (!valid || !r) return FALSE;
@@ -653,12 +1051,33 @@ LRESULT HeaderProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case HDM_SETITEM: {
         auto* it = reinterpret_cast<HDITEM*>(lp);
         if (!valid || !it) return FALSE;
+        ListModel* m = ColumnsOf(hv);
+        Column* col = m && i < static_cast<int>(m->columns.size()) ? &m->columns[static_cast<size_t>(i)] : nullptr;
         if (msg == HDM_GETITEM) {
             if (it->mask & HDI_WIDTH) it->cxy = hv->sectionSize(i);
             if ((it->mask & HDI_TEXT) && it->pszText)
                 CopyText(hv->model()->headerData(i, Qt::Horizontal).toString().toStdWString(), it->pszText, it->cchTextMax);
-        } else if (it->mask & HDI_WIDTH) {
-            hv->resizeSection(i, it->cxy);
+            if (it->mask & HDI_FORMAT) it->fmt = col ? (col->fmt | col->flags | HDF_STRING) : HDF_STRING;
+            if (it->mask & HDI_IMAGE) it->iImage = col ? col->image : 0;
+            if (it->mask & HDI_LPARAM) it->lParam = col ? col->param : 0;
+            if (it->mask & HDI_ORDER) it->iOrder = hv->visualIndex(i);
+            if (it->mask & HDI_BITMAP) it->hbm = nullptr;
+        } else {
+            if (it->mask & HDI_WIDTH) hv->resizeSection(i, it->cxy);
+            if (col) {
+                if ((it->mask & HDI_TEXT) && it->pszText) {
+                    col->text = QString::fromWCharArray(it->pszText);
+                    emit m->headerDataChanged(Qt::Horizontal, i, i);
+                }
+                if (it->mask & HDI_FORMAT) {
+                    col->fmt = it->fmt & HDF_JUSTIFYMASK;
+                    col->flags = it->fmt & ~(HDF_JUSTIFYMASK | HDF_STRING);
+                }
+                if (it->mask & HDI_IMAGE) col->image = it->iImage;
+                if (it->mask & HDI_LPARAM) col->param = it->lParam;
+            }
+            if ((it->mask & HDI_ORDER) && it->iOrder >= 0 && it->iOrder < hv->count()) hv->moveSection(hv->visualIndex(i), it->iOrder);
+            hv->viewport()->update();
         }
         return TRUE;
     }
@@ -667,6 +1086,11 @@ LRESULT HeaderProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 }
 
 } // namespace
+
+void SyncListLayout(HWND h)
+{
+    if (ListView* v = View(h)) v->SyncLayout();
+}
 
 void RegisterListViewClasses()
 {
@@ -683,7 +1107,7 @@ void RegisterListViewClasses()
     hdr.style = CS_DBLCLKS;
     hdr.proc = HeaderProc;
     hdr.native = true;
-    hdr.makeWidget = [](HWND, const CREATESTRUCT&) -> QWidget* { return new QHeaderView(Qt::Horizontal); };
+    hdr.makeWidget = [](HWND, const CREATESTRUCT&) -> QWidget* { return new HeaderView(nullptr); };
     RegisterBuiltinClass(std::move(hdr));
 }
 
@@ -701,6 +1125,18 @@ BOOL CHeaderCtrl::GetItem(int i, HDITEM* it) const
 BOOL CHeaderCtrl::SetItem(int i, HDITEM* it)
 {
     return static_cast<BOOL>(SendMessage(HDM_SETITEM, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(it)));
+}
+int CHeaderCtrl::OrderToIndex(int order) const { return static_cast<int>(SendMessage(HDM_ORDERTOINDEX, static_cast<WPARAM>(order))); }
+BOOL CHeaderCtrl::Layout(HDLAYOUT* l) { return static_cast<BOOL>(SendMessage(HDM_LAYOUT, 0, reinterpret_cast<LPARAM>(l))); }
+void CHeaderCtrl::DrawItem(LPDRAWITEMSTRUCT) {}
+BOOL CHeaderCtrl::OnChildNotify(UINT msg, WPARAM wp, LPARAM lp, LRESULT* r)
+{
+    if (msg == WM_DRAWITEM) {
+        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lp));
+        if (r) *r = TRUE;
+        return TRUE;
+    }
+    return CWnd::OnChildNotify(msg, wp, lp, r);
 }
 
 BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
@@ -861,11 +1297,28 @@ BOOL CListCtrl::SortItems(PFNLVCOMPARE fn, DWORD_PTR data)
 {
     return static_cast<BOOL>(SendMessage(LVM_SORTITEMS, static_cast<WPARAM>(data), reinterpret_cast<LPARAM>(fn)));
 }
+BOOL CListCtrl::SortItemsEx(PFNLVCOMPARE fn, DWORD_PTR data)
+{
+    return static_cast<BOOL>(SendMessage(LVM_SORTITEMSEX, static_cast<WPARAM>(data), reinterpret_cast<LPARAM>(fn)));
+}
+int CListCtrl::GetSelectionMark() const { return static_cast<int>(SendMessage(LVM_GETSELECTIONMARK)); }
+int CListCtrl::SetSelectionMark(int i) { return static_cast<int>(SendMessage(LVM_SETSELECTIONMARK, 0, i)); }
+BOOL CListCtrl::GetItemPosition(int n, LPPOINT pt) const
+{
+    return static_cast<BOOL>(SendMessage(LVM_GETITEMPOSITION, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(pt)));
+}
+BOOL CListCtrl::Scroll(CSize size) { return static_cast<BOOL>(SendMessage(LVM_SCROLL, static_cast<WPARAM>(size.cx), size.cy)); }
 void CListCtrl::DrawItem(LPDRAWITEMSTRUCT) {}
+void CListCtrl::MeasureItem(LPMEASUREITEMSTRUCT) {}
 BOOL CListCtrl::OnChildNotify(UINT msg, WPARAM wp, LPARAM lp, LRESULT* r)
 {
     if (msg == WM_DRAWITEM) {
         DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lp));
+        if (r) *r = TRUE;
+        return TRUE;
+    }
+    if (msg == WM_MEASUREITEM) {
+        MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lp));
         if (r) *r = TRUE;
         return TRUE;
     }

@@ -22,6 +22,9 @@ struct HMENU__ {
         std::wstring text;
         HMENU sub = nullptr;
         ULONG_PTR data = 0;
+        HBITMAP checked = nullptr;   // check-mark bitmaps, as the owner set them
+        HBITMAP unchecked = nullptr;
+        HBITMAP bitmap = nullptr;    // the item's own bitmap
     };
     std::vector<Item> items;
     CMenu* wrapper = nullptr;   // the object attached to the handle
@@ -75,19 +78,66 @@ HMENU__::Item MakeItem(UINT flags, UINT_PTR id, LPCTSTR text)
     return it;
 }
 
-// An owner-drawn item: measured and painted by the owner window.
+// What one tracking shares: the owner, the chosen command and the menu windows.
+struct Tracking {
+    HWND owner;
+    UINT* chosen;
+    MenuWindows* windows;
+};
+
+void Build(QMenu* q, HMENU h, const Tracking& t);
+
+// Tells the owner an item is highlighted, as the system does while the pointer moves.
+void MenuSelect(HWND owner, HMENU menu, const HMENU__::Item& item, size_t index)
+{
+    const bool popup = (item.flags & MF_POPUP) != 0;
+    const UINT flags = (item.flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_OWNERDRAW | MF_POPUP)) | MF_HILITE |
+                       MF_MOUSESELECT;
+    const UINT id = popup ? static_cast<UINT>(index) : static_cast<UINT>(item.id);
+    ::SendMessage(owner, WM_MENUSELECT, MAKEWPARAM(id, flags), reinterpret_cast<LPARAM>(popup ? item.sub : menu));
+}
+
+// A sub-menu is built when it opens, after its owner was told (WM_INITMENUPOPUP)
+// and could change its items; it says WM_UNINITMENUPOPUP when it closes.
+QMenu* SubMenu(QMenu* parent, HMENU sub, size_t index, const Tracking& t)
+{
+    auto* q = new QMenu(parent);
+    QObject::connect(q, &QMenu::aboutToShow, q, [q, sub, index, t] {
+        if (!Valid(sub)) return;
+        ::SendMessage(t.owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub), MAKELPARAM(index, 0));
+        q->clear();
+        if (Valid(sub)) Build(q, sub, t);
+    });
+    QObject::connect(q, &QMenu::aboutToHide, q, [sub, t] {
+        ::SendMessage(t.owner, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(sub), 0);
+    });
+    t.windows->Watch(q);
+    return q;
+}
+
+// An owner-drawn item: measured and painted by the owner window. A separator
+// is only painted; a sub-menu item opens its sub-menu while the pointer is on it.
 class OwnerDrawItem : public QWidget {
 public:
-    OwnerDrawItem(HMENU menu, const HMENU__::Item& item, HWND owner, QMenu* parentMenu, UINT* chosen)
-        : m_menu(menu), m_item(item), m_owner(owner), m_parentMenu(parentMenu), m_chosen(chosen)
+    OwnerDrawItem(HMENU menu, const HMENU__::Item& item, size_t index, QMenu* parentMenu, const Tracking& t)
+        : m_menu(menu), m_item(item), m_index(index), m_parentMenu(parentMenu), m_t(t)
     {
         setMouseTracking(true);
-        MEASUREITEMSTRUCT mis{ODT_MENU, 0, static_cast<UINT>(item.id), 0, 0, item.data};
-        ::SendMessage(owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
+        const UINT id = (item.flags & MF_POPUP) ? static_cast<UINT>(reinterpret_cast<UINT_PTR>(item.sub))
+                                                : static_cast<UINT>(item.id);
+        MEASUREITEMSTRUCT mis{ODT_MENU, 0, id, 0, 0, item.data};
+        ::SendMessage(t.owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
         m_size = QSize(std::max<int>(static_cast<int>(mis.itemWidth), 1), std::max<int>(static_cast<int>(mis.itemHeight), 1));
         setFixedSize(m_size);
+        if ((item.flags & MF_POPUP) && Valid(item.sub)) m_sub = SubMenu(parentMenu, item.sub, index, t);
     }
     QSize sizeHint() const override { return m_size; }
+    void SetWidth(int w)
+    {
+        m_size.setWidth(w);
+        setFixedSize(m_size);
+    }
+    QMenu* Sub() const { return m_sub; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -96,47 +146,74 @@ protected:
         CDC dc;
         dc.AttachPainter(&p, this);
         UINT state = 0;
-        if (underMouse()) state |= ODS_SELECTED;
+        const bool separator = (m_item.flags & MF_SEPARATOR) != 0;
+        if (!separator && (underMouse() || (m_sub && m_sub->isVisible()))) state |= ODS_SELECTED;
         if (m_item.flags & MF_GRAYED) state |= ODS_GRAYED;
         if (m_item.flags & MF_CHECKED) state |= ODS_CHECKED;
-        DRAWITEMSTRUCT dis{ODT_MENU, 0, static_cast<UINT>(m_item.id), ODA_DRAWENTIRE, state,
+        const UINT id = (m_item.flags & MF_POPUP) ? static_cast<UINT>(reinterpret_cast<UINT_PTR>(m_item.sub))
+                                                  : static_cast<UINT>(m_item.id);
+        DRAWITEMSTRUCT dis{ODT_MENU, 0, id, ODA_DRAWENTIRE, state,
                            reinterpret_cast<HWND>(m_menu), dc.GetSafeHdc(), RECT{0, 0, width(), height()}, m_item.data};
-        ::SendMessage(m_owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
+        ::SendMessage(m_t.owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
         dc.DetachPainter();
     }
-    void enterEvent(QEnterEvent*) override { update(); }
+    void enterEvent(QEnterEvent*) override
+    {
+        if (m_item.flags & MF_SEPARATOR) return;
+        CloseSiblingSub(m_parentMenu, m_sub);
+        MenuSelect(m_t.owner, m_menu, m_item, m_index);
+        if (m_sub && !m_sub->isVisible() && !(m_item.flags & (MF_GRAYED | MF_DISABLED))) {
+            m_parentMenu->setProperty("velOpenSub", QVariant::fromValue<QObject*>(m_sub));
+            m_sub->popup(mapToGlobal(QPoint(width(), 0)));
+        }
+        update();
+    }
     void leaveEvent(QEvent*) override { update(); }
     void mouseReleaseEvent(QMouseEvent*) override
     {
-        if (m_item.flags & (MF_GRAYED | MF_DISABLED)) return;
-        *m_chosen = static_cast<UINT>(m_item.id);
+        if (m_sub || (m_item.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR))) return;
+        *m_t.chosen = static_cast<UINT>(m_item.id);
         for (QWidget* w = m_parentMenu; w; w = w->parentWidget())
             if (auto* m = qobject_cast<QMenu*>(w)) m->close();
+    }
+
+public:
+    // A sub-menu opened by another item of the same menu closes when this one is hovered.
+    static void CloseSiblingSub(QMenu* menu, QMenu* keep)
+    {
+        auto* open = qobject_cast<QMenu*>(menu->property("velOpenSub").value<QObject*>());
+        if (open && open != keep && open->isVisible()) open->close();
     }
 
 private:
     HMENU m_menu;
     HMENU__::Item m_item;
-    HWND m_owner;
+    size_t m_index;
     QMenu* m_parentMenu;
-    UINT* m_chosen;
+    Tracking m_t;
     QSize m_size;
+    QMenu* m_sub = nullptr;
 };
 
-void Build(QMenu* q, HMENU h, HWND owner, UINT* chosen)
+void Build(QMenu* q, HMENU h, const Tracking& t)
 {
-    for (const auto& it : h->items) {
-        if (it.flags & MF_SEPARATOR) {
-            q->addSeparator();
-        } else if ((it.flags & MF_POPUP) && Valid(it.sub)) {
-            QMenu* sub = q->addMenu(QString::fromStdWString(it.text));
-            Build(sub, it.sub, owner, chosen);
-            sub->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
-        } else if (it.flags & MF_OWNERDRAW) {
+    std::vector<OwnerDrawItem*> drawn;
+    for (size_t i = 0; i < h->items.size(); ++i) {
+        const HMENU__::Item& it = h->items[i];
+        if (it.flags & MF_OWNERDRAW) {
+            auto* item = new OwnerDrawItem(h, it, i, q, t);
             auto* wa = new QWidgetAction(q);
-            wa->setDefaultWidget(new OwnerDrawItem(h, it, owner, q, chosen));
+            wa->setDefaultWidget(item);
             wa->setData(static_cast<qulonglong>(it.id));
             q->addAction(wa);
+            drawn.push_back(item);
+        } else if (it.flags & MF_SEPARATOR) {
+            q->addSeparator();
+        } else if ((it.flags & MF_POPUP) && Valid(it.sub)) {
+            QMenu* sub = SubMenu(q, it.sub, i, t);
+            sub->setTitle(QString::fromStdWString(it.text));
+            QAction* a = q->addMenu(sub);
+            a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
         } else {
             QAction* a = q->addAction(QString::fromStdWString(it.text));
             a->setData(static_cast<qulonglong>(it.id));
@@ -145,9 +222,20 @@ void Build(QMenu* q, HMENU h, HWND owner, UINT* chosen)
                 a->setCheckable(true);
                 a->setChecked(true);
             }
-            QObject::connect(a, &QAction::triggered, q, [chosen, id = it.id] { *chosen = static_cast<UINT>(id); });
+            QObject::connect(a, &QAction::triggered, q, [chosen = t.chosen, id = it.id] { *chosen = static_cast<UINT>(id); });
         }
     }
+    // Every owner-drawn item takes the menu's width, the widest item's.
+    int widest = 0;
+    for (OwnerDrawItem* d : drawn) widest = std::max(widest, d->sizeHint().width());
+    for (OwnerDrawItem* d : drawn) d->SetWidth(widest);
+    QObject::connect(q, &QMenu::hovered, q, [q, h, t](QAction* a) {
+        if (qobject_cast<QWidgetAction*>(a)) return;
+        OwnerDrawItem::CloseSiblingSub(q, a->menu());
+        const int index = static_cast<int>(q->actions().indexOf(a));
+        if (Valid(h) && index >= 0 && static_cast<size_t>(index) < h->items.size())
+            MenuSelect(t.owner, h, h->items[static_cast<size_t>(index)], static_cast<size_t>(index));
+    });
 }
 
 } // namespace
@@ -310,8 +398,11 @@ BOOL TrackPopupMenu(HMENU h, UINT flags, int x, int y, int, HWND owner, LPCRECT)
     UINT chosen = 0;
     {
         QMenu menu(WidgetOf(owner));
-        Build(&menu, h, owner, &chosen);
         MenuWindows windows(&menu, owner);
+        Build(&menu, h, Tracking{owner, &chosen, &windows});
+        QObject::connect(&menu, &QMenu::aboutToHide, &menu, [owner, h] {
+            ::SendMessage(owner, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(h), 0);
+        });
         QPoint at(x, y);
         const QSize size = menu.sizeHint();
         if (flags & TPM_RIGHTALIGN) at.rx() -= size.width();
@@ -329,6 +420,73 @@ BOOL TrackPopupMenu(HMENU h, UINT flags, int x, int y, int, HWND owner, LPCRECT)
     g_tracking = previous;
     if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
     if (chosen && !(flags & TPM_NONOTIFY)) ::PostMessage(owner, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
+    return TRUE;
+}
+
+BOOL GetMenuItemInfo(HMENU h, UINT item, BOOL byPosition, LPMENUITEMINFO mii)
+{
+    auto* it = Find(h, item, byPosition ? MF_BYPOSITION : MF_BYCOMMAND);
+    if (!it || !mii) return FALSE;
+    const UINT typeBits = MF_OWNERDRAW | MFT_RADIOCHECK | MF_SEPARATOR | MF_BITMAP;
+    if (mii->fMask & (MIIM_FTYPE | MIIM_TYPE)) mii->fType = it->flags & typeBits;
+    if (mii->fMask & MIIM_STATE) mii->fState = it->flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_HILITE | MF_DEFAULT);
+    if (mii->fMask & MIIM_ID) mii->wID = (it->flags & MF_POPUP) ? static_cast<UINT>(reinterpret_cast<UINT_PTR>(it->sub)) : static_cast<UINT>(it->id);
+    if (mii->fMask & MIIM_SUBMENU) mii->hSubMenu = (it->flags & MF_POPUP) ? it->sub : nullptr;
+    if (mii->fMask & MIIM_CHECKMARKS) {
+        mii->hbmpChecked = it->checked;
+        mii->hbmpUnchecked = it->unchecked;
+    }
+    if (mii->fMask & MIIM_DATA) mii->dwItemData = it->data;
+    if (mii->fMask & MIIM_BITMAP) mii->hbmpItem = it->bitmap;
+    if (mii->fMask & (MIIM_STRING | MIIM_TYPE)) {
+        if (mii->dwTypeData && mii->cch > 0) {
+            const size_t n = std::min<size_t>(it->text.size(), mii->cch - 1);
+            std::copy(it->text.begin(), it->text.begin() + static_cast<std::ptrdiff_t>(n), mii->dwTypeData);
+            mii->dwTypeData[n] = 0;
+            mii->cch = static_cast<UINT>(n);
+        } else {
+            mii->cch = static_cast<UINT>(it->text.size());
+        }
+    }
+    return TRUE;
+}
+
+BOOL SetMenuItemInfo(HMENU h, UINT item, BOOL byPosition, LPCMENUITEMINFO mii)
+{
+    auto* it = Find(h, item, byPosition ? MF_BYPOSITION : MF_BYCOMMAND);
+    if (!it || !mii) return FALSE;
+    if (mii->fMask & (MIIM_FTYPE | MIIM_TYPE)) {
+        const UINT typeBits = MF_OWNERDRAW | MFT_RADIOCHECK | MF_SEPARATOR | MF_BITMAP;
+        it->flags = (it->flags & ~typeBits) | (mii->fType & typeBits);
+    }
+    if (mii->fMask & MIIM_STATE) {
+        const UINT stateBits = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_HILITE | MF_DEFAULT;
+        it->flags = (it->flags & ~stateBits) | (mii->fState & stateBits);
+    }
+    if (mii->fMask & MIIM_SUBMENU) {
+        it->sub = mii->hSubMenu;
+        it->flags = mii->hSubMenu ? (it->flags | MF_POPUP) : (it->flags & ~MF_POPUP);
+    }
+    if ((mii->fMask & MIIM_ID) && !(it->flags & MF_POPUP)) it->id = mii->wID;
+    if (mii->fMask & MIIM_CHECKMARKS) {
+        it->checked = mii->hbmpChecked;
+        it->unchecked = mii->hbmpUnchecked;
+    }
+    if (mii->fMask & MIIM_DATA) it->data = mii->dwItemData;
+    if (mii->fMask & MIIM_BITMAP) it->bitmap = mii->hbmpItem;
+    // An owner-drawn item keeps its text: the owner reads it back to draw it.
+    if ((mii->fMask & (MIIM_STRING | MIIM_TYPE)) && mii->dwTypeData && !(it->flags & MF_SEPARATOR) &&
+        ((mii->fMask & MIIM_STRING) || !(it->flags & MF_OWNERDRAW)))
+        it->text = mii->dwTypeData;
+    return TRUE;
+}
+
+BOOL SetMenuItemBitmaps(HMENU h, UINT pos, UINT flags, HBITMAP unchecked, HBITMAP checked)
+{
+    auto* it = Find(h, pos, flags);
+    if (!it) return FALSE;
+    it->checked = checked;
+    it->unchecked = unchecked;
     return TRUE;
 }
 
@@ -398,6 +556,13 @@ int CMenu::GetMenuString(UINT id, CString& s, UINT f) const
 BOOL CMenu::TrackPopupMenu(UINT f, int x, int y, CWnd* w, LPCRECT r)
 {
     return ::TrackPopupMenu(m_hMenu, f, x, y, 0, w ? w->m_hWnd : nullptr, r);
+}
+BOOL CMenu::GetMenuItemInfo(UINT i, LPMENUITEMINFO mii, BOOL byPos) { return ::GetMenuItemInfo(m_hMenu, i, byPos, mii); }
+BOOL CMenu::SetMenuItemInfo(UINT i, LPCMENUITEMINFO mii, BOOL byPos) { return ::SetMenuItemInfo(m_hMenu, i, byPos, mii); }
+BOOL CMenu::SetMenuItemBitmaps(UINT pos, UINT flags, const CBitmap* unchecked, const CBitmap* checked)
+{
+    return ::SetMenuItemBitmaps(m_hMenu, pos, flags, unchecked ? static_cast<HBITMAP>(unchecked->GetSafeHandle()) : nullptr,
+                                checked ? static_cast<HBITMAP>(checked->GetSafeHandle()) : nullptr);
 }
 void CMenu::DrawItem(LPDRAWITEMSTRUCT) {}
 void CMenu::MeasureItem(LPMEASUREITEMSTRUCT) {}

@@ -64,8 +64,6 @@ void MenuWindows::Watch(QMenu* menu)
 {
     QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] { Open(menu); });
     QObject::connect(menu, &QMenu::aboutToHide, menu, [this, menu] { Close(menu); });
-    for (QAction* a : menu->actions())
-        if (a->menu()) Watch(a->menu());
 }
 
 void MenuWindows::Open(QMenu* menu)
@@ -79,6 +77,9 @@ void MenuWindows::Open(QMenu* menu)
     t_adopt = nullptr;
     if (!h) return;
     m_windows[menu] = h;
+    // Sent to a menu window as it comes up; a hook may take it over here too.
+    ::SendMessage(h, 0x01E2, 0, 0);
+    if (!IsWindow(h)) return;
     // A procedure that draws a frame says how wide it is.
     RECT client{0, 0, size.width(), size.height()};
     ::SendMessage(h, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&client));

@@ -18,9 +18,10 @@ public:
     ~MenuWindows();
     MenuWindows(const MenuWindows&) = delete;
     MenuWindows& operator=(const MenuWindows&) = delete;
+    // A menu shown later (a sub-menu built when it opens) becomes a window too.
+    void Watch(QMenu* menu);
 
 private:
-    void Watch(QMenu* menu);
     void Open(QMenu* menu);
     void Close(QMenu* menu);
     HWND m_owner;

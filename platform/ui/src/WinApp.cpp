@@ -12,6 +12,7 @@ namespace {
 
 CWinApp* g_app = nullptr;
 MessageBoxAnswer g_answer;
+SkinnedBoxAnswer g_skinnedAnswer;
 
 BOOL AppPreTranslate(MSG* m) { return g_app ? g_app->PreTranslateMessage(m) : FALSE; }
 void AppThreadMessage(MSG* m)
@@ -30,6 +31,11 @@ void AppWindowGone(CWnd* w)
 
 namespace vel::ui {
 void SetMessageBoxAnswer(MessageBoxAnswer answer) { g_answer = std::move(answer); }
+void SetSkinnedBoxAnswer(SkinnedBoxAnswer answer) { g_skinnedAnswer = std::move(answer); }
+std::optional<int> AskSkinnedBoxAnswer(const CString& text, int icon, int style)
+{
+    return g_skinnedAnswer ? g_skinnedAnswer(text, icon, style) : std::nullopt;
+}
 } // namespace vel::ui
 
 CWinApp::CWinApp(LPCTSTR name) : m_appName(name ? name : L"")

@@ -979,11 +979,16 @@ int GetSystemMetrics(int index)
     case SM_CXSCREEN: case SM_CXFULLSCREEN: return ScreenRect(false).width();
     case SM_CYSCREEN: return ScreenRect(false).height();
     case SM_CYFULLSCREEN: return ScreenRect(true).height() - 23;
-    case SM_CXVIRTUALSCREEN: case SM_CYVIRTUALSCREEN: {
+    case SM_XVIRTUALSCREEN: case SM_YVIRTUALSCREEN: case SM_CXVIRTUALSCREEN: case SM_CYVIRTUALSCREEN: {
         QRect v;
         for (QScreen* s : QGuiApplication::screens()) v |= s->geometry();
         if (v.isEmpty()) v = ScreenRect(false);
-        return index == SM_CXVIRTUALSCREEN ? v.width() : v.height();
+        switch (index) {
+        case SM_XVIRTUALSCREEN: return v.left();
+        case SM_YVIRTUALSCREEN: return v.top();
+        case SM_CXVIRTUALSCREEN: return v.width();
+        }
+        return v.height();
     }
     case SM_CXMAXIMIZED: return ScreenRect(true).width() + 16;
     case SM_CYMAXIMIZED: return ScreenRect(true).height() + 16;
@@ -1008,6 +1013,8 @@ BOOL SystemParametersInfo(UINT action, UINT, PVOID param, UINT)
         *static_cast<RECT*>(param) = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
         return TRUE;
     }
+    // Menus here neither fade nor slide: switching those off succeeds and changes nothing.
+    if (action == SPI_SETMENUFADE || action == SPI_SETMENUANIMATION) return TRUE;
     return FALSE;
 }
 

@@ -87,6 +87,10 @@ struct Window {
     // Set by the class procedure when the Qt widget should handle the event
     // now being dispatched.
     bool passToQt = false;
+    // A control whose rows lie in a viewport below a header (a list view):
+    // the viewport paints in the window's client co-ordinates, and a paint of
+    // the control's own widget (its frame) is WM_NCPAINT.
+    bool viewportInClient = false;
 };
 
 // Handle table (the UI thread owns the records; the table is guarded so that

@@ -1,0 +1,48 @@
+// The second-generation report list: a virtual list view over rows the
+// caller builds beforehand (CVelListCtrlData) and binds at once.
+#pragma once
+
+#include "VelListCtrl.h"
+
+#include <vector>
+
+class CVelListCtrlNew : public CVelListCtrlBase {
+public:
+    enum { MSG_GRID_CLICK_ACTIVE = 0x0FF7, MSG_GRID_CLICK = 0x0FF8, MSG_GRID_DBLCLK = 0x0FF9 };
+
+    CVelListCtrlNew();
+    ~CVelListCtrlNew() override;
+
+    void SetAllItems(std::vector<tagLISTCTRLDATA*> rows);
+    int GetItemCount() const;
+    int InsertItem(int row, const wchar_t* text);
+    int InsertItem(int row, const wchar_t* text, COLORREF textColour, COLORREF backColour);
+    int SetItemText(int row, int col, const wchar_t* text);
+    int SetItemText(int row, int col, const wchar_t* text, COLORREF textColour, COLORREF backColour);
+    int SetItemButton(int row, int col, const wchar_t* text, const wchar_t* picture);
+    int SetItemButton(int row, int col, const wchar_t* text);
+    int SetItemImage(int row, int col, const wchar_t* text, const wchar_t* picture);
+    int SetItemCheckBox(int row, int col, const wchar_t* text);
+    int SetLinkItemText(int row, int col, const wchar_t* text, unsigned format);
+    int SetLinkItemText(int row, int col, const wchar_t* text, unsigned format, COLORREF textColour, COLORREF backColour);
+    BOOL DeleteItem(int row);
+    BOOL DeleteAllItems();
+    void SetGridMulti(int multi) { m_bGridMulti = multi; }
+
+protected:
+    int RowCount() const override;
+    tagLISTCTRLDATA* RowRecords(int row) const override;
+    CString CellText(int row, int col) const override;
+    bool UsesCellFonts() const override { return false; }
+    bool RepaintsLinkOnClick() const override { return false; }
+    void SortRows(int col, int direction) override;
+    void SendClick(int row, int col, bool activeCell) override;
+    void SendDblClick(int row, int col) override;
+    void FreeAllRows() override;
+    void OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult);
+
+private:
+    tagLISTCTRLDATA* Writable(int row, int col) const;
+    std::vector<tagLISTCTRLDATA*> m_rows;
+    int m_bGridMulti = 0;
+};

@@ -1,0 +1,37 @@
+#include "VelControlApi.h"
+
+#include "MessageBox.h"
+#include "VelPopupTips.h"
+#include "VelToolTips.h"
+#include "WinApp.h"
+
+namespace {
+CVelControlApp g_velControlApp;
+} // namespace
+
+extern "C" int ShowMessageBox(const wchar_t* text, int icon, int style, CWnd* parent)
+{
+    const CString message(text ? text : L"");
+    if (const std::optional<int> scripted = vel::ui::AskSkinnedBoxAnswer(message, icon, style)) return *scripted;
+    CMessageBox box(parent);
+    box.SetMessage(message, style, icon);
+    box.DoModal();
+    return box.GetResult();
+}
+
+extern "C" void ShowToolTips(const wchar_t* text, CWnd* parent, int kind, int x, int y, int displayMs, int cx, int cy)
+{
+    CVelToolTips* tips = CVelToolTips::GetInstance();
+    if (!tips) return;
+    if (!::IsWindow(tips->m_hWnd) && !tips->Create(parent, 0)) return;
+    tips->ShowToolTips(text ? text : L"", CPoint(x, y), kind, displayMs, CSize(cx, cy));
+}
+
+extern "C" void ShowPopupTips(const wchar_t* text, CWnd* parent, int x, int y, ARROW_DIRECTION direction,
+                              const wchar_t* code, int displayMs)
+{
+    CVelPopupTips* tips = CVelPopupTips::GetInstance();
+    if (!tips) return;
+    if (!::IsWindow(tips->m_hWnd) && !tips->Create(parent, 12334)) return;
+    tips->ShowToolTips(text ? text : L"", CPoint(x, y), direction, code ? code : L"", displayMs);
+}

@@ -1,0 +1,202 @@
+// The tool tip strip and the tip bubble: placing on the main window, the fade
+// read back from the layered window, hover, growing text, the arrow at the
+// screen's edges, links and hint codes.
+#include <gtest/gtest.h>
+
+#include "SkinTest.h"
+#include "Util.h"
+#include "VelControlApi.h"
+#include "VelPopupTips.h"
+#include "VelTest.h"
+#include "VelToolTips.h"
+
+#include <QImage>
+
+using namespace vel::testing;
+
+namespace {
+
+class VelTipsTest : public SkinTest {
+protected:
+    void SetUp() override
+    {
+        SkinTest::SetUp();
+        main.Make(600, 400);
+        main.MoveWindow(100, 100, 600, 400);
+        CUtil::SetVelMainDlgHwnd(main.m_hWnd);
+    }
+    void TearDown() override
+    {
+        CVelToolTips::DestroyInstance();
+        CVelPopupTips::DestroyInstance();
+        CUtil::SetVelMainDlgHwnd(nullptr);
+        SkinTest::TearDown();
+    }
+    RecordingParent main;
+};
+
+BYTE Alpha(HWND h)
+{
+    BYTE a = 0;
+    ::GetLayeredWindowAttributes(h, nullptr, &a, nullptr);
+    return a;
+}
+
+TEST_F(VelTipsTest, ToolTipCentresOnTheMainWindowThenFadesInSteps)
+{
+    ShowToolTips(L"您没有权限，请联系管理员！", &main, 96, 0, 0, 100, 380, 32);
+    CVelToolTips* tip = CVelToolTips::GetInstance();
+    ASSERT_TRUE(PumpUntil([&] { return tip->IsWindowVisible() != FALSE; }));
+    CRect r;
+    tip->GetWindowRect(&r);
+    EXPECT_EQ(r, CRect(100 + 300 - 190, 100 + 200 - 16, 100 + 300 + 190, 100 + 200 + 16));
+    EXPECT_EQ(Alpha(tip->m_hWnd), 235);
+    GrabToPng(tip->m_hWnd, OutputFolder() + "/tool-tip.png");
+    std::vector<int> seen;
+    ASSERT_TRUE(PumpUntil([&] {
+        const int a = Alpha(tip->m_hWnd);
+        if (seen.empty() || seen.back() != a) seen.push_back(a);
+        return !tip->IsWindowVisible();
+    }));
+    for (size_t i = 1; i < seen.size(); ++i) {
+        EXPECT_LT(seen[i], seen[i - 1]);
+        EXPECT_EQ((235 - seen[i]) % 25, 0) << seen[i];
+    }
+    EXPECT_GE(seen.back(), 10); // hidden below 6, so 10 is the last shown
+    EXPECT_EQ(tip->GetAlpha(), 0);
+    // Faded: the next call for the same place moves the window again.
+    ShowToolTips(L"短信已发送！", &main, 96, 0, 0, 100, 380, 32);
+    EXPECT_TRUE(PumpUntil([&] { return tip->IsWindowVisible() != FALSE; }));
+}
+
+TEST_F(VelTipsTest, PointerOnTheTipHoldsItOpaque)
+{
+    ShowToolTips(L"短信已发送！", &main, 96, 0, 0, 50, 380, 32);
+    CVelToolTips* tip = CVelToolTips::GetInstance();
+    ASSERT_TRUE(PumpUntil([&] { return tip->IsWindowVisible() != FALSE; }));
+    MouseMove(tip->m_hWnd, POINT{20, 10});
+    EXPECT_EQ(Alpha(tip->m_hWnd), 255);
+    Pump(300);
+    EXPECT_TRUE(tip->IsWindowVisible());
+    EXPECT_EQ(Alpha(tip->m_hWnd), 255);
+    MouseAway();
+    EXPECT_TRUE(PumpUntil([&] { return !tip->IsWindowVisible(); }));
+}
+
+TEST_F(VelTipsTest, TwoLinesGrowAThirtyTwoPixelTipToThirtyFour)
+{
+    const CString two(L"商品资料已经保存成功，下一次开单时可以直接输入商品编码或者名称的首字母进行查找。");
+    ShowToolTips(two, &main, 96, 0, 0, 1000, 380, 32);
+    CVelToolTips* tip = CVelToolTips::GetInstance();
+    ASSERT_TRUE(PumpUntil([&] { return tip->IsWindowVisible() != FALSE; }));
+    ::UpdateWindow(tip->m_hWnd);
+    Pump();
+    CRect r;
+    tip->GetWindowRect(&r);
+    EXPECT_EQ(r.Height(), 34);
+    EXPECT_EQ(r.Width(), 380);
+    GrabToPng(tip->m_hWnd, OutputFolder() + "/tool-tip-two-lines.png");
+}
+
+// The screen is (0, 0, 1024, 768) in these cases; the bubble is 200 x 60.
+TEST_F(VelTipsTest, TheArrowFlipsAtTheScreensEdges)
+{
+    const CRect screen(0, 0, 1024, 768);
+    struct Case {
+        ARROW_DIRECTION asked;
+        CPoint anchor;
+        ARROW_DIRECTION got;
+        CPoint tip;
+    } cases[] = {
+        {ARROW_BOTTOM_LEFT, {500, 400}, ARROW_BOTTOM_LEFT, {16, 60}},
+        {ARROW_BOTTOM_LEFT, {1000, 400}, ARROW_BOTTOM_RIGHT, {184, 60}},   // near the right edge
+        {ARROW_BOTTOM_LEFT, {500, 30}, ARROW_TOP_LEFT, {16, 0}},           // near the top
+        {ARROW_TOP_RIGHT, {50, 400}, ARROW_TOP_LEFT, {16, 0}},             // near the left edge
+        {ARROW_TOP_LEFT, {500, 740}, ARROW_BOTTOM_LEFT, {16, 60}},         // near the bottom
+        {ARROW_BOTTOM_CENTER, {10, 400}, ARROW_BOTTOM_LEFT, {10, 60}},      // clamped to the screen
+        {ARROW_RIGHT_CENTER, {100, 400}, ARROW_LEFT_CENTER, {0, 30}},
+        {ARROW_LEFT_BOTTOM, {900, 400}, ARROW_RIGHT_BOTTOM, {200, 44}},
+    };
+    for (const Case& c : cases) {
+        CPoint tip;
+        EXPECT_EQ(CVelPopupTips::AdjustDirection(c.asked, c.anchor, 200, 60, screen, tip), c.got)
+            << c.anchor.x << "," << c.anchor.y;
+        EXPECT_EQ(tip, c.tip) << c.anchor.x << "," << c.anchor.y;
+    }
+}
+
+class LinkOwner : public RecordingParent {
+public:
+    std::vector<CString> links;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == CVelPopupTips::MSG_LINK) links.push_back(reinterpret_cast<const wchar_t*>(wParam));
+        return RecordingParent::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(VelTipsTest, AHintsLinkRecordsItsCodeTellsTheOwnerAndHides)
+{
+    const std::string folder = MakeTempFolder("tips");
+    vel::SetProgramFolder(CString(folder.c_str()));
+    LinkOwner owner;
+    owner.Make(300, 200);
+    const CString hint(L"已修改。小提示：保存修改可以按 “F5” 快捷键操作。 <我知道了>");
+    ShowPopupTips(hint, &owner, 400, 500, ARROW_BOTTOM_LEFT, L"TIPS_F5", 2000);
+    CVelPopupTips* tip = CVelPopupTips::GetInstance();
+    ASSERT_TRUE(PumpUntil([&] { return tip->IsWindowVisible() != FALSE; }));
+    ::UpdateWindow(tip->m_hWnd);
+    Pump();
+    GrabToPng(tip->m_hWnd, OutputFolder() + "/tip-bubble.png");
+    // The arrow's tip lies on the anchor.
+    CRect r;
+    tip->GetWindowRect(&r);
+    EXPECT_EQ(CPoint(r.left + 16, r.bottom), CPoint(400, 500));
+    ASSERT_EQ(tip->GetLinks().size(), 1u);
+    EXPECT_EQ(tip->GetLinks()[0].text, CString(L"我知道了"));
+    const CRect link = tip->GetLinks()[0].rect;
+    EXPECT_GT(link.left, r.Width() / 2); // at the bottom right
+    // Painted in the link colour.
+    const QImage img = Grab(tip->m_hWnd);
+    EXPECT_LT(Darkest(img, QRect(link.left, link.top, link.Width(), link.Height())).red(), 120);
+    const POINT at{link.CenterPoint().x, link.CenterPoint().y};
+    MouseMove(tip->m_hWnd, at);
+    Click(tip->m_hWnd, at);
+    EXPECT_FALSE(tip->IsWindowVisible());
+    EXPECT_EQ(owner.links, std::vector<CString>{L"我知道了"});
+    EXPECT_EQ(CUtil::GetVelClientINIVal(L"POPUPWNDCONFIG", L"TIPS_F5", L"0"), CString(L"1"));
+    EXPECT_EQ(CUtil::GetTipsCodeSet(L"TIPS_F5"), 1);
+    // That hint now shows nothing.
+    MouseAway();
+    ShowPopupTips(hint, &owner, 400, 500, ARROW_BOTTOM_LEFT, L"TIPS_F5", 2000);
+    Pump(150);
+    EXPECT_FALSE(tip->IsWindowVisible());
+}
+
+TEST_F(VelTipsTest, BubbleWithoutPlaceShowsAtTheMainWindowsMiddleAndSeparatorsAloneShowNothing)
+{
+    ShowPopupTips(L"请先读卡！", &main, 0, 0, ARROW_BOTTOM_LEFT, L"", 2000);
+    CVelPopupTips* tip = CVelPopupTips::GetInstance();
+    ASSERT_TRUE(PumpUntil([&] { return tip->IsWindowVisible() != FALSE; }));
+    EXPECT_EQ(tip->GetAnchor(), CPoint(100 + 300 - 100, 100 + 200 - 30));
+    MouseAway();
+    tip->ShowWindow(SW_HIDE);
+    ShowPopupTips(L"|||", &main, 300, 300, ARROW_BOTTOM_LEFT, L"", 2000);
+    Pump(150);
+    EXPECT_FALSE(tip->IsWindowVisible());
+}
+
+TEST_F(VelTipsTest, LinesAfterTheFirstAreCutToItsWidth)
+{
+    ShowPopupTips(L"ABC|ABCDEFGHIJ", &main, 400, 500, ARROW_BOTTOM_LEFT, L"", 2000);
+    CVelPopupTips* tip = CVelPopupTips::GetInstance();
+    ASSERT_TRUE(PumpUntil([&] { return tip->IsWindowVisible() != FALSE; }));
+    CRect r;
+    tip->GetWindowRect(&r);
+    CClientDC dc(tip);
+    // width: first line + 10; height: two lines of 12 + 10 + 20 for the bottom arrow
+    EXPECT_LT(r.Width(), 60);
+    EXPECT_EQ(r.Height(), 12 * 2 + 10 + 20);
+}
+
+} // namespace
