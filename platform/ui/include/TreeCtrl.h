@@ -1,7 +1,16 @@
-// CTreeCtrl: items with texts, data, check boxes (TVS_CHECKBOXES), expansion.
+// CTreeCtrl: items with texts, data, expansion and state pictures.
+//
+// Every item keeps a state-image index (bits 12 to 15 of its state, 0 to 15)
+// whatever the style. A state image list (TVSIL_STATE) draws the index's
+// picture in front of the text (index 0: none, and no room kept for it);
+// without one, TVS_CHECKBOXES draws index 1 as an empty and 2 as a checked
+// box. Under TVS_CHECKBOXES new items start at 1, and a press on the picture
+// (TVHT_ONITEMSTATEICON) or the space key steps the index on, round the
+// list's states. Every key pressed is told to the parent first (TVN_KEYDOWN).
 #pragma once
 
 #include "CommCtrl.h"
+#include "ImageList.h"
 #include "Wnd.h"
 
 class CTreeCtrl : public CWnd {
@@ -36,4 +45,9 @@ public:
     BOOL SetCheck(HTREEITEM hItem, BOOL fCheck = TRUE);
     HTREEITEM HitTest(CPoint pt, UINT* pFlags = nullptr) const;
     BOOL EnsureVisible(HTREEITEM hItem);
+    // The whole row (bTextOnly FALSE) or the item from its text on, in client co-ordinates.
+    BOOL GetItemRect(HTREEITEM hItem, LPRECT lpRect, BOOL bTextOnly) const;
+    // nImageList: TVSIL_NORMAL or TVSIL_STATE; the list stays the caller's.
+    CImageList* SetImageList(CImageList* pImageList, int nImageList);
+    CImageList* GetImageList(int nImageList) const;
 };

@@ -714,7 +714,13 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     }
     case LVM_INSERTITEM: {
         auto* it = reinterpret_cast<const LVITEM*>(lp);
-        if (!it || m->OwnerData()) return -1;
+        if (!it) return -1;
+        if (m->OwnerData()) {
+            // A virtual list keeps no items: one more row to ask the parent for.
+            const int at = std::clamp(it->iItem, 0, m->ownerCount);
+            m->Reset([&] { ++m->ownerCount; });
+            return at;
+        }
         const int at = std::clamp(it->iItem, 0, static_cast<int>(m->rows.size()));
         Row r;
         r.texts.resize(std::max<size_t>(1, m->columns.size()));
@@ -760,7 +766,14 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return TRUE;
     }
     case LVM_DELETEITEM:
-        if (!valid || m->OwnerData()) return FALSE;
+        if (!valid) return FALSE;
+        if (m->OwnerData()) {
+            NMLISTVIEW nm{};
+            nm.iItem = row;
+            NotifyParent(h, &nm.hdr, LVN_DELETEITEM);
+            m->Reset([&] { --m->ownerCount; });
+            return TRUE;
+        }
         {
             NMLISTVIEW nm{};
             nm.iItem = row;

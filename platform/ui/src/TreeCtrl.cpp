@@ -2,7 +2,14 @@
 #include "TreeCtrl.h"
 #include "ControlImpl.h"
 
+#include "AfxGdi.h"
+
+#include <QApplication>
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -13,17 +20,32 @@ namespace vel::ui {
 namespace {
 
 constexpr int kDataRole = Qt::UserRole + 1;
+// The item's state-image index (0 to 15), kept whatever the style.
+constexpr int kStateRole = Qt::UserRole + 2;
+// Width of the check box drawn for TVS_CHECKBOXES without a state image list.
+constexpr int kCheckWidth = 16;
 
-// Handles of a tree's items; a stale handle finds nothing.
-std::map<HWND, std::set<QTreeWidgetItem*>> g_items;
+struct TreeData {
+    // Handles of the tree's items; a stale handle finds nothing.
+    std::set<QTreeWidgetItem*> items;
+    HIMAGELIST normal = nullptr;
+    HIMAGELIST state = nullptr;
+};
+std::map<HWND, TreeData> g_trees;
 
-QTreeWidget* Tree(HWND h) { return ControlWidget<QTreeWidget>(h); }
+class TreeView : public QTreeWidget {
+public:
+    using QTreeWidget::indexFromItem;
+    using QTreeWidget::scheduleDelayedItemsLayout;
+};
+
+TreeView* Tree(HWND h) { return static_cast<TreeView*>(ControlWidget<QTreeWidget>(h)); }
 
 QTreeWidgetItem* Item(HWND h, HTREEITEM t)
 {
     auto* i = reinterpret_cast<QTreeWidgetItem*>(t);
-    auto it = g_items.find(h);
-    return it != g_items.end() && it->second.count(i) ? i : nullptr;
+    auto it = g_trees.find(h);
+    return it != g_trees.end() && it->second.items.count(i) ? i : nullptr;
 }
 
 HTREEITEM Handle(QTreeWidgetItem* i) { return reinterpret_cast<HTREEITEM>(i); }
@@ -31,27 +53,108 @@ HTREEITEM Handle(QTreeWidgetItem* i) { return reinterpret_cast<HTREEITEM>(i); }
 void Forget(HWND h, QTreeWidgetItem* i)
 {
     for (int k = 0; k < i->childCount(); ++k) Forget(h, i->child(k));
-    g_items[h].erase(i);
+    g_trees[h].items.erase(i);
 }
 
 bool Checkboxes(HWND h) { return StyleOf(h) & TVS_CHECKBOXES; }
 
-UINT StateOf(HWND h, QTreeWidgetItem* i)
+UINT StateIndex(const QTreeWidgetItem* i) { return i->data(0, kStateRole).toUInt() & 0xF; }
+
+// Width of the state picture in front of the item, 0 when it shows none.
+int StateWidth(HWND h, const QTreeWidgetItem* i)
+{
+    if (!i || StateIndex(i) == 0) return 0;
+    auto it = g_trees.find(h);
+    if (it != g_trees.end() && it->second.state) {
+        int cx = 0, cy = 0;
+        ImageList_GetIconSize(it->second.state, &cx, &cy);
+        return cx;
+    }
+    return Checkboxes(h) ? kCheckWidth : 0;
+}
+
+// The number of states a click or the space key steps through.
+UINT StateCount(HWND h)
+{
+    auto it = g_trees.find(h);
+    if (it != g_trees.end() && it->second.state) return static_cast<UINT>(std::max(1, ImageList_GetImageCount(it->second.state) - 1));
+    return 2;
+}
+
+// Draws the state picture (the list's image of the index, or a check box)
+// in front of the text.
+class StateDelegate : public QStyledItemDelegate {
+public:
+    StateDelegate(HWND h, QObject* parent) : QStyledItemDelegate(parent), m_h(h) {}
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const UINT state = index.data(kStateRole).toUInt() & 0xF;
+        auto it = g_trees.find(m_h);
+        const HIMAGELIST list = it != g_trees.end() ? it->second.state : nullptr;
+        int width = 0;
+        if (state && list) {
+            int cx = 0, cy = 0;
+            ImageList_GetIconSize(list, &cx, &cy);
+            width = cx;
+            p->save();
+            CDC dc;
+            dc.AttachPainter(p, p->device());
+            ImageList_Draw(list, static_cast<int>(state), dc.GetSafeHdc(), option.rect.left(),
+                           option.rect.top() + (option.rect.height() - cy) / 2, ILD_TRANSPARENT);
+            dc.DetachPainter();
+            p->restore();
+        } else if (state && Checkboxes(m_h)) {
+            width = kCheckWidth;
+            QStyleOptionButton box;
+            box.rect = QRect(option.rect.left() + 1, option.rect.top() + (option.rect.height() - 13) / 2, 13, 13);
+            box.state = QStyle::State_Enabled | (state == 2 ? QStyle::State_On : QStyle::State_Off);
+            QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, p);
+        }
+        QStyleOptionViewItem rest = option;
+        rest.rect.setLeft(option.rect.left() + width);
+        QStyledItemDelegate::paint(p, rest, index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        const UINT state = index.data(kStateRole).toUInt() & 0xF;
+        auto it = g_trees.find(m_h);
+        if (it != g_trees.end() && it->second.state) {
+            int cx = 0, cy = 0;
+            ImageList_GetIconSize(it->second.state, &cx, &cy);
+            if (state) s.rwidth() += cx;
+            s.setHeight(std::max(s.height(), cy + 2));
+        } else if (state && Checkboxes(m_h)) {
+            s.rwidth() += kCheckWidth;
+            s.setHeight(std::max(s.height(), 16));
+        }
+        return s;
+    }
+
+private:
+    HWND m_h;
+};
+
+UINT StateOf(QTreeWidgetItem* i)
 {
     UINT s = 0;
     if (i->isSelected()) s |= TVIS_SELECTED;
     if (i->isExpanded()) s |= TVIS_EXPANDED;
-    if (Checkboxes(h)) s |= INDEXTOSTATEIMAGEMASK(i->checkState(0) == Qt::Checked ? 2 : 1);
+    s |= INDEXTOSTATEIMAGEMASK(StateIndex(i));
     return s;
 }
 
-void FillItem(HWND h, QTreeWidgetItem* i, TVITEM* it)
+void FillItem(QTreeWidgetItem* i, TVITEM* it)
 {
     if ((it->mask & TVIF_TEXT) && it->pszText) CopyText(i->text(0).toStdWString(), it->pszText, it->cchTextMax);
     if (it->mask & TVIF_PARAM) it->lParam = static_cast<LPARAM>(i->data(0, kDataRole).toLongLong());
-    if (it->mask & TVIF_STATE) it->state = StateOf(h, i) & (it->stateMask ? it->stateMask : 0xFFFFFFFF);
+    if (it->mask & TVIF_STATE) it->state = StateOf(i) & (it->stateMask ? it->stateMask : 0xFFFFFFFF);
     if (it->mask & TVIF_CHILDREN) it->cChildren = i->childCount() > 0 ? 1 : 0;
 }
+
+void SetStateIndex(QTreeWidgetItem* i, UINT index) { i->setData(0, kStateRole, index & 0xF); }
 
 void ApplyItem(HWND h, QTreeWidgetItem* i, const TVITEM* it)
 {
@@ -63,14 +166,23 @@ void ApplyItem(HWND h, QTreeWidgetItem* i, const TVITEM* it)
             if (it->state & TVIS_SELECTED) Tree(h)->setCurrentItem(i);
             else i->setSelected(false);
         }
-        if ((it->stateMask & TVIS_STATEIMAGEMASK) && Checkboxes(h))
-            i->setCheckState(0, ((it->state & TVIS_STATEIMAGEMASK) >> 12) == 2 ? Qt::Checked : Qt::Unchecked);
+        if (it->stateMask & TVIS_STATEIMAGEMASK) SetStateIndex(i, (it->state & TVIS_STATEIMAGEMASK) >> 12);
     }
+}
+
+// The item's rectangle in the view's port, and where its state picture ends.
+QRect ItemRect(QTreeWidget* t, QTreeWidgetItem* i) { return t->visualItemRect(i); }
+
+// A check-box tree steps the item's check on a click of its box or the space key.
+void StepCheck(HWND h, QTreeWidgetItem* i)
+{
+    const UINT count = StateCount(h);
+    SetStateIndex(i, StateIndex(i) % count + 1);
 }
 
 LRESULT TreeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
-    QTreeWidget* t = Tree(h);
+    TreeView* t = Tree(h);
     if (!t) return ::DefWindowProc(h, msg, wp, lp);
     switch (msg) {
     case TVM_INSERTITEM: {
@@ -80,10 +192,7 @@ LRESULT TreeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         if (ins->hParent && ins->hParent != TVI_ROOT && !parent) return 0;
         auto* i = new QTreeWidgetItem;
         i->setFlags(i->flags() & ~Qt::ItemIsUserCheckable);
-        if (Checkboxes(h)) {
-            i->setFlags(i->flags() | Qt::ItemIsUserCheckable);
-            i->setCheckState(0, Qt::Unchecked);
-        }
+        if (Checkboxes(h)) SetStateIndex(i, 1);
         const int count = parent ? parent->childCount() : t->topLevelItemCount();
         int at = count;
         if (ins->hInsertAfter == TVI_FIRST) at = 0;
@@ -94,7 +203,7 @@ LRESULT TreeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         } else if (QTreeWidgetItem* after = Item(h, ins->hInsertAfter)) {
             at = (parent ? parent->indexOfChild(after) : t->indexOfTopLevelItem(after)) + 1;
         }
-        g_items[h].insert(i);
+        g_trees[h].items.insert(i);
         {
             const QSignalBlocker block(t);
             if (parent) parent->insertChild(at, i);
@@ -107,7 +216,7 @@ LRESULT TreeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         const QSignalBlocker block(t);
         if (lp == reinterpret_cast<LPARAM>(TVI_ROOT) || lp == 0) {
             t->clear();
-            g_items[h].clear();
+            g_trees[h].items.clear();
             return TRUE;
         }
         QTreeWidgetItem* i = Item(h, reinterpret_cast<HTREEITEM>(lp));
@@ -123,7 +232,7 @@ LRESULT TreeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         i->setExpanded(code == TVE_EXPAND ? true : code == TVE_COLLAPSE ? false : !i->isExpanded());
         return TRUE;
     }
-    case TVM_GETCOUNT: return static_cast<LRESULT>(g_items[h].size());
+    case TVM_GETCOUNT: return static_cast<LRESULT>(g_trees[h].items.size());
     case TVM_GETNEXTITEM: {
         QTreeWidgetItem* i = Item(h, reinterpret_cast<HTREEITEM>(lp));
         switch (wp) {
@@ -160,7 +269,7 @@ LRESULT TreeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         auto* it = reinterpret_cast<TVITEM*>(lp);
         QTreeWidgetItem* i = it ? Item(h, it->hItem) : nullptr;
         if (!i) return FALSE;
-        if (msg == TVM_GETITEM) FillItem(h, i, it);
+        if (msg == TVM_GETITEM) FillItem(i, it);
         else ApplyItem(h, i, it);
         return TRUE;
     }
@@ -171,12 +280,57 @@ LRESULT TreeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         QTreeWidgetItem* i = t->itemAt(p);
         hi->hItem = Handle(i);
         hi->flags = i ? TVHT_ONITEMLABEL : TVHT_NOWHERE;
-        if (i && Checkboxes(h)) {
-            const QRect r = t->visualItemRect(i);
-            const int indent = r.left();
-            if (p.x() >= indent && p.x() < indent + 20) hi->flags = TVHT_ONITEMSTATEICON;
+        if (i) {
+            const QRect r = ItemRect(t, i);
+            const int width = StateWidth(h, i);
+            if (p.x() < r.left()) hi->flags = TVHT_ONITEMINDENT;
+            else if (p.x() < r.left() + width) hi->flags = TVHT_ONITEMSTATEICON;
         }
         return reinterpret_cast<LRESULT>(hi->hItem);
+    }
+    case TVM_GETITEMRECT: {
+        auto* r = reinterpret_cast<RECT*>(lp);
+        QTreeWidgetItem* i = r ? Item(h, *reinterpret_cast<HTREEITEM*>(lp)) : nullptr;
+        if (!i) return FALSE;
+        QRect q = ItemRect(t, i);
+        if (q.isEmpty()) return FALSE;
+        if (wp) q.setLeft(q.left() + StateWidth(h, i));
+        else q.setLeft(0);
+        q.translate(t->viewport()->pos());
+        *r = RECT{q.left(), q.top(), q.left() + q.width(), q.top() + q.height()};
+        return TRUE;
+    }
+    case TVM_SETIMAGELIST:
+    case TVM_GETIMAGELIST: {
+        TreeData& d = g_trees[h];
+        HIMAGELIST& slot = wp == TVSIL_STATE ? d.state : d.normal;
+        const HIMAGELIST before = slot;
+        if (msg == TVM_SETIMAGELIST && (wp == TVSIL_STATE || wp == TVSIL_NORMAL)) {
+            slot = reinterpret_cast<HIMAGELIST>(lp);
+            t->scheduleDelayedItemsLayout();
+            t->viewport()->update();
+        }
+        return reinterpret_cast<LRESULT>(before);
+    }
+    case WM_LBUTTONDOWN:
+        if (Checkboxes(h)) {
+            TVHITTESTINFO hi{};
+            hi.pt = POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+            ::SendMessage(h, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hi));
+            if (hi.flags & TVHT_ONITEMSTATEICON)
+                if (QTreeWidgetItem* i = Item(h, hi.hItem)) StepCheck(h, i);
+        }
+        break;
+    case WM_KEYDOWN: {
+        NMTVKEYDOWN kd{};
+        kd.wVKey = static_cast<WORD>(wp);
+        NotifyParent(h, &kd.hdr, TVN_KEYDOWN);
+        if (!IsWindow(h)) return 0;
+        if (wp == VK_SPACE && Checkboxes(h)) {
+            if (QTreeWidgetItem* i = t->currentItem()) StepCheck(h, i);
+            return 0;
+        }
+        break;
     }
     case TVM_ENSUREVISIBLE: {
         QTreeWidgetItem* i = Item(h, reinterpret_cast<HTREEITEM>(lp));
@@ -195,7 +349,7 @@ LRESULT TreeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         });
         break;
     }
-    case WM_NCDESTROY: g_items.erase(h); break;
+    case WM_NCDESTROY: g_trees.erase(h); break;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     }
     return ControlDefault(h, msg, wp, lp);
@@ -204,14 +358,15 @@ LRESULT TreeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 QWidget* MakeTree(HWND h, const CREATESTRUCT& cs)
 {
     const DWORD s = static_cast<DWORD>(cs.style);
-    auto* t = new QTreeWidget;
+    auto* t = new TreeView;
     t->setHeaderHidden(true);
     t->setColumnCount(1);
     t->setRootIsDecorated(s & TVS_LINESATROOT);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->setFrameShape((s & WS_BORDER) || (cs.dwExStyle & WS_EX_CLIENTEDGE) ? QFrame::StyledPanel : QFrame::NoFrame);
+    t->setItemDelegate(new StateDelegate(h, t));
     AddControlWidget(h, t->viewport());
-    g_items[h];
+    g_trees[h];
     QObject::connect(t, &QTreeWidget::currentItemChanged, t, [h](QTreeWidgetItem* now, QTreeWidgetItem* before) {
         if (!IsWindow(h)) return;
         NMTREEVIEW nm{};
@@ -355,3 +510,19 @@ HTREEITEM CTreeCtrl::HitTest(CPoint pt, UINT* flags) const
     return hi.hItem;
 }
 BOOL CTreeCtrl::EnsureVisible(HTREEITEM h) { return static_cast<BOOL>(SendMessage(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(h))); }
+BOOL CTreeCtrl::GetItemRect(HTREEITEM h, LPRECT r, BOOL textOnly) const
+{
+    if (!r) return FALSE;
+    *reinterpret_cast<HTREEITEM*>(r) = h;
+    return static_cast<BOOL>(SendMessage(TVM_GETITEMRECT, textOnly ? 1 : 0, reinterpret_cast<LPARAM>(r)));
+}
+CImageList* CTreeCtrl::SetImageList(CImageList* list, int which)
+{
+    const LRESULT before = SendMessage(TVM_SETIMAGELIST, static_cast<WPARAM>(which),
+                                       reinterpret_cast<LPARAM>(list ? list->GetSafeHandle() : nullptr));
+    return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(before));
+}
+CImageList* CTreeCtrl::GetImageList(int which) const
+{
+    return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(SendMessage(TVM_GETIMAGELIST, static_cast<WPARAM>(which))));
+}
