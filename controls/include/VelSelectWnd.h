@@ -86,6 +86,7 @@ protected:
 
 private:
     static LRESULT CALLBACK HookProc(int code, WPARAM wParam, LPARAM lParam);
+    void Unlist();
     void OnPicked(const wchar_t* text, int multi);
     void OnKeyReleased(UINT key);
     void OnEditLostFocus(HWND newFocus);
@@ -118,4 +119,5 @@ private:
     int m_bAdd = 0;
     int m_nSelectAll = 0;
     int m_bPlacing = 0;
+    HWND m_hSelf = nullptr; // as listed for the hook
 };

@@ -39,15 +39,21 @@ CVelSelectWnd::CVelSelectWnd()
     m_edit.m_pOwner = this;
 }
 
-CVelSelectWnd::~CVelSelectWnd()
+void CVelSelectWnd::Unlist()
 {
-    const HWND me = m_hWnd;
-    g_selectors.erase(std::remove(g_selectors.begin(), g_selectors.end(), me), g_selectors.end());
+    if (!m_hSelf) return;
+    g_selectors.erase(std::remove(g_selectors.begin(), g_selectors.end(), m_hSelf), g_selectors.end());
+    m_hSelf = nullptr;
     // The hook stays while any selector lives: the others still follow the main window.
     if (g_hook && g_selectors.empty()) {
         UnhookWindowsHookEx(g_hook);
         g_hook = nullptr;
     }
+}
+
+CVelSelectWnd::~CVelSelectWnd()
+{
+    Unlist();
     if (m_edit.m_hWnd) {
         ::RemoveProp(m_edit.m_hWnd, kProp);
         m_edit.DestroyWindow();
@@ -65,7 +71,7 @@ int CVelSelectWnd::Create(CWnd* parent, UINT id, int listType, int style)
     UINT editId = 0;
     if (m_hWnd) {
         editId = static_cast<UINT>(GetDlgCtrlID());
-        g_selectors.erase(std::remove(g_selectors.begin(), g_selectors.end(), m_hWnd), g_selectors.end());
+        Unlist();
         if (m_edit.m_hWnd) m_edit.DestroyWindow();
         if (m_drop.m_hWnd) m_drop.DestroyWindow();
         DestroyWindow();
@@ -86,6 +92,7 @@ int CVelSelectWnd::Create(CWnd* parent, UINT id, int listType, int style)
     if (listType == 0 || listType == 1 || listType == 10) m_bAdd = 1;
     if (!g_hook) g_hook = SetWindowsHookEx(WH_CALLWNDPROC, &CVelSelectWnd::HookProc, nullptr, GetCurrentThreadId());
     g_selectors.push_back(m_hWnd);
+    m_hSelf = m_hWnd;
     ::SetProp(m_edit.m_hWnd, kProp, reinterpret_cast<HANDLE>(this));
     PlaceEdit();
     return 1;
@@ -473,6 +480,10 @@ LRESULT CVelSelectWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return page && page->m_hWnd == m_hParent ? 1 : 0;
         }
         return 0;
+    case WM_DESTROY:
+        // Destroyed with its parent before the object goes: leave the list now.
+        Unlist();
+        break;
     case WM_MOVE:
     case WM_SIZE:
         HideDropWnd(1);
