@@ -8,7 +8,9 @@
 #include "SkinTest.h"
 #include "Util.h"
 #include "VelGetSelData.h"
+#include "VelPopupTips.h"
 #include "VelTest.h"
+#include "VelToolTips.h"
 
 #include <string>
 #include <vector>
@@ -66,6 +68,9 @@ protected:
         db.close();
         for (auto clear : {CVelGetSelData::ClearCustList, CVelGetSelData::ClearProdList}) clear();
         CUtil::SetVelMainDlgHwnd(nullptr);
+        // The tips keep pictures of the cache that goes with the test.
+        CVelToolTips::DestroyInstance();
+        CVelPopupTips::DestroyInstance();
         SkinTest::TearDown();
         RemoveTree(m_folder);
     }
