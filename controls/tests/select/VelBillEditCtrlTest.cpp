@@ -64,12 +64,11 @@ protected:
         for (const char* d : {"images", "mainframe"})
             fs::create_directory_symlink(fs::path(VEL_BIN_FOLDER) / d, fs::path(m_folder) / d);
         vel::SetProgramFolder(CString(m_folder.c_str()));
-        ASSERT_TRUE(host.CreateEx(0, nullptr, L"panel", WS_POPUP | WS_VISIBLE, 0, 0, 520, 360, nullptr, nullptr));
+        ASSERT_TRUE(host.CreateEx(0, nullptr, L"panel", WS_POPUP | WS_VISIBLE, 0, 0, 600, 360, nullptr, nullptr));
         host.editor = BILLEDIT_CreateBillEidt(host.m_hWnd);
         ASSERT_NE(host.editor, nullptr);
         editor = static_cast<CVelBillEditCtrl*>(CWnd::FromHandle(host.editor));
         ASSERT_NE(editor, nullptr);
-        editor->MoveWindow(0, 0, 500, 330);
         CVelGetSelData::GetProdUnitList(&db, host.units);
         CStringArray types;
         CVelGetSelData::GetProdTypeList(&db, types);
@@ -235,6 +234,7 @@ TEST_F(EditorTest, AdvancedProductSkuValuesAndSettings)
     // A quote and a backslash stay readable JSON.
     editor->SkuEdit(0).SetWindowTextW(L"红\"亮");
     editor->SkuEdit(1).SetWindowTextW(L"L\\XL");
+    GrabToPng(host.m_hWnd, OutputFolder() + "/bill_edit_advanced.png");
     Click(Item(IDOK)->m_hWnd);
     ASSERT_EQ(host.saved.size(), 1u);
     const Json::Value v = LastSaved();
@@ -243,7 +243,7 @@ TEST_F(EditorTest, AdvancedProductSkuValuesAndSettings)
     EXPECT_EQ(sku["颜色"].asString(), "红\"亮");
     EXPECT_EQ(sku["尺码"].asString(), "L\\XL");
     EXPECT_EQ(host.closes, 0) << "adding one after the other";
-    GrabToPng(host.m_hWnd, OutputFolder() + "/bill_edit_advanced.png");
+    GrabToPng(host.m_hWnd, OutputFolder() + "/bill_edit_advanced_after.png");
 }
 
 TEST_F(EditorTest, PlainSkuValuesAreWrittenAsBefore)
