@@ -231,5 +231,6 @@ protected:
     void FreeAllRows() override;
 
 private:
+    tagLISTCTRLDATA* Target(int row, int col) const;
     int SetCellKind(int row, int col, const wchar_t* text, int kind, const wchar_t* picture, bool keepPicture);
 };

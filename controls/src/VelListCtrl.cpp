@@ -56,10 +56,20 @@ int CVelListCtrl::SetItemText(int row, int col, const wchar_t* text)
     return SetItemText(row, col, text, static_cast<COLORREF>(-1), static_cast<COLORREF>(-1));
 }
 
+// The cell's record for a cell operation: null for a row or column out of
+// range or a column the row has no record for. Filling a list asks this for
+// every cell, so it reads the item's data once instead of counting rows first.
+tagLISTCTRLDATA* CVelListCtrl::Target(int row, int col) const
+{
+    if (row < 0 || col < 0) return nullptr;
+    tagLISTCTRLDATA* records = RowRecords(row);
+    if (!records || col >= VelListRecordCount(records) || col >= ColumnCount()) return nullptr;
+    return records + col;
+}
+
 int CVelListCtrl::SetItemText(int row, int col, const wchar_t* text, COLORREF textColour, COLORREF backColour)
 {
-    if (!InRange(row, col)) return 0;
-    tagLISTCTRLDATA* cell = Cell(row, col);
+    tagLISTCTRLDATA* cell = Target(row, col);
     if (!cell) return 0;
     int r = 1;
     if (text) {
@@ -80,8 +90,8 @@ int CVelListCtrl::SetLinkItemText(int row, int col, const wchar_t* text, unsigne
                                   COLORREF backColour)
 {
     const int r = SetItemText(row, col, text, textColour, backColour);
-    tagLISTCTRLDATA* cell = Cell(row, col);
-    if (!InRange(row, col) || !cell) return r;
+    tagLISTCTRLDATA* cell = Target(row, col);
+    if (!cell) return r;
     cell->nLink = 0;
     cell->nLinkFormat = format;
     cell->bLinkSet = 1;
@@ -91,8 +101,7 @@ int CVelListCtrl::SetLinkItemText(int row, int col, const wchar_t* text, unsigne
 
 int CVelListCtrl::SetCellKind(int row, int col, const wchar_t* text, int kind, const wchar_t* picture, bool keepPicture)
 {
-    if (!InRange(row, col)) return 0;
-    tagLISTCTRLDATA* cell = Cell(row, col);
+    tagLISTCTRLDATA* cell = Target(row, col);
     if (!cell) return 0;
     int r = 0;
     if (text) {

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <cwchar>
 #include <mutex>
+#include <sys/mman.h>
+#include <cstdlib>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -47,9 +49,12 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         std::vector<void*>& free = m_free[bytes];
         if (free.empty()) {
-            const size_t perSlab = std::max<size_t>(16, (256 * 1024) / bytes);
-            auto* slab = static_cast<unsigned char*>(::operator new(bytes * perSlab, std::nothrow));
+            // Slabs of 2 MB on huge pages where the system has them: a list of
+            // 100,000 rows touches a few hundred pages instead of 90,000.
+            const size_t perSlab = std::max<size_t>(16, kSlab / bytes);
+            auto* slab = static_cast<unsigned char*>(std::aligned_alloc(kSlab, (bytes * perSlab + kSlab - 1) / kSlab * kSlab));
             if (!slab) return nullptr;
+            madvise(slab, (bytes * perSlab + kSlab - 1) / kSlab * kSlab, MADV_HUGEPAGE);
             m_slabs.push_back(slab);
             for (size_t i = perSlab; i > 0; --i) free.push_back(slab + (i - 1) * bytes);
         }
@@ -64,6 +69,7 @@ public:
     }
 
 private:
+    static constexpr size_t kSlab = 2 * 1024 * 1024;
     std::mutex m_mutex;
     std::unordered_map<size_t, std::vector<void*>> m_free;
     std::vector<unsigned char*> m_slabs;  // kept for the life of the process
@@ -1023,14 +1029,17 @@ void CVelListCtrlBase::OnPaint()
         for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) child->Invalidate();
         return;
     }
-    CRect last;
-    CListCtrl::GetItemRect(rows - 1, &last, LVIR_BOUNDS);
-    if (last.bottom < client.bottom) dc.FillSolidRect(client.left, last.bottom, client.Width(), client.bottom - last.bottom, m_crListBack);
+    // The last row's bottom, from the first row in sight (asking for a row far
+    // away makes the view walk its rows).
+    const int top = std::max(0, GetTopIndex());
+    CRect firstRow;
+    CListCtrl::GetItemRect(top, &firstRow, LVIR_BOUNDS);
+    const int height = firstRow.Height();
+    const long long lastBottom = firstRow.top + static_cast<long long>(rows - top) * height;
+    if (lastBottom < client.bottom)
+        dc.FillSolidRect(client.left, static_cast<int>(lastBottom), client.Width(), client.bottom - static_cast<int>(lastBottom), m_crListBack);
     if (!m_bShowBar) return;
     const int usable = client.Height() - headerHeight;
-    CRect firstRow;
-    CListCtrl::GetItemRect(0, &firstRow, LVIR_BOUNDS);
-    const int height = firstRow.Height();
     const int fit = height > 0 ? usable / height : 0;
     if (rows > fit) return;
     // Every row fits: the decorative bar stands where a scroll bar would.
@@ -1038,12 +1047,13 @@ void CVelListCtrlBase::OnPaint()
     if (strip.Width() <= 0) strip.left = client.right - 16;
     dc.FillSolidRect(&strip, RGB(248, 249, 255));
     const int x = client.Width() - 17;
-    const int top = client.top + headerHeight, bottom = top + usable;
-    int upH = m_pBarUp->IsValid() ? m_pBarUp->GetHeight() : 0;
-    int downH = m_pBarDown->IsValid() ? m_pBarDown->GetHeight() : 0;
-    if (m_pBarUp->IsValid()) m_pBarUp->Draw(dc.GetSafeHdc(), x, top, 16, upH);
+    const int barTop = client.top + headerHeight, bottom = barTop + usable;
+    const int upH = m_pBarUp->IsValid() ? m_pBarUp->GetHeight() : 0;
+    const int downH = m_pBarDown->IsValid() ? m_pBarDown->GetHeight() : 0;
+    if (m_pBarUp->IsValid()) m_pBarUp->Draw(dc.GetSafeHdc(), x, barTop, 16, upH);
     if (m_pBarDown->IsValid()) m_pBarDown->Draw(dc.GetSafeHdc(), x, bottom - downH, 16, downH);
-    if (m_pBar->IsValid() && bottom - downH > top + upH) m_pBar->Draw(dc.GetSafeHdc(), x, top + upH, 16, bottom - downH - top - upH);
+    if (m_pBar->IsValid() && bottom - downH > barTop + upH)
+        m_pBar->Draw(dc.GetSafeHdc(), x, barTop + upH, 16, bottom - downH - barTop - upH);
 }
 
 void CVelListCtrlBase::OnNcPaint()

@@ -139,12 +139,6 @@ protected:
         return InkDifference(shot, CRect(0, offset, client.right, offset + 16), fill, text, font,
                              DT_CENTER | DT_WORDBREAK | DT_NOPREFIX, ink);
     }
-    std::vector<UINT> Messages() const
-    {
-        std::vector<UINT> r;
-        for (const auto& m : host.got) r.push_back(m.message);
-        return r;
-    }
 
     RecordingParent host;
     UINT m_nextId = 1300;

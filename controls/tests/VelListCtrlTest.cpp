@@ -447,6 +447,12 @@ TEST_F(ReportListTest, HeaderMergesEqualCaptionsAndDrawsTheArrowAtTheGroupsEnd)
     ASSERT_GE(right, 0);
     EXPECT_LT(left, r1.right);
     EXPECT_GT(right, r2.left);
+    // Users do not resize the columns: a divider drag and double click change nothing.
+    CRect bill;
+    header->GetItemRect(C_BILL, &bill);
+    Drag(header->m_hWnd, POINT{bill.right - 1, 12}, POINT{bill.right + 40, 12});
+    DoubleClick(header->m_hWnd, POINT{bill.right - 1, 12});
+    EXPECT_EQ(l->GetColumnWidth(C_BILL), kWidths[C_BILL]);
     // The rows start below the header's 24 pixels.
     CRect row;
     l->CListCtrl::GetItemRect(0, &row, LVIR_BOUNDS);

@@ -23,6 +23,7 @@ public:
     bool titleBand = true;
     BOOL secondSubclass = TRUE;
     std::vector<UINT> posted;
+    int helps = 0;
 
     FramedDialog() : CDialog(0, nullptr)
     {
@@ -69,6 +70,7 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message == WM_NCLBUTTONDOWN) posted.push_back(static_cast<UINT>(wParam));
+        if (message == WM_HELP) ++helps;
         return CDialog::WindowProc(message, wParam, lParam);
     }
 };
@@ -154,7 +156,9 @@ TEST_F(VelSubClassWndTest, TheTopBandDragsAboveY30AndPaintMessagesBracketTheTitl
         ::SendMessage(d->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(50, 30));
         Pump();
         EXPECT_EQ(dlg.posted, std::vector<UINT>{HTCAPTION});
-        // F1 stops at the frame.
+        // F1's help request stops at the frame.
+        d->SendMessage(WM_HELP, 0, 0);
+        EXPECT_EQ(dlg.helps, 0);
         d->EndDialog(IDOK);
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);

@@ -69,6 +69,20 @@ TEST_F(VelTipsTest, ToolTipCentresOnTheMainWindowThenFadesInSteps)
     EXPECT_TRUE(PumpUntil([&] { return tip->IsWindowVisible() != FALSE; }));
 }
 
+TEST_F(VelTipsTest, CallsReuseOneWindowUntilItIsDestroyed)
+{
+    ShowToolTips(L"短信已发送！", &main, 96, 0, 0, 1000, 380, 32);
+    const HWND first = CVelToolTips::GetInstance()->m_hWnd;
+    ASSERT_TRUE(::IsWindow(first));
+    ShowToolTips(L"已保存！", &main, 96, 0, 0, 1000, 380, 32);
+    EXPECT_EQ(CVelToolTips::GetInstance()->m_hWnd, first);
+    EXPECT_EQ(CVelToolTips::GetInstance()->GetText(), CString(L"已保存！"));
+    CVelToolTips::GetInstance()->DestroyWindow();
+    ShowToolTips(L"已删除！", &main, 96, 0, 0, 1000, 380, 32);
+    EXPECT_TRUE(::IsWindow(CVelToolTips::GetInstance()->m_hWnd));
+    EXPECT_TRUE(PumpUntil([&] { return CVelToolTips::GetInstance()->IsWindowVisible() != FALSE; }));
+}
+
 TEST_F(VelTipsTest, PointerOnTheTipHoldsItOpaque)
 {
     ShowToolTips(L"短信已发送！", &main, 96, 0, 0, 50, 380, 32);

@@ -2,12 +2,14 @@
 // number, date, customer, amounts, a link, a button and a check box), times
 // the fill to the first paint, page repaints scrolled to the middle and the
 // end, a header-click sort and selecting every row, and reports the memory
-// the rows take. Runs offscreen; exit code 1 when a goal is missed.
+// the rows take (run one list alone, "ListBench old|new|cards", for its own
+// memory). Runs offscreen; exit code 1 when a goal is missed.
 #include "AfxWin.h"
 #include "UiQt.h"
 #include "VelListCtrl.h"
 #include "VelListCtrlData.h"
 #include "VelListCtrlNew.h"
+#include "VelCustomerListCtrl.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <numeric>
@@ -115,6 +118,7 @@ bool PageRepaints(const char* name, HWND h, double goal)
         const auto t0 = Clock::now();
         vel::ui::WindowWidget(h)->repaint();
         times.push_back(Ms(Clock::now() - t0));
+        if (std::getenv("LISTBENCH_STEPS")) std::printf("step %d %.2f\n", step, times.back());
     }
     const double mean = std::accumulate(times.begin(), times.end(), 0.0) / static_cast<double>(times.size());
     const double worst = *std::max_element(times.begin(), times.end());
@@ -147,9 +151,12 @@ int main(int argc, char** argv)
     bool ok = true;
     Host host;
     if (!host.Make()) return 2;
+    // "old", "new" or "cards" runs one list alone, so that its memory is its own.
+    const std::string only = argc > 1 ? argv[1] : "";
+    auto runs = [&](const char* part) { return only.empty() || only == part; };
 
     // --- CVelListCtrl: rows inserted one by one --------------------------------------
-    {
+    if (runs("old")) {
         CVelListCtrl list;
         if (!list.SubclassWindow(MakeListWindow(host, LVS_SINGLESEL, 100))) return 2;
         AddColumns(list);
@@ -189,7 +196,7 @@ int main(int argc, char** argv)
     }
 
     // --- CVelListCtrlNew: rows built beforehand and bound at once -----------------------
-    {
+    if (runs("new")) {
         CVelListCtrlNew list;
         if (!list.SubclassWindow(MakeListWindow(host, LVS_OWNERDATA | LVS_SINGLESEL, 200))) return 2;
         AddColumns(list);
@@ -230,7 +237,34 @@ int main(int argc, char** argv)
         Info("CVelListCtrlNew: selecting all 100,000 rows", Ms(Clock::now() - t1));
         list.DestroyWindow();
     }
-    std::printf("%-62s %s\n", "AddVelList of 100,000 customer cards", "(the card lists are measured with them)");
+    // --- Customer cards ------------------------------------------------------------------
+    if (runs("cards")) {
+        CVelCustomerListCtrl cards;
+        if (!cards.SubclassWindow(MakeListWindow(host, LVS_OWNERDATA, 300))) return 2;
+        Paint(cards.m_hWnd);
+        const long before = ResidentKb();
+        std::vector<tagCustListItemInfo*> items;
+        items.reserve(kRows);
+        for (int r = 0; r < kRows; ++r) {
+            const Texts t = RowTexts(r);
+            auto* item = new tagCustListItemInfo;
+            item->strCustCode = t.bill.c_str();
+            item->strCustName = (std::wstring(t.customer) + L"（" + t.no + L"）").c_str();
+            item->strVipTypeName = L"金卡会员";
+            item->strAddr = L"杭州市西湖区文三路 88 号";
+            item->strTel = L"0571-88886666";
+            item->strDebt = t.amount.c_str();
+            item->strBalance = t.paid.c_str();
+            items.push_back(item);
+        }
+        const auto t0 = Clock::now();
+        cards.AddVelList(std::move(items));
+        Paint(cards.m_hWnd);
+        Info("AddVelList of 100,000 customer cards and first paint", Ms(Clock::now() - t0));
+        std::printf("%-62s %9ld KB\n", "customer cards: memory of the filled list", ResidentKb() - before);
+        cards.ClearAllItem();
+        cards.DestroyWindow();
+    }
     host.DestroyWindow();
     return ok ? 0 : 1;
 }

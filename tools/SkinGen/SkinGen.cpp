@@ -370,6 +370,10 @@ void Draw(QPainter& p, const Entry& e, const QString& name)
         RoundRect(p, QRectF(0, 0, e.w, e.h), e.arg == "-" ? kFace : QColor(e.arg), kBorder);
     } else if (e.kind == "dialogbg") {
         DrawDialogBackground(p, e);
+    } else if (e.kind == "vtab") {
+        p.fillRect(QRect(0, 0, e.w, e.h), kFacePress);
+        p.fillRect(QRect(0, 0, 3, e.h), kAccent);
+        p.fillRect(QRect(e.w - 1, 0, 1, e.h), kBorder);
     } else if (e.kind == "band") {
         p.fillRect(QRect(0, 0, e.w, e.h), kAccent);
     } else if (e.kind == "checkstrip") {

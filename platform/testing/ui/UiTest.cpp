@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWidgetAction>
+#include <QEnterEvent>
 #include <QWindow>
 
 #include <cstdlib>
@@ -277,6 +279,21 @@ void TypeText(HWND h, const std::wstring& text)
         QCoreApplication::sendEvent(target, &press);
         QCoreApplication::sendEvent(target, &release);
     }
+    Pump();
+}
+
+std::vector<QWidget*> MenuItemWidgets(QWidget* menu)
+{
+    std::vector<QWidget*> out;
+    for (QAction* a : menu->actions())
+        if (auto* wa = qobject_cast<QWidgetAction*>(a)) out.push_back(wa->defaultWidget());
+    return out;
+}
+
+void HoverMenuItem(QWidget* w)
+{
+    QEnterEvent e(QPointF(2, 2), w->mapTo(w->window(), QPointF(2, 2)), w->mapToGlobal(QPointF(2, 2)));
+    QCoreApplication::sendEvent(w, &e);
     Pump();
 }
 

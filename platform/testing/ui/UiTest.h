@@ -50,6 +50,10 @@ void Hover(HWND hWnd, POINT pt, int restMs);
 void MouseAway();
 void KeyPress(HWND hWnd, int vk, bool shift = false, bool ctrl = false);
 void TypeText(HWND hWnd, const std::wstring& text);
+// The owner-drawn items of a shown pop-up menu (the widget a menu script gets),
+// and the pointer entering one of them (a sub-menu item opens its sub-menu).
+std::vector<QWidget*> MenuItemWidgets(QWidget* menu);
+void HoverMenuItem(QWidget* item);
 
 // Scripted answers for the next modal dialogs and message boxes, in order.
 // A message box or dialog that finds no answer fails the test and is

@@ -385,6 +385,11 @@ typedef TRACKMOUSEEVENT* LPTRACKMOUSEEVENT;
 #define WH_GETMESSAGE 3
 #define WH_CALLWNDPROCRET 12
 #define HC_ACTION 0
+// WM_NCCALCSIZE with wParam TRUE: the new, old and old client rectangles.
+struct NCCALCSIZE_PARAMS {
+    RECT rgrc[3];
+    void* lppos;
+};
 struct CWPSTRUCT {
     LPARAM lParam;
     WPARAM wParam;

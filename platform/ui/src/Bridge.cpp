@@ -2,8 +2,11 @@
 // procedure gives them their system behaviour.
 #include "WindowImpl.h"
 #include "Wnd.h"
+#include "GdiQt.h"
 
 #include <QApplication>
+#include <QBitmap>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -264,6 +267,36 @@ bool KeyEvent(HWND h, QEvent* e)
     return !pass;
 }
 
+// A layered window with a colour key: after it paints, its pixels of the key
+// colour leave its shape (the window's region still applies), so they show
+// what is below and let clicks through.
+bool g_keying = false;
+std::set<HWND> g_keyPending;
+
+void ApplyColourKey(HWND h)
+{
+    g_keyPending.erase(h);
+    Window* w = Lookup(h);
+    if (!w || !w->widget || !(w->exStyle & WS_EX_LAYERED) || !(w->layeredFlags & LWA_COLORKEY)) return;
+    g_keying = true;
+    const QImage img = w->widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    g_keying = false;
+    if (!(w = Lookup(h)) || img.isNull()) return;
+    const QColor key(GetRValue(w->layeredKey), GetGValue(w->layeredKey), GetBValue(w->layeredKey));
+    // The region of this mask is the window less its pixels of the key colour.
+    QRegion keep(QBitmap::fromImage(img.createMaskFromColor(key.rgb(), Qt::MaskInColor)));
+    if (w->region) keep &= vel::gdi::RegionOf(w->region);
+    if (keep != w->widget->mask()) w->widget->setMask(keep);
+}
+
+void ScheduleColourKey(HWND h, QWidget* widget)
+{
+    Window* w = Lookup(h);
+    if (g_keying || !w || !(w->exStyle & WS_EX_LAYERED) || !(w->layeredFlags & LWA_COLORKEY)) return;
+    if (!g_keyPending.insert(h).second) return;
+    QTimer::singleShot(0, widget, [h] { ApplyColourKey(h); });
+}
+
 bool PaintEvent(HWND h, QWidget* widget, QPaintEvent* pe)
 {
     Window* w = Lookup(h);
@@ -306,6 +339,7 @@ bool PaintEvent(HWND h, QWidget* widget, QPaintEvent* pe)
         w->painting = false;
     }
     painter.end();
+    ScheduleColourKey(h, widget);
     return !pass;
 }
 

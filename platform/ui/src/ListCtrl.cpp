@@ -502,6 +502,20 @@ bool DataOnly(UINT msg, LPARAM lp)
     return false;
 }
 
+// A row's rectangle in the viewport. The rows have one height and the view
+// scrolls by rows, so it follows from the first row in sight: asking the view
+// for a row far from the last it looked at makes it walk its rows.
+QRect RowVisual(ListView* v, int row)
+{
+    ListModel* m = v->Model();
+    const int count = m->rowCount({});
+    if (count == 0 || row < 0 || row >= count) return v->visualRect(m->index(row, 0));
+    const int top = std::clamp(v->verticalScrollBar()->value(), 0, count - 1);
+    const QRect first = v->visualRect(m->index(top, 0));
+    if (!first.isValid()) return v->visualRect(m->index(row, 0));
+    return QRect(first.left(), first.top() + (row - top) * first.height(), first.width(), first.height());
+}
+
 int RowHeight(ListView* v)
 {
     ListModel* m = v->Model();
@@ -632,7 +646,7 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case LVM_GETITEMPOSITION: {
         auto* pt = reinterpret_cast<POINT*>(lp);
         if (!pt || !valid) return FALSE;
-        const QRect r = v->visualRect(m->index(row, 0));
+        const QRect r = RowVisual(v, row);
         const RECT c = ToClient(v, QRect(-v->Offset(), r.top(), 1, 1));
         *pt = POINT{c.left, c.top};
         return TRUE;
@@ -831,7 +845,7 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case LVM_GETSUBITEMRECT: {
         auto* r = reinterpret_cast<RECT*>(lp);
         if (!r || !valid) return FALSE;
-        const QRect rowRect = v->visualRect(m->index(row, 0));
+        const QRect rowRect = RowVisual(v, row);
         int sub = msg == LVM_GETSUBITEMRECT ? static_cast<int>(r->top) : 0;
         QRect out(0, rowRect.top(), v->header()->length(), rowRect.height());
         if (msg == LVM_GETSUBITEMRECT && sub > 0) out = QRect(v->header()->sectionViewportPosition(sub), rowRect.top(), v->header()->sectionSize(sub), rowRect.height());

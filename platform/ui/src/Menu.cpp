@@ -94,7 +94,7 @@ void MenuSelect(HWND owner, HMENU menu, const HMENU__::Item& item, size_t index)
     const UINT flags = (item.flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_OWNERDRAW | MF_POPUP)) | MF_HILITE |
                        MF_MOUSESELECT;
     const UINT id = popup ? static_cast<UINT>(index) : static_cast<UINT>(item.id);
-    ::SendMessage(owner, WM_MENUSELECT, MAKEWPARAM(id, flags), reinterpret_cast<LPARAM>(popup ? item.sub : menu));
+    ::SendMessage(owner, WM_MENUSELECT, MAKEWPARAM(id, flags), reinterpret_cast<LPARAM>(menu));
 }
 
 // A sub-menu is built when it opens, after its owner was told (WM_INITMENUPOPUP)

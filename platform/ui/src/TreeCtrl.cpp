@@ -170,7 +170,7 @@ void ApplyItem(HWND h, QTreeWidgetItem* i, const TVITEM* it)
     }
 }
 
-// The item's rectangle in the view's port, and where its state picture ends.
+// The item's rectangle in the view's port, from its state picture on.
 QRect ItemRect(QTreeWidget* t, QTreeWidgetItem* i) { return t->visualItemRect(i); }
 
 // A check-box tree steps the item's check on a click of its box or the space key.

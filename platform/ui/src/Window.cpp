@@ -5,6 +5,8 @@
 #include "UiQt.h"
 #include "AfxGdi.h"
 
+#include <atomic>
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPainter>
@@ -83,12 +85,25 @@ bool SameClassName(const std::wstring& a, const std::wstring& b)
 QString ToQ(LPCTSTR s) { return s ? QString::fromWCharArray(s) : QString(); }
 std::wstring FromQ(const QString& s) { return s.toStdWString(); }
 
+// Every message looks its window up, often the same one many times in a
+// row: each thread remembers its last hit until any window is destroyed.
+std::atomic<unsigned> g_destroyed{0};
+thread_local struct {
+    HWND handle = nullptr;
+    Window* window = nullptr;
+    unsigned generation = 0;
+} t_lastLookup;
+
 Window* Lookup(HWND h)
 {
     if (!h) return nullptr;
+    const unsigned generation = g_destroyed.load(std::memory_order_acquire);
+    if (t_lastLookup.handle == h && t_lastLookup.generation == generation) return t_lastLookup.window;
     std::lock_guard<std::mutex> lock(g_tableMutex);
     auto it = g_windows.find(h);
-    return it == g_windows.end() ? nullptr : it->second.get();
+    Window* w = it == g_windows.end() ? nullptr : it->second.get();
+    if (w) t_lastLookup = {h, w, generation};
+    return w;
 }
 
 HWND HandleOfWidget(const QObject* o)
@@ -196,6 +211,7 @@ void DestroyRecord(HWND h)
         auto it = g_windows.find(h);
         owned = std::move(it->second);
         g_windows.erase(it);
+        g_destroyed.fetch_add(1, std::memory_order_release);
     }
     for (CWnd* temp : temps) {
         temp->m_hWnd = nullptr;

@@ -25,7 +25,8 @@ TEST_F(MenuItemTest, ItemInformationReadsAndChangesEachPart)
     menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub.Detach()), L"导出");
     menu.AppendMenu(MF_SEPARATOR);
 
-    MENUITEMINFO mii{sizeof(MENUITEMINFO)};
+    MENUITEMINFO mii{};
+    mii.cbSize = sizeof(MENUITEMINFO);
     wchar_t text[64];
     mii.fMask = MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_FTYPE | MIIM_STRING | MIIM_DATA;
     mii.dwTypeData = text;
@@ -45,12 +46,14 @@ TEST_F(MenuItemTest, ItemInformationReadsAndChangesEachPart)
 
     // Made owner-drawn with a record as its data and a radio mark: the text stays.
     int record = 7;
-    MENUITEMINFO set{sizeof(MENUITEMINFO)};
+    MENUITEMINFO set{};
+    set.cbSize = sizeof(MENUITEMINFO);
     set.fMask = MIIM_FTYPE | MIIM_DATA;
     set.fType = MFT_OWNERDRAW | MFT_RADIOCHECK;
     set.dwItemData = reinterpret_cast<ULONG_PTR>(&record);
     ASSERT_TRUE(menu.SetMenuItemInfo(101, &set));
-    MENUITEMINFO got{sizeof(MENUITEMINFO)};
+    MENUITEMINFO got{};
+    got.cbSize = sizeof(MENUITEMINFO);
     got.fMask = MIIM_FTYPE | MIIM_DATA | MIIM_STATE;
     ASSERT_TRUE(menu.GetMenuItemInfo(101, &got));
     EXPECT_EQ(got.fType, static_cast<UINT>(MFT_OWNERDRAW | MFT_RADIOCHECK));
@@ -76,7 +79,7 @@ class Owner : public CWnd {
 public:
     std::vector<std::pair<UINT, WPARAM>> told;
     std::map<UINT, int> widths;          // item id -> drawn width
-    std::vector<UINT> drawnSeparators;
+    std::vector<std::pair<UINT, UINT>> selected; // item id or position, flags
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         switch (message) {
@@ -93,26 +96,14 @@ public:
         }
         case WM_INITMENUPOPUP:
         case WM_UNINITMENUPOPUP: told.emplace_back(message, wParam); break;
-        case WM_MENUSELECT: told.emplace_back(message, static_cast<WPARAM>(lParam)); break;
+        case WM_MENUSELECT:
+            told.emplace_back(message, static_cast<WPARAM>(lParam));
+            selected.emplace_back(LOWORD(wParam), HIWORD(wParam));
+            break;
         }
         return CWnd::WindowProc(message, wParam, lParam);
     }
 };
-
-std::vector<QWidget*> ItemWidgets(QWidget* menu)
-{
-    std::vector<QWidget*> out;
-    for (QAction* a : menu->actions())
-        if (auto* wa = qobject_cast<QWidgetAction*>(a)) out.push_back(wa->defaultWidget());
-    return out;
-}
-
-void Enter(QWidget* w)
-{
-    QEnterEvent e(QPointF(2, 2), w->mapTo(w->window(), QPointF(2, 2)), w->mapToGlobal(QPointF(2, 2)));
-    QCoreApplication::sendEvent(w, &e);
-    Pump();
-}
 
 TEST_F(MenuItemTest, OwnerDrawnItemsTakeTheMenusWidthAndSubMenusOpenWithNotices)
 {
@@ -126,14 +117,14 @@ TEST_F(MenuItemTest, OwnerDrawnItemsTakeTheMenusWidthAndSubMenusOpenWithNotices)
                  reinterpret_cast<LPCTSTR>(static_cast<UINT_PTR>(160)));
     ScriptedAnswers answers;
     answers.Menu([&](HMENU, QWidget* shown) -> UINT {
-        const std::vector<QWidget*> items = ItemWidgets(shown);
+        const std::vector<QWidget*> items = MenuItemWidgets(shown);
         EXPECT_EQ(items.size(), 3u);
         for (QWidget* w : items) EXPECT_EQ(w->width(), 160);
         shown->repaint();
         Pump();
-        Enter(items[2]); // the sub-menu item opens its sub-menu
+        HoverMenuItem(items[2]); // the sub-menu item opens its sub-menu
         EXPECT_TRUE(PumpUntil([&] { return owner.widths.count(201) > 0; }));
-        Enter(items[0]); // another item closes it again
+        HoverMenuItem(items[0]); // another item closes it again
         return 101;
     });
     EXPECT_EQ(::TrackPopupMenu(top, TPM_RETURNCMD, 10, 10, 0, owner.m_hWnd, nullptr), 101);
@@ -144,8 +135,15 @@ TEST_F(MenuItemTest, OwnerDrawnItemsTakeTheMenusWidthAndSubMenusOpenWithNotices)
     const auto has = [&](T t) { return std::find(owner.told.begin(), owner.told.end(), t) != owner.told.end(); };
     EXPECT_TRUE(has(T{WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(top)}));
     EXPECT_TRUE(has(T{WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub)}));
-    EXPECT_TRUE(has(T{WM_MENUSELECT, reinterpret_cast<WPARAM>(sub)}));   // the sub-menu item highlighted
-    EXPECT_TRUE(has(T{WM_MENUSELECT, reinterpret_cast<WPARAM>(top)}));   // a plain item of the top menu
+    // Highlighting names the menu holding the item: the sub-menu item by its position, a plain item by its id.
+    EXPECT_TRUE(has(T{WM_MENUSELECT, reinterpret_cast<WPARAM>(top)}));
+    using S = std::pair<UINT, UINT>;
+    const auto popupAt2 = std::find_if(owner.selected.begin(), owner.selected.end(),
+                                       [](S s) { return s.first == 2 && (s.second & MF_POPUP); });
+    EXPECT_NE(popupAt2, owner.selected.end());
+    const auto plain = std::find_if(owner.selected.begin(), owner.selected.end(),
+                                    [](S s) { return s.first == 101 && !(s.second & MF_POPUP); });
+    EXPECT_NE(plain, owner.selected.end());
     EXPECT_TRUE(has(T{WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(sub)}));
     EXPECT_TRUE(has(T{WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(top)}));
     // Opening the sub-menu comes before its closing.
@@ -164,6 +162,46 @@ TEST_F(MenuItemTest, MenuAnimationSwitchesAndTheVirtualScreensOrigin)
     EXPECT_LE(x, 0);
     EXPECT_LE(y, 0);
     EXPECT_GE(x + cx, ::GetSystemMetrics(SM_CXSCREEN));
+}
+
+} // namespace
+
+namespace {
+
+// Half in the key colour, half in another.
+class KeyedWindow : public CWnd {
+protected:
+    void OnPaint() override
+    {
+        CPaintDC dc(this);
+        dc.FillSolidRect(0, 0, 50, 40, RGB(248, 249, 254));
+        dc.FillSolidRect(50, 0, 50, 40, RGB(30, 120, 200));
+    }
+    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+};
+
+class ColourKeyTest : public UiTest {};
+
+TEST_F(ColourKeyTest, PixelsOfTheKeyColourLeaveTheWindowsShape)
+{
+    KeyedWindow w;
+    ASSERT_TRUE(w.CreateEx(WS_EX_LAYERED | WS_EX_TOOLWINDOW, nullptr, L"", WS_POPUP | WS_VISIBLE, 10, 10, 100, 40,
+                           nullptr, nullptr));
+    QWidget* q = vel::ui::WindowWidget(w.m_hWnd);
+    ASSERT_NE(q, nullptr);
+    ::UpdateWindow(w.m_hWnd);
+    Pump();
+    EXPECT_TRUE(q->mask().isEmpty()); // not keyed yet: all of it
+    ASSERT_TRUE(::SetLayeredWindowAttributes(w.m_hWnd, RGB(248, 249, 254), 0, LWA_COLORKEY));
+    w.Invalidate();
+    ::UpdateWindow(w.m_hWnd);
+    ASSERT_TRUE(PumpUntil([&] { return !q->mask().isEmpty(); }));
+    EXPECT_FALSE(q->mask().contains(QPoint(20, 20)));
+    EXPECT_TRUE(q->mask().contains(QPoint(70, 20)));
+    // Only the key colour: the alpha of the window stays whole.
+    BYTE alpha = 0;
+    ::GetLayeredWindowAttributes(w.m_hWnd, nullptr, &alpha, nullptr);
+    EXPECT_EQ(alpha, 255);
 }
 
 } // namespace
