@@ -88,6 +88,13 @@ protected:
         DbSkinTest::TearDown();
     }
     CWnd* Item(int id) { return editor->GetDlgItem(id); }
+    // Leaves the selectors for the remark first, as a user tabbing on, then presses "确定".
+    void Confirm()
+    {
+        Item(4013)->SetFocus();
+        Pump();
+        Click(Item(IDOK)->m_hWnd);
+    }
     void Type(int id, const wchar_t* text)
     {
         Item(id)->SetWindowText(L"");
@@ -141,7 +148,7 @@ TEST_F(EditorTest, ConfirmChecksAndSavedNumbers)
         editor->ProductSelector().GetEdit().SetWindowTextW(c.name);
         editor->UnitSelector().GetEdit().SetWindowTextW(c.unit);
         editor->TypeSelector().GetEdit().SetWindowTextW(c.type);
-        Click(Item(IDOK)->m_hWnd);
+        Confirm();
         EXPECT_EQ(CVelPopupTips::GetInstance()->GetText(), c.tip);
         EXPECT_TRUE(host.saved.empty());
     }
@@ -153,7 +160,7 @@ TEST_F(EditorTest, ConfirmChecksAndSavedNumbers)
     editor->TypeSelector().GetEdit().SetWindowTextW(L"默认");
     Item(4011)->SetWindowText(L"");
     Item(4010)->SetWindowText(L"");
-    Click(Item(IDOK)->m_hWnd);
+    Confirm();
     ASSERT_EQ(host.saved.size(), 1u);
     Json::Value v = LastSaved();
     EXPECT_EQ(v["SaleShowCount"].asString(), "1.00");
@@ -177,7 +184,7 @@ TEST_F(EditorTest, UnitRateConvertsQuantityAndPrice)
     editor->TypeSelector().GetEdit().SetWindowTextW(L"默认");
     Item(4011)->SetWindowText(L"2");
     Item(4010)->SetWindowText(L"24");
-    Click(Item(IDOK)->m_hWnd);
+    Confirm();
     ASSERT_EQ(host.saved.size(), 1u) << CVelPopupTips::GetInstance()->GetText().ToUtf8() << CVelToolTips::GetInstance()->GetText().ToUtf8();
     Json::Value v = LastSaved();
     EXPECT_EQ(v["SaleCount"].asString(), "24.00");
@@ -192,7 +199,7 @@ TEST_F(EditorTest, ARefusalShowsAsATipAndKeepsTheForm)
     editor->ProductSelector().GetEdit().SetWindowTextW(L"新货");
     editor->UnitSelector().GetEdit().SetWindowTextW(L"个");
     editor->TypeSelector().GetEdit().SetWindowTextW(L"默认");
-    Click(Item(IDOK)->m_hWnd);
+    Confirm();
     ASSERT_EQ(host.saved.size(), 1u);
     EXPECT_EQ(CVelToolTips::GetInstance()->GetText(), L"该货品已停售");
     CString name;
@@ -228,14 +235,14 @@ TEST_F(EditorTest, AdvancedProductSkuValuesAndSettings)
     editor->ProductSelector().GetEdit().SetWindowTextW(L"新衫");
     editor->UnitSelector().GetEdit().SetWindowTextW(L"个");
     editor->TypeSelector().GetEdit().SetWindowTextW(L"默认");
-    Click(Item(IDOK)->m_hWnd);
+    Confirm();
     EXPECT_EQ(CVelPopupTips::GetInstance()->GetText(), L"货品属性不能全部为空！");
     EXPECT_TRUE(host.saved.empty());
     // A quote and a backslash stay readable JSON.
     editor->SkuEdit(0).SetWindowTextW(L"红\"亮");
     editor->SkuEdit(1).SetWindowTextW(L"L\\XL");
     GrabToPng(host.m_hWnd, OutputFolder() + "/bill_edit_advanced.png");
-    Click(Item(IDOK)->m_hWnd);
+    Confirm();
     ASSERT_EQ(host.saved.size(), 1u);
     const Json::Value v = LastSaved();
     Json::Value sku;
@@ -253,7 +260,7 @@ TEST_F(EditorTest, PlainSkuValuesAreWrittenAsBefore)
     editor->UnitSelector().GetEdit().SetWindowTextW(L"个");
     editor->TypeSelector().GetEdit().SetWindowTextW(L"默认");
     editor->SkuEdit(0).SetWindowTextW(L" 红 ");
-    Click(Item(IDOK)->m_hWnd);
+    Confirm();
     ASSERT_EQ(host.saved.size(), 1u);
     EXPECT_EQ(CString(LastSaved()["ProdSKUVal"].asString()), L"{\"颜色\":\"红\",\"尺码\":\"\"}");
 }

@@ -15,7 +15,9 @@ class SelectTest : public DbSkinTest {
 protected:
     std::unique_ptr<CVelSelectWnd> Make(int listType, int style, CRect rc = CRect(20, 20, 320, 52), UINT id = 501)
     {
-        if (!parent.m_hWnd) EXPECT_TRUE(parent.Make(700, 500));
+        if (!parent.m_hWnd) {
+            EXPECT_TRUE(parent.Make(700, 500));
+        }
         auto s = std::make_unique<CVelSelectWnd>();
         EXPECT_EQ(s->Create(&parent, id, listType, style), 1);
         s->MoveWindow(&rc);
