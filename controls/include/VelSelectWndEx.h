@@ -1,0 +1,97 @@
+// The drop-down half of a selector: a top-most pop-up owned by a
+// CVelSelectWnd that keeps all the rows it was given, shows those that match
+// the typed text in a report grid whose columns follow the list type, and
+// hands the picked rows back to its owner as one text (message 0x2291).
+#pragma once
+
+#include "AfxWin.h"
+#include "VelBtn.h"
+#include "VelCheckBox.h"
+#include "VelListCtrl.h"
+
+#include <memory>
+#include <vector>
+
+class CVelPicPopupDlg;
+
+class CVelSelectWndEx : public CWnd {
+public:
+    enum { MSG_PICK = 0x2291, MOVE_DOWN = 20, MOVE_UP = 10, MAX_PROD_LINES = 50 };
+
+    CVelSelectWndEx();
+    ~CVelSelectWndEx() override;
+
+    // Pop-up owned by the selector, hidden; 1 when its controls exist.
+    BOOL Create(CWnd* owner, int listType);
+
+    void SetRows(const CStringArray& rows);
+    void DeleteAllRows();
+    int RowCount() const { return static_cast<int>(m_rows.size()); }
+    const CString& Row(int index) const { return m_rows[static_cast<size_t>(index)]; }
+
+    void SetMultiSel(int multi);
+    int IsMultiSel() const { return m_bMulti; }
+
+    // Rebuilds the grid for the text; 1 when a line shows.
+    int Filter(CString text);
+    // Moves the current line (MOVE_DOWN / MOVE_UP), wrapping; 0 with no lines.
+    int MoveCurrent(int direction);
+    // Ticks only the highlighted line and picks it (Enter in the owner's edit).
+    void PickHighlighted();
+    // Builds the pick text and sends it to the owner.
+    void Pick();
+
+    CString GetCurrentID() const { return m_strCurID; }
+    void SetCurrentID(const CString& id) { m_strCurID = id; }
+    int GetCurrentRow() const { return m_nCurRow; }
+    int GetShownCount() const { return m_nShown; }
+    int GetSelectAllState() const { return m_chkAll.m_hWnd ? m_chkAll.GetCheck() : 0; }
+
+    CVelListCtrl& Grid() { return m_list; }
+    CVelCheckBox& SelectAllBox() { return m_chkAll; }
+    CVelBtn& OkButton() { return m_btnOK; }
+    CVelPicPopupDlg* PicturePopup() const { return m_pic.get(); }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(CDC* pDC) override;
+    void OnSize(UINT nType, int cx, int cy) override;
+
+private:
+    struct Column {
+        const wchar_t* title;
+        double width;
+        int format;
+    };
+    void SetupColumns();
+    void ApplyWidths();
+    void AddLine(size_t row);
+    void MakeCurrent(int line);
+    void ShowLinePicture(int line);
+    void HidePicture();
+    // The search texts of a product row (upper-cased, and its initials), made on first use.
+    const CString& SearchText(size_t row);
+    const CString& Initials(size_t row);
+    CString LineText(int line, const int* cols, int count) const;
+
+    std::unique_ptr<CVelPicPopupDlg> m_pic;
+    int m_nCurRow = -1;
+    int m_nListType = 0;
+    HWND m_hOwner = nullptr;
+    int m_bMulti = 0;
+    CVelListCtrl m_list;
+    CVelCheckBox m_chkAll;
+    CVelBtn m_btnOK;
+    std::vector<CString> m_rows;
+    std::vector<size_t> m_lineRows;
+    std::vector<CString> m_search;
+    std::vector<CString> m_initials;
+    std::vector<char> m_searchMade;
+    std::vector<char> m_initialsMade;
+    int m_nShown = 0;
+    CString m_strCurID;
+    std::vector<double> m_widths;
+    int m_bWidthOf20 = 0;
+};
