@@ -145,6 +145,25 @@ TEST_F(BroadCastTest, ThreeMessagesComeRoundInOneDirection)
     EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 0}));
 }
 
+TEST_F(BroadCastTest, UpwardStripStacksTitlesAndStepsByTwo)
+{
+    WriteGbk(Messages(2));
+    strip = std::make_unique<CVelBroadCastWnd>();
+    strip->SetDirection(1);
+    ASSERT_TRUE(strip->Create(&main, 78));
+    strip->MoveWindow(10, 10, 300, 24);
+    EXPECT_EQ(strip->GetItem(1)->rcItem, CRect(0, 24, 300, 48));
+    strip->SendMessage(WM_TIMER, 1, 0);
+    strip->SendMessage(WM_TIMER, 2, 0);
+    EXPECT_EQ(strip->GetItem(1)->rcItem, CRect(0, 22, 300, 46));
+    Step();
+    EXPECT_EQ(strip->GetCurrentIndex(), 1);
+    EXPECT_EQ(strip->GetItem(1)->rcItem, CRect(0, 0, 300, 24));
+    Step();
+    EXPECT_EQ(strip->GetCurrentIndex(), 0);
+    EXPECT_EQ(strip->GetItem(0)->rcItem, CRect(0, 0, 300, 24));
+}
+
 TEST_F(BroadCastTest, AClickWhileScrollingDoesNothing)
 {
     WriteGbk(Messages(2));
