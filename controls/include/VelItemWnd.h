@@ -58,6 +58,8 @@ public:
     void SetNItem();
     void SetLast();
     int GetFirstIndex() const { return m_nFirst; }
+    // The tip of the hovered button, while one is shown.
+    CToolTipCtrl* GetToolTip() const { return m_tip.get(); }
     // Buttons on one page (columns x rows); 0 when not even one fits.
     int GetPageSize() const { return m_nCols * m_nRows; }
 
@@ -89,6 +91,7 @@ private:
     CRect LeftStrip() const;
     CRect RightStrip() const;
     void Refresh();
+    void ShowTip();
 
     std::vector<tagITEMWND*> m_items;
     int m_nFirst = 0;
@@ -99,6 +102,7 @@ private:
     CPoint m_ptMouse{-1, -1};
     bool m_bDown = false;
     bool m_bTracking = false;
+    bool m_bTipPending = false; // the hovered button changed: its tip comes with timer 1
     std::unique_ptr<vel::skin::BackgroundCopy> m_back;
     std::unique_ptr<CToolTipCtrl> m_tip;
     CFont m_fontText;

@@ -325,18 +325,13 @@ void CVelItemWnd::OnMouseMove(UINT nFlags, CPoint point)
     tagITEMWND* hover = HitItem(point);
     if (hover != m_pHover) {
         m_pHover = hover;
+        m_bTipPending = true;
         SetTimer(kTipTimer, 10);
         Invalidate(FALSE);
     } else if (wasOnStrip || LeftStrip().PtInRect(point) || RightStrip().PtInRect(point)) {
         Invalidate(FALSE);
     }
-    if (m_pHover && !m_pHover->strTip.IsEmpty() && !m_tip) {
-        m_tip = std::make_unique<CToolTipCtrl>();
-        if (m_tip->Create(this)) {
-            m_tip->AddTool(this, m_pHover->strTip);
-            m_tip->Activate(TRUE);
-        }
-    }
+    if (!m_bTipPending) ShowTip();
     CWnd::OnMouseMove(nFlags, point);
 }
 
@@ -391,11 +386,25 @@ void CVelItemWnd::OnTimer(UINT_PTR nIDEvent)
 {
     if (nIDEvent != kTipTimer) return CWnd::OnTimer(nIDEvent);
     KillTimer(kTipTimer);
+    m_bTipPending = false;
     // The next button shows its own text.
     if (m_tip) {
         m_tip->DestroyWindow();
         m_tip.reset();
     }
+    ShowTip();
+}
+
+void CVelItemWnd::ShowTip()
+{
+    if (!m_pHover || m_pHover->strTip.IsEmpty() || m_tip) return;
+    m_tip = std::make_unique<CToolTipCtrl>();
+    if (!m_tip->Create(this)) {
+        m_tip.reset();
+        return;
+    }
+    m_tip->AddTool(this, m_pHover->strTip);
+    m_tip->Activate(TRUE);
 }
 
 BOOL CVelItemWnd::PreTranslateMessage(MSG* pMsg)

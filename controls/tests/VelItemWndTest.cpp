@@ -135,6 +135,26 @@ TEST_F(ItemWndTest, MultiSelectPressedTwiceEndsUnselected)
     }
 }
 
+TEST_F(ItemWndTest, EachButtonShowsItsOwnTip)
+{
+    MakeGrid(3);
+    grid->GetAllItems()[0]->strTip = L"库存 12 件";
+    grid->GetAllItems()[2]->strTip = L"库存 3 件";
+    MouseMove(grid->m_hWnd, grid->GetAllItems()[1]->rcItem.CenterPoint());
+    EXPECT_EQ(grid->GetToolTip(), nullptr);
+    MouseMove(grid->m_hWnd, grid->GetAllItems()[0]->rcItem.CenterPoint());
+    ASSERT_TRUE(PumpUntil([&] { return grid->GetToolTip() != nullptr; }));
+    const HWND first = grid->GetToolTip()->m_hWnd;
+    EXPECT_TRUE(::IsWindow(first));
+    // Another button: the old tip goes once the 10 ms timer runs, and the next one comes.
+    MouseMove(grid->m_hWnd, grid->GetAllItems()[2]->rcItem.CenterPoint());
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(first); }));
+    ASSERT_TRUE(PumpUntil([&] { return grid->GetToolTip() != nullptr; }));
+    EXPECT_NE(grid->GetToolTip()->m_hWnd, first);
+    grid->ClearAllItems();
+    EXPECT_EQ(grid->GetToolTip(), nullptr);
+}
+
 TEST_F(ItemWndTest, ACardBelowZeroIsGreyAndSilent)
 {
     grid = std::make_unique<CVelItemWnd>();
