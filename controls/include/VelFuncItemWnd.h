@@ -57,7 +57,7 @@ public:
     int SetFuncItemRect();
     void RemoveAllItem();
     tagPLUGINFUNCITEM* GetItem(CString strCode);
-    UINT GetItemId() const { return m_nItemId; }
+    UINT GetItemId() const;
     const std::vector<tagPLUGINFUNCITEM*>& GetAllItems() const { return m_items; }
     CPoint GetCentre() const { return m_ptCentre; }
 

@@ -49,8 +49,8 @@ public:
     void SetShowMode(int nMode);
     void SetItemSize(CSize size);
     void SetItemImage(LPCTSTR pszNormal, LPCTSTR pszHover, LPCTSTR pszSelected);
-    void SetMultiSel(int bMulti) { m_bMultiSel = bMulti != 0; }
-    void ShowPNBtn(int bShow) { m_bShowPN = bShow != 0; }
+    void SetMultiSel(int bMulti);
+    void ShowPNBtn(int bShow);
     void SetTextColor(COLORREF cr) { m_crText = cr; }
 
     void SetFirst();
@@ -121,7 +121,7 @@ public:
     ~CVelVKeyWordCtrl() override;
 
     BOOL Create(CWnd* pParent, UINT nID);
-    void SetShowBackAndClear(int bShow) { m_bShowBackAndClear = bShow != 0; }
+    void SetShowBackAndClear(int bShow);
     const std::vector<tagITEMWND>& GetKeys() const { return m_keys; }
     CRect GetBackRect() const { return m_rcBack; }
     CRect GetClearRect() const { return m_rcClear; }

@@ -24,7 +24,7 @@ public:
     void RemoveAllItem();
     tagPLUGINFUNCITEM* GetItem(CString strCode);
     void SetShowDataType(int nType) { m_nDataType = nType; }
-    UINT GetItemId() const { return m_nItemId; }
+    UINT GetItemId() const;
     // Rows that fit whole: the smaller of the count and (height - 2) / 50.
     int GetVisibleRows() const;
     static CRect RowRect(int k, int width) { return CRect(1, 51 * k + 2, width - 1, 51 * k + 52); }
@@ -81,7 +81,7 @@ public:
     int SetSelectedItemByName(CString strName);
     CString GetSelectedItem() const;
     CString GetCurrentGroup() const { return m_strGroup; }
-    UINT GetItemId() const { return m_nItemId; }
+    UINT GetItemId() const;
     const std::vector<tagSettingItem*>& GetAllItems() const { return m_items; }
 
 protected:

@@ -58,6 +58,8 @@ BOOL CVelFuncRingWnd::Create(const RECT& rect, CWnd* pParent, UINT nID)
                         pParent, nID);
 }
 
+UINT CVelFuncRingWnd::GetItemId() const { return m_nItemId; }
+
 int CVelFuncRingWnd::SetCenterImage(CString strPath)
 {
     m_pCentre = Image(L"\\" + strPath);

@@ -81,6 +81,10 @@ void CVelItemWnd::ClearAllItems()
     Refresh();
 }
 
+void CVelItemWnd::SetMultiSel(int bMulti) { m_bMultiSel = bMulti != 0; }
+
+void CVelItemWnd::ShowPNBtn(int bShow) { m_bShowPN = bShow != 0; }
+
 void CVelItemWnd::SetShowMode(int nMode)
 {
     m_nShowMode = nMode;
@@ -449,6 +453,8 @@ CVelVKeyWordCtrl::~CVelVKeyWordCtrl()
 {
     if (::IsWindow(m_hWnd)) DestroyWindow();
 }
+
+void CVelVKeyWordCtrl::SetShowBackAndClear(int bShow) { m_bShowBackAndClear = bShow != 0; }
 
 BOOL CVelVKeyWordCtrl::Create(CWnd* pParent, UINT nID)
 {

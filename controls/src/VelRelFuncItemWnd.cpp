@@ -47,6 +47,8 @@ BOOL CVelRelFuncItemWnd::Create(const RECT& rect, CWnd* pParent, UINT nID)
                         rect, pParent, nID);
 }
 
+UINT CVelRelFuncItemWnd::GetItemId() const { return m_nItemId; }
+
 int CVelRelFuncItemWnd::AddItem(CString strName, CString strCode, int nType, int nStyle, CString strDesp,
                                 CString strParentCode, CString strIconPath)
 {
@@ -179,6 +181,8 @@ BOOL CVelSettingCtrl::Create(const RECT& rect, CWnd* pParent, UINT nID)
     m_nItemId = nID;
     return CWnd::Create(nullptr, L"CVelSettingCtrl", WS_CHILD | WS_VISIBLE, rect, pParent, nID);
 }
+
+UINT CVelSettingCtrl::GetItemId() const { return m_nItemId; }
 
 int CVelSettingCtrl::AddItem(CString strID, CString strName, CString strCaption, CString strIconPath,
                              CString strParentID, int bGroup)
