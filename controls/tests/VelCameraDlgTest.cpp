@@ -150,6 +150,12 @@ TEST_F(VelCameraDlgTest, TheCameraTakesTheHighestDeviceThatAnswers)
     ::UpdateWindow(camera.GetCaptureWnd());
     Pump();
     EXPECT_EQ(Grab(camera.GetCaptureWnd()).pixelColor(50, 40), QColor(Qt::white));
+    // A recording holds the frames between start and stop.
+    ASSERT_TRUE(camera.Kinescope(CString(At("clip.cap").c_str())));
+    camera.StopKinescope();
+    const std::string clip = ReadFileBytes(At("clip.cap"));
+    EXPECT_EQ(clip.substr(0, 8), std::string(vel::devices::kCaptureFileMagic));
+    EXPECT_GT(clip.size(), 12u);
     camera.Stop();
     EXPECT_FALSE(camera.GrabImage(CString(At("x.bmp").c_str())));
     host.DestroyWindow();

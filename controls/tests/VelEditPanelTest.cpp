@@ -132,6 +132,21 @@ TEST_F(VelEditPanelTest, TheTabCloseAndEscapeExpandAndCollapseWithOneEventEach)
     EXPECT_EQ(m_main.Usage(), (std::vector<CString>{L"010320", L"010319", L"010320", L"010319", L"010320", L"010319"}));
 }
 
+TEST_F(VelEditPanelTest, TheCollapsedTabWidensWhileThePointerRestsOnIt)
+{
+    const CRect still = Panel().GetTabRect();
+    EXPECT_EQ(still.left, 340 - 21);
+    Hover(Panel().m_hWnd, POINT{still.CenterPoint().x, still.CenterPoint().y}, 300);
+    Paint();
+    EXPECT_EQ(Panel().GetTabRect().left, 340 - 25);
+    EXPECT_EQ(Panel().GetTabRect().right, 340 - 3);
+    MouseAway();
+    Paint();
+    EXPECT_EQ(Panel().GetTabRect().left, 340 - 21);
+    EXPECT_FALSE(Panel().IsExpanded());
+    EXPECT_TRUE(m_main.Usage().empty());
+}
+
 TEST_F(VelEditPanelTest, TheContentsMessagesAreRelayed)
 {
     const wchar_t* text = L"张三";
