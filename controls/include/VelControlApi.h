@@ -25,6 +25,11 @@ extern "C" {
 int ShowMessageBox(const wchar_t* text, int icon, int style, CWnd* parent);
 // A self-fading notice, centred on the main window when x and y are 0.
 void ShowToolTips(const wchar_t* text, CWnd* parent, int kind, int x, int y, int displayMs, int cx, int cy);
+// The local picture chooser; path (below the program folder) goes in and the
+// chosen picture's comes back. All callers pass free aspect 1.
+void ShowPictureDlg(CWnd* parent, CString& path, int freeAspect);
+// The photo dialog; the photo reaches the parent as 0x2290. Always 0.
+int ShowCameraDlg(CWnd* parent, CString callerText);
 // A tip bubble pointing at (x, y); a hint with a code shows until one of its links is clicked.
 void ShowPopupTips(const wchar_t* text, CWnd* parent, int x, int y, ARROW_DIRECTION direction, const wchar_t* code,
                    int displayMs);

@@ -1,6 +1,8 @@
 #include "VelControlApi.h"
 
 #include "MessageBox.h"
+#include "VelCameraDlg.h"
+#include "VelPictureDlg.h"
 #include "VelPopupTips.h"
 #include "VelToolTips.h"
 #include "WinApp.h"
@@ -34,4 +36,19 @@ extern "C" void ShowPopupTips(const wchar_t* text, CWnd* parent, int x, int y, A
     if (!tips) return;
     if (!::IsWindow(tips->m_hWnd) && !tips->Create(parent, 12334)) return;
     tips->ShowToolTips(text ? text : L"", CPoint(x, y), direction, code ? code : L"", displayMs);
+}
+
+extern "C" void ShowPictureDlg(CWnd* parent, CString& path, int freeAspect)
+{
+    CVelPictureDlg dlg(parent, freeAspect);
+    dlg.m_strPath = path;
+    dlg.DoModal();
+    path = dlg.m_strPath;
+}
+
+extern "C" int ShowCameraDlg(CWnd* parent, CString callerText)
+{
+    CVelCameraDlg dlg(parent, callerText);
+    dlg.DoModal();
+    return 0;
 }
