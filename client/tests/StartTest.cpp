@@ -97,6 +97,16 @@ protected:
         return false;
     }
 
+    // Starts the program, waits for its window and closes it as the desktop
+    // would; the exit code, or -1.
+    int RunClient()
+    {
+        const pid_t pid = Start();
+        if (pid <= 0 || !WaitWindow(60)) return -1;
+        ::kill(pid, SIGTERM);
+        return WaitExit(pid, 60);
+    }
+
     std::vector<pid_t> m_started;
     std::string m_oldRuntime;
 };
