@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 #include <QImage>
 
 #include "MemDC.h"
@@ -223,8 +225,31 @@ TEST(SkinPictures, EveryPictureTheControlsNameIsListedAndDrawn)
     vel::testing::EnsureApplication();
     std::set<std::string> listed;
     std::ifstream list(VEL_SKIN_LIST);
-    for (std::string line; std::getline(list, line);)
-        if (!line.empty() && line[0] != '#') listed.insert(line.substr(0, line.find('|')));
+    for (std::string line; std::getline(list, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> fields;
+        std::stringstream split(line);
+        for (std::string f; std::getline(split, f, '|');) fields.push_back(f);
+        if (fields.size() < 7) {
+            listed.insert(fields[0]);
+            continue;
+        }
+        // A pattern line names one picture per value: "a,b,c" or a range "0-5".
+        std::vector<std::string> values;
+        const std::string& v = fields[6];
+        const size_t dash = v.find('-');
+        if (v.find(',') == std::string::npos && dash != std::string::npos && dash > 0)
+            for (int i = std::stoi(v.substr(0, dash)); i <= std::stoi(v.substr(dash + 1)); ++i) values.push_back(std::to_string(i));
+        else
+            for (std::stringstream vs(v); std::getline(vs, values.emplace_back(), ',');) {}
+        for (const std::string& value : values) {
+            if (value.empty()) continue;
+            std::string k = fields[0];
+            const size_t at = k.find('%');
+            if (at != std::string::npos) k.replace(at, 2, value);
+            listed.insert(k);
+        }
+    }
     const std::regex key(R"re(L"((?:\\\\(?:images|mainframe))[^"%]*\.(?:png|bmp|jpg))")re");
     int named = 0;
     for (const auto& entry : std::filesystem::directory_iterator(VEL_CONTROL_SOURCES)) {

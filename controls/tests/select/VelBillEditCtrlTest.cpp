@@ -152,6 +152,10 @@ TEST_F(EditorTest, ConfirmChecksAndSavedNumbers)
         EXPECT_EQ(CVelPopupTips::GetInstance()->GetText(), c.tip);
         EXPECT_TRUE(host.saved.empty());
     }
+    // The last refusal's tip may still lie over the button while it fades
+    // (slowly on a busy machine); a user waits for it to go.
+    if (CVelPopupTips::GetInstance()->GetSafeHwnd()) CVelPopupTips::GetInstance()->ShowWindow(SW_HIDE);
+    Pump();
     // Empty quantity and price save 1.00 and 0.00.
     BILLEDIT_SetListArr(host.editor, host.units, 7);
     BILLEDIT_SetListArr(host.editor, types, 9);
