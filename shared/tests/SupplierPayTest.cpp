@@ -296,5 +296,25 @@ TEST_F(SupplierPayTest, UnknownSupplierIsAddedForAPayment)
     EXPECT_EQ(bll.GetSupplierNameByCode(code), L"新户");
 }
 
+TEST_F(SupplierPayTest, DeletingThePaymentMadeWithABillGivesBackItsParts)
+{
+    // JHD1 was saved with 30 paid: 20 in cash and 10 from the balance, which
+    // FKDJ1 gave.
+    Exec(L"UPDATE T_Purchase SET GetAmount=30,BalAmount=10,OweAmount=70 WHERE PurID=1;"
+         L"UPDATE T_Account SET CurAmount=80 WHERE AccID=1;"
+         L"UPDATE T_Customer SET CurAmount=120,BalanceAmount=20 WHERE CustCode='S1';"
+         L"INSERT INTO T_ReceiptsMain(ID,RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,RecAmount,RecDate) "
+         L"VALUES (5,'FKD5',1,'JHD1',2,'S1','供应商',30,'2024-02-01');"
+         L"INSERT INTO T_Receipts(ID,MainBillID,RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,AmountType,"
+         L"AccountID,AccountName,RecAmount,BalanceAmount,RecDate) VALUES "
+         L"(51,5,'FKD5',1,'JHD1',2,'S1','供应商',1,1,'现金',20,10,'2024-02-01'),"
+         L"(52,5,'FKD5',1,'JHD1',19,'S1','供应商',1,0,'',10,10,'2024-02-01'),"
+         L"(53,1,'FKDJ1',5,'FKD5',2,'S1','供应商',2,1,'现金',0,10,'2024-02-01');");
+    ASSERT_EQ(State(), L"80/100 S:120/20/0 bills:70+0/50+0 deposits:FKDJ1=10/FKDJ2=10 records:3/5");
+    EXPECT_TRUE(bll.DeleteReceipt(L"52"));
+    EXPECT_EQ(State(), L"100/100 S:150/30/0 bills:100+0/50+0 deposits:FKDJ1=20/FKDJ2=10 records:2/2");
+    EXPECT_EQ(Scalar(L"SELECT printf('%g/%g',GetAmount,BalAmount) FROM T_Purchase WHERE PurID=1"), L"0/0");
+}
+
 } // namespace
 } // namespace vel::testing
