@@ -4,6 +4,10 @@
 #pragma once
 
 #include "afx.h"
+#include "CppSQLite3U.h"
+#include <json/json.h>
+
+#include <vector>
 
 class CSupplierBll {
 public:
@@ -40,6 +44,115 @@ public:
 
     // ---- Supplier module: suppliers, categories, price policies, payables ----
     // (shared/bll/SupplierBllSup*.cpp)
+
+    // Suppliers are T_Customer rows of CustType 2. The operations open no
+    // transaction; their callers own it. Packets hang on the transaction's
+    // end and are never written while received data is applied.
+
+    // Fields: name, address, telephone, QQ, post code, number, category,
+    // initial owed amount, remark, discount, photo id, photo name, mobile,
+    // code (empty for a new supplier). 1 saved; 0 refused or failed with
+    // strMsg set and nothing written.
+    int SaveSupplier(CString& strCode, CString& strMsg, std::vector<CString> fields);
+    // Removes the supplier of that code (found by name when the code is
+    // empty) with its contacts, communication records and price policy.
+    // 1 done (also when there was no such supplier), 0 on a database error
+    // with nothing removed.
+    int DeleteSupplier(LPCTSTR szName, LPCTSTR szCode);
+    CString GetSupplierCodeByName(LPCTSTR szName);
+    CString GetSupplierNameByCode(LPCTSTR szCode);
+    Json::Value GetSupplierJsonByName(LPCTSTR szName);
+    // Active suppliers with TotalCurAmount (owed now) and TotalBalanceAmount
+    // (prepaid balance held); szWhere is empty or " And ..." built from
+    // quoted values.
+    CppSQLite3Query GetSupplierListEx(LPCTSTR szWhere);
+    CppSQLite3Query GetSupplierList(LPCTSTR szWhere);
+    CppSQLite3Query GetSupplierByName(LPCTSTR szName);
+    // 1 stored; 0 with strMsg when the name or currency is empty or unknown,
+    // or no supplier has that name. Database errors pass to the caller.
+    int SaveSupplierFinance(LPCTSTR szName, LPCTSTR szCurName, LPCTSTR szInvoiceName, int nTaxRate,
+                            int nPaymentTime, CString& strMsg);
+
+    // Fields: id (empty or "0" when new), supplier name, contact name, phone,
+    // birthday, QQ, greeting flag.
+    int SaveContact(CString& strMsg, std::vector<CString> fields);
+    int DeleteContact(LPCTSTR szSupplierName, LPCTSTR szContactName);
+    Json::Value GetSupplierContactJson(LPCTSTR szName);
+    // Fields: file key (empty when new), supplier name, content, date,
+    // follow-up, status, contact name.
+    int SaveCommunicate(CString& strMsg, std::vector<CString> fields);
+    void SetCommunicateStatus(int nStatus, LPCTSTR szFileKey);
+    CppSQLite3Query GetCommunicateList(LPCTSTR szName, LPCTSTR szWhere);
+
+    // Fields: name first, id last (empty when new).
+    int SaveSupplierLevel(CString& strMsg, std::vector<CString> fields);
+    int DeleteSupplierLevel(int nID);
+    Json::Value GetSupplierLevelList();
+    CString GetDefaultSupplierLevel();
+
+    // ---- Payment records, payments, deposits and the prepaid balance ----
+    // A supplier's prepaid balance lives in its deposit records (BillType
+    // 18): a deposit holds minus the sum of its lines' BalanceAmount.
+
+    // The new header's ID, "0" when dRecAmount is 0 (nothing written).
+    CString InsertReceiptsMain(LPCTSTR szRecCode, LPCTSTR szBillID, LPCTSTR szBillCode, int nBillType,
+                               LPCTSTR szCompanyCode, LPCTSTR szCompanyName, LPCTSTR szUserName, LPCTSTR szRemark,
+                               LPCTSTR szRecDate, double dBillAmount, double dRecAmount, double dOweAmount);
+    // The new line's ID; -1 when both amounts are 0 (nothing written).
+    int InsertReceipts(LPCTSTR szMainBillID, LPCTSTR szRecCode, LPCTSTR szBillID, LPCTSTR szBillCode, int nBillType,
+                       LPCTSTR szCompanyCode, LPCTSTR szCompanyName, int nAmountType, LPCTSTR szRecDate,
+                       LPCTSTR szRemark, int nAccountID, LPCTSTR szAccountName, int nProjectID, LPCTSTR szProjectName,
+                       double dBillAmount, double dRecAmount, double dOweAmount, double dBalanceAmount);
+    int DecAccountAmount(int nAccID, LPCTSTR szAccName, double dAmount);
+    // The supplier's code; a supplier of that name is created when missing.
+    CString GetOrAddSupplierCode(LPCTSTR szName);
+    CString GetPurBillCodeByID(LPCTSTR szPurID);
+    CString GetCustAccount(LPCTSTR szName);
+    CString GetSupplierAccount(LPCTSTR szCode);
+
+    // Pays the supplier dAmount against the bill (or the bills of rows), of
+    // which dBalance comes from the prepaid balance. 1 done; 0 with strError
+    // set ("付款失败", also when the deposits hold less than dBalance).
+    int SavePurPayment(LPCTSTR szName, LPCTSTR szBillID, LPCTSTR szRecCode, LPCTSTR szRemark, CString& strError,
+                       LPCTSTR szUserName, LPCTSTR szDate, const Json::Value& rows, double dAmount, double dBalance);
+    // Spreads the amount over the supplier's opening bills, newest first;
+    // dAmount becomes what is left. Always 0.
+    int PayInitOwe(LPCTSTR szName, double& dAmount);
+    // 1 done, -1 failed.
+    int PayDeposit(LPCTSTR szName, LPCTSTR szRecCode, LPCTSTR szBillID, LPCTSTR szBillCode, LPCTSTR szAccName,
+                   LPCTSTR szRemark, LPCTSTR szDate, LPCTSTR szUserName, int bWritePacket, double dAmount);
+    bool PaySupplierDeposit(LPCTSTR szName, LPCTSTR szRecCode, LPCTSTR szAccName, LPCTSTR szRemark, LPCTSTR szDate,
+                            LPCTSTR szUserName, double dAmount);
+    // Takes the amount from the supplier's deposits, oldest first; -1 (and
+    // nothing written) when they hold less, or on a database error.
+    int UpdateAccountByCustBalance(LPCTSTR szCode, int nBillID, LPCTSTR szBillCode, int nBillType, LPCTSTR szDate,
+                                   double dAmount);
+    // Gives back to the deposits what the payment of that code took.
+    int DeleteAccountByCustBalance(LPCTSTR szBillCode);
+
+    // Payables of the supplier up to the date (only the due bills with
+    // bOnlyDue): type 1 opening, 2 purchase bill, 5 deposit with balance.
+    CppSQLite3Query GetSupOweList(LPCTSTR szName, LPCTSTR szDate, int bOnlyDue);
+    // The payment lines of a bill, or (kind 5) the uses of a deposit.
+    CppSQLite3Query GetPurRecepts(LPCTSTR szCode, int nKind);
+    // Fragments are empty or " And ..." built from quoted values.
+    CppSQLite3Query GetSupDepositList(LPCTSTR szWhere);
+    CppSQLite3Query GetSupOweDetailList(LPCTSTR szWhere);
+    double GetBillRecAmount(LPCTSTR szPurID);
+    CppSQLite3Query GetPurItemList(LPCTSTR szWhere);
+    int GetSupplierPurTotal(LPCTSTR szName, double& dAmount, double& dCount);
+    int SupplierHasPurBill(LPCTSTR szName);
+    bool IsDepositUsed(LPCTSTR szLineID);
+
+    // ---- Price policy: 1 the product's purchase price, 2 the last price
+    //      paid to this supplier, 3 the purchase price with a fixed discount ----
+    // Fields: supplier name, policy, discount factor. False for no fields.
+    bool SaveSupplierPriceSet(std::vector<CString> fields);
+    CppSQLite3Query GetSupplierPriceSet(LPCTSTR szName);
+    // The price the policy proposes for a line (also into strPrice, "0.00"
+    // when none), with the discount percentage text in strDiscount.
+    CString GetSupplierProdPrice(CString& strPrice, LPCTSTR szName, LPCTSTR szProdID, LPCTSTR szItemID,
+                                 LPCTSTR szUnitName, CString& strDiscount);
 
     // ---- end of supplier module ----
 };

@@ -285,6 +285,16 @@ BOOL CSupplierBll::DeleteReceipt(LPCTSTR szRecLineID)
     db->ExecDML(sql);
     sql.Format(L"DELETE FROM T_ReceiptsMain WHERE RecCode='%s'", eRec);
     db->ExecDML(sql);
+    // Other machines learn of it only once the deletion has committed.
+    if (!vel::billdata::IsSet(L"_CLIENT_UPDATE")) {
+        db->AtTransactionEnd([strRecCode](bool bCommitted) {
+            if (!bCommitted) return;
+            try {
+                CVelDataCommon::MakeDelRecFile(strRecCode, L"");
+            } catch (...) {
+            }
+        });
+    }
     return TRUE;
 }
 

@@ -20,6 +20,10 @@
 #include <utility>
 #include <vector>
 
+namespace Json {
+class Value;
+}
+
 // What the start-up of the database calls of other parts of the program.
 struct CDBStartupHooks {
     // Deletes and recreates PrintDB.db (the printing part of the main program).
@@ -140,6 +144,30 @@ public:
     BOOL GetCurSKUTemplate(CString& strSKUID, CString& strSKUVal);
     BOOL SaveProdSKU(LPCTSTR szProdItemID, LPCTSTR szSKUText);
     CString GetNewProdTypeSNO(LPCTSTR szParentID);
+
+    // ---- Plug-in look-ups: module home-page functions, products of the
+    //      purchase editors and importers, types and accounts by name
+    //      (DBAdapterPlugin.cpp) ----
+
+    // The functions of nFuncType (2 tiles, 3 report links) under the parent,
+    // with IsEnable 1 for an administrator and, for a user, the privilege
+    // the user holds (empty: none).
+    Json::Value GetChildFuncList(int nFuncType, LPCTSTR szParentCode);
+    Json::Value GetChildFuncItems(LPCTSTR szParentCode);
+    Json::Value GetChildRptItems(LPCTSTR szParentCode);
+    Json::Value GetRelAppList(LPCTSTR szFuncCode);
+    // Empty queries on any error.
+    CppSQLite3Query GetMultiUnitByName(LPCTSTR szProdID, LPCTSTR szUnitName);
+    CppSQLite3Query FindProdByCodeName(LPCTSTR szCode, LPCTSTR szName, LPCTSTR szSKUVal);
+    CppSQLite3Query GetProdByCode(LPCTSTR szCode);
+    bool IsSNOProdByName(LPCTSTR szName);
+    // The type of that name (or Remark), created when missing; the first type
+    // of the kind for an empty name.
+    CString GetProdTypeIDByName(LPCTSTR szName, int bByRemark, int nTypeType);
+    int GetAccountIDByName(LPCTSTR szAccName);
+
+    // ---- end of plug-in look-ups ----
+
 
     // ---- Products: saving, queries, units, categories, transfers,
     //      batch changes (DBAdapterProd*.cpp) ----

@@ -1,5 +1,5 @@
-// A database made before the sale save's indexes gets them when it is opened,
-// and the sale bill's look-ups use them.
+// A database made before the sale save's and the payables' indexes gets them
+// when it is opened, and the look-ups use them.
 #include "DBAdapterFixture.h"
 
 #include "DBSchema.h"
@@ -13,7 +13,9 @@ TEST_F(SaleSaveUpgradeTest, AnOldDatabaseGetsTheSaveIndexes)
 {
     const std::vector<CString> indexes = {L"SALELIST_SALEIDINDEX", L"RECITEM_SRCFILEKEYINDEX", L"RECITEM_BILLIDINDEX",
                                           L"RECITEM_MAINIDINDEX",  L"RECMAIN_CUSTINDEX",       L"PRODITEM_ITEMIDINDEX",
-                                          L"PROD_STOCK_BILLINDEX", L"PROD_CODEINDEX",          L"PRODITEM_CODEINDEX"};
+                                          L"PROD_STOCK_BILLINDEX", L"PROD_CODEINDEX",          L"PRODITEM_CODEINDEX",
+                                          L"PUR_COMPNAMEINDEX",    L"PUR_COMPCODEINDEX",       L"RECITEM_COMPCODEINDEX",
+                                          L"RECMAIN_COMPNAMEINDEX"};
     for (const CString& name : indexes) Exec(CString(L"DROP INDEX ") + name);
 
     EXPECT_EQ(vel::db::CreateTablesAndSeeds(m_db->m_db, {}).upgraded, indexes);
@@ -28,6 +30,10 @@ TEST_F(SaleSaveUpgradeTest, AnOldDatabaseGetsTheSaveIndexes)
         {L"SELECT * FROM T_ProdStock WHERE BillCode='b'", L"PROD_STOCK_BILLINDEX"},
         {L"SELECT * FROM T_Prod WHERE ProdCode='6901'", L"PROD_CODEINDEX"},
         {L"SELECT * FROM T_ProdItem WHERE ProdItemCode='6901'", L"PRODITEM_CODEINDEX"},
+        {L"SELECT * FROM T_Purchase WHERE CompanyName='s' AND IsSystem=0", L"PUR_COMPNAMEINDEX"},
+        {L"SELECT * FROM T_Purchase WHERE CompanyCode='s'", L"PUR_COMPCODEINDEX"},
+        {L"SELECT * FROM T_Receipts WHERE CompanyCode='s' AND BillType IN (2,4)", L"RECITEM_COMPCODEINDEX"},
+        {L"SELECT * FROM T_ReceiptsMain WHERE CompanyName='s' AND BillType=18", L"RECMAIN_COMPNAMEINDEX"},
     };
     for (const Case& c : cases) {
         CppSQLite3Query q = m_db->m_db.execQuery(CString(L"EXPLAIN QUERY PLAN ") + c.lookup);

@@ -24,6 +24,14 @@ const Index kIndexes[] = {
     // Barcode look-ups.
     {L"T_Prod", L"PROD_CODEINDEX", L"CREATE INDEX IF NOT EXISTS PROD_CODEINDEX ON T_Prod(ProdCode);"},
     {L"T_ProdItem", L"PRODITEM_CODEINDEX", L"CREATE INDEX IF NOT EXISTS PRODITEM_CODEINDEX ON T_ProdItem(ProdItemCode);"},
+    // A supplier's payables and owed detail.
+    {L"T_Purchase", L"PUR_COMPNAMEINDEX",
+     L"CREATE INDEX IF NOT EXISTS PUR_COMPNAMEINDEX ON T_Purchase(CompanyName,IsSystem);"},
+    {L"T_Purchase", L"PUR_COMPCODEINDEX", L"CREATE INDEX IF NOT EXISTS PUR_COMPCODEINDEX ON T_Purchase(CompanyCode);"},
+    {L"T_Receipts", L"RECITEM_COMPCODEINDEX",
+     L"CREATE INDEX IF NOT EXISTS RECITEM_COMPCODEINDEX ON T_Receipts(CompanyCode,BillType);"},
+    {L"T_ReceiptsMain", L"RECMAIN_COMPNAMEINDEX",
+     L"CREATE INDEX IF NOT EXISTS RECMAIN_COMPNAMEINDEX ON T_ReceiptsMain(CompanyName,BillType);"},
 };
 
 } // namespace

@@ -1,5 +1,6 @@
-// Indexes that saving a sale bill and the barcode look-ups find their rows
-// by, for databases made before they were part of the tables' layout.
+// Indexes that saving a sale bill, the barcode look-ups and a supplier's
+// payables find their rows by, for databases made before they were part of
+// the tables' layout.
 #pragma once
 
 #include "CppSQLite3U.h"

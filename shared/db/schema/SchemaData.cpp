@@ -1561,6 +1561,7 @@ const Statement kT_Receipts_Statements[] = {
     {L"CREATE INDEX IF NOT EXISTS RECITEM_SRCFILEKEYINDEX ON T_Receipts(SrcBillFileKey);"},
     {L"CREATE INDEX IF NOT EXISTS RECITEM_BILLIDINDEX ON T_Receipts(BillID);"},
     {L"CREATE INDEX IF NOT EXISTS RECITEM_MAINIDINDEX ON T_Receipts(MainBillID);"},
+    {L"CREATE INDEX IF NOT EXISTS RECITEM_COMPCODEINDEX ON T_Receipts(CompanyCode,BillType);"},
 };
 
 const Column kT_ReceiptsMain_Columns[] = {
@@ -1592,6 +1593,7 @@ const Statement kT_ReceiptsMain_Statements[] = {
     {L"CREATE INDEX IF NOT EXISTS RECMAIN_IDINDEX_BILLCODE  ON T_ReceiptsMain(BillCode);"},
     // A payment from the prepaid balance reads the customer's deposits.
     {L"CREATE INDEX IF NOT EXISTS RECMAIN_CUSTINDEX ON T_ReceiptsMain(CompanyCode,BillType);"},
+    {L"CREATE INDEX IF NOT EXISTS RECMAIN_COMPNAMEINDEX ON T_ReceiptsMain(CompanyName,BillType);"},
 };
 
 const Column kT_PurchaseList_Columns[] = {
@@ -1664,6 +1666,9 @@ const Column kT_Purchase_Columns[] = {
 };
 const Statement kT_Purchase_Statements[] = {
     {L"CREATE UNIQUE INDEX  IF NOT EXISTS PURCCODE_IDINDEX ON T_Purchase(BillCode);"},
+    // A supplier's payables and owed detail.
+    {L"CREATE INDEX IF NOT EXISTS PUR_COMPNAMEINDEX ON T_Purchase(CompanyName,IsSystem);"},
+    {L"CREATE INDEX IF NOT EXISTS PUR_COMPCODEINDEX ON T_Purchase(CompanyCode);"},
 };
 
 const Column kT_PurOrderMain_Columns[] = {

@@ -1,0 +1,488 @@
+// Money between the shop and its suppliers: payment records, payments
+// against purchase bills, deposits and the prepaid balance they hold.
+#include "SupplierBll.h"
+
+#include "SupplierBllSupCommon.h"
+
+#include "CustomerBLLCustCommon.h"
+#include "DBAdapter.h"
+#include "SqlEscape.h"
+#include "SuperLog.h"
+#include "Util.h"
+#include "VelDataCommon.h"
+
+#include <cmath>
+#include <cwchar>
+#include <exception>
+
+using vel::cust::NowText;
+using vel::supplier::AfterCommit;
+using vel::cust::TodayText;
+
+namespace {
+
+CDBAdapter& Db() { return *CDBAdapter::GetInstance(); }
+
+const int kPaymentCodeKind = 6;
+const int kLaterPayment = 4;
+const int kDeposit = 18;
+const int kFromBalance = 19;
+
+int IsClientValue()
+{
+    const CString v = CUtil::GetMemoryValue(L"_ISCLIENT");
+    return v.IsEmpty() ? 0 : vel::cust::ToInt(v);
+}
+
+void LogSql(LPCTSTR szOperation, const CString& sql)
+{
+    CString text;
+    text.Format(L"%s_Error SQL:%s", szOperation, sql.GetString());
+    CSuperLog::WriteLog(text, 1, true);
+}
+
+CString Text(const Json::Value& row, const char* key, const wchar_t* missing)
+{
+    if (!row.isObject() || !row.isMember(key) || row[key].isNull()) return missing;
+    return row[key].isString() ? CString(row[key].asString()) : CString(row[key].toStyledString()).Trim();
+}
+
+// The account row chosen by name, or the default one for an empty name.
+bool FindAccount(const CString& name, int& id, CString& accName)
+{
+    CString sql;
+    if (name.IsEmpty())
+        sql = L"SELECT AccID,AccName FROM T_Account WHERE IsDefault=1";
+    else
+        sql.Format(L"SELECT AccID,AccName FROM T_Account WHERE AccName='%s'", SqlEscape(name).GetString());
+    CppSQLite3Query q = Db().ExecQuery(sql);
+    if (q.eof()) return false;
+    id = q.getIntField(0, 0);
+    accName = q.getStringField(1, L"");
+    return true;
+}
+
+} // namespace
+
+CString CSupplierBll::InsertReceiptsMain(LPCTSTR szRecCode, LPCTSTR szBillID, LPCTSTR szBillCode, int nBillType,
+                                         LPCTSTR szCompanyCode, LPCTSTR szCompanyName, LPCTSTR szUserName,
+                                         LPCTSTR szRemark, LPCTSTR szRecDate, double dBillAmount, double dRecAmount,
+                                         double dOweAmount)
+{
+    if (dRecAmount == 0.0) return L"0";
+    CDBAdapter& db = Db();
+    CString sql;
+    sql.Format(L"Select ID from T_User where UserName='%s'", SqlEscape(szUserName).GetString());
+    const int userID = db.ExecForScalarInt(sql);
+    const CString now = NowText();
+    sql.Format(L"Insert into T_ReceiptsMain(RecCode,BillID,BillCOde,BillType,CompanyCode,CompanyName,BillAmount,"
+               L"RecAmount,OweAmount,Remark,UserID,UserName,RecDate,CreateDate,LastUpdateDate,IsClient,ClientBillCode,"
+               L"ClientNo,FileKey)values('%s',%d,'%s',%d,'%s','%s',%.02lf,%.02lf,%.02lf,'%s',%d,'%s','%s','%s','%s',%d,"
+               L"'%s','%s','%s');",
+               SqlEscape(szRecCode).GetString(), vel::cust::ToInt(szBillID), SqlEscape(szBillCode).GetString(),
+               nBillType, SqlEscape(szCompanyCode).GetString(), SqlEscape(szCompanyName).GetString(), dBillAmount,
+               dRecAmount, dOweAmount, SqlEscape(szRemark).GetString(), userID, SqlEscape(szUserName).GetString(),
+               SqlEscape(szRecDate).GetString(), now.GetString(), now.GetString(), IsClientValue(),
+               SqlEscape(szRecCode).GetString(), SqlEscape(CUtil::GetMemoryValue(L"MACHNO")).GetString(),
+               vel::cust::NewId().GetString());
+    if (db.ExecDML(sql) <= 0) return L"0";
+    CString id;
+    id.Format(L"%d", db.ExecForScalarInt(L"select last_insert_rowid();"));
+    return id;
+}
+
+int CSupplierBll::InsertReceipts(LPCTSTR szMainBillID, LPCTSTR szRecCode, LPCTSTR szBillID, LPCTSTR szBillCode,
+                                 int nBillType, LPCTSTR szCompanyCode, LPCTSTR szCompanyName, int nAmountType,
+                                 LPCTSTR szRecDate, LPCTSTR szRemark, int nAccountID, LPCTSTR szAccountName,
+                                 int nProjectID, LPCTSTR szProjectName, double dBillAmount, double dRecAmount,
+                                 double dOweAmount, double dBalanceAmount)
+{
+    if (dRecAmount == 0.0 && dBalanceAmount == 0.0) return -1;
+    CDBAdapter& db = Db();
+    CString sql;
+    sql.Format(L"select FileKey from %s where BillCode='%s' limit 1", nBillType == kDeposit ? L"T_PurOrderMain" : L"T_Purchase",
+               SqlEscape(szBillCode).GetString());
+    const CString srcKey = CString(szBillCode ? szBillCode : L"").IsEmpty() ? CString() : db.ExecForScalarStr(sql);
+    const CString now = NowText();
+    sql.Format(L"Insert into T_Receipts(MainBillID,RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,AmountType,"
+               L"BillAmount,RecAmount,OweAmount,BalanceAmount,RecDate,Remark,AccountID,AccountName,ProjectID,ProjectName,"
+               L"CreateDate,LastUpdateDate,IsClient,ClientBillCode,ClientNo,SrcBillFileKey)values(%d,'%s',%d,'%s',%d,"
+               L"'%s','%s',%d,%.02lf,%.02lf,%.02lf,%.02lf,'%s','%s',%d,'%s',%d,'%s','%s','%s',%d,'%s','%s','%s')",
+               vel::cust::ToInt(szMainBillID), SqlEscape(szRecCode).GetString(), vel::cust::ToInt(szBillID),
+               SqlEscape(szBillCode).GetString(), nBillType, SqlEscape(szCompanyCode).GetString(),
+               SqlEscape(szCompanyName).GetString(), nAmountType, dBillAmount, dRecAmount, dOweAmount, dBalanceAmount,
+               SqlEscape(szRecDate).GetString(), SqlEscape(szRemark).GetString(), nAccountID,
+               SqlEscape(szAccountName).GetString(), nProjectID, SqlEscape(szProjectName).GetString(), now.GetString(),
+               now.GetString(), IsClientValue(), SqlEscape(szRecCode).GetString(),
+               SqlEscape(CUtil::GetMemoryValue(L"MACHNO")).GetString(), SqlEscape(srcKey).GetString());
+    const int n = db.ExecDML(sql);
+    if (n <= 0) return -2;
+    return db.ExecForScalarInt(L"select last_insert_rowid();");
+}
+
+int CSupplierBll::DecAccountAmount(int nAccID, LPCTSTR szAccName, double dAmount)
+{
+    if (dAmount == 0.0) return 0;
+    CString sql;
+    sql.Format(L"Update T_Account set CurAmount=IFNULL(CurAmount,0)-(%.02lf) where AccID=%d And AccName='%s';", dAmount,
+               nAccID, SqlEscape(szAccName).GetString());
+    return Db().ExecDML(sql);
+}
+
+CString CSupplierBll::GetOrAddSupplierCode(LPCTSTR szName)
+{
+    CString code = GetSupplierCodeByName(szName);
+    if (!code.IsEmpty()) return code;
+    CString msg;
+    SaveSupplier(code, msg, {szName, L"", L"", L"", L"", L"", L"", L"0", L"", L"100.0", L"0", L"", L""});
+    return GetSupplierCodeByName(szName);
+}
+
+CString CSupplierBll::GetPurBillCodeByID(LPCTSTR szPurID)
+{
+    CString sql;
+    sql.Format(L"select BillCode from T_Purchase where PurID=%d;", vel::cust::ToInt(szPurID));
+    CppSQLite3Query q = Db().ExecQuery(sql);
+    return q.eof() ? CString() : CString(q.getStringField(0, L""));
+}
+
+CString CSupplierBll::GetCustAccount(LPCTSTR szName)
+{
+    CString result = L"现金";
+    CString sql;
+    try {
+        sql.Format(L"select CurID from T_Customer where CustName='%s' And CustType=2", SqlEscape(szName).GetString());
+        const CString cur = Db().ExecForScalarStr(sql);
+        sql.Format(L"select AccName from T_Account where CurID ='%s' order by IsDefault desc limit 1 ",
+                   SqlEscape(cur).GetString());
+        CppSQLite3Query q = Db().ExecQuery(sql);
+        if (!q.eof()) result = q.getStringField(0, L"");
+        q.finalize();
+        if (result.IsEmpty()) {
+            sql = L"SELECT AccName FROM T_Account WHERE IsDefault=1";
+            result = Db().ExecForScalarStr(sql);
+        }
+    } catch (CppSQLite3Exception&) {
+        LogSql(L"CSupplierBll::GetCustAccount", sql);
+    }
+    return result;
+}
+
+CString CSupplierBll::GetSupplierAccount(LPCTSTR szCode)
+{
+    CString sql;
+    sql.Format(L"select CurID from T_Customer where CustCode='%s';", SqlEscape(szCode).GetString());
+    const CString cur = Db().ExecForScalarStr(sql);
+    if (cur.IsEmpty()) {
+        const CString name = Db().ExecForScalarStr(L"SELECT AccName FROM T_Account WHERE IsDefault=1");
+        return name.IsEmpty() ? Db().ExecForScalarStr(L"SELECT AccName FROM T_Account limit 1;") : name;
+    }
+    sql.Format(L"SELECT AccName FROM T_Account WHERE CurID='%s' limit 1;", SqlEscape(cur).GetString());
+    return Db().ExecForScalarStr(sql);
+}
+
+int CSupplierBll::UpdateAccountByCustBalance(LPCTSTR szCode, int nBillID, LPCTSTR szBillCode, int nBillType,
+                                             LPCTSTR szDate, double dAmount)
+{
+    CDBAdapter& db = Db();
+    CString sql;
+    try {
+        // Oldest deposit first; what a deposit holds is minus the sum of its
+        // lines.
+        sql.Format(L"select A.RecCode,A.CompanyName,A.MainBillID,MAX(CASE WHEN A.BillType=%d THEN A.AccountID END),"
+                   L"MAX(CASE WHEN A.BillType=%d THEN A.AccountName END),(-1)*sum(A.BalanceAmount) as BalAmt,"
+                   L"MIN(B.RecDate) from T_Receipts A inner join T_ReceiptsMain B on A.RecCode=B.RecCode where "
+                   L"B.BillType=%d And A.CompanyCode='%s' group by A.RecCode order by MIN(B.RecDate),A.RecCode",
+                   kDeposit, kDeposit, kDeposit, SqlEscape(szCode).GetString());
+        struct Use {
+            CString rec, name, account;
+            int mainID, accountID;
+            double amount;
+        };
+        std::vector<Use> uses;
+        double left = dAmount;
+        {
+            CppSQLite3Query q = db.ExecQuery(sql);
+            for (; !q.eof() && left > 0.005; q.nextRow()) {
+                const double held = q.getFloatField(5, 0.0);
+                if (held <= 0.005) continue;
+                const double take = held < left ? held : left;
+                left -= take;
+                uses.push_back({q.getStringField(0, L""), q.getStringField(1, L""), q.getStringField(4, L""),
+                                q.getIntField(2, 0), q.getIntField(3, 0), take});
+            }
+        }
+        // The supplier's balance goes down by the whole amount: the deposits
+        // must hold all of it, or the two would no longer agree.
+        if (left > 0.005) {
+            CString text;
+            text.Format(L"CSupplierBll::UpdateAccountByCustBalance: deposits of %s hold %.02lf too little",
+                        SqlEscape(szCode).GetString(), left);
+            CSuperLog::WriteLog(text, 1, true);
+            return -1;
+        }
+        const int isClient = IsClientValue();
+        const CString machNo = SqlEscape(CUtil::GetMemoryValue(L"MACHNO"));
+        for (const Use& u : uses) {
+            sql.Format(L"Insert into T_Receipts(MainBillID,RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,"
+                       L"AmountType,BillAmount,RecAmount,OweAmount,BalanceAmount,RecDate,Remark,AccountID,AccountName,"
+                       L"ProjectID,ProjectName,FreeAmount,IsClient,ClientBillCode,ClientNo)values(%d,'%s',%d,'%s',%d,"
+                       L"'%s','%s',%d,0,0,0,%.02lf,'%s','',%d,'%s',%d,'%s',0,%d,'%s','%s')",
+                       u.mainID, SqlEscape(u.rec).GetString(), nBillID, SqlEscape(szBillCode).GetString(), nBillType,
+                       SqlEscape(szCode).GetString(), SqlEscape(u.name).GetString(), 2, u.amount,
+                       SqlEscape(szDate).GetString(), u.accountID, SqlEscape(u.account).GetString(), 4, L"付订金/欠款",
+                       isClient, SqlEscape(u.rec).GetString(), machNo.GetString());
+            db.ExecDML(sql);
+        }
+        return 0;
+    } catch (CppSQLite3Exception&) {
+        LogSql(L"CSupplierBll::UpdateAccountByCustBalance", sql);
+        return -1;
+    }
+}
+
+int CSupplierBll::DeleteAccountByCustBalance(LPCTSTR szBillCode)
+{
+    CString sql;
+    try {
+        sql.Format(L"Delete from T_Receipts where BillCode = '%s' And BillCode<>'' And ID in(select a.ID from "
+                   L"T_Receipts a inner join T_ReceiptsMain b On a.MainBillID = b.ID where a.BillCode='%s' And "
+                   L"b.BillType = %d);",
+                   SqlEscape(szBillCode).GetString(), SqlEscape(szBillCode).GetString(), kDeposit);
+        return Db().ExecDML(sql);
+    } catch (CppSQLite3Exception&) {
+        LogSql(L"CSupplierBll::DeleteAccountByCustBalance", sql);
+        return -1;
+    }
+}
+
+int CSupplierBll::SavePurPayment(LPCTSTR szName, LPCTSTR szBillID, LPCTSTR szRecCode, LPCTSTR szRemark,
+                                 CString& strError, LPCTSTR szUserName, LPCTSTR szDate, const Json::Value& rowsIn,
+                                 double dAmount, double dBalance)
+{
+    if (dAmount == 0.0 && dBalance == 0.0) return 1;
+    CDBAdapter& db = Db();
+    const CString name = szName ? szName : L"";
+    try {
+        const CString code = GetOrAddSupplierCode(name);
+        int accID = 0;
+        CString accName;
+        FindAccount(GetCustAccount(name), accID, accName);
+
+        Json::Value rows = rowsIn.isArray() ? rowsIn : Json::Value(Json::arrayValue);
+        CString headBillCode;
+        double headBillAmount = 0, headOwe = 0;
+        if (rows.empty()) {
+            CString sql;
+            sql.Format(L"Select BillCode,DiscountAmount,OweAmount from T_Purchase where PurID=%d",
+                       vel::cust::ToInt(szBillID));
+            CppSQLite3Query q = db.ExecQuery(sql);
+            if (!q.eof()) {
+                headBillCode = q.getStringField(0, L"");
+                headBillAmount = q.getFloatField(1, 0.0);
+                headOwe = q.getFloatField(2, 0.0);
+            }
+            q.finalize();
+            Json::Value row(Json::objectValue);
+            auto put = [&row](const char* key, const CString& v) { row[key] = v.ToUtf8(); };
+            put("BillID", szBillID ? szBillID : L"");
+            put("BillCode", headBillCode);
+            put("DisAmount", CUtil::GetFormatString(headBillAmount, 2));
+            put("OweAmount", CUtil::GetFormatString(headOwe, 2));
+            put("GetAmount", CUtil::GetFormatString(dAmount - dBalance, 2));
+            put("Remark", szRemark ? szRemark : L"");
+            CString id;
+            id.Format(L"%d", accID);
+            put("AccountID", id);
+            put("AccountName", accName);
+            rows.append(row);
+        }
+
+        CString user = szUserName ? szUserName : L"";
+        if (user.IsEmpty()) {
+            int userID = 0;
+            CUtil::GetCurrentUser(&db.m_db, userID, user);
+        }
+        CString date = szDate ? szDate : L"";
+        if (date.IsEmpty()) date = TodayText();
+        CString remark = szRemark ? szRemark : L"";
+        if (remark.IsEmpty()) remark.Format(L"%s付款%.02lf", date.GetString(), dAmount);
+        CString recCode = szRecCode ? szRecCode : L"";
+        const bool drawn = recCode.IsEmpty();
+        if (drawn) recCode = db.GetNewBillCode(kPaymentCodeKind, date, 0);
+
+        const CString headID = InsertReceiptsMain(recCode, szBillID, headBillCode, kLaterPayment, code, name, user,
+                                                  remark, date, headBillAmount, dAmount, headOwe - dAmount);
+        CString firstCode;
+        bool several = false;
+        for (const Json::Value& r : rows) {
+            const CString c = Text(r, "BillCode", L"");
+            if (c.IsEmpty()) continue;
+            if (firstCode.IsEmpty())
+                firstCode = c;
+            else if (c != firstCode)
+                several = true;
+        }
+
+        int result = -1;
+        CString lastBillID, lastBillCode;
+        double lastDis = 0, lastOwe = 0;
+        if (headID != L"0") {
+            for (const Json::Value& r : rows) {
+                CString billID = Text(r, "BillID", L"0"), billCode = Text(r, "BillCode", L"");
+                const CString srcKey = Text(r, "SrcBillFileKey", L"");
+                if (!srcKey.IsEmpty()) {
+                    billID = CVelDataCommon::GetFieldByFileKey(srcKey, L"T_Purchase", L"PurID");
+                    billCode = GetPurBillCodeByID(billID);
+                }
+                lastBillID = billID;
+                lastBillCode = billCode;
+                lastDis = std::wcstod(Text(r, "DisAmount", L"0"), nullptr);
+                lastOwe = std::wcstod(Text(r, "OweAmount", L"0"), nullptr);
+                const int rowAcc = vel::cust::ToInt(Text(r, "AccountID", L"0"));
+                if (rowAcc == 0) continue;
+                const CString rowAccName = Text(r, "AccountName", L"");
+                const double get = std::wcstod(Text(r, "GetAmount", L"0"), nullptr);
+                CString rowRemark = Text(r, "Remark", L"");
+                if (rowRemark.IsEmpty())
+                    rowRemark.Format(L"%s[%s]账户付款%.02lf", date.GetString(), rowAccName.GetString(), dAmount);
+                InsertReceipts(headID, recCode, billID, billCode, kLaterPayment, code, name, 2, date, rowRemark, rowAcc,
+                               rowAccName, 2, L"进货支出", lastDis, get, lastOwe, dBalance);
+                result = DecAccountAmount(rowAcc, rowAccName, get);
+                if (result != -1 && several) {
+                    CString sql;
+                    sql.Format(L"Update T_Purchase set PayBillGetAmount=PayBillGetAmount+(%.02lf),OweAmount=OweAmount-"
+                               L"(%.02lf) where PurID=%d ",
+                               get, get, vel::cust::ToInt(billID));
+                    result = db.ExecDML(sql);
+                }
+            }
+        }
+        if (result != -1 && !several) {
+            CString sql;
+            sql.Format(L"Update T_Purchase set PayBillGetAmount=PayBillGetAmount+(%.02lf),OweAmount=OweAmount-(%.02lf) "
+                       L"where PurID=%d ",
+                       dAmount, dAmount, vel::cust::ToInt(lastBillID));
+            result = db.ExecDML(sql);
+        }
+        if (dBalance != 0.0 && result != -1) {
+            CString balRemark;
+            balRemark.Format(L"扣余额%.02lf", dBalance);
+            InsertReceipts(headID, recCode, lastBillID, lastBillCode, kFromBalance, code, name, 2, date, balRemark, 0,
+                           L"", 3, L"收订金/欠款", lastDis, dBalance, lastOwe, dBalance);
+            result = UpdateAccountByCustBalance(code, vel::cust::ToInt(headID), recCode, kLaterPayment, date, dBalance);
+        }
+        if (drawn && headID != L"0") db.IncBillCodeNo(kPaymentCodeKind, date, 0);
+        if (result != -1) {
+            CString sql;
+            sql.Format(L" Update t_customer set CurAmount=CurAmount-(%.02lf),BalanceAmount=BalanceAmount-(%.02lf) where "
+                       L"CustCode='%s' And CustType=2;",
+                       dAmount, dBalance, SqlEscape(code).GetString());
+            if (db.ExecDML(sql) > 0) {
+                CString log;
+                log.Format(L"进货单据号：%s，供应商：%s，付款单号:%s，金额%.02lf", lastBillCode.GetString(), name.GetString(),
+                           recCode.GetString(), dAmount);
+                db.WriteOperateLog(L"供应商", L"进货列表", L"付款", log);
+                if (!vel::cust::IsClientUpdate()) {
+                    AfterCommit([recCode, code] {
+                        CVelDataCommon::MakeRecBillFile(recCode, 1, L"");
+                        CVelDataCommon::MakeMobRecFile(recCode, 0);
+                        CVelDataCommon::MakeMobCustFile(code, 0);
+                    });
+                }
+                return 1;
+            }
+        }
+        strError = L"付款失败";
+        return 0;
+    } catch (CppSQLite3Exception&) {
+        strError = L"供应商付款失败！";
+        return 0;
+    }
+}
+
+int CSupplierBll::PayInitOwe(LPCTSTR szName, double& dAmount)
+{
+    CDBAdapter& db = Db();
+    CString sql;
+    sql.Format(L"Select PurID,OweAmount from T_Purchase where CompanyName='%s' And IsSystem=1 And OweAmount<>0 Order by "
+               L"PurID DESC;",
+               SqlEscape(szName).GetString());
+    std::vector<std::pair<int, double>> bills;
+    {
+        CppSQLite3Query q = db.ExecQuery(sql);
+        for (; !q.eof(); q.nextRow()) bills.emplace_back(q.getIntField(0, 0), q.getFloatField(1, 0.0));
+    }
+    double left = dAmount;
+    for (const auto& [purID, owe] : bills) {
+        if (left == 0.0) break;
+        double part = left;
+        if (owe < left) part = owe;
+        left -= part;
+        sql.Format(L"Update T_Purchase set OweAmount=OweAmount-(%.02lf),PayBillGetAmount=PayBillGetAmount+%.20lf where "
+                   L"PurID=%d",
+                   part, part, purID);
+        if (db.ExecDML(sql) >= 0) {
+            sql.Format(L" Update t_customer set CurAmount=CurAmount-(%.02lf) where CustName='%s' And CustType=2;", part,
+                       SqlEscape(szName).GetString());
+            db.ExecDML(sql);
+        }
+    }
+    dAmount = left;
+    return 0;
+}
+
+int CSupplierBll::PayDeposit(LPCTSTR szName, LPCTSTR szRecCode, LPCTSTR szBillID, LPCTSTR szBillCode,
+                             LPCTSTR szAccName, LPCTSTR szRemark, LPCTSTR szDate, LPCTSTR szUserName, int bWritePacket,
+                             double dAmount)
+{
+    CDBAdapter& db = Db();
+    int accID = 0;
+    CString accName = szAccName ? szAccName : L"";
+    if (!FindAccount(accName, accID, accName)) accID = 0;
+    const CString name = szName ? szName : L"";
+    const CString code = GetSupplierCodeByName(name);
+    CString date = szDate ? szDate : L"";
+    if (date.IsEmpty()) date = TodayText();
+    CString remark = szRemark ? szRemark : L"";
+    if (remark.IsEmpty()) remark.Format(L"%s 增加余额%.02lf", date.GetString(), dAmount);
+    CString recCode = szRecCode ? szRecCode : L"";
+    if (recCode.IsEmpty()) recCode = db.GetNewBillCode(kPaymentCodeKind, date, 0);
+    CString user = szUserName ? szUserName : L"";
+    if (user.IsEmpty()) {
+        int userID = 0;
+        CUtil::GetCurrentUser(&db.m_db, userID, user);
+    }
+    const CString headID =
+        InsertReceiptsMain(recCode, szBillID, szBillCode, kDeposit, code, name, user, remark, date, 0, -dAmount, 0);
+    bool ok = dAmount != 0.0 && headID != L"0";
+    if (ok) {
+        ok = InsertReceipts(headID, recCode, szBillID, szBillCode, kDeposit, code, name, 2, date, remark, accID, accName,
+                            4, L"付订金/欠款", 0, 0, 0, -dAmount) > 0;
+        DecAccountAmount(accID, accName, dAmount);
+    }
+    if (ok) {
+        CString sql;
+        sql.Format(L" Update t_customer set BalanceAmount=BalanceAmount+(%.02lf) where CustCode='%s' And CustType=2;",
+                   dAmount, SqlEscape(code).GetString());
+        ok = db.ExecDML(sql) >= 0;
+    }
+    if (!ok) {
+        CSuperLog::WriteLog(remark + L"失败", 1, true);
+        return -1;
+    }
+    db.IncBillCodeNo(kPaymentCodeKind, date, 0);
+    CString log;
+    log.Format(L"付定金：单据号：%s，供应商：%s，备注：%s", szBillCode ? szBillCode : L"", name.GetString(),
+               remark.GetString());
+    db.WriteOperateLog(L"供应商", L"供应商列表", L"付定金", log);
+    if (bWritePacket && !vel::cust::IsClientUpdate())
+        AfterCommit([recCode] { CVelDataCommon::MakeRecBillFile(recCode, 1, L""); });
+    return 1;
+}
+
+bool CSupplierBll::PaySupplierDeposit(LPCTSTR szName, LPCTSTR szRecCode, LPCTSTR szAccName, LPCTSTR szRemark,
+                                      LPCTSTR szDate, LPCTSTR szUserName, double dAmount)
+{
+    return PayDeposit(szName, szRecCode, L"0", L"", szAccName, szRemark, szDate, szUserName, 1, dAmount) >= 0;
+}

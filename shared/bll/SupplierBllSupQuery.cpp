@@ -1,0 +1,165 @@
+// Payables: what is owed to suppliers, their payment and deposit records.
+#include "SupplierBll.h"
+
+#include "DBAdapter.h"
+#include "SqlEscape.h"
+#include "CustomerBLLCustCommon.h"
+#include "SuperLog.h"
+
+namespace {
+
+CDBAdapter& Db() { return *CDBAdapter::GetInstance(); }
+
+const int kPurPayment = 2;
+const int kLaterPayment = 4;
+const int kDeposit = 18;
+const int kFromBalance = 19;
+
+CppSQLite3Query Logged(LPCTSTR szOperation, const CString& sql)
+{
+    try {
+        return Db().ExecQuery(sql);
+    } catch (CppSQLite3Exception&) {
+        CString text;
+        text.Format(L"%s_Error SQL:%s", szOperation, sql.GetString());
+        CSuperLog::WriteLog(text, 1, true);
+        return CppSQLite3Query();
+    }
+}
+
+} // namespace
+
+CppSQLite3Query CSupplierBll::GetSupOweList(LPCTSTR szName, LPCTSTR szDate, int bOnlyDue)
+{
+    CString cur;
+    {
+        CppSQLite3Query q = GetSupplierByName(szName);
+        if (!q.eof()) cur = q.getStringField(L"CurName", L"");
+    }
+    if (cur.IsEmpty()) cur = L"人民币";
+    const CString eCur = SqlEscape(cur), eDate = SqlEscape(szDate);
+    CString filter;
+    if (bOnlyDue)
+        filter.Format(L" And (julianday('%s')-julianday(a.BillDate))>= IFNULL(b.PaymentTime,0)", eDate.GetString());
+    else
+        filter.Format(L" And BillDate <= '%s' ", eDate.GetString());
+    // Each part filters by the supplier itself, so the indexes on the
+    // partner's name serve it.
+    const CString eName = SqlEscape(szName);
+    CString sql;
+    sql.Format(L"select * from ( select 1 as type,'期初' as TypeName,IFNULL(b.CurName,'%s') as CurName,PurID,'———' as "
+               L"BillDate,'期初' as BillCode,CompanyName,DiscountAmount,  (GetAmount+PayBillGetAmount) as GetAmount,"
+               L"OweAmount as LeaveAmount   from T_Purchase a left join T_BillExtend b on a.BillCode = b.BillID where "
+               L"a.CompanyName='%s' And IsSystem=1 And OweAmount<>0  Union All   select 2 as type,'进货' as TypeName,"
+               L"IFNULL(b.CurName,'%s') as CurName,PurID,BillDate,BillCode,CompanyName,DiscountAmount,  "
+               L"(GetAmount+PayBillGetAmount) as GetAmount,OweAmount as LeaveAmount   from T_Purchase a left join "
+               L"T_BillExtend b on a.BillCode=b.BillID  where a.CompanyName='%s' And IsSystem=0  And OweAmount<>0 %s   "
+               L"Union All   select 5 as type,'订金' as TypeName,'%s',a.ID as SaleID,a.RecDate,a.RecCode,a.CompanyName,"
+               L"(-1)*a.RecAmount as DiscountAmount,  sum(case when b.BillType in(%d,%d) then b.BalanceAmount else 0 "
+               L"end) as GetAmount,sum(b.BalanceAmount) as LeaveAmount  from T_ReceiptsMain a left join T_Receipts b On "
+               L"b.RecCode=a.RecCode where a.CompanyName='%s' And a.BillType = %d And  a.RecDate <= '%s'  group by "
+               L"a.ID)  t  where CompanyName='%s' And LeaveAmount<>0  Order by type,BillDate",
+               eCur.GetString(), eName.GetString(), eCur.GetString(), eName.GetString(), filter.GetString(),
+               eCur.GetString(), kPurPayment, kLaterPayment, eName.GetString(), kDeposit, eDate.GetString(),
+               eName.GetString());
+    return Logged(L"CSupplierBll::GetSupOweList", sql);
+}
+
+CppSQLite3Query CSupplierBll::GetPurRecepts(LPCTSTR szCode, int nKind)
+{
+    CString sql;
+    if (nKind == 5)
+        sql.Format(L"select a.ID,c.AccName,a.RecDate,a.RecCode,IFNULL(a.BalanceAmount,0) as RecAmount,a.Remark,"
+                   L"b.UserName from T_Receipts a left join T_ReceiptsMain b on a.RecCode=b.RecCode left join T_Account "
+                   L"c on a.AccountID=c.AccID where a.RecCode='%s' And a.BillType in(%d,%d) order by a.ID",
+                   SqlEscape(szCode).GetString(), kPurPayment, kLaterPayment);
+    else
+        sql.Format(L"select a.ID,c.AccName,a.RecDate,a.RecCode,IFNULL(a.RecAmount,0) as RecAmount,a.Remark,b.UserName "
+                   L"from T_Receipts a inner join T_ReceiptsMain b on a.RecCode=b.RecCode left join T_Account c on "
+                   L"a.AccountID=c.AccID where a.BillCode='%s' And a.BillCode<>'' And b.BillType in(%d,%d) order by a.ID",
+                   SqlEscape(szCode).GetString(), kPurPayment, kLaterPayment);
+    return Logged(L"CSupplierBll::GetPurRecepts", sql);
+}
+
+CppSQLite3Query CSupplierBll::GetSupDepositList(LPCTSTR szWhere)
+{
+    CString sql;
+    sql.Format(L"select * from (select a.ID,a.BillID,a.RecCode,a.BillCode,a.CompanyCode,a.CompanyName,a.RecDate,"
+               L"a.Remark,min(a.BalanceAmount) as BalanceAmount,b.BillType from T_Receipts a inner join T_ReceiptsMain b "
+               L"on a.RecCode=b.RecCode where a.BillType in(%d,%d) group by b.ID) t where 1=1 %s order by RecDate",
+               kDeposit, kFromBalance, szWhere ? szWhere : L"");
+    return Db().ExecQuery(sql);
+}
+
+CppSQLite3Query CSupplierBll::GetSupOweDetailList(LPCTSTR szWhere)
+{
+    const LPCTSTR where = szWhere ? szWhere : L"";
+    CString sql;
+    sql.Format(L"select 0 as ID,IsSystem,PurID as BillID,'欠' as BillType,'' as RecCode,BillCode,BillDate as RecDate,"
+               L"CompanyCode,CompanyName,DiscountAmount,DiscountAmount as RecAmount,OweAmount,(case when OweAmount<0 "
+               L"then 0 else 1 end) as OrderType,Remark from T_Purchase  where 1=1 %s  union  select ID,0 as IsSystem,"
+               L"BillID,'还' as BillType,RecCode as RecCode,(case when BillCode='' then RecCode else BillCode end) as "
+               L"BillCode,RecDate,CompanyCode,CompanyName,BillAmount,IFNULL(RecAmount,0) as RecAmount,0 as OweAmount ,1 "
+               L"as OrderType,Remark from T_Receipts  where 1=1 %s And RecAmount<>0 And BillType in(%d,%d,%d,%d) order "
+               L"by IsSystem desc,OrderType,BillCode,ID,RecDate;",
+               where, where, kLaterPayment, kPurPayment, kDeposit, kFromBalance);
+    return Db().ExecQuery(sql);
+}
+
+double CSupplierBll::GetBillRecAmount(LPCTSTR szPurID)
+{
+    CString sql;
+    sql.Format(L"select sum(IFNULL(RecAmount,0)) from T_Receipts where AmountType=2 And BillType in(%d,%d) And "
+               L"BillID=%d",
+               kLaterPayment, kFromBalance, vel::cust::ToInt(szPurID));
+    CppSQLite3Query q = Db().ExecQuery(sql);
+    return q.eof() ? 0.0 : q.getFloatField(0, 0.0);
+}
+
+CppSQLite3Query CSupplierBll::GetPurItemList(LPCTSTR szWhere)
+{
+    CString sql;
+    sql.Format(L"Select * from T_PurchaseList where 1=1 %s", szWhere ? szWhere : L"");
+    return Db().ExecQuery(sql);
+}
+
+int CSupplierBll::GetSupplierPurTotal(LPCTSTR szName, double& dAmount, double& dCount)
+{
+    CString sql;
+    sql.Format(L" select sum(ifnull(ProdShowCount,0)) as ProdCountSum,sum(ifnull(ProdAmount,0)) as ProdAmountSum from "
+               L"T_PurchaseList where CompanyName = '%s'  And Issystem = 0;",
+               SqlEscape(szName).GetString());
+    try {
+        CppSQLite3Query q = Db().ExecQuery(sql);
+        if (!q.eof()) {
+            dAmount = q.getFloatField(1, 0.0);
+            dCount = q.getFloatField(0, 0.0);
+        }
+        return 1;
+    } catch (CppSQLite3Exception&) {
+        return 0;
+    }
+}
+
+int CSupplierBll::SupplierHasPurBill(LPCTSTR szName)
+{
+    CString sql;
+    sql.Format(L"Select a.PurID from T_Purchase a left join T_Customer b on a.CompanyCode=b.CustCode where a.IsSystem=0 "
+               L"And b.CustType=2 And a.CompanyName='%s' limit 1",
+               SqlEscape(szName).GetString());
+    try {
+        CppSQLite3Query q = Db().ExecQuery(sql);
+        return q.eof() ? 0 : 1;
+    } catch (CppSQLite3Exception&) {
+        return 0;
+    }
+}
+
+bool CSupplierBll::IsDepositUsed(LPCTSTR szLineID)
+{
+    CString sql;
+    sql.Format(L"Select count(ID) as ID from T_Receipts where MainBillID=(select MainBillID from T_Receipts where ID=%d "
+               L"limit 1) And BillType<>%d;",
+               vel::cust::ToInt(szLineID), kDeposit);
+    return Db().ExecForScalarInt(sql) > 0;
+}
