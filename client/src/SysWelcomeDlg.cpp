@@ -70,9 +70,23 @@ LRESULT CSysWelcomeDlg::OnPlace(WPARAM, LPARAM)
         const int y = main.top + (main.Height() - me.Height() + 50) / 2;
         SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     }
-    m_alpha.Create(m_hWnd);
-    m_alpha.AlphaWindowShow(1, 22, 2);
+    if (m_pAlpha && CAlpha::GetCurrent() == m_pAlpha) return 0; // already fading in
+    m_pAlpha = new CAlpha;
+    m_pAlpha->Create(m_hWnd);
+    m_pAlpha->AlphaWindowShow(1, 22, 2);
     return 0;
+}
+
+void CSysWelcomeDlg::OnDestroy()
+{
+    // Closed while still fading in: the fade's timer goes with the window,
+    // so the fade is freed here.
+    if (m_pAlpha && CAlpha::GetCurrent() == m_pAlpha) {
+        ::KillTimer(m_hWnd, CAlpha::TIMER_FADE);
+        delete m_pAlpha;
+    }
+    m_pAlpha = nullptr;
+    CDialog::OnDestroy();
 }
 
 BOOL CSysWelcomeDlg::OnEraseBkgnd(CDC* pDC)

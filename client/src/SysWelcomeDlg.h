@@ -22,10 +22,12 @@ protected:
     void OnTimer(UINT_PTR nIDEvent) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     LRESULT OnPlace(WPARAM wParam, LPARAM lParam);
+    void OnDestroy() override;
 
 private:
     CVelMainDlg* m_pMain;
     CVelBtn m_btn[3];
     CFont m_fontSlogan;
-    CAlpha m_alpha;
+    // The fade in; it frees itself when it ends.
+    CAlpha* m_pAlpha = nullptr;
 };

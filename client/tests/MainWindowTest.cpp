@@ -1,4 +1,5 @@
 // The main window's frame, messages, timers and short-cut pop-up.
+#include "Alpha.h"
 #include "ShellFixture.h"
 
 #include "LoadingDlg.h"
@@ -310,6 +311,9 @@ TEST_F(MainWindow, WelcomePageFromTheSystemMenuAndItsStartCheckBox)
         // Written at once, the page stays up.
         EXPECT_EQ(CString(L"0"), CUtil::GetVelClientINIVal(L"SYSCONFIG", L"SHOWWELCOME", L""));
         EXPECT_TRUE(d->IsWindowVisible());
+        // The page fades in, and the fade frees itself at the end.
+        EXPECT_TRUE(PumpUntil([] { return CAlpha::GetCurrent() != nullptr; }, 5000));
+        EXPECT_TRUE(PumpUntil([] { return CAlpha::GetCurrent() == nullptr; }, 10000));
         d->EndDialog(IDCANCEL);
     });
     m_dlg->SendMessage(WM_COMMAND, ID_SYS_WELCOME, 0);
