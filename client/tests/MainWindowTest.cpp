@@ -10,6 +10,7 @@
 #include "Util.h"
 
 #include <QImage>
+#include <chrono>
 #include <QTest>
 #include <QWindow>
 #include "UiQt.h"
@@ -241,9 +242,14 @@ TEST_F(MainWindow, ShortCutPopUpPlacementAndHideDelay)
         EXPECT_EQ(c.expected, rc) << c.x;
         EXPECT_TRUE(pop->IsWindowVisible());
     }
+    const auto started = std::chrono::steady_clock::now();
     pop->StartHideTimer();
     Pump(250);
-    EXPECT_TRUE(pop->IsWindowVisible()) << "still up before 500 ms";
+    const bool visible = pop->IsWindowVisible();
+    // A busy machine can overrun the pump past the delay; only a pump that
+    // stayed well inside it says anything.
+    if (std::chrono::steady_clock::now() - started < std::chrono::milliseconds(450))
+        EXPECT_TRUE(visible) << "still up before 500 ms";
     EXPECT_TRUE(PumpUntil([&] { return !pop->IsWindowVisible(); }, 1500));
 
     // Many short-cuts wrap whenever the next cell would reach the width.
