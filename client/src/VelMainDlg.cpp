@@ -213,8 +213,6 @@ BOOL CVelMainDlg::OnInitDialog()
         OpenFunction(L"FKHGL01", 1);
         LoadShopLogo();
         LoadRptList();
-        CPrintHost::GetInstance()->LoadShopLogo();
-        CPrintHost::GetInstance()->LoadRptList();
 
         SetTimer(1, 100, nullptr);
         SetTimer(10, 180000, nullptr);
@@ -310,35 +308,13 @@ void CVelMainDlg::AdjustFuncTable()
         db->ExecDML(L"UPDATE S_Func SET FuncType=1  WHERE FuncCode IN('FDPTG01','FYYCS01');");
 }
 
-void CVelMainDlg::LoadShopLogo()
-{
-    for (CString& s : m_strShopTexts) s.Empty();
-    CVelMainBLL::GetCurCloudCompany(m_strShopTexts[0], m_strShopTexts[1], m_strShopTexts[2], m_strShopTexts[3]);
-    const Json::Value user = CVelMainBLL::GetCurCloudUserJson();
-    if (user.isArray() && !user.empty() && user[0].isObject() && user[0]["Logo"].isString())
-        m_strShopLogo = m_strAppPath + CString(user[0]["Logo"].asString().c_str());
-}
+void CVelMainDlg::LoadShopLogo() { CPrintHost::GetInstance()->LoadShopLogo(); }
 
-BOOL CVelMainDlg::LoadRptList()
-{
-    CppSQLite3Query q = CVelMainBLL::GetRptList();
-    if (q.eof()) return FALSE;
-    while (!q.eof()) {
-        auto* r = new RPTINFO;
-        r->FuncName = q.getStringField(L"FuncName", L"");
-        r->RptName = q.getStringField(L"RptName", L"");
-        r->RptTName = q.getStringField(L"RptTName", L"");
-        m_rptList.push_back(r);
-        q.nextRow();
-    }
-    return TRUE;
-}
+BOOL CVelMainDlg::LoadRptList() { return CPrintHost::GetInstance()->LoadRptList(); }
 
-RPTINFO* CVelMainDlg::FindRptByName(CString strRptName)
+const CRptEntry* CVelMainDlg::FindRptByName(CString strRptName)
 {
-    for (RPTINFO* r : m_rptList)
-        if (r->RptName == strRptName) return r;
-    return nullptr;
+    return CPrintHost::GetInstance()->FindRptByName(strRptName);
 }
 
 CString CVelMainDlg::GetMachineCode(BOOL bRenew)
@@ -482,8 +458,6 @@ void CVelMainDlg::OnDestroy()
     CPrintHost::DestroyInstance();
     CloseEventDB();
     AutoBackup();
-    for (RPTINFO* r : m_rptList) delete r;
-    m_rptList.clear();
     CDialog::OnDestroy();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "AfxWin.h"
+#include "PrintHost.h"
 #include "BaseMultiThread.h"
 #include "Dialog.h"
 #include "MainTabCtrl.h"
@@ -120,12 +121,6 @@ struct MODULEBTN {
     CVelToolRadio* pBtn = nullptr;
 };
 
-struct RPTINFO {
-    CString FuncName;
-    CString RptName;
-    CString RptTName;
-};
-
 class CVelMainDlg : public CDialog, public CPluginMain, public CBaseMultiThread {
 public:
     explicit CVelMainDlg(CString strArg = CString(), CWnd* pParent = nullptr);
@@ -169,9 +164,10 @@ public:
 
     // Start-up pieces.
     void AdjustFuncTable();
+    // The report catalogue and the shop texts are the print host's.
     void LoadShopLogo();
     BOOL LoadRptList();
-    RPTINFO* FindRptByName(CString strRptName);
+    const CRptEntry* FindRptByName(CString strRptName);
     CString GetMachineCode(BOOL bRenew);
     void UpdateCloudUserButton();
     void RunClearAllData();
@@ -320,7 +316,6 @@ private:
     std::vector<FUNCINFO*> m_funcList;
     std::map<CString, CPluginItem*> m_mapPluginItem;
     std::map<CString, HMODULE> m_mapPluginDll;
-    std::vector<RPTINFO*> m_rptList;
     std::vector<MODULEBTN*> m_moduleBtns;
     CStringArray* m_pCloudRecord = nullptr;
 
@@ -333,8 +328,6 @@ private:
     int m_nDBVersion = 56;
     CString m_strMainLogo;
     CString m_strUserPic;
-    CString m_strShopLogo;
-    CString m_strShopTexts[5];
     CString m_strReferrer;
     CString m_strSysGUID;
     CString m_strUserType;

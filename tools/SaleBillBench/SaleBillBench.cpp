@@ -6,6 +6,7 @@
 // writes the same rows with plain statements in one transaction, and prints
 // both side by side, with where the save's time goes. Exit code 1 when the
 // save takes 10 ms or more, or more than 2 times the plain statements.
+#include "BenchDatabase.h"
 #include "BenchFolder.h"
 #include "ShopBuilder.h"
 #include "CustomerBLL.h"
@@ -242,14 +243,7 @@ int main(int argc, char** argv)
 {
     const std::string folder = vel::bench::PrepareProgramFolder(argc, argv, "salebillbench");
     if (folder.empty()) return 2;
-    CUtil::CreateMemoryMapping(L"_CURUSERNAME", L"老板");
-    CUtil::CreateMemoryMapping(L"MACHNO", L"M01");
-    CUtil::CreateMemoryMapping(L"_ISCLIENT", L"0");
-    CUtil::CreateMemoryMapping(L"CLTDBVER", L"56");
-    if (!CDBAdapter::GetInstance()->StartUpDatabase()) {
-        std::fprintf(stderr, "cannot create %s/VelDB.db\n", folder.c_str());
-        return 2;
-    }
+    if (!vel::bench::StartBenchDatabase(folder)) return 2;
     CDBAdapter& db = *CDBAdapter::GetInstance();
     auto t0 = Clock::now();
     MakeShop(db);

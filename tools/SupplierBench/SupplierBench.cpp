@@ -4,6 +4,7 @@
 // of the first supplier, walking every row, and prints the median times.
 // Exit code 1 when the list takes 100 ms or more, or either of the
 // supplier's lists 200 ms or more.
+#include "BenchDatabase.h"
 #include "BenchFolder.h"
 #include "DBAdapter.h"
 #include "SupplierBll.h"
@@ -142,14 +143,7 @@ int main(int argc, char** argv)
 {
     const std::string folder = vel::bench::PrepareProgramFolder(argc, argv, "supplierbench");
     if (folder.empty()) return 2;
-    CUtil::CreateMemoryMapping(L"_CURUSERNAME", L"老板");
-    CUtil::CreateMemoryMapping(L"MACHNO", L"M01");
-    CUtil::CreateMemoryMapping(L"_ISCLIENT", L"0");
-    CUtil::CreateMemoryMapping(L"CLTDBVER", L"56");
-    if (!CDBAdapter::GetInstance()->StartUpDatabase()) {
-        std::fprintf(stderr, "cannot create %s/VelDB.db\n", folder.c_str());
-        return 2;
-    }
+    if (!vel::bench::StartBenchDatabase(folder)) return 2;
     CDBAdapter& db = *CDBAdapter::GetInstance();
     const auto t0 = Clock::now();
     MakeShop(db);
