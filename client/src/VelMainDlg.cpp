@@ -80,8 +80,14 @@ CVelMainDlg::CVelMainDlg(CString /*strArg*/, CWnd* pParent)
     MapMessage(WM_VEL_IGNORED2, &CVelMainDlg::OnIgnored);
     MapMessage(WM_VEL_SECONDSCREEN, &CVelMainDlg::OnSecondScreen);
     MapMessage(WM_VEL_DATADIFF, &CVelMainDlg::OnDataDiff);
-    MapMessage(WM_VEL_GSMQUEUE, &CVelMainDlg::OnGsmQueue);
-    MapMessage(WM_VEL_SMSTOPUP, &CVelMainDlg::OnSmsTopUp);
+    MapMessage(WM_VEL_GSMQUEUE, &CVelMainDlg::OnGsmSend);
+    MapMessage(WM_VEL_SMSTOPUP, &CVelMainDlg::OnSmsLowBalance);
+    // Devices: the caller-ID box's events, its channels' status lines, the call list.
+    MapMessage(3024, &CVelMainDlg::OnPhoneBoxEvent);
+    MapMessage(4024, &CVelMainDlg::OnChannelStatus);
+    MapCommand(IDC_MAIN_CALLLIST, &CVelMainDlg::OpenCallList);
+    MapMessage(WM_VEL_GSMTIMER, &CVelMainDlg::OnGsmTimer);
+    MapMessage(WM_VEL_SIMEMPTY, &CVelMainDlg::OnSimCardEmpty);
     MapCommandRange(ID_SYS_UPDATE, 2100, &CVelMainDlg::OnSysMenuCommand);
     MapCommandRange(ID_MODULE_FIRST, ID_MODULE_LAST, &CVelMainDlg::OnModuleButton);
     MapCommand(IDC_MAIN_CLOSE, &CVelMainDlg::OnCloseCommand);
@@ -222,10 +228,7 @@ BOOL CVelMainDlg::OnInitDialog()
         SetTimer(3, 2000, nullptr);
         SetTimer(5, 2000, nullptr);
 
-        // GSM modem: its object and check come with the SMS module.
-        const CString gsm = CUtil::GetVelClientINIVal(L"GSMCONFIG", L"GSM", L"0");
-        CUtil::CreateMemoryMapping(L"GSM", L"0");
-        if (gsm == L"1") CSuperLog::WriteLog(L"GSM设备初始化失败！");
+        InitGsmModem();
 
         SetTimer(7, 60000, nullptr);
 
@@ -392,7 +395,6 @@ void CVelMainDlg::DoWebUpdate() {}
 void CVelMainDlg::GetBroadcast() {}
 void CVelMainDlg::DownloadHelp() {}
 void CVelMainDlg::DownloadMedia(int) {}
-void CVelMainDlg::OpenPhoneBox() {}
 
 void CVelMainDlg::StartWorker(int nSlot, std::function<void()> fn)
 {
@@ -428,6 +430,7 @@ void CVelMainDlg::OnDestroy()
     // plug-ins and the databases they use go away.
     StopWorkers();
     WaitForThreads();
+    FreeDevices();
 
     if (m_pMoreFuncDlg) {
         if (m_pMoreFuncDlg->IsWindow()) m_pMoreFuncDlg->DestroyWindow();

@@ -23,6 +23,11 @@
 class CShortCutBar;
 class CPopupShortCut;
 class CLoadingDlg;
+class CSwitchChannel;
+class CNewCallDlg;
+class CCallListDlg;
+class CSecondDlg;
+class CSMSHelper;
 struct SHORTCUTITEM;
 
 enum { IDD_VELCLIENT_DIALOG = 102 };
@@ -54,6 +59,9 @@ enum {
     WM_VEL_IGNORED1 = 9003,
     WM_VEL_IGNORED2 = 9005,
     WM_VEL_SECONDSCREEN = 1229,
+    // Private: the GSM worker arms timer 6 (lParam ms) and reports an empty SIM card.
+    WM_VEL_GSMTIMER = 0x8000 + 0x291,
+    WM_VEL_SIMEMPTY = 0x8000 + 0x292,
 };
 
 // Control ids of the main window.
@@ -184,7 +192,6 @@ public:
     void GetBroadcast();
     void DownloadHelp();
     void DownloadMedia(int bFlag);
-    void OpenPhoneBox();
     void ShowFuncHelp();
     void ShowWelcome();
     LRESULT ResetFuncHelp(WPARAM, LPARAM);
@@ -235,6 +242,7 @@ public:
     std::atomic<int> m_nProgressDone{0};
     std::atomic<int> m_nProgressTotal{0};
     int m_nMonitorCount = 0;
+    int m_bFirstMonitorScan = 1;
     std::vector<CRect> m_monitors;
     CLoadingDlg* m_pLoadingDlg = nullptr;
 
@@ -285,8 +293,8 @@ public:
     LRESULT OnIgnored(WPARAM wParam, LPARAM lParam);
     LRESULT OnSecondScreen(WPARAM wParam, LPARAM lParam);
     LRESULT OnDataDiff(WPARAM wParam, LPARAM lParam);
-    LRESULT OnGsmQueue(WPARAM wParam, LPARAM lParam);
-    LRESULT OnSmsTopUp(WPARAM wParam, LPARAM lParam);
+    LRESULT OnGsmSend(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSmsLowBalance(WPARAM wParam, LPARAM lParam);
     void OnSysMenuCommand(UINT nID);
     void OnModuleButton(UINT nID);
     void OnCloseCommand();
@@ -298,6 +306,35 @@ public:
 
     // The desktop ends the session (or the program got SIGTERM).
     void OnEndSession();
+
+    // ---- Devices: caller-ID box, call windows, SMS, second screen (client/src/devices) ----
+    int OpenPhoneBox();
+    void InitPhoneChannels();
+    CString GetChannelModuleText(int nChannel);
+    void ReleaseCallRecord(int nChannel);
+    LRESULT OnPhoneBoxEvent(WPARAM wParam, LPARAM lParam);
+    LRESULT OnChannelStatus(WPARAM wParam, LPARAM lParam);
+    void OnOpenPhoneBoxCommand();
+    void OpenCallList();
+    void RunAddContact(CString strTel, CString strName, CString strNote);
+    LRESULT OnGsmTimer(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSimCardEmpty(WPARAM wParam, LPARAM lParam);
+    void SendGsmOutbox(CString strSca, CString strTels, CString strText, CString strUserName);
+    void GetAndSendGsmMessage();
+    void SendBirthdaySms();
+    void InitGsmModem();
+    void StartGsmWorker();
+    void CreateSecondScreen();
+    void FreeDevices();
+    // Waits the time unless the window closes first; false when it closes.
+    bool PauseUnlessClosing(DWORD dwMs);
+    int m_bPhoneBoxOpen = 0;
+    std::vector<CSwitchChannel*> m_arrChannels;
+    CNewCallDlg* m_pNewCallDlg = nullptr;
+    CCallListDlg* m_pCallListDlg = nullptr;
+    CSecondDlg* m_pSecondDlg = nullptr;
+    CSMSHelper* m_pSMSHelper = nullptr;
+    std::atomic<int> m_bGsmRunning{0};
 
 private:
     void StartWorker(int nSlot, std::function<void()> fn);

@@ -181,17 +181,11 @@ LRESULT CVelMainDlg::OnNewVersion(WPARAM, LPARAM)
 
 LRESULT CVelMainDlg::OnIgnored(WPARAM, LPARAM) { return 1; }
 
-LRESULT CVelMainDlg::OnSecondScreen(WPARAM, LPARAM) { return 1; }
-
 LRESULT CVelMainDlg::OnDataDiff(WPARAM, LPARAM)
 {
     AskQuestion(L"系统检测到您当前本地电脑上的数据和网页版的数据差异很大，需要立即同步数据！\r\n点击【是】立即处理，点击【否】取消", this);
     return 0;
 }
-
-LRESULT CVelMainDlg::OnGsmQueue(WPARAM, LPARAM) { return 0; }
-
-LRESULT CVelMainDlg::OnSmsTopUp(WPARAM, LPARAM) { return 0; }
 
 LRESULT CVelMainDlg::OnOpenFuncMessage(WPARAM wParam, LPARAM lParam)
 {
@@ -258,8 +252,10 @@ LRESULT CVelMainDlg::OnOpenFuncMessage(WPARAM wParam, LPARAM lParam)
         break;
     }
     case 505: OpenFunction(L"FFEIDLB", 1); break;
+    case 103: RunAddContact(CString(), CString(), CString()); break;
+    case 104: OpenCallList(); break;
     default: {
-        // Import (101), cloud login (102), add contact (103), call list (104),
+        // Import (101), cloud login (102),
         // function set-up (106), bill extensions (111) and server messages
         // (502) are the dialogs of other modules.
         auto& cmds = AdminCommands();
@@ -276,6 +272,7 @@ void CVelMainDlg::OnSysMenuCommand(UINT nID)
     case ID_SYS_SETTINGS: SendMessage(WM_VEL_OPENFUNCMSG, 503, reinterpret_cast<LPARAM>(L"公司信息")); break;
     case ID_SYS_RESTART: PostMessage(WM_VEL_RESTART, 0, 0); break;
     case ID_SYS_WELCOME: ShowWelcome(); break;
+    case ID_SYS_PHONEBOX: OnOpenPhoneBoxCommand(); break;
     default: {
         auto& cmds = AdminCommands();
         if (auto it = cmds.find(nID); it != cmds.end()) it->second(this);

@@ -13,8 +13,6 @@
 #include "VelDataCommon.h"
 #include "VelMainBLL.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 
 std::function<int(CVelMainDlg*)>& CVelMainDlg::LoginWindow()
 {
@@ -70,13 +68,34 @@ void CVelMainDlg::OnTimer(UINT_PTR nIDEvent)
             StartWorker(SLOT_MEDIA, [this] { DownloadMedia(1); });
         break;
     }
-    case 6: KillTimer(6); break; // the GSM outbox comes with the SMS module
-    case 7: KillTimer(7); break; // birthday greetings come with the SMS module
-    case 8:
-        KillTimer(8);
-        if (CUtil::GetVelClientINIVal(L"SYSCONFIG", L"USESECONDSCREEN", L"0") == L"1") ScanMonitors();
+    case 6:
+        KillTimer(6);
+        StartGsmWorker();
         break;
-    case 9: KillTimer(9); break; // the second screen comes with the devices module
+    case 7:
+        KillTimer(7);
+        StartWorker(SLOT_BIRTHDAY, [this] { SendBirthdaySms(); });
+        break;
+    case 8:
+        try {
+            KillTimer(8);
+            if (CUtil::GetVelClientINIVal(L"SYSCONFIG", L"USESECONDSCREEN", L"0") == L"1") ScanMonitors();
+        } catch (...) {
+            CString line;
+            line.Format(L"else if(nIDEvent == 8) %d", static_cast<int>(::GetLastError()));
+            CSuperLog::WriteLog(line);
+        }
+        break;
+    case 9:
+        try {
+            KillTimer(9);
+            if (m_nMonitorCount >= 2) CreateSecondScreen();
+        } catch (...) {
+            CString line;
+            line.Format(L"else if(nIDEvent == 9) %d", static_cast<int>(::GetLastError()));
+            CSuperLog::WriteLog(line);
+        }
+        break;
     case 10:
         StartWorker(SLOT_UPLOAD, [this] { UplodadLog(); });
         SetTimer(10, 180000, nullptr);
@@ -193,19 +212,29 @@ void CVelMainDlg::MoveErrorPackets()
     }
 }
 
-void CVelMainDlg::ScanMonitors()
+namespace {
+
+BOOL MonitorScanProc(HMONITOR hMonitor, HDC, LPRECT, LPARAM lParam)
 {
-    // The primary screen first, then the others in the system's order.
-    m_monitors.clear();
-    const auto screens = QGuiApplication::screens();
-    QScreen* primary = QGuiApplication::primaryScreen();
-    auto rectOf = [](QScreen* s) {
-        const QRect g = s->geometry();
-        return CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
-    };
-    if (primary) m_monitors.push_back(rectOf(primary));
-    for (QScreen* s : screens)
-        if (s != primary) m_monitors.push_back(rectOf(s));
-    m_nMonitorCount = static_cast<int>(m_monitors.size());
-    if (m_nMonitorCount >= 2) SetTimer(9, 500, nullptr);
+    auto* dlg = reinterpret_cast<CVelMainDlg*>(lParam);
+    MONITORINFO mi{};
+    mi.cbSize = sizeof(mi);
+    if (!::GetMonitorInfo(hMonitor, &mi)) return TRUE;
+    if (mi.dwFlags & MONITORINFOF_PRIMARY) {
+        // A later scan finds the primary monitor again and stops there.
+        if (!dlg->m_bFirstMonitorScan) return FALSE;
+        dlg->m_bFirstMonitorScan = 0;
+        dlg->m_monitors.assign(1, CRect(mi.rcMonitor));
+        dlg->m_nMonitorCount = 1;
+        return TRUE;
+    }
+    dlg->m_monitors.resize(static_cast<size_t>(dlg->m_nMonitorCount) + 1);
+    dlg->m_monitors[static_cast<size_t>(dlg->m_nMonitorCount)] = CRect(mi.rcMonitor);
+    ++dlg->m_nMonitorCount;
+    if (dlg->m_nMonitorCount >= 2) dlg->SetTimer(9, 500, nullptr);
+    return TRUE;
 }
+
+} // namespace
+
+void CVelMainDlg::ScanMonitors() { ::EnumDisplayMonitors(nullptr, nullptr, &MonitorScanProc, reinterpret_cast<LPARAM>(this)); }

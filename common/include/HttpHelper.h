@@ -46,6 +46,9 @@ public:
     // Opens a web address (http or https only) in the user's browser.
     static int OpenUrl(LPCTSTR pszUrl);
     static CString LoginAndGotoUrl(CString strUserName, CString strPassword, CString strUrl);
+    // Opens the purchase page of a service item for the account, signed on.
+    static CString OpenAppBuyUrl(CString strUserName, CString strPassword, CString strServiceCode,
+                                 CString strOrderType);
     static CString ClientLoginWeb(CString strUserName, CString strPassword);
     static CString SetShopPwd(CString strUserName, CString strPassword, CString strShopName, CString strShopPwd);
     // The account's details, or the integer 0.

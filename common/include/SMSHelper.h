@@ -113,7 +113,8 @@ public:
     struct Timing {
         DWORD restPoll = 300, listEvery = 5000, replyPoll = 100, sendReply = 10000, retryPause = 500,
               retryQueuePause = 5000, listReply = 15000, deleteReply = 5000, deletePause = 500, stopPoll = 20,
-              partPause = 10000; // after each part of a long message sent by CUtil::GSMSendMessage
+              partPause = 10000, // after each part of a long message sent by CUtil::GSMSendMessage
+              outboxPause = 46000; // after each message of the main program's outbox
     } m_timing;
     // The port's time-outs; tests shorten them as well.
     vel::SerialTimeouts m_portTimeouts;

@@ -89,6 +89,9 @@ public:
     static CString m_VELSERVER_SSO;
     static CString m_VELSERVER_SSO_PARAM;
     static CString m_VELSERVER_SSO_URL;
+    static CString m_VELSERVER_BUY;
+    static CString m_VELSERVER_BUY_PARAM;
+    static CString m_VELSERVER_BUY_URL;
     static CString m_VELSERVER_FIND;
     static CString m_VELSERVER_FIND_PARAM;
     static CString m_VELSERVER_DONATEMONEY;

@@ -60,6 +60,18 @@ CString CHttpHelper::LoginAndGotoUrl(CString strUserName, CString strPassword, C
     return CString();
 }
 
+CString CHttpHelper::OpenAppBuyUrl(CString strUserName, CString strPassword, CString strServiceCode,
+                                   CString strOrderType)
+{
+    if (strUserName.IsEmpty() || strServiceCode.IsEmpty()) return kParamError;
+    CString plain;
+    if (!U::FillParam(plain, U::m_VELSERVER_BUY_PARAM, {strServiceCode, strUserName, strPassword, strOrderType}))
+        return kParamError;
+    OpenUrl(AddressWithParam(U::m_VELSERVER_BUY_URL, U::m_VELSERVER_URL_ROOT_POST, U::m_VELSERVER_URL_POINT,
+                             U::m_VELSERVER_BUY, CAESHelper::EncryptParam(plain)));
+    return CString();
+}
+
 CString CHttpHelper::ClientLoginWeb(CString strUserName, CString strPassword)
 {
     CString plain;

@@ -26,6 +26,7 @@ public:
         TestPluginCommand c{m_strFuncCode.GetString(), nCmd, p1, p2, p3, p4, {}};
         if ((nCmd == 101 || nCmd == 105 || nCmd == 112 || nCmd == 122) && p1)
             c.text1 = reinterpret_cast<const wchar_t*>(p1);
+        if (nCmd == 101 && p3) c.text3 = reinterpret_cast<const wchar_t*>(p3);
         s->commands.push_back(c);
         return nCmd == 118 ? s->refuse118 : 0;
     }
@@ -51,7 +52,8 @@ extern "C" __attribute__((visibility("default")))
 CPluginItem* LoadPluginItem(CPluginMain* pMain, const wchar_t* pszFuncCode)
 {
     const CString code(pszFuncCode ? pszFuncCode : L"");
-    if (code != L"FKHGL01" && code != L"FTEST01") return nullptr;
+    // The customer and supplier cards stand for the pages the caller-ID windows open.
+    if (code != L"FKHGL01" && code != L"FTEST01" && code != L"FKHGLXZ01" && code != L"FXJGYS01") return nullptr;
     auto* page = new CTestPage;
     page->m_pPluginMain = pMain;
     page->m_strFuncCode = code;

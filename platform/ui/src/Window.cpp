@@ -1,6 +1,7 @@
 // Window records, classes, creation and destruction, relations, styles, text,
 // geometry and the other per-window state of the window manager.
 #include "WindowImpl.h"
+#include "Monitors.h"
 #include "RemoteWindows.h"
 #include "Wnd.h"
 #include "UiQt.h"
@@ -1065,6 +1066,7 @@ HMONITOR MonitorFromWindow(HWND h, DWORD flags)
 
 BOOL GetMonitorInfo(HMONITOR m, LPMONITORINFO mi)
 {
+    if (vel::ui::StandInMonitorInfo(m, mi)) return TRUE;
     const auto list = QGuiApplication::screens();
     const auto i = static_cast<qsizetype>(reinterpret_cast<uintptr_t>(m)) - 1;
     if (!mi || i < 0 || i >= list.size()) return FALSE;
