@@ -335,6 +335,7 @@ public:
     CSecondDlg* m_pSecondDlg = nullptr;
     CSMSHelper* m_pSMSHelper = nullptr;
     std::atomic<int> m_bGsmRunning{0};
+    UINT m_nGsmTimerMs = 0; // the period the GSM worker last armed timer 6 with
 
 private:
     void StartWorker(int nSlot, std::function<void()> fn);

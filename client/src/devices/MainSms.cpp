@@ -79,7 +79,8 @@ LRESULT CVelMainDlg::OnSmsLowBalance(WPARAM, LPARAM)
 
 LRESULT CVelMainDlg::OnGsmTimer(WPARAM, LPARAM lParam)
 {
-    SetTimer(6, static_cast<UINT>(lParam), nullptr);
+    m_nGsmTimerMs = static_cast<UINT>(lParam);
+    SetTimer(6, m_nGsmTimerMs, nullptr);
     return 1;
 }
 
