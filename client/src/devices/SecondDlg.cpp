@@ -166,6 +166,8 @@ LRESULT CSecondDlg::OnSaleLines(WPARAM wParam, LPARAM lParam)
     if (wParam != SALELINES_WPARAM) return 0;
     m_list.DeleteAllItems();
     m_list.ClearSumList();
+    m_strCountTotal.Empty();
+    m_strAmountTotal.Empty();
     const CString text = lParam ? CString(reinterpret_cast<const wchar_t*>(lParam)) : CString();
     if (text.IsEmpty()) return 1;
     const Json::Value lines = CJsonHelper::ParseJsonData(text);
@@ -190,8 +192,11 @@ LRESULT CSecondDlg::OnSaleLines(WPARAM wParam, LPARAM lParam)
     }
     const COLORREF grey = RGB(60, 60, 60);
     m_list.SetSumText(0, L"合计", grey, 0, DT_CENTER);
-    m_list.SetSumText(3, CUtil::GetFormatString(count, CUtil::GetCountDecimalDot(), 0), grey, 0, DT_RIGHT);
-    m_list.SetSumText(5, CUtil::GetFormatString(amount, 2, 0), grey, 0, DT_RIGHT);
+    m_strCountTotal = CUtil::GetFormatString(count, CUtil::GetCountDecimalDot(), 0);
+    m_strAmountTotal = CUtil::GetFormatString(amount, 2, 0);
+    m_list.SetSumText(3, m_strCountTotal, grey, 0, DT_RIGHT);
+    m_list.SetSumText(5, m_strAmountTotal, grey, 0, DT_RIGHT);
+    if (IsWindowVisible()) m_list.HideSumCtrl(0);
     return 1;
 }
 

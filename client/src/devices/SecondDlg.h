@@ -43,6 +43,9 @@ public:
     int Period() const { return m_nPeriod; }
     CRect PictureRect() const { return m_rcPicture; }
     CVelListCtrl& SaleList() { return m_list; }
+    // The totals row's quantity and amount as shown.
+    CString CountTotal() const { return m_strCountTotal; }
+    CString AmountTotal() const { return m_strAmountTotal; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -67,4 +70,6 @@ private:
     CVelStatic m_caption;
     CVelListCtrl m_list;
     CVelBtn m_btnPrev, m_btnNext;
+    CString m_strCountTotal;
+    CString m_strAmountTotal;
 };
