@@ -5,6 +5,8 @@
 #include "CallListDlg.h"
 #include "CppSQLite3U.h"
 #include "DBAdapter.h"
+#include "NewCallDlg.h"
+#include "StandInPhoneBox.h"
 #include "ShellUi.h"
 
 #include <functional>
@@ -198,6 +200,50 @@ TEST_F(CallWindows, AddContactUpdatesOnlyTheContactWithThatVeryNumber)
     });
     EXPECT_EQ(1, Count(L"select count(*) from T_Contact where ContactPhone='13800001234'"));
     EXPECT_EQ(CString(L"钱七七"), Text(L"select ContactName from T_Contact where ContactPhone='13800001234'"));
+}
+
+TEST_F(CallWindows, PopUpOpensTheCallersCardOrAddsHimAsAContact)
+{
+    StandInPhoneBox box;
+    ASSERT_EQ(1, m_dlg->OpenPhoneBox());
+    // The seeded contact of the customer Dorvane: the detail button opens the customer card.
+    box.Inject(0, 4, "13800138000");
+    CNewCallDlg* popup = m_dlg->m_pNewCallDlg;
+    ASSERT_NE(nullptr, popup);
+    popup->NoteEdit().SetWindowText(L"询问发票");
+    Pump(50);
+    Click(popup->Button(CNewCallDlg::IDC_DETAIL).GetSafeHwnd());
+    ASSERT_FALSE(m_state.commands.empty());
+    EXPECT_EQ(L"FKHGLXZ01", m_state.commands.back().code);
+    EXPECT_EQ(101, m_state.commands.back().cmd);
+    EXPECT_EQ(L"Dorvane", m_state.commands.back().text3);
+    EXPECT_FALSE(popup->IsWindowVisible());
+    EXPECT_EQ(1, Count(L"select count(*) from T_Communicate where ContactTel='13800138000' and ComContent='询问发票'"));
+    EXPECT_EQ(1, Count(L"select count(*) from T_CallList where Tel='13800138000' and CallType='已接'"));
+
+    // An unknown caller: the add button runs the add-contact dialog with his
+    // number and the note, which is stored with the new contact.
+    box.Inject(0, 4, "13500135000");
+    popup = m_dlg->m_pNewCallDlg;
+    ASSERT_NE(nullptr, popup);
+    popup->NoteEdit().SetWindowText(L"想订做招牌");
+    Pump(50);
+    CString tel, name;
+    m_answers->Dialog([&](CDialog* d) {
+        auto* add = static_cast<CAddContactDlg*>(d);
+        add->TelEdit().GetWindowText(tel);
+        add->NameEdit().GetWindowText(name);
+        add->NameEdit().SetWindowText(L"周老板");
+        add->OnSave();
+    });
+    Click(popup->Button(CNewCallDlg::IDC_ADD).GetSafeHwnd());
+    EXPECT_EQ(CString(L"13500135000"), tel);
+    EXPECT_EQ(CString(), name);
+    EXPECT_EQ(CString(L"周老板"), Text(L"select ContactName from T_Contact where ContactPhone='13500135000'"));
+    EXPECT_EQ(CString(L"想订做招牌"), Text(L"select ComContent from T_Communicate where ContactTel='13500135000'"));
+    EXPECT_EQ(CString(L"客户"), Text(L"select g.BaseTypeName from T_ContactGroup g join T_Contact c on c.ID=g.ContactID "
+                                      L"where c.ContactPhone='13500135000'"));
+    EXPECT_FALSE(popup->IsWindowVisible());
 }
 
 } // namespace

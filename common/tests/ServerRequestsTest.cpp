@@ -95,6 +95,20 @@ TEST_F(RequestTest, SignOnArguments)
     EXPECT_EQ((Fields{{"url", "page"}, {"userName", "u"}, {"password", ""}}), Visit("/cloudServer/sc/sso").fields);
 }
 
+TEST_F(RequestTest, PurchasePageOfAServiceItem)
+{
+    EXPECT_EQ(CString(), CHttpHelper::OpenAppBuyUrl(L"店主", L"pw", L"sms100", L"1"));
+    ASSERT_EQ(1u, browser.opened.size());
+    EXPECT_EQ(0u, browser.opened[0].find(server->Url("/cloudServer/sc/sso?param=")));
+    EXPECT_EQ((Fields{{"url", "customerBuy"}, {"serviceCode", "sms100"}, {"userName", "店主"}, {"password", "pw"}, {"orderType", "1"}}),
+              Visit("/cloudServer/sc/sso").fields);
+    // Without an account or an item nothing opens; a bar cannot add a field.
+    EXPECT_EQ(CString(L"参数错误"), CHttpHelper::OpenAppBuyUrl(L"", L"pw", L"sms100", L"1"));
+    EXPECT_EQ(CString(L"参数错误"), CHttpHelper::OpenAppBuyUrl(L"店主", L"pw", L"", L"1"));
+    EXPECT_EQ(CString(L"参数错误"), CHttpHelper::OpenAppBuyUrl(L"店主", L"pw", L"sms100|serviceCode=free", L"1"));
+    EXPECT_EQ(1u, browser.opened.size());
+}
+
 TEST_F(RequestTest, ValueWithBarCannotAddFields)
 {
     EXPECT_EQ(CString(L"参数错误"), CHttpHelper::LoginAndGotoUrl(L"u", L"x|url=evil", L"page"));

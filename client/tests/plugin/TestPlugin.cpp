@@ -26,7 +26,9 @@ public:
         TestPluginCommand c{m_strFuncCode.GetString(), nCmd, p1, p2, p3, p4, {}};
         if ((nCmd == 101 || nCmd == 105 || nCmd == 112 || nCmd == 122) && p1)
             c.text1 = reinterpret_cast<const wchar_t*>(p1);
-        if (nCmd == 101 && p3) c.text3 = reinterpret_cast<const wchar_t*>(p3);
+        // The card pages are handed the company as a text in p3.
+        if (nCmd == 101 && p3 && (m_strFuncCode == L"FKHGLXZ01" || m_strFuncCode == L"FXJGYS01"))
+            c.text3 = reinterpret_cast<const wchar_t*>(p3);
         s->commands.push_back(c);
         return nCmd == 118 ? s->refuse118 : 0;
     }

@@ -11,7 +11,7 @@ struct TestPluginCommand {
     int cmd = 0;
     long long p1 = 0, p2 = 0, p3 = 0, p4 = 0;
     std::wstring text1; // p1 as a text, for commands that pass one
-    std::wstring text3; // p3 as a text, for command 101 when it passes one
+    std::wstring text3; // p3 as a text, for command 101 to the card pages
 };
 
 struct TestPluginState {
