@@ -50,6 +50,16 @@ protected:
     }
 };
 
+TEST_F(PhoneBox, StartUpOpensTheBoxAfterTwoSeconds)
+{
+    StandInPhoneBox box;
+    OpenMainWindow();
+    // Timer 3 of the main window's start.
+    ASSERT_TRUE(PumpUntil([&] { return m_dlg->m_bPhoneBoxOpen == 1; }, 10000));
+    EXPECT_EQ(1u, m_dlg->m_arrChannels.size());
+    EXPECT_EQ("OpenDevice(0,0,0)", box.Calls().at(1));
+}
+
 TEST_F(PhoneBox, WithoutABoxOpeningFailsAndSaysSo)
 {
     Open();

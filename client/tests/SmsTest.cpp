@@ -173,6 +173,23 @@ TEST_F(Sms, Message4190QueuesTheTextAsTypedOnlyWhenSomeoneIsToGetIt)
     m_dlg->KillTimer(6);
 }
 
+TEST_F(Sms, Message4190StartsTheWorkerThatEmptiesTheOutbox)
+{
+    CUtil::SetVelClientINIVal(L"GSMCONFIG", L"LEFTNUM", L"20");
+    Open();
+    CUtil::CreateMemoryMapping(L"GSMTEL", L"13800138000,13900139000");
+    CUtil::CreateMemoryMapping(L"GSMSMS", L"周六店庆，全场九折");
+    ASSERT_EQ(1, m_dlg->SendMessage(WM_VEL_GSMQUEUE, 0, 0));
+    // Timer 6 fires after 100 ms and its worker sends both on the modem.
+    ASSERT_TRUE(PumpUntil([&] { return Outbox().empty(); }, 20000));
+    EXPECT_TRUE(SentTo("8613800138000"));
+    EXPECT_TRUE(SentTo("8613900139000"));
+    EXPECT_EQ(CString(L"18"), CUtil::GetVelClientINIVal(L"GSMCONFIG", L"LEFTNUM", L""));
+    // The worker arms the next run when it is done.
+    EXPECT_TRUE(PumpUntil([&] { return m_dlg->m_nGsmTimerMs == 60000; }, 10000));
+    m_dlg->KillTimer(6);
+}
+
 TEST_F(Sms, OutboxGoesToTheModemAndTheCardCountsWhatItSent)
 {
     CUtil::SetVelClientINIVal(L"GSMCONFIG", L"LEFTNUM", L"6");
