@@ -148,6 +148,7 @@ LRESULT CNewCallDlg::OnPaintBack(WPARAM wParam, LPARAM)
     GetClientRect(&rc);
     const CString skin = kCallSkin;
     CVelImageMgr* images = CVelImageMgr::GetInstance();
+    pDC->FillSolidRect(CRect(rc.left, rc.top + 89, rc.right, rc.bottom), RGB(255, 255, 255));
     if (CVelImage* head = images->GetImage(skin + L"headbackground.png"); head && head->IsValid())
         head->Draw9grid(pDC->GetSafeHdc(), CRect(rc.left, rc.top, rc.right, rc.top + 89), CRect(5, 5, 5, 5));
     if (CVelImage* pic = images->GetImage(skin + L"headpic.png"); pic && pic->IsValid())
