@@ -122,6 +122,25 @@ TEST_F(SecondScreen, TwentyPicturesAtMostAndTheyTurnForwardsAndBack)
     dlg.DestroyWindow();
 }
 
+TEST_F(SecondScreen, APictureThatDoesNotLoadShowsTheFirstOne)
+{
+    MakePictures(2, 320, 200);
+    WriteFileBytes(Path("广告/ad01.png"), "not a picture");
+    CSecondDlg dlg(L"广告", nullptr);
+    ASSERT_TRUE(dlg.Create(CSecondDlg::IDD, nullptr));
+    dlg.ShowWindow(SW_SHOW);
+    EXPECT_EQ(2, dlg.PictureCount());
+    dlg.OnTimer(1);
+    ASSERT_EQ(1, dlg.CurrentIndex());
+    Pump(50);
+    const QImage shot = Grab(dlg.GetSafeHwnd());
+    const CRect r = dlg.PictureRect();
+    // Picture 0 is drawn at its own size in the middle of the picture rectangle.
+    const int x = r.left + (r.Width() - 320) / 2 + 8, y = r.top + (r.Height() - 200) / 2 + 8;
+    EXPECT_EQ(QColor::fromHsv(0, 160, 230).rgb(), shot.pixelColor(x, y).rgb());
+    dlg.DestroyWindow();
+}
+
 TEST(SecondScreenPicture, ShrinksInFivePixelStepsOfItsHeightKeepingItsProportions)
 {
     struct Case {
