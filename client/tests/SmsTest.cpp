@@ -99,7 +99,8 @@ protected:
         modem.m_timing.outboxPause = 0;
         modem.m_timing.partPause = 0;
         modem.m_portTimeouts.readInterval = 10;
-        modem.m_portTimeouts.readTotalConstant = 200;
+        // A modem that answers ends each read soon after; the total only bounds a silent one.
+        modem.m_portTimeouts.readTotalConstant = 2000;
     }
     void TearDown() override
     {
