@@ -69,6 +69,11 @@ TEST_F(CallWindows, CallListTabsShowMissedAnsweredAndAllAndClearEmptiesIt)
     CCallListDlg* list = m_dlg->m_pCallListDlg;
     ASSERT_NE(nullptr, list);
     EXPECT_TRUE(list->IsWindowVisible());
+    // Above the call-record button: 90 to the left of it and 390 above, 255 by 385.
+    CRect button, placed;
+    m_dlg->GetDlgItem(IDC_MAIN_CALLLIST)->GetWindowRect(&button);
+    list->GetWindowRect(&placed);
+    EXPECT_EQ(CRect(button.left - 90, button.top - 390, button.left - 90 + 255, button.top - 390 + 385), placed);
     EXPECT_EQ(1, list->Tab(CCallListDlg::IDC_TAB_MISSED).GetCheck());
     ASSERT_EQ(2, list->List().GetRecordCount());
     // Newest first; the known contact 王小明 has a company: the details link.
