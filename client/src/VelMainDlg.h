@@ -23,6 +23,7 @@
 class CShortCutBar;
 class CPopupShortCut;
 class CLoadingDlg;
+class CVelBroadCastWnd;
 struct SHORTCUTITEM;
 
 enum { IDD_VELCLIENT_DIALOG = 102 };
@@ -237,6 +238,8 @@ public:
     int m_nMonitorCount = 0;
     std::vector<CRect> m_monitors;
     CLoadingDlg* m_pLoadingDlg = nullptr;
+    // The maker's broadcast strip in the status bar.
+    CVelBroadCastWnd* m_pBroadCastWnd = nullptr;
 
 protected:
     BOOL OnInitDialog() override;

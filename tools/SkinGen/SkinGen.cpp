@@ -374,6 +374,23 @@ void Draw(QPainter& p, const Entry& e, const QString& name)
         p.fillRect(QRect(0, 0, e.w, e.h), kFacePress);
         p.fillRect(QRect(0, 0, 3, e.h), kAccent);
         p.fillRect(QRect(e.w - 1, 0, 1, e.h), kBorder);
+    } else if (e.kind == "dots") {
+        // Page dots in 13-pixel cells: row 0 the other pages, row 1 the current one.
+        p.setPen(Qt::NoPen);
+        for (int row = 0; row < 2; ++row)
+            for (int x = 0; x + 13 <= e.w; x += 13) {
+                p.setBrush(row ? kAccent : QColor(0xC4, 0xCA, 0xD3));
+                p.drawEllipse(QRectF(x + 2.5, row * 13 + 2.5, 8, 8));
+            }
+    } else if (e.kind == "veil") {
+        // A see-through white plate for items on a coloured band; the argument is its opacity.
+        RoundRect(p, QRectF(0, 0, e.w, e.h), QColor(255, 255, 255, e.arg.toInt()), QColor(255, 255, 255, std::min(255, e.arg.toInt() * 2)));
+    } else if (e.kind == "titleband") {
+        // The main window's title band: deep blue, lighter towards the bottom, no edges when stretched.
+        QLinearGradient g(0, 0, 0, e.h);
+        g.setColorAt(0, QColor(0x1B, 0x3A, 0x6B));
+        g.setColorAt(1, QColor(0x25, 0x52, 0x94));
+        p.fillRect(QRect(0, 0, e.w, e.h), g);
     } else if (e.kind == "band") {
         p.fillRect(QRect(0, 0, e.w, e.h), kAccent);
     } else if (e.kind == "checkstrip") {
