@@ -197,6 +197,15 @@ void DrawIcon(QPainter& p, const Entry& e, const QString& name)
     const QString glyph = e.arg.section(':', 0, 0), role = e.arg.section(':', 1, 1);
     const QColor c = RoleColour(role, e.state);
     QRectF r(0, 0, e.w, e.h);
+    if (role == "onband" || role == "onbandplate") {
+        // Caption buttons on the main window's dark band: a white glyph, a see-through plate when hot
+        // ("onbandplate": a dim plate always, for pictures also shown on light pop-ups).
+        if (role == "onbandplate" && e.state == "normal") RoundRect(p, r, QColor(40, 60, 100, 120), QColor());
+        if (e.state == "hover") RoundRect(p, r, QColor(255, 255, 255, 50), QColor());
+        if (e.state == "pressed") RoundRect(p, r, QColor(255, 255, 255, 90), QColor());
+        DrawGlyph(p, glyph, r.adjusted(e.w * 0.25, e.h * 0.25, -e.w * 0.25, -e.h * 0.25), Qt::white, name);
+        return;
+    }
     if (role == "chrome") {
         // Title-bar buttons: a glyph on a plate that shows only when hovered or pressed.
         if (e.state == "hover") RoundRect(p, r, QColor(0xE5, 0xEA, 0xF1), QColor());
@@ -240,7 +249,8 @@ void DrawLogo(QPainter& p, const Entry& e)
     p.drawText(QRectF(0, 0, s, s), Qt::AlignCenter, "B");
     f.setPixelSize(int(s * 0.5));
     p.setFont(f);
-    p.setPen(kChrome);
+    // The argument "light" writes the name for a dark background.
+    p.setPen(e.arg == "light" ? QColor(Qt::white) : kChrome);
     p.drawText(QRectF(s + s / 4.0, 0, e.w - s, s), Qt::AlignVCenter | Qt::AlignLeft, "Brenmora");
 }
 
