@@ -392,6 +392,19 @@ void Draw(QPainter& p, const Entry& e, const QString& name)
                 p.setBrush(row ? kAccent : QColor(0xC4, 0xCA, 0xD3));
                 p.drawEllipse(QRectF(x + 2.5, row * 13 + 2.5, 8, 8));
             }
+    } else if (e.kind == "vlabel") {
+        // A side tab: a glyph above a name written top to bottom (argument glyph:name).
+        const bool hot = e.state == "hover" || e.state == "pressed";
+        RoundRect(p, QRectF(0, 0, e.w, e.h), e.state == "pressed" ? kFacePress : e.state == "hover" ? kFaceHover : kFace,
+                  hot ? kAccent : kBorder);
+        DrawGlyph(p, e.arg.section(':', 0, 0), QRectF(e.w * 0.2, 5, e.w * 0.6, e.w * 0.6), kAccent, name);
+        const QString text = e.arg.section(':', 1);
+        QFont f("WenQuanYi Micro Hei");
+        f.setPixelSize(12);
+        p.setFont(f);
+        p.setPen(hot ? kAccent : kChrome);
+        const double top = 5 + e.w * 0.6 + 4;
+        for (int i = 0; i < text.size(); ++i) p.drawText(QRectF(0, top + i * 15, e.w, 15), Qt::AlignCenter, text.mid(i, 1));
     } else if (e.kind == "veil") {
         // A see-through white plate for items on a coloured band; the argument is its opacity.
         RoundRect(p, QRectF(0, 0, e.w, e.h), QColor(255, 255, 255, e.arg.toInt()), QColor(255, 255, 255, std::min(255, e.arg.toInt() * 2)));
