@@ -134,7 +134,7 @@ public:
     // Windows of other modules the main window opens: the operator login
     // (IDOK lets the operator in), the settings shell's page choice, and the
     // dialogs of the system menu and message 5030 (keyed by command id, by
-    // 50000 + sub-code, IDC_MAIN_HELP for the help overlay).
+    // 50000 + sub-code).
     static std::function<int(CVelMainDlg*)>& LoginWindow();
     static std::function<void(CWnd*, CString)>& SettingsPageSelector();
     static std::map<UINT, std::function<void(CVelMainDlg*)>>& Hooks();

@@ -224,6 +224,23 @@ TEST_F(HelpOverlay, WithoutAFolderTheSupportPageOpensAndHelpIsNotInstalled)
     EXPECT_EQ(CString(), HelpMark());
 }
 
+TEST_F(HelpOverlay, TheReportCentresHelpIsThatOfTheReportItShows)
+{
+    ExecSql(L"UPDATE S_Func SET AppDllCode='VELTEST', Status=1 WHERE FuncCode='FRPTCENTER'");
+    m_dlg->RefreshFuncMenu(FALSE);
+    ASSERT_TRUE(m_dlg->OpenFunction(L"FRPTCENTER", 1));
+    // The report centre names the report it shows through its item's caption.
+    m_dlg->PluginItems().at(L"FRPTCENTER")->m_strCaption = L"FTEST01";
+    WritePages(HelpFolder(L"测试一"), 2);
+    m_answers->Dialog([&](CDialog* d) {
+        if (CVelMainHelpDlg* help = Overlay(d)) EXPECT_EQ(2, help->PageCount()) << "the report's own help";
+        d->EndDialog(IDOK);
+    });
+    m_dlg->SendMessage(WM_COMMAND, IDC_MAIN_HELP, 0);
+    EXPECT_EQ(CString(L"1"), CUtil::GetVelClientINIVal(L"HELPWNDCONFIG", L"FTEST01", L""));
+    EXPECT_EQ(CString(), CUtil::GetVelClientINIVal(L"HELPWNDCONFIG", L"FRPTCENTER", L""));
+}
+
 TEST_F(HelpOverlay, TheSettingsPageHelpFollowsItsSelectedEntry)
 {
     // The settings page's own entry decides which help shows.
