@@ -61,6 +61,13 @@ TEST_F(WelcomePage, ButtonsShowTheirPicturesOnTheGreyPageAndTheTextsOpenTheSite)
         EXPECT_LE(previousRight, client.right);
         EXPECT_EQ(QColor(113, 117, 128), img.pixelColor(client.left + 20, client.top + 200)) << "the grey page";
 
+        // While the page is up the main window under it takes no clicks.
+        CVelToolRadio* module = m_dlg->ModuleButtons().at(1)->pBtn;
+        EXPECT_EQ(0, module->GetRadioCheck());
+        Click(module->m_hWnd);
+        Pump(30);
+        EXPECT_EQ(0, module->GetRadioCheck()) << "a module button under the modal page";
+
         Click(d->GetDlgItem(CSysWelcomeDlg::IDC_SLOGAN)->m_hWnd);
         d->EndDialog(IDCANCEL);
     });
