@@ -31,10 +31,31 @@ BOOL CLoadingDlg::OnInitDialog()
     m_progress.Create(WS_CHILD, CRect(L + 20, T + 46, R - 20, T + 70), this, IDC_PROGRESS);
     m_progress.SetRange(0, 100);
     const int x = L + 20 + (R - L - 40 - 120) / 2;
-    m_usePc.Create(L"我要用电脑", WS_CHILD, CRect(x, T + 46, x + 120, T + 76), this, IDC_USEPC);
-    if (m_nForm == 0) m_progress.ShowWindow(SW_SHOW);
-    else m_usePc.ShowWindow(SW_SHOW);
+    m_usePc.Create(L"我要用电脑", WS_CHILD | BS_OWNERDRAW, CRect(x, T + 46, x + 120, T + 76), this, IDC_USEPC);
+    const CString pub = L"\\images\\btn\\public\\";
+    m_usePc.SetBackgroundImage(pub + L"btn_normal.png", pub + L"btn_on.png", pub + L"btn_down.png");
+    m_minimize.Create(L"", WS_CHILD | BS_OWNERDRAW, CRect(R - 31, T, R, T + 23), this, IDC_MINIMIZE);
+    const CString sys = L"/mainframe/skin/SysButton/";
+    m_minimize.SetBackgroundImage(sys + L"button_min_normalbackground.png", sys + L"button_min_highlightbackground.png",
+                                  sys + L"button_min_pushedbackground.png");
+    if (m_nForm == 0) {
+        m_progress.ShowWindow(SW_SHOW);
+    } else {
+        m_usePc.ShowWindow(SW_SHOW);
+        m_minimize.ShowWindow(SW_SHOW);
+    }
     return TRUE;
+}
+
+BOOL CLoadingDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) == IDC_MINIMIZE) {
+        PostMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        return TRUE;
+    }
+    // "我要用电脑" only lets the user know that the work goes on.
+    if (LOWORD(wParam) == IDC_USEPC) return TRUE;
+    return CDialog::OnCommand(wParam, lParam);
 }
 
 void CLoadingDlg::ShowLoading(CString strText)
@@ -76,6 +97,10 @@ void CLoadingDlg::OnTimer(UINT_PTR nIDEvent)
     if (nIDEvent == 1) {
         KillTimer(1);
         ShowWindow(SW_HIDE);
+    } else if (nIDEvent == 2) {
+        KillTimer(2);
+        if (m_nForm == 0) m_progress.ShowWindow(SW_SHOW);
+        m_text.ShowWindow(SW_SHOW);
     }
     CDialog::OnTimer(nIDEvent);
 }

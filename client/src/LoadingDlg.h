@@ -6,6 +6,7 @@
 #include "AfxWin.h"
 #include "Dialog.h"
 #include "ProgressCtrl.h"
+#include "VelBtn.h"
 
 class CLoadingDlg : public CDialog {
 public:
@@ -20,6 +21,8 @@ public:
     void HideLoading(int nMilliseconds);
     CString TipText() const { return m_strText; }
     int ProgressPos() const;
+    CVelBtn& UsePcButton() { return m_usePc; }
+    CVelBtn& MinimizeButton() { return m_minimize; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -29,6 +32,7 @@ protected:
     BOOL OnEraseBkgnd(CDC* pDC) override;
     void OnOK() override {}
     void OnCancel() override {}
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
     int m_nForm;
@@ -36,5 +40,6 @@ private:
     CWnd* m_pOwner = nullptr;
     CStatic m_text;
     CProgressCtrl m_progress;
-    CButton m_usePc;
+    CVelBtn m_usePc;
+    CVelBtn m_minimize;
 };

@@ -1,5 +1,7 @@
 #include "MainTabCtrl.h"
 
+#include "MenuMgr.h"
+
 #include "MemDC.h"
 #include "PaintDC.h"
 #include "Menu.h"
@@ -412,7 +414,10 @@ void CMainTabCtrl::OnLButtonUp(UINT nFlags, CPoint point)
             menu.AppendMenu(MF_STRING, ID_TAB_OVERFLOW_FIRST + k, m_tabs[static_cast<size_t>(k)]->strCaption);
         CPoint at(m_rcArrow.left, m_rcArrow.bottom);
         ClientToScreen(&at);
+        CMenuMgr::GetInstance()->EnableSkinMenu(1, menu, m_hWnd);
         menu.TrackPopupMenu(TPM_LEFTALIGN, at.x, at.y, this);
+        menu.DestroyMenu();
+        CMenuMgr::GetInstance()->EnableSkinMenu(0, nullptr, m_hWnd);
     } else if (m_bHomeHot) {
         HideCurrent();
         m_pCurTab = nullptr;

@@ -4,6 +4,8 @@
 #include "Process.h"
 #include "Util.h"
 #include "VelMainDlg.h"
+#include "VelImage.h"
+#include "VelImageMgr.h"
 #include "VelSubClassWnd.h"
 
 namespace {
@@ -16,21 +18,26 @@ const wchar_t kMakerTel[] = L"400-000-0000";
 CSysWelcomeDlg::CSysWelcomeDlg(CVelMainDlg* pMain) : CDialog(IDD, pMain), m_pMain(pMain)
 {
     MapMessage(WM_USER + 0x105, &CSysWelcomeDlg::OnPlace);
+    MapMessage(CVelSubClassWnd::MSG_PAINT_BACK, &CSysWelcomeDlg::OnPaintBack);
+    m_brBack.CreateSolidBrush(kBackground);
 }
 
 DialogTemplate CSysWelcomeDlg::GetTemplate() const
 {
     DialogTemplate t;
     t.caption = L"欢迎使用Brenmora！";
-    t.rect = CRect(0, 0, 420, 300);
+    // Wide enough for the three 96-pixel buttons at 55, 224 and 151 from the right.
+    t.rect = CRect(0, 0, 544, 330);
     t.inPixels = true;
     t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
     CString check = L"启动时显示，点右上角菜单->欢迎界面...可再次调出本界面";
     check += L"    ";
     check += kMakerTel;
     t.items = {
-        {L"STATIC", L"Brenmora-店铺/小微企业客户管理、打理生意的好工具！", IDC_SLOGAN, CRect(20, 40, 400, 70), WS_VISIBLE},
-        {L"BUTTON", check, IDC_SHOWATSTART, CRect(20, 260, 400, 280), WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP},
+        {L"STATIC", L"欢迎使用Brenmora", IDC_SLOGAN_TOP, CRect(55, 50, 490, 70), WS_VISIBLE | SS_NOTIFY},
+        {L"STATIC", L"Brenmora-店铺/小微企业客户管理、打理生意的好工具！", IDC_SLOGAN, CRect(55, 80, 490, 100), WS_VISIBLE | SS_NOTIFY},
+        {L"STATIC", L"了解更多，请访问官方网站 >>", IDC_SLOGAN_BOTTOM, CRect(55, 110, 490, 130), WS_VISIBLE | SS_NOTIFY},
+        {L"BUTTON", check, IDC_SHOWATSTART, CRect(55, 290, 520, 310), WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP},
     };
     return t;
 }
@@ -93,8 +100,29 @@ BOOL CSysWelcomeDlg::OnEraseBkgnd(CDC* pDC)
 {
     CRect rc;
     GetClientRect(&rc);
-    pDC->FillSolidRect(&rc, RGB(113, 117, 128));
+    pDC->FillSolidRect(&rc, kBackground);
     return TRUE;
+}
+
+// The skinned frame paints the whole window; the page's grey goes below its title band.
+LRESULT CSysWelcomeDlg::OnPaintBack(WPARAM wParam, LPARAM lParam)
+{
+    CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
+    const CRect* rc = reinterpret_cast<const CRect*>(lParam);
+    if (!dc || !rc) return 0;
+    int band = 30;
+    if (CVelImage* title = CVelImageMgr::GetInstance()->GetImage(L"\\mainframe\\skin\\CloudLogin\\top_bk.png"); title && title->IsValid())
+        band = title->GetHeight();
+    dc->FillSolidRect(rc->left, rc->top + band, rc->Width(), rc->Height() - band, kBackground);
+    return 0;
+}
+
+HBRUSH CSysWelcomeDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
+{
+    if (nCtlColor != CTLCOLOR_STATIC && nCtlColor != CTLCOLOR_BTN) return CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+    pDC->SetBkColor(kBackground);
+    pDC->SetTextColor(pWnd && pWnd->GetDlgCtrlID() == IDC_SLOGAN ? RGB(0, 0, 255) : RGB(255, 255, 255));
+    return static_cast<HBRUSH>(m_brBack.GetSafeHandle());
 }
 
 BOOL CSysWelcomeDlg::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -104,6 +132,12 @@ BOOL CSysWelcomeDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SHOWWELCOME", IsDlgButtonChecked(IDC_SHOWATSTART) ? L"1" : L"0");
         return TRUE;
     case IDC_VIDEO: CHttpHelper::OpenUrl(CString(kMakerSite) + L"/support/video/index.html"); return TRUE;
+    case IDC_SLOGAN_TOP:
+    case IDC_SLOGAN:
+    case IDC_SLOGAN_BOTTOM:
+        if (HIWORD(wParam) != STN_CLICKED) break;
+        CHttpHelper::OpenUrl(kMakerSite);
+        return TRUE;
     case IDC_HELP:
         if (m_pMain) {
             m_pMain->OpenFunction(L"FYYCS01", 1);

@@ -11,7 +11,17 @@ class CVelMainDlg;
 
 class CSysWelcomeDlg : public CDialog {
 public:
-    enum { IDD = 205, IDC_SHOWATSTART = 1243, IDC_VIDEO = 1030, IDC_HELP = 1029, IDC_CHAT = 1206, IDC_SLOGAN = 1039 };
+    enum {
+        IDD = 205,
+        IDC_SHOWATSTART = 1243,
+        IDC_VIDEO = 1030,
+        IDC_HELP = 1029,
+        IDC_CHAT = 1206,
+        IDC_SLOGAN = 1039,
+        IDC_SLOGAN_TOP = 1244,
+        IDC_SLOGAN_BOTTOM = 1245
+    };
+    static constexpr COLORREF kBackground = RGB(113, 117, 128);
 
     explicit CSysWelcomeDlg(CVelMainDlg* pMain);
 
@@ -22,12 +32,15 @@ protected:
     void OnTimer(UINT_PTR nIDEvent) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     LRESULT OnPlace(WPARAM wParam, LPARAM lParam);
+    LRESULT OnPaintBack(WPARAM wParam, LPARAM lParam);
+    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) override;
     void OnDestroy() override;
 
 private:
     CVelMainDlg* m_pMain;
     CVelBtn m_btn[3];
     CFont m_fontSlogan;
+    CBrush m_brBack;
     // The fade in; it frees itself when it ends.
     CAlpha* m_pAlpha = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "VelMainApp.h"
 
+#include "MenuMgr.h"
+
 #include "EndSession.h"
 #include "FileSystem.h"
 #include "NamedMutex.h"
@@ -122,6 +124,7 @@ BOOL CVelMainApp::InitInstance()
         }
     }
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"RESTART", L"0");
+    LoadMenuSkin();
     CUtil::CreateMemoryMapping(L"_ISCLIENT", L"0");
 
     CVelMainDlg dlg(L"", nullptr);
@@ -136,9 +139,21 @@ BOOL CVelMainApp::InitInstance()
     return FALSE;
 }
 
+void CVelMainApp::LoadMenuSkin()
+{
+    CVelImageMgr* images = CVelImageMgr::GetInstance();
+    const CString dir = L"\\images\\main\\btn\\";
+    const HBITMAP popup = images->GetItemHandle(dir + L"menu_item_pup.bmp");
+    const HBITMAP separator = images->GetItemHandle(dir + L"menu_item_seperator.bmp");
+    const HBITMAP hot = images->GetItemHandle(dir + L"menu_item_hot.bmp");
+    const HBITMAP background = images->GetItemHandle(dir + L"menu_item_background.bmp");
+    CMenuMgr::GetInstance()->SetMenuBitmapSkin(background, hot, separator, popup);
+}
+
 int CVelMainApp::ExitInstance()
 {
     CVelImageMgr::DestroyInstance();
+    CMenuMgr::DestroyInstance();
     CSuperLog::WriteLogToFile();
     return CWinApp::ExitInstance();
 }

@@ -16,6 +16,8 @@ public:
     CString GetAppFolder();
     void RegisterAppPath();
     int CheckUpdateReady();
+    // Hands the menu skin pictures to the skinned-menu manager.
+    static void LoadMenuSkin();
 
     // The arguments after the program, joined with blanks and trimmed.
     static CString StartArgument(int argc, char** argv);

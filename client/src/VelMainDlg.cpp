@@ -16,6 +16,7 @@
 #include "ProgramFolder.h"
 #include "ShellUi.h"
 #include "ShortCutBar.h"
+#include "VelBroadCastWnd.h"
 #include "SuperLog.h"
 #include "Util.h"
 #include "VelDataCommon.h"
@@ -104,6 +105,7 @@ CVelMainDlg::~CVelMainDlg()
     StopWorkers();
     WaitForThreads();
     delete m_pShortCutBar;
+    delete m_pBroadCastWnd;
     if (g_mainDlg == this) g_mainDlg = nullptr;
 }
 
@@ -205,6 +207,8 @@ BOOL CVelMainDlg::OnInitDialog()
         m_pPopupShortCut = new CPopupShortCut;
         m_pPopupShortCut->CreatePopup(this);
         BuildShortCuts();
+        m_pBroadCastWnd = new CVelBroadCastWnd;
+        m_pBroadCastWnd->Create(this, IDC_MAIN_BROADCAST);
         SetupButtons();
 
         CString bg = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"TopMostBg", L"-1");
@@ -448,6 +452,7 @@ void CVelMainDlg::OnDestroy()
         m_pLoadingDlg = nullptr;
     }
     if (m_pShortCutBar && m_pShortCutBar->IsWindow()) m_pShortCutBar->DestroyWindow();
+    if (m_pBroadCastWnd && m_pBroadCastWnd->IsWindow()) m_pBroadCastWnd->DestroyWindow();
 
     FreeFuncList();
     FreeAllPluginItem();

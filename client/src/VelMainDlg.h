@@ -28,6 +28,7 @@ class CNewCallDlg;
 class CCallListDlg;
 class CSecondDlg;
 class CSMSHelper;
+class CVelBroadCastWnd;
 struct SHORTCUTITEM;
 
 enum { IDD_VELCLIENT_DIALOG = 102 };
@@ -141,7 +142,7 @@ public:
     // Windows of other modules the main window opens: the operator login
     // (IDOK lets the operator in), the settings shell's page choice, and the
     // dialogs of the system menu and message 5030 (keyed by command id, by
-    // 50000 + sub-code, IDC_MAIN_HELP for the help overlay).
+    // 50000 + sub-code).
     static std::function<int(CVelMainDlg*)>& LoginWindow();
     static std::function<void(CWnd*, CString)>& SettingsPageSelector();
     static std::map<UINT, std::function<void(CVelMainDlg*)>>& Hooks();
@@ -245,6 +246,8 @@ public:
     int m_bFirstMonitorScan = 1;
     std::vector<CRect> m_monitors;
     CLoadingDlg* m_pLoadingDlg = nullptr;
+    // The maker's broadcast strip in the status bar.
+    CVelBroadCastWnd* m_pBroadCastWnd = nullptr;
 
 protected:
     BOOL OnInitDialog() override;

@@ -7,6 +7,7 @@
 #include "HttpHelper.h"
 #include "MemDC.h"
 #include "Menu.h"
+#include "MenuMgr.h"
 #include "PaintDC.h"
 #include "Process.h"
 #include "ShellUi.h"
@@ -109,6 +110,8 @@ void CVelMainDlg::CreateModuleButtons()
         b->pBtn = new CVelToolRadio;
         b->pBtn->Create(f->FuncName, WS_CHILD | WS_VISIBLE, CRect(0, 0, 76, 71), this, id);
         b->pBtn->SetItemImage(b->BigIco);
+        // Plates that let the band show through, so the white caption stays readable.
+        b->pBtn->SetBackImage(L"\\mainframe\\skin\\module_hover.png", L"\\mainframe\\skin\\module_chosen.png");
         b->pBtn->SetOriginalTxtColor(RGB(255, 255, 255));
         m_moduleBtns.push_back(b);
     }
@@ -478,7 +481,10 @@ void CVelMainDlg::OnSysMenuButton()
     menu.AppendMenu(MF_STRING, ID_SYS_RESTART, L"重启Brenmora");
     CRect rc;
     m_btn[5].GetWindowRect(&rc);
+    CMenuMgr::GetInstance()->EnableSkinMenu(1, menu, m_hWnd);
     menu.TrackPopupMenu(TPM_LEFTALIGN, rc.left, rc.bottom, this);
+    menu.DestroyMenu();
+    CMenuMgr::GetInstance()->EnableSkinMenu(0, nullptr, m_hWnd);
 }
 
 void CVelMainDlg::OnUserCenter()

@@ -333,32 +333,6 @@ void CVelMainDlg::OpenMoreFuncPopup(CString strModule, int x, int y)
 
 void CVelMainDlg::OpenFuncSetPopup(CString) {}
 
-void CVelMainDlg::ShowFuncHelp()
-{
-    if (m_bInHelp) return;
-    m_bInHelp = 1;
-    MAINTABITEM* tab = m_tabCtrl.IsWindow() ? m_tabCtrl.GetShownItem() : nullptr;
-    if (tab) {
-        const CString folder = m_strAppPath + L"\\images\\helpWnd\\" + tab->strCaption;
-        if (!CUtil::DirIsExist(folder)) {
-            CVelMainBLL::SetAppFlag(L"help", L"Installed", 0);
-            CUtil::OpenUrl(L"https://www.brenmora.example/support/index.html");
-        } else {
-            auto& cmds = AdminCommands();
-            if (auto it = cmds.find(IDC_MAIN_HELP); it != cmds.end()) it->second(this);
-        }
-    }
-    m_bInHelp = 0;
-}
-
-LRESULT CVelMainDlg::ResetFuncHelp(WPARAM, LPARAM)
-{
-    MAINTABITEM* tab = m_tabCtrl.IsWindow() ? m_tabCtrl.GetShownItem() : nullptr;
-    if (!tab) return 0;
-    CUtil::SetVelClientINIVal(L"HELPWNDCONFIG", tab->strFuncCode, L"0");
-    return 1;
-}
-
 void CVelMainDlg::ShowWelcome()
 {
     CSysWelcomeDlg welcome(this);

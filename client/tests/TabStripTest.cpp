@@ -2,6 +2,7 @@
 #include "UiTest.h"
 
 #include "MainTabCtrl.h"
+#include "MenuMgr.h"
 
 #include <memory>
 
@@ -104,6 +105,9 @@ TEST_F(TabStrip, SixTabsFitIn650PixelsAndTheOldestOverflow)
             ::GetMenuString(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
             offered.push_back(text);
         }
+        // Skinned while it is tracked, for the strip.
+        EXPECT_EQ(1, CMenuMgr::GetInstance()->IsEnabled());
+        EXPECT_EQ(strip->m_hWnd, CMenuMgr::GetInstance()->GetOwner());
         return ID_TAB_OVERFLOW_FIRST + 0;
     });
     // At 650 pixels the arrow lies past the strip's visible edge: the mouse
@@ -113,6 +117,7 @@ TEST_F(TabStrip, SixTabsFitIn650PixelsAndTheOldestOverflow)
     strip->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(arrow.x, arrow.y));
     Pump(50);
     EXPECT_EQ((std::vector<CString>{L"功能1"}), offered);
+    EXPECT_EQ(0, CMenuMgr::GetInstance()->IsEnabled()) << "the skin is off once the menu is gone";
     EXPECT_EQ((std::vector<CString>{L"F02", L"F03", L"F04", L"F05", L"F06", L"F07", L"F01"}), Codes());
     EXPECT_EQ(CString(L"F01"), Current());
 }

@@ -197,6 +197,15 @@ void DrawIcon(QPainter& p, const Entry& e, const QString& name)
     const QString glyph = e.arg.section(':', 0, 0), role = e.arg.section(':', 1, 1);
     const QColor c = RoleColour(role, e.state);
     QRectF r(0, 0, e.w, e.h);
+    if (role == "onband" || role == "onbandplate") {
+        // Caption buttons on the main window's dark band: a white glyph, a see-through plate when hot
+        // ("onbandplate": a dim plate always, for pictures also shown on light pop-ups).
+        if (role == "onbandplate" && e.state == "normal") RoundRect(p, r, QColor(40, 60, 100, 120), QColor());
+        if (e.state == "hover") RoundRect(p, r, QColor(255, 255, 255, 50), QColor());
+        if (e.state == "pressed") RoundRect(p, r, QColor(255, 255, 255, 90), QColor());
+        DrawGlyph(p, glyph, r.adjusted(e.w * 0.25, e.h * 0.25, -e.w * 0.25, -e.h * 0.25), Qt::white, name);
+        return;
+    }
     if (role == "chrome") {
         // Title-bar buttons: a glyph on a plate that shows only when hovered or pressed.
         if (e.state == "hover") RoundRect(p, r, QColor(0xE5, 0xEA, 0xF1), QColor());
@@ -240,7 +249,8 @@ void DrawLogo(QPainter& p, const Entry& e)
     p.drawText(QRectF(0, 0, s, s), Qt::AlignCenter, "B");
     f.setPixelSize(int(s * 0.5));
     p.setFont(f);
-    p.setPen(kChrome);
+    // The argument "light" writes the name for a dark background.
+    p.setPen(e.arg == "light" ? QColor(Qt::white) : kChrome);
     p.drawText(QRectF(s + s / 4.0, 0, e.w - s, s), Qt::AlignVCenter | Qt::AlignLeft, "Brenmora");
 }
 
@@ -374,6 +384,36 @@ void Draw(QPainter& p, const Entry& e, const QString& name)
         p.fillRect(QRect(0, 0, e.w, e.h), kFacePress);
         p.fillRect(QRect(0, 0, 3, e.h), kAccent);
         p.fillRect(QRect(e.w - 1, 0, 1, e.h), kBorder);
+    } else if (e.kind == "dots") {
+        // Page dots in 13-pixel cells: row 0 the other pages, row 1 the current one.
+        p.setPen(Qt::NoPen);
+        for (int row = 0; row < 2; ++row)
+            for (int x = 0; x + 13 <= e.w; x += 13) {
+                p.setBrush(row ? kAccent : QColor(0xC4, 0xCA, 0xD3));
+                p.drawEllipse(QRectF(x + 2.5, row * 13 + 2.5, 8, 8));
+            }
+    } else if (e.kind == "vlabel") {
+        // A side tab: a glyph above a name written top to bottom (argument glyph:name).
+        const bool hot = e.state == "hover" || e.state == "pressed";
+        RoundRect(p, QRectF(0, 0, e.w, e.h), e.state == "pressed" ? kFacePress : e.state == "hover" ? kFaceHover : kFace,
+                  hot ? kAccent : kBorder);
+        DrawGlyph(p, e.arg.section(':', 0, 0), QRectF(e.w * 0.2, 5, e.w * 0.6, e.w * 0.6), kAccent, name);
+        const QString text = e.arg.section(':', 1);
+        QFont f("WenQuanYi Micro Hei");
+        f.setPixelSize(12);
+        p.setFont(f);
+        p.setPen(hot ? kAccent : kChrome);
+        const double top = 5 + e.w * 0.6 + 4;
+        for (int i = 0; i < text.size(); ++i) p.drawText(QRectF(0, top + i * 15, e.w, 15), Qt::AlignCenter, text.mid(i, 1));
+    } else if (e.kind == "veil") {
+        // A see-through white plate for items on a coloured band; the argument is its opacity.
+        RoundRect(p, QRectF(0, 0, e.w, e.h), QColor(255, 255, 255, e.arg.toInt()), QColor(255, 255, 255, std::min(255, e.arg.toInt() * 2)));
+    } else if (e.kind == "titleband") {
+        // The main window's title band: deep blue, lighter towards the bottom, no edges when stretched.
+        QLinearGradient g(0, 0, 0, e.h);
+        g.setColorAt(0, QColor(0x1B, 0x3A, 0x6B));
+        g.setColorAt(1, QColor(0x25, 0x52, 0x94));
+        p.fillRect(QRect(0, 0, e.w, e.h), g);
     } else if (e.kind == "band") {
         p.fillRect(QRect(0, 0, e.w, e.h), kAccent);
     } else if (e.kind == "checkstrip") {

@@ -374,6 +374,16 @@ void ScheduleColourKey(HWND h, QWidget* widget)
     QTimer::singleShot(0, widget, [h] { ApplyColourKey(h); });
 }
 
+// A child window takes no mouse input while it or a window it lies in is
+// disabled (the controls of a window under a modal dialog); owned top-level
+// windows go by their own state.
+bool InputBlocked(const Window* w)
+{
+    for (; w; w = w->parent ? Lookup(w->parent) : nullptr)
+        if (!w->enabled) return true;
+    return false;
+}
+
 bool PaintEvent(HWND h, QWidget* widget, QPaintEvent* pe)
 {
     Window* w = Lookup(h);
@@ -431,7 +441,7 @@ bool Bridge::eventFilter(QObject* o, QEvent* e)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-        if (!w->enabled) return true;
+        if (InputBlocked(w)) return true;
         return MouseEvent(h, e);
     case QEvent::Wheel: {
         auto* we = static_cast<QWheelEvent*>(e);

@@ -36,6 +36,10 @@ COLORREF BrushColor(HBRUSH b)
 
 void AttachWindowDC(HWND h, CDC* dc)
 {
+    // Reads of a window's context show what the window shows, whether it
+    // paints now or not; a control copying its parent's background during
+    // its first paint needs this before any other context was made.
+    InstallWindowReader();
     Window* w = Lookup(h);
     if (w && w->painter && w->widget) {
         w->painter->save();
@@ -49,7 +53,6 @@ void AttachWindowDC(HWND h, CDC* dc)
     s->image.fill(Qt::transparent);
     s->painter = std::make_unique<QPainter>(&s->image);
     // Drawing goes nowhere, but reads show what the window shows.
-    InstallWindowReader();
     if (w && w->widget) dc->AttachPainter(s->painter.get(), w->widget);
     else dc->AttachPainter(s->painter.get(), &s->image);
     g_scratch[dc] = std::move(s);

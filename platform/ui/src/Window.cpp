@@ -808,7 +808,15 @@ BOOL EnableWindow(HWND h, BOOL enable)
     const BOOL wasDisabled = !w->enabled;
     if (static_cast<bool>(enable) == w->enabled) return wasDisabled;
     w->enabled = enable != FALSE;
-    if (w->widget) w->widget->setEnabled(w->enabled);
+    if (w->widget) {
+        w->widget->setEnabled(w->enabled);
+        // Disabling a window leaves the windows it owns as they were (a wait
+        // pop-up over a disabled main window keeps its buttons), while the
+        // toolkit would pass the state on to every window made under it.
+        if (!w->enabled)
+            for (QWidget* c : w->widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (Window* cw = c->isWindow() ? Lookup(HandleOfWidget(c)) : nullptr; cw && cw->enabled) c->setEnabled(true);
+    }
     if (!w->enabled && (GetFocus() == h || IsChild(h, GetFocus()))) ForgetFocus(GetFocus());
     ::SendMessage(h, WM_ENABLE, enable ? TRUE : FALSE, 0);
     return wasDisabled;

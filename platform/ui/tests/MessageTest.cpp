@@ -425,6 +425,40 @@ TEST_F(MessageTest, FocusMovesWithKillAndSetFocus)
     EXPECT_EQ(CWnd::GetFocus(), &b);
 }
 
+TEST_F(MessageTest, DisablingAWindowLeavesTheWindowsItOwnsWorking)
+{
+    RecordingWnd owner;
+    ASSERT_TRUE(owner.CreateTop(20, 20, 300, 200));
+    // A pop-up owned by it (a top-level window whose "parent" is the owner), with a button.
+    RecordingWnd popup;
+    ASSERT_TRUE(popup.CreateEx(0, nullptr, L"popup", WS_POPUP | WS_VISIBLE, 60, 60, 160, 80, owner.m_hWnd, nullptr));
+    CButton button;
+    ASSERT_TRUE(button.Create(L"go", WS_CHILD | WS_VISIBLE, CRect(10, 10, 90, 40), &popup, 100));
+    RecordingWnd child;
+    ASSERT_TRUE(child.CreateChild(&owner, 7, CRect(0, 0, 40, 40)));
+
+    owner.EnableWindow(FALSE);
+    EXPECT_FALSE(owner.IsWindowEnabled());
+    // The owner's own controls are out of reach while it is disabled.
+    child.log.clear();
+    Click(child.m_hWnd);
+    EXPECT_EQ(child.log, std::vector<std::string>{});
+    EXPECT_TRUE(popup.IsWindowEnabled());
+    popup.log.clear();
+    Click(button.m_hWnd);
+    EXPECT_EQ(popup.log, (std::vector<std::string>{"clicked 100"})) << "the owned pop-up still takes clicks";
+
+    // A pop-up disabled itself stays disabled when its owner comes back.
+    popup.EnableWindow(FALSE);
+    owner.EnableWindow(TRUE);
+    popup.log.clear();
+    Click(button.m_hWnd);
+    EXPECT_EQ(popup.log, std::vector<std::string>{});
+    popup.EnableWindow(TRUE);
+    Click(button.m_hWnd);
+    EXPECT_EQ(popup.log, (std::vector<std::string>{"clicked 100"}));
+}
+
 TEST_F(MessageTest, MouseHoverAndLeaveAfterTrackMouseEvent)
 {
     RecordingWnd top;

@@ -1,0 +1,81 @@
+// The welcome page as it shows: its three large buttons with their pictures
+// side by side, its grey page under the skinned frame, and its texts that
+// open the maker's pages.
+#include "ShellFixture.h"
+
+#include "Alpha.h"
+#include "ProcessRecorder.h"
+#include "SysWelcomeDlg.h"
+
+#include <QImage>
+
+namespace vel::testing {
+namespace {
+
+class WelcomePage : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        AddTestFunctions();
+        OpenMainWindow();
+    }
+};
+
+QColor SkinAt(const char* relative, int x, int y)
+{
+    return QImage(QString::fromStdString(std::string(std::getenv("VEL_BIN_DIR")) + relative)).pixelColor(x, y);
+}
+
+TEST_F(WelcomePage, ButtonsShowTheirPicturesOnTheGreyPageAndTheTextsOpenTheSite)
+{
+    ProcessRecorder processes;
+    m_answers->Dialog([&](CDialog* d) {
+        ASSERT_TRUE(PumpUntil([] { return CAlpha::GetCurrent() == nullptr; }, 10000)) << "the fade ends";
+        Pump(50);
+        CRect client;
+        d->GetClientRect(&client);
+        const QImage img = Grab(d->m_hWnd);
+        GrabToPng(d->m_hWnd, OutputFolder() + "/welcome_page.png");
+        struct Button {
+            UINT id;
+            int left;
+            const char* picture;
+        };
+        const Button buttons[] = {{CSysWelcomeDlg::IDC_VIDEO, client.left + 55, "/images/btn/public/shiping.png"},
+                                  {CSysWelcomeDlg::IDC_HELP, client.left + 224, "/images/btn/public/bangzhu.png"},
+                                  // 151 from the right of the page as it was laid out (544 wide;
+                                  // the skinned frame widens the client area afterwards).
+                                  {CSysWelcomeDlg::IDC_CHAT, client.left + 544 - 151, "/images/btn/public/kefu.png"}};
+        int previousRight = client.left;
+        for (const Button& b : buttons) {
+            CRect rc;
+            d->GetDlgItem(b.id)->GetWindowRect(&rc);
+            d->ScreenToClient(&rc);
+            EXPECT_EQ(CRect(b.left, client.top + 150, b.left + 96, client.top + 246), rc) << b.id;
+            EXPECT_GE(rc.left, previousRight) << "buttons side by side, not over each other";
+            previousRight = rc.right;
+            // The picture's plate, away from its glyph.
+            EXPECT_EQ(SkinAt(b.picture, 12, 48), img.pixelColor(rc.left + 12, rc.top + 48)) << b.picture;
+        }
+        EXPECT_LE(previousRight, client.right);
+        EXPECT_EQ(QColor(113, 117, 128), img.pixelColor(client.left + 20, client.top + 200)) << "the grey page";
+
+        // While the page is up the main window under it takes no clicks.
+        CVelToolRadio* module = m_dlg->ModuleButtons().at(1)->pBtn;
+        EXPECT_EQ(0, module->GetRadioCheck());
+        Click(module->m_hWnd);
+        Pump(30);
+        EXPECT_EQ(0, module->GetRadioCheck()) << "a module button under the modal page";
+
+        Click(d->GetDlgItem(CSysWelcomeDlg::IDC_SLOGAN)->m_hWnd);
+        d->EndDialog(IDCANCEL);
+    });
+    m_dlg->SendMessage(WM_COMMAND, ID_SYS_WELCOME, 0);
+    const std::vector<std::string> opened = processes.OpenedTargets();
+    ASSERT_EQ(1u, opened.size());
+    EXPECT_EQ("https://www.brenmora.example", opened[0]);
+}
+
+} // namespace
+} // namespace vel::testing
