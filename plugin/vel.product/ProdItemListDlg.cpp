@@ -157,8 +157,9 @@ void CProdItemListDlg::DeleteRow(int nRow)
     db->BeginTransaction();
     try {
         ok = m_bll.DeleteProdItem(prod, item, error);
-    } catch (CppSQLite3Exception& e) {
-        error = e.errorMessage();
+    } catch (CppSQLite3Exception&) {
+        ok = FALSE;
+        error.Empty();
     }
     if (!ok) {
         db->RollbackTransaction();
