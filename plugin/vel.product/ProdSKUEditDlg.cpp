@@ -74,8 +74,9 @@ BOOL CProdSKUEditDlg::OnInitDialog()
                                          L"操作", L"0", L"0", L"0"};
     for (int c = 0; c < COL_COUNT; ++c) m_list.InsertColumn(c, headers[c], LVCFMT_LEFT, 0);
     if (m_nMode == MODE_SERVICE) m_list.SetItemHeight(40);
-    GetDlgItem(IDC_ADD)->SetParent(&m_list);
-    GetDlgItem(IDC_ADD)->MoveWindow(270, 120, 110, 30);
+    // Over the empty list, in front of it.
+    GetDlgItem(IDC_ADD)->MoveWindow(290, 185, 110, 30);
+    GetDlgItem(IDC_ADD)->BringWindowToTop();
     if (m_nMode == MODE_TEMPLATE) {
         SetDlgItemText(IDC_LABEL, L"高级货品属性列表：");
     } else {
