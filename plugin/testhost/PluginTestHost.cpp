@@ -19,6 +19,7 @@ LRESULT CRecordingHostWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         if (lParam && std::find(m_textMessages.begin(), m_textMessages.end(), message) != m_textMessages.end())
             m.text = reinterpret_cast<const wchar_t*>(lParam);
         m_messages.push_back(m);
+        if (m_onMessage) m_onMessage(message, wParam, lParam);
     }
     return CWnd::WindowProc(message, wParam, lParam);
 }

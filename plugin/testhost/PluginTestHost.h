@@ -7,6 +7,7 @@
 #include "PluginItem.h"
 #include "PluginMain.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ public:
     std::vector<HostMessage> m_messages;
     // Messages whose lParam is a text.
     std::vector<UINT> m_textMessages{5031, 5032};
+    // Called for every recorded message (a test may answer them as the main
+    // window does).
+    std::function<void(UINT, WPARAM, LPARAM)> m_onMessage;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
