@@ -97,9 +97,6 @@ void CProdItemDlg::MovePicture(const CString& strNewKey)
     CString oldFile, newFile, upFile, upFolder;
     oldFile.Format(L"%s\\userPicFolder\\%s.jpg", folder.GetString(), m_strPicKey.GetString());
     if (!std::filesystem::exists(FilePath(oldFile))) return;
-    CString cacheKey;
-    cacheKey.Format(L"\\userPicFolder\\%s.jpg", strNewKey.GetString());
-    CVelImageMgr::GetInstance()->RemoveItem(cacheKey);
     upFolder.Format(L"%s\\userPicFolderUp", folder.GetString());
     std::error_code ec;
     std::filesystem::create_directories(FilePath(upFolder), ec);
@@ -111,6 +108,11 @@ void CProdItemDlg::MovePicture(const CString& strNewKey)
     }
     std::filesystem::remove(FilePath(upFile), ec);
     std::filesystem::copy_file(FilePath(newFile), FilePath(upFile), ec);
+    // The cache reloads an entry in place when it is dropped: after the move,
+    // so that it holds the new picture.
+    CString cacheKey;
+    cacheKey.Format(L"\\userPicFolder\\%s.jpg", strNewKey.GetString());
+    CVelImageMgr::GetInstance()->RemoveItem(cacheKey);
     m_strPicKey = strNewKey;
 }
 
