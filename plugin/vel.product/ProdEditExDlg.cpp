@@ -124,7 +124,8 @@ BOOL CProdEditExDlg::OnInitDialog()
                  {TOOL_UNITS, L"多单位", L"unit.png"},       {TOOL_STOCK, L"库存变动", L"rpt.png"},
                  {TOOL_COST, L"成本变动", L"rec.png"}};
     for (const auto& t : tools)
-        m_toolbar.AddItem(t.id, t.caption, CString(L"\\images\\toolbar\\") + t.image, t.caption, CSize(0, 0), 0, 0, 0);
+        m_toolbar.AddItem(t.id, t.caption, CString(L"\\images\\toolbar\\") + t.image, t.caption,
+                          CSize(40 + 14 * CString(t.caption).GetLength(), 27), 0, 0, 0);
     m_toolbar.SetSaveBtn(0);
 
     m_pItemDlg = std::make_unique<CProdItemDlg>(this);
@@ -145,6 +146,7 @@ BOOL CProdEditExDlg::OnInitDialog()
     CVelGetSelData::GetProdUnitList(&CDBAdapter::GetInstance()->m_db, rows);
     m_selUnit.SetListData(rows);
     m_selUnit.SetEditEnable(0);
+    m_selUnit.SetEnableAdd(0);
     if (rows.GetSize() > 0) {
         m_selUnit.SetSelItemByIndex(0);
         const CStringArray f = Fields(rows[0]);
@@ -159,6 +161,7 @@ BOOL CProdEditExDlg::OnInitDialog()
     CVelGetSelData::GetProdTypeList(&CDBAdapter::GetInstance()->m_db, rows);
     m_selType.SetListData(rows);
     m_selType.SetEditEnable(0);
+    m_selType.SetEnableAdd(0);
     if (rows.GetSize() > 0) {
         m_selType.SetSelItemByIndex(0);
         const CStringArray f = Fields(rows[0]);

@@ -69,36 +69,36 @@ DialogTemplate CProdItemDlg::GetTemplate() const
     add(L"EDIT", L"", IDC_CODE, CRect(95, 15, 295, 40), edit);
     label(L"零售价：", 10, 50);
     add(L"EDIT", L"", IDC_SALEPRICE, CRect(95, 50, 215, 75), edit);
-    label(L"批发价：", 230, 50);
-    add(L"EDIT", L"", IDC_WHOLESALE, CRect(315, 50, 435, 75), edit);
+    label(L"批发价：", 280, 50);
+    add(L"EDIT", L"", IDC_WHOLESALE, CRect(365, 50, 485, 75), edit);
     label(L"进货价：", 10, 85);
     add(L"EDIT", L"", IDC_INPRICE, CRect(95, 85, 215, 110), edit);
     add(L"EDIT", L"***", IDC_MASK_INPRICE, CRect(95, 85, 215, 110), WS_BORDER | WS_DISABLED);
-    label(L"成本价：", 230, 85);
-    add(L"EDIT", L"", IDC_COST, CRect(315, 85, 435, 110), edit);
-    add(L"EDIT", L"***", IDC_MASK_COST, CRect(315, 85, 435, 110), WS_BORDER | WS_DISABLED);
-    add(L"BUTTON", L"修改", IDC_EDIT_COST, CRect(440, 85, 485, 110), BS_PUSHBUTTON);
+    label(L"成本价：", 280, 85);
+    add(L"EDIT", L"", IDC_COST, CRect(365, 85, 485, 110), edit);
+    add(L"EDIT", L"***", IDC_MASK_COST, CRect(365, 85, 485, 110), WS_BORDER | WS_DISABLED);
+    add(L"BUTTON", L"修改", IDC_EDIT_COST, CRect(490, 85, 535, 110), BS_PUSHBUTTON);
     label(L"当前库存：", 10, 120);
     add(L"EDIT", L"", IDC_CURSTOCK, CRect(95, 120, 215, 145), edit);
     add(L"BUTTON", L"修改", IDC_EDIT_STOCK, CRect(220, 120, 265, 145), BS_PUSHBUTTON);
-    label(L"最低售价：", 230, 120);
-    add(L"EDIT", L"", IDC_LOWSALE, CRect(315, 120, 435, 145), edit);
-    add(L"BUTTON", L"修改", IDC_EDIT_LOWSALE, CRect(440, 120, 485, 145), BS_PUSHBUTTON);
+    label(L"最低售价：", 280, 120);
+    add(L"EDIT", L"", IDC_LOWSALE, CRect(365, 120, 485, 145), edit);
+    add(L"BUTTON", L"修改", IDC_EDIT_LOWSALE, CRect(490, 120, 535, 145), BS_PUSHBUTTON);
     label(L"最高库存：", 10, 155);
     add(L"EDIT", L"", IDC_HIGHSTOCK, CRect(95, 155, 215, 180), edit);
-    label(L"最低库存：", 230, 155);
-    add(L"EDIT", L"", IDC_LOWSTOCK, CRect(315, 155, 435, 180), edit);
+    label(L"最低库存：", 280, 155);
+    add(L"EDIT", L"", IDC_LOWSTOCK, CRect(365, 155, 485, 180), edit);
     label(L"货源：", 10, 190);
     add(L"EDIT", L"", IDC_SOURCE, CRect(95, 190, 215, 215), edit);
     add(L"EDIT", L"***", IDC_MASK_SOURCE, CRect(95, 190, 215, 215), WS_BORDER | WS_DISABLED);
-    label(L"备注：", 230, 190);
-    add(L"EDIT", L"", IDC_REMARK, CRect(315, 190, 600, 215), edit);
-    add(L"BUTTON", L"标记为已盘点", IDC_CHECKED, CRect(490, 120, 600, 145), BS_AUTOCHECKBOX);
-    add(L"BUTTON", L"?", IDC_CHECKED_HINT, CRect(600, 120, 620, 145), BS_PUSHBUTTON);
-    add(L"STATIC", L"有效串号：", IDC_SERIAL_LABEL, CRect(490, 155, 570, 175), SS_RIGHT);
-    add(L"BUTTON", L"导入", IDC_SERIAL_LINK, CRect(575, 152, 640, 177), BS_PUSHBUTTON);
-    add(L"STATIC", L"服务属性：", IDC_SERVICE_LABEL, CRect(490, 15, 570, 35), SS_RIGHT);
-    add(L"BUTTON", L"点击设置", IDC_SERVICE_LINK, CRect(575, 12, 760, 37), BS_PUSHBUTTON);
+    label(L"备注：", 280, 190);
+    add(L"EDIT", L"", IDC_REMARK, CRect(365, 190, 700, 215), edit);
+    add(L"BUTTON", L"标记为已盘点", IDC_CHECKED, CRect(560, 120, 670, 145), BS_AUTOCHECKBOX);
+    add(L"BUTTON", L"?", IDC_CHECKED_HINT, CRect(670, 120, 690, 145), BS_PUSHBUTTON);
+    add(L"STATIC", L"有效串号：", IDC_SERIAL_LABEL, CRect(560, 158, 640, 178), SS_RIGHT);
+    add(L"BUTTON", L"导入", IDC_SERIAL_LINK, CRect(645, 155, 710, 180), BS_PUSHBUTTON);
+    add(L"STATIC", L"服务属性：", IDC_SERVICE_LABEL, CRect(560, 18, 640, 38), SS_RIGHT);
+    add(L"BUTTON", L"点击设置", IDC_SERVICE_LINK, CRect(645, 15, 800, 40), BS_PUSHBUTTON);
     add(L"BUTTON", L"次卡", IDC_CARD_COUNT, CRect(95, 230, 165, 252), BS_AUTORADIOBUTTON | WS_GROUP);
     add(L"BUTTON", L"期限卡", IDC_CARD_PERIOD, CRect(170, 230, 240, 252), BS_AUTORADIOBUTTON);
     add(L"BUTTON", L"充值卡", IDC_CARD_VALUE, CRect(245, 230, 315, 252), BS_AUTORADIOBUTTON);
@@ -152,6 +152,8 @@ BOOL CProdItemDlg::OnInitDialog()
     m_dateValid.Create(WS_CHILD | WS_TABSTOP, CRect(0, 0, 10, 10), this, IDC_DATE_VALID);
     if (m_pPage) m_pPage->m_strSKUID = CUtil::GetMemoryValue(L"SKUID");
     m_btnPicture.SubclassDlgItem(IDC_PICTURE, this);
+    m_btnSave.SubclassDlgItem(IDC_SAVE, this);
+    m_btnSave.SetRedBtn(1);
     m_pPicWnd.reset();
     ShowPicture();
     LoadSKUTemplate();
@@ -224,19 +226,20 @@ void CProdItemDlg::LoadSKUTemplate()
     ShowSKUFields();
 }
 
-void CProdItemDlg::ShowSKUFields()
+void CProdItemDlg::ShowSKUFields(BOOL bClear)
 {
     for (int i = 0; i < MAX_TITLES; ++i) {
         Show(IDC_SKU_LABEL + i, FALSE);
         m_sku[i].ShowWindow(SW_HIDE);
-        m_sku[i].SetWindowTextW(L"");
+        if (bClear) m_sku[i].SetWindowTextW(L"");
     }
     const BOOL expiry = IsExpiryMode();
     const BOOL shown = IsAdvanced();
     for (int i = 0; i < m_arrTitles.GetSize() && i < MAX_TITLES; ++i) {
         SetDlgItemText(IDC_SKU_LABEL + i, m_arrTitles[i] + L"：");
         Show(IDC_SKU_LABEL + i, shown);
-        m_sku[i].SetWindowTips(m_arrTitles[i]);
+        // The title shows as the prompt of an empty field (it replaces the text).
+        if (bClear || m_sku[i].GetEdit().GetWindowStr().IsEmpty()) m_sku[i].SetWindowTips(m_arrTitles[i]);
         m_sku[i].ShowWindow(shown && !(expiry && i < 3) ? SW_SHOW : SW_HIDE);
     }
     const BOOL dates = shown && expiry && m_arrTitles.GetSize() >= 3;
@@ -433,7 +436,8 @@ void CProdItemDlg::RelayoutControls()
         Enable(IDC_HIGHSTOCK, TRUE);
         Enable(IDC_LOWSTOCK, TRUE);
     }
-    ShowSKUFields();
+    // A new layout keeps the values shown.
+    ShowSKUFields(FALSE);
 }
 
 void CProdItemDlg::Layout()

@@ -12,6 +12,7 @@
 #include "VelDateTime.h"
 #include "VelEdit.h"
 #include "VelNumberEdit.h"
+#include "VelBtn.h"
 #include "VelSelectWnd.h"
 
 #include <memory>
@@ -70,7 +71,7 @@ public:
     void ShowSKUVal(const CString& strSKUVal);
     BOOL SaveProdItem();
     void RememberSKUValues();
-    void ShowSKUFields();
+    void ShowSKUFields(BOOL bClear = TRUE);
     void ShowPicture();
     void UpdateItemCaption();
     void ShowCardFields();
@@ -140,6 +141,7 @@ private:
     CVelSelectWnd m_sku[MAX_TITLES];
     CVelDateTime m_dateMade, m_dateValid;
     CProdPicButton m_btnPicture;
+    CVelBtn m_btnSave;
     CFont m_font;
     std::unique_ptr<CProdPicShowDlg> m_pPicWnd;
     CProductBLL m_bll;

@@ -68,6 +68,8 @@ TEST_F(ProdAdvancedTest, TwoItemsAreSavedListedAndWalkedThrough)
     Pump();
     ASSERT_EQ(Editor(), m_page->CurrentChild());
     EXPECT_EQ(L"A100", Caption(CProdItemDlg::IDC_CODE));
+    EXPECT_EQ(L"红", std::wstring(Editor()->SkuField(0).GetEdit().GetWindowStr().GetString()));
+    EXPECT_EQ(L"XL", std::wstring(Editor()->SkuField(1).GetEdit().GetWindowStr().GetString()));
     EXPECT_EQ(L"当前货品明细：第1条", Caption(CProdItemDlg::IDC_POSITION));
     EXPECT_EQ(L"查看货品明细[2]", Caption(CProdItemDlg::IDC_VIEW_ITEMS));
     ClickButton(Editor(), CProdItemDlg::IDC_PREV);
