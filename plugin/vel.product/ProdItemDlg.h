@@ -70,7 +70,7 @@ public:
     BOOL BuildSKUVal(CString& strSKUVal);
     void ShowSKUVal(const CString& strSKUVal);
     BOOL SaveProdItem();
-    void RememberSKUValues();
+    void RememberSKUValues(BOOL bReloadLists = TRUE);
     void ShowSKUFields(BOOL bClear = TRUE);
     void ShowPicture();
     void UpdateItemCaption();

@@ -78,7 +78,7 @@ BOOL CProdItemDlg::BuildSKUVal(CString& strSKUVal)
     return TRUE;
 }
 
-void CProdItemDlg::RememberSKUValues()
+void CProdItemDlg::RememberSKUValues(BOOL bReloadLists)
 {
     if (!m_pPage) return;
     const int first = IsExpiryMode() ? 3 : 0;
@@ -88,7 +88,7 @@ void CProdItemDlg::RememberSKUValues()
         value.Trim();
         m_bll.SaveSKUFilterValue(m_pPage->m_strSKUID, m_arrTitles[i], value);
     }
-    LoadSKUValueLists();
+    if (bReloadLists) LoadSKUValueLists();
 }
 
 void CProdItemDlg::MovePicture(const CString& strNewKey)
@@ -258,6 +258,10 @@ BOOL CProdItemDlg::SaveProdItem()
         WriteSaveLog(skuVal);
         return FALSE;
     }
+    // The remembered values and the log row go with the save's own commit:
+    // one write to the disk instead of three.
+    if (advanced) RememberSKUValues(FALSE);
+    WriteSaveLog(skuVal);
     db->CommitTransaction();
 
     if (CUtil::GetTipsCodeSet(L"NEWPRODTIPS")) {
@@ -278,10 +282,9 @@ BOOL CProdItemDlg::SaveProdItem()
         MovePicture(m_strProdItemID.IsEmpty() ? info->ProdID : m_strProdItemID);
     m_strLoadedPicKey = m_strPicKey;
     if (advanced && m_pPage->ItemList() && m_pPage->ItemList()->IsWindow()) m_pPage->ItemList()->LoadItemList();
-    if (advanced) RememberSKUValues();
+    if (advanced) LoadSKUValueLists();
     CVelDataCommon::MakeProdFile(info->ProdID, info->ProdItemID, 1, L"");
     CVelDataCommon::MakeMobProdFile(info->ProdID, info->ProdItemID, 0);
-    WriteSaveLog(skuVal);
 
     m_pPage->ShowProdKind();
     CVelGetSelData::ClearProdList();

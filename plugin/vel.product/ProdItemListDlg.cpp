@@ -71,6 +71,8 @@ void CProdItemListDlg::LoadItemList()
     CStringArray titles;
     m_bll.GetSKUTitles(m_pPage->m_strSKUID, titles);
     double total = 0;
+    // One repaint for the whole list.
+    m_list.SetRedraw(FALSE);
     CppSQLite3Query q = m_bll.GetProdItemList(m_pPage->m_strProdID, IsDlgButtonChecked(IDC_HIDE_ZERO) ? 1 : 0);
     for (int i = 0; !q.eof(); q.nextRow(), ++i) {
         const CString item = q.getStringField(L"ProdItemID"), code = q.getStringField(L"ProdItemCode");
@@ -100,6 +102,8 @@ void CProdItemListDlg::LoadItemList()
         m_list.SetItemText(i, COL_ITEM, item);
     }
     q.finalize();
+    m_list.SetRedraw(TRUE);
+    m_list.Invalidate();
     if (total > 0.00001) m_pPage->SetStockTotal(total);
 }
 
