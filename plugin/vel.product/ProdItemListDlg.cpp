@@ -71,7 +71,10 @@ void CProdItemListDlg::LoadItemList()
     CStringArray titles;
     m_bll.GetSKUTitles(m_pPage->m_strSKUID, titles);
     double total = 0;
-    // One repaint for the whole list.
+    // One repaint for the whole list: a link cell repaints itself at once
+    // unless the list is hidden.
+    const BOOL shown = m_list.IsWindowVisible();
+    if (shown) m_list.ShowWindow(SW_HIDE);
     m_list.SetRedraw(FALSE);
     CppSQLite3Query q = m_bll.GetProdItemList(m_pPage->m_strProdID, IsDlgButtonChecked(IDC_HIDE_ZERO) ? 1 : 0);
     for (int i = 0; !q.eof(); q.nextRow(), ++i) {
@@ -103,6 +106,7 @@ void CProdItemListDlg::LoadItemList()
     }
     q.finalize();
     m_list.SetRedraw(TRUE);
+    if (shown) m_list.ShowWindow(SW_SHOW);
     m_list.Invalidate();
     if (total > 0.00001) m_pPage->SetStockTotal(total);
 }
