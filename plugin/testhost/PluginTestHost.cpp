@@ -15,7 +15,7 @@ BOOL CRecordingHostWnd::CreateHost(int cx, int cy)
 LRESULT CRecordingHostWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message >= WM_USER) {
-        HostMessage m{message, wParam, CString()};
+        HostMessage m{message, wParam, lParam, CString()};
         if (lParam && std::find(m_textMessages.begin(), m_textMessages.end(), message) != m_textMessages.end())
             m.text = reinterpret_cast<const wchar_t*>(lParam);
         m_messages.push_back(m);

@@ -16,6 +16,7 @@ namespace vel::testing {
 struct HostMessage {
     UINT message;
     WPARAM wParam;
+    LPARAM lParam;
     CString text; // lParam read as a text, when the message carries one
 };
 

@@ -43,6 +43,12 @@ TEST_F(ProdPageSaveTest, SavingANewSimpleProductWritesItsRowsPacketsAndLog)
     ASSERT_EQ(1u, packets.size());
     EXPECT_NE(std::string::npos, ReadFileBytes(Path("CSDataUp/" + packets[0])).find("\"ProdName\":\"\xe7\xbb\xbf\xe8\x8c\xb6\""));
     EXPECT_EQ(1u, Files("MobData").size());
+    // The packet asks the main window to start its upload run.
+    EXPECT_TRUE(PumpUntil([&] {
+        for (const HostMessage& m : m_host.m_messages)
+            if (m.message == 5033 && m.wParam == 1 && m.lParam == 1013) return true;
+        return false;
+    }, 3000));
     // The other pages learn that the product list changed.
     ASSERT_FALSE(m_main->m_commands.empty());
     EXPECT_EQ(117, m_main->m_commands.back().nCmd);

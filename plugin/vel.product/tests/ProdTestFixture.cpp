@@ -23,12 +23,15 @@ void ProdWindowTest::SetUp()
             std::filesystem::create_directory_symlink(std::string(bin) + "/" + folder, Path(folder));
     ASSERT_TRUE(m_host.CreateHost());
     m_main = std::make_unique<CRecordingPluginMain>(m_host.m_hWnd);
+    // The packet writers tell the main window.
+    CUtil::SetVelMainDlgHwnd(m_host.m_hWnd);
 }
 
 void ProdWindowTest::TearDown()
 {
     if (m_page && m_page->IsWindow()) m_page->DestroyWindow();
     m_page.reset();
+    CUtil::SetVelMainDlgHwnd(nullptr);
     if (m_host.IsWindow()) m_host.DestroyWindow();
     std::vector<HWND> tops;
     ::EnumWindows([](HWND h, LPARAM lp) {
