@@ -734,8 +734,9 @@ void CProdEditExDlg::Layout()
     CRect rc;
     GetClientRect(&rc);
     m_toolbar.MoveWindow(63, 0, rc.right - 63 - 66, 40);
-    m_nav.PreviousButton().MoveWindow(rc.right - 66 - 160, 70, 75, 25);
-    m_nav.NextButton().MoveWindow(rc.right - 66 - 80, 70, 75, 25);
+    // The navigator's strips stand in the margins beside the body.
+    m_nav.PreviousButton().MoveWindow(10, 159, 44, 300);
+    m_nav.NextButton().MoveWindow(rc.right - 56, 159, 44, 300);
     const BOOL weigh = CDBAdapter::GetInstance()->GetSysSetting(L"PRODISWEIGHT", L"0") == L"1";
     if (weigh) Item(IDC_SCALE)->MoveWindow(655, 75, 125, 25);
     else Item(IDC_SCALE)->MoveWindow(655, 75, 0, 0);
