@@ -1,17 +1,26 @@
-// Exports the main program resolves after loading this plug-in. The function
-// dialogs of this module are not built yet, so no function code is served.
-class CPluginMain;
-class CPluginItem;
-struct tagMSG;
+// The exports the main program resolves after loading this plug-in, and the
+// application object's start and end with the library.
+#include "PluginItem.h"
+#include "PluginMain.h"
+#include "VelProductApp.h"
+
+namespace {
+
+struct LibraryLife {
+    LibraryLife() { CVelProductApp::Instance().InitInstance(); }
+    ~LibraryLife() { CVelProductApp::Instance().ExitInstance(); }
+} g_life;
+
+} // namespace
 
 extern "C" __attribute__((visibility("default")))
-CPluginItem* LoadPluginItem(CPluginMain* /*pMain*/, const wchar_t* /*pszFuncCode*/)
+CPluginItem* LoadPluginItem(CPluginMain* pMain, const wchar_t* pszFuncCode)
 {
-    return nullptr;
+    return CVelProductApp::Instance().LoadPluginItem(pMain, CString(pszFuncCode ? pszFuncCode : L""));
 }
 
 extern "C" __attribute__((visibility("default")))
-int DllPreTranslateMessage(tagMSG* /*pMsg*/)
+int DllPreTranslateMessage(MSG* pMsg)
 {
-    return 0;
+    return CVelProductApp::Instance().PreTranslateMessage(pMsg);
 }

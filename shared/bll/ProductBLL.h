@@ -202,4 +202,15 @@ public:
                               double dSalePrice, double dWholeSalePrice, double dInPrice, double dExRate);
 
     // ---- end of main program builds ----
+
+
+    // ---- Product plug-in windows: barcode usage ----
+    // (shared/bll/ProductBLLProdLabel.cpp)
+
+    // The highest number used per code prefix (bartype, barvalue, barcode):
+    // in-store codes beginning with "290" by their first six characters and
+    // the next six, every other code by its first character and the rest.
+    CppSQLite3Query GetBarCodeUsage();
+
+    // ---- end of product plug-in windows ----
 };

@@ -121,7 +121,13 @@ BOOL CProductBLL::DeleteProdItem(LPCTSTR szProdID, LPCTSTR szProdItemID, CString
         strError = L"删除货品资料失败！";
         return FALSE;
     }
-    if (std::fabs(dOld) < 1e-6) return TRUE;
+    // An item without stock changes no totals, but other machines still
+    // learn of its deletion.
+    if (std::fabs(dOld) < 1e-6) {
+        CVelDataCommon::MakeProdFile(strProd, strItem, 1, L"");
+        CVelDataCommon::MakeMobProdFile(strProd, strItem, 1);
+        return TRUE;
+    }
 
     sql.Format(L" SELECT SUM(CurStock) AS CurStock FROM T_ProdItem WHERE ProdID='%s' AND Status='1'", prod);
     const double dTotal = ScalarDouble(sql);

@@ -326,18 +326,21 @@ CString CProductBLL::GetAdjacentProdID(LPCTSTR szProdID, int bNext)
 {
     const CString prod = Text(szProdID);
     if (prod.IsEmpty())
-        return bNext ? DB().ExecForScalarStr(L"SELECT ProdID FROM T_Prod ORDER BY SearchCode ASC LIMIT 1;") : CString();
+        return bNext ? DB().ExecForScalarStr(L"SELECT ProdID FROM T_Prod ORDER BY SearchCode ASC,ProdID ASC LIMIT 1;")
+                     : CString();
     CString sql;
     sql.Format(L"SELECT SearchCode FROM T_Prod WHERE ProdID='%s'", Q(prod));
     const CString search = DB().ExecForScalarStr(sql);
+    // The walk is over (search code, product id): products sharing a search
+    // code are each visited once, in both directions.
     if (bNext)
-        sql.Format(L"SELECT ProdID FROM T_Prod WHERE Status='1' AND ProdID<>'%s' AND SearchCode>'%s' ORDER BY "
-                   L"SearchCode ASC LIMIT 1",
-                   Q(prod), Q(search));
+        sql.Format(L"SELECT ProdID FROM T_Prod WHERE (SearchCode,ProdID)>('%s','%s') AND Status='1' ORDER BY "
+                   L"SearchCode ASC,ProdID ASC LIMIT 1",
+                   Q(search), Q(prod));
     else
-        sql.Format(L"SELECT ProdID FROM T_Prod WHERE Status='1' AND ProdID<>'%s' AND SearchCode<='%s' ORDER BY "
-                   L"SearchCode DESC LIMIT 1",
-                   Q(prod), Q(search));
+        sql.Format(L"SELECT ProdID FROM T_Prod WHERE (SearchCode,ProdID)<('%s','%s') AND Status='1' ORDER BY "
+                   L"SearchCode DESC,ProdID DESC LIMIT 1",
+                   Q(search), Q(prod));
     return DB().ExecForScalarStr(sql);
 }
 

@@ -101,7 +101,8 @@ TEST_F(ProdPacketTest, EachChangeIsAnnouncedOnlyWhenItCommits)
              CString e;
              return b.DeleteProdItem(L"A", L"A3", e) != FALSE;
          },
-         {}, {}, 0},
+         // Other machines learn of it although no stock changed.
+         {"M01_BPROD_AA3_"}, {"PROD_AA3.json"}, 1},
         {"purging a product",
          [](CProductBLL& b) {
              CString e;

@@ -14,6 +14,7 @@ TEST_F(SaleSaveUpgradeTest, AnOldDatabaseGetsTheSaveIndexes)
     const std::vector<CString> indexes = {L"SALELIST_SALEIDINDEX", L"RECITEM_SRCFILEKEYINDEX", L"RECITEM_BILLIDINDEX",
                                           L"RECITEM_MAINIDINDEX",  L"RECMAIN_CUSTINDEX",       L"PRODITEM_ITEMIDINDEX",
                                           L"PROD_STOCK_BILLINDEX", L"PROD_CODEINDEX",          L"PRODITEM_CODEINDEX",
+                                          L"PROD_SEARCHINDEX",     L"PROD_NAMEINDEX",
                                           L"PUR_COMPNAMEINDEX",    L"PUR_COMPCODEINDEX",       L"RECITEM_COMPCODEINDEX",
                                           L"RECMAIN_COMPNAMEINDEX"};
     for (const CString& name : indexes) Exec(CString(L"DROP INDEX ") + name);
@@ -30,6 +31,10 @@ TEST_F(SaleSaveUpgradeTest, AnOldDatabaseGetsTheSaveIndexes)
         {L"SELECT * FROM T_ProdStock WHERE BillCode='b'", L"PROD_STOCK_BILLINDEX"},
         {L"SELECT * FROM T_Prod WHERE ProdCode='6901'", L"PROD_CODEINDEX"},
         {L"SELECT * FROM T_ProdItem WHERE ProdItemCode='6901'", L"PRODITEM_CODEINDEX"},
+        {L"SELECT ProdID FROM T_Prod WHERE (SearchCode,ProdID)>('a','b') AND Status='1' ORDER BY SearchCode,ProdID "
+         L"LIMIT 1",
+         L"PROD_SEARCHINDEX"},
+        {L"SELECT ProdID FROM T_Prod WHERE ProdName='绿茶'", L"PROD_NAMEINDEX"},
         {L"SELECT * FROM T_Purchase WHERE CompanyName='s' AND IsSystem=0", L"PUR_COMPNAMEINDEX"},
         {L"SELECT * FROM T_Purchase WHERE CompanyCode='s'", L"PUR_COMPCODEINDEX"},
         {L"SELECT * FROM T_Receipts WHERE CompanyCode='s' AND BillType IN (2,4)", L"RECITEM_COMPCODEINDEX"},

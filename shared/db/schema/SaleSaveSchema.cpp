@@ -24,6 +24,9 @@ const Index kIndexes[] = {
     // Barcode look-ups.
     {L"T_Prod", L"PROD_CODEINDEX", L"CREATE INDEX IF NOT EXISTS PROD_CODEINDEX ON T_Prod(ProdCode);"},
     {L"T_ProdItem", L"PRODITEM_CODEINDEX", L"CREATE INDEX IF NOT EXISTS PRODITEM_CODEINDEX ON T_ProdItem(ProdItemCode);"},
+    // The product page's previous and next, and the name check of a save.
+    {L"T_Prod", L"PROD_SEARCHINDEX", L"CREATE INDEX IF NOT EXISTS PROD_SEARCHINDEX ON T_Prod(SearchCode,ProdID);"},
+    {L"T_Prod", L"PROD_NAMEINDEX", L"CREATE INDEX IF NOT EXISTS PROD_NAMEINDEX ON T_Prod(ProdName);"},
     // A supplier's payables and owed detail.
     {L"T_Purchase", L"PUR_COMPNAMEINDEX",
      L"CREATE INDEX IF NOT EXISTS PUR_COMPNAMEINDEX ON T_Purchase(CompanyName,IsSystem);"},

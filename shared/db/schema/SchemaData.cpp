@@ -393,6 +393,9 @@ const Statement kT_Prod_Statements[] = {
     {L"CREATE UNIQUE INDEX  PROD_IDINDEX ON T_Prod(ProdID);"},
     // Barcode look-ups.
     {L"CREATE INDEX IF NOT EXISTS PROD_CODEINDEX ON T_Prod(ProdCode);"},
+    // The product page's previous and next, and the name check of a save.
+    {L"CREATE INDEX IF NOT EXISTS PROD_SEARCHINDEX ON T_Prod(SearchCode,ProdID);"},
+    {L"CREATE INDEX IF NOT EXISTS PROD_NAMEINDEX ON T_Prod(ProdName);"},
 };
 
 const Column kT_ProdBOM_Columns[] = {

@@ -1,0 +1,67 @@
+#include "PluginTestHost.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace vel::testing {
+
+BOOL CRecordingHostWnd::CreateHost(int cx, int cy)
+{
+    return CreateEx(0, nullptr, L"Brenmora", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, cx, cy, nullptr, nullptr);
+}
+
+LRESULT CRecordingHostWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message >= WM_USER) {
+        HostMessage m{message, wParam, lParam, CString()};
+        if (lParam && std::find(m_textMessages.begin(), m_textMessages.end(), message) != m_textMessages.end())
+            m.text = reinterpret_cast<const wchar_t*>(lParam);
+        m_messages.push_back(m);
+        if (m_onMessage) m_onMessage(message, wParam, lParam);
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+int CRecordingPluginMain::OnPluginCommand(int nCmd, INT_PTR p1, INT_PTR p2, INT_PTR p3, INT_PTR)
+{
+    HostCommandRecord r{nCmd, CString(), CString(), CString()};
+    if (std::find(m_textCommands.begin(), m_textCommands.end(), nCmd) != m_textCommands.end()) {
+        if (p1) r.text1 = reinterpret_cast<const wchar_t*>(p1);
+        if (p2 && nCmd != 106) r.text2 = reinterpret_cast<const wchar_t*>(p2);
+        if (p3 && nCmd != 106) r.text3 = reinterpret_cast<const wchar_t*>(p3);
+    }
+    m_commands.push_back(r);
+    return 0;
+}
+
+CLoadedPlugin::~CLoadedPlugin() { Unload(); }
+
+bool CLoadedPlugin::Load(const std::string& relativePath)
+{
+    const char* bin = std::getenv("VEL_BIN_DIR");
+    const std::string path = std::string(bin ? bin : ".") + "/" + relativePath;
+    m_handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!m_handle) return false;
+    m_load = reinterpret_cast<PFN_LOADPLUGINITEM>(::dlsym(m_handle, "LoadPluginItem"));
+    m_pre = reinterpret_cast<PFN_DLLPRETRANSLATEMESSAGE>(::dlsym(m_handle, "DllPreTranslateMessage"));
+    return true;
+}
+
+void CLoadedPlugin::Unload()
+{
+    if (m_handle) ::dlclose(m_handle);
+    m_handle = nullptr;
+    m_load = nullptr;
+    m_pre = nullptr;
+}
+
+CPluginItem* CLoadedPlugin::LoadItem(CPluginMain* pMain, const wchar_t* szCode) const
+{
+    return m_load ? m_load(pMain, szCode) : nullptr;
+}
+
+int CLoadedPlugin::PreTranslate(MSG* pMsg) const { return m_pre ? m_pre(pMsg) : 0; }
+
+} // namespace vel::testing

@@ -1,0 +1,339 @@
+// The detail editor's save: every refusal, the one transaction of the
+// product and its item, the picture, the remembered values, the packets and
+// the operation log.
+#include "ProdItemDlg.h"
+
+#include "DBAdapter.h"
+#include "PluginMain.h"
+#include "ProdEditExDlg.h"
+#include "ProdItemListDlg.h"
+#include "ProdSaveQuestionDlg.h"
+#include "ProdUi.h"
+#include "SkuValText.h"
+#include "Util.h"
+#include "VelDataCommon.h"
+#include "VelGetSelData.h"
+#include "VelImageMgr.h"
+
+#include <filesystem>
+
+using vel::product::Inform;
+using vel::product::PopupTip;
+using vel::product::ToolTip;
+
+using vel::product::kNoRight;
+
+namespace {
+
+double Number(const CString& text) { return std::wcstod(text.GetString(), nullptr); }
+
+std::filesystem::path FilePath(const CString& path)
+{
+    CString p = path;
+    p.Replace(L'\\', L'/');
+    return std::filesystem::path(std::wstring(p.GetString()));
+}
+
+} // namespace
+
+BOOL CProdItemDlg::BuildSKUVal(CString& strSKUVal)
+{
+    strSKUVal.Empty();
+    if (!IsAdvanced()) return TRUE;
+    if (m_arrTitles.GetSize() == 0) {
+        ToolTip(this, L"高级货品的属性模板尚未设置，请先设置！");
+        return FALSE;
+    }
+    const BOOL expiry = IsExpiryMode();
+    CStringArray values;
+    BOOL any = FALSE;
+    for (int i = 0; i < m_arrTitles.GetSize() && i < MAX_TITLES; ++i) {
+        CString value;
+        if (expiry && i == 0) {
+            COleDateTime d;
+            m_dateMade.GetTime(d);
+            value = d.Format(L"%Y-%m-%d");
+        } else if (expiry && i == 1) {
+            value = FieldText(IDC_SHELF_DAYS);
+        } else if (expiry && i == 2) {
+            COleDateTime d;
+            m_dateValid.GetTime(d);
+            value = d.Format(L"%Y-%m-%d");
+        } else {
+            m_sku[i].GetWindowTextW(value);
+        }
+        value.Trim();
+        if (!value.IsEmpty()) any = TRUE;
+        if (expiry && i == 1 && (value.IsEmpty() || std::wcstol(value, nullptr, 10) < 1)) {
+            PopupTip(Item(IDC_SHELF_DAYS), 10, 0, L"请输入有效的保质期天数！", 2000);
+            return FALSE;
+        }
+        values.Add(value);
+    }
+    if (!any) {
+        PopupTip(&m_sku[0], 10, 0, L"货品属性不能全部为空！", 2000);
+        return FALSE;
+    }
+    strSKUVal = vel::product::MakeSkuValText(m_arrTitles, values);
+    return TRUE;
+}
+
+void CProdItemDlg::RememberSKUValues(BOOL bReloadLists)
+{
+    if (!m_pPage) return;
+    const int first = IsExpiryMode() ? 3 : 0;
+    for (int i = first; i < m_arrTitles.GetSize() && i < MAX_TITLES; ++i) {
+        CString value;
+        m_sku[i].GetWindowTextW(value);
+        value.Trim();
+        m_bll.SaveSKUFilterValue(m_pPage->m_strSKUID, m_arrTitles[i], value);
+    }
+    if (bReloadLists) LoadSKUValueLists();
+}
+
+void CProdItemDlg::MovePicture(const CString& strNewKey)
+{
+    const CString folder = CUtil::GetCurrentPath();
+    CString oldFile, newFile, upFile, upFolder;
+    oldFile.Format(L"%s\\userPicFolder\\%s.jpg", folder.GetString(), m_strPicKey.GetString());
+    if (!std::filesystem::exists(FilePath(oldFile))) return;
+    upFolder.Format(L"%s\\userPicFolderUp", folder.GetString());
+    std::error_code ec;
+    std::filesystem::create_directories(FilePath(upFolder), ec);
+    newFile.Format(L"%s\\userPicFolder\\%s.jpg", folder.GetString(), strNewKey.GetString());
+    upFile.Format(L"%s\\userPicFolderUp\\%s.jpg", folder.GetString(), strNewKey.GetString());
+    if (oldFile != newFile) {
+        std::filesystem::remove(FilePath(newFile), ec);
+        std::filesystem::rename(FilePath(oldFile), FilePath(newFile), ec);
+    }
+    std::filesystem::remove(FilePath(upFile), ec);
+    std::filesystem::copy_file(FilePath(newFile), FilePath(upFile), ec);
+    // The cache reloads an entry in place when it is dropped: after the move,
+    // so that it holds the new picture.
+    CString cacheKey;
+    cacheKey.Format(L"\\userPicFolder\\%s.jpg", strNewKey.GetString());
+    CVelImageMgr::GetInstance()->RemoveItem(cacheKey);
+    m_strPicKey = strNewKey;
+}
+
+void CProdItemDlg::WriteSaveLog(const CString& strSKUVal)
+{
+    CString remark;
+    remark.Format(L"货品名称：%s;最新库存%lf,最新销售价：%lf,最新批发价：%lf,属性：%s", m_pPage->m_strProdName.GetString(),
+                  Number(FieldText(IDC_CURSTOCK)), Number(FieldText(IDC_SALEPRICE)), Number(FieldText(IDC_WHOLESALE)),
+                  strSKUVal.GetString());
+    CDBAdapter::GetInstance()->WriteOperateLog(L"货品", L"新建货品", L"修改", remark);
+}
+
+BOOL CProdItemDlg::SaveProdItem()
+{
+    if (!m_pPage || !m_pPage->IsWindow() || !m_pPage->CheckProdHead()) return FALSE;
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    if (!m_strProdItemID.IsEmpty() && m_bll.IsProdItemDeleted(m_strProdItemID)) {
+        Inform(this, L"该货品明细项目已经被删除，无法保存！");
+        return FALSE;
+    }
+    if (!m_pPage->m_strProdID.IsEmpty() && m_bll.IsProdDeleted(m_pPage->m_strProdID)) {
+        Inform(this, L"该货品资料已经被删除，无法保存！");
+        return FALSE;
+    }
+    if (m_bll.ExistsProdName(m_pPage->m_strProdName, L"", m_pPage->m_strProdID)) {
+        ToolTip(this, L"已经存在该名称已经存在，请修改货品名称！");
+        if (CWnd* name = m_pPage->GetDlgItem(CProdEditExDlg::IDC_NAME)) name->SetFocus();
+        return FALSE;
+    }
+    if (!m_pPage->m_strProdID.IsEmpty() && !db->CheckPrivilege(L"030208")) {
+        ToolTip(this, kNoRight);
+        return FALSE;
+    }
+    CString skuVal;
+    if (!BuildSKUVal(skuVal)) return FALSE;
+    if (!m_pPage->m_strProdID.IsEmpty() && m_bll.ExistsSKUVal(m_pPage->m_strProdID, m_strProdItemID, skuVal)) {
+        ToolTip(this, L"该货品属性已经存在，请确认修改！");
+        return FALSE;
+    }
+    if (!m_pPage->m_strProdID.IsEmpty() && m_pPage->m_strProdName != m_pPage->m_strLoadedName) {
+        CProdSaveQuestionDlg question(m_pPage->m_strLoadedName, m_pPage->m_strProdName, this);
+        if (question.DoModal() == IDOK) {
+            // A new product: its item is a new one too.
+            m_pPage->m_strProdID.Empty();
+            m_strProdItemID.Empty();
+        }
+    }
+    CString code = FieldText(IDC_CODE);
+    CUtil::GetSafeString(code);
+    code.Trim();
+    SetDlgItemText(IDC_CODE, code);
+    if (CUtil::GetMemoryValue(L"ProdCodeRepeat") == L"1" && !code.IsEmpty() &&
+        m_bll.ExistsProdCode(m_pPage->m_strProdID, m_strProdItemID, code)) {
+        PopupTip(Item(IDC_CODE), 10, 0, L"条码已存在！如允许货品条码重复，请在设置->系统参数中修改！", 2000);
+        Item(IDC_CODE)->SetFocus();
+        return FALSE;
+    }
+    if (m_pPage->m_nTypeFlag & 0x4) {
+        if (code.GetLength() != 5 || !CUtil::IsDigit(code)) {
+            PopupTip(Item(IDC_CODE), 10, 0, L"电子秤称重商品，条码必须为5位数字！", 2000);
+            Item(IDC_CODE)->SetFocus();
+            return FALSE;
+        }
+        CString unit = m_pPage->GetUnitName();
+        unit.MakeLower();
+        if (unit != L"kg" && unit != L"公斤") {
+            ToolTip(this, L"需要电子秤称重的商品，单位必须是KG或公斤！");
+            return FALSE;
+        }
+    }
+
+    auto info = std::make_unique<ProdInfo>();
+    const BOOL advanced = IsAdvanced();
+    info->SKUVal = skuVal;
+    info->TypeFlag = m_pPage->m_nTypeFlag;
+    info->ProdID = m_pPage->m_strProdID;
+    info->ProdName = m_pPage->m_strProdName;
+    info->UnitID = m_pPage->m_strUnitID;
+    info->TypeID = m_pPage->m_strTypeID;
+    info->SKUID = advanced ? m_pPage->m_strSKUID : CString();
+    info->ProdItemID = m_strProdItemID;
+    info->ProdItemCode = code;
+    info->ProdCode = advanced ? CString() : code;
+    CString remark = FieldText(IDC_REMARK);
+    CUtil::GetSafeString(remark);
+    info->Remark = remark;
+    info->SearchCode = CUtil::GetFirstLetter(code + info->ProdName);
+    info->SalePrice = Number(FieldText(IDC_SALEPRICE));
+    info->InPrice = Number(FieldText(IDC_INPRICE));
+    info->WholeSalePrice = Number(FieldText(IDC_WHOLESALE));
+    info->CurStock = Number(FieldText(IDC_CURSTOCK));
+    info->HightStock = Number(FieldText(IDC_HIGHSTOCK));
+    info->LowStock = Number(FieldText(IDC_LOWSTOCK));
+    info->CostPrice = Number(FieldText(IDC_COST));
+    info->LowSalePrice = Number(FieldText(IDC_LOWSALE));
+    CString source = FieldText(IDC_SOURCE);
+    CUtil::GetSafeString(source);
+    info->ProdSup = source;
+    info->Img = m_strPicKey;
+    info->CheckStock = IsDlgButtonChecked(IDC_CHECKED) ? L"已盘点" : L"";
+
+    if (info->SalePrice < 0.0001 && info->WholeSalePrice > 0.00001) info->SalePrice = info->WholeSalePrice;
+    if (info->WholeSalePrice < 0.0001 && info->SalePrice > 0.00001) info->WholeSalePrice = info->SalePrice;
+    SetDlgItemText(IDC_SALEPRICE, CUtil::GetFormatString(info->SalePrice, CUtil::GetPriceDecimalDot()));
+    SetDlgItemText(IDC_WHOLESALE, CUtil::GetFormatString(info->WholeSalePrice, CUtil::GetPriceDecimalDot()));
+
+    const BOOL isNew = info->ProdID.IsEmpty();
+    CString error;
+    BOOL done = FALSE;
+    db->BeginTransaction();
+    try {
+        if (m_bll.SaveProd(*info, error)) {
+            if (advanced) {
+                if (info->SKUID.IsEmpty()) {
+                    ToolTip(this, L"高级货品模版选择错误，请重新选择！");
+                    db->RollbackTransaction();
+                    if (isNew) m_pPage->m_strProdID.Empty();
+                    return FALSE;
+                }
+                done = m_bll.SaveProdItem(*info, error) && !info->ProdItemID.IsEmpty();
+            } else {
+                done = TRUE;
+            }
+            if (done && (info->TypeFlag & 0x700)) {
+                CString card, id = info->ProdID;
+                card.Format(L"%s|%s|%s", FieldText(IDC_TIMES).GetString(), FieldText(IDC_DAYS).GetString(),
+                            FieldText(IDC_FACE).GetString());
+                m_bll.SaveSKUTemplate(info->ProdName, card, 3, id);
+            }
+        }
+    } catch (CppSQLite3Exception& e) {
+        done = FALSE;
+        if (error.IsEmpty()) error = e.errorMessage();
+    }
+    if (!done) {
+        db->RollbackTransaction();
+        if (isNew) {
+            CString purgeError;
+            if (!info->ProdID.IsEmpty()) m_bll.PurgeProd(info->ProdID, purgeError);
+            m_pPage->m_strProdID.Empty();
+        }
+        ToolTip(this, L"货品资料保存失败！" + error);
+        WriteSaveLog(skuVal);
+        return FALSE;
+    }
+    // The remembered values and the log row go with the save's own commit:
+    // one write to the disk instead of three.
+    if (advanced) RememberSKUValues(FALSE);
+    WriteSaveLog(skuVal);
+    db->CommitTransaction();
+
+    if (CUtil::GetTipsCodeSet(L"NEWPRODTIPS")) {
+        ToolTip(this, L"货品资料保存成功！");
+    } else {
+        const int up = advanced ? 240 : (info->TypeFlag & 0x700) ? 210 : 180;
+        CRect rc;
+        Item(IDC_CURSTOCK)->GetWindowRect(&rc);
+        ScreenToClient(&rc);
+        PopupTip(this, rc.left - 35, rc.top - up, L"保存成功，继续新建货品请点这里！ <我知道了>", 3000, L"NEWPRODTIPS");
+    }
+    m_strProdItemID = info->ProdItemID;
+    m_pPage->m_strProdID = info->ProdID;
+    m_pPage->m_strProdItemID = info->ProdItemID;
+    m_pPage->m_strLoadedName = info->ProdName;
+
+    if (m_strPicKey != m_strLoadedPicKey && !m_strPicKey.IsEmpty() && m_strPicKey != L"ProdDeft")
+        MovePicture(m_strProdItemID.IsEmpty() ? info->ProdID : m_strProdItemID);
+    m_strLoadedPicKey = m_strPicKey;
+    if (advanced && m_pPage->ItemList() && m_pPage->ItemList()->IsWindow()) m_pPage->ItemList()->LoadItemList();
+    if (advanced) LoadSKUValueLists();
+    CVelDataCommon::MakeProdFile(info->ProdID, info->ProdItemID, 1, L"");
+    CVelDataCommon::MakeMobProdFile(info->ProdID, info->ProdItemID, 0);
+
+    m_pPage->ShowProdKind();
+    CVelGetSelData::ClearProdList();
+    CVelGetSelData::ClearPurProdList();
+    vel::product::HostCommand(m_pPage->m_pPluginMain, 117);
+    return TRUE;
+}
+
+void CProdItemDlg::AfterSaved()
+{
+    Enable(IDC_VIEW_ITEMS, TRUE);
+    for (int id : {IDC_CURSTOCK, IDC_COST, IDC_LOWSALE, IDC_CARD_COUNT, IDC_CARD_PERIOD, IDC_CARD_VALUE})
+        Enable(id, FALSE);
+    for (int id : {IDC_EDIT_STOCK, IDC_EDIT_COST, IDC_EDIT_LOWSALE}) Show(id, TRUE);
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    const BOOL in = db->CheckPrivilege(L"9901"), cost = db->CheckPrivilege(L"9902");
+    Show(IDC_INPRICE, in);
+    Show(IDC_MASK_INPRICE, !in);
+    Show(IDC_COST, cost);
+    Show(IDC_MASK_COST, !cost);
+}
+
+void CProdItemDlg::OnSave()
+{
+    if (!CDBAdapter::GetInstance()->CheckPrivilege(L"030102")) {
+        ToolTip(this, kNoRight);
+        return;
+    }
+    if (!SaveProdItem()) return;
+    AfterSaved();
+    if (IsAdvanced()) {
+        OnViewItems();
+        return;
+    }
+    m_pPage->SetStockTotal(Number(FieldText(IDC_CURSTOCK)));
+    SetDlgItemText(IDC_SERIAL_LINK, L"导入");
+    if (m_pPage->m_nTypeFlag & 0x8) SetTimer(TIMER_IMEI_TIP, 2000, nullptr);
+}
+
+void CProdItemDlg::OnSaveAndNew()
+{
+    if (!CDBAdapter::GetInstance()->CheckPrivilege(L"030102")) {
+        ToolTip(this, kNoRight);
+        return;
+    }
+    if (!SaveProdItem()) return;
+    m_nAnimStep = 0;
+    m_bAnimating = TRUE;
+    SetTimer(TIMER_ADDED, 15, nullptr);
+    SetTimer((m_pPage->m_nTypeFlag & 0x8) ? TIMER_IMEI_TIP : TIMER_SKU_TIP, 2000, nullptr);
+    ClearItemFields(FALSE);
+}

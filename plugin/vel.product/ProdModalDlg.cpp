@@ -1,0 +1,48 @@
+#include "ProdModalDlg.h"
+
+#include "ProdUi.h"
+#include "VelSubClassWnd.h"
+
+CProdModalDlg::CProdModalDlg(UINT nIDTemplate, CWnd* pParent, CString strCaption, CSize size, bool bSwallowKeys)
+    : CDialog(nIDTemplate, pParent), m_strCaption(strCaption), m_bSwallowKeys(bSwallowKeys),
+      m_template(vel::product::PixelTemplate(size.cx, size.cy, WS_POPUP | WS_CAPTION | WS_SYSMENU, strCaption))
+{
+    MapMessage(CVelSubClassWnd::MSG_CLOSE, &CProdModalDlg::OnFrameClose);
+}
+
+void CProdModalDlg::AddItem(const wchar_t* cls, const wchar_t* text, UINT id, CRect rc, DWORD style)
+{
+    vel::product::AddControl(m_template, cls, text, id, rc, style);
+}
+
+DialogTemplate CProdModalDlg::GetTemplate() const
+{
+    return m_template;
+}
+
+BOOL CProdModalDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetWindowText(m_strCaption);
+    CVelSubClassWnd::SubClassWnd(m_hWnd, true, true, true, false, CString());
+    return TRUE;
+}
+
+BOOL CProdModalDlg::PreTranslateMessage(MSG* pMsg)
+{
+    if (m_bSwallowKeys && vel::product::IsEnterOrEscape(pMsg)) return TRUE;
+    return CDialog::PreTranslateMessage(pMsg);
+}
+
+LRESULT CProdModalDlg::OnFrameClose(WPARAM, LPARAM)
+{
+    EndDialog(IDCANCEL);
+    return 0;
+}
+
+CString CProdModalDlg::Text(int nID) const
+{
+    CString text;
+    GetDlgItemText(nID, text);
+    return text;
+}

@@ -1,0 +1,30 @@
+// What the product module's small modal windows share: the skinned frame
+// (its close box cancels), a template in pixels with the module's font, and
+// Enter and Escape swallowed unless the window keeps the standard keys.
+#pragma once
+
+#include "AfxWin.h"
+#include "Dialog.h"
+
+#include <initializer_list>
+
+class CProdModalDlg : public CDialog {
+public:
+    CProdModalDlg(UINT nIDTemplate, CWnd* pParent, CString strCaption, CSize size, bool bSwallowKeys = true);
+
+    DialogTemplate GetTemplate() const override;
+    BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+protected:
+    // Controls of the template, added by the constructor of the window.
+    void AddItem(const wchar_t* cls, const wchar_t* text, UINT id, CRect rc, DWORD style = 0);
+    CString Text(int nID) const;
+
+private:
+    LRESULT OnFrameClose(WPARAM wParam, LPARAM lParam);
+
+    CString m_strCaption;
+    bool m_bSwallowKeys;
+    DialogTemplate m_template;
+};

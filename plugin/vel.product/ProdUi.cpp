@@ -1,0 +1,134 @@
+#include "ProdUi.h"
+
+#include "PluginMain.h"
+#include "VelControlApi.h"
+
+namespace vel::product {
+
+const wchar_t kNoRight[] = L"您没有权限，请联系管理员！";
+
+DialogTemplate PixelTemplate(int cx, int cy, DWORD style, const CString& strCaption)
+{
+    DialogTemplate t;
+    t.caption = strCaption;
+    t.rect = CRect(0, 0, cx, cy);
+    t.inPixels = true;
+    t.style = style;
+    t.fontFace = L"宋体";
+    t.fontSize = 9;
+    return t;
+}
+
+void AddControl(DialogTemplate& t, const wchar_t* cls, const wchar_t* text, UINT id, CRect rc, DWORD style)
+{
+    t.items.push_back(DialogItem{cls, text, id, rc, WS_CHILD | WS_VISIBLE | style, 0});
+}
+
+bool IsEnterOrEscape(const MSG* pMsg)
+{
+    return pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE);
+}
+
+std::vector<CString>& Notices()
+{
+    static std::vector<CString> texts;
+    return texts;
+}
+
+void ToolTip(CWnd* pOwner, const CString& strText)
+{
+    Notices().push_back(strText);
+    ::ShowToolTips(strText, pOwner, 96, 0, 0, 1000, 380, 32);
+}
+
+void PopupTip(CWnd* pAt, int dx, int dy, const CString& strText, int nMs, const wchar_t* szCode)
+{
+    Notices().push_back(strText);
+    CPoint pt(dx, dy);
+    if (pAt && pAt->IsWindow()) {
+        CRect rc;
+        pAt->GetWindowRect(&rc);
+        pt.Offset(rc.left, rc.top);
+    }
+    ::ShowPopupTips(strText, pAt, pt.x, pt.y, ARROW_BOTTOM_LEFT, szCode ? szCode : L"", nMs);
+}
+
+BOOL Ask(CWnd* pParent, const CString& strText)
+{
+    Notices().push_back(strText);
+    return ::ShowMessageBox(strText, 32, 4, pParent) == 1;
+}
+
+void Inform(CWnd* pParent, const CString& strText)
+{
+    Notices().push_back(strText);
+    ::ShowMessageBox(strText, 96, 0, pParent);
+}
+
+int HostCommand(CPluginMain* pMain, int nCmd, INT_PTR p1, INT_PTR p2, INT_PTR p3, INT_PTR p4)
+{
+    return pMain ? pMain->OnPluginCommand(nCmd, p1, p2, p3, p4) : 0;
+}
+
+void UsageEvent(CPluginMain* pMain, const wchar_t* szCode)
+{
+    HostCommand(pMain, 106, reinterpret_cast<INT_PTR>(szCode));
+}
+
+namespace {
+
+CString Join(std::initializer_list<CString> parts)
+{
+    CString out;
+    bool first = true;
+    for (const CString& p : parts) {
+        if (!first) out += L"|";
+        out += p;
+        first = false;
+    }
+    return out;
+}
+
+void Record(const wchar_t* name, const CString& args) { SideCalls().push_back(CString(name) + L":" + args); }
+
+SideWindows Defaults()
+{
+    SideWindows s;
+    s.refreshUnits = [](const CString& prod) { Record(L"units", prod); };
+    s.loadStockHistory = [](const CString& prod, const CString& item) { Record(L"stockhis", Join({prod, item})); };
+    s.loadCostHistory = [](const CString& prod, const CString& item) { Record(L"costhis", Join({prod, item})); };
+    s.editDictionary = [](BOOL bCategory) { Record(bCategory ? L"typedlg" : L"unitdlg", L""); };
+    s.editStock = [](const CString& prod, const CString& item, BOOL bChecked, CString&) {
+        Record(L"curstock", Join({prod, item, bChecked ? CString(L"1") : CString(L"0")}));
+        return FALSE;
+    };
+    s.manageNumbers = [](const CString& prod, const CString& item, int nKind) {
+        CString k;
+        k.Format(L"%d", nKind);
+        Record(L"imei", Join({prod, item, k}));
+        return FALSE;
+    };
+    return s;
+}
+
+} // namespace
+
+SideWindows& Sides()
+{
+    static SideWindows sides = Defaults();
+    return sides;
+}
+
+std::vector<CString>& SideCalls()
+{
+    static std::vector<CString> calls;
+    return calls;
+}
+
+void ResetSides()
+{
+    Sides() = Defaults();
+    SideCalls().clear();
+}
+
+} // namespace vel::product

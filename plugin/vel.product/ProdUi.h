@@ -1,0 +1,61 @@
+// Short notices and questions of the product module, and the windows of the
+// module that are built elsewhere, reached through one seam.
+#pragma once
+
+#include "AfxWin.h"
+#include "Dialog.h"
+
+#include <functional>
+#include <vector>
+
+class CPluginMain;
+
+namespace vel::product {
+
+// The refusal of a missing privilege.
+extern const wchar_t kNoRight[];
+
+// A layout in pixels with the module's font, and its controls.
+DialogTemplate PixelTemplate(int cx, int cy, DWORD style, const CString& strCaption = CString());
+void AddControl(DialogTemplate& t, const wchar_t* cls, const wchar_t* text, UINT id, CRect rc, DWORD style = 0);
+// The module's windows swallow Enter and Escape.
+bool IsEnterOrEscape(const MSG* pMsg);
+
+// A tool tip (icon 96, 1000 ms, 380 by 32, centred on the owner).
+void ToolTip(CWnd* pOwner, const CString& strText);
+// A pop-up tip pointing at (dx, dy) from the window's top left corner.
+void PopupTip(CWnd* pAt, int dx, int dy, const CString& strText, int nMs, const wchar_t* szCode = L"");
+// A question (Yes/No); TRUE for Yes.
+BOOL Ask(CWnd* pParent, const CString& strText);
+// An information box.
+void Inform(CWnd* pParent, const CString& strText);
+// Every tip and box text shown by the module, oldest first.
+std::vector<CString>& Notices();
+
+// Sends a host command with up to four arguments.
+int HostCommand(CPluginMain* pMain, int nCmd, INT_PTR p1 = 0, INT_PTR p2 = 0, INT_PTR p3 = 0, INT_PTR p4 = 0);
+// Host command 106: a usage event.
+void UsageEvent(CPluginMain* pMain, const wchar_t* szCode);
+
+// The windows of the product module that other work brings (the
+// multiple-unit page, the stock and cost history pages, the category and
+// unit dialogs, the stock, serial-number and card-number windows). Each call
+// goes through here; every call is recorded as "name:arguments", and a test
+// may answer it.
+struct SideWindows {
+    // Refreshes the multiple-unit page of a product.
+    std::function<void(const CString& prodID)> refreshUnits;
+    std::function<void(const CString& prodID, const CString& itemID)> loadStockHistory;
+    std::function<void(const CString& prodID, const CString& itemID)> loadCostHistory;
+    // Category (TRUE) or unit (FALSE) dictionary dialog.
+    std::function<void(BOOL bCategory)> editDictionary;
+    // The stock window: TRUE when the stock was changed; the new stock text.
+    std::function<BOOL(const CString& prodID, const CString& itemID, BOOL bChecked, CString& strStock)> editStock;
+    // Serial (1) or card (2) numbers: TRUE when numbers were changed.
+    std::function<BOOL(const CString& prodID, const CString& itemID, int nKind)> manageNumbers;
+};
+SideWindows& Sides();
+std::vector<CString>& SideCalls();
+void ResetSides();
+
+} // namespace vel::product

@@ -1,0 +1,161 @@
+// The product plug-in as the main program meets it: its library loaded over a
+// fresh program folder, its two exports, its pages opened by function code
+// and used through their windows only.
+#include "DBAdapter.h"
+#include "PluginTestHost.h"
+#include "ProgramFolder.h"
+#include "UiTest.h"
+#include "Util.h"
+#include "VelSelectWnd.h"
+#include "VelTest.h"
+#include "VelToolTips.h"
+
+#include <filesystem>
+
+using namespace vel::testing;
+
+namespace {
+
+HWND FindControl(HWND parent, int id)
+{
+    struct Find {
+        int id;
+        HWND found;
+    } f{id, nullptr};
+    ::EnumChildWindows(parent, [](HWND h, LPARAM lp) {
+        auto* f = reinterpret_cast<Find*>(lp);
+        if (::GetDlgCtrlID(h) == f->id && !f->found) f->found = h;
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&f));
+    return f.found;
+}
+
+void TypeInto(HWND h, const std::wstring& text)
+{
+    ::SetFocus(h);
+    ::SetWindowText(h, L"");
+    TypeText(h, text);
+}
+
+// One program folder and one loaded library for the whole suite: a library
+// stays loaded until the program ends, as in the main program.
+class LoadedProductPluginTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        EnsureApplication();
+        s_folder = MakeTempFolder("velprodlib");
+        vel::SetProgramFolder(CString(s_folder.c_str()));
+        CDBAdapter* db = CDBAdapter::GetInstance();
+        db->OpenDB(CString(s_folder.c_str()) + L"/VelDB.db");
+        db->InitDBTables();
+        s_plugin = new CLoadedPlugin;
+        s_loaded = s_plugin->Load("Plugin/Vel.Product/VelProduct.so");
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_plugin;
+        s_plugin = nullptr;
+        CDBAdapter::GetInstance()->CloseDB();
+        CDBAdapter::DestroyInstance();
+        vel::ResetProgramFolder();
+        RemoveTree(s_folder);
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_loaded);
+        ASSERT_TRUE(m_host.CreateHost());
+        m_main = std::make_unique<CRecordingPluginMain>(m_host.m_hWnd);
+    }
+    void TearDown() override
+    {
+        if (m_host.IsWindow()) m_host.DestroyWindow();
+        Pump();
+    }
+    static int Count(const wchar_t* sql) { return CDBAdapter::GetInstance()->ExecForScalarInt(sql); }
+
+    static std::string s_folder;
+    static CLoadedPlugin* s_plugin;
+    static bool s_loaded;
+    CRecordingHostWnd m_host;
+    std::unique_ptr<CRecordingPluginMain> m_main;
+};
+
+std::string LoadedProductPluginTest::s_folder;
+CLoadedPlugin* LoadedProductPluginTest::s_plugin = nullptr;
+bool LoadedProductPluginTest::s_loaded = false;
+
+TEST_F(LoadedProductPluginTest, OpensTheProductPageAndNothingForCodesItDoesNotServe)
+{
+    ASSERT_TRUE(s_plugin->HasExports());
+    CPluginItem* item = s_plugin->LoadItem(m_main.get(), L"FXJHP02");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(L"FXJHP02", item->m_strFuncCode.str());
+    EXPECT_EQ(m_main.get(), item->m_pPluginMain);
+    ASSERT_TRUE(::IsWindow(item->m_hPluginWnd));
+    EXPECT_EQ(m_host.m_hWnd, ::GetParent(item->m_hPluginWnd));
+    // The page agrees to close.
+    EXPECT_EQ(0, item->OnHostCommand(118, 0, 0, 0, 0));
+    // Codes served by windows of other work, a code in other letters, and
+    // the retired code answer null.
+    for (const wchar_t* code : {L"fkcgl01", L"", L"FKCGL01", L"FHPLB01", L"FHPLB02", L"FQTCRK", L"FCHGL", L"FDBDMX",
+                                L"FDBDLB", L"FXJHP01", L"FKHGL01"})
+        EXPECT_EQ(nullptr, s_plugin->LoadItem(m_main.get(), code)) << CString(code).str();
+    // The host destroys the window; the plug-in frees the page with it and
+    // serves the code again.
+    ::DestroyWindow(item->m_hPluginWnd);
+    Pump();
+    CPluginItem* again = s_plugin->LoadItem(m_main.get(), L"FXJHP02");
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(::IsWindow(again->m_hPluginWnd));
+    ::DestroyWindow(again->m_hPluginWnd);
+}
+
+TEST_F(LoadedProductPluginTest, WithoutAHostWindowNothingOpens)
+{
+    CRecordingPluginMain orphan(nullptr);
+    ScriptedAnswers answers;
+    answers.MessageBox(IDOK);
+    EXPECT_EQ(nullptr, s_plugin->LoadItem(&orphan, L"FXJHP02"));
+    ASSERT_EQ(1u, answers.MessageTexts().size());
+    EXPECT_EQ(L"LoadPluginItem Error ,PluginMainWnd is NULL", answers.MessageTexts()[0].str());
+}
+
+TEST_F(LoadedProductPluginTest, APageOfTheLoadedLibrarySavesAProduct)
+{
+    CPluginItem* item = s_plugin->LoadItem(m_main.get(), L"FXJHP02");
+    ASSERT_NE(item, nullptr);
+    const HWND page = item->m_hPluginWnd;
+    ::MoveWindow(page, 0, 0, 1150, 760, TRUE);
+    ::ShowWindow(page, SW_SHOW);
+    Pump();
+    TypeInto(FindControl(page, 4006), L"库中货品");
+    auto* type = dynamic_cast<CVelSelectWnd*>(CWnd::FromHandlePermanent(FindControl(page, 4305)));
+    auto* unit = dynamic_cast<CVelSelectWnd*>(CWnd::FromHandlePermanent(FindControl(page, 4306)));
+    ASSERT_NE(type, nullptr);
+    ASSERT_NE(unit, nullptr);
+    type->SetSelItemWithSelOK(L"默认类别", 0);
+    unit->SetSelItemWithSelOK(L"包", 0);
+    Pump(120);
+    TypeInto(FindControl(page, 4010), L"3.5");
+    Click(FindControl(page, 4082));
+    Pump();
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_Prod WHERE ProdName='库中货品' AND UnitID='112' AND SalePrice=3.5"))
+        << CVelToolTips::GetInstance()->GetText().str();
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_Log WHERE FuncName='新建货品'"));
+    bool told = false;
+    for (const auto& c : m_main->m_commands) told = told || c.nCmd == 117;
+    EXPECT_TRUE(told);
+    bool packet = false;
+    for (const auto& e : std::filesystem::directory_iterator(s_folder + "/CSDataUp"))
+        packet = packet || e.path().filename().string().find("_BPROD_") != std::string::npos;
+    EXPECT_TRUE(packet);
+    // Enter and Escape stay with the page: they neither save nor close.
+    MSG enter{FindControl(page, 4006), WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
+    EXPECT_EQ(1, s_plugin->PreTranslate(&enter));
+    MSG letter{FindControl(page, 4006), WM_KEYDOWN, 'A', 0, 0, {0, 0}};
+    EXPECT_EQ(0, s_plugin->PreTranslate(&letter));
+    ::DestroyWindow(page);
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+// The product page and its detail editor, driven as a user does: typing,
+// picking, clicking; then the tables, the packets and the notices.
+#include "ProdTestFixture.h"
+
+#include "ProdSaveQuestionDlg.h"
+#include "Util.h"
+
+using namespace vel::testing;
+
+namespace {
+
+class ProdPageSaveTest : public ProdWindowTest {};
+
+TEST_F(ProdPageSaveTest, SavingANewSimpleProductWritesItsRowsPacketsAndLog)
+{
+    OpenPage();
+    Type(m_page->GetDlgItem(CProdEditExDlg::IDC_NAME), L"绿茶");
+    Pick(m_page->TypeSelector(), L"默认类别");
+    Pick(m_page->UnitSelector(), L"公斤");
+    TypeField(CProdItemDlg::IDC_CODE, L"6901234567892");
+    TypeField(CProdItemDlg::IDC_SALEPRICE, L"12.5");
+    TypeField(CProdItemDlg::IDC_INPRICE, L"8");
+    TypeField(CProdItemDlg::IDC_CURSTOCK, L"20");
+    ClickButton(Editor(), CProdItemDlg::IDC_SAVE);
+
+    ASSERT_EQ(1, Rows(L"T_Prod")) << (vel::product::Notices().empty() ? L"" : LastNotice());
+    const CString id = Scalar(L"SELECT ProdID FROM T_Prod");
+    EXPECT_EQ(id, m_page->m_strProdID);
+    EXPECT_EQ(L"绿茶", Scalar(L"SELECT ProdName FROM T_Prod").str());
+    EXPECT_EQ(L"6901234567892", Scalar(L"SELECT ProdCode FROM T_Prod").str());
+    EXPECT_EQ(L"119", Scalar(L"SELECT UnitID FROM T_Prod").str());
+    EXPECT_EQ(L"121", Scalar(L"SELECT TypeID FROM T_Prod").str());
+    EXPECT_DOUBLE_EQ(12.5, Num(L"SELECT SalePrice FROM T_Prod"));
+    // The wholesale price follows the retail price when left empty.
+    EXPECT_DOUBLE_EQ(12.5, Num(L"SELECT WholeSalePrice FROM T_Prod"));
+    EXPECT_DOUBLE_EQ(20, Num(L"SELECT CurStock FROM T_Prod"));
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_MultiUnit WHERE UnitID='119' AND MuUnitID='119' AND ExRate=1"));
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_ProdStock WHERE ChangeType='初始库存' AND Count=20"));
+    EXPECT_GE(Count(L"SELECT COUNT(*) FROM T_ProdCost"), 1);
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_Log WHERE ModelName='货品' AND FuncName='新建货品' AND "
+                       L"OperateType='修改' AND OperateRemark LIKE '货品名称：绿茶;%'"));
+    const auto packets = Packets("BPROD");
+    ASSERT_EQ(1u, packets.size());
+    EXPECT_NE(std::string::npos, ReadFileBytes(Path("CSDataUp/" + packets[0])).find("\"ProdName\":\"\xe7\xbb\xbf\xe8\x8c\xb6\""));
+    EXPECT_EQ(1u, Files("MobData").size());
+    // The packet asks the main window to start its upload run.
+    EXPECT_TRUE(PumpUntil([&] {
+        for (const HostMessage& m : m_host.m_messages)
+            if (m.message == 5033 && m.wParam == 1 && m.lParam == 1013) return true;
+        return false;
+    }, 3000));
+    // The other pages learn that the product list changed.
+    ASSERT_FALSE(m_main->m_commands.empty());
+    EXPECT_EQ(117, m_main->m_commands.back().nCmd);
+    // The page now shows a saved simple product.
+    EXPECT_FALSE(m_page->GetDlgItem(CProdEditExDlg::IDC_KIND_SIMPLE)->IsWindowVisible());
+    EXPECT_EQ(L"简单货品", [&] { CString t; m_page->GetDlgItemText(CProdEditExDlg::IDC_KIND_LABEL, t); return t; }().str());
+}
+
+TEST_F(ProdPageSaveTest, RenamingAndSavingAsNewLeavesTwoProducts)
+{
+    AddProd(L"P1", L"红茶", L"111", L"111");
+    Exec(L"UPDATE T_Prod SET SalePrice=5");
+    OpenPage();
+    const CString p1 = L"P1";
+    m_page->OnHostCommand(101, 0, reinterpret_cast<INT_PTR>(p1.GetString()), 0, 0);
+    EXPECT_EQ(L"P1", m_page->m_strProdID.str());
+    Type(m_page->GetDlgItem(CProdEditExDlg::IDC_NAME), L"红茶二号");
+    CString question;
+    ScriptedAnswers answers;
+    answers.Dialog([&question](CDialog* dlg) {
+        dlg->GetDlgItemText(CProdSaveQuestionDlg::IDC_TEXT, question);
+        dlg->GetDlgItem(CProdSaveQuestionDlg::IDC_AS_NEW)->SendMessage(BM_CLICK, 0, 0);
+    });
+    ClickButton(Editor(), CProdItemDlg::IDC_SAVE);
+    EXPECT_EQ(L"货品名称由[ 红茶 ]更改为[ 红茶二号 ]，", question.str());
+    EXPECT_EQ(2, Rows(L"T_Prod"));
+    EXPECT_EQ(L"红茶", Scalar(L"SELECT ProdName FROM T_Prod WHERE ProdID='P1'").str());
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_Prod WHERE ProdName='红茶二号' AND ProdID<>'P1'"));
+    EXPECT_NE(L"P1", m_page->m_strProdID.str());
+}
+
+TEST_F(ProdPageSaveTest, RenamingAndKeepingTheProductChangesItsName)
+{
+    AddProd(L"P1", L"红茶", L"111", L"111");
+    OpenPage();
+    const CString p1 = L"P1";
+    m_page->OnHostCommand(101, 0, reinterpret_cast<INT_PTR>(p1.GetString()), 0, 0);
+    Type(m_page->GetDlgItem(CProdEditExDlg::IDC_NAME), L"红茶二号");
+    ScriptedAnswers answers;
+    answers.Dialog([](CDialog* dlg) { dlg->GetDlgItem(CProdSaveQuestionDlg::IDC_UPDATE)->SendMessage(BM_CLICK, 0, 0); });
+    ClickButton(Editor(), CProdItemDlg::IDC_SAVE);
+    EXPECT_EQ(1, Rows(L"T_Prod"));
+    EXPECT_EQ(L"红茶二号", Scalar(L"SELECT ProdName FROM T_Prod WHERE ProdID='P1'").str());
+}
+
+} // namespace

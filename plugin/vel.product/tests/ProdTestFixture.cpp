@@ -1,0 +1,127 @@
+#include "ProdTestFixture.h"
+
+#include "Util.h"
+#include "VelSelectWnd.h"
+
+#include <filesystem>
+
+namespace vel::testing {
+
+void ProdWindowTest::SetUp()
+{
+    ProdTest::SetUp();
+    EnsureApplication();
+    vel::product::ResetSides();
+    vel::product::Notices().clear();
+    SetValue(L"SKUID", L"");
+    SetValue(L"SKUVAL", L"");
+    SetValue(L"ProdCodeRepeat", L"0");
+    SetValue(L"PRODIMEIIMPORTID", L"");
+    const char* bin = std::getenv("VEL_BIN_DIR");
+    for (const char* folder : {"images", "mainframe"})
+        if (bin && std::filesystem::exists(std::string(bin) + "/" + folder))
+            std::filesystem::create_directory_symlink(std::string(bin) + "/" + folder, Path(folder));
+    ASSERT_TRUE(m_host.CreateHost());
+    m_main = std::make_unique<CRecordingPluginMain>(m_host.m_hWnd);
+    // The packet writers tell the main window.
+    CUtil::SetVelMainDlgHwnd(m_host.m_hWnd);
+}
+
+void ProdWindowTest::TearDown()
+{
+    if (m_page && m_page->IsWindow()) m_page->DestroyWindow();
+    m_page.reset();
+    CUtil::SetVelMainDlgHwnd(nullptr);
+    if (m_host.IsWindow()) m_host.DestroyWindow();
+    std::vector<HWND> tops;
+    ::EnumWindows([](HWND h, LPARAM lp) {
+        reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&tops));
+    for (HWND h : tops) ::DestroyWindow(h);
+    Pump();
+    vel::product::ResetSides();
+    vel::ui::SetSkinnedBoxAnswer(nullptr);
+    vel::ui::SetModalHook(nullptr);
+    ProdTest::TearDown();
+}
+
+CProdEditExDlg* ProdWindowTest::OpenPage()
+{
+    m_page = std::make_unique<CProdEditExDlg>(&m_host);
+    m_page->m_pPluginMain = m_main.get();
+    m_page->m_strFuncCode = L"FXJHP02";
+    EXPECT_TRUE(m_page->Create(CProdEditExDlg::IDD, &m_host));
+    m_page->MoveWindow(0, 0, 1150, 760);
+    m_page->ShowWindow(SW_SHOW);
+    Pump();
+    return m_page.get();
+}
+
+void ProdWindowTest::UseTemplate(const wchar_t* titles)
+{
+    CString sql;
+    sql.Format(L"DELETE FROM T_SKU WHERE SKUID='DFT100' AND Type=1;"
+               L"INSERT INTO T_SKU(SKUID,SKUName,SKUVal,Type) VALUES('DFT100','默认行业模版','%s',1)",
+               titles);
+    Exec(sql);
+    SetValue(L"SKUID", L"DFT100");
+    SetValue(L"SKUVAL", titles);
+}
+
+void ProdWindowTest::Type(CWnd* pWnd, const std::wstring& text)
+{
+    ASSERT_NE(pWnd, nullptr);
+    pWnd->SetFocus();
+    pWnd->SetWindowText(L"");
+    TypeText(pWnd->m_hWnd, text);
+}
+
+void ProdWindowTest::ClickButton(CWnd* pParent, int nID)
+{
+    CWnd* button = pParent->GetDlgItem(nID);
+    ASSERT_NE(button, nullptr) << nID;
+    Click(button->m_hWnd);
+    Pump();
+}
+
+void ProdWindowTest::Pick(CVelSelectWnd& sel, const wchar_t* firstField)
+{
+    sel.SetSelItemWithSelOK(firstField, 0);
+    // The selector takes the focus back a moment after a pick.
+    Pump(120);
+}
+
+std::vector<std::string> ProdWindowTest::Files(const char* folder) const
+{
+    std::vector<std::string> out;
+    const std::filesystem::path dir(Path(folder));
+    if (!std::filesystem::exists(dir)) return out;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::string> ProdWindowTest::Packets(const char* kind) const
+{
+    std::vector<std::string> out;
+    const std::string tag = std::string("_") + kind + "_";
+    for (const std::string& f : Files("CSDataUp"))
+        if (f.find(tag) != std::string::npos) out.push_back(f);
+    return out;
+}
+
+std::wstring ProdWindowTest::LastNotice() const
+{
+    const auto& n = vel::product::Notices();
+    return n.empty() ? std::wstring() : std::wstring(n.back().GetString());
+}
+
+bool ProdWindowTest::Noticed(const wchar_t* text) const
+{
+    for (const CString& n : vel::product::Notices())
+        if (n == text) return true;
+    return false;
+}
+
+} // namespace vel::testing

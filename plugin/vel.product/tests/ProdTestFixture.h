@@ -1,0 +1,51 @@
+// The product windows over a fresh shop database: a recording main window
+// and host, the product page made in this process, and readers of what a
+// save leaves behind (rows, packets, notices).
+#pragma once
+
+#include "ProdFixture.h"
+#include "PluginTestHost.h"
+#include "UiTest.h"
+
+#include "ProdEditExDlg.h"
+#include "ProdItemDlg.h"
+#include "ProdItemListDlg.h"
+#include "ProdUi.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vel::testing {
+
+class ProdWindowTest : public ProdTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The product page as a child of the recording main window.
+    CProdEditExDlg* OpenPage();
+    CProdItemDlg* Editor() { return m_page->ItemDlg(); }
+    // The attribute template DFT100 with these titles, published as current.
+    void UseTemplate(const wchar_t* titles);
+
+    // Types into a control (focus, select all, keys).
+    void Type(CWnd* pWnd, const std::wstring& text);
+    void TypeField(int nID, const std::wstring& text) { Type(Editor()->GetDlgItem(nID), text); }
+    void ClickButton(CWnd* pParent, int nID);
+    // Picks the selector row whose first field is the text.
+    void Pick(CVelSelectWnd& sel, const wchar_t* firstField);
+
+    // Files written below a folder of the program folder (CSDataUp, MobData).
+    std::vector<std::string> Files(const char* folder) const;
+    std::vector<std::string> Packets(const char* kind) const;
+    std::wstring LastNotice() const;
+    bool Noticed(const wchar_t* text) const;
+    int Rows(const wchar_t* table) { return Count((CString(L"SELECT COUNT(*) FROM ") + table).GetString()); }
+
+    CRecordingHostWnd m_host;
+    std::unique_ptr<CRecordingPluginMain> m_main;
+    std::unique_ptr<CProdEditExDlg> m_page;
+};
+
+} // namespace vel::testing

@@ -1,0 +1,32 @@
+// Timing helpers of a benchmark: milliseconds of a duration, the median of
+// runs, and the line that says whether a goal is met.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace vel::bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+inline double Median(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+inline bool Report(const char* what, double ms, double goalMs)
+{
+    const bool ok = ms < goalMs;
+    std::printf("%-62s %9.3f ms  (goal < %g ms) %s\n", what, ms, goalMs, ok ? "ok" : "TOO SLOW");
+    return ok;
+}
+
+inline void Info(const char* what, double ms) { std::printf("%-62s %9.3f ms  (for comparison)\n", what, ms); }
+
+} // namespace vel::bench
