@@ -2,6 +2,8 @@
 // two shops passing a bill to each other through one stand-in server.
 #include "TransferFixture.h"
 
+#include "AESHelper.h"
+#include "HttpHelper.h"
 #include "JsonHelper.h"
 #include "MD5Checksum.h"
 #include "StandInServer.h"
@@ -208,6 +210,26 @@ TEST_F(TransferServerTest, ADownloadKeepsToRSUpdateAndToTheDigest)
     for (const wchar_t* bad : {L"../VelDB.db", L"..\\x.json", L"a/b.json", L""})
         EXPECT_FALSE(bll.DownloadReqStoreFiles(L"boss", L"pw", bad, md5)) << CString(bad).ToUtf8();
     EXPECT_EQ(server->Count("/velhubMob/dbdDownload"), 3);
+}
+
+TEST_F(TransferServerTest, TheOtherShopStockQueryIsAnsweredFromTheTestsTable)
+{
+    server->SetOtherShopStock({{"分店", "甲", "红", "3", "个"}, {"总店", "甲", "", "9", "个"}, {"分店", "乙", "", "1", "件"}});
+    auto ask = [](const wchar_t* password, const wchar_t* product) {
+        CString plain;
+        plain.Format(L"userName=boss|password=%s|shopName=总店|userType=local|queryType=0|productName=%s", password,
+                     product);
+        CString url;
+        url.Format(L"%s:%s%s%s", CVelServerUrlEx::m_VELSERVER_URL_MOB_GET, CVelServerUrlEx::m_VELSERVER_MOB_PORT,
+                   CVelServerUrlEx::m_VELSERVER_MOB_OTHERSTOCK, CAESHelper::EncryptParam(plain));
+        return CHttpHelper::SendRequestByGet(url, 0).Trim();
+    };
+    EXPECT_EQ(ask(L"pw", L"甲"),
+              L"{\"contents\":[{\"shopName\":\"分店\",\"prodName\":\"甲\",\"extProp\":\"红\",\"prodCount\":\"3\","
+              L"\"prodUnit\":\"个\"}]}");
+    EXPECT_EQ(ask(L"pw", L"丙"), L"000");
+    EXPECT_EQ(ask(L"wrong", L"甲"), L"-1");
+    EXPECT_TRUE(server->Problems().empty());
 }
 
 // ---- Two shops: this process is the head shop; a second run of this

@@ -57,6 +57,8 @@ const std::map<std::string, std::vector<std::vector<std::string>>>& ExpectedFiel
            "fileStatus", "fileMD5"}}},
         {"/velhubMob/intf_dbdCheckUpdate", {{"userName", "password", "shopName", "searchTime", "userType"}}},
         {"/velhubMob/dbdDownload", {{"userName", "password", "downloadFileName", "userType"}}},
+        {"/velhubMob/intf_queryOtherShopStock",
+         {{"userName", "password", "shopName", "userType", "queryType", "productName"}}},
     };
     return table;
 }
@@ -353,6 +355,12 @@ void StandInServer::SetTransferAccount(const std::string& user, const std::strin
     m_transferAccounts[user] = {password, std::move(shops)};
 }
 
+void StandInServer::SetOtherShopStock(std::vector<StandInShopStock> rows)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_otherShopStock = std::move(rows);
+}
+
 std::vector<StandInTransferFile> StandInServer::TransferFiles(const std::string& account) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -370,7 +378,7 @@ bool StandInServer::TransferAnswer(const StandInRequest& req, StandInAnswer& ans
     const std::string& p = req.path;
     const bool upload = p == "/velhubMob/pcUpload" && req.Field("uploadType") == "dbd";
     if (!upload && p != "/velhubMob/intf_dbdCheckUpdate" && p != "/velhubMob/dbdDownload" &&
-        p != "/velhubMob/queryUserShops")
+        p != "/velhubMob/queryUserShops" && p != "/velhubMob/intf_queryOtherShopStock")
         return false;
     answer = StandInAnswer{};
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -389,7 +397,17 @@ bool StandInServer::TransferAnswer(const StandInRequest& req, StandInAnswer& ans
     const std::string user = req.Field("userName");
     auto account = m_transferAccounts.find(user);
     if (account == m_transferAccounts.end() || account->second.password != req.Field("password")) {
-        answer.body = "001";
+        answer.body = p == "/velhubMob/intf_queryOtherShopStock" ? "-1" : "001";
+        return true;
+    }
+    if (p == "/velhubMob/intf_queryOtherShopStock") {
+        std::string rows;
+        for (const auto& r : m_otherShopStock)
+            if (r.prodName == req.Field("productName") && r.shopName != req.Field("shopName"))
+                rows += (rows.empty() ? "{" : ",{") + std::string("\"shopName\":") + JsonText(r.shopName) +
+                        ",\"prodName\":" + JsonText(r.prodName) + ",\"extProp\":" + JsonText(r.extProp) +
+                        ",\"prodCount\":" + JsonText(r.prodCount) + ",\"prodUnit\":" + JsonText(r.prodUnit) + "}";
+        answer.body = rows.empty() ? "000" : "{\"contents\":[" + rows + "]}";
         return true;
     }
     if (upload) {

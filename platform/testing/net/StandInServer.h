@@ -60,6 +60,11 @@ struct StandInTransferFile {
     long long serial = 0; // the service's time of the upload
 };
 
+// One row of the other-branch stock answer.
+struct StandInShopStock {
+    std::string shopName, prodName, extProp, prodCount, prodUnit;
+};
+
 class StandInServer {
 public:
     StandInServer();
@@ -97,6 +102,9 @@ public:
     // and branch shops. Requests of other accounts or with another password
     // are answered "001".
     void SetTransferAccount(const std::string& user, const std::string& password, std::vector<std::string> shops);
+    // The stock the other-branch query answers from: rows of the asked
+    // product held by shops other than the asking one; "000" when none.
+    void SetOtherShopStock(std::vector<StandInShopStock> rows);
     // Every version uploaded for the account, oldest first.
     std::vector<StandInTransferFile> TransferFiles(const std::string& account) const;
 
@@ -122,6 +130,7 @@ private:
     std::map<std::string, TransferAccount> m_transferAccounts;
     std::vector<StandInTransferFile> m_transferFiles;
     long long m_transferClock = 0;
+    std::vector<StandInShopStock> m_otherShopStock;
 };
 
 } // namespace vel::testing
