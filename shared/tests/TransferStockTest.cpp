@@ -156,6 +156,17 @@ TEST_F(TransferStockTest, AReceivedFileReplacesTheBillWithTheServersDigest)
     EXPECT_EQ(Rows(L"T_ReqStore"), 1);
 }
 
+TEST_F(TransferStockTest, TheReceiverRefusesTheFileOfABillWithoutLines)
+{
+    ASSERT_TRUE(Store(Head({{L"Status", L"1"}}), {}));
+    const std::string file = MadeFile();
+    Exec(L"DELETE FROM T_ReqStore");
+    const CString md5 = Received("empty.json", file);
+    EXPECT_FALSE(bll.SaveRSJsonData(L"empty.json", L"K1", md5));
+    EXPECT_EQ(Rows(L"T_ReqStore"), 0);
+    EXPECT_TRUE(InUpdate("empty.json"));
+}
+
 TEST_F(TransferStockTest, HostileOrDamagedFilesAreRefused)
 {
     StoreStockBill();
