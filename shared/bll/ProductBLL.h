@@ -193,6 +193,54 @@ public:
     // ---- end of stock operations ----
 
 
+    // ---- Transfer bills between branch shops: records, files, server
+    //      exchange, stock out and back, applying received bills ----
+    // (shared/bll/ProductBLLTransfer*.cpp)
+
+    // Stores one whole bill inside the caller's transaction. Header: Type,
+    // FileKey, BillCode, SendShopName, RecShopName, SendDate, RecDate,
+    // SendRemark, RecRemark, SendProdCount, SendProdAmount, RecProdCount,
+    // Status, CreateDate, UpdateDate, MD5, DataType, ReqFileKey. A line: 26
+    // texts (BillCode, SendDate, RecDate, ProdID, ProdItemID, ProdCode,
+    // ProdName, ProdItemCode, SKUVal, TypeName, UnitName, Price, SalePrice,
+    // WholeSalePrice, InPrice, SendProdCount, SendProdAmount, RecProdCount,
+    // SendRemark, RecRemark, Status, CreateDate, UpdateDate, TypeFlag,
+    // ServiceConfig, RuleConfig). A numeric text that is no number refuses
+    // the bill before anything is written.
+    BOOL SaveReqStoreBillData(const CStringArray& arrHead, const std::vector<CStringArray>& arrLines);
+    // Writes the bill's file to RSData and gives its path, shop names and
+    // digest (stored on the first making with status 1).
+    BOOL MakeReqStoreFile(CString strFileKey, CString& strPath, CString& strSendShopName, CString& strRecShopName,
+                          CString& strMD5);
+    BOOL SetReqStoreStatus(int iStatus, CString strFileKey);
+    static CString GetReqStoreStatusText(int iStatus, int iDataType, int iType);
+    CppSQLite3Query QueryReqStore(CString strFileKey);
+    CppSQLite3Query QueryReqStoreItems(CString strFileKey);
+    CppSQLite3Query QueryReqStoreItemsByProd(CString strFileKey);
+    CppSQLite3Query QueryReqStoreList(CString strKeyword, CString strShop, CString strDateFrom, CString strDateTo,
+                                      int bPendingOnly);
+    // Stock of a stock bill leaving when it is sent and coming back when it
+    // is withdrawn; inside the caller's transaction.
+    BOOL TakeOutReqStoreStock(CString strFileKey, CString strBillCode, CString strRecShopName);
+    BOOL ReturnReqStoreStock(CString strFileKey, CString strBillCode);
+    BOOL IsReqStoreStatusChanged(CString strFileKey, CString strStatus);
+    // Stores a downloaded file of RSUpdate in a transaction of its own.
+    BOOL SaveRSJsonData(CString strFileName, CString strFileKey, CString strMD5);
+    // Server exchange. The upload makes the bill's file and sends it with
+    // the status text; the message is set only when the server refused it.
+    BOOL UploadReqStoreBill(CString& strMessage, CString strFileKey, CString strUser, CString strPassword,
+                            CString strFileStatus);
+    // The reply of the status check ("001", "002" or the JSON text), or empty.
+    CString CheckReqStoreUpdates(CString strUser, CString strPassword, CString strShopName);
+    // The branch shops, each followed by "|", or empty; kept as SHOPLIST.
+    CString RefreshShopList(CString strUser);
+    // Fetches a changed file into RSUpdate; true when it lies there with the
+    // digest (nothing is fetched when it already does).
+    BOOL DownloadReqStoreFiles(CString strUser, CString strPassword, CString strFileName, CString strMD5);
+
+    // ---- end of transfer bills ----
+
+
     // ---- Main program builds: data received from other machines ----
     // (shared/bll/ProductBLLMain*.cpp)
 

@@ -9,7 +9,13 @@
 #include <cryptopp/filters.h>
 #include <cryptopp/modes.h>
 
+#include <cryptopp/hex.h>
+#define CRYPTOPP_ENABLE_NAMESPACE_WEAK 1
+#include <cryptopp/md5.h>
+
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace vel::testing {
@@ -45,8 +51,35 @@ const std::map<std::string, std::vector<std::vector<std::string>>>& ExpectedFiel
          {{"url", "userName", "password"}, {"url", "money", "userName", "password", "guid"}}},
         {"/velhubMob/clientLogin", {{"userName", "password"}}},
         {"/velhubMob/intf_updateShopPSW", {{"userName", "password", "shopName", "shopPW"}}},
+        // The transfer service; uploads of transfer bills are told by their uploadType.
+        {"/velhubMob/pcUpload#dbd",
+         {{"userName", "toShopName", "uploadType", "userType", "password", "fileKey", "fileSize", "shopName",
+           "fileStatus", "fileMD5"}}},
+        {"/velhubMob/intf_dbdCheckUpdate", {{"userName", "password", "shopName", "searchTime", "userType"}}},
+        {"/velhubMob/dbdDownload", {{"userName", "password", "downloadFileName", "userType"}}},
+        {"/velhubMob/intf_queryOtherShopStock",
+         {{"userName", "password", "shopName", "userType", "queryType", "productName"}}},
     };
     return table;
+}
+
+std::string Md5Hex(const std::string& bytes)
+{
+    CryptoPP::Weak::MD5 md5;
+    std::string hex;
+    CryptoPP::StringSource src(bytes, true,
+                               new CryptoPP::HashFilter(md5, new CryptoPP::HexEncoder(new CryptoPP::StringSink(hex), false)));
+    return hex;
+}
+
+std::string JsonText(const std::string& s)
+{
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
 }
 
 } // namespace
@@ -251,7 +284,9 @@ void StandInServer::Handle(const void* request, void* response)
         if (!seen.paramOk) {
             problem = seen.path + ": param does not decrypt";
         } else {
-            auto it = ExpectedFields().find(seen.path);
+            std::string kind = seen.path;
+            if (seen.Field("uploadType") == "dbd") kind += "#dbd";
+            auto it = ExpectedFields().find(kind);
             if (it != ExpectedFields().end()) {
                 bool match = false;
                 for (const auto& names : it->second) {
@@ -279,7 +314,7 @@ void StandInServer::Handle(const void* request, void* response)
         if (it != m_answers.end()) answer = it->second;
         else answer.status = -1;
     }
-    if (answer.status == -1) answer = DefaultAnswer(seen);
+    if (answer.status == -1 && !TransferAnswer(seen, answer)) answer = DefaultAnswer(seen);
 
     if (answer.delayMs > 0 && !Sleep(answer.delayMs)) return;
     res.status = answer.status;
@@ -311,6 +346,114 @@ void StandInServer::Handle(const void* request, void* response)
         std::size_t n = std::min(piece, body->size() - offset);
         return sink.write(body->data() + offset, n);
     });
+}
+
+void StandInServer::SetTransferAccount(const std::string& user, const std::string& password,
+                                       std::vector<std::string> shops)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_transferAccounts[user] = {password, std::move(shops)};
+}
+
+void StandInServer::SetOtherShopStock(std::vector<StandInShopStock> rows)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_otherShopStock = std::move(rows);
+}
+
+std::vector<StandInTransferFile> StandInServer::TransferFiles(const std::string& account) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<StandInTransferFile> out;
+    for (const auto& f : m_transferFiles)
+        if (f.account == account) out.push_back(f);
+    return out;
+}
+
+// The transfer service keeps every upload as a new version; a status check
+// lists the latest version of each bill of the shop uploaded after the
+// searchTime it sends (an empty one: all of them).
+bool StandInServer::TransferAnswer(const StandInRequest& req, StandInAnswer& answer)
+{
+    const std::string& p = req.path;
+    const bool upload = p == "/velhubMob/pcUpload" && req.Field("uploadType") == "dbd";
+    if (!upload && p != "/velhubMob/intf_dbdCheckUpdate" && p != "/velhubMob/dbdDownload" &&
+        p != "/velhubMob/queryUserShops" && p != "/velhubMob/intf_queryOtherShopStock")
+        return false;
+    answer = StandInAnswer{};
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (p == "/velhubMob/queryUserShops") {
+        auto it = m_transferAccounts.find(req.Query("userName"));
+        std::string list;
+        if (it != m_transferAccounts.end())
+            for (const auto& shop : it->second.shops) list += (list.empty() ? "" : ",") + std::string("{\"shopName\":") + JsonText(shop) + "}";
+        answer.body = "{\"contents\":[" + list + "]}";
+        return true;
+    }
+    if (!req.paramOk) {
+        answer.body = "002";
+        return true;
+    }
+    const std::string user = req.Field("userName");
+    auto account = m_transferAccounts.find(user);
+    if (account == m_transferAccounts.end() || account->second.password != req.Field("password")) {
+        answer.body = p == "/velhubMob/intf_queryOtherShopStock" ? "-1" : "001";
+        return true;
+    }
+    if (p == "/velhubMob/intf_queryOtherShopStock") {
+        std::string rows;
+        for (const auto& r : m_otherShopStock)
+            if (r.prodName == req.Field("productName") && r.shopName != req.Field("shopName"))
+                rows += (rows.empty() ? "{" : ",{") + std::string("\"shopName\":") + JsonText(r.shopName) +
+                        ",\"prodName\":" + JsonText(r.prodName) + ",\"extProp\":" + JsonText(r.extProp) +
+                        ",\"prodCount\":" + JsonText(r.prodCount) + ",\"prodUnit\":" + JsonText(r.prodUnit) + "}";
+        answer.body = rows.empty() ? "000" : "{\"contents\":[" + rows + "]}";
+        return true;
+    }
+    if (upload) {
+        if (req.uploadData.empty()) {
+            answer.body = "003";
+            return true;
+        }
+        StandInTransferFile f;
+        f.account = user;
+        f.fileKey = req.Field("fileKey");
+        f.fileStatus = req.Field("fileStatus");
+        f.shopName = req.Field("shopName");
+        f.toShopName = req.Field("toShopName");
+        f.data = req.uploadData;
+        f.md5 = Md5Hex(f.data);
+        f.serial = ++m_transferClock;
+        f.fileName = f.fileKey + "_" + std::to_string(f.serial) + ".json";
+        m_transferFiles.push_back(f);
+        answer.body = "000|" + f.fileName;
+        return true;
+    }
+    if (p == "/velhubMob/dbdDownload") {
+        for (const auto& f : m_transferFiles)
+            if (f.account == user && f.fileName == req.Field("downloadFileName")) {
+                answer.body = f.data;
+                answer.contentType = "application/octet-stream";
+                return true;
+            }
+        answer.status = 404;
+        answer.body = "not found";
+        return true;
+    }
+    const std::string shop = req.Field("shopName"), since = req.Field("searchTime");
+    const long long after = std::strtoll(since.c_str(), nullptr, 10);
+    std::map<std::string, const StandInTransferFile*> latest;
+    for (const auto& f : m_transferFiles)
+        if (f.account == user && f.serial > after && (f.shopName == shop || f.toShopName == shop)) latest[f.fileKey] = &f;
+    std::string contents;
+    for (const auto& [key, f] : latest)
+        contents += (contents.empty() ? "" : ",") + std::string("{\"fileKey\":") + JsonText(f->fileKey) +
+                    ",\"fileStatus\":" + JsonText(f->fileStatus) + ",\"md5key\":" + JsonText(f->md5) +
+                    ",\"fileName\":" + JsonText(f->fileName) + "}";
+    char time[32];
+    std::snprintf(time, sizeof time, "%012lld", m_transferClock);
+    answer.body = "{\"contents\":[" + contents + "],\"searchTime\":\"" + time + "\"}";
+    return true;
 }
 
 } // namespace vel::testing

@@ -54,6 +54,17 @@ struct StandInRequest {
     std::string Query(const std::string& name) const;
 };
 
+// One version of a transfer bill file as the transfer service keeps it.
+struct StandInTransferFile {
+    std::string account, fileKey, fileStatus, md5, fileName, shopName, toShopName, data;
+    long long serial = 0; // the service's time of the upload
+};
+
+// One row of the other-branch stock answer.
+struct StandInShopStock {
+    std::string shopName, prodName, extProp, prodCount, prodUnit;
+};
+
 class StandInServer {
 public:
     StandInServer();
@@ -87,8 +98,19 @@ public:
     // A "param" value to its fields as UTF-8 texts.
     bool DecodeParam(const std::string& value, std::vector<std::pair<std::string, std::string>>& fields) const;
 
+    // The transfer service of the mobile path: an account with its password
+    // and branch shops. Requests of other accounts or with another password
+    // are answered "001".
+    void SetTransferAccount(const std::string& user, const std::string& password, std::vector<std::string> shops);
+    // The stock the other-branch query answers from: rows of the asked
+    // product held by shops other than the asking one; "000" when none.
+    void SetOtherShopStock(std::vector<StandInShopStock> rows);
+    // Every version uploaded for the account, oldest first.
+    std::vector<StandInTransferFile> TransferFiles(const std::string& account) const;
+
 private:
     void Handle(const void* request, void* response);
+    bool TransferAnswer(const StandInRequest& req, StandInAnswer& answer);
     bool Sleep(int ms);
     StandInAnswer DefaultAnswer(const StandInRequest& req) const;
 
@@ -101,6 +123,14 @@ private:
     std::map<std::string, StandInAnswer> m_answers;
     std::vector<StandInRequest> m_requests;
     std::vector<std::string> m_problems;
+    struct TransferAccount {
+        std::string password;
+        std::vector<std::string> shops;
+    };
+    std::map<std::string, TransferAccount> m_transferAccounts;
+    std::vector<StandInTransferFile> m_transferFiles;
+    long long m_transferClock = 0;
+    std::vector<StandInShopStock> m_otherShopStock;
 };
 
 } // namespace vel::testing
