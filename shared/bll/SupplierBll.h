@@ -19,10 +19,14 @@ public:
     // (shared/bll/SupplierBllPur*.cpp)
 
     // Removes a purchase bill with its payments (accounts given back, the
-    // prepaid balance they used back in the deposits), its effect on the
-    // supplier's amounts, its stock, the received counts of the purchase
-    // orders it received against, its cost and price rows, lines, serial
-    // numbers and extension. With bKeepLaterPayments the later payments
+    // prepaid balance they used back in the deposits; a later payment that
+    // also paid other bills keeps their lines), its effect on the supplier's
+    // amounts, its stock, the received counts of the purchase orders it
+    // received against, its cost and price rows (the cost price falls back
+    // to the newest remaining cost row), lines, serial numbers and
+    // extension, and makes its mobile record and (unless it is being
+    // rewritten or another machine's change is applied) its delete packet,
+    // both published at commit. With bKeepLaterPayments the later payments
     // (kind 4) stay whole. FALSE when the latest purchase-period lock covers
     // the bill (unless bSkipLockCheck, or while another machine's data is
     // applied) or a cost row cannot be removed; the caller rolls back. TRUE
@@ -33,6 +37,11 @@ public:
     // the deposits it used and the supplier. FALSE
     // when there is no such row.
     BOOL DeleteReceipt(LPCTSTR szRecLineID);
+    // Removes a purchase order with its lines and extension, and its deposit
+    // record: the deposit leaves the supplier's prepaid balance and goes
+    // back to the account it was paid from. TRUE also when there is no such
+    // order. Database errors pass to the caller.
+    BOOL DeletePurOrder(LPCTSTR szPurID);
 
     CString GetPurIDByClientBillCode(LPCTSTR szClientBillCode, LPCTSTR szClientNo);
     CString GetPurIDByCode(LPCTSTR szBillCode);
