@@ -5,6 +5,7 @@
 
 #include "afx.h"
 #include "CppSQLite3U.h"
+#include "PurBillLine.h"
 #include <json/json.h>
 
 #include <vector>
@@ -42,6 +43,29 @@ public:
     // back to the account it was paid from. TRUE also when there is no such
     // order. Database errors pass to the caller.
     BOOL DeletePurOrder(LPCTSTR szPurID);
+
+    // ---- Look-ups of the purchase bill and order editors; order lines
+    //      handed to a new purchase bill (shared/bll/SupplierBllPurQuery.cpp) ----
+    // One row per line of the bill, header columns with each line. Lines
+    // whose product is gone come with empty product columns. An empty query
+    // on a database error.
+    CppSQLite3Query GetPurBillByID(LPCTSTR szPurID);
+    // One row per line of the order, with LeaveCount (still to receive),
+    // RowID and the account of the order's deposit (AccountID).
+    CppSQLite3Query GetPurOrderByID(LPCTSTR szPurID);
+    // The accounts that paid the bill when it was saved, newest first.
+    Json::Value GetPurBillAccounts(LPCTSTR szPurID);
+    CString GetProdNameByID(LPCTSTR szProdID);
+    CppSQLite3Query GetLowStockProdList();
+    // The lines text of the order's lines with what is still to receive,
+    // each received against its order row, for a new purchase bill.
+    CString MakeOrderLinesText(LPCTSTR szPurID, LPCTSTR szSupplierName);
+    // One ticked order line (product code, name, SKU value, unit, count,
+    // discounted price) as a bill line at the product's current purchase
+    // price. False when the name is empty, or with strError when the product
+    // or its unit no longer exists.
+    bool BuildOrderLine(CString strCode, CString strName, LPCTSTR szSKUVal, CString strUnit, CString strCount,
+                        CString strPrice, vel::purline::PurBillLine& line, CString& strError);
 
     CString GetPurIDByClientBillCode(LPCTSTR szClientBillCode, LPCTSTR szClientNo);
     CString GetPurIDByCode(LPCTSTR szBillCode);
