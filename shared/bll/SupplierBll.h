@@ -44,6 +44,47 @@ public:
     // order. Database errors pass to the caller.
     BOOL DeletePurOrder(LPCTSTR szPurID);
 
+    // ---- Saving a purchase bill (shared/bll/SupplierBllPurSave.cpp) ----
+    // Header: PurID ("0" new), number (empty: a new one), supplier name,
+    // date, remark, delivery address, user, amount, discount rate, amount
+    // after discount, paid with the bill, of which from the prepaid balance,
+    // and optionally the exchange rate. Lines of 21 texts (name, property,
+    // unit, shown unit, coefficient, count, shown count, price, shown price,
+    // discount rate, discounted price, amount, remark, picture, item id,
+    // product id, order id, -, -, serial numbers, order RowID). Accounts of
+    // 3 texts (name, amount, id). Runs whole inside the caller's transaction
+    // and never ends it: the new PurID, or "0" with strError set (the caller
+    // rolls back). An edited bill keeps its file key, origin and later
+    // payments. Packets are published when the caller commits.
+    CString SavePurBill(CString& strError, const std::vector<CString>& head,
+                        const std::vector<std::vector<CString>>& lines,
+                        const std::vector<std::vector<CString>>& accounts, const Json::Value& extend);
+    // The header row; its PurID, or empty when the insert failed.
+    CString InsertPurchase(LPCTSTR szBillCode, LPCTSTR szBillDate, LPCTSTR szCompanyCode, LPCTSTR szCompanyName,
+                           LPCTSTR szUserName, LPCTSTR szRemark, LPCTSTR szSendAddr, double dBillAmount,
+                           double dDiscountAmount, double dDiscountRate, double dGetAmount, double dPayBillGetAmount,
+                           double dAvgCost, double dBalAmount);
+    struct PurLineRow {
+        CString purID, billCode, companyCode, companyName, prodID, prodName, prodItemID, property, unitName,
+            showUnitName, billDate, remark, picture, sno, orderID, rowID;
+        bool bookStock = true; // false: the line books no stock (opening amounts)
+        double coefficient = 1, count = 0, showCount = 0, price = 0, showPrice = 0, amount = 0, discountPrice = 0,
+               discountRate = 1, billDiscountRate = 1, feeRatio = 0, rate = 1;
+    };
+    // One line with its stock and the order line it receives against; -1
+    // when the stock could not be booked.
+    int InsertPurchaseItem(const PurLineRow& line);
+    // Stock and cost of one line in base units; the product id (a new one
+    // when the line's product did not exist), or empty on failure. Every
+    // line moves T_Prod's stock, service items included, as the delete
+    // takes it back.
+    CString AddPurStock(CString strProdID, LPCTSTR szProdName, CString strProdItemID, CString strUnitID,
+                        LPCTSTR szBillCode, LPCTSTR szBillDate, double dPrice, double dDisPrice, double dCount,
+                        double dBillDisRate, double dFeeRatio, double dRate);
+    CString GetProdTypeFlag(LPCTSTR szProdID, LPCTSTR szProdItemID);
+    // The number, or a fresh one (the counter advanced) when a bill has it.
+    CString GetUniquePurBillCode(LPCTSTR szBillCode, LPCTSTR szBillDate);
+
     // ---- Look-ups of the purchase bill and order editors; order lines
     //      handed to a new purchase bill (shared/bll/SupplierBllPurQuery.cpp) ----
     // One row per line of the bill, header columns with each line. Lines
