@@ -85,6 +85,26 @@ public:
     // The number, or a fresh one (the counter advanced) when a bill has it.
     CString GetUniquePurBillCode(LPCTSTR szBillCode, LPCTSTR szBillDate);
 
+    // ---- Saving a purchase order (shared/bll/SupplierBllPurOrderSave.cpp) ----
+    // Header: PurID ("0" new), number shown, supplier name, date, remark,
+    // delivery address, user, amount, discount rate, amount after discount,
+    // deposit, file key, deposit account name, status. Lines of 17 texts
+    // (as a bill line's first 16, then the RowID; a line without one gets
+    // "<file key>-<position>"). strBillCode in/out. Inside the caller's
+    // transaction, never ending it: the new PurID, or "0" with strError.
+    // An edited order keeps what bills received against its lines (by
+    // RowID) and its received status; its deposit is given back and paid
+    // again, so the account pays it once.
+    CString SavePurOrder(CString& strError, CString& strBillCode, const std::vector<CString>& head,
+                         const std::vector<std::vector<CString>>& lines, const Json::Value& extend);
+    CString InsertPurOrderMain(LPCTSTR szBillCode, LPCTSTR szBillDate, LPCTSTR szCompanyCode, LPCTSTR szCompanyName,
+                               LPCTSTR szUserName, LPCTSTR szRemark, LPCTSTR szSendAddr, LPCTSTR szFileKey,
+                               int nOrderStatus, double dBillAmount, double dDiscountAmount, double dDiscountRate,
+                               double dGetAmount, double dPayBillGetAmount);
+    int InsertPurOrderItem(const PurLineRow& line, int nOrderStatus);
+    // 1 when the order and its lines took the status, else 0.
+    int UpdatePurOrderStatus(LPCTSTR szPurID, int nStatus);
+
     // ---- Look-ups of the purchase bill and order editors; order lines
     //      handed to a new purchase bill (shared/bll/SupplierBllPurQuery.cpp) ----
     // One row per line of the bill, header columns with each line. Lines
