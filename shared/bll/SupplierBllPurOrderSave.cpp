@@ -5,6 +5,8 @@
 // it.
 #include "SupplierBll.h"
 
+#include "SupplierBllPurCommon.h"
+
 #include "CustomerBLLCustCommon.h"
 #include "DBAdapter.h"
 #include "SqlEscape.h"
@@ -29,15 +31,9 @@ struct OrderFailed {
 };
 [[noreturn]] void Fail(LPCTSTR message) { throw OrderFailed{message}; }
 
-CString Field(const std::vector<CString>& v, size_t i) { return i < v.size() ? v[i] : CString(); }
-double Num(const CString& s) { return std::wcstod(s.GetString(), nullptr); }
-
-CString UnitID(const CString& name)
-{
-    CString sql;
-    sql.Format(L"Select UnitID from T_Unit where UnitName='%s';", SqlEscape(name).GetString());
-    return Db().ExecForScalarStr(sql);
-}
+using vel::purchase::Field;
+using vel::purchase::Num;
+using vel::purchase::UnitID;
 
 // What purchase bills received of an order's lines, by RowID.
 struct Received {
@@ -162,30 +158,14 @@ CString CSupplierBll::SavePurOrder(CString& strError, CString& strBillCode, cons
         for (size_t i = 0; i < lines.size(); ++i) {
             const std::vector<CString>& line = lines[i];
             if (Field(line, 0).IsEmpty()) continue;
-            PurLineRow r;
+            PurLineRow r = vel::purchase::LineFromTexts(line);
             r.purID = purID;
             r.billCode = strBillCode;
             r.companyCode = companyCode;
             r.companyName = name;
-            r.prodID = Field(line, 15);
-            r.prodName = Field(line, 0);
-            r.prodItemID = Field(line, 14);
-            r.property = Field(line, 1);
-            r.unitName = Field(line, 2);
-            r.showUnitName = Field(line, 3);
             r.billDate = date;
-            r.remark = Field(line, 12);
-            r.picture = Field(line, 13);
             r.rowID = Field(line, 16);
             if (r.rowID.IsEmpty()) r.rowID.Format(L"%s-%d", fileKey.GetString(), static_cast<int>(i));
-            r.coefficient = Num(Field(line, 4));
-            r.count = Num(Field(line, 5));
-            r.showCount = Num(Field(line, 6));
-            r.price = Num(Field(line, 7));
-            r.showPrice = Num(Field(line, 8));
-            r.amount = Num(Field(line, 11));
-            r.discountPrice = Num(Field(line, 10));
-            r.discountRate = Num(Field(line, 9));
             if (InsertPurOrderItem(r, status) == -1) Fail(L"保存采购订单明细失败!");
         }
 

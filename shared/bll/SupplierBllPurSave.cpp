@@ -6,6 +6,8 @@
 // nothing behind (packets and mobile records are published only at commit).
 #include "SupplierBll.h"
 
+#include "SupplierBllPurCommon.h"
+
 #include "CustomerBLLCustCommon.h"
 #include "DBAdapter.h"
 #include "JsonHelper.h"
@@ -38,8 +40,9 @@ struct SaveFailed {
 [[noreturn]] void Fail(LPCTSTR message) { throw SaveFailed{message, false}; }
 [[noreturn]] void FailQuietly() { throw SaveFailed{CString(), true}; }
 
-CString Field(const std::vector<CString>& v, size_t i) { return i < v.size() ? v[i] : CString(); }
-double Num(const CString& s) { return std::wcstod(s.GetString(), nullptr); }
+using vel::purchase::Field;
+using vel::purchase::Num;
+using vel::purchase::UnitID;
 bool NoId(const CString& s) { return s.IsEmpty() || s == L"0"; }
 CString Now() { return CUtil::GetCurDateTimeString(1); }
 
@@ -57,13 +60,6 @@ bool Exec(const CString& sql, LPCTSTR failure)
     if (Db().ExecDML(sql) >= 0) return true;
     LogFailure(failure, sql);
     return false;
-}
-
-CString UnitID(const CString& name)
-{
-    CString sql;
-    sql.Format(L"Select UnitID from T_Unit where UnitName='%s';", SqlEscape(name).GetString());
-    return Db().ExecForScalarStr(sql);
 }
 
 // The fees of the bill spread over its lines: each line's unit cost rises by
@@ -339,32 +335,16 @@ CString CSupplierBll::SavePurBill(CString& strError, const std::vector<CString>&
         if (db.ExecDML(sql) < 0) Fail(L"保存进货支出失败!");
         for (const std::vector<CString>& line : lines) {
             if (Field(line, 0).IsEmpty()) continue;
-            PurLineRow r;
+            PurLineRow r = vel::purchase::LineFromTexts(line);
             r.purID = purID;
             r.billCode = billCode;
             r.companyCode = companyCode;
             r.companyName = name;
-            r.prodID = Field(line, 15);
-            r.prodName = Field(line, 0);
-            r.prodItemID = Field(line, 14);
-            r.property = Field(line, 1);
-            r.unitName = Field(line, 2);
-            r.showUnitName = Field(line, 3);
             r.billDate = billDate;
-            r.remark = Field(line, 12);
-            r.picture = Field(line, 13);
             r.sno = Field(line, 19);
             r.bookStock = true;
             r.orderID = Field(line, 16);
             r.rowID = Field(line, 20);
-            r.coefficient = Num(Field(line, 4));
-            r.count = Num(Field(line, 5));
-            r.showCount = Num(Field(line, 6));
-            r.price = Num(Field(line, 7));
-            r.showPrice = Num(Field(line, 8));
-            r.amount = Num(Field(line, 11));
-            r.discountPrice = Num(Field(line, 10));
-            r.discountRate = Num(Field(line, 9));
             r.billDiscountRate = discountRate;
             r.feeRatio = feeRatio;
             r.rate = rate;
