@@ -105,6 +105,36 @@ public:
     // 1 when the order and its lines took the status, else 0.
     int UpdatePurOrderStatus(LPCTSTR szPurID, int nStatus);
 
+    // ---- Purchase lists, closing orders, period locks and small look-ups
+    //      (shared/bll/SupplierBllPurList.cpp). Texts from a person are
+    //      quoted; a failing list is an empty query. ----
+    CppSQLite3Query GetPurBillList(LPCTSTR szFrom, LPCTSTR szTo, LPCTSTR szSupplier, LPCTSTR szProduct,
+                                   LPCTSTR szKeyword);
+    CppSQLite3Query GetPurItemListQ(LPCTSTR szFrom, LPCTSTR szTo, LPCTSTR szSupplier, LPCTSTR szProduct,
+                                    LPCTSTR szKeyword);
+    CppSQLite3Query GetPurItemListQByID(LPCTSTR szFrom, LPCTSTR szTo, LPCTSTR szSupplier, LPCTSTR szProdID,
+                                        LPCTSTR szProdItemID, LPCTSTR szKeyword);
+    // Orders with a line in the range matching the supplier and product
+    // (exact names) and the keyword; szHideClosed "1" leaves closed ones out.
+    CppSQLite3Query GetPurOrderList(LPCTSTR szFrom, LPCTSTR szTo, LPCTSTR szSupplier, LPCTSTR szProduct,
+                                    LPCTSTR szKeyword, LPCTSTR szHideClosed);
+    CppSQLite3Query GetPurOrderItemList(LPCTSTR szFrom, LPCTSTR szTo, LPCTSTR szSupplier, LPCTSTR szProduct,
+                                        LPCTSTR szKeyword, LPCTSTR szHideClosed);
+    CppSQLite3Query GetPrevNextPurBill(LPCTSTR szBillCode, int bNext);
+    // Closes the orders of a comma-separated PurID list; 1.
+    int SetPurOrderStatusByIDs(LPCTSTR szIDs);
+    // True when no line (texts as the bill editor's) names a deleted
+    // product; else the first bad row and up to five messages.
+    bool CheckProdDeleted(int& nFirstBadRow, CString& strMsg, const std::vector<std::vector<CString>>& lines);
+    // Purchase period locks (T_MonthBalance, BillType 2). 1 added, 0 when
+    // that date is locked already.
+    int AddMonthBalance(LPCTSTR szDate, LPCTSTR szRemark);
+    // Removes the purchase lock and the purchase locks after it; sale locks
+    // stay. 0 for no such purchase lock.
+    int DeleteMonthBalance(LPCTSTR szID);
+    CString GetSKUValByID(LPCTSTR szSKUID);
+    CppSQLite3Query GetProdByName(LPCTSTR szName);
+
     // ---- Look-ups of the purchase bill and order editors; order lines
     //      handed to a new purchase bill (shared/bll/SupplierBllPurQuery.cpp) ----
     // One row per line of the bill, header columns with each line. Lines
