@@ -417,6 +417,8 @@ CString CSupplierBll::SavePurBill(CString& strError, const std::vector<CString>&
         else if (!oldClientCode.IsEmpty())
             CVelDataCommon::UpdateClientBillCode(billCode, L"T_Purchase", oldClientCode, oldClientNo);
         if (!applying) {
+            // A bill rewritten under another number is gone under the old one.
+            if (!oldCode.IsEmpty() && oldCode != billCode) CVelDataCommon::MakePURBILL(oldCode, CString());
             CVelDataCommon::MakePurBillFile(billCode, 1, CString());
             CVelDataCommon::MakeMobPurBillFile(billCode, 0);
         }

@@ -182,6 +182,23 @@ TEST_F(PurBillSaveTest, AnEditedBillKeepsItsKeyOriginAndLaterPayments)
     EXPECT_EQ(Money(), L"85/100 S:65/50 deposit:50");
 }
 
+TEST_F(PurBillSaveTest, ABillRewrittenUnderANewNumberIsAnnouncedGoneUnderTheOld)
+{
+    const CString first = SaveFirstBill();
+    // Handed over without its number, the edited bill gets a fresh one.
+    std::filesystem::remove_all(UpFolder());
+    CString error;
+    db().BeginTransaction();
+    const CString id = bll.SavePurBill(error, Head(first, L"", 10, 0, 0),
+                                       {Line(L"茶", L"P1", L"", L"个", 1, 1, 10, 10)}, {}, Json::Value());
+    ASSERT_NE(id, L"0") << error;
+    db().CommitTransaction();
+    const CString code = Scalar(L"SELECT BillCode FROM T_Purchase");
+    EXPECT_NE(code, L"JHD1");
+    EXPECT_EQ(Packet("M01_PUR_JHD1_")["AUD"], "D");
+    EXPECT_EQ(Packet("M01_PURBILL_" + code.ToUtf8() + "_")["AUD"], "U");
+}
+
 TEST_F(PurBillSaveTest, AFailureLeavesTheTransactionToTheCaller)
 {
     SaveFirstBill();
