@@ -105,6 +105,17 @@ public:
     // 1 when the order and its lines took the status, else 0.
     int UpdatePurOrderStatus(LPCTSTR szPurID, int nStatus);
 
+    // ---- A supplier's initial amounts (shared/bll/SupplierBllPurInit.cpp).
+    //      Both run inside the caller's one transaction. ----
+    // Books the change of the initial owed amount (mode 0: a system purchase
+    // bill of the difference, no stock) or of the initial prepaid balance
+    // (other modes: an opening deposit record). 1 booked or unchanged, 0
+    // when nothing could be written.
+    int ModifyInitData(int nMode, LPCTSTR szName, double dNewAmount);
+    // Stores InitAmount or InitBalAmount of the supplier of that name; 0 for
+    // another column or a failed statement.
+    int UpdateSupplierField(LPCTSTR szName, LPCTSTR szColumn, double dValue);
+
     // ---- Purchase lists, closing orders, period locks and small look-ups
     //      (shared/bll/SupplierBllPurList.cpp). Texts from a person are
     //      quoted; a failing list is an empty query. ----
