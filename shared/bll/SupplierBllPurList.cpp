@@ -67,9 +67,21 @@ CppSQLite3Query LoggedQuery(const CString& sql, LPCTSTR name)
 
 // Lines of purchase bills dated in the range, with the product's current
 // code, SKU values and units; the last column is the product's search code
-// or its id.
-CString ItemListInner(const CString& from, const CString& to, LPCTSTR lastColumn)
+// or its id. With a keyword (quoted) only the lines that may match it are
+// joined to the products: the outer query's filter decides exactly.
+CString ItemListInner(const CString& from, const CString& to, LPCTSTR lastColumn, const CString& keyword = CString())
 {
+    CString mayMatch;
+    if (!keyword.IsEmpty()) {
+        const CString k = L"'%" + keyword + L"%'";
+        mayMatch = L" AND (B.BillCode LIKE " + k + L" OR B.ClientBillCode LIKE " + k + L" OR B.Remark LIKE " + k +
+                   L" OR A.ProdName LIKE " + k + L" OR A.ProdSearchCode LIKE " + k + L" OR A.Remark LIKE " + k +
+                   L" OR A.ProdCode IN (SELECT ProdID FROM T_Prod WHERE ProdCode LIKE " + k +
+                   L") OR A.ProdItemID IN (SELECT ProdItemID FROM T_ProdItem WHERE ProdItemCode LIKE " + k +
+                   L" OR SKUVal LIKE " + k + L") OR B.BillCode IN (SELECT BillID FROM T_BillExtend WHERE Text1 LIKE " +
+                   k + L" OR Text2 LIKE " + k + L" OR Text3 LIKE " + k + L" OR Text4 LIKE " + k + L" OR Text5 LIKE " +
+                   k + L" OR Text6 LIKE " + k + L"))";
+    }
     CString sql;
     sql.Format(L"SELECT B.PurID AS PurID,B.BillCode AS BillCode,B.ClientBillCode AS ClientBillCode,B.BillDate AS BillDate,"
                L"B.BillType AS BillType,B.CompanyCode AS CompanyCode,B.CompanyName AS CompanyName,B.BillAmount AS "
@@ -83,8 +95,8 @@ CString ItemListInner(const CString& from, const CString& to, LPCTSTR lastColumn
                L"AS ItemRemark,%s,A.ProdItemID AS ProdItemID,A.ProdPicture AS ProdPicture FROM T_PurchaseList A INNER "
                L"JOIN T_Purchase B ON A.PurID=B.PurID INNER JOIN V_PRODLISTEX C ON A.ProdCode=C.ProdID AND "
                L"A.ProdItemID=C.ProdItemID LEFT JOIN T_Unit D ON A.ProdShowUnitCode=D.UnitID LEFT JOIN T_Customer E ON "
-               L"B.CompanyCode=E.CustCode WHERE A.IsSystem=0 AND B.BillDate BETWEEN '%s' AND '%s'",
-               lastColumn, from.GetString(), to.GetString());
+               L"B.CompanyCode=E.CustCode WHERE A.IsSystem=0 AND B.BillDate BETWEEN '%s' AND '%s'%s",
+               lastColumn, from.GetString(), to.GetString(), mayMatch.GetString());
     return sql;
 }
 
@@ -116,7 +128,7 @@ CppSQLite3Query CSupplierBll::GetPurItemListQ(LPCTSTR szFrom, LPCTSTR szTo, LPCT
     CString sql;
     sql.Format(L"SELECT *,EX.* FROM (%s) T LEFT JOIN T_BillExtend EX ON T.BillCode=EX.BillID WHERE 1=1 %s %s %s ORDER BY "
                L"T.BillDate DESC,T.BillCode DESC",
-               ItemListInner(SqlEscape(szFrom), SqlEscape(szTo), L"A.ProdSearchCode AS ProdSearchCode").GetString(),
+               ItemListInner(SqlEscape(szFrom), SqlEscape(szTo), L"A.ProdSearchCode AS ProdSearchCode", keyword).GetString(),
                AnyLike(supplier, {L"T.CompanyName", L"T.CompanyCode"}).GetString(),
                AnyLike(product, {L"T.ProdName", L"T.ProdCode", L"T.SKUVal"}).GetString(),
                AnyLike(keyword, {L"T.BillCode", L"T.SKUVal", L"T.ProdCode", L"T.ProdName", L"T.ProdSearchCode",
@@ -138,7 +150,7 @@ CppSQLite3Query CSupplierBll::GetPurItemListQByID(LPCTSTR szFrom, LPCTSTR szTo, 
     CString sql;
     sql.Format(L"SELECT *,EX.* FROM (%s) T LEFT JOIN T_BillExtend EX ON T.BillCode=EX.BillID WHERE 1=1 %s %s %s ORDER BY "
                L"T.BillDate DESC,T.BillCode DESC",
-               ItemListInner(SqlEscape(szFrom), SqlEscape(szTo), L"A.ProdCode AS ProdID").GetString(),
+               ItemListInner(SqlEscape(szFrom), SqlEscape(szTo), L"A.ProdCode AS ProdID", keyword).GetString(),
                AnyLike(supplier, {L"T.CompanyName", L"T.CompanyCode"}).GetString(), product.GetString(),
                AnyLike(keyword, {L"T.BillCode", L"T.SKUVal", L"T.ProdCode", L"T.ProdName", L"T.ClientBillCode",
                                  L"T.Remark", L"T.ItemRemark", L"EX.Text1", L"EX.Text2", L"EX.Text3", L"EX.Text4",

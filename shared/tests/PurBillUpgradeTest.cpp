@@ -23,6 +23,7 @@ TEST_F(PurBillUpgradeTest, AnOldDatabaseGetsThePurchaseIndexes)
         {L"PURORDER_FILEKEYINDEX", L"SELECT BillCode FROM T_PurOrderMain WHERE FileKey='k'"},
         {L"PUR_FILEKEYINDEX", L"SELECT PurID FROM T_Purchase WHERE FileKey='k'"},
         {L"PROD_PRICE_BILLINDEX", L"DELETE FROM T_ProdPrice WHERE BillCode='JHD1'"},
+        {L"PRODTYPE_IDINDEX", L"SELECT * FROM V_PRODLISTEX WHERE ProdID='P1' AND ProdItemID=''"},
         {L"PURLIST_PRODINDEX", L"SELECT * FROM T_PurchaseList WHERE ProdCode='P1' AND ProdItemID=''"},
     };
     std::vector<CString> names;

@@ -25,6 +25,7 @@ protected:
              L"INSERT INTO T_PurchaseList(PurID,PurBillCode,CompanyCode,ProdCode,ProdItemID,ProdName,ProdSearchCode,"
              L"IsSystem,Remark) VALUES (1,'JHD1','S1','P1','','茶','c',0,''),(2,'JHD2','S1','GONE','','旧货','jh',0,''),"
              L"(3,'JHD3','S2','P1','','茶','c',0,'急'),(4,'JHD4','S2','P1','','茶','c',1,'');"
+             L"INSERT INTO T_BillExtend(BillID,Text1) VALUES ('JHD3','合同A7');"
              L"INSERT INTO T_PurOrderMain(PurID,BillCode,BillDate,CompanyCode,CompanyName,OrderStatus,Remark) VALUES "
              L"(1,'CGDD1','2024-03-05','S1','O''Neil',1,'加急'),(2,'CGDD2','2024-03-06','S1','O''Neil',5,'加急');"
              L"INSERT INTO T_PurOrderItem(PurID,PurBillCode,CompanyCode,CompanyName,ProdCode,ProdItemID,ProdName,BillDate,IsSystem,"
@@ -55,6 +56,8 @@ TEST_F(PurListTest, BillListsFilterByQuotedTexts)
         {"a product", L"", L"茶", L"", L"JHD3,JHD1", L"JHD3,JHD1"},
         {"a keyword with a quote", L"", L"", L"it's", L"JHD2", L""},
         {"a line remark", L"", L"", L"急", L"JHD3", L"JHD3"},
+        {"an extension field", L"", L"", L"合同A7", L"JHD3", L"JHD3"},
+        {"the product's code, in the lines only", L"", L"", L"A01", L"", L"JHD3,JHD1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

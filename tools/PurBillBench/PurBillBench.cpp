@@ -16,11 +16,15 @@
 #include "SupplierBll.h"
 #include "Util.h"
 #include "VelDataCommon.h"
+#include "VelDataCommonPacket.h"
 
 #include <json/json.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -34,7 +38,8 @@ using namespace vel::bench;
 namespace {
 
 constexpr int kRuns = 31;
-constexpr int kPurBills = 50000;
+// VEL_BENCH_BILLS: fewer history bills, for a quick look.
+const int kPurBills = std::getenv("VEL_BENCH_BILLS") ? std::atoi(std::getenv("VEL_BENCH_BILLS")) : 50000;
 constexpr int kOrders = 5000;
 const wchar_t* const kSupplier = L"供应商1";
 
@@ -447,6 +452,45 @@ int main(int argc, char** argv)
     }
 
     std::mt19937 rnd(11);
+    // VEL_BENCH_TRACE=1: the statements of one save that take 0.2 ms or more.
+    if (std::getenv("VEL_BENCH_TRACE")) {
+        static Clock::time_point started;
+        static double sqlMs = 0;
+        static int statements = 0;
+        sqlite3_trace_v2(
+            db.m_db.getHandle(), SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE,
+            [](unsigned event, void*, void* p, void* x) -> int {
+                if (event == SQLITE_TRACE_STMT) {
+                    const char* text = static_cast<const char*>(x);
+                    if (text == nullptr || std::strncmp(text, "--", 2) != 0) started = Clock::now();
+                    return 0;
+                }
+                const double ms = Ms(Clock::now() - started);
+                sqlMs += ms;
+                ++statements;
+                if (ms >= 0.2) {
+                    char* text = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
+                    std::printf("%8.3f ms  %.300s\n", ms, text ? text : "");
+                    sqlite3_free(text);
+                }
+                return 0;
+            },
+            nullptr);
+        std::mt19937 once(3);
+        const auto s0 = Clock::now();
+        SaveWithBll(db, PickLines(db.m_db, once, 9999), L"0");
+        std::printf("one save: %.3f ms, %d statements taking %.3f ms\n", Ms(Clock::now() - s0), statements, sqlMs);
+        const vel::packet::WriteCost before = vel::packet::Cost();
+        const auto s1 = Clock::now();
+        sqlMs = 0;
+        SaveWithBll(db, PickLines(db.m_db, once, 9998), L"0");
+        const double total = Ms(Clock::now() - s1), files = vel::packet::Cost().fileMs - before.fileMs,
+                     settings = vel::packet::Cost().settingsMs - before.settingsMs;
+        std::printf("another: %.3f ms: statements %.3f (settings-file counters %.3f of it), packet files %.3f, the "
+                    "rest %.3f\n",
+                    total, sqlMs, settings, files, total - sqlMs - files);
+        sqlite3_trace_v2(db.m_db.getHandle(), 0, nullptr, nullptr);
+    }
     std::vector<double> saves, plain, rewrites;
     std::vector<CString> saved;
     for (int r = 0; r < kRuns; ++r) {

@@ -24,6 +24,9 @@ const IndexDef kIndexes[] = {
     {L"T_Purchase", L"PUR_FILEKEYINDEX", L"CREATE INDEX IF NOT EXISTS PUR_FILEKEYINDEX ON T_Purchase(FileKey);"},
     // A bill's price rows go with it.
     {L"T_ProdPrice", L"PROD_PRICE_BILLINDEX", L"CREATE INDEX IF NOT EXISTS PROD_PRICE_BILLINDEX ON T_ProdPrice(BillCode);"},
+    // The product view's category: without it every look-up in the view
+    // builds a temporary index first.
+    {L"T_ProdType", L"PRODTYPE_IDINDEX", L"CREATE INDEX IF NOT EXISTS PRODTYPE_IDINDEX ON T_ProdType(ProdTypeID);"},
     // A product's purchases, for its cost.
     {L"T_PurchaseList", L"PURLIST_PRODINDEX",
      L"CREATE INDEX IF NOT EXISTS PURLIST_PRODINDEX ON T_PurchaseList(ProdCode,ProdItemID);"},
