@@ -36,20 +36,25 @@ double Number(const CString& s) { return std::wcstod(s.GetString(), nullptr); }
 
 CppSQLite3Query CSupplierBll::GetPurBillByID(LPCTSTR szPurID)
 {
-    // The product view is left-joined: a line whose product was deleted still
-    // loads (with empty product columns), so that the editor can refuse it
-    // instead of dropping it unseen on the next save.
+    // The product's columns come line by line (a join would make the whole
+    // product view first), empty for a line whose product was deleted: such
+    // a line still loads, so that the editor can refuse it instead of
+    // dropping it unseen on the next save.
     CString sql;
     sql.Format(L"select b.*,ex.CurID as CurID,ex.CurName as CurName,ex.ExRate as ExRate,a.ProdCode as ProdID,a.ProdName as "
-               L"ProdName,a.ProdSearchCode as ProdSearchCode,a.ProdProperty as ProdProperty,a.ProdSNO as ProdSNO,e.TypeFlag "
-               L"as TypeFlag,e.ProdCode as ProdCode, e.UnitName as UnitName,d.UnitName as ShowUnitName,a.Coefficient as "
+               L"ProdName,a.ProdSearchCode as ProdSearchCode,a.ProdProperty as ProdProperty,a.ProdSNO as ProdSNO,(SELECT "
+               L"TypeFlag FROM V_PRODLISTEX e WHERE e.ProdID=a.ProdCode AND e.ProdItemID=a.ProdItemID) as TypeFlag,(SELECT "
+               L"ProdCode FROM V_PRODLISTEX e WHERE e.ProdID=a.ProdCode AND e.ProdItemID=a.ProdItemID) as ProdCode,(SELECT "
+               L"UnitName FROM V_PRODLISTEX e WHERE e.ProdID=a.ProdCode AND e.ProdItemID=a.ProdItemID) as UnitName,"
+               L"d.UnitName as ShowUnitName,a.Coefficient as "
                L"Coefficient,a.ProdCount as ProdCount,a.ProdShowCount as ProdShowCount,a.ProdPrice as ProdPrice,A.RowID AS "
                L"RowID,a.ProdShowPrice as ProdShowPrice,sup.Tel as CompanyTel,sup.QQ as CompanyQQ,sup.Addr as CompanyAddr,"
                L"(sup.InitAmount+sup.CurAmount) as CompanyOweAmount,sup.BalanceAmount as CompanyBalAmount,a.ProdAmount as "
                L"ProdAmount,a.ProdDiscountPrice as ProdDiscountPrice,a.ProdDiscountRate*100.0 as ProdDiscountRate,a.Remark "
-               L"as ItemRemark,a.ProdItemID as ProdItemID,a.ProdCode as ProdCode,e.Img as ProdPicture,a.PurOrderID AS "
-               L"OrderID, a.PurOrderItemID AS OrderItemID from T_PurchaseList a inner join T_Purchase b on a.PurID=b.PurID "
-               L"LEFT join V_PRODLISTEX e on a.ProdCode =e.ProdID And a.ProdItemID=e.ProdItemID  Left join T_Unit d On "
+               L"as ItemRemark,a.ProdItemID as ProdItemID,a.ProdCode as ProdCode,(SELECT Img FROM V_PRODLISTEX e WHERE "
+               L"e.ProdID=a.ProdCode AND e.ProdItemID=a.ProdItemID) as ProdPicture,a.PurOrderID AS OrderID, "
+               L"a.PurOrderItemID AS OrderItemID from T_PurchaseList a inner join T_Purchase b on a.PurID=b.PurID "
+               L"Left join T_Unit d On "
                L"a.ProdShowUnitCode=d.UnitID left join T_Customer sup on a.CompanyCode = sup.CustCode  left join "
                L"T_BillExtend ex on a.PurBillCode = ex.BillID  where a.IsSystem=0 And a.PurID=%d ORDER BY a.ID;",
                vel::cust::ToInt(szPurID));
