@@ -116,6 +116,17 @@ public:
     // another column or a failed statement.
     int UpdateSupplierField(LPCTSTR szName, LPCTSTR szColumn, double dValue);
 
+    // ---- Opening data and small repairs (shared/bll/SupplierBllPurClear.cpp) ----
+    // Removes the supplier's opening bills (period lock skipped) and opening
+    // deposit records, moves the initial owed amount into the current one
+    // and zeroes both initial amounts; touches only the supplier (CustType
+    // 2) of that name. 1 done, 0 with nothing changed.
+    int ClearSupplierInitData(LPCTSTR szName);
+    // Links payment rows without a header (MainBillID 0) to the header of
+    // their record code.
+    void RepairReceiptMainBillID();
+    void UpdateContactField(int nContactID, LPCTSTR szColumn, int nValue);
+
     // ---- Purchase lists, closing orders, period locks and small look-ups
     //      (shared/bll/SupplierBllPurList.cpp). Texts from a person are
     //      quoted; a failing list is an empty query. ----

@@ -67,5 +67,50 @@ TEST_F(PurInitTest, AFailureLeavesNeitherTheBookingNorTheAmount)
     EXPECT_EQ(Booked(), before);
 }
 
+TEST_F(PurInitTest, ClearingTakesOnlyTheSuppliersOpeningData)
+{
+    // S1's opening bill of 30 (owed still), its opening deposit QCFKD1, and
+    // the customer C1's record of the same prefix and name.
+    Exec(L"INSERT INTO T_Purchase(PurID,BillCode,BillDate,CompanyCode,CompanyName,IsSystem,DiscountAmount,OweAmount) "
+         L"VALUES (7,'QCJHD1','2024-01-01','S1','甲厂',1,30,30),(8,'JHD8','2024-01-02','S1','甲厂',0,5,5);"
+         L"UPDATE T_Customer SET CurAmount=CurAmount+35 WHERE CustCode='S1';"
+         L"INSERT INTO T_ReceiptsMain(ID,RecCode,BillID,BillType,CompanyCode,CompanyName,RecAmount) VALUES "
+         L"(1,'QCFKD1',0,18,'S1','甲厂',-20),(2,'QCFKD2',0,17,'C1','甲厂',-7);"
+         L"INSERT INTO T_Receipts(MainBillID,RecCode,BillID,BillType,CompanyCode,CompanyName,AmountType,BalanceAmount) "
+         L"VALUES (1,'QCFKD1',0,18,'S1','甲厂',2,-20),(2,'QCFKD2',0,17,'C1','甲厂',2,-7);"
+         L"INSERT INTO T_MonthBalance(BillType,BalDate) VALUES (2,'2024-12-31')");
+    // A failure on the way changes nothing.
+    const CString before = Booked();
+    Exec(L"ALTER TABLE T_BillExtend RENAME TO T_BillExtendAway");
+    EXPECT_EQ(bll.ClearSupplierInitData(L"甲厂"), 0);
+    Exec(L"ALTER TABLE T_BillExtendAway RENAME TO T_BillExtend");
+    EXPECT_EQ(Booked(), before);
+    ASSERT_EQ(bll.ClearSupplierInitData(L"甲厂"), 1);
+    // CurAmount: 75 less the opening bill's 30, plus the initial 100.
+    EXPECT_EQ(Scalar(L"SELECT group_concat(CustCode||':'||printf('%g/%g/%g',CurAmount,InitAmount,InitBalAmount),' ') "
+                     L"FROM (SELECT * FROM T_Customer WHERE CustCode IN ('C1','S1') ORDER BY CustCode)"),
+              L"C1:0/7/7 S1:145/0/0");
+    EXPECT_EQ(Scalar(L"SELECT group_concat(BillCode) FROM T_Purchase"), L"JHD8");
+    EXPECT_EQ(Scalar(L"SELECT group_concat(RecCode) FROM T_ReceiptsMain")+L"|"+
+                  Scalar(L"SELECT group_concat(RecCode) FROM T_Receipts"),
+              L"QCFKD2|QCFKD2");
+}
+
+TEST_F(PurInitTest, RowsWithoutTheirHeaderAreLinkedToItsID)
+{
+    Exec(L"INSERT INTO T_ReceiptsMain(ID,RecCode,BillID,BillType) VALUES (41,'FKD9',0,4);"
+         L"INSERT INTO T_Receipts(MainBillID,RecCode,BillID,BillType) VALUES (0,'FKD9',0,4),(41,'FKD9',0,4),"
+         L"(0,'LOST',0,4)");
+    for (int run = 0; run < 2; ++run) {
+        bll.RepairReceiptMainBillID();
+        EXPECT_EQ(Scalar(L"SELECT group_concat(RecCode||':'||MainBillID,' ') FROM (SELECT * FROM T_Receipts ORDER BY ID)"),
+                  L"FKD9:41 FKD9:41 LOST:0");
+    }
+    Exec(L"INSERT INTO T_Contact(ID,ContactName) VALUES (5,'王')");
+    bll.UpdateContactField(5, L"IsSendMsg", 1);
+    bll.UpdateContactField(5, L"IsSendMsg=2,ContactName", 3);
+    EXPECT_EQ(Scalar(L"SELECT ContactName||IFNULL(IsSendMsg,'-') FROM T_Contact WHERE ID=5"), L"王1");
+}
+
 } // namespace
 } // namespace vel::testing
