@@ -116,6 +116,13 @@ public:
     // another column or a failed statement.
     int UpdateSupplierField(LPCTSTR szName, LPCTSTR szColumn, double dValue);
 
+    // ---- Print rows of B_PURBILL (shared/bll/SupplierBllPurPrint.cpp) ----
+    // Appends "DELETE FROM B_PURBILL;" and one insert per printable line,
+    // every value quoted; 1, or 0 with nothing appended when the bill or
+    // order has no printable line.
+    int MakePurBillPrintData(std::vector<CString>& statements, LPCTSTR szBillCode);
+    int MakePurOrderPrintData(std::vector<CString>& statements, LPCTSTR szBillCode);
+
     // ---- Opening data and small repairs (shared/bll/SupplierBllPurClear.cpp) ----
     // Removes the supplier's opening bills (period lock skipped) and opening
     // deposit records, moves the initial owed amount into the current one
