@@ -1,6 +1,5 @@
 #include "CustomerBLLCustCommon.h"
 
-#include "Guid.h"
 #include "Util.h"
 
 #include <cwchar>
@@ -11,7 +10,7 @@ CString NowText() { return CUtil::GetCurDateTimeString(1); }
 
 CString TodayText() { return CUtil::GetCurDateTimeString(1).Left(10); }
 
-CString NewId() { return vel::NewGuidString(false, false); }
+CString NewId() { return CUtil::GetMiliSecondTime(); }
 
 bool IsClientUpdate() { return CUtil::GetMemoryValue(L"_CLIENT_UPDATE") == L"1"; }
 

@@ -13,9 +13,6 @@ using namespace vel::billdata;
 
 namespace {
 
-const LPCTSTR kBaseCurID = L"d6e0b5daab6546948ef7019caa4109ee";
-const LPCTSTR kBaseCurName = L"人民币";
-
 int IsClientValue()
 {
     const CString s = CUtil::GetMemoryValue(L"_ISCLIENT");
@@ -123,23 +120,20 @@ CString CCustomerBLL::SaveBillCustomer(LPCTSTR szCustName)
     CString strName = szCustName ? szCustName : L"";
     strName.Trim();
     if (strName.IsEmpty()) return CString();
-    CDBAdapter* db = CDBAdapter::GetInstance();
-    try {
-        CString sql;
-        sql.Format(L"select CustCode from T_Customer where CustName='%s' And CustType=1", SqlEscape(strName));
-        CString strCode = FirstText(*db, sql);
-        if (!strCode.IsEmpty()) return strCode;
-        strCode = CUtil::GetMiliSecondTime();
-        const CString strNow = Now();
-        sql.Format(L"Insert into T_Customer(CustType,CustCode,CustName,SearchCode,VipTypeID,CurID,CurName,IsClient,ClientNo,"
-                   L"CreateDate,UpdateDate) values(1,'%s','%s','%s',1,'%s','%s',%d,'%s','%s','%s');",
-                   strCode, SqlEscape(strName), SqlEscape(CUtil::GetFirstLetter(strName)), kBaseCurID, kBaseCurName,
-                   IsClientValue(), SqlEscape(CUtil::GetMemoryValue(L"MACHNO")), strNow, strNow);
-        db->ExecDML(sql);
-        return strCode;
-    } catch (CppSQLite3Exception&) {
-        return CString();
-    }
+    CString strCode = GetCustCodeByName(strName);
+    if (!strCode.IsEmpty()) return strCode;
+    // Made as the customer editor makes one, with only the name given; the
+    // bill that needs it sets its currency afterwards.
+    CStringArray fields;
+    for (int i = 0; i < 18; ++i) fields.Add(CString());
+    fields[0] = strName;
+    fields[7] = L"0";
+    fields[9] = L"100.0";
+    fields[10] = L"0";
+    fields[13] = L"0";
+    CString strError;
+    if (!SaveCustomer(strCode, strError, fields)) return CString();
+    return GetCustCodeByName(strName);
 }
 
 int CCustomerBLL::UpdateAccountAmount(int nAccID, LPCTSTR szAccName, double dAmount)
@@ -212,7 +206,7 @@ int CCustomerBLL::UpdateAccountByCustBalance(LPCTSTR szCustCode, int nMainID, LP
             sql.Format(L"deposits of %s hold %.02lf too little", SqlEscape(szCustCode).GetString(), dLeft);
             throw CppSQLite3Exception(CPPSQLITE_ERROR, sql);
         }
-        return 1;
+        return 0;
     } catch (CppSQLite3Exception&) {
         CString strLog;
         strLog.Format(L"%s_Error SQL:%s", L"CCustomerBLL::UpdateAccountByCustBalance", sql);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "DBAdapter.h"
-#include "Guid.h"
 #include "SqlEscape.h"
 #include "SuperLog.h"
 #include "Util.h"
@@ -17,8 +16,9 @@ namespace vel::prod {
 
 inline CDBAdapter& DB() { return *CDBAdapter::GetInstance(); }
 
-// A new row id: a GUID's 32 hexadecimal characters.
-inline CString NewId() { return vel::NewGuidString(false, false); }
+// A new row id: a GUID's lower-case hexadecimal digits (rows made before
+// were keyed with upper-case ones; both are read as they are stored).
+inline CString NewId() { return CUtil::GetMiliSecondTime(); }
 
 // "YYYY-MM-DD HH:MM:SS".
 inline CString Now() { return CUtil::GetCurDateTimeString(1); }

@@ -1,7 +1,6 @@
 // Helpers shared by the stock operations of CProductBLL.
 #include "ProductBLLStockCommon.h"
 
-#include "Guid.h"
 #include "SqlEscape.h"
 #include "SuperLog.h"
 #include "Util.h"
@@ -11,7 +10,7 @@
 
 namespace vel::stock {
 
-CString NewKey() { return vel::NewGuidString(false, false); }
+CString NewKey() { return CUtil::GetMiliSecondTime(); }
 
 CString Now() { return CUtil::GetCurDateTimeString(1); }
 

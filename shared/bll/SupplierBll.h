@@ -5,6 +5,7 @@
 
 #include "afx.h"
 #include "CppSQLite3U.h"
+#include "PurBillLine.h"
 #include <json/json.h>
 
 #include <vector>
@@ -19,10 +20,14 @@ public:
     // (shared/bll/SupplierBllPur*.cpp)
 
     // Removes a purchase bill with its payments (accounts given back, the
-    // prepaid balance they used back in the deposits), its effect on the
-    // supplier's amounts, its stock, the received counts of the purchase
-    // orders it received against, its cost and price rows, lines, serial
-    // numbers and extension. With bKeepLaterPayments the later payments
+    // prepaid balance they used back in the deposits; a later payment that
+    // also paid other bills keeps their lines), its effect on the supplier's
+    // amounts, its stock, the received counts of the purchase orders it
+    // received against, its cost and price rows (the cost price falls back
+    // to the newest remaining cost row), lines, serial numbers and
+    // extension, and makes its mobile record and (unless it is being
+    // rewritten or another machine's change is applied) its delete packet,
+    // both published at commit. With bKeepLaterPayments the later payments
     // (kind 4) stay whole. FALSE when the latest purchase-period lock covers
     // the bill (unless bSkipLockCheck, or while another machine's data is
     // applied) or a cost row cannot be removed; the caller rolls back. TRUE
@@ -33,6 +38,154 @@ public:
     // the deposits it used and the supplier. FALSE
     // when there is no such row.
     BOOL DeleteReceipt(LPCTSTR szRecLineID);
+    // Removes a purchase order with its lines and extension, and its deposit
+    // record: the deposit leaves the supplier's prepaid balance and goes
+    // back to the account it was paid from. TRUE also when there is no such
+    // order. Database errors pass to the caller.
+    BOOL DeletePurOrder(LPCTSTR szPurID);
+
+    // ---- Saving a purchase bill (shared/bll/SupplierBllPurSave.cpp) ----
+    // Header: PurID ("0" new), number (empty: a new one), supplier name,
+    // date, remark, delivery address, user, amount, discount rate, amount
+    // after discount, paid with the bill, of which from the prepaid balance,
+    // and optionally the exchange rate. Lines of 21 texts (name, property,
+    // unit, shown unit, coefficient, count, shown count, price, shown price,
+    // discount rate, discounted price, amount, remark, picture, item id,
+    // product id, order id, -, -, serial numbers, order RowID). Accounts of
+    // 3 texts (name, amount, id). Runs whole inside the caller's transaction
+    // and never ends it: the new PurID, or "0" with strError set (the caller
+    // rolls back). An edited bill keeps its file key, origin and later
+    // payments. Packets are published when the caller commits.
+    CString SavePurBill(CString& strError, const std::vector<CString>& head,
+                        const std::vector<std::vector<CString>>& lines,
+                        const std::vector<std::vector<CString>>& accounts, const Json::Value& extend);
+    // The header row; its PurID, or empty when the insert failed.
+    CString InsertPurchase(LPCTSTR szBillCode, LPCTSTR szBillDate, LPCTSTR szCompanyCode, LPCTSTR szCompanyName,
+                           LPCTSTR szUserName, LPCTSTR szRemark, LPCTSTR szSendAddr, double dBillAmount,
+                           double dDiscountAmount, double dDiscountRate, double dGetAmount, double dPayBillGetAmount,
+                           double dAvgCost, double dBalAmount);
+    struct PurLineRow {
+        CString purID, billCode, companyCode, companyName, prodID, prodName, prodItemID, property, unitName,
+            showUnitName, billDate, remark, picture, sno, orderID, rowID;
+        bool bookStock = true; // false: the line books no stock (opening amounts)
+        double coefficient = 1, count = 0, showCount = 0, price = 0, showPrice = 0, amount = 0, discountPrice = 0,
+               discountRate = 1, billDiscountRate = 1, feeRatio = 0, rate = 1;
+    };
+    // One line with its stock and the order line it receives against; -1
+    // when the stock could not be booked.
+    int InsertPurchaseItem(const PurLineRow& line);
+    // Stock and cost of one line in base units; the product id (a new one
+    // when the line's product did not exist), or empty on failure. Every
+    // line moves T_Prod's stock, service items included, as the delete
+    // takes it back.
+    CString AddPurStock(CString strProdID, LPCTSTR szProdName, CString strProdItemID, CString strUnitID,
+                        LPCTSTR szBillCode, LPCTSTR szBillDate, double dPrice, double dDisPrice, double dCount,
+                        double dBillDisRate, double dFeeRatio, double dRate);
+    CString GetProdTypeFlag(LPCTSTR szProdID, LPCTSTR szProdItemID);
+    // The number, or a fresh one (the counter advanced) when a bill has it.
+    CString GetUniquePurBillCode(LPCTSTR szBillCode, LPCTSTR szBillDate);
+
+    // ---- Saving a purchase order (shared/bll/SupplierBllPurOrderSave.cpp) ----
+    // Header: PurID ("0" new), number shown, supplier name, date, remark,
+    // delivery address, user, amount, discount rate, amount after discount,
+    // deposit, file key, deposit account name, status. Lines of 17 texts
+    // (as a bill line's first 16, then the RowID; a line without one gets
+    // "<file key>-<position>"). strBillCode in/out. Inside the caller's
+    // transaction, never ending it: the new PurID, or "0" with strError.
+    // An edited order keeps what bills received against its lines (by
+    // RowID) and its received status; its deposit is given back and paid
+    // again, so the account pays it once.
+    CString SavePurOrder(CString& strError, CString& strBillCode, const std::vector<CString>& head,
+                         const std::vector<std::vector<CString>>& lines, const Json::Value& extend);
+    CString InsertPurOrderMain(LPCTSTR szBillCode, LPCTSTR szBillDate, LPCTSTR szCompanyCode, LPCTSTR szCompanyName,
+                               LPCTSTR szUserName, LPCTSTR szRemark, LPCTSTR szSendAddr, LPCTSTR szFileKey,
+                               int nOrderStatus, double dBillAmount, double dDiscountAmount, double dDiscountRate,
+                               double dGetAmount, double dPayBillGetAmount);
+    int InsertPurOrderItem(const PurLineRow& line, int nOrderStatus);
+    // 1 when the order and its lines took the status, else 0.
+    int UpdatePurOrderStatus(LPCTSTR szPurID, int nStatus);
+
+    // ---- A supplier's initial amounts (shared/bll/SupplierBllPurInit.cpp).
+    //      Both run inside the caller's one transaction. ----
+    // Books the change of the initial owed amount (mode 0: a system purchase
+    // bill of the difference, no stock) or of the initial prepaid balance
+    // (other modes: an opening deposit record). 1 booked or unchanged, 0
+    // when nothing could be written.
+    int ModifyInitData(int nMode, LPCTSTR szName, double dNewAmount);
+    // Stores InitAmount or InitBalAmount of the supplier of that name; 0 for
+    // another column or a failed statement.
+    int UpdateSupplierField(LPCTSTR szName, LPCTSTR szColumn, double dValue);
+
+    // ---- Print rows of B_PURBILL (shared/bll/SupplierBllPurPrint.cpp) ----
+    // Appends "DELETE FROM B_PURBILL;" and one insert per printable line,
+    // every value quoted; 1, or 0 with nothing appended when the bill or
+    // order has no printable line.
+    int MakePurBillPrintData(std::vector<CString>& statements, LPCTSTR szBillCode);
+    int MakePurOrderPrintData(std::vector<CString>& statements, LPCTSTR szBillCode);
+
+    // ---- Opening data and small repairs (shared/bll/SupplierBllPurClear.cpp) ----
+    // Removes the supplier's opening bills (period lock skipped) and opening
+    // deposit records, moves the initial owed amount into the current one
+    // and zeroes both initial amounts; touches only the supplier (CustType
+    // 2) of that name. 1 done, 0 with nothing changed.
+    int ClearSupplierInitData(LPCTSTR szName);
+    // Links payment rows without a header (MainBillID 0) to the header of
+    // their record code.
+    void RepairReceiptMainBillID();
+    void UpdateContactField(int nContactID, LPCTSTR szColumn, int nValue);
+
+    // ---- Purchase lists, closing orders, period locks and small look-ups
+    //      (shared/bll/SupplierBllPurList.cpp). Texts from a person are
+    //      quoted; a failing list is an empty query. ----
+    CppSQLite3Query GetPurBillList(LPCTSTR szFrom, LPCTSTR szTo, LPCTSTR szSupplier, LPCTSTR szProduct,
+                                   LPCTSTR szKeyword);
+    CppSQLite3Query GetPurItemListQ(LPCTSTR szFrom, LPCTSTR szTo, LPCTSTR szSupplier, LPCTSTR szProduct,
+                                    LPCTSTR szKeyword);
+    CppSQLite3Query GetPurItemListQByID(LPCTSTR szFrom, LPCTSTR szTo, LPCTSTR szSupplier, LPCTSTR szProdID,
+                                        LPCTSTR szProdItemID, LPCTSTR szKeyword);
+    // Orders with a line in the range matching the supplier and product
+    // (exact names) and the keyword; szHideClosed "1" leaves closed ones out.
+    CppSQLite3Query GetPurOrderList(LPCTSTR szFrom, LPCTSTR szTo, LPCTSTR szSupplier, LPCTSTR szProduct,
+                                    LPCTSTR szKeyword, LPCTSTR szHideClosed);
+    CppSQLite3Query GetPurOrderItemList(LPCTSTR szFrom, LPCTSTR szTo, LPCTSTR szSupplier, LPCTSTR szProduct,
+                                        LPCTSTR szKeyword, LPCTSTR szHideClosed);
+    CppSQLite3Query GetPrevNextPurBill(LPCTSTR szBillCode, int bNext);
+    // Closes the orders of a comma-separated PurID list; 1.
+    int SetPurOrderStatusByIDs(LPCTSTR szIDs);
+    // True when no line (texts as the bill editor's) names a deleted
+    // product; else the first bad row and up to five messages.
+    bool CheckProdDeleted(int& nFirstBadRow, CString& strMsg, const std::vector<std::vector<CString>>& lines);
+    // Purchase period locks (T_MonthBalance, BillType 2). 1 added, 0 when
+    // that date is locked already.
+    int AddMonthBalance(LPCTSTR szDate, LPCTSTR szRemark);
+    // Removes the purchase lock and the purchase locks after it; sale locks
+    // stay. 0 for no such purchase lock.
+    int DeleteMonthBalance(LPCTSTR szID);
+    CString GetSKUValByID(LPCTSTR szSKUID);
+    CppSQLite3Query GetProdByName(LPCTSTR szName);
+
+    // ---- Look-ups of the purchase bill and order editors; order lines
+    //      handed to a new purchase bill (shared/bll/SupplierBllPurQuery.cpp) ----
+    // One row per line of the bill, header columns with each line. Lines
+    // whose product is gone come with empty product columns. An empty query
+    // on a database error.
+    CppSQLite3Query GetPurBillByID(LPCTSTR szPurID);
+    // One row per line of the order, with LeaveCount (still to receive),
+    // RowID and the account of the order's deposit (AccountID).
+    CppSQLite3Query GetPurOrderByID(LPCTSTR szPurID);
+    // The accounts that paid the bill when it was saved, newest first.
+    Json::Value GetPurBillAccounts(LPCTSTR szPurID);
+    CString GetProdNameByID(LPCTSTR szProdID);
+    CppSQLite3Query GetLowStockProdList();
+    // The lines text of the order's lines with what is still to receive,
+    // each received against its order row, for a new purchase bill.
+    CString MakeOrderLinesText(LPCTSTR szPurID, LPCTSTR szSupplierName);
+    // One ticked order line (product code, name, SKU value, unit, count,
+    // discounted price) as a bill line at the product's current purchase
+    // price. False when the name is empty, or with strError when the product
+    // or its unit no longer exists.
+    bool BuildOrderLine(CString strCode, CString strName, LPCTSTR szSKUVal, CString strUnit, CString strCount,
+                        CString strPrice, vel::purline::PurBillLine& line, CString& strError);
 
     CString GetPurIDByClientBillCode(LPCTSTR szClientBillCode, LPCTSTR szClientNo);
     CString GetPurIDByCode(LPCTSTR szBillCode);

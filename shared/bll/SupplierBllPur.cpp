@@ -2,13 +2,16 @@
 
 #include "AccountBLL.h"
 #include "CustomerBLL.h"
+#include "CustomerBLLCustCommon.h"
 #include "DBAdapter.h"
 #include "SqlEscape.h"
 #include "Util.h"
 #include "VelDataCommon.h"
 #include "VelDataCommonBillHelpers.h"
 
+#include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -61,6 +64,35 @@ bool IsPurchaseLocked(const CString& strBillDate)
     return CUtil::CString2COleDateTime(strBillDate) <= CUtil::CString2COleDateTime(strLock);
 }
 
+// With the bill's cost rows gone, the cost price is the one the newest
+// remaining row (other purchases, opening stock, a manual change) left; with
+// none left the price stays as it is.
+void CostPriceFromRemainingRows(CDBAdapter& db, const CString& strProd, const CString& strItem)
+{
+    const CString prod = SqlEscape(strProd), item = SqlEscape(strItem);
+    CString sql;
+    if (!strItem.IsEmpty())
+        sql.Format(L"SELECT Price FROM T_ProdCost WHERE ProdID='%s' AND ProdItemID='%s' ORDER BY ChangeDate DESC,ID DESC "
+                   L"LIMIT 1",
+                   prod, item);
+    else
+        sql.Format(L"SELECT Price FROM T_ProdCost WHERE ProdID='%s' AND IFNULL(ProdItemID,'')='' ORDER BY ChangeDate "
+                   L"DESC,ID DESC LIMIT 1",
+                   prod);
+    double dPrice = 0;
+    {
+        CppSQLite3Query q = db.ExecQuery(sql);
+        if (q.eof()) return;
+        dPrice = q.getFloatField(0, 0.0);
+        q.finalize();
+    }
+    if (!strItem.IsEmpty())
+        sql.Format(L"UPDATE T_ProdItem SET CostPrice=%0.8lf WHERE ProdID='%s' AND ProdItemID='%s'", dPrice, prod, item);
+    else
+        sql.Format(L"UPDATE T_Prod SET CostPrice=%0.8lf WHERE ProdID='%s'", dPrice, prod);
+    db.ExecDML(sql);
+}
+
 // The stock, the order counts and the cost rows that the bill's lines
 // booked go back; FALSE when a cost row cannot be removed.
 bool RemovePurStock(CDBAdapter& db, const CString& strPurID, const CString& strCode)
@@ -81,8 +113,10 @@ bool RemovePurStock(CDBAdapter& db, const CString& strPurID, const CString& strC
         }
         q.finalize();
     }
+    // One rule for saving and deleting: every line moves T_Prod's stock by
+    // its base count, service items included (their stock is never shown),
+    // so that a delete always takes back exactly what the save booked.
     for (const Line& l : lines) {
-        // Every line booked its stock when saved, services included.
         sql.Format(L"UPDATE T_Prod SET CurStock=CurStock-(%0.8lf) WHERE ProdID='%s'", l.count, SqlEscape(l.prod));
         db.ExecDML(sql);
         if (!l.item.IsEmpty()) {
@@ -106,9 +140,12 @@ bool RemovePurStock(CDBAdapter& db, const CString& strPurID, const CString& strC
     }
     sql.Format(L"DELETE FROM T_ProdStock WHERE BillCode='%s'", SqlEscape(strCode));
     db.ExecDML(sql);
+    std::set<std::pair<CString, CString>> costed;
     for (const Line& l : lines) {
         if (!db.DeleteProdCostByBill(l.prod, l.item, L"采购进货", strCode)) return false;
+        costed.emplace(l.prod, l.item);
     }
+    for (const auto& [prod, item] : costed) CostPriceFromRemainingRows(db, prod, item);
     sql.Format(L"DELETE FROM T_ProdPrice WHERE BillCode='%s'", SqlEscape(strCode));
     db.ExecDML(sql);
     return true;
@@ -149,6 +186,7 @@ BOOL CSupplierBll::DeletePurBill(LPCTSTR szPurID, int bKeepLaterPayments, int bS
     };
     std::vector<PayLine> payLines;
     std::set<CString> recCodes;
+    std::map<CString, double> paidPerRecord;
     double dBalanceUsed = 0;
     {
         CppSQLite3Query q = db->ExecQuery(sql);
@@ -156,6 +194,7 @@ BOOL CSupplierBll::DeletePurBill(LPCTSTR szPurID, int bKeepLaterPayments, int bS
             payLines.push_back({q.getStringField(0, L""), q.getIntField(1, 0), q.getIntField(2, 0),
                                 q.getFloatField(3, 0.0), q.getFloatField(4, 0.0)});
             recCodes.insert(payLines.back().recCode);
+            paidPerRecord[payLines.back().recCode] += payLines.back().amount;
             if (payLines.back().type == kFromBalance) dBalanceUsed += payLines.back().amount;
         }
         q.finalize();
@@ -166,6 +205,9 @@ BOOL CSupplierBll::DeletePurBill(LPCTSTR szPurID, int bKeepLaterPayments, int bS
                dOwe, dBalanceUsed, SqlEscape(strSupplier));
     db->ExecDML(sql);
     if (!RemovePurStock(*db, szPurID, strCode)) return FALSE;
+    // The mobile record reads the bill's payment, products and supplier, so
+    // it comes before the rows go; it is published only if this commits.
+    CVelDataCommon::MakeMobPurBillFile(strCode, 1);
 
     sql.Format(L"DELETE FROM T_PurchaseList WHERE PurID='%s'", SqlEscape(szPurID));
     db->ExecDML(sql);
@@ -181,6 +223,14 @@ BOOL CSupplierBll::DeletePurBill(LPCTSTR szPurID, int bKeepLaterPayments, int bS
         // header while it has any.
         sql.Format(L"DELETE FROM T_Receipts WHERE BillCode='%s' AND RecCode IN (%s)", code, Quoted(recCodes));
         db->ExecDML(sql);
+        // A payment that stays for other bills no longer counts this one's
+        // part, or deleting it later would give the supplier that part twice.
+        for (const auto& [rec, paid] : paidPerRecord) {
+            sql.Format(L"UPDATE T_ReceiptsMain SET RecAmount=RecAmount-(%0.8lf) WHERE RecCode='%s' AND BillType=%d AND "
+                       L"RecCode IN (SELECT RecCode FROM T_Receipts)",
+                       paid, SqlEscape(rec), kLaterPayment);
+            db->ExecDML(sql);
+        }
         sql.Format(L"DELETE FROM T_ReceiptsMain WHERE RecCode IN (%s) AND BillType IN (%s) AND RecCode NOT IN (SELECT "
                    L"RecCode FROM T_Receipts)",
                    Quoted(recCodes), kinds);
@@ -190,6 +240,58 @@ BOOL CSupplierBll::DeletePurBill(LPCTSTR szPurID, int bKeepLaterPayments, int bS
     CVelDataCommon::DeletePurBillIMEI(strCode);
     if (!CVelDataCommon::DeleteBillExtend(strCode) || !CVelDataCommon::DeleteBillListEx(strCode))
         throw CppSQLite3Exception(CPPSQLITE_ERROR, L"bill extension not removed");
+    // An edited bill is rewritten under its number: the other machines get
+    // the new version, not a deletion.
+    if (!bKeepLaterPayments && !strCode.IsEmpty() && !vel::cust::IsClientApplying())
+        CVelDataCommon::MakePURBILL(strCode, CString());
+    return TRUE;
+}
+
+BOOL CSupplierBll::DeletePurOrder(LPCTSTR szPurID)
+{
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    const int nPurID = vel::cust::ToInt(szPurID);
+    CString sql;
+    sql.Format(L"SELECT BillCode,GetAmount,CompanyCode FROM T_PurOrderMain WHERE PurID=%d", nPurID);
+    CString strCode, strSupplier;
+    double dDeposit = 0;
+    {
+        CppSQLite3Query q = db->ExecQuery(sql);
+        if (q.eof()) return TRUE;
+        strCode = q.getStringField(0, L"");
+        dDeposit = q.getFloatField(1, 0.0);
+        strSupplier = q.getStringField(2, L"");
+        q.finalize();
+    }
+    const CString code = SqlEscape(strCode);
+    sql.Format(L" UPDATE T_Customer SET BalanceAmount=IFNULL(BalanceAmount,0)-(%.02lf) WHERE CustCode='%s' AND "
+               L"CustType=2",
+               dDeposit, SqlEscape(strSupplier));
+    db->ExecDML(sql);
+    if (!strCode.IsEmpty()) {
+        // The deposit goes back to the account it was paid from, as when the
+        // deposit record alone is deleted.
+        sql.Format(L"SELECT BillType,RecAmount,BalanceAmount,AccountID FROM T_Receipts WHERE BillCode='%s' AND "
+                   L"BillType=%d",
+                   code, kDeposit);
+        {
+            CppSQLite3Query q = db->ExecQuery(sql);
+            for (; !q.eof(); q.nextRow())
+                AccountBack(*db, q.getIntField(0, 0), q.getFloatField(1, 0.0), q.getFloatField(2, 0.0),
+                            q.getIntField(3, 0));
+            q.finalize();
+        }
+        sql.Format(L"DELETE FROM T_Receipts WHERE BillCode='%s'", code);
+        db->ExecDML(sql);
+        sql.Format(L"DELETE FROM T_ReceiptsMain WHERE BillCode='%s'", code);
+        db->ExecDML(sql);
+    }
+    sql.Format(L"DELETE FROM T_PurOrderMain WHERE PurID=%d", nPurID);
+    db->ExecDML(sql);
+    sql.Format(L"DELETE FROM T_PurOrderItem WHERE PurID=%d", nPurID);
+    db->ExecDML(sql);
+    if (!strCode.IsEmpty() && !CVelDataCommon::DeleteBillExtend(strCode))
+        throw CppSQLite3Exception(CPPSQLITE_ERROR, L"order extension not removed");
     return TRUE;
 }
 

@@ -2,7 +2,6 @@
 #include "VelDataCommon.h"
 
 #include "DBAdapter.h"
-#include "Guid.h"
 #include "SqlEscape.h"
 #include "SuperLog.h"
 #include "Util.h"
@@ -58,7 +57,7 @@ CString CVelDataCommon::AddProduct(CString& strError, CString strSKUID, std::vec
         const CString now = CUtil::GetCurDateTimeString(1);
         const CString search = CUtil::GetFirstLetter(name);
         const bool isNew = prodID.IsEmpty();
-        if (isNew) prodID = vel::NewGuidString(false, false);
+        if (isNew) prodID = CUtil::GetMiliSecondTime();
 
         CString sql;
         if (!skuMode || isNew) {
@@ -81,7 +80,7 @@ CString CVelDataCommon::AddProduct(CString& strError, CString strSKUID, std::vec
         CString itemID;
         const CString user = CUtil::GetMemoryValue(L"_CURUSERNAME");
         if (skuFlag == L"1" && !strSKUID.IsEmpty() && strSKUID != L"0") {
-            itemID = vel::NewGuidString(false, false);
+            itemID = CUtil::GetMiliSecondTime();
             sql.Format(L"INSERT INTO T_ProdItem(ProdID,ProdItemID,ProdItemCode,ProdItemName,SearchCode,SKUID,SKUVal,TypeFlag,"
                        L"InPrice,SalePrice,CostPrice,WholeSalePrice,LowSalePrice,InitStock,CurStock,HightStock,LowStock,"
                        L"CheckStock,Remark,Img,Status,CreateDate,UpdateDate) VALUES ('%s','%s','%s','','%s','%s','%s',%d,"

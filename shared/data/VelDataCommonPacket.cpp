@@ -4,7 +4,6 @@
 
 #include "DBAdapter.h"
 #include "FileSystem.h"
-#include "Guid.h"
 #include "JsonHelper.h"
 #include "ProfileBatch.h"
 #include "SuperLog.h"
@@ -30,7 +29,7 @@ namespace vel::packet {
 
 std::string U8(const CString& text) { return CJsonHelper::CString2stdString(text); }
 
-CString NewKey() { return vel::NewGuidString(false, false); }
+CString NewKey() { return CUtil::GetMiliSecondTime(); }
 
 void Log(const CString& text) { CSuperLog::WriteLog(text, CSuperLog::enLogInfoNormal, true); }
 

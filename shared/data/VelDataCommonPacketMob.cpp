@@ -245,10 +245,16 @@ Json::Value CVelDataCommon::MakeMobPurBillData(CString strBillCode, int isDelete
         rec["PayAmount"] = U8(Money(Number(q, L"GetAmount") + Number(q, L"PayBillGetAmount")));
         q.finalize();
     }
-    sql.Format(L"SELECT A.PurBillCode,A.ID,B.ProdCode,A.ProdName,B.SKUVal,C.UnitName,A.ProdShowPrice,A.ProdShowCount,"
-               L"A.ProdShowCount*A.ProdShowPrice AS Amount,A.ProdAmount,A.Remark,B.TypeFlag,A.ProdCode AS LineProdID,"
-               L"A.ProdItemID FROM T_PurchaseList A "
-               L"LEFT JOIN V_PRODLISTEX B ON A.ProdCode=B.ProdID AND A.ProdItemID=B.ProdItemID "
+    // The product's columns one line at a time: a join would make the whole
+    // product view first.
+    sql.Format(L"SELECT A.PurBillCode,A.ID,"
+               L"(SELECT ProdCode FROM V_PRODLISTEX WHERE ProdID=A.ProdCode AND ProdItemID=A.ProdItemID) AS ProdCode,"
+               L"A.ProdName,"
+               L"(SELECT SKUVal FROM V_PRODLISTEX WHERE ProdID=A.ProdCode AND ProdItemID=A.ProdItemID) AS SKUVal,"
+               L"C.UnitName,A.ProdShowPrice,A.ProdShowCount,"
+               L"A.ProdShowCount*A.ProdShowPrice AS Amount,A.ProdAmount,A.Remark,"
+               L"(SELECT TypeFlag FROM V_PRODLISTEX WHERE ProdID=A.ProdCode AND ProdItemID=A.ProdItemID) AS TypeFlag,"
+               L"A.ProdCode AS LineProdID,A.ProdItemID FROM T_PurchaseList A "
                L"LEFT JOIN T_Unit C ON A.ProdShowUnitCode=C.UnitID "
                L"WHERE A.PurBillCode='%s' AND A.IsSystem=0",
                code.GetString());

@@ -205,6 +205,20 @@ public:
     static BOOL IsIMEIRecorded(LPCTSTR szIMEI);
     static BOOL AddIMEI(LPCTSTR szProdID, LPCTSTR szProdItemID, LPCTSTR szIMEI, LPCTSTR szPassWord);
 
+    // ---- Bill identity across machines: origin marks and file key of a bill
+    //      row found by its number (shared/data/VelDataCommonBillKey.cpp).
+    //      Table and column names come from the code; values are quoted.
+    //      Errors are caught: 0 or false. ----
+    // The outputs are set only when the row exists.
+    static int GetClientBillCode(CString strBillCode, CString strTable, CString& strClientBillCode,
+                                 CString& strClientNo);
+    static int UpdateClientBillCode(CString strBillCode, CString strTable, CString strClientBillCode,
+                                    CString strClientNo);
+    // strValue keeps what it held when there is no such row; true when it is
+    // not empty afterwards.
+    static bool GetBillField(CString strBillCode, CString strTable, CString strColumn, CString& strValue);
+    static int UpdateFileKey(CString strKeyValue, CString strTable, CString strKeyColumn, CString strFileKey);
+
     // ---- end of bill data ----
 
 

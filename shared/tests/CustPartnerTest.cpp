@@ -2,6 +2,7 @@
 // categories.
 #include "CustomerBLL.h"
 #include "DBAdapterFixture.h"
+#include "NewKeyCheck.h"
 
 namespace vel::testing {
 namespace {
@@ -56,7 +57,7 @@ TEST_F(CustPartnerTest, NewCustomerGetsItsOwnFirstContact)
         CString name;
         name.Format(L"客户%d", ++n);
         const CString code = Save(Fields(name, c.tel, c.mobile));
-        EXPECT_EQ(code.GetLength(), 32);
+        EXPECT_TRUE(IsNewKey(code));
         const CString phone = Value(L"SELECT ContactPhone FROM T_Contact WHERE CompanyCode='%s'", code);
         if (!c.phone) {
             EXPECT_EQ(Count(CString(L"SELECT COUNT(*) FROM T_Contact WHERE CompanyCode='") + code + L"'"), 0);

@@ -1,5 +1,6 @@
 // Quick product creation from a bill editor.
 #include "DBAdapterFixture.h"
+#include "NewKeyCheck.h"
 #include "Util.h"
 #include "VelDataCommon.h"
 
@@ -29,6 +30,7 @@ TEST_F(CustQuickProdTest, PlainProductWithUnitStockAndCost)
     EXPECT_EQ(f[7], L"");
     EXPECT_EQ(f[11], L"9"); // plain product with serial numbers
     const CString prod = f[8];
+    EXPECT_TRUE(IsNewKey(prod)) << prod.ToUtf8();
     CString sql;
     sql.Format(L"SELECT TypeFlag||'|'||SKUID||'|'||CurStock||'|'||InPrice||'|'||Remark FROM T_Prod WHERE ProdID='%s'",
                prod.GetString());

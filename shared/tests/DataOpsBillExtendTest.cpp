@@ -2,12 +2,12 @@
 // back, deleting, line extensions, and what a bill or packet may not do to
 // the statements.
 #include "DBAdapterFixture.h"
+#include "NewKeyCheck.h"
 
 #include "JsonHelper.h"
 #include "VelDataCommon.h"
 #include "VelDataCommonBillHelpers.h"
 
-#include <cwctype>
 #include <string>
 
 namespace vel::testing {
@@ -25,17 +25,6 @@ Json::Value Field(const char* key, const char* caption, const char* type, const 
     v["Value"] = value;
     v["AccoutName"] = account;
     return v;
-}
-
-// A new row key: a GUID's hexadecimal digits without dashes (groups lose
-// their leading zeros, so it can be shorter than 32).
-bool IsKey(const CString& s)
-{
-    if (s.GetLength() < 19 || s.GetLength() > 32) return false;
-    for (int i = 0; i < s.GetLength(); ++i) {
-        if (!std::iswxdigit(s[i]) || std::iswupper(s[i])) return false;
-    }
-    return true;
 }
 
 Json::Value Items(std::initializer_list<Json::Value> items)
@@ -321,7 +310,7 @@ TEST_F(BillExtendTest, PacketObjectCarriesTheCurrency)
 TEST_F(BillExtendTest, LineExtensionsFillTheirDefaults)
 {
     const CString id = CVelDataCommon::SaveBillListEx(L"XSD10", 41, Json::Value(Json::objectValue));
-    ASSERT_TRUE(IsKey(id)) << id;
+    ASSERT_TRUE(IsNewKey(id)) << id;
     const CString today = vel::billdata::Today();
     EXPECT_EQ(Scalar(L"SELECT BillID||'|'||BillItemID||'|'||SKUVal0||SecUnitID||SecUnitName||'|'||SecCount||'|'||"
                      L"LeaveAmount||'|'||StartDate||'|'||EndDate FROM T_BillListExtend"),
@@ -339,7 +328,7 @@ TEST_F(BillExtendTest, LineExtensionsFillTheirDefaults)
               L"红'色|112|2.5|2024-01-01");
     line["SecUnitName"] = "没有的单位";
     line["BillListExID"] = "";
-    EXPECT_TRUE(IsKey(CVelDataCommon::SaveBillListEx(L"XSD10", 43, line)));
+    EXPECT_TRUE(IsNewKey(CVelDataCommon::SaveBillListEx(L"XSD10", 43, line)));
     EXPECT_EQ(Scalar(L"SELECT SecUnitID FROM T_BillListExtend WHERE BillItemID=43"), L"");
 
     EXPECT_TRUE(CVelDataCommon::DeleteBillListEx(L"XSD10"));

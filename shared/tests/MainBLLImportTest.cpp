@@ -1,11 +1,11 @@
 // Import rows: unit and category look-up, service items, categories, coupons
 // and the stock alarm.
 #include "DBAdapterFixture.h"
+#include "NewKeyCheck.h"
 
 #include "Util.h"
 #include "VelMainBLL.h"
 
-#include <cwctype>
 
 namespace vel::testing {
 namespace {
@@ -20,15 +20,6 @@ protected:
         SetValue(L"_ISCLIENT", L"0");
     }
 };
-
-// A key made by the program: up to 32 lower-case hexadecimal digits.
-bool IsNewKey(const CString& key)
-{
-    if (key.GetLength() < 20 || key.GetLength() > 32) return false;
-    for (int i = 0; i < key.GetLength(); ++i)
-        if (!std::iswxdigit(key[i]) || std::iswupper(key[i])) return false;
-    return true;
-}
 
 CStringArray Row(std::initializer_list<const wchar_t*> cells)
 {

@@ -1,6 +1,9 @@
 // Mobile-report change files in MobData and their records; serial numbers of
 // purchase bills.
+#include "NewKeyCheck.h"
 #include "PacketTestFixture.h"
+
+#include <regex>
 
 namespace vel::testing {
 namespace {
@@ -162,6 +165,8 @@ TEST_F(PacketMobileTest, StockChangeGetsAFileOfItsOwn)
     ASSERT_EQ(CVelDataCommon::MakeMobStockChangeFile(L"SF1"), 1);
     const std::vector<std::string> files = Files("MobData");
     ASSERT_EQ(files.size(), 2u);
+    for (const std::string& f : files)
+        EXPECT_TRUE(std::regex_match(f, std::regex("PROD_" + kNewKeyPattern + "\\.json"))) << f;
     Json::Value change = Parse(ReadFileBytes(Path("MobData/" + files[0])));
     // One entry per product item; the inactive one stays as null.
     ASSERT_EQ(change["contents"].size(), 2u);

@@ -1,6 +1,7 @@
 // The writers of partner, product, card, service, employee, settings and
 // fund packets on a seeded database: file name, envelope and Data of each,
 // and what each does when its record is missing.
+#include "NewKeyCheck.h"
 #include "PacketTestFixture.h"
 
 #include <functional>
@@ -64,7 +65,7 @@ struct WriterCase {
     std::function<void(const Json::Value& env, PacketWriterTest& t)> check;
 };
 
-const std::string kGuid = "[0-9A-F]{32}";
+const std::string kGuid = kNewKeyPattern;
 
 TEST_F(PacketWriterTest, EachWriterWritesItsPacket)
 {
@@ -351,7 +352,7 @@ TEST_F(PacketWriterTest, TwoPacketsOfOneCardHaveTheirOwnKeyParts)
     ASSERT_EQ(CVelDataCommon::MakeWebVipCardFile(L"VC1", 0, L""), 1);
     const std::vector<std::string> files = Files();
     ASSERT_EQ(files.size(), 2u);
-    const std::regex name("M01_WEBVIPCARDINFO_([0-9A-F]{32})_[12]\\.json");
+    const std::regex name("M01_WEBVIPCARDINFO_(" + kNewKeyPattern + ")_[12]\\.json");
     std::smatch a, b;
     ASSERT_TRUE(std::regex_match(files[0], a, name));
     ASSERT_TRUE(std::regex_match(files[1], b, name));

@@ -1,6 +1,7 @@
 // The stock ledger of a product: rebuild from bill lines, counted stock, and
 // the history queries.
 #include "ProdFixture.h"
+#include "NewKeyCheck.h"
 
 namespace vel::testing {
 namespace {
@@ -79,7 +80,7 @@ TEST_F(ProdLedgerTest, SettingCountedStockOfAnItem)
     EXPECT_EQ(L"已盘点", std::wstring(Scalar(L"SELECT CheckStock FROM T_Prod WHERE ProdID='A1'")));
     EXPECT_EQ(L"手动调整|I1|2|从[3.00]调整为[5.00]  操作:boss",
               Joined(L"SELECT ChangeType||'|'||ProdItemID||'|'||Count||'|'||Remark FROM T_ProdStock"));
-    EXPECT_EQ(32, Scalar(L"SELECT FileKey FROM T_ProdStock").GetLength());
+    EXPECT_TRUE(IsNewKey(Scalar(L"SELECT FileKey FROM T_ProdStock")));
 
     // Unchecking one item unchecks the product; an unchanged count writes no row.
     ASSERT_TRUE(bll.SetProdCurStock(L"A1", L"I2", 0, 4 + 1e-13));

@@ -1,5 +1,6 @@
 // Saving, loading, costing and deleting products and SKU items.
 #include "ProdFixture.h"
+#include "NewKeyCheck.h"
 
 #include <regex>
 
@@ -44,7 +45,7 @@ TEST_F(ProdSaveTest, NewSimpleProductGetsItsUnitRowOpeningStockAndCostEntry)
     p.SalePrice = 0;
     p.WholeSalePrice = 8;
     ASSERT_TRUE(bll.SaveProd(p, Error)) << Error;
-    EXPECT_EQ(32, p.ProdID.GetLength());
+    EXPECT_TRUE(IsNewKey(p.ProdID));
     const CString where = L"ProdID='" + p.ProdID + L"'";
     EXPECT_EQ(L"0|5|8|8|green tea", std::wstring(Field(L"T_Prod", L"CostPrice||'|'||CurStock||'|'||SalePrice||'|'||"
                                                                    L"WholeSalePrice||'|'||SearchCode",
@@ -80,7 +81,7 @@ TEST_F(ProdSaveTest, NewItemCarriesTheOpeningEntriesAndTheProductTheTotals)
     p.CurStock = 4;
     p.CheckStock = L"已盘点";
     ASSERT_TRUE(bll.SaveProdItem(p, Error)) << Error;
-    ASSERT_EQ(32, p.ProdItemID.GetLength());
+    ASSERT_TRUE(IsNewKey(p.ProdItemID));
     const CString prod = L"ProdID='" + p.ProdID + L"'";
     EXPECT_EQ(L"0", std::wstring(Field(L"T_ProdItem", L"CostPrice", prod)));
     EXPECT_EQ(L"3|4|已盘点", std::wstring(Field(L"T_Prod", L"CostPrice||'|'||CurStock||'|'||CheckStock", prod)));

@@ -1,5 +1,6 @@
 // The product category tree.
 #include "ProdFixture.h"
+#include "NewKeyCheck.h"
 
 namespace vel::testing {
 namespace {
@@ -34,7 +35,7 @@ TEST_F(ProdTypeTest, NewCategoriesCountProductCategoriesAndUpdatesKeepTheirPlace
     CString top, child;
     ASSERT_TRUE(bll.SaveProdType(L"Top", L"0", L"1", top));
     ASSERT_TRUE(bll.SaveProdType(L"Child", top, L"", child));
-    EXPECT_EQ(32, top.GetLength());
+    EXPECT_TRUE(IsNewKey(top));
     EXPECT_EQ(before + 1, Count(L"SELECT SortID FROM T_ProdType WHERE ProdTypeID='" + top + L"'"));
     EXPECT_EQ(before + 2, Count(L"SELECT SortID FROM T_ProdType WHERE ProdTypeID='" + child + L"'"));
     EXPECT_EQ(L"Top->Child", std::wstring(Scalar(L"SELECT Remark FROM T_ProdType WHERE ProdTypeID='" + child + L"'")));

@@ -1,5 +1,6 @@
 // Units of a product and the unit dictionary.
 #include "ProdFixture.h"
+#include "NewKeyCheck.h"
 
 namespace vel::testing {
 namespace {
@@ -143,7 +144,7 @@ TEST_F(ProdUnitTest, UnitDictionary)
     const int seeded = Count(L"SELECT COUNT(*) FROM T_Unit");
     CString id;
     ASSERT_TRUE(bll.SaveUnit(L"盒子", id));
-    EXPECT_EQ(32, id.GetLength());
+    EXPECT_TRUE(IsNewKey(id));
     EXPECT_EQ(seeded + 1, Count(CString(L"SELECT SortID FROM T_Unit WHERE UnitID='") + id + L"'"));
     EXPECT_EQ(L"hz", std::wstring(Scalar(CString(L"SELECT SearchCode FROM T_Unit WHERE UnitID='") + id + L"'")));
 

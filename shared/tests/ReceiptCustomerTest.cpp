@@ -1,5 +1,6 @@
 // Receipt headers and lines, accounts, deposits and points of customers.
 #include "DBAdapterFixture.h"
+#include "NewKeyCheck.h"
 
 #include "CustomerBLL.h"
 #include "Util.h"
@@ -75,10 +76,16 @@ TEST_F(ReceiptCustomerTest, CustomersAreFoundOrMade)
     EXPECT_EQ(bll.SaveBillCustomer(L"张三"), L"C1");
     // A supplier of that name is no customer.
     const CString code = bll.SaveBillCustomer(L"李四");
-    EXPECT_GE(code.GetLength(), 19);
+    EXPECT_TRUE(IsNewKey(code)) << code.ToUtf8();
     EXPECT_EQ(bll.SaveBillCustomer(L"李四"), code);
-    EXPECT_EQ(Scalar(L"SELECT SearchCode||'|'||CurName FROM T_Customer WHERE CustType=1 AND CustName='李四'"),
-              L"ls|人民币");
+    // A customer made on the fly has the defaults of the customer editor's
+    // save: full price, no member level, no opening debt, and no currency
+    // yet (the bill that made it sets that).
+    EXPECT_EQ(Scalar(L"SELECT SearchCode||'|'||printf('%.1f',Discount)||'|'||VipTypeID||'|'||printf('%g',InitAmount)||'|'||"
+                     L"IFNULL(Sex,'null')||'|'||IFNULL(CustPhotoID,'null')||'|'||IFNULL(CurID,'')||IFNULL(CurName,'') "
+                     L"FROM T_Customer WHERE CustType=1 AND CustName='李四'"),
+              L"ls|100.0|0|0|0|0|");
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Customer WHERE CustName='李四'"), 2);
     EXPECT_EQ(bll.SaveBillCustomer(L""), L"");
 }
 
@@ -102,7 +109,7 @@ TEST_F(ReceiptCustomerTest, BalanceComesFromDepositsThatStillHoldMoney)
          L"(3,'DJ3',0,18,'C1','张三',99,'2024-01-01');"
          L"INSERT INTO T_Receipts(MainBillID,RecCode,BillID,BillType,AccountID,AccountName,RecAmount,BalanceAmount) VALUES "
          L"(1,'DJ1',0,17,2,'美元户',30,0),(2,'DJ2',0,17,1,'现金',50,0),(1,'DJ1',5,3,2,'美元户',0,10);");
-    ASSERT_NE(CCustomerBLL().UpdateAccountByCustBalance(L"C1", 9, L"SKD9", 3, L"2024-03-05", 40), -1);
+    ASSERT_EQ(CCustomerBLL().UpdateAccountByCustBalance(L"C1", 9, L"SKD9", 3, L"2024-03-05", 40), 0);
     EXPECT_EQ(Scalar(L"SELECT group_concat(MainBillID||':'||RecCode||':'||BillID||':'||BillCode||':'||AccountName||':'||"
                      L"printf('%g',BalanceAmount)||':'||ProjectID,' ') FROM T_Receipts WHERE BillCode='SKD9'"),
               L"1:DJ1:9:SKD9:美元户:20:3 2:DJ2:9:SKD9:现金:20:3");

@@ -1,25 +1,16 @@
 // Start-up repairs of receipts, bill keys and the money tables, each on a
 // hand-made database that has the fault and on one that has not.
 #include "DBAdapterFixture.h"
+#include "NewKeyCheck.h"
 
 #include "Util.h"
 #include "VelMainBLL.h"
 
-#include <cwctype>
 
 namespace vel::testing {
 namespace {
 
 class RepairMoneyTest : public DBAdapterTest {};
-
-// A key made by the program: up to 32 lower-case hexadecimal digits.
-bool IsNewKey(const CString& key)
-{
-    if (key.GetLength() < 20 || key.GetLength() > 32) return false;
-    for (int i = 0; i < key.GetLength(); ++i)
-        if (!std::iswxdigit(key[i]) || std::iswupper(key[i])) return false;
-    return true;
-}
 
 
 TEST_F(RepairMoneyTest, ReceiptHeadsAreRebuiltAndTotalsRecomputed)

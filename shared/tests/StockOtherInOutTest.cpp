@@ -1,5 +1,6 @@
 // Other stock in/out records and their print rows.
 #include "StockFixture.h"
+#include "NewKeyCheck.h"
 
 namespace vel::testing {
 namespace {
@@ -28,7 +29,7 @@ TEST_F(StockOtherInOutTest, SavingMovesStockAndWritesOneLedgerRow)
 {
     CString key;
     ASSERT_EQ(Save(L"REL-张三", L"Y", L"Y1", L"2026-12-01", L"借货出库", -2, key), 1);
-    EXPECT_EQ(key.GetLength(), 32);
+    EXPECT_TRUE(IsNewKey(key));
     EXPECT_DOUBLE_EQ(ItemStock(L"Y1"), 3);
     EXPECT_DOUBLE_EQ(ProdStock(L"Y"), 10); // the sum of the items, not 12 - 2 of something else
     const CString firstKey = key;

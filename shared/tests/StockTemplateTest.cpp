@@ -1,5 +1,6 @@
 // Attribute template rows, card-number rules and remembered attribute values.
 #include "StockFixture.h"
+#include "NewKeyCheck.h"
 
 namespace vel::testing {
 namespace {
@@ -20,7 +21,7 @@ TEST_F(StockTemplateTest, TemplateRowsAreKeyedByIdNameAndType)
     EXPECT_FALSE(bll.SaveSKUTemplate(L"", L"a|b", 1, id));
     EXPECT_EQ(id, L"");
     ASSERT_TRUE(bll.SaveSKUTemplate(L"鞋类", L"颜色|码数", 1, id));
-    EXPECT_EQ(id.GetLength(), 32);
+    EXPECT_TRUE(IsNewKey(id));
     const CString first = id;
     ASSERT_TRUE(bll.SaveSKUTemplate(L"鞋类", L"颜色|码数|款", 1, id));
     EXPECT_EQ(id, first);

@@ -1,6 +1,7 @@
 // Applying received transfer bills: refused goods back at the sender, goods
 // and prices at the receiver, products created on the way.
 #include "StockFixture.h"
+#include "NewKeyCheck.h"
 
 namespace vel::testing {
 namespace {
@@ -119,7 +120,7 @@ TEST_F(StockTransferApplyTest, AMissingSimpleProductIsCreatedOnceWithUnitCategor
     AddLine(r, 2, L"3");
     ASSERT_TRUE(Apply(L"2", L"0")) << message;
     const CString id = ProdOf(L"新品");
-    ASSERT_EQ(id.GetLength(), 32) << id;
+    ASSERT_TRUE(IsNewKey(id)) << id;
     CString sql;
     sql.Format(L"SELECT A.ProdCode||'|'||A.SearchCode||'|'||U.UnitName||'|'||T.ProdTypeName||'|'||T.Remark||'|'||"
                L"A.SalePrice||'|'||A.WholeSalePrice||'|'||A.InPrice||'|'||A.CostPrice||'|'||A.CurStock||'|'||A.Status||"
@@ -191,14 +192,14 @@ TEST_F(StockTransferApplyTest, AttributeLinesFindOrCreateProductAndItem)
     AddLine(r, 3, L"5"); // the white item again
     ASSERT_TRUE(Apply(L"2", L"0")) << message;
     const CString id = ProdOf(L"衬衫");
-    ASSERT_EQ(id.GetLength(), 32);
+    ASSERT_TRUE(IsNewKey(id));
     CString sql;
     sql.Format(L"SELECT TypeFlag||'|'||SKUID||'|'||ProdCode||'|'||CurStock FROM T_Prod WHERE ProdID='%s'", id.GetString());
     EXPECT_EQ(Scalar(sql), L"130|DFT100||8");
-    sql.Format(L"SELECT GROUP_CONCAT(ProdItemCode||'|'||TypeFlag||'|'||SearchCode||'|'||CurStock||'|'||length(ProdItemID)"
-               L"||'|'||(ProdItemID='ITEM01'),';') FROM (SELECT * FROM T_ProdItem WHERE ProdID='%s' ORDER BY ID)",
+    sql.Format(L"SELECT GROUP_CONCAT(ProdItemCode||'|'||TypeFlag||'|'||SearchCode||'|'||CurStock||'|'||(length(ProdItemID) "
+               L"BETWEEN 19 AND 32 AND ProdItemID=lower(ProdItemID))||'|'||(ProdItemID='ITEM01'),';') FROM (SELECT * FROM T_ProdItem WHERE ProdID='%s' ORDER BY ID)",
                id.GetString());
-    EXPECT_EQ(Scalar(sql), L"SH-W|192|sh-w|7|32|0;SH-B|192|sh-b|1|32|0");
+    EXPECT_EQ(Scalar(sql), L"SH-W|192|sh-w|7|1|0;SH-B|192|sh-b|1|1|0");
     sql.Format(L"SELECT COUNT(*) FROM T_ProdSKU A JOIN T_ProdItem B ON A.ProdItemID=B.ProdItemID WHERE B.ProdID='%s' "
                L"AND A.SKUVal0 IN ('白','黑')",
                id.GetString());

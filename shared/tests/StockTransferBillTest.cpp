@@ -1,5 +1,6 @@
 // Saving transfer bills: numbering, head, line snapshots.
 #include "StockFixture.h"
+#include "NewKeyCheck.h"
 
 #include <cwctype>
 
@@ -44,7 +45,7 @@ TEST_F(StockTransferBillTest, ANewBillGetsKeyNumberHeadAndSnapshots)
     CString key, code, error;
     ASSERT_TRUE(Save(key, code, Lines({{L"P1", L"", L"9.5", L"2", L"19", L"甲"}, {L"Y", L"Y1", L"3", L"1", L"3", L"Y"}}),
                      error));
-    EXPECT_EQ(key.GetLength(), 32);
+    EXPECT_TRUE(IsNewKey(key));
     for (int i = 0; i < key.GetLength(); ++i) EXPECT_TRUE(std::iswxdigit(key[i])) << key;
     EXPECT_EQ(code, L"DBD2026120001");
     EXPECT_EQ(Counter(L"DBD"), 1);

@@ -1,6 +1,7 @@
 // Suppliers: saving, renaming, deletion, contacts, communication records,
 // categories and finance data.
 #include "PacketTestFixture.h"
+#include "NewKeyCheck.h"
 #include "SupplierBll.h"
 
 namespace vel::testing {
@@ -38,7 +39,7 @@ protected:
 TEST_F(SupplierMasterTest, NewRenamedAndDuplicateSuppliers)
 {
     const CString a = Save(Fields(L"甲厂", L"111"));
-    ASSERT_EQ(a.GetLength(), 32);
+    ASSERT_TRUE(IsNewKey(a));
     EXPECT_EQ(Value(L"SELECT CustType||'|'||InitAmount||'|'||Discount||'|'||Email||'|'||CustPhotoName FROM "
                     L"T_Customer WHERE CustCode='%s'",
                     a),
@@ -75,7 +76,7 @@ TEST_F(SupplierMasterTest, NewRenamedAndDuplicateSuppliers)
     EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Customer WHERE CustType=2"), 4);
     // The opening amount is never rewritten by an edit.
     EXPECT_EQ(Value(L"SELECT InitAmount FROM T_Customer WHERE CustCode='%s'", a), L"12.35");
-    EXPECT_EQ(bll.GetSupplierCodeByName(L"丙厂").GetLength(), 32);
+    EXPECT_TRUE(IsNewKey(bll.GetSupplierCodeByName(L"丙厂")));
     EXPECT_EQ(bll.GetSupplierNameByCode(L"C9"), L"");
 }
 

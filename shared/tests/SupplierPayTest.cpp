@@ -2,6 +2,7 @@
 // prepaid balance, deposits, their use and give-back, deleting each kind of
 // payment record, the opening amounts and the payables queries.
 #include "PacketTestFixture.h"
+#include "NewKeyCheck.h"
 #include "SupplierBll.h"
 
 namespace vel::testing {
@@ -291,7 +292,7 @@ TEST_F(SupplierPayTest, UnknownSupplierIsAddedForAPayment)
 {
     Exec(L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode) VALUES (1,'C1','新户','xh')");
     const CString code = bll.GetOrAddSupplierCode(L"新户");
-    EXPECT_EQ(code.GetLength(), 32);
+    EXPECT_TRUE(IsNewKey(code));
     EXPECT_EQ(bll.GetOrAddSupplierCode(L"新户"), code);
     EXPECT_EQ(bll.GetSupplierNameByCode(code), L"新户");
 }

@@ -32,10 +32,9 @@ inline CString ItemID(int i, int k)
 
 inline bool HasItems(int i) { return i % 10 == 9; }
 
-inline void MakeShop(CDBAdapter& db)
+// The products and their SKU items, inside the caller's transaction.
+inline void MakeProducts(CppSQLite3DB& c)
 {
-    CppSQLite3DB& c = db.m_db;
-    c.execDML(L"BEGIN");
     CppSQLite3Statement prod = c.compileStatement(
         L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SearchCode,TypeID,UnitID,TypeFlag,SKUID,SalePrice,CurStock,"
         L"Status,CreateDate,UpdateDate) VALUES(?,?,?,?,'121','111',?,?,?,1000,'1','2024-01-01 00:00:00',"
@@ -64,6 +63,13 @@ inline void MakeShop(CDBAdapter& db)
             item.execDML();
         }
     }
+}
+
+inline void MakeShop(CDBAdapter& db)
+{
+    CppSQLite3DB& c = db.m_db;
+    c.execDML(L"BEGIN");
+    MakeProducts(c);
 
     CppSQLite3Statement head = c.compileStatement(
         L"INSERT INTO T_Sale(BillCode,BillType,BillDate,CompanyCode,CompanyName,BillAmount,DiscountAmount,DiscountRate,"

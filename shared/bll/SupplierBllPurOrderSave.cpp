@@ -1,0 +1,212 @@
+// Saving a purchase order: header, lines, the total ordered count, the
+// extension values, the numbering and the deposit paid with the order. An
+// order books no stock; purchase bills receive against its lines by RowID.
+// Like the bill save it runs inside the caller's transaction and never ends
+// it.
+#include "SupplierBll.h"
+
+#include "SupplierBllPurCommon.h"
+
+#include "CustomerBLLCustCommon.h"
+#include "DBAdapter.h"
+#include "SqlEscape.h"
+#include "Util.h"
+#include "VelDataCommon.h"
+
+#include <cwchar>
+#include <exception>
+#include <map>
+
+namespace {
+
+CDBAdapter& Db() { return *CDBAdapter::GetInstance(); }
+
+const int kOrderKind = 15;
+const int kPaymentKind = 6;
+const int kOrderPartly = 1;
+const int kOrderReceived = 5;
+
+struct OrderFailed {
+    CString message;
+};
+[[noreturn]] void Fail(LPCTSTR message) { throw OrderFailed{message}; }
+
+using vel::purchase::Field;
+using vel::purchase::Num;
+using vel::purchase::UnitID;
+
+// What purchase bills received of an order's lines, by RowID.
+struct Received {
+    std::map<CString, double> byRow;
+    bool any = false;
+};
+
+Received ReadReceived(int nPurID)
+{
+    Received r;
+    CString sql;
+    sql.Format(L"SELECT RowID,IFNULL(RecCount,0) FROM T_PurOrderItem WHERE PurID=%d AND IFNULL(RowID,'')<>''", nPurID);
+    CppSQLite3Query q = Db().ExecQuery(sql);
+    for (; !q.eof(); q.nextRow()) {
+        const double count = q.getFloatField(1, 0.0);
+        if (count == 0) continue;
+        r.byRow[q.getStringField(0, L"")] += count;
+        r.any = true;
+    }
+    return r;
+}
+
+} // namespace
+
+CString CSupplierBll::InsertPurOrderMain(LPCTSTR szBillCode, LPCTSTR szBillDate, LPCTSTR szCompanyCode,
+                                         LPCTSTR szCompanyName, LPCTSTR szUserName, LPCTSTR szRemark,
+                                         LPCTSTR szSendAddr, LPCTSTR szFileKey, int nOrderStatus, double dBillAmount,
+                                         double dDiscountAmount, double dDiscountRate, double dGetAmount,
+                                         double dPayBillGetAmount)
+{
+    CDBAdapter& db = Db();
+    CString sql;
+    sql.Format(L"Select ID from T_User where UserName='%s'", SqlEscape(szUserName).GetString());
+    const int userID = db.ExecForScalarInt(sql);
+    const CString now = CUtil::GetCurDateTimeString(1);
+    sql.Format(L"Insert into T_PurOrderMain(BillCode,BillDate,CompanyCode,CompanyName,BillAmount,DiscountAmount,"
+               L"DiscountRate,GetAmount,PayBillGetAmount,OweAmount,UserID,UserName,Remark,SendAddr,CreateDate,"
+               L"LastUpdateDate,OrderStatus,AuditStatus,FileKey,ClientBillCode,ClientNo)values('%s','%s','%s','%s',"
+               L"%.02lf,%.02lf,%.06lf,%.02lf,%.02lf,%.02lf,%d,'%s','%s','%s','%s','%s',%d,%d,'%s','%s','%s');",
+               SqlEscape(szBillCode).GetString(), SqlEscape(szBillDate).GetString(), SqlEscape(szCompanyCode).GetString(),
+               SqlEscape(szCompanyName).GetString(), dBillAmount, dDiscountAmount, dDiscountRate, dGetAmount,
+               dPayBillGetAmount, dDiscountAmount - dGetAmount - dPayBillGetAmount, userID,
+               SqlEscape(szUserName).GetString(), SqlEscape(szRemark).GetString(), SqlEscape(szSendAddr).GetString(),
+               now.GetString(), now.GetString(), nOrderStatus, 3, SqlEscape(szFileKey).GetString(),
+               SqlEscape(szBillCode).GetString(), SqlEscape(CUtil::GetMemoryValue(L"MACHNO")).GetString());
+    if (db.ExecDML(sql) == -1) return CString();
+    CString id;
+    id.Format(L"%lld", static_cast<long long>(db.m_db.lastRowId()));
+    return id;
+}
+
+int CSupplierBll::InsertPurOrderItem(const PurLineRow& l, int nOrderStatus)
+{
+    const CString itemID = l.prodItemID == L"0" ? CString() : l.prodItemID;
+    const int audit = CUtil::GetMemoryValue(L"PurOrderAudit") == L"0" ? 3 : 2;
+    CString sql;
+    sql.Format(L"Insert into T_PurOrderItem(PurID,PurBillCode,CompanyCode,CompanyName,ProdCode,ProdItemID,ProdSearchCode,"
+               L"ProdName,ProdProperty,ProdUnitCode,ProdShowUnitCode,Coefficient,ProdCount,ProdShowCount,OrderCount,"
+               L"ProdPrice,ProdShowPrice,ProdAmount,ProdDiscountPrice,ProdDiscountRate,BillDate,Remark,RowID,ProdPicture,"
+               L"OrderStatus,AuditStatus) values (%d,'%s','%s','%s','%s','%s','%s','%s','%s','%s','%s',%.08lf,%.08lf,"
+               L"%.08lf,%.08lf,%.08lf,%.08lf,%.02lf,%.08lf,%.08lf,'%s','%s','%s','%s',%d,%d)",
+               vel::cust::ToInt(l.purID), SqlEscape(l.billCode).GetString(), SqlEscape(l.companyCode).GetString(),
+               SqlEscape(l.companyName).GetString(), SqlEscape(l.prodID).GetString(), SqlEscape(itemID).GetString(),
+               SqlEscape(CUtil::GetFirstLetter(l.prodName)).GetString(), SqlEscape(l.prodName).GetString(),
+               SqlEscape(l.property).GetString(), SqlEscape(UnitID(l.unitName)).GetString(),
+               SqlEscape(UnitID(l.showUnitName)).GetString(), l.coefficient, l.count, l.showCount, l.showCount, l.price,
+               l.showPrice, l.amount, l.discountPrice, l.discountRate, SqlEscape(l.billDate).GetString(),
+               SqlEscape(l.remark).GetString(), SqlEscape(l.rowID).GetString(), SqlEscape(l.picture).GetString(),
+               nOrderStatus, audit);
+    return Db().ExecDML(sql);
+}
+
+int CSupplierBll::UpdatePurOrderStatus(LPCTSTR szPurID, int nStatus)
+{
+    CDBAdapter& db = Db();
+    const int id = vel::cust::ToInt(szPurID);
+    CString sql;
+    sql.Format(L"UPDATE T_PurOrderMain SET OrderStatus=%d WHERE PurID=%d;", nStatus, id);
+    if (db.ExecDML(sql) < 0) return 0;
+    sql.Format(L"UPDATE T_PurOrderItem SET OrderStatus=%d WHERE PurID=%d;", nStatus, id);
+    return db.ExecDML(sql) < 0 ? 0 : 1;
+}
+
+CString CSupplierBll::SavePurOrder(CString& strError, CString& strBillCode, const std::vector<CString>& head,
+                                   const std::vector<std::vector<CString>>& lines, const Json::Value& extend)
+{
+    CDBAdapter& db = Db();
+    try {
+        const CString purIDIn = Field(head, 0), name = Field(head, 2), date = Field(head, 3), remark = Field(head, 4),
+                      sendAddr = Field(head, 5), user = Field(head, 6), fileKey = Field(head, 11),
+                      account = Field(head, 12);
+        const double amount = Num(Field(head, 7)), discountRate = Num(Field(head, 8)),
+                     afterDiscount = Num(Field(head, 9)), deposit = Num(Field(head, 10));
+        const int status = vel::cust::ToInt(Field(head, 13));
+
+        bool newCode = true;
+        if (strBillCode.IsEmpty()) strBillCode = db.GetNewBillCode(kOrderKind, date, 0);
+        Received received;
+        if (purIDIn != L"0" && !purIDIn.IsEmpty()) {
+            newCode = false;
+            // What bills received against the old lines stays with the lines
+            // of the same RowID: those bills still count it.
+            received = ReadReceived(vel::cust::ToInt(purIDIn));
+            if (!DeletePurOrder(purIDIn)) Fail(L"删除原单据失败！");
+        }
+
+        CString companyCode = GetSupplierCodeByName(name);
+        if (companyCode.IsEmpty()) {
+            companyCode = GetOrAddSupplierCode(name);
+            if (companyCode.IsEmpty()) Fail(L"保存供应商资料失败!");
+            CString msg;
+            if (!SaveSupplierFinance(name, L"人民币", name, 0, 0, msg)) Fail(msg);
+        }
+
+        const CString purID = InsertPurOrderMain(strBillCode, date, companyCode, name, user, remark, sendAddr, fileKey,
+                                                 status, amount, afterDiscount, discountRate, deposit, 0);
+        if (purID.IsEmpty() || purID == L"0") Fail(L"保存采购订单明细失败!");
+        const int nPurID = vel::cust::ToInt(purID);
+        CString sql;
+        sql.Format(L"Delete from T_PurOrderItem where PurID=%d", nPurID);
+        if (db.ExecDML(sql) < 0) Fail(L"删掉订单明细失败!");
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::vector<CString>& line = lines[i];
+            if (Field(line, 0).IsEmpty()) continue;
+            PurLineRow r = vel::purchase::LineFromTexts(line);
+            r.purID = purID;
+            r.billCode = strBillCode;
+            r.companyCode = companyCode;
+            r.companyName = name;
+            r.billDate = date;
+            r.rowID = Field(line, 16);
+            if (r.rowID.IsEmpty()) r.rowID.Format(L"%s-%d", fileKey.GetString(), static_cast<int>(i));
+            if (InsertPurOrderItem(r, status) == -1) Fail(L"保存采购订单明细失败!");
+        }
+
+        if (received.any) {
+            for (const auto& [row, count] : received.byRow) {
+                sql.Format(L"UPDATE T_PurOrderItem SET RecCount=%0.8lf,OrderStatus=CASE WHEN %0.8lf>=OrderCount THEN %d "
+                           L"ELSE %d END WHERE PurID=%d AND RowID='%s'",
+                           count, count, kOrderReceived, kOrderPartly, nPurID, SqlEscape(row).GetString());
+                db.ExecDML(sql);
+            }
+            sql.Format(L"UPDATE T_PurOrderMain SET RecCount=(SELECT IFNULL(SUM(RecCount),0) FROM T_PurOrderItem WHERE "
+                       L"PurID=%d),OrderStatus=CASE WHEN EXISTS(SELECT 1 FROM T_PurOrderItem WHERE PurID=%d AND "
+                       L"IFNULL(RecCount,0)<OrderCount) THEN %d ELSE %d END WHERE PurID=%d",
+                       nPurID, nPurID, kOrderPartly, kOrderReceived, nPurID);
+            db.ExecDML(sql);
+        }
+        sql.Format(L"SELECT IFNULL(SUM(OrderCount),0) FROM T_PurOrderItem WHERE PurID=%d", nPurID);
+        double ordered = 0;
+        {
+            CppSQLite3Query q = db.ExecQuery(sql);
+            if (!q.eof()) ordered = q.getFloatField(0, 0.0);
+        }
+        sql.Format(L"UPDATE T_PurOrderMain SET OrderCount =%s WHERE PurID=%d",
+                   CUtil::GetFormatString(ordered, CUtil::GetCountDecimalDot(), FALSE).GetString(), nPurID);
+        db.ExecDML(sql);
+        if (!CVelDataCommon::SaveBillExtend(strBillCode, date, extend)) Fail(L"保存保存采购订单失败!");
+        if (newCode) db.IncBillCodeNo(kOrderKind, date, 0);
+
+        if (deposit != 0 && !vel::cust::IsClientUpdate()) {
+            // The deposit advances the payment numbering itself.
+            const CString recCode = db.GetNewBillCode(kPaymentKind, date, 0);
+            if (PayDeposit(name, recCode, purID, strBillCode, account, remark, date, user, 0, deposit) <= -1)
+                Fail(L"保存采购订金支出失败!");
+        }
+        return purID;
+    } catch (OrderFailed& f) {
+        strError = f.message;
+    } catch (CppSQLite3Exception&) {
+        strError = L"保存保存采购订单失败!";
+    } catch (std::exception& e) {
+        strError.Format(L"保存采购订单失败！错误信息%s", CString(e.what()).GetString());
+    }
+    return L"0";
+}

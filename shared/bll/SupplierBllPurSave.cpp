@@ -1,0 +1,434 @@
+// Saving a purchase bill: the header, the lines with their stock, cost and
+// the purchase orders they receive against, the payment made with the bill,
+// the supplier's amounts, the extension values, the numbering and the
+// packets. The save runs whole inside the caller's transaction and never
+// ends it: on failure it answers "0" and the caller's rollback leaves
+// nothing behind (packets and mobile records are published only at commit).
+#include "SupplierBll.h"
+
+#include "SupplierBllPurCommon.h"
+
+#include "CustomerBLLCustCommon.h"
+#include "DBAdapter.h"
+#include "JsonHelper.h"
+#include "SqlEscape.h"
+#include "SuperLog.h"
+#include "Util.h"
+#include "VelDataCommon.h"
+
+#include <cmath>
+#include <cwchar>
+#include <exception>
+
+namespace {
+
+CDBAdapter& Db() { return *CDBAdapter::GetInstance(); }
+
+const int kPurBillKind = 2;  // bill numbering of purchase bills
+const int kPaymentKind = 6;  // bill numbering of payments
+const int kPurPayment = 2;   // payment made with the bill
+const int kFromBalance = 19; // the part of it taken from the prepaid balance
+const int kOrderPartly = 1;
+const int kOrderReceived = 5;
+const LPCTSTR kPurchaseIn = L"采购进货";
+
+// A step that failed: the message, or none to keep the error text as it is.
+struct SaveFailed {
+    CString message;
+    bool keepText = false;
+};
+[[noreturn]] void Fail(LPCTSTR message) { throw SaveFailed{message, false}; }
+[[noreturn]] void FailQuietly() { throw SaveFailed{CString(), true}; }
+
+using vel::purchase::Field;
+using vel::purchase::Num;
+using vel::purchase::UnitID;
+bool NoId(const CString& s) { return s.IsEmpty() || s == L"0"; }
+CString Now() { return CUtil::GetCurDateTimeString(1); }
+
+int IsClientValue()
+{
+    const CString v = CUtil::GetMemoryValue(L"_ISCLIENT");
+    return v.IsEmpty() ? 0 : vel::cust::ToInt(v);
+}
+
+void LogFailure(LPCTSTR what, const CString& sql) { CSuperLog::WriteLog(CString(what) + sql, 1, true); }
+
+// Runs the statement; a failure is logged after the message.
+bool Exec(const CString& sql, LPCTSTR failure)
+{
+    if (Db().ExecDML(sql) >= 0) return true;
+    LogFailure(failure, sql);
+    return false;
+}
+
+// The fees of the bill spread over its lines: each line's unit cost rises by
+// this fraction. Fee amounts are in their accounts' currencies.
+double FeeRatio(const Json::Value& extend, double dAfterDiscount, double dRate)
+{
+    if (extend.isNull() || !extend.isObject() || !extend.isMember("Fee") || extend["Fee"].isNull()) return 0;
+    if (!(std::fabs(static_cast<float>(dAfterDiscount)) > 0.00000001)) return 0;
+    const Json::Value& fees = extend["Fee"];
+    CSuperLog::WriteLog(CJsonHelper::JsonValue2CString(fees), 1, true);
+    if (!fees.isArray()) return 0;
+    double sum = 0;
+    for (const Json::Value& fee : fees) {
+        if (!fee.isObject() || fee["IsFee"].asString() != "1") continue;
+        const double value = std::wcstod(CString(fee["Value"].asString()).GetString(), nullptr);
+        if (value == 0) continue;
+        sum += value * CVelDataCommon::GetAccountRateByName(CString(fee["AccoutName"].asString())) / dRate;
+    }
+    return sum / dAfterDiscount;
+}
+
+} // namespace
+
+CString CSupplierBll::GetProdTypeFlag(LPCTSTR szProdID, LPCTSTR szProdItemID)
+{
+    const CString prod = szProdID ? szProdID : L"";
+    if (prod.IsEmpty()) return L"0";
+    try {
+        CString sql;
+        sql.Format(L"select TypeFlag from V_PRODLISTEX where ProdID='%s' and ProdItemID ='%s' ", SqlEscape(prod).GetString(),
+                   SqlEscape(szProdItemID).GetString());
+        CppSQLite3Query q = Db().ExecQuery(sql);
+        return q.eof() ? CString(L"0") : CString(q.getStringField(0, L"0"));
+    } catch (...) {
+        return L"0";
+    }
+}
+
+CString CSupplierBll::GetUniquePurBillCode(LPCTSTR szBillCode, LPCTSTR szBillDate)
+{
+    CDBAdapter& db = Db();
+    CString code = szBillCode ? szBillCode : L"";
+    for (;;) {
+        CString sql;
+        sql.Format(L"select count(1) from T_Purchase where BillCode = '%s';", SqlEscape(code).GetString());
+        if (db.ExecForScalarInt(sql) == 0) return code;
+        db.IncBillCodeNo(kPurBillKind, szBillDate, 0);
+        code = db.GetNewBillCode(kPurBillKind, szBillDate, 0);
+    }
+}
+
+CString CSupplierBll::InsertPurchase(LPCTSTR szBillCode, LPCTSTR szBillDate, LPCTSTR szCompanyCode,
+                                     LPCTSTR szCompanyName, LPCTSTR szUserName, LPCTSTR szRemark, LPCTSTR szSendAddr,
+                                     double dBillAmount, double dDiscountAmount, double dDiscountRate,
+                                     double dGetAmount, double dPayBillGetAmount, double dAvgCost, double dBalAmount)
+{
+    CDBAdapter& db = Db();
+    CString sql;
+    sql.Format(L"Select ID from T_User where UserName='%s'", SqlEscape(szUserName).GetString());
+    const int userID = db.ExecForScalarInt(sql);
+    const CString now = Now();
+    // The fee ratio keeps its decimals: it is a fraction well below 1.
+    sql.Format(L"Insert into T_Purchase(BillCode,BillDate,CompanyCode,CompanyName,BillAmount,DiscountAmount,DiscountRate,"
+               L"GetAmount,PayBillGetAmount,OweAmount,BalAmount,UserID,UserName,Remark,SendAddr,CreateDate,"
+               L"LastUpdateDate,IsClient,ClientBillCode,ClientNo,AvgCost)values('%s','%s','%s','%s',%.02lf,%.02lf,"
+               L"%.06lf,%.02lf,%.02lf,%.02lf,%.02lf,%d,'%s','%s','%s','%s','%s',%d,'%s','%s',%.08lf);",
+               SqlEscape(szBillCode).GetString(), SqlEscape(szBillDate).GetString(), SqlEscape(szCompanyCode).GetString(),
+               SqlEscape(szCompanyName).GetString(), dBillAmount, dDiscountAmount, dDiscountRate, dGetAmount,
+               dPayBillGetAmount, dDiscountAmount - dGetAmount - dPayBillGetAmount, dBalAmount, userID,
+               SqlEscape(szUserName).GetString(), SqlEscape(szRemark).GetString(), SqlEscape(szSendAddr).GetString(),
+               now.GetString(), now.GetString(), IsClientValue(), SqlEscape(szBillCode).GetString(),
+               SqlEscape(CUtil::GetMemoryValue(L"MACHNO")).GetString(), dAvgCost);
+    if (db.ExecDML(sql) == -1) return CString();
+    CString id;
+    id.Format(L"%lld", static_cast<long long>(db.m_db.lastRowId()));
+    return id;
+}
+
+CString CSupplierBll::AddPurStock(CString strProdID, LPCTSTR szProdName, CString strProdItemID, CString strUnitID,
+                                  LPCTSTR szBillCode, LPCTSTR szBillDate, double dPrice, double dDisPrice,
+                                  double dCount, double dBillDisRate, double dFeeRatio, double dRate)
+{
+    CDBAdapter& db = Db();
+    if (strProdID == L"0") strProdID.Empty();
+    if (strProdItemID == L"0") strProdItemID.Empty();
+    if (strUnitID.IsEmpty()) strUnitID = L"111";
+    const CString now = Now();
+    const double unitCost = dDisPrice * dBillDisRate * (1 + dFeeRatio) * dRate;
+    CString sql;
+
+    if (strProdID.IsEmpty()) {
+        strProdID = CUtil::GetMiliSecondTime();
+        const CString prod = SqlEscape(strProdID);
+        sql.Format(L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SearchCode,TypeID,UnitID,SKUID,InPrice,SalePrice,CostPrice,"
+                   L"WholeSalePrice,InitStock,CurStock,HightStock,LowStock,CheckStock,Remark,Status,Img,CreateDate,"
+                   L"UpdateDate) VALUES ('%s','','%s','%s','121','%s','',%0.8lf,%0.8lf,%0.8lf,%0.8lf,%0.8lf,%0.8lf,%0.8lf,"
+                   L"%0.8lf,'','','1','','%s','%s')",
+                   prod.GetString(), SqlEscape(szProdName).GetString(),
+                   SqlEscape(CUtil::GetFirstLetter(szProdName ? szProdName : L"")).GetString(),
+                   SqlEscape(strUnitID).GetString(), dPrice * dRate, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, now.GetString(),
+                   now.GetString());
+        if (!Exec(sql, L"新增货品资料失败！")) return CString();
+        sql.Format(L"INSERT INTO T_MultiUnit(ProdID,UnitID,MuUnitID,ExRate,SalePrice,InPrice,WholeSalePrice,CreateDate,"
+                   L"UpdateDate) VALUES ('%s','%s','%s',1,%0.8lf,%0.8lf,%0.8lf,'%s','%s')",
+                   prod.GetString(), SqlEscape(strUnitID).GetString(), SqlEscape(strUnitID).GetString(), 0.0,
+                   dPrice * dRate, 0.0, now.GetString(), now.GetString());
+        if (!Exec(sql, L"创建多单位失败！")) return CString();
+        if (!db.InsertProdStock(strProdID, L"", L"手动调整", L"", szBillDate, L"", 0, dDisPrice * dRate)) return CString();
+        db.InsertProdPriceLog(strProdID, L"", L"采购进货价", szBillCode, szBillDate, L"");
+        if (!db.InsertProdStock(strProdID, L"", kPurchaseIn, szBillCode, szBillDate, L"", dCount, dDisPrice * dRate))
+            return CString();
+        sql.Format(L"UPDATE T_Prod SET CurStock=CurStock+(%0.8lf) WHERE ProdID='%s'", dCount, prod.GetString());
+        if (!Exec(sql, L"更新货品当前库存失败！")) return CString();
+        if (!db.UpdateProdCostPrice(strProdID, L"", dCount, unitCost, kPurchaseIn, szBillCode, szBillDate, L""))
+            return CString();
+        return strProdID;
+    }
+
+    const CString prod = SqlEscape(strProdID), item = SqlEscape(strProdItemID);
+    const bool moves = std::fabs(dCount) > 0.00000000001;
+    if (!strProdItemID.IsEmpty()) {
+        if (moves) {
+            sql.Format(L"UPDATE T_ProdItem SET CurStock=IFNULL(CurStock,0)+(%0.8lf) WHERE ProdItemID='%s'", dCount,
+                       item.GetString());
+            if (!Exec(sql, L"更新主货品资料失败！")) return CString();
+        }
+        // Purchase prices are kept in the shop's currency, for items as for
+        // products.
+        if (dPrice > 0) {
+            sql.Format(L"UPDATE T_ProdItem SET InPrice=%0.8lf WHERE ProdItemID='%s' AND InPrice<0.01", dPrice * dRate,
+                       item.GetString());
+            Db().ExecDML(sql);
+        }
+        sql.Format(L"UPDATE T_Prod SET CurStock=(SELECT IFNULL(SUM(CurStock),0) FROM T_ProdItem WHERE ProdID='%s' AND "
+                   L"Status='1') WHERE ProdID='%s'",
+                   prod.GetString(), prod.GetString());
+        if (!Exec(sql, L"更新主货品资料失败！")) return CString();
+    } else {
+        if (moves) {
+            sql.Format(L"UPDATE T_Prod SET CurStock=IFNULL(CurStock,0)+(%0.8lf) WHERE ProdID='%s'", dCount,
+                       prod.GetString());
+            if (!Exec(sql, L"更新货品资料失败！")) return CString();
+        }
+        if (dPrice > 0) {
+            sql.Format(L"UPDATE T_Prod SET InPrice=%0.8lf WHERE ProdID='%s' AND InPrice<0.01", dPrice * dRate,
+                       prod.GetString());
+            Db().ExecDML(sql);
+        }
+    }
+    if (!db.InsertProdStock(strProdID, strProdItemID, kPurchaseIn, szBillCode, szBillDate, L"", dCount,
+                            dDisPrice * dRate))
+        return CString();
+    db.InsertProdPriceLog(strProdID, strProdItemID, L"采购进货价", szBillCode, szBillDate, L"");
+    if (!db.UpdateProdCostPrice(strProdID, strProdItemID, dCount, unitCost, kPurchaseIn, szBillCode, szBillDate, L""))
+        return CString();
+    return strProdID;
+}
+
+int CSupplierBll::InsertPurchaseItem(const PurLineRow& l)
+{
+    CDBAdapter& db = Db();
+    const CString unitID = UnitID(l.unitName), showUnitID = UnitID(l.showUnitName);
+    const double rate = std::fabs(l.rate) < 0.00000001 ? 1.0 : l.rate;
+    CString prodID = l.prodID;
+    if (l.bookStock) {
+        prodID = AddPurStock(l.prodID, l.prodName, l.prodItemID, unitID, l.billCode, l.billDate, l.price,
+                             l.coefficient != 0 ? l.discountPrice / l.coefficient : l.discountPrice, l.count,
+                             l.billDiscountRate, l.feeRatio, rate);
+        if (NoId(prodID)) return -1;
+    }
+    const CString itemID = l.prodItemID == L"0" ? CString() : l.prodItemID;
+    CString orderID = l.orderID;
+    orderID.Trim();
+    if (orderID.IsEmpty()) orderID = L"0";
+    CString sql;
+    sql.Format(L"Insert into T_PurchaseList(PurID,PurBillCode,CompanyCode,CompanyName,ProdCode,ProdItemID,ProdSearchCode,"
+               L"ProdName,ProdProperty,ProdUnitCode,ProdShowUnitCode,Coefficient,ProdCount,ProdShowCount,ProdPrice,"
+               L"ProdShowPrice,ProdAmount,ProdDiscountPrice,ProdDiscountRate,BillDate,Remark,ProdPicture,ProdSNOFlag,"
+               L"ProdSNO,PurOrderID,RowID) values (%d,'%s','%s','%s','%s','%s','%s','%s','%s','%s','%s',%.08lf,%.08lf,"
+               L"%.08lf,%.08lf,%.08lf,%.02lf,%.08lf,%.08lf,'%s','%s','%s','%s','%s',%d,'%s')",
+               vel::cust::ToInt(l.purID), SqlEscape(l.billCode).GetString(), SqlEscape(l.companyCode).GetString(),
+               SqlEscape(l.companyName).GetString(), SqlEscape(prodID).GetString(), SqlEscape(itemID).GetString(),
+               SqlEscape(CUtil::GetFirstLetter(l.prodName)).GetString(), SqlEscape(l.prodName).GetString(),
+               SqlEscape(l.property).GetString(), SqlEscape(unitID).GetString(), SqlEscape(showUnitID).GetString(),
+               l.coefficient, l.count, l.showCount, l.price, l.showPrice, l.amount, l.discountPrice, l.discountRate,
+               SqlEscape(l.billDate).GetString(), SqlEscape(l.remark).GetString(), SqlEscape(l.picture).GetString(),
+               SqlEscape(GetProdTypeFlag(prodID, itemID)).GetString(), SqlEscape(l.sno).GetString(),
+               vel::cust::ToInt(orderID), SqlEscape(l.rowID).GetString());
+    int result = db.ExecDML(sql);
+    if (l.rowID.IsEmpty()) return result;
+
+    // Receiving against an order line; the order's file key is the RowID
+    // without its last "-" part.
+    const CString row = SqlEscape(l.rowID);
+    sql.Format(L"UPDATE T_PurOrderItem SET RecCount = RecCount+(%0.8lf),OrderStatus=%d  WHERE RowID='%s' ", l.showCount,
+               kOrderPartly, row.GetString());
+    db.ExecDML(sql);
+    const int dash = l.rowID.ReverseFind(L'-');
+    const CString orderKey = dash > 0 ? l.rowID.Left(dash) : CString();
+    sql.Format(L"SELECT  BillCode FROM T_PurOrderMain WHERE FileKey='%s' AND FileKey<>''", SqlEscape(orderKey).GetString());
+    const CString orderCode = orderKey.IsEmpty() ? CString() : db.ExecForScalarStr(sql);
+    if (orderCode.IsEmpty()) return 1;
+    const CString order = SqlEscape(orderCode);
+    sql.Format(L"SELECT IFNULL(SUM(RecCount),0) FROM T_PurOrderItem  WHERE PurBillCode='%s' ", order.GetString());
+    double received = 0;
+    {
+        CppSQLite3Query q = db.ExecQuery(sql);
+        if (!q.eof()) received = q.getFloatField(0, 0.0);
+    }
+    sql.Format(L"UPDATE T_PurOrderMain SET RecCount = (%0.8lf) ,OrderStatus=%d  WHERE  BillCode='%s'  ", received,
+               kOrderPartly, order.GetString());
+    result = db.ExecDML(sql);
+    sql.Format(L"SELECT COUNT(0) FROM  T_PurOrderItem WHERE  PurBillCode='%s' AND RecCount<OrderCount  ",
+               order.GetString());
+    if (db.ExecForScalarInt(sql) == 0) {
+        sql.Format(L"UPDATE T_PurOrderMain SET OrderStatus=%d  WHERE BillCode='%s' ", kOrderReceived, order.GetString());
+        db.ExecDML(sql);
+        sql.Format(L"UPDATE T_PurOrderItem SET OrderStatus=%d  WHERE RowID='%s' ", kOrderReceived, row.GetString());
+        result = db.ExecDML(sql);
+    }
+    return result;
+}
+
+CString CSupplierBll::SavePurBill(CString& strError, const std::vector<CString>& head,
+                                  const std::vector<std::vector<CString>>& lines,
+                                  const std::vector<std::vector<CString>>& accounts, const Json::Value& extend)
+{
+    CDBAdapter& db = Db();
+    try {
+        const CString purIDIn = Field(head, 0);
+        CString billCode = Field(head, 1);
+        const CString name = Field(head, 2), billDate = Field(head, 3), remark = Field(head, 4),
+                      sendAddr = Field(head, 5), user = Field(head, 6);
+        const double billAmount = Num(Field(head, 7)), discountRate = Num(Field(head, 8)),
+                     afterDiscount = Num(Field(head, 9)), paid = Num(Field(head, 10)), fromBalance = Num(Field(head, 11));
+        double rate = head.size() > 12 ? Num(head[12]) : 1.0;
+        // A rate too small to divide by counts as 1, for the fees as for the lines.
+        if (std::fabs(rate) < 0.00000001) rate = 1.0;
+        const bool applying = vel::cust::IsClientUpdate();
+
+        const double feeRatio = FeeRatio(extend, afterDiscount, rate);
+        if (billCode.IsEmpty()) billCode = db.GetNewBillCode(kPurBillKind, billDate, 0);
+        CString fileKey = CUtil::GetMiliSecondTime();
+
+        double laterPaid = 0;
+        CString oldCode, oldClientCode, oldClientNo;
+        const bool editing = !NoId(purIDIn);
+        if (editing) {
+            laterPaid = GetBillRecAmount(purIDIn);
+            oldCode = GetPurBillCodeByID(purIDIn);
+            CVelDataCommon::GetClientBillCode(oldCode, L"T_Purchase", oldClientCode, oldClientNo);
+            CString oldKey;
+            if (CVelDataCommon::GetBillField(oldCode, L"T_Purchase", L"FileKey", oldKey)) fileKey = oldKey;
+            if (!DeletePurBill(purIDIn, 1, 0)) Fail(L"删除原单据失败！");
+        }
+        const CString uniqueCode = GetUniquePurBillCode(billCode, billDate);
+        const bool newCode = !editing || uniqueCode != billCode;
+        billCode = uniqueCode;
+
+        CString companyCode = GetSupplierCodeByName(name);
+        if (companyCode.IsEmpty()) {
+            companyCode = GetOrAddSupplierCode(name);
+            if (companyCode.IsEmpty()) Fail(L"保存供应商资料失败!");
+            CString msg;
+            if (!SaveSupplierFinance(name, L"人民币", name, 0, 0, msg)) Fail(msg);
+        }
+
+        const CString purID = InsertPurchase(billCode, billDate, companyCode, name, user, remark, sendAddr, billAmount,
+                                             afterDiscount, discountRate, paid, laterPaid, feeRatio, fromBalance);
+        if (NoId(purID)) Fail(L"保存进货单失败!");
+        CString sql;
+        sql.Format(L"Delete from T_PurchaseList where PurID=%d", vel::cust::ToInt(purID));
+        if (db.ExecDML(sql) < 0) Fail(L"保存进货支出失败!");
+        for (const std::vector<CString>& line : lines) {
+            if (Field(line, 0).IsEmpty()) continue;
+            PurLineRow r = vel::purchase::LineFromTexts(line);
+            r.purID = purID;
+            r.billCode = billCode;
+            r.companyCode = companyCode;
+            r.companyName = name;
+            r.billDate = billDate;
+            r.sno = Field(line, 19);
+            r.bookStock = true;
+            r.orderID = Field(line, 16);
+            r.rowID = Field(line, 20);
+            r.billDiscountRate = discountRate;
+            r.feeRatio = feeRatio;
+            r.rate = rate;
+            if (InsertPurchaseItem(r) == -1) Fail(L"保存进货单失败!");
+        }
+
+        // Later payments and their headers follow the rewritten bill.
+        const CString eCode = SqlEscape(billCode), eCompany = SqlEscape(companyCode), eName = SqlEscape(name);
+        sql.Format(L"Update T_Receipts Set BillID=%d,BillCode='%s',CompanyCode='%s',CompanyName='%s' where "
+                   L"SrcBillFileKey='%s' AND SrcBillFileKey<>''",
+                   vel::cust::ToInt(purID), eCode.GetString(), eCompany.GetString(), eName.GetString(),
+                   SqlEscape(fileKey).GetString());
+        if (db.ExecDML(sql) < 0) FailQuietly();
+        if (!oldCode.IsEmpty() && oldCode != billCode)
+            sql.Format(L"Update T_ReceiptsMain Set BillID=%d,BillCode='%s',CompanyCode='%s',CompanyName='%s' where "
+                       L"BillCode='%s'",
+                       vel::cust::ToInt(purID), eCode.GetString(), eCompany.GetString(), eName.GetString(),
+                       SqlEscape(oldCode).GetString());
+        else
+            sql.Format(L"Update T_ReceiptsMain Set BillID=%d,CompanyCode='%s',CompanyName='%s' where BillCode='%s'",
+                       vel::cust::ToInt(purID), eCompany.GetString(), eName.GetString(), eCode.GetString());
+        if (db.ExecDML(sql) < 0) FailQuietly();
+        // Stored before the payment: its lines take their SrcBillFileKey from it.
+        if (!CVelDataCommon::UpdateFileKey(billCode, L"T_Purchase", L"BillCode", fileKey)) FailQuietly();
+
+        CString payRemark;
+        payRemark.Format(L"单据付现款%.02lf", paid - fromBalance);
+        const double owe = afterDiscount - paid;
+        int status = 0;
+        if (!applying) {
+            const CString recCode = db.GetNewBillCode(kPaymentKind, billDate, 0);
+            const CString mainID = InsertReceiptsMain(recCode, purID, billCode, kPurPayment, companyCode, name, user,
+                                                      payRemark, billDate, afterDiscount, paid, owe);
+            if (paid != 0 && mainID != L"0") {
+                for (const std::vector<CString>& acc : accounts) {
+                    const double amount = Num(Field(acc, 1));
+                    if (std::fabs(amount) < 0.000000001) continue;
+                    const int accID = vel::cust::ToInt(Field(acc, 2));
+                    const CString accName = Field(acc, 0);
+                    if (InsertReceipts(mainID, recCode, purID, billCode, kPurPayment, companyCode, name, 1, billDate,
+                                       payRemark, accID, accName, 2, L"进货支出", afterDiscount, amount, owe,
+                                       fromBalance) <= -1)
+                        Fail(L"保存进货支出失败!");
+                    // An account of that id and name that does not exist would
+                    // lose the money: that is a failure too.
+                    if (DecAccountAmount(accID, accName, amount) <= 0) Fail(L"保存进货支出失败!");
+                }
+                if (fromBalance != 0) {
+                    CString balRemark;
+                    balRemark.Format(L"扣余额%.02lf", fromBalance);
+                    InsertReceipts(mainID, recCode, purID, billCode, kFromBalance, companyCode, name, 1, billDate,
+                                   balRemark, 0, L"", 3, L"收订金/欠款", afterDiscount, fromBalance, owe, fromBalance);
+                    status = UpdateAccountByCustBalance(companyCode, vel::cust::ToInt(mainID), recCode, kPurPayment,
+                                                        billDate, fromBalance);
+                }
+                db.IncBillCodeNo(kPaymentKind, billDate, 0);
+            }
+        }
+        if (status != -1) {
+            sql.Format(L" Update t_customer set CurAmount=CurAmount+(%.02lf),BalanceAmount=BalanceAmount-(%.02lf) where "
+                       L"CustCode='%s';",
+                       afterDiscount - paid - laterPaid, fromBalance, eCompany.GetString());
+            status = db.ExecDML(sql);
+        }
+        if (!CVelDataCommon::SaveBillExtend(billCode, billDate, extend)) Fail(L"保存进货单失败!");
+        if (status == -1) Fail(L"保存进货单失败!");
+
+        if (newCode)
+            db.IncBillCodeNo(kPurBillKind, billDate, 0);
+        else if (!oldClientCode.IsEmpty())
+            CVelDataCommon::UpdateClientBillCode(billCode, L"T_Purchase", oldClientCode, oldClientNo);
+        if (!applying) {
+            // A bill rewritten under another number is gone under the old one.
+            if (!oldCode.IsEmpty() && oldCode != billCode) CVelDataCommon::MakePURBILL(oldCode, CString());
+            CVelDataCommon::MakePurBillFile(billCode, 1, CString());
+            CVelDataCommon::MakeMobPurBillFile(billCode, 0);
+        }
+        return purID;
+    } catch (SaveFailed& f) {
+        if (!f.keepText) strError = f.message;
+    } catch (CppSQLite3Exception&) {
+        strError = L"保存进货单失败!";
+    } catch (std::exception& e) {
+        strError.Format(L"保存进货单失败！错误信息%s", CString(e.what()).GetString());
+    }
+    return L"0";
+}

@@ -1,0 +1,284 @@
+// A process killed at any moment while it saves, edits and deletes purchase
+// bills, saves orders and pays suppliers leaves only whole bills: stock,
+// ledger, cost rows, order received counts, accounts, the supplier's amounts
+// and deposits all agree afterwards, and no unsaved bill has a packet.
+#include "DBAdapterFixture.h"
+
+#include "SupplierBll.h"
+#include "Util.h"
+
+#include <json/json.h>
+
+#include <csignal>
+#include <filesystem>
+#include <random>
+#include <sstream>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vel::testing {
+namespace {
+
+constexpr int kProducts = 8; // P0..P7 plain, P8 with the items I0 and I1
+constexpr double kDeposit = 100000;
+constexpr double kCash = 1000000;
+
+CString Num(double d)
+{
+    CString s;
+    s.Format(L"%.2f", d);
+    return s;
+}
+
+class PurBillCrashTest : public DBAdapterTest {
+protected:
+    void SetUp() override
+    {
+        DBAdapterTest::SetUp();
+        SetValue(L"MACHNO", L"M01");
+        SetValue(L"CLTDBVER", L"56");
+        SetValue(L"_ISCLIENT", L"0");
+        SetValue(L"_DATAKEY_", L"HOSTKEY");
+        Exec(L"DELETE FROM T_Account");
+        Exec(L"INSERT INTO T_Account(AccID,AccName,CurAmount,IsDefault,Status) VALUES (1,'现金',1000000,1,0),"
+             L"(2,'银行',1000000,0,0)");
+        Exec(L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,CurAmount,InitAmount,BalanceAmount) VALUES "
+             L"(2,'S1','供应商','gys',0,0,0)");
+        for (int i = 0; i <= kProducts; ++i) {
+            CString sql;
+            sql.Format(L"INSERT INTO T_Prod(ProdID,ProdName,UnitID,CurStock,TypeFlag,InPrice,Status,SKUID) VALUES "
+                       L"('P%d','货品%d','111',0,%d,5,'1','%s')",
+                       i, i, i == kProducts ? 3 : 1, i == kProducts ? L"DFT100" : L"");
+            Exec(sql);
+        }
+        Exec(L"INSERT INTO T_ProdItem(ProdID,ProdItemID,CurStock,InPrice,Status) VALUES ('P8','I0',0,5,'1'),"
+             L"('P8','I1',0,5,'1')");
+        // Order O1 with a line for each product, to receive against.
+        Exec(L"INSERT INTO T_PurOrderMain(PurID,BillCode,FileKey,CompanyCode,CompanyName,OrderStatus,RecCount,OrderCount)"
+             L" VALUES (1,'CGDD1','O1','S1','供应商',3,0,900)");
+        for (int i = 0; i < kProducts; ++i) {
+            CString sql;
+            sql.Format(L"INSERT INTO T_PurOrderItem(PurID,PurBillCode,CompanyCode,CompanyName,ProdCode,ProdItemID,"
+                       L"ProdName,OrderCount,RecCount,RowID,IsSystem,OrderStatus) VALUES (1,'CGDD1','S1','供应商','P%d',"
+                       L"'','货品%d',100,0,'O1-%d',0,3)",
+                       i, i, i);
+            Exec(sql);
+        }
+        db().BeginTransaction();
+        ASSERT_EQ(CSupplierBll().PayDeposit(L"供应商", L"", L"0", L"", L"现金", L"", L"2024-05-01", L"老板", 0, kDeposit),
+                  1);
+        db().CommitTransaction();
+    }
+
+    static std::vector<CString> Line(int p, const CString& item, double count, double price, const CString& row)
+    {
+        CString name;
+        name.Format(L"货品%d", p);
+        CString prod;
+        prod.Format(L"P%d", p);
+        return {name, L"", L"个", L"个", L"1", Num(count), Num(count), Num(price), Num(price), L"1", Num(price),
+                Num(count * price), L"", L"", item, prod, row.IsEmpty() ? CString() : CString(L"1"), L"", L"", L"", row};
+    }
+
+    static CString RandomID(CDBAdapter& d, LPCTSTR table)
+    {
+        CString sql;
+        sql.Format(L"SELECT PurID FROM %s WHERE PurID<>1 ORDER BY RANDOM() LIMIT 1", table);
+        return d.ExecForScalarStr(sql);
+    }
+
+    // Saves, edits and deletes bills, saves orders and pays until killed;
+    // each commit is told through the pipe.
+    [[noreturn]] void WorkForever(unsigned seed, int committed)
+    {
+        CDBAdapter& d = *CDBAdapter::GetInstance();
+        d.OpenDB(Folder() + L"/VelDB.db");
+        std::mt19937 rnd(seed);
+        CSupplierBll bll;
+        for (;;) {
+            const unsigned what = rnd() % 20;
+            CString error, result = L"0";
+            d.BeginTransaction();
+            if (what < 14) {
+                // A new bill (or, now and then, an edited one).
+                std::vector<std::vector<CString>> lines;
+                const int n = 1 + static_cast<int>(rnd() % 5);
+                double total = 0;
+                for (int i = 0; i < n; ++i) {
+                    const int p = static_cast<int>(rnd() % (kProducts + 1));
+                    CString item, row;
+                    if (p == kProducts) item.Format(L"I%d", static_cast<int>(rnd() % 2));
+                    else if (rnd() % 3 == 0) row.Format(L"O1-%d", p);
+                    // Returns only on lines that receive nothing.
+                    const double count = row.IsEmpty() && rnd() % 5 == 0 ? -1.0 : 1.0 + rnd() % 3;
+                    const double price = 5.0 + rnd() % 10;
+                    lines.push_back(Line(p, item, count, price, row));
+                    total += count * price;
+                }
+                const double paid = total > 0 ? static_cast<double>(rnd() % static_cast<unsigned>(total + 1)) : 0;
+                const double bal = std::min(paid, static_cast<double>(rnd() % 4));
+                const double cash = std::floor((paid - bal) / 2);
+                const CString purID = what >= 12 ? RandomID(d, L"T_Purchase") : CString(L"0");
+                // An edit keeps its number, or now and then takes a new one.
+                const CString code = purID != L"0" && !purID.IsEmpty() && what == 12
+                                         ? d.ExecForScalarStr(L"SELECT BillCode FROM T_Purchase WHERE PurID=" + purID)
+                                         : CString();
+                CString remark;
+                remark.Format(L"n=%d", n);
+                result = bll.SavePurBill(error,
+                                         {purID.IsEmpty() ? CString(L"0") : purID, code, L"供应商", L"2024-05-10", remark,
+                                          L"", L"老板", Num(total), L"1", Num(total), Num(paid), Num(bal)},
+                                         lines, {{L"现金", Num(cash), L"1"}, {L"银行", Num(paid - bal - cash), L"2"}},
+                                         Json::Value());
+            } else if (what < 16) {
+                const CString id = RandomID(d, L"T_Purchase");
+                if (!id.IsEmpty() && bll.DeletePurBill(id, 0, 0)) result = id;
+            } else if (what < 18) {
+                // An order with a deposit; now and then an edited one.
+                const CString purID = what == 17 ? RandomID(d, L"T_PurOrderMain") : CString(L"0");
+                CString code;
+                if (!purID.IsEmpty() && purID != L"0")
+                    code = d.ExecForScalarStr(L"SELECT BillCode FROM T_PurOrderMain WHERE PurID=" + purID);
+                result = bll.SavePurOrder(error, code,
+                                          {purID.IsEmpty() ? CString(L"0") : purID, L"", L"供应商", L"2024-05-09", L"",
+                                           L"", L"老板", L"50", L"1", L"50", Num(1.0 + rnd() % 20),
+                                           CUtil::GetMiliSecondTime(), L"银行", L"0"},
+                                          {{L"货品1", L"", L"个", L"个", L"1", L"5", L"5", L"10", L"10", L"1", L"10",
+                                            L"50", L"", L"", L"", L"P1", L""}},
+                                          Json::Value());
+            } else {
+                // A later payment against a bill that still owes.
+                CppSQLite3Query q =
+                    d.ExecQuery(L"SELECT PurID,OweAmount FROM T_Purchase WHERE OweAmount>=1 ORDER BY RANDOM() LIMIT 1");
+                if (!q.eof()) {
+                    const CString id = q.getStringField(0, L"");
+                    const double amount = std::floor(q.getFloatField(1, 0.0));
+                    q.finalize();
+                    if (bll.SavePurPayment(L"供应商", id, L"", L"", error, L"老板", L"2024-05-11", Json::Value(),
+                                           amount, 0) == 1)
+                        result = id;
+                }
+            }
+            if (result == L"0") {
+                d.RollbackTransaction();
+                continue;
+            }
+            d.CommitTransaction();
+            const char done = 1;
+            if (::write(committed, &done, 1) != 1) ::_exit(3);
+        }
+    }
+
+    void CheckRules()
+    {
+        EXPECT_EQ(Scalar(L"PRAGMA integrity_check"), L"ok");
+        struct Rule {
+            const char* what;
+            const wchar_t* sql; // counts what breaks it
+        } rules[] = {
+            {"every bill has all its lines",
+             L"SELECT COUNT(*) FROM T_Purchase b WHERE b.Remark<>'n='||(SELECT COUNT(*) FROM T_PurchaseList l WHERE "
+             L"l.PurID=b.PurID) OR abs(b.DiscountAmount-(SELECT SUM(ProdAmount) FROM T_PurchaseList l WHERE "
+             L"l.PurID=b.PurID))>0.01"},
+            {"no line without its bill",
+             L"SELECT COUNT(*) FROM T_PurchaseList WHERE PurID NOT IN (SELECT PurID FROM T_Purchase) OR PurBillCode NOT "
+             L"IN (SELECT BillCode FROM T_Purchase)"},
+            {"stock is what the lines brought",
+             L"SELECT COUNT(*) FROM T_Prod p WHERE ProdID<>'P8' AND abs(p.CurStock-IFNULL((SELECT SUM(ProdCount) FROM "
+             L"T_PurchaseList WHERE ProdCode=p.ProdID),0))>1e-6"},
+            {"item stock is what the lines brought, the product their sum",
+             L"SELECT COUNT(*) FROM T_ProdItem i WHERE abs(i.CurStock-IFNULL((SELECT SUM(ProdCount) FROM T_PurchaseList "
+             L"WHERE ProdItemID=i.ProdItemID),0))>1e-6 OR abs((SELECT CurStock FROM T_Prod WHERE ProdID='P8')-(SELECT "
+             L"SUM(CurStock) FROM T_ProdItem))>1e-6"},
+            {"the ledger agrees with the lines",
+             L"SELECT (SELECT COUNT(*) FROM T_Purchase b WHERE abs(IFNULL((SELECT SUM(Count) FROM T_ProdStock WHERE "
+             L"BillCode=b.BillCode),0)-(SELECT SUM(ProdCount) FROM T_PurchaseList WHERE PurID=b.PurID))>1e-6)+(SELECT "
+             L"COUNT(*) FROM T_ProdStock WHERE ChangeType='采购进货' AND BillCode NOT IN (SELECT BillCode FROM "
+             L"T_Purchase))"},
+            {"one cost row per line, none without its bill",
+             L"SELECT (SELECT COUNT(*) FROM T_Purchase b WHERE (SELECT COUNT(*) FROM T_ProdCost WHERE "
+             L"BillCode=b.BillCode)<>(SELECT COUNT(*) FROM T_PurchaseList WHERE PurID=b.PurID))+(SELECT COUNT(*) FROM "
+             L"T_ProdCost WHERE ChangeType='采购进货' AND BillCode NOT IN (SELECT BillCode FROM T_Purchase))"},
+            {"order lines count what the bills received",
+             L"SELECT COUNT(*) FROM T_PurOrderItem o WHERE abs(o.RecCount-IFNULL((SELECT SUM(ProdShowCount) FROM "
+             L"T_PurchaseList WHERE RowID=o.RowID),0))>1e-6"},
+            {"accounts hold what the payments and deposits moved",
+             L"SELECT COUNT(*) FROM T_Account a WHERE abs(a.CurAmount-1000000+IFNULL((SELECT SUM(RecAmount) FROM "
+             L"T_Receipts WHERE AccountID=a.AccID AND BillType IN (2,4)),0)-IFNULL((SELECT SUM(BalanceAmount) FROM "
+             L"T_Receipts WHERE AccountID=a.AccID AND BillType=18),0))>0.005"},
+            {"the supplier is owed what the bills owe",
+             L"SELECT COUNT(*) FROM T_Customer c WHERE c.CustCode='S1' AND abs(c.CurAmount-IFNULL((SELECT SUM(OweAmount) "
+             L"FROM T_Purchase),0))>0.005"},
+            {"the prepaid balance is what the deposits hold",
+             L"SELECT COUNT(*) FROM T_Customer c WHERE c.CustCode='S1' AND (abs(c.BalanceAmount+(SELECT SUM(BalanceAmount) "
+             L"FROM T_Receipts WHERE MainBillID IN (SELECT ID FROM T_ReceiptsMain WHERE BillType=18)))>0.005 OR "
+             L"abs(c.BalanceAmount-(100000+IFNULL((SELECT SUM(GetAmount) FROM T_PurOrderMain),0)-IFNULL((SELECT "
+             L"SUM(BalAmount) FROM T_Purchase),0)))>0.005)"},
+        };
+        for (const Rule& r : rules) EXPECT_EQ(Count(r.sql), 0) << r.what;
+    }
+
+    // A bill's packet names a bill that is saved, or one whose deletion was
+    // announced too.
+    void CheckPackets()
+    {
+        const std::string folder = Path("CSDataUp");
+        if (!std::filesystem::is_directory(folder)) return;
+        std::set<std::string> deleted;
+        std::vector<std::pair<std::string, std::string>> bills;
+        for (const auto& e : std::filesystem::directory_iterator(folder)) {
+            const std::string name = e.path().filename().string();
+            if (name.size() < 5 || name.substr(name.size() - 5) != ".json") continue;
+            Json::Value v;
+            std::istringstream is(ReadFileBytes(e.path().string()));
+            std::string errs;
+            ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), is, &v, &errs)) << name << " is not whole";
+            if (name.rfind("M01_PUR_", 0) == 0) deleted.insert(name.substr(8, name.rfind('_') - 8));
+            if (name.rfind("M01_PURBILL_", 0) == 0) bills.emplace_back(name, v["Data"]["BillCode"].asString());
+        }
+        for (const auto& [name, code] : bills) {
+            CString sql;
+            sql.Format(L"SELECT COUNT(*) FROM T_Purchase WHERE BillCode='%s'", CString(code.c_str()).GetString());
+            EXPECT_TRUE(Count(sql) == 1 || deleted.count(code)) << name << " is the packet of a bill that was not saved";
+        }
+    }
+};
+
+TEST_F(PurBillCrashTest, KilledWhileWorkingLeavesOnlyWholeBills)
+{
+    std::mt19937 rnd(20240510);
+    for (int round = 0; round < 5; ++round) {
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        db().CloseDB();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) WorkForever(2000u + static_cast<unsigned>(round), pipeFds[1]);
+        ::close(pipeFds[1]);
+        // Let the child commit a few times, then kill it somewhere later.
+        const int commits = 1 + static_cast<int>(rnd() % 8);
+        bool stuck = false;
+        for (int k = 0; k < commits && !stuck; ++k) {
+            pollfd p = {pipeFds[0], POLLIN, 0};
+            char done = 0;
+            stuck = ::poll(&p, 1, 30000) != 1 || ::read(pipeFds[0], &done, 1) != 1;
+        }
+        ::usleep(rnd() % 150000);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(pipeFds[0]);
+        ASSERT_FALSE(stuck) << "the child committed nothing";
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself";
+        db().OpenDB(Folder() + L"/VelDB.db");
+        CheckRules();
+        CheckPackets();
+        if (HasFailure()) return;
+    }
+    EXPECT_GE(Count(L"SELECT COUNT(*) FROM T_Purchase"), 1);
+}
+
+} // namespace
+} // namespace vel::testing

@@ -1,0 +1,45 @@
+// A database made before the purchase bills' indexes gets them when it is
+// opened, and the save, delete and list statements use them.
+#include "DBAdapterFixture.h"
+
+#include "DBSchema.h"
+
+namespace vel::testing {
+namespace {
+
+class PurBillUpgradeTest : public DBAdapterTest {};
+
+TEST_F(PurBillUpgradeTest, AnOldDatabaseGetsThePurchaseIndexes)
+{
+    struct Case {
+        const wchar_t* index;
+        const wchar_t* lookup;
+    } cases[] = {
+        {L"PURLIST_PURIDINDEX", L"SELECT * FROM T_PurchaseList WHERE PurID=5"},
+        {L"PUR_DATEINDEX", L"SELECT * FROM T_Purchase WHERE BillDate BETWEEN '2024-03-01' AND '2024-03-31'"},
+        {L"PURORDERITEM_DATEINDEX", L"SELECT * FROM T_PurOrderItem WHERE BillDate BETWEEN '2024-01-01' AND '2024-12-31'"},
+        {L"PURORDERITEM_ROWIDINDEX", L"UPDATE T_PurOrderItem SET RecCount=RecCount+1 WHERE RowID='k-1'"},
+        {L"PURORDERITEM_PURIDINDEX", L"SELECT * FROM T_PurOrderItem WHERE PurID=5"},
+        {L"PURORDER_FILEKEYINDEX", L"SELECT BillCode FROM T_PurOrderMain WHERE FileKey='k'"},
+        {L"PUR_FILEKEYINDEX", L"SELECT PurID FROM T_Purchase WHERE FileKey='k'"},
+        {L"PROD_PRICE_BILLINDEX", L"DELETE FROM T_ProdPrice WHERE BillCode='JHD1'"},
+        {L"PRODTYPE_IDINDEX", L"SELECT * FROM V_PRODLISTEX WHERE ProdID='P1' AND ProdItemID=''"},
+        {L"PURLIST_PRODINDEX", L"SELECT * FROM T_PurchaseList WHERE ProdCode='P1' AND ProdItemID=''"},
+    };
+    std::vector<CString> names;
+    for (const Case& c : cases) {
+        names.emplace_back(c.index);
+        Exec(CString(L"DROP INDEX ") + c.index);
+    }
+    EXPECT_EQ(vel::db::CreateTablesAndSeeds(m_db->m_db, {}).upgraded, names);
+    for (const Case& c : cases) {
+        CppSQLite3Query q = m_db->m_db.execQuery(CString(L"EXPLAIN QUERY PLAN ") + c.lookup);
+        CString plan;
+        for (; !q.eof(); q.nextRow()) plan += q.getStringField(3, L"");
+        EXPECT_NE(plan.Find(c.index), -1) << CString(c.lookup).ToUtf8() << " " << plan.ToUtf8();
+    }
+    EXPECT_TRUE(vel::db::CreateTablesAndSeeds(m_db->m_db, {}).upgraded.empty());
+}
+
+} // namespace
+} // namespace vel::testing

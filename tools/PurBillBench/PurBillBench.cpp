@@ -1,0 +1,548 @@
+// PurBillBench [folder]: builds a shop of 100,000 products (every tenth with
+// three SKU items), 1,000,000 purchase lines in 50,000 bills with their
+// ledger rows and 5,000 purchase orders, then
+// - saves 20-line purchase bills with every effect (a new product on one
+//   line, two lines received against an order, payment over two accounts
+//   and the prepaid balance, a fee) and writes the same rows with plain
+//   statements in one transaction;
+// - rewrites each saved bill after a later payment, as the editor does;
+// - runs the bill list of a month, the line list of a year with a keyword
+//   and the order line list of a year.
+// Exit code 1 when a goal is missed.
+#include "BenchDatabase.h"
+#include "BenchFolder.h"
+#include "ShopBuilder.h"
+#include "DBAdapter.h"
+#include "SupplierBll.h"
+#include "Util.h"
+#include "VelDataCommon.h"
+#include "VelDataCommonPacket.h"
+
+#include <json/json.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace vel::bench;
+
+namespace {
+
+constexpr int kRuns = 31;
+// VEL_BENCH_BILLS: fewer history bills, for a quick look.
+const int kPurBills = std::getenv("VEL_BENCH_BILLS") ? std::atoi(std::getenv("VEL_BENCH_BILLS")) : 50000;
+constexpr int kOrders = 5000;
+const wchar_t* const kSupplier = L"供应商1";
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+CString Num(double d)
+{
+    CString s;
+    s.Format(L"%.8lf", d);
+    return s;
+}
+
+void MakePurchaseHistory(CppSQLite3DB& c)
+{
+    CppSQLite3Statement sup = c.compileStatement(
+        L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,CurAmount,InitAmount,BalanceAmount) "
+        L"VALUES(2,?,?,'gys',0,0,0)");
+    for (int s = 0; s < 100; ++s) {
+        CString code, name;
+        code.Format(L"S%04d", s);
+        name.Format(L"供应商%d", s);
+        sup.bind(1, code);
+        sup.bind(2, name);
+        sup.execDML();
+    }
+    CppSQLite3Statement head = c.compileStatement(
+        L"INSERT INTO T_Purchase(BillCode,BillDate,CompanyCode,CompanyName,BillAmount,DiscountAmount,DiscountRate,"
+        L"GetAmount,PayBillGetAmount,OweAmount,BalAmount,IsSystem,FileKey,CreateDate) VALUES(?,?,?,?,?,?,1,?,0,0,0,0,?,?)");
+    CppSQLite3Statement line = c.compileStatement(
+        L"INSERT INTO T_PurchaseList(PurID,PurBillCode,CompanyCode,CompanyName,ProdCode,ProdItemID,ProdName,"
+        L"ProdSearchCode,ProdUnitCode,ProdShowUnitCode,Coefficient,ProdCount,ProdShowCount,ProdPrice,ProdShowPrice,"
+        L"ProdAmount,ProdDiscountPrice,ProdDiscountRate,BillDate,IsSystem,PurOrderID,RowID) VALUES(?,?,?,?,?,?,?,?,'111',"
+        L"'111',1,2,2,?,?,?,?,1,?,0,0,'')");
+    CppSQLite3Statement ledger = c.compileStatement(
+        L"INSERT INTO T_ProdStock(ChangeDate,ChangeType,BillCode,ProdID,ProdItemID,Count,Price,Remark,CreateDate) "
+        L"VALUES(?,'采购进货',?,?,?,2,?,'',?)");
+    std::mt19937 rnd(5);
+    for (int b = 0; b < kPurBills; ++b) {
+        CString code, date, sup, supName, key;
+        code.Format(L"JHD2023%02d%05d", 1 + b % 12, b);
+        date.Format(L"2023-%02d-%02d", 1 + b % 12, 1 + b % 28);
+        sup.Format(L"S%04d", b % 100);
+        supName.Format(L"供应商%d", b % 100);
+        key.Format(L"PK%030d", b);
+        std::vector<int> prods;
+        double total = 0;
+        for (int l = 0; l < kLinesPerBill; ++l) {
+            prods.push_back(static_cast<int>(rnd() % kProducts));
+            total += 2.0 * (1 + prods.back() % 97);
+        }
+        head.bind(1, code);
+        head.bind(2, date);
+        head.bind(3, sup);
+        head.bind(4, supName);
+        head.bind(5, total);
+        head.bind(6, total);
+        head.bind(7, total);
+        head.bind(8, key);
+        head.bind(9, date);
+        head.execDML();
+        const long long purID = c.lastRowId();
+        for (int p : prods) {
+            const CString item = HasItems(p) ? ItemID(p, static_cast<int>(rnd() % 3)) : CString();
+            const double price = 1 + p % 97;
+            CString name;
+            name.Format(L"货品%d", p);
+            line.bind(1, purID);
+            line.bind(2, code);
+            line.bind(3, sup);
+            line.bind(4, supName);
+            line.bind(5, ProdID(p));
+            line.bind(6, item);
+            line.bind(7, name);
+            line.bind(8, L"hp");
+            line.bind(9, price);
+            line.bind(10, price);
+            line.bind(11, 2 * price);
+            line.bind(12, price);
+            line.bind(13, date);
+            line.execDML();
+            ledger.bind(1, date);
+            ledger.bind(2, code);
+            ledger.bind(3, ProdID(p));
+            ledger.bind(4, item);
+            ledger.bind(5, price);
+            ledger.bind(6, date);
+            ledger.execDML();
+        }
+    }
+    CppSQLite3Statement order = c.compileStatement(
+        L"INSERT INTO T_PurOrderMain(BillCode,BillDate,CompanyCode,CompanyName,FileKey,OrderStatus,RecCount,OrderCount) "
+        L"VALUES(?,?,?,?,?,3,0,50)");
+    CppSQLite3Statement orderLine = c.compileStatement(
+        L"INSERT INTO T_PurOrderItem(PurID,PurBillCode,CompanyCode,CompanyName,ProdCode,ProdItemID,ProdName,"
+        L"ProdSearchCode,ProdUnitCode,ProdShowUnitCode,Coefficient,ProdCount,ProdShowCount,OrderCount,RecCount,ProdPrice,"
+        L"ProdShowPrice,ProdAmount,ProdDiscountPrice,ProdDiscountRate,BillDate,RowID,IsSystem,OrderStatus) "
+        L"VALUES(?,?,?,?,?,'',?,'hp','111','111',1,5,5,5,0,3,3,15,3,1,?,?,0,3)");
+    for (int o = 0; o < kOrders; ++o) {
+        CString code, date, sup, supName, key;
+        code.Format(L"CGDD2023%02d%05d", 1 + o % 12, o);
+        date.Format(L"2023-%02d-%02d", 1 + o % 12, 1 + o % 28);
+        sup.Format(L"S%04d", o % 100);
+        supName.Format(L"供应商%d", o % 100);
+        key.Format(L"OK%030d", o);
+        order.bind(1, code);
+        order.bind(2, date);
+        order.bind(3, sup);
+        order.bind(4, supName);
+        order.bind(5, key);
+        order.execDML();
+        const long long purID = c.lastRowId();
+        for (int l = 0; l < 10; ++l) {
+            const int p = static_cast<int>(rnd() % kProducts) / 10 * 10; // products without items
+            CString name, row;
+            name.Format(L"货品%d", p);
+            row.Format(L"%s-%d", key.GetString(), l);
+            orderLine.bind(1, purID);
+            orderLine.bind(2, code);
+            orderLine.bind(3, sup);
+            orderLine.bind(4, supName);
+            orderLine.bind(5, ProdID(p));
+            orderLine.bind(6, name);
+            orderLine.bind(7, date);
+            orderLine.bind(8, row);
+            orderLine.execDML();
+        }
+    }
+    c.execDML(L"INSERT OR IGNORE INTO T_Account(AccID,AccType,AccName,IsDefault,Status,CurAmount) VALUES "
+              L"(2,'银行','银行',0,0,0)");
+}
+
+struct BenchLine {
+    int prod; // -1: a product not in the shop yet
+    CString item, rowID;
+    double count, price;
+};
+
+// 17 lines of random products, one new product and two lines received
+// against a fresh order of S0001.
+std::vector<BenchLine> PickLines(CppSQLite3DB& c, std::mt19937& rnd, int run)
+{
+    std::vector<BenchLine> lines;
+    for (int l = 0; l < kLinesPerBill - 3; ++l) {
+        const int p = static_cast<int>(rnd() % kProducts);
+        lines.push_back({p, HasItems(p) ? ItemID(p, static_cast<int>(rnd() % 3)) : CString(), CString(),
+                         1.0 + static_cast<double>(rnd() % 5), 1.0 + p % 97});
+    }
+    lines.push_back({-1, CString(), CString(), 3, 4.5});
+    CString key, code;
+    key.Format(L"BOK%06d", run);
+    code.Format(L"CGDDB%06d", run);
+    CString sql;
+    sql.Format(L"INSERT INTO T_PurOrderMain(BillCode,BillDate,CompanyCode,CompanyName,FileKey,OrderStatus,RecCount,"
+               L"OrderCount) VALUES('%s','2024-05-01','S0001','%s','%s',3,0,20)",
+               code.GetString(), kSupplier, key.GetString());
+    c.execDML(sql);
+    const long long orderID = c.lastRowId();
+    for (int l = 0; l < 2; ++l) {
+        const int p = static_cast<int>(rnd() % kProducts) / 10 * 10;
+        CString row;
+        row.Format(L"%s-%d", key.GetString(), l);
+        sql.Format(L"INSERT INTO T_PurOrderItem(PurID,PurBillCode,CompanyCode,CompanyName,ProdCode,ProdItemID,ProdName,"
+                   L"OrderCount,RecCount,RowID,IsSystem,OrderStatus,BillDate) VALUES(%lld,'%s','S0001','%s','%s','',"
+                   L"'货品%d',10,0,'%s',0,3,'2024-05-01')",
+                   orderID, code.GetString(), kSupplier, ProdID(p).GetString(), p, row.GetString());
+        c.execDML(sql);
+        lines.push_back({p, CString(), row, 4, 1.0 + p % 97});
+    }
+    return lines;
+}
+
+double Total(const std::vector<BenchLine>& lines)
+{
+    double total = 0;
+    for (const BenchLine& l : lines) total += l.count * l.price;
+    return total;
+}
+
+Json::Value FeeExtension()
+{
+    Json::Value fee(Json::objectValue);
+    fee["FieldKey"] = "Num1";
+    fee["Caption"] = "运费";
+    fee["DataType"] = "小数";
+    fee["DecimalDot"] = "2";
+    fee["IsFee"] = "1";
+    fee["Value"] = "8";
+    fee["AccoutName"] = "现金";
+    Json::Value extend(Json::objectValue);
+    extend["Fee"].append(fee);
+    return extend;
+}
+
+// One bill through the save as the editor hands it over, with the caller's
+// part: the serial numbers and the commit. The bill's PurID, "0" on failure.
+CString SaveWithBll(CDBAdapter& db, const std::vector<BenchLine>& lines, const CString& purID)
+{
+    std::vector<std::vector<CString>> rows;
+    for (const BenchLine& l : lines) {
+        CString name;
+        if (l.prod < 0)
+            name.Format(L"新货品%s", CUtil::GetMiliSecondTime().Left(8).GetString());
+        else
+            name.Format(L"货品%d", l.prod);
+        rows.push_back({name, L"", L"个", L"个", Num(1), Num(l.count), Num(l.count), Num(l.price), Num(l.price), Num(1),
+                        Num(l.price), Num(l.count * l.price), L"", L"", l.item, l.prod < 0 ? CString() : ProdID(l.prod),
+                        l.rowID.IsEmpty() ? CString() : CString(L"1"), L"", L"", L"", l.rowID});
+    }
+    const double total = Total(lines), balance = 5, bank = 10, paid = total - 20;
+    const std::vector<CString> head = {purID, L"", kSupplier, L"2024-05-10", L"", L"", L"老板", Num(total), Num(1),
+                                       Num(total), Num(paid), Num(balance)};
+    CString error;
+    CSupplierBll bll;
+    db.BeginTransaction();
+    const CString id =
+        bll.SavePurBill(error, head, rows, {{L"现金", Num(paid - bank - balance), L"1"}, {L"银行", Num(bank), L"2"}},
+                        FeeExtension());
+    if (id == L"0") {
+        db.RollbackTransaction();
+        std::fprintf(stderr, "save failed: %s\n", error.ToUtf8().c_str());
+        return id;
+    }
+    CVelDataCommon::SavePurBillIMEI(bll.GetPurBillCodeByID(id));
+    db.CommitTransaction();
+    return id;
+}
+
+// The rows the save writes for such a bill, with plain prepared statements
+// in one transaction.
+void WritePlain(CDBAdapter& db, const std::vector<BenchLine>& lines, int n)
+{
+    CppSQLite3DB& c = db.m_db;
+    CString code, recCode, key, newProd;
+    code.Format(L"PLAIN%06d", n);
+    recCode.Format(L"PFKD%06d", n);
+    key.Format(L"PFK%06d", n);
+    newProd.Format(L"PNEW%06d", n);
+    const double total = Total(lines);
+    c.execDML(L"BEGIN");
+    CppSQLite3Statement head = c.compileStatement(
+        L"INSERT INTO T_Purchase(BillCode,BillDate,CompanyCode,CompanyName,BillAmount,DiscountAmount,DiscountRate,"
+        L"GetAmount,PayBillGetAmount,OweAmount,BalAmount,UserID,UserName,FileKey,AvgCost,CreateDate,LastUpdateDate) "
+        L"VALUES(?,'2024-05-10','S0001',?,?,?,1,?,0,20,5,1,'老板',?,0.01,'2024-05-10','2024-05-10')");
+    head.bind(1, code);
+    head.bind(2, kSupplier);
+    head.bind(3, total);
+    head.bind(4, total);
+    head.bind(5, total - 20);
+    head.bind(6, key);
+    head.execDML();
+    const long long purID = c.lastRowId();
+    CppSQLite3Statement prod = c.compileStatement(
+        L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SearchCode,TypeID,UnitID,SKUID,InPrice,CurStock,Status) "
+        L"VALUES(?,'','新货品','xhp','121','111','',4.5,3,'1')");
+    prod.bind(1, newProd);
+    prod.execDML();
+    CppSQLite3Statement unit = c.compileStatement(
+        L"INSERT INTO T_MultiUnit(ProdID,UnitID,MuUnitID,ExRate,InPrice) VALUES(?,'111','111',1,4.5)");
+    unit.bind(1, newProd);
+    unit.execDML();
+    CppSQLite3Statement line = c.compileStatement(
+        L"INSERT INTO T_PurchaseList(PurID,PurBillCode,CompanyCode,CompanyName,ProdCode,ProdItemID,ProdName,"
+        L"ProdSearchCode,ProdUnitCode,ProdShowUnitCode,Coefficient,ProdCount,ProdShowCount,ProdPrice,ProdShowPrice,"
+        L"ProdAmount,ProdDiscountPrice,ProdDiscountRate,BillDate,PurOrderID,RowID) VALUES(?,?,'S0001',?,?,?,'货品','hp',"
+        L"'111','111',1,?,?,?,?,?,?,1,'2024-05-10',0,?)");
+    CppSQLite3Statement prodStock = c.compileStatement(L"UPDATE T_Prod SET CurStock=CurStock+? WHERE ProdID=?");
+    CppSQLite3Statement itemStock = c.compileStatement(L"UPDATE T_ProdItem SET CurStock=CurStock+? WHERE ProdItemID=?");
+    CppSQLite3Statement ledger = c.compileStatement(
+        L"INSERT INTO T_ProdStock(ChangeDate,ChangeType,BillCode,ProdID,ProdItemID,Count,Price,Remark,CreateDate) "
+        L"VALUES('2024-05-10','采购进货',?,?,?,?,?,'','2024-05-10')");
+    CppSQLite3Statement cost = c.compileStatement(
+        L"INSERT INTO T_ProdCost(ChangeDate,ChangeType,BillCode,ProdID,ProdItemID,InPrice,ProdCount,Price,Status) "
+        L"VALUES('2024-05-10','采购进货',?,?,?,?,?,?,1)");
+    CppSQLite3Statement costPrice = c.compileStatement(L"UPDATE T_Prod SET CostPrice=? WHERE ProdID=?");
+    CppSQLite3Statement orderLine =
+        c.compileStatement(L"UPDATE T_PurOrderItem SET RecCount=RecCount+?,OrderStatus=1 WHERE RowID=?");
+    for (const BenchLine& l : lines) {
+        const CString id = l.prod < 0 ? newProd : ProdID(l.prod);
+        line.bind(1, purID);
+        line.bind(2, code);
+        line.bind(3, kSupplier);
+        line.bind(4, id);
+        line.bind(5, l.item);
+        line.bind(6, l.count);
+        line.bind(7, l.count);
+        line.bind(8, l.price);
+        line.bind(9, l.price);
+        line.bind(10, l.count * l.price);
+        line.bind(11, l.price);
+        line.bind(12, l.rowID);
+        line.execDML();
+        CppSQLite3Statement& stock = l.item.IsEmpty() ? prodStock : itemStock;
+        stock.bind(1, l.count);
+        stock.bind(2, l.item.IsEmpty() ? id : l.item);
+        stock.execDML();
+        ledger.bind(1, code);
+        ledger.bind(2, id);
+        ledger.bind(3, l.item);
+        ledger.bind(4, l.count);
+        ledger.bind(5, l.price);
+        ledger.execDML();
+        cost.bind(1, code);
+        cost.bind(2, id);
+        cost.bind(3, l.item);
+        cost.bind(4, l.price);
+        cost.bind(5, l.count);
+        cost.bind(6, l.price);
+        cost.execDML();
+        costPrice.bind(1, l.price);
+        costPrice.bind(2, id);
+        costPrice.execDML();
+        if (!l.rowID.IsEmpty()) {
+            orderLine.bind(1, l.count);
+            orderLine.bind(2, l.rowID);
+            orderLine.execDML();
+        }
+    }
+    c.execDML(L"UPDATE T_PurOrderMain SET RecCount=8,OrderStatus=1 WHERE FileKey='none'");
+    CppSQLite3Statement recHead = c.compileStatement(
+        L"INSERT INTO T_ReceiptsMain(RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,BillAmount,RecAmount,"
+        L"OweAmount,RecDate,FileKey) VALUES(?,?,?,2,'S0001',?,?,?,20,'2024-05-10',?)");
+    recHead.bind(1, recCode);
+    recHead.bind(2, purID);
+    recHead.bind(3, code);
+    recHead.bind(4, kSupplier);
+    recHead.bind(5, total);
+    recHead.bind(6, total - 20);
+    recHead.bind(7, key);
+    recHead.execDML();
+    const long long recID = c.lastRowId();
+    CppSQLite3Statement recLine = c.compileStatement(
+        L"INSERT INTO T_Receipts(MainBillID,RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,AmountType,"
+        L"BillAmount,RecAmount,BalanceAmount,RecDate,AccountID,AccountName,SrcBillFileKey) VALUES(?,?,?,?,?,'S0001',?,1,"
+        L"?,?,?,'2024-05-10',?,?,?)");
+    const struct {
+        int type, acc;
+        const wchar_t* name;
+        double rec;
+    } payments[] = {{2, 1, L"现金", total - 35}, {2, 2, L"银行", 10}, {19, 0, L"", 5}, {4, 1, L"现金", 0}};
+    for (const auto& p : payments) {
+        recLine.bind(1, recID);
+        recLine.bind(2, recCode);
+        recLine.bind(3, purID);
+        recLine.bind(4, code);
+        recLine.bind(5, p.type);
+        recLine.bind(6, kSupplier);
+        recLine.bind(7, total);
+        recLine.bind(8, p.rec);
+        recLine.bind(9, 5.0);
+        recLine.bind(10, p.acc);
+        recLine.bind(11, p.name);
+        recLine.bind(12, key);
+        recLine.execDML();
+    }
+    CppSQLite3Statement account = c.compileStatement(L"UPDATE T_Account SET CurAmount=CurAmount-? WHERE AccID=?");
+    account.bind(1, total - 35);
+    account.bind(2, 1);
+    account.execDML();
+    account.bind(1, 10.0);
+    account.bind(2, 2);
+    account.execDML();
+    c.execDML(L"UPDATE T_Customer SET CurAmount=CurAmount+20,BalanceAmount=BalanceAmount-5 WHERE CustCode='S0001'");
+    CppSQLite3Statement ext = c.compileStatement(L"INSERT INTO T_BillExtend(BillID,Num1) VALUES(?,8)");
+    ext.bind(1, code);
+    ext.execDML();
+    c.execDML(L"UPDATE T_BillCode SET LastNO=LastNO+1 WHERE BillType='JHD'");
+    c.execDML(L"UPDATE T_BillCode SET LastNO=LastNO+1 WHERE BillType='FKD'");
+    c.execDML(L"COMMIT");
+}
+
+// Runs the list and reads every row; the time and the row count.
+template <typename F>
+std::pair<double, int> TimeList(F list)
+{
+    const auto t0 = Clock::now();
+    CppSQLite3Query q = list();
+    int rows = 0;
+    for (; !q.eof(); q.nextRow()) ++rows;
+    return {Ms(Clock::now() - t0), rows};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string folder = PrepareProgramFolder(argc, argv, "purbillbench");
+    if (folder.empty()) return 2;
+    if (!StartBenchDatabase(folder)) return 2;
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    auto t0 = Clock::now();
+    db.m_db.execDML(L"BEGIN");
+    MakeProducts(db.m_db);
+    MakePurchaseHistory(db.m_db);
+    db.m_db.execDML(L"COMMIT");
+    std::printf("shop: %d products, %d purchase lines in %d bills, %d orders, built in %.0f ms\n", kProducts,
+                kPurBills * kLinesPerBill, kPurBills, kOrders, Ms(Clock::now() - t0));
+    CSupplierBll bll;
+    db.BeginTransaction();
+    const int deposit = bll.PayDeposit(kSupplier, L"", L"0", L"", L"现金", L"", L"2024-05-01", L"老板", 0, 100000);
+    db.CommitTransaction();
+    if (deposit != 1) {
+        std::fprintf(stderr, "no deposit\n");
+        return 2;
+    }
+
+    std::mt19937 rnd(11);
+    // VEL_BENCH_TRACE=1: the statements of one save that take 0.2 ms or more.
+    if (std::getenv("VEL_BENCH_TRACE")) {
+        static Clock::time_point started;
+        static double sqlMs = 0;
+        static int statements = 0;
+        sqlite3_trace_v2(
+            db.m_db.getHandle(), SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE,
+            [](unsigned event, void*, void* p, void* x) -> int {
+                if (event == SQLITE_TRACE_STMT) {
+                    const char* text = static_cast<const char*>(x);
+                    if (text == nullptr || std::strncmp(text, "--", 2) != 0) started = Clock::now();
+                    return 0;
+                }
+                const double ms = Ms(Clock::now() - started);
+                sqlMs += ms;
+                ++statements;
+                if (ms >= 0.2) {
+                    char* text = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
+                    std::printf("%8.3f ms  %.300s\n", ms, text ? text : "");
+                    sqlite3_free(text);
+                }
+                return 0;
+            },
+            nullptr);
+        std::mt19937 once(3);
+        const auto s0 = Clock::now();
+        SaveWithBll(db, PickLines(db.m_db, once, 9999), L"0");
+        std::printf("one save: %.3f ms, %d statements taking %.3f ms\n", Ms(Clock::now() - s0), statements, sqlMs);
+        const vel::packet::WriteCost before = vel::packet::Cost();
+        const auto s1 = Clock::now();
+        sqlMs = 0;
+        SaveWithBll(db, PickLines(db.m_db, once, 9998), L"0");
+        const double total = Ms(Clock::now() - s1), files = vel::packet::Cost().fileMs - before.fileMs,
+                     settings = vel::packet::Cost().settingsMs - before.settingsMs;
+        std::printf("another: %.3f ms: statements %.3f (settings-file counters %.3f of it), packet files %.3f, the "
+                    "rest %.3f\n",
+                    total, sqlMs, settings, files, total - sqlMs - files);
+        sqlite3_trace_v2(db.m_db.getHandle(), 0, nullptr, nullptr);
+    }
+    std::vector<double> saves, plain, rewrites;
+    std::vector<CString> saved;
+    for (int r = 0; r < kRuns; ++r) {
+        const std::vector<BenchLine> lines = PickLines(db.m_db, rnd, r);
+        auto s0 = Clock::now();
+        const CString id = SaveWithBll(db, lines, L"0");
+        if (id == L"0") return 2;
+        saves.push_back(Ms(Clock::now() - s0));
+        saved.push_back(id);
+        s0 = Clock::now();
+        WritePlain(db, lines, r);
+        plain.push_back(Ms(Clock::now() - s0));
+    }
+    // Each saved bill gets a later payment and is then rewritten unchanged.
+    for (int r = 0; r < kRuns; ++r) {
+        CString error;
+        db.BeginTransaction();
+        if (bll.SavePurPayment(kSupplier, saved[r], L"", L"", error, L"老板", L"2024-05-11", Json::Value(), 10, 0) != 1) {
+            db.RollbackTransaction();
+            std::fprintf(stderr, "payment failed: %s\n", error.ToUtf8().c_str());
+            return 2;
+        }
+        db.CommitTransaction();
+        std::mt19937 again(100 + r);
+        const std::vector<BenchLine> lines = PickLines(db.m_db, again, 1000 + r);
+        const auto s0 = Clock::now();
+        const CString id = SaveWithBll(db, lines, saved[r]);
+        if (id == L"0") return 2;
+        rewrites.push_back(Ms(Clock::now() - s0));
+    }
+
+    const auto month = TimeList([&] { return bll.GetPurBillList(L"2023-06-01", L"2023-06-30", L"", L"", L""); });
+    const auto items = TimeList([&] { return bll.GetPurItemListQ(L"2023-01-01", L"2023-12-31", L"", L"", L"货品123"); });
+    const auto orders =
+        TimeList([&] { return bll.GetPurOrderItemList(L"2023-01-01", L"2023-12-31", L"", L"", L"", L"0"); });
+
+    const double save = Median(saves), base = Median(plain), ratio = save / base, rewrite = Median(rewrites);
+    const bool fast = save < 10.0, close = ratio <= 3.0, rewriteFast = rewrite < 20.0;
+    const bool listsFast = month.first < 1000 && items.first < 1000 && orders.first < 1000;
+    std::printf("%-58s %9s %9s\n", "20-line purchase bill (median of 31, with commit)", "save", "plain");
+    std::printf("%-58s %6.3f ms %6.3f ms\n", "  time", save, base);
+    std::printf("%-58s %9.2fx (goal <= 3x) %s\n", "  save / plain statements", ratio, close ? "ok" : "TOO SLOW");
+    std::printf("%-58s %6.3f ms (goal < 10 ms) %s\n", "  save", save, fast ? "ok" : "TOO SLOW");
+    std::printf("%-58s %6.3f ms (goal < 20 ms) %s\n", "rewriting an edited bill with a later payment", rewrite,
+                rewriteFast ? "ok" : "TOO SLOW");
+    std::printf("%-58s %6.1f ms, %d rows\n", "bill list of a month", month.first, month.second);
+    std::printf("%-58s %6.1f ms, %d rows\n", "line list of a year with a keyword", items.first, items.second);
+    std::printf("%-58s %6.1f ms, %d rows (goal < 1 s each) %s\n", "order line list of a year", orders.first,
+                orders.second, listsFast ? "ok" : "TOO SLOW");
+
+    db.CloseDB();
+    CDBAdapter::DestroyInstance();
+    if (argc <= 1) fs::remove_all(folder);
+    return fast && close && rewriteFast && listsFast ? 0 : 1;
+}
