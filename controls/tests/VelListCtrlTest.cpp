@@ -9,8 +9,12 @@
 #include "VelListCtrlNew.h"
 #include "../src/VelListSumCtrl.h"
 
-#include <QImage>
+#include "UiQt.h"
 
+#include <QImage>
+#include <QLabel>
+
+#include <cwchar>
 #include <memory>
 
 using namespace vel::testing;
@@ -501,6 +505,76 @@ TEST_F(ReportListTest, ClickedAndHoveredRowsPaintTheirBackgrounds)
     img = Grab(l->m_hWnd);
     EXPECT_EQ(img.pixelColor(white.left + 3, white.top + 4), QColor(255, 255, 240));
     EXPECT_EQ(l->GetHoverRow(), 2);
+}
+
+// The tip of the cell under the pointer: the list's tip window, null for none.
+HWND CellTipOf(HWND listWnd)
+{
+    // A pop-up's owner is the top-level window of the window it was made for.
+    HWND root = listWnd;
+    while (::GetParent(root)) root = ::GetParent(root);
+    struct Find {
+        HWND list, root;
+        HWND tip;
+    } find{listWnd, root, nullptr};
+    EnumWindows(
+        [](HWND h, LPARAM p) -> BOOL {
+            auto* f = reinterpret_cast<Find*>(p);
+            wchar_t cls[32] = {0};
+            ::GetClassName(h, cls, 32);
+            if (wcscmp(cls, L"tooltips_class32") != 0) return TRUE;
+            const HWND owner = ::GetWindow(h, GW_OWNER);
+            if (owner != f->list && owner != f->root) return TRUE;
+            f->tip = h;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&find));
+    return find.tip;
+}
+
+QString ShownTip(HWND listWnd)
+{
+    const HWND tip = CellTipOf(listWnd);
+    if (!tip || !::IsWindowVisible(tip)) return QString();
+    auto* label = qobject_cast<QLabel*>(vel::ui::WindowWidget(tip));
+    return label ? label->text() : QString();
+}
+
+// Resting on a cell shows its text as a tip; another cell shows its own, a
+// picture cell none.
+TEST_F(ReportListTest, CellTipShowsTheTextUnderThePointer)
+{
+    CVelListCtrlBase* l = Make(false);
+    list->SetItemImage(2, C_SPEC1, L"", L"\\images\\main\\btn\\ok.png");
+    struct Case {
+        int row, col;
+        const wchar_t* tip; // null: none
+    } cases[] = {
+        {1, C_BILL, kRows[1].bill},
+        {1, C_DATE, kRows[1].date},
+        {2, C_SPEC1, nullptr},
+        {0, C_MONEY, kRows[0].money},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.col));
+        const CPoint at = CellCentre(l, c.row, c.col);
+        // Entering the cell drops the last tip; resting there makes and shows the cell's.
+        MouseMove(l->m_hWnd, at);
+        ASSERT_TRUE(PumpUntil([&] { return ShownTip(l->m_hWnd).isEmpty(); }, 10000));
+        Pump(50);
+        // A tip shows half a second after the pointer rests; none is awaited for three times that.
+        bool shown = false;
+        for (int step = 0; step < (c.tip ? 20 : 3) && !shown; ++step) {
+            MouseMove(l->m_hWnd, POINT{at.x + step % 2, at.y});
+            shown = PumpUntil([&] { return !ShownTip(l->m_hWnd).isEmpty(); }, 700);
+        }
+        if (c.tip) {
+            ASSERT_TRUE(shown);
+            EXPECT_EQ(ShownTip(l->m_hWnd).toStdWString(), std::wstring(c.tip));
+        } else {
+            EXPECT_FALSE(shown);
+        }
+    }
 }
 
 TEST_F(ReportListTest, NegativeNumbersMultiLineCellsAndMergedColumnsPaint)
