@@ -100,53 +100,57 @@ void RowStore::Assign(const CStringArray& rows, int dropFields)
     const size_t n = static_cast<size_t>(rows.GetSize());
     const CString* in = rows.GetData();
     const Letters& t = Table();
-    std::vector<unsigned> searchChars(n);
+    // Room for the worst case (every character two units, in the row, its
+    // search text and its initials): pages never written are never given.
+    size_t bound = 0;
+    for (size_t i = 0; i < n; ++i) bound += 6 * in[i].str().size();
+    m_text = Buffer(bound);
     m_entries.resize(n);
-    size_t total = 0;
+    size_t at = 0;
     for (size_t i = 0; i < n; ++i) {
         const std::wstring& row = in[i].str();
+        const size_t searchChars = SearchLength(row, dropFields);
         Entry& e = m_entries[i];
-        searchChars[i] = static_cast<unsigned>(SearchLength(row, dropFields));
-        e.at = total;
-        e.length = static_cast<unsigned>(UnitsOf(row.data(), row.size()));
-        // Upper-casing and initials keep a character within or beyond 16 bits
-        // only for characters beyond 16 bits, which are counted apart.
-        size_t search = UnitsOf(row.data(), searchChars[i]);
-        if (search != searchChars[i]) {
+        e.at = at;
+        char16_t* const start = m_text.get() + at;
+        char16_t* out = start;
+        bool wide = false;
+        for (size_t k = 0; k < row.size(); ++k) {
+            out = Put(out, row[k]);
+            wide = wide || (k < searchChars && static_cast<unsigned>(row[k]) > 0xFFFF);
+        }
+        e.length = static_cast<unsigned>(out - start);
+        // One unit a character unless one beyond 16 bits is searched; then
+        // each character takes the wider of its two forms, the narrower padded.
+        size_t search = searchChars;
+        if (wide) {
             search = 0;
-            for (unsigned k = 0; k < searchChars[i]; ++k)
-                search += std::max(Units(t.Upper(row[k])), Units(t.Initial(t.Upper(row[k]))));
+            for (size_t k = 0; k < searchChars; ++k) {
+                const wchar_t u = t.Upper(row[k]);
+                search += std::max(Units(u), Units(t.Initial(u)));
+            }
         }
         e.search = static_cast<unsigned>(search);
-        total += e.length + 2 * static_cast<size_t>(e.search);
-    }
-    m_text = Buffer(total);
-    for (size_t i = 0; i < n; ++i) {
-        const std::wstring& row = in[i].str();
-        const Entry& e = m_entries[i];
-        char16_t* out = m_text.get() + e.at;
-        for (wchar_t c : row) out = Put(out, c);
-        char16_t* search = out;
-        char16_t* initials = out + e.search;
-        const bool narrow = e.search == searchChars[i];
-        for (unsigned k = 0; k < searchChars[i]; ++k) {
+        char16_t* s = out;
+        char16_t* f = out + search;
+        for (size_t k = 0; k < searchChars; ++k) {
             const wchar_t u = t.Upper(row[k]);
-            const wchar_t f = t.Initial(u);
-            if (narrow) {
+            const wchar_t first = t.Initial(u);
+            if (!wide) {
                 // Counted one unit a character: anything wider stays one unit.
-                *search++ = static_cast<unsigned>(u) <= 0xFFFF ? static_cast<char16_t>(u) : u'\uFFFD';
-                *initials++ = static_cast<unsigned>(f) <= 0xFFFF ? static_cast<char16_t>(f) : u'\uFFFD';
+                *s++ = static_cast<unsigned>(u) <= 0xFFFF ? static_cast<char16_t>(u) : u'\uFFFD';
+                *f++ = static_cast<unsigned>(first) <= 0xFFFF ? static_cast<char16_t>(first) : u'\uFFFD';
                 continue;
             }
-            // Counted as the wider of the two: the narrower is padded, so both keep step.
-            const unsigned width = std::max(Units(u), Units(f));
-            char16_t* const s0 = search;
-            char16_t* const i0 = initials;
-            search = Put(search, u);
-            initials = Put(initials, f);
-            while (search < s0 + width) *search++ = u'\0';
-            while (initials < i0 + width) *initials++ = u'\0';
+            const unsigned width = std::max(Units(u), Units(first));
+            char16_t* const s0 = s;
+            char16_t* const f0 = f;
+            s = Put(s, u);
+            f = Put(f, first);
+            while (s < s0 + width) *s++ = u'\0';
+            while (f < f0 + width) *f++ = u'\0';
         }
+        at += e.length + 2 * search;
     }
 }
 
