@@ -14,6 +14,11 @@
 class CVelImage;
 class CVelHeaderCtrl;
 class CVelListSumCtrl;
+namespace vel::lists {
+class CellStore;
+struct PackedRow;
+struct PackedCell;
+} // namespace vel::lists
 
 // One cell of a row. A row's records are one array, its count kept in front.
 struct tagLISTCTRLDATA {
@@ -118,6 +123,10 @@ protected:
     virtual void SendClick(int row, int col, bool activeCell);
     virtual void SendDblClick(int row, int col);
     virtual void FreeAllRows() = 0;
+    // A cell's check state (-1 none, or no such cell) and its change, without
+    // asking for the row's records where a list keeps them apart.
+    virtual int CheckState(int row, int col);
+    virtual bool SetCheckState(int row, int col, int state);
     // The record of a cell, null when the row has none for that column.
     tagLISTCTRLDATA* Cell(int row, int col) const;
     bool InRange(int row, int col) const;
@@ -203,10 +212,12 @@ protected:
 };
 
 // The first-generation list: rows are the list view's items, whose data
-// points to their records; the list view's texts are shown and sorted.
+// points to their records; the list view's texts are shown and sorted. The
+// cells are kept compact and their records made when asked for: the item
+// data read through the list view (GetItemData) is the row's records.
 class CVelListCtrl : public CVelListCtrlBase {
 public:
-    CVelListCtrl() = default;
+    CVelListCtrl();
     ~CVelListCtrl() override;
 
     int InsertItem(int row, const wchar_t* text);
@@ -229,8 +240,28 @@ protected:
     CString CellText(int row, int col) const override;
     void SortRows(int col, int direction) override;
     void FreeAllRows() override;
+    int CheckState(int row, int col) override;
+    bool SetCheckState(int row, int col, int state) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult);
 
 private:
-    tagLISTCTRLDATA* Target(int row, int col) const;
+    // The row's compact cells (the list view's item data), null for none.
+    vel::lists::PackedRow* Packed(int row) const;
+    // The row of a cell operation: null for a row or column out of range or a
+    // column the row has no cell for.
+    vel::lists::PackedRow* Target(int row, int col) const;
+    // A sub-item's cell holding a text, null when the list view holds it.
+    const vel::lists::PackedCell* TextCell(int row, int col) const;
+    bool TakeText(int row, int col, const wchar_t* text);
+    void PutText(int row, int col, vel::lists::PackedRow* p, const wchar_t* text);
+    void CellChanged(int row, const vel::lists::PackedRow* p);
+    int Columns() const;
     int SetCellKind(int row, int col, const wchar_t* text, int kind, const wchar_t* picture, bool keepPicture);
+
+    std::unique_ptr<vel::lists::CellStore> m_store;
+    mutable int m_nCachedRow = -1;
+    mutable vel::lists::PackedRow* m_pCachedRow = nullptr;
+    mutable int m_nColumns = -1;
+    bool m_bRowsFreed = false;
 };

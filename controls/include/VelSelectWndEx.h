@@ -10,9 +10,13 @@
 #include "VelListCtrl.h"
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 class CVelPicPopupDlg;
+namespace vel::select {
+class RowStore;
+}
 
 class CVelSelectWndEx : public CWnd {
 public:
@@ -26,8 +30,8 @@ public:
 
     void SetRows(const CStringArray& rows);
     void DeleteAllRows();
-    int RowCount() const { return static_cast<int>(m_rows.size()); }
-    const CString& Row(int index) const { return m_rows[static_cast<size_t>(index)]; }
+    int RowCount() const;
+    CString Row(int index) const;
 
     void SetMultiSel(int multi);
     int IsMultiSel() const { return m_bMulti; }
@@ -71,9 +75,9 @@ private:
     void MakeCurrent(int line);
     void ShowLinePicture(int line);
     void HidePicture();
-    // The search texts of a product row (upper-cased, and its initials), made on first use.
-    const CString& SearchText(size_t row);
-    const CString& Initials(size_t row);
+    // The searched part of a row, upper-cased, and its initials.
+    std::u16string_view SearchText(size_t row) const;
+    std::u16string_view Initials(size_t row) const;
     CString LineText(int line, const int* cols, int count) const;
 
     std::unique_ptr<CVelPicPopupDlg> m_pic;
@@ -84,12 +88,8 @@ private:
     CVelListCtrl m_list;
     CVelCheckBox m_chkAll;
     CVelBtn m_btnOK;
-    std::vector<CString> m_rows;
+    std::unique_ptr<vel::select::RowStore> m_rows;
     std::vector<size_t> m_lineRows;
-    std::vector<CString> m_search;
-    std::vector<CString> m_initials;
-    std::vector<char> m_searchMade;
-    std::vector<char> m_initialsMade;
     int m_nShown = 0;
     CString m_strCurID;
     std::vector<double> m_widths;

@@ -1,12 +1,38 @@
 // The first-generation report list: rows are the list view's items.
 #include "VelListCtrl.h"
 
+#include "ListCellStore.h"
 #include "ListCompare.h"
 #include "SafeSort.h"
 
+#include <algorithm>
 #include <cwchar>
+#include <string_view>
 
 
+
+using vel::lists::PackedCell;
+using vel::lists::PackedRow;
+
+namespace {
+
+constexpr COLORREF kNone = static_cast<COLORREF>(-1);
+
+int CopyOut(std::wstring_view text, wchar_t* buffer, int size)
+{
+    if (!buffer || size <= 0) return 0;
+    const size_t n = std::min<size_t>(text.size(), static_cast<size_t>(size - 1));
+    std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), buffer);
+    buffer[n] = 0;
+    return static_cast<int>(n);
+}
+
+} // namespace
+
+CVelListCtrl::CVelListCtrl() : m_store(std::make_unique<vel::lists::CellStore>())
+{
+    MapReflectNotify(LVN_GETDISPINFO, &CVelListCtrl::OnGetDispInfo);
+}
 
 CVelListCtrl::~CVelListCtrl()
 {
@@ -15,20 +41,120 @@ CVelListCtrl::~CVelListCtrl()
 
 int CVelListCtrl::RowCount() const { return GetItemCount(); }
 
-tagLISTCTRLDATA* CVelListCtrl::RowRecords(int row) const
+PackedRow* CVelListCtrl::Packed(int row) const
 {
-    return reinterpret_cast<tagLISTCTRLDATA*>(GetItemData(row));
+    if (m_bRowsFreed || row < 0) return nullptr;
+    if (row == m_nCachedRow) return m_pCachedRow;
+    // The item data as the list view holds it (GetItemData gives the records).
+    LVITEM item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = row;
+    auto* self = const_cast<CVelListCtrl*>(this);
+    if (!self->CVelListCtrlBase::WindowProc(LVM_GETITEM, 0, reinterpret_cast<LPARAM>(&item))) return nullptr;
+    m_nCachedRow = row;
+    m_pCachedRow = reinterpret_cast<PackedRow*>(item.lParam);
+    return m_pCachedRow;
 }
 
-CString CVelListCtrl::CellText(int row, int col) const { return GetItemText(row, col); }
+tagLISTCTRLDATA* CVelListCtrl::RowRecords(int row) const { return m_store->Records(Packed(row)); }
+
+int CVelListCtrl::Columns() const
+{
+    if (m_nColumns < 0) m_nColumns = ColumnCount();
+    return m_nColumns;
+}
+
+const PackedCell* CVelListCtrl::TextCell(int row, int col) const
+{
+    if (col < 1) return nullptr;
+    const PackedRow* p = Packed(row);
+    if (!p || col >= p->count || !p->Cells()[col].text) return nullptr;
+    return p->Cells() + col;
+}
+
+CString CVelListCtrl::CellText(int row, int col) const
+{
+    if (const PackedCell* cell = TextCell(row, col)) return CString(vel::lists::CellStore::Text(*cell));
+    return GetItemText(row, col);
+}
+
+// A sub-item's text set through the list view goes to its cell; the list
+// view then asks for it (LPSTR_TEXTCALLBACK).
+bool CVelListCtrl::TakeText(int row, int col, const wchar_t* text)
+{
+    if (col < 1 || text == LPSTR_TEXTCALLBACK) return false;
+    PackedRow* p = Packed(row);
+    if (!p || col >= p->count) return false;
+    m_store->SetText(p->Cells()[col], text);
+    return true;
+}
+
+LRESULT CVelListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case LVM_INSERTITEM:
+    case LVM_DELETEITEM:
+    case LVM_DELETEALLITEMS:
+    case LVM_SORTITEMS:
+    case LVM_SORTITEMSEX:
+        m_nCachedRow = -1;
+        break;
+    case LVM_INSERTCOLUMN:
+    case LVM_DELETECOLUMN:
+        m_nColumns = -1;
+        break;
+    case LVM_SETITEM:
+    case LVM_SETITEMTEXT: {
+        const auto* item = reinterpret_cast<const LVITEM*>(lParam);
+        if (!item) break;
+        if (message == LVM_SETITEM && (item->mask & LVIF_PARAM)) m_nCachedRow = -1;
+        const int row = message == LVM_SETITEM ? item->iItem : static_cast<int>(wParam);
+        if ((message == LVM_SETITEMTEXT || (item->mask & LVIF_TEXT)) && TakeText(row, item->iSubItem, item->pszText)) {
+            LVITEM asked = *item;
+            asked.pszText = LPSTR_TEXTCALLBACK;
+            return CVelListCtrlBase::WindowProc(message, wParam, reinterpret_cast<LPARAM>(&asked));
+        }
+        break;
+    }
+    case LVM_GETITEMTEXT: {
+        auto* item = reinterpret_cast<LVITEM*>(lParam);
+        if (!item) break;
+        if (const PackedCell* cell = TextCell(static_cast<int>(wParam), item->iSubItem))
+            return CopyOut(vel::lists::CellStore::Text(*cell), item->pszText, item->cchTextMax);
+        break;
+    }
+    case LVM_GETITEM: {
+        auto* item = reinterpret_cast<LVITEM*>(lParam);
+        const LRESULT r = CVelListCtrlBase::WindowProc(message, wParam, lParam);
+        if (!r || !item) return r;
+        if ((item->mask & LVIF_TEXT) && item->pszText)
+            if (const PackedCell* cell = TextCell(item->iItem, item->iSubItem))
+                CopyOut(vel::lists::CellStore::Text(*cell), item->pszText, item->cchTextMax);
+        if ((item->mask & LVIF_PARAM) && !m_bRowsFreed)
+            item->lParam = reinterpret_cast<LPARAM>(m_store->Records(reinterpret_cast<PackedRow*>(item->lParam)));
+        return r;
+    }
+    default: break;
+    }
+    return CVelListCtrlBase::WindowProc(message, wParam, lParam);
+}
+
+void CVelListCtrl::OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    auto* di = reinterpret_cast<NMLVDISPINFO*>(pNMHDR);
+    *pResult = 0;
+    if (!(di->item.mask & LVIF_TEXT) || !di->item.pszText || di->item.cchTextMax <= 0 || m_bRowsFreed) return;
+    const auto* p = reinterpret_cast<const PackedRow*>(di->item.lParam);
+    const int col = di->item.iSubItem;
+    if (!p || col < 1 || col >= p->count) return;
+    CopyOut(vel::lists::CellStore::Text(p->Cells()[col]), di->item.pszText, di->item.cchTextMax);
+}
 
 void CVelListCtrl::FreeAllRows()
 {
-    const int n = GetItemCount();
-    for (int r = 0; r < n; ++r) {
-        VelFreeListRecords(RowRecords(r));
-        SetItemData(r, 0);
-    }
+    m_store->FreeAll();
+    m_bRowsFreed = true;
+    m_nCachedRow = -1;
 }
 
 int CVelListCtrl::InsertItem(int row, const wchar_t* text)
@@ -39,83 +165,131 @@ int CVelListCtrl::InsertItem(int row, const wchar_t* text)
 int CVelListCtrl::InsertItem(int row, const wchar_t* text, COLORREF textColour, COLORREF backColour)
 {
     if (row < 0) return -1;
-    const int at = CListCtrl::InsertItem(row, text);
-    if (at < 0) return at;
-    tagLISTCTRLDATA* records = VelNewListRecords(ColumnCount());
-    if (!records) return -1;
-    if (VelListRecordCount(records) > 0) {
-        records[0].crText = textColour;
-        records[0].crBack = backColour;
+    if (m_bRowsFreed && GetItemCount() == 0) m_bRowsFreed = false;
+    if (m_bRowsFreed) return -1;
+    PackedRow* p = m_store->NewRow(Columns());
+    if (!p) return -1;
+    if (p->count > 0) {
+        p->Cells()[0].crText = textColour;
+        p->Cells()[0].crBack = backColour;
     }
-    SetItemData(at, reinterpret_cast<DWORD_PTR>(records));
+    const int at = CListCtrl::InsertItem(LVIF_TEXT | LVIF_PARAM, row, text, 0, 0, 0, reinterpret_cast<LPARAM>(p));
+    if (at < 0) {
+        m_store->FreeRow(p);
+        return at;
+    }
+    m_nCachedRow = at;
+    m_pCachedRow = p;
+    // The sub-items' texts are the cells' (one message for the row, none a cell).
+    LVITEM asked{};
+    asked.iSubItem = -1;
+    asked.pszText = LPSTR_TEXTCALLBACK;
+    CVelListCtrlBase::WindowProc(LVM_SETITEMTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&asked));
     return at;
+}
+
+// A row painted before has its records (painting makes them): only such a
+// row needs painting again when a cell changes without the list view knowing.
+void CVelListCtrl::CellChanged(int row, const PackedRow* p)
+{
+    if (p && p->records) CVelListCtrlBase::WindowProc(LVM_REDRAWITEMS, static_cast<WPARAM>(row), row);
+}
+
+// Filling a list sets texts in cells, not through the list view.
+void CVelListCtrl::PutText(int row, int col, PackedRow* p, const wchar_t* text)
+{
+    if (col == 0) {
+        CListCtrl::SetItemText(row, 0, text);
+        if (!p->records) m_store->SetText(p->Cells()[0], text);
+    } else {
+        m_store->SetText(p->Cells()[col], text);
+        CellChanged(row, p);
+    }
+    if (p->records) p->records[col].strText = text;
 }
 
 int CVelListCtrl::SetItemText(int row, int col, const wchar_t* text)
 {
-    return SetItemText(row, col, text, static_cast<COLORREF>(-1), static_cast<COLORREF>(-1));
+    return SetItemText(row, col, text, kNone, kNone);
 }
 
-// The cell's record for a cell operation: null for a row or column out of
-// range or a column the row has no record for. Filling a list asks this for
-// every cell, so it reads the item's data once instead of counting rows first.
-tagLISTCTRLDATA* CVelListCtrl::Target(int row, int col) const
+PackedRow* CVelListCtrl::Target(int row, int col) const
 {
     if (row < 0 || col < 0) return nullptr;
-    tagLISTCTRLDATA* records = RowRecords(row);
-    if (!records || col >= VelListRecordCount(records) || col >= ColumnCount()) return nullptr;
-    return records + col;
+    PackedRow* p = Packed(row);
+    if (!p || col >= p->count || col >= Columns()) return nullptr;
+    return p;
 }
 
 int CVelListCtrl::SetItemText(int row, int col, const wchar_t* text, COLORREF textColour, COLORREF backColour)
 {
-    tagLISTCTRLDATA* cell = Target(row, col);
-    if (!cell) return 0;
-    int r = 1;
-    if (text) {
-        r = CListCtrl::SetItemText(row, col, text);
-        cell->strText = text;
+    PackedRow* p = Target(row, col);
+    if (!p) return 0;
+    if (text) PutText(row, col, p, text);
+    const COLORREF fore = textColour == kNone ? m_crDefText : textColour;
+    const COLORREF back = backColour == kNone ? m_crDefBack : backColour;
+    if (p->records) {
+        p->records[col].crText = fore;
+        p->records[col].crBack = back;
+    } else {
+        p->Cells()[col].crText = fore;
+        p->Cells()[col].crBack = back;
     }
-    cell->crText = textColour == static_cast<COLORREF>(-1) ? m_crDefText : textColour;
-    cell->crBack = backColour == static_cast<COLORREF>(-1) ? m_crDefBack : backColour;
-    return r;
+    return 1;
 }
 
 int CVelListCtrl::SetLinkItemText(int row, int col, const wchar_t* text, unsigned format)
 {
-    return SetLinkItemText(row, col, text, format, static_cast<COLORREF>(-1), static_cast<COLORREF>(-1));
+    return SetLinkItemText(row, col, text, format, kNone, kNone);
 }
 
 int CVelListCtrl::SetLinkItemText(int row, int col, const wchar_t* text, unsigned format, COLORREF textColour,
                                   COLORREF backColour)
 {
     const int r = SetItemText(row, col, text, textColour, backColour);
-    tagLISTCTRLDATA* cell = Target(row, col);
-    if (!cell) return r;
-    cell->nLink = 0;
-    cell->nLinkFormat = format;
-    cell->bLinkSet = 1;
-    UpdateSubItem(row, col);
+    PackedRow* p = Target(row, col);
+    if (!p) return r;
+    if (format > 0xFFFF) m_store->Records(p);
+    if (tagLISTCTRLDATA* records = p->records) {
+        records[col].nLink = 0;
+        records[col].nLinkFormat = format;
+        records[col].bLinkSet = 1;
+    } else {
+        p->Cells()[col].link = true;
+        p->Cells()[col].linkFormat = static_cast<uint16_t>(format);
+    }
+    if (p->records) UpdateSubItem(row, col);
     return r;
 }
 
 int CVelListCtrl::SetCellKind(int row, int col, const wchar_t* text, int kind, const wchar_t* picture, bool keepPicture)
 {
-    tagLISTCTRLDATA* cell = Target(row, col);
-    if (!cell) return 0;
+    PackedRow* p = Target(row, col);
+    if (!p) return 0;
+    // A picture needs the cell's record; a button or check box does not.
+    if (!p->records && (kind == 1 || (!keepPicture && picture && *picture))) m_store->Records(p);
     int r = 0;
     if (text) {
-        r = CListCtrl::SetItemText(row, col, text);
-        cell->strText = text;
+        PutText(row, col, p, text);
+        r = 1;
     }
-    cell->crText = m_crDefText;
-    cell->crBack = m_crDefBack;
-    switch (kind) {
-    case 0: cell->nButton = 0; break;
-    case 1: cell->nImage = 0; break;
-    case 2: cell->nCheck = 0; break;
+    if (tagLISTCTRLDATA* records = p->records) {
+        tagLISTCTRLDATA* cell = records + col;
+        cell->crText = m_crDefText;
+        cell->crBack = m_crDefBack;
+        switch (kind) {
+        case 0: cell->nButton = 0; break;
+        case 1: cell->nImage = 0; break;
+        case 2: cell->nCheck = 0; break;
+        }
+        if (!keepPicture) cell->strImage = picture ? picture : L"";
+        return r;
     }
-    if (!keepPicture) cell->strImage = picture ? picture : L"";
+    PackedCell& cell = p->Cells()[col];
+    cell.crText = m_crDefText;
+    cell.crBack = m_crDefBack;
+    if (kind == 0) cell.button = true;
+    else if (kind == 2) cell.check = 0;
     return r;
 }
 
@@ -147,19 +321,38 @@ int CVelListCtrl::SetItemFont(int row, int col, CString face, int height, int we
     return 1;
 }
 
+int CVelListCtrl::CheckState(int row, int col)
+{
+    const PackedRow* p = Packed(row);
+    if (!p || col < 0 || col >= p->count) return -1;
+    return p->records ? p->records[col].nCheck : p->Cells()[col].check;
+}
+
+bool CVelListCtrl::SetCheckState(int row, int col, int state)
+{
+    PackedRow* p = Packed(row);
+    if (!p || col < 0 || col >= p->count) return false;
+    if (p->records) p->records[col].nCheck = state;
+    else p->Cells()[col].check = static_cast<int8_t>(state);
+    return true;
+}
+
 BOOL CVelListCtrl::DeleteItem(int row)
 {
     if (row < 0 || row >= GetItemCount()) return FALSE;
-    VelFreeListRecords(RowRecords(row));
-    SetItemData(row, 0);
-    return CListCtrl::DeleteItem(row);
+    PackedRow* p = Packed(row);
+    const BOOL r = CListCtrl::DeleteItem(row);
+    if (r) m_store->FreeRow(p);
+    return r;
 }
 
 BOOL CVelListCtrl::DeleteAllItems()
 {
     ResetHover();
     FreeAllRows();
-    return CListCtrl::DeleteAllItems();
+    const BOOL r = CListCtrl::DeleteAllItems();
+    m_bRowsFreed = GetItemCount() != 0;
+    return r;
 }
 
 void CVelListCtrl::SortRows(int col, int direction)

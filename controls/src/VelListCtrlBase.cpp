@@ -3,6 +3,7 @@
 // the picture pop-up, and the painting of rows.
 #include "VelListCtrl.h"
 
+#include "HugeBlock.h"
 #include "ListPicPopup.h"
 #include "MemDC.h"
 #include "PaintDC.h"
@@ -15,7 +16,6 @@
 #include <cstring>
 #include <cwchar>
 #include <mutex>
-#include <sys/mman.h>
 #include <cstdlib>
 #include <new>
 #include <unordered_map>
@@ -52,9 +52,12 @@ public:
             // Slabs of 2 MB on huge pages where the system has them: a list of
             // 100,000 rows touches a few hundred pages instead of 90,000.
             const size_t perSlab = std::max<size_t>(16, kSlab / bytes);
-            auto* slab = static_cast<unsigned char*>(std::aligned_alloc(kSlab, (bytes * perSlab + kSlab - 1) / kSlab * kSlab));
-            if (!slab) return nullptr;
-            madvise(slab, (bytes * perSlab + kSlab - 1) / kSlab * kSlab, MADV_HUGEPAGE);
+            unsigned char* slab = nullptr;
+            try {
+                slab = static_cast<unsigned char*>(vel::AllocateHugeBlock(bytes * perSlab));
+            } catch (const std::bad_alloc&) {
+                return nullptr;
+            }
             m_slabs.push_back(slab);
             for (size_t i = perSlab; i > 0; --i) free.push_back(slab + (i - 1) * bytes);
         }
@@ -88,6 +91,11 @@ size_t BlockBytes(int count)
 }
 
 } // namespace
+
+namespace vel::lists {
+void* PoolTake(size_t bytes) { return Pool().Take(bytes); }
+void PoolGive(void* block, size_t bytes) { Pool().Give(block, bytes); }
+} // namespace vel::lists
 
 tagLISTCTRLDATA* VelNewListRecords(int count)
 {
@@ -317,29 +325,36 @@ tagLISTCTRLDATA* CVelListCtrlBase::Cell(int row, int col) const
     return records + col;
 }
 
+int CVelListCtrlBase::CheckState(int row, int col)
+{
+    tagLISTCTRLDATA* cell = Cell(row, col);
+    return cell ? cell->nCheck : -1;
+}
+
+bool CVelListCtrlBase::SetCheckState(int row, int col, int state)
+{
+    tagLISTCTRLDATA* cell = Cell(row, col);
+    if (!cell) return false;
+    cell->nCheck = state;
+    return true;
+}
+
 int CVelListCtrlBase::GetCheckbox(int row, int col)
 {
     if (row < 0 || row >= RowCount()) return -1;
-    tagLISTCTRLDATA* cell = Cell(row, col);
-    return cell ? cell->nCheck : -1;
+    return CheckState(row, col);
 }
 
 int CVelListCtrlBase::SetCheckbox(int row, int col, int state)
 {
     if (state != 0 && state != 1) return 0;
     if (row == -1) {
-        for (int r = 0; r < RowCount(); ++r) {
-            if (tagLISTCTRLDATA* cell = Cell(r, col)) {
-                cell->nCheck = state;
-                UpdateSubItem(r, col);
-            }
-        }
+        const int rows = RowCount();
+        for (int r = 0; r < rows; ++r)
+            if (SetCheckState(r, col, state)) UpdateSubItem(r, col);
         return 1;
     }
-    if (tagLISTCTRLDATA* cell = Cell(row, col)) {
-        cell->nCheck = state;
-        UpdateSubItem(row, col);
-    }
+    if (row >= 0 && row < RowCount() && SetCheckState(row, col, state)) UpdateSubItem(row, col);
     return 1;
 }
 

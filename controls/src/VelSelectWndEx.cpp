@@ -2,6 +2,7 @@
 
 #include "MemDC.h"
 #include "PaintDC.h"
+#include "SelectRowStore.h"
 #include "SelectRows.h"
 #include "SkinWindowClass.h"
 #include "SuperLog.h"
@@ -59,14 +60,17 @@ bool vel::select::RefuseShortRow(const CString& row, size_t have, size_t need, c
     return true;
 }
 
-CVelSelectWndEx::CVelSelectWndEx() { vel::skin::RegisterSkinClass(kClass); }
+CVelSelectWndEx::CVelSelectWndEx() : m_rows(std::make_unique<vel::select::RowStore>())
+{
+    vel::skin::RegisterSkinClass(kClass);
+}
 
 CVelSelectWndEx::~CVelSelectWndEx()
 {
     if (m_pic && m_pic->m_hWnd) m_pic->DestroyWindow();
     m_pic.reset();
     if (m_hWnd) DestroyWindow();
-    m_rows.clear();
+    m_rows->Clear();
 }
 
 BOOL CVelSelectWndEx::Create(CWnd* owner, int listType)
@@ -175,64 +179,34 @@ void CVelSelectWndEx::SetMultiSel(int multi)
     }
 }
 
+int CVelSelectWndEx::RowCount() const { return static_cast<int>(m_rows->Size()); }
+
+CString CVelSelectWndEx::Row(int index) const { return m_rows->Row(static_cast<size_t>(index)); }
+
 void CVelSelectWndEx::SetRows(const CStringArray& rows)
 {
-    const size_t n = static_cast<size_t>(rows.GetSize());
-    m_rows.clear();
-    m_rows.reserve(n);
-    for (size_t i = 0; i < n; ++i) m_rows.push_back(rows.GetAt(static_cast<INT_PTR>(i)));
-    m_search.assign(n, CString());
-    m_initials.assign(n, CString());
-    m_searchMade.assign(n, 0);
-    m_initialsMade.assign(n, 0);
+    // Products: the id and type flag are not searched; other lists: the last field.
+    m_rows->Assign(rows, m_nListType == 1 ? 2 : 1);
 }
 
 void CVelSelectWndEx::DeleteAllRows()
 {
-    m_rows.clear();
-    m_search.clear();
-    m_initials.clear();
-    m_searchMade.clear();
-    m_initialsMade.clear();
+    m_rows->Clear();
     if (m_list.m_hWnd) m_list.DeleteAllItems();
     m_lineRows.clear();
     m_nShown = 0;
     m_nCurRow = -1;
 }
 
-const CString& CVelSelectWndEx::SearchText(size_t row)
-{
-    if (!m_searchMade[row]) {
-        CString s = m_rows[row];
-        // Products: the id and type flag are not searched; other lists: the last field.
-        const int drop = m_nListType == 1 ? 2 : 1;
-        for (int i = 0; i < drop; ++i) {
-            const int at = s.ReverseFind(L'|');
-            if (at >= 0) s = s.Left(at);
-        }
-        s.MakeUpper();
-        m_search[row] = s;
-        m_searchMade[row] = 1;
-    }
-    return m_search[row];
-}
+std::u16string_view CVelSelectWndEx::SearchText(size_t row) const { return m_rows->Search(row); }
 
-const CString& CVelSelectWndEx::Initials(size_t row)
-{
-    if (!m_initialsMade[row]) {
-        CString s = CUtil::GetFirstLetter(SearchText(row));
-        s.MakeUpper();
-        m_initials[row] = s;
-        m_initialsMade[row] = 1;
-    }
-    return m_initials[row];
-}
+std::u16string_view CVelSelectWndEx::Initials(size_t row) const { return m_rows->Initials(row); }
 
 void CVelSelectWndEx::AddLine(size_t r)
 {
     const int line = m_list.GetItemCount();
     m_lineRows.push_back(r);
-    std::vector<CString> f = vel::select::Fields(m_rows[r]);
+    std::vector<CString> f = vel::select::Fields(m_rows->Row(r));
     m_list.InsertItem(line, L"", RGB(60, 60, 60), RGB(255, 255, 255));
     m_list.SetItemCheckBox(line, 0, L"");
     if (m_nListType == 1) {
@@ -262,7 +236,7 @@ int CVelSelectWndEx::Filter(CString text)
     int shown = 0;
     try {
         text.Trim();
-        if (m_rows.empty()) {
+        if (m_rows->Empty()) {
             if (m_hWnd) ShowWindow(SW_HIDE);
             return 0;
         }
@@ -271,7 +245,8 @@ int CVelSelectWndEx::Filter(CString text)
         m_lineRows.clear();
         CString upper = text;
         upper.MakeUpper();
-        const size_t n = m_rows.size();
+        const size_t n = m_rows->Size();
+        const std::u16string key = vel::select::RowStore::Word(upper);
         if (m_nListType == 1 && !text.IsEmpty()) {
             // Words at single blanks; an empty word (two blanks) matches nothing.
             std::vector<CString> words;
@@ -282,14 +257,16 @@ int CVelSelectWndEx::Filter(CString text)
                 if (at < 0) break;
                 start = at + 1;
             }
-            auto matches = [&](size_t r, const CString& w) {
-                return SearchText(r).Find(w) >= 0 || Initials(r).Find(w) >= 0;
+            std::vector<std::u16string> keys;
+            for (const CString& w : words) keys.push_back(vel::select::RowStore::Word(w));
+            auto matches = [&](size_t r, const std::u16string& w) {
+                return SearchText(r).find(w) != std::u16string_view::npos || Initials(r).find(w) != std::u16string_view::npos;
             };
             for (size_t r = 0; r < n && shown < MAX_PROD_LINES; ++r) {
-                if (!matches(r, words[0])) continue;
+                if (!matches(r, keys[0])) continue;
                 bool ok = true;
                 for (size_t w = 1; w < std::min<size_t>(words.size(), 3) && ok; ++w)
-                    ok = !words[w].IsEmpty() && matches(r, words[w]);
+                    ok = !words[w].IsEmpty() && matches(r, keys[w]);
                 if (!ok) continue;
                 AddLine(r);
                 ++shown;
@@ -298,7 +275,7 @@ int CVelSelectWndEx::Filter(CString text)
             for (size_t r = 0; r < n && shown < MAX_PROD_LINES; ++r, ++shown) AddLine(r);
         } else if (m_nListType == 14) {
             for (size_t r = 0; r < n; ++r) {
-                CString row = m_rows[r];
+                CString row = m_rows->Row(r);
                 if (row.MakeUpper().Find(upper) < 0) continue;
                 AddLine(r);
                 ++shown;
@@ -308,7 +285,7 @@ int CVelSelectWndEx::Filter(CString text)
         } else {
             const int limit = m_nListType == 16 ? 50 : 300;
             for (size_t r = 0; r < n && shown < limit; ++r) {
-                if (!text.IsEmpty() && SearchText(r).Find(upper) < 0) continue;
+                if (!text.IsEmpty() && SearchText(r).find(key) == std::u16string_view::npos) continue;
                 AddLine(r);
                 ++shown;
             }
@@ -412,7 +389,7 @@ void CVelSelectWndEx::Pick()
     CString text, id;
     for (int line : lines) {
         // A line made from a short row has no cell for a field the pick needs.
-        const CString& row = m_rows[m_lineRows[static_cast<size_t>(line)]];
+        const CString row = m_rows->Row(m_lineRows[static_cast<size_t>(line)]);
         if (vel::select::RefuseShortRow(row, vel::select::Fields(row).size(), static_cast<size_t>(needCols), L"pick"))
             return;
     }

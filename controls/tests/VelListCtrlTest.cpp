@@ -9,8 +9,12 @@
 #include "VelListCtrlNew.h"
 #include "../src/VelListSumCtrl.h"
 
-#include <QImage>
+#include "UiQt.h"
 
+#include <QImage>
+#include <QLabel>
+
+#include <cwchar>
 #include <memory>
 
 using namespace vel::testing;
@@ -255,6 +259,131 @@ TEST_F(ReportListTest, RowsMadeBeforeAColumnWasAddedShowAndTakeClicksAsText)
     EXPECT_EQ(parent.got.back().lParam, C_COUNT);
 }
 
+// The list keeps its cells apart from the list view: every reader of the list
+// view still gets their texts, and a row's records, asked for after its
+// cells were set, hold what was set.
+TEST_F(ReportListTest, CellTextsReachEveryReaderOfTheListView)
+{
+    Make(false, 40);
+    CListCtrl* plain = list.get();
+    EXPECT_EQ(plain->GetItemText(31, C_BILL), CString(kRows[1].bill));
+    wchar_t buf[64] = {0};
+    LVITEM item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = 32;
+    item.iSubItem = C_DATE;
+    item.pszText = buf;
+    item.cchTextMax = 64;
+    ASSERT_TRUE(plain->GetItem(&item));
+    EXPECT_EQ(CString(buf), CString(kRows[2].date));
+    // Cut to the buffer as the list view cuts.
+    item.cchTextMax = 5;
+    ASSERT_TRUE(plain->GetItem(&item));
+    EXPECT_EQ(CString(buf), L"2014");
+    // A text set through the list view is the cell's.
+    EXPECT_TRUE(plain->SetItemText(33, C_SPEC1, L"改过的规格"));
+    EXPECT_EQ(list->GetItemText(33, C_SPEC1), L"改过的规格");
+    auto* records = reinterpret_cast<tagLISTCTRLDATA*>(list->GetItemData(33));
+    ASSERT_NE(records, nullptr);
+    EXPECT_EQ(records[C_SPEC1].strText, L"改过的规格") << "a cell has one text";
+}
+
+TEST_F(ReportListTest, RecordsAskedForHoldTheCellsSetBefore)
+{
+    // Rows below the first page have never been painted.
+    Make(false, 40);
+    list->SetItemText(30, C_MONEY, L"12.5", RGB(1, 2, 3), RGB(4, 5, 6));
+    list->SetLinkItemText(31, C_BILL, L"单据", 2);
+    list->SetCheckbox(-1, C_CHECK, 1);
+    list->SetCheckbox(32, C_CHECK, 0);
+    list->SetItemButton(33, C_SPEC1, L"按", L"\\images\\main\\btn\\ok.png");
+    struct Case {
+        int row, col;
+        const wchar_t* text;
+        COLORREF fore, back;
+        int link, format, button, check;
+        const wchar_t* picture;
+    } cases[] = {
+        {30, C_MONEY, L"12.5", RGB(1, 2, 3), RGB(4, 5, 6), -1, 1, -1, -1, L""},
+        {31, C_BILL, L"单据", RGB(60, 60, 60), RGB(252, 252, 252), 0, 2, -1, -1, L""},
+        {31, C_LINK, L"修改", RGB(60, 60, 60), RGB(252, 252, 252), 0, 1, -1, -1, L""},
+        {32, C_CHECK, L"", RGB(60, 60, 60), RGB(252, 252, 252), -1, 1, -1, 0, L""},
+        {34, C_CHECK, L"", RGB(60, 60, 60), RGB(252, 252, 252), -1, 1, -1, 1, L""},
+        {33, C_BUTTON, L"收款", RGB(60, 60, 60), RGB(252, 252, 252), -1, 1, 0, -1, L""},
+        {33, C_SPEC1, L"按", RGB(60, 60, 60), RGB(252, 252, 252), -1, 1, 0, -1, L"\\images\\main\\btn\\ok.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.col));
+        EXPECT_EQ(list->GetCheckbox(c.row, c.col), c.check);
+        auto* records = reinterpret_cast<tagLISTCTRLDATA*>(list->GetItemData(c.row));
+        ASSERT_NE(records, nullptr);
+        ASSERT_EQ(VelListRecordCount(records), C_COUNT);
+        const tagLISTCTRLDATA& r = records[c.col];
+        EXPECT_EQ(r.strText, CString(c.text));
+        EXPECT_EQ(r.crText, c.fore);
+        EXPECT_EQ(r.crBack, c.back);
+        EXPECT_EQ(r.nLink, c.link);
+        EXPECT_EQ(r.bLinkSet, c.link == 0 ? 1 : 0);
+        EXPECT_EQ(r.nLinkFormat, static_cast<unsigned>(c.format));
+        EXPECT_EQ(r.nButton, c.button);
+        EXPECT_EQ(r.nCheck, c.check);
+        EXPECT_EQ(r.strImage, CString(c.picture));
+        EXPECT_EQ(reinterpret_cast<tagLISTCTRLDATA*>(list->GetItemData(c.row)), records) << "made once";
+    }
+    // The records are the row's from then on.
+    auto* records = reinterpret_cast<tagLISTCTRLDATA*>(list->GetItemData(34));
+    records[C_CHECK].nCheck = 0;
+    EXPECT_EQ(list->GetCheckbox(34, C_CHECK), 0);
+    list->SetItemText(34, C_BILL, L"再改");
+    EXPECT_EQ(records[C_BILL].strText, L"再改");
+    EXPECT_EQ(list->GetItemText(34, C_BILL), L"再改");
+}
+
+TEST_F(ReportListTest, CellTextsFollowTheirRowsThroughInsertsDeletesSortsAndManyChanges)
+{
+    Make(false, 40);
+    EXPECT_EQ(list->InsertItem(5, L"新"), 5);
+    list->SetItemText(5, C_BILL, L"新单");
+    list->SetItemText(5, C_DATE, L"2015-01-01");
+    EXPECT_EQ(list->GetItemText(6, C_BILL), CString(kRows[5 % 3].bill));
+    EXPECT_TRUE(list->DeleteItem(2));
+    EXPECT_EQ(list->GetItemText(4, C_BILL), L"新单");
+    EXPECT_EQ(list->GetItemText(2, C_BILL), CString(kRows[3 % 3].bill));
+    // Sorting moves rows with their cells: each bill keeps its date.
+    const std::vector<CString> before = Column(list.get(), C_BILL);
+    ClickHeader(list.get(), C_BILL);
+    EXPECT_NE(Column(list.get(), C_BILL), before);
+    for (int r = 0; r < list->GetItemCount(); ++r) {
+        const CString bill = list->GetItemText(r, C_BILL);
+        const CString date = list->GetItemText(r, C_DATE);
+        if (bill == L"新单") {
+            EXPECT_EQ(date, L"2015-01-01");
+            continue;
+        }
+        bool known = false;
+        for (const Row& k : kRows) known = known || (bill == k.bill && date == k.date);
+        EXPECT_TRUE(known) << r;
+    }
+    // Texts replaced many times over: the space of the old ones is taken back
+    // and every cell keeps its last text (the sanitizer sees any stale one).
+    const int rows = list->GetItemCount();
+    const int rounds = 60;
+    for (int round = 0; round < rounds; ++round) {
+        for (int r = 0; r < rows; ++r) {
+            std::wstring text(1000, static_cast<wchar_t>(L'a' + (r + round) % 26));
+            text += std::to_wstring(round);
+            list->SetItemText(r, C_SPEC1, text.c_str());
+        }
+    }
+    int wrong = 0;
+    for (int r = 0; r < rows; ++r) {
+        std::wstring text(1000, static_cast<wchar_t>(L'a' + (r + rounds - 1) % 26));
+        text += std::to_wstring(rounds - 1);
+        if (list->GetItemText(r, C_SPEC1).str() != text || list->GetItemText(r, C_BILL).IsEmpty()) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(ReportListTest, RowBuilderAndBoundRows)
 {
     CVelListCtrlData d(28);
@@ -376,6 +505,76 @@ TEST_F(ReportListTest, ClickedAndHoveredRowsPaintTheirBackgrounds)
     img = Grab(l->m_hWnd);
     EXPECT_EQ(img.pixelColor(white.left + 3, white.top + 4), QColor(255, 255, 240));
     EXPECT_EQ(l->GetHoverRow(), 2);
+}
+
+// The tip of the cell under the pointer: the list's tip window, null for none.
+HWND CellTipOf(HWND listWnd)
+{
+    // A pop-up's owner is the top-level window of the window it was made for.
+    HWND root = listWnd;
+    while (::GetParent(root)) root = ::GetParent(root);
+    struct Find {
+        HWND list, root;
+        HWND tip;
+    } find{listWnd, root, nullptr};
+    EnumWindows(
+        [](HWND h, LPARAM p) -> BOOL {
+            auto* f = reinterpret_cast<Find*>(p);
+            wchar_t cls[32] = {0};
+            ::GetClassName(h, cls, 32);
+            if (wcscmp(cls, L"tooltips_class32") != 0) return TRUE;
+            const HWND owner = ::GetWindow(h, GW_OWNER);
+            if (owner != f->list && owner != f->root) return TRUE;
+            f->tip = h;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&find));
+    return find.tip;
+}
+
+QString ShownTip(HWND listWnd)
+{
+    const HWND tip = CellTipOf(listWnd);
+    if (!tip || !::IsWindowVisible(tip)) return QString();
+    auto* label = qobject_cast<QLabel*>(vel::ui::WindowWidget(tip));
+    return label ? label->text() : QString();
+}
+
+// Resting on a cell shows its text as a tip; another cell shows its own, a
+// picture cell none.
+TEST_F(ReportListTest, CellTipShowsTheTextUnderThePointer)
+{
+    CVelListCtrlBase* l = Make(false);
+    list->SetItemImage(2, C_SPEC1, L"", L"\\images\\main\\btn\\ok.png");
+    struct Case {
+        int row, col;
+        const wchar_t* tip; // null: none
+    } cases[] = {
+        {1, C_BILL, kRows[1].bill},
+        {1, C_DATE, kRows[1].date},
+        {2, C_SPEC1, nullptr},
+        {0, C_MONEY, kRows[0].money},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.col));
+        const CPoint at = CellCentre(l, c.row, c.col);
+        // Entering the cell drops the last tip; resting there makes and shows the cell's.
+        MouseMove(l->m_hWnd, at);
+        ASSERT_TRUE(PumpUntil([&] { return ShownTip(l->m_hWnd).isEmpty(); }, 10000));
+        Pump(50);
+        // A tip shows half a second after the pointer rests; none is awaited for three times that.
+        bool shown = false;
+        for (int step = 0; step < (c.tip ? 20 : 3) && !shown; ++step) {
+            MouseMove(l->m_hWnd, POINT{at.x + step % 2, at.y});
+            shown = PumpUntil([&] { return !ShownTip(l->m_hWnd).isEmpty(); }, 700);
+        }
+        if (c.tip) {
+            ASSERT_TRUE(shown);
+            EXPECT_EQ(ShownTip(l->m_hWnd).toStdWString(), std::wstring(c.tip));
+        } else {
+            EXPECT_FALSE(shown);
+        }
+    }
 }
 
 TEST_F(ReportListTest, NegativeNumbersMultiLineCellsAndMergedColumnsPaint)

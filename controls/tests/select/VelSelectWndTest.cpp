@@ -112,6 +112,54 @@ TEST_F(SelectTest, ProductSearchCases)
     EXPECT_EQ(d.GetCurrentRow(), 9) << "up wraps to the last";
 }
 
+// Rows handed over keep their exact text; typed words match them whatever
+// their case, past characters beyond 16 bits, and never in the fields left
+// out of the search.
+TEST_F(SelectTest, RowsKeepTheirTextAndAreSearchedWhateverTheirCase)
+{
+    auto s = Make(0, 1);
+    CStringArray rows;
+    rows.Add(L"Apple店|0571-1|k01|1|C1");
+    rows.Add(L"\U00020000宝|138|k02|2|C2");
+    rows.Add(L"华美|139|mixedCase|3|C3");
+    rows.Add(L"红叶|140|k04|4|HIDDENWORD");
+    s->SetListData(rows);
+    ASSERT_EQ(s->GetItemCount(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(s->GetItemByIndex(i), rows[i]);
+    CVelSelectWndEx& d = s->GetDropWnd();
+    struct Case {
+        const wchar_t* text;
+        int shown;
+    } cases[] = {
+        {L"apple", 1}, {L"APPLE店", 1}, {L"\U00020000", 1}, {L"\U00020000宝", 1}, {L"宝|138", 1},
+        {L"MIXEDcase", 1}, {L"k0", 3}, {L"hiddenword", 0}, {L"C1", 0}, {L"\U00020001", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.text).ToUtf8());
+        EXPECT_EQ(d.Filter(c.text), c.shown ? 1 : 0);
+        EXPECT_EQ(d.GetShownCount(), c.shown);
+    }
+
+    // Products: also by initials; the id and type flag are not searched.
+    AddProducts(1);
+    CStringArray prods = ProdRows();
+    ASSERT_EQ(prods.GetSize(), 2);
+    for (CString& r : prods) r.Replace(L"衬衫0", L"\U00020000衬Ab");
+    auto p = Make(1, 1, CRect(20, 60, 320, 92), 502);
+    p->SetListData(prods);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(p->GetItemByIndex(i), prods[i]);
+    CVelSelectWndEx& pd = p->GetDropWnd();
+    struct Case prodCases[] = {
+        {L"\U00020000衬ab", 1}, {L"\U00020000CAB", 1}, {L"cab", 1}, {L"mz", 1}, {L"\U00020000 mz", 0}, {L"M1", 1},
+        {L"P000", 1},
+    };
+    for (const Case& c : prodCases) {
+        SCOPED_TRACE(CString(c.text).ToUtf8());
+        EXPECT_EQ(pd.Filter(c.text), c.shown ? 1 : 0);
+        EXPECT_EQ(pd.GetShownCount(), c.shown);
+    }
+}
+
 TEST_F(SelectTest, SelectionLostNotices)
 {
     AddProducts(3);

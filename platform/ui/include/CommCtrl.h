@@ -382,6 +382,8 @@ typedef NMCUSTOMDRAW* LPNMCUSTOMDRAW;
 #define LVIR_BOUNDS 0
 #define LVIR_ICON 1
 #define LVIR_LABEL 2
+// LVM_SETITEMTEXT with LPSTR_TEXTCALLBACK asks the parent for a sub-item's text;
+// here sub-item -1 does so for every sub-item of the row in one message.
 #define LPSTR_TEXTCALLBACK ((LPTSTR)-1L)
 #define LVSCW_AUTOSIZE (-1)
 #define LVSCW_AUTOSIZE_USEHEADER (-2)

@@ -4,6 +4,7 @@
 
 #include "AfxGdi.h"
 #include "GdiQt.h"
+#include "HugeBlock.h"
 #include "SafeSort.h"
 
 #include <QAbstractTableModel>
@@ -16,15 +17,24 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace vel::ui {
 namespace {
 
 struct Row {
-    std::vector<QString> texts;
+    std::vector<QString> texts;     // as long as the last column given a text
+    std::vector<bool> subCallbacks; // sub-items whose text the parent gives (LPSTR_TEXTCALLBACK), or not
     LPARAM data = 0;
     UINT stateImage = 0; // check boxes: 1 unchecked, 2 checked
     bool callback = false;
+    bool subsCallback = false;      // the sub-items subCallbacks does not name
+    bool Callback(int col) const
+    {
+        if (col == 0) return callback;
+        if (col < 0) return false;
+        return static_cast<size_t>(col) < subCallbacks.size() ? subCallbacks[static_cast<size_t>(col)] : subsCallback;
+    }
 };
 
 struct Column {
@@ -36,6 +46,26 @@ struct Column {
     LPARAM param = 0;       // the header item's data
 };
 
+// The rows of a long list: a large array on huge pages (HugeBlock.h).
+template <class T> struct RowAllocator {
+    using value_type = T;
+    RowAllocator() = default;
+    template <class U> RowAllocator(const RowAllocator<U>&) {}
+    T* allocate(size_t n)
+    {
+        const size_t bytes = n * sizeof(T);
+        if (bytes < vel::kHugeBlock) return static_cast<T*>(::operator new(bytes));
+        return static_cast<T*>(vel::AllocateHugeBlock(bytes));
+    }
+    void deallocate(T* p, size_t n)
+    {
+        if (n * sizeof(T) < vel::kHugeBlock) ::operator delete(p);
+        else std::free(p);
+    }
+    template <class U> bool operator==(const RowAllocator<U>&) const { return true; }
+    template <class U> bool operator!=(const RowAllocator<U>&) const { return false; }
+};
+
 class ListView;
 
 class ListModel : public QAbstractTableModel {
@@ -44,7 +74,7 @@ public:
     using QAbstractTableModel::beginResetModel;
     using QAbstractTableModel::endResetModel;
     HWND m_h;
-    std::vector<Row> rows;
+    std::vector<Row, RowAllocator<Row>> rows;
     std::vector<Column> columns;
     int ownerCount = 0;
     // Rows appended and texts changed reach the view in one signal each time
@@ -73,7 +103,7 @@ public:
     {
         if (!OwnerData() && row >= 0 && row < static_cast<int>(rows.size())) {
             const Row& r = rows[static_cast<size_t>(row)];
-            if (!(col == 0 && r.callback)) return col < static_cast<int>(r.texts.size()) ? r.texts[static_cast<size_t>(col)] : QString();
+            if (!r.Callback(col)) return col < static_cast<int>(r.texts.size()) ? r.texts[static_cast<size_t>(col)] : QString();
         }
         // Owner data and callback texts come from the parent.
         wchar_t buf[512] = {0};
@@ -496,6 +526,7 @@ bool DataOnly(UINT msg, LPARAM lp)
     case LVM_SORTITEMS:
     case LVM_SORTITEMSEX:
     case LVM_DELETEALLITEMS:
+    case LVM_REDRAWITEMS:
     case WM_GETDLGCODE:
         return true;
     }
@@ -683,8 +714,10 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         if (c->mask & LVCF_IMAGE) col.image = c->iImage;
         m->Reset([&] {
             m->columns.insert(m->columns.begin() + at, col);
-            for (Row& r : m->rows)
+            for (Row& r : m->rows) {
                 if (static_cast<int>(r.texts.size()) > at) r.texts.insert(r.texts.begin() + at, QString());
+                if (at > 0 && static_cast<int>(r.subCallbacks.size()) > at) r.subCallbacks.insert(r.subCallbacks.begin() + at, r.subsCallback);
+            }
         });
         for (size_t i = 0; i < m->columns.size(); ++i) v->header()->resizeSection(static_cast<int>(i), m->columns[i].width);
         return at;
@@ -693,8 +726,10 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         if (row < 0 || row >= static_cast<int>(m->columns.size())) return FALSE;
         m->Reset([&] {
             m->columns.erase(m->columns.begin() + row);
-            for (Row& r : m->rows)
+            for (Row& r : m->rows) {
                 if (static_cast<int>(r.texts.size()) > row) r.texts.erase(r.texts.begin() + row);
+                if (row > 0 && static_cast<int>(r.subCallbacks.size()) > row) r.subCallbacks.erase(r.subCallbacks.begin() + row);
+            }
         });
         return TRUE;
     case LVM_GETCOLUMNWIDTH: return row >= 0 && row < static_cast<int>(m->columns.size()) ? v->header()->sectionSize(row) : 0;
@@ -737,7 +772,8 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         }
         const int at = std::clamp(it->iItem, 0, static_cast<int>(m->rows.size()));
         Row r;
-        r.texts.resize(std::max<size_t>(1, m->columns.size()));
+        // Sub-items get their texts when set: a row of many columns costs no empty texts.
+        r.texts.resize(1);
         if ((it->mask & LVIF_TEXT) && it->pszText == LPSTR_TEXTCALLBACK) r.callback = true;
         else if ((it->mask & LVIF_TEXT) && it->pszText) r.texts[0] = QString::fromWCharArray(it->pszText);
         if (it->mask & LVIF_PARAM) r.data = it->lParam;
@@ -756,10 +792,25 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         Row& rr = m->rows[static_cast<size_t>(r)];
         if (msg == LVM_SETITEMTEXT || (it->mask & LVIF_TEXT)) {
             const int sub = it->iSubItem;
+            const bool callback = it->pszText == LPSTR_TEXTCALLBACK;
+            if (sub == -1 && callback) {
+                // Every sub-item of the row asks the parent (an extension: one message instead of one a column).
+                rr.subsCallback = true;
+                rr.subCallbacks.clear();
+                if (rr.texts.size() > 1) rr.texts.resize(1);
+                m->RowChanged(r);
+                return TRUE;
+            }
             if (sub < 0) return FALSE;
-            if (static_cast<int>(rr.texts.size()) <= sub) rr.texts.resize(static_cast<size_t>(sub) + 1);
-            if (sub == 0) rr.callback = it->pszText == LPSTR_TEXTCALLBACK;
-            rr.texts[static_cast<size_t>(sub)] = it->pszText && it->pszText != LPSTR_TEXTCALLBACK ? QString::fromWCharArray(it->pszText) : QString();
+            if (static_cast<int>(rr.texts.size()) <= sub && !callback) rr.texts.resize(static_cast<size_t>(sub) + 1);
+            if (sub == 0) {
+                rr.callback = callback;
+            } else if (callback || rr.subsCallback || static_cast<size_t>(sub) < rr.subCallbacks.size()) {
+                if (rr.subCallbacks.size() <= static_cast<size_t>(sub)) rr.subCallbacks.resize(static_cast<size_t>(sub) + 1, rr.subsCallback);
+                rr.subCallbacks[static_cast<size_t>(sub)] = callback;
+            }
+            if (static_cast<size_t>(sub) < rr.texts.size())
+                rr.texts[static_cast<size_t>(sub)] = it->pszText && !callback ? QString::fromWCharArray(it->pszText) : QString();
         }
         if (msg == LVM_SETITEM && (it->mask & LVIF_PARAM)) rr.data = it->lParam;
         if (msg == LVM_SETITEM && (it->mask & LVIF_STATE)) SetState(v, r, it->state, it->stateMask);
@@ -810,6 +861,7 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case LVM_GETITEMCOUNT: return m->Count();
     case LVM_SETITEMCOUNT:
         if (m->OwnerData()) m->Reset([&] { m->ownerCount = std::max(0, row); });
+        else if (row > 0) m->rows.reserve(static_cast<size_t>(row)); // room for the rows to come
         return TRUE;
     case LVM_SETITEMSTATE: {
         auto* it = reinterpret_cast<const LVITEM*>(lp);
@@ -884,7 +936,15 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     }
     case LVM_SETTEXTCOLOR: m->textColor = static_cast<COLORREF>(lp); v->viewport()->update(); return TRUE;
     case LVM_SETTEXTBKCOLOR: m->textBk = static_cast<COLORREF>(lp); v->viewport()->update(); return TRUE;
-    case LVM_REDRAWITEMS: v->viewport()->update(); return TRUE;
+    case LVM_REDRAWITEMS: {
+        // Painted when the view next paints, as the rows whose texts changed.
+        const int first = std::max(0, row), last = std::min(static_cast<int>(lp), m->Count() - 1);
+        if (first <= last) {
+            m->RowChanged(first);
+            m->RowChanged(last);
+        }
+        return TRUE;
+    }
     case LVM_SORTITEMS:
     case LVM_SORTITEMSEX: {
         auto cmp = reinterpret_cast<PFNLVCOMPARE>(lp);
@@ -901,7 +961,7 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             return cmp(x, y, extra) < 0;
         });
         if (!IsWindow(h) || order.size() != m->rows.size()) return FALSE;
-        std::vector<Row> sorted;
+        std::vector<Row, RowAllocator<Row>> sorted;
         sorted.reserve(order.size());
         for (int i : order) sorted.push_back(std::move(m->rows[static_cast<size_t>(i)]));
         m->Reset([&] { m->rows = std::move(sorted); });

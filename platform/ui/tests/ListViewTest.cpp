@@ -363,3 +363,67 @@ TEST_F(ListViewTest, SortingToleratesComparisonsThatAreNoOrder)
 }
 
 } // namespace
+
+// Sub-item texts the parent gives (LPSTR_TEXTCALLBACK), one cell at a time or
+// every sub-item of a row at once (sub-item -1), and real texts set over them.
+TEST_F(ListViewTest, SubItemTextsAskedOfTheParent)
+{
+    class AskingHost : public Host {
+    public:
+        BOOL OnNotify(WPARAM wp, LPARAM lp, LRESULT* r) override
+        {
+            auto* di = reinterpret_cast<NMLVDISPINFO*>(lp);
+            if (di->hdr.code == LVN_GETDISPINFO && (di->item.mask & LVIF_TEXT)) {
+                const std::wstring t = L"问" + std::to_wstring(di->item.iItem) + L"-" + std::to_wstring(di->item.iSubItem);
+                wcsncpy(di->item.pszText, t.c_str(), static_cast<size_t>(di->item.cchTextMax));
+                *r = 0;
+                return TRUE;
+            }
+            return Host::OnNotify(wp, lp, r);
+        }
+    } asking;
+    ASSERT_TRUE(asking.Make());
+    CListCtrl l;
+    ASSERT_TRUE(l.CreateEx(0, L"SysListView32", L"", WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(10, 10, 410, 260), &asking, 78));
+    for (int c = 0; c < 3; ++c) l.InsertColumn(c, L"列", LVCFMT_LEFT, 80);
+    for (int r = 0; r < 2; ++r) {
+        l.InsertItem(r, std::to_wstring(r).c_str());
+        l.SetItemText(r, 1, (L"行" + std::to_wstring(r)).c_str());
+    }
+    l.SetItemText(0, 2, LPSTR_TEXTCALLBACK);
+    LVITEM all{};
+    all.iSubItem = -1;
+    all.pszText = LPSTR_TEXTCALLBACK;
+    EXPECT_TRUE(l.SendMessage(LVM_SETITEMTEXT, 1, reinterpret_cast<LPARAM>(&all)));
+    struct Case {
+        int row, col;
+        const wchar_t* text;
+    };
+    auto check = [&](std::initializer_list<Case> cases) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.col));
+            EXPECT_EQ(l.GetItemText(c.row, c.col), CString(c.text));
+        }
+    };
+    check({{0, 0, L"0"}, {0, 1, L"行0"}, {0, 2, L"问0-2"}, {1, 0, L"1"}, {1, 1, L"问1-1"}, {1, 2, L"问1-2"}});
+    // A real text over an asked one, and a column put in front of them.
+    l.SetItemText(1, 2, L"实");
+    check({{1, 1, L"问1-1"}, {1, 2, L"实"}});
+    l.InsertColumn(1, L"新", LVCFMT_LEFT, 60);
+    check({{0, 1, L""}, {0, 2, L"行0"}, {0, 3, L"问0-3"}, {1, 1, L"问1-1"}, {1, 2, L"问1-2"}, {1, 3, L"实"}});
+    l.DeleteColumn(1);
+    check({{0, 1, L"行0"}, {0, 2, L"问0-2"}, {1, 1, L"问1-1"}, {1, 2, L"实"}});
+    l.DestroyWindow();
+    asking.DestroyWindow();
+}
+
+// RedrawItems paints the rows again when the view next paints.
+TEST_F(ListViewTest, RedrawnItemsArePaintedAgain)
+{
+    Make(0, 0, 3);
+    vel::ui::WindowWidget(list.m_hWnd)->repaint();
+    Pump();
+    list.drawn.clear();
+    EXPECT_TRUE(list.RedrawItems(1, 1));
+    ASSERT_TRUE(PumpUntil([&] { return !list.drawn.empty(); }, 10000));
+}
