@@ -1,4 +1,5 @@
 #include "VelMainApp.h"
+#include "admin/AdminWindows.h"
 
 #include "EndSession.h"
 #include "FileSystem.h"
@@ -124,6 +125,7 @@ BOOL CVelMainApp::InitInstance()
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"RESTART", L"0");
     CUtil::CreateMemoryMapping(L"_ISCLIENT", L"0");
 
+    vel::admin::InstallAdminWindows();
     CVelMainDlg dlg(L"", nullptr);
     m_pMainWnd = &dlg;
     vel::client::EndSessionHandler endSession([&dlg] {
