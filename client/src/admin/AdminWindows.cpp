@@ -3,6 +3,7 @@
 #include "AboutDlg.h"
 #include "DlgChangeSkin.h"
 #include "LocalLogin.h"
+#include "SysSettingDlg.h"
 #include "Util.h"
 #include "VelMainDlg.h"
 
@@ -41,6 +42,18 @@ void InstallAdminWindows()
         dlg.DoModal();
     };
     hooks[IDC_MAIN_SKIN] = [](CVelMainDlg* pMain) { CDlgChangeSkin::Toggle(pMain); };
+    CVelMainDlg::BuiltinPages()[L"FXTSZ01"] = [](CVelMainDlg* pMain) -> CWnd* {
+        auto* shell = new CSysSettingDlg(pMain);
+        if (!shell->Create(pMain)) {
+            delete shell;
+            return nullptr;
+        }
+        return shell;
+    };
+    // Only the settings page is ever opened under FXTSZ01.
+    CVelMainDlg::SettingsPageSelector() = [](CWnd* pPage, CString strName) {
+        static_cast<CSysSettingDlg*>(pPage)->SelectPageByName(strName);
+    };
 }
 
 } // namespace vel::admin
