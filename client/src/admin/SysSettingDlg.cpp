@@ -1,26 +1,31 @@
 #include "SysSettingDlg.h"
 
 #include "DBBackupDlgs.h"
+#include "LogPages.h"
 #include "Util.h"
 
 namespace {
 
 bool IsClientMachine() { return CUtil::GetMemoryValue(L"_ISCLIENT") == L"1"; }
 
+template <class Page> CWnd* MakePage(CWnd* pShell)
+{
+    auto* page = new Page(pShell);
+    if (!page->Create(pShell)) {
+        delete page;
+        return nullptr;
+    }
+    return page;
+}
+
 } // namespace
 
 std::map<CString, CSysSettingDlg::PageMaker>& CSysSettingDlg::PageMakers()
 {
     static std::map<CString, PageMaker> makers = {
-        {L"SJGL01",
-         [](CWnd* pShell) -> CWnd* {
-             auto* page = new CDBBackDlg(pShell);
-             if (!page->Create(pShell)) {
-                 delete page;
-                 return nullptr;
-             }
-             return page;
-         }},
+        {L"SJGL01", &MakePage<CDBBackDlg>},
+        {L"LOG", &MakePage<CVelLogDlg>},
+        {L"QKSJ", &MakePage<CSysClearDataDlg>},
     };
     return makers;
 }
