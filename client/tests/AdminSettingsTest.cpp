@@ -111,3 +111,54 @@ TEST_F(AdminSettingsTest, MainWindowOpensTheSettingsAtANamedPage)
 
 } // namespace
 } // namespace vel::testing
+
+#include "ProcessRecorder.h"
+#include "Process.h"
+#include "admin/Restart.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace vel::testing {
+namespace {
+
+TEST(RestartArgumentsTest, QuotedArgumentsSplitBackAsTheyWere)
+{
+    const std::vector<std::string> args = {"plain", "with space", "", "quote\"inside", "trailing\\",
+                                           "C:\\Program Files\\", "back\\\\\"mix", "tab\there"};
+    CString line = L"prog";
+    for (const std::string& a : args) line += L" " + vel::admin::QuoteArgument(a);
+    std::vector<CString> split = vel::SplitCommandLine(line);
+    ASSERT_EQ(split.size(), args.size() + 1);
+    for (size_t i = 0; i < args.size(); ++i) EXPECT_EQ(split[i + 1].ToUtf8(), args[i]) << i;
+}
+
+TEST_F(AdminSettingsTest, RestartStartsTheSameProgramWithItsArgumentsAndCloses)
+{
+    AddTestFunctions();
+    ProcessRecorder processes;
+    CVelMainDlg* main = OpenMainWindow();
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"RESTART", L"0");
+    main->PostMessage(WM_VEL_RESTART, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !processes.StartedPrograms().empty(); }));
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> own;
+    for (size_t start = 0; start < all.size();) {
+        const size_t end = all.find('\0', start);
+        own.push_back(all.substr(start, end - start));
+        start = end + 1;
+    }
+    char exe[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+    const auto started = processes.StartedPrograms().front();
+    EXPECT_EQ(started.program, std::string(exe, n > 0 ? static_cast<size_t>(n) : 0));
+    EXPECT_EQ(started.args, std::vector<std::string>(own.begin() + 1, own.end()));
+    EXPECT_EQ(CUtil::GetVelClientINIVal(L"SYSCONFIG", L"RESTART", L""), CString(L"1"));
+    // The window closes the normal way, its database still there.
+    EXPECT_TRUE(PumpUntil([&] { return !main->IsWindow() || !main->IsWindowVisible(); }));
+    EXPECT_GT(CDBAdapter::GetInstance()->ExecForScalarInt(L"SELECT count(*) FROM S_Func"), 0);
+}
+
+} // namespace
+} // namespace vel::testing

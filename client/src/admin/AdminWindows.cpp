@@ -3,7 +3,9 @@
 #include "AboutDlg.h"
 #include "DlgChangeSkin.h"
 #include "LocalLogin.h"
+#include "Restart.h"
 #include "SysSettingDlg.h"
+#include "UpdateDlg.h"
 #include "Util.h"
 #include "VelMainDlg.h"
 
@@ -41,6 +43,11 @@ void InstallAdminWindows()
         CAboutDlg dlg(CUtil::GetAppVersionInfo(CUtil::GetCurrentPath() + L"\\VelClient.exe"), pMain);
         dlg.DoModal();
     };
+    hooks[ID_SYS_UPDATE] = [](CVelMainDlg* pMain) {
+        CUpdateDlg dlg(pMain);
+        dlg.DoModal();
+    };
+    hooks[ID_SYS_RESTART] = [](CVelMainDlg* pMain) { RestartProgram(pMain); };
     hooks[IDC_MAIN_SKIN] = [](CVelMainDlg* pMain) { CDlgChangeSkin::Toggle(pMain); };
     CVelMainDlg::BuiltinPages()[L"FXTSZ01"] = [](CVelMainDlg* pMain) -> CWnd* {
         auto* shell = new CSysSettingDlg(pMain);
