@@ -231,7 +231,11 @@ TEST_F(AdminBackupTest, KilledRestoreLeavesTheOldOrTheNewDatabaseWhole)
 
 TEST_F(AdminBackupTest, BackupTakenWhileAnotherThreadWritesIsWhole)
 {
-    ExecSql(L"CREATE TABLE T_Pair(N INTEGER)");
+    ExecSql(L"CREATE TABLE T_Pair(N INTEGER, Pad BLOB)");
+    // Big enough that a copy of the file takes a while and commits land during it.
+    ExecSql(L"CREATE TABLE T_Bulk(Pad BLOB)");
+    ExecSql(L"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+            L"INSERT INTO T_Bulk SELECT randomblob(1000) FROM n");
     std::atomic<bool> stop{false};
     std::atomic<int> committed{0};
     std::thread writer([&] {
@@ -242,14 +246,17 @@ TEST_F(AdminBackupTest, BackupTakenWhileAnotherThreadWritesIsWhole)
             // Rows come in pairs: a copy holding an odd count caught half a commit.
             db.execDML(L"BEGIN IMMEDIATE");
             CString sql;
-            sql.Format(L"INSERT INTO T_Pair VALUES(%d); INSERT INTO T_Pair VALUES(%d);", i, i);
+            sql.Format(L"INSERT INTO T_Pair VALUES(%d, randomblob(3000)); INSERT INTO T_Pair VALUES(%d, randomblob(3000));",
+                       i, i);
             db.execDML(sql);
             db.execDML(L"COMMIT");
             ++committed;
+            // Paced, so that a backup often finds the log empty and copies the file.
+            if (i % 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
-    for (int i = 0; i < 4; ++i) {
-        ASSERT_TRUE(PumpUntil([&] { return committed > 20 * (i + 1); }, 20000));
+    for (int i = 0; i < 12; ++i) {
+        ASSERT_TRUE(PumpUntil([&] { return committed > 10 * (i + 1); }, 20000));
         const CString copy = CString(Path("live_" + std::to_string(i) + ".bak"));
         ASSERT_TRUE(vel::admin::BackupDatabase(copy));
         CppSQLite3DB db;

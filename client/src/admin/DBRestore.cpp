@@ -40,7 +40,8 @@ BOOL UpgradeStaged(RestoreJob& job, const CString& strStaged)
     db->UpgradeDBVersion(job.nTargetVersion, 0, 0);
     db->CloseDB();
     CDBAdapter::DestroyInstance();
-    if (!CheckRestoreSource(strStaged, job.strError)) return FALSE;
+    // The file passed the full check as the source; what the upgrade wrote gets the quick one.
+    if (!CheckRestoreSource(strStaged, job.strError, TRUE)) return FALSE;
     FoldLog(strStaged);
     return TRUE;
 }
@@ -69,9 +70,50 @@ CString DBSizeText(unsigned long nKB)
     return s;
 }
 
-BOOL BackupDatabase(const CString& strTarget) { return CDBAdapter::GetInstance()->BackupTo(strTarget); }
+BOOL BackupDatabase(const CString& strTarget)
+{
+    return BackupDatabaseFile(CUtil::GetCurrentPath() + L"\\VelDB.db", strTarget);
+}
 
-BOOL CheckRestoreSource(const CString& strSource, CString& strError)
+BOOL BackupDatabaseFile(const CString& strDBPath, const CString& strTarget)
+{
+    const std::string db = vel::NativePath(strDBPath);
+    const std::string target = vel::NativePath(strTarget);
+    const std::string part = target + ".part";
+    std::error_code ec;
+    try {
+        CppSQLite3DB source;
+        source.open(strDBPath);
+        source.setBusyTimeout(10000);
+        // With the log emptied into the file, a read transaction that finds it
+        // still empty reads the file alone; while it lasts no checkpoint may
+        // write into the file, so a plain copy of the file is that state.
+        source.execQuery(L"PRAGMA wal_checkpoint(TRUNCATE)").finalize();
+        source.execDML(L"BEGIN");
+        source.execScalar(L"SELECT count(*) FROM sqlite_master");
+        const bool fileAlone = !fs::exists(db + "-wal", ec) || fs::file_size(db + "-wal", ec) == 0;
+        bool copied = false;
+        if (fileAlone) {
+            fs::remove(part, ec);
+            copied = fs::copy_file(db, part, fs::copy_options::overwrite_existing, ec) && !ec;
+        }
+        source.execDML(L"COMMIT");
+        if (copied) {
+            fs::rename(part, target, ec);
+            if (!ec) return TRUE;
+        }
+        fs::remove(part, ec);
+        // Others are writing: the backup API copies the state of one commit.
+        source.backupTo(strTarget);
+        return TRUE;
+    } catch (CppSQLite3Exception& e) {
+        fs::remove(part, ec);
+        CSuperLog::WriteLog(CString(L"数据备份失败：") + e.errorMessage() + L" " + strTarget, 1, true);
+        return FALSE;
+    }
+}
+
+BOOL CheckRestoreSource(const CString& strSource, CString& strError, BOOL bQuick)
 {
     std::error_code ec;
     if (!fs::is_regular_file(vel::NativePath(strSource), ec)) {
@@ -81,7 +123,7 @@ BOOL CheckRestoreSource(const CString& strSource, CString& strError)
     try {
         CppSQLite3DB db;
         db.open(strSource);
-        const CString verdict = db.execScalarStr(L"PRAGMA integrity_check");
+        const CString verdict = db.execScalarStr(bQuick ? L"PRAGMA quick_check" : L"PRAGMA integrity_check");
         if (verdict != L"ok") {
             strError = verdict.IsEmpty() ? CString(L"integrity check failed") : verdict;
             return FALSE;
@@ -118,13 +160,8 @@ RestoreOutcome RestoreDatabase(RestoreJob& job)
     CDBAdapter::DestroyInstance();
 
     // The new database, beside the old one, proven good before anything moves.
-    try {
-        CppSQLite3DB source;
-        source.open(job.strSource);
-        source.backupTo(strStaged);
-        source.close();
-    } catch (CppSQLite3Exception& e) {
-        job.strError = e.errorMessage();
+    if (!BackupDatabaseFile(job.strSource, strStaged)) {
+        job.strError = L"the file could not be copied beside the database";
         dropStaged();
         Reopen(job.strDBPath);
         return RestoreOutcome::StagingFailed;
@@ -154,19 +191,14 @@ RestoreOutcome RestoreDatabase(RestoreJob& job)
         localtime_r(&now, &t);
         std::strftime(stamp, sizeof(stamp), "%Y%m%d%H%M%S", &t);
         job.strSafetyCopy.Format(L"%s\\data_%s_auto.bak", job.strSafetyFolder.GetString(), CString(stamp).GetString());
-        try {
-            CppSQLite3DB current;
-            current.open(job.strDBPath);
-            current.backupTo(job.strSafetyCopy);
-            current.close();
-            CSuperLog::WriteLog(L"AUTO BACKUP DB OK " + job.strSafetyCopy, 1, 1);
-        } catch (CppSQLite3Exception& e) {
-            job.strError = e.errorMessage();
+        if (!BackupDatabaseFile(job.strDBPath, job.strSafetyCopy)) {
+            job.strError = L"the running database could not be copied";
             job.strSafetyCopy.Empty();
             dropStaged();
             Reopen(job.strDBPath);
             return RestoreOutcome::SafetyCopyFailed;
         }
+        CSuperLog::WriteLog(L"AUTO BACKUP DB OK " + job.strSafetyCopy, 1, true);
     }
     Step(job, "safety-copied");
 

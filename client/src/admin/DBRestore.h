@@ -20,14 +20,17 @@ CString LocalBackupFileName(const CString& strFolder, const std::tm& when);
 // The database size in whole KB as the backup dialog shows it.
 CString DBSizeText(unsigned long nKB);
 
-// A consistent copy of the open database at its last commit (taken on a
-// connection of its own, so work goes on meanwhile). FALSE on failure.
+// A consistent copy of the program's database at its last commit, taken on a
+// connection of its own so that work goes on meanwhile: a copy of the file
+// while a read transaction holds it steady, or the database's backup API
+// while others write. FALSE on failure.
 BOOL BackupDatabase(const CString& strTarget);
+BOOL BackupDatabaseFile(const CString& strDBPath, const CString& strTarget);
 
 // The source must be a whole database of this program: it opens, passes
 // "PRAGMA integrity_check" and holds S_AppDll and S_Func. The reason of a
 // refusal goes to strError.
-BOOL CheckRestoreSource(const CString& strSource, CString& strError);
+BOOL CheckRestoreSource(const CString& strSource, CString& strError, BOOL bQuick = FALSE);
 
 enum class RestoreOutcome {
     Restored,          // the source is the database now; the adapter is open on it
