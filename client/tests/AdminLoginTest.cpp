@@ -332,6 +332,9 @@ TEST_F(AdminLoginTest, PickedSkinBecomesTheTitleBackgroundOnce)
     skin->GetWindowRect(&rc);
     main->GetDlgItem(IDC_MAIN_SKIN)->GetWindowRect(&btn);
     EXPECT_EQ(rc, CRect(btn.left - 219, btn.bottom, btn.left, btn.bottom + 144));
+    Pump(50);
+    skin->Invalidate();
+    ::UpdateWindow(skin->GetSafeHwnd());
     GrabToPng(skin->GetSafeHwnd(), OutputFolder() + "/admin_skin.png");
     Click(skin->Tile(2).GetSafeHwnd(), POINT{40, 20});
     Pump();
