@@ -1,4 +1,5 @@
 #include "VelMainApp.h"
+#include "admin/AdminWindows.h"
 
 #include "MenuMgr.h"
 
@@ -127,6 +128,7 @@ BOOL CVelMainApp::InitInstance()
     LoadMenuSkin();
     CUtil::CreateMemoryMapping(L"_ISCLIENT", L"0");
 
+    vel::admin::InstallAdminWindows();
     CVelMainDlg dlg(L"", nullptr);
     m_pMainWnd = &dlg;
     vel::client::EndSessionHandler endSession([&dlg] {

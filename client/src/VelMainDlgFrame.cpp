@@ -517,6 +517,9 @@ BOOL CVelMainDlg::OnCommand(WPARAM wParam, LPARAM lParam)
                     reinterpret_cast<LPARAM>(CUtil::GetMemoryValue(L"_ISCLIENT") == L"1" ? L"打印模板" : L"公司信息"));
         return TRUE;
     case IDC_MAIN_FEEDBACK: OpenFunction(L"FGNFK01", 1); return TRUE;
+    case IDC_MAIN_SKIN:
+        if (auto it = Hooks().find(IDC_MAIN_SKIN); it != Hooks().end()) it->second(this);
+        return TRUE;
     case IDC_MAIN_HOME:
     case IDC_MAIN_WEB:
     case IDC_MAIN_WEBSITE: {

@@ -98,9 +98,15 @@ LRESULT CVelMainDlg::OnShowMessage(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-LRESULT CVelMainDlg::OnFreePlugins(WPARAM, LPARAM)
+LRESULT CVelMainDlg::OnFreePlugins(WPARAM wParam, LPARAM)
 {
     FreeAllPluginItem();
+    // wParam 1: the database is about to be replaced, so no worker may hold it.
+    if (wParam == 1) {
+        StopWorkers();
+        WaitForThreads();
+        m_bClosing = 0;
+    }
     return 1;
 }
 

@@ -1,0 +1,87 @@
+#include "AboutDlg.h"
+
+#include "MemDC.h"
+#include "PaintDC.h"
+#include "Util.h"
+#include "VelImage.h"
+#include "VelImageMgr.h"
+
+CAboutDlg::CAboutDlg(CString strVersion, CWnd* pParent) : CDialog(IDD, pParent), m_strVersion(strVersion)
+{
+    m_font.CreateFont(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                      DEFAULT_QUALITY, FF_SWISS, L"宋体");
+    auto* mgr = CVelImageMgr::GetInstance();
+    m_pBack = mgr->GetImage(L"\\mainframe\\skin\\CloudLogin\\bg.png");
+    m_pTop = mgr->GetImage(L"\\mainframe\\skin\\CloudLogin\\top_bk.png");
+    m_pLogo = mgr->GetImage(L"\\mainframe\\skin\\dialog\\logo64.png");
+}
+
+CAboutDlg::~CAboutDlg() { m_font.DeleteObject(); }
+
+CString CAboutDlg::RightsLine() { return L"Brenmora 软件有限公司 版权所有，保留一切权利。"; }
+
+CString CAboutDlg::VersionLine() const
+{
+    CString s;
+    s.Format(L"版本号：%s", m_strVersion.GetString());
+    return s;
+}
+
+DialogTemplate CAboutDlg::GetTemplate() const
+{
+    DialogTemplate t;
+    t.rect = CRect(0, 0, 400, 150);
+    t.inPixels = true;
+    t.style = WS_POPUP;
+    t.caption = L"关于";
+    t.items = {{L"BUTTON", L"", IDOK, CRect(356, 1, 399, 25), WS_VISIBLE}};
+    return t;
+}
+
+BOOL CAboutDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetWindowPos(nullptr, 0, 0, 400, 150, SWP_NOMOVE | SWP_NOZORDER);
+    CenterWindow();
+    m_btnClose.SubclassDlgItem(IDOK, this);
+    m_btnClose.SetBackgroundImage(L"\\mainframe\\skin\\dialog\\close_normal.png", L"\\mainframe\\skin\\dialog\\close_on.png",
+                                  L"\\mainframe\\skin\\dialog\\close_press.png");
+    m_strRights = RightsLine();
+    CRect rc;
+    GetClientRect(&rc);
+    m_btnClose.MoveWindow(rc.right - 44, rc.top + 1, 43, 24);
+    CUtil::SetWindowRgnByPixel(m_hWnd, 4, 4);
+    return TRUE;
+}
+
+void CAboutDlg::OnSize(UINT nType, int cx, int cy)
+{
+    CDialog::OnSize(nType, cx, cy);
+    if (m_btnClose.IsWindow()) m_btnClose.MoveWindow(cx - 44, 1, 43, 24);
+}
+
+BOOL CAboutDlg::OnEraseBkgnd(CDC*) { return TRUE; }
+
+void CAboutDlg::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect rc;
+    GetClientRect(&rc);
+    CMemDC mem(&dc, rc);
+    mem.FillSolidRect(&rc, RGB(255, 255, 255));
+    if (m_pBack && m_pBack->IsValid()) m_pBack->Draw9grid(mem.GetSafeHdc(), rc, CRect(5, 5, 5, 5));
+    if (m_pTop && m_pTop->IsValid())
+        m_pTop->Draw9grid(mem.GetSafeHdc(), CRect(0, 0, rc.right, m_pTop->GetHeight()), CRect(5, 5, 5, 5));
+    if (m_pLogo && m_pLogo->IsValid()) m_pLogo->Draw(mem.GetSafeHdc(), 10, 40, m_pLogo->GetWidth(), m_pLogo->GetHeight());
+    CFont* old = mem.SelectObject(&m_font);
+    mem.SetBkMode(TRANSPARENT);
+    mem.SetTextColor(RGB(255, 255, 255));
+    CRect rcTitle(5, 5, rc.right, 25);
+    mem.DrawText(L"关于", &rcTitle, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    mem.SetTextColor(RGB(112, 118, 128));
+    CRect rcVersion(80, 50, rc.right - 30, 70);
+    mem.DrawText(VersionLine(), &rcVersion, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_LEFT);
+    CRect rcRights(80, 75, rc.right - 30, 95);
+    mem.DrawText(m_strRights, &rcRights, DT_WORDBREAK | DT_LEFT);
+    mem.SelectObject(old);
+}

@@ -1,0 +1,66 @@
+#include "AdminWindows.h"
+
+#include "AboutDlg.h"
+#include "DlgChangeSkin.h"
+#include "LocalLogin.h"
+#include "Restart.h"
+#include "SysSettingDlg.h"
+#include "UpdateDlg.h"
+#include "Util.h"
+#include "VelMainDlg.h"
+
+namespace vel::admin {
+
+namespace {
+
+void RunBackdrop(CVelMainDlg* pMain, int nMode, int* pResult)
+{
+    CRect rc;
+    pMain->GetClientRect(&rc);
+    CLocalLoginBg bg(nMode == CLocalLoginBg::MODE_LOGIN ? 880 : rc.Width(),
+                     nMode == CLocalLoginBg::MODE_LOGIN ? 620 : rc.Height(), pMain);
+    bg.m_nMode = nMode;
+    const INT_PTR r = bg.DoModal();
+    if (pResult) *pResult = static_cast<int>(r);
+}
+
+} // namespace
+
+void InstallAdminWindows()
+{
+    CVelMainDlg::LoginWindow() = [](CVelMainDlg* pMain) {
+        int r = IDCANCEL;
+        RunBackdrop(pMain, CLocalLoginBg::MODE_LOGIN, &r);
+        return r;
+    };
+    auto& hooks = CVelMainDlg::Hooks();
+    hooks[ID_SYS_LOCK] = [](CVelMainDlg* pMain) {
+        // A second lock request while the lock screen shows does nothing.
+        if (CLocalLoginBg::LockShowing()) return;
+        RunBackdrop(pMain, CLocalLoginBg::MODE_LOCK, nullptr);
+    };
+    hooks[ID_SYS_ABOUT] = [](CVelMainDlg* pMain) {
+        CAboutDlg dlg(CUtil::GetAppVersionInfo(CUtil::GetCurrentPath() + L"\\VelClient.exe"), pMain);
+        dlg.DoModal();
+    };
+    hooks[ID_SYS_UPDATE] = [](CVelMainDlg* pMain) {
+        CUpdateDlg dlg(pMain);
+        dlg.DoModal();
+    };
+    hooks[ID_SYS_RESTART] = [](CVelMainDlg* pMain) { RestartProgram(pMain); };
+    hooks[IDC_MAIN_SKIN] = [](CVelMainDlg* pMain) { CDlgChangeSkin::Toggle(pMain); };
+    CVelMainDlg::BuiltinPages()[L"FXTSZ01"] = [](CVelMainDlg* pMain) -> CWnd* {
+        auto* shell = new CSysSettingDlg(pMain);
+        if (!shell->Create(pMain)) {
+            delete shell;
+            return nullptr;
+        }
+        return shell;
+    };
+    // Only the settings page is ever opened under FXTSZ01.
+    CVelMainDlg::SettingsPageSelector() = [](CWnd* pPage, CString strName) {
+        static_cast<CSysSettingDlg*>(pPage)->SelectPageByName(strName);
+    };
+}
+
+} // namespace vel::admin

@@ -1,0 +1,224 @@
+#include "UpdateDlg.h"
+
+#include "HttpHelper.h"
+#include "MemDC.h"
+#include "PaintDC.h"
+#include "Profile.h"
+#include "ShellUi.h"
+#include "SuperLog.h"
+#include "Util.h"
+#include "VelImage.h"
+#include "VelImageMgr.h"
+#include "VelServerUrlEx.h"
+
+#include <cwchar>
+#include <vector>
+
+namespace {
+
+constexpr COLORREF kTextColour = RGB(112, 118, 128);
+
+CString UpdateIni() { return CUtil::GetCurrentPath() + L"\\VelUpdate.ini"; }
+
+CString IniText(const wchar_t* key)
+{
+    wchar_t buf[256] = {0};
+    ::GetPrivateProfileString(L"SYSUPDATE", key, L"", buf, 256, UpdateIni());
+    return CString(buf);
+}
+
+std::vector<long> Numbers(const CString& version)
+{
+    std::vector<long> parts;
+    const wchar_t* p = version.GetString();
+    while (*p) {
+        wchar_t* end = nullptr;
+        parts.push_back(std::wcstol(p, &end, 10));
+        p = end;
+        while (*p && *p != L'.') ++p;
+        if (*p == L'.') ++p;
+    }
+    while (!parts.empty() && parts.back() == 0) parts.pop_back();
+    return parts;
+}
+
+} // namespace
+
+CString& CUpdateDlg::WebSite()
+{
+    static CString site = CVelServerUrlEx::m_BRM_HOME_PAGE;
+    return site;
+}
+
+CString CUpdateDlg::NewerVersion(const CString& strList, const CString& strProduct, const CString& strInstalled)
+{
+    int pos = 0;
+    CString best;
+    for (CString line = strList.Tokenize(L";", pos); pos >= 0; line = strList.Tokenize(L";", pos)) {
+        line.Trim();
+        if (line.GetLength() <= 4 || line.Left(3) != strProduct || line[3] != L'=') continue;
+        const CString version = line.Mid(4).Trim();
+        // Only a newer version is offered: a list that lags behind must not
+        // talk the shop into installing an older program.
+        if (Numbers(version) > Numbers(strInstalled) && (best.IsEmpty() || Numbers(version) > Numbers(best)))
+            best = version;
+    }
+    return best;
+}
+
+CUpdateDlg::CUpdateDlg(CWnd* pParent) : CDialog(IDD, pParent)
+{
+    m_font.CreateFont(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                      DEFAULT_QUALITY, FF_SWISS, L"宋体");
+    auto* mgr = CVelImageMgr::GetInstance();
+    m_pBack = mgr->GetImage(L"\\mainframe\\skin\\CloudLogin\\bg.png");
+    m_pTop = mgr->GetImage(L"\\mainframe\\skin\\CloudLogin\\top_bk.png");
+    m_pLogo = mgr->GetImage(L"\\mainframe\\skin\\dialog\\logo64.png");
+    MapCommand(IDC_UPDATENOW, &CUpdateDlg::OnUpdateNow);
+    MapCommand(IDC_CHECK, &CUpdateDlg::CheckWebVersion);
+    MapCommand(IDC_CLOSE, &CUpdateDlg::OnClose);
+    LoadPendingUpdate();
+}
+
+CUpdateDlg::~CUpdateDlg() { m_font.DeleteObject(); }
+
+int CUpdateDlg::LoadPendingUpdate()
+{
+    m_strInstalled = CUtil::GetAppVersionInfo(CUtil::GetCurrentPath() + L"\\VelClient.exe");
+    const int update = static_cast<int>(::GetPrivateProfileInt(L"SYSUPDATE", L"UPDATE", 0, UpdateIni()));
+    if (update != 1 && update != 2) {
+        m_bPending = 0;
+        return 0;
+    }
+    m_bPending = 1;
+    const CString file = IniText(L"UPDATEFILE");
+    if (file.IsEmpty()) {
+        CSuperLog::WriteLog(L"升级配置文件不存在!", 1, true);
+        return 0;
+    }
+    m_strUpdateFile.Format(L"%s\\update\\%s", CUtil::GetCurrentPath().GetString(), file.GetString());
+    if (!CUtil::FileIsExist(m_strUpdateFile)) {
+        CSuperLog::WriteLog(m_strUpdateFile + L"升级文件或升级配置文件不存在!!", 1, true);
+        return 0;
+    }
+    if (IniText(L"OLDVERSION") != m_strInstalled) return 0;
+    m_strNewVersion = IniText(L"NEWVERSION");
+    return m_bPending;
+}
+
+DialogTemplate CUpdateDlg::GetTemplate() const
+{
+    DialogTemplate t;
+    t.rect = CRect(0, 0, 493, 150);
+    t.inPixels = true;
+    t.style = WS_POPUP;
+    t.caption = L"系统升级";
+    t.items = {
+        {L"BUTTON", L"立即升级", IDC_UPDATENOW, CRect(393, 110, 473, 134), WS_TABSTOP},
+        {L"BUTTON", L"检查升级", IDC_CHECK, CRect(393, 110, 473, 134), WS_TABSTOP},
+        {L"BUTTON", L"", IDC_CLOSE, CRect(449, 1, 492, 25), WS_VISIBLE},
+        {L"STATIC", L"下载地址：", IDC_ADDRLABEL, CRect(20, 120, 80, 140), WS_VISIBLE},
+        {L"STATIC", L"", IDC_LINK, CRect(85, 120, 313, 140), WS_VISIBLE | SS_NOTIFY},
+    };
+    return t;
+}
+
+BOOL CUpdateDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetWindowPos(nullptr, 0, 0, 493, 150, SWP_NOMOVE | SWP_NOZORDER);
+    CenterWindow();
+    m_btnNow.SubclassDlgItem(IDC_UPDATENOW, this);
+    m_btnCheck.SubclassDlgItem(IDC_CHECK, this);
+    m_btnClose.SubclassDlgItem(IDC_CLOSE, this);
+    m_stLabel.SubclassDlgItem(IDC_ADDRLABEL, this);
+    m_stLink.SubclassDlgItem(IDC_LINK, this);
+    const bool pending = m_bPending && !m_strUpdateFile.IsEmpty();
+    m_btnNow.ShowWindow(pending ? SW_SHOW : SW_HIDE);
+    m_btnCheck.ShowWindow(pending ? SW_HIDE : SW_SHOW);
+    m_btnClose.SetBackgroundImage(L"\\mainframe\\skin\\dialog\\close_normal.png", L"\\mainframe\\skin\\dialog\\close_on.png",
+                                  L"\\mainframe\\skin\\dialog\\close_press.png");
+    m_stLabel.SetTextColor(kTextColour);
+    m_stLink.SetWindowTextW(WebSite());
+    m_stLink.SetHyLink(WebSite(), RGB(0, 0, 255));
+    m_stLink.SetHyTextColor(RGB(74, 154, 227));
+    SetWindowText(L"系统升级");
+    LoadPendingUpdate();
+    CUtil::SetWindowRgnByPixel(m_hWnd, 4, 4);
+    return TRUE;
+}
+
+CString CUpdateDlg::VersionText() const
+{
+    CString s;
+    if (m_bPending && !m_strUpdateFile.IsEmpty())
+        s.Format(L"您当前的版本是：%s，可以升级至最新版本%s", m_strInstalled.GetString(), m_strNewVersion.GetString());
+    else
+        s.Format(L"您当前的版本是：%s，", m_strInstalled.GetString());
+    return s;
+}
+
+void CUpdateDlg::OnSize(UINT nType, int cx, int cy)
+{
+    CDialog::OnSize(nType, cx, cy);
+    if (!m_btnClose.IsWindow() || IsIconic()) return;
+    m_btnClose.MoveWindow(cx - 44, 1, 43, 24);
+    m_btnNow.MoveWindow(cx - 100, cy - 40, 80, 24);
+    m_btnCheck.MoveWindow(cx - 100, cy - 40, 80, 24);
+    m_stLabel.MoveWindow(20, cy - 30, 60, 20);
+    m_stLink.MoveWindow(85, cy - 30, cx - 180, 20);
+}
+
+BOOL CUpdateDlg::OnEraseBkgnd(CDC*) { return TRUE; }
+
+void CUpdateDlg::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect rc;
+    GetClientRect(&rc);
+    CMemDC mem(&dc, rc);
+    mem.FillSolidRect(&rc, RGB(255, 255, 255));
+    if (m_pBack && m_pBack->IsValid()) m_pBack->Draw9grid(mem.GetSafeHdc(), rc, CRect(5, 5, 5, 5));
+    if (m_pTop && m_pTop->IsValid())
+        m_pTop->Draw9grid(mem.GetSafeHdc(), CRect(0, 0, rc.right, m_pTop->GetHeight()), CRect(5, 5, 5, 5));
+    if (m_pLogo && m_pLogo->IsValid()) m_pLogo->Draw(mem.GetSafeHdc(), 10, 40, m_pLogo->GetWidth(), m_pLogo->GetHeight());
+    CFont* old = mem.SelectObject(&m_font);
+    mem.SetBkMode(TRANSPARENT);
+    mem.SetTextColor(RGB(255, 255, 255));
+    CRect rcTitle(5, 5, rc.right, 25);
+    mem.DrawText(L"系统升级", &rcTitle, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    mem.SetTextColor(kTextColour);
+    CRect rcText(80, 60, rc.right - 30, 80);
+    mem.DrawText(VersionText(), &rcText, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_LEFT);
+    mem.SelectObject(old);
+}
+
+void CUpdateDlg::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    CDialog::OnLButtonDown(nFlags, point);
+    PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
+}
+
+void CUpdateDlg::OnUpdateNow() { CUtil::StartProcess(L"VelUpdate.exe  SHOW"); }
+
+void CUpdateDlg::OnClose() { EndDialog(IDCANCEL); }
+
+void CUpdateDlg::CheckWebVersion()
+{
+    try {
+        const CString product = CUtil::GetMemoryValue(L"_VELSOFTVER");
+        CHttpHelper http;
+        const CString answer = http.SendRequestByGetAsync(WebSite() + L"/version.txt", 10000, 0);
+        const CString newer = answer == L"Error" ? CString() : NewerVersion(answer, product, m_strInstalled);
+        if (newer.IsEmpty()) {
+            vel::client::ShowToolTip(this, L"您已经是最新版本了！");
+            return;
+        }
+        CString question;
+        question.Format(L"官网有新版本V%s，升级不影响数据，您确认要下载安装新版吗？", newer.GetString());
+        if (vel::client::ShowBox(this, question, 32, 4) != 1) return;
+        CString installer = product == L"STD" ? CString(L"VelSetup.exe") : L"VelSetup_" + product + L".exe";
+        CHttpHelper::OpenUrl(WebSite() + L"/" + installer);
+    } catch (...) {
+    }
+}

@@ -1,0 +1,107 @@
+// The update dialog: a pending update of the updater, and the version list of
+// the web site (only a newer version is offered).
+#include "ShellFixture.h"
+
+#include "ShellUi.h"
+#include "StandInServer.h"
+#include "Util.h"
+#include "admin/UpdateDlg.h"
+
+#include <filesystem>
+
+namespace vel::testing {
+namespace {
+
+TEST(UpdateVersionTest, OnlyANewerVersionOfTheOwnProductIsOffered)
+{
+    struct Case {
+        const wchar_t* list;
+        const wchar_t* installed;
+        const wchar_t* offered;
+    } cases[] = {
+        {L"STD=1.2.10;PRO=9.9.9", L"1.2.9", L"1.2.10"}, // numbers, not texts
+        {L"STD=1.2.8", L"1.2.9", L""},                   // older
+        {L"STD=1.2.9.0", L"1.2.9", L""},                 // the same
+        {L"PRO=2.0", L"1.0", L""},                       // another product only
+        {L";; STD=2.0 ;STD=3.1;", L"1.0", L"3.1"},
+        {L"", L"1.0", L""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CUpdateDlg::NewerVersion(c.list, L"STD", c.installed), CString(c.offered)) << CString(c.list).ToUtf8();
+}
+
+class AdminUpdateTest : public ShellTest {
+protected:
+    void WriteUpdateIni(const char* update, const char* file, const std::string& oldVersion)
+    {
+        WriteFileBytes(Path("VelUpdate.ini"), std::string("[SYSUPDATE]\nUPDATE=") + update + "\nUPDATEFILE=" + file +
+                                                  "\nOLDVERSION=" + oldVersion + "\nNEWVERSION=9.8.7\n");
+    }
+    // Which button the dialog offers, and its text.
+    std::pair<UINT, CString> Shown()
+    {
+        UINT button = 0;
+        CString text;
+        m_answers->Dialog([&](CDialog* d) {
+            for (UINT id : {CUpdateDlg::IDC_UPDATENOW, CUpdateDlg::IDC_CHECK})
+                if (d->GetDlgItem(id)->IsWindowVisible()) button = id;
+            text = static_cast<CUpdateDlg*>(d)->VersionText();
+            GrabToPng(d->GetSafeHwnd(), OutputFolder() + "/admin_update.png");
+            d->EndDialog(IDCANCEL);
+        });
+        CUpdateDlg dlg;
+        dlg.DoModal();
+        return {button, text};
+    }
+};
+
+TEST_F(AdminUpdateTest, PendingUpdateOffersToInstallIt)
+{
+    const CString installed = CUpdateDlg().m_strInstalled;
+    const CString start = L"您当前的版本是：" + installed + L"，";
+    EXPECT_EQ(Shown(), std::make_pair(static_cast<UINT>(CUpdateDlg::IDC_CHECK), start));
+
+    std::filesystem::create_directories(Path("update"));
+    WriteFileBytes(Path("update/VelPatch.exe"), "x");
+    WriteUpdateIni("2", "VelPatch.exe", installed.ToUtf8());
+    EXPECT_EQ(Shown(),
+              std::make_pair(static_cast<UINT>(CUpdateDlg::IDC_UPDATENOW), start + L"可以升级至最新版本9.8.7"));
+    // Fetched for another version: still offered, without a version.
+    WriteUpdateIni("1", "VelPatch.exe", "0.0.0.1");
+    EXPECT_EQ(Shown(), std::make_pair(static_cast<UINT>(CUpdateDlg::IDC_UPDATENOW), start + L"可以升级至最新版本"));
+    WriteUpdateIni("0", "VelPatch.exe", installed.ToUtf8());
+    EXPECT_EQ(Shown().first, static_cast<UINT>(CUpdateDlg::IDC_CHECK));
+}
+
+TEST_F(AdminUpdateTest, WebCheckAsksOnlyForANewerVersion)
+{
+    StandInServer server;
+    const CString oldSite = CUpdateDlg::WebSite();
+    CUpdateDlg::WebSite() = CString(server.Url("").c_str());
+    if (CUpdateDlg::WebSite().Right(1) == L"/") CUpdateDlg::WebSite().Delete(CUpdateDlg::WebSite().GetLength() - 1);
+    CUtil::CreateMemoryMapping(L"_VELSOFTVER", L"STD");
+    server.SetAnswer("/version.txt", {.body = "PRO=99.0;STD=0.0.1"});
+    CUpdateDlg older;
+    older.m_strInstalled = L"1.0.0";
+    older.CheckWebVersion();
+    EXPECT_EQ(vel::client::ShownToolTips(), std::vector<CString>{L"您已经是最新版本了！"});
+    server.SetAnswer("/version.txt", {.body = "STD=99.1.2"});
+    Answer(2);
+    CUpdateDlg newer;
+    newer.m_strInstalled = L"1.0.0";
+    newer.CheckWebVersion();
+    ASSERT_EQ(m_boxTexts.size(), 1u);
+    EXPECT_EQ(m_boxTexts[0], CString(L"官网有新版本V99.1.2，升级不影响数据，您确认要下载安装新版吗？"));
+    // A site that does not answer.
+    CUpdateDlg::WebSite() = L"http://127.0.0.1:9";
+    CUpdateDlg failing;
+    failing.m_strInstalled = L"1.0.0";
+    failing.CheckWebVersion();
+    EXPECT_EQ(vel::client::ShownToolTips().size(), 2u);
+    EXPECT_EQ(vel::client::ShownToolTips().back(), CString(L"您已经是最新版本了！"));
+    EXPECT_EQ(server.Count("/version.txt"), 2);
+    CUpdateDlg::WebSite() = oldSite;
+}
+
+} // namespace
+} // namespace vel::testing

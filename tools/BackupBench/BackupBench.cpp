@@ -1,0 +1,79 @@
+// Local backup and restore of the benchmark shop (100,000 products, 1,000,000
+// sale lines) beside a plain copy of its file. The backup goes through the
+// database's backup API on its own connection; the restore checks the file,
+// copies it beside the database, brings it up, makes the safety copy and
+// swaps. Goal: the backup within twice the plain copy. Prints the median of
+// five runs of each.
+#include "BenchFolder.h"
+#include "DBRestore.h"
+#include "ShopBuilder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+double Median(const std::function<bool()>& run, int times)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < times; ++i) {
+        const auto t0 = Clock::now();
+        if (!run()) return -1;
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string folder = vel::bench::PrepareProgramFolder(argc, argv, "backupbench");
+    if (folder.empty()) return 2;
+    CUtil::CreateMemoryMapping(L"_ISCLIENT", L"0");
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    if (!db->StartUpDatabase()) {
+        std::fprintf(stderr, "cannot create %s/VelDB.db\n", folder.c_str());
+        return 2;
+    }
+    const auto b0 = Clock::now();
+    vel::bench::MakeShop(*db);
+    db->ExecDML(L"PRAGMA wal_checkpoint(TRUNCATE)");
+    const std::string live = folder + "/VelDB.db";
+    std::printf("shop: %d products, %d sale lines, %.1f MB, built in %.0f ms\n", vel::bench::kProducts,
+                vel::bench::kHistoryBills * vel::bench::kLinesPerBill, fs::file_size(live) / 1048576.0,
+                std::chrono::duration<double, std::milli>(Clock::now() - b0).count());
+
+    const std::string plain = folder + "/plain.copy";
+    const double copyMs = Median([&] {
+        std::error_code ec;
+        return fs::copy_file(live, plain, fs::copy_options::overwrite_existing, ec);
+    }, 5);
+    const CString backup = CString(folder.c_str()) + L"\\backup.bak";
+    const double backupMs = Median([&] { return vel::admin::BackupDatabaseFile(CString(live.c_str()), backup) == TRUE; }, 5);
+    const double restoreMs = Median([&] {
+        vel::admin::RestoreJob job;
+        job.strSource = backup;
+        job.strDBPath = CString(folder.c_str()) + L"\\VelDB.db";
+        job.strSafetyFolder = CString(folder.c_str()) + L"\\DBBackup";
+        return vel::admin::RestoreDatabase(job) == vel::admin::RestoreOutcome::Restored;
+    }, 5);
+    if (copyMs < 0 || backupMs < 0 || restoreMs < 0) {
+        std::fprintf(stderr, "a copy, backup or restore failed\n");
+        return 2;
+    }
+    std::printf("plain copy %.0f ms; backup %.0f ms (%.2fx, goal <= 2x); restore (check, stage, upgrade, safety copy, "
+                "swap, reopen) %.0f ms (%.2fx)\n",
+                copyMs, backupMs, backupMs / copyMs, restoreMs, restoreMs / copyMs);
+    CDBAdapter::DestroyInstance();
+    return backupMs <= 2 * copyMs ? 0 : 1;
+}
