@@ -391,4 +391,21 @@ public:
     CppSQLite3Query GetProdSerItem(LPCTSTR szProdID);
 
     // ---- end of sale bill queries ----
+
+    // ---- customer plug-in: statements, debt messages, cloud account, SMS
+    //      signature, communication records (CustomerBLLStatement.cpp) ----
+    // The owed bills, their lines and their receipts of one customer.
+    CppSQLite3Query GetAccountCheckingByCust(LPCTSTR szCustName);
+    // The customer's telephone; strEmail gets Email, or the QQ mailbox.
+    CString GetCustSendAddress(LPCTSTR szCustName, CString& strReserved, CString& strEmail);
+    // szKind "zize" (debt) or "dozi" (quotation).
+    CString MakeDebtMessageText(LPCTSTR szCustName, LPCTSTR szAmount, LPCTSTR szExtra, int bWithExtra, LPCTSTR szKind);
+    // The written page's full path, or empty.
+    CString MakeStatementHtml(LPCTSTR szCustName);
+    CppSQLite3Query QueryCurrentCloudUser();
+    int GetCurCloudUser(CString& strUserName, CString& strPassword);
+    CString GetSMSSign();
+    BOOL SaveSMSSign(LPCTSTR szSign);
+    CppSQLite3Query GetCommunicateList(LPCTSTR szCustName, LPCTSTR szWhere);
+    // ---- end of customer plug-in ----
 };
