@@ -211,7 +211,7 @@ void CCustRecPayDlg::FillBillList()
     m_remark.SetWindowTextW(L"");
 
     CString filter;
-    filter.Format(L" And a.CompanyCode='%s'", SqlEscape(bll.GetCustCodeByName(m_strCustName)).GetString());
+    filter.Format(L" And CompanyCode='%s'", SqlEscape(bll.GetCustCodeByName(m_strCustName)).GetString());
     m_list.DeleteAllItems();
     const COLORREF red = RGB(201, 93, 55), green = RGB(30, 131, 53), back = RGB(248, 249, 254);
     try {

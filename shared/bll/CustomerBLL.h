@@ -407,5 +407,10 @@ public:
     CString GetSMSSign();
     BOOL SaveSMSSign(LPCTSTR szSign);
     CppSQLite3Query GetCommunicateList(LPCTSTR szCustName, LPCTSTR szWhere);
+    // A new initial debt (nMode 0) or prepaid balance (1) recorded as an
+    // opening sale bill or receipt of the difference (CustomerBLLInitAmount.cpp);
+    // 1 done or nothing to do, 0 failed. Runs in the caller's transaction.
+    int ChangeInitialAmount(int nMode, LPCTSTR szCustName, double dAmount);
+    int UpdateCustAmountField(LPCTSTR szCustName, LPCTSTR szField, double dValue);
     // ---- end of customer plug-in ----
 };

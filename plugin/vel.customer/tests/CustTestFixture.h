@@ -10,6 +10,7 @@
 #include "CustomerApp.h"
 #include "CustPluginDlg.h"
 #include "DBAdapter.h"
+#include "PrintDBAdapter.h"
 #include "SqlEscape.h"
 #include "VelImageMgr.h"
 #include "VelPopupTips.h"
@@ -37,6 +38,8 @@ protected:
                 if (std::filesystem::exists(std::string(bin) + "/" + folder))
                     std::filesystem::create_directory_symlink(std::string(bin) + "/" + folder, Path(folder));
         std::filesystem::create_directories(Path("Report"));
+        CPrintDBAdapter::GetInstance()->OpenDB(Folder() + L"/PrintDB.db");
+        CPrintDBAdapter::GetInstance()->CreatePrintTables();
         CVelToolTips::DestroyInstance();
         CVelPopupTips::DestroyInstance();
         CVelImageMgr::DestroyInstance();
@@ -58,6 +61,8 @@ protected:
         EXPECT_EQ(0u, m_answers->Pending()) << "scripted answers left unused";
         m_answers.reset();
         m_mainRec.DestroyWindow();
+        CPrintDBAdapter::GetInstance()->CloseDB();
+        CPrintDBAdapter::DestroyInstance();
         CVelToolTips::DestroyInstance();
         CVelPopupTips::DestroyInstance();
         CVelImageMgr::DestroyInstance();
