@@ -8,6 +8,7 @@
 #include "DBAdapter.h"
 #include "PluginMain.h"
 #include "PrintDBAdapter.h"
+#include "VelRecListDlg.h"
 #include "Util.h"
 
 namespace {
@@ -43,7 +44,7 @@ const FuncRow kFuncs[] = {
     {L"FKHYY", nullptr, false},
     {L"FKHBJ01", nullptr, false},
     {L"FKHBJLB01", nullptr, false},
-    {L"FYSK01", nullptr, false},
+    {L"FYSK01", &Make<CVelRecListDlg>, false},
     {L"FHYK01", nullptr, false},
     {L"FHYKKJL", nullptr, false},
     {L"FHYXFJL", nullptr, false},

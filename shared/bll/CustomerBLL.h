@@ -412,5 +412,10 @@ public:
     // 1 done or nothing to do, 0 failed. Runs in the caller's transaction.
     int ChangeInitialAmount(int nMode, LPCTSTR szCustName, double dAmount);
     int UpdateCustAmountField(LPCTSTR szCustName, LPCTSTR szField, double dValue);
+    // Everything the customer owes or has prepaid up to the date
+    // (CustomerBLLOweList.cpp); bOnlyDue: only sale bills past their payment days.
+    CppSQLite3Query GetCustOweList(LPCTSTR szCustName, LPCTSTR szDate, int bOnlyDue);
+    // The receipt lines of a bill (nKind 5: of a deposit receipt).
+    CppSQLite3Query GetSaleRecepts(LPCTSTR szCode, int nKind);
     // ---- end of customer plug-in ----
 };
