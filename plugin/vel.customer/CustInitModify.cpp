@@ -55,7 +55,7 @@ DialogTemplate CCustInitModify::GetTemplate() const
     t.items.push_back({L"STATIC", L"0.00", IDC_TOTAL, CRect(0, 0, 10, 10), vis});
     t.items.push_back({L"STATIC", L"", 2109, CRect(0, 0, 10, 10), vis});
     t.items.push_back({L"STATIC", L"0.00", IDC_INIT_SHOW, CRect(0, 0, 10, 10), vis});
-    t.items.push_back({L"EDIT", L"0.00", IDC_INIT_EDIT, CRect(0, 0, 10, 10), WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL});
+    t.items.push_back({L"EDIT", L"0.00", IDC_INIT_EDIT, CRect(0, 0, 10, 10), WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE});
     t.items.push_back({L"BUTTON", L"修改", IDC_MODIFY, CRect(0, 0, 10, 10), vis | BS_OWNERDRAW});
     t.items.push_back({L"BUTTON", L"只显示未还清的单据", IDC_OWE_ONLY, CRect(0, 0, 10, 10), vis | BS_AUTOCHECKBOX});
     t.items.push_back({L"BUTTON", L"导出数据", IDC_EXPORT, CRect(0, 0, 10, 10), vis | BS_OWNERDRAW});

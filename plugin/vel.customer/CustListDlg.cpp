@@ -61,7 +61,7 @@ DialogTemplate CCustListDlg::GetTemplate() const
     t.rect = CRect(0, 0, 1000, 640);
     t.inPixels = true;
     t.style = WS_CHILD | WS_CLIPCHILDREN;
-    t.items.push_back({L"EDIT", L"", IDC_SEARCH, CRect(12, 20, 282, 48), WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL});
+    t.items.push_back({L"EDIT", L"", IDC_SEARCH, CRect(12, 20, 282, 48), WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE});
     t.items.push_back({L"BUTTON", L"查询", IDC_FIND, CRect(290, 20, 350, 48), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW});
     t.items.push_back({L"STATIC", L"类别", IDC_TYPE_LABEL, CRect(364, 26, 396, 44), WS_CHILD | WS_VISIBLE});
     t.items.push_back({L"BUTTON", L"更多条件", IDC_MORE, CRect(580, 20, 650, 48), WS_CHILD | BS_OWNERDRAW});

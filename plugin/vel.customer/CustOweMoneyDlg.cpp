@@ -43,7 +43,7 @@ DialogTemplate CCustOweMoneyDlg::GetTemplate() const
     t.inPixels = true;
     const DWORD vis = WS_CHILD | WS_VISIBLE;
     t.items.push_back({L"STATIC", L"客户：", 2082, CRect(12, 44, 56, 64), vis});
-    t.items.push_back({L"EDIT", L"", IDC_SEARCH, CRect(58, 40, 260, 66), vis | WS_TABSTOP | ES_AUTOHSCROLL});
+    t.items.push_back({L"EDIT", L"", IDC_SEARCH, CRect(58, 40, 260, 66), vis | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE});
     t.items.push_back({L"BUTTON", L"查询", IDC_FIND, CRect(268, 39, 328, 67), vis | BS_OWNERDRAW});
     t.items.push_back({L"BUTTON", L"全选", IDC_ALL, CRect(12, 500, 80, 524), vis | BS_AUTOCHECKBOX});
     t.items.push_back({L"BUTTON", L"批量发送", IDC_BATCH, CRect(640, 496, 740, 528), vis | BS_OWNERDRAW});

@@ -49,7 +49,7 @@ DialogTemplate CCustOweMoneySendBillDlg::GetTemplate() const
         t.items.push_back({L"STATIC", r.text, r.label, CRect(20, y + 4, 70, y + 24), vis});
         DWORD style = vis | WS_TABSTOP | ES_AUTOHSCROLL;
         if (r.edit == IDC_CONTENT) style = vis | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
-        t.items.push_back({L"EDIT", L"", r.edit, CRect(75, y, 495, y + r.height), style});
+        t.items.push_back({L"EDIT", L"", r.edit, CRect(75, y, 495, y + r.height), style, WS_EX_CLIENTEDGE});
         y += r.height + 12;
     }
     t.items.push_back({L"STATIC", L"附件：", 2118, CRect(20, y + 4, 70, y + 24), vis});

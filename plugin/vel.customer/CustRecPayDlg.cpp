@@ -67,14 +67,14 @@ DialogTemplate CCustRecPayDlg::GetTemplate() const
     t.items.push_back({L"STATIC", L"", IDC_TOTAL_LABEL, CRect(0, 0, 10, 10), vis});
     t.items.push_back({L"STATIC", L"0.00", IDC_TOTAL, CRect(0, 0, 10, 10), vis});
     t.items.push_back({L"STATIC", L"收款金额：", IDC_AMOUNT_LABEL, CRect(0, 0, 10, 10), vis});
-    t.items.push_back({L"EDIT", L"0.00", IDC_AMOUNT, CRect(0, 0, 10, 10), vis | WS_TABSTOP | ES_AUTOHSCROLL});
+    t.items.push_back({L"EDIT", L"0.00", IDC_AMOUNT, CRect(0, 0, 10, 10), vis | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE});
     t.items.push_back({L"STATIC", L"账户：", IDC_ACC_LABEL, CRect(0, 0, 10, 10), vis});
     t.items.push_back({L"STATIC", L"营业员：", IDC_USER_LABEL, CRect(0, 0, 10, 10), vis});
     t.items.push_back({L"STATIC", L"日期：", IDC_DATE_LABEL, CRect(0, 0, 10, 10), vis});
     t.items.push_back({L"STATIC", L"备注：", IDC_REMARK_LABEL, CRect(0, 0, 10, 10), vis});
-    t.items.push_back({L"EDIT", L"", IDC_REMARK, CRect(0, 0, 10, 10), vis | WS_TABSTOP | ES_AUTOHSCROLL});
+    t.items.push_back({L"EDIT", L"", IDC_REMARK, CRect(0, 0, 10, 10), vis | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE});
     t.items.push_back({L"STATIC", L"赠送：", IDC_GIFT_LABEL, CRect(0, 0, 10, 10), WS_CHILD});
-    t.items.push_back({L"EDIT", L"0.00", IDC_GIFT, CRect(0, 0, 10, 10), WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL});
+    t.items.push_back({L"EDIT", L"0.00", IDC_GIFT, CRect(0, 0, 10, 10), WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE});
     t.items.push_back({L"BUTTON", L"收款", IDC_SAVE, CRect(0, 0, 10, 10), vis | BS_OWNERDRAW});
     return t;
 }

@@ -61,12 +61,12 @@ DialogTemplate CExpressPrintDlg::GetTemplate() const
         const DWORD shown = f.id == IDC_RECCOMP ? 0u : static_cast<DWORD>(WS_VISIBLE);
         const DWORD child = WS_CHILD;
         t.items.push_back({L"STATIC", f.label, 0xFFFF, CRect(x, y + 4, x + 100, y + 24), child | shown});
-        t.items.push_back({L"EDIT", L"", f.id, CRect(x + 100, y, x + 270, y + 26), child | shown | static_cast<DWORD>(WS_TABSTOP | ES_AUTOHSCROLL)});
+        t.items.push_back({L"EDIT", L"", f.id, CRect(x + 100, y, x + 270, y + 26), child | shown | static_cast<DWORD>(WS_TABSTOP | ES_AUTOHSCROLL), WS_EX_CLIENTEDGE});
         if (f.id != IDC_RECCOMP) ++i;
     }
     const int y = 75 + 6 * 36;
     t.items.push_back({L"STATIC", L"打印份数：", 0xFFFF, CRect(20, y + 4, 120, y + 24), WS_CHILD | WS_VISIBLE});
-    t.items.push_back({L"EDIT", L"1", IDC_COPIES, CRect(120, y, 190, y + 26), WS_CHILD | WS_VISIBLE | WS_TABSTOP});
+    t.items.push_back({L"EDIT", L"1", IDC_COPIES, CRect(120, y, 190, y + 26), WS_CHILD | WS_VISIBLE | WS_TABSTOP, WS_EX_CLIENTEDGE});
     t.items.push_back({L"BUTTON", L"打印(&P)", IDC_PRINT, CRect(380, 360, 470, 392), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW});
     t.items.push_back({L"BUTTON", L"预览(&V)", IDC_PREVIEW, CRect(480, 360, 570, 392), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW});
     return t;
