@@ -38,8 +38,7 @@ protected:
                 if (std::filesystem::exists(std::string(bin) + "/" + folder))
                     std::filesystem::create_directory_symlink(std::string(bin) + "/" + folder, Path(folder));
         std::filesystem::create_directories(Path("Report"));
-        CPrintDBAdapter::GetInstance()->OpenDB(Folder() + L"/PrintDB.db");
-        CPrintDBAdapter::GetInstance()->CreatePrintTables();
+        CPrintDBAdapter::RecreatePrintDB(Folder() + L"/PrintDB.db");
         CVelToolTips::DestroyInstance();
         CVelPopupTips::DestroyInstance();
         CVelImageMgr::DestroyInstance();

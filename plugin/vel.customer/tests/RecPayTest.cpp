@@ -4,6 +4,11 @@
 #include "CustTestFixture.h"
 
 #include "CustRecPayDlg.h"
+#include "PrintHost.h"
+#include "VelReport.h"
+
+#include <QDir>
+#include <cstdio>
 
 namespace vel::testing {
 namespace {
@@ -208,6 +213,27 @@ TEST_F(RecPayTest, DepositsGoOntoTheBalanceAndPrintTheirTicket)
     EXPECT_EQ(1u, asked[0].first);
     EXPECT_EQ(CString(L"收款收据"), asked[0].second);
     parent.DestroyWindow();
+
+    // The ticket through the report engine, as the main window prints it, into a PDF.
+    CopyReport("收款收据");
+    CUtil::SetVelClientINIVal(L"PRINTER", L"收款收据", vel::report::kPdfPrinterName);
+    CUtil::SetVelClientINIVal(L"PRINTER", L"收款收据_PaperName", L"A4");
+    CUtil::SetVelClientINIVal(L"PRINTER", L"收款收据_Orientation", L"1");
+    ASSERT_TRUE(CPrintHost::GetInstance()->LoadRptList());
+    CPrintHost::GetInstance()->ShowPrintDlg(0, L"收款收据", 1);
+    const QStringList pdfs = QDir(QString::fromStdString(Path("Print"))).entryList({QStringLiteral("收款收据_*.pdf")}, QDir::Files);
+    ASSERT_EQ(1, pdfs.size());
+    std::string text;
+    if (FILE* p = ::popen(("pdftotext -layout '" + Path("Print/" + pdfs[0].toStdString()) + "' -").c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+        ::pclose(p);
+    }
+    EXPECT_NE(std::string::npos, text.find("新客")) << text;
+    // The money received (the gift is no money) under the service shop's label.
+    EXPECT_NE(std::string::npos, text.find("收款金额：￥60")) << text;
+    EXPECT_NE(std::string::npos, text.find("服务充值费")) << text;
+    CPrintHost::DestroyInstance();
 }
 
 } // namespace
