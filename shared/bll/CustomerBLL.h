@@ -415,6 +415,9 @@ public:
     // Everything the customer owes or has prepaid up to the date
     // (CustomerBLLOweList.cpp); bOnlyDue: only sale bills past their payment days.
     CppSQLite3Query GetCustOweList(LPCTSTR szCustName, LPCTSTR szDate, int bOnlyDue);
+    // One course card or one service record by its key (CustomerBLLOweList.cpp).
+    CppSQLite3Query GetCustCardItemByID(LPCTSTR szCardID);
+    CppSQLite3Query GetCSRecordByID(LPCTSTR szRecordID);
     // The receipt lines of a bill (nKind 5: of a deposit receipt).
     CppSQLite3Query GetSaleRecepts(LPCTSTR szCode, int nKind);
     // ---- end of customer plug-in ----
