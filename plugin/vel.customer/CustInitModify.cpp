@@ -238,6 +238,8 @@ LRESULT CCustInitModify::OnListLinkClicked(WPARAM wParam, LPARAM lParam)
     const int row = static_cast<int>(wParam);
     if (static_cast<int>(lParam) != COL_LINK || row < 0 || row >= m_list.GetItemCount()) return 0;
     const bool debt = m_nMode == 0;
+    // Owed bills are deleted with their own documents, not here.
+    if (debt && m_list.GetItemText(row, COL_TYPE) != L"还") return 0;
     const CString lineID = m_list.GetItemText(row, COL_ID);
     CDBAdapter* db = CDBAdapter::GetInstance();
     if (CUtil::GetMemoryValue(L"_VELSOFTVER") == L"MER") {

@@ -3,6 +3,9 @@
 #include "CustTestFixture.h"
 
 #include "CustInitModify.h"
+#include "CustomerBLL.h"
+
+#include <json/json.h>
 
 namespace vel::testing {
 namespace {
@@ -99,6 +102,34 @@ TEST_F(InitModifyTest, AFailureLeavesNothingAndExtensionsMayNotChange)
         EXPECT_EQ(CString(L"修改"), d.Text(CCustInitModify::IDC_MODIFY));
     });
     EXPECT_EQ(CString(L"分机不允许修改期初数据！"), message);
+}
+
+TEST_F(InitModifyTest, ARepaymentIsDeletedFromTheDebtList)
+{
+    Seed({L"INSERT INTO T_Sale(SaleID,BillCode,BillDate,CompanyCode,CompanyName,IsSystem,BillAmount,DiscountAmount,"
+          L"Copies,DiscountRate,GetAmount,OweAmount) VALUES (5,'XS0005','2024-02-01','C1','顾客',0,100,100,1,1,0,100)",
+          L"UPDATE T_Customer SET CurAmount=100 WHERE CustCode='C1'"});
+    CCustomerBLL bll;
+    CString error;
+    ASSERT_EQ(1, bll.ReceiveBillAmount(L"顾客", L"5", L"", 1, L"", error, L"", L"2024-03-01", Json::Value(), 40, 0));
+    ASSERT_DOUBLE_EQ(60, Num(L"SELECT OweAmount FROM T_Sale WHERE SaleID=5"));
+    m_answers->ShowMessageBox(1);
+    Run(0, [&](CCustInitModify& d) {
+        ASSERT_EQ(2, d.List().GetItemCount());
+        EXPECT_EQ(CString(L"欠"), d.List().GetItemText(0, CCustInitModify::COL_TYPE));
+        EXPECT_EQ(CString(L"还"), d.List().GetItemText(1, CCustInitModify::COL_TYPE));
+        EXPECT_EQ(CString(L"60.00"), d.Text(CCustInitModify::IDC_TOTAL));
+        // An owed bill has no delete link: nothing happens.
+        d.SendMessage(CVelListCtrlBase::MSG_CLICK_ACTIVE, 0, CCustInitModify::COL_LINK);
+        EXPECT_EQ(1, Count(L"SELECT COUNT(1) FROM T_ReceiptsMain WHERE BillType<>17"));
+        d.SendMessage(CVelListCtrlBase::MSG_CLICK_ACTIVE, 1, CCustInitModify::COL_LINK);
+        EXPECT_EQ(1, d.List().GetItemCount());
+        EXPECT_EQ(CString(L"100.00"), d.Text(CCustInitModify::IDC_TOTAL));
+    });
+    EXPECT_EQ(CString(L"您是否确认要删除收款记录？"), m_answers->MessageTexts().back());
+    EXPECT_EQ(0, Count(L"SELECT COUNT(1) FROM T_ReceiptsMain WHERE BillType<>17"));
+    EXPECT_DOUBLE_EQ(100, Num(L"SELECT OweAmount FROM T_Sale WHERE SaleID=5"));
+    EXPECT_DOUBLE_EQ(100, Cust(L"CurAmount"));
 }
 
 } // namespace
