@@ -257,6 +257,10 @@ TEST_F(HelpOverlay, TheSettingsPageHelpFollowsItsSelectedEntry)
         w->Create(nullptr, L"settings", WS_CHILD, CRect(0, 0, 10, 10), main, 4242);
         return w;
     };
+    // The stand-in page is no settings dialog: the real page's selector must not see it.
+    const auto oldSelector = CVelMainDlg::SettingsPageSelector();
+    const auto oldEntry = SettingsSelectedEntry();
+    CVelMainDlg::SettingsPageSelector() = nullptr;
     CString entry;
     SettingsSelectedEntry() = [&](CWnd*) { return entry; };
     m_dlg->OpenFunction(L"FXTSZ01", 1);
@@ -271,7 +275,8 @@ TEST_F(HelpOverlay, TheSettingsPageHelpFollowsItsSelectedEntry)
         m_dlg->SendMessage(WM_COMMAND, IDC_MAIN_HELP, 0);
         EXPECT_EQ(0u, m_answers->Pending()) << c.entry;
     }
-    SettingsSelectedEntry() = nullptr;
+    SettingsSelectedEntry() = oldEntry;
+    CVelMainDlg::SettingsPageSelector() = oldSelector;
     if (hadMaker) makers[L"FXTSZ01"] = oldMaker;
     else makers.erase(L"FXTSZ01");
 }

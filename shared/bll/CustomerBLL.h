@@ -391,4 +391,34 @@ public:
     CppSQLite3Query GetProdSerItem(LPCTSTR szProdID);
 
     // ---- end of sale bill queries ----
+
+    // ---- customer plug-in: statements, debt messages, cloud account, SMS
+    //      signature, communication records (CustomerBLLStatement.cpp) ----
+    // The owed bills, their lines and their receipts of one customer.
+    CppSQLite3Query GetAccountCheckingByCust(LPCTSTR szCustName);
+    // The customer's telephone; strEmail gets Email, or the QQ mailbox.
+    CString GetCustSendAddress(LPCTSTR szCustName, CString& strReserved, CString& strEmail);
+    // szKind "zize" (debt) or "dozi" (quotation).
+    CString MakeDebtMessageText(LPCTSTR szCustName, LPCTSTR szAmount, LPCTSTR szExtra, int bWithExtra, LPCTSTR szKind);
+    // The written page's full path, or empty.
+    CString MakeStatementHtml(LPCTSTR szCustName);
+    CppSQLite3Query QueryCurrentCloudUser();
+    int GetCurCloudUser(CString& strUserName, CString& strPassword);
+    CString GetSMSSign();
+    BOOL SaveSMSSign(LPCTSTR szSign);
+    CppSQLite3Query GetCommunicateList(LPCTSTR szCustName, LPCTSTR szWhere);
+    // A new initial debt (nMode 0) or prepaid balance (1) recorded as an
+    // opening sale bill or receipt of the difference (CustomerBLLInitAmount.cpp);
+    // 1 done or nothing to do, 0 failed. Runs in the caller's transaction.
+    int ChangeInitialAmount(int nMode, LPCTSTR szCustName, double dAmount);
+    int UpdateCustAmountField(LPCTSTR szCustName, LPCTSTR szField, double dValue);
+    // Everything the customer owes or has prepaid up to the date
+    // (CustomerBLLOweList.cpp); bOnlyDue: only sale bills past their payment days.
+    CppSQLite3Query GetCustOweList(LPCTSTR szCustName, LPCTSTR szDate, int bOnlyDue);
+    // One course card or one service record by its key (CustomerBLLOweList.cpp).
+    CppSQLite3Query GetCustCardItemByID(LPCTSTR szCardID);
+    CppSQLite3Query GetCSRecordByID(LPCTSTR szRecordID);
+    // The receipt lines of a bill (nKind 5: of a deposit receipt).
+    CppSQLite3Query GetSaleRecepts(LPCTSTR szCode, int nKind);
+    // ---- end of customer plug-in ----
 };

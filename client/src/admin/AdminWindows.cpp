@@ -5,6 +5,7 @@
 #include "LocalLogin.h"
 #include "Restart.h"
 #include "SysSettingDlg.h"
+#include "VelMainHelpDlg.h"
 #include "UpdateDlg.h"
 #include "Util.h"
 #include "VelMainDlg.h"
@@ -61,6 +62,8 @@ void InstallAdminWindows()
     CVelMainDlg::SettingsPageSelector() = [](CWnd* pPage, CString strName) {
         static_cast<CSysSettingDlg*>(pPage)->SelectPageByName(strName);
     };
+    // The help overlay shows the help of the settings entry in view.
+    SettingsSelectedEntry() = [](CWnd* pPage) { return static_cast<CSysSettingDlg*>(pPage)->GetSelectedPageCode(); };
 }
 
 } // namespace vel::admin

@@ -49,6 +49,13 @@ BOOL CDlgChangeSkin::Create(CWnd* pOwner) { return CDialog::Create(IDD, pOwner);
 BOOL CDlgChangeSkin::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    // Named whole, so the skin build can see every tile picture the chooser needs.
+    static const wchar_t* const kTilePictures[9] = {
+        L"\\mainframe\\skin\\change_skin\\0.png", L"\\mainframe\\skin\\change_skin\\1.png",
+        L"\\mainframe\\skin\\change_skin\\2.png", L"\\mainframe\\skin\\change_skin\\3.png",
+        L"\\mainframe\\skin\\change_skin\\4.png", L"\\mainframe\\skin\\change_skin\\5.png",
+        L"\\mainframe\\skin\\change_skin\\6.png", L"\\mainframe\\skin\\change_skin\\7.png",
+        L"\\mainframe\\skin\\change_skin\\8.png"};
     const int xs[3] = {5, 74, 143};
     const int ys[3] = {5, 49, 93};
     for (int i = 0; i < 9; ++i) {
@@ -56,9 +63,7 @@ BOOL CDlgChangeSkin::OnInitDialog()
         tile.Create(L"", WS_CHILD | WS_VISIBLE, CRect(xs[i % 3], ys[i / 3], xs[i % 3] + 68, ys[i / 3] + 43), this,
                     IDC_SKIN_FIRST + i);
         tile.SetCheck(BST_UNCHECKED);
-        CString pic;
-        pic.Format(L"\\mainframe\\skin\\change_skin\\%d.png", i);
-        tile.SetItemImage(pic);
+        tile.SetItemImage(kTilePictures[i]);
         tile.SetBackImage(L"\\mainframe\\skin\\change_skin\\shading_highlight.png",
                           L"\\mainframe\\skin\\change_skin\\pic_check.png");
         tile.SetTextVisable(0);

@@ -1,0 +1,176 @@
+#include "CustomerApp.h"
+
+#include "CustListDlg.h"
+#include "CustPluginDlg.h"
+#include "CustomerMainDlg.h"
+#include "CustQuoteDlg.h"
+#include "DelegateBillDlg.h"
+#include "DBAdapter.h"
+#include "PluginMain.h"
+#include "PrintDBAdapter.h"
+#include "VelRecListDlg.h"
+#include "Util.h"
+
+namespace {
+
+struct FuncRow {
+    const wchar_t* code;
+    CCustPluginDlg* (*make)(); // null: the window comes with its own module
+    bool modal;
+};
+
+template <class T> CCustPluginDlg* Make() { return new T; }
+
+// Every function code of the library. Windows not built yet answer null.
+const FuncRow kFuncs[] = {
+    {L"", &Make<CCustomerMainDlg>, false},
+    {L"FKHGL01", &Make<CCustomerMainDlg>, false},
+    {L"FKHGLXZ01", nullptr, false},
+    {L"FKHGLXZ02", nullptr, false},
+    {L"FKHGLLB01", &Make<CCustListDlg>, false},
+    {L"FKFFDX01", nullptr, false},
+    {L"FKHBJD01", &Make<CCustQuoteDlg>, false},
+    {L"FDXD01", &Make<CDelegateBillDlg>, false},
+    {L"FKHXSD02", nullptr, false},
+    {L"FKHXSL01", nullptr, false},
+    {L"FKHXSD01", nullptr, false},
+    {L"FKHDD01", nullptr, false},
+    {L"FKHDDLB01", nullptr, false},
+    {L"FKHXSD03", nullptr, false},
+    {L"FKKJL", nullptr, false},
+    {L"FHFJL", nullptr, false},
+    {L"FFWXM", nullptr, false},
+    {L"FFWJL", nullptr, false},
+    {L"FKHYY", nullptr, false},
+    {L"FKHBJ01", nullptr, false},
+    {L"FKHBJLB01", nullptr, false},
+    {L"FYSK01", &Make<CVelRecListDlg>, false},
+    {L"FHYK01", nullptr, false},
+    {L"FHYKKJL", nullptr, false},
+    {L"FHYXFJL", nullptr, false},
+    {L"FKHGTGL", nullptr, false},
+    {L"FHYKK", nullptr, true},
+    {L"FKHPJ", nullptr, true},
+};
+
+const FuncRow* FindRow(const CString& code)
+{
+    for (const FuncRow& r : kFuncs)
+        if (code == r.code) return &r;
+    return nullptr;
+}
+
+} // namespace
+
+CVelCustomerApp& CVelCustomerApp::Get()
+{
+    static CVelCustomerApp app;
+    return app;
+}
+
+CVelCustomerApp::~CVelCustomerApp()
+{
+    // Objects whose windows still exist belong to a host that is going away
+    // without closing them; only the dead ones are safe to free here.
+    for (CCustPluginDlg* p : m_owned)
+        if (!p->IsWindow()) delete p;
+}
+
+BOOL CVelCustomerApp::InitInstance()
+{
+    CDBAdapter::GetInstance()->OpenDB(CUtil::GetCurrentPath() + L"\\VelDB.db");
+    CPrintDBAdapter* print = CPrintDBAdapter::GetInstance();
+    print->OpenDB(CUtil::GetCurrentPath() + L"\\PrintDB.db");
+    print->CreatePrintTables();
+    return TRUE;
+}
+
+int CVelCustomerApp::ExitInstance()
+{
+    CDBAdapter::GetInstance()->CloseDB();
+    CDBAdapter::DestroyInstance();
+    CPrintDBAdapter::GetInstance()->CloseDB();
+    CPrintDBAdapter::DestroyInstance();
+    return 0;
+}
+
+CString CVelCustomerApp::SlotName(const CString& code)
+{
+    if (code.IsEmpty()) return CString();
+    const FuncRow* row = FindRow(code);
+    if (!row || row->modal) return CString();
+    if (code == L"FKHXSD03")
+        return CUtil::GetVelClientINIVal(L"SYSCONFIG", L"USETOUCHSCPOS", L"0") == L"1" ? CString(L"FKHXSD03/touch")
+                                                                                       : CString(L"FKHXSD03/keys");
+    return code;
+}
+
+CCustPluginDlg* CVelCustomerApp::GetSlot(const CString& code) const
+{
+    // The home panel opened with the empty code lives in the slot of FKHGL01.
+    const CString name = SlotName(code);
+    if (name.IsEmpty()) return nullptr;
+    auto it = m_slots.find(name);
+    return it == m_slots.end() ? nullptr : it->second;
+}
+
+void CVelCustomerApp::SetSlot(const CString& code, CCustPluginDlg* pDlg)
+{
+    const CString name = code.IsEmpty() ? CString(L"FKHGL01") : SlotName(code);
+    if (name.IsEmpty()) return;
+    if (pDlg) m_slots[name] = pDlg;
+    else m_slots.erase(name);
+}
+
+CPluginItem* CVelCustomerApp::LoadPluginItem(CPluginMain* pMain, const CString& code)
+{
+    CWnd* host = pMain ? CWnd::FromHandle(pMain->m_hMainWnd) : nullptr;
+    if (!host) {
+        ::MessageBox(nullptr, L"LoadPluginItem Error ,PluginMainWnd is NULL", L"", MB_OK);
+        return nullptr;
+    }
+    const FuncRow* row = FindRow(code);
+    if (!row || !row->make) return nullptr;
+    CCustPluginDlg* dlg = row->make();
+    dlg->m_pPluginMain = pMain;
+    dlg->m_strFuncCode = code;
+    if (row->modal) {
+        dlg->DoModal();
+        if (dlg->IsWindow()) dlg->DestroyWindow();
+        delete dlg;
+        return nullptr;
+    }
+    m_owned.insert(dlg);
+    if (!dlg->Create(dlg->m_nIDTemplate, host) || !dlg->IsWindow()) {
+        // Not shown, not kept: the slot keeps what it held.
+        m_owned.erase(dlg);
+        for (auto it = m_slots.begin(); it != m_slots.end();)
+            it = it->second == dlg ? m_slots.erase(it) : std::next(it);
+        delete dlg;
+        return nullptr;
+    }
+    SetSlot(code, dlg);
+    dlg->m_hPluginWnd = dlg->m_hWnd;
+    return dlg;
+}
+
+void CVelCustomerApp::RemovePluginItem(const CString& code)
+{
+    const CString name = SlotName(code);
+    if (name.IsEmpty()) return;
+    auto it = m_slots.find(name);
+    if (it == m_slots.end()) return;
+    CCustPluginDlg* dlg = it->second;
+    m_slots.erase(it);
+    // Called from inside the window's destruction: the object goes in
+    // WindowGone, after the window has finished dying.
+    if (dlg && !dlg->IsWindow() && m_owned.erase(dlg)) delete dlg;
+}
+
+void CVelCustomerApp::WindowGone(CCustPluginDlg* pDlg)
+{
+    if (!m_owned.erase(pDlg)) return;
+    for (auto it = m_slots.begin(); it != m_slots.end();)
+        it = it->second == pDlg ? m_slots.erase(it) : std::next(it);
+    delete pDlg;
+}

@@ -1,0 +1,201 @@
+#include "CustomerMainDlg.h"
+
+#include "CustOweMoneyDlg.h"
+#include "CustomerApp.h"
+#include "DBAdapter.h"
+#include "MemDC.h"
+#include "PaintDC.h"
+#include "Util.h"
+
+#include <json/json.h>
+
+namespace {
+CString Field(const Json::Value& row, const char* name)
+{
+    const Json::Value& v = row[name];
+    return v.isNull() || v.isArray() || v.isObject() ? CString() : CString(v.asString().c_str());
+}
+int IntField(const Json::Value& row, const char* name) { return std::wcstol(Field(row, name), nullptr, 10); }
+} // namespace
+
+CCustomerMainDlg::CCustomerMainDlg() : CCustPluginDlg(IDD)
+{
+    MapMessage(CVelFuncRingWnd::kChosenMessage, &CCustomerMainDlg::OnTileClicked);
+    MapMessage(CVelRelFuncItemWnd::kReportMessage, &CCustomerMainDlg::OnAppClicked);
+    MapMessage(CVelRelFuncItemWnd::kAppMessage, &CCustomerMainDlg::OnReportClicked);
+    MapCommand(IDC_MORE_APP, &CCustomerMainDlg::OnMoreApps);
+}
+
+CCustomerMainDlg::~CCustomerMainDlg() = default;
+
+DialogTemplate CCustomerMainDlg::GetTemplate() const
+{
+    DialogTemplate t;
+    t.rect = CRect(0, 0, 900, 600);
+    t.inPixels = true;
+    t.style = WS_CHILD | WS_CLIPCHILDREN;
+    t.items.push_back({L"BUTTON", L"更多", IDC_MORE_RPT, CRect(700, 8, 760, 28), WS_CHILD | BS_OWNERDRAW});
+    t.items.push_back({L"BUTTON", L"更多", IDC_MORE_APP, CRect(840, 462, 900, 482), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW});
+    t.items.push_back({L"BUTTON", L"", IDC_SET, CRect(0, 0, 20, 20), WS_CHILD | BS_OWNERDRAW});
+    t.items.push_back({L"BUTTON", L"", IDC_ADDFUNC, CRect(0, 0, 20, 20), WS_CHILD | BS_OWNERDRAW});
+    t.items.push_back({L"BUTTON", L"", IDC_HELP, CRect(0, 0, 20, 20), WS_CHILD | BS_OWNERDRAW});
+    return t;
+}
+
+BOOL CCustomerMainDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    CVelCustomerApp::Get().SetSlot(L"FKHGL01", this);
+    m_font.CreateFont(12, 0, 0, 0, FW_BOLD, FALSE, FALSE, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                      DEFAULT_QUALITY, FF_SWISS, L"宋体");
+    const CRect provisional(0, 0, 100, 100);
+    m_funcs.Create(provisional, this, IDC_FUNCS);
+    m_reports.Create(provisional, this, IDC_REPORTS);
+    m_apps.Create(provisional, this, IDC_APPS);
+
+    // Tiles.
+    m_funcs.SetCenterImage(L"images\\module\\客户.png");
+    FillTiles();
+    // Related reports.
+    const Json::Value reports = CDBAdapter::GetInstance()->GetChildRptItems(L"FKHGL01");
+    if (reports.isArray())
+        for (const Json::Value& r : reports)
+            m_reports.AddItem(Field(r, "FuncName"), Field(r, "FuncCode"), IntField(r, "FuncType"), IntField(r, "FuncStyle"),
+                              Field(r, "FuncDesp"), Field(r, "ParentCode"), Field(r, "SmallIco"));
+    // Recommended applications.
+    m_apps.SetShowDataType(0);
+    const Json::Value apps = CDBAdapter::GetInstance()->GetRelAppList(L"FKHGL01");
+    if (apps.isArray())
+        for (const Json::Value& r : apps)
+            m_apps.AddItem(Field(r, "AppName"), Field(r, "AppCode"), 2, 2, Field(r, "AppDesp"), CString(),
+                           CUtil::GetSmallIco(Field(r, "AppLogo")));
+
+    m_btnSet.SubclassDlgItem(IDC_SET, this);
+    m_btnSet.SetBackgroundImage(L"\\images\\btn\\public\\btnset_normal.png", L"\\images\\btn\\public\\btnset_on.png",
+                                L"\\images\\btn\\public\\btnset_down.png");
+    m_btnAddFunc.SubclassDlgItem(IDC_ADDFUNC, this);
+    m_btnAddFunc.SetBackgroundImage(L"\\images\\btn\\public\\addfunc_normal.png", L"\\images\\btn\\public\\addfunc_on.png",
+                                    L"\\images\\btn\\public\\addfunc_down.png");
+    m_btnHelp.SubclassDlgItem(IDC_HELP, this);
+    m_btnHelp.SetBackgroundImage(L"\\images\\btn\\public\\btnhelp_normal.png", L"\\images\\btn\\public\\btnhelp_on.png",
+                                 L"\\images\\btn\\public\\btnhelp_downl.png");
+    for (CVelBtn* b : {&m_btnSet, &m_btnAddFunc, &m_btnHelp}) b->ShowWindow(SW_HIDE);
+    const COLORREF blue = RGB(66, 167, 223), grey = RGB(190, 190, 190);
+    for (CVelBtn* b : {&m_btnMoreRpt, &m_btnMoreApp}) {
+        b->SubclassDlgItem(b == &m_btnMoreRpt ? IDC_MORE_RPT : IDC_MORE_APP, this);
+        b->SetBackgroundImage(L"", L"", L"");
+        b->SetTextColor(blue, blue, blue, blue, grey);
+    }
+    CRect rc;
+    GetClientRect(&rc);
+    OnSize(0, rc.Width(), rc.Height());
+    return TRUE;
+}
+
+void CCustomerMainDlg::FillTiles()
+{
+    m_funcs.RemoveAllItem();
+    const Json::Value rows = CDBAdapter::GetInstance()->GetChildFuncItems(L"FKHGL01");
+    if (rows.isArray())
+        for (const Json::Value& r : rows)
+            m_funcs.AddItem(Field(r, "FuncName"), Field(r, "FuncCode"), IntField(r, "FuncType"), IntField(r, "FuncStyle"),
+                            Field(r, "FuncDesp"), Field(r, "ParentCode"), Field(r, "BigIco"), Field(r, "FuncFlag"), 0);
+    m_funcs.SetFuncItemRect();
+    m_funcs.Invalidate();
+}
+
+int CCustomerMainDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR, INT_PTR p3, INT_PTR)
+{
+    if (nCmd == 101) {
+        // The panel has no search box; a page that has one takes the text.
+        if (CWnd* search = GetDlgItem(2003); search && p3) search->SetWindowText(reinterpret_cast<const wchar_t*>(p3));
+    } else if (nCmd == 110) {
+        FillTiles();
+    }
+    return 0;
+}
+
+bool CCustomerMainDlg::ClickedCode(WPARAM wParam, CString& code)
+{
+    const auto* item = reinterpret_cast<const tagPLUGINFUNCITEM*>(wParam);
+    code = item ? item->strCode : CString();
+    if (code.IsEmpty()) return false;
+    if (!m_hPluginWnd) {
+        ::MessageBox(nullptr, L" PluginMain = NULL", L"", MB_OK);
+        return false;
+    }
+    return true;
+}
+
+LRESULT CCustomerMainDlg::OnTileClicked(WPARAM wParam, LPARAM lParam)
+{
+    CString code;
+    if (!ClickedCode(wParam, code)) return 0;
+    if (code == CVelFuncRingWnd::kMoreCode) {
+        CPoint origin(0, 0);
+        ClientToScreen(&origin);
+        const int x = static_cast<short>(LOWORD(lParam)) + origin.x;
+        const int y = static_cast<short>(HIWORD(lParam)) + origin.y;
+        HostCommand(107, Arg(CString(L"FKHGL01")), MAKELPARAM(x, y));
+    } else if (code == L"FKHCZSQ") {
+        RunDebtTool();
+    } else {
+        HostCommand(100, Arg(code), lParam);
+    }
+    return 0;
+}
+
+void CCustomerMainDlg::RunDebtTool()
+{
+    CCustOweMoneyDlg dlg(this);
+    dlg.DoModal();
+}
+
+LRESULT CCustomerMainDlg::OnAppClicked(WPARAM wParam, LPARAM)
+{
+    CString code;
+    if (ClickedCode(wParam, code)) HostCommand(111, Arg(code));
+    return 0;
+}
+
+LRESULT CCustomerMainDlg::OnReportClicked(WPARAM wParam, LPARAM)
+{
+    CString code;
+    if (ClickedCode(wParam, code)) HostCommand(112, Arg(code));
+    return 0;
+}
+
+void CCustomerMainDlg::OnMoreApps() { HostCommand(111, Arg(CString(L"FKHGL01"))); }
+
+void CCustomerMainDlg::OnSize(UINT nType, int cx, int cy)
+{
+    CDialog::OnSize(nType, cx, cy);
+    if (!m_funcs.IsWindow() || !m_reports.IsWindow()) return;
+    m_funcs.MoveWindow(20, 30, cx - 246, cy - 55);
+    m_reports.MoveWindow(cx - 198, 35, 197, cy - 150 - 35);
+    if (m_btnMoreApp.IsWindow()) m_btnMoreApp.MoveWindow(cx - 60, cy - 138, 60, 20);
+    if (m_apps.IsWindow()) m_apps.MoveWindow(cx - 198, cy - 120, 197, 119);
+    for (CVelBtn* b : {&m_btnSet, &m_btnAddFunc, &m_btnHelp})
+        if (b->IsWindow()) b->ShowWindow(SW_HIDE);
+    Invalidate();
+}
+
+void CCustomerMainDlg::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect rc;
+    GetClientRect(&rc);
+    CMemDC mem(&dc, rc);
+    const int cx = rc.Width(), cy = rc.Height();
+    mem.FillSolidRect(&rc, RGB(248, 249, 254));
+    mem.FillSolidRect(cx - 206, 0, 1, cy, RGB(220, 224, 230));
+    mem.FillSolidRect(cx - 200, cy - 145, 199, 1, RGB(220, 224, 230));
+    CFont* old = mem.SelectObject(&m_font);
+    mem.SetBkMode(TRANSPARENT);
+    mem.SetTextColor(RGB(96, 96, 96));
+    CRect top(cx - 190, 15, cx - 10, 30), bottom(cx - 190, cy - 135, cx - 10, cy - 120);
+    const UINT fmt = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_LEFT;
+    mem.DrawText(L"相关报表", &top, fmt);
+    mem.DrawText(L"推荐功能", &bottom, fmt);
+    mem.SelectObject(old);
+}

@@ -1,0 +1,261 @@
+#include "VelRecListDlg.h"
+
+#include "CustRecPayDlg.h"
+#include "CustomerApp.h"
+#include "CustomerBLL.h"
+#include "DBAdapter.h"
+#include "MemDC.h"
+#include "PaintDC.h"
+#include "Util.h"
+#include "VelControlApi.h"
+#include "VelGetSelData.h"
+#include "VelImage.h"
+#include "VelImageMgr.h"
+#include "VelRecepts.h"
+
+namespace {
+
+struct Col {
+    const wchar_t* header;
+    int fmt;
+    int width;
+};
+const Col kCols[12] = {
+    {L"行号", LVCFMT_CENTER, 6}, {L"类型", LVCFMT_LEFT, 7},    {L"日期", LVCFMT_LEFT, 10},  {L"单据号", LVCFMT_LEFT, 12},
+    {L"币别", LVCFMT_LEFT, 10},  {L"金额", LVCFMT_RIGHT, 14},  {L"已收款", LVCFMT_RIGHT, 14}, {L"应收款", LVCFMT_RIGHT, 14},
+    {L"操作", LVCFMT_CENTER, 6}, {L"操作", LVCFMT_CENTER, 6},  {L"BillID", LVCFMT_LEFT, 0},  {L"BillType", LVCFMT_LEFT, 0},
+};
+
+CString Money(double v)
+{
+    CString s;
+    s.Format(L"%.02lf", v);
+    return s;
+}
+
+} // namespace
+
+CVelRecListDlg::CVelRecListDlg() : CCustPluginDlg(IDD)
+{
+    MapCommand(IDC_QUERY, &CVelRecListDlg::QueryOweList);
+    MapMessage(CVelToolBar::MSG_COMMAND, &CVelRecListDlg::OnToolBarItem);
+    MapMessage(CVelListCtrlBase::MSG_CLICK_ACTIVE, &CVelRecListDlg::OnListLink);
+}
+
+CVelRecListDlg::~CVelRecListDlg() = default;
+
+DialogTemplate CVelRecListDlg::GetTemplate() const
+{
+    DialogTemplate t;
+    t.rect = CRect(0, 0, 1000, 640);
+    t.inPixels = true;
+    t.style = WS_CHILD | WS_CLIPCHILDREN;
+    const DWORD vis = WS_CHILD | WS_VISIBLE;
+    t.items.push_back({L"STATIC", L"客户名称：", 2106, CRect(0, 0, 10, 10), vis});
+    t.items.push_back({L"STATIC", L"截止日期", 7031, CRect(0, 0, 10, 10), vis});
+    t.items.push_back({L"BUTTON", L"查询", IDC_QUERY, CRect(0, 0, 10, 10), vis | BS_OWNERDRAW});
+    t.items.push_back({L"BUTTON", L"仅显示到期结算单据 ", IDC_DUE, CRect(0, 0, 10, 10), vis | BS_AUTOCHECKBOX});
+    return t;
+}
+
+BOOL CVelRecListDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    CVelCustomerApp::Get().SetSlot(L"FYSK01", this);
+    SetWindowText(L"客户应收欠款");
+    m_pTop = CVelImageMgr::GetInstance()->GetImage(L"\\images\\customer\\common_top_bg.png");
+    m_custLabel.SubclassDlgItem(2106, this);
+    m_dateLabel.SubclassDlgItem(7031, this);
+    m_btnQuery.SubclassDlgItem(IDC_QUERY, this);
+    m_btnQuery.SetRedBtn(1);
+    m_due.SubclassDlgItem(IDC_DUE, this);
+    m_date.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 10, 10), this, IDC_DATE);
+    m_date.SetTime(CUtil::CString2COleDateTime(CUtil::GetCurDateTimeString()));
+    m_toolBar.Create(CRect(0, 0, 100, 40), this, IDC_TOOLBAR);
+    m_toolBar.SetSaveBtn(0);
+    m_toolBar.AddItem(101, L"收款", L"\\images\\toolbar\\rec.png", L"合并收款", CSize(60, 27), 0, 0, 0);
+    m_toolBar.AddItem(103, L"打印", L"\\images\\toolbar\\print.png", L"打印", CSize(60, 27), 0, 0, 0);
+    m_toolBar.AddItem(104, L"预览", L"", L"预览", CSize(50, 27), 0, 0, 0);
+    m_toolBar.AddItem(102, L"导出", L"\\images\\toolbar\\export.png", L"导出列表", CSize(60, 27), 0, 0, 0);
+    m_toolBar.AddItem(105, L"客户资料", L"\\images\\toolbar\\diy.png", L"查看客户详细资料", CSize(90, 27), 0, 0, 0);
+    m_cust.Create(this, IDC_CUST, 1, 1);
+    CStringArray custs;
+    CVelGetSelData::GetCustList(&CDBAdapter::GetInstance()->m_db, custs);
+    m_cust.SetListData(custs);
+    m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(0, 0, 10, 10), this, IDC_LIST);
+    m_list.SetHeaderShow(1, 24);
+    m_list.SetItemHeight(24);
+    m_list.SetSumShow(1, 24);
+    for (int i = 0; i < 12; ++i) m_list.InsertColumn(i, kCols[i].header, kCols[i].fmt, 0);
+    LayoutControls();
+    return TRUE;
+}
+
+void CVelRecListDlg::OnSize(UINT nType, int cx, int cy)
+{
+    CDialog::OnSize(nType, cx, cy);
+    if (m_btnQuery.IsWindow()) LayoutControls();
+}
+
+void CVelRecListDlg::LayoutControls()
+{
+    CRect rc;
+    GetClientRect(&rc);
+    int x = 30;
+    const int y = 24;
+    auto place = [&](CWnd& w, int cx, int cy) {
+        if (w.IsWindow()) w.MoveWindow(x, y + (24 - cy) / 2, cx, cy);
+        x += cx + 8;
+    };
+    place(m_custLabel, 70, 20);
+    place(m_cust, 150, 24);
+    place(m_dateLabel, 60, 20);
+    place(m_date, 100, 24);
+    place(m_btnQuery, 80, 24);
+    place(m_due, 150, 20);
+    if (m_toolBar.IsWindow()) m_toolBar.MoveWindow(0, 72, rc.Width(), 40);
+    if (!m_list.IsWindow()) return;
+    m_list.MoveWindow(10, 114, rc.Width() - 20, std::max(0, rc.Height() - 114 - 25));
+    const int w = rc.Width() - 20 - 16;
+    for (int i = 0; i < 12; ++i) m_list.SetColumnWidth(i, w * kCols[i].width / 100);
+}
+
+void CVelRecListDlg::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect rc;
+    GetClientRect(&rc);
+    CMemDC mem(&dc, rc);
+    mem.FillSolidRect(&rc, RGB(255, 255, 255));
+    if (m_pTop) m_pTop->Draw(mem.GetSafeHdc(), CRect(0, 0, rc.Width(), 72));
+}
+
+CString CVelRecListDlg::DateText() const
+{
+    COleDateTime when;
+    m_date.GetTime(when);
+    return CUtil::COleDateTime2CString(when, 0);
+}
+
+CString CVelRecListDlg::SumText(int nCol) const { return nCol >= 0 && nCol < 8 ? m_sums[nCol] : CString(); }
+
+void CVelRecListDlg::PopTip(const CString& text)
+{
+    m_strLastMessage = text;
+    CRect rc;
+    m_cust.GetWindowRect(&rc);
+    ShowPopupTips(text, this, rc.left + 10, rc.bottom, ARROW_TOP_LEFT, L"", 2000);
+}
+
+void CVelRecListDlg::QueryOweList()
+{
+    m_list.DeleteAllItems();
+    CString name;
+    m_cust.GetWindowTextW(name);
+    CCustomerBLL bll;
+    if (bll.GetCustCodeBySafeName(name).IsEmpty()) {
+        PopTip(L"请选择客户！");
+        return;
+    }
+    CppSQLite3Query q = bll.GetCustOweList(name, DateText(), m_due.GetCheck() ? 1 : 0);
+    if (q.numFields() == 0) return;
+    double amount = 0, got = 0, leave = 0;
+    for (int row = 0; !q.eof(); q.nextRow(), ++row) {
+        CString no;
+        no.Format(L"%d", row + 1);
+        m_list.InsertItem(row, no);
+        m_list.SetItemText(row, 1, q.getStringField(L"TypeName", L""));
+        m_list.SetItemText(row, 2, q.getStringField(L"BillDate", L""));
+        m_list.SetItemText(row, COL_CODE, q.getStringField(L"BillCode", L""));
+        m_list.SetItemText(row, 4, q.getStringField(L"CurName", L""));
+        m_list.SetItemText(row, 5, Money(q.getFloatField(L"DiscountAmount")));
+        m_list.SetItemText(row, 6, Money(q.getFloatField(L"GetAmount")));
+        m_list.SetItemText(row, COL_LEAVE, Money(q.getFloatField(L"LeaveAmount")), RGB(255, 0, 0), RGB(255, 255, 255));
+        m_list.SetLinkItemText(row, 8, L"查单据", 1);
+        m_list.SetLinkItemText(row, 9, L"查收款", 1);
+        m_list.SetItemText(row, COL_ID, q.getStringField(L"SaleID", L""));
+        m_list.SetItemText(row, COL_KIND, q.getStringField(L"type", L""));
+        amount += q.getFloatField(L"DiscountAmount");
+        got += q.getFloatField(L"GetAmount");
+        leave += q.getFloatField(L"LeaveAmount");
+    }
+    m_list.ClearSumList();
+    m_sums[0] = L"合计";
+    m_sums[5] = Money(amount);
+    m_sums[6] = Money(got);
+    m_sums[7].Format(L"应收：%.02lf", leave);
+    m_list.SetSumText(0, m_sums[0], RGB(60, 60, 60), 11, LVCFMT_CENTER);
+    m_list.SetSumText(5, m_sums[5], RGB(60, 60, 60), 11, LVCFMT_RIGHT);
+    m_list.SetSumText(6, m_sums[6], RGB(60, 60, 60), 11, LVCFMT_RIGHT);
+    m_list.SetSumText(7, m_sums[7], RGB(255, 0, 0), 11, LVCFMT_RIGHT);
+}
+
+LRESULT CVelRecListDlg::OnToolBarItem(WPARAM wParam, LPARAM)
+{
+    CString name;
+    m_cust.GetWindowTextW(name);
+    CCustomerBLL bll;
+    switch (static_cast<int>(wParam)) {
+    case 101: {
+        const CString code = bll.GetCustCodeBySafeName(name);
+        if (code.IsEmpty()) {
+            PopTip(L"请选择客户！");
+            break;
+        }
+        RunRecPay(name, code);
+        QueryOweList();
+        break;
+    }
+    case 102: {
+        CString title;
+        title.Format(L"%s应收款截止%s", name.GetString(), DateText().GetString());
+        // Seven columns, seven formats.
+        CUtil::WriteExcel(title, bll.GetCustOweList(name, DateText(), m_due.GetCheck() ? 1 : 0),
+                          L"类型,日期,单据号,币别,金额,已收款,应收款",
+                          L"TypeName,BillDate,BillCode,CurName,DiscountAmount,GetAmount,LeaveAmount",
+                          L"-1,-1,-1,-1,2,2,2");
+        break;
+    }
+    case 105:
+        HostCommand(101, Arg(CString(L"FKHGLXZ01")), Arg(CString(L"Modify")), Arg(name), Arg(bll.GetCustCodeByName(name)));
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void CVelRecListDlg::RunRecPay(const CString& strName, const CString& strCode)
+{
+    CCustRecPayDlg dlg(this);
+    dlg.m_nKind = 0;
+    dlg.m_strCustName = strName;
+    dlg.m_strCustCode = strCode;
+    dlg.DoModal();
+}
+
+void CVelRecListDlg::RunRecepts(const CString& strCode, int nKind)
+{
+    CVelRecepts dlg(strCode, nKind, this);
+    dlg.DoModal();
+}
+
+LRESULT CVelRecListDlg::OnListLink(WPARAM wParam, LPARAM lParam)
+{
+    const int row = static_cast<int>(wParam), col = static_cast<int>(lParam);
+    if (row < 0 || row >= m_list.GetItemCount()) return 0;
+    const CString kind = m_list.GetItemText(row, COL_KIND);
+    if (col == 9) {
+        RunRecepts(m_list.GetItemText(row, COL_CODE), std::wcstol(kind, nullptr, 10));
+    } else if (col == 8) {
+        if (kind == L"2") HostCommand(101, Arg(CString(L"FKHXSD02")), Arg(m_list.GetItemText(row, COL_ID)));
+        else if (kind == L"1") {
+            m_strLastMessage = L"修改客户期初欠款自动产生，不能查看！";
+            ShowToolTips(m_strLastMessage, this, 96, 0, 0, 1000, 380, 32);
+        } else if (kind == L"5") {
+            m_strLastMessage = L"收客户订金！";
+            ShowToolTips(m_strLastMessage, this, 96, 0, 0, 1000, 380, 32);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,70 @@
+// A host for the customer plug-in's tests: a recording CPluginMain with a
+// content window, and a main window that records the messages the plug-in
+// sends or posts to it (5030, 5031, 5033). Usable for any plug-in library.
+#pragma once
+
+#include "AfxWin.h"
+#include "PluginMain.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vel::testing {
+
+struct HostCommand {
+    int cmd = 0;
+    std::vector<std::wstring> texts; // the parameters read as texts (empty when null)
+    INT_PTR p2 = 0;
+};
+
+class CRecordingPluginMain : public CPluginMain {
+public:
+    // Which parameters of a command are texts.
+    int OnPluginCommand(int nCmd, INT_PTR p1, INT_PTR p2, INT_PTR p3, INT_PTR p4) override
+    {
+        HostCommand c;
+        c.cmd = nCmd;
+        c.p2 = p2;
+        for (INT_PTR p : {p1, p2, p3, p4}) {
+            const bool text = p && (p == p1 || nCmd == 101 || nCmd == 122);
+            c.texts.push_back(text ? std::wstring(reinterpret_cast<const wchar_t*>(p)) : std::wstring());
+        }
+        commands.push_back(c);
+        return 0;
+    }
+    // The commands of one number.
+    std::vector<HostCommand> Of(int nCmd) const
+    {
+        std::vector<HostCommand> out;
+        for (const HostCommand& c : commands)
+            if (c.cmd == nCmd) out.push_back(c);
+        return out;
+    }
+    std::vector<HostCommand> commands;
+};
+
+struct MainMessage {
+    UINT message;
+    WPARAM wParam;
+    std::wstring text; // lParam read as a text when the message carries one
+    LPARAM lParam;
+};
+
+class CRecordingMainWnd : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == 5030 || message == 5031) {
+            const bool text = (message == 5031 && wParam == 1) || (message == 5030 && wParam == 110);
+            messages.push_back({message, wParam, text && lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"", lParam});
+            if (onMessage) onMessage(message, wParam);
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::vector<MainMessage> messages;
+    std::function<void(UINT, WPARAM)> onMessage;
+};
+
+} // namespace vel::testing

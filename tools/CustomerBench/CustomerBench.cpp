@@ -1,0 +1,159 @@
+// CustomerBench [folder]: builds a shop of 100,000 customers, the first of
+// them owing 5,000 sale bills, then opens the customer list, searches it,
+// opens the receive-payment dialog and queries the receivables list of the
+// first customer, offscreen, and prints the median times. Exit code 1 when a
+// goal is missed.
+#include "BenchDatabase.h"
+#include "BenchFolder.h"
+#include "CustListDlg.h"
+#include "CustRecPayDlg.h"
+#include "CustomerApp.h"
+#include "DBAdapter.h"
+#include "PluginMain.h"
+#include "Util.h"
+#include "VelRecListDlg.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kCustomers = 100000;
+constexpr int kOwedBills = 5000;
+constexpr int kRuns = 5;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+class CBenchHost : public CPluginMain {
+public:
+    int OnPluginCommand(int, INT_PTR, INT_PTR, INT_PTR, INT_PTR) override { return 0; }
+};
+
+// The receive-payment dialog, shown and filled without a modal loop.
+class CBenchRecPay : public CCustRecPayDlg {
+public:
+    explicit CBenchRecPay(CWnd* parent) : CCustRecPayDlg(parent) {}
+    DialogTemplate Template() const { return GetTemplate(); }
+};
+
+void MakeShop(CDBAdapter& db)
+{
+    CppSQLite3DB& c = db.m_db;
+    c.execDML(L"BEGIN");
+    CppSQLite3Statement cust = c.compileStatement(
+        L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,Addr,Tel,VipTypeName,CurAmount,InitAmount,"
+        L"BalanceAmount,InitBalAmount,IsDelete,IsDisable) VALUES(1,?,?,?,?,?,?,?,0,?,0,0,0)");
+    for (int i = 0; i < kCustomers; ++i) {
+        CString code, name, search, addr, tel;
+        code.Format(L"C%06d", i);
+        name.Format(L"客户%06d", i);
+        search.Format(L"kh%06d", i);
+        addr.Format(L"广州市天河区%d号", i);
+        tel.Format(L"138%08d", i);
+        cust.bind(1, code);
+        cust.bind(2, name);
+        cust.bind(3, search);
+        cust.bind(4, addr);
+        cust.bind(5, tel);
+        cust.bind(6, i % 3 == 0 ? L"批发" : L"零售");
+        cust.bind(7, i == 0 ? 10.0 * kOwedBills : 10.0 * (i % 5));
+        cust.bind(8, 1.0 * (i % 4));
+        cust.execDML();
+    }
+    CppSQLite3Statement bill = c.compileStatement(
+        L"INSERT INTO T_Sale(SaleID,BillCode,BillDate,CompanyCode,CompanyName,IsSystem,BillAmount,DiscountAmount,Copies,"
+        L"DiscountRate,GetAmount,OweAmount) VALUES(?,?,?,'C000000','客户000000',0,30,30,1,1,20,10)");
+    for (int b = 0; b < kOwedBills; ++b) {
+        CString code, date;
+        code.Format(L"XSD%08d", b);
+        date.Format(L"2024-%02d-%02d", 1 + b % 12, 1 + b % 28);
+        bill.bind(1, b + 1);
+        bill.bind(2, code);
+        bill.bind(3, date);
+        bill.execDML();
+    }
+    c.execDML(L"COMMIT");
+    c.execDML(L"ANALYZE");
+}
+
+double Median(const std::function<void()>& run)
+{
+    std::vector<double> times;
+    for (int i = 0; i < kRuns; ++i) {
+        const auto t0 = Clock::now();
+        run();
+        times.push_back(Ms(Clock::now() - t0));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const std::string folder = vel::bench::PrepareProgramFolder(argc, argv, "customerbench");
+    if (folder.empty()) return 2;
+    if (!vel::bench::StartBenchDatabase(folder)) return 2;
+    CUtil::CreateMemoryMapping(L"_CURLOGIN", L"1");
+    CUtil::CreateMemoryMapping(L"_ISADMIN", L"1");
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    const auto t0 = Clock::now();
+    MakeShop(db);
+    std::printf("shop: %d customers, %d owed bills of one customer, built in %.0f ms\n", kCustomers, kOwedBills,
+                Ms(Clock::now() - t0));
+
+    CWnd content;
+    content.CreateEx(0, nullptr, L"content", WS_POPUP | WS_VISIBLE, 0, 0, 1200, 800, nullptr, nullptr);
+    CBenchHost host;
+    host.m_hMainWnd = content.GetSafeHwnd();
+    auto* list = dynamic_cast<CCustListDlg*>(CVelCustomerApp::Get().LoadPluginItem(&host, L"FKHGLLB01"));
+    if (!list) return 2;
+    int rows = 0;
+    const double fill = Median([&] {
+        list->LoadList(CString());
+        rows = list->List().GetRecordCount();
+    });
+    int found = 0;
+    const double search = Median([&] {
+        list->LoadList(L"客户0999");
+        found = list->List().GetRecordCount();
+    });
+
+    int billRows = 0;
+    const double recPay = Median([&] {
+        CBenchRecPay dlg(&content);
+        dlg.m_nKind = 0;
+        dlg.m_strCustName = L"客户000000";
+        dlg.m_strCustCode = L"C000000";
+        dlg.CreateIndirect(dlg.Template(), &content);
+        billRows = dlg.List().GetItemCount();
+        dlg.DestroyWindow();
+    });
+
+    auto* recList = dynamic_cast<CVelRecListDlg*>(CVelCustomerApp::Get().LoadPluginItem(&host, L"FYSK01"));
+    if (!recList) return 2;
+    recList->Customer().SetWindowTextW(L"客户000000");
+    recList->Date().SetTime(CUtil::CString2COleDateTime(L"2099-12-31"));
+    int owedRows = 0;
+    const double receivables = Median([&] {
+        recList->QueryOweList();
+        owedRows = recList->List().GetItemCount();
+    });
+
+    std::printf("customer list fill (all):        %8.2f ms  %6d rows  (goal < 1000 ms)\n", fill, rows);
+    std::printf("customer list search:            %8.2f ms  %6d rows  (goal < 300 ms)\n", search, found);
+    std::printf("receive-payment dialog open:     %8.2f ms  %6d rows  (goal < 300 ms)\n", recPay, billRows);
+    std::printf("receivables list query:          %8.2f ms  %6d rows  (goal < 300 ms)\n", receivables, owedRows);
+    content.DestroyWindow();
+    return fill < 1000 && search < 300 && recPay < 300 && receivables < 300 ? 0 : 1;
+}
