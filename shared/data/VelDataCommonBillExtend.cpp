@@ -91,13 +91,9 @@ CString CVelDataCommon::GetBillExtend(LPCTSTR szBillNo, LPCTSTR szBillType, int 
     Json::Value items(Json::arrayValue);
     CString sql;
     try {
-        if (nPageType != 0) {
-            sql.Format(L"select * from T_BillExtendSet where BillType ='%s' And PageType = %d And IsShow = 1;",
-                       SqlEscape(szBillType), nPageType);
-        } else {
-            sql.Format(L"select * from T_BillExtendSet where BillType ='%s' And IsShow = 1;", SqlEscape(szBillType));
-        }
-        CppSQLite3Query q = db->ExecQuery(sql);
+        sql = nPageType != 0 ? L"select * from T_BillExtendSet where BillType =? And PageType = ? And IsShow = 1;"
+                             : L"select * from T_BillExtendSet where BillType =? And IsShow = 1;";
+        CppSQLite3Query q = nPageType != 0 ? db->QueryBound(sql, {szBillType, nPageType}) : db->QueryBound(sql, {szBillType});
         for (; !q.eof(); q.nextRow()) {
             const CString strDataType = nPageType == 2 ? CString(L"日期") : q.getStringField(L"DataType", L"");
             const CString strIsFee = nPageType == 3 ? CString(L"1") : q.getStringField(L"IsFee", L"");
