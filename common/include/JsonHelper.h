@@ -18,6 +18,8 @@ public:
     // The suite's JSON text: compact, a CR LF after every comma between two
     // elements or members and one at the end; empty for a null value.
     static CString JsonValue2CString(const Json::Value& value);
+    // The same text as UTF-8 bytes, for a file.
+    static std::string JsonValue2Utf8(const Json::Value& value);
     static std::string CString2stdString(CString strText);
     // {"FData":[{column:text,...},...]} of the query's remaining rows; the
     // query is used up and finalized.

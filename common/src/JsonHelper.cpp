@@ -69,10 +69,12 @@ int CJsonHelper::ParseJsonData(CString strText, Json::Value& value)
     return 1;
 }
 
-CString CJsonHelper::JsonValue2CString(const Json::Value& value)
+CString CJsonHelper::JsonValue2CString(const Json::Value& value) { return CString(JsonValue2Utf8(value)); }
+
+std::string CJsonHelper::JsonValue2Utf8(const Json::Value& value)
 {
-    if (value.isNull()) return CString();
-    return CString(SuiteLayout(Compact(value)));
+    if (value.isNull()) return std::string();
+    return SuiteLayout(Compact(value));
 }
 
 std::string CJsonHelper::CString2stdString(CString strText) { return strText.ToUtf8(); }

@@ -20,9 +20,7 @@ int ToInt(const CString& s) { return static_cast<int>(std::wcstol(s.GetString(),
 
 int UserIDByName(CDBAdapter& db, LPCTSTR szName)
 {
-    CString sql;
-    sql.Format(L"Select ID from T_User where UserName='%s'", SqlEscape(szName));
-    return ToInt(db.ExecForScalarStr(sql));
+    return ToInt(db.ScalarBound(L"Select ID from T_User where UserName=?", {szName}));
 }
 
 } // namespace

@@ -38,8 +38,8 @@ CString SourceFileKey(CDBAdapter& db, int nBillType, LPCTSTR szBillCode)
     default: return CString();
     }
     CString sql;
-    sql.Format(L"SELECT %s FROM %s WHERE BillCode='%s'", column, table, SqlEscape(szBillCode));
-    return FirstText(db, sql);
+    sql.Format(L"SELECT %s FROM %s WHERE BillCode=?", column, table);
+    return db.ScalarBound(sql, {szBillCode});
 }
 
 } // namespace
@@ -54,18 +54,18 @@ int CCustomerBLL::InsertReceiptItem(LPCTSTR szMainID, LPCTSTR szRecCode, LPCTSTR
     CDBAdapter* db = CDBAdapter::GetInstance();
     const CString strSrc = SourceFileKey(*db, nBillType, szBillCode);
     const CString strNow = Now();
-    CString sql;
-    sql.Format(L"INSERT INTO T_Receipts(MainBillID,RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,AmountType,"
-               L"RecDate,Remark,AccountID,AccountName,ProjectID,ProjectName,BillAmount,RecAmount,OweAmount,BalanceAmount,"
-               L"FreeAmount,IsClient,ClientBillCode,ClientNo,SrcBillFileKey,CreateDate,LastUpdateDate) VALUES ('%s','%s',"
-               L"'%s','%s',%d,'%s','%s',%d,'%s','%s',%d,'%s',%d,'%s',%.02lf,%.02lf,%.02lf,%.02lf,%.02lf,%d,'%s','%s',"
-               L"'%s','%s','%s')",
-               SqlEscape(szMainID), SqlEscape(szRecCode), SqlEscape(szBillID), SqlEscape(szBillCode), nBillType,
-               SqlEscape(szCustCode), SqlEscape(szCustName), nAmountType, SqlEscape(szRecDate), SqlEscape(szRemark),
-               nAccountID, SqlEscape(szAccountName), nProjectID, SqlEscape(szProjectName), dBillAmount, dRecAmount,
-               dOweAmount, dBalanceAmount, dFreeAmount, IsClientValue(), SqlEscape(szRecCode),
-               SqlEscape(CUtil::GetMemoryValue(L"MACHNO")), SqlEscape(strSrc), strNow, strNow);
-    return static_cast<int>(InsertRow(*db, sql));
+    using V = CppSQLite3Value;
+    auto hold = db->Lock();
+    db->ExecBound(
+        L"INSERT INTO T_Receipts(MainBillID,RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,AmountType,"
+        L"RecDate,Remark,AccountID,AccountName,ProjectID,ProjectName,BillAmount,RecAmount,OweAmount,BalanceAmount,"
+        L"FreeAmount,IsClient,ClientBillCode,ClientNo,SrcBillFileKey,CreateDate,LastUpdateDate) VALUES (?,?,?,?,?,?,?,?,?,"
+        L"?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+        {szMainID, szRecCode, szBillID, szBillCode, nBillType, szCustCode, szCustName, nAmountType, szRecDate, szRemark,
+         nAccountID, szAccountName, nProjectID, szProjectName, V::Fixed(dBillAmount, 2), V::Fixed(dRecAmount, 2),
+         V::Fixed(dOweAmount, 2), V::Fixed(dBalanceAmount, 2), V::Fixed(dFreeAmount, 2), IsClientValue(), szRecCode,
+         CUtil::GetMemoryValue(L"MACHNO"), strSrc, strNow, strNow});
+    return static_cast<int>(db->m_db.lastInsertRowId());
 }
 
 CString CCustomerBLL::InsertReceiptMain(LPCTSTR szRecCode, LPCTSTR szBillID, LPCTSTR szBillCode, int nBillType,
@@ -75,9 +75,9 @@ CString CCustomerBLL::InsertReceiptMain(LPCTSTR szRecCode, LPCTSTR szBillID, LPC
 {
     if (dRecAmount == 0) return CString();
     CDBAdapter* db = CDBAdapter::GetInstance();
+    const int nUserID = static_cast<int>(
+        std::wcstol(db->ScalarBound(L"Select ID from T_User where UserName=?", {szUserName}).GetString(), nullptr, 10));
     CString sql;
-    sql.Format(L"Select ID from T_User where UserName='%s'", SqlEscape(szUserName));
-    const int nUserID = static_cast<int>(std::wcstol(FirstText(*db, sql).GetString(), nullptr, 10));
     const CString strNow = Now();
     sql.Format(L"INSERT INTO T_ReceiptsMain(RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,BillAmount,RecAmount,"
                L"FreeAmount,OweAmount,RecDate,Remark,UserID,UserName,FileKey,IsClient,ClientBillCode,ClientNo,CreateDate,"

@@ -25,9 +25,7 @@ CString Text(LPCTSTR s) { return s ? CString(s) : CString(); }
 
 CString UnitIDByName(CDBAdapter& db, LPCTSTR szUnitName)
 {
-    CString sql;
-    sql.Format(L"Select UnitID from T_Unit where UnitName='%s';", SqlEscape(szUnitName));
-    return FirstText(db, sql);
+    return db.ScalarBound(L"Select UnitID from T_Unit where UnitName=?;", {szUnitName});
 }
 
 // The order's key is its FileKey: the RowID of an order line is that key, a
@@ -126,32 +124,23 @@ CString CCustomerBLL::UpdateProdStockForSale(LPCTSTR szProdID, LPCTSTR szProdNam
     if (strProdID == L"0") strProdID.Empty();
     if (strItemID == L"0") strItemID.Empty();
     if (strUnitID.IsEmpty()) strUnitID = L"111";
-    const CString eProd = SqlEscape(strProdID), eItem = SqlEscape(strItemID);
     const bool bMoves = std::fabs(dCount) > 1e-11;
-    CString sql;
+    using V = CppSQLite3Value;
+    const LPCTSTR kSetProdStock = L"UPDATE T_Prod SET CurStock=? WHERE ProdID=?";
 
     if (!strProdID.IsEmpty() && !strItemID.IsEmpty()) {
         if (bMoves) {
-            sql.Format(L"SELECT CurStock FROM T_ProdItem  WHERE  ProdItemID='%s'", eItem);
-            const double dStock = TextToNumber(FirstText(db, sql, L"0"));
-            sql.Format(L"UPDATE T_ProdItem SET CurStock=%0.8lf WHERE ProdItemID='%s'", dStock - dCount, eItem);
-            if (db.ExecDML(sql) < 0) {
-                LogFailure(L"更新货品资料失败！", sql);
-                return CString();
-            }
+            const double dStock = TextToNumber(
+                db.ScalarBound(L"SELECT CurStock FROM T_ProdItem  WHERE  ProdItemID=?", {strItemID}, L"0"));
+            db.ExecBound(L"UPDATE T_ProdItem SET CurStock=? WHERE ProdItemID=?",
+                         {V::Fixed(dStock - dCount, 8), strItemID});
         }
-        if (dSalePrice > 0) {
-            sql.Format(L"UPDATE T_ProdItem SET SalePrice=%0.8lf WHERE ProdItemID='%s' AND SalePrice<0.01", dSalePrice,
-                       eItem);
-            db.ExecDML(sql);
-        }
-        sql.Format(L" SELECT SUM(CurStock) AS CurStock FROM T_ProdItem WHERE ProdID='%s' AND Status='1'", eProd);
-        const double dTotal = TextToNumber(FirstText(db, sql, L"0"));
-        sql.Format(L"UPDATE T_Prod SET CurStock=%0.8lf WHERE ProdID='%s'", dTotal, eProd);
-        if (db.ExecDML(sql) < 0) {
-            LogFailure(L"更新主货品资料失败！", sql);
-            return CString();
-        }
+        if (dSalePrice > 0)
+            db.ExecBound(L"UPDATE T_ProdItem SET SalePrice=? WHERE ProdItemID=? AND SalePrice<0.01",
+                         {V::Fixed(dSalePrice, 8), strItemID});
+        const double dTotal = TextToNumber(db.ScalarBound(
+            L" SELECT SUM(CurStock) AS CurStock FROM T_ProdItem WHERE ProdID=? AND Status='1'", {strProdID}, L"0"));
+        db.ExecBound(kSetProdStock, {V::Fixed(dTotal, 8), strProdID});
         if (!db.InsertProdStock(strProdID, strItemID, kSaleOut, szBillCode, szBillDate, L"", -dCount, dDiscountPrice))
             return CString();
         return strProdID;
@@ -160,30 +149,24 @@ CString CCustomerBLL::UpdateProdStockForSale(LPCTSTR szProdID, LPCTSTR szProdNam
     if (!strProdID.IsEmpty()) {
         bool bWritten = false;
         if (bMoves) {
-            sql.Format(L"SELECT CurStock FROM T_Prod WHERE (TypeFlag&%d)=0 AND ProdID='%s'", kNoStockFlag, eProd);
             CString strStock;
             bool bFound = false;
             {
-                CppSQLite3Query q = db.ExecQuery(sql);
+                CppSQLite3Query q =
+                    db.QueryBound(L"SELECT CurStock FROM T_Prod WHERE (TypeFlag&?)=0 AND ProdID=?", {kNoStockFlag, strProdID});
                 if (!q.eof()) {
                     bFound = true;
                     strStock = q.getStringField(0, L"0");
                 }
             }
             if (bFound) {
-                sql.Format(L"UPDATE T_Prod SET CurStock=%0.8lf WHERE ProdID='%s'", TextToNumber(strStock) - dCount,
-                           eProd);
-                if (db.ExecDML(sql) < 0) {
-                    LogFailure(L"更新货品资料失败！", sql);
-                    return CString();
-                }
+                db.ExecBound(kSetProdStock, {V::Fixed(TextToNumber(strStock) - dCount, 8), strProdID});
                 bWritten = true;
             }
         }
-        if (dSalePrice > 0) {
-            sql.Format(L"UPDATE T_Prod SET SalePrice=%0.8lf WHERE ProdID='%s' AND SalePrice<0.01", dSalePrice, eProd);
-            db.ExecDML(sql);
-        }
+        if (dSalePrice > 0)
+            db.ExecBound(L"UPDATE T_Prod SET SalePrice=? WHERE ProdID=? AND SalePrice<0.01",
+                         {V::Fixed(dSalePrice, 8), strProdID});
         if (bWritten &&
             !db.InsertProdStock(strProdID, L"", kSaleOut, szBillCode, szBillDate, L"", -dCount, dDiscountPrice))
             return CString();
@@ -217,20 +200,23 @@ int CCustomerBLL::InsertSaleItem(int nSaleID, LPCTSTR szBillCode, LPCTSTR szCust
         if (strProdID.IsEmpty() || strProdID == L"0") return -1;
     }
     const CString strName = Text(szProdName);
-    CString sql;
-    sql.Format(L"Insert into T_SaleList(SaleID,SaleBillCode,CompanyCode,CompanyName,SaleCode,SaleItemID,SaleSearchCode,"
-               L"SaleContent,SaleProperty,SaleUnitCode,SaleShowUnitCode,Coefficient,SaleCount,SaleShowCount,SalePrice,"
-               L"SaleShowPrice,SaleAmount,SaleDiscountPrice,SaleDiscountRate,SaleDate,Remark,SalePicture,Copies,SaleCost,"
-               L"Bonus,ProdSNOFlag,ProdSNO,RowID,DeductCount) values (%d,'%s','%s','%s','%s','%s','%s','%s','%s','%s',"
-               L"'%s',%.08lf,%.08lf,%.08lf,%.08lf,%.08lf,%.02lf,%.08lf,%.08lf,'%s','%s','%s',%d,%.02lf,%.02lf,'%s','%s',"
-               L"'%s',%.08lf)",
-               nSaleID, SqlEscape(szBillCode), SqlEscape(szCustCode), SqlEscape(szCustName), SqlEscape(strProdID),
-               SqlEscape(strItemID), SqlEscape(CUtil::GetFirstLetter(strName)), SqlEscape(strName),
-               SqlEscape(szProperty), SqlEscape(strUnitID), SqlEscape(strShowUnitID), dCoefficient, dCount, dShowCount,
-               dPrice, dShowPrice, dAmount, dDiscountPrice, dDiscountRate, SqlEscape(szBillDate), SqlEscape(szRemark),
-               SqlEscape(szPicture), nCopies, dCost, dBonus, SqlEscape(szTypeFlag), SqlEscape(szSNO),
-               SqlEscape(szRowID), dDeductCount);
-    const long long nLineID = InsertRow(db, sql);
+    using V = CppSQLite3Value;
+    long long nLineID = 0;
+    {
+        auto hold = db.Lock();
+        db.ExecBound(
+            L"Insert into T_SaleList(SaleID,SaleBillCode,CompanyCode,CompanyName,SaleCode,SaleItemID,SaleSearchCode,"
+            L"SaleContent,SaleProperty,SaleUnitCode,SaleShowUnitCode,Coefficient,SaleCount,SaleShowCount,SalePrice,"
+            L"SaleShowPrice,SaleAmount,SaleDiscountPrice,SaleDiscountRate,SaleDate,Remark,SalePicture,Copies,SaleCost,"
+            L"Bonus,ProdSNOFlag,ProdSNO,RowID,DeductCount) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
+            L"?,?)",
+            {nSaleID, szBillCode, szCustCode, szCustName, strProdID, strItemID, CUtil::GetFirstLetter(strName), strName,
+             szProperty, strUnitID, strShowUnitID, V::Fixed(dCoefficient, 8), V::Fixed(dCount, 8),
+             V::Fixed(dShowCount, 8), V::Fixed(dPrice, 8), V::Fixed(dShowPrice, 8), V::Fixed(dAmount, 2),
+             V::Fixed(dDiscountPrice, 8), V::Fixed(dDiscountRate, 8), szBillDate, szRemark, szPicture, nCopies,
+             V::Fixed(dCost, 2), V::Fixed(dBonus, 2), szTypeFlag, szSNO, szRowID, V::Fixed(dDeductCount, 8)});
+        nLineID = db.m_db.lastInsertRowId();
+    }
     if (nLineID <= 0) return -1;
 
     const CString strRowID = Text(szRowID);

@@ -91,13 +91,9 @@ CString CVelDataCommon::GetBillExtend(LPCTSTR szBillNo, LPCTSTR szBillType, int 
     Json::Value items(Json::arrayValue);
     CString sql;
     try {
-        if (nPageType != 0) {
-            sql.Format(L"select * from T_BillExtendSet where BillType ='%s' And PageType = %d And IsShow = 1;",
-                       SqlEscape(szBillType), nPageType);
-        } else {
-            sql.Format(L"select * from T_BillExtendSet where BillType ='%s' And IsShow = 1;", SqlEscape(szBillType));
-        }
-        CppSQLite3Query q = db->ExecQuery(sql);
+        sql = nPageType != 0 ? L"select * from T_BillExtendSet where BillType =? And PageType = ? And IsShow = 1;"
+                             : L"select * from T_BillExtendSet where BillType =? And IsShow = 1;";
+        CppSQLite3Query q = nPageType != 0 ? db->QueryBound(sql, {szBillType, nPageType}) : db->QueryBound(sql, {szBillType});
         for (; !q.eof(); q.nextRow()) {
             const CString strDataType = nPageType == 2 ? CString(L"日期") : q.getStringField(L"DataType", L"");
             const CString strIsFee = nPageType == 3 ? CString(L"1") : q.getStringField(L"IsFee", L"");
@@ -318,27 +314,21 @@ CString CVelDataCommon::SaveBillListEx(LPCTSTR szBillNo, int nBillItemID, const 
 
         CString strSecUnitID;
         if (!strSecUnitName.IsEmpty()) {
-            sql.Format(L"select UnitID from T_Unit where UnitName='%s';", SqlEscape(strSecUnitName));
-            CppSQLite3Query q = db->ExecQuery(sql);
-            if (!q.eof()) strSecUnitID = q.getStringField(0, L"");
-            q.finalize();
+            sql = L"select UnitID from T_Unit where UnitName=?;";
+            strSecUnitID = db->ScalarBound(sql, {strSecUnitName});
             strSecUnitID.Trim();
         }
         if (strID.IsEmpty()) strID = CUtil::GetMiliSecondTime();
 
+        using V = CppSQLite3Value;
         const CString strNow = Now();
-        sql.Format(L"Insert into T_BillListExtend(BillListExID,BillID,BillItemID,SKUVal0,SKUVal1,SKUVal2,SKUVal3,SKUVal4,"
-                   L"SKUVal5,SKUVal6,SKUVal7,  SecUnitID,SecUnitName,SecCount,SecPrice,AddAmount,FreeAmount,LeaveAmount,"
-                   L"StartDate,EndDate,CreateDate,LastUpdateDate) values('%s','%s',%d,'%s','%s','%s','%s','%s','%s','%s',"
-                   L"'%s','%s','%s',%.08lf,%.08lf,%.08lf,%.08lf,%.08lf,'%s','%s','%s','%s');",
-                   SqlEscape(strID).GetString(), SqlEscape(szBillNo).GetString(), nBillItemID,
-                   SqlEscape(sku[0]).GetString(), SqlEscape(sku[1]).GetString(), SqlEscape(sku[2]).GetString(),
-                   SqlEscape(sku[3]).GetString(), SqlEscape(sku[4]).GetString(), SqlEscape(sku[5]).GetString(),
-                   SqlEscape(sku[6]).GetString(), SqlEscape(sku[7]).GetString(), SqlEscape(strSecUnitID).GetString(),
-                   SqlEscape(strSecUnitName).GetString(), dSecCount, dSecPrice, dAdd, dFree, dLeave,
-                   SqlEscape(strStart).GetString(), SqlEscape(strEnd).GetString(), strNow.GetString(),
-                   strNow.GetString());
-        db->ExecDML(sql);
+        sql = L"Insert into T_BillListExtend(BillListExID,BillID,BillItemID,SKUVal0,SKUVal1,SKUVal2,SKUVal3,SKUVal4,"
+              L"SKUVal5,SKUVal6,SKUVal7,  SecUnitID,SecUnitName,SecCount,SecPrice,AddAmount,FreeAmount,LeaveAmount,"
+              L"StartDate,EndDate,CreateDate,LastUpdateDate) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);";
+        db->ExecBound(sql, {strID, szBillNo, nBillItemID, sku[0], sku[1], sku[2], sku[3], sku[4], sku[5], sku[6],
+                            sku[7], strSecUnitID, strSecUnitName, V::Fixed(dSecCount, 8), V::Fixed(dSecPrice, 8),
+                            V::Fixed(dAdd, 8), V::Fixed(dFree, 8), V::Fixed(dLeave, 8), strStart, strEnd, strNow,
+                            strNow});
         return strID;
     } catch (CppSQLite3Exception&) {
         CString strLog;

@@ -37,13 +37,14 @@ bool IsPlainName(const CString& name)
 bool IsKnownColumn(const CString& table, std::initializer_list<CString> columns)
 {
     if (!IsPlainName(table)) return false;
-    CString sql;
-    sql.Format(L"SELECT COUNT(1) FROM sqlite_master WHERE type IN ('table','view') AND name='%s' COLLATE NOCASE;", table);
-    if (DB()->ExecForScalarInt(sql) < 1) return false;
+    if (DB()->ScalarBound(L"SELECT COUNT(1) FROM sqlite_master WHERE type IN ('table','view') AND name=? COLLATE NOCASE;",
+                          {table}) == L"0")
+        return false;
     for (const CString& column : columns) {
         if (!IsPlainName(column)) return false;
-        sql.Format(L"SELECT COUNT(1) FROM pragma_table_info('%s') WHERE name='%s' COLLATE NOCASE;", table, column);
-        if (DB()->ExecForScalarInt(sql) < 1) return false;
+        if (DB()->ScalarBound(L"SELECT COUNT(1) FROM pragma_table_info(?) WHERE name=? COLLATE NOCASE;",
+                              {table, column}) == L"0")
+            return false;
     }
     return true;
 }
@@ -60,8 +61,9 @@ BOOL CVelDataCommon::UpdateTableFieldStr(LPCTSTR szColumn, LPCTSTR szValue, LPCT
             LogError(L"%s:Error +%s", L"CVelDataCommon::UpdateTableFieldStr", table + L"." + column);
             return FALSE;
         }
-        sql.Format(L"Update %s set %s='%s' where %s='%s';", table, column, SqlEscape(szValue), key, SqlEscape(szKeyValue));
-        return DB()->ExecDML(sql) >= 0 ? TRUE : FALSE;
+        // The names are checked above; the text is the same for each table and column.
+        sql.Format(L"Update %s set %s=? where %s=?;", table, column, key);
+        return DB()->ExecBound(sql, {szValue, szKeyValue}) >= 0 ? TRUE : FALSE;
     } catch (CppSQLite3Exception&) {
         LogError(L"%s:Error +%s", L"CVelDataCommon::UpdateTableFieldStr", sql);
         return FALSE;

@@ -6,6 +6,7 @@
 #include "FileSystem.h"
 #include "JsonHelper.h"
 #include "ProfileBatch.h"
+#include "StdioFileEx.h"
 #include "SuperLog.h"
 #include "Util.h"
 #include "VelDataCommon.h"
@@ -33,21 +34,41 @@ CString NewKey() { return CUtil::GetMiliSecondTime(); }
 
 void Log(const CString& text) { CSuperLog::WriteLog(text, CSuperLog::enLogInfoNormal, true); }
 
-Json::Value RowObject(CppSQLite3Query& q)
+namespace {
+
+std::vector<std::string> ColumnNames(CppSQLite3Query& q)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < q.numFields(); ++i) names.push_back(U8(q.fieldName(i)));
+    return names;
+}
+
+// The engine's own UTF-8 text of each column (what the wide text would give
+// back), without the trip through wide text.
+Json::Value RowObject(CppSQLite3Query& q, const std::vector<std::string>& names)
 {
     Json::Value row(Json::objectValue);
-    for (int i = 0; i < q.numFields(); ++i) row[U8(q.fieldName(i))] = U8(q.getStringField(i, L""));
+    for (size_t i = 0; i < names.size(); ++i) {
+        int len = 0;
+        const unsigned char* text = q.getBlobField(static_cast<int>(i), len);
+        row[names[i]] = text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(len)) : std::string();
+    }
     return row;
 }
 
-Json::Value FirstRow(const CString& sql)
+} // namespace
+
+Json::Value RowObject(CppSQLite3Query& q) { return RowObject(q, ColumnNames(q)); }
+
+Json::Value FirstRow(CppSQLite3Query q)
 {
-    CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);
     Json::Value row;
     if (!q.eof()) row = RowObject(q);
     q.finalize();
     return row;
 }
+
+Json::Value FirstRow(const CString& sql) { return FirstRow(CDBAdapter::GetInstance()->ExecQuery(sql)); }
 
 Json::Value MergedRows(const CString& sql)
 {
@@ -62,14 +83,16 @@ Json::Value MergedRows(const CString& sql)
     return merged;
 }
 
-Json::Value RowArray(const CString& sql)
+Json::Value RowArray(CppSQLite3Query q)
 {
-    CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);
     Json::Value rows;
-    for (; !q.eof(); q.nextRow()) rows.append(RowObject(q));
+    const std::vector<std::string> names = ColumnNames(q);
+    for (; !q.eof(); q.nextRow()) rows.append(RowObject(q, names));
     q.finalize();
     return rows;
 }
+
+Json::Value RowArray(const CString& sql) { return RowArray(CDBAdapter::GetInstance()->ExecQuery(sql)); }
 
 CString Column(CppSQLite3Query& q, LPCTSTR name)
 {
@@ -265,7 +288,8 @@ BOOL PublishFile(const CString& path, const std::string& utf8, bool notify)
     bool written = false;
     {
         CostTimer t(Cost().fileMs);
-        written = CUtil::WriteUTF8DataToFile(temp, CString(utf8)) != 0;
+        written = CUtil::WriteDataToFile(temp.ToUtf8().c_str(), utf8.data(), static_cast<long>(utf8.size()), "wb", -1,
+                                         CStdioFileEx::UTF8) == static_cast<long>(utf8.size());
     }
     if (!written) {
         ::DeleteFile(temp);
@@ -310,6 +334,14 @@ CString WritePacket(LPCTSTR dataType, LPCTSTR aud, LPCTSTR label, const CString&
                     const CString& dataKey, bool notify)
 {
     return WriteEnvelope(CVelDataCommon::MakeSyncHeader(dataType, data, aud, dataKey), label, keyPart, notify);
+}
+
+CString WritePacket(LPCTSTR dataType, LPCTSTR aud, LPCTSTR label, const CString& keyPart, Json::Value&& data,
+                    const CString& dataKey, bool notify)
+{
+    Json::Value envelope = CVelDataCommon::MakeSyncHeader(dataType, Json::Value(), aud, dataKey);
+    envelope["Data"].swap(data);
+    return WriteEnvelope(envelope, label, keyPart, notify);
 }
 
 } // namespace vel::packet

@@ -23,10 +23,12 @@ void Log(const CString& text);
 Json::Value RowObject(CppSQLite3Query& q);
 // The first row of the query, or null when there is none.
 Json::Value FirstRow(const CString& sql);
+Json::Value FirstRow(CppSQLite3Query q);
 // The columns of every row merged into one object (later rows win), or null.
 Json::Value MergedRows(const CString& sql);
 // An array of row objects, or null when there is no row.
 Json::Value RowArray(const CString& sql);
+Json::Value RowArray(CppSQLite3Query q);
 // The named column of the current row, or "" when the query has none.
 CString Column(CppSQLite3Query& q, LPCTSTR name);
 
@@ -66,6 +68,9 @@ CString WriteEnvelope(const Json::Value& envelope, const CString& label, const C
 // Envelope and frame in one.
 CString WritePacket(LPCTSTR dataType, LPCTSTR aud, LPCTSTR label, const CString& keyPart, const Json::Value& data,
                     const CString& dataKey, bool notify);
+// The same for data that is not needed afterwards: it moves into the envelope.
+CString WritePacket(LPCTSTR dataType, LPCTSTR aud, LPCTSTR label, const CString& keyPart, Json::Value&& data,
+                    const CString& dataKey, bool notify);
 
 // A packet whose Data is the first row of the query. No row: logs the query
 // followed by notFound and gives 0; a failed write logs failure.
@@ -76,6 +81,7 @@ int WriteRowPacket(const CString& sql, LPCTSTR notFound, LPCTSTR dataType, LPCTS
 bool AcceptIntegerKey(LPCTSTR writer, const CString& key);
 
 // One kind of bill packet: its queries ("%s" the bill number) and labels.
+// The queries take the bill's number as their one parameter.
 struct BillKind {
     LPCTSTR dataType;
     LPCTSTR label;

@@ -15,34 +15,28 @@ int WriteBill(const BillKind& kind, const CString& code, CString& path, int noti
               const std::function<void(Json::Value&)>& addMembers)
 {
     path.Empty();
-    const CString esc = SqlEscape(code);
-    CString sql;
-    sql.Format(kind.header, esc.GetString());
-    Json::Value data = FirstRow(sql);
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    Json::Value data = FirstRow(db->QueryBound(kind.header, {code}));
     if (data.isNull()) {
-        Log(sql + L"找不到单据！");
+        // The query as it ran, its parameter in place.
+        CString ran = kind.header;
+        ran.Replace(L"?", L"'" + SqlEscape(code) + L"'");
+        Log(ran + L"找不到单据！");
         return 0;
     }
-    sql.Format(kind.lines, esc.GetString());
-    data["BillData"] = RowArray(sql);
-    if (kind.lineExtend) {
-        sql.Format(L"SELECT * FROM T_BillListExtend WHERE BillID='%s'", esc.GetString());
-        data["BillListExtend"] = RowArray(sql);
-    }
-    if (kind.money != nullptr) {
-        sql.Format(kind.money, esc.GetString());
-        data["RecData"] = RowArray(sql);
-    }
+    data["BillData"] = RowArray(db->QueryBound(kind.lines, {code}));
+    if (kind.lineExtend)
+        data["BillListExtend"] = RowArray(db->QueryBound(L"SELECT * FROM T_BillListExtend WHERE BillID=?", {code}));
+    if (kind.money != nullptr) data["RecData"] = RowArray(db->QueryBound(kind.money, {code}));
     if (addMembers) addMembers(data);
 
-    path = WritePacket(kind.dataType, L"U", kind.label, code, data, dataKey, false);
+    path = WritePacket(kind.dataType, L"U", kind.label, code, std::move(data), dataKey, false);
     if (path.IsEmpty()) {
         Log(L"WRITE C DATA ERROE");
         return 0;
     }
     if (kind.receipt != nullptr) {
-        sql.Format(kind.receipt, esc.GetString());
-        const CString recCode = CDBAdapter::GetInstance()->ExecForScalarStr(sql);
+        const CString recCode = db->ScalarBound(kind.receipt, {code});
         // The money always travels under this installation's key.
         if (!recCode.IsEmpty()) CVelDataCommon::MakeRecBillFile(recCode, 1, L"");
     }
@@ -59,11 +53,11 @@ int WriteBill(const BillKind& kind, const CString& code, CString& path, int noti
 
 namespace {
 
-const BillKind kRecBill = {L"RECBILL", L"ZRECBILL", L"SELECT * FROM T_ReceiptsMain WHERE RecCode='%s' ",
-                           L"SELECT * FROM T_Receipts WHERE RecCode='%s'", false, nullptr, nullptr};
+const BillKind kRecBill = {L"RECBILL", L"ZRECBILL", L"SELECT * FROM T_ReceiptsMain WHERE RecCode=? ",
+                           L"SELECT * FROM T_Receipts WHERE RecCode=?", false, nullptr, nullptr};
 
-const BillKind kSaleOffer = {L"SALEOFFER", L"SALEOFFER", L"SELECT * FROM T_SaleOfferMain WHERE BillCode='%s' ",
-                             L"SELECT * FROM T_SaleOfferItem WHERE BillCode='%s'", false, nullptr, nullptr};
+const BillKind kSaleOffer = {L"SALEOFFER", L"SALEOFFER", L"SELECT * FROM T_SaleOfferMain WHERE BillCode=? ",
+                             L"SELECT * FROM T_SaleOfferItem WHERE BillCode=?", false, nullptr, nullptr};
 
 } // namespace
 

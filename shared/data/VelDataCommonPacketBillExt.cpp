@@ -9,28 +9,28 @@ using namespace vel::packet;
 namespace {
 
 const BillKind kSaleBill = {
-    L"SALEBILL", L"SALEBILL", L"SELECT * FROM T_Sale WHERE BillCode='%s' ",
+    L"SALEBILL", L"SALEBILL", L"SELECT * FROM T_Sale WHERE BillCode=? ",
     L"SELECT a.*,b.UnitName as ShowUnitName FROM T_SaleList a left join T_Unit b on a.SaleShowUnitCode=b.UnitID "
-    L"WHERE SaleBillCode='%s'",
-    true, L"SELECT AccountName,RecAmount,AccountID,BalanceAmount FROM T_Receipts WHERE BillCode='%s' AND BillType=1",
-    L"SELECT RecCode FROM T_ReceiptsMain WHERE BillCode='%s' AND BillType=1"};
+    L"WHERE SaleBillCode=?",
+    true, L"SELECT AccountName,RecAmount,AccountID,BalanceAmount FROM T_Receipts WHERE BillCode=? AND BillType=1",
+    L"SELECT RecCode FROM T_ReceiptsMain WHERE BillCode=? AND BillType=1"};
 
 const BillKind kPurBill = {
-    L"PURBILL", L"PURBILL", L"SELECT * FROM T_Purchase WHERE BillCode='%s' ",
-    L"SELECT * FROM T_PurchaseList WHERE PurBillCode='%s'", false,
-    L"SELECT AccountName,RecAmount,AccountID FROM T_Receipts WHERE BillCode='%s' AND BillType=2",
-    L"SELECT RecCode FROM T_ReceiptsMain WHERE BillCode='%s' AND BillType=2"};
+    L"PURBILL", L"PURBILL", L"SELECT * FROM T_Purchase WHERE BillCode=? ",
+    L"SELECT * FROM T_PurchaseList WHERE PurBillCode=?", false,
+    L"SELECT AccountName,RecAmount,AccountID FROM T_Receipts WHERE BillCode=? AND BillType=2",
+    L"SELECT RecCode FROM T_ReceiptsMain WHERE BillCode=? AND BillType=2"};
 
 const BillKind kSaleOrder = {
-    L"SALEORDER", L"SALEORDER", L"SELECT * FROM T_SaleOrderMain WHERE BillCode='%s' ",
-    L"SELECT * FROM T_SaleOrderItem WHERE BillCode='%s'", true,
-    L"SELECT AccountName,RecAmount,AccountID,BalanceAmount FROM T_Receipts WHERE BillCode='%s' AND BillType=17",
+    L"SALEORDER", L"SALEORDER", L"SELECT * FROM T_SaleOrderMain WHERE BillCode=? ",
+    L"SELECT * FROM T_SaleOrderItem WHERE BillCode=?", true,
+    L"SELECT AccountName,RecAmount,AccountID,BalanceAmount FROM T_Receipts WHERE BillCode=? AND BillType=17",
     nullptr};
 
 const BillKind kPurOrder = {
-    L"PURORDER", L"PURORDER", L"SELECT * FROM T_PurOrderMain WHERE BillCode='%s' ",
-    L"SELECT * FROM T_PurOrderItem WHERE PurBillCode='%s'", false,
-    L"SELECT AccountName,RecAmount,AccountID,BalanceAmount FROM T_Receipts WHERE BillCode='%s' AND BillType=18",
+    L"PURORDER", L"PURORDER", L"SELECT * FROM T_PurOrderMain WHERE BillCode=? ",
+    L"SELECT * FROM T_PurOrderItem WHERE PurBillCode=?", false,
+    L"SELECT AccountName,RecAmount,AccountID,BalanceAmount FROM T_Receipts WHERE BillCode=? AND BillType=18",
     nullptr};
 
 std::function<void(Json::Value&)> Extension(const CString& code, LPCTSTR billKind)

@@ -31,10 +31,9 @@ Json::Value OneRecord(const Json::Value& rec)
 }
 
 // Products of a bill's lines that are still active.
-Json::Value ActiveProducts(const CString& sql)
+Json::Value ActiveProducts(CppSQLite3Query q)
 {
     Json::Value contents;
-    CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);
     for (; !q.eof(); q.nextRow()) {
         Json::Value rec = CVelDataCommon::MakeMobProdData(q.getStringField(0, L""), q.getStringField(1, L""), 0);
         if (!rec.isNull()) contents.append(rec);
@@ -43,6 +42,8 @@ Json::Value ActiveProducts(const CString& sql)
     return contents;
 }
 
+// The queries take the bill's number as their one parameter; the keys are
+// formats of it.
 struct BillQueries {
     LPCTSTR recCode, prodLines, prodKey, partner, billKey;
     int type;
@@ -52,14 +53,10 @@ struct BillQueries {
 int WriteBillFiles(const BillQueries& b, const CString& code, int isDelete)
 {
     CDBAdapter* db = CDBAdapter::GetInstance();
-    const CString esc = SqlEscape(code);
-    CString sql;
-    sql.Format(b.recCode, esc.GetString());
-    const CString recCode = db->ExecForScalarStr(sql);
+    const CString recCode = db->ScalarBound(b.recCode, {code});
     if (!recCode.IsEmpty()) CVelDataCommon::MakeMobRecFile(recCode, isDelete);
 
-    sql.Format(b.prodLines, esc.GetString());
-    Json::Value products = ActiveProducts(sql);
+    Json::Value products = ActiveProducts(db->QueryBound(b.prodLines, {code}));
     if (!products.isNull()) {
         Json::Value data(Json::objectValue);
         data["contents"] = products;
@@ -68,8 +65,7 @@ int WriteBillFiles(const BillQueries& b, const CString& code, int isDelete)
         CVelDataCommon::WriteMobDataFile(3, data, key);
     }
 
-    sql.Format(b.partner, esc.GetString());
-    const CString partner = db->ExecForScalarStr(sql);
+    const CString partner = db->ScalarBound(b.partner, {code});
     if (!partner.IsEmpty()) CVelDataCommon::MakeMobCustFile(partner, 0);
 
     Json::Value rec = b.record(code, isDelete);
@@ -95,14 +91,14 @@ int CVelDataCommon::WriteMobDataFile(int iDataType, const Json::Value& data, CSt
     file["datatype"] = U8(iDataType >= 1 && iDataType <= 5 ? kTypes[iDataType] : L"");
     file["DBVer"] = U8(GetNextMobDBVer());
     file["contents"] = data.isObject() ? data["contents"] : Json::Value();
-    const CString text = CJsonHelper::JsonValue2CString(file);
+    const std::string text = CJsonHelper::JsonValue2Utf8(file);
     const CString folder = CUtil::GetCurrentPath() + L"\\MobData";
     if (!CUtil::DirIsExist(folder, 1)) {
         Log(L"Open MobDB Err,Cann't Create MobData Dir");
         return 0;
     }
     const CString path = folder + L"\\" + SafeFileKey(strKey) + L".json";
-    if (!PublishFile(path, U8(text), false)) {
+    if (!PublishFile(path, text, false)) {
         Log(L"MakeMobJsonData   ERR  " + path);
         return 0;
     }
@@ -119,10 +115,8 @@ Json::Value CVelDataCommon::MakeMobProdData(CString strProdID, CString strProdIt
         rec["ProdItemID"] = U8(strProdItemID);
         return rec;
     }
-    CString sql;
-    sql.Format(L"SELECT * FROM V_PRODLISTEX WHERE ProdID='%s' AND ProdItemID='%s' AND Status='1'",
-               SqlEscape(strProdID).GetString(), SqlEscape(strProdItemID).GetString());
-    CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);
+    CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
+        L"SELECT * FROM V_PRODLISTEX WHERE ProdID=? AND ProdItemID=? AND Status='1'", {strProdID, strProdItemID});
     if (q.eof()) return Json::Value();
     rec["OperateType"] = "U";
     rec["ProdID"] = U8(strProdID);
@@ -145,9 +139,9 @@ Json::Value CVelDataCommon::MakeMobCustData(CString strCustCode, int isDelete)
         rec["CustCode"] = U8(strCustCode);
         return rec;
     }
-    CString sql;
-    sql.Format(L"SELECT * FROM T_Customer WHERE  CustCode='%s';", SqlEscape(strCustCode).GetString());
-    CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);
+    CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
+        L"SELECT * FROM T_Customer WHERE  CustCode=?;",
+        {strCustCode});
     if (q.eof()) return Json::Value();
     rec["OperateType"] = "U";
     CopyColumns(rec, q,
@@ -171,15 +165,13 @@ Json::Value CVelDataCommon::MakeMobSaleBillData(CString strBillCode, int isDelet
         rec["BillCode"] = U8(strBillCode);
         return rec;
     }
-    const CString code = SqlEscape(strBillCode);
-    CString sql;
-    sql.Format(L"SELECT A.SaleID,A.BillCode,A.BillDate,A.CompanyCode,A.CompanyName,A.BillAmount,A.DiscountAmount,"
-               L"A.GetAmount,A.RecBillGetAmount,A.UserID,A.UserName,A.Remark,A.CreateDate,A.DiscountRate,"
-               L"IFNULL(B.CompanySaleType,1) AS BillType FROM T_Sale A LEFT JOIN T_CustomerPriceSet B "
-               L"ON A.CompanyCode=B.CompanyCode WHERE A.BillCode='%s' AND A.IsSystem=0",
-               code.GetString());
     {
-        CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);
+        CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
+            L"SELECT A.SaleID,A.BillCode,A.BillDate,A.CompanyCode,A.CompanyName,A.BillAmount,A.DiscountAmount,"
+            L"A.GetAmount,A.RecBillGetAmount,A.UserID,A.UserName,A.Remark,A.CreateDate,A.DiscountRate,"
+            L"IFNULL(B.CompanySaleType,1) AS BillType FROM T_Sale A LEFT JOIN T_CustomerPriceSet B "
+            L"ON A.CompanyCode=B.CompanyCode WHERE A.BillCode=? AND A.IsSystem=0",
+            {strBillCode});
         if (q.eof()) return Json::Value();
         rec["OperateType"] = "U";
         CopyColumns(rec, q,
@@ -193,18 +185,18 @@ Json::Value CVelDataCommon::MakeMobSaleBillData(CString strBillCode, int isDelet
     }
     // The product columns are read line by line: joined whole, the product
     // view would be built for every product of the shop.
-    sql.Format(L"SELECT A.SaleBillCode,A.ID,A.SaleCode,A.SaleItemID,"
-               L"(SELECT ProdCode FROM V_PRODLISTEX WHERE ProdID=A.SaleCode AND ProdItemID=A.SaleItemID) AS ProdCode,"
-               L"A.SaleContent,"
-               L"(SELECT SKUVal FROM V_PRODLISTEX WHERE ProdID=A.SaleCode AND ProdItemID=A.SaleItemID) AS SKUVal,"
-               L"(SELECT TypeFlag FROM V_PRODLISTEX WHERE ProdID=A.SaleCode AND ProdItemID=A.SaleItemID) AS TypeFlag,"
-               L"C.UnitName,A.SaleShowPrice,A.SaleShowCount,A.SaleShowCount*A.SaleShowPrice AS Amount,A.SaleAmount,"
-               L"A.Remark,A.SaleDiscountRate,B.DiscountRate FROM T_SaleList A "
-               L"LEFT JOIN T_Sale B ON A.SaleBillCode=B.BillCode "
-               L"LEFT JOIN T_Unit C ON A.SaleShowUnitCode=C.UnitID "
-               L"WHERE A.SaleBillCode='%s' AND A.IsSystem=0",
-               code.GetString());
-    CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);
+    CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
+        L"SELECT A.SaleBillCode,A.ID,A.SaleCode,A.SaleItemID,"
+        L"(SELECT ProdCode FROM V_PRODLISTEX WHERE ProdID=A.SaleCode AND ProdItemID=A.SaleItemID) AS ProdCode,"
+        L"A.SaleContent,"
+        L"(SELECT SKUVal FROM V_PRODLISTEX WHERE ProdID=A.SaleCode AND ProdItemID=A.SaleItemID) AS SKUVal,"
+        L"(SELECT TypeFlag FROM V_PRODLISTEX WHERE ProdID=A.SaleCode AND ProdItemID=A.SaleItemID) AS TypeFlag,"
+        L"C.UnitName,A.SaleShowPrice,A.SaleShowCount,A.SaleShowCount*A.SaleShowPrice AS Amount,A.SaleAmount,"
+        L"A.Remark,A.SaleDiscountRate,B.DiscountRate FROM T_SaleList A "
+        L"LEFT JOIN T_Sale B ON A.SaleBillCode=B.BillCode "
+        L"LEFT JOIN T_Unit C ON A.SaleShowUnitCode=C.UnitID "
+        L"WHERE A.SaleBillCode=? AND A.IsSystem=0",
+        {strBillCode});
     for (; !q.eof(); q.nextRow()) {
         Json::Value item(Json::objectValue);
         CopyColumns(item, q,
@@ -230,11 +222,10 @@ Json::Value CVelDataCommon::MakeMobPurBillData(CString strBillCode, int isDelete
         rec["BillCode"] = U8(strBillCode);
         return rec;
     }
-    const CString code = SqlEscape(strBillCode);
-    CString sql;
-    sql.Format(L"SELECT * FROM T_Purchase WHERE BillCode='%s' AND IsSystem=0;", code.GetString());
     {
-        CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);
+        CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
+            L"SELECT * FROM T_Purchase WHERE BillCode=? AND IsSystem=0;",
+            {strBillCode});
         if (q.eof()) return Json::Value();
         rec["OperateType"] = "U";
         CopyColumns(rec, q,
@@ -247,18 +238,18 @@ Json::Value CVelDataCommon::MakeMobPurBillData(CString strBillCode, int isDelete
     }
     // The product's columns one line at a time: a join would make the whole
     // product view first.
-    sql.Format(L"SELECT A.PurBillCode,A.ID,"
-               L"(SELECT ProdCode FROM V_PRODLISTEX WHERE ProdID=A.ProdCode AND ProdItemID=A.ProdItemID) AS ProdCode,"
-               L"A.ProdName,"
-               L"(SELECT SKUVal FROM V_PRODLISTEX WHERE ProdID=A.ProdCode AND ProdItemID=A.ProdItemID) AS SKUVal,"
-               L"C.UnitName,A.ProdShowPrice,A.ProdShowCount,"
-               L"A.ProdShowCount*A.ProdShowPrice AS Amount,A.ProdAmount,A.Remark,"
-               L"(SELECT TypeFlag FROM V_PRODLISTEX WHERE ProdID=A.ProdCode AND ProdItemID=A.ProdItemID) AS TypeFlag,"
-               L"A.ProdCode AS LineProdID,A.ProdItemID FROM T_PurchaseList A "
-               L"LEFT JOIN T_Unit C ON A.ProdShowUnitCode=C.UnitID "
-               L"WHERE A.PurBillCode='%s' AND A.IsSystem=0",
-               code.GetString());
-    CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);
+    CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
+        L"SELECT A.PurBillCode,A.ID,"
+        L"(SELECT ProdCode FROM V_PRODLISTEX WHERE ProdID=A.ProdCode AND ProdItemID=A.ProdItemID) AS ProdCode,"
+        L"A.ProdName,"
+        L"(SELECT SKUVal FROM V_PRODLISTEX WHERE ProdID=A.ProdCode AND ProdItemID=A.ProdItemID) AS SKUVal,"
+        L"C.UnitName,A.ProdShowPrice,A.ProdShowCount,"
+        L"A.ProdShowCount*A.ProdShowPrice AS Amount,A.ProdAmount,A.Remark,"
+        L"(SELECT TypeFlag FROM V_PRODLISTEX WHERE ProdID=A.ProdCode AND ProdItemID=A.ProdItemID) AS TypeFlag,"
+        L"A.ProdCode AS LineProdID,A.ProdItemID FROM T_PurchaseList A "
+        L"LEFT JOIN T_Unit C ON A.ProdShowUnitCode=C.UnitID "
+        L"WHERE A.PurBillCode=? AND A.IsSystem=0",
+        {strBillCode});
     for (; !q.eof(); q.nextRow()) {
         Json::Value item(Json::objectValue);
         CopyColumns(item, q,
@@ -285,14 +276,13 @@ Json::Value CVelDataCommon::MakeMobRecPayData(CString strRecCode, int isDelete)
         data["contents"].append(rec);
         return data;
     }
-    CString sql;
-    sql.Format(L"SELECT A.ID,A.RecCode,A.BillCode,A.BillType,A.CompanyName,A.BillAmount,A.RecDate,A.UserName,"
-               L"A.Remark,B.RecAmount,B.OweAmount,C.ID AS ProjectID,C.ProjectName,D.AccID,D.AccName "
-               L"FROM T_ReceiptsMain A LEFT JOIN T_Receipts B ON A.RecCode=B.RecCode "
-               L"LEFT JOIN T_Project C ON B.ProjectID=C.ID LEFT JOIN T_Account D ON B.AccountID=D.AccID "
-               L"WHERE A.RecCode='%s' AND A.BillType NOT IN(7,8,15,16) AND IFNULL(B.ProjectID,0) NOT IN(3,4,19)",
-               SqlEscape(strRecCode).GetString());
-    CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);
+    CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
+        L"SELECT A.ID,A.RecCode,A.BillCode,A.BillType,A.CompanyName,A.BillAmount,A.RecDate,A.UserName,"
+        L"A.Remark,B.RecAmount,B.OweAmount,C.ID AS ProjectID,C.ProjectName,D.AccID,D.AccName "
+        L"FROM T_ReceiptsMain A LEFT JOIN T_Receipts B ON A.RecCode=B.RecCode "
+        L"LEFT JOIN T_Project C ON B.ProjectID=C.ID LEFT JOIN T_Account D ON B.AccountID=D.AccID "
+        L"WHERE A.RecCode=? AND A.BillType NOT IN(7,8,15,16) AND IFNULL(B.ProjectID,0) NOT IN(3,4,19)",
+        {strRecCode});
     for (; !q.eof(); q.nextRow()) {
         Json::Value rec(Json::objectValue);
         rec["OperateType"] = "U";
@@ -332,10 +322,10 @@ int CVelDataCommon::MakeMobRecFile(CString strRecCode, int isDelete)
 int CVelDataCommon::MakeMobSaleBillFile(CString strBillCode, int isDelete)
 {
     static const BillQueries kSale = {
-        L"SELECT RecCode  FROM T_ReceiptsMain WHERE BillCode='%s'",
-        L"SELECT SaleCode AS ProdID,SaleItemID AS ProdItemID FROM T_SaleList WHERE SaleBillCode='%s'",
+        L"SELECT RecCode  FROM T_ReceiptsMain WHERE BillCode=?",
+        L"SELECT SaleCode AS ProdID,SaleItemID AS ProdItemID FROM T_SaleList WHERE SaleBillCode=?",
         L"PROD_SALEBILL_%s",
-        L"SELECT CompanyCode  FROM T_Sale WHERE BillCode='%s'",
+        L"SELECT CompanyCode  FROM T_Sale WHERE BillCode=?",
         L"SALE_%s",
         1,
         &CVelDataCommon::MakeMobSaleBillData};
@@ -346,10 +336,10 @@ int CVelDataCommon::MakeMobPurBillFile(CString strBillCode, int isDelete)
 {
     if (strBillCode.IsEmpty()) return 0;
     static const BillQueries kPurchase = {
-        L"SELECT RecCode FROM T_ReceiptsMain WHERE BillCode='%s' ",
-        L"SELECT ProdCode AS ProdID,ProdItemID AS ProdItemID FROM T_PurchaseList WHERE PurBillCode='%s'",
+        L"SELECT RecCode FROM T_ReceiptsMain WHERE BillCode=? ",
+        L"SELECT ProdCode AS ProdID,ProdItemID AS ProdItemID FROM T_PurchaseList WHERE PurBillCode=?",
         L"PROD_PURBILL_%s",
-        L"SELECT CompanyCode  FROM T_Purchase WHERE BillCode='%s'",
+        L"SELECT CompanyCode  FROM T_Purchase WHERE BillCode=?",
         L"PUR_%s",
         2,
         &CVelDataCommon::MakeMobPurBillData};

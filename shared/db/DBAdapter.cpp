@@ -283,6 +283,40 @@ int CDBAdapter::ExecDML(LPCTSTR sql)
     }
 }
 
+CppSQLite3Statement CDBAdapter::Bound(LPCTSTR sql, std::initializer_list<CppSQLite3Value> values)
+{
+    CppSQLite3Statement st = m_db.cachedStatement(sql);
+    st.bindAll(values);
+    return st;
+}
+
+int CDBAdapter::ExecBound(LPCTSTR sql, std::initializer_list<CppSQLite3Value> values)
+{
+    ConnectionHold g(*this);
+    try {
+        return Bound(sql, values).execDML();
+    } catch (CppSQLite3Exception& e) {
+        LogAndRaise(sql, e);
+    }
+}
+
+CppSQLite3Query CDBAdapter::QueryBound(LPCTSTR sql, std::initializer_list<CppSQLite3Value> values)
+{
+    ConnectionHold g(*this);
+    try {
+        return Bound(sql, values).execQuery();
+    } catch (CppSQLite3Exception& e) {
+        LogAndRaise(sql, e);
+    }
+}
+
+CString CDBAdapter::ScalarBound(LPCTSTR sql, std::initializer_list<CppSQLite3Value> values, LPCTSTR szNone)
+{
+    ConnectionHold g(*this);
+    CppSQLite3Query q = QueryBound(sql, values);
+    return q.eof() ? CString(szNone) : q.getStringField(0, L"");
+}
+
 BOOL CDBAdapter::BackupTo(LPCTSTR szTarget)
 {
     try {

@@ -66,6 +66,14 @@ public:
     int ExecDML(LPCTSTR sql);
     CString ExecForScalarStr(LPCTSTR sql);
     int ExecForScalarInt(LPCTSTR sql);
+    // Statements run again and again with other values (the steps of a bill's
+    // save): the text, with a ? for each value, is prepared once on the
+    // connection and the values are bound, never pasted into it.
+    int ExecBound(LPCTSTR sql, std::initializer_list<CppSQLite3Value> values);
+    CppSQLite3Query QueryBound(LPCTSTR sql, std::initializer_list<CppSQLite3Value> values);
+    // The first column of the first row as text; szNone without a row, the
+    // empty text for NULL.
+    CString ScalarBound(LPCTSTR sql, std::initializer_list<CppSQLite3Value> values, LPCTSTR szNone = L"");
 
     // Holds the connection for a caller that works on m_db directly or needs
     // several statements to follow each other undisturbed. Waits at most
@@ -221,6 +229,9 @@ private:
 
     void AcquireConnection();
     void AfterStatement();
+    // The kept statement of the text with the values bound; the caller holds
+    // the connection.
+    CppSQLite3Statement Bound(LPCTSTR sql, std::initializer_list<CppSQLite3Value> values);
     void ReleaseConnection();
     [[noreturn]] void LogAndRaise(LPCTSTR sql, const CppSQLite3Exception& e);
     BOOL UpdateProdCostPriceOnPath(LPCTSTR szProdID, LPCTSTR szProdItemID, double dCount, double dPrice,

@@ -186,29 +186,18 @@ static BOOL InsertStockRow(CDBAdapter& db, LPCTSTR szFileKey, LPCTSTR szProdID, 
                            LPCTSTR szChangeType, LPCTSTR szBillCode, LPCTSTR szDate, LPCTSTR szRemark, double dCount,
                            double dPrice)
 {
-    CString sql;
-    const CString values = [&] {
-        CString v;
-        v.Format(L"'%s','%s','%s','%s','%s',%0.6lf,%0.6lf,'%s','%s')", SqlEscape(DatePart(szDate)),
-                 SqlEscape(szChangeType), SqlEscape(szBillCode), SqlEscape(szProdID), SqlEscape(szProdItemID), dCount,
-                 dPrice, SqlEscape(szRemark), CUtil::GetCurDateTimeString(TRUE));
-        return v;
-    }();
+    using V = CppSQLite3Value;
+    const CString date = DatePart(szDate), now = CUtil::GetCurDateTimeString(TRUE);
     if (szFileKey != nullptr)
-        sql.Format(L"INSERT INTO T_ProdStock(FileKey,ChangeDate,ChangeType,BillCode,ProdID,ProdItemID,Count,Price,"
-                   L"Remark,CreateDate)\t\t\t\t  VALUES ('%s',%s",
-                   SqlEscape(szFileKey), values);
+        db.ExecBound(L"INSERT INTO T_ProdStock(FileKey,ChangeDate,ChangeType,BillCode,ProdID,ProdItemID,Count,Price,"
+                     L"Remark,CreateDate) VALUES (?,?,?,?,?,?,?,?,?,?)",
+                     {szFileKey, date, szChangeType, szBillCode, szProdID, szProdItemID, V::Fixed(dCount, 6),
+                      V::Fixed(dPrice, 6), szRemark, now});
     else
-        sql.Format(L"INSERT INTO T_ProdStock(ChangeDate,ChangeType,BillCode,ProdID,ProdItemID,Count,Price,Remark,"
-                   L"CreateDate)\t\t\t\t  VALUES (%s",
-                   values);
-    if (db.ExecDML(sql) < 0) {
-        CString strLog;
-        strLog.Format(L"INSERT INTO PRODSTOCK ERROR BillCODE=%s,ProdID=%s,ProdItem=%s", szBillCode ? szBillCode : L"",
-                      szProdID ? szProdID : L"", szProdItemID ? szProdItemID : L"");
-        vel::db::WriteDBLog(strLog);
-        return FALSE;
-    }
+        db.ExecBound(L"INSERT INTO T_ProdStock(ChangeDate,ChangeType,BillCode,ProdID,ProdItemID,Count,Price,Remark,"
+                     L"CreateDate) VALUES (?,?,?,?,?,?,?,?,?)",
+                     {date, szChangeType, szBillCode, szProdID, szProdItemID, V::Fixed(dCount, 6), V::Fixed(dPrice, 6),
+                      szRemark, now});
     return TRUE;
 }
 

@@ -12,8 +12,11 @@
 
 #include "afx.h"
 
+#include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -110,6 +113,31 @@ private:
     std::shared_ptr<State> m_state;
 };
 
+// One value for a statement's parameter, as handed to bindAll: text (a
+// nullptr is the empty text, as SqlEscape takes it), a whole number, a real
+// number or NULL. Text is only pointed to: the value lives no longer than
+// the call it is written in.
+class CppSQLite3Value {
+public:
+    CppSQLite3Value(LPCTSTR szText) : m_kind(Text), m_text(szText ? szText : L"") {}
+    CppSQLite3Value(const CString& text) : m_kind(Text), m_text(text.GetString()) {}
+    CppSQLite3Value(int nValue) : m_kind(Whole), m_whole(nValue) {}
+    CppSQLite3Value(long long nValue) : m_kind(Whole), m_whole(nValue) {}
+    CppSQLite3Value(double dValue) : m_kind(Real), m_real(dValue) {}
+    static CppSQLite3Value Null() { return CppSQLite3Value(); }
+    // The number a statement got when the value was written into its text
+    // with "%.<nDecimals>lf": bound so, what is stored stays the same.
+    static CppSQLite3Value Fixed(double dValue, int nDecimals);
+
+private:
+    friend class CppSQLite3Statement;
+    CppSQLite3Value() : m_kind(NullKind) {}
+    enum Kind { NullKind, Text, Whole, Real } m_kind;
+    LPCTSTR m_text = nullptr;
+    long long m_whole = 0;
+    double m_real = 0.0;
+};
+
 class CppSQLite3Statement {
 public:
     CppSQLite3Statement();
@@ -138,6 +166,8 @@ public:
     void bind(int nParam, double dValue);
     void bind(int nParam, const unsigned char* blobValue, int nLen);
     void bindNull(int nParam);
+    // Binds the values to parameters 1, 2, 3 ... in their order.
+    void bindAll(std::initializer_list<CppSQLite3Value> values);
     // The same by name (":name", "@name", "$name" as written in the SQL).
     int bindParameterIndex(LPCTSTR szParam) const; // raises for an unknown name
     void bind(LPCTSTR szParam, LPCTSTR szValue) { bind(bindParameterIndex(szParam), szValue); }
@@ -190,6 +220,12 @@ public:
     int execScalar(LPCTSTR szSQL, int nNullValue = 0);
     CString execScalarStr(LPCTSTR szSQL, LPCTSTR szNullValue = L"");
     CppSQLite3Statement compileStatement(LPCTSTR szSQL);
+    // The statement of a text that is run again and again with other values
+    // bound: prepared once and kept with the connection (until it closes),
+    // handed out reset with every parameter NULL. While the kept statement
+    // is in use (a statement or query of it still held), a statement of its
+    // own is prepared instead, so that nested runs never disturb each other.
+    CppSQLite3Statement cachedStatement(LPCTSTR szSQL);
 
     // Write-ahead logging with a sync of the log at every commit: a committed
     // transaction survives a power cut, and a commit costs one sync instead
@@ -223,5 +259,7 @@ private:
 
     std::shared_ptr<vel::sqlite_detail::Connection> m_conn;
     std::mutex m_connLock; // guards m_conn against interrupt() from other threads
+    // The kept statements of cachedStatement, by text; guarded by m_connLock.
+    std::unordered_map<std::wstring, std::shared_ptr<vel::sqlite_detail::Statement>> m_cached;
     int m_busyTimeoutMs = kDefaultBusyTimeoutMs;
 };

@@ -17,6 +17,7 @@ void CppSQLite3DB::open(LPCTSTR szFile)
 {
     // Callers name the file the Windows way ("<folder>\\VelDB.db").
     close();
+    InstallPageCache();
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
     int rc = sqlite3_open_v2(vel::NativePath(szFile).c_str(), &db, flags, nullptr);
@@ -39,10 +40,15 @@ void CppSQLite3DB::open(LPCTSTR szFile)
 void CppSQLite3DB::close()
 {
     std::shared_ptr<Connection> conn;
+    std::unordered_map<std::wstring, std::shared_ptr<Statement>> cached;
     {
         std::lock_guard<std::mutex> guard(m_connLock);
         conn.swap(m_conn);
+        cached.swap(m_cached);
     }
+    // Kept statements go first: the engine frees a closed connection only
+    // once its last statement is finalized.
+    cached.clear();
     if (conn) conn->close();
 }
 
@@ -124,6 +130,35 @@ CString CppSQLite3DB::execScalarStr(LPCTSTR szSQL, LPCTSTR szNullValue)
 CppSQLite3Statement CppSQLite3DB::compileStatement(LPCTSTR szSQL)
 {
     return CppSQLite3Statement(prepare(szSQL));
+}
+
+CppSQLite3Statement CppSQLite3DB::cachedStatement(LPCTSTR szSQL)
+{
+    // Enough for the fixed statements of a program; past it the kept ones
+    // are dropped (those in use live on with their holders).
+    constexpr size_t kMaxKept = 256;
+    const std::wstring key(szSQL ? szSQL : L"");
+    std::shared_ptr<Statement> kept;
+    {
+        std::lock_guard<std::mutex> guard(m_connLock);
+        const auto it = m_cached.find(key);
+        if (it != m_cached.end()) kept = it->second;
+    }
+    if (kept && kept.use_count() == 2 && kept->stmt && kept->conn->open) {
+        DbLock lock(kept->conn->db);
+        sqlite3_reset(kept->stmt);
+        sqlite3_clear_bindings(kept->stmt);
+        ++kept->run;
+        return CppSQLite3Statement(std::move(kept));
+    }
+    if (kept) return compileStatement(szSQL);
+    std::shared_ptr<Statement> made = prepare(szSQL);
+    std::lock_guard<std::mutex> guard(m_connLock);
+    if (m_conn == made->conn) {
+        if (m_cached.size() >= kMaxKept) m_cached.clear();
+        m_cached.emplace(key, made);
+    }
+    return CppSQLite3Statement(std::move(made));
 }
 
 bool CppSQLite3DB::tableExists(LPCTSTR szTable)

@@ -21,10 +21,12 @@ CppSQLite3Query CppSQLite3Query::start(std::shared_ptr<Statement> stmt, bool own
     state->stmt = std::move(stmt);
     state->run = state->stmt->run;
     sqlite3_stmt* s = state->stmt->usable();
+    state->eof = !StepRow(s);
+    // Named after the first step: a statement prepared before its table
+    // changed is prepared again there, "*" with the table's new columns.
     const int n = sqlite3_column_count(s);
     state->names.reserve(n);
     for (int i = 0; i < n; ++i) state->names.emplace_back(sqlite3_column_name(s, i));
-    state->eof = !StepRow(s);
     CppSQLite3Query q;
     q.m_state = std::move(state);
     return q;

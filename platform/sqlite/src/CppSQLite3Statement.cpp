@@ -1,5 +1,7 @@
 #include "SqliteDetail.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 using namespace vel::sqlite_detail;
@@ -12,6 +14,13 @@ void CheckBind(sqlite3_stmt* s, int rc)
 }
 
 } // namespace
+
+CppSQLite3Value CppSQLite3Value::Fixed(double dValue, int nDecimals)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, "%.*f", nDecimals, dValue);
+    return CppSQLite3Value(std::strtod(text, nullptr));
+}
 
 CppSQLite3Statement::CppSQLite3Statement() = default;
 CppSQLite3Statement::~CppSQLite3Statement() = default;
@@ -118,6 +127,31 @@ void CppSQLite3Statement::bindNull(int nParam)
 {
     sqlite3_stmt* s = forBinding();
     CheckBind(s, sqlite3_bind_null(s, nParam));
+}
+
+void CppSQLite3Statement::bindAll(std::initializer_list<CppSQLite3Value> values)
+{
+    sqlite3_stmt* s = forBinding();
+    int n = 0;
+    for (const CppSQLite3Value& v : values) {
+        ++n;
+        switch (v.m_kind) {
+        case CppSQLite3Value::NullKind:
+            CheckBind(s, sqlite3_bind_null(s, n));
+            break;
+        case CppSQLite3Value::Text: {
+            const std::string text = vel::WideToUtf8(v.m_text);
+            CheckBind(s, sqlite3_bind_text64(s, n, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+            break;
+        }
+        case CppSQLite3Value::Whole:
+            CheckBind(s, sqlite3_bind_int64(s, n, v.m_whole));
+            break;
+        case CppSQLite3Value::Real:
+            CheckBind(s, sqlite3_bind_double(s, n, v.m_real));
+            break;
+        }
+    }
 }
 
 int CppSQLite3Statement::bindParameterIndex(LPCTSTR szParam) const

@@ -59,6 +59,10 @@ private:
 [[noreturn]] void ThrowEngineError(sqlite3* db, int rc);
 [[noreturn]] void ThrowWrapperError(const char* message);
 
+// Puts the program's page cache in place of the engine's; does nothing once
+// the engine has started. Called before the first connection opens.
+void InstallPageCache();
+
 // Steps once under the caller's DbLock: true for a row, false at the end;
 // a failure resets the statement and raises.
 bool StepRow(sqlite3_stmt* stmt);

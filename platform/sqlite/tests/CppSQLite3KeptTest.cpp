@@ -1,0 +1,181 @@
+// Statements kept with the connection, values bound in one call, and the page
+// cache under transactions that grow the file, roll back and reorder pages.
+#include "CppSQLite3U.h"
+#include "VelTest.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+class KeptStatementTest : public vel::testing::ProgramFolderTest {
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        db.open(DbPath());
+        db.execDML(L"CREATE TABLE t(k TEXT PRIMARY KEY, n INTEGER, r REAL, s TEXT)");
+    }
+    CString DbPath() const { return CString(Path("VelDB.db")); }
+
+    CString Text(const CString& k)
+    {
+        CppSQLite3Statement st = db.cachedStatement(L"SELECT s FROM t WHERE k=?");
+        st.bindAll({k});
+        CppSQLite3Query q = st.execQuery();
+        return q.eof() ? CString(L"<none>") : q.getStringField(0, L"<null>");
+    }
+
+    CppSQLite3DB db;
+};
+
+TEST_F(KeptStatementTest, AKeptStatementComesBackWithEveryParameterNullAndRunsAgain)
+{
+    CppSQLite3Statement ins = db.cachedStatement(L"INSERT INTO t(k,n,r,s) VALUES(?,?,?,?)");
+    ins.bindAll({L"a", 1, 2.5, L"x"});
+    EXPECT_EQ(ins.execDML(), 1);
+    ins = CppSQLite3Statement();
+    // Only the key bound this time: the other values of the last run must
+    // not be carried over.
+    CppSQLite3Statement again = db.cachedStatement(L"INSERT INTO t(k,n,r,s) VALUES(?,?,?,?)");
+    again.bind(1, L"b");
+    EXPECT_EQ(again.execDML(), 1);
+    again = CppSQLite3Statement();
+    EXPECT_EQ(db.execScalar(L"SELECT COUNT(*) FROM t WHERE k='b' AND n IS NULL AND r IS NULL AND s IS NULL"), 1);
+    EXPECT_EQ(db.execScalar(L"SELECT COUNT(*) FROM t WHERE k='a' AND n=1 AND r=2.5 AND s='x'"), 1);
+}
+
+TEST_F(KeptStatementTest, ANestedRunOfTheSameTextDoesNotDisturbTheOpenQuery)
+{
+    db.execDML(L"INSERT INTO t(k,s) VALUES('a','first'),('b','second'),('c','third')");
+    CppSQLite3Statement outer = db.cachedStatement(L"SELECT k FROM t WHERE k>=? ORDER BY k");
+    outer.bindAll({L"a"});
+    CppSQLite3Query rows = outer.execQuery();
+    std::wstring seen;
+    for (; !rows.eof(); rows.nextRow()) {
+        // The same text while the outer query is half read.
+        CppSQLite3Statement inner = db.cachedStatement(L"SELECT k FROM t WHERE k>=? ORDER BY k");
+        inner.bindAll({L"c"});
+        CppSQLite3Query last = inner.execQuery();
+        ASSERT_FALSE(last.eof());
+        EXPECT_EQ(last.getStringField(0), L"c");
+        seen += rows.getStringField(0).GetString();
+    }
+    EXPECT_EQ(seen, L"abc");
+    // Both gone: the kept one serves again, from its first row.
+    rows = CppSQLite3Query();
+    outer = CppSQLite3Statement();
+    EXPECT_EQ(Text(L"b"), L"second");
+    EXPECT_EQ(Text(L"b"), L"second");
+    EXPECT_EQ(Text(L"z"), L"<none>");
+}
+
+TEST_F(KeptStatementTest, ValuesBindAsTheirKindAndANullPointerIsEmptyText)
+{
+    CppSQLite3Statement ins = db.cachedStatement(L"INSERT INTO t(k,n,r,s) VALUES(?,?,?,?)");
+    ins.bindAll({static_cast<LPCTSTR>(nullptr), 9007199254740993LL, -0.125, CppSQLite3Value::Null()});
+    ins.execDML();
+    ins = CppSQLite3Statement();
+    CppSQLite3Query q = db.execQuery(L"SELECT typeof(k),k,typeof(n),n,typeof(r),r,typeof(s) FROM t");
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.getStringField(0), L"text");
+    EXPECT_EQ(q.getStringField(1, L"<null>"), L"");
+    EXPECT_EQ(q.getStringField(2), L"integer");
+    EXPECT_EQ(q.getInt64Field(3), 9007199254740993LL);
+    EXPECT_EQ(q.getStringField(4), L"real");
+    EXPECT_EQ(q.getFloatField(5), -0.125);
+    EXPECT_EQ(q.getStringField(6), L"null");
+}
+
+TEST_F(KeptStatementTest, AFixedValueIsStoredAsTheSameNumberWrittenIntoTheText)
+{
+    const struct {
+        double value;
+        int decimals;
+    } cases[] = {{2.675, 2}, {1.005, 2}, {-0.005, 2}, {12.3 - 1.1, 8}, {1.0 / 3.0, 8}, {123456789.123456789, 6},
+                 {0.1 + 0.2, 2}, {-7.0, 8}, {1e-9, 8}, {99999999.995, 2}};
+    for (const auto& c : cases) {
+        CString literal;
+        literal.Format(L"%.*lf", c.decimals, c.value);
+        db.execDML(L"DELETE FROM t");
+        db.execDML(L"INSERT INTO t(k,r) VALUES('text'," + literal + L")");
+        CppSQLite3Statement ins = db.cachedStatement(L"INSERT INTO t(k,r) VALUES('bound',?)");
+        ins.bindAll({CppSQLite3Value::Fixed(c.value, c.decimals)});
+        ins.execDML();
+        ins = CppSQLite3Statement();
+        EXPECT_EQ(db.execScalar(L"SELECT (SELECT r FROM t WHERE k='text')=(SELECT r FROM t WHERE k='bound')"), 1)
+            << literal.ToUtf8();
+    }
+}
+
+TEST_F(KeptStatementTest, KeptStatementsGoWithTheConnectionThatPreparedThem)
+{
+    db.execDML(L"INSERT INTO t(k,s) VALUES('a','old file')");
+    EXPECT_EQ(Text(L"a"), L"old file");
+    db.close();
+    // A new file under the same name: a statement kept from the old
+    // connection would still read the old one.
+    std::filesystem::remove(Path("VelDB.db"));
+    std::filesystem::remove(Path("VelDB.db-wal"));
+    std::filesystem::remove(Path("VelDB.db-shm"));
+    db.open(DbPath());
+    db.execDML(L"CREATE TABLE t(k TEXT PRIMARY KEY, n INTEGER, r REAL, s TEXT)");
+    db.execDML(L"INSERT INTO t(k,s) VALUES('a','new file')");
+    EXPECT_EQ(Text(L"a"), L"new file");
+}
+
+TEST_F(KeptStatementTest, AKeptStatementFollowsAChangedTable)
+{
+    db.execDML(L"INSERT INTO t(k,s) VALUES('a','x')");
+    CppSQLite3Statement st = db.cachedStatement(L"SELECT * FROM t WHERE k=?");
+    st.bindAll({L"a"});
+    EXPECT_EQ(st.execQuery().numFields(), 4);
+    st = CppSQLite3Statement();
+    db.execDML(L"ALTER TABLE t ADD COLUMN extra TEXT DEFAULT 'e'");
+    st = db.cachedStatement(L"SELECT * FROM t WHERE k=?");
+    st.bindAll({L"a"});
+    CppSQLite3Query q = st.execQuery();
+    ASSERT_EQ(q.numFields(), 5);
+    EXPECT_EQ(q.getStringField(4), L"e");
+}
+
+// Pages the cache holds past the end of the file must never come back as the
+// content of pages the file grows into later, and pages reordered by splits
+// must hold what a fresh connection reads from the file.
+TEST_F(KeptStatementTest, TheCacheHoldsTheFilesPagesAfterGrowingRollingBackAndSplitting)
+{
+    db.execDML(L"PRAGMA journal_mode=WAL");
+    db.execDML(L"PRAGMA cache_size=100000");
+    db.execDML(L"CREATE TABLE big(id INTEGER PRIMARY KEY, k TEXT, v TEXT)");
+    db.execDML(L"CREATE INDEX big_k ON big(k)");
+    const auto fill = [&](int from, int to, const char* tag) {
+        CppSQLite3Statement ins = db.compileStatement(L"INSERT INTO big(k,v) VALUES(?,?)");
+        for (int i = from; i < to; ++i) {
+            // Keys out of order: the index splits pages in its middle.
+            char key[32];
+            std::snprintf(key, sizeof key, "%08d", (i * 7919) % 100003);
+            ins.bindAll({CString(key), CString(tag) + CString(std::string(300, 'v'))});
+            ins.execDML();
+        }
+    };
+    for (int round = 0; round < 4; ++round) {
+        db.execDML(L"BEGIN");
+        fill(round * 2000, round * 2000 + 2000, "rolled back ");
+        db.execDML(L"ROLLBACK");
+        db.execDML(L"BEGIN");
+        fill(round * 2000, round * 2000 + 2000, "kept ");
+        db.execDML(L"COMMIT");
+    }
+    EXPECT_EQ(db.execScalarStr(L"PRAGMA integrity_check"), L"ok");
+    EXPECT_EQ(db.execScalar(L"SELECT COUNT(*) FROM big"), 8000);
+    EXPECT_EQ(db.execScalar(L"SELECT COUNT(*) FROM big WHERE v LIKE 'rolled back%'"), 0);
+    const wchar_t* digest = L"SELECT group_concat(id || k || length(v), ',') FROM (SELECT * FROM big ORDER BY k)";
+    CppSQLite3DB fresh;
+    fresh.open(DbPath());
+    EXPECT_EQ(db.execScalarStr(digest), fresh.execScalarStr(digest));
+}
+
+} // namespace
