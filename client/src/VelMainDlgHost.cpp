@@ -292,7 +292,15 @@ int CVelMainDlg::PluginPreTranslateMessage(MSG* pMsg)
     HMODULE h = LoadPluginDll(file);
     if (!h) return 0;
     auto fn = reinterpret_cast<PFN_DLLPRETRANSLATEMESSAGE>(::GetProcAddress(h, "DllPreTranslateMessage"));
-    return fn ? fn(pMsg) : 0;
+    if (!fn) return 0;
+    // A plug-in walks the message's window and its parents, which reaches this
+    // window again: the page has had its turn by then.
+    static bool inPlugin = false;
+    if (inPlugin) return 0;
+    inPlugin = true;
+    const int used = fn(pMsg);
+    inPlugin = false;
+    return used;
 }
 
 BOOL CVelMainDlg::PreTranslateMessage(MSG* pMsg)

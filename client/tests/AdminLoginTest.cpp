@@ -9,6 +9,7 @@
 #include "UiQt.h"
 #include "Util.h"
 #include "VelMainBLL.h"
+#include "VelPopupTips.h"
 #include "VelServerUrlEx.h"
 #include "admin/AboutDlg.h"
 #include "admin/AdminUi.h"
@@ -131,6 +132,8 @@ TEST_F(AdminLoginTest, NoOperatorToChooseIsRefusedAndCancelEnds)
     m_answers->Dialog([&](CDialog* d) {
         ClickOk(d);
         EXPECT_TRUE(d->IsWindowVisible());
+        // A user waits for the refusal's tip to go before reaching for Cancel.
+        if (CVelPopupTips* tip = CVelPopupTips::GetInstance(); tip && tip->IsWindow()) tip->ShowWindow(SW_HIDE);
         Click(d->GetDlgItem(IDCANCEL)->GetSafeHwnd());
     });
     CLocalLoginDlg dlg;

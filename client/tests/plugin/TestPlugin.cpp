@@ -74,7 +74,13 @@ extern "C" __attribute__((visibility("default")))
 int DllPreTranslateMessage(MSG* pMsg)
 {
     TestPluginState* s = State();
-    if (!s || pMsg->message != WM_KEYDOWN || static_cast<int>(pMsg->wParam) != s->consumeKey) return 0;
-    s->keys.push_back(static_cast<unsigned>(pMsg->wParam));
-    return 1;
+    if (s && pMsg->message == WM_KEYDOWN && static_cast<int>(pMsg->wParam) == s->consumeKey) {
+        s->keys.push_back(static_cast<unsigned>(pMsg->wParam));
+        return 1;
+    }
+    // As the real plug-ins do: the message's window and each of its parents in
+    // turn, which for a key on the main window is the host itself.
+    for (HWND h = pMsg->hwnd; h; h = ::GetParent(h))
+        if (CWnd* w = CWnd::FromHandlePermanent(h); w && w->PreTranslateMessage(pMsg)) return 1;
+    return 0;
 }
