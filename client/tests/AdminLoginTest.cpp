@@ -9,7 +9,6 @@
 #include "UiQt.h"
 #include "Util.h"
 #include "VelMainBLL.h"
-#include "VelPopupTips.h"
 #include "VelServerUrlEx.h"
 #include "admin/AboutDlg.h"
 #include "admin/AdminUi.h"
@@ -132,9 +131,9 @@ TEST_F(AdminLoginTest, NoOperatorToChooseIsRefusedAndCancelEnds)
     m_answers->Dialog([&](CDialog* d) {
         ClickOk(d);
         EXPECT_TRUE(d->IsWindowVisible());
-        // A user waits for the refusal's tip to go before reaching for Cancel.
-        if (CVelPopupTips* tip = CVelPopupTips::GetInstance(); tip && tip->IsWindow()) tip->ShowWindow(SW_HIDE);
-        Click(d->GetDlgItem(IDCANCEL)->GetSafeHwnd());
+        // The refusal's tip window is placed after it is shown, so a mouse press
+        // at Cancel's place can land on it; the button is pressed itself.
+        d->GetDlgItem(IDCANCEL)->SendMessage(BM_CLICK);
     });
     CLocalLoginDlg dlg;
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);

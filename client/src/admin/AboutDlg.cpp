@@ -1,5 +1,7 @@
 #include "AboutDlg.h"
 
+#include "AdminUi.h"
+
 #include "MemDC.h"
 #include "PaintDC.h"
 #include "Util.h"
@@ -8,15 +10,13 @@
 
 CAboutDlg::CAboutDlg(CString strVersion, CWnd* pParent) : CDialog(IDD, pParent), m_strVersion(strVersion)
 {
-    m_font.CreateFont(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                      DEFAULT_QUALITY, FF_SWISS, L"宋体");
     auto* mgr = CVelImageMgr::GetInstance();
     m_pBack = mgr->GetImage(L"\\mainframe\\skin\\CloudLogin\\bg.png");
     m_pTop = mgr->GetImage(L"\\mainframe\\skin\\CloudLogin\\top_bk.png");
     m_pLogo = mgr->GetImage(L"\\mainframe\\skin\\dialog\\logo64.png");
 }
 
-CAboutDlg::~CAboutDlg() { m_font.DeleteObject(); }
+CAboutDlg::~CAboutDlg() = default;
 
 CString CAboutDlg::RightsLine() { return L"Brenmora 软件有限公司 版权所有，保留一切权利。"; }
 
@@ -67,21 +67,13 @@ void CAboutDlg::OnPaint()
     CPaintDC dc(this);
     CRect rc;
     GetClientRect(&rc);
-    CMemDC mem(&dc, rc);
-    mem.FillSolidRect(&rc, RGB(255, 255, 255));
-    if (m_pBack && m_pBack->IsValid()) m_pBack->Draw9grid(mem.GetSafeHdc(), rc, CRect(5, 5, 5, 5));
-    if (m_pTop && m_pTop->IsValid())
-        m_pTop->Draw9grid(mem.GetSafeHdc(), CRect(0, 0, rc.right, m_pTop->GetHeight()), CRect(5, 5, 5, 5));
-    if (m_pLogo && m_pLogo->IsValid()) m_pLogo->Draw(mem.GetSafeHdc(), 10, 40, m_pLogo->GetWidth(), m_pLogo->GetHeight());
-    CFont* old = mem.SelectObject(&m_font);
-    mem.SetBkMode(TRANSPARENT);
-    mem.SetTextColor(RGB(255, 255, 255));
-    CRect rcTitle(5, 5, rc.right, 25);
-    mem.DrawText(L"关于", &rcTitle, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
-    mem.SetTextColor(RGB(112, 118, 128));
-    CRect rcVersion(80, 50, rc.right - 30, 70);
-    mem.DrawText(VersionLine(), &rcVersion, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_LEFT);
-    CRect rcRights(80, 75, rc.right - 30, 95);
-    mem.DrawText(m_strRights, &rcRights, DT_WORDBREAK | DT_LEFT);
-    mem.SelectObject(old);
+    vel::admin::PaintSkinnedDialog(this, &dc, m_pBack, m_pTop, m_pLogo, CPoint(10, 40), CRect(5, 5, rc.right, 25),
+                                   L"关于", [&](CDC& mem, const CRect& rcClient) {
+                                       mem.SetTextColor(RGB(112, 118, 128));
+                                       CRect rcVersion(80, 50, rcClient.right - 30, 70);
+                                       mem.DrawText(VersionLine(), &rcVersion,
+                                                    DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_LEFT);
+                                       CRect rcRights(80, 75, rcClient.right - 30, 95);
+                                       mem.DrawText(m_strRights, &rcRights, DT_WORDBREAK | DT_LEFT);
+                                   });
 }

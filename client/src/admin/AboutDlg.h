@@ -27,7 +27,6 @@ protected:
 private:
     CString m_strVersion;
     CString m_strRights;
-    CFont m_font;
     CVelBtn m_btnClose;
     CVelImage* m_pBack = nullptr;
     CVelImage* m_pTop = nullptr;

@@ -37,7 +37,8 @@ CFont* ShellFont()
 }
 
 void PaintSkinnedDialog(CWnd* pWnd, CDC* pDC, CVelImage* pBack, CVelImage* pTop, CVelImage* pLogo, CPoint ptLogo,
-                        CRect rcTitle, const CString& strTitle)
+                        CRect rcTitle, const CString& strTitle,
+                        const std::function<void(CDC& mem, const CRect& rc)>& drawBody)
 {
     CRect rc;
     pWnd->GetClientRect(&rc);
@@ -52,6 +53,7 @@ void PaintSkinnedDialog(CWnd* pWnd, CDC* pDC, CVelImage* pBack, CVelImage* pTop,
         mem.SetBkMode(TRANSPARENT);
         mem.SetTextColor(RGB(255, 255, 255));
         mem.DrawText(strTitle, &rcTitle, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_LEFT);
+        if (drawBody) drawBody(mem, rc);
         mem.SelectObject(old);
     }
 }

@@ -3,6 +3,8 @@
 // painting of the skinned login-style dialogs.
 #pragma once
 
+#include <functional>
+
 #include "AfxWin.h"
 
 #include <vector>
@@ -24,8 +26,10 @@ CFont* ShellFont();
 
 // Background in nine parts over the client area, the title band over the top
 // strip of its own height, the logo, the title in white. The rounded corners
-// are set when the size changes (setting a region repaints).
+// are set when the size changes (setting a region repaints). drawBody, when
+// given, writes the dialog's own texts into the same picture in the shell font.
 void PaintSkinnedDialog(CWnd* pWnd, CDC* pDC, CVelImage* pBack, CVelImage* pTop, CVelImage* pLogo, CPoint ptLogo,
-                        CRect rcTitle, const CString& strTitle);
+                        CRect rcTitle, const CString& strTitle,
+                        const std::function<void(CDC& mem, const CRect& rc)>& drawBody = {});
 
 } // namespace vel::admin

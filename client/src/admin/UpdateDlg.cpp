@@ -1,5 +1,7 @@
 #include "UpdateDlg.h"
 
+#include "AdminUi.h"
+
 #include "HttpHelper.h"
 #include "MemDC.h"
 #include "PaintDC.h"
@@ -68,8 +70,6 @@ CString CUpdateDlg::NewerVersion(const CString& strList, const CString& strProdu
 
 CUpdateDlg::CUpdateDlg(CWnd* pParent) : CDialog(IDD, pParent)
 {
-    m_font.CreateFont(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                      DEFAULT_QUALITY, FF_SWISS, L"宋体");
     auto* mgr = CVelImageMgr::GetInstance();
     m_pBack = mgr->GetImage(L"\\mainframe\\skin\\CloudLogin\\bg.png");
     m_pTop = mgr->GetImage(L"\\mainframe\\skin\\CloudLogin\\top_bk.png");
@@ -80,7 +80,7 @@ CUpdateDlg::CUpdateDlg(CWnd* pParent) : CDialog(IDD, pParent)
     LoadPendingUpdate();
 }
 
-CUpdateDlg::~CUpdateDlg() { m_font.DeleteObject(); }
+CUpdateDlg::~CUpdateDlg() = default;
 
 int CUpdateDlg::LoadPendingUpdate()
 {
@@ -176,21 +176,13 @@ void CUpdateDlg::OnPaint()
     CPaintDC dc(this);
     CRect rc;
     GetClientRect(&rc);
-    CMemDC mem(&dc, rc);
-    mem.FillSolidRect(&rc, RGB(255, 255, 255));
-    if (m_pBack && m_pBack->IsValid()) m_pBack->Draw9grid(mem.GetSafeHdc(), rc, CRect(5, 5, 5, 5));
-    if (m_pTop && m_pTop->IsValid())
-        m_pTop->Draw9grid(mem.GetSafeHdc(), CRect(0, 0, rc.right, m_pTop->GetHeight()), CRect(5, 5, 5, 5));
-    if (m_pLogo && m_pLogo->IsValid()) m_pLogo->Draw(mem.GetSafeHdc(), 10, 40, m_pLogo->GetWidth(), m_pLogo->GetHeight());
-    CFont* old = mem.SelectObject(&m_font);
-    mem.SetBkMode(TRANSPARENT);
-    mem.SetTextColor(RGB(255, 255, 255));
-    CRect rcTitle(5, 5, rc.right, 25);
-    mem.DrawText(L"系统升级", &rcTitle, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
-    mem.SetTextColor(kTextColour);
-    CRect rcText(80, 60, rc.right - 30, 80);
-    mem.DrawText(VersionText(), &rcText, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_LEFT);
-    mem.SelectObject(old);
+    vel::admin::PaintSkinnedDialog(this, &dc, m_pBack, m_pTop, m_pLogo, CPoint(10, 40), CRect(5, 5, rc.right, 25),
+                                   L"系统升级", [&](CDC& mem, const CRect& rcClient) {
+                                       mem.SetTextColor(kTextColour);
+                                       CRect rcText(80, 60, rcClient.right - 30, 80);
+                                       mem.DrawText(VersionText(), &rcText,
+                                                    DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_LEFT);
+                                   });
 }
 
 void CUpdateDlg::OnLButtonDown(UINT nFlags, CPoint point)

@@ -46,7 +46,6 @@ private:
 
     CVelBtn m_btnNow, m_btnCheck, m_btnClose;
     CVelStatic m_stLabel, m_stLink;
-    CFont m_font;
     CVelImage* m_pBack = nullptr;
     CVelImage* m_pTop = nullptr;
     CVelImage* m_pLogo = nullptr;
