@@ -14,6 +14,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cwchar>
@@ -24,6 +25,8 @@
 #include <mutex>
 #include <string>
 #include <utility>
+
+#include <unistd.h>
 #include <vector>
 
 namespace vel::packet {
@@ -162,12 +165,36 @@ private:
     std::chrono::steady_clock::time_point m_start;
 };
 
+// How many numbers of a counter one write of the settings file reserves. The
+// file holds the highest number reserved, so the sync of its write is paid
+// once per block; a crash skips the rest of the block, and no number is ever
+// given twice.
+constexpr long long kCounterBlock = 256;
+
+// What this process knows of a counter: the last number it gave in a
+// committed change and the value it last wrote to the file. A file that
+// holds anything else was written by someone else (another process, or a
+// reset of the counter): its value is then taken as the last number given.
+// A child made by fork knows what its parent knew, not what it wrote.
+struct CounterState {
+    long long last = 0;
+    long long written = -1;
+    pid_t owner = 0;
+};
+
 // One transaction's share of the counters: its serial and the last number
 // given of each counter it used.
 struct CounterReservation {
     unsigned long long serial = 0;
     std::map<std::wstring, long long> last;
 };
+
+// Guarded by the connection, as every use of the counters.
+std::map<std::wstring, CounterState>& Counters()
+{
+    static std::map<std::wstring, CounterState> counters;
+    return counters;
+}
 
 long long ReadCounter(LPCTSTR key)
 {
@@ -176,13 +203,31 @@ long long ReadCounter(LPCTSTR key)
     return IsIntegerKey(old) ? std::wcstoll(old.GetString(), nullptr, 10) : 0;
 }
 
-// All counters in one replacement of the file: one sync per transaction.
-bool WriteCounters(const std::map<std::wstring, long long>& last)
+// The last number given of the counter, as far as the file allows.
+long long LastGiven(const std::wstring& key)
 {
-    CostTimer t(Cost().settingsMs);
+    CounterState& state = Counters()[key];
+    const long long file = ReadCounter(key.c_str());
+    if (file != state.written || state.owner != ::getpid()) state = {file, file, ::getpid()};
+    return state.last;
+}
+
+// Makes the numbers given up to each counter's last durable: a new block is
+// reserved for those past their reservation, all in one replacement of the
+// file (one sync), and none when every number is already reserved.
+bool Reserve(const std::map<std::wstring, long long>& last)
+{
     std::vector<std::pair<std::wstring, std::wstring>> values;
-    for (const auto& [key, value] : last) values.emplace_back(key, std::to_wstring(value));
-    return WritePrivateProfileStrings(L"SYSCONFIG", values, CUtil::GetCurrentPath() + L"\\VelClient.ini") != FALSE;
+    for (const auto& [key, value] : last)
+        if (value > Counters()[key].written) values.emplace_back(key, std::to_wstring(value + kCounterBlock - 1));
+    if (!values.empty()) {
+        CostTimer t(Cost().settingsMs);
+        if (!WritePrivateProfileStrings(L"SYSCONFIG", values, CUtil::GetCurrentPath() + L"\\VelClient.ini"))
+            return false;
+    }
+    for (const auto& [key, value] : last) Counters()[key].last = value;
+    for (const auto& [key, value] : values) Counters()[key].written = std::wcstoll(value.c_str(), nullptr, 10);
+    return true;
 }
 
 } // namespace
@@ -196,17 +241,19 @@ long long NextCounter(LPCTSTR key)
     auto hold = db.Lock();
     sqlite3* h = db.m_db.getHandle();
     if (h == nullptr || sqlite3_get_autocommit(h) != 0) {
-        const long long next = ReadCounter(key) + 1;
-        WriteCounters({{key, next}});
+        const long long next = LastGiven(key) + 1;
+        Reserve({{key, next}});
         return next;
     }
     if (!reservation || reservation->serial != db.TransactionSerial()) {
         reservation = std::make_shared<CounterReservation>();
         reservation->serial = db.TransactionSerial();
-        db.BeforeCommit([r = reservation] { return WriteCounters(r->last); });
+        // A transaction rolled back gave no number for good: the next one
+        // gives them again.
+        db.BeforeCommit([r = reservation] { return Reserve(r->last); });
     }
     auto at = reservation->last.find(key);
-    if (at == reservation->last.end()) at = reservation->last.emplace(key, ReadCounter(key)).first;
+    if (at == reservation->last.end()) at = reservation->last.emplace(key, LastGiven(key)).first;
     return ++at->second;
 }
 
