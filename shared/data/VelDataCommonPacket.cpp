@@ -2,6 +2,7 @@
 // writer goes through.
 #include "VelDataCommonPacket.h"
 
+#include "CompactJson.h"
 #include "DBAdapter.h"
 #include "FileSystem.h"
 #include "JsonHelper.h"
@@ -15,6 +16,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cwchar>
@@ -334,11 +336,16 @@ namespace {
 bool GiveName(const CString& temp, const CString& path)
 {
     const std::string from = vel::NativePath(temp), to = vel::NativePath(path);
-    struct stat st;
-    if (!from.empty() && !to.empty() && ::lstat(to.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
-        ::unlink(from.c_str());
-        return true;
+    if (!from.empty() && !to.empty()) {
+        struct stat st;
+        if (::lstat(to.c_str(), &st) != 0) {
+            // A new name (every sequence-numbered packet): one rename.
+            if (errno == ENOENT && ::rename(from.c_str(), to.c_str()) == 0) return true;
+        } else if (S_ISREG(st.st_mode) &&
+                   ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+            ::unlink(from.c_str());
+            return true;
+        }
     }
     return ::MoveFileEx(temp, path, MOVEFILE_REPLACE_EXISTING) != FALSE;
 }
@@ -390,10 +397,7 @@ BOOL PublishFile(const CString& path, const std::string& utf8, bool notify)
 
 CString WriteEnvelope(const Json::Value& envelope, const CString& label, const CString& keyPart, bool notify)
 {
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    builder["emitUTF8"] = true;
-    const std::string text = Json::writeString(builder, envelope) + "\n";
+    const std::string text = CompactJson(envelope) + "\n";
     CString path = CVelDataCommon::GetSyncFileName(label, keyPart);
     if (path.IsEmpty()) return CString();
     path += L".json";
