@@ -39,6 +39,7 @@ using namespace vel::bench;
 namespace {
 
 constexpr int kRuns = 31;
+constexpr int kWarmUp = 8;
 // VEL_BENCH_BILLS: fewer history bills, for a quick look.
 const int kPurBills = std::getenv("VEL_BENCH_BILLS") ? std::atoi(std::getenv("VEL_BENCH_BILLS")) : 50000;
 constexpr int kOrders = 5000;
@@ -469,6 +470,13 @@ int main(int argc, char** argv)
                     "rest %.3f\n",
                     total, sql, settings, files, total - sql - files);
         timer.PrintTop(30, kRuns);
+    }
+    // A program that has been saving for a while: the pages where new rows
+    // go are in memory, as they are after the first few bills of a day.
+    for (int r = 0; r < kWarmUp; ++r) {
+        const std::vector<BenchLine> lines = PickLines(db.m_db, rnd, 2000 + r);
+        if (SaveWithBll(db, lines, L"0") == L"0") return 2;
+        WritePlain(db, lines, 2000 + r);
     }
     std::vector<double> saves, plain, rewrites;
     std::vector<CString> saved;

@@ -37,6 +37,7 @@ using namespace vel::bench;
 namespace {
 
 constexpr int kRuns = 31;
+constexpr int kWarmUp = 8;
 
 
 struct BenchLine {
@@ -247,6 +248,13 @@ int main(int argc, char** argv)
     }
 
     std::mt19937 rnd(11);
+    // A program that has been saving for a while: the pages where new rows
+    // go are in memory, as they are after the first few bills of a day.
+    for (int r = 0; r < kWarmUp; ++r) {
+        const std::vector<BenchLine> lines = PickLines(rnd);
+        if (!SaveWithBll(db, lines, L"客户1")) return 2;
+        WritePlain(db, lines, 1000 + r);
+    }
     std::vector<double> saves, plain;
     for (int r = 0; r < kRuns; ++r) {
         const std::vector<BenchLine> lines = PickLines(rnd);
