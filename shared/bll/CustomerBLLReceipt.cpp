@@ -163,19 +163,18 @@ int CCustomerBLL::UpdateAccountByCustBalance(LPCTSTR szCustCode, int nMainID, LP
         // it (both raised the customer's balance) less what earlier receipts
         // took from it (the balance lines booked under its header). The
         // customer module books a deposit's head with the amounts negative.
-        sql.Format(L"SELECT m.ID,m.RecCode,m.CompanyName,ABS(m.RecAmount)+ABS(IFNULL(m.FreeAmount,0))-IFNULL((SELECT SUM(r.BalanceAmount) FROM T_Receipts r "
-                   L"WHERE r.MainBillID=m.ID AND r.BillType<>m.BillType),0) AS LeaveAmount,IFNULL((SELECT AccountID FROM "
-                   L"T_Receipts WHERE MainBillID=m.ID AND BillType=m.BillType LIMIT 1),0),IFNULL((SELECT AccountName FROM "
-                   L"T_Receipts WHERE MainBillID=m.ID AND BillType=m.BillType LIMIT 1),'') FROM T_ReceiptsMain m WHERE "
-                   L"m.CompanyCode='%s' AND m.BillType=%d ORDER BY m.RecDate,m.ID",
-                   SqlEscape(szCustCode), nDepositType);
+        sql = L"SELECT m.ID,m.RecCode,m.CompanyName,ABS(m.RecAmount)+ABS(IFNULL(m.FreeAmount,0))-IFNULL((SELECT SUM(r.BalanceAmount) FROM T_Receipts r "
+              L"WHERE r.MainBillID=m.ID AND r.BillType<>m.BillType),0) AS LeaveAmount,IFNULL((SELECT AccountID FROM "
+              L"T_Receipts WHERE MainBillID=m.ID AND BillType=m.BillType LIMIT 1),0),IFNULL((SELECT AccountName FROM "
+              L"T_Receipts WHERE MainBillID=m.ID AND BillType=m.BillType LIMIT 1),'') FROM T_ReceiptsMain m WHERE "
+              L"m.CompanyCode=? AND m.BillType=? ORDER BY m.RecDate,m.ID";
         struct Deposit {
             CString id, code, name, account;
             double leave;
             int accountID;
         };
         std::vector<Deposit> deposits;
-        CppSQLite3Query q = db->ExecQuery(sql);
+        CppSQLite3Query q = db->QueryBound(sql, {CString(szCustCode ? szCustCode : L""), nDepositType});
         for (; !q.eof(); q.nextRow()) {
             const double leave = q.getFloatField(3, 0.0);
             if (leave <= 0.005) continue;

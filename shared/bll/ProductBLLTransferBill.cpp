@@ -1,6 +1,7 @@
 // CProductBLL: transfer bill records, their JSON file and the bill list.
 #include "ProductBLL.h"
 
+#include "CompactJson.h"
 #include "JsonHelper.h"
 #include "MD5Checksum.h"
 #include "ProductBLLStockCommon.h"
@@ -42,13 +43,7 @@ CString FolderOf(LPCTSTR szName)
     return path;
 }
 
-std::string CompactJson(const Json::Value& value)
-{
-    Json::StreamWriterBuilder b;
-    b["indentation"] = "";
-    b["emitUTF8"] = true;
-    return Json::writeString(b, value) + "\n";
-}
+std::string CompactJsonLine(const Json::Value& value) { return vel::packet::CompactJson(value) + "\n"; }
 
 } // namespace vel::transfer
 
@@ -271,7 +266,7 @@ BOOL CProductBLL::MakeReqStoreFile(CString strFileKey, CString& strPath, CString
     if (!PathFileExists(folder)) CreateDirectory(folder, nullptr);
     strPath.Format(L"%s\\%s.json", folder, CUtil::GetMiliSecondTime());
     if (PathFileExists(strPath)) DeleteFile(strPath);
-    if (!CUtil::WriteUTF8DataToFile(strPath, CString(CompactJson(bill).c_str()))) {
+    if (!CUtil::WriteUTF8DataToFile(strPath, CString(CompactJsonLine(bill).c_str()))) {
         Log(L"WRITE REQSTORE DATA ERROE");
         return FALSE;
     }

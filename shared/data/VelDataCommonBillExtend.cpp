@@ -103,8 +103,8 @@ CString CVelDataCommon::GetBillExtend(LPCTSTR szBillNo, LPCTSTR szBillType, int 
         q.finalize();
 
         if (items.size() > 0 && !strBillNo.IsEmpty()) {
-            sql.Format(L"select * from T_BillExtend where BillID = '%s' limit 1;", SqlEscape(strBillNo));
-            CppSQLite3Query row = db->ExecQuery(sql);
+            sql = L"select * from T_BillExtend where BillID = ? limit 1;";
+            CppSQLite3Query row = db->QueryBound(sql, {strBillNo});
             if (!row.eof()) {
                 for (Json::Value& item : items) {
                     SetText(item, "Value", ColumnText(row, JsonText(item, "FieldKey")));
@@ -114,10 +114,9 @@ CString CVelDataCommon::GetBillExtend(LPCTSTR szBillNo, LPCTSTR szBillType, int 
 
             // A fee's account is found again through its expense record,
             // whose project is the field's caption.
-            sql.Format(L"select * from T_BillExtend a inner join T_Receipts b on a.BillID=b.BillCode where a.BillID = "
-                       L"'%s' And b.BillType=%d;",
-                       SqlEscape(strBillNo), kFeeRecordType);
-            CppSQLite3Query fees = db->ExecQuery(sql);
+            sql = L"select * from T_BillExtend a inner join T_Receipts b on a.BillID=b.BillCode where a.BillID = ? "
+                  L"And b.BillType=?;";
+            CppSQLite3Query fees = db->QueryBound(sql, {strBillNo, kFeeRecordType});
             for (; !fees.eof(); fees.nextRow()) {
                 const CString strProject = fees.getStringField(L"ProjectName", L"");
                 for (Json::Value& item : items) {
@@ -142,10 +141,10 @@ BOOL CVelDataCommon::GetExtendOtherInfo(LPCTSTR szBillNo, CString& strCurID, CSt
     strCurID = kBaseCurID;
     strCurName = kBaseCurName;
     strExRate = kBaseExRate;
-    CString sql;
-    sql.Format(L"select * from T_BillExtend where BillID = '%s' limit 1;", SqlEscape(szBillNo));
+    const CString billNo = szBillNo ? szBillNo : L"";
+    CString sql = L"select * from T_BillExtend where BillID = ? limit 1;";
     try {
-        CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);
+        CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(sql, {billNo});
         if (!q.eof()) {
             strCurID = q.getStringField(L"CurID", L"");
             strCurName = q.getStringField(L"CurName", L"");

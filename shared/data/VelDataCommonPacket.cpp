@@ -2,6 +2,7 @@
 // writer goes through.
 #include "VelDataCommonPacket.h"
 
+#include "CompactJson.h"
 #include "DBAdapter.h"
 #include "FileSystem.h"
 #include "JsonHelper.h"
@@ -14,6 +15,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cwchar>
@@ -24,6 +27,10 @@
 #include <mutex>
 #include <string>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace vel::packet {
@@ -162,12 +169,36 @@ private:
     std::chrono::steady_clock::time_point m_start;
 };
 
+// How many numbers of a counter one write of the settings file reserves. The
+// file holds the highest number reserved, so the sync of its write is paid
+// once per block; a crash skips the rest of the block, and no number is ever
+// given twice.
+constexpr long long kCounterBlock = 256;
+
+// What this process knows of a counter: the last number it gave in a
+// committed change and the value it last wrote to the file. A file that
+// holds anything else was written by someone else (another process, or a
+// reset of the counter): its value is then taken as the last number given.
+// A child made by fork knows what its parent knew, not what it wrote.
+struct CounterState {
+    long long last = 0;
+    long long written = -1;
+    pid_t owner = 0;
+};
+
 // One transaction's share of the counters: its serial and the last number
 // given of each counter it used.
 struct CounterReservation {
     unsigned long long serial = 0;
     std::map<std::wstring, long long> last;
 };
+
+// Guarded by the connection, as every use of the counters.
+std::map<std::wstring, CounterState>& Counters()
+{
+    static std::map<std::wstring, CounterState> counters;
+    return counters;
+}
 
 long long ReadCounter(LPCTSTR key)
 {
@@ -176,13 +207,31 @@ long long ReadCounter(LPCTSTR key)
     return IsIntegerKey(old) ? std::wcstoll(old.GetString(), nullptr, 10) : 0;
 }
 
-// All counters in one replacement of the file: one sync per transaction.
-bool WriteCounters(const std::map<std::wstring, long long>& last)
+// The last number given of the counter, as far as the file allows.
+long long LastGiven(const std::wstring& key)
 {
-    CostTimer t(Cost().settingsMs);
+    CounterState& state = Counters()[key];
+    const long long file = ReadCounter(key.c_str());
+    if (file != state.written || state.owner != ::getpid()) state = {file, file, ::getpid()};
+    return state.last;
+}
+
+// Makes the numbers given up to each counter's last durable: a new block is
+// reserved for those past their reservation, all in one replacement of the
+// file (one sync), and none when every number is already reserved.
+bool Reserve(const std::map<std::wstring, long long>& last)
+{
     std::vector<std::pair<std::wstring, std::wstring>> values;
-    for (const auto& [key, value] : last) values.emplace_back(key, std::to_wstring(value));
-    return WritePrivateProfileStrings(L"SYSCONFIG", values, CUtil::GetCurrentPath() + L"\\VelClient.ini") != FALSE;
+    for (const auto& [key, value] : last)
+        if (value > Counters()[key].written) values.emplace_back(key, std::to_wstring(value + kCounterBlock - 1));
+    if (!values.empty()) {
+        CostTimer t(Cost().settingsMs);
+        if (!WritePrivateProfileStrings(L"SYSCONFIG", values, CUtil::GetCurrentPath() + L"\\VelClient.ini"))
+            return false;
+    }
+    for (const auto& [key, value] : last) Counters()[key].last = value;
+    for (const auto& [key, value] : values) Counters()[key].written = std::wcstoll(value.c_str(), nullptr, 10);
+    return true;
 }
 
 } // namespace
@@ -196,17 +245,19 @@ long long NextCounter(LPCTSTR key)
     auto hold = db.Lock();
     sqlite3* h = db.m_db.getHandle();
     if (h == nullptr || sqlite3_get_autocommit(h) != 0) {
-        const long long next = ReadCounter(key) + 1;
-        WriteCounters({{key, next}});
+        const long long next = LastGiven(key) + 1;
+        Reserve({{key, next}});
         return next;
     }
     if (!reservation || reservation->serial != db.TransactionSerial()) {
         reservation = std::make_shared<CounterReservation>();
         reservation->serial = db.TransactionSerial();
-        db.BeforeCommit([r = reservation] { return WriteCounters(r->last); });
+        // A transaction rolled back gave no number for good: the next one
+        // gives them again.
+        db.BeforeCommit([r = reservation] { return Reserve(r->last); });
     }
     auto at = reservation->last.find(key);
-    if (at == reservation->last.end()) at = reservation->last.emplace(key, ReadCounter(key)).first;
+    if (at == reservation->last.end()) at = reservation->last.emplace(key, LastGiven(key)).first;
     return ++at->second;
 }
 
@@ -275,6 +326,32 @@ void PublishKept(const CString& folder)
 
 } // namespace
 
+namespace {
+
+// Gives the temporary file its name. A file already under the name is
+// swapped out and then removed instead of renamed over: ext4 writes out the
+// data of every file renamed over another before the rename returns, which
+// cost a millisecond or more per replaced mobile record. The name holds a
+// whole file all the time, the old one or the new one.
+bool GiveName(const CString& temp, const CString& path)
+{
+    const std::string from = vel::NativePath(temp), to = vel::NativePath(path);
+    if (!from.empty() && !to.empty()) {
+        struct stat st;
+        if (::lstat(to.c_str(), &st) != 0) {
+            // A new name (every sequence-numbered packet): one rename.
+            if (errno == ENOENT && ::rename(from.c_str(), to.c_str()) == 0) return true;
+        } else if (S_ISREG(st.st_mode) &&
+                   ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+            ::unlink(from.c_str());
+            return true;
+        }
+    }
+    return ::MoveFileEx(temp, path, MOVEFILE_REPLACE_EXISTING) != FALSE;
+}
+
+} // namespace
+
 BOOL PublishFile(const CString& path, const std::string& utf8, bool notify)
 {
     if (path.IsEmpty() || utf8.empty()) return FALSE;
@@ -302,7 +379,7 @@ BOOL PublishFile(const CString& path, const std::string& utf8, bool notify)
         CDBAdapter::GetInstance()->AtTransactionEnd([temp, path, folder, notify, named](bool committed) {
             vel::ExactNewNames programNames;
             CostTimer t(Cost().fileMs);
-            if (committed && ::MoveFileEx(temp, path, MOVEFILE_REPLACE_EXISTING)) {
+            if (committed && GiveName(temp, path)) {
                 if (notify) PostNotice();
                 return;
             }
@@ -320,10 +397,7 @@ BOOL PublishFile(const CString& path, const std::string& utf8, bool notify)
 
 CString WriteEnvelope(const Json::Value& envelope, const CString& label, const CString& keyPart, bool notify)
 {
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    builder["emitUTF8"] = true;
-    const std::string text = Json::writeString(builder, envelope) + "\n";
+    const std::string text = CompactJson(envelope) + "\n";
     CString path = CVelDataCommon::GetSyncFileName(label, keyPart);
     if (path.IsEmpty()) return CString();
     path += L".json";

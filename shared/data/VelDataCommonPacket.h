@@ -49,10 +49,13 @@ struct WriteCost {
 WriteCost& Cost();
 
 // The next number of a counter kept in VelClient.ini, section SYSCONFIG.
-// Inside a transaction the file is read once, the numbers are handed out
-// from memory and the last one is written once, just before the commit (a
-// failed write rolls the transaction back): a crash may skip numbers, never
-// give one out twice. Outside a transaction each number is written at once.
+// The file holds the highest number reserved: numbers are reserved in
+// blocks, so the file is written (and synced) once per block, not once per
+// save. Inside a transaction the file is read once, the numbers are handed
+// out from memory and a new block, when one is needed, is written just
+// before the commit (a failed write rolls the transaction back); outside a
+// transaction at once. A crash may skip numbers, never give one out twice; a
+// value someone else wrote to the file is where the next number comes from.
 long long NextCounter(LPCTSTR key);
 
 // Writes the text whole to a temporary name beside the path and gives it the

@@ -80,9 +80,9 @@ static CString PeekBillCode(CDBAdapter& db, const Series& s)
     int nNo = 0;
     try {
         CString sql;
-        sql.Format(L" SELECT * FROM T_BillCode WHERE BillType='%s' AND YearMonth='%s'  ORDER BY LastNO DESC LIMIT 1;",
-                   key, ym);
-        CppSQLite3Query q = db.ExecQuery(sql);
+        CppSQLite3Query q = db.QueryBound(
+            L" SELECT * FROM T_BillCode WHERE BillType=? AND YearMonth=?  ORDER BY LastNO DESC LIMIT 1;",
+            {s.key, s.yearMonth});
         if (!q.eof()) {
             nNo = q.getIntField(L"LastNO", 0) + 1;
             strPre = q.getStringField(L"PreCode", L"");
@@ -111,9 +111,14 @@ static CString PeekBillCode(CDBAdapter& db, const Series& s)
 
 static bool IsTaken(CDBAdapter& db, LPCTSTR table, LPCTSTR column, const CString& code)
 {
+    // The table and column come from the fixed list of bill kinds.
     CString sql;
-    sql.Format(L"select count(1) from %s where %s = '%s';", table, column, SqlEscape(code));
-    return db.ExecForScalarInt(sql) > 0;
+    sql.Format(L"select count(1) from %s where %s = ?;", table, column);
+    try {
+        return std::wcstol(db.ScalarBound(sql, {code}, L"0").GetString(), nullptr, 10) > 0;
+    } catch (CppSQLite3Exception&) {
+        return false; // logged; a number nobody can see is not taken
+    }
 }
 
 CString CDBAdapter::NextFreeBillCode(int nBillType, LPCTSTR szDate, int nForceClient, int& nSeriesFlag)
@@ -143,10 +148,7 @@ CString CDBAdapter::GetNewBillCode(int nBillType, LPCTSTR szDate, int nForceClie
 int CDBAdapter::IncBillCodeNo(int nBillType, LPCTSTR szDate, int nForceClient)
 {
     const Series s = SeriesOf(nBillType, szDate, nForceClient);
-    CString sql;
-    sql.Format(L"UPDATE T_BillCode SET LastNO=LastNO+1 WHERE BillType='%s' AND YearMonth='%s';", SqlEscape(s.key),
-               SqlEscape(s.yearMonth));
-    return ExecDML(sql);
+    return ExecBound(L"UPDATE T_BillCode SET LastNO=LastNO+1 WHERE BillType=? AND YearMonth=?;", {s.key, s.yearMonth});
 }
 
 CString CDBAdapter::TakeNewBillCode(int nBillType, LPCTSTR szDate, int nForceClient)

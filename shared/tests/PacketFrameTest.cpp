@@ -4,10 +4,19 @@
 
 #include "DBAdapter.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cwchar>
+#include <map>
+#include <set>
+
 namespace vel::testing {
 namespace {
 
 using PacketFrameTest = PacketTest;
+
+long long Number(const std::wstring& text) { return std::wcstoll(text.c_str(), nullptr, 10); }
 
 TEST_F(PacketFrameTest, FileIsCompactUtf8WithSortedEnvelopeAndOneLineFeed)
 {
@@ -68,7 +77,12 @@ TEST_F(PacketFrameTest, SequenceCountersOfHostAndClient)
         SetValue(L"_ISCLIENT", c.isClient);
         ASSERT_EQ(c.write(), 1);
         EXPECT_EQ(Files(), std::vector<std::string>{c.expectedName});
-        EXPECT_EQ(Ini(c.counter), c.after);
+        // A counter that moved keeps at least the number given in the file,
+        // from which any later run goes on.
+        if (std::wstring(c.after) == c.before)
+            EXPECT_EQ(Ini(c.counter), c.after);
+        else
+            EXPECT_GE(Number(Ini(c.counter)), Number(c.after));
         // The other machine kind's counter is never touched.
         EXPECT_EQ(Ini(std::wstring(c.counter) == L"JSONVER" ? L"CLTJSONVER" : L"JSONVER"), L"500");
     }
@@ -161,14 +175,74 @@ TEST_F(PacketFrameTest, CounterIsReadOnceAndWrittenOnceBeforeTheCommit)
     EXPECT_EQ(Ini(L"JSONVER"), L"3");
     EXPECT_EQ(Ini(L"DBVer"), L"40");
     db().CommitTransaction();
-    EXPECT_EQ(Ini(L"JSONVER"), L"10");
-    EXPECT_EQ(Ini(L"DBVer"), L"42");
+    const std::wstring reserved = Ini(L"JSONVER");
+    EXPECT_GE(Number(reserved), 10);
+    EXPECT_GE(Number(Ini(L"DBVer")), 42);
     EXPECT_EQ(Files(), (std::vector<std::string>{"M01_CUST_C1_8.json", "M01_CUST_C2_9.json", "M01_CUST_C3_10.json"}));
-    // The next transaction reads the file again.
+    // The next transaction reads the file again, and goes on inside the
+    // numbers already reserved.
     db().BeginTransaction();
     ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"C4", L""), 1);
     db().CommitTransaction();
-    EXPECT_EQ(Ini(L"JSONVER"), L"11");
+    EXPECT_EQ(Files().back(), "M01_CUST_C4_11.json");
+    EXPECT_EQ(Ini(L"JSONVER"), reserved);
+}
+
+TEST_F(PacketFrameTest, SettingsFileIsWrittenOncePerBlockOfNumbers)
+{
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"JSONVER", L"0");
+    std::set<std::wstring> values;
+    for (int i = 1; i <= 300; ++i) {
+        CString code;
+        code.Format(L"C%d", i);
+        db().BeginTransaction();
+        ASSERT_EQ(CVelDataCommon::MakeDelCustFile(code, L""), 1);
+        db().CommitTransaction();
+        ASSERT_GE(Number(Ini(L"JSONVER")), i) << "a number given is not covered by the file";
+        values.insert(Ini(L"JSONVER"));
+    }
+    const std::vector<std::string> files = Files();
+    ASSERT_EQ(files.size(), 300u);
+    std::set<long long> numbers;
+    for (const std::string& f : files) numbers.insert(std::atoll(f.substr(f.rfind('_') + 1).c_str()));
+    EXPECT_EQ(numbers.size(), 300u);
+    EXPECT_EQ(*numbers.begin(), 1);
+    EXPECT_EQ(*numbers.rbegin(), 300);
+    EXPECT_LT(values.size(), 10u) << "the settings file was written for most numbers";
+
+    // Someone else's value in the file (a reset of the counter) is where the
+    // next number comes from.
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"JSONVER", L"1000");
+    ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"X", L""), 1);
+    EXPECT_TRUE(std::filesystem::exists(UpFolder() + "/M01_CUST_X_1001.json"));
+}
+
+TEST_F(PacketFrameTest, AnotherProcessNeverGivesANumberOfThisOnesBlock)
+{
+    ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"P1", L""), 1);
+    const long long reserved = Number(Ini(L"JSONVER"));
+    ASSERT_GE(reserved, 1);
+    // A child that knows what this process knew, as a fork does.
+    db().CloseDB();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        db().OpenDB(Folder() + L"/VelDB.db");
+        db().BeginTransaction();
+        const int ok = CVelDataCommon::MakeDelCustFile(L"K1", L"");
+        db().CommitTransaction();
+        _exit(ok == 1 ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    db().OpenDB(Folder() + L"/VelDB.db");
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"P2", L""), 1);
+    std::map<std::string, long long> seq;
+    for (const std::string& f : Files()) seq[f.substr(0, f.rfind('_'))] = std::atoll(f.substr(f.rfind('_') + 1).c_str());
+    EXPECT_EQ(seq["M01_CUST_P1"], 1);
+    EXPECT_GT(seq["M01_CUST_K1"], reserved);
+    EXPECT_GT(seq["M01_CUST_P2"], seq["M01_CUST_K1"]);
 }
 
 TEST_F(PacketFrameTest, CounterThatCannotBeWrittenRefusesTheCommit)
@@ -250,7 +324,7 @@ TEST_F(PacketFrameTest, WriteThatFailsReportsAndLogs)
     EXPECT_EQ(CVelDataCommon::MakeRecBillFile(L"SK1", path, 1, L""), 0);
     EXPECT_TRUE(path.IsEmpty());
     EXPECT_EQ(CVelDataCommon::MakeDelAccountFile(L"3", L""), 0);
-    EXPECT_EQ(Ini(L"JSONVER"), L"2");
+    EXPECT_GE(Number(Ini(L"JSONVER")), 2);
     EXPECT_EQ(Notices(), 0);
     const std::wstring log = LogText();
     EXPECT_NE(log.find(L"WRITE C DATA ERROE"), std::wstring::npos);

@@ -11,6 +11,8 @@
 // Exit code 1 when a goal is missed.
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
+#include "BenchTiming.h"
+#include "BenchTrace.h"
 #include "ShopBuilder.h"
 #include "DBAdapter.h"
 #include "SupplierBll.h"
@@ -32,31 +34,16 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 using namespace vel::bench;
 
 namespace {
 
 constexpr int kRuns = 31;
+constexpr int kWarmUp = 8;
 // VEL_BENCH_BILLS: fewer history bills, for a quick look.
 const int kPurBills = std::getenv("VEL_BENCH_BILLS") ? std::atoi(std::getenv("VEL_BENCH_BILLS")) : 50000;
 constexpr int kOrders = 5000;
 const wchar_t* const kSupplier = L"供应商1";
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-CString Num(double d)
-{
-    CString s;
-    s.Format(L"%.8lf", d);
-    return s;
-}
 
 void MakePurchaseHistory(CppSQLite3DB& c)
 {
@@ -214,6 +201,10 @@ std::vector<BenchLine> PickLines(CppSQLite3DB& c, std::mt19937& rnd, int run)
         c.execDML(sql);
         lines.push_back({p, CString(), row, 4, 1.0 + p % 97});
     }
+    std::vector<std::pair<CString, CString>> touched;
+    for (const BenchLine& l : lines)
+        if (l.prod >= 0) touched.emplace_back(ProdID(l.prod), l.item);
+    TouchProducts(c, touched);
     return lines;
 }
 
@@ -433,15 +424,21 @@ int main(int argc, char** argv)
 {
     const std::string folder = PrepareProgramFolder(argc, argv, "purbillbench");
     if (folder.empty()) return 2;
-    if (!StartBenchDatabase(folder)) return 2;
-    CDBAdapter& db = *CDBAdapter::GetInstance();
     auto t0 = Clock::now();
-    db.m_db.execDML(L"BEGIN");
-    MakeProducts(db.m_db);
-    MakePurchaseHistory(db.m_db);
-    db.m_db.execDML(L"COMMIT");
-    std::printf("shop: %d products, %d purchase lines in %d bills, %d orders, built in %.0f ms\n", kProducts,
-                kPurBills * kLinesPerBill, kPurBills, kOrders, Ms(Clock::now() - t0));
+    bool started = false;
+    const bool built = StartShop(
+        folder,
+        [](CDBAdapter& db) {
+            db.m_db.execDML(L"BEGIN");
+            MakeProducts(db.m_db);
+            MakePurchaseHistory(db.m_db);
+            db.m_db.execDML(L"COMMIT");
+        },
+        started);
+    if (!started) return 2;
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    std::printf("shop: %d products, %d purchase lines in %d bills, %d orders, %s in %.0f ms\n", kProducts,
+                kPurBills * kLinesPerBill, kPurBills, kOrders, built ? "built" : "copied", Ms(Clock::now() - t0));
     CSupplierBll bll;
     db.BeginTransaction();
     const int deposit = bll.PayDeposit(kSupplier, L"", L"0", L"", L"现金", L"", L"2024-05-01", L"老板", 0, 100000);
@@ -452,44 +449,34 @@ int main(int argc, char** argv)
     }
 
     std::mt19937 rnd(11);
-    // VEL_BENCH_TRACE=1: the statements of one save that take 0.2 ms or more.
+    // VEL_BENCH_TRACE=1: where the time of 31 saves goes, statements by shape.
     if (std::getenv("VEL_BENCH_TRACE")) {
-        static Clock::time_point started;
-        static double sqlMs = 0;
-        static int statements = 0;
-        sqlite3_trace_v2(
-            db.m_db.getHandle(), SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE,
-            [](unsigned event, void*, void* p, void* x) -> int {
-                if (event == SQLITE_TRACE_STMT) {
-                    const char* text = static_cast<const char*>(x);
-                    if (text == nullptr || std::strncmp(text, "--", 2) != 0) started = Clock::now();
-                    return 0;
-                }
-                const double ms = Ms(Clock::now() - started);
-                sqlMs += ms;
-                ++statements;
-                if (ms >= 0.2) {
-                    char* text = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
-                    std::printf("%8.3f ms  %.300s\n", ms, text ? text : "");
-                    sqlite3_free(text);
-                }
-                return 0;
-            },
-            nullptr);
         std::mt19937 once(3);
-        const auto s0 = Clock::now();
-        SaveWithBll(db, PickLines(db.m_db, once, 9999), L"0");
-        std::printf("one save: %.3f ms, %d statements taking %.3f ms\n", Ms(Clock::now() - s0), statements, sqlMs);
         const vel::packet::WriteCost before = vel::packet::Cost();
-        const auto s1 = Clock::now();
-        sqlMs = 0;
-        SaveWithBll(db, PickLines(db.m_db, once, 9998), L"0");
-        const double total = Ms(Clock::now() - s1), files = vel::packet::Cost().fileMs - before.fileMs,
-                     settings = vel::packet::Cost().settingsMs - before.settingsMs;
-        std::printf("another: %.3f ms: statements %.3f (settings-file counters %.3f of it), packet files %.3f, the "
+        StatementTimer timer(db.m_db.getHandle(), true);
+        double ms = 0;
+        for (int r = 0; r < kRuns; ++r) {
+            timer.On(false);
+            const std::vector<BenchLine> lines = PickLines(db.m_db, once, 9000 + r);
+            timer.On(true);
+            const auto s0 = Clock::now();
+            SaveWithBll(db, lines, L"0");
+            ms += Ms(Clock::now() - s0);
+        }
+        const double total = ms / kRuns, sql = timer.TotalMs() / kRuns,
+                     files = (vel::packet::Cost().fileMs - before.fileMs) / kRuns,
+                     settings = (vel::packet::Cost().settingsMs - before.settingsMs) / kRuns;
+        std::printf("a save: %.3f ms: statements %.3f (settings-file counters %.3f of it), packet files %.3f, the "
                     "rest %.3f\n",
-                    total, sqlMs, settings, files, total - sqlMs - files);
-        sqlite3_trace_v2(db.m_db.getHandle(), 0, nullptr, nullptr);
+                    total, sql, settings, files, total - sql - files);
+        timer.PrintTop(30, kRuns);
+    }
+    // A program that has been saving for a while: the pages where new rows
+    // go are in memory, as they are after the first few bills of a day.
+    for (int r = 0; r < kWarmUp; ++r) {
+        const std::vector<BenchLine> lines = PickLines(db.m_db, rnd, 2000 + r);
+        if (SaveWithBll(db, lines, L"0") == L"0") return 2;
+        WritePlain(db, lines, 2000 + r);
     }
     std::vector<double> saves, plain, rewrites;
     std::vector<CString> saved;

@@ -8,6 +8,8 @@
 // save takes 10 ms or more, or more than 2 times the plain statements.
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
+#include "BenchTiming.h"
+#include "BenchTrace.h"
 #include "ShopBuilder.h"
 #include "CustomerBLL.h"
 #include "DBAdapter.h"
@@ -29,21 +31,13 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 using namespace vel::bench;
 
 namespace {
 
 constexpr int kRuns = 31;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+constexpr int kWarmUp = 8;
 
 
 struct BenchLine {
@@ -60,14 +54,10 @@ std::vector<BenchLine> PickLines(std::mt19937& rnd)
         lines.push_back({p, HasItems(p) ? ItemID(p, static_cast<int>(rnd() % 3)) : CString(),
                          1.0 + static_cast<double>(rnd() % 5), 1.0 + p % 97});
     }
+    std::vector<std::pair<CString, CString>> touched;
+    for (const BenchLine& l : lines) touched.emplace_back(ProdID(l.prod), l.item);
+    TouchProducts(CDBAdapter::GetInstance()->m_db, touched);
     return lines;
-}
-
-CString Num(double d)
-{
-    CString s;
-    s.Format(L"%.8lf", d);
-    return s;
 }
 
 // One bill through the sale-bill save, as the editor hands it over, with the
@@ -243,12 +233,13 @@ int main(int argc, char** argv)
 {
     const std::string folder = vel::bench::PrepareProgramFolder(argc, argv, "salebillbench");
     if (folder.empty()) return 2;
-    if (!vel::bench::StartBenchDatabase(folder)) return 2;
-    CDBAdapter& db = *CDBAdapter::GetInstance();
     auto t0 = Clock::now();
-    MakeShop(db);
-    std::printf("shop: %d products, %d sale lines in %d bills, built in %.0f ms\n", kProducts,
-                kHistoryBills * kLinesPerBill, kHistoryBills, Ms(Clock::now() - t0));
+    bool opened = false;
+    const bool built = StartShop(folder, MakeShop, opened);
+    if (!opened) return 2;
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    std::printf("shop: %d products, %d sale lines in %d bills, %s in %.0f ms\n", kProducts,
+                kHistoryBills * kLinesPerBill, kHistoryBills, built ? "built" : "copied", Ms(Clock::now() - t0));
     // The customer's prepaid balance, from which each bill takes a little.
     CString acc = L"现金";
     if (CCustomerBLL().ReceiveDeposit(L"客户1", L"", L"0", L"", acc, L"", L"2024-05-01", L"老板", 0, 100000, 0) != 1) {
@@ -256,38 +247,14 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    // VEL_BENCH_TRACE=1: the statements of one save that take 0.2 ms or more.
-    static double sqlMs = 0;
-    static bool listSlow = false;
-    // The engine's own statement times are counted in whole milliseconds
-    // here: each statement is timed from its start instead.
-    static Clock::time_point started;
-    const auto profile = [](unsigned event, void*, void* p, void* x) -> int {
-        if (event == SQLITE_TRACE_STMT) {
-            const char* text = static_cast<const char*>(x);
-            if (text == nullptr || std::strncmp(text, "--", 2) != 0) started = Clock::now();
-            return 0;
-        }
-        const double ms = Ms(Clock::now() - started);
-        sqlMs += ms;
-        if (listSlow && ms >= 0.2) {
-            char* text = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
-            std::printf("%8.3f ms  %.200s\n", ms, text ? text : "");
-            sqlite3_free(text);
-        }
-        return 0;
-    };
-    if (std::getenv("VEL_BENCH_TRACE")) {
-        listSlow = true;
-        sqlite3_trace_v2(db.m_db.getHandle(), SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, profile, nullptr);
-        std::mt19937 once(3);
-        const auto s0 = Clock::now();
-        SaveWithBll(db, PickLines(once), L"客户1");
-        std::printf("one save: %.3f ms, %.3f ms of it in statements\n", Ms(Clock::now() - s0), sqlMs);
-        sqlite3_trace_v2(db.m_db.getHandle(), 0, nullptr, nullptr);
-        listSlow = false;
-    }
     std::mt19937 rnd(11);
+    // A program that has been saving for a while: the pages where new rows
+    // go are in memory, as they are after the first few bills of a day.
+    for (int r = 0; r < kWarmUp; ++r) {
+        const std::vector<BenchLine> lines = PickLines(rnd);
+        if (!SaveWithBll(db, lines, L"客户1")) return 2;
+        WritePlain(db, lines, 1000 + r);
+    }
     std::vector<double> saves, plain;
     for (int r = 0; r < kRuns; ++r) {
         const std::vector<BenchLine> lines = PickLines(rnd);
@@ -299,26 +266,31 @@ int main(int argc, char** argv)
         plain.push_back(Ms(Clock::now() - s0));
     }
     // Where the save's time goes, measured on further saves with the
-    // engine's statement timer on: statements (with the commit), packet
-    // files, the settings-file counters, and the rest (the save's own code).
-    sqlite3_trace_v2(db.m_db.getHandle(), SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, profile, nullptr);
+    // statements timed: statements (with the commit), packet files, the
+    // settings-file counters, and the rest (the save's own code).
+    // VEL_BENCH_TRACE=1: also the statements by shape.
     std::vector<double> parts[4];
-    for (int r = 0; r < kRuns; ++r) {
-        const std::vector<BenchLine> lines = PickLines(rnd);
-        const vel::packet::WriteCost before = vel::packet::Cost();
-        sqlMs = 0;
-        const auto s0 = Clock::now();
-        if (!SaveWithBll(db, lines, L"客户1")) return 2;
-        const double total = Ms(Clock::now() - s0);
-        const double files = vel::packet::Cost().fileMs - before.fileMs;
-        const double settings = vel::packet::Cost().settingsMs - before.settingsMs;
-        // The counters are written inside the commit, in the statements' time.
-        parts[0].push_back(sqlMs - settings);
-        parts[1].push_back(files);
-        parts[2].push_back(settings);
-        parts[3].push_back(total - sqlMs - files);
+    {
+        StatementTimer timer(db.m_db.getHandle(), std::getenv("VEL_BENCH_TRACE") != nullptr);
+        for (int r = 0; r < kRuns; ++r) {
+            timer.On(false);
+            const std::vector<BenchLine> lines = PickLines(rnd);
+            timer.On(true);
+            const vel::packet::WriteCost before = vel::packet::Cost();
+            timer.Reset();
+            const auto s0 = Clock::now();
+            if (!SaveWithBll(db, lines, L"客户1")) return 2;
+            const double total = Ms(Clock::now() - s0);
+            const double files = vel::packet::Cost().fileMs - before.fileMs;
+            const double settings = vel::packet::Cost().settingsMs - before.settingsMs;
+            // The counters are written inside the commit, in the statements' time.
+            parts[0].push_back(timer.TotalMs() - settings);
+            parts[1].push_back(files);
+            parts[2].push_back(settings);
+            parts[3].push_back(total - timer.TotalMs() - files);
+        }
+        if (std::getenv("VEL_BENCH_TRACE")) timer.PrintTop(30, kRuns);
     }
-    sqlite3_trace_v2(db.m_db.getHandle(), 0, nullptr, nullptr);
     const std::string mode = db.m_db.execScalarStr(L"PRAGMA journal_mode").ToUtf8();
     const int sync = db.m_db.execScalar(L"PRAGMA synchronous");
 

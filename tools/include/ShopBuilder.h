@@ -32,6 +32,31 @@ inline CString ItemID(int i, int k)
 
 inline bool HasItems(int i) { return i % 10 == 9; }
 
+// A number as the bill editors hand it over.
+inline CString Num(double d)
+{
+    CString s;
+    s.Format(L"%.8lf", d);
+    return s;
+}
+
+// Reads the rows and index entries that saving lines of these products
+// touches, as a shop's selling products are in memory: a save and the plain
+// statements compared with it then both find them there, instead of the
+// first of the two paying for reading them from the file. Pairs of product
+// and SKU item (may be empty).
+inline void TouchProducts(CppSQLite3DB& c, const std::vector<std::pair<CString, CString>>& products)
+{
+    // The keys are the shop builder's own digits: no quoting needed.
+    for (const auto& [id, itemID] : products) {
+        CString sql;
+        sql.Format(L"SELECT (SELECT CostPrice FROM T_Prod WHERE ProdID='%s'),(SELECT CurStock FROM T_ProdItem WHERE "
+                   L"ProdItemID='%s'),(SELECT COUNT(*) FROM T_ProdStock WHERE ProdID='%s' AND ProdItemID='%s')",
+                   id.GetString(), itemID.GetString(), id.GetString(), itemID.GetString());
+        c.execScalar(sql);
+    }
+}
+
 // The products and their SKU items, inside the caller's transaction.
 inline void MakeProducts(CppSQLite3DB& c)
 {

@@ -1,0 +1,104 @@
+// The packet writer's JSON text against jsoncpp's own writer set up as the
+// packets were written before: the bytes peers read must not change.
+#include "CompactJson.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+namespace {
+
+std::string Reference(const Json::Value& v)
+{
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["emitUTF8"] = true;
+    return Json::writeString(builder, v);
+}
+
+Json::Value Object(std::initializer_list<std::pair<const char*, Json::Value>> members)
+{
+    Json::Value o(Json::objectValue);
+    for (const auto& [k, v] : members) o[k] = v;
+    return o;
+}
+
+TEST(CompactJsonTest, SameBytesAsTheStreamWriter)
+{
+    Json::Value arr(Json::arrayValue);
+    arr.append(1);
+    arr.append("x");
+    arr.append(Json::Value(Json::objectValue));
+    arr.append(Json::Value(Json::arrayValue));
+    const struct {
+        const char* name;
+        Json::Value value;
+        const char* expected;  // nullptr: only the same as the reference
+    } cases[] = {
+        {"null", Json::Value(), "null"},
+        {"booleans", Object({{"t", true}, {"f", false}}), "{\"f\":false,\"t\":true}"},
+        {"integers", Object({{"a", Json::Int64(-9223372036854775807LL - 1)}, {"b", Json::UInt64(18446744073709551615ULL)}, {"c", 0}}),
+         "{\"a\":-9223372036854775808,\"b\":18446744073709551615,\"c\":0}"},
+        {"escapes", Json::Value(std::string("q\"b\\s/\b\f\n\r\t\x01\x1f\x7f", 14)),
+         "\"q\\\"b\\\\s/\\b\\f\\n\\r\\t\\u0001\\u001f\x7f\""},
+        {"text with a zero byte", Json::Value(std::string("a\0b", 3)), "\"a\\u0000b\""},
+        {"UTF-8 kept", Object({{"名称", "货品\xF0\x9F\x98\x80"}}), "{\"名称\":\"货品\xF0\x9F\x98\x80\"}"},
+        {"bytes that are not UTF-8", Json::Value("\xff\xc3("), "\"\xff\xc3(\""},
+        {"keys sorted as the writer sorts them", Object({{"b", 1}, {"B", 2}, {"a", 3}, {"ab", 4}, {"", 5}}), nullptr},
+        {"empty containers", Object({{"o", Json::Value(Json::objectValue)}, {"a", Json::Value(Json::arrayValue)}}),
+         "{\"a\":[],\"o\":{}}"},
+        {"nested", Object({{"Data", arr}, {"k\"ey", Object({{"x", Json::Value()}})}}), nullptr},
+        {"floating point (jsoncpp formats it)", Object({{"r", 0.1}, {"s", "t"}, {"n", 1e300}}), nullptr},
+        {"string value without a text", Object({{"s", Json::Value(Json::stringValue)}}), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(vel::packet::CompactJson(c.value), Reference(c.value));
+        if (c.expected) EXPECT_EQ(vel::packet::CompactJson(c.value), c.expected);
+    }
+}
+
+// Trees of every kind of value, texts of any bytes.
+Json::Value RandomValue(std::mt19937& rnd, int depth)
+{
+    const int kind = static_cast<int>(rnd() % (depth > 3 ? 6 : 8));
+    switch (kind) {
+    case 0: return Json::Value();
+    case 1: return Json::Value(rnd() % 2 == 0);
+    case 2: return Json::Value(static_cast<Json::Int64>(rnd()) - static_cast<Json::Int64>(rnd()) * 4096);
+    case 3: return Json::Value(static_cast<Json::UInt64>(rnd()) << 32 | rnd());
+    case 4:
+    case 5: {
+        std::string s;
+        for (unsigned n = rnd() % 12; n > 0; --n) s += static_cast<char>(rnd() % 256);
+        return Json::Value(s);
+    }
+    case 6: {
+        Json::Value a(Json::arrayValue);
+        for (unsigned n = rnd() % 5; n > 0; --n) a.append(RandomValue(rnd, depth + 1));
+        return a;
+    }
+    default: {
+        Json::Value o(Json::objectValue);
+        for (unsigned n = rnd() % 5; n > 0; --n) {
+            std::string key;
+            for (unsigned k = rnd() % 6; k > 0; --k) key += static_cast<char>(rnd() % 256);
+            o[key] = RandomValue(rnd, depth + 1);
+        }
+        return o;
+    }
+    }
+}
+
+TEST(CompactJsonTest, RandomTreesGiveTheSameBytes)
+{
+    std::mt19937 rnd(2026);
+    for (int i = 0; i < 2000; ++i) {
+        const Json::Value v = RandomValue(rnd, 0);
+        ASSERT_EQ(vel::packet::CompactJson(v), Reference(v)) << "tree " << i;
+    }
+}
+
+} // namespace
