@@ -76,8 +76,8 @@ private:
     void ShowLinePicture(int line);
     void HidePicture();
     // The searched part of a row, upper-cased, and its initials.
-    std::u16string_view SearchText(size_t row) const;
-    std::u16string_view Initials(size_t row) const;
+    bool SearchHas(size_t row, std::string_view word) const;
+    bool InitialsHas(size_t row, std::string_view word) const;
     CString LineText(int line, const int* cols, int count) const;
 
     std::unique_ptr<CVelPicPopupDlg> m_pic;

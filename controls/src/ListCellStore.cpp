@@ -139,7 +139,7 @@ tagLISTCTRLDATA* CellStore::Records(PackedRow* row)
     for (int i = 0; i < row->count; ++i) {
         const PackedCell& c = row->Cells()[i];
         tagLISTCTRLDATA& r = records[i];
-        if (c.text) r.strText = CString(Text(c));
+        if (c.text && !c.shownOnly) r.strText = CString(Text(c));
         r.crText = c.crText;
         r.crBack = c.crBack;
         r.nLinkFormat = c.linkFormat;

@@ -24,6 +24,7 @@ struct PackedCell {
     int8_t check = -1;
     bool link : 1 = false;
     bool button : 1 = false;
+    bool shownOnly : 1 = false; // a row's first text given to InsertItem: shown, no record's strText
 };
 static_assert(sizeof(PackedCell) == 24, "a cell stays small");
 

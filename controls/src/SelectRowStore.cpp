@@ -3,7 +3,9 @@
 #include "HugeBlock.h"
 #include "Util.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <cwctype>
 
 namespace vel::select {
@@ -63,36 +65,31 @@ size_t SearchLength(const std::wstring& row, int dropFields)
     return end;
 }
 
-// UTF-16 of one character; a value that is no character becomes U+FFFD.
-inline unsigned Units(wchar_t c) { return static_cast<unsigned>(c) > 0xFFFF && static_cast<unsigned>(c) <= 0x10FFFF ? 2 : 1; }
-inline char16_t* Put(char16_t* out, wchar_t c)
+// UTF-8 of one character; surrogates keep their bits (as any value up to
+// U+10FFFF), so that a row reads back as it was given; a value beyond is U+FFFD.
+inline char* Put(char* out, wchar_t c)
 {
-    const auto v = static_cast<unsigned>(c);
-    if (v <= 0xFFFF) {
-        *out++ = static_cast<char16_t>(v);
-    } else if (v <= 0x10FFFF) {
-        *out++ = static_cast<char16_t>(0xD800 + ((v - 0x10000) >> 10));
-        *out++ = static_cast<char16_t>(0xDC00 + ((v - 0x10000) & 0x3FF));
+    auto v = static_cast<uint32_t>(c);
+    if (v > 0x10FFFF) v = 0xFFFD;
+    if (v < 0x80) {
+        *out++ = static_cast<char>(v);
+    } else if (v < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (v >> 6));
+        *out++ = static_cast<char>(0x80 | (v & 0x3F));
+    } else if (v < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | (v >> 12));
+        *out++ = static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (v & 0x3F));
     } else {
-        *out++ = u'\uFFFD';
+        *out++ = static_cast<char>(0xF0 | (v >> 18));
+        *out++ = static_cast<char>(0x80 | ((v >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (v & 0x3F));
     }
     return out;
 }
 
-size_t UnitsOf(const wchar_t* s, size_t n)
-{
-    size_t units = n;
-    for (size_t i = 0; i < n; ++i)
-        if (static_cast<unsigned>(s[i]) > 0xFFFF) units += Units(s[i]) - 1;
-    return units;
-}
-
 } // namespace
-
-RowStore::Text RowStore::Buffer(size_t units)
-{
-    return Text(static_cast<char16_t*>(vel::AllocateHugeBlock(std::max<size_t>(units, 1) * sizeof(char16_t))));
-}
 
 void RowStore::Assign(const CStringArray& rows, int dropFields)
 {
@@ -100,57 +97,51 @@ void RowStore::Assign(const CStringArray& rows, int dropFields)
     const size_t n = static_cast<size_t>(rows.GetSize());
     const CString* in = rows.GetData();
     const Letters& t = Table();
-    // Room for the worst case (every character two units, in the row, its
-    // search text and its initials): pages never written are never given.
-    size_t bound = 0;
-    for (size_t i = 0; i < n; ++i) bound += 6 * in[i].str().size();
-    m_text = Buffer(bound);
+    // Room for the worst case (four bytes a character in the row, its search
+    // text and its initials): pages never written are never given.
+    size_t bound = 1;
+    for (size_t i = 0; i < n; ++i) bound += 12 * in[i].str().size();
+    if (bound > UINT32_MAX) throw std::bad_alloc();
+    m_text = Text(static_cast<char*>(vel::AllocateHugeBlock(bound)));
     m_entries.resize(n);
-    size_t at = 0;
+    char* const base = m_text.get();
+    char* out = base;
     for (size_t i = 0; i < n; ++i) {
         const std::wstring& row = in[i].str();
         const size_t searchChars = SearchLength(row, dropFields);
         Entry& e = m_entries[i];
-        e.at = at;
-        char16_t* const start = m_text.get() + at;
-        char16_t* out = start;
-        bool wide = false;
+        e.at = static_cast<uint32_t>(out - base);
+        bool caseBeyondAscii = false, initialsDiffer = false;
+        char* searchEnd = out;
         for (size_t k = 0; k < row.size(); ++k) {
             out = Put(out, row[k]);
-            wide = wide || (k < searchChars && static_cast<unsigned>(row[k]) > 0xFFFF);
-        }
-        e.length = static_cast<unsigned>(out - start);
-        // One unit a character unless one beyond 16 bits is searched; then
-        // each character takes the wider of its two forms, the narrower padded.
-        size_t search = searchChars;
-        if (wide) {
-            search = 0;
-            for (size_t k = 0; k < searchChars; ++k) {
+            if (k < searchChars) {
                 const wchar_t u = t.Upper(row[k]);
-                search += std::max(Units(u), Units(t.Initial(u)));
+                caseBeyondAscii = caseBeyondAscii || (u != row[k] && static_cast<unsigned>(row[k]) >= 128);
+                initialsDiffer = initialsDiffer || t.Initial(u) != u;
+                searchEnd = out;
             }
         }
-        e.search = static_cast<unsigned>(search);
-        char16_t* s = out;
-        char16_t* f = out + search;
-        for (size_t k = 0; k < searchChars; ++k) {
-            const wchar_t u = t.Upper(row[k]);
-            const wchar_t first = t.Initial(u);
-            if (!wide) {
-                // Counted one unit a character: anything wider stays one unit.
-                *s++ = static_cast<unsigned>(u) <= 0xFFFF ? static_cast<char16_t>(u) : u'\uFFFD';
-                *f++ = static_cast<unsigned>(first) <= 0xFFFF ? static_cast<char16_t>(first) : u'\uFFFD';
-                continue;
-            }
-            const unsigned width = std::max(Units(u), Units(first));
-            char16_t* const s0 = s;
-            char16_t* const f0 = f;
-            s = Put(s, u);
-            f = Put(f, first);
-            while (s < s0 + width) *s++ = u'\0';
-            while (f < f0 + width) *f++ = u'\0';
+        e.length = static_cast<uint32_t>(out - base) - e.at;
+        e.fold = !caseBeyondAscii;
+        e.searchAt = e.at;
+        e.search = static_cast<uint32_t>(searchEnd - base) - e.at;
+        if (caseBeyondAscii) {
+            e.searchAt = static_cast<uint32_t>(out - base);
+            for (size_t k = 0; k < searchChars; ++k) out = Put(out, t.Upper(row[k]));
+            e.search = static_cast<uint32_t>(out - base) - e.searchAt;
         }
-        at += e.length + 2 * search;
+        e.initialsAt = e.searchAt;
+        e.initials = e.search;
+        if (initialsDiffer) {
+            // An ASCII character's initial is itself upper-cased, which folding gives.
+            e.initialsAt = static_cast<uint32_t>(out - base);
+            for (size_t k = 0; k < searchChars; ++k) {
+                const wchar_t c = row[k];
+                out = Put(out, e.fold && static_cast<unsigned>(c) < 128 ? c : t.Initial(t.Upper(c)));
+            }
+            e.initials = static_cast<uint32_t>(out - base) - e.initialsAt;
+        }
     }
 }
 
@@ -164,40 +155,87 @@ void RowStore::Clear()
 CString RowStore::Row(size_t i) const
 {
     const Entry& e = m_entries[i];
-    const char16_t* s = m_text.get() + e.at;
+    const auto* s = reinterpret_cast<const unsigned char*>(m_text.get() + e.at);
+    const unsigned char* const end = s + e.length;
     std::wstring out;
     out.reserve(e.length);
-    for (unsigned k = 0; k < e.length; ++k) {
-        const char16_t c = s[k];
-        if (c >= 0xD800 && c < 0xDC00 && k + 1 < e.length && s[k + 1] >= 0xDC00 && s[k + 1] < 0xE000) {
-            out.push_back(static_cast<wchar_t>(0x10000 + ((static_cast<unsigned>(c) - 0xD800) << 10) +
-                                               (static_cast<unsigned>(s[k + 1]) - 0xDC00)));
-            ++k;
-        } else {
-            out.push_back(static_cast<wchar_t>(c));
+    // Only what Put wrote is read back: a lead byte and its continuations.
+    while (s < end) {
+        const unsigned c = *s++;
+        uint32_t v = c;
+        int more = 0;
+        if (c >= 0xF0) {
+            v = c & 0x07;
+            more = 3;
+        } else if (c >= 0xE0) {
+            v = c & 0x0F;
+            more = 2;
+        } else if (c >= 0xC0) {
+            v = c & 0x1F;
+            more = 1;
         }
+        for (; more > 0 && s < end; --more) v = (v << 6) | (*s++ & 0x3F);
+        out.push_back(static_cast<wchar_t>(v));
     }
     return CString(std::move(out));
 }
 
-std::u16string_view RowStore::Search(size_t i) const
+namespace {
+
+// ASCII letters upper-cased; every other byte (also of UTF-8 sequences) kept.
+struct Fold {
+    unsigned char to[256];
+    Fold()
+    {
+        for (int b = 0; b < 256; ++b) to[b] = static_cast<unsigned char>(b >= 'a' && b <= 'z' ? b - 'a' + 'A' : b);
+    }
+};
+const Fold kFold;
+
+bool Holds(std::string_view text, std::string_view word, bool fold)
 {
-    const Entry& e = m_entries[i];
-    return {m_text.get() + e.at + e.length, e.search};
+    if (!fold) return text.find(word) != std::string_view::npos;
+    if (word.size() > text.size()) return false;
+    if (word.empty()) return true;
+    const auto* h = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* w = reinterpret_cast<const unsigned char*>(word.data());
+    // Candidates by the first byte in either case, found as the unfolded search finds them.
+    const unsigned char upper = kFold.to[w[0]];
+    const unsigned char lower = upper >= 'A' && upper <= 'Z' ? static_cast<unsigned char>(upper - 'A' + 'a') : upper;
+    const size_t last = text.size() - word.size();
+    for (size_t i = 0; i <= last; ++i) {
+        const size_t span = last + 1 - i;
+        const auto* a = static_cast<const unsigned char*>(std::memchr(h + i, upper, span));
+        const auto* b = lower == upper ? nullptr : static_cast<const unsigned char*>(std::memchr(h + i, lower, span));
+        if (!a && !b) return false;
+        i = static_cast<size_t>((!a ? b : !b ? a : std::min(a, b)) - h);
+        size_t k = 1;
+        while (k < word.size() && kFold.to[h[i + k]] == kFold.to[w[k]]) ++k;
+        if (k == word.size()) return true;
+    }
+    return false;
 }
 
-std::u16string_view RowStore::Initials(size_t i) const
+} // namespace
+
+bool RowStore::SearchHas(size_t i, std::string_view word) const
 {
     const Entry& e = m_entries[i];
-    return {m_text.get() + e.at + e.length + e.search, e.search};
+    return Holds({m_text.get() + e.searchAt, e.search}, word, e.fold);
 }
 
-std::u16string RowStore::Word(const CString& upper)
+bool RowStore::InitialsHas(size_t i, std::string_view word) const
 {
-    const std::wstring& w = upper.str();
-    std::u16string out(UnitsOf(w.data(), w.size()), u'\0');
-    char16_t* p = out.data();
-    for (wchar_t c : w) p = Put(p, c);
+    const Entry& e = m_entries[i];
+    return Holds({m_text.get() + e.initialsAt, e.initials}, word, e.fold);
+}
+
+std::string RowStore::Word(const CString& upper)
+{
+    std::string out;
+    out.reserve(upper.str().size() * 3);
+    char buffer[4];
+    for (wchar_t c : upper.str()) out.append(buffer, static_cast<size_t>(Put(buffer, c) - buffer));
     return out;
 }
 

@@ -3,12 +3,15 @@
 // ideograph's first pinyin letter). All of it is made in one pass when the
 // rows are handed over, so that neither the hand-over (100,000 separate
 // texts) nor the first search (every row's search texts made then) costs a
-// heap block per row. The buffer holds UTF-16: it is written once, and
-// fresh memory is what a hand-over of 100,000 rows costs most.
+// heap block per row. Fresh memory is what a hand-over of 100,000 rows costs
+// most, so the buffer holds UTF-8 (product rows are mostly codes and
+// numbers) and a search text is stored only where it differs from the row by
+// more than the case of ASCII letters, which a search folds as it reads.
 #pragma once
 
 #include "afx.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -25,22 +28,27 @@ public:
     size_t Size() const { return m_entries.size(); }
     bool Empty() const { return m_entries.empty(); }
     CString Row(size_t i) const;
-    std::u16string_view Search(size_t i) const;
-    std::u16string_view Initials(size_t i) const;
+    // Whether the row's searched part, or its initials, holds a typed word
+    // as Word gives it.
+    bool SearchHas(size_t i, std::string_view word) const;
+    bool InitialsHas(size_t i, std::string_view word) const;
     // A typed word as the search texts hold it (upper-cased by the caller).
-    static std::u16string Word(const CString& upper);
+    static std::string Word(const CString& upper);
 
 private:
     struct Entry {
-        size_t at;           // the row, its search text, its initials (UTF-16 units)
-        unsigned length;     // of the row
-        unsigned search;     // of the search text and of the initials
+        uint32_t at;          // the row's first byte
+        uint32_t length;      // of the row
+        uint32_t searchAt;    // the row's own bytes unless a letter beyond ASCII has a case
+        uint32_t search;
+        uint32_t initialsAt;  // the search text's when the row has no ideograph
+        uint32_t initials;
+        bool fold;            // ASCII letters still in either case
     };
     struct Free {
-        void operator()(char16_t* p) const { std::free(p); }
+        void operator()(char* p) const { std::free(p); }
     };
-    using Text = std::unique_ptr<char16_t[], Free>;
-    static Text Buffer(size_t units);
+    using Text = std::unique_ptr<char[], Free>;
     Text m_text;
     std::vector<Entry> m_entries;
 };

@@ -66,7 +66,7 @@ int CVelListCtrl::Columns() const
 
 const PackedCell* CVelListCtrl::TextCell(int row, int col) const
 {
-    if (col < 1) return nullptr;
+    if (col < 0) return nullptr;
     const PackedRow* p = Packed(row);
     if (!p || col >= p->count || !p->Cells()[col].text) return nullptr;
     return p->Cells() + col;
@@ -78,14 +78,16 @@ CString CVelListCtrl::CellText(int row, int col) const
     return GetItemText(row, col);
 }
 
-// A sub-item's text set through the list view goes to its cell; the list
-// view then asks for it (LPSTR_TEXTCALLBACK).
+// An item's or sub-item's text set through the list view goes to its cell;
+// the list view then asks for it (LPSTR_TEXTCALLBACK). The item's own text
+// stays out of the record's strText, as the list view kept it.
 bool CVelListCtrl::TakeText(int row, int col, const wchar_t* text)
 {
-    if (col < 1 || text == LPSTR_TEXTCALLBACK) return false;
+    if (col < 0 || text == LPSTR_TEXTCALLBACK) return false;
     PackedRow* p = Packed(row);
     if (!p || col >= p->count) return false;
     m_store->SetText(p->Cells()[col], text);
+    p->Cells()[col].shownOnly = col == 0;
     return true;
 }
 
@@ -146,7 +148,7 @@ void CVelListCtrl::OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult)
     if (!(di->item.mask & LVIF_TEXT) || !di->item.pszText || di->item.cchTextMax <= 0 || m_bRowsFreed) return;
     const auto* p = reinterpret_cast<const PackedRow*>(di->item.lParam);
     const int col = di->item.iSubItem;
-    if (!p || col < 1 || col >= p->count) return;
+    if (!p || col < 0 || col >= p->count) return;
     CopyOut(vel::lists::CellStore::Text(p->Cells()[col]), di->item.pszText, di->item.cchTextMax);
 }
 
@@ -170,21 +172,27 @@ int CVelListCtrl::InsertItem(int row, const wchar_t* text, COLORREF textColour, 
     PackedRow* p = m_store->NewRow(Columns());
     if (!p) return -1;
     if (p->count > 0) {
-        p->Cells()[0].crText = textColour;
-        p->Cells()[0].crBack = backColour;
+        PackedCell& first = p->Cells()[0];
+        first.crText = textColour;
+        first.crBack = backColour;
+        m_store->SetText(first, text);
+        first.shownOnly = true;
     }
-    const int at = CListCtrl::InsertItem(LVIF_TEXT | LVIF_PARAM, row, text, 0, 0, 0, reinterpret_cast<LPARAM>(p));
+    // Every text of the row is its cell's: one message for the row, none a
+    // cell (sub-item -1 with LPSTR_TEXTCALLBACK), and no text kept twice.
+    LVITEM item{};
+    item.mask = LVIF_TEXT | LVIF_PARAM;
+    item.iItem = row;
+    item.iSubItem = p->count > 0 ? -1 : 0;
+    item.pszText = p->count > 0 ? LPSTR_TEXTCALLBACK : const_cast<wchar_t*>(text);
+    item.lParam = reinterpret_cast<LPARAM>(p);
+    const int at = static_cast<int>(CVelListCtrlBase::WindowProc(LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item)));
     if (at < 0) {
         m_store->FreeRow(p);
         return at;
     }
     m_nCachedRow = at;
     m_pCachedRow = p;
-    // The sub-items' texts are the cells' (one message for the row, none a cell).
-    LVITEM asked{};
-    asked.iSubItem = -1;
-    asked.pszText = LPSTR_TEXTCALLBACK;
-    CVelListCtrlBase::WindowProc(LVM_SETITEMTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&asked));
     return at;
 }
 
@@ -198,13 +206,9 @@ void CVelListCtrl::CellChanged(int row, const PackedRow* p)
 // Filling a list sets texts in cells, not through the list view.
 void CVelListCtrl::PutText(int row, int col, PackedRow* p, const wchar_t* text)
 {
-    if (col == 0) {
-        CListCtrl::SetItemText(row, 0, text);
-        if (!p->records) m_store->SetText(p->Cells()[0], text);
-    } else {
-        m_store->SetText(p->Cells()[col], text);
-        CellChanged(row, p);
-    }
+    m_store->SetText(p->Cells()[col], text);
+    p->Cells()[col].shownOnly = false;
+    CellChanged(row, p);
     if (p->records) p->records[col].strText = text;
 }
 

@@ -198,9 +198,9 @@ void CVelSelectWndEx::DeleteAllRows()
     m_nCurRow = -1;
 }
 
-std::u16string_view CVelSelectWndEx::SearchText(size_t row) const { return m_rows->Search(row); }
+bool CVelSelectWndEx::SearchHas(size_t row, std::string_view word) const { return m_rows->SearchHas(row, word); }
 
-std::u16string_view CVelSelectWndEx::Initials(size_t row) const { return m_rows->Initials(row); }
+bool CVelSelectWndEx::InitialsHas(size_t row, std::string_view word) const { return m_rows->InitialsHas(row, word); }
 
 void CVelSelectWndEx::AddLine(size_t r)
 {
@@ -246,7 +246,7 @@ int CVelSelectWndEx::Filter(CString text)
         CString upper = text;
         upper.MakeUpper();
         const size_t n = m_rows->Size();
-        const std::u16string key = vel::select::RowStore::Word(upper);
+        const std::string key = vel::select::RowStore::Word(upper);
         if (m_nListType == 1 && !text.IsEmpty()) {
             // Words at single blanks; an empty word (two blanks) matches nothing.
             std::vector<CString> words;
@@ -257,10 +257,10 @@ int CVelSelectWndEx::Filter(CString text)
                 if (at < 0) break;
                 start = at + 1;
             }
-            std::vector<std::u16string> keys;
+            std::vector<std::string> keys;
             for (const CString& w : words) keys.push_back(vel::select::RowStore::Word(w));
-            auto matches = [&](size_t r, const std::u16string& w) {
-                return SearchText(r).find(w) != std::u16string_view::npos || Initials(r).find(w) != std::u16string_view::npos;
+            auto matches = [&](size_t r, const std::string& w) {
+                return SearchHas(r, w) || InitialsHas(r, w);
             };
             for (size_t r = 0; r < n && shown < MAX_PROD_LINES; ++r) {
                 if (!matches(r, keys[0])) continue;
@@ -285,7 +285,7 @@ int CVelSelectWndEx::Filter(CString text)
         } else {
             const int limit = m_nListType == 16 ? 50 : 300;
             for (size_t r = 0; r < n && shown < limit; ++r) {
-                if (!text.IsEmpty() && SearchText(r).find(key) == std::u16string_view::npos) continue;
+                if (!text.IsEmpty() && !SearchHas(r, key)) continue;
                 AddLine(r);
                 ++shown;
             }

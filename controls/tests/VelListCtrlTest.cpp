@@ -11,6 +11,7 @@
 
 #include "UiQt.h"
 
+#include <QAbstractItemView>
 #include <QImage>
 #include <QLabel>
 
@@ -286,6 +287,49 @@ TEST_F(ReportListTest, CellTextsReachEveryReaderOfTheListView)
     auto* records = reinterpret_cast<tagLISTCTRLDATA*>(list->GetItemData(33));
     ASSERT_NE(records, nullptr);
     EXPECT_EQ(records[C_SPEC1].strText, L"改过的规格") << "a cell has one text";
+}
+
+// The first column's text is a cell like the others, yet as the list view
+// kept it: shown and read everywhere, in strText only when SetItemText gave it.
+TEST_F(ReportListTest, TheFirstColumnShowsItsTextAndKeepsItOutOfTheRecordUnlessSetAsText)
+{
+    Make(false, 40);
+    CListCtrl* plain = list.get();
+    // Rows 1-3 have been painted (their records exist), rows 31-33 not.
+    for (int row : {2, 32}) list->SetItemText(row, C_NO, L"二");
+    for (int row : {3, 33}) EXPECT_TRUE(plain->SetItemText(row, C_NO, L"三"));
+    auto* view = qobject_cast<QAbstractItemView*>(vel::ui::WindowWidget(list->m_hWnd));
+    ASSERT_NE(view, nullptr);
+    struct Case {
+        int row;
+        const wchar_t* shown;
+        const wchar_t* record;
+    } cases[] = {
+        {1, L"1", L""}, {2, L"二", L"二"}, {3, L"三", L""}, {31, L"31", L""}, {32, L"二", L"二"}, {33, L"三", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(list->GetItemText(c.row, C_NO), c.shown);
+        wchar_t buf[16] = {0};
+        LVITEM item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = c.row;
+        item.pszText = buf;
+        item.cchTextMax = 16;
+        ASSERT_TRUE(plain->GetItem(&item));
+        EXPECT_EQ(CString(buf), c.shown);
+        EXPECT_EQ(view->model()->data(view->model()->index(c.row, C_NO)).toString(), QString::fromWCharArray(c.shown));
+        auto* records = reinterpret_cast<tagLISTCTRLDATA*>(list->GetItemData(c.row));
+        ASSERT_NE(records, nullptr);
+        EXPECT_EQ(records[C_NO].strText, c.record);
+    }
+    // Sorted on it, the texts go with their rows.
+    list->SetItemText(0, C_NO, L"99");
+    list->SetItemText(0, C_BILL, L"XS-9999");
+    ClickHeader(list.get(), C_BILL); // descending
+    EXPECT_EQ(list->GetItemText(0, C_BILL), L"XS-9999");
+    EXPECT_EQ(list->GetItemText(0, C_NO), L"99");
+    EXPECT_EQ(list->GetItemText(1, C_NO), L"二"); // row 2, the first of the highest bills
 }
 
 TEST_F(ReportListTest, RecordsAskedForHoldTheCellsSetBefore)

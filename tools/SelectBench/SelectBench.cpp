@@ -15,7 +15,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 using Clock = std::chrono::steady_clock;
@@ -39,6 +41,14 @@ class Host : public CWnd {
 public:
     BOOL Make() { return CreateEx(0, nullptr, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, 700, 500, nullptr, nullptr); }
 };
+
+long ResidentKb()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * 4;
+}
 
 void Paint(HWND h)
 {
@@ -82,9 +92,21 @@ int main(int argc, char** argv)
     if (!sel.Create(&host, 100, 1, 1)) return 2;
     sel.MoveWindow(10, 10, 300, 30);
     bool ok = true;
+    const long before = ResidentKb();
     t0 = Clock::now();
     sel.SetListData(rows);
     ok &= Report("SetListData of the product rows", Ms(Clock::now() - t0), 100);
+    std::printf("%-58s %9ld KB\n", "memory the selector took for them", ResidentKb() - before);
+    if (std::getenv("SELECTBENCH_AGAIN")) {
+        size_t chars = 0;
+        for (int i = 0; i < rows.GetSize(); ++i) chars += static_cast<size_t>(rows[i].GetLength());
+        std::printf("mean row length %.1f\n", static_cast<double>(chars) / static_cast<double>(rows.GetSize()));
+        for (int k = 0; k < 3; ++k) {
+            t0 = Clock::now();
+            sel.SetListData(rows);
+            std::printf("again %.2f ms\n", Ms(Clock::now() - t0));
+        }
+    }
 
     const HWND edit = sel.GetEdit().m_hWnd;
     ::SetFocus(edit);
@@ -108,6 +130,7 @@ int main(int argc, char** argv)
             ::SendMessage(edit, WM_KEYUP, 'A', 0);
             Paint(sel.GetDropWnd().m_hWnd);
             worst = std::max(worst, Ms(Clock::now() - k0));
+            if (std::getenv("SELECTBENCH_AGAIN")) std::printf("  %.2f\n", Ms(Clock::now() - k0));
         }
         ok &= Report(w.what, worst, 50);
     }

@@ -123,16 +123,20 @@ TEST_F(SelectTest, RowsKeepTheirTextAndAreSearchedWhateverTheirCase)
     rows.Add(L"\U00020000宝|138|k02|2|C2");
     rows.Add(L"华美|139|mixedCase|3|C3");
     rows.Add(L"红叶|140|k04|4|HIDDENWORD");
+    // Characters of two and of three bytes in the store, and a lone surrogate.
+    rows.Add(L"Café|141|k05|5|C5");
+    rows.Add(L"\xD800x衫|142|k06|6|C6");
     s->SetListData(rows);
-    ASSERT_EQ(s->GetItemCount(), 4);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(s->GetItemByIndex(i), rows[i]);
+    ASSERT_EQ(s->GetItemCount(), 6);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(s->GetItemByIndex(i), rows[i]);
     CVelSelectWndEx& d = s->GetDropWnd();
     struct Case {
         const wchar_t* text;
         int shown;
     } cases[] = {
         {L"apple", 1}, {L"APPLE店", 1}, {L"\U00020000", 1}, {L"\U00020000宝", 1}, {L"宝|138", 1},
-        {L"MIXEDcase", 1}, {L"k0", 3}, {L"hiddenword", 0}, {L"C1", 0}, {L"\U00020001", 0},
+        {L"MIXEDcase", 1}, {L"k0", 5}, {L"hiddenword", 0}, {L"C1", 0}, {L"\U00020001", 0},
+        {L"café|14", 1}, {L"é", 1}, {L"\xD800X", 1}, {L"X衫", 1}, {L"衬", 0}, {L"X衬", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(CString(c.text).ToUtf8());

@@ -772,10 +772,15 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         }
         const int at = std::clamp(it->iItem, 0, static_cast<int>(m->rows.size()));
         Row r;
-        // Sub-items get their texts when set: a row of many columns costs no empty texts.
-        r.texts.resize(1);
-        if ((it->mask & LVIF_TEXT) && it->pszText == LPSTR_TEXTCALLBACK) r.callback = true;
-        else if ((it->mask & LVIF_TEXT) && it->pszText) r.texts[0] = QString::fromWCharArray(it->pszText);
+        // Sub-items get their texts when set: a row of many columns costs no
+        // empty texts, and a row whose texts are all asked for none at all.
+        if ((it->mask & LVIF_TEXT) && it->pszText == LPSTR_TEXTCALLBACK) {
+            r.callback = true;
+            r.subsCallback = it->iSubItem == -1;
+        } else {
+            r.texts.resize(1);
+            if ((it->mask & LVIF_TEXT) && it->pszText) r.texts[0] = QString::fromWCharArray(it->pszText);
+        }
         if (it->mask & LVIF_PARAM) r.data = it->lParam;
         if ((it->mask & LVIF_STATE) && (it->stateMask & LVIS_STATEIMAGEMASK)) r.stateImage = (it->state & LVIS_STATEIMAGEMASK) >> 12;
         m->InsertRow(at, std::move(r));
