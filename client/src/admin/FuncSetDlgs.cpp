@@ -22,12 +22,6 @@ CString Field(const Json::Value& row, const char* name)
     return v.isString() ? CString(v.asString().c_str()) : (v.isNull() ? CString() : CString(v.asString().c_str()));
 }
 
-void SkinCloseButton(CVelBtn& btn)
-{
-    btn.SetBackgroundImage(L"\\mainframe\\skin\\dialog\\close_normal.png", L"\\mainframe\\skin\\dialog\\close_on.png",
-                           L"\\mainframe\\skin\\dialog\\close_press.png");
-}
-
 } // namespace
 
 // ---- bill extension fields -----------------------------------------------------------
@@ -88,7 +82,7 @@ BOOL CExtendSetDlg::OnInitDialog()
     m_btnClose.SubclassDlgItem(IDC_CLOSE, this);
     m_btnClose.SetRedBtn(1);
     m_btnX.SubclassDlgItem(IDC_X, this);
-    SkinCloseButton(m_btnX);
+    vel::admin::SkinCloseButton(m_btnX);
 
     m_selGroup.Create(this, IDC_GROUP, 7, 1);
     CStringArray groups;
@@ -131,7 +125,7 @@ BOOL CExtendSetDlg::OnInitDialog()
     const int width = rc.Width() - 2 - 16;
     for (int i = 0; i < 9; ++i) m_list.SetColumnWidth(i, static_cast<int>(width * shares[i]));
     m_btnClose.MoveWindow(rc.right - 95, rc.bottom - 50, 80, 25);
-    m_btnX.MoveWindow(rc.right - 44, 1, 43, 24);
+    vel::admin::PlaceCloseButton(m_btnX, rc.right);
     CUtil::SetWindowRgnByPixel(m_hWnd, 4, 4);
     CenterWindow();
     LoadFieldList();
@@ -335,7 +329,7 @@ BOOL CFuncSetDlg::OnInitDialog()
     CDialog::OnInitDialog();
     SetWindowText(L"功能设置");
     m_btnX.SubclassDlgItem(IDC_X, this);
-    SkinCloseButton(m_btnX);
+    vel::admin::SkinCloseButton(m_btnX);
     m_preview.Create(CRect(0, 0, 100, 100), this, IDC_PREVIEW);
     m_preview.SetCenterImage(L"images\\module\\客户.png");
     LoadTilePreview();
@@ -360,10 +354,12 @@ void CFuncSetDlg::OnSize(UINT nType, int cx, int cy)
     m_preview.MoveWindow(10, 30, 350, 350);
     if (m_list.IsWindow()) {
         m_list.MoveWindow(362, 30, cx - 372, 350);
-        const double shares[] = {0.09, 0.25, 0.49, 0.15, 0.01, 0, 0, 0, 0};
-        for (int i = 0; i < 9; ++i) m_list.SetColumnWidth(i, static_cast<int>((cx - 372) * shares[i]));
+        // Shares of the width less the vertical scroll bar; the second status
+        // column is only read, never shown.
+        const double shares[] = {0.09, 0.25, 0.50, 0.15, 0, 0, 0, 0, 0};
+        for (int i = 0; i < 9; ++i) m_list.SetColumnWidth(i, static_cast<int>((cx - 372 - 20) * shares[i]));
     }
-    if (m_btnX.IsWindow()) m_btnX.MoveWindow(cx - 44, 1, 43, 24);
+    vel::admin::PlaceCloseButton(m_btnX, cx);
 }
 
 void CFuncSetDlg::LoadTilePreview()

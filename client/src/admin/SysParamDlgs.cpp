@@ -663,6 +663,7 @@ BOOL CSysParamMainDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     m_tab.Create(CRect(0, 0, 100, 100), this, IDC_TAB);
+    m_tab.SetDisableExpand();
     m_pBasic = new CSysParamDlg(&m_tab);
     m_pBasic->Create(&m_tab);
     m_pAdv = new CSysParamAdvDlg(&m_tab);

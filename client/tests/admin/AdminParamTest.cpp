@@ -77,6 +77,7 @@ protected:
     void TearDown() override
     {
         m_page.reset();
+        m_single.reset();
         if (m_host.IsWindow()) m_host.DestroyWindow();
         CUtil::SetVelMainDlgHwnd(m_savedMain);
         if (m_notices.IsWindow()) m_notices.DestroyWindow();
@@ -108,6 +109,19 @@ protected:
         m_page->ShowWindow(SW_SHOW);
         Pump();
         return *m_page;
+    }
+    // One page alone, where only what it loads matters.
+    template <class Page> Page& OpenOnly()
+    {
+        m_single.reset();
+        auto page = std::make_unique<Page>(&m_host);
+        EXPECT_TRUE(page->Create(&m_host));
+        page->MoveWindow(0, 0, 720, 470);
+        page->ShowWindow(SW_SHOW);
+        Pump();
+        Page& ref = *page;
+        m_single = std::move(page);
+        return ref;
     }
     CSysParamAdvDlg& OpenAdvanced()
     {
@@ -192,6 +206,7 @@ protected:
     HWND m_savedMain = nullptr;
     HWND m_lastClicked = nullptr;
     std::unique_ptr<CSysParamMainDlg> m_page;
+    std::unique_ptr<CSysParamPage> m_single;
 };
 
 using Basic = CSysParamDlg;
@@ -239,7 +254,7 @@ TEST_F(AdminParamTest, StoredValuesPickTheirChoices)
         Table(L"NegativeStock", c.negative);
         Table(L"ProdCodeRepeat", c.repeat);
         Table(L"SaleItemOrder", c.order);
-        CSysParamDlg& page = Open().Basic();
+        CSysParamDlg& page = OpenOnly<CSysParamDlg>();
         EXPECT_EQ(page.IsChecked(Basic::IDC_NEGATIVE_ALLOW), c.allow);
         EXPECT_EQ(page.IsChecked(Basic::IDC_NEGATIVE_DENY), c.deny);
         EXPECT_EQ(page.IsChecked(Basic::IDC_CODE_UNIQUE), c.unique);
@@ -251,7 +266,6 @@ TEST_F(AdminParamTest, StoredValuesPickTheirChoices)
         if (!c.allow && !c.deny) {
             EXPECT_EQ(Stored(L"NegativeStock"), "0");
         }
-        m_page->DestroyWindow();
     }
     struct PriceCase {
         const wchar_t* stored;
@@ -261,10 +275,9 @@ TEST_F(AdminParamTest, StoredValuesPickTheirChoices)
     for (const PriceCase& c : prices) {
         SCOPED_TRACE(CString(c.stored).ToUtf8());
         Table(L"ReqStorePrice", c.stored);
-        CSysParamAdvDlg& adv = OpenAdvanced();
+        CSysParamAdvDlg& adv = OpenOnly<CSysParamAdvDlg>();
         for (UINT id : {Adv::IDC_PRICE_SMART, Adv::IDC_PRICE_PURCHASE, Adv::IDC_PRICE_WHOLESALE, Adv::IDC_PRICE_RETAIL})
             EXPECT_EQ(adv.IsChecked(id), id == c.shown) << id;
-        m_page->DestroyWindow();
     }
 }
 
@@ -496,7 +509,7 @@ TEST_F(AdminParamTest, ShortCodeDetailLoadsAndSavesAsStored)
         CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SALEDEDUCTCOUNT", c.on);
         CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SALEDEDUCTCOUNT_DETAIL",
                                   *c.detail ? CEncode::EncodeBase64(c.detail, 0) : CString());
-        CSysParamAdvDlg& adv = OpenAdvanced();
+        CSysParamAdvDlg& adv = OpenOnly<CSysParamAdvDlg>();
         EXPECT_EQ(adv.IsChecked(Adv::IDC_FIXED), c.fixed);
         EXPECT_EQ(adv.IsChecked(Adv::IDC_RATIO), c.ratio);
         EXPECT_EQ(adv.Control(Adv::IDC_RATIO)->IsWindowEnabled(), *c.on == L'1');
@@ -513,7 +526,6 @@ TEST_F(AdminParamTest, ShortCodeDetailLoadsAndSavesAsStored)
         const CString saved = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"SALEDEDUCTCOUNT_DETAIL", L"");
         EXPECT_EQ(CEncode::DecodeBase64(saved, saved.GetLength()),
                   CString(c.savedAfterwards));
-        m_page->DestroyWindow();
     }
 }
 
