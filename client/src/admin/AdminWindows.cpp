@@ -1,6 +1,8 @@
 #include "AdminWindows.h"
 
 #include "AboutDlg.h"
+#include "CloudBackup.h"
+#include "DBBackupDlgs.h"
 #include "DlgChangeSkin.h"
 #include "FuncSetDlgs.h"
 #include "LocalLogin.h"
@@ -51,6 +53,10 @@ void InstallAdminWindows()
     };
     hooks[ID_SYS_RESTART] = [](CVelMainDlg* pMain) { RestartProgram(pMain); };
     hooks[IDC_MAIN_SKIN] = [](CVelMainDlg* pMain) { CDlgChangeSkin::Toggle(pMain); };
+    CDBBackUpDlg::CloudBackupDialog() = [](CWnd* pParent) {
+        CDBBackUpNetDlg dlg(pParent);
+        dlg.DoModal();
+    };
     auto& messages = CVelMainDlg::MessageHooks();
     messages[106] = [](CVelMainDlg* pMain, LPARAM lParam) {
         if (lParam) CFuncSetDlg::Open(pMain, reinterpret_cast<const wchar_t*>(lParam));
