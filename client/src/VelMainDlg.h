@@ -146,6 +146,9 @@ public:
     static std::function<int(CVelMainDlg*)>& LoginWindow();
     static std::function<void(CWnd*, CString)>& SettingsPageSelector();
     static std::map<UINT, std::function<void(CVelMainDlg*)>>& Hooks();
+    // Sub-codes of message 5030 whose dialogs need its lParam (function and
+    // bill-extension set-up).
+    static std::map<UINT, std::function<void(CVelMainDlg*, LPARAM)>>& MessageHooks();
 
     // Plug-in host.
     BOOL OpenFunction(CString strFuncCode, int nOpenMode);

@@ -33,6 +33,12 @@ std::map<UINT, std::function<void(CVelMainDlg*)>>& CVelMainDlg::Hooks()
     return commands;
 }
 
+std::map<UINT, std::function<void(CVelMainDlg*, LPARAM)>>& CVelMainDlg::MessageHooks()
+{
+    static std::map<UINT, std::function<void(CVelMainDlg*, LPARAM)>> hooks;
+    return hooks;
+}
+
 std::function<void(CWnd*, CString)>& CVelMainDlg::SettingsPageSelector()
 {
     static std::function<void(CWnd*, CString)> fn;
@@ -264,6 +270,10 @@ LRESULT CVelMainDlg::OnOpenFuncMessage(WPARAM wParam, LPARAM lParam)
         // Import (101), cloud login (102),
         // function set-up (106), bill extensions (111) and server messages
         // (502) are the dialogs of other modules.
+        if (auto it = MessageHooks().find(static_cast<UINT>(wParam)); it != MessageHooks().end()) {
+            it->second(this, lParam);
+            break;
+        }
         auto& cmds = AdminCommands();
         if (auto it = cmds.find(static_cast<UINT>(50000 + wParam)); it != cmds.end()) it->second(this);
         break;

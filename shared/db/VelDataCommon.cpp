@@ -68,7 +68,9 @@ BOOL CVelDataCommon::SwitchProdDateLimit(CDBAdapter& rdb, int bOn)
     return TRUE;
 }
 
-BOOL CVelDataCommon::HasProdItems()
+BOOL CVelDataCommon::HasProdItems() { return GetProdItemCount() > 0 ? TRUE : FALSE; }
+
+int CVelDataCommon::GetProdItemCount()
 {
-    return CDBAdapter::GetInstance()->ExecForScalarInt(L"SELECT COUNT(0) FROM T_ProdItem ") > 0 ? TRUE : FALSE;
+    return CDBAdapter::GetInstance()->ExecForScalarInt(L"SELECT COUNT(0) FROM T_ProdItem ");
 }

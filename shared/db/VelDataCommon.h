@@ -18,6 +18,10 @@ public:
     // TRUE when at least one SKU item exists.
     static BOOL HasProdItems();
 
+    // ---- Shell administration (settings pages) ----
+    // Rows of T_ProdItem (SKU items).
+    static int GetProdItemCount();
+
     // ---- Data-change packets: envelope, names, counters, writers ----
     // (shared/data/VelDataCommonPacket*.cpp)
     //

@@ -44,12 +44,11 @@ BOOL CAboutDlg::OnInitDialog()
     SetWindowPos(nullptr, 0, 0, 400, 150, SWP_NOMOVE | SWP_NOZORDER);
     CenterWindow();
     m_btnClose.SubclassDlgItem(IDOK, this);
-    m_btnClose.SetBackgroundImage(L"\\mainframe\\skin\\dialog\\close_normal.png", L"\\mainframe\\skin\\dialog\\close_on.png",
-                                  L"\\mainframe\\skin\\dialog\\close_press.png");
+    vel::admin::SkinCloseButton(m_btnClose);
     m_strRights = RightsLine();
     CRect rc;
     GetClientRect(&rc);
-    m_btnClose.MoveWindow(rc.right - 44, rc.top + 1, 43, 24);
+    vel::admin::PlaceCloseButton(m_btnClose, rc.right);
     CUtil::SetWindowRgnByPixel(m_hWnd, 4, 4);
     return TRUE;
 }
@@ -57,7 +56,7 @@ BOOL CAboutDlg::OnInitDialog()
 void CAboutDlg::OnSize(UINT nType, int cx, int cy)
 {
     CDialog::OnSize(nType, cx, cy);
-    if (m_btnClose.IsWindow()) m_btnClose.MoveWindow(cx - 44, 1, 43, 24);
+    vel::admin::PlaceCloseButton(m_btnClose, cx);
 }
 
 BOOL CAboutDlg::OnEraseBkgnd(CDC*) { return TRUE; }

@@ -3,6 +3,7 @@
 #include "MemDC.h"
 #include "ShellUi.h"
 #include "Util.h"
+#include "VelBtn.h"
 #include "VelControlApi.h"
 #include "VelImage.h"
 
@@ -26,6 +27,17 @@ void ShowPopupTip(CWnd* pAnchor, const CString& strText, int nMilliseconds)
 }
 
 void ShowTip(CWnd* pOwner, const CString& strText) { vel::client::ShowToolTip(pOwner, strText); }
+
+void SkinCloseButton(CVelBtn& btn)
+{
+    btn.SetBackgroundImage(L"\\mainframe\\skin\\dialog\\close_normal.png", L"\\mainframe\\skin\\dialog\\close_on.png",
+                           L"\\mainframe\\skin\\dialog\\close_press.png");
+}
+
+void PlaceCloseButton(CVelBtn& btn, int cx)
+{
+    if (btn.IsWindow()) btn.MoveWindow(cx - 30, 1, 24, 24);
+}
 
 CFont* ShellFont()
 {

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+class CVelBtn;
 class CVelImage;
 
 namespace vel::admin {
@@ -20,6 +21,12 @@ std::vector<CString>& ShownPopupTips();
 
 // A tool tip of the main program (icon 96, 1000 ms, 380 by 32).
 void ShowTip(CWnd* pOwner, const CString& strText);
+
+// The close button of a dialog's title band: the cross picture at its own
+// size (stretched over a wider button it could not be read), at the right
+// edge of a client area cx wide.
+void SkinCloseButton(CVelBtn& btn);
+void PlaceCloseButton(CVelBtn& btn, int cx);
 
 // The 12-pixel "宋体" the dialogs of the shell write their titles in.
 CFont* ShellFont();

@@ -1,7 +1,10 @@
 #include "AdminWindows.h"
 
 #include "AboutDlg.h"
+#include "CloudBackup.h"
+#include "DBBackupDlgs.h"
 #include "DlgChangeSkin.h"
+#include "FuncSetDlgs.h"
 #include "LocalLogin.h"
 #include "Restart.h"
 #include "SysSettingDlg.h"
@@ -50,6 +53,18 @@ void InstallAdminWindows()
     };
     hooks[ID_SYS_RESTART] = [](CVelMainDlg* pMain) { RestartProgram(pMain); };
     hooks[IDC_MAIN_SKIN] = [](CVelMainDlg* pMain) { CDlgChangeSkin::Toggle(pMain); };
+    CDBBackUpDlg::CloudBackupDialog() = [](CWnd* pParent) {
+        CDBBackUpNetDlg dlg(pParent);
+        dlg.DoModal();
+    };
+    auto& messages = CVelMainDlg::MessageHooks();
+    messages[106] = [](CVelMainDlg* pMain, LPARAM lParam) {
+        if (lParam) CFuncSetDlg::Open(pMain, reinterpret_cast<const wchar_t*>(lParam));
+    };
+    messages[111] = [](CVelMainDlg* pMain, LPARAM lParam) {
+        CExtendSetDlg dlg(static_cast<int>(lParam), pMain);
+        dlg.DoModal();
+    };
     CVelMainDlg::BuiltinPages()[L"FXTSZ01"] = [](CVelMainDlg* pMain) -> CWnd* {
         auto* shell = new CSysSettingDlg(pMain);
         if (!shell->Create(pMain)) {

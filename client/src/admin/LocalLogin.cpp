@@ -298,8 +298,7 @@ BOOL CLocalLoginFindPsw::OnInitDialog()
     m_stSupport.SubclassDlgItem(IDC_SUPPORT, this);
     m_edEmail.SubclassDlgItem(IDC_EMAIL, this);
     m_btnOK.SetRedBtn(1);
-    m_btnClose.SetBackgroundImage(L"\\mainframe\\skin\\dialog\\close_normal.png", L"\\mainframe\\skin\\dialog\\close_on.png",
-                                  L"\\mainframe\\skin\\dialog\\close_press.png");
+    vel::admin::SkinCloseButton(m_btnClose);
     m_stSupport.SetHyLink(L"", kLinkColour);
     m_stSupport.SetTextColor(kLinkColour);
     const CString strEmail = CVelMainBLL::GetBossEmail();
@@ -325,7 +324,7 @@ void CLocalLoginFindPsw::Layout()
     m_btnOK.MoveWindow(rc.right - 75, rc.bottom - 33, 60, 23);
     m_btnBack.MoveWindow(rc.right - 145, rc.bottom - 33, 60, 23);
     m_stSupport.MoveWindow(15, rc.bottom - 30, 80, 16);
-    m_btnClose.MoveWindow(rc.right - 45, 1, 43, 24);
+    vel::admin::PlaceCloseButton(m_btnClose, rc.right - 1);
 }
 
 void CLocalLoginFindPsw::OnSize(UINT nType, int cx, int cy)

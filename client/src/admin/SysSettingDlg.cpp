@@ -2,6 +2,7 @@
 
 #include "DBBackupDlgs.h"
 #include "LogPages.h"
+#include "SysParamDlgs.h"
 #include "Util.h"
 
 namespace {
@@ -23,6 +24,7 @@ template <class Page> CWnd* MakePage(CWnd* pShell)
 std::map<CString, CSysSettingDlg::PageMaker>& CSysSettingDlg::PageMakers()
 {
     static std::map<CString, PageMaker> makers = {
+        {L"SYSPARAM", &MakePage<CSysParamMainDlg>},
         {L"SJGL01", &MakePage<CDBBackDlg>},
         {L"LOG", &MakePage<CVelLogDlg>},
         {L"QKSJ", &MakePage<CSysClearDataDlg>},

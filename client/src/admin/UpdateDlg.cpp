@@ -136,8 +136,10 @@ BOOL CUpdateDlg::OnInitDialog()
     const bool pending = m_bPending && !m_strUpdateFile.IsEmpty();
     m_btnNow.ShowWindow(pending ? SW_SHOW : SW_HIDE);
     m_btnCheck.ShowWindow(pending ? SW_HIDE : SW_SHOW);
-    m_btnClose.SetBackgroundImage(L"\\mainframe\\skin\\dialog\\close_normal.png", L"\\mainframe\\skin\\dialog\\close_on.png",
-                                  L"\\mainframe\\skin\\dialog\\close_press.png");
+    vel::admin::SkinCloseButton(m_btnClose);
+    CRect rc;
+    GetClientRect(&rc);
+    vel::admin::PlaceCloseButton(m_btnClose, rc.right);
     m_stLabel.SetTextColor(kTextColour);
     m_stLink.SetWindowTextW(WebSite());
     m_stLink.SetHyLink(WebSite(), RGB(0, 0, 255));
@@ -162,7 +164,7 @@ void CUpdateDlg::OnSize(UINT nType, int cx, int cy)
 {
     CDialog::OnSize(nType, cx, cy);
     if (!m_btnClose.IsWindow() || IsIconic()) return;
-    m_btnClose.MoveWindow(cx - 44, 1, 43, 24);
+    vel::admin::PlaceCloseButton(m_btnClose, cx);
     m_btnNow.MoveWindow(cx - 100, cy - 40, 80, 24);
     m_btnCheck.MoveWindow(cx - 100, cy - 40, 80, 24);
     m_stLabel.MoveWindow(20, cy - 30, 60, 20);

@@ -50,6 +50,9 @@ const std::map<std::string, std::vector<std::vector<std::string>>>& ExpectedFiel
         {"/cloudServer/sc/sso",
          {{"url", "userName", "password"}, {"url", "money", "userName", "password", "guid"}}},
         {"/velhubMob/clientLogin", {{"userName", "password"}}},
+        // The cloud backup.
+        {"/cloudBackup/pcUpload", {{"password", "userName", "shopName", "remark"}}},
+        {"/cloudBackup/download", {{"password", "userName", "key"}}},
         {"/velhubMob/intf_updateShopPSW", {{"userName", "password", "shopName", "shopPW"}}},
         // The transfer service; uploads of transfer bills are told by their uploadType.
         {"/velhubMob/pcUpload#dbd",

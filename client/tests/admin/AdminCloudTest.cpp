@@ -1,0 +1,244 @@
+// The cloud backup driven as a user against the stand-in server: what is
+// refused before anything is sent, the archive the server gets, the
+// remembered password and remark, and a failed upload.
+#include "ShellFixture.h"
+
+#include "AESHelper.h"
+#include "CppSQLite3U.h"
+#include "DBAdapter.h"
+#include "ShellUi.h"
+#include "StandInServer.h"
+#include "Util.h"
+#include "VelMainBLL.h"
+#include "VelServerUrlEx.h"
+#include "VelToolTips.h"
+#include "XZipHelper.h"
+#include "admin/AdminWindows.h"
+#include "admin/CloudBackup.h"
+#include "admin/DBBackupDlgs.h"
+
+#include <filesystem>
+
+namespace vel::testing {
+namespace {
+
+class AdminCloudTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"CloudServerHost", L"127.0.0.1");
+        CString port;
+        port.Format(L"%d", m_server.Port());
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"CloudServerPort", port);
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"一号店");
+        CVelServerUrlEx::LoadSettings();
+        // The main window's hooks are process-wide: what the other tests set is put back.
+        m_savedHooks = CVelMainDlg::Hooks();
+        m_savedMessages = CVelMainDlg::MessageHooks();
+        m_savedCloud = CDBBackUpDlg::CloudBackupDialog();
+        vel::admin::InstallAdminWindows();
+        AddTestFunctions();
+        m_main = OpenMainWindow();
+        m_main->m_strCloudUser = L"shop01";
+        ExecSql(L"CREATE TABLE IF NOT EXISTS CloudMark(v TEXT)");
+        ExecSql(L"INSERT INTO CloudMark VALUES('before the backup')");
+        WriteFileBytes(Path("Report/Desgin/销售单.grf"), "<grf/>");
+        WriteFileBytes(Path("userPicFolder/p1.jpg"), "JPEGDATA");
+        WriteFileBytes(Path("userPicFolder/note.txt"), "not a picture");
+    }
+    void TearDown() override
+    {
+        CVelToolTips::DestroyInstance();
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"CloudServerHost", L"");
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"CloudServerPort", L"");
+        CVelServerUrlEx::LoadSettings();
+        ShellTest::TearDown();
+        CVelMainDlg::Hooks() = m_savedHooks;
+        CVelMainDlg::MessageHooks() = m_savedMessages;
+        CDBBackUpDlg::CloudBackupDialog() = m_savedCloud;
+    }
+
+    // Typed keys are slow under the sanitizers: one field is typed, the others set.
+    static void Fill(CDialog* d, UINT id, const std::wstring& text, bool type = false)
+    {
+        CWnd* w = d->GetDlgItem(id);
+        w->SetWindowText(L"");
+        if (!type) return w->SetWindowText(text.c_str());
+        w->SetFocus();
+        TypeText(w->GetSafeHwnd(), text);
+    }
+    static CString StoredSetting()
+    {
+        CAESHelper aes;
+        return aes.AESDecryption(CDBAdapter::GetInstance()->GetSysSetting(L"DBBACKUP", L""),
+                                 vel::admin::BackupSettingKey(), vel::admin::BackupSettingIV());
+    }
+
+    static StandInAnswer Reply(const char* body, int delayMs = 0)
+    {
+        StandInAnswer a;
+        a.body = body;
+        a.delayMs = delayMs;
+        return a;
+    }
+
+    StandInServer m_server;
+    CVelMainDlg* m_main = nullptr;
+    std::map<UINT, std::function<void(CVelMainDlg*)>> m_savedHooks;
+    std::map<UINT, std::function<void(CVelMainDlg*, LPARAM)>> m_savedMessages;
+    std::function<void(CWnd*)> m_savedCloud;
+};
+
+TEST_F(AdminCloudTest, MissingOrMismatchedEntriesAreRefusedBeforeAnythingIsSent)
+{
+    struct Case {
+        std::wstring password, confirm, remark;
+        const wchar_t* tip;
+    } cases[] = {
+        {L"", L"", L"周末备份", L"请输入保护密码！"},
+        {L"abc", L"", L"周末备份", L"请再次输入保护密码！"},
+        {L"abc", L"abd", L"周末备份", L"两次输入的保护密码不一致，请确认！"},
+        // The password loses its "|", the confirmation keeps it; the confirmation is trimmed, the password not.
+        {L"a|b", L"a|b", L"周末备份", L"两次输入的保护密码不一致，请确认！"},
+        {L" abc", L" abc", L"周末备份", L"两次输入的保护密码不一致，请确认！"},
+        {L"abc", L"abc", L"|", L"请输入备注说明，以方便在恢复数据时区分备份文件！"},
+    };
+    m_answers->Dialog([&](CDialog* d) {
+        auto* dlg = dynamic_cast<CDBBackUpNetDlg*>(d);
+        ASSERT_NE(dlg, nullptr);
+        // No remembered remark: the shop's name makes one; the templates are included.
+        CString remark;
+        d->GetDlgItem(CDBBackUpNetDlg::IDC_REMARK)->GetWindowText(remark);
+        EXPECT_EQ(remark, CString(L"一号店的云备份数据"));
+        EXPECT_TRUE(dlg->IncludesTemplates());
+        GrabToPng(d->GetSafeHwnd(), OutputFolder() + "/admin_cloud_backup.png");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(CString(c.tip).ToUtf8());
+            Fill(d, CDBBackUpNetDlg::IDC_PASSWORD, c.password);
+            Fill(d, CDBBackUpNetDlg::IDC_CONFIRM, c.confirm);
+            Fill(d, CDBBackUpNetDlg::IDC_REMARK, c.remark);
+            vel::client::ShownToolTips().clear();
+            Click(d->GetDlgItem(CDBBackUpNetDlg::IDC_START)->GetSafeHwnd());
+            Pump();
+            EXPECT_EQ(vel::client::ShownToolTips(), std::vector<CString>{c.tip});
+            EXPECT_FALSE(dlg->IsRunning());
+        }
+        d->EndDialog(IDCANCEL);
+    });
+    CDBBackUpDlg::CloudBackupDialog()(m_main);
+    EXPECT_EQ(m_server.Count("/cloudBackup/pcUpload"), 0);
+    EXPECT_TRUE(StoredSetting().IsEmpty());
+}
+
+TEST_F(AdminCloudTest, BackupUploadsTheArchiveAndRemembersPasswordAndRemark)
+{
+    // The templates box follows the click, and the size with it.
+    unsigned long withTemplates = 0, without = 0;
+    m_answers->Dialog([&](CDialog* d) {
+        auto* dlg = dynamic_cast<CDBBackUpNetDlg*>(d);
+        withTemplates = dlg->SizeKB();
+        Click(d->GetDlgItem(CDBBackUpNetDlg::IDC_TEMPLATES)->GetSafeHwnd(), POINT{6, 8});
+        Pump();
+        EXPECT_FALSE(dlg->IncludesTemplates());
+        without = dlg->SizeKB();
+        Pump(450);
+        Click(d->GetDlgItem(CDBBackUpNetDlg::IDC_TEMPLATES)->GetSafeHwnd(), POINT{6, 8});
+        Pump();
+        EXPECT_TRUE(dlg->IncludesTemplates());
+        Fill(d, CDBBackUpNetDlg::IDC_PASSWORD, L"pw 7", true);
+        Fill(d, CDBBackUpNetDlg::IDC_CONFIRM, L"pw 7");
+        Fill(d, CDBBackUpNetDlg::IDC_REMARK, L"月底|备份");
+        Click(d->GetDlgItem(CDBBackUpNetDlg::IDC_START)->GetSafeHwnd());
+    });
+    Answer(1); // the success message
+    CDBBackUpDlg::CloudBackupDialog()(m_main);
+    EXPECT_GE(withTemplates, without);
+    ASSERT_EQ(m_server.Count("/cloudBackup/pcUpload"), 1);
+    EXPECT_TRUE(m_server.Problems().empty());
+    const StandInRequest up = m_server.Last("/cloudBackup/pcUpload");
+    EXPECT_EQ(up.Field("password"), "pw 7");
+    EXPECT_EQ(up.Field("userName"), "shop01");
+    EXPECT_EQ(up.Field("shopName"), "一号店");
+    EXPECT_EQ(up.Field("remark"), "月底备份");
+    ASSERT_EQ(m_boxTexts.size(), 1u);
+    EXPECT_EQ(m_boxTexts[0], CString(L"恭喜您，本次云备份成功！\r\n可以在数据恢复时找到此备份文件。"));
+    EXPECT_FALSE(CUtil::GetVelClientINIVal(L"DataBackup", L"CLOUNDBAKUPTIME", L"").IsEmpty());
+    EXPECT_EQ(StoredSetting(), CString(L"pw 7|月底备份|0"));
+
+    // What the server got: the database whole, the settings, the template and the picture only.
+    const std::string unpacked = Path("unpacked");
+    ASSERT_EQ(up.uploadData.substr(0, 2), "PK");
+    WriteFileBytes(Path("got.zip"), up.uploadData);
+    std::filesystem::create_directories(unpacked);
+    ASSERT_EQ(CXZipHelper::UnzipFile(CString(Path("got.zip").c_str()), CString((unpacked + "/").c_str())), 1);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(unpacked)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"VelClient.ini", "VelDB.db", "p1.jpg", "销售单.grf"}));
+    CppSQLite3DB db;
+    db.open(CString((unpacked + "/VelDB.db").c_str()));
+    EXPECT_EQ(db.execScalarStr(L"PRAGMA integrity_check"), CString(L"ok"));
+    EXPECT_EQ(db.execScalarStr(L"SELECT v FROM CloudMark"), CString(L"before the backup"));
+    db.close();
+
+    // The next opening shows the remembered values, the templates box cleared.
+    m_answers->Dialog([&](CDialog* d) {
+        CString password, remark;
+        d->GetDlgItem(CDBBackUpNetDlg::IDC_PASSWORD)->GetWindowText(password);
+        d->GetDlgItem(CDBBackUpNetDlg::IDC_REMARK)->GetWindowText(remark);
+        EXPECT_EQ(password, CString(L"pw 7"));
+        EXPECT_EQ(remark, CString(L"月底备份"));
+        EXPECT_FALSE(dynamic_cast<CDBBackUpNetDlg*>(d)->IncludesTemplates());
+        // The staging folder of the last backup is gone.
+        EXPECT_FALSE(std::filesystem::exists(Path("cloudData")));
+        d->EndDialog(IDCANCEL);
+    });
+    CDBBackUpDlg::CloudBackupDialog()(m_main);
+}
+
+TEST_F(AdminCloudTest, AFailedUploadSaysSoAndReturnsToIdle)
+{
+    m_server.SetAnswer("/cloudBackup/pcUpload", Reply("003"));
+    m_answers->Dialog([&](CDialog* d) {
+        auto* dlg = dynamic_cast<CDBBackUpNetDlg*>(d);
+        Fill(d, CDBBackUpNetDlg::IDC_PASSWORD, L"pw");
+        Fill(d, CDBBackUpNetDlg::IDC_CONFIRM, L"pw");
+        Click(d->GetDlgItem(CDBBackUpNetDlg::IDC_START)->GetSafeHwnd());
+        EXPECT_TRUE(PumpUntil([&] { return !dlg->IsRunning(); }, 20000));
+        EXPECT_TRUE(d->GetDlgItem(CDBBackUpNetDlg::IDC_START)->IsWindowVisible());
+        EXPECT_TRUE(d->GetDlgItem(CDBBackUpNetDlg::IDC_PASSWORD)->IsWindowEnabled());
+        EXPECT_EQ(vel::client::ShownToolTips().back(), CString(L"云备份上传失败，请检查网络后重试！"));
+        d->EndDialog(IDCANCEL);
+    });
+    CDBBackUpDlg::CloudBackupDialog()(m_main);
+    EXPECT_EQ(m_server.Count("/cloudBackup/pcUpload"), 1);
+    EXPECT_TRUE(m_boxTexts.empty());
+    EXPECT_TRUE(CUtil::GetVelClientINIVal(L"DataBackup", L"CLOUNDBAKUPTIME", L"").IsEmpty());
+}
+
+TEST_F(AdminCloudTest, ClosingDuringTheUploadAsksStopsItAndWaitsForItsWorker)
+{
+    // A slow server: the upload is still running when the user closes.
+    m_server.SetAnswer("/cloudBackup/pcUpload", Reply("000", 30000));
+    m_answers->Dialog([&](CDialog* d) {
+        auto* dlg = dynamic_cast<CDBBackUpNetDlg*>(d);
+        Fill(d, CDBBackUpNetDlg::IDC_PASSWORD, L"pw");
+        Fill(d, CDBBackUpNetDlg::IDC_CONFIRM, L"pw");
+        Click(d->GetDlgItem(CDBBackUpNetDlg::IDC_START)->GetSafeHwnd());
+        Pump(100);
+        ASSERT_TRUE(dlg->IsRunning());
+        Answer(2); // stay
+        dlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        Pump();
+        EXPECT_TRUE(d->IsWindowVisible());
+        Answer(1); // leave
+        dlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    CDBBackUpDlg::CloudBackupDialog()(m_main);
+    EXPECT_EQ(m_boxTexts, (std::vector<CString>(2, L"云备份正在进行中，您是否要强制退出？")));
+    EXPECT_TRUE(CUtil::GetVelClientINIVal(L"DataBackup", L"CLOUNDBAKUPTIME", L"").IsEmpty());
+}
+
+} // namespace
+} // namespace vel::testing
