@@ -85,12 +85,35 @@ COleDateTime ParseDate(const CString& text)
     return d;
 }
 
-CString CompactJson(const Json::Value& obj)
+namespace {
+CString Quoted(const CString& text)
 {
-    Json::StreamWriterBuilder b;
-    b["indentation"] = "";
-    b["emitUTF8"] = true;
-    return CString(Json::writeString(b, obj));
+    CString out = L"\"";
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const wchar_t c = text[i];
+        if (c == L'"' || c == L'\\') {
+            out += L'\\';
+            out += c;
+        } else if (c < 0x20) {
+            CString esc;
+            esc.Format(L"\\u%04x", static_cast<unsigned>(c));
+            out += esc;
+        } else {
+            out += c;
+        }
+    }
+    return out + L"\"";
+}
+} // namespace
+
+CString OrderedJson(const std::vector<std::pair<CString, CString>>& pairs)
+{
+    CString out = L"{";
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        if (i) out += L",";
+        out += Quoted(pairs[i].first) + L":" + Quoted(pairs[i].second);
+    }
+    return out + L"}";
 }
 
 } // namespace vel::cards

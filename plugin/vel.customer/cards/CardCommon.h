@@ -9,6 +9,8 @@
 #include <json/json.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace vel::cards {
 
@@ -32,9 +34,10 @@ CString DlgText(const CWnd* dlg, UINT id);
 CString TodayText();
 COleDateTime ParseDate(const CString& text);
 
-// A JSON object written as one compact line: the row texts of prescriptions
-// and product attributes, with quotes and backslashes escaped.
-CString CompactJson(const Json::Value& obj);
+// A JSON object of texts written as one compact line in the order given:
+// the row texts of prescriptions and product attributes. Quotes,
+// backslashes and control characters are escaped; other text stays as is.
+CString OrderedJson(const std::vector<std::pair<CString, CString>>& pairs);
 
 } // namespace vel::cards
 

@@ -31,6 +31,7 @@ public:
     LRESULT OnContactListClick(WPARAM wParam, LPARAM lParam);
 
     CVelListCtrl& List() { return m_list; }
+    CVelCheckBox& WishBox() { return m_wish; }
     CString EditedID() const { return m_strEditID; }
 
 protected:

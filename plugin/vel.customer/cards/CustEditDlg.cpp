@@ -95,7 +95,7 @@ DialogTemplate CCustEditDlg::GetTemplate() const
     t.items.push_back({L"BUTTON", L"男   ", IDC_MALE, CRect(0, 0, 10, 10), WS_CHILD | BS_AUTORADIOBUTTON | WS_GROUP, 0});
     t.items.push_back({L"BUTTON", L"女   ", IDC_FEMALE, CRect(0, 0, 10, 10), WS_CHILD | BS_AUTORADIOBUTTON, 0});
     t.items.push_back({L"SysDateTimePick32", L"", IDC_BIRTH, CRect(0, 0, 10, 10), WS_CHILD, 0});
-    AddCtl(t, L"BUTTON", L"", IDC_TYPE_BTN, BS_OWNERDRAW);
+    AddCtl(t, L"BUTTON", L"…", IDC_TYPE_BTN, BS_OWNERDRAW);
     AddCtl(t, L"BUTTON", L"本地照片", IDC_LOCAL_PHOTO, BS_OWNERDRAW);
     AddCtl(t, L"BUTTON", L"拍照", IDC_CAMERA, BS_OWNERDRAW);
     return t;
@@ -168,7 +168,7 @@ BOOL CCustEditDlg::OnInitDialog()
     m_tabs.HideWnd(L"记沟通", eye ? 1 : 0);
     m_tabs.HideWnd(L"财务信息", CUtil::GetVelClientINIVal(L"SYSCONFIG", L"BILLEXTPROPSET", L"0") == L"1" ? 0 : 1);
     m_tabs.SetCurrentWnd(eye ? L"配镜历史" : L"联系人");
-    m_tabs.SetExpandInfo(1, L"扩展", L"收缩");
+    m_tabs.SetExpandInfo(0, L"扩展", L"收缩");
 
     m_btnLocal.SubclassDlgItem(IDC_LOCAL_PHOTO, this);
     m_btnCamera.SubclassDlgItem(IDC_CAMERA, this);
@@ -255,8 +255,8 @@ void CCustEditDlg::OnSize(UINT nType, int cx, int cy)
     m_labels[14].MoveWindow(480, y, 70, 20);
     m_links[2].MoveWindow(552, y, 40, 20);
     m_links[6].MoveWindow(594, y, 60, 20);
-    m_btnLocal.MoveWindow(kPhotoFrame.left, kPhotoFrame.bottom + 5, 56, 24);
-    m_btnCamera.MoveWindow(kPhotoFrame.right - 56, kPhotoFrame.bottom + 5, 56, 24);
+    m_btnLocal.MoveWindow(kPhotoFrame.left - 8, kPhotoFrame.bottom + 5, 78, 24);
+    m_btnCamera.MoveWindow(kPhotoFrame.left + 73, kPhotoFrame.bottom + 5, 58, 24);
     const int top = m_bMasterShown ? 265 : 55;
     m_tabs.MoveWindow(62 + 10, top, std::max(100, cx - 62 - 65 - 20), std::max(60, cy - top - 25));
     Invalidate(FALSE);

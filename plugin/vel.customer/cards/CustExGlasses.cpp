@@ -164,13 +164,12 @@ CString CCustExGlasses::MakeRowJson(int row) const
 {
     // Written by the JSON writer: a quote or backslash typed into a cell
     // stays readable (the row is read back as JSON).
-    Json::Value v(Json::objectValue);
+    std::vector<std::pair<CString, CString>> pairs;
     for (int c = 2; c < 8; ++c) {
         CString text = m_grid.GetItemText(row, c);
-        text.Trim();
-        v[CString(kTitles[c]).ToUtf8()] = text.ToUtf8();
+        pairs.emplace_back(kTitles[c], text.Trim());
     }
-    return CompactJson(v);
+    return OrderedJson(pairs);
 }
 
 int CCustExGlasses::SaveGlasses()

@@ -53,8 +53,8 @@ BOOL CCustPriceConfig::OnInitDialog()
     m_saleType.SetListSize(120, 100);
     m_saleType.SetEditEnable(0);
     CStringArray rows;
-    rows.Add(L"零售客户|1");
-    rows.Add(L"批发客户|2");
+    rows.Add(L"零售客户|LSKH|1");
+    rows.Add(L"批发客户|PFKH|2");
     m_saleType.SetListData(rows);
     MapCommandRange(IDC_ORIGINAL, IDC_FIXED, &CCustPriceConfig::OnRadio);
     MapCommandRange(IDC_QUOTE, IDC_QUOTE, &CCustPriceConfig::OnRadio);
