@@ -2,6 +2,7 @@
 
 #include "CustListDlg.h"
 #include "cards/CustEditDlg.h"
+#include "cards/CustEditDlgMer.h"
 #include "CustPluginDlg.h"
 #include "CustomerMainDlg.h"
 #include "CustQuoteDlg.h"
@@ -27,7 +28,7 @@ const FuncRow kFuncs[] = {
     {L"", &Make<CCustomerMainDlg>, false},
     {L"FKHGL01", &Make<CCustomerMainDlg>, false},
     {L"FKHGLXZ01", &Make<CCustEditDlg>, false},
-    {L"FKHGLXZ02", nullptr, false},
+    {L"FKHGLXZ02", &Make<CCustEditDlgMer>, false},
     {L"FKHGLLB01", &Make<CCustListDlg>, false},
     {L"FKFFDX01", nullptr, false},
     {L"FKHBJD01", &Make<CCustQuoteDlg>, false},

@@ -421,4 +421,9 @@ public:
     // The receipt lines of a bill (nKind 5: of a deposit receipt).
     CppSQLite3Query GetSaleRecepts(LPCTSTR szCode, int nKind);
     // ---- end of customer plug-in ----
+
+    // ---- customer cards: the usable course and box cards of a customer
+    //      with their item names (CustomerBLLCards.cpp) ----
+    CppSQLite3Query GetCustCardItemsList(LPCTSTR szCustCode);
+    // ---- end of customer cards ----
 };

@@ -1,11 +1,13 @@
 #include "CardCommon.h"
 
+#include "FileSystem.h"
 #include "MemDC.h"
 #include "Util.h"
 #include "VelControlApi.h"
 #include "VelImage.h"
 #include "VelImageMgr.h"
 
+#include <filesystem>
 #include <memory>
 
 namespace vel::cards {
@@ -38,6 +40,32 @@ void PaintPageTop(CWnd* page)
     if (CVelImage* top = CVelImageMgr::GetInstance()->GetImage(L"\\images\\customer\\common_top_bg.png"))
         top->Draw(mem.GetSafeHdc(), CRect(0, 0, rc.Width(), 48));
     else mem.FillSolidRect(0, 0, rc.Width(), 48, RGB(240, 244, 250));
+}
+
+CString PhotoTitle(const CString& relativePath)
+{
+    if (relativePath.IsEmpty()) return CString();
+    return relativePath.Mid(relativePath.ReverseFind(L'\\') + 1).SpanExcluding(L".");
+}
+
+CString MovePhotoToCode(const CString& relativePath, const CString& code)
+{
+    namespace fs = std::filesystem;
+    const CString title = PhotoTitle(relativePath);
+    if (title.IsEmpty() || title == code) return relativePath;
+    const CString folder = CUtil::GetCurrentPath() + L"\\userPicFolder\\";
+    const fs::path from = vel::NativePath(folder + title + L".jpg"), to = vel::NativePath(folder + code + L".jpg");
+    const fs::path upDir = vel::NativePath(CUtil::GetCurrentPath() + L"\\userPicFolderUp");
+    std::error_code ec;
+    if (!fs::exists(from, ec)) return relativePath;
+    fs::remove(to, ec);
+    fs::rename(from, to, ec);
+    if (ec) return relativePath;
+    fs::create_directories(upDir, ec);
+    fs::copy_file(to, upDir / to.filename(), fs::copy_options::overwrite_existing, ec);
+    const CString relative = L"\\userPicFolder\\" + code + L".jpg";
+    CVelImageMgr::GetInstance()->RemoveItem(relative);
+    return relative;
 }
 
 void Tip(CWnd* parent, const CString& text)

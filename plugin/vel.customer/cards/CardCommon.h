@@ -22,6 +22,14 @@ DialogTemplate ChildTemplate(int cx, int cy);
 // Paints a page white with the common top band 48 pixels high.
 void PaintPageTop(CWnd* page);
 
+// A customer picture's file title (its path without folders and extension).
+CString PhotoTitle(const CString& relativePath);
+// After a customer is saved: its picture becomes the code's file in
+// userPicFolder, with an upload copy in userPicFolderUp; the new relative
+// path (the old one when there is nothing to move). Failing file
+// operations leave what they found.
+CString MovePhotoToCode(const CString& relativePath, const CString& code);
+
 // A short notice over the window (1 s); the text is kept for whoever asks.
 void Tip(CWnd* parent, const CString& text);
 CString LastTip();

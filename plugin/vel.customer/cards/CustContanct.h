@@ -52,7 +52,7 @@ private:
 
     CCustomerBLL m_bll;
     CString m_strCustName, m_strEditID;
-    CVelStatic m_labels[4];
+    CStatic m_labels[4];
     CVelEdit m_name, m_phone, m_qq;
     CVelDateTime m_birth;
     CVelCheckBox m_wish;

@@ -4,14 +4,10 @@
 #include "CustContanct.h"
 #include "CustEditFinanceDlg.h"
 #include "CustExGlasses.h"
-#include "CustInitModify.h"
 #include "CustPriceConfig.h"
-#include "CustRecPayDlg.h"
 #include "CustSaleHistory.h"
-#include "CustVipSet.h"
 #include "CustomerApp.h"
 #include "DBAdapter.h"
-#include "FileSystem.h"
 #include "MemDC.h"
 #include "Util.h"
 #include "VelControlApi.h"
@@ -20,7 +16,6 @@
 #include "VelImage.h"
 #include "VelImageMgr.h"
 
-#include <filesystem>
 #include <list>
 
 using namespace vel::cards;
@@ -59,7 +54,7 @@ CString Money(double v)
 
 } // namespace
 
-CCustEditDlg::CCustEditDlg() : CCustPluginDlg(IDD)
+CCustEditDlg::CCustEditDlg() : CCustCardDlg(IDD)
 {
     MapMessage(MSG_COMMAND, &CCustEditDlg::OnCommandMsg);
     MapMessage(MSG_EXPAND, &CCustEditDlg::OnExpand);
@@ -103,7 +98,7 @@ DialogTemplate CCustEditDlg::GetTemplate() const
 
 BOOL CCustEditDlg::OnInitDialog()
 {
-    CCustPluginDlg::OnInitDialog();
+    CCustCardDlg::OnInitDialog();
     for (int i = 0; i < 8; ++i) {
         m_edits[i].SubclassDlgItem(kEdits[i].id, this);
         m_labels[i].SubclassDlgItem(kEdits[i].labelID, this);
@@ -184,7 +179,7 @@ BOOL CCustEditDlg::OnInitDialog()
 void CCustEditDlg::OnDestroy()
 {
     m_photo.reset();
-    CCustPluginDlg::OnDestroy();
+    CCustCardDlg::OnDestroy();
     CVelCustomerApp::Get().RemovePluginItem(m_strFuncCode);
 }
 
@@ -221,7 +216,7 @@ void CCustEditDlg::SetText(UINT nID, const CString& text)
 
 void CCustEditDlg::OnSize(UINT nType, int cx, int cy)
 {
-    CCustPluginDlg::OnSize(nType, cx, cy);
+    CCustCardDlg::OnSize(nType, cx, cy);
     if (!m_tabs.GetSafeHwnd()) return;
     m_toolBar.MoveWindow(63, 12, std::max(100, cx - 63 - 65), 40);
     m_nav.PreviousButton().MoveWindow(0, 0, 49, cy);
@@ -292,7 +287,7 @@ BOOL CCustEditDlg::PreTranslateMessage(MSG* pMsg)
             if (page && ::IsChild(page->GetSafeHwnd(), pMsg->hwnd) && page->PreTranslateMessage(pMsg)) return TRUE;
         return TRUE;
     }
-    return CCustPluginDlg::PreTranslateMessage(pMsg);
+    return CCustCardDlg::PreTranslateMessage(pMsg);
 }
 
 void CCustEditDlg::ShowMaster(bool bShow)
@@ -462,12 +457,6 @@ int CCustEditDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR p2, INT_PTR p3, INT_P
     return 0;
 }
 
-bool CCustEditDlg::Allowed(LPCTSTR priv)
-{
-    if (CDBAdapter::GetInstance()->CheckPrivilege(priv)) return true;
-    Tip(this, L"您没有权限，请联系管理员！");
-    return false;
-}
 
 void CCustEditDlg::NewCustomer()
 {
@@ -561,37 +550,9 @@ LRESULT CCustEditDlg::OnOpenFunc(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-LRESULT CCustEditDlg::OnPrintRequest(WPARAM wParam, LPARAM lParam)
-{
-    const int w = static_cast<int>(wParam);
-    if (w == 0 || !lParam) return 0;
-    HostCommand(w >= 1 ? 115 : 114, lParam);
-    return 0;
-}
 
-void CCustEditDlg::RunInitModify(int nMode)
-{
-    CCustInitModify dlg(this);
-    dlg.m_nMode = nMode;
-    dlg.m_strCustName = m_strCustName;
-    dlg.m_strCustCode = m_strCustCode;
-    dlg.DoModal();
-}
 
-void CCustEditDlg::RunRecPay(int nKind)
-{
-    CCustRecPayDlg dlg(this);
-    dlg.m_nKind = nKind;
-    dlg.m_strCustName = m_strCustName;
-    dlg.m_strCustCode = m_strCustCode;
-    dlg.DoModal();
-}
 
-void CCustEditDlg::RunCategoryDialog()
-{
-    CCustVipSet dlg(this);
-    dlg.DoModal();
-}
 
 void CCustEditDlg::OnLink(UINT nID)
 {
@@ -648,21 +609,8 @@ void CCustEditDlg::OnCamera() { ShowCameraDlg(this, CString()); }
 
 void CCustEditDlg::MovePhotoFiles(const CString& code)
 {
-    namespace fs = std::filesystem;
-    const CString title = m_strPhotoPath.Mid(m_strPhotoPath.ReverseFind(L'\\') + 1).SpanExcluding(L".");
-    if (m_strPhotoPath.IsEmpty() || m_strPhotoPath == kHead || title == code) return;
-    const CString folder = CUtil::GetCurrentPath() + L"\\userPicFolder\\";
-    const fs::path from = vel::NativePath(folder + title + L".jpg"), to = vel::NativePath(folder + code + L".jpg");
-    const fs::path upDir = vel::NativePath(CUtil::GetCurrentPath() + L"\\userPicFolderUp");
-    std::error_code ec;
-    if (!fs::exists(from, ec)) return;
-    fs::remove(to, ec);
-    fs::rename(from, to, ec);
-    fs::create_directories(upDir, ec);
-    fs::copy_file(to, upDir / to.filename(), fs::copy_options::overwrite_existing, ec);
-    const CString relative = L"\\userPicFolder\\" + code + L".jpg";
-    CVelImageMgr::GetInstance()->RemoveItem(relative);
-    m_strPhotoPath = relative;
+    if (m_strPhotoPath == kHead) return;
+    m_strPhotoPath = MovePhotoToCode(m_strPhotoPath, code);
 }
 
 int CCustEditDlg::SaveCustInfo(int bShowMsg)
@@ -697,9 +645,7 @@ int CCustEditDlg::SaveCustInfo(int bShowMsg)
     if (init.IsEmpty()) init = L"0.0";
     COleDateTime birth;
     m_birth.GetTime(birth);
-    const CString title = m_strPhotoPath.IsEmpty() || m_strPhotoPath == kHead
-                              ? CString()
-                              : m_strPhotoPath.Mid(m_strPhotoPath.ReverseFind(L'\\') + 1).SpanExcluding(L".");
+    const CString title = m_strPhotoPath == kHead ? CString() : PhotoTitle(m_strPhotoPath);
     CString sex;
     sex.Format(L"%d", m_male.GetCheck() ? 1 : 0);
     CStringArray f;

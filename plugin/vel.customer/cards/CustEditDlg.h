@@ -2,8 +2,7 @@
 // data over a tab strip of pages that work on the same customer.
 #pragma once
 
-#include "CustPluginDlg.h"
-#include "CustomerBLL.h"
+#include "CustCardDlg.h"
 #include "VelBtn.h"
 #include "VelDateTime.h"
 #include "VelEdit.h"
@@ -24,7 +23,7 @@ class CCustExGlasses;
 class CCustPriceConfig;
 class CCustSaleHistory;
 
-class CCustEditDlg : public CCustPluginDlg {
+class CCustEditDlg : public CCustCardDlg {
 public:
     enum { IDD = 58113 };
     enum {
@@ -47,8 +46,6 @@ public:
     // 1 saved.
     int SaveCustInfo(int bShowMsg);
 
-    CString CustCode() const { return m_strCustCode; }
-    CString CustName() const { return m_strCustName; }
     CString PhotoPath() const { return m_strPhotoPath; }
     CString Text(UINT nID) const;
     void SetText(UINT nID, const CString& text);
@@ -81,16 +78,11 @@ protected:
     LRESULT OnNavStep(WPARAM wParam, LPARAM lParam);
     LRESULT OnPhotoTaken(WPARAM wParam, LPARAM lParam);
     LRESULT OnOpenFunc(WPARAM wParam, LPARAM lParam);
-    LRESULT OnPrintRequest(WPARAM wParam, LPARAM lParam);
     void OnLink(UINT nID);
     void OnLocalPhoto();
     void OnCamera();
     void OnCategorySet();
 
-    // The dialogs the card runs modally; tests watch them.
-    virtual void RunInitModify(int nMode);
-    virtual void RunRecPay(int nKind);
-    virtual void RunCategoryDialog();
 
 private:
     void ShowMaster(bool bShow);
@@ -98,12 +90,10 @@ private:
     void FillCategories();
     void TellPages(bool bRefreshAll);
     void MovePhotoFiles(const CString& code);
-    bool Allowed(LPCTSTR priv);
     void NewCustomer();
     void OpenCustomer(const CString& name, const CString& code);
 
-    CCustomerBLL m_bll;
-    CString m_strCustCode, m_strCustName, m_strPresetPhone, m_strPresetContact, m_strPhotoPath;
+    CString m_strPresetPhone, m_strPresetContact, m_strPhotoPath;
     bool m_bMasterShown = true;
     CVelToolBar m_toolBar;
     CVelSSTab m_tabs;
@@ -114,7 +104,7 @@ private:
     CVelNumberEdit m_init;
     CVelRadioBox m_male, m_female;
     CVelDateTime m_birth;
-    CVelStatic m_labels[16];
+    CStatic m_labels[16];
     CVelStatic m_links[9];
     CVelBtn m_btnType, m_btnLocal, m_btnCamera;
     CCustExGlasses* m_pGlasses = nullptr;

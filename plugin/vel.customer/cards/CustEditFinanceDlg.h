@@ -34,7 +34,7 @@ private:
 
     CCustomerBLL m_bll;
     CString m_strCustName;
-    CVelStatic m_labels[4];
+    CStatic m_labels[4];
     CVelSelectWnd m_currency;
     CVelEdit m_invoice;
     CVelNumberEdit m_tax, m_days;

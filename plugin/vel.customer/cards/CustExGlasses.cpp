@@ -93,7 +93,7 @@ CString CCustExGlasses::PositionText() const
 
 void CCustExGlasses::ShowPosition()
 {
-    m_pos.SetWindowTextW(PositionText());
+    m_pos.SetWindowText(PositionText());
     CRect rc;
     GetClientRect(&rc);
     OnSize(0, rc.Width(), rc.Height());

@@ -62,7 +62,7 @@ private:
     CString m_strCustName, m_strBillCode;
     std::vector<CString> m_codes;
     int m_nPos = 0, m_nRow = -1, m_nCol = -1;
-    CVelStatic m_dateLabel, m_modelLabel, m_pos;
+    CStatic m_dateLabel, m_modelLabel, m_pos;
     CVelDateTime m_date;
     CVelEdit m_model, m_cell;
     CVelBtn m_save, m_new, m_prev, m_next;

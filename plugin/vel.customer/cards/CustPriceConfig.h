@@ -40,7 +40,7 @@ private:
     CCustomerBLL m_bll;
     CString m_strCustName;
     bool m_bLoading = false;
-    CVelStatic m_label, m_note, m_explain[4], m_percent;
+    CStatic m_label, m_note, m_explain[4];
     CVelSelectWnd m_saleType;
     CVelRadioBox m_radios[4];
     CVelNumberEdit m_discount;

@@ -43,7 +43,7 @@ private:
 
     CCustomerBLL m_bll;
     CString m_strCustName, m_strSaleID;
-    CVelStatic m_labels[3];
+    CStatic m_labels[3];
     CVelDateTime m_from, m_to;
     CVelEdit m_search;
     CVelBtn m_query, m_newSale;
