@@ -1,6 +1,8 @@
 #include "CustomerApp.h"
 
 #include "CustListDlg.h"
+#include "cards/CustEditDlg.h"
+#include "cards/CustEditDlgMer.h"
 #include "CustPluginDlg.h"
 #include "CustomerMainDlg.h"
 #include "CustQuoteDlg.h"
@@ -25,8 +27,8 @@ template <class T> CCustPluginDlg* Make() { return new T; }
 const FuncRow kFuncs[] = {
     {L"", &Make<CCustomerMainDlg>, false},
     {L"FKHGL01", &Make<CCustomerMainDlg>, false},
-    {L"FKHGLXZ01", nullptr, false},
-    {L"FKHGLXZ02", nullptr, false},
+    {L"FKHGLXZ01", &Make<CCustEditDlg>, false},
+    {L"FKHGLXZ02", &Make<CCustEditDlgMer>, false},
     {L"FKHGLLB01", &Make<CCustListDlg>, false},
     {L"FKFFDX01", nullptr, false},
     {L"FKHBJD01", &Make<CCustQuoteDlg>, false},

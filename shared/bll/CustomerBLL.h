@@ -483,4 +483,9 @@ public:
     // A reply of card data: decrypted and read as UTF-8 text.
     static CString DecodeMobReply(const CString& strReply);
     // ---- end of points and member cards ----
+
+    // ---- customer cards: the usable course and box cards of a customer
+    //      with their item names (CustomerBLLCards.cpp) ----
+    CppSQLite3Query GetCustCardItemsList(LPCTSTR szCustCode);
+    // ---- end of customer cards ----
 };

@@ -1,0 +1,74 @@
+// What the customer cards and their pages share: building a page's
+// controls, the short notices, reading rows, and the seam through which the
+// cards reach the pages and dialogs that other areas of the module build.
+#pragma once
+
+#include "AfxWin.h"
+#include "Dialog.h"
+
+#include <json/json.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace vel::cards {
+
+// A control of a page template, placed later by the page's layout.
+void AddCtl(DialogTemplate& t, const wchar_t* cls, const wchar_t* text, UINT id, DWORD style = 0, DWORD exStyle = 0);
+// A child page without frame, in pixels.
+DialogTemplate ChildTemplate(int cx, int cy);
+
+// Paints a page white with the common top band 48 pixels high.
+void PaintPageTop(CWnd* page);
+
+// A customer picture's file title (its path without folders and extension).
+CString PhotoTitle(const CString& relativePath);
+// After a customer is saved: its picture becomes the code's file in
+// userPicFolder, with an upload copy in userPicFolderUp; the new relative
+// path (the old one when there is nothing to move). Failing file
+// operations leave what they found.
+CString MovePhotoToCode(const CString& relativePath, const CString& code);
+
+// A short notice over the window (1 s); the text is kept for whoever asks.
+void Tip(CWnd* parent, const CString& text);
+CString LastTip();
+void ClearLastTip();
+
+CString JsonStr(const Json::Value& row, const char* key);
+double JsonNum(const Json::Value& row, const char* key);
+CString WndText(const CWnd* wnd);
+CString DlgText(const CWnd* dlg, UINT id);
+CString TodayText();
+COleDateTime ParseDate(const CString& text);
+
+// A JSON object of texts written as one compact line in the order given:
+// the row texts of prescriptions and product attributes. Quotes,
+// backslashes and control characters are escaped; other text stays as is.
+CString OrderedJson(const std::vector<std::pair<CString, CString>>& pairs);
+
+} // namespace vel::cards
+
+// Pages and dialogs of the cards built by other areas of the module (member
+// points, communication records, course and box cards and their dialogs).
+// The cards call only this; a stand-in page says the function is not here.
+class CCustCardSeam {
+public:
+    virtual ~CCustCardSeam() = default;
+
+    // A page of a card: kind "会员积分", "记沟通" (retail card) or "疗程卡"
+    // (service card, one per card id; an empty id for a customer without cards).
+    virtual CWnd* MakePage(const CString& kind, CWnd* pParent, const CString& custCode, const CString& cardID);
+    // Tells a page its customer; with bRefresh it reloads as well.
+    virtual void TellPage(const CString& kind, CWnd* pPage, const CString& custName, bool bRefresh);
+    // The page's own quiet save, run when the card is saved with messages.
+    virtual void SavePage(const CString& kind, CWnd* pPage);
+    // A modal dialog: "CMemberSet", "CCustVipScorePOP", "CCustNewCard",
+    // "CCSRecordEditDlg", "CCustPrintMer"; nKind is the card type where one is asked.
+    virtual void RunDialog(const CString& name, CWnd* pParent, const CString& custCode, const CString& custName,
+                           int nKind);
+
+    static CCustCardSeam& Get();
+    // Replaces the seam (null: the stand-in again); the caller keeps ownership.
+    static void Set(CCustCardSeam* pSeam);
+};
