@@ -19,9 +19,11 @@ struct Col {
     double width;
 };
 const Col kCols[8] = {
-    {L"行号", LVCFMT_CENTER, 0.06}, {L"日期", LVCFMT_LEFT, 0.18}, {L"类型", LVCFMT_LEFT, 0.08},
-    {L"单据号", LVCFMT_LEFT, 0.13}, {L"金额", LVCFMT_RIGHT, 0.1}, {L"积分", LVCFMT_RIGHT, 0.1},
-    {L"备注", LVCFMT_LEFT, 0.35},   {L"ID", LVCFMT_LEFT, 0},
+    // Date and type get room for a whole date-time and four characters
+    // at the 600-pixel width of the page alone.
+    {L"行号", LVCFMT_CENTER, 0.06}, {L"日期", LVCFMT_LEFT, 0.21}, {L"类型", LVCFMT_LEFT, 0.11},
+    {L"单据号", LVCFMT_LEFT, 0.17}, {L"金额", LVCFMT_RIGHT, 0.1}, {L"积分", LVCFMT_RIGHT, 0.07},
+    {L"备注", LVCFMT_LEFT, 0.28},   {L"ID", LVCFMT_LEFT, 0},
 };
 
 CString ScoreTypeText(int nType)
@@ -51,6 +53,8 @@ DialogTemplate CCustVipScore::GetTemplate() const
     DialogTemplate t;
     t.rect = CRect(0, 0, 600, 400);
     t.inPixels = true;
+    // A page inside a host's tab is its child from the start.
+    if (m_bEmbedded) t.style = WS_CHILD;
     const DWORD vis = WS_CHILD | WS_VISIBLE;
     t.items.push_back({L"STATIC", L"当前积分", IDC_CUR_LABEL, CRect(0, 0, 10, 10), vis});
     t.items.push_back({L"STATIC", L"0", IDC_CUR, CRect(0, 0, 10, 10), vis});
@@ -86,8 +90,7 @@ BOOL CCustVipScore::OnInitDialog()
     for (int i = 0; i < 8; ++i) m_list.InsertColumn(i, kCols[i].header, kCols[i].fmt, 0);
     m_cur.SetWindowTextW(L"0");
     if (m_bEmbedded) {
-        // The host places the page inside its own window and loads it.
-        ModifyStyle(WS_POPUP | WS_CAPTION, WS_CHILD);
+        // The host places and loads the page.
         LayoutControls();
         return TRUE;
     }
@@ -109,23 +112,26 @@ void CCustVipScore::LayoutControls()
 {
     CRect rc;
     GetClientRect(&rc);
+    // Alone, the skinned frame's title band is part of the client area.
+    const int top = m_bEmbedded ? 0 : 30;
     const int strip = m_bEmbedded ? 48 : 55;
-    const int y = (strip - 26) / 2 + (m_bEmbedded ? 0 : 4);
+    const int y = top + (strip - 26) / 2;
     int x = 10;
     auto place = [&](CWnd& w, int width, int height = 26) {
         w.MoveWindow(x, y + (26 - height) / 2, width, height);
-        x += width + 6;
+        x += width + 4;
     };
-    place(m_curLabel, 58, 20);
-    place(m_cur, 70, 22);
-    x += 10;
-    place(m_pointsLabel, 58, 20);
-    place(m_points, 90);
-    place(m_noteLabel, 58, 20);
-    place(m_note, std::max(120, rc.Width() - x - (m_bQueryButton ? 180 : 100)));
+    const int buttons = 80 + (m_bQueryButton ? 64 + 4 : 0) + 10;
+    place(m_curLabel, 52, 20);
+    place(m_cur, 60, 22);
+    x += 6;
+    place(m_pointsLabel, 52, 20);
+    place(m_points, 70);
+    place(m_noteLabel, 52, 20);
+    place(m_note, std::max(60, static_cast<int>(rc.Width()) - x - buttons - 4));
     place(m_btnExchange, 80, 28);
-    if (m_bQueryButton) place(m_btnQuery, 70, 28);
-    m_list.MoveWindow(0, strip, rc.Width(), std::max(0, static_cast<int>(rc.Height()) - strip));
+    if (m_bQueryButton) place(m_btnQuery, 64, 28);
+    m_list.MoveWindow(0, top + strip, rc.Width(), std::max(0, static_cast<int>(rc.Height()) - top - strip));
     const int lw = rc.Width() - 16;
     for (int i = 0; i < 8; ++i) m_list.SetColumnWidth(i, static_cast<int>(lw * kCols[i].width));
 }
@@ -139,8 +145,8 @@ void CCustVipScore::OnPaint()
     mem.FillSolidRect(&rc, RGB(255, 255, 255));
     if (m_pTop && m_pTop->GetWidth() > 4 && m_pTop->GetHeight() > 4) {
         // Stretched over the width at its own height, without its 2-pixel border.
-        m_pTop->StretchBlt(mem.GetSafeHdc(), 0, 0, rc.Width(), m_pTop->GetHeight(), 2, 2, m_pTop->GetWidth() - 4,
-                           m_pTop->GetHeight() - 4);
+        m_pTop->StretchBlt(mem.GetSafeHdc(), 0, m_bEmbedded ? 0 : 30, rc.Width(), m_pTop->GetHeight(), 2, 2,
+                           m_pTop->GetWidth() - 4, m_pTop->GetHeight() - 4);
     }
 }
 

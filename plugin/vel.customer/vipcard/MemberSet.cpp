@@ -11,7 +11,7 @@
 
 namespace {
 
-const int kRow1 = 42, kRow2 = 68, kRowHead = 87, kRow4 = 114, kRow5 = 156;
+const int kRow1 = 38, kRow2 = 62, kRowHead = 87, kRow4 = 114, kRow5 = 156;
 
 } // namespace
 
