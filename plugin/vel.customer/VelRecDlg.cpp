@@ -313,6 +313,9 @@ bool CVelRecDlg::SaveReceipt()
         Tip(error.IsEmpty() ? CString(L"客户收款失败！") : error);
         return false;
     }
+    // Points follow the committed receipt; a failure there keeps the receipt.
+    // Across several accounts only the cash earns points.
+    m_bll.SaveBillScore(name, billCode, 4, L"", m_bMulti ? cash : cash + deduct, 0);
     EndDialog(IDOK);
     return true;
 }

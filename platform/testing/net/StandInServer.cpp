@@ -62,6 +62,11 @@ const std::map<std::string, std::vector<std::vector<std::string>>>& ExpectedFiel
         {"/velhubMob/dbdDownload", {{"userName", "password", "downloadFileName", "userType"}}},
         {"/velhubMob/intf_queryOtherShopStock",
          {{"userName", "password", "shopName", "userType", "queryType", "productName"}}},
+        // Member cards: base data and card query, deletion, member photos.
+        {"/velhubMob/intf_queryVipcardBaseInfo", {{"userName", "fileKey"}}},
+        {"/velhubMob/intf_queryVipcardInfo", {{"userName", "fileKey"}}},
+        {"/velhubMob/intf_updateVipcard", {{"key", "userName", "shopName"}}},
+        {"/velhubMob/pcDownload", {{"userName", "password", "downloadFileName", "downloadType"}}},
     };
     return table;
 }
@@ -238,6 +243,7 @@ StandInAnswer StandInServer::DefaultAnswer(const StandInRequest& req) const
         return text("<html><body>signed on</body></html>");
     }
     if (p == "/velhubMob/intf_updateShopPSW") return text(req.paramOk ? "000" : "002");
+    if (p == "/velhubMob/intf_updateVipcard") return text(req.paramOk ? "000" : "002");
     if (p == "/cloudServer/sc/ajax_queryUserInf") {
         if (req.Query("key").empty() || req.Query("key") == "nouser") return text("000");
         std::string json = "{\"userName\":\"" + req.Query("key") +
