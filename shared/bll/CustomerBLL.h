@@ -8,6 +8,7 @@
 
 #include <json/json.h>
 
+#include <initializer_list>
 #include <vector>
 
 #include <json/json.h>
@@ -43,7 +44,6 @@ public:
     // -1 on failure.
     int UpdateAccountByCustBalance(LPCTSTR szCustCode, int nMainID, LPCTSTR szRecCode, int nBillType,
                                    LPCTSTR szDate, double dAmount);
-    int DeleteBillScore(LPCTSTR szCustName, LPCTSTR szBillCode, int nScoreType);
     // A customer's later payment against a sale bill (kind 1), course card
     // (2) or service record (3), or against the bills of the list. 1 on
     // success, 0 with strError set on failure.
@@ -68,7 +68,7 @@ public:
     // Gives a sale bill's stock back and lowers the received counts of the
     // sale orders it came from.
     int RollbackSaleBillStock(LPCTSTR szBillCode);
-    // A points movement in its own transaction: 1 done, 0 nothing done.
+    // The main program's name for SaveBillScore: 1 done, 0 nothing done.
     int AddSaleScore(LPCTSTR szCustName, LPCTSTR szBillCode, int nScoreType, LPCTSTR szRemark, double dAmount,
                      double dScore);
     CString GetUnitName(LPCTSTR szUnitID);
@@ -421,4 +421,66 @@ public:
     // The receipt lines of a bill (nKind 5: of a deposit receipt).
     CppSQLite3Query GetSaleRecepts(LPCTSTR szCode, int nKind);
     // ---- end of customer plug-in ----
+
+    // ---- points and member cards (CustomerBLLScore.cpp) ----
+    // Books one points movement (ScoreType 1 exchange, 2 opening adjustment,
+    // 3 from a bill, 4 from a receipt). Types 1 and 2 take a new points
+    // document number and book dScore; types 3 and 4 earn the amount divided
+    // by the whole-number rate AMOUNTTOSCORE, rounded down. TRUE when stored,
+    // and for the default customer, who earns nothing. Inside a caller's
+    // transaction it is a savepoint; a failure undoes only its own work.
+    BOOL SaveBillScore(LPCTSTR szCustName, LPCTSTR szBillCode, int nScoreType, LPCTSTR szRemark, double dAmount,
+                       double dScore);
+    // Takes the points of that bill and type back from the customer's total;
+    // 1, also when there are none, or 0 after a database error (the caller
+    // rolls its transaction back).
+    int DeleteBillScore(LPCTSTR szCustName, LPCTSTR szBillCode, int nScoreType);
+    // A customer's movements, newest first; database errors pass.
+    CppSQLite3Query GetVipScoreList(LPCTSTR szCustName);
+    // Rebuilds the points earned by bills and receipts from the receipts and
+    // every customer's totals, all or nothing; FALSE (logged) on failure or
+    // with a rate that is not above 0.
+    BOOL RefreshAllCustScore();
+
+    // Card, coupon and product look-ups (CustomerBLLVipCard.cpp)
+    // TRUE when a stored-value card exists.
+    BOOL GetVipCardCount();
+    // The OptID of the issue of the card sold on that sale bill, or empty.
+    CString GetCardOptIDByBillCode(LPCTSTR szBillCode);
+    // Print data of one card operation with its card's totals.
+    CppSQLite3Query GetVipCardOpt(LPCTSTR szOptID);
+    // Gives the card and its operations a new owner (the telephone goes into
+    // InitPassword); FALSE when not both changed, and the caller rolls back.
+    BOOL UpdateVipCardCust(LPCTSTR szCardNo, LPCTSTR szCustCode, LPCTSTR szCustName, LPCTSTR szTel);
+    // The id of the customer of that name and telephone (or of "name_tel"
+    // when the plain name belongs to another telephone), or -1; strCustCode
+    // is set when the plain name is taken. Database errors pass.
+    int FindCardOwner(LPCTSTR szCustName, LPCTSTR szTel, CString& strCustCode);
+    // TRUE when a returned card of that number exists (12 characters or more).
+    BOOL VipCardIsRefund(LPCTSTR szCardNo);
+    CppSQLite3Query GetCouponsInfo(LPCTSTR szCouponNo);
+    // Marks the coupons used by the bill, in the caller's transaction.
+    BOOL SaveCoupons(LPCTSTR szBillCode, const CStringArray& arrCouponNos);
+    CppSQLite3Query GetProdByName(LPCTSTR szProdName);
+    // Appends the quoted ids of every type below the type, depth first, to
+    // an SQL value list. Database errors pass.
+    void GetProdTypeTree(LPCTSTR szProdTypeID, CString& strIDList);
+
+    // Server card look-up and deletion (CustomerBLLVipCardWeb.cpp)
+    // TRUE when the card number is known as a serial number of a card
+    // product afterwards: it was, a card-number rule gave its product, or
+    // the mobile service knew the card. Blocks up to 5000 ms.
+    BOOL GetVipCardBaseInfo(LPCTSTR szCardNo);
+    // Tells the mobile service that the card of that key is gone; blocks its
+    // thread for the request and changes no local data.
+    void DeleteWebVipCard(LPCTSTR szCardKey);
+    // The product whose card-number rule the number follows, or empty.
+    CString FindCardRuleProduct(LPCTSTR szCardNo);
+    // The address of a mobile-service request: the path format filled with
+    // the encrypted parameter text (a "|" template and its values); empty
+    // when a value holds "|".
+    static CString MobServiceUrl(LPCTSTR szPathFormat, LPCTSTR szParamFormat, std::initializer_list<CString> values);
+    // A reply of card data: decrypted and read as UTF-8 text.
+    static CString DecodeMobReply(const CString& strReply);
+    // ---- end of points and member cards ----
 };

@@ -6,15 +6,12 @@
 #include "Util.h"
 #include "VelDataCommonBillHelpers.h"
 
-#include <cmath>
 #include <cwchar>
 #include <vector>
 
 using namespace vel::billdata;
 
 namespace {
-
-const int kScoreCode = 9; // points-adjustment numbers
 
 int ToInt(const CString& s) { return static_cast<int>(std::wcstol(s.GetString(), nullptr, 10)); }
 
@@ -99,45 +96,7 @@ int CCustomerBLL::RollbackSaleBillStock(LPCTSTR szBillCode)
 int CCustomerBLL::AddSaleScore(LPCTSTR szCustName, LPCTSTR szBillCode, int nScoreType, LPCTSTR szRemark,
                                double dAmount, double dScore)
 {
-    const CString strCustName = szCustName ? szCustName : L"";
-    if (strCustName == L"默认客户") return 1;
-    if (dAmount == 0 && dScore == 0) return 0;
-    CDBAdapter* db = CDBAdapter::GetInstance();
-    const CString strToday = Today();
-    CString strBillCode = szBillCode ? szBillCode : L"";
-    CString strRemark = szRemark ? szRemark : L"";
-    double dPoints = dScore;
-    if (nScoreType == 1 || nScoreType == 2) {
-        strBillCode = db->GetNewBillCode(kScoreCode, strToday, 0);
-    } else {
-        const int nRate = ToInt(CUtil::GetVelClientINIVal(L"SYSCONFIG", L"AMOUNTTOSCORE", L"1"));
-        // No rate set up (or a nonsense one): the bill earns nothing.
-        if (nRate <= 0) return 0;
-        dPoints = std::floor(dAmount / nRate);
-        strRemark.Format(L"单据[%s]产生积分[%.0lf]", strBillCode, dPoints);
-    }
-    if (dPoints == 0) return 0;
-
-    try {
-        // A sale save calls this inside its own transaction. The bill's
-        // earlier points go first; when they cannot, nothing is booked twice.
-        vel::mainbll::Savepoint txn(L"AddSaleScore");
-        if (nScoreType == 3 && !DeleteBillScore(strCustName, strBillCode, 3)) return 0;
-        if (!InsertVipMemberScore(strCustName, strBillCode, nScoreType, strRemark, dAmount, dPoints)) {
-            Log(L"插入积分失败！");
-            return 0;
-        }
-        CString sql;
-        sql.Format(L"Update T_Customer set %s=%s+%.02lf where CustName='%s' And CustType=1;",
-                   nScoreType == 2 ? L"InitScore" : L"CurScore", nScoreType == 2 ? L"InitScore" : L"CurScore", dPoints,
-                   SqlEscape(strCustName));
-        db->ExecDML(sql);
-        db->IncBillCodeNo(kScoreCode, strToday, 0);
-        txn.Release();
-        return 1;
-    } catch (CppSQLite3Exception&) {
-        return 0;
-    }
+    return SaveBillScore(szCustName, szBillCode, nScoreType, szRemark, dAmount, dScore) ? 1 : 0;
 }
 
 CString CCustomerBLL::GetUnitName(LPCTSTR szUnitID)

@@ -215,35 +215,6 @@ int CCustomerBLL::UpdateAccountByCustBalance(LPCTSTR szCustCode, int nMainID, LP
     }
 }
 
-int CCustomerBLL::DeleteBillScore(LPCTSTR szCustName, LPCTSTR szBillCode, int nScoreType)
-{
-    CDBAdapter* db = CDBAdapter::GetInstance();
-    CString sql;
-    try {
-        sql.Format(L"select ID,Score from T_VipMemberScore where CompanyName='%s' And ScoreBillCode='%s' And ScoreType=%d",
-                   SqlEscape(szCustName), SqlEscape(szBillCode), nScoreType);
-        std::vector<std::pair<long long, double>> rows;
-        CppSQLite3Query q = db->ExecQuery(sql);
-        for (; !q.eof(); q.nextRow()) rows.emplace_back(q.getInt64Field(0, 0), q.getFloatField(1, 0.0));
-        q.finalize();
-        for (const auto& [id, score] : rows) {
-            sql.Format(L"Update T_Customer set %s=%s-(%.02lf) where CustName='%s' And CustType=1",
-                       nScoreType == 2 ? L"InitScore" : L"CurScore", nScoreType == 2 ? L"InitScore" : L"CurScore", score,
-                       SqlEscape(szCustName));
-            db->ExecDML(sql);
-            sql.Format(L"Delete from T_VipMemberScore where ID=%lld", id);
-            db->ExecDML(sql);
-        }
-        return 1;
-    } catch (CppSQLite3Exception&) {
-        // What ran before the error is undone by the caller's rollback.
-        CString strLog;
-        strLog.Format(L"%s_Error SQL:%s", L"CCustomerBLL::DeleteBillScore", sql);
-        Log(strLog);
-        return 0;
-    }
-}
-
 CString CCustomerBLL::GetCustAccount(LPCTSTR szCustName)
 {
     CDBAdapter* db = CDBAdapter::GetInstance();

@@ -137,6 +137,11 @@ void DrawGlyph(QPainter& p, const QString& glyph, QRectF r, const QColor& ink, c
         for (int i = -1; i <= 1; ++i) p.drawLine(QPointF(c.x() - a, c.y() + i * a * 0.8), QPointF(c.x() + a, c.y() + i * a * 0.8));
     } else if (glyph == "square") {
         p.drawRect(QRectF(c.x() - a, c.y() - a, 2 * a, 2 * a));
+    } else if (glyph == "slot") {
+        // An empty place on a ring of tiles: a faint dashed tile outline.
+        QPen dashed(QColor(ink.red(), ink.green(), ink.blue(), 110), 1.5, Qt::DashLine, Qt::RoundCap, Qt::RoundJoin);
+        p.setPen(dashed);
+        p.drawRoundedRect(r.adjusted(1.5, 1.5, -1.5, -1.5), s * 0.18, s * 0.18);
     } else if (glyph == "squares") {
         p.drawRect(QRectF(c.x() - a, c.y() - a * 0.5, a * 1.5, a * 1.5));
         p.drawPolyline(QPolygonF({QPointF(c.x() - a * 0.5, c.y() - a * 0.5), QPointF(c.x() - a * 0.5, c.y() - a), QPointF(c.x() + a, c.y() - a), QPointF(c.x() + a, c.y() + a * 0.5), QPointF(c.x() + a * 0.5, c.y() + a * 0.5)}));
@@ -204,6 +209,10 @@ void DrawIcon(QPainter& p, const Entry& e, const QString& name)
         if (e.state == "hover") RoundRect(p, r, QColor(255, 255, 255, 50), QColor());
         if (e.state == "pressed") RoundRect(p, r, QColor(255, 255, 255, 90), QColor());
         DrawGlyph(p, glyph, r.adjusted(e.w * 0.25, e.h * 0.25, -e.w * 0.25, -e.h * 0.25), Qt::white, name);
+        return;
+    }
+    if (glyph == "slot") {
+        DrawGlyph(p, glyph, r, kChrome, name);
         return;
     }
     if (role == "chrome") {

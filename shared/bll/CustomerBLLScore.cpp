@@ -1,0 +1,190 @@
+// Customer points: booking a movement, taking a bill's points back, the list
+// of a customer's movements and the recompute of all earned points from the
+// receipts.
+#include "CustomerBLL.h"
+
+#include "DBAdapter.h"
+#include "MainBLLSupport.h"
+#include "SqlEscape.h"
+#include "Util.h"
+#include "VelDataCommonBillHelpers.h"
+
+#include <cmath>
+#include <cwchar>
+#include <exception>
+#include <vector>
+
+namespace {
+
+const int kScoreBillKind = 9; // points documents ("JFTZ")
+const wchar_t kDefaultCustomer[] = L"默认客户";
+
+CString RateText() { return CUtil::GetVelClientINIVal(L"SYSCONFIG", L"AMOUNTTOSCORE", L"1"); }
+
+LPCTSTR ScoreColumn(int nScoreType) { return nScoreType == 2 ? L"InitScore" : L"CurScore"; }
+
+void LogScoreError(LPCTSTR szOperation, const CString& sql)
+{
+    CString line;
+    line.Format(L"%s_Error SQL:%s", szOperation, sql.GetString());
+    vel::billdata::Log(line);
+}
+
+} // namespace
+
+BOOL CCustomerBLL::SaveBillScore(LPCTSTR szCustName, LPCTSTR szBillCode, int nScoreType, LPCTSTR szRemark,
+                                 double dAmount, double dScore)
+{
+    const CString strCustName = szCustName ? szCustName : L"";
+    if (strCustName == kDefaultCustomer) return TRUE;
+    if (dAmount == 0 && dScore == 0) return FALSE;
+
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    const CString strToday = vel::billdata::Today();
+    CString strBillCode = szBillCode ? szBillCode : L"";
+    CString strRemark = szRemark ? szRemark : L"";
+    double dPoints = dScore;
+    CString sql;
+    try {
+        if (nScoreType == 1 || nScoreType == 2) {
+            strBillCode = db->GetNewBillCode(kScoreBillKind, strToday, 0);
+        } else {
+            const CString strRate = RateText();
+            const long nRate = std::wcstol(strRate.GetString(), nullptr, 10);
+            if (nRate <= 0) {
+                // The settings dialog stores whole numbers above 0; anything
+                // else would divide by nothing.
+                CString line;
+                line.Format(L"CCustomerBLL::SaveBillScore 积分规则[%s]无效，单据[%s]不产生积分。", strRate.GetString(),
+                            strBillCode.GetString());
+                vel::billdata::Log(line);
+                return FALSE;
+            }
+            dPoints = std::floor(dAmount / static_cast<double>(nRate));
+            strRemark.Format(L"单据[%s]产生积分[%.0lf]", strBillCode.GetString(), dPoints);
+        }
+        if (dPoints == 0) return FALSE;
+
+        // Joins a caller's transaction (a sale save books its points inside
+        // its own) and undoes only this movement when something fails.
+        vel::mainbll::Savepoint txn(L"SaveBillScore");
+        // A bill saved again replaces its points; when the old ones cannot go,
+        // nothing is booked twice.
+        if (nScoreType == 3 && !DeleteBillScore(strCustName, strBillCode, 3)) return FALSE;
+        if (!InsertVipMemberScore(strCustName, strBillCode, nScoreType, strRemark, dAmount, dPoints)) {
+            vel::billdata::Log(L"插入积分失败！");
+            return FALSE;
+        }
+        sql.Format(L"Update T_Customer set %s=%s+%.02lf where CustName='%s' And CustType=1;", ScoreColumn(nScoreType),
+                   ScoreColumn(nScoreType), dPoints, SqlEscape(strCustName).GetString());
+        // No customer of that name: the movement would count for nobody.
+        if (db->ExecDML(sql) <= 0) {
+            LogScoreError(L"CCustomerBLL::SaveBillScore", sql);
+            return FALSE;
+        }
+        sql.Empty();
+        db->IncBillCodeNo(kScoreBillKind, strToday, 0);
+        txn.Release();
+        return TRUE;
+    } catch (CppSQLite3Exception&) {
+        LogScoreError(L"CCustomerBLL::SaveBillScore", sql);
+        return FALSE;
+    } catch (std::exception&) {
+        LogScoreError(L"CCustomerBLL::SaveBillScore", sql);
+        return FALSE;
+    }
+}
+
+int CCustomerBLL::DeleteBillScore(LPCTSTR szCustName, LPCTSTR szBillCode, int nScoreType)
+{
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    CString sql;
+    try {
+        sql.Format(L"select ID,Score from T_VipMemberScore where CompanyName='%s' And ScoreBillCode='%s' And ScoreType=%d",
+                   SqlEscape(szCustName), SqlEscape(szBillCode), nScoreType);
+        std::vector<std::pair<long long, double>> rows;
+        CppSQLite3Query q = db->ExecQuery(sql);
+        for (; !q.eof(); q.nextRow()) rows.emplace_back(q.getInt64Field(0, 0), q.getFloatField(1, 0.0));
+        q.finalize();
+        for (const auto& [id, score] : rows) {
+            sql.Format(L"Update T_Customer set %s=%s-(%.02lf) where CustName='%s' And CustType=1", ScoreColumn(nScoreType),
+                       ScoreColumn(nScoreType), score, SqlEscape(szCustName));
+            db->ExecDML(sql);
+            sql.Format(L"Delete from T_VipMemberScore where ID=%lld", id);
+            db->ExecDML(sql);
+        }
+        return 1;
+    } catch (CppSQLite3Exception&) {
+        // What ran before the error is undone by the caller's rollback.
+        LogScoreError(L"CCustomerBLL::DeleteBillScore", sql);
+        return 0;
+    } catch (std::exception&) {
+        LogScoreError(L"CCustomerBLL::DeleteBillScore", sql);
+        return 0;
+    }
+}
+
+CppSQLite3Query CCustomerBLL::GetVipScoreList(LPCTSTR szCustName)
+{
+    CString sql;
+    // Movements of one second keep the order they were booked in.
+    sql.Format(L"select * from T_VipMemberScore where CompanyName='%s' Order by CreateDate desc,ID desc;",
+               SqlEscape(szCustName));
+    return CDBAdapter::GetInstance()->ExecQuery(sql);
+}
+
+BOOL CCustomerBLL::RefreshAllCustScore()
+{
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    const double dRate = vel::billdata::TextToNumber(RateText());
+    CString strRate;
+    strRate.Format(L"%.02lf", dRate);
+    if (std::wcstod(strRate.GetString(), nullptr) <= 0) {
+        CString line;
+        line.Format(L"刷新客户积分失败！积分规则[%s]无效。", RateText().GetString());
+        vel::billdata::Log(line);
+        return FALSE;
+    }
+
+    std::vector<CString> statements;
+    CString sql;
+    statements.push_back(L"Update T_Customer set InitScore = 0,CurScore = 0 ;");
+    sql.Format(L"Delete from T_VipMemberScore where ScoreType in(%d,%d);", 3, 4);
+    statements.push_back(sql);
+    const CString strInsert =
+        L"Insert into T_VipMemberScore(CompanyCode,CompanyName,ScoreBillCode,ScoreType,Amount,Score,Remark,CreateDate,"
+        L"UpdateDate) select CompanyCode,CompanyName,BillCode,%d,RecAmount,round((RecAmount)/%s-0.5),"
+        L"'单据['||BillCode||']产生积分['||cast(round((RecAmount)/%s-0.5) as integer)|| ']',"
+        L"datetime('now','localtime'),datetime('now','localtime') "
+        L"from T_ReceiptsMain where BillType in(%s) And BillCode<>'';";
+    sql.Format(strInsert, 3, strRate.GetString(), strRate.GetString(), L"1,11,9");
+    statements.push_back(sql);
+    sql.Format(strInsert, 4, strRate.GetString(), strRate.GetString(), L"3,12,10,5,6");
+    statements.push_back(sql);
+    // Remark and dates read as a booking's do ("[38]", not "[38.0]"; local
+    // time, so the newest-first list stays in order). One pass
+    // over the movements; a customer without opening adjustments
+    // gets 0, never NULL.
+    statements.push_back(
+        L"Update T_Customer set InitScore=s.InitScore,CurScore=s.CurScore from (select CompanyCode,"
+        L"total(case when ScoreType=2 then Score end) as InitScore,"
+        L"total(case when ScoreType in(1,3,4) then Score end) as CurScore "
+        L"from T_VipMemberScore group by CompanyCode) as s where T_Customer.CustCode=s.CompanyCode;");
+
+    try {
+        // All or nothing: a recompute stopped half-way would leave totals
+        // that match neither the old movements nor the new ones.
+        vel::mainbll::Savepoint txn(L"RefreshAllCustScore");
+        for (const CString& s : statements) {
+            sql = s;
+            db->ExecDML(sql);
+        }
+        txn.Release();
+        return TRUE;
+    } catch (CppSQLite3Exception&) {
+    } catch (std::exception&) {
+    }
+    vel::billdata::Log(L"刷新客户积分失败！");
+    LogScoreError(L"CCustomerBLL::RefreshAllCustScore", sql);
+    return FALSE;
+}
