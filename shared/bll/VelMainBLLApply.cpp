@@ -84,13 +84,6 @@ CString Short(const CString& name) { return name.IsEmpty() ? CString() : L" " + 
 
 } // namespace
 
-int BookSaleBillPoints(const CString&, const CString&, double)
-{
-    // The points of received sale bills are booked by the customer points
-    // operation once it is part of this build.
-    return 1;
-}
-
 } // namespace vel::apply
 
 using namespace vel::apply;

@@ -55,8 +55,4 @@ const HandlerTable& Handlers();
 // Level 1, flushed.
 void Log(const CString& text);
 
-// Points of a received sale bill. One seam until the points booking is in
-// this build.
-int BookSaleBillPoints(const CString& custName, const CString& billCode, double amount);
-
 } // namespace vel::apply

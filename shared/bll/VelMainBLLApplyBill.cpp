@@ -232,7 +232,8 @@ int SaveForeign(BillPacket b, const Envelope& env)
     }
     if (k.sale) {
         CVelDataCommon::MakeMobSaleBillFile(number, 0);
-        if (!BookSaleBillPoints(b.companyName, number, b.getAmount)) return 0;
+        // Nothing paid, or no points rule: no points, and the bill stands.
+        cust.SaveBillScore(b.companyName, number, 3, L"", b.getAmount, 0);
     } else {
         CVelDataCommon::MakeMobPurBillFile(number, 0);
     }

@@ -20,6 +20,7 @@ TEST_F(SyncApplyTest, ClientSaleBillGoesToTheHostAndItsNumberComesBack)
     ASSERT_EQ(OfKind(fromClient, "SALEBILL").size(), 1u);
 
     Use(m_host);
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"AMOUNTTOSCORE", L"1");
     const double stockBefore = Number(L"SELECT CurStock FROM T_Prod WHERE ProdID='P1'");
     ASSERT_EQ(Apply(OfKind(fromClient, "SALEBILL")[0]), 1) << CString(LogText().c_str()).ToUtf8();
     const CString hostID = Scalar(CString(L"SELECT SaleID FROM T_Sale WHERE FileKey='") + fileKey + L"'");
@@ -30,7 +31,9 @@ TEST_F(SyncApplyTest, ClientSaleBillGoesToTheHostAndItsNumberComesBack)
     EXPECT_EQ(Of(hostID, L"ClientNo"), L"M02");
     EXPECT_EQ(Count(CString(L"SELECT COUNT(*) FROM T_SaleList WHERE SaleBillCode='") + final + L"'"), 2);
     EXPECT_DOUBLE_EQ(Number(L"SELECT CurStock FROM T_Prod WHERE ProdID='P1'"), stockBefore - 1);
-    // The money of a received bill arrives as its own receipt packet.
+    // The money of a received bill arrives as its own receipt packet; the
+    // points of what was paid are booked here.
+    EXPECT_EQ(Count(CString(L"SELECT COUNT(*) FROM T_VipMemberScore WHERE ScoreBillCode='") + final + L"' AND ScoreType=3"), 1);
 
     // The host passes the bill on under the client's key, its receipt too.
     const std::vector<CarriedPacket> relayed = TakePackets();

@@ -84,6 +84,7 @@ protected:
             const size_t us = name.rfind('_');
             const long long seq = std::atoll(name.substr(us + 1).c_str());
             found.push_back({seq, {name, ReadFileBytes(e.path().string())}});
+            KeepForFuzzing(name, found.back().second.text);
             std::filesystem::remove(e.path());
         }
         std::stable_sort(found.begin(), found.end(),
