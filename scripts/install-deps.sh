@@ -20,6 +20,8 @@ PACKAGES=(
   libxlsxwriter-dev libfreexl-dev libpugixml-dev
   libzint-dev poppler-utils zbar-tools
   lld
+  # the fuzz target of the received-packet reader: clang and its libFuzzer
+  clang libclang-rt-dev
 )
 
 missing=()

@@ -124,6 +124,15 @@ public:
     // failing statement is in the log).
     static BOOL ClearAllData();
 
+    // ---- Applying received data-change packets (VelMainBLLApply*.cpp) ----
+    // One packet's text, applied whole in one transaction or not at all.
+    // 1 applied, skipped or nothing to do; 0 refused (not JSON, a value of
+    // the wrong kind, an unknown DataType) or failed, with one log line and
+    // nothing changed. With the packet's file name the application is
+    // recorded, and the same name with the same text is skipped next time.
+    static int ApplySyncFile(CString strText);
+    static int ApplySyncFile(CString strText, CString strFileName);
+
     // ---- Start-up data repairs (StartupRepair*.cpp) ----
     struct RepairOutcome {
         CString key;

@@ -64,3 +64,15 @@ int CVelDataCommon::UpdateFileKey(CString strKeyValue, CString strTable, CString
         return 0;
     }
 }
+
+CString CVelDataCommon::GetBillCodeByFileKey(CString strFileKey, CString strTable, CString strDefault)
+{
+    if (strFileKey.IsEmpty()) return strDefault;
+    try {
+        CString sql;
+        sql.Format(L"Select BillCode from %s where FileKey=? and FileKey<>''", strTable.GetString());
+        return CDBAdapter::GetInstance()->ScalarBound(sql, {strFileKey}, strDefault);
+    } catch (...) {
+        return strDefault;
+    }
+}

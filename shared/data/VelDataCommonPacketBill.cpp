@@ -37,8 +37,9 @@ int WriteBill(const BillKind& kind, const CString& code, CString& path, int noti
     }
     if (kind.receipt != nullptr) {
         const CString recCode = db->ScalarBound(kind.receipt, {code});
-        // The money always travels under this installation's key.
-        if (!recCode.IsEmpty()) CVelDataCommon::MakeRecBillFile(recCode, 1, L"");
+        // The money travels under the bill's key: a relayed bill's receipt
+        // comes back to its origin as its own, which takes the number over.
+        if (!recCode.IsEmpty()) CVelDataCommon::MakeRecBillFile(recCode, 1, dataKey);
     }
     if (notify) {
         // After the packets of this bill have their names.

@@ -280,6 +280,28 @@ public:
     // ---- end of customer module data ----
 
 
+    // ---- Applying received product packets, removing products, bill
+    //      numbers by file key (shared/data/VelDataCommonProd*.cpp,
+    //      VelDataCommonBillKey.cpp) ----
+
+    // Data of a "PROD" packet (delete entries when iDelete): 1 applied or
+    // nothing to apply, 0 when a step failed or a value cannot be read (the
+    // caller rolls its transaction back). On the host every applied product
+    // or item is passed on under strDataKey. Values are bound.
+    static int UpdateProdByJson(int iDelete, CString strDataKey, Json::Value data);
+    // The product with its items, stock, cost and price rows, multiple units
+    // and assembly links, all or nothing; on the host one delete packet under
+    // strDataKey (this installation's key when empty). 1 done, 0 (logged).
+    static int DeleteProd(CString strProdID, CString strDataKey);
+    // One SKU item (the whole product when it is the last one); the
+    // product's stock becomes the sum of its active items.
+    static int DeleteProdItem(CString strProdID, CString strProdItemID, CString strDataKey);
+    // BillCode of the row with that non-empty FileKey, or the default.
+    static CString GetBillCodeByFileKey(CString strFileKey, CString strTable, CString strDefault);
+
+    // ---- end of received products ----
+
+
     // ---- Product data-change helpers used by the product module ----
     // (shared/data/VelDataCommonProd*.cpp)
 

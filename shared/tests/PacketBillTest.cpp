@@ -62,10 +62,11 @@ TEST_F(PacketBillTest, SaleBillCarriesEverythingAndIsFollowedByItsReceipt)
     EXPECT_TRUE(d["BillExtend"].isMember("Text"));
     EXPECT_EQ(d["BillExtend"], CVelDataCommon::GetBillExtendJson(L"XS1", L"销售单"));
 
-    // The money travels under this installation's key and asks for the upload.
+    // The money travels under the bill's key (a relayed bill's receipt goes
+    // back to its origin as its own) and asks for the upload.
     Json::Value rec = Packet("M01_ZRECBILL_");
     EXPECT_EQ(rec["DataType"], "RECBILL");
-    EXPECT_EQ(rec["DataKey"], "HOSTKEY");
+    EXPECT_EQ(rec["DataKey"], "SHOPB");
     EXPECT_EQ(rec["Data"]["BillCode"], "XS1");
     EXPECT_EQ(rec["Data"]["BillData"].size(), 2u);
     EXPECT_FALSE(rec["Data"].isMember("RecData"));

@@ -11,6 +11,8 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -73,7 +75,18 @@ protected:
         EXPECT_EQ(found.size(), 1u) << prefix;
         if (found.size() != 1) return Json::Value();
         if (name) *name = found[0];
-        return Parse(ReadFileBytes(Path(std::string(folder) + "/" + found[0])));
+        const std::string text = ReadFileBytes(Path(std::string(folder) + "/" + found[0]));
+        KeepForFuzzing(found[0], text);
+        return Parse(text);
+    }
+    // With VEL_FUZZ_CORPUS_OUT set, every packet a test reads is copied
+    // there: the seeds of the packet reader's fuzz target.
+    static void KeepForFuzzing(const std::string& name, const std::string& text)
+    {
+        const char* out = std::getenv("VEL_FUZZ_CORPUS_OUT");
+        if (out == nullptr || *out == '\0') return;
+        const size_t cut = name.find('_', name.find('_') + 1);
+        WriteFileBytes(std::string(out) + "/" + name.substr(0, cut) + "_" + std::to_string(std::hash<std::string>()(text) % 100000) + ".json", text);
     }
     static Json::Value Parse(const std::string& text)
     {

@@ -1,0 +1,160 @@
+// The frame every received packet goes through: strict reading, refusal
+// with one log line, the kind's table, one transaction per packet, and the
+// journal of applied packet files.
+#include "VelMainBLLApply.h"
+
+#include "DBAdapter.h"
+#include "MainBLLSupport.h"
+#include "SuperLog.h"
+#include "Util.h"
+#include "VelMainBLL.h"
+
+#include <cryptopp/filters.h>
+#include <cryptopp/hex.h>
+#include <cryptopp/sha.h>
+
+namespace vel::apply {
+
+void Log(const CString& text) { CSuperLog::WriteLog(text, 1, true); }
+
+const HandlerTable& Handlers()
+{
+    static const HandlerTable table = [] {
+        HandlerTable t;
+        AddBillHandlers(t);
+        AddPartnerHandlers(t);
+        AddProductHandlers(t);
+        return t;
+    }();
+    return table;
+}
+
+namespace {
+
+std::string Digest(const std::string& utf8)
+{
+    std::string out;
+    CryptoPP::SHA256 sha;
+    CryptoPP::StringSource s(utf8, true,
+                             new CryptoPP::HashFilter(sha, new CryptoPP::HexEncoder(new CryptoPP::StringSink(out))));
+    return out;
+}
+
+// The packet's name without folder and ".json": machine, label, key and
+// sequence.
+CString PacketName(CString name)
+{
+    name.Replace(L'/', L'\\');
+    const int slash = name.ReverseFind(L'\\');
+    if (slash >= 0) name = name.Mid(slash + 1);
+    if (name.GetLength() > 5 && name.Right(5).CompareNoCase(L".json") == 0) name = name.Left(name.GetLength() - 5);
+    return name;
+}
+
+void EnsureJournal(CDBAdapter& db)
+{
+    db.ExecDML(L"CREATE TABLE IF NOT EXISTS S_SyncApplied(FileName nvarchar(200) NOT NULL PRIMARY KEY, "
+               L"Digest nvarchar(64) NOT NULL DEFAULT '', ApplyDate datetime NULL DEFAULT '')");
+}
+
+// The store value for the time of one packet; the previous value comes back.
+class StoreValue {
+public:
+    StoreValue(const wchar_t* key, const wchar_t* value) : m_key(key), m_old(CUtil::GetMemoryValue(key))
+    {
+        CUtil::CreateMemoryMapping(key, value);
+    }
+    ~StoreValue() { CUtil::CreateMemoryMapping(m_key, m_old); }
+    StoreValue(const StoreValue&) = delete;
+    StoreValue& operator=(const StoreValue&) = delete;
+
+private:
+    const wchar_t* m_key;
+    CString m_old;
+};
+
+const Handler* Find(const std::vector<Handler>& rows, const CString& dataType)
+{
+    for (const Handler& h : rows)
+        if (dataType == h.dataType) return &h;
+    return nullptr;
+}
+
+CString Short(const CString& name) { return name.IsEmpty() ? CString() : L" " + name; }
+
+} // namespace
+
+} // namespace vel::apply
+
+using namespace vel::apply;
+
+int CVelMainBLL::ApplySyncFile(CString strText) { return ApplySyncFile(strText, CString()); }
+
+int CVelMainBLL::ApplySyncFile(CString strText, CString strFileName)
+{
+    const CString name = PacketName(strFileName);
+    const std::string utf8 = strText.ToUtf8();
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+
+    // Read and check everything before the database is touched.
+    Envelope env;
+    Step step;
+    try {
+        env.root = vel::packet::ParsePacketText(utf8);
+        const Fields f(env.root, "packet");
+        env.data = f.Value("Data");
+        env.dataType = f.Text("DataType");
+        env.aud = f.Text("AUD");
+        env.clientNo = f.Text("ClientNo");
+        env.dataKey = f.Text("DataKey");
+        env.own = env.dataKey == CUtil::GetDataKey(L"_DATAKEY_");
+        env.host = CUtil::GetMemoryValue(L"_ISCLIENT") != L"1";
+        const bool deletion = env.aud == L"D" && env.dataType != L"PROD";
+        const Handler* h = Find(deletion ? Handlers().deletes : Handlers().update, env.dataType);
+        if (h == nullptr)
+            throw Refusal(std::string(deletion ? "no delete branch for DataType " : "unknown DataType ") +
+                          env.dataType.ToUtf8());
+        step = h->parse(env);
+    } catch (const std::exception& e) {
+        Log(L"ApplySyncFile refused" + Short(name) + L": " + CString(std::string(e.what())));
+        return 0;
+    }
+
+    const CString digest(Digest(utf8));
+    // Save operations write no packets of their own while received data is
+    // applied: the steps pass the change on themselves.
+    StoreValue applying(L"_CLIENT_UPDATE", L"1");
+    bool open = false;
+    try {
+        if (!name.IsEmpty()) {
+            EnsureJournal(db);
+            if (db.ScalarBound(L"SELECT Digest FROM S_SyncApplied WHERE FileName=?", {name}) == digest) return 1;
+        }
+        db.BeginTransaction();
+        open = true;
+        const int result = step ? step() : 1;
+        if (result == 0) {
+            db.RollbackTransaction();
+            Log(L"ApplySyncFile failed" + Short(name) + L": DataType " + env.dataType);
+            return 0;
+        }
+        if (!name.IsEmpty())
+            db.ExecBound(L"INSERT OR REPLACE INTO S_SyncApplied(FileName,Digest,ApplyDate) VALUES(?,?,?)",
+                         {name, digest, CUtil::GetCurDateTimeString()});
+        db.CommitTransaction();
+        return 1;
+    } catch (CppSQLite3Exception& e) {
+        Log(L"ApplySyncFile failed" + Short(name) + L": " + CString(e.errorMessage()));
+    } catch (const std::exception& e) {
+        Log(L"ApplySyncFile failed" + Short(name) + L": " + CString(std::string(e.what())));
+    } catch (...) {
+        Log(L"ApplySyncFile failed" + Short(name));
+    }
+    if (open) {
+        try {
+            if (vel::mainbll::InTransaction()) db.RollbackTransaction();
+        } catch (...) {
+        }
+    }
+    return 0;
+}

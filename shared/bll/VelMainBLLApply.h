@@ -1,0 +1,58 @@
+// Applying one received data-change packet: what the frame hands each kind
+// of packet, and the table of kinds. A kind reads the packet into plain
+// values first (its parser, which may refuse), and the step it returns then
+// writes them inside the packet's one transaction.
+#pragma once
+
+#include "PacketFields.h"
+
+#include "afx.h"
+
+#include <json/json.h>
+
+#include <functional>
+#include <vector>
+
+namespace vel::apply {
+
+using vel::packet::Fields;
+using vel::packet::Refusal;
+
+struct Envelope {
+    CString dataType, aud, clientNo, dataKey;
+    Json::Value root; // the whole packet
+    Json::Value data; // its Data member
+    bool own = false;  // written by this installation
+    bool host = true;  // this machine is the shop's host
+    // Only the host passes a change on, once, under the received key; a
+    // change of its own is never passed on again.
+    bool Relays() const { return host && !own; }
+};
+
+// Writes the parsed values; 0 fails the packet (its transaction is rolled
+// back). Database errors may be raised.
+using Step = std::function<int()>;
+// Reads the packet; raises Refusal when it must not be applied.
+using Parser = Step (*)(const Envelope&);
+
+struct Handler {
+    const wchar_t* dataType;
+    Parser parse;
+};
+
+struct HandlerTable {
+    std::vector<Handler> update;  // insert-or-update packets ("PROD" deletions too)
+    std::vector<Handler> deletes; // AUD "D"
+};
+
+// One family of kinds per source file adds its rows.
+void AddBillHandlers(HandlerTable& t);
+void AddPartnerHandlers(HandlerTable& t);
+void AddProductHandlers(HandlerTable& t);
+
+const HandlerTable& Handlers();
+
+// Level 1, flushed.
+void Log(const CString& text);
+
+} // namespace vel::apply

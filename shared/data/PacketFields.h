@@ -1,0 +1,54 @@
+// Reading a received data-change packet: the strict parse of its text and
+// the one way every applier reads a member. A packet that breaks a rule is
+// refused as a whole before anything is written.
+#pragma once
+
+#include "afx.h"
+
+#include <json/json.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace vel::packet {
+
+// A packet that must not be applied; what() is the reason for the log.
+struct Refusal : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The text as one JSON value: UTF-8, no comments, no trailing text, no
+// duplicate keys, nesting at most kMaxDepth deep. Refusal otherwise.
+constexpr int kMaxDepth = 16;
+Json::Value ParsePacketText(const std::string& utf8);
+
+// A member as text: a string as it is, an integer that fits an int as its
+// decimal text, a boolean "true"/"false", null "". A real number, a larger
+// integer, an array or an object is refused.
+CString ToText(const Json::Value& v, const char* name);
+// The leading number of the text (0 when it has none); refused when it is
+// not finite.
+double ToNumber(const CString& text, const char* name);
+// An integer text within int; empty gives def; anything else is refused.
+int ToInt(const CString& text, int def, const char* name);
+
+// The members of one packet object (or of nothing: every member missing).
+class Fields {
+public:
+    Fields() = default;
+    // Refused unless the value is an object or null.
+    explicit Fields(const Json::Value& v, const char* what = "Data");
+
+    bool Has(const char* name) const { return m_v.isObject() && m_v.isMember(name); }
+    // def when the member is missing.
+    CString Text(const char* name, LPCTSTR def = L"") const;
+    double Number(const char* name, double def = 0) const;
+    int Int(const char* name, int def = 0) const;
+    // The member itself (null when missing).
+    const Json::Value& Value(const char* name) const;
+
+private:
+    Json::Value m_v;
+};
+
+} // namespace vel::packet

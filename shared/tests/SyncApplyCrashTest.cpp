@@ -1,0 +1,143 @@
+// A process killed at random moments while it applies received packets:
+// afterwards every packet is in whole or not at all, and the next run
+// applies the rest once, also the one whose file outlived its commit.
+#include "SyncApplyFixture.h"
+
+#include <csignal>
+#include <random>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vel::testing {
+namespace {
+
+class SyncApplyCrashTest : public SyncApplyTest {
+protected:
+    // Client packets: customers, products and sale bills of several lines.
+    void MakeClientPackets()
+    {
+        Use(m_client);
+        for (int i = 0; i < 6; ++i) {
+            CString sql;
+            sql.Format(L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,CurID,CurName) VALUES "
+                       L"(1,'CK%d','客户%d','kh','d6e0b5daab6546948ef7019caa4109ee','人民币')",
+                       i, i);
+            Exec(sql);
+            sql.Format(L"CK%d", i);
+            ASSERT_EQ(CVelDataCommon::MakeCustFile(sql, 0, L""), 1);
+            sql.Format(L"INSERT INTO T_Prod(ProdID,ProdName,UnitID,SKUID,TypeFlag,InPrice,SalePrice,CurStock,Status) "
+                       L"VALUES ('CP%d','货%d','111','',1,2,5,10,'1')",
+                       i, i);
+            Exec(sql);
+            sql.Format(L"CP%d", i);
+            ASSERT_EQ(CVelDataCommon::MakeProdFile(sql, L"", 0, L""), 1);
+            std::vector<SaleLineSpec> lines(1 + i % 4);
+            ASSERT_NE(Save({.cust = i % 2 ? L"顾客" : L"新来的"}, lines), L"0") << m_error;
+        }
+        m_packets = TakePackets();
+        Use(m_host);
+        // The inbox the worker reads, one file per packet.
+        for (const CarriedPacket& p : m_packets) WriteFileBytes(Path("inbox/" + p.name), p.text);
+    }
+
+    // Applies the inbox in sequence order, deleting each file once applied,
+    // and tells each application through the pipe.
+    [[noreturn]] void ApplyInbox(int told)
+    {
+        CUtil::SetVelMainDlgHwnd(nullptr);
+        db().OpenDB(Folder() + L"/VelDB.db");
+        for (const CarriedPacket& p : m_packets) {
+            const std::string file = Path("inbox/" + p.name);
+            if (!std::filesystem::exists(file)) continue;
+            if (!Apply(p)) ::_exit(2);
+            std::filesystem::remove(file);
+            const char c = 1;
+            if (::write(told, &c, 1) != 1) ::_exit(3);
+        }
+        ::_exit(0);
+    }
+
+    // Journal and data agree: a packet recorded applied is in whole, one
+    // not recorded left nothing.
+    void CheckWhole()
+    {
+        EXPECT_EQ(Scalar(L"PRAGMA integrity_check"), L"ok");
+        for (const CarriedPacket& p : m_packets) {
+            const Json::Value v = Parse(p.text);
+            const std::string type = v["DataType"].asString();
+            CString name(p.name.substr(0, p.name.size() - 5));
+            const bool recorded =
+                Count(L"SELECT COUNT(*) FROM S_SyncApplied WHERE FileName='" + name + L"'") == 1;
+            CString sql;
+            if (type == "SALEBILL") {
+                const CString key(v["Data"]["FileKey"].asString());
+                const int bills = Count(L"SELECT COUNT(*) FROM T_Sale WHERE FileKey='" + key + L"'");
+                EXPECT_EQ(bills, recorded ? 1 : 0) << p.name;
+                if (bills == 1) {
+                    sql.Format(L"SELECT COUNT(*) FROM T_SaleList WHERE SaleID=(SELECT SaleID FROM T_Sale WHERE "
+                               L"FileKey='%s')",
+                               key.GetString());
+                    EXPECT_EQ(Count(sql), static_cast<int>(v["Data"]["BillData"].size())) << p.name;
+                }
+            } else if (type == "CUST") {
+                const CString code(v["Data"]["CustCode"].asString());
+                EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Customer WHERE CustCode='" + code + L"'"), recorded ? 1 : 0)
+                    << p.name;
+            } else if (type == "PROD") {
+                const CString id(v["Data"][0]["ProdID"].asString());
+                EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Prod WHERE ProdID='" + id + L"'"), recorded ? 1 : 0)
+                    << p.name;
+            }
+        }
+    }
+
+    std::vector<CarriedPacket> m_packets;
+};
+
+TEST_F(SyncApplyCrashTest, KilledWhileApplyingLeavesWholePacketsAndTheNextRunAppliesTheRestOnce)
+{
+    MakeClientPackets();
+    ASSERT_GE(m_packets.size(), 18u);
+    std::mt19937 rnd(20241214);
+    for (int round = 0; round < 6; ++round) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        db().CloseDB();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) ApplyInbox(fds[1]);
+        ::close(fds[1]);
+        // Let it apply one or two, then kill it somewhere in the next.
+        const int wait = 1 + static_cast<int>(rnd() % 2);
+        for (int k = 0; k < wait; ++k) {
+            pollfd p = {fds[0], POLLIN, 0};
+            char c = 0;
+            if (::poll(&p, 1, 60000) != 1 || ::read(fds[0], &c, 1) != 1) break;
+        }
+        ::usleep(rnd() % 40000);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(fds[0]);
+        db().OpenDB(Folder() + L"/VelDB.db");
+        CheckWhole();
+        if (HasFailure()) return;
+    }
+    // The next run, uninterrupted, with every file the worker still holds;
+    // then the whole inbox once more, as if no file had been deleted.
+    for (const CarriedPacket& p : m_packets)
+        if (std::filesystem::exists(Path("inbox/" + p.name))) EXPECT_EQ(Apply(p), 1) << p.name;
+    const std::string dump = Dump();
+    TakePackets();
+    EXPECT_EQ(ApplyAll(m_packets), 0);
+    EXPECT_EQ(Dump(), dump);
+    EXPECT_TRUE(TakePackets().empty());
+    CheckWhole();
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM S_SyncApplied"), static_cast<int>(m_packets.size()));
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Sale WHERE ClientNo='M02'"), 6);
+}
+
+} // namespace
+} // namespace vel::testing

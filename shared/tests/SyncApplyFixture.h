@@ -1,0 +1,167 @@
+// Two program folders of one shop, the host and a client machine, started
+// from one database; packets written on one are carried to the other and
+// applied there.
+#pragma once
+
+#include "ProgramFolder.h"
+#include "SaleSaveFixture.h"
+#include "SupplierBll.h"
+#include "VelMainBLL.h"
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vel::testing {
+
+struct Machine {
+    std::string folder;
+    const wchar_t* machNo;
+    const wchar_t* isClient;
+    const wchar_t* dataKey;
+};
+
+struct CarriedPacket {
+    std::string name; // file name
+    std::string text;
+};
+
+class SyncApplyTest : public SaleSaveTest {
+protected:
+    void SetUp() override
+    {
+        SaleSaveTest::SetUp();
+        Exec(L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,CurAmount,InitAmount,BalanceAmount,CurID,"
+             L"CurName) VALUES (2,'S1','供应商','gys',0,0,0,'d6e0b5daab6546948ef7019caa4109ee','人民币')");
+        SetValue(L"_CURUSERNAME", L"老板");
+        SetValue(L"_COUNTDOT", L"2");
+        SetValue(L"_PRICEDOT", L"2");
+        SetValue(L"_CLIENT_UPDATE", L"0");
+        m_host = {m_folder, L"M01", L"0", L"HOSTKEY"};
+        // The client starts from a copy of the host's database.
+        m_client = {MakeTempFolder("velclient"), L"M02", L"1", L"CLIENTKEY"};
+        db().CloseDB();
+        std::filesystem::copy_file(Path("VelDB.db"), m_client.folder + "/VelDB.db");
+        db().OpenDB(Folder() + L"/VelDB.db");
+        m_current = &m_host;
+        Use(m_client);
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"LASTLOGINUSERNO", L"2");
+        Use(m_host);
+    }
+    void TearDown() override
+    {
+        Use(m_host);
+        SaleSaveTest::TearDown();
+        RemoveTree(m_client.folder);
+    }
+
+    void Use(Machine& m)
+    {
+        if (m_current != &m) {
+            db().CloseDB();
+            vel::SetProgramFolder(CString(m.folder));
+            db().OpenDB(CString(m.folder) + L"/VelDB.db");
+            m_current = &m;
+        }
+        SetValue(L"MACHNO", m.machNo);
+        SetValue(L"_ISCLIENT", m.isClient);
+        SetValue(L"_DATAKEY_", m.dataKey);
+    }
+    std::string Here(const std::string& rel) const { return m_current->folder + "/" + rel; }
+
+    // The current machine's waiting packets, oldest first, taken out of
+    // CSDataUp as the upload does.
+    std::vector<CarriedPacket> TakePackets()
+    {
+        std::vector<std::pair<long long, CarriedPacket>> found;
+        const std::string up = Here("CSDataUp");
+        if (!std::filesystem::is_directory(up)) return {};
+        for (const auto& e : std::filesystem::directory_iterator(up)) {
+            const std::string name = e.path().filename().string();
+            if (e.path().extension() != ".json") continue;
+            const size_t us = name.rfind('_');
+            const long long seq = std::atoll(name.substr(us + 1).c_str());
+            found.push_back({seq, {name, ReadFileBytes(e.path().string())}});
+            KeepForFuzzing(name, found.back().second.text);
+            std::filesystem::remove(e.path());
+        }
+        std::stable_sort(found.begin(), found.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<CarriedPacket> out;
+        for (auto& f : found) out.push_back(std::move(f.second));
+        return out;
+    }
+    std::vector<CarriedPacket> OfKind(const std::vector<CarriedPacket>& all, const char* dataType)
+    {
+        std::vector<CarriedPacket> out;
+        for (const CarriedPacket& p : all)
+            if (Parse(p.text)["DataType"].asString() == dataType) out.push_back(p);
+        return out;
+    }
+    int Apply(const CarriedPacket& p) { return CVelMainBLL::ApplySyncFile(CString(p.text), CString(p.name)); }
+    int ApplyText(const std::string& text, const char* name = "")
+    {
+        return CVelMainBLL::ApplySyncFile(CString(text), CString(name));
+    }
+    // Applies every packet; the count of those that failed.
+    int ApplyAll(const std::vector<CarriedPacket>& all)
+    {
+        int failed = 0;
+        for (const CarriedPacket& p : all)
+            if (!Apply(p)) ++failed;
+        return failed;
+    }
+
+    // Every row of every table but the journal, in a stable order.
+    std::string Dump()
+    {
+        std::string out;
+        std::vector<CString> tables;
+        {
+            CppSQLite3Query q = db().ExecQuery(
+                L"SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' AND "
+                L"name<>'S_SyncApplied' ORDER BY name");
+            for (; !q.eof(); q.nextRow()) tables.push_back(q.getStringField(0, L""));
+        }
+        for (const CString& t : tables) {
+            out += t.ToUtf8() + "\n";
+            CppSQLite3Query q = db().ExecQuery(L"SELECT * FROM \"" + t + L"\" ORDER BY 1");
+            for (; !q.eof(); q.nextRow()) {
+                for (int i = 0; i < q.numFields(); ++i) out += CString(q.getStringField(i, L"<null>")).ToUtf8() + "|";
+                out += "\n";
+            }
+        }
+        return out;
+    }
+    int LogLines(const std::wstring& needle)
+    {
+        const std::wstring all = LogText() + MachineLog();
+        int n = 0;
+        for (size_t at = all.find(needle); at != std::wstring::npos; at = all.find(needle, at + 1)) ++n;
+        return n;
+    }
+    std::wstring MachineLog() const
+    {
+        if (m_current == &m_host) return L"";
+        std::wstring all;
+        for (const char* name : {"log1.txt", "log2.txt", "log3.txt"})
+            if (std::filesystem::exists(Here(name))) all += ReadTextFile(Here(name));
+        return all;
+    }
+
+    struct RowCase {
+        const wchar_t* sql;
+        const wchar_t* expected;
+    };
+    void ExpectRows(std::initializer_list<RowCase> cases)
+    {
+        for (const RowCase& c : cases) EXPECT_EQ(Scalar(c.sql), c.expected) << CString(c.sql).ToUtf8();
+    }
+
+    Machine m_host, m_client;
+    Machine* m_current = nullptr;
+};
+
+} // namespace vel::testing
