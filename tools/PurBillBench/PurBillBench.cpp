@@ -205,6 +205,15 @@ std::vector<BenchLine> PickLines(CppSQLite3DB& c, std::mt19937& rnd, int run)
     for (const BenchLine& l : lines)
         if (l.prod >= 0) touched.emplace_back(ProdID(l.prod), l.item);
     TouchProducts(c, touched);
+    // And the purchase tables' entries of those products, read by neither
+    // the save nor the plain statements before they write there.
+    for (const auto& [id, item] : touched) {
+        CString sql;
+        sql.Format(L"SELECT (SELECT COUNT(*) FROM T_PurchaseList WHERE ProdCode='%s' AND ProdItemID='%s'),(SELECT "
+                   L"COUNT(*) FROM T_ProdCost WHERE ProdID='%s' AND ProdItemID='%s')",
+                   id.GetString(), item.GetString(), id.GetString(), item.GetString());
+        c.execScalar(sql);
+    }
     return lines;
 }
 
