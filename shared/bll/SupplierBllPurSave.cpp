@@ -62,6 +62,13 @@ bool Exec(const CString& sql, LPCTSTR failure)
     return false;
 }
 
+bool Exec(LPCTSTR sql, std::initializer_list<CppSQLite3Value> values, LPCTSTR failure)
+{
+    if (Db().ExecBound(sql, values) >= 0) return true;
+    LogFailure(failure, sql);
+    return false;
+}
+
 // The fees of the bill spread over its lines: each line's unit cost rises by
 // this fraction. Fee amounts are in their accounts' currencies.
 double FeeRatio(const Json::Value& extend, double dAfterDiscount, double dRate)
@@ -88,10 +95,8 @@ CString CSupplierBll::GetProdTypeFlag(LPCTSTR szProdID, LPCTSTR szProdItemID)
     const CString prod = szProdID ? szProdID : L"";
     if (prod.IsEmpty()) return L"0";
     try {
-        CString sql;
-        sql.Format(L"select TypeFlag from V_PRODLISTEX where ProdID='%s' and ProdItemID ='%s' ", SqlEscape(prod).GetString(),
-                   SqlEscape(szProdItemID).GetString());
-        CppSQLite3Query q = Db().ExecQuery(sql);
+        CppSQLite3Query q = Db().QueryBound(L"select TypeFlag from V_PRODLISTEX where ProdID=? and ProdItemID =? ",
+                                            {prod, CString(szProdItemID ? szProdItemID : L"")});
         return q.eof() ? CString(L"0") : CString(q.getStringField(0, L"0"));
     } catch (...) {
         return L"0";
@@ -182,31 +187,29 @@ CString CSupplierBll::AddPurStock(CString strProdID, LPCTSTR szProdName, CString
     const bool moves = std::fabs(dCount) > 0.00000000001;
     if (!strProdItemID.IsEmpty()) {
         if (moves) {
-            sql.Format(L"UPDATE T_ProdItem SET CurStock=IFNULL(CurStock,0)+(%0.8lf) WHERE ProdItemID='%s'", dCount,
-                       item.GetString());
-            if (!Exec(sql, L"更新主货品资料失败！")) return CString();
+            if (!Exec(L"UPDATE T_ProdItem SET CurStock=IFNULL(CurStock,0)+(?) WHERE ProdItemID=?",
+                      {CppSQLite3Value::Fixed(dCount, 8), strProdItemID}, L"更新主货品资料失败！"))
+                return CString();
         }
         // Purchase prices are kept in the shop's currency, for items as for
         // products.
         if (dPrice > 0) {
-            sql.Format(L"UPDATE T_ProdItem SET InPrice=%0.8lf WHERE ProdItemID='%s' AND InPrice<0.01", dPrice * dRate,
-                       item.GetString());
-            Db().ExecDML(sql);
+            Db().ExecBound(L"UPDATE T_ProdItem SET InPrice=? WHERE ProdItemID=? AND InPrice<0.01",
+                           {CppSQLite3Value::Fixed(dPrice * dRate, 8), strProdItemID});
         }
-        sql.Format(L"UPDATE T_Prod SET CurStock=(SELECT IFNULL(SUM(CurStock),0) FROM T_ProdItem WHERE ProdID='%s' AND "
-                   L"Status='1') WHERE ProdID='%s'",
-                   prod.GetString(), prod.GetString());
-        if (!Exec(sql, L"更新主货品资料失败！")) return CString();
+        if (!Exec(L"UPDATE T_Prod SET CurStock=(SELECT IFNULL(SUM(CurStock),0) FROM T_ProdItem WHERE ProdID=?1 AND "
+                  L"Status='1') WHERE ProdID=?1",
+                  {strProdID}, L"更新主货品资料失败！"))
+            return CString();
     } else {
         if (moves) {
-            sql.Format(L"UPDATE T_Prod SET CurStock=IFNULL(CurStock,0)+(%0.8lf) WHERE ProdID='%s'", dCount,
-                       prod.GetString());
-            if (!Exec(sql, L"更新货品资料失败！")) return CString();
+            if (!Exec(L"UPDATE T_Prod SET CurStock=IFNULL(CurStock,0)+(?) WHERE ProdID=?",
+                      {CppSQLite3Value::Fixed(dCount, 8), strProdID}, L"更新货品资料失败！"))
+                return CString();
         }
         if (dPrice > 0) {
-            sql.Format(L"UPDATE T_Prod SET InPrice=%0.8lf WHERE ProdID='%s' AND InPrice<0.01", dPrice * dRate,
-                       prod.GetString());
-            Db().ExecDML(sql);
+            Db().ExecBound(L"UPDATE T_Prod SET InPrice=? WHERE ProdID=? AND InPrice<0.01",
+                           {CppSQLite3Value::Fixed(dPrice * dRate, 8), strProdID});
         }
     }
     if (!db.InsertProdStock(strProdID, strProdItemID, kPurchaseIn, szBillCode, szBillDate, L"", dCount,

@@ -59,31 +59,28 @@ BOOL CDBAdapter::UpdateProdCostPriceOnPath(LPCTSTR szProdID, LPCTSTR szProdItemI
             return FALSE;
         }
     } else {
-        if (!strItem.IsEmpty())
-            sql.Format(L"SELECT A.Price FROM T_ProdCost AS A WHERE A.ProdItemID='%s'  AND A.ChangeDate <='%s' ORDER BY "
-                       L"A.ChangeDate DESC,A.ID DESC LIMIT 1;",
-                       item, date);
-        else
-            sql.Format(L"SELECT A.Price FROM T_ProdCost AS A WHERE A.ProdID='%s'  AND A.ChangeDate <='%s' ORDER BY "
-                       L"A.ChangeDate DESC,A.ID DESC LIMIT 1;",
-                       prod, date);
         bool hasLast = false;
         double dLast = 0;
         {
-            CppSQLite3Query q = ExecQuery(sql);
+            CppSQLite3Query q =
+                !strItem.IsEmpty()
+                    ? QueryBound(L"SELECT A.Price FROM T_ProdCost AS A WHERE A.ProdItemID=?  AND A.ChangeDate <=? ORDER "
+                                 L"BY A.ChangeDate DESC,A.ID DESC LIMIT 1;",
+                                 {strItem, strDate})
+                    : QueryBound(L"SELECT A.Price FROM T_ProdCost AS A WHERE A.ProdID=?  AND A.ChangeDate <=? ORDER BY "
+                                 L"A.ChangeDate DESC,A.ID DESC LIMIT 1;",
+                                 {strProd, strDate});
             if (!q.eof()) {
                 hasLast = true;
                 dLast = q.getFloatField(0, 0.0);
             }
             q.finalize();
         }
-        if (!strItem.IsEmpty())
-            sql.Format(L"SELECT CurStock FROM T_ProdItem  WHERE ProdItemID='%s'", item);
-        else
-            sql.Format(L"SELECT CurStock FROM T_Prod  WHERE ProdID='%s'", prod);
         double dBefore = 0;
         {
-            CppSQLite3Query q = ExecQuery(sql);
+            CppSQLite3Query q = !strItem.IsEmpty()
+                                    ? QueryBound(L"SELECT CurStock FROM T_ProdItem  WHERE ProdItemID=?", {strItem})
+                                    : QueryBound(L"SELECT CurStock FROM T_Prod  WHERE ProdID=?", {strProd});
             // The caller has already added the purchase to CurStock.
             if (!q.eof()) dBefore = q.getFloatField(0, 0.0) - dCount;
             q.finalize();
@@ -92,28 +89,32 @@ BOOL CDBAdapter::UpdateProdCostPriceOnPath(LPCTSTR szProdID, LPCTSTR szProdItemI
         if (hasLast && std::fabs(dBefore) + std::fabs(dCount) >= 0.00001)
             dNew = (std::fabs(dBefore * dLast) + std::fabs(dCount * dPrice)) / (std::fabs(dBefore) + std::fabs(dCount));
 
-        if (!strItem.IsEmpty())
-            sql.Format(L"SELECT  COUNT(1) FROM T_ProdCost WHERE ProdID='%s' AND ProdItemID='%s' AND ChangeType='%s' AND "
-                       L"ChangeDate >'%s' ;",
-                       prod, item, type, date);
-        else
-            sql.Format(L"SELECT COUNT(1) FROM T_ProdCost WHERE ProdID='%s' AND ChangeType='%s' AND ChangeDate >'%s';",
-                       prod, type, date);
-        const int nLater = ExecForScalarInt(sql);
+        int nLater = 0;
+        try {
+            nLater = std::wcstol(
+                (!strItem.IsEmpty()
+                     ? ScalarBound(L"SELECT  COUNT(1) FROM T_ProdCost WHERE ProdID=? AND ProdItemID=? AND ChangeType=? "
+                                   L"AND ChangeDate >? ;",
+                                   {strProd, strItem, strType, strDate}, L"0")
+                     : ScalarBound(L"SELECT COUNT(1) FROM T_ProdCost WHERE ProdID=? AND ChangeType=? AND ChangeDate >?;",
+                                   {strProd, strType, strDate}, L"0"))
+                    .GetString(),
+                nullptr, 10);
+        } catch (CppSQLite3Exception&) {
+            // Logged; counted as none, as a failed count always was.
+        }
 
-        CString strNew;
-        strNew.Format(L"%0.2lf", dNew);
-        sql.Format(L"INSERT INTO T_ProdCost(ChangeDate,ChangeType,BillCode,ProdID,ProdItemID,InPrice,ProdCount,Price,"
-                   L"Status,Remark)\t\t\t\t\t  VALUES ('%s','%s','%s','%s','%s',%0.6lf,%0.6lf,%s,%d,'%s')",
-                   date, type, bill, prod, item, dPrice, dCount, strNew, nLater == 0 ? 1 : 0, remark);
-        int nRet = ExecDML(sql);
+        const CppSQLite3Value newCost = CppSQLite3Value::Fixed(dNew, 2);
+        int nRet = ExecBound(L"INSERT INTO T_ProdCost(ChangeDate,ChangeType,BillCode,ProdID,ProdItemID,InPrice,ProdCount,"
+                             L"Price,Status,Remark) VALUES (?,?,?,?,?,?,?,?,?,?)",
+                             {strDate, strType, CString(szBillCode ? szBillCode : L""), strProd, strItem,
+                              CppSQLite3Value::Fixed(dPrice, 6), CppSQLite3Value::Fixed(dCount, 6), newCost,
+                              nLater == 0 ? 1 : 0, CString(szRemark ? szRemark : L"")});
         if (nRet >= 0) {
-            if (!strItem.IsEmpty())
-                sql.Format(L"UPDATE T_ProdItem SET CostPrice=%s WHERE ProdID='%s' AND ProdItemID='%s'", strNew, prod,
-                           item);
-            else
-                sql.Format(L"UPDATE T_Prod SET CostPrice=%s WHERE ProdID='%s'", strNew, prod);
-            nRet = ExecDML(sql);
+            nRet = !strItem.IsEmpty()
+                       ? ExecBound(L"UPDATE T_ProdItem SET CostPrice=? WHERE ProdID=? AND ProdItemID=?",
+                                   {newCost, strProd, strItem})
+                       : ExecBound(L"UPDATE T_Prod SET CostPrice=? WHERE ProdID=?", {newCost, strProd});
         }
         if (nRet < 0) {
             CString strLog;
