@@ -5,7 +5,6 @@
 
 #include "HugeBlock.h"
 #include "ListPicPopup.h"
-#include "MemDC.h"
 #include "PaintDC.h"
 #include "VelHeaderCtrl.h"
 #include "VelImage.h"
@@ -827,7 +826,12 @@ void CVelListCtrlBase::DrawItem(LPDRAWITEMSTRUCT dis)
         }
         break;
     }
-    CMemDC dc(target, rect, 1);
+    // Straight onto the target, which is already off-screen while a window
+    // paints: a surface of its own for every row cost most of a page's repaint.
+    const int saved = target->SaveDC();
+    target->IntersectClipRect(&rect);
+    target->SetBkMode(TRANSPARENT);
+    CDC* dc = target;
     tagLISTCTRLDATA* first = Cell(row, 0);
     const COLORREF back = first ? first->crBack : m_crDefBack;
     const COLORREF hover = RGB(GetRValue(back), GetGValue(back), (GetBValue(back) + 256 - 15) % 256);
@@ -835,7 +839,11 @@ void CVelListCtrlBase::DrawItem(LPDRAWITEMSTRUCT dis)
     if (row == m_nClickRow) {
         if (!isDefault) dc->FillSolidRect(&rect, hover);
         else if (m_nItemHeight >= 1 && m_nItemHeight <= 20) dc->FillSolidRect(&rect, m_crSelect);
-        else m_pItemOver->Draw9grid(dc->GetSafeHdc(), rect, CRect(8, 8, 8, 8));
+        else {
+            // The picture is drawn over the ground an off-screen row started from.
+            dc->FillSolidRect(&rect, RGB(248, 249, 254));
+            m_pItemOver->Draw9grid(dc->GetSafeHdc(), rect, CRect(8, 8, 8, 8));
+        }
     } else if ((m_nHoverRow == -1 && (dis->itemState & ODS_SELECTED) && (dis->itemState & ODS_FOCUS)) ||
                row == m_nHoverRow) {
         dc->FillSolidRect(&rect, isDefault ? m_crSelect : hover);
@@ -844,8 +852,9 @@ void CVelListCtrlBase::DrawItem(LPDRAWITEMSTRUCT dis)
     }
     m_pPointLine->Draw(dc->GetSafeHdc(), CRect(rect.left, rect.bottom - 2, rect.right, rect.bottom));
     CFont* oldFont = dc->SelectObject(&m_fontNormal);
-    DoPaint(&dc, rect, row);
+    DoPaint(dc, rect, row);
     dc->SelectObject(oldFont);
+    target->RestoreDC(saved);
 }
 
 void CVelListCtrlBase::DoPaint(CDC* pDC, CRect rect, int row)
