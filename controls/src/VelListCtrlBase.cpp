@@ -49,14 +49,20 @@ public:
         std::vector<void*>& free = m_free[bytes];
         if (free.empty()) {
             // Slabs of 2 MB on huge pages where the system has them: a list of
-            // 100,000 rows touches a few hundred pages instead of 90,000.
-            const size_t perSlab = std::max<size_t>(16, kSlab / bytes);
+            // 100,000 rows touches a few hundred pages instead of 90,000. The
+            // first slabs of a size are small and of plain pages: records made
+            // as rows are painted come a page of rows at a time, and a huge page
+            // made for them cost a repaint several times its 16 ms.
+            const bool small = m_slabCount[bytes]++ < kSmallSlabs;
+            const size_t perSlab = std::max<size_t>(16, (small ? kSmallSlab : kSlab) / bytes);
             unsigned char* slab = nullptr;
             try {
-                slab = static_cast<unsigned char*>(vel::AllocateHugeBlock(bytes * perSlab));
+                slab = static_cast<unsigned char*>(small ? std::malloc(bytes * perSlab)
+                                                         : vel::AllocateHugeBlock(bytes * perSlab));
             } catch (const std::bad_alloc&) {
                 return nullptr;
             }
+            if (!slab) return nullptr;
             m_slabs.push_back(slab);
             for (size_t i = perSlab; i > 0; --i) free.push_back(slab + (i - 1) * bytes);
         }
@@ -72,8 +78,11 @@ public:
 
 private:
     static constexpr size_t kSlab = 2 * 1024 * 1024;
+    static constexpr size_t kSmallSlab = 256 * 1024;
+    static constexpr int kSmallSlabs = 8;
     std::mutex m_mutex;
     std::unordered_map<size_t, std::vector<void*>> m_free;
+    std::unordered_map<size_t, int> m_slabCount;
     std::vector<unsigned char*> m_slabs;  // kept for the life of the process
 };
 
