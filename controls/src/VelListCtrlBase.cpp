@@ -5,7 +5,6 @@
 
 #include "HugeBlock.h"
 #include "ListPicPopup.h"
-#include "MemDC.h"
 #include "PaintDC.h"
 #include "VelHeaderCtrl.h"
 #include "VelImage.h"
@@ -50,14 +49,20 @@ public:
         std::vector<void*>& free = m_free[bytes];
         if (free.empty()) {
             // Slabs of 2 MB on huge pages where the system has them: a list of
-            // 100,000 rows touches a few hundred pages instead of 90,000.
-            const size_t perSlab = std::max<size_t>(16, kSlab / bytes);
+            // 100,000 rows touches a few hundred pages instead of 90,000. The
+            // first slabs of a size are small and of plain pages: records made
+            // as rows are painted come a page of rows at a time, and a huge page
+            // made for them cost a repaint several times its 16 ms.
+            const bool small = m_slabCount[bytes]++ < kSmallSlabs;
+            const size_t perSlab = std::max<size_t>(16, (small ? kSmallSlab : kSlab) / bytes);
             unsigned char* slab = nullptr;
             try {
-                slab = static_cast<unsigned char*>(vel::AllocateHugeBlock(bytes * perSlab));
+                slab = static_cast<unsigned char*>(small ? std::malloc(bytes * perSlab)
+                                                         : vel::AllocateHugeBlock(bytes * perSlab));
             } catch (const std::bad_alloc&) {
                 return nullptr;
             }
+            if (!slab) return nullptr;
             m_slabs.push_back(slab);
             for (size_t i = perSlab; i > 0; --i) free.push_back(slab + (i - 1) * bytes);
         }
@@ -73,8 +78,11 @@ public:
 
 private:
     static constexpr size_t kSlab = 2 * 1024 * 1024;
+    static constexpr size_t kSmallSlab = 256 * 1024;
+    static constexpr int kSmallSlabs = 8;
     std::mutex m_mutex;
     std::unordered_map<size_t, std::vector<void*>> m_free;
+    std::unordered_map<size_t, int> m_slabCount;
     std::vector<unsigned char*> m_slabs;  // kept for the life of the process
 };
 
@@ -827,7 +835,12 @@ void CVelListCtrlBase::DrawItem(LPDRAWITEMSTRUCT dis)
         }
         break;
     }
-    CMemDC dc(target, rect, 1);
+    // Straight onto the target, which is already off-screen while a window
+    // paints: a surface of its own for every row cost most of a page's repaint.
+    const int saved = target->SaveDC();
+    target->IntersectClipRect(&rect);
+    target->SetBkMode(TRANSPARENT);
+    CDC* dc = target;
     tagLISTCTRLDATA* first = Cell(row, 0);
     const COLORREF back = first ? first->crBack : m_crDefBack;
     const COLORREF hover = RGB(GetRValue(back), GetGValue(back), (GetBValue(back) + 256 - 15) % 256);
@@ -835,7 +848,11 @@ void CVelListCtrlBase::DrawItem(LPDRAWITEMSTRUCT dis)
     if (row == m_nClickRow) {
         if (!isDefault) dc->FillSolidRect(&rect, hover);
         else if (m_nItemHeight >= 1 && m_nItemHeight <= 20) dc->FillSolidRect(&rect, m_crSelect);
-        else m_pItemOver->Draw9grid(dc->GetSafeHdc(), rect, CRect(8, 8, 8, 8));
+        else {
+            // The picture is drawn over the ground an off-screen row started from.
+            dc->FillSolidRect(&rect, RGB(248, 249, 254));
+            m_pItemOver->Draw9grid(dc->GetSafeHdc(), rect, CRect(8, 8, 8, 8));
+        }
     } else if ((m_nHoverRow == -1 && (dis->itemState & ODS_SELECTED) && (dis->itemState & ODS_FOCUS)) ||
                row == m_nHoverRow) {
         dc->FillSolidRect(&rect, isDefault ? m_crSelect : hover);
@@ -844,8 +861,9 @@ void CVelListCtrlBase::DrawItem(LPDRAWITEMSTRUCT dis)
     }
     m_pPointLine->Draw(dc->GetSafeHdc(), CRect(rect.left, rect.bottom - 2, rect.right, rect.bottom));
     CFont* oldFont = dc->SelectObject(&m_fontNormal);
-    DoPaint(&dc, rect, row);
+    DoPaint(dc, rect, row);
     dc->SelectObject(oldFont);
+    target->RestoreDC(saved);
 }
 
 void CVelListCtrlBase::DoPaint(CDC* pDC, CRect rect, int row)

@@ -2,6 +2,8 @@
 // their rows with CVelGetSelData::GetProdList, hands them to a product
 // selector and times the hand-over and keystrokes typed into its edit, each
 // up to the drop-down painted. Runs offscreen; exit code 1 when a goal is missed.
+// With SELECTBENCH_DETAIL set it also prints the mean row length, three more
+// hand-overs (on memory the first one freed) and every keystroke's time.
 #include "AfxWin.h"
 #include "CppSQLite3U.h"
 #include "DBSchema.h"
@@ -97,14 +99,14 @@ int main(int argc, char** argv)
     sel.SetListData(rows);
     ok &= Report("SetListData of the product rows", Ms(Clock::now() - t0), 100);
     std::printf("%-58s %9ld KB\n", "memory the selector took for them", ResidentKb() - before);
-    if (std::getenv("SELECTBENCH_AGAIN")) {
+    if (std::getenv("SELECTBENCH_DETAIL")) {
         size_t chars = 0;
         for (int i = 0; i < rows.GetSize(); ++i) chars += static_cast<size_t>(rows[i].GetLength());
         std::printf("mean row length %.1f\n", static_cast<double>(chars) / static_cast<double>(rows.GetSize()));
         for (int k = 0; k < 3; ++k) {
             t0 = Clock::now();
             sel.SetListData(rows);
-            std::printf("again %.2f ms\n", Ms(Clock::now() - t0));
+            std::printf("hand-over again, memory reused %.2f ms\n", Ms(Clock::now() - t0));
         }
     }
 
@@ -130,7 +132,7 @@ int main(int argc, char** argv)
             ::SendMessage(edit, WM_KEYUP, 'A', 0);
             Paint(sel.GetDropWnd().m_hWnd);
             worst = std::max(worst, Ms(Clock::now() - k0));
-            if (std::getenv("SELECTBENCH_AGAIN")) std::printf("  %.2f\n", Ms(Clock::now() - k0));
+            if (std::getenv("SELECTBENCH_DETAIL")) std::printf("  %.2f\n", Ms(Clock::now() - k0));
         }
         ok &= Report(w.what, worst, 50);
     }

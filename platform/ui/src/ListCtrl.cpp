@@ -289,6 +289,7 @@ public:
     HeaderView* Header() const { return static_cast<HeaderView*>(header()); }
     HWND m_h;
     DWORD m_prepaint = CDRF_DODEFAULT;
+    mutable QImage m_scratch;
 
     QStyleOptionViewItem Option() const
     {
@@ -409,13 +410,15 @@ protected:
                      COLORREF* text = nullptr, COLORREF* bk = nullptr) const
     {
         QPainter* painter = p;
-        QImage scratch;
         std::unique_ptr<QPainter> own;
         if (!painter) {
-            // Before and after the rows, the parent draws on a picture of the list.
-            scratch = QImage(std::max(1, viewport()->width()), std::max(1, viewport()->height()), QImage::Format_ARGB32_Premultiplied);
-            scratch.fill(Qt::transparent);
-            own = std::make_unique<QPainter>(&scratch);
+            // Before and after the rows, the parent draws on a picture of the
+            // list; kept from paint to paint, as a fresh one at every paint cost
+            // more than the rows (its pages were new each time).
+            const QSize size(std::max(1, viewport()->width()), std::max(1, viewport()->height()));
+            if (m_scratch.size() != size) m_scratch = QImage(size, QImage::Format_ARGB32_Premultiplied);
+            m_scratch.fill(Qt::transparent);
+            own = std::make_unique<QPainter>(&m_scratch);
             painter = own.get();
         }
         painter->save();
