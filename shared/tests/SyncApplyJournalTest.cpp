@@ -50,6 +50,12 @@ TEST_F(SyncApplyTest, AFailedPacketIsNotRecordedAndRunsAgainLater)
     EXPECT_EQ(ApplyText(packet, "M02_APRODUNIT_J2_0.json"), 0);
     EXPECT_EQ(Count(L"SELECT COUNT(*) FROM S_SyncApplied"), 0);
     EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Unit WHERE UnitID='J2'"), 0);
+    // A unit that is there keeps its row when the new save fails: the
+    // removal goes back with it.
+    Exec(L"INSERT INTO T_Unit(UnitID,UnitName) VALUES ('J2','件')");
+    EXPECT_EQ(ApplyText(packet, "M02_APRODUNIT_J2_0.json"), 0);
+    EXPECT_EQ(Scalar(L"SELECT UnitName FROM T_Unit WHERE UnitID='J2'"), L"件");
+    EXPECT_TRUE(TakePackets().empty());
 }
 
 TEST(PacketFieldsTest, MembersAreReadAsTheAppliersReadThem)
