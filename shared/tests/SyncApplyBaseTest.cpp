@@ -124,7 +124,9 @@ TEST_F(SyncApplyTest, ProductBaseDataOfEveryKindReachesTheHost)
           L"INSERT INTO T_Unit(UnitID,UnitName) VALUES ('U9','打')",
           L"INSERT INTO T_SKU(SKUID,SKUName,SKUVal,Type) VALUES ('S9','颜色','红|蓝',0)",
           L"INSERT INTO T_MultiUnit(ProdID,UnitID,MuUnitID,ExRate,IsShowStock,SalePrice,InPrice,WholeSalePrice) "
-          L"VALUES ('P1','111','U9',12,1,100,60,80)"});
+          L"VALUES ('P1','111','U9',12,1,100,60,80)",
+          L"INSERT INTO T_ProdBOM(MainProdID,MainProdItemID,RelProdID,RelProdItemID,NumCount) VALUES "
+          L"('NP','','P1','',3)"});
     struct Kind {
         const char* dataType;
         std::function<int()> write;
@@ -141,6 +143,11 @@ TEST_F(SyncApplyTest, ProductBaseDataOfEveryKindReachesTheHost)
          L"SELECT CAST(ExRate AS INT)||'/'||IsShowStock||'/'||CAST(SalePrice AS INT) FROM T_MultiUnit WHERE "
          L"ProdID='P1' AND MuUnitID='U9'",
          L"12/1/100"},
+        // The parts list, and the assembly of 2 that the sender recorded.
+        {"PRODBOM", [] { return CVelDataCommon::MakeProdBomFile(L"NP", L"", L"2", 1, L""); },
+         L"SELECT (SELECT COUNT(*) FROM T_ProdBOM WHERE MainProdID='NP' AND RelProdID='P1' AND NumCount=3)||'/'||"
+         L"(SELECT CAST(CurStock AS INT) FROM T_Prod WHERE ProdID='NP')",
+         L"1/7"},
         {"PRODCOSTCHANGE", [] { return CVelDataCommon::MakeProdCostChangeFile(L"P1", L"", L"2024-05-01", L"", 7.5); },
          L"SELECT COUNT(*) FROM T_ProdCost WHERE ProdID='P1' AND ABS(Price-7.5)<0.001", L"1"},
     };
@@ -159,6 +166,14 @@ TEST_F(SyncApplyTest, ProductBaseDataOfEveryKindReachesTheHost)
         ASSERT_EQ(relayed.size(), 1u) << k->dataType;
         EXPECT_EQ(Parse(relayed[0].text)["DataKey"].asString(), "CLIENTKEY") << k->dataType;
     }
+    // A single template is passed on as the list kind.
+    const std::string sku =
+        R"({"DataType":"PRODSKU","AUD":"U","DataKey":"CLIENTKEY","Data":{"SKUID":"S8","SKUName":"尺码","SKUVal":"S|M","Type":"0"}})";
+    ASSERT_EQ(ApplyText(sku), 1);
+    EXPECT_EQ(Scalar(L"SELECT SKUVal FROM T_SKU WHERE SKUID='S8'"), L"S|M");
+    const std::vector<CarriedPacket> skuOut = TakePackets();
+    ASSERT_EQ(skuOut.size(), 1u);
+    EXPECT_EQ(Parse(skuOut[0].text)["DataType"].asString(), "PRODSKUEX");
     // A category packet applied again in a later run under a new name
     // (categories share one name on a client) replaces the row once more.
     Exec(L"UPDATE T_ProdType SET ProdTypeName='旧' WHERE ProdTypeID='T9'");

@@ -1,0 +1,205 @@
+// SyncApplyBench [folder] [packets]: a client machine writes packets with
+// the program's own saves and writers (sale bills of 10 lines paid over an
+// account, partners, products with SKU items, in the proportions 4:3:3),
+// then the host applies them in sequence order as the synchronisation
+// worker does, each in its transaction with its journal row and its relay.
+// Prints the time per kind and in all. Exit code 1 when applying 10,000
+// packets takes 10 s or more (scaled for another count).
+#include "BenchDatabase.h"
+#include "BenchFolder.h"
+#include "CustomerBLL.h"
+#include "DBAdapter.h"
+#include "ProgramFolder.h"
+#include "Util.h"
+#include "VelDataCommon.h"
+#include "VelMainBLL.h"
+
+#include <json/json.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+bool OpenMachine(const std::string& folder, const wchar_t* machNo, const wchar_t* isClient, const wchar_t* key)
+{
+    CDBAdapter::GetInstance()->CloseDB();
+    vel::SetProgramFolder(CString(folder));
+    CUtil::CreateMemoryMapping(L"_CURUSERNAME", L"老板");
+    CUtil::CreateMemoryMapping(L"CLTDBVER", L"56");
+    CUtil::CreateMemoryMapping(L"MACHNO", machNo);
+    CUtil::CreateMemoryMapping(L"_ISCLIENT", isClient);
+    CUtil::CreateMemoryMapping(L"_DATAKEY_", key);
+    CUtil::CreateMemoryMapping(L"_CLIENT_UPDATE", L"0");
+    if (CDBAdapter::GetInstance()->StartUpDatabase()) return true;
+    std::fprintf(stderr, "cannot open %s/VelDB.db\n", folder.c_str());
+    return false;
+}
+
+void Exec(const CString& sql) { CDBAdapter::GetInstance()->ExecDML(sql); }
+
+// The client's share of the work: products P0..P99 to sell, then the mix.
+bool WritePackets(int total)
+{
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    db.BeginTransaction();
+    Exec(L"DELETE FROM T_Account");
+    Exec(L"INSERT INTO T_Account(AccID,AccName,CurAmount,IsDefault,Status) VALUES (1,'现金',0,1,0)");
+    for (int i = 0; i < 100; ++i) {
+        CString sql;
+        sql.Format(L"INSERT INTO T_Prod(ProdID,ProdName,UnitID,SKUID,TypeFlag,SalePrice,InPrice,CurStock,Status) "
+                   L"VALUES ('P%d','货品%d','111','',1,10,6,1000000,'1')",
+                   i, i);
+        Exec(sql);
+    }
+    db.CommitTransaction();
+    // The host starts from the same base data.
+    db.BackupTo(CUtil::GetCurrentPath() + L"\\base.db");
+
+    const int bills = total * 4 / 10, partners = total * 3 / 10, items = total - bills - partners;
+    CCustomerBLL bll;
+    for (int b = 0; b < bills; ++b) {
+        std::vector<std::vector<CString>> lines;
+        for (int l = 0; l < 10; ++l) {
+            CString prod, name;
+            prod.Format(L"P%d", (b * 7 + l) % 100);
+            name.Format(L"货品%d", (b * 7 + l) % 100);
+            lines.push_back({name, L"", L"个", L"个", L"1", L"2", L"2", L"10", L"10", L"1", L"10", L"20", L"", L"",
+                             L"", prod, L"1", L"6", L"0", L"1", L"", L"", L"0"});
+        }
+        CString cust;
+        cust.Format(L"客户%d", b % 50);
+        std::vector<CString> head = {L"0",  L"",   cust, L"2024-05-10", L"", L"", L"老板", L"200", L"1",
+                                     L"200", L"50", L"1", L"1",         L"", L"现金", L"", L"0"};
+        CString error;
+        db.BeginTransaction();
+        const CString id = bll.SaveSaleBill(error, head, lines, {{L"现金", L"50", L"1"}}, Json::Value(), {});
+        if (id == L"0") {
+            db.RollbackTransaction();
+            std::fprintf(stderr, "sale bill not saved: %s\n", error.ToUtf8().c_str());
+            return false;
+        }
+        db.CommitTransaction();
+    }
+    for (int p = 0; p < partners; ++p) {
+        CString sql, code;
+        code.Format(L"K%d", p);
+        sql.Format(L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,Tel,CurID,CurName) VALUES "
+                   L"(1,'%s','伙伴%d','hb','138%08d','d6e0b5daab6546948ef7019caa4109ee','人民币')",
+                   code.GetString(), p, p);
+        Exec(sql);
+        CVelDataCommon::MakeCustFile(code, 0, L"");
+    }
+    // Products of three SKU items, one packet per item.
+    for (int n = 0; n < items; ++n) {
+        const int prod = n / 3, item = n % 3;
+        CString sql, id, itemID;
+        id.Format(L"SK%d", prod);
+        itemID.Format(L"SK%d-%d", prod, item);
+        if (item == 0) {
+            sql.Format(L"INSERT INTO T_Prod(ProdID,ProdName,UnitID,SKUID,TypeFlag,SalePrice,InPrice,CostPrice,CurStock,"
+                       L"Status) VALUES ('%s','衣服%d','111','SKU1',3,50,20,20,30,'1')",
+                       id.GetString(), prod);
+            Exec(sql);
+        }
+        sql.Format(L"INSERT INTO T_ProdItem(ProdID,ProdItemID,ProdItemCode,ProdItemName,SKUID,SKUVal,InPrice,SalePrice,"
+                   L"CostPrice,CurStock,Status) VALUES ('%s','%s','%s','色%d','SKU1','色%d',20,50,20,10,'1')",
+                   id.GetString(), itemID.GetString(), itemID.GetString(), item, item);
+        Exec(sql);
+        CVelDataCommon::MakeProdFile(id, itemID, 0, L"");
+    }
+    return true;
+}
+
+struct Packet {
+    long long seq;
+    std::string name, text, kind;
+};
+
+std::vector<Packet> TakePackets(const std::string& folder)
+{
+    std::vector<Packet> out;
+    for (const auto& e : fs::directory_iterator(folder + "/CSDataUp")) {
+        if (e.path().extension() != ".json") continue;
+        const std::string name = e.path().filename().string();
+        std::ifstream in(e.path(), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        Packet p{std::atoll(name.substr(name.rfind('_') + 1).c_str()), name, ss.str(), ""};
+        Json::Value v;
+        std::istringstream is(p.text);
+        std::string errors;
+        if (Json::parseFromStream(Json::CharReaderBuilder(), is, &v, &errors)) p.kind = v["DataType"].asString();
+        out.push_back(std::move(p));
+        fs::remove(e.path());
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Packet& a, const Packet& b) { return a.seq < b.seq; });
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string root = vel::bench::PrepareProgramFolder(argc, argv, "syncapplybench");
+    if (root.empty()) return 2;
+    const int total = argc > 2 ? std::max(10, std::atoi(argv[2])) : 10000;
+    const std::string client = root + "/client", host = root + "/host";
+    for (const std::string& f : {client, host}) {
+        fs::remove_all(f);
+        fs::create_directories(f);
+    }
+    if (!OpenMachine(client, L"M02", L"1", L"CLIENTKEY")) return 2;
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"LASTLOGINUSERNO", L"2");
+    std::printf("writing %d packets on the client machine...\n", total);
+    if (!WritePackets(total)) return 2;
+    std::vector<Packet> all = TakePackets(client);
+    // Money travels in its own receipt packets, which this applier leaves
+    // to the branch of receipts.
+    all.erase(std::remove_if(all.begin(), all.end(), [](const Packet& p) { return p.kind == "RECBILL"; }),
+              all.end());
+    CDBAdapter::GetInstance()->CloseDB();
+    fs::copy_file(client + "/base.db", host + "/VelDB.db", fs::copy_options::overwrite_existing);
+    // VEL_BENCH_RECEIVER=client: the packets go to another client machine,
+    // which passes nothing on (the relays' share is the difference).
+    const bool asClient = std::getenv("VEL_BENCH_RECEIVER") && std::string(std::getenv("VEL_BENCH_RECEIVER")) == "client";
+    if (!OpenMachine(host, asClient ? L"M03" : L"M01", asClient ? L"1" : L"0", L"HOSTKEY")) return 2;
+
+    std::map<std::string, std::pair<int, double>> perKind;
+    int failed = 0;
+    const auto start = Clock::now();
+    const std::clock_t cpuStart = std::clock();
+    for (const Packet& p : all) {
+        const auto t = Clock::now();
+        if (!CVelMainBLL::ApplySyncFile(CString(p.text), CString(p.name))) ++failed;
+        auto& k = perKind[p.kind];
+        ++k.first;
+        k.second += std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+    }
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double cpuMs = 1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    std::printf("%-10s %8s %12s %10s\n", "kind", "packets", "total ms", "ms each");
+    for (const auto& [kind, v] : perKind)
+        std::printf("%-10s %8d %12.1f %10.3f\n", kind.c_str(), v.first, v.second, v.second / v.first);
+    const double goal = 10000.0 * static_cast<double>(all.size()) / 10000.0;
+    std::printf("all        %8zu %12.1f %10.3f   goal under %.0f ms; %d failed\n", all.size(), ms,
+                ms / static_cast<double>(all.size()), goal, failed);
+    // The rest of the wall time is waiting for the disk: every packet is one
+    // committed transaction (and its relay a file and the counter file).
+    std::printf("cpu        %8s %12.1f %10.3f\n", "", cpuMs, cpuMs / static_cast<double>(all.size()));
+    CDBAdapter::GetInstance()->CloseDB();
+    if (argc <= 1) fs::remove_all(root);
+    return (failed == 0 && ms < goal) ? 0 : 1;
+}
