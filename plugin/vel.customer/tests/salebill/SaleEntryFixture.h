@@ -147,7 +147,12 @@ protected:
         m_editor->MoveWindow(0, 0, 760, m_editor->m_nHeight);
         m_editor->ShowWindow(SW_SHOW);
         m_editor->AddNewItem();
-        Pump(20);
+        // A new line shows the return hint at the count a moment later; it
+        // is let go so that the tips of the test are its own.
+        EXPECT_TRUE(PumpUntil([] { return CVelPopupTips::GetInstance() &&
+                                          CVelPopupTips::GetInstance()->GetText().Find(L"数量输入负数时，表示销售退货。") >= 0; },
+                              5000));
+        CVelPopupTips::DestroyInstance();
         return *m_editor;
     }
     // Follows a height change as an owner does.
