@@ -376,5 +376,31 @@ TEST_F(SaleEntryTest, PictureOfTheEditor)
     EXPECT_EQ(CString(L"YM01(藏青;XL;)"), S(m_owner.Records().front(), "SaleProperty"));
 }
 
+TEST_F(SaleEntryTest, InAnEditPanelTheLinesReachThePanelsOwner)
+{
+    ASSERT_TRUE(m_owner.CreateEx(0, nullptr, L"owner", WS_POPUP | WS_VISIBLE, 20, 20, 800, 300, nullptr, nullptr));
+    CVelEditPanel panel;
+    ASSERT_TRUE(panel.Create(L"记销售", &m_owner, m_mainRec.GetSafeHwnd(), 17005));
+    m_editor = std::make_unique<CVelBillEditDLg>();
+    m_owner.editor = m_editor.get();
+    ASSERT_TRUE(m_editor->Create(CVelBillEditDLg::IDD, &panel));
+    panel.SetWnd(m_editor.get());
+    panel.ShowWindowEx(TRUE);
+    panel.ShowEditWnd(TRUE, TRUE);
+    m_editor->AddNewItem();
+    EXPECT_TRUE(panel.IsExpanded());
+    const CString row = L"x|红茶|HC01|个|50.00||||P2|x|x|0~";
+    m_editor->SendMessage(CVelSelectWnd::MSG_PICK, reinterpret_cast<WPARAM>(row.GetString()), CVelBillEditDLg::IDC_PROD);
+    m_editor->OnAddItem();
+    ASSERT_EQ(1u, m_owner.lines.size());
+    EXPECT_EQ(CString(L"红茶"), S(m_owner.lines[0], "SaleContent"));
+    EXPECT_EQ(0, m_owner.received.front().wParam);
+    // Without continuous adding the panel folds away.
+    EXPECT_FALSE(panel.IsExpanded());
+    m_editor->DestroyWindow();
+    m_editor.reset();
+    panel.DestroyWindow();
+}
+
 } // namespace
 } // namespace vel::testing

@@ -70,6 +70,9 @@ protected:
             const auto* rec = reinterpret_cast<const tagEditPanelRelay*>(lParam);
             return Handle(rec->message, rec->wParam, rec->lParam);
         }
+        case CVelBillEditDLg::MSG_LINE:
+        case CVelBillEditDLg::MSG_SHOW_LINE:
+        case CVelBillEditDLg::MSG_HEIGHT: return Handle(message, wParam, lParam); // relayed by a real panel
         case CVelBillEditDLg::MSG_CLOSE: ++closes; return 1;
         case CVelBillEditDLg::MSG_USAGE: usage.emplace_back(reinterpret_cast<const wchar_t*>(wParam)); return 1;
         }
