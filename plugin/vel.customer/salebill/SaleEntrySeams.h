@@ -17,8 +17,6 @@ struct SaleEntrySeams {
     std::function<bool(CWnd* parent, const CString& cardNo, CString& typed)> cardPassword;
     // The sale-period lock dialog, modal.
     std::function<void(CWnd* parent)> monthBalance;
-    // The points of a saved sale bill (customer, bill code, amount).
-    std::function<bool(const CString& custName, const CString& billCode, double amount)> saveBillScore;
 };
 
 SaleEntrySeams& Seams();

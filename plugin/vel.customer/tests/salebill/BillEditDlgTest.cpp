@@ -22,6 +22,8 @@ TEST_F(SaleEntryTest, KeysEnterALineAndF5HandsItOver)
     const CString box = L"1100.00|箱|12|116|";
     ed.Unit().SendMessage(CVelSelectWnd::MSG_PICK, reinterpret_cast<WPARAM>(box.GetString()), 0);
     EXPECT_EQ(CString(L"1100.00"), ed.Edit(CVelBillEditDLg::IDC_PRICE).GetWindowStr());
+    // The selector takes the focus back a moment after a pick.
+    EXPECT_TRUE(WaitFocus(ed.Unit().GetEdit()));
 
     HWND count = ed.Edit(CVelBillEditDLg::IDC_COUNT).m_hWnd;
     ::SetFocus(count);
@@ -30,27 +32,27 @@ TEST_F(SaleEntryTest, KeysEnterALineAndF5HandsItOver)
     EXPECT_EQ(CString(L"3300.00"), ed.Edit(CVelBillEditDLg::IDC_AMOUNT).GetWindowStr());
     KeyPress(count, VK_RETURN);
     ASSERT_TRUE(WaitFocus(ed.Edit(CVelBillEditDLg::IDC_PRICE)));
-    KeyPress(Focus(), VK_RETURN);
+    KeyPress(ed.Edit(CVelBillEditDLg::IDC_PRICE).m_hWnd, VK_RETURN);
     ASSERT_TRUE(WaitFocus(ed.Edit(CVelBillEditDLg::IDC_RATE)));
-    HWND rate = Focus();
+    HWND rate = ed.Edit(CVelBillEditDLg::IDC_RATE).m_hWnd;
     ::SendMessage(rate, EM_SETSEL, 0, -1);
     TypeText(rate, L"90");
     EXPECT_EQ(CString(L"990.00"), ed.Edit(CVelBillEditDLg::IDC_DISCPRICE).GetWindowStr());
     EXPECT_EQ(CString(L"2970.00"), ed.Edit(CVelBillEditDLg::IDC_AMOUNT).GetWindowStr());
     KeyPress(rate, VK_RETURN);
     ASSERT_TRUE(WaitFocus(ed.Edit(CVelBillEditDLg::IDC_DISCPRICE)));
-    KeyPress(Focus(), VK_RETURN);
+    KeyPress(ed.Edit(CVelBillEditDLg::IDC_DISCPRICE).m_hWnd, VK_RETURN);
     ASSERT_TRUE(WaitFocus(ed.Edit(CVelBillEditDLg::IDC_AMOUNT)));
     // An amount of 2700 for three boxes is 900 a box, 81.82 percent.
-    HWND amount = Focus();
+    HWND amount = ed.Edit(CVelBillEditDLg::IDC_AMOUNT).m_hWnd;
     ::SendMessage(amount, EM_SETSEL, 0, -1);
     TypeText(amount, L"2700");
     KeyPress(amount, VK_RETURN);
     ASSERT_TRUE(WaitFocus(ed.Remark()));
     EXPECT_EQ(CString(L"900.00"), ed.Edit(CVelBillEditDLg::IDC_DISCPRICE).GetWindowStr());
     EXPECT_EQ(CString(L"81.82"), ed.Edit(CVelBillEditDLg::IDC_RATE).GetWindowStr());
-    TypeText(Focus(), L"送货");
-    KeyPress(Focus(), VK_F5);
+    TypeText(ed.Remark().m_hWnd, L"送货");
+    KeyPress(ed.Remark().m_hWnd, VK_F5);
 
     ASSERT_EQ(1u, m_owner.Records().size());
     EXPECT_EQ(0, m_owner.received.front().wParam);
@@ -81,7 +83,7 @@ TEST_F(SaleEntryTest, ChangedLinesAndMovesBetweenThem)
     for (const wchar_t* search : {L"lc", L"hc", L"lc"}) {
         PickByKeys(search);
         ASSERT_TRUE(WaitFocus(ed.Edit(CVelBillEditDLg::IDC_COUNT)));
-        KeyPress(Focus(), VK_F5);
+        KeyPress(ed.Edit(CVelBillEditDLg::IDC_COUNT).m_hWnd, VK_F5);
     }
     ASSERT_EQ(3u, m_owner.lines.size());
     EXPECT_EQ(0, m_owner.closes) << "continuous adding keeps the panel open";
@@ -260,7 +262,7 @@ TEST_F(SaleEntryTest, OrderModeSkipsCardChecksAndTheDeductCount)
     ASSERT_TRUE(WaitFocus(ed.Edit(CVelBillEditDLg::IDC_COUNT)));
     EXPECT_EQ(CString(L"次数"), ed.LabelText(CVelBillEditDLg::IDS_ADDAMT));
     EXPECT_EQ(CString(L"10"), ed.Edit(CVelBillEditDLg::IDC_ADDAMT).GetWindowStr());
-    KeyPress(Focus(), VK_F5);
+    KeyPress(ed.Edit(CVelBillEditDLg::IDC_COUNT).m_hWnd, VK_F5);
     ASSERT_EQ(1u, m_owner.Records().size()) << "an order takes a card line without a card number";
     EXPECT_EQ(CString(L"10"), S(m_owner.Records().front(), "AddAmount"));
 }
@@ -277,7 +279,7 @@ TEST_F(SaleEntryTest, DeductCountRowOnPlainSaleLines)
     EXPECT_EQ(200, ed.m_nHeight);
     ed.Edit(CVelBillEditDLg::IDC_COUNT).SetWindowTextW(L"3");
     EXPECT_EQ(CString(L"1.5"), ed.Edit(CVelBillEditDLg::IDC_DEDUCT).GetWindowStr());
-    KeyPress(Focus(), VK_F5);
+    KeyPress(ed.Edit(CVelBillEditDLg::IDC_COUNT).m_hWnd, VK_F5);
     ASSERT_EQ(1u, m_owner.Records().size());
     EXPECT_EQ(CString(L"1.5"), S(m_owner.Records().front(), "DeductCount"));
 }
@@ -299,7 +301,7 @@ TEST_F(SaleEntryTest, SerialNumbersSetTheCount)
     EXPECT_EQ(CString(L"3000.00"), ed.Edit(CVelBillEditDLg::IDC_AMOUNT).GetWindowStr());
     // Enter on the product goes to the serial field on such a line.
     KeyPress(ed.Prod().GetEdit().m_hWnd, VK_RETURN);
-    EXPECT_EQ(ed.Serial().m_hWnd, Focus());
+    EXPECT_TRUE(WaitFocus(ed.Serial()));
     ::SetWindowText(ed.Serial().m_hWnd, L"");
     ::SetFocus(ed.Remark().m_hWnd);
     Pump(20);
@@ -319,7 +321,7 @@ TEST_F(SaleEntryTest, AssembledProductHandsOverItsParts)
     const CString pair = L"400.00|打|2|115|";
     ed.Unit().SendMessage(CVelSelectWnd::MSG_PICK, reinterpret_cast<WPARAM>(pair.GetString()), 0);
     ed.Edit(CVelBillEditDLg::IDC_COUNT).SetWindowTextW(L"3");
-    KeyPress(Focus(), VK_F5);
+    KeyPress(ed.Edit(CVelBillEditDLg::IDC_COUNT).m_hWnd, VK_F5);
     const auto records = m_owner.Records();
     ASSERT_EQ(2u, records.size());
     for (const auto& r : m_owner.received) EXPECT_EQ(-1, r.wParam);
@@ -371,7 +373,7 @@ TEST_F(SaleEntryTest, PictureOfTheEditor)
     ed.SkuEdit(0).SetWindowTextW(L"藏青");
     ed.SkuEdit(1).SetWindowTextW(L"XL");
     Picture(m_owner.m_hWnd, "bill_line_editor_sku.png");
-    KeyPress(Focus(), VK_F5);
+    KeyPress(ed.Edit(CVelBillEditDLg::IDC_COUNT).m_hWnd, VK_F5);
     ASSERT_EQ(1u, m_owner.Records().size());
     EXPECT_EQ(CString(L"YM01(藏青;XL;)"), S(m_owner.Records().front(), "SaleProperty"));
 }

@@ -161,7 +161,14 @@ protected:
     // Follows a height change as an owner does.
     void FitHeight() { m_editor->MoveWindow(0, 0, 760, m_editor->m_nHeight); }
     HWND Focus() const { return ::GetFocus(); }
-    bool WaitFocus(const CWnd& w) { return PumpUntil([&] { return ::GetFocus() == w.m_hWnd; }, 5000); }
+    // The focus as the window system has it, and then the toolkit's own
+    // focus a moment later, so that the next key goes where it should.
+    bool WaitFocus(const CWnd& w)
+    {
+        const bool got = PumpUntil([&] { return ::GetFocus() == w.m_hWnd; }, 5000);
+        Pump(60);
+        return got && ::GetFocus() == w.m_hWnd;
+    }
     // Types into the product selector and picks the highlighted row with Enter.
     void PickByKeys(const std::wstring& search)
     {
