@@ -11,6 +11,7 @@
 #include "PluginMain.h"
 #include "PrintDBAdapter.h"
 #include "VelRecListDlg.h"
+#include "salebill/SaleListDlg.h"
 #include "Util.h"
 
 namespace {
@@ -34,7 +35,7 @@ const FuncRow kFuncs[] = {
     {L"FKHBJD01", &Make<CCustQuoteDlg>, false},
     {L"FDXD01", &Make<CDelegateBillDlg>, false},
     {L"FKHXSD02", nullptr, false},
-    {L"FKHXSL01", nullptr, false},
+    {L"FKHXSL01", &Make<CSaleListDlg>, false},
     {L"FKHXSD01", nullptr, false},
     {L"FKHDD01", nullptr, false},
     {L"FKHDDLB01", nullptr, false},

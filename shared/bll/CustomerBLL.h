@@ -392,6 +392,22 @@ public:
 
     // ---- end of sale bill queries ----
 
+    // ---- sale-bill list (window FKHXSL01): its four queries, every filter
+    //      a bound value (CustomerBLLSaleList.cpp) ----
+    // One row per bill of the period; nKind 1 retail, 2 wholesale, 0 any.
+    CppSQLite3Query GetSaleBillListQ(LPCTSTR szStart, LPCTSTR szEnd, LPCTSTR szCust, LPCTSTR szProd, LPCTSTR szKey,
+                                     int bOwe, int nKind, LPCTSTR szUser);
+    // One row per sale line, amounts after the whole-bill discount.
+    CppSQLite3Query GetSaleItemListQ(LPCTSTR szStart, LPCTSTR szEnd, LPCTSTR szCust, LPCTSTR szProd, LPCTSTR szKey,
+                                     int bOwe, int nKind, LPCTSTR szUser);
+    CppSQLite3Query GetSaleItemListQByID(LPCTSTR szStart, LPCTSTR szEnd, LPCTSTR szCust, LPCTSTR szProdID,
+                                         LPCTSTR szItemID, LPCTSTR szKey, int bOwe, int nKind, LPCTSTR szUser);
+    // The lines with their cost and commission totals, card lines included.
+    CppSQLite3Query GetSaleItemCostListQ(LPCTSTR szStart, LPCTSTR szEnd, LPCTSTR szCust, LPCTSTR szProd,
+                                         LPCTSTR szKey, int bOwe, int nKind, LPCTSTR szUser);
+    // ---- end of sale-bill list ----
+
+
     // ---- customer plug-in: statements, debt messages, cloud account, SMS
     //      signature, communication records (CustomerBLLStatement.cpp) ----
     // The owed bills, their lines and their receipts of one customer.

@@ -1,0 +1,719 @@
+#include "SaleListDlg.h"
+
+#include "DBAdapter.h"
+#include "SaleEntrySeams.h"
+#include "SuperLog.h"
+#include "Util.h"
+#include "VelControlApi.h"
+#include "VelDataCommon.h"
+#include "VelGetSelData.h"
+#include "VelImageMgr.h"
+#include "VelRecDlg.h"
+
+#include <cmath>
+
+namespace {
+
+const wchar_t kNoRight[] = L"您没有权限，请联系管理员！";
+const COLORREF kRed = RGB(255, 0, 0);
+const COLORREF kRowBack = RGB(252, 252, 252);
+const COLORREF kRowText = RGB(60, 60, 60);
+
+struct ColumnDef {
+    const wchar_t* title;
+    int align;
+    double detail, bill;
+};
+const ColumnDef kColumns[CSaleListDlg::COL_COUNT] = {
+    {L"行号", LVCFMT_CENTER, 0.048, 0.048}, {L"单据日期", LVCFMT_LEFT, 0.11, 0.15},  {L"单据编号", LVCFMT_LEFT, 0, 0},
+    {L"客户名称", LVCFMT_LEFT, 0.11, 0.17}, {L"货品名称", LVCFMT_LEFT, 0.13, 0},     {L"货品属性", LVCFMT_LEFT, 0, 0},
+    {L"数量", LVCFMT_RIGHT, 0.09, 0},       {L"数量", LVCFMT_RIGHT, 0, 0},           {L"数量", LVCFMT_CENTER, 0.03, 0},
+    {L"单价", LVCFMT_RIGHT, 0.11, 0},       {L"折后价", LVCFMT_RIGHT, 0, 0},         {L"折扣率(%)", LVCFMT_RIGHT, 0.08, 0},
+    {L"金额", LVCFMT_RIGHT, 0.1, 0.14},     {L"折后金额", LVCFMT_RIGHT, 0, 0},       {L"收款", LVCFMT_RIGHT, 0, 0.14},
+    {L"欠款", LVCFMT_RIGHT, 0, 0},          {L"销售员", LVCFMT_LEFT, 0, 0.08},       {L"备注", LVCFMT_LEFT, 0.09, 0.15},
+    {L"备注", LVCFMT_LEFT, 0, 0},           {L"操作", LVCFMT_LEFT, 0.035, 0.035},    {L"操作", LVCFMT_LEFT, 0.035, 0.035},
+    {L"操作", LVCFMT_LEFT, 0.035, 0.035},   {L"BillID", LVCFMT_LEFT, 0, 0},
+};
+
+CString Fmt(const wchar_t* f, double v)
+{
+    CString s;
+    s.Format(f, v);
+    return s;
+}
+
+void SetCell(tagLISTCTRLDATA& c, const CString& text, COLORREF color = kRowText)
+{
+    c.strText = text;
+    c.strShowText = text;
+    c.crText = color;
+    c.crBack = color == kRed ? RGB(255, 255, 255) : kRowBack;
+}
+
+void SetLinkCell(tagLISTCTRLDATA& c, const CString& text, unsigned style)
+{
+    SetCell(c, text);
+    c.nLink = 0;
+    c.nLinkFormat = style;
+    c.bLinkSet = 1;
+}
+
+void Join(tagLISTCTRLDATA* r, int first)
+{
+    for (int i = 0; i < 2; ++i) {
+        r[first + i].bStacked = 1;
+        r[first + i].nStackCount = 2;
+        r[first + i].nStackIndex = i;
+    }
+}
+
+CString DateText(CVelDateTime& d)
+{
+    COleDateTime t;
+    d.GetTime(t);
+    return CUtil::COleDateTime2CString(t, 0);
+}
+
+} // namespace
+
+CSaleListDlg::CSaleListDlg() : CCustPluginDlg(IDD)
+{
+    MapCommand(IDC_QUERY, &CSaleListDlg::OnQuery);
+    MapCommand(IDC_DETAIL, &CSaleListDlg::OnDetail);
+    MapCommand(IDC_OWE, &CSaleListDlg::OnOweOnly);
+    MapCommand(IDC_PRINT, &CSaleListDlg::OnPrintCheck);
+    MapMessage(CVelToolBar::MSG_COMMAND, &CSaleListDlg::OnToolBar);
+    MapMessage(CVelSelectWnd::MSG_PICK, &CSaleListDlg::OnPick);
+    MapMessage(CVelListCtrlBase::MSG_CLICK_ACTIVE, &CSaleListDlg::OnListLink);
+    MapMessage(CVelListCtrlBase::MSG_DBLCLK, &CSaleListDlg::OnListDblClk);
+}
+
+CSaleListDlg::~CSaleListDlg() = default;
+
+DialogTemplate CSaleListDlg::GetTemplate() const
+{
+    DialogTemplate t;
+    t.rect = CRect(0, 0, 1000, 600);
+    t.inPixels = true;
+    t.style = WS_CHILD | WS_CLIPCHILDREN;
+    t.fontFace = L"微软雅黑";
+    t.fontSize = 9;
+    const DWORD vis = WS_CHILD | WS_VISIBLE;
+    for (const auto& [id, text] : std::initializer_list<std::pair<UINT, const wchar_t*>>{
+             {2199, L"类型"}, {2093, L"客户"}, {2116, L"销售员"}, {2084, L"货品"}, {2063, L"日期"}, {2087, L"至"}})
+        t.items.push_back({L"STATIC", text, id, CRect(0, 0, 25, 16), vis});
+    t.items.push_back({L"STATIC", L"", IDC_PERIOD, CRect(0, 0, 200, 16), vis});
+    t.items.push_back({L"EDIT", L"", IDC_KEY, CRect(0, 0, 100, 23), vis | WS_TABSTOP | ES_AUTOHSCROLL});
+    t.items.push_back({L"BUTTON", L"查询(&S)", IDC_QUERY, CRect(0, 0, 70, 25), vis | WS_TABSTOP});
+    t.items.push_back({L"BUTTON", L"显示销售明细", IDC_DETAIL, CRect(0, 0, 100, 16), vis | BS_AUTOCHECKBOX});
+    t.items.push_back({L"BUTTON", L"有欠款", IDC_OWE, CRect(0, 0, 60, 16), vis | BS_AUTOCHECKBOX});
+    t.items.push_back({L"BUTTON", L"收到单据后打印", IDC_PRINT, CRect(0, 0, 120, 16), vis | BS_AUTOCHECKBOX});
+    return t;
+}
+
+BOOL CSaleListDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    m_strIndustry = CUtil::GetMemoryValue(L"_VELSOFTVER");
+    m_font.CreateFont(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, 0, 0, 0, 0, 0x20, L"宋体");
+    CppSQLite3DB* db = &CDBAdapter::GetInstance()->m_db;
+
+    m_kind.Create(this, IDC_KIND, 7, 1);
+    CStringArray kinds;
+    for (const wchar_t* k : {L"", L"零售", L"批发"}) kinds.Add(CString(k) + L"|" + k + L"||");
+    m_kind.SetListData(kinds);
+    m_kind.SetListSize(0, 100);
+    m_kind.SetEditEnable(0);
+    m_cust.Create(this, IDC_CUST, 0, 1);
+    m_cust.SetListSize(200, 200);
+    CStringArray rows;
+    CVelGetSelData::GetCustList(db, rows);
+    m_cust.SetListData(rows);
+    m_user.Create(this, IDC_USER, 6, 1);
+    rows.RemoveAll();
+    CVelGetSelData::GetUser(db, rows);
+    m_user.SetListData(rows);
+    m_prod.Create(this, IDC_PROD, 1, 0);
+    rows.RemoveAll();
+    CVelGetSelData::GetProdList(db, rows);
+    m_prod.SetListData(rows);
+
+    m_key.SubclassDlgItem(IDC_KEY, this);
+    m_key.SetTips(L" 关键字");
+    m_query.SubclassDlgItem(IDC_QUERY, this);
+    m_query.SetRedBtn(1);
+    m_start.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 95, 23), this, IDC_START);
+    m_end.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 95, 23), this, IDC_END);
+    m_start.SetTime(COleDateTime::GetCurrentTime() - COleDateTimeSpan(7, 0, 0, 0));
+    m_end.SetTime(COleDateTime::GetCurrentTime());
+
+    m_toolBar.Create(CRect(0, 0, 100, 40), this, IDC_TOOLBAR);
+    m_toolBar.SetSaveBtn(0);
+    m_toolBar.AddItem(101, L"新增销售单", L"\\images\\toolbar\\add_red.png", L"新增销售单", CSize(103, 27), 1, 0, 0);
+    m_toolBar.AddItem(103, L"导出", L"\\images\\toolbar\\export.png", L"导出", CSize(66, 27), 0, 0, 0);
+    m_toolBar.AddItem(106, L"查看销售报表", L"\\images\\toolbar\\rpt.png", L"查看销售报表", CSize(112, 27), 0, 0, 0);
+    m_toolBar.AddItem(107, L"锁定", L"\\images\\toolbar\\bal.png", L"锁定", CSize(66, 27), 0, 0, 0);
+
+    m_extend.Create(L"扩展信息", this, IDC_EXTEND);
+    m_extend.SetReadOnly(1);
+    m_extend.SetJsonVal(CVelDataCommon::GetBillExtend(L"", L"销售单", 0), false);
+
+    m_detail.SubclassDlgItem(IDC_DETAIL, this);
+    m_owe.SubclassDlgItem(IDC_OWE, this);
+    m_print.SubclassDlgItem(IDC_PRINT, this);
+    m_detail.SetCheck(static_cast<int>(std::wcstol(CUtil::GetVelClientINIVal(L"BILLSETTING", L"SALELISTSHOWPROD", L"0"), nullptr, 10)));
+    m_owe.SetCheck(static_cast<int>(std::wcstol(CUtil::GetVelClientINIVal(L"BILLSETTING", L"SALELISTSHOWOWE", L"0"), nullptr, 10)));
+    m_print.SetCheck(static_cast<int>(std::wcstol(CUtil::GetVelClientINIVal(L"BILLSETTING", L"SALEBILLPRINTIM", L""), nullptr, 10)));
+    for (CVelCheckBox* c : {&m_detail, &m_owe, &m_print}) c->SetBackColor(RGB(226, 234, 248));
+    m_period.SubclassDlgItem(IDC_PERIOD, this);
+
+    m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL, CRect(0, 0, 100, 100), this, IDC_LIST);
+    for (int i = 0; i < COL_COUNT; ++i) m_list.InsertColumn(i, kColumns[i].title, kColumns[i].align, 0);
+    m_list.SetItemHeight(40);
+    m_list.SetHeaderShow(1, 24);
+    CRect rc;
+    GetClientRect(&rc);
+    OnSize(SIZE_RESTORED, rc.Width(), rc.Height());
+    SetTimer(TIMER_REFRESH, 100, nullptr);
+    return TRUE;
+}
+
+CVelSelectWnd& CSaleListDlg::Selector(UINT nID)
+{
+    switch (nID) {
+    case IDC_KIND: return m_kind;
+    case IDC_USER: return m_user;
+    case IDC_PROD: return m_prod;
+    default: return m_cust;
+    }
+}
+
+CString CSaleListDlg::PeriodText() const
+{
+    CString s;
+    m_period.GetWindowText(s);
+    return s;
+}
+
+int CSaleListDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR p2, INT_PTR, INT_PTR)
+{
+    CppSQLite3DB* db = &CDBAdapter::GetInstance()->m_db;
+    CStringArray rows;
+    switch (nCmd) {
+    case 101:
+        m_cust.SetWindowTextW(p2 ? reinterpret_cast<const wchar_t*>(p2) : L"");
+        Refresh();
+        break;
+    case 105:
+        CVelGetSelData::GetCustList(db, rows);
+        m_cust.SetListData(rows);
+        Refresh();
+        break;
+    case 117:
+        CVelGetSelData::GetProdList(db, rows);
+        m_prod.SetListData(rows);
+        break;
+    default: break;
+    }
+    return 0;
+}
+
+void CSaleListDlg::Tip(const CString& text) { ShowToolTips(text, this, 96, 0, 0, 1000, 380, 32); }
+
+bool CSaleListDlg::Allowed(const wchar_t* priv)
+{
+    if (CDBAdapter::GetInstance()->CheckPrivilege(priv)) return true;
+    Tip(kNoRight);
+    return false;
+}
+
+CSaleListDlg::Filter CSaleListDlg::ReadFilter() const
+{
+    Filter f;
+    const_cast<CVelSelectWnd&>(m_cust).GetWindowTextW(f.cust);
+    const_cast<CVelSelectWnd&>(m_user).GetWindowTextW(f.user);
+    const_cast<CVelSelectWnd&>(m_prod).GetWindowTextW(f.prod);
+    f.key = const_cast<CVelEdit&>(m_key).GetWindowStr();
+    f.start = DateText(const_cast<CVelDateTime&>(m_start));
+    f.end = DateText(const_cast<CVelDateTime&>(m_end));
+    f.owe = m_owe.GetCheck() ? 1 : 0;
+    CString kind;
+    const_cast<CVelSelectWnd&>(m_kind).GetWindowTextW(kind);
+    f.kind = kind == L"零售" ? 1 : kind == L"批发" ? 2 : 0;
+    return f;
+}
+
+void CSaleListDlg::Refresh()
+{
+    CWaitCursorScope wait;
+    m_list.DeleteAllItems();
+    const Filter f = ReadFilter();
+    m_strPickedProdID = m_prod.GetSelValByIndex(8, 0);
+    m_strPickedItemID = m_prod.GetSelValByIndex(7, 0);
+    const bool detail = DetailMode();
+    CppSQLite3Query q;
+    if (detail && !m_strPickedProdText.IsEmpty() && !m_strPickedProdID.IsEmpty())
+        q = m_bll.GetSaleItemListQByID(f.start, f.end, f.cust, m_strPickedProdID, m_strPickedItemID, f.key, f.owe, f.kind,
+                                       f.user);
+    else if (detail)
+        q = m_bll.GetSaleItemListQ(f.start, f.end, f.cust, f.prod, f.key, f.owe, f.kind, f.user);
+    else
+        q = m_bll.GetSaleBillListQ(f.start, f.end, f.cust, f.prod, f.key, f.owe, f.kind, f.user);
+
+    const int countDot = CUtil::GetCountDecimalDot(), priceDot = CUtil::GetPriceDecimalDot();
+    const bool deductJoined = CUtil::GetMemoryValue(L"SALEDEDUCTCOUNT") == L"1";
+    const bool clinic = m_strIndustry == L"ZHY";
+    double sale = 0, owe = 0, count = 0, cost = 0, bonus = 0;
+    std::vector<tagLISTCTRLDATA*> rows;
+    try {
+        for (int n = 1; q.numFields() > 0 && !q.eof(); q.nextRow(), ++n) {
+            tagLISTCTRLDATA* r = VelNewListRecords(COL_COUNT);
+            for (int c = 0; c < COL_COUNT; ++c) SetCell(r[c], CString());
+            auto str = [&q](const wchar_t* f) { return q.getStringField(f, L""); };
+            auto num = [&q](const wchar_t* f) { return q.getFloatField(f, 0); };
+            const double copies = num(L"Copies");
+            SetCell(r[0], Fmt(L"%.0f", n));
+            SetCell(r[1], str(L"BillDate"));
+            SetLinkCell(r[2], str(L"ClientBillCode"), 0);
+            SetCell(r[3], str(L"CompanyName"));
+            const double oweAmount = num(L"OweAmount");
+            SetCell(r[15], std::fabs(oweAmount) < 0.000001 ? CString(L"欠:0.00") : Fmt(L"欠:%.02lf", oweAmount),
+                    oweAmount > 0 ? kRed : kRowText);
+            SetCell(r[16], str(L"UserName"));
+            SetLinkCell(r[19], L"修改", 1);
+            SetLinkCell(r[20], L"收款", 1);
+            SetLinkCell(r[21], L"删除", 1);
+            SetCell(r[22], str(L"SaleID"));
+            Join(r, 1);
+            Join(r, 4);
+            Join(r, 9);
+            Join(r, 14);
+            if (deductJoined) Join(r, 6);
+            if (detail) {
+                const double showCount = num(L"ItemShowCount");
+                SetCell(r[4], str(L"ProdName"));
+                const CString skuVal = str(L"SKUVal");
+                SetCell(r[5], skuVal.IsEmpty() ? str(L"ProdCode")
+                                               : CUtil::GetProdSKUValSpeed(skuVal) + L" " + str(L"ProdCode"));
+                SetCell(r[6], clinic ? CUtil::GetFormatString(showCount, countDot, 0) + L"*" +
+                                           CUtil::GetFormatString(copies, 0, 0)
+                                     : CUtil::GetFormatString(showCount * copies, countDot, 0));
+                const double deduct = num(L"DeductCount");
+                SetCell(r[7], deduct != 0 ? L"短：" + CUtil::GetFormatString(deduct, countDot, 0) : CString());
+                SetCell(r[8], str(L"ShowUnitName"));
+                const double showPrice = num(L"ItemShowPrice"), disPrice = num(L"ItemDisPrice");
+                const COLORREF discColor = CUtil::GetFormatString(disPrice, priceDot, 0) !=
+                                                   CUtil::GetFormatString(showPrice, priceDot, 0)
+                                               ? kRed
+                                               : kRowText;
+                SetCell(r[9], L"原：" + CUtil::GetFormatString(showPrice, priceDot, 0));
+                SetCell(r[10], L"折：" + CUtil::GetFormatString(disPrice, priceDot, 0), discColor);
+                SetCell(r[11], Fmt(L"%.06lf", num(L"ItemDiscount")));
+                const CString amount = Fmt(L"%.02lf", num(L"ItemDisAmount") * copies);
+                SetCell(r[12], amount);
+                SetCell(r[13], amount, discColor);
+                SetCell(r[17], str(L"ItemRemark"));
+                SetCell(r[18], str(L"ProdSNO"));
+                Join(r, 17);
+                sale += std::wcstod(amount, nullptr);
+                count += showCount * copies;
+                cost += num(L"SaleCost") * showCount * copies;
+                bonus += num(L"Bonus") * showCount * copies;
+            } else {
+                const double bill = num(L"BillAmount"), disc = num(L"DiscountAmount");
+                SetCell(r[12], Fmt(L"原:%.02lf", bill * copies));
+                SetCell(r[13], Fmt(L"折:%.02lf", disc * copies), bill != disc ? kRed : kRowText);
+                SetCell(r[14], Fmt(L"收:%.02lf", num(L"AllGetAmount")));
+                SetCell(r[17], str(L"Remark"));
+                Join(r, 12);
+                sale += disc * copies;
+                owe += std::fabs(oweAmount) < 0.000001 ? 0 : oweAmount;
+                cost += num(L"TotalSaleCost");
+                bonus += num(L"TotalBonus");
+            }
+            rows.push_back(r);
+        }
+        q.finalize();
+    } catch (CppSQLite3Exception& e) {
+        CSuperLog::WriteLog(e.errorMessage(), CSuperLog::enLogInfoNormal, true);
+    }
+    if (!rows.empty()) m_list.SetAllItems(std::move(rows));
+    m_strTotalSale = Fmt(L"%.02lf元", sale);
+    m_strTotalOwe = Fmt(L"%.02lf元", owe);
+    m_strTotalCount = Fmt(L"%.02lf", count);
+    m_strTotalCost = Fmt(L"%.02lf元", cost);
+    m_strTotalBonus = Fmt(L"%.02lf元", bonus);
+    CString period;
+    period.Format(L"销售记录：%s～%s", f.start.GetString(), f.end.GetString());
+    m_period.SetWindowTextW(period);
+    Invalidate(FALSE);
+}
+
+void CSaleListDlg::Export()
+{
+    if (!Allowed(L"010402")) return;
+    const Filter f = ReadFilter();
+    const bool detail = DetailMode();
+    CString title;
+    title.Format(detail ? L"销售单明细_%s_从%s至%s" : L"销售单列表_%s_从%s至%s", f.key.GetString(), f.start.GetString(),
+                 f.end.GetString());
+    const bool costs = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"0") == L"1";
+    const CString skuNames = CUtil::GetMemoryValue(L"SKUVAL");
+    CppSQLite3Query q;
+    if (!detail)
+        q = m_bll.GetSaleBillListQ(f.start, f.end, f.cust, f.prod, f.key, f.owe, f.kind, f.user);
+    else if (costs)
+        q = m_bll.GetSaleItemCostListQ(f.start, f.end, f.cust, f.prod, f.key, f.owe, f.kind, f.user);
+    else if (!m_strPickedProdText.IsEmpty() && !m_strPickedProdID.IsEmpty())
+        q = m_bll.GetSaleItemListQByID(f.start, f.end, f.cust, m_strPickedProdID, m_strPickedItemID, f.key, f.owe, f.kind,
+                                       f.user);
+    else
+        q = m_bll.GetSaleItemListQ(f.start, f.end, f.cust, f.prod, f.key, f.owe, f.kind, f.user);
+    if (q.numFields() == 0 || q.eof()) {
+        Tip(L"没有需要导出的数据！");
+        return;
+    }
+    const int cd = CUtil::GetCountDecimalDot(), pd = CUtil::GetPriceDecimalDot();
+    CString captions, names, codes;
+    bool sku = false;
+    if (!detail && !costs) {
+        captions = L"单据日期,单据编号,客户名称,客户类别,送货地址,单据金额,折后金额,已收款,欠款,说明,销售员";
+        names = L"BillDate,BillCode,CompanyName,CustTypeName,SendAddr,BillAmount,DiscountAmount,AllGetAmount,OweAmount,"
+                L"Remark,UserName";
+        codes = L"-1,-1,-1,-1,-1,2,2,2,2,-1,-1";
+    } else if (!detail) {
+        captions = L"单据日期,单据编号,客户名称,客户类别,送货地址,单据金额,折后金额,已收款,欠款,成本,提成,说明,销售员";
+        names = L"BillDate,BillCode,CompanyName,CustTypeName,SendAddr,BillAmount,DiscountAmount,AllGetAmount,OweAmount,"
+                L"TotalSaleCost,TotalBonus,Remark,UserName";
+        codes = L"-1,-1,-1,-1,-1,2,2,2,2,2,2,-1,-1";
+    } else if (!costs) {
+        sku = !skuNames.IsEmpty();
+        captions = sku ? L"单据日期,单据编号,客户名称,客户类别,送货地址,电话号码,货品条码,货品类别,货品名称,[SKU],单位,数量,"
+                         L"单价,折扣率(%),折后价,折后金额,备注,销售员,说明,串号"
+                       : L"单据日期,单据编号,客户名称,客户类别,送货地址,电话号码,货品条码,货品类别,货品名称,单位,数量,单价,"
+                         L"折扣率(%),折后价,折后金额,备注,销售员,说明,串号";
+        names = sku ? L"BillDate,BillCode,CompanyName,CustTypeName,SendAddr,Tel,ProdCode,ProdTypeName,ProdName,SKUVal,"
+                      L"ShowUnitName,ItemShowCount,ItemShowPrice,ItemDiscount,ItemDisPrice,ItemDisAmount,ItemRemark,"
+                      L"UserName,Remark,ProdSNO"
+                    : L"BillDate,BillCode,CompanyName,CustTypeName,SendAddr,Tel,ProdCode,ProdTypeName,ProdName,"
+                      L"ShowUnitName,ItemShowCount,ItemShowPrice,ItemDiscount,ItemDisPrice,ItemDisAmount,ItemRemark,"
+                      L"UserName,Remark,ProdSNO";
+        codes.Format(sku ? L"-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,%d,%d,2,%d,2,-1,-1,-1,-1"
+                         : L"-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,%d,%d,2,%d,2,-1,-1,-1,-1",
+                     cd, pd, pd);
+    } else {
+        sku = !skuNames.IsEmpty();
+        captions = sku ? L"单据日期,单据编号,客户名称,送货地址,电话号码,货品条码,货品名称,[SKU],单位,数量,折后价,折后金额,成本,"
+                         L"提成,备注,销售员,说明"
+                       : L"单据日期,单据编号,客户名称,送货地址,电话号码,货品条码,货品名称,单位,数量,折后价,折后金额,成本,"
+                         L"提成,备注,销售员,说明";
+        names = sku ? L"BillDate,BillCode,CompanyName,SendAddr,Tel,ProdCode,ProdName,SKUVal,ShowUnitName,ItemShowCount,"
+                      L"ItemDisPrice,ItemDisAmount,SaleCost,Bonus,ItemRemark,UserName,Remark"
+                    : L"BillDate,BillCode,CompanyName,SendAddr,Tel,ProdCode,ProdName,ShowUnitName,ItemShowCount,"
+                      L"ItemDisPrice,ItemDisAmount,SaleCost,Bonus,ItemRemark,UserName,Remark";
+        codes.Format(sku ? L"-1,-1,-1,-1,-1,-1,-1,-1,-1,%d,%d,2,%d,2,-1,-1,-1"
+                         : L"-1,-1,-1,-1,-1,-1,-1,-1,%d,%d,2,%d,2,-1,-1,-1",
+                     cd, pd, pd);
+    }
+    if (sku) CUtil::WriteExcelForSKU(title, q, captions, names, codes, skuNames);
+    else CUtil::WriteExcel(title, q, captions, names, codes);
+    CDBAdapter::GetInstance()->WriteOperateLog(L"客户", L"销售列表", L"导出", title);
+    q.finalize();
+}
+
+LRESULT CSaleListDlg::OnToolBar(WPARAM wParam, LPARAM)
+{
+    switch (static_cast<int>(wParam)) {
+    case 101: HostCommand(100, Arg(CString(L"FKHXSD02"))); break;
+    case 103: Export(); break;
+    case 106: HostCommand(112, Arg(CString(L"FKHXSBB01"))); break;
+    case 107:
+        if (Allowed(L"010410") && vel::saleentry::Seams().monthBalance) vel::saleentry::Seams().monthBalance(this);
+        break;
+    default: break;
+    }
+    return 0;
+}
+
+LRESULT CSaleListDlg::OnPick(WPARAM wParam, LPARAM lParam)
+{
+    const UINT id = static_cast<UINT>(lParam);
+    if (id == IDC_KIND) {
+        m_cust.SetWindowTextW(L"");
+        return 1;
+    }
+    if (id != IDC_PROD) return 1;
+    const CString text = wParam ? CString(reinterpret_cast<const wchar_t*>(wParam)) : CString();
+    auto clear = [this] {
+        m_strPickedProdText.Empty();
+        m_strPickedProdID.Empty();
+        m_strPickedItemID.Empty();
+    };
+    if (text.IsEmpty()) {
+        clear();
+        return 1;
+    }
+    CStringArray rows, f;
+    CUtil::splitString(text, '~', rows);
+    if (rows.IsEmpty() || CUtil::splitString(rows[0], '|', f) < 9) {
+        clear();
+        return 0;
+    }
+    m_strPickedProdText = f[1];
+    m_strPickedItemID = f[7];
+    m_strPickedProdID = f[8];
+    return 1;
+}
+
+LRESULT CSaleListDlg::OnListLink(WPARAM wParam, LPARAM lParam)
+{
+    return OnLink(static_cast<int>(wParam), static_cast<int>(lParam));
+}
+
+LRESULT CSaleListDlg::OnListDblClk(WPARAM wParam, LPARAM) { return OnLink(static_cast<int>(wParam), COL_OPEN); }
+
+int CSaleListDlg::OnLink(int nRow, int nCol)
+{
+    if (nRow < 0 || nRow >= m_list.GetItemCount()) return 0;
+    switch (nCol) {
+    case COL_CODE: ShowExtend(nRow); return 1;
+    case COL_OPEN:
+        HostCommand(101, Arg(CString(L"FKHXSD02")), 0, 0, Arg(m_list.Cell(nRow, COL_ID)));
+        return 1;
+    case COL_REC: return Receive(nRow);
+    case COL_DEL: return Delete(nRow);
+    default: return 1;
+    }
+}
+
+void CSaleListDlg::ShowExtend(int nRow)
+{
+    const CString code = CVelDataCommon::GetTableFieldStr(L"BillCode", L"T_Sale", L"ClientBillCode",
+                                                          m_list.Cell(nRow, COL_CODE));
+    m_extend.SetJsonVal(CVelDataCommon::GetBillExtend(code, L"销售单", 0), false);
+    CRect item, list;
+    m_list.CListCtrl::GetItemRect(nRow, &item, LVIR_BOUNDS);
+    m_list.GetWindowRect(&list);
+    m_extend.ShowExtendWnd(CPoint(list.left + item.left, list.top + item.top), 2);
+}
+
+int CSaleListDlg::Receive(int nRow)
+{
+    const CString owe = m_list.Cell(nRow, COL_OWE).Mid(2);
+    const CString got = m_list.Cell(nRow, COL_GET).Mid(2);
+    if (std::wcstod(owe, nullptr) == 0) {
+        Tip(L"当前单据客户欠款为零，不能收款！");
+        return 0;
+    }
+    CVelRecDlg dlg(this);
+    dlg.SetBillInfo(m_list.Cell(nRow, COL_CUST), m_list.Cell(nRow, COL_ID), owe, got);
+    dlg.DoModal();
+    Refresh();
+    return 1;
+}
+
+int CSaleListDlg::Delete(int nRow)
+{
+    if (!Allowed(L"010403")) return 0;
+    if (ShowMessageBox(L"确认删除单据？", 32, 1, nullptr) != 1) return 1;
+    CWaitCursorScope wait;
+    const CString saleID = m_list.Cell(nRow, COL_ID);
+    const CString cust = m_list.Cell(nRow, COL_CUST);
+    // The clinic road deletes the receipts and service records of the bill's
+    // own number, read by its key.
+    const CString number = m_strIndustry == L"ZHY"
+                               ? CVelDataCommon::GetTableFieldStr(L"BillCode", L"T_Sale", L"SaleID", saleID)
+                               : m_list.Cell(nRow, COL_CODE);
+    CString failure;
+    CString remark;
+    remark.Format(L"单据号：%s", m_list.Cell(nRow, COL_CODE).GetString());
+    const bool ok = InTransaction([&] {
+        if (m_strIndustry == L"ZHY") {
+            const CString code = m_bll.GetCustCodeBySafeName(cust);
+            if (!m_bll.DeleteReceiptsByBillCode(code, number, 0)) {
+                failure = L"删除之前收款记录失败！";
+                return false;
+            }
+            if (!m_bll.DeleteServiceRecordsBySaleBill(number)) {
+                failure = L"删除之前服务记录失败！";
+                return false;
+            }
+            if (!m_bll.DeleteSaleBillOnly(saleID, 0)) {
+                failure = L"删除单据失败！";
+                return false;
+            }
+        } else if (!m_bll.DeleteSaleBill(saleID, 0, 0)) {
+            failure = L"删除单据失败！";
+            return false;
+        }
+        if (!CDBAdapter::GetInstance()->WriteOperateLog(L"客户", L"销售列表", L"删除", remark)) {
+            failure = L"删除单据失败！";
+            return false;
+        }
+        return true;
+    });
+    if (!ok) {
+        Tip(failure.IsEmpty() ? CString(L"删除单据失败！") : failure);
+        return 0;
+    }
+    if (m_strIndustry == L"ZHY") CVelDataCommon::MakeMobSaleBillFile(number, 1);
+    Tip(L"删除单据成功！");
+    Refresh();
+    return 1;
+}
+
+void CSaleListDlg::OnQuery()
+{
+    if (CDBAdapter::GetInstance()->CheckPrivilege(L"010401")) Refresh();
+    else Tip(kNoRight);
+}
+
+void CSaleListDlg::OnDetail()
+{
+    CWaitCursorScope wait;
+    CString v;
+    v.Format(L"%d", m_detail.GetCheck() ? 1 : 0);
+    CUtil::SetVelClientINIVal(L"BILLSETTING", L"SALELISTSHOWPROD", v);
+    SetRedraw(FALSE);
+    SetColumnWidths();
+    SetRedraw(TRUE);
+    Refresh();
+}
+
+void CSaleListDlg::OnOweOnly()
+{
+    CString v;
+    v.Format(L"%d", m_owe.GetCheck() ? 1 : 0);
+    CUtil::SetVelClientINIVal(L"BILLSETTING", L"SALELISTSHOWOWE", v);
+    Refresh();
+}
+
+void CSaleListDlg::OnPrintCheck()
+{
+    CString v;
+    v.Format(L"%d", m_print.GetCheck() ? 1 : 0);
+    CUtil::SetVelClientINIVal(L"BILLSETTING", L"SALEBILLPRINTIM", v);
+}
+
+void CSaleListDlg::OnTimer(UINT_PTR nIDEvent)
+{
+    KillTimer(nIDEvent);
+    if (nIDEvent == TIMER_REFRESH) Refresh();
+    else if (nIDEvent == TIMER_FOCUS) m_cust.SetEditFocus();
+}
+
+BOOL CSaleListDlg::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE) return TRUE;
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
+        const HWND focus = ::GetFocus();
+        auto in = [focus](const CWnd& w) { return w.m_hWnd && (focus == w.m_hWnd || ::IsChild(w.m_hWnd, focus)); };
+        // An open pick list takes Enter as its pick.
+        for (CVelSelectWnd* s : {&m_cust, &m_prod, &m_user, &m_kind})
+            if (in(*s) && s->IsListShown() && s->GetDropWnd().IsWindowVisible()) return FALSE;
+        if (in(m_cust)) m_prod.SetEditFocus();
+        else if (in(m_prod)) m_query.SetFocus();
+        else if (in(m_start)) m_end.SetFocus();
+        else if (in(m_end)) m_query.SetFocus();
+        else if (in(m_query)) OnQuery();
+        return TRUE;
+    }
+    return CDialog::PreTranslateMessage(pMsg);
+}
+
+void CSaleListDlg::SetColumnWidths()
+{
+    if (!m_list.m_hWnd) return;
+    CRect rc;
+    GetClientRect(&rc);
+    const double w = rc.Width() - 16;
+    const bool detail = DetailMode();
+    for (int i = 0; i < COL_COUNT; ++i)
+        m_list.SetColumnWidth(i, static_cast<int>(w * (detail ? kColumns[i].detail : kColumns[i].bill)));
+}
+
+void CSaleListDlg::OnSize(UINT nType, int cx, int cy)
+{
+    CDialog::OnSize(nType, cx, cy);
+    if (!m_toolBar.m_hWnd || nType == SIZE_MINIMIZED) return;
+    const int cell = (cx - 20) / 6;
+    const int top = 4;
+    struct Pair {
+        UINT label;
+        int lw;
+        CWnd* sel;
+        int sw;
+    } pairs[] = {{2199, 25, &m_kind, cell - 70}, {2093, 25, &m_cust, cell - 40}, {2116, 50, &m_user, cell - 60},
+                 {2084, 25, &m_prod, cell - 30}};
+    int x = 10;
+    for (const Pair& p : pairs) {
+        GetDlgItem(p.label)->MoveWindow(x, top, p.lw, 16);
+        p.sel->MoveWindow(x, top + 18, std::max(0, p.sw), 23);
+        x += std::max(0, p.sw) + 10;
+    }
+    m_key.MoveWindow(x, top + 18, cell, 23);
+    x += cell + 10;
+    GetDlgItem(2063)->MoveWindow(x, top, 30, 16);
+    m_start.MoveWindow(x, top + 18, 95, 23);
+    GetDlgItem(2087)->MoveWindow(x + 98, top + 22, 15, 16);
+    m_end.MoveWindow(x + 115, top + 18, 95, 23);
+    m_query.MoveWindow(x + 220, top + 17, 70, 25);
+    const int barY = top + 18 + 35;
+    m_toolBar.MoveWindow(-2, barY, 425, 40);
+    m_detail.MoveWindow(440, barY + 12, 100, 16);
+    m_owe.MoveWindow(550, barY + 12, 60, 16);
+    m_print.MoveWindow(620, barY + 12, 120, 16);
+    const int periodY = barY + 45;
+    m_period.MoveWindow(50, periodY, 200, 16);
+    m_list.MoveWindow(-2, periodY + 20, cx + 4, std::max(0, cy - (periodY + 20) - 15));
+    SetColumnWidths();
+    Invalidate(FALSE);
+}
+
+void CSaleListDlg::OnPaint()
+{
+    CPaintDC paint(this);
+    CRect rc;
+    GetClientRect(&rc);
+    CDC& dc = paint;
+    dc.FillSolidRect(&rc, RGB(255, 255, 255));
+    CRect bar(rc.left, 0, rc.right, 72);
+    if (CVelImage* bg = CVelImageMgr::GetInstance()->GetImage(L"\\images\\toolbar\\toolbar_bg.png"))
+        bg->Draw(dc.GetSafeHdc(), bar);
+    else
+        dc.FillSolidRect(&bar, RGB(244, 247, 252));
+    CRect band(rc.left, 97, rc.right, 130);
+    dc.FillSolidRect(&band, RGB(226, 234, 248));
+    CRect period;
+    m_period.GetWindowRect(&period);
+    ScreenToClient(&period);
+    CFont font;
+    font.CreateFont(12, 0, 0, 0, 600, FALSE, FALSE, 0, 0, 0, 0, 0, 0, L"微软雅黑");
+    CFont* old = dc.SelectObject(&font);
+    dc.SetBkMode(TRANSPARENT);
+    int x = period.right;
+    auto draw = [&](const wchar_t* label, const CString& value, COLORREF color) {
+        x += 40;
+        CRect r(x, period.top - 4, x + 400, period.bottom + 4);
+        dc.SetTextColor(RGB(60, 60, 60));
+        dc.DrawText(label, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+        CRect m(0, 0, 0, 0);
+        dc.DrawText(label, -1, &m, DT_SINGLELINE | DT_CALCRECT);
+        x += m.Width();
+        CRect v(x, r.top, x + 300, r.bottom);
+        dc.SetTextColor(color);
+        dc.DrawText(value, -1, &v, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+        CRect vm(0, 0, 0, 0);
+        dc.DrawText(value, -1, &vm, DT_SINGLELINE | DT_CALCRECT);
+        x += vm.Width();
+    };
+    draw(L"总销售：", m_strTotalSale, RGB(30, 131, 53));
+    if (!DetailMode()) draw(L"欠款：", m_strTotalOwe, RGB(201, 93, 55));
+    if (CUtil::GetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"0") == L"1") {
+        draw(L"成本：", m_strTotalCost, RGB(30, 131, 53));
+        draw(L"提成：", m_strTotalBonus, RGB(201, 93, 55));
+    } else if (DetailMode()) {
+        draw(L"总数量：", m_strTotalCount, RGB(30, 131, 53));
+    }
+    dc.SelectObject(old);
+}
