@@ -40,6 +40,8 @@ protected:
         vel::admin::InstallAdminWindows();
         AddTestFunctions();
         m_main = OpenMainWindow();
+        // Only its cloud account is needed: hidden, it costs no painting under the dialogs.
+        m_main->ShowWindow(SW_HIDE);
         m_main->m_strCloudUser = L"shop01";
         ExecSql(L"CREATE TABLE IF NOT EXISTS CloudMark(v TEXT)");
         ExecSql(L"INSERT INTO CloudMark VALUES('before the backup')");
@@ -67,6 +69,15 @@ protected:
         if (!type) return w->SetWindowText(text.c_str());
         w->SetFocus();
         TypeText(w->GetSafeHwnd(), text);
+    }
+    // The button pressed (its command, as the click gives it). The tip it
+    // shows is recorded and then taken away: its fade would keep every later
+    // wait for an idle queue busy.
+    static void Press(CDialog* d, UINT id)
+    {
+        d->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(d->GetDlgItem(id)->GetSafeHwnd()));
+        CVelToolTips::DestroyInstance();
+        Pump();
     }
     static CString StoredSetting()
     {
@@ -119,8 +130,7 @@ TEST_F(AdminCloudTest, MissingOrMismatchedEntriesAreRefusedBeforeAnythingIsSent)
             Fill(d, CDBBackUpNetDlg::IDC_CONFIRM, c.confirm);
             Fill(d, CDBBackUpNetDlg::IDC_REMARK, c.remark);
             vel::client::ShownToolTips().clear();
-            Click(d->GetDlgItem(CDBBackUpNetDlg::IDC_START)->GetSafeHwnd());
-            Pump();
+            Press(d, CDBBackUpNetDlg::IDC_START);
             EXPECT_EQ(vel::client::ShownToolTips(), std::vector<CString>{c.tip});
             EXPECT_FALSE(dlg->IsRunning());
         }
