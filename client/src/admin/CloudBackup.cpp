@@ -66,13 +66,13 @@ CString NowStamp(const char* format)
     return CString(buf);
 }
 
+} // namespace
+
 CString CloudAccount()
 {
     CVelMainDlg* main = VelMainDlg();
     return main ? main->m_strCloudUser : CString();
 }
-
-} // namespace
 
 CString MakeCloudArchive(bool bTemplates)
 {

@@ -25,6 +25,8 @@ namespace vel::admin {
 CString BackupSettingKey();
 CString BackupSettingIV();
 
+// The main window's cloud account (empty when not signed in).
+CString CloudAccount();
 // "cloudData" of the program folder.
 CString CloudStagingFolder();
 // Packs the archive into cloudData\Upload and proves it by unpacking it
