@@ -30,6 +30,24 @@ CString BackupSettingIV() { return CUtil::GetVelClientINIVal(L"SYSCONFIG", L"DBB
 
 CString CloudStagingFolder() { return CUtil::GetCurrentPath() + L"\\cloudData"; }
 
+// Every file of the folder matching the extension (no folders, no names
+// beginning with "."), copied into the target folder over what is there.
+int CopyMatching(const CString& strFolder, const wchar_t* szExtension, const CString& strTarget)
+{
+    int n = 0;
+    std::error_code ec;
+    const fs::path from(vel::NativePath(strFolder));
+    if (!fs::is_directory(from, ec)) return 0;
+    const fs::path to(vel::NativePath(strTarget));
+    for (const auto& e : fs::directory_iterator(from, ec)) {
+        const std::string name = e.path().filename().string();
+        if (!e.is_regular_file(ec) || name.empty() || name[0] == '.') continue;
+        if (CString(e.path().extension().string().c_str()).CompareNoCase(szExtension) != 0) continue;
+        n += fs::copy_file(e.path(), to / e.path().filename(), fs::copy_options::overwrite_existing, ec);
+    }
+    return n;
+}
+
 CString CloudUrl(const CString& strPath)
 {
     CString url;
@@ -39,22 +57,6 @@ CString CloudUrl(const CString& strPath)
 }
 
 namespace {
-
-// Every file of the folder matching the extension (no folders, no names
-// beginning with "."), copied into the target folder over what is there.
-void CopyMatching(const CString& strFolder, const wchar_t* szExtension, const CString& strTarget)
-{
-    std::error_code ec;
-    const fs::path from(vel::NativePath(strFolder));
-    if (!fs::is_directory(from, ec)) return;
-    const fs::path to(vel::NativePath(strTarget));
-    for (const auto& e : fs::directory_iterator(from, ec)) {
-        const std::string name = e.path().filename().string();
-        if (!e.is_regular_file(ec) || name.empty() || name[0] == '.') continue;
-        if (CString(e.path().extension().string().c_str()).CompareNoCase(szExtension) != 0) continue;
-        fs::copy_file(e.path(), to / e.path().filename(), fs::copy_options::overwrite_existing, ec);
-    }
-}
 
 CString NowStamp(const char* format)
 {

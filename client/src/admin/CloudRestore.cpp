@@ -33,21 +33,6 @@ CString Text(const Json::Value& v, const char* name)
     return f.isString() ? CString(f.asString().c_str()) : CString();
 }
 
-// Every file of the folder with the extension, copied into the target.
-int CopyMatching(const CString& strFolder, const wchar_t* szExtension, const CString& strTarget)
-{
-    std::error_code ec;
-    int n = 0;
-    for (const auto& e : fs::directory_iterator(vel::NativePath(strFolder), ec)) {
-        const std::string name = e.path().filename().string();
-        if (!e.is_regular_file(ec) || name.empty() || name[0] == '.') continue;
-        if (CString(e.path().extension().string().c_str()).CompareNoCase(szExtension) != 0) continue;
-        n += fs::copy_file(e.path(), fs::path(vel::NativePath(strTarget)) / e.path().filename(),
-                           fs::copy_options::overwrite_existing, ec);
-    }
-    return n;
-}
-
 bool HasMatching(const CString& strFolder, const wchar_t* szExtension)
 {
     std::error_code ec;
@@ -248,9 +233,9 @@ void CDBRestoreDlg::RestoreFromZip(CString strZip)
     CUtil::DirIsExist(app + L"\\Report\\Desgin", 1);
     if (HasMatching(staging, L".grf") &&
         vel::client::ShowBox(this, L"当前云备份文件包含了打印模版，\r\n您是否需要恢复打印模版？", 32, 4) == 1)
-        CopyMatching(staging, L".grf", app + L"\\Report\\Desgin");
+        vel::admin::CopyMatching(staging, L".grf", app + L"\\Report\\Desgin");
     CUtil::DirIsExist(app + L"\\userPicFolder", 1);
-    CopyMatching(staging, L".jpg", app + L"\\userPicFolder");
+    vel::admin::CopyMatching(staging, L".jpg", app + L"\\userPicFolder");
     ::DeleteFile(strZip);
     // The settings come back, but not the start-up jobs of the machine that made them.
     const CString runSet = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"VELRUNSET", L"");
