@@ -30,6 +30,24 @@ CString BackupSettingIV() { return CUtil::GetVelClientINIVal(L"SYSCONFIG", L"DBB
 
 CString CloudStagingFolder() { return CUtil::GetCurrentPath() + L"\\cloudData"; }
 
+// Every file of the folder matching the extension (no folders, no names
+// beginning with "."), copied into the target folder over what is there.
+int CopyMatching(const CString& strFolder, const wchar_t* szExtension, const CString& strTarget)
+{
+    int n = 0;
+    std::error_code ec;
+    const fs::path from(vel::NativePath(strFolder));
+    if (!fs::is_directory(from, ec)) return 0;
+    const fs::path to(vel::NativePath(strTarget));
+    for (const auto& e : fs::directory_iterator(from, ec)) {
+        const std::string name = e.path().filename().string();
+        if (!e.is_regular_file(ec) || name.empty() || name[0] == '.') continue;
+        if (CString(e.path().extension().string().c_str()).CompareNoCase(szExtension) != 0) continue;
+        n += fs::copy_file(e.path(), to / e.path().filename(), fs::copy_options::overwrite_existing, ec);
+    }
+    return n;
+}
+
 CString CloudUrl(const CString& strPath)
 {
     CString url;
@@ -39,22 +57,6 @@ CString CloudUrl(const CString& strPath)
 }
 
 namespace {
-
-// Every file of the folder matching the extension (no folders, no names
-// beginning with "."), copied into the target folder over what is there.
-void CopyMatching(const CString& strFolder, const wchar_t* szExtension, const CString& strTarget)
-{
-    std::error_code ec;
-    const fs::path from(vel::NativePath(strFolder));
-    if (!fs::is_directory(from, ec)) return;
-    const fs::path to(vel::NativePath(strTarget));
-    for (const auto& e : fs::directory_iterator(from, ec)) {
-        const std::string name = e.path().filename().string();
-        if (!e.is_regular_file(ec) || name.empty() || name[0] == '.') continue;
-        if (CString(e.path().extension().string().c_str()).CompareNoCase(szExtension) != 0) continue;
-        fs::copy_file(e.path(), to / e.path().filename(), fs::copy_options::overwrite_existing, ec);
-    }
-}
 
 CString NowStamp(const char* format)
 {
@@ -66,13 +68,13 @@ CString NowStamp(const char* format)
     return CString(buf);
 }
 
+} // namespace
+
 CString CloudAccount()
 {
     CVelMainDlg* main = VelMainDlg();
     return main ? main->m_strCloudUser : CString();
 }
-
-} // namespace
 
 CString MakeCloudArchive(bool bTemplates)
 {
@@ -129,23 +131,23 @@ CDBBackUpNetDlg::~CDBBackUpNetDlg() { StopWorker(); }
 DialogTemplate CDBBackUpNetDlg::GetTemplate() const
 {
     DialogTemplate t;
-    t.rect = CRect(0, 0, 480, 330);
+    t.rect = CRect(0, 0, 480, 420);
     t.inPixels = true;
     t.style = WS_POPUP;
     t.caption = L"设置云备份保护密码";
     const DWORD edit = WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
     t.items = {
-        {L"STATIC", L"保护密码：", IDC_LABEL_FIRST, CRect(30, 60, 120, 80), WS_VISIBLE},
-        {L"EDIT", L"", IDC_PASSWORD, CRect(120, 57, 330, 83), edit | ES_PASSWORD},
-        {L"STATIC", L"确认密码：", IDC_LABEL_FIRST + 1, CRect(30, 100, 120, 120), WS_VISIBLE},
-        {L"EDIT", L"", IDC_CONFIRM, CRect(120, 97, 330, 123), edit | ES_PASSWORD},
-        {L"STATIC", L"备注说明：", IDC_LABEL_FIRST + 2, CRect(30, 140, 120, 160), WS_VISIBLE},
-        {L"EDIT", L"", IDC_REMARK, CRect(120, 137, 450, 163), edit},
-        {L"BUTTON", L"同时备份打印模版", IDC_TEMPLATES, CRect(120, 177, 300, 197), WS_VISIBLE | WS_TABSTOP | BS_CHECKBOX},
-        {L"STATIC", L"", IDC_SIZE, CRect(120, 207, 450, 227), WS_VISIBLE},
-        {L"STATIC", L"完成进度", IDC_PROGRESS_LABEL, CRect(30, 245, 110, 265), 0},
-        {L"msctls_progress32", L"", IDC_PROGRESS, CRect(120, 245, 450, 263), 0},
-        {L"BUTTON", L"开始云备份", IDC_START, CRect(350, 280, 450, 310), WS_VISIBLE | WS_TABSTOP},
+        {L"STATIC", L"保护密码：", IDC_LABEL_FIRST, CRect(30, 214, 110, 234), WS_VISIBLE},
+        {L"EDIT", L"", IDC_PASSWORD, CRect(110, 210, 330, 236), edit | ES_PASSWORD, WS_EX_CLIENTEDGE},
+        {L"STATIC", L"确认密码：", IDC_LABEL_FIRST + 1, CRect(30, 252, 110, 272), WS_VISIBLE},
+        {L"EDIT", L"", IDC_CONFIRM, CRect(110, 248, 330, 274), edit | ES_PASSWORD, WS_EX_CLIENTEDGE},
+        {L"STATIC", L"备注说明：", IDC_LABEL_FIRST + 2, CRect(30, 290, 110, 310), WS_VISIBLE},
+        {L"EDIT", L"", IDC_REMARK, CRect(110, 286, 450, 312), edit, WS_EX_CLIENTEDGE},
+        {L"BUTTON", L"同时备份打印模版", IDC_TEMPLATES, CRect(110, 324, 300, 344), WS_VISIBLE | WS_TABSTOP | BS_CHECKBOX},
+        {L"STATIC", L"", IDC_SIZE, CRect(110, 348, 450, 368), WS_VISIBLE},
+        {L"STATIC", L"完成进度", IDC_PROGRESS_LABEL, CRect(30, 380, 110, 398), 0},
+        {L"msctls_progress32", L"", IDC_PROGRESS, CRect(110, 380, 330, 398), 0},
+        {L"BUTTON", L"开始云备份", IDC_START, CRect(350, 374, 450, 404), WS_VISIBLE | WS_TABSTOP},
     };
     return t;
 }
@@ -163,6 +165,7 @@ BOOL CDBBackUpNetDlg::OnInitDialog()
     m_progress.SubclassDlgItem(IDC_PROGRESS, this);
     m_btnStart.SubclassDlgItem(IDC_START, this);
     m_stProgress.SetTextColor(RGB(255, 0, 0));
+    for (CVelEdit* e : {&m_edPassword, &m_edConfirm, &m_edRemark}) e->SetBorderStyles(RGB(149, 149, 149), RGB(87, 199, 255), 0);
     m_edPassword.SendMessage(EM_LIMITTEXT, 30);
     m_edConfirm.SendMessage(EM_LIMITTEXT, 30);
     m_edRemark.SendMessage(EM_LIMITTEXT, 200);
@@ -374,7 +377,9 @@ LRESULT CDBBackUpNetDlg::OnDrawBack(WPARAM wParam, LPARAM)
     CFont* old = dc->SelectObject(&m_font);
     dc->SetBkMode(TRANSPARENT);
     dc->SetTextColor(RGB(112, 118, 128));
-    CRect rc(30, 35, 460, 52);
+    CRect rc(30, 45, 460, 65);
+    dc->DrawText(L"云备份将数据库、系统设置、打印模版和图片打包上传到云服务器。", &rc, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    rc.OffsetRect(0, 24);
     dc->DrawText(L"保护密码用于恢复云备份数据时验证身份，请牢记。", &rc, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
     dc->SelectObject(old);
     return 1;

@@ -25,11 +25,16 @@ namespace vel::admin {
 CString BackupSettingKey();
 CString BackupSettingIV();
 
+// The main window's cloud account (empty when not signed in).
+CString CloudAccount();
 // "cloudData" of the program folder.
 CString CloudStagingFolder();
 // Packs the archive into cloudData\Upload and proves it by unpacking it
 // again; its full path, or empty text on failure (logged).
 CString MakeCloudArchive(bool bTemplates);
+// Every file of the folder with the extension (no folders, no names
+// beginning with "."), copied into the target over what is there; the count.
+int CopyMatching(const CString& strFolder, const wchar_t* szExtension, const CString& strTarget);
 // The cloud server's URL of a path ("%s:%s%s").
 CString CloudUrl(const CString& strPath);
 

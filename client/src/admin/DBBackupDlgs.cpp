@@ -339,6 +339,10 @@ void CDBBackUpDlg::OnCloud()
 
 CDBRestoreDlg::CDBRestoreDlg(CWnd* pParent) : CDialog(IDD, pParent)
 {
+    MapCommand(IDC_CLOUD, &CDBRestoreDlg::OnCloudRestore);
+    MapMessage(MSG_LIST_CLICK, &CDBRestoreDlg::OnListClick);
+    MapMessage(MSG_DOWNLOADED, &CDBRestoreDlg::OnDownloaded);
+    MapMessage(CVelSubClassWnd::MSG_CLOSE, &CDBRestoreDlg::OnCloseQuery);
     MakeBoldFont(m_font);
     MapCommand(IDC_BROWSE, &CDBRestoreDlg::OnBrowse);
     MapCommand(IDC_START, &CDBRestoreDlg::OnLocalRestore);
@@ -352,6 +356,10 @@ DialogTemplate CDBRestoreDlg::GetTemplate() const
         {L"EDIT", L"", IDC_FILE, CRect(20, 75, 400, 99), WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL},
         {L"BUTTON", L"浏览", IDC_BROWSE, CRect(410, 75, 470, 99), WS_VISIBLE | WS_TABSTOP},
         {L"BUTTON", L"开始本地备份恢复", IDC_START, CRect(20, 112, 160, 142), WS_VISIBLE | WS_TABSTOP},
+        {L"STATIC", L"从云服务器下载您的云备份数据，选择一份恢复。", IDC_CLOUDTEXT, CRect(20, 195, 540, 213), WS_VISIBLE},
+        {L"STATIC", L"下载进度：", IDC_DLLABEL, CRect(20, 195, 90, 213), 0},
+        {L"msctls_progress32", L"", IDC_DLBAR, CRect(95, 195, 520, 213), 0},
+        {L"BUTTON", L"使用云备份恢复", IDC_CLOUD, CRect(20, 225, 160, 255), WS_VISIBLE | WS_TABSTOP},
     };
     return t;
 }
@@ -366,6 +374,16 @@ BOOL CDBRestoreDlg::OnInitDialog()
     m_btnBrowse.SubclassDlgItem(IDC_BROWSE, this);
     m_btnStart.SubclassDlgItem(IDC_START, this);
     m_btnStart.SetRedBtn(1);
+    m_btnCloud.SubclassDlgItem(IDC_CLOUD, this);
+    m_stCloudText.SubclassDlgItem(IDC_CLOUDTEXT, this);
+    m_stDlLabel.SubclassDlgItem(IDC_DLLABEL, this);
+    m_progress.SubclassDlgItem(IDC_DLBAR, this);
+    m_progress.SetRange(0, 100);
+    m_list.Create(WS_CHILD | LVS_REPORT, CRect(0, 0, 100, 100), this, IDC_CLOUDLIST);
+    const wchar_t* headers[] = {L"行号", L"来源/日期", L"来源/日期", L"备注", L"大小", L"操作", L"操作", L"", L""};
+    for (int i = 0; i < 9; ++i) m_list.InsertColumn(i, headers[i], i == 0 ? LVCFMT_CENTER : LVCFMT_LEFT, 0);
+    m_list.SetHeaderShow(1, 24);
+    m_list.SetItemHeight(35);
     SetWindowText(L"数据恢复");
     CVelSubClassWnd::SubClassWnd(m_hWnd, true, true, true, true, L"");
     return TRUE;

@@ -8,6 +8,13 @@
 #include "VelBtn.h"
 #include "VelEdit.h"
 #include "VelStatic.h"
+#include "DownLoadTask.h"
+#include "ProgressCtrl.h"
+#include "VelListCtrl.h"
+
+#include <atomic>
+#include <functional>
+#include <thread>
 
 class CDBBackDlg : public CDialog {
 public:
@@ -73,25 +80,81 @@ private:
 
 class CDBRestoreDlg : public CDialog {
 public:
-    enum { IDD = 183, IDC_FILE = 1062, IDC_BROWSE = 1027, IDC_START = 1028 };
+    enum { IDD = 183, IDC_FILE = 1062, IDC_BROWSE = 1027, IDC_START = 1028, IDC_CLOUD = 1017, IDC_CLOUDLIST = 4094,
+           IDC_CLOUDTEXT = 1229, IDC_DLLABEL = 1230, IDC_DLBAR = 1231, MSG_LIST_CLICK = 4078,
+           MSG_DOWNLOADED = 9005, TIMER_DOWNLOAD = 1 };
 
     explicit CDBRestoreDlg(CWnd* pParent = nullptr);
+    ~CDBRestoreDlg() override;
 
     // Puts the file in place of the database and restarts the program; TRUE
     // when it is the database now.
     BOOL RestoreFromFile(CString strPath);
     void OnLocalRestore();
 
+    // The cloud part: the shop's archives listed, one chosen with its
+    // protection password, downloaded and restored from.
+    void OnCloudRestore();
+    // The number of archives listed, or -1 when the server's list is unreadable.
+    int GetBackFileList();
+    void RestoreFromZip(CString strZip);
+    CVelListCtrl& CloudList() { return m_list; }
+    BOOL IsDownloading() const { return m_bRunning; }
+
 protected:
     DialogTemplate GetTemplate() const override;
     BOOL OnInitDialog() override;
+    void OnTimer(UINT_PTR nIDEvent) override;
+    void OnDestroy() override;
 
 private:
     LRESULT OnDrawCaption(WPARAM wParam, LPARAM lParam);
+    LRESULT OnListClick(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDownloaded(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCloseQuery(WPARAM wParam, LPARAM lParam);
     void OnBrowse();
+    void StopWorker();
 
     CVelEdit m_edFile;
-    CVelBtn m_btnBrowse, m_btnStart;
+    CVelBtn m_btnBrowse, m_btnStart, m_btnCloud;
+    CVelStatic m_stCloudText, m_stDlLabel;
+    CProgressCtrl m_progress;
+    CVelListCtrl m_list;
     CString m_strStartFolder;
     CFont m_font;
+
+    CString m_strArchiveId, m_strArchivePassword;
+    BOOL m_bRunning = FALSE;
+    BOOL m_bListShown = FALSE;
+    CDownLoadTask m_task;
+    std::thread m_worker;
+    // 0 while the download runs, 1 done (m_strDownloaded), 2 failed.
+    std::atomic<int> m_nDownload{0};
+    CString m_strDownloaded;
+};
+
+// Asks for an archive's protection password; five wrong entries end it.
+class CDBRestorePwdDlg : public CDialog {
+public:
+    enum { IDD = 186, IDC_PASSWORD = 1092, IDC_OK = 1017, IDC_LABEL = 1093 };
+
+    CDBRestorePwdDlg(CString strExpected, CWnd* pParent = nullptr);
+
+    void OnOK() override;
+    int m_bResult = 0;
+    int m_nWrong = 0;
+
+protected:
+    DialogTemplate GetTemplate() const override;
+    BOOL OnInitDialog() override;
+    void OnCancel() override {}
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+private:
+    LRESULT OnCloseQuery(WPARAM wParam, LPARAM lParam);
+
+    CString m_strExpected;
+    CVelEdit m_edPassword;
+    CVelStatic m_stLabel;
+    CVelBtn m_btnOK;
 };

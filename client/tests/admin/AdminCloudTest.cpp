@@ -16,6 +16,8 @@
 #include "admin/AdminWindows.h"
 #include "admin/CloudBackup.h"
 #include "admin/DBBackupDlgs.h"
+#include "Encode.h"
+#include "ProcessRecorder.h"
 
 #include <filesystem>
 
@@ -40,6 +42,8 @@ protected:
         vel::admin::InstallAdminWindows();
         AddTestFunctions();
         m_main = OpenMainWindow();
+        // Only its cloud account is needed: hidden, it costs no painting under the dialogs.
+        m_main->ShowWindow(SW_HIDE);
         m_main->m_strCloudUser = L"shop01";
         ExecSql(L"CREATE TABLE IF NOT EXISTS CloudMark(v TEXT)");
         ExecSql(L"INSERT INTO CloudMark VALUES('before the backup')");
@@ -67,6 +71,15 @@ protected:
         if (!type) return w->SetWindowText(text.c_str());
         w->SetFocus();
         TypeText(w->GetSafeHwnd(), text);
+    }
+    // The button pressed (its command, as the click gives it). The tip it
+    // shows is recorded and then taken away: its fade would keep every later
+    // wait for an idle queue busy.
+    static void Press(CDialog* d, UINT id)
+    {
+        d->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(d->GetDlgItem(id)->GetSafeHwnd()));
+        CVelToolTips::DestroyInstance();
+        Pump();
     }
     static CString StoredSetting()
     {
@@ -119,8 +132,7 @@ TEST_F(AdminCloudTest, MissingOrMismatchedEntriesAreRefusedBeforeAnythingIsSent)
             Fill(d, CDBBackUpNetDlg::IDC_CONFIRM, c.confirm);
             Fill(d, CDBBackUpNetDlg::IDC_REMARK, c.remark);
             vel::client::ShownToolTips().clear();
-            Click(d->GetDlgItem(CDBBackUpNetDlg::IDC_START)->GetSafeHwnd());
-            Pump();
+            Press(d, CDBBackUpNetDlg::IDC_START);
             EXPECT_EQ(vel::client::ShownToolTips(), std::vector<CString>{c.tip});
             EXPECT_FALSE(dlg->IsRunning());
         }
@@ -238,6 +250,150 @@ TEST_F(AdminCloudTest, ClosingDuringTheUploadAsksStopsItAndWaitsForItsWorker)
     CDBBackUpDlg::CloudBackupDialog()(m_main);
     EXPECT_EQ(m_boxTexts, (std::vector<CString>(2, L"云备份正在进行中，您是否要强制退出？")));
     EXPECT_TRUE(CUtil::GetVelClientINIVal(L"DataBackup", L"CLOUNDBAKUPTIME", L"").IsEmpty());
+}
+
+// The list as the server gives it, one archive chosen with its protection
+// password (five wrong entries end the asking), downloaded and restored.
+class AdminCloudRestoreTest : public AdminCloudTest {
+protected:
+    // The list reply: archives with their protection passwords encrypted as the server keeps them.
+    std::string ListReply(const std::vector<std::pair<std::string, std::string>>& idAndPassword)
+    {
+        std::string json = "{\"contents\":[";
+        for (size_t i = 0; i < idAndPassword.size(); ++i) {
+            json += (i ? "," : "") + std::string("{\"shopName\":\"一号店\",\"createDate\":\"2026-12-0") +
+                    std::to_string(i + 1) + " 10:00:00\",\"remark\":\"备份" + std::to_string(i + 1) +
+                    "\",\"id\":\"" + idAndPassword[i].first + "\",\"password\":\"" +
+                    m_server.EncryptReply(idAndPassword[i].second) + "\"}";
+        }
+        return json + "]}";
+    }
+    static void PressLink(CDBRestoreDlg* dlg, int row, int col) { dlg->SendMessage(CDBRestoreDlg::MSG_LIST_CLICK, row, col); }
+    void TypePassword(const std::wstring& text)
+    {
+        m_answers->Dialog([text](CDialog* d) {
+            auto* pwd = dynamic_cast<CDBRestorePwdDlg*>(d);
+            ASSERT_NE(pwd, nullptr);
+            for (int i = 0; i < 5 && pwd->IsWindow(); ++i) {
+                d->GetDlgItem(CDBRestorePwdDlg::IDC_PASSWORD)->SetWindowText(text.c_str());
+                d->SendMessage(WM_COMMAND, MAKEWPARAM(CDBRestorePwdDlg::IDC_OK, BN_CLICKED), 0);
+                CVelToolTips::DestroyInstance();
+                if (pwd->m_bResult) break;
+            }
+        });
+    }
+};
+
+TEST_F(AdminCloudRestoreTest, AnUnreadableOrEmptyListSaysSo)
+{
+    struct Case {
+        std::string reply;
+        int count;
+        const wchar_t* box;
+    } cases[] = {{"-1", -1, L"服务器异常，无法读取云备份文件，请确认网络畅通！"},
+                 {"not json", -1, L"服务器异常，无法读取云备份文件，请确认网络畅通！"},
+                 {"{\"contents\":[]}", 0, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        m_server.SetAnswer("/cloudBackup/intf_fileList", Reply(c.reply.c_str()));
+        m_boxTexts.clear();
+        if (c.box) Answer(1);
+        CDBRestoreDlg dlg(m_main);
+        ASSERT_TRUE(dlg.Create(CDBRestoreDlg::IDD, m_main));
+        EXPECT_EQ(dlg.GetBackFileList(), c.count);
+        EXPECT_EQ(m_boxTexts, c.box ? std::vector<CString>{c.box} : std::vector<CString>{});
+        dlg.DestroyWindow();
+    }
+    EXPECT_EQ(m_server.Last("/cloudBackup/intf_fileList").Query("userName"), "shop01");
+    // No archive yet: the offer to back up now, declined.
+    Answer(2);
+    m_answers->Dialog([&](CDialog* d) {
+        d->SendMessage(WM_COMMAND, MAKEWPARAM(CDBRestoreDlg::IDC_CLOUD, BN_CLICKED), 0);
+        d->EndDialog(IDCANCEL);
+    });
+    CDBRestoreDlg dlg(m_main);
+    dlg.DoModal();
+    EXPECT_EQ(m_boxTexts.back(), CString(L"您还没有进行过云备份，是否立刻使用？"));
+}
+
+TEST_F(AdminCloudRestoreTest, TheChosenArchiveIsDownloadedCheckedAndRestored)
+{
+    ProcessRecorder processes;
+    // The archive as a backup made it, then the shop goes on working.
+    ExecSql(L"UPDATE CloudMark SET v='in the archive'");
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"VELRUNSET", L"run-once");
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"BackedUpSetting", L"kept");
+    const CString archive = vel::admin::MakeCloudArchive(true);
+    ASSERT_FALSE(archive.IsEmpty());
+    const std::string zip = ReadFileBytes(vel::NativePath(archive));
+    CUtil::DeleteDirectory(vel::admin::CloudStagingFolder());
+    ExecSql(L"UPDATE CloudMark SET v='after the backup'");
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"VELRUNSET", L"");
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"BackedUpSetting", L"changed");
+    std::filesystem::remove(Path("userPicFolder/p1.jpg"));
+    WriteFileBytes(Path("Report/Desgin/销售单.grf"), "<grf>local</grf>");
+
+    m_server.SetAnswer("/cloudBackup/intf_fileList", Reply(ListReply({{"A1", "old"}, {"A2", "pw 9"}}).c_str()));
+    StandInAnswer download;
+    download.body = zip;
+    download.contentType = "application/zip";
+    m_server.SetAnswer("/cloudBackup/download", download);
+
+    m_answers->Dialog([&](CDialog* d) {
+        auto* dlg = dynamic_cast<CDBRestoreDlg*>(d);
+        d->SendMessage(WM_COMMAND, MAKEWPARAM(CDBRestoreDlg::IDC_CLOUD, BN_CLICKED), 0);
+        ASSERT_EQ(dlg->CloudList().GetItemCount(), 2);
+        EXPECT_EQ(dlg->CloudList().GetItemText(1, 3), CString(L"备份2"));
+        GrabToPng(d->GetSafeHwnd(), OutputFolder() + "/admin_cloud_restore.png");
+        PressLink(dlg, 1, 3); // not the link: nothing
+        PressLink(dlg, 1, 5); // wrong five times
+        EXPECT_FALSE(dlg->IsDownloading());
+        PressLink(dlg, 1, 5); // the right one
+        EXPECT_TRUE(PumpUntil([&] { return !d->IsWindow() || !dlg->IsDownloading(); }, 20000));
+    });
+    TypePassword(L"wrong");       // five times: the asking ends
+    TypePassword(L"pw 9");
+    Answer(1); // "保护密码不正确,不允许恢复该云备份数据！"
+    Answer(1); // overwrite everything?
+    Answer(2); // restore the templates? no
+    Answer(1); // "数据恢复成功！ Brenmora将重新启动！"
+    CDBRestoreDlg dlg(m_main);
+    dlg.DoModal();
+    EXPECT_EQ(m_server.Count("/cloudBackup/download"), 1);
+    EXPECT_TRUE(m_server.Problems().empty());
+    const StandInRequest got = m_server.Last("/cloudBackup/download");
+    EXPECT_EQ(got.Field("password"), "pw 9");
+    EXPECT_EQ(got.Field("userName"), "shop01");
+    EXPECT_EQ(got.Field("key"), "A2");
+    ASSERT_GE(m_boxTexts.size(), 4u);
+    EXPECT_EQ(m_boxTexts[0], CString(L"保护密码不正确,不允许恢复该云备份数据！"));
+    EXPECT_EQ(m_boxTexts.back(), CString(L"数据恢复成功！ Brenmora将重新启动！"));
+    EXPECT_EQ(CDBAdapter::GetInstance()->ExecForScalarStr(L"SELECT v FROM CloudMark"), CString(L"in the archive"));
+    // The settings come back, the start-up job of the archive's machine does not.
+    EXPECT_EQ(CUtil::GetVelClientINIVal(L"SYSCONFIG", L"BackedUpSetting", L""), CString(L"kept"));
+    EXPECT_EQ(CUtil::GetVelClientINIVal(L"SYSCONFIG", L"VELRUNSET", L""), CString(L""));
+    // The pictures come back; the declined templates stay as they were.
+    EXPECT_EQ(ReadFileBytes(Path("userPicFolder/p1.jpg")), "JPEGDATA");
+    EXPECT_EQ(ReadFileBytes(Path("Report/Desgin/销售单.grf")), "<grf>local</grf>");
+}
+
+TEST_F(AdminCloudRestoreTest, AnArchiveWithABrokenDatabaseChangesNothing)
+{
+    WriteFileBytes(Path("bad/VelDB.db"), "this is not a database");
+    WriteFileBytes(Path("bad/VelClient.ini"), "[SYSCONFIG]\nBackedUpSetting=from the archive\n");
+    WriteFileBytes(Path("bad/p9.jpg"), "JPEG");
+    CString names;
+    ASSERT_EQ(CXZipHelper::ZipMultiFile(CString(Path("bad.zip").c_str()), CString(Path("bad").c_str()), names), 1);
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"BackedUpSetting", L"local");
+    Answer(1); // the refusal
+    CDBRestoreDlg dlg(m_main);
+    ASSERT_TRUE(dlg.Create(CDBRestoreDlg::IDD, m_main));
+    dlg.RestoreFromZip(CString(Path("bad.zip").c_str()));
+    EXPECT_EQ(m_boxTexts, std::vector<CString>{L"数据恢复失败，数据备份文件可能已经损坏！"});
+    EXPECT_EQ(CUtil::GetVelClientINIVal(L"SYSCONFIG", L"BackedUpSetting", L""), CString(L"local"));
+    EXPECT_FALSE(std::filesystem::exists(Path("userPicFolder/p9.jpg")));
+    EXPECT_EQ(CDBAdapter::GetInstance()->ExecForScalarStr(L"SELECT v FROM CloudMark"), CString(L"before the backup"));
+    dlg.DestroyWindow();
 }
 
 } // namespace

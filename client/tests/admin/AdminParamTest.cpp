@@ -138,6 +138,17 @@ protected:
         if (w->GetSafeHwnd() == m_lastClicked) Pump(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
         m_lastClicked = w->GetSafeHwnd();
         Click(w->GetSafeHwnd(), POINT{6, 8});
+        CVelToolTips::DestroyInstance();
+        Pump();
+    }
+    // Save pressed (the button's command, as its click gives it). The tip it
+    // shows is recorded, then taken away: its fade would keep every later
+    // wait for an idle queue busy.
+    static void Save(CSysParamPage& page)
+    {
+        page.SendMessage(WM_COMMAND, MAKEWPARAM(CSysParamPage::IDC_SAVE, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(page.Control(CSysParamPage::IDC_SAVE)->GetSafeHwnd()));
+        CVelToolTips::DestroyInstance();
         Pump();
     }
     void Pick(CVelComboBox& list, int index)
@@ -261,7 +272,7 @@ TEST_F(AdminParamTest, StoredValuesPickTheirChoices)
         EXPECT_EQ(page.IsChecked(Basic::IDC_CODE_REPEAT), !c.unique);
         EXPECT_EQ(page.IsChecked(Basic::IDC_ORDER_NAME), c.byName);
         EXPECT_EQ(page.IsChecked(Basic::IDC_ORDER_INPUT), !c.byName);
-        page.OnSave();
+        Save(page);
         // Neither choice shown stores "forbidden".
         if (!c.allow && !c.deny) {
             EXPECT_EQ(Stored(L"NegativeStock"), "0");
@@ -293,7 +304,7 @@ TEST_F(AdminParamTest, SaveStoresEveryBasicChoiceWithEightPacketsAndOneNotice)
     ClickOn(page.Control(Basic::IDC_ORDER_INPUT));
     ClickOn(page.Control(Basic::IDC_BASE_PROFIT));
     EXPECT_TRUE(Packets().empty());
-    ClickOn(page.Control(Basic::IDC_SAVE));
+    Save(page);
     Pump();
     struct Row {
         const wchar_t* key;
@@ -341,7 +352,7 @@ TEST_F(AdminParamTest, TicketCopiesMustBeOneToNine)
         SCOPED_TRACE(CString(c.typed.c_str()).ToUtf8());
         Tips().clear();
         Type(copies, c.typed);
-        page.OnSave();
+        Save(page);
         EXPECT_EQ(Stored(L"SalePrintN"), c.stored);
         if (c.stored == "<none>") {
             EXPECT_EQ(Tips(), std::vector<CString>{L"打印份数在1-9之间！"});
@@ -356,7 +367,7 @@ TEST_F(AdminParamTest, ADecimalPlaceOutsideTheListIsKept)
     CUtil::CreateMemoryMapping(L"_PRICEDOT", L"1");
     CSysParamDlg& page = Open().Basic();
     EXPECT_EQ(page.PriceList().GetCurSel(), -1);
-    page.OnSave();
+    Save(page);
     Pump();
     EXPECT_EQ(Stored(L"PriceDecimalDot"), "1");
     EXPECT_EQ(CUtil::GetMemoryValue(L"_PRICEDOT"), CString(L"1"));
@@ -422,7 +433,7 @@ TEST_F(AdminParamTest, WithoutTheRightNothingIsStoredAndBoxesGoBack)
     TakeAwayTheRight();
     CSysParamDlg& page = Open().Basic();
     ClickOn(page.Control(Basic::IDC_NEGATIVE_DENY));
-    ClickOn(page.Control(Basic::IDC_SAVE));
+    Save(page);
     ClickOn(page.Control(Basic::IDC_STOCKALARM));
     EXPECT_FALSE(page.IsChecked(Basic::IDC_STOCKALARM));
     CSysParamAdvDlg& adv = m_page->Advanced();
@@ -430,7 +441,7 @@ TEST_F(AdminParamTest, WithoutTheRightNothingIsStoredAndBoxesGoBack)
     Pump();
     ClickOn(adv.Control(Adv::IDC_COMPRODCOST));
     EXPECT_FALSE(adv.IsChecked(Adv::IDC_COMPRODCOST));
-    adv.OnSave();
+    Save(adv);
     EXPECT_EQ(Stored(L"NegativeStock"), "<none>");
     EXPECT_EQ(Stored(L"COMPRODCOST"), "<none>");
     EXPECT_EQ(Stored(L"ReqStorePrice"), "<none>");
@@ -458,7 +469,7 @@ TEST_F(AdminParamTest, AdvancedSaveStoresPriceScaleShortCodeAndPort)
     Type(adv.Control(Adv::IDC_PORT), L"com3");
     EXPECT_TRUE(Packets().empty()); // the display is this machine's own
     GrabToPng(m_page->GetSafeHwnd(), OutputFolder() + "/admin_param_advanced.png");
-    ClickOn(adv.Control(Adv::IDC_SAVE));
+    Save(adv);
     EXPECT_EQ(Stored(L"ReqStorePrice"), "2");
     EXPECT_EQ(Stored(L"SaleCheckRptPrice"), "1");
     EXPECT_EQ(Stored(L"PRODISWEIGHT"), "1");
@@ -483,7 +494,7 @@ TEST_F(AdminParamTest, AdvancedSaveStoresPriceScaleShortCodeAndPort)
     EXPECT_EQ(Ini(L"USECUSTOMERDISPLAY"), "0");
     EXPECT_EQ(Packets().size(), packets);
     adv.Control(Adv::IDC_PORT)->SetWindowText(L"");
-    adv.OnSave();
+    Save(adv);
     EXPECT_EQ(Ini(L"CUSTOMERDISPLAYPORT"), "COM3");
 }
 
@@ -522,7 +533,7 @@ TEST_F(AdminParamTest, ShortCodeDetailLoadsAndSavesAsStored)
         if (*c.ratioText) {
             EXPECT_EQ(ratioText, CString(c.ratioText));
         }
-        adv.OnSave();
+        Save(adv);
         const CString saved = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"SALEDEDUCTCOUNT_DETAIL", L"");
         EXPECT_EQ(CEncode::DecodeBase64(saved, saved.GetLength()),
                   CString(c.savedAfterwards));
