@@ -1,6 +1,8 @@
 #include "ProdUi.h"
 
 #include "PluginMain.h"
+#include "ProdTypeDlgs.h"
+#include "ProdUnitDlgs.h"
 #include "VelControlApi.h"
 
 namespace vel::product {
@@ -97,7 +99,17 @@ SideWindows Defaults()
     s.refreshUnits = [](const CString& prod) { Record(L"units", prod); };
     s.loadStockHistory = [](const CString& prod, const CString& item) { Record(L"stockhis", Join({prod, item})); };
     s.loadCostHistory = [](const CString& prod, const CString& item) { Record(L"costhis", Join({prod, item})); };
-    s.editDictionary = [](BOOL bCategory) { Record(bCategory ? L"typedlg" : L"unitdlg", L""); };
+    s.editDictionary = [](BOOL bCategory) {
+        Record(bCategory ? L"typedlg" : L"unitdlg", L"");
+        CWnd* owner = CWnd::FromHandle(::GetActiveWindow());
+        if (bCategory) {
+            CProdTypeEditDlg dlg(owner);
+            dlg.DoModal();
+        } else {
+            CProdUnitEditDlg dlg(owner);
+            dlg.DoModal();
+        }
+    };
     s.editStock = [](const CString& prod, const CString& item, BOOL bChecked, CString&) {
         Record(L"curstock", Join({prod, item, bChecked ? CString(L"1") : CString(L"0")}));
         return FALSE;
@@ -106,6 +118,10 @@ SideWindows Defaults()
         CString k;
         k.Format(L"%d", nKind);
         Record(L"imei", Join({prod, item, k}));
+        return FALSE;
+    };
+    s.modal = [](const CString& name, const CString& args) {
+        Record(name, args);
         return FALSE;
     };
     return s;
