@@ -111,6 +111,7 @@ DialogTemplate CProdListDlg::GetTemplate() const
     DialogTemplate t = PixelTemplate(1000, 640, WS_CHILD | WS_CLIPCHILDREN);
     AddControl(t, L"STATIC", L"名称", IDC_NAME_LABEL, CRect(10, 14, 50, 35));
     AddControl(t, L"EDIT", L"", IDC_SEARCH, CRect(50, 10, 230, 35), WS_TABSTOP | ES_AUTOHSCROLL);
+    t.items.back().exStyle = WS_EX_CLIENTEDGE;
     AddControl(t, L"STATIC", L"类别", IDC_TYPE_LABEL, CRect(240, 14, 280, 35));
     AddControl(t, L"BUTTON", L"查询(&Q)", IDC_QUERY, CRect(465, 10, 545, 35), BS_OWNERDRAW | WS_TABSTOP);
     AddControl(t, L"BUTTON", L"货品明细展开", IDC_DETAIL, CRect(555, 10, 675, 35), BS_OWNERDRAW);
@@ -293,6 +294,7 @@ void CProdListDlg::LoadProdList(int nLimit)
             CString no;
             no.Format(L"%d", n + 1);
             row.InsertItem(0, no, kText, kBack);
+            row.SetItemText(0, COL_NO, no, kText, kBack);
             row.SetColSpan(0, COL_NAME, COL_CODE);
             row.SetColSpan(0, COL_KIND, COL_EMPTY5);
             row.SetColSpan(0, COL_IN, COL_WHOLE);

@@ -4,18 +4,17 @@
 
 #include "ProdSKUEditDlg.h"
 #include "ProductMainDlg.h"
-#include "VelImageMgr.h"
 
 #include <QImage>
 
 namespace vel::testing {
 namespace {
 
-class ProdHomeTest : public ProdWindowTest {
+class ProdHomeTest : public ProdPictureTest {
 protected:
     void SetUp() override
     {
-        ProdWindowTest::SetUp();
+        ProdPictureTest::SetUp();
         Exec(L"DELETE FROM S_Func WHERE ParentCode='FKCGL01'");
         Exec(L"INSERT INTO S_Func(FuncName,FuncCode,AppDllCode,FuncType,FuncStyle,ParentCode,BigIco,SmallIco,Status,SortID) "
              L"VALUES ('货品列表','FHPLB01','VELPRODUCT',2,2,'FKCGL01','images\\appicons\\货品列表_B.png','',1,1),"
@@ -39,7 +38,7 @@ protected:
     {
         if (m_home && m_home->IsWindow()) m_home->DestroyWindow();
         m_home.reset();
-        ProdWindowTest::TearDown();
+        ProdPictureTest::TearDown();
     }
     std::vector<CString> TileCodes()
     {
