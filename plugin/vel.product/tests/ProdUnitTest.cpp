@@ -2,6 +2,7 @@
 // page of the product page and the unit dictionary.
 #include "ProdTestFixture.h"
 
+#include "ProdEditExDlg.h"
 #include "ProdUnitDlgs.h"
 #include "Util.h"
 #include "VelSelectWnd.h"
@@ -260,6 +261,24 @@ TEST_F(ProdUnitTest, ThePageRefusesWhatItMustAndKeepsUsedUnits)
     EXPECT_EQ(L"该辅助单位已经在货品资料中使用，不允许删除！", LastNotice());
     EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_MultiUnit WHERE ProdID='P1' AND MuUnitID='115'"));
     page.DestroyWindow();
+}
+
+TEST_F(ProdUnitTest, TheProductPageShowsTheUnitsOfTheProductItOpens)
+{
+    AddUnitRow(L"P1", L"111", L"115", 0, 12);
+    OpenPage();
+    const CString id = L"P1";
+    m_page->OnHostCommand(101, 0, reinterpret_cast<INT_PTR>(id.GetString()), 0, 0);
+    Pump();
+    ASSERT_NE(nullptr, m_page->UnitPage());
+    ASSERT_EQ(1, m_page->UnitPage()->List().GetItemCount());
+    EXPECT_EQ(L"打", m_page->UnitPage()->List().GetItemText(0, CProdUnitDlg::COL_UNIT).str());
+    CString main;
+    m_page->UnitPage()->GetDlgItemText(CProdUnitDlg::IDC_MAIN_NAME, main);
+    EXPECT_EQ(L"个", main.str());
+    // A new product has no units to show.
+    m_page->NewProduct();
+    EXPECT_EQ(0, m_page->UnitPage()->List().GetItemCount());
 }
 
 TEST_F(ProdUnitTest, TheDictionaryAddsRenamesAndDeletesUnits)
