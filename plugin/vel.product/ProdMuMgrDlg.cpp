@@ -8,6 +8,7 @@
 #include "VelGetSelData.h"
 #include "VelImage.h"
 #include "VelImageMgr.h"
+#include "VelListCtrlData.h"
 #include "VelSubClassWnd.h"
 
 using namespace vel::product;
@@ -18,13 +19,6 @@ const double kWidths[CProdMuMgrDlg::COL_COUNT] = {0.05, 0.05, 0.3, 0, 0, 0.15, 0
 const wchar_t* const kHeaders[CProdMuMgrDlg::COL_COUNT] = {
     L"行号", L"选择", L"货品", L"货品", L"代码", L"类别", L"UnitName", L"价格", L"价格", L"价格", L"价格",
     L"当前库存", L"ProdID", L"ProdITemID"};
-
-CString Field(const CString& text, int n)
-{
-    CStringArray f;
-    CUtil::splitString(text, '|', f);
-    return f.GetSize() > n ? f[n] : CString();
-}
 
 } // namespace
 
@@ -73,7 +67,8 @@ BOOL CProdMuMgrDlg::OnInitDialog()
     }
     m_selType.SetSelItemByIndex(0);
 
-    m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(10, 105, 890, 590), this, IDC_LIST);
+    m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL, CRect(10, 105, 750, 470), this,
+                  IDC_LIST);
     m_list.SetItemHeight(32);
     for (int c = 0; c < COL_COUNT; ++c)
         m_list.InsertColumn(c, kHeaders[c], c == COL_NO ? LVCFMT_CENTER : c == COL_STOCK ? LVCFMT_RIGHT : LVCFMT_LEFT, 0);
@@ -115,43 +110,50 @@ void CProdMuMgrDlg::LoadProdList()
     const CString filter = m_strFilter == L"所有类别" ? CString() : m_strFilter;
     const BOOL seeIn = CDBAdapter::GetInstance()->CheckPrivilege(L"9901");
     const int priceDot = CUtil::GetPriceDecimalDot(), countDot = CUtil::GetCountDecimalDot();
-    m_list.SetRedraw(FALSE);
+    const COLORREF text = RGB(60, 60, 60), back = RGB(252, 252, 252);
+    std::vector<tagLISTCTRLDATA*> rows;
     try {
         CppSQLite3Query q = m_bll.SearchProdList(filter, search, L"", 1);
+        const int fCode = q.fieldIndex(L"ProdCode"), fSku = q.fieldIndex(L"SKUVal"), fName = q.fieldIndex(L"ProdName"),
+                  fType = q.fieldIndex(L"ProdTypeName"), fUnit = q.fieldIndex(L"UnitName"), fIn = q.fieldIndex(L"InPrice"),
+                  fWhole = q.fieldIndex(L"WholeSalePrice"), fSale = q.fieldIndex(L"SalePrice"),
+                  fStock = q.fieldIndex(L"CurStock"), fProd = q.fieldIndex(L"ProdID"), fItem = q.fieldIndex(L"ProdItemID");
         for (int i = 0; !q.eof(); q.nextRow(), ++i) {
+            CVelListCtrlData row(COL_COUNT);
             CString no;
             no.Format(L"%d", i + 1);
-            m_list.InsertItem(i, no);
-            m_list.SetColSpan(i, COL_NAME, COL_CODE);
-            m_list.SetColSpan(i, COL_IN, COL_WHOLE);
-            m_list.SetColSpan(i, COL_EMPTY9, COL_SALE);
-            m_list.SetItemCheckBox(i, COL_TICK, L"");
-            const CString code = q.getStringField(L"ProdCode"), sku = q.getStringField(L"SKUVal");
-            m_list.SetItemText(i, COL_NAME, q.getStringField(L"ProdName"));
+            row.InsertItem(0, no, text, back);
+            row.SetItemText(0, COL_NO, no, text, back);
+            row.SetColSpan(0, COL_NAME, COL_CODE);
+            row.SetColSpan(0, COL_IN, COL_WHOLE);
+            row.SetColSpan(0, COL_EMPTY9, COL_SALE);
+            row.SetItemCheckBox(0, COL_TICK, L"");
+            const CString code = q.getStringField(fCode), sku = q.getStringField(fSku);
+            row.SetItemText(0, COL_NAME, q.getStringField(fName), text, back);
             CString codeText = code;
             if (!sku.IsEmpty()) codeText.Format(L"%s %s", CUtil::GetProdSKUValSpeed(sku).GetString(), code.GetString());
-            m_list.SetItemText(i, COL_CODE, codeText);
-            m_list.SetItemText(i, COL_PRODCODE, code);
-            m_list.SetItemText(i, COL_TYPE, q.getStringField(L"ProdTypeName"));
-            const CString unit = q.getStringField(L"UnitName");
-            m_list.SetItemText(i, COL_UNIT, unit);
-            m_list.SetItemText(i, COL_IN,
-                               seeIn ? L"进：" + CUtil::GetFormatString(q.getFloatField(L"InPrice"), priceDot) : CString(L"进：*"));
-            m_list.SetItemText(i, COL_WHOLE, L"批：" + CUtil::GetFormatString(q.getFloatField(L"WholeSalePrice"), priceDot));
-            m_list.SetItemText(i, COL_EMPTY9, L"");
-            m_list.SetItemText(i, COL_SALE, L"零：" + CUtil::GetFormatString(q.getFloatField(L"SalePrice"), priceDot));
+            row.SetItemText(0, COL_CODE, codeText, text, back);
+            row.SetItemText(0, COL_PRODCODE, code, text, back);
+            row.SetItemText(0, COL_TYPE, q.getStringField(fType), text, back);
+            const CString unit = q.getStringField(fUnit);
+            row.SetItemText(0, COL_UNIT, unit, text, back);
+            row.SetItemText(0, COL_IN,
+                            seeIn ? L"进：" + CUtil::GetFormatString(q.getFloatField(fIn), priceDot) : CString(L"进：*"),
+                            text, back);
+            row.SetItemText(0, COL_WHOLE, L"批：" + CUtil::GetFormatString(q.getFloatField(fWhole), priceDot), text, back);
+            row.SetItemText(0, COL_SALE, L"零：" + CUtil::GetFormatString(q.getFloatField(fSale), priceDot), text, back);
             CString stock;
-            stock.Format(L"%s %s", CUtil::GetFormatString(q.getFloatField(L"CurStock"), countDot).GetString(),
-                         unit.GetString());
-            m_list.SetItemText(i, COL_STOCK, stock);
-            m_list.SetItemText(i, COL_PROD, q.getStringField(L"ProdID"));
-            m_list.SetItemText(i, COL_ITEM, q.getStringField(L"ProdItemID"));
+            stock.Format(L"%s %s", CUtil::GetFormatString(q.getFloatField(fStock), countDot).GetString(), unit.GetString());
+            row.SetItemText(0, COL_STOCK, stock, text, back);
+            row.SetItemText(0, COL_PROD, q.getStringField(fProd), text, back);
+            row.SetItemText(0, COL_ITEM, q.getStringField(fItem), text, back);
+            rows.push_back(row.GetData());
         }
     } catch (CppSQLite3Exception&) {
         // What was read so far is listed.
     }
-    m_list.SetRedraw(TRUE);
-    m_list.Invalidate();
+    // The rows are bound in one call.
+    if (!rows.empty()) m_list.SetAllItems(rows);
     m_chkAll.SetCheck(0);
     m_chkAll.Invalidate();
     if (HWND main = CUtil::GetVelMainDlgHwnd()) ::PostMessage(main, 5033, 1, 1013);

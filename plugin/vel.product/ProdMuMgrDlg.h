@@ -7,7 +7,7 @@
 #include "VelBtn.h"
 #include "VelCheckBox.h"
 #include "VelEdit.h"
-#include "VelListCtrl.h"
+#include "VelListCtrlNew.h"
 #include "VelSelectWnd.h"
 
 class CProdMuMgrDlg : public CProdModalDlg {
@@ -31,7 +31,7 @@ public:
     void OnBatchPrice();
     void OnBatchMove();
 
-    CVelListCtrl& List() { return m_list; }
+    CVelListCtrlNew& List() { return m_list; }
     CVelSelectWnd& Filter() { return m_selType; }
     CVelSelectWnd& Target() { return m_selTarget; }
     CString TargetType() const { return m_strTarget; }
@@ -54,7 +54,7 @@ private:
     CVelSelectWnd m_selType, m_selTarget;
     CVelBtn m_btnQuery, m_btnDelete, m_btnPrice, m_btnMove;
     CVelCheckBox m_chkAll;
-    CVelListCtrl m_list;
+    CVelListCtrlNew m_list;
     CString m_strFilter, m_strTarget;
     CProductBLL m_bll;
 };

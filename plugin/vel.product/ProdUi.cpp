@@ -1,6 +1,11 @@
 #include "ProdUi.h"
 
+#include "FileSystem.h"
 #include "PluginMain.h"
+#include "Util.h"
+
+#include <algorithm>
+#include <filesystem>
 #include "ProdTypeDlgs.h"
 #include "ProdUnitDlgs.h"
 #include "VelControlApi.h"
@@ -65,6 +70,24 @@ void Inform(CWnd* pParent, const CString& strText)
 {
     Notices().push_back(strText);
     ::ShowMessageBox(strText, 96, 0, pParent);
+}
+
+PictureFolder::PictureFolder()
+{
+    std::error_code ec;
+    const std::filesystem::path folder(vel::NativePath(CUtil::GetCurrentPath() + L"\\userPicFolder"));
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        m_names.push_back(it->path().filename().wstring());
+    std::sort(m_names.begin(), m_names.end());
+}
+
+CString PictureFolder::PictureOf(const CString& strCode) const
+{
+    if (!strCode.IsEmpty()) {
+        const std::wstring name = std::wstring(strCode.GetString()) + L".jpg";
+        if (std::binary_search(m_names.begin(), m_names.end(), name)) return L"\\userPicFolder\\" + CString(name.c_str());
+    }
+    return L"\\images\\ProdDeft.jpg";
 }
 
 int HostCommand(CPluginMain* pMain, int nCmd, INT_PTR p1, INT_PTR p2, INT_PTR p3, INT_PTR p4)

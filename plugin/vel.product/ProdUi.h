@@ -6,6 +6,7 @@
 #include "Dialog.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class CPluginMain;
@@ -42,6 +43,17 @@ public:
 
 private:
     HCURSOR m_old;
+};
+
+// The product pictures present in the picture folder, read once for a whole
+// list: the picture of a code as CUtil::GetProdPicByCode gives it.
+class PictureFolder {
+public:
+    PictureFolder();
+    CString PictureOf(const CString& strCode) const;
+
+private:
+    std::vector<std::wstring> m_names; // sorted file names
 };
 
 // Sends a host command with up to four arguments.

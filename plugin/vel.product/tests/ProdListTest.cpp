@@ -246,7 +246,8 @@ TEST_F(ProdListTest, DeletingAsksOnceOrTwiceAsTheProductWasUsed)
         if (c.detail != (m_list->DetailMode() != FALSE)) TickDetail();
         Search(c.name);
         const int row = RowOf(c.name);
-        ASSERT_GE(row, 0) << c.name;
+        ASSERT_GE(row, 0) << c.name << " rows " << m_list->RowCount() << " detail " << m_list->DetailMode() << " "
+                          << (m_list->RowCount() ? m_list->CellText(0, CProdListDlg::COL_NAME).str() : std::wstring());
         ScriptedAnswers answers;
         for (int a : c.answers) answers.ShowMessageBox(a);
         const size_t before = m_main->m_commands.size();
