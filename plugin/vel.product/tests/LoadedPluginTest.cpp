@@ -143,6 +143,22 @@ TEST_F(LoadedProductPluginTest, TheTwoProductListsAreIndependentPages)
     Pump();
 }
 
+TEST_F(LoadedProductPluginTest, TheHomePageOpensForItsCodeAndForTheEmptyCode)
+{
+    for (const wchar_t* code : {L"FKCGL01", L""}) {
+        CPluginItem* item = s_plugin->LoadItem(m_main.get(), code);
+        ASSERT_NE(item, nullptr) << CString(code).str();
+        EXPECT_EQ(code, item->m_strFuncCode.str());
+        ASSERT_TRUE(::IsWindow(item->m_hPluginWnd));
+        // Its tile field and side lists are there.
+        EXPECT_NE(nullptr, FindControl(item->m_hPluginWnd, 19023));
+        EXPECT_NE(nullptr, FindControl(item->m_hPluginWnd, 19024));
+        EXPECT_EQ(0, item->OnHostCommand(110, 0, 0, 0, 0));
+        ::DestroyWindow(item->m_hPluginWnd);
+        Pump();
+    }
+}
+
 TEST_F(LoadedProductPluginTest, WithoutAHostWindowNothingOpens)
 {
     CRecordingPluginMain orphan(nullptr);
