@@ -43,9 +43,9 @@ CProdMuUnitDLG::CProdMuUnitDLG(const Input& input, CWnd* pParent)
     AddItem(L"EDIT", L"", IDC_WHOLE, CRect(220, 75, 315, 98), WS_TABSTOP | ES_AUTOHSCROLL);
     AddItem(L"STATIC", L"进货价：", 0xFFFF, CRect(325, 79, 375, 97));
     AddItem(L"EDIT", L"", IDC_IN, CRect(375, 75, 478, 98), WS_TABSTOP | ES_AUTOHSCROLL);
-    AddItem(L"BUTTON", L"为主单位相同的所有货品添加此单位", IDC_ALL, CRect(15, 113, 225, 135), BS_OWNERDRAW);
-    AddItem(L"BUTTON", L"设为货品列表显示单位", IDC_SHOW, CRect(230, 113, 380, 135), BS_OWNERDRAW);
-    AddItem(L"BUTTON", L"保存", IDC_SAVE, CRect(398, 111, 478, 136), BS_OWNERDRAW | WS_TABSTOP);
+    AddItem(L"BUTTON", L"为主单位相同的所有货品添加此单位", IDC_ALL, CRect(10, 113, 250, 135), BS_OWNERDRAW);
+    AddItem(L"BUTTON", L"设为货品列表显示单位", IDC_SHOW, CRect(252, 113, 405, 135), BS_OWNERDRAW);
+    AddItem(L"BUTTON", L"保存", IDC_SAVE, CRect(410, 111, 478, 136), BS_OWNERDRAW | WS_TABSTOP);
     MapMessage(CVelSelectWnd::MSG_PICK, &CProdMuUnitDLG::OnUnitPick);
     MapCommand(IDC_SAVE, &CProdMuUnitDLG::OnSave);
     MapCommand(IDC_ALL, &CProdMuUnitDLG::OnAllClicked);
