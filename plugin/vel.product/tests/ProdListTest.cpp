@@ -288,6 +288,16 @@ TEST_F(ProdListTest, LinksAndToolbarAskTheHost)
     EXPECT_EQ(L"FXJHP02", m_main->m_commands.back().text1.str());
     EXPECT_EQ(L"P1", m_main->m_commands.back().text2.str());
 
+    // Other shops' stock: the query names the cloud account, this shop and the product.
+    m_main->m_strCloudUser = L"boss";
+    m_main->m_strCloudPsw = L"pw";
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"总店");
+    m_list->OnListLinkClick(0, CProdListDlg::COL_SHOP);
+    ASSERT_FALSE(vel::product::SideCalls().empty());
+    EXPECT_EQ(0, vel::product::SideCalls().back().Find(
+                     L"othershopstock:userName=boss|password=pw|shopName=总店|userType=local|queryType="));
+    EXPECT_NE(-1, vel::product::SideCalls().back().Find(L"#毛巾"));
+
     m_main->m_commands.clear();
     m_list->SendMessage(CVelToolBar::MSG_COMMAND, CProdListDlg::TOOL_NEW, 0);
     ASSERT_EQ(2u, m_main->m_commands.size());
