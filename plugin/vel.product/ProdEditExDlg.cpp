@@ -1,4 +1,5 @@
 #include "ProdEditExDlg.h"
+#include "ProdUnitDlgs.h"
 
 #include "DBAdapter.h"
 #include "PaintDC.h"
@@ -172,12 +173,13 @@ BOOL CProdEditExDlg::OnInitDialog()
     }
 
     m_tab.Create(CRect(63, rc.bottom - 40, rc.right - 66, rc.bottom - 20), this, IDC_TAB);
-    // The history pages come with their own windows; until then each is a
-    // plain page under its name.
-    m_pageUnits = new CStatic;
+    // The stock and cost history pages come with their own windows; until
+    // then each is a plain page under its name.
+    m_pageUnits = new CProdUnitDlg(this);
     m_pageStock = new CStatic;
     m_pageCost = new CStatic;
-    m_pageUnits->Create(L"多单位", WS_CHILD, CRect(0, 0, 10, 10), this);
+    m_pageUnits->Create(CProdUnitDlg::IDD, this);
+    m_pageUnits->ShowWindow(SW_HIDE);
     m_pageStock->Create(L"库存变动", WS_CHILD, CRect(0, 0, 10, 10), this);
     m_pageCost->Create(L"成本变动", WS_CHILD, CRect(0, 0, 10, 10), this);
     m_tab.AddItem(L"多单位", L"多单位", m_pageUnits);
@@ -340,7 +342,7 @@ void CProdEditExDlg::NewProduct()
     m_pItemDlg->NewProdItem();
     m_pItemDlg->RelayoutControls();
     m_pItemDlg->LoadSKUValueLists();
-    Sides().refreshUnits(m_strProdID);
+    RefreshUnits();
     ReloadHistories();
     ShowProdKind();
     const BOOL advanced = (m_nTypeFlag & 0x2) != 0;
@@ -377,9 +379,9 @@ void CProdEditExDlg::LoadProduct()
     m_strUnitID = text("UnitID");
     m_selUnit.SetSelItemByVal(m_strUnitID, 1);
     m_selUnit.GetWindowTextW(m_strUnitName);
-    Sides().refreshUnits(m_strProdID);
 
     m_nTypeFlag = std::wcstol(text("TypeFlag"), nullptr, 10);
+    RefreshUnits();
     CheckDlgButton(IDC_SERIAL, (m_nTypeFlag & 0x8) ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(IDC_SCALE, (m_nTypeFlag & 0x4) ? BST_CHECKED : BST_UNCHECKED);
     const BOOL noBoxes = (m_nTypeFlag & 0x10) || (m_nTypeFlag & 0x700);
@@ -598,7 +600,7 @@ void CProdEditExDlg::ChangeUnit(const CString& strID, const CString& strName)
     }
     m_strUnitName = strName;
     m_strUnitID = strID;
-    Sides().refreshUnits(m_strProdID);
+    RefreshUnits();
 }
 
 void CProdEditExDlg::OnTimer(UINT_PTR nIDEvent)
@@ -609,6 +611,12 @@ void CProdEditExDlg::OnTimer(UINT_PTR nIDEvent)
         return;
     }
     CDialog::OnTimer(nIDEvent);
+}
+
+void CProdEditExDlg::RefreshUnits()
+{
+    Sides().refreshUnits(m_strProdID);
+    if (m_pageUnits && m_pageUnits->IsWindow()) m_pageUnits->SetProduct(m_strProdID, m_strUnitID, m_strUnitName, m_nTypeFlag);
 }
 
 void CProdEditExDlg::RefillSelector(BOOL bCategory)
@@ -745,7 +753,7 @@ void CProdEditExDlg::Layout()
     m_pItemList->MoveWindow(body);
     if (m_bExpanded) m_tab.MoveWindow(63, 160, body.Width(), rc.bottom - 20 - 160);
     else m_tab.MoveWindow(63, rc.bottom - 40, body.Width(), 20);
-    for (CStatic* page : {m_pageUnits, m_pageStock, m_pageCost})
+    for (CWnd* page : {static_cast<CWnd*>(m_pageUnits), static_cast<CWnd*>(m_pageStock), static_cast<CWnd*>(m_pageCost)})
         if (page && page->IsWindow() && !m_bExpanded) page->ShowWindow(SW_HIDE);
     if (m_bExpanded) m_tab.ResizeAllWindow();
 }

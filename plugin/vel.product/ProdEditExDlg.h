@@ -18,6 +18,7 @@
 
 class CProdItemDlg;
 class CProdItemListDlg;
+class CProdUnitDlg;
 
 class CProdEditExDlg : public CDialog, public CPluginItem {
 public:
@@ -59,6 +60,7 @@ public:
     CProdItemDlg* ItemDlg() const { return m_pItemDlg.get(); }
     CProdItemListDlg* ItemList() const { return m_pItemList.get(); }
     CWnd* CurrentChild() const { return m_pCurChild; }
+    CProdUnitDlg* UnitPage() const { return m_pageUnits; }
     CVelSelectWnd& TypeSelector() { return m_selType; }
     CVelSelectWnd& UnitSelector() { return m_selUnit; }
     CVelToolBar& ToolBar() { return m_toolbar; }
@@ -100,6 +102,8 @@ private:
     void ReloadHistories();
     void ChangeUnit(const CString& strID, const CString& strName);
     void RefillSelector(BOOL bCategory);
+    // The multiple-unit page follows the product.
+    void RefreshUnits();
     void Layout();
     CWnd* Item(int nID) const { return GetDlgItem(nID); }
 
@@ -108,7 +112,7 @@ private:
     CVelSelectWnd m_selType;
     CVelSelectWnd m_selUnit;
     // The history pages; the tab strip owns them.
-    CStatic* m_pageUnits = nullptr;
+    CProdUnitDlg* m_pageUnits = nullptr;
     CStatic* m_pageStock = nullptr;
     CStatic* m_pageCost = nullptr;
     CVelSSTab m_tab;

@@ -34,9 +34,15 @@ BOOL CProdModalDlg::PreTranslateMessage(MSG* pMsg)
     return CDialog::PreTranslateMessage(pMsg);
 }
 
+void CProdModalDlg::Close(int nResult)
+{
+    m_bClosing = true;
+    EndDialog(nResult);
+}
+
 LRESULT CProdModalDlg::OnFrameClose(WPARAM, LPARAM)
 {
-    EndDialog(IDCANCEL);
+    Close(IDCANCEL);
     return 0;
 }
 

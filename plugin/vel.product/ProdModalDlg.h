@@ -14,6 +14,9 @@ public:
 
     DialogTemplate GetTemplate() const override;
     BOOL OnInitDialog() override;
+    // Ends the dialog; whoever drives it can tell that it is closing.
+    void Close(int nResult);
+    bool IsClosing() const { return m_bClosing; }
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
@@ -26,5 +29,6 @@ private:
 
     CString m_strCaption;
     bool m_bSwallowKeys;
+    bool m_bClosing = false;
     DialogTemplate m_template;
 };

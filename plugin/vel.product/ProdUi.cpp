@@ -1,6 +1,13 @@
 #include "ProdUi.h"
 
+#include "FileSystem.h"
 #include "PluginMain.h"
+#include "Util.h"
+
+#include <algorithm>
+#include <filesystem>
+#include "ProdTypeDlgs.h"
+#include "ProdUnitDlgs.h"
 #include "VelControlApi.h"
 
 namespace vel::product {
@@ -65,6 +72,24 @@ void Inform(CWnd* pParent, const CString& strText)
     ::ShowMessageBox(strText, 96, 0, pParent);
 }
 
+PictureFolder::PictureFolder()
+{
+    std::error_code ec;
+    const std::filesystem::path folder(vel::NativePath(CUtil::GetCurrentPath() + L"\\userPicFolder"));
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        m_names.push_back(it->path().filename().wstring());
+    std::sort(m_names.begin(), m_names.end());
+}
+
+CString PictureFolder::PictureOf(const CString& strCode) const
+{
+    if (!strCode.IsEmpty()) {
+        const std::wstring name = std::wstring(strCode.GetString()) + L".jpg";
+        if (std::binary_search(m_names.begin(), m_names.end(), name)) return L"\\userPicFolder\\" + CString(name.c_str());
+    }
+    return L"\\images\\ProdDeft.jpg";
+}
+
 int HostCommand(CPluginMain* pMain, int nCmd, INT_PTR p1, INT_PTR p2, INT_PTR p3, INT_PTR p4)
 {
     return pMain ? pMain->OnPluginCommand(nCmd, p1, p2, p3, p4) : 0;
@@ -97,7 +122,17 @@ SideWindows Defaults()
     s.refreshUnits = [](const CString& prod) { Record(L"units", prod); };
     s.loadStockHistory = [](const CString& prod, const CString& item) { Record(L"stockhis", Join({prod, item})); };
     s.loadCostHistory = [](const CString& prod, const CString& item) { Record(L"costhis", Join({prod, item})); };
-    s.editDictionary = [](BOOL bCategory) { Record(bCategory ? L"typedlg" : L"unitdlg", L""); };
+    s.editDictionary = [](BOOL bCategory) {
+        Record(bCategory ? L"typedlg" : L"unitdlg", L"");
+        CWnd* owner = CWnd::FromHandle(::GetActiveWindow());
+        if (bCategory) {
+            CProdTypeEditDlg dlg(owner);
+            dlg.DoModal();
+        } else {
+            CProdUnitEditDlg dlg(owner);
+            dlg.DoModal();
+        }
+    };
     s.editStock = [](const CString& prod, const CString& item, BOOL bChecked, CString&) {
         Record(L"curstock", Join({prod, item, bChecked ? CString(L"1") : CString(L"0")}));
         return FALSE;
@@ -106,6 +141,10 @@ SideWindows Defaults()
         CString k;
         k.Format(L"%d", nKind);
         Record(L"imei", Join({prod, item, k}));
+        return FALSE;
+    };
+    s.modal = [](const CString& name, const CString& args) {
+        Record(name, args);
         return FALSE;
     };
     return s;

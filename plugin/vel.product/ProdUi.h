@@ -6,6 +6,7 @@
 #include "Dialog.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class CPluginMain;
@@ -32,6 +33,29 @@ void Inform(CWnd* pParent, const CString& strText);
 // Every tip and box text shown by the module, oldest first.
 std::vector<CString>& Notices();
 
+// The wait cursor while an object lives.
+class WaitCursor {
+public:
+    WaitCursor() : m_old(::SetCursor(::LoadCursor(nullptr, IDC_WAIT))) {}
+    ~WaitCursor() { ::SetCursor(m_old ? m_old : ::LoadCursor(nullptr, IDC_ARROW)); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    HCURSOR m_old;
+};
+
+// The product pictures present in the picture folder, read once for a whole
+// list: the picture of a code as CUtil::GetProdPicByCode gives it.
+class PictureFolder {
+public:
+    PictureFolder();
+    CString PictureOf(const CString& strCode) const;
+
+private:
+    std::vector<std::wstring> m_names; // sorted file names
+};
+
 // Sends a host command with up to four arguments.
 int HostCommand(CPluginMain* pMain, int nCmd, INT_PTR p1 = 0, INT_PTR p2 = 0, INT_PTR p3 = 0, INT_PTR p4 = 0);
 // Host command 106: a usage event.
@@ -53,6 +77,10 @@ struct SideWindows {
     std::function<BOOL(const CString& prodID, const CString& itemID, BOOL bChecked, CString& strStock)> editStock;
     // Serial (1) or card (2) numbers: TRUE when numbers were changed.
     std::function<BOOL(const CString& prodID, const CString& itemID, int nKind)> manageNumbers;
+    // The other modal windows of the module and of stock work (other shops'
+    // stock, assembly, barcode printing and its code table, scan
+    // stock-taking, cost history): TRUE when the window reports a change.
+    std::function<BOOL(const CString& name, const CString& args)> modal;
 };
 SideWindows& Sides();
 std::vector<CString>& SideCalls();

@@ -5,6 +5,8 @@
 #include "PluginMain.h"
 #include "PrintDBAdapter.h"
 #include "ProdEditExDlg.h"
+#include "ProdListDlg.h"
+#include "ProductMainDlg.h"
 #include "Util.h"
 
 namespace {
@@ -43,6 +45,8 @@ int CVelProductApp::ExitInstance()
 
 int CVelProductApp::SlotOf(const CString& strFuncCode) const
 {
+    // The empty code is the module's home page.
+    if (strFuncCode.IsEmpty()) return SlotOf(L"FKCGL01");
     for (int i = 0; i < SLOT_COUNT; ++i)
         if (strFuncCode == kSlotCodes[i]) return i;
     return -1;
@@ -77,23 +81,41 @@ CPluginItem* CVelProductApp::LoadPluginItem(CPluginMain* pMain, const CString& s
             ::AfxMessageBox(L"LoadPluginItem Error ,PluginMainWnd is NULL");
             return nullptr;
         }
-        // The pages of the other codes (the product list, the module's home
-        // page, the stock records, serial numbers and transfer bills, and the
-        // empty code) come with their own windows.
-        if (strFuncCode != L"FXJHP02") return nullptr;
+        // The pages of the other codes (the stock records, serial numbers
+        // and transfer bills) come with their own windows.
         const int slot = SlotOf(strFuncCode);
-        auto* page = new CProdEditExDlg(host);
-        page->m_pPluginMain = pMain;
-        page->m_strFuncCode = strFuncCode;
-        m_pages[slot] = page;
-        if (!page->Create(CProdEditExDlg::IDD, host) || !page->IsWindow()) {
-            // A page without a window is neither kept nor returned.
-            m_pages[slot] = nullptr;
-            delete page;
+        CDialog* dlg = nullptr;
+        CPluginItem* item = nullptr;
+        UINT idd = 0;
+        if (strFuncCode == L"FXJHP02") {
+            auto* p = new CProdEditExDlg(host);
+            dlg = p;
+            item = p;
+            idd = CProdEditExDlg::IDD;
+        } else if (strFuncCode == L"FHPLB01" || strFuncCode == L"FHPLB02") {
+            auto* p = new CProdListDlg(host);
+            dlg = p;
+            item = p;
+            idd = CProdListDlg::IDD;
+        } else if (strFuncCode.IsEmpty() || strFuncCode == L"FKCGL01") {
+            auto* p = new CProductMainDlg(host);
+            dlg = p;
+            item = p;
+            idd = CProductMainDlg::IDD;
+        } else {
             return nullptr;
         }
-        page->m_hPluginWnd = page->m_hWnd;
-        return page;
+        item->m_pPluginMain = pMain;
+        item->m_strFuncCode = strFuncCode;
+        m_pages[slot] = dlg;
+        if (!dlg->Create(idd, host) || !dlg->IsWindow()) {
+            // A page without a window is neither kept nor returned.
+            m_pages[slot] = nullptr;
+            delete dlg;
+            return nullptr;
+        }
+        item->m_hPluginWnd = dlg->m_hWnd;
+        return item;
     } catch (...) {
         ::AfxMessageBox(L"插件初始化错误!");
     }

@@ -237,6 +237,13 @@ public:
     // Fetches a changed file into RSUpdate; true when it lies there with the
     // digest (nothing is fetched when it already does).
     BOOL DownloadReqStoreFiles(CString strUser, CString strPassword, CString strFileName, CString strMD5);
+    // Product windows: removing a bill and its print rows
+    // (shared/bll/ProductBLLTransferPrint.cpp). The head and the lines of a
+    // file key go in one transaction; an empty key removes nothing.
+    BOOL DeleteReqStoreBill(CString strFileKey);
+    // One row per line of the file key with its head's columns (empty when
+    // the head is missing) and the bill's name.
+    CppSQLite3Query GetReqStoreBillPrintInfo(CString strFileKey);
 
     // ---- end of transfer bills ----
 

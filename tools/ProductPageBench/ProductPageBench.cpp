@@ -5,6 +5,7 @@
 // of the product with 50 items. Exit code 1 when a goal is missed.
 #include "BenchFolder.h"
 #include "BenchTiming.h"
+#include "BenchWindow.h"
 #include "DBAdapter.h"
 #include "ProdEditExDlg.h"
 #include "ProdItemDlg.h"
@@ -29,18 +30,12 @@ namespace {
 
 constexpr int kProducts = 100000;
 
-CString Id(const wchar_t* prefix, int i)
-{
-    CString s;
-    s.Format(L"%s%030d", prefix, i);
-    return s;
-}
+CString Id(const wchar_t* prefix, int i) { return vel::bench::RowKey(prefix, i); }
 
 void MakeCatalogue(CDBAdapter& db)
 {
     CppSQLite3DB& c = db.m_db;
-    c.execDML(L"DELETE FROM T_SKU WHERE Type=1");
-    c.execDML(L"INSERT INTO T_SKU(SKUID,SKUName,SKUVal,Type) VALUES('DFT100','默认行业模版','颜色|尺码',1)");
+    vel::bench::UseTwoTitleTemplate(c);
     c.execDML(L"BEGIN");
     CppSQLite3Statement prod = c.compileStatement(
         L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SearchCode,TypeID,UnitID,TypeFlag,SKUID,SalePrice,CurStock,"
@@ -81,11 +76,6 @@ void MakeCatalogue(CDBAdapter& db)
     c.execDML(L"COMMIT");
 }
 
-class CHost : public CWnd {
-public:
-    BOOL Make() { return CreateEx(0, nullptr, L"Brenmora", WS_POPUP | WS_VISIBLE, 0, 0, 1200, 800, nullptr, nullptr); }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -95,19 +85,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const std::string folder = vel::bench::PrepareProgramFolder(argc, argv, "ProductPageBench");
     if (folder.empty()) return 2;
-    CDBAdapter* db = CDBAdapter::GetInstance();
-    db->OpenDB(CString(folder.c_str()) + L"/VelDB.db");
-    db->InitDBTables();
-    CUtil::CreateMemoryMapping(L"_COUNTDOT", L"2");
-    CUtil::CreateMemoryMapping(L"_PRICEDOT", L"2");
-    CUtil::CreateMemoryMapping(L"SKUID", L"DFT100");
-    CUtil::CreateMemoryMapping(L"SKUVAL", L"颜色|尺码");
-    CUtil::CreateMemoryMapping(L"NEWPRODTIPS", L"");
+    CDBAdapter* db = vel::bench::OpenShopDatabase(folder);
     const auto b0 = Clock::now();
     MakeCatalogue(*db);
     std::printf("catalogue of %d products made in %.0f ms\n", kProducts, Ms(Clock::now() - b0));
 
-    CHost host;
+    vel::bench::CHostWindow host;
     if (!host.Make()) return 2;
     CProdEditExDlg page(&host);
     page.m_strFuncCode = L"FXJHP02";

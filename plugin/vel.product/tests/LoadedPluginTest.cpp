@@ -98,8 +98,7 @@ TEST_F(LoadedProductPluginTest, OpensTheProductPageAndNothingForCodesItDoesNotSe
     EXPECT_EQ(0, item->OnHostCommand(118, 0, 0, 0, 0));
     // Codes served by windows of other work, a code in other letters, and
     // the retired code answer null.
-    for (const wchar_t* code : {L"fkcgl01", L"", L"FKCGL01", L"FHPLB01", L"FHPLB02", L"FQTCRK", L"FCHGL", L"FDBDMX",
-                                L"FDBDLB", L"FXJHP01", L"FKHGL01"})
+    for (const wchar_t* code : {L"fkcgl01", L"FQTCRK", L"FCHGL", L"FDBDMX", L"FDBDLB", L"FXJHP01", L"FKHGL01"})
         EXPECT_EQ(nullptr, s_plugin->LoadItem(m_main.get(), code)) << CString(code).str();
     // The host destroys the window; the plug-in frees the page with it and
     // serves the code again.
@@ -109,6 +108,55 @@ TEST_F(LoadedProductPluginTest, OpensTheProductPageAndNothingForCodesItDoesNotSe
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(::IsWindow(again->m_hPluginWnd));
     ::DestroyWindow(again->m_hPluginWnd);
+}
+
+TEST_F(LoadedProductPluginTest, TheTwoProductListsAreIndependentPages)
+{
+    CDBAdapter::GetInstance()->ExecDML(
+        L"INSERT INTO T_Prod(ProdID,ProdName,ProdCode,UnitID,SKUID,CurStock,TypeFlag,Status,TypeID,SearchCode) VALUES "
+        L"('L1','库中毛巾','T1','111','',1,1,'1','121','kzmj'),('L2','库中牙刷','T2','111','',1,1,'1','121','kzys')");
+    CPluginItem* first = s_plugin->LoadItem(m_main.get(), L"FHPLB01");
+    CPluginItem* second = s_plugin->LoadItem(m_main.get(), L"FHPLB02");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first->m_hPluginWnd, second->m_hPluginWnd);
+    for (CPluginItem* item : {first, second}) {
+        ::MoveWindow(item->m_hPluginWnd, 0, 0, 1150, 700, TRUE);
+        ::ShowWindow(item->m_hPluginWnd, SW_SHOW);
+    }
+    // Each page makes its first load from its own timer.
+    const HWND list1 = FindControl(first->m_hPluginWnd, 2040), list2 = FindControl(second->m_hPluginWnd, 2040);
+    ASSERT_TRUE(list1 && list2);
+    auto rows = [](HWND list) { return static_cast<int>(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0)); };
+    EXPECT_TRUE(PumpUntil([&] { return rows(list1) >= 2 && rows(list2) >= 2; }, 5000));
+    // A search with Enter in the first page leaves the second as it was.
+    const HWND search = FindControl(first->m_hPluginWnd, 2003);
+    TypeInto(search, L"牙刷");
+    MSG enter{search, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
+    EXPECT_EQ(1, s_plugin->PreTranslate(&enter));
+    Pump();
+    EXPECT_EQ(1, rows(list1));
+    EXPECT_EQ(2, rows(list2));
+    EXPECT_EQ(0, first->OnHostCommand(118, 0, 0, 0, 0));
+    ::DestroyWindow(first->m_hPluginWnd);
+    ::DestroyWindow(second->m_hPluginWnd);
+    Pump();
+}
+
+TEST_F(LoadedProductPluginTest, TheHomePageOpensForItsCodeAndForTheEmptyCode)
+{
+    for (const wchar_t* code : {L"FKCGL01", L""}) {
+        CPluginItem* item = s_plugin->LoadItem(m_main.get(), code);
+        ASSERT_NE(item, nullptr) << CString(code).str();
+        EXPECT_EQ(code, item->m_strFuncCode.str());
+        ASSERT_TRUE(::IsWindow(item->m_hPluginWnd));
+        // Its tile field and side lists are there.
+        EXPECT_NE(nullptr, FindControl(item->m_hPluginWnd, 19023));
+        EXPECT_NE(nullptr, FindControl(item->m_hPluginWnd, 19024));
+        EXPECT_EQ(0, item->OnHostCommand(110, 0, 0, 0, 0));
+        ::DestroyWindow(item->m_hPluginWnd);
+        Pump();
+    }
 }
 
 TEST_F(LoadedProductPluginTest, WithoutAHostWindowNothingOpens)

@@ -22,16 +22,6 @@ protected:
     std::wstring Field(int nID) { return Editor()->FieldText(nID).GetString(); }
     bool Shown(int nID) { return Editor()->GetDlgItem(nID)->IsWindowVisible() != FALSE; }
     bool Enabled(int nID) { return Editor()->GetDlgItem(nID)->IsWindowEnabled() != FALSE; }
-    void AsClerk(std::initializer_list<const wchar_t*> rights)
-    {
-        SetValue(L"_CURLOGIN", L"5");
-        SetValue(L"_ISADMIN", L"0");
-        for (const wchar_t* r : rights) {
-            CString sql;
-            sql.Format(L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES(5,'%s')", r);
-            Exec(sql);
-        }
-    }
 };
 
 TEST_F(ProdEditorSideTest, TheStockButtonRunsTheStockWindowAndShowsItsFigure)

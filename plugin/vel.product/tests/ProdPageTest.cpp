@@ -245,8 +245,18 @@ TEST_F(ProdPageTest, DeletingNeedsItsRightAndAProductWithBillsAsksTwice)
 TEST_F(ProdPageTest, TheDictionaryButtonsOpenTheirWindowAndTellTheOtherPages)
 {
     OpenPage();
+    ScriptedAnswers answers;
+    std::vector<std::wstring> captions;
+    for (int i = 0; i < 2; ++i)
+        answers.Dialog([&captions](CDialog* d) {
+            CString caption;
+            d->GetWindowText(caption);
+            captions.push_back(caption.GetString());
+            d->EndDialog(IDCANCEL);
+        });
     ClickButton(m_page.get(), CProdEditExDlg::IDC_TYPE_EDIT);
     ClickButton(m_page.get(), CProdEditExDlg::IDC_UNIT_EDIT);
+    EXPECT_EQ((std::vector<std::wstring>{L"货品类别管理", L"货品单位管理"}), captions);
     std::vector<std::wstring> calls;
     for (const CString& c : vel::product::SideCalls())
         if (c.Find(L"dlg") >= 0) calls.push_back(c.GetString());

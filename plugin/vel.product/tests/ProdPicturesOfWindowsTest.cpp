@@ -14,35 +14,7 @@ using namespace vel::testing;
 
 namespace {
 
-class ProdPicturesOfWindowsTest : public ProdWindowTest {
-protected:
-    void SetUp() override
-    {
-        ProdWindowTest::SetUp();
-        CVelToolTips::DestroyInstance();
-        CVelPopupTips::DestroyInstance();
-        CVelImageMgr::DestroyInstance();
-    }
-    void TearDown() override
-    {
-        ProdWindowTest::TearDown();
-        CVelToolTips::DestroyInstance();
-        CVelPopupTips::DestroyInstance();
-        CVelImageMgr::DestroyInstance();
-    }
-    // Dark pixels inside a control's rectangle of a grabbed window.
-    static int DarkPixels(const QImage& shot, CWnd* top, CWnd* control)
-    {
-        CRect rc;
-        control->GetWindowRect(&rc);
-        top->ScreenToClient(&rc);
-        int dark = 0;
-        for (int y = std::max(0, static_cast<int>(rc.top)); y < std::min(shot.height(), static_cast<int>(rc.bottom)); ++y)
-            for (int x = std::max(0, static_cast<int>(rc.left)); x < std::min(shot.width(), static_cast<int>(rc.right)); ++x)
-                if (qGray(shot.pixel(x, y)) < 120) ++dark;
-        return dark;
-    }
-};
+using ProdPicturesOfWindowsTest = ProdPictureTest;
 
 TEST_F(ProdPicturesOfWindowsTest, TheProductPageAndTheEditorOnAnAdvancedProduct)
 {

@@ -1,7 +1,13 @@
 #include "ProdTestFixture.h"
 
+#include "ProdModalDlg.h"
 #include "Util.h"
+#include "VelImageMgr.h"
+#include "VelPopupTips.h"
+#include "VelToolTips.h"
 #include "VelSelectWnd.h"
+
+#include <QImage>
 
 #include <filesystem>
 
@@ -85,6 +91,14 @@ void ProdWindowTest::ClickButton(CWnd* pParent, int nID)
     Pump();
 }
 
+void ProdWindowTest::Press(CWnd* pParent, int nID)
+{
+    CWnd* button = pParent->GetDlgItem(nID);
+    ASSERT_NE(button, nullptr) << nID;
+    pParent->SendMessage(WM_COMMAND, MAKEWPARAM(nID, BN_CLICKED), reinterpret_cast<LPARAM>(button->m_hWnd));
+    Pump();
+}
+
 void ProdWindowTest::Pick(CVelSelectWnd& sel, const wchar_t* firstField)
 {
     sel.SetSelItemWithSelOK(firstField, 0);
@@ -122,6 +136,51 @@ bool ProdWindowTest::Noticed(const wchar_t* text) const
     for (const CString& n : vel::product::Notices())
         if (n == text) return true;
     return false;
+}
+
+void ProdWindowTest::AsClerk(std::initializer_list<const wchar_t*> rights)
+{
+    SetValue(L"_CURLOGIN", L"5");
+    SetValue(L"_ISADMIN", L"0");
+    for (const wchar_t* r : rights) {
+        CString sql;
+        sql.Format(L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES(5,'%s')", r);
+        Exec(sql);
+    }
+}
+
+bool ProdWindowTest::Closing(CDialog* d)
+{
+    auto* modal = dynamic_cast<CProdModalDlg*>(d);
+    return modal && modal->IsClosing();
+}
+
+int ProdWindowTest::DarkPixels(const QImage& shot, CWnd* top, CWnd* control)
+{
+    CRect rc;
+    control->GetWindowRect(&rc);
+    top->ScreenToClient(&rc);
+    int dark = 0;
+    for (int y = std::max(0, static_cast<int>(rc.top)); y < std::min(shot.height(), static_cast<int>(rc.bottom)); ++y)
+        for (int x = std::max(0, static_cast<int>(rc.left)); x < std::min(shot.width(), static_cast<int>(rc.right)); ++x)
+            if (qGray(shot.pixel(x, y)) < 120) ++dark;
+    return dark;
+}
+
+void ProdPictureTest::SetUp()
+{
+    ProdWindowTest::SetUp();
+    CVelToolTips::DestroyInstance();
+    CVelPopupTips::DestroyInstance();
+    CVelImageMgr::DestroyInstance();
+}
+
+void ProdPictureTest::TearDown()
+{
+    ProdWindowTest::TearDown();
+    CVelToolTips::DestroyInstance();
+    CVelPopupTips::DestroyInstance();
+    CVelImageMgr::DestroyInstance();
 }
 
 } // namespace vel::testing

@@ -12,9 +12,12 @@
 #include "ProdItemListDlg.h"
 #include "ProdUi.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
+
+class QImage;
 
 namespace vel::testing {
 
@@ -33,6 +36,9 @@ protected:
     void Type(CWnd* pWnd, const std::wstring& text);
     void TypeField(int nID, const std::wstring& text) { Type(Editor()->GetDlgItem(nID), text); }
     void ClickButton(CWnd* pParent, int nID);
+    // The button's click as its parent receives it, without the pointer's
+    // travel (each move repaints a large skinned window).
+    static void Press(CWnd* pParent, int nID);
     // Picks the selector row whose first field is the text.
     void Pick(CVelSelectWnd& sel, const wchar_t* firstField);
 
@@ -41,11 +47,24 @@ protected:
     std::vector<std::string> Packets(const char* kind) const;
     std::wstring LastNotice() const;
     bool Noticed(const wchar_t* text) const;
+    // The current user becomes a clerk (not an administrator) with these rights.
+    void AsClerk(std::initializer_list<const wchar_t*> rights);
+    // The module's modal window has been told to close.
+    static bool Closing(CDialog* d);
+    // Dark pixels inside a control's rectangle of a grabbed window.
+    static int DarkPixels(const QImage& shot, CWnd* top, CWnd* control);
     int Rows(const wchar_t* table) { return Count((CString(L"SELECT COUNT(*) FROM ") + table).GetString()); }
 
     CRecordingHostWnd m_host;
     std::unique_ptr<CRecordingPluginMain> m_main;
     std::unique_ptr<CProdEditExDlg> m_page;
+};
+
+// For pictures: the tips and pictures of an earlier test are not reused.
+class ProdPictureTest : public ProdWindowTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
 };
 
 } // namespace vel::testing

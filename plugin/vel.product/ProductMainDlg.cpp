@@ -1,0 +1,215 @@
+#include "ProductMainDlg.h"
+
+#include "DBAdapter.h"
+#include "MemDC.h"
+#include "PaintDC.h"
+#include "ProdSKUEditDlg.h"
+#include "ProdUi.h"
+#include "Util.h"
+#include "VelProductApp.h"
+
+#include <json/json.h>
+
+namespace {
+
+const wchar_t* const kHome = L"FKCGL01";
+
+CString Field(const Json::Value& row, const char* name)
+{
+    const Json::Value& v = row[name];
+    return v.isNull() || v.isArray() || v.isObject() ? CString() : CString(v.asString().c_str());
+}
+int IntField(const Json::Value& row, const char* name) { return std::wcstol(Field(row, name), nullptr, 10); }
+INT_PTR Arg(const CString& s) { return reinterpret_cast<INT_PTR>(s.GetString()); }
+
+} // namespace
+
+CProductMainDlg::CProductMainDlg(CWnd* pParent) : CDialog(IDD, pParent)
+{
+    MapMessage(CVelFuncRingWnd::kChosenMessage, &CProductMainDlg::OnTileClicked);
+    MapMessage(CVelRelFuncItemWnd::kReportMessage, &CProductMainDlg::OnAppClicked);
+    MapMessage(CVelRelFuncItemWnd::kAppMessage, &CProductMainDlg::OnReportClicked);
+    MapCommand(IDC_MORE_APP, &CProductMainDlg::OnMoreApps);
+}
+
+CProductMainDlg::~CProductMainDlg()
+{
+    if (IsWindow()) DestroyWindow();
+}
+
+DialogTemplate CProductMainDlg::GetTemplate() const
+{
+    DialogTemplate t = vel::product::PixelTemplate(900, 600, WS_CHILD | WS_CLIPCHILDREN);
+    vel::product::AddControl(t, L"BUTTON", L"更多", IDC_MORE_RPT, CRect(700, 8, 760, 28), BS_OWNERDRAW);
+    vel::product::AddControl(t, L"BUTTON", L"更多", IDC_MORE_APP, CRect(840, 462, 900, 482), BS_OWNERDRAW);
+    for (UINT id : {IDC_SET, IDC_FEEDBACK, IDC_HELP})
+        vel::product::AddControl(t, L"BUTTON", L"", id, CRect(0, 0, 20, 20), BS_OWNERDRAW);
+    return t;
+}
+
+BOOL CProductMainDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    m_font.CreateFont(12, 0, 0, 0, FW_BOLD, FALSE, FALSE, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                      DEFAULT_QUALITY, FF_SWISS, L"宋体");
+    const CRect provisional(0, 0, 100, 100);
+    m_funcs.Create(provisional, this, IDC_FUNCS);
+    m_reports.Create(provisional, this, IDC_REPORTS);
+    m_apps.Create(provisional, this, IDC_APPS);
+    LoadFuncItems(FALSE);
+
+    m_btnSet.SubclassDlgItem(IDC_SET, this);
+    m_btnSet.SetBackgroundImage(L"\\images\\btn\\public\\btnset_normal.png", L"\\images\\btn\\public\\btnset_on.png",
+                                L"\\images\\btn\\public\\btnset_down.png");
+    m_btnFeedback.SubclassDlgItem(IDC_FEEDBACK, this);
+    m_btnFeedback.SetBackgroundImage(L"\\images\\btn\\public\\btndiy_normal.png", L"\\images\\btn\\public\\btndiy_on.png",
+                                     L"\\images\\btn\\public\\btndiy_downl.png");
+    m_btnHelp.SubclassDlgItem(IDC_HELP, this);
+    m_btnHelp.SetBackgroundImage(L"\\images\\btn\\public\\btnhelp_normal.png", L"\\images\\btn\\public\\btnhelp_on.png",
+                                 L"\\images\\btn\\public\\btnhelp_downl.png");
+    const COLORREF link = 14657346, disabled = 12500670;
+    for (CVelBtn* b : {&m_btnMoreRpt, &m_btnMoreApp}) {
+        b->SubclassDlgItem(b == &m_btnMoreRpt ? IDC_MORE_RPT : IDC_MORE_APP, this);
+        b->SetBackgroundImage(L"", L"", L"");
+        b->SetTextColor(link, link, link, link, disabled);
+    }
+    m_btnMoreRpt.ShowWindow(SW_HIDE);
+    CRect rc;
+    GetClientRect(&rc);
+    OnSize(0, rc.Width(), rc.Height());
+    return TRUE;
+}
+
+void CProductMainDlg::PostNcDestroy()
+{
+    CDialog::PostNcDestroy();
+    CVelProductApp::Instance().ReleasePage(m_strFuncCode, this);
+}
+
+void CProductMainDlg::LoadFuncItems(BOOL bTilesOnly)
+{
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    const Json::Value rows = db->GetChildFuncItems(kHome);
+    // An unreadable catalogue leaves the page as it was.
+    if (rows.isNull()) return;
+    m_funcs.RemoveAllItem();
+    m_funcs.SetCenterImage(L"images\\module\\货品.png");
+    if (rows.isArray())
+        for (const Json::Value& r : rows)
+            m_funcs.AddItem(Field(r, "FuncName"), Field(r, "FuncCode"), IntField(r, "FuncType"), IntField(r, "FuncStyle"),
+                            Field(r, "FuncDesp"), Field(r, "ParentCode"), Field(r, "BigIco"), Field(r, "FuncFlag"), 0);
+    m_funcs.SetFuncItemRect();
+    Invalidate();
+    if (bTilesOnly) return;
+    m_reports.RemoveAllItem();
+    const Json::Value reports = db->GetChildRptItems(kHome);
+    if (reports.isArray())
+        for (const Json::Value& r : reports)
+            m_reports.AddItem(Field(r, "FuncName"), Field(r, "FuncCode"), IntField(r, "FuncType"), IntField(r, "FuncStyle"),
+                              Field(r, "FuncDesp"), Field(r, "ParentCode"), Field(r, "SmallIco"));
+    m_apps.RemoveAllItem();
+    m_apps.SetShowDataType(0);
+    const Json::Value apps = db->GetRelAppList(kHome);
+    if (apps.isArray())
+        for (const Json::Value& r : apps)
+            m_apps.AddItem(Field(r, "AppName"), Field(r, "AppCode"), 2, 2, Field(r, "AppDesp"), CString(),
+                           CUtil::GetSmallIco(Field(r, "AppLogo")));
+}
+
+int CProductMainDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR, INT_PTR, INT_PTR)
+{
+    if (nCmd == 110) LoadFuncItems(TRUE);
+    return 0;
+}
+
+bool CProductMainDlg::ClickedCode(WPARAM wParam, CString& code)
+{
+    const auto* item = reinterpret_cast<const tagPLUGINFUNCITEM*>(wParam);
+    code = item ? item->strCode : CString();
+    if (code.IsEmpty()) return false;
+    if (!m_pPluginMain) {
+        ::MessageBox(nullptr, L" PluginMain = NULL", L"", MB_OK);
+        return false;
+    }
+    return true;
+}
+
+void CProductMainDlg::RunTemplates()
+{
+    CProdSKUEditDlg dlg(CUtil::GetMemoryValue(L"SKUID"), CProdSKUEditDlg::MODE_TEMPLATE, L"", this);
+    dlg.DoModal();
+}
+
+LRESULT CProductMainDlg::OnTileClicked(WPARAM wParam, LPARAM lParam)
+{
+    CString code;
+    if (!ClickedCode(wParam, code)) return 0;
+    if (code == CVelFuncRingWnd::kMoreCode) {
+        CPoint pt(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+        m_funcs.ClientToScreen(&pt);
+        const CString home = kHome;
+        vel::product::HostCommand(m_pPluginMain, 107, Arg(home), MAKELPARAM(pt.x, pt.y));
+    } else if (code == L"FSKUSET") {
+        RunTemplates();
+    } else {
+        // The host reads the second argument of 101 as a text: the click
+        // point is not passed there.
+        const CString none;
+        vel::product::HostCommand(m_pPluginMain, 101, Arg(code), Arg(none));
+    }
+    return 0;
+}
+
+LRESULT CProductMainDlg::OnAppClicked(WPARAM wParam, LPARAM)
+{
+    CString code;
+    if (ClickedCode(wParam, code)) vel::product::HostCommand(m_pPluginMain, 111, Arg(code));
+    return 0;
+}
+
+LRESULT CProductMainDlg::OnReportClicked(WPARAM wParam, LPARAM)
+{
+    CString code;
+    if (ClickedCode(wParam, code)) vel::product::HostCommand(m_pPluginMain, 112, Arg(code));
+    return 0;
+}
+
+void CProductMainDlg::OnMoreApps()
+{
+    const CString home = kHome;
+    vel::product::HostCommand(m_pPluginMain, 111, Arg(home));
+}
+
+void CProductMainDlg::OnSize(UINT nType, int cx, int cy)
+{
+    CDialog::OnSize(nType, cx, cy);
+    if (!m_funcs.IsWindow() || !m_reports.IsWindow()) return;
+    m_funcs.MoveWindow(20, 30, std::max(0, cx - 246), std::max(0, cy - 55));
+    m_reports.MoveWindow(cx - 198, 35, 197, std::max(0, cy - 150 - 35));
+    if (m_btnMoreApp.IsWindow()) m_btnMoreApp.MoveWindow(cx - 60, cy - 138, 60, 20);
+    if (m_apps.IsWindow()) m_apps.MoveWindow(cx - 198, cy - 120, 197, 119);
+    // The settings, feedback, help and second "更多" buttons are not offered.
+    for (CVelBtn* b : {&m_btnSet, &m_btnFeedback, &m_btnHelp, &m_btnMoreRpt})
+        if (b->IsWindow()) b->ShowWindow(SW_HIDE);
+    Invalidate();
+}
+
+void CProductMainDlg::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect rc;
+    GetClientRect(&rc);
+    CMemDC mem(&dc, rc);
+    const int cx = rc.Width(), cy = rc.Height();
+    mem.FillSolidRect(&rc, RGB(248, 249, 254));
+    mem.FillSolidRect(cx - 206, 0, 1, cy, RGB(220, 224, 230));
+    mem.FillSolidRect(cx - 200, cy - 145, 199, 1, RGB(220, 224, 230));
+    CFont* old = mem.SelectObject(&m_font);
+    mem.SetBkMode(TRANSPARENT);
+    mem.SetTextColor(RGB(96, 96, 96));
+    CRect top(cx - 190, 15, cx - 10, 30), bottom(cx - 190, cy - 135, cx - 10, cy - 120);
+    const UINT fmt = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_LEFT;
+    mem.DrawText(L"相关报表", &top, fmt);
+    mem.DrawText(L"推荐功能", &bottom, fmt);
+    mem.SelectObject(old);
+}
