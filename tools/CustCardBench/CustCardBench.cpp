@@ -150,6 +150,10 @@ int main(int argc, char** argv)
         saved += card->SaveCustInfo(0);
     });
 
+    const double nav = Median([&] { card->LoadNavList(); });
+    const double history = Median([&] { card->SalePage().RefreshList(); });
+    std::printf("  of which navigation list:            %8.2f ms\n", nav);
+    std::printf("  of which sale history page:          %8.2f ms\n", history);
     std::printf("card load (500 contacts, 2,000 lines): %8.2f ms  %d contacts %d lines (goal < 200 ms)\n", load, contacts,
                 lines);
     std::printf("card save (navigation list included):  %8.2f ms  %d of %d saved (goal < 300 ms)\n", save, saved, kRuns);

@@ -313,12 +313,12 @@ void CCustEditDlg::LoadNavList()
     m_nav.ClearAll();
     std::list<tagBaseData*> items;
     try {
-        CppSQLite3Query q = m_bll.GetActiveCustomers(L"");
+        CppSQLite3Query q = m_bll.GetActiveCustomerKeys();
         for (; !q.eof(); q.nextRow()) {
             auto* d = new tagBaseData;
-            d->nID = q.getIntField(L"ID", 0);
-            d->strCode = q.getStringField(L"CustCode", L"");
-            d->strName = q.getStringField(L"CustName", L"");
+            d->nID = q.getIntField(0, 0);
+            d->strCode = q.getStringField(1, L"");
+            d->strName = q.getStringField(2, L"");
             items.push_back(d);
         }
     } catch (CppSQLite3Exception&) {
