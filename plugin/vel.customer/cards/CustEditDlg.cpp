@@ -414,7 +414,8 @@ void CCustEditDlg::LoadCustInfo()
             TellPages(true);
         }
     }
-    if (m_bMasterShown) Invalidate(FALSE);
+    // Only the photo changes in the card's own painting.
+    if (m_bMasterShown) InvalidateRect(&kPhotoFrame, FALSE);
     m_edits[0].SetFocus();
 }
 
@@ -707,6 +708,6 @@ int CCustEditDlg::SaveCustInfo(int bShowMsg)
     m_strCustCode = m_bll.GetCustCodeByName(name);
     LoadNavList();
     m_nav.SetCurrentItem(name, 0);
-    Invalidate(FALSE);
+    InvalidateRect(&kPhotoFrame, FALSE);
     return 1;
 }
