@@ -503,5 +503,8 @@ public:
     // ---- customer cards: the usable course and box cards of a customer
     //      with their item names (CustomerBLLCards.cpp) ----
     CppSQLite3Query GetCustCardItemsList(LPCTSTR szCustCode);
+    // ID, CustCode and CustName of the active customers in the order of
+    // GetActiveCustomers: what the cards' previous/next navigation needs.
+    CppSQLite3Query GetActiveCustomerKeys();
     // ---- end of customer cards ----
 };

@@ -24,3 +24,15 @@ CppSQLite3Query CCustomerBLL::GetCustCardItemsList(LPCTSTR szCustCode)
         return CppSQLite3Query();
     }
 }
+
+CppSQLite3Query CCustomerBLL::GetActiveCustomerKeys()
+{
+    // Three columns instead of every column: the list holds every customer.
+    try {
+        return CDBAdapter::GetInstance()->ExecQuery(
+            L"SELECT ID,CustCode,CustName FROM T_Customer WHERE CustType=1 AND IFNULL(IsDelete,0)=0 AND "
+            L"IFNULL(IsDisable,0)=0 ORDER BY SearchCode ASC;");
+    } catch (CppSQLite3Exception&) {
+        return CppSQLite3Query();
+    }
+}

@@ -313,12 +313,12 @@ void CCustEditDlg::LoadNavList()
     m_nav.ClearAll();
     std::list<tagBaseData*> items;
     try {
-        CppSQLite3Query q = m_bll.GetActiveCustomers(L"");
+        CppSQLite3Query q = m_bll.GetActiveCustomerKeys();
         for (; !q.eof(); q.nextRow()) {
             auto* d = new tagBaseData;
-            d->nID = q.getIntField(L"ID", 0);
-            d->strCode = q.getStringField(L"CustCode", L"");
-            d->strName = q.getStringField(L"CustName", L"");
+            d->nID = q.getIntField(0, 0);
+            d->strCode = q.getStringField(1, L"");
+            d->strName = q.getStringField(2, L"");
             items.push_back(d);
         }
     } catch (CppSQLite3Exception&) {
@@ -414,7 +414,8 @@ void CCustEditDlg::LoadCustInfo()
             TellPages(true);
         }
     }
-    if (m_bMasterShown) Invalidate(FALSE);
+    // Only the photo changes in the card's own painting.
+    if (m_bMasterShown) InvalidateRect(&kPhotoFrame, FALSE);
     m_edits[0].SetFocus();
 }
 
@@ -707,6 +708,6 @@ int CCustEditDlg::SaveCustInfo(int bShowMsg)
     m_strCustCode = m_bll.GetCustCodeByName(name);
     LoadNavList();
     m_nav.SetCurrentItem(name, 0);
-    Invalidate(FALSE);
+    InvalidateRect(&kPhotoFrame, FALSE);
     return 1;
 }

@@ -120,6 +120,7 @@ UINT CCustPropertyDlg::CreateFieldControl(const CString& caption, const CString&
     } else if (type == L"static") {
         auto label = std::make_unique<CVelStatic>();
         if (!label->Create(caption, WS_CHILD | WS_VISIBLE, rc, this, id)) return 0;
+        label->SetFont(&m_fontEdit);
         ctl = std::move(label);
     } else {
         return 0;
@@ -217,7 +218,10 @@ void CCustPropertyDlg::Layout()
             const bool label = Member(item, "type") == L"static";
             if (cw == 0 || ch == 0) {
                 if (label) {
-                    cw = 10 * Member(item, "name").GetLength();
+                    // 10 pixels a character, two for a wide (Chinese) one.
+                    const CString name = Member(item, "name");
+                    cw = 0;
+                    for (int c = 0; c < name.GetLength(); ++c) cw += name[c] >= 0x2E80 ? 20 : 10;
                     ch = 16;
                 } else {
                     cw = prevLabelW ? std::max(20, 75 - prevLabelW) : 80;
@@ -241,6 +245,17 @@ void CCustPropertyDlg::OnPaint()
     GetClientRect(&rc);
     CMemDC mem(&dc, rc);
     mem.FillSolidRect(&rc, RGB(255, 255, 255));
+    // A panel over the card: its frame and caption band.
+    mem.FillSolidRect(0, 0, rc.Width(), 30, RGB(240, 244, 250));
+    mem.FillSolidRect(0, 30, rc.Width(), 1, RGB(210, 216, 226));
+    CBrush frame(RGB(180, 188, 200));
+    mem.FrameRect(&rc, &frame);
+    CFont* old = mem.SelectObject(&m_fontTitle);
+    mem.SetBkMode(TRANSPARENT);
+    mem.SetTextColor(RGB(60, 60, 60));
+    CRect caption(12, 0, rc.Width() - 12, 30);
+    mem.DrawText(L"备忘资料", &caption, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    mem.SelectObject(old);
     DrawSectionTitles(&mem);
 }
 

@@ -73,7 +73,6 @@ protected:
         ASSERT_NE(nullptr, w);
         w->SetFocus();
         w->SetWindowText(text.c_str());
-        Pump();
     }
     // A small JPEG in the program folder.
     void MakeJpeg(const std::string& relative)

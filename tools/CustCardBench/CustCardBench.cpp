@@ -1,0 +1,163 @@
+// CustCardBench [folder]: builds a shop of 100,000 customers, the first of
+// them with 500 contacts and 2,000 sale lines of this year, then opens the
+// retail customer card offscreen, loads that customer and saves a change,
+// and prints the median times. Exit code 1 when a goal is missed.
+#include "BenchDatabase.h"
+#include "BenchFolder.h"
+#include "CustomerApp.h"
+#include "DBAdapter.h"
+#include "PluginMain.h"
+#include "Util.h"
+#include "cards/CustContanct.h"
+#include "cards/CustEditDlg.h"
+#include "cards/CustSaleHistory.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kCustomers = 100000;
+constexpr int kContacts = 500;
+constexpr int kSaleLines = 2000;
+constexpr int kRuns = 5;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+class CBenchHost : public CPluginMain {
+public:
+    int OnPluginCommand(int, INT_PTR, INT_PTR, INT_PTR, INT_PTR) override { return 0; }
+};
+
+void MakeShop(CDBAdapter& db)
+{
+    CppSQLite3DB& c = db.m_db;
+    c.execDML(L"BEGIN");
+    CppSQLite3Statement cust = c.compileStatement(
+        L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,Addr,Tel,VipTypeName,CurAmount,InitAmount,"
+        L"BalanceAmount,InitBalAmount,IsDelete,IsDisable) VALUES(1,?,?,?,?,?,'零售',0,0,0,0,0,0)");
+    for (int i = 0; i < kCustomers; ++i) {
+        CString code, name, search, addr, tel;
+        code.Format(L"C%06d", i);
+        name.Format(L"客户%06d", i);
+        search.Format(L"kh%06d", i);
+        addr.Format(L"广州市天河区%d号", i);
+        tel.Format(L"138%08d", i);
+        cust.bind(1, code);
+        cust.bind(2, name);
+        cust.bind(3, search);
+        cust.bind(4, addr);
+        cust.bind(5, tel);
+        cust.execDML();
+    }
+    CppSQLite3Statement contact = c.compileStatement(
+        L"INSERT INTO T_Contact(ContactName,CompanyCode,CompanyName,ContactPhone,ContactBirth,IsSendMsg) "
+        L"VALUES(?,'C000000','客户000000',?,'1990-01-01',0)");
+    for (int i = 0; i < kContacts; ++i) {
+        CString name, phone;
+        name.Format(L"联系人%03d", i);
+        phone.Format(L"139%08d", i);
+        contact.bind(1, name);
+        contact.bind(2, phone);
+        contact.execDML();
+    }
+    const CString year = CUtil::COleDateTime2CString(COleDateTime::GetCurrentTime()).Left(4);
+    CppSQLite3Statement bill = c.compileStatement(
+        L"INSERT INTO T_Sale(SaleID,BillCode,BillDate,CompanyCode,CompanyName,IsSystem,DiscountAmount,OweAmount,CreateDate) "
+        L"VALUES(?,?,?,'C000000','客户000000',0,30,0,?)");
+    CppSQLite3Statement line = c.compileStatement(
+        L"INSERT INTO T_SaleList(SaleID,SaleBillCode,SaleDate,CompanyCode,CompanyName,SaleCode,SaleContent,SaleCount,"
+        L"SaleDiscountPrice,SaleAmount) VALUES(?,?,?,'C000000','客户000000','P1',?,1,30,30)");
+    for (int b = 0; b < kSaleLines; ++b) {
+        CString code, date, content;
+        code.Format(L"XSD%08d", b);
+        date.Format(L"%s-01-%02d", year.GetString(), 1 + b % 28);
+        content.Format(L"货品%04d", b);
+        bill.bind(1, b + 1);
+        bill.bind(2, code);
+        bill.bind(3, date);
+        bill.bind(4, date + L" 10:00:00");
+        bill.execDML();
+        line.bind(1, b + 1);
+        line.bind(2, code);
+        line.bind(3, date);
+        line.bind(4, content);
+        line.execDML();
+    }
+    c.execDML(L"COMMIT");
+    c.execDML(L"ANALYZE");
+}
+
+double Median(const std::function<void()>& run)
+{
+    std::vector<double> times;
+    for (int i = 0; i < kRuns; ++i) {
+        const auto t0 = Clock::now();
+        run();
+        times.push_back(Ms(Clock::now() - t0));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const std::string folder = vel::bench::PrepareProgramFolder(argc, argv, "custcardbench");
+    if (folder.empty()) return 2;
+    if (!vel::bench::StartBenchDatabase(folder)) return 2;
+    CUtil::CreateMemoryMapping(L"_CURLOGIN", L"1");
+    CUtil::CreateMemoryMapping(L"_ISADMIN", L"1");
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    const auto t0 = Clock::now();
+    MakeShop(db);
+    std::printf("shop: %d customers, one with %d contacts and %d sale lines, built in %.0f ms\n", kCustomers, kContacts,
+                kSaleLines, Ms(Clock::now() - t0));
+
+    CWnd content;
+    content.CreateEx(0, nullptr, L"content", WS_POPUP | WS_VISIBLE, 0, 0, 1200, 800, nullptr, nullptr);
+    CUtil::SetVelMainDlgHwnd(content.GetSafeHwnd());
+    CBenchHost host;
+    host.m_hMainWnd = content.GetSafeHwnd();
+    auto* card = dynamic_cast<CCustEditDlg*>(CVelCustomerApp::Get().LoadPluginItem(&host, L"FKHGLXZ01"));
+    if (!card) return 2;
+    card->MoveWindow(0, 0, 1100, 700);
+
+    const CString verb = L"Modify", name = L"客户000000", code = L"C000000";
+    int contacts = 0, lines = 0;
+    const double load = Median([&] {
+        card->OnHostCommand(101, 0, reinterpret_cast<INT_PTR>(verb.GetString()), reinterpret_cast<INT_PTR>(name.GetString()),
+                            reinterpret_cast<INT_PTR>(code.GetString()));
+        contacts = card->Contacts().List().GetItemCount();
+        lines = card->SalePage().List().GetItemCount();
+    });
+    int run = 0;
+    int saved = 0;
+    const double save = Median([&] {
+        CString addr;
+        addr.Format(L"新地址%d", ++run);
+        card->SetText(CCustEditDlg::IDC_ADDR, addr);
+        saved += card->SaveCustInfo(0);
+    });
+
+    const double nav = Median([&] { card->LoadNavList(); });
+    const double history = Median([&] { card->SalePage().RefreshList(); });
+    std::printf("  of which navigation list:            %8.2f ms\n", nav);
+    std::printf("  of which sale history page:          %8.2f ms\n", history);
+    std::printf("card load (500 contacts, 2,000 lines): %8.2f ms  %d contacts %d lines (goal < 200 ms)\n", load, contacts,
+                lines);
+    std::printf("card save (navigation list included):  %8.2f ms  %d of %d saved (goal < 300 ms)\n", save, saved, kRuns);
+    card->DestroyWindow();
+    content.DestroyWindow();
+    return load < 200 && save < 300 && saved == kRuns ? 0 : 1;
+}
