@@ -151,6 +151,8 @@ BOOL CCustomerBLL::RefreshAllCustScore()
     statements.push_back(L"Update T_Customer set InitScore = 0,CurScore = 0 ;");
     sql.Format(L"Delete from T_VipMemberScore where ScoreType in(%d,%d);", 3, 4);
     statements.push_back(sql);
+    // Remark and dates read as a booking's do ("[38]", not "[38.0]"; local
+    // time, so the newest-first list stays in order).
     const CString strInsert =
         L"Insert into T_VipMemberScore(CompanyCode,CompanyName,ScoreBillCode,ScoreType,Amount,Score,Remark,CreateDate,"
         L"UpdateDate) select CompanyCode,CompanyName,BillCode,%d,RecAmount,round((RecAmount)/%s-0.5),"
@@ -161,15 +163,19 @@ BOOL CCustomerBLL::RefreshAllCustScore()
     statements.push_back(sql);
     sql.Format(strInsert, 4, strRate.GetString(), strRate.GetString(), L"3,12,10,5,6");
     statements.push_back(sql);
-    // Remark and dates read as a booking's do ("[38]", not "[38.0]"; local
-    // time, so the newest-first list stays in order). One pass
-    // over the movements; a customer without opening adjustments
-    // gets 0, never NULL.
+    // The totals come from one pass over the movements, looked up by code
+    // from a keyed table (a customer without opening adjustments gets 0,
+    // never NULL).
+    statements.push_back(L"CREATE TEMP TABLE IF NOT EXISTS ScoreTotals(CompanyCode TEXT PRIMARY KEY,InitScore REAL,"
+                         L"CurScore REAL);");
+    statements.push_back(L"DELETE FROM temp.ScoreTotals;");
     statements.push_back(
-        L"Update T_Customer set InitScore=s.InitScore,CurScore=s.CurScore from (select CompanyCode,"
-        L"total(case when ScoreType=2 then Score end) as InitScore,"
-        L"total(case when ScoreType in(1,3,4) then Score end) as CurScore "
-        L"from T_VipMemberScore group by CompanyCode) as s where T_Customer.CustCode=s.CompanyCode;");
+        L"INSERT INTO temp.ScoreTotals select CompanyCode,total(case when ScoreType=2 then Score end),"
+        L"total(case when ScoreType in(1,3,4) then Score end) from T_VipMemberScore where CompanyCode is not null "
+        L"group by CompanyCode;");
+    statements.push_back(L"Update T_Customer set InitScore=t.InitScore,CurScore=t.CurScore from temp.ScoreTotals t "
+                         L"where t.CompanyCode=T_Customer.CustCode;");
+    statements.push_back(L"DELETE FROM temp.ScoreTotals;");
 
     try {
         // All or nothing: a recompute stopped half-way would leave totals

@@ -3,6 +3,7 @@
 #include "DBAdapterFixture.h"
 
 #include "CustomerBLL.h"
+#include "DBSchema.h"
 #include "Util.h"
 #include "VelDataCommonBillHelpers.h"
 
@@ -155,6 +156,30 @@ TEST_F(CustomerScoreTest, TheListIsOneCustomersNewestFirst)
     EXPECT_EQ(codes(L"张三"), L"CBA");
     EXPECT_EQ(codes(L"O'Brien"), L"X");
     EXPECT_EQ(codes(L"李四"), L"");
+}
+
+TEST_F(CustomerScoreTest, AnOldDatabaseGetsThePointsIndexes)
+{
+    struct Case {
+        const wchar_t* index;
+        const wchar_t* lookup;
+    } cases[] = {
+        {L"VIPSCORE_BILLINDEX", L"SELECT ID,Score FROM T_VipMemberScore WHERE CompanyName='a' And ScoreBillCode='b' And "
+                                L"ScoreType=3"},
+        {L"VIPSCORE_NAMEINDEX", L"SELECT * FROM T_VipMemberScore WHERE CompanyName='a' Order by CreateDate desc"},
+        {L"CUST_NAMEINDEX", L"UPDATE T_Customer SET CurScore=CurScore+1 WHERE CustName='a' And CustType=1"},
+    };
+    std::vector<CString> names;
+    for (const Case& c : cases) {
+        names.emplace_back(c.index);
+        Exec(CString(L"DROP INDEX ") + c.index);
+    }
+    EXPECT_EQ(vel::db::CreateTablesAndSeeds(m_db->m_db, {}).upgraded, names);
+    for (const Case& c : cases) {
+        const CString plan = QueryPlan(c.lookup);
+        EXPECT_NE(plan.Find(c.index), -1) << CString(c.lookup).ToUtf8() << " " << plan.ToUtf8();
+    }
+    EXPECT_TRUE(vel::db::CreateTablesAndSeeds(m_db->m_db, {}).upgraded.empty());
 }
 
 class ScoreRecomputeTest : public CustomerScoreTest {

@@ -47,6 +47,14 @@ CString DBAdapterTest::Scalar(const wchar_t* sql) { return m_db->m_db.execScalar
 
 int DBAdapterTest::Count(const wchar_t* sql) { return m_db->m_db.execScalar(sql); }
 
+CString DBAdapterTest::QueryPlan(const wchar_t* sql)
+{
+    CppSQLite3Query q = m_db->m_db.execQuery(CString(L"EXPLAIN QUERY PLAN ") + sql);
+    CString plan;
+    for (; !q.eof(); q.nextRow()) plan += q.getStringField(3, L"");
+    return plan;
+}
+
 void DBAdapterTest::SetValue(const wchar_t* key, const wchar_t* value)
 {
     CUtil::CreateMemoryMapping(key, value);

@@ -33,6 +33,8 @@ protected:
     void Exec(const wchar_t* sql);
     CString Scalar(const wchar_t* sql);
     int Count(const wchar_t* sql);
+    // How the engine would run the statement (EXPLAIN QUERY PLAN, joined).
+    CString QueryPlan(const wchar_t* sql);
     // Sets a process-wide value for this test; every key set is emptied again
     // afterwards.
     void SetValue(const wchar_t* key, const wchar_t* value);

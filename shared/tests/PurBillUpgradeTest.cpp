@@ -33,9 +33,7 @@ TEST_F(PurBillUpgradeTest, AnOldDatabaseGetsThePurchaseIndexes)
     }
     EXPECT_EQ(vel::db::CreateTablesAndSeeds(m_db->m_db, {}).upgraded, names);
     for (const Case& c : cases) {
-        CppSQLite3Query q = m_db->m_db.execQuery(CString(L"EXPLAIN QUERY PLAN ") + c.lookup);
-        CString plan;
-        for (; !q.eof(); q.nextRow()) plan += q.getStringField(3, L"");
+        const CString plan = QueryPlan(c.lookup);
         EXPECT_NE(plan.Find(c.index), -1) << CString(c.lookup).ToUtf8() << " " << plan.ToUtf8();
     }
     EXPECT_TRUE(vel::db::CreateTablesAndSeeds(m_db->m_db, {}).upgraded.empty());

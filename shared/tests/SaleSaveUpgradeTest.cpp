@@ -41,9 +41,7 @@ TEST_F(SaleSaveUpgradeTest, AnOldDatabaseGetsTheSaveIndexes)
         {L"SELECT * FROM T_ReceiptsMain WHERE CompanyName='s' AND BillType=18", L"RECMAIN_COMPNAMEINDEX"},
     };
     for (const Case& c : cases) {
-        CppSQLite3Query q = m_db->m_db.execQuery(CString(L"EXPLAIN QUERY PLAN ") + c.lookup);
-        CString plan;
-        for (; !q.eof(); q.nextRow()) plan += q.getStringField(3, L"");
+        const CString plan = QueryPlan(c.lookup);
         EXPECT_NE(plan.Find(c.index), -1) << CString(c.lookup).ToUtf8() << " " << plan.ToUtf8();
     }
     // Up to date: the next opening makes nothing.

@@ -9,6 +9,7 @@
 #include "CppSQLite3U.h"
 #include "Guid.h"
 #include "ProdSearchSchema.h"
+#include "PointsSchema.h"
 #include "PurBillSchema.h"
 #include "SaleSaveSchema.h"
 #include "SchemaData.h"
@@ -385,6 +386,9 @@ SchemaReport CreateTablesAndSeeds(CppSQLite3DB& db, const SchemaOptions& options
             report.upgraded.push_back(made);
         for (const CString& made :
              UpgradePurBillIndexes(db, [&run](const std::wstring& sql) { return run.Exec(sql, false); }))
+            report.upgraded.push_back(made);
+        for (const CString& made :
+             UpgradePointsIndexes(db, [&run](const std::wstring& sql) { return run.Exec(sql, false); }))
             report.upgraded.push_back(made);
         run.Exec(L" COMMIT  TRANSACTION; ", false);
     } catch (...) {
