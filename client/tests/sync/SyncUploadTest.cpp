@@ -342,3 +342,46 @@ TEST_F(SyncUploadTest, DatabaseBaselineTable)
 }
 
 } // namespace
+
+namespace {
+
+// A baseline upload that cannot copy the database, and runs without a shop
+// name, send nothing and leave no flag set behind them.
+TEST_F(SyncUploadTest, RunsThatCannotStartReleaseTheirFlags)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        const wchar_t* shop;
+    };
+    const std::vector<Case> cases = {
+        {"no database to copy", 1015, L"总店"},
+        {"packet upload without shop name", 1013, L""},
+        {"baseline upload without shop name", 1015, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(Path("VelDB.db"));
+        WritePacket("M01_CUST_K2_2.json");
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", c.shop);
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"CLTDBVER", L"1700000000000");
+        vel::testing::UseMobServer(*server);
+        server->SetWebBaseline("boss", "总店", "1700000000000");
+        busy = 1;
+        applyAllowed = 1;
+        timers.armed.clear();
+        EXPECT_TRUE(Runs().Run(c.kind));
+        EXPECT_EQ(busy.load(), 0);
+        EXPECT_EQ(applyAllowed.load(), 1);
+        EXPECT_TRUE(timers.armed.empty());
+        EXPECT_EQ(server->Count("/velhubMob/pcUpload"), 0);
+        EXPECT_EQ(Waiting(), std::set<std::string>{"M01_CUST_K2_2.json"});
+        EXPECT_EQ(CUtil::GetVelClientINIVal(L"SYSCONFIG", L"CLTDBVER", L"0"), CString(L"1700000000000"));
+        EXPECT_FALSE(fs::exists(Path("install/UpLoad")));
+    }
+    // Kinds that are not these runs are left to the window.
+    EXPECT_FALSE(Runs().Run(1014));
+    EXPECT_FALSE(Runs().Run(1016));
+}
+
+} // namespace
