@@ -29,6 +29,7 @@ class CCallListDlg;
 class CSecondDlg;
 class CSMSHelper;
 class CVelBroadCastWnd;
+class CSyncRuns;
 struct SHORTCUTITEM;
 
 enum { IDD_VELCLIENT_DIALOG = 102 };
@@ -241,6 +242,12 @@ public:
     std::atomic<int> m_bClosing{0};
     std::atomic<int> m_bGroupRun1013{0};
     std::atomic<int> m_bGroupRun1017{0};
+    // Packet synchronisation: the runs share these with the window
+    // (m_bGroupRun1013 is their busy flag).
+    std::atomic<int> m_bApplyAllowed{1};
+    std::atomic<int> m_bAutoApplyDownload{0};
+    CSyncRuns& SyncRuns();
+    std::shared_ptr<CSyncRuns> m_pSyncRuns;
     int m_bHelpDue = 1;
     int m_bHelpDownload = 0;
     std::atomic<int> m_nProgressDone{0};

@@ -12,6 +12,7 @@
 #include "Util.h"
 #include "VelDataCommon.h"
 #include "VelMainBLL.h"
+#include "sync/SyncRuns.h"
 
 
 std::function<int(CVelMainDlg*)>& CVelMainDlg::LoginWindow()
@@ -30,8 +31,8 @@ void CVelMainDlg::Run(int nThreadType)
 {
     // The synchronisation runs come with the synchronisation module; each
     // clears its group's flag when it ends.
+    if (SyncRuns().Run(nThreadType)) return;
     switch (nThreadType) {
-    case 1013:
     case 1014: m_bGroupRun1013 = 0; break;
     case 1017:
     case 1018: m_bGroupRun1017 = 0; break;

@@ -58,6 +58,10 @@ const std::map<std::string, std::vector<std::vector<std::string>>>& ExpectedFiel
         {"/velhubMob/pcUpload#dbd",
          {{"userName", "toShopName", "uploadType", "userType", "password", "fileKey", "fileSize", "shopName",
            "fileStatus", "fileMD5"}}},
+        // The packet service: packet archives (isDb 0) and whole databases (isDb 1).
+        {"/velhubMob/pcUpload#web",
+         {{"userName", "password", "dbBaseVesion", "dbCurVesion", "isDb", "userType", "shopName", "uploadType",
+           "ishost", "prodType", "machineCode", "iszip", "fileNameList", "prodVesion"}}},
         {"/velhubMob/intf_dbdCheckUpdate", {{"userName", "password", "shopName", "searchTime", "userType"}}},
         {"/velhubMob/dbdDownload", {{"userName", "password", "downloadFileName", "userType"}}},
         {"/velhubMob/intf_queryOtherShopStock",
@@ -295,6 +299,7 @@ void StandInServer::Handle(const void* request, void* response)
         } else {
             std::string kind = seen.path;
             if (seen.Field("uploadType") == "dbd") kind += "#dbd";
+            if (seen.Field("uploadType") == "web") kind += "#web";
             auto it = ExpectedFields().find(kind);
             if (it != ExpectedFields().end()) {
                 bool match = false;
@@ -323,7 +328,8 @@ void StandInServer::Handle(const void* request, void* response)
         if (it != m_answers.end()) answer = it->second;
         else answer.status = -1;
     }
-    if (answer.status == -1 && !TransferAnswer(seen, answer)) answer = DefaultAnswer(seen);
+    if (answer.status == -1 && !TransferAnswer(seen, answer) && !PacketAnswer(seen, answer))
+        answer = DefaultAnswer(seen);
 
     if (answer.delayMs > 0 && !Sleep(answer.delayMs)) return;
     res.status = answer.status;
@@ -462,6 +468,47 @@ bool StandInServer::TransferAnswer(const StandInRequest& req, StandInAnswer& ans
     char time[32];
     std::snprintf(time, sizeof time, "%012lld", m_transferClock);
     answer.body = "{\"contents\":[" + contents + "],\"searchTime\":\"" + time + "\"}";
+    return true;
+}
+
+} // namespace vel::testing
+
+namespace vel::testing {
+
+void StandInServer::SetWebBaseline(const std::string& user, const std::string& shop, const std::string& baseline)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_webBaselines[user + "|" + shop] = baseline;
+}
+
+std::string StandInServer::WebBaseline(const std::string& user, const std::string& shop) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_webBaselines.find(user + "|" + shop);
+    return it == m_webBaselines.end() ? std::string() : it->second;
+}
+
+// The packet service knows the baseline of each account's shop once a test
+// set one or a database was uploaded; a database upload sets it.
+bool StandInServer::PacketAnswer(const StandInRequest& req, StandInAnswer& answer)
+{
+    if (req.path == "/velhubMob/intf_queryWebDbVer") {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_webBaselines.find(req.Query("userName") + "|" + req.Query("shopName"));
+        if (it == m_webBaselines.end()) return false;
+        answer.body = it->second;
+        return true;
+    }
+    if (req.path != "/velhubMob/pcUpload" || req.Field("uploadType") != "web") return false;
+    if (!req.paramOk || req.uploadData.empty()) {
+        answer.body = req.paramOk ? "003" : "002";
+        return true;
+    }
+    if (req.Field("isDb") == "1") {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_webBaselines[req.Field("userName") + "|" + req.Field("shopName")] = req.Field("dbBaseVesion");
+    }
+    answer.body = "000";
     return true;
 }
 

@@ -108,7 +108,13 @@ public:
     // Every version uploaded for the account, oldest first.
     std::vector<StandInTransferFile> TransferFiles(const std::string& account) const;
 
+    // The packet service's baseline of an account's shop ("" when unknown:
+    // the baseline query then gets the default answer).
+    void SetWebBaseline(const std::string& user, const std::string& shop, const std::string& baseline);
+    std::string WebBaseline(const std::string& user, const std::string& shop) const;
+
 private:
+    bool PacketAnswer(const StandInRequest& req, StandInAnswer& answer);
     void Handle(const void* request, void* response);
     bool TransferAnswer(const StandInRequest& req, StandInAnswer& answer);
     bool Sleep(int ms);
@@ -131,6 +137,7 @@ private:
     std::vector<StandInTransferFile> m_transferFiles;
     long long m_transferClock = 0;
     std::vector<StandInShopStock> m_otherShopStock;
+    std::map<std::string, std::string> m_webBaselines;
 };
 
 } // namespace vel::testing

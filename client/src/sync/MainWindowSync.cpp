@@ -1,0 +1,54 @@
+// The main window's side of the synchronisation runs: its timers, its
+// messages and its host texts behind the runs' interfaces.
+#include "SyncRuns.h"
+
+#include "VelMainDlg.h"
+
+#include <mutex>
+
+namespace {
+
+class CMainWindowSync : public ISyncTimers, public ISyncSink {
+public:
+    explicit CMainWindowSync(CVelMainDlg* pMain) : m_pMain(pMain) {}
+    // Window timers may be set from any thread.
+    void SetTimer(int nId, int nElapseMs) override
+    {
+        if (HWND h = m_pMain->GetSafeHwnd()) ::SetTimer(h, static_cast<UINT_PTR>(nId), static_cast<UINT>(nElapseMs), nullptr);
+    }
+    void KillTimer(int nId) override
+    {
+        if (HWND h = m_pMain->GetSafeHwnd()) ::KillTimer(h, static_cast<UINT_PTR>(nId));
+    }
+    // The upload runs post nothing yet.
+    void Post(int, int, const CString&) override {}
+
+private:
+    CVelMainDlg* m_pMain;
+};
+
+// Owns the adapter together with the runs.
+struct CSyncBundle {
+    explicit CSyncBundle(CVelMainDlg* pMain)
+        : adapter(pMain),
+          runs({pMain->m_bGroupRun1013, pMain->m_bApplyAllowed, pMain->m_bAutoApplyDownload}, adapter,
+               [pMain] { return SyncHostTexts{pMain->m_strCloudUser, pMain->m_strCloudPsw, pMain->m_strMobShopName}; },
+               adapter)
+    {
+    }
+    CMainWindowSync adapter;
+    CSyncRuns runs;
+};
+
+} // namespace
+
+CSyncRuns& CVelMainDlg::SyncRuns()
+{
+    static std::mutex guard;
+    std::lock_guard<std::mutex> lock(guard);
+    if (!m_pSyncRuns) {
+        auto bundle = std::make_shared<CSyncBundle>(this);
+        m_pSyncRuns = std::shared_ptr<CSyncRuns>(bundle, &bundle->runs);
+    }
+    return *m_pSyncRuns;
+}

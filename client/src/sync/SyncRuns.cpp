@@ -1,0 +1,266 @@
+#include "SyncRuns.h"
+
+#include "AESHelper.h"
+#include "FileSystem.h"
+#include "HttpHelper.h"
+#include "SuperLog.h"
+#include "Util.h"
+#include "VelServerUrlEx.h"
+#include "XZipHelper.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <vector>
+
+namespace {
+
+using U = CVelServerUrlEx;
+
+void RemoveFile(const CString& path) { std::remove(vel::NativePath(path).c_str()); }
+
+// The packets now waiting in the folder (names only).
+std::vector<CString> WaitingPackets(const CString& folder)
+{
+    std::vector<CString> names;
+    CFileFind finder;
+    BOOL more = finder.FindFile(folder + L"\\*.json");
+    while (more) {
+        more = finder.FindNextFile();
+        const CString name = finder.GetFileName();
+        if (finder.IsDirectory() || name.IsEmpty() || name[0] == L'.') continue;
+        names.push_back(name);
+    }
+    return names;
+}
+
+// The scratch folder of the upload archives, made when missing.
+CString ScratchFolder()
+{
+    const CString scratch = CUtil::GetCurrentPath() + L"\\install\\UpLoad";
+    CUtil::CreateDirRecur(scratch + L"\\");
+    return scratch;
+}
+
+CString ArchivePath(const CString& scratch, const CString& machine)
+{
+    CString archive;
+    archive.Format(L"%s\\%s_%s.zip", scratch.GetString(), machine.GetString(), CUtil::GetMiliSecondTime().GetString());
+    return archive;
+}
+
+bool IsErrorReply(const CString& reply)
+{
+    return reply.Find(L"Error") >= 0 || reply.Find(L"error") >= 0;
+}
+
+// A consistent copy of the live database while the program may be writing
+// to it; the copy then carries the new baseline in S_SysSetting.
+// Returns an empty text on success, else the failure.
+CString CopyWithBaseline(const CString& source, const CString& target, const CString& baseline, bool& bCopied)
+{
+    bCopied = false;
+    sqlite3* src = nullptr;
+    sqlite3* dst = nullptr;
+    CString error;
+    if (sqlite3_open_v2(vel::NativePath(source).c_str(), &src, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+        sqlite3_open_v2(vel::NativePath(target).c_str(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+            SQLITE_OK) {
+        sqlite3_close(src);
+        sqlite3_close(dst);
+        return L"open";
+    }
+    sqlite3_busy_timeout(src, 10000);
+    sqlite3_backup* backup = sqlite3_backup_init(dst, "main", src, "main");
+    int rc = SQLITE_ERROR;
+    if (backup) {
+        do {
+            rc = sqlite3_backup_step(backup, -1);
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(50);
+        } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+        sqlite3_backup_finish(backup);
+    }
+    sqlite3_close(src);
+    if (rc != SQLITE_DONE) {
+        sqlite3_close(dst);
+        return L"copy";
+    }
+    bCopied = true;
+    auto exec = [dst](const char* sql, std::initializer_list<CString> values, int* pCount) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(dst, sql, -1, &st, nullptr) != SQLITE_OK) return false;
+        int i = 1;
+        for (const CString& v : values) {
+            const std::string utf8 = v.ToUtf8();
+            sqlite3_bind_text(st, i++, utf8.c_str(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+        }
+        int step = sqlite3_step(st);
+        if (pCount && step == SQLITE_ROW) *pCount = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        return step == SQLITE_ROW || step == SQLITE_DONE;
+    };
+    int hasTable = 0;
+    bool ok = exec("SELECT COUNT(1) FROM sqlite_master WHERE type='table' AND name='S_SysSetting'", {}, &hasTable);
+    if (ok && hasTable > 0) {
+        int count = 0;
+        ok = exec("SELECT COUNT(1) FROM S_SysSetting WHERE SetType=?", {L"CLTDBVER"}, &count);
+        if (ok && count < 1)
+            ok = exec("INSERT INTO S_SysSetting (SetType,SetVal) VALUES (?,?)", {L"CLTDBVER", baseline}, nullptr);
+        else if (ok)
+            ok = exec("UPDATE S_SysSetting SET SetVal=? WHERE SetType=?", {baseline, L"CLTDBVER"}, nullptr);
+    }
+    if (!ok) error = CString(sqlite3_errmsg(dst));
+    sqlite3_close(dst);
+    return error;
+}
+
+} // namespace
+
+CSyncRuns::CSyncRuns(SyncFlags flags, ISyncTimers& timers, std::function<SyncHostTexts()> hostTexts, ISyncSink& sink,
+                     ISyncApplier* pApplier)
+    : m_flags(flags), m_timers(timers), m_hostTexts(std::move(hostTexts)), m_sink(sink), m_pApplier(pApplier)
+{
+}
+
+bool CSyncRuns::Run(int nThreadType)
+{
+    if (nThreadType != 1013 && nThreadType != 1015) return false;
+    const CString shop = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"");
+    if (m_hostTexts().strUser.IsEmpty() || shop.IsEmpty()) {
+        // Without an account there is nothing to do, but the busy flag must
+        // not stay set: no packet run would ever start again.
+        m_flags.webSyncBusy = 0;
+        return true;
+    }
+    if (nThreadType == 1013) UploadPackets();
+    else UploadDatabase();
+    return true;
+}
+
+bool CSyncRuns::UploadUrl(CString& strUrl, std::initializer_list<CString> values)
+{
+    CString filled;
+    if (!U::FillParam(filled, U::m_VELCLIENT_UPLOADDATA_PARAM, values)) return false;
+    CString param;
+    param.Format(U::m_VELSERVER_UPLOADDATA_PARAM.GetString(), CAESHelper::EncryptParam(filled).GetString());
+    strUrl.Format(L"%s:%s%s%s", U::m_VELSERVER_URL_MOB_GET.GetString(), U::m_VELSERVER_MOB_PORT.GetString(),
+                  U::m_VELSERVER_UPLOADDATA_METHOD.GetString(), param.GetString());
+    return true;
+}
+
+void CSyncRuns::UploadPackets()
+{
+    if (CUtil::GetMemoryValue(L"_CLIENT_UPDATE") == L"1") {
+        m_timers.SetTimer(1013, kUploadPeriodMs);
+        m_flags.webSyncBusy = 0;
+        return;
+    }
+    const SyncHostTexts host = m_hostTexts();
+    const CString shop = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"");
+    const CString baseline = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"CLTDBVER", L"0");
+    const CString version = CUtil::GetMainVersion();
+    const CString machine = CUtil::GetMemoryValue(L"MACHNO");
+    const CString prodType = CUtil::GetMemoryValue(L"_VELSOFTVER");
+    const bool isHost = std::wcstol(CUtil::GetMemoryValue(L"_ISCLIENT").GetString(), nullptr, 10) != 1;
+
+    if (isHost) {
+        const CString server = CHttpHelper::GetWebDBVer(host.strUser, shop);
+        if (!IsErrorReply(server) && server != baseline) {
+            m_timers.SetTimer(1015, 100);
+            CString line;
+            line.Format(L"网络版本：%s；本地版本%s", server.GetString(), baseline.GetString());
+            CSuperLog::WriteLog(line + L"自动上传转为下发DB!");
+            return; // run 1015 clears the busy flag
+        }
+    }
+
+    const CString upFolder = CUtil::GetCurrentPath() + L"\\CSDataUp";
+    const CString scratch = ScratchFolder();
+    const CString archive = ArchivePath(scratch, machine);
+
+    CString names, listName;
+    if (!CXZipHelper::ZipMultiFileByWeb(archive, upFolder, names, listName)) {
+        CSuperLog::WriteLog(names.IsEmpty() ? L"没有需要上传的文件" : L"压缩自动上传失败");
+        CUtil::DeleteDirectory(scratch);
+        m_flags.webSyncBusy = 0;
+        m_flags.applyAllowed = 1;
+        return;
+    }
+
+    CString url, reply;
+    const bool filled = UploadUrl(url, {host.strUser, host.strPassword, baseline, CString(), L"0", shop,
+                                        isHost ? L"1" : L"0", prodType, machine, L"1", listName, version});
+    if (filled && CHttpHelper::HttpUpLoadFile(url, archive, reply, CString())) {
+        names.Replace(L"@@", L"@");
+        // Only the packets that went into the archive: those written
+        // meanwhile wait for the next run.
+        if (names.Find(L"@") < 1) {
+            RemoveFile(upFolder + L"\\" + names);
+        } else {
+            CStringArray parts;
+            CUtil::splitString(names, '@', parts);
+            for (INT_PTR i = 0; i < parts.GetSize(); ++i)
+                if (!parts[i].IsEmpty()) RemoveFile(upFolder + L"\\" + parts[i]);
+        }
+        CUtil::DeleteDirectory(scratch);
+        CSuperLog::WriteLog(L"网络版自动上传数据成功！" + archive);
+    } else {
+        CUtil::DeleteDirectory(scratch);
+        CSuperLog::WriteLog(L"网络版自动上传数据失败" + reply);
+    }
+    m_timers.SetTimer(1013, kUploadPeriodMs);
+    m_flags.webSyncBusy = 0;
+}
+
+void CSyncRuns::UploadDatabase()
+{
+    m_flags.applyAllowed = 0;
+    const SyncHostTexts host = m_hostTexts();
+    const CString shop = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"");
+    const CString baseline = CUtil::GetMiliSecondTime();
+    const CString version = CUtil::GetMainVersion();
+    const CString machine = CUtil::GetMemoryValue(L"MACHNO");
+    const CString prodType = CUtil::GetMemoryValue(L"_VELSOFTVER");
+    const bool isHost = std::wcstol(CUtil::GetMemoryValue(L"_ISCLIENT").GetString(), nullptr, 10) != 1;
+
+    const CString upFolder = CUtil::GetCurrentPath() + L"\\CSDataUp";
+    const CString scratch = ScratchFolder();
+    const CString archive = ArchivePath(scratch, machine);
+    const CString copy = scratch + L"\\UpLoad.db";
+    RemoveFile(copy);
+
+    // Every packet listed now was committed before the copy starts, so the
+    // copy holds it; packets written later stay for the next upload.
+    const std::vector<CString> inCopy = WaitingPackets(upFolder);
+    bool copied = false;
+    const CString error = CopyWithBaseline(CUtil::GetCurrentPath() + L"\\VelDB.db", copy, baseline, copied);
+    if (copied && !error.IsEmpty()) {
+        CString line;
+        line.Format(L"自动上传数据库写入基线版本错误 Error:%s", error.GetString());
+        CSuperLog::WriteLog(line);
+        CUtil::DeleteDirectory(scratch);
+        m_flags.webSyncBusy = 0;
+        m_flags.applyAllowed = 1;
+        return;
+    }
+    if (copied && CXZipHelper::ZipFile(archive, copy)) {
+        CString url, reply;
+        const bool filled = UploadUrl(url, {host.strUser, host.strPassword, baseline, CString(), L"1", shop,
+                                            isHost ? L"1" : L"0", prodType, machine, L"0", CString(), version});
+        if (filled && CHttpHelper::HttpUpLoadFile(url, archive, reply, CString())) {
+            CUtil::DeleteDirectory(scratch);
+            for (const CString& name : inCopy) RemoveFile(upFolder + L"\\" + name);
+            CUtil::CreateMemoryMapping(L"CLTDBVER", baseline);
+            CUtil::SetVelClientINIVal(L"SYSCONFIG", L"CLTDBVER", baseline);
+            CSuperLog::WriteLog(L"DB自动上传成功,基线版本为：" + baseline);
+        } else {
+            CUtil::DeleteDirectory(scratch);
+            CSuperLog::WriteLog(L"自动上传数据库失败！" + reply);
+        }
+    } else {
+        CUtil::DeleteDirectory(scratch);
+    }
+    m_flags.webSyncBusy = 0;
+    m_flags.applyAllowed = 1;
+}
