@@ -1,4 +1,5 @@
 #include "CustomerApp.h"
+#include "CustomerSeams.h"
 
 #include "CustListDlg.h"
 #include "cards/CustEditDlg.h"
@@ -85,6 +86,7 @@ BOOL CVelCustomerApp::InitInstance()
     CPrintDBAdapter* print = CPrintDBAdapter::GetInstance();
     print->OpenDB(CUtil::GetCurrentPath() + L"\\PrintDB.db");
     print->CreatePrintTables();
+    vel::customer::InstallCustomerSeams();
     return TRUE;
 }
 

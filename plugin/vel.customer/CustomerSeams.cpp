@@ -1,0 +1,86 @@
+#include "CustomerSeams.h"
+
+#include "cards/CardCommon.h"
+#include "cards/QuickAddProdDlg.h"
+#include "cards/VelMonthBalanceDlg.h"
+#include "salebill/SaleEntrySeams.h"
+#include "vipcard/CustVipScore.h"
+#include "vipcard/MemberSet.h"
+#include "vipcard/VipCardPswDlg.h"
+
+namespace vel::customer {
+namespace {
+
+const wchar_t kPointsPage[] = L"会员积分";
+
+// The cards' points page and points dialogs; the other pages and dialogs of
+// the cards (communication, course cards) stay with the stand-in until built.
+class CCardSeams : public CCustCardSeam {
+public:
+    CWnd* MakePage(const CString& kind, CWnd* pParent, const CString& custCode, const CString& cardID) override
+    {
+        if (kind != kPointsPage) return CCustCardSeam::MakePage(kind, pParent, custCode, cardID);
+        auto* page = new CCustVipScore(pParent);
+        page->m_bEmbedded = true;
+        if (!page->Create(CCustVipScore::IDD, pParent)) {
+            delete page;
+            return nullptr;
+        }
+        return page;
+    }
+    void TellPage(const CString& kind, CWnd* pPage, const CString& custName, bool bRefresh) override
+    {
+        auto* page = kind == kPointsPage ? dynamic_cast<CCustVipScore*>(pPage) : nullptr;
+        if (!page) return CCustCardSeam::TellPage(kind, pPage, custName, bRefresh);
+        page->SetCustName(custName);
+        if (bRefresh) page->LoadScoreList();
+    }
+    void SavePage(const CString& kind, CWnd* pPage) override
+    {
+        auto* page = kind == kPointsPage ? dynamic_cast<CCustVipScore*>(pPage) : nullptr;
+        if (!page) return CCustCardSeam::SavePage(kind, pPage);
+        page->DoScoreExchange(true);
+    }
+    void RunDialog(const CString& name, CWnd* pParent, const CString& custCode, const CString& custName,
+                   int nKind) override
+    {
+        if (name == L"CMemberSet") {
+            CMemberSet dlg(pParent);
+            dlg.DoModal();
+        } else if (name == L"CCustVipScorePOP") {
+            CCustVipScorePOP dlg(pParent);
+            dlg.SetCustName(custName);
+            dlg.DoModal();
+        } else {
+            CCustCardSeam::RunDialog(name, pParent, custCode, custName, nKind);
+        }
+    }
+};
+
+} // namespace
+
+void InstallCustomerSeams()
+{
+    static CCardSeams cards;
+    CCustCardSeam::Set(&cards);
+    auto& sale = vel::saleentry::Seams();
+    sale.quickProd = [](CWnd* parent, const CString& name, CString& record) {
+        CQuickAddProdDlg dlg(parent);
+        dlg.m_strProdNameIn = name;
+        if (dlg.DoModal() != IDOK || dlg.m_strProdRecord.IsEmpty()) return false;
+        record = dlg.m_strProdRecord;
+        return true;
+    };
+    sale.cardPassword = [](CWnd* parent, const CString&, CString& typed) {
+        CVipCardPswDlg dlg(parent);
+        if (dlg.DoModal() != IDOK) return false;
+        typed = dlg.m_strPassword;
+        return true;
+    };
+    sale.monthBalance = [](CWnd* parent) {
+        CVelMonthBalanceDlg dlg(parent);
+        dlg.DoModal();
+    };
+}
+
+} // namespace vel::customer

@@ -1,0 +1,51 @@
+// The plug-in connects the cards to the real points page and the sale
+// windows to the real dialogs of the other areas.
+#include "CardTestFixture.h"
+
+#include "CustomerSeams.h"
+#include "cards/CustEditDlg.h"
+#include "salebill/SaleEntrySeams.h"
+#include "vipcard/CustVipScore.h"
+
+namespace vel::testing {
+namespace {
+
+class PluginSeamsTest : public CardWindowTest {
+protected:
+    void TearDown() override
+    {
+        vel::saleentry::Seams() = {};
+        CardWindowTest::TearDown();
+    }
+};
+
+TEST_F(PluginSeamsTest, TheRetailCardShowsTheCustomersPointsOnTheRealPage)
+{
+    AddCustomer(L"A1", L"甲", 0, 0, 0, L"", L"", L"a");
+    AddCustomer(L"B1", L"乙", 0, 0, 0, L"", L"", L"b");
+    Exec(L"UPDATE T_Customer SET InitScore=100,CurScore=320 WHERE CustCode='A1'");
+    Exec(L"INSERT INTO T_VipMemberScore(CompanyCode,CompanyName,ScoreBillCode,ScoreType,Amount,Score,Remark,CreateDate) "
+         L"VALUES ('A1','甲','XS0001',3,320,320,'单据[XS0001]产生积分[320]','2024-03-02 10:15:00')");
+    vel::customer::InstallCustomerSeams();
+    auto& sale = vel::saleentry::Seams();
+    EXPECT_TRUE(sale.quickProd && sale.cardPassword && sale.monthBalance);
+
+    auto* card = Open<CCustEditDlg>(L"FKHGLXZ01");
+    ASSERT_NE(nullptr, card);
+    auto* points = dynamic_cast<CCustVipScore*>(card->PointsPage());
+    ASSERT_NE(nullptr, points);
+    card->OnHostCommand(101, reinterpret_cast<INT_PTR>(L"FKHGLXZ01"), reinterpret_cast<INT_PTR>(L"Modify"),
+                        reinterpret_cast<INT_PTR>(L"甲"), reinterpret_cast<INT_PTR>(L"A1"));
+    Pump();
+    EXPECT_EQ(CString(L"甲"), points->GetCustName());
+    EXPECT_EQ(L"420", points->Text(CCustVipScore::IDC_CUR));
+    EXPECT_EQ(1, points->List().GetItemCount());
+    // The next customer's page holds nothing of the first.
+    card->SendMessage(CCustEditDlg::MSG_NAV, 0, 1);
+    Pump();
+    EXPECT_EQ(CString(L"乙"), points->GetCustName());
+    EXPECT_EQ(0, points->List().GetItemCount());
+}
+
+} // namespace
+} // namespace vel::testing
