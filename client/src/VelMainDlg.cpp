@@ -58,6 +58,7 @@ CVelMainDlg::CVelMainDlg(CString /*strArg*/, CWnd* pParent)
     MapMessage(WM_TAB_PAGECLOSE, &CVelMainDlg::OnTabPageClose);
     MapMessage(WM_TAB_PAGEFOCUS, &CVelMainDlg::OnTabPageFocus);
     MapMessage(WM_VEL_SYNCTIMER, &CVelMainDlg::OnSyncTimerMessage);
+    MapMessage(WM_VEL_SYNCTIMERSET, &CVelMainDlg::OnSyncTimerSet);
     MapMessage(WM_VEL_OPENFUNCMSG, &CVelMainDlg::OnOpenFuncMessage);
     MapMessage(WM_VEL_SHORTCUT, &CVelMainDlg::OnShortCutMessage);
     MapMessage(WM_VEL_OPENFUNC, &CVelMainDlg::OnOpenFuncByCode);

@@ -64,6 +64,8 @@ enum {
     // Private: the GSM worker arms timer 6 (lParam ms) and reports an empty SIM card.
     WM_VEL_GSMTIMER = 0x8000 + 0x291,
     WM_VEL_SIMEMPTY = 0x8000 + 0x292,
+    // Private: a synchronisation worker arms (lParam ms) or stops (lParam 0) timer wParam.
+    WM_VEL_SYNCTIMERSET = 0x8000 + 0x293,
 };
 
 // Control ids of the main window.
@@ -285,6 +287,7 @@ public:
     LRESULT OnTabPageClose(WPARAM wParam, LPARAM lParam);
     LRESULT OnTabPageFocus(WPARAM wParam, LPARAM lParam);
     LRESULT OnSyncTimerMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSyncTimerSet(WPARAM wParam, LPARAM lParam);
     LRESULT OnOpenFuncMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnShortCutMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnOpenFuncByCode(WPARAM wParam, LPARAM lParam);

@@ -27,6 +27,13 @@ LRESULT CVelMainDlg::OnSyncTimerMessage(WPARAM wParam, LPARAM lParam)
     return 1;
 }
 
+LRESULT CVelMainDlg::OnSyncTimerSet(WPARAM wParam, LPARAM lParam)
+{
+    if (lParam > 0) SetTimer(wParam, static_cast<UINT>(lParam), nullptr);
+    else KillTimer(wParam);
+    return 1;
+}
+
 void CVelMainDlg::Run(int nThreadType)
 {
     // The synchronisation runs come with the synchronisation module; each

@@ -14,7 +14,10 @@
 #include <QTest>
 #include <QWindow>
 #include "UiQt.h"
+#include <atomic>
+#include <cstdio>
 #include <filesystem>
+#include <thread>
 
 namespace vel::testing {
 namespace {
@@ -182,6 +185,15 @@ TEST_F(MainWindow, Message5030SubCodes)
 
 TEST_F(MainWindow, Message5033ArmsSynchronisationTimersAndGroupsRunOnce)
 {
+    // A packet written while the window started asks for an upload (5033);
+    // begin from quiet timers.
+    Pump(300);
+    m_dlg->WaitForThreads();
+    for (UINT_PTR id = 1013; id <= 1019; ++id) m_dlg->KillTimer(id);
+    Pump(50);
+    m_dlg->m_startedRuns.clear();
+    m_dlg->m_bGroupRun1013 = 0;
+
     EXPECT_EQ(1, m_dlg->SendMessage(WM_VEL_SYNCTIMER, 2, 1015));
     Pump(250);
     EXPECT_TRUE(m_dlg->m_startedRuns.empty());
@@ -201,6 +213,32 @@ TEST_F(MainWindow, Message5033ArmsSynchronisationTimersAndGroupsRunOnce)
     EXPECT_EQ(std::vector<int>{1014}, m_dlg->m_startedRuns);
     m_dlg->WaitForThreads();
     EXPECT_EQ(0, m_dlg->m_bGroupRun1013.load()) << "the run clears its group's flag";
+}
+
+TEST_F(MainWindow, ClosingWaitsForASyncRunThatSetsItsTimer)
+{
+    // A run that re-arms its timer while the window waits for the workers to
+    // end (closing, restoring a backup) must not wait for the window in turn.
+    CUtil::CreateMemoryMapping(L"_CLIENT_UPDATE", L"1");
+    m_dlg->m_strCloudUser = L"shop@example";
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"总店");
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 600 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!done) {
+            std::fprintf(stderr, "the window and the run wait for each other\n");
+            std::_Exit(3);
+        }
+    });
+    m_dlg->m_bGroupRun1013 = 1;
+    ASSERT_TRUE(m_dlg->StartThread(1013));
+    m_dlg->WaitForThreads();
+    done = true;
+    watchdog.join();
+    EXPECT_EQ(0, m_dlg->m_bGroupRun1013.load());
+    // The timer request arrives as a message: the upload comes back later.
+    Pump(100);
+    CUtil::CreateMemoryMapping(L"_CLIENT_UPDATE", L"0");
 }
 
 TEST_F(MainWindow, ProgressTimerShowsTheRunOfDownloadedPackets)

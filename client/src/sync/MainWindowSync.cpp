@@ -4,6 +4,7 @@
 
 #include "VelMainDlg.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -11,14 +12,16 @@ namespace {
 class CMainWindowSync : public ISyncTimers, public ISyncSink {
 public:
     explicit CMainWindowSync(CVelMainDlg* pMain) : m_pMain(pMain) {}
-    // Window timers may be set from any thread.
+    // A run sets the window's timers by a posted message: a worker that waited
+    // for the window would hang while the window waits for the workers to end
+    // (closing, restoring a backup).
     void SetTimer(int nId, int nElapseMs) override
     {
-        if (HWND h = m_pMain->GetSafeHwnd()) ::SetTimer(h, static_cast<UINT_PTR>(nId), static_cast<UINT>(nElapseMs), nullptr);
+        if (HWND h = m_pMain->GetSafeHwnd()) ::PostMessage(h, WM_VEL_SYNCTIMERSET, nId, std::max(nElapseMs, 1));
     }
     void KillTimer(int nId) override
     {
-        if (HWND h = m_pMain->GetSafeHwnd()) ::KillTimer(h, static_cast<UINT_PTR>(nId));
+        if (HWND h = m_pMain->GetSafeHwnd()) ::PostMessage(h, WM_VEL_SYNCTIMERSET, nId, 0);
     }
     // The upload runs post nothing yet.
     void Post(int, int, const CString&) override {}
