@@ -187,16 +187,18 @@ TEST_F(MainWindow, Message5033ArmsSynchronisationTimersAndGroupsRunOnce)
 {
     // A packet written while the window started asks for an upload (5033);
     // begin from quiet timers.
+    // A run it started asks for its next timer by a posted message, which
+    // is taken before the timers are stopped.
     Pump(300);
     m_dlg->WaitForThreads();
-    for (UINT_PTR id = 1013; id <= 1019; ++id) m_dlg->KillTimer(id);
     Pump(50);
+    for (UINT_PTR id = 1010; id <= 1019; ++id) m_dlg->KillTimer(id);
     m_dlg->m_startedRuns.clear();
     m_dlg->m_bGroupRun1013 = 0;
 
     EXPECT_EQ(1, m_dlg->SendMessage(WM_VEL_SYNCTIMER, 2, 1015));
     Pump(250);
-    EXPECT_TRUE(m_dlg->m_startedRuns.empty());
+    EXPECT_TRUE(m_dlg->m_startedRuns.empty()) << m_dlg->m_startedRuns.front();
 
     EXPECT_EQ(1, m_dlg->SendMessage(WM_VEL_SYNCTIMER, 1, 1015));
     ASSERT_TRUE(PumpUntil([&] { return !m_dlg->m_startedRuns.empty(); }));
