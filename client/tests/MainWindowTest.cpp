@@ -203,6 +203,10 @@ TEST_F(MainWindow, Message5033ArmsSynchronisationTimersAndGroupsRunOnce)
     EXPECT_EQ(1, m_dlg->SendMessage(WM_VEL_SYNCTIMER, 1, 1015));
     ASSERT_TRUE(PumpUntil([&] { return !m_dlg->m_startedRuns.empty(); }));
     EXPECT_EQ(std::vector<int>{1015}, m_dlg->m_startedRuns);
+    // Run 1015 ends by clearing the group's busy flag: it must be over before
+    // the test holds the flag itself.
+    m_dlg->WaitForThreads();
+    Pump(50);
 
     // A group already running starts nothing; its timer keeps firing until the flag clears.
     m_dlg->m_startedRuns.clear();

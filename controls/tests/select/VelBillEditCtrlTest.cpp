@@ -164,7 +164,12 @@ TEST_F(EditorTest, ConfirmChecksAndSavedNumbers)
     editor->TypeSelector().GetEdit().SetWindowTextW(L"默认");
     Item(4011)->SetWindowText(L"");
     Item(4010)->SetWindowText(L"");
-    Confirm();
+    // A tip being placed can still take a mouse press meant for the button:
+    // the button is pressed itself.
+    Item(4013)->SetFocus();
+    Pump();
+    Item(IDOK)->SendMessage(BM_CLICK);
+    Pump();
     ASSERT_EQ(host.saved.size(), 1u);
     Json::Value v = LastSaved();
     EXPECT_EQ(v["SaleShowCount"].asString(), "1.00");
