@@ -185,7 +185,9 @@ TEST_F(Sms, Message4190StartsTheWorkerThatEmptiesTheOutbox)
     ASSERT_TRUE(PumpUntil([&] { return Outbox().empty(); }, 20000));
     EXPECT_TRUE(SentTo("8613800138000"));
     EXPECT_TRUE(SentTo("8613900139000"));
-    EXPECT_EQ(CString(L"18"), CUtil::GetVelClientINIVal(L"GSMCONFIG", L"LEFTNUM", L""));
+    // The card's count is written after the outbox rows are gone.
+    EXPECT_TRUE(PumpUntil([&] { return CUtil::GetVelClientINIVal(L"GSMCONFIG", L"LEFTNUM", L"") == L"18"; }, 10000))
+        << CUtil::GetVelClientINIVal(L"GSMCONFIG", L"LEFTNUM", L"").ToUtf8();
     // The worker arms the next run when it is done.
     EXPECT_TRUE(PumpUntil([&] { return m_dlg->m_nGsmTimerMs == 60000; }, 10000));
     m_dlg->KillTimer(6);
