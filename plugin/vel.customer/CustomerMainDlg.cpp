@@ -4,6 +4,7 @@
 #include "CustomerApp.h"
 #include "DBAdapter.h"
 #include "MemDC.h"
+#include "ModuleHomeFrame.h"
 #include "PaintDC.h"
 #include "Util.h"
 
@@ -171,10 +172,7 @@ void CCustomerMainDlg::OnSize(UINT nType, int cx, int cy)
 {
     CDialog::OnSize(nType, cx, cy);
     if (!m_funcs.IsWindow() || !m_reports.IsWindow()) return;
-    m_funcs.MoveWindow(20, 30, cx - 246, cy - 55);
-    m_reports.MoveWindow(cx - 198, 35, 197, cy - 150 - 35);
-    if (m_btnMoreApp.IsWindow()) m_btnMoreApp.MoveWindow(cx - 60, cy - 138, 60, 20);
-    if (m_apps.IsWindow()) m_apps.MoveWindow(cx - 198, cy - 120, 197, 119);
+    vel::controls::LayOutModuleHome(cx, cy, m_funcs, m_reports, &m_btnMoreApp, &m_apps);
     for (CVelBtn* b : {&m_btnSet, &m_btnAddFunc, &m_btnHelp})
         if (b->IsWindow()) b->ShowWindow(SW_HIDE);
     Invalidate();
@@ -186,16 +184,5 @@ void CCustomerMainDlg::OnPaint()
     CRect rc;
     GetClientRect(&rc);
     CMemDC mem(&dc, rc);
-    const int cx = rc.Width(), cy = rc.Height();
-    mem.FillSolidRect(&rc, RGB(248, 249, 254));
-    mem.FillSolidRect(cx - 206, 0, 1, cy, RGB(220, 224, 230));
-    mem.FillSolidRect(cx - 200, cy - 145, 199, 1, RGB(220, 224, 230));
-    CFont* old = mem.SelectObject(&m_font);
-    mem.SetBkMode(TRANSPARENT);
-    mem.SetTextColor(RGB(96, 96, 96));
-    CRect top(cx - 190, 15, cx - 10, 30), bottom(cx - 190, cy - 135, cx - 10, cy - 120);
-    const UINT fmt = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_LEFT;
-    mem.DrawText(L"相关报表", &top, fmt);
-    mem.DrawText(L"推荐功能", &bottom, fmt);
-    mem.SelectObject(old);
+    vel::controls::PaintModuleHome(mem, rc, &m_font);
 }

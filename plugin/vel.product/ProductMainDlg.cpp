@@ -2,6 +2,7 @@
 
 #include "DBAdapter.h"
 #include "MemDC.h"
+#include "ModuleHomeFrame.h"
 #include "PaintDC.h"
 #include "ProdSKUEditDlg.h"
 #include "ProdUi.h"
@@ -184,10 +185,7 @@ void CProductMainDlg::OnSize(UINT nType, int cx, int cy)
 {
     CDialog::OnSize(nType, cx, cy);
     if (!m_funcs.IsWindow() || !m_reports.IsWindow()) return;
-    m_funcs.MoveWindow(20, 30, std::max(0, cx - 246), std::max(0, cy - 55));
-    m_reports.MoveWindow(cx - 198, 35, 197, std::max(0, cy - 150 - 35));
-    if (m_btnMoreApp.IsWindow()) m_btnMoreApp.MoveWindow(cx - 60, cy - 138, 60, 20);
-    if (m_apps.IsWindow()) m_apps.MoveWindow(cx - 198, cy - 120, 197, 119);
+    vel::controls::LayOutModuleHome(cx, cy, m_funcs, m_reports, &m_btnMoreApp, &m_apps);
     // The settings, feedback, help and second "更多" buttons are not offered.
     for (CVelBtn* b : {&m_btnSet, &m_btnFeedback, &m_btnHelp, &m_btnMoreRpt})
         if (b->IsWindow()) b->ShowWindow(SW_HIDE);
@@ -200,16 +198,5 @@ void CProductMainDlg::OnPaint()
     CRect rc;
     GetClientRect(&rc);
     CMemDC mem(&dc, rc);
-    const int cx = rc.Width(), cy = rc.Height();
-    mem.FillSolidRect(&rc, RGB(248, 249, 254));
-    mem.FillSolidRect(cx - 206, 0, 1, cy, RGB(220, 224, 230));
-    mem.FillSolidRect(cx - 200, cy - 145, 199, 1, RGB(220, 224, 230));
-    CFont* old = mem.SelectObject(&m_font);
-    mem.SetBkMode(TRANSPARENT);
-    mem.SetTextColor(RGB(96, 96, 96));
-    CRect top(cx - 190, 15, cx - 10, 30), bottom(cx - 190, cy - 135, cx - 10, cy - 120);
-    const UINT fmt = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_LEFT;
-    mem.DrawText(L"相关报表", &top, fmt);
-    mem.DrawText(L"推荐功能", &bottom, fmt);
-    mem.SelectObject(old);
+    vel::controls::PaintModuleHome(mem, rc, &m_font);
 }

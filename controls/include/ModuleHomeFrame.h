@@ -1,0 +1,15 @@
+// The frame every module's home page shares: the ring of functions on the
+// left, its related reports top right and the recommended functions below.
+#pragma once
+
+#include "AfxWin.h"
+
+namespace vel::controls {
+
+// Places the ring, the report list, the "更多" button of the recommendations
+// (may be null) and the recommendation list for a client area of cx × cy.
+void LayOutModuleHome(int cx, int cy, CWnd& ring, CWnd& reports, CWnd* moreApps, CWnd* apps);
+// Paints the page's background, its dividers and the two side captions.
+void PaintModuleHome(CDC& dc, const CRect& rc, CFont* font);
+
+} // namespace vel::controls
