@@ -113,7 +113,22 @@ public:
     void SetWebBaseline(const std::string& user, const std::string& shop, const std::string& baseline);
     std::string WebBaseline(const std::string& user, const std::string& shop) const;
 
+    // The shop's packet service: uploaded packet archives are unpacked and
+    // each packet kept by file name with the machine that sent it and its
+    // arrival stamp (a re-upload replaces it); the update check lists the
+    // other machines' packets that arrived after "searchTime" and the
+    // download serves them zipped.
+    struct StoredPacket {
+        std::string name, machine, data;
+        long long stamp = 0;
+    };
+    std::vector<StoredPacket> WebPackets(const std::string& user, const std::string& shop) const;
+    // The next packet-archive upload is stored, then answered this way
+    // (an answer cut off by "announce" loses it on the way).
+    void SetAnswerAfterStore(StandInAnswer answer);
+
 private:
+    bool WebCheckAnswer(const StandInRequest& req, StandInAnswer& answer);
     bool PacketAnswer(const StandInRequest& req, StandInAnswer& answer);
     void Handle(const void* request, void* response);
     bool TransferAnswer(const StandInRequest& req, StandInAnswer& answer);
@@ -138,6 +153,10 @@ private:
     long long m_transferClock = 0;
     std::vector<StandInShopStock> m_otherShopStock;
     std::map<std::string, std::string> m_webBaselines;
+    std::map<std::string, std::map<std::string, StoredPacket>> m_webPackets; // by account|shop, then name
+    std::map<std::string, std::vector<std::string>> m_webZips;              // download name -> account|shop and names
+    long long m_webClock = 1000;
+    std::unique_ptr<StandInAnswer> m_afterStore;
 };
 
 } // namespace vel::testing
