@@ -223,6 +223,7 @@ void StandInServer::ClearAnswers()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_answers.clear();
+    m_onceAnswers.clear();
 }
 
 std::vector<StandInRequest> StandInServer::Requests() const
@@ -400,9 +401,17 @@ void StandInServer::Handle(const void* request, void* response)
         std::lock_guard<std::mutex> lock(m_mutex);
         m_requests.push_back(seen);
         if (!problem.empty()) m_problems.push_back(problem);
+        auto once = m_onceAnswers.lower_bound(seen.path);
+        if (once != m_onceAnswers.end() && once->first != seen.path) once = m_onceAnswers.end();
         auto it = m_answers.find(seen.path);
-        if (it != m_answers.end()) answer = it->second;
-        else answer.status = -1;
+        if (once != m_onceAnswers.end()) {
+            answer = once->second;
+            m_onceAnswers.erase(once);
+        } else if (it != m_answers.end()) {
+            answer = it->second;
+        } else {
+            answer.status = -1;
+        }
     }
     if (answer.status == -1 && !TransferAnswer(seen, answer) && !PacketAnswer(seen, answer) &&
         !WebCheckAnswer(seen, answer))
@@ -664,6 +673,12 @@ std::vector<StandInServer::StoredPacket> StandInServer::WebPackets(const std::st
     if (it != m_webPackets.end())
         for (const auto& [name, p] : it->second) out.push_back(p);
     return out;
+}
+
+void StandInServer::SetAnswerOnce(const std::string& path, StandInAnswer answer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_onceAnswers.emplace(path, std::move(answer));
 }
 
 void StandInServer::SetAnswerAfterStore(StandInAnswer answer)

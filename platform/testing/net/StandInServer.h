@@ -78,6 +78,9 @@ public:
 
     // Replaces the answer of a path (without query) for the following requests.
     void SetAnswer(const std::string& path, StandInAnswer answer);
+    // Answers only the next request of the path this way (queued in order,
+    // before any answer set with SetAnswer).
+    void SetAnswerOnce(const std::string& path, StandInAnswer answer);
     void ClearAnswers();
 
     std::vector<StandInRequest> Requests() const;
@@ -142,6 +145,7 @@ private:
     std::condition_variable m_stopCv;
     bool m_stopping = false;
     std::map<std::string, StandInAnswer> m_answers;
+    std::multimap<std::string, StandInAnswer> m_onceAnswers;
     std::vector<StandInRequest> m_requests;
     std::vector<std::string> m_problems;
     struct TransferAccount {
