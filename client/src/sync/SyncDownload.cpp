@@ -32,10 +32,13 @@ CString SyncDownExtension(const CString& name)
     return dot < 0 ? CString() : name.Mid(dot);
 }
 
+// Removes the file, its read-only attribute cleared when that stood in the way.
 void SyncDownRemove(const CString& path)
 {
+    const std::string native = vel::NativePath(path);
+    if (std::remove(native.c_str()) == 0) return;
     CUtil::DeleteReadOnly(path);
-    std::remove(vel::NativePath(path).c_str());
+    std::remove(native.c_str());
 }
 
 CString EncryptedUrl(const wchar_t* pathTemplate, const wchar_t* paramTemplate, std::initializer_list<CString> values,

@@ -133,6 +133,10 @@ bool CSyncRuns::Run(int nThreadType)
         if (ownsFlag) m_flags.webSyncBusy = 0;
         return true;
     }
+    // Packets, archives and scratch files are named by the program and its
+    // peers: a new name needs no search of its folder for another spelling,
+    // which in a folder of thousands of packets cost a listing per file.
+    vel::ExactNewNames programNames;
     switch (nThreadType) {
     case 1013: UploadPackets(); break;
     case 1014: CheckAndDownload(); break;
