@@ -59,6 +59,7 @@ CVelMainDlg::CVelMainDlg(CString /*strArg*/, CWnd* pParent)
     MapMessage(WM_TAB_PAGEFOCUS, &CVelMainDlg::OnTabPageFocus);
     MapMessage(WM_VEL_SYNCTIMER, &CVelMainDlg::OnSyncTimerMessage);
     MapMessage(WM_VEL_SYNCTIMERSET, &CVelMainDlg::OnSyncTimerSet);
+    MapMessage(WM_VEL_SYNCUI, &CVelMainDlg::OnSyncUi);
     MapMessage(WM_VEL_OPENFUNCMSG, &CVelMainDlg::OnOpenFuncMessage);
     MapMessage(WM_VEL_SHORTCUT, &CVelMainDlg::OnShortCutMessage);
     MapMessage(WM_VEL_OPENFUNC, &CVelMainDlg::OnOpenFuncByCode);
@@ -396,7 +397,6 @@ void CVelMainDlg::AddEventLog(CString) {}
 void CVelMainDlg::UplodadLog() {}
 void CVelMainDlg::OpenEventDB() {}
 void CVelMainDlg::CloseEventDB() {}
-void CVelMainDlg::DoWebUpdate() {}
 void CVelMainDlg::GetBroadcast() {}
 void CVelMainDlg::DownloadHelp() {}
 void CVelMainDlg::DownloadMedia(int) {}

@@ -66,6 +66,9 @@ enum {
     WM_VEL_SIMEMPTY = 0x8000 + 0x292,
     // Private: a synchronisation worker arms (lParam ms) or stops (lParam 0) timer wParam.
     WM_VEL_SYNCTIMERSET = 0x8000 + 0x293,
+    // Private: a synchronisation run changes the window's state (wParam what, lParam how) or, with
+    // wParam 0, hands over a request it waits for (lParam owns it).
+    WM_VEL_SYNCUI = 0x8000 + 0x294,
 };
 
 // Control ids of the main window.
@@ -288,6 +291,7 @@ public:
     LRESULT OnTabPageFocus(WPARAM wParam, LPARAM lParam);
     LRESULT OnSyncTimerMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnSyncTimerSet(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSyncUi(WPARAM wParam, LPARAM lParam);
     LRESULT OnOpenFuncMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnShortCutMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnOpenFuncByCode(WPARAM wParam, LPARAM lParam);
