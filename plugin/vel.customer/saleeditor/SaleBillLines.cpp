@@ -137,6 +137,7 @@ AddResult CSaleBillLines::AddLine(int atRow, const Json::Value& array)
     SaleLineRow row;
     row.col[COL_NO].Format(L"%d", r + 1);
     row.col[COL_PIC] = SbKey(line, "SalePic", kDefaultPic);
+    if (row.col[COL_PIC].IsEmpty()) row.col[COL_PIC] = kDefaultPic;
     SbFillFromLine(row, line);
     row.col[COL_DISCRATE] = SbKey(line, "SaleDiscountRate") + L"%";
     row.col[COL_COST] = SbKey(line, "SaleCost");
@@ -312,6 +313,21 @@ CString CSaleBillLines::SnapshotText() const
             s += r.col[static_cast<size_t>(c)] + L"\x1f";
     }
     return s;
+}
+
+std::vector<CString> SplitText(const CString& text, wchar_t sep)
+{
+    std::vector<CString> out;
+    int start = 0;
+    for (;;) {
+        const int at = text.Find(sep, start);
+        if (at < 0) {
+            out.push_back(text.Mid(start));
+            return out;
+        }
+        out.push_back(text.Mid(start, at - start));
+        start = at + 1;
+    }
 }
 
 double DiscountedAmount(double total, double ratePercent) { return total * ratePercent / 100; }

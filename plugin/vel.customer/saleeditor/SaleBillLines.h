@@ -44,6 +44,9 @@ struct AddResult {
 // they are, booleans "true"/"false"; reals with up to 15 significant digits.
 CString JsonText(const Json::Value& v);
 
+// The parts of a text cut at sep, empty parts kept.
+std::vector<CString> SplitText(const CString& text, wchar_t sep);
+
 class CSaleBillLines {
 public:
     int RowCount() const { return static_cast<int>(m_rows.size()); }
