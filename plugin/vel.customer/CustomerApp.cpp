@@ -14,6 +14,7 @@
 #include "VelRecListDlg.h"
 #include "salebill/SaleListDlg.h"
 #include "saleeditor/SaleBillDlg.h"
+#include "saleeditor/VelSaleJournal.h"
 #include "Util.h"
 
 namespace {
@@ -38,7 +39,7 @@ const FuncRow kFuncs[] = {
     {L"FDXD01", &Make<CDelegateBillDlg>, false},
     {L"FKHXSD02", &Make<CSaleBillDlg>, false},
     {L"FKHXSL01", &Make<CSaleListDlg>, false},
-    {L"FKHXSD01", nullptr, false},
+    {L"FKHXSD01", &Make<CVelSaleJournal>, false},
     {L"FKHDD01", nullptr, false},
     {L"FKHDDLB01", nullptr, false},
     {L"FKHXSD03", nullptr, false},

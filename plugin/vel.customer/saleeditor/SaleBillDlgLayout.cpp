@@ -1,6 +1,7 @@
 // Layout and painting of the sale-bill editor page.
 #include "SaleBillDlg.h"
 
+#include "MemDC.h"
 #include "VelImage.h"
 #include "VelImageMgr.h"
 #include "salebill/CustAccountEditDlg.h"
@@ -97,11 +98,7 @@ void CSaleBillDlg::OnPaint()
     CPaintDC dc(this);
     CRect rc;
     GetClientRect(&rc);
-    CDC mem;
-    mem.CreateCompatibleDC(&dc);
-    CBitmap bmp;
-    bmp.CreateCompatibleBitmap(&dc, rc.Width(), rc.Height());
-    CBitmap* old = mem.SelectObject(&bmp);
+    CMemDC mem(&dc, rc);
     mem.FillSolidRect(rc, RGB(236, 240, 245));
     CVelImageMgr* images = CVelImageMgr::GetInstance();
     if (CVelImage* bk = images->GetImage(L"\\images\\salebill\\bill_top_bk.png"))
@@ -144,6 +141,4 @@ void CSaleBillDlg::OnPaint()
     CRect amt(totals.left + static_cast<int>(0.7 * w), totals.top, totals.left + static_cast<int>(0.84 * w), totals.bottom);
     mem.DrawText(m_strTotalAmount, -1, &amt, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
     mem.SelectObject(of);
-    dc.BitBlt(0, 0, rc.Width(), rc.Height(), &mem, 0, 0, SRCCOPY);
-    mem.SelectObject(old);
 }
