@@ -13,6 +13,8 @@
 #include "PrintDBAdapter.h"
 #include "VelRecListDlg.h"
 #include "salebill/SaleListDlg.h"
+#include "saleeditor/SaleBillDlg.h"
+#include "saleeditor/VelSaleJournal.h"
 #include "Util.h"
 
 namespace {
@@ -35,9 +37,9 @@ const FuncRow kFuncs[] = {
     {L"FKFFDX01", nullptr, false},
     {L"FKHBJD01", &Make<CCustQuoteDlg>, false},
     {L"FDXD01", &Make<CDelegateBillDlg>, false},
-    {L"FKHXSD02", nullptr, false},
+    {L"FKHXSD02", &Make<CSaleBillDlg>, false},
     {L"FKHXSL01", &Make<CSaleListDlg>, false},
-    {L"FKHXSD01", nullptr, false},
+    {L"FKHXSD01", &Make<CVelSaleJournal>, false},
     {L"FKHDD01", nullptr, false},
     {L"FKHDDLB01", nullptr, false},
     {L"FKHXSD03", nullptr, false},
