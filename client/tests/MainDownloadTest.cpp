@@ -11,6 +11,7 @@
 #include "ShellUi.h"
 #include "StandInServer.h"
 #include "Util.h"
+#include "VelToolTips.h"
 #include "VelServerUrlEx.h"
 #include "XZipHelper.h"
 
@@ -190,6 +191,11 @@ TEST_F(MainDownload, HelpButtonTellsHowFarTheDownloadIsAndClosingStopsIt)
     EXPECT_EQ(tip.Find(L"帮助文件正在下载"), 0) << tip.ToUtf8();
     EXPECT_GE(tip.Find(L"%）"), 0) << tip.ToUtf8();
     EXPECT_LT(main->HelpDownloadProgress(), 100);
+    CVelToolTips* shown = CVelToolTips::GetInstance();
+    ASSERT_TRUE(PumpUntil([&] { return shown->IsWindow() && shown->IsWindowVisible(); }));
+    EXPECT_EQ(shown->GetText(), tip);
+    GrabToPng(shown->GetSafeHwnd(), OutputFolder() + "/main_help_downloading.png");
+    CVelToolTips::DestroyInstance();
     EXPECT_TRUE(processes.OpenedTargets().empty()) << "no web page while the pictures are coming";
     EXPECT_EQ(HelpInstalled(), 0);
 
