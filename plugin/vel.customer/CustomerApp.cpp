@@ -12,6 +12,7 @@
 #include "PluginMain.h"
 #include "PrintDBAdapter.h"
 #include "VelRecListDlg.h"
+#include "salebill/SaleGlassDlg.h"
 #include "salebill/SaleListDlg.h"
 #include "Util.h"
 
@@ -54,7 +55,7 @@ const FuncRow kFuncs[] = {
     {L"FHYXFJL", nullptr, false},
     {L"FKHGTGL", nullptr, false},
     {L"FHYKK", nullptr, true},
-    {L"FKHPJ", nullptr, true},
+    {L"FKHPJ", &Make<CSaleGlassDlg>, true},
 };
 
 const FuncRow* FindRow(const CString& code)
