@@ -12,6 +12,7 @@
 #include "PluginMain.h"
 #include "PrintDBAdapter.h"
 #include "VelRecListDlg.h"
+#include "salebill/SaleGlassDlg.h"
 #include "salebill/SaleListDlg.h"
 #include "saleeditor/SaleBillDlg.h"
 #include "saleeditor/VelSaleJournal.h"
@@ -56,7 +57,7 @@ const FuncRow kFuncs[] = {
     {L"FHYXFJL", nullptr, false},
     {L"FKHGTGL", nullptr, false},
     {L"FHYKK", nullptr, true},
-    {L"FKHPJ", nullptr, true},
+    {L"FKHPJ", &Make<CSaleGlassDlg>, true},
 };
 
 const FuncRow* FindRow(const CString& code)
