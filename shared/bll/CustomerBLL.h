@@ -500,6 +500,19 @@ public:
     static CString DecodeMobReply(const CString& strReply);
     // ---- end of points and member cards ----
 
+    // ---- cashier: stored-value card payment (CustomerBLLVipCardPay.cpp) ----
+    // Books the part of a saved sale paid from the card (receipt line and card
+    // use) and, when bChangeToCard is set, the change kept on the card (top-up
+    // and income). Runs in the caller's transaction; FALSE, logged and with
+    // the reason in pstrError, when any of it could not be written: the
+    // caller must roll the sale back.
+    BOOL SaveVipCardPay(LPCTSTR szSaleID, LPCTSTR szCardID, LPCTSTR szCardPay, int bChangeToCard, LPCTSTR szChange,
+                        CString* pstrError = nullptr);
+    // The name of the first retail customer whose name, card, telephone or
+    // search code is the text, or whose contacts hold it; empty for none.
+    CString FindCustName(LPCTSTR szText);
+    // ---- end of cashier card payment ----
+
     // ---- customer cards: the usable course and box cards of a customer
     //      with their item names (CustomerBLLCards.cpp) ----
     CppSQLite3Query GetCustCardItemsList(LPCTSTR szCustCode);
