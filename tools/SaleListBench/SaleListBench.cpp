@@ -16,7 +16,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 using Clock = std::chrono::steady_clock;
@@ -32,16 +35,29 @@ public:
     int OnPluginCommand(int, INT_PTR, INT_PTR, INT_PTR, INT_PTR) override { return 0; }
 };
 
-double Median(const std::function<void()>& run)
+// The process's processor time: on a shared machine it shows the work of a
+// refresh when the wall clock also counts waiting for a core.
+double CpuMs()
 {
-    std::vector<double> times;
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+// Medians of the wall time and of the processor time.
+std::pair<double, double> Median(const std::function<void()>& run)
+{
+    std::vector<double> times, cpu;
     for (int i = 0; i < kRuns; ++i) {
         const auto t = Clock::now();
+        const double c = CpuMs();
         run();
         times.push_back(Ms(Clock::now() - t));
+        cpu.push_back(CpuMs() - c);
     }
     std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    std::sort(cpu.begin(), cpu.end());
+    return {times[times.size() / 2], cpu[cpu.size() / 2]};
 }
 
 } // namespace
@@ -78,6 +94,7 @@ int main(int argc, char** argv)
         const wchar_t* key;
         double goal;
         double ms = 0;
+        double cpuMs = 0;
         int rows = 0;
     } runs[] = {{"bill rows", false, L"", 300},
                 {"bill rows, keyword", false, L"XSD202305", 300},
@@ -87,14 +104,15 @@ int main(int argc, char** argv)
     for (Run& r : runs) {
         list->DetailCheck().SetCheck(r.detail ? 1 : 0);
         list->Keyword().SetWindowTextW(r.key);
-        r.ms = Median([&] {
+        std::tie(r.ms, r.cpuMs) = Median([&] {
             list->Refresh();
             r.rows = list->List().GetItemCount();
         });
         ok = ok && r.ms < r.goal && r.rows > 0;
     }
     for (const Run& r : runs)
-        std::printf("sale list refresh, %-20s %8.2f ms  %6d rows  (goal < %.0f ms)\n", r.what, r.ms, r.rows, r.goal);
+        std::printf("sale list refresh, %-20s %8.2f ms (processor %8.2f ms)  %6d rows  (goal < %.0f ms)\n", r.what, r.ms,
+                    r.cpuMs, r.rows, r.goal);
     list->DestroyWindow();
     content.DestroyWindow();
     return ok ? 0 : 1;

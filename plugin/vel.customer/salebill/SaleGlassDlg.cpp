@@ -194,7 +194,7 @@ BOOL CSaleGlassDlg::OnInitDialog()
     m_total.SetReadOnly(TRUE);
 
     for (int i = 0; i < 8; ++i) m_arrGridHeaders.emplace_back(kGlassHeaders[i]);
-    m_grid.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(15, kGlassTop + 148, 622, kGlassTop + 224),
+    m_grid.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(15, kGlassTop + 148, 622, kGlassTop + 228),
                   this, IDC_GRID);
     for (int i = 0; i < 8; ++i) m_grid.InsertColumn(i, m_arrGridHeaders[static_cast<size_t>(i)], i < 2 ? LVCFMT_CENTER : LVCFMT_RIGHT, 0);
     m_grid.SetHeaderShow(1, 24);
@@ -249,7 +249,8 @@ void CSaleGlassDlg::Layout()
     m_cust.MoveWindow(52, T + 27, 150, 24);
     for (int i = 0; i < ROW_COUNT; ++i) m_prod[i].MoveWindow(70, T + 278 + 30 * i, 250, 24);
     m_user.MoveWindow(517, T + 415, 105, 24);
-    CRect grid(15, T + 148, 622, T + 224);
+    // Two rows under the header, with room for the frame so that no scroll bar shows.
+    CRect grid(15, T + 148, 622, T + 228);
     m_grid.MoveWindow(&grid);
     for (int i = 0; i < 8; ++i) m_grid.SetColumnWidth(i, static_cast<int>((grid.Width() - 4) * kGlassWidths[i]));
     m_nSepLine1Y = grid.bottom + 15;

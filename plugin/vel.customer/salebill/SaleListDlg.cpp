@@ -11,6 +11,8 @@
 #include "VelRecDlg.h"
 
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -42,17 +44,17 @@ CString Fmt(const wchar_t* f, double v)
     return s;
 }
 
-void SetCell(tagLISTCTRLDATA& c, const CString& text, COLORREF color = kRowText)
+// This list shows and sorts the shown text only: one copy per cell.
+void SetCell(tagLISTCTRLDATA& c, CString text, COLORREF color = kRowText)
 {
-    c.strText = text;
-    c.strShowText = text;
+    c.strShowText = std::move(text);
     c.crText = color;
     c.crBack = color == kRed ? RGB(255, 255, 255) : kRowBack;
 }
 
-void SetLinkCell(tagLISTCTRLDATA& c, const CString& text, unsigned style)
+void SetLinkCell(tagLISTCTRLDATA& c, CString text, unsigned style)
 {
-    SetCell(c, text);
+    SetCell(c, std::move(text));
     c.nLink = 0;
     c.nLinkFormat = style;
     c.bLinkSet = 1;
@@ -266,11 +268,30 @@ void CSaleListDlg::Refresh()
     double sale = 0, owe = 0, count = 0, cost = 0, bonus = 0;
     std::vector<tagLISTCTRLDATA*> rows;
     try {
+        // Columns by name, looked up once per query rather than once per cell.
+        std::unordered_map<std::wstring, int> byName;
+        for (int i = 0; i < q.numFields(); ++i) byName.emplace(q.fieldName(i).GetString(), i);
+        std::unordered_map<const wchar_t*, int> seen;
+        auto index = [&](const wchar_t* f) {
+            auto [it, fresh] = seen.try_emplace(f, -1);
+            if (fresh) {
+                const auto found = byName.find(f);
+                it->second = found == byName.end() ? -1 : found->second;
+            }
+            return it->second;
+        };
+        auto str = [&](const wchar_t* f) {
+            const int i = index(f);
+            return i < 0 ? CString() : q.getStringField(i, L"");
+        };
+        auto num = [&](const wchar_t* f) {
+            const int i = index(f);
+            return i < 0 ? 0.0 : q.getFloatField(i, 0);
+        };
+        if (q.numFields() > 0 && !q.eof()) rows.reserve(4096);
         for (int n = 1; q.numFields() > 0 && !q.eof(); q.nextRow(), ++n) {
             tagLISTCTRLDATA* r = VelNewListRecords(COL_COUNT);
             for (int c = 0; c < COL_COUNT; ++c) SetCell(r[c], CString());
-            auto str = [&q](const wchar_t* f) { return q.getStringField(f, L""); };
-            auto num = [&q](const wchar_t* f) { return q.getFloatField(f, 0); };
             const double copies = num(L"Copies");
             SetCell(r[0], Fmt(L"%.0f", n));
             SetCell(r[1], str(L"BillDate"));

@@ -35,6 +35,8 @@ const Index kIndexes[] = {
      L"CREATE INDEX IF NOT EXISTS RECITEM_COMPCODEINDEX ON T_Receipts(CompanyCode,BillType);"},
     {L"T_ReceiptsMain", L"RECMAIN_COMPNAMEINDEX",
      L"CREATE INDEX IF NOT EXISTS RECMAIN_COMPNAMEINDEX ON T_ReceiptsMain(CompanyName,BillType);"},
+    // The sale-bill list: the bills of a period, newest first, without a sort.
+    {L"T_Sale", L"SALE_DATEINDEX", L"CREATE INDEX IF NOT EXISTS SALE_DATEINDEX ON T_Sale(BillDate,BillCode);"},
 };
 
 } // namespace

@@ -1460,6 +1460,7 @@ const Column kT_Sale_Columns[] = {
 };
 const Statement kT_Sale_Statements[] = {
     {L"CREATE UNIQUE INDEX  IF NOT EXISTS BILLCODE_IDINDEX ON T_Sale(BillCode);"},
+    {L"CREATE INDEX IF NOT EXISTS SALE_DATEINDEX ON T_Sale(BillDate,BillCode);"},
 };
 
 const Column kT_SaleList_Columns[] = {
