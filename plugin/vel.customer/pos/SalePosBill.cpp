@@ -20,13 +20,6 @@
 
 using namespace vel::pos;
 
-#ifndef VK_F6
-#define VK_F6 0x75
-#define VK_F7 0x76
-#define VK_F8 0x77
-#define VK_F9 0x78
-#endif
-
 namespace {
 
 struct PosColumn {
@@ -145,7 +138,7 @@ BOOL CSalePosBill::OnInitDialog()
 
     m_pole.Open();
 
-    for (CVelStatic* s : {&m_totalCap, &m_total}) {
+    for (CPosLabel* s : {&m_totalCap, &m_total}) {
         s->SetTextFont(&m_totalFont);
         s->SetTextColor(RGB(30, 131, 53));
     }
@@ -164,8 +157,11 @@ BOOL CSalePosBill::OnInitDialog()
 
     m_nameMode.SetButtonTip(L"按货品名称选择模式");
     m_codeMode.SetButtonTip(L"扫描货品条码选择模式");
-    m_top1.SetHyLink(L"", RGB(74, 154, 227));
-    m_top2.SetHyLink(L"", RGB(74, 154, 227));
+    m_top1.SetLink(RGB(74, 154, 227));
+    m_top2.SetLink(RGB(74, 154, 227));
+    for (CPosLabel* l : {&m_dateCap, &m_date, &m_serialCap, &m_serial, &m_custCap, &m_cust, &m_top1, &m_top2,
+                         &m_totalCap, &m_total})
+        l->SetBackColor(RGB(248, 249, 254));
 
     m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, CRect(0, 0, 10, 10), this,
                   IDC_LIST);
@@ -381,6 +377,8 @@ int CSalePosBill::SelectedRow()
 void CSalePosBill::SelectRow(int row)
 {
     if (row < 0 || row >= RowCount()) return;
+    for (int r = 0; r < RowCount(); ++r)
+        if (r != row) m_list.SetItemState(r, 0, LVIS_SELECTED | LVIS_FOCUSED);
     m_list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     m_list.EnsureVisible(row, FALSE);
 }
