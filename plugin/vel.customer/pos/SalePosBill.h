@@ -29,6 +29,7 @@
 
 class CSalePosBill : public CCustPluginDlg {
 public:
+    using enum vel::pos::CashierColumn;
     enum {
         IDD = 2040, IDC_DATECAP = 2062, IDC_DATE = 2166, IDC_SERIALCAP = 2119, IDC_SERIAL = 2165,
         IDC_CUSTCAP = 2082, IDC_CUST = 2164, IDC_NAMEMODE = 2270, IDC_CODEMODE = 2269, IDC_CODE = 2003,
