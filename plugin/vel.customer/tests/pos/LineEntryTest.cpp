@@ -169,5 +169,36 @@ TEST_F(LineEntryTest, AFailedCardPaymentUndoesTheWholeCheckout)
     EXPECT_EQ(1, pos->List().GetItemCount()) << "the bill stays for another try";
 }
 
+TEST_F(LineEntryTest, EntryModeAndTicketTemplateAreRemembered)
+{
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"POSPRODSELMODE", L"2");
+    CSalePosBill* pos = OpenCashier();
+    ASSERT_NE(nullptr, pos);
+    EXPECT_EQ(0, pos->EntryMode());
+    EXPECT_TRUE(pos->Selector().IsWindowVisible());
+    EXPECT_GT(pos->Selector().GetItemCount(), 0);
+    pos->SendMessage(WM_COMMAND, MAKEWPARAM(CSalePosBill::IDC_CODEMODE, BN_CLICKED), 0);
+    EXPECT_EQ(1, pos->EntryMode());
+    EXPECT_EQ(CString(L"1"), CUtil::GetVelClientINIVal(L"SYSCONFIG", L"POSPRODSELMODE", L""));
+    // Escape never closes the cashier; Enter away from the code edit adds nothing.
+    KeyPress(pos->CodeEdit().GetSafeHwnd(), VK_ESCAPE);
+    pos->CodeEdit().SetWindowTextW(L"6901001");
+    KeyPress(pos->List().GetSafeHwnd(), VK_RETURN);
+    Pump();
+    EXPECT_TRUE(pos->IsWindowVisible());
+    EXPECT_EQ(0, pos->List().GetItemCount());
+
+    // A template chosen in the menu is the default from then on.
+    const auto& entries = pos->Printer().Entries();
+    ASSERT_GE(entries.size(), 2u);
+    EXPECT_EQ(CString(L"销售小票58"), pos->Printer().Current());
+    pos->OnTemplateChosen(entries[1].id);
+    EXPECT_EQ(entries[1].name, pos->Printer().Current());
+    EXPECT_EQ(1, entries[1].checked);
+    EXPECT_EQ(entries[1].name, CDBAdapter::GetInstance()->GetDefaultReport(L"FKHXSD03"));
+    EXPECT_EQ(2, vel::pos::CPosTicketPrinter::Copies(L"销售小票80"));
+    EXPECT_EQ(1, vel::pos::CPosTicketPrinter::Copies(L"销售单"));
+}
+
 } // namespace
 } // namespace vel::testing
