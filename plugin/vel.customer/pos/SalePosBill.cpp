@@ -164,9 +164,9 @@ BOOL CSalePosBill::OnInitDialog()
 
     m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, CRect(0, 0, 10, 10), this,
                   IDC_LIST);
-    for (int c = 0; c < COL_COUNT_ALL; ++c) m_list.InsertColumn(c, kPosColumns[c].title, kPosColumns[c].format, 0);
     m_list.SetHeaderShow(1, 24);
     m_list.SetSumShow(1, 24);
+    for (int c = 0; c < COL_COUNT_ALL; ++c) m_list.InsertColumn(c, kPosColumns[c].title, kPosColumns[c].format, 0);
     m_list.SetItemHeight(28);
     m_list.SetSortEnable(0);
     m_qty.SetPositiveNumber(1);
