@@ -18,14 +18,6 @@
 #include <cmath>
 #include <cwchar>
 
-using namespace vel::pos;
-
-#ifndef VK_F6
-#define VK_F6 0x75
-#define VK_F7 0x76
-#define VK_F8 0x77
-#define VK_F9 0x78
-#endif
 
 namespace {
 
@@ -34,7 +26,7 @@ struct PosColumn {
     double share;
     int format;
 };
-const PosColumn kPosColumns[COL_COUNT_ALL] = {
+const PosColumn kPosColumns[vel::pos::COL_COUNT_ALL] = {
     {L"行号", 0.06, LVCFMT_CENTER},   {L"货品", 0.20, LVCFMT_LEFT},      {L"属性/条码", 0.14, LVCFMT_LEFT},
     {L"基本数量", 0, LVCFMT_LEFT},     {L"数量", 0.11, LVCFMT_RIGHT},     {L"数量", 0, LVCFMT_LEFT},
     {L"数量", 0.04, LVCFMT_CENTER},   {L"换算率", 0, LVCFMT_LEFT},       {L"基本单价", 0, LVCFMT_LEFT},
@@ -70,7 +62,7 @@ CSalePosBill::CSalePosBill() : CCustPluginDlg(IDD)
     MapCommand(IDC_CHECKOUT, &CSalePosBill::OnCheckout);
     MapCommand(IDC_CHECKOUTPRINT, &CSalePosBill::OnCheckoutPrint);
     MapCommand(IDC_TEMPLATES, &CSalePosBill::OnTemplateMenu);
-    MapCommandRange(CPosTicketPrinter::kFirstMenuID, 2000, &CSalePosBill::OnTemplateChosen);
+    MapCommandRange(vel::pos::CPosTicketPrinter::kFirstMenuID, 2000, &CSalePosBill::OnTemplateChosen);
     MapCommand(IDC_MEMBER, &CSalePosBill::OnMemberCustomer);
     MapCommand(IDC_MODCOUNT, &CSalePosBill::OnModifyCount);
     MapCommand(IDC_MODPRICE, &CSalePosBill::OnModifyPrice);
@@ -145,7 +137,7 @@ BOOL CSalePosBill::OnInitDialog()
 
     m_pole.Open();
 
-    for (CVelStatic* s : {&m_totalCap, &m_total}) {
+    for (vel::pos::CPosLabel* s : {&m_totalCap, &m_total}) {
         s->SetTextFont(&m_totalFont);
         s->SetTextColor(RGB(30, 131, 53));
     }
@@ -164,14 +156,17 @@ BOOL CSalePosBill::OnInitDialog()
 
     m_nameMode.SetButtonTip(L"按货品名称选择模式");
     m_codeMode.SetButtonTip(L"扫描货品条码选择模式");
-    m_top1.SetHyLink(L"", RGB(74, 154, 227));
-    m_top2.SetHyLink(L"", RGB(74, 154, 227));
+    m_top1.SetLink(RGB(74, 154, 227));
+    m_top2.SetLink(RGB(74, 154, 227));
+    for (vel::pos::CPosLabel* l : {&m_dateCap, &m_date, &m_serialCap, &m_serial, &m_custCap, &m_cust, &m_top1, &m_top2,
+                         &m_totalCap, &m_total})
+        l->SetBackColor(RGB(248, 249, 254));
 
     m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, CRect(0, 0, 10, 10), this,
                   IDC_LIST);
-    for (int c = 0; c < COL_COUNT_ALL; ++c) m_list.InsertColumn(c, kPosColumns[c].title, kPosColumns[c].format, 0);
     m_list.SetHeaderShow(1, 24);
     m_list.SetSumShow(1, 24);
+    for (int c = 0; c < COL_COUNT_ALL; ++c) m_list.InsertColumn(c, kPosColumns[c].title, kPosColumns[c].format, 0);
     m_list.SetItemHeight(28);
     m_list.SetSortEnable(0);
     m_qty.SetPositiveNumber(1);
@@ -358,7 +353,7 @@ CString CSalePosBill::CellText(int row, int col) const { return m_list.GetItemTe
 
 vel::pos::CashierLine CSalePosBill::Line(int row) const
 {
-    CashierLine l(COL_COUNT_ALL);
+    vel::pos::CashierLine l(COL_COUNT_ALL);
     for (int c = 0; c < COL_COUNT_ALL; ++c) l[c] = CellText(row, c);
     return l;
 }
@@ -381,6 +376,8 @@ int CSalePosBill::SelectedRow()
 void CSalePosBill::SelectRow(int row)
 {
     if (row < 0 || row >= RowCount()) return;
+    for (int r = 0; r < RowCount(); ++r)
+        if (r != row) m_list.SetItemState(r, 0, LVIS_SELECTED | LVIS_FOCUSED);
     m_list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     m_list.EnsureVisible(row, FALSE);
 }
@@ -1037,8 +1034,8 @@ void CSalePosBill::OnCheckoutPrint()
     if (!saleID.IsEmpty() && saleID != L"0") {
         const CString code = m_bll.GetBillCodeByID(saleID, 1);
         CString tip;
-        if (!CPosTicketPrinter::PrintSaleBill(*this, m_printer.Current(), code,
-                                              CPosTicketPrinter::Copies(m_printer.Current()), tip))
+        if (!vel::pos::CPosTicketPrinter::PrintSaleBill(*this, m_printer.Current(), code,
+                                              vel::pos::CPosTicketPrinter::Copies(m_printer.Current()), tip))
             Tip(tip);
     }
     if (paid != PAY_STOPPED) SetTimer(TIMER_CLEAR, 3000, nullptr);
@@ -1047,14 +1044,14 @@ void CSalePosBill::OnCheckoutPrint()
 void CSalePosBill::OpenCashDrawer()
 {
     CString tip;
-    if (!CPosTicketPrinter::OpenCashDrawer(*this, tip)) Tip(tip);
+    if (!vel::pos::CPosTicketPrinter::OpenCashDrawer(*this, tip)) Tip(tip);
 }
 
 void CSalePosBill::OnTemplateMenu()
 {
     CMenu menu;
     menu.CreatePopupMenu();
-    for (const CPosTicketPrinter::MenuEntry& e : m_printer.Entries())
+    for (const vel::pos::CPosTicketPrinter::MenuEntry& e : m_printer.Entries())
         menu.AppendMenu(MF_STRING | (e.checked ? MF_CHECKED : 0), e.id, e.name);
     CRect r;
     m_templates.GetWindowRect(&r);
@@ -1064,8 +1061,8 @@ void CSalePosBill::OnTemplateMenu()
 
 void CSalePosBill::OnTemplateChosen(UINT nID)
 {
-    if (nID < CPosTicketPrinter::kFirstMenuID) return;
-    m_printer.Choose(nID - CPosTicketPrinter::kFirstMenuID);
+    if (nID < vel::pos::CPosTicketPrinter::kFirstMenuID) return;
+    m_printer.Choose(nID - vel::pos::CPosTicketPrinter::kFirstMenuID);
 }
 
 // ---- held bills ----
@@ -1078,7 +1075,7 @@ void CSalePosBill::OnHoldBill()
 int CSalePosBill::HoldBill()
 {
     HideQtyEdit();
-    HeldCashierBill bill;
+    vel::pos::HeldCashierBill bill;
     const CString now = CUtil::GetCurDateTimeString(1);
     bill.billCode = L"TIME " + now;
     CString cust = CustomerName();
@@ -1098,7 +1095,7 @@ int CSalePosBill::HoldBill()
         // Holding a resumed bill again replaces its row, in one step.
         stored = InTransaction([&] {
             if (!m_strResumedCode.IsEmpty() && !m_bll.DeleteTempPosBill(m_strResumedCode)) return false;
-            return m_bll.SaveTempPosBill(bill.billCode, bill.custName, bill.billAmount, HeldBillToText(bill)) == 1;
+            return m_bll.SaveTempPosBill(bill.billCode, bill.custName, bill.billAmount, vel::pos::HeldBillToText(bill)) == 1;
         });
     } catch (CppSQLite3Exception& e) {
         CSuperLog::WriteLog(e.errorMessage(), 1, true);
@@ -1136,8 +1133,8 @@ int CSalePosBill::LoadHeldBill(const CString& strCode)
         return 0;
     }
     NewBill();
-    HeldCashierBill bill;
-    if (!HeldBillFromText(text, bill)) {
+    vel::pos::HeldCashierBill bill;
+    if (!vel::pos::HeldBillFromText(text, bill)) {
         Tip(L"挂起单载入失败！");
         return 0;
     }

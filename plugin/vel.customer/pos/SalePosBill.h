@@ -13,14 +13,23 @@
 #include "VelListCtrl.h"
 #include "VelNumberEdit.h"
 #include "VelSelectWnd.h"
-#include "VelStatic.h"
+#include "PosLabel.h"
 
 #include "GdiObject.h"
 
 #include <vector>
 
+// The function keys the platform's key table leaves out.
+#ifndef VK_F6
+#define VK_F6 0x75
+#define VK_F7 0x76
+#define VK_F8 0x77
+#define VK_F9 0x78
+#endif
+
 class CSalePosBill : public CCustPluginDlg {
 public:
+    using enum vel::pos::CashierColumn;
     enum {
         IDD = 2040, IDC_DATECAP = 2062, IDC_DATE = 2166, IDC_SERIALCAP = 2119, IDC_SERIAL = 2165,
         IDC_CUSTCAP = 2082, IDC_CUST = 2164, IDC_NAMEMODE = 2270, IDC_CODEMODE = 2269, IDC_CODE = 2003,
@@ -75,6 +84,8 @@ public:
     const CString& ResumedCode() const { return m_strResumedCode; }
     const vel::pos::CPosTicketPrinter& Printer() const { return m_printer; }
     CString CellText(int row, int col) const;
+    // The one selected line.
+    void SelectRow(int row);
     vel::pos::CashierLine Line(int row) const;
 
 protected:
@@ -112,7 +123,6 @@ private:
     int RowCount() const;
     int ProductRows() const;
     int SelectedRow();
-    void SelectRow(int row);
     void HideQtyEdit();
     void Tip(const CString& text, int displayMs = 1000);
     void LinePopup(int row, const CString& text);
@@ -136,7 +146,7 @@ private:
     CString m_strTopProdID[2], m_strTopItemID[2];
     int m_nQtyRow = 0;
 
-    CVelStatic m_dateCap, m_date, m_serialCap, m_serial, m_custCap, m_cust, m_top1, m_top2, m_totalCap, m_total;
+    vel::pos::CPosLabel m_dateCap, m_date, m_serialCap, m_serial, m_custCap, m_cust, m_top1, m_top2, m_totalCap, m_total;
     CVelBtn m_nameMode, m_codeMode, m_clear, m_hold, m_resume, m_checkout, m_member, m_modCount, m_prodList,
         m_modPrice, m_saleList, m_delete, m_checkoutPrint, m_templates;
     CVelEdit m_code;

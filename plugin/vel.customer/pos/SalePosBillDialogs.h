@@ -8,7 +8,7 @@
 #include "VelEdit.h"
 #include "VelNumberEdit.h"
 #include "VelSelectWnd.h"
-#include "VelStatic.h"
+#include "PosLabel.h"
 
 #include <vector>
 
@@ -58,7 +58,7 @@ private:
     std::vector<std::vector<CString>> m_lines;
     CString m_strRemark;
     bool m_filling = false;
-    CVelStatic m_rowCap, m_rowNo, m_pos, m_hint, m_prodCap, m_prod, m_prop, m_countCap, m_unit, m_priceCap,
+    vel::pos::CPosLabel m_rowCap, m_rowNo, m_pos, m_hint, m_prodCap, m_prod, m_prop, m_countCap, m_unit, m_priceCap,
         m_rateCap, m_discCap, m_remarkCap;
     CVelNumberEdit m_count, m_price, m_rate, m_disc;
     CVelEdit m_remark;
@@ -88,7 +88,7 @@ protected:
     void OnCancel() override {}
 
 private:
-    CVelStatic m_cap, m_hint;
+    vel::pos::CPosLabel m_cap, m_hint;
     CVelEdit m_edit;
     CVelBtn m_ok, m_cancel;
 };
@@ -109,7 +109,7 @@ protected:
 
 private:
     CString m_strCust;
-    CVelStatic m_cap;
+    vel::pos::CPosLabel m_cap;
     CVelSelectWnd m_select;
     CVelBtn m_ok, m_cancel;
 };

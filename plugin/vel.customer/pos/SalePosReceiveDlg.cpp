@@ -97,9 +97,9 @@ BOOL CSalePosReceiveDlg::OnInitDialog()
     for (const auto& it : items) it.w->SubclassDlgItem(it.id, this);
 
     m_font.CreateFont(12, 0, 0, 0, 600, FALSE, FALSE, 0, 0, 0, 0, 0, 0, L"宋体");
-    for (CVelStatic* s : {&m_totalCap, &m_total, &m_recvCap, &m_changeCap, &m_change, &m_balCap, &m_bal})
+    for (vel::pos::CPosLabel* s : {&m_totalCap, &m_total, &m_recvCap, &m_changeCap, &m_change, &m_balCap, &m_bal})
         s->SetTextFont(&m_font);
-    for (CVelStatic* s : {&m_total, &m_change, &m_bal}) s->SetTextColor(RGB(0, 0, 255));
+    for (vel::pos::CPosLabel* s : {&m_total, &m_change, &m_bal}) s->SetTextColor(RGB(0, 0, 255));
     for (CVelNumberEdit* e : {&m_disc, &m_recv, &m_cardPay}) {
         e->SetPositiveNumber(1);
         e->SetDecimalDigits(2);

@@ -11,7 +11,7 @@
 #include "VelBtn.h"
 #include "VelEdit.h"
 #include "VelNumberEdit.h"
-#include "VelStatic.h"
+#include "PosLabel.h"
 
 class CSalePosReceiveDlg : public CDialog {
 public:
@@ -70,7 +70,7 @@ private:
     CString m_strCash = L"0.00";
     CFont m_font;
     bool m_ready = false;
-    CVelStatic m_totalCap, m_total, m_discCap, m_cardNoCap, m_pswCap, m_balCap, m_bal, m_wayCap, m_account, m_recvCap,
+    vel::pos::CPosLabel m_totalCap, m_total, m_discCap, m_cardNoCap, m_pswCap, m_balCap, m_bal, m_wayCap, m_account, m_recvCap,
         m_cardPayCap, m_changeCap, m_change;
     CVelNumberEdit m_disc, m_recv, m_cardPay;
     CVelEdit m_cardNo, m_psw;
