@@ -259,14 +259,14 @@ bool ParseTemplate(const std::string& utf8, Template& out, std::string* error)
     std::string errs;
     std::string text = utf8;
     if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errs) || !root.isObject()) {
-        if (error) *error = errs.empty() ? "not a JSON object" : errs;
-        return false;
-    }
-    // A member of another kind than the reader expects (an object where a
-    // number belongs, a number beyond int) makes jsoncpp throw: the file is
-    // refused like any other damaged one.
+    // Nesting deeper than jsoncpp's limit, or a member of another kind than
+    // the reader expects (an object where a number belongs, a number beyond
+    // int), makes jsoncpp throw: the file is refused like any other damaged one.
     try {
+        if (!reader->parse(text.data(), text.data() + text.size(), &root, &errs) || !root.isObject()) {
+            if (error) *error = errs.empty() ? "not a JSON object" : errs;
+            return false;
+        }
         return ReadTemplateRoot(root, out, error);
     } catch (const Json::Exception& e) {
         if (error) *error = std::string("damaged template: ") + e.what();
