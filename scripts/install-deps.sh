@@ -22,6 +22,8 @@ PACKAGES=(
   lld
   # the fuzz target of the received-packet reader: clang and its libFuzzer
   clang libclang-rt-dev
+  # the secret scan after the tests
+  python3
 )
 
 missing=()

@@ -21,18 +21,10 @@ cmake --build "$BUILD_DIR" --parallel "$JOBS"
 cd "$BUILD_DIR"
 ctest --output-on-failure --parallel "$JOBS" --timeout 900
 cd "$ROOT"
-# The received-packet reader under libFuzzer for 60 s, seeded with a packet
-# of every writer (tools/SyncApplyFuzz/corpus); new inputs go to a scratch
-# folder, the committed seeds stay as they are.
+# Every reader of outside data under libFuzzer for a fixed time each, side by
+# side (scripts/fuzz.sh); a finding fails the run.
 if command -v clang++ >/dev/null 2>&1; then
-  FUZZ_DIR="${VEL_FUZZ_BUILD_DIR:-build-fuzz}"
-  CC=clang CXX=clang++ cmake -S . -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEL_FUZZ=ON \
-    -DVEL_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$FUZZ_DIR" --target SyncApplyFuzz --parallel "$JOBS"
-  FUZZ_WORK="$(mktemp -d)"
-  "$FUZZ_DIR/bin/SyncApplyFuzz" -max_total_time=60 -max_len=65536 -print_final_stats=1 \
-    "$FUZZ_WORK" tools/SyncApplyFuzz/corpus
-  rm -rf "$FUZZ_WORK"
+  VEL_JOBS="$JOBS" bash scripts/fuzz.sh
 else
-  echo "SyncApplyFuzz skipped: clang++ is not installed (scripts/install-deps.sh installs it)"
+  echo "fuzz targets skipped: clang++ is not installed (scripts/install-deps.sh installs it)"
 fi

@@ -40,6 +40,8 @@ int CUtil::splitString(CString strText, char chSeparator, CStringArray& arr)
 CString CUtil::GetSafeString(CString& strText)
 {
     strText.Trim();
+    // The engine ends the statement's text at a NUL, inside the literal.
+    strText.Remove(L'\0');
     strText.Remove(L'\x3000');
     strText.Replace(L"'", L"’");
     strText.Replace(L"|", L"｜");

@@ -56,6 +56,9 @@ TEST(Texts, SafeStringReplacesWhatBreaksSqlAndLists)
         EXPECT_EQ(CUtil::GetSafeString(text), c.out) << CString(c.in);
         EXPECT_EQ(text, c.out) << "the caller's text is cleaned too";
     }
+    // A NUL would end the statement's text inside the literal.
+    CString withNul(std::wstring(L"a\0b'", 4));
+    EXPECT_EQ(CUtil::GetSafeString(withNul), L"ab’");
 }
 
 TEST(Texts, SafeTelSeparatesNumbersWithCommas)

@@ -1,5 +1,7 @@
 #include "VelBroadCastWnd.h"
 
+#include "BroadCastFile.h"
+
 #include "HttpHelper.h"
 #include "JsonHelper.h"
 #include "MemDC.h"
@@ -14,11 +16,6 @@ constexpr UINT_PTR kTimerStep = 2;
 constexpr UINT kNextMs = 30000;
 constexpr UINT kStepMs = 10;
 
-CString Member(const Json::Value& item, const char* key)
-{
-    const Json::Value& v = item[key];
-    return v.isString() ? CString(v.asString()) : CString();
-}
 } // namespace
 
 CVelBroadCastWnd::CVelBroadCastWnd()
@@ -54,37 +51,30 @@ BROADCASTITEM* CVelBroadCastWnd::GetItem(int index)
 int CVelBroadCastWnd::GetData()
 {
     if (m_items.size() >= 2) return 1;
-    try {
-        const CString path = CUtil::GetCurrentPath() + L"\\BroadCast.txt";
-        if (!CUtil::FileIsExist(path)) return 0;
-        Json::Value root = CJsonHelper::ParseJsonData(CUtil::ReadDataFromFile(path));
-        if (!root.isObject()) return 0;
-        const Json::Value& contents = root["contents"];
-        if (!contents.isArray() || contents.empty()) return 0;
-        DeleteAllItem();
-        m_nCurrent = 0;
-        m_nOffset = 0;
-        for (Json::ArrayIndex i = 0; i < contents.size(); ++i) {
-            const Json::Value& c = contents[i];
-            auto* item = new BROADCASTITEM;
-            item->strTitle = Member(c, "title");
-            item->strContent = Member(c, "content");
-            item->strUrl = Member(c, "url");
-            item->strPhone = Member(c, "phoneNumb");
-            item->strQQ = Member(c, "qq");
-            item->strMessageType = Member(c, "messageType");
-            item->nGotoUrl = c.isMember("isGotoUrl") ? static_cast<int>(std::wcstol(Member(c, "isGotoUrl").GetString(), nullptr, 10)) : 4;
-            item->rcItem = m_rcClient;
-            if (m_nDirection == 0)
-                item->rcItem.OffsetRect(static_cast<int>(i) * m_rcClient.Width(), 0);
-            else
-                item->rcItem.OffsetRect(0, static_cast<int>(i) * m_rcClient.Height());
-            m_items.push_back(item);
-        }
-        return 1;
-    } catch (...) {
-        return 0;
+    const std::vector<vel::broadcast::Message> messages =
+        vel::broadcast::ReadFile(CUtil::GetCurrentPath() + L"\\BroadCast.txt");
+    if (messages.empty()) return 0;
+    DeleteAllItem();
+    m_nCurrent = 0;
+    m_nOffset = 0;
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        const vel::broadcast::Message& m = messages[i];
+        auto* item = new BROADCASTITEM;
+        item->strTitle = m.title;
+        item->strContent = m.content;
+        item->strUrl = m.url;
+        item->strPhone = m.phone;
+        item->strQQ = m.qq;
+        item->strMessageType = m.messageType;
+        item->nGotoUrl = m.gotoUrl;
+        item->rcItem = m_rcClient;
+        if (m_nDirection == 0)
+            item->rcItem.OffsetRect(static_cast<int>(i) * m_rcClient.Width(), 0);
+        else
+            item->rcItem.OffsetRect(0, static_cast<int>(i) * m_rcClient.Height());
+        m_items.push_back(item);
     }
+    return 1;
 }
 
 void CVelBroadCastWnd::ShowOrHide(bool bShow)

@@ -145,7 +145,7 @@ void CVelRecDlg::FillAccountList(double dAmount)
     try {
         CppSQLite3Query q = m_bll.GetCustomerQ(m_strCustName);
         const CString cur = q.eof() ? CString() : q.getStringField(L"CurName", L"");
-        if (!cur.IsEmpty()) filter.Format(L" And CurName ='%s' ", SqlEscape(cur).GetString());
+        filter = cur;
     } catch (CppSQLite3Exception&) {
     }
     const Json::Value rows = m_bll.GetAccountList(filter);

@@ -315,8 +315,8 @@ public:
     double GetSaleBillCardPayAmount(LPCTSTR szSaleID);
     // The next (bNext non-zero) or previous bill by number: SaleID, BillCode.
     CppSQLite3Query GetSaleBillNeighbourQ(LPCTSTR szBillCode, int bNext);
-    // szWhere is SQL the caller built (it begins with " And ").
-    CppSQLite3Query GetSaleListQ(LPCTSTR szWhere);
+    // Sale lines of one product code; every line for an empty code.
+    CppSQLite3Query GetSaleListQ(LPCTSTR szSaleCode);
     CString GetSysSetting(LPCTSTR szKey, LPCTSTR szDefault);
     // Fill arrSql with the statements that load B_SALEBILL of the print
     // database: 1 when the bill has lines, else 0 with arrSql empty.
@@ -335,13 +335,14 @@ public:
     void GetProdIDByCode(LPCTSTR szCode, CString& strProdID, CString& strProdItemID);
     int IsProdBomItem(LPCTSTR szProdID, LPCTSTR szProdItemID);
     CppSQLite3Query GetProdBomListQ(LPCTSTR szProdID, LPCTSTR szProdItemID);
-    // szWhere is SQL the caller built (it begins with " And ").
-    CppSQLite3Query GetTouchPosProdListQ(LPCTSTR szWhere);
+    // The tiles of one product category; of all for an empty category.
+    CppSQLite3Query GetTouchPosProdListQ(LPCTSTR szTypeID);
     void GetTopSaleProdList(CString& strProdID1, CString& strItemID1, CString& strName1, CString& strProdID2,
                             CString& strItemID2, CString& strName2);
     CString GetProdNameByID(LPCTSTR szProdID);
-    // szWhere is SQL the caller built (empty, or beginning with " And ").
-    Json::Value GetAccountList(LPCTSTR szWhere);
+    // Open accounts of one currency (all for an empty name), or only those
+    // of the card terminal.
+    Json::Value GetAccountList(LPCTSTR szCurName, BOOL bPosOnly = FALSE);
     int GetAccountIDByName(LPCTSTR szAccName);
     CString GetCustBalanceAmount(LPCTSTR szCustName);
     CString GetPosAccountName();

@@ -124,10 +124,11 @@ CppSQLite3Query CCustomerBLL::GetSaleBillNeighbourQ(LPCTSTR szBillCode, int bNex
     return DB()->ExecQuery(sql);
 }
 
-CppSQLite3Query CCustomerBLL::GetSaleListQ(LPCTSTR szWhere)
+CppSQLite3Query CCustomerBLL::GetSaleListQ(LPCTSTR szSaleCode)
 {
-    CString sql;
-    sql.Format(L"Select * from T_SaleList where 1=1 %s", szWhere ? szWhere : L"");
+    const CString code(szSaleCode ? szSaleCode : L"");
+    CString sql = L"Select * from T_SaleList where 1=1";
+    if (!code.IsEmpty()) sql += L" And SaleCode='" + SqlEscape(code) + L"'";
     return DB()->ExecQuery(sql);
 }
 

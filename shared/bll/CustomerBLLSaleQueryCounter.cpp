@@ -83,9 +83,10 @@ CppSQLite3Query CCustomerBLL::GetProdBomListQ(LPCTSTR szProdID, LPCTSTR szProdIt
     return DB()->ExecQuery(sql);
 }
 
-CppSQLite3Query CCustomerBLL::GetTouchPosProdListQ(LPCTSTR szWhere)
+CppSQLite3Query CCustomerBLL::GetTouchPosProdListQ(LPCTSTR szTypeID)
 {
-    const CString strWhere(szWhere ? szWhere : L"");
+    const CString type(szTypeID ? szTypeID : L"");
+    const CString strWhere = type.IsEmpty() ? CString() : L" AND TypeID='" + SqlEscape(type) + L"'";
     // Products in stock and services first; products that ran out last. Card
     // products and second-unit products are never sold from the tiles.
     CString sql;
@@ -128,13 +129,24 @@ CString CCustomerBLL::GetProdNameByID(LPCTSTR szProdID)
     return FirstField(sql, L"ProdName");
 }
 
-Json::Value CCustomerBLL::GetAccountList(LPCTSTR szWhere)
+Json::Value CCustomerBLL::GetAccountList(LPCTSTR szCurName, BOOL bPosOnly)
 {
+    const CString cur(szCurName ? szCurName : L"");
+    CString filter, filterA;
+    if (!cur.IsEmpty()) {
+        filter += L" And CurName='" + SqlEscape(cur) + L"'";
+        filterA += L" And A.CurName='" + SqlEscape(cur) + L"'";
+    }
+    if (bPosOnly) {
+        filter += L" And IsPOS=1";
+        filterA += L" And A.IsPOS=1";
+    }
     CString sql = L"SELECT A.*,Count(B.AccountID) as GroupID FROM T_Account A inner join T_Receipts B On "
-                  L"A.AccID = B.AccountID WHERE A.Status=0 [strFilter] group by B.AccountID Union SELECT *, 0 as "
+                  L"A.AccID = B.AccountID WHERE A.Status=0 [strFilterA] group by B.AccountID Union SELECT *, 0 as "
                   L"GroupID FROM T_Account WHERE Status=0 [strFilter] and AccID not in(SELECT Distinct AccountID from "
                   L"T_Receipts) order by IsDefault desc,GroupID desc";
-    sql.Replace(L"[strFilter]", szWhere ? szWhere : L"");
+    sql.Replace(L"[strFilterA]", filterA);
+    sql.Replace(L"[strFilter]", filter);
     return CJsonHelper::Query2JsonVal(DB()->ExecQuery(sql));
 }
 

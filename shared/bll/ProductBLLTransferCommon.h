@@ -6,6 +6,7 @@
 #include <json/json.h>
 
 #include <string>
+#include <vector>
 
 namespace vel::transfer {
 
@@ -22,6 +23,14 @@ std::string CompactJson(const Json::Value& value);
 } // namespace vel::transfer
 
 namespace vel::transfer {
+
+// Reads a received bill file's text into the header and lines of
+// CProductBLL::SaveReqStoreBillData (Type from the sending shop against
+// strShop, both dates strNow, the digest strMD5). False with the reason in
+// why when the text is no bill of strFileKey, a member is no text or there
+// are no lines; nothing is read then.
+bool ReadBillFileText(const CString& text, const CString& strFileKey, const CString& strShop, const CString& strNow,
+                      const CString& strMD5, CStringArray& head, std::vector<CStringArray>& lines, CString& why);
 
 // A file name the server gave: no folder part, no "..", not empty.
 bool IsPlainFileName(const CString& strName);

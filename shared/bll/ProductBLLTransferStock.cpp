@@ -135,19 +135,6 @@ BOOL CProductBLL::IsReqStoreStatusChanged(CString strFileKey, CString strStatus)
     return local == L"-1" || local != strStatus;
 }
 
-namespace {
-
-// A member of a received file as text: missing or null gives the default;
-// any other kind than a string refuses the file.
-CString Member(const Json::Value& obj, const char* name, const wchar_t* def = L"")
-{
-    if (!obj.isMember(name) || obj[name].isNull()) return def;
-    if (!obj[name].isString()) throw std::runtime_error(std::string("member is no text: ") + name);
-    return CString(obj[name].asString().c_str());
-}
-
-} // namespace
-
 BOOL CProductBLL::SaveRSJsonData(CString strFileName, CString strFileKey, CString strMD5)
 {
     Log(L"BEGIN UPDATE REQBILL FILEKEY=" + strFileKey);
@@ -177,58 +164,16 @@ BOOL CProductBLL::SaveRSJsonData(CString strFileName, CString strFileKey, CStrin
         DeleteFile(path);
         return FALSE;
     }
+    CStringArray head;
+    std::vector<CStringArray> lines;
+    CString why;
+    if (!ReadBillFileText(text, strFileKey, shop, now, strMD5, head, lines, why)) {
+        Log(L"SaveRSJsonData " + why + L" FILEKEY=" + strFileKey);
+        return FALSE;
+    }
     CDBAdapter& db = DB();
     bool begun = false;
     try {
-        Json::Value bill;
-        if (!CJsonHelper::ParseJsonData(text, bill) || !bill.isObject() || !bill["BillData"].isArray()) {
-            Log(L"DBD解析失败！" + text);
-            return FALSE;
-        }
-        if (Member(bill, "FileKey") != strFileKey) {
-            Log(L"FILE KEY NOT EQUAL" + strFileKey);
-            return FALSE;
-        }
-        CStringArray head;
-        head.Add(Member(bill, "SendShopName") == shop ? L"1" : L"2");
-        for (const char* m : {"FileKey", "BillCode", "SendShopName", "RecShopName", "SendDate", "RecDate", "SendRemark",
-                              "RecRemark", "SendProdCount"})
-            head.Add(Member(bill, m));
-        head.Add(Member(bill, "SendProdAmount", L"0"));
-        head.Add(Member(bill, "RecProdCount"));
-        head.Add(Member(bill, "Status"));
-        head.Add(now);
-        head.Add(now);
-        head.Add(strMD5);
-        head.Add(Member(bill, "DataType", L"0"));
-        head.Add(Member(bill, "ReqFileKey"));
-
-        std::vector<CStringArray> lines;
-        for (const Json::Value& e : bill["BillData"]) {
-            if (!e.isObject()) throw std::runtime_error("line is no object");
-            CStringArray l;
-            l.Add(head[2]);
-            for (const char* m : {"SendDate", "RecDate", "ProdID", "ProdItemID", "ProdCode", "ProdName", "ProdItemCode",
-                                  "SKUVal", "TypeName", "UnitName"})
-                l.Add(Member(e, m));
-            l.Add(Member(e, "Price", L"0"));
-            l.Add(Member(e, "SalePrice"));
-            l.Add(Member(e, "WholeSalePrice", L"0"));
-            l.Add(Member(e, "InPrice"));
-            l.Add(Member(e, "SendProdCount"));
-            l.Add(Member(e, "SendProdAmount", L"0"));
-            for (const char* m : {"RecProdCount", "SendRemark", "RecRemark", "Status"}) l.Add(Member(e, m));
-            l.Add(now);
-            l.Add(now);
-            l.Add(Member(e, "TypeFlag", L"0"));
-            l.Add(Member(e, "ServiceConfig"));
-            l.Add(Member(e, "RuleConfig"));
-            lines.push_back(l);
-        }
-        if (lines.empty()) {
-            Log(L"SaveRSJsonData  NO LINES FILEKEY=" + strFileKey);
-            return FALSE;
-        }
         db.BeginTransaction();
         begun = true;
         if (SaveReqStoreBillData(head, lines)) {

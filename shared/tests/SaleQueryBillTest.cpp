@@ -144,9 +144,10 @@ TEST_F(SaleBillQueryTest, NeighbourBillsByNumberSkipSystemBills)
     }
 }
 
-TEST_F(SaleBillQueryTest, FreeLineQueryAppendsTheCondition)
+TEST_F(SaleBillQueryTest, LinesOfOneProductCode)
 {
-    EXPECT_EQ(Joined(cust.GetSaleListQ(L" And SaleCode='P1' "), L"SaleContent"), L"Apple");
+    EXPECT_EQ(Joined(cust.GetSaleListQ(L"P1"), L"SaleContent"), L"Apple");
+    EXPECT_EQ(Rows(cust.GetSaleListQ(L"P'1")), 0);
     EXPECT_EQ(Rows(cust.GetSaleListQ(L"")), 2);
 }
 

@@ -76,7 +76,9 @@ TEST_F(CounterTest, TouchCashierTilesInStockFirstWithoutCardsOrSecondUnitProduct
         Exec(CString(L"UPDATE T_Prod SET SearchCode='") + p.search + L"' WHERE ProdID='" + p.id + L"'");
     }
     EXPECT_EQ(Joined(cust.GetTouchPosProdListQ(L""), L"ProdID"), L"SVC|INS|OUT|NEG");
-    EXPECT_EQ(Joined(cust.GetTouchPosProdListQ(L" And ProdID<>'SVC' "), L"ProdID"), L"INS|OUT|NEG");
+    Exec(L"UPDATE T_Prod SET TypeID='122' WHERE ProdID='SVC'");
+    EXPECT_EQ(Joined(cust.GetTouchPosProdListQ(L"121"), L"ProdID"), L"INS|OUT|NEG");
+    EXPECT_EQ(Joined(cust.GetTouchPosProdListQ(L"122"), L"ProdID"), L"SVC");
 }
 
 TEST_F(CounterTest, TwoBestSellersCountLinesTogether)
@@ -117,7 +119,10 @@ TEST_F(CounterTest, AccountLists)
     };
     // The default first, then by use; never used accounts last.
     EXPECT_EQ(names(cust.GetAccountList(L"")), L"现金|微信|银行卡|支付宝|");
-    EXPECT_EQ(names(cust.GetAccountList(L" And IsPOS=1 ")), L"银行卡|");
+    EXPECT_EQ(names(cust.GetAccountList(L"", TRUE)), L"银行卡|");
+    Exec(L"UPDATE T_Account SET CurName=CASE AccID WHEN 3 THEN '美元' ELSE '人民币' END");
+    EXPECT_EQ(names(cust.GetAccountList(L"美元")), L"微信|");
+    EXPECT_EQ(names(cust.GetAccountList(L"人民币")), L"现金|银行卡|支付宝|");
     EXPECT_EQ(cust.GetAccountIDByName(L"微信"), 3);
     EXPECT_EQ(cust.GetAccountIDByName(L"无"), 0);
     EXPECT_EQ(cust.GetPosAccountName(), L"银行卡");

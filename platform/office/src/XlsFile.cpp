@@ -326,6 +326,8 @@ bool WriteXls(const std::string& path, const Book& book, std::string& error)
 
 bool ReadXls(const std::string& path, Book& book, std::string& error)
 {
+    if (!CheckXlsFile(path, error))
+        return false;
     const void* handle = nullptr;
     int rc = freexl_open(path.c_str(), &handle);
     if (rc != FREEXL_OK) {

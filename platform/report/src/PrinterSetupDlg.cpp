@@ -23,7 +23,7 @@ public:
         t.rect = CRect(0, 0, 360, 190);
         t.fontFace = L"WenQuanYi Micro Hei";
         auto add = [&t](const wchar_t* cls, const wchar_t* text, UINT id, CRect r, DWORD style) {
-            t.items.push_back(DialogItem{cls, text, id, r, WS_VISIBLE | WS_CHILD | style, 0});
+            t.items.push_back(DialogItem{cls, text, id, r, static_cast<DWORD>(WS_VISIBLE | WS_CHILD | style), 0});
         };
         add(L"STATIC", L"打 印 机：", 0xffff, CRect(16, 20, 90, 44), 0);
         add(L"COMBOBOX", L"", IDC_PRINTER, CRect(96, 16, 344, 200), CBS_DROPDOWNLIST | WS_TABSTOP);

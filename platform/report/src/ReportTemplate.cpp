@@ -186,18 +186,10 @@ std::vector<const Band*> Template::Bands() const
     return {&reportHeader, &pageHeader, &detail, &pageFooter, &reportFooter};
 }
 
-bool ParseTemplate(const std::string& utf8, Template& out, std::string* error)
+namespace {
+
+bool ReadTemplateRoot(const Json::Value& root, Template& out, std::string* error)
 {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value root;
-    std::string errs;
-    std::string text = utf8;
-    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errs) || !root.isObject()) {
-        if (error) *error = errs.empty() ? "not a JSON object" : errs;
-        return false;
-    }
     if (root["format"].asString() != kFormatName) {
         if (error) *error = "not a report template";
         return false;
@@ -255,6 +247,31 @@ bool ParseTemplate(const std::string& utf8, Template& out, std::string* error)
     }
     out = std::move(t);
     return true;
+}
+
+} // namespace
+
+bool ParseTemplate(const std::string& utf8, Template& out, std::string* error)
+{
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value root;
+    std::string errs;
+    std::string text = utf8;
+    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    // Nesting deeper than jsoncpp's limit, or a member of another kind than
+    // the reader expects (an object where a number belongs, a number beyond
+    // int), makes jsoncpp throw: the file is refused like any other damaged one.
+    try {
+        if (!reader->parse(text.data(), text.data() + text.size(), &root, &errs) || !root.isObject()) {
+            if (error) *error = errs.empty() ? "not a JSON object" : errs;
+            return false;
+        }
+        return ReadTemplateRoot(root, out, error);
+    } catch (const Json::Exception& e) {
+        if (error) *error = std::string("damaged template: ") + e.what();
+        return false;
+    }
 }
 
 std::string WriteTemplate(const Template& t)

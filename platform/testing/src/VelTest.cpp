@@ -32,8 +32,36 @@ void ProgramFolderTest::SetUp()
     vel::SetRegistryFile(CString((m_folder + "/registry.json").c_str()));
 }
 
+namespace {
+
+// With VEL_SECRET_SCAN_DIR set, the files a test left in its program folder
+// (logs, settings, packets; no databases or pictures) are kept there for
+// the secret scan that ctest runs after every test.
+void KeepForSecretScan(const std::string& folder)
+{
+    const char* out = std::getenv("VEL_SECRET_SCAN_DIR");
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (!out || !*out || !info) return;
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : name)
+        if (c == '/') c = '_';
+    const fs::path target = fs::path(out) / name;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec) || it->file_size(ec) > 4 * 1024 * 1024) continue;
+        const std::string ext = it->path().extension().string();
+        if (ext == ".db" || ext == ".png" || ext == ".bmp" || ext == ".jpg" || ext == ".so") continue;
+        const fs::path to = target / fs::relative(it->path(), folder, ec);
+        fs::create_directories(to.parent_path(), ec);
+        fs::copy_file(it->path(), to, fs::copy_options::overwrite_existing, ec);
+    }
+}
+
+} // namespace
+
 void ProgramFolderTest::TearDown()
 {
+    KeepForSecretScan(m_folder);
     vel::ResetProgramFolder();
     vel::ResetRegistryFile();
     if (!HasFailure() || std::getenv("VEL_KEEP_TEST_FOLDERS") == nullptr) RemoveTree(m_folder);

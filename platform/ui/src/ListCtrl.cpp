@@ -1120,7 +1120,8 @@ LRESULT HeaderProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         auto* l = reinterpret_cast<HDLAYOUT*>(lp);
         if (!l || !l->prc || !l->pwpos) return FALSE;
         const int height = (StyleOf(h) & HDS_HIDDEN) ? 0 : hv->DefaultHeight();
-        *l->pwpos = WINDOWPOS{h, nullptr, l->prc->left, l->prc->top, l->prc->right - l->prc->left, height, SWP_NOZORDER};
+        *l->pwpos = WINDOWPOS{h, nullptr, static_cast<int>(l->prc->left), static_cast<int>(l->prc->top),
+                               static_cast<int>(l->prc->right - l->prc->left), height, SWP_NOZORDER};
         l->prc->top += height;
         return TRUE;
     }

@@ -154,9 +154,9 @@ void CCustAccountEditDlg::FillAccounts(const CString& strSaleID, double dAmount)
     m_strAmount = Money(dAmount);
     CString filter;
     if (CUtil::GetVelClientINIVal(L"SYSCONFIG", L"MULTICURRENCY", L"0") != L"1")
-        filter = L" And CurName ='人民币' ";
-    else if (!m_strCurName.IsEmpty())
-        filter.Format(L" And CurName ='%s' ", SqlEscape(m_strCurName).GetString());
+        filter = L"人民币";
+    else
+        filter = m_strCurName;
     const bool newBill = strSaleID.IsEmpty() || strSaleID == L"0";
     const Json::Value rows = m_bll.GetAccountList(filter);
     int row = 0;

@@ -1,0 +1,65 @@
+#!/usr/bin/env python3
+"""The passwords the tests type or send must never stand in the clear in the
+logs, settings files and packets the test programs left behind (collected
+under VEL_SECRET_SCAN_DIR by every test's program folder). Zip archives
+(packets, workbooks) are looked into; texts are searched as UTF-8, UTF-16LE
+and GBK. Exit status 1 with the places when one is found."""
+import os
+import sys
+import zipfile
+
+# Distinctive passwords the tests use (short ones such as "pw" or "1" would
+# be found in ordinary words and numbers, short hex ones inside GUIDs).
+PASSWORDS = ["boss1", "pw9", "pw 7", "pw 9", "p@ss word", "新密码", "secret"]
+
+
+def forms(password):
+    out = {password.encode("utf-8"), password.encode("utf-16-le")}
+    try:
+        out.add(password.encode("gbk"))
+    except UnicodeEncodeError:
+        pass
+    return out
+
+
+def scan_bytes(data, where, found):
+    for p in PASSWORDS:
+        for f in forms(p):
+            if f in data:
+                found.append(f"{where}: {p!r}")
+                break
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.environ.get("VEL_SECRET_SCAN_DIR", "")
+    if not root or not os.path.isdir(root):
+        print(f"secret scan: nothing collected in {root!r}")
+        return 0
+    found, files = [], 0
+    for folder, _, names in os.walk(root):
+        for name in names:
+            path = os.path.join(folder, name)
+            with open(path, "rb") as f:
+                data = f.read()
+            files += 1
+            scan_bytes(data, path, found)
+            if data[:2] == b"PK":
+                # Tests leave damaged archives on purpose: what cannot be
+                # read is no secret kept.
+                try:
+                    with zipfile.ZipFile(path) as z:
+                        for entry in z.namelist():
+                            try:
+                                scan_bytes(z.read(entry), f"{path}!{entry}", found)
+                            except Exception:  # noqa: BLE001 - any damage
+                                pass
+                except Exception:  # noqa: BLE001 - any damage
+                    pass
+    print(f"secret scan: {files} files of {len(os.listdir(root))} tests searched")
+    for line in found:
+        print("password in the clear:", line)
+    return 1 if found else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,239 @@
+#include "FuzzEntries.h"
+
+#include "AESHelper.h"
+#include "BroadCastFile.h"
+#include "Encode.h"
+#include "JsonHelper.h"
+#include "ProductBLLTransferCommon.h"
+#include "Profile.h"
+#include "ReportTemplate.h"
+#include "SMSHelper.h"
+#include "SpreadsheetFile.h"
+#include "XZipHelper.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace vel::fuzz {
+
+namespace {
+
+// A broken promise of a reader: reported like a crash, so the input is kept.
+[[noreturn]] void FuzzBroken(const char* what)
+{
+    std::fprintf(stderr, "fuzz: %s\n", what);
+    std::abort();
+}
+
+// One scratch folder per process, removed at exit.
+const fs::path& FuzzScratch()
+{
+    static const fs::path dir = [] {
+        fs::path d = fs::temp_directory_path() / ("velfuzz-" + std::to_string(::getpid()));
+        fs::create_directories(d);
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(fs::temp_directory_path() / ("velfuzz-" + std::to_string(::getpid())), ec);
+        });
+        return d;
+    }();
+    return dir;
+}
+
+fs::path FuzzWriteFile(const char* name, const std::uint8_t* data, std::size_t size)
+{
+    const fs::path path = FuzzScratch() / name;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return path;
+}
+
+CString FuzzWide(const fs::path& p) { return CString(p.string().c_str()); }
+
+void FuzzReadJson(const CString& text)
+{
+    Json::Value value;
+    if (CJsonHelper::ParseJsonData(text, value)) (void)CJsonHelper::JsonValue2CString(value);
+}
+
+} // namespace
+
+int ServerReply(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0) return 0;
+    const CString text(reinterpret_cast<const char*>(data) + 1, static_cast<int>(size - 1));
+    CString reply = text;
+    if (data[0] & 1) {
+        // A plain reply reaches the decoder as the servers send it.
+        CAESHelper aes;
+        reply = aes.AESEncryption(text, CAESHelper::GetParamKey(), CAESHelper::GetParamIV(), 0);
+    }
+    CString plain = CAESHelper::DecryptReply(reply);
+    // As the account reply is read: a null member followed by another is empty text.
+    CString account = plain;
+    account.Replace(L"null,", L"\"\",");
+    FuzzReadJson(account);
+    // As the mobile service's replies are read: Base64 of UTF-8 JSON inside.
+    FuzzReadJson(CEncode::DecodeBase64Utf8(plain, plain.GetLength()));
+    (void)CEncode::DecodeBase64(text, text.GetLength());
+    return 0;
+}
+
+int Zip(const std::uint8_t* data, std::size_t size)
+{
+    const fs::path archive = FuzzWriteFile("in.zip", data, size);
+    const fs::path target = FuzzScratch() / "out" / "target";
+    std::error_code ec;
+    fs::remove_all(FuzzScratch() / "out", ec);
+    fs::create_directories(target);
+    (void)CXZipHelper::UnzipFile(FuzzWide(archive), FuzzWide(target) + L"\\");
+    // Nothing but the target folder may appear beside it or above it.
+    for (const fs::path& dir : {FuzzScratch() / "out", FuzzScratch()}) {
+        for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+            const fs::path name = e.path().filename();
+            if (dir == FuzzScratch() ? (name != "out" && name != "in.zip") : name != "target")
+                FuzzBroken("an entry was written outside the target folder");
+        }
+    }
+    fs::remove_all(FuzzScratch() / "out", ec);
+    return 0;
+}
+
+int Spreadsheet(const std::uint8_t* data, std::size_t size)
+{
+    const fs::path path = FuzzWriteFile("in.book", data, size);
+    office::Book book;
+    std::string error;
+    if (!office::ReadBook(path.string(), book, &error)) {
+        if (error.empty()) FuzzBroken("a refused workbook gave no reason");
+        return 0;
+    }
+    std::size_t chars = 0;
+    for (const office::Sheet& sheet : book.sheets)
+        for (const auto& [at, cell] : sheet.cells) {
+            if (at.first < 1 || at.second < 1) FuzzBroken("a cell outside the sheet");
+            chars += cell.text.size();
+            if (sheet.At(at.first, at.second) != &cell) FuzzBroken("a cell not found where it lies");
+        }
+    (void)chars;
+    return 0;
+}
+
+int Ini(const std::uint8_t* data, std::size_t size)
+{
+    const fs::path path = FuzzWriteFile("in.ini", data, size);
+    const CString file = FuzzWide(path);
+    std::vector<wchar_t> names(4096), section(8192), value(256);
+    const DWORD n = GetPrivateProfileSectionNames(names.data(), static_cast<DWORD>(names.size()), file);
+    if (n >= names.size()) FuzzBroken("section names overran the buffer");
+    for (const wchar_t* s = names.data(); *s; s += std::wcslen(s) + 1) {
+        const DWORD m = GetPrivateProfileSection(s, section.data(), static_cast<DWORD>(section.size()), file);
+        if (m >= section.size()) FuzzBroken("a section overran the buffer");
+        for (const wchar_t* kv = section.data(); *kv; kv += std::wcslen(kv) + 1) {
+            std::wstring key(kv);
+            const std::size_t eq = key.find(L'=');
+            if (eq != std::wstring::npos) key.resize(eq);
+            // Small buffers too: the truncation counts are where readers slip.
+            for (DWORD cap : {1u, 2u, 7u, 256u}) {
+                const DWORD got = GetPrivateProfileString(s, key.c_str(), L"", value.data(), cap, file);
+                if (got >= cap) FuzzBroken("a value overran the buffer");
+            }
+            (void)GetPrivateProfileInt(s, key.c_str(), 0, file);
+        }
+    }
+    // A key written into whatever the file holds reads back as written.
+    if (!WritePrivateProfileString(L"FuzzSection", L"FuzzKey", L"v=1;x", file)) return 0;
+    const DWORD got = GetPrivateProfileString(L"FuzzSection", L"FuzzKey", L"", value.data(), 256, file);
+    if (std::wstring(value.data(), got) != L"v=1;x") FuzzBroken("a written key did not read back");
+    return 0;
+}
+
+int Gsm(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0) return 0;
+    const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    if (data[0] & 1) {
+        SM_PARAM msg;
+        std::memset(&msg, 0, sizeof(msg));
+        const int n = CSMSHelper::gsmDecodePdu(text.c_str(), &msg);
+        if (n >= 0 && std::memchr(msg.userData, 0, sizeof(msg.userData)) == nullptr)
+            FuzzBroken("decoded user data not terminated");
+        return 0;
+    }
+    static CSMSHelper modem;
+    static auto list = std::make_unique<SM_PARAM[]>(CSMSHelper::LIST_SIZE);
+    auto reply = std::make_unique<SM_BUFF>();
+    const std::size_t len = std::min(text.size(), sizeof(reply->data));
+    std::memcpy(reply->data, text.data(), len);
+    reply->len = static_cast<int>(len);
+    const int count = modem.gsmParseMessageList(list.get(), reply.get(), CSMSHelper::LIST_SIZE);
+    if (count < 0 || count > CSMSHelper::LIST_SIZE) FuzzBroken("a message count out of range");
+    return 0;
+}
+
+int Broadcast(const std::uint8_t* data, std::size_t size)
+{
+    const fs::path path = FuzzWriteFile("BroadCast.txt", data, size);
+    (void)broadcast::ReadFile(FuzzWide(path));
+    return 0;
+}
+
+int ReportTemplate(const std::uint8_t* data, std::size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    report::Template t;
+    std::string error;
+    if (!report::ParseTemplate(text, t, &error)) return 0;
+    (void)t.TicketColumns();
+    for (const report::Band* band : t.Bands())
+        for (const report::Item& item : band->items) (void)report::FormatNumber(1234.5, item.format);
+    if (t.grid)
+        for (const report::GridColumn& c : t.grid->columns) (void)report::FormatNumber(-0.125, c.format);
+    // What is written must read back to the same template.
+    const std::string written = report::WriteTemplate(t);
+    report::Template again;
+    if (!report::ParseTemplate(written, again, &error)) FuzzBroken("a written template was refused");
+    if (report::WriteTemplate(again) != written) FuzzBroken("a written template read back differently");
+    return 0;
+}
+
+int TransferBill(const std::uint8_t* data, std::size_t size)
+{
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+    const CString text(bytes);
+    CStringArray head;
+    std::vector<CStringArray> lines;
+    CString why;
+    if (!transfer::ReadBillFileText(text, L"K1", L"总店", L"2026-12-14 08:00:00", L"md5", head, lines, why)) {
+        if (why.IsEmpty() || head.GetSize() != 0 || !lines.empty()) FuzzBroken("a refusal left a half-read bill");
+        return 0;
+    }
+    if (head.GetSize() != 18 || lines.empty()) FuzzBroken("a bill without its header or lines");
+    for (const CStringArray& l : lines)
+        if (l.GetSize() != 26) FuzzBroken("a line of the wrong width");
+    return 0;
+}
+
+const std::vector<Entry>& Entries()
+{
+    static const std::vector<Entry> all = {
+        {"ServerReply", ServerReply}, {"Zip", Zip},
+        {"Spreadsheet", Spreadsheet}, {"Ini", Ini},
+        {"Gsm", Gsm},                 {"Broadcast", Broadcast},
+        {"ReportTemplate", ReportTemplate}, {"TransferBill", TransferBill},
+    };
+    return all;
+}
+
+} // namespace vel::fuzz

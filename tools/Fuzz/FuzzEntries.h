@@ -1,0 +1,41 @@
+// The readers of outside data, each driven by arbitrary bytes. Every entry
+// returns 0; a fault shows as a crash, a sanitizer report or an abort on a
+// broken promise of the reader. The libFuzzer programs call one entry each,
+// and the replay test runs every kept input through them in the ordinary
+// build.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace vel::fuzz {
+
+using EntryFn = int (*)(const std::uint8_t* data, std::size_t size);
+
+struct Entry {
+    const char* name; // also the folder of its seeds and kept inputs
+    EntryFn fn;
+};
+
+// Server replies: AES + Base64 text, then JSON (the first byte picks a cipher
+// text as received or a plain reply that is first encrypted).
+int ServerReply(const std::uint8_t* data, std::size_t size);
+// A zip archive extracted into a scratch folder; nothing may land outside it.
+int Zip(const std::uint8_t* data, std::size_t size);
+// A workbook file, .xlsx or .xls by its first bytes.
+int Spreadsheet(const std::uint8_t* data, std::size_t size);
+// A settings (.ini) file: every section and key read, then one key written.
+int Ini(const std::uint8_t* data, std::size_t size);
+// The modem: the first byte picks one PDU text or a whole message-list reply.
+int Gsm(const std::uint8_t* data, std::size_t size);
+// The broadcast messages file.
+int Broadcast(const std::uint8_t* data, std::size_t size);
+// A report template (.grf): read, written and read again to the same text.
+int ReportTemplate(const std::uint8_t* data, std::size_t size);
+// A transfer bill file received from the server.
+int TransferBill(const std::uint8_t* data, std::size_t size);
+
+const std::vector<Entry>& Entries();
+
+} // namespace vel::fuzz
