@@ -31,6 +31,7 @@ const HandlerTable& Handlers()
         AddDeleteHandlers(t);
         AddSettingHandlers(t);
         AddEmployeeHandlers(t);
+        AddMiscHandlers(t);
         return t;
     }();
     return table;
