@@ -32,6 +32,7 @@ const HandlerTable& Handlers()
         AddSettingHandlers(t);
         AddEmployeeHandlers(t);
         AddMiscHandlers(t);
+        AddVipCardHandlers(t);
         return t;
     }();
     return table;
