@@ -51,7 +51,7 @@ CString CardText(const Json::Value& obj, const char* name, LPCTSTR def = L"")
     return ToText(obj[name], name);
 }
 
-CString Today() { return CUtil::GetCurDateTimeString().Left(10); }
+CString CardToday() { return CUtil::GetCurDateTimeString().Left(10); }
 
 CString Amount8(double d)
 {
@@ -80,7 +80,7 @@ CardOperation ReadOperation(const Json::Value& v, bool lowerCase)
     o.userName = CardText(v, n("userName", "UserName"));
     o.shopName = CardText(v, n("shopName", "ShopName"));
     o.optType = CardInt(v, n("optType", "OptType"), 1);
-    o.optDate = CardText(v, n("optDate", "OptDate"), Today());
+    o.optDate = CardText(v, n("optDate", "OptDate"), CardToday());
     o.billAmount = CardNumber(v, n("billAmount", "BillAmount"), 0);
     o.getAmount = CardNumber(v, n("getAmount", "GetAmount"), 0);
     o.discount = CardNumber(v, n("discount", "Discount"), 1);
@@ -175,7 +175,7 @@ Step ParseCardNumbers(const Envelope& env)
             db.ExecBound(L"delete from T_ProdIMEI where IMEINO=? And BillType='手动添加'", {r.cardNo});
             db.ExecBound(L"INSERT INTO T_ProdIMEI(ProdID,BillType,BillDate,IMEINO,IMEIPwd,IMEICount,CreateDate,"
                          L"UpdateDate) VALUES(?,'手动添加',?,?,?,1,?,?)",
-                         {prodID, Today(), r.cardNo, r.password, now, now});
+                         {prodID, CardToday(), r.cardNo, r.password, now, now});
         }
         return 1;
     };
@@ -208,7 +208,7 @@ Step ParseCardRow(const Envelope& env)
     c->used = CardNumber(v, "UsedAmount", 0);
     c->leave = CardNumber(v, "LeaveAmount", 0);
     c->startDate = CardText(v, "StartDate");
-    c->endDate = CardText(v, "EndDate", Today());
+    c->endDate = CardText(v, "EndDate", CardToday());
     c->remark = CardText(v, "Remark");
     c->userID = CardText(v, "UserID");
     c->userName = CardText(v, "UserName");
