@@ -189,10 +189,51 @@ Step ParseChangeType(const Envelope& env)
     };
 }
 
+struct ServiceItem {
+    CString id, code, name, typeID, remark;
+    int serType = 0, times = 1;
+    double sale = 0, cost = 0;
+};
+
+// A service item keeps its id on every machine: inserted once, updated
+// afterwards.
+Step ParseServiceItem(const Envelope& env)
+{
+    const Fields d(env.data);
+    auto s = std::make_shared<ServiceItem>();
+    s->serType = ToInt(d.Text("SerType", L"0"), 0, "SerType");
+    s->id = d.Text("ServiceID");
+    s->code = d.Text("ServiceCode");
+    s->name = d.Text("ServiceName");
+    s->typeID = d.Text("TypeID");
+    s->sale = ToNumber(d.Text("SalePrice", L"0"), "SalePrice");
+    s->cost = ToNumber(d.Text("CostPrice", L"0"), "CostPrice");
+    s->times = static_cast<int>(ToNumber(d.Text("Times", L"1"), "Times"));
+    s->remark = d.Text("Remark");
+    if (env.own || s->id.IsEmpty()) return MiscNothing();
+    return [s, &env] {
+        CDBAdapter& db = *CDBAdapter::GetInstance();
+        const CString now = CUtil::GetCurDateTimeString();
+        if (db.ScalarBound(L"SELECT COUNT(*) FROM T_Services WHERE ServiceID=?", {s->id}) != L"0")
+            db.ExecBound(L"UPDATE T_Services SET SerType=?,TypeID=?,ServiceCode=?,ServiceName=?,SearchCode=?,SalePrice=?,"
+                         L"CostPrice=?,Times=?,Remark=?,UpdateDate=? WHERE ServiceID=?",
+                         {s->serType, s->typeID, s->code, s->name, CUtil::GetFirstLetter(s->name), s->sale, s->cost,
+                          s->times, s->remark, now, s->id});
+        else
+            db.ExecBound(L"INSERT INTO T_Services(SerType,ServiceID,TypeID,ServiceCode,ServiceName,SearchCode,SalePrice,"
+                         L"CostPrice,Times,Remark,CreateDate,UpdateDate) VALUES(?,?,?,?,?,?,?,?,?,?,?,?)",
+                         {s->serType, s->id, s->typeID, s->code, s->name, CUtil::GetFirstLetter(s->name), s->sale,
+                          s->cost, s->times, s->remark, now, now});
+        if (env.Relays() && !CVelDataCommon::MakeServiceItemFile(s->id, 1, env.dataKey)) return 0;
+        return 1;
+    };
+}
+
 } // namespace
 
 void AddMiscHandlers(HandlerTable& t)
 {
+    t.update.push_back({L"SERITEM", &ParseServiceItem});
     t.update.push_back({L"STOCKCHANGE", &ParseStockChange});
     t.update.push_back({L"BILLEXTEND", &ParseBillExtendSet});
     t.update.push_back({L"CUSTCONTACT", &ParseContact});

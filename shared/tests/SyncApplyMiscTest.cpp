@@ -95,6 +95,21 @@ TEST_F(SyncApplyTest, ContactsCommunicationCategoryChangesAndExtensionFieldsReac
          },
          L"SELECT group_concat(ProdID) FROM (SELECT ProdID FROM T_Prod WHERE TypeID='T9' ORDER BY 1)", L"NP,P1",
          "CHANGETYPE"},
+        {"service item",
+         [] {
+             CDBAdapter::GetInstance()->ExecDML(L"INSERT INTO T_Services(SerType,ServiceID,TypeID,ServiceCode,ServiceName,"
+                                                L"SalePrice,CostPrice,Times) VALUES(1,'SV9','T1','FW9','洗车',30,5,10)");
+             CVelDataCommon::MakeServiceItemFile(L"SV9", 1, L"");
+         },
+         L"SELECT ServiceName||'/'||printf('%g/%g',SalePrice,CostPrice)||'/'||Times||'/'||COUNT(*) FROM T_Services "
+         L"WHERE ServiceID='SV9'",
+         L"洗车/30/5/10/1", "SERITEM"},
+        {"service item renamed",
+         [] {
+             CDBAdapter::GetInstance()->ExecDML(L"UPDATE T_Services SET ServiceName='精洗' WHERE ServiceID='SV9'");
+             CVelDataCommon::MakeServiceItemFile(L"SV9", 1, L"");
+         },
+         L"SELECT ServiceName||'/'||COUNT(*) FROM T_Services WHERE ServiceID='SV9'", L"精洗/1", "SERITEM"},
         {"extension field",
          [] {
              CVelMainBLL::InitBillExtendSet(L"销售单");

@@ -107,6 +107,7 @@ TEST_F(SyncApplyTest, SettingsAPeerMayNotSetAreRefused)
         R"({"DataType":"BILLEXTEND","AUD":"U","DataKey":"CLIENTKEY","Data":{"BillType":"销售单","FieldKey":"Text1",)"
         R"x("DecimalDot":"2, Caption=(SELECT group_concat(Password) FROM T_User)"}})x",
         R"({"DataType":"CUSTCONTACT","AUD":"U","DataKey":"CLIENTKEY","Data":{"CompanyCode":"C1","IsSendMsg":"1 OR 1"}})",
+        R"({"DataType":"SERITEM","AUD":"U","DataKey":"CLIENTKEY","Data":{"ServiceID":"SV9","SalePrice":"inf"}})",
     };
     for (const std::string& text : cases) {
         const std::string dump = Dump();
