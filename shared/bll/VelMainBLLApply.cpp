@@ -31,6 +31,8 @@ const HandlerTable& Handlers()
         AddDeleteHandlers(t);
         AddSettingHandlers(t);
         AddEmployeeHandlers(t);
+        AddMiscHandlers(t);
+        AddVipCardHandlers(t);
         return t;
     }();
     return table;

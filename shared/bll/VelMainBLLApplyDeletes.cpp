@@ -105,7 +105,7 @@ Step ParseSimpleDelete(const Envelope& env)
 
 // Receipts: the side whose receipt it is deletes it; a client's provisional
 // code is found by its client number.
-int DeleteReceipt(const CString& key, const Envelope& env)
+int ApplyReceiptDeletion(const CString& key, const Envelope& env)
 {
     CDBAdapter& db = *CDBAdapter::GetInstance();
     CString recCode = key;
@@ -140,7 +140,7 @@ int DeleteReceipt(const CString& key, const Envelope& env)
 
 // Sale and purchase bills: by number, or a client's provisional number with
 // the client's machine number.
-int DeleteBill(bool sale, const CString& key, const Envelope& env)
+int ApplyBillDeletion(bool sale, const CString& key, const Envelope& env)
 {
     CDBAdapter& db = *CDBAdapter::GetInstance();
     const bool provisional = IsProvisional(key);
@@ -202,7 +202,7 @@ Step ParseReceiptDelete(const Envelope& env)
 {
     const CString key = Fields(env.data).Text("BillCode");
     if (env.own || key.IsEmpty()) return DeleteNothing();
-    return [key, &env] { return DeleteReceipt(key, env); };
+    return [key, &env] { return ApplyReceiptDeletion(key, env); };
 }
 
 template <bool Sale>
@@ -210,7 +210,7 @@ Step ParseBillDelete(const Envelope& env)
 {
     const CString key = Fields(env.data).Text("BillCode");
     if (env.own || key.IsEmpty()) return DeleteNothing();
-    return [key, &env] { return DeleteBill(Sale, key, env); };
+    return [key, &env] { return ApplyBillDeletion(Sale, key, env); };
 }
 
 Step ParseMonthBalanceDelete(const Envelope& env)

@@ -206,7 +206,8 @@ TEST_F(ModulePacketTest, DeletedSaleBillIsAnnouncedOnlyWhenGone)
         {"replaced by its edited version", 1, nullptr, L"0", L"0", 1, 0, 1},
         {"locked", 0, L"2030-01-01", L"0", L"0", 0, 0, 0},
         {"a client applying the host's deletion", 0, nullptr, L"1", L"1", 1, 0, 1},
-        {"the host applying a client's deletion", 0, nullptr, L"0", L"1", 1, 1, 1},
+        // The applier passes it on itself, under the key it came with.
+        {"the host applying a client's deletion", 0, nullptr, L"0", L"1", 1, 0, 1},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -444,9 +445,10 @@ TEST_F(ModulePacketTest, OtherMachinesReceiptsRemovedByClientCode)
                   c.left);
         EXPECT_DOUBLE_EQ(wcstod(Scalar(L"SELECT OweAmount FROM T_Sale WHERE BillCode='XSD3'"), nullptr), c.owed);
     }
-    // The host passes the deletions on to its other clients.
-    EXPECT_EQ(Up("M01_REC_SKD3_"), 1);
-    EXPECT_EQ(Up("M01_REC_SKD4_"), 1);
+    // While changes are applied the deletion writes no packet of its own:
+    // the applier passes it on under the key it came with.
+    EXPECT_EQ(Up("M01_REC_SKD3_"), 0);
+    EXPECT_EQ(Up("M01_REC_SKD4_"), 0);
 }
 
 } // namespace

@@ -104,6 +104,10 @@ TEST_F(SyncApplyTest, SettingsAPeerMayNotSetAreRefused)
         R"({"DataType":"AEMPDATA","AUD":"U","DataKey":"CLIENTKEY","Data":{"ID":"","UserName":"x"}})",
         R"({"DataType":"ACCOUNT","AUD":"U","DataKey":"CLIENTKEY","Data":{"AccID":"3","IsPOS":"1 OR 1"}})",
         R"({"DataType":"MONTHBAL","AUD":"U","DataKey":"CLIENTKEY","Data":{"BalDate":"2024-01-31","BillType":"1);--"}})",
+        R"({"DataType":"BILLEXTEND","AUD":"U","DataKey":"CLIENTKEY","Data":{"BillType":"销售单","FieldKey":"Text1",)"
+        R"x("DecimalDot":"2, Caption=(SELECT group_concat(Password) FROM T_User)"}})x",
+        R"({"DataType":"CUSTCONTACT","AUD":"U","DataKey":"CLIENTKEY","Data":{"CompanyCode":"C1","IsSendMsg":"1 OR 1"}})",
+        R"({"DataType":"SERITEM","AUD":"U","DataKey":"CLIENTKEY","Data":{"ServiceID":"SV9","SalePrice":"inf"}})",
     };
     for (const std::string& text : cases) {
         const std::string dump = Dump();

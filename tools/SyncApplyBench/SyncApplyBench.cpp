@@ -1,6 +1,7 @@
 // SyncApplyBench [folder] [packets]: a client machine writes packets with
 // the program's own saves and writers (sale bills of 10 lines paid over an
-// account, partners, products with SKU items, in the proportions 4:3:3),
+// account with their receipts, partners, products with SKU items, purchase
+// orders and other income, in the proportions 3:2:3:1:1 plus the receipts),
 // then the host applies them in sequence order as the synchronisation
 // worker does, each in its transaction with its journal row and its relay.
 // Prints the time per kind and in all. Exit code 1 when applying 10,000
@@ -10,6 +11,7 @@
 #include "CustomerBLL.h"
 #include "DBAdapter.h"
 #include "ProgramFolder.h"
+#include "SupplierBll.h"
 #include "Util.h"
 #include "VelDataCommon.h"
 #include "VelMainBLL.h"
@@ -68,7 +70,8 @@ bool WritePackets(int total)
     // The host starts from the same base data.
     db.BackupTo(CUtil::GetCurrentPath() + L"\\base.db");
 
-    const int bills = total * 4 / 10, partners = total * 3 / 10, items = total - bills - partners;
+    const int bills = total * 3 / 10, partners = total * 2 / 10, orders = total / 10, money = total / 10,
+              items = total - bills - partners - orders - money;
     CCustomerBLL bll;
     for (int b = 0; b < bills; ++b) {
         std::vector<std::vector<CString>> lines;
@@ -92,6 +95,36 @@ bool WritePackets(int total)
             return false;
         }
         db.CommitTransaction();
+    }
+    // Purchase orders of 5 lines, and money records of other income.
+    const CString unit = bll.GetUnitName(L"111");
+    for (int o = 0; o < orders; ++o) {
+        std::vector<std::vector<CString>> lines;
+        for (int l = 0; l < 5; ++l) {
+            CString prod, name;
+            prod.Format(L"P%d", (o * 3 + l) % 100);
+            name.Format(L"货品%d", (o * 3 + l) % 100);
+            lines.push_back({name, L"", unit, unit, L"1", L"4", L"4", L"6", L"6", L"1", L"6", L"24", L"", L"", L"", prod,
+                             L""});
+        }
+        CString key, code, error;
+        key.Format(L"PO%d", o);
+        const std::vector<CString> head = {L"0",   L"",  L"供应商", L"2024-05-10", L"", L"", L"老板",
+                                           L"120", L"1", L"120",   L"0",          key, L"", L"3"};
+        CSupplierBll sup;
+        db.BeginTransaction();
+        const CString id = sup.SavePurOrder(error, code, head, lines, Json::Value());
+        db.CommitTransaction();
+        if (id == L"0" || !CVelDataCommon::MakePurOrderFile(code, 0, L"")) {
+            std::fprintf(stderr, "purchase order not saved: %s\n", error.ToUtf8().c_str());
+            return false;
+        }
+    }
+    for (int m = 0; m < money; ++m) {
+        if (!CVelDataCommon::SaveBillReceipt(5, L"", L"", L"现金", L"其它收入", L"2024-05-11", L"", L"", 10 + m % 7)) {
+            std::fprintf(stderr, "money record not saved\n");
+            return false;
+        }
     }
     for (int p = 0; p < partners; ++p) {
         CString sql, code;
@@ -165,11 +198,8 @@ int main(int argc, char** argv)
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"LASTLOGINUSERNO", L"2");
     std::printf("writing %d packets on the client machine...\n", total);
     if (!WritePackets(total)) return 2;
+    // The bills' money travels in receipt packets of its own, applied too.
     std::vector<Packet> all = TakePackets(client);
-    // Money travels in its own receipt packets, which this applier leaves
-    // to the branch of receipts.
-    all.erase(std::remove_if(all.begin(), all.end(), [](const Packet& p) { return p.kind == "RECBILL"; }),
-              all.end());
     CDBAdapter::GetInstance()->CloseDB();
     fs::copy_file(client + "/base.db", host + "/VelDB.db", fs::copy_options::overwrite_existing);
     // VEL_BENCH_RECEIVER=client: the packets go to another client machine,
