@@ -1,5 +1,6 @@
 // Draws the suite's skin: one palette, one corner radius, whole-pixel edges.
 // Usage: SkinGen <list file> <program folder>
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -135,6 +136,15 @@ void DrawGlyph(QPainter& p, const QString& glyph, QRectF r, const QColor& ink, c
             p.drawPolyline(QPolygonF({QPointF(c.x() - d * a / 2, c.y() - a), QPointF(c.x() + d * a / 2, c.y()), QPointF(c.x() - d * a / 2, c.y() + a)}));
     } else if (glyph == "lines") {
         for (int i = -1; i <= 1; ++i) p.drawLine(QPointF(c.x() - a, c.y() + i * a * 0.8), QPointF(c.x() + a, c.y() + i * a * 0.8));
+    } else if (glyph == "barcode") {
+        // Bars of two widths, as a scanner's code reads.
+        const double widths[] = {0.18, 0.08, 0.08, 0.18, 0.08, 0.18, 0.08};
+        double x = c.x() - a;
+        const double step = 2 * a / 7;
+        for (double w : widths) {
+            p.fillRect(QRectF(x, c.y() - a * 0.8, std::max(1.0, w * 2 * a), a * 1.6), ink);
+            x += step;
+        }
     } else if (glyph == "square") {
         p.drawRect(QRectF(c.x() - a, c.y() - a, 2 * a, 2 * a));
     } else if (glyph == "slot") {
