@@ -243,8 +243,9 @@ void CSyncRuns::DoWebUpdate()
     for (const CString& name : packets) {
         if (!m_flags.applyAllowed) break;
         const CString path = down + L"\\" + name;
-        if (CUtil::FileIsExist(path)) {
-            const CString text = CUtil::ReadDataFromUFT8File(path);
+        // Read first: only an empty text needs a look whether the file went.
+        const CString text = CUtil::ReadDataFromUFT8File(path);
+        if (!text.IsEmpty() || CUtil::FileIsExist(path)) {
             if (m_pApplier && m_pApplier->ApplySyncFile(text, name)) {
                 if (isClient) {
                     const int dot = name.Find(L'.');
