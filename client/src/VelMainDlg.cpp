@@ -189,6 +189,7 @@ BOOL CVelMainDlg::OnInitDialog()
                                                   : CUtil::GetVelClientINIVal(L"SYSCONFIG", L"_MOBDATASTATUS", L""));
         CUtil::CreateMemoryMapping(L"_CLTATASTATUS", L"");
 
+        LoadAgentCode();
         CString kind, agentNo;
         CVelMainBLL::GetSysGUID(kind, L"", m_strSysGUID, agentNo, m_strReferrer);
         CUtil::SetVelClientINIVal(L"SYSCONFIG", L"GUID", m_strSysGUID);
@@ -398,8 +399,6 @@ void CVelMainDlg::UplodadLog() {}
 void CVelMainDlg::OpenEventDB() {}
 void CVelMainDlg::CloseEventDB() {}
 void CVelMainDlg::GetBroadcast() {}
-void CVelMainDlg::DownloadHelp() {}
-void CVelMainDlg::DownloadMedia(int) {}
 
 void CVelMainDlg::StartWorker(int nSlot, std::function<void()> fn)
 {
@@ -412,6 +411,8 @@ void CVelMainDlg::StartWorker(int nSlot, std::function<void()> fn)
 void CVelMainDlg::StopWorkers()
 {
     m_bClosing = 1;
+    m_helpTask.Stop();
+    m_mediaTask.Stop();
     for (std::thread& t : m_workers)
         if (t.joinable()) t.join();
 }
