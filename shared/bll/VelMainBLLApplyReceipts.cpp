@@ -169,14 +169,15 @@ int SaveForeignReceipt(ReceiptPacket r, const Envelope& env)
         }
     }
 
-    CString number;
-    if (ReceiptKindIn(k, {13, 14})) {
-        number = db.GetNewBillCode(8, r.recDate, 0);
-    } else {
-        const int type = ReceiptKindIn(k, {2, 4, 6, 18}) ? 6 : 4;
+    // The host's number is the shop's: kept as sent, as bill numbers are.
+    // A client's provisional number, or one taken here by another receipt,
+    // gets a number of this machine's series.
+    const int type = ReceiptKindIn(k, {13, 14}) ? 8 : ReceiptKindIn(k, {2, 4, 6, 18}) ? 6 : 4;
+    CString number = r.recCode;
+    if (number.IsEmpty() || number.Left(1) == L"L" ||
+        db.ScalarBound(L"SELECT COUNT(*) FROM T_ReceiptsMain WHERE RecCode=?", {number}) != L"0")
         number = db.GetNewBillCode(type, r.recDate, 0);
-        MoveClientSeriesPast(type, r.clientBillCode, r.recDate);
-    }
+    if (type != 8) MoveClientSeriesPast(type, r.clientBillCode, r.recDate);
 
     CString error;
     int saved = 0;

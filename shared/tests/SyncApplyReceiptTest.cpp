@@ -16,6 +16,11 @@ const std::initializer_list<const wchar_t*> kReceiptLocal = {
     L"ID",       L"MainBillID", L"RecCode",    L"ClientBillCode", L"ClientNo", L"IsClient",
     L"UserID",   L"CreateDate", L"LastUpdateDate", L"UpdateDate", L"BillID"};
 
+// Receipt numbers of the head and the lines, by the record's key.
+const wchar_t* const kNumbersByKey =
+    L"SELECT group_concat(k,' ') FROM (SELECT m.FileKey||'='||m.RecCode||'/'||group_concat(r.RecCode) AS k "
+    L"FROM T_ReceiptsMain m LEFT JOIN T_Receipts r ON r.MainBillID=m.ID GROUP BY m.ID ORDER BY m.FileKey)";
+
 class SyncApplyReceiptTest : public SyncApplyTest {
 protected:
     // Everything money moves, comparable between the machines.
@@ -67,10 +72,13 @@ TEST_F(SyncApplyReceiptTest, EveryKindMovesTheSameMoneyOnTheOtherMachine)
         const std::vector<CarriedPacket> fromHost = TakePackets();
         ASSERT_EQ(OfKind(fromHost, "RECBILL").size(), 1u);
         const std::string host = Money();
+        const CString numbers = Scalar(kNumbersByKey);
 
         Use(m_client);
         ASSERT_EQ(ApplyAll(fromHost), 0) << CString(MachineLog().c_str()).ToUtf8();
         ExpectSameRows(Money(), host);
+        // The host's numbers are the shop's.
+        EXPECT_EQ(Scalar(kNumbersByKey), numbers);
         EXPECT_TRUE(TakePackets().empty());
         // Applied again: nothing changes.
         const std::string dump = Dump();
@@ -104,6 +112,24 @@ TEST_F(SyncApplyReceiptTest, AClientReceiptIsNumberedOnTheHostAndTheNumberComesB
     EXPECT_EQ(Scalar(L"SELECT group_concat(RecCode) FROM T_Receipts"), final);
     // Only the number changed: the money was booked once.
     EXPECT_DOUBLE_EQ(Number(L"SELECT CurAmount FROM T_Account WHERE AccID=1"), cash);
+}
+
+TEST_F(SyncApplyReceiptTest, AHostNumberTakenHereByAnotherReceiptGivesWayToANewOne)
+{
+    ASSERT_TRUE(CVelDataCommon::SaveBillReceipt(5, L"", L"", L"现金", L"其它收入", L"2024-05-02", L"", L"", 20));
+    const CString number = Scalar(L"SELECT RecCode FROM T_ReceiptsMain");
+    const std::vector<CarriedPacket> fromHost = TakePackets();
+
+    Use(m_client);
+    Exec(L"INSERT INTO T_ReceiptsMain(RecCode,BillID,BillType,RecAmount,FileKey) VALUES ('" + number +
+         L"',0,5,1,'OTHER')");
+    ASSERT_EQ(ApplyAll(fromHost), 0) << CString(MachineLog().c_str()).ToUtf8();
+    ExpectRows({{L"SELECT COUNT(*) FROM T_ReceiptsMain", L"2"},
+                {L"SELECT FileKey FROM T_ReceiptsMain WHERE RecCode=(SELECT RecCode FROM T_ReceiptsMain WHERE "
+                 L"FileKey='OTHER')",
+                 L"OTHER"},
+                {L"SELECT RecAmount FROM T_ReceiptsMain WHERE FileKey<>'OTHER'", L"20"}});
+    EXPECT_NE(Scalar(L"SELECT RecCode FROM T_ReceiptsMain WHERE FileKey<>'OTHER'"), number);
 }
 
 TEST_F(SyncApplyReceiptTest, ASecondCopyOfAReceiptReplacesTheFirst)

@@ -41,7 +41,7 @@ void SyncDownRemove(const CString& path)
     std::remove(native.c_str());
 }
 
-CString EncryptedUrl(const wchar_t* pathTemplate, const wchar_t* paramTemplate, std::initializer_list<CString> values,
+CString SyncDownUrl(const wchar_t* pathTemplate, const wchar_t* paramTemplate, std::initializer_list<CString> values,
                      bool& ok)
 {
     CString filled, path, url;
@@ -117,7 +117,7 @@ void CSyncRuns::CheckAndDownload()
 
     bool ok = false;
     const CString checkUrl =
-        EncryptedUrl(U::m_VELCLIENT_WEBUPDATE_URL, U::m_VELCLIENT_WEBUPDATE_PARAM,
+        SyncDownUrl(U::m_VELCLIENT_WEBUPDATE_URL, U::m_VELCLIENT_WEBUPDATE_PARAM,
                      {host.strUser, shop, host.strPassword, machine, isHost ? L"1" : L"0", lastTime, baseline, jsonVer},
                      ok);
     CString reply = ok ? CHttpHelper::SendRequestByGet(checkUrl, 0) : CString(L"Error");
@@ -153,7 +153,7 @@ void CSyncRuns::CheckAndDownload()
         } else {
             m_timers.SetTimer(1, 50);
             const CString downUrl =
-                EncryptedUrl(U::m_VELCLIENT_DOWNLOAD, U::m_VELCLIENT_DOWNLOAD_PARAM,
+                SyncDownUrl(U::m_VELCLIENT_DOWNLOAD, U::m_VELCLIENT_DOWNLOAD_PARAM,
                              {host.strUser, host.strPassword, zipName, shop}, ok);
             const CString down = CUtil::GetCurrentPath() + L"\\CSDataDown";
             CUtil::CreateDirRecur(down + L"\\");
@@ -243,8 +243,9 @@ void CSyncRuns::DoWebUpdate()
     for (const CString& name : packets) {
         if (!m_flags.applyAllowed) break;
         const CString path = down + L"\\" + name;
-        if (CUtil::FileIsExist(path)) {
-            const CString text = CUtil::ReadDataFromUFT8File(path);
+        // Read first: only an empty text needs a look whether the file went.
+        const CString text = CUtil::ReadDataFromUFT8File(path);
+        if (!text.IsEmpty() || CUtil::FileIsExist(path)) {
             if (m_pApplier && m_pApplier->ApplySyncFile(text, name)) {
                 if (isClient) {
                     const int dot = name.Find(L'.');

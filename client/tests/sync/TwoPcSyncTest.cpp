@@ -67,12 +67,12 @@ TEST_F(TwoPcSyncTest, HostAndExtensionEndAlike)
     fs::copy_file(Path("host/VelDB.db"), Path("ext/VelDB.db"));
     Peer("ext", "join M02 1 EXTKEY " + port + " " + baseline);
 
-    // Both save (bills on credit: received money travels in receipt
-    // packets, whose kind the applier does not take yet); the extension's first upload is cut off half-way and sent
-    // again by its next run.
-    Peer("host", "sale 老客户 P1 2 0 + customer K7 新客户 + run 1013");
+    // Both save bills paid in part or in full, the money in cash; the
+    // extension's first upload is cut off half-way and sent again by its
+    // next run.
+    Peer("host", "sale 老客户 P1 2 15 + customer K7 新客户 + run 1013");
     server->SetAnswerOnce("/velhubMob/pcUpload", {.body = "000", .announce = 4096});
-    Peer("ext", "sale 老客户 P2 1 0 + run 1013");
+    Peer("ext", "sale 老客户 P2 1 20 + run 1013");
     EXPECT_FALSE(Files("ext/CSDataUp").empty()) << "a cut upload keeps the packets";
     Peer("ext", "run 1013");
     EXPECT_TRUE(Files("ext/CSDataUp").empty());
@@ -87,7 +87,7 @@ TEST_F(TwoPcSyncTest, HostAndExtensionEndAlike)
     server->SetAnswerOnce("/velhubMob/pcUpload", {.body = "002"});
     server->SetAnswerAfterStore({.body = "000", .announce = 4096});
     const std::size_t before = Uploads();
-    Peer("ext", "sale 老客户 P1 1 0 + run 1013 + run 1013 + run 1013 + run 1014 + run 1016");
+    Peer("ext", "sale 老客户 P1 1 4 + run 1013 + run 1013 + run 1013 + run 1014 + run 1016");
     EXPECT_EQ(Uploads(), before + 3);
 
     // The host stops after applying a packet and before deleting it; the
@@ -97,7 +97,7 @@ TEST_F(TwoPcSyncTest, HostAndExtensionEndAlike)
     const std::string host = Peer("host", "run 1016 + run 1013 + dump");
     const std::string ext = Peer("ext", "run 1014 + run 1016 + run 1013 + dump");
 
-    for (const char* title : {"bills", "stock", "customers", "accounts"}) {
+    for (const char* title : {"bills", "stock", "customers", "accounts", "receipts", "receipt lines"}) {
         SCOPED_TRACE(title);
         EXPECT_EQ(Section(host, title), Section(ext, title)) << "host:\n" << host << "\nextension:\n" << ext;
     }

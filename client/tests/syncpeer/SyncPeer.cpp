@@ -9,7 +9,7 @@
 //   run <kind>                               run 1013, 1014 or 1016
 //   crash-after-apply                        run 1016, ending the process after the first
 //                                            packet's commit and before its deletion
-//   dump                                     bills, stock and balances on stdout
+//   dump                                     bills, stock, balances and receipts on stdout
 #include "CustomerBLL.h"
 #include "DBAdapter.h"
 #include "ProgramFolder.h"
@@ -88,6 +88,11 @@ void Dump()
     rows(L"stock", L"SELECT ProdID,printf('%.2f',CurStock) FROM T_Prod ORDER BY ProdID");
     rows(L"customers", L"SELECT CustCode,CustName,printf('%.2f',CurAmount) FROM T_Customer ORDER BY CustCode");
     rows(L"accounts", L"SELECT AccName,printf('%.2f',CurAmount) FROM T_Account ORDER BY AccName");
+    rows(L"receipts", L"SELECT FileKey,RecCode,BillType,BillCode,CompanyName,printf('%.2f',RecAmount),"
+                      L"printf('%.2f',OweAmount) FROM T_ReceiptsMain ORDER BY FileKey");
+    rows(L"receipt lines", L"SELECT m.FileKey,r.RecCode,r.BillCode,r.AccountName,printf('%.2f',r.RecAmount) "
+                           L"FROM T_Receipts r JOIN T_ReceiptsMain m ON m.ID=r.MainBillID "
+                           L"ORDER BY m.FileKey,r.AccountName");
 }
 
 int Usage()
