@@ -154,7 +154,8 @@ void CCustAccountEditDlg::FillAccounts(const CString& strSaleID, double dAmount)
     m_strAmount = Money(dAmount);
     CString filter;
     if (CUtil::GetVelClientINIVal(L"SYSCONFIG", L"MULTICURRENCY", L"0") != L"1")
-        filter = L" And CurName ='人民币' ";
+        // An account of no currency (as the new database's cash account) is one of the base currency.
+        filter = L" And (CurName ='人民币' OR IFNULL(CurName,'')='') ";
     else if (!m_strCurName.IsEmpty())
         filter.Format(L" And CurName ='%s' ", SqlEscape(m_strCurName).GetString());
     const bool newBill = strSaleID.IsEmpty() || strSaleID == L"0";

@@ -396,7 +396,9 @@ int CSaleBillDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR p2, INT_PTR p3, INT_P
     CStringArray rows;
     switch (nCmd) {
     case 101: {
-        const CString kind = text(p2), a3 = text(p3), a4 = text(p4);
+        const CString kind = text(p2), a3 = text(p3);
+        // Some callers hand the bill or customer in the third place.
+        const CString a4 = kind.IsEmpty() && !p4 ? a3 : text(p4);
         if (!kind.IsEmpty() && kind != L"VipCard") return 0;
         if (kind.IsEmpty() && !a4.IsEmpty() && CUtil::IsDecimal(a4)) {
             m_strSaleID = a4;

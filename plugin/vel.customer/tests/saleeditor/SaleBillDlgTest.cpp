@@ -21,7 +21,6 @@ protected:
         SaleEntryTest::SetUp();
         EditorSeams() = {};
         Exec(L"UPDATE T_Prod SET ProdCode='6901' WHERE ProdID='P2'");
-        Exec(L"UPDATE T_Account SET CurName='人民币'");
         AddCustomer(L"C9", L"张三");
         CCustomerBLL bll;
         CString acc;
@@ -172,6 +171,14 @@ TEST_F(SaleBillDlgTest, ABillTypedByKeysIsSavedWithEverythingItMoves)
     EXPECT_EQ(CString(L"300.00"), page.Amount(CSaleBillDlg::IDC_RECEIVED).GetWindowStr());
     EXPECT_FALSE(page.IsBillModified());
     EXPECT_EQ(2, page.Stamp());
+    // A new salesperson or customer alone counts as a change.
+    page.Salesman().SetWindowTextW(L"店员");
+    EXPECT_TRUE(page.IsBillModified());
+    page.Salesman().SetWindowTextW(L"老板");
+    EXPECT_FALSE(page.IsBillModified());
+    page.Customer().SetWindowTextW(L"李四");
+    EXPECT_TRUE(page.IsBillModified());
+    page.Customer().SetWindowTextW(L"张三");
 
     // Edited and saved again: a new key, the same number and file key.
     const CString fileKey = Of(id, L"FileKey");
