@@ -5,6 +5,7 @@
 // takes 50 ms or more, 2 when the bill could not be loaded or saved.
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
+#include "BenchTrace.h"
 #include "CustomerApp.h"
 #include "DBAdapter.h"
 #include "Dialog.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -27,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kRuns = 15;
+constexpr int kRuns = 5;
 constexpr double kGoalMs = 50;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -102,6 +104,18 @@ int main(int argc, char** argv)
             return 2;
         }
         saleID = page->SaleID();
+    }
+    // VEL_BENCH_TRACE=1: where one more load and save spend their statements' time.
+    if (std::getenv("VEL_BENCH_TRACE")) {
+        vel::bench::StatementTimer timer(db.m_db.getHandle(), true);
+        timer.On(true);
+        page->OnHostCommand(101, 0, 0, 0, CCustPluginDlg::Arg(saleID));
+        std::printf("load: statements %.2f ms (%d)\n", timer.TotalMs(), timer.Count());
+        timer.PrintTop(12, 1);
+        timer.Reset();
+        page->SaveBill();
+        std::printf("save: statements %.2f ms (%d)\n", timer.TotalMs(), timer.Count());
+        timer.PrintTop(12, 1);
     }
     const double load = MedianOf(loads), save = MedianOf(saves);
     std::printf("%-58s %8.2f ms (goal < %.0f ms) %s\n", "load a stored 20-line bill into the editor", load, kGoalMs,

@@ -778,7 +778,8 @@ LRESULT CSaleBillDlg::OnPick(WPARAM wParam, LPARAM lParam)
         if (text.IsEmpty()) return 0;
         const std::vector<CString> parts = SplitText(text, L'|');
         m_exRate.SetWindowTextW(parts[0]);
-        if (parts.size() > 1 && m_pAccounts) {
+        // A load refills the splitter itself once the bill's amounts are known.
+        if (parts.size() > 1 && m_pAccounts && !m_bLoading) {
             m_pAccounts->SetCurName(parts[1]);
             m_pAccounts->FillAccounts(m_strSaleID, SbdNum(m_strTotalAmount));
             m_accBtn.SetWindowTextW(m_pAccounts->GetSummaryText());
