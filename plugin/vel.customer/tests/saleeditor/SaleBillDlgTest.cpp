@@ -264,6 +264,24 @@ TEST_F(SaleBillDlgTest, SaveRefusesInOrderWithEachText)
     EXPECT_EQ(L"0", Scalar(L"SELECT COUNT(*) FROM T_Log WHERE FuncName='记销售'")) << "no log row for a bill not saved";
 }
 
+TEST_F(SaleBillDlgTest, AFailingSaveLeavesNoBillAndNoLogRow)
+{
+    CSaleBillDlg& page = OpenPage();
+    ChooseCustomer(L"张三");
+    const CString line = L"[{\"SaleContent\":\"绿茶\",\"ProdID\":\"P1\",\"SaleCount\":\"1\",\"SaleShowCount\":\"1\","
+                         L"\"SaleUnit\":\"个\",\"SaleShowUnit\":\"个\",\"SalePrice\":\"100\",\"SaleShowPrice\":\"100\","
+                         L"\"SaleDiscountPrice\":\"100\",\"SaleDiscountRate\":\"100\",\"SaleAmount\":\"100.00\"}]";
+    page.SendMessage(CSaleBillDlg::MSG_LINE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(line.GetString()));
+    Exec(L"ALTER TABLE T_BillExtend RENAME TO T_BillExtend_gone");
+    EXPECT_EQ(0, page.SaveBill());
+    EXPECT_EQ(CString(L"保存销售单失败!"), ToolTipText());
+    EXPECT_EQ(L"0", Scalar(L"SELECT COUNT(*) FROM T_Sale"));
+    EXPECT_EQ(L"0", Scalar(L"SELECT COUNT(*) FROM T_Log WHERE FuncName='记销售'"));
+    EXPECT_EQ(Num(L"SELECT CurStock FROM T_Prod WHERE ProdID='P1'"), 10);
+    EXPECT_EQ(CString(L"0"), page.SaleID());
+    Exec(L"ALTER TABLE T_BillExtend_gone RENAME TO T_BillExtend");
+}
+
 TEST_F(SaleBillDlgTest, LockedBillIsShownLockedAndRefused)
 {
     Exec(L"INSERT INTO T_Sale(SaleID,BillCode,ClientBillCode,CompanyCode,CompanyName,BillDate,BillAmount,DiscountAmount,"
