@@ -59,6 +59,7 @@ CVelMainDlg::CVelMainDlg(CString /*strArg*/, CWnd* pParent)
     MapMessage(WM_TAB_PAGEFOCUS, &CVelMainDlg::OnTabPageFocus);
     MapMessage(WM_VEL_SYNCTIMER, &CVelMainDlg::OnSyncTimerMessage);
     MapMessage(WM_VEL_SYNCTIMERSET, &CVelMainDlg::OnSyncTimerSet);
+    MapMessage(WM_VEL_SYNCUI, &CVelMainDlg::OnSyncUi);
     MapMessage(WM_VEL_OPENFUNCMSG, &CVelMainDlg::OnOpenFuncMessage);
     MapMessage(WM_VEL_SHORTCUT, &CVelMainDlg::OnShortCutMessage);
     MapMessage(WM_VEL_OPENFUNC, &CVelMainDlg::OnOpenFuncByCode);
@@ -188,6 +189,7 @@ BOOL CVelMainDlg::OnInitDialog()
                                                   : CUtil::GetVelClientINIVal(L"SYSCONFIG", L"_MOBDATASTATUS", L""));
         CUtil::CreateMemoryMapping(L"_CLTATASTATUS", L"");
 
+        LoadAgentCode();
         CString kind, agentNo;
         CVelMainBLL::GetSysGUID(kind, L"", m_strSysGUID, agentNo, m_strReferrer);
         CUtil::SetVelClientINIVal(L"SYSCONFIG", L"GUID", m_strSysGUID);
@@ -396,10 +398,7 @@ void CVelMainDlg::AddEventLog(CString) {}
 void CVelMainDlg::UplodadLog() {}
 void CVelMainDlg::OpenEventDB() {}
 void CVelMainDlg::CloseEventDB() {}
-void CVelMainDlg::DoWebUpdate() {}
 void CVelMainDlg::GetBroadcast() {}
-void CVelMainDlg::DownloadHelp() {}
-void CVelMainDlg::DownloadMedia(int) {}
 
 void CVelMainDlg::StartWorker(int nSlot, std::function<void()> fn)
 {
@@ -412,6 +411,8 @@ void CVelMainDlg::StartWorker(int nSlot, std::function<void()> fn)
 void CVelMainDlg::StopWorkers()
 {
     m_bClosing = 1;
+    m_helpTask.Stop();
+    m_mediaTask.Stop();
     for (std::thread& t : m_workers)
         if (t.joinable()) t.join();
 }

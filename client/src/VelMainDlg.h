@@ -7,6 +7,7 @@
 #include "PrintHost.h"
 #include "BaseMultiThread.h"
 #include "Dialog.h"
+#include "DownLoadTask.h"
 #include "MainTabCtrl.h"
 #include "PluginItem.h"
 #include "PluginMain.h"
@@ -66,6 +67,9 @@ enum {
     WM_VEL_SIMEMPTY = 0x8000 + 0x292,
     // Private: a synchronisation worker arms (lParam ms) or stops (lParam 0) timer wParam.
     WM_VEL_SYNCTIMERSET = 0x8000 + 0x293,
+    // Private: a synchronisation run changes the window's state (wParam what, lParam how) or, with
+    // wParam 0, hands over a request it waits for (lParam owns it).
+    WM_VEL_SYNCUI = 0x8000 + 0x294,
 };
 
 // Control ids of the main window.
@@ -197,8 +201,15 @@ public:
     void CloseEventDB();
     void DoWebUpdate();
     void GetBroadcast();
+    // Background downloads and the reseller code files (VelMainDlgDownload.cpp).
     void DownloadHelp();
     void DownloadMedia(int bFlag);
+    int LoadAgentCode();
+    // Where the media archive is fetched and the digest it must have.
+    static CString MediaArchiveUrl();
+    static CString& MediaArchiveDigest();
+    // Percent done of the running help download; -1 when none runs.
+    int HelpDownloadProgress() const;
     void ShowFuncHelp();
     void ShowWelcome();
     LRESULT ResetFuncHelp(WPARAM, LPARAM);
@@ -288,6 +299,7 @@ public:
     LRESULT OnTabPageFocus(WPARAM wParam, LPARAM lParam);
     LRESULT OnSyncTimerMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnSyncTimerSet(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSyncUi(WPARAM wParam, LPARAM lParam);
     LRESULT OnOpenFuncMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnShortCutMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnOpenFuncByCode(WPARAM wParam, LPARAM lParam);
@@ -403,6 +415,9 @@ private:
     // help download, media download, GSM outbox, birthday greetings.
     enum { SLOT_APPINFO, SLOT_BROADCAST, SLOT_UPLOAD, SLOT_HELP, SLOT_MEDIA, SLOT_GSM, SLOT_BIRTHDAY, SLOT_COUNT };
     std::thread m_workers[SLOT_COUNT];
+    // The transfers of the two downloads: their progress, and a stop at shut-down.
+    CDownLoadTask m_helpTask, m_mediaTask;
+    std::atomic<int> m_bHelpRunning{0};
 };
 
 // The window through which the process reaches its main window.

@@ -3,6 +3,7 @@
 #include "VelMainDlg.h"
 
 #include "HttpHelper.h"
+#include "ShellUi.h"
 #include "Util.h"
 #include "VelMainBLL.h"
 #include "VelMainHelpDlg.h"
@@ -66,6 +67,12 @@ void CVelMainDlg::ShowFuncHelp()
         rc.top += 30;
         CVelMainHelpDlg help(page, L"", nullptr, rc.left, rc.top, rc.right, rc.bottom);
         if (help.DoModal() == IDOK) CUtil::SetVelClientINIVal(L"HELPWNDCONFIG", key, L"1");
+    } else if (const int done = HelpDownloadProgress(); done >= 0) {
+        // The pictures are on their way: say how far rather than send the
+        // user to the web site.
+        CString text;
+        text.Format(L"帮助文件正在下载（已完成%d%%），请稍后再查看。", done);
+        vel::client::ShowToolTip(this, text);
     } else {
         CVelMainBLL::SetAppFlag(L"help", L"Installed", 0);
         CHttpHelper::OpenUrl(CString(kMakerSite) + L"/support/index.html");

@@ -12,6 +12,8 @@
 #include "Util.h"
 #include "VelMainBLL.h"
 
+#include <memory>
+
 #ifndef WM_HOTKEY
 #define WM_HOTKEY 0x0312
 #endif
@@ -238,7 +240,12 @@ LRESULT CVelMainDlg::OnOpenFuncMessage(WPARAM wParam, LPARAM lParam)
         if (vel::client::ShowBox(nullptr, L"数据被主机强制覆盖，需要重启Brenmora，是否立即重启？", 32, 1) == 1)
             PostMessage(WM_VEL_RESTART, 0, 0);
         break;
-    case 302: vel::client::ShowBox(nullptr, TextOf(lParam), 64, 0); break;
+    case 302: {
+        // The text is the sender's heap copy: the sender has gone on meanwhile.
+        std::unique_ptr<wchar_t[]> owned(reinterpret_cast<wchar_t*>(lParam));
+        vel::client::ShowBox(nullptr, TextOf(lParam), 64, 0);
+        break;
+    }
     case 500: OpenFunction(TextOf(lParam), 1); break;
     case 501: {
         const CString code = TextOf(lParam);

@@ -40,10 +40,8 @@ void CVelMainDlg::Run(int nThreadType)
     // clears its group's flag when it ends.
     if (SyncRuns().Run(nThreadType)) return;
     switch (nThreadType) {
-    case 1014: m_bGroupRun1013 = 0; break;
     case 1017:
     case 1018: m_bGroupRun1017 = 0; break;
-    case 1016: DoWebUpdate(); break;
     default: break;
     }
 }

@@ -8,8 +8,10 @@
 #include "ShellUi.h"
 #include "ShortCutBar.h"
 #include "Util.h"
+#include "sync/SyncRuns.h"
 
 #include <QImage>
+#include <QPainter>
 #include <chrono>
 #include <QTest>
 #include <QWindow>
@@ -368,6 +370,49 @@ TEST_F(MainWindow, WelcomePageFromTheSystemMenuAndItsStartCheckBox)
     });
     m_dlg->SendMessage(WM_COMMAND, ID_SYS_WELCOME, 0);
     EXPECT_EQ(CString(L"欢迎使用Brenmora！"), caption);
+}
+
+} // namespace
+} // namespace vel::testing
+
+namespace vel::testing {
+namespace {
+
+// Downloaded packets being applied: the window is disabled under the
+// loading pop-up, which timer 1016 keeps telling the progress; at the end
+// the window is enabled and the pop-up goes.
+TEST_F(MainWindow, PictureWhileDownloadedPacketsAreApplied)
+{
+    CLoadingDlg* loading = m_dlg->m_pLoadingDlg;
+    ASSERT_TRUE(loading);
+    m_dlg->SendMessage(WM_VEL_SYNCUI, ISyncSink::kApplying, 1);
+    m_dlg->m_nProgressDone = 3;
+    m_dlg->m_nProgressTotal = 50;
+    m_dlg->SendMessage(WM_TIMER, 1016, 0);
+    Pump(50);
+    EXPECT_FALSE(m_dlg->IsWindowEnabled());
+    ASSERT_TRUE(loading->IsWindowVisible());
+    EXPECT_EQ(CString(L"正在处理第3条记录（共50条）......"), loading->TipText());
+    EXPECT_EQ(6, loading->ProgressPos());
+
+    // The pop-up is a window of its own: laid over the main window where it shows.
+    QImage shot = Grab(m_dlg->m_hWnd);
+    const QImage pop = Grab(loading->m_hWnd);
+    CRect main, over;
+    m_dlg->GetWindowRect(&main);
+    loading->GetWindowRect(&over);
+    {
+        QPainter painter(&shot);
+        painter.drawImage(over.left - main.left, over.top - main.top, pop);
+    }
+    EXPECT_TRUE(shot.save(QString::fromStdString(OutputFolder() + "/main_window_applying.png")));
+    // Centred over the main window.
+    EXPECT_NEAR(over.CenterPoint().x, main.CenterPoint().x, 2);
+
+    m_dlg->m_nProgressTotal = 0;
+    m_dlg->SendMessage(WM_VEL_SYNCUI, ISyncSink::kApplying, 0);
+    EXPECT_TRUE(m_dlg->IsWindowEnabled());
+    EXPECT_TRUE(PumpUntil([&] { return !loading->IsWindowVisible(); }));
 }
 
 } // namespace

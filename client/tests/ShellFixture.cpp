@@ -39,6 +39,9 @@ void ShellTest::SetUp()
     std::swprintf(addr, 32, L"%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(&m_state)));
     CUtil::CreateMemoryMapping(L"TESTPLUGINSTATE", addr);
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SHOWWELCOME", L"0");
+    // The sounds of an installed program: timer 5 then fetches no media archive.
+    fs::create_directories(Path("media"));
+    WriteFileBytes(Path("media/newmsg.wav"), "RIFF");
     vel::client::ShownToolTips().clear();
     m_answers = new ScriptedAnswers;
     vel::ui::SetSkinnedBoxAnswer([this](const CString& text, int, int) -> std::optional<int> {

@@ -34,6 +34,9 @@ protected:
         // Named objects and window look-ups of this test stay in its own folder.
         ::setenv("XDG_RUNTIME_DIR", Path("run").c_str(), 1);
         CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SHOWWELCOME", L"0");
+        // Its sounds are installed: the program fetches no media archive.
+        fs::create_directories(Path("media"));
+        vel::testing::WriteFileBytes(Path("media/newmsg.wav"), "RIFF");
         // The program folder's plug-ins and pictures.
         if (const char* bin = std::getenv("VEL_BIN_DIR"))
             for (const char* f : {"Plugin", "images", "mainframe"})

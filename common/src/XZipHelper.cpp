@@ -38,7 +38,8 @@ bool AddFile(zipFile zf, const CString& path, const CString& entryName)
     if (zipOpenNewFileInZip(zf, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                             Z_DEFAULT_COMPRESSION) != ZIP_OK)
         return false;
-    std::vector<char> buf(65536);
+    // One buffer per thread: a packet archive adds thousands of small files.
+    thread_local std::vector<char> buf(65536);
     bool ok = true;
     while (in) {
         in.read(buf.data(), static_cast<std::streamsize>(buf.size()));

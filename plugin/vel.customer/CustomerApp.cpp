@@ -12,7 +12,9 @@
 #include "PluginMain.h"
 #include "PrintDBAdapter.h"
 #include "VelRecListDlg.h"
+#include "salebill/SaleGlassDlg.h"
 #include "salebill/SaleListDlg.h"
+#include "pos/SalePosBill.h"
 #include "saleeditor/SaleBillDlg.h"
 #include "saleeditor/VelSaleJournal.h"
 #include "Util.h"
@@ -26,6 +28,12 @@ struct FuncRow {
 };
 
 template <class T> CCustPluginDlg* Make() { return new T; }
+// The keyboard cashier, unless the touch cashier is chosen.
+CCustPluginDlg* MakeCashier()
+{
+    if (CUtil::GetVelClientINIVal(L"SYSCONFIG", L"USETOUCHSCPOS", L"0") == L"1") return nullptr;
+    return new CSalePosBill;
+}
 
 // Every function code of the library. Windows not built yet answer null.
 const FuncRow kFuncs[] = {
@@ -42,7 +50,7 @@ const FuncRow kFuncs[] = {
     {L"FKHXSD01", &Make<CVelSaleJournal>, false},
     {L"FKHDD01", nullptr, false},
     {L"FKHDDLB01", nullptr, false},
-    {L"FKHXSD03", nullptr, false},
+    {L"FKHXSD03", &MakeCashier, false},
     {L"FKKJL", nullptr, false},
     {L"FHFJL", nullptr, false},
     {L"FFWXM", nullptr, false},
@@ -56,7 +64,7 @@ const FuncRow kFuncs[] = {
     {L"FHYXFJL", nullptr, false},
     {L"FKHGTGL", nullptr, false},
     {L"FHYKK", nullptr, true},
-    {L"FKHPJ", nullptr, true},
+    {L"FKHPJ", &Make<CSaleGlassDlg>, true},
 };
 
 const FuncRow* FindRow(const CString& code)
@@ -139,6 +147,7 @@ CPluginItem* CVelCustomerApp::LoadPluginItem(CPluginMain* pMain, const CString& 
     const FuncRow* row = FindRow(code);
     if (!row || !row->make) return nullptr;
     CCustPluginDlg* dlg = row->make();
+    if (!dlg) return nullptr;
     dlg->m_pPluginMain = pMain;
     dlg->m_strFuncCode = code;
     if (row->modal) {

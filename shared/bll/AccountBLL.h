@@ -42,4 +42,16 @@ public:
     // (shared/bll/AccountBLLFunds*.cpp)
 
     // ---- end of funds module ----
+
+    // ---- applying downloaded packets: accounts and income and expense
+    //      items kept by their ids (shared/bll/AccountBLLSyncFunds.cpp).
+    //      Non-zero on success; database errors pass to the caller. ----
+    // Inserts the account or updates the row of that id.
+    BOOL SaveAccount(LPCTSTR szAccID, LPCTSTR szName, LPCTSTR szBankNo, LPCTSTR szBankName, LPCTSTR szCurName,
+                     int nIsDefault, int nIsPOS, double dInitAmount, double dCurAmount);
+    // FALSE when money records still name the account.
+    BOOL DeleteAccount(LPCTSTR szAccID);
+    BOOL SaveProject(LPCTSTR szID, LPCTSTR szName, LPCTSTR szAccountType);
+    BOOL DeleteProject(LPCTSTR szID);
+    // ---- end of applying downloaded packets ----
 };

@@ -500,6 +500,19 @@ public:
     static CString DecodeMobReply(const CString& strReply);
     // ---- end of points and member cards ----
 
+    // ---- cashier: stored-value card payment (CustomerBLLVipCardPay.cpp) ----
+    // Books the part of a saved sale paid from the card (receipt line and card
+    // use) and, when bChangeToCard is set, the change kept on the card (top-up
+    // and income). Runs in the caller's transaction; FALSE, logged and with
+    // the reason in pstrError, when any of it could not be written: the
+    // caller must roll the sale back.
+    BOOL SaveVipCardPay(LPCTSTR szSaleID, LPCTSTR szCardID, LPCTSTR szCardPay, int bChangeToCard, LPCTSTR szChange,
+                        CString* pstrError = nullptr);
+    // The name of the first retail customer whose name, card, telephone or
+    // search code is the text, or whose contacts hold it; empty for none.
+    CString FindCustName(LPCTSTR szText);
+    // ---- end of cashier card payment ----
+
     // ---- customer cards: the usable course and box cards of a customer
     //      with their item names (CustomerBLLCards.cpp) ----
     CppSQLite3Query GetCustCardItemsList(LPCTSTR szCustCode);
@@ -507,4 +520,26 @@ public:
     // GetActiveCustomers: what the cards' previous/next navigation needs.
     CppSQLite3Query GetActiveCustomerKeys();
     // ---- end of customer cards ----
+
+    // ---- applying downloaded packets: sale orders and quotations saved and
+    //      deleted whole (CustomerBLLOrderSave.cpp). Inside the caller's
+    //      transaction; the saves answer the id, or "0" with strError. ----
+    // Head: OrderID ("0" new), number, customer name, date, remark, delivery
+    // address, user, amount, discount rate, amount after discount, deposit,
+    // file key, deposit account name, status. Lines of 17 texts (as a
+    // purchase order's, ProdID in place 15). A saved order keeps its id.
+    CString SaveSaleOrderBill(const std::vector<CString>& head, const std::vector<std::vector<CString>>& lines,
+                              const Json::Value& extend, const std::vector<Json::Value>& lineExtends,
+                              CString& strError, CString strBillCode);
+    // Head: SaleID ("0" new), number, customer name, date, remark, delivery
+    // address, user, amount, discount rate, amount after discount, bill type,
+    // status, file key. Lines of 14 texts (name, property, unit name, shown
+    // unit name, coefficient, count, shown count, price, shown price, amount,
+    // remark, picture, item id, product id).
+    CString SaveSaleOfferBill(const std::vector<CString>& head, const std::vector<std::vector<CString>>& lines,
+                              CString& strError);
+    // TRUE also when there is no such order or quotation.
+    BOOL DeleteSaleOrderBill(LPCTSTR szOrderID);
+    BOOL DeleteSaleOfferBill(LPCTSTR szSaleID);
+    // ---- end of applying downloaded packets ----
 };

@@ -21,6 +21,6 @@ int ToInt(LPCTSTR text)
     return static_cast<int>(v);
 }
 
-bool IsClientApplying() { return CUtil::GetMemoryValue(L"_ISCLIENT") == L"1" && IsClientUpdate(); }
+bool IsClientApplying() { return IsClientUpdate(); }
 
 } // namespace vel::cust

@@ -15,7 +15,8 @@ CString NewId();
 bool IsClientUpdate();
 // The leading integer of a text, 0 when there is none (as _wtoi reads it).
 int ToInt(LPCTSTR text);
-// True on a client machine applying downloaded changes.
+// True while downloaded changes are applied, on the host too: the applier
+// passes each change on itself, under the key it came with.
 bool IsClientApplying();
 
 } // namespace vel::cust

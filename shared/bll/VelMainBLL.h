@@ -133,6 +133,13 @@ public:
     static int ApplySyncFile(CString strText);
     static int ApplySyncFile(CString strText, CString strFileName);
 
+    // ---- Synchronisation worker: print data of a received sale bill (VelMainBLLSalePrint.cpp) ----
+    // Fills B_SALEBILL of the print database with one row per line of the
+    // SALEBILL packet's bill, in one transaction. FALSE when the text is not
+    // a packet, the bill is not new, or writing failed (the table is then
+    // left as it was).
+    static int FillSaleBillPrintData(CString strText);
+
     // ---- Start-up data repairs (StartupRepair*.cpp) ----
     struct RepairOutcome {
         CString key;

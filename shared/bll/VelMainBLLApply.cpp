@@ -3,7 +3,9 @@
 // journal of applied packet files.
 #include "VelMainBLLApply.h"
 
+#include "CustomerBLL.h"
 #include "DBAdapter.h"
+#include "SupplierBll.h"
 #include "MainBLLSupport.h"
 #include "SuperLog.h"
 #include "Util.h"
@@ -24,9 +26,48 @@ const HandlerTable& Handlers()
         AddBillHandlers(t);
         AddPartnerHandlers(t);
         AddProductHandlers(t);
+        AddOrderHandlers(t);
+        AddReceiptHandlers(t);
+        AddDeleteHandlers(t);
+        AddSettingHandlers(t);
+        AddEmployeeHandlers(t);
         return t;
     }();
     return table;
+}
+
+CString NumberForReceived(int codeType, const CString& localNumber, const CString& received,
+                          const CString& clientBillCode, const CString& date)
+{
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    CString number = localNumber.IsEmpty() ? received : localNumber;
+    if (number.Left(1) == L"L") number = db.GetNewBillCode(codeType, date, 0);
+    MoveClientSeriesPast(codeType, clientBillCode, date);
+    return number;
+}
+
+void MoveClientSeriesPast(int codeType, const CString& clientBillCode, const CString& date)
+{
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    if (db.GetNewBillCode(codeType, date, 1).Compare(clientBillCode) <= 0) db.IncBillCodeNo(codeType, date, 1);
+}
+
+bool EnsurePartner(bool customer, const CString& name)
+{
+    CString error;
+    if (customer) {
+        CCustomerBLL cust;
+        if (!cust.GetCustCodeByName(name).IsEmpty()) return true;
+        if (!cust.SaveBillCustomer(name).IsEmpty() && cust.UpdateCustCurrency(name, L"人民币", name, 0, 0, error))
+            return true;
+    } else {
+        CSupplierBll sup;
+        if (!sup.GetSupplierCodeByName(name).IsEmpty()) return true;
+        if (!sup.GetOrAddSupplierCode(name).IsEmpty() && sup.SaveSupplierFinance(name, L"人民币", name, 0, 0, error))
+            return true;
+    }
+    Log(CString(L"ApplySyncFile: partner not set up ") + name + L" " + error);
+    return false;
 }
 
 namespace {

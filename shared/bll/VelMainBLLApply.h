@@ -49,6 +49,25 @@ struct HandlerTable {
 void AddBillHandlers(HandlerTable& t);
 void AddPartnerHandlers(HandlerTable& t);
 void AddProductHandlers(HandlerTable& t);
+void AddOrderHandlers(HandlerTable& t);
+void AddReceiptHandlers(HandlerTable& t);
+void AddDeleteHandlers(HandlerTable& t);
+void AddSettingHandlers(HandlerTable& t);
+void AddEmployeeHandlers(HandlerTable& t);
+
+// The number a received bill is saved under here: the number of its local
+// copy when there is one, else the received number, unless that is a
+// client machine's provisional "L..." number, which gets a new one of this
+// machine. The client series moves past the sender's number.
+CString NumberForReceived(int codeType, const CString& localNumber, const CString& received,
+                          const CString& clientBillCode, const CString& date);
+// The client series of this machine moves past a received client number.
+void MoveClientSeriesPast(int codeType, const CString& clientBillCode, const CString& date);
+// The partner (customer or supplier) a received bill names, created with
+// its finance data when it is missing; false when that failed.
+bool EnsurePartner(bool customer, const CString& name);
+// A member that the save reads as a number: refused unless finite.
+inline void CheckNumber(const CString& text, const char* name) { vel::packet::ToNumber(text, name); }
 
 const HandlerTable& Handlers();
 

@@ -59,8 +59,6 @@ struct BillPacket {
     double getAmount = 0;
 };
 
-void CheckNumber(const CString& text, const char* name) { vel::packet::ToNumber(text, name); }
-
 BillPacket Read(const BillKind& kind, const Envelope& env)
 {
     const Fields d(env.data);
@@ -171,21 +169,7 @@ int SaveForeign(BillPacket b, const Envelope& env)
 
     // The partner a bill names: created inside the packet's transaction, so
     // it goes with a bill that fails.
-    if (k.sale) {
-        if (cust.GetCustCodeByName(b.companyName).IsEmpty()) {
-            if (cust.SaveBillCustomer(b.companyName).IsEmpty() ||
-                !cust.UpdateCustCurrency(b.companyName, L"人民币", b.companyName, 0, 0, error)) {
-                Log(L"ApplySyncFile SALEBILL customer " + b.companyName + L" " + error);
-                return 0;
-            }
-        }
-    } else if (sup.GetSupplierCodeByName(b.companyName).IsEmpty()) {
-        if (sup.GetOrAddSupplierCode(b.companyName).IsEmpty() ||
-            !sup.SaveSupplierFinance(b.companyName, L"人民币", b.companyName, 0, 0, error)) {
-            Log(L"ApplySyncFile PURBILL supplier " + b.companyName + L" " + error);
-            return 0;
-        }
-    }
+    if (!EnsurePartner(k.sale, b.companyName)) return 0;
 
     CString localID = CVelDataCommon::GetFieldByFileKey(b.fileKey, k.table, k.idColumn);
     CString number;
@@ -193,10 +177,7 @@ int SaveForeign(BillPacket b, const Envelope& env)
         number = k.sale ? cust.GetBillCodeByID(localID, 1) : sup.GetPurBillCodeByID(localID);
     else
         localID = L"0";
-    if (number.IsEmpty()) number = b.billCode;
-    if (number.Left(1) == L"L") number = db.GetNewBillCode(k.codeType, b.billDate, 0);
-    const CString clientSeries = db.GetNewBillCode(k.codeType, b.billDate, 1);
-    if (clientSeries.Compare(b.clientBillCode) <= 0) db.IncBillCodeNo(k.codeType, b.billDate, 1);
+    number = NumberForReceived(k.codeType, number, b.billCode, b.clientBillCode, b.billDate);
 
     std::vector<CString> main = {localID, number};
     main.insert(main.end(), b.main.begin(), b.main.end());

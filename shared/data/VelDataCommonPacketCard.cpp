@@ -119,9 +119,14 @@ int CVelDataCommon::MakeEmpPrivDataFile(CString strUserID, int iNotify, CString 
         for (; !q.eof(); q.nextRow()) codes += Column(q, L"PrivCode") + L",";
         q.finalize();
     }
+    // An employee left without privileges is sent too, with an empty list,
+    // so that taking every privilege away reaches the other machines.
     if (codes.IsEmpty()) {
-        Log(L"MakeEmpPrivDataFile DATA ERROE");
-        return 0;
+        sql.Format(L"SELECT COUNT(*) FROM T_User WHERE ID=%s", strUserID.GetString());
+        if (CDBAdapter::GetInstance()->ExecForScalarInt(sql) <= 0) {
+            Log(L"MakeEmpPrivDataFile DATA ERROE");
+            return 0;
+        }
     }
     Json::Value data(Json::objectValue);
     data["ID"] = U8(strUserID);

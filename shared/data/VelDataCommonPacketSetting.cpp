@@ -94,6 +94,12 @@ int CVelDataCommon::MakeBillExtendSetFile(CString strExtendID, int iNotify, CStr
 int CVelDataCommon::ApplySysSet(CString strSetRoot, CString strSetType, CString strSetVal)
 {
     if (strSetType.IsEmpty()) return 0;
+    // A peer's setting goes to the database or the shared section only, and
+    // never over the machine's own state, keys or start-up statements.
+    if (!strSetRoot.IsEmpty() && strSetRoot.CompareNoCase(L"SYSCONFIG") != 0) return 0;
+    for (LPCTSTR own : {L"VELRUNSET", L"_RECALSTOCK_", L"JSONVER", L"CLTJSONVER", L"CLTDBVER", L"ParamKey", L"ParamIV",
+                        L"MOBDATASHOPNAME", L"MOBDATASHOPNAME2"})
+        if (strSetType.CompareNoCase(own) == 0) return 0;
     if (!strSetRoot.IsEmpty())
         CUtil::SetVelClientINIVal(strSetRoot, strSetType, strSetVal);
     else

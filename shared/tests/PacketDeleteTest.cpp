@@ -95,6 +95,23 @@ TEST_F(PacketDeleteTest, ApplyingASettingGoesToTheIniOrTheDatabase)
     EXPECT_EQ(CVelDataCommon::ApplySysSet(L"", L"", L"x"), 0);
     EXPECT_EQ(CVelDataCommon::ApplySysSet(L"SYSCONFIG", L"", L"x"), 0);
     EXPECT_EQ(Count(L"SELECT COUNT(*) FROM S_SysSetting"), rows);
+
+    // Other sections, and the machine's own state, keys and start-up
+    // statements, are never set by a peer.
+    const std::pair<const wchar_t*, const wchar_t*> refused[] = {
+        {L"DATAKEY", L"PROD"},       {L"CLIENTLOGIN", L"WEBLASTUPDATETIME"}, {L"", L"VELRUNSET"},
+        {L"SYSCONFIG", L"velrunset"}, {L"", L"_RECALSTOCK_"},                  {L"SYSCONFIG", L"JSONVER"},
+        {L"SYSCONFIG", L"CLTJSONVER"}, {L"SYSCONFIG", L"CLTDBVER"},             {L"", L"ParamKey"},
+        {L"", L"ParamIV"},           {L"SYSCONFIG", L"MOBDATASHOPNAME"},      {L"sysconfig", L"MOBDATASHOPNAME2"},
+    };
+    for (const auto& [root, key] : refused) {
+        SCOPED_TRACE(CString(root).ToUtf8() + "/" + CString(key).ToUtf8());
+        const CString section = root[0] ? root : L"SYSCONFIG";
+        const CString before = CUtil::GetVelClientINIVal(section, key, L"none");
+        EXPECT_EQ(CVelDataCommon::ApplySysSet(root, key, L"DELETE FROM T_Sale"), 0);
+        EXPECT_EQ(CUtil::GetVelClientINIVal(section, key, L"none"), before);
+        EXPECT_EQ(Count(L"SELECT COUNT(*) FROM S_SysSetting"), rows);
+    }
 }
 
 Json::Value MonthMark(const char* date, const char* type, const char* remark = "")

@@ -281,7 +281,7 @@ TEST_F(PacketWriterTest, MissingRecordsWriteNothing)
         {"employee", [] { return CVelDataCommon::MakeEmpDataFile(L"99", 1, L""); }, 0, L"找不到员工资料！"},
         {"employee key that is no number", [] { return CVelDataCommon::MakeEmpDataFile(L"70 OR 1=1", 1, L""); }, 0,
          L"MakeEmpDataFile ERROR KEY=70 OR 1=1"},
-        {"privileges of nobody", [] { return CVelDataCommon::MakeEmpPrivDataFile(L"71", 1, L""); }, 0,
+        {"privileges of nobody", [] { return CVelDataCommon::MakeEmpPrivDataFile(L"99", 1, L""); }, 0,
          L"MakeEmpPrivDataFile DATA ERROE"},
         {"account key empty", [] { return CVelDataCommon::MakeAccountFile(L"", L""); }, 0, nullptr},
         {"account", [] { return CVelDataCommon::MakeAccountFile(L"99", L""); }, 0, L"找不到账户！"},
@@ -322,8 +322,11 @@ TEST_F(PacketWriterTest, EmployeeIsFollowedByItsPrivileges)
     EXPECT_EQ(Notices(), 1);
 
     std::filesystem::remove_all(UpFolder());
+    // An employee without privileges is followed by an empty list, which
+    // takes them all away on the other machines.
     ASSERT_EQ(CVelDataCommon::MakeEmpDataFile(L"71", 0, L""), 1);
-    EXPECT_EQ(Files(), std::vector<std::string>{"M01_AEMPDATA_71_3.json"});
+    EXPECT_EQ(Files(), (std::vector<std::string>{"M01_AEMPDATA_71_3.json", "M01_AEMPPRIV_71_4.json"}));
+    EXPECT_EQ(Packet("M01_AEMPPRIV_")["Data"]["PrivCode"], "");
     EXPECT_EQ(Notices(), 0);
 }
 

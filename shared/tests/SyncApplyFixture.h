@@ -8,8 +8,11 @@
 #include "SupplierBll.h"
 #include "VelMainBLL.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -135,6 +138,61 @@ protected:
         }
         return out;
     }
+    // The rows of a table, sorted, without the columns each machine sets for
+    // itself (row ids, time stamps, origin stamps): what two machines must
+    // hold alike.
+    std::string Rows(const wchar_t* table, std::initializer_list<const wchar_t*> skip, const CString& where = L"1=1")
+    {
+        std::vector<std::string> rows;
+        CppSQLite3Query q = db().ExecQuery(CString(L"SELECT * FROM ") + table + L" WHERE " + where);
+        for (; !q.eof(); q.nextRow()) {
+            std::string row;
+            for (int i = 0; i < q.numFields(); ++i) {
+                const CString name = q.fieldName(i);
+                bool skipped = false;
+                for (const wchar_t* s : skip) skipped = skipped || name == s;
+                if (!skipped) row += name.ToUtf8() + "=" + CString(q.getStringField(i, L"<null>")).ToUtf8() + "|";
+            }
+            rows.push_back(row);
+        }
+        std::sort(rows.begin(), rows.end());
+        std::string out;
+        for (const std::string& r : rows) out += r + "\n";
+        return out;
+    }
+    // Two texts of Rows() alike; a difference shows as the rows only one has.
+    static void ExpectSameRows(const std::string& here, const std::string& there)
+    {
+        auto split = [](const std::string& text) {
+            std::multiset<std::string> rows;
+            size_t from = 0;
+            for (size_t at = text.find('\n'); at != std::string::npos; from = at + 1, at = text.find('\n', from))
+                rows.insert(text.substr(from, at - from));
+            return rows;
+        };
+        const std::multiset<std::string> a = split(here), b = split(there);
+        std::vector<std::string> onlyHere, onlyThere;
+        std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(onlyHere));
+        std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(onlyThere));
+        EXPECT_TRUE(onlyHere.empty() && onlyThere.empty())
+            << "only here:\n" << ::testing::PrintToString(onlyHere) << "\nonly there:\n" << ::testing::PrintToString(onlyThere);
+    }
+    // Packets of a kind, with the data key each carries.
+    std::vector<std::string> KeysOf(const std::vector<CarriedPacket>& all, const char* dataType)
+    {
+        std::vector<std::string> keys;
+        for (const CarriedPacket& p : OfKind(all, dataType)) keys.push_back(Parse(p.text)["DataKey"].asString());
+        return keys;
+    }
+    // The text of a packet with one member of Data changed.
+    static CarriedPacket WithData(CarriedPacket p, const char* member, const Json::Value& value)
+    {
+        Json::Value v = Parse(p.text);
+        v["Data"][member] = value;
+        p.text = Json::writeString(Json::StreamWriterBuilder(), v);
+        return p;
+    }
+
     int LogLines(const std::wstring& needle)
     {
         const std::wstring all = LogText() + MachineLog();

@@ -38,6 +38,32 @@ DialogItem Radio(UINT id, const wchar_t* text, bool first = false)
     return {L"BUTTON", text, id, CRect(0, 0, 80, kRowHeight), static_cast<DWORD>(kRadio | (first ? WS_GROUP : 0))};
 }
 DialogItem Check(UINT id, const wchar_t* text) { return {L"BUTTON", text, id, CRect(0, 0, 80, kRowHeight), kCheck}; }
+// Controls the template holds without showing them.
+DialogItem ParamHidden(DialogItem item)
+{
+    item.style &= ~WS_VISIBLE;
+    return item;
+}
+
+// The sale settlement price's choices with their stored values; both pages
+// hold them hidden under the same ids.
+struct SettleChoice {
+    UINT id;
+    const wchar_t* value;
+    const wchar_t* text;
+};
+constexpr SettleChoice kSettleChoices[] = {
+    {CSysParamAdvDlg::IDC_SETTLE_RETAIL, L"0", L"零售价"},
+    {CSysParamAdvDlg::IDC_SETTLE_WHOLESALE, L"1", L"批发价"},
+    {CSysParamAdvDlg::IDC_SETTLE_PURCHASE, L"2", L"进货价"},
+    {CSysParamAdvDlg::IDC_SETTLE_COST, L"3", L"成本价"},
+};
+
+void AddHiddenSettleChoices(DialogTemplate& t)
+{
+    for (const SettleChoice& c : kSettleChoices)
+        t.items.push_back(ParamHidden(Radio(c.id, c.text, c.id == kSettleChoices[0].id)));
+}
 
 bool IsKind(const DialogItem& item, DWORD kind)
 {
@@ -222,7 +248,13 @@ DialogTemplate CSysParamDlg::GetTemplate() const
         {L"STATIC", L"开机自动启动", l + 12, CRect(25, 362, 125, 378), WS_VISIBLE},
         Check(IDC_AUTORUN, L"开机时自动启动Brenmora"),
         {L"BUTTON", L"保存", IDC_SAVE, CRect(0, 0, 74, 27), WS_VISIBLE | WS_TABSTOP},
+        ParamHidden(Radio(IDC_HIDDEN_PRICE_SMART, L"智能取价（进货价>批发价>零售价）", true)),
+        ParamHidden(Radio(IDC_HIDDEN_PRICE_PURCHASE, L"使用进货价")),
+        ParamHidden(Radio(IDC_HIDDEN_PRICE_RETAIL, L"使用零售价")),
+        ParamHidden(Radio(IDC_HIDDEN_PRICE_WHOLESALE, L"使用批发价")),
+        ParamHidden(Check(IDC_HIDDEN_WEIGHT, L"勾选支持电子条码秤")),
     };
+    AddHiddenSettleChoices(t);
     return t;
 }
 
@@ -440,7 +472,17 @@ DialogTemplate CSysParamAdvDlg::GetTemplate() const
         Label(l + 10, L"启用商品有效期："),
         Check(IDC_DATELIMIT, L"启用    (启用后高级货品属性中增加[生产日期]、[保质天数]、[有效期]管理)"),
         {L"BUTTON", L"保存", IDC_SAVE, CRect(0, 0, 74, 27), WS_VISIBLE | WS_TABSTOP},
+        ParamHidden(Check(IDC_HIDDEN_QUERYMODEL, L"查询货品时根据输入多个关键字查询（关键字空格隔开）")),
+        ParamHidden(Check(IDC_HIDDEN_STOCKALARM, L"打开Brenmora时自动弹出库存预警提醒")),
+        ParamHidden(Check(IDC_HIDDEN_SALERECALL, L"销售单本次收款默认收全款")),
+        ParamHidden(Label(IDC_SETTLE_LABEL, L"销售结算价：")),
+        ParamHidden(Label(IDC_MONTHS_LABEL, L"单据加载货品：")),
+        ParamHidden(Radio(IDC_MONTHS_FIRST, L"近1个月", true)),
+        ParamHidden(Radio(IDC_MONTHS_FIRST + 1, L"近3个月")),
+        ParamHidden(Radio(IDC_MONTHS_FIRST + 2, L"近6个月")),
+        ParamHidden(Radio(IDC_MONTHS_LAST, L"全部")),
     };
+    AddHiddenSettleChoices(t);
     return t;
 }
 
@@ -455,6 +497,11 @@ BOOL CSysParamAdvDlg::OnInitDialog()
     SetChecked(IDC_PRICE_SMART, price != L"1" && price != L"2" && price != L"3");
     SetChecked(IDC_COMPRODCOST, db->GetSysSetting(L"COMPRODCOST", L"0") == L"1");
     SetChecked(IDC_WEIGHT, db->GetSysSetting(L"PRODISWEIGHT", L"0") == L"1");
+    SetChecked(IDC_HIDDEN_QUERYMODEL, db->GetSysSetting(L"PRODQUERYMODEL", L"1") == L"1");
+    SetChecked(IDC_HIDDEN_STOCKALARM, CUtil::GetVelClientINIVal(L"SYSCONFIG", L"SHOWSTOCKALERM", L"0") == L"1");
+    SetChecked(IDC_HIDDEN_SALERECALL, CUtil::GetVelClientINIVal(L"SYSCONFIG", L"SALERECALL", L"1") == L"1");
+    for (UINT id : {IDC_HIDDEN_QUERYMODEL, IDC_HIDDEN_STOCKALARM, IDC_HIDDEN_SALERECALL}) Control(id)->EnableWindow(FALSE);
+    LoadSettlePrice();
 
     const BOOL display = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"USECUSTOMERDISPLAY", L"0") == L"1";
     SetChecked(IDC_DISPLAY, display);
@@ -478,6 +525,20 @@ BOOL CSysParamAdvDlg::OnInitDialog()
     GetClientRect(&rc);
     OnSize(SIZE_RESTORED, rc.Width(), rc.Height());
     return TRUE;
+}
+
+void CSysParamAdvDlg::LoadSettlePrice()
+{
+    const CString stored = CVelMainBLL::GetSysSetting(L"SaleCheckRptPrice");
+    for (const SettleChoice& c : kSettleChoices) SetChecked(c.id, stored == c.value);
+}
+
+CString CSysParamAdvDlg::SettlePrice()
+{
+    for (const SettleChoice& c : kSettleChoices)
+        if (IsChecked(c.id)) return c.value;
+    // No choice to show: the stored text, whatever it is, stays.
+    return CVelMainBLL::GetSysSetting(L"SaleCheckRptPrice");
 }
 
 void CSysParamAdvDlg::LoadShortCode()
@@ -552,10 +613,10 @@ void CSysParamAdvDlg::OnSave()
         else if (IsChecked(IDC_PRICE_WHOLESALE)) price = L"2";
         else if (IsChecked(IDC_PRICE_RETAIL)) price = L"3";
         SaveTableSetting(L"ReqStorePrice", price, nullptr, 0);
-        // The settlement price has no control on this page: the stored
-        // choice is sent on as it is rather than overwritten.
-        const CString settle = CVelMainBLL::GetSysSetting(L"SaleCheckRptPrice");
-        if (!settle.IsEmpty()) CVelDataCommon::MakeSysSetFile(L"", L"SaleCheckRptPrice", settle, 0, L"");
+        // The settlement price's choice is hidden and was loaded from the
+        // store: Save writes back what is stored rather than a fixed price.
+        const CString settle = SettlePrice();
+        if (!settle.IsEmpty()) SaveTableSetting(L"SaleCheckRptPrice", settle, nullptr, 0);
         SaveTableSetting(L"PRODISWEIGHT", Flag(IsChecked(IDC_WEIGHT)), nullptr, 1);
         SaveIniSetting(L"SALEDEDUCTCOUNT", Flag(IsChecked(IDC_SHORTCODE)), L"SALEDEDUCTCOUNT");
         CString detail;

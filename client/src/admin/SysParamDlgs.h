@@ -83,6 +83,10 @@ public:
         IDC_BASE_SALES = 1251, IDC_BASE_PROFIT = 1250,
         IDC_QUERYMODEL = 1092, IDC_STOCKALARM = 1099, IDC_SALERECALL = 1101, IDC_AUTORUN = 1090,
         IDC_LABEL_FIRST = 2300,
+        // Kept hidden: the advanced page owns these settings.
+        IDC_HIDDEN_PRICE_SMART = 1240, IDC_HIDDEN_PRICE_PURCHASE = 1182, IDC_HIDDEN_PRICE_RETAIL = 1236,
+        IDC_HIDDEN_PRICE_WHOLESALE = 1239, IDC_HIDDEN_SETTLE_RETAIL = 1245, IDC_HIDDEN_SETTLE_WHOLESALE = 1242,
+        IDC_HIDDEN_SETTLE_PURCHASE = 1243, IDC_HIDDEN_SETTLE_COST = 1244, IDC_HIDDEN_WEIGHT = 1091,
     };
 
     explicit CSysParamDlg(CWnd* pParent = nullptr);
@@ -119,6 +123,12 @@ public:
         IDC_DISPLAY = 1282, IDC_PORT = 1064, IDC_PORT_LABEL = 1065,
         IDC_DATELIMIT = 1285,
         IDC_LABEL_FIRST = 2400,
+        // Kept hidden: the boxes the basic page owns (loaded, not changed
+        // here), the sale settlement price and the months of products a bill
+        // loads.
+        IDC_HIDDEN_QUERYMODEL = 1092, IDC_HIDDEN_STOCKALARM = 1093, IDC_HIDDEN_SALERECALL = 1098,
+        IDC_SETTLE_LABEL = 1241, IDC_SETTLE_WHOLESALE = 1242, IDC_SETTLE_PURCHASE = 1243, IDC_SETTLE_COST = 1244,
+        IDC_SETTLE_RETAIL = 1245, IDC_MONTHS_LABEL = 1246, IDC_MONTHS_FIRST = 1247, IDC_MONTHS_LAST = 1250,
     };
 
     explicit CSysParamAdvDlg(CWnd* pParent = nullptr);
@@ -133,6 +143,9 @@ protected:
     bool IsNumberEdit(UINT nID) const override;
 
 private:
+    // The stored settlement price through its hidden choice; what Save keeps.
+    void LoadSettlePrice();
+    CString SettlePrice();
     void LoadShortCode();
     void EnableShortCode(BOOL bOn);
     void OnIniBox(UINT nID);

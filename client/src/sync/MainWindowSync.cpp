@@ -1,15 +1,38 @@
 // The main window's side of the synchronisation runs: its timers, its
-// messages and its host texts behind the runs' interfaces.
+// messages and its host texts behind the runs' interfaces, and the received
+// packets applied through the main business class.
 #include "SyncRuns.h"
 
+#include "LoadingDlg.h"
+#include "VelMainBLL.h"
 #include "VelMainDlg.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 
 namespace {
 
-class CMainWindowSync : public ISyncTimers, public ISyncSink {
+// A request the run waits for until the window has carried it out (the
+// restart question, a print); the window ends the wait when it closes.
+struct CSyncUiCall {
+    int nMsg = 0;
+    int nSubCode = 0;
+    CString strText;
+    std::mutex m;
+    std::condition_variable cv;
+    bool bDone = false;
+    void Finish()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        bDone = true;
+        cv.notify_all();
+    }
+};
+
+class CMainWindowSync : public ISyncTimers, public ISyncSink, public ISyncApplier {
 public:
     explicit CMainWindowSync(CVelMainDlg* pMain) : m_pMain(pMain) {}
     // A run sets the window's timers by a posted message: a worker that waited
@@ -23,8 +46,38 @@ public:
     {
         if (HWND h = m_pMain->GetSafeHwnd()) ::PostMessage(h, WM_VEL_SYNCTIMERSET, nId, 0);
     }
-    // The upload runs post nothing yet.
-    void Post(int, int, const CString&) override {}
+    void Post(int nMsg, int nSubCode, const CString& strText) override
+    {
+        HWND h = m_pMain->GetSafeHwnd();
+        if (!h) return;
+        if (nMsg == kMsgOpenFunc && nSubCode == 302) {
+            // The receiver frees the copy.
+            auto* copy = new wchar_t[static_cast<size_t>(strText.GetLength()) + 1];
+            std::copy(strText.GetString(), strText.GetString() + strText.GetLength() + 1, copy);
+            if (!::PostMessage(h, WM_VEL_OPENFUNCMSG, 302, reinterpret_cast<LPARAM>(copy))) delete[] copy;
+            return;
+        }
+        if (nMsg == kMsgOpenFunc || nMsg == kCmdPrint) {
+            auto call = std::make_shared<CSyncUiCall>();
+            call->nMsg = nMsg;
+            call->nSubCode = nSubCode;
+            call->strText = strText;
+            auto* held = new std::shared_ptr<CSyncUiCall>(call);
+            if (!::PostMessage(h, WM_VEL_SYNCUI, 0, reinterpret_cast<LPARAM>(held))) {
+                delete held;
+                return;
+            }
+            std::unique_lock<std::mutex> lock(call->m);
+            while (!call->bDone && !m_pMain->m_bClosing)
+                call->cv.wait_for(lock, std::chrono::milliseconds(100));
+            return;
+        }
+        ::PostMessage(h, WM_VEL_SYNCUI, static_cast<WPARAM>(nMsg), nSubCode);
+    }
+    int ApplySyncFile(const CString& strText, const CString& strFileName) override
+    {
+        return CVelMainBLL::ApplySyncFile(strText, strFileName);
+    }
 
 private:
     CVelMainDlg* m_pMain;
@@ -36,8 +89,9 @@ struct CSyncBundle {
         : adapter(pMain),
           runs({pMain->m_bGroupRun1013, pMain->m_bApplyAllowed, pMain->m_bAutoApplyDownload}, adapter,
                [pMain] { return SyncHostTexts{pMain->m_strCloudUser, pMain->m_strCloudPsw, pMain->m_strMobShopName}; },
-               adapter)
+               adapter, &adapter)
     {
+        runs.BindProgress(pMain->m_nProgressDone, pMain->m_nProgressTotal);
     }
     CMainWindowSync adapter;
     CSyncRuns runs;
@@ -54,4 +108,47 @@ CSyncRuns& CVelMainDlg::SyncRuns()
         m_pSyncRuns = std::shared_ptr<CSyncRuns>(bundle, &bundle->runs);
     }
     return *m_pSyncRuns;
+}
+
+void CVelMainDlg::DoWebUpdate() { SyncRuns().DoWebUpdate(); }
+
+LRESULT CVelMainDlg::OnSyncUi(WPARAM wParam, LPARAM lParam)
+{
+    switch (static_cast<int>(wParam)) {
+    case 0: {
+        std::unique_ptr<std::shared_ptr<CSyncUiCall>> held(reinterpret_cast<std::shared_ptr<CSyncUiCall>*>(lParam));
+        CSyncUiCall& call = **held;
+        if (call.nMsg == ISyncSink::kCmdPrint) {
+            const CString report = call.strText;
+            OnPluginCommand(114, reinterpret_cast<INT_PTR>(report.GetString()), call.nSubCode, 0, 0);
+        } else {
+            SendMessage(WM_VEL_OPENFUNCMSG, static_cast<WPARAM>(call.nSubCode), 0);
+        }
+        call.Finish();
+        break;
+    }
+    case ISyncSink::kMobHot:
+        for (MODULEBTN* b : m_moduleBtns)
+            if (b->FuncCode == L"mob" && b->pBtn) {
+                b->pBtn->SetHotStatus(lParam != 0);
+                break;
+            }
+        break;
+    case ISyncSink::kApplying:
+        if (lParam != 0) {
+            if (IsWindowEnabled()) EnableWindow(FALSE);
+            if (lParam == 1 && m_pLoadingDlg) m_pLoadingDlg->ShowLoading(L"");
+        } else {
+            for (MODULEBTN* b : m_moduleBtns)
+                if (b->FuncCode == L"mob" && b->pBtn) {
+                    b->pBtn->SetHotStatus(0);
+                    break;
+                }
+            EnableWindow(TRUE);
+            if (m_pLoadingDlg && m_pLoadingDlg->IsWindow()) m_pLoadingDlg->HideLoading(10);
+        }
+        break;
+    default: break;
+    }
+    return 1;
 }

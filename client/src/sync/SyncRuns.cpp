@@ -21,19 +21,7 @@ using U = CVelServerUrlEx;
 void RemoveFile(const CString& path) { std::remove(vel::NativePath(path).c_str()); }
 
 // The packets now waiting in the folder (names only).
-std::vector<CString> WaitingPackets(const CString& folder)
-{
-    std::vector<CString> names;
-    CFileFind finder;
-    BOOL more = finder.FindFile(folder + L"\\*.json");
-    while (more) {
-        more = finder.FindNextFile();
-        const CString name = finder.GetFileName();
-        if (finder.IsDirectory() || name.IsEmpty() || name[0] == L'.') continue;
-        names.push_back(name);
-    }
-    return names;
-}
+std::vector<CString> WaitingPackets(const CString& folder) { return CSyncRuns::ListFiles(folder, L"*.json"); }
 
 // The scratch folder of the upload archives, made when missing.
 CString ScratchFolder()
@@ -125,16 +113,36 @@ CSyncRuns::CSyncRuns(SyncFlags flags, ISyncTimers& timers, std::function<SyncHos
 
 bool CSyncRuns::Run(int nThreadType)
 {
-    if (nThreadType != 1013 && nThreadType != 1015) return false;
+    if (nThreadType < 1013 || nThreadType > 1016) return false;
+    // The scheduler set the busy flag for 1013 and 1014; run 1015 holds it
+    // when run 1013 handed it over, else only when no packet run holds it:
+    // a database upload must not clear the flag of a run still under way.
+    bool ownsFlag = nThreadType == 1013 || nThreadType == 1014;
+    if (nThreadType == 1015) {
+        int expected = 0;
+        ownsFlag = m_bFlagHandedTo1015.exchange(0) != 0 || m_flags.webSyncBusy.compare_exchange_strong(expected, 1);
+        if (!ownsFlag) {
+            CSuperLog::WriteLog(L"自动上传数据库未执行：另一同步任务正在运行");
+            return true;
+        }
+    }
     const CString shop = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"");
     if (m_hostTexts().strUser.IsEmpty() || shop.IsEmpty()) {
         // Without an account there is nothing to do, but the busy flag must
         // not stay set: no packet run would ever start again.
-        m_flags.webSyncBusy = 0;
+        if (ownsFlag) m_flags.webSyncBusy = 0;
         return true;
     }
-    if (nThreadType == 1013) UploadPackets();
-    else UploadDatabase();
+    // Packets, archives and scratch files are named by the program and its
+    // peers: a new name needs no search of its folder for another spelling,
+    // which in a folder of thousands of packets cost a listing per file.
+    vel::ExactNewNames programNames;
+    switch (nThreadType) {
+    case 1013: UploadPackets(); break;
+    case 1014: CheckAndDownload(); break;
+    case 1015: UploadDatabase(); break;
+    default: DoWebUpdate(); break;
+    }
     return true;
 }
 
@@ -167,6 +175,7 @@ void CSyncRuns::UploadPackets()
     if (isHost) {
         const CString server = CHttpHelper::GetWebDBVer(host.strUser, shop);
         if (!IsErrorReply(server) && server != baseline) {
+            m_bFlagHandedTo1015 = 1;
             m_timers.SetTimer(1015, 100);
             CString line;
             line.Format(L"网络版本：%s；本地版本%s", server.GetString(), baseline.GetString());

@@ -1,13 +1,16 @@
 // The packet-synchronisation runs of the main window's worker thread: the
 // upload of the outgoing packets and of the whole database as a new
-// baseline. They reach the window only through the interfaces below, so they
-// run the same under a test's fake clock as under the window's timers.
+// baseline, the update check with its download, and the application of the
+// downloaded packets. They reach the window only through the interfaces
+// below, so they run the same under a test's fake clock as under the
+// window's timers.
 #pragma once
 
 #include "afx.h"
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 // The main window's timers as the runs arm them (any thread).
 class ISyncTimers {
@@ -18,9 +21,16 @@ public:
 };
 
 // Messages for the user-interface thread (5030 with its sub-codes, host
-// commands); the worker never touches a window itself.
+// commands, the window's state while packets are applied); the worker never
+// touches a window itself.
 class ISyncSink {
 public:
+    enum {
+        kMsgOpenFunc = 5030, // sub-code 301 (restart question, answered before Post returns) or 302 (text shown)
+        kCmdPrint = 114,     // print the report strText once; returns after the print was made
+        kMobHot = 1,         // sub-code 1: new packets wait (button hot, page flagged); 0: back to normal
+        kApplying = 2,       // sub-code 1: disable the window and show the loading pop-up; 0: undo both
+    };
     virtual ~ISyncSink() = default;
     virtual void Post(int nMsg, int nSubCode, const CString& strText) = 0;
 };
@@ -56,12 +66,38 @@ public:
     // Returns false when the kind is not one of these runs.
     bool Run(int nThreadType);
 
-    void UploadPackets();  // 1013
-    void UploadDatabase(); // 1015
+    void UploadPackets();    // 1013
+    void CheckAndDownload(); // 1014
+    void UploadDatabase();   // 1015
+    void DoWebUpdate();      // 1016, and from 1014 in quiet mode
+
+    // Progress of the application (the packet being applied, from 1, and
+    // the count; the count is 0 again when it ends), read by the window's
+    // timer 1016. The window binds its own counters.
+    void BindProgress(std::atomic<int>& pos, std::atomic<int>& count)
+    {
+        m_pApplyPos = &pos;
+        m_pApplyCount = &count;
+    }
+    int ApplyPos() const { return *m_pApplyPos; }
+    int ApplyCount() const { return *m_pApplyCount; }
+
+    // The sequence of a packet file name (digits after the last "_" of the
+    // name up to its first "."; 0 when there are none).
+    static long long PacketSequence(const CString& strName);
+    // The "*.json" packets of the folder in the order they are applied.
+    static std::vector<CString> OrderedPackets(const CString& strFolder);
+    // Names of the folder's files matching the pattern, directories and
+    // names beginning with "." left out.
+    static std::vector<CString> ListFiles(const CString& strFolder, const wchar_t* pszPattern);
+    // The maker's support number at the end of the failure message.
+    static CString SupportTel();
 
     static constexpr int kUploadPeriodMs = 240000;
+    static constexpr int kCheckPeriodMs = 120000;
 
 private:
+    void PrintReceivedBills(const CString& strDown);
     // The encrypted parameter of an upload; false when a value was refused.
     static bool UploadUrl(CString& strUrl, std::initializer_list<CString> values);
 
@@ -70,4 +106,10 @@ private:
     std::function<SyncHostTexts()> m_hostTexts;
     ISyncSink& m_sink;
     ISyncApplier* m_pApplier;
+    std::atomic<int> m_nApplyPos{0};
+    std::atomic<int> m_nApplyCount{0};
+    std::atomic<int>* m_pApplyPos = &m_nApplyPos;
+    std::atomic<int>* m_pApplyCount = &m_nApplyCount;
+    // Set by run 1013 when it hands its busy flag over to run 1015.
+    std::atomic<int> m_bFlagHandedTo1015{0};
 };

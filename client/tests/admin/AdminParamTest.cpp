@@ -498,6 +498,65 @@ TEST_F(AdminParamTest, AdvancedSaveStoresPriceScaleShortCodeAndPort)
     EXPECT_EQ(Ini(L"CUSTOMERDISPLAYPORT"), "COM3");
 }
 
+TEST_F(AdminParamTest, HiddenChoicesNeverShowAndKeepWhatIsStored)
+{
+    // The settlement price has no visible choice: Save keeps every stored
+    // text, and with none stored writes none.
+    struct Case {
+        const wchar_t* stored;
+        std::string after;
+        size_t packets;
+    } cases[] = {{L"3", "3", 1}, {L"7", "7", 1}, {nullptr, "<none>", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.after);
+        ExecSql(L"DELETE FROM S_SysSetting WHERE SetType='SaleCheckRptPrice'");
+        std::filesystem::remove_all(Path("CSDataUp"));
+        if (c.stored) Table(L"SaleCheckRptPrice", c.stored);
+        CSysParamAdvDlg& adv = OpenOnly<CSysParamAdvDlg>();
+        Save(adv);
+        EXPECT_EQ(Stored(L"SaleCheckRptPrice"), c.after);
+        size_t sent = 0;
+        for (const Packet& p : Packets()) sent += p.type == "SaleCheckRptPrice" && p.value == c.after;
+        EXPECT_EQ(sent, c.packets);
+    }
+
+    // The advanced page's copies of the basic page's boxes follow the store
+    // but cannot be changed there.
+    Table(L"PRODQUERYMODEL", L"0");
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SHOWSTOCKALERM", L"1");
+    CSysParamAdvDlg& adv = OpenOnly<CSysParamAdvDlg>();
+    EXPECT_FALSE(adv.IsChecked(Adv::IDC_HIDDEN_QUERYMODEL));
+    EXPECT_TRUE(adv.IsChecked(Adv::IDC_HIDDEN_STOCKALARM));
+    EXPECT_TRUE(adv.IsChecked(Adv::IDC_HIDDEN_SALERECALL));
+    for (UINT id : {Adv::IDC_HIDDEN_QUERYMODEL, Adv::IDC_HIDDEN_STOCKALARM, Adv::IDC_HIDDEN_SALERECALL, Adv::IDC_SETTLE_LABEL,
+                    Adv::IDC_SETTLE_RETAIL, Adv::IDC_SETTLE_WHOLESALE, Adv::IDC_SETTLE_PURCHASE, Adv::IDC_SETTLE_COST,
+                    Adv::IDC_MONTHS_LABEL, Adv::IDC_MONTHS_FIRST, Adv::IDC_MONTHS_LAST}) {
+        ASSERT_NE(adv.Control(id), nullptr) << id;
+        EXPECT_FALSE(adv.Control(id)->IsWindowVisible()) << id;
+    }
+
+    // The basic page's copies of the advanced settings are neither shown,
+    // loaded nor saved.
+    Table(L"ReqStorePrice", L"3");
+    Table(L"PRODISWEIGHT", L"1");
+    CSysParamDlg& basic = OpenOnly<CSysParamDlg>();
+    for (UINT id : {Basic::IDC_HIDDEN_PRICE_SMART, Basic::IDC_HIDDEN_PRICE_PURCHASE, Basic::IDC_HIDDEN_PRICE_RETAIL,
+                    Basic::IDC_HIDDEN_PRICE_WHOLESALE, Basic::IDC_HIDDEN_SETTLE_RETAIL, Basic::IDC_HIDDEN_SETTLE_WHOLESALE,
+                    Basic::IDC_HIDDEN_SETTLE_PURCHASE, Basic::IDC_HIDDEN_SETTLE_COST, Basic::IDC_HIDDEN_WEIGHT}) {
+        ASSERT_NE(basic.Control(id), nullptr) << id;
+        EXPECT_FALSE(basic.Control(id)->IsWindowVisible()) << id;
+        EXPECT_FALSE(basic.IsChecked(id)) << id;
+    }
+    // A Save after a visible change still leaves them out.
+    ClickOn(basic.Control(Basic::IDC_BASE_PROFIT));
+    EXPECT_TRUE(basic.IsChecked(Basic::IDC_BASE_PROFIT));
+    Save(basic);
+    EXPECT_EQ(Stored(L"ReqStorePrice"), "3");
+    EXPECT_EQ(Stored(L"PRODISWEIGHT"), "1");
+    EXPECT_EQ(Stored(L"PerformBase"), "2");
+    GrabToPng(basic.GetSafeHwnd(), OutputFolder() + "/admin_param_basic_alone.png");
+}
+
 TEST_F(AdminParamTest, ShortCodeDetailLoadsAndSavesAsStored)
 {
     struct Case {

@@ -1,136 +1,14 @@
 // The packet upload and the database-baseline upload against the stand-in
 // packet service, driven without windows and with a recording clock.
-#include "MobServiceStandIn.h"
-#include "ServerTestSupport.h"
+#include "SyncTestSupport.h"
 
-#include "SyncRuns.h"
-#include "XZipHelper.h"
-
-#include <gtest/gtest.h>
 #include <sqlite3.h>
-
-#include <algorithm>
-#include <chrono>
-#include <filesystem>
-#include <map>
-#include <set>
-#include <thread>
 
 namespace {
 
 namespace fs = std::filesystem;
 using vel::testing::StandInAnswer;
-
-class RecordingTimers : public ISyncTimers {
-public:
-    void SetTimer(int nId, int nElapseMs) override
-    {
-        std::lock_guard<std::mutex> lock(m);
-        armed[nId] = nElapseMs;
-    }
-    void KillTimer(int nId) override
-    {
-        std::lock_guard<std::mutex> lock(m);
-        armed.erase(nId);
-    }
-    int Armed(int nId)
-    {
-        std::lock_guard<std::mutex> lock(m);
-        auto it = armed.find(nId);
-        return it == armed.end() ? -1 : it->second;
-    }
-    std::mutex m;
-    std::map<int, int> armed;
-};
-
-class RecordingSink : public ISyncSink {
-public:
-    void Post(int nMsg, int, const CString&) override { posted.push_back(nMsg); }
-    std::vector<int> posted;
-};
-
-class SyncUploadTest : public StandInTest {
-protected:
-    void SetUp() override
-    {
-        StandInTest::SetUp();
-        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"总店");
-        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"CLTDBVER", L"1700000000000");
-        CUtil::CreateMemoryMapping(L"MACHNO", L"M01");
-        CUtil::CreateMemoryMapping(L"_VELSOFTVER", L"FZ");
-        CUtil::CreateMemoryMapping(L"_ISCLIENT", L"0");
-        CUtil::CreateMemoryMapping(L"_CLIENT_UPDATE", L"0");
-        fs::create_directories(Path("CSDataUp"));
-        busy = 1;
-    }
-    void TearDown() override
-    {
-        CUtil::CreateMemoryMapping(L"_CLIENT_UPDATE", L"0");
-        StandInTest::TearDown();
-    }
-    CSyncRuns Runs()
-    {
-        return CSyncRuns({busy, applyAllowed, autoApply}, timers, [this] { return host; }, sink);
-    }
-    void WritePacket(const std::string& name) { vel::testing::WriteFileBytes(Path("CSDataUp/" + name), "{\"DataType\":\"CUST\"}"); }
-    std::set<std::string> Waiting() const
-    {
-        std::set<std::string> names;
-        for (const auto& e : fs::directory_iterator(Path("CSDataUp"))) names.insert(e.path().filename().string());
-        return names;
-    }
-    // Runs one kind on a worker; with a packet name given, writes it while
-    // the stand-in holds the upload's answer back.
-    void RunWithWrite(int kind, const std::string& lateName)
-    {
-        std::thread worker([this, kind] { Runs().Run(kind); });
-        if (!lateName.empty()) {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (server->Count("/velhubMob/pcUpload") == 0 && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            WritePacket(lateName);
-        }
-        worker.join();
-    }
-    // The names inside the uploaded archive, the list file aside.
-    std::set<std::string> Uploaded(const vel::testing::StandInRequest& req, std::string* pList = nullptr)
-    {
-        vel::testing::WriteFileBytes(Path("got.zip"), req.uploadData);
-        fs::create_directories(Path("got"));
-        EXPECT_TRUE(CXZipHelper::UnzipFile(P("got.zip"), P("got") + L"\\"));
-        std::set<std::string> names;
-        for (const auto& e : fs::directory_iterator(Path("got"))) {
-            const std::string n = e.path().filename().string();
-            if (n.size() > 4 && n.substr(n.size() - 4) == ".lst") {
-                if (pList) *pList = vel::testing::ReadFileBytes(e.path().string());
-            } else {
-                names.insert(n);
-            }
-        }
-        return names;
-    }
-
-    // What the log got since ClearLog (the log keeps its file open, so it
-    // is not deleted).
-    std::string Logged() const
-    {
-        std::string text;
-        for (const char* name : {"log1.txt", "log2.txt", "log3.txt"})
-            if (fs::exists(Path(name))) text += CString(vel::testing::ReadTextFile(Path(name))).ToUtf8();
-        return text.substr(std::min(m_logMark, text.size()));
-    }
-    void ClearLog()
-    {
-        m_logMark = 0;
-        m_logMark += Logged().size();
-    }
-    std::size_t m_logMark = 0;
-
-    std::atomic<int> busy{0}, applyAllowed{1}, autoApply{0};
-    RecordingTimers timers;
-    RecordingSink sink;
-    SyncHostTexts host{L"boss", L"pw", L"总店"};
-};
+using SyncUploadTest = synctest::SyncRunsTest;
 
 struct UploadCase {
     const char* name;
@@ -294,7 +172,8 @@ TEST_F(SyncUploadTest, DatabaseBaselineTable)
         server->SetWebBaseline("boss", "总店", "1800000000000");
         if (*c.reply) server->SetAnswer("/velhubMob/pcUpload", {.body = c.reply});
         if (*c.late) server->SetAnswer("/velhubMob/pcUpload", {.body = "000", .delayMs = 1500});
-        busy = 1;
+        // Started by its timer alone: it takes the free busy flag itself.
+        busy = 0;
         applyAllowed = 1;
         timers.armed.clear();
 
@@ -367,7 +246,8 @@ TEST_F(SyncUploadTest, RunsThatCannotStartReleaseTheirFlags)
         CUtil::SetVelClientINIVal(L"SYSCONFIG", L"CLTDBVER", L"1700000000000");
         vel::testing::UseMobServer(*server);
         server->SetWebBaseline("boss", "总店", "1700000000000");
-        busy = 1;
+        // The scheduler sets the flag for 1013; 1015 takes it when free.
+        busy = c.kind == 1013 ? 1 : 0;
         applyAllowed = 1;
         timers.armed.clear();
         EXPECT_TRUE(Runs().Run(c.kind));
@@ -380,8 +260,37 @@ TEST_F(SyncUploadTest, RunsThatCannotStartReleaseTheirFlags)
         EXPECT_FALSE(fs::exists(Path("install/UpLoad")));
     }
     // Kinds that are not these runs are left to the window.
-    EXPECT_FALSE(Runs().Run(1014));
-    EXPECT_FALSE(Runs().Run(1016));
+    EXPECT_FALSE(Runs().Run(1012));
+    EXPECT_FALSE(Runs().Run(1017));
+}
+
+} // namespace
+
+namespace {
+
+// Run 1015 holds the packet runs' busy flag only when run 1013 handed it
+// over or nobody held it: started while an update check holds the flag, it
+// neither runs nor clears the flag under that run.
+TEST_F(SyncUploadTest, DatabaseUploadTakesTheBusyFlagOnlyWhenHandedOrFree)
+{
+    MakeDatabase(Path("VelDB.db"));
+    WritePacket("M01_CUST_K2_2.json");
+    server->SetWebBaseline("boss", "总店", "1800000000000");
+    CSyncRuns runs({busy, applyAllowed, autoApply}, timers, [this] { return host; }, sink);
+
+    busy = 1; // a 1014 run is under way
+    EXPECT_TRUE(runs.Run(1015));
+    EXPECT_EQ(busy.load(), 1);
+    EXPECT_EQ(server->Count("/velhubMob/pcUpload"), 0);
+
+    busy = 1; // that run ended; the next packet upload finds another baseline
+    runs.Run(1013);
+    EXPECT_EQ(timers.Armed(1015), 100);
+    EXPECT_EQ(busy.load(), 1);
+    runs.Run(1015);
+    EXPECT_EQ(busy.load(), 0);
+    EXPECT_EQ(server->Count("/velhubMob/pcUpload"), 1);
+    EXPECT_EQ(server->Last("/velhubMob/pcUpload").Field("isDb"), "1");
 }
 
 } // namespace

@@ -9,6 +9,9 @@
 #include <cryptopp/filters.h>
 #include <cryptopp/modes.h>
 
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
+
 #include <cryptopp/hex.h>
 #define CRYPTOPP_ENABLE_NAMESPACE_WEAK 1
 #include <cryptopp/md5.h>
@@ -16,6 +19,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <atomic>
+
+#include <unistd.h>
 #include <stdexcept>
 
 namespace vel::testing {
@@ -71,6 +79,10 @@ const std::map<std::string, std::vector<std::vector<std::string>>>& ExpectedFiel
         {"/velhubMob/intf_queryVipcardInfo", {{"userName", "fileKey"}}},
         {"/velhubMob/intf_updateVipcard", {{"key", "userName", "shopName"}}},
         {"/velhubMob/pcDownload", {{"userName", "password", "downloadFileName", "downloadType"}}},
+        // The packet service's update check and archive download.
+        {"/velhubMob/intf_webCheckUpdate",
+         {{"userName", "shopName", "password", "machineCode", "ishost", "searchTime", "dbBaseVesion", "dbCurVesion"}}},
+        {"/velhubMob/webDownload", {{"userName", "password", "downloadFileName", "shopName"}}},
     };
     return table;
 }
@@ -92,6 +104,70 @@ std::string JsonText(const std::string& s)
         out += c;
     }
     return out + "\"";
+}
+
+// A scratch file of the stand-in's own, removed when it goes.
+struct StandInScratch {
+    std::string path;
+    StandInScratch()
+    {
+        static std::atomic<int> counter{0};
+        path = (std::filesystem::temp_directory_path() /
+                ("standin-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".zip"))
+                   .string();
+    }
+    ~StandInScratch()
+    {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
+};
+
+// The entries of a zip archive given as bytes; false when it is not one.
+bool StandInUnzip(const std::string& bytes, std::vector<std::pair<std::string, std::string>>& entries)
+{
+    StandInScratch scratch;
+    {
+        std::ofstream out(scratch.path, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    unzFile uf = unzOpen64(scratch.path.c_str());
+    if (!uf) return false;
+    bool ok = unzGoToFirstFile(uf) == UNZ_OK;
+    while (ok) {
+        char name[512] = {};
+        unz_file_info64 info{};
+        ok = unzGetCurrentFileInfo64(uf, &info, name, sizeof name, nullptr, 0, nullptr, 0) == UNZ_OK &&
+             unzOpenCurrentFile(uf) == UNZ_OK;
+        if (!ok) break;
+        std::string data(static_cast<std::size_t>(info.uncompressed_size), '\0');
+        const int got = data.empty() ? 0 : unzReadCurrentFile(uf, data.data(), static_cast<unsigned>(data.size()));
+        unzCloseCurrentFile(uf);
+        ok = got == static_cast<int>(data.size());
+        if (!ok) break;
+        entries.emplace_back(name, std::move(data));
+        const int next = unzGoToNextFile(uf);
+        if (next == UNZ_END_OF_LIST_OF_FILE) break;
+        ok = next == UNZ_OK;
+    }
+    unzClose(uf);
+    return ok;
+}
+
+std::string StandInZip(const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    StandInScratch scratch;
+    zipFile zf = zipOpen64(scratch.path.c_str(), APPEND_STATUS_CREATE);
+    if (!zf) return {};
+    for (const auto& [name, data] : entries) {
+        zip_fileinfo info{};
+        zipOpenNewFileInZip(zf, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION);
+        zipWriteInFileInZip(zf, data.data(), static_cast<unsigned>(data.size()));
+        zipCloseFileInZip(zf);
+    }
+    zipClose(zf, nullptr);
+    std::ifstream in(scratch.path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 } // namespace
@@ -147,6 +223,7 @@ void StandInServer::ClearAnswers()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_answers.clear();
+    m_onceAnswers.clear();
 }
 
 std::vector<StandInRequest> StandInServer::Requests() const
@@ -324,11 +401,20 @@ void StandInServer::Handle(const void* request, void* response)
         std::lock_guard<std::mutex> lock(m_mutex);
         m_requests.push_back(seen);
         if (!problem.empty()) m_problems.push_back(problem);
+        auto once = m_onceAnswers.lower_bound(seen.path);
+        if (once != m_onceAnswers.end() && once->first != seen.path) once = m_onceAnswers.end();
         auto it = m_answers.find(seen.path);
-        if (it != m_answers.end()) answer = it->second;
-        else answer.status = -1;
+        if (once != m_onceAnswers.end()) {
+            answer = once->second;
+            m_onceAnswers.erase(once);
+        } else if (it != m_answers.end()) {
+            answer = it->second;
+        } else {
+            answer.status = -1;
+        }
     }
-    if (answer.status == -1 && !TransferAnswer(seen, answer) && !PacketAnswer(seen, answer))
+    if (answer.status == -1 && !TransferAnswer(seen, answer) && !PacketAnswer(seen, answer) &&
+        !WebCheckAnswer(seen, answer))
         answer = DefaultAnswer(seen);
 
     if (answer.delayMs > 0 && !Sleep(answer.delayMs)) return;
@@ -504,12 +590,101 @@ bool StandInServer::PacketAnswer(const StandInRequest& req, StandInAnswer& answe
         answer.body = req.paramOk ? "003" : "002";
         return true;
     }
+    const std::string shopKey = req.Field("userName") + "|" + req.Field("shopName");
     if (req.Field("isDb") == "1") {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_webBaselines[req.Field("userName") + "|" + req.Field("shopName")] = req.Field("dbBaseVesion");
+        m_webBaselines[shopKey] = req.Field("dbBaseVesion");
+        answer.body = "000";
+        return true;
+    }
+    std::vector<std::pair<std::string, std::string>> entries;
+    if (!StandInUnzip(req.uploadData, entries)) {
+        answer.body = "003";
+        return true;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto& kept = m_webPackets[shopKey];
+    const long long stamp = ++m_webClock;
+    for (auto& [name, data] : entries) {
+        if (name.size() < 5 || name.substr(name.size() - 5) != ".json") continue;
+        kept[name] = StoredPacket{name, req.Field("machineCode"), std::move(data), stamp};
     }
     answer.body = "000";
+    if (m_afterStore) {
+        answer = *m_afterStore;
+        m_afterStore.reset();
+    }
     return true;
+}
+
+bool StandInServer::WebCheckAnswer(const StandInRequest& req, StandInAnswer& answer)
+{
+    if (req.path != "/velhubMob/intf_webCheckUpdate" && req.path != "/velhubMob/webDownload") return false;
+    if (!req.paramOk) {
+        answer.body = "002";
+        return true;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (req.path == "/velhubMob/webDownload") {
+        auto it = m_webZips.find(req.Field("downloadFileName"));
+        if (it == m_webZips.end() || it->second.empty()) {
+            answer.status = 404;
+            answer.body = "not found";
+            return true;
+        }
+        const auto& packets = m_webPackets[it->second.front()];
+        std::vector<std::pair<std::string, std::string>> entries;
+        for (std::size_t i = 1; i < it->second.size(); ++i) {
+            auto p = packets.find(it->second[i]);
+            if (p != packets.end()) entries.emplace_back(p->second.name, p->second.data);
+        }
+        answer.contentType = "application/zip";
+        answer.body = StandInZip(entries);
+        return true;
+    }
+    const std::string shopKey = req.Field("userName") + "|" + req.Field("shopName");
+    const long long after = std::atoll(req.Field("searchTime").c_str());
+    std::vector<std::string> listed{shopKey};
+    long long newest = after;
+    std::string contents;
+    for (const auto& [name, p] : m_webPackets[shopKey]) {
+        if (p.stamp <= after || p.machine == req.Field("machineCode")) continue;
+        listed.push_back(name);
+        newest = std::max(newest, p.stamp);
+        contents += std::string(contents.empty() ? "" : ",") + "{\"fileName\":" + JsonText(name) + "}";
+    }
+    if (listed.size() == 1) {
+        answer.body = "000";
+        return true;
+    }
+    const std::string zipName = "web" + std::to_string(m_webZips.size() + 1) + ".zip";
+    m_webZips[zipName] = std::move(listed);
+    answer.body = "{\"contents\":[" + contents + "],\"zipName\":" + JsonText(zipName) +
+                  ",\"searchTime\":" + JsonText(std::to_string(newest)) + "}";
+    return true;
+}
+
+std::vector<StandInServer::StoredPacket> StandInServer::WebPackets(const std::string& user,
+                                                                    const std::string& shop) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<StoredPacket> out;
+    auto it = m_webPackets.find(user + "|" + shop);
+    if (it != m_webPackets.end())
+        for (const auto& [name, p] : it->second) out.push_back(p);
+    return out;
+}
+
+void StandInServer::SetAnswerOnce(const std::string& path, StandInAnswer answer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_onceAnswers.emplace(path, std::move(answer));
+}
+
+void StandInServer::SetAnswerAfterStore(StandInAnswer answer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_afterStore = std::make_unique<StandInAnswer>(std::move(answer));
 }
 
 } // namespace vel::testing

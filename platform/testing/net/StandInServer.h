@@ -78,6 +78,9 @@ public:
 
     // Replaces the answer of a path (without query) for the following requests.
     void SetAnswer(const std::string& path, StandInAnswer answer);
+    // Answers only the next request of the path this way (queued in order,
+    // before any answer set with SetAnswer).
+    void SetAnswerOnce(const std::string& path, StandInAnswer answer);
     void ClearAnswers();
 
     std::vector<StandInRequest> Requests() const;
@@ -113,7 +116,22 @@ public:
     void SetWebBaseline(const std::string& user, const std::string& shop, const std::string& baseline);
     std::string WebBaseline(const std::string& user, const std::string& shop) const;
 
+    // The shop's packet service: uploaded packet archives are unpacked and
+    // each packet kept by file name with the machine that sent it and its
+    // arrival stamp (a re-upload replaces it); the update check lists the
+    // other machines' packets that arrived after "searchTime" and the
+    // download serves them zipped.
+    struct StoredPacket {
+        std::string name, machine, data;
+        long long stamp = 0;
+    };
+    std::vector<StoredPacket> WebPackets(const std::string& user, const std::string& shop) const;
+    // The next packet-archive upload is stored, then answered this way
+    // (an answer cut off by "announce" loses it on the way).
+    void SetAnswerAfterStore(StandInAnswer answer);
+
 private:
+    bool WebCheckAnswer(const StandInRequest& req, StandInAnswer& answer);
     bool PacketAnswer(const StandInRequest& req, StandInAnswer& answer);
     void Handle(const void* request, void* response);
     bool TransferAnswer(const StandInRequest& req, StandInAnswer& answer);
@@ -127,6 +145,7 @@ private:
     std::condition_variable m_stopCv;
     bool m_stopping = false;
     std::map<std::string, StandInAnswer> m_answers;
+    std::multimap<std::string, StandInAnswer> m_onceAnswers;
     std::vector<StandInRequest> m_requests;
     std::vector<std::string> m_problems;
     struct TransferAccount {
@@ -138,6 +157,10 @@ private:
     long long m_transferClock = 0;
     std::vector<StandInShopStock> m_otherShopStock;
     std::map<std::string, std::string> m_webBaselines;
+    std::map<std::string, std::map<std::string, StoredPacket>> m_webPackets; // by account|shop, then name
+    std::map<std::string, std::vector<std::string>> m_webZips;              // download name -> account|shop and names
+    long long m_webClock = 1000;
+    std::unique_ptr<StandInAnswer> m_afterStore;
 };
 
 } // namespace vel::testing

@@ -2,35 +2,10 @@
 // the multi-account receipt splitter.
 #include "SaleEntryFixture.h"
 
-#include "salebill/CustAccountEditDlg.h"
 #include "salebill/CustSalePBTempListDlg.h"
-#include "salebill/SaleBillByProdCodeDlg.h"
 
 namespace vel::testing {
 namespace {
-
-// A bill window as far as these dialogs talk to it.
-class CBillRecorder : public CWnd {
-public:
-    std::vector<Json::Value> lines;
-    std::vector<CString> summaries;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == CSaleBillByProdCodeDlg::MSG_LINE) {
-            EXPECT_EQ(-1, static_cast<int>(wParam));
-            const Json::Value arr = CJsonHelper::ParseJsonData(CString(reinterpret_cast<const wchar_t*>(lParam)));
-            if (arr.isArray() && arr.size() == 1u) lines.push_back(arr[0]);
-            return 1;
-        }
-        if (message == CCustAccountEditDlg::MSG_SUMMARY) {
-            summaries.emplace_back(reinterpret_cast<const wchar_t*>(wParam));
-            return 1;
-        }
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-};
 
 class SaleDialogsTest : public SaleEntryTest {
 protected:

@@ -10,6 +10,8 @@
 #include "JsonHelper.h"
 #include "VelGetSelData.h"
 #include "VelEditPanel.h"
+#include "salebill/CustAccountEditDlg.h"
+#include "salebill/SaleBillByProdCodeDlg.h"
 #include "salebill/SaleEntrySeams.h"
 #include "salebill/VelBillEditDLg.h"
 
@@ -99,11 +101,39 @@ protected:
     }
 };
 
+// A bill window as far as the small dialogs around it talk to it: the
+// lines they send and the receipt splitter's summaries.
+class CBillRecorder : public CWnd {
+public:
+    std::vector<Json::Value> lines;
+    std::vector<CString> summaries;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == CSaleBillByProdCodeDlg::MSG_LINE) {
+            EXPECT_EQ(-1, static_cast<int>(wParam));
+            const Json::Value arr = CJsonHelper::ParseJsonData(CString(reinterpret_cast<const wchar_t*>(lParam)));
+            if (arr.isArray() && arr.size() == 1u) lines.push_back(arr[0]);
+            return 1;
+        }
+        if (message == CCustAccountEditDlg::MSG_SUMMARY) {
+            summaries.emplace_back(reinterpret_cast<const wchar_t*>(wParam));
+            return 1;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
 class SaleEntryTest : public CustWindowTest {
 protected:
     void SetUp() override
     {
         CustWindowTest::SetUp();
+        // The dialog frames' skin, so that pictures show the windows as users see them.
+        if (const char* bin = std::getenv("VEL_BIN_DIR"))
+            if (std::filesystem::exists(std::string(bin) + "/mainframe") && !std::filesystem::exists(Path("mainframe")))
+                std::filesystem::create_directory_symlink(std::string(bin) + "/mainframe", Path("mainframe"));
         SetValue(L"_PRICEDOT", L"2");
         SetValue(L"_COUNTDOT", L"2");
         CVelGetSelData::ClearProdList();

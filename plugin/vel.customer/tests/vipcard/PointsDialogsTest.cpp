@@ -50,9 +50,16 @@ protected:
         SetValue(L"_CURUSERNAME", L"老板");
     }
     CString Held() { return Scalar(L"SELECT printf('%g|%g',InitScore,CurScore) FROM T_Customer WHERE CustCode='C1'"); }
-    // What a user types lands in the edit; a press is the button's command
-    // (clicks repaint the skinned frame each time, which is slow here).
-    void Type(CWnd& edit, const wchar_t* text) { edit.SetWindowText(text); }
+    // Typed over whatever the edit held, as a clerk selects the field and types.
+    void Type(CWnd& edit, const wchar_t* text)
+    {
+        edit.SetFocus();
+        edit.SendMessage(EM_SETSEL, 0, -1);
+        if (*text) TypeText(edit.GetSafeHwnd(), text);
+        else KeyPress(edit.GetSafeHwnd(), VK_DELETE);
+    }
+    // The button's command, as its click sends it (a real click repaints the
+    // skinned frame each time, which made this test ten times slower).
     void Press(CDialog& d, UINT id) { d.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 };
 

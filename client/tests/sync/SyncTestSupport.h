@@ -1,0 +1,172 @@
+// The synchronisation runs driven without windows: a recording clock and
+// sink, a program folder with the stand-in packet service, and the log.
+#pragma once
+
+#include "MobServiceStandIn.h"
+#include "ServerTestSupport.h"
+
+#include "SyncRuns.h"
+#include "XZipHelper.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace synctest {
+
+namespace fs = std::filesystem;
+using vel::testing::StandInAnswer;
+
+class RecordingTimers : public ISyncTimers {
+public:
+    void SetTimer(int nId, int nElapseMs) override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        armed[nId] = nElapseMs;
+    }
+    void KillTimer(int nId) override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        armed.erase(nId);
+    }
+    int Armed(int nId)
+    {
+        std::lock_guard<std::mutex> lock(m);
+        auto it = armed.find(nId);
+        return it == armed.end() ? -1 : it->second;
+    }
+    std::mutex m;
+    std::map<int, int> armed;
+};
+
+class RecordingSink : public ISyncSink {
+public:
+    struct Item {
+        int msg, sub;
+        std::string text;
+    };
+    void Post(int nMsg, int nSubCode, const CString& strText) override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        posted.push_back(nMsg);
+        items.push_back({nMsg, nSubCode, strText.ToUtf8()});
+        if (onPost) onPost(nMsg, nSubCode, strText);
+    }
+    int Count(int nMsg, int nSub) const
+    {
+        return static_cast<int>(
+            std::count_if(items.begin(), items.end(), [&](const Item& i) { return i.msg == nMsg && i.sub == nSub; }));
+    }
+    std::mutex m;
+    std::vector<int> posted;
+    std::vector<Item> items;
+    // Called on the run's thread before Post returns (a print reads the print table).
+    std::function<void(int, int, const CString&)> onPost;
+};
+
+// Applies packets by recording them; a name holding "FAIL" fails.
+class RecordingApplier : public ISyncApplier {
+public:
+    int ApplySyncFile(const CString& strText, const CString& strFileName) override
+    {
+        applied.push_back(strFileName.ToUtf8());
+        texts.push_back(strText.ToUtf8());
+        if (onApply) onApply();
+        return strFileName.Find(L"FAIL") < 0;
+    }
+    std::vector<std::string> applied, texts;
+    std::function<void()> onApply;
+};
+
+class SyncRunsTest : public StandInTest {
+protected:
+    void SetUp() override
+    {
+        StandInTest::SetUp();
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"总店");
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"CLTDBVER", L"1700000000000");
+        CUtil::CreateMemoryMapping(L"MACHNO", L"M01");
+        CUtil::CreateMemoryMapping(L"_VELSOFTVER", L"FZ");
+        CUtil::CreateMemoryMapping(L"_ISCLIENT", L"0");
+        CUtil::CreateMemoryMapping(L"_CLIENT_UPDATE", L"0");
+        fs::create_directories(Path("CSDataUp"));
+        busy = 1;
+    }
+    void TearDown() override
+    {
+        CUtil::CreateMemoryMapping(L"_CLIENT_UPDATE", L"0");
+        StandInTest::TearDown();
+    }
+    CSyncRuns Runs()
+    {
+        return CSyncRuns({busy, applyAllowed, autoApply}, timers, [this] { return host; }, sink, &applier);
+    }
+    void WritePacket(const std::string& name) { vel::testing::WriteFileBytes(Path("CSDataUp/" + name), "{\"DataType\":\"CUST\"}"); }
+    std::set<std::string> Waiting() const
+    {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(Path("CSDataUp"))) names.insert(e.path().filename().string());
+        return names;
+    }
+    // Runs one kind on a worker; with a packet name given, writes it while
+    // the stand-in holds the upload's answer back.
+    void RunWithWrite(int kind, const std::string& lateName)
+    {
+        std::thread worker([this, kind] { Runs().Run(kind); });
+        if (!lateName.empty()) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (server->Count("/velhubMob/pcUpload") == 0 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            WritePacket(lateName);
+        }
+        worker.join();
+    }
+    // The names inside the uploaded archive, the list file aside.
+    std::set<std::string> Uploaded(const vel::testing::StandInRequest& req, std::string* pList = nullptr)
+    {
+        vel::testing::WriteFileBytes(Path("got.zip"), req.uploadData);
+        fs::create_directories(Path("got"));
+        EXPECT_TRUE(CXZipHelper::UnzipFile(P("got.zip"), P("got") + L"\\"));
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(Path("got"))) {
+            const std::string n = e.path().filename().string();
+            if (n.size() > 4 && n.substr(n.size() - 4) == ".lst") {
+                if (pList) *pList = vel::testing::ReadFileBytes(e.path().string());
+            } else {
+                names.insert(n);
+            }
+        }
+        return names;
+    }
+
+    // What the log got since ClearLog (the log keeps its file open, so it
+    // is not deleted).
+    std::string Logged() const
+    {
+        std::string text;
+        for (const char* name : {"log1.txt", "log2.txt", "log3.txt"})
+            if (fs::exists(Path(name))) text += CString(vel::testing::ReadTextFile(Path(name))).ToUtf8();
+        return text.substr(std::min(m_logMark, text.size()));
+    }
+    void ClearLog()
+    {
+        m_logMark = 0;
+        m_logMark += Logged().size();
+    }
+    std::size_t m_logMark = 0;
+
+    std::atomic<int> busy{0}, applyAllowed{1}, autoApply{0};
+    RecordingTimers timers;
+    RecordingSink sink;
+    RecordingApplier applier;
+    SyncHostTexts host{L"boss", L"pw", L"总店"};
+};
+
+} // namespace synctest

@@ -1,0 +1,69 @@
+#include "PosCardLookup.h"
+
+#include "CustomerBLL.h"
+#include "DBAdapter.h"
+#include "HttpHelper.h"
+#include "JsonHelper.h"
+#include "SuperLog.h"
+#include "Util.h"
+#include "VelControlApi.h"
+#include "VelDataCommon.h"
+#include "VelServerUrlEx.h"
+
+#include <exception>
+
+namespace vel::pos {
+namespace {
+
+void CardLookupLog(const CString& text) { CSuperLog::WriteLog(text, 1, true); }
+
+} // namespace
+
+int FetchServerVipCard(const CString& strCardNo, LPCTSTR szWho, CWnd* pTipOwner)
+{
+    const CString who(szWho);
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    try {
+        const CString url = CCustomerBLL::MobServiceUrl(CVelServerUrlEx::m_VELVIPCARDOPT_DOWNLOAD,
+                                                        L"userName=%s|fileKey=%s",
+                                                        {CUtil::GetMemoryValue(L"APPACCOUNT"), strCardNo});
+        if (url.IsEmpty()) return 1;
+        CString reply = CHttpHelper::SendRequestByGet(url, 0);
+        reply.Trim();
+        if (reply == L"001") {
+            CardLookupLog(L"账号密码错误或不存在。");
+            return 1;
+        }
+        if (reply == CVelServerUrlEx::m_VELSERVER_RESULT_SERERR ||
+            reply.Find(CVelServerUrlEx::m_VELSERVER_RESULT_ERROR) >= 0) {
+            CardLookupLog(who + L"::GetWebVipCard() 服务器异常。");
+            return 1;
+        }
+        if (reply.Find(L"-3") > 0) {
+            ShowToolTips(L"客户资料不存在，请稍候重试！", pTipOwner, 96, 0, 0, 1000, 380, 32);
+            return 1;
+        }
+        const CString text = CCustomerBLL::DecodeMobReply(reply);
+        if (text.Find(L"cardInfo") < 0) {
+            CardLookupLog(L"CVipCardDlg::GetWebVipCard()" + reply);
+            return 1;
+        }
+        Json::Value data;
+        if (!CJsonHelper::ParseJsonData(text, data) || data.isNull()) return 1;
+        db->BeginTransaction();
+        try {
+            if (CVelDataCommon::SaveWebVipCardInfo(data)) db->CommitTransaction();
+            else db->RollbackTransaction();
+        } catch (...) {
+            db->RollbackTransaction();
+            throw;
+        }
+    } catch (CppSQLite3Exception&) {
+        CardLookupLog(who + L"::GetWebVipCard() ERROR!");
+    } catch (std::exception&) {
+        CardLookupLog(who + L"::GetWebVipCard() ERROR!");
+    }
+    return 1;
+}
+
+} // namespace vel::pos

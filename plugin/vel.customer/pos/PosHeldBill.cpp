@@ -1,0 +1,69 @@
+#include "PosHeldBill.h"
+
+#include "JsonHelper.h"
+
+namespace vel::pos {
+namespace {
+
+// The JSON key of each column from 1 on.
+const char* const kHeldLineKeys[COL_COUNT_ALL] = {
+    nullptr,         "_SaleProduct",  "_SaleProperty", "_SaleItemCount", "_SaleItemShowCount", "_SaleUnit",
+    "_SaleShowUnit", "_SaleCoff",     "_SalePrice",    "_SaleShowPrice", "_SaleDisPrice",      "_SaleDiscount",
+    "_SaleAmount",   "_SaleRemark",   "_ProdSNOFlag",  "_ProdSNO",       "_SaleItemID",        "_SaleProdID"};
+
+std::string HeldUtf8(const CString& s) { return CJsonHelper::CString2stdString(s); }
+
+CString HeldText(const Json::Value& v, const char* key)
+{
+    if (!v.isObject() || !v.isMember(key)) return CString();
+    const Json::Value& m = v[key];
+    if (m.isString()) return CString(m.asCString());
+    if (m.isNull() || m.isObject() || m.isArray()) return CString();
+    return CString(m.asString().c_str());
+}
+
+} // namespace
+
+CString HeldBillToText(const HeldCashierBill& bill)
+{
+    Json::Value root(Json::objectValue);
+    root["BillCode"] = HeldUtf8(bill.billCode);
+    root["CustName"] = HeldUtf8(bill.custName);
+    root["BillDate"] = HeldUtf8(bill.billDate);
+    root["BillAmount"] = HeldUtf8(bill.billAmount);
+    if (!bill.lines.empty()) {
+        Json::Value items(Json::arrayValue);
+        for (const CashierLine& line : bill.lines) {
+            Json::Value item(Json::objectValue);
+            for (int c = COL_PRODUCT; c < COL_COUNT_ALL; ++c)
+                item[kHeldLineKeys[c]] = HeldUtf8(c < static_cast<int>(line.size()) ? line[c] : CString());
+            items.append(item);
+        }
+        root["BillItem"] = items;
+    }
+    Json::StreamWriterBuilder b;
+    b["indentation"] = "";
+    return CString((Json::writeString(b, root) + "\n").c_str());
+}
+
+bool HeldBillFromText(const CString& text, HeldCashierBill& bill)
+{
+    Json::Value root;
+    if (!CJsonHelper::ParseJsonData(text, root) || !root.isObject()) return false;
+    bill = HeldCashierBill();
+    bill.billCode = HeldText(root, "BillCode");
+    bill.custName = HeldText(root, "CustName");
+    bill.billDate = HeldText(root, "BillDate");
+    bill.billAmount = HeldText(root, "BillAmount");
+    if (!root.isMember("BillItem")) return true;
+    const Json::Value& items = root["BillItem"];
+    if (!items.isArray()) return false;
+    for (const Json::Value& item : items) {
+        CashierLine line(COL_COUNT_ALL);
+        for (int c = COL_PRODUCT; c < COL_COUNT_ALL; ++c) line[c] = HeldText(item, kHeldLineKeys[c]);
+        bill.lines.push_back(line);
+    }
+    return true;
+}
+
+} // namespace vel::pos

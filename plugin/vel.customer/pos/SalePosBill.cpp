@@ -1,0 +1,1155 @@
+#include "SalePosBill.h"
+
+#include "ComHelper.h"
+#include "CustomerApp.h"
+#include "DBAdapter.h"
+#include "Menu.h"
+#include "PaintDC.h"
+#include "SalePosBillDialogs.h"
+#include "SalePosReceiveDlg.h"
+#include "SuperLog.h"
+#include "Util.h"
+#include "VelControlApi.h"
+#include "VelDataCommon.h"
+#include "VelGetSelData.h"
+#include "VelImageMgr.h"
+#include "salebill/CustSalePBTempListDlg.h"
+
+#include <cmath>
+#include <cwchar>
+
+using namespace vel::pos;
+
+#ifndef VK_F6
+#define VK_F6 0x75
+#define VK_F7 0x76
+#define VK_F8 0x77
+#define VK_F9 0x78
+#endif
+
+namespace {
+
+struct PosColumn {
+    const wchar_t* title;
+    double share;
+    int format;
+};
+const PosColumn kPosColumns[COL_COUNT_ALL] = {
+    {L"行号", 0.06, LVCFMT_CENTER},   {L"货品", 0.20, LVCFMT_LEFT},      {L"属性/条码", 0.14, LVCFMT_LEFT},
+    {L"基本数量", 0, LVCFMT_LEFT},     {L"数量", 0.11, LVCFMT_RIGHT},     {L"数量", 0, LVCFMT_LEFT},
+    {L"数量", 0.04, LVCFMT_CENTER},   {L"换算率", 0, LVCFMT_LEFT},       {L"基本单价", 0, LVCFMT_LEFT},
+    {L"单价", 0, LVCFMT_RIGHT},       {L"折后价", 0.12, LVCFMT_RIGHT},   {L"折扣率", 0.07, LVCFMT_RIGHT},
+    {L"金额", 0.12, LVCFMT_RIGHT},    {L"备注", 0.12, LVCFMT_LEFT},      {L"串号标志", 0, LVCFMT_LEFT},
+    {L"串号", 0, LVCFMT_LEFT},        {L"ItemID", 0, LVCFMT_LEFT},       {L"ProdID", 0, LVCFMT_LEFT}};
+
+const wchar_t kPosDefaultCustomer[] = L"默认客户";
+constexpr double kPosMoneyTolerance = 1e-8;
+
+double PosNum(const CString& s) { return std::wcstod(s.GetString(), nullptr); }
+
+CString PosFixed(double v, int decimals)
+{
+    CString s;
+    s.Format(L"%.*f", decimals, v);
+    return s;
+}
+CString PosCount(double v) { return PosFixed(v, CUtil::GetCountDecimalDot()); }
+CString PosPrice(double v) { return PosFixed(v, CUtil::GetPriceDecimalDot()); }
+CString PosMoney(double v) { return PosFixed(v, 2); }
+
+DialogItem PosItem(const wchar_t* cls, const wchar_t* text, UINT id, DWORD style = 0, DWORD ex = 0)
+{
+    return {cls, text, id, CRect(0, 0, 10, 10), WS_CHILD | WS_VISIBLE | style, ex};
+}
+
+} // namespace
+
+CSalePosBill::CSalePosBill() : CCustPluginDlg(IDD)
+{
+    m_totalFont.CreateFont(24, 0, 0, 0, 400, FALSE, FALSE, 0, ANSI_CHARSET, 0, 0, 0, FF_SWISS, L"微软雅黑");
+    MapCommand(IDC_CHECKOUT, &CSalePosBill::OnCheckout);
+    MapCommand(IDC_CHECKOUTPRINT, &CSalePosBill::OnCheckoutPrint);
+    MapCommand(IDC_TEMPLATES, &CSalePosBill::OnTemplateMenu);
+    MapCommandRange(CPosTicketPrinter::kFirstMenuID, 2000, &CSalePosBill::OnTemplateChosen);
+    MapCommand(IDC_MEMBER, &CSalePosBill::OnMemberCustomer);
+    MapCommand(IDC_MODCOUNT, &CSalePosBill::OnModifyCount);
+    MapCommand(IDC_MODPRICE, &CSalePosBill::OnModifyPrice);
+    MapCommand(IDC_DELETE, &CSalePosBill::DeleteSelectedLine);
+    MapCommand(IDC_PRODLIST, &CSalePosBill::OnProductList);
+    MapCommand(IDC_SALELIST, &CSalePosBill::OnSaleList);
+    MapCommand(IDC_CLEAR, &CSalePosBill::OnClearScreen);
+    MapCommand(IDC_HOLD, &CSalePosBill::OnHoldBill);
+    MapCommand(IDC_RESUME, &CSalePosBill::OnResumeBill);
+    MapCommand(IDC_NAMEMODE, &CSalePosBill::OnNameMode);
+    MapCommand(IDC_CODEMODE, &CSalePosBill::OnBarcodeMode);
+    MapControl(STN_CLICKED, IDC_TOP1, &CSalePosBill::OnTopSeller1);
+    MapControl(STN_CLICKED, IDC_TOP2, &CSalePosBill::OnTopSeller2);
+    MapControl(EN_CHANGE, IDC_QTY, &CSalePosBill::OnQtyEditChange);
+    MapControl(EN_KILLFOCUS, IDC_QTY, &CSalePosBill::OnQtyEditKillFocus);
+    MapMessage(CVelNumberEdit::MSG_FOCUS_LEFT, &CSalePosBill::OnNumberEditDone);
+    MapMessage(CVelListCtrlBase::MSG_CLICK, &CSalePosBill::OnListCellClick);
+    MapMessage(CVelListCtrlBase::MSG_CLICK_ACTIVE, &CSalePosBill::OnListCellClick);
+    MapMessage(CVelListCtrlBase::MSG_DBLCLK, &CSalePosBill::OnListCellDblClick);
+    MapMessage(CVelSelectWnd::MSG_PICK, &CSalePosBill::OnProductPicked);
+}
+
+CSalePosBill::~CSalePosBill() { m_pole.Clear(); }
+
+DialogTemplate CSalePosBill::GetTemplate() const
+{
+    DialogTemplate t;
+    t.rect = CRect(0, 0, 1000, 600);
+    t.inPixels = true;
+    t.style = WS_CHILD | WS_CLIPCHILDREN;
+    t.fontFace = L"微软雅黑";
+    t.fontSize = 9;
+    const DWORD btn = WS_TABSTOP | BS_OWNERDRAW;
+    t.items = {PosItem(L"STATIC", L"日期：", IDC_DATECAP), PosItem(L"STATIC", L"", IDC_DATE),
+               PosItem(L"STATIC", L"流水号：", IDC_SERIALCAP), PosItem(L"STATIC", L"", IDC_SERIAL),
+               PosItem(L"STATIC", L"会员(客户)：", IDC_CUSTCAP), PosItem(L"STATIC", L"", IDC_CUST),
+               PosItem(L"BUTTON", L"选名称", IDC_NAMEMODE, btn), PosItem(L"BUTTON", L"扫条码", IDC_CODEMODE, btn),
+               PosItem(L"EDIT", L"", IDC_CODE, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE),
+               PosItem(L"STATIC", L"", IDC_TOP1, SS_NOTIFY), PosItem(L"STATIC", L"", IDC_TOP2, SS_NOTIFY),
+               PosItem(L"BUTTON", L"清屏(F12)", IDC_CLEAR, btn), PosItem(L"BUTTON", L"本单挂起(&S)", IDC_HOLD, btn),
+               PosItem(L"BUTTON", L"挂单列表(&L)", IDC_RESUME, btn),
+               {L"EDIT", L"", IDC_QTY, CRect(0, 0, 10, 10), WS_CHILD | ES_AUTOHSCROLL | ES_RIGHT, WS_EX_CLIENTEDGE},
+               PosItem(L"STATIC", L"总金额：", IDC_TOTALCAP), PosItem(L"STATIC", L"", IDC_TOTAL),
+               PosItem(L"BUTTON", L"结账(F9)", IDC_CHECKOUT, btn), PosItem(L"BUTTON", L"会员客户(F4)", IDC_MEMBER, btn),
+               PosItem(L"BUTTON", L"修改数量(F6)", IDC_MODCOUNT, btn),
+               PosItem(L"BUTTON", L"货品列表(F7)", IDC_PRODLIST, btn),
+               PosItem(L"BUTTON", L"修改价格(F2)", IDC_MODPRICE, btn),
+               PosItem(L"BUTTON", L"销售列表(F8)", IDC_SALELIST, btn),
+               PosItem(L"BUTTON", L"删除所选(Del)", IDC_DELETE, btn),
+               PosItem(L"BUTTON", L"结账打印(F5)", IDC_CHECKOUTPRINT, btn), PosItem(L"BUTTON", L"", IDC_TEMPLATES, btn)};
+    return t;
+}
+
+BOOL CSalePosBill::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    m_hPluginWnd = m_hWnd;
+    struct {
+        CWnd* w;
+        UINT id;
+    } const items[] = {
+        {&m_dateCap, IDC_DATECAP}, {&m_date, IDC_DATE},         {&m_serialCap, IDC_SERIALCAP},
+        {&m_serial, IDC_SERIAL},   {&m_custCap, IDC_CUSTCAP},   {&m_cust, IDC_CUST},
+        {&m_nameMode, IDC_NAMEMODE}, {&m_codeMode, IDC_CODEMODE}, {&m_code, IDC_CODE},
+        {&m_top1, IDC_TOP1},       {&m_top2, IDC_TOP2},         {&m_clear, IDC_CLEAR},
+        {&m_hold, IDC_HOLD},       {&m_resume, IDC_RESUME},     {&m_qty, IDC_QTY},
+        {&m_totalCap, IDC_TOTALCAP}, {&m_total, IDC_TOTAL},     {&m_checkout, IDC_CHECKOUT},
+        {&m_member, IDC_MEMBER},   {&m_modCount, IDC_MODCOUNT}, {&m_prodList, IDC_PRODLIST},
+        {&m_modPrice, IDC_MODPRICE}, {&m_saleList, IDC_SALELIST}, {&m_delete, IDC_DELETE},
+        {&m_checkoutPrint, IDC_CHECKOUTPRINT}, {&m_templates, IDC_TEMPLATES}};
+    for (const auto& it : items) it.w->SubclassDlgItem(it.id, this);
+
+    m_pole.Open();
+
+    for (CVelStatic* s : {&m_totalCap, &m_total}) {
+        s->SetTextFont(&m_totalFont);
+        s->SetTextColor(RGB(30, 131, 53));
+    }
+    for (CVelBtn* b : {&m_hold, &m_resume, &m_clear, &m_checkout, &m_modCount, &m_modPrice, &m_member, &m_delete,
+                       &m_prodList, &m_saleList, &m_checkoutPrint, &m_templates})
+        b->SetStaticMode();
+    m_checkout.SetRedBtn(1);
+    m_templates.SetLogoImage(L"\\images\\toolbar\\dropdown.png");
+
+    m_select.Create(this, IDC_SELECT, 1, 1);
+    m_select.SetWindowTextW(L"");
+    const CString mode = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"POSPRODSELMODE", L"");
+    m_nEntryMode = mode == L"1" || mode.IsEmpty() ? 1 : 0;
+    SkinModeButtons();
+    if (m_nEntryMode == 0) LoadSelectorRows();
+
+    m_nameMode.SetButtonTip(L"按货品名称选择模式");
+    m_codeMode.SetButtonTip(L"扫描货品条码选择模式");
+    m_top1.SetHyLink(L"", RGB(74, 154, 227));
+    m_top2.SetHyLink(L"", RGB(74, 154, 227));
+
+    m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, CRect(0, 0, 10, 10), this,
+                  IDC_LIST);
+    for (int c = 0; c < COL_COUNT_ALL; ++c) m_list.InsertColumn(c, kPosColumns[c].title, kPosColumns[c].format, 0);
+    m_list.SetHeaderShow(1, 24);
+    m_list.SetSumShow(1, 24);
+    m_list.SetItemHeight(28);
+    m_list.SetSortEnable(0);
+    m_qty.SetPositiveNumber(1);
+    m_qty.SetDecimalDigits(static_cast<unsigned>(CUtil::GetCountDecimalDot()));
+    m_qty.ShowWindow(SW_HIDE);
+
+    NewBill();
+    CRect rc;
+    GetClientRect(&rc);
+    OnSize(0, rc.Width(), rc.Height());
+    // Held bills outlive the window: a cashier who closes the tab finds them again.
+    return TRUE;
+}
+
+void CSalePosBill::SkinModeButtons()
+{
+    CVelBtn& on = m_nEntryMode == 1 ? m_codeMode : m_nameMode;
+    CVelBtn& off = m_nEntryMode == 1 ? m_nameMode : m_codeMode;
+    on.SetBackgroundImage(L"\\images\\btn\\public\\redbtn_down.png", L"\\images\\btn\\public\\redbtn_on.png",
+                          L"\\images\\btn\\public\\redbtn_down.png");
+    on.SetTextColor(RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+                    RGB(190, 190, 190));
+    off.SetBackgroundImage(L"\\blank.png", L"\\blank.png", L"\\blank.png", L"\\blank.png", L"\\blank.png");
+    off.SetTextColor(RGB(55, 126, 198), RGB(0, 0, 255), RGB(55, 126, 198), RGB(55, 126, 198), RGB(190, 190, 190));
+    off.ShowWindow(SW_HIDE);
+    off.ShowWindow(SW_SHOW);
+    on.Invalidate();
+    m_code.ShowWindow(m_nEntryMode == 1 ? SW_SHOW : SW_HIDE);
+    if (m_select.m_hWnd) m_select.ShowWindow(m_nEntryMode == 1 ? SW_HIDE : SW_SHOW);
+}
+
+void CSalePosBill::LoadSelectorRows()
+{
+    CStringArray rows;
+    CString filter;
+    filter.Format(L" AND (TypeFlag&%d)=0 AND (TypeFlag&%d)=0 AND (TypeFlag&%d)=0 AND (TypeFlag&%d)=0 ", 32, 256, 512,
+                  1024);
+    CVelGetSelData::GetProdList(&CDBAdapter::GetInstance()->m_db, rows, filter);
+    m_select.SetListData(rows);
+}
+
+int CSalePosBill::OnHostCommand(int nCmd, INT_PTR, INT_PTR, INT_PTR, INT_PTR)
+{
+    if (nCmd == 117 && m_select.m_hWnd) {
+        CVelGetSelData::ClearProdList();
+        LoadSelectorRows();
+    }
+    return 0;
+}
+
+void CSalePosBill::OnDestroy()
+{
+    CDialog::OnDestroy();
+    CVelCustomerApp::Get().RemovePluginItem(m_strFuncCode);
+}
+
+void CSalePosBill::OnSize(UINT nType, int cx, int cy)
+{
+    CDialog::OnSize(nType, cx, cy);
+    if (!m_checkout.m_hWnd || nType == SIZE_MINIMIZED) return;
+    const int L = 0, T = 0, R = cx, B = cy;
+    const int u = (R - L - 70) / 5;
+    int x = L + 10;
+    auto pair = [&](CWnd& cap, CWnd& val, double units) {
+        cap.MoveWindow(x, T + 20, 80, 16);
+        const int from = x + 80;
+        const int to = static_cast<int>(units * u + from - 80);
+        val.MoveWindow(from, T + 20, std::max(0, to - from), 16);
+        x = std::max(from, to) + 20;
+    };
+    pair(m_dateCap, m_date, 1.5);
+    pair(m_serialCap, m_serial, 1.5);
+    pair(m_custCap, m_cust, 2);
+    m_nameMode.MoveWindow(L + 10, T + 51, 50, 25);
+    m_codeMode.MoveWindow(L + 60, T + 51, 50, 25);
+    m_code.MoveWindow(L + 110, T + 51, 230, 25);
+    if (m_select.m_hWnd) m_select.MoveWindow(L + 110, T + 51, 230, 25);
+    m_top1.MoveWindow(L + 350, T + 55, 75, 18);
+    m_top2.MoveWindow(L + 435, T + 55, 75, 18);
+    m_resume.MoveWindow(R - 90, T + 51, 80, 25);
+    m_hold.MoveWindow(R - 175, T + 51, 80, 25);
+    m_clear.MoveWindow(R - 255, T + 51, 75, 25);
+    const int listW = R - L - 20;
+    m_list.MoveWindow(L + 10, T + 80, listW, std::max(0, B - T - 187));
+    for (int c = 0; c < COL_COUNT_ALL; ++c)
+        m_list.SetColumnWidth(c, static_cast<int>(kPosColumns[c].share * listW));
+    m_totalCap.MoveWindow(L + 15, B - 60, 120, 25);
+    m_total.MoveWindow(L + 135, B - 60, 200, 25);
+    const int xs[4] = {R - 460, R - 350, R - 240, R - 130};
+    CVelBtn* row1[4] = {&m_checkout, &m_modCount, &m_modPrice, &m_delete};
+    CVelBtn* row2[3] = {&m_member, &m_prodList, &m_saleList};
+    for (int i = 0; i < 4; ++i) row1[i]->MoveWindow(xs[i], B - 80, 100, 30);
+    for (int i = 0; i < 3; ++i) row2[i]->MoveWindow(xs[i], B - 45, 100, 30);
+    m_checkoutPrint.MoveWindow(R - 130, B - 45, 80, 30);
+    m_templates.MoveWindow(R - 51, B - 45, 20, 30);
+    Invalidate();
+}
+
+void CSalePosBill::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect rc;
+    GetClientRect(&rc);
+    dc.FillSolidRect(&rc, RGB(255, 255, 255));
+    CVelImageMgr* images = CVelImageMgr::GetInstance();
+    if (CVelImage* top = images->GetImage(L"\\images\\salebill\\bill_top_bk.png"))
+        top->Draw9grid(dc.GetSafeHdc(), CRect(rc.left + 10, rc.top + 10, rc.right - 10, rc.bottom - 10),
+                       CRect(10, 10, 10, 10));
+    if (CVelImage* bottom = images->GetImage(L"\\images\\customer\\common_top_bg.png"))
+        bottom->Draw9grid(dc.GetSafeHdc(), CRect(rc.left + 10, rc.bottom - 85, rc.right - 10, rc.bottom - 13),
+                          CRect(5, 5, 5, 5));
+    dc.FillSolidRect(rc.left + 10, rc.top + 45, rc.Width() - 20, 1, RGB(202, 213, 231));
+}
+
+// ---- keys ----
+
+BOOL CSalePosBill::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message != WM_KEYDOWN && pMsg->message != WM_SYSKEYDOWN) return CDialog::PreTranslateMessage(pMsg);
+    switch (pMsg->wParam) {
+    case VK_RETURN:
+        if (::GetFocus() == m_code.m_hWnd) {
+            AddByCode();
+            m_code.SetFocus();
+        }
+        return TRUE;
+    case VK_ESCAPE: return TRUE;
+    case VK_TAB:
+    case VK_INSERT:
+        m_code.SetFocus();
+        return TRUE;
+    case VK_UP:
+    case VK_DOWN:
+        if (::GetFocus() != m_select.GetEdit().m_hWnd) m_list.SetFocus();
+        return CDialog::PreTranslateMessage(pMsg);
+    case VK_F2: ModifyLine(2); return TRUE;
+    case VK_F3: OpenCashDrawer(); return TRUE;
+    case VK_F4: OnMemberCustomer(); return TRUE;
+    case VK_F5: OnCheckoutPrint(); return TRUE;
+    case VK_F6: ModifyLine(1); return TRUE;
+    case VK_F7: OnProductList(); return TRUE;
+    case VK_F8: OnSaleList(); return TRUE;
+    case VK_F9: OnCheckout(); return TRUE;
+    case VK_F10: OnHoldBill(); return TRUE;
+    case VK_F11: OnResumeBill(); return TRUE;
+    case VK_F12: OnClearScreen(); return TRUE;
+    case VK_DELETE: DeleteSelectedLine(); return TRUE;
+    default: return CDialog::PreTranslateMessage(pMsg);
+    }
+}
+
+void CSalePosBill::OnProductList() { HostCommand(101, Arg(L"FHPLB01"), Arg(L"")); }
+
+void CSalePosBill::OnSaleList() { HostCommand(100, Arg(L"FKHXSL01")); }
+
+void CSalePosBill::OnClearScreen()
+{
+    NewBill();
+    m_pole.Clear();
+}
+
+void CSalePosBill::OnNameMode()
+{
+    if (m_nEntryMode == 0) return;
+    m_nEntryMode = 0;
+    SkinModeButtons();
+    if (m_select.GetItemCount() == 0) LoadSelectorRows();
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"POSPRODSELMODE", L"2");
+}
+
+void CSalePosBill::OnBarcodeMode()
+{
+    if (m_nEntryMode == 1) return;
+    m_nEntryMode = 1;
+    SkinModeButtons();
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"POSPRODSELMODE", L"1");
+}
+
+// ---- the list ----
+
+int CSalePosBill::RowCount() const { return m_list.GetItemCount(); }
+
+CString CSalePosBill::CellText(int row, int col) const { return m_list.GetItemText(row, col); }
+
+vel::pos::CashierLine CSalePosBill::Line(int row) const
+{
+    CashierLine l(COL_COUNT_ALL);
+    for (int c = 0; c < COL_COUNT_ALL; ++c) l[c] = CellText(row, c);
+    return l;
+}
+
+void CSalePosBill::SetCell(int row, int col, const CString& text) { m_list.SetItemText(row, col, text); }
+
+int CSalePosBill::ProductRows() const
+{
+    int n = 0;
+    for (int r = 0; r < RowCount(); ++r) n += !CellText(r, COL_PRODUCT).IsEmpty();
+    return n;
+}
+
+int CSalePosBill::SelectedRow()
+{
+    POSITION pos = m_list.GetFirstSelectedItemPosition();
+    return pos ? m_list.GetNextSelectedItem(pos) : -1;
+}
+
+void CSalePosBill::SelectRow(int row)
+{
+    if (row < 0 || row >= RowCount()) return;
+    m_list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    m_list.EnsureVisible(row, FALSE);
+}
+
+void CSalePosBill::Tip(const CString& text, int displayMs) { ShowToolTips(text, this, 96, 0, 0, displayMs, 380, 32); }
+
+void CSalePosBill::LinePopup(int row, const CString& text)
+{
+    CRect list, cell;
+    m_list.GetWindowRect(&list);
+    if (row < 0 || row >= RowCount() || !m_list.GetItemRect(row, &cell, LVIR_BOUNDS)) cell = CRect(0, 0, 0, 0);
+    ShowPopupTips(text, this, list.left + cell.left + 40, list.top + cell.top + 18, static_cast<ARROW_DIRECTION>(50),
+                  L"", 2000);
+}
+
+CString CSalePosBill::CustomerName() const
+{
+    CString s;
+    m_cust.GetWindowText(s);
+    return s;
+}
+
+// ---- new bill and totals ----
+
+void CSalePosBill::NewBill()
+{
+    m_strTotalCount = L"0.00";
+    m_strTotalAmount = L"0.00";
+    m_strDiscount = L"0.00";
+    m_strCash = L"0.00";
+    m_total.SetWindowTextW(m_strTotalAmount);
+    HideQtyEdit();
+    m_list.DeleteAllItems();
+    m_list.ClearSumList();
+    CString name1, name2;
+    m_strTopProdID[0].Empty();
+    m_strTopProdID[1].Empty();
+    m_strTopItemID[0].Empty();
+    m_strTopItemID[1].Empty();
+    try {
+        m_bll.GetTopSaleProdList(m_strTopProdID[0], m_strTopItemID[0], name1, m_strTopProdID[1], m_strTopItemID[1],
+                                 name2);
+    } catch (CppSQLite3Exception& e) {
+        CSuperLog::WriteLog(e.errorMessage(), 1, true);
+    }
+    m_top1.SetWindowTextW(name1);
+    m_top2.SetWindowTextW(name2);
+    const COleDateTime now = COleDateTime::GetCurrentTime();
+    CString date;
+    date.Format(L"%d-%02d-%02d", now.GetYear(), now.GetMonth(), now.GetDay());
+    m_date.SetWindowTextW(date);
+    m_strBillCode = CDBAdapter::GetInstance()->GetNewBillCode(0, date, 0);
+    m_serial.SetWindowTextW(m_strBillCode.Right(4));
+    m_cust.SetWindowTextW(L"");
+    m_strResumedCode.Empty();
+    if (!m_printer.Loaded()) m_printer.LoadTemplates();
+}
+
+void CSalePosBill::UpdateTotals()
+{
+    double count = 0, amount = 0;
+    for (int r = 0; r < RowCount(); ++r) {
+        if (CellText(r, COL_PRODUCT).IsEmpty()) continue;
+        count += PosNum(CellText(r, COL_COUNT));
+        amount += PosNum(CellText(r, COL_AMOUNT));
+    }
+    m_strTotalCount = PosCount(count);
+    m_strTotalAmount = PosMoney(amount);
+    m_list.ClearSumList();
+    m_list.SetSumText(0, L"合计", RGB(60, 60, 60), 0, LVCFMT_CENTER);
+    m_list.SetSumText(COL_COUNT, m_strTotalCount, RGB(60, 60, 60), 0, LVCFMT_RIGHT);
+    m_list.SetSumText(COL_AMOUNT, m_strTotalAmount, RGB(60, 60, 60), 0, LVCFMT_RIGHT);
+    m_total.SetWindowTextW(m_strTotalAmount);
+    SetTimer(TIMER_TOTAL, 3000, nullptr);
+}
+
+void CSalePosBill::OnTimer(UINT_PTR nIDEvent)
+{
+    KillTimer(nIDEvent);
+    if (nIDEvent == TIMER_TOTAL) m_pole.Show(L"总计", m_strTotalAmount);
+    else if (nIDEvent == TIMER_CLEAR) m_pole.Clear();
+}
+
+// ---- in-place count ----
+
+void CSalePosBill::HideQtyEdit()
+{
+    if (m_qty.m_hWnd && m_qty.IsWindowVisible()) {
+        m_qty.ShowWindow(SW_HIDE);
+        m_list.Invalidate();
+    }
+}
+
+LRESULT CSalePosBill::OnListCellClick(WPARAM wParam, LPARAM lParam)
+{
+    const int row = static_cast<int>(wParam), col = static_cast<int>(lParam);
+    if (row < 0 || row >= RowCount() || col != COL_COUNT || CellText(row, COL_PRODUCT).IsEmpty()) {
+        HideQtyEdit();
+        return 0;
+    }
+    m_nQtyRow = row;
+    CRect cell;
+    m_list.GetSubItemRect(row, col, LVIR_BOUNDS, cell);
+    m_list.MapWindowPoints(this, &cell);
+    m_qty.SetWindowTextW(CellText(row, col));
+    m_qty.MoveWindow(cell.left + 1, cell.top + 1, cell.Width() - 2, 25);
+    m_qty.ShowWindow(SW_SHOW);
+    ::SetWindowPos(m_qty.GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    m_qty.SetFocus();
+    m_qty.SetSel(0, -1);
+    return 0;
+}
+
+void CSalePosBill::OnQtyEditChange()
+{
+    if (RowCount() == 0 || !m_qty.IsWindowVisible() || m_nQtyRow >= RowCount()) return;
+    CString text;
+    m_qty.GetWindowText(text);
+    const CString count = PosCount(PosNum(text));
+    SetCell(m_nQtyRow, COL_COUNT, count);
+    SetCell(m_nQtyRow, COL_BASECOUNT, count);
+    SetCell(m_nQtyRow, COL_AMOUNT, PosMoney(PosNum(count) * PosNum(CellText(m_nQtyRow, COL_DISCPRICE))));
+    UpdateTotals();
+}
+
+void CSalePosBill::OnQtyEditKillFocus() { HideQtyEdit(); }
+
+LRESULT CSalePosBill::OnNumberEditDone(WPARAM wParam, LPARAM)
+{
+    if (static_cast<int>(wParam) == IDC_QTY) HideQtyEdit();
+    return 0;
+}
+
+LRESULT CSalePosBill::OnListCellDblClick(WPARAM, LPARAM lParam)
+{
+    HideQtyEdit();
+    ModifyLine(static_cast<int>(lParam) == COL_PRICE ? 2 : 1);
+    return 0;
+}
+
+// ---- line entry ----
+
+void CSalePosBill::AddPartsOrProduct(float fCount)
+{
+    if (m_bll.IsProdBomItem(m_strProdID, m_strItemID)) {
+        CppSQLite3Query parts = m_bll.GetProdBomListQ(m_strProdID, m_strItemID);
+        struct Part {
+            CString prod, item, code;
+            double count;
+        };
+        std::vector<Part> list;
+        for (; parts.numFields() > 0 && !parts.eof(); parts.nextRow())
+            list.push_back({parts.getStringField(L"RelProdID", L""), parts.getStringField(L"RelProdItemID", L""),
+                            parts.getStringField(L"ProdCode", L""), parts.getFloatField(L"NumCount", 0.0)});
+        parts.finalize();
+        for (const Part& p : list) {
+            m_strProdID = p.prod;
+            m_strItemID = p.item;
+            m_strCode = p.code;
+            AddProductLine(static_cast<float>(p.count) * fCount);
+        }
+        return;
+    }
+    AddProductLine(fCount);
+}
+
+void CSalePosBill::AddByCode()
+{
+    m_strCode = m_code.GetWindowStr();
+    m_strCode.Trim();
+    // A code that finds nothing must not add what the last one found.
+    m_strProdID.Empty();
+    m_strItemID.Empty();
+    try {
+        m_bll.GetProdIDByCode(m_strCode, m_strProdID, m_strItemID);
+        AddPartsOrProduct(1);
+    } catch (CppSQLite3Exception& e) {
+        CSuperLog::WriteLog(e.errorMessage(), 1, true);
+    }
+    m_code.SetFocus();
+}
+
+LRESULT CSalePosBill::OnProductPicked(WPARAM wParam, LPARAM lParam)
+{
+    if (static_cast<int>(lParam) != IDC_SELECT) return 0;
+    m_strProdID.Empty();
+    m_strItemID.Empty();
+    const CString text = wParam ? CString(reinterpret_cast<const wchar_t*>(wParam)) : CString();
+    if (text.IsEmpty()) return 0;
+    CWaitCursorScope wait;
+    const int mode = m_nEntryMode;
+    m_nEntryMode = 0;
+    int start = 0;
+    for (CString row = text.Tokenize(L"~", start); start >= 0 || !row.IsEmpty(); row = text.Tokenize(L"~", start)) {
+        CStringArray fields;
+        CUtil::splitString(row, '|', fields);
+        if (fields.GetSize() > 8) {
+            m_strItemID = fields[7];
+            m_strProdID = fields[8];
+            try {
+                AddPartsOrProduct(1);
+            } catch (CppSQLite3Exception& e) {
+                CSuperLog::WriteLog(e.errorMessage(), 1, true);
+            }
+        }
+        if (start < 0) break;
+    }
+    m_nEntryMode = mode;
+    m_select.SetWindowTextW(L"");
+    return 0;
+}
+
+void CSalePosBill::AddTopSeller(int n)
+{
+    if (m_strTopProdID[n].IsEmpty()) return;
+    const int mode = m_nEntryMode;
+    m_nEntryMode = 0;
+    m_strProdID = m_strTopProdID[n];
+    m_strItemID = m_strTopItemID[n];
+    try {
+        AddProductLine(1);
+    } catch (CppSQLite3Exception& e) {
+        CSuperLog::WriteLog(e.errorMessage(), 1, true);
+    }
+    // The cashier's chosen entry mode stays in force for the next scan.
+    m_nEntryMode = mode;
+}
+
+void CSalePosBill::AddProductLine(float fCount)
+{
+    const bool barcode = m_nEntryMode == 1;
+    if (barcode && m_strCode.IsEmpty()) return;
+    CString rate = L"100.00";
+    double custPrice = 0;
+    const CString cust = CustomerName();
+    bool scale = false;
+    double weight = 0;
+    CString sno;
+    int snoCount = 0;
+
+    CppSQLite3Query prod = barcode ? m_bll.GetProdByCodeQ(m_strCode) : m_bll.GetProdByIDQ(m_strProdID, m_strItemID);
+    if (barcode && prod.eof() && m_strCode.GetLength() >= 13) {
+        CppSQLite3Query byScale = m_bll.GetProdByCodeQ(m_strCode.Mid(2, 5));
+        if (!byScale.eof()) {
+            prod = byScale;
+            scale = true;
+            weight = CUtil::GetScaleDouble(m_strCode.Mid(7, 5));
+        }
+    }
+    auto finish = [&] {
+        const int last = RowCount() - 1;
+        SelectRow(last);
+        m_code.SetWindowTextW(L"");
+    };
+    if (prod.eof()) {
+        CString text;
+        if (barcode) text.Format(L"名称或条码为【%s】的数据不存在！", m_strCode.GetString());
+        else text = L"所选货品不存在！";
+        Tip(text, 500);
+        finish();
+        return;
+    }
+    const CString prodID = prod.getStringField(L"ProdID", L"");
+    const CString itemID = prod.getStringField(L"ProdItemID", L"");
+    if (!cust.IsEmpty()) {
+        const double p = PosNum(m_bll.GetCustProdPrice(cust, prodID, itemID, L"", rate));
+        if (p > 0) custPrice = p;
+        else rate = L"100.00";
+    }
+    const int typeFlag = prod.getIntField(L"TypeFlag", 0);
+    if (typeFlag & 8) {
+        CSalePosBillSnoDlg dlg(this);
+        dlg.DoModal();
+        CStringArray parts;
+        CUtil::splitString(dlg.m_strSNO, ',', parts);
+        sno = CUtil::GetArraySizeNotEmpty(parts, snoCount);
+        if (sno.IsEmpty() || snoCount < 1) {
+            Tip(L"串号不能为空！请重新扫描货品。");
+            return;
+        }
+    }
+    CString flag;
+    flag.Format(L"%d", typeFlag);
+    const double salePrice = prod.getFloatField(L"SalePrice", 0.0);
+    const double rateValue = PosNum(rate);
+    if (!scale && MergeIntoLine(prod, fCount, custPrice * rateValue / 100.0)) {
+        UpdateTotals();
+        finish();
+        return;
+    }
+    const int row = RowCount();
+    const bool withPrice = custPrice > 0;
+    double qty = fCount;
+    CString qtyText;
+    if (scale) {
+        qty = weight;
+        qtyText = PosCount(weight);
+    } else if (typeFlag & 8) {
+        qty = snoCount;
+        qtyText.Format(L"%d", snoCount);
+    } else {
+        qtyText = PosCount(fCount);
+    }
+    CString no;
+    no.Format(L"%d", row + 1);
+    m_list.InsertItem(row, no);
+    SetCell(row, COL_PRODUCT, prod.getStringField(L"ProdName", L""));
+    const CString skuVal = prod.getStringField(L"SKUVal", L"");
+    const CString code = prod.getStringField(L"ProdCode", L"");
+    if (!skuVal.IsEmpty()) {
+        CString s;
+        s.Format(L"%s %s", CUtil::GetProdSKUValSpeed(skuVal).GetString(), code.GetString());
+        SetCell(row, COL_PROPERTY, s);
+    } else {
+        SetCell(row, COL_PROPERTY, code);
+    }
+    SetCell(row, COL_BASECOUNT, qtyText);
+    SetCell(row, COL_COUNT, qtyText);
+    const CString unit = prod.getStringField(L"UnitName", L"");
+    SetCell(row, COL_BASEUNIT, unit);
+    SetCell(row, COL_UNIT, unit);
+    SetCell(row, COL_FACTOR, L"1.00");
+    double amount;
+    if (withPrice) {
+        const CString p = PosPrice(custPrice);
+        SetCell(row, COL_BASEPRICE, p);
+        SetCell(row, COL_PRICE, p);
+        SetCell(row, COL_DISCPRICE, PosPrice(custPrice * rateValue / 100.0));
+        SetCell(row, COL_RATE, rate + L"%");
+        amount = custPrice * rateValue / 100.0 * qty;
+    } else {
+        const CString p = PosPrice(salePrice);
+        SetCell(row, COL_BASEPRICE, p);
+        SetCell(row, COL_PRICE, p);
+        SetCell(row, COL_DISCPRICE, p);
+        SetCell(row, COL_RATE, L"100.00%");
+        amount = (scale || (typeFlag & 8)) ? salePrice * qty : PosNum(p) * qty;
+    }
+    SetCell(row, COL_AMOUNT, PosMoney(amount));
+    SetCell(row, COL_REMARK, prod.getStringField(L"Remark", L"") + L" " + sno);
+    SetCell(row, COL_TYPEFLAG, flag);
+    SetCell(row, COL_SNO, sno);
+    SetCell(row, COL_ITEMID, itemID);
+    SetCell(row, COL_PRODID, prodID);
+    m_pole.Show(L"单价", CellText(row, COL_DISCPRICE));
+    UpdateTotals();
+    finish();
+}
+
+int CSalePosBill::MergeIntoLine(CppSQLite3Query& prod, double dCount, double dDiscPrice)
+{
+    if (RowCount() == 0 || (prod.getIntField(L"TypeFlag", 0) & 8)) return 0;
+    if (dDiscPrice <= 0) dDiscPrice = prod.getFloatField(L"SalePrice", 0.0);
+    const CString key = prod.getStringField(L"ProdID", L"") + L"-" + prod.getStringField(L"ProdItemID", L"");
+    for (int r = 0; r < RowCount(); ++r) {
+        if (CellText(r, COL_PRODID) + L"-" + CellText(r, COL_ITEMID) != key) continue;
+        if (std::fabs(PosNum(CellText(r, COL_DISCPRICE)) - dDiscPrice) >= 1e-9) continue;
+        const CString count = PosCount(PosNum(CellText(r, COL_COUNT)) + dCount);
+        SetCell(r, COL_BASECOUNT, PosCount(PosNum(CellText(r, COL_BASECOUNT)) + dCount));
+        SetCell(r, COL_COUNT, count);
+        SetCell(r, COL_AMOUNT, PosMoney(PosNum(count) * PosNum(CellText(r, COL_DISCPRICE))));
+        m_pole.Show(L"单价", CellText(r, COL_DISCPRICE));
+        return 1;
+    }
+    return 0;
+}
+
+void CSalePosBill::ModifyLine(int nMode)
+{
+    HideQtyEdit();
+    if (RowCount() == 0) {
+        Tip(L"没有可以修改的货品！");
+        return;
+    }
+    int row = SelectedRow();
+    if (row < 0) row = RowCount() - 1;
+    std::vector<std::vector<CString>> lines;
+    for (int r = 0; r < RowCount(); ++r) {
+        CString rate = CellText(r, COL_RATE);
+        if (!rate.IsEmpty()) rate.Delete(rate.GetLength() - 1);
+        lines.push_back({CellText(r, COL_PRODUCT), CellText(r, COL_PROPERTY), CellText(r, COL_UNIT),
+                         CellText(r, COL_COUNT), CellText(r, COL_PRICE), rate, CellText(r, COL_DISCPRICE),
+                         CellText(r, COL_REMARK), CellText(r, COL_ITEMID), CellText(r, COL_PRODID)});
+    }
+    CSalePosBillItemModify dlg(this);
+    dlg.m_nMode = nMode;
+    dlg.m_nCount = RowCount();
+    dlg.m_nIndex = row;
+    dlg.SetLines(lines);
+    if (dlg.DoModal() != IDOK) return;
+    row = dlg.m_nIndex;
+    if (row < 0 || row >= RowCount()) return;
+    SetCell(row, COL_COUNT, PosCount(dlg.m_dCount));
+    SetCell(row, COL_BASECOUNT, PosCount(dlg.m_dCount));
+    SetCell(row, COL_PRICE, PosPrice(dlg.m_dPrice));
+    SetCell(row, COL_BASEPRICE, PosPrice(dlg.m_dPrice));
+    SetCell(row, COL_RATE, PosMoney(dlg.m_dDiscRate) + L"%");
+    SetCell(row, COL_DISCPRICE, PosPrice(dlg.m_dDiscPrice));
+    SetCell(row, COL_AMOUNT, PosMoney(dlg.m_dDiscPrice * dlg.m_dCount));
+    SetCell(row, COL_REMARK, dlg.GetRemark());
+    UpdateTotals();
+}
+
+void CSalePosBill::DeleteSelectedLine()
+{
+    HideQtyEdit();
+    const int row = SelectedRow();
+    if (row < 0) return;
+    m_list.DeleteItem(row);
+    for (int r = row; r < RowCount(); ++r) {
+        CString no;
+        no.Format(L"%d", r + 1);
+        SetCell(r, COL_ROWNO, no);
+    }
+    SelectRow(std::min(row, RowCount() - 1));
+    UpdateTotals();
+}
+
+void CSalePosBill::OnMemberCustomer()
+{
+    CSalePosBillVipCard dlg(this);
+    if (dlg.DoModal() != IDOK) return;
+    CString text = dlg.GetCustName();
+    text.Trim();
+    const CString name = text.IsEmpty() ? CString() : m_bll.FindCustName(text);
+    if (name.IsEmpty()) {
+        Tip(L"该客户（会员）不存在，请重新输入！");
+        return;
+    }
+    m_cust.SetWindowTextW(name);
+    if (RowCount() > 0) RepriceLines();
+}
+
+void CSalePosBill::RepriceLines()
+{
+    const CString cust = CustomerName();
+    if (cust.IsEmpty()) return;
+    CString rate = L"100.00";
+    for (int r = 0; r < RowCount(); ++r) {
+        if (CellText(r, COL_PRODUCT).IsEmpty()) continue;
+        double price = PosNum(m_bll.GetCustProdPrice(cust, CellText(r, COL_PRODID), CellText(r, COL_ITEMID), L"", rate));
+        if (price <= 0) {
+            CppSQLite3Query q = m_bll.GetProdByIDQ(CellText(r, COL_PRODID), CellText(r, COL_ITEMID));
+            price = q.eof() ? 0 : PosNum(PosPrice(q.getFloatField(L"SalePrice", 0.0)));
+        }
+        if (price <= 0) continue;
+        const double disc = price * PosNum(rate) / 100.0;
+        SetCell(r, COL_BASEPRICE, PosPrice(price));
+        SetCell(r, COL_PRICE, PosPrice(price));
+        SetCell(r, COL_RATE, rate + L"%");
+        SetCell(r, COL_DISCPRICE, PosPrice(disc));
+        SetCell(r, COL_AMOUNT, PosMoney(PosNum(PosPrice(disc)) * PosNum(CellText(r, COL_COUNT))));
+    }
+    UpdateTotals();
+}
+
+// ---- checkout ----
+
+std::vector<std::vector<CString>> CSalePosBill::SaleLines() const
+{
+    using B = CCustomerBLL;
+    std::vector<std::vector<CString>> lines;
+    for (int r = 0; r < RowCount(); ++r) {
+        std::vector<CString> l(B::SALELINE_COUNT_ALL);
+        if (!CellText(r, COL_PRODUCT).IsEmpty()) {
+            CString rate = CellText(r, COL_RATE);
+            if (!rate.IsEmpty()) rate.Delete(rate.GetLength() - 1);
+            CString fraction;
+            fraction.Format(L"%.04lf", PosNum(rate) / 100.0);
+            l[B::SALELINE_NAME] = CellText(r, COL_PRODUCT);
+            l[B::SALELINE_PROPERTY] = CellText(r, COL_PROPERTY);
+            l[B::SALELINE_UNIT] = CellText(r, COL_BASEUNIT);
+            l[B::SALELINE_SHOWUNIT] = CellText(r, COL_UNIT);
+            l[B::SALELINE_COEFFICIENT] = CellText(r, COL_FACTOR);
+            l[B::SALELINE_COUNT] = CellText(r, COL_BASECOUNT);
+            l[B::SALELINE_SHOWCOUNT] = CellText(r, COL_COUNT);
+            l[B::SALELINE_PRICE] = CellText(r, COL_BASEPRICE);
+            l[B::SALELINE_SHOWPRICE] = CellText(r, COL_PRICE);
+            l[B::SALELINE_DISCOUNTRATE] = fraction;
+            l[B::SALELINE_DISCOUNTPRICE] = CellText(r, COL_DISCPRICE);
+            l[B::SALELINE_AMOUNT] = CellText(r, COL_AMOUNT);
+            l[B::SALELINE_REMARK] = CellText(r, COL_REMARK);
+            l[B::SALELINE_ITEMID] = CellText(r, COL_ITEMID);
+            l[B::SALELINE_PRODID] = CellText(r, COL_PRODID);
+            l[B::SALELINE_COPIES] = L"1";
+            l[B::SALELINE_COST] = L"0";
+            l[B::SALELINE_BONUS] = L"0";
+            l[B::SALELINE_TYPEFLAG] = CellText(r, COL_TYPEFLAG);
+            l[B::SALELINE_SNO] = CellText(r, COL_SNO);
+        }
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+int CSalePosBill::TakePayment()
+{
+    HideQtyEdit();
+    HostCommand(106, Arg(L"011002"));
+    if (!CDBAdapter::GetInstance()->CheckPrivilege(L"011002")) {
+        Tip(L"您没有权限，请联系管理员！");
+        return PAY_STOPPED;
+    }
+    if (std::fabs(PosNum(m_strTotalAmount)) < kPosMoneyTolerance) {
+        Tip(L"单据金额为零，不能结账！");
+        return PAY_STOPPED;
+    }
+    CSalePosReceiveDlg dlg(this);
+    dlg.SetBillAmount(m_strTotalAmount);
+    if (dlg.DoModal() != IDOK) return PAY_CANCELLED;
+    m_strCash = dlg.GetCashAmount();
+    m_strDiscount = dlg.GetDiscountAmount();
+    m_strCardPay = dlg.m_strCardPay;
+    m_strCardID = dlg.m_strCardID;
+    m_bChangeToCard = dlg.m_bChangeToCard;
+    m_strChange = dlg.m_strChange;
+    m_bBankCard = dlg.m_bBankCard;
+    if (m_bBankCard) {
+        m_strPosAccID = dlg.m_strPosAccID;
+        m_strPosAccName = dlg.m_strPosAccName;
+        if (m_strPosAccID.IsEmpty()) {
+            Tip(L"您未设置刷卡绑定账户，请到资金->账户列表->详情设置！");
+            return PAY_STOPPED;
+        }
+    }
+    return PAY_ACCEPTED;
+}
+
+void CSalePosBill::OnCheckout()
+{
+    const int paid = TakePayment();
+    if (paid == PAY_ACCEPTED) SaveCashierBill();
+    if (paid != PAY_STOPPED) SetTimer(TIMER_CLEAR, 3000, nullptr);
+}
+
+CString CSalePosBill::SaveCashierBill()
+{
+    using B = CCustomerBLL;
+    CString cust = CustomerName();
+    if (cust.IsEmpty()) cust = kPosDefaultCustomer;
+    CUtil::GetSafeString(cust);
+    const double received = PosNum(m_strCash) + PosNum(m_strCardPay);
+    const double discount = PosNum(m_strDiscount);
+    const double total = PosNum(m_strTotalAmount);
+    int userID = 1;
+    CString userName;
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    {
+        auto hold = db->Lock();
+        CUtil::GetCurrentUser(&db->m_db, userID, userName);
+    }
+    B::SaleBillMainFields main(B::SALEMAIN_COUNT);
+    main[B::SALEMAIN_SALEID] = L"0";
+    main[B::SALEMAIN_BILLCODE] = m_strBillCode;
+    main[B::SALEMAIN_CUSTNAME] = cust;
+    CString date;
+    m_date.GetWindowText(date);
+    main[B::SALEMAIN_BILLDATE] = date;
+    main[B::SALEMAIN_USERNAME] = userName;
+    main[B::SALEMAIN_BILLAMOUNT] = m_strTotalAmount;
+    CString s;
+    s.Format(L"%.06lf", total != 0 ? discount / total : 0.0);
+    main[B::SALEMAIN_DISCOUNTRATE] = s;
+    main[B::SALEMAIN_DISCOUNTAMOUNT] = m_strDiscount;
+    main[B::SALEMAIN_GETAMOUNT] = PosMoney(received);
+    main[B::SALEMAIN_BILLTYPE] = L"1";
+    main[B::SALEMAIN_COPIES] = L"1";
+    main[B::SALEMAIN_EMPNAME] = userName;
+    main[B::SALEMAIN_BALAMOUNT] = L"0.0";
+
+    if (std::fabs(received - discount) > kPosMoneyTolerance && cust == kPosDefaultCustomer) {
+        Tip(L"单据有欠款，必须输入客户！");
+        return CString();
+    }
+    const std::vector<std::vector<CString>> lines = SaleLines();
+    if (ProductRows() == 0) {
+        Tip(L"请录入一个货品！");
+        return CString();
+    }
+    int failRow = 0;
+    CString msg;
+    if (CUtil::GetMemoryValue(L"_NegativeStock") == L"0" && !m_bll.CheckNegativeStock(L"0", failRow, msg, lines)) {
+        LinePopup(failRow - 1, msg);
+        return CString();
+    }
+    if (db->GetSysSetting(L"LowPrice", L"") == L"0" && !m_bll.CheckLowSalePrice(failRow, msg, lines)) {
+        LinePopup(failRow - 1, msg);
+        return CString();
+    }
+    B::SaleBillAccountRows accounts;
+    if (m_bBankCard) {
+        accounts.push_back({m_strPosAccName, L"", m_strPosAccID});
+    } else {
+        const Json::Value list = m_bll.GetAccountList(L" And AccID=1 ");
+        const Json::Value first = list.isArray() && !list.empty() ? list[0] : Json::Value();
+        accounts.push_back({CString(first["AccName"].asString().c_str()), L"",
+                            CString(first["AccID"].asString().c_str())});
+    }
+    accounts[0][1] = PosNum(m_strCardPay) > 0 ? m_strCash : m_strDiscount;
+
+    CString saleID, error, savedCode;
+    bool begun = false;
+    try {
+        db->ExecDML(L" BEGIN  TRANSACTION ;");
+        begun = true;
+        saleID = m_bll.SaveSaleBill(error, main, lines, accounts, Json::Value(0), {});
+        if (saleID.IsEmpty() || saleID == L"0") {
+            db->ExecDML(L" ROLLBACK TRANSACTION ;");
+            if (error.IsEmpty())
+                error = L"单据保存失败，请联系Brenmora客服确认问题 " + CUtil::GetMemoryValue(L"_SERVICETEL");
+            Tip(error);
+            return L"0";
+        }
+        // The save may have renumbered the bill; what follows uses the number it kept.
+        savedCode = m_bll.GetBillCodeByID(saleID, 1);
+        if (savedCode.IsEmpty()) savedCode = m_strBillCode;
+        CString payError;
+        if (!m_bll.SaveVipCardPay(saleID, m_strCardID, m_strCardPay, m_bChangeToCard, m_strChange, &payError)) {
+            db->ExecDML(L" ROLLBACK TRANSACTION ;");
+            Tip(payError);
+            return L"0";
+        }
+        CVelDataCommon::SaveSaleBillIMEI(savedCode);
+        CString remark;
+        remark.Format(L"单据号：%s，单据金额%.02lf/%s", savedCode.GetString(), discount, m_strTotalAmount.GetString());
+        if (!db->WriteOperateLog(L"客户", L"收银台", L"新增", remark)) throw CppSQLite3Exception(-1, L"T_Log");
+        if (!m_strResumedCode.IsEmpty() && !m_bll.DeleteTempPosBill(m_strResumedCode))
+            throw CppSQLite3Exception(-1, L"T_TempPosBill");
+        db->ExecDML(L" COMMIT  TRANSACTION; ");
+        begun = false;
+    } catch (CppSQLite3Exception& e) {
+        if (begun) {
+            try {
+                db->ExecDML(L" ROLLBACK TRANSACTION ;");
+            } catch (CppSQLite3Exception&) {
+            }
+        }
+        CSuperLog::WriteLog(CString(L"CSalePosBill::SaveCashierBill ") + e.errorMessage(), 1, true);
+        Tip(L"单据保存失败，请联系Brenmora客服确认问题 " + CUtil::GetMemoryValue(L"_SERVICETEL"));
+        return L"0";
+    }
+    m_bll.SaveBillScore(cust, savedCode, 3, L"", received, 0);
+    m_strResumedCode.Empty();
+    NewBill();
+    HostCommand(105, Arg(L"FKHXSL01"));
+    return saleID;
+}
+
+void CSalePosBill::OnCheckoutPrint()
+{
+    const int paid = TakePayment();
+    const CString saleID = paid == PAY_ACCEPTED ? SaveCashierBill() : CString();
+    // Only a saved bill has a ticket.
+    if (!saleID.IsEmpty() && saleID != L"0") {
+        const CString code = m_bll.GetBillCodeByID(saleID, 1);
+        CString tip;
+        if (!CPosTicketPrinter::PrintSaleBill(*this, m_printer.Current(), code,
+                                              CPosTicketPrinter::Copies(m_printer.Current()), tip))
+            Tip(tip);
+    }
+    if (paid != PAY_STOPPED) SetTimer(TIMER_CLEAR, 3000, nullptr);
+}
+
+void CSalePosBill::OpenCashDrawer()
+{
+    CString tip;
+    if (!CPosTicketPrinter::OpenCashDrawer(*this, tip)) Tip(tip);
+}
+
+void CSalePosBill::OnTemplateMenu()
+{
+    CMenu menu;
+    menu.CreatePopupMenu();
+    for (const CPosTicketPrinter::MenuEntry& e : m_printer.Entries())
+        menu.AppendMenu(MF_STRING | (e.checked ? MF_CHECKED : 0), e.id, e.name);
+    CRect r;
+    m_templates.GetWindowRect(&r);
+    const UINT cmd = menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, r.left, r.bottom, this);
+    if (cmd) OnTemplateChosen(cmd);
+}
+
+void CSalePosBill::OnTemplateChosen(UINT nID)
+{
+    if (nID < CPosTicketPrinter::kFirstMenuID) return;
+    m_printer.Choose(nID - CPosTicketPrinter::kFirstMenuID);
+}
+
+// ---- held bills ----
+
+void CSalePosBill::OnHoldBill()
+{
+    if (HoldBill()) NewBill();
+}
+
+int CSalePosBill::HoldBill()
+{
+    HideQtyEdit();
+    HeldCashierBill bill;
+    const CString now = CUtil::GetCurDateTimeString(1);
+    bill.billCode = L"TIME " + now;
+    CString cust = CustomerName();
+    if (cust.IsEmpty()) cust = kPosDefaultCustomer;
+    CUtil::GetSafeString(cust);
+    bill.custName = cust;
+    m_date.GetWindowText(bill.billDate);
+    bill.billAmount = m_strTotalAmount;
+    for (int r = 0; r < RowCount(); ++r)
+        if (!CellText(r, COL_PRODUCT).IsEmpty()) bill.lines.push_back(Line(r));
+    if (bill.lines.empty()) {
+        Tip(L"请录入一个货品！");
+        return 0;
+    }
+    int stored = 0;
+    try {
+        // Holding a resumed bill again replaces its row, in one step.
+        stored = InTransaction([&] {
+            if (!m_strResumedCode.IsEmpty() && !m_bll.DeleteTempPosBill(m_strResumedCode)) return false;
+            return m_bll.SaveTempPosBill(bill.billCode, bill.custName, bill.billAmount, HeldBillToText(bill)) == 1;
+        });
+    } catch (CppSQLite3Exception& e) {
+        CSuperLog::WriteLog(e.errorMessage(), 1, true);
+    }
+    if (!stored) {
+        Tip(L"单据挂起失败，请继续下一个单！");
+        return 0;
+    }
+    Tip(L"单据已经挂起, 请继续下一个单！时间：" + bill.billCode);
+    m_strResumedCode.Empty();
+    return 1;
+}
+
+void CSalePosBill::OnResumeBill()
+{
+    HideQtyEdit();
+    CCustSalePBTempListDlg dlg(this);
+    dlg.DoModal();
+    if (dlg.m_strBillCode.IsEmpty()) return;
+    const CString code = dlg.m_strBillCode;
+    m_strResumedCode = LoadHeldBill(code) ? code : CString();
+}
+
+int CSalePosBill::LoadHeldBill(const CString& strCode)
+{
+    CString text;
+    try {
+        CppSQLite3Query q = m_bll.GetTempPosBillQ(strCode);
+        if (!q.eof()) text = q.getStringField(L"BillItem", L"");
+    } catch (CppSQLite3Exception& e) {
+        CSuperLog::WriteLog(e.errorMessage(), 1, true);
+    }
+    if (text.IsEmpty()) {
+        Tip(L"挂起单载入失败！");
+        return 0;
+    }
+    NewBill();
+    HeldCashierBill bill;
+    if (!HeldBillFromText(text, bill)) {
+        Tip(L"挂起单载入失败！");
+        return 0;
+    }
+    m_cust.SetWindowTextW(bill.custName == kPosDefaultCustomer ? CString() : bill.custName);
+    for (size_t j = 0; j < bill.lines.size(); ++j) {
+        const int row = static_cast<int>(j);
+        CString no;
+        no.Format(L"%d", row + 1);
+        if (row >= RowCount()) m_list.InsertItem(row, no);
+        else SetCell(row, COL_ROWNO, no);
+        for (int c = COL_PRODUCT; c < COL_COUNT_ALL; ++c) SetCell(row, c, bill.lines[j][c]);
+    }
+    UpdateTotals();
+    return 1;
+}

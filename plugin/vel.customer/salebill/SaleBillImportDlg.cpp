@@ -1,0 +1,314 @@
+#include "SaleBillImportDlg.h"
+
+#include "BillLineModel.h"
+#include "DBAdapter.h"
+#include "Excel.h"
+#include "FileDialog.h"
+#include "FileSystem.h"
+#include "Process.h"
+#include "SuperLog.h"
+#include "Util.h"
+#include "VelControlApi.h"
+#include "VelSubClassWnd.h"
+
+using namespace vel::saleentry;
+
+namespace {
+
+// Where a user without any spreadsheet program gets one.
+const wchar_t kImportSpreadsheetDownload[] = L"https://www.wps.cn/";
+
+CString ImportTemplateFolder() { return CUtil::GetCurrentPath() + L"\\ImportTemplate"; }
+
+CString ImportFmt(const wchar_t* f, double v)
+{
+    CString s;
+    s.Format(f, v);
+    return s;
+}
+
+} // namespace
+
+CSaleBillImportDlg::CSaleBillImportDlg(CWnd* pBillWnd) : CDialog(IDD, pBillWnd), m_pBillWnd(pBillWnd)
+{
+    MapCommand(IDC_BROWSE, &CSaleBillImportDlg::OnBrowse);
+    MapCommand(IDC_TEMPLATE, &CSaleBillImportDlg::OnDownloadTemplate);
+    MapCommand(IDC_OK, &CSaleBillImportDlg::OnImport);
+}
+
+DialogTemplate CSaleBillImportDlg::GetTemplate() const
+{
+    DialogTemplate t;
+    t.caption = L"选择导入单据文件";
+    t.rect = CRect(0, 0, 450, 145);
+    t.inPixels = true;
+    const DWORD vis = WS_CHILD | WS_VISIBLE;
+    t.items.push_back({L"STATIC", L"选择文件：", IDC_LABEL_FILE, CRect(10, 54, 70, 75), vis});
+    t.items.push_back({L"EDIT", L"", IDC_FILE, CRect(70, 50, 370, 75), vis | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE});
+    t.items.push_back({L"BUTTON", L"浏览", IDC_BROWSE, CRect(380, 50, 430, 75), vis | WS_TABSTOP});
+    t.items.push_back({L"BUTTON", L"确定", IDC_OK, CRect(370, 85, 440, 110), vis | WS_TABSTOP});
+    t.items.push_back({L"STATIC", L"导入单据数据必须和模板文件列保持一致", IDC_LABEL_NOTE, CRect(10, 114, 240, 135), vis});
+    t.items.push_back({L"STATIC", L"下载导入单据模板", IDC_TEMPLATE, CRect(240, 114, 340, 135), vis | SS_NOTIFY});
+    return t;
+}
+
+BOOL CSaleBillImportDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetWindowText(L"选择导入单据文件");
+    m_stcFile.SubclassDlgItem(IDC_LABEL_FILE, this);
+    m_stcNote.SubclassDlgItem(IDC_LABEL_NOTE, this);
+    m_stcTemplate.SubclassDlgItem(IDC_TEMPLATE, this);
+    m_stcTemplate.SetHyLink(CString(), RGB(74, 162, 227));
+    m_editFile.SubclassDlgItem(IDC_FILE, this);
+    m_btnBrowse.SubclassDlgItem(IDC_BROWSE, this);
+    m_btnOK.SubclassDlgItem(IDC_OK, this);
+    m_btnOK.SetRedBtn(1);
+    CVelSubClassWnd::SubClassWnd(m_hWnd, true, true, true, false, CString());
+    m_editFile.SetFocus();
+    return FALSE;
+}
+
+CString CSaleBillImportDlg::FullHeader()
+{
+    CString full;
+    full.Format(L"%s|%s|%s", L"货品条码|货品名称", CUtil::GetMemoryValue(L"SKUVAL").GetString(), L"单位|数量|价格");
+    full.Replace(L"||", L"|");
+    return full;
+}
+
+void CSaleBillImportDlg::OnBrowse()
+{
+    CFileDialog dlg(TRUE, L"*.xls", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                    L"Excel 文件(*.xls;*.xlsx)|*.xls;*.xlsx|Excel 97-2003文件(*.xls)|*.xls|Excel 2007文件(*.xlsx)|*.xlsx||",
+                    this);
+    dlg.m_ofn.lpstrTitle = L"请选择文件";
+    if (dlg.DoModal() == IDOK) m_editFile.SetWindowText(dlg.GetPathName());
+}
+
+void CSaleBillImportDlg::OnDownloadTemplate()
+{
+    if (!::PathIsDirectory(ImportTemplateFolder()))
+        ShowToolTips(L"单据导入模板文件不存在！", this, 96, 0, 0, 1000, 380, 32);
+    CString path;
+    path.Format(L"%s\\ImportTemplate\\%s.xls", CUtil::GetCurrentPath().GetString(), L"单据导入模板");
+    if (CUtil::FileIsExist(path)) ::DeleteFile(path);
+    CUtil::WriteExcelTempFile(path, FullHeader());
+    CFileDialog dlg(FALSE, L"xls", L"销售单导入模板.xls", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, L"Excel 文件(*.xls)||",
+                    this);
+    dlg.m_ofn.lpstrTitle = L"请选择模板保存位置";
+    if (dlg.DoModal() != IDOK) return;
+    const CString target = dlg.GetPathName();
+    if (target.IsEmpty()) return;
+    if (!::CopyFile(path, target, FALSE)) {
+        ShowMessageBox(L"不能打开销售单导入模板，请确认指定是否存在？", 48, 0, this);
+        return;
+    }
+    const HINSTANCE opened = ::ShellExecute(m_hWnd, L"open", target, nullptr, nullptr, SW_SHOWNORMAL);
+    if (reinterpret_cast<INT_PTR>(opened) <= 32)
+        ShowMessageBox(L"不能打开销售单导入模板，请确认指定文件是否存在？", 48, 0, this);
+}
+
+void CSaleBillImportDlg::OnImport()
+{
+    const CString path = m_editFile.GetWindowStr();
+    if (path.IsEmpty()) {
+        ShowMessageBox(L"请选择需要导入的数据文件！", 48, 0, this);
+        return;
+    }
+    if (!CUtil::FileIsExist(path)) {
+        ShowMessageBox(L"不能打开销售单导入模板，\r\n 请确认该文件是否存在？", 48, 0, this);
+        return;
+    }
+    if (ImportFile(path)) EndDialog(IDOK);
+}
+
+bool CSaleBillImportDlg::ImportFile(const CString& strPath)
+{
+    m_nGood = m_nFailed = 0;
+    _Application app;
+    bool wps = false;
+    if (!app.CreateDispatch(L"Excel.Application")) {
+        if (!app.CreateDispatch(L"ET.Application")) {
+            CSuperLog::WriteLog(L"请确认您的电脑是否安装了WPS表格？", CSuperLog::enLogInfoNormal, true);
+            ShowMessageBox(L"无法使用WPS表格，请下载WPS并安装在 D 盘再试！", 48, 0, this);
+            CUtil::OpenUrl(kImportSpreadsheetDownload);
+            return false;
+        }
+        wps = true;
+    }
+    Workbooks books;
+    _Workbook book;
+    bool ranToEnd = false;
+    HCURSOR oldCursor = nullptr;
+    try {
+        app.SetVisible(FALSE);
+        books.AttachDispatch(app.GetWorkbooks());
+        book.AttachDispatch(books.Open(strPath));
+        _Worksheet sheet(app.GetActiveSheet());
+        Range used(sheet.GetUsedRange());
+        const long firstRow = used.GetRow(), firstCol = used.GetColumn();
+        (void)firstRow;
+        Range usedRows(used.GetRows());
+        const long rowCount = usedRows.GetCount();
+        oldCursor = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+        Range cells;
+
+        const CString full = FullHeader();
+        CStringArray titles;
+        CUtil::splitString(full, '|', titles);
+        CString found;
+        for (long i = 0; i < titles.GetSize(); ++i) {
+            CString cell = CUtil::GetExcelCellValue(sheet, cells, 1, firstCol + i, 50, true);
+            cell.Trim();
+            found += cell + L"|";
+        }
+        if (!CUtil::CheckImportFileTitle(full, found)) {
+            ShowToolTips(L"您选择的单据导入文件和模板文件不一致，请下载导入模板文件！", this, 96, 0, 0, 1000, 380, 32);
+        } else {
+            CStringArray skuNames;
+            const CString skuVal = CUtil::GetMemoryValue(L"SKUVAL");
+            if (!skuVal.IsEmpty()) CUtil::splitString(skuVal, '|', skuNames);
+            const long nSku = static_cast<long>(skuNames.GetSize());
+            for (long row = 2; row <= rowCount; ++row) {
+                long col = firstCol;
+                const CString code = CUtil::GetExcelCellValue(sheet, cells, row, col++, 50, true);
+                const CString name = CUtil::GetExcelCellValue(sheet, cells, row, col++, 50, true);
+                CString sku;
+                bool anySku = false;
+                for (long k = 0; k < nSku; ++k) {
+                    CString v = CUtil::GetExcelCellValue(sheet, cells, row, col++, 50, true);
+                    if (!v.IsEmpty()) anySku = true;
+                    CString pair;
+                    pair.Format(L"\"%s\":\"%s\",", skuNames[k].GetString(), CUtil::GetSafeString(v).GetString());
+                    sku += pair;
+                }
+                sku = anySku ? L"{" + sku.Left(sku.GetLength() - 1) + L"}" : CString();
+                const CString unit = CUtil::GetExcelCellValue(sheet, cells, row, col++, 30, true);
+                const CString qty = CUtil::GetExcelCellValue(sheet, cells, row, col++, 30, true);
+                CString price = CUtil::GetExcelCellValue(sheet, cells, row, col++, 30, true);
+                price = CUtil::GetSafeString(price);
+                Json::Value line;
+                CString error;
+                if (MakeLine(code, name, sku, unit, qty, price, line, error)) {
+                    SendLine(line);
+                    ++m_nGood;
+                } else {
+                    ++m_nFailed;
+                    CString log;
+                    log.Format(L"导入单据失败 第%d行，%s", static_cast<int>(row), error.GetString());
+                    CSuperLog::WriteLog(log, CSuperLog::enLogInfoNormal, true);
+                }
+            }
+            ::SetCursor(oldCursor ? oldCursor : ::LoadCursor(nullptr, IDC_ARROW));
+            oldCursor = nullptr;
+            CString summary;
+            if (m_nFailed == 0)
+                summary.Format(wps ? L"您共成功导入%d条销售记录！" : L"您共成功导入%d条销售记录！！", m_nGood);
+            else
+                summary.Format(L"您共导入%d条销售记录,其中：%d条有效,%d条无效（无效原因可能是：名称为空或名、条码、单位不匹配等）！",
+                               m_nGood + m_nFailed, m_nGood, m_nFailed);
+            ShowMessageBox(summary, 96, 0, this);
+            ranToEnd = true;
+        }
+    } catch (CException* e) {
+        e->Delete();
+        if (oldCursor) ::SetCursor(oldCursor);
+        oldCursor = nullptr;
+        ShowMessageBox(L"销售单导入失败，请重试！", 48, 0, this);
+        ranToEnd = false;
+    }
+    if (oldCursor) ::SetCursor(oldCursor);
+    // The program is ended whatever happened above.
+    try {
+        const COleVariant omitted = COleVariant::Error(DISP_E_PARAMNOTFOUND);
+        if (book.m_lpDispatch) book.Close(COleVariant(0L, VT_BOOL), omitted, omitted);
+        if (books.m_lpDispatch) books.Close();
+        app.Quit();
+    } catch (CException* e) {
+        e->Delete();
+    }
+    return ranToEnd;
+}
+
+bool CSaleBillImportDlg::MakeLine(CString code, CString name, const CString& skuText, CString unit, CString qty,
+                                  CString price, Json::Value& line, CString& strError)
+{
+    strError.Empty();
+    CUtil::GetSafeString(code);
+    CUtil::GetSafeString(name);
+    CUtil::GetSafeString(unit);
+    CUtil::GetSafeString(qty);
+    CUtil::GetSafeString(price);
+    if (code.IsEmpty() && name.IsEmpty()) return false;
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    CppSQLite3Query prod = db->FindProdByCodeName(code, name, skuText);
+    if (prod.numFields() == 0 || prod.eof()) {
+        strError.Format(L"改名称[%s %s %s]不存在,请先添加到货品资料中！", code.GetString(), name.GetString(),
+                        skuText.GetString());
+        return false;
+    }
+    const CString prodName = prod.getStringField(L"ProdName", L"");
+    const CString baseUnit = prod.getStringField(L"UnitName", L"");
+    const double baseSale = prod.getFloatField(L"SalePrice", 0);
+    const CString prodID = prod.getStringField(L"ProdID", L""), itemID = prod.getStringField(L"ProdItemID", L"");
+    const CString prodCode = prod.getStringField(L"ProdCode", L"");
+    CString prop = prodCode;
+    if (!prod.getStringField(L"SKUID", L"").IsEmpty()) {
+        prop = CUtil::GetProdSKUValSpeed(prod.getStringField(L"SKUVal", L""));
+        if (!prodCode.IsEmpty()) prop += L";" + prodCode;
+    }
+    const CString img = prod.getStringField(L"Img", L"");
+    const int flags = prod.getIntField(L"TypeFlag", 0);
+    prod.finalize();
+
+    const CString showUnit = unit.IsEmpty() ? baseUnit : unit;
+    double exRate = 1, showPrice = baseSale, basePrice = baseSale;
+    if (showUnit != baseUnit) {
+        CppSQLite3Query mu = db->GetMultiUnitByName(prodID, showUnit);
+        if (mu.numFields() == 0 || mu.eof()) {
+            strError.Format(L"货品[%s]的单位[%s]不存在！", prodName.GetString(), showUnit.GetString());
+            return false;
+        }
+        exRate = mu.getFloatField(L"ExRate", 1);
+        showPrice = mu.getFloatField(L"SalePrice", 0);
+        // The base price follows the unit's own price, not the purchase price.
+        basePrice = exRate != 0 ? showPrice / exRate : showPrice;
+    }
+    const bool inBase = showUnit == baseUnit;
+    // An empty price takes the shown unit's price.
+    const double disc = price.IsEmpty() ? showPrice : Num(price);
+    const double count = Num(qty);
+
+    line = Json::Value(Json::objectValue);
+    auto set = [&line](const char* k, const CString& v) { line[k] = v.ToUtf8(); };
+    set("SaleContent", prodName);
+    set("SalePic", img);
+    set("SaleProperty", prop);
+    set("SaleUnit", baseUnit);
+    set("SaleShowUnit", showUnit);
+    set("Coffient", inBase ? CString(L"1") : ImportFmt(L"%.3f", exRate));
+    set("SaleCount", inBase ? qty : CountText(count * exRate));
+    set("SaleShowCount", qty);
+    set("SalePrice", PriceText(basePrice));
+    set("SaleShowPrice", PriceText(showPrice));
+    set("SaleDiscountRate", showPrice > 0 ? ImportFmt(L"%0.2lf", Num(PriceText(disc)) / showPrice * 100) : CString(L"100"));
+    set("SaleDiscountPrice", PriceText(disc));
+    set("SaleAmount", ImportFmt(L"%0.2lf", Num(PriceText(disc)) * count));
+    set("SaleCost", L"0");
+    set("Bonus", L"0");
+    set("Remark", CString());
+    set("ProdItemID", itemID);
+    set("ProdID", prodID);
+    CString flagText;
+    flagText.Format(L"%d", flags);
+    set("SNOFlag", flagText);
+    return true;
+}
+
+void CSaleBillImportDlg::SendLine(const Json::Value& line)
+{
+    const CString json = RecordText(line);
+    if (m_pBillWnd && m_pBillWnd->m_hWnd)
+        m_pBillWnd->SendMessage(MSG_LINE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(json.GetString()));
+}

@@ -1,0 +1,249 @@
+// Received receipts and payments: an own packet takes the final number
+// over; a foreign one replaces the local copy of the same record and is
+// saved through the operation a user's entry of that kind goes through, so
+// bills, partner amounts and accounts move as they did at the sender.
+#include "VelMainBLLApply.h"
+
+#include "CustomerBLL.h"
+#include "DBAdapter.h"
+#include "SupplierBll.h"
+#include "VelDataCommon.h"
+
+#include <cmath>
+#include <memory>
+
+namespace vel::apply {
+
+namespace {
+
+using vel::packet::ToInt;
+using vel::packet::ToNumber;
+
+bool ReceiptKindIn(int kind, std::initializer_list<int> kinds)
+{
+    for (int k : kinds)
+        if (k == kind) return true;
+    return false;
+}
+
+struct ReceiptPacket {
+    int kind = 0;
+    CString recCode, fileKey;
+    CString companyCode, companyName, billID, billCode, userName, remark, recDate, clientBillCode, clientNo;
+    double billAmount = 0, recAmount = 0, oweAmount = 0, balance = 0, freeAmount = 0;
+    int isClient = 1;
+    CString projectName, accountName, srcBillFileKey;
+    int projectID = 0, accountID = 0;
+    std::vector<std::vector<CString>> accounts; // payment rows
+    Json::Value bills{Json::arrayValue};       // paid-bill rows
+};
+
+ReceiptPacket ReadReceipt(const Envelope& env)
+{
+    const Fields d(env.data);
+    ReceiptPacket r;
+    r.recCode = d.Text("RecCode");
+    r.fileKey = d.Text("FileKey");
+    r.kind = ToInt(d.Text("BillType"), 0, "BillType");
+    if (env.own) return r;
+    // Adjustments and kinds this machine does not know are never booked
+    // half: the packet is kept aside.
+    if (!ReceiptKindIn(r.kind, {1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 17, 18}))
+        throw Refusal("no receipt kind " + std::to_string(r.kind));
+    r.companyCode = d.Text("CompanyCode");
+    r.companyName = d.Text("CompanyName");
+    r.billID = d.Text("BillID");
+    r.billCode = d.Text("BillCode");
+    r.userName = d.Text("UserName");
+    r.remark = d.Text("Remark");
+    r.recDate = d.Text("RecDate");
+    r.billAmount = d.Number("BillAmount");
+    r.recAmount = d.Number("RecAmount");
+    r.oweAmount = d.Number("OweAmount");
+    r.clientBillCode = d.Text("ClientBillCode");
+    r.clientNo = d.Text("ClientNo", L"1");
+    r.isClient = d.Has("IsClient") ? ToInt(d.Text("IsClient"), 0, "IsClient") : 1;
+
+    const Json::Value& rows = d.Value("BillData");
+    if (!rows.isNull() && !rows.isArray()) throw Refusal("BillData is not a list");
+    const bool payments = ReceiptKindIn(r.kind, {1, 2, 9, 11});
+    bool first = true;
+    for (const Json::Value& e : rows) {
+        const Fields row(e, "BillData");
+        if (first) {
+            r.projectID = ToInt(row.Text("ProjectID"), 0, "ProjectID");
+            r.projectName = row.Text("ProjectName");
+            r.accountID = ToInt(row.Text("AccountID"), 0, "AccountID");
+            r.accountName = row.Text("AccountName");
+            r.freeAmount = row.Number("FreeAmount");
+            first = false;
+        }
+        r.balance = row.Number("BalanceAmount");
+        r.srcBillFileKey = row.Text("SrcBillFileKey");
+        const CString amount = row.Text("RecAmount", L"0.0");
+        CheckNumber(amount, "RecAmount");
+        const CString accID = row.Text("AccountID", L"0");
+        ToInt(accID, 0, "AccountID");
+        if (payments) {
+            r.accounts.push_back({row.Text("AccountName"), amount, accID});
+            continue;
+        }
+        for (const char* m : {"BillAmount", "OweAmount"}) CheckNumber(row.Text(m, L"0"), m);
+        Json::Value bill;
+        bill["BillID"] = row.Text("BillID", L"0").ToUtf8();
+        bill["BillCode"] = row.Text("BillCode").ToUtf8();
+        bill["DisAmount"] = row.Text("BillAmount", L"0.00").ToUtf8();
+        bill["OweAmount"] = row.Text("OweAmount", L"0.00").ToUtf8();
+        bill["GetAmount"] = row.Text("RecAmount", L"0.00").ToUtf8();
+        bill["AccountName"] = row.Text("AccountName").ToUtf8();
+        bill["AccountID"] = accID.ToUtf8();
+        bill["Remark"] = row.Text("Remark").ToUtf8();
+        bill["SrcBillFileKey"] = row.Text("SrcBillFileKey").ToUtf8();
+        r.bills.append(bill);
+    }
+    return r;
+}
+
+int TakeReceiptNumberOver(const ReceiptPacket& r)
+{
+    if (r.fileKey.IsEmpty() || r.recCode.IsEmpty()) return 1;
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    const CString id = db.ScalarBound(L"SELECT ID FROM T_ReceiptsMain WHERE FileKey=? LIMIT 1", {r.fileKey});
+    if (id.IsEmpty()) return 1;
+    const int nID = static_cast<int>(std::wcstol(id.GetString(), nullptr, 10));
+    db.ExecBound(L"Update T_ReceiptsMain set RecCode=? where ID=?", {r.recCode, nID});
+    db.ExecBound(L"Update T_Receipts set RecCode=? where MainBillID=?", {r.recCode, nID});
+    return 1;
+}
+
+CString ReceiptIdText(int id)
+{
+    CString s;
+    s.Format(L"%d", id);
+    return s;
+}
+
+// The local sale (or purchase) bill a receipt pays: by number, or for a
+// client's provisional number by the bill that carries it as client number.
+void FindPaidBill(bool sale, bool provisional, ReceiptPacket& r)
+{
+    CCustomerBLL cust;
+    CSupplierBll sup;
+    if (!provisional) {
+        r.billID = sale ? cust.GetSaleIDByCode(r.billCode) : sup.GetPurIDByCode(r.billCode);
+        return;
+    }
+    r.billID = sale ? ReceiptIdText(cust.GetSaleIDByClientBillCode(r.billCode, L""))
+                    : sup.GetPurIDByClientBillCode(r.billCode, L"");
+    const CString number = sale ? cust.GetBillCodeByID(r.billID, 1) : sup.GetPurBillCodeByID(r.billID);
+    if (!number.IsEmpty()) r.billCode = number;
+}
+
+int SaveForeignReceipt(ReceiptPacket r, const Envelope& env)
+{
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    CCustomerBLL cust;
+    CSupplierBll sup;
+    const int k = r.kind;
+    if (r.projectName.IsEmpty() && r.projectID > 0)
+        r.projectName = db.ScalarBound(L"SELECT ProjectName FROM T_Project WHERE ID=?", {r.projectID});
+    if (r.accountName.IsEmpty() && r.accountID > 0)
+        r.accountName = db.ScalarBound(L"SELECT AccName FROM T_Account WHERE AccID=?", {r.accountID});
+
+    // The local copy of this record goes first, inside the packet's
+    // transaction: a save that fails keeps it.
+    if (!r.fileKey.IsEmpty()) {
+        const CString old = db.ScalarBound(L"SELECT RecCode FROM T_ReceiptsMain WHERE FileKey=? LIMIT 1", {r.fileKey});
+        if (!old.IsEmpty()) {
+            BOOL removed = TRUE;
+            if (ReceiptKindIn(k, {1, 3, 9, 10, 11, 12, 17}))
+                removed = cust.DeleteReceiptByClientCode(old, L"");
+            else if (ReceiptKindIn(k, {2, 4, 18}))
+                removed = sup.DeletePaymentByClientCode(old, L"");
+            else
+                removed = CVelDataCommon::DeleteReceiptByCode(old);
+            if (!removed) {
+                Log(L"ApplySyncFile RECBILL: the earlier copy was not removed " + old);
+                return 0;
+            }
+        }
+    }
+
+    CString number;
+    if (ReceiptKindIn(k, {13, 14})) {
+        number = db.GetNewBillCode(8, r.recDate, 0);
+    } else {
+        const int type = ReceiptKindIn(k, {2, 4, 6, 18}) ? 6 : 4;
+        number = db.GetNewBillCode(type, r.recDate, 0);
+        MoveClientSeriesPast(type, r.clientBillCode, r.recDate);
+    }
+
+    CString error;
+    int saved = 0;
+    if (ReceiptKindIn(k, {1, 2, 9, 11})) {
+        if (k == 1 || k == 2) {
+            const CString byKey = CVelDataCommon::GetFieldByFileKey(r.srcBillFileKey, k == 1 ? L"T_Sale" : L"T_Purchase",
+                                                                    L"BillCode");
+            if (!r.srcBillFileKey.IsEmpty() && !byKey.IsEmpty() && byKey != L"0") r.billCode = byKey;
+            FindPaidBill(k == 1, false, r);
+            if ((r.billID.IsEmpty() || r.billID == L"0") && r.clientBillCode.Left(1) == L"L")
+                FindPaidBill(k == 1, true, r);
+        } else if (!r.srcBillFileKey.IsEmpty()) {
+            const int id = ToInt(r.srcBillFileKey, 0, "SrcBillFileKey");
+            r.billCode = db.ScalarBound(k == 9 ? L"SELECT BillCode FROM T_CSRecords WHERE CSRecordID=?"
+                                               : L"SELECT BillCode FROM T_CustSerCard WHERE CSCID=?",
+                                        {id});
+        }
+        saved = cust.SaveBillReceipt(r.billID, r.billCode, number, k, r.companyCode, r.companyName, r.userName,
+                                     r.remark, r.recDate, r.billAmount, 1, r.recAmount, r.oweAmount, r.balance,
+                                     r.accounts);
+    } else if (ReceiptKindIn(k, {3, 4})) {
+        FindPaidBill(k == 3, r.billCode.Left(1) == L"L", r);
+        saved = k == 3 ? cust.SaveSaleReceipt(r.companyName, r.billID, number, 1, r.remark, error, r.userName,
+                                              r.recDate, r.bills, r.recAmount, r.balance)
+                       : sup.SavePurPayment(r.companyName, r.billID, number, r.remark, error, r.userName, r.recDate,
+                                            r.bills, r.recAmount, r.balance);
+    } else if (k == 10 || k == 12) {
+        const int id = ToInt(r.billCode, 0, "BillCode");
+        r.billID = r.billCode;
+        r.billCode = db.ScalarBound(k == 10 ? L"SELECT BillCode FROM T_CSRecords WHERE CSRecordID=?"
+                                            : L"SELECT BillCode FROM T_CustSerCard WHERE CSCID=?",
+                                    {id});
+        saved = cust.SaveSaleReceipt(r.companyName, r.billID, number, k == 10 ? 3 : 2, r.remark, error, r.userName,
+                                     r.recDate, r.bills, r.recAmount, r.balance);
+    } else if (k == 17) {
+        saved = cust.ReceiveDeposit(r.companyName, number, L"", r.billCode, r.accountName, r.remark, r.recDate,
+                                    r.userName, 1, std::fabs(r.recAmount), std::fabs(r.freeAmount));
+    } else if (k == 18) {
+        saved = sup.PayDeposit(r.companyName, number, L"", r.billCode, r.accountName, r.remark, r.recDate, r.userName,
+                               1, std::fabs(r.recAmount));
+    } else {
+        saved = CVelDataCommon::SaveBillReceipt(k, number, r.billCode, r.accountName, r.projectName, r.recDate,
+                                                r.remark, L"", r.recAmount);
+    }
+    // Some saves answer -1 for a refusal.
+    if (saved <= 0) {
+        Log(L"ApplySyncFile RECBILL: the receipt was not saved " + number + L" " + error);
+        return 0;
+    }
+    db.ExecBound(L"Update T_ReceiptsMain set IsClient=?,ClientNo=?,ClientBillCode=?,FileKey=? where RecCode=?",
+                 {r.isClient, r.clientNo, r.clientBillCode, r.fileKey, number});
+    db.ExecBound(L"Update T_Receipts set IsClient=?,ClientNo=?,ClientBillCode=? where RecCode=?",
+                 {r.isClient, r.clientNo, r.clientBillCode, number});
+    if (env.Relays() && !CVelDataCommon::MakeRecBillFile(number, 1, env.dataKey)) return 0;
+    CVelDataCommon::MakeMobRecFile(number, 0);
+    return 1;
+}
+
+Step ParseReceipt(const Envelope& env)
+{
+    auto r = std::make_shared<ReceiptPacket>(ReadReceipt(env));
+    if (env.own) return [r] { return TakeReceiptNumberOver(*r); };
+    return [r, &env] { return SaveForeignReceipt(*r, env); };
+}
+
+} // namespace
+
+void AddReceiptHandlers(HandlerTable& t) { t.update.push_back({L"RECBILL", &ParseReceipt}); }
+
+} // namespace vel::apply

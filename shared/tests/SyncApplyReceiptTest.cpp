@@ -1,0 +1,161 @@
+// Received receipts and payments: saved through the operation of their
+// kind so that accounts, partners and bills move alike on both machines;
+// a second copy replaces the first; adjustments are refused.
+#include "SyncApplyFixture.h"
+
+#include "CustomerBLL.h"
+
+#include <functional>
+
+namespace vel::testing {
+namespace {
+
+// What each machine sets for itself: row ids, its own receipt number, time
+// stamps and the origin stamps.
+const std::initializer_list<const wchar_t*> kReceiptLocal = {
+    L"ID",       L"MainBillID", L"RecCode",    L"ClientBillCode", L"ClientNo", L"IsClient",
+    L"UserID",   L"CreateDate", L"LastUpdateDate", L"UpdateDate", L"BillID"};
+
+class SyncApplyReceiptTest : public SyncApplyTest {
+protected:
+    // Everything money moves, comparable between the machines.
+    std::string Money()
+    {
+        return Rows(L"T_ReceiptsMain", kReceiptLocal) + Rows(L"T_Receipts", kReceiptLocal) +
+               Rows(L"T_Account", {L"UpdateDate", L"CreateDate"}) +
+               // Points are booked by each machine's own points rule.
+               Rows(L"T_Customer", {L"ID", L"CreateDate", L"LastUpdateDate", L"UpdateDate", L"CurScore"}) +
+               Rows(L"T_Sale", {L"SaleID", L"ClientBillCode", L"ClientNo", L"IsClient", L"CreateDate",
+                                L"LastUpdateDate", L"UpdateDate"});
+    }
+    static CarriedPacket WithKey(CarriedPacket p, const char* dataKey)
+    {
+        Json::Value v = Parse(p.text);
+        v["DataKey"] = dataKey;
+        p.text = Json::writeString(Json::StreamWriterBuilder(), v);
+        return p;
+    }
+};
+
+TEST_F(SyncApplyReceiptTest, EveryKindMovesTheSameMoneyOnTheOtherMachine)
+{
+    CCustomerBLL& cust = m_bll;
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+        {"other income",
+         [] { CVelDataCommon::SaveBillReceipt(5, L"", L"", L"现金", L"其它收入", L"2024-05-02", L"房租", L"", 20); }},
+        {"other expense",
+         [] { CVelDataCommon::SaveBillReceipt(6, L"", L"", L"银行", L"办公用品", L"2024-05-02", L"纸", L"", 7.5); }},
+        {"customer deposit",
+         [&cust] {
+             CString acc = L"现金";
+             cust.ReceiveDeposit(L"顾客", L"", L"0", L"", acc, L"订金", L"2024-05-03", L"老板", 1, 50, 5);
+         }},
+        {"supplier deposit",
+         [] { CSupplierBll().PayDeposit(L"供应商", L"", L"0", L"", L"银行", L"", L"2024-05-03", L"老板", 1, 40); }},
+        {"sale bill paid in part",
+         [this] {
+             Save({.get = 30}, {SaleLineSpec{}, SaleLineSpec{}}, {{L"现金", L"20", L"1"}, {L"银行", L"10", L"2"}});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Use(m_host);
+        c.make();
+        const std::vector<CarriedPacket> fromHost = TakePackets();
+        ASSERT_EQ(OfKind(fromHost, "RECBILL").size(), 1u);
+        const std::string host = Money();
+
+        Use(m_client);
+        ASSERT_EQ(ApplyAll(fromHost), 0) << CString(MachineLog().c_str()).ToUtf8();
+        ExpectSameRows(Money(), host);
+        EXPECT_TRUE(TakePackets().empty());
+        // Applied again: nothing changes.
+        const std::string dump = Dump();
+        EXPECT_EQ(ApplyAll(fromHost), 0);
+        EXPECT_EQ(Dump(), dump);
+    }
+}
+
+TEST_F(SyncApplyReceiptTest, AClientReceiptIsNumberedOnTheHostAndTheNumberComesBack)
+{
+    Use(m_client);
+    ASSERT_TRUE(CVelDataCommon::SaveBillReceipt(5, L"", L"", L"现金", L"其它收入", L"2024-05-02", L"", L"", 20));
+    const CString provisional = Scalar(L"SELECT RecCode FROM T_ReceiptsMain");
+    ASSERT_EQ(provisional.Left(1), L"L");
+    const std::vector<CarriedPacket> fromClient = TakePackets();
+
+    Use(m_host);
+    ASSERT_EQ(ApplyAll(fromClient), 0) << CString(LogText().c_str()).ToUtf8();
+    const CString final = Scalar(L"SELECT RecCode FROM T_ReceiptsMain");
+    EXPECT_EQ(final.Left(3), L"SKD");
+    ExpectRows({{L"SELECT ClientBillCode||'/'||ClientNo||'/'||IsClient FROM T_ReceiptsMain",
+                 (provisional + L"/M02/1").GetString()},
+                {L"SELECT COUNT(*) FROM T_Receipts WHERE RecCode=(SELECT RecCode FROM T_ReceiptsMain)", L"1"}});
+    const std::vector<CarriedPacket> relayed = TakePackets();
+    ASSERT_EQ(KeysOf(relayed, "RECBILL"), std::vector<std::string>{"CLIENTKEY"});
+
+    Use(m_client);
+    const double cash = Number(L"SELECT CurAmount FROM T_Account WHERE AccID=1");
+    ASSERT_EQ(ApplyAll(relayed), 0);
+    EXPECT_EQ(Scalar(L"SELECT RecCode FROM T_ReceiptsMain"), final);
+    EXPECT_EQ(Scalar(L"SELECT group_concat(RecCode) FROM T_Receipts"), final);
+    // Only the number changed: the money was booked once.
+    EXPECT_DOUBLE_EQ(Number(L"SELECT CurAmount FROM T_Account WHERE AccID=1"), cash);
+}
+
+TEST_F(SyncApplyReceiptTest, ASecondCopyOfAReceiptReplacesTheFirst)
+{
+    Use(m_client);
+    ASSERT_TRUE(CVelDataCommon::SaveBillReceipt(5, L"", L"", L"现金", L"其它收入", L"2024-05-02", L"", L"", 20));
+    const CarriedPacket first = OfKind(TakePackets(), "RECBILL")[0];
+    Json::Value v = Parse(first.text);
+    v["Data"]["RecAmount"] = "35";
+    v["Data"]["BillData"][0]["RecAmount"] = "35";
+    CarriedPacket second = first;
+    second.text = Json::writeString(Json::StreamWriterBuilder(), v);
+
+    Use(m_host);
+    const double cash = Number(L"SELECT CurAmount FROM T_Account WHERE AccID=1");
+    ASSERT_EQ(Apply(first), 1);
+    ASSERT_EQ(Apply(second), 1) << CString(LogText().c_str()).ToUtf8();
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_ReceiptsMain"), 1);
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Receipts"), 1);
+    EXPECT_EQ(Scalar(L"SELECT FileKey FROM T_ReceiptsMain"), CString(Parse(first.text)["Data"]["FileKey"].asString()));
+    EXPECT_DOUBLE_EQ(Number(L"SELECT CurAmount FROM T_Account WHERE AccID=1"), cash + 35);
+}
+
+TEST_F(SyncApplyReceiptTest, OriginStampsAndRefusedKinds)
+{
+    Use(m_client);
+    ASSERT_TRUE(CVelDataCommon::SaveBillReceipt(5, L"", L"", L"现金", L"其它收入", L"2024-05-02", L"", L"", 20));
+    const CarriedPacket packet = OfKind(TakePackets(), "RECBILL")[0];
+    Use(m_host);
+
+    // IsClient present but empty is stamped 0, absent 1.
+    Json::Value v = Parse(packet.text);
+    v["Data"]["IsClient"] = "";
+    v["Data"]["FileKey"] = "RK-EMPTY";
+    ASSERT_EQ(ApplyText(Json::writeString(Json::StreamWriterBuilder(), v)), 1);
+    v["Data"].removeMember("IsClient");
+    v["Data"]["FileKey"] = "RK-ABSENT";
+    ASSERT_EQ(ApplyText(Json::writeString(Json::StreamWriterBuilder(), v)), 1);
+    ExpectRows({{L"SELECT IsClient FROM T_ReceiptsMain WHERE FileKey='RK-EMPTY'", L"0"},
+                {L"SELECT IsClient FROM T_ReceiptsMain WHERE FileKey='RK-ABSENT'", L"1"}});
+    TakePackets();
+
+    // Adjustments and kinds without a branch are kept aside, not booked.
+    for (const char* kind : {"7", "8", "99", "0", "5 OR 1=1"}) {
+        const std::string dump = Dump();
+        const int logged = LogLines(L"ApplySyncFile refused");
+        EXPECT_EQ(Apply(WithData(packet, "BillType", kind)), 0) << kind;
+        EXPECT_EQ(Dump(), dump) << kind;
+        EXPECT_EQ(LogLines(L"ApplySyncFile refused"), logged + 1) << kind;
+        EXPECT_TRUE(TakePackets().empty()) << kind;
+    }
+}
+
+} // namespace
+} // namespace vel::testing

@@ -1,0 +1,123 @@
+// Received settings, income and expense items, accounts, period locks,
+// employees and privileges: made on the client, applied and passed on by
+// the host under the client's key.
+#include "SyncApplyFixture.h"
+
+#include <functional>
+
+namespace vel::testing {
+namespace {
+
+struct KindCase {
+    const char* name;
+    const wchar_t* clientRow; // the record on the client, or nullptr
+    std::function<int()> write;
+    const wchar_t* check;    // on the host after applying
+    const wchar_t* expected;
+    const char* relayed;
+};
+
+TEST_F(SyncApplyTest, SettingsItemsAccountsLocksAndEmployeesReachTheHostAndGoOn)
+{
+    const KindCase cases[] = {
+        {"setting in the database", nullptr,
+         [] { return CVelDataCommon::MakeSysSetFile(L"", L"ShopSlogan", L"O'Brien \\ 店", 1, L""); },
+         L"SELECT SetVal FROM S_SysSetting WHERE SetType='ShopSlogan'", L"O'Brien \\ 店", "SYSSET"},
+        {"income item", L"INSERT INTO T_Project(ID,ProjectName,AccountType) VALUES(30,'停车费','支出')",
+         [] { return CVelDataCommon::MakeProjectFile(L"30", 1, L""); },
+         L"SELECT ProjectName||'/'||AccountType||'/'||COUNT(*) FROM T_Project WHERE ID=30", L"停车费/支出/1", "PROJECT"},
+        {"income item renamed", L"UPDATE T_Project SET ProjectName='车位费' WHERE ID=30",
+         [] { return CVelDataCommon::MakeProjectFile(L"30", 1, L""); },
+         L"SELECT ProjectName||'/'||COUNT(*) FROM T_Project WHERE ID=30", L"车位费/1", "PROJECT"},
+        {"account",
+         L"INSERT INTO T_Account(AccID,AccName,AccBankNo,CurName,InitAmount,CurAmount,IsPOS) VALUES(3,'微信','62','人民币',"
+         L"5,8,1)",
+         [] { return CVelDataCommon::MakeAccountFile(L"3", L""); },
+         L"SELECT AccName||'/'||AccBankNo||'/'||CurAmount||'/'||IsPOS FROM T_Account WHERE AccID=3", L"微信/62/8/1",
+         "ACCOUNT"},
+        {"period lock", L"INSERT INTO T_MonthBalance(BillType,BalDate,Remark) VALUES(2,'2024-04-30','四月')",
+         [] { return CVelDataCommon::MakeMonthBal(2, L"2024-04-30", 0, L""); },
+         L"SELECT Remark||'/'||COUNT(*) FROM T_MonthBalance WHERE BalDate='2024-04-30' AND BillType=2", L"四月/1",
+         "MONTHBAL"},
+        {"new employee", L"INSERT INTO T_User(ID,UserName,Tel,IsUser) VALUES(70,'小王','139',1)",
+         [] { return CVelDataCommon::MakeEmpDataFile(L"70", 1, L""); },
+         L"SELECT UserName||'/'||Tel||'/'||(SELECT COUNT(*) FROM T_User_Privilege WHERE UserID=70) FROM T_User WHERE "
+         L"ID=70",
+         L"小王/139/0", "AEMPDATA"},
+        {"privileges", L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES(70,'010101'),(70,'010404')",
+         [] { return CVelDataCommon::MakeEmpPrivDataFile(L"70", 1, L""); },
+         L"SELECT group_concat(PrivCode) FROM (SELECT PrivCode FROM T_User_Privilege WHERE UserID=70 ORDER BY 1)",
+         L"010101,010404", "AEMPPRIV"},
+        {"every privilege taken away", L"DELETE FROM T_User_Privilege WHERE UserID=70",
+         [] { return CVelDataCommon::MakeEmpPrivDataFile(L"70", 1, L""); },
+         L"SELECT COUNT(*) FROM T_User_Privilege WHERE UserID=70", L"0", "AEMPPRIV"},
+    };
+    for (const KindCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Use(m_client);
+        if (c.clientRow) Exec(c.clientRow);
+        ASSERT_EQ(c.write(), 1);
+        const std::vector<CarriedPacket> fromClient = TakePackets();
+        ASSERT_FALSE(OfKind(fromClient, c.relayed).empty());
+        // Own: already here.
+        const std::string dump = Dump();
+        EXPECT_EQ(ApplyAll(fromClient), 0);
+        EXPECT_EQ(Dump(), dump);
+        EXPECT_TRUE(TakePackets().empty());
+
+        Use(m_host);
+        ASSERT_EQ(ApplyAll(fromClient), 0) << CString(LogText().c_str()).ToUtf8();
+        EXPECT_EQ(Scalar(c.check), c.expected);
+        const std::vector<CarriedPacket> relayed = TakePackets();
+        EXPECT_EQ(KeysOf(relayed, c.relayed), std::vector<std::string>(OfKind(fromClient, c.relayed).size(), "CLIENTKEY"));
+        const std::string hostDump = Dump();
+        EXPECT_EQ(ApplyAll(fromClient), 0);
+        EXPECT_EQ(Dump(), hostDump);
+        EXPECT_TRUE(TakePackets().empty());
+    }
+}
+
+TEST_F(SyncApplyTest, AnEmployeeRenamedOnAnotherMachineIsRenamedOnItsSaleBills)
+{
+    Exec(L"INSERT INTO T_User(ID,UserName) VALUES(70,'小王')");
+    Exec(L"INSERT INTO T_Sale(BillCode,CompanyCode,CompanyName,UserID,UserName,BillDate) VALUES"
+         L"('XSD-1','C1','顾客',70,'小王','2024-05-01'),('XSD-2','C1','顾客',1,'老板','2024-05-01')");
+    const std::string packet = R"({"DataType":"AEMPDATA","AUD":"U","ClientNo":"M02","DataKey":"CLIENTKEY","Data":)"
+                               R"({"ID":"70","UserName":"王'经理","Tel":"138"}})";
+    ASSERT_EQ(ApplyText(packet), 1);
+    EXPECT_EQ(Scalar(L"SELECT group_concat(UserName,'/') FROM (SELECT UserName FROM T_Sale ORDER BY BillCode)"),
+              L"王'经理/老板");
+    EXPECT_EQ(Scalar(L"SELECT Tel FROM T_User WHERE ID=70"), L"138");
+}
+
+TEST_F(SyncApplyTest, SettingsAPeerMayNotSetAreRefused)
+{
+    auto sysset = [](const char* root, const char* key) {
+        return std::string(R"({"DataType":"SYSSET","AUD":"U","ClientNo":"M02","DataKey":"CLIENTKEY","Data":{"SetRoot":")") +
+               root + R"(","SetType":")" + key + R"(","SetVal":"DELETE FROM T_Sale"}})";
+    };
+    const std::string cases[] = {
+        sysset("", "VELRUNSET"),        sysset("SYSCONFIG", "VELRUNSET"), sysset("DATAKEY", "PROD"),
+        sysset("SYSCONFIG", "JSONVER"), sysset("SYSCONFIG", "CLTDBVER"),  sysset("", "ParamKey"),
+        sysset("", "_RECALSTOCK_"),     sysset("CLIENTLOGIN", "X"),       sysset("SYSCONFIG", "MOBDATASHOPNAME2"),
+        R"({"DataType":"AEMPPRIV","AUD":"U","DataKey":"CLIENTKEY","Data":{"ID":"0 OR 1=1","PrivCode":"01"}})",
+        R"({"DataType":"AEMPDATA","AUD":"U","DataKey":"CLIENTKEY","Data":{"ID":"","UserName":"x"}})",
+        R"({"DataType":"ACCOUNT","AUD":"U","DataKey":"CLIENTKEY","Data":{"AccID":"3","IsPOS":"1 OR 1"}})",
+        R"({"DataType":"MONTHBAL","AUD":"U","DataKey":"CLIENTKEY","Data":{"BalDate":"2024-01-31","BillType":"1);--"}})",
+    };
+    for (const std::string& text : cases) {
+        const std::string dump = Dump();
+        const int logged = LogLines(L"ApplySyncFile refused");
+        EXPECT_EQ(ApplyText(text), 0) << text;
+        EXPECT_EQ(LogLines(L"ApplySyncFile refused"), logged + 1) << text;
+        EXPECT_EQ(Dump(), dump) << text;
+        EXPECT_TRUE(TakePackets().empty()) << text;
+    }
+    EXPECT_EQ(CUtil::GetVelClientINIVal(L"SYSCONFIG", L"VELRUNSET", L"none"), L"none");
+    // A setting packet without a setting is noted and passed over.
+    ASSERT_EQ(ApplyText(R"({"DataType":"SYSSET","AUD":"U","DataKey":"CLIENTKEY","Data":["x"]})"), 1);
+    EXPECT_EQ(LogLines(L"ApplySyncFile SYSSET without a setting"), 1);
+}
+
+} // namespace
+} // namespace vel::testing
