@@ -6,7 +6,6 @@
 #include "JsonHelper.h"
 #include "PluginMain.h"
 #include "PrintDBAdapter.h"
-#include "SaleEditorSeams.h"
 #include "SuperLog.h"
 #include "Util.h"
 #include "VelControlApi.h"
@@ -16,6 +15,8 @@
 #include "VelImageMgr.h"
 #include "salebill/CustAccountEditDlg.h"
 #include "salebill/SaleBillByProdCodeDlg.h"
+#include "salebill/SaleBillImportDlg.h"
+#include "salebill/SaleBillOthInfoDlg.h"
 #include "salebill/VelBillEditDLg.h"
 
 #include <cmath>
@@ -927,12 +928,12 @@ void CSaleBillDlg::OnAccountBtn()
 
 void CSaleBillDlg::OnInfoBtn()
 {
-    auto& seam = EditorSeams().otherInfo;
-    if (!seam) return;
-    CString pay = m_strPaymentType, logistics = m_strLogisticsName;
-    if (seam(this, pay, logistics)) {
-        m_strPaymentType = pay;
-        m_strLogisticsName = logistics;
+    CSaleBillOthInfoDlg dlg(this);
+    dlg.m_strPayType = m_strPaymentType;
+    dlg.m_strLogistics = m_strLogisticsName;
+    if (dlg.DoModal() == IDOK) {
+        m_strPaymentType = dlg.m_strPayType;
+        m_strLogisticsName = dlg.m_strLogistics;
     }
 }
 
@@ -1058,7 +1059,11 @@ int CSaleBillDlg::Print(bool preview)
 void CSaleBillDlg::RunImport()
 {
     m_bBulkAdd = 1;
-    if (auto& seam = EditorSeams().importLines) seam(this);
+    {
+        // Each line arrives as a 3024 while the dialog runs.
+        CSaleBillImportDlg dlg(this);
+        dlg.DoModal();
+    }
     m_bBulkAdd = 0;
     RecalcTotals();
     const int last = m_list.GetItemCount() - 1;
