@@ -16,7 +16,7 @@ TEST_F(SaleSaveUpgradeTest, AnOldDatabaseGetsTheSaveIndexes)
                                           L"PROD_STOCK_BILLINDEX", L"PROD_CODEINDEX",          L"PRODITEM_CODEINDEX",
                                           L"PROD_SEARCHINDEX",     L"PROD_NAMEINDEX",
                                           L"PUR_COMPNAMEINDEX",    L"PUR_COMPCODEINDEX",       L"RECITEM_COMPCODEINDEX",
-                                          L"RECMAIN_COMPNAMEINDEX"};
+                                          L"RECMAIN_COMPNAMEINDEX", L"RECITEM_ACCOUNTINDEX"};
     for (const CString& name : indexes) Exec(CString(L"DROP INDEX ") + name);
 
     EXPECT_EQ(vel::db::CreateTablesAndSeeds(m_db->m_db, {}).upgraded, indexes);
@@ -39,6 +39,7 @@ TEST_F(SaleSaveUpgradeTest, AnOldDatabaseGetsTheSaveIndexes)
         {L"SELECT * FROM T_Purchase WHERE CompanyCode='s'", L"PUR_COMPCODEINDEX"},
         {L"SELECT * FROM T_Receipts WHERE CompanyCode='s' AND BillType IN (2,4)", L"RECITEM_COMPCODEINDEX"},
         {L"SELECT * FROM T_ReceiptsMain WHERE CompanyName='s' AND BillType=18", L"RECMAIN_COMPNAMEINDEX"},
+        {L"SELECT COUNT(*) FROM T_Receipts WHERE AccountID=2", L"RECITEM_ACCOUNTINDEX"},
     };
     for (const Case& c : cases) {
         const CString plan = QueryPlan(c.lookup);

@@ -35,6 +35,8 @@ const Index kIndexes[] = {
      L"CREATE INDEX IF NOT EXISTS RECITEM_COMPCODEINDEX ON T_Receipts(CompanyCode,BillType);"},
     {L"T_ReceiptsMain", L"RECMAIN_COMPNAMEINDEX",
      L"CREATE INDEX IF NOT EXISTS RECMAIN_COMPNAMEINDEX ON T_ReceiptsMain(CompanyName,BillType);"},
+    // The account lists' receipt count per account.
+    {L"T_Receipts", L"RECITEM_ACCOUNTINDEX", L"CREATE INDEX IF NOT EXISTS RECITEM_ACCOUNTINDEX ON T_Receipts(AccountID);"},
 };
 
 } // namespace
