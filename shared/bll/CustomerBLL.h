@@ -343,6 +343,9 @@ public:
     // Open accounts of one currency (all for an empty name), or only those
     // of the card terminal.
     Json::Value GetAccountList(LPCTSTR szCurName, BOOL bPosOnly = FALSE);
+    // The open account of that id, or the open default account(s), as rows.
+    Json::Value GetAccountByID(int nAccID);
+    Json::Value GetDefaultAccount();
     int GetAccountIDByName(LPCTSTR szAccName);
     CString GetCustBalanceAmount(LPCTSTR szCustName);
     CString GetPosAccountName();

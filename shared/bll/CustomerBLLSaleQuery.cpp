@@ -57,11 +57,15 @@ CString LineExtendColumns(LPCTSTR szAlias)
 CppSQLite3Query CCustomerBLL::GetSaleBillDetailQ(LPCTSTR szSaleID)
 {
     using namespace vel::salequery;
+    // The product of each line, looked up per line: a join with the product
+    // view would build the whole view for every bill.
+    const wchar_t* const kProdSel = L"SELECT";
+    const wchar_t* const kProdWhere = L" FROM V_PRODLISTEX WHERE ProdID=a.SaleCode AND ProdItemID=a.SaleItemID LIMIT 1";
     CString sql;
     sql.Format(L"SELECT b.*,ex.CurID AS CurID,ex.CurName AS CurName,ex.ExRate AS ExRate%s,a.ID AS BillItemID,"
                L"a.SaleCode AS SaleCode,a.SaleContent AS SaleContent,a.SaleSearchCode AS SaleSearchCode,"
-               L"a.SaleProperty AS SaleProperty,a.ProdSNO AS ProdSNO,IFNULL(e.TypeFlag,0) AS TypeFlag,"
-               L"IFNULL(e.ProdCode,'') AS ProdCode,a.SaleCost AS SaleCost,a.Bonus AS Bonus,"
+               L"a.SaleProperty AS SaleProperty,a.ProdSNO AS ProdSNO,IFNULL((%s TypeFlag%s),0) AS TypeFlag,"
+               L"IFNULL((%s ProdCode%s),'') AS ProdCode,a.SaleCost AS SaleCost,a.Bonus AS Bonus,"
                L"a.DeductCount AS DeductCount,IFNULL(c.UnitName,'') AS UnitName,"
                L"IFNULL(d.UnitName,'') AS ShowUnitName,a.Coefficient AS Coefficient,a.SaleCount AS SaleCount,"
                L"a.SaleShowCount AS SaleShowCount,a.SalePrice AS SalePrice,a.SaleShowPrice AS SaleShowPrice,"
@@ -72,18 +76,18 @@ CppSQLite3Query CCustomerBLL::GetSaleBillDetailQ(LPCTSTR szSaleID)
                L"IFNULL(f.InitAmount+f.CurAmount,0) AS CompanyOweAmount,IFNULL(f.BalanceAmount,0) AS CompanyBalAmount,"
                L"a.SaleAmount AS SaleAmount,a.SaleDiscountPrice AS SaleDiscountPrice,"
                L"a.SaleDiscountRate*100 AS SaleDiscountRate,a.Remark AS ItemRemark,a.SaleItemID AS SaleItemID,"
-               L"IFNULL(e.Img,'') AS SalePicture "
+               L"IFNULL((%s Img%s),'') AS SalePicture "
                // Lines of a product, a unit or a customer deleted since still
                // load (with what is left of them): an editor that re-saves the
                // bill must not drop them.
                L"FROM T_SaleList a INNER JOIN T_Sale b ON a.SaleID=b.SaleID "
-               L"LEFT JOIN V_PRODLISTEX e ON a.SaleCode=e.ProdID AND a.SaleItemID=e.ProdItemID "
                L"LEFT JOIN T_Unit c ON a.SaleUnitCode=c.UnitID LEFT JOIN T_Unit d ON a.SaleShowUnitCode=d.UnitID "
                L"LEFT JOIN T_Customer f ON b.CompanyCode=f.CustCode "
                L"LEFT JOIN T_BillExtend ex ON ex.BillID=b.BillCode "
                L"LEFT JOIN T_BillListExtend lex ON lex.BillID=b.BillCode AND lex.BillItemID=a.ID "
                L"WHERE a.SaleID=%d AND a.IsSystem=0 %s",
-               LineExtendColumns(L"lex").GetString(), AmountPerPoint(), vel::cust::ToInt(szSaleID),
+               LineExtendColumns(L"lex").GetString(), kProdSel, kProdWhere, kProdSel, kProdWhere, AmountPerPoint(),
+               kProdSel, kProdWhere, vel::cust::ToInt(szSaleID),
                SortLinesByName() ? L"order by a.SaleContent" : L"");
     try {
         return DB()->ExecQuery(sql);

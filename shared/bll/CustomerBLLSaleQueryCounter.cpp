@@ -132,22 +132,32 @@ CString CCustomerBLL::GetProdNameByID(LPCTSTR szProdID)
 Json::Value CCustomerBLL::GetAccountList(LPCTSTR szCurName, BOOL bPosOnly)
 {
     const CString cur(szCurName ? szCurName : L"");
-    CString filter, filterA;
-    if (!cur.IsEmpty()) {
-        filter += L" And CurName='" + SqlEscape(cur) + L"'";
-        filterA += L" And A.CurName='" + SqlEscape(cur) + L"'";
+    CString filter;
+    if (cur == L"人民币") {
+        // An account of no currency (as the new database's cash account) is one of the base currency.
+        filter += L" And (A.CurName='人民币' OR IFNULL(A.CurName,'')='')";
+    } else if (!cur.IsEmpty()) {
+        filter += L" And A.CurName='" + SqlEscape(cur) + L"'";
     }
-    if (bPosOnly) {
-        filter += L" And IsPOS=1";
-        filterA += L" And A.IsPOS=1";
-    }
-    CString sql = L"SELECT A.*,Count(B.AccountID) as GroupID FROM T_Account A inner join T_Receipts B On "
-                  L"A.AccID = B.AccountID WHERE A.Status=0 [strFilterA] group by B.AccountID Union SELECT *, 0 as "
-                  L"GroupID FROM T_Account WHERE Status=0 [strFilter] and AccID not in(SELECT Distinct AccountID from "
-                  L"T_Receipts) order by IsDefault desc,GroupID desc";
-    sql.Replace(L"[strFilterA]", filterA);
+    if (bPosOnly) filter += L" And A.IsPOS=1";
+    // Each account's receipts counted through the AccountID index: joining and
+    // grouping every receipt took ~40 ms a call on a shop of 50,000 receipts.
+    CString sql = L"SELECT A.*,(SELECT COUNT(*) FROM T_Receipts B WHERE B.AccountID=A.AccID) as GroupID FROM "
+                  L"T_Account A WHERE A.Status=0 [strFilter] order by IsDefault desc,GroupID desc";
     sql.Replace(L"[strFilter]", filter);
     return CJsonHelper::Query2JsonVal(DB()->ExecQuery(sql));
+}
+
+Json::Value CCustomerBLL::GetAccountByID(int nAccID)
+{
+    CString sql;
+    sql.Format(L"SELECT * FROM T_Account WHERE Status=0 AND AccID=%d", nAccID);
+    return CJsonHelper::Query2JsonVal(DB()->ExecQuery(sql));
+}
+
+Json::Value CCustomerBLL::GetDefaultAccount()
+{
+    return CJsonHelper::Query2JsonVal(DB()->ExecQuery(L"SELECT * FROM T_Account WHERE Status=0 AND IsDefault=1"));
 }
 
 int CCustomerBLL::GetAccountIDByName(LPCTSTR szAccName)

@@ -113,7 +113,7 @@ BOOL CCustomerBLL::SaveVipCardPay(LPCTSTR szSaleID, LPCTSTR szCardID, LPCTSTR sz
                                                 0, card, dChange, 1.0, dChange)) {
                 return fail(L"保存会员卡其他收支记录失败！");
             }
-            const Json::Value accounts = GetAccountList(L" And AccID=1 ");
+            const Json::Value accounts = GetAccountByID(1);
             const CString accName =
                 accounts.isArray() && !accounts.empty() ? CString(accounts[0]["AccName"].asString().c_str()) : CString();
             if (!CVelDataCommon::SaveBillReceipt(5, L"", optID, accName, L"存零收入", h.recDate, remark, L"", dChange,

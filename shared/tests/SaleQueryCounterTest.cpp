@@ -123,6 +123,13 @@ TEST_F(CounterTest, AccountLists)
     Exec(L"UPDATE T_Account SET CurName=CASE AccID WHEN 3 THEN '美元' ELSE '人民币' END");
     EXPECT_EQ(names(cust.GetAccountList(L"美元")), L"微信|");
     EXPECT_EQ(names(cust.GetAccountList(L"人民币")), L"现金|银行卡|支付宝|");
+    // An account of no currency counts as one of the base currency.
+    Exec(L"UPDATE T_Account SET CurName=NULL WHERE AccID=1");
+    EXPECT_EQ(names(cust.GetAccountList(L"人民币")), L"现金|银行卡|支付宝|");
+    EXPECT_EQ(names(cust.GetAccountList(L"美元")), L"微信|");
+    EXPECT_EQ(names(cust.GetAccountByID(3)), L"微信|");
+    EXPECT_EQ(names(cust.GetAccountByID(99)), L"");
+    EXPECT_EQ(names(cust.GetDefaultAccount()), L"现金|");
     EXPECT_EQ(cust.GetAccountIDByName(L"微信"), 3);
     EXPECT_EQ(cust.GetAccountIDByName(L"无"), 0);
     EXPECT_EQ(cust.GetPosAccountName(), L"银行卡");

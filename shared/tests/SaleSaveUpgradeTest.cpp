@@ -16,7 +16,7 @@ TEST_F(SaleSaveUpgradeTest, AnOldDatabaseGetsTheSaveIndexes)
                                           L"PROD_STOCK_BILLINDEX", L"PROD_CODEINDEX",          L"PRODITEM_CODEINDEX",
                                           L"PROD_SEARCHINDEX",     L"PROD_NAMEINDEX",
                                           L"PUR_COMPNAMEINDEX",    L"PUR_COMPCODEINDEX",       L"RECITEM_COMPCODEINDEX",
-                                          L"RECMAIN_COMPNAMEINDEX", L"SALE_DATEINDEX"};
+                                          L"RECMAIN_COMPNAMEINDEX", L"SALE_DATEINDEX",        L"RECITEM_ACCOUNTINDEX"};
     for (const CString& name : indexes) Exec(CString(L"DROP INDEX ") + name);
 
     EXPECT_EQ(vel::db::CreateTablesAndSeeds(m_db->m_db, {}).upgraded, indexes);
@@ -41,6 +41,7 @@ TEST_F(SaleSaveUpgradeTest, AnOldDatabaseGetsTheSaveIndexes)
         {L"SELECT * FROM T_ReceiptsMain WHERE CompanyName='s' AND BillType=18", L"RECMAIN_COMPNAMEINDEX"},
         {L"SELECT * FROM T_Sale WHERE BillDate BETWEEN '2023-05-01' AND '2023-05-31' ORDER BY BillDate DESC, BillCode DESC",
          L"SALE_DATEINDEX"},
+        {L"SELECT COUNT(*) FROM T_Receipts WHERE AccountID=2", L"RECITEM_ACCOUNTINDEX"},
     };
     for (const Case& c : cases) {
         const CString plan = QueryPlan(c.lookup);

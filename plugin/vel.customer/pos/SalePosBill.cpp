@@ -971,7 +971,7 @@ CString CSalePosBill::SaveCashierBill()
     if (m_bBankCard) {
         accounts.push_back({m_strPosAccName, L"", m_strPosAccID});
     } else {
-        const Json::Value list = m_bll.GetAccountList(L" And AccID=1 ");
+        const Json::Value list = m_bll.GetAccountByID(1);
         const Json::Value first = list.isArray() && !list.empty() ? list[0] : Json::Value();
         accounts.push_back({CString(first["AccName"].asString().c_str()), L"",
                             CString(first["AccID"].asString().c_str())});

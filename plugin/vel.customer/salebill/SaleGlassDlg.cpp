@@ -798,7 +798,7 @@ bool CSaleGlassDlg::SaveSteps(bool& bInTransaction)
     }
     CCustomerBLL::SaleBillAccountRows accounts;
     if (m_cash.GetCheck()) {
-        const Json::Value acc = m_bll.GetAccountList(L" And AccID=1 ");
+        const Json::Value acc = m_bll.GetAccountByID(1);
         if (acc.isArray() && !acc.empty())
             accounts.push_back({vel::cards::JsonStr(acc[0], "AccName"), m_received.GetWindowStr(),
                                 vel::cards::JsonStr(acc[0], "AccID")});

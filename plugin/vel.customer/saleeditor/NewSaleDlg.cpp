@@ -328,7 +328,7 @@ int CNewSaleDlg::Save()
     // none is the default: never to a row without an account.
     CCustomerBLL::SaleBillAccountRows accounts;
     CString accName, accID;
-    const Json::Value def = m_bll.GetAccountList(L" And IsDefault=1 ");
+    const Json::Value def = m_bll.GetDefaultAccount();
     if (def.isArray() && !def.empty()) {
         accName = JsonText(def[0u]["AccName"]);
         accID = JsonText(def[0u]["AccID"]);

@@ -6,7 +6,6 @@
 #include "JsonHelper.h"
 #include "PluginMain.h"
 #include "PrintDBAdapter.h"
-#include "SaleEditorSeams.h"
 #include "SuperLog.h"
 #include "Util.h"
 #include "VelControlApi.h"
@@ -16,6 +15,8 @@
 #include "VelImageMgr.h"
 #include "salebill/CustAccountEditDlg.h"
 #include "salebill/SaleBillByProdCodeDlg.h"
+#include "salebill/SaleBillImportDlg.h"
+#include "salebill/SaleBillOthInfoDlg.h"
 #include "salebill/VelBillEditDLg.h"
 
 #include <cmath>
@@ -396,7 +397,9 @@ int CSaleBillDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR p2, INT_PTR p3, INT_P
     CStringArray rows;
     switch (nCmd) {
     case 101: {
-        const CString kind = text(p2), a3 = text(p3), a4 = text(p4);
+        const CString kind = text(p2), a3 = text(p3);
+        // Some callers hand the bill or customer in the third place.
+        const CString a4 = kind.IsEmpty() && !p4 ? a3 : text(p4);
         if (!kind.IsEmpty() && kind != L"VipCard") return 0;
         if (kind.IsEmpty() && !a4.IsEmpty() && CUtil::IsDecimal(a4)) {
             m_strSaleID = a4;
@@ -776,7 +779,8 @@ LRESULT CSaleBillDlg::OnPick(WPARAM wParam, LPARAM lParam)
         if (text.IsEmpty()) return 0;
         const std::vector<CString> parts = SplitText(text, L'|');
         m_exRate.SetWindowTextW(parts[0]);
-        if (parts.size() > 1 && m_pAccounts) {
+        // A load refills the splitter itself once the bill's amounts are known.
+        if (parts.size() > 1 && m_pAccounts && !m_bLoading) {
             m_pAccounts->SetCurName(parts[1]);
             m_pAccounts->FillAccounts(m_strSaleID, SbdNum(m_strTotalAmount));
             m_accBtn.SetWindowTextW(m_pAccounts->GetSummaryText());
@@ -924,12 +928,12 @@ void CSaleBillDlg::OnAccountBtn()
 
 void CSaleBillDlg::OnInfoBtn()
 {
-    auto& seam = EditorSeams().otherInfo;
-    if (!seam) return;
-    CString pay = m_strPaymentType, logistics = m_strLogisticsName;
-    if (seam(this, pay, logistics)) {
-        m_strPaymentType = pay;
-        m_strLogisticsName = logistics;
+    CSaleBillOthInfoDlg dlg(this);
+    dlg.m_strPayType = m_strPaymentType;
+    dlg.m_strLogistics = m_strLogisticsName;
+    if (dlg.DoModal() == IDOK) {
+        m_strPaymentType = dlg.m_strPayType;
+        m_strLogisticsName = dlg.m_strLogistics;
     }
 }
 
@@ -1055,7 +1059,11 @@ int CSaleBillDlg::Print(bool preview)
 void CSaleBillDlg::RunImport()
 {
     m_bBulkAdd = 1;
-    if (auto& seam = EditorSeams().importLines) seam(this);
+    {
+        // Each line arrives as a 3024 while the dialog runs.
+        CSaleBillImportDlg dlg(this);
+        dlg.DoModal();
+    }
     m_bBulkAdd = 0;
     RecalcTotals();
     const int last = m_list.GetItemCount() - 1;

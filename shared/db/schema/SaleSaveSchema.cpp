@@ -37,6 +37,8 @@ const Index kIndexes[] = {
      L"CREATE INDEX IF NOT EXISTS RECMAIN_COMPNAMEINDEX ON T_ReceiptsMain(CompanyName,BillType);"},
     // The sale-bill list: the bills of a period, newest first, without a sort.
     {L"T_Sale", L"SALE_DATEINDEX", L"CREATE INDEX IF NOT EXISTS SALE_DATEINDEX ON T_Sale(BillDate,BillCode);"},
+    // The account lists' receipt count per account.
+    {L"T_Receipts", L"RECITEM_ACCOUNTINDEX", L"CREATE INDEX IF NOT EXISTS RECITEM_ACCOUNTINDEX ON T_Receipts(AccountID);"},
 };
 
 } // namespace

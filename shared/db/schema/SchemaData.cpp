@@ -1566,6 +1566,8 @@ const Statement kT_Receipts_Statements[] = {
     {L"CREATE INDEX IF NOT EXISTS RECITEM_BILLIDINDEX ON T_Receipts(BillID);"},
     {L"CREATE INDEX IF NOT EXISTS RECITEM_MAINIDINDEX ON T_Receipts(MainBillID);"},
     {L"CREATE INDEX IF NOT EXISTS RECITEM_COMPCODEINDEX ON T_Receipts(CompanyCode,BillType);"},
+    // The account lists count each account's receipts.
+    {L"CREATE INDEX IF NOT EXISTS RECITEM_ACCOUNTINDEX ON T_Receipts(AccountID);"},
 };
 
 const Column kT_ReceiptsMain_Columns[] = {

@@ -5,9 +5,13 @@
 #include "../salebill/SaleEntryFixture.h"
 
 #include "saleeditor/SaleBillDlg.h"
-#include "saleeditor/SaleEditorSeams.h"
 #include "salebill/CustAccountEditDlg.h"
 #include "salebill/SaleBillByProdCodeDlg.h"
+#include "salebill/SaleBillImportDlg.h"
+#include "salebill/SaleBillOthInfoDlg.h"
+
+#include "OleAuto.h"
+#include "SpreadsheetFile.h"
 
 namespace vel::testing {
 namespace {
@@ -19,9 +23,8 @@ protected:
     void SetUp() override
     {
         SaleEntryTest::SetUp();
-        EditorSeams() = {};
+        vel::office::ResetPrograms();
         Exec(L"UPDATE T_Prod SET ProdCode='6901' WHERE ProdID='P2'");
-        Exec(L"UPDATE T_Account SET CurName='人民币'");
         AddCustomer(L"C9", L"张三");
         CCustomerBLL bll;
         CString acc;
@@ -31,7 +34,7 @@ protected:
     }
     void TearDown() override
     {
-        EditorSeams() = {};
+        vel::office::ResetPrograms();
         SaleEntryTest::TearDown();
     }
     CSaleBillDlg& OpenPage()
@@ -109,17 +112,35 @@ TEST_F(SaleBillDlgTest, ABillTypedByKeysIsSavedWithEverythingItMoves)
     KeyPress(page.Date().m_hWnd, 0x75);
     ASSERT_EQ(2, page.Lines().RowCount());
     EXPECT_EQ(CString(L"红茶"), page.Lines().Cell(1, COL_NAME));
-    // F7: the import sends its lines; the totals follow once at the end.
+    // F7: the import dialog reads a workbook and sends its lines; the totals
+    // follow once at the end.
+    const std::string book = Path("lines.xlsx");
+    {
+        // As a user saves it: the count and price are number cells.
+        vel::office::Book b;
+        b.sheets.push_back({L"Sheet1", {}});
+        auto& cells = b.sheets[0].cells;
+        const wchar_t* const titles[] = {L"货品条码", L"货品名称", L"单位", L"数量", L"价格"};
+        for (long c = 0; c < 5; ++c) cells[{1, c + 1}] = {vel::office::Cell::Text, 0, titles[c]};
+        cells[{2, 1}] = {vel::office::Cell::Text, 0, L"6901"};
+        cells[{2, 2}] = {vel::office::Cell::Text, 0, L"红茶"};
+        cells[{2, 3}] = {vel::office::Cell::Text, 0, L"个"};
+        cells[{2, 4}] = {vel::office::Cell::Number, 2, L""};
+        cells[{2, 5}] = {vel::office::Cell::Number, 50, L""};
+        std::string error;
+        ASSERT_TRUE(vel::office::WriteBook(book, b, vel::office::FormatForName(book), &error)) << error;
+    }
     int imported = 0;
-    EditorSeams().importLines = [&](CWnd* bill) {
+    m_answers->ShowMessageBox(1);
+    m_answers->Dialog([&](CDialog* d) {
+        auto* import = dynamic_cast<CSaleBillImportDlg*>(d);
+        ASSERT_NE(nullptr, import);
         ++imported;
-        const CString line = L"[{\"SaleContent\":\"红茶\",\"ProdID\":\"P2\",\"ProdItemID\":\"\",\"SaleCount\":\"2\","
-                             L"\"SaleShowCount\":\"2\",\"SaleUnit\":\"个\",\"SaleShowUnit\":\"个\",\"SalePrice\":\"50.00\","
-                             L"\"SaleShowPrice\":\"50.00\",\"SaleDiscountPrice\":\"50.00\",\"SaleDiscountRate\":\"100.00\","
-                             L"\"SaleAmount\":\"100.00\",\"Remark\":\"\",\"SNO\":\"\"}]";
-        bill->SendMessage(CSaleBillDlg::MSG_LINE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(line.GetString()));
+        import->FileEdit().SetWindowTextW(CString(book.c_str()));
+        Click(d->GetDlgItem(CSaleBillImportDlg::IDC_OK)->m_hWnd);
+        EXPECT_EQ(CString(L"3.00"), m_page->Lines().Cell(1, COL_SHOWCOUNT)) << "the line reached the bill";
         EXPECT_EQ(CString(L"320.00"), m_page->TotalAmount()) << "no recalculation while importing";
-    };
+    });
     KeyPress(page.Date().m_hWnd, 0x76);
     EXPECT_EQ(1, imported);
     ASSERT_EQ(2, page.Lines().RowCount()) << "the imported line merges into the scanned one";
@@ -145,6 +166,16 @@ TEST_F(SaleBillDlgTest, ABillTypedByKeysIsSavedWithEverythingItMoves)
     page.SendMessage(CSaleBillDlg::MSG_NOTIFY, reinterpret_cast<WPARAM>(L"x"),
                      reinterpret_cast<LPARAM>(page.Extension(CSaleBillDlg::IDC_BALBTN).m_hWnd));
     EXPECT_DOUBLE_EQ(78, page.BalanceDeduct());
+    // The other-information button: payment type and logistics kept for the save.
+    m_answers->Dialog([&](CDialog* d) {
+        auto* info = dynamic_cast<CSaleBillOthInfoDlg*>(d);
+        ASSERT_NE(nullptr, info);
+        EXPECT_EQ(CString(), info->PayEdit().GetWindowStr());
+        info->PayEdit().SetWindowTextW(L"转账");
+        info->LogisticsEdit().SetWindowTextW(L"顺丰");
+        Click(d->GetDlgItem(CSaleBillOthInfoDlg::IDC_SAVE)->m_hWnd);
+    });
+    Click(page.GetDlgItem(CSaleBillDlg::IDC_INFO)->m_hWnd);
     Picture(page.m_hWnd, "sale_editor_lines.png");
 
     const CString code = page.BillCode();
@@ -155,6 +186,7 @@ TEST_F(SaleBillDlgTest, ABillTypedByKeysIsSavedWithEverythingItMoves)
     EXPECT_EQ(Of(id, L"BillCode||'|'||CompanyName||'|'||BillAmount||'|'||DiscountAmount||'|'||GetAmount||'|'||BalAmount||'|'||"
                      L"OweAmount||'|'||SendAddr"),
               code + L"|张三|420|378|378|78|0|东街1号");
+    EXPECT_EQ(Of(id, L"PaymentType||'|'||LogisticsName"), L"转账|顺丰");
     EXPECT_EQ(Scalar(L"SELECT group_concat(SaleContent||':'||SaleShowCount||':'||SaleAmount,',') FROM T_SaleList WHERE SaleID=" + id),
               L"绿茶:3:270,红茶:3:150");
     EXPECT_EQ(Scalar(L"SELECT group_concat(ProdID||':'||CurStock,',') FROM T_Prod WHERE ProdID IN ('P1','P2') ORDER BY ProdID"),
@@ -172,6 +204,14 @@ TEST_F(SaleBillDlgTest, ABillTypedByKeysIsSavedWithEverythingItMoves)
     EXPECT_EQ(CString(L"300.00"), page.Amount(CSaleBillDlg::IDC_RECEIVED).GetWindowStr());
     EXPECT_FALSE(page.IsBillModified());
     EXPECT_EQ(2, page.Stamp());
+    // A new salesperson or customer alone counts as a change.
+    page.Salesman().SetWindowTextW(L"店员");
+    EXPECT_TRUE(page.IsBillModified());
+    page.Salesman().SetWindowTextW(L"老板");
+    EXPECT_FALSE(page.IsBillModified());
+    page.Customer().SetWindowTextW(L"李四");
+    EXPECT_TRUE(page.IsBillModified());
+    page.Customer().SetWindowTextW(L"张三");
 
     // Edited and saved again: a new key, the same number and file key.
     const CString fileKey = Of(id, L"FileKey");
@@ -255,6 +295,24 @@ TEST_F(SaleBillDlgTest, SaveRefusesInOrderWithEachText)
     EXPECT_EQ(CString(L"扣余额不能大于客户总余额！"), PopupText());
     EXPECT_EQ(L"0", Scalar(L"SELECT COUNT(*) FROM T_Sale"));
     EXPECT_EQ(L"0", Scalar(L"SELECT COUNT(*) FROM T_Log WHERE FuncName='记销售'")) << "no log row for a bill not saved";
+}
+
+TEST_F(SaleBillDlgTest, AFailingSaveLeavesNoBillAndNoLogRow)
+{
+    CSaleBillDlg& page = OpenPage();
+    ChooseCustomer(L"张三");
+    const CString line = L"[{\"SaleContent\":\"绿茶\",\"ProdID\":\"P1\",\"SaleCount\":\"1\",\"SaleShowCount\":\"1\","
+                         L"\"SaleUnit\":\"个\",\"SaleShowUnit\":\"个\",\"SalePrice\":\"100\",\"SaleShowPrice\":\"100\","
+                         L"\"SaleDiscountPrice\":\"100\",\"SaleDiscountRate\":\"100\",\"SaleAmount\":\"100.00\"}]";
+    page.SendMessage(CSaleBillDlg::MSG_LINE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(line.GetString()));
+    Exec(L"ALTER TABLE T_BillExtend RENAME TO T_BillExtend_gone");
+    EXPECT_EQ(0, page.SaveBill());
+    EXPECT_EQ(CString(L"保存销售单失败!"), ToolTipText());
+    EXPECT_EQ(L"0", Scalar(L"SELECT COUNT(*) FROM T_Sale"));
+    EXPECT_EQ(L"0", Scalar(L"SELECT COUNT(*) FROM T_Log WHERE FuncName='记销售'"));
+    EXPECT_EQ(Num(L"SELECT CurStock FROM T_Prod WHERE ProdID='P1'"), 10);
+    EXPECT_EQ(CString(L"0"), page.SaleID());
+    Exec(L"ALTER TABLE T_BillExtend_gone RENAME TO T_BillExtend");
 }
 
 TEST_F(SaleBillDlgTest, LockedBillIsShownLockedAndRefused)
