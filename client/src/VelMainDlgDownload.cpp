@@ -70,11 +70,9 @@ CString& CVelMainDlg::MediaArchiveDigest()
 
 int CVelMainDlg::HelpDownloadProgress() const { return m_bHelpRunning ? m_helpTask.GetPos() : -1; }
 
-// Neither download frees input-method windows first: the worker makes no
-// windows, and looking for them asks the window thread, which may be waiting
-// for this worker to end.
 void CVelMainDlg::DownloadHelp()
 {
+    CUtil::FreeIMEWindow();
     struct Running {
         std::atomic<int>& flag;
         ~Running() { flag = 0; }
@@ -110,6 +108,7 @@ void CVelMainDlg::DownloadHelp()
 
 void CVelMainDlg::DownloadMedia(int bFlag)
 {
+    CUtil::FreeIMEWindow();
     if (!bFlag) return;
     try {
         const CString url = MediaArchiveUrl();
