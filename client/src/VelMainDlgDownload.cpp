@@ -18,8 +18,11 @@
 
 namespace {
 
-// The digest of the media archive as published with this build.
-const wchar_t kMediaDigest[] = L"5f1c0b9e7a2d4c83b6e09f1a7d3c2b54";
+// The digest of the media archive published for this build (build
+// configuration); without one no archive is fetched.
+#ifndef VEL_MEDIA_ARCHIVE_MD5
+#define VEL_MEDIA_ARCHIVE_MD5 ""
+#endif
 
 void DownloadLog(const CString& strText) { CSuperLog::WriteLog(strText, CSuperLog::enLogInfoNormal, true); }
 
@@ -64,7 +67,7 @@ CString CVelMainDlg::MediaArchiveUrl()
 
 CString& CVelMainDlg::MediaArchiveDigest()
 {
-    static CString digest = kMediaDigest;
+    static CString digest = CString(VEL_MEDIA_ARCHIVE_MD5);
     return digest;
 }
 
@@ -109,7 +112,7 @@ void CVelMainDlg::DownloadHelp()
 void CVelMainDlg::DownloadMedia(int bFlag)
 {
     CUtil::FreeIMEWindow();
-    if (!bFlag) return;
+    if (!bFlag || MediaArchiveDigest().IsEmpty()) return;
     try {
         const CString url = MediaArchiveUrl();
         m_mediaTask.Start();

@@ -158,8 +158,11 @@ TEST_F(MainDownload, MediaSoundsGoOnlyIntoTheInstalledFolderWithTheirDigest)
     }
     EXPECT_TRUE(LogHas(L"下载media文件失败，MD5不一致"));
     EXPECT_EQ(m_server.Count("/appDownload/media2.zip"), 3);
-    // A thread started without its argument fetches nothing.
+    // A thread started without its argument, or a build without a
+    // published digest, fetches nothing.
     main->DownloadMedia(0);
+    CVelMainDlg::MediaArchiveDigest() = L"";
+    main->DownloadMedia(1);
     EXPECT_EQ(m_server.Count("/appDownload/media2.zip"), 3);
 }
 

@@ -359,13 +359,19 @@ TEST_F(MainWindow, WelcomePageFromTheSystemMenuAndItsStartCheckBox)
     m_answers->Dialog([&](CDialog* d) {
         d->GetWindowText(caption);
         EXPECT_EQ(BST_CHECKED, d->IsDlgButtonChecked(1243));
+        // The page fades in once it is placed. Looked for before the click pumps: the fade's
+        // ticks are timer ticks, so short pumps see it running before it can end.
+        EXPECT_TRUE(PumpUntil([] { return CAlpha::GetCurrent() != nullptr; }, 30000));
         Click(d->GetDlgItem(1243)->m_hWnd);
         // Written at once, the page stays up.
         EXPECT_EQ(CString(L"0"), CUtil::GetVelClientINIVal(L"SYSCONFIG", L"SHOWWELCOME", L""));
         EXPECT_TRUE(d->IsWindowVisible());
-        // The page fades in, and the fade frees itself at the end.
-        EXPECT_TRUE(PumpUntil([] { return CAlpha::GetCurrent() != nullptr; }, 5000));
-        EXPECT_TRUE(PumpUntil([] { return CAlpha::GetCurrent() == nullptr; }, 10000));
+        // Its timer moves it on. Each tick repaints the page, which takes long on a busy machine,
+        // so after the timer's first tick the rest are taken here, as the timer takes them.
+        EXPECT_TRUE(PumpUntil([] { CAlpha* a = CAlpha::GetCurrent(); return !a || a->GetAlpha() > 0; }, 30000));
+        // It frees itself at the end: 22 steps, each one smaller, reach full opacity in 24 ticks.
+        for (int tick = 0; tick < 30 && CAlpha::GetCurrent(); ++tick) CAlpha::Tick();
+        EXPECT_EQ(nullptr, CAlpha::GetCurrent());
         d->EndDialog(IDCANCEL);
     });
     m_dlg->SendMessage(WM_COMMAND, ID_SYS_WELCOME, 0);

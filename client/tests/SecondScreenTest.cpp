@@ -21,6 +21,18 @@ vel::ui::StandInMonitor Monitor(int left, int top, int width, int height, bool p
                                    primary};
 }
 
+// Counts the redraws that end each turn of the pictures (timer 3).
+class SecondDlgCountingRedraws : public CSecondDlg {
+public:
+    using CSecondDlg::CSecondDlg;
+    void OnTimer(UINT_PTR nIDEvent) override
+    {
+        if (nIDEvent == 3) ++m_nRedraws;
+        CSecondDlg::OnTimer(nIDEvent);
+    }
+    int m_nRedraws = 0;
+};
+
 class SecondScreen : public ShellTest {
 protected:
     void SetUp() override
@@ -104,21 +116,27 @@ TEST_F(SecondScreen, TwentyPicturesAtMostAndTheyTurnForwardsAndBack)
 {
     MakePictures(25, 320, 200);
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SECONDSCREENTIME", L"0");
-    CSecondDlg dlg(L"广告", nullptr);
+    SecondDlgCountingRedraws dlg(L"广告");
     ASSERT_TRUE(dlg.Create(CSecondDlg::IDD, nullptr));
     EXPECT_EQ(20, dlg.PictureCount());
     EXPECT_EQ(60000, dlg.Period());
+    // A turn ends with its redraw timer, which starts the period again: a button pressed before
+    // that is overtaken by it, so each press waits for the turn before it to end.
+    auto turnEnds = [&](int redraws) { return PumpUntil([&] { return dlg.m_nRedraws >= redraws; }, 30000); };
     // The previous button does not go back past the first picture.
     dlg.SendMessage(WM_COMMAND, CSecondDlg::IDC_PREV, 0);
-    Pump(100);
+    ASSERT_TRUE(turnEnds(1));
     EXPECT_EQ(0, dlg.CurrentIndex());
     dlg.SendMessage(WM_COMMAND, CSecondDlg::IDC_NEXT, 0);
-    EXPECT_TRUE(PumpUntil([&] { return dlg.CurrentIndex() == 1; }));
+    EXPECT_TRUE(PumpUntil([&] { return dlg.CurrentIndex() == 1; }, 30000));
+    ASSERT_TRUE(turnEnds(2));
+    EXPECT_EQ(1, dlg.CurrentIndex());
     for (int i = 1; i < 19; ++i) dlg.OnTimer(1);
     EXPECT_EQ(19, dlg.CurrentIndex());
+    ASSERT_TRUE(turnEnds(3));
     // The next button on the last picture goes to the first.
     dlg.SendMessage(WM_COMMAND, CSecondDlg::IDC_NEXT, 0);
-    EXPECT_TRUE(PumpUntil([&] { return dlg.CurrentIndex() == 0; }));
+    EXPECT_TRUE(PumpUntil([&] { return dlg.CurrentIndex() == 0; }, 30000));
     dlg.DestroyWindow();
 }
 

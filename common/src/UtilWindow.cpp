@@ -10,14 +10,15 @@ namespace {
 
 BOOL CALLBACK CollectImeWindows(HWND hWnd, LPARAM lParam)
 {
+    // Another thread's window is passed over before its title is asked for:
+    // asking waits for that thread, which may itself be waiting for this one.
+    if (GetWindowThreadProcessId(hWnd, nullptr) != GetCurrentThreadId()) return TRUE;
     wchar_t cls[64] = {};
     wchar_t title[64] = {};
     GetClassName(hWnd, cls, 64);
     GetWindowText(hWnd, title, 64);
-    if (CString(cls) == L"IME" && CString(title) == L"Default IME" &&
-        GetWindowThreadProcessId(hWnd, nullptr) == GetCurrentThreadId()) {
+    if (CString(cls) == L"IME" && CString(title) == L"Default IME")
         reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(hWnd);
-    }
     return TRUE;
 }
 

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 using namespace vel::testing;
 
 namespace {
@@ -103,6 +106,23 @@ TEST_F(WindowServices, DestroysOnlyTheThreadsDefaultImeWindows)
     EXPECT_NE(log.find(L"FreeIMEWindow successfully."), std::wstring::npos);
     otherTitle.DestroyWindow();
     plain.DestroyWindow();
+}
+
+TEST_F(WindowServices, AWorkerFreesOnlyItsOwnImeWindowsWithoutAskingTheWindowThread)
+{
+    WNDCLASS wc {};
+    wc.lpszClassName = L"IME";
+    ::RegisterClass(&wc);
+    CWnd ime;
+    ASSERT_TRUE(ime.CreateEx(0, L"IME", L"Default IME", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr));
+    // This thread waits for the worker without handling messages, as a
+    // window that stops its workers at close does.
+    auto done = std::async(std::launch::async, [] { CUtil::FreeIMEWindow(); });
+    const bool finished = done.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    EXPECT_TRUE(finished) << "the worker waited for this thread";
+    if (!finished) PumpUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000);
+    EXPECT_TRUE(::IsWindow(ime.GetSafeHwnd())) << "another thread's window stays";
+    ime.DestroyWindow();
 }
 
 } // namespace
