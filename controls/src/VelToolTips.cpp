@@ -27,7 +27,6 @@ CVelToolTips::CVelToolTips() : m_fade(std::make_unique<vel::skin::TipFade>(1500)
 {
     m_font.CreateFont(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, 0, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                       DEFAULT_QUALITY, FF_SWISS, L"宋体");
-    m_pBack = CVelImageMgr::GetInstance()->GetImage(L"\\mainframe\\skin\\dialog\\tipwnd_bg.png");
     vel::skin::RegisterSkinClass(L"CVelToolTips");
 }
 
@@ -38,6 +37,9 @@ CVelToolTips::~CVelToolTips()
 
 int CVelToolTips::Create(CWnd* pParent, UINT)
 {
+    // Taken with each window: the one tip object outlives windows, and the
+    // picture cache may have been emptied since the last one.
+    m_pBack = CVelImageMgr::GetInstance()->GetImage(L"\\mainframe\\skin\\dialog\\tipwnd_bg.png");
     return CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"CVelToolTips", L"", WS_POPUP, 0, 0, 0, 0,
                     pParent ? pParent->m_hWnd : nullptr, nullptr)
                ? 1
@@ -105,7 +107,7 @@ void CVelToolTips::OnPaint()
     CRect rc;
     GetClientRect(&rc);
     CMemDC dc(&paint, rc);
-    if (m_pBack->IsValid()) m_pBack->Draw9grid(dc.GetSafeHdc(), rc, CRect(8, 8, 8, 8));
+    if (m_pBack && m_pBack->IsValid()) m_pBack->Draw9grid(dc.GetSafeHdc(), rc, CRect(8, 8, 8, 8));
     CFont* old = dc.SelectObject(&m_font);
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(RGB(60, 60, 60));

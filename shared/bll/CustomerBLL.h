@@ -317,6 +317,8 @@ public:
     CppSQLite3Query GetSaleBillNeighbourQ(LPCTSTR szBillCode, int bNext);
     // Sale lines of one product code; every line for an empty code.
     CppSQLite3Query GetSaleListQ(LPCTSTR szSaleCode);
+    // The sale lines of these row ids (ticked lines of the journal).
+    CppSQLite3Query GetSaleListQByIDs(const std::vector<int>& ids);
     CString GetSysSetting(LPCTSTR szKey, LPCTSTR szDefault);
     // Fill arrSql with the statements that load B_SALEBILL of the print
     // database: 1 when the bill has lines, else 0 with arrSql empty.

@@ -136,6 +136,13 @@ CppSQLite3Query CCustomerBLL::GetSaleListQ(LPCTSTR szSaleCode)
     return DB()->ExecQuery(sql);
 }
 
+CppSQLite3Query CCustomerBLL::GetSaleListQByIDs(const std::vector<int>& ids)
+{
+    CString list;
+    for (int id : ids) list.AppendFormat(list.IsEmpty() ? L"%d" : L",%d", id);
+    return DB()->ExecQuery(L"Select * from T_SaleList where ID in(" + list + L")");
+}
+
 CString CCustomerBLL::GetSysSetting(LPCTSTR szKey, LPCTSTR szDefault)
 {
     return DB()->GetSysSetting(szKey, szDefault);

@@ -1,5 +1,7 @@
 #include "VelSaleJournal.h"
 
+#include <vector>
+
 #include "DBAdapter.h"
 #include "NewSaleDlg.h"
 #include "PluginMain.h"
@@ -363,20 +365,15 @@ int CVelSaleJournal::Print(bool preview)
         Tip(msg);
         return 0;
     }
-    CString ids;
+    std::vector<int> ids;
     const CString first = m_list.Cell(0, COL_CUST);
     for (int r = 0; r < m_list.GetItemCount(); ++r) {
         if (!m_list.GetCheckbox(r, COL_CHECK) || m_list.Cell(r, COL_CUST) != first) continue;
-        if (!ids.IsEmpty()) ids += L",";
-        ids.AppendFormat(L"%d", static_cast<int>(std::wcstol(m_list.Cell(r, COL_ITEMID), nullptr, 10)));
+        ids.push_back(static_cast<int>(std::wcstol(m_list.Cell(r, COL_ITEMID), nullptr, 10)));
     }
     CppSQLite3Query q;
-    if (!ids.IsEmpty()) {
-        CString where;
-        where.Format(L" And ID in(%s)", ids.GetString());
-        q = m_bll.GetSaleListQ(where);
-    }
-    if (ids.IsEmpty() || q.numFields() == 0 || q.eof()) {
+    if (!ids.empty()) q = m_bll.GetSaleListQByIDs(ids);
+    if (ids.empty() || q.numFields() == 0 || q.eof()) {
         Tip(L"没有打印数据,无法启动打印！");
         return 0;
     }
