@@ -15,8 +15,10 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 cmake -S . -B "$BUILD_DIR-program" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEL_BUILD_TESTS=OFF >/dev/null
 # Line tables are all a sanitizer report needs; full debug information made
 # each source about a tenth slower to compile and the programs slower to link.
+# Sources are compiled in batches (VEL_UNITY_BUILD): a whole build parses the
+# Qt, gtest and platform headers once per batch rather than once per source.
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEL_SANITIZE=ON -DVEL_BUILD_TESTS=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
+  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DVEL_UNITY_BUILD="${VEL_UNITY_BUILD:-ON}"
 cmake --build "$BUILD_DIR" --parallel "$JOBS"
 cd "$BUILD_DIR"
 ctest --output-on-failure --parallel "$JOBS" --timeout 900
@@ -27,7 +29,7 @@ cd "$ROOT"
 if command -v clang++ >/dev/null 2>&1; then
   FUZZ_DIR="${VEL_FUZZ_BUILD_DIR:-build-fuzz}"
   CC=clang CXX=clang++ cmake -S . -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEL_FUZZ=ON \
-    -DVEL_BUILD_TESTS=OFF >/dev/null
+    -DVEL_BUILD_TESTS=OFF -DVEL_UNITY_BUILD="${VEL_UNITY_BUILD:-ON}" >/dev/null
   cmake --build "$FUZZ_DIR" --target SyncApplyFuzz --parallel "$JOBS"
   FUZZ_WORK="$(mktemp -d)"
   "$FUZZ_DIR/bin/SyncApplyFuzz" -max_total_time=60 -max_len=65536 -print_final_stats=1 \
