@@ -19,7 +19,8 @@ SECONDS_EACH="${VEL_FUZZ_SECONDS:-15}"
 TARGETS="${VEL_FUZZ_ONLY:-ServerReply Zip Spreadsheet Ini Gsm Broadcast ReportTemplate TransferBill SyncApply}"
 
 CC=clang CXX=clang++ cmake -S . -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEL_FUZZ=ON \
-  -DVEL_BUILD_TESTS=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1" >/dev/null
+  -DVEL_BUILD_TESTS=OFF -DVEL_UNITY_BUILD="${VEL_UNITY_BUILD:-ON}" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1" >/dev/null
 cmake --build "$FUZZ_DIR" --target VelFuzzTargets --parallel "$JOBS"
 
 WORK="${VEL_FUZZ_KEEP:-$(mktemp -d)}"

@@ -12,7 +12,7 @@ const wchar_t kBack[] = L"\\mainframe\\skin\\mainBottom\\selected.png";
 // The deployment's support numbers and address.
 const wchar_t kMakerTel[] = L"400-000-0000";
 const wchar_t kMakerQQ[] = L"800000000";
-const wchar_t kMakerSite[] = L"https://www.brenmora.example";
+const wchar_t kPopupShortCutMakerSite[] = L"https://www.brenmora.example";
 const int kMsgOpenFunc = 1224;
 } // namespace
 
@@ -194,7 +194,7 @@ void CPopupShortCut::OnLButtonUp(UINT nFlags, CPoint point)
             m_pMainWnd->SendMessage(kMsgOpenFunc, reinterpret_cast<WPARAM>(code.GetString()), 0);
         } else if (m_nKind == 2) {
             CString link;
-            link.Format(L"tencent://message/?uin=%s&Site=%s&Menu=yes", m_pHover->strThird.GetString(), kMakerSite);
+            link.Format(L"tencent://message/?uin=%s&Site=%s&Menu=yes", m_pHover->strThird.GetString(), kPopupShortCutMakerSite);
             ::ShellExecute(m_hWnd, L"open", link, nullptr, nullptr, SW_SHOWNORMAL);
         }
     }

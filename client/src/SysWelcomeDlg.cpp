@@ -11,8 +11,8 @@
 namespace {
 // The deployment's addresses and support numbers.
 const wchar_t kMakerSite[] = L"https://www.brenmora.example";
-const wchar_t kMakerQQ[] = L"800000000";
-const wchar_t kMakerTel[] = L"400-000-0000";
+const wchar_t kSysWelcomeDlgMakerQQ[] = L"800000000";
+const wchar_t kSysWelcomeDlgMakerTel[] = L"400-000-0000";
 } // namespace
 
 CSysWelcomeDlg::CSysWelcomeDlg(CVelMainDlg* pMain) : CDialog(IDD, pMain), m_pMain(pMain)
@@ -32,7 +32,7 @@ DialogTemplate CSysWelcomeDlg::GetTemplate() const
     t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
     CString check = L"启动时显示，点右上角菜单->欢迎界面...可再次调出本界面";
     check += L"    ";
-    check += kMakerTel;
+    check += kSysWelcomeDlgMakerTel;
     t.items = {
         {L"STATIC", L"欢迎使用Brenmora", IDC_SLOGAN_TOP, CRect(55, 50, 490, 70), WS_VISIBLE | SS_NOTIFY},
         {L"STATIC", L"Brenmora-店铺/小微企业客户管理、打理生意的好工具！", IDC_SLOGAN, CRect(55, 80, 490, 100), WS_VISIBLE | SS_NOTIFY},
@@ -148,7 +148,7 @@ BOOL CSysWelcomeDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     case IDC_CHAT: {
         CString link;
-        link.Format(L"tencent://message/?uin=%s&Site=%s&Menu=yes", kMakerQQ, kMakerSite);
+        link.Format(L"tencent://message/?uin=%s&Site=%s&Menu=yes", kSysWelcomeDlgMakerQQ, kMakerSite);
         ::ShellExecute(m_hWnd, L"open", link, nullptr, nullptr, SW_SHOWNORMAL);
         return TRUE;
     }

@@ -36,8 +36,8 @@ struct ButtonSkin {
 const wchar_t kSys[] = L"\\mainframe\\skin\\SysButton\\";
 
 // The deployment's addresses.
-const wchar_t kMakerSite[] = L"https://www.brenmora.example";
-const wchar_t kMakerQQ[] = L"800000000";
+const wchar_t kVelMainDlgFrameMakerSite[] = L"https://www.brenmora.example";
+const wchar_t kVelMainDlgFrameMakerQQ[] = L"800000000";
 
 } // namespace
 
@@ -499,11 +499,11 @@ void CVelMainDlg::OnUserCenter()
 
 void CVelMainDlg::OnOnlineChat()
 {
-    CString qq = kMakerQQ;
+    CString qq = kVelMainDlgFrameMakerQQ;
     if (CUtil::GetVelClientINIVal2(L"SYSCONFIG", L"USECUSTOMERCONFIG", L"0") == L"1")
         qq = CUtil::GetVelClientINIVal2(L"SYSCONFIG", L"CUSTOMERQQ", L"");
     CString link;
-    link.Format(L"tencent://message/?uin=%s&Site=%s&Menu=yes", qq.GetString(), kMakerSite);
+    link.Format(L"tencent://message/?uin=%s&Site=%s&Menu=yes", qq.GetString(), kVelMainDlgFrameMakerSite);
     ::ShellExecute(m_hWnd, L"open", link, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
@@ -523,7 +523,7 @@ BOOL CVelMainDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     case IDC_MAIN_HOME:
     case IDC_MAIN_WEB:
     case IDC_MAIN_WEBSITE: {
-        CString site = kMakerSite;
+        CString site = kVelMainDlgFrameMakerSite;
         if (id != IDC_MAIN_WEB && CUtil::GetVelClientINIVal2(L"SYSCONFIG", L"USECUSTOMERCONFIG", L"0") == L"1") {
             CString home = CUtil::GetVelClientINIVal2(L"SYSCONFIG", L"CUSTOMERHOME", L"");
             home.TrimRight();

@@ -11,7 +11,7 @@
 namespace {
 
 // The deployment's address.
-const wchar_t kMakerSite[] = L"https://www.brenmora.example";
+const wchar_t kVelMainDlgHelpMakerSite[] = L"https://www.brenmora.example";
 
 // The help page of a settings entry; other entries keep the tab's caption.
 CString SettingsHelpPage(const CString& entry, const CString& caption)
@@ -75,7 +75,7 @@ void CVelMainDlg::ShowFuncHelp()
         vel::client::ShowToolTip(this, text);
     } else {
         CVelMainBLL::SetAppFlag(L"help", L"Installed", 0);
-        CHttpHelper::OpenUrl(CString(kMakerSite) + L"/support/index.html");
+        CHttpHelper::OpenUrl(CString(kVelMainDlgHelpMakerSite) + L"/support/index.html");
     }
     m_bInHelp = 0;
 }

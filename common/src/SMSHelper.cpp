@@ -11,9 +11,9 @@ CSMSHelper* CSMSHelper::hInstance = nullptr;
 
 namespace {
 
-std::mutex g_instanceLock;
+std::mutex g_smsHelperInstanceLock;
 
-int HexValue(char c)
+int SMSHelperHexValue(char c)
 {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -28,7 +28,7 @@ public:
     bool Octet(int& v)
     {
         if (m_pos + 2 > m_text.size()) return false;
-        int hi = HexValue(m_text[m_pos]), lo = HexValue(m_text[m_pos + 1]);
+        int hi = SMSHelperHexValue(m_text[m_pos]), lo = SMSHelperHexValue(m_text[m_pos + 1]);
         if (hi < 0 || lo < 0) return false;
         v = hi * 16 + lo;
         m_pos += 2;
@@ -105,14 +105,14 @@ CSMSHelper::~CSMSHelper()
 
 CSMSHelper* CSMSHelper::GetInstance()
 {
-    std::lock_guard<std::mutex> lock(g_instanceLock);
+    std::lock_guard<std::mutex> lock(g_smsHelperInstanceLock);
     if (!hInstance) hInstance = new CSMSHelper();
     return hInstance;
 }
 
 void CSMSHelper::DestroyInstance()
 {
-    std::lock_guard<std::mutex> lock(g_instanceLock);
+    std::lock_guard<std::mutex> lock(g_smsHelperInstanceLock);
     delete hInstance;
     hInstance = nullptr;
 }
@@ -316,7 +316,7 @@ int CSMSHelper::gsmString2Bytes(const char* pSrc, unsigned char* pDst, int nSrcL
 {
     if (!pSrc || !pDst || nSrcLength < 0) return -1;
     for (int i = 0; i + 1 < nSrcLength; i += 2) {
-        int hi = HexValue(pSrc[i]), lo = HexValue(pSrc[i + 1]);
+        int hi = SMSHelperHexValue(pSrc[i]), lo = SMSHelperHexValue(pSrc[i + 1]);
         if (hi < 0 || lo < 0) return -1;
         pDst[i / 2] = static_cast<unsigned char>(hi * 16 + lo);
     }

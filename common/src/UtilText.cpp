@@ -12,9 +12,9 @@ namespace {
 constexpr wchar_t kFirstIdeograph = 0x4E00, kLastIdeograph = 0x9FA5;
 static_assert(sizeof(kFirstLetterTable) == kLastIdeograph - kFirstIdeograph + 2, "one letter per ideograph");
 
-bool IsAsciiDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+bool UtilTextIsAsciiDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 bool IsAsciiLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
-bool IsEmailChar(wchar_t c) { return IsAsciiDigit(c) || IsAsciiLetter(c) || c == L'_' || c == L'-' || c == L'.' || c == L'@'; }
+bool IsEmailChar(wchar_t c) { return UtilTextIsAsciiDigit(c) || IsAsciiLetter(c) || c == L'_' || c == L'-' || c == L'.' || c == L'@'; }
 
 } // namespace
 
@@ -106,14 +106,14 @@ CString CUtil::GetFirstLetter(const wchar_t* pszText)
 int CUtil::IsDigit(CString strText)
 {
     for (int i = 0; i < strText.GetLength(); ++i)
-        if (!IsAsciiDigit(strText[i])) return 0;
+        if (!UtilTextIsAsciiDigit(strText[i])) return 0;
     return 1;
 }
 
 int CUtil::IsDigitOrASC(CString strText)
 {
     for (int i = 0; i < strText.GetLength(); ++i)
-        if (!IsAsciiDigit(strText[i]) && !IsAsciiLetter(strText[i])) return 0;
+        if (!UtilTextIsAsciiDigit(strText[i]) && !IsAsciiLetter(strText[i])) return 0;
     return 1;
 }
 

@@ -44,7 +44,7 @@ const wchar_t* const kOrderCountSql =
     L") GROUP BY ProdID, ProdItemID) t ON PEX.ProdID = t.ProdID AND PEX.ProdItemID = t.ProdItemID"
     L" WHERE PEX.Status='1' %s ORDER BY SearchCode,TypeID,SKUVal";
 
-std::wstring Lower(std::wstring s)
+std::wstring VelGetSelProdLower(std::wstring s)
 {
     for (auto& c : s)
         c = static_cast<wchar_t>(std::towlower(c));
@@ -123,7 +123,7 @@ public:
     {
         std::error_code ec;
         for (const auto& e : std::filesystem::directory_iterator(vel::NativePath(CUtil::GetPicturePath()), ec))
-            m_names.insert(Lower(e.path().filename().wstring()));
+            m_names.insert(VelGetSelProdLower(e.path().filename().wstring()));
     }
     void Append(std::wstring& out, const Field& code)
     {
@@ -132,7 +132,7 @@ public:
             return;
         }
         const CString text = code.Text();
-        out += m_names.count(Lower(text.str() + L".jpg")) ? CUtil::GetProdPicByCode(text).str() : m_default.str();
+        out += m_names.count(VelGetSelProdLower(text.str() + L".jpg")) ? CUtil::GetProdPicByCode(text).str() : m_default.str();
     }
 
 private:

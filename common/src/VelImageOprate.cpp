@@ -26,7 +26,7 @@ bool ReadWhole(const CString& path, std::string& bytes)
     return !in.bad();
 }
 
-bool WriteWhole(const CString& path, const std::string& bytes)
+bool VelImageOprateWriteWhole(const CString& path, const std::string& bytes)
 {
     CString folder = CUtil::GetPicturePath();
     if (!PathIsDirectory(folder))
@@ -74,7 +74,7 @@ int CVelImageOprate::SaveBase64Image(CppSQLite3DB*, CString strCode, CString str
     CryptoPP::StringSource(text, true, new CryptoPP::Base64Decoder(new CryptoPP::StringSink(bytes)));
     CString name;
     name.Format(L"%s.jpg", strCode.GetString());
-    if (!WriteWhole(PictureFile(name), bytes))
+    if (!VelImageOprateWriteWhole(PictureFile(name), bytes))
         CSuperLog::WriteLog(L"SaveBase64Image: cannot write " + PictureFile(name), CSuperLog::enLogInfoNormal, true);
     return 0;
 }
@@ -100,7 +100,7 @@ CString CVelImageOprate::GetImage(CppSQLite3DB* db, CString strCode)
     CString name = q.getStringField(L"PicturePath", L"");
     if (!CUtil::FileIsExist(PictureFile(name))) {
         std::vector<unsigned char> blob = q.getBlobBytes(q.fieldIndex(L"Picture"));
-        if (!WriteWhole(PictureFile(name), std::string(blob.begin(), blob.end())))
+        if (!VelImageOprateWriteWhole(PictureFile(name), std::string(blob.begin(), blob.end())))
             CSuperLog::WriteLog(L"GetImage: cannot write " + PictureFile(name), CSuperLog::enLogInfoNormal, true);
     }
     q.finalize();

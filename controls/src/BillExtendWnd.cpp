@@ -18,8 +18,8 @@
 
 namespace {
 
-const wchar_t kClass[] = L"CBillExtendWnd";
-UINT g_nextId = 5000;
+const wchar_t kBillExtendWndClass[] = L"CBillExtendWnd";
+UINT g_billExtendWndNextId = 5000;
 
 CString Text(const Json::Value& item, const char* key, const wchar_t* def = L"")
 {
@@ -55,7 +55,7 @@ void CBillExtendWnd::SetInputText(Control& c, const CString& text)
 
 CBillExtendWnd::CBillExtendWnd()
 {
-    vel::skin::RegisterSkinClass(kClass);
+    vel::skin::RegisterSkinClass(kBillExtendWndClass);
     m_font.CreateFont(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, GB2312_CHARSET, 0, 0, 0, FF_SWISS, L"宋体");
     m_frame.CreateSolidBrush(RGB(198, 190, 177));
 }
@@ -72,7 +72,7 @@ int CBillExtendWnd::Create(CString title, CWnd* parent, UINT)
 {
     m_hOwner = parent ? parent->m_hWnd : nullptr;
     m_strTitle = title;
-    return CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kClass, title, WS_POPUP, 0, 0, 0, 0, m_hOwner, nullptr) ? 1 : 0;
+    return CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kBillExtendWndClass, title, WS_POPUP, 0, 0, 0, 0, m_hOwner, nullptr) ? 1 : 0;
 }
 
 CBillExtendWnd::Kind CBillExtendWnd::KindOf(const CString& type)
@@ -89,7 +89,7 @@ CBillExtendWnd::Kind CBillExtendWnd::KindOf(const CString& type)
 
 CBillExtendWnd::Control CBillExtendWnd::Make(Kind kind, const CString& text, int decimals)
 {
-    const UINT id = g_nextId++;
+    const UINT id = g_billExtendWndNextId++;
     const CRect rc(0, 0, 10, 10);
     const DWORD style = WS_CHILD | WS_VISIBLE;
     Control c{kind, nullptr};

@@ -10,7 +10,7 @@ namespace {
 
 enum { SKIN_BACK = 0, SKIN_HOT = 1, SKIN_SEPARATOR = 2, SKIN_ARROW = 3 };
 
-HFONT MakeFont()
+HFONT MenuMgrMakeFont()
 {
     return ::CreateFont(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, 0, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                         DEFAULT_QUALITY, FF_SWISS, L"宋体");
@@ -67,7 +67,7 @@ tagMenuWndRecord::~tagMenuWndRecord()
     if (hFrame) ::DeleteObject(hFrame);
 }
 
-CMenuMgr::CMenuMgr() : m_hFont(MakeFont()) {}
+CMenuMgr::CMenuMgr() : m_hFont(MenuMgrMakeFont()) {}
 
 CMenuMgr::~CMenuMgr()
 {
@@ -496,7 +496,7 @@ void CMenuMgr::SubMenuClass(HWND hWnd, WNDPROC proc)
     rec->crKey = m_style.crKey;
     rec->crText = m_style.crText;
     rec->crSelectedText = m_style.crSelectedText;
-    rec->hFont = MakeFont();
+    rec->hFont = MenuMgrMakeFont();
     ::SetProp(hWnd, L"CSkinMenuSB", rec.get());
     const LONG_PTR prev = ::SetWindowLongPtr(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
     if (!prev) {

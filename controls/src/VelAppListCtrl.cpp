@@ -12,7 +12,7 @@ const VelCardLook kLook = {68,    L"宋体", 12, 600, 400, RGB(60, 60, 60), RGB(
 
 constexpr UINT kFormatD = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_CENTER;
 
-double Number(const CString& text)
+double VelAppListCtrlNumber(const CString& text)
 {
     return std::wcstod(text.GetString(), nullptr);
 }
@@ -92,7 +92,7 @@ void CVelAppListCtrl::OnDetailOpen(const wchar_t* pszAppCode)
 
 CString CVelAppListCtrl::PriceText(const tagListItemInfo& item)
 {
-    if (item.strAppDicPrice.IsEmpty() || !(Number(item.strAppDicPrice) > 0)) return L"免费";
+    if (item.strAppDicPrice.IsEmpty() || !(VelAppListCtrlNumber(item.strAppDicPrice) > 0)) return L"免费";
     CString text;
     text.Format(item.strGroupCode == L"qyyfw" ? L"￥%s元/月" : L"￥%s元", item.strAppDicPrice.GetString());
     return text;
@@ -100,7 +100,7 @@ CString CVelAppListCtrl::PriceText(const tagListItemInfo& item)
 
 CString CVelAppListCtrl::SizeText(const tagListItemInfo& item)
 {
-    const double size = Number(item.strAppSize);
+    const double size = VelAppListCtrlNumber(item.strAppSize);
     CString text;
     if (size == 0) return text;
     if (size < 1000) text.Format(L"%.00fK", size);
@@ -110,13 +110,13 @@ CString CVelAppListCtrl::SizeText(const tagListItemInfo& item)
 
 CString CVelAppListCtrl::ButtonText(const tagListItemInfo& item)
 {
-    if (!item.bInstalled) return !item.strUrl.IsEmpty() && Number(item.strAppSize) == 0 ? L"立即使用" : L"下载";
+    if (!item.bInstalled) return !item.strUrl.IsEmpty() && VelAppListCtrlNumber(item.strAppSize) == 0 ? L"立即使用" : L"下载";
     return item.nUpdate ? L"升级" : L"重新安装";
 }
 
 bool CVelAppListCtrl::HasButton(const tagListItemInfo& item) const
 {
-    return Number(item.strAppSize) != 0 || !item.strUrl.IsEmpty();
+    return VelAppListCtrlNumber(item.strAppSize) != 0 || !item.strUrl.IsEmpty();
 }
 
 bool CVelAppListCtrl::ButtonLive(const tagListItemInfo& item) const
@@ -209,7 +209,7 @@ void CVelAppListCtrl::OnClick(NMHDR* pNMHDR, LRESULT* pResult)
     tagListItemInfo* p = m_records.At(row);
     if (!p || click->iSubItem != m_look.linkColumn || !ButtonLive(*p)) return;
     if (!GetClickedAddedRect(row).PtInRect(CPoint(click->ptAction))) return;
-    const double size = Number(p->strAppSize);
+    const double size = VelAppListCtrlNumber(p->strAppSize);
     if (size > 0 && (!p->bInstalled || p->nUpdate)) Tell(0x0FD6, static_cast<WPARAM>(row), p);
     else if (size > 0 && p->bInstalled) Tell(0x0FDD, static_cast<WPARAM>(row), p);
     else if (!p->bInstalled && !p->strUrl.IsEmpty() && size == 0) Tell(0x0FDE, static_cast<WPARAM>(row), p);
@@ -289,7 +289,7 @@ void CVelAppListCtrl::DrawRatingAndButton(CDC* pDC, int nRow, const tagListItemI
 {
     const HDC hdc = pDC->GetSafeHdc();
     const int w = card.Width();
-    const double grade = Number(item.strAppGrade);
+    const double grade = VelAppListCtrlNumber(item.strAppGrade);
     CString key;
     key.Format(L"\\mainframe\\skin\\AppStore\\star\\star_%d.png", static_cast<int>(grade));
     CVelImage* stars = vel::skin::Picture(key);

@@ -23,7 +23,7 @@ const char* const kShowKeys[] = {"SaleProperty", "SaleUnit", "SaleShowUnit", "Co
 const UINT kSkuLabelIds[] = {4066, 4067, 4069, 4071, 4073, 4077, 4080, 4082};
 const UINT kSkuValueIds[] = {4065, 4068, 4070, 4072, 4074, 4079, 4081, 4083};
 
-void RegisterTemplate()
+void VelBillEditCtrlRegisterTemplate()
 {
     if (AfxFindDialogTemplate(CVelBillEditCtrl::IDD)) return;
     DialogTemplate t;
@@ -72,7 +72,7 @@ CVelBillEditCtrl* Find(HWND h)
 
 } // namespace
 
-CVelBillEditCtrl::CVelBillEditCtrl(CWnd* pParent) : CDialog((RegisterTemplate(), IDD), pParent)
+CVelBillEditCtrl::CVelBillEditCtrl(CWnd* pParent) : CDialog((VelBillEditCtrlRegisterTemplate(), IDD), pParent)
 {
     m_boldFont.CreateFont(12, 0, 0, 0, FW_BOLD, FALSE, FALSE, 0, GB2312_CHARSET, 0, 0, 0, FF_SWISS, L"宋体");
     for (const char* k : kLineKeys) m_f[k] = L"";

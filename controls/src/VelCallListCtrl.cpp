@@ -4,12 +4,12 @@
 
 namespace {
 
-const VelCardLook kLook = {72,    L"微软雅黑", 22, 600, 400, RGB(67, 67, 67), RGB(82, 82, 84), RGB(128, 128, 128),
+const VelCardLook kVelCallListCtrlLook = {72,    L"微软雅黑", 22, 600, 400, RGB(67, 67, 67), RGB(82, 82, 84), RGB(128, 128, 128),
                            0,     30,          L"没有通话记录！", RGB(255, 255, 255), 0, RGB(255, 255, 255), true};
 
 } // namespace
 
-CVelCallListCtrl::CVelCallListCtrl() : CVelCardListOf(kLook)
+CVelCallListCtrl::CVelCallListCtrl() : CVelCardListOf(kVelCallListCtrlLook)
 {
     m_pAnswered = vel::skin::Picture(L"\\mainframe\\skin\\call\\已接来电.png");
     m_pMissed = vel::skin::Picture(L"\\mainframe\\skin\\call\\未接来电.png");

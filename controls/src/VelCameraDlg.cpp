@@ -9,7 +9,7 @@
 
 namespace {
 
-void RegisterTemplate()
+void VelCameraDlgRegisterTemplate()
 {
     if (AfxFindDialogTemplate(CVelCameraDlg::IDD)) return;
     DialogTemplate t;
@@ -26,7 +26,7 @@ void RegisterTemplate()
 } // namespace
 
 CVelCameraDlg::CVelCameraDlg(CWnd* pCaller, CString strCallerText)
-    : CDialog((RegisterTemplate(), IDD), pCaller), m_hCaller(pCaller ? pCaller->m_hWnd : nullptr),
+    : CDialog((VelCameraDlgRegisterTemplate(), IDD), pCaller), m_hCaller(pCaller ? pCaller->m_hWnd : nullptr),
       m_strCallerText(strCallerText), m_strFolder(CUtil::GetCurrentPath() + L"\\userPicFolder\\")
 {
     MapCommand(IDC_TAKE, &CVelCameraDlg::OnTakePhoto);

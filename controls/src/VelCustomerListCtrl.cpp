@@ -4,12 +4,12 @@
 
 namespace {
 
-const VelCardLook kLook = {40,    L"微软雅黑", 18, 600, 500, RGB(60, 60, 60), RGB(60, 60, 60), RGB(60, 60, 60), 2, 8,
+const VelCardLook kVelCustomerListCtrlLook = {40,    L"微软雅黑", 18, 600, 500, RGB(60, 60, 60), RGB(60, 60, 60), RGB(60, 60, 60), 2, 8,
                            L"没有可以显示的数据！", RGB(255, 255, 255), 20, RGB(255, 255, 255), true};
 
 } // namespace
 
-CVelCustomerListCtrl::CVelCustomerListCtrl() : CVelCardListOf(kLook) {}
+CVelCustomerListCtrl::CVelCustomerListCtrl() : CVelCardListOf(kVelCustomerListCtrlLook) {}
 
 BOOL CVelCustomerListCtrl::AddVelItem(tagCustListItemInfo* pItem)
 {

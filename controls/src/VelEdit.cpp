@@ -9,7 +9,7 @@
 
 namespace {
 const COLORREF kPromptGrey = RGB(149, 149, 149);
-const COLORREF kWhite = RGB(255, 255, 255);
+const COLORREF kVelEditWhite = RGB(255, 255, 255);
 } // namespace
 
 CVelEdit::CVelEdit() : m_crText(vel::skin::kTextColour), m_crFixedText(vel::skin::kTextColour)
@@ -171,7 +171,7 @@ BOOL CVelEdit::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
     CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
     dc->SetBkMode(TRANSPARENT);
     dc->SetTextColor((!IsWindowEnabled() || m_bShowingTips) ? m_crFixedText : m_crText);
-    dc->SetBkColor(kWhite);
+    dc->SetBkColor(kVelEditWhite);
     // The frame painting has filled the inside with the back colour already;
     // a solid brush here would cover the frame, which lies inside the window.
     if (pResult) *pResult = reinterpret_cast<LRESULT>(::GetStockObject(NULL_BRUSH));

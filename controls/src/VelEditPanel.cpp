@@ -15,17 +15,17 @@ namespace {
 std::vector<HWND> g_panels;
 HHOOK g_hook = nullptr;
 
-CVelImage* Skin(const wchar_t* key) { return CVelImageMgr::GetInstance()->GetImage(key); }
+CVelImage* VelEditPanelSkin(const wchar_t* key) { return CVelImageMgr::GetInstance()->GetImage(key); }
 
 constexpr COLORREF kText = RGB(60, 60, 60);
 
 } // namespace
 
 CVelEditPanel::CVelEditPanel()
-    : m_pPanel{Skin(L"\\images\\editpanel\\panel_normal.png"), Skin(L"\\images\\editpanel\\panel_on.png"),
-               Skin(L"\\images\\editpanel\\panel_press.png")},
-      m_pClose{Skin(L"\\images\\editpanel\\close_normal.png"), Skin(L"\\images\\editpanel\\close_over.png"),
-               Skin(L"\\images\\editpanel\\close_press.png")}
+    : m_pPanel{VelEditPanelSkin(L"\\images\\editpanel\\panel_normal.png"), VelEditPanelSkin(L"\\images\\editpanel\\panel_on.png"),
+               VelEditPanelSkin(L"\\images\\editpanel\\panel_press.png")},
+      m_pClose{VelEditPanelSkin(L"\\images\\editpanel\\close_normal.png"), VelEditPanelSkin(L"\\images\\editpanel\\close_over.png"),
+               VelEditPanelSkin(L"\\images\\editpanel\\close_press.png")}
 {
     m_font.CreateFont(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, L"宋体");

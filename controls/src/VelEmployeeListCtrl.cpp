@@ -2,12 +2,12 @@
 
 namespace {
 
-const VelCardLook kLook = {40,    L"微软雅黑", 20, 600, 500, RGB(60, 60, 60), RGB(60, 60, 60), RGB(60, 60, 60), 2, 8,
+const VelCardLook kVelEmployeeListCtrlLook = {40,    L"微软雅黑", 20, 600, 500, RGB(60, 60, 60), RGB(60, 60, 60), RGB(60, 60, 60), 2, 8,
                            L"没有可以显示的内容！", RGB(255, 255, 255), 20, RGB(255, 255, 255), true};
 
 } // namespace
 
-CVelEmployeeListCtrl::CVelEmployeeListCtrl() : CVelCardListOf(kLook) {}
+CVelEmployeeListCtrl::CVelEmployeeListCtrl() : CVelCardListOf(kVelEmployeeListCtrlLook) {}
 
 BOOL CVelEmployeeListCtrl::AddVelItem(tagEmployeeListItemInfo* pItem)
 {

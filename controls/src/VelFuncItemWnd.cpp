@@ -14,7 +14,7 @@ constexpr int kPositions = 12;
 constexpr UINT kCmdMore = 8001;
 constexpr UINT kCmdHide = 8002;
 
-CVelImage* Image(const CString& key) { return CVelImageMgr::GetInstance()->GetImage(key); }
+CVelImage* VelFuncItemWndImage(const CString& key) { return CVelImageMgr::GetInstance()->GetImage(key); }
 
 void DrawName(CDC& dc, const CString& name, CRect band)
 {
@@ -33,7 +33,7 @@ tagPLUGINFUNCITEM* NewFuncItem(const CString& strName, const CString& strCode, i
     item->strDesp = strDesp;
     item->strParentCode = strParentCode;
     item->strIconPath = strIconPath;
-    item->pIcon = Image(L"\\" + strIconPath);
+    item->pIcon = VelFuncItemWndImage(L"\\" + strIconPath);
     return item;
 }
 
@@ -41,7 +41,7 @@ CVelFuncRingWnd::CVelFuncRingWnd(int bCentre, const Look& look) : m_look(look), 
 {
     m_font.CreateFont(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, 0, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                       DEFAULT_QUALITY, FF_SWISS, L"宋体");
-    m_pHoverImg = Image(L"\\images\\appicons\\funcpressbk.png");
+    m_pHoverImg = VelFuncItemWndImage(L"\\images\\appicons\\funcpressbk.png");
 }
 
 CVelFuncRingWnd::~CVelFuncRingWnd()
@@ -62,7 +62,7 @@ UINT CVelFuncRingWnd::GetItemId() const { return m_nItemId; }
 
 int CVelFuncRingWnd::SetCenterImage(CString strPath)
 {
-    m_pCentre = Image(L"\\" + strPath);
+    m_pCentre = VelFuncItemWndImage(L"\\" + strPath);
     if (::IsWindow(m_hWnd)) Invalidate(FALSE);
     return 1;
 }
@@ -92,7 +92,7 @@ int CVelFuncRingWnd::SetFuncItemRect()
         item->strCode = kNullCode;
         item->bPlaceholder = 1;
         item->nPosition = -1;
-        item->pIcon = Image(m_look.placeholderIcon);
+        item->pIcon = VelFuncItemWndImage(m_look.placeholderIcon);
         m_items.push_back(item);
     }
     // Twelve places on the ring: tiles numbered beyond them stay off it.
@@ -218,7 +218,7 @@ CVelFuncItemWnd::CVelFuncItemWnd(int bCentre)
     : CVelFuncRingWnd(bCentre, Look{L"CVelFuncItemWnd", 12, 12, 157, 26, 4, L"\\images\\funitem\\funitem.png",
                                     L"images\\funitem\\more.png"})
 {
-    m_pBack = Image(L"\\images\\funitem\\bk.png");
+    m_pBack = VelFuncItemWndImage(L"\\images\\funitem\\bk.png");
 }
 
 void CVelFuncItemWnd::OnPaint()
@@ -289,8 +289,8 @@ CVelFuncSetWnd::CVelFuncSetWnd(int bCentre)
     : CVelFuncRingWnd(bCentre, Look{L"CVelFuncSetWnd", 0, 11, 125, 18, 0, L"\\images\\funitem\\funitemsmall.png",
                                     L"images\\funitem\\more32.png"})
 {
-    m_pBack = Image(L"\\images\\funitem\\popfunc.png");
-    m_pMark = Image(L"\\images\\funitem\\funchide.png");
+    m_pBack = VelFuncItemWndImage(L"\\images\\funitem\\popfunc.png");
+    m_pMark = VelFuncItemWndImage(L"\\images\\funitem\\funchide.png");
     CxImage more, hide;
     if (more.Load(CUtil::GetCurrentPath() + L"\\images\\funitem\\menumore.bmp")) m_bmpMore.Attach(more.MakeBitmap());
     if (hide.Load(CUtil::GetCurrentPath() + L"\\images\\funitem\\menuhide.bmp")) m_bmpHide.Attach(hide.MakeBitmap());

@@ -13,13 +13,13 @@
 
 namespace {
 constexpr UINT_PTR kTipTimer = 1;
-const CRect kNine(5, 5, 5, 5);
+const CRect kVelItemWndNine(5, 5, 5, 5);
 
 CVelImage* Image(const wchar_t* key) { return CVelImageMgr::GetInstance()->GetImage(key); }
 
 void Draw9(CVelImage* img, CDC& dc, const CRect& rc)
 {
-    if (img && img->IsValid()) img->Draw9grid(dc.GetSafeHdc(), rc, kNine);
+    if (img && img->IsValid()) img->Draw9grid(dc.GetSafeHdc(), rc, kVelItemWndNine);
 }
 } // namespace
 

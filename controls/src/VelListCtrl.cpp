@@ -16,7 +16,7 @@ using vel::lists::PackedRow;
 
 namespace {
 
-constexpr COLORREF kNone = static_cast<COLORREF>(-1);
+constexpr COLORREF kVelListCtrlNone = static_cast<COLORREF>(-1);
 
 int CopyOut(std::wstring_view text, wchar_t* buffer, int size)
 {
@@ -214,7 +214,7 @@ void CVelListCtrl::PutText(int row, int col, PackedRow* p, const wchar_t* text)
 
 int CVelListCtrl::SetItemText(int row, int col, const wchar_t* text)
 {
-    return SetItemText(row, col, text, kNone, kNone);
+    return SetItemText(row, col, text, kVelListCtrlNone, kVelListCtrlNone);
 }
 
 PackedRow* CVelListCtrl::Target(int row, int col) const
@@ -230,8 +230,8 @@ int CVelListCtrl::SetItemText(int row, int col, const wchar_t* text, COLORREF te
     PackedRow* p = Target(row, col);
     if (!p) return 0;
     if (text) PutText(row, col, p, text);
-    const COLORREF fore = textColour == kNone ? m_crDefText : textColour;
-    const COLORREF back = backColour == kNone ? m_crDefBack : backColour;
+    const COLORREF fore = textColour == kVelListCtrlNone ? m_crDefText : textColour;
+    const COLORREF back = backColour == kVelListCtrlNone ? m_crDefBack : backColour;
     if (p->records) {
         p->records[col].crText = fore;
         p->records[col].crBack = back;
@@ -244,7 +244,7 @@ int CVelListCtrl::SetItemText(int row, int col, const wchar_t* text, COLORREF te
 
 int CVelListCtrl::SetLinkItemText(int row, int col, const wchar_t* text, unsigned format)
 {
-    return SetLinkItemText(row, col, text, format, kNone, kNone);
+    return SetLinkItemText(row, col, text, format, kVelListCtrlNone, kVelListCtrlNone);
 }
 
 int CVelListCtrl::SetLinkItemText(int row, int col, const wchar_t* text, unsigned format, COLORREF textColour,

@@ -135,7 +135,7 @@ void VelFreeListRecords(tagLISTCTRLDATA* records)
 
 namespace {
 
-CVelImage* Skin(const wchar_t* key) { return CVelImageMgr::GetInstance()->GetImage(key); }
+CVelImage* VelListCtrlBaseSkin(const wchar_t* key) { return CVelImageMgr::GetInstance()->GetImage(key); }
 
 bool IsNumberText(const CString& s)
 {
@@ -155,13 +155,13 @@ CVelListCtrlBase::CVelListCtrlBase()
 {
     m_fontLink.CreateFont(12, 0, 0, 0, 400, FALSE, TRUE, 0, GB2312_CHARSET, 0, 0, 0, 0, L"宋体");
     m_fontNormal.CreateFont(12, 0, 0, 0, 400, FALSE, FALSE, 0, GB2312_CHARSET, 0, 0, 0, 0, L"宋体");
-    m_pItemOver = Skin(L"\\mainframe\\skin\\AppStore\\App_itemOver.bmp");
-    m_pPointLine = Skin(L"\\mainframe\\skin\\AppStore\\pointLine.png");
-    m_pAdded = Skin(L"\\mainframe\\skin\\AppStore\\added.png");
-    m_pCheckBox = Skin(L"\\images\\main\\btn\\ChexBox.png");
-    m_pBarUp = Skin(L"\\images\\main\\scrollbar\\verbar_up.bmp");
-    m_pBar = Skin(L"\\images\\main\\scrollbar\\verbar.bmp");
-    m_pBarDown = Skin(L"\\images\\main\\scrollbar\\verbar_down.bmp");
+    m_pItemOver = VelListCtrlBaseSkin(L"\\mainframe\\skin\\AppStore\\App_itemOver.bmp");
+    m_pPointLine = VelListCtrlBaseSkin(L"\\mainframe\\skin\\AppStore\\pointLine.png");
+    m_pAdded = VelListCtrlBaseSkin(L"\\mainframe\\skin\\AppStore\\added.png");
+    m_pCheckBox = VelListCtrlBaseSkin(L"\\images\\main\\btn\\ChexBox.png");
+    m_pBarUp = VelListCtrlBaseSkin(L"\\images\\main\\scrollbar\\verbar_up.bmp");
+    m_pBar = VelListCtrlBaseSkin(L"\\images\\main\\scrollbar\\verbar.bmp");
+    m_pBarDown = VelListCtrlBaseSkin(L"\\images\\main\\scrollbar\\verbar_down.bmp");
     MapReflectNotify(NM_CLICK, &CVelListCtrlBase::OnClick);
     MapReflectNotify(NM_DBLCLK, &CVelListCtrlBase::OnDblClick);
     MapReflectNotify(LVN_COLUMNCLICK, &CVelListCtrlBase::OnColumnClick);

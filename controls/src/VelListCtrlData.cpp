@@ -3,7 +3,7 @@
 #include "ListCells.h"
 
 namespace {
-constexpr COLORREF kNone = static_cast<COLORREF>(-1);
+constexpr COLORREF kVelListCtrlDataNone = static_cast<COLORREF>(-1);
 }
 
 CVelListCtrlData::CVelListCtrlData(int columns) : m_nColumns(columns) {}
@@ -24,8 +24,8 @@ int CVelListCtrlData::InsertItem(int row, const wchar_t*, COLORREF textColour, C
     if (!records) return -1;
     m_pData = records;
     if (m_nColumns > 0) {
-        m_pData[0].crText = textColour == kNone ? m_crDefText : textColour;
-        m_pData[0].crBack = backColour == kNone ? m_crDefBack : backColour;
+        m_pData[0].crText = textColour == kVelListCtrlDataNone ? m_crDefText : textColour;
+        m_pData[0].crBack = backColour == kVelListCtrlDataNone ? m_crDefBack : backColour;
     }
     return 0;
 }
@@ -37,8 +37,8 @@ int CVelListCtrlData::SetItemText(int row, int col, const wchar_t* text, COLORRE
     if (!cell) return 1;
     cell->strShowText = text ? text : L"";
     cell->strText = cell->strShowText;
-    cell->crText = textColour == kNone ? m_crDefText : textColour;
-    cell->crBack = backColour == kNone ? m_crDefBack : backColour;
+    cell->crText = textColour == kVelListCtrlDataNone ? m_crDefText : textColour;
+    cell->crBack = backColour == kVelListCtrlDataNone ? m_crDefBack : backColour;
     return 1;
 }
 
@@ -75,8 +75,8 @@ int CVelListCtrlData::SetLinkItemText(int row, int col, const wchar_t* text, uns
 {
     if (row < 0 || col < 0 || col >= m_nColumns) return 0;
     if (tagLISTCTRLDATA* cell = CellOf(row, col))
-        vel::lists::SetLink(cell, text ? text : L"", format, textColour == kNone ? m_crDefText : textColour,
-                            backColour == kNone ? m_crDefBack : backColour);
+        vel::lists::SetLink(cell, text ? text : L"", format, textColour == kVelListCtrlDataNone ? m_crDefText : textColour,
+                            backColour == kVelListCtrlDataNone ? m_crDefBack : backColour);
     return 1;
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 const wchar_t kClass[] = L"CVelListSum";
 std::vector<HWND> g_sums;
-HHOOK g_hook = nullptr;
+HHOOK g_velListSumCtrlHook = nullptr;
 
 } // namespace
 
@@ -36,14 +36,14 @@ CVelListSumCtrl::~CVelListSumCtrl()
     m_font.DeleteObject();
 }
 
-bool CVelListSumCtrl::HookInstalled() { return g_hook != nullptr; }
+bool CVelListSumCtrl::HookInstalled() { return g_velListSumCtrlHook != nullptr; }
 
 BOOL CVelListSumCtrl::CreateFor(CWnd* list)
 {
     if (!list || !CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kClass, L"", WS_POPUP, 0, 0, 0, 0, list->m_hWnd, nullptr))
         return FALSE;
     m_hList = list->m_hWnd;
-    if (!g_hook) g_hook = SetWindowsHookEx(WH_CALLWNDPROC, &CVelListSumCtrl::HookProc, nullptr, GetCurrentThreadId());
+    if (!g_velListSumCtrlHook) g_velListSumCtrlHook = SetWindowsHookEx(WH_CALLWNDPROC, &CVelListSumCtrl::HookProc, nullptr, GetCurrentThreadId());
     g_sums.push_back(m_hWnd);
     return TRUE;
 }
@@ -66,9 +66,9 @@ void CVelListSumCtrl::Unregister()
 {
     // The hook goes with the last totals row.
     const HWND me = m_hWnd;
-    if (g_hook && (g_sums.empty() || (g_sums.size() == 1 && g_sums[0] == me))) {
-        UnhookWindowsHookEx(g_hook);
-        g_hook = nullptr;
+    if (g_velListSumCtrlHook && (g_sums.empty() || (g_sums.size() == 1 && g_sums[0] == me))) {
+        UnhookWindowsHookEx(g_velListSumCtrlHook);
+        g_velListSumCtrlHook = nullptr;
     }
     g_sums.erase(std::remove(g_sums.begin(), g_sums.end(), me), g_sums.end());
 }
@@ -109,7 +109,7 @@ LRESULT CALLBACK CVelListSumCtrl::HookProc(int code, WPARAM wParam, LPARAM lPara
                 if (::IsWindow(h)) ::SendMessage(h, forward, cwp->wParam, cwp->lParam);
         }
     }
-    return CallNextHookEx(g_hook, code, wParam, lParam);
+    return CallNextHookEx(g_velListSumCtrlHook, code, wParam, lParam);
 }
 
 void CVelListSumCtrl::OnPaint()

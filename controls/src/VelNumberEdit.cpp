@@ -14,7 +14,7 @@ bool IsOperator(wchar_t c)
     return c == L'+' || c == L'-' || c == L'*' || c == L'/';
 }
 
-double Number(const CString& text)
+double VelNumberEditNumber(const CString& text)
 {
     return std::wcstod(text.GetString(), nullptr);
 }
@@ -71,7 +71,7 @@ CString CVelNumberEdit::GetWindowStr() const
 double CVelNumberEdit::GetDouble()
 {
     GetWindowText(m_strWork);
-    return Number(m_strWork);
+    return VelNumberEditNumber(m_strWork);
 }
 
 long CVelNumberEdit::GetLong() const
@@ -117,7 +117,7 @@ bool CVelNumberEdit::Accepts(wchar_t c)
         if (s == 0 && m_strWork.Left(1) == L"-") return false;
         if (m_bPositive) {
             GetWindowText(m_strWork);
-            if (Number(m_strWork) < 0) return false;
+            if (VelNumberEditNumber(m_strWork) < 0) return false;
         }
     }
     const int L = m_strWork.GetLength();
@@ -184,7 +184,7 @@ void CVelNumberEdit::Evaluate()
 {
     CString text;
     GetWindowText(text);
-    double value = Number(text);
+    double value = VelNumberEditNumber(text);
     if (m_bCalc) {
         int p = -1;
         wchar_t op = 0;
@@ -194,7 +194,7 @@ void CVelNumberEdit::Evaluate()
                 break;
             }
         if (op) {
-            const double a = Number(text.Left(p)), b = Number(text.Mid(p + 1));
+            const double a = VelNumberEditNumber(text.Left(p)), b = VelNumberEditNumber(text.Mid(p + 1));
             value = op == L'+' ? a + b : op == L'-' ? a - b : op == L'*' ? a * b : (b == 0 ? 0 : a / b);
             // A negative result in a positive-only field is refused: the
             // field keeps the value the calculation started from.

@@ -17,7 +17,7 @@ constexpr COLORREF kAreaLine = RGB(126, 160, 226);
 constexpr COLORREF kFrame = RGB(0, 0, 255);
 constexpr int kPreviewSize = 110;
 
-void RegisterTemplate()
+void VelPictureDlgRegisterTemplate()
 {
     if (AfxFindDialogTemplate(CVelPictureDlg::IDD)) return;
     DialogTemplate t;
@@ -61,7 +61,7 @@ DWORD CVelPictureDlg::FormatOfHeader(const BYTE* head, size_t size)
 }
 
 CVelPictureDlg::CVelPictureDlg(CWnd* pParent, int bFreeAspect)
-    : CDialog((RegisterTemplate(), IDD), pParent), m_bFreeAspect(bFreeAspect)
+    : CDialog((VelPictureDlgRegisterTemplate(), IDD), pParent), m_bFreeAspect(bFreeAspect)
 {
     m_pBack = CVelImageMgr::GetInstance()->GetImage(L"\\mainframe\\skin\\dialog\\dialog_bg.png");
     m_font.CreateFont(12, 0, 0, 0, FW_BOLD, FALSE, FALSE, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,

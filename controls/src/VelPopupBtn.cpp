@@ -14,15 +14,15 @@ namespace {
 
 HWND g_hMain = nullptr;        // the watched main window
 std::vector<HWND> g_buttons;   // every pop-up button's window
-HHOOK g_hook = nullptr;
+HHOOK g_velPopupBtnHook = nullptr;
 
-CVelImage* Skin(const wchar_t* key) { return CVelImageMgr::GetInstance()->GetImage(key); }
+CVelImage* VelPopupBtnSkin(const wchar_t* key) { return CVelImageMgr::GetInstance()->GetImage(key); }
 
 } // namespace
 
 CVelPopupBtn::CVelPopupBtn()
-    : m_pImage{Skin(L"\\images\\btn\\public\\popupbtn_normal.png"), Skin(L"\\images\\btn\\public\\popupbtn_over.png"),
-               Skin(L"\\images\\btn\\public\\popupbtn_press.png")}
+    : m_pImage{VelPopupBtnSkin(L"\\images\\btn\\public\\popupbtn_normal.png"), VelPopupBtnSkin(L"\\images\\btn\\public\\popupbtn_over.png"),
+               VelPopupBtnSkin(L"\\images\\btn\\public\\popupbtn_press.png")}
 {
     m_font.CreateFont(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, 0, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                       DEFAULT_QUALITY, FF_SWISS, L"宋体");
@@ -33,9 +33,9 @@ CVelPopupBtn::~CVelPopupBtn()
 {
     const HWND h = m_hWnd;
     if (h) {
-        if (g_buttons.size() == 1 && g_buttons.front() == h && g_hook) {
-            ::UnhookWindowsHookEx(g_hook);
-            g_hook = nullptr;
+        if (g_buttons.size() == 1 && g_buttons.front() == h && g_velPopupBtnHook) {
+            ::UnhookWindowsHookEx(g_velPopupBtnHook);
+            g_velPopupBtnHook = nullptr;
         }
         std::erase(g_buttons, h);
     }
@@ -49,7 +49,7 @@ int CVelPopupBtn::Create(CString caption, CWnd* pNotify, HWND hMain, int)
     m_strCaption = caption;
     if (!CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"VelPopupBtn", L"", WS_POPUP, 0, 0, 0, 0, m_hNotify, nullptr))
         return 0;
-    if (!g_hook) g_hook = ::SetWindowsHookEx(WH_CALLWNDPROC, &CVelPopupBtn::Hook, nullptr, ::GetCurrentThreadId());
+    if (!g_velPopupBtnHook) g_velPopupBtnHook = ::SetWindowsHookEx(WH_CALLWNDPROC, &CVelPopupBtn::Hook, nullptr, ::GetCurrentThreadId());
     g_buttons.push_back(m_hWnd);
     return 1;
 }
@@ -64,7 +64,7 @@ LRESULT CALLBACK CVelPopupBtn::Hook(int code, WPARAM wParam, LPARAM lParam)
         else if (cwp->message == MSG_PAGE || cwp->message == MSG_PAGE2)
             for (HWND h : buttons) ::SendMessage(h, MSG_PAGE, cwp->wParam, cwp->lParam);
     }
-    return ::CallNextHookEx(g_hook, code, wParam, lParam);
+    return ::CallNextHookEx(g_velPopupBtnHook, code, wParam, lParam);
 }
 
 void CVelPopupBtn::ShowWindowEx(int bShow)

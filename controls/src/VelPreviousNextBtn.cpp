@@ -7,14 +7,14 @@
 #include <algorithm>
 
 namespace {
-CVelImage* Skin(const wchar_t* key) { return CVelImageMgr::GetInstance()->GetImage(key); }
+CVelImage* VelPreviousNextBtnSkin(const wchar_t* key) { return CVelImageMgr::GetInstance()->GetImage(key); }
 } // namespace
 
 CVelPreviousNextBtn::CVelPreviousNextBtn()
 {
     // Create picks the picture of the button's direction.
-    m_pImage = Skin(L"\\images\\customer\\PN_Left.png");
-    m_pArrow = Skin(L"\\images\\customer\\Arrow.png");
+    m_pImage = VelPreviousNextBtnSkin(L"\\images\\customer\\PN_Left.png");
+    m_pArrow = VelPreviousNextBtnSkin(L"\\images\\customer\\Arrow.png");
     m_font.CreateFont(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, 0, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                       DEFAULT_QUALITY, FF_SWISS, L"宋体");
 }
@@ -27,7 +27,7 @@ CVelPreviousNextBtn::~CVelPreviousNextBtn()
 int CVelPreviousNextBtn::Create(const RECT& rect, CString kind, int bPrevious, CWnd* pParent, UINT nID)
 {
     m_bPrevious = bPrevious ? 1 : 0;
-    m_pImage = Skin(m_bPrevious ? L"\\images\\customer\\PN_Left.png" : L"\\images\\customer\\PN_Right.png");
+    m_pImage = VelPreviousNextBtnSkin(m_bPrevious ? L"\\images\\customer\\PN_Left.png" : L"\\images\\customer\\PN_Right.png");
     m_strCaption = (m_bPrevious ? CString(L"上一个") : CString(L"下一个")) + kind;
     return CWnd::Create(nullptr, L"VelPreviousNextBtn", WS_CHILD | WS_VISIBLE, rect, pParent, nID) ? 1 : 0;
 }

@@ -2,14 +2,14 @@
 
 namespace {
 
-const VelCardLook kLook = {60,    L"微软雅黑", 22, 600, 400, RGB(60, 60, 60), RGB(60, 60, 60), RGB(128, 128, 128),
+const VelCardLook kVelProdListCtrlLook = {60,    L"微软雅黑", 22, 600, 400, RGB(60, 60, 60), RGB(60, 60, 60), RGB(128, 128, 128),
                            2,     8,           L"没有可以显示的内容！", RGB(248, 249, 255), 20, RGB(248, 249, 255), true};
 
 constexpr UINT kFormatC = DT_END_ELLIPSIS | DT_WORDBREAK | DT_VCENTER;
 
 } // namespace
 
-CVelProdListCtrl::CVelProdListCtrl() : CVelCardListOf(kLook) {}
+CVelProdListCtrl::CVelProdListCtrl() : CVelCardListOf(kVelProdListCtrlLook) {}
 
 BOOL CVelProdListCtrl::AddVelItem(tagProdListItemInfo* pItem)
 {

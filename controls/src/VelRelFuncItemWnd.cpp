@@ -5,7 +5,7 @@
 #include "VelImageMgr.h"
 
 namespace {
-CVelImage* Image(const CString& key) { return CVelImageMgr::GetInstance()->GetImage(key); }
+CVelImage* VelRelFuncItemWndImage(const CString& key) { return CVelImageMgr::GetInstance()->GetImage(key); }
 
 void MakeFonts(CFont& normal, CFont& bold)
 {
@@ -30,7 +30,7 @@ bool TrackLeave(HWND h, bool& tracking)
 CVelRelFuncItemWnd::CVelRelFuncItemWnd(int nDataType) : m_nDataType(nDataType)
 {
     MakeFonts(m_font, m_fontBold);
-    m_pHoverImg = Image(L"\\images\\appicons\\funitem_bk.png");
+    m_pHoverImg = VelRelFuncItemWndImage(L"\\images\\appicons\\funitem_bk.png");
 }
 
 CVelRelFuncItemWnd::~CVelRelFuncItemWnd()
@@ -165,9 +165,9 @@ void CVelRelFuncItemWnd::OnLButtonUp(UINT nFlags, CPoint point)
 CVelSettingCtrl::CVelSettingCtrl(int)
 {
     MakeFonts(m_font, m_fontBold);
-    m_pBack = Image(L"\\images\\sysset\\bk.png");
-    m_pSelected = Image(L"\\images\\sysset\\inormal.png");
-    m_pOver = Image(L"\\images\\sysset\\iover.png");
+    m_pBack = VelRelFuncItemWndImage(L"\\images\\sysset\\bk.png");
+    m_pSelected = VelRelFuncItemWndImage(L"\\images\\sysset\\inormal.png");
+    m_pOver = VelRelFuncItemWndImage(L"\\images\\sysset\\iover.png");
 }
 
 CVelSettingCtrl::~CVelSettingCtrl()
@@ -193,7 +193,7 @@ int CVelSettingCtrl::AddItem(CString strID, CString strName, CString strCaption,
     item->strCaption = strCaption;
     item->strParentID = strParentID;
     item->bGroup = bGroup;
-    item->pIcon = strIconPath.IsEmpty() ? nullptr : Image(strIconPath);
+    item->pIcon = strIconPath.IsEmpty() ? nullptr : VelRelFuncItemWndImage(strIconPath);
     item->nIndex = static_cast<int>(m_items.size());
     m_items.push_back(item);
     LayOut();

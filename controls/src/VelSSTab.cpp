@@ -9,19 +9,19 @@
 
 namespace {
 
-CVelImage* Skin(const wchar_t* key) { return CVelImageMgr::GetInstance()->GetImage(key); }
+CVelImage* VelSSTabSkin(const wchar_t* key) { return CVelImageMgr::GetInstance()->GetImage(key); }
 int g_nameCounter = 1; // numbers tabs added under a name already present
 
 } // namespace
 
 CVelSSTab::CVelSSTab()
-    : m_pBack(Skin(L"\\mainframe\\skin\\maintab\\tab_back.png")),
-      m_pTab{Skin(L"\\mainframe\\skin\\maintab\\tab_item_normal.png"), Skin(L"\\mainframe\\skin\\maintab\\tab_item_over.png"),
-             Skin(L"\\mainframe\\skin\\maintab\\tab_item_down.png")},
-      m_pArrow{Skin(L"\\mainframe\\skin\\maintab\\tab_arrow_normal.png"),
-               Skin(L"\\mainframe\\skin\\maintab\\tab_arrow_over.png"),
-               Skin(L"\\mainframe\\skin\\maintab\\tab_arrow_down.png")},
-      m_pGlyphs(Skin(L"\\images\\customer\\Arrow.png")),
+    : m_pBack(VelSSTabSkin(L"\\mainframe\\skin\\maintab\\tab_back.png")),
+      m_pTab{VelSSTabSkin(L"\\mainframe\\skin\\maintab\\tab_item_normal.png"), VelSSTabSkin(L"\\mainframe\\skin\\maintab\\tab_item_over.png"),
+             VelSSTabSkin(L"\\mainframe\\skin\\maintab\\tab_item_down.png")},
+      m_pArrow{VelSSTabSkin(L"\\mainframe\\skin\\maintab\\tab_arrow_normal.png"),
+               VelSSTabSkin(L"\\mainframe\\skin\\maintab\\tab_arrow_over.png"),
+               VelSSTabSkin(L"\\mainframe\\skin\\maintab\\tab_arrow_down.png")},
+      m_pGlyphs(VelSSTabSkin(L"\\images\\customer\\Arrow.png")),
       m_tip(std::make_unique<vel::skin::HoverTip>())
 {
     m_font.CreateFont(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, 0, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,

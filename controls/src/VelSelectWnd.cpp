@@ -15,13 +15,13 @@
 
 namespace {
 
-const wchar_t kClass[] = L"VelSelectWnd";
-const wchar_t kProp[] = L"proc_selectclass";
+const wchar_t kVelSelectWndClass[] = L"VelSelectWnd";
+const wchar_t kVelSelectWndProp[] = L"proc_selectclass";
 int g_nextEditId = 8000;
 std::vector<HWND> g_selectors;
-HHOOK g_hook = nullptr;
+HHOOK g_velSelectWndHook = nullptr;
 
-CVelImage* Image(const wchar_t* key) { return CVelImageMgr::GetInstance()->GetImage(key); }
+CVelImage* VelSelectWndImage(const wchar_t* key) { return CVelImageMgr::GetInstance()->GetImage(key); }
 
 } // namespace
 
@@ -34,7 +34,7 @@ LRESULT CVelSelectEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 CVelSelectWnd::CVelSelectWnd()
 {
-    vel::skin::RegisterSkinClass(kClass);
+    vel::skin::RegisterSkinClass(kVelSelectWndClass);
     m_font.CreateFont(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, GB2312_CHARSET, 0, 0, 0, FF_SWISS, L"宋体");
     m_edit.m_pOwner = this;
 }
@@ -45,9 +45,9 @@ void CVelSelectWnd::Unlist()
     g_selectors.erase(std::remove(g_selectors.begin(), g_selectors.end(), m_hSelf), g_selectors.end());
     m_hSelf = nullptr;
     // The hook stays while any selector lives: the others still follow the main window.
-    if (g_hook && g_selectors.empty()) {
-        UnhookWindowsHookEx(g_hook);
-        g_hook = nullptr;
+    if (g_velSelectWndHook && g_selectors.empty()) {
+        UnhookWindowsHookEx(g_velSelectWndHook);
+        g_velSelectWndHook = nullptr;
     }
 }
 
@@ -55,7 +55,7 @@ CVelSelectWnd::~CVelSelectWnd()
 {
     Unlist();
     if (m_edit.m_hWnd) {
-        ::RemoveProp(m_edit.m_hWnd, kProp);
+        ::RemoveProp(m_edit.m_hWnd, kVelSelectWndProp);
         m_edit.DestroyWindow();
     }
     if (m_drop.m_hWnd) m_drop.DestroyWindow();
@@ -63,7 +63,7 @@ CVelSelectWnd::~CVelSelectWnd()
     m_font.DeleteObject();
 }
 
-bool CVelSelectWnd::HookInstalled() { return g_hook != nullptr; }
+bool CVelSelectWnd::HookInstalled() { return g_velSelectWndHook != nullptr; }
 int CVelSelectWnd::LiveCount() { return static_cast<int>(g_selectors.size()); }
 
 int CVelSelectWnd::Create(CWnd* parent, UINT id, int listType, int style)
@@ -79,7 +79,7 @@ int CVelSelectWnd::Create(CWnd* parent, UINT id, int listType, int style)
     m_hParent = parent ? parent->m_hWnd : nullptr;
     m_nListType = listType;
     m_nStyle = style;
-    if (!CWnd::CreateEx(0, kClass, L"VelSelectWnd", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, m_hParent,
+    if (!CWnd::CreateEx(0, kVelSelectWndClass, L"VelSelectWnd", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, m_hParent,
                         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id))))
         return 0;
     if (!editId) editId = static_cast<UINT>(g_nextEditId++);
@@ -90,10 +90,10 @@ int CVelSelectWnd::Create(CWnd* parent, UINT id, int listType, int style)
     m_drop.SetMultiSel(style == 0 ? 1 : 0);
     if (listType == 1) SetListSize(520, 300);
     if (listType == 0 || listType == 1 || listType == 10) m_bAdd = 1;
-    if (!g_hook) g_hook = SetWindowsHookEx(WH_CALLWNDPROC, &CVelSelectWnd::HookProc, nullptr, GetCurrentThreadId());
+    if (!g_velSelectWndHook) g_velSelectWndHook = SetWindowsHookEx(WH_CALLWNDPROC, &CVelSelectWnd::HookProc, nullptr, GetCurrentThreadId());
     g_selectors.push_back(m_hWnd);
     m_hSelf = m_hWnd;
-    ::SetProp(m_edit.m_hWnd, kProp, reinterpret_cast<HANDLE>(this));
+    ::SetProp(m_edit.m_hWnd, kVelSelectWndProp, reinterpret_cast<HANDLE>(this));
     PlaceEdit();
     return 1;
 }
@@ -464,7 +464,7 @@ LRESULT CALLBACK CVelSelectWnd::HookProc(int code, WPARAM wParam, LPARAM lParam)
                 if (::IsWindow(h)) ::SendMessage(h, forward, cwp->wParam, cwp->lParam);
         }
     }
-    return CallNextHookEx(g_hook, code, wParam, lParam);
+    return CallNextHookEx(g_velSelectWndHook, code, wParam, lParam);
 }
 
 LRESULT CVelSelectWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -551,7 +551,7 @@ void CVelSelectWnd::OnPaint()
         const bool focused = m_nHover || IsFocus();
         CRect back = client;
         if (m_bAdd) back.right -= 30;
-        if (CVelImage* img = Image(focused ? m_strBkFocus : m_strBkNormal); img && img->IsValid())
+        if (CVelImage* img = VelSelectWndImage(focused ? m_strBkFocus : m_strBkNormal); img && img->IsValid())
             img->Draw9grid(hdc, back, CRect(4, 4, 4, 4));
     } else {
         CRect inner = client;
@@ -561,7 +561,7 @@ void CVelSelectWnd::OnPaint()
         if (m_nStyle == 2) {
             CString key;
             key.Format(L"\\images\\currency\\%s.png", static_cast<const wchar_t*>(m_strCurrency));
-            if (CVelImage* img = Image(key); img && img->IsValid())
+            if (CVelImage* img = VelSelectWndImage(key); img && img->IsValid())
                 img->Draw(hdc, inner.left, inner.top, 28, inner.Height());
             textRc.left += 28 + 5;
         } else {
@@ -587,7 +587,7 @@ void CVelSelectWnd::OnPaint()
                   : m_nPressed == 1 ? L"\\images\\main\\edit\\dropArrow_press.png"
                   : m_nHover == 1   ? L"\\images\\main\\edit\\dropArrow_on.png"
                                     : L"\\images\\main\\edit\\dropArrow_normal.png";
-        if (CVelImage* img = Image(key); img && img->IsValid()) {
+        if (CVelImage* img = VelSelectWndImage(key); img && img->IsValid()) {
             if (display) img->Draw(hdc, drop.left, drop.top + 2, 20, 20);
             else img->Draw(hdc, drop.left, drop.top, drop.Width(), drop.Height());
         }
@@ -597,6 +597,6 @@ void CVelSelectWnd::OnPaint()
         const wchar_t* key = m_nPressed == 2 ? L"\\images\\main\\edit\\add_Item_press.png"
                              : m_nHover == 2 ? L"\\images\\main\\edit\\add_Item_on.png"
                                              : L"\\images\\main\\edit\\add_Item_normal.png";
-        if (CVelImage* img = Image(key); img && img->IsValid()) img->Draw(hdc, add.left, add.top, add.Width(), add.Height());
+        if (CVelImage* img = VelSelectWndImage(key); img && img->IsValid()) img->Draw(hdc, add.left, add.top, add.Width(), add.Height());
     }
 }

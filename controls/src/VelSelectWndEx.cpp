@@ -16,7 +16,7 @@
 
 namespace {
 
-const wchar_t kClass[] = L"CVelSelectWndEx";
+const wchar_t kVelSelectWndExClass[] = L"CVelSelectWndEx";
 int g_nextId = 8100;
 
 const wchar_t* const kProdTitles[] = {L"选择", L"名称", L"名称", L"条码", L"编码", L"类别", L"当前库存", L"当前库存",
@@ -62,7 +62,7 @@ bool vel::select::RefuseShortRow(const CString& row, size_t have, size_t need, c
 
 CVelSelectWndEx::CVelSelectWndEx() : m_rows(std::make_unique<vel::select::RowStore>())
 {
-    vel::skin::RegisterSkinClass(kClass);
+    vel::skin::RegisterSkinClass(kVelSelectWndExClass);
 }
 
 CVelSelectWndEx::~CVelSelectWndEx()
@@ -77,7 +77,7 @@ BOOL CVelSelectWndEx::Create(CWnd* owner, int listType)
 {
     m_nListType = listType;
     m_hOwner = owner ? owner->m_hWnd : nullptr;
-    if (!CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kClass, L"", WS_POPUP, 0, 0, 10, 10, m_hOwner, nullptr))
+    if (!CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kVelSelectWndExClass, L"", WS_POPUP, 0, 0, 10, 10, m_hOwner, nullptr))
         return FALSE;
     const CRect rc(0, 0, 10, 10);
     const UINT idList = g_nextId++, idAll = g_nextId++, idOk = g_nextId++;

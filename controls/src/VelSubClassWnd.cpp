@@ -9,19 +9,19 @@ namespace {
 
 const wchar_t* const kProp = L"proc_subclass";
 
-CVelImage* Skin(const wchar_t* key) { return CVelImageMgr::GetInstance()->GetImage(key); }
+CVelImage* VelSubClassWndSkin(const wchar_t* key) { return CVelImageMgr::GetInstance()->GetImage(key); }
 
 } // namespace
 
 CVelSubClassWnd::CVelSubClassWnd(HWND hWnd, bool bShowClose, bool bShowTitleBand, bool bDrag, bool bShowLogo,
                                  const CString& strTitleImage)
     : m_hWnd(hWnd),
-      m_pCloseNormal(Skin(L"\\mainframe\\skin\\dialog\\close_normal.png")),
-      m_pCloseHover(Skin(L"\\mainframe\\skin\\dialog\\close_on.png")),
-      m_pClosePressed(Skin(L"\\mainframe\\skin\\dialog\\close_press.png")),
-      m_pBack(Skin(L"\\mainframe\\skin\\dialog\\dialog_bg.png")),
-      m_pTitle(Skin(strTitleImage.IsEmpty() ? CString(L"\\mainframe\\skin\\CloudLogin\\top_bk.png") : strTitleImage)),
-      m_pLogo(Skin(L"\\mainframe\\skin\\dialog\\logo16.png")),
+      m_pCloseNormal(VelSubClassWndSkin(L"\\mainframe\\skin\\dialog\\close_normal.png")),
+      m_pCloseHover(VelSubClassWndSkin(L"\\mainframe\\skin\\dialog\\close_on.png")),
+      m_pClosePressed(VelSubClassWndSkin(L"\\mainframe\\skin\\dialog\\close_press.png")),
+      m_pBack(VelSubClassWndSkin(L"\\mainframe\\skin\\dialog\\dialog_bg.png")),
+      m_pTitle(VelSubClassWndSkin(strTitleImage.IsEmpty() ? CString(L"\\mainframe\\skin\\CloudLogin\\top_bk.png") : strTitleImage)),
+      m_pLogo(VelSubClassWndSkin(L"\\mainframe\\skin\\dialog\\logo16.png")),
       m_bShowClose(bShowClose ? 1 : 0),
       m_bShowTitleBand(bShowTitleBand ? 1 : 0),
       m_bDrag(bDrag ? 1 : 0),

@@ -5,12 +5,12 @@
 #include "VelImageMgr.h"
 
 namespace {
-CVelImage* Skin(const wchar_t* key) { return CVelImageMgr::GetInstance()->GetImage(key); }
+CVelImage* VelTabBarSkin(const wchar_t* key) { return CVelImageMgr::GetInstance()->GetImage(key); }
 } // namespace
 
 CVelTabBar::CVelTabBar()
 {
-    m_pBack = Skin(L"\\images\\tabbar\\tabbar_normal.png");
+    m_pBack = VelTabBarSkin(L"\\images\\tabbar\\tabbar_normal.png");
     m_font.CreateFont(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, 0, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                       DEFAULT_QUALITY, FF_SWISS, L"宋体");
 }
@@ -30,9 +30,9 @@ void CVelTabBar::AddItem(int nID, CString caption)
     auto item = std::make_unique<tagTabBarItem>();
     item->nID = nID;
     item->strCaption = caption;
-    item->pNormal = Skin(L"\\images\\tabbar\\tabbar_normal.png");
-    item->pHover = Skin(L"\\images\\tabbar\\tabbar_on.png");
-    item->pSelected = Skin(L"\\images\\tabbar\\tabbar_press.png");
+    item->pNormal = VelTabBarSkin(L"\\images\\tabbar\\tabbar_normal.png");
+    item->pHover = VelTabBarSkin(L"\\images\\tabbar\\tabbar_on.png");
+    item->pSelected = VelTabBarSkin(L"\\images\\tabbar\\tabbar_press.png");
     if (m_items.empty()) m_pSelected = item.get();
     m_items.push_back(std::move(item));
     ++m_nCount;

@@ -4,7 +4,7 @@
 
 namespace {
 
-bool SameDay(const COleDateTime& a, const COleDateTime& b)
+bool WVCellDataSameDay(const COleDateTime& a, const COleDateTime& b)
 {
     return a.GetYear() == b.GetYear() && a.GetMonth() == b.GetMonth() && a.GetDay() == b.GetDay();
 }
@@ -106,7 +106,7 @@ void CWVCellData::DrawItems(CDC* pDC, int bMonthView, int h)
     for (auto& i : m_items) i->SetRectArea(CRect(0, 0, 0, 0));
     int y = m_rcCell.top + h + 3;
     for (auto& item : m_items) {
-        if (!SameDay(item->GetStartTime(), m_date)) continue;
+        if (!WVCellDataSameDay(item->GetStartTime(), m_date)) continue;
         if (!m_rcCell.PtInRect(CPoint(m_rcCell.left + 1, y))) break;
         if (y + h > m_rcCell.bottom) {
             m_bOverflow = TRUE;

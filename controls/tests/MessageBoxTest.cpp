@@ -15,7 +15,7 @@ namespace {
 
 class MessageBoxTest : public SkinTest {};
 
-CString Text(HWND h)
+CString MessageBoxTestText(HWND h)
 {
     wchar_t buf[64] = {};
     ::GetWindowText(h, buf, 64);
@@ -49,9 +49,9 @@ TEST_F(MessageBoxTest, KeysButtonsAndCloseGiveTheirResults)
         SCOPED_TRACE(c.what);
         ScriptedAnswers answers;
         answers.Dialog([&](CDialog* d) {
-            EXPECT_EQ(Text(d->m_hWnd), CString(L"信息提示"));
-            EXPECT_EQ(Text(d->GetDlgItem(IDOK)->m_hWnd), CString(L"是"));
-            EXPECT_EQ(Text(d->GetDlgItem(IDCANCEL)->m_hWnd), CString(L"否"));
+            EXPECT_EQ(MessageBoxTestText(d->m_hWnd), CString(L"信息提示"));
+            EXPECT_EQ(MessageBoxTestText(d->GetDlgItem(IDOK)->m_hWnd), CString(L"是"));
+            EXPECT_EQ(MessageBoxTestText(d->GetDlgItem(IDCANCEL)->m_hWnd), CString(L"否"));
             EXPECT_TRUE(d->GetDlgItem(IDCANCEL)->IsWindowVisible());
             c.act(d);
         });
@@ -78,7 +78,7 @@ TEST_F(MessageBoxTest, StylesPlaceTheirButtonsAndIconCodesPickPictures)
         d->ScreenToClient(&first);
         // Style 0: one "确 定" where the second button stands in the other styles.
         EXPECT_EQ(first, CRect(client.right - 70, client.bottom - 40, client.right - 10, client.bottom - 15));
-        EXPECT_EQ(Text(d->GetDlgItem(IDOK)->m_hWnd), CString(L"确 定"));
+        EXPECT_EQ(MessageBoxTestText(d->GetDlgItem(IDOK)->m_hWnd), CString(L"确 定"));
         EXPECT_FALSE(d->GetDlgItem(IDCANCEL)->IsWindowVisible());
         ::UpdateWindow(d->m_hWnd);
         Pump();

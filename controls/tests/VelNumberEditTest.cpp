@@ -14,7 +14,7 @@ bool AttachNumber(CVelNumberEdit& e, CWnd& parent, UINT id, CRect rc = CRect(10,
     return Attach(e, parent, L"EDIT", L"", ES_AUTOHSCROLL, rc, id);
 }
 
-CString Text(const CWnd& w)
+CString VelNumberEditTestText(const CWnd& w)
 {
     CString s;
     w.GetWindowText(s);
@@ -77,7 +77,7 @@ TEST_F(VelNumberEditTest, TypingKeepsOnlyWhatCanStillBeANumber)
         e.SetSel(-1, -1);
         e.SetSel(static_cast<int>(wcslen(c.start)), static_cast<int>(wcslen(c.start)));
         TypeText(e.m_hWnd, c.typed);
-        EXPECT_EQ(Text(e), CString(c.shown)) << "typed " << CString(c.typed).GetString() << " after "
+        EXPECT_EQ(VelNumberEditTestText(e), CString(c.shown)) << "typed " << CString(c.typed).GetString() << " after "
                                              << CString(c.start).GetString();
         e.DestroyWindow();
     }
@@ -93,19 +93,19 @@ TEST_F(VelNumberEditTest, ASignOrDigitBeforeAnotherSignIsRefused)
     e.SetFocus();
     e.SetSel(0, 0);
     TypeText(e.m_hWnd, L"-3");
-    EXPECT_EQ(Text(e), CString(L"-5"));
+    EXPECT_EQ(VelNumberEditTestText(e), CString(L"-5"));
     // A digit may replace a selected sign.
     e.SetSel(0, 1);
     TypeText(e.m_hWnd, L"4");
-    EXPECT_EQ(Text(e), CString(L"45"));
+    EXPECT_EQ(VelNumberEditTestText(e), CString(L"45"));
     // With the decimals full, a digit may still go before the point.
     e.CWnd::SetWindowText(L"1.23");
     e.SetSel(0, 0);
     TypeText(e.m_hWnd, L"9");
-    EXPECT_EQ(Text(e), CString(L"91.23"));
+    EXPECT_EQ(VelNumberEditTestText(e), CString(L"91.23"));
     e.SetSel(4, 4);
     TypeText(e.m_hWnd, L"9");
-    EXPECT_EQ(Text(e), CString(L"91.23"));
+    EXPECT_EQ(VelNumberEditTestText(e), CString(L"91.23"));
 }
 
 struct EnterCase {
@@ -150,7 +150,7 @@ TEST_F(VelNumberEditTest, EnterWorksTheSumOutAndPassesTheKeyOn)
         e.SetFocus();
         parent.keys.clear();
         KeyPress(e.m_hWnd, VK_RETURN);
-        EXPECT_EQ(Text(e), CString(c.shown)) << CString(c.text).GetString();
+        EXPECT_EQ(VelNumberEditTestText(e), CString(c.shown)) << CString(c.text).GetString();
         Pump();
         EXPECT_EQ(parent.keys, std::vector<WPARAM>{VK_RETURN}) << CString(c.text).GetString();
         e.DestroyWindow();
@@ -165,9 +165,9 @@ TEST_F(VelNumberEditTest, EnterWorksTheSumOutAndPassesTheKeyOn)
     MSG plus{e.m_hWnd, WM_KEYDOWN, VK_ADD, 0, 0, POINT{0, 0}};
     EXPECT_TRUE(AfxPreTranslateMessage(&plus));
     TypeText(e.m_hWnd, L"4");
-    EXPECT_EQ(Text(e), CString(L"4+4"));
+    EXPECT_EQ(VelNumberEditTestText(e), CString(L"4+4"));
     KeyPress(e.m_hWnd, VK_DOWN);
-    EXPECT_EQ(Text(e), CString(L"8.00"));
+    EXPECT_EQ(VelNumberEditTestText(e), CString(L"8.00"));
 }
 
 TEST_F(VelNumberEditTest, LeavingFormatsTheValueAndTellsTheParent)
@@ -202,7 +202,7 @@ TEST_F(VelNumberEditTest, LeavingFormatsTheValueAndTellsTheParent)
         e.SetFocus();
         parent.got.clear();
         other.SetFocus();
-        EXPECT_EQ(Text(e), CString(c.shown)) << CString(c.text).GetString();
+        EXPECT_EQ(VelNumberEditTestText(e), CString(c.shown)) << CString(c.text).GetString();
         auto got = parent.Of(CVelNumberEdit::MSG_FOCUS_LEFT);
         ASSERT_EQ(got.size(), 1u);
         EXPECT_EQ(got[0].wParam, 61u);
@@ -238,7 +238,7 @@ TEST_F(VelNumberEditTest, FocusSelectsEverythingAndValuesReadBack)
     CVelNumberEdit e;
     ASSERT_TRUE(AttachNumber(e, parent, 80));
     e.SetWindowTextW(L"3.");
-    EXPECT_EQ(Text(e), CString(L"3.0"));
+    EXPECT_EQ(VelNumberEditTestText(e), CString(L"3.0"));
     e.SetWindowTextW(L"123.45");
     EXPECT_EQ(e.GetDouble(), 123.45);
     EXPECT_EQ(e.GetLong(), 123);

@@ -17,7 +17,7 @@ namespace {
 class VelPopupBtnTest : public SkinTest {};
 
 // A panel of a page: re-places its button on WM_SIZE and hears its clicks.
-class Panel : public RecordingParent {
+class VelPopupBtnTestPanel : public RecordingParent {
 public:
     int sized = 0;
     std::vector<CString> clicks;
@@ -39,7 +39,7 @@ TEST_F(VelPopupBtnTest, FollowsTheMainWindowAndItsPages)
 {
     RecordingParent main;
     main.Make(800, 600);
-    Panel panel, other;
+    VelPopupBtnTestPanel panel, other;
     panel.Make(300, 200);
     other.Make(300, 200);
     CVelPopupBtn btn;
@@ -75,7 +75,7 @@ TEST_F(VelPopupBtnTest, AClickKeepsThePressedLookUntilThePointerLeaves)
 {
     RecordingParent main;
     main.Make(400, 300);
-    Panel panel;
+    VelPopupBtnTestPanel panel;
     panel.Make(300, 200);
     CVelPopupBtn btn;
     panel.button = &btn;

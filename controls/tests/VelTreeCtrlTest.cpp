@@ -34,7 +34,7 @@ void MakeStates(CImageList& list)
     list.Add(&bmp, kKey);
 }
 
-COLORREF At(const QImage& img, int x, int y)
+COLORREF VelTreeCtrlTestAt(const QImage& img, int x, int y)
 {
     const QRgb c = img.pixel(x, y);
     return RGB(qRed(c), qGreen(c), qBlue(c));
@@ -91,7 +91,7 @@ protected:
     HTREEITEM item[NODES] = {};
 };
 
-enum Action { SET_CHECK_SUBTREE, SET_CHECK_ITEM, SET_UNCHECK_SUBTREE, PRESS_BOX, PRESS_LABEL, SPACE };
+enum VelTreeCtrlTestAction { SET_CHECK_SUBTREE, SET_CHECK_ITEM, SET_UNCHECK_SUBTREE, PRESS_BOX, PRESS_LABEL, SPACE };
 
 TEST_F(VelTreeCtrlTest, StatesSpreadDownAndUp)
 {
@@ -101,7 +101,7 @@ TEST_F(VelTreeCtrlTest, StatesSpreadDownAndUp)
     struct Case {
         const char* name;
         S before;
-        Action action;
+        VelTreeCtrlTestAction action;
         Node on;
         S after;
     } cases[] = {
@@ -152,7 +152,7 @@ TEST_F(VelTreeCtrlTest, StatesSpreadDownAndUp)
         for (int n = 0; n < NODES; ++n) {
             if (n == B) continue;
             const CPoint p = Box(static_cast<Node>(n));
-            EXPECT_EQ(At(shot, p.x + 1, p.y), kCentre[c.after[static_cast<size_t>(n)]]) << n;
+            EXPECT_EQ(VelTreeCtrlTestAt(shot, p.x + 1, p.y), kCentre[c.after[static_cast<size_t>(n)]]) << n;
         }
         if (&c == &cases[0]) GrabToPng(host.m_hWnd, OutputFolder() + "/VelTreeCtrl.png");
     }

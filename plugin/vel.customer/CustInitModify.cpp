@@ -13,18 +13,18 @@
 
 namespace {
 
-struct Col {
+struct CustInitModifyCol {
     const wchar_t* header;
     int fmt;
     double width;
 };
-const Col kCols[9] = {
+const CustInitModifyCol kCustInitModifyCols[9] = {
     {L"行号", LVCFMT_CENTER, 0.08}, {L"日期", LVCFMT_LEFT, 0.13},  {L"单据编号", LVCFMT_LEFT, 0.2},
     {L"类型", LVCFMT_CENTER, 0.1},  {L"金额", LVCFMT_RIGHT, 0.2}, {L"备注", LVCFMT_LEFT, 0.2},
     {L"操作", LVCFMT_CENTER, 0.08}, {L"ID", LVCFMT_LEFT, 0},      {L"RecCode", LVCFMT_LEFT, 0},
 };
 
-CString Money(double v)
+CString CustInitModifyMoney(double v)
 {
     CString s;
     s.Format(L"%.2f", v);
@@ -87,7 +87,7 @@ BOOL CCustInitModify::OnInitDialog()
     m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(0, 0, 10, 10), this, IDC_LIST);
     m_list.SetHeaderShow(1, 24);
     m_list.SetItemHeight(24);
-    for (int i = 0; i < 9; ++i) m_list.InsertColumn(i, kCols[i].header, kCols[i].fmt, 0);
+    for (int i = 0; i < 9; ++i) m_list.InsertColumn(i, kCustInitModifyCols[i].header, kCustInitModifyCols[i].fmt, 0);
     LayoutControls();
     RefreshList();
     CVelSubClassWnd::SubClassWnd(m_hWnd, true, true, true, false, CString());
@@ -120,7 +120,7 @@ void CCustInitModify::LayoutControls()
         m_btnExport.MoveWindow(w - 112, rc.Height() - 38, 100, 30);
     }
     const int lw = w - 24 - 16;
-    for (int i = 0; i < 9; ++i) m_list.SetColumnWidth(i, static_cast<int>(lw * kCols[i].width));
+    for (int i = 0; i < 9; ++i) m_list.SetColumnWidth(i, static_cast<int>(lw * kCustInitModifyCols[i].width));
 }
 
 CString CCustInitModify::Text(UINT nID) const
@@ -171,7 +171,7 @@ void CCustInitModify::RefreshList()
             if (billCode.IsEmpty()) billCode = q.getStringField(L"RecCode", L"");
             m_list.SetItemText(row, 2, billCode);
             m_list.SetItemText(row, COL_TYPE, type, colour, back);
-            m_list.SetItemText(row, COL_AMOUNT, Money(amount), colour, back);
+            m_list.SetItemText(row, COL_AMOUNT, CustInitModifyMoney(amount), colour, back);
             m_list.SetItemText(row, 5, q.getStringField(L"Remark", L""));
             if (!debt || type == L"还") m_list.SetLinkItemText(row, COL_LINK, L"删除", 1);
             m_list.SetItemText(row, COL_ID, q.getStringField(L"ID", L""));
@@ -189,9 +189,9 @@ void CCustInitModify::RefreshList()
         auto num = [&](const char* f) { return r[f].isNull() ? 0.0 : std::wcstod(CString(r[f].asString().c_str()), nullptr); };
         const double initial = debt ? num("InitAmount") : num("InitBalAmount");
         m_dTotal = initial + (debt ? num("CurAmount") : num("BalanceAmount"));
-        m_total.SetWindowTextW(Money(m_dTotal));
-        m_initEdit.SetWindowText(Money(initial));
-        m_initShow.SetWindowTextW(Money(initial));
+        m_total.SetWindowTextW(CustInitModifyMoney(m_dTotal));
+        m_initEdit.SetWindowText(CustInitModifyMoney(initial));
+        m_initShow.SetWindowTextW(CustInitModifyMoney(initial));
     }
 }
 
@@ -226,7 +226,7 @@ void CCustInitModify::OnModifyClicked()
         return true;
     });
     if (!ok) Tip(L"保存失败！");
-    m_initShow.SetWindowTextW(Money(value));
+    m_initShow.SetWindowTextW(CustInitModifyMoney(value));
     m_initEdit.ShowWindow(SW_HIDE);
     m_initShow.ShowWindow(SW_SHOW);
     m_btnModify.SetWindowTextW(L"修改");

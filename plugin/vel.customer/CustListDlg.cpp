@@ -28,7 +28,7 @@ const wchar_t* const kLinkTexts[5] = {L"[查看]", L"[查看]", L"[zize]", L"[�
 
 void Tip(CWnd* parent, const wchar_t* text) { ShowToolTips(text, parent, 96, 0, 0, 1000, 380, 32); }
 
-CString JsonText(const Json::Value& row, const char* name)
+CString CustListDlgJsonText(const Json::Value& row, const char* name)
 {
     const Json::Value& v = row[name];
     return v.isNull() || v.isArray() || v.isObject() ? CString() : CString(v.asString().c_str());
@@ -131,7 +131,7 @@ BOOL CCustListDlg::OnInitDialog()
     if (waybill) {
         m_strTemplate = CDBAdapter::GetInstance()->GetDefaultReport(L"FKDDMB");
         for (Json::ArrayIndex i = 0; i < templates.size(); ++i) {
-            const CString name = JsonText(templates[i], "RptName");
+            const CString name = CustListDlgJsonText(templates[i], "RptName");
             m_toolBar.AddDropDownList(200, 1500 + static_cast<int>(i), name, name == m_strTemplate ? 1 : 0, 0);
         }
     }
@@ -336,8 +336,8 @@ void CCustListDlg::ShowCustDetail(const tagCustListItemInfo* pItem)
     if (rows.isArray() && !rows.empty()) {
         for (const Json::Value& r : rows) {
             CString init;
-            init.Format(L"%.0lf", std::wcstod(JsonText(r, "InitScore"), nullptr));
-            const double points = std::wcstod(init, nullptr) + std::wcstod(JsonText(r, "CurScore"), nullptr);
+            init.Format(L"%.0lf", std::wcstod(CustListDlgJsonText(r, "InitScore"), nullptr));
+            const double points = std::wcstod(init, nullptr) + std::wcstod(CustListDlgJsonText(r, "CurScore"), nullptr);
             m_strPoints.Format(L"%.0lf", points);
         }
         if (std::wcstod(m_strPoints, nullptr) > 0) ShowLinks({IDC_LINK_SCORE}, SW_SHOW);

@@ -10,12 +10,12 @@
 
 namespace {
 
-struct Col {
+struct CustOweMoneyDlgCol {
     const wchar_t* header;
     int fmt;
     int width;
 };
-const Col kCols[11] = {
+const CustOweMoneyDlgCol kCustOweMoneyDlgCols[11] = {
     {L"行号", LVCFMT_CENTER, 5}, {L"选择", LVCFMT_CENTER, 5},    {L"客户名称", LVCFMT_LEFT, 19},
     {L"客户电话", LVCFMT_LEFT, 16}, {L"客户QQ", LVCFMT_LEFT, 12}, {L"当前欠款", LVCFMT_RIGHT, 10},
     {L"状态", LVCFMT_CENTER, 10},  {L"操作", LVCFMT_CENTER, 8},  {L"操作", LVCFMT_CENTER, 0},
@@ -65,7 +65,7 @@ BOOL CCustOweMoneyDlg::OnInitDialog()
     m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(12, 76, 848, 488), this, IDC_LIST);
     m_list.SetHeaderShow(1, 24);
     m_list.SetItemHeight(32);
-    for (int i = 0; i < 11; ++i) m_list.InsertColumn(i, kCols[i].header, kCols[i].fmt, 0);
+    for (int i = 0; i < 11; ++i) m_list.InsertColumn(i, kCustOweMoneyDlgCols[i].header, kCustOweMoneyDlgCols[i].fmt, 0);
     m_bll.GetCurCloudUser(m_strCloudUser, m_strCloudPsw);
     CVelSubClassWnd::SubClassWnd(m_hWnd, true, true, true, false, CString());
     LayoutControls();
@@ -95,7 +95,7 @@ void CCustOweMoneyDlg::LayoutControls()
     m_all.MoveWindow(12, y + 4, 70, 24);
     m_btnBatch.MoveWindow(rc.Width() - 220, y, 100, 32);
     m_btnClose.MoveWindow(rc.Width() - 112, y, 100, 32);
-    for (int i = 0; i < 11; ++i) m_list.SetColumnWidth(i, rc.Width() * kCols[i].width / 100);
+    for (int i = 0; i < 11; ++i) m_list.SetColumnWidth(i, rc.Width() * kCustOweMoneyDlgCols[i].width / 100);
 }
 
 void CCustOweMoneyDlg::FillOweList()

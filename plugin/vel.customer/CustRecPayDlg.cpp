@@ -18,14 +18,14 @@
 
 namespace {
 
-CString Money(double v)
+CString CustRecPayDlgMoney(double v)
 {
     CString s;
     s.Format(L"%.02lf", v);
     return s;
 }
 
-double Number(const CString& s) { return std::wcstod(s, nullptr); }
+double CustRecPayDlgNumber(const CString& s) { return std::wcstod(s, nullptr); }
 
 CString JsonText(const Json::Value& row, const char* name)
 {
@@ -33,13 +33,13 @@ CString JsonText(const Json::Value& row, const char* name)
     return v.isNull() || v.isArray() || v.isObject() ? CString() : CString(v.asString().c_str());
 }
 
-struct Col {
+struct CustRecPayDlgCol {
     const wchar_t* header;
     int fmt;
     int widthDebt;
     int widthDeposit;
 };
-const Col kCols[12] = {
+const CustRecPayDlgCol kCols[12] = {
     {L"行号", LVCFMT_CENTER, 6, 8}, {L"选择", LVCFMT_CENTER, 6, 0}, {L"日期", LVCFMT_LEFT, 10, 10},
     {L"单据编号", LVCFMT_LEFT, 14, 14}, {L"类型", LVCFMT_CENTER, 7, 8}, {L"金额", LVCFMT_RIGHT, 15, 18},
     {L"剩余欠款", LVCFMT_RIGHT, 15, 0}, {L"备注", LVCFMT_LEFT, 20, 24}, {L"营业员", LVCFMT_LEFT, 6, 10},
@@ -202,11 +202,11 @@ void CCustRecPayDlg::FillBillList()
     if (!rows.isArray() || rows.empty()) return;
     double owe = 0, balance = 0;
     for (const Json::Value& r : rows) {
-        owe = Number(JsonText(r, "CurAmount")) + Number(JsonText(r, "InitAmount"));
-        balance = Number(JsonText(r, "BalanceAmount")) + Number(JsonText(r, "InitBalAmount"));
+        owe = CustRecPayDlgNumber(JsonText(r, "CurAmount")) + CustRecPayDlgNumber(JsonText(r, "InitAmount"));
+        balance = CustRecPayDlgNumber(JsonText(r, "BalanceAmount")) + CustRecPayDlgNumber(JsonText(r, "InitBalAmount"));
     }
     m_dCurAmount = m_nKind == 1 ? balance : owe;
-    m_total.SetWindowTextW(Money(m_dCurAmount));
+    m_total.SetWindowTextW(CustRecPayDlgMoney(m_dCurAmount));
     m_amount.SetWindowText(L"0.00");
     m_remark.SetWindowTextW(L"");
 
@@ -230,7 +230,7 @@ void CCustRecPayDlg::FillBillList()
                 if (code.IsEmpty()) code = q.getStringField(L"RecCode", L"");
                 m_list.SetItemText(row, 3, code);
                 m_list.SetItemText(row, 4, type, colour, back);
-                m_list.SetItemText(row, 5, Money(std::fabs(amount)), colour, back);
+                m_list.SetItemText(row, 5, CustRecPayDlgMoney(std::fabs(amount)), colour, back);
                 m_list.SetItemText(row, 6, L"0.00");
                 m_list.SetItemText(row, 7, q.getStringField(L"Remark", L""));
                 m_list.SetItemText(row, 8, q.getStringField(L"UserName", L""));
@@ -256,8 +256,8 @@ void CCustRecPayDlg::FillBillList()
                 if (code.IsEmpty()) code = q.getStringField(L"RecCode", L"");
                 m_list.SetItemText(row, 3, code);
                 m_list.SetItemText(row, 4, type, colour, back);
-                m_list.SetItemText(row, 5, Money(q.getFloatField(L"RecAmount")), colour, back);
-                m_list.SetItemText(row, 6, owed ? Money(q.getFloatField(L"OweAmount")) : CString());
+                m_list.SetItemText(row, 5, CustRecPayDlgMoney(q.getFloatField(L"RecAmount")), colour, back);
+                m_list.SetItemText(row, 6, owed ? CustRecPayDlgMoney(q.getFloatField(L"OweAmount")) : CString());
                 m_list.SetItemText(row, 7, q.getStringField(L"Remark", L""));
                 m_list.SetItemText(row, 8, q.getStringField(L"UserName", L""));
                 m_list.SetItemText(row, COL_ID, q.getStringField(L"BillID", L""));
@@ -298,12 +298,12 @@ bool CCustRecPayDlg::SaveRecPay()
     CCustomerBLL bll;
     CString accID;
     accID.Format(L"%d", bll.GetAccountIDByName(accName));
-    const double amount = Number(m_amount.GetWindowStr());
+    const double amount = CustRecPayDlgNumber(m_amount.GetWindowStr());
     if (m_nKind == 1 && amount <= 0) {
         PopTip(m_amount, L"收定金不能小于等于零！");
         return false;
     }
-    const double gift = Number(m_gift.GetWindowStr());
+    const double gift = CustRecPayDlgNumber(m_gift.GetWindowStr());
     if (m_nKind == 1 && gift < 0) {
         PopTip(m_gift, L"充值赠送金额不能小于零！");
         return false;
@@ -334,7 +334,7 @@ bool CCustRecPayDlg::SaveRecPay()
             if (m_list.GetItemText(i, COL_TYPE) != L"欠" || m_list.GetCheckbox(i, 1) != 1) continue;
             CString oweText = m_list.GetItemText(i, COL_OWE);
             if (oweText.IsEmpty()) oweText = L"0";
-            const double owe = Number(oweText);
+            const double owe = CustRecPayDlgNumber(oweText);
             if (owe == 0) continue;
             double take;
             if (rest <= owe) {

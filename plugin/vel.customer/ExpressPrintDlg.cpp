@@ -12,12 +12,12 @@
 
 namespace {
 
-struct Field {
+struct ExpressPrintDlgField {
     UINT id;
     const wchar_t* label;
     int limit;
 };
-const Field kFields[] = {
+const ExpressPrintDlgField kFields[] = {
     {CExpressPrintDlg::IDC_SENDER, L"发件人姓名：", 20},   {CExpressPrintDlg::IDC_SENDTEL, L"发件人电话：", 20},
     {CExpressPrintDlg::IDC_SENDCOMP, L"发件公司名称：", 30}, {CExpressPrintDlg::IDC_SENDADDR, L"发件公司地址：", 50},
     {CExpressPrintDlg::IDC_RECNAME, L"收件人姓名：", 0},   {CExpressPrintDlg::IDC_RECTEL, L"收件人电话：", 0},
@@ -34,7 +34,7 @@ const std::pair<UINT, const wchar_t*> kRemembered[] = {
     {CExpressPrintDlg::IDC_REMARK, L"EXPREE_REMARK"},
 };
 
-void Tip(CWnd* parent, const CString& text) { ShowToolTips(text, parent, 96, 0, 0, 1000, 380, 32); }
+void ExpressPrintDlgTip(CWnd* parent, const CString& text) { ShowToolTips(text, parent, 96, 0, 0, 1000, 380, 32); }
 
 } // namespace
 
@@ -55,7 +55,7 @@ DialogTemplate CExpressPrintDlg::GetTemplate() const
     t.caption = L"快递打印";
     t.items.push_back({L"STATIC", L"打印模板：", 0xFFFF, CRect(20, 38, 115, 58), WS_CHILD | WS_VISIBLE});
     int i = 0;
-    for (const Field& f : kFields) {
+    for (const ExpressPrintDlgField& f : kFields) {
         const int col = i % 2, row = i / 2;
         const int x = 20 + col * 290, y = 75 + row * 36;
         const DWORD shown = f.id == IDC_RECCOMP ? 0u : static_cast<DWORD>(WS_VISIBLE);
@@ -76,7 +76,7 @@ BOOL CExpressPrintDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     SetWindowText(L"快递打印 " + m_strTemplate);
-    for (const Field& f : kFields) {
+    for (const ExpressPrintDlgField& f : kFields) {
         CVelEdit& e = m_edits[f.id];
         e.SubclassDlgItem(f.id, this);
         if (f.limit) e.SetTextLengLimit(f.limit);
@@ -196,22 +196,22 @@ bool CExpressPrintDlg::PrintExpressBill(bool bPreview)
     m_template.GetWindowTextW(name);
     m_strTemplate = name;
     if (name.IsEmpty()) {
-        Tip(this, L"请选择快递单模板！");
+        ExpressPrintDlgTip(this, L"请选择快递单模板！");
         return false;
     }
     if (!CUtil::CheckRptFileExist(name)) {
         CString msg;
         msg.Format(L"请先到应用超市中下载[%s]快递单打印模板！", name.GetString());
-        Tip(this, msg);
+        ExpressPrintDlgTip(this, msg);
         return false;
     }
     // Nothing to print: an empty table would print a blank form.
     if (n <= 0) {
-        Tip(this, L"打印份数不能为零！");
+        ExpressPrintDlgTip(this, L"打印份数不能为零！");
         return false;
     }
     if (!CPrintDBAdapter::GetInstance()->ExecSqlList(sqls)) {
-        Tip(this, L"生产打印数据失败，请联系客服！");
+        ExpressPrintDlgTip(this, L"生产打印数据失败，请联系客服！");
         return false;
     }
     if (HWND main = CUtil::GetVelMainDlgHwnd()) {

@@ -13,7 +13,7 @@ namespace {
 
 double Number(const CString& s) { return std::wcstod(s, nullptr); }
 
-CString Money(double v)
+CString VelRecDlgMoney(double v)
 {
     CString s;
     s.Format(L"%.02lf", v);
@@ -117,7 +117,7 @@ void CVelRecDlg::RefreshCustInfo()
     if (!rows.isArray() || rows.empty()) return;
     for (const Json::Value& r : rows) {
         auto num = [&](const char* f) { return r[f].isNull() ? 0.0 : Number(CString(r[f].asString().c_str())); };
-        m_strBalance = Money(num("InitBalAmount") + num("BalanceAmount"));
+        m_strBalance = VelRecDlgMoney(num("InitBalAmount") + num("BalanceAmount"));
     }
     CString label;
     label.Format(L"本次收款(%s)：", m_bll.GetCustAccount(m_strCustName).GetString());
@@ -170,13 +170,13 @@ void CVelRecDlg::UpdateTotalAmount()
         const CString t = m_accounts.GetItemText(i, 2);
         if (!t.IsEmpty()) sum += Number(t);
     }
-    m_cash.SetWindowText(Money(sum));
+    m_cash.SetWindowText(VelRecDlgMoney(sum));
 }
 
 void CVelRecDlg::SetAccountAmount(int nRow, const CString& text)
 {
     if (nRow < 0 || nRow >= m_accounts.GetItemCount() || m_accounts.GetItemText(nRow, 1).IsEmpty()) return;
-    m_accounts.SetItemText(nRow, 2, text.IsEmpty() ? CString(L"0.00") : Money(Number(text)));
+    m_accounts.SetItemText(nRow, 2, text.IsEmpty() ? CString(L"0.00") : VelRecDlgMoney(Number(text)));
     UpdateTotalAmount();
 }
 
@@ -284,9 +284,9 @@ bool CVelRecDlg::SaveReceipt()
                 e["DisAmount"] = "0.00";
                 e["OweAmount"] = m_strOwe.ToUtf8();
                 e["AccountName"] = m_accounts.GetItemText(i, 1).ToUtf8();
-                e["GetAmount"] = Money(take).ToUtf8();
+                e["GetAmount"] = VelRecDlgMoney(take).ToUtf8();
                 CString lineRemark;
-                lineRemark.Format(L"%s/%.02lf", Money(take).GetString(), cash + deduct);
+                lineRemark.Format(L"%s/%.02lf", VelRecDlgMoney(take).GetString(), cash + deduct);
                 e["Remark"] = lineRemark.ToUtf8();
                 e["AccountID"] = m_accounts.GetItemText(i, 3).ToUtf8();
                 rows.append(e);

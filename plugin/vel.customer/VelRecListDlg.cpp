@@ -15,18 +15,18 @@
 
 namespace {
 
-struct Col {
+struct VelRecListDlgCol {
     const wchar_t* header;
     int fmt;
     int width;
 };
-const Col kCols[12] = {
+const VelRecListDlgCol kVelRecListDlgCols[12] = {
     {L"行号", LVCFMT_CENTER, 6}, {L"类型", LVCFMT_LEFT, 7},    {L"日期", LVCFMT_LEFT, 10},  {L"单据号", LVCFMT_LEFT, 12},
     {L"币别", LVCFMT_LEFT, 10},  {L"金额", LVCFMT_RIGHT, 14},  {L"已收款", LVCFMT_RIGHT, 14}, {L"应收款", LVCFMT_RIGHT, 14},
     {L"操作", LVCFMT_CENTER, 6}, {L"操作", LVCFMT_CENTER, 6},  {L"BillID", LVCFMT_LEFT, 0},  {L"BillType", LVCFMT_LEFT, 0},
 };
 
-CString Money(double v)
+CString VelRecListDlgMoney(double v)
 {
     CString s;
     s.Format(L"%.02lf", v);
@@ -86,7 +86,7 @@ BOOL CVelRecListDlg::OnInitDialog()
     m_list.SetHeaderShow(1, 24);
     m_list.SetItemHeight(24);
     m_list.SetSumShow(1, 24);
-    for (int i = 0; i < 12; ++i) m_list.InsertColumn(i, kCols[i].header, kCols[i].fmt, 0);
+    for (int i = 0; i < 12; ++i) m_list.InsertColumn(i, kVelRecListDlgCols[i].header, kVelRecListDlgCols[i].fmt, 0);
     LayoutControls();
     return TRUE;
 }
@@ -117,7 +117,7 @@ void CVelRecListDlg::LayoutControls()
     if (!m_list.IsWindow()) return;
     m_list.MoveWindow(10, 114, rc.Width() - 20, std::max(0, rc.Height() - 114 - 25));
     const int w = rc.Width() - 20 - 16;
-    for (int i = 0; i < 12; ++i) m_list.SetColumnWidth(i, w * kCols[i].width / 100);
+    for (int i = 0; i < 12; ++i) m_list.SetColumnWidth(i, w * kVelRecListDlgCols[i].width / 100);
 }
 
 void CVelRecListDlg::OnPaint()
@@ -168,9 +168,9 @@ void CVelRecListDlg::QueryOweList()
         m_list.SetItemText(row, 2, q.getStringField(L"BillDate", L""));
         m_list.SetItemText(row, COL_CODE, q.getStringField(L"BillCode", L""));
         m_list.SetItemText(row, 4, q.getStringField(L"CurName", L""));
-        m_list.SetItemText(row, 5, Money(q.getFloatField(L"DiscountAmount")));
-        m_list.SetItemText(row, 6, Money(q.getFloatField(L"GetAmount")));
-        m_list.SetItemText(row, COL_LEAVE, Money(q.getFloatField(L"LeaveAmount")), RGB(255, 0, 0), RGB(255, 255, 255));
+        m_list.SetItemText(row, 5, VelRecListDlgMoney(q.getFloatField(L"DiscountAmount")));
+        m_list.SetItemText(row, 6, VelRecListDlgMoney(q.getFloatField(L"GetAmount")));
+        m_list.SetItemText(row, COL_LEAVE, VelRecListDlgMoney(q.getFloatField(L"LeaveAmount")), RGB(255, 0, 0), RGB(255, 255, 255));
         m_list.SetLinkItemText(row, 8, L"查单据", 1);
         m_list.SetLinkItemText(row, 9, L"查收款", 1);
         m_list.SetItemText(row, COL_ID, q.getStringField(L"SaleID", L""));
@@ -181,8 +181,8 @@ void CVelRecListDlg::QueryOweList()
     }
     m_list.ClearSumList();
     m_sums[0] = L"合计";
-    m_sums[5] = Money(amount);
-    m_sums[6] = Money(got);
+    m_sums[5] = VelRecListDlgMoney(amount);
+    m_sums[6] = VelRecListDlgMoney(got);
     m_sums[7].Format(L"应收：%.02lf", leave);
     m_list.SetSumText(0, m_sums[0], RGB(60, 60, 60), 11, LVCFMT_CENTER);
     m_list.SetSumText(5, m_sums[5], RGB(60, 60, 60), 11, LVCFMT_RIGHT);

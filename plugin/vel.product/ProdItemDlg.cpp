@@ -20,7 +20,7 @@ const int kPriceFields[] = {CProdItemDlg::IDC_INPRICE, CProdItemDlg::IDC_SALEPRI
                             CProdItemDlg::IDC_COST, CProdItemDlg::IDC_LOWSALE};
 const int kStockFields[] = {CProdItemDlg::IDC_CURSTOCK, CProdItemDlg::IDC_HIGHSTOCK, CProdItemDlg::IDC_LOWSTOCK};
 
-CString Price(double d) { return CUtil::GetFormatString(d, CUtil::GetPriceDecimalDot()); }
+CString ProdItemDlgPrice(double d) { return CUtil::GetFormatString(d, CUtil::GetPriceDecimalDot()); }
 CString Count(double d) { return CUtil::GetFormatString(d, CUtil::GetCountDecimalDot()); }
 
 } // namespace
@@ -338,11 +338,11 @@ void CProdItemDlg::ShowProdItem()
     if (!found) {
         ClearItemFields(TRUE);
     } else {
-        SetDlgItemText(IDC_INPRICE, Price(info->InPrice));
-        SetDlgItemText(IDC_SALEPRICE, Price(info->SalePrice));
-        SetDlgItemText(IDC_COST, Price(info->CostPrice));
-        SetDlgItemText(IDC_WHOLESALE, Price(info->WholeSalePrice));
-        SetDlgItemText(IDC_LOWSALE, Price(info->LowSalePrice));
+        SetDlgItemText(IDC_INPRICE, ProdItemDlgPrice(info->InPrice));
+        SetDlgItemText(IDC_SALEPRICE, ProdItemDlgPrice(info->SalePrice));
+        SetDlgItemText(IDC_COST, ProdItemDlgPrice(info->CostPrice));
+        SetDlgItemText(IDC_WHOLESALE, ProdItemDlgPrice(info->WholeSalePrice));
+        SetDlgItemText(IDC_LOWSALE, ProdItemDlgPrice(info->LowSalePrice));
         SetDlgItemText(IDC_CURSTOCK, Count(info->CurStock));
         SetDlgItemText(IDC_HIGHSTOCK, Count(info->HightStock));
         SetDlgItemText(IDC_LOWSTOCK, Count(info->LowStock));

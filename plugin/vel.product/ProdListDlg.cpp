@@ -15,9 +15,9 @@
 
 namespace {
 
-const double kWidths[CProdListDlg::COL_COUNT] = {0.05, 0.05, 0.23, 0, 0.03, 0,    0.11, 0, 0.11, 0.02, 0,
+const double kProdListDlgWidths[CProdListDlg::COL_COUNT] = {0.05, 0.05, 0.23, 0, 0.03, 0,    0.11, 0, 0.11, 0.02, 0,
                                                  0.11, 0,    0.02, 0.05, 0.12, 0.04, 0.04, 0, 0, 0};
-const wchar_t* const kHeaders[CProdListDlg::COL_COUNT] = {
+const wchar_t* const kProdListDlgHeaders[CProdListDlg::COL_COUNT] = {
     L"行号", L"货品", L"货品", L"货品", L"货品", L"货品", L"价格", L"价格", L"价格", L"价格", L"--",
     L"库存", L"库存", L"库存", L"分店", L"备注", L"操作", L"操作", L"ProdID", L"ProdITemID", L"TypeFlag"};
 
@@ -174,7 +174,7 @@ BOOL CProdListDlg::OnInitDialog()
     m_list.SetItemHeight(40);
     for (int c = 0; c < COL_COUNT; ++c) {
         const int fmt = c == COL_NO ? LVCFMT_CENTER : c == COL_STOCK ? LVCFMT_RIGHT : LVCFMT_LEFT;
-        m_list.InsertColumn(c, kHeaders[c], fmt, 0);
+        m_list.InsertColumn(c, kProdListDlgHeaders[c], fmt, 0);
     }
     m_list.SetHeaderShow(1, 24);
     m_list.SetSumShow(1, 24);
@@ -639,7 +639,7 @@ void CProdListDlg::SetColumnWidths()
 {
     CRect rc;
     m_list.GetClientRect(&rc);
-    for (int c = 0; c < COL_COUNT; ++c) m_list.SetColumnWidth(c, static_cast<int>(rc.Width() * kWidths[c]));
+    for (int c = 0; c < COL_COUNT; ++c) m_list.SetColumnWidth(c, static_cast<int>(rc.Width() * kProdListDlgWidths[c]));
 }
 
 void CProdListDlg::OnSize(UINT nType, int cx, int cy)

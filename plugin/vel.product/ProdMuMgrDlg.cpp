@@ -15,8 +15,8 @@ using namespace vel::product;
 
 namespace {
 
-const double kWidths[CProdMuMgrDlg::COL_COUNT] = {0.05, 0.05, 0.3, 0, 0, 0.15, 0, 0.12, 0, 0.12, 0, 0.15, 0, 0};
-const wchar_t* const kHeaders[CProdMuMgrDlg::COL_COUNT] = {
+const double kProdMuMgrDlgWidths[CProdMuMgrDlg::COL_COUNT] = {0.05, 0.05, 0.3, 0, 0, 0.15, 0, 0.12, 0, 0.12, 0, 0.15, 0, 0};
+const wchar_t* const kProdMuMgrDlgHeaders[CProdMuMgrDlg::COL_COUNT] = {
     L"行号", L"选择", L"货品", L"货品", L"代码", L"类别", L"UnitName", L"价格", L"价格", L"价格", L"价格",
     L"当前库存", L"ProdID", L"ProdITemID"};
 
@@ -71,7 +71,7 @@ BOOL CProdMuMgrDlg::OnInitDialog()
                   IDC_LIST);
     m_list.SetItemHeight(32);
     for (int c = 0; c < COL_COUNT; ++c)
-        m_list.InsertColumn(c, kHeaders[c], c == COL_NO ? LVCFMT_CENTER : c == COL_STOCK ? LVCFMT_RIGHT : LVCFMT_LEFT, 0);
+        m_list.InsertColumn(c, kProdMuMgrDlgHeaders[c], c == COL_NO ? LVCFMT_CENTER : c == COL_STOCK ? LVCFMT_RIGHT : LVCFMT_LEFT, 0);
     m_list.SetHeaderShow(1, 24);
     CRect rc;
     GetClientRect(&rc);
@@ -299,5 +299,5 @@ void CProdMuMgrDlg::OnSize(UINT nType, int cx, int cy)
     m_list.MoveWindow(10, 105, cx - 20, cy - 115);
     CRect rc;
     m_list.GetClientRect(&rc);
-    for (int c = 0; c < COL_COUNT; ++c) m_list.SetColumnWidth(c, static_cast<int>(rc.Width() * kWidths[c]));
+    for (int c = 0; c < COL_COUNT; ++c) m_list.SetColumnWidth(c, static_cast<int>(rc.Width() * kProdMuMgrDlgWidths[c]));
 }

@@ -18,8 +18,8 @@ CString JsonText(const Json::Value& row, const char* name)
     return v.isNull() || v.isArray() || v.isObject() ? CString() : CString(v.asString().c_str());
 }
 
-const double kWidths[CProdTypeEditDlg::COL_COUNT] = {0.1, 0, 0.4, 0.15, 0.1, 0.07, 0.07, 0, 0, 0, 0, 0};
-const wchar_t* const kHeaders[CProdTypeEditDlg::COL_COUNT] = {
+const double kProdTypeDlgsWidths[CProdTypeEditDlg::COL_COUNT] = {0.1, 0, 0.4, 0.15, 0.1, 0.07, 0.07, 0, 0, 0, 0, 0};
+const wchar_t* const kProdTypeDlgsHeaders[CProdTypeEditDlg::COL_COUNT] = {
     L"行号", L"类别名称", L"类别全称", L"类别码", L"操作", L"操作", L"操作", L"操作", L"操作", L"ParentTypeID", L"TypeID",
     L"SortID"};
 
@@ -142,7 +142,7 @@ BOOL CProdTypeEditDlg::OnInitDialog()
     m_btnQuery.SubclassDlgItem(IDC_QUERY, this);
     m_btnImport.SubclassDlgItem(IDC_IMPORT, this);
     m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(15, 80, 625, 465), this, IDC_LIST);
-    for (int c = 0; c < COL_COUNT; ++c) m_list.InsertColumn(c, kHeaders[c], c == COL_NO ? LVCFMT_CENTER : LVCFMT_LEFT, 0);
+    for (int c = 0; c < COL_COUNT; ++c) m_list.InsertColumn(c, kProdTypeDlgsHeaders[c], c == COL_NO ? LVCFMT_CENTER : LVCFMT_LEFT, 0);
     m_list.SetHeaderShow(1, 24);
     m_list.SetItemHeight(30);
     CRect rc;
@@ -262,5 +262,5 @@ void CProdTypeEditDlg::OnSize(UINT nType, int cx, int cy)
     m_list.MoveWindow(15, 80, cx - 30, cy - 95);
     CRect rc;
     m_list.GetClientRect(&rc);
-    for (int c = 0; c < COL_COUNT; ++c) m_list.SetColumnWidth(c, static_cast<int>(rc.Width() * kWidths[c]));
+    for (int c = 0; c < COL_COUNT; ++c) m_list.SetColumnWidth(c, static_cast<int>(rc.Width() * kProdTypeDlgsWidths[c]));
 }

@@ -16,13 +16,13 @@ namespace {
 
 CString Price(double d) { return CUtil::GetFormatString(d, CUtil::GetPriceDecimalDot()); }
 
-CString JsonText(const Json::Value& row, const char* name)
+CString ProdUnitDlgsJsonText(const Json::Value& row, const char* name)
 {
     const Json::Value& v = row[name];
     return v.isNull() || v.isArray() || v.isObject() ? CString() : CString(v.asString().c_str());
 }
 
-double Number(const CString& text) { return std::wcstod(text, nullptr); }
+double ProdUnitDlgsNumber(const CString& text) { return std::wcstod(text, nullptr); }
 
 } // namespace
 
@@ -153,7 +153,7 @@ void CProdMuUnitDLG::OnRateChange()
     if (!m_rate.IsWindow()) return;
     CString text;
     m_rate.GetWindowText(text);
-    const double r = Number(text);
+    const double r = ProdUnitDlgsNumber(text);
     if (m_dIn > 0.00001) SetPrice(IDC_IN, r * m_dIn);
     if (m_dSale > 0.00001) SetPrice(IDC_SALE, r * m_dSale);
     if (m_dWhole > 0.00001) SetPrice(IDC_WHOLE, r * m_dWhole);
@@ -177,12 +177,12 @@ void CProdMuUnitDLG::OnSave()
         Notice(L"请选择辅助辅助单位！", TIMER_AT_UNIT);
         return;
     }
-    const double rate = Number(Text(IDC_RATE));
+    const double rate = ProdUnitDlgsNumber(Text(IDC_RATE));
     if (rate < 0.000001) {
         Notice(L"请输入正确的主辅单位换算率（应大于0)", TIMER_AT_RATE);
         return;
     }
-    const double sale = Number(Text(IDC_SALE)), in = Number(Text(IDC_IN)), whole = Number(Text(IDC_WHOLE));
+    const double sale = ProdUnitDlgsNumber(Text(IDC_SALE)), in = ProdUnitDlgsNumber(Text(IDC_IN)), whole = ProdUnitDlgsNumber(Text(IDC_WHOLE));
     m_in.isShowStock = m_chkShow.GetCheck() ? 1 : 0;
     BOOL ok = FALSE;
     try {
@@ -324,18 +324,18 @@ void CProdUnitDlg::LoadUnits()
         const int n = static_cast<int>(i);
         CString no, rate;
         no.Format(L"%d", n + 1);
-        rate.Format(L"%0.3lf", Number(JsonText(r, "ExRate")));
+        rate.Format(L"%0.3lf", ProdUnitDlgsNumber(ProdUnitDlgsJsonText(r, "ExRate")));
         m_list.InsertItem(n, no);
-        m_list.SetItemText(n, COL_UNIT, JsonText(r, "MuUnitName"));
+        m_list.SetItemText(n, COL_UNIT, ProdUnitDlgsJsonText(r, "MuUnitName"));
         m_list.SetItemText(n, COL_RATE, rate);
-        m_list.SetItemText(n, COL_SALE, Price(Number(JsonText(r, "SalePrice"))));
-        m_list.SetItemText(n, COL_WHOLE, Price(Number(JsonText(r, "WholeSalePrice"))));
-        m_list.SetItemText(n, COL_IN, Price(Number(JsonText(r, "InPrice"))));
+        m_list.SetItemText(n, COL_SALE, Price(ProdUnitDlgsNumber(ProdUnitDlgsJsonText(r, "SalePrice"))));
+        m_list.SetItemText(n, COL_WHOLE, Price(ProdUnitDlgsNumber(ProdUnitDlgsJsonText(r, "WholeSalePrice"))));
+        m_list.SetItemText(n, COL_IN, Price(ProdUnitDlgsNumber(ProdUnitDlgsJsonText(r, "InPrice"))));
         m_list.SetLinkItemText(n, COL_EDIT, L"修改", 1);
         m_list.SetLinkItemText(n, COL_DELETE, L"删除", 1);
-        m_list.SetItemText(n, COL_UNITID, JsonText(r, "UnitID"));
-        m_list.SetItemText(n, COL_MUUNITID, JsonText(r, "MuUnitID"));
-        m_list.SetItemText(n, COL_ID, JsonText(r, "ID"));
+        m_list.SetItemText(n, COL_UNITID, ProdUnitDlgsJsonText(r, "UnitID"));
+        m_list.SetItemText(n, COL_MUUNITID, ProdUnitDlgsJsonText(r, "MuUnitID"));
+        m_list.SetItemText(n, COL_ID, ProdUnitDlgsJsonText(r, "ID"));
     }
     m_list.Invalidate();
 }
@@ -392,7 +392,7 @@ void CProdUnitDlg::OnSecSave()
     CString unit, price;
     m_selSec.GetWindowTextW(unit);
     m_price.GetWindowText(price);
-    ToolTip(this, m_bll.SaveProdSecPrice(m_strProdID, 1, unit, Number(price)) ? L"设置成功！" : L"设置失败！");
+    ToolTip(this, m_bll.SaveProdSecPrice(m_strProdID, 1, unit, ProdUnitDlgsNumber(price)) ? L"设置成功！" : L"设置失败！");
 }
 
 LRESULT CProdUnitDlg::OnLink(WPARAM wParam, LPARAM lParam)
@@ -526,13 +526,13 @@ void CProdUnitEditDlg::LoadUnits()
         CString no;
         no.Format(L"%d", n + 1);
         m_list.InsertItem(n, no);
-        m_list.SetItemText(n, COL_NAME, JsonText(rows[i], "UnitName"));
+        m_list.SetItemText(n, COL_NAME, ProdUnitDlgsJsonText(rows[i], "UnitName"));
         m_list.SetLinkItemText(n, COL_UP, L"上移", 1);
         m_list.SetLinkItemText(n, COL_DOWN, L"下移", 1);
         m_list.SetLinkItemText(n, COL_EDIT, L"修改", 1);
         m_list.SetLinkItemText(n, COL_DELETE, L"删除", 1);
-        m_list.SetItemText(n, COL_UNITID, JsonText(rows[i], "UnitID"));
-        m_list.SetItemText(n, COL_SORTID, JsonText(rows[i], "SortID"));
+        m_list.SetItemText(n, COL_UNITID, ProdUnitDlgsJsonText(rows[i], "UnitID"));
+        m_list.SetItemText(n, COL_SORTID, ProdUnitDlgsJsonText(rows[i], "SortID"));
     }
     m_list.Invalidate();
 }

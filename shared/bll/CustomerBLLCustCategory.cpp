@@ -10,14 +10,14 @@
 
 namespace {
 
-CDBAdapter* DB() { return CDBAdapter::GetInstance(); }
+CDBAdapter* CustomerBLLCustCategoryDB() { return CDBAdapter::GetInstance(); }
 
 } // namespace
 
 Json::Value CCustomerBLL::GetCustCategories()
 {
     try {
-        return CJsonHelper::Query2JsonVal(DB()->ExecQuery(L"SELECT * FROM T_VipLevelSet WHERE LevelType=1;"));
+        return CJsonHelper::Query2JsonVal(CustomerBLLCustCategoryDB()->ExecQuery(L"SELECT * FROM T_VipLevelSet WHERE LevelType=1;"));
     } catch (CppSQLite3Exception&) {
         return Json::Value(true);
     }
@@ -29,7 +29,7 @@ int CCustomerBLL::SaveCustCategory(CString& strError, const CStringArray& arrFie
     const CString name = arrFields[0];
     const CString id = arrFields[arrFields.GetSize() - 1];
     const CString search = CUtil::GetFirstLetter(name);
-    CDBAdapter* db = DB();
+    CDBAdapter* db = CustomerBLLCustCategoryDB();
     CString sql;
     try {
         sql.Format(L"SELECT COUNT(1) FROM T_VipLevelSet WHERE LevelType=1 AND LevelName='%s' AND ID<>%d;",
@@ -57,7 +57,7 @@ int CCustomerBLL::DeleteCustCategory(LPCTSTR szID)
     CString sql;
     sql.Format(L"DELETE FROM T_VipLevelSet WHERE ID=%d;", vel::cust::ToInt(szID ? szID : L"0"));
     try {
-        DB()->ExecDML(sql);
+        CustomerBLLCustCategoryDB()->ExecDML(sql);
     } catch (CppSQLite3Exception&) {
     }
     return 1;
@@ -65,7 +65,7 @@ int CCustomerBLL::DeleteCustCategory(LPCTSTR szID)
 
 CString CCustomerBLL::GetDefaultCustCategory()
 {
-    return DB()->ExecForScalarStr(L"SELECT LevelName FROM T_VipLevelSet WHERE LevelType=1 ORDER BY ID LIMIT 1;");
+    return CustomerBLLCustCategoryDB()->ExecForScalarStr(L"SELECT LevelName FROM T_VipLevelSet WHERE LevelType=1 ORDER BY ID LIMIT 1;");
 }
 
 BOOL CCustomerBLL::InsertGlassesHistory(LPCTSTR szCustName, LPCTSTR szDate, LPCTSTR szBillCode, LPCTSTR szModel,
@@ -80,7 +80,7 @@ BOOL CCustomerBLL::InsertGlassesHistory(LPCTSTR szCustName, LPCTSTR szDate, LPCT
                    L"('%s','%s','%s','%s','%s',%d,'%s','%s','%s','%s');",
                    SqlEscape(szBillCode), SqlEscape(code), SqlEscape(szCustName), SqlEscape(szDate), SqlEscape(szModel),
                    nLineNo, SqlEscape(szInfo), SqlEscape(szRemark), now, now);
-        return DB()->ExecDML(sql) > 0 ? TRUE : FALSE;
+        return CustomerBLLCustCategoryDB()->ExecDML(sql) > 0 ? TRUE : FALSE;
     } catch (CppSQLite3Exception&) {
         return FALSE;
     }
@@ -92,7 +92,7 @@ BOOL CCustomerBLL::DeleteGlassesHistory(LPCTSTR szBillCode, LPCTSTR szCustName)
     sql.Format(L"DELETE FROM T_GlassesHistory WHERE BillCode='%s' AND CompanyName='%s';", SqlEscape(szBillCode),
                SqlEscape(szCustName));
     try {
-        DB()->ExecDML(sql);
+        CustomerBLLCustCategoryDB()->ExecDML(sql);
     } catch (CppSQLite3Exception&) {
         return FALSE;
     }
@@ -101,7 +101,7 @@ BOOL CCustomerBLL::DeleteGlassesHistory(LPCTSTR szBillCode, LPCTSTR szCustName)
 
 CppSQLite3Query CCustomerBLL::GetCustData(LPCTSTR szCustName, int bDefinitionsOnly)
 {
-    CDBAdapter* db = DB();
+    CDBAdapter* db = CustomerBLLCustCategoryDB();
     CString sql = L"SELECT * FROM T_CustData WHERE CustID='0' ORDER BY ID;";
     try {
         if (!bDefinitionsOnly) {
@@ -121,7 +121,7 @@ CppSQLite3Query CCustomerBLL::GetCustData(LPCTSTR szCustName, int bDefinitionsOn
 
 int CCustomerBLL::SaveCustData(LPCTSTR szCustName, const std::vector<CustDataGroup>& groups)
 {
-    CDBAdapter* db = DB();
+    CDBAdapter* db = CustomerBLLCustCategoryDB();
     int result = 0;
     try {
         const int userID = vel::cust::ToInt(CUtil::GetCurUser());

@@ -12,9 +12,9 @@
 
 namespace {
 
-CDBAdapter* DB() { return CDBAdapter::GetInstance(); }
+CDBAdapter* CustomerBLLCustContactDB() { return CDBAdapter::GetInstance(); }
 
-CString Field(const CStringArray& arr, int i) { return i >= 0 && i < arr.GetSize() ? arr[i] : CString(); }
+CString CustomerBLLCustContactField(const CStringArray& arr, int i) { return i >= 0 && i < arr.GetSize() ? arr[i] : CString(); }
 
 } // namespace
 
@@ -25,7 +25,7 @@ Json::Value CCustomerBLL::GetContactList(LPCTSTR szCustName)
                L"CustName='%s');",
                SqlEscape(szCustName));
     try {
-        return CJsonHelper::Query2JsonVal(DB()->ExecQuery(sql));
+        return CJsonHelper::Query2JsonVal(CustomerBLLCustContactDB()->ExecQuery(sql));
     } catch (CppSQLite3Exception&) {
         return Json::Value(true);
     }
@@ -33,14 +33,14 @@ Json::Value CCustomerBLL::GetContactList(LPCTSTR szCustName)
 
 int CCustomerBLL::SaveContact(CString& strError, const CStringArray& f)
 {
-    CDBAdapter* db = DB();
-    CString contactID = Field(f, 0);
-    const CString custName = Field(f, 1);
-    const CString contactName = Field(f, 2);
-    const CString tel = Field(f, 3);
-    const CString birth = Field(f, 4);
-    const CString qq = Field(f, 5);
-    const int sendMsg = vel::cust::ToInt(Field(f, 6));
+    CDBAdapter* db = CustomerBLLCustContactDB();
+    CString contactID = CustomerBLLCustContactField(f, 0);
+    const CString custName = CustomerBLLCustContactField(f, 1);
+    const CString contactName = CustomerBLLCustContactField(f, 2);
+    const CString tel = CustomerBLLCustContactField(f, 3);
+    const CString birth = CustomerBLLCustContactField(f, 4);
+    const CString qq = CustomerBLLCustContactField(f, 5);
+    const int sendMsg = vel::cust::ToInt(CustomerBLLCustContactField(f, 6));
     const CString search = CUtil::GetFirstLetter(contactName);
     CString sql;
     try {
@@ -109,7 +109,7 @@ int CCustomerBLL::SaveContact(CString& strError, const CStringArray& f)
 
 int CCustomerBLL::DeleteContact(LPCTSTR szCustName, LPCTSTR szContactName)
 {
-    CDBAdapter* db = DB();
+    CDBAdapter* db = CustomerBLLCustContactDB();
     CString sql;
     try {
         sql.Format(L"SELECT ID FROM T_Contact WHERE CompanyName='%s' AND ContactName='%s' ORDER BY ID LIMIT 1;",
@@ -132,7 +132,7 @@ int CCustomerBLL::DeleteContact(LPCTSTR szCustName, LPCTSTR szContactName)
 
 void CCustomerBLL::UpdateCustContactList(LPCTSTR szCustName)
 {
-    CDBAdapter* db = DB();
+    CDBAdapter* db = CustomerBLLCustContactDB();
     CString sql;
     try {
         sql.Format(L"SELECT ContactName,ContactPhone FROM T_Contact WHERE CompanyName='%s';", SqlEscape(szCustName));
@@ -159,7 +159,7 @@ void CCustomerBLL::UpdateContactField(int nContactID, LPCTSTR szColumn, int nVal
     CString sql;
     sql.Format(L"update T_Contact set %s=%d where ID=%d ;", column, nValue, nContactID);
     try {
-        DB()->ExecDML(sql);
+        CustomerBLLCustContactDB()->ExecDML(sql);
     } catch (CppSQLite3Exception&) {
     }
 }
@@ -173,7 +173,7 @@ void CCustomerBLL::SetGroupContactsChecked(LPCTSTR szGroup, int nChecked)
                L"BaseTypeName='%s');",
                nChecked, SqlEscape(szGroup));
     try {
-        DB()->ExecDML(sql);
+        CustomerBLLCustContactDB()->ExecDML(sql);
     } catch (CppSQLite3Exception&) {
     }
 }
@@ -181,7 +181,7 @@ void CCustomerBLL::SetGroupContactsChecked(LPCTSTR szGroup, int nChecked)
 void CCustomerBLL::ClearContactChecks()
 {
     try {
-        DB()->ExecDML(L"UPDATE T_Contact SET IsChecked=0;");
+        CustomerBLLCustContactDB()->ExecDML(L"UPDATE T_Contact SET IsChecked=0;");
     } catch (CppSQLite3Exception&) {
     }
 }
@@ -191,7 +191,7 @@ CString CCustomerBLL::GetCheckedContactPhones()
     CString phones;
     try {
         CppSQLite3Query q =
-            DB()->ExecQuery(L"SELECT ContactPhone FROM T_Contact WHERE IsChecked=1 AND IFNULL(ContactPhone,'')<>'';");
+            CustomerBLLCustContactDB()->ExecQuery(L"SELECT ContactPhone FROM T_Contact WHERE IsChecked=1 AND IFNULL(ContactPhone,'')<>'';");
         for (; !q.eof(); q.nextRow()) phones += q.getStringField(0) + L",";
         q.finalize();
     } catch (CppSQLite3Exception&) {
@@ -222,7 +222,7 @@ CppSQLite3Query CCustomerBLL::GetContactsByGroup(LPCTSTR szGroup, LPCTSTR szSear
                    eGroup, text, text, text, text, text);
     }
     try {
-        return DB()->ExecQuery(sql);
+        return CustomerBLLCustContactDB()->ExecQuery(sql);
     } catch (CppSQLite3Exception&) {
         return CppSQLite3Query();
     }

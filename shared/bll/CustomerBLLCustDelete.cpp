@@ -11,13 +11,13 @@
 
 namespace {
 
-CDBAdapter* DB() { return CDBAdapter::GetInstance(); }
+CDBAdapter* CustomerBLLCustDeleteDB() { return CDBAdapter::GetInstance(); }
 
 } // namespace
 
 int CCustomerBLL::DeleteCustomer(LPCTSTR szName, LPCTSTR szCode)
 {
-    CDBAdapter* db = DB();
+    CDBAdapter* db = CustomerBLLCustDeleteDB();
     CString name(szName ? szName : L"");
     const CString code(szCode ? szCode : L"");
     const bool byName = !name.IsEmpty();

@@ -18,7 +18,7 @@ namespace {
 
 CDBAdapter* DB() { return CDBAdapter::GetInstance(); }
 
-CString Field(const CStringArray& arr, int i) { return i >= 0 && i < arr.GetSize() ? arr[i] : CString(); }
+CString CustomerBLLCustMasterField(const CStringArray& arr, int i) { return i >= 0 && i < arr.GetSize() ? arr[i] : CString(); }
 
 // The tables that repeat a partner's name next to its code.
 const LPCTSTR kNameCarriers[] = {L"T_CustomerPriceSet", L"T_VipMemberScore", L"T_Receipts",      L"T_ReceiptsMain",
@@ -33,13 +33,13 @@ int CCustomerBLL::SaveCustomer(CString& strCustCode, CString& strError, const CS
         return 0;
     }
     CDBAdapter* db = DB();
-    const CString name = Field(f, 0);
+    const CString name = CustomerBLLCustMasterField(f, 0);
     const CString search = CUtil::GetFirstLetter(name);
-    CString contactPhone = Field(f, 2);
-    if (!Field(f, 16).IsEmpty()) contactPhone += L" " + Field(f, 16);
+    CString contactPhone = CustomerBLLCustMasterField(f, 2);
+    if (!CustomerBLLCustMasterField(f, 16).IsEmpty()) contactPhone += L" " + CustomerBLLCustMasterField(f, 16);
     contactPhone.Trim();
 
-    const CString given = Field(f, static_cast<int>(f.GetSize()) - 1);
+    const CString given = CustomerBLLCustMasterField(f, static_cast<int>(f.GetSize()) - 1);
     const CString code = given.IsEmpty() ? vel::cust::NewId() : given;
 
     try {
@@ -53,9 +53,9 @@ int CCustomerBLL::SaveCustomer(CString& strCustCode, CString& strError, const CS
         const CString machNo = CUtil::GetMemoryValue(L"MACHNO");
         const bool exists = !GetCustomerNameByCode(code).IsEmpty();
 
-        const CString photoName = Field(f, 11).IsEmpty() ? CString() : code;
+        const CString photoName = CustomerBLLCustMasterField(f, 11).IsEmpty() ? CString() : code;
         strCustCode = code;
-        const double discount = wcstod(Field(f, 9), nullptr);
+        const double discount = wcstod(CustomerBLLCustMasterField(f, 9), nullptr);
         const CString now = NowText();
         CString sql;
 
@@ -64,11 +64,11 @@ int CCustomerBLL::SaveCustomer(CString& strCustCode, CString& strError, const CS
                        L"PostCode='%s',VipCard='%s',VipTypeName='%s',Remark='%s',Discount=%.2lf,CustPhotoID=%d,"
                        L"CustPhotoName='%s',PersonNo='%s',Sex=%d,BirthDay='%s',QQ='%s',UpdateDate='%s' "
                        L"WHERE CustCode='%s';",
-                       SqlEscape(name), SqlEscape(search), SqlEscape(Field(f, 1)), SqlEscape(Field(f, 2)),
-                       SqlEscape(Field(f, 16)), SqlEscape(Field(f, 3)), SqlEscape(Field(f, 4)), SqlEscape(Field(f, 5)),
-                       SqlEscape(Field(f, 6)), SqlEscape(Field(f, 8)), discount, vel::cust::ToInt(Field(f, 10)),
-                       SqlEscape(photoName), SqlEscape(Field(f, 12)), vel::cust::ToInt(Field(f, 13)), SqlEscape(Field(f, 14)),
-                       SqlEscape(Field(f, 15)), now, SqlEscape(code));
+                       SqlEscape(name), SqlEscape(search), SqlEscape(CustomerBLLCustMasterField(f, 1)), SqlEscape(CustomerBLLCustMasterField(f, 2)),
+                       SqlEscape(CustomerBLLCustMasterField(f, 16)), SqlEscape(CustomerBLLCustMasterField(f, 3)), SqlEscape(CustomerBLLCustMasterField(f, 4)), SqlEscape(CustomerBLLCustMasterField(f, 5)),
+                       SqlEscape(CustomerBLLCustMasterField(f, 6)), SqlEscape(CustomerBLLCustMasterField(f, 8)), discount, vel::cust::ToInt(CustomerBLLCustMasterField(f, 10)),
+                       SqlEscape(photoName), SqlEscape(CustomerBLLCustMasterField(f, 12)), vel::cust::ToInt(CustomerBLLCustMasterField(f, 13)), SqlEscape(CustomerBLLCustMasterField(f, 14)),
+                       SqlEscape(CustomerBLLCustMasterField(f, 15)), now, SqlEscape(code));
             db->ExecDML(sql);
 
             const CString eName = SqlEscape(name);
@@ -92,29 +92,29 @@ int CCustomerBLL::SaveCustomer(CString& strCustCode, CString& strError, const CS
             // InitPassWord, by which the card lists find them); the card's
             // own password is PassWord and stays.
             sql.Format(L"UPDATE T_VipCard SET CustName='%s',InitPassWord='%s',UpdateDate='' WHERE CustCode='%s';", eName,
-                       SqlEscape(Field(f, 2)), eCode);
+                       SqlEscape(CustomerBLLCustMasterField(f, 2)), eCode);
             db->ExecDML(sql);
             sql.Format(L"UPDATE T_VipCardOptList SET CustName='%s',UpdateDate='' WHERE CustCode='%s';", eName, eCode);
             db->ExecDML(sql);
             return 1;
         }
 
-        const double initAmount = wcstod(Field(f, 7), nullptr);
+        const double initAmount = wcstod(CustomerBLLCustMasterField(f, 7), nullptr);
         sql.Format(L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,Addr,Tel,Email,Fax,PostCode,VipCard,"
                    L"VipTypeID,VipTypeName,InitAmount,Discount,Remark,CustPhotoID,CustPhotoName,PersonNo,Sex,BirthDay,"
                    L"QQ,CreateDate,UpdateDate,IsClient,ClientNo) VALUES (1,'%s','%s','%s','%s','%s','%s','%s','%s','%s',"
                    L"0,'%s',%.2lf,%.2lf,'%s',%d,'%s','%s',%d,'%s','%s','%s','%s',%d,'%s');",
-                   SqlEscape(code), SqlEscape(name), SqlEscape(search), SqlEscape(Field(f, 1)), SqlEscape(Field(f, 2)),
-                   SqlEscape(Field(f, 16)), SqlEscape(Field(f, 3)), SqlEscape(Field(f, 4)), SqlEscape(Field(f, 5)),
-                   SqlEscape(Field(f, 6)), initAmount, discount, SqlEscape(Field(f, 8)), vel::cust::ToInt(Field(f, 10)),
-                   SqlEscape(photoName), SqlEscape(Field(f, 12)), vel::cust::ToInt(Field(f, 13)), SqlEscape(Field(f, 14)),
-                   SqlEscape(Field(f, 15)), now, now, vel::cust::ToInt(isClient), SqlEscape(machNo));
+                   SqlEscape(code), SqlEscape(name), SqlEscape(search), SqlEscape(CustomerBLLCustMasterField(f, 1)), SqlEscape(CustomerBLLCustMasterField(f, 2)),
+                   SqlEscape(CustomerBLLCustMasterField(f, 16)), SqlEscape(CustomerBLLCustMasterField(f, 3)), SqlEscape(CustomerBLLCustMasterField(f, 4)), SqlEscape(CustomerBLLCustMasterField(f, 5)),
+                   SqlEscape(CustomerBLLCustMasterField(f, 6)), initAmount, discount, SqlEscape(CustomerBLLCustMasterField(f, 8)), vel::cust::ToInt(CustomerBLLCustMasterField(f, 10)),
+                   SqlEscape(photoName), SqlEscape(CustomerBLLCustMasterField(f, 12)), vel::cust::ToInt(CustomerBLLCustMasterField(f, 13)), SqlEscape(CustomerBLLCustMasterField(f, 14)),
+                   SqlEscape(CustomerBLLCustMasterField(f, 15)), now, now, vel::cust::ToInt(isClient), SqlEscape(machNo));
         db->ExecDML(sql);
         if (contactPhone.IsEmpty()) return 1;
 
         const CString eCode = SqlEscape(code);
         const CString eName = SqlEscape(name);
-        const CString tel = Field(f, 2);
+        const CString tel = CustomerBLLCustMasterField(f, 2);
         // Only contacts that belong to no partner are taken over: a phone
         // number shared with another partner's contact does not move it.
         const CString orphan = L"(IFNULL(CompanyCode,'')='' OR CompanyCode NOT IN (SELECT CustCode FROM T_Customer))";

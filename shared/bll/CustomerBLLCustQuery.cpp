@@ -7,12 +7,12 @@
 
 namespace {
 
-CDBAdapter* DB() { return CDBAdapter::GetInstance(); }
+CDBAdapter* CustomerBLLCustQueryDB() { return CDBAdapter::GetInstance(); }
 
 CppSQLite3Query QueryOrEmpty(const CString& sql)
 {
     try {
-        return DB()->ExecQuery(sql);
+        return CustomerBLLCustQueryDB()->ExecQuery(sql);
     } catch (CppSQLite3Exception&) {
         return CppSQLite3Query();
     }
@@ -44,7 +44,7 @@ double CCustomerBLL::GetCustTotalOwe(LPCTSTR szCustCode)
     sql.Format(L"Select CurAmount+InitAmount AS TotalCurAmount from T_Customer where CustCode = '%s' ;",
                SqlEscape(szCustCode));
     try {
-        CppSQLite3Query q = DB()->ExecQuery(sql);
+        CppSQLite3Query q = CustomerBLLCustQueryDB()->ExecQuery(sql);
         return q.eof() ? 0.0 : q.getFloatField(0);
     } catch (CppSQLite3Exception&) {
         return 0.0;
@@ -58,7 +58,7 @@ int CCustomerBLL::GetCustSaleTotals(LPCTSTR szCustName, double& dAmount, double&
                L"ProdAmountSum from T_SaleList where CompanyName = '%s' And Issystem = 0;",
                SqlEscape(szCustName));
     try {
-        CppSQLite3Query q = DB()->ExecQuery(sql);
+        CppSQLite3Query q = CustomerBLLCustQueryDB()->ExecQuery(sql);
         if (!q.eof()) {
             dAmount = q.getFloatField(L"ProdAmountSum");
             dCount = q.getFloatField(L"ProdCountSum");
@@ -91,7 +91,7 @@ CppSQLite3Query CCustomerBLL::GetBalanceRecordList(LPCTSTR szWhere)
                L"JOIN T_ReceiptsMain b ON a.RecCode=b.RecCode WHERE a.BillType IN (11,12,9,10,17,19) GROUP BY b.ID) t "
                L"where 1=1 %s ORDER BY RecDate;",
                szWhere ? szWhere : L"");
-    return DB()->ExecQuery(sql);
+    return CustomerBLLCustQueryDB()->ExecQuery(sql);
 }
 
 CppSQLite3Query CCustomerBLL::GetCustDebtDetails(LPCTSTR szWhere, int bOnlyUnpaid)
@@ -125,7 +125,7 @@ CppSQLite3Query CCustomerBLL::GetCustDebtDetails(LPCTSTR szWhere, int bOnlyUnpai
         L"ORDER BY IsSystem DESC,BillCode,ID,RecDate;",
         owing, where, bOnlyUnpaid ? L" AND a.OweAmount<>0 " : L"", where, bOnlyUnpaid ? L" AND a.OweAmount<>0 " : L"",
         where, paid, where);
-    return DB()->ExecQuery(sql);
+    return CustomerBLLCustQueryDB()->ExecQuery(sql);
 }
 
 CppSQLite3Query CCustomerBLL::GetCustDayPrintData(LPCTSTR szCustCode, LPCTSTR szDate)
@@ -140,7 +140,7 @@ CppSQLite3Query CCustomerBLL::GetCustDayPrintData(LPCTSTR szCustCode, LPCTSTR sz
                code, date, code, date, code, date);
     CString received;
     try {
-        CppSQLite3Query q = DB()->ExecQuery(sql);
+        CppSQLite3Query q = CustomerBLLCustQueryDB()->ExecQuery(sql);
         received.Format(L"%.02lf", q.eof() ? 0.0 : q.getFloatField(0));
     } catch (CppSQLite3Exception&) {
         return CppSQLite3Query();
@@ -171,7 +171,7 @@ int CCustomerBLL::GetPOSAccount(CString& strAccID, CString& strAccName)
     strAccID.Empty();
     strAccName.Empty();
     try {
-        CppSQLite3Query q = DB()->ExecQuery(L"SELECT * FROM T_Account WHERE Status = 0 AND IsPOS=1;");
+        CppSQLite3Query q = CustomerBLLCustQueryDB()->ExecQuery(L"SELECT * FROM T_Account WHERE Status = 0 AND IsPOS=1;");
         if (!q.eof()) {
             strAccID = q.getStringField(L"AccID");
             strAccName = q.getStringField(L"AccName");
@@ -192,13 +192,13 @@ CString CCustomerBLL::GetBillCodeByID(LPCTSTR szID, int nKind)
     } else {
         sql.Format(L"select BillCode from T_Sale where SaleID=%d;", vel::cust::ToInt(szID ? szID : L"0"));
     }
-    CppSQLite3Query q = DB()->ExecQuery(sql);
+    CppSQLite3Query q = CustomerBLLCustQueryDB()->ExecQuery(sql);
     return q.eof() ? CString() : q.getStringField(0);
 }
 
 CString CCustomerBLL::GetLastSaleBillCode()
 {
-    CppSQLite3Query q = DB()->ExecQuery(L"select BillCode from T_Sale order by SaleID desc limit 1;");
+    CppSQLite3Query q = CustomerBLLCustQueryDB()->ExecQuery(L"select BillCode from T_Sale order by SaleID desc limit 1;");
     return q.eof() ? CString() : q.getStringField(0);
 }
 
@@ -207,5 +207,5 @@ CppSQLite3Query CCustomerBLL::GetLastMonthBalance(BOOL bLatestOnly, int nBillTyp
     CString sql;
     sql.Format(L"SELECT * FROM T_MonthBalance WHERE BillType=%d", nBillType);
     if (bLatestOnly) sql += L" order by ID desc Limit 1; ";
-    return DB()->ExecQuery(sql);
+    return CustomerBLLCustQueryDB()->ExecQuery(sql);
 }

@@ -15,9 +15,9 @@
 
 namespace {
 
-CDBAdapter* DB() { return CDBAdapter::GetInstance(); }
+CDBAdapter* CustomerBLLCustRecDeleteDB() { return CDBAdapter::GetInstance(); }
 
-CString AccountBack(double amount, int accID, const CString& accName)
+CString CustomerBLLCustRecDeleteAccountBack(double amount, int accID, const CString& accName)
 {
     CString sql;
     sql.Format(L"Update T_Account set CurAmount=IFNULL(CurAmount,0)-(%.02lf) where AccID=%d And AccName='%s';", amount,
@@ -33,7 +33,7 @@ CString TakeLinesOffAccounts(const CString& sql, CStringArray* recCodes)
     int lastHead = -1;
     std::vector<CString> statements;
     {
-        CppSQLite3Query q = DB()->ExecQuery(sql);
+        CppSQLite3Query q = CustomerBLLCustRecDeleteDB()->ExecQuery(sql);
         for (; !q.eof(); q.nextRow()) {
             const int head = q.getIntField(L"MainBillID");
             if (head != lastHead) {
@@ -47,10 +47,10 @@ CString TakeLinesOffAccounts(const CString& sql, CStringArray* recCodes)
             const int type = q.getIntField(L"BillType");
             const double moved = CAccountBLL::AccountSign(type) *
                                  CAccountBLL::LineAmount(type, q.getFloatField(L"RecAmount"), q.getFloatField(L"BalanceAmount"));
-            statements.push_back(AccountBack(moved, q.getIntField(L"AccountID"), q.getStringField(L"AccountName")));
+            statements.push_back(CustomerBLLCustRecDeleteAccountBack(moved, q.getIntField(L"AccountID"), q.getStringField(L"AccountName")));
         }
     }
-    for (const CString& s : statements) DB()->ExecDML(s);
+    for (const CString& s : statements) CustomerBLLCustRecDeleteDB()->ExecDML(s);
     return ids;
 }
 
@@ -66,7 +66,7 @@ bool CCustomerBLL::DeleteBillReceipts(LPCTSTR szCustCode, LPCTSTR szBillCode, in
     // Lines without a bill code belong to no bill: an empty code would
     // take every one of them.
     if (strBill.IsEmpty()) return false;
-    CDBAdapter* db = DB();
+    CDBAdapter* db = CustomerBLLCustRecDeleteDB();
     const CString eBill = SqlEscape(szBillCode);
     const CString ownOnly = bOwnOnly ? L" And a.AmountType=1" : L"";
     CString sql;
@@ -120,7 +120,7 @@ bool CCustomerBLL::DeleteBillReceipts(LPCTSTR szCustCode, LPCTSTR szBillCode, in
 
 int CCustomerBLL::DeleteReceiptsByBillCode(LPCTSTR szCustCode, LPCTSTR szBillCode, int bOwnOnly)
 {
-    CDBAdapter* db = DB();
+    CDBAdapter* db = CustomerBLLCustRecDeleteDB();
     const CString eBill = SqlEscape(szBillCode);
     const CString ownOnly = bOwnOnly ? L" And AmountType=1" : L"";
     CString sql;
@@ -164,13 +164,13 @@ int CCustomerBLL::DeleteServiceRecordsBySaleBill(LPCTSTR szSaleBillCode)
     if (!szSaleBillCode || !*szSaleBillCode) return 1;
     CString sql;
     sql.Format(L"Delete from T_CSRecords where SaleBillCode='%s';", SqlEscape(szSaleBillCode));
-    DB()->ExecDML(sql);
+    CustomerBLLCustRecDeleteDB()->ExecDML(sql);
     return 1;
 }
 
 int CCustomerBLL::DeleteAccountByCustBalance(LPCTSTR szCode)
 {
-    CDBAdapter* db = DB();
+    CDBAdapter* db = CustomerBLLCustRecDeleteDB();
     CString sql;
     try {
         sql.Format(L"Select a.ID from T_Receipts a inner join T_ReceiptsMain b on a.MainBillID=b.ID where a.BillCode='%s' "
@@ -198,7 +198,7 @@ int CCustomerBLL::DeleteAccountByCustBalance(LPCTSTR szCode)
 
 BOOL CCustomerBLL::DeleteReceipt(LPCTSTR szRecLineID)
 {
-    CDBAdapter* db = DB();
+    CDBAdapter* db = CustomerBLLCustRecDeleteDB();
     CString sql;
     try {
         sql.Format(L"select b.* from T_Receipts a inner join T_ReceiptsMain b on a.RecCode=b.RecCode where a.ID = %d",
@@ -285,7 +285,7 @@ BOOL CCustomerBLL::DeleteReceipt(LPCTSTR szRecLineID)
                 }
                 if (!s.IsEmpty()) statements.push_back(s);
                 statements.push_back(
-                    AccountBack(taken, q.getIntField(L"AccountID"), q.getStringField(L"AccountName")));
+                    CustomerBLLCustRecDeleteAccountBack(taken, q.getIntField(L"AccountID"), q.getStringField(L"AccountName")));
             }
         }
         for (const CString& s : statements) db->ExecDML(s);
@@ -347,7 +347,7 @@ CppSQLite3Query CCustomerBLL::GetReceiptPrintData(LPCTSTR szRecCode, LPCTSTR szL
                L"RecAmount,-RecAmount AS RecAmountBig,UserName,Remark FROM T_ReceiptsMain WHERE RecCode='%s';",
                SqlEscape(szLabel), SqlEscape(szRecCode));
     try {
-        return DB()->ExecQuery(sql);
+        return CustomerBLLCustRecDeleteDB()->ExecQuery(sql);
     } catch (CppSQLite3Exception&) {
         return CppSQLite3Query();
     }

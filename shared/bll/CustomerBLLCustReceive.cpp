@@ -15,7 +15,7 @@
 
 namespace {
 
-CDBAdapter* DB() { return CDBAdapter::GetInstance(); }
+CDBAdapter* CustomerBLLCustReceiveDB() { return CDBAdapter::GetInstance(); }
 
 // Bill-number type of receipts (SKD) and of payments (FKD).
 constexpr int kReceiptCodeType = 4;
@@ -28,7 +28,7 @@ CString Money(double v)
     return s;
 }
 
-CString Member(const Json::Value& obj, const char* key, LPCTSTR def = L"")
+CString CustomerBLLCustReceiveMember(const Json::Value& obj, const char* key, LPCTSTR def = L"")
 {
     if (!obj.isObject() || !obj.isMember(key) || obj[key].isNull()) return def;
     const Json::Value& v = obj[key];
@@ -57,7 +57,7 @@ bool FindAccount(const CString& accName, int& accID, CString& storedName, int by
     } else {
         sql.Format(L"SELECT * FROM T_Account WHERE AccName='%s'", SqlEscape(accName));
     }
-    CppSQLite3Query q = DB()->ExecQuery(sql);
+    CppSQLite3Query q = CustomerBLLCustReceiveDB()->ExecQuery(sql);
     if (q.eof()) return false;
     accID = q.getIntField(L"AccID");
     storedName = q.getStringField(L"AccName");
@@ -69,7 +69,7 @@ void FillUserAndDate(CString& userName, CString& recDate)
 {
     if (userName.IsEmpty()) {
         int userID = 0;
-        CUtil::GetCurrentUser(&DB()->m_db, userID, userName);
+        CUtil::GetCurrentUser(&CustomerBLLCustReceiveDB()->m_db, userID, userName);
     }
     if (recDate.IsEmpty()) recDate = vel::cust::TodayText();
 }
@@ -131,7 +131,7 @@ int CCustomerBLL::SaveBillReceipt(LPCTSTR szBillID, LPCTSTR szBillCode, LPCTSTR 
             return -1;
         }
     }
-    DB()->IncBillCodeNo(nBillType == 1 ? kReceiptCodeType : kPaymentCodeType, szRecDate, 0);
+    CustomerBLLCustReceiveDB()->IncBillCodeNo(nBillType == 1 ? kReceiptCodeType : kPaymentCodeType, szRecDate, 0);
     return 1;
 }
 
@@ -140,7 +140,7 @@ int CCustomerBLL::ReceiveBillAmount(LPCTSTR szCustName, LPCTSTR szBillID, LPCTST
                                     Json::Value bills, double dTotal, double dBalance)
 {
     if (dTotal == 0.0 && dBalance == 0.0) return 1;
-    CDBAdapter* db = DB();
+    CDBAdapter* db = CustomerBLLCustReceiveDB();
     try {
         const CString custName(szCustName ? szCustName : L"");
         const CString custCode = SaveBillCustomer(custName);
@@ -205,16 +205,16 @@ int CCustomerBLL::ReceiveBillAmount(LPCTSTR szCustName, LPCTSTR szBillID, LPCTST
         if (headID.IsEmpty()) throw std::runtime_error("no head");
 
         bool several = false;
-        const CString firstCode = Member(bills[0], "BillCode");
-        for (const Json::Value& e : bills) several = several || Member(e, "BillCode") != firstCode;
+        const CString firstCode = CustomerBLLCustReceiveMember(bills[0], "BillCode");
+        for (const Json::Value& e : bills) several = several || CustomerBLLCustReceiveMember(e, "BillCode") != firstCode;
 
         CString lastBillID = L"0", lastBillCode;
         double lastDis = 0.0, lastOwe = 0.0;
         if (headID != L"0") {
             for (const Json::Value& e : bills) {
-                CString billID = Member(e, "BillID", L"0");
-                CString code = Member(e, "BillCode");
-                const CString fileKey = Member(e, "SrcBillFileKey");
+                CString billID = CustomerBLLCustReceiveMember(e, "BillID", L"0");
+                CString code = CustomerBLLCustReceiveMember(e, "BillCode");
+                const CString fileKey = CustomerBLLCustReceiveMember(e, "SrcBillFileKey");
                 if (!fileKey.IsEmpty()) {
                     LPCTSTR table = recKind == 10 ? L"T_CSRecords" : recKind == 12 ? L"T_CustSerCard" : L"T_Sale";
                     LPCTSTR column = recKind == 10 ? L"CSRecordID" : recKind == 12 ? L"CSCID" : L"SaleID";
@@ -222,15 +222,15 @@ int CCustomerBLL::ReceiveBillAmount(LPCTSTR szCustName, LPCTSTR szBillID, LPCTST
                     billID = db->ExecForScalarStr(sql);
                     code = GetBillCodeByID(billID, recKind == 10 ? 3 : recKind == 12 ? 2 : 1);
                 }
-                const int lineAccID = vel::cust::ToInt(Member(e, "AccountID", L"0"));
+                const int lineAccID = vel::cust::ToInt(CustomerBLLCustReceiveMember(e, "AccountID", L"0"));
                 lastBillID = billID;
                 lastBillCode = code;
-                lastDis = wcstod(Member(e, "DisAmount", L"0"), nullptr);
-                lastOwe = wcstod(Member(e, "OweAmount", L"0"), nullptr);
+                lastDis = wcstod(CustomerBLLCustReceiveMember(e, "DisAmount", L"0"), nullptr);
+                lastOwe = wcstod(CustomerBLLCustReceiveMember(e, "OweAmount", L"0"), nullptr);
                 if (lineAccID == 0) continue;
-                const double get = wcstod(Member(e, "GetAmount", L"0"), nullptr);
-                const CString lineAccName = Member(e, "AccountName");
-                CString lineRemark = Member(e, "Remark");
+                const double get = wcstod(CustomerBLLCustReceiveMember(e, "GetAmount", L"0"), nullptr);
+                const CString lineAccName = CustomerBLLCustReceiveMember(e, "AccountName");
+                CString lineRemark = CustomerBLLCustReceiveMember(e, "Remark");
                 if (lineRemark.IsEmpty()) lineRemark.Format(L"%s[%s]账户收款%.02lf", today, lineAccName, get);
                 if (InsertReceiptItem(headID, recCode, billID, code, recKind, custCode, custName, 2, recDate, lineRemark,
                                       lineAccID, lineAccName, 1, L"销售收入", lastDis, get, lastOwe, dBalance,
@@ -281,7 +281,7 @@ int CCustomerBLL::ReceiveSaleBillPayment(LPCTSTR szCustName, LPCTSTR szSaleID, L
                                          double dBalance)
 {
     if (dAmount == 0.0 && dBalance == 0.0) return 1;
-    CDBAdapter* db = DB();
+    CDBAdapter* db = CustomerBLLCustReceiveDB();
     try {
         const CString custName(szCustName ? szCustName : L"");
         const CString custCode = SaveBillCustomer(custName);
@@ -323,7 +323,7 @@ int CCustomerBLL::ReceiveDeposit(LPCTSTR szCustName, LPCTSTR szRecCode, LPCTSTR 
                                  CString& strAccName, LPCTSTR szRemark, LPCTSTR szRecDate, LPCTSTR szUserName,
                                  int bWritePacket, double dAmount, double dGift, int nAccID)
 {
-    CDBAdapter* db = DB();
+    CDBAdapter* db = CustomerBLLCustReceiveDB();
     int accID = 0;
     CString storedName;
     if (!FindAccount(strAccName, accID, storedName, nAccID)) {

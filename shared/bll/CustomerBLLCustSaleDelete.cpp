@@ -13,7 +13,7 @@
 
 namespace {
 
-CDBAdapter* DB() { return CDBAdapter::GetInstance(); }
+CDBAdapter* CustomerBLLCustSaleDeleteDB() { return CDBAdapter::GetInstance(); }
 
 struct SaleBillHead {
     bool found = false;
@@ -26,7 +26,7 @@ SaleBillHead ReadSaleBill(LPCTSTR szSaleID)
     CString sql;
     sql.Format(L"Select * from T_Sale where SaleID=%d", vel::cust::ToInt(szSaleID ? szSaleID : L"0"));
     SaleBillHead h;
-    CppSQLite3Query q = DB()->ExecQuery(sql);
+    CppSQLite3Query q = CustomerBLLCustSaleDeleteDB()->ExecQuery(sql);
     if (q.eof()) return h;
     h.found = true;
     h.billCode = q.getStringField(L"BillCode");
@@ -42,9 +42,9 @@ void DeleteSaleRows(int saleID)
 {
     CString sql;
     sql.Format(L"Delete from T_Sale where SaleID=%d", saleID);
-    DB()->ExecDML(sql);
+    CustomerBLLCustSaleDeleteDB()->ExecDML(sql);
     sql.Format(L"Delete from T_SaleList where SaleID=%d", saleID);
-    DB()->ExecDML(sql);
+    CustomerBLLCustSaleDeleteDB()->ExecDML(sql);
 }
 
 // True when the latest sale-period lock covers the moment.
@@ -62,7 +62,7 @@ bool IsLocked(const CString& moment)
 
 int CCustomerBLL::DeleteSaleBill(LPCTSTR szSaleID, int bKeepLaterReceipts, int bSkipLockCheck)
 {
-    CDBAdapter* db = DB();
+    CDBAdapter* db = CustomerBLLCustSaleDeleteDB();
     const SaleBillHead h = ReadSaleBill(szSaleID);
     // No such bill: nothing to undo, and no other bill's rows may be touched.
     if (!h.found) return 1;
@@ -101,7 +101,7 @@ int CCustomerBLL::DeleteSaleBill(LPCTSTR szSaleID, int bKeepLaterReceipts, int b
 
 int CCustomerBLL::DeleteSaleBillOnly(LPCTSTR szSaleID, int bSkipLockCheck)
 {
-    CDBAdapter* db = DB();
+    CDBAdapter* db = CustomerBLLCustSaleDeleteDB();
     const SaleBillHead h = ReadSaleBill(szSaleID);
     if (!h.found) return 1;
     if (!bSkipLockCheck && IsLocked(h.billDate)) return 0;
@@ -116,7 +116,7 @@ int CCustomerBLL::DeleteSaleBillOnly(LPCTSTR szSaleID, int bSkipLockCheck)
 
 BOOL CCustomerBLL::DeleteCustCardItem(LPCTSTR szCardID, BOOL bOpeningReceiptsOnly)
 {
-    CDBAdapter* db = DB();
+    CDBAdapter* db = CustomerBLLCustSaleDeleteDB();
     CString sql;
     try {
         sql.Format(L"select * from T_CustSerCard Where CSCID='%s';", SqlEscape(szCardID));
@@ -155,7 +155,7 @@ BOOL CCustomerBLL::DeleteCustCardItem(LPCTSTR szCardID, BOOL bOpeningReceiptsOnl
 
 int CCustomerBLL::ClearInitData(LPCTSTR szCustName)
 {
-    CDBAdapter* db = DB();
+    CDBAdapter* db = CustomerBLLCustSaleDeleteDB();
     const CString eName = SqlEscape(szCustName);
     CString sql;
     db->BeginTransaction();

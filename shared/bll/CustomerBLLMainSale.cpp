@@ -13,11 +13,11 @@ using namespace vel::billdata;
 
 namespace {
 
-int ToInt(const CString& s) { return static_cast<int>(std::wcstol(s.GetString(), nullptr, 10)); }
+int CustomerBLLMainSaleToInt(const CString& s) { return static_cast<int>(std::wcstol(s.GetString(), nullptr, 10)); }
 
-int UserIDByName(CDBAdapter& db, LPCTSTR szName)
+int CustomerBLLMainSaleUserIDByName(CDBAdapter& db, LPCTSTR szName)
 {
-    return ToInt(db.ScalarBound(L"Select ID from T_User where UserName=?", {szName}));
+    return CustomerBLLMainSaleToInt(db.ScalarBound(L"Select ID from T_User where UserName=?", {szName}));
 }
 
 } // namespace
@@ -29,10 +29,10 @@ CString CCustomerBLL::InsertSaleBill(LPCTSTR szBillCode, LPCTSTR szBillType, LPC
                                      double dGetAmount, double dRecBillGetAmount, double dCopies, double dBalAmount)
 {
     CDBAdapter* db = CDBAdapter::GetInstance();
-    const int nUserID = UserIDByName(*db, szUserName);
-    const int nEmpID = UserIDByName(*db, szEmpName);
+    const int nUserID = CustomerBLLMainSaleUserIDByName(*db, szUserName);
+    const int nEmpID = CustomerBLLMainSaleUserIDByName(*db, szEmpName);
     const CString strIsClient = CUtil::GetMemoryValue(L"_ISCLIENT");
-    const int nIsClient = strIsClient.IsEmpty() ? 0 : ToInt(strIsClient);
+    const int nIsClient = strIsClient.IsEmpty() ? 0 : CustomerBLLMainSaleToInt(strIsClient);
     const CString strNow = Now();
     // Copies are whole, and the debt is counted on the copies written.
     const int nCopies = static_cast<int>(dCopies);
@@ -43,7 +43,7 @@ CString CCustomerBLL::InsertSaleBill(LPCTSTR szBillCode, LPCTSTR szBillType, LPC
                L"LastUpdateDate,Copies,EmpID,EmpName,PaymentType,LogisticsName,IsClient,ClientBillCode,ClientNo)values("
                L"'%s',%d,'%s','%s','%s',%.02lf,%.02lf,%.06lf,%.02lf,%.02lf,%.02lf,%.02lf,%d,'%s','%s','%s','%s','%s',%d,"
                L"%d,'%s','%s','%s',%d,'%s','%s');",
-               SqlEscape(szBillCode), ToInt(szBillType ? szBillType : L""), SqlEscape(szBillDate),
+               SqlEscape(szBillCode), CustomerBLLMainSaleToInt(szBillType ? szBillType : L""), SqlEscape(szBillDate),
                SqlEscape(szCustCode), SqlEscape(szCustName), dBillAmount, dDiscountAmount, dDiscountRate, dGetAmount,
                dRecBillGetAmount, dOwe, dBalAmount, nUserID, SqlEscape(szUserName), SqlEscape(szRemark),
                SqlEscape(szSendAddr), strNow, strNow, nCopies, nEmpID, SqlEscape(szEmpName),

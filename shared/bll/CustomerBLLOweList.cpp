@@ -8,12 +8,12 @@
 
 namespace {
 
-CDBAdapter* DB() { return CDBAdapter::GetInstance(); }
+CDBAdapter* CustomerBLLOweListDB() { return CDBAdapter::GetInstance(); }
 
 CppSQLite3Query Run(const wchar_t* op, const CString& sql)
 {
     try {
-        return DB()->ExecQuery(sql);
+        return CustomerBLLOweListDB()->ExecQuery(sql);
     } catch (CppSQLite3Exception&) {
         CString log;
         log.Format(L"%s_Error SQL:%s", op, sql.GetString());

@@ -20,7 +20,7 @@ struct ReceiptKind {
     LPCTSTR amountColumn; // its amount after discount
 };
 
-ReceiptKind KindOf(int nKind)
+ReceiptKind CustomerBLLReceiptSaleKindOf(int nKind)
 {
     switch (nKind) {
     case 2: return {12, L"T_CustSerCard", L"CSCID", L"DiscountPrice"};
@@ -53,7 +53,7 @@ void LowerDebt(CDBAdapter& db, int nKind, const CString& strBillID, double dAmou
     db.ExecDML(sql);
 }
 
-CString Money(double d)
+CString CustomerBLLReceiptSaleMoney(double d)
 {
     CString s;
     s.Format(L"%.02lf", d);
@@ -70,7 +70,7 @@ int CCustomerBLL::SaveSaleReceipt(LPCTSTR szCustName, LPCTSTR szBillID, LPCTSTR 
     CDBAdapter* db = CDBAdapter::GetInstance();
     const CString strCustName = szCustName ? szCustName : L"";
     const CString strBillIDArg = szBillID ? szBillID : L"";
-    const ReceiptKind kind = KindOf(nKind);
+    const ReceiptKind kind = CustomerBLLReceiptSaleKindOf(nKind);
     CString sql;
     try {
         const CString strCustCode = SaveBillCustomer(strCustName);
@@ -112,9 +112,9 @@ int CCustomerBLL::SaveSaleReceipt(LPCTSTR szCustName, LPCTSTR szBillID, LPCTSTR 
             Json::Value e(Json::objectValue);
             e["BillID"] = CJsonHelper::CString2stdString(strBillIDArg);
             e["BillCode"] = CJsonHelper::CString2stdString(strHeadBillCode);
-            e["DisAmount"] = CJsonHelper::CString2stdString(Money(dBillAmount));
-            e["OweAmount"] = CJsonHelper::CString2stdString(Money(dOweAmount));
-            e["GetAmount"] = CJsonHelper::CString2stdString(Money(dAmount - dBalanceAmount));
+            e["DisAmount"] = CJsonHelper::CString2stdString(CustomerBLLReceiptSaleMoney(dBillAmount));
+            e["OweAmount"] = CJsonHelper::CString2stdString(CustomerBLLReceiptSaleMoney(dOweAmount));
+            e["GetAmount"] = CJsonHelper::CString2stdString(CustomerBLLReceiptSaleMoney(dAmount - dBalanceAmount));
             e["Remark"] = CJsonHelper::CString2stdString(szRemark ? szRemark : L"");
             e["AccountID"] = CJsonHelper::CString2stdString(strAccID);
             e["AccountName"] = CJsonHelper::CString2stdString(strAccount);

@@ -56,7 +56,7 @@ CString LineSelect(bool cost)
     return s;
 }
 
-CString Has(const wchar_t* column) { return CString(L" OR ") + column + L" LIKE '%' || ?5 || '%'"; }
+CString CustomerBLLSaleListHas(const wchar_t* column) { return CString(L" OR ") + column + L" LIKE '%' || ?5 || '%'"; }
 
 enum class LineQuery { ByText, ById, Cost };
 
@@ -73,12 +73,12 @@ CString LineListSql(LineQuery kind)
     sql += kind == LineQuery::Cost ? L"AND (?6 = 0 OR T.OweAmount > 0) " : L"AND (?6 = 0 OR T.OweAmount <> 0) ";
     sql += L"AND (?7 = 0 OR T.CompanyType = ?7) AND (?8 = '' OR T.UserName = ?8) AND (?5 = ''";
     if (kind != LineQuery::Cost)
-        for (const wchar_t* c : {L"T.BillCode", L"T.SKUVal", L"T.ProdCode", L"T.ProdName"}) sql += Has(c);
+        for (const wchar_t* c : {L"T.BillCode", L"T.SKUVal", L"T.ProdCode", L"T.ProdName"}) sql += CustomerBLLSaleListHas(c);
     else
-        sql += Has(L"T.BillCode");
-    for (const wchar_t* c : {L"T.ClientBillCode", L"T.ProdSNO", L"T.Remark", L"T.ItemRemark"}) sql += Has(c);
-    if (kind != LineQuery::ById) sql += Has(L"T.SendAddr");
-    for (const wchar_t* c : {L"EX.Text1", L"EX.Text2", L"EX.Text3", L"EX.Text4", L"EX.Text5", L"EX.Text6"}) sql += Has(c);
+        sql += CustomerBLLSaleListHas(L"T.BillCode");
+    for (const wchar_t* c : {L"T.ClientBillCode", L"T.ProdSNO", L"T.Remark", L"T.ItemRemark"}) sql += CustomerBLLSaleListHas(c);
+    if (kind != LineQuery::ById) sql += CustomerBLLSaleListHas(L"T.SendAddr");
+    for (const wchar_t* c : {L"EX.Text1", L"EX.Text2", L"EX.Text3", L"EX.Text4", L"EX.Text5", L"EX.Text6"}) sql += CustomerBLLSaleListHas(c);
     sql += L") ORDER BY T.BillDate DESC, T.BillCode DESC";
     return sql;
 }
@@ -92,7 +92,7 @@ CString Clean(LPCTSTR sz)
 
 CString Plain(LPCTSTR sz) { return CString(sz ? sz : L""); }
 
-CppSQLite3Query Run(const CString& sql, const wchar_t* tag, LPCTSTR szStart, LPCTSTR szEnd, const CString& cust,
+CppSQLite3Query CustomerBLLSaleListRun(const CString& sql, const wchar_t* tag, LPCTSTR szStart, LPCTSTR szEnd, const CString& cust,
                     const CString& prod, const CString& key, int bOwe, int nKind, const CString& user,
                     const CString* item = nullptr)
 {
@@ -114,7 +114,7 @@ CppSQLite3Query Run(const CString& sql, const wchar_t* tag, LPCTSTR szStart, LPC
 CppSQLite3Query CCustomerBLL::GetSaleBillListQ(LPCTSTR szStart, LPCTSTR szEnd, LPCTSTR szCust, LPCTSTR szProd,
                                                LPCTSTR szKey, int bOwe, int nKind, LPCTSTR szUser)
 {
-    return Run(kBillList, L"GetSaleBillListQ", szStart, szEnd, Plain(szCust), Plain(szProd), Plain(szKey), bOwe, nKind,
+    return CustomerBLLSaleListRun(kBillList, L"GetSaleBillListQ", szStart, szEnd, Plain(szCust), Plain(szProd), Plain(szKey), bOwe, nKind,
                Plain(szUser));
 }
 
@@ -122,7 +122,7 @@ CppSQLite3Query CCustomerBLL::GetSaleItemListQ(LPCTSTR szStart, LPCTSTR szEnd, L
                                                LPCTSTR szKey, int bOwe, int nKind, LPCTSTR szUser)
 {
     static const CString sql = LineListSql(LineQuery::ByText);
-    return Run(sql, L"GetSaleItemListQ", szStart, szEnd, Clean(szCust), Clean(szProd), Clean(szKey), bOwe, nKind,
+    return CustomerBLLSaleListRun(sql, L"GetSaleItemListQ", szStart, szEnd, Clean(szCust), Clean(szProd), Clean(szKey), bOwe, nKind,
                Plain(szUser));
 }
 
@@ -131,7 +131,7 @@ CppSQLite3Query CCustomerBLL::GetSaleItemListQByID(LPCTSTR szStart, LPCTSTR szEn
 {
     static const CString sql = LineListSql(LineQuery::ById);
     const CString item = Plain(szItemID);
-    return Run(sql, L"GetSaleItemListQByID", szStart, szEnd, Clean(szCust), Plain(szProdID), Clean(szKey), bOwe, nKind,
+    return CustomerBLLSaleListRun(sql, L"GetSaleItemListQByID", szStart, szEnd, Clean(szCust), Plain(szProdID), Clean(szKey), bOwe, nKind,
                Plain(szUser), &item);
 }
 
@@ -139,6 +139,6 @@ CppSQLite3Query CCustomerBLL::GetSaleItemCostListQ(LPCTSTR szStart, LPCTSTR szEn
                                                    LPCTSTR szKey, int bOwe, int nKind, LPCTSTR szUser)
 {
     static const CString sql = LineListSql(LineQuery::Cost);
-    return Run(sql, L"GetSaleItemCostListQ", szStart, szEnd, Clean(szCust), Clean(szProd), Clean(szKey), bOwe, nKind,
+    return CustomerBLLSaleListRun(sql, L"GetSaleItemCostListQ", szStart, szEnd, Clean(szCust), Clean(szProd), Clean(szKey), bOwe, nKind,
                Plain(szUser));
 }

@@ -31,21 +31,21 @@ enum : size_t {
 
 constexpr int kMaxFailures = 5;
 
-CString Field(const Line& line, size_t i) { return i < line.size() ? line[i] : CString(); }
-double Number(const Line& line, size_t i) { return std::wcstod(Field(line, i).GetString(), nullptr); }
+CString CustomerBLLSaleQueryCheckField(const Line& line, size_t i) { return i < line.size() ? line[i] : CString(); }
+double CustomerBLLSaleQueryCheckNumber(const Line& line, size_t i) { return std::wcstod(CustomerBLLSaleQueryCheckField(line, i).GetString(), nullptr); }
 
 // Blank rows and products still to be created are not checked.
 bool IsChecked(const Line& line)
 {
-    if (Field(line, kName).IsEmpty()) return false;
-    const CString strProd = Field(line, kProdID);
+    if (CustomerBLLSaleQueryCheckField(line, kName).IsEmpty()) return false;
+    const CString strProd = CustomerBLLSaleQueryCheckField(line, kProdID);
     return !strProd.IsEmpty() && strProd != L"0";
 }
 
 // The SKU item id as stored: "0" means none.
 CString ItemOf(const Line& line)
 {
-    CString strItem = Field(line, kItemID);
+    CString strItem = CustomerBLLSaleQueryCheckField(line, kItemID);
     return strItem == L"0" ? CString() : strItem;
 }
 
@@ -68,26 +68,26 @@ BOOL CCustomerBLL::CheckNegativeStock(LPCTSTR szSaleID, int& nFirstRow, CString&
     const int nSaleID = vel::cust::ToInt(szSaleID);
     using Key = std::pair<std::wstring, std::wstring>;
     auto keyOf = [](const Line& line) {
-        return Key(Field(line, kProdID).GetString(), ItemOf(line).GetString());
+        return Key(CustomerBLLSaleQueryCheckField(line, kProdID).GetString(), ItemOf(line).GetString());
     };
     // Returns on the bill put stock back whatever their place among the
     // lines; sales are added up line by line, so the line that takes more
     // than is left is the one named.
     std::map<Key, double> taken;
     for (const Line& line : lines) {
-        if (IsChecked(line) && Number(line, kCount) < 0) taken[keyOf(line)] += Number(line, kCount);
+        if (IsChecked(line) && CustomerBLLSaleQueryCheckNumber(line, kCount) < 0) taken[keyOf(line)] += CustomerBLLSaleQueryCheckNumber(line, kCount);
     }
     int nFailures = 0;
     try {
         for (size_t i = 0; i < lines.size(); ++i) {
             const Line& line = lines[i];
             if (!IsChecked(line)) continue;
-            const double dCount = Number(line, kCount);
+            const double dCount = CustomerBLLSaleQueryCheckNumber(line, kCount);
             if (dCount < 0) continue;
             const Key key = keyOf(line);
             taken[key] += dCount;
 
-            const CString strProd = SqlEscape(Field(line, kProdID));
+            const CString strProd = SqlEscape(CustomerBLLSaleQueryCheckField(line, kProdID));
             const CString strItem = SqlEscape(ItemOf(line));
             CString sql;
             if (strItem.IsEmpty())
@@ -149,7 +149,7 @@ BOOL CCustomerBLL::CheckVipCardItemUsed(LPCTSTR /*szSaleID*/, int& nFirstRow, CS
             sql.Format(L"select count(1) as Cnt from T_SaleList a  inner join T_VipCard b on a.ProdSNO = b.CardNo  "
                        L"left join T_VipCardOptList c on b.CardID=c.CardID  where SaleCode='%s' And b.CardNo='%s' And "
                        L"c.OptType>0 And c.IsDelete=0;",
-                       SqlEscape(Field(line, kProdID)).GetString(), SqlEscape(Field(line, kSNO)).GetString());
+                       SqlEscape(CustomerBLLSaleQueryCheckField(line, kProdID)).GetString(), SqlEscape(CustomerBLLSaleQueryCheckField(line, kSNO)).GetString());
             if (vel::salequery::QueryInt(sql) > 0 &&
                 !AddFailure(static_cast<int>(i) + 1, L"第【%d】行关联会员卡已经消费，请先删除会员卡记录再保存！|",
                             nFirstRow, strMsg, nFailures))
@@ -172,14 +172,14 @@ BOOL CCustomerBLL::CheckLowSalePrice(int& nFirstRow, CString& strMsg, const std:
             if (!IsChecked(line)) continue;
             // The line's price is per shown unit and the lowest price per
             // base unit: compare both for the shown unit.
-            double dCoefficient = Number(line, kCoefficient);
+            double dCoefficient = CustomerBLLSaleQueryCheckNumber(line, kCoefficient);
             if (dCoefficient <= 0) dCoefficient = 1;
-            const double dPrice = Number(line, kDiscountPrice);
+            const double dPrice = CustomerBLLSaleQueryCheckNumber(line, kDiscountPrice);
             const CString strItem = ItemOf(line);
             CString sql;
             if (strItem.IsEmpty())
                 sql.Format(L"select count(1) from T_Prod where ProdID='%s' And LowSalePrice*%.08lf<=%.08lf",
-                           SqlEscape(Field(line, kProdID)).GetString(), dCoefficient, dPrice + 1e-7);
+                           SqlEscape(CustomerBLLSaleQueryCheckField(line, kProdID)).GetString(), dCoefficient, dPrice + 1e-7);
             else
                 sql.Format(L"select count(1) from T_ProdItem where ProdItemID='%s' And LowSalePrice*%.08lf<=%.08lf",
                            SqlEscape(strItem).GetString(), dCoefficient, dPrice + 1e-7);

@@ -16,7 +16,7 @@ namespace {
 // Price rules of T_CustomerPriceSet.PriceSet.
 enum PriceRule { kOwnPrice = 1, kLastSale = 2, kFixedDiscount = 3 };
 
-CString Text(LPCTSTR sz) { return SqlEscape(sz ? sz : L""); }
+CString CustomerBLLSaleQueryPriceText(LPCTSTR sz) { return SqlEscape(sz ? sz : L""); }
 
 } // namespace
 
@@ -24,7 +24,7 @@ CppSQLite3Query CCustomerBLL::GetCustomerQ(LPCTSTR szCustName)
 {
     if (!szCustName || !*szCustName) return CppSQLite3Query();
     CString sql;
-    sql.Format(L"Select * from T_Customer where CustName = '%s' And CustType = 1;", Text(szCustName).GetString());
+    sql.Format(L"Select * from T_Customer where CustName = '%s' And CustType = 1;", CustomerBLLSaleQueryPriceText(szCustName).GetString());
     return DB()->ExecQuery(sql);
 }
 
@@ -40,7 +40,7 @@ BOOL CCustomerBLL::SaveCustPriceSet(const CStringArray& arrFields)
     const int nRule = vel::cust::ToInt(arrFields[2]);
     const double dRate = std::wcstod(arrFields[3].GetString(), nullptr);
     CString sql;
-    sql.Format(L"select ID from T_CustomerPriceSet where CompanyCode= '%s' And CompanyType=1;", Text(strCode).GetString());
+    sql.Format(L"select ID from T_CustomerPriceSet where CompanyCode= '%s' And CompanyType=1;", CustomerBLLSaleQueryPriceText(strCode).GetString());
     CppSQLite3Query q = DB()->ExecQuery(sql);
     const int nID = q.eof() ? 0 : q.getIntField(0, 0);
     q.finalize();
@@ -50,7 +50,7 @@ BOOL CCustomerBLL::SaveCustPriceSet(const CStringArray& arrFields)
     else
         sql.Format(L"Insert into T_CustomerPriceSet(CompanyType,CompanyCode,CompanyName,CompanySaleType,PriceSet,"
                    L"DiscountRate) values(1,'%s','%s',%d,%d,%.02lf);",
-                   Text(strCode).GetString(), Text(strName).GetString(), nSaleType, nRule, dRate);
+                   CustomerBLLSaleQueryPriceText(strCode).GetString(), CustomerBLLSaleQueryPriceText(strName).GetString(), nSaleType, nRule, dRate);
     return DB()->ExecDML(sql) >= 0 ? TRUE : FALSE;
 }
 
@@ -58,7 +58,7 @@ CppSQLite3Query CCustomerBLL::GetCustPriceSetQ(LPCTSTR szCustName)
 {
     CString sql;
     sql.Format(L"Select * from T_CustomerPriceSet where CompanyCode = '%s' And CompanyType = 1 order by ID desc;",
-               Text(GetCustCodeByName(szCustName)).GetString());
+               CustomerBLLSaleQueryPriceText(GetCustCodeByName(szCustName)).GetString());
     return DB()->ExecQuery(sql);
 }
 
@@ -67,9 +67,9 @@ CString CCustomerBLL::GetCustProdPrice(LPCTSTR szCustName, LPCTSTR szProdID, LPC
 {
     if (strDiscount.IsEmpty()) strDiscount = L"100.00";
     try {
-        const CString strCust = Text(szCustName);
-        const CString strProd = Text(szProdID);
-        const CString strItem = Text(szProdItemID);
+        const CString strCust = CustomerBLLSaleQueryPriceText(szCustName);
+        const CString strProd = CustomerBLLSaleQueryPriceText(szProdID);
+        const CString strItem = CustomerBLLSaleQueryPriceText(szProdItemID);
         const bool bItem = !strItem.IsEmpty();
         CString sql;
         sql.Format(L"Select * from T_CustomerPriceSet where CompanyName = '%s' And CompanyType = 1;",
@@ -87,7 +87,7 @@ CString CCustomerBLL::GetCustProdPrice(LPCTSTR szCustName, LPCTSTR szProdID, LPC
         CString strUnitID;
         const bool bUnit = szUnitName && *szUnitName;
         if (bUnit) {
-            sql.Format(L"select UnitID from T_Unit where UnitName='%s'", Text(szUnitName).GetString());
+            sql.Format(L"select UnitID from T_Unit where UnitName='%s'", CustomerBLLSaleQueryPriceText(szUnitName).GetString());
             CppSQLite3Query qu = DB()->ExecQuery(sql);
             strUnitID = qu.eof() ? CString(L"0") : qu.getStringField(0, L"0");
         }

@@ -18,12 +18,12 @@ using namespace vel::billdata;
 namespace {
 
 const int kSaleCodeType = 0;
-const int kReceiptCodeType = 4;
+const int kCustomerBLLSaleSaveReceiptCodeType = 4;
 const int kMemberCardFlag = 256;
 
-CString Field(const std::vector<CString>& v, size_t i) { return i < v.size() ? v[i] : CString(); }
-double Number(const std::vector<CString>& v, size_t i) { return TextToNumber(Field(v, i)); }
-int ToInt(const CString& s) { return static_cast<int>(std::wcstol(s.GetString(), nullptr, 10)); }
+CString CustomerBLLSaleSaveField(const std::vector<CString>& v, size_t i) { return i < v.size() ? v[i] : CString(); }
+double Number(const std::vector<CString>& v, size_t i) { return TextToNumber(CustomerBLLSaleSaveField(v, i)); }
+int CustomerBLLSaleSaveToInt(const CString& s) { return static_cast<int>(std::wcstol(s.GetString(), nullptr, 10)); }
 
 // The head of a bill as the windows hand it over.
 struct SaleHead {
@@ -31,12 +31,12 @@ struct SaleHead {
     double billAmount, discountRate, discountAmount, getAmount, copies, balAmount;
 
     explicit SaleHead(const std::vector<CString>& m)
-        : saleID(Field(m, CCustomerBLL::SALEMAIN_SALEID)), billCode(Field(m, CCustomerBLL::SALEMAIN_BILLCODE)),
-          custName(Field(m, CCustomerBLL::SALEMAIN_CUSTNAME)), billDate(Field(m, CCustomerBLL::SALEMAIN_BILLDATE)),
-          remark(Field(m, CCustomerBLL::SALEMAIN_REMARK)), sendAddr(Field(m, CCustomerBLL::SALEMAIN_SENDADDR)),
-          userName(Field(m, CCustomerBLL::SALEMAIN_USERNAME)), billType(Field(m, CCustomerBLL::SALEMAIN_BILLTYPE)),
-          empName(Field(m, CCustomerBLL::SALEMAIN_EMPNAME)), payType(Field(m, CCustomerBLL::SALEMAIN_PAYMENTTYPE)),
-          logistics(Field(m, CCustomerBLL::SALEMAIN_LOGISTICS)),
+        : saleID(CustomerBLLSaleSaveField(m, CCustomerBLL::SALEMAIN_SALEID)), billCode(CustomerBLLSaleSaveField(m, CCustomerBLL::SALEMAIN_BILLCODE)),
+          custName(CustomerBLLSaleSaveField(m, CCustomerBLL::SALEMAIN_CUSTNAME)), billDate(CustomerBLLSaleSaveField(m, CCustomerBLL::SALEMAIN_BILLDATE)),
+          remark(CustomerBLLSaleSaveField(m, CCustomerBLL::SALEMAIN_REMARK)), sendAddr(CustomerBLLSaleSaveField(m, CCustomerBLL::SALEMAIN_SENDADDR)),
+          userName(CustomerBLLSaleSaveField(m, CCustomerBLL::SALEMAIN_USERNAME)), billType(CustomerBLLSaleSaveField(m, CCustomerBLL::SALEMAIN_BILLTYPE)),
+          empName(CustomerBLLSaleSaveField(m, CCustomerBLL::SALEMAIN_EMPNAME)), payType(CustomerBLLSaleSaveField(m, CCustomerBLL::SALEMAIN_PAYMENTTYPE)),
+          logistics(CustomerBLLSaleSaveField(m, CCustomerBLL::SALEMAIN_LOGISTICS)),
           billAmount(Number(m, CCustomerBLL::SALEMAIN_BILLAMOUNT)),
           discountRate(Number(m, CCustomerBLL::SALEMAIN_DISCOUNTRATE)),
           discountAmount(Number(m, CCustomerBLL::SALEMAIN_DISCOUNTAMOUNT)),
@@ -74,13 +74,13 @@ int InsertLine(CCustomerBLL& bll, int nSaleID, const CString& code, const CStrin
                const CString& billDate, const std::vector<CString>& l, bool bFullLine)
 {
     using B = CCustomerBLL;
-    const CString rowID = bFullLine ? Field(l, B::SALELINE_ROWID) : CString();
+    const CString rowID = bFullLine ? CustomerBLLSaleSaveField(l, B::SALELINE_ROWID) : CString();
     const double deduct = bFullLine ? Number(l, B::SALELINE_DEDUCTCOUNT) : 0.0;
     const int id = bll.InsertSaleItem(
-        nSaleID, code, custCode, custName, Field(l, B::SALELINE_PRODID), Field(l, B::SALELINE_NAME),
-        Field(l, B::SALELINE_ITEMID), Field(l, B::SALELINE_PROPERTY), Field(l, B::SALELINE_UNIT),
-        Field(l, B::SALELINE_SHOWUNIT), billDate, Field(l, B::SALELINE_REMARK), Field(l, B::SALELINE_PICTURE),
-        Field(l, B::SALELINE_TYPEFLAG), Field(l, B::SALELINE_SNO), rowID, 1, Number(l, B::SALELINE_COEFFICIENT),
+        nSaleID, code, custCode, custName, CustomerBLLSaleSaveField(l, B::SALELINE_PRODID), CustomerBLLSaleSaveField(l, B::SALELINE_NAME),
+        CustomerBLLSaleSaveField(l, B::SALELINE_ITEMID), CustomerBLLSaleSaveField(l, B::SALELINE_PROPERTY), CustomerBLLSaleSaveField(l, B::SALELINE_UNIT),
+        CustomerBLLSaleSaveField(l, B::SALELINE_SHOWUNIT), billDate, CustomerBLLSaleSaveField(l, B::SALELINE_REMARK), CustomerBLLSaleSaveField(l, B::SALELINE_PICTURE),
+        CustomerBLLSaleSaveField(l, B::SALELINE_TYPEFLAG), CustomerBLLSaleSaveField(l, B::SALELINE_SNO), rowID, 1, Number(l, B::SALELINE_COEFFICIENT),
         Number(l, B::SALELINE_COUNT), Number(l, B::SALELINE_SHOWCOUNT), Number(l, B::SALELINE_PRICE),
         Number(l, B::SALELINE_SHOWPRICE), Number(l, B::SALELINE_AMOUNT), Number(l, B::SALELINE_DISCOUNTPRICE),
         Number(l, B::SALELINE_DISCOUNTRATE), Number(l, B::SALELINE_COPIES), Number(l, B::SALELINE_COST),
@@ -97,11 +97,11 @@ void SaveLineCard(const CString& cardID, const std::vector<CString>& l, Json::Va
 {
     using B = CCustomerBLL;
     // The card's number and kind travel on the line itself.
-    if (JsonText(card, "SNO").IsEmpty()) card["SNO"] = CJsonHelper::CString2stdString(Field(l, B::SALELINE_SNO));
+    if (JsonText(card, "SNO").IsEmpty()) card["SNO"] = CJsonHelper::CString2stdString(CustomerBLLSaleSaveField(l, B::SALELINE_SNO));
     if (JsonText(card, "SNOFlag").IsEmpty())
-        card["SNOFlag"] = CJsonHelper::CString2stdString(Field(l, B::SALELINE_TYPEFLAG));
+        card["SNOFlag"] = CJsonHelper::CString2stdString(CustomerBLLSaleSaveField(l, B::SALELINE_TYPEFLAG));
     CString why;
-    if (!CVelDataCommon::SaveVipCard(cardID, Field(l, B::SALELINE_NAME), custCode, h.userName, L"", L"", 1, card,
+    if (!CVelDataCommon::SaveVipCard(cardID, CustomerBLLSaleSaveField(l, B::SALELINE_NAME), custCode, h.userName, L"", L"", 1, card,
                                      &why)) {
         // The card writer's own failure text says no more than ours.
         if (why.Find(L"保存会员卡失败") == 0) why.Empty();
@@ -125,7 +125,7 @@ OldBill ReadOldBill(CDBAdapter& db, const CString& saleID)
 {
     OldBill o;
     CString sql;
-    sql.Format(L"select BillCode,ClientBillCode,ClientNo,FileKey from T_Sale where SaleID=%d;", ToInt(saleID));
+    sql.Format(L"select BillCode,ClientBillCode,ClientNo,FileKey from T_Sale where SaleID=%d;", CustomerBLLSaleSaveToInt(saleID));
     CppSQLite3Query q = db.ExecQuery(sql);
     if (!q.eof()) {
         o.billCode = q.getStringField(0, L"");
@@ -187,7 +187,7 @@ CString CCustomerBLL::InsertSaleMain(LPCTSTR szBillCode, LPCTSTR szBillType, LPC
                                       szSendAddr, szEmpName, szPaymentType, szLogisticsName, dBillAmount,
                                       dDiscountAmount, dDiscountRate, dGetAmount, dRecBillGetAmount, dCopies,
                                       dBalAmount);
-    return ToInt(id) > 0 ? id : CString();
+    return CustomerBLLSaleSaveToInt(id) > 0 ? id : CString();
 }
 
 CString CCustomerBLL::SaveSaleBill(CString& strError, SaleBillMainFields main, std::vector<SaleBillLineFields> lines,
@@ -224,7 +224,7 @@ CString CCustomerBLL::SaveSaleBill(CString& strError, SaleBillMainFields main, s
         }
 
         const CString saleID = InsertHead(*this, h, code, custCode, later, h.balAmount);
-        const int nSaleID = ToInt(saleID);
+        const int nSaleID = CustomerBLLSaleSaveToInt(saleID);
         CString sql;
         sql.Format(L"Delete from T_SaleList where SaleID=%d", nSaleID);
         Exec(db, sql);
@@ -232,7 +232,7 @@ CString CCustomerBLL::SaveSaleBill(CString& strError, SaleBillMainFields main, s
         double cost = 0.0, bonus = 0.0, lineCopies = 1.0;
         for (size_t i = 0; i < lines.size(); ++i) {
             const std::vector<CString>& l = lines[i];
-            if (Field(l, SALELINE_NAME).IsEmpty()) continue;
+            if (CustomerBLLSaleSaveField(l, SALELINE_NAME).IsEmpty()) continue;
             lineCopies = Number(l, SALELINE_COPIES);
             const double shown = Number(l, SALELINE_SHOWCOUNT) * lineCopies;
             cost += Number(l, SALELINE_COST) * shown;
@@ -267,7 +267,7 @@ CString CCustomerBLL::SaveSaleBill(CString& strError, SaleBillMainFields main, s
         CString cashRemark;
         cashRemark.Format(L"%s单据收现款%.02lf", Today().GetString(), h.getAmount - h.balAmount);
         const double owe = lineCopies * h.discountAmount - h.getAmount;
-        const CString recCode = db.GetNewBillCode(kReceiptCodeType, h.billDate, 0);
+        const CString recCode = db.GetNewBillCode(kCustomerBLLSaleSaveReceiptCodeType, h.billDate, 0);
         if (recCode.IsEmpty()) Fail();
         if (!fileKey.IsEmpty() && !CVelDataCommon::UpdateTableFieldStr(L"FileKey", fileKey, L"T_Sale", L"BillCode", code))
             Fail();
@@ -318,12 +318,12 @@ CString CCustomerBLL::SaveSaleBillZHY(CString& strError, SaleBillMainFields main
         if (custCode.IsEmpty()) Fail(L"保存客户资料失败!");
 
         const CString saleID = InsertHead(*this, h, code, custCode, 0.0, 0.0);
-        const int nSaleID = ToInt(saleID);
+        const int nSaleID = CustomerBLLSaleSaveToInt(saleID);
         CString sql;
         sql.Format(L"Delete from T_SaleList where SaleID=%d", nSaleID);
         Exec(db, sql);
         for (const std::vector<CString>& l : lines) {
-            if (Field(l, SALELINE_NAME).IsEmpty()) continue;
+            if (CustomerBLLSaleSaveField(l, SALELINE_NAME).IsEmpty()) continue;
             InsertLine(*this, nSaleID, code, custCode, h.custName, h.billDate, l, false);
         }
         const CString eCode = SqlEscape(code);

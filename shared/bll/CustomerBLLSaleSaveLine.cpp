@@ -18,10 +18,10 @@ namespace {
 
 const int kNoStockFlag = 16;    // per-line SKU attributes: the product keeps no stock
 const int kOrderShipping = 1;
-const int kOrderClosed = 5;
+const int kCustomerBLLSaleSaveLineOrderClosed = 5;
 const LPCTSTR kSaleOut = L"销售出货";
 
-CString Text(LPCTSTR s) { return s ? CString(s) : CString(); }
+CString CustomerBLLSaleSaveLineText(LPCTSTR s) { return s ? CString(s) : CString(); }
 
 CString UnitIDByName(CDBAdapter& db, LPCTSTR szUnitName)
 {
@@ -36,7 +36,7 @@ CString OrderKeyOfRow(const CString& strRowID)
     return nDash >= 0 ? strRowID.Left(nDash) : CString();
 }
 
-void LogFailure(LPCTSTR szMessage, const CString& sql) { Log(CString(szMessage) + sql); }
+void CustomerBLLSaleSaveLineLogFailure(LPCTSTR szMessage, const CString& sql) { Log(CString(szMessage) + sql); }
 
 // Raises the delivered count of the order line and its order; the order
 // closes when nothing of it is left to deliver. The result of the last
@@ -60,11 +60,11 @@ int DeliverOrderLine(CDBAdapter& db, const CString& strRowID, double dShowCount)
     n = db.ExecDML(sql);
     sql.Format(L"SELECT COUNT(0) FROM  T_SaleOrderItem WHERE  BillCode='%s' AND RecCount<OrderCount  ", eCode);
     if (db.ExecForScalarInt(sql) == 0) {
-        sql.Format(L"UPDATE T_SaleOrderMain SET OrderStatus=%d  WHERE BillCode='%s' ", kOrderClosed, eCode);
+        sql.Format(L"UPDATE T_SaleOrderMain SET OrderStatus=%d  WHERE BillCode='%s' ", kCustomerBLLSaleSaveLineOrderClosed, eCode);
         db.ExecDML(sql);
         // Every line of a closed order is closed with it, not only the one
         // delivered last.
-        sql.Format(L"UPDATE T_SaleOrderItem SET OrderStatus=%d  WHERE BillCode='%s' ", kOrderClosed, eCode);
+        sql.Format(L"UPDATE T_SaleOrderItem SET OrderStatus=%d  WHERE BillCode='%s' ", kCustomerBLLSaleSaveLineOrderClosed, eCode);
         n = db.ExecDML(sql);
     }
     return n;
@@ -85,7 +85,7 @@ CString CreateSoldProduct(CDBAdapter& db, const CString& strName, const CString&
                strProdID, SqlEscape(strName), SqlEscape(CUtil::GetFirstLetter(strName)), SqlEscape(strUnitID), 0.0,
                dSalePrice, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, strProdID, strNow, strNow);
     if (db.ExecDML(sql) < 0) {
-        LogFailure(L"新增货品资料失败！", sql);
+        CustomerBLLSaleSaveLineLogFailure(L"新增货品资料失败！", sql);
         return CString();
     }
     if (!strUnitID.IsEmpty()) {
@@ -93,7 +93,7 @@ CString CreateSoldProduct(CDBAdapter& db, const CString& strName, const CString&
                    L"UpdateDate) values('%s','%s','%s',1,%0.8lf,0,0,'%s','%s')",
                    strProdID, SqlEscape(strUnitID), SqlEscape(strUnitID), dSalePrice, strNow, strNow);
         if (db.ExecDML(sql) < 0) {
-            LogFailure(L"创建多单位失败！", sql);
+            CustomerBLLSaleSaveLineLogFailure(L"创建多单位失败！", sql);
             return CString();
         }
     }
@@ -103,7 +103,7 @@ CString CreateSoldProduct(CDBAdapter& db, const CString& strName, const CString&
         return CString();
     sql.Format(L"UPDATE T_Prod SET CurStock=CurStock-(%0.8lf) WHERE ProdID='%s'", dCount, strProdID);
     if (db.ExecDML(sql) < 0) {
-        LogFailure(L"更新货品当前库存失败！", sql);
+        CustomerBLLSaleSaveLineLogFailure(L"更新货品当前库存失败！", sql);
         return CString();
     }
     if (!db.InsertProdStock(strProdID, L"", kSaleOut, strBillCode, strBillDate, L"", -dCount, dDiscountPrice))
@@ -120,7 +120,7 @@ CString CCustomerBLL::UpdateProdStockForSale(LPCTSTR szProdID, LPCTSTR szProdNam
                                              double dSalePrice, double dDiscountPrice, double dCount)
 {
     CDBAdapter& db = *CDBAdapter::GetInstance();
-    CString strProdID = Text(szProdID), strItemID = Text(szProdItemID), strUnitID = Text(szUnitID);
+    CString strProdID = CustomerBLLSaleSaveLineText(szProdID), strItemID = CustomerBLLSaleSaveLineText(szProdItemID), strUnitID = CustomerBLLSaleSaveLineText(szUnitID);
     if (strProdID == L"0") strProdID.Empty();
     if (strItemID == L"0") strItemID.Empty();
     if (strUnitID.IsEmpty()) strUnitID = L"111";
@@ -173,7 +173,7 @@ CString CCustomerBLL::UpdateProdStockForSale(LPCTSTR szProdID, LPCTSTR szProdNam
         return strProdID;
     }
 
-    return CreateSoldProduct(db, Text(szProdName), strUnitID, Text(szBillCode), Text(szBillDate), dSalePrice,
+    return CreateSoldProduct(db, CustomerBLLSaleSaveLineText(szProdName), strUnitID, CustomerBLLSaleSaveLineText(szBillCode), CustomerBLLSaleSaveLineText(szBillDate), dSalePrice,
                              dDiscountPrice, dCount);
 }
 
@@ -186,20 +186,20 @@ int CCustomerBLL::InsertSaleItem(int nSaleID, LPCTSTR szBillCode, LPCTSTR szCust
                                  double dCopies, double dCost, double dBonus, double dDeductCount)
 {
     CDBAdapter& db = *CDBAdapter::GetInstance();
-    CString strItemID = Text(szProdItemID);
+    CString strItemID = CustomerBLLSaleSaveLineText(szProdItemID);
     if (strItemID == L"0") strItemID.Empty();
     const CString strUnitID = UnitIDByName(db, szUnitName);
     const CString strShowUnitID = UnitIDByName(db, szShowUnitName);
     // Copies are stored whole, and the stock given back on deletion is
     // counted from what is stored: take off the same.
     const int nCopies = static_cast<int>(dCopies);
-    CString strProdID = Text(szProdID);
+    CString strProdID = CustomerBLLSaleSaveLineText(szProdID);
     if (bStock) {
         strProdID = UpdateProdStockForSale(strProdID, szProdName, strItemID, strUnitID, szBillCode, szBillDate, dPrice,
                                            dDiscountPrice / dCoefficient, dCount * nCopies - dDeductCount);
         if (strProdID.IsEmpty() || strProdID == L"0") return -1;
     }
-    const CString strName = Text(szProdName);
+    const CString strName = CustomerBLLSaleSaveLineText(szProdName);
     using V = CppSQLite3Value;
     long long nLineID = 0;
     {
@@ -219,7 +219,7 @@ int CCustomerBLL::InsertSaleItem(int nSaleID, LPCTSTR szBillCode, LPCTSTR szCust
     }
     if (nLineID <= 0) return -1;
 
-    const CString strRowID = Text(szRowID);
+    const CString strRowID = CustomerBLLSaleSaveLineText(szRowID);
     if (strRowID.GetLength() > 1 && DeliverOrderLine(db, strRowID, dShowCount) < 0) return -1;
     return static_cast<int>(nLineID);
 }

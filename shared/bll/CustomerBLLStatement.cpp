@@ -11,7 +11,7 @@
 
 namespace {
 
-CDBAdapter* DB() { return CDBAdapter::GetInstance(); }
+CDBAdapter* CustomerBLLStatementDB() { return CDBAdapter::GetInstance(); }
 
 // Mailbox of a QQ number.
 const wchar_t* const kQQMailDomain = L"@qq.com";
@@ -95,7 +95,7 @@ CppSQLite3Query CCustomerBLL::GetAccountCheckingByCust(LPCTSTR szCustName)
            custCodes + L"))";
     sql += L") ORDER BY BillCode,BillDate,SaleID;";
     try {
-        return DB()->ExecQuery(sql);
+        return CustomerBLLStatementDB()->ExecQuery(sql);
     } catch (CppSQLite3Exception&) {
         CSuperLog::WriteLog(L"GetAccountCheckingByCust 查询对账单出错！", 2, true);
         return CppSQLite3Query();
@@ -109,7 +109,7 @@ CString CCustomerBLL::GetCustSendAddress(LPCTSTR szCustName, CString& strReserve
     CString sql;
     sql.Format(L"SELECT Tel,Email,QQ FROM T_Customer WHERE CustType=1 AND CustName='%s';", SqlEscape(name).GetString());
     try {
-        CppSQLite3Query q = DB()->ExecQuery(sql);
+        CppSQLite3Query q = CustomerBLLStatementDB()->ExecQuery(sql);
         if (q.eof()) return CString();
         const CString tel = q.getStringField(0, L"");
         strEmail = q.getStringField(1, L"");
@@ -211,7 +211,7 @@ CString CCustomerBLL::MakeStatementHtml(LPCTSTR szCustName)
 CppSQLite3Query CCustomerBLL::QueryCurrentCloudUser()
 {
     try {
-        return DB()->ExecQuery(L"select * from t_CloudUser where IsCurrent=1;");
+        return CustomerBLLStatementDB()->ExecQuery(L"select * from t_CloudUser where IsCurrent=1;");
     } catch (CppSQLite3Exception&) {
         return CppSQLite3Query();
     }
@@ -231,7 +231,7 @@ int CCustomerBLL::GetCurCloudUser(CString& strUserName, CString& strPassword)
 CString CCustomerBLL::GetSMSSign()
 {
     try {
-        const CString sign = DB()->ExecForScalarStr(L"select SetVal from S_SysSetting where SetType='SMSSign';");
+        const CString sign = CustomerBLLStatementDB()->ExecForScalarStr(L"select SetVal from S_SysSetting where SetType='SMSSign';");
         if (!sign.IsEmpty()) return sign;
         CppSQLite3Query q = QueryCurrentCloudUser();
         if (q.numFields() == 0 || q.eof()) return CString();
@@ -248,11 +248,11 @@ BOOL CCustomerBLL::SaveSMSSign(LPCTSTR szSign)
     const CString sign = SqlEscape(szSign ? szSign : L"");
     CString sql;
     try {
-        if (DB()->ExecForScalarInt(L"select count(1) from S_SysSetting where SetType='SMSSign';") > 0)
+        if (CustomerBLLStatementDB()->ExecForScalarInt(L"select count(1) from S_SysSetting where SetType='SMSSign';") > 0)
             sql.Format(L"update S_SysSetting set SetVal='%s' where SetType='SMSSign';", sign.GetString());
         else
             sql.Format(L"insert into S_SysSetting(SetType,SetVal) values('SMSSign','%s');", sign.GetString());
-        DB()->ExecDML(sql);
+        CustomerBLLStatementDB()->ExecDML(sql);
         return TRUE;
     } catch (CppSQLite3Exception&) {
         return FALSE;
@@ -269,7 +269,7 @@ CppSQLite3Query CCustomerBLL::GetCommunicateList(LPCTSTR szCustName, LPCTSTR szW
                L"in( select ID from T_Contact where CompanyName='%s') %s order by ID DESC ",
                n.GetString(), w.GetString(), n.GetString(), w.GetString());
     try {
-        return DB()->ExecQuery(sql);
+        return CustomerBLLStatementDB()->ExecQuery(sql);
     } catch (CppSQLite3Exception&) {
         return CppSQLite3Query();
     }

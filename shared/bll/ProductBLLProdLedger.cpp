@@ -10,9 +10,9 @@ using namespace vel::prod;
 
 namespace {
 
-const wchar_t kSaleOut[] = L"销售出货";
-const wchar_t kPurchaseIn[] = L"采购进货";
-const wchar_t kManual[] = L"手动调整";
+const wchar_t kProductBLLProdLedgerSaleOut[] = L"销售出货";
+const wchar_t kProductBLLProdLedgerPurchaseIn[] = L"采购进货";
+const wchar_t kProductBLLProdLedgerManual[] = L"手动调整";
 const wchar_t kChecked[] = L"已盘点";
 
 // Writes the ledger anew from the bill lines and sums it into CurStock;
@@ -22,8 +22,8 @@ void RebuildStock(const CString& strProd, const CString& strItem, CString& strCu
     const CString prod = Q(strProd);
     CString sql;
     // Counted and corrected stock ("手动调整") is no bill's business: it stays.
-    sql.Format(L"DELETE FROM T_ProdStock WHERE ProdID='%s' AND ChangeType IN('%s','%s')", prod, kSaleOut,
-               kPurchaseIn);
+    sql.Format(L"DELETE FROM T_ProdStock WHERE ProdID='%s' AND ChangeType IN('%s','%s')", prod, kProductBLLProdLedgerSaleOut,
+               kProductBLLProdLedgerPurchaseIn);
     DB().ExecDML(sql);
     sql.Format(L"INSERT INTO T_ProdStock(ProdID,ProdItemID,ChangeDate,BillCode,ChangeType,Count,Price,CreateDate,"
                L"UpdateDate) SELECT A.SaleCode,A.SaleItemID,A.SaleDate,A.SaleBillCode,'%s',-1.0*A.SaleCount,"
@@ -31,7 +31,7 @@ void RebuildStock(const CString& strProd, const CString& strItem, CString& strCu
                L"TypeFlag FROM V_PRODLISTEX WHERE ProdID='%s') B ON A.SaleCode=B.ProdID AND "
                L"IFNULL(A.SaleItemID,'')=B.ProdItemID WHERE A.SaleCode='%s' AND (B.TypeFlag&16)=0 "
                L"ORDER BY A.SaleDate ASC,A.ID ASC",
-               kSaleOut, prod, prod);
+               kProductBLLProdLedgerSaleOut, prod, prod);
     DB().ExecDML(sql);
     sql.Format(L"INSERT INTO T_ProdStock(ProdID,ProdItemID,ChangeDate,BillCode,ChangeType,Count,Price,CreateDate,"
                L"UpdateDate) SELECT A.ProdCode,A.ProdItemID,A.BillDate,A.PurBillCode,'%s',A.ProdCount,"
@@ -39,7 +39,7 @@ void RebuildStock(const CString& strProd, const CString& strItem, CString& strCu
                L"ProdItemID,TypeFlag FROM V_PRODLISTEX WHERE ProdID='%s') B ON A.ProdCode=B.ProdID AND "
                L"IFNULL(A.ProdItemID,'')=B.ProdItemID WHERE A.ProdCode='%s' AND (B.TypeFlag&16)=0 "
                L"ORDER BY A.BillDate ASC,A.ID ASC",
-               kPurchaseIn, prod, prod);
+               kProductBLLProdLedgerPurchaseIn, prod, prod);
     DB().ExecDML(sql);
 
     sql.Format(L"SELECT ProdItemID FROM T_ProdItem WHERE ProdID='%s'", prod);
@@ -119,7 +119,7 @@ BOOL CProductBLL::SetProdCurStock(LPCTSTR szProdID, LPCTSTR szProdItemID, int bC
     if (std::fabs(dOld - dNewStock) > 1e-11) {
         CString remark;
         remark.Format(L"从[%s]调整为[%s]  操作:%s", CountText(dOld), CountText(dNewStock), Operator());
-        if (!DB().InsertProdStockEx(strFileKey, strProd, strItem, dNewStock - dOld, 0, kManual, L"", now, remark))
+        if (!DB().InsertProdStockEx(strFileKey, strProd, strItem, dNewStock - dOld, 0, kProductBLLProdLedgerManual, L"", now, remark))
             return FALSE;
     }
 

@@ -8,9 +8,9 @@ using namespace vel::prod;
 namespace {
 
 const wchar_t kManual[] = L"手动调整";
-const wchar_t kChecked[] = L"已盘点";
+const wchar_t kProductBLLProdSaveChecked[] = L"已盘点";
 
-void Fail(CString& strError, const wchar_t* text)
+void ProductBLLProdSaveFail(CString& strError, const wchar_t* text)
 {
     strError = text;
     Log(strError);
@@ -61,10 +61,10 @@ BOOL MarkProdChecked(const CString& prod, const CString& itemMark, bool markChan
     } else {
         sql.Format(L"SELECT COUNT(*) FROM  T_ProdItem WHERE ProdID='%s' AND CheckStock =''  AND Status='1' ;", Q(prod));
         const bool none = DB().ExecForScalarInt(sql) == 0;
-        sql.Format(L"UPDATE T_Prod SET  CheckStock='%s' WHERE ProdID='%s'", none ? kChecked : L"", Q(prod));
+        sql.Format(L"UPDATE T_Prod SET  CheckStock='%s' WHERE ProdID='%s'", none ? kProductBLLProdSaveChecked : L"", Q(prod));
     }
     if (DB().ExecDML(sql) < 0) {
-        Fail(strError, L"更新主货品资料盘点数据失败！");
+        ProductBLLProdSaveFail(strError, L"更新主货品资料盘点数据失败！");
         return FALSE;
     }
     return TRUE;
@@ -80,7 +80,7 @@ BOOL UpdateProdTotals(const ProdInfo& info, CString& strError)
                info.InPrice, info.SalePrice, info.WholeSalePrice, info.CostPrice, dStock, info.LowSalePrice,
                Q(info.Img), Q(info.ProdID));
     if (DB().ExecDML(sql) < 0) {
-        Fail(strError, L"更新主货品资料失败！");
+        ProductBLLProdSaveFail(strError, L"更新主货品资料失败！");
         return FALSE;
     }
     return TRUE;
@@ -137,7 +137,7 @@ BOOL CProductBLL::SaveProd(ProdInfo& info, CString& strError)
         // A product deleted meanwhile stays deleted: saving it again would
         // bring back a row whose stock and ledgers were closed.
         if (!old.found || old.deleted) {
-            Fail(strError, L"该货品资料已经被删除，无法保存！");
+            ProductBLLProdSaveFail(strError, L"该货品资料已经被删除，无法保存！");
             return FALSE;
         }
         if (advanced) oldCost = 0;
@@ -153,7 +153,7 @@ BOOL CProductBLL::SaveProd(ProdInfo& info, CString& strError)
                    info.InitStock, info.HightStock, info.LowStock, Q(info.CheckStock), Q(remark), Q(info.Status),
                    Q(info.Img), now, Q(info.ProdSup), Q(info.ProdID));
         if (DB().ExecDML(sql) < 0) {
-            Fail(strError, L"更新货品资料失败！");
+            ProductBLLProdSaveFail(strError, L"更新货品资料失败！");
             return FALSE;
         }
         if (advanced || info.ProdName != oldName) {
@@ -162,7 +162,7 @@ BOOL CProductBLL::SaveProd(ProdInfo& info, CString& strError)
             sql.Format(L"UPDATE T_PurchaseList SET ProdName='%s' WHERE ProdCode='%s'", Q(info.ProdName),
                        Q(info.ProdID));
             if (DB().ExecDML(sql) < 0) {
-                Fail(strError, L"更新货品资料失败！");
+                ProductBLLProdSaveFail(strError, L"更新货品资料失败！");
                 return FALSE;
             }
         }
@@ -206,7 +206,7 @@ BOOL CProductBLL::SaveProd(ProdInfo& info, CString& strError)
                Q(remark), Q(info.Status), Q(info.Img), now, now, IsClientNumber(),
                Q(CUtil::GetMemoryValue(L"MACHNO")), Q(info.ProdSup));
     if (DB().ExecDML(sql) < 0) {
-        Fail(strError, L"新增货品资料失败！");
+        ProductBLLProdSaveFail(strError, L"新增货品资料失败！");
         return FALSE;
     }
     EnsureBaseUnitRow(info, now);
@@ -256,7 +256,7 @@ BOOL CProductBLL::SaveProdItem(ProdInfo& info, CString& strError)
         const double oldSale = old.sale, oldWhole = old.whole, oldIn = old.in, oldCost = old.cost;
         const CString& oldMark = old.text;
         if (!old.found || old.deleted) {
-            Fail(strError, L"该货品明细项目已经被删除，无法保存！");
+            ProductBLLProdSaveFail(strError, L"该货品明细项目已经被删除，无法保存！");
             return FALSE;
         }
         if (oldCost < 1e-7 && info.CostPrice < 1e-6) info.CostPrice = info.InPrice;
@@ -270,7 +270,7 @@ BOOL CProductBLL::SaveProdItem(ProdInfo& info, CString& strError)
                    info.InitStock, info.HightStock, info.LowStock, Q(info.CheckStock), Q(info.Remark),
                    Q(info.Status), Q(info.Img), now, Q(info.ProdSup), prod, Q(info.ProdItemID));
         if (DB().ExecDML(sql) < 0) {
-            Fail(strError, L"更新货品资料失败！");
+            ProductBLLProdSaveFail(strError, L"更新货品资料失败！");
             return FALSE;
         }
         DB().SaveProdSKU(info.ProdItemID, info.SKUVal);
@@ -308,7 +308,7 @@ BOOL CProductBLL::SaveProdItem(ProdInfo& info, CString& strError)
                info.CurStock, info.HightStock, info.LowStock, Q(info.CheckStock), Q(info.Remark), Q(info.Status),
                Q(info.Img), now, now, IsClientNumber(), Q(CUtil::GetMemoryValue(L"MACHNO")), Q(info.ProdSup));
     if (DB().ExecDML(sql) < 0) {
-        Fail(strError, L"新增货品资料失败！");
+        ProductBLLProdSaveFail(strError, L"新增货品资料失败！");
         return FALSE;
     }
     DB().SaveProdSKU(info.ProdItemID, info.SKUVal);

@@ -49,7 +49,7 @@ std::string CompactJsonLine(const Json::Value& value) { return vel::packet::Comp
 
 namespace {
 
-const int kTransferBillType = 14; // "DBD"
+const int kProductBLLTransferBillTransferBillType = 14; // "DBD"
 
 enum Head {
     hType,
@@ -118,7 +118,7 @@ const wchar_t* const kLineMembers[] = {L"FileKey",        L"BillCode",      L"Se
 std::string Utf8(const CString& s) { return s.ToUtf8(); }
 
 // A number of a received bill as SQL text; false when it is none.
-bool NumberSql(const CString& text, CString& sql)
+bool ProductBLLTransferBillNumberSql(const CString& text, CString& sql)
 {
     double d = 0;
     if (!ReadNumber(text, d)) return false;
@@ -142,9 +142,9 @@ BOOL CProductBLL::SaveReqStoreBillData(const CStringArray& arrHead, const std::v
     if (!ReadInt(arrHead[hType], nType)) return Refuse(L"Type", arrHead[hType]);
     if (!ReadInt(arrHead[hDataType], nDataType)) return Refuse(L"DataType", arrHead[hDataType]);
     if (!ReadInt(arrHead[hStatus], nStatus)) return Refuse(L"Status", arrHead[hStatus]);
-    if (!NumberSql(arrHead[hSendProdCount], sendCount)) return Refuse(L"SendProdCount", arrHead[hSendProdCount]);
-    if (!NumberSql(arrHead[hSendProdAmount], sendAmount)) return Refuse(L"SendProdAmount", arrHead[hSendProdAmount]);
-    if (!NumberSql(arrHead[hRecProdCount], recCount)) return Refuse(L"RecProdCount", arrHead[hRecProdCount]);
+    if (!ProductBLLTransferBillNumberSql(arrHead[hSendProdCount], sendCount)) return Refuse(L"SendProdCount", arrHead[hSendProdCount]);
+    if (!ProductBLLTransferBillNumberSql(arrHead[hSendProdAmount], sendAmount)) return Refuse(L"SendProdAmount", arrHead[hSendProdAmount]);
+    if (!ProductBLLTransferBillNumberSql(arrHead[hRecProdCount], recCount)) return Refuse(L"RecProdCount", arrHead[hRecProdCount]);
 
     // Every line is checked before the first statement, so that a bad line
     // leaves nothing half written even for a caller that does not roll back.
@@ -161,7 +161,7 @@ BOOL CProductBLL::SaveReqStoreBillData(const CStringArray& arrHead, const std::v
                                                    {lSendProdCount, &n.sendCount}, {lSendProdAmount, &n.sendAmount},
                                                    {lRecProdCount, &n.recCount}};
         for (const auto& [index, out] : fields)
-            if (!NumberSql(line[index], *out)) return Refuse(L"line number", line[index]);
+            if (!ProductBLLTransferBillNumberSql(line[index], *out)) return Refuse(L"line number", line[index]);
         if (!ReadInt(line[lStatus], n.status)) return Refuse(L"line Status", line[lStatus]);
         if (!ReadInt(line[lTypeFlag], n.typeFlag)) return Refuse(L"TypeFlag", line[lTypeFlag]);
         if (n.typeFlag == 0) n.typeFlag = line[lSKUVal].IsEmpty() ? 1 : 2;
@@ -179,7 +179,7 @@ BOOL CProductBLL::SaveReqStoreBillData(const CStringArray& arrHead, const std::v
         sql.Format(L"DELETE FROM T_ReqStoreItem WHERE FileKey='%s';", key);
         db.ExecDML(sql);
     } else {
-        code = db.GetNewBillCode(kTransferBillType, arrHead[hSendDate], 0);
+        code = db.GetNewBillCode(kProductBLLTransferBillTransferBillType, arrHead[hSendDate], 0);
     }
     const CString user = SqlEscape(CUtil::GetCurUser());
     sql.Format(L"INSERT INTO T_ReqStore(Type,DataType,FileKey,BillCode,SendShopName,RecShopName,SendDate,RecDate,"
@@ -217,7 +217,7 @@ BOOL CProductBLL::SaveReqStoreBillData(const CStringArray& arrHead, const std::v
             return FALSE;
         }
     }
-    if (bNew) db.IncBillCodeNo(kTransferBillType, arrHead[hSendDate], 0);
+    if (bNew) db.IncBillCodeNo(kProductBLLTransferBillTransferBillType, arrHead[hSendDate], 0);
     return TRUE;
 }
 

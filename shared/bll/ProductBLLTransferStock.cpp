@@ -52,7 +52,7 @@ bool ReadStockLines(const CString& strFileKey, std::vector<StockLine>& lines)
 
 // Moves the stock of one line by dCount (product, and the item when its id
 // is a real one).
-bool MoveStock(const StockLine& l, double dCount)
+bool ProductBLLTransferStockMoveStock(const StockLine& l, double dCount)
 {
     CDBAdapter& db = DB();
     CString sql;
@@ -74,7 +74,7 @@ bool MoveStock(const StockLine& l, double dCount)
     return true;
 }
 
-CString Today() { return Now().Left(10); }
+CString ProductBLLTransferStockToday() { return Now().Left(10); }
 
 } // namespace
 
@@ -91,11 +91,11 @@ bool MoveBillStock(const CString& strFileKey, const CString& strBillCode, int nS
         // Service lines keep no stock: they leave on sending and come back on
         // withdrawing neither.
         if (l.typeFlag & 0x10) continue;
-        if (!MoveStock(l, nSign * l.count)) return false;
+        if (!ProductBLLTransferStockMoveStock(l, nSign * l.count)) return false;
         const BOOL logged =
             nSign < 0 ? db.InsertProdStockEx(strFileKey, l.prodID, l.itemID, -l.count, l.price, L"调拨出库", strBillCode,
-                                             Today(), remark)
-                      : db.InsertProdStock(l.prodID, l.itemID, L"库存入库", strBillCode, Today(), remark, l.count, l.price);
+                                             ProductBLLTransferStockToday(), remark)
+                      : db.InsertProdStock(l.prodID, l.itemID, L"库存入库", strBillCode, ProductBLLTransferStockToday(), remark, l.count, l.price);
         if (!logged) {
             Log(L"ResStoreStock ERROR ledger " + l.prodID);
             return false;

@@ -16,12 +16,12 @@
 
 namespace {
 
-const int kPurPayment = 2;    // paid with the bill
-const int kLaterPayment = 4;  // paid later
-const int kDeposit = 18;      // paid into the prepaid balance
+const int kSupplierBllPurPurPayment = 2;    // paid with the bill
+const int kSupplierBllPurLaterPayment = 4;  // paid later
+const int kSupplierBllPurDeposit = 18;      // paid into the prepaid balance
 const int kFromBalance = 19;  // taken from the prepaid balance
 const int kOrderPartly = 1;   // purchase order partly received
-const int kOrderReceived = 5; // purchase order fully received or closed
+const int kSupplierBllPurOrderReceived = 5; // purchase order fully received or closed
 
 CString Quoted(const std::set<CString>& codes)
 {
@@ -49,7 +49,7 @@ void GiveDepositsBack(CDBAdapter& db, const CString& strRecCode)
     CString sql;
     sql.Format(L"DELETE FROM T_Receipts WHERE BillCode='%s' AND RecCode<>'%s' AND RecCode IN (SELECT RecCode FROM "
                L"T_ReceiptsMain WHERE BillType=%d)",
-               SqlEscape(strRecCode), SqlEscape(strRecCode), kDeposit);
+               SqlEscape(strRecCode), SqlEscape(strRecCode), kSupplierBllPurDeposit);
     db.ExecDML(sql);
 }
 
@@ -130,7 +130,7 @@ bool RemovePurStock(CDBAdapter& db, const CString& strPurID, const CString& strC
             // A line no longer fully received is open again.
             sql.Format(L"UPDATE T_PurOrderItem SET RecCount=RecCount-(%0.8lf),OrderStatus=CASE WHEN OrderStatus=%d AND "
                        L"RecCount-(%0.8lf)<OrderCount THEN %d ELSE OrderStatus END WHERE RowID='%s'",
-                       l.showCount, kOrderReceived, l.showCount, kOrderPartly, SqlEscape(l.rowID));
+                       l.showCount, kSupplierBllPurOrderReceived, l.showCount, kOrderPartly, SqlEscape(l.rowID));
             db.ExecDML(sql);
             sql.Format(L"UPDATE T_PurOrderMain SET RecCount=RecCount-(%0.8lf),OrderStatus=%d WHERE FileKey='%s' AND "
                        L"FileKey<>''",
@@ -175,7 +175,7 @@ BOOL CSupplierBll::DeletePurBill(LPCTSTR szPurID, int bKeepLaterPayments, int bS
     // The payments that go with the bill: the one made with it and, unless
     // they stay, the later ones. Only this bill's lines of them are taken.
     CString kinds;
-    kinds.Format(bKeepLaterPayments ? L"%d" : L"%d,%d", kPurPayment, kLaterPayment);
+    kinds.Format(bKeepLaterPayments ? L"%d" : L"%d,%d", kSupplierBllPurPurPayment, kSupplierBllPurLaterPayment);
     sql.Format(L"SELECT a.RecCode,a.BillType,a.AccountID,a.RecAmount,a.BalanceAmount FROM T_Receipts a INNER JOIN "
                L"T_ReceiptsMain m ON m.RecCode=a.RecCode WHERE a.BillCode='%s' AND m.BillType IN (%s) ORDER BY a.ID",
                code, kinds);
@@ -228,7 +228,7 @@ BOOL CSupplierBll::DeletePurBill(LPCTSTR szPurID, int bKeepLaterPayments, int bS
         for (const auto& [rec, paid] : paidPerRecord) {
             sql.Format(L"UPDATE T_ReceiptsMain SET RecAmount=RecAmount-(%0.8lf) WHERE RecCode='%s' AND BillType=%d AND "
                        L"RecCode IN (SELECT RecCode FROM T_Receipts)",
-                       paid, SqlEscape(rec), kLaterPayment);
+                       paid, SqlEscape(rec), kSupplierBllPurLaterPayment);
             db->ExecDML(sql);
         }
         sql.Format(L"DELETE FROM T_ReceiptsMain WHERE RecCode IN (%s) AND BillType IN (%s) AND RecCode NOT IN (SELECT "
@@ -273,7 +273,7 @@ BOOL CSupplierBll::DeletePurOrder(LPCTSTR szPurID)
         // deposit record alone is deleted.
         sql.Format(L"SELECT BillType,RecAmount,BalanceAmount,AccountID FROM T_Receipts WHERE BillCode='%s' AND "
                    L"BillType=%d",
-                   code, kDeposit);
+                   code, kSupplierBllPurDeposit);
         {
             CppSQLite3Query q = db->ExecQuery(sql);
             for (; !q.eof(); q.nextRow())
@@ -328,7 +328,7 @@ BOOL CSupplierBll::DeleteReceipt(LPCTSTR szRecLineID)
     sql.Format(L"SELECT * FROM T_Receipts WHERE RecCode='%s' ORDER BY ID", eRec);
     std::vector<CString> updates;
     double dLinesPaid = 0, dBalanceUsed = 0, dDepositLeft = 0;
-    bool bDeposit = nHeadKind == kDeposit;
+    bool bDeposit = nHeadKind == kSupplierBllPurDeposit;
     {
         CppSQLite3Query q = db->ExecQuery(sql);
         for (; !q.eof(); q.nextRow()) {
@@ -337,33 +337,33 @@ BOOL CSupplierBll::DeleteReceipt(LPCTSTR szRecLineID)
             const double b = q.getFloatField(L"BalanceAmount", 0.0);
             const CString eBill = SqlEscape(q.getStringField(L"BillCode", L""));
             CString s;
-            if (nType == kDeposit || bDeposit) {
+            if (nType == kSupplierBllPurDeposit || bDeposit) {
                 // A deposit holds what is left of it as minus the sum over its
                 // lines; the lines that used it up name other payments.
                 bDeposit = true;
                 dDepositLeft -= b;
-                if (nType == kDeposit && !eBill.IsEmpty()) {
+                if (nType == kSupplierBllPurDeposit && !eBill.IsEmpty()) {
                     s.Format(L"UPDATE T_PurOrderMain SET GetAmount=GetAmount-(%0.8lf),OweAmount=OweAmount+(%0.8lf) "
                              L"WHERE BillCode='%s'",
                              -b, -b, eBill);
                 }
-            } else if (nType == kPurPayment) {
+            } else if (nType == kSupplierBllPurPurPayment) {
                 s.Format(L"UPDATE T_Purchase SET GetAmount=IFNULL(GetAmount,0)-(%0.8lf),OweAmount=IFNULL(OweAmount,0)+"
                          L"(%0.8lf) WHERE BillCode='%s'",
                          r, r, eBill);
-            } else if (nType == kFromBalance && nHeadKind == kPurPayment) {
+            } else if (nType == kFromBalance && nHeadKind == kSupplierBllPurPurPayment) {
                 // The balance part of the payment made with the bill.
                 s.Format(L"UPDATE T_Purchase SET GetAmount=IFNULL(GetAmount,0)-(%0.8lf),BalAmount=IFNULL(BalAmount,0)-"
                          L"(%0.8lf),OweAmount=IFNULL(OweAmount,0)+(%0.8lf) WHERE BillCode='%s'",
                          r, r, r, eBill);
-            } else if (nType == kLaterPayment || nType == kFromBalance) {
+            } else if (nType == kSupplierBllPurLaterPayment || nType == kFromBalance) {
                 s.Format(L"UPDATE T_Purchase SET PayBillGetAmount=IFNULL(PayBillGetAmount,0)-(%0.8lf),OweAmount=IFNULL("
                          L"OweAmount,0)+(%0.8lf) WHERE BillCode='%s'",
                          r, r, eBill);
             }
             if (!s.IsEmpty()) updates.push_back(s);
             if (nType == kFromBalance) dBalanceUsed += r;
-            if (nType != kDeposit) dLinesPaid += r;
+            if (nType != kSupplierBllPurDeposit) dLinesPaid += r;
             AccountBack(*db, nType, r, b, q.getIntField(L"AccountID", 0));
         }
         q.finalize();

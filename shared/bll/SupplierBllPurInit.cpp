@@ -13,7 +13,7 @@ namespace {
 
 const int kInitOweBillKind = 3;    // "QCJHD"
 const int kInitDepositKind = 7;    // "QCFKD"
-const int kDeposit = 18;
+const int kSupplierBllPurInitDeposit = 18;
 
 } // namespace
 
@@ -65,10 +65,10 @@ int CSupplierBll::ModifyInitData(int nMode, LPCTSTR szName, double dNewAmount)
         db.IncBillCodeNo(kInitOweBillKind, date, 0);
     } else {
         const CString recCode = db.GetNewBillCode(kInitDepositKind, date, 0);
-        const CString headID = InsertReceiptsMain(recCode, L"0", L"", kDeposit, code, name, user,
+        const CString headID = InsertReceiptsMain(recCode, L"0", L"", kSupplierBllPurInitDeposit, code, name, user,
                                                   L"修改供应商期初数据系统自动添加", date, 0, -diff, 0);
         if (headID != L"0")
-            line = InsertReceipts(headID, recCode, L"0", L"", kDeposit, code, name, 2, date,
+            line = InsertReceipts(headID, recCode, L"0", L"", kSupplierBllPurInitDeposit, code, name, 2, date,
                                   L"修改供应商期初数据系统自动添加", 0, L"", 4, L"付订金/欠款", 0, 0, 0, -diff);
         db.IncBillCodeNo(kInitDepositKind, date, 0);
     }

@@ -20,14 +20,14 @@ using vel::supplier::QueryOrEmpty;
 
 namespace {
 
-CDBAdapter& Db() { return *CDBAdapter::GetInstance(); }
+CDBAdapter& SupplierBllPurListDb() { return *CDBAdapter::GetInstance(); }
 
 const int kPurchaseLock = 2;
 const int kOrderClosed = 5;
 
 // A person's text for a condition: cleaned as the lists always did, then
 // quoted.
-CString Clean(LPCTSTR text)
+CString SupplierBllPurListClean(LPCTSTR text)
 {
     CString s = text ? text : L"";
     CUtil::GetSafeString(s);
@@ -56,7 +56,7 @@ CString Flatten(CString sql)
 CppSQLite3Query LoggedQuery(const CString& sql, LPCTSTR name)
 {
     try {
-        return Db().ExecQuery(sql);
+        return SupplierBllPurListDb().ExecQuery(sql);
     } catch (CppSQLite3Exception& e) {
         CString log;
         log.Format(L"%s ERROR :%s:%s", name, sql.GetString(), e.errorMessage());
@@ -124,7 +124,7 @@ CppSQLite3Query CSupplierBll::GetPurBillList(LPCTSTR szFrom, LPCTSTR szTo, LPCTS
 CppSQLite3Query CSupplierBll::GetPurItemListQ(LPCTSTR szFrom, LPCTSTR szTo, LPCTSTR szSupplier, LPCTSTR szProduct,
                                               LPCTSTR szKeyword)
 {
-    const CString supplier = Clean(szSupplier), product = Clean(szProduct), keyword = Clean(szKeyword);
+    const CString supplier = SupplierBllPurListClean(szSupplier), product = SupplierBllPurListClean(szProduct), keyword = SupplierBllPurListClean(szKeyword);
     CString sql;
     sql.Format(L"SELECT *,EX.* FROM (%s) T LEFT JOIN T_BillExtend EX ON T.BillCode=EX.BillID WHERE 1=1 %s %s %s ORDER BY "
                L"T.BillDate DESC,T.BillCode DESC",
@@ -141,7 +141,7 @@ CppSQLite3Query CSupplierBll::GetPurItemListQ(LPCTSTR szFrom, LPCTSTR szTo, LPCT
 CppSQLite3Query CSupplierBll::GetPurItemListQByID(LPCTSTR szFrom, LPCTSTR szTo, LPCTSTR szSupplier, LPCTSTR szProdID,
                                                   LPCTSTR szProdItemID, LPCTSTR szKeyword)
 {
-    const CString supplier = Clean(szSupplier), keyword = Clean(szKeyword);
+    const CString supplier = SupplierBllPurListClean(szSupplier), keyword = SupplierBllPurListClean(szKeyword);
     const CString prodID = szProdID ? szProdID : L"";
     CString product;
     if (!prodID.IsEmpty())
@@ -165,7 +165,7 @@ namespace {
 CString MatchingOrders(LPCTSTR szFrom, LPCTSTR szTo, LPCTSTR szSupplier, LPCTSTR szProduct, LPCTSTR szKeyword,
                        LPCTSTR szHideClosed)
 {
-    const CString supplier = Clean(szSupplier), product = Clean(szProduct), keyword = Clean(szKeyword);
+    const CString supplier = SupplierBllPurListClean(szSupplier), product = SupplierBllPurListClean(szProduct), keyword = SupplierBllPurListClean(szKeyword);
     CString filters;
     if (!supplier.IsEmpty()) filters += L" AND A2.CompanyName = '" + supplier + L"'";
     if (!product.IsEmpty()) filters += L" AND (A2.ProdName = '" + product + L"' )";
@@ -226,7 +226,7 @@ CppSQLite3Query CSupplierBll::GetPrevNextPurBill(LPCTSTR szBillCode, int bNext)
                      : L"SELECT PurID,BillCode  FROM T_Purchase WHERE IsSystem=0 AND BillCode<'%s' ORDER BY BillCode "
                        L"DESC LIMIT 1;",
                SqlEscape(szBillCode).GetString());
-    return Db().ExecQuery(sql);
+    return SupplierBllPurListDb().ExecQuery(sql);
 }
 
 int CSupplierBll::SetPurOrderStatusByIDs(LPCTSTR szIDs)
@@ -247,9 +247,9 @@ int CSupplierBll::SetPurOrderStatusByIDs(LPCTSTR szIDs)
     if (ids.IsEmpty()) return 1;
     CString sql;
     sql.Format(L"UPDATE T_PurOrderMain SET OrderStatus=%d  WHERE PurID IN(%s) ", kOrderClosed, ids.GetString());
-    Db().ExecDML(sql);
+    SupplierBllPurListDb().ExecDML(sql);
     sql.Format(L"UPDATE T_PurOrderItem SET OrderStatus=%d  WHERE PurID IN(%s)", kOrderClosed, ids.GetString());
-    Db().ExecDML(sql);
+    SupplierBllPurListDb().ExecDML(sql);
     return 1;
 }
 
@@ -268,7 +268,7 @@ bool CSupplierBll::CheckProdDeleted(int& nFirstBadRow, CString& strMsg, const st
                            SqlEscape(item).GetString());
             else
                 sql.Format(L"select count(1) from T_Prod where ProdID='%s' And Status <> '0'", SqlEscape(prod).GetString());
-            if (Db().ExecForScalarInt(sql) != 0) continue;
+            if (SupplierBllPurListDb().ExecForScalarInt(sql) != 0) continue;
             const int row = static_cast<int>(i) + 1;
             if (nFirstBadRow == 0) nFirstBadRow = row;
             CString one;
@@ -285,7 +285,7 @@ bool CSupplierBll::CheckProdDeleted(int& nFirstBadRow, CString& strMsg, const st
 
 int CSupplierBll::AddMonthBalance(LPCTSTR szDate, LPCTSTR szRemark)
 {
-    CDBAdapter& db = Db();
+    CDBAdapter& db = SupplierBllPurListDb();
     const CString date = szDate ? szDate : L"";
     CString sql;
     sql.Format(L"Select count(1) from T_MonthBalance where BalDate='%s' And BillType=%d", SqlEscape(date).GetString(),
@@ -308,7 +308,7 @@ int CSupplierBll::DeleteMonthBalance(LPCTSTR szID)
 {
     const CString id = szID ? szID : L"";
     if (id.IsEmpty() || id == L"0") return 0;
-    CDBAdapter& db = Db();
+    CDBAdapter& db = SupplierBllPurListDb();
     const int nID = vel::cust::ToInt(id);
     CString sql;
     sql.Format(L"SELECT BalDate from T_MonthBalance where ID=%d AND BillType=%d;", nID, kPurchaseLock);
@@ -328,7 +328,7 @@ CString CSupplierBll::GetSKUValByID(LPCTSTR szSKUID)
     CString sql;
     sql.Format(L"SELECT SKUVal FROM T_SKU WHERE SKUID='%s';", SqlEscape(szSKUID).GetString());
     try {
-        return Db().ExecForScalarStr(sql);
+        return SupplierBllPurListDb().ExecForScalarStr(sql);
     } catch (...) {
         return CString();
     }

@@ -19,17 +19,17 @@
 
 namespace {
 
-CDBAdapter& Db() { return *CDBAdapter::GetInstance(); }
+CDBAdapter& SupplierBllPurOrderSaveDb() { return *CDBAdapter::GetInstance(); }
 
 const int kOrderKind = 15;
-const int kPaymentKind = 6;
-const int kOrderPartly = 1;
+const int kSupplierBllPurOrderSavePaymentKind = 6;
+const int kSupplierBllPurOrderSaveOrderPartly = 1;
 const int kOrderReceived = 5;
 
 struct OrderFailed {
     CString message;
 };
-[[noreturn]] void Fail(LPCTSTR message) { throw OrderFailed{message}; }
+[[noreturn]] void SupplierBllPurOrderSaveFail(LPCTSTR message) { throw OrderFailed{message}; }
 
 using vel::purchase::Field;
 using vel::purchase::Num;
@@ -46,7 +46,7 @@ Received ReadReceived(int nPurID)
     Received r;
     CString sql;
     sql.Format(L"SELECT RowID,IFNULL(RecCount,0) FROM T_PurOrderItem WHERE PurID=%d AND IFNULL(RowID,'')<>''", nPurID);
-    CppSQLite3Query q = Db().ExecQuery(sql);
+    CppSQLite3Query q = SupplierBllPurOrderSaveDb().ExecQuery(sql);
     for (; !q.eof(); q.nextRow()) {
         const double count = q.getFloatField(1, 0.0);
         if (count == 0) continue;
@@ -64,7 +64,7 @@ CString CSupplierBll::InsertPurOrderMain(LPCTSTR szBillCode, LPCTSTR szBillDate,
                                          double dDiscountAmount, double dDiscountRate, double dGetAmount,
                                          double dPayBillGetAmount)
 {
-    CDBAdapter& db = Db();
+    CDBAdapter& db = SupplierBllPurOrderSaveDb();
     CString sql;
     sql.Format(L"Select ID from T_User where UserName='%s'", SqlEscape(szUserName).GetString());
     const int userID = db.ExecForScalarInt(sql);
@@ -103,12 +103,12 @@ int CSupplierBll::InsertPurOrderItem(const PurLineRow& l, int nOrderStatus)
                l.showPrice, l.amount, l.discountPrice, l.discountRate, SqlEscape(l.billDate).GetString(),
                SqlEscape(l.remark).GetString(), SqlEscape(l.rowID).GetString(), SqlEscape(l.picture).GetString(),
                nOrderStatus, audit);
-    return Db().ExecDML(sql);
+    return SupplierBllPurOrderSaveDb().ExecDML(sql);
 }
 
 int CSupplierBll::UpdatePurOrderStatus(LPCTSTR szPurID, int nStatus)
 {
-    CDBAdapter& db = Db();
+    CDBAdapter& db = SupplierBllPurOrderSaveDb();
     const int id = vel::cust::ToInt(szPurID);
     CString sql;
     sql.Format(L"UPDATE T_PurOrderMain SET OrderStatus=%d WHERE PurID=%d;", nStatus, id);
@@ -120,7 +120,7 @@ int CSupplierBll::UpdatePurOrderStatus(LPCTSTR szPurID, int nStatus)
 CString CSupplierBll::SavePurOrder(CString& strError, CString& strBillCode, const std::vector<CString>& head,
                                    const std::vector<std::vector<CString>>& lines, const Json::Value& extend)
 {
-    CDBAdapter& db = Db();
+    CDBAdapter& db = SupplierBllPurOrderSaveDb();
     try {
         const CString purIDIn = Field(head, 0), name = Field(head, 2), date = Field(head, 3), remark = Field(head, 4),
                       sendAddr = Field(head, 5), user = Field(head, 6), fileKey = Field(head, 11),
@@ -137,24 +137,24 @@ CString CSupplierBll::SavePurOrder(CString& strError, CString& strBillCode, cons
             // What bills received against the old lines stays with the lines
             // of the same RowID: those bills still count it.
             received = ReadReceived(vel::cust::ToInt(purIDIn));
-            if (!DeletePurOrder(purIDIn)) Fail(L"删除原单据失败！");
+            if (!DeletePurOrder(purIDIn)) SupplierBllPurOrderSaveFail(L"删除原单据失败！");
         }
 
         CString companyCode = GetSupplierCodeByName(name);
         if (companyCode.IsEmpty()) {
             companyCode = GetOrAddSupplierCode(name);
-            if (companyCode.IsEmpty()) Fail(L"保存供应商资料失败!");
+            if (companyCode.IsEmpty()) SupplierBllPurOrderSaveFail(L"保存供应商资料失败!");
             CString msg;
-            if (!SaveSupplierFinance(name, L"人民币", name, 0, 0, msg)) Fail(msg);
+            if (!SaveSupplierFinance(name, L"人民币", name, 0, 0, msg)) SupplierBllPurOrderSaveFail(msg);
         }
 
         const CString purID = InsertPurOrderMain(strBillCode, date, companyCode, name, user, remark, sendAddr, fileKey,
                                                  status, amount, afterDiscount, discountRate, deposit, 0);
-        if (purID.IsEmpty() || purID == L"0") Fail(L"保存采购订单明细失败!");
+        if (purID.IsEmpty() || purID == L"0") SupplierBllPurOrderSaveFail(L"保存采购订单明细失败!");
         const int nPurID = vel::cust::ToInt(purID);
         CString sql;
         sql.Format(L"Delete from T_PurOrderItem where PurID=%d", nPurID);
-        if (db.ExecDML(sql) < 0) Fail(L"删掉订单明细失败!");
+        if (db.ExecDML(sql) < 0) SupplierBllPurOrderSaveFail(L"删掉订单明细失败!");
         for (size_t i = 0; i < lines.size(); ++i) {
             const std::vector<CString>& line = lines[i];
             if (Field(line, 0).IsEmpty()) continue;
@@ -166,20 +166,20 @@ CString CSupplierBll::SavePurOrder(CString& strError, CString& strBillCode, cons
             r.billDate = date;
             r.rowID = Field(line, 16);
             if (r.rowID.IsEmpty()) r.rowID.Format(L"%s-%d", fileKey.GetString(), static_cast<int>(i));
-            if (InsertPurOrderItem(r, status) == -1) Fail(L"保存采购订单明细失败!");
+            if (InsertPurOrderItem(r, status) == -1) SupplierBllPurOrderSaveFail(L"保存采购订单明细失败!");
         }
 
         if (received.any) {
             for (const auto& [row, count] : received.byRow) {
                 sql.Format(L"UPDATE T_PurOrderItem SET RecCount=%0.8lf,OrderStatus=CASE WHEN %0.8lf>=OrderCount THEN %d "
                            L"ELSE %d END WHERE PurID=%d AND RowID='%s'",
-                           count, count, kOrderReceived, kOrderPartly, nPurID, SqlEscape(row).GetString());
+                           count, count, kOrderReceived, kSupplierBllPurOrderSaveOrderPartly, nPurID, SqlEscape(row).GetString());
                 db.ExecDML(sql);
             }
             sql.Format(L"UPDATE T_PurOrderMain SET RecCount=(SELECT IFNULL(SUM(RecCount),0) FROM T_PurOrderItem WHERE "
                        L"PurID=%d),OrderStatus=CASE WHEN EXISTS(SELECT 1 FROM T_PurOrderItem WHERE PurID=%d AND "
                        L"IFNULL(RecCount,0)<OrderCount) THEN %d ELSE %d END WHERE PurID=%d",
-                       nPurID, nPurID, kOrderPartly, kOrderReceived, nPurID);
+                       nPurID, nPurID, kSupplierBllPurOrderSaveOrderPartly, kOrderReceived, nPurID);
             db.ExecDML(sql);
         }
         sql.Format(L"SELECT IFNULL(SUM(OrderCount),0) FROM T_PurOrderItem WHERE PurID=%d", nPurID);
@@ -191,14 +191,14 @@ CString CSupplierBll::SavePurOrder(CString& strError, CString& strBillCode, cons
         sql.Format(L"UPDATE T_PurOrderMain SET OrderCount =%s WHERE PurID=%d",
                    CUtil::GetFormatString(ordered, CUtil::GetCountDecimalDot(), FALSE).GetString(), nPurID);
         db.ExecDML(sql);
-        if (!CVelDataCommon::SaveBillExtend(strBillCode, date, extend)) Fail(L"保存保存采购订单失败!");
+        if (!CVelDataCommon::SaveBillExtend(strBillCode, date, extend)) SupplierBllPurOrderSaveFail(L"保存保存采购订单失败!");
         if (newCode) db.IncBillCodeNo(kOrderKind, date, 0);
 
         if (deposit != 0 && !vel::cust::IsClientUpdate()) {
             // The deposit advances the payment numbering itself.
-            const CString recCode = db.GetNewBillCode(kPaymentKind, date, 0);
+            const CString recCode = db.GetNewBillCode(kSupplierBllPurOrderSavePaymentKind, date, 0);
             if (PayDeposit(name, recCode, purID, strBillCode, account, remark, date, user, 0, deposit) <= -1)
-                Fail(L"保存采购订金支出失败!");
+                SupplierBllPurOrderSaveFail(L"保存采购订金支出失败!");
         }
         return purID;
     } catch (OrderFailed& f) {

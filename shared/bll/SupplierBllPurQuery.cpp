@@ -15,12 +15,12 @@ using vel::purline::PurBillLine;
 
 namespace {
 
-CDBAdapter& Db() { return *CDBAdapter::GetInstance(); }
+CDBAdapter& SupplierBllPurQueryDb() { return *CDBAdapter::GetInstance(); }
 
 CppSQLite3Query QuietQuery(const CString& sql)
 {
     try {
-        return Db().ExecQuery(sql);
+        return SupplierBllPurQueryDb().ExecQuery(sql);
     } catch (CppSQLite3Exception&) {
         return CppSQLite3Query();
     }
@@ -28,9 +28,9 @@ CppSQLite3Query QuietQuery(const CString& sql)
 
 CString Count(double d) { return CUtil::GetFormatString(d, CUtil::GetCountDecimalDot(), FALSE); }
 CString Price(double d) { return CUtil::GetFormatString(d, CUtil::GetPriceDecimalDot(), FALSE); }
-CString Money(double d) { return CUtil::GetFormatString(d, 2, FALSE); }
+CString SupplierBllPurQueryMoney(double d) { return CUtil::GetFormatString(d, 2, FALSE); }
 
-double Number(const CString& s) { return std::wcstod(s.GetString(), nullptr); }
+double SupplierBllPurQueryNumber(const CString& s) { return std::wcstod(s.GetString(), nullptr); }
 
 } // namespace
 
@@ -90,19 +90,19 @@ Json::Value CSupplierBll::GetPurBillAccounts(LPCTSTR szPurID)
     sql.Format(L"select a.*,b.RecAmount from T_Account a left join T_Receipts b on a.AccName=b.AccountName where "
                L"b.BillType=2 And b.BillID=%d And b.AmountType=1 order by b.ID desc",
                vel::cust::ToInt(szPurID));
-    return CJsonHelper::Query2JsonVal(Db().ExecQuery(sql));
+    return CJsonHelper::Query2JsonVal(SupplierBllPurQueryDb().ExecQuery(sql));
 }
 
 CString CSupplierBll::GetProdNameByID(LPCTSTR szProdID)
 {
     CString sql;
     sql.Format(L"select ProdName from T_Prod where ProdID='%s'", SqlEscape(szProdID));
-    return Db().ExecForScalarStr(sql);
+    return SupplierBllPurQueryDb().ExecForScalarStr(sql);
 }
 
 CppSQLite3Query CSupplierBll::GetLowStockProdList()
 {
-    return Db().ExecQuery(L"SELECT *,(LowStock-CurStock) AS PurStock FROM V_PRODLISTEX WHERE CurStock<LowStock");
+    return SupplierBllPurQueryDb().ExecQuery(L"SELECT *,(LowStock-CurStock) AS PurStock FROM V_PRODLISTEX WHERE CurStock<LowStock");
 }
 
 CString CSupplierBll::MakeOrderLinesText(LPCTSTR szPurID, LPCTSTR szSupplierName)
@@ -153,7 +153,7 @@ bool CSupplierBll::BuildOrderLine(CString strCode, CString strName, LPCTSTR szSK
     CUtil::GetSafeString(strPrice);
     if (strName.IsEmpty()) return false;
     const CString skuVal = szSKUVal ? szSKUVal : L"";
-    CDBAdapter& db = Db();
+    CDBAdapter& db = SupplierBllPurQueryDb();
     CppSQLite3Query prod = db.FindProdByCodeName(strCode, strName, skuVal);
     if (prod.eof()) {
         strError.Format(L"改名称[%s %s %s]不存在,请先添加到货品资料中！", strCode.GetString(), strName.GetString(),
@@ -172,7 +172,7 @@ bool CSupplierBll::BuildOrderLine(CString strCode, CString strName, LPCTSTR szSK
     l.unit = prod.getStringField(L"UnitName", L"");
     l.price = l.showPrice = Price(inPrice);
     l.picture = prod.getStringField(L"Img", L"");
-    const double discountPrice = Number(strPrice);
+    const double discountPrice = SupplierBllPurQueryNumber(strPrice);
     l.discountPrice = Price(discountPrice);
     l.coefficient = L"1";
     l.prodItemID = prod.getStringField(L"ProdItemID", L"");
@@ -194,14 +194,14 @@ bool CSupplierBll::BuildOrderLine(CString strCode, CString strName, LPCTSTR szSK
         }
         const double exRate = mu.getFloatField(L"ExRate", 0.0);
         l.coefficient = CUtil::GetFormatString(exRate, 3, FALSE);
-        l.count = Count(Number(l.showCount) * exRate);
+        l.count = Count(SupplierBllPurQueryNumber(l.showCount) * exRate);
         l.showPrice = mu.getStringField(L"InPrice", L"");
         showPrice = mu.getFloatField(L"InPrice", 0.0);
         mu.finalize();
         l.price = Price(rate() * inPrice / 100);
     }
-    l.discountRate = showPrice > 0 ? Money(rate()) : CString(L"100");
-    l.amount = Money(discountPrice * Number(l.showCount));
+    l.discountRate = showPrice > 0 ? SupplierBllPurQueryMoney(rate()) : CString(L"100");
+    l.amount = SupplierBllPurQueryMoney(discountPrice * SupplierBllPurQueryNumber(l.showCount));
     line = l;
     return true;
 }

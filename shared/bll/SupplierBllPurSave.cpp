@@ -22,14 +22,14 @@
 
 namespace {
 
-CDBAdapter& Db() { return *CDBAdapter::GetInstance(); }
+CDBAdapter& SupplierBllPurSaveDb() { return *CDBAdapter::GetInstance(); }
 
 const int kPurBillKind = 2;  // bill numbering of purchase bills
 const int kPaymentKind = 6;  // bill numbering of payments
-const int kPurPayment = 2;   // payment made with the bill
-const int kFromBalance = 19; // the part of it taken from the prepaid balance
-const int kOrderPartly = 1;
-const int kOrderReceived = 5;
+const int kSupplierBllPurSavePurPayment = 2;   // payment made with the bill
+const int kSupplierBllPurSaveFromBalance = 19; // the part of it taken from the prepaid balance
+const int kSupplierBllPurSaveOrderPartly = 1;
+const int kSupplierBllPurSaveOrderReceived = 5;
 const LPCTSTR kPurchaseIn = L"采购进货";
 
 // A step that failed: the message, or none to keep the error text as it is.
@@ -37,7 +37,7 @@ struct SaveFailed {
     CString message;
     bool keepText = false;
 };
-[[noreturn]] void Fail(LPCTSTR message) { throw SaveFailed{message, false}; }
+[[noreturn]] void SupplierBllPurSaveFail(LPCTSTR message) { throw SaveFailed{message, false}; }
 [[noreturn]] void FailQuietly() { throw SaveFailed{CString(), true}; }
 
 using vel::purchase::Field;
@@ -46,26 +46,26 @@ using vel::purchase::UnitID;
 bool NoId(const CString& s) { return s.IsEmpty() || s == L"0"; }
 CString Now() { return CUtil::GetCurDateTimeString(1); }
 
-int IsClientValue()
+int SupplierBllPurSaveIsClientValue()
 {
     const CString v = CUtil::GetMemoryValue(L"_ISCLIENT");
     return v.IsEmpty() ? 0 : vel::cust::ToInt(v);
 }
 
-void LogFailure(LPCTSTR what, const CString& sql) { CSuperLog::WriteLog(CString(what) + sql, 1, true); }
+void SupplierBllPurSaveLogFailure(LPCTSTR what, const CString& sql) { CSuperLog::WriteLog(CString(what) + sql, 1, true); }
 
 // Runs the statement; a failure is logged after the message.
-bool Exec(const CString& sql, LPCTSTR failure)
+bool SupplierBllPurSaveExec(const CString& sql, LPCTSTR failure)
 {
-    if (Db().ExecDML(sql) >= 0) return true;
-    LogFailure(failure, sql);
+    if (SupplierBllPurSaveDb().ExecDML(sql) >= 0) return true;
+    SupplierBllPurSaveLogFailure(failure, sql);
     return false;
 }
 
-bool Exec(LPCTSTR sql, std::initializer_list<CppSQLite3Value> values, LPCTSTR failure)
+bool SupplierBllPurSaveExec(LPCTSTR sql, std::initializer_list<CppSQLite3Value> values, LPCTSTR failure)
 {
-    if (Db().ExecBound(sql, values) >= 0) return true;
-    LogFailure(failure, sql);
+    if (SupplierBllPurSaveDb().ExecBound(sql, values) >= 0) return true;
+    SupplierBllPurSaveLogFailure(failure, sql);
     return false;
 }
 
@@ -95,7 +95,7 @@ CString CSupplierBll::GetProdTypeFlag(LPCTSTR szProdID, LPCTSTR szProdItemID)
     const CString prod = szProdID ? szProdID : L"";
     if (prod.IsEmpty()) return L"0";
     try {
-        CppSQLite3Query q = Db().QueryBound(L"select TypeFlag from V_PRODLISTEX where ProdID=? and ProdItemID =? ",
+        CppSQLite3Query q = SupplierBllPurSaveDb().QueryBound(L"select TypeFlag from V_PRODLISTEX where ProdID=? and ProdItemID =? ",
                                             {prod, CString(szProdItemID ? szProdItemID : L"")});
         return q.eof() ? CString(L"0") : CString(q.getStringField(0, L"0"));
     } catch (...) {
@@ -105,7 +105,7 @@ CString CSupplierBll::GetProdTypeFlag(LPCTSTR szProdID, LPCTSTR szProdItemID)
 
 CString CSupplierBll::GetUniquePurBillCode(LPCTSTR szBillCode, LPCTSTR szBillDate)
 {
-    CDBAdapter& db = Db();
+    CDBAdapter& db = SupplierBllPurSaveDb();
     CString code = szBillCode ? szBillCode : L"";
     for (;;) {
         CString sql;
@@ -121,7 +121,7 @@ CString CSupplierBll::InsertPurchase(LPCTSTR szBillCode, LPCTSTR szBillDate, LPC
                                      double dBillAmount, double dDiscountAmount, double dDiscountRate,
                                      double dGetAmount, double dPayBillGetAmount, double dAvgCost, double dBalAmount)
 {
-    CDBAdapter& db = Db();
+    CDBAdapter& db = SupplierBllPurSaveDb();
     CString sql;
     sql.Format(L"Select ID from T_User where UserName='%s'", SqlEscape(szUserName).GetString());
     const int userID = db.ExecForScalarInt(sql);
@@ -135,7 +135,7 @@ CString CSupplierBll::InsertPurchase(LPCTSTR szBillCode, LPCTSTR szBillDate, LPC
                SqlEscape(szCompanyName).GetString(), dBillAmount, dDiscountAmount, dDiscountRate, dGetAmount,
                dPayBillGetAmount, dDiscountAmount - dGetAmount - dPayBillGetAmount, dBalAmount, userID,
                SqlEscape(szUserName).GetString(), SqlEscape(szRemark).GetString(), SqlEscape(szSendAddr).GetString(),
-               now.GetString(), now.GetString(), IsClientValue(), SqlEscape(szBillCode).GetString(),
+               now.GetString(), now.GetString(), SupplierBllPurSaveIsClientValue(), SqlEscape(szBillCode).GetString(),
                SqlEscape(CUtil::GetMemoryValue(L"MACHNO")).GetString(), dAvgCost);
     if (db.ExecDML(sql) == -1) return CString();
     CString id;
@@ -147,7 +147,7 @@ CString CSupplierBll::AddPurStock(CString strProdID, LPCTSTR szProdName, CString
                                   LPCTSTR szBillCode, LPCTSTR szBillDate, double dPrice, double dDisPrice,
                                   double dCount, double dBillDisRate, double dFeeRatio, double dRate)
 {
-    CDBAdapter& db = Db();
+    CDBAdapter& db = SupplierBllPurSaveDb();
     if (strProdID == L"0") strProdID.Empty();
     if (strProdItemID == L"0") strProdItemID.Empty();
     if (strUnitID.IsEmpty()) strUnitID = L"111";
@@ -166,18 +166,18 @@ CString CSupplierBll::AddPurStock(CString strProdID, LPCTSTR szProdName, CString
                    SqlEscape(CUtil::GetFirstLetter(szProdName ? szProdName : L"")).GetString(),
                    SqlEscape(strUnitID).GetString(), dPrice * dRate, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, now.GetString(),
                    now.GetString());
-        if (!Exec(sql, L"新增货品资料失败！")) return CString();
+        if (!SupplierBllPurSaveExec(sql, L"新增货品资料失败！")) return CString();
         sql.Format(L"INSERT INTO T_MultiUnit(ProdID,UnitID,MuUnitID,ExRate,SalePrice,InPrice,WholeSalePrice,CreateDate,"
                    L"UpdateDate) VALUES ('%s','%s','%s',1,%0.8lf,%0.8lf,%0.8lf,'%s','%s')",
                    prod.GetString(), SqlEscape(strUnitID).GetString(), SqlEscape(strUnitID).GetString(), 0.0,
                    dPrice * dRate, 0.0, now.GetString(), now.GetString());
-        if (!Exec(sql, L"创建多单位失败！")) return CString();
+        if (!SupplierBllPurSaveExec(sql, L"创建多单位失败！")) return CString();
         if (!db.InsertProdStock(strProdID, L"", L"手动调整", L"", szBillDate, L"", 0, dDisPrice * dRate)) return CString();
         db.InsertProdPriceLog(strProdID, L"", L"采购进货价", szBillCode, szBillDate, L"");
         if (!db.InsertProdStock(strProdID, L"", kPurchaseIn, szBillCode, szBillDate, L"", dCount, dDisPrice * dRate))
             return CString();
         sql.Format(L"UPDATE T_Prod SET CurStock=CurStock+(%0.8lf) WHERE ProdID='%s'", dCount, prod.GetString());
-        if (!Exec(sql, L"更新货品当前库存失败！")) return CString();
+        if (!SupplierBllPurSaveExec(sql, L"更新货品当前库存失败！")) return CString();
         if (!db.UpdateProdCostPrice(strProdID, L"", dCount, unitCost, kPurchaseIn, szBillCode, szBillDate, L""))
             return CString();
         return strProdID;
@@ -187,28 +187,28 @@ CString CSupplierBll::AddPurStock(CString strProdID, LPCTSTR szProdName, CString
     const bool moves = std::fabs(dCount) > 0.00000000001;
     if (!strProdItemID.IsEmpty()) {
         if (moves) {
-            if (!Exec(L"UPDATE T_ProdItem SET CurStock=IFNULL(CurStock,0)+(?) WHERE ProdItemID=?",
+            if (!SupplierBllPurSaveExec(L"UPDATE T_ProdItem SET CurStock=IFNULL(CurStock,0)+(?) WHERE ProdItemID=?",
                       {CppSQLite3Value::Fixed(dCount, 8), strProdItemID}, L"更新主货品资料失败！"))
                 return CString();
         }
         // Purchase prices are kept in the shop's currency, for items as for
         // products.
         if (dPrice > 0) {
-            Db().ExecBound(L"UPDATE T_ProdItem SET InPrice=? WHERE ProdItemID=? AND InPrice<0.01",
+            SupplierBllPurSaveDb().ExecBound(L"UPDATE T_ProdItem SET InPrice=? WHERE ProdItemID=? AND InPrice<0.01",
                            {CppSQLite3Value::Fixed(dPrice * dRate, 8), strProdItemID});
         }
-        if (!Exec(L"UPDATE T_Prod SET CurStock=(SELECT IFNULL(SUM(CurStock),0) FROM T_ProdItem WHERE ProdID=?1 AND "
+        if (!SupplierBllPurSaveExec(L"UPDATE T_Prod SET CurStock=(SELECT IFNULL(SUM(CurStock),0) FROM T_ProdItem WHERE ProdID=?1 AND "
                   L"Status='1') WHERE ProdID=?1",
                   {strProdID}, L"更新主货品资料失败！"))
             return CString();
     } else {
         if (moves) {
-            if (!Exec(L"UPDATE T_Prod SET CurStock=IFNULL(CurStock,0)+(?) WHERE ProdID=?",
+            if (!SupplierBllPurSaveExec(L"UPDATE T_Prod SET CurStock=IFNULL(CurStock,0)+(?) WHERE ProdID=?",
                       {CppSQLite3Value::Fixed(dCount, 8), strProdID}, L"更新货品资料失败！"))
                 return CString();
         }
         if (dPrice > 0) {
-            Db().ExecBound(L"UPDATE T_Prod SET InPrice=? WHERE ProdID=? AND InPrice<0.01",
+            SupplierBllPurSaveDb().ExecBound(L"UPDATE T_Prod SET InPrice=? WHERE ProdID=? AND InPrice<0.01",
                            {CppSQLite3Value::Fixed(dPrice * dRate, 8), strProdID});
         }
     }
@@ -223,7 +223,7 @@ CString CSupplierBll::AddPurStock(CString strProdID, LPCTSTR szProdName, CString
 
 int CSupplierBll::InsertPurchaseItem(const PurLineRow& l)
 {
-    CDBAdapter& db = Db();
+    CDBAdapter& db = SupplierBllPurSaveDb();
     const CString unitID = UnitID(l.unitName), showUnitID = UnitID(l.showUnitName);
     const double rate = std::fabs(l.rate) < 0.00000001 ? 1.0 : l.rate;
     CString prodID = l.prodID;
@@ -258,7 +258,7 @@ int CSupplierBll::InsertPurchaseItem(const PurLineRow& l)
     // without its last "-" part.
     const CString row = SqlEscape(l.rowID);
     sql.Format(L"UPDATE T_PurOrderItem SET RecCount = RecCount+(%0.8lf),OrderStatus=%d  WHERE RowID='%s' ", l.showCount,
-               kOrderPartly, row.GetString());
+               kSupplierBllPurSaveOrderPartly, row.GetString());
     db.ExecDML(sql);
     const int dash = l.rowID.ReverseFind(L'-');
     const CString orderKey = dash > 0 ? l.rowID.Left(dash) : CString();
@@ -273,14 +273,14 @@ int CSupplierBll::InsertPurchaseItem(const PurLineRow& l)
         if (!q.eof()) received = q.getFloatField(0, 0.0);
     }
     sql.Format(L"UPDATE T_PurOrderMain SET RecCount = (%0.8lf) ,OrderStatus=%d  WHERE  BillCode='%s'  ", received,
-               kOrderPartly, order.GetString());
+               kSupplierBllPurSaveOrderPartly, order.GetString());
     result = db.ExecDML(sql);
     sql.Format(L"SELECT COUNT(0) FROM  T_PurOrderItem WHERE  PurBillCode='%s' AND RecCount<OrderCount  ",
                order.GetString());
     if (db.ExecForScalarInt(sql) == 0) {
-        sql.Format(L"UPDATE T_PurOrderMain SET OrderStatus=%d  WHERE BillCode='%s' ", kOrderReceived, order.GetString());
+        sql.Format(L"UPDATE T_PurOrderMain SET OrderStatus=%d  WHERE BillCode='%s' ", kSupplierBllPurSaveOrderReceived, order.GetString());
         db.ExecDML(sql);
-        sql.Format(L"UPDATE T_PurOrderItem SET OrderStatus=%d  WHERE RowID='%s' ", kOrderReceived, row.GetString());
+        sql.Format(L"UPDATE T_PurOrderItem SET OrderStatus=%d  WHERE RowID='%s' ", kSupplierBllPurSaveOrderReceived, row.GetString());
         result = db.ExecDML(sql);
     }
     return result;
@@ -290,7 +290,7 @@ CString CSupplierBll::SavePurBill(CString& strError, const std::vector<CString>&
                                   const std::vector<std::vector<CString>>& lines,
                                   const std::vector<std::vector<CString>>& accounts, const Json::Value& extend)
 {
-    CDBAdapter& db = Db();
+    CDBAdapter& db = SupplierBllPurSaveDb();
     try {
         const CString purIDIn = Field(head, 0);
         CString billCode = Field(head, 1);
@@ -316,7 +316,7 @@ CString CSupplierBll::SavePurBill(CString& strError, const std::vector<CString>&
             CVelDataCommon::GetClientBillCode(oldCode, L"T_Purchase", oldClientCode, oldClientNo);
             CString oldKey;
             if (CVelDataCommon::GetBillField(oldCode, L"T_Purchase", L"FileKey", oldKey)) fileKey = oldKey;
-            if (!DeletePurBill(purIDIn, 1, 0)) Fail(L"删除原单据失败！");
+            if (!DeletePurBill(purIDIn, 1, 0)) SupplierBllPurSaveFail(L"删除原单据失败！");
         }
         const CString uniqueCode = GetUniquePurBillCode(billCode, billDate);
         const bool newCode = !editing || uniqueCode != billCode;
@@ -325,17 +325,17 @@ CString CSupplierBll::SavePurBill(CString& strError, const std::vector<CString>&
         CString companyCode = GetSupplierCodeByName(name);
         if (companyCode.IsEmpty()) {
             companyCode = GetOrAddSupplierCode(name);
-            if (companyCode.IsEmpty()) Fail(L"保存供应商资料失败!");
+            if (companyCode.IsEmpty()) SupplierBllPurSaveFail(L"保存供应商资料失败!");
             CString msg;
-            if (!SaveSupplierFinance(name, L"人民币", name, 0, 0, msg)) Fail(msg);
+            if (!SaveSupplierFinance(name, L"人民币", name, 0, 0, msg)) SupplierBllPurSaveFail(msg);
         }
 
         const CString purID = InsertPurchase(billCode, billDate, companyCode, name, user, remark, sendAddr, billAmount,
                                              afterDiscount, discountRate, paid, laterPaid, feeRatio, fromBalance);
-        if (NoId(purID)) Fail(L"保存进货单失败!");
+        if (NoId(purID)) SupplierBllPurSaveFail(L"保存进货单失败!");
         CString sql;
         sql.Format(L"Delete from T_PurchaseList where PurID=%d", vel::cust::ToInt(purID));
-        if (db.ExecDML(sql) < 0) Fail(L"保存进货支出失败!");
+        if (db.ExecDML(sql) < 0) SupplierBllPurSaveFail(L"保存进货支出失败!");
         for (const std::vector<CString>& line : lines) {
             if (Field(line, 0).IsEmpty()) continue;
             PurLineRow r = vel::purchase::LineFromTexts(line);
@@ -351,7 +351,7 @@ CString CSupplierBll::SavePurBill(CString& strError, const std::vector<CString>&
             r.billDiscountRate = discountRate;
             r.feeRatio = feeRatio;
             r.rate = rate;
-            if (InsertPurchaseItem(r) == -1) Fail(L"保存进货单失败!");
+            if (InsertPurchaseItem(r) == -1) SupplierBllPurSaveFail(L"保存进货单失败!");
         }
 
         // Later payments and their headers follow the rewritten bill.
@@ -379,7 +379,7 @@ CString CSupplierBll::SavePurBill(CString& strError, const std::vector<CString>&
         int status = 0;
         if (!applying) {
             const CString recCode = db.GetNewBillCode(kPaymentKind, billDate, 0);
-            const CString mainID = InsertReceiptsMain(recCode, purID, billCode, kPurPayment, companyCode, name, user,
+            const CString mainID = InsertReceiptsMain(recCode, purID, billCode, kSupplierBllPurSavePurPayment, companyCode, name, user,
                                                       payRemark, billDate, afterDiscount, paid, owe);
             if (paid != 0 && mainID != L"0") {
                 for (const std::vector<CString>& acc : accounts) {
@@ -387,20 +387,20 @@ CString CSupplierBll::SavePurBill(CString& strError, const std::vector<CString>&
                     if (std::fabs(amount) < 0.000000001) continue;
                     const int accID = vel::cust::ToInt(Field(acc, 2));
                     const CString accName = Field(acc, 0);
-                    if (InsertReceipts(mainID, recCode, purID, billCode, kPurPayment, companyCode, name, 1, billDate,
+                    if (InsertReceipts(mainID, recCode, purID, billCode, kSupplierBllPurSavePurPayment, companyCode, name, 1, billDate,
                                        payRemark, accID, accName, 2, L"进货支出", afterDiscount, amount, owe,
                                        fromBalance) <= -1)
-                        Fail(L"保存进货支出失败!");
+                        SupplierBllPurSaveFail(L"保存进货支出失败!");
                     // An account of that id and name that does not exist would
                     // lose the money: that is a failure too.
-                    if (DecAccountAmount(accID, accName, amount) <= 0) Fail(L"保存进货支出失败!");
+                    if (DecAccountAmount(accID, accName, amount) <= 0) SupplierBllPurSaveFail(L"保存进货支出失败!");
                 }
                 if (fromBalance != 0) {
                     CString balRemark;
                     balRemark.Format(L"扣余额%.02lf", fromBalance);
-                    InsertReceipts(mainID, recCode, purID, billCode, kFromBalance, companyCode, name, 1, billDate,
+                    InsertReceipts(mainID, recCode, purID, billCode, kSupplierBllPurSaveFromBalance, companyCode, name, 1, billDate,
                                    balRemark, 0, L"", 3, L"收订金/欠款", afterDiscount, fromBalance, owe, fromBalance);
-                    status = UpdateAccountByCustBalance(companyCode, vel::cust::ToInt(mainID), recCode, kPurPayment,
+                    status = UpdateAccountByCustBalance(companyCode, vel::cust::ToInt(mainID), recCode, kSupplierBllPurSavePurPayment,
                                                         billDate, fromBalance);
                 }
                 db.IncBillCodeNo(kPaymentKind, billDate, 0);
@@ -412,8 +412,8 @@ CString CSupplierBll::SavePurBill(CString& strError, const std::vector<CString>&
                        afterDiscount - paid - laterPaid, fromBalance, eCompany.GetString());
             status = db.ExecDML(sql);
         }
-        if (!CVelDataCommon::SaveBillExtend(billCode, billDate, extend)) Fail(L"保存进货单失败!");
-        if (status == -1) Fail(L"保存进货单失败!");
+        if (!CVelDataCommon::SaveBillExtend(billCode, billDate, extend)) SupplierBllPurSaveFail(L"保存进货单失败!");
+        if (status == -1) SupplierBllPurSaveFail(L"保存进货单失败!");
 
         if (newCode)
             db.IncBillCodeNo(kPurBillKind, billDate, 0);

@@ -23,7 +23,7 @@ using vel::cust::ToInt;
 
 namespace {
 
-CDBAdapter* DB() { return CDBAdapter::GetInstance(); }
+CDBAdapter* SupplierBllSupMasterDB() { return CDBAdapter::GetInstance(); }
 
 CString Field(const std::vector<CString>& f, size_t i) { return i < f.size() ? f[i] : CString(); }
 
@@ -32,7 +32,7 @@ const int kSupplierGroupID = 4;
 
 // The tables besides the contacts and records that repeat a supplier's name
 // next to its code.
-const LPCTSTR kNameCarriers[] = {L"T_CustomerPriceSet", L"T_Receipts",     L"T_ReceiptsMain",
+const LPCTSTR kSupplierBllSupMasterNameCarriers[] = {L"T_CustomerPriceSet", L"T_Receipts",     L"T_ReceiptsMain",
                                  L"T_PurOrderMain",     L"T_PurOrderItem"};
 
 void AddSupplierGroupRow(CDBAdapter& db, int contactID, const CString& name, const CString& search)
@@ -51,7 +51,7 @@ CString CSupplierBll::GetSupplierCodeByName(LPCTSTR szName)
     CString sql;
     sql.Format(L"select CustCode from T_Customer where CustType=2 And CustName='%s'", SqlEscape(szName));
     try {
-        return DB()->ExecForScalarStr(sql);
+        return SupplierBllSupMasterDB()->ExecForScalarStr(sql);
     } catch (CppSQLite3Exception&) {
         return CString();
     }
@@ -62,7 +62,7 @@ CString CSupplierBll::GetSupplierNameByCode(LPCTSTR szCode)
     CString sql;
     sql.Format(L"select CustName from T_Customer where CustType=2 And CustCode='%s'", SqlEscape(szCode));
     try {
-        return DB()->ExecForScalarStr(sql);
+        return SupplierBllSupMasterDB()->ExecForScalarStr(sql);
     } catch (CppSQLite3Exception&) {
         return CString();
     }
@@ -73,7 +73,7 @@ Json::Value CSupplierBll::GetSupplierJsonByName(LPCTSTR szName)
     CString sql;
     sql.Format(L"Select * from T_Customer where CustType=2 And CustName='%s'", SqlEscape(szName));
     try {
-        return CJsonHelper::Query2JsonVal(DB()->ExecQuery(sql));
+        return CJsonHelper::Query2JsonVal(SupplierBllSupMasterDB()->ExecQuery(sql));
     } catch (CppSQLite3Exception&) {
         return Json::Value(true);
     }
@@ -101,12 +101,12 @@ CppSQLite3Query CSupplierBll::GetSupplierByName(LPCTSTR szName)
     if (!szName || !*szName) return CppSQLite3Query();
     CString sql;
     sql.Format(L"Select * from T_Customer where CustName = '%s' And CustType = 2;", SqlEscape(szName));
-    return DB()->ExecQuery(sql);
+    return SupplierBllSupMasterDB()->ExecQuery(sql);
 }
 
 int CSupplierBll::SaveSupplier(CString& strCode, CString& strMsg, std::vector<CString> f)
 {
-    CDBAdapter& db = *DB();
+    CDBAdapter& db = *SupplierBllSupMasterDB();
     const CString name = Field(f, 0);
     const CString search = CUtil::GetFirstLetter(name);
     const CString given = f.empty() ? CString() : f.back();
@@ -154,7 +154,7 @@ int CSupplierBll::SaveSupplier(CString& strCode, CString& strMsg, std::vector<CS
                     db.ExecDML(sql);
                 }
             }
-            for (LPCTSTR table : kNameCarriers) {
+            for (LPCTSTR table : kSupplierBllSupMasterNameCarriers) {
                 sql.Format(L"Update %s set CompanyName='%s' where CompanyCode='%s'", table, eName.GetString(),
                            eCode.GetString());
                 db.ExecDML(sql);
@@ -219,7 +219,7 @@ int CSupplierBll::SaveSupplier(CString& strCode, CString& strMsg, std::vector<CS
 
 int CSupplierBll::DeleteSupplier(LPCTSTR szName, LPCTSTR szCode)
 {
-    CDBAdapter& db = *DB();
+    CDBAdapter& db = *SupplierBllSupMasterDB();
     CString code = szCode ? szCode : L"";
     try {
         if (code.IsEmpty()) code = GetSupplierCodeByName(szName);
@@ -256,7 +256,7 @@ int CSupplierBll::SaveSupplierFinance(LPCTSTR szName, LPCTSTR szCurName, LPCTSTR
         strMsg = L"供应商名或币种为空！";
         return 0;
     }
-    CDBAdapter& db = *DB();
+    CDBAdapter& db = *SupplierBllSupMasterDB();
     CString sql;
     sql.Format(L"select CurID from T_Currency where CurName= '%s' ;", SqlEscape(cur).GetString());
     CppSQLite3Query q = db.ExecQuery(sql);
@@ -280,7 +280,7 @@ int CSupplierBll::SaveSupplierFinance(LPCTSTR szName, LPCTSTR szCurName, LPCTSTR
 
 int CSupplierBll::SaveContact(CString& strMsg, std::vector<CString> f)
 {
-    CDBAdapter& db = *DB();
+    CDBAdapter& db = *SupplierBllSupMasterDB();
     const CString company = Field(f, 1), name = Field(f, 2), phone = Field(f, 3);
     const CString search = CUtil::GetFirstLetter(name);
     try {
@@ -333,7 +333,7 @@ int CSupplierBll::SaveContact(CString& strMsg, std::vector<CString> f)
 
 int CSupplierBll::DeleteContact(LPCTSTR szSupplierName, LPCTSTR szContactName)
 {
-    CDBAdapter& db = *DB();
+    CDBAdapter& db = *SupplierBllSupMasterDB();
     try {
         CString sql;
         sql.Format(L"select ID from T_Contact where CompanyName='%s' And ContactName='%s' order by ID limit 1",
@@ -359,7 +359,7 @@ Json::Value CSupplierBll::GetSupplierContactJson(LPCTSTR szName)
                L"a.CompanyName='%s'",
                SqlEscape(szName).GetString());
     try {
-        return CJsonHelper::Query2JsonVal(DB()->ExecQuery(sql));
+        return CJsonHelper::Query2JsonVal(SupplierBllSupMasterDB()->ExecQuery(sql));
     } catch (CppSQLite3Exception&) {
         return Json::Value(true);
     }
@@ -367,7 +367,7 @@ Json::Value CSupplierBll::GetSupplierContactJson(LPCTSTR szName)
 
 int CSupplierBll::SaveCommunicate(CString& strMsg, std::vector<CString> f)
 {
-    CDBAdapter& db = *DB();
+    CDBAdapter& db = *SupplierBllSupMasterDB();
     const CString company = Field(f, 1), contact = Field(f, 6);
     try {
         const CString code = GetSupplierCodeByName(company);
@@ -422,7 +422,7 @@ void CSupplierBll::SetCommunicateStatus(int nStatus, LPCTSTR szFileKey)
     CString sql;
     sql.Format(L"Update T_Communicate Set Status=%d where FileKey='%s'", nStatus, SqlEscape(key).GetString());
     try {
-        DB()->ExecDML(sql);
+        SupplierBllSupMasterDB()->ExecDML(sql);
         if (!vel::cust::IsClientUpdate()) AfterCommit([key] { CVelDataCommon::MakeCustCommFile(key, 1, L""); });
     } catch (CppSQLite3Exception&) {
     }
@@ -444,7 +444,7 @@ int CSupplierBll::SaveSupplierLevel(CString& strMsg, std::vector<CString> f)
     if (f.empty()) return 0;
     const CString name = f.front(), id = f.back();
     const CString search = CUtil::GetFirstLetter(name);
-    CDBAdapter& db = *DB();
+    CDBAdapter& db = *SupplierBllSupMasterDB();
     CString sql;
     sql.Format(L"select 1 from T_VipLevelSet where LevelName='%s' And ID<>%d And LevelType=2;",
                SqlEscape(name).GetString(), ToInt(id));
@@ -466,14 +466,14 @@ int CSupplierBll::DeleteSupplierLevel(int nID)
 {
     CString sql;
     sql.Format(L"Delete from T_VipLevelSet where ID=%d And LevelType=2;", nID);
-    DB()->ExecDML(sql);
+    SupplierBllSupMasterDB()->ExecDML(sql);
     return 1;
 }
 
 Json::Value CSupplierBll::GetSupplierLevelList()
 {
     try {
-        return CJsonHelper::Query2JsonVal(DB()->ExecQuery(L"select * from T_VipLevelSet where LevelType=2;"));
+        return CJsonHelper::Query2JsonVal(SupplierBllSupMasterDB()->ExecQuery(L"select * from T_VipLevelSet where LevelType=2;"));
     } catch (CppSQLite3Exception&) {
         return Json::Value(true);
     }
@@ -482,7 +482,7 @@ Json::Value CSupplierBll::GetSupplierLevelList()
 CString CSupplierBll::GetDefaultSupplierLevel()
 {
     try {
-        return DB()->ExecForScalarStr(L"select LevelName from T_VipLevelSet where LevelType=2 limit 1;");
+        return SupplierBllSupMasterDB()->ExecForScalarStr(L"select LevelName from T_VipLevelSet where LevelType=2 limit 1;");
     } catch (CppSQLite3Exception&) {
         return CString();
     }

@@ -24,11 +24,11 @@ namespace {
 CDBAdapter& Db() { return *CDBAdapter::GetInstance(); }
 
 const int kPaymentCodeKind = 6;
-const int kLaterPayment = 4;
+const int kSupplierBllSupPayLaterPayment = 4;
 const int kDeposit = 18;
-const int kFromBalance = 19;
+const int kSupplierBllSupPayFromBalance = 19;
 
-int IsClientValue()
+int SupplierBllSupPayIsClientValue()
 {
     const CString v = CUtil::GetMemoryValue(L"_ISCLIENT");
     return v.IsEmpty() ? 0 : vel::cust::ToInt(v);
@@ -41,14 +41,14 @@ void LogSql(LPCTSTR szOperation, const CString& sql)
     CSuperLog::WriteLog(text, 1, true);
 }
 
-CString Text(const Json::Value& row, const char* key, const wchar_t* missing)
+CString SupplierBllSupPayText(const Json::Value& row, const char* key, const wchar_t* missing)
 {
     if (!row.isObject() || !row.isMember(key) || row[key].isNull()) return missing;
     return row[key].isString() ? CString(row[key].asString()) : CString(row[key].toStyledString()).Trim();
 }
 
 // The account row chosen by name, or the default one for an empty name.
-bool FindAccount(const CString& name, int& id, CString& accName)
+bool SupplierBllSupPayFindAccount(const CString& name, int& id, CString& accName)
 {
     CString sql;
     if (name.IsEmpty())
@@ -82,7 +82,7 @@ CString CSupplierBll::InsertReceiptsMain(LPCTSTR szRecCode, LPCTSTR szBillID, LP
                SqlEscape(szRecCode).GetString(), vel::cust::ToInt(szBillID), SqlEscape(szBillCode).GetString(),
                nBillType, SqlEscape(szCompanyCode).GetString(), SqlEscape(szCompanyName).GetString(), dBillAmount,
                dRecAmount, dOweAmount, SqlEscape(szRemark).GetString(), userID, SqlEscape(szUserName).GetString(),
-               SqlEscape(szRecDate).GetString(), now.GetString(), now.GetString(), IsClientValue(),
+               SqlEscape(szRecDate).GetString(), now.GetString(), now.GetString(), SupplierBllSupPayIsClientValue(),
                SqlEscape(szRecCode).GetString(), SqlEscape(CUtil::GetMemoryValue(L"MACHNO")).GetString(),
                vel::cust::NewId().GetString());
     if (db.ExecDML(sql) <= 0) return L"0";
@@ -113,7 +113,7 @@ int CSupplierBll::InsertReceipts(LPCTSTR szMainBillID, LPCTSTR szRecCode, LPCTST
                SqlEscape(szCompanyName).GetString(), nAmountType, dBillAmount, dRecAmount, dOweAmount, dBalanceAmount,
                SqlEscape(szRecDate).GetString(), SqlEscape(szRemark).GetString(), nAccountID,
                SqlEscape(szAccountName).GetString(), nProjectID, SqlEscape(szProjectName).GetString(), now.GetString(),
-               now.GetString(), IsClientValue(), SqlEscape(szRecCode).GetString(),
+               now.GetString(), SupplierBllSupPayIsClientValue(), SqlEscape(szRecCode).GetString(),
                SqlEscape(CUtil::GetMemoryValue(L"MACHNO")).GetString(), SqlEscape(srcKey).GetString());
     const int n = db.ExecDML(sql);
     if (n <= 0) return -2;
@@ -221,7 +221,7 @@ int CSupplierBll::UpdateAccountByCustBalance(LPCTSTR szCode, int nBillID, LPCTST
             CSuperLog::WriteLog(text, 1, true);
             return -1;
         }
-        const int isClient = IsClientValue();
+        const int isClient = SupplierBllSupPayIsClientValue();
         const CString machNo = SqlEscape(CUtil::GetMemoryValue(L"MACHNO"));
         for (const Use& u : uses) {
             sql.Format(L"Insert into T_Receipts(MainBillID,RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,"
@@ -267,7 +267,7 @@ int CSupplierBll::SavePurPayment(LPCTSTR szName, LPCTSTR szBillID, LPCTSTR szRec
         const CString code = GetOrAddSupplierCode(name);
         int accID = 0;
         CString accName;
-        FindAccount(GetCustAccount(name), accID, accName);
+        SupplierBllSupPayFindAccount(GetCustAccount(name), accID, accName);
 
         Json::Value rows = rowsIn.isArray() ? rowsIn : Json::Value(Json::arrayValue);
         CString headBillCode;
@@ -311,12 +311,12 @@ int CSupplierBll::SavePurPayment(LPCTSTR szName, LPCTSTR szBillID, LPCTSTR szRec
         const bool drawn = recCode.IsEmpty();
         if (drawn) recCode = db.GetNewBillCode(kPaymentCodeKind, date, 0);
 
-        const CString headID = InsertReceiptsMain(recCode, szBillID, headBillCode, kLaterPayment, code, name, user,
+        const CString headID = InsertReceiptsMain(recCode, szBillID, headBillCode, kSupplierBllSupPayLaterPayment, code, name, user,
                                                   remark, date, headBillAmount, dAmount, headOwe - dAmount);
         CString firstCode;
         bool several = false;
         for (const Json::Value& r : rows) {
-            const CString c = Text(r, "BillCode", L"");
+            const CString c = SupplierBllSupPayText(r, "BillCode", L"");
             if (c.IsEmpty()) continue;
             if (firstCode.IsEmpty())
                 firstCode = c;
@@ -329,24 +329,24 @@ int CSupplierBll::SavePurPayment(LPCTSTR szName, LPCTSTR szBillID, LPCTSTR szRec
         double lastDis = 0, lastOwe = 0;
         if (headID != L"0") {
             for (const Json::Value& r : rows) {
-                CString billID = Text(r, "BillID", L"0"), billCode = Text(r, "BillCode", L"");
-                const CString srcKey = Text(r, "SrcBillFileKey", L"");
+                CString billID = SupplierBllSupPayText(r, "BillID", L"0"), billCode = SupplierBllSupPayText(r, "BillCode", L"");
+                const CString srcKey = SupplierBllSupPayText(r, "SrcBillFileKey", L"");
                 if (!srcKey.IsEmpty()) {
                     billID = CVelDataCommon::GetFieldByFileKey(srcKey, L"T_Purchase", L"PurID");
                     billCode = GetPurBillCodeByID(billID);
                 }
                 lastBillID = billID;
                 lastBillCode = billCode;
-                lastDis = std::wcstod(Text(r, "DisAmount", L"0"), nullptr);
-                lastOwe = std::wcstod(Text(r, "OweAmount", L"0"), nullptr);
-                const int rowAcc = vel::cust::ToInt(Text(r, "AccountID", L"0"));
+                lastDis = std::wcstod(SupplierBllSupPayText(r, "DisAmount", L"0"), nullptr);
+                lastOwe = std::wcstod(SupplierBllSupPayText(r, "OweAmount", L"0"), nullptr);
+                const int rowAcc = vel::cust::ToInt(SupplierBllSupPayText(r, "AccountID", L"0"));
                 if (rowAcc == 0) continue;
-                const CString rowAccName = Text(r, "AccountName", L"");
-                const double get = std::wcstod(Text(r, "GetAmount", L"0"), nullptr);
-                CString rowRemark = Text(r, "Remark", L"");
+                const CString rowAccName = SupplierBllSupPayText(r, "AccountName", L"");
+                const double get = std::wcstod(SupplierBllSupPayText(r, "GetAmount", L"0"), nullptr);
+                CString rowRemark = SupplierBllSupPayText(r, "Remark", L"");
                 if (rowRemark.IsEmpty())
                     rowRemark.Format(L"%s[%s]账户付款%.02lf", date.GetString(), rowAccName.GetString(), dAmount);
-                InsertReceipts(headID, recCode, billID, billCode, kLaterPayment, code, name, 2, date, rowRemark, rowAcc,
+                InsertReceipts(headID, recCode, billID, billCode, kSupplierBllSupPayLaterPayment, code, name, 2, date, rowRemark, rowAcc,
                                rowAccName, 2, L"进货支出", lastDis, get, lastOwe, dBalance);
                 result = DecAccountAmount(rowAcc, rowAccName, get);
                 if (result != -1 && several) {
@@ -368,9 +368,9 @@ int CSupplierBll::SavePurPayment(LPCTSTR szName, LPCTSTR szBillID, LPCTSTR szRec
         if (dBalance != 0.0 && result != -1) {
             CString balRemark;
             balRemark.Format(L"扣余额%.02lf", dBalance);
-            InsertReceipts(headID, recCode, lastBillID, lastBillCode, kFromBalance, code, name, 2, date, balRemark, 0,
+            InsertReceipts(headID, recCode, lastBillID, lastBillCode, kSupplierBllSupPayFromBalance, code, name, 2, date, balRemark, 0,
                            L"", 3, L"收订金/欠款", lastDis, dBalance, lastOwe, dBalance);
-            result = UpdateAccountByCustBalance(code, vel::cust::ToInt(headID), recCode, kLaterPayment, date, dBalance);
+            result = UpdateAccountByCustBalance(code, vel::cust::ToInt(headID), recCode, kSupplierBllSupPayLaterPayment, date, dBalance);
         }
         if (drawn && headID != L"0") db.IncBillCodeNo(kPaymentCodeKind, date, 0);
         if (result != -1) {
@@ -439,7 +439,7 @@ int CSupplierBll::PayDeposit(LPCTSTR szName, LPCTSTR szRecCode, LPCTSTR szBillID
     CDBAdapter& db = Db();
     int accID = 0;
     CString accName = szAccName ? szAccName : L"";
-    if (!FindAccount(accName, accID, accName)) accID = 0;
+    if (!SupplierBllSupPayFindAccount(accName, accID, accName)) accID = 0;
     const CString name = szName ? szName : L"";
     const CString code = GetSupplierCodeByName(name);
     CString date = szDate ? szDate : L"";

@@ -10,12 +10,12 @@
 
 namespace {
 
-CDBAdapter& Db() { return *CDBAdapter::GetInstance(); }
+CDBAdapter& SupplierBllSupPriceDb() { return *CDBAdapter::GetInstance(); }
 
 // The first row's columns as numbers; false without a row.
 bool FirstRow(const CString& sql, double& a, double* b = nullptr)
 {
-    CppSQLite3Query q = Db().ExecQuery(sql);
+    CppSQLite3Query q = SupplierBllSupPriceDb().ExecQuery(sql);
     if (q.eof()) return false;
     a = q.getFloatField(0, 0.0);
     if (b) *b = q.getFloatField(1, 0.0);
@@ -54,7 +54,7 @@ bool CSupplierBll::SaveSupplierPriceSet(std::vector<CString> fields)
     const CString name = fields[0];
     const int priceSet = fields.size() > 1 ? vel::cust::ToInt(fields[1]) : 0;
     const double factor = fields.size() > 2 ? std::wcstod(fields[2], nullptr) : 0.0;
-    CDBAdapter& db = Db();
+    CDBAdapter& db = SupplierBllSupPriceDb();
     CString sql;
     sql.Format(L"select CustCode from T_Customer where CustName='%s' And CustType=2;", SqlEscape(name).GetString());
     const CString code = db.ExecForScalarStr(sql);
@@ -77,7 +77,7 @@ CppSQLite3Query CSupplierBll::GetSupplierPriceSet(LPCTSTR szName)
     CString sql;
     sql.Format(L"Select * from T_CustomerPriceSet where CompanyName = '%s' And CompanyType = 2 order by ID desc;",
                SqlEscape(szName).GetString());
-    return Db().ExecQuery(sql);
+    return SupplierBllSupPriceDb().ExecQuery(sql);
 }
 
 CString CSupplierBll::GetSupplierProdPrice(CString& strPrice, LPCTSTR szName, LPCTSTR szProdID, LPCTSTR szItemID,
@@ -96,7 +96,7 @@ CString CSupplierBll::GetSupplierProdPrice(CString& strPrice, LPCTSTR szName, LP
             sql.Format(L"Select PriceSet,DiscountRate from T_CustomerPriceSet where CompanyName = '%s' And CompanyType "
                        L"= 2 order by ID desc;",
                        name.GetString());
-            CppSQLite3Query q = Db().ExecQuery(sql);
+            CppSQLite3Query q = SupplierBllSupPriceDb().ExecQuery(sql);
             if (!q.eof()) {
                 policy = true;
                 priceSet = q.getIntField(0, 1);
@@ -106,7 +106,7 @@ CString CSupplierBll::GetSupplierProdPrice(CString& strPrice, LPCTSTR szName, LP
         int unitID = 0;
         if (!unit.IsEmpty()) {
             sql.Format(L"Select UnitID from T_Unit where UnitName='%s';", SqlEscape(unit).GetString());
-            unitID = Db().ExecForScalarInt(sql);
+            unitID = SupplierBllSupPriceDb().ExecForScalarInt(sql);
         }
         const CString eProd = SqlEscape(prod), eItem = SqlEscape(item);
         if (!policy) {

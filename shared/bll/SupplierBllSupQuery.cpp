@@ -8,17 +8,17 @@
 
 namespace {
 
-CDBAdapter& Db() { return *CDBAdapter::GetInstance(); }
+CDBAdapter& SupplierBllSupQueryDb() { return *CDBAdapter::GetInstance(); }
 
 const int kPurPayment = 2;
 const int kLaterPayment = 4;
-const int kDeposit = 18;
-const int kFromBalance = 19;
+const int kSupplierBllSupQueryDeposit = 18;
+const int kSupplierBllSupQueryFromBalance = 19;
 
 CppSQLite3Query Logged(LPCTSTR szOperation, const CString& sql)
 {
     try {
-        return Db().ExecQuery(sql);
+        return SupplierBllSupQueryDb().ExecQuery(sql);
     } catch (CppSQLite3Exception&) {
         CString text;
         text.Format(L"%s_Error SQL:%s", szOperation, sql.GetString());
@@ -60,7 +60,7 @@ CppSQLite3Query CSupplierBll::GetSupOweList(LPCTSTR szName, LPCTSTR szDate, int 
                L"b.RecCode=a.RecCode where a.CompanyName='%s' And a.BillType = %d And  a.RecDate <= '%s'  group by "
                L"a.ID)  t  where CompanyName='%s' And LeaveAmount<>0  Order by type,BillDate",
                eCur.GetString(), eName.GetString(), eCur.GetString(), eName.GetString(), filter.GetString(),
-               eCur.GetString(), kPurPayment, kLaterPayment, eName.GetString(), kDeposit, eDate.GetString(),
+               eCur.GetString(), kPurPayment, kLaterPayment, eName.GetString(), kSupplierBllSupQueryDeposit, eDate.GetString(),
                eName.GetString());
     return Logged(L"CSupplierBll::GetSupOweList", sql);
 }
@@ -87,8 +87,8 @@ CppSQLite3Query CSupplierBll::GetSupDepositList(LPCTSTR szWhere)
     sql.Format(L"select * from (select a.ID,a.BillID,a.RecCode,a.BillCode,a.CompanyCode,a.CompanyName,a.RecDate,"
                L"a.Remark,min(a.BalanceAmount) as BalanceAmount,b.BillType from T_Receipts a inner join T_ReceiptsMain b "
                L"on a.RecCode=b.RecCode where a.BillType in(%d,%d) group by b.ID) t where 1=1 %s order by RecDate",
-               kDeposit, kFromBalance, szWhere ? szWhere : L"");
-    return Db().ExecQuery(sql);
+               kSupplierBllSupQueryDeposit, kSupplierBllSupQueryFromBalance, szWhere ? szWhere : L"");
+    return SupplierBllSupQueryDb().ExecQuery(sql);
 }
 
 CppSQLite3Query CSupplierBll::GetSupOweDetailList(LPCTSTR szWhere)
@@ -102,8 +102,8 @@ CppSQLite3Query CSupplierBll::GetSupOweDetailList(LPCTSTR szWhere)
                L"BillCode,RecDate,CompanyCode,CompanyName,BillAmount,IFNULL(RecAmount,0) as RecAmount,0 as OweAmount ,1 "
                L"as OrderType,Remark from T_Receipts  where 1=1 %s And RecAmount<>0 And BillType in(%d,%d,%d,%d) order "
                L"by IsSystem desc,OrderType,BillCode,ID,RecDate;",
-               where, where, kLaterPayment, kPurPayment, kDeposit, kFromBalance);
-    return Db().ExecQuery(sql);
+               where, where, kLaterPayment, kPurPayment, kSupplierBllSupQueryDeposit, kSupplierBllSupQueryFromBalance);
+    return SupplierBllSupQueryDb().ExecQuery(sql);
 }
 
 double CSupplierBll::GetBillRecAmount(LPCTSTR szPurID)
@@ -111,8 +111,8 @@ double CSupplierBll::GetBillRecAmount(LPCTSTR szPurID)
     CString sql;
     sql.Format(L"select sum(IFNULL(RecAmount,0)) from T_Receipts where AmountType=2 And BillType in(%d,%d) And "
                L"BillID=%d",
-               kLaterPayment, kFromBalance, vel::cust::ToInt(szPurID));
-    CppSQLite3Query q = Db().ExecQuery(sql);
+               kLaterPayment, kSupplierBllSupQueryFromBalance, vel::cust::ToInt(szPurID));
+    CppSQLite3Query q = SupplierBllSupQueryDb().ExecQuery(sql);
     return q.eof() ? 0.0 : q.getFloatField(0, 0.0);
 }
 
@@ -120,7 +120,7 @@ CppSQLite3Query CSupplierBll::GetPurItemList(LPCTSTR szWhere)
 {
     CString sql;
     sql.Format(L"Select * from T_PurchaseList where 1=1 %s", szWhere ? szWhere : L"");
-    return Db().ExecQuery(sql);
+    return SupplierBllSupQueryDb().ExecQuery(sql);
 }
 
 int CSupplierBll::GetSupplierPurTotal(LPCTSTR szName, double& dAmount, double& dCount)
@@ -130,7 +130,7 @@ int CSupplierBll::GetSupplierPurTotal(LPCTSTR szName, double& dAmount, double& d
                L"T_PurchaseList where CompanyName = '%s'  And Issystem = 0;",
                SqlEscape(szName).GetString());
     try {
-        CppSQLite3Query q = Db().ExecQuery(sql);
+        CppSQLite3Query q = SupplierBllSupQueryDb().ExecQuery(sql);
         if (!q.eof()) {
             dAmount = q.getFloatField(1, 0.0);
             dCount = q.getFloatField(0, 0.0);
@@ -148,7 +148,7 @@ int CSupplierBll::SupplierHasPurBill(LPCTSTR szName)
                L"And b.CustType=2 And a.CompanyName='%s' limit 1",
                SqlEscape(szName).GetString());
     try {
-        CppSQLite3Query q = Db().ExecQuery(sql);
+        CppSQLite3Query q = SupplierBllSupQueryDb().ExecQuery(sql);
         return q.eof() ? 0 : 1;
     } catch (CppSQLite3Exception&) {
         return 0;
@@ -160,6 +160,6 @@ bool CSupplierBll::IsDepositUsed(LPCTSTR szLineID)
     CString sql;
     sql.Format(L"Select count(ID) as ID from T_Receipts where MainBillID=(select MainBillID from T_Receipts where ID=%d "
                L"limit 1) And BillType<>%d;",
-               vel::cust::ToInt(szLineID), kDeposit);
-    return Db().ExecForScalarInt(sql) > 0;
+               vel::cust::ToInt(szLineID), kSupplierBllSupQueryDeposit);
+    return SupplierBllSupQueryDb().ExecForScalarInt(sql) > 0;
 }

@@ -25,7 +25,7 @@ struct PartnerPacket {
     int isClient = 1;
 };
 
-PartnerPacket Read(const Envelope& env)
+PartnerPacket VelMainBLLApplyPartnerRead(const Envelope& env)
 {
     const Fields d(env.data);
     PartnerPacket p;
@@ -121,7 +121,7 @@ int SavePartner(PartnerPacket p, const Envelope& env)
 Step ParsePartner(const Envelope& env)
 {
     if (env.own) return [] { return 1; };
-    auto p = std::make_shared<PartnerPacket>(Read(env));
+    auto p = std::make_shared<PartnerPacket>(VelMainBLLApplyPartnerRead(env));
     if (p->name.IsEmpty()) return [] { return 1; };
     return [p, &env] { return SavePartner(*p, env); };
 }

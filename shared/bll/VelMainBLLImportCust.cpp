@@ -18,7 +18,7 @@ const wchar_t kBaseCurID[] = L"d6e0b5daab6546948ef7019caa4109ee";
 const wchar_t kBaseCurName[] = L"人民币";
 const wchar_t kDebtLine[] = L"期初欠款修改";
 
-CString Today() { return CUtil::COleDateTime2CString(COleDateTime::GetCurrentTime(), 0); }
+CString VelMainBLLImportCustToday() { return CUtil::COleDateTime2CString(COleDateTime::GetCurrentTime(), 0); }
 
 CString OperatorName()
 {
@@ -34,7 +34,7 @@ BOOL SetInitDebt(int nType, const CString& strName, double dDebt)
 {
     const bool bSupplier = nType == 2;
     const int nBillIndex = bSupplier ? 3 : 1;
-    const CString strDate = Today();
+    const CString strDate = VelMainBLLImportCustToday();
     const CString strUser = OperatorName();
     CString sql;
     sql.Format(L"select * from t_customer where CustName='%s'  And CustType=%d", Q(strName), nType);
@@ -181,7 +181,7 @@ BOOL CVelMainBLL::InsertVipMemberScore(CString strName, CString strBillCode, int
 BOOL CVelMainBLL::AddSaleScore(CString strName, double dScore, CString strRemark)
 {
     if (dScore == 0) return FALSE;
-    const CString strDate = Today();
+    const CString strDate = VelMainBLLImportCustToday();
     const CString strCode = Db().GetNewBillCode(9, strDate, 0);
     if (!InsertVipMemberScore(strName, strCode, 2, 0, dScore, strRemark)) return FALSE;
     CString sql;

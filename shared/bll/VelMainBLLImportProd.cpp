@@ -17,7 +17,7 @@ struct ProdRow {
     double sale = 0, whole = 0, in = 0, cost = 0, stock = 0, high = 0, low = 0;
 };
 
-BOOL Refuse(CString& strError, const CString& text)
+BOOL VelMainBLLImportProdRefuse(CString& strError, const CString& text)
 {
     Log(text);
     strError = text;
@@ -135,7 +135,7 @@ BOOL CVelMainBLL::ImportProductEx(const CStringArray& arr, BOOL bAddStock, int& 
 {
     strError.Empty();
     nAddOrUpdate = 0;
-    if (arr.GetSize() < 15) return Refuse(strError, RowMessage(L"第%d行 数据列不全！", nRow, L""));
+    if (arr.GetSize() < 15) return VelMainBLLImportProdRefuse(strError, RowMessage(L"第%d行 数据列不全！", nRow, L""));
     const ImportContext ctx;
     ProdRow r;
     r.code = arr[0];
@@ -168,7 +168,7 @@ BOOL CVelMainBLL::ImportProductEx(const CStringArray& arr, BOOL bAddStock, int& 
                 sql.Format(L"SELECT COUNT(ID)  FROM T_ProdItem WHERE Status='1' AND ProdItemCode='%s'", Q(r.code));
                 taken = ScalarDouble(sql) > 0;
             }
-            if (taken) return Refuse(strError, RowMessage(kCodeTaken, nRow, r.name, r.code));
+            if (taken) return VelMainBLLImportProdRefuse(strError, RowMessage(kCodeTaken, nRow, r.name, r.code));
         }
         sql.Format(L"SELECT ProdID,ProdCode,ProdName,SKUID FROM T_Prod WHERE Status='1' AND ProdName='%s'", Q(r.name));
         CString strProdID;
@@ -176,7 +176,7 @@ BOOL CVelMainBLL::ImportProductEx(const CStringArray& arr, BOOL bAddStock, int& 
             CppSQLite3Query q = Db().ExecQuery(sql);
             if (!q.eof()) {
                 if (!q.getStringField(L"SKUID", L"").IsEmpty())
-                    return Refuse(strError, RowMessage(L"第%d行 [%s]为高级货品，货品属性全部为空！", nRow, r.name));
+                    return VelMainBLLImportProdRefuse(strError, RowMessage(L"第%d行 [%s]为高级货品，货品属性全部为空！", nRow, r.name));
                 strProdID = q.getStringField(L"ProdID", L"");
             }
         }
@@ -260,7 +260,7 @@ BOOL CVelMainBLL::ImportProductEx(const CStringArray& arr, BOOL bAddStock, int& 
                        Q(r.code), Q(r.name), Q(r.skuVal));
             taken = ScalarDouble(sql) > 0;
         }
-        if (taken) return Refuse(strError, RowMessage(kCodeTaken, nRow, r.name, r.code));
+        if (taken) return VelMainBLLImportProdRefuse(strError, RowMessage(kCodeTaken, nRow, r.name, r.code));
     }
     sql.Format(L"SELECT ProdID,ProdCode,ProdName,SKUID,TypeFlag FROM T_Prod WHERE  Status='1' AND  ProdName='%s'", Q(r.name));
     CString strProdID;
@@ -268,9 +268,9 @@ BOOL CVelMainBLL::ImportProductEx(const CStringArray& arr, BOOL bAddStock, int& 
         CppSQLite3Query q = Db().ExecQuery(sql);
         if (!q.eof()) {
             if (q.getStringField(L"SKUID", L"").IsEmpty())
-                return Refuse(strError, RowMessage(L"第%d行 [%s]该名称已存在，且为简单货品！", nRow, r.name));
+                return VelMainBLLImportProdRefuse(strError, RowMessage(L"第%d行 [%s]该名称已存在，且为简单货品！", nRow, r.name));
             if ((q.getIntField(L"TypeFlag", 0) & 2) == 0)
-                return Refuse(strError, RowMessage(L"第%d行 [%s]该名称已存在，且为简单货品或服务项目！", nRow, r.name));
+                return VelMainBLLImportProdRefuse(strError, RowMessage(L"第%d行 [%s]该名称已存在，且为简单货品或服务项目！", nRow, r.name));
             strProdID = q.getStringField(L"ProdID", L"");
         }
     }

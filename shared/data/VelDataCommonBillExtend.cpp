@@ -15,8 +15,8 @@ using namespace vel::billdata;
 namespace {
 
 // The bill's currency when it has no extension row: the seeded base currency.
-const LPCTSTR kBaseCurID = L"d6e0b5daab6546948ef7019caa4109ee";
-const LPCTSTR kBaseCurName = L"人民币";
+const LPCTSTR kVelDataCommonBillExtendBaseCurID = L"d6e0b5daab6546948ef7019caa4109ee";
+const LPCTSTR kVelDataCommonBillExtendBaseCurName = L"人民币";
 const LPCTSTR kBaseExRate = L"1.00";
 
 const int kFeeRecordType = 6; // other expense
@@ -138,8 +138,8 @@ CString CVelDataCommon::GetBillExtend(LPCTSTR szBillNo, LPCTSTR szBillType, int 
 BOOL CVelDataCommon::GetExtendOtherInfo(LPCTSTR szBillNo, CString& strCurID, CString& strCurName,
                                         CString& strExRate)
 {
-    strCurID = kBaseCurID;
-    strCurName = kBaseCurName;
+    strCurID = kVelDataCommonBillExtendBaseCurID;
+    strCurName = kVelDataCommonBillExtendBaseCurName;
     strExRate = kBaseExRate;
     const CString billNo = szBillNo ? szBillNo : L"";
     CString sql = L"select * from T_BillExtend where BillID = ? limit 1;";

@@ -13,8 +13,8 @@ using namespace vel::billdata;
 namespace {
 
 // Seeded base currency of partners created here.
-const LPCTSTR kBaseCurID = L"d6e0b5daab6546948ef7019caa4109ee";
-const LPCTSTR kBaseCurName = L"人民币";
+const LPCTSTR kVelDataCommonBillReceiptBaseCurID = L"d6e0b5daab6546948ef7019caa4109ee";
+const LPCTSTR kVelDataCommonBillReceiptBaseCurName = L"人民币";
 
 const int kCodeReceipt = 4;  // "SKD"
 const int kCodePayment = 6;  // "FKD"
@@ -85,7 +85,7 @@ BOOL CVelDataCommon::SaveBillReceipt(int nBillType, LPCTSTR szRecCode, LPCTSTR s
             sql.Format(L"Insert into T_Customer(CustType,CustCode,CustName,SearchCode,CurID,CurName)values(%d,'%s','%s',"
                        L"'%s','%s','%s');",
                        nCustType, strCompanyCode, SqlEscape(strCompany), SqlEscape(CUtil::GetFirstLetter(strCompany)),
-                       kBaseCurID, kBaseCurName);
+                       kVelDataCommonBillReceiptBaseCurID, kVelDataCommonBillReceiptBaseCurName);
             db->ExecDML(sql);
         }
     }

@@ -84,7 +84,7 @@ void DeleteCardMoney(CDBAdapter& db, LPCTSTR szColumn, const CString& strKey)
     for (const CString& code : codes) account.DeleteRecPayRecord(code);
 }
 
-void LogError(LPCTSTR szWhere, const CString& sql)
+void VelDataCommonBillVipCardLogError(LPCTSTR szWhere, const CString& sql)
 {
     CString s;
     s.Format(L"%s:Error +%s", szWhere, sql);
@@ -175,7 +175,7 @@ BOOL CVelDataCommon::SaveVipCard(LPCTSTR szCardID, LPCTSTR szCardName, LPCTSTR s
                    SqlEscape(szUserName), strNow, strUpdate);
         db->ExecDML(sql);
     } catch (CppSQLite3Exception&) {
-        LogError(L"CVelDataCommon::SaveVipCard", sql);
+        VelDataCommonBillVipCardLogError(L"CVelDataCommon::SaveVipCard", sql);
         if (pstrError) *pstrError = L"保存会员卡失败！";
         return FALSE;
     }
@@ -308,7 +308,7 @@ BOOL CVelDataCommon::SaveVipCardOpt(LPCTSTR szOptID, LPCTSTR szCustCode, LPCTSTR
         }
         if (!sql.IsEmpty()) db->ExecDML(sql);
     } catch (CppSQLite3Exception&) {
-        LogError(L"CVelDataCommon::SaveVipCardOpt", sql);
+        VelDataCommonBillVipCardLogError(L"CVelDataCommon::SaveVipCardOpt", sql);
         return FALSE;
     }
     return TRUE;
@@ -418,7 +418,7 @@ BOOL CVelDataCommon::DeleteVipOpt(LPCTSTR szOptID)
         }
         if (!sql.IsEmpty()) db->ExecDML(sql);
     } catch (CppSQLite3Exception&) {
-        LogError(L"CVelDataCommon::DeleteVipOpt", sql);
+        VelDataCommonBillVipCardLogError(L"CVelDataCommon::DeleteVipOpt", sql);
         return FALSE;
     }
     return TRUE;

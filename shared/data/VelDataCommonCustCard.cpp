@@ -9,7 +9,7 @@
 
 namespace {
 
-CDBAdapter* DB() { return CDBAdapter::GetInstance(); }
+CDBAdapter* VelDataCommonCustCardDB() { return CDBAdapter::GetInstance(); }
 
 void LogError(LPCTSTR tag, const CString& sql)
 {
@@ -31,7 +31,7 @@ BOOL CVelDataCommon::VipCardValidate(LPCTSTR szCardID, LPCTSTR szValue, LPCTSTR 
         int cardType = 0;
         CString leave, endDate;
         {
-            CppSQLite3Query q = DB()->ExecQuery(sql);
+            CppSQLite3Query q = VelDataCommonCustCardDB()->ExecQuery(sql);
             if (q.eof()) return FALSE;
             cardType = q.getIntField(0);
             leave = q.getStringField(1);
@@ -81,7 +81,7 @@ BOOL CVelDataCommon::VipCardIsHavePsw(LPCTSTR szSerialNo, CString& strPassword)
     CString sql;
     sql.Format(L"SELECT IMEIPwd FROM T_ProdIMEI WHERE IMEINO='%s';", SqlEscape(szSerialNo));
     try {
-        CppSQLite3Query q = DB()->ExecQuery(sql);
+        CppSQLite3Query q = VelDataCommonCustCardDB()->ExecQuery(sql);
         if (q.eof()) return FALSE;
         strPassword = q.getStringField(0);
         return TRUE;
@@ -98,7 +98,7 @@ BOOL CVelDataCommon::VipCardIsUsed(LPCTSTR szCardNo, LPCTSTR szBillID)
                L"T_VipCardOptList c ON b.CardID=c.CardID WHERE b.CardNo='%s' AND a.BillID<>'%s';",
                SqlEscape(szCardNo), SqlEscape(szBillID));
     try {
-        CppSQLite3Query q = DB()->ExecQuery(sql);
+        CppSQLite3Query q = VelDataCommonCustCardDB()->ExecQuery(sql);
         return !q.eof() && q.getIntField(0) > 0 ? TRUE : FALSE;
     } catch (CppSQLite3Exception&) {
         LogError(L"CVelDataCommon::VipCardIsUsed", sql);
@@ -112,7 +112,7 @@ CString CVelDataCommon::GetVIPCardNoByCustName(LPCTSTR szCustName)
     CString sql;
     sql.Format(L"select * from T_VipCard where CustName='%s' order by ID desc; ", SqlEscape(szCustName));
     try {
-        CppSQLite3Query q = DB()->ExecQuery(sql);
+        CppSQLite3Query q = VelDataCommonCustCardDB()->ExecQuery(sql);
         return q.eof() ? CString() : q.getStringField(L"CardNo");
     } catch (CppSQLite3Exception&) {
         LogError(L"CVelDataCommon::GetVIPCardNoByCustName", sql);
@@ -132,7 +132,7 @@ CppSQLite3Query CVelDataCommon::GetVipCardInfo(LPCTSTR szCardNo, LPCTSTR szCardI
         sql.Format(L"SELECT * FROM T_VipCard WHERE CardNo='%s';", SqlEscape(cardNo));
     }
     try {
-        return DB()->ExecQuery(sql);
+        return VelDataCommonCustCardDB()->ExecQuery(sql);
     } catch (CppSQLite3Exception&) {
         LogError(L"CVelDataCommon::GetVipCardInfo", sql);
         return CppSQLite3Query();
@@ -160,7 +160,7 @@ CppSQLite3Query CVelDataCommon::GetCustCardList(LPCTSTR szSearch, int bAllCards,
                   L"END AS CardStatus FROM T_VipCard A WHERE %s ORDER BY A.EndDate DESC,A.Status ASC;",
                   where);
     try {
-        return DB()->ExecQuery(strSql);
+        return VelDataCommonCustCardDB()->ExecQuery(strSql);
     } catch (CppSQLite3Exception&) {
         LogError(L"CVelDataCommon::GetCustCardList", strSql);
         return CppSQLite3Query();
@@ -188,7 +188,7 @@ CppSQLite3Query CVelDataCommon::GetVipOptHis(LPCTSTR szCardID, int nOptType, LPC
                L"AND OptDate BETWEEN '%s' AND '%s' ORDER BY OptDate DESC,CardNo,CreateDate DESC;",
                kOptName, SqlEscape(szCardID), filter, SqlEscape(szDateFrom), SqlEscape(szDateTo));
     try {
-        return DB()->ExecQuery(sql);
+        return VelDataCommonCustCardDB()->ExecQuery(sql);
     } catch (CppSQLite3Exception&) {
         LogError(L"CVelDataCommon::GetVipOptHis", sql);
         return CppSQLite3Query();
@@ -247,7 +247,7 @@ CppSQLite3Query CVelDataCommon::GetVipOptStat(int nOptType, LPCTSTR szDateFrom, 
                                               int bOtherShops, int bSummary, CString& strSql)
 {
     strSql = MakeVipOptStatSql(nOptType, szDateFrom, szDateTo, szSearch, bOtherShops, bSummary);
-    return DB()->ExecQuery(strSql);
+    return VelDataCommonCustCardDB()->ExecQuery(strSql);
 }
 
 CppSQLite3Query CVelDataCommon::GetVipInfoByNo(LPCTSTR szCardNo)
@@ -257,7 +257,7 @@ CppSQLite3Query CVelDataCommon::GetVipInfoByNo(LPCTSTR szCardNo)
     try {
         CString prodID;
         {
-            CppSQLite3Query q = DB()->ExecQuery(sql);
+            CppSQLite3Query q = VelDataCommonCustCardDB()->ExecQuery(sql);
             for (; !q.eof() && prodID.IsEmpty(); q.nextRow()) {
                 CStringArray parts;
                 CUtil::splitString(q.getStringField(1), '|', parts);
@@ -280,7 +280,7 @@ CppSQLite3Query CVelDataCommon::GetVipInfoByNo(LPCTSTR szCardNo)
                        L"A.Status='1';",
                        SqlEscape(cardNo));
         }
-        return DB()->ExecQuery(sql);
+        return VelDataCommonCustCardDB()->ExecQuery(sql);
     } catch (CppSQLite3Exception&) {
         LogError(L"CVelDataCommon::GetVipInfoByNo", sql);
         return CppSQLite3Query();

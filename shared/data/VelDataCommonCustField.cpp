@@ -12,9 +12,9 @@
 
 namespace {
 
-CDBAdapter* DB() { return CDBAdapter::GetInstance(); }
+CDBAdapter* VelDataCommonCustFieldDB() { return CDBAdapter::GetInstance(); }
 
-void LogError(LPCTSTR format, LPCTSTR tag, const CString& sql)
+void VelDataCommonCustFieldLogError(LPCTSTR format, LPCTSTR tag, const CString& sql)
 {
     CString log;
     log.Format(format, tag, sql);
@@ -37,12 +37,12 @@ bool IsPlainName(const CString& name)
 bool IsKnownColumn(const CString& table, std::initializer_list<CString> columns)
 {
     if (!IsPlainName(table)) return false;
-    if (DB()->ScalarBound(L"SELECT COUNT(1) FROM sqlite_master WHERE type IN ('table','view') AND name=? COLLATE NOCASE;",
+    if (VelDataCommonCustFieldDB()->ScalarBound(L"SELECT COUNT(1) FROM sqlite_master WHERE type IN ('table','view') AND name=? COLLATE NOCASE;",
                           {table}) == L"0")
         return false;
     for (const CString& column : columns) {
         if (!IsPlainName(column)) return false;
-        if (DB()->ScalarBound(L"SELECT COUNT(1) FROM pragma_table_info(?) WHERE name=? COLLATE NOCASE;",
+        if (VelDataCommonCustFieldDB()->ScalarBound(L"SELECT COUNT(1) FROM pragma_table_info(?) WHERE name=? COLLATE NOCASE;",
                               {table, column}) == L"0")
             return false;
     }
@@ -58,14 +58,14 @@ BOOL CVelDataCommon::UpdateTableFieldStr(LPCTSTR szColumn, LPCTSTR szValue, LPCT
     CString sql;
     try {
         if (!IsKnownColumn(table, {column, key})) {
-            LogError(L"%s:Error +%s", L"CVelDataCommon::UpdateTableFieldStr", table + L"." + column);
+            VelDataCommonCustFieldLogError(L"%s:Error +%s", L"CVelDataCommon::UpdateTableFieldStr", table + L"." + column);
             return FALSE;
         }
         // The names are checked above; the text is the same for each table and column.
         sql.Format(L"Update %s set %s=? where %s=?;", table, column, key);
-        return DB()->ExecBound(sql, {szValue, szKeyValue}) >= 0 ? TRUE : FALSE;
+        return VelDataCommonCustFieldDB()->ExecBound(sql, {szValue, szKeyValue}) >= 0 ? TRUE : FALSE;
     } catch (CppSQLite3Exception&) {
-        LogError(L"%s:Error +%s", L"CVelDataCommon::UpdateTableFieldStr", sql);
+        VelDataCommonCustFieldLogError(L"%s:Error +%s", L"CVelDataCommon::UpdateTableFieldStr", sql);
         return FALSE;
     }
 }
@@ -77,13 +77,13 @@ BOOL CVelDataCommon::UpdateTableFieldFloat(LPCTSTR szColumn, LPCTSTR szTable, LP
     CString sql;
     try {
         if (!IsKnownColumn(table, {column, key})) {
-            LogError(L"%s:Error +%s", L"CVelDataCommon::UpdateTableFieldFloat", table + L"." + column);
+            VelDataCommonCustFieldLogError(L"%s:Error +%s", L"CVelDataCommon::UpdateTableFieldFloat", table + L"." + column);
             return FALSE;
         }
         sql.Format(L"Update %s set %s=%.08lf where %s='%s';", table, column, dValue, key, SqlEscape(szKeyValue));
-        return DB()->ExecDML(sql) >= 0 ? TRUE : FALSE;
+        return VelDataCommonCustFieldDB()->ExecDML(sql) >= 0 ? TRUE : FALSE;
     } catch (CppSQLite3Exception&) {
-        LogError(L"%s:Error +%s", L"CVelDataCommon::UpdateTableFieldFloat", sql);
+        VelDataCommonCustFieldLogError(L"%s:Error +%s", L"CVelDataCommon::UpdateTableFieldFloat", sql);
         return FALSE;
     }
 }
@@ -100,10 +100,10 @@ CString CVelDataCommon::GetCurrencyID(LPCTSTR szCurName)
     CString sql;
     sql.Format(L"SELECT CurID from T_Currency where CurName='%s';", SqlEscape(szCurName));
     try {
-        CppSQLite3Query q = DB()->ExecQuery(sql);
+        CppSQLite3Query q = VelDataCommonCustFieldDB()->ExecQuery(sql);
         return q.eof() ? CString() : q.getStringField(0);
     } catch (CppSQLite3Exception&) {
-        LogError(L"%s:Error + %s", L"CVelDataCommon::GetCurrencyID", sql);
+        VelDataCommonCustFieldLogError(L"%s:Error + %s", L"CVelDataCommon::GetCurrencyID", sql);
         return CString();
     }
 }
@@ -112,10 +112,10 @@ CString CVelDataCommon::GetBaseCurrencyName()
 {
     const CString sql = L"SELECT CurName from T_Currency where IsBase = 1;";
     try {
-        CppSQLite3Query q = DB()->ExecQuery(sql);
+        CppSQLite3Query q = VelDataCommonCustFieldDB()->ExecQuery(sql);
         return q.eof() ? CString() : q.getStringField(0);
     } catch (CppSQLite3Exception&) {
-        LogError(L"%s:Error + %s", L"CVelDataCommon::GetBaseCurrencyName", sql);
+        VelDataCommonCustFieldLogError(L"%s:Error + %s", L"CVelDataCommon::GetBaseCurrencyName", sql);
         return CString();
     }
 }
@@ -127,13 +127,13 @@ int CVelDataCommon::GetProdSecPrice(LPCTSTR szProdID, CString& strUnitName, CStr
                L"p.ProdID='%s'",
                SqlEscape(szProdID));
     try {
-        CppSQLite3Query q = DB()->ExecQuery(sql);
+        CppSQLite3Query q = VelDataCommonCustFieldDB()->ExecQuery(sql);
         if (!q.eof()) {
             strUnitName = q.getStringField(1);
             strPrice = CUtil::GetFormatString(q.getFloatField(0), CUtil::GetPriceDecimalDot(), 0);
         }
     } catch (CppSQLite3Exception&) {
-        LogError(L"%s+%s", L"CVelDataCommon::GetProdSecPrice", sql);
+        VelDataCommonCustFieldLogError(L"%s+%s", L"CVelDataCommon::GetProdSecPrice", sql);
     }
     return 1;
 }

@@ -8,21 +8,21 @@
 
 namespace {
 
-CDBAdapter* DB() { return CDBAdapter::GetInstance(); }
+CDBAdapter* VelDataCommonCustProdDB() { return CDBAdapter::GetInstance(); }
 
-CString Field(const std::vector<CString>& f, size_t i) { return i < f.size() ? f[i] : CString(); }
+CString VelDataCommonCustProdField(const std::vector<CString>& f, size_t i) { return i < f.size() ? f[i] : CString(); }
 
 } // namespace
 
 BOOL CVelDataCommon::CheckProdExists(std::vector<CString> fields)
 {
-    CDBAdapter* db = DB();
-    const CString name = SqlEscape(Field(fields, 0));
-    const CString code = Field(fields, 1);
+    CDBAdapter* db = VelDataCommonCustProdDB();
+    const CString name = SqlEscape(VelDataCommonCustProdField(fields, 0));
+    const CString code = VelDataCommonCustProdField(fields, 1);
     const bool codesUnique = CUtil::GetMemoryValue(L"ProdCodeRepeat") == L"1";
     CString sql;
     try {
-        if (Field(fields, 9) == L"0") {
+        if (VelDataCommonCustProdField(fields, 9) == L"0") {
             if (code.IsEmpty() || !codesUnique) {
                 sql.Format(L"SELECT count(1) FROM T_Prod WHERE ProdName='%s' ;", name);
             } else {
@@ -37,7 +37,7 @@ BOOL CVelDataCommon::CheckProdExists(std::vector<CString> fields)
         sql.Format(L"SELECT count(1) FROM T_Prod WHERE ProdName='%s' and SKUID='' ;", name);
         if (db->ExecForScalarInt(sql) > 0) return TRUE;
         sql.Format(L"SELECT count(1) FROM V_PRODLISTEX WHERE ProdName = '%s' and SKUVal='%s';", name,
-                   SqlEscape(Field(fields, 10)));
+                   SqlEscape(VelDataCommonCustProdField(fields, 10)));
         return db->ExecForScalarInt(sql) > 0 ? TRUE : FALSE;
     } catch (...) {
         return TRUE;
@@ -49,7 +49,7 @@ CString CVelDataCommon::GetProdIDByName(LPCTSTR szProdName)
     CString sql;
     sql.Format(L"SELECT ProdID FROM T_Prod WHERE ProdName='%s';", SqlEscape(szProdName));
     try {
-        CppSQLite3Query q = DB()->ExecQuery(sql);
+        CppSQLite3Query q = VelDataCommonCustProdDB()->ExecQuery(sql);
         return q.eof() ? CString() : q.getStringField(0);
     } catch (CppSQLite3Exception&) {
         return CString();
@@ -58,7 +58,7 @@ CString CVelDataCommon::GetProdIDByName(LPCTSTR szProdName)
 
 CString CVelDataCommon::GetMultiUnitInPrice(LPCTSTR szProdID, LPCTSTR szProdItemID, LPCTSTR szUnitName)
 {
-    CDBAdapter* db = DB();
+    CDBAdapter* db = VelDataCommonCustProdDB();
     CString sql;
     try {
         sql.Format(L"Select * from T_Unit where UnitName='%s';", SqlEscape(szUnitName));
@@ -87,7 +87,7 @@ CString CVelDataCommon::GetProdItemByID(LPCTSTR szProdItemID)
 {
     CString sql;
     sql.Format(L"SELECT * FROM T_ProdItem WHERE ProdItemID='%s'", SqlEscape(szProdItemID));
-    CppSQLite3Query q = DB()->ExecQuery(sql);
+    CppSQLite3Query q = VelDataCommonCustProdDB()->ExecQuery(sql);
     return q.eof() ? CString() : q.getStringField(L"SKUVal");
 }
 
@@ -96,13 +96,13 @@ CppSQLite3Query CVelDataCommon::GetProdViewRow(LPCTSTR szProdID, LPCTSTR szProdI
     CString sql;
     sql.Format(L"SELECT * FROM V_PRODLISTEX WHERE ProdID='%s' And ProdItemID='%s'", SqlEscape(szProdID),
                SqlEscape(szProdItemID));
-    return DB()->ExecQuery(sql);
+    return VelDataCommonCustProdDB()->ExecQuery(sql);
 }
 
 void CVelDataCommon::SaveBill2BillLog(LPCTSTR szFromID, LPCTSTR szToID, int nExBillType)
 {
     if (nExBillType < 1) return;
-    CDBAdapter* db = DB();
+    CDBAdapter* db = VelDataCommonCustProdDB();
     CString sql;
     sql.Format(L"DELETE FROM S_Bill2BillLog WHERE FromID='%s' AND ToID='%s' AND ExBillType=%d", SqlEscape(szFromID),
                SqlEscape(szToID), nExBillType);

@@ -11,9 +11,9 @@
 
 namespace {
 
-CDBAdapter* DB() { return CDBAdapter::GetInstance(); }
+CDBAdapter* VelDataCommonCustQuickProdDB() { return CDBAdapter::GetInstance(); }
 
-CString Field(const std::vector<CString>& f, size_t i) { return i < f.size() ? f[i] : CString(); }
+CString VelDataCommonCustQuickProdField(const std::vector<CString>& f, size_t i) { return i < f.size() ? f[i] : CString(); }
 
 // Ends the creation with the message; rows written so far stay for the
 // caller's rollback.
@@ -32,13 +32,13 @@ void Check(BOOL ok, LPCTSTR message)
 CString CVelDataCommon::AddProduct(CString& strError, CString strSKUID, std::vector<CString> fields)
 {
     strError.Empty();
-    CDBAdapter* db = DB();
+    CDBAdapter* db = VelDataCommonCustQuickProdDB();
     try {
-        const CString name = Field(fields, 0);
-        const CString code = Field(fields, 1);
-        const CString skuFlag = Field(fields, 9);
+        const CString name = VelDataCommonCustQuickProdField(fields, 0);
+        const CString code = VelDataCommonCustQuickProdField(fields, 1);
+        const CString skuFlag = VelDataCommonCustQuickProdField(fields, 9);
         const bool skuMode = skuFlag != L"0";
-        const CString skuVal = skuMode ? Field(fields, 10) : CString();
+        const CString skuVal = skuMode ? VelDataCommonCustQuickProdField(fields, 10) : CString();
         int typeFlag = skuMode ? 2 : 1;
         CString prodID;
         if (skuMode) {
@@ -46,14 +46,14 @@ CString CVelDataCommon::AddProduct(CString& strError, CString strSKUID, std::vec
         } else {
             strSKUID.Empty();
         }
-        if (Field(fields, 7) == L"1") typeFlag += 8;
+        if (VelDataCommonCustQuickProdField(fields, 7) == L"1") typeFlag += 8;
 
-        const CString typeID = CVelMainBLL::GetProdTypeID(Field(fields, 11), 0);
-        const CString unitID = CVelMainBLL::GetUnitID(Field(fields, 5));
-        const double inPrice = wcstod(Field(fields, 2), nullptr);
-        const double wholePrice = wcstod(Field(fields, 3), nullptr);
-        const double salePrice = wcstod(Field(fields, 4), nullptr);
-        const double stock = wcstod(Field(fields, 6), nullptr);
+        const CString typeID = CVelMainBLL::GetProdTypeID(VelDataCommonCustQuickProdField(fields, 11), 0);
+        const CString unitID = CVelMainBLL::GetUnitID(VelDataCommonCustQuickProdField(fields, 5));
+        const double inPrice = wcstod(VelDataCommonCustQuickProdField(fields, 2), nullptr);
+        const double wholePrice = wcstod(VelDataCommonCustQuickProdField(fields, 3), nullptr);
+        const double salePrice = wcstod(VelDataCommonCustQuickProdField(fields, 4), nullptr);
+        const double stock = wcstod(VelDataCommonCustQuickProdField(fields, 6), nullptr);
         const CString now = CUtil::GetCurDateTimeString(1);
         const CString search = CUtil::GetFirstLetter(name);
         const bool isNew = prodID.IsEmpty();
@@ -67,7 +67,7 @@ CString CVelDataCommon::AddProduct(CString& strError, CString strSKUID, std::vec
                        L"%0.8lf,%0.8lf,%0.8lf,%0.8lf,%0.8lf,'','%s','1','','%s','%s');",
                        prodID, SqlEscape(code), SqlEscape(name), SqlEscape(search), SqlEscape(typeID), SqlEscape(unitID),
                        typeFlag, SqlEscape(strSKUID), inPrice, salePrice, inPrice, wholePrice, 0.0, stock, 0.0, 0.0,
-                       inPrice, SqlEscape(Field(fields, 12)), now, now);
+                       inPrice, SqlEscape(VelDataCommonCustQuickProdField(fields, 12)), now, now);
             Check(db->ExecDML(sql) > 0, L"新增货品资料失败！");
             if (!unitID.IsEmpty()) {
                 sql.Format(L"INSERT INTO T_MultiUnit(ProdID,UnitID,MuUnitID,ExRate,SalePrice,InPrice,WholeSalePrice,CreateDate,"
@@ -125,8 +125,8 @@ CString CVelDataCommon::AddProduct(CString& strError, CString strSKUID, std::vec
         CString skuText = CUtil::GetProdSKUValSpeed(skuVal);
         if (!code.IsEmpty()) skuText += L";" + code;
         CString record;
-        record.Format(L"%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%d", code, name, skuText, Field(fields, 5), Field(fields, 4), L"",
-                      L"", itemID, prodID, Field(fields, 11), Field(fields, 2), typeFlag);
+        record.Format(L"%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%d", code, name, skuText, VelDataCommonCustQuickProdField(fields, 5), VelDataCommonCustQuickProdField(fields, 4), L"",
+                      L"", itemID, prodID, VelDataCommonCustQuickProdField(fields, 11), VelDataCommonCustQuickProdField(fields, 2), typeFlag);
         return record;
     } catch (Stop& s) {
         strError = s.text;

@@ -13,7 +13,7 @@
 
 namespace {
 
-CDBAdapter* DB() { return CDBAdapter::GetInstance(); }
+CDBAdapter* VelDataCommonCustWebDB() { return CDBAdapter::GetInstance(); }
 
 CString Today() { return CUtil::CTime2CString(CTime::GetCurrentTime()); }
 
@@ -39,7 +39,7 @@ CString Text(const Json::Value& obj, const char* key, const CString& def = CStri
     throw std::runtime_error("not a text");
 }
 
-double Number(const Json::Value& obj, const char* key, double def = 0.0)
+double VelDataCommonCustWebNumber(const Json::Value& obj, const char* key, double def = 0.0)
 {
     if (!Has(obj, key)) return def;
     const Json::Value& v = obj[key];
@@ -56,7 +56,7 @@ int Integer(const Json::Value& obj, const char* key, int def = 0, bool throughTe
     return vel::cust::ToInt(Text(obj, key));
 }
 
-void LogError(LPCTSTR tag, const CString& sql)
+void VelDataCommonCustWebLogError(LPCTSTR tag, const CString& sql)
 {
     CString log;
     log.Format(L"%s:Error +%s", tag, sql);
@@ -70,7 +70,7 @@ BOOL CVelDataCommon::SaveWebVipCardInfo(Json::Value reply)
     if (!reply.isObject() || !Has(reply, "cardInfo")) return FALSE;
     const Json::Value& info = reply["cardInfo"];
     if (!Has(info, "cardID")) return FALSE;
-    CDBAdapter* db = DB();
+    CDBAdapter* db = VelDataCommonCustWebDB();
     CString sql;
     try {
         const CString cardID = Text(info, "cardID");
@@ -88,8 +88,8 @@ BOOL CVelDataCommon::SaveWebVipCardInfo(Json::Value reply)
                    SqlEscape(cardID), SqlEscape(Text(info, "custCode")), SqlEscape(ownerName),
                    SqlEscape(Text(info, "cardNo")), SqlEscape(Text(info, "cardName")), Integer(info, "cardType"),
                    SqlEscape(Text(info, "shopName")), SqlEscape(Text(info, "initPassWord")),
-                   SqlEscape(Text(info, "passWord")), Number(info, "addAmount"), Number(info, "freeAmount"),
-                   Number(info, "usedAmount"), Number(info, "leaveAmount"), SqlEscape(Text(info, "startDate", Today())),
+                   SqlEscape(Text(info, "passWord")), VelDataCommonCustWebNumber(info, "addAmount"), VelDataCommonCustWebNumber(info, "freeAmount"),
+                   VelDataCommonCustWebNumber(info, "usedAmount"), VelDataCommonCustWebNumber(info, "leaveAmount"), SqlEscape(Text(info, "startDate", Today())),
                    SqlEscape(Text(info, "endDate", Today())), SqlEscape(Text(info, "remark")),
                    SqlEscape(Text(info, "userID")), SqlEscape(Text(info, "userName")), Integer(info, "status"), now, now);
         if (db->ExecDML(sql) < 0) return FALSE;
@@ -116,24 +116,24 @@ BOOL CVelDataCommon::SaveWebVipCardInfo(Json::Value reply)
                        Integer(info, "c_CustType", 1), custCode, SqlEscape(ownerName),
                        SqlEscape(Text(info, "c_SearchCode")), SqlEscape(Text(info, "c_Addr")),
                        SqlEscape(Text(info, "c_Tel")), SqlEscape(Text(info, "c_Email")), SqlEscape(Text(info, "c_Fax")),
-                       SqlEscape(Text(info, "c_PostCode")), Number(info, "c_InitAmount"),
+                       SqlEscape(Text(info, "c_PostCode")), VelDataCommonCustWebNumber(info, "c_InitAmount"),
                        SqlEscape(Text(info, "c_Remark")), SqlEscape(Text(info, "c_CustPic")), sex,
                        SqlEscape(Text(info, "c_Birthday")));
         }
         if (db->ExecDML(sql) < 0) return FALSE;
         return UpdateVipCardInfo(cardID, reply);
     } catch (CppSQLite3Exception&) {
-        LogError(L"CVelDataCommon::SaveWebVipCardInfo", sql);
+        VelDataCommonCustWebLogError(L"CVelDataCommon::SaveWebVipCardInfo", sql);
         return FALSE;
     } catch (std::exception&) {
-        LogError(L"CVelDataCommon::SaveWebVipCardInfo", sql);
+        VelDataCommonCustWebLogError(L"CVelDataCommon::SaveWebVipCardInfo", sql);
         return FALSE;
     }
 }
 
 BOOL CVelDataCommon::UpdateVipCardInfo(CString strCardID, Json::Value reply)
 {
-    CDBAdapter* db = DB();
+    CDBAdapter* db = VelDataCommonCustWebDB();
     CString sql;
     BOOL result = FALSE;
     try {
@@ -148,17 +148,17 @@ BOOL CVelDataCommon::UpdateVipCardInfo(CString strCardID, Json::Value reply)
                 cardType = Integer(e, "cardType", 0, true);
                 switch (Integer(e, "optType", 0, true)) {
                 case 0:
-                    openAmount = Number(e, "addAmount");
-                    openFree = Number(e, "freeAmount");
+                    openAmount = VelDataCommonCustWebNumber(e, "addAmount");
+                    openFree = VelDataCommonCustWebNumber(e, "freeAmount");
                     openStart = Text(e, "startDate");
                     openEnd = Text(e, "endDate", Today());
                     break;
                 case 1:
-                    used = Number(e, "addAmount");
+                    used = VelDataCommonCustWebNumber(e, "addAmount");
                     break;
                 case 2:
-                    rechargeAmount = Number(e, "addAmount");
-                    rechargeFree = Number(e, "freeAmount");
+                    rechargeAmount = VelDataCommonCustWebNumber(e, "addAmount");
+                    rechargeFree = VelDataCommonCustWebNumber(e, "freeAmount");
                     rechargeEnd = Text(e, "endDate", Today());
                     Text(e, "startDate");
                     break;
@@ -218,19 +218,19 @@ BOOL CVelDataCommon::UpdateVipCardInfo(CString strCardID, Json::Value reply)
                            optID, SqlEscape(Text(e, "custCode")), SqlEscape(Text(e, "custName")),
                            SqlEscape(Text(e, "cardID")), SqlEscape(Text(e, "cardNo")), Integer(e, "cardType", 0, true),
                            Integer(e, "optType", 0, true), SqlEscape(Text(e, "optDate", Today())),
-                           SqlEscape(Text(e, "shopName")), Number(e, "addAmount"), Number(e, "freeAmount"),
-                           SqlEscape(Text(e, "startDate")), SqlEscape(Text(e, "endDate")), Number(e, "billAmount"),
-                           Number(e, "discount", 1.0), Number(e, "getAmount"), SqlEscape(Text(e, "userID")),
+                           SqlEscape(Text(e, "shopName")), VelDataCommonCustWebNumber(e, "addAmount"), VelDataCommonCustWebNumber(e, "freeAmount"),
+                           SqlEscape(Text(e, "startDate")), SqlEscape(Text(e, "endDate")), VelDataCommonCustWebNumber(e, "billAmount"),
+                           VelDataCommonCustWebNumber(e, "discount", 1.0), VelDataCommonCustWebNumber(e, "getAmount"), SqlEscape(Text(e, "userID")),
                            SqlEscape(Text(e, "userName")), SqlEscape(Text(e, "remark")), Integer(e, "isDelete", 0, true),
                            Integer(e, "isTongji", 1, true), now, now);
                 if (db->ExecDML(sql) < 0) return FALSE;
             }
         }
     } catch (CppSQLite3Exception&) {
-        LogError(L"CVelDataCommon::UpdateVipCardInfo", sql);
+        VelDataCommonCustWebLogError(L"CVelDataCommon::UpdateVipCardInfo", sql);
         return FALSE;
     } catch (std::exception&) {
-        LogError(L"CVelDataCommon::UpdateVipCardInfo", sql);
+        VelDataCommonCustWebLogError(L"CVelDataCommon::UpdateVipCardInfo", sql);
         return FALSE;
     }
     return result;

@@ -8,14 +8,14 @@ using namespace vel::packet;
 
 namespace {
 
-const BillKind kSaleBill = {
+const BillKind kVelDataCommonPacketBillExtSaleBill = {
     L"SALEBILL", L"SALEBILL", L"SELECT * FROM T_Sale WHERE BillCode=? ",
     L"SELECT a.*,b.UnitName as ShowUnitName FROM T_SaleList a left join T_Unit b on a.SaleShowUnitCode=b.UnitID "
     L"WHERE SaleBillCode=?",
     true, L"SELECT AccountName,RecAmount,AccountID,BalanceAmount FROM T_Receipts WHERE BillCode=? AND BillType=1",
     L"SELECT RecCode FROM T_ReceiptsMain WHERE BillCode=? AND BillType=1"};
 
-const BillKind kPurBill = {
+const BillKind kVelDataCommonPacketBillExtPurBill = {
     L"PURBILL", L"PURBILL", L"SELECT * FROM T_Purchase WHERE BillCode=? ",
     L"SELECT * FROM T_PurchaseList WHERE PurBillCode=?", false,
     L"SELECT AccountName,RecAmount,AccountID FROM T_Receipts WHERE BillCode=? AND BillType=2",
@@ -46,7 +46,7 @@ int CVelDataCommon::MakeSaleBillFile(CString strBillCode, CString& strPath, int 
                                      int iIsNew)
 {
     auto extend = Extension(strBillCode, L"销售单");
-    return WriteBill(kSaleBill, strBillCode, strPath, iNotify, strDataKey, [&](Json::Value& data) {
+    return WriteBill(kVelDataCommonPacketBillExtSaleBill, strBillCode, strPath, iNotify, strDataKey, [&](Json::Value& data) {
         extend(data);
         data["IsNew"] = iIsNew ? "1" : "0";
     });
@@ -60,7 +60,7 @@ int CVelDataCommon::MakeSaleBillFile(CString strBillCode, int iNotify, CString s
 
 int CVelDataCommon::MakePurBillFile(CString strBillCode, CString& strPath, int iNotify, CString strDataKey)
 {
-    return WriteBill(kPurBill, strBillCode, strPath, iNotify, strDataKey, Extension(strBillCode, L"进货单"));
+    return WriteBill(kVelDataCommonPacketBillExtPurBill, strBillCode, strPath, iNotify, strDataKey, Extension(strBillCode, L"进货单"));
 }
 
 int CVelDataCommon::MakePurBillFile(CString strBillCode, int iNotify, CString strDataKey)

@@ -11,7 +11,7 @@ using namespace vel::packet;
 
 namespace {
 
-const LPCTSTR kWriteError = L"WRITE DATA ERROE";
+const LPCTSTR kVelDataCommonPacketCardWriteError = L"WRITE DATA ERROE";
 
 int WriteCardRows(const CString& sql, LPCTSTR dataType, int iNotify, const CString& strDataKey)
 {
@@ -42,7 +42,7 @@ int WriteServiceBill(const CString& sql, LPCTSTR dataType, LPCTSTR label, const 
     q.Format(L" SELECT AccountName FROM T_Receipts WHERE BillCode='%s'", SqlEscape(billCode).GetString());
     data["AccountName"] = U8(CDBAdapter::GetInstance()->ExecForScalarStr(q));
     if (WritePacket(dataType, L"U", label, key, data, strDataKey, iNotify != 0).IsEmpty()) {
-        Log(kWriteError);
+        Log(kVelDataCommonPacketCardWriteError);
         return 0;
     }
     if (CUtil::GetMemoryValue(L"_ISCLIENT") != L"1") {
@@ -76,7 +76,7 @@ int CVelDataCommon::MakeServiceItemFile(CString strServiceID, int iNotify, CStri
     CString sql;
     sql.Format(L"SELECT * FROM T_Services WHERE ServiceID='%s' ", SqlEscape(strServiceID).GetString());
     return WriteRowPacket(sql, L"找不到服务项目单位！", L"SERITEM", L"ASERITEM", strServiceID, iNotify != 0, strDataKey,
-                          kWriteError);
+                          kVelDataCommonPacketCardWriteError);
 }
 
 int CVelDataCommon::MakeSerCardFile(CString strCSCID, int iNotify, CString strDataKey)
@@ -102,7 +102,7 @@ int CVelDataCommon::MakeEmpDataFile(CString strUserID, int iNotify, CString strD
     CString sql;
     sql.Format(L"SELECT * FROM T_User WHERE ID=%s", strUserID.GetString());
     if (!WriteRowPacket(sql, L"找不到员工资料！", L"AEMPDATA", L"AEMPDATA", strUserID, iNotify != 0, strDataKey,
-                        kWriteError))
+                        kVelDataCommonPacketCardWriteError))
         return 0;
     MakeEmpPrivDataFile(strUserID, 0, strDataKey);
     return 1;
@@ -132,7 +132,7 @@ int CVelDataCommon::MakeEmpPrivDataFile(CString strUserID, int iNotify, CString 
     data["ID"] = U8(strUserID);
     data["PrivCode"] = U8(codes);
     if (WritePacket(L"AEMPPRIV", L"U", L"AEMPPRIV", strUserID, data, strDataKey, iNotify != 0).IsEmpty()) {
-        Log(kWriteError);
+        Log(kVelDataCommonPacketCardWriteError);
         return 0;
     }
     return 1;

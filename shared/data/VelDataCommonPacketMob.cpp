@@ -19,9 +19,9 @@ void CopyColumns(Json::Value& rec, CppSQLite3Query& q, std::initializer_list<std
     for (const auto& [member, column] : map) rec[member] = U8(Column(q, column));
 }
 
-double Number(CppSQLite3Query& q, LPCTSTR column) { return std::wcstod(Column(q, column).GetString(), nullptr); }
+double VelDataCommonPacketMobNumber(CppSQLite3Query& q, LPCTSTR column) { return std::wcstod(Column(q, column).GetString(), nullptr); }
 
-CString Money(double value) { return CUtil::GetFormatString(value, 2, 0); }
+CString VelDataCommonPacketMobMoney(double value) { return CUtil::GetFormatString(value, 2, 0); }
 
 Json::Value OneRecord(const Json::Value& rec)
 {
@@ -180,7 +180,7 @@ Json::Value CVelDataCommon::MakeMobSaleBillData(CString strBillCode, int isDelet
                      {"BillAmount", L"BillAmount"}, {"DiscountAmount", L"DiscountAmount"}, {"Remark", L"Remark"},
                      {"UserID", L"UserID"}, {"UserName", L"UserName"}, {"DiscountRate", L"DiscountRate"},
                      {"CreateDate", L"CreateDate"}});
-        rec["GetAmount"] = U8(Money(Number(q, L"GetAmount") + Number(q, L"RecBillGetAmount")));
+        rec["GetAmount"] = U8(VelDataCommonPacketMobMoney(VelDataCommonPacketMobNumber(q, L"GetAmount") + VelDataCommonPacketMobNumber(q, L"RecBillGetAmount")));
         q.finalize();
     }
     // The product columns are read line by line: joined whole, the product
@@ -233,7 +233,7 @@ Json::Value CVelDataCommon::MakeMobPurBillData(CString strBillCode, int isDelete
                      {"CompanyCode", L"CompanyCode"}, {"CompanyName", L"CompanyName"}, {"BillAmount", L"BillAmount"},
                      {"DiscountAmount", L"DiscountAmount"}, {"Remark", L"Remark"}, {"UserID", L"UserID"},
                      {"UserName", L"UserName"}, {"CreateDate", L"CreateDate"}});
-        rec["PayAmount"] = U8(Money(Number(q, L"GetAmount") + Number(q, L"PayBillGetAmount")));
+        rec["PayAmount"] = U8(VelDataCommonPacketMobMoney(VelDataCommonPacketMobNumber(q, L"GetAmount") + VelDataCommonPacketMobNumber(q, L"PayBillGetAmount")));
         q.finalize();
     }
     // The product's columns one line at a time: a join would make the whole

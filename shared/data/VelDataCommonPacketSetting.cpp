@@ -12,9 +12,9 @@ using namespace vel::packet;
 
 namespace {
 
-const LPCTSTR kWriteError = L"WRITE DATA ERROE";
+const LPCTSTR kVelDataCommonPacketSettingWriteError = L"WRITE DATA ERROE";
 
-CString Member(const Json::Value& data, const char* name)
+CString VelDataCommonPacketSettingMember(const Json::Value& data, const char* name)
 {
     if (!data.isObject() || !data.isMember(name)) return CString();
     const Json::Value& v = data[name];
@@ -31,7 +31,7 @@ int CVelDataCommon::MakeSysSetFile(CString strSetRoot, CString strSetType, CStri
     data["SetType"] = U8(strSetType);
     data["SetVal"] = U8(strSetVal);
     if (WritePacket(L"SYSSET", L"U", L"SYSSET", NewKey(), data, strDataKey, iNotify != 0).IsEmpty()) {
-        Log(kWriteError);
+        Log(kVelDataCommonPacketSettingWriteError);
         return 0;
     }
     return 1;
@@ -72,7 +72,7 @@ int CVelDataCommon::MakeAccountFile(CString strAccID, CString strDataKey)
     if (strAccID.IsEmpty() || !AcceptIntegerKey(L"MakeAccountFile", strAccID)) return 0;
     CString sql;
     sql.Format(L"SELECT * FROM T_Account WHERE AccID=%s ", strAccID.GetString());
-    return WriteRowPacket(sql, L"找不到账户！", L"ACCOUNT", L"ACCOUNT", strAccID, true, strDataKey, kWriteError);
+    return WriteRowPacket(sql, L"找不到账户！", L"ACCOUNT", L"ACCOUNT", strAccID, true, strDataKey, kVelDataCommonPacketSettingWriteError);
 }
 
 int CVelDataCommon::MakeProjectFile(CString strID, int iNotify, CString strDataKey)
@@ -80,7 +80,7 @@ int CVelDataCommon::MakeProjectFile(CString strID, int iNotify, CString strDataK
     if (strID.IsEmpty() || !AcceptIntegerKey(L"MakeProjectFile", strID)) return 0;
     CString sql;
     sql.Format(L"SELECT * FROM T_Project WHERE ID=%s ", strID.GetString());
-    return WriteRowPacket(sql, L"", L"PROJECT", L"APROJECT", strID, iNotify != 0, strDataKey, kWriteError);
+    return WriteRowPacket(sql, L"", L"PROJECT", L"APROJECT", strID, iNotify != 0, strDataKey, kVelDataCommonPacketSettingWriteError);
 }
 
 int CVelDataCommon::MakeBillExtendSetFile(CString strExtendID, int iNotify, CString strDataKey)
@@ -109,9 +109,9 @@ int CVelDataCommon::ApplySysSet(CString strSetRoot, CString strSetType, CString 
 
 int CVelDataCommon::ApplyMonthBalance(int iRemove, CString /*strDataKey*/, const Json::Value& data)
 {
-    const CString balDate = Member(data, "BalDate");
-    const CString billType = Member(data, "BillType");
-    const CString remark = Member(data, "Remark");
+    const CString balDate = VelDataCommonPacketSettingMember(data, "BalDate");
+    const CString billType = VelDataCommonPacketSettingMember(data, "BillType");
+    const CString remark = VelDataCommonPacketSettingMember(data, "Remark");
     if (balDate.IsEmpty() || billType.IsEmpty()) return 1;
     // The bill type came from another machine and goes in without quotes.
     if (!AcceptIntegerKey(L"ApplyMonthBalance", billType)) return 0;

@@ -40,7 +40,7 @@ const BillKind kBillKinds[] = {
 };
 const BillKind kOtherKind = {L"OTD", nullptr, nullptr};
 
-const BillKind& KindOf(int nBillType)
+const BillKind& DBAdapterBillCodeKindOf(int nBillType)
 {
     if (nBillType < 0 || nBillType >= static_cast<int>(_countof(kBillKinds))) return kOtherKind;
     return kBillKinds[nBillType];
@@ -57,7 +57,7 @@ struct Series {
 Series SeriesOf(int nBillType, LPCTSTR szDate, int nForceClient)
 {
     Series s;
-    s.key = KindOf(nBillType).code;
+    s.key = DBAdapterBillCodeKindOf(nBillType).code;
     if (IsClientMachine() || nForceClient != 0) {
         s.key = L"L" + s.key;
         s.suffix = L"-" + CUtil::GetVelClientINIVal(L"SYSCONFIG", L"LASTLOGINUSERNO", L"");
@@ -124,7 +124,7 @@ static bool IsTaken(CDBAdapter& db, LPCTSTR table, LPCTSTR column, const CString
 CString CDBAdapter::NextFreeBillCode(int nBillType, LPCTSTR szDate, int nForceClient, int& nSeriesFlag)
 {
     auto hold = Lock();
-    const BillKind& kind = KindOf(nBillType);
+    const BillKind& kind = DBAdapterBillCodeKindOf(nBillType);
     const bool client = IsClientMachine();
     nSeriesFlag = nForceClient;
     for (;;) {

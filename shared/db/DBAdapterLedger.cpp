@@ -10,7 +10,7 @@
 
 namespace {
 
-const LPCTSTR kPurchaseIn = L"采购进货";
+const LPCTSTR kDBAdapterLedgerPurchaseIn = L"采购进货";
 
 CString DatePart(LPCTSTR szDate)
 {
@@ -43,7 +43,7 @@ BOOL CDBAdapter::UpdateProdCostPriceOnPath(LPCTSTR szProdID, LPCTSTR szProdItemI
     const CString strPrice = CUtil::GetFormatString(dPrice, CUtil::GetPriceDecimalDot(), FALSE);
     CString sql;
 
-    if (strType != kPurchaseIn) {
+    if (strType != kDBAdapterLedgerPurchaseIn) {
         sql.Format(L"DELETE FROM T_ProdCost WHERE ProdID='%s' AND ProdItemID='%s' AND ChangeType='%s' AND "
                    L"ChangeDate='%s' ",
                    prod, item, type, date);

@@ -7,9 +7,9 @@
 namespace vel::testing {
 namespace {
 
-using Texts = std::vector<CString>;
+using PurOrderSaveTestTexts = std::vector<CString>;
 
-Texts OrderLine(const wchar_t* name, double count, const wchar_t* rowID = L"")
+PurOrderSaveTestTexts OrderLine(const wchar_t* name, double count, const wchar_t* rowID = L"")
 {
     CString n, amount;
     n.Format(L"%g", count);
@@ -17,14 +17,14 @@ Texts OrderLine(const wchar_t* name, double count, const wchar_t* rowID = L"")
     return {name, L"", L"个", L"个", L"1", n, n, L"10", L"10", L"1", L"10", amount, L"", L"", L"", L"P1", rowID};
 }
 
-Texts OrderHead(const wchar_t* purID, double deposit)
+PurOrderSaveTestTexts OrderHead(const wchar_t* purID, double deposit)
 {
     CString d;
     d.Format(L"%g", deposit);
     return {purID, L"", L"供应商", L"2024-03-05", L"说明", L"地址", L"老板", L"100", L"1", L"100", d, L"OKEY", L"银行", L"0"};
 }
 
-Texts BillLine(double count, const wchar_t* rowID)
+PurOrderSaveTestTexts BillLine(double count, const wchar_t* rowID)
 {
     CString n, amount;
     n.Format(L"%g", count);
@@ -47,7 +47,7 @@ protected:
              L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SearchCode,UnitID,SKUID,TypeFlag,CurStock,Status) VALUES "
              L"('P1','A01','茶','c','111','',1,0,'1');");
     }
-    CString Save(const Texts& head, const std::vector<Texts>& lines, CString* code = nullptr)
+    CString Save(const PurOrderSaveTestTexts& head, const std::vector<PurOrderSaveTestTexts>& lines, CString* code = nullptr)
     {
         CString error, billCode = code ? *code : CString();
         db().BeginTransaction();
@@ -97,7 +97,7 @@ TEST_F(PurOrderSaveTest, AnEditKeepsWhatBillsReceivedAndPaysTheDepositOnce)
 
     struct Case {
         const char* name;
-        std::vector<Texts> lines;
+        std::vector<PurOrderSaveTestTexts> lines;
         const wchar_t* state;
     } cases[] = {
         // The lines keep their RowIDs: what was received stays with them.

@@ -27,9 +27,9 @@
 namespace vel::testing {
 namespace {
 
-constexpr int kProducts = 8;     // P0..P7 plain, P8 with the items I0 and I1
+constexpr int kSaleSaveCrashTestProducts = 8;     // P0..P7 plain, P8 with the items I0 and I1
 constexpr double kStock = 100000;
-constexpr double kDeposit = 1000000;
+constexpr double kSaleSaveCrashTestDeposit = 1000000;
 
 class SaleSaveCrashTest : public DBAdapterTest {
 protected:
@@ -44,17 +44,17 @@ protected:
         Exec(L"INSERT INTO T_Account(AccID,AccName,CurAmount,IsDefault,Status) VALUES (1,'现金',0,1,0),(2,'银行',0,0,0)");
         Exec(L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,CurAmount,BalanceAmount) VALUES "
              L"(1,'C1','顾客','gk',0,0)");
-        for (int i = 0; i <= kProducts; ++i) {
+        for (int i = 0; i <= kSaleSaveCrashTestProducts; ++i) {
             CString sql;
             sql.Format(L"INSERT INTO T_Prod(ProdID,ProdName,UnitID,CurStock,TypeFlag,SalePrice,Status) VALUES "
                        L"('P%d','货品%d','111',%f,%d,10,'1')",
-                       i, i, i == kProducts ? 2 * kStock : kStock, i == kProducts ? 3 : 1);
+                       i, i, i == kSaleSaveCrashTestProducts ? 2 * kStock : kStock, i == kSaleSaveCrashTestProducts ? 3 : 1);
             Exec(sql);
         }
         Exec(L"INSERT INTO T_ProdItem(ProdID,ProdItemID,CurStock,SalePrice,Status) VALUES ('P8','I0',100000,10,'1'),"
              L"('P8','I1',100000,10,'1')");
         CString acc = L"现金";
-        ASSERT_EQ(CCustomerBLL().ReceiveDeposit(L"顾客", L"", L"0", L"", acc, L"", L"2024-05-01", L"老板", 0, kDeposit, 0),
+        ASSERT_EQ(CCustomerBLL().ReceiveDeposit(L"顾客", L"", L"0", L"", acc, L"", L"2024-05-01", L"老板", 0, kSaleSaveCrashTestDeposit, 0),
                   1);
     }
 
@@ -70,10 +70,10 @@ protected:
             std::vector<std::vector<CString>> lines;
             const int n = 1 + static_cast<int>(rnd() % 6);
             for (int i = 0; i < n; ++i) {
-                const int p = static_cast<int>(rnd() % (kProducts + 1));
+                const int p = static_cast<int>(rnd() % (kSaleSaveCrashTestProducts + 1));
                 CString prod, item;
                 prod.Format(L"P%d", p);
-                if (p == kProducts) item.Format(L"I%d", static_cast<int>(rnd() % 2));
+                if (p == kSaleSaveCrashTestProducts) item.Format(L"I%d", static_cast<int>(rnd() % 2));
                 const bool box = rnd() % 3 == 0;
                 lines.push_back(MakeLine({.prod = prod, .item = item, .showUnit = box ? L"箱" : L"个",
                                           .coef = box ? 12.0 : 1.0, .showCount = 1.0 + rnd() % 3,

@@ -27,7 +27,7 @@ namespace {
 
 constexpr const wchar_t* kServerError = L"服务器异常，无法读取云备份文件，请确认网络畅通！";
 
-CString Text(const Json::Value& v, const char* name)
+CString CloudRestoreText(const Json::Value& v, const char* name)
 {
     const Json::Value& f = v[name];
     return f.isString() ? CString(f.asString().c_str()) : CString();
@@ -112,14 +112,14 @@ int CDBRestoreDlg::GetBackFileList()
         CString number;
         number.Format(L"%d", row + 1);
         m_list.InsertItem(row, number);
-        m_list.SetItemText(row, 1, Text(c, "shopName"));
+        m_list.SetItemText(row, 1, CloudRestoreText(c, "shopName"));
         m_list.SetColSpan(row, 1, 2);
-        m_list.SetItemText(row, 2, Text(c, "createDate"));
-        m_list.SetItemText(row, 3, Text(c, "remark"));
+        m_list.SetItemText(row, 2, CloudRestoreText(c, "createDate"));
+        m_list.SetItemText(row, 3, CloudRestoreText(c, "remark"));
         m_list.SetItemText(row, 4, L"");
         m_list.SetLinkItemText(row, 5, L"恢复数据", 1);
-        m_list.SetItemText(row, 7, Text(c, "id"));
-        m_list.SetItemText(row, 8, Text(c, "password"));
+        m_list.SetItemText(row, 7, CloudRestoreText(c, "id"));
+        m_list.SetItemText(row, 8, CloudRestoreText(c, "password"));
     }
     return static_cast<int>(contents.size());
 }

@@ -24,7 +24,7 @@ constexpr const wchar_t* kPublicMailDomain = L"@qq.com";
 
 CVelImage* Image(const wchar_t* path) { return CVelImageMgr::GetInstance()->GetImage(path); }
 
-DialogTemplate PixelTemplate(int cx, int cy)
+DialogTemplate LocalLoginPixelTemplate(int cx, int cy)
 {
     DialogTemplate t;
     t.rect = CRect(0, 0, cx, cy);
@@ -54,7 +54,7 @@ CLocalLoginBg::CLocalLoginBg(int nWidth, int nHeight, CWnd* pParent)
 {
 }
 
-DialogTemplate CLocalLoginBg::GetTemplate() const { return PixelTemplate(m_nWidth, m_nHeight); }
+DialogTemplate CLocalLoginBg::GetTemplate() const { return LocalLoginPixelTemplate(m_nWidth, m_nHeight); }
 
 BOOL CLocalLoginBg::OnInitDialog()
 {
@@ -132,7 +132,7 @@ CLocalLoginDlg::CLocalLoginDlg(CWnd* pParent) : CDialog(IDD, pParent)
 
 DialogTemplate CLocalLoginDlg::GetTemplate() const
 {
-    DialogTemplate t = PixelTemplate(330, 210);
+    DialogTemplate t = LocalLoginPixelTemplate(330, 210);
     t.caption = L"登录Brenmora";
     t.items = {
         {L"STATIC", L"操作员：", IDC_USERLABEL, CRect(40, 62, 100, 78), WS_VISIBLE},
@@ -272,7 +272,7 @@ CLocalLoginFindPsw::CLocalLoginFindPsw(CWnd* pParent) : CDialog(IDD, pParent)
 
 DialogTemplate CLocalLoginFindPsw::GetTemplate() const
 {
-    DialogTemplate t = PixelTemplate(360, 190);
+    DialogTemplate t = LocalLoginPixelTemplate(360, 190);
     t.caption = L"找回密码";
     t.items = {
         {L"STATIC", L"密码将发送到以下地址，点击\"确定\"后请查收：", IDC_CAPTION, CRect(15, 63, 345, 79), WS_VISIBLE},

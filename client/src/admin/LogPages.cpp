@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const wchar_t* kNoRight = L"您没有权限，请联系管理员！";
+constexpr const wchar_t* kLogPagesNoRight = L"您没有权限，请联系管理员！";
 
 DialogTemplate ChildTemplate(const wchar_t* caption)
 {
@@ -120,7 +120,7 @@ void CVelLogDlg::OnSize(UINT nType, int cx, int cy)
 void CVelLogDlg::OnQuery()
 {
     if (!CDBAdapter::GetInstance()->CheckPrivilege(L"0607")) {
-        vel::admin::ShowTip(this, kNoRight);
+        vel::admin::ShowTip(this, kLogPagesNoRight);
         return;
     }
     CString module, user;
@@ -145,7 +145,7 @@ void CVelLogDlg::OnQuery()
 void CVelLogDlg::OnClearLog()
 {
     if (!CDBAdapter::GetInstance()->CheckPrivilege(L"060701")) {
-        vel::admin::ShowTip(this, kNoRight);
+        vel::admin::ShowTip(this, kLogPagesNoRight);
         return;
     }
     if (vel::client::ShowBox(this, L"您确定要清空所有操作日志吗？", 32, 4) != 1) return;
@@ -221,7 +221,7 @@ void CSysClearDataDlg::OnClearData()
 {
     if (CVelMainDlg* main = VelMainDlg()) main->AddEventLog(L"0612");
     if (!CDBAdapter::GetInstance()->CheckPrivilege(L"0612")) {
-        vel::admin::ShowTip(this, kNoRight);
+        vel::admin::ShowTip(this, kLogPagesNoRight);
         return;
     }
     if (vel::client::ShowBox(this, L"您确认要清空所有数据吗？", 32, 4) != 1) return;

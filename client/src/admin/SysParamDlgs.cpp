@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const wchar_t* kNoRight = L"您没有权限，请联系管理员！";
+constexpr const wchar_t* kSysParamDlgsNoRight = L"您没有权限，请联系管理员！";
 constexpr const wchar_t* kSaved = L"保存成功！重启Brenmora后生效。";
 constexpr const wchar_t* kSaveFailed = L"保存失败！";
 constexpr int kLabelX = 25, kLabelWidth = 100, kControlX = 126, kRowHeight = 20;
@@ -134,7 +134,7 @@ void CSysParamPage::Tip(const CString& strText) { vel::admin::ShowTip(this, strT
 BOOL CSysParamPage::MayChange()
 {
     if (CDBAdapter::GetInstance()->CheckPrivilege(L"0604")) return TRUE;
-    Tip(kNoRight);
+    Tip(kSysParamDlgsNoRight);
     return FALSE;
 }
 

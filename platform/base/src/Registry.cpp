@@ -146,7 +146,7 @@ Json::Value* Walk(Json::Value& doc, const std::string& root, const std::vector<s
 
 std::string StorePath() { return RegistryFile().ToUtf8(); }
 
-Json::Value Load(const std::string& file)
+Json::Value RegistryLoad(const std::string& file)
 {
     Json::Value doc(Json::objectValue);
     std::ifstream in(file, std::ios::binary);
@@ -204,7 +204,7 @@ LONG WithStore(bool writing, const std::function<LONG(Json::Value&)>& change)
         while (flock(lockFd, writing ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
         }
     }
-    Json::Value doc = Load(file);
+    Json::Value doc = RegistryLoad(file);
     LONG r = change(doc);
     if (writing && r == ERROR_SUCCESS && !Save(file, doc)) r = ERROR_CANTWRITE;
     if (lockFd >= 0) close(lockFd); // drops the lock

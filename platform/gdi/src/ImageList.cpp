@@ -28,7 +28,7 @@ struct ImageListData : ObjectData {
 
 ImageListData* ListOf(HIMAGELIST h) { return LookupAs<ImageListData>(h, kImageListType); }
 
-HIMAGELIST Handle(ImageListData* d) { return static_cast<HIMAGELIST>(static_cast<void*>(static_cast<ObjectData*>(d))); }
+HIMAGELIST ImageListHandle(ImageListData* d) { return static_cast<HIMAGELIST>(static_cast<void*>(static_cast<ObjectData*>(d))); }
 
 // The pieces of a picture, cut every cx pixels, with what is transparent made so.
 std::vector<QImage> Pieces(const ImageListData& l, QImage strip, const QImage* mask, COLORREF key)
@@ -87,7 +87,7 @@ HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int, int)
     d->cy = cy;
     d->flags = flags;
     Register(d);
-    return Handle(d);
+    return ImageListHandle(d);
 }
 
 BOOL ImageList_Destroy(HIMAGELIST himl)

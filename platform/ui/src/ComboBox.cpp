@@ -10,7 +10,7 @@
 namespace vel::ui {
 namespace {
 
-constexpr int kDataRole = Qt::UserRole + 1;
+constexpr int kComboBoxDataRole = Qt::UserRole + 1;
 
 // The combo box widget, telling its window when the list opens and closes.
 class ComboWidget : public QComboBox {
@@ -49,7 +49,7 @@ protected:
         const int i = currentIndex();
         DrawOwnerItem(m_h, &p, static_cast<UINT>(i), ODT_COMBOBOX, state,
                       RECT{f.left(), f.top(), f.left() + f.width(), f.top() + f.height()},
-                      i >= 0 ? static_cast<ULONG_PTR>(itemData(i, kDataRole).toULongLong()) : 0);
+                      i >= 0 ? static_cast<ULONG_PTR>(itemData(i, kComboBoxDataRole).toULongLong()) : 0);
     }
 
 private:
@@ -90,7 +90,7 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         if (msg == CB_ADDSTRING) at = (StyleOf(h) & CBS_SORT) && !noStrings ? SortedPosition(c, s) : c->count();
         const QSignalBlocker block(c);
         c->insertItem(at, s);
-        if (noStrings) c->setItemData(at, QVariant::fromValue<qulonglong>(static_cast<qulonglong>(lp)), kDataRole);
+        if (noStrings) c->setItemData(at, QVariant::fromValue<qulonglong>(static_cast<qulonglong>(lp)), kComboBoxDataRole);
         if (c->count() == 1 && !c->isEditable()) c->setCurrentIndex(-1);
         return at;
     }
@@ -126,11 +126,11 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case CB_GETLBTEXTLEN: return valid ? static_cast<LRESULT>(c->itemText(idx).toStdWString().size()) : CB_ERR;
     case CB_SETITEMDATA:
         if (!valid) return CB_ERR;
-        c->setItemData(idx, QVariant::fromValue<qulonglong>(static_cast<qulonglong>(lp)), kDataRole);
+        c->setItemData(idx, QVariant::fromValue<qulonglong>(static_cast<qulonglong>(lp)), kComboBoxDataRole);
         return TRUE;
     case CB_GETITEMDATA:
         if (!valid) return CB_ERR;
-        return static_cast<LRESULT>(c->itemData(idx, kDataRole).toULongLong());
+        return static_cast<LRESULT>(c->itemData(idx, kComboBoxDataRole).toULongLong());
     case CB_FINDSTRING: return FindItem(c, idx, TextArg(lp), false);
     case CB_FINDSTRINGEXACT: return FindItem(c, idx, TextArg(lp), true);
     case CB_SELECTSTRING: {

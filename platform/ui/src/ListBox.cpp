@@ -7,9 +7,9 @@
 namespace vel::ui {
 namespace {
 
-constexpr int kDataRole = Qt::UserRole + 1;
+constexpr int kListBoxDataRole = Qt::UserRole + 1;
 
-int FindItem(QListWidget* l, int after, const QString& s, bool exact)
+int ListBoxFindItem(QListWidget* l, int after, const QString& s, bool exact)
 {
     const int n = l->count();
     for (int k = 1; k <= n; ++k) {
@@ -44,7 +44,7 @@ LRESULT ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             }
         }
         l->insertItem(at, s);
-        if (noStrings) l->item(at)->setData(kDataRole, QVariant::fromValue<qulonglong>(static_cast<qulonglong>(lp)));
+        if (noStrings) l->item(at)->setData(kListBoxDataRole, QVariant::fromValue<qulonglong>(static_cast<qulonglong>(lp)));
         return at;
     }
     case LB_DELETESTRING:
@@ -100,13 +100,13 @@ LRESULT ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case LB_GETTEXTLEN: return valid ? static_cast<LRESULT>(l->item(idx)->text().toStdWString().size()) : LB_ERR;
     case LB_SETITEMDATA:
         if (!valid) return LB_ERR;
-        l->item(idx)->setData(kDataRole, QVariant::fromValue<qulonglong>(static_cast<qulonglong>(lp)));
+        l->item(idx)->setData(kListBoxDataRole, QVariant::fromValue<qulonglong>(static_cast<qulonglong>(lp)));
         return TRUE;
-    case LB_GETITEMDATA: return valid ? static_cast<LRESULT>(l->item(idx)->data(kDataRole).toULongLong()) : LB_ERR;
-    case LB_FINDSTRING: return FindItem(l, idx, TextArg(lp), false);
-    case LB_FINDSTRINGEXACT: return FindItem(l, idx, TextArg(lp), true);
+    case LB_GETITEMDATA: return valid ? static_cast<LRESULT>(l->item(idx)->data(kListBoxDataRole).toULongLong()) : LB_ERR;
+    case LB_FINDSTRING: return ListBoxFindItem(l, idx, TextArg(lp), false);
+    case LB_FINDSTRINGEXACT: return ListBoxFindItem(l, idx, TextArg(lp), true);
     case LB_SELECTSTRING: {
-        const int i = FindItem(l, idx, TextArg(lp), false);
+        const int i = ListBoxFindItem(l, idx, TextArg(lp), false);
         if (i != LB_ERR && !Multi(h)) {
             l->clearSelection();
             l->setCurrentRow(i);

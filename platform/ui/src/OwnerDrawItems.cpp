@@ -13,7 +13,7 @@
 namespace vel::ui {
 namespace {
 
-constexpr int kDataRole = Qt::UserRole + 1;
+constexpr int kOwnerDrawItemsDataRole = Qt::UserRole + 1;
 
 // Heights the parent gave, per window: the items' and (combo boxes) the
 // selection field's.
@@ -32,7 +32,7 @@ public:
         int height = OwnerDrawItemHeight(m_h);
         if (StyleOf(m_h) & CBS_OWNERDRAWVARIABLE) {
             // Variable heights are asked for per item, as each is shown.
-            height = MeasureOwnerItem(m_h, m_type, index.row(), height, index.data(kDataRole).toULongLong());
+            height = MeasureOwnerItem(m_h, m_type, index.row(), height, index.data(kOwnerDrawItemsDataRole).toULongLong());
         }
         return QSize(option.rect.width(), height);
     }
@@ -46,7 +46,7 @@ public:
         const QRect& r = option.rect;
         DrawOwnerItem(m_h, painter, static_cast<UINT>(index.row()), m_type, state,
                       RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()},
-                      static_cast<ULONG_PTR>(index.data(kDataRole).toULongLong()));
+                      static_cast<ULONG_PTR>(index.data(kOwnerDrawItemsDataRole).toULongLong()));
     }
 
 private:

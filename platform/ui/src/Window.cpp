@@ -573,7 +573,7 @@ BOOL EnumWindows(WNDENUMPROC fn, LPARAM lp)
     return TRUE;
 }
 
-static bool Matches(Window* w, LPCTSTR cls, LPCTSTR title)
+static bool WindowMatches(Window* w, LPCTSTR cls, LPCTSTR title)
 {
     if (cls && !IS_INTRESOURCE(cls) && !SameClassName(w->cls->name, cls)) return false;
     if (title && w->text != title) return false;
@@ -593,7 +593,7 @@ HWND FindWindowEx(HWND parent, HWND after, LPCTSTR cls, LPCTSTR title)
         if (it != list.end()) ++it;
     }
     for (; it != list.end(); ++it)
-        if (Window* w = Lookup(*it); w && Matches(w, cls, title)) return *it;
+        if (Window* w = Lookup(*it); w && WindowMatches(w, cls, title)) return *it;
     return nullptr;
 }
 

@@ -12,7 +12,7 @@ using namespace vel::testing;
 
 namespace {
 
-class Host : public CWnd {
+class ListViewTestHost : public CWnd {
 public:
     std::vector<UINT> notes;
     BOOL Make() { return CreateEx(0, nullptr, L"host", WS_POPUP | WS_VISIBLE, 0, 0, 500, 320, nullptr, nullptr); }
@@ -105,7 +105,7 @@ public:
 
 class ListViewTest : public UiTest {
 protected:
-    Host host;
+    ListViewTestHost host;
     DrawnList list;
     void Make(DWORD style = 0, DWORD exStyle = 0, int rows = 3)
     {
@@ -368,7 +368,7 @@ TEST_F(ListViewTest, SortingToleratesComparisonsThatAreNoOrder)
 // every sub-item of a row at once (sub-item -1), and real texts set over them.
 TEST_F(ListViewTest, SubItemTextsAskedOfTheParent)
 {
-    class AskingHost : public Host {
+    class AskingHost : public ListViewTestHost {
     public:
         BOOL OnNotify(WPARAM wp, LPARAM lp, LRESULT* r) override
         {
@@ -379,7 +379,7 @@ TEST_F(ListViewTest, SubItemTextsAskedOfTheParent)
                 *r = 0;
                 return TRUE;
             }
-            return Host::OnNotify(wp, lp, r);
+            return ListViewTestHost::OnNotify(wp, lp, r);
         }
     } asking;
     ASSERT_TRUE(asking.Make());

@@ -16,7 +16,7 @@ namespace {
 
 // A parent that writes down scroll messages and notifications, and may
 // refuse an up-down step or a change of tab.
-class Host : public CWnd {
+class PagingControlTestHost : public CWnd {
 public:
     struct Scroll {
         UINT msg;
@@ -68,7 +68,7 @@ class PagingControlTest : public UiTest {};
 
 TEST_F(PagingControlTest, ScrollBarKeepsRangePageAndPosition)
 {
-    Host host;
+    PagingControlTestHost host;
     ASSERT_TRUE(host.Make());
     CScrollBar bar;
     ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, CRect(0, 0, 16, 200), &host, 30));
@@ -101,7 +101,7 @@ TEST_F(PagingControlTest, ScrollBarKeepsRangePageAndPosition)
 
 TEST_F(PagingControlTest, ScrollBarAsksItsParentAndMovesOnlyWhenTold)
 {
-    Host host;
+    PagingControlTestHost host;
     ASSERT_TRUE(host.Make());
     CScrollBar bar, still;
     ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE | SBS_HORZ, CRect(0, 0, 200, 16), &host, 31));
@@ -148,7 +148,7 @@ TEST_F(PagingControlTest, UpDownStepsThroughItsRangeIntoTheBuddy)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.lower << ".." << c.upper << " from " << c.start);
-        Host host;
+        PagingControlTestHost host;
         ASSERT_TRUE(host.Make());
         CEdit buddy;
         ASSERT_TRUE(buddy.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 10, 110, 34), &host, 40));
@@ -190,7 +190,7 @@ TEST_F(PagingControlTest, ArrowKeysInTheBuddyStepOnlyWithUdsArrowKeys)
 {
     for (const bool arrowKeys : {true, false}) {
         SCOPED_TRACE(arrowKeys ? "UDS_ARROWKEYS" : "without");
-        Host host;
+        PagingControlTestHost host;
         ASSERT_TRUE(host.Make());
         CEdit buddy;
         ASSERT_TRUE(buddy.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 10, 110, 34), &host, 40));
@@ -216,7 +216,7 @@ TEST_F(PagingControlTest, ArrowKeysInTheBuddyStepOnlyWithUdsArrowKeys)
 
 TEST_F(PagingControlTest, UpDownStepRefusedByTheParentOrInTheDefaultRange)
 {
-    Host host;
+    PagingControlTestHost host;
     ASSERT_TRUE(host.Make());
     CSpinButtonCtrl spin;
     ASSERT_TRUE(spin.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 16, 24), &host, 42));
@@ -237,7 +237,7 @@ TEST_F(PagingControlTest, UpDownStepRefusedByTheParentOrInTheDefaultRange)
 // A typed number in the buddy is where the next step starts.
 TEST_F(PagingControlTest, UpDownReadsATypedNumberFromItsBuddy)
 {
-    Host host;
+    PagingControlTestHost host;
     ASSERT_TRUE(host.Make());
     CEdit buddy;
     ASSERT_TRUE(buddy.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 10, 110, 34), &host, 43));
@@ -257,7 +257,7 @@ TEST_F(PagingControlTest, UpDownReadsATypedNumberFromItsBuddy)
 
 TEST_F(PagingControlTest, TabControlAsksBeforeChangingAndKeepsItemData)
 {
-    Host host;
+    PagingControlTestHost host;
     ASSERT_TRUE(host.Make());
     CTabCtrl tabs;
     ASSERT_TRUE(tabs.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), &host, 50));
@@ -305,7 +305,7 @@ TEST_F(PagingControlTest, TabControlAsksBeforeChangingAndKeepsItemData)
 
 TEST_F(PagingControlTest, MonthCalendarSelectsWithinItsRangeAndReportsTheUsersChoice)
 {
-    Host host;
+    PagingControlTestHost host;
     ASSERT_TRUE(host.Make());
     CMonthCalCtrl cal;
     ASSERT_TRUE(cal.Create(WS_CHILD | WS_VISIBLE, CPoint(0, 0), &host, 60));

@@ -27,7 +27,7 @@ void MakeStates(CImageList& list, int count = 4)
     ASSERT_EQ(list.Add(&bmp, kKey), 0);
 }
 
-class Host : public CWnd {
+class TreeCtrlTestHost : public CWnd {
 public:
     std::vector<NMTVKEYDOWN> keys;
     BOOL Make() { return CreateEx(0, nullptr, L"host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 240, nullptr, nullptr); }
@@ -41,7 +41,7 @@ public:
 
 UINT Index(const CTreeCtrl& t, HTREEITEM i) { return t.GetItemState(i, TVIS_STATEIMAGEMASK) >> 12; }
 
-COLORREF At(const QImage& img, int x, int y)
+COLORREF TreeCtrlTestAt(const QImage& img, int x, int y)
 {
     const QRgb c = img.pixel(x, y);
     return RGB(qRed(c), qGreen(c), qBlue(c));
@@ -51,7 +51,7 @@ class TreeCtrlTest : public UiTest {};
 
 TEST_F(TreeCtrlTest, StateIndexesAreKeptPerItemAndDrawnFromTheStateList)
 {
-    Host host;
+    TreeCtrlTestHost host;
     ASSERT_TRUE(host.Make());
     CTreeCtrl tree;
     ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT, CRect(0, 0, 280, 220), &host, 7));
@@ -78,7 +78,7 @@ TEST_F(TreeCtrlTest, StateIndexesAreKeptPerItemAndDrawnFromTheStateList)
         // The picture sits in front of the text; index 0 keeps no room for one.
         EXPECT_EQ(text.left, row0.left + (i ? 13 : 0));
         const int mid = (text.top + text.bottom) / 2;
-        if (i) EXPECT_EQ(At(shot, text.left - 7, mid), kStateColour[i]);
+        if (i) EXPECT_EQ(TreeCtrlTestAt(shot, text.left - 7, mid), kStateColour[i]);
         UINT flags = 0;
         EXPECT_EQ(tree.HitTest(CPoint(row0.left + 6, mid), &flags), items[i]);
         EXPECT_EQ(flags, i ? UINT(TVHT_ONITEMSTATEICON) : UINT(TVHT_ONITEMLABEL));
@@ -107,7 +107,7 @@ TEST_F(TreeCtrlTest, CheckBoxStyleStepsTheIndexOnAPressOfThePictureAndOnSpace)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Host host;
+        TreeCtrlTestHost host;
         ASSERT_TRUE(host.Make());
         CTreeCtrl tree;
         ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_CHECKBOXES, CRect(0, 0, 280, 220), &host, 8));
@@ -142,7 +142,7 @@ TEST_F(TreeCtrlTest, CheckBoxStyleStepsTheIndexOnAPressOfThePictureAndOnSpace)
 
 TEST_F(TreeCtrlTest, KeysAreToldToTheParentBeforeTheTreeMoves)
 {
-    Host host;
+    TreeCtrlTestHost host;
     ASSERT_TRUE(host.Make());
     CTreeCtrl tree;
     ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 280, 220), &host, 9));

@@ -9,11 +9,11 @@ using namespace vel::cards;
 
 namespace {
 
-struct Col {
+struct CustContanctCol {
     const wchar_t* title;
     double width;
 };
-const Col kCols[8] = {{L"联系人", 0.20}, {L"电话", 0.20},  {L"QQ", 0.18}, {L"生日", 0.16},
+const CustContanctCol kCustContanctCols[8] = {{L"联系人", 0.20}, {L"电话", 0.20},  {L"QQ", 0.18}, {L"生日", 0.16},
                       {L"生日自动发祝福", 0.14}, {L"操作", 0.06}, {L"操作", 0.06}, {L"ID", 0}};
 
 CString CloudTip() { return L"请先免费注册或登录Brenmora云帐号，并充值短信后使用此功能！"; }
@@ -56,7 +56,7 @@ BOOL CCustContanct::OnInitDialog()
     m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(0, 0, 10, 10), this, IDC_LIST);
     m_list.SetHeaderShow(1, 24);
     m_list.SetItemHeight(24);
-    for (int i = 0; i < 8; ++i) m_list.InsertColumn(i, kCols[i].title, LVCFMT_LEFT, 0);
+    for (int i = 0; i < 8; ++i) m_list.InsertColumn(i, kCustContanctCols[i].title, LVCFMT_LEFT, 0);
     return TRUE;
 }
 
@@ -76,7 +76,7 @@ void CCustContanct::OnSize(UINT nType, int cx, int cy)
     m_wish.MoveWindow(541, y + 2, 110, 20);
     m_add.MoveWindow(651, y - 1, 60, 26);
     m_list.MoveWindow(0, 48, cx, std::max(0, cy - 48));
-    for (int i = 0; i < 8; ++i) m_list.SetColumnWidth(i, static_cast<int>((cx - 4) * kCols[i].width));
+    for (int i = 0; i < 8; ++i) m_list.SetColumnWidth(i, static_cast<int>((cx - 4) * kCustContanctCols[i].width));
 }
 
 void CCustContanct::OnPaint() { PaintPageTop(this); }

@@ -28,7 +28,7 @@ struct EditDef {
     const wchar_t* label;
 };
 // Master-data edits with their labels, in the order of m_edits.
-const EditDef kEdits[8] = {{CCustEditDlg::IDC_NAME, 2024, L"客户名称："}, {CCustEditDlg::IDC_TEL, 2025, L"电话："},
+const EditDef kCustEditDlgEdits[8] = {{CCustEditDlg::IDC_NAME, 2024, L"客户名称："}, {CCustEditDlg::IDC_TEL, 2025, L"电话："},
                            {CCustEditDlg::IDC_MOBILE, 2026, L"手机："},   {CCustEditDlg::IDC_ADDR, 2027, L"公司地址："},
                            {CCustEditDlg::IDC_POST, 2028, L"邮编："},     {CCustEditDlg::IDC_CARD, 2029, L"卡号："},
                            {CCustEditDlg::IDC_QQ, 2038, L"ＱＱ："},       {CCustEditDlg::IDC_REMARK, 2040, L"备注："}};
@@ -36,7 +36,7 @@ const EditDef kEdits[8] = {{CCustEditDlg::IDC_NAME, 2024, L"客户名称："}, {
 const EditDef kLabels[8] = {{0, 2035, L"客户类别："}, {0, 2032, L"性别："},     {0, 2316, L"生日："},
                             {0, 2033, L"初始应收款："}, {0, 2031, L"客户欠款："}, {0, 2105, L"预收款余额："},
                             {0, 2158, L"当前积分："}, {0, 0, nullptr}};
-const EditDef kLinks[9] = {{CCustEditDlg::IDC_OWE, 0, L"0.00"},    {CCustEditDlg::IDC_PREPAID, 0, L"0.00"},
+const EditDef kCustEditDlgLinks[9] = {{CCustEditDlg::IDC_OWE, 0, L"0.00"},    {CCustEditDlg::IDC_PREPAID, 0, L"0.00"},
                            {CCustEditDlg::IDC_POINTS, 0, L"0"},     {CCustEditDlg::IDC_REPAY, 0, L"还款"},
                            {CCustEditDlg::IDC_DEPOSIT, 0, L"收定金"}, {CCustEditDlg::IDC_ADVANCE, 0, L"垫付"},
                            {CCustEditDlg::IDC_RULES, 0, L"规则设置"}, {CCustEditDlg::IDC_TYPE_LINK, 0, L"客户类别设置"},
@@ -45,7 +45,7 @@ const CRect kPhotoFrame(620, 75, 735, 190);
 
 const wchar_t* const kHead = L"\\images\\customer\\costomer_head.png";
 
-CString Money(double v)
+CString CustEditDlgMoney(double v)
 {
     CString s;
     s.Format(L"%.02lf", v);
@@ -77,13 +77,13 @@ CCustEditDlg::~CCustEditDlg() = default;
 DialogTemplate CCustEditDlg::GetTemplate() const
 {
     DialogTemplate t = ChildTemplate(1000, 640);
-    for (const EditDef& e : kEdits) {
+    for (const EditDef& e : kCustEditDlgEdits) {
         AddCtl(t, L"STATIC", e.label, e.labelID);
         AddCtl(t, L"EDIT", L"", e.id, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
     }
     for (const EditDef& l : kLabels)
         if (l.label) AddCtl(t, L"STATIC", l.label, l.labelID);
-    for (const EditDef& l : kLinks)
+    for (const EditDef& l : kCustEditDlgLinks)
         if (l.label) AddCtl(t, L"STATIC", l.label, l.id, SS_NOTIFY);
     t.items.push_back({L"EDIT", L"", IDC_TYPE_HIDDEN, CRect(0, 0, 10, 10), WS_CHILD, 0});
     t.items.push_back({L"EDIT", L"0.00", IDC_INIT, CRect(0, 0, 10, 10), WS_CHILD, WS_EX_CLIENTEDGE});
@@ -100,12 +100,12 @@ BOOL CCustEditDlg::OnInitDialog()
 {
     CCustCardDlg::OnInitDialog();
     for (int i = 0; i < 8; ++i) {
-        m_edits[i].SubclassDlgItem(kEdits[i].id, this);
-        m_labels[i].SubclassDlgItem(kEdits[i].labelID, this);
+        m_edits[i].SubclassDlgItem(kCustEditDlgEdits[i].id, this);
+        m_labels[i].SubclassDlgItem(kCustEditDlgEdits[i].labelID, this);
     }
     for (int i = 0; i < 7; ++i) m_labels[8 + i].SubclassDlgItem(kLabels[i].labelID, this);
     for (int i = 0; i < 8; ++i) {
-        m_links[i].SubclassDlgItem(kLinks[i].id, this);
+        m_links[i].SubclassDlgItem(kCustEditDlgLinks[i].id, this);
         m_links[i].SetHyLink(CString(), RGB(74, 154, 227));
     }
     m_links[7].ShowWindow(SW_HIDE);
@@ -376,12 +376,12 @@ void CCustEditDlg::LoadCustInfo()
             SetText(IDC_TYPE_HIDDEN, JsonStr(r, "VipTypeName"));
             m_category.SetWindowTextW(JsonStr(r, "VipTypeName"));
             SetText(IDC_REMARK, JsonStr(r, "Remark"));
-            SetText(IDC_OWE, Money(JsonNum(r, "CurAmount") + JsonNum(r, "InitAmount")));
-            SetText(IDC_PREPAID, Money(JsonNum(r, "BalanceAmount") + JsonNum(r, "InitBalAmount")));
+            SetText(IDC_OWE, CustEditDlgMoney(JsonNum(r, "CurAmount") + JsonNum(r, "InitAmount")));
+            SetText(IDC_PREPAID, CustEditDlgMoney(JsonNum(r, "BalanceAmount") + JsonNum(r, "InitBalAmount")));
             CString points;
             points.Format(L"%.0lf", JsonNum(r, "CurScore") + JsonNum(r, "InitScore"));
             SetText(IDC_POINTS, points);
-            m_init.SetWindowText(Money(JsonNum(r, "InitAmount")));
+            m_init.SetWindowText(CustEditDlgMoney(JsonNum(r, "InitAmount")));
             m_birth.SetTime(ParseDate(JsonStr(r, "BirthDay")));
             const bool male = JsonStr(r, "Sex") == L"1";
             m_male.SetCheck(male ? 1 : 0);

@@ -35,14 +35,14 @@ const Field kOtherLabels[6] = {{0, 2201, L"性别：", 385, 0, 0}, {0, 2203, L"�
                                {0, 2213, L"余额：", 330, 5, 0}, {0, 2214, L"积分：", 490, 5, 0}};
 const UINT kLinks[6] = {CCustEditDlgMer::IDC_OWE,      CCustEditDlgMer::IDC_REPAY,  CCustEditDlgMer::IDC_BALANCE,
                         CCustEditDlgMer::IDC_RECHARGE, CCustEditDlgMer::IDC_POINTS, CCustEditDlgMer::IDC_EXCHANGE};
-const wchar_t* const kLinkTexts[6] = {L"0.00", L"还款", L"0.00", L"充值", L"0", L"兑换"};
+const wchar_t* const kCustEditDlgMerLinkTexts[6] = {L"0.00", L"还款", L"0.00", L"充值", L"0", L"兑换"};
 const wchar_t* const kRecords[5] = {L"客户备忘资料", L"客户开卡记录", L"客户护理记录", L"产品购买记录", L"客户回访记录"};
 const CRect kHeadFrame(35, 65, 150, 180);
-const wchar_t* const kHead = L"\\images\\customer\\costomer_head.png";
+const wchar_t* const kCustEditDlgMerHead = L"\\images\\customer\\costomer_head.png";
 
 int RowY(int row) { return 65 + 27 * row; }
 
-CString Money(double v)
+CString CustEditDlgMerMoney(double v)
 {
     CString s;
     s.Format(L"%.02lf", v);
@@ -73,7 +73,7 @@ DialogTemplate CCustEditDlgMer::GetTemplate() const
         AddCtl(t, L"EDIT", L"", f.id, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
     }
     for (const Field& f : kOtherLabels) AddCtl(t, L"STATIC", f.label, f.labelID);
-    for (int i = 0; i < 6; ++i) AddCtl(t, L"STATIC", kLinkTexts[i], kLinks[i], SS_NOTIFY);
+    for (int i = 0; i < 6; ++i) AddCtl(t, L"STATIC", kCustEditDlgMerLinkTexts[i], kLinks[i], SS_NOTIFY);
     AddCtl(t, L"BUTTON", L"男", IDC_MALE, BS_AUTORADIOBUTTON | WS_GROUP);
     AddCtl(t, L"BUTTON", L"女", IDC_FEMALE, BS_AUTORADIOBUTTON);
     AddCtl(t, L"SysDateTimePick32", L"", IDC_BIRTH, WS_TABSTOP);
@@ -219,7 +219,7 @@ void CCustEditDlgMer::OnPaint()
     if (CVelImage* pin = images->GetImage(L"\\images\\customer\\Pin.png"))
         pin->Draw(mem.GetSafeHdc(), rc.left + 10, rc.top + 53, pin->GetWidth(), pin->GetHeight());
     if (m_bMasterShown) {
-        if (CVelImage* head = images->GetImage(kHead)) head->Draw(mem.GetSafeHdc(), kHeadFrame);
+        if (CVelImage* head = images->GetImage(kCustEditDlgMerHead)) head->Draw(mem.GetSafeHdc(), kHeadFrame);
         if (m_photo && m_photo->IsValid())
             m_photo->Draw(mem.GetSafeHdc(), CRect(kHeadFrame.left + 3, kHeadFrame.top + 3, kHeadFrame.right - 3,
                                                   kHeadFrame.bottom - 4));
@@ -272,15 +272,15 @@ void CCustEditDlgMer::LoadCustInfo()
             const bool male = JsonStr(r, "Sex") == L"1";
             m_male.SetCheck(male ? 1 : 0);
             m_female.SetCheck(male ? 0 : 1);
-            m_links[0].SetWindowTextW(Money(JsonNum(r, "InitAmount") + JsonNum(r, "CurAmount")));
-            m_links[2].SetWindowTextW(Money(JsonNum(r, "InitBalAmount") + JsonNum(r, "BalanceAmount")));
+            m_links[0].SetWindowTextW(CustEditDlgMerMoney(JsonNum(r, "InitAmount") + JsonNum(r, "CurAmount")));
+            m_links[2].SetWindowTextW(CustEditDlgMerMoney(JsonNum(r, "InitBalAmount") + JsonNum(r, "BalanceAmount")));
             CString points;
             points.Format(L"%.0lf", JsonNum(r, "InitScore") + JsonNum(r, "CurScore"));
             m_links[4].SetWindowTextW(points);
             const CString photo = JsonStr(r, "CustPhotoName");
             if (!photo.IsEmpty()) {
                 m_strPhotoPath = CUtil::GetPicturePathByCode(photo);
-                if (m_strPhotoPath.IsEmpty()) m_strPhotoPath = kHead;
+                if (m_strPhotoPath.IsEmpty()) m_strPhotoPath = kCustEditDlgMerHead;
             }
         }
         if (!m_strPhotoPath.IsEmpty()) {
@@ -548,7 +548,7 @@ int CCustEditDlgMer::SaveCustInfo()
     f.Add(safe(IDC_REMARK));
     f.Add(L"100.0");
     f.Add(L"0");
-    f.Add(m_strPhotoPath == kHead ? CString() : PhotoTitle(m_strPhotoPath));
+    f.Add(m_strPhotoPath == kCustEditDlgMerHead ? CString() : PhotoTitle(m_strPhotoPath));
     f.Add(safe(IDC_PERSONNO));
     f.Add(m_male.GetCheck() ? L"1" : L"0");
     f.Add(birthday);
@@ -572,7 +572,7 @@ int CCustEditDlgMer::SaveCustInfo()
         return 0;
     }
     Tip(this, L"客户资料保存成功");
-    if (m_strPhotoPath != kHead) m_strPhotoPath = MovePhotoToCode(m_strPhotoPath, code);
+    if (m_strPhotoPath != kCustEditDlgMerHead) m_strPhotoPath = MovePhotoToCode(m_strPhotoPath, code);
     CVelGetSelData::ClearCustList();
     HostCommand(105);
     m_strCustName = name;

@@ -11,12 +11,12 @@ using namespace vel::cards;
 
 namespace {
 
-struct Col {
+struct CustSaleHistoryCol {
     const wchar_t* title;
     int fmt;
     double width;
 };
-const Col kCols[11] = {{L"行号", LVCFMT_CENTER, 0.06}, {L"日期", LVCFMT_LEFT, 0.10},  {L"货品", LVCFMT_LEFT, 0.26},
+const CustSaleHistoryCol kCustSaleHistoryCols[11] = {{L"行号", LVCFMT_CENTER, 0.06}, {L"日期", LVCFMT_LEFT, 0.10},  {L"货品", LVCFMT_LEFT, 0.26},
                        {L"数量", LVCFMT_RIGHT, 0.05},  {L"数量", LVCFMT_LEFT, 0.05},  {L"单价", LVCFMT_RIGHT, 0.10},
                        {L"金额", LVCFMT_RIGHT, 0.10},  {L"串号", LVCFMT_LEFT, 0.17},  {L"操作", LVCFMT_LEFT, 0.10},
                        {L"操作", LVCFMT_LEFT, 0},      {L"ID", LVCFMT_LEFT, 0}};
@@ -56,7 +56,7 @@ BOOL CCustSaleHistory::OnInitDialog()
     m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(0, 0, 10, 10), this, IDC_LIST);
     m_list.SetHeaderShow(1, 24);
     m_list.SetItemHeight(24);
-    for (int i = 0; i < 11; ++i) m_list.InsertColumn(i, kCols[i].title, kCols[i].fmt, 0);
+    for (int i = 0; i < 11; ++i) m_list.InsertColumn(i, kCustSaleHistoryCols[i].title, kCustSaleHistoryCols[i].fmt, 0);
     MapCommand(IDC_QUERY, &CCustSaleHistory::OnQuery);
     MapCommand(IDC_NEWSALE, &CCustSaleHistory::OnNewSale);
     MapMessage(CVelListCtrlBase::MSG_CLICK_ACTIVE, &CCustSaleHistory::OnListLinkClick);
@@ -77,7 +77,7 @@ void CCustSaleHistory::OnSize(UINT nType, int cx, int cy)
     m_query.MoveWindow(545, 10, 80, 26);
     m_newSale.MoveWindow(635, 10, 80, 26);
     m_list.MoveWindow(0, 48, cx, std::max(0, cy - 48));
-    for (int i = 0; i < 11; ++i) m_list.SetColumnWidth(i, static_cast<int>((cx - 4) * kCols[i].width));
+    for (int i = 0; i < 11; ++i) m_list.SetColumnWidth(i, static_cast<int>((cx - 4) * kCustSaleHistoryCols[i].width));
 }
 
 void CCustSaleHistory::OnPaint() { PaintPageTop(this); }

@@ -37,7 +37,7 @@ void SizeColumns(CVelListCtrl& list, const Col* cols, int n, int width)
     for (int i = 0; i < n; ++i) list.SetColumnWidth(i, (width - 16) * cols[i].percent / 100);
 }
 
-CString Money(double v) { return CUtil::GetFormatString(v, 2); }
+CString VelMonthBalanceDlgMoney(double v) { return CUtil::GetFormatString(v, 2); }
 
 } // namespace
 
@@ -118,8 +118,8 @@ void CVelMonthBalanceDlg::FillLockList()
             last = q.getStringField(L"BalDate", L"");
             m_list.SetItemText(row, COL_DATE, last);
             m_list.SetItemText(row, 2, q.getStringField(L"Remark", L""));
-            m_list.SetLinkItemText(row, COL_CASH, Money(q.getFloatField(L"Amount1", 0)), 1);
-            m_list.SetLinkItemText(row, COL_OTHER, Money(q.getFloatField(L"Amount2", 0)), 1);
+            m_list.SetLinkItemText(row, COL_CASH, VelMonthBalanceDlgMoney(q.getFloatField(L"Amount1", 0)), 1);
+            m_list.SetLinkItemText(row, COL_OTHER, VelMonthBalanceDlgMoney(q.getFloatField(L"Amount2", 0)), 1);
             m_list.SetLinkItemText(row, COL_UNLOCK, L"解除锁定", 1);
             m_list.SetItemText(row, COL_ID, q.getStringField(L"ID", L""));
             m_list.SetItemText(row, COL_BALID, q.getStringField(L"BalID", L""));
@@ -265,8 +265,8 @@ void CVelMonthBalAmt::FillAmountList()
             m_list.InsertItem(row, no);
             m_list.SetItemText(row, 1, q.getStringField(L"UserName", L""));
             const double a1 = q.getFloatField(L"Amount1", 0), a2 = q.getFloatField(L"Amount2", 0);
-            m_list.SetItemText(row, 2, Money(a1));
-            m_list.SetItemText(row, 3, Money(a2));
+            m_list.SetItemText(row, 2, VelMonthBalanceDlgMoney(a1));
+            m_list.SetItemText(row, 3, VelMonthBalanceDlgMoney(a2));
             m_list.SetItemText(row, 4, q.getStringField(L"ItemRemark", L""));
             cash += a1;
             other += a2;
@@ -278,7 +278,7 @@ void CVelMonthBalAmt::FillAmountList()
     } catch (CppSQLite3Exception&) {
     }
     const double values[6] = {total, sale, totalOwe, owe, cash, other};
-    for (int i = 0; i < 6; ++i) m_values[i].SetWindowText(Money(values[i]));
+    for (int i = 0; i < 6; ++i) m_values[i].SetWindowText(VelMonthBalanceDlgMoney(values[i]));
 }
 
 void CVelMonthBalAmt::OnPrint()

@@ -16,7 +16,7 @@
 
 namespace {
 
-const wchar_t kNoRight[] = L"您没有权限，请联系管理员！";
+const wchar_t kSaleListDlgNoRight[] = L"您没有权限，请联系管理员！";
 const COLORREF kRed = RGB(255, 0, 0);
 const COLORREF kRowBack = RGB(252, 252, 252);
 const COLORREF kRowText = RGB(60, 60, 60);
@@ -225,7 +225,7 @@ void CSaleListDlg::Tip(const CString& text) { ShowToolTips(text, this, 96, 0, 0,
 bool CSaleListDlg::Allowed(const wchar_t* priv)
 {
     if (CDBAdapter::GetInstance()->CheckPrivilege(priv)) return true;
-    Tip(kNoRight);
+    Tip(kSaleListDlgNoRight);
     return false;
 }
 
@@ -586,7 +586,7 @@ int CSaleListDlg::Delete(int nRow)
 void CSaleListDlg::OnQuery()
 {
     if (CDBAdapter::GetInstance()->CheckPrivilege(L"010401")) Refresh();
-    else Tip(kNoRight);
+    else Tip(kSaleListDlgNoRight);
 }
 
 void CSaleListDlg::OnDetail()

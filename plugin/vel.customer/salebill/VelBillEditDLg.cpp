@@ -24,7 +24,7 @@ struct LabelDef {
     const wchar_t* text;
     bool grey;
 };
-const LabelDef kLabels[] = {
+const LabelDef kVelBillEditDLgLabels[] = {
     {CVelBillEditDLg::IDS_PROD, L"货品", false},         {CVelBillEditDLg::IDS_UNIT, L"单位", false},
     {CVelBillEditDLg::IDS_COUNT, L"数量", false},        {CVelBillEditDLg::IDS_PRICE, L"原价", false},
     {CVelBillEditDLg::IDS_RATE, L"折扣率(%)", false},   {CVelBillEditDLg::IDS_DISCPRICE, L"折扣价", false},
@@ -97,7 +97,7 @@ DialogTemplate CVelBillEditDLg::GetTemplate() const
     const DWORD vis = WS_CHILD | WS_VISIBLE;
     const DWORD edit = vis | WS_TABSTOP | ES_AUTOHSCROLL;
     t.items.push_back({L"STATIC", L"", IDC_PROP, CRect(30, 5, 700, 20), vis});
-    for (const LabelDef& l : kLabels) t.items.push_back({L"STATIC", l.text, l.id, CRect(0, 0, 30, 16), vis});
+    for (const LabelDef& l : kVelBillEditDLgLabels) t.items.push_back({L"STATIC", l.text, l.id, CRect(0, 0, 30, 16), vis});
     for (int i = 0; i < 8; ++i) {
         CString s;
         s.Format(L"SKU%d", i + 1);
@@ -128,7 +128,7 @@ BOOL CVelBillEditDLg::OnInitDialog()
     m_prop.SubclassDlgItem(IDC_PROP, this);
     m_prop.SetFontSize(11, 0, 0, 0);
     m_prop.SetTextColor(RGB(201, 93, 55));
-    for (const LabelDef& l : kLabels) {
+    for (const LabelDef& l : kVelBillEditDLgLabels) {
         auto* s = new CVelStatic;
         s->SubclassDlgItem(l.id, this);
         if (l.grey) s->SetTextColor(kGreyLabel);

@@ -13,12 +13,12 @@
 
 namespace {
 
-struct Col {
+struct CustVipScoreCol {
     const wchar_t* header;
     int fmt;
     double width;
 };
-const Col kCols[8] = {
+const CustVipScoreCol kCustVipScoreCols[8] = {
     // Date and type get room for a whole date-time and four characters
     // at the 600-pixel width of the page alone.
     {L"行号", LVCFMT_CENTER, 0.06}, {L"日期", LVCFMT_LEFT, 0.21}, {L"类型", LVCFMT_LEFT, 0.11},
@@ -87,7 +87,7 @@ BOOL CCustVipScore::OnInitDialog()
     m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(0, 0, 10, 10), this, IDC_LIST);
     m_list.SetHeaderShow(1, 24);
     m_list.SetItemHeight(24);
-    for (int i = 0; i < 8; ++i) m_list.InsertColumn(i, kCols[i].header, kCols[i].fmt, 0);
+    for (int i = 0; i < 8; ++i) m_list.InsertColumn(i, kCustVipScoreCols[i].header, kCustVipScoreCols[i].fmt, 0);
     m_cur.SetWindowTextW(L"0");
     if (m_bEmbedded) {
         // The host places and loads the page.
@@ -133,7 +133,7 @@ void CCustVipScore::LayoutControls()
     if (m_bQueryButton) place(m_btnQuery, 64, 28);
     m_list.MoveWindow(0, top + strip, rc.Width(), std::max(0, static_cast<int>(rc.Height()) - top - strip));
     const int lw = rc.Width() - 16;
-    for (int i = 0; i < 8; ++i) m_list.SetColumnWidth(i, static_cast<int>(lw * kCols[i].width));
+    for (int i = 0; i < 8; ++i) m_list.SetColumnWidth(i, static_cast<int>(lw * kCustVipScoreCols[i].width));
 }
 
 void CCustVipScore::OnPaint()

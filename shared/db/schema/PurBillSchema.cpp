@@ -6,7 +6,7 @@ namespace vel::db {
 
 namespace {
 
-const IndexDef kIndexes[] = {
+const IndexDef kPurBillSchemaIndexes[] = {
     // A bill's lines by its id (delete, editor look-up, lists).
     {L"T_PurchaseList", L"PURLIST_PURIDINDEX", L"CREATE INDEX IF NOT EXISTS PURLIST_PURIDINDEX ON T_PurchaseList(PurID);"},
     // Bills and order lines of a date range.
@@ -36,7 +36,7 @@ const IndexDef kIndexes[] = {
 
 std::vector<CString> UpgradePurBillIndexes(CppSQLite3DB& db, const std::function<int(const std::wstring&)>& exec)
 {
-    return MakeMissingIndexes(db, kIndexes, exec);
+    return MakeMissingIndexes(db, kPurBillSchemaIndexes, exec);
 }
 
 } // namespace vel::db

@@ -11,7 +11,7 @@ struct Index {
 };
 
 // The same as the tables' own statements make on a new database.
-const Index kIndexes[] = {
+const Index kSaleSaveSchemaIndexes[] = {
     {L"T_SaleList", L"SALELIST_SALEIDINDEX", L"CREATE INDEX IF NOT EXISTS SALELIST_SALEIDINDEX ON T_SaleList(SaleID);"},
     {L"T_Receipts", L"RECITEM_SRCFILEKEYINDEX",
      L"CREATE INDEX IF NOT EXISTS RECITEM_SRCFILEKEYINDEX ON T_Receipts(SrcBillFileKey);"},
@@ -46,7 +46,7 @@ const Index kIndexes[] = {
 std::vector<CString> UpgradeSaleSaveIndexes(CppSQLite3DB& db, const std::function<int(const std::wstring&)>& exec)
 {
     std::vector<CString> made;
-    for (const Index& i : kIndexes) {
+    for (const Index& i : kSaleSaveSchemaIndexes) {
         if (!db.tableExists(i.table)) continue;
         const std::wstring sql = std::wstring(L"SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name='") +
                                  i.name + L"'";
