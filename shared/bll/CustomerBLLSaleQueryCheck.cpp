@@ -144,7 +144,7 @@ BOOL CCustomerBLL::CheckVipCardItemUsed(LPCTSTR /*szSaleID*/, int& nFirstRow, CS
             const Line& line = lines[i];
             if (!IsChecked(line)) continue;
             // Without a card number the line sells no card; asking would scan every sale line.
-            if (Field(line, kSNO).IsEmpty()) continue;
+            if (CustomerBLLSaleQueryCheckField(line, kSNO).IsEmpty()) continue;
             CString sql;
             sql.Format(L"select count(1) as Cnt from T_SaleList a  inner join T_VipCard b on a.ProdSNO = b.CardNo  "
                        L"left join T_VipCardOptList c on b.CardID=c.CardID  where SaleCode='%s' And b.CardNo='%s' And "
