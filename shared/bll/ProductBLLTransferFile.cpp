@@ -78,6 +78,7 @@ bool ReadBillFileText(const CString& text, const CString& strFileKey, const CStr
     }
     if (lines.empty()) {
         why = L"NO LINES";
+        head.RemoveAll();
         return false;
     }
     return true;
