@@ -10,6 +10,7 @@
 #   VEL_FUZZ_KEEP     folder to keep every run's log and new inputs in
 #   VEL_FUZZ_FLAGS    more libFuzzer options, e.g. "-fork=1 -ignore_crashes=1"
 #                     for a long run that collects every finding
+#   VEL_FUZZ_SEED     libFuzzer seed (default 1: the same inputs every run; 0: a fresh one)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT="$PWD"
@@ -38,8 +39,11 @@ run_one() {
   local name="$1" corpus
   if [ "$name" = SyncApply ]; then corpus="$ROOT/tools/SyncApplyFuzz/corpus"; else corpus="$ROOT/tools/Fuzz/corpus/$name"; fi
   mkdir -p "$WORK/$name/new" "$WORK/$name/found"
-  # A single input taking 30 s on a loaded machine is a hang.
+  # A single input taking 30 s on a loaded machine is a hang. A fixed seed
+  # makes each run walk the same inputs, so CI fails on what the tree does,
+  # not on luck; VEL_FUZZ_SEED=0 explores afresh (the long runs do).
   if "$FUZZ_DIR/bin/${name}Fuzz" -max_total_time="$SECONDS_EACH" -timeout=30 -max_len=65536 -print_final_stats=1 \
+       -seed="${VEL_FUZZ_SEED:-1}" \
        -artifact_prefix="$WORK/$name/found/" ${VEL_FUZZ_FLAGS:-} "$WORK/$name/new" "$corpus" >"$WORK/$name/log" 2>&1; then
     echo "fuzz $name: $(grep -E '^stat::number_of_executed_units' "$WORK/$name/log" | awk '{print $2}') runs, no finding"
   else
