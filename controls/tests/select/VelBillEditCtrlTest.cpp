@@ -148,6 +148,10 @@ TEST_F(EditorTest, ConfirmChecksAndSavedNumbers)
         editor->ProductSelector().GetEdit().SetWindowTextW(c.name);
         editor->UnitSelector().GetEdit().SetWindowTextW(c.unit);
         editor->TypeSelector().GetEdit().SetWindowTextW(c.type);
+        // The previous refusal's tip may still lie over the button while it
+        // fades (slowly on a busy machine); a user waits for it to go.
+        if (CVelPopupTips::GetInstance()->GetSafeHwnd()) CVelPopupTips::GetInstance()->ShowWindow(SW_HIDE);
+        Pump();
         Confirm();
         EXPECT_EQ(CVelPopupTips::GetInstance()->GetText(), c.tip);
         EXPECT_TRUE(host.saved.empty());
