@@ -12,6 +12,7 @@
 #include "PlainSaleRows.h"
 #include "ShopBuilder.h"
 
+#include "VelDataCommonPacket.h"
 #include "pos/SalePosBill.h"
 
 #include <QApplication>
@@ -307,12 +308,24 @@ int main(int argc, char** argv)
                 vel::pos::CashierPayment pay;
                 pay.cash = pay.discount = pos.TotalAmount();
                 pos.SetPayment(pay);
+                const vel::packet::WriteCost before = vel::packet::Cost();
                 const auto t0 = Clock::now();
                 if (pos.SaveCashierBill().GetLength() < 1) return 2;
                 ms = Ms(Clock::now() - t0);
-                std::printf("traced checkout %.3f ms, statements %.3f ms in %d\n", ms, timer.TotalMs(), timer.Count());
+                std::printf("traced checkout %.3f ms: statements %.3f ms in %d (settings-file counters %.3f ms "
+                            "among them), packet files %.3f ms\n",
+                            ms, timer.TotalMs(), timer.Count(), vel::packet::Cost().settingsMs - before.settingsMs,
+                            vel::packet::Cost().fileMs - before.fileMs);
             }
             timer.PrintTop(25, 5);
+            // The part of a checkout that readies the next bill.
+            std::vector<double> fresh;
+            for (int r = 0; r < 9; ++r) {
+                const auto t0 = Clock::now();
+                pos.NewBill();
+                fresh.push_back(Ms(Clock::now() - t0));
+            }
+            vel::bench::Info("a new bill readied after a checkout (median)", Median(fresh));
         }
         const std::string mode = c.execScalarStr(L"PRAGMA journal_mode").ToUtf8();
         std::printf("journal mode %s, synchronous %d\n", mode.c_str(), c.execScalar(L"PRAGMA synchronous"));
