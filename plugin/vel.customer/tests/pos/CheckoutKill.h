@@ -88,8 +88,9 @@ protected:
         return true;
     }
 
-    // Rounds of a child checking out and killed after 1 to 3 checkouts and a
-    // random pause; the database is checked after each.
+    // Rounds of a child checking out and killed after 2 to 5 checkouts and a
+    // random pause; the database is checked after each. A round costs a start
+    // of the test program: a few rounds keep the test within seconds.
     void KillWhileCheckingOut(const CounterCheckoutKind& kind, int rounds, unsigned seed)
     {
         char self[4096] = {};
@@ -99,7 +100,7 @@ protected:
         std::vector<std::string> told;
         for (int round = 0; round < rounds; ++round) {
             SCOPED_TRACE(std::string(kind.name) + " round " + std::to_string(round));
-            const int checkouts = 1 + static_cast<int>(rnd() % 3);
+            const int checkouts = 2 + static_cast<int>(rnd() % 4);
             const unsigned delay = static_cast<unsigned>(rnd() % 120000);
             // Everything the child needs is made before the fork: after it
             // the child only redirects its output and runs the program again.

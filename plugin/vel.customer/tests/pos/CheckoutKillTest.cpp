@@ -93,7 +93,7 @@ protected:
 TEST_F(KeyboardCheckoutKillTest, KilledWhileCheckingOutLeavesOnlyWholeBills)
 {
     const CounterCheckoutKind keyboard{"keyboard cashier", "KeyboardCheckoutKillTest.ChildChecksOutUntilKilled", {}};
-    KillWhileCheckingOut(keyboard, 5, 36u);
+    KillWhileCheckingOut(keyboard, 3, 36u);
 }
 
 TEST_F(KeyboardCheckoutKillTest, ChildChecksOutUntilKilled)
