@@ -307,7 +307,7 @@ void CCustListDlg::ShowCustDetail(const tagCustListItemInfo* pItem)
     m_strOwe.Empty();
     CCustomerBLL bll;
     try {
-        CppSQLite3Query q = bll.GetCommunicateList(m_pDetail->strCustName, L" And Status=0 ");
+        CppSQLite3Query q = bll.GetCommunicateList(m_pDetail->strCustName, TRUE);
         if (q.numFields() > 0)
             for (; !q.eof(); q.nextRow())
                 m_comms.push_back(CString(q.getStringField(L"ComDate", L"")) + q.getStringField(L"ComContent", L""));

@@ -124,7 +124,8 @@ public:
 
     // Partners (CustType 1 rows of T_Customer)
     int SaveCustomer(CString& strCustCode, CString& strError, const CStringArray& arrFields);
-    Json::Value GetCustomerList(LPCTSTR szWhere);
+    // The retail customers of that name and code; an empty one matches any.
+    Json::Value GetCustomerList(LPCTSTR szCustName, LPCTSTR szCustCode);
     CppSQLite3Query GetActiveCustomers(LPCTSTR szWhere);
     CppSQLite3Query GetOwingCustomers(LPCTSTR szSearch);
     Json::Value GetCustomerByName(LPCTSTR szName);
@@ -428,7 +429,9 @@ public:
     int GetCurCloudUser(CString& strUserName, CString& strPassword);
     CString GetSMSSign();
     BOOL SaveSMSSign(LPCTSTR szSign);
-    CppSQLite3Query GetCommunicateList(LPCTSTR szCustName, LPCTSTR szWhere);
+    // The partner's communication records and its contacts', newest first;
+    // only the open ones (Status 0) with bOpenOnly.
+    CppSQLite3Query GetCommunicateList(LPCTSTR szCustName, BOOL bOpenOnly);
     // A new initial debt (nMode 0) or prepaid balance (1) recorded as an
     // opening sale bill or receipt of the difference (CustomerBLLInitAmount.cpp);
     // 1 done or nothing to do, 0 failed. Runs in the caller's transaction.

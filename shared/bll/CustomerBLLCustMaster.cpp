@@ -156,12 +156,13 @@ int CCustomerBLL::SaveCustomer(CString& strCustCode, CString& strError, const CS
     return 0;
 }
 
-Json::Value CCustomerBLL::GetCustomerList(LPCTSTR szWhere)
+Json::Value CCustomerBLL::GetCustomerList(LPCTSTR szCustName, LPCTSTR szCustCode)
 {
-    CString sql;
-    sql.Format(L"SELECT * FROM T_Customer WHERE CustType=1 AND 1=1 %s", szWhere ? szWhere : L"");
+    const CString name(szCustName ? szCustName : L""), code(szCustCode ? szCustCode : L"");
     try {
-        return CJsonHelper::Query2JsonVal(DB()->ExecQuery(sql));
+        return CJsonHelper::Query2JsonVal(DB()->QueryBound(
+            L"SELECT * FROM T_Customer WHERE CustType=1 AND (?='' OR CustName=?) AND (?='' OR CustCode=?)",
+            {name, name, code, code}));
     } catch (CppSQLite3Exception&) {
         return Json::Value(true);
     }

@@ -235,7 +235,8 @@ public:
     // follow-up, status, contact name.
     int SaveCommunicate(CString& strMsg, std::vector<CString> fields);
     void SetCommunicateStatus(int nStatus, LPCTSTR szFileKey);
-    CppSQLite3Query GetCommunicateList(LPCTSTR szName, LPCTSTR szWhere);
+    // As the customers' list of the same records (CCustomerBLL).
+    CppSQLite3Query GetCommunicateList(LPCTSTR szName, BOOL bOpenOnly);
 
     // Fields: name first, id last (empty when new).
     int SaveSupplierLevel(CString& strMsg, std::vector<CString> fields);
