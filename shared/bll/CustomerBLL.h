@@ -9,6 +9,7 @@
 #include <json/json.h>
 
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include <json/json.h>
@@ -225,8 +226,18 @@ public:
     double GetCustTotalOwe(LPCTSTR szCustCode);
     int GetCustSaleTotals(LPCTSTR szCustName, double& dAmount, double& dCount);
     CppSQLite3Query GetSaleBillItemList(LPCTSTR szWhere);
-    CppSQLite3Query GetBalanceRecordList(LPCTSTR szWhere);
-    CppSQLite3Query GetCustDebtDetails(LPCTSTR szWhere, int bOnlyUnpaid);
+    // ---- hostile input: which of a partner's money records a list shows,
+    //      as values rather than SQL; a member left unset is not compared ----
+    struct PartnerRecordFilter {
+        std::optional<CString> companyCode;
+        std::optional<CString> companyName;
+        std::optional<CString> billCode;
+        // Balance records only: 0 all, 1 those that moved the balance, -1
+        // only money put on it (a movement below 0).
+        int balanceMoves = 0;
+    };
+    CppSQLite3Query GetBalanceRecordList(const PartnerRecordFilter& filter);
+    CppSQLite3Query GetCustDebtDetails(const PartnerRecordFilter& filter, int bOnlyUnpaid);
     CppSQLite3Query GetCustDayPrintData(LPCTSTR szCustCode, LPCTSTR szDate);
     int GetPOSAccount(CString& strAccID, CString& strAccName);
     CString GetBillCodeByID(LPCTSTR szID, int nKind);

@@ -361,6 +361,11 @@ protected:
                  EXPECT_EQ(bll.SearchIMEIList(q, t, t, 1), 1);
                  return rows(std::move(q)) + rows(bll.GetProdIMEIList(t, t, t, 1));
              }},
+            {"a partner's money records", [this, rows](const CString& t) {
+                 return rows(cust.GetBalanceRecordList({.companyName = t})) +
+                        rows(cust.GetCustDebtDetails({.companyCode = t, .billCode = t}, 0)) +
+                        rows(cust.GetCustDebtDetails({.companyName = t}, 1));
+             }},
             {"coupon by number", [this, rows](const CString& t) { return rows(cust.GetCouponsInfo(t)); }},
             {"returned member card", [this](const CString& t) { return cust.VipCardIsRefund(t + L"-123456789012") ? 1 : 0; }},
             {"customer by name, card or telephone",
