@@ -5,11 +5,11 @@
 
 #include "afx.h"
 #include "CppSQLite3U.h"
+#include "PartnerRecordFilter.h"
 
 #include <json/json.h>
 
 #include <initializer_list>
-#include <optional>
 #include <vector>
 
 #include <json/json.h>
@@ -226,16 +226,8 @@ public:
     double GetCustTotalOwe(LPCTSTR szCustCode);
     int GetCustSaleTotals(LPCTSTR szCustName, double& dAmount, double& dCount);
     CppSQLite3Query GetSaleBillItemList(LPCTSTR szWhere);
-    // ---- hostile input: which of a partner's money records a list shows,
-    //      as values rather than SQL; a member left unset is not compared ----
-    struct PartnerRecordFilter {
-        std::optional<CString> companyCode;
-        std::optional<CString> companyName;
-        std::optional<CString> billCode;
-        // Balance records only: 0 all, 1 those that moved the balance, -1
-        // only money put on it (a movement below 0).
-        int balanceMoves = 0;
-    };
+    // ---- hostile input: a partner's money records by values, not SQL ----
+    using PartnerRecordFilter = vel::PartnerRecordFilter;
     CppSQLite3Query GetBalanceRecordList(const PartnerRecordFilter& filter);
     CppSQLite3Query GetCustDebtDetails(const PartnerRecordFilter& filter, int bOnlyUnpaid);
     CppSQLite3Query GetCustDayPrintData(LPCTSTR szCustCode, LPCTSTR szDate);

@@ -5,8 +5,6 @@
 #include "DBAdapter.h"
 #include "SqlEscape.h"
 
-#include <optional>
-
 namespace {
 
 CDBAdapter* CustomerBLLCustQueryDB() { return CDBAdapter::GetInstance(); }
@@ -18,16 +16,6 @@ CppSQLite3Query QueryOrEmpty(const CString& sql)
     } catch (CppSQLite3Exception&) {
         return CppSQLite3Query();
     }
-}
-
-// The partner, name and bill code of a money-record list, bound as ?1 to ?3
-// (NULL when not compared).
-const wchar_t* const kPartnerRecordMatch =
-    L"(?1 IS NULL OR CompanyCode=?1) AND (?2 IS NULL OR CompanyName=?2) AND (?3 IS NULL OR BillCode=?3)";
-
-CppSQLite3Value PartnerRecordValue(const std::optional<CString>& value)
-{
-    return value ? CppSQLite3Value(*value) : CppSQLite3Value::Null();
 }
 
 } // namespace
@@ -102,16 +90,15 @@ CppSQLite3Query CCustomerBLL::GetBalanceRecordList(const PartnerRecordFilter& fi
                 L"BalanceAmount,a.RecDate AS RecDate,a.Remark AS Remark,b.UserName AS UserName FROM T_Receipts a INNER "
                 L"JOIN T_ReceiptsMain b ON a.RecCode=b.RecCode WHERE a.BillType IN (11,12,9,10,17,19) GROUP BY b.ID) t "
                 L"where ") +
-        kPartnerRecordMatch +
-        L" AND (?4=0 OR (?4=1 AND BalanceAmount<>0) OR (?4=-1 AND BalanceAmount<0)) ORDER BY RecDate;";
-    return CustomerBLLCustQueryDB()->QueryBound(sql, {PartnerRecordValue(filter.companyCode),
-                                                      PartnerRecordValue(filter.companyName),
-                                                      PartnerRecordValue(filter.billCode), filter.balanceMoves});
+        vel::PartnerRecordMatch() + L" AND " + vel::PartnerBalanceMatch() + L" ORDER BY RecDate;";
+    return CustomerBLLCustQueryDB()->QueryBound(sql, {vel::PartnerRecordValue(filter.companyCode),
+                                                      vel::PartnerRecordValue(filter.companyName),
+                                                      vel::PartnerRecordValue(filter.billCode), filter.balanceMoves});
 }
 
 CppSQLite3Query CCustomerBLL::GetCustDebtDetails(const PartnerRecordFilter& filter, int bOnlyUnpaid)
 {
-    const CString where = CString(L" AND ") + kPartnerRecordMatch;
+    const CString where = CString(L" AND ") + vel::PartnerRecordMatch();
     const CString owing = bOnlyUnpaid ? L" AND OweAmount<>0 " : L"";
     CString paid;
     if (bOnlyUnpaid) {
@@ -140,9 +127,9 @@ CppSQLite3Query CCustomerBLL::GetCustDebtDetails(const PartnerRecordFilter& filt
         L"ORDER BY IsSystem DESC,BillCode,ID,RecDate;",
         owing, where, bOnlyUnpaid ? L" AND a.OweAmount<>0 " : L"", where, bOnlyUnpaid ? L" AND a.OweAmount<>0 " : L"",
         where, paid, where);
-    return CustomerBLLCustQueryDB()->QueryBound(sql, {PartnerRecordValue(filter.companyCode),
-                                                      PartnerRecordValue(filter.companyName),
-                                                      PartnerRecordValue(filter.billCode)});
+    return CustomerBLLCustQueryDB()->QueryBound(sql, {vel::PartnerRecordValue(filter.companyCode),
+                                                      vel::PartnerRecordValue(filter.companyName),
+                                                      vel::PartnerRecordValue(filter.billCode)});
 }
 
 CppSQLite3Query CCustomerBLL::GetCustDayPrintData(LPCTSTR szCustCode, LPCTSTR szDate)

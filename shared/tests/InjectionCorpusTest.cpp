@@ -366,6 +366,10 @@ protected:
                         rows(cust.GetCustDebtDetails({.companyCode = t, .billCode = t}, 0)) +
                         rows(cust.GetCustDebtDetails({.companyName = t}, 1));
              }},
+            {"a supplier's money records", [this, rows](const CString& t) {
+                 return rows(sup.GetSupDepositList({.companyName = t, .billCode = t})) +
+                        rows(sup.GetSupOweDetailList({.companyCode = t}));
+             }},
             {"coupon by number", [this, rows](const CString& t) { return rows(cust.GetCouponsInfo(t)); }},
             {"returned member card", [this](const CString& t) { return cust.VipCardIsRefund(t + L"-123456789012") ? 1 : 0; }},
             {"customer by name, card or telephone",
