@@ -127,7 +127,7 @@ public:
     int SaveCustomer(CString& strCustCode, CString& strError, const CStringArray& arrFields);
     // The retail customers of that name and code; an empty one matches any.
     Json::Value GetCustomerList(LPCTSTR szCustName, LPCTSTR szCustCode);
-    CppSQLite3Query GetActiveCustomers(LPCTSTR szWhere);
+    CppSQLite3Query GetActiveCustomers(const vel::CustomerListFilter& filter);
     CppSQLite3Query GetOwingCustomers(LPCTSTR szSearch);
     Json::Value GetCustomerByName(LPCTSTR szName);
     BOOL HasSaleBills(LPCTSTR szName);

@@ -6,6 +6,7 @@
 #include "CppSQLite3U.h"
 
 #include <optional>
+#include <vector>
 
 namespace vel {
 
@@ -17,6 +18,15 @@ struct PartnerRecordFilter {
     // Balance and deposit lists only: 0 all, 1 those that moved the
     // balance, -1 only money put on it (a movement below 0).
     int balanceMoves = 0;
+};
+
+// Which active customers a list shows; what is left empty is not compared.
+struct CustomerListFilter {
+    std::optional<CString> custName;  // the name exactly
+    std::vector<CString> categories;  // the category (VipTypeName) among these
+    // A text inside the name, search code, contacts, address, telephone,
+    // QQ, remark, category or card number (LIKE: % and _ stay wildcards).
+    CString search;
 };
 
 // The condition on columns CompanyCode, CompanyName and BillCode, with the

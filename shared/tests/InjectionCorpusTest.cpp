@@ -370,6 +370,12 @@ protected:
                  return rows(sup.GetSupDepositList({.companyName = t, .billCode = t})) +
                         rows(sup.GetSupOweDetailList({.companyCode = t}));
              }},
+            {"customer list (name, category, search box)", [this, rows](const CString& t) {
+                 return rows(cust.GetActiveCustomers({.custName = t})) +
+                        rows(cust.GetActiveCustomers({.categories = {t, L"普通客户"}, .search = L""})) -
+                        rows(cust.GetActiveCustomers({.categories = {L"普通客户"}})) +
+                        rows(cust.GetActiveCustomers({.search = t}));
+             }},
             {"coupon by number", [this, rows](const CString& t) { return rows(cust.GetCouponsInfo(t)); }},
             {"returned member card", [this](const CString& t) { return cust.VipCardIsRefund(t + L"-123456789012") ? 1 : 0; }},
             {"customer by name, card or telephone",

@@ -201,8 +201,7 @@ void CVelSaleJournal::ShowCustomer(const CString& name)
     double total = 0, owe = 0;
     try {
         CString safe = name, filter;
-        filter.Format(L" And CustName='%s'", CUtil::GetSafeString(safe).GetString());
-        CppSQLite3Query c = m_bll.GetActiveCustomers(filter);
+        CppSQLite3Query c = m_bll.GetActiveCustomers({.custName = CUtil::GetSafeString(safe)});
         if (c.numFields() > 0 && !c.eof()) {
             const CString photo = c.getStringField(L"CustPhotoName", L"");
             if (!photo.IsEmpty()) m_pPhoto = CVelImageMgr::GetInstance()->GetImage(CUtil::GetPicturePathByCode(photo));
