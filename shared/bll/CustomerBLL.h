@@ -225,7 +225,7 @@ public:
     CppSQLite3Query GetCustSaleHistory(LPCTSTR szCustName, LPCTSTR szDateFrom, LPCTSTR szDateTo, LPCTSTR szSearch);
     double GetCustTotalOwe(LPCTSTR szCustCode);
     int GetCustSaleTotals(LPCTSTR szCustName, double& dAmount, double& dCount);
-    CppSQLite3Query GetSaleBillItemList(LPCTSTR szWhere);
+    CppSQLite3Query GetSaleBillItemList(const vel::SaleLineFilter& filter);
     // ---- hostile input: a partner's money records by values, not SQL ----
     using PartnerRecordFilter = vel::PartnerRecordFilter;
     CppSQLite3Query GetBalanceRecordList(const PartnerRecordFilter& filter);

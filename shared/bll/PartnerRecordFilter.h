@@ -29,6 +29,18 @@ struct CustomerListFilter {
     CString search;
 };
 
+// Which sale bill lines a list shows; what is left unset is not compared.
+struct SaleLineFilter {
+    std::optional<int> saleID;
+    std::optional<CString> companyName; // exactly
+    std::optional<CString> billCode;
+    std::optional<CString> content; // the line's content exactly
+    CString companyLike, contentLike; // a text inside (LIKE); empty: any
+    std::optional<CString> dateFrom, dateTo; // BillDate from, to (each inclusive)
+    // -1 any bill, 0 all but opening bills, 1 opening bills only.
+    int opening = -1;
+};
+
 // The condition on columns CompanyCode, CompanyName and BillCode, with the
 // three values bound as ?1 to ?3 (PartnerRecordValues).
 inline const wchar_t* PartnerRecordMatch()

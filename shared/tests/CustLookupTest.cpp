@@ -120,21 +120,27 @@ TEST_F(CustLookupTest, SaleHistoryOfACustomerOrOfAll)
 TEST_F(CustLookupTest, SaleBillsWithTheirLines)
 {
     struct Case {
-        const wchar_t* where;
+        const char* name;
+        vel::SaleLineFilter filter;
         const wchar_t* expected; // BillCode/ProdName/ItemCount/ItemAmount
     } cases[] = {
-        {L" And a.CompanyName='乙'", L"XSD2/苹果/1/15"},
-        {L" And a.IsSystem=1", L"QCXSD1/期初/1/80"},
-        {L" And b.SaleContent='苹果'", L"XSD2/苹果/1/15,XSD1/苹果/2/20"},
-        {L" And a.BillCode='none'", L""},
+        {"customer", {.companyName = L"乙"}, L"XSD2/苹果/1/15"},
+        {"opening bills", {.opening = 1}, L"QCXSD1/期初/1/80"},
+        {"line content", {.content = L"苹果"}, L"XSD2/苹果/1/15,XSD1/苹果/2/20"},
+        {"bill code", {.billCode = L"none"}, L""},
+        {"a quote in the name", {.companyName = L"乙' OR '1'='1"}, L""},
+        {"content inside, no opening bill", {.contentLike = L"果", .opening = 0}, L"XSD2/苹果/1/15,XSD1/苹果/2/20"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Rows(bll.GetSaleBillItemList(c.where), {L"BillCode", L"ProdName", L"ItemCount", L"ItemAmount"}),
+        EXPECT_EQ(Rows(bll.GetSaleBillItemList(c.filter), {L"BillCode", L"ProdName", L"ItemCount", L"ItemAmount"}),
                   c.expected)
-            << CString(c.where).ToUtf8();
+            << c.name;
     }
     // Newest bill first, every line of every bill.
-    EXPECT_EQ(Rows(bll.GetSaleBillItemList(L""), {L"BillCode"}), L"XSD2,XSD4,XSD1,XSD1,QCXSD1");
+    EXPECT_EQ(Rows(bll.GetSaleBillItemList({}), {L"BillCode"}), L"XSD2,XSD4,XSD1,XSD1,QCXSD1");
+    // The dates of a bill count at both ends.
+    const CString from = Scalar(L"SELECT BillDate FROM T_Sale WHERE BillCode='XSD2'");
+    EXPECT_EQ(Rows(bll.GetSaleBillItemList({.dateFrom = from, .dateTo = from}), {L"BillCode"}), L"XSD2");
 }
 
 TEST_F(CustLookupTest, BalanceRecordsOnePerReceipt)

@@ -376,6 +376,11 @@ protected:
                         rows(cust.GetActiveCustomers({.categories = {L"普通客户"}})) +
                         rows(cust.GetActiveCustomers({.search = t}));
              }},
+            {"sale lines of a customer, a product, a bill", [this, rows](const CString& t) {
+                 return rows(cust.GetSaleBillItemList({.companyName = t, .opening = 0})) +
+                        rows(cust.GetSaleBillItemList({.billCode = t, .content = t})) +
+                        rows(cust.GetSaleBillItemList({.companyLike = t, .contentLike = t, .dateFrom = t, .dateTo = t}));
+             }},
             {"coupon by number", [this, rows](const CString& t) { return rows(cust.GetCouponsInfo(t)); }},
             {"returned member card", [this](const CString& t) { return cust.VipCardIsRefund(t + L"-123456789012") ? 1 : 0; }},
             {"customer by name, card or telephone",
