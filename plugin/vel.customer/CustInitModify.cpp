@@ -2,7 +2,6 @@
 
 #include "CustPluginDlg.h"
 #include "DBAdapter.h"
-#include "SqlEscape.h"
 #include "Util.h"
 #include "VelControlApi.h"
 #include "VelDataCommon.h"
@@ -141,14 +140,15 @@ void CCustInitModify::RefreshList()
     const bool debt = m_nMode == 0;
     const CString code = m_bll.GetCustCodeByName(m_strCustName);
     if (m_strCustCode.IsEmpty()) m_strCustCode = code;
-    CString filter;
-    filter.Format(L" And CompanyCode='%s'", SqlEscape(code).GetString());
+    CCustomerBLL::PartnerRecordFilter filter;
+    filter.companyCode = code;
+    filter.balanceMoves = debt ? 0 : 1;
     m_list.DeleteAllItems();
     double running = 0;
     const COLORREF red = RGB(201, 93, 55), green = RGB(30, 131, 53), back = RGB(248, 249, 254);
     try {
         CppSQLite3Query q = debt ? m_bll.GetCustDebtDetails(filter, m_oweOnly.GetCheck() ? 1 : 0)
-                                 : m_bll.GetBalanceRecordList(filter + L" And BalanceAmount<>0 ");
+                                 : m_bll.GetBalanceRecordList(filter);
         for (int row = 0; !q.eof(); q.nextRow(), ++row) {
             CString type;
             double amount;
@@ -283,8 +283,9 @@ void CCustInitModify::OnShowOweOnlyClicked()
 
 void CCustInitModify::OnExportClicked()
 {
-    CString where, title;
-    where.Format(L" And CompanyName='%s'", SqlEscape(m_strCustName).GetString());
+    CString title;
+    CCustomerBLL::PartnerRecordFilter where;
+    where.companyName = m_strCustName;
     title.Format(L"%s_欠款明细", m_strCustName.GetString());
     CUtil::WriteExcel(title, m_bll.GetCustDebtDetails(where, m_oweOnly.GetCheck() ? 1 : 0),
                       L"日期,单据编号,类型,金额,备注", L"RecDate,BillCode,BillType,RecAmount,Remark", L"-1,-1,-1,2,-1");

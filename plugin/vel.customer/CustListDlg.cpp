@@ -9,7 +9,6 @@
 #include "MemDC.h"
 #include "PaintDC.h"
 #include "PrintDBAdapter.h"
-#include "SqlEscape.h"
 #include "Util.h"
 #include "VelControlApi.h"
 #include "VelDataCommon.h"
@@ -174,25 +173,17 @@ void CCustListDlg::LoadList(CString strSearch)
 {
     CWaitCursorScope wait;
     m_list.ClearAllItem();
-    CString where;
+    vel::CustomerListFilter where;
     CString types;
     if (m_category.IsWindow()) m_category.GetWindowTextW(types);
-    if (!types.IsEmpty() && !m_category.GetSelectAll()) {
-        // Each name quoted on its own, then joined into the in-list.
-        CString list;
-        CStringArray names;
-        CUtil::splitString(types, ',', names);
-        for (int i = 0; i < names.GetSize(); ++i) list += (i ? L"','" : L"") + SqlEscape(names[i]);
-        where.Format(L" And VipTypeName in ('%s') ", list.GetString());
-    }
     strSearch.Trim();
     if (!strSearch.IsEmpty()) {
-        const CString t = SqlEscape(strSearch);
-        where.Format(L" And (CustName like '%%%s%%' or SearchCode like '%%%s%%' or ContactList like '%%%s%%' or Addr like "
-                     L"'%%%s%%' or Tel like '%%%s%%' or QQ like '%%%s%%' or Remark like '%%%s%%' or VipTypeName like "
-                     L"'%%%s%%' or VipCard like '%%%s%%')",
-                     t.GetString(), t.GetString(), t.GetString(), t.GetString(), t.GetString(), t.GetString(),
-                     t.GetString(), t.GetString(), t.GetString());
+        // A search looks through every category.
+        where.search = strSearch;
+    } else if (!types.IsEmpty() && !m_category.GetSelectAll()) {
+        CStringArray names;
+        CUtil::splitString(types, ',', names);
+        for (int i = 0; i < names.GetSize(); ++i) where.categories.push_back(names[i]);
     }
     CCustomerBLL bll;
     std::vector<tagCustListItemInfo*> rows;
@@ -307,7 +298,7 @@ void CCustListDlg::ShowCustDetail(const tagCustListItemInfo* pItem)
     m_strOwe.Empty();
     CCustomerBLL bll;
     try {
-        CppSQLite3Query q = bll.GetCommunicateList(m_pDetail->strCustName, L" And Status=0 ");
+        CppSQLite3Query q = bll.GetCommunicateList(m_pDetail->strCustName, TRUE);
         if (q.numFields() > 0)
             for (; !q.eof(); q.nextRow())
                 m_comms.push_back(CString(q.getStringField(L"ComDate", L"")) + q.getStringField(L"ComContent", L""));
@@ -449,10 +440,10 @@ LRESULT CCustListDlg::OnToolBarCommand(WPARAM wParam, LPARAM lParam)
 
 void CCustListDlg::OnExport()
 {
-    CString where;
+    vel::CustomerListFilter where;
     CString text = m_search.GetWindowStr();
     text.Trim();
-    if (!text.IsEmpty()) where.Format(L" And CustName='%s'", SqlEscape(text).GetString());
+    if (!text.IsEmpty()) where.custName = text;
     CCustomerBLL bll;
     CUtil::WriteExcel(L"客户资料", bll.GetActiveCustomers(where),
                       L"客户名称,客户类别,联系人,联系电话,手机,传真号码,QQ号码,联系地址,邮政编码,备注,初始欠款,初始积分,"

@@ -4,7 +4,6 @@
 #include "CustomerBLL.h"
 #include "DBAdapter.h"
 #include "PrintDBAdapter.h"
-#include "SqlEscape.h"
 #include "Util.h"
 #include "VelControlApi.h"
 #include "VelDataCommon.h"
@@ -210,13 +209,13 @@ void CCustRecPayDlg::FillBillList()
     m_amount.SetWindowText(L"0.00");
     m_remark.SetWindowTextW(L"");
 
-    CString filter;
-    filter.Format(L" And CompanyCode='%s'", SqlEscape(bll.GetCustCodeByName(m_strCustName)).GetString());
+    CCustomerBLL::PartnerRecordFilter filter;
+    filter.companyCode = bll.GetCustCodeByName(m_strCustName);
     m_list.DeleteAllItems();
     const COLORREF red = RGB(201, 93, 55), green = RGB(30, 131, 53), back = RGB(248, 249, 254);
     try {
         if (m_nKind == 1) {
-            filter += L" And BalanceAmount<>0 ";
+            filter.balanceMoves = 1;
             CppSQLite3Query q = bll.GetBalanceRecordList(filter);
             for (int row = 0; !q.eof(); q.nextRow(), ++row) {
                 const double amount = q.getFloatField(L"BalanceAmount");

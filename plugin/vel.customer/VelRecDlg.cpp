@@ -242,9 +242,8 @@ bool CVelRecDlg::SaveReceipt()
         CppSQLite3Query q = m_nBillKind == 2   ? m_bll.GetCustCardItemByID(m_strBillID)
                             : m_nBillKind == 3 ? m_bll.GetCSRecordByID(m_strBillID)
                                                : [&] {
-                                                     CString where;
-                                                     where.Format(L" And a.SaleID=%d", static_cast<int>(std::wcstol(m_strBillID, nullptr, 10)));
-                                                     return m_bll.GetSaleBillItemList(where);
+                                                     return m_bll.GetSaleBillItemList(
+                                                         {.saleID = static_cast<int>(std::wcstol(m_strBillID, nullptr, 10))});
                                                  }();
         if (q.numFields() > 0 && !q.eof()) {
             owe = q.getFloatField(L"OweAmount");

@@ -5,6 +5,7 @@
 
 #include "afx.h"
 #include "CppSQLite3U.h"
+#include "PartnerRecordFilter.h"
 
 #include <json/json.h>
 
@@ -124,8 +125,9 @@ public:
 
     // Partners (CustType 1 rows of T_Customer)
     int SaveCustomer(CString& strCustCode, CString& strError, const CStringArray& arrFields);
-    Json::Value GetCustomerList(LPCTSTR szWhere);
-    CppSQLite3Query GetActiveCustomers(LPCTSTR szWhere);
+    // The retail customers of that name and code; an empty one matches any.
+    Json::Value GetCustomerList(LPCTSTR szCustName, LPCTSTR szCustCode);
+    CppSQLite3Query GetActiveCustomers(const vel::CustomerListFilter& filter);
     CppSQLite3Query GetOwingCustomers(LPCTSTR szSearch);
     Json::Value GetCustomerByName(LPCTSTR szName);
     BOOL HasSaleBills(LPCTSTR szName);
@@ -223,9 +225,11 @@ public:
     CppSQLite3Query GetCustSaleHistory(LPCTSTR szCustName, LPCTSTR szDateFrom, LPCTSTR szDateTo, LPCTSTR szSearch);
     double GetCustTotalOwe(LPCTSTR szCustCode);
     int GetCustSaleTotals(LPCTSTR szCustName, double& dAmount, double& dCount);
-    CppSQLite3Query GetSaleBillItemList(LPCTSTR szWhere);
-    CppSQLite3Query GetBalanceRecordList(LPCTSTR szWhere);
-    CppSQLite3Query GetCustDebtDetails(LPCTSTR szWhere, int bOnlyUnpaid);
+    CppSQLite3Query GetSaleBillItemList(const vel::SaleLineFilter& filter);
+    // ---- hostile input: a partner's money records by values, not SQL ----
+    using PartnerRecordFilter = vel::PartnerRecordFilter;
+    CppSQLite3Query GetBalanceRecordList(const PartnerRecordFilter& filter);
+    CppSQLite3Query GetCustDebtDetails(const PartnerRecordFilter& filter, int bOnlyUnpaid);
     CppSQLite3Query GetCustDayPrintData(LPCTSTR szCustCode, LPCTSTR szDate);
     int GetPOSAccount(CString& strAccID, CString& strAccName);
     CString GetBillCodeByID(LPCTSTR szID, int nKind);
@@ -428,7 +432,9 @@ public:
     int GetCurCloudUser(CString& strUserName, CString& strPassword);
     CString GetSMSSign();
     BOOL SaveSMSSign(LPCTSTR szSign);
-    CppSQLite3Query GetCommunicateList(LPCTSTR szCustName, LPCTSTR szWhere);
+    // The partner's communication records and its contacts', newest first;
+    // only the open ones (Status 0) with bOpenOnly.
+    CppSQLite3Query GetCommunicateList(LPCTSTR szCustName, BOOL bOpenOnly);
     // A new initial debt (nMode 0) or prepaid balance (1) recorded as an
     // opening sale bill or receipt of the difference (CustomerBLLInitAmount.cpp);
     // 1 done or nothing to do, 0 failed. Runs in the caller's transaction.

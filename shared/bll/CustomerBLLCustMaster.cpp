@@ -156,26 +156,33 @@ int CCustomerBLL::SaveCustomer(CString& strCustCode, CString& strError, const CS
     return 0;
 }
 
-Json::Value CCustomerBLL::GetCustomerList(LPCTSTR szWhere)
+Json::Value CCustomerBLL::GetCustomerList(LPCTSTR szCustName, LPCTSTR szCustCode)
 {
-    CString sql;
-    sql.Format(L"SELECT * FROM T_Customer WHERE CustType=1 AND 1=1 %s", szWhere ? szWhere : L"");
+    const CString name(szCustName ? szCustName : L""), code(szCustCode ? szCustCode : L"");
     try {
-        return CJsonHelper::Query2JsonVal(DB()->ExecQuery(sql));
+        return CJsonHelper::Query2JsonVal(DB()->QueryBound(
+            L"SELECT * FROM T_Customer WHERE CustType=1 AND (?='' OR CustName=?) AND (?='' OR CustCode=?)",
+            {name, name, code, code}));
     } catch (CppSQLite3Exception&) {
         return Json::Value(true);
     }
 }
 
-CppSQLite3Query CCustomerBLL::GetActiveCustomers(LPCTSTR szWhere)
+CppSQLite3Query CCustomerBLL::GetActiveCustomers(const vel::CustomerListFilter& filter)
 {
-    CString sql;
-    sql.Format(L"SELECT *,(CurAmount+InitAmount) AS TotalCurAmount,(BalanceAmount+InitBalAmount) AS TotalBalanceAmount "
-               L"FROM T_Customer WHERE CustType=1 AND IFNULL(IsDelete,0)=0 AND IFNULL(IsDisable,0)=0 %s "
-               L"ORDER BY SearchCode ASC;",
-               szWhere ? szWhere : L"");
+    // The categories travel as one text, each between two char(1).
+    CString categories;
+    for (const CString& c : filter.categories) categories += L"\x01" + c;
+    if (!categories.IsEmpty()) categories += L"\x01";
     try {
-        return DB()->ExecQuery(sql);
+        return DB()->QueryBound(
+            L"SELECT *,(CurAmount+InitAmount) AS TotalCurAmount,(BalanceAmount+InitBalAmount) AS TotalBalanceAmount "
+            L"FROM T_Customer WHERE CustType=1 AND IFNULL(IsDelete,0)=0 AND IFNULL(IsDisable,0)=0 "
+            L"AND (?1 IS NULL OR CustName=?1) AND (?2='' OR instr(?2,char(1)||VipTypeName||char(1))>0) "
+            L"AND (?3='' OR CustName LIKE '%'||?3||'%' OR SearchCode LIKE '%'||?3||'%' OR ContactList LIKE '%'||?3||'%' "
+            L"OR Addr LIKE '%'||?3||'%' OR Tel LIKE '%'||?3||'%' OR QQ LIKE '%'||?3||'%' OR Remark LIKE '%'||?3||'%' "
+            L"OR VipTypeName LIKE '%'||?3||'%' OR VipCard LIKE '%'||?3||'%') ORDER BY SearchCode ASC;",
+            {vel::PartnerRecordValue(filter.custName), categories, filter.search});
     } catch (CppSQLite3Exception&) {
         return CppSQLite3Query();
     }

@@ -69,34 +69,46 @@ int CCustomerBLL::GetCustSaleTotals(LPCTSTR szCustName, double& dAmount, double&
     return 1;
 }
 
-CppSQLite3Query CCustomerBLL::GetSaleBillItemList(LPCTSTR szWhere)
+CppSQLite3Query CCustomerBLL::GetSaleBillItemList(const vel::SaleLineFilter& filter)
 {
-    CString sql;
-    sql.Format(L"select a.*,b.ID as ItemID,b.SaleContent as ProdName,b.SaleCount as ItemCount,b.SalePrice as ItemPrice, "
-               L"b.SaleAmount as ItemAmount,b.SaleDiscountRate as ItemDiscountRate,b.SaleAmount as "
-               L"ItemDiscountAmount,b.Remark as ItemRemark  from T_Sale a inner join T_SaleList b on a.SaleID = b.SaleID "
-               L"where 1=1 %s Order by a.BillDate DESC,a.BillCode DESC,a.CompanyName;",
-               szWhere ? szWhere : L"");
-    return QueryOrEmpty(sql);
+    const auto value = [](const std::optional<CString>& v) { return vel::PartnerRecordValue(v); };
+    try {
+        return CustomerBLLCustQueryDB()->QueryBound(
+            L"select a.*,b.ID as ItemID,b.SaleContent as ProdName,b.SaleCount as ItemCount,b.SalePrice as ItemPrice, "
+            L"b.SaleAmount as ItemAmount,b.SaleDiscountRate as ItemDiscountRate,b.SaleAmount as "
+            L"ItemDiscountAmount,b.Remark as ItemRemark  from T_Sale a inner join T_SaleList b on a.SaleID = b.SaleID "
+            L"where (?1 IS NULL OR a.SaleID=?1) AND (?2 IS NULL OR a.CompanyName=?2) AND (?3 IS NULL OR a.BillCode=?3) "
+            L"AND (?4 IS NULL OR b.SaleContent=?4) AND (?5='' OR a.CompanyName like '%'||?5||'%') "
+            L"AND (?6='' OR b.SaleContent like '%'||?6||'%') AND (?7 IS NULL OR a.BillDate>=?7) "
+            L"AND (?8 IS NULL OR a.BillDate<=?8) AND (?9=-1 OR (?9=0 AND a.IsSystem<>1) OR (?9=1 AND a.IsSystem=1)) "
+            L"Order by a.BillDate DESC,a.BillCode DESC,a.CompanyName;",
+            {filter.saleID ? CppSQLite3Value(*filter.saleID) : CppSQLite3Value::Null(), value(filter.companyName),
+             value(filter.billCode), value(filter.content), filter.companyLike, filter.contentLike,
+             value(filter.dateFrom), value(filter.dateTo), filter.opening});
+    } catch (CppSQLite3Exception&) {
+        return CppSQLite3Query();
+    }
 }
 
-CppSQLite3Query CCustomerBLL::GetBalanceRecordList(LPCTSTR szWhere)
+CppSQLite3Query CCustomerBLL::GetBalanceRecordList(const PartnerRecordFilter& filter)
 {
     // One row per receipt: the line with the smallest balance movement, so a
     // deposit shows its own (negative) line and not the lines that used it.
-    CString sql;
-    sql.Format(L"SELECT * FROM (SELECT a.ID AS ID,a.BillID AS BillID,a.RecCode AS RecCode,a.BillCode AS BillCode,"
-               L"a.CompanyCode AS CompanyCode,a.CompanyName AS CompanyName,MIN(a.BalanceAmount+a.FreeAmount) AS "
-               L"BalanceAmount,a.RecDate AS RecDate,a.Remark AS Remark,b.UserName AS UserName FROM T_Receipts a INNER "
-               L"JOIN T_ReceiptsMain b ON a.RecCode=b.RecCode WHERE a.BillType IN (11,12,9,10,17,19) GROUP BY b.ID) t "
-               L"where 1=1 %s ORDER BY RecDate;",
-               szWhere ? szWhere : L"");
-    return CustomerBLLCustQueryDB()->ExecQuery(sql);
+    const CString sql =
+        CString(L"SELECT * FROM (SELECT a.ID AS ID,a.BillID AS BillID,a.RecCode AS RecCode,a.BillCode AS BillCode,"
+                L"a.CompanyCode AS CompanyCode,a.CompanyName AS CompanyName,MIN(a.BalanceAmount+a.FreeAmount) AS "
+                L"BalanceAmount,a.RecDate AS RecDate,a.Remark AS Remark,b.UserName AS UserName FROM T_Receipts a INNER "
+                L"JOIN T_ReceiptsMain b ON a.RecCode=b.RecCode WHERE a.BillType IN (11,12,9,10,17,19) GROUP BY b.ID) t "
+                L"where ") +
+        vel::PartnerRecordMatch() + L" AND " + vel::PartnerBalanceMatch() + L" ORDER BY RecDate;";
+    return CustomerBLLCustQueryDB()->QueryBound(sql, {vel::PartnerRecordValue(filter.companyCode),
+                                                      vel::PartnerRecordValue(filter.companyName),
+                                                      vel::PartnerRecordValue(filter.billCode), filter.balanceMoves});
 }
 
-CppSQLite3Query CCustomerBLL::GetCustDebtDetails(LPCTSTR szWhere, int bOnlyUnpaid)
+CppSQLite3Query CCustomerBLL::GetCustDebtDetails(const PartnerRecordFilter& filter, int bOnlyUnpaid)
 {
-    const CString where(szWhere ? szWhere : L"");
+    const CString where = CString(L" AND ") + vel::PartnerRecordMatch();
     const CString owing = bOnlyUnpaid ? L" AND OweAmount<>0 " : L"";
     CString paid;
     if (bOnlyUnpaid) {
@@ -125,7 +137,9 @@ CppSQLite3Query CCustomerBLL::GetCustDebtDetails(LPCTSTR szWhere, int bOnlyUnpai
         L"ORDER BY IsSystem DESC,BillCode,ID,RecDate;",
         owing, where, bOnlyUnpaid ? L" AND a.OweAmount<>0 " : L"", where, bOnlyUnpaid ? L" AND a.OweAmount<>0 " : L"",
         where, paid, where);
-    return CustomerBLLCustQueryDB()->ExecQuery(sql);
+    return CustomerBLLCustQueryDB()->QueryBound(sql, {vel::PartnerRecordValue(filter.companyCode),
+                                                      vel::PartnerRecordValue(filter.companyName),
+                                                      vel::PartnerRecordValue(filter.billCode)});
 }
 
 CppSQLite3Query CCustomerBLL::GetCustDayPrintData(LPCTSTR szCustCode, LPCTSTR szDate)

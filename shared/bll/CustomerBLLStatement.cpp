@@ -259,17 +259,15 @@ BOOL CCustomerBLL::SaveSMSSign(LPCTSTR szSign)
     }
 }
 
-CppSQLite3Query CCustomerBLL::GetCommunicateList(LPCTSTR szCustName, LPCTSTR szWhere)
+CppSQLite3Query CCustomerBLL::GetCommunicateList(LPCTSTR szCustName, BOOL bOpenOnly)
 {
-    // szWhere is SQL the caller built (it begins with " And ").
-    const CString n = SqlEscape(szCustName ? szCustName : L"");
-    const CString w(szWhere ? szWhere : L"");
-    CString sql;
-    sql.Format(L"select * from T_Communicate  where CompanyName='%s' %s Union  select * from T_Communicate where ContactID "
-               L"in( select ID from T_Contact where CompanyName='%s') %s order by ID DESC ",
-               n.GetString(), w.GetString(), n.GetString(), w.GetString());
+    const CString name(szCustName ? szCustName : L"");
+    const int any = bOpenOnly ? 0 : 1;
     try {
-        return CustomerBLLStatementDB()->ExecQuery(sql);
+        return CustomerBLLStatementDB()->QueryBound(
+            L"select * from T_Communicate where CompanyName=? and (?=1 or Status=0) Union select * from T_Communicate "
+            L"where ContactID in (select ID from T_Contact where CompanyName=?) and (?=1 or Status=0) order by ID DESC",
+            {name, any, name, any});
     } catch (CppSQLite3Exception&) {
         return CppSQLite3Query();
     }

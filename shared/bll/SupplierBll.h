@@ -5,6 +5,7 @@
 
 #include "afx.h"
 #include "CppSQLite3U.h"
+#include "PartnerRecordFilter.h"
 #include "PurBillLine.h"
 #include <json/json.h>
 
@@ -235,7 +236,8 @@ public:
     // follow-up, status, contact name.
     int SaveCommunicate(CString& strMsg, std::vector<CString> fields);
     void SetCommunicateStatus(int nStatus, LPCTSTR szFileKey);
-    CppSQLite3Query GetCommunicateList(LPCTSTR szName, LPCTSTR szWhere);
+    // As the customers' list of the same records (CCustomerBLL).
+    CppSQLite3Query GetCommunicateList(LPCTSTR szName, BOOL bOpenOnly);
 
     // Fields: name first, id last (empty when new).
     int SaveSupplierLevel(CString& strMsg, std::vector<CString> fields);
@@ -288,9 +290,9 @@ public:
     CppSQLite3Query GetSupOweList(LPCTSTR szName, LPCTSTR szDate, int bOnlyDue);
     // The payment lines of a bill, or (kind 5) the uses of a deposit.
     CppSQLite3Query GetPurRecepts(LPCTSTR szCode, int nKind);
-    // Fragments are empty or " And ..." built from quoted values.
-    CppSQLite3Query GetSupDepositList(LPCTSTR szWhere);
-    CppSQLite3Query GetSupOweDetailList(LPCTSTR szWhere);
+    // The supplier's deposits and their uses; its bills and payments.
+    CppSQLite3Query GetSupDepositList(const vel::PartnerRecordFilter& filter);
+    CppSQLite3Query GetSupOweDetailList(const vel::PartnerRecordFilter& filter);
     double GetBillRecAmount(LPCTSTR szPurID);
     CppSQLite3Query GetPurItemList(LPCTSTR szWhere);
     int GetSupplierPurTotal(LPCTSTR szName, double& dAmount, double& dCount);

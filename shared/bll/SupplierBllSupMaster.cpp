@@ -428,15 +428,9 @@ void CSupplierBll::SetCommunicateStatus(int nStatus, LPCTSTR szFileKey)
     }
 }
 
-CppSQLite3Query CSupplierBll::GetCommunicateList(LPCTSTR szName, LPCTSTR szWhere)
+CppSQLite3Query CSupplierBll::GetCommunicateList(LPCTSTR szName, BOOL bOpenOnly)
 {
-    const CString name = SqlEscape(szName);
-    const LPCTSTR where = szWhere ? szWhere : L"";
-    CString sql;
-    sql.Format(L"select * from T_Communicate  where CompanyName='%s' %s Union  select * from T_Communicate where "
-               L"ContactID in( select ID from T_Contact where CompanyName='%s') %s order by ID DESC ",
-               name.GetString(), where, name.GetString(), where);
-    return vel::supplier::QueryOrEmpty(sql);
+    return CCustomerBLL().GetCommunicateList(szName, bOpenOnly);
 }
 
 int CSupplierBll::SaveSupplierLevel(CString& strMsg, std::vector<CString> f)

@@ -81,19 +81,22 @@ CppSQLite3Query CSupplierBll::GetPurRecepts(LPCTSTR szCode, int nKind)
     return Logged(L"CSupplierBll::GetPurRecepts", sql);
 }
 
-CppSQLite3Query CSupplierBll::GetSupDepositList(LPCTSTR szWhere)
+CppSQLite3Query CSupplierBll::GetSupDepositList(const vel::PartnerRecordFilter& filter)
 {
     CString sql;
     sql.Format(L"select * from (select a.ID,a.BillID,a.RecCode,a.BillCode,a.CompanyCode,a.CompanyName,a.RecDate,"
                L"a.Remark,min(a.BalanceAmount) as BalanceAmount,b.BillType from T_Receipts a inner join T_ReceiptsMain b "
-               L"on a.RecCode=b.RecCode where a.BillType in(%d,%d) group by b.ID) t where 1=1 %s order by RecDate",
-               kSupplierBllSupQueryDeposit, kSupplierBllSupQueryFromBalance, szWhere ? szWhere : L"");
-    return SupplierBllSupQueryDb().ExecQuery(sql);
+               L"on a.RecCode=b.RecCode where a.BillType in(%d,%d) group by b.ID) t where %s and %s order by RecDate",
+               kSupplierBllSupQueryDeposit, kSupplierBllSupQueryFromBalance, vel::PartnerRecordMatch(),
+               vel::PartnerBalanceMatch());
+    return SupplierBllSupQueryDb().QueryBound(sql, {vel::PartnerRecordValue(filter.companyCode),
+                                                    vel::PartnerRecordValue(filter.companyName),
+                                                    vel::PartnerRecordValue(filter.billCode), filter.balanceMoves});
 }
 
-CppSQLite3Query CSupplierBll::GetSupOweDetailList(LPCTSTR szWhere)
+CppSQLite3Query CSupplierBll::GetSupOweDetailList(const vel::PartnerRecordFilter& filter)
 {
-    const LPCTSTR where = szWhere ? szWhere : L"";
+    const CString where = CString(L" And ") + vel::PartnerRecordMatch();
     CString sql;
     sql.Format(L"select 0 as ID,IsSystem,PurID as BillID,'欠' as BillType,'' as RecCode,BillCode,BillDate as RecDate,"
                L"CompanyCode,CompanyName,DiscountAmount,DiscountAmount as RecAmount,OweAmount,(case when OweAmount<0 "
@@ -102,8 +105,11 @@ CppSQLite3Query CSupplierBll::GetSupOweDetailList(LPCTSTR szWhere)
                L"BillCode,RecDate,CompanyCode,CompanyName,BillAmount,IFNULL(RecAmount,0) as RecAmount,0 as OweAmount ,1 "
                L"as OrderType,Remark from T_Receipts  where 1=1 %s And RecAmount<>0 And BillType in(%d,%d,%d,%d) order "
                L"by IsSystem desc,OrderType,BillCode,ID,RecDate;",
-               where, where, kLaterPayment, kPurPayment, kSupplierBllSupQueryDeposit, kSupplierBllSupQueryFromBalance);
-    return SupplierBllSupQueryDb().ExecQuery(sql);
+               where.GetString(), where.GetString(), kLaterPayment, kPurPayment, kSupplierBllSupQueryDeposit,
+               kSupplierBllSupQueryFromBalance);
+    return SupplierBllSupQueryDb().QueryBound(sql, {vel::PartnerRecordValue(filter.companyCode),
+                                                    vel::PartnerRecordValue(filter.companyName),
+                                                    vel::PartnerRecordValue(filter.billCode)});
 }
 
 double CSupplierBll::GetBillRecAmount(LPCTSTR szPurID)

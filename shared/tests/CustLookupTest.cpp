@@ -120,66 +120,80 @@ TEST_F(CustLookupTest, SaleHistoryOfACustomerOrOfAll)
 TEST_F(CustLookupTest, SaleBillsWithTheirLines)
 {
     struct Case {
-        const wchar_t* where;
+        const char* name;
+        vel::SaleLineFilter filter;
         const wchar_t* expected; // BillCode/ProdName/ItemCount/ItemAmount
     } cases[] = {
-        {L" And a.CompanyName='乙'", L"XSD2/苹果/1/15"},
-        {L" And a.IsSystem=1", L"QCXSD1/期初/1/80"},
-        {L" And b.SaleContent='苹果'", L"XSD2/苹果/1/15,XSD1/苹果/2/20"},
-        {L" And a.BillCode='none'", L""},
+        {"customer", {.companyName = L"乙"}, L"XSD2/苹果/1/15"},
+        {"opening bills", {.opening = 1}, L"QCXSD1/期初/1/80"},
+        {"line content", {.content = L"苹果"}, L"XSD2/苹果/1/15,XSD1/苹果/2/20"},
+        {"bill code", {.billCode = L"none"}, L""},
+        {"a quote in the name", {.companyName = L"乙' OR '1'='1"}, L""},
+        {"content inside, no opening bill", {.contentLike = L"果", .opening = 0}, L"XSD2/苹果/1/15,XSD1/苹果/2/20"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Rows(bll.GetSaleBillItemList(c.where), {L"BillCode", L"ProdName", L"ItemCount", L"ItemAmount"}),
+        EXPECT_EQ(Rows(bll.GetSaleBillItemList(c.filter), {L"BillCode", L"ProdName", L"ItemCount", L"ItemAmount"}),
                   c.expected)
-            << CString(c.where).ToUtf8();
+            << c.name;
     }
     // Newest bill first, every line of every bill.
-    EXPECT_EQ(Rows(bll.GetSaleBillItemList(L""), {L"BillCode"}), L"XSD2,XSD4,XSD1,XSD1,QCXSD1");
+    EXPECT_EQ(Rows(bll.GetSaleBillItemList({}), {L"BillCode"}), L"XSD2,XSD4,XSD1,XSD1,QCXSD1");
+    // The dates of a bill count at both ends.
+    const CString from = Scalar(L"SELECT BillDate FROM T_Sale WHERE BillCode='XSD2'");
+    EXPECT_EQ(Rows(bll.GetSaleBillItemList({.dateFrom = from, .dateTo = from}), {L"BillCode"}), L"XSD2");
 }
 
 TEST_F(CustLookupTest, BalanceRecordsOnePerReceipt)
 {
+    using Filter = CCustomerBLL::PartnerRecordFilter;
     struct Case {
-        const wchar_t* where;
+        const char* name;
+        Filter filter;
         const wchar_t* expected; // RecCode/BalanceAmount/Remark/UserName by date
     } cases[] = {
         // The deposit shows amount and gift as one negative figure, the
         // receipt the part paid from the balance; the line that used the
         // deposit up and the plain repayments show nothing.
-        {L"", L"DJ1/-55/充值/收银,SKD5/8/扣余额8.00/收银"},
-        {L" And BalanceAmount<0", L"DJ1/-55/充值/收银"},
-        {L" And CompanyName='乙'", L""},
+        {"all", {}, L"DJ1/-55/充值/收银,SKD5/8/扣余额8.00/收银"},
+        {"money put on", {.balanceMoves = -1}, L"DJ1/-55/充值/收银"},
+        {"balance moved", {.companyCode = L"C1", .balanceMoves = 1}, L"DJ1/-55/充值/收银,SKD5/8/扣余额8.00/收银"},
+        {"other customer", {.companyName = L"乙"}, L""},
+        {"a code that is empty is compared", {.companyCode = L""}, L""},
+        {"a quote in the name", {.companyName = L"乙' OR '1'='1"}, L""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Rows(bll.GetBalanceRecordList(c.where), {L"RecCode", L"BalanceAmount", L"Remark", L"UserName"}),
+        EXPECT_EQ(Rows(bll.GetBalanceRecordList(c.filter), {L"RecCode", L"BalanceAmount", L"Remark", L"UserName"}),
                   c.expected)
-            << CString(c.where).ToUtf8();
+            << c.name;
     }
 }
 
 TEST_F(CustLookupTest, DebtDetailsOwedBillsAndRepayments)
 {
+    using Filter = CCustomerBLL::PartnerRecordFilter;
     struct Case {
-        const wchar_t* where;
+        Filter filter;
         int onlyUnpaid;
         const wchar_t* expected; // BillCode BillType OweType IsSystem
     } cases[] = {
         // Opening bill and its repayment first; the free service record never.
-        {L" And CompanyCode='C1'", 0,
+        {{.companyCode = L"C1"}, 0,
          L"QCXSD1/欠/1/1,QCXSD1/还/0/1,FWJL1/欠/3/0,FWKK1/欠/2/0,FWKK2/欠/2/0,XSD1/欠/1/0,XSD1/还/0/0,XSD4/欠/1/0,"
          L"XSD4/还/0/0,XSD4/还/0/0"},
         // Only what still owes; repayments of bills paid in full drop out.
-        {L" And CompanyCode='C1'", 1, L"QCXSD1/欠/1/1,QCXSD1/还/0/1,FWKK1/欠/2/0,XSD1/欠/1/0,XSD1/还/0/0"},
-        {L" And CompanyName='乙'", 0, L"XSD2/欠/1/0,XSD2/还/0/0"},
-        {L" And CompanyName='乙'", 1, L""},
+        {{.companyCode = L"C1"}, 1, L"QCXSD1/欠/1/1,QCXSD1/还/0/1,FWKK1/欠/2/0,XSD1/欠/1/0,XSD1/还/0/0"},
+        {{.companyName = L"乙"}, 0, L"XSD2/欠/1/0,XSD2/还/0/0"},
+        {{.companyName = L"乙"}, 1, L""},
+        {{.companyCode = L"C1", .companyName = L"乙"}, 0, L""},
+        {{.companyName = L"乙' OR '1'='1"}, 0, L""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Rows(bll.GetCustDebtDetails(c.where, c.onlyUnpaid), {L"BillCode", L"BillType", L"OweType", L"IsSystem"}),
+        EXPECT_EQ(Rows(bll.GetCustDebtDetails(c.filter, c.onlyUnpaid), {L"BillCode", L"BillType", L"OweType", L"IsSystem"}),
                   c.expected)
-            << CString(c.where).ToUtf8() << c.onlyUnpaid;
+            << c.filter.companyCode.value_or(L"-") << c.filter.companyName.value_or(L"-") << c.onlyUnpaid;
     }
     // A sale bill counts its copies; a repayment its own line.
-    EXPECT_EQ(Rows(bll.GetCustDebtDetails(L" And BillCode='XSD4'", 0), {L"BillAmount", L"RecAmount", L"UserName"}),
+    EXPECT_EQ(Rows(bll.GetCustDebtDetails({.billCode = L"XSD4"}, 0), {L"BillAmount", L"RecAmount", L"UserName"}),
               L"18/18/店员,18/12/收银,18/8/收银");
 }
 

@@ -154,7 +154,7 @@ TEST_F(CustPartnerTest, ListsAndLookups)
     owing.nextRow();
     EXPECT_TRUE(owing.eof());
 
-    CppSQLite3Query active = bll.GetActiveCustomers(L"");
+    CppSQLite3Query active = bll.GetActiveCustomers({});
     int rows = 0;
     for (; !active.eof(); active.nextRow()) {
         EXPECT_NE(active.getStringField(L"CustCode"), L"sysmrkh"); // the disabled default customer

@@ -2,7 +2,9 @@
 // peer's text: the schema and the other tables stay as they were, a saved
 // text reads back exactly (or the operation refuses it with a message and
 // writes nothing), and the database goes on working.
+#include "AccountBLL.h"
 #include "CustomerBLL.h"
+#include "DBAdapter.h"
 #include "SqlEscape.h"
 #include "SupplierBll.h"
 #include "TransferFixture.h"
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <json/json.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -123,6 +126,17 @@ protected:
         CString s;
         s.Format(L"%s%d", prefix, n);
         return s;
+    }
+
+    // A save that answers only yes or no: its refusal gets a message here,
+    // what it stored is read back only when it said yes.
+    static Outcome Answered(bool saved, const std::function<CString()>& readBack)
+    {
+        Outcome o;
+        o.saved = saved;
+        if (saved) o.stored = readBack();
+        else o.message = L"refused";
+        return o;
     }
 
     std::vector<TextOperation> Saves()
@@ -251,6 +265,64 @@ protected:
                            if (o.saved) o.stored = Scalar(L"SELECT Remark FROM T_Coupons ORDER BY ID DESC LIMIT 1");
                            return o;
                        }, true});
+        ops.push_back({"received employee (peer texts)", [this](const CString& text, int n) {
+                           Json::Value packet;
+                           packet["DataType"] = "AEMPDATA";
+                           packet["AUD"] = "U";
+                           packet["DataKey"] = "PEERKEY";
+                           packet["ClientNo"] = "M09";
+                           Json::Value& d = packet["Data"];
+                           d["ID"] = std::to_string(1000 + n);
+                           for (const char* member : {"UserName", "Position", "Tel", "Email", "Addr", "Remark"})
+                               d[member] = text.ToUtf8();
+                           d["EmployeeNo"] = "E" + std::to_string(n);
+                           d["IsUser"] = "1";
+                           const CString id = Numbered(L"", 1000 + n);
+                           const bool applied = CVelMainBLL::ApplySyncFile(CString(Json::FastWriter().write(packet))) == 1;
+                           return Answered(applied && Read(L"SELECT COUNT(*) FROM T_User WHERE ID='%s'", id) == L"1", [&] {
+                               EXPECT_TRUE(StoredAs(Read(L"SELECT UserName FROM T_User WHERE ID='%s'", id), text));
+                               EXPECT_TRUE(StoredAs(Read(L"SELECT Addr FROM T_User WHERE ID='%s'", id), text));
+                               return Read(L"SELECT Remark FROM T_User WHERE ID='%s'", id);
+                           });
+                       }});
+        ops.push_back({"account name and bank", [this](const CString& text, int n) {
+                           const CString id = Numbered(L"", 500 + n);
+                           return Answered(CAccountBLL().SaveAccount(id, text, text, text, L"人民币", 0, 0, 0, 0), [&] {
+                               EXPECT_TRUE(StoredAs(Read(L"SELECT AccBankNo FROM T_Account WHERE AccID='%s'", id), text));
+                               return Read(L"SELECT AccName FROM T_Account WHERE AccID='%s'", id);
+                           });
+                       }});
+        ops.push_back({"income and expense item", [this](const CString& text, int n) {
+                           const CString id = Numbered(L"", 500 + n);
+                           return Answered(CAccountBLL().SaveProject(id, text, L"支出"), [&] {
+                               return Read(L"SELECT ProjectName FROM T_Project WHERE ID='%s'", id);
+                           });
+                       }});
+        // Card numbers come from a reader or the keyboard: the number is the
+        // row's key, the owner's name and telephone are typed.
+        ops.push_back({"member card owner by card number", [this](const CString& text, int n) {
+                           // The number as a reader or a box hands it on: a C string.
+                           const CString cardNo((text + Numbered(L"#", n)).GetString());
+                           CDBAdapter::GetInstance()->ExecBound(
+                               L"INSERT INTO T_VipCard(CardID,CustCode,CustName,CardNo,ShopName) VALUES(?,'C0','old',?,'总店')",
+                               {Numbered(L"K", n), cardNo});
+                           CDBAdapter::GetInstance()->ExecBound(
+                               L"INSERT INTO T_VipCardOptList(OptID,CardNo,CustName,ShopName) VALUES(?,?,'old','总店')",
+                               {Numbered(L"O", n), cardNo});
+                           return Answered(cust.UpdateVipCardCust(cardNo, Numbered(L"C", n), text, text), [&] {
+                               EXPECT_TRUE(StoredAs(Read(L"SELECT CustName FROM T_VipCardOptList WHERE CardNo='%s'", cardNo), text));
+                               EXPECT_TRUE(StoredAs(Read(L"SELECT InitPassword FROM T_VipCard WHERE CardNo='%s'", cardNo), text));
+                               return Read(L"SELECT CustName FROM T_VipCard WHERE CardNo='%s'", cardNo);
+                           });
+                       }});
+        ops.push_back({"coupon numbers used on a bill", [this](const CString& text, int n) {
+                           const CString couponNo((text + Numbered(L"#", n)).GetString());
+                           CDBAdapter::GetInstance()->ExecBound(L"INSERT INTO T_Coupons(CouponNo,Status) VALUES(?,0)", {couponNo});
+                           return Answered(cust.SaveCoupons(text, Array({couponNo})), [&] {
+                               EXPECT_EQ(Read(L"SELECT Status FROM T_Coupons WHERE CouponNo='%s'", couponNo), L"1");
+                               return Read(L"SELECT BillCode FROM T_Coupons WHERE CouponNo='%s'", couponNo);
+                           });
+                       }});
         return ops;
     }
 
@@ -274,6 +346,49 @@ protected:
             {"sale lines", [this, rows](const CString& t) { return rows(cust.GetSaleListQ(t)); }},
             {"touch tiles", [this, rows](const CString& t) { return rows(cust.GetTouchPosProdListQ(t)); }},
             {"accounts", [this](const CString& t) { return static_cast<int>(cust.GetAccountList(t).size()); }},
+            {"customers by name", [this](const CString& t) { return static_cast<int>(cust.GetCustomerList(t, L"").size()); }},
+            {"customers by code", [this](const CString& t) { return static_cast<int>(cust.GetCustomerList(L"", t).size()); }},
+            {"communication records", [this, rows](const CString& t) {
+                 return rows(cust.GetCommunicateList(t, FALSE)) + rows(sup.GetCommunicateList(t, TRUE));
+             }},
+            {"call list", [](const CString& t) {
+                 CStringArray lines;
+                 CVelMainBLL::GetCallList(t, lines);
+                 return static_cast<int>(lines.GetSize());
+             }},
+            {"serial numbers", [this, rows](const CString& t) {
+                 CppSQLite3Query q;
+                 EXPECT_EQ(bll.SearchIMEIList(q, t, t, 1), 1);
+                 return rows(std::move(q)) + rows(bll.GetProdIMEIList(t, t, t, 1));
+             }},
+            {"a partner's money records", [this, rows](const CString& t) {
+                 return rows(cust.GetBalanceRecordList({.companyName = t})) +
+                        rows(cust.GetCustDebtDetails({.companyCode = t, .billCode = t}, 0)) +
+                        rows(cust.GetCustDebtDetails({.companyName = t}, 1));
+             }},
+            {"a supplier's money records", [this, rows](const CString& t) {
+                 return rows(sup.GetSupDepositList({.companyName = t, .billCode = t})) +
+                        rows(sup.GetSupOweDetailList({.companyCode = t}));
+             }},
+            {"customer list (name, category, search box)", [this, rows](const CString& t) {
+                 return rows(cust.GetActiveCustomers({.custName = t})) +
+                        rows(cust.GetActiveCustomers({.categories = {t, L"普通客户"}, .search = L""})) -
+                        rows(cust.GetActiveCustomers({.categories = {L"普通客户"}})) +
+                        rows(cust.GetActiveCustomers({.search = t}));
+             }},
+            {"sale lines of a customer, a product, a bill", [this, rows](const CString& t) {
+                 return rows(cust.GetSaleBillItemList({.companyName = t, .opening = 0})) +
+                        rows(cust.GetSaleBillItemList({.billCode = t, .content = t})) +
+                        rows(cust.GetSaleBillItemList({.companyLike = t, .contentLike = t, .dateFrom = t, .dateTo = t}));
+             }},
+            {"coupon by number", [this, rows](const CString& t) { return rows(cust.GetCouponsInfo(t)); }},
+            {"returned member card", [this](const CString& t) { return cust.VipCardIsRefund(t + L"-123456789012") ? 1 : 0; }},
+            {"customer by name, card or telephone",
+             [this](const CString& t) { return cust.FindCustName(t).IsEmpty() ? 0 : 1; }},
+            {"card owner by name and telephone", [this](const CString& t) {
+                 CString code;
+                 return cust.FindCardOwner(t, t, code) > 0 || !code.IsEmpty() ? 1 : 0;
+             }},
         };
     }
 

@@ -244,8 +244,16 @@ TEST_F(SupplierMasterTest, CommunicationRecordsBelongToTheSupplier)
     EXPECT_EQ(Scalar(L"SELECT COUNT(*)||ComContent||Status FROM T_Communicate"), L"1定价1");
     bll.SetCommunicateStatus(2, key);
     EXPECT_EQ(Scalar(L"SELECT Status FROM T_Communicate"), L"2");
-    CppSQLite3Query q = bll.GetCommunicateList(L"同名", L"");
+    CppSQLite3Query q = bll.GetCommunicateList(L"同名", FALSE);
     EXPECT_FALSE(q.eof());
+    // Only open records (status 0) when asked: this one is closed, then opened again.
+    EXPECT_TRUE(bll.GetCommunicateList(L"同名", TRUE).eof());
+    bll.SetCommunicateStatus(0, key);
+    CppSQLite3Query open = bll.GetCommunicateList(L"同名", TRUE);
+    ASSERT_FALSE(open.eof());
+    EXPECT_EQ(CString(open.getStringField(L"FileKey", L"")), key);
+    // A name that is not the supplier's finds nothing, quote or not.
+    EXPECT_TRUE(bll.GetCommunicateList(L"同名' OR '1'='1", FALSE).eof());
 }
 
 TEST_F(SupplierMasterTest, CategoriesAndFinance)

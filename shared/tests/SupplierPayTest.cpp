@@ -225,6 +225,35 @@ TEST_F(SupplierPayTest, BalanceUseAndGiveBack)
     EXPECT_EQ(State(), L"100/100 S:150/30/0 bills:100+0/50+0 deposits:FKDJ1=20/FKDJ2=10 records:2/2");
 }
 
+TEST_F(SupplierPayTest, DepositListByTypedFilter)
+{
+    // A third deposit of nothing, made with a purchase bill.
+    Exec(L"INSERT INTO T_ReceiptsMain(ID,RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,RecAmount,RecDate) "
+         L"VALUES (3,'FKDJ3',0,'CG9',18,'S1','供应商',0,'2024-01-03');"
+         L"INSERT INTO T_Receipts(ID,RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,AmountType,AccountID,"
+         L"RecAmount,BalanceAmount,RecDate) VALUES (3,'FKDJ3',0,'CG9',18,'S1','供应商',2,1,0,0,'2024-01-03');");
+    auto codes = [this](const vel::PartnerRecordFilter& f) {
+        CppSQLite3Query q = bll.GetSupDepositList(f);
+        CString out;
+        for (; !q.eof(); q.nextRow()) out += (out.IsEmpty() ? L"" : L",") + CString(q.getStringField(L"RecCode", L""));
+        return out;
+    };
+    struct Case {
+        const char* name;
+        vel::PartnerRecordFilter filter;
+        const wchar_t* expected; // by date
+    } cases[] = {
+        {"the supplier's", {.companyCode = L"S1"}, L"FKDJ2,FKDJ1,FKDJ3"},
+        {"by name", {.companyName = L"供应商"}, L"FKDJ2,FKDJ1,FKDJ3"},
+        {"those that moved the balance", {.companyCode = L"S1", .balanceMoves = 1}, L"FKDJ2,FKDJ1"},
+        {"money put on", {.balanceMoves = -1}, L"FKDJ2,FKDJ1"},
+        {"one bill", {.billCode = L"CG9"}, L"FKDJ3"},
+        {"another supplier", {.companyCode = L"S2"}, L""},
+        {"a quote in the name", {.companyName = L"供应商' OR '1'='1"}, L""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(codes(c.filter), c.expected) << c.name;
+}
+
 TEST_F(SupplierPayTest, OpeningOweIsPaidOnTheSupplierOnly)
 {
     Exec(L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,CurAmount) VALUES (1,'C1','供应商','gys',5);"
@@ -279,7 +308,7 @@ TEST_F(SupplierPayTest, PayablesQueries)
     EXPECT_EQ(CString(q.getStringField(L"AccName", L"")), L"现金");
     EXPECT_DOUBLE_EQ(q.getFloatField(L"RecAmount", 0), 40);
     q.finalize();
-    CppSQLite3Query d = bll.GetSupOweDetailList(L" And CompanyCode='S1'");
+    CppSQLite3Query d = bll.GetSupOweDetailList({.companyCode = L"S1"});
     int owed = 0, repaid = 0;
     for (; !d.eof(); d.nextRow()) (CString(d.getStringField(L"BillType", L"")) == L"欠" ? owed : repaid)++;
     EXPECT_EQ(owed, 3);

@@ -152,8 +152,8 @@ int main(int argc, char** argv)
 
     CSupplierBll bll;
     const CString first = Name(0);
-    CString where;
-    where.Format(L" And CompanyCode='%s'", Code(0).GetString());
+    vel::PartnerRecordFilter where;
+    where.companyCode = Code(0);
     int listRows = 0, oweRows = 0, detailRows = 0;
     const double list = Time([&] { return bll.GetSupplierListEx(L""); }, listRows);
     const double owe = Time([&] { return bll.GetSupOweList(first, L"2099-12-31", 0); }, oweRows);

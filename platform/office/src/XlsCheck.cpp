@@ -1,8 +1,10 @@
 // Checks a compound file before libfreexl reads it: the workbook stream must
 // be whole and hold BIFF8 records whose lengths stay inside it. libfreexl
 // reads past its own buffers on some damaged files (an earlier BIFF version
-// in the BOF record, record lengths beyond the stream), so such files are
-// refused here with a reason instead.
+// in the BOF record, record lengths beyond the stream, a directory entry name
+// or a text longer than the bytes that hold it), so such files are refused
+// here with a reason instead.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -59,6 +61,10 @@ public:
         if (!Chain(m_fat, XlsLe32(m_file, 0x30), m_sector, SIZE_MAX, m_file, Offset0(), m_dir))
             return Fail(error, "damaged compound file (directory)");
         if (m_dir.size() < 128) return Fail(error, "damaged compound file (no root)");
+        // A name is at most 32 UTF-16 units with its end; libfreexl converts
+        // as many bytes as the entry claims, from a copy of the entry.
+        for (size_t at = 0; at + 128 <= m_dir.size(); at += 128)
+            if (XlsLe16(m_dir, at + 0x40) > 64) return Fail(error, "damaged compound file (directory name)");
         // The mini stream (in the root entry) and its FAT.
         std::string miniFatBytes;
         if (!Chain(m_fat, XlsLe32(m_file, 0x3C), m_sector, SIZE_MAX, m_file, Offset0(), miniFatBytes))
@@ -131,6 +137,106 @@ private:
     uint32_t m_miniCutoff = 4096;
 };
 
+constexpr uint16_t kRecContinue = 0x003C;
+
+// A BIFF8 text inside one record: a count of characters (one or two bytes),
+// option flags, then the characters, one or two bytes each.
+bool XlsTextFits(const std::string& rec, size_t at, bool byteCount)
+{
+    const size_t head = byteCount ? 1 : 2;
+    if (at + head + 1 > rec.size()) return false;
+    const size_t chars = byteCount ? static_cast<uint8_t>(rec[at]) : XlsLe16(rec, at);
+    const bool wide = rec[at + head] & 0x01;
+    return at + head + 1 + chars * (wide ? 2 : 1) <= rec.size();
+}
+
+// The shared-string table: its texts run on through CONTINUE records, where
+// characters cut off go on after a fresh flags byte. Every text counted in
+// the header must be there whole.
+class XlsSharedStrings {
+public:
+    explicit XlsSharedStrings(std::vector<std::string> parts) : m_parts(std::move(parts)) {}
+
+    bool Fits()
+    {
+        if (m_parts.empty() || m_parts[0].size() < 8) return false;
+        const uint32_t unique = XlsLe32(m_parts[0], 4);
+        m_at = 8;
+        for (uint32_t i = 0; i < unique; ++i) {
+            size_t chars = 0, runs = 0, ext = 0;
+            uint8_t flags = 0;
+            if (!Take(2, &chars) || !TakeByte(flags)) return false;
+            if ((flags & 0x08) && !Take(2, &runs)) return false;
+            if ((flags & 0x04) && !Take(4, &ext)) return false;
+            // Characters: a record boundary inside them brings a new flags byte.
+            while (chars > 0) {
+                if (m_at >= Part().size()) {
+                    if (!Next()) return false;
+                    if (!TakeByte(flags)) return false;
+                    continue;
+                }
+                const size_t width = (flags & 0x01) ? 2 : 1;
+                const size_t here = std::min(chars, (Part().size() - m_at) / width);
+                if (here == 0) return false; // half a character before the boundary
+                m_at += here * width;
+                chars -= here;
+            }
+            if (!Skip(4 * runs) || !Skip(ext)) return false;
+        }
+        return true;
+    }
+
+private:
+    const std::string& Part() const { return m_parts[m_part]; }
+    bool Next()
+    {
+        if (m_part + 1 >= m_parts.size()) return false;
+        ++m_part;
+        m_at = 0;
+        return true;
+    }
+    // A fixed-size field never spans records.
+    bool Take(size_t bytes, size_t* value)
+    {
+        if (m_at >= Part().size() && !Next()) return false;
+        if (m_at + bytes > Part().size()) return false;
+        *value = bytes == 2 ? XlsLe16(Part(), m_at) : XlsLe32(Part(), m_at);
+        m_at += bytes;
+        return true;
+    }
+    bool TakeByte(uint8_t& value)
+    {
+        if (m_at >= Part().size() && !Next()) return false;
+        value = static_cast<uint8_t>(Part()[m_at++]);
+        return true;
+    }
+    bool Skip(size_t bytes)
+    {
+        while (bytes > 0) {
+            if (m_at >= Part().size() && !Next()) return false;
+            const size_t here = std::min(bytes, Part().size() - m_at);
+            m_at += here;
+            bytes -= here;
+        }
+        return true;
+    }
+
+    std::vector<std::string> m_parts;
+    size_t m_part = 0, m_at = 0;
+};
+
+// The texts of the records libfreexl converts must lie inside them.
+bool XlsRecordTextsFit(uint16_t type, const std::string& rec)
+{
+    switch (type) {
+    case 0x0085: return rec.size() >= 6 && XlsTextFits(rec, 6, true); // BOUNDSHEET: sheet name
+    case 0x041E: return rec.size() >= 2 && XlsTextFits(rec, 2, false); // FORMAT
+    case 0x0204: return rec.size() >= 6 && XlsTextFits(rec, 6, false); // LABEL
+    case 0x0207: return XlsTextFits(rec, 0, false);                     // STRING (a formula's text)
+    default: return true;
+    }
+}
+
 } // namespace
 
 bool CheckXlsFile(const std::string& path, std::string& error)
@@ -163,18 +269,42 @@ bool CheckXlsFile(const std::string& path, std::string& error)
         error = "not an Excel 97-2003 workbook (BIFF8)";
         return false;
     }
+    std::vector<std::string> sst; // the shared-string table and its CONTINUE records
+    bool inSst = false;
     for (size_t at = 0; at + 4 <= stream.size();) {
+        const uint16_t type = XlsLe16(stream, at);
         const size_t len = XlsLe16(stream, at + 2);
         if (len > 8224 || at + 4 + len > stream.size()) {
             error = "damaged Excel 97-2003 workbook (record past its end)";
             return false;
         }
         // Every substream (sheet) starts with a BIFF8 BOF as well.
-        if (XlsLe16(stream, at) == 0x0809 && (len < 4 || XlsLe16(stream, at + 4) != 0x0600)) {
+        if (type == 0x0809 && (len < 4 || XlsLe16(stream, at + 4) != 0x0600)) {
             error = "not an Excel 97-2003 workbook (BIFF8)";
             return false;
         }
+        const std::string rec = stream.substr(at + 4, len);
+        if (type == 0x00FC) {
+            if (!sst.empty()) {
+                error = "damaged Excel 97-2003 workbook (two shared-string tables)";
+                return false;
+            }
+            sst.push_back(rec);
+            inSst = true;
+        } else if (type == kRecContinue && inSst) {
+            sst.push_back(rec);
+        } else {
+            inSst = false;
+        }
+        if (!XlsRecordTextsFit(type, rec)) {
+            error = "damaged Excel 97-2003 workbook (text past its record)";
+            return false;
+        }
         at += 4 + len;
+    }
+    if (!sst.empty() && !XlsSharedStrings(std::move(sst)).Fits()) {
+        error = "damaged Excel 97-2003 workbook (shared strings)";
+        return false;
     }
     return true;
 }

@@ -143,6 +143,56 @@ TEST_F(OfficeFileTest, XlsRefusesWhatTheFormatCannotHold)
     EXPECT_TRUE(WriteBook(Path("fits.xlsx"), book, FileFormat::Xlsx, &error)) << error;
 }
 
+// Damaged .xls files whose lengths claim more bytes than hold them are
+// refused before the .xls library reads them (it over-read its buffers).
+TEST_F(OfficeFileTest, XlsWithLengthsPastTheirBytesIsRefused)
+{
+    Book book;
+    Sheet s;
+    s.name = L"Qz";
+    s.cells[{1, 1}] = Txt(L"Wxyz");
+    s.cells[{2, 1}] = Num(3);
+    book.sheets = {s};
+    std::string error;
+    const std::string good = Path("good.xls");
+    ASSERT_TRUE(WriteBook(good, book, FileFormat::Xls, &error)) << error;
+    const std::string bytes = vel::testing::ReadFileBytes(good);
+    Book back;
+    ASSERT_TRUE(ReadBook(good, back, &error)) << error;
+
+    const std::string root("R\0o\0o\0t\0 \0E\0n\0t\0r\0y\0", 20);
+    const std::string sheetName("\x02\x01Q\0z\0", 6);
+    const std::string text("\x04\x00\x01W\0x\0y\0z\0", 11);
+    struct Damage {
+        const char* what;
+        std::string find;
+        long offset; // from the found bytes
+        std::string put;
+    };
+    const Damage damages[] = {
+        {"directory name length", root, 0x40, std::string("\x16\x3B", 2)},
+        {"directory name one unit too long", root, 0x40, std::string("\x42\x00", 2)},
+        {"sheet name length", sheetName, 0, "\xFF"},
+        {"shared text length", text, 0, std::string("\x00\x04", 2)},
+        {"shared text count", text, -4, std::string("\x02\x00\x00\x00", 4)},
+        {"shared text flags claim rich runs", text, 2, "\x09"},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        const size_t at = bytes.find(d.find);
+        ASSERT_NE(at, std::string::npos);
+        ASSERT_EQ(bytes.find(d.find, at + 1), std::string::npos);
+        std::string bad = bytes;
+        bad.replace(static_cast<size_t>(static_cast<long>(at) + d.offset), d.put.size(), d.put);
+        const std::string path = Path("bad.xls");
+        vel::testing::WriteFileBytes(path, bad);
+        error.clear();
+        Book none;
+        EXPECT_FALSE(ReadBook(path, none, &error));
+        EXPECT_NE(error.find("damaged"), std::string::npos) << error;
+    }
+}
+
 TEST_F(OfficeFileTest, FormatFollowsTheExtension)
 {
     EXPECT_EQ(FormatForName("/a/b.XLSX"), FileFormat::Xlsx);

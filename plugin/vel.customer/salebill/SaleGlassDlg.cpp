@@ -360,9 +360,10 @@ LRESULT CSaleGlassDlg::OnPick(WPARAM wParam, LPARAM lParam)
     return 1;
 }
 
-void CSaleGlassDlg::ReadStoredCustomer(const CString& strWhere)
+void CSaleGlassDlg::ReadStoredCustomer(const CString& strName, const CString& strCode)
 {
-    const Json::Value rows = m_bll.GetCustomerList(strWhere);
+    if (strName.IsEmpty() && strCode.IsEmpty()) return;
+    const Json::Value rows = m_bll.GetCustomerList(strName, strCode);
     if (!rows.isArray() || rows.empty()) return;
     // The last row wins.
     const Json::Value& row = rows[rows.size() - 1];
@@ -377,9 +378,7 @@ void CSaleGlassDlg::OnCustomerChosen()
     m_cust.GetWindowTextW(name);
     CString sex = L"1", tel, qq, addr, remark;
     if (!name.IsEmpty()) {
-        CString where;
-        where.Format(L" And CustName ='%s' ", SqlEscape(name).GetString());
-        const Json::Value rows = m_bll.GetCustomerList(where);
+        const Json::Value rows = m_bll.GetCustomerList(name, L"");
         if (rows.isNull()) {
             m_strCustCode.Empty();
             m_stored.clear();
@@ -392,7 +391,7 @@ void CSaleGlassDlg::OnCustomerChosen()
             addr = vel::cards::JsonStr(row, "Addr");
             remark = vel::cards::JsonStr(row, "Remark");
         }
-        ReadStoredCustomer(where);
+        ReadStoredCustomer(name, L"");
     }
     const bool male = std::wcstol(sex.GetString(), nullptr, 10) == 1;
     m_male.SetCheck(male ? 1 : 0);
@@ -743,9 +742,7 @@ bool CSaleGlassDlg::SaveSteps(bool& bInTransaction)
         return false;
     }
     // A later OK updates this customer, keeping what it has now.
-    CString where;
-    where.Format(L" And CustCode ='%s' ", SqlEscape(custCode).GetString());
-    ReadStoredCustomer(where);
+    ReadStoredCustomer(L"", custCode);
 
     // 2. The prescription set, rows in the order far right, far left, near right, near left.
     const CString today = GlassToday();

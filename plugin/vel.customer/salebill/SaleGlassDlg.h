@@ -80,7 +80,7 @@ private:
     void Layout();
     bool FarSight() const;
     void OnCustomerChosen();
-    void ReadStoredCustomer(const CString& strWhere);
+    void ReadStoredCustomer(const CString& strName, const CString& strCode);
     void OnProductChosen(int nRow, const CString& text);
     void OnQuickAddProduct(int nRow);
     void OnNumberChanged(UINT nID);

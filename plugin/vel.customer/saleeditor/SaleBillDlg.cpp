@@ -793,9 +793,9 @@ LRESULT CSaleBillDlg::OnPick(WPARAM wParam, LPARAM lParam)
 
 void CSaleBillDlg::OnCustomerChanged(const CString& name)
 {
-    CString filter;
     CString safeName = name;
-    filter.Format(L" And CustName='%s'", CUtil::GetSafeString(safeName).GetString());
+    vel::CustomerListFilter filter;
+    filter.custName = CUtil::GetSafeString(safeName);
     CString curName, addr;
     double owed = 0;
     int paymentTime = 0;

@@ -132,22 +132,20 @@ CString CVelSaleJournal::DateOf(CVelDateTime& d) const
 
 void CVelSaleJournal::Tip(const CString& text) { ShowToolTips(text, this, 96, 0, 0, 1000, 380, 32); }
 
-CString CVelSaleJournal::BuildFilter() const
+vel::SaleLineFilter CVelSaleJournal::BuildFilter() const
 {
-    CString f = L" And a.IsSystem<>1 ", part, cust, prod;
+    vel::SaleLineFilter f;
+    f.opening = 0;
+    CString cust, prod;
     m_cust.GetWindowTextW(cust);
     m_prod.GetWindowTextW(prod);
-    if (!cust.IsEmpty()) {
-        part.Format(L" And a.CompanyName like '%%%s%%' ", SjQuoted(cust).GetString());
-        f += part;
-    }
-    if (!prod.IsEmpty()) {
-        part.Format(L" And b.SaleContent like '%%%s%%' ", SjQuoted(prod).GetString());
-        f += part;
-    }
+    // Made safe as the saved names were.
+    if (!cust.IsEmpty()) f.companyLike = SjQuoted(cust);
+    if (!prod.IsEmpty()) f.contentLike = SjQuoted(prod);
     auto* self = const_cast<CVelSaleJournal*>(this);
-    part.Format(L" And a.BillDate between '%s' And '%s' ", DateOf(self->m_start).GetString(), DateOf(self->m_end).GetString());
-    return f + part;
+    f.dateFrom = DateOf(self->m_start);
+    f.dateTo = DateOf(self->m_end);
+    return f;
 }
 
 void CVelSaleJournal::Query()
@@ -200,15 +198,13 @@ void CVelSaleJournal::ShowCustomer(const CString& name)
     m_pPhoto = nullptr;
     double total = 0, owe = 0;
     try {
-        CString safe = name, filter;
-        filter.Format(L" And CustName='%s'", CUtil::GetSafeString(safe).GetString());
-        CppSQLite3Query c = m_bll.GetActiveCustomers(filter);
+        CString safe = name;
+        CppSQLite3Query c = m_bll.GetActiveCustomers({.custName = CUtil::GetSafeString(safe)});
         if (c.numFields() > 0 && !c.eof()) {
             const CString photo = c.getStringField(L"CustPhotoName", L"");
             if (!photo.IsEmpty()) m_pPhoto = CVelImageMgr::GetInstance()->GetImage(CUtil::GetPicturePathByCode(photo));
         }
-        filter.Format(L" And a.CompanyName='%s' And a.IsSystem<>1 ", CUtil::GetSafeString(safe).GetString());
-        CppSQLite3Query q = m_bll.GetSaleBillItemList(filter);
+        CppSQLite3Query q = m_bll.GetSaleBillItemList({.companyName = CUtil::GetSafeString(safe), .opening = 0});
         // Each bill counts once, however many lines it has.
         std::set<CString> bills;
         for (; q.numFields() > 0 && !q.eof(); q.nextRow()) {

@@ -41,7 +41,7 @@ public:
     int OnRowAction(int nRow, int nCol);
     int ToolCommand(int nCmd, const CString& text = CString());
     // The filter of the query, every typed text quoted.
-    CString BuildFilter() const;
+    vel::SaleLineFilter BuildFilter() const;
 
     CSaleJournalList& List() { return m_list; }
     CVelSelectWnd& Customer() { return m_cust; }
