@@ -239,4 +239,26 @@ std::string RowStore::Word(const CString& upper)
     return out;
 }
 
+long RowStore::FindFirstField(const CString& text) const
+{
+    // A text with a "~" never equals a field read without its marks.
+    if (text.Find(L'~') >= 0) return -1;
+    const std::string want = Word(text);
+    const char* const base = m_text.get();
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const Entry& e = m_entries[i];
+        const char* s = base + e.at;
+        const char* const end = s + e.length;
+        size_t k = 0;
+        // "~" and "|" are single bytes that no UTF-8 sequence holds.
+        for (; s < end && *s != '|'; ++s) {
+            if (*s == '~') continue;
+            if (k == want.size() || *s != want[k]) break;
+            ++k;
+        }
+        if (k == want.size() && (s == end || *s == '|')) return static_cast<long>(i);
+    }
+    return -1;
+}
+
 } // namespace vel::select
