@@ -48,6 +48,7 @@ private:
         uint32_t initialsAt;  // the search text's when the row has no ideograph
         uint32_t initials;
         bool fold;            // ASCII letters still in either case
+        bool marked;          // a "~" before the row's first "|"
     };
     struct Free {
         void operator()(char* p) const { std::free(p); }
