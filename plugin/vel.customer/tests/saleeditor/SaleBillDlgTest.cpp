@@ -631,9 +631,9 @@ TEST_F(SaleBillDlgTest, ClinicServicesOfASavedBillAreSettledFromBalanceCardAndCa
                        {L"100", L"20", L"99.99", L"收现金不足额！"}};
         for (const Pay& p : refused) {
             SCOPED_TRACE(CString(p.refusal).ToUtf8());
-            TypeInto(dlg->Money(CAddServiceDlg::IDC_STORED), p.stored);
-            TypeInto(dlg->Money(CAddServiceDlg::IDC_CARD), p.card);
-            if (p.cash) TypeInto(dlg->Money(CAddServiceDlg::IDC_CASH), p.cash);
+            dlg->Money(CAddServiceDlg::IDC_STORED).SetWindowTextW(p.stored);
+            dlg->Money(CAddServiceDlg::IDC_CARD).SetWindowTextW(p.card);
+            if (p.cash) dlg->Money(CAddServiceDlg::IDC_CASH).SetWindowTextW(p.cash);
             EXPECT_EQ(0, dlg->Settle());
             EXPECT_EQ(CString(p.refusal), ToolTipText());
         }
