@@ -32,6 +32,8 @@ public:
     void DeleteAllRows();
     int RowCount() const;
     CString Row(int index) const;
+    // The first row whose first field is the text, -1 when none.
+    int FindFirstField(const CString& text) const;
 
     void SetMultiSel(int multi);
     int IsMultiSel() const { return m_bMulti; }

@@ -124,6 +124,8 @@ void RowStore::Assign(const CStringArray& rows, int dropFields)
         }
         e.length = static_cast<uint32_t>(out - base) - e.at;
         e.fold = !caseBeyondAscii;
+        const size_t firstEnd = row.find(L'|');
+        e.marked = row.find(L'~') < firstEnd;
         e.searchAt = e.at;
         e.search = static_cast<uint32_t>(searchEnd - base) - e.at;
         if (caseBeyondAscii) {
@@ -237,6 +239,35 @@ std::string RowStore::Word(const CString& upper)
     char buffer[4];
     for (wchar_t c : upper.str()) out.append(buffer, static_cast<size_t>(Put(buffer, c) - buffer));
     return out;
+}
+
+long RowStore::FindFirstField(const CString& text) const
+{
+    // A text with a "~" never equals a field read without its marks, nor
+    // one with a "|" a first field.
+    if (text.Find(L'~') >= 0 || text.Find(L'|') >= 0) return -1;
+    const std::string want = Word(text);
+    const char* const base = m_text.get();
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const Entry& e = m_entries[i];
+        if (!e.marked) {
+            if (e.length >= want.size() && std::memcmp(base + e.at, want.data(), want.size()) == 0 &&
+                (e.length == want.size() || base[e.at + want.size()] == '|'))
+                return static_cast<long>(i);
+            continue;
+        }
+        const char* s = base + e.at;
+        const char* const end = s + e.length;
+        size_t k = 0;
+        // "~" and "|" are single bytes that no UTF-8 sequence holds.
+        for (; s < end && *s != '|'; ++s) {
+            if (*s == '~') continue;
+            if (k == want.size() || *s != want[k]) break;
+            ++k;
+        }
+        if (k == want.size() && (s == end || *s == '|')) return static_cast<long>(i);
+    }
+    return -1;
 }
 
 } // namespace vel::select

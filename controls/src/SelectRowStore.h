@@ -34,6 +34,10 @@ public:
     bool InitialsHas(size_t i, std::string_view word) const;
     // A typed word as the search texts hold it (upper-cased by the caller).
     static std::string Word(const CString& upper);
+    // The first row whose first "|"-field, read without its "~" marks (as
+    // Fields reads it), equals the text; -1 when none. No row is copied out:
+    // naming a product of a 100,000-row list must not build each row.
+    long FindFirstField(const CString& text) const;
 
 private:
     struct Entry {
@@ -44,6 +48,7 @@ private:
         uint32_t initialsAt;  // the search text's when the row has no ideograph
         uint32_t initials;
         bool fold;            // ASCII letters still in either case
+        bool marked;          // a "~" before the row's first "|"
     };
     struct Free {
         void operator()(char* p) const { std::free(p); }

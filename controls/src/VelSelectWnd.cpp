@@ -191,13 +191,10 @@ void CVelSelectWnd::SetWindowTextW(const wchar_t* text)
     m_edit.SetWindowTextW(text);
     const int len = m_edit.GetWindowTextLength();
     m_edit.SetSel(len, len);
-    const CString t(text);
-    for (int i = 0; i < GetItemCount(); ++i) {
-        const std::vector<CString> f = vel::select::Fields(GetItemByIndex(i));
-        if (f.empty() || f[0] != t) continue;
-        if (f.size() >= 4 && IdField() < static_cast<int>(f.size())) m_drop.SetCurrentID(f[static_cast<size_t>(IdField())]);
-        break;
-    }
+    const int row = m_drop.FindFirstField(CString(text));
+    if (row < 0) return;
+    const std::vector<CString> f = vel::select::Fields(GetItemByIndex(row));
+    if (f.size() >= 4 && IdField() < static_cast<int>(f.size())) m_drop.SetCurrentID(f[static_cast<size_t>(IdField())]);
 }
 
 void CVelSelectWnd::GetWindowTextW(CString& text) const

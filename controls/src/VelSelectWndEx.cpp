@@ -183,6 +183,8 @@ int CVelSelectWndEx::RowCount() const { return static_cast<int>(m_rows->Size());
 
 CString CVelSelectWndEx::Row(int index) const { return m_rows->Row(static_cast<size_t>(index)); }
 
+int CVelSelectWndEx::FindFirstField(const CString& text) const { return static_cast<int>(m_rows->FindFirstField(text)); }
+
 void CVelSelectWndEx::SetRows(const CStringArray& rows)
 {
     // Products: the id and type flag are not searched; other lists: the last field.

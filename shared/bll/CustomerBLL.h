@@ -561,4 +561,26 @@ public:
     BOOL DeleteSaleOrderBill(LPCTSTR szOrderID);
     BOOL DeleteSaleOfferBill(LPCTSTR szSaleID);
     // ---- end of applying downloaded packets ----
+
+    // ---- sale-bill editor: a purchase bill taken over as a new sale bill,
+    //      and the services of a clinic visit (CustomerBLLSaleEditor.cpp) ----
+    // The lines of the purchase bill with that number, each with the bill's
+    // extension (CurName, ExRate; a bill without one yields no lines), its
+    // head (MainRemark, SendAddr, BillDate), the unit names, the product's
+    // TypeFlag and its sale price of the base unit (SalePrice) and of the
+    // line's shown unit (SaleShowPrice). Lines of a product removed since
+    // still come, with the price 0. A null query on a database error.
+    CppSQLite3Query GetPurBillDetailQ(LPCTSTR szPurBillCode);
+    // One row of T_Services with its type's name (TypeName); a null query on
+    // a database error.
+    CppSQLite3Query GetServiceByID(LPCTSTR szServiceID);
+    // Writes one service record of a clinic visit: 17 texts (customer code,
+    // card id, ServiceID, Times, SalePrice, DiscountPrice, GetAmount,
+    // DoneDate, NextDate, Remark, AdviserID, DoUserID, IsFree, account name,
+    // SaleCount, Amount, SaleBillCode). An empty strRecordID inserts a new
+    // record (and gets its new id), else that record is updated. No receipt,
+    // owed amount or reminder: the visit's money stays on its sale bill.
+    // false on a database error (logged).
+    bool SaveCustServiceRecordZHY(CString& strRecordID, const std::vector<CString>& values);
+    // ---- end of sale-bill editor ----
 };

@@ -250,6 +250,30 @@ TEST_F(SelectTest, NamingAProductMakesItsIdCurrent)
     EXPECT_EQ(s->GetCurrentID(), L"M1");
 }
 
+// The first row named exactly so, its "~" marks not counted; a name no row
+// has leaves the current id as it was.
+TEST_F(SelectTest, NamingARowFindsTheFirstWholeFirstField)
+{
+    auto s = Make(0, 1);
+    CStringArray rows;
+    for (const wchar_t* r : {L"绿茶王|a|b|W1", L"绿茶|a|b|G1", L"红~茶|a|b|H1", L"红茶|a|b|H2", L"|a|b|E1", L"乌龙|a"})
+        rows.Add(r);
+    s->SetListData(rows);
+    const struct {
+        const wchar_t* name;
+        const wchar_t* id;
+    } cases[] = {{L"绿茶", L"G1"}, {L"绿茶王", L"W1"}, {L"红茶", L"H1"}, {L"红~茶", L"H1"}, {L"", L"E1"},
+                 {L"绿", L"E1"},   {L"乌龙", L"E1"},   {L"绿茶王|a", L"E1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.name).ToUtf8());
+        s->SetWindowTextW(c.name);
+        EXPECT_EQ(s->GetCurrentID(), c.id);
+        CString t;
+        s->GetWindowTextW(t);
+        EXPECT_EQ(t, c.name);
+    }
+}
+
 TEST_F(SelectTest, DropDownOpensAboveNearTheBottomOfTheWorkArea)
 {
     CRect work;

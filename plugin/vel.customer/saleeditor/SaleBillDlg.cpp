@@ -4,8 +4,10 @@
 #include "DBAdapter.h"
 #include "ExpressPrintDlg.h"
 #include "JsonHelper.h"
+#include "MenuMgr.h"
 #include "PluginMain.h"
 #include "PrintDBAdapter.h"
+#include "saleeditor/AddServiceDlg.h"
 #include "SuperLog.h"
 #include "Util.h"
 #include "VelControlApi.h"
@@ -100,6 +102,9 @@ CSaleBillDlg::CSaleBillDlg() : CCustPluginDlg(IDD)
     MapCommand(IDC_BALBTN, &CSaleBillDlg::OnBalBtn);
     MapCommand(IDC_ACCBTN, &CSaleBillDlg::OnAccountBtn);
     MapCommand(IDC_INFO, &CSaleBillDlg::OnInfoBtn);
+    MapNotify(NM_RCLICK, IDC_LIST, &CSaleBillDlg::OnListRClick);
+    MapCommandRange(ID_ADD_ROW, ID_CLEAR_ROW, &CSaleBillDlg::OnMenuCommand);
+    MapMessage(CVelBtn::MSG_HOVER, &CSaleBillDlg::OnBtnHover);
 }
 
 CSaleBillDlg::~CSaleBillDlg()
@@ -280,6 +285,7 @@ BOOL CSaleBillDlg::OnInitDialog()
     m_pAccounts->Create(CCustAccountEditDlg::IDD, m_pPluginMain ? CWnd::FromHandle(m_pPluginMain->m_hMainWnd) : nullptr);
     m_pAccounts->ShowWindow(SW_HIDE);
 
+    m_tips.Create(this, IDC_TIPS);
     LoadBill();
     CRect rc;
     GetClientRect(&rc);
@@ -1003,6 +1009,7 @@ int CSaleBillDlg::ToolCommand(int nCmd)
     case 200: return Print(false);
     case 201: return Print(true);
     case 202: HostCommand(113, Arg(m_strDesignTemplate)); return 1;
+    case 108: return RunServices();
     case CVelToolBar::ID_SAVE:
         if (!CDBAdapter::GetInstance()->CheckPrivilege(L"010302")) {
             Tip(kSbdNoRight);
@@ -1128,6 +1135,108 @@ void CSaleBillDlg::OnTimer(UINT_PTR nIDEvent)
 {
     KillTimer(nIDEvent);
     if (nIDEvent == TIMER_FOCUS) m_cust.SetEditFocus();
+    if (nIDEvent == TIMER_TIP) {
+        if (m_tips.m_hWnd && m_tips.IsWindowVisible()) m_tips.ShowWindow(SW_HIDE);
+        m_bTipShown = 0;
+    }
+}
+
+// ---- list menu, hover, stamp tip, services ----
+
+void CSaleBillDlg::OnListRClick(NMHDR*, LRESULT* pResult)
+{
+    *pResult = 0;
+    CMenu menu;
+    menu.CreatePopupMenu();
+    const std::pair<UINT, const wchar_t*> items[] = {
+        {ID_ADD_ROW, L"新增空白行"}, {ID_EDIT_ROW, L"修改当前行"}, {ID_DELETE_ROW, L"删除当前行"}, {ID_CLEAR_ROW, L"清空当前行"}};
+    for (const auto& [id, text] : items) {
+        if (id != ID_ADD_ROW) menu.AppendMenu(MF_SEPARATOR);
+        menu.AppendMenu(MF_STRING, id, text);
+    }
+    CPoint pt;
+    ::GetCursorPos(&pt);
+    CMenuMgr::GetInstance()->EnableSkinMenu(1, menu.m_hMenu, m_hWnd);
+    menu.TrackPopupMenu(TPM_LEFTBUTTON, pt.x, pt.y, this);
+    CMenuMgr::GetInstance()->EnableSkinMenu(0, menu.m_hMenu, m_hWnd);
+    menu.DestroyMenu();
+}
+
+LRESULT CSaleBillDlg::OnBtnHover(WPARAM wParam, LPARAM lParam)
+{
+    if (lParam != 1) return 1;
+    const UINT id = static_cast<UINT>(wParam);
+    if (id == IDC_ACCBTN) {
+        OnAccountBtn();
+    } else if (id == IDC_TEXTBTN || id == IDC_DATEBTN || id == IDC_FEEBTN) {
+        OnExtButton(id);
+        Extension(id).SetLeaveHide(1);
+    }
+    return 1;
+}
+
+CRect CSaleBillDlg::StampRect() const
+{
+    CRect rc;
+    GetClientRect(&rc);
+    const int x = rc.left + static_cast<int>(0.55 * rc.Width());
+    return CRect(x, rc.top + 54, x + 80, rc.top + 114);
+}
+
+void CSaleBillDlg::OnMouseMove(UINT nFlags, CPoint point)
+{
+    if (!m_bMouseTracking) {
+        TRACKMOUSEEVENT tme{};
+        tme.cbSize = sizeof(tme);
+        tme.dwFlags = TME_HOVER | TME_LEAVE;
+        tme.hwndTrack = m_hWnd;
+        tme.dwHoverTime = 200;
+        ::TrackMouseEvent(&tme);
+        m_bMouseTracking = 1;
+    }
+    const CRect stamp = StampRect();
+    if (stamp.PtInRect(point) && m_strIndustry != L"ZHY" && !IsNewBill() && !m_bTipShown && m_tips.m_hWnd) {
+        KillTimer(TIMER_TIP);
+        CString text;
+        text.Format(L" 本次收现款：%.02lf  | 后续收款：%.02lf| 单据欠款：%.02lf", m_dBalanceDeduct + m_dCashReceived,
+                    m_dLaterReceipts, m_dOwed);
+        CPoint at(stamp.left + 40, stamp.top + 5);
+        ClientToScreen(&at);
+        m_tips.ShowToolTips(text, at, ARROW_TOP_LEFT, L"", 500000);
+        m_bTipShown = 1;
+    }
+    CCustPluginDlg::OnMouseMove(nFlags, point);
+}
+
+void CSaleBillDlg::OnMouseLeave()
+{
+    m_bMouseTracking = 0;
+    if (m_bTipShown) SetTimer(TIMER_TIP, 500, nullptr);
+    CCustPluginDlg::OnMouseLeave();
+}
+
+int CSaleBillDlg::RunServices()
+{
+    if (IsNewBill()) {
+        Tip(kSbdSaveFirst);
+        return 0;
+    }
+    CString doses = m_doses.GetWindowStr();
+    if (doses.IsEmpty()) doses = L"1";
+    if (SbdNum(doses) <= 0) {
+        Tip(L"付数必须大于0！");
+        return 0;
+    }
+    CString amount = m_discAmt.GetWindowStr();
+    if (amount.IsEmpty()) amount = L"0.0";
+    CString cust = CustomerName();
+    if (cust.IsEmpty()) cust = kSbdDefaultCust;
+    CAddServiceDlg dlg(this);
+    dlg.m_strBillCode = m_strBillCode;
+    dlg.m_strFee = SbdMoney(SbdNum(amount) * SbdNum(doses));
+    dlg.m_strCustName = CUtil::GetSafeString(cust);
+    dlg.DoModal();
+    return 1;
 }
 
 // ---- loading ----
@@ -1325,18 +1434,9 @@ void CSaleBillDlg::LoadFromPurchaseBill()
 {
     m_addLine.ShowWindow(SW_HIDE);
     const int countDot = CUtil::GetCountDecimalDot(), priceDot = CUtil::GetPriceDecimalDot();
-    CString sql;
-    sql.Format(L"SELECT a.*,b.BillDate AS BillDate,b.Remark AS MainRemark,b.SendAddr AS SendAddr,"
-               L"IFNULL(ex.CurName,'') AS CurName,IFNULL(ex.ExRate,1) AS ExRate,IFNULL(p.SalePrice,0) AS ProdSalePrice,"
-               L"IFNULL(p.TypeFlag,0) AS TypeFlag,IFNULL(p.Img,'') AS ProdImg,IFNULL(u.UnitName,'') AS UnitName,"
-               L"IFNULL(su.UnitName,'') AS ShowUnitName FROM T_PurchaseList a INNER JOIN T_Purchase b ON a.PurID=b.PurID "
-               L"LEFT JOIN T_Prod p ON a.ProdCode=p.ProdID LEFT JOIN T_Unit u ON a.ProdUnitCode=u.UnitID "
-               L"LEFT JOIN T_Unit su ON a.ProdShowUnitCode=su.UnitID LEFT JOIN T_BillExtend ex ON ex.BillID=b.BillCode "
-               L"WHERE b.BillCode='%s' ORDER BY a.ID",
-               CUtil::GetSafeString(m_strSourceText).GetString());
     CString curName, exRate, remark, addr, billDate;
-    try {
-        CppSQLite3Query q = CDBAdapter::GetInstance()->m_db.execQuery(sql);
+    CppSQLite3Query q = m_bll.GetPurBillDetailQ(m_strSourceText);
+    if (q.numFields() > 0) {
         for (; !q.eof(); q.nextRow()) {
             auto str = [&q](const wchar_t* f) { return CString(q.getStringField(f, L"")); };
             auto num = [&q](const wchar_t* f) { return q.getFloatField(f, 0); };
@@ -1345,11 +1445,9 @@ void CSaleBillDlg::LoadFromPurchaseBill()
             remark = str(L"MainRemark");
             addr = str(L"SendAddr");
             billDate = str(L"BillDate");
-            const double coef = num(L"Coefficient") > 0 ? num(L"Coefficient") : 1;
-            const double showPrice = num(L"ProdSalePrice") * coef, rate = num(L"ProdDiscountRate");
+            const double showPrice = num(L"SaleShowPrice"), rate = num(L"ProdDiscountRate");
             SaleLineRow row;
-            CString pic = str(L"ProdPicture");
-            if (pic.IsEmpty()) pic = str(L"ProdImg");
+            const CString pic = str(L"ProdPicture");
             row.col[COL_PIC] = pic.IsEmpty() ? CString(kDefaultPic) : pic;
             row.col[COL_NAME] = str(L"ProdName");
             row.col[COL_PROP] = str(L"ProdProperty");
@@ -1358,7 +1456,7 @@ void CSaleBillDlg::LoadFromPurchaseBill()
             row.col[COL_COEF] = str(L"Coefficient");
             row.col[COL_COUNT] = SbdFmt(countDot, num(L"ProdCount"));
             row.col[COL_SHOWCOUNT] = SbdFmt(countDot, num(L"ProdShowCount"));
-            row.col[COL_PRICE] = SbdFmt(priceDot, num(L"ProdSalePrice"));
+            row.col[COL_PRICE] = SbdFmt(priceDot, num(L"SalePrice"));
             row.col[COL_SHOWPRICE] = CString(kPricePrefix) + SbdFmt(priceDot, showPrice);
             row.col[COL_DISCRATE] = SbdFmt(2, rate * 100) + L"%";
             row.col[COL_DISCPRICE] = CString(kDiscPrefix) + SbdFmt(priceDot, showPrice * rate);
@@ -1371,8 +1469,7 @@ void CSaleBillDlg::LoadFromPurchaseBill()
             row.col[COL_PRODID] = str(L"ProdCode");
             m_lines.Append(std::move(row));
         }
-    } catch (CppSQLite3Exception& e) {
-        CSuperLog::WriteLog(CString(L"LoadFromPurchaseBill:Error +") + e.errorMessage(), 1, true);
+        q.finalize();
     }
     RefreshList();
     m_currency.SetSelItemWithSelOK(curName, 0);

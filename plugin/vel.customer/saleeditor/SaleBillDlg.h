@@ -14,6 +14,7 @@
 #include "VelEditPanel.h"
 #include "VelListCtrlNew.h"
 #include "VelNumberEdit.h"
+#include "VelPopupTips.h"
 #include "VelPreviousNextBtn.h"
 #include "VelSelectWnd.h"
 #include "VelStatic.h"
@@ -45,6 +46,7 @@ public:
            MSG_LINK = 4078, MSG_CELL_EDIT = 4079, MSG_CELL_CLICK = 4085, MSG_NEWLINE = 4086, MSG_TABS = 7107,
            MSG_RELAY = 9026, MSG_PANEL_CLOSE = 9027 };
     enum { TIMER_FOCUS = 1, TIMER_TIP = 2 };
+    enum { IDC_TIPS = 12444, ID_ADD_ROW = 1001, ID_EDIT_ROW = 1002, ID_DELETE_ROW = 1003, ID_CLEAR_ROW = 1004 };
 
     CSaleBillDlg();
     ~CSaleBillDlg() override;
@@ -90,6 +92,10 @@ public:
     bool Locked() const { return m_bLocked != 0; }
     int Stamp() const { return m_nStamp; }
     double BalanceDeduct() const { return m_dBalanceDeduct; }
+    // Where the stamp is drawn (client co-ordinates); its tip shows over it.
+    CRect StampRect() const;
+    CVelPopupTips& StampTips() { return m_tips; }
+    bool StampTipShown() const { return m_bTipShown != 0; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -100,6 +106,8 @@ protected:
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
     void OnTimer(UINT_PTR nIDEvent) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    void OnMouseLeave() override;
     void OnOK() override {}
     void OnCancel() override {}
 
@@ -124,6 +132,10 @@ private:
     void OnBalBtn() { OnExtButton(IDC_BALBTN); }
     void OnAccountBtn();
     void OnInfoBtn();
+    void OnListRClick(NMHDR*, LRESULT* pResult);
+    void OnMenuCommand(UINT nID) { OnLineCommand(static_cast<int>(nID)); }
+    LRESULT OnBtnHover(WPARAM wParam, LPARAM lParam);
+    int RunServices();
 
     void RefreshList();
     void ShowRowInEditor(int nRow);
@@ -164,6 +176,7 @@ private:
     int m_bBulkAdd = 0;
     int m_nEditRow = -1, m_nEditCol = -1;
     int m_nEditPanelTop = 35;
+    int m_bMouseTracking = 0, m_bTipShown = 0;
     COleDateTime m_dtLock;
 
     CFont m_fontBillNo, m_fontTitle, m_fontBold;
@@ -177,6 +190,7 @@ private:
     CVelBtn m_addLine, m_info, m_feeBtn, m_dateBtn, m_textBtn, m_balBtn, m_accBtn;
     CBillExtendWnd m_extText, m_extDate, m_extFee, m_extBal;
     CSaleBillLineList m_list;
+    CVelPopupTips m_tips;
     CVelEditPanel m_panel;
     std::unique_ptr<CVelBillEditDLg> m_pEditor;
     std::unique_ptr<CCustAccountEditDlg> m_pAccounts;

@@ -110,8 +110,7 @@ void CSaleBillDlg::OnPaint()
         band->Draw9grid(mem.m_hDC, CRect(rc.left + 65, rc.bottom - 85, rc.right - 65, rc.bottom - 18), CRect(5, 5, 5, 5));
     // The stamp: draft, owing or paid.
     if (m_strIndustry != L"ZHY") {
-        const int sx = rc.left + static_cast<int>(0.55 * rc.Width());
-        const CRect stamp(sx, rc.top + 54, sx + 80, rc.top + 114);
+        const CRect stamp = StampRect();
         static const wchar_t* const kStampText[] = {L"草稿", L"欠款", L"已付"};
         static const COLORREF kStampColour[] = {RGB(150, 150, 150), RGB(201, 93, 55), RGB(30, 131, 53)};
         const COLORREF c = kStampColour[m_nStamp % 3];

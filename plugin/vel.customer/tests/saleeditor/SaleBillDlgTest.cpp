@@ -4,6 +4,7 @@
 // locked, handed lines by the host, and the close question.
 #include "../salebill/SaleEntryFixture.h"
 
+#include "saleeditor/AddServiceDlg.h"
 #include "saleeditor/SaleBillDlg.h"
 #include "salebill/CustAccountEditDlg.h"
 #include "salebill/SaleBillByProdCodeDlg.h"
@@ -73,6 +74,41 @@ protected:
     CString Of(const CString& saleID, const wchar_t* expr)
     {
         return Scalar(CString(L"SELECT ") + expr + L" FROM T_Sale WHERE SaleID=" + saleID);
+    }
+    // A stored bill of one line, as a save leaves it, for the customer 张三.
+    void StoreBill(int id, const wchar_t* code, const wchar_t* date, double amount, double get, double bal, double owe,
+                   double later)
+    {
+        CString sql;
+        sql.Format(L"INSERT INTO T_Sale(SaleID,BillCode,ClientBillCode,CompanyCode,CompanyName,BillDate,BillAmount,"
+                   L"DiscountAmount,GetAmount,BalAmount,OweAmount,RecBillGetAmount,Copies,DiscountRate,IsSystem,CreateDate,"
+                   L"FileKey) VALUES (%d,'%s','%s','C9','张三','%s',%f,%f,%f,%f,%f,%f,1,1,0,'%s 10:11:12','K%d')",
+                   id, code, code, date, amount, amount, get, bal, owe, later, date, id);
+        Exec(sql);
+        sql.Format(L"INSERT INTO T_SaleList(SaleID,SaleBillCode,CompanyCode,SaleCode,SaleItemID,SaleContent,SaleCount,"
+                   L"SaleShowCount,SalePrice,SaleShowPrice,SaleDiscountPrice,SaleDiscountRate,SaleAmount,Coefficient,Copies,"
+                   L"IsSystem) VALUES (%d,'%s','C9','P1','','绿茶',1,1,%f,%f,%f,1,%f,1,1,0)",
+                   id, code, amount, amount, amount, amount);
+        Exec(sql);
+    }
+    // Sends the page a line as the line editor does.
+    void SendLine(const wchar_t* name, const wchar_t* prodID, const wchar_t* count, const wchar_t* price)
+    {
+        CString line;
+        line.Format(L"[{\"SaleContent\":\"%s\",\"ProdID\":\"%s\",\"SaleCount\":\"%s\",\"SaleShowCount\":\"%s\","
+                    L"\"SaleUnit\":\"个\",\"SaleShowUnit\":\"个\",\"SalePrice\":\"%s\",\"SaleShowPrice\":\"%s\","
+                    L"\"SaleDiscountPrice\":\"%s\",\"SaleDiscountRate\":\"100\",\"SaleAmount\":\"%.2f\","
+                    L"\"SKUVal0\":\"%s\"}]",
+                    name, prodID, count, count, price, price, price, std::wcstod(count, nullptr) * std::wcstod(price, nullptr),
+                    name);
+        m_page->SendMessage(CSaleBillDlg::MSG_LINE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(line.GetString()));
+    }
+    // The centre of a row of the page's list, in the list's client co-ordinates.
+    POINT RowPoint(int row)
+    {
+        CRect rc;
+        m_page->List().GetItemRect(row, &rc, LVIR_BOUNDS);
+        return POINT{rc.left + 60, rc.CenterPoint().y};
     }
     CSaleBillDlg* m_page = nullptr;
 };
@@ -349,17 +385,29 @@ TEST_F(SaleBillDlgTest, HostCommandsNavigationDateAndCloseQuestion)
     ASSERT_EQ(1, page.Lines().RowCount());
     EXPECT_EQ(CString(L"张三"), [&] { CString s; page.Customer().GetWindowTextW(s); return s; }());
     EXPECT_EQ(CString(L"200.00"), page.TotalAmount());
-    // Kind 6: a purchase bill's lines at the product's sale price, discounted.
-    Exec(L"INSERT INTO T_Purchase(PurID,BillCode,BillDate,Remark,SendAddr) VALUES (3,'JH3','2026-01-02','进货备注','仓库')");
-    Exec(L"INSERT INTO T_PurchaseList(PurID,CompanyCode,ProdCode,ProdItemID,ProdName,ProdCount,ProdShowCount,Coefficient,ProdDiscountRate,Remark)"
-         L" VALUES (3,'S1','P1','','绿茶',2,2,1,0.9,'')");
-    page.OnHostCommand(122, 0, 0, 6, CCustPluginDlg::Arg(CString(L"JH3")));
-    ASSERT_EQ(1, page.Lines().RowCount());
+    // Kind 6: a purchase bill's lines at the product's sale price of the
+    // line's unit, discounted. The number is taken as it is (quote and all).
+    Exec(L"INSERT INTO T_Purchase(PurID,BillCode,BillDate,Remark,SendAddr) VALUES (3,'JH''3','2026-01-02','进货备注','仓库')");
+    Exec(L"INSERT INTO T_PurchaseList(PurID,PurBillCode,CompanyCode,ProdCode,ProdItemID,ProdName,ProdCount,ProdShowCount,"
+         L"Coefficient,ProdDiscountRate,Remark,ProdUnitCode,ProdShowUnitCode) VALUES "
+         L"(3,'JH''3','S1','P1','','绿茶',2,2,1,0.9,'','111','111'),(3,'JH''3','S1','P1','','绿茶',24,2,12,1,'','111','116')");
+    // Without its extension row a purchase bill gives no lines.
+    page.OnHostCommand(122, 0, 0, 6, CCustPluginDlg::Arg(CString(L"JH'3")));
+    EXPECT_EQ(0, page.Lines().RowCount());
+    Exec(L"INSERT INTO T_BillExtend(BillID,CurName,ExRate) VALUES ('JH''3','人民币',1)");
+    page.OnHostCommand(122, 0, 0, 6, CCustPluginDlg::Arg(CString(L"JH'3")));
+    ASSERT_EQ(2, page.Lines().RowCount());
     EXPECT_EQ(CString(L"原：100.00"), page.Lines().Cell(0, COL_SHOWPRICE));
     EXPECT_EQ(CString(L"折：90.00"), page.Lines().Cell(0, COL_DISCPRICE));
     EXPECT_EQ(CString(L"90.00%"), page.Lines().Cell(0, COL_DISCRATE));
+    EXPECT_EQ(CString(L"180.00"), page.Lines().Cell(0, COL_AMOUNT));
+    // The box of 12 at its own price.
+    EXPECT_EQ(CString(L"原：1100.00"), page.Lines().Cell(1, COL_SHOWPRICE));
+    EXPECT_EQ(CString(L"100.00"), page.Lines().Cell(1, COL_PRICE));
+    EXPECT_EQ(CString(L"2200.00"), page.Lines().Cell(1, COL_AMOUNT));
+    EXPECT_EQ(CString(L"2380.00"), page.TotalAmount());
     EXPECT_EQ(CString(L"进货备注"), page.Remark().GetWindowStr());
-    EXPECT_EQ(1u, page.Lines().Extras().size());
+    EXPECT_EQ(2u, page.Lines().Extras().size());
 
     // Leaving a changed bill asks; "no" closes, a blank bill closes at once.
     m_answers->ShowMessageBox(2);
@@ -394,6 +442,245 @@ TEST_F(SaleBillDlgTest, HostCommandsNavigationDateAndCloseQuestion)
     // Print of a new bill.
     page.ToolCommand(200);
     EXPECT_EQ(CString(L"请先保存单据！"), ToolTipText());
+}
+
+TEST_F(SaleBillDlgTest, ListMenuAddsEditsDeletesAndClearsRows)
+{
+    CSaleBillDlg& page = OpenPage();
+    SendLine(L"绿茶", L"P1", L"1", L"100");
+    SendLine(L"红茶", L"P2", L"2", L"50");
+    SendLine(L"杂项", L"", L"3", L"10");
+    ASSERT_EQ(3, page.Lines().RowCount());
+    EXPECT_EQ(CString(L"230.00"), page.TotalAmount());
+    HWND list = page.List().m_hWnd;
+    // The menu as shown: four items with a separator between each two.
+    m_answers->Menu([](HMENU menu, QWidget*) -> UINT {
+        std::vector<CString> texts;
+        for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+            wchar_t text[64] = {};
+            const UINT state = ::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+            if (state & MF_SEPARATOR) texts.emplace_back(L"-");
+            else {
+                ::GetMenuString(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+                texts.emplace_back(text);
+            }
+        }
+        const std::vector<CString> want = {L"新增空白行", L"-", L"修改当前行", L"-", L"删除当前行", L"-", L"清空当前行"};
+        EXPECT_EQ(want, texts);
+        return CSaleBillDlg::ID_DELETE_ROW;
+    });
+    Click(list, RowPoint(1), true);
+    Pump(50);
+    // The middle row went with its extras; the rows after it are renumbered.
+    ASSERT_EQ(2, page.Lines().RowCount());
+    EXPECT_EQ(CString(L"杂项"), page.Lines().Cell(1, COL_NAME));
+    EXPECT_EQ(CString(L"2"), page.List().Cell(1, COL_NO));
+    ASSERT_EQ(2u, page.Lines().Extras().size());
+    EXPECT_EQ("杂项", page.Lines().Extra(1)["SKUVal0"].asString());
+    EXPECT_EQ(CString(L"130.00"), page.TotalAmount());
+    // Clearing a row empties its texts and keeps its extras.
+    m_answers->Menu(CSaleBillDlg::ID_CLEAR_ROW);
+    Click(list, RowPoint(0), true);
+    Pump(50);
+    ASSERT_EQ(2, page.Lines().RowCount());
+    EXPECT_EQ(CString(), page.List().Cell(0, COL_NAME));
+    EXPECT_EQ("绿茶", page.Lines().Extra(0)["SKUVal0"].asString());
+    EXPECT_EQ(CString(L"30.00"), page.TotalAmount());
+    // Editing a row loads it into the line editor; a new row starts an empty line.
+    CVelBillEditDLg& ed = *page.LineEditor();
+    m_answers->Menu(CSaleBillDlg::ID_EDIT_ROW);
+    Click(list, RowPoint(1), true);
+    Pump(50);
+    EXPECT_EQ(0, ed.m_bNewItem);
+    EXPECT_EQ(CString(L"杂项"), ed.Prod().GetEdit().GetWindowStr());
+    m_answers->Menu(CSaleBillDlg::ID_ADD_ROW);
+    Click(list, RowPoint(1), true);
+    Pump(50);
+    EXPECT_EQ(1, ed.m_bNewItem);
+    EXPECT_EQ(CString(), ed.Prod().GetEdit().GetWindowStr());
+    // Closing the menu without a choice changes nothing.
+    m_answers->Menu(0u);
+    Click(list, RowPoint(0), true);
+    Pump(50);
+    EXPECT_EQ(2, page.Lines().RowCount());
+}
+
+TEST_F(SaleBillDlgTest, HoveringOpensTheFieldWindowsAndTheAccountSplit)
+{
+    // One field on each page: a window without fields never shows.
+    Exec(L"INSERT INTO T_BillExtendSet(ExtendID,BillType,PageType,Caption,FieldKey,IsShow) VALUES "
+         L"('E1','销售单',1,'车牌','Text1',1),('E2','销售单',2,'交货日期','Text2',1),('E3','销售单',3,'运费','Num1',1)");
+    CSaleBillDlg& page = OpenPage();
+    // Within the offscreen screen (800 x 600), where the pointer finds windows.
+    page.MoveWindow(0, 0, 790, 590);
+    Pump();
+    struct Case {
+        UINT button;
+        bool opens;
+    } cases[] = {{CSaleBillDlg::IDC_TEXTBTN, true}, {CSaleBillDlg::IDC_DATEBTN, true}, {CSaleBillDlg::IDC_FEEBTN, true},
+                 {CSaleBillDlg::IDC_BALBTN, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        CBillExtendWnd& wnd = page.Extension(c.button);
+        wnd.ShowWindow(SW_HIDE);
+        CWnd* btn = page.GetDlgItem(c.button);
+        ASSERT_NE(nullptr, btn);
+        MouseMove(btn->m_hWnd, POINT{4, 4});
+        MouseMove(btn->m_hWnd, POINT{6, 5});
+        const bool shown = PumpUntil([&] { return wnd.IsWindowVisible() != FALSE; }, c.opens ? 5000 : 600);
+        EXPECT_EQ(c.opens, shown);
+        // Opened by hovering, the window goes again when the mouse leaves it.
+        if (c.opens) EXPECT_EQ(1, wnd.GetLeavHide());
+        MouseAway();
+    }
+    // The account button shows the split above itself (the fee window, over
+    // it now, closed first).
+    for (UINT id : {CSaleBillDlg::IDC_TEXTBTN, CSaleBillDlg::IDC_DATEBTN, CSaleBillDlg::IDC_FEEBTN})
+        page.Extension(id).ShowWindow(SW_HIDE);
+    CCustAccountEditDlg& split = *page.Splitter();
+    ASSERT_FALSE(split.IsWindowVisible());
+    CWnd* acc = page.GetDlgItem(CSaleBillDlg::IDC_ACCBTN);
+    MouseMove(acc->m_hWnd, POINT{10, 5});
+    MouseMove(acc->m_hWnd, POINT{12, 6});
+    ASSERT_TRUE(PumpUntil([&] { return split.IsWindowVisible() != FALSE; }, 5000));
+    CRect btn, own;
+    acc->GetWindowRect(&btn);
+    split.GetWindowRect(&own);
+    EXPECT_EQ(btn.left, own.left);
+    // Placed by its client size: the frame may reach a few pixels further.
+    EXPECT_GE(own.bottom, btn.top);
+    EXPECT_LE(own.bottom, btn.top + 6);
+    // Placed again, it keeps its size.
+    const CSize size = own.Size();
+    page.SendMessage(WM_COMMAND, CSaleBillDlg::IDC_ACCBTN, 0);
+    split.GetWindowRect(&own);
+    EXPECT_EQ(size, own.Size());
+    MouseAway();
+}
+
+TEST_F(SaleBillDlgTest, StampTipShowsTheBillsMoneyUntilTheMouseLeaves)
+{
+    StoreBill(5, L"XS5", L"2026-01-05", 100, 60, 10, 40, 5);
+    CSaleBillDlg& page = OpenPage();
+    const CRect stamp = page.StampRect();
+    const POINT at{stamp.left + 10, stamp.top + 3};
+    ASSERT_EQ(page.m_hWnd, ::ChildWindowFromPoint(page.m_hWnd, at)) << "nothing covers the stamp there";
+    // A new bill has no money to tell.
+    MouseMove(page.m_hWnd, at);
+    EXPECT_FALSE(page.StampTipShown());
+    MouseAway();
+    page.OnHostCommand(101, 0, 0, 0, CCustPluginDlg::Arg(CString(L"5")));
+    ASSERT_EQ(CString(L"5"), page.SaleID());
+    EXPECT_EQ(1, page.Stamp());
+    MouseMove(page.m_hWnd, POINT{stamp.left - 20, stamp.top + 3});
+    EXPECT_FALSE(page.StampTipShown()) << "beside the stamp";
+    MouseMove(page.m_hWnd, at);
+    ASSERT_TRUE(page.StampTipShown());
+    EXPECT_TRUE(PumpUntil([&] { return page.StampTips().IsWindowVisible() != FALSE; }, 3000));
+    EXPECT_EQ(CString(L" 本次收现款：60.00  | 后续收款：5.00| 单据欠款：40.00"), page.StampTips().GetText());
+    // Shown once per stay: moving on over the stamp leaves it as it is.
+    page.StampTips().ShowWindow(SW_HIDE);
+    MouseMove(page.m_hWnd, POINT{at.x + 5, at.y + 1});
+    EXPECT_FALSE(page.StampTips().IsWindowVisible());
+    page.StampTips().ShowWindow(SW_SHOWNOACTIVATE);
+    // The mouse leaves the page: the tip goes shortly after.
+    MouseAway();
+    EXPECT_TRUE(PumpUntil([&] { return !page.StampTipShown() && !page.StampTips().IsWindowVisible(); }, 5000));
+}
+
+TEST_F(SaleBillDlgTest, ClinicServicesOfASavedBillAreSettledFromBalanceCardAndCash)
+{
+    SetValue(L"_VELSOFTVER", L"ZHY");
+    StoreBill(6, L"XS6", L"2026-01-06", 80, 80, 0, 0, 0);
+    Exec(L"INSERT INTO T_Services(SerType,ServiceID,TypeID,ServiceCode,ServiceName,SearchCode,SalePrice,Status) VALUES "
+         L"(0,'SV1','','ZJ','针灸','zj',30,0)");
+    Exec(L"UPDATE T_Account SET IsPOS=1 WHERE AccID=2");
+    CSaleBillDlg& page = OpenPage();
+    // Services need a saved bill and at least one dose.
+    page.ToolCommand(108);
+    EXPECT_EQ(CString(L"请先保存单据！"), ToolTipText());
+    page.OnHostCommand(101, 0, 0, 0, CCustPluginDlg::Arg(CString(L"6")));
+    TypeInto(page.Amount(CSaleBillDlg::IDC_DOSES), L"0");
+    page.ToolCommand(108);
+    EXPECT_EQ(CString(L"付数必须大于0！"), ToolTipText());
+    TypeInto(page.Amount(CSaleBillDlg::IDC_DOSES), L"2");
+    int opened = 0;
+    m_answers->Dialog([&](CDialog* d) {
+        auto* dlg = dynamic_cast<CAddServiceDlg*>(d);
+        ASSERT_NE(nullptr, dlg);
+        ++opened;
+        // The medicine: 80 a dose, two doses; the customer's balance of 100.
+        EXPECT_EQ(CString(L"160.00"), dlg->Money(CAddServiceDlg::IDC_FEE).GetWindowStr());
+        EXPECT_EQ(CString(L"张三余额：100.00元"), dlg->LabelText(CAddServiceDlg::IDC_BALANCE));
+        dlg->Service().SetWindowTextW(L"不存在");
+        EXPECT_EQ(0, dlg->AddLine());
+        EXPECT_EQ(CString(L"请选择服务项目！"), ToolTipText());
+        dlg->Service().SetWindowTextW(L"针灸");
+        dlg->SendMessage(CVelSelectWnd::MSG_PICK, reinterpret_cast<WPARAM>(L"针灸"), CAddServiceDlg::IDC_SERVICE);
+        EXPECT_EQ(CString(L"30.00"), dlg->Money(CAddServiceDlg::IDC_PRICE).GetWindowStr());
+        TypeInto(dlg->Money(CAddServiceDlg::IDC_COUNT), L"2");
+        EXPECT_EQ(CString(L"60.00"), dlg->Money(CAddServiceDlg::IDC_AMOUNT).GetWindowStr());
+        KeyPress(dlg->Money(CAddServiceDlg::IDC_COUNT).m_hWnd, VK_RETURN);
+        ASSERT_EQ(1, dlg->List().GetItemCount());
+        EXPECT_EQ(CString(L"60.00"), dlg->Money(CAddServiceDlg::IDC_OTHER).GetWindowStr());
+        EXPECT_EQ(CString(L"220.00"), dlg->Money(CAddServiceDlg::IDC_TOTAL).GetWindowStr());
+        struct Pay {
+            const wchar_t *stored, *card, *cash, *refusal;
+        } refused[] = {{L"100.01", L"0", nullptr, L"客户充值卡余额不足！"},
+                       {L"100", L"121", L"0", L"其他方式收款太多！"},
+                       {L"100", L"20", L"99.99", L"收现金不足额！"}};
+        for (const Pay& p : refused) {
+            SCOPED_TRACE(CString(p.refusal).ToUtf8());
+            dlg->Money(CAddServiceDlg::IDC_STORED).SetWindowTextW(p.stored);
+            dlg->Money(CAddServiceDlg::IDC_CARD).SetWindowTextW(p.card);
+            if (p.cash) dlg->Money(CAddServiceDlg::IDC_CASH).SetWindowTextW(p.cash);
+            EXPECT_EQ(0, dlg->Settle());
+            EXPECT_EQ(CString(p.refusal), ToolTipText());
+        }
+        // The cash follows what the balance and the card leave; paying 110
+        // gives 10 back.
+        TypeInto(dlg->Money(CAddServiceDlg::IDC_CARD), L"20");
+        EXPECT_EQ(CString(L"100.00"), dlg->Money(CAddServiceDlg::IDC_CASH).GetWindowStr());
+        TypeInto(dlg->Money(CAddServiceDlg::IDC_CASH), L"110");
+        EXPECT_EQ(CString(L"找零：10.00元"), dlg->LabelText(CAddServiceDlg::IDC_CHANGE));
+        Click(dlg->GetDlgItem(CAddServiceDlg::IDC_SETTLE)->m_hWnd);
+        EXPECT_EQ(CString(L"结账成功！"), ToolTipText());
+        EXPECT_TRUE(dlg->Settled());
+        EXPECT_EQ(0, dlg->Settle());
+        EXPECT_EQ(CString(L"此单已经结账！"), ToolTipText());
+        Picture(d->m_hWnd, "sale_editor_services.png");
+        d->EndDialog(IDCANCEL);
+    });
+    page.ToolCommand(108);
+    EXPECT_EQ(1, opened);
+    EXPECT_EQ(Scalar(L"SELECT ServiceID||'|'||SaleCount||'|'||Amount||'|'||DiscountPrice||'|'||CustID FROM T_CSRecords "
+                     L"WHERE SaleBillCode='XS6'"),
+              L"SV1|2|60|30|C9");
+    // Cash to the default account, the card to the card account, the rest
+    // from the prepaid balance.
+    EXPECT_EQ(Scalar(L"SELECT group_concat(AccountID||':'||RecAmount||':'||BalanceAmount,',') FROM (SELECT * FROM T_Receipts "
+                     L"WHERE BillCode='XS6' ORDER BY ID)"),
+              L"1:100:0,2:20:0,1:100:100");
+    EXPECT_EQ(Num(L"SELECT BalanceAmount FROM T_Customer WHERE CustCode='C9'"), 0);
+    EXPECT_EQ(Scalar(L"SELECT BizStatus FROM T_Sale WHERE BillCode='XS6'"), L"已结账");
+    // Opened again: the stored line shows and the visit counts as settled.
+    m_answers->Dialog([&](CDialog* d) {
+        auto* dlg = dynamic_cast<CAddServiceDlg*>(d);
+        ASSERT_NE(nullptr, dlg);
+        ASSERT_EQ(1, dlg->List().GetItemCount());
+        EXPECT_EQ(CString(L"针灸"), dlg->List().GetItemText(0, CAddServiceDlg::COL_NAME));
+        EXPECT_EQ(CString(L"220.00"), dlg->Money(CAddServiceDlg::IDC_TOTAL).GetWindowStr());
+        EXPECT_TRUE(dlg->Settled());
+        // Removing the line reopens the settlement.
+        dlg->SendMessage(CVelListCtrlBase::MSG_CLICK_ACTIVE, 0, CAddServiceDlg::COL_DELETE);
+        EXPECT_EQ(0, dlg->List().GetItemCount());
+        EXPECT_FALSE(dlg->Settled());
+        EXPECT_EQ(CString(L"160.00"), dlg->Money(CAddServiceDlg::IDC_TOTAL).GetWindowStr());
+        EXPECT_EQ(0, dlg->Settle());
+        EXPECT_EQ(CString(L"请添加服务！"), ToolTipText());
+        d->EndDialog(IDCANCEL);
+    });
+    page.ToolCommand(108);
 }
 
 } // namespace
