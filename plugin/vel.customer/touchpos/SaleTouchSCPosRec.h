@@ -96,7 +96,6 @@ protected:
     DialogTemplate GetTemplate() const override;
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
-    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     void OnPaint() override;
     void OnCancel() override { EndDialog(IDCANCEL); }
 
@@ -106,7 +105,8 @@ private:
     void OnBankChange();
     void OnCardPayChange();
     void OnScoreChange();
-    void OnCouponChanged();
+    LRESULT OnCouponChanged(WPARAM wParam, LPARAM lParam);
+    void TakeCouponTotal();
     void UpdateTotal();
     void UpdateDue();
     void RefuseCard();
@@ -126,6 +126,7 @@ private:
     CString m_strUseScore = L"0";
     CString m_strScoreAmount = L"0.00";
     CString m_strCouponAmount = L"0.0";
+    double m_dScoreMoney = 0;
     double m_dAvailScore = 0;
     bool m_bWipeZero = false;
     bool m_ready = false;
