@@ -91,6 +91,7 @@ public:
     int GetWebVipCard();
     CSaleTouchSCCoupon* GetCouponDlg() const { return m_pCoupon.get(); }
     double GetAvailScore() const { return m_dAvailScore; }
+    CVelVKeyWordCtrl& KeyPad() { return m_keypad; }
 
 protected:
     DialogTemplate GetTemplate() const override;
