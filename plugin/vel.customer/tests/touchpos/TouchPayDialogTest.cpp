@@ -2,6 +2,10 @@
 
 #include "TouchPayFixture.h"
 
+#include "PtyPeer.h"
+#include "SerialPort.h"
+#include "pos/PosDevices.h"
+
 #include <cmath>
 
 namespace vel::testing {
@@ -371,6 +375,69 @@ TEST_F(TouchPayTest, WipeZeroByTheSetting)
         EXPECT_EQ(due, CString(c.due));
         EXPECT_EQ(result, IDOK);
         EXPECT_EQ(dlg.GetDiscountAmount(), CString(c.due));
+    }
+}
+
+std::string TouchPayPoleShows(char indicator, const char* value)
+{
+    return std::string("\x1bs") + indicator + "\x1bQA" + value + "\r";
+}
+
+TEST_F(TouchPayTest, ThePoleDisplayFollowsCashBankCardAndChange)
+{
+    PtyPeer peer;
+    vel::SetSerialPortDevice(L"COM7", CString(peer.SlavePath().c_str()));
+    SetIni(L"USECUSTOMERDISPLAY", L"1");
+    SetIni(L"CUSTOMERDISPLAYPORT", L"COM7");
+    vel::pos::CPosPoleDisplay pole; // the cashier opens it; the dialog only writes
+    pole.Open();
+    ASSERT_TRUE(pole.IsOpen());
+    CSaleTouchSCPosRec dlg(&m_content);
+    const INT_PTR result = Pay(dlg, L"100.00", L"", [&](CSaleTouchSCPosRec& pay) {
+        Keys(pay, pay.KeyPad(), CSaleTouchSCPosRec::IDC_BANK, {L"2", L"0"});
+        Type(pay, CSaleTouchSCPosRec::IDC_CASH, L"80");
+        Click(pay.GetDlgItem(IDOK)->GetSafeHwnd());
+    });
+    EXPECT_EQ(result, IDOK);
+    const std::string last = TouchPayPoleShows('4', "0.00");
+    EXPECT_TRUE(PumpUntil([&] { return peer.Received().find(last) != std::string::npos; }, 8000)) << peer.Received();
+    const std::string bytes = peer.Received();
+    const size_t bank = bytes.find(TouchPayPoleShows('0', "20"));
+    const size_t cash = bytes.find(TouchPayPoleShows('3', "80"));
+    EXPECT_NE(bank, std::string::npos);
+    EXPECT_NE(cash, std::string::npos);
+    EXPECT_LT(bank, cash);
+    EXPECT_LT(cash, bytes.find(last));
+}
+
+TEST_F(TouchPayTest, RecallPrefillsTheCashAndFollowsTheAmountDue)
+{
+    const struct {
+        const wchar_t* recall;
+        const wchar_t* version;
+        const wchar_t* cashAtFirst;
+        const wchar_t* cashAfterWipe;
+    } cases[] = {
+        {L"1", L"", L"12.35", L"12.40"},
+        {L"0", L"TAMWERIK", L"12.35", L"12.35"},
+        {L"0", L"", L"0.00", L"0.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.recall).ToUtf8() + " " + CString(c.version).ToUtf8());
+        SetIni(L"POSRECALL", c.recall);
+        SetValue(L"_VELCUSTVER", c.version);
+        CSaleTouchSCPosRec dlg(&m_content);
+        CString first, after, total;
+        Pay(dlg, L"12.35", L"", [&](CSaleTouchSCPosRec& pay) {
+            first = Item(pay, CSaleTouchSCPosRec::IDC_CASH);
+            Click(pay.GetDlgItem(CSaleTouchSCPosRec::IDC_WIPEZERO)->GetSafeHwnd());
+            after = Item(pay, CSaleTouchSCPosRec::IDC_CASH);
+            total = Item(pay, CSaleTouchSCPosRec::IDC_RECVSUM);
+            Close(pay);
+        });
+        EXPECT_EQ(first, CString(c.cashAtFirst));
+        EXPECT_EQ(after, CString(c.cashAfterWipe));
+        EXPECT_EQ(total, CString(c.cashAfterWipe));
     }
 }
 
