@@ -8,7 +8,7 @@ namespace {
 
 DialogItem TouchChargeItem(const wchar_t* cls, const wchar_t* text, UINT id, DWORD style = 0)
 {
-    return {cls, text, id, CRect(0, 0, 10, 10), WS_CHILD | WS_VISIBLE | style, 0};
+    return {cls, text, id, CRect(0, 0, 10, 10), static_cast<DWORD>(WS_CHILD | WS_VISIBLE | style), 0};
 }
 
 } // namespace

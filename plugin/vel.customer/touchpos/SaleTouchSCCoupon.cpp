@@ -16,7 +16,7 @@ enum { kCouponColNo = 1, kCouponColAmount = 2, kCouponColEnd = 3, kCouponColLink
 
 DialogItem TouchCouponItem(const wchar_t* cls, const wchar_t* text, UINT id, DWORD style = 0, DWORD ex = 0)
 {
-    return {cls, text, id, CRect(0, 0, 10, 10), WS_CHILD | WS_VISIBLE | style, ex};
+    return {cls, text, id, CRect(0, 0, 10, 10), static_cast<DWORD>(WS_CHILD | WS_VISIBLE | style), ex};
 }
 
 } // namespace

@@ -26,7 +26,7 @@ constexpr double kTouchPayTolerance = 0.000001;
 
 DialogItem TouchPayItem(const wchar_t* cls, const wchar_t* text, UINT id, DWORD style = 0, DWORD ex = 0)
 {
-    return {cls, text, id, CRect(0, 0, 10, 10), WS_CHILD | WS_VISIBLE | style, ex};
+    return {cls, text, id, CRect(0, 0, 10, 10), static_cast<DWORD>(WS_CHILD | WS_VISIBLE | style), ex};
 }
 
 CString TouchPayMoney(double v)
