@@ -190,10 +190,11 @@ int SaveForeignReceipt(ReceiptPacket r, const Envelope& env)
             if ((r.billID.IsEmpty() || r.billID == L"0") && r.clientBillCode.Left(1) == L"L")
                 FindPaidBill(k == 1, true, r);
         } else if (!r.srcBillFileKey.IsEmpty()) {
-            const int id = ToInt(r.srcBillFileKey, 0, "SrcBillFileKey");
+            // The record's or card's key is a text (a GUID), the same on
+            // every machine; the bill number is this machine's.
             r.billCode = db.ScalarBound(k == 9 ? L"SELECT BillCode FROM T_CSRecords WHERE CSRecordID=?"
                                                : L"SELECT BillCode FROM T_CustSerCard WHERE CSCID=?",
-                                        {id});
+                                        {r.srcBillFileKey});
         }
         saved = cust.SaveBillReceipt(r.billID, r.billCode, number, k, r.companyCode, r.companyName, r.userName,
                                      r.remark, r.recDate, r.billAmount, 1, r.recAmount, r.oweAmount, r.balance,
