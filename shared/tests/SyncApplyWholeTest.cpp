@@ -1,0 +1,247 @@
+// The whole round trip: one machine holds a record of every kind that
+// travels, every packet it wrote is applied in order on the other machine,
+// and the two databases are compared table by table; then each record is
+// deleted and the deletions travel the same way. Once from the client to the
+// host, once from the host to a client.
+#include "SyncApplyFixture.h"
+
+#include "AccountBLL.h"
+#include "CustomerBLL.h"
+#include "ProductBLL.h"
+
+namespace vel::testing {
+namespace {
+
+// A synchronised table and what of it must be alike on both machines.
+// Base data written here straight into the tables is compared by the
+// columns its packet carries: the receiving save fills in the rest (search
+// codes, contact lists, opening stock, defaults). Records saved through the
+// business operations on both machines are compared whole but for the
+// columns each machine sets for itself: row ids, time stamps, origin stamps,
+// its own bill and receipt numbers (the host numbers a client's bill anew)
+// and what names those numbers.
+struct SynchronisedTable {
+    const wchar_t* table;
+    const wchar_t* columns; // compared columns, or nullptr: all but `local`
+    std::initializer_list<const wchar_t*> local;
+    const wchar_t* where = L"1=1";
+};
+
+const SynchronisedTable kSynchronised[] = {
+    {L"T_Customer", L"CustType,CustCode,CustName,Tel,InitAmount,CurAmount,BalanceAmount,IsDelete", {}},
+    {L"T_Contact", L"CompanyCode,CompanyName,ContactName,ContactPhone", {}},
+    {L"T_Communicate", L"FileKey,CompanyCode,CompanyName,ComContent,ComDate,ContactName,Status", {}},
+    {L"T_Unit", L"UnitID,UnitName,Status", {}},
+    {L"T_ProdType", L"ProdTypeID,ProdTypeName,ParentID,TypeType,Status", {}},
+    {L"T_Prod", L"ProdID,ProdCode,ProdName,UnitID,TypeID,SKUID,InPrice,SalePrice,CostPrice,CurStock,TypeFlag,Status",
+     {}},
+    {L"T_ProdItem", L"ProdID,ProdItemID,ProdItemCode,ProdItemName,SKUVal,InPrice,SalePrice,CurStock,Status", {}},
+    {L"T_Project", L"ID,ProjectName,AccountType,IsDelete", {}},
+    {L"T_Account", L"AccID,AccName,AccBankNo,InitAmount,CurAmount,Status", {}},
+    {L"T_MonthBalance", L"BillType,BalDate,Remark", {}},
+    {L"S_SysSetting", L"SetType,SetVal", {}},
+    {L"T_User", L"ID,UserName,Tel,IsUser,IsDelete", {}},
+    {L"T_User_Privilege", L"UserID,PrivCode", {}},
+    {L"T_VipCard", L"CardID,CustCode,CardNo,CardType,PassWord,AddAmount,LeaveAmount,UsedAmount,Status", {}},
+    {L"T_VipCardOptList", nullptr, {L"ID", L"CreateDate", L"UpdateDate"}},
+    {L"T_Services", L"ServiceID,SerType,ServiceCode,ServiceName,SalePrice,CostPrice,Times,Status", {}},
+    {L"T_CustSerCard", nullptr, {L"ID", L"BillCode", L"CreateDate", L"UpdateDate"}},
+    {L"T_CSRecords", nullptr, {L"ID", L"BillCode", L"CreateDate", L"UpdateDate", L"UserID"}},
+    // The reminders of service records; each machine makes its own birthday
+    // reminders.
+    {L"T_Warning", nullptr, {L"ID", L"CreateDate", L"UpdateDate"}, L"FrmType IN ('0','1')"},
+    {L"T_Sale", nullptr,
+     {L"SaleID", L"BillCode", L"ClientBillCode", L"ClientNo", L"IsClient", L"CreateDate", L"LastUpdateDate",
+      L"UpdateDate"}},
+    {L"T_SaleList", nullptr, {L"ID", L"SaleID", L"SaleBillCode", L"CreateDate", L"UpdateDate", L"LastUpdateDate"}},
+    {L"T_Purchase", nullptr,
+     {L"PurID", L"BillCode", L"ClientBillCode", L"ClientNo", L"IsClient", L"CreateDate", L"LastUpdateDate",
+      L"UpdateDate"}},
+    // A card's opening receipt is booked anew by the host (another key and
+    // number) and reaches the client in a packet of its own.
+    {L"T_ReceiptsMain", nullptr,
+     {L"ID", L"RecCode", L"BillID", L"BillCode", L"ClientBillCode", L"ClientNo", L"IsClient", L"UserID", L"FileKey",
+      L"CreateDate", L"LastUpdateDate", L"UpdateDate"}},
+    // A payment line's remark is written by each machine's save.
+    {L"T_Receipts", nullptr,
+     {L"ID", L"MainBillID", L"RecCode", L"BillID", L"BillCode", L"ClientBillCode", L"ClientNo", L"IsClient",
+      L"Remark", L"CreateDate", L"LastUpdateDate", L"UpdateDate"}},
+};
+
+class SyncApplyWholeTest : public SyncApplyTest {
+protected:
+    std::string Synchronised()
+    {
+        std::string out;
+        for (const SynchronisedTable& t : kSynchronised) {
+            out += CString(t.table).ToUtf8() + "\n";
+            if (t.columns == nullptr) {
+                out += Rows(t.table, t.local, t.where);
+                continue;
+            }
+            // NULL and the empty text alike: a raw row here, a saved one there.
+            CString list = t.columns, select;
+            for (int at = 0; at >= 0;) {
+                const CString column = list.Tokenize(L",", at);
+                if (at >= 0) select += (select.IsEmpty() ? L"" : L"||'|'||") + (L"IFNULL(" + column + L",'')");
+            }
+            std::vector<std::string> rows;
+            CppSQLite3Query q = db().ExecQuery(L"SELECT " + select + L" FROM " + t.table + L" WHERE " + t.where);
+            for (; !q.eof(); q.nextRow()) rows.push_back(CString(q.getStringField(0, L"")).ToUtf8());
+            std::sort(rows.begin(), rows.end());
+            for (const std::string& r : rows) out += r + "\n";
+        }
+        return out;
+    }
+
+    // A record of every kind, each with the packets its window writes.
+    void MakeEveryKind()
+    {
+        CCustomerBLL cust;
+        Exec(L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,Tel,CurAmount,BalanceAmount) VALUES "
+             L"(1,'C7','O''Brien 顾客','ob','139',0,0),(2,'S7','新供应商','xgys','',0,0);"
+             L"INSERT INTO T_Contact(CompanyCode,CompanyName,ContactName,ContactPhone) VALUES ('C7','O''Brien 顾客',"
+             L"'O''Brien 顾客','139'),('C7','O''Brien 顾客','张三','138'),('S7','新供应商','新供应商','');"
+             L"INSERT INTO S_SysSetting(SetType,SetVal) VALUES ('ShopSlogan','O''Brien \\ 店');"
+             L"INSERT INTO T_Communicate(FileKey,CompanyCode,CompanyName,ComContent,ComDate,ContactID,ContactName,"
+             L"ContactTel,Status) VALUES ('CM7','C7','O''Brien 顾客','回访''满意''','2024-05-02',0,'张三','',1);"
+             L"INSERT INTO T_Unit(UnitID,UnitName) VALUES ('U7','箱');"
+             L"INSERT INTO T_ProdType(ProdTypeID,ProdTypeName,ParentID) VALUES ('T7','饮料','0');"
+             L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,UnitID,SKUID,TypeFlag,InPrice,SalePrice,CostPrice,CurStock,"
+             L"Status,TypeID) VALUES ('N7','C-N7','新衣','U7','SK1',3,20,50,20,6,'1','T7');"
+             L"INSERT INTO T_ProdItem(ProdID,ProdItemID,ProdItemCode,ProdItemName,SKUID,SKUVal,InPrice,SalePrice,"
+             L"CostPrice,CurStock,Status) VALUES ('N7','N7A','A','红','SK1','红',20,50,20,6,'1');"
+             L"INSERT INTO T_Project(ID,ProjectName,AccountType) VALUES (30,'停车费','支出');"
+             L"INSERT INTO T_Account(AccID,AccName,AccBankNo,CurName,InitAmount,CurAmount) VALUES (3,'微信','62',"
+             L"'人民币',0,0);"
+             L"INSERT INTO T_MonthBalance(BillType,BalDate,Remark) VALUES (2,'2024-01-31','一月');"
+             L"INSERT INTO T_User(ID,UserName,Tel,IsUser) VALUES (70,'小王','137',1);"
+             L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES (70,'010101'),(70,'010404');"
+             L"INSERT INTO T_VipCard(CardID,CustCode,CustName,CardNo,CardName,CardType,ShopName,PassWord,AddAmount,"
+             L"LeaveAmount,UsedAmount,Status) VALUES ('VK7','C1','顾客','8807','储值卡',1,'店','pw',0,0,0,1);"
+             L"INSERT INTO T_Services(SerType,ServiceID,TypeID,ServiceCode,ServiceName,SalePrice,Times) VALUES "
+             L"(1,'SV7','','LC7','美白疗程',300,10),(0,'SV8','','FW8','面部护理',120,1);");
+        for (const wchar_t* code : {L"C7", L"S7"}) ASSERT_EQ(CVelDataCommon::MakeCustFile(code, 1, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeCustContactFile(L"C7", L"张三", 1, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeCustCommFile(L"CM7", 1, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeUnitFile(L"U7", 1, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeProdTypeFile(L"T7", 1, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeProdFile(L"N7", L"N7A", 1, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeProjectFile(L"30", 1, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeAccountFile(L"3", L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeMonthBal(2, L"2024-01-31", 0, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeSysSetFile(L"", L"ShopSlogan", L"O'Brien \\ 店", 1, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeEmpDataFile(L"70", 1, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeWebVipCardFile(L"VK7", 1, L""), 1);
+        Json::Value amounts(Json::objectValue);
+        amounts["AddAmount"] = "100";
+        amounts["FreeAmount"] = "0";
+        ASSERT_TRUE(CVelDataCommon::SaveVipCardOpt(L"OP7", L"C1", L"VK7", L"老板", L"店", 2, L"2024-05-01", L"充值", 1,
+                                                   0, 0, amounts, 0, 1, 100));
+        ASSERT_EQ(CVelDataCommon::MakeWebVipOptFile(L"OP7", 1, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeServiceItemFile(L"SV7", 1, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeServiceItemFile(L"SV8", 1, L""), 1);
+
+        const CString isClient = CUtil::GetMemoryValue(L"_ISCLIENT"), machNo = CUtil::GetMemoryValue(L"MACHNO");
+        m_card.Empty();
+        m_record.Empty();
+        ASSERT_EQ(cust.SaveCustCardItem(1, L"顾客", m_card,
+                                        {L"SV7", L"", L"", L"十次", L"2024-05-01", L"2025-05-01", L"10", L"300", L"280",
+                                         L"100", L"店员", L"现金", isClient, machNo}),
+                  1);
+        ASSERT_EQ(CVelDataCommon::MakeSerCardFile(m_card, 1, L""), 1);
+        ASSERT_TRUE(cust.SaveCustServiceRecord(m_record, {L"C1", m_card, L"SV8", L"1", L"120", L"0", L"0",
+                                                          L"2024-05-03", L"2024-05-10", L"O'Brien", L"2", L"1", L"1",
+                                                          L"", isClient, machNo}));
+        ASSERT_EQ(CVelDataCommon::MakeSerRecordFile(m_record, 1, L""), 1);
+
+        m_saleID = Save({.get = 30}, {SaleLineSpec{}}, {{L"现金", L"30", L"1"}});
+        ASSERT_NE(m_saleID, L"0") << m_error;
+        CSupplierBll sup;
+        CString error;
+        db().BeginTransaction();
+        m_purID = sup.SavePurBill(
+            error, {L"0", L"", L"供应商", L"2024-03-05", L"说明", L"地址", L"老板", L"20", L"1", L"20", L"0", L"0"},
+            {{L"苹果", L"", L"个", L"个", L"1", L"2", L"2", L"10", L"10", L"1", L"10", L"20", L"", L"", L"", L"P1", L"",
+              L"", L"", L"", L""}},
+            {}, Json::Value());
+        db().CommitTransaction();
+        ASSERT_NE(m_purID, L"0") << error;
+        ASSERT_TRUE(CVelDataCommon::SaveBillReceipt(5, L"", L"", L"银行", L"其它收入", L"2024-05-02", L"房租", L"", 20));
+        m_recCode = Scalar(L"SELECT RecCode FROM T_ReceiptsMain WHERE BillType=5");
+    }
+
+    // Each record deleted as its window deletes it, with its delete packet.
+    void DeleteEveryKind()
+    {
+        CCustomerBLL cust;
+        db().BeginTransaction();
+        ASSERT_EQ(cust.DeleteServiceRecord(m_record), 1);
+        ASSERT_TRUE(cust.DeleteCustCardItem(m_card, FALSE));
+        ASSERT_TRUE(cust.DeleteService(L"SV8", cust.IsServiceUsed(L"SV8")));
+        const CString saleCode = Scalar(L"SELECT BillCode FROM T_Sale WHERE SaleID=" + m_saleID);
+        const CString purCode = Scalar(L"SELECT BillCode FROM T_Purchase WHERE PurID=" + m_purID);
+        ASSERT_EQ(cust.DeleteSaleBill(m_saleID, 0, 0), 1);
+        ASSERT_TRUE(CSupplierBll().DeletePurBill(m_purID, 0, 0));
+        ASSERT_TRUE(CVelDataCommon::DeleteReceiptByCode(m_recCode));
+        ASSERT_GT(cust.DeleteCustomer(L"", L"C7"), 0);
+        ASSERT_GT(cust.DeleteCustomer(L"", L"S7"), 0);
+        ASSERT_TRUE(CAccountBLL().DeleteProject(L"30"));
+        ASSERT_TRUE(CAccountBLL().DeleteAccount(L"3"));
+        Exec(L"DELETE FROM T_MonthBalance WHERE BalDate='2024-01-31'; UPDATE T_User SET IsDelete=1 WHERE ID=70");
+        db().CommitTransaction();
+        ASSERT_EQ(CVelDataCommon::MakeDelSerRecordFile(m_record, 1, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeDelSerCardFile(m_card, 1, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeDelServiceItemFile(L"SV8", 1, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeSaleBILL(saleCode, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakePURBILL(purCode, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeDelRecFile(m_recCode, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"C7", L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"S7", L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeDelProjectFile(L"30", 1, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeDelAccountFile(L"3", L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeMonthBal(2, L"2024-01-31", 1, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeDelEmpDataFile(L"70", L""), 1);
+    }
+
+    // Every packet of the sender applied in order on the receiver; the
+    // tables alike afterwards; everything again changes nothing.
+    void Carry(Machine& from, Machine& to, const char* step)
+    {
+        SCOPED_TRACE(step);
+        Use(from);
+        const std::vector<CarriedPacket> sent = TakePackets();
+        ASSERT_FALSE(sent.empty());
+        const std::string there = Synchronised();
+        Use(to);
+        EXPECT_EQ(ApplyAll(sent), 0) << CString((LogText() + MachineLog()).c_str()).ToUtf8();
+        ExpectSameRows(Synchronised(), there);
+        TakePackets();
+        const std::string dump = Dump();
+        EXPECT_EQ(ApplyAll(sent), 0);
+        EXPECT_EQ(Dump(), dump);
+        EXPECT_TRUE(TakePackets().empty());
+    }
+
+    void RoundTrip(Machine& from, Machine& to)
+    {
+        Use(to);
+        TakePackets();
+        Use(from);
+        TakePackets();
+        MakeEveryKind();
+        Carry(from, to, "made");
+        Use(from);
+        DeleteEveryKind();
+        Carry(from, to, "deleted");
+    }
+
+    CString m_card, m_record, m_saleID, m_purID, m_recCode;
+};
+
+TEST_F(SyncApplyWholeTest, EveryKindFromAClientReachesTheHostAlike) { RoundTrip(m_client, m_host); }
+
+TEST_F(SyncApplyWholeTest, EveryKindFromTheHostReachesAClientAlike) { RoundTrip(m_host, m_client); }
+
+} // namespace
+} // namespace vel::testing
