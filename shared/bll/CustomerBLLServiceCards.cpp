@@ -19,8 +19,8 @@ constexpr int kCardBillKind = 11;    // "FWKK"
 constexpr int kReceiptBillKind = 4;  // "SKD"
 constexpr int kCardOpeningReceipt = 11;
 
-double CardNumber(const CString& text) { return std::wcstod(text.GetString(), nullptr); }
-int CardWhole(const CString& text) { return static_cast<int>(std::wcstol(text.GetString(), nullptr, 10)); }
+double ServiceCardNumber(const CString& text) { return std::wcstod(text.GetString(), nullptr); }
+int ServiceCardWhole(const CString& text) { return static_cast<int>(std::wcstol(text.GetString(), nullptr, 10)); }
 
 // What an edit keeps of the card it replaces.
 struct KeptCard {
@@ -74,7 +74,7 @@ int CCustomerBLL::SaveCustCardItem(int nCardType, LPCTSTR szCustName, CString& s
         vel::mainbll::Savepoint txn(L"SaveCustCardItem");
 
         running = L"Select ID from T_User where UserName=?";
-        const int adviserID = CardWhole(db.ScalarBound(running, {fields[10]}));
+        const int adviserID = ServiceCardWhole(db.ScalarBound(running, {fields[10]}));
         int accID = 0;
         CString accName = fields[11];
         running = L"SELECT AccID,AccName FROM T_Account WHERE AccName=?";
@@ -87,10 +87,10 @@ int CCustomerBLL::SaveCustCardItem(int nCardType, LPCTSTR szCustName, CString& s
         }
         CString login = CUtil::GetCurUser();
         if (login.IsEmpty()) login = L"1";
-        const int userID = CardWhole(login);
+        const int userID = ServiceCardWhole(login);
         const CString custCode = GetCustCodeByName(custName);
-        const double price = CardNumber(fields[8]);
-        const double paidNow = CardNumber(fields[9]);
+        const double price = ServiceCardNumber(fields[8]);
+        const double paidNow = ServiceCardNumber(fields[9]);
 
         KeptCard kept;
         if (!strCardID.IsEmpty()) {
@@ -115,16 +115,16 @@ int CCustomerBLL::SaveCustCardItem(int nCardType, LPCTSTR szCustName, CString& s
                   L"AdviserID,Remark,UserID,CreateDate,UpdateDate,IsClient,ClientNo,ClientBillCode) VALUES "
                   L"(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
         db.ExecBound(running, {strCardID, nCardType, custCode, billCode, fields[0], fields[1], fields[3], fields[4],
-                               fields[5], CardWhole(fields[6]), kept.usedTime, CardValue::Fixed(CardNumber(fields[7]), 6),
+                               fields[5], ServiceCardWhole(fields[6]), kept.usedTime, CardValue::Fixed(ServiceCardNumber(fields[7]), 6),
                                CardValue::Fixed(price, 6), CardValue::Fixed(paidNow, 2),
                                CardValue::Fixed(kept.lastPay, 2), CardValue::Fixed(owed, 2), payEndDate, adviserID,
-                               L"", userID, now, now, CardWhole(fields[12]), fields[13], strCardID});
+                               L"", userID, now, now, ServiceCardWhole(fields[12]), fields[13], strCardID});
 
         if (nCardType == 0) {
             running = L"SELECT UnitID FROM V_PRODLISTEX where ProdID=? And ProdItemID=?";
             const CString unitID = db.ScalarBound(running, {fields[0], fields[1]});
             running = L"UpdateProdStockForSale " + fields[0];
-            if (UpdateProdStockForSale(fields[0], fields[2], fields[1], unitID, billCode, now, CardNumber(fields[7]),
+            if (UpdateProdStockForSale(fields[0], fields[2], fields[1], unitID, billCode, now, ServiceCardNumber(fields[7]),
                                        price, 1)
                     .IsEmpty()) {
                 LogCardError(running, L"the box's stock was not taken out");
@@ -193,9 +193,9 @@ CppSQLite3Query CCustomerBLL::GetCustCardItemByID(LPCTSTR szCardID)
     const CString id = szCardID ? szCardID : L"";
     CString sql;
     try {
-        const int kind = CardWhole(db.ScalarBound(L"SELECT SerCardType FROM T_CustSerCard Where CSCID=?", {id}, L"-1"));
+        const int kind = ServiceCardWhole(db.ScalarBound(L"SELECT SerCardType FROM T_CustSerCard Where CSCID=?", {id}, L"-1"));
         const bool paid =
-            CardWhole(db.ScalarBound(L"SELECT count(1) FROM T_CustSerCard Where CSCID=? And GetAmount>0", {id})) > 0;
+            ServiceCardWhole(db.ScalarBound(L"SELECT count(1) FROM T_CustSerCard Where CSCID=? And GetAmount>0", {id})) > 0;
         const CString item = kind == 0 ? L"(SELECT ProdName FROM V_PRODLISTEX p WHERE p.ProdID=a.ProdID AND "
                                          L"p.ProdItemID=a.ProdItemID LIMIT 1)"
                                        : L"(SELECT ServiceName FROM T_Services s WHERE s.ServiceID=a.ProdID LIMIT 1)";

@@ -81,10 +81,11 @@ Step ParseServiceCard(const Envelope& env)
     ToInt(d.Text("IsClient"), 0, "IsClient");
     for (const char* m : {"SalePrice", "DiscountPrice", "GetAmount"}) CheckNumber(d.Text(m), m);
     c->price = vel::packet::ToNumber(d.Text("DiscountPrice"), "DiscountPrice");
-    c->fields = {d.Text("ProdID"),    d.Text("ProdItemID"),    L"",
+    // Names are resolved here when the card is saved.
+    c->fields = {d.Text("ProdID"),    d.Text("ProdItemID"), L"",
                  d.Text("ServiceContent"), d.Text("StartDate"), d.Text("EndDate"),
-                 d.Text("TotalTime"), d.Text("SalePrice"),     d.Text("DiscountPrice"),
-                 d.Text("GetAmount"), L"",                     d.Text("AccountName"),
+                 d.Text("TotalTime"), d.Text("SalePrice"),  d.Text("DiscountPrice"),
+                 d.Text("GetAmount"), L"",                  d.Text("AccountName"),
                  d.Text("IsClient"),  d.Text("ClientNo")};
     return [c, &env] {
         CDBAdapter& db = *CDBAdapter::GetInstance();
