@@ -128,6 +128,34 @@ TEST_F(SyncApplyServiceTest, AServiceRecordOnACardMovesTheCardsUsesWhereverItArr
     EXPECT_EQ(Dump(), dump);
 }
 
+TEST_F(SyncApplyServiceTest, LaterPaymentsOfACardAndARecordReachTheOtherMachine)
+{
+    Use(m_host);
+    CCustomerBLL cust;
+    CString card, record, error;
+    ASSERT_EQ(cust.SaveCustCardItem(1, L"顾客", card, Card(L"SV1", L"", L"300", L"100")), 1);
+    ASSERT_TRUE(cust.SaveCustServiceRecord(record, Record(L"", L"100", L"60")));
+    ASSERT_EQ(CVelDataCommon::MakeSerCardFile(card, 1, L""), 1);
+    ASSERT_EQ(CVelDataCommon::MakeSerRecordFile(record, 1, L""), 1);
+    // Money received later against each, as the receipt window takes it.
+    ASSERT_EQ(cust.SaveSaleReceipt(L"顾客", card, L"", 2, L"", error, L"老板", L"2024-05-20", Json::Value(), 50, 0), 1)
+        << error.ToUtf8();
+    ASSERT_EQ(cust.SaveSaleReceipt(L"顾客", record, L"", 3, L"", error, L"老板", L"2024-05-21", Json::Value(), 40, 0), 1)
+        << error.ToUtf8();
+    const std::vector<CarriedPacket> fromHost = TakePackets();
+    ASSERT_EQ(OfKind(fromHost, "RECBILL").size(), 4u);
+    const std::string hostCards = Cards(), hostRecords = Records();
+    const CString hostMoney = Money();
+    EXPECT_NE(hostMoney.Find(L":12:2:50.00:"), -1) << hostMoney.ToUtf8();
+    EXPECT_NE(hostMoney.Find(L":10:2:40.00:"), -1) << hostMoney.ToUtf8();
+
+    Use(m_client);
+    ASSERT_EQ(ApplyAll(fromHost), 0) << CString(MachineLog().c_str()).ToUtf8();
+    ExpectSameRows(Cards(), hostCards);
+    ExpectSameRows(Records(), hostRecords);
+    EXPECT_EQ(Money(), hostMoney);
+}
+
 TEST_F(SyncApplyServiceTest, ARecordOrCardThatCannotBeSavedFailsItsPacket)
 {
     Use(m_client);
