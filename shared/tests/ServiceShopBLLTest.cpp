@@ -321,6 +321,31 @@ TEST_F(ServiceShopTest, ARecordSaveThatFailsLeavesNothing)
     }
 }
 
+TEST_F(ServiceShopTest, ADeletionThatFailsAtItsLastStepLeavesTheCardOrRecordWhole)
+{
+    CString box, record;
+    ASSERT_EQ(bll.SaveCustCardItem(0, L"顾客", box, CardFields(L"P1", L"I1", L"5", L"400", L"100", L"现金")), 1);
+    ASSERT_TRUE(bll.SaveCustServiceRecord(record, RecordFields(box, L"100", L"60", L"0")));
+    Exec(L"INSERT INTO T_Callback(CSRecordID) VALUES ('" + record + L"')");
+    // The last statement of each deletion fails, after stock, receipts,
+    // accounts, debt and card uses were already given back.
+    Exec(L"CREATE TEMP TRIGGER apply_keep_card BEFORE DELETE ON T_CustSerCard BEGIN SELECT RAISE(ABORT,'kept'); END;"
+         L"CREATE TEMP TRIGGER apply_keep_callback BEFORE DELETE ON T_Callback BEGIN SELECT RAISE(ABORT,'kept'); END;");
+    const CString before = Footprint();
+    EXPECT_FALSE(bll.DeleteCustCardItem(box, FALSE));
+    EXPECT_EQ(Footprint(), before);
+    EXPECT_THROW(bll.DeleteServiceRecord(record), CppSQLite3Exception);
+    EXPECT_EQ(Footprint(), before);
+    Exec(L"DROP TRIGGER apply_keep_card; DROP TRIGGER apply_keep_callback;");
+    ASSERT_EQ(bll.DeleteServiceRecord(record), 1);
+    ASSERT_TRUE(bll.DeleteCustCardItem(box, FALSE));
+    EXPECT_EQ(Scalar(L"SELECT p.CurStock||'/'||i.CurStock FROM T_Prod p JOIN T_ProdItem i ON p.ProdID=i.ProdID"),
+              L"2/2");
+    EXPECT_DOUBLE_EQ(Account(1), 100);
+    EXPECT_DOUBLE_EQ(Account(2), 100);
+    EXPECT_DOUBLE_EQ(Cust(L"CurAmount"), 0);
+}
+
 TEST_F(ServiceShopTest, DeletingServiceItems)
 {
     Exec(L"INSERT INTO T_CSRecords(CSRecordID,BillCode,CustID,CSCID,ServiceID) VALUES ('R1','FWJL1','C1','','SV2')");
