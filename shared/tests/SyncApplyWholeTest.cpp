@@ -57,6 +57,15 @@ const SynchronisedTable kSynchronised[] = {
     {L"T_Purchase", nullptr,
      {L"PurID", L"BillCode", L"ClientBillCode", L"ClientNo", L"IsClient", L"CreateDate", L"LastUpdateDate",
       L"UpdateDate"}},
+    {L"T_ProdStock", nullptr, {L"ID", L"BillCode", L"CreateDate", L"UpdateDate", L"LastUpdateDate"}, L"FileKey='SC7'"},
+    {L"T_SaleOrderMain", nullptr,
+     {L"OrderID", L"BillCode", L"ClientBillCode", L"ClientNo", L"IsClient", L"UserID", L"CreateDate",
+      L"LastUpdateDate", L"UpdateDate"}},
+    {L"T_SaleOrderItem", nullptr, {L"ID", L"OrderID", L"BillCode", L"CreateDate", L"LastUpdateDate", L"UpdateDate"}},
+    {L"T_PurOrderMain", nullptr,
+     {L"PurID", L"BillCode", L"ClientBillCode", L"ClientNo", L"IsClient", L"UserID", L"CreateDate", L"LastUpdateDate",
+      L"UpdateDate"}},
+    {L"T_PurOrderItem", nullptr, {L"ID", L"PurID", L"PurBillCode", L"CreateDate", L"LastUpdateDate", L"UpdateDate"}},
     // A card's opening receipt is booked anew by the host (another key and
     // number) and reaches the client in a packet of its own.
     {L"T_ReceiptsMain", nullptr,
@@ -169,6 +178,33 @@ protected:
         ASSERT_NE(m_purID, L"0") << error;
         ASSERT_TRUE(CVelDataCommon::SaveBillReceipt(5, L"", L"", L"银行", L"其它收入", L"2024-05-02", L"房租", L"", 20));
         m_recCode = Scalar(L"SELECT RecCode FROM T_ReceiptsMain WHERE BillType=5");
+
+        CString stockKey = L"SC7";
+        ASSERT_GT(CProductBLL().SaveOtherStockItem(L"QTCK-7", L"P1", L"", L"2024-05-01", L"报废出库", L"坏了", L"1", L"",
+                                                   L"", -4, 10, stockKey),
+                  0);
+        ASSERT_EQ(CVelDataCommon::MakeStockChangeFile(L"SC7", 1, L""), 1);
+
+        const CString orderCode = L"XSDD-7";
+        m_orderID = cust.InsertSaleOrderMain(orderCode, L"2024-05-11", L"C1", L"顾客", L"老板", L"备注", L"addr", L"SO7", 3,
+                                             120, 110, 0.9, 0, 0);
+        cust.InsertSaleOrderItem(m_orderID, orderCode, L"C1", L"顾客", L"P2", L"衬衫", L"I1", L"红", L"个", L"个",
+                                 L"2024-05-11", L"", L"", L"R1", 1, 2, 2, 60, 60, 110, 55, 0.9);
+        // As the order window's save counts what is ordered.
+        Exec(L"UPDATE T_SaleOrderMain SET OrderCount=2 WHERE FileKey='SO7'");
+        ASSERT_EQ(CVelDataCommon::MakeSaleOrderFile(orderCode, 1, L""), 1);
+        const CString unit = m_bll.GetUnitName(L"111");
+        CString purOrderCode;
+        db().BeginTransaction();
+        m_purOrderID = sup.SavePurOrder(error, purOrderCode,
+                                        {L"0", L"", L"供应商", L"2024-05-10", L"订单备注", L"addr", L"老板", L"50", L"1",
+                                         L"50", L"0", L"PO7", L"", L"3"},
+                                        {{L"苹果", L"", unit, unit, L"1", L"10", L"10", L"5", L"5", L"1", L"5", L"50",
+                                          L"行备注", L"", L"", L"P1", L""}},
+                                        Json::Value());
+        db().CommitTransaction();
+        ASSERT_NE(m_purOrderID, L"0") << error.ToUtf8();
+        ASSERT_EQ(CVelDataCommon::MakePurOrderFile(purOrderCode, 1, L""), 1);
     }
 
     // Each record deleted as its window deletes it, with its delete packet.
@@ -188,6 +224,9 @@ protected:
         ASSERT_GT(cust.DeleteCustomer(L"", L"S7"), 0);
         ASSERT_TRUE(CAccountBLL().DeleteProject(L"30"));
         ASSERT_TRUE(CAccountBLL().DeleteAccount(L"3"));
+        ASSERT_GT(CProductBLL().DeleteOtherStockBill(L"SC7"), 0);
+        ASSERT_TRUE(cust.DeleteSaleOrderBill(m_orderID));
+        ASSERT_TRUE(CSupplierBll().DeletePurOrder(m_purOrderID));
         Exec(L"DELETE FROM T_MonthBalance WHERE BalDate='2024-01-31'; UPDATE T_User SET IsDelete=1 WHERE ID=70");
         db().CommitTransaction();
         ASSERT_EQ(CVelDataCommon::MakeDelSerRecordFile(m_record, 1, L""), 1);
@@ -202,6 +241,9 @@ protected:
         ASSERT_EQ(CVelDataCommon::MakeDelAccountFile(L"3", L""), 1);
         ASSERT_EQ(CVelDataCommon::MakeMonthBal(2, L"2024-01-31", 1, L""), 1);
         ASSERT_EQ(CVelDataCommon::MakeDelEmpDataFile(L"70", L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeDelStockChangeFile(L"SC7", 1, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeSALEORDERBILL(L"SO7", L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakePURORDERBILL(L"PO7", L""), 1);
     }
 
     // Every packet of the sender applied in order on the receiver; the
@@ -230,13 +272,17 @@ protected:
         Use(from);
         TakePackets();
         MakeEveryKind();
+        // Every compared table holds something to compare.
+        for (const SynchronisedTable& t : kSynchronised)
+            EXPECT_GT(Count(CString(L"SELECT COUNT(*) FROM ") + t.table + L" WHERE " + t.where), 0)
+                << CString(t.table).ToUtf8();
         Carry(from, to, "made");
         Use(from);
         DeleteEveryKind();
         Carry(from, to, "deleted");
     }
 
-    CString m_card, m_record, m_saleID, m_purID, m_recCode;
+    CString m_card, m_record, m_saleID, m_purID, m_recCode, m_orderID, m_purOrderID;
 };
 
 TEST_F(SyncApplyWholeTest, EveryKindFromAClientReachesTheHostAlike) { RoundTrip(m_client, m_host); }
