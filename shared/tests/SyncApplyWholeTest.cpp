@@ -2,7 +2,8 @@
 // travels, every packet it wrote is applied in order on the other machine,
 // and the two databases are compared table by table; then each record is
 // deleted and the deletions travel the same way. Once from the client to the
-// host, once from the host to a client.
+// host (whose relays then go back to the client, which takes the host's
+// numbers over), once from the host to a client.
 #include "SyncApplyFixture.h"
 
 #include "AccountBLL.h"
@@ -217,6 +218,8 @@ protected:
         ASSERT_TRUE(cust.DeleteService(L"SV8", cust.IsServiceUsed(L"SV8")));
         const CString saleCode = Scalar(L"SELECT BillCode FROM T_Sale WHERE SaleID=" + m_saleID);
         const CString purCode = Scalar(L"SELECT BillCode FROM T_Purchase WHERE PurID=" + m_purID);
+        // The client took the host's number over meanwhile.
+        m_recCode = Scalar(L"SELECT RecCode FROM T_ReceiptsMain WHERE BillType=5");
         ASSERT_EQ(cust.DeleteSaleBill(m_saleID, 0, 0), 1);
         ASSERT_TRUE(CSupplierBll().DeletePurBill(m_purID, 0, 0));
         ASSERT_TRUE(CVelDataCommon::DeleteReceiptByCode(m_recCode));
@@ -248,22 +251,41 @@ protected:
 
     // Every packet of the sender applied in order on the receiver; the
     // tables alike afterwards; everything again changes nothing.
-    void Carry(Machine& from, Machine& to, const char* step)
+    // The packets the receiver passed on come back.
+    std::vector<CarriedPacket> Carry(Machine& from, Machine& to, const char* step)
     {
         SCOPED_TRACE(step);
         Use(from);
         const std::vector<CarriedPacket> sent = TakePackets();
-        ASSERT_FALSE(sent.empty());
+        EXPECT_FALSE(sent.empty());
         const std::string there = Synchronised();
         Use(to);
         EXPECT_EQ(ApplyAll(sent), 0) << CString((LogText() + MachineLog()).c_str()).ToUtf8();
         ExpectSameRows(Synchronised(), there);
-        TakePackets();
+        const std::vector<CarriedPacket> relayed = TakePackets();
         const std::string dump = Dump();
         EXPECT_EQ(ApplyAll(sent), 0);
         EXPECT_EQ(Dump(), dump);
         EXPECT_TRUE(TakePackets().empty());
+        return relayed;
     }
+    // The host's relays applied on the client that sent the changes: it
+    // takes the host's numbers and receipts over and stays alike.
+    void TakeBack(Machine& client, Machine& host, const std::vector<CarriedPacket>& relayed, const char* step)
+    {
+        SCOPED_TRACE(step);
+        Use(host);
+        const std::string there = Synchronised();
+        const CString numbers = Scalar(kNumbers);
+        Use(client);
+        EXPECT_EQ(ApplyAll(relayed), 0) << CString(MachineLog().c_str()).ToUtf8();
+        ExpectSameRows(Synchronised(), there);
+        EXPECT_EQ(Scalar(kNumbers), numbers);
+        EXPECT_TRUE(TakePackets().empty());
+    }
+    static constexpr const wchar_t* kNumbers =
+        L"SELECT (SELECT group_concat(BillCode) FROM T_Sale)||'/'||(SELECT group_concat(BillCode) FROM T_Purchase)||'/'||"
+        L"(SELECT group_concat(RecCode) FROM (SELECT RecCode FROM T_ReceiptsMain ORDER BY 1))";
 
     void RoundTrip(Machine& from, Machine& to)
     {
@@ -276,10 +298,12 @@ protected:
         for (const SynchronisedTable& t : kSynchronised)
             EXPECT_GT(Count(CString(L"SELECT COUNT(*) FROM ") + t.table + L" WHERE " + t.where), 0)
                 << CString(t.table).ToUtf8();
-        Carry(from, to, "made");
+        const std::vector<CarriedPacket> relayedMade = Carry(from, to, "made");
+        if (&from == &m_client) TakeBack(m_client, m_host, relayedMade, "made, back");
         Use(from);
         DeleteEveryKind();
-        Carry(from, to, "deleted");
+        const std::vector<CarriedPacket> relayedDeleted = Carry(from, to, "deleted");
+        if (&from == &m_client) TakeBack(m_client, m_host, relayedDeleted, "deleted, back");
     }
 
     CString m_card, m_record, m_saleID, m_purID, m_recCode, m_orderID, m_purOrderID;
