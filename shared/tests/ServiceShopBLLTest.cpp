@@ -255,10 +255,11 @@ TEST_F(ServiceShopTest, SavingServiceRecords)
         EXPECT_EQ(Count(lines), c.firstPayments);
         EXPECT_DOUBLE_EQ(Account(2), c.bank);
         EXPECT_DOUBLE_EQ(Cust(L"CurAmount"), c.owed);
-        if (c.payNumberSameAs)
+        if (c.payNumberSameAs) {
             EXPECT_EQ(Scalar((L"SELECT r.RecCode FROM T_Receipts r JOIN T_CSRecords s ON r.BillCode=s.BillCode WHERE "
                               L"r.AmountType=1 AND s.CSRecordID='" + id + L"'")),
                       payNumber);
+        }
         // Two reminders, replaced on every save.
         EXPECT_EQ(Scalar(L"SELECT group_concat(FrmType||':'||WarningDate) FROM (SELECT * FROM T_Warning WHERE "
                          L"FrmCode='" + id + L"' ORDER BY FrmType)"),
