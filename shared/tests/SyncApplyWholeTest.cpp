@@ -63,6 +63,10 @@ const SynchronisedTable kSynchronised[] = {
      {L"OrderID", L"BillCode", L"ClientBillCode", L"ClientNo", L"IsClient", L"UserID", L"CreateDate",
       L"LastUpdateDate", L"UpdateDate"}},
     {L"T_SaleOrderItem", nullptr, {L"ID", L"OrderID", L"BillCode", L"CreateDate", L"LastUpdateDate", L"UpdateDate"}},
+    {L"T_SaleOfferMain", nullptr,
+     {L"SaleID", L"ClientBillCode", L"ClientNo", L"IsClient", L"UserID", L"CreateDate", L"LastUpdateDate",
+      L"UpdateDate"}},
+    {L"T_SaleOfferItem", nullptr, {L"ID", L"SaleID", L"CreateDate", L"LastUpdateDate", L"UpdateDate"}},
     {L"T_PurOrderMain", nullptr,
      {L"PurID", L"BillCode", L"ClientBillCode", L"ClientNo", L"IsClient", L"UserID", L"CreateDate", L"LastUpdateDate",
       L"UpdateDate"}},
@@ -194,6 +198,11 @@ protected:
         // As the order window's save counts what is ordered.
         Exec(L"UPDATE T_SaleOrderMain SET OrderCount=2 WHERE FileKey='SO7'");
         ASSERT_EQ(CVelDataCommon::MakeSaleOrderFile(orderCode, 1, L""), 1);
+        m_offerID = cust.InsertSaleOfferMain(L"BJD-7", L"1", L"2024-05-12", L"C1", L"顾客", L"1", L"老板", L"报价",
+                                             L"addr", L"OF7", 30, 30, 1);
+        cust.InsertSaleOfferItem(m_offerID, L"BJD-7", L"C1", L"顾客", L"P1", L"苹果", L"", L"", L"个", L"个",
+                                 L"2024-05-12", L"", L"", 1, 3, 3, 10, 10, 30);
+        ASSERT_EQ(CVelDataCommon::MakeSaleOfferFile(L"BJD-7", 1, L""), 1);
         const CString unit = m_bll.GetUnitName(L"111");
         CString purOrderCode;
         db().BeginTransaction();
@@ -229,6 +238,7 @@ protected:
         ASSERT_TRUE(CAccountBLL().DeleteAccount(L"3"));
         ASSERT_GT(CProductBLL().DeleteOtherStockBill(L"SC7"), 0);
         ASSERT_TRUE(cust.DeleteSaleOrderBill(m_orderID));
+        ASSERT_TRUE(cust.DeleteSaleOfferBill(m_offerID));
         ASSERT_TRUE(CSupplierBll().DeletePurOrder(m_purOrderID));
         Exec(L"DELETE FROM T_MonthBalance WHERE BalDate='2024-01-31'; UPDATE T_User SET IsDelete=1 WHERE ID=70");
         db().CommitTransaction();
@@ -246,6 +256,7 @@ protected:
         ASSERT_EQ(CVelDataCommon::MakeDelEmpDataFile(L"70", L""), 1);
         ASSERT_EQ(CVelDataCommon::MakeDelStockChangeFile(L"SC7", 1, L""), 1);
         ASSERT_EQ(CVelDataCommon::MakeSALEORDERBILL(L"SO7", L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeSALEOFFERBILL(L"OF7", L""), 1);
         ASSERT_EQ(CVelDataCommon::MakePURORDERBILL(L"PO7", L""), 1);
     }
 
@@ -306,7 +317,7 @@ protected:
         if (&from == &m_client) TakeBack(m_client, m_host, relayedDeleted, "deleted, back");
     }
 
-    CString m_card, m_record, m_saleID, m_purID, m_recCode, m_orderID, m_purOrderID;
+    CString m_card, m_record, m_saleID, m_purID, m_recCode, m_orderID, m_purOrderID, m_offerID;
 };
 
 TEST_F(SyncApplyWholeTest, EveryKindFromAClientReachesTheHostAlike) { RoundTrip(m_client, m_host); }
