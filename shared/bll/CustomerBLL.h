@@ -583,4 +583,33 @@ public:
     // false on a database error (logged).
     bool SaveCustServiceRecordZHY(CString& strRecordID, const std::vector<CString>& values);
     // ---- end of sale-bill editor ----
+
+    // ---- service shops: course and box cards, service records and service
+    //      items (CustomerBLLServiceCards.cpp, CustomerBLLServiceRecords.cpp).
+    //      Each save is all or nothing: a savepoint inside the caller's
+    //      transaction. ----
+    // Opens a card (empty card id: a new one, filled in) or re-opens it after
+    // an edit, keeping its number, uses and later payments. Fields: item id,
+    // SKU item id, item name, content, start date, end date, uses, list
+    // price, price, paid now, adviser name, account name, IsClient, ClientNo.
+    // 1 stored, 0 failed (nothing stored), -1 refused for a missing item id.
+    int SaveCustCardItem(int nCardType, LPCTSTR szCustName, CString& strCardID, const std::vector<CString>& fields);
+    // BonusPrice of every service record of the card; FALSE on a database
+    // error.
+    BOOL UpdateCardRecordBonusPrice(LPCTSTR szCardID, double dBonusPrice);
+    // Saves a service record (empty id: a new one, filled in). Fields:
+    // CustID, CSCID, ServiceID, Times, SalePrice, DiscountPrice, GetAmount,
+    // DoneDate, NextDate, Remark, AdviserID, DoUserID, IsFree, account name,
+    // IsClient, ClientNo. false when anything failed (nothing stored).
+    bool SaveCustServiceRecord(CString& strRecordID, const std::vector<CString>& fields);
+    // The first payment of a service record (a new receipt number when none
+    // is given); false when the money reached no account.
+    bool SaveServiceRecordReceipt(CString strRecCode, LPCTSTR szCustID, LPCTSTR szBillCode, LPCTSTR szDoneDate,
+                                  LPCTSTR szAccID, LPCTSTR szAccName, LPCTSTR szRemark, double dDue, double dPaid);
+    // TRUE when a service record names the item.
+    BOOL IsServiceUsed(LPCTSTR szServiceID);
+    // An item in use is marked deleted (its name stamped once), any other is
+    // removed; FALSE for an empty id or a database error.
+    BOOL DeleteService(LPCTSTR szServiceID, BOOL bInUse);
+    // ---- end of service shops ----
 };

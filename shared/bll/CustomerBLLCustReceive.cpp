@@ -107,6 +107,9 @@ int CCustomerBLL::SaveBillReceipt(LPCTSTR szBillID, LPCTSTR szBillCode, LPCTSTR 
     if (headID.IsEmpty()) return -1;
     if (headID == L"0") return 1;
 
+    // Only a purchase payment (2) takes money out; sale, service and card
+    // receipts (1, 9, 11) bring it in.
+    const bool paymentOut = nBillType == 2;
     const int projectID = nBillType == 2 ? 2 : 1;
     const LPCTSTR projectName = nBillType == 2 ? L"进货支出" : L"销售收入";
     for (const std::vector<CString>& row : accounts) {
@@ -120,7 +123,7 @@ int CCustomerBLL::SaveBillReceipt(LPCTSTR szBillID, LPCTSTR szBillCode, LPCTSTR 
                               0.0) < 0) {
             return -1;
         }
-        if (UpdateAccountAmount(accID, row[0], nBillType == 1 ? amount : -amount) < 0) return -1;
+        if (UpdateAccountAmount(accID, row[0], paymentOut ? -amount : amount) < 0) return -1;
     }
     if (dBalance != 0.0) {
         CString remark;
@@ -131,7 +134,7 @@ int CCustomerBLL::SaveBillReceipt(LPCTSTR szBillID, LPCTSTR szBillCode, LPCTSTR 
             return -1;
         }
     }
-    CustomerBLLCustReceiveDB()->IncBillCodeNo(nBillType == 1 ? kReceiptCodeType : kPaymentCodeType, szRecDate, 0);
+    CustomerBLLCustReceiveDB()->IncBillCodeNo(paymentOut ? kPaymentCodeType : kReceiptCodeType, szRecDate, 0);
     return 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include "CustomerBLLCustCommon.h"
 #include "DBAdapter.h"
+#include "MainBLLSupport.h"
 #include "SqlEscape.h"
 #include "SuperLog.h"
 #include "Util.h"
@@ -119,6 +120,8 @@ BOOL CCustomerBLL::DeleteCustCardItem(LPCTSTR szCardID, BOOL bOpeningReceiptsOnl
     CDBAdapter* db = CustomerBLLCustSaleDeleteDB();
     CString sql;
     try {
+        // Stock, receipts and row together or not at all.
+        vel::mainbll::Savepoint txn(L"DeleteCustCardItem");
         sql.Format(L"select * from T_CustSerCard Where CSCID='%s';", SqlEscape(szCardID));
         CString billCode, custID, prodID, prodItemID;
         double owe = 0.0;
@@ -147,6 +150,7 @@ BOOL CCustomerBLL::DeleteCustCardItem(LPCTSTR szCardID, BOOL bOpeningReceiptsOnl
         if (!DeleteBillReceipts(custID, billCode, bOpeningReceiptsOnly, owe)) return FALSE;
         sql.Format(L"Delete from T_CustSerCard where  CSCID='%s';", SqlEscape(szCardID));
         db->ExecDML(sql);
+        txn.Release();
         return TRUE;
     } catch (CppSQLite3Exception&) {
         return FALSE;

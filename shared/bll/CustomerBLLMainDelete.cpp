@@ -1,6 +1,7 @@
 #include "CustomerBLL.h"
 
 #include "DBAdapter.h"
+#include "MainBLLSupport.h"
 #include "SqlEscape.h"
 #include "Util.h"
 #include "VelDataCommonBillHelpers.h"
@@ -29,6 +30,8 @@ int CCustomerBLL::DeleteServiceRecord(LPCTSTR szRecordID)
     }
     strBillCode.Trim();
     strCardID.Trim();
+    // Every step or none, also when a later one fails.
+    vel::mainbll::Savepoint txn(L"DeleteServiceRecord");
     sql.Format(L"DELETE FROM T_CSRecords WHERE CSRecordID='%s'", SqlEscape(strID));
     db->ExecDML(sql);
     // The record is the source of its reminders.
@@ -48,6 +51,7 @@ int CCustomerBLL::DeleteServiceRecord(LPCTSTR szRecordID)
     }
     sql.Format(L"DELETE FROM T_Callback WHERE CSRecordID='%s'", SqlEscape(strID));
     db->ExecDML(sql);
+    txn.Release();
     return 1;
 }
 

@@ -75,14 +75,6 @@ CppSQLite3Query CCustomerBLL::GetSaleRecepts(LPCTSTR szCode, int nKind)
     return Run(L"CCustomerBLL::GetSaleRecepts", sql);
 }
 
-CppSQLite3Query CCustomerBLL::GetCustCardItemByID(LPCTSTR szCardID)
-{
-    CString sql;
-    sql.Format(L"SELECT a.*,c.CustName FROM T_CustSerCard a LEFT JOIN T_Customer c ON a.CustID=c.CustCode WHERE a.CSCID='%s';",
-               SqlEscape(szCardID ? szCardID : L"").GetString());
-    return Run(L"CCustomerBLL::GetCustCardItemByID", sql);
-}
-
 CppSQLite3Query CCustomerBLL::GetCSRecordByID(LPCTSTR szRecordID)
 {
     CString sql;

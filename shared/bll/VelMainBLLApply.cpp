@@ -33,6 +33,7 @@ const HandlerTable& Handlers()
         AddEmployeeHandlers(t);
         AddMiscHandlers(t);
         AddVipCardHandlers(t);
+        AddServiceHandlers(t);
         return t;
     }();
     return table;

@@ -56,6 +56,7 @@ void AddSettingHandlers(HandlerTable& t);
 void AddEmployeeHandlers(HandlerTable& t);
 void AddMiscHandlers(HandlerTable& t);
 void AddVipCardHandlers(HandlerTable& t);
+void AddServiceHandlers(HandlerTable& t);
 
 // The number a received bill is saved under here: the number of its local
 // copy when there is one, else the received number, unless that is a

@@ -55,8 +55,10 @@ const SimpleDelete kStockChangeDelete = {
 const SimpleDelete kAccountDelete = {
     "AccID", true, [](const CString& k) { return CAccountBLL().DeleteAccount(k) != FALSE; },
     [](const CString& k, const CString& key) { return CVelDataCommon::MakeDelAccountFile(k, key); }};
+// Cards and service records are named by a text key (a GUID), the same on
+// every machine.
 const SimpleDelete kSerCardDelete = {
-    "ID", true,
+    "ID", false,
     [](const CString& k) {
         // Already gone (the deletion may come twice): nothing to undo.
         if (CDBAdapter::GetInstance()->ScalarBound(L"SELECT COUNT(*) FROM T_CustSerCard WHERE CSCID=?", {k}) == L"0")
@@ -65,7 +67,7 @@ const SimpleDelete kSerCardDelete = {
     },
     [](const CString& k, const CString& key) { return CVelDataCommon::MakeDelSerCardFile(k, 1, key); }};
 const SimpleDelete kSerRecordDelete = {
-    "ID", true, [](const CString& k) { return CCustomerBLL().DeleteServiceRecord(k) > 0; },
+    "ID", false, [](const CString& k) { return CCustomerBLL().DeleteServiceRecord(k) > 0; },
     [](const CString& k, const CString& key) { return CVelDataCommon::MakeDelSerRecordFile(k, 1, key); }};
 // An employee is only marked deleted: bills keep naming the person.
 const SimpleDelete kEmployeeDelete = {

@@ -190,10 +190,11 @@ int SaveForeignReceipt(ReceiptPacket r, const Envelope& env)
             if ((r.billID.IsEmpty() || r.billID == L"0") && r.clientBillCode.Left(1) == L"L")
                 FindPaidBill(k == 1, true, r);
         } else if (!r.srcBillFileKey.IsEmpty()) {
-            const int id = ToInt(r.srcBillFileKey, 0, "SrcBillFileKey");
+            // The record's or card's key is a text (a GUID), the same on
+            // every machine; the bill number is this machine's.
             r.billCode = db.ScalarBound(k == 9 ? L"SELECT BillCode FROM T_CSRecords WHERE CSRecordID=?"
                                                : L"SELECT BillCode FROM T_CustSerCard WHERE CSCID=?",
-                                        {id});
+                                        {r.srcBillFileKey});
         }
         saved = cust.SaveBillReceipt(r.billID, r.billCode, number, k, r.companyCode, r.companyName, r.userName,
                                      r.remark, r.recDate, r.billAmount, 1, r.recAmount, r.oweAmount, r.balance,
@@ -205,11 +206,21 @@ int SaveForeignReceipt(ReceiptPacket r, const Envelope& env)
                        : sup.SavePurPayment(r.companyName, r.billID, number, r.remark, error, r.userName, r.recDate,
                                             r.bills, r.recAmount, r.balance);
     } else if (k == 10 || k == 12) {
-        const int id = ToInt(r.billCode, 0, "BillCode");
-        r.billID = r.billCode;
+        // The record or card is named by its text key (the same on every
+        // machine): the receipt's bill id, else its lines' source key, else
+        // its bill code. Its number here replaces the sender's on the lines.
+        CString key = r.billID;
+        if (key.IsEmpty() || key == L"0") key = r.srcBillFileKey;
+        if (key.IsEmpty()) key = r.billCode;
+        r.billID = key;
         r.billCode = db.ScalarBound(k == 10 ? L"SELECT BillCode FROM T_CSRecords WHERE CSRecordID=?"
                                             : L"SELECT BillCode FROM T_CustSerCard WHERE CSCID=?",
-                                    {id});
+                                    {key});
+        for (Json::Value& bill : r.bills) {
+            bill["BillID"] = key.ToUtf8();
+            bill["BillCode"] = r.billCode.ToUtf8();
+            bill["SrcBillFileKey"] = "";
+        }
         saved = cust.SaveSaleReceipt(r.companyName, r.billID, number, k == 10 ? 3 : 2, r.remark, error, r.userName,
                                      r.recDate, r.bills, r.recAmount, r.balance);
     } else if (k == 17) {

@@ -1,7 +1,8 @@
 // SyncApplyBench [folder] [packets]: a client machine writes packets with
 // the program's own saves and writers (sale bills of 10 lines paid over an
 // account with their receipts, partners, products with SKU items, purchase
-// orders and other income, in the proportions 3:2:3:1:1 plus the receipts),
+// orders, other income, and course cards with their service records, in the
+// proportions 6:4:5:2:2:1 plus the receipts),
 // then the host applies them in sequence order as the synchronisation
 // worker does, each in its transaction with its journal row and its relay.
 // Prints the time per kind and in all. Exit code 1 when applying 10,000
@@ -66,12 +67,17 @@ bool WritePackets(int total)
                    i, i);
         Exec(sql);
     }
+    // A service shop's items and customer.
+    Exec(L"INSERT INTO T_Services(SerType,ServiceID,TypeID,ServiceCode,ServiceName,SalePrice) VALUES "
+         L"(1,'SVC','','LC','疗程',300),(0,'SVR','','FW','护理',120)");
+    Exec(L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,CurID,CurName) VALUES "
+         L"(1,'FK1','服务客户','fwkh','d6e0b5daab6546948ef7019caa4109ee','人民币')");
     db.CommitTransaction();
     // The host starts from the same base data.
     db.BackupTo(CUtil::GetCurrentPath() + L"\\base.db");
 
     const int bills = total * 3 / 10, partners = total * 2 / 10, orders = total / 10, money = total / 10,
-              items = total - bills - partners - orders - money;
+              services = total / 20, items = total - bills - partners - orders - money - services;
     CCustomerBLL bll;
     for (int b = 0; b < bills; ++b) {
         std::vector<std::vector<CString>> lines;
@@ -134,6 +140,30 @@ bool WritePackets(int total)
                    code.GetString(), p, p);
         Exec(sql);
         CVelDataCommon::MakeCustFile(code, 0, L"");
+    }
+    // Course cards and the service records that use them, part paid.
+    CString card;
+    for (int s = 0; s < services; ++s) {
+        db.BeginTransaction();
+        bool saved = false;
+        if (s % 4 == 0) {
+            card.Empty();
+            saved = bll.SaveCustCardItem(1, L"服务客户", card,
+                                         {L"SVC", L"", L"", L"十次", L"2024-05-01", L"2025-05-01", L"10", L"300", L"280",
+                                          L"100", L"老板", L"现金", L"1", L"M02"}) == 1 &&
+                    CVelDataCommon::MakeSerCardFile(card, 0, L"");
+        } else {
+            CString record;
+            saved = bll.SaveCustServiceRecord(record, {L"FK1", s % 2 ? card : CString(), L"SVR", L"1", L"120", L"100",
+                                                       L"60", L"2024-05-12", L"2024-05-19", L"", L"1", L"1", L"0",
+                                                       L"现金", L"1", L"M02"}) &&
+                    CVelDataCommon::MakeSerRecordFile(record, 0, L"");
+        }
+        db.CommitTransaction();
+        if (!saved) {
+            std::fprintf(stderr, "service card or record not saved\n");
+            return false;
+        }
     }
     // Products of three SKU items, one packet per item.
     for (int n = 0; n < items; ++n) {

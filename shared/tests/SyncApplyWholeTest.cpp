@@ -1,0 +1,328 @@
+// The whole round trip: one machine holds a record of every kind that
+// travels, every packet it wrote is applied in order on the other machine,
+// and the two databases are compared table by table; then each record is
+// deleted and the deletions travel the same way. Once from the client to the
+// host (whose relays then go back to the client, which takes the host's
+// numbers over), once from the host to a client.
+#include "SyncApplyFixture.h"
+
+#include "AccountBLL.h"
+#include "CustomerBLL.h"
+#include "ProductBLL.h"
+
+namespace vel::testing {
+namespace {
+
+// A synchronised table and what of it must be alike on both machines.
+// Base data written here straight into the tables is compared by the
+// columns its packet carries: the receiving save fills in the rest (search
+// codes, contact lists, opening stock, defaults). Records saved through the
+// business operations on both machines are compared whole but for the
+// columns each machine sets for itself: row ids, time stamps, origin stamps,
+// its own bill and receipt numbers (the host numbers a client's bill anew)
+// and what names those numbers.
+struct SynchronisedTable {
+    const wchar_t* table;
+    const wchar_t* columns; // compared columns, or nullptr: all but `local`
+    std::initializer_list<const wchar_t*> local;
+    const wchar_t* where = L"1=1";
+};
+
+const SynchronisedTable kSynchronised[] = {
+    {L"T_Customer", L"CustType,CustCode,CustName,Tel,InitAmount,CurAmount,BalanceAmount,IsDelete", {}},
+    {L"T_Contact", L"CompanyCode,CompanyName,ContactName,ContactPhone", {}},
+    {L"T_Communicate", L"FileKey,CompanyCode,CompanyName,ComContent,ComDate,ContactName,Status", {}},
+    {L"T_Unit", L"UnitID,UnitName,Status", {}},
+    {L"T_ProdType", L"ProdTypeID,ProdTypeName,ParentID,TypeType,Status", {}},
+    {L"T_Prod", L"ProdID,ProdCode,ProdName,UnitID,TypeID,SKUID,InPrice,SalePrice,CostPrice,CurStock,TypeFlag,Status",
+     {}},
+    {L"T_ProdItem", L"ProdID,ProdItemID,ProdItemCode,ProdItemName,SKUVal,InPrice,SalePrice,CurStock,Status", {}},
+    {L"T_Project", L"ID,ProjectName,AccountType,IsDelete", {}},
+    {L"T_Account", L"AccID,AccName,AccBankNo,InitAmount,CurAmount,Status", {}},
+    {L"T_MonthBalance", L"BillType,BalDate,Remark", {}},
+    {L"S_SysSetting", L"SetType,SetVal", {}},
+    {L"T_User", L"ID,UserName,Tel,IsUser,IsDelete", {}},
+    {L"T_User_Privilege", L"UserID,PrivCode", {}},
+    {L"T_VipCard", L"CardID,CustCode,CardNo,CardType,PassWord,AddAmount,LeaveAmount,UsedAmount,Status", {}},
+    {L"T_VipCardOptList", nullptr, {L"ID", L"CreateDate", L"UpdateDate"}},
+    {L"T_Services", L"ServiceID,SerType,ServiceCode,ServiceName,SalePrice,CostPrice,Times,Status", {}},
+    {L"T_CustSerCard", nullptr, {L"ID", L"BillCode", L"CreateDate", L"UpdateDate"}},
+    {L"T_CSRecords", nullptr, {L"ID", L"BillCode", L"CreateDate", L"UpdateDate", L"UserID"}},
+    // The reminders of service records; each machine makes its own birthday
+    // reminders.
+    {L"T_Warning", nullptr, {L"ID", L"CreateDate", L"UpdateDate"}, L"FrmType IN ('0','1')"},
+    {L"T_Sale", nullptr,
+     {L"SaleID", L"BillCode", L"ClientBillCode", L"ClientNo", L"IsClient", L"CreateDate", L"LastUpdateDate",
+      L"UpdateDate"}},
+    {L"T_SaleList", nullptr, {L"ID", L"SaleID", L"SaleBillCode", L"CreateDate", L"UpdateDate", L"LastUpdateDate"}},
+    {L"T_Purchase", nullptr,
+     {L"PurID", L"BillCode", L"ClientBillCode", L"ClientNo", L"IsClient", L"CreateDate", L"LastUpdateDate",
+      L"UpdateDate"}},
+    {L"T_ProdStock", nullptr, {L"ID", L"BillCode", L"CreateDate", L"UpdateDate", L"LastUpdateDate"}, L"FileKey='SC7'"},
+    {L"T_SaleOrderMain", nullptr,
+     {L"OrderID", L"BillCode", L"ClientBillCode", L"ClientNo", L"IsClient", L"UserID", L"CreateDate",
+      L"LastUpdateDate", L"UpdateDate"}},
+    {L"T_SaleOrderItem", nullptr, {L"ID", L"OrderID", L"BillCode", L"CreateDate", L"LastUpdateDate", L"UpdateDate"}},
+    {L"T_SaleOfferMain", nullptr,
+     {L"SaleID", L"ClientBillCode", L"ClientNo", L"IsClient", L"UserID", L"CreateDate", L"LastUpdateDate",
+      L"UpdateDate"}},
+    {L"T_SaleOfferItem", nullptr, {L"ID", L"SaleID", L"CreateDate", L"LastUpdateDate", L"UpdateDate"}},
+    {L"T_PurOrderMain", nullptr,
+     {L"PurID", L"BillCode", L"ClientBillCode", L"ClientNo", L"IsClient", L"UserID", L"CreateDate", L"LastUpdateDate",
+      L"UpdateDate"}},
+    {L"T_PurOrderItem", nullptr, {L"ID", L"PurID", L"PurBillCode", L"CreateDate", L"LastUpdateDate", L"UpdateDate"}},
+    // A card's opening receipt is booked anew by the host (another key and
+    // number) and reaches the client in a packet of its own.
+    {L"T_ReceiptsMain", nullptr,
+     {L"ID", L"RecCode", L"BillID", L"BillCode", L"ClientBillCode", L"ClientNo", L"IsClient", L"UserID", L"FileKey",
+      L"CreateDate", L"LastUpdateDate", L"UpdateDate"}},
+    // A payment line's remark is written by each machine's save.
+    {L"T_Receipts", nullptr,
+     {L"ID", L"MainBillID", L"RecCode", L"BillID", L"BillCode", L"ClientBillCode", L"ClientNo", L"IsClient",
+      L"Remark", L"CreateDate", L"LastUpdateDate", L"UpdateDate"}},
+};
+
+class SyncApplyWholeTest : public SyncApplyTest {
+protected:
+    std::string Synchronised()
+    {
+        std::string out;
+        for (const SynchronisedTable& t : kSynchronised) {
+            out += CString(t.table).ToUtf8() + "\n";
+            if (t.columns == nullptr) {
+                out += Rows(t.table, t.local, t.where);
+                continue;
+            }
+            // NULL and the empty text alike: a raw row here, a saved one there.
+            CString list = t.columns, select;
+            for (int at = 0; at >= 0;) {
+                const CString column = list.Tokenize(L",", at);
+                if (at >= 0) select += (select.IsEmpty() ? L"" : L"||'|'||") + (L"IFNULL(" + column + L",'')");
+            }
+            std::vector<std::string> rows;
+            CppSQLite3Query q = db().ExecQuery(L"SELECT " + select + L" FROM " + t.table + L" WHERE " + t.where);
+            for (; !q.eof(); q.nextRow()) rows.push_back(CString(q.getStringField(0, L"")).ToUtf8());
+            std::sort(rows.begin(), rows.end());
+            for (const std::string& r : rows) out += r + "\n";
+        }
+        return out;
+    }
+
+    // A record of every kind, each with the packets its window writes.
+    void MakeEveryKind()
+    {
+        CCustomerBLL cust;
+        Exec(L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,Tel,CurAmount,BalanceAmount) VALUES "
+             L"(1,'C7','O''Brien 顾客','ob','139',0,0),(2,'S7','新供应商','xgys','',0,0);"
+             L"INSERT INTO T_Contact(CompanyCode,CompanyName,ContactName,ContactPhone) VALUES ('C7','O''Brien 顾客',"
+             L"'O''Brien 顾客','139'),('C7','O''Brien 顾客','张三','138'),('S7','新供应商','新供应商','');"
+             L"INSERT INTO S_SysSetting(SetType,SetVal) VALUES ('ShopSlogan','O''Brien \\ 店');"
+             L"INSERT INTO T_Communicate(FileKey,CompanyCode,CompanyName,ComContent,ComDate,ContactID,ContactName,"
+             L"ContactTel,Status) VALUES ('CM7','C7','O''Brien 顾客','回访''满意''','2024-05-02',0,'张三','',1);"
+             L"INSERT INTO T_Unit(UnitID,UnitName) VALUES ('U7','箱');"
+             L"INSERT INTO T_ProdType(ProdTypeID,ProdTypeName,ParentID) VALUES ('T7','饮料','0');"
+             L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,UnitID,SKUID,TypeFlag,InPrice,SalePrice,CostPrice,CurStock,"
+             L"Status,TypeID) VALUES ('N7','C-N7','新衣','U7','SK1',3,20,50,20,6,'1','T7');"
+             L"INSERT INTO T_ProdItem(ProdID,ProdItemID,ProdItemCode,ProdItemName,SKUID,SKUVal,InPrice,SalePrice,"
+             L"CostPrice,CurStock,Status) VALUES ('N7','N7A','A','红','SK1','红',20,50,20,6,'1');"
+             L"INSERT INTO T_Project(ID,ProjectName,AccountType) VALUES (30,'停车费','支出');"
+             L"INSERT INTO T_Account(AccID,AccName,AccBankNo,CurName,InitAmount,CurAmount) VALUES (3,'微信','62',"
+             L"'人民币',0,0);"
+             L"INSERT INTO T_MonthBalance(BillType,BalDate,Remark) VALUES (2,'2024-01-31','一月');"
+             L"INSERT INTO T_User(ID,UserName,Tel,IsUser) VALUES (70,'小王','137',1);"
+             L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES (70,'010101'),(70,'010404');"
+             L"INSERT INTO T_VipCard(CardID,CustCode,CustName,CardNo,CardName,CardType,ShopName,PassWord,AddAmount,"
+             L"LeaveAmount,UsedAmount,Status) VALUES ('VK7','C1','顾客','8807','储值卡',1,'店','pw',0,0,0,1);"
+             L"INSERT INTO T_Services(SerType,ServiceID,TypeID,ServiceCode,ServiceName,SalePrice,Times) VALUES "
+             L"(1,'SV7','','LC7','美白疗程',300,10),(0,'SV8','','FW8','面部护理',120,1);");
+        for (const wchar_t* code : {L"C7", L"S7"}) ASSERT_EQ(CVelDataCommon::MakeCustFile(code, 1, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeCustContactFile(L"C7", L"张三", 1, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeCustCommFile(L"CM7", 1, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeUnitFile(L"U7", 1, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeProdTypeFile(L"T7", 1, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeProdFile(L"N7", L"N7A", 1, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeProjectFile(L"30", 1, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeAccountFile(L"3", L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeMonthBal(2, L"2024-01-31", 0, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeSysSetFile(L"", L"ShopSlogan", L"O'Brien \\ 店", 1, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeEmpDataFile(L"70", 1, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeWebVipCardFile(L"VK7", 1, L""), 1);
+        Json::Value amounts(Json::objectValue);
+        amounts["AddAmount"] = "100";
+        amounts["FreeAmount"] = "0";
+        ASSERT_TRUE(CVelDataCommon::SaveVipCardOpt(L"OP7", L"C1", L"VK7", L"老板", L"店", 2, L"2024-05-01", L"充值", 1,
+                                                   0, 0, amounts, 0, 1, 100));
+        ASSERT_EQ(CVelDataCommon::MakeWebVipOptFile(L"OP7", 1, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeServiceItemFile(L"SV7", 1, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeServiceItemFile(L"SV8", 1, L""), 1);
+
+        const CString isClient = CUtil::GetMemoryValue(L"_ISCLIENT"), machNo = CUtil::GetMemoryValue(L"MACHNO");
+        m_card.Empty();
+        m_record.Empty();
+        ASSERT_EQ(cust.SaveCustCardItem(1, L"顾客", m_card,
+                                        {L"SV7", L"", L"", L"十次", L"2024-05-01", L"2025-05-01", L"10", L"300", L"280",
+                                         L"100", L"店员", L"现金", isClient, machNo}),
+                  1);
+        ASSERT_EQ(CVelDataCommon::MakeSerCardFile(m_card, 1, L""), 1);
+        ASSERT_TRUE(cust.SaveCustServiceRecord(m_record, {L"C1", m_card, L"SV8", L"1", L"120", L"0", L"0",
+                                                          L"2024-05-03", L"2024-05-10", L"O'Brien", L"2", L"1", L"1",
+                                                          L"", isClient, machNo}));
+        ASSERT_EQ(CVelDataCommon::MakeSerRecordFile(m_record, 1, L""), 1);
+
+        m_saleID = Save({.get = 30}, {SaleLineSpec{}}, {{L"现金", L"30", L"1"}});
+        ASSERT_NE(m_saleID, L"0") << m_error;
+        CSupplierBll sup;
+        CString error;
+        db().BeginTransaction();
+        m_purID = sup.SavePurBill(
+            error, {L"0", L"", L"供应商", L"2024-03-05", L"说明", L"地址", L"老板", L"20", L"1", L"20", L"0", L"0"},
+            {{L"苹果", L"", L"个", L"个", L"1", L"2", L"2", L"10", L"10", L"1", L"10", L"20", L"", L"", L"", L"P1", L"",
+              L"", L"", L"", L""}},
+            {}, Json::Value());
+        db().CommitTransaction();
+        ASSERT_NE(m_purID, L"0") << error;
+        ASSERT_TRUE(CVelDataCommon::SaveBillReceipt(5, L"", L"", L"银行", L"其它收入", L"2024-05-02", L"房租", L"", 20));
+        m_recCode = Scalar(L"SELECT RecCode FROM T_ReceiptsMain WHERE BillType=5");
+
+        CString stockKey = L"SC7";
+        ASSERT_GT(CProductBLL().SaveOtherStockItem(L"QTCK-7", L"P1", L"", L"2024-05-01", L"报废出库", L"坏了", L"1", L"",
+                                                   L"", -4, 10, stockKey),
+                  0);
+        ASSERT_EQ(CVelDataCommon::MakeStockChangeFile(L"SC7", 1, L""), 1);
+
+        const CString orderCode = L"XSDD-7";
+        m_orderID = cust.InsertSaleOrderMain(orderCode, L"2024-05-11", L"C1", L"顾客", L"老板", L"备注", L"addr", L"SO7", 3,
+                                             120, 110, 0.9, 0, 0);
+        cust.InsertSaleOrderItem(m_orderID, orderCode, L"C1", L"顾客", L"P2", L"衬衫", L"I1", L"红", L"个", L"个",
+                                 L"2024-05-11", L"", L"", L"R1", 1, 2, 2, 60, 60, 110, 55, 0.9);
+        // As the order window's save counts what is ordered.
+        Exec(L"UPDATE T_SaleOrderMain SET OrderCount=2 WHERE FileKey='SO7'");
+        ASSERT_EQ(CVelDataCommon::MakeSaleOrderFile(orderCode, 1, L""), 1);
+        m_offerID = cust.InsertSaleOfferMain(L"BJD-7", L"1", L"2024-05-12", L"C1", L"顾客", L"1", L"老板", L"报价",
+                                             L"addr", L"OF7", 30, 30, 1);
+        cust.InsertSaleOfferItem(m_offerID, L"BJD-7", L"C1", L"顾客", L"P1", L"苹果", L"", L"", L"个", L"个",
+                                 L"2024-05-12", L"", L"", 1, 3, 3, 10, 10, 30);
+        ASSERT_EQ(CVelDataCommon::MakeSaleOfferFile(L"BJD-7", 1, L""), 1);
+        const CString unit = m_bll.GetUnitName(L"111");
+        CString purOrderCode;
+        db().BeginTransaction();
+        m_purOrderID = sup.SavePurOrder(error, purOrderCode,
+                                        {L"0", L"", L"供应商", L"2024-05-10", L"订单备注", L"addr", L"老板", L"50", L"1",
+                                         L"50", L"0", L"PO7", L"", L"3"},
+                                        {{L"苹果", L"", unit, unit, L"1", L"10", L"10", L"5", L"5", L"1", L"5", L"50",
+                                          L"行备注", L"", L"", L"P1", L""}},
+                                        Json::Value());
+        db().CommitTransaction();
+        ASSERT_NE(m_purOrderID, L"0") << error.ToUtf8();
+        ASSERT_EQ(CVelDataCommon::MakePurOrderFile(purOrderCode, 1, L""), 1);
+    }
+
+    // Each record deleted as its window deletes it, with its delete packet.
+    void DeleteEveryKind()
+    {
+        CCustomerBLL cust;
+        db().BeginTransaction();
+        ASSERT_EQ(cust.DeleteServiceRecord(m_record), 1);
+        ASSERT_TRUE(cust.DeleteCustCardItem(m_card, FALSE));
+        ASSERT_TRUE(cust.DeleteService(L"SV8", cust.IsServiceUsed(L"SV8")));
+        const CString saleCode = Scalar(L"SELECT BillCode FROM T_Sale WHERE SaleID=" + m_saleID);
+        const CString purCode = Scalar(L"SELECT BillCode FROM T_Purchase WHERE PurID=" + m_purID);
+        // The client took the host's number over meanwhile.
+        m_recCode = Scalar(L"SELECT RecCode FROM T_ReceiptsMain WHERE BillType=5");
+        ASSERT_EQ(cust.DeleteSaleBill(m_saleID, 0, 0), 1);
+        ASSERT_TRUE(CSupplierBll().DeletePurBill(m_purID, 0, 0));
+        ASSERT_TRUE(CVelDataCommon::DeleteReceiptByCode(m_recCode));
+        ASSERT_GT(cust.DeleteCustomer(L"", L"C7"), 0);
+        ASSERT_GT(cust.DeleteCustomer(L"", L"S7"), 0);
+        ASSERT_TRUE(CAccountBLL().DeleteProject(L"30"));
+        ASSERT_TRUE(CAccountBLL().DeleteAccount(L"3"));
+        ASSERT_GT(CProductBLL().DeleteOtherStockBill(L"SC7"), 0);
+        ASSERT_TRUE(cust.DeleteSaleOrderBill(m_orderID));
+        ASSERT_TRUE(cust.DeleteSaleOfferBill(m_offerID));
+        ASSERT_TRUE(CSupplierBll().DeletePurOrder(m_purOrderID));
+        Exec(L"DELETE FROM T_MonthBalance WHERE BalDate='2024-01-31'; UPDATE T_User SET IsDelete=1 WHERE ID=70");
+        db().CommitTransaction();
+        ASSERT_EQ(CVelDataCommon::MakeDelSerRecordFile(m_record, 1, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeDelSerCardFile(m_card, 1, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeDelServiceItemFile(L"SV8", 1, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeSaleBILL(saleCode, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakePURBILL(purCode, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeDelRecFile(m_recCode, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"C7", L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"S7", L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeDelProjectFile(L"30", 1, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeDelAccountFile(L"3", L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeMonthBal(2, L"2024-01-31", 1, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeDelEmpDataFile(L"70", L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeDelStockChangeFile(L"SC7", 1, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeSALEORDERBILL(L"SO7", L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeSALEOFFERBILL(L"OF7", L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakePURORDERBILL(L"PO7", L""), 1);
+    }
+
+    // Every packet of the sender applied in order on the receiver; the
+    // tables alike afterwards; everything again changes nothing.
+    // The packets the receiver passed on come back.
+    std::vector<CarriedPacket> Carry(Machine& from, Machine& to, const char* step)
+    {
+        SCOPED_TRACE(step);
+        Use(from);
+        const std::vector<CarriedPacket> sent = TakePackets();
+        EXPECT_FALSE(sent.empty());
+        const std::string there = Synchronised();
+        Use(to);
+        EXPECT_EQ(ApplyAll(sent), 0) << CString((LogText() + MachineLog()).c_str()).ToUtf8();
+        ExpectSameRows(Synchronised(), there);
+        const std::vector<CarriedPacket> relayed = TakePackets();
+        const std::string dump = Dump();
+        EXPECT_EQ(ApplyAll(sent), 0);
+        EXPECT_EQ(Dump(), dump);
+        EXPECT_TRUE(TakePackets().empty());
+        return relayed;
+    }
+    // The host's relays applied on the client that sent the changes: it
+    // takes the host's numbers and receipts over and stays alike.
+    void TakeBack(Machine& client, Machine& host, const std::vector<CarriedPacket>& relayed, const char* step)
+    {
+        SCOPED_TRACE(step);
+        Use(host);
+        const std::string there = Synchronised();
+        const CString numbers = Scalar(kNumbers);
+        Use(client);
+        EXPECT_EQ(ApplyAll(relayed), 0) << CString(MachineLog().c_str()).ToUtf8();
+        ExpectSameRows(Synchronised(), there);
+        EXPECT_EQ(Scalar(kNumbers), numbers);
+        EXPECT_TRUE(TakePackets().empty());
+    }
+    static constexpr const wchar_t* kNumbers =
+        L"SELECT (SELECT group_concat(BillCode) FROM T_Sale)||'/'||(SELECT group_concat(BillCode) FROM T_Purchase)||'/'||"
+        L"(SELECT group_concat(RecCode) FROM (SELECT RecCode FROM T_ReceiptsMain ORDER BY 1))";
+
+    void RoundTrip(Machine& from, Machine& to)
+    {
+        Use(to);
+        TakePackets();
+        Use(from);
+        TakePackets();
+        MakeEveryKind();
+        // Every compared table holds something to compare.
+        for (const SynchronisedTable& t : kSynchronised)
+            EXPECT_GT(Count(CString(L"SELECT COUNT(*) FROM ") + t.table + L" WHERE " + t.where), 0)
+                << CString(t.table).ToUtf8();
+        const std::vector<CarriedPacket> relayedMade = Carry(from, to, "made");
+        if (&from == &m_client) TakeBack(m_client, m_host, relayedMade, "made, back");
+        Use(from);
+        DeleteEveryKind();
+        const std::vector<CarriedPacket> relayedDeleted = Carry(from, to, "deleted");
+        if (&from == &m_client) TakeBack(m_client, m_host, relayedDeleted, "deleted, back");
+    }
+
+    CString m_card, m_record, m_saleID, m_purID, m_recCode, m_orderID, m_purOrderID, m_offerID;
+};
+
+TEST_F(SyncApplyWholeTest, EveryKindFromAClientReachesTheHostAlike) { RoundTrip(m_client, m_host); }
+
+TEST_F(SyncApplyWholeTest, EveryKindFromTheHostReachesAClientAlike) { RoundTrip(m_host, m_client); }
+
+} // namespace
+} // namespace vel::testing
