@@ -100,6 +100,20 @@ void Paint(HWND h)
     QCoreApplication::processEvents();
 }
 
+// A report list on the host with the bench's columns and header, painted
+// empty, and the texts of every row made beforehand, as a page has them from
+// its query.
+bool Prepare(CVelListCtrlBase& list, Host& host, DWORD style, UINT id, std::vector<Texts>& texts)
+{
+    if (!list.SubclassWindow(MakeListWindow(host, style, id))) return false;
+    AddColumns(list);
+    list.SetHeaderShow(1, 24);
+    Paint(list.m_hWnd);
+    texts.reserve(kRows);
+    for (int r = 0; r < kRows; ++r) texts.push_back(RowTexts(r));
+    return true;
+}
+
 QScrollBar* VBar(HWND h)
 {
     for (QScrollBar* b : vel::ui::WindowWidget(h)->findChildren<QScrollBar*>())
@@ -158,14 +172,8 @@ int main(int argc, char** argv)
     // --- CVelListCtrl: rows inserted one by one --------------------------------------
     if (runs("old")) {
         CVelListCtrl list;
-        if (!list.SubclassWindow(MakeListWindow(host, LVS_SINGLESEL, 100))) return 2;
-        AddColumns(list);
-        list.SetHeaderShow(1, 24);
-        Paint(list.m_hWnd);
-        // The texts are made beforehand, as a page has them from its query.
         std::vector<Texts> texts;
-        texts.reserve(kRows);
-        for (int r = 0; r < kRows; ++r) texts.push_back(RowTexts(r));
+        if (!Prepare(list, host, LVS_SINGLESEL, 100, texts)) return 2;
         const long before = ResidentKb();
         const auto t0 = Clock::now();
         list.DeleteAllItems();
@@ -202,20 +210,9 @@ int main(int argc, char** argv)
     }
 
     // --- CVelListCtrlNew: rows built beforehand and bound at once -----------------------
-    if (runs("new")) {
-        CVelListCtrlNew list;
-        if (!list.SubclassWindow(MakeListWindow(host, LVS_OWNERDATA | LVS_SINGLESEL, 200))) return 2;
-        AddColumns(list);
-        list.SetHeaderShow(1, 24);
-        Paint(list.m_hWnd);
-        std::vector<Texts> texts;
-        texts.reserve(kRows);
-        for (int r = 0; r < kRows; ++r) texts.push_back(RowTexts(r));
-        const long before = ResidentKb();
-        const auto t0 = Clock::now();
-        list.DeleteAllItems();
-        std::vector<tagLISTCTRLDATA*> rows;
-        rows.reserve(kRows);
+    // Built rows bound as they are, and (for comparison) read back as record
+    // arrays first, as a caller holding std::vector<tagLISTCTRLDATA*> does.
+    auto buildRows = [](const std::vector<Texts>& texts, auto& rows) {
         for (int r = 0; r < kRows; ++r) {
             const Texts& t = texts[static_cast<size_t>(r)];
             CVelListCtrlData d(kCols);
@@ -232,6 +229,17 @@ int main(int argc, char** argv)
             d.SetItemCheckBox(r, 9, L"");
             rows.push_back(d.GetData());
         }
+    };
+    if (runs("new")) {
+        CVelListCtrlNew list;
+        std::vector<Texts> texts;
+        if (!Prepare(list, host, LVS_OWNERDATA | LVS_SINGLESEL, 200, texts)) return 2;
+        const long before = ResidentKb();
+        const auto t0 = Clock::now();
+        list.DeleteAllItems();
+        std::vector<CVelListRow> rows;
+        rows.reserve(kRows);
+        buildRows(texts, rows);
         list.SetAllItems(std::move(rows));
         Paint(list.m_hWnd);
         ok = Report("CVelListCtrlNew: rows built, SetAllItems, first paint", Ms(Clock::now() - t0), 300) && ok;
@@ -244,6 +252,16 @@ int main(int argc, char** argv)
         t1 = Clock::now();
         list.CListCtrl::SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
         Info("CVelListCtrlNew: selecting all 100,000 rows", Ms(Clock::now() - t1));
+        t1 = Clock::now();
+        list.DeleteAllItems();
+        Info("CVelListCtrlNew: DeleteAllItems of 100,000 rows", Ms(Clock::now() - t1));
+        std::vector<tagLISTCTRLDATA*> records;
+        records.reserve(kRows);
+        t1 = Clock::now();
+        buildRows(texts, records);
+        list.SetAllItems(std::move(records));
+        Paint(list.m_hWnd);
+        Info("CVelListCtrlNew: the same as record arrays, first paint", Ms(Clock::now() - t1));
         list.DestroyWindow();
     }
     // --- Customer cards ------------------------------------------------------------------
