@@ -2,11 +2,11 @@
 #include "VelListRow.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <new>
-#include <stdexcept>
 
 namespace vel::lists {
 
@@ -16,39 +16,73 @@ void PoolGive(void* block, size_t bytes);
 
 namespace {
 
-// Characters a cell brings to the row's own text area: a bill list's texts
-// (numbers, dates, names) mostly fit, so a row needs no second allocation.
+// Characters a cell brings to the row's own text area at first: a bill
+// list's texts (numbers, dates, names) mostly fit. A row that outgrows it
+// raises the share for rows of its width, so that the rows after it need no
+// second allocation either; one share is kept per width of up to
+// kListRowWidths cells.
 constexpr uint32_t kListRowInlineChars = 6;
+constexpr uint32_t kListRowMaxShare = 64;
+constexpr int kListRowWidths = 256;
+std::atomic<uint32_t> g_listRowShare[kListRowWidths];
+// Offsets and lengths in a cell are 16 bits wide.
+constexpr size_t kListRowMaxChars = UINT16_MAX;
 
-size_t ListRowBytes(int cells)
+uint32_t InlineShare(int cells)
+{
+    if (cells <= 0 || cells >= kListRowWidths) return kListRowInlineChars;
+    return std::max(kListRowInlineChars, g_listRowShare[cells].load(std::memory_order_relaxed));
+}
+
+void RaiseShare(int cells, size_t chars)
+{
+    if (cells <= 0 || cells >= kListRowWidths) return;
+    const size_t per = (chars + static_cast<size_t>(cells) - 1) / static_cast<size_t>(cells);
+    const auto share = static_cast<uint32_t>(std::min<size_t>((per + 3) / 4 * 4, kListRowMaxShare));
+    uint32_t seen = g_listRowShare[cells].load(std::memory_order_relaxed);
+    while (seen < share && !g_listRowShare[cells].compare_exchange_weak(seen, share, std::memory_order_relaxed)) {
+    }
+}
+
+size_t ListRowBytes(int cells, uint32_t inlineChars)
 {
     const size_t n = static_cast<size_t>(std::max(cells, 0));
-    const size_t raw = sizeof(ListRow) + sizeof(RowCell) * n + sizeof(wchar_t) * kListRowInlineChars * n;
+    const size_t raw = sizeof(ListRow) + sizeof(RowCell) * n + sizeof(char16_t) * inlineChars;
     return (raw + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
 }
 
-wchar_t* InlineTexts(ListRow* row) { return reinterpret_cast<wchar_t*>(row->Cells() + row->allocated); }
+char16_t* InlineTexts(ListRow* row) { return reinterpret_cast<char16_t*>(row->Cells() + row->allocated); }
 
-std::wstring_view View(const ListRow* row, uint32_t at, uint32_t length)
+const char16_t* TextOf(const ListRow* row, const RowCell& c) { return row->texts + c.text; }
+
+bool SameText(const ListRow* row, const RowCell& c, const wchar_t* text)
 {
-    return length ? std::wstring_view(row->texts + at, length) : std::wstring_view();
+    const size_t n = std::wcslen(text);
+    if (n != c.length) return false;
+    const char16_t* p = TextOf(row, c);
+    for (size_t i = 0; i < n; ++i)
+        if (static_cast<wchar_t>(p[i]) != text[i]) return false;
+    return true;
 }
 
-// A larger area holding only the texts in use; the old one is given back to
-// the caller to free once the text it may be copying from is copied.
-wchar_t* GrowTexts(ListRow* row, size_t more)
+// A larger area holding only the texts in use, null when the row's texts
+// would not fit in 16-bit offsets (nothing changed then). The old area is
+// given back to the caller to free.
+bool GrowTexts(ListRow* row, size_t more, char16_t** old)
 {
     size_t live = more;
     for (int i = 0; i < row->allocated; ++i) live += row->Cells()[i].length + row->Cells()[i].pictureLength;
-    const size_t capacity = std::max<size_t>({live + live / 2, static_cast<size_t>(row->capacity) * 2, 64});
-    if (capacity > UINT32_MAX) throw std::length_error("list row texts");
-    auto* texts = static_cast<wchar_t*>(std::malloc(capacity * sizeof(wchar_t)));
+    if (live > kListRowMaxChars) return false;
+    RaiseShare(row->allocated, live);
+    const size_t capacity =
+        std::min(kListRowMaxChars, std::max<size_t>({live + live / 2, static_cast<size_t>(row->capacity) * 2, 64}));
+    auto* texts = static_cast<char16_t*>(std::malloc(capacity * sizeof(char16_t)));
     if (!texts) throw std::bad_alloc();
     uint32_t used = 0;
-    auto move = [&](uint32_t& at, uint32_t length) {
+    auto move = [&](uint16_t& at, uint16_t length) {
         if (!length) return;
-        std::memcpy(texts + used, row->texts + at, length * sizeof(wchar_t));
-        at = used;
+        std::memcpy(texts + used, row->texts + at, length * sizeof(char16_t));
+        at = static_cast<uint16_t>(used);
         used += length;
     };
     for (int i = 0; i < row->allocated; ++i) {
@@ -56,29 +90,43 @@ wchar_t* GrowTexts(ListRow* row, size_t more)
         move(c.text, c.length);
         move(c.picture, c.pictureLength);
     }
-    wchar_t* old = row->texts == InlineTexts(row) ? nullptr : row->texts;
+    *old = row->texts == InlineTexts(row) ? nullptr : row->texts;
     row->texts = texts;
     row->used = used;
     row->capacity = static_cast<uint32_t>(capacity);
-    return old;
+    return true;
 }
 
-// Stores a text in the row's area: its offset and length.
-void Put(ListRow* row, uint32_t& at, uint32_t& length, const wchar_t* text)
+// Stores a text in the row's area; false, with the cell unchanged, for a
+// text the area cannot hold (a character beyond 16 bits, too long a row).
+bool Put(ListRow* row, uint16_t& at, uint16_t& length, const wchar_t* text)
 {
-    const size_t n = text ? std::wcslen(text) : 0;
+    size_t n = 0;
+    if (text)
+        for (; text[n]; ++n)
+            if (static_cast<uint32_t>(text[n]) > 0xFFFF) return false;
     if (n == 0) {
         at = length = 0;
-        return;
+        return true;
     }
-    // The cell's old text no longer counts when the area is rebuilt.
-    length = 0;
-    wchar_t* old = n > row->capacity - row->used ? GrowTexts(row, n) : nullptr;
-    std::memcpy(row->texts + row->used, text, n * sizeof(wchar_t));
-    at = row->used;
-    length = static_cast<uint32_t>(n);
-    row->used += length;
+    char16_t* old = nullptr;
+    if (n > row->capacity - row->used) {
+        // The cell's old text no longer counts when the area is rebuilt.
+        const uint16_t keep = length;
+        length = 0;
+        const bool grown = GrowTexts(row, n, &old);
+        if (!grown) {
+            length = keep;
+            return false;
+        }
+    }
+    char16_t* to = row->texts + row->used;
+    for (size_t i = 0; i < n; ++i) to[i] = static_cast<char16_t>(text[i]);
+    at = static_cast<uint16_t>(row->used);
+    length = static_cast<uint16_t>(n);
+    row->used += static_cast<uint32_t>(n);
     std::free(old);
+    return true;
 }
 
 void FreeTexts(ListRow* row)
@@ -86,8 +134,10 @@ void FreeTexts(ListRow* row)
     if (row->texts != InlineTexts(row)) std::free(row->texts);
     row->texts = InlineTexts(row);
     row->used = 0;
-    row->capacity = kListRowInlineChars * static_cast<uint32_t>(row->allocated);
+    row->capacity = row->inlineChars;
 }
+
+CString Widen(const char16_t* p, size_t n) { return CString(std::wstring(p, p + n)); }
 
 RowCell* CompactCell(ListRow* row, int col)
 {
@@ -100,11 +150,26 @@ tagLISTCTRLDATA* RecordOf(ListRow* row, int col)
 }
 
 // The cell of a shown-text change: a cell whose record would keep another
-// text in strText than the one now shown needs its records.
+// text in strText than the one now shown needs its records (an empty strText
+// is the record's own).
 RowCell* CellForShown(ListRow* row, int col, const wchar_t* text)
 {
     RowCell* c = CompactCell(row, col);
-    if (c && text && (c->flags & RowCell::BOTH_TEXTS) && View(row, c->text, c->length) != std::wstring_view(text)) {
+    if (!c || !text || !(c->flags & RowCell::BOTH_TEXTS) || SameText(row, *c, text)) return c;
+    if (c->length == 0) {
+        c->flags &= static_cast<uint8_t>(~RowCell::BOTH_TEXTS);
+        return c;
+    }
+    Records(row);
+    return nullptr;
+}
+
+// The cell's shown text and picture stored (null keeps either); when the
+// area cannot hold them the row's records are made and null comes back.
+RowCell* PutTexts(ListRow* row, RowCell* c, const wchar_t* text, const wchar_t* picture)
+{
+    if (!c) return nullptr;
+    if ((text && !Put(row, c->text, c->length, text)) || (picture && !Put(row, c->picture, c->pictureLength, picture))) {
         Records(row);
         return nullptr;
     }
@@ -116,10 +181,13 @@ RowCell* CellForShown(ListRow* row, int col, const wchar_t* text)
 ListRow* NewRow(int cells)
 {
     if (cells < 0) return nullptr;
-    void* raw = PoolTake(ListRowBytes(cells));
+    const auto inlineChars = static_cast<uint32_t>(
+        std::min<size_t>(static_cast<size_t>(InlineShare(cells)) * static_cast<size_t>(cells), kListRowMaxChars));
+    void* raw = PoolTake(ListRowBytes(cells, inlineChars));
     if (!raw) return nullptr;
     auto* row = new (raw) ListRow;
     row->count = row->allocated = cells;
+    row->inlineChars = inlineChars;
     for (int i = 0; i < cells; ++i) new (row->Cells() + i) RowCell;
     FreeTexts(row);
     return row;
@@ -145,7 +213,7 @@ void FreeRow(ListRow* row)
         VelFreeListRecords(row->records);
     }
     FreeTexts(row);
-    const size_t bytes = ListRowBytes(row->allocated);
+    const size_t bytes = ListRowBytes(row->allocated, row->inlineChars);
     row->~ListRow();
     PoolGive(row, bytes);
 }
@@ -160,10 +228,10 @@ tagLISTCTRLDATA* Records(ListRow* row)
         const RowCell& c = row->Cells()[i];
         tagLISTCTRLDATA& r = records[i];
         if (c.length) {
-            r.strShowText = CString(View(row, c.text, c.length));
+            r.strShowText = Widen(TextOf(row, c), c.length);
             if (c.flags & RowCell::BOTH_TEXTS) r.strText = r.strShowText;
         }
-        if (c.pictureLength) r.strImage = CString(View(row, c.picture, c.pictureLength));
+        if (c.pictureLength) r.strImage = Widen(row->texts + c.picture, c.pictureLength);
         r.crText = c.crText;
         r.crBack = c.crBack;
         r.nLinkFormat = c.linkFormat;
@@ -187,21 +255,36 @@ tagLISTCTRLDATA* Records(ListRow* row)
     return records;
 }
 
-std::wstring_view ShownText(const ListRow* row, int col)
+CString ShownText(const ListRow* row, int col)
 {
     if (!row || col < 0 || col >= row->count) return {};
-    if (row->records) {
-        const CString& s = row->records[col].strShowText;
-        return {static_cast<LPCTSTR>(s), static_cast<size_t>(s.GetLength())};
-    }
+    if (row->records) return row->records[col].strShowText;
     const RowCell& c = row->Cells()[col];
-    return View(row, c.text, c.length);
+    return Widen(TextOf(row, c), c.length);
+}
+
+size_t CopyShownText(const ListRow* row, int col, wchar_t* buffer, size_t size)
+{
+    if (!buffer || size == 0) return 0;
+    size_t n = 0;
+    if (row && col >= 0 && col < row->count) {
+        if (row->records) {
+            const CString& s = row->records[col].strShowText;
+            n = std::min(static_cast<size_t>(s.GetLength()), size - 1);
+            std::copy_n(static_cast<LPCTSTR>(s), n, buffer);
+        } else {
+            const RowCell& c = row->Cells()[col];
+            n = std::min(static_cast<size_t>(c.length), size - 1);
+            std::copy_n(TextOf(row, c), n, buffer);
+        }
+    }
+    buffer[n] = 0;
+    return n;
 }
 
 void SetText(ListRow* row, int col, const wchar_t* text, COLORREF textColour, COLORREF backColour)
 {
-    if (RowCell* c = CompactCell(row, col)) {
-        Put(row, c->text, c->length, text);
+    if (RowCell* c = PutTexts(row, CompactCell(row, col), text ? text : L"", nullptr)) {
         c->flags |= RowCell::BOTH_TEXTS;
         c->crText = textColour;
         c->crBack = backColour;
@@ -216,8 +299,7 @@ void SetText(ListRow* row, int col, const wchar_t* text, COLORREF textColour, CO
 void SetKind(ListRow* row, int col, CellKind kind, const wchar_t* text, const wchar_t* picture, COLORREF textColour,
              COLORREF backColour)
 {
-    if (RowCell* c = CellForShown(row, col, text)) {
-        if (text) Put(row, c->text, c->length, text);
+    if (RowCell* c = PutTexts(row, CellForShown(row, col, text), text, picture)) {
         c->crText = textColour;
         c->crBack = backColour;
         switch (kind) {
@@ -225,7 +307,6 @@ void SetKind(ListRow* row, int col, CellKind kind, const wchar_t* text, const wc
         case KIND_IMAGE: c->flags |= RowCell::IMAGE; break;
         case KIND_CHECK: c->check = 0; break;
         }
-        if (picture) Put(row, c->picture, c->pictureLength, picture);
     } else if (tagLISTCTRLDATA* r = RecordOf(row, col)) {
         if (text) r->strShowText = text;
         r->crText = textColour;
@@ -241,12 +322,12 @@ void SetKind(ListRow* row, int col, CellKind kind, const wchar_t* text, const wc
 
 void SetLink(ListRow* row, int col, const wchar_t* text, unsigned format, COLORREF textColour, COLORREF backColour)
 {
-    if (RowCell* c = CellForShown(row, col, text)) {
-        if (text) Put(row, c->text, c->length, text);
+    if (format > UINT16_MAX && CompactCell(row, col)) Records(row);
+    if (RowCell* c = PutTexts(row, CellForShown(row, col, text), text, nullptr)) {
         c->crText = textColour;
         c->crBack = backColour;
         c->flags |= RowCell::LINK;
-        c->linkFormat = format;
+        c->linkFormat = static_cast<uint16_t>(format);
     } else if (tagLISTCTRLDATA* r = RecordOf(row, col)) {
         if (text) r->strShowText = text;
         r->crText = textColour;

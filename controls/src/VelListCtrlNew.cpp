@@ -27,7 +27,7 @@ vel::lists::ListRow* CVelListCtrlNew::Row(int row) const
 
 tagLISTCTRLDATA* CVelListCtrlNew::RowRecords(int row) const { return vel::lists::Records(Row(row)); }
 
-CString CVelListCtrlNew::CellText(int row, int col) const { return CString(vel::lists::ShownText(Row(row), col)); }
+CString CVelListCtrlNew::CellText(int row, int col) const { return vel::lists::ShownText(Row(row), col); }
 
 void CVelListCtrlNew::FreeAllRows()
 {
@@ -40,10 +40,8 @@ void CVelListCtrlNew::OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult)
     auto* di = reinterpret_cast<NMLVDISPINFO*>(pNMHDR);
     *pResult = 0;
     if (!(di->item.mask & LVIF_TEXT) || !di->item.pszText || di->item.cchTextMax <= 0) return;
-    const std::wstring_view text = vel::lists::ShownText(Row(di->item.iItem), di->item.iSubItem);
-    const size_t n = std::min(text.size(), static_cast<size_t>(di->item.cchTextMax - 1));
-    std::copy_n(text.data(), n, di->item.pszText);
-    di->item.pszText[n] = 0;
+    vel::lists::CopyShownText(Row(di->item.iItem), di->item.iSubItem, di->item.pszText,
+                              static_cast<size_t>(di->item.cchTextMax));
 }
 
 void CVelListCtrlNew::SetAllItems(std::vector<CVelListRow> rows)

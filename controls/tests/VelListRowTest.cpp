@@ -129,6 +129,12 @@ TEST_F(ListRowTest, RecordsMadeLaterHoldWhatTheBuilderSet)
              d.SetItemButton(0, RT_SPEC1, L"新");
          },
          {L"新", L"旧", text, back, -1, 1, 0, -1, -1, L"", 0, 0, -1}},
+        {"a link over an empty text", RT_LINK,
+         [](CVelListCtrlData& d) {
+             d.SetItemText(0, RT_LINK, L"", -1, -1);
+             d.SetLinkItemText(0, RT_LINK, L"收款", 1);
+         },
+         {L"收款", L"", text, back, 0, 1, -1, -1, -1, L"", 0, 0, -1}},
         {"a second button without a picture keeps the first's", RT_SPEC2,
          [](CVelListCtrlData& d) {
              d.SetItemButton(0, RT_SPEC2, L"甲", L"p.png");
@@ -143,6 +149,21 @@ TEST_F(ListRowTest, RecordsMadeLaterHoldWhatTheBuilderSet)
          {L"", L"", text, white, -1, 1, -1, -1, -1, L"", 1, 4, 3}},
         {"the first cell's colours from InsertItem", RT_NO, [](CVelListCtrlData&) {},
          {L"", L"", RGB(7, 7, 7), back, -1, 1, -1, -1, -1, L"", 0, 0, -1}},
+        {"a character beyond 16 bits", RT_BILL,
+         [](CVelListCtrlData& d) {
+             d.SetItemText(0, RT_NO, L"前", -1, -1);
+             d.SetItemText(0, RT_BILL, L"笑\U0001F600脸", -1, -1);
+             d.SetItemText(0, RT_DATE, L"后", -1, -1);
+         },
+         {L"笑\U0001F600脸", L"笑\U0001F600脸", text, back, -1, 1, -1, -1, -1, L"", 0, 0, -1}},
+        {"a row of more texts than 16-bit offsets reach", RT_QTY,
+         [](CVelListCtrlData& d) {
+             const std::wstring big(40000, L'大');
+             d.SetItemText(0, RT_BILL, big.c_str(), -1, -1);
+             d.SetItemText(0, RT_DATE, big.c_str(), -1, -1);
+             d.SetItemText(0, RT_QTY, L"12", -1, -1);
+         },
+         {L"12", L"12", text, back, -1, 1, -1, -1, -1, L"", 0, 0, -1}},
         {"texts replaced again and again", RT_BILL,
          [](CVelListCtrlData& d) {
              for (int round = 0; round < 50; ++round)

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <numeric>
@@ -45,6 +46,15 @@ bool Report(const char* what, double ms, double goal)
     return ok;
 }
 void Info(const char* what, double ms) { std::printf("%-62s %9.2f ms\n", what, ms); }
+
+// The process's processor time: on a shared machine it shows the work when
+// the wall clock also counts waiting for a core.
+double CpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
 
 long ResidentKb()
 {
@@ -235,15 +245,23 @@ int main(int argc, char** argv)
         std::vector<Texts> texts;
         if (!Prepare(list, host, LVS_OWNERDATA | LVS_SINGLESEL, 200, texts)) return 2;
         const long before = ResidentKb();
+        const double cpu0 = CpuMs();
         const auto t0 = Clock::now();
         list.DeleteAllItems();
         std::vector<CVelListRow> rows;
         rows.reserve(kRows);
         buildRows(texts, rows);
+        const auto built = Clock::now();
         list.SetAllItems(std::move(rows));
+        const auto bound = Clock::now();
         Paint(list.m_hWnd);
         ok = Report("CVelListCtrlNew: rows built, SetAllItems, first paint", Ms(Clock::now() - t0), 300) && ok;
+        Info("  of which building the rows", Ms(built - t0));
+        Info("  of which SetAllItems", Ms(bound - built));
+        Info("  processor time of it all", CpuMs() - cpu0);
         std::printf("%-62s %9ld KB\n", "CVelListCtrlNew: memory of the filled list", ResidentKb() - before);
+        // LISTBENCH_FILL_ONLY: the fill alone, for a profile of it.
+        if (std::getenv("LISTBENCH_FILL_ONLY")) return ok ? 0 : 1;
         ok = PageRepaints("CVelListCtrlNew", list.m_hWnd, 16) && ok;
         auto t1 = Clock::now();
         ClickHeader(host, list.m_hWnd, 4);
@@ -255,6 +273,16 @@ int main(int argc, char** argv)
         t1 = Clock::now();
         list.DeleteAllItems();
         Info("CVelListCtrlNew: DeleteAllItems of 100,000 rows", Ms(Clock::now() - t1));
+        // Filled again on the memory the first rows gave back: what filling costs
+        // besides the system's making fresh pages.
+        std::vector<CVelListRow> again;
+        again.reserve(kRows);
+        t1 = Clock::now();
+        buildRows(texts, again);
+        list.SetAllItems(std::move(again));
+        Paint(list.m_hWnd);
+        Info("CVelListCtrlNew: filled again, first paint", Ms(Clock::now() - t1));
+        list.DeleteAllItems();
         std::vector<tagLISTCTRLDATA*> records;
         records.reserve(kRows);
         t1 = Clock::now();
