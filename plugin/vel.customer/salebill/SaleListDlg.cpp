@@ -45,6 +45,10 @@ CString Fmt(const wchar_t* f, double v)
     return s;
 }
 
+// A prefix and "%.<n>lf" of a value, as Fmt writes them, without reading a
+// format string for every cell of a long list.
+CString Fixed(const wchar_t* prefix, double v, int decimals) { return prefix + CUtil::GetFormatString(v, decimals, 0); }
+
 // A cell of the row being built; a red text stands on white.
 void SetCell(CVelListCtrlData& row, int col, const CString& text, COLORREF color = kRowText)
 {
@@ -283,12 +287,12 @@ void CSaleListDlg::Refresh()
             if (r.InsertItem(0, L"", kRowText, kRowBack) < 0) break;
             for (int c = 0; c < COL_COUNT; ++c) SetCell(r, c, CString());
             const double copies = num(L"Copies");
-            SetCell(r, 0, Fmt(L"%.0f", n));
+            SetCell(r, 0, Fixed(L"", n, 0));
             SetCell(r, 1, str(L"BillDate"));
             SetLinkCell(r, 2, str(L"ClientBillCode"), 0);
             SetCell(r, 3, str(L"CompanyName"));
             const double oweAmount = num(L"OweAmount");
-            SetCell(r, 15, std::fabs(oweAmount) < 0.000001 ? CString(L"欠:0.00") : Fmt(L"欠:%.02lf", oweAmount),
+            SetCell(r, 15, std::fabs(oweAmount) < 0.000001 ? CString(L"欠:0.00") : Fixed(L"欠:", oweAmount, 2),
                     oweAmount > 0 ? kRed : kRowText);
             SetCell(r, 16, str(L"UserName"));
             SetLinkCell(r, 19, L"修改", 1);
@@ -319,8 +323,8 @@ void CSaleListDlg::Refresh()
                                                : kRowText;
                 SetCell(r, 9, L"原：" + CUtil::GetFormatString(showPrice, priceDot, 0));
                 SetCell(r, 10, L"折：" + CUtil::GetFormatString(disPrice, priceDot, 0), discColor);
-                SetCell(r, 11, Fmt(L"%.06lf", num(L"ItemDiscount")));
-                const CString amount = Fmt(L"%.02lf", num(L"ItemDisAmount") * copies);
+                SetCell(r, 11, Fixed(L"", num(L"ItemDiscount"), 6));
+                const CString amount = Fixed(L"", num(L"ItemDisAmount") * copies, 2);
                 SetCell(r, 12, amount);
                 SetCell(r, 13, amount, discColor);
                 SetCell(r, 17, str(L"ItemRemark"));
@@ -332,9 +336,9 @@ void CSaleListDlg::Refresh()
                 bonus += num(L"Bonus") * showCount * copies;
             } else {
                 const double bill = num(L"BillAmount"), disc = num(L"DiscountAmount");
-                SetCell(r, 12, Fmt(L"原:%.02lf", bill * copies));
-                SetCell(r, 13, Fmt(L"折:%.02lf", disc * copies), bill != disc ? kRed : kRowText);
-                SetCell(r, 14, Fmt(L"收:%.02lf", num(L"AllGetAmount")));
+                SetCell(r, 12, Fixed(L"原:", bill * copies, 2));
+                SetCell(r, 13, Fixed(L"折:", disc * copies, 2), bill != disc ? kRed : kRowText);
+                SetCell(r, 14, Fixed(L"收:", num(L"AllGetAmount"), 2));
                 SetCell(r, 17, str(L"Remark"));
                 Join(r, 12);
                 sale += disc * copies;
