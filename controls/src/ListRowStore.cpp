@@ -28,13 +28,13 @@ std::atomic<uint32_t> g_listRowShare[kListRowWidths];
 // Offsets and lengths in a cell are 16 bits wide.
 constexpr size_t kListRowMaxChars = UINT16_MAX;
 
-uint32_t InlineShare(int cells)
+uint32_t ListRowShare(int cells)
 {
     if (cells <= 0 || cells >= kListRowWidths) return kListRowInlineChars;
     return std::max(kListRowInlineChars, g_listRowShare[cells].load(std::memory_order_relaxed));
 }
 
-void RaiseShare(int cells, size_t chars)
+void ListRowRaiseShare(int cells, size_t chars)
 {
     if (cells <= 0 || cells >= kListRowWidths) return;
     const size_t per = (chars + static_cast<size_t>(cells) - 1) / static_cast<size_t>(cells);
@@ -51,15 +51,15 @@ size_t ListRowBytes(int cells, uint32_t inlineChars)
     return (raw + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
 }
 
-char16_t* InlineTexts(ListRow* row) { return reinterpret_cast<char16_t*>(row->Cells() + row->allocated); }
+char16_t* ListRowInline(ListRow* row) { return reinterpret_cast<char16_t*>(row->Cells() + row->allocated); }
 
-const char16_t* TextOf(const ListRow* row, const RowCell& c) { return row->texts + c.text; }
+const char16_t* ListRowTextOf(const ListRow* row, const RowCell& c) { return row->texts + c.text; }
 
-bool SameText(const ListRow* row, const RowCell& c, const wchar_t* text)
+bool ListRowSameText(const ListRow* row, const RowCell& c, const wchar_t* text)
 {
     const size_t n = std::wcslen(text);
     if (n != c.length) return false;
-    const char16_t* p = TextOf(row, c);
+    const char16_t* p = ListRowTextOf(row, c);
     for (size_t i = 0; i < n; ++i)
         if (static_cast<wchar_t>(p[i]) != text[i]) return false;
     return true;
@@ -68,12 +68,12 @@ bool SameText(const ListRow* row, const RowCell& c, const wchar_t* text)
 // A larger area holding only the texts in use, null when the row's texts
 // would not fit in 16-bit offsets (nothing changed then). The old area is
 // given back to the caller to free.
-bool GrowTexts(ListRow* row, size_t more, char16_t** old)
+bool ListRowGrow(ListRow* row, size_t more, char16_t** old)
 {
     size_t live = more;
     for (int i = 0; i < row->allocated; ++i) live += row->Cells()[i].length + row->Cells()[i].pictureLength;
     if (live > kListRowMaxChars) return false;
-    RaiseShare(row->allocated, live);
+    ListRowRaiseShare(row->allocated, live);
     const size_t capacity =
         std::min(kListRowMaxChars, std::max<size_t>({live + live / 2, static_cast<size_t>(row->capacity) * 2, 64}));
     auto* texts = static_cast<char16_t*>(std::malloc(capacity * sizeof(char16_t)));
@@ -90,7 +90,7 @@ bool GrowTexts(ListRow* row, size_t more, char16_t** old)
         move(c.text, c.length);
         move(c.picture, c.pictureLength);
     }
-    *old = row->texts == InlineTexts(row) ? nullptr : row->texts;
+    *old = row->texts == ListRowInline(row) ? nullptr : row->texts;
     row->texts = texts;
     row->used = used;
     row->capacity = static_cast<uint32_t>(capacity);
@@ -99,7 +99,7 @@ bool GrowTexts(ListRow* row, size_t more, char16_t** old)
 
 // Stores a text in the row's area; false, with the cell unchanged, for a
 // text the area cannot hold (a character beyond 16 bits, too long a row).
-bool Put(ListRow* row, uint16_t& at, uint16_t& length, const wchar_t* text)
+bool ListRowPut(ListRow* row, uint16_t& at, uint16_t& length, const wchar_t* text)
 {
     size_t n = 0;
     if (text)
@@ -114,7 +114,7 @@ bool Put(ListRow* row, uint16_t& at, uint16_t& length, const wchar_t* text)
         // The cell's old text no longer counts when the area is rebuilt.
         const uint16_t keep = length;
         length = 0;
-        const bool grown = GrowTexts(row, n, &old);
+        const bool grown = ListRowGrow(row, n, &old);
         if (!grown) {
             length = keep;
             return false;
@@ -129,22 +129,22 @@ bool Put(ListRow* row, uint16_t& at, uint16_t& length, const wchar_t* text)
     return true;
 }
 
-void FreeTexts(ListRow* row)
+void ListRowFreeTexts(ListRow* row)
 {
-    if (row->texts != InlineTexts(row)) std::free(row->texts);
-    row->texts = InlineTexts(row);
+    if (row->texts != ListRowInline(row)) std::free(row->texts);
+    row->texts = ListRowInline(row);
     row->used = 0;
     row->capacity = row->inlineChars;
 }
 
-CString Widen(const char16_t* p, size_t n) { return CString(std::wstring(p, p + n)); }
+CString ListRowWiden(const char16_t* p, size_t n) { return CString(std::wstring(p, p + n)); }
 
-RowCell* CompactCell(ListRow* row, int col)
+RowCell* ListRowCompactCell(ListRow* row, int col)
 {
     return row && !row->records && col >= 0 && col < row->count ? row->Cells() + col : nullptr;
 }
 
-tagLISTCTRLDATA* RecordOf(ListRow* row, int col)
+tagLISTCTRLDATA* ListRowRecordOf(ListRow* row, int col)
 {
     return row && row->records && col >= 0 && col < row->count ? row->records + col : nullptr;
 }
@@ -152,10 +152,10 @@ tagLISTCTRLDATA* RecordOf(ListRow* row, int col)
 // The cell of a shown-text change: a cell whose record would keep another
 // text in strText than the one now shown needs its records (an empty strText
 // is the record's own).
-RowCell* CellForShown(ListRow* row, int col, const wchar_t* text)
+RowCell* ListRowCellForShown(ListRow* row, int col, const wchar_t* text)
 {
-    RowCell* c = CompactCell(row, col);
-    if (!c || !text || !(c->flags & RowCell::BOTH_TEXTS) || SameText(row, *c, text)) return c;
+    RowCell* c = ListRowCompactCell(row, col);
+    if (!c || !text || !(c->flags & RowCell::BOTH_TEXTS) || ListRowSameText(row, *c, text)) return c;
     if (c->length == 0) {
         c->flags &= static_cast<uint8_t>(~RowCell::BOTH_TEXTS);
         return c;
@@ -166,10 +166,10 @@ RowCell* CellForShown(ListRow* row, int col, const wchar_t* text)
 
 // The cell's shown text and picture stored (null keeps either); when the
 // area cannot hold them the row's records are made and null comes back.
-RowCell* PutTexts(ListRow* row, RowCell* c, const wchar_t* text, const wchar_t* picture)
+RowCell* ListRowPutTexts(ListRow* row, RowCell* c, const wchar_t* text, const wchar_t* picture)
 {
     if (!c) return nullptr;
-    if ((text && !Put(row, c->text, c->length, text)) || (picture && !Put(row, c->picture, c->pictureLength, picture))) {
+    if ((text && !ListRowPut(row, c->text, c->length, text)) || (picture && !ListRowPut(row, c->picture, c->pictureLength, picture))) {
         Records(row);
         return nullptr;
     }
@@ -182,14 +182,14 @@ ListRow* NewRow(int cells)
 {
     if (cells < 0) return nullptr;
     const auto inlineChars = static_cast<uint32_t>(
-        std::min<size_t>(static_cast<size_t>(InlineShare(cells)) * static_cast<size_t>(cells), kListRowMaxChars));
+        std::min<size_t>(static_cast<size_t>(ListRowShare(cells)) * static_cast<size_t>(cells), kListRowMaxChars));
     void* raw = PoolTake(ListRowBytes(cells, inlineChars));
     if (!raw) return nullptr;
     auto* row = new (raw) ListRow;
     row->count = row->allocated = cells;
     row->inlineChars = inlineChars;
     for (int i = 0; i < cells; ++i) new (row->Cells() + i) RowCell;
-    FreeTexts(row);
+    ListRowFreeTexts(row);
     return row;
 }
 
@@ -212,7 +212,7 @@ void FreeRow(ListRow* row)
         SetRecordsOwner(row->records, nullptr);
         VelFreeListRecords(row->records);
     }
-    FreeTexts(row);
+    ListRowFreeTexts(row);
     const size_t bytes = ListRowBytes(row->allocated, row->inlineChars);
     row->~ListRow();
     PoolGive(row, bytes);
@@ -228,10 +228,10 @@ tagLISTCTRLDATA* Records(ListRow* row)
         const RowCell& c = row->Cells()[i];
         tagLISTCTRLDATA& r = records[i];
         if (c.length) {
-            r.strShowText = Widen(TextOf(row, c), c.length);
+            r.strShowText = ListRowWiden(ListRowTextOf(row, c), c.length);
             if (c.flags & RowCell::BOTH_TEXTS) r.strText = r.strShowText;
         }
-        if (c.pictureLength) r.strImage = Widen(row->texts + c.picture, c.pictureLength);
+        if (c.pictureLength) r.strImage = ListRowWiden(row->texts + c.picture, c.pictureLength);
         r.crText = c.crText;
         r.crBack = c.crBack;
         r.nLinkFormat = c.linkFormat;
@@ -251,7 +251,7 @@ tagLISTCTRLDATA* Records(ListRow* row)
     row->records = records;
     SetRecordsOwner(records, row);
     // The cells are not read again: their texts go.
-    FreeTexts(row);
+    ListRowFreeTexts(row);
     return records;
 }
 
@@ -260,7 +260,7 @@ CString ShownText(const ListRow* row, int col)
     if (!row || col < 0 || col >= row->count) return {};
     if (row->records) return row->records[col].strShowText;
     const RowCell& c = row->Cells()[col];
-    return Widen(TextOf(row, c), c.length);
+    return ListRowWiden(ListRowTextOf(row, c), c.length);
 }
 
 size_t CopyShownText(const ListRow* row, int col, wchar_t* buffer, size_t size)
@@ -275,7 +275,7 @@ size_t CopyShownText(const ListRow* row, int col, wchar_t* buffer, size_t size)
         } else {
             const RowCell& c = row->Cells()[col];
             n = std::min(static_cast<size_t>(c.length), size - 1);
-            std::copy_n(TextOf(row, c), n, buffer);
+            std::copy_n(ListRowTextOf(row, c), n, buffer);
         }
     }
     buffer[n] = 0;
@@ -284,11 +284,11 @@ size_t CopyShownText(const ListRow* row, int col, wchar_t* buffer, size_t size)
 
 void SetText(ListRow* row, int col, const wchar_t* text, COLORREF textColour, COLORREF backColour)
 {
-    if (RowCell* c = PutTexts(row, CompactCell(row, col), text ? text : L"", nullptr)) {
+    if (RowCell* c = ListRowPutTexts(row, ListRowCompactCell(row, col), text ? text : L"", nullptr)) {
         c->flags |= RowCell::BOTH_TEXTS;
         c->crText = textColour;
         c->crBack = backColour;
-    } else if (tagLISTCTRLDATA* r = RecordOf(row, col)) {
+    } else if (tagLISTCTRLDATA* r = ListRowRecordOf(row, col)) {
         r->strShowText = text ? text : L"";
         r->strText = r->strShowText;
         r->crText = textColour;
@@ -299,7 +299,7 @@ void SetText(ListRow* row, int col, const wchar_t* text, COLORREF textColour, CO
 void SetKind(ListRow* row, int col, CellKind kind, const wchar_t* text, const wchar_t* picture, COLORREF textColour,
              COLORREF backColour)
 {
-    if (RowCell* c = PutTexts(row, CellForShown(row, col, text), text, picture)) {
+    if (RowCell* c = ListRowPutTexts(row, ListRowCellForShown(row, col, text), text, picture)) {
         c->crText = textColour;
         c->crBack = backColour;
         switch (kind) {
@@ -307,7 +307,7 @@ void SetKind(ListRow* row, int col, CellKind kind, const wchar_t* text, const wc
         case KIND_IMAGE: c->flags |= RowCell::IMAGE; break;
         case KIND_CHECK: c->check = 0; break;
         }
-    } else if (tagLISTCTRLDATA* r = RecordOf(row, col)) {
+    } else if (tagLISTCTRLDATA* r = ListRowRecordOf(row, col)) {
         if (text) r->strShowText = text;
         r->crText = textColour;
         r->crBack = backColour;
@@ -322,13 +322,13 @@ void SetKind(ListRow* row, int col, CellKind kind, const wchar_t* text, const wc
 
 void SetLink(ListRow* row, int col, const wchar_t* text, unsigned format, COLORREF textColour, COLORREF backColour)
 {
-    if (format > UINT16_MAX && CompactCell(row, col)) Records(row);
-    if (RowCell* c = PutTexts(row, CellForShown(row, col, text), text, nullptr)) {
+    if (format > UINT16_MAX && ListRowCompactCell(row, col)) Records(row);
+    if (RowCell* c = ListRowPutTexts(row, ListRowCellForShown(row, col, text), text, nullptr)) {
         c->crText = textColour;
         c->crBack = backColour;
         c->flags |= RowCell::LINK;
         c->linkFormat = static_cast<uint16_t>(format);
-    } else if (tagLISTCTRLDATA* r = RecordOf(row, col)) {
+    } else if (tagLISTCTRLDATA* r = ListRowRecordOf(row, col)) {
         if (text) r->strShowText = text;
         r->crText = textColour;
         r->crBack = backColour;
@@ -340,10 +340,10 @@ void SetLink(ListRow* row, int col, const wchar_t* text, unsigned format, COLORR
 
 void SetColours(ListRow* row, int col, COLORREF textColour, COLORREF backColour)
 {
-    if (RowCell* c = CompactCell(row, col)) {
+    if (RowCell* c = ListRowCompactCell(row, col)) {
         c->crText = textColour;
         c->crBack = backColour;
-    } else if (tagLISTCTRLDATA* r = RecordOf(row, col)) {
+    } else if (tagLISTCTRLDATA* r = ListRowRecordOf(row, col)) {
         r->crText = textColour;
         r->crBack = backColour;
     }
@@ -355,11 +355,11 @@ void SetSpan(ListRow* row, int first, int last)
     const int count = last - first + 1;
     if (!row->records && count > INT8_MAX) Records(row);
     for (int c = first; c <= last; ++c) {
-        if (RowCell* cell = CompactCell(row, c)) {
+        if (RowCell* cell = ListRowCompactCell(row, c)) {
             cell->flags |= RowCell::STACKED;
             cell->stackCount = static_cast<int8_t>(count);
             cell->stackIndex = static_cast<int8_t>(c - first);
-        } else if (tagLISTCTRLDATA* r = RecordOf(row, c)) {
+        } else if (tagLISTCTRLDATA* r = ListRowRecordOf(row, c)) {
             r->bStacked = 1;
             r->nStackCount = count;
             r->nStackIndex = c - first;
