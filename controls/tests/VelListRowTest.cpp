@@ -164,6 +164,14 @@ TEST_F(ListRowTest, RecordsMadeLaterHoldWhatTheBuilderSet)
              d.SetItemText(0, RT_QTY, L"12", -1, -1);
          },
          {L"12", L"12", text, back, -1, 1, -1, -1, -1, L"", 0, 0, -1}},
+        {"a text kept while the row's area is rebuilt", RT_BILL,
+         [](CVelListCtrlData& d) {
+             d.SetItemText(0, RT_NO, L"甲甲甲", -1, -1);
+             d.SetItemText(0, RT_BILL, L"乙乙", -1, -1);
+             d.SetItemText(0, RT_NO, L"丙", -1, -1);
+             d.SetItemText(0, RT_CHECK, std::wstring(1000, L'长').c_str(), -1, -1);
+         },
+         {L"乙乙", L"乙乙", text, back, -1, 1, -1, -1, -1, L"", 0, 0, -1}},
         {"texts replaced again and again", RT_BILL,
          [](CVelListCtrlData& d) {
              for (int round = 0; round < 50; ++round)
@@ -228,6 +236,15 @@ TEST_F(ListRowTest, RecordsMadeLaterHoldWhatTheBuilderSet)
         ASSERT_NE(own, nullptr);
         check(own[c.col], c.want);
         VelFreeListRecords(own);
+    }
+    // Every text of the row whose texts were replaced again and again is its
+    // last one, whichever the row's area was rebuilt under.
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        if (std::string(cases[i].what) != "texts replaced again and again") continue;
+        for (int c = 0; c < RT_COUNT; ++c)
+            EXPECT_EQ(grid->GetItemText(first + static_cast<int>(i), c).str(),
+                      std::wstring(40, static_cast<wchar_t>(L'a' + c)) + L"49")
+                << c;
     }
 }
 
