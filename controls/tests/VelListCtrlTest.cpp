@@ -716,8 +716,8 @@ TEST_F(ReportListTest, DecorativeBarShowsOnlyWhenEveryRowFits)
         const QColor bar = SkinPixel("\\images\\main\\scrollbar\\verbar.bmp", 6, 20);
         const QColor got = img.pixelColor(client.right - 17 + 8, client.top + 24 + (client.Height() - 24) / 2);
         const int distance = std::abs(got.red() - bar.red()) + std::abs(got.green() - bar.green()) + std::abs(got.blue() - bar.blue());
-        if (rows == 3) EXPECT_LT(distance, 30);
-        else EXPECT_GE(distance, 30);
+        if (rows == 3) EXPECT_LT(distance, 30) << got.name().toStdString();
+        else EXPECT_GE(distance, 30) << got.name().toStdString();
         l->DestroyWindow();
     }
 }

@@ -159,7 +159,8 @@ BOOL CSaleListDlg::OnInitDialog()
     m_detail.SetCheck(static_cast<int>(std::wcstol(CUtil::GetVelClientINIVal(L"BILLSETTING", L"SALELISTSHOWPROD", L"0"), nullptr, 10)));
     m_owe.SetCheck(static_cast<int>(std::wcstol(CUtil::GetVelClientINIVal(L"BILLSETTING", L"SALELISTSHOWOWE", L"0"), nullptr, 10)));
     m_print.SetCheck(static_cast<int>(std::wcstol(CUtil::GetVelClientINIVal(L"BILLSETTING", L"SALEBILLPRINTIM", L""), nullptr, 10)));
-    for (CVelCheckBox* c : {&m_detail, &m_owe, &m_print}) c->SetBackColor(RGB(226, 234, 248));
+    // The colour of the strip they sit on (common_top_bg.png).
+    for (CVelCheckBox* c : {&m_detail, &m_owe, &m_print}) c->SetBackColor(RGB(248, 249, 254));
     m_period.SubclassDlgItem(IDC_PERIOD, this);
 
     m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL, CRect(0, 0, 100, 100), this, IDC_LIST);
@@ -699,6 +700,11 @@ void CSaleListDlg::OnPaint()
         dc.FillSolidRect(&bar, RGB(244, 247, 252));
     CRect band(rc.left, 97, rc.right, 130);
     dc.FillSolidRect(&band, RGB(226, 234, 248));
+    // The strip behind the tool bar and the three check boxes.
+    if (CVelImage* top = CVelImageMgr::GetInstance()->GetImage(L"\\images\\customer\\common_top_bg.png")) {
+        CRect strip(rc.left, 59, rc.right, 99);
+        top->Draw(dc.GetSafeHdc(), strip);
+    }
     CRect period;
     m_period.GetWindowRect(&period);
     ScreenToClient(&period);

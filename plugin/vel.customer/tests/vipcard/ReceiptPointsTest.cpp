@@ -25,14 +25,27 @@ protected:
         CString acc;
         ASSERT_TRUE(bll.AddCustBalance(L"顾客", L"", acc, L"预存", L"2024-01-01", L"", 30, 0));
     }
-    bool Run(const std::function<bool(CVelRecDlg&)>& action)
+    // The clerk's steps run inside the dialog; saved means the OK press
+    // ended it with a receipt row written, anything else cancels it.
+    bool Run(const std::function<void(CVelRecDlg&)>& steps)
     {
         CVelRecDlg dlg(&m_content);
         dlg.SetBillInfo(L"顾客", L"5", L"100", L"");
+        const CString before = Receipts();
         m_answers->Dialog([&](CDialog*) {
-            if (!action(dlg)) dlg.EndDialog(IDCANCEL);
+            steps(dlg);
+            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            if (Receipts() == before) dlg.EndDialog(IDCANCEL);
         });
         return dlg.DoModal() == IDOK;
+    }
+    CString Receipts() { return Scalar(L"SELECT count(*) FROM T_ReceiptsMain"); }
+    // Typed over whatever the edit held, as a clerk selects the field and types.
+    static void Type(CWnd& edit, const wchar_t* text)
+    {
+        edit.SetFocus();
+        edit.SendMessage(EM_SETSEL, 0, -1);
+        TypeText(edit.GetSafeHwnd(), text);
     }
     CString Points()
     {
@@ -67,12 +80,12 @@ TEST_F(ReceiptPointsTest, AReceiptEarnsPointsForWhatWasReceived)
                 d.OnMultiAccount();
                 d.SetAccountAmount(0, c.cash);
             } else {
-                d.Cash().SetWindowText(c.cash);
+                Type(d.Cash(), c.saved ? c.cash : L"150");
             }
-            d.DeductCheck().SetCheck(c.deduct ? 1 : 0);
-            d.Deduct().SetWindowText(c.deduct ? c.deduct : L"0");
-            if (!c.saved) d.Cash().SetWindowText(L"150");
-            return d.SaveReceipt();
+            // The box starts ticked when the customer has a balance and owes.
+            if (d.DeductCheck().GetCheck() != (c.deduct ? 1 : 0)) Click(d.DeductCheck().GetSafeHwnd());
+            ASSERT_EQ(d.DeductCheck().GetCheck(), c.deduct ? 1 : 0) << c.name;
+            if (c.deduct) Type(d.Deduct(), c.deduct);
         });
         EXPECT_EQ(saved, c.saved) << c.name;
         EXPECT_EQ(Points(), c.points) << c.name;
