@@ -1,8 +1,11 @@
-// Builds the cell records of one row for CVelListCtrlNew before the row is
-// bound to the list (SetAllItems), which then owns them.
+// Builds one row of CVelListCtrlNew before the row is bound to the list
+// (SetAllItems), which then owns it. The row keeps compact cells; its
+// records are made only where a caller asks for them (GetData() read as a
+// tagLISTCTRLDATA*).
 #pragma once
 
 #include "VelListCtrl.h"
+#include "VelListRow.h"
 
 class CVelListCtrlData {
 public:
@@ -11,7 +14,8 @@ public:
     CVelListCtrlData& operator=(const CVelListCtrlData& other) = default;
     virtual ~CVelListCtrlData();
 
-    tagLISTCTRLDATA* GetData() const { return m_pData; }
+    // The row (null before InsertItem); copies of the builder share it.
+    CVelListRow GetData() const { return CVelListRow(m_pRow); }
     int InsertItem(int row, const wchar_t* text, COLORREF textColour, COLORREF backColour);
     int SetItemText(int row, int col, const wchar_t* text, COLORREF textColour, COLORREF backColour);
     int SetItemButton(int row, int col, const wchar_t* text, const wchar_t* picture);
@@ -23,10 +27,12 @@ public:
     void SetColSpan(int row, int first, int last);
 
 private:
-    tagLISTCTRLDATA* CellOf(int row, int col) const;
+    bool Writable(int row, int col) const;
+    COLORREF Text(COLORREF colour) const;
+    COLORREF Back(COLORREF colour) const;
 
     COLORREF m_crDefBack = RGB(252, 252, 252);
     COLORREF m_crDefText = RGB(60, 60, 60);
     int m_nColumns;
-    tagLISTCTRLDATA* m_pData = nullptr;
+    vel::lists::ListRow* m_pRow = nullptr;
 };

@@ -1,8 +1,10 @@
 // The second-generation report list: a virtual list view over rows the
-// caller builds beforehand (CVelListCtrlData) and binds at once.
+// caller builds beforehand (CVelListCtrlData) and binds at once. Rows keep
+// compact cells; a row's records are made when it is painted or asked for.
 #pragma once
 
 #include "VelListCtrl.h"
+#include "VelListRow.h"
 
 #include <vector>
 
@@ -13,6 +15,9 @@ public:
     CVelListCtrlNew();
     ~CVelListCtrlNew() override;
 
+    // Rows as the row builder made them (GetData()), without their records.
+    void SetAllItems(std::vector<CVelListRow> rows);
+    // Record arrays (VelNewListRecords, or a built row's records).
     void SetAllItems(std::vector<tagLISTCTRLDATA*> rows);
     int GetItemCount() const;
     int InsertItem(int row, const wchar_t* text);
@@ -25,6 +30,8 @@ public:
     int SetItemCheckBox(int row, int col, const wchar_t* text);
     int SetLinkItemText(int row, int col, const wchar_t* text, unsigned format);
     int SetLinkItemText(int row, int col, const wchar_t* text, unsigned format, COLORREF textColour, COLORREF backColour);
+    int SetItemColor(int row, COLORREF backColour, COLORREF textColour);
+    void SetColSpan(int row, int first, int last);
     BOOL DeleteItem(int row);
     BOOL DeleteAllItems();
     void SetGridMulti(int multi) { m_bGridMulti = multi; }
@@ -39,10 +46,16 @@ protected:
     void SendClick(int row, int col, bool activeCell) override;
     void SendDblClick(int row, int col) override;
     void FreeAllRows() override;
+    int CheckState(int row, int col) override;
+    bool SetCheckState(int row, int col, int state) override;
     void OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult);
 
 private:
-    tagLISTCTRLDATA* Writable(int row, int col) const;
-    std::vector<tagLISTCTRLDATA*> m_rows;
+    // The row of a cell change, null for a row or column out of range.
+    vel::lists::ListRow* Writable(int row, int col) const;
+    vel::lists::ListRow* Row(int row) const;
+    COLORREF Text(COLORREF colour) const;
+    COLORREF Back(COLORREF colour) const;
+    std::vector<vel::lists::ListRow*> m_rows;
     int m_bGridMulti = 0;
 };

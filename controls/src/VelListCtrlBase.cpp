@@ -5,6 +5,7 @@
 
 #include "HugeBlock.h"
 #include "ListPicPopup.h"
+#include "ListRowStore.h"
 #include "PaintDC.h"
 #include "VelHeaderCtrl.h"
 #include "VelImage.h"
@@ -26,6 +27,7 @@ namespace {
 
 struct RecordBlock {
     size_t count;
+    vel::lists::ListRow* owner; // the row whose cells the records were made from
     alignas(tagLISTCTRLDATA) unsigned char first[1];
 };
 
@@ -103,6 +105,8 @@ size_t BlockBytes(int count)
 namespace vel::lists {
 void* PoolTake(size_t bytes) { return Pool().Take(bytes); }
 void PoolGive(void* block, size_t bytes) { Pool().Give(block, bytes); }
+void SetRecordsOwner(tagLISTCTRLDATA* records, ListRow* owner) { BlockOf(records)->owner = owner; }
+ListRow* RecordsOwner(const tagLISTCTRLDATA* records) { return records ? BlockOf(records)->owner : nullptr; }
 } // namespace vel::lists
 
 tagLISTCTRLDATA* VelNewListRecords(int count)
@@ -112,6 +116,7 @@ tagLISTCTRLDATA* VelNewListRecords(int count)
     if (!raw) return nullptr;
     auto* block = static_cast<RecordBlock*>(raw);
     block->count = static_cast<size_t>(count);
+    block->owner = nullptr;
     auto* records = reinterpret_cast<tagLISTCTRLDATA*>(block->first);
     for (int i = 0; i < count; ++i) new (records + i) tagLISTCTRLDATA;
     return records;
@@ -126,6 +131,12 @@ void VelFreeListRecords(tagLISTCTRLDATA* records)
 {
     if (!records) return;
     RecordBlock* block = BlockOf(records);
+    // Records made from a row's cells go with their row.
+    if (vel::lists::ListRow* owner = block->owner) {
+        block->owner = nullptr;
+        vel::lists::FreeRow(owner);
+        return;
+    }
     const size_t count = block->count;
     for (size_t i = count; i > 0; --i) records[i - 1].~tagLISTCTRLDATA();
     Pool().Give(block, BlockBytes(static_cast<int>(count)));

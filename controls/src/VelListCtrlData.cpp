@@ -1,6 +1,6 @@
 #include "VelListCtrlData.h"
 
-#include "ListCells.h"
+#include "ListRowStore.h"
 
 namespace {
 constexpr COLORREF kVelListCtrlDataNone = static_cast<COLORREF>(-1);
@@ -8,24 +8,25 @@ constexpr COLORREF kVelListCtrlDataNone = static_cast<COLORREF>(-1);
 
 CVelListCtrlData::CVelListCtrlData(int columns) : m_nColumns(columns) {}
 
-// The records belong to the list they are bound to.
+// The row belongs to the list it is bound to.
 CVelListCtrlData::~CVelListCtrlData() = default;
 
-tagLISTCTRLDATA* CVelListCtrlData::CellOf(int row, int col) const
-{
-    if (row < 0 || !m_pData || col < 0 || col >= m_nColumns) return nullptr;
-    return m_pData + col;
-}
+bool CVelListCtrlData::Writable(int row, int col) const { return row >= 0 && m_pRow && col >= 0 && col < m_nColumns; }
 
+COLORREF CVelListCtrlData::Text(COLORREF colour) const { return colour == kVelListCtrlDataNone ? m_crDefText : colour; }
+
+COLORREF CVelListCtrlData::Back(COLORREF colour) const { return colour == kVelListCtrlDataNone ? m_crDefBack : colour; }
+
+// A second call starts another row and leaves the first to whoever took it.
 int CVelListCtrlData::InsertItem(int row, const wchar_t*, COLORREF textColour, COLORREF backColour)
 {
     if (row < 0) return -1;
-    tagLISTCTRLDATA* records = VelNewListRecords(m_nColumns);
-    if (!records) return -1;
-    m_pData = records;
+    vel::lists::ListRow* made = vel::lists::NewRow(m_nColumns);
+    if (!made) return -1;
+    m_pRow = made;
     if (m_nColumns > 0) {
-        m_pData[0].crText = textColour == kVelListCtrlDataNone ? m_crDefText : textColour;
-        m_pData[0].crBack = backColour == kVelListCtrlDataNone ? m_crDefBack : backColour;
+        m_pRow->Cells()[0].crText = Text(textColour);
+        m_pRow->Cells()[0].crBack = Back(backColour);
     }
     return 0;
 }
@@ -33,19 +34,14 @@ int CVelListCtrlData::InsertItem(int row, const wchar_t*, COLORREF textColour, C
 int CVelListCtrlData::SetItemText(int row, int col, const wchar_t* text, COLORREF textColour, COLORREF backColour)
 {
     if (row < 0 || col < 0 || col >= m_nColumns) return 0;
-    tagLISTCTRLDATA* cell = CellOf(row, col);
-    if (!cell) return 1;
-    cell->strShowText = text ? text : L"";
-    cell->strText = cell->strShowText;
-    cell->crText = textColour == kVelListCtrlDataNone ? m_crDefText : textColour;
-    cell->crBack = backColour == kVelListCtrlDataNone ? m_crDefBack : backColour;
+    if (m_pRow) vel::lists::SetText(m_pRow, col, text, Text(textColour), Back(backColour));
     return 1;
 }
 
 int CVelListCtrlData::SetItemButton(int row, int col, const wchar_t* text, const wchar_t* picture)
 {
-    if (tagLISTCTRLDATA* cell = CellOf(row, col))
-        vel::lists::SetKind(cell, vel::lists::KIND_BUTTON, text ? text : L"", picture, m_crDefText, m_crDefBack);
+    if (Writable(row, col))
+        vel::lists::SetKind(m_pRow, col, vel::lists::KIND_BUTTON, text ? text : L"", picture, m_crDefText, m_crDefBack);
     return 0;
 }
 
@@ -53,15 +49,16 @@ int CVelListCtrlData::SetItemButton(int row, int col, const wchar_t* text) { ret
 
 int CVelListCtrlData::SetItemImage(int row, int col, const wchar_t* text, const wchar_t* picture)
 {
-    if (tagLISTCTRLDATA* cell = CellOf(row, col))
-        vel::lists::SetKind(cell, vel::lists::KIND_IMAGE, text ? text : L"", picture ? picture : L"", m_crDefText, m_crDefBack);
+    if (Writable(row, col))
+        vel::lists::SetKind(m_pRow, col, vel::lists::KIND_IMAGE, text ? text : L"", picture ? picture : L"", m_crDefText,
+                            m_crDefBack);
     return 0;
 }
 
 int CVelListCtrlData::SetItemCheckBox(int row, int col, const wchar_t* text)
 {
-    if (tagLISTCTRLDATA* cell = CellOf(row, col))
-        vel::lists::SetKind(cell, vel::lists::KIND_CHECK, text ? text : L"", nullptr, m_crDefText, m_crDefBack);
+    if (Writable(row, col))
+        vel::lists::SetKind(m_pRow, col, vel::lists::KIND_CHECK, text ? text : L"", nullptr, m_crDefText, m_crDefBack);
     return 0;
 }
 
@@ -74,18 +71,12 @@ int CVelListCtrlData::SetLinkItemText(int row, int col, const wchar_t* text, uns
                                       COLORREF backColour)
 {
     if (row < 0 || col < 0 || col >= m_nColumns) return 0;
-    if (tagLISTCTRLDATA* cell = CellOf(row, col))
-        vel::lists::SetLink(cell, text ? text : L"", format, textColour == kVelListCtrlDataNone ? m_crDefText : textColour,
-                            backColour == kVelListCtrlDataNone ? m_crDefBack : backColour);
+    if (m_pRow) vel::lists::SetLink(m_pRow, col, text ? text : L"", format, Text(textColour), Back(backColour));
     return 1;
 }
 
 void CVelListCtrlData::SetColSpan(int row, int first, int last)
 {
-    if (row < 0 || !m_pData || last < first || first < 0 || last >= m_nColumns) return;
-    for (int c = first; c <= last; ++c) {
-        m_pData[c].bStacked = 1;
-        m_pData[c].nStackCount = last - first + 1;
-        m_pData[c].nStackIndex = c - first;
-    }
+    if (row < 0 || !m_pRow || last < first || first < 0 || last >= m_nColumns) return;
+    vel::lists::SetSpan(m_pRow, first, last);
 }

@@ -1,8 +1,10 @@
 #include "VelListCtrlNew.h"
 
-#include "ListCells.h"
 #include "ListCompare.h"
+#include "ListRowStore.h"
 #include "SafeSort.h"
+
+#include <algorithm>
 
 namespace {
 constexpr COLORREF kNone = static_cast<COLORREF>(-1);
@@ -18,20 +20,18 @@ CVelListCtrlNew::~CVelListCtrlNew()
 
 int CVelListCtrlNew::RowCount() const { return static_cast<int>(m_rows.size()); }
 
-tagLISTCTRLDATA* CVelListCtrlNew::RowRecords(int row) const
+vel::lists::ListRow* CVelListCtrlNew::Row(int row) const
 {
     return row >= 0 && row < RowCount() ? m_rows[static_cast<size_t>(row)] : nullptr;
 }
 
-CString CVelListCtrlNew::CellText(int row, int col) const
-{
-    tagLISTCTRLDATA* cell = Cell(row, col);
-    return cell ? cell->strShowText : CString();
-}
+tagLISTCTRLDATA* CVelListCtrlNew::RowRecords(int row) const { return vel::lists::Records(Row(row)); }
+
+CString CVelListCtrlNew::CellText(int row, int col) const { return vel::lists::ShownText(Row(row), col); }
 
 void CVelListCtrlNew::FreeAllRows()
 {
-    for (tagLISTCTRLDATA* r : m_rows) VelFreeListRecords(r);
+    for (vel::lists::ListRow* r : m_rows) vel::lists::FreeRow(r);
     m_rows.clear();
 }
 
@@ -40,15 +40,24 @@ void CVelListCtrlNew::OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult)
     auto* di = reinterpret_cast<NMLVDISPINFO*>(pNMHDR);
     *pResult = 0;
     if (!(di->item.mask & LVIF_TEXT) || !di->item.pszText || di->item.cchTextMax <= 0) return;
-    const CString text = CellText(di->item.iItem, di->item.iSubItem);
-    const int n = std::min(text.GetLength(), di->item.cchTextMax - 1);
-    wmemcpy(di->item.pszText, static_cast<LPCTSTR>(text), static_cast<size_t>(n));
-    di->item.pszText[n] = 0;
+    vel::lists::CopyShownText(Row(di->item.iItem), di->item.iSubItem, di->item.pszText,
+                              static_cast<size_t>(di->item.cchTextMax));
+}
+
+void CVelListCtrlNew::SetAllItems(std::vector<CVelListRow> rows)
+{
+    m_rows.clear();
+    m_rows.reserve(rows.size());
+    for (const CVelListRow& r : rows) m_rows.push_back(r.Row());
+    CListCtrl::SetItemCount(static_cast<int>(m_rows.size()));
+    Invalidate();
 }
 
 void CVelListCtrlNew::SetAllItems(std::vector<tagLISTCTRLDATA*> rows)
 {
-    m_rows = std::move(rows);
+    m_rows.clear();
+    m_rows.reserve(rows.size());
+    for (tagLISTCTRLDATA* r : rows) m_rows.push_back(vel::lists::RowOfRecords(r));
     CListCtrl::SetItemCount(static_cast<int>(m_rows.size()));
     Invalidate();
 }
@@ -60,39 +69,38 @@ int CVelListCtrlNew::InsertItem(int row, const wchar_t* text) { return InsertIte
 int CVelListCtrlNew::InsertItem(int row, const wchar_t*, COLORREF textColour, COLORREF backColour)
 {
     if (row < 0) return -1;
-    tagLISTCTRLDATA* records = VelNewListRecords(ColumnCount());
-    if (!records) return -1;
-    if (VelListRecordCount(records) > 0) {
-        records[0].crText = textColour;
-        records[0].crBack = backColour;
-    }
-    m_rows.push_back(records);
+    vel::lists::ListRow* made = vel::lists::NewRow(ColumnCount());
+    if (!made) return -1;
+    vel::lists::SetColours(made, 0, textColour, backColour);
+    m_rows.push_back(made);
     return 0;
 }
 
-tagLISTCTRLDATA* CVelListCtrlNew::Writable(int row, int col) const
+vel::lists::ListRow* CVelListCtrlNew::Writable(int row, int col) const
 {
-    if (row < 0 || row >= RowCount() || col < 0 || col >= ColumnCount()) return nullptr;
-    return Cell(row, col);
+    vel::lists::ListRow* r = col >= 0 && col < ColumnCount() ? Row(row) : nullptr;
+    // A row made before a column was added has no cell for it.
+    return r && col < r->count ? r : nullptr;
 }
+
+COLORREF CVelListCtrlNew::Text(COLORREF colour) const { return colour == kNone ? m_crDefText : colour; }
+
+COLORREF CVelListCtrlNew::Back(COLORREF colour) const { return colour == kNone ? m_crDefBack : colour; }
 
 int CVelListCtrlNew::SetItemText(int row, int col, const wchar_t* text) { return SetItemText(row, col, text, kNone, kNone); }
 
 int CVelListCtrlNew::SetItemText(int row, int col, const wchar_t* text, COLORREF textColour, COLORREF backColour)
 {
-    tagLISTCTRLDATA* cell = Writable(row, col);
-    if (!cell) return 0;
-    cell->strShowText = text ? text : L"";
-    cell->strText = cell->strShowText;
-    cell->crText = textColour == kNone ? m_crDefText : textColour;
-    cell->crBack = backColour == kNone ? m_crDefBack : backColour;
+    vel::lists::ListRow* r = Writable(row, col);
+    if (!r) return 0;
+    vel::lists::SetText(r, col, text, Text(textColour), Back(backColour));
     return 1;
 }
 
 int CVelListCtrlNew::SetItemButton(int row, int col, const wchar_t* text, const wchar_t* picture)
 {
-    if (tagLISTCTRLDATA* cell = Writable(row, col))
-        vel::lists::SetKind(cell, vel::lists::KIND_BUTTON, text, picture, m_crDefText, m_crDefBack);
+    if (vel::lists::ListRow* r = Writable(row, col))
+        vel::lists::SetKind(r, col, vel::lists::KIND_BUTTON, text, picture, m_crDefText, m_crDefBack);
     return 0;
 }
 
@@ -100,15 +108,15 @@ int CVelListCtrlNew::SetItemButton(int row, int col, const wchar_t* text) { retu
 
 int CVelListCtrlNew::SetItemImage(int row, int col, const wchar_t* text, const wchar_t* picture)
 {
-    if (tagLISTCTRLDATA* cell = Writable(row, col))
-        vel::lists::SetKind(cell, vel::lists::KIND_IMAGE, text, picture ? picture : L"", m_crDefText, m_crDefBack);
+    if (vel::lists::ListRow* r = Writable(row, col))
+        vel::lists::SetKind(r, col, vel::lists::KIND_IMAGE, text, picture ? picture : L"", m_crDefText, m_crDefBack);
     return 0;
 }
 
 int CVelListCtrlNew::SetItemCheckBox(int row, int col, const wchar_t* text)
 {
-    if (tagLISTCTRLDATA* cell = Writable(row, col))
-        vel::lists::SetKind(cell, vel::lists::KIND_CHECK, text, nullptr, m_crDefText, m_crDefBack);
+    if (vel::lists::ListRow* r = Writable(row, col))
+        vel::lists::SetKind(r, col, vel::lists::KIND_CHECK, text, nullptr, m_crDefText, m_crDefBack);
     return 0;
 }
 
@@ -120,17 +128,31 @@ int CVelListCtrlNew::SetLinkItemText(int row, int col, const wchar_t* text, unsi
 int CVelListCtrlNew::SetLinkItemText(int row, int col, const wchar_t* text, unsigned format, COLORREF textColour,
                                      COLORREF backColour)
 {
-    tagLISTCTRLDATA* cell = Writable(row, col);
-    if (!cell) return 0;
-    vel::lists::SetLink(cell, text, format, textColour == kNone ? m_crDefText : textColour,
-                        backColour == kNone ? m_crDefBack : backColour);
+    vel::lists::ListRow* r = Writable(row, col);
+    if (!r) return 0;
+    vel::lists::SetLink(r, col, text, format, Text(textColour), Back(backColour));
     return 1;
 }
+
+int CVelListCtrlNew::SetItemColor(int row, COLORREF backColour, COLORREF textColour)
+{
+    vel::lists::ListRow* r = Row(row);
+    if (!r || r->count < 1) return 0;
+    vel::lists::SetColours(r, 0, Text(textColour), Back(backColour));
+    UpdateSubItem(row, -1);
+    return 1;
+}
+
+void CVelListCtrlNew::SetColSpan(int row, int first, int last) { vel::lists::SetSpan(Row(row), first, last); }
+
+int CVelListCtrlNew::CheckState(int row, int col) { return vel::lists::CheckState(Row(row), col); }
+
+bool CVelListCtrlNew::SetCheckState(int row, int col, int state) { return vel::lists::SetCheckState(Row(row), col, state); }
 
 BOOL CVelListCtrlNew::DeleteItem(int row)
 {
     if (row < 0 || row >= RowCount()) return FALSE;
-    VelFreeListRecords(m_rows[static_cast<size_t>(row)]);
+    vel::lists::FreeRow(m_rows[static_cast<size_t>(row)]);
     m_rows.erase(m_rows.begin() + row);
     CListCtrl::SetItemCount(RowCount());
     return TRUE;
@@ -167,7 +189,7 @@ void CVelListCtrlNew::SendDblClick(int row, int col)
 void CVelListCtrlNew::SortRows(int col, int direction)
 {
     const size_t n = m_rows.size();
-    std::vector<std::pair<vel::lists::SortKey, tagLISTCTRLDATA*>> keyed;
+    std::vector<std::pair<vel::lists::SortKey, vel::lists::ListRow*>> keyed;
     keyed.reserve(n);
     for (size_t r = 0; r < n; ++r) keyed.emplace_back(vel::lists::MakeSortKey(CellText(static_cast<int>(r), col)), m_rows[r]);
     vel::TolerantSort(keyed.begin(), keyed.end(), [direction](const auto& a, const auto& b) {

@@ -274,7 +274,7 @@ void CProdListDlg::LoadProdList(int nLimit)
 
     const BOOL seeIn = CDBAdapter::GetInstance()->CheckPrivilege(L"9901");
     const int priceDot = CUtil::GetPriceDecimalDot(), countDot = CUtil::GetCountDecimalDot();
-    std::vector<tagLISTCTRLDATA*> rows;
+    std::vector<CVelListRow> rows;
     const PictureFolder pictures;
     double total = 0;
     try {
@@ -351,7 +351,7 @@ void CProdListDlg::LoadProdList(int nLimit)
     } catch (CppSQLite3Exception&) {
         // What was read so far is listed.
     }
-    if (!rows.empty()) m_list.SetAllItems(rows);
+    if (!rows.empty()) m_list.SetAllItems(std::move(rows));
     m_list.SetSumText(1, L"  合计数量（主单位)", RGB(0, 0, 0), 9, DT_LEFT);
     m_list.SetSumText(11, Num(total, countDot), RGB(0, 0, 0), 13, DT_RIGHT);
 }

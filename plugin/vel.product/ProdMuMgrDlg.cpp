@@ -111,7 +111,7 @@ void CProdMuMgrDlg::LoadProdList()
     const BOOL seeIn = CDBAdapter::GetInstance()->CheckPrivilege(L"9901");
     const int priceDot = CUtil::GetPriceDecimalDot(), countDot = CUtil::GetCountDecimalDot();
     const COLORREF text = RGB(60, 60, 60), back = RGB(252, 252, 252);
-    std::vector<tagLISTCTRLDATA*> rows;
+    std::vector<CVelListRow> rows;
     try {
         CppSQLite3Query q = m_bll.SearchProdList(filter, search, L"", 1);
         const int fCode = q.fieldIndex(L"ProdCode"), fSku = q.fieldIndex(L"SKUVal"), fName = q.fieldIndex(L"ProdName"),
@@ -153,7 +153,7 @@ void CProdMuMgrDlg::LoadProdList()
         // What was read so far is listed.
     }
     // The rows are bound in one call.
-    if (!rows.empty()) m_list.SetAllItems(rows);
+    if (!rows.empty()) m_list.SetAllItems(std::move(rows));
     m_chkAll.SetCheck(0);
     m_chkAll.Invalidate();
     if (HWND main = CUtil::GetVelMainDlgHwnd()) ::PostMessage(main, 5033, 1, 1013);

@@ -32,6 +32,9 @@ const wchar_t kBillList[] =
     L"ORDER BY A.BillDate DESC, A.BillCode DESC";
 
 // The lines of the period, with their amounts after the whole-bill discount.
+// The product columns come from the tables themselves, as the product list
+// view makes them: a line is kept when its product still exists and its item
+// id names one of the product's items, or is empty for a product without any.
 CString LineSelect(bool cost)
 {
     CString s = L"SELECT B.SaleID, B.DiscountAmount, B.Copies, B.OweAmount, B.GetAmount, B.RecBillGetAmount, B.BillCode, "
@@ -43,15 +46,19 @@ CString LineSelect(bool cost)
     s += L"A.ProdSNOFlag, A.ProdSNO, ";
     if (!cost) s += L"A.DeductCount, ";
     s += L"A.Coefficient, A.SaleCount AS ItemCount, A.SaleShowCount AS ItemShowCount, A.SalePrice AS ItemPrice, "
-         L"A.SaleShowPrice AS ItemShowPrice, A.Remark AS ItemRemark, A.SaleItemID, A.SalePicture, C.ProdCode, C.SKUVal, "
-         L"C.UnitName, C.ProdTypeName, D.UnitName AS ShowUnitName, "
+         L"A.SaleShowPrice AS ItemShowPrice, A.Remark AS ItemRemark, A.SaleItemID, A.SalePicture, "
+         L"CASE WHEN LENGTH(P.SKUID) > 0 AND P.SKUID <> '0' THEN IFNULL(I.ProdItemCode,'') ELSE P.ProdCode END AS ProdCode, "
+         L"IFNULL(I.SKUVal,'') AS SKUVal, U.UnitName AS UnitName, Y.ProdTypeName AS ProdTypeName, D.UnitName AS ShowUnitName, "
          L"A.SaleDiscountRate * 100.0 * B.DiscountRate AS ItemDiscount, A.SaleDiscountPrice * B.DiscountRate AS ItemDisPrice, "
          L"A.SaleAmount * B.DiscountRate AS ItemDisAmount "
          L"FROM T_SaleList A INNER JOIN T_Sale B ON A.SaleID = B.SaleID "
-         L"INNER JOIN V_PRODLISTEX C ON A.SaleCode = C.ProdID AND A.SaleItemID = C.ProdItemID "
+         L"INNER JOIN T_Prod P ON A.SaleCode = P.ProdID "
+         L"LEFT JOIN T_ProdItem I ON P.ProdID = I.ProdID AND A.SaleItemID = IFNULL(I.ProdItemID,'') "
+         L"LEFT JOIN T_Unit U ON P.UnitID = U.UnitID LEFT JOIN T_ProdType Y ON P.TypeID = Y.ProdTypeID "
          L"LEFT JOIN T_Unit D ON A.SaleShowUnitCode = D.UnitID LEFT JOIN T_Customer E ON B.CompanyCode = E.CustCode "
          L"LEFT JOIN T_CustomerPriceSet F ON E.CustCode = F.CompanyCode "
-         L"WHERE B.IsSystem = 0 AND B.BillDate >= ?1 AND B.BillDate <= ?2";
+         L"WHERE B.IsSystem = 0 AND B.BillDate >= ?1 AND B.BillDate <= ?2 "
+         L"AND (I.ProdID IS NOT NULL OR (A.SaleItemID = '' AND NOT EXISTS (SELECT 1 FROM T_ProdItem X WHERE X.ProdID = P.ProdID)))";
     if (!cost) s += L" AND (A.ProdSNOFlag & 1792) = 0";
     return s;
 }

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <numeric>
@@ -45,6 +46,15 @@ bool Report(const char* what, double ms, double goal)
     return ok;
 }
 void Info(const char* what, double ms) { std::printf("%-62s %9.2f ms\n", what, ms); }
+
+// The process's processor time: on a shared machine it shows the work when
+// the wall clock also counts waiting for a core.
+double CpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
 
 long ResidentKb()
 {
@@ -98,6 +108,20 @@ void Paint(HWND h)
     QWidget* w = vel::ui::WindowWidget(h);
     w->repaint();
     QCoreApplication::processEvents();
+}
+
+// A report list on the host with the bench's columns and header, painted
+// empty, and the texts of every row made beforehand, as a page has them from
+// its query.
+bool Prepare(CVelListCtrlBase& list, Host& host, DWORD style, UINT id, std::vector<Texts>& texts)
+{
+    if (!list.SubclassWindow(MakeListWindow(host, style, id))) return false;
+    AddColumns(list);
+    list.SetHeaderShow(1, 24);
+    Paint(list.m_hWnd);
+    texts.reserve(kRows);
+    for (int r = 0; r < kRows; ++r) texts.push_back(RowTexts(r));
+    return true;
 }
 
 QScrollBar* VBar(HWND h)
@@ -158,14 +182,8 @@ int main(int argc, char** argv)
     // --- CVelListCtrl: rows inserted one by one --------------------------------------
     if (runs("old")) {
         CVelListCtrl list;
-        if (!list.SubclassWindow(MakeListWindow(host, LVS_SINGLESEL, 100))) return 2;
-        AddColumns(list);
-        list.SetHeaderShow(1, 24);
-        Paint(list.m_hWnd);
-        // The texts are made beforehand, as a page has them from its query.
         std::vector<Texts> texts;
-        texts.reserve(kRows);
-        for (int r = 0; r < kRows; ++r) texts.push_back(RowTexts(r));
+        if (!Prepare(list, host, LVS_SINGLESEL, 100, texts)) return 2;
         const long before = ResidentKb();
         const auto t0 = Clock::now();
         list.DeleteAllItems();
@@ -202,20 +220,9 @@ int main(int argc, char** argv)
     }
 
     // --- CVelListCtrlNew: rows built beforehand and bound at once -----------------------
-    if (runs("new")) {
-        CVelListCtrlNew list;
-        if (!list.SubclassWindow(MakeListWindow(host, LVS_OWNERDATA | LVS_SINGLESEL, 200))) return 2;
-        AddColumns(list);
-        list.SetHeaderShow(1, 24);
-        Paint(list.m_hWnd);
-        std::vector<Texts> texts;
-        texts.reserve(kRows);
-        for (int r = 0; r < kRows; ++r) texts.push_back(RowTexts(r));
-        const long before = ResidentKb();
-        const auto t0 = Clock::now();
-        list.DeleteAllItems();
-        std::vector<tagLISTCTRLDATA*> rows;
-        rows.reserve(kRows);
+    // Built rows bound as they are, and (for comparison) read back as record
+    // arrays first, as a caller holding std::vector<tagLISTCTRLDATA*> does.
+    auto buildRows = [](const std::vector<Texts>& texts, auto& rows) {
         for (int r = 0; r < kRows; ++r) {
             const Texts& t = texts[static_cast<size_t>(r)];
             CVelListCtrlData d(kCols);
@@ -232,10 +239,29 @@ int main(int argc, char** argv)
             d.SetItemCheckBox(r, 9, L"");
             rows.push_back(d.GetData());
         }
+    };
+    if (runs("new")) {
+        CVelListCtrlNew list;
+        std::vector<Texts> texts;
+        if (!Prepare(list, host, LVS_OWNERDATA | LVS_SINGLESEL, 200, texts)) return 2;
+        const long before = ResidentKb();
+        const double cpu0 = CpuMs();
+        const auto t0 = Clock::now();
+        list.DeleteAllItems();
+        std::vector<CVelListRow> rows;
+        rows.reserve(kRows);
+        buildRows(texts, rows);
+        const auto built = Clock::now();
         list.SetAllItems(std::move(rows));
+        const auto bound = Clock::now();
         Paint(list.m_hWnd);
         ok = Report("CVelListCtrlNew: rows built, SetAllItems, first paint", Ms(Clock::now() - t0), 300) && ok;
+        Info("  of which building the rows", Ms(built - t0));
+        Info("  of which SetAllItems", Ms(bound - built));
+        Info("  processor time of it all", CpuMs() - cpu0);
         std::printf("%-62s %9ld KB\n", "CVelListCtrlNew: memory of the filled list", ResidentKb() - before);
+        // LISTBENCH_FILL_ONLY: the fill alone, for a profile of it.
+        if (std::getenv("LISTBENCH_FILL_ONLY")) return ok ? 0 : 1;
         ok = PageRepaints("CVelListCtrlNew", list.m_hWnd, 16) && ok;
         auto t1 = Clock::now();
         ClickHeader(host, list.m_hWnd, 4);
@@ -244,6 +270,26 @@ int main(int argc, char** argv)
         t1 = Clock::now();
         list.CListCtrl::SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
         Info("CVelListCtrlNew: selecting all 100,000 rows", Ms(Clock::now() - t1));
+        t1 = Clock::now();
+        list.DeleteAllItems();
+        Info("CVelListCtrlNew: DeleteAllItems of 100,000 rows", Ms(Clock::now() - t1));
+        // Filled again on the memory the first rows gave back: what filling costs
+        // besides the system's making fresh pages.
+        std::vector<CVelListRow> again;
+        again.reserve(kRows);
+        t1 = Clock::now();
+        buildRows(texts, again);
+        list.SetAllItems(std::move(again));
+        Paint(list.m_hWnd);
+        Info("CVelListCtrlNew: filled again, first paint", Ms(Clock::now() - t1));
+        list.DeleteAllItems();
+        std::vector<tagLISTCTRLDATA*> records;
+        records.reserve(kRows);
+        t1 = Clock::now();
+        buildRows(texts, records);
+        list.SetAllItems(std::move(records));
+        Paint(list.m_hWnd);
+        Info("CVelListCtrlNew: the same as record arrays, first paint", Ms(Clock::now() - t1));
         list.DestroyWindow();
     }
     // --- Customer cards ------------------------------------------------------------------

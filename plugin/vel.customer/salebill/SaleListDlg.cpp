@@ -8,6 +8,7 @@
 #include "VelDataCommon.h"
 #include "VelGetSelData.h"
 #include "VelImageMgr.h"
+#include "VelListCtrlData.h"
 #include "VelRecDlg.h"
 
 #include <cmath>
@@ -44,30 +45,22 @@ CString Fmt(const wchar_t* f, double v)
     return s;
 }
 
-// This list shows and sorts the shown text only: one copy per cell.
-void SetCell(tagLISTCTRLDATA& c, CString text, COLORREF color = kRowText)
+// A prefix and "%.<n>lf" of a value, as Fmt writes them, without reading a
+// format string for every cell of a long list.
+CString Fixed(const wchar_t* prefix, double v, int decimals) { return prefix + CUtil::GetFormatString(v, decimals, 0); }
+
+// A cell of the row being built; a red text stands on white.
+void SetCell(CVelListCtrlData& row, int col, const CString& text, COLORREF color = kRowText)
 {
-    c.strShowText = std::move(text);
-    c.crText = color;
-    c.crBack = color == kRed ? RGB(255, 255, 255) : kRowBack;
+    row.SetItemText(0, col, text, color, color == kRed ? RGB(255, 255, 255) : kRowBack);
 }
 
-void SetLinkCell(tagLISTCTRLDATA& c, CString text, unsigned style)
+void SetLinkCell(CVelListCtrlData& row, int col, const CString& text, unsigned style)
 {
-    SetCell(c, std::move(text));
-    c.nLink = 0;
-    c.nLinkFormat = style;
-    c.bLinkSet = 1;
+    row.SetLinkItemText(0, col, text, style, kRowText, kRowBack);
 }
 
-void Join(tagLISTCTRLDATA* r, int first)
-{
-    for (int i = 0; i < 2; ++i) {
-        r[first + i].bStacked = 1;
-        r[first + i].nStackCount = 2;
-        r[first + i].nStackIndex = i;
-    }
-}
+void Join(CVelListCtrlData& row, int first) { row.SetColSpan(0, first, first + 1); }
 
 CString DateText(CVelDateTime& d)
 {
@@ -267,7 +260,7 @@ void CSaleListDlg::Refresh()
     const bool deductJoined = CUtil::GetMemoryValue(L"SALEDEDUCTCOUNT") == L"1";
     const bool clinic = m_strIndustry == L"ZHY";
     double sale = 0, owe = 0, count = 0, cost = 0, bonus = 0;
-    std::vector<tagLISTCTRLDATA*> rows;
+    std::vector<CVelListRow> rows;
     try {
         // Columns by name, looked up once per query rather than once per cell.
         std::unordered_map<std::wstring, int> byName;
@@ -291,21 +284,22 @@ void CSaleListDlg::Refresh()
         };
         if (q.numFields() > 0 && !q.eof()) rows.reserve(4096);
         for (int n = 1; q.numFields() > 0 && !q.eof(); q.nextRow(), ++n) {
-            tagLISTCTRLDATA* r = VelNewListRecords(COL_COUNT);
-            for (int c = 0; c < COL_COUNT; ++c) SetCell(r[c], CString());
+            CVelListCtrlData r(COL_COUNT);
+            if (r.InsertItem(0, L"", kRowText, kRowBack) < 0) break;
+            for (int c = 0; c < COL_COUNT; ++c) SetCell(r, c, CString());
             const double copies = num(L"Copies");
-            SetCell(r[0], Fmt(L"%.0f", n));
-            SetCell(r[1], str(L"BillDate"));
-            SetLinkCell(r[2], str(L"ClientBillCode"), 0);
-            SetCell(r[3], str(L"CompanyName"));
+            SetCell(r, 0, Fixed(L"", n, 0));
+            SetCell(r, 1, str(L"BillDate"));
+            SetLinkCell(r, 2, str(L"ClientBillCode"), 0);
+            SetCell(r, 3, str(L"CompanyName"));
             const double oweAmount = num(L"OweAmount");
-            SetCell(r[15], std::fabs(oweAmount) < 0.000001 ? CString(L"欠:0.00") : Fmt(L"欠:%.02lf", oweAmount),
+            SetCell(r, 15, std::fabs(oweAmount) < 0.000001 ? CString(L"欠:0.00") : Fixed(L"欠:", oweAmount, 2),
                     oweAmount > 0 ? kRed : kRowText);
-            SetCell(r[16], str(L"UserName"));
-            SetLinkCell(r[19], L"修改", 1);
-            SetLinkCell(r[20], L"收款", 1);
-            SetLinkCell(r[21], L"删除", 1);
-            SetCell(r[22], str(L"SaleID"));
+            SetCell(r, 16, str(L"UserName"));
+            SetLinkCell(r, 19, L"修改", 1);
+            SetLinkCell(r, 20, L"收款", 1);
+            SetLinkCell(r, 21, L"删除", 1);
+            SetCell(r, 22, str(L"SaleID"));
             Join(r, 1);
             Join(r, 4);
             Join(r, 9);
@@ -313,29 +307,29 @@ void CSaleListDlg::Refresh()
             if (deductJoined) Join(r, 6);
             if (detail) {
                 const double showCount = num(L"ItemShowCount");
-                SetCell(r[4], str(L"ProdName"));
+                SetCell(r, 4, str(L"ProdName"));
                 const CString skuVal = str(L"SKUVal");
-                SetCell(r[5], skuVal.IsEmpty() ? str(L"ProdCode")
+                SetCell(r, 5, skuVal.IsEmpty() ? str(L"ProdCode")
                                                : CUtil::GetProdSKUValSpeed(skuVal) + L" " + str(L"ProdCode"));
-                SetCell(r[6], clinic ? CUtil::GetFormatString(showCount, countDot, 0) + L"*" +
+                SetCell(r, 6, clinic ? CUtil::GetFormatString(showCount, countDot, 0) + L"*" +
                                            CUtil::GetFormatString(copies, 0, 0)
                                      : CUtil::GetFormatString(showCount * copies, countDot, 0));
                 const double deduct = num(L"DeductCount");
-                SetCell(r[7], deduct != 0 ? L"短：" + CUtil::GetFormatString(deduct, countDot, 0) : CString());
-                SetCell(r[8], str(L"ShowUnitName"));
+                SetCell(r, 7, deduct != 0 ? L"短：" + CUtil::GetFormatString(deduct, countDot, 0) : CString());
+                SetCell(r, 8, str(L"ShowUnitName"));
                 const double showPrice = num(L"ItemShowPrice"), disPrice = num(L"ItemDisPrice");
                 const COLORREF discColor = CUtil::GetFormatString(disPrice, priceDot, 0) !=
                                                    CUtil::GetFormatString(showPrice, priceDot, 0)
                                                ? kRed
                                                : kRowText;
-                SetCell(r[9], L"原：" + CUtil::GetFormatString(showPrice, priceDot, 0));
-                SetCell(r[10], L"折：" + CUtil::GetFormatString(disPrice, priceDot, 0), discColor);
-                SetCell(r[11], Fmt(L"%.06lf", num(L"ItemDiscount")));
-                const CString amount = Fmt(L"%.02lf", num(L"ItemDisAmount") * copies);
-                SetCell(r[12], amount);
-                SetCell(r[13], amount, discColor);
-                SetCell(r[17], str(L"ItemRemark"));
-                SetCell(r[18], str(L"ProdSNO"));
+                SetCell(r, 9, L"原：" + CUtil::GetFormatString(showPrice, priceDot, 0));
+                SetCell(r, 10, L"折：" + CUtil::GetFormatString(disPrice, priceDot, 0), discColor);
+                SetCell(r, 11, Fixed(L"", num(L"ItemDiscount"), 6));
+                const CString amount = Fixed(L"", num(L"ItemDisAmount") * copies, 2);
+                SetCell(r, 12, amount);
+                SetCell(r, 13, amount, discColor);
+                SetCell(r, 17, str(L"ItemRemark"));
+                SetCell(r, 18, str(L"ProdSNO"));
                 Join(r, 17);
                 sale += std::wcstod(amount, nullptr);
                 count += showCount * copies;
@@ -343,17 +337,17 @@ void CSaleListDlg::Refresh()
                 bonus += num(L"Bonus") * showCount * copies;
             } else {
                 const double bill = num(L"BillAmount"), disc = num(L"DiscountAmount");
-                SetCell(r[12], Fmt(L"原:%.02lf", bill * copies));
-                SetCell(r[13], Fmt(L"折:%.02lf", disc * copies), bill != disc ? kRed : kRowText);
-                SetCell(r[14], Fmt(L"收:%.02lf", num(L"AllGetAmount")));
-                SetCell(r[17], str(L"Remark"));
+                SetCell(r, 12, Fixed(L"原:", bill * copies, 2));
+                SetCell(r, 13, Fixed(L"折:", disc * copies, 2), bill != disc ? kRed : kRowText);
+                SetCell(r, 14, Fixed(L"收:", num(L"AllGetAmount"), 2));
+                SetCell(r, 17, str(L"Remark"));
                 Join(r, 12);
                 sale += disc * copies;
                 owe += std::fabs(oweAmount) < 0.000001 ? 0 : oweAmount;
                 cost += num(L"TotalSaleCost");
                 bonus += num(L"TotalBonus");
             }
-            rows.push_back(r);
+            rows.push_back(r.GetData());
         }
         q.finalize();
     } catch (CppSQLite3Exception& e) {

@@ -11,6 +11,7 @@
 #include "ProdSearchSchema.h"
 #include "PointsSchema.h"
 #include "PurBillSchema.h"
+#include "SaleListSchema.h"
 #include "SaleSaveSchema.h"
 #include "SchemaData.h"
 
@@ -389,6 +390,9 @@ SchemaReport CreateTablesAndSeeds(CppSQLite3DB& db, const SchemaOptions& options
             report.upgraded.push_back(made);
         for (const CString& made :
              UpgradePointsIndexes(db, [&run](const std::wstring& sql) { return run.Exec(sql, false); }))
+            report.upgraded.push_back(made);
+        for (const CString& made :
+             UpgradeSaleListIndexes(db, [&run](const std::wstring& sql) { return run.Exec(sql, false); }))
             report.upgraded.push_back(made);
         run.Exec(L" COMMIT  TRANSACTION; ", false);
     } catch (...) {
