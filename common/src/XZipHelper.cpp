@@ -20,9 +20,16 @@ CString NameOf(const CString& path)
 }
 
 // Entry names are stored in the ANSI code page, as the peers expect.
+bool AddNativeFile(zipFile zf, const std::string& nativePath, const CString& entryName);
+
 bool AddFile(zipFile zf, const CString& path, const CString& entryName)
 {
-    std::ifstream in(vel::NativePath(path), std::ios::binary);
+    return AddNativeFile(zf, vel::NativePath(path), entryName);
+}
+
+bool AddNativeFile(zipFile zf, const std::string& nativePath, const CString& entryName)
+{
+    std::ifstream in(nativePath, std::ios::binary);
     if (!in) return false;
     zip_fileinfo info{};
     std::time_t now = std::time(nullptr);
@@ -72,11 +79,13 @@ bool AddFolder(zipFile zf, const CString& folder, const wchar_t* pattern, CStrin
     CFileFind finder;
     BOOL more = finder.FindFile(folder + L"\\" + pattern);
     bool added = false;
+    // The listing's names are exact: the folder is looked up once.
+    const std::string nativeFolder = vel::NativePath(folder);
     while (more) {
         more = finder.FindNextFile();
         CString name = finder.GetFileName();
         if (finder.IsDirectory() || name.IsEmpty() || name[0] == L'.') continue;
-        if (!AddFile(zf, folder + L"\\" + name, name)) return false;
+        if (!AddNativeFile(zf, nativeFolder + "/" + name.ToUtf8(), name)) return false;
         names += name + L"@@";
         added = true;
     }
@@ -120,7 +129,7 @@ bool ExtractCurrent(unzFile uf, const CString& target)
     if (unzOpenCurrentFile(uf) != UNZ_OK) return false;
     std::ofstream out(vel::NativePath(dest), std::ios::binary | std::ios::trunc);
     bool ok = static_cast<bool>(out);
-    std::vector<char> buf(65536);
+    thread_local std::vector<char> buf(65536);
     for (;;) {
         int n = unzReadCurrentFile(uf, buf.data(), static_cast<unsigned>(buf.size()));
         if (n < 0) {

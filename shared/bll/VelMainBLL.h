@@ -130,8 +130,17 @@ public:
     // the wrong kind, an unknown DataType) or failed, with one log line and
     // nothing changed. With the packet's file name the application is
     // recorded, and the same name with the same text is skipped next time.
+    // Inside an open transaction (a batch) the packet gets a savepoint of
+    // its own instead: a refusal or failure undoes that packet alone.
     static int ApplySyncFile(CString strText);
     static int ApplySyncFile(CString strText, CString strFileName);
+    // A run of packets in one transaction, each under its savepoint: files
+    // the packets write are published only when the batch commits. FALSE
+    // when no batch could be opened (a transaction is open already).
+    static BOOL BeginSyncApplyBatch();
+    // Commits (or rolls back) the batch. TRUE only when it committed: on
+    // FALSE none of its packets is applied, whatever ApplySyncFile said.
+    static BOOL EndSyncApplyBatch(BOOL bCommit);
 
     // ---- Synchronisation worker: print data of a received sale bill (VelMainBLLSalePrint.cpp) ----
     // Fills B_SALEBILL of the print database with one row per line of the

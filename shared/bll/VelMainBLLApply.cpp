@@ -11,8 +11,6 @@
 #include "Util.h"
 #include "VelMainBLL.h"
 
-#include <cryptopp/filters.h>
-#include <cryptopp/hex.h>
 #include <cryptopp/sha.h>
 
 namespace vel::apply {
@@ -75,12 +73,18 @@ bool EnsurePartner(bool customer, const CString& name)
 
 namespace {
 
+// SHA-256 in upper-case hexadecimal digits.
 std::string Digest(const std::string& utf8)
 {
+    CryptoPP::byte hash[CryptoPP::SHA256::DIGESTSIZE];
+    CryptoPP::SHA256().CalculateDigest(hash, reinterpret_cast<const CryptoPP::byte*>(utf8.data()), utf8.size());
+    static const char kHex[] = "0123456789ABCDEF";
     std::string out;
-    CryptoPP::SHA256 sha;
-    CryptoPP::StringSource s(utf8, true,
-                             new CryptoPP::HashFilter(sha, new CryptoPP::HexEncoder(new CryptoPP::StringSink(out))));
+    out.reserve(2 * sizeof hash);
+    for (CryptoPP::byte b : hash) {
+        out += kHex[b >> 4];
+        out += kHex[b & 15];
+    }
     return out;
 }
 
@@ -95,10 +99,41 @@ CString PacketName(CString name)
     return name;
 }
 
+// Kept prepared on the connection: with the table there it compiles to
+// nothing, so each packet does not parse the statement again.
 void EnsureJournal(CDBAdapter& db)
 {
-    db.ExecDML(L"CREATE TABLE IF NOT EXISTS S_SyncApplied(FileName nvarchar(200) NOT NULL PRIMARY KEY, "
-               L"Digest nvarchar(64) NOT NULL DEFAULT '', ApplyDate datetime NULL DEFAULT '')");
+    db.ExecBound(L"CREATE TABLE IF NOT EXISTS S_SyncApplied(FileName nvarchar(200) NOT NULL PRIMARY KEY, "
+                 L"Digest nvarchar(64) NOT NULL DEFAULT '', ApplyDate datetime NULL DEFAULT '')",
+                 {});
+}
+
+// The packet's own unit of work: a transaction, or inside a batch a
+// savepoint, so a failing packet takes nothing of the others with it. The
+// savepoint statements go through ExecDML, which ties the files a packet
+// writes to its savepoint: undone with it, published with the batch.
+
+void OpenPacket(CDBAdapter& db, bool inBatch)
+{
+    if (inBatch) db.ExecDML(L"SAVEPOINT SyncApplyPacket");
+    else db.BeginTransaction();
+}
+
+void ClosePacket(CDBAdapter& db, bool inBatch)
+{
+    if (inBatch) db.ExecDML(L"RELEASE SAVEPOINT SyncApplyPacket");
+    else db.CommitTransaction();
+}
+
+void UndoPacket(CDBAdapter& db, bool inBatch)
+{
+    if (!vel::mainbll::InTransaction()) return; // the engine ended it already
+    if (!inBatch) {
+        db.RollbackTransaction();
+        return;
+    }
+    db.ExecDML(L"ROLLBACK TO SAVEPOINT SyncApplyPacket");
+    db.ExecDML(L"RELEASE SAVEPOINT SyncApplyPacket");
 }
 
 // The store value for the time of one packet; the previous value comes back.
@@ -169,23 +204,25 @@ int CVelMainBLL::ApplySyncFile(CString strText, CString strFileName)
     // applied: the steps pass the change on themselves.
     StoreValue applying(L"_CLIENT_UPDATE", L"1");
     bool open = false;
+    const bool inBatch = vel::mainbll::InTransaction();
     try {
         if (!name.IsEmpty()) {
             EnsureJournal(db);
             if (db.ScalarBound(L"SELECT Digest FROM S_SyncApplied WHERE FileName=?", {name}) == digest) return 1;
         }
-        db.BeginTransaction();
+        OpenPacket(db, inBatch);
         open = true;
         const int result = step ? step() : 1;
         if (result == 0) {
-            db.RollbackTransaction();
+            open = false;
+            UndoPacket(db, inBatch);
             Log(L"ApplySyncFile failed" + Short(name) + L": DataType " + env.dataType);
             return 0;
         }
         if (!name.IsEmpty())
             db.ExecBound(L"INSERT OR REPLACE INTO S_SyncApplied(FileName,Digest,ApplyDate) VALUES(?,?,?)",
                          {name, digest, CUtil::GetCurDateTimeString()});
-        db.CommitTransaction();
+        ClosePacket(db, inBatch);
         return 1;
     } catch (CppSQLite3Exception& e) {
         Log(L"ApplySyncFile failed" + Short(name) + L": " + CString(e.errorMessage()));
@@ -196,9 +233,45 @@ int CVelMainBLL::ApplySyncFile(CString strText, CString strFileName)
     }
     if (open) {
         try {
-            if (vel::mainbll::InTransaction()) db.RollbackTransaction();
+            UndoPacket(db, inBatch);
         } catch (...) {
         }
     }
     return 0;
+}
+
+BOOL CVelMainBLL::BeginSyncApplyBatch()
+{
+    try {
+        if (vel::mainbll::InTransaction()) return FALSE;
+        CDBAdapter::GetInstance()->BeginTransaction();
+        return TRUE;
+    } catch (CppSQLite3Exception& e) {
+        Log(L"BeginSyncApplyBatch: " + CString(e.errorMessage()));
+    }
+    return FALSE;
+}
+
+BOOL CVelMainBLL::EndSyncApplyBatch(BOOL bCommit)
+{
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    try {
+        if (!vel::mainbll::InTransaction()) {
+            if (bCommit) Log(L"EndSyncApplyBatch: the batch's transaction ended before its commit");
+            return FALSE;
+        }
+        if (!bCommit) {
+            db.RollbackTransaction();
+            return FALSE;
+        }
+        db.CommitTransaction();
+        return TRUE;
+    } catch (CppSQLite3Exception& e) {
+        Log(L"EndSyncApplyBatch: " + CString(e.errorMessage()));
+    }
+    try {
+        if (vel::mainbll::InTransaction()) db.RollbackTransaction();
+    } catch (...) {
+    }
+    return FALSE;
 }

@@ -9,6 +9,7 @@
 #include "Util.h"
 #include "VelDataCommon.h"
 
+#include <map>
 #include <memory>
 
 namespace vel::apply {
@@ -181,10 +182,17 @@ int SaveForeign(BillPacket b, const Envelope& env)
 
     std::vector<CString> main = {localID, number};
     main.insert(main.end(), b.main.begin(), b.main.end());
+    // The lines of a bill mostly share a few units: each is looked up once.
+    std::map<CString, CString> unitNames;
+    auto unitName = [&](const CString& id) -> const CString& {
+        auto at = unitNames.find(id);
+        if (at == unitNames.end()) at = unitNames.emplace(id, cust.GetUnitName(id)).first;
+        return at->second;
+    };
     for (auto& line : b.lines) {
         if (line[0].IsEmpty()) continue;
-        line[2] = cust.GetUnitName(line[2]);
-        line[3] = cust.GetUnitName(line[3]);
+        line[2] = unitName(line[2]);
+        line[3] = unitName(line[3]);
     }
     const CString newID = k.sale ? cust.SaveSaleBill(error, main, b.lines, b.accounts, b.extend, b.lineExtends)
                                  : sup.SavePurBill(error, main, b.lines, b.accounts, b.extend);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
 #include <memory>
@@ -88,15 +89,25 @@ int ToInt(const CString& text, int def, const char* name)
     return static_cast<int>(n);
 }
 
-Fields::Fields(const Json::Value& v, const char* what) : m_v(v)
+Fields::Fields(const Json::Value& v, const char* what) : m_v(&v)
 {
     if (!v.isNull() && !v.isObject()) throw Refusal(std::string(what) + " is not an object");
 }
 
+Fields::Fields(Json::Value&& v, const char* what) : m_own(std::move(v))
+{
+    if (!m_own.isNull() && !m_own.isObject()) throw Refusal(std::string(what) + " is not an object");
+}
+
+const Json::Value* Fields::Find(const char* name) const
+{
+    return m_v->isObject() ? m_v->find(name, name + std::strlen(name)) : nullptr;
+}
+
 CString Fields::Text(const char* name, LPCTSTR def) const
 {
-    if (!Has(name)) return def;
-    return ToText(m_v[name], name);
+    const Json::Value* v = Find(name);
+    return v ? ToText(*v, name) : CString(def);
 }
 
 double Fields::Number(const char* name, double def) const
@@ -110,7 +121,8 @@ int Fields::Int(const char* name, int def) const { return ToInt(Text(name), def,
 const Json::Value& Fields::Value(const char* name) const
 {
     static const Json::Value none;
-    return Has(name) ? m_v[name] : none;
+    const Json::Value* v = Find(name);
+    return v ? *v : none;
 }
 
 } // namespace vel::packet

@@ -33,13 +33,23 @@ double ToNumber(const CString& text, const char* name);
 int ToInt(const CString& text, int def, const char* name);
 
 // The members of one packet object (or of nothing: every member missing).
+// An object given by reference is read where it is, not copied: it must
+// outlive the reader. A temporary is kept by the reader.
 class Fields {
 public:
     Fields() = default;
     // Refused unless the value is an object or null.
     explicit Fields(const Json::Value& v, const char* what = "Data");
+    explicit Fields(Json::Value&& v, const char* what = "Data");
+    Fields(const Fields& o) : m_own(o.m_own), m_v(o.m_v == &o.m_own ? &m_own : o.m_v) {}
+    Fields& operator=(const Fields& o)
+    {
+        m_own = o.m_own;
+        m_v = o.m_v == &o.m_own ? &m_own : o.m_v;
+        return *this;
+    }
 
-    bool Has(const char* name) const { return m_v.isObject() && m_v.isMember(name); }
+    bool Has(const char* name) const { return Find(name) != nullptr; }
     // def when the member is missing.
     CString Text(const char* name, LPCTSTR def = L"") const;
     double Number(const char* name, double def = 0) const;
@@ -48,7 +58,10 @@ public:
     const Json::Value& Value(const char* name) const;
 
 private:
-    Json::Value m_v;
+    const Json::Value* Find(const char* name) const;
+
+    Json::Value m_own;
+    const Json::Value* m_v = &m_own;
 };
 
 } // namespace vel::packet

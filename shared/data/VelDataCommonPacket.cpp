@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -350,6 +352,17 @@ bool GiveName(const CString& temp, const CString& path)
     return ::MoveFileEx(temp, path, MOVEFILE_REPLACE_EXISTING) != FALSE;
 }
 
+// A part for a temporary name no other writer uses: this process's id, a
+// random start drawn once (a later process may get the same id) and a
+// count. A GUID per file cost a draw from the system each time.
+CString TempTag()
+{
+    static std::atomic<unsigned long long> next{std::random_device{}() * 0x9E3779B97F4A7C15ull};
+    CString tag;
+    tag.Format(L"%x%016llx", static_cast<unsigned>(::getpid()), next.fetch_add(1));
+    return tag;
+}
+
 } // namespace
 
 BOOL PublishFile(const CString& path, const std::string& utf8, bool notify)
@@ -360,7 +373,7 @@ BOOL PublishFile(const CString& path, const std::string& utf8, bool notify)
     const int slash = path.ReverseFind(L'\\');
     const CString folder = path.Left(slash + 1);
     PublishKept(folder);
-    const CString temp = path.Left(slash + 1) + L"~" + path.Mid(slash + 1) + L"." + NewKey() + L".tmp";
+    const CString temp = path.Left(slash + 1) + L"~" + path.Mid(slash + 1) + L"." + TempTag() + L".tmp";
     vel::ExactNewNames programNames;
     bool written = false;
     {

@@ -16,7 +16,8 @@ TEST_F(SaleSaveUpgradeTest, AnOldDatabaseGetsTheSaveIndexes)
                                           L"PROD_STOCK_BILLINDEX", L"PROD_CODEINDEX",          L"PRODITEM_CODEINDEX",
                                           L"PROD_SEARCHINDEX",     L"PROD_NAMEINDEX",
                                           L"PUR_COMPNAMEINDEX",    L"PUR_COMPCODEINDEX",       L"RECITEM_COMPCODEINDEX",
-                                          L"RECMAIN_COMPNAMEINDEX", L"SALE_DATEINDEX",        L"RECITEM_ACCOUNTINDEX"};
+                                          L"RECMAIN_COMPNAMEINDEX", L"SALE_DATEINDEX",        L"RECITEM_ACCOUNTINDEX",
+                                          L"SALE_FILEKEYINDEX",     L"RECMAIN_FILEKEYINDEX"};
     for (const CString& name : indexes) Exec(CString(L"DROP INDEX ") + name);
 
     EXPECT_EQ(vel::db::CreateTablesAndSeeds(m_db->m_db, {}).upgraded, indexes);
@@ -42,6 +43,8 @@ TEST_F(SaleSaveUpgradeTest, AnOldDatabaseGetsTheSaveIndexes)
         {L"SELECT * FROM T_Sale WHERE BillDate BETWEEN '2023-05-01' AND '2023-05-31' ORDER BY BillDate DESC, BillCode DESC",
          L"SALE_DATEINDEX"},
         {L"SELECT COUNT(*) FROM T_Receipts WHERE AccountID=2", L"RECITEM_ACCOUNTINDEX"},
+        {L"Select SaleID from T_Sale where FileKey='k' and FileKey<>''", L"SALE_FILEKEYINDEX"},
+        {L"SELECT ID FROM T_ReceiptsMain WHERE FileKey='k' LIMIT 1", L"RECMAIN_FILEKEYINDEX"},
     };
     for (const Case& c : cases) {
         const CString plan = QueryPlan(c.lookup);

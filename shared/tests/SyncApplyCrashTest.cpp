@@ -1,6 +1,7 @@
-// A process killed at random moments while it applies received packets:
-// afterwards every packet is in whole or not at all, and the next run
-// applies the rest once, also the one whose file outlived its commit.
+// A process killed at random moments while it applies received packets,
+// one per transaction or in batches: afterwards every packet is in whole or
+// not at all, none whose file went is missing, and the next run applies the
+// rest once, also those whose files outlived their commit.
 #include "SyncApplyFixture.h"
 
 #include <csignal>
@@ -42,21 +43,45 @@ protected:
         for (const CarriedPacket& p : m_packets) WriteFileBytes(Path("inbox/" + p.name), p.text);
     }
 
-    // Applies the inbox in sequence order, deleting each file once applied,
-    // and tells each application through the pipe.
-    [[noreturn]] void ApplyInbox(int told)
+    // Applies the inbox in sequence order as the worker does, in batches of
+    // the given size (1: each packet in its own transaction), deleting the
+    // files of a batch once it committed; tells each application through
+    // the pipe, so the kill may come in the middle of a batch.
+    [[noreturn]] void ApplyInbox(int told, std::size_t batch)
     {
         CUtil::SetVelMainDlgHwnd(nullptr);
         db().OpenDB(Folder() + L"/VelDB.db");
+        std::vector<std::string> done;
+        const bool batched = batch > 1;
+        if (batched && !CVelMainBLL::BeginSyncApplyBatch()) ::_exit(4);
+        auto commit = [&] {
+            if (batched && !CVelMainBLL::EndSyncApplyBatch(TRUE)) ::_exit(5);
+            for (const std::string& file : done) std::filesystem::remove(file);
+            done.clear();
+            if (batched && !CVelMainBLL::BeginSyncApplyBatch()) ::_exit(4);
+        };
         for (const CarriedPacket& p : m_packets) {
             const std::string file = Path("inbox/" + p.name);
             if (!std::filesystem::exists(file)) continue;
             if (!Apply(p)) ::_exit(2);
-            std::filesystem::remove(file);
+            done.push_back(file);
             const char c = 1;
             if (::write(told, &c, 1) != 1) ::_exit(3);
+            if (done.size() >= batch) commit();
         }
+        commit();
         ::_exit(0);
+    }
+
+    // A packet whose file is gone is in: a file goes only after the commit
+    // that holds its packet.
+    void CheckNoneLost()
+    {
+        for (const CarriedPacket& p : m_packets) {
+            if (std::filesystem::exists(Path("inbox/" + p.name))) continue;
+            const CString name(p.name.substr(0, p.name.size() - 5).c_str());
+            EXPECT_EQ(Count(L"SELECT COUNT(*) FROM S_SyncApplied WHERE FileName='" + name + L"'"), 1) << p.name;
+        }
     }
 
     // Journal and data agree: a packet recorded applied is in whole, one
@@ -105,12 +130,15 @@ TEST_F(SyncApplyCrashTest, KilledWhileApplyingLeavesWholePacketsAndTheNextRunApp
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
         db().CloseDB();
+        // Rounds alternate between one transaction per packet and batches.
+        const std::size_t batch = round % 2 ? 2 + rnd() % 3 : 1;
         const pid_t child = fork();
         ASSERT_GE(child, 0);
-        if (child == 0) ApplyInbox(fds[1]);
+        if (child == 0) ApplyInbox(fds[1], batch);
         ::close(fds[1]);
-        // Let it apply one or two, then kill it somewhere in the next.
-        const int wait = 1 + static_cast<int>(rnd() % 2);
+        // Let it apply one to a batch and one, then kill it somewhere in the
+        // next: before, during or after a batch's commit.
+        const int wait = 1 + static_cast<int>(rnd() % (batch + 1));
         for (int k = 0; k < wait; ++k) {
             pollfd p = {fds[0], POLLIN, 0};
             char c = 0;
@@ -123,6 +151,7 @@ TEST_F(SyncApplyCrashTest, KilledWhileApplyingLeavesWholePacketsAndTheNextRunApp
         ::close(fds[0]);
         db().OpenDB(Folder() + L"/VelDB.db");
         CheckWhole();
+        CheckNoneLost();
         if (HasFailure()) return;
     }
     // The next run, uninterrupted, with every file the worker still holds;

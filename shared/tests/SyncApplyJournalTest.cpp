@@ -58,6 +58,48 @@ TEST_F(SyncApplyTest, AFailedPacketIsNotRecordedAndRunsAgainLater)
     EXPECT_TRUE(TakePackets().empty());
 }
 
+// In a batch each packet has its savepoint: a failing one is undone alone,
+// the others commit together, and what they pass on is published only then.
+TEST_F(SyncApplyTest, ABatchCommitsItsPacketsTogetherAndUndoesAFailingOneAlone)
+{
+    Exec(L"INSERT INTO T_Unit(UnitID,UnitName) VALUES ('J2','件')");
+    const std::string failing = R"({"DataType":"PRODUNIT","AUD":"U","DataKey":"CLIENTKEY","Data":{"UnitID":"J2","UnitName":""}})";
+    ASSERT_TRUE(CVelMainBLL::BeginSyncApplyBatch());
+    EXPECT_FALSE(CVelMainBLL::BeginSyncApplyBatch()) << "a batch inside a batch";
+    EXPECT_EQ(ApplyText(UnitPacket("箱"), "M02_APRODUNIT_J1_1.json"), 1);
+    EXPECT_EQ(ApplyText(failing, "M02_APRODUNIT_J2_2.json"), 0);
+    EXPECT_EQ(ApplyText("{\"DataType\":", "M02_APRODUNIT_J9_3.json"), 0);
+    std::string third = UnitPacket("盒");
+    third.replace(third.find("J1"), 2, "J3");
+    EXPECT_EQ(ApplyText(third, "M02_APRODUNIT_J3_4.json"), 1);
+    // The failed packet's removal of its unit went back with it alone.
+    EXPECT_EQ(Scalar(L"SELECT UnitName FROM T_Unit WHERE UnitID='J2'"), L"件");
+    EXPECT_TRUE(TakePackets().empty()) << "published before the commit";
+    ASSERT_TRUE(CVelMainBLL::EndSyncApplyBatch(TRUE));
+
+    EXPECT_EQ(Scalar(L"SELECT UnitName FROM T_Unit WHERE UnitID='J1'"), L"箱");
+    EXPECT_EQ(Scalar(L"SELECT UnitName FROM T_Unit WHERE UnitID='J3'"), L"盒");
+    EXPECT_EQ(Scalar(L"SELECT group_concat(FileName,' ') FROM (SELECT FileName FROM S_SyncApplied ORDER BY 1)"),
+              L"M02_APRODUNIT_J1_1 M02_APRODUNIT_J3_4");
+    const std::vector<CarriedPacket> relayed = TakePackets();
+    ASSERT_EQ(relayed.size(), 2u);
+    for (const CarriedPacket& p : relayed) EXPECT_EQ(Parse(p.text)["DataKey"].asString(), "CLIENTKEY") << p.name;
+
+    // A batch rolled back leaves neither rows, journal nor files.
+    const std::string applied = Dump();
+    ASSERT_TRUE(CVelMainBLL::BeginSyncApplyBatch());
+    std::string fourth = UnitPacket("袋");
+    fourth.replace(fourth.find("J1"), 2, "J4");
+    EXPECT_EQ(ApplyText(fourth, "M02_APRODUNIT_J4_5.json"), 1);
+    EXPECT_FALSE(CVelMainBLL::EndSyncApplyBatch(FALSE));
+    EXPECT_FALSE(CVelMainBLL::EndSyncApplyBatch(TRUE)) << "no batch is open";
+    EXPECT_EQ(Dump(), applied);
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM S_SyncApplied"), 2);
+    EXPECT_TRUE(TakePackets().empty());
+    for (const auto& e : std::filesystem::directory_iterator(Here("CSDataUp")))
+        EXPECT_EQ(e.path().extension(), ".lst") << "left behind: " << e.path().filename();
+}
+
 TEST(PacketFieldsTest, MembersAreReadAsTheAppliersReadThem)
 {
     const Json::Value v = vel::packet::ParsePacketText(

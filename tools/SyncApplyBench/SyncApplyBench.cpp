@@ -1,10 +1,11 @@
-// SyncApplyBench [folder] [packets]: a client machine writes packets with
+// SyncApplyBench [folder] [packets] [batch]: a client machine writes packets with
 // the program's own saves and writers (sale bills of 10 lines paid over an
 // account with their receipts, partners, products with SKU items, purchase
 // orders, other income, and course cards with their service records, in the
 // proportions 6:4:5:2:2:1 plus the receipts),
 // then the host applies them in sequence order as the synchronisation
-// worker does, each in its transaction with its journal row and its relay.
+// worker does: in batches of 200 in one transaction (1: each packet in its
+// own), each packet under its savepoint with its journal row and its relay.
 // Prints the time per kind and in all. Exit code 1 when applying 10,000
 // packets takes 10 s or more (scaled for another count).
 #include "BenchDatabase.h"
@@ -219,6 +220,8 @@ int main(int argc, char** argv)
     const std::string root = vel::bench::PrepareProgramFolder(argc, argv, "syncapplybench");
     if (root.empty()) return 2;
     const int total = argc > 2 ? std::max(10, std::atoi(argv[2])) : 10000;
+    // Packets per transaction, as the worker's batches (1: each alone).
+    const std::size_t batch = argc > 3 ? static_cast<std::size_t>(std::max(1, std::atoi(argv[3]))) : 200;
     const std::string client = root + "/client", host = root + "/host";
     for (const std::string& f : {client, host}) {
         fs::remove_all(f);
@@ -239,14 +242,22 @@ int main(int argc, char** argv)
 
     std::map<std::string, std::pair<int, double>> perKind;
     int failed = 0;
+    double commitMs = 0;
     const auto start = Clock::now();
     const std::clock_t cpuStart = std::clock();
-    for (const Packet& p : all) {
+    for (std::size_t at = 0; at < all.size();) {
+        const bool batched = batch > 1 && CVelMainBLL::BeginSyncApplyBatch();
+        for (const std::size_t end = std::min(all.size(), at + (batched ? batch : 1)); at < end; ++at) {
+            const Packet& p = all[at];
+            const auto t = Clock::now();
+            if (!CVelMainBLL::ApplySyncFile(CString(p.text), CString(p.name))) ++failed;
+            auto& k = perKind[p.kind];
+            ++k.first;
+            k.second += std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+        }
         const auto t = Clock::now();
-        if (!CVelMainBLL::ApplySyncFile(CString(p.text), CString(p.name))) ++failed;
-        auto& k = perKind[p.kind];
-        ++k.first;
-        k.second += std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+        if (batched && !CVelMainBLL::EndSyncApplyBatch(TRUE)) ++failed;
+        commitMs += std::chrono::duration<double, std::milli>(Clock::now() - t).count();
     }
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     const double cpuMs = 1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
@@ -254,6 +265,7 @@ int main(int argc, char** argv)
     for (const auto& [kind, v] : perKind)
         std::printf("%-10s %8d %12.1f %10.3f\n", kind.c_str(), v.first, v.second, v.second / v.first);
     const double goal = 10000.0 * static_cast<double>(all.size()) / 10000.0;
+    if (batch > 1) std::printf("%-10s %8s %12.1f   (batches of %zu)\n", "commits", "", commitMs, batch);
     std::printf("all        %8zu %12.1f %10.3f   goal under %.0f ms; %d failed\n", all.size(), ms,
                 ms / static_cast<double>(all.size()), goal, failed);
     // The rest of the wall time is waiting for the disk: every packet is one

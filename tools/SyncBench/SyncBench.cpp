@@ -35,6 +35,9 @@ public:
         bytes += strText.GetLength();
         return 1;
     }
+    // In batches, as the main window's applier.
+    bool BeginBatch() override { return true; }
+    bool EndBatch(bool bCommit) override { return bCommit; }
     long applied = 0;
     long long bytes = 0;
 };

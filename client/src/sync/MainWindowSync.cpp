@@ -78,6 +78,8 @@ public:
     {
         return CVelMainBLL::ApplySyncFile(strText, strFileName);
     }
+    bool BeginBatch() override { return CVelMainBLL::BeginSyncApplyBatch() != FALSE; }
+    bool EndBatch(bool bCommit) override { return CVelMainBLL::EndSyncApplyBatch(bCommit ? TRUE : FALSE) != FALSE; }
 
 private:
     CVelMainDlg* m_pMain;

@@ -14,9 +14,15 @@
 #include "XZipHelper.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cwchar>
 #include <cwctype>
+#include <memory>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +38,10 @@ CString SyncDownExtension(const CString& name)
     return dot < 0 ? CString() : name.Mid(dot);
 }
 
+// Removes a file the folder's listing named, so its name is exact: the
+// folder's own path is looked up once for all of them.
+void SyncDownRemoveListed(const std::string& nativeFolder, const CString& folder, const CString& name);
+
 // Removes the file, its read-only attribute cleared when that stood in the way.
 void SyncDownRemove(const CString& path)
 {
@@ -39,6 +49,52 @@ void SyncDownRemove(const CString& path)
     if (std::remove(native.c_str()) == 0) return;
     CUtil::DeleteReadOnly(path);
     std::remove(native.c_str());
+}
+
+std::wstring SyncFoldCase(std::wstring text)
+{
+    for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    return text;
+}
+
+// The names of the folder's files ending in the suffix (letter case aside),
+// directories and names beginning with "." left out, in the order of the
+// folder finder: by name, letter case aside. False when the folder cannot
+// be read.
+bool SyncListSuffix(const CString& folder, const std::wstring& suffix, std::vector<CString>& names)
+{
+    const std::string native = vel::NativePath(folder);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(native.c_str()), ::closedir);
+    if (!dir) return false;
+    const std::wstring foldedSuffix = SyncFoldCase(suffix);
+    std::vector<std::pair<std::wstring, CString>> found;
+    while (const dirent* d = ::readdir(dir.get())) {
+        if (d->d_name[0] == '.') continue;
+        CString name(std::string(d->d_name));
+        std::wstring folded = SyncFoldCase(name.GetString());
+        if (folded.size() < foldedSuffix.size() ||
+            folded.compare(folded.size() - foldedSuffix.size(), foldedSuffix.size(), foldedSuffix) != 0)
+            continue;
+        bool isDir = d->d_type == DT_DIR;
+        if (d->d_type == DT_UNKNOWN || d->d_type == DT_LNK) {
+            struct stat st;
+            if (::stat((native + "/" + d->d_name).c_str(), &st) != 0) continue;
+            isDir = S_ISDIR(st.st_mode);
+        }
+        if (!isDir) found.emplace_back(std::move(folded), std::move(name));
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second.str() < b.second.str();
+    });
+    names.reserve(found.size());
+    for (auto& f : found) names.push_back(std::move(f.second));
+    return true;
+}
+
+void SyncDownRemoveListed(const std::string& nativeFolder, const CString& folder, const CString& name)
+{
+    if (!nativeFolder.empty() && ::unlink((nativeFolder + "/" + name.ToUtf8()).c_str()) == 0) return;
+    SyncDownRemove(folder + L"\\" + name);
 }
 
 CString SyncDownUrl(const wchar_t* pathTemplate, const wchar_t* paramTemplate, std::initializer_list<CString> values,
@@ -57,6 +113,14 @@ CString SyncDownUrl(const wchar_t* pathTemplate, const wchar_t* paramTemplate, s
 std::vector<CString> CSyncRuns::ListFiles(const CString& strFolder, const wchar_t* pszPattern)
 {
     std::vector<CString> names;
+    // "*.<ext>", the worker's own patterns: read from the folder without a
+    // status call per file where the entry tells its kind, which for a
+    // folder of thousands of packets was most of the listing.
+    const std::wstring pattern = pszPattern ? pszPattern : L"";
+    if (pattern.size() > 2 && pattern[0] == L'*' && pattern.find_first_of(L"*?", 1) == std::wstring::npos) {
+        if (SyncListSuffix(strFolder, pattern.substr(1), names)) return names;
+        names.clear();
+    }
     CFileFind finder;
     BOOL more = finder.FindFile(strFolder + L"\\" + pszPattern);
     while (more) {
@@ -216,6 +280,21 @@ void CSyncRuns::PrintReceivedBills(const CString& strDown)
     CUtil::DeleteDirectory(print, 1);
 }
 
+void CSyncRuns::ReportApplyFailure(const CString& strName, bool bSetAside)
+{
+    CString message;
+    message.Format(L"同步%s出错，请联系Brenmora客服电话：", CUtil::GetFileDetail(strName).GetString());
+    m_sink.Post(ISyncSink::kMsgOpenFunc, 302, message + SupportTel());
+    if (bSetAside) {
+        const CString down = CUtil::GetCurrentPath() + L"\\CSDataDown";
+        const CString error = down + L"\\Error";
+        CUtil::CreateDirRecur(error + L"\\");
+        SyncDownRemove(error + L"\\" + strName);
+        ::MoveFileEx(down + L"\\" + strName, error + L"\\" + strName, MOVEFILE_REPLACE_EXISTING);
+    }
+    CSuperLog::WriteLog(L"CVelMainDlg::DoWebUpdate ERROR,File " + strName);
+}
+
 void CSyncRuns::DoWebUpdate()
 {
     if (g_syncApplyRunning.test_and_set()) {
@@ -233,6 +312,7 @@ void CSyncRuns::DoWebUpdate()
     const bool isClient = CUtil::GetMemoryValue(L"_ISCLIENT") == L"1";
     const CString down = CUtil::GetCurrentPath() + L"\\CSDataDown";
     const std::vector<CString> packets = OrderedPackets(down);
+    const std::string downNative = vel::NativePath(down);
     m_pApplyCount->store(static_cast<int>(packets.size()));
     m_pApplyPos->store(1);
     const bool quiet = m_flags.autoApplyDownload != 0;
@@ -240,33 +320,59 @@ void CSyncRuns::DoWebUpdate()
         m_sink.Post(ISyncSink::kApplying, quiet ? 2 : 1, CString());
         if (!quiet) m_timers.SetTimer(1016, 200);
     }
-    for (const CString& name : packets) {
-        if (!m_flags.applyAllowed) break;
-        const CString path = down + L"\\" + name;
-        // Read first: only an empty text needs a look whether the file went.
-        const CString text = CUtil::ReadDataFromUFT8File(path);
-        if (!text.IsEmpty() || CUtil::FileIsExist(path)) {
-            if (m_pApplier && m_pApplier->ApplySyncFile(text, name)) {
-                if (isClient) {
-                    const int dot = name.Find(L'.');
-                    const CString stem = name.Left(dot);
-                    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"JSONVER", stem.Mid(stem.ReverseFind(L'_') + 1));
+    // Packets are applied in batches, each in one transaction; a file is
+    // deleted only once its batch has committed, so after a crash every
+    // packet is either in with its journal row or still in the folder.
+    size_t next = 0;
+    bool stop = false;
+    while (!stop && next < packets.size() && m_flags.applyAllowed) {
+        const bool batched = m_pApplier && m_pApplier->BeginBatch();
+        const size_t most = batched ? static_cast<size_t>(kApplyBatchPackets) : 1;
+        const auto started = std::chrono::steady_clock::now();
+        std::vector<CString> applied;
+        CString failed;
+        while (next < packets.size() && m_flags.applyAllowed) {
+            const CString& name = packets[next++];
+            const CString path = down + L"\\" + name;
+            // Read first: only an empty text needs a look whether the file went.
+            const CString text = CUtil::ReadDataFromUFT8File(path);
+            if (!text.IsEmpty() || CUtil::FileIsExist(path)) {
+                if (!m_pApplier || !m_pApplier->ApplySyncFile(text, name)) {
+                    failed = name;
+                    break;
                 }
-                CSuperLog::WriteLog(L"CVelMainDlg::DoWebUpdate Success,File " + name);
-                SyncDownRemove(path);
-            } else {
-                CString message;
-                message.Format(L"同步%s出错，请联系Brenmora客服电话：", CUtil::GetFileDetail(name).GetString());
-                m_sink.Post(ISyncSink::kMsgOpenFunc, 302, message + SupportTel());
-                const CString error = down + L"\\Error";
-                CUtil::CreateDirRecur(error + L"\\");
-                SyncDownRemove(error + L"\\" + name);
-                ::MoveFileEx(path, error + L"\\" + name, MOVEFILE_REPLACE_EXISTING);
-                CSuperLog::WriteLog(L"CVelMainDlg::DoWebUpdate ERROR,File " + name);
-                break;
+                applied.push_back(name);
             }
+            m_pApplyPos->fetch_add(1);
+            if (applied.size() >= most ||
+                std::chrono::steady_clock::now() - started >= std::chrono::milliseconds(kApplyBatchMs))
+                break;
         }
-        m_pApplyPos->fetch_add(1);
+        // The packets before a failing one go in; the failing one alone is
+        // undone and set aside.
+        const bool committed = !batched || m_pApplier->EndBatch(true);
+        if (!committed) {
+            // Nothing of the batch is in: its files stay for the next run.
+            CSuperLog::WriteLog(L"CVelMainDlg::DoWebUpdate ERROR, batch not committed");
+            if (failed.IsEmpty() && !applied.empty()) failed = applied.front();
+            if (!failed.IsEmpty()) ReportApplyFailure(failed, false);
+            break;
+        }
+        // The batch's lines reach the log file together.
+        for (const CString& name : applied) {
+            CSuperLog::WriteLog(L"CVelMainDlg::DoWebUpdate Success,File " + name, CSuperLog::enLogInfoNormal, false);
+            SyncDownRemoveListed(downNative, down, name);
+        }
+        CSuperLog::WriteLogToFile();
+        if (isClient && !applied.empty()) {
+            const CString& last = applied.back();
+            const CString stem = last.Left(last.Find(L'.'));
+            CUtil::SetVelClientINIVal(L"SYSCONFIG", L"JSONVER", stem.Mid(stem.ReverseFind(L'_') + 1));
+        }
+        if (!failed.IsEmpty()) {
+            ReportApplyFailure(failed, true);
+            stop = true;
+        }
     }
     m_sink.Post(ISyncSink::kApplying, 0, CString());
     m_pApplyCount->store(0);

@@ -203,14 +203,20 @@ void CSyncRuns::UploadPackets()
     if (filled && CHttpHelper::HttpUpLoadFile(url, archive, reply, CString())) {
         names.Replace(L"@@", L"@");
         // Only the packets that went into the archive: those written
-        // meanwhile wait for the next run.
+        // meanwhile wait for the next run. The names are the folder
+        // listing's, exact: the folder is looked up once for all.
+        const std::string upNative = vel::NativePath(upFolder);
+        auto remove = [&](const CString& name) {
+            if (upNative.empty() || std::remove((upNative + "/" + name.ToUtf8()).c_str()) != 0)
+                RemoveFile(upFolder + L"\\" + name);
+        };
         if (names.Find(L"@") < 1) {
-            RemoveFile(upFolder + L"\\" + names);
+            remove(names);
         } else {
             CStringArray parts;
             CUtil::splitString(names, '@', parts);
             for (INT_PTR i = 0; i < parts.GetSize(); ++i)
-                if (!parts[i].IsEmpty()) RemoveFile(upFolder + L"\\" + parts[i]);
+                if (!parts[i].IsEmpty()) remove(parts[i]);
         }
         CUtil::DeleteDirectory(scratch);
         CSuperLog::WriteLog(L"网络版自动上传数据成功！" + archive);

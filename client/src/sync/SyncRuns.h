@@ -41,6 +41,12 @@ class ISyncApplier {
 public:
     virtual ~ISyncApplier() = default;
     virtual int ApplySyncFile(const CString& strText, const CString& strFileName) = 0;
+    // A run of packets in one transaction: BeginBatch before the first;
+    // EndBatch(true) commits those applied since and is true only when they
+    // are in for good (the run deletes their files only then). An applier
+    // without batches answers false to BeginBatch and applies each alone.
+    virtual bool BeginBatch() { return false; }
+    virtual bool EndBatch(bool bCommit) { return bCommit; }
 };
 
 // The cloud account of the host interface at the time of the run.
@@ -93,11 +99,21 @@ public:
     // The maker's support number at the end of the failure message.
     static CString SupportTel();
 
+    // A batch of received packets ends after this many packets or this long,
+    // whichever comes first: one commit (and its disk sync) for up to 200
+    // packets, while the other thread's statements wait for the connection
+    // a second at most and a crash costs a second's work at most.
+    static constexpr int kApplyBatchPackets = 200;
+    static constexpr int kApplyBatchMs = 1000;
+
     static constexpr int kUploadPeriodMs = 240000;
     static constexpr int kCheckPeriodMs = 120000;
 
 private:
     void PrintReceivedBills(const CString& strDown);
+    // Tells the user (302) and logs; the file goes to CSDataDown\\Error
+    // when it was the packet at fault.
+    void ReportApplyFailure(const CString& strName, bool bSetAside);
     // The encrypted parameter of an upload; false when a value was refused.
     static bool UploadUrl(CString& strUrl, std::initializer_list<CString> values);
 

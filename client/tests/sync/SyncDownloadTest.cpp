@@ -274,8 +274,18 @@ TEST_F(SyncDownloadTest, ApplyingTable)
          nullptr},
         {"nothing to apply", {}, "0", 1, 0, {}, {}, {}, "77", false, nullptr},
     };
+    // Each case one packet per transaction and in batches: alike seen from
+    // outside, and in batches no file goes before its batch committed.
+    for (const bool batched : {false, true})
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(batched ? "in batches" : "one by one");
+        applier.useBatches = batched;
+        applier.batches.clear();
+        int endedWithFilesThere = 0;
+        applier.onEndBatch = [&](const std::vector<std::string>& names) {
+            for (const std::string& n : names) endedWithFilesThere += fs::exists(Path("CSDataDown/" + n)) ? 1 : 0;
+        };
         fs::remove_all(Path("CSDataDown"));
         fs::create_directories(Path("CSDataDown"));
         for (const auto& f : c.files) vel::testing::WriteFileBytes(Path("CSDataDown/" + f), "{\"n\":\"" + f + "\"}");
@@ -301,6 +311,11 @@ TEST_F(SyncDownloadTest, ApplyingTable)
         applier.onApply = nullptr;
 
         EXPECT_EQ(applier.applied, c.applied);
+        if (batched && !c.applied.empty()) {
+            ASSERT_EQ(applier.batches.size(), 1u);
+            EXPECT_EQ(applier.batches[0], c.applied);
+            EXPECT_EQ(endedWithFilesThere, static_cast<int>(c.applied.size()));
+        }
         std::set<std::string> left;
         for (const auto& e : fs::directory_iterator(Path("CSDataDown"))) left.insert(e.path().filename().string());
         EXPECT_EQ(left, c.left);
@@ -339,6 +354,43 @@ TEST_F(SyncDownloadTest, ApplyingTable)
                     EXPECT_EQ(item.text, "同步电脑号：M02的客户供应商资料出错，请联系Brenmora客服电话：400-000-0000");
         }
     }
+}
+
+// Batches hold at most kApplyBatchPackets; a batch that does not commit
+// leaves all its files for the next run and says so.
+TEST_F(SyncDownloadTest, BatchesCommitBeforeTheirFilesGo)
+{
+    applier.useBatches = true;
+    const int total = CSyncRuns::kApplyBatchPackets + 5;
+    for (int i = 1; i <= total; ++i)
+        vel::testing::WriteFileBytes(Path("CSDataDown/M02_CUST_K_" + std::to_string(i) + ".json"), "{}");
+    std::size_t there = 0, given = 0;
+    applier.onEndBatch = [&](const std::vector<std::string>& names) {
+        given += names.size();
+        for (const std::string& n : names) there += fs::exists(Path("CSDataDown/" + n)) ? 1 : 0;
+    };
+    CUtil::CreateMemoryMapping(L"_ISCLIENT", L"1");
+    CSyncRuns runs({busy, applyAllowed, autoApply}, timers, [this] { return host; }, sink, &applier);
+    EXPECT_TRUE(runs.Run(1016));
+    EXPECT_GE(applier.batches.size(), 2u);
+    for (const auto& b : applier.batches) EXPECT_LE(b.size(), static_cast<std::size_t>(CSyncRuns::kApplyBatchPackets));
+    EXPECT_EQ(given, static_cast<std::size_t>(total));
+    EXPECT_EQ(there, static_cast<std::size_t>(total));
+    EXPECT_TRUE(Down().empty());
+    EXPECT_EQ(CUtil::GetVelClientINIVal(L"SYSCONFIG", L"JSONVER", L"").ToUtf8(), std::to_string(total));
+
+    // The next run's batch fails to commit: nothing is deleted or set aside.
+    for (const char* f : {"M02_CUST_K_301.json", "M02_CUST_K_302.json", "M02_CUST_K_303.json"})
+        vel::testing::WriteFileBytes(Path(std::string("CSDataDown/") + f), "{}");
+    applier.commitBatches = false;
+    applier.applied.clear();
+    ClearLog();
+    EXPECT_TRUE(runs.Run(1016));
+    EXPECT_EQ(applier.applied.size(), 3u);
+    EXPECT_EQ(Down(), (std::set<std::string>{"M02_CUST_K_301.json", "M02_CUST_K_302.json", "M02_CUST_K_303.json"}));
+    EXPECT_EQ(sink.Count(ISyncSink::kMsgOpenFunc, 302), 1);
+    EXPECT_NE(Logged().find("batch not committed"), std::string::npos) << Logged();
+    EXPECT_EQ(CUtil::GetVelClientINIVal(L"SYSCONFIG", L"JSONVER", L"").ToUtf8(), std::to_string(total));
 }
 
 } // namespace

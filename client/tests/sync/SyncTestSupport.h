@@ -71,18 +71,37 @@ public:
     std::function<void(int, int, const CString&)> onPost;
 };
 
-// Applies packets by recording them; a name holding "FAIL" fails.
+// Applies packets by recording them; a name holding "FAIL" fails. With
+// useBatches, the names given in each batch are recorded too, onEndBatch
+// sees them before the batch ends, and the batch commits when commitBatches.
 class RecordingApplier : public ISyncApplier {
 public:
     int ApplySyncFile(const CString& strText, const CString& strFileName) override
     {
         applied.push_back(strFileName.ToUtf8());
         texts.push_back(strText.ToUtf8());
+        if (inBatch) batches.back().push_back(strFileName.ToUtf8());
         if (onApply) onApply();
         return strFileName.Find(L"FAIL") < 0;
     }
+    bool BeginBatch() override
+    {
+        if (!useBatches || inBatch) return false;
+        inBatch = true;
+        batches.emplace_back();
+        return true;
+    }
+    bool EndBatch(bool bCommit) override
+    {
+        inBatch = false;
+        if (onEndBatch) onEndBatch(batches.back());
+        return bCommit && commitBatches;
+    }
     std::vector<std::string> applied, texts;
     std::function<void()> onApply;
+    bool useBatches = false, commitBatches = true, inBatch = false;
+    std::vector<std::vector<std::string>> batches;
+    std::function<void(const std::vector<std::string>&)> onEndBatch;
 };
 
 class SyncRunsTest : public StandInTest {

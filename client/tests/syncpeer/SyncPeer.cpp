@@ -8,7 +8,7 @@
 //   customer <code> <name>                   a new customer
 //   run <kind>                               run 1013, 1014 or 1016
 //   crash-after-apply                        run 1016, ending the process after the first
-//                                            packet's commit and before its deletion
+//                                            batch's commit and before its files' deletion
 //   dump                                     bills, stock, balances and receipts on stdout
 #include "CustomerBLL.h"
 #include "DBAdapter.h"
@@ -35,9 +35,14 @@ public:
     void Post(int, int, const CString&) override {}
     int ApplySyncFile(const CString& strText, const CString& strFileName) override
     {
-        const int ok = CVelMainBLL::ApplySyncFile(strText, strFileName);
+        return CVelMainBLL::ApplySyncFile(strText, strFileName);
+    }
+    bool BeginBatch() override { return CVelMainBLL::BeginSyncApplyBatch() != FALSE; }
+    bool EndBatch(bool bCommit) override
+    {
+        const bool committed = CVelMainBLL::EndSyncApplyBatch(bCommit ? TRUE : FALSE) != FALSE;
         if (crashAfterApply) std::_Exit(0);
-        return ok;
+        return committed;
     }
     bool crashAfterApply = false;
 };

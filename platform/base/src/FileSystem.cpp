@@ -653,13 +653,25 @@ BOOL CFileFind::FindFile(LPCTSTR pstrName, DWORD)
             std::string entry = d->d_name;
             if (vel::MatchesPattern(folded, vel::Utf8ToWide(entry))) add(vel::Join(folder, entry), entry);
         }
+        // Each name is folded once: folding in the comparison cost most of
+        // a listing of a folder of thousands of packets.
         auto rank = [](const CString& n) { return n == L"." ? 0 : n == L".." ? 1 : 2; };
-        std::sort(m_entries.begin(), m_entries.end(), [&](const Entry& a, const Entry& b) {
-            int ra = rank(a.name), rb = rank(b.name);
-            if (ra != rb) return ra < rb;
-            std::wstring fa = vel::detail::FoldCase(a.name.str()), fb = vel::detail::FoldCase(b.name.str());
-            return fa != fb ? fa < fb : a.name.str() < b.name.str();
+        struct Keyed {
+            int rank;
+            std::wstring folded;
+            Entry* entry;
+        };
+        std::vector<Keyed> keyed;
+        keyed.reserve(m_entries.size());
+        for (Entry& e : m_entries) keyed.push_back({rank(e.name), vel::detail::FoldCase(e.name.str()), &e});
+        std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+            if (a.rank != b.rank) return a.rank < b.rank;
+            return a.folded != b.folded ? a.folded < b.folded : a.entry->name.str() < b.entry->name.str();
         });
+        std::vector<Entry> sorted;
+        sorted.reserve(m_entries.size());
+        for (Keyed& k : keyed) sorted.push_back(std::move(*k.entry));
+        m_entries.swap(sorted);
     }
     if (m_entries.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);

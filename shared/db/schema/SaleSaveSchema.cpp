@@ -39,6 +39,10 @@ const Index kSaleSaveSchemaIndexes[] = {
     {L"T_Sale", L"SALE_DATEINDEX", L"CREATE INDEX IF NOT EXISTS SALE_DATEINDEX ON T_Sale(BillDate,BillCode);"},
     // The account lists' receipt count per account.
     {L"T_Receipts", L"RECITEM_ACCOUNTINDEX", L"CREATE INDEX IF NOT EXISTS RECITEM_ACCOUNTINDEX ON T_Receipts(AccountID);"},
+    // Received packets find their bills and receipts by key.
+    {L"T_Sale", L"SALE_FILEKEYINDEX", L"CREATE INDEX IF NOT EXISTS SALE_FILEKEYINDEX ON T_Sale(FileKey);"},
+    {L"T_ReceiptsMain", L"RECMAIN_FILEKEYINDEX",
+     L"CREATE INDEX IF NOT EXISTS RECMAIN_FILEKEYINDEX ON T_ReceiptsMain(FileKey);"},
 };
 
 } // namespace

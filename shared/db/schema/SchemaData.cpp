@@ -1461,6 +1461,8 @@ const Column kT_Sale_Columns[] = {
 const Statement kT_Sale_Statements[] = {
     {L"CREATE UNIQUE INDEX  IF NOT EXISTS BILLCODE_IDINDEX ON T_Sale(BillCode);"},
     {L"CREATE INDEX IF NOT EXISTS SALE_DATEINDEX ON T_Sale(BillDate,BillCode);"},
+    // A received packet finds its bill by the key that names it everywhere.
+    {L"CREATE INDEX IF NOT EXISTS SALE_FILEKEYINDEX ON T_Sale(FileKey);"},
 };
 
 const Column kT_SaleList_Columns[] = {
@@ -1600,6 +1602,7 @@ const Statement kT_ReceiptsMain_Statements[] = {
     // A payment from the prepaid balance reads the customer's deposits.
     {L"CREATE INDEX IF NOT EXISTS RECMAIN_CUSTINDEX ON T_ReceiptsMain(CompanyCode,BillType);"},
     {L"CREATE INDEX IF NOT EXISTS RECMAIN_COMPNAMEINDEX ON T_ReceiptsMain(CompanyName,BillType);"},
+    {L"CREATE INDEX IF NOT EXISTS RECMAIN_FILEKEYINDEX ON T_ReceiptsMain(FileKey);"},
 };
 
 const Column kT_PurchaseList_Columns[] = {
