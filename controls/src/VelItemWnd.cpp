@@ -578,7 +578,8 @@ HWND CVelVKeyWordCtrl::FocusedEdit()
     return CString(cls).CompareNoCase(L"Edit") == 0 ? focus : nullptr;
 }
 
-// The keys type where the caret is, as the keyboard would.
+// The keys type where the caret is, as the keyboard would: as characters
+// the focused edit receives, so an amount edit's own filter applies.
 void CVelVKeyWordCtrl::OnLButtonUp(UINT nFlags, CPoint point)
 {
     CWnd::OnLButtonUp(nFlags, point);
@@ -592,10 +593,7 @@ void CVelVKeyWordCtrl::OnLButtonUp(UINT nFlags, CPoint point)
             ::SetWindowText(edit, L"");
             return;
         }
-        DWORD start = 0, end = 0;
-        ::SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-        if (start == end && start > 0) ::SendMessage(edit, EM_SETSEL, start - 1, end);
-        ::SendMessage(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L""));
+        ::SendMessage(edit, WM_CHAR, VK_BACK, 0);
         return;
     }
     if (m_nPressed < 0) return;
@@ -606,7 +604,7 @@ void CVelVKeyWordCtrl::OnLButtonUp(UINT nFlags, CPoint point)
     if (!edit) return;
     switch (key.nState) {
     case 1:
-        ::SendMessage(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(key.strName.GetString()));
+        ::SendMessage(edit, WM_CHAR, key.strName[0], 0);
         break;
     case 2: {
         ::SetWindowText(edit, key.strName);
@@ -616,7 +614,8 @@ void CVelVKeyWordCtrl::OnLButtonUp(UINT nFlags, CPoint point)
         break;
     }
     case 3:
-        ::SendMessage(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"00"));
+        ::SendMessage(edit, WM_CHAR, L'0', 0);
+        ::SendMessage(edit, WM_CHAR, L'0', 0);
         break;
     }
 }

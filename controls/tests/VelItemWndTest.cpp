@@ -6,6 +6,7 @@
 #include "SkinTest.h"
 #include "Util.h"
 #include "VelItemWnd.h"
+#include "VelNumberEdit.h"
 #include "VelTest.h"
 
 #include <QImage>
@@ -310,6 +311,54 @@ TEST_F(KeyPadTest, GridBesideThePad)
     Pump();
     GrabToPng(main.m_hWnd, OutputFolder() + "/touch-grid-and-key-pad.png");
     EXPECT_TRUE(grid->GetAllItems()[1]->bSelected);
+}
+
+// The pad types as the keyboard does, so an amount edit refuses what it
+// would refuse from the keyboard: a second point, a third decimal, a sign.
+TEST_F(KeyPadTest, AnAmountEditFiltersThePadAsItFiltersTheKeyboard)
+{
+    CVelNumberEdit amount;
+    ASSERT_TRUE(amount.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, CRect(300, 40, 500, 64), &main, 42));
+    amount.SetPositiveNumber(1);
+    amount.SetDecimalDigits(2);
+    // Focused, the edit selects its amount a moment later, so the first key replaces it.
+    amount.SetWindowTextW(L"9.99");
+    amount.SetFocus();
+    ASSERT_TRUE(PumpUntil([&] {
+        int start = -1, end = -1;
+        amount.GetSel(start, end);
+        return start == 0 && end == 4;
+    }, 5000));
+    Press(L"3");
+    CString replaced;
+    amount.GetWindowText(replaced);
+    EXPECT_EQ(replaced, CString(L"3"));
+    const struct {
+        std::vector<const wchar_t*> keys;
+        const wchar_t* expected;
+    } cases[] = {
+        {{L"1", L".", L"2", L"5"}, L"1.25"},
+        {{L"1", L".", L"2", L"5", L"9"}, L"1.25"},
+        {{L"3", L".", L".", L"5"}, L"3.5"},
+        {{L"7", L"00", L".", L"00", L"0"}, L"700.00"},
+        {{L"20", L"5"}, L"205"},
+        {{L"4", L".", L"5", L"退格", L"退格", L"6"}, L"46"},
+    };
+    for (const auto& c : cases) {
+        amount.SetWindowTextW(L"");
+        for (const wchar_t* k : c.keys) {
+            if (CString(k) == L"退格")
+                Click(pad->m_hWnd, pad->GetBackRect().CenterPoint());
+            else
+                Press(k);
+        }
+        CString text;
+        amount.GetWindowText(text);
+        CString keys;
+        for (const wchar_t* k : c.keys) keys += CString(k) + L" ";
+        EXPECT_EQ(text, CString(c.expected)) << keys.ToUtf8();
+    }
+    amount.DestroyWindow();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "PosCardLookup.h"
 
+#include "AESHelper.h"
 #include "CustomerBLL.h"
 #include "DBAdapter.h"
 #include "HttpHelper.h"
@@ -64,6 +65,41 @@ int FetchServerVipCard(const CString& strCardNo, LPCTSTR szWho, CWnd* pTipOwner)
         CardLookupLog(who + L"::GetWebVipCard() ERROR!");
     }
     return 1;
+}
+
+PosVipCard LookupPosVipCard(const CString& strCardNo, LPCTSTR szWho, CWnd* pTipOwner)
+{
+    PosVipCard card;
+    auto find = [&] {
+        CppSQLite3Query q = CVelDataCommon::GetVipCardInfo(strCardNo, L"");
+        if (q.numFields() == 0 || q.eof()) return false;
+        card.found = true;
+        card.id = q.getStringField(L"CardID", L"");
+        card.type = q.getIntField(L"CardType", 0);
+        card.status = q.getIntField(L"Status", 0);
+        card.password = q.getStringField(L"PassWord", L"");
+        card.balance = CUtil::GetFormatString(q.getFloatField(L"LeaveAmount", 0.0), 2, 0);
+        return true;
+    };
+    if (!find()) {
+        FetchServerVipCard(strCardNo, szWho, pTipOwner);
+        find();
+    }
+    return card;
+}
+
+const wchar_t* PosVipCardRefusal(const PosVipCard& card)
+{
+    if ((card.type & 1024) == 0) return L"会员卡不是储值卡，不能在收银台使用！";
+    if (card.status == 0) return L"会员卡还没有开卡，不能使用！";
+    if (card.status == 2) return L"会员卡已经退卡，不能使用！";
+    return nullptr;
+}
+
+CString PosVipCardPassword(const PosVipCard& card)
+{
+    if (card.password.IsEmpty()) return CString();
+    return CAESHelper().AESDecryption(card.password, CAESHelper::GetParamKey(), CAESHelper::GetParamIV());
 }
 
 } // namespace vel::pos

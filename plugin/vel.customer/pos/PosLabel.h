@@ -16,6 +16,7 @@ public:
     void SetBackColor(COLORREF cr) { m_back = cr; }
     void SetTextFont(CFont* pFont) { m_font = pFont; }
     void SetAlignRight() { m_format = DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS; }
+    void SetAlignCenter() { m_format = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS; }
     // Underlined link colour; clicks reach the parent as STN_CLICKED.
     void SetLink(COLORREF cr);
 

@@ -1,6 +1,5 @@
 #include "SalePosReceiveDlg.h"
 
-#include "AESHelper.h"
 #include "ComHelper.h"
 #include "CustomerBLL.h"
 #include "PaintDC.h"
@@ -293,44 +292,19 @@ void CSalePosReceiveDlg::OnReadBalance()
         Popup(m_cardNo, L"会员卡号不能为空！", -10);
         return;
     }
-    struct {
-        bool found = false;
-        CString id, password, balance;
-        int type = 0, status = 0;
-    } card;
-    auto find = [&] {
-        CppSQLite3Query q = CVelDataCommon::GetVipCardInfo(cardNo, L"");
-        if (q.numFields() == 0 || q.eof()) return false;
-        card.found = true;
-        card.id = q.getStringField(L"CardID", L"");
-        card.type = q.getIntField(L"CardType", 0);
-        card.status = q.getIntField(L"Status", 0);
-        card.password = q.getStringField(L"PassWord", L"");
-        card.balance = CUtil::GetFormatString(q.getFloatField(L"LeaveAmount", 0.0), 2, 0);
-        return true;
-    };
-    if (!find()) {
-        GetWebVipCard();
-        find();
-    }
+    const vel::pos::PosVipCard card = vel::pos::LookupPosVipCard(cardNo, L"CSalePosReceiveDlg", this);
     if (!card.found) {
         RefuseCard();
         Popup(m_cardNo, L"会员卡号不能为空！", -10);
         return;
     }
-    if ((card.type & 1024) == 0) {
+    if (const wchar_t* refusal = vel::pos::PosVipCardRefusal(card)) {
         RefuseCard();
-        Tip(L"会员卡不是储值卡，不能在收银台使用！");
-        return;
-    }
-    if (card.status == 0 || card.status == 2) {
-        RefuseCard();
-        Tip(card.status == 0 ? L"会员卡还没有开卡，不能使用！" : L"会员卡已经退卡，不能使用！");
+        Tip(refusal);
         return;
     }
     if (!card.password.IsEmpty()) {
-        const CString plain =
-            CAESHelper().AESDecryption(card.password, CAESHelper::GetParamKey(), CAESHelper::GetParamIV());
+        const CString plain = vel::pos::PosVipCardPassword(card);
         if (typed.IsEmpty() || typed != plain) {
             RefuseCard();
             Popup(m_psw, L"消费密码不正确！", -10);
