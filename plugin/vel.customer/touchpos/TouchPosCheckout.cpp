@@ -6,10 +6,7 @@
 #include "DBAdapter.h"
 #include "JsonHelper.h"
 #include "Menu.h"
-#if __has_include("SaleTouchSCPosRec.h")
 #include "SaleTouchSCPosRec.h"
-#define TOUCHPOS_HAS_PAYDLG 1
-#endif
 #include "SuperLog.h"
 #include "Util.h"
 #include "VelDataCommon.h"
@@ -89,9 +86,6 @@ int CSaleTouchScPosBill::TakePayment(bool bWithCustomer)
         Tip(L"单据金额为零，不能结账！");
         return PAY_STOPPED;
     }
-#ifndef TOUCHPOS_HAS_PAYDLG
-    return PAY_CANCELLED;
-#else
     CSaleTouchSCPosRec dlg(this);
     dlg.SetBillAmount(m_strTotalAmount);
     // The checkout that prints names no customer: no points can be used.
@@ -114,7 +108,6 @@ int CSaleTouchScPosBill::TakePayment(bool bWithCustomer)
     m_pay.scoreAmount = dlg.m_bUseScore ? dlg.GetScoreAmount() : CString(L"0.00");
     m_pay.couponAmount = dlg.GetCouponAmount();
     return PAY_ACCEPTED;
-#endif
 }
 
 void CSaleTouchScPosBill::OnCheckout()
