@@ -130,6 +130,14 @@ public:
     const CString& ResumedCode() const { return m_strResumedCode; }
     const Json::Value& LineOptions(int row) const;
     const vel::touchpos::TouchPayment& Payment() const { return m_pay; }
+    // A payment as the payment dialog hands it back, for a save driven
+    // without the dialog (benchmark, kill test).
+    void SetPayment(const vel::touchpos::TouchPayment& pay) { m_pay = pay; }
+    // A press on a tile of one of the four tile windows, as the window sends it.
+    LRESULT PressTile(tagITEMWND* item, UINT nWndID)
+    {
+        return OnItemWndClick(reinterpret_cast<WPARAM>(item), static_cast<LPARAM>(nWndID));
+    }
     const vel::pos::CPosTicketPrinter& Printer() const { return m_printer; }
     CString CustomerName() const;
     CRect GreetingRect() const { return m_rcGreeting; }
