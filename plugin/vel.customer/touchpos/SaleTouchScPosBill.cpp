@@ -517,6 +517,8 @@ void CSaleTouchScPosBill::NewBill()
     m_strResumedCode.Empty();
     if (!m_rcTotals.IsRectEmpty()) InvalidateRect(&m_rcTotals, FALSE);
     SendSecondScreen(nullptr);
+    // Read once a bill: a scan must not parse the settings file.
+    m_bSecondScreen = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"USESECONDSCREEN", L"0") == L"1";
     if (!m_printer.Loaded()) m_printer.LoadTemplates();
     if (!m_bCategoriesLoaded) {
         m_bCategoriesLoaded = 1;
@@ -527,7 +529,7 @@ void CSaleTouchScPosBill::NewBill()
 void CSaleTouchScPosBill::UpdateTotals()
 {
     double count = 0, amount = 0;
-    const bool second = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"USESECONDSCREEN", L"0") == L"1";
+    const bool second = m_bSecondScreen;
     Json::Value lines(Json::arrayValue);
     for (int r = 0; r < RowCount(); ++r) {
         if (CellText(r, TCOL_NAME).IsEmpty()) continue;

@@ -202,6 +202,7 @@ private:
     int m_nOptionRow = -1;
     int m_nQtyRow = 0;
     int m_bCategoriesLoaded = 0;
+    bool m_bSecondScreen = false;
     CRect m_rcGreeting{0, 0, 0, 0}, m_rcTotals{0, 0, 0, 0};
 
     vel::pos::CPosLabel m_serialCap, m_serial, m_custCap, m_cust;
