@@ -115,8 +115,8 @@ void CSaleTouchSCCoupon::Layout()
     const int lw = list.Width() - 16;
     for (int i = 0; i < 6; ++i) m_list.SetColumnWidth(i, static_cast<int>(lw * widths[i]));
     m_keypad.MoveWindow(w - 170, 70, 160, 213);
-    m_sumCap.MoveWindow(w - 170, 290, 70, 30);
-    m_sum.MoveWindow(w - 100, 290, 90, 30);
+    m_sumCap.MoveWindow(w - 172, 290, 78, 30);
+    m_sum.MoveWindow(w - 94, 290, 86, 30);
     m_close.MoveWindow(w - 47, 0, 47, 24);
     Invalidate();
 }
@@ -129,6 +129,8 @@ void CSaleTouchSCCoupon::OnPaint()
     dc.FillSolidRect(&rc, RGB(255, 255, 255));
     CVelImage* back = CVelImageMgr::GetInstance()->GetImage(L"\\images\\main\\touchscpos\\touchpos_rec_bk.png");
     if (back && back->IsValid()) back->Draw9grid(dc.GetSafeHdc(), rc, CRect(10, 30, 10, 70));
+    dc.FillSolidRect(CRect(0, 0, rc.right, 30), vel::touchpos::kTouchTitleBand);
+    dc.FillSolidRect(CRect(1, 30, rc.right - 1, rc.bottom - 1), RGB(255, 255, 255));
     CFont* old = dc.SelectObject(&m_font12);
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(RGB(255, 255, 255));

@@ -48,6 +48,7 @@ public:
     void OnClose();
     CVelEdit& CouponNoEdit() { return m_couponNo; }
     CVelListCtrl& List() { return m_list; }
+    CVelVKeyWordCtrl& KeyPad() { return m_keypad; }
 
 protected:
     DialogTemplate GetTemplate() const override;

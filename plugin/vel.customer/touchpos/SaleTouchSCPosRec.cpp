@@ -168,8 +168,8 @@ BOOL CSaleTouchSCPosRec::OnInitDialog()
     m_score.SetPositiveNumber(1);
     m_score.SetDecimalDigits(0);
     m_cardNo.SetTips(L"输卡号读余额");
-    m_ok.SetBackgroundImage(L"\\images\\main\\touchscpos\\submit.png", L"\\images\\main\\touchscpos\\submit.png",
-                            L"\\images\\main\\touchscpos\\submit.png");
+    m_ok.SetRedBtn(1);
+    m_ok.SetLogoImage(L"\\images\\main\\touchscpos\\submit.png", nullptr, nullptr, CPoint(14, 8), CPoint(44, 0));
     m_ok.SetTextColor(RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255));
     m_ok.SetTextFont(&m_font22);
     m_close.SetBackgroundImage(L"\\images\\main\\touchscpos\\close_normal.png", L"\\images\\main\\touchscpos\\close_on.png",
@@ -259,6 +259,9 @@ void CSaleTouchSCPosRec::OnPaint()
     CVelImageMgr* images = CVelImageMgr::GetInstance();
     if (CVelImage* back = images->GetImage(L"\\images\\main\\touchscpos\\touchpos_rec_bk.png"); back && back->IsValid())
         back->Draw(dc.GetSafeHdc(), rc);
+    // The title band carries the white title; the labels sit on white.
+    dc.FillSolidRect(CRect(0, 0, rc.right, 30), vel::touchpos::kTouchTitleBand);
+    dc.FillSolidRect(CRect(1, 30, rc.right - 1, rc.bottom - 1), RGB(255, 255, 255));
     const CRect frame(20, 103, rc.right - 190, 319);
     if (CVelImage* bar = images->GetImage(L"\\images\\toolbar\\toolbar_bg.png"); bar && bar->IsValid())
         bar->Draw9grid(dc.GetSafeHdc(), frame, CRect(5, 5, 5, 5));

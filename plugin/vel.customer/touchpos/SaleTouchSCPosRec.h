@@ -21,6 +21,9 @@ class CSaleTouchSCCoupon;
 
 namespace vel::touchpos {
 
+// The title band of the touch payment windows, under their white titles.
+constexpr COLORREF kTouchTitleBand = RGB(47, 111, 181);
+
 // One coupon handed to the checkout: its number, its amount ("%.02lf") and an
 // empty note; a list row without a number gives three empty texts.
 struct TouchCouponRow {
@@ -91,6 +94,7 @@ public:
     int GetWebVipCard();
     CSaleTouchSCCoupon* GetCouponDlg() const { return m_pCoupon.get(); }
     double GetAvailScore() const { return m_dAvailScore; }
+    CVelVKeyWordCtrl& KeyPad() { return m_keypad; }
 
 protected:
     DialogTemplate GetTemplate() const override;
