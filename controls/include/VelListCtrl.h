@@ -110,6 +110,8 @@ public:
     int GetHoverRow() const { return m_nHoverRow; }
     int GetHoverCol() const { return m_nHoverCol; }
     CWnd* GetSumWnd() const;
+    // The text of the totals-row cell that starts at the column (empty when none does).
+    CString GetSumText(int col) const;
 
 protected:
     // The rows as each list keeps them.

@@ -181,6 +181,14 @@ CVelListCtrlBase::~CVelListCtrlBase()
 
 CWnd* CVelListCtrlBase::GetSumWnd() const { return m_sum && m_sum->m_hWnd ? m_sum.get() : nullptr; }
 
+CString CVelListCtrlBase::GetSumText(int col) const
+{
+    if (!m_sum) return CString();
+    for (const CVelListSumCtrl::Cell& cell : m_sum->Cells())
+        if (cell.nFirstCol == col) return cell.strText;
+    return CString();
+}
+
 void CVelListCtrlBase::PreSubclassWindow()
 {
     CListCtrl::PreSubclassWindow();

@@ -517,6 +517,13 @@ public:
     // The name of the first retail customer whose name, card, telephone or
     // search code is the text, or whose contacts hold it; empty for none.
     CString FindCustName(LPCTSTR szText);
+    // The products sold most (by the sum of their sale lines' counts, the
+    // lines GetTopSaleProdList counts), at most nCount, most first.
+    struct TopSaleProd {
+        CString prodID, itemID, name;
+        double count = 0;
+    };
+    std::vector<TopSaleProd> GetTopSaleProds(int nCount);
     // ---- end of cashier card payment ----
 
     // ---- touch cashier: product categories for the tiles

@@ -10,6 +10,8 @@
 #include "SqlEscape.h"
 #include "Util.h"
 
+#include <algorithm>
+
 using vel::salequery::DB;
 
 namespace {
@@ -104,22 +106,35 @@ CppSQLite3Query CCustomerBLL::GetTouchPosProdListQ(LPCTSTR szTypeID)
 void CCustomerBLL::GetTopSaleProdList(CString& strProdID1, CString& strItemID1, CString& strName1,
                                       CString& strProdID2, CString& strItemID2, CString& strName2)
 {
+    const std::vector<TopSaleProd> top = GetTopSaleProds(2);
+    if (top.size() > 0) {
+        strProdID1 = top[0].prodID;
+        strItemID1 = top[0].itemID;
+        strName1 = top[0].name;
+    }
+    if (top.size() > 1) {
+        strProdID2 = top[1].prodID;
+        strItemID2 = top[1].itemID;
+        strName2 = top[1].name;
+    }
+}
+
+std::vector<CCustomerBLL::TopSaleProd> CCustomerBLL::GetTopSaleProds(int nCount)
+{
+    std::vector<TopSaleProd> top;
     try {
-        CppSQLite3Query q = DB()->ExecQuery(
-            L"select SaleCode, SaleItemID,SaleContent,sum(SaleCount) as TotalSaleCount from T_SaleList "
-            L"where (CAST(ProdSNOFlag AS INTEGER)&(32|128|256|512|1024))=0 And SaleContent NOT LIKE '%删除' "
-            L"group by SaleCode,SaleItemID order by TotalSaleCount desc limit 2");
-        if (q.eof()) return;
-        strProdID1 = q.getStringField(L"SaleCode", L"");
-        strItemID1 = q.getStringField(L"SaleItemID", L"");
-        strName1 = q.getStringField(L"SaleContent", L"");
-        q.nextRow();
-        if (q.eof()) return;
-        strProdID2 = q.getStringField(L"SaleCode", L"");
-        strItemID2 = q.getStringField(L"SaleItemID", L"");
-        strName2 = q.getStringField(L"SaleContent", L"");
+        CString sql;
+        sql.Format(L"select SaleCode, SaleItemID,SaleContent,sum(SaleCount) as TotalSaleCount from T_SaleList "
+                   L"where (CAST(ProdSNOFlag AS INTEGER)&(32|128|256|512|1024))=0 And SaleContent NOT LIKE '%%删除' "
+                   L"group by SaleCode,SaleItemID order by TotalSaleCount desc limit %d",
+                   std::max(nCount, 0));
+        CppSQLite3Query q = DB()->ExecQuery(sql);
+        for (; !q.eof(); q.nextRow())
+            top.push_back({q.getStringField(L"SaleCode", L""), q.getStringField(L"SaleItemID", L""),
+                           q.getStringField(L"SaleContent", L""), q.getFloatField(L"TotalSaleCount", 0.0)});
     } catch (CppSQLite3Exception&) {
     }
+    return top;
 }
 
 CString CCustomerBLL::GetProdNameByID(LPCTSTR szProdID)

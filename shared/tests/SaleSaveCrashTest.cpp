@@ -2,6 +2,7 @@
 // bills: lines, stock, ledger, receipts, accounts, the customer's amounts and
 // deposits all agree afterwards, and no bill that was not saved has a packet.
 #include "DBAdapterFixture.h"
+#include "KillWhileSaving.h"
 #include "SaleSaveFixture.h"
 
 #include "Util.h"
@@ -9,20 +10,10 @@
 #include <json/json.h>
 
 #include <algorithm>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <map>
-#include <set>
 #include <filesystem>
-#include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
-
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace vel::testing {
 namespace {
@@ -105,64 +96,18 @@ protected:
             } else {
                 d.CommitTransaction();
                 // The bill's number: saved again, a bill keeps it, not its id.
-                Record saved{};
-                const std::string number = d.ExecForScalarStr(L"SELECT BillCode FROM T_Sale WHERE SaleID=" + id).ToUtf8();
-                std::snprintf(saved.code, sizeof saved.code, "%s", number.c_str());
-                if (::write(committed, &saved, sizeof saved) != sizeof saved) ::_exit(3);
+                TellParent(committed, d.ExecForScalarStr(L"SELECT BillCode FROM T_Sale WHERE SaleID=" + id).ToUtf8());
             }
         }
     }
 
-    // What the child tells of each commit.
-    struct Record {
-        char code[40];
-    };
-
-    // The numbers of the bills the child reported committed, waiting at
-    // most `wait` ms for the first and taking all that are there already.
-    std::vector<std::string> ReadCommitted(int fd, int wait)
-    {
-        std::vector<std::string> codes;
-        for (;;) {
-            pollfd p = {fd, POLLIN, 0};
-            Record r{};
-            if (::poll(&p, 1, codes.empty() ? wait : 0) != 1 || ::read(fd, &r, sizeof r) != sizeof r) return codes;
-            codes.emplace_back(r.code, strnlen(r.code, sizeof r.code));
-        }
-    }
-
-    // Every sale bill's packet with its final name names a saved bill, and
-    // no packet number went out twice or is ahead of the settings file, from
-    // which the next run goes on.
     void CheckPackets()
     {
-        const std::string folder = Path("CSDataUp");
-        if (!std::filesystem::is_directory(folder)) return;
-        const long long counter = std::wcstoll(CUtil::GetVelClientINIVal(L"SYSCONFIG", L"JSONVER", L"0").GetString(),
-                                               nullptr, 10);
-        for (const auto& e : std::filesystem::directory_iterator(folder)) {
-            const std::string name = e.path().filename().string();
-            if (name.size() < 5 || name.substr(name.size() - 5) != ".json") continue;
-            const long long seq = std::atoll(name.substr(name.rfind('_') + 1).c_str());
-            EXPECT_LE(seq, counter) << name << " has a number the next run gives out again";
-            const auto [at, fresh] = m_numbers.emplace(seq, name);
-            EXPECT_TRUE(fresh || at->second == name) << name << " reuses the number of " << at->second;
-            std::ifstream in(e.path());
-            std::stringstream text;
-            text << in.rdbuf();
-            Json::Value v;
-            std::string errs;
-            Json::CharReaderBuilder b;
-            std::istringstream is(text.str());
-            ASSERT_TRUE(Json::parseFromStream(b, is, &v, &errs)) << name << " is not whole";
-            // Receipts are renumbered when a bill is saved again; the bill
-            // keeps its number.
-            if (name.find("_SALEBILL_") == std::string::npos) continue;
+        m_packets.Check(Path("CSDataUp"), [this](const CString& code) {
             CString sql;
-            sql.Format(L"SELECT COUNT(*) FROM T_Sale WHERE BillCode='%s'",
-                       CString(v["Data"]["BillCode"].asString().c_str()).GetString());
-            EXPECT_EQ(Count(sql), 1) << name << " is the packet of a bill that was not saved";
-        }
+            sql.Format(L"SELECT COUNT(*) FROM T_Sale WHERE BillCode='%s'", code.GetString());
+            return Count(sql);
+        });
     }
 
     void CheckWhole()
@@ -196,9 +141,6 @@ protected:
              L"SELECT COUNT(*) FROM T_Sale s WHERE s.Remark<>'n='||(SELECT COUNT(*) FROM T_SaleList l WHERE "
              L"l.SaleID=s.SaleID) OR abs(s.BillAmount-(SELECT SUM(SaleAmount) FROM T_SaleList l WHERE "
              L"l.SaleID=s.SaleID))>0.01"},
-            {"no line without its bill",
-             L"SELECT COUNT(*) FROM T_SaleList WHERE SaleID NOT IN (SELECT SaleID FROM T_Sale) OR SaleBillCode NOT IN "
-             L"(SELECT BillCode FROM T_Sale)"},
             {"stock is what the lines took",
              L"SELECT COUNT(*) FROM T_Prod p WHERE ProdID<>'P8' AND abs(p.CurStock-(100000-IFNULL((SELECT "
              L"SUM(SaleCount*Copies-DeductCount) FROM T_SaleList WHERE SaleCode=p.ProdID),0)))>1e-6"},
@@ -206,12 +148,6 @@ protected:
              L"SELECT COUNT(*) FROM T_ProdItem i WHERE abs(i.CurStock-(100000-IFNULL((SELECT "
              L"SUM(SaleCount*Copies-DeductCount) FROM T_SaleList WHERE SaleItemID=i.ProdItemID),0)))>1e-6 OR "
              L"abs((SELECT CurStock FROM T_Prod WHERE ProdID='P8')-(SELECT SUM(CurStock) FROM T_ProdItem))>1e-6"},
-            {"the ledger agrees with the lines",
-             L"SELECT COUNT(*) FROM T_Sale s WHERE abs(IFNULL((SELECT SUM(Count) FROM T_ProdStock WHERE "
-             L"BillCode=s.BillCode),0)+(SELECT SUM(SaleCount*Copies) FROM T_SaleList WHERE SaleID=s.SaleID))>1e-6"},
-            {"no ledger row without its bill",
-             L"SELECT COUNT(*) FROM T_ProdStock WHERE ChangeType='销售出货' AND BillCode NOT IN (SELECT BillCode FROM "
-             L"T_Sale)"},
             {"every paid bill has its receipt",
              L"SELECT COUNT(*) FROM T_Sale s WHERE s.GetAmount>0 AND (SELECT COUNT(*) FROM T_ReceiptsMain m WHERE "
              L"m.BillType=1 AND m.BillCode=s.BillCode AND abs(m.RecAmount-s.GetAmount)<0.005)<>1"},
@@ -230,56 +166,39 @@ protected:
              L"IN (SELECT ID FROM T_ReceiptsMain WHERE BillType=17)))>0.005)"},
         };
         for (const Rule& r : rules) EXPECT_EQ(Count(r.sql), 0) << r.what;
+        for (const SavedRule& r : kNothingOfABillWithoutIt) EXPECT_EQ(Count(r.sql), 0) << r.what;
     }
 
-    // Packet numbers seen so far, with the packet that has each.
-    std::map<long long, std::string> m_numbers;
+    PacketNumbersSeen m_packets;
 };
 
 TEST_F(SaleSaveCrashTest, KilledWhileSavingLeavesOnlyWholeBills)
 {
     std::mt19937 rnd(20240510);
     for (int round = 0; round < 5; ++round) {
-        int pipeFds[2];
-        ASSERT_EQ(::pipe(pipeFds), 0);
         db().CloseDB();
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) SaveForever(1000u + static_cast<unsigned>(round), pipeFds[1]);
-        ::close(pipeFds[1]);
         // Let the child commit a bill or a few, then kill it somewhere in
         // the next save.
         const int commits = 1 + static_cast<int>(rnd() % 3);
-        bool stuck = false;
-        for (int k = 0; k < commits && !stuck; ++k) {
-            pollfd p = {pipeFds[0], POLLIN, 0};
-            Record r{};
-            stuck = ::poll(&p, 1, 30000) != 1 || ::read(pipeFds[0], &r, sizeof r) != sizeof r;
-        }
-        ::usleep(rnd() % 150000);
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ::close(pipeFds[0]);
-        ASSERT_FALSE(stuck) << "the child saved nothing";
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself";
+        const unsigned delay = rnd() % 150000;
+        const KilledSaver k = RunUntilKilled([&](int fd) { SaveForever(1000u + static_cast<unsigned>(round), fd); },
+                                             commits, delay);
+        ASSERT_FALSE(k.stuck) << "the child saved nothing";
+        ASSERT_TRUE(k.signalled) << "the child stopped by itself";
         db().OpenDB(Folder() + L"/VelDB.db");
         CheckWhole();
         if (HasFailure()) return;
     }
     EXPECT_GE(Count(L"SELECT COUNT(*) FROM T_Sale"), 1);
-    EXPECT_GE(m_numbers.size(), 1u);
+    EXPECT_GE(m_packets.Size(), 1u);
 }
 
 TEST_F(SaleSaveCrashTest, BackupTakenWhileSavingHoldsEveryEarlierBill)
 {
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
     db().CloseDB();
-    const pid_t child = fork();
+    int readFd = -1;
+    const pid_t child = StartSaver([this](int fd) { SaveForever(77u, fd); }, readFd);
     ASSERT_GE(child, 0);
-    if (child == 0) SaveForever(77u, pipeFds[1]);
-    ::close(pipeFds[1]);
     db().OpenDB(Folder() + L"/VelDB.db");
     std::filesystem::create_directories(Path("bak"));
     std::vector<std::string> committed;
@@ -287,7 +206,7 @@ TEST_F(SaleSaveCrashTest, BackupTakenWhileSavingHoldsEveryEarlierBill)
     std::vector<size_t> reported; // bills reported before each copy started
     for (int i = 0; i < 4; ++i) {
         // Every bill reported before the backup starts must be in it.
-        const std::vector<std::string> more = ReadCommitted(pipeFds[0], 30000);
+        const std::vector<std::string> more = ReadTold(readFd, 30000);
         ASSERT_FALSE(more.empty()) << "the child saved nothing";
         committed.insert(committed.end(), more.begin(), more.end());
         reported.push_back(committed.size());
@@ -297,9 +216,7 @@ TEST_F(SaleSaveCrashTest, BackupTakenWhileSavingHoldsEveryEarlierBill)
         // The copy is taken while the child goes on saving.
         EXPECT_EQ(::waitpid(child, nullptr, WNOHANG), 0);
     }
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    ::close(pipeFds[0]);
+    KillSaver(child, readFd);
     for (size_t i = 0; i < copies.size(); ++i) {
         SCOPED_TRACE(copies[i]);
         db().CloseDB();

@@ -1,9 +1,20 @@
-// The keyboard cashier on the benchmark shop's 100,000 products.
+// The keyboard cashier on the benchmark shop (100,000 products, 1,000,000
+// sale lines): scans onto a bill of 50 lines, and checkouts of 5 and of 20
+// lines in cash and in card part + cash, each beside the same rows written
+// by plain prepared statements in one transaction on the same connection.
+// The touch cashier: scans and tile taps onto a bill of 50 lines, and
+// checkouts with a coupon and points.
+// VEL_BENCH_SHOP=<file> keeps the shop between runs; VEL_BENCH_ROWS=1 prints
+// the rows a checkout writes, table by table.
+#include "BenchDatabase.h"
 #include "BenchFolder.h"
 #include "BenchTiming.h"
+#include "BenchTrace.h"
 #include "BenchWindow.h"
+#include "PlainSaleRows.h"
 #include "ShopBuilder.h"
 
+#include "VelDataCommonPacket.h"
 #include "pos/SalePosBill.h"
 #include "touchpos/SaleTouchScPosBill.h"
 
@@ -11,6 +22,11 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
 
 using vel::bench::Clock;
 using vel::bench::Median;
@@ -18,6 +34,10 @@ using vel::bench::Ms;
 using vel::bench::Report;
 
 namespace {
+
+constexpr int kPosBenchRuns = 21;
+constexpr int kPosBenchWarmUp = 4;
+const wchar_t kPosBenchCardID[] = L"BENCHCARD0000000000000000000000001";
 
 // The barcode of a catalogue product (see the shop builder).
 CString PosBenchCode(int i)
@@ -35,6 +55,172 @@ double PosBenchScan(CSalePosBill& pos, const CString& code)
     return Ms(Clock::now() - t0);
 }
 
+// Rows of every table, to show what a checkout writes.
+std::map<std::string, long long> PosBenchRowCounts(CppSQLite3DB& c)
+{
+    std::vector<CString> tables;
+    {
+        CppSQLite3Query q = c.execQuery(L"SELECT name FROM sqlite_master WHERE type='table' ORDER BY name");
+        for (; !q.eof(); q.nextRow()) tables.push_back(q.getStringField(0, L""));
+    }
+    std::map<std::string, long long> n;
+    for (const CString& t : tables) n[t.ToUtf8()] = c.execScalar(L"SELECT COUNT(*) FROM \"" + t + L"\"");
+    return n;
+}
+
+struct PosBenchLine {
+    int prod;
+    double price;
+};
+
+// The lines of one checkout: distinct plain products (every tenth has SKU
+// items and is left out: a scan of the product's own code picks no item).
+std::vector<PosBenchLine> PosBenchPick(std::mt19937& rnd, int n)
+{
+    std::vector<PosBenchLine> lines;
+    while (static_cast<int>(lines.size()) < n) {
+        const int p = static_cast<int>(rnd() % vel::bench::kProducts);
+        if (vel::bench::HasItems(p) || p == 4) continue;
+        bool seen = false;
+        for (const PosBenchLine& l : lines) seen = seen || l.prod == p;
+        if (!seen) lines.push_back({p, 1.0 + p % 97});
+    }
+    return lines;
+}
+
+// The rows the checkout writes for such a bill (default customer, one
+// account, optionally a part from the card), with plain prepared statements
+// in one transaction.
+void PosBenchWritePlain(CppSQLite3DB& c, const std::vector<PosBenchLine>& lines, double cardPay, int n)
+{
+    CString code, recCode, fileKey;
+    code.Format(L"PLAIN%06d", n);
+    recCode.Format(L"PSKD%06d", n);
+    fileKey.Format(L"PFK%06d", n);
+    double total = 0;
+    for (const PosBenchLine& l : lines) total += l.price;
+    c.execDML(L"BEGIN");
+    const vel::bench::PlainSaleHead sale{code, L"00000", L"默认客户", fileKey, total, 0};
+    const long long saleID = vel::bench::WritePlainSaleHead(c, sale);
+    CppSQLite3Statement line = c.compileStatement(
+        L"INSERT INTO T_SaleList(SaleID,SaleBillCode,CompanyCode,CompanyName,SaleCode,SaleItemID,SaleContent,"
+        L"SaleUnitCode,SaleShowUnitCode,Coefficient,SaleCount,SaleShowCount,SalePrice,SaleShowPrice,SaleAmount,"
+        L"SaleDiscountPrice,SaleDiscountRate,SaleDate,Copies,SaleCost,Bonus,ProdSNOFlag) VALUES(?,?,'00000','默认客户',"
+        L"?,'','货品','111','111',1,1,1,?,?,?,?,1,'2024-05-10',1,0,0,'1')");
+    CppSQLite3Statement stock = c.compileStatement(L"UPDATE T_Prod SET CurStock=CurStock-1 WHERE ProdID=?");
+    CppSQLite3Statement ledger = c.compileStatement(
+        L"INSERT INTO T_ProdStock(ChangeDate,ChangeType,BillCode,ProdID,ProdItemID,Count,Price,Remark,CreateDate) "
+        L"VALUES('2024-05-10','销售出货',?,?,'',-1,?,'','2024-05-10')");
+    for (const PosBenchLine& l : lines) {
+        line.bind(1, saleID);
+        line.bind(2, code);
+        line.bind(3, vel::bench::ProdID(l.prod));
+        for (int k = 4; k <= 7; ++k) line.bind(k, l.price);
+        line.execDML();
+        stock.bind(1, vel::bench::ProdID(l.prod));
+        stock.execDML();
+        ledger.bind(1, code);
+        ledger.bind(2, vel::bench::ProdID(l.prod));
+        ledger.bind(3, l.price);
+        ledger.execDML();
+    }
+    const long long recID = vel::bench::WritePlainReceiptHead(c, sale, recCode, saleID);
+    CppSQLite3Statement recLine = c.compileStatement(
+        L"INSERT INTO T_Receipts(MainBillID,RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,AmountType,"
+        L"BillAmount,RecAmount,BalanceAmount,RecDate,AccountID,AccountName,SrcBillFileKey,Remark) VALUES(?,?,?,?,?,"
+        L"'00000','默认客户',1,?,?,0,'2024-05-10',?,?,?,?)");
+    struct {
+        int billType, accID;
+        const wchar_t* acc;
+        double rec;
+        const wchar_t* remark;
+    } const rows[] = {{1, 1, L"现金", total - cardPay, L""}, {20, 1, L"销售收入", cardPay, L"扣充值卡[8801]余额"}};
+    for (const auto& r : rows) {
+        if (r.billType == 20 && cardPay == 0) break;
+        recLine.bind(1, recID);
+        recLine.bind(2, recCode);
+        recLine.bind(3, saleID);
+        recLine.bind(4, code);
+        recLine.bind(5, r.billType);
+        recLine.bind(6, total);
+        recLine.bind(7, r.rec);
+        recLine.bind(8, r.accID);
+        recLine.bind(9, r.acc);
+        recLine.bind(10, fileKey);
+        recLine.bind(11, r.remark);
+        recLine.execDML();
+    }
+    CppSQLite3Statement account = c.compileStatement(L"UPDATE T_Account SET CurAmount=IFNULL(CurAmount,0)+? WHERE AccID=1");
+    account.bind(1, total - cardPay);
+    account.execDML();
+    if (cardPay > 0) {
+        CppSQLite3Statement opt = c.compileStatement(
+            L"INSERT INTO T_VipCardOptList(OptID,CustCode,CustName,CardID,CardNo,CardType,OptType,OptDate,ShopName,"
+            L"AddAmount,FreeAmount,StartDate,EndDate,BillAmount,Discount,GetAmount,UserID,UserName,Remark,IsTongji,"
+            L"CreateDate,UpdateDate) VALUES(?,'00000','默认客户',?,'8801',1024,1,'2024-05-10','',?,0,'2024-05-10',"
+            L"'2024-05-10',0,1,0,'1','老板','扣充值卡[8801]余额',1,'2024-05-10','2024-05-10')");
+        CString optID;
+        optID.Format(L"POPT%06d", n);
+        opt.bind(1, optID);
+        opt.bind(2, kPosBenchCardID);
+        opt.bind(3, cardPay);
+        opt.execDML();
+        CppSQLite3Statement card = c.compileStatement(
+            L"UPDATE T_VipCard SET LeaveAmount=LeaveAmount-?,UsedAmount=UsedAmount+? WHERE CardID=?");
+        card.bind(1, cardPay);
+        card.bind(2, cardPay);
+        card.bind(3, kPosBenchCardID);
+        card.execDML();
+    }
+    CppSQLite3Statement log = c.compileStatement(
+        L"INSERT INTO T_Log(ModelName,FuncName,OperateType,OperateDate,OperateRemark,UserID,UserName,IsDeleted,"
+        L"CreateDate) VALUES('客户','收银台','新增','2024-05-10 10:00:00',?,1,'老板',0,'2024-05-10 10:00:00')");
+    log.bind(1, L"单据号：" + code);
+    log.execDML();
+    c.execDML(L"UPDATE T_BillCode SET LastNO=LastNO+1 WHERE BillType='XSD'");
+    c.execDML(L"UPDATE T_BillCode SET LastNO=LastNO+1 WHERE BillType='SKD'");
+    c.execDML(L"COMMIT");
+}
+
+// One checkout through the cashier: the lines scanned (not timed), the
+// payment as the payment dialog hands it over, then the save with what
+// follows it (new bill, points, the sale list told).
+bool PosBenchCheckout(CSalePosBill& pos, const std::vector<PosBenchLine>& lines, double cardPay, double& ms)
+{
+    // A saved checkout leaves a new bill behind.
+    if (pos.List().GetItemCount() > 0) pos.NewBill();
+    std::vector<std::pair<CString, CString>> touched;
+    for (const PosBenchLine& l : lines) {
+        PosBenchScan(pos, PosBenchCode(l.prod));
+        touched.emplace_back(vel::bench::ProdID(l.prod), CString());
+    }
+    vel::bench::TouchProducts(CDBAdapter::GetInstance()->m_db, touched);
+    if (pos.List().GetItemCount() != static_cast<int>(lines.size())) {
+        std::fprintf(stderr, "the bill holds %d lines, not %zu\n", pos.List().GetItemCount(), lines.size());
+        return false;
+    }
+    const double total = std::wcstod(pos.TotalAmount().GetString(), nullptr);
+    vel::pos::CashierPayment pay;
+    CString s;
+    s.Format(L"%.2f", total - cardPay);
+    pay.cash = s;
+    pay.discount = pos.TotalAmount();
+    if (cardPay > 0) {
+        s.Format(L"%.2f", cardPay);
+        pay.cardPay = s;
+        pay.cardID = kPosBenchCardID;
+    }
+    pos.SetPayment(pay);
+    const auto t0 = Clock::now();
+    const CString id = pos.SaveCashierBill();
+    ms = Ms(Clock::now() - t0);
+    if (id.IsEmpty() || id == L"0") {
+        std::fprintf(stderr, "the checkout was not saved\n");
+        return false;
+    }
+    return true;
+}
+
 double PosBenchTouchScan(CSaleTouchScPosBill& touch, const CString& code)
 {
     touch.CodeEdit().SetWindowTextW(code);
@@ -49,6 +235,10 @@ bool PosBenchTouch(vel::bench::CHostWindow& host)
 {
     CDBAdapter* db = CDBAdapter::GetInstance();
     db->m_db.execDML(L"BEGIN");
+    // A kept shop (VEL_BENCH_SHOP) has these from the last run.
+    db->m_db.execDML(L"DELETE FROM T_ProdType WHERE ProdTypeID='130'");
+    db->m_db.execDML(L"DELETE FROM T_Customer WHERE CustCode='BM1'");
+    db->m_db.execDML(L"DELETE FROM T_Coupons WHERE CouponNo LIKE 'BC%'");
     db->m_db.execDML(L"INSERT INTO T_ProdType(TypeType,ProdTypeID,ProdTypeName,SearchCode,ParentID,SortID,Remark) "
                      L"VALUES (0,'130','饮品','yp','0',5,'饮品')");
     db->m_db.execDML(L"UPDATE T_Prod SET TypeID='130' WHERE rowid IN (SELECT rowid FROM T_Prod ORDER BY rowid LIMIT 60)");
@@ -140,17 +330,27 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const std::string folder = vel::bench::PrepareProgramFolder(argc, argv, "PosBench");
     if (folder.empty()) return 2;
-    CDBAdapter* db = vel::bench::OpenShopDatabase(folder);
+    const auto b0 = Clock::now();
+    bool opened = false;
+    const bool built = vel::bench::StartShop(folder, [](CDBAdapter& shop) {
+        vel::bench::MakeShop(shop);
+        // The product coded 12345 sold by weight.
+        shop.m_db.execDML(L"UPDATE T_Prod SET ProdCode='12345' WHERE ProdID='" + vel::bench::ProdID(4) + L"'");
+    }, opened);
+    if (!opened) return 2;
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    for (const auto& [key, value] : {std::pair{L"_COUNTDOT", L"2"}, std::pair{L"_PRICEDOT", L"2"},
+                                     std::pair{L"SKUID", L"DFT100"}, std::pair{L"NEWPRODTIPS", L""}})
+        CUtil::CreateMemoryMapping(key, value);
+    std::printf("shop: %d products, %d sale lines, %s in %.0f ms\n", vel::bench::kProducts,
+                vel::bench::kHistoryBills * vel::bench::kLinesPerBill, built ? "built" : "copied", Ms(Clock::now() - b0));
     CUtil::CreateMemoryMapping(L"_NegativeStock", L"1");
     CUtil::CreateMemoryMapping(L"_CURUSERNAME", L"老板");
     CUtil::CreateMemoryMapping(L"MACHNO", L"M01");
-    const auto b0 = Clock::now();
-    db->m_db.execDML(L"BEGIN");
-    vel::bench::MakeProducts(db->m_db);
-    // The product coded 12345 sold by weight.
-    db->m_db.execDML(L"UPDATE T_Prod SET ProdCode='12345' WHERE ProdID='" + vel::bench::ProdID(4) + L"'");
-    db->m_db.execDML(L"COMMIT");
-    std::printf("catalogue of %d products made in %.0f ms\n", vel::bench::kProducts, Ms(Clock::now() - b0));
+    // The stored-value card the card checkouts take their part from.
+    db->m_db.execDML(CString(L"INSERT INTO T_VipCard(CardID,CardNo,CardName,CardType,CustCode,CustName,ShopName,"
+                             L"AddAmount,LeaveAmount,UsedAmount,Status,PassWord,EndDate) VALUES('") +
+                     kPosBenchCardID + L"','8801','储值卡',1024,'C0001','客户1','',1000000,1000000,0,1,'','2099-01-01')");
 
     vel::bench::CHostWindow host;
     if (!host.Make()) return 2;
@@ -179,7 +379,94 @@ int main(int argc, char** argv)
         ok &= Report("cashier: a scale code onto the bill (median)", Median(scale), 5);
         ok &= Report("cashier: an unknown code (median)", Median(unknown), 5);
     }
+
+    try {
+        // Checkouts, each beside the plain statements for its rows.
+        std::mt19937 rnd(36);
+        CppSQLite3DB& c = db->m_db;
+        if (std::getenv("VEL_BENCH_ROWS")) {
+            for (const double card : {0.0, 10.0}) {
+                const std::map<std::string, long long> before = PosBenchRowCounts(c);
+                double ms = 0;
+                if (!PosBenchCheckout(pos, PosBenchPick(rnd, 5), card, ms)) return 2;
+                std::printf("rows a 5-line checkout%s writes:", card > 0 ? " with a card part" : "");
+                for (const auto& [table, n] : PosBenchRowCounts(c))
+                    if (n != before.at(table)) std::printf(" %s +%lld", table.c_str(), n - before.at(table));
+                std::printf("\n");
+            }
+        }
+        // VEL_BENCH_TRACE=1: where a 20-line cash checkout's statement time goes.
+        if (std::getenv("VEL_BENCH_TRACE")) {
+            vel::bench::StatementTimer timer(c.getHandle(), true);
+            std::vector<double> total;
+            for (int r = 0; r < 5; ++r) {
+                const std::vector<PosBenchLine> lines = PosBenchPick(rnd, 20);
+                timer.On(false);
+                double ms = 0;
+                timer.Reset();
+                // Only the save's statements are counted.
+                if (pos.List().GetItemCount() > 0) pos.NewBill();
+                for (const PosBenchLine& l : lines) PosBenchScan(pos, PosBenchCode(l.prod));
+                timer.On(true);
+                vel::pos::CashierPayment pay;
+                pay.cash = pay.discount = pos.TotalAmount();
+                pos.SetPayment(pay);
+                const vel::packet::WriteCost before = vel::packet::Cost();
+                const auto t0 = Clock::now();
+                if (pos.SaveCashierBill().GetLength() < 1) return 2;
+                ms = Ms(Clock::now() - t0);
+                std::printf("traced checkout %.3f ms: statements %.3f ms in %d (settings-file counters %.3f ms "
+                            "among them), packet files %.3f ms\n",
+                            ms, timer.TotalMs(), timer.Count(), vel::packet::Cost().settingsMs - before.settingsMs,
+                            vel::packet::Cost().fileMs - before.fileMs);
+            }
+            timer.PrintTop(25, 5);
+            // The part of a checkout that readies the next bill.
+            std::vector<double> fresh;
+            for (int r = 0; r < 9; ++r) {
+                const auto t0 = Clock::now();
+                pos.NewBill();
+                fresh.push_back(Ms(Clock::now() - t0));
+            }
+            vel::bench::Info("a new bill readied after a checkout (median)", Median(fresh));
+        }
+        const std::string mode = c.execScalarStr(L"PRAGMA journal_mode").ToUtf8();
+        std::printf("journal mode %s, synchronous %d\n", mode.c_str(), c.execScalar(L"PRAGMA synchronous"));
+        int plainNo = 0;
+        for (const int n : {5, 20}) {
+            for (const double card : {0.0, 10.0}) {
+                std::vector<double> saves, plain;
+                for (int r = 0; r < kPosBenchWarmUp + kPosBenchRuns; ++r) {
+                    const std::vector<PosBenchLine> lines = PosBenchPick(rnd, n);
+                    double ms = 0;
+                    if (!PosBenchCheckout(pos, lines, card, ms)) return 2;
+                    const auto t0 = Clock::now();
+                    PosBenchWritePlain(c, lines, card, ++plainNo);
+                    const double plainMs = Ms(Clock::now() - t0);
+                    QCoreApplication::processEvents();
+                    if (r < kPosBenchWarmUp) continue;
+                    saves.push_back(ms);
+                    plain.push_back(plainMs);
+                }
+                const double save = Median(saves), base = Median(plain), ratio = save / base;
+                const bool close = ratio <= 2.0;
+                std::printf("checkout of %2d lines, %-20s %8.3f ms, plain %8.3f ms, %5.2fx (goal <= 2x) %s\n", n,
+                            card > 0 ? "card part + cash:" : "cash:", save, base, ratio, close ? "ok" : "TOO SLOW");
+                ok &= close;
+            }
+        }
+    } catch (CppSQLite3Exception& e) {
+        std::fprintf(stderr, "%s\n", CString(e.errorMessage()).ToUtf8().c_str());
+        return 2;
+    }
     pos.DestroyWindow();
-    ok &= PosBenchTouch(host);
+    try {
+        ok &= PosBenchTouch(host);
+    } catch (CppSQLite3Exception& e) {
+        std::fprintf(stderr, "%s\n", CString(e.errorMessage()).ToUtf8().c_str());
+        return 2;
+    }
+    db->CloseDB();
+    CDBAdapter::DestroyInstance();
     return ok ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include "BenchFolder.h"
 #include "BenchTiming.h"
 #include "BenchTrace.h"
+#include "PlainSaleRows.h"
 #include "ShopBuilder.h"
 #include "CustomerBLL.h"
 #include "DBAdapter.h"
@@ -114,17 +115,8 @@ void WritePlain(CDBAdapter& db, const std::vector<BenchLine>& lines, int n)
     c.execDML(L"BEGIN");
     double total = 0;
     for (const BenchLine& l : lines) total += l.count * l.price;
-    CppSQLite3Statement head = c.compileStatement(
-        L"INSERT INTO T_Sale(BillCode,BillType,BillDate,CompanyCode,CompanyName,BillAmount,DiscountAmount,DiscountRate,"
-        L"GetAmount,OweAmount,BalAmount,UserID,UserName,Copies,FileKey,TotalSaleCost,TotalBonus,CreateDate,"
-        L"LastUpdateDate) VALUES(?,1,'2024-05-10','C0001','客户1',?,?,1,?,0,5,1,'老板',1,?,0,0,'2024-05-10','2024-05-10')");
-    head.bind(1, code);
-    head.bind(2, total);
-    head.bind(3, total);
-    head.bind(4, total);
-    head.bind(5, fileKey);
-    head.execDML();
-    const long long saleID = c.lastRowId();
+    const PlainSaleHead sale{code, L"C0001", L"客户1", fileKey, total, 5};
+    const long long saleID = WritePlainSaleHead(c, sale);
     CppSQLite3Statement line = c.compileStatement(
         L"INSERT INTO T_SaleList(SaleID,SaleBillCode,CompanyCode,CompanyName,SaleCode,SaleItemID,SaleContent,"
         L"SaleUnitCode,SaleShowUnitCode,Coefficient,SaleCount,SaleShowCount,SalePrice,SaleShowPrice,SaleAmount,"
@@ -175,17 +167,7 @@ void WritePlain(CDBAdapter& db, const std::vector<BenchLine>& lines, int n)
     CppSQLite3Statement ext = c.compileStatement(L"INSERT INTO T_BillExtend(BillID,CurName) VALUES(?,'人民币')");
     ext.bind(1, code);
     ext.execDML();
-    CppSQLite3Statement recHead = c.compileStatement(
-        L"INSERT INTO T_ReceiptsMain(RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,BillAmount,RecAmount,"
-        L"OweAmount,RecDate,FileKey) VALUES(?,?,?,1,'C0001','客户1',?,?,0,'2024-05-10',?)");
-    recHead.bind(1, recCode);
-    recHead.bind(2, saleID);
-    recHead.bind(3, code);
-    recHead.bind(4, total);
-    recHead.bind(5, total);
-    recHead.bind(6, fileKey);
-    recHead.execDML();
-    const long long recID = c.lastRowId();
+    const long long recID = WritePlainReceiptHead(c, sale, recCode, saleID);
     CppSQLite3Statement recLine = c.compileStatement(
         L"INSERT INTO T_Receipts(MainBillID,RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,AmountType,"
         L"BillAmount,RecAmount,BalanceAmount,RecDate,AccountID,AccountName,SrcBillFileKey) VALUES(?,?,?,?,?,'C0001',"

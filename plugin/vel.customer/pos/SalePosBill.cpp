@@ -83,6 +83,7 @@ CSalePosBill::CSalePosBill() : CCustPluginDlg(IDD)
     MapMessage(CVelListCtrlBase::MSG_CLICK_ACTIVE, &CSalePosBill::OnListCellClick);
     MapMessage(CVelListCtrlBase::MSG_DBLCLK, &CSalePosBill::OnListCellDblClick);
     MapMessage(CVelSelectWnd::MSG_PICK, &CSalePosBill::OnProductPicked);
+    MapMessage(MSG_SYNC_TOTALS_ROW, &CSalePosBill::OnSyncTotalsRow);
 }
 
 CSalePosBill::~CSalePosBill() { m_pole.Clear(); }
@@ -214,6 +215,19 @@ int CSalePosBill::OnHostCommand(int nCmd, INT_PTR, INT_PTR, INT_PTR, INT_PTR)
         CVelGetSelData::ClearProdList();
         LoadSelectorRows();
     }
+    return 0;
+}
+
+void CSalePosBill::OnShowWindow(BOOL bShow, UINT nStatus)
+{
+    CDialog::OnShowWindow(bShow, nStatus);
+    // The page is not yet shown or hidden while it is told so.
+    PostMessage(MSG_SYNC_TOTALS_ROW, 0, 0);
+}
+
+LRESULT CSalePosBill::OnSyncTotalsRow(WPARAM, LPARAM)
+{
+    if (m_list.m_hWnd) m_list.SendMessage(CVelListCtrlBase::MSG_PAGE_SHOWN, IsWindowVisible() ? 5 : 0, 0);
     return 0;
 }
 
@@ -417,12 +431,9 @@ void CSalePosBill::NewBill()
     m_strTopProdID[1].Empty();
     m_strTopItemID[0].Empty();
     m_strTopItemID[1].Empty();
-    try {
-        m_bll.GetTopSaleProdList(m_strTopProdID[0], m_strTopItemID[0], name1, m_strTopProdID[1], m_strTopItemID[1],
-                                 name2);
-    } catch (CppSQLite3Exception& e) {
-        CSuperLog::WriteLog(e.errorMessage(), 1, true);
-    }
+    m_topSellers.Refresh(m_bll);
+    m_topSellers.Get(0, m_strTopProdID[0], m_strTopItemID[0], name1);
+    m_topSellers.Get(1, m_strTopProdID[1], m_strTopItemID[1], name2);
     m_top1.SetWindowTextW(name1);
     m_top2.SetWindowTextW(name2);
     const COleDateTime now = COleDateTime::GetCurrentTime();
@@ -888,22 +899,37 @@ int CSalePosBill::TakePayment()
     CSalePosReceiveDlg dlg(this);
     dlg.SetBillAmount(m_strTotalAmount);
     if (dlg.DoModal() != IDOK) return PAY_CANCELLED;
-    m_strCash = dlg.GetCashAmount();
-    m_strDiscount = dlg.GetDiscountAmount();
-    m_strCardPay = dlg.m_strCardPay;
-    m_strCardID = dlg.m_strCardID;
-    m_bChangeToCard = dlg.m_bChangeToCard;
-    m_strChange = dlg.m_strChange;
-    m_bBankCard = dlg.m_bBankCard;
-    if (m_bBankCard) {
-        m_strPosAccID = dlg.m_strPosAccID;
-        m_strPosAccName = dlg.m_strPosAccName;
-        if (m_strPosAccID.IsEmpty()) {
-            Tip(L"您未设置刷卡绑定账户，请到资金->账户列表->详情设置！");
-            return PAY_STOPPED;
-        }
+    vel::pos::CashierPayment pay;
+    pay.cash = dlg.GetCashAmount();
+    pay.discount = dlg.GetDiscountAmount();
+    pay.cardPay = dlg.m_strCardPay;
+    pay.cardID = dlg.m_strCardID;
+    pay.changeToCard = dlg.m_bChangeToCard;
+    pay.change = dlg.m_strChange;
+    pay.bankCard = dlg.m_bBankCard;
+    pay.posAccID = dlg.m_strPosAccID;
+    pay.posAccName = dlg.m_strPosAccName;
+    SetPayment(pay);
+    if (m_bBankCard && m_strPosAccID.IsEmpty()) {
+        Tip(L"您未设置刷卡绑定账户，请到资金->账户列表->详情设置！");
+        return PAY_STOPPED;
     }
     return PAY_ACCEPTED;
+}
+
+void CSalePosBill::SetPayment(const vel::pos::CashierPayment& pay)
+{
+    m_strCash = pay.cash;
+    m_strDiscount = pay.discount;
+    m_strCardPay = pay.cardPay;
+    m_strCardID = pay.cardID;
+    m_bChangeToCard = pay.changeToCard;
+    m_strChange = pay.change;
+    m_bBankCard = pay.bankCard;
+    if (m_bBankCard) {
+        m_strPosAccID = pay.posAccID;
+        m_strPosAccName = pay.posAccName;
+    }
 }
 
 void CSalePosBill::OnCheckout()
@@ -1114,9 +1140,14 @@ void CSalePosBill::OnResumeBill()
     HideQtyEdit();
     CCustSalePBTempListDlg dlg(this);
     dlg.DoModal();
-    if (dlg.m_strBillCode.IsEmpty()) return;
-    const CString code = dlg.m_strBillCode;
-    m_strResumedCode = LoadHeldBill(code) ? code : CString();
+    if (!dlg.m_strBillCode.IsEmpty()) ResumeHeldBill(dlg.m_strBillCode);
+}
+
+int CSalePosBill::ResumeHeldBill(const CString& strCode)
+{
+    const int loaded = LoadHeldBill(strCode);
+    m_strResumedCode = loaded ? strCode : CString();
+    return loaded;
 }
 
 int CSalePosBill::LoadHeldBill(const CString& strCode)

@@ -14,6 +14,7 @@
 #include "VelNumberEdit.h"
 #include "VelSelectWnd.h"
 #include "PosLabel.h"
+#include "PosTopSellers.h"
 
 #include "GdiObject.h"
 
@@ -27,6 +28,23 @@
 #define VK_F9 0x78
 #endif
 
+namespace vel::pos {
+
+// What the payment dialog hands the checkout (amounts as texts, two decimals).
+struct CashierPayment {
+    CString cash = L"0.00";     // cash taken for the bill, at most the amount due
+    CString discount = L"0.00"; // the amount the bill is settled at
+    // Paid from the stored-value card cardID; change kept on that card when changeToCard.
+    CString cardPay = L"0.00";
+    CString cardID;
+    CString change = L"0.00";
+    int changeToCard = 0;
+    int bankCard = 0;
+    CString posAccID, posAccName;
+};
+
+} // namespace vel::pos
+
 class CSalePosBill : public CCustPluginDlg {
 public:
     using enum vel::pos::CashierColumn;
@@ -39,6 +57,9 @@ public:
         IDC_DELETE = 2170, IDC_CHECKOUTPRINT = 2171, IDC_TEMPLATES = 2172
     };
     enum { TIMER_TOTAL = 2, TIMER_CLEAR = 9 };
+    // Posted to itself when the page is shown or hidden: the list's totals row
+    // is a window of its own and follows the page once its visibility changed.
+    enum { MSG_SYNC_TOTALS_ROW = WM_APP + 0x136 };
 
     CSalePosBill();
     ~CSalePosBill() override;
@@ -60,10 +81,14 @@ public:
     // The SaleID of the saved bill, "0" after a failed save (rolled back),
     // or empty when a check refused the bill.
     CString SaveCashierBill();
+    // The payment a checkout saves, as the payment dialog accepted it.
+    void SetPayment(const vel::pos::CashierPayment& pay);
     void OnHoldBill();
     int HoldBill();
     void OnResumeBill();
     int LoadHeldBill(const CString& strCode);
+    // Loads a held bill as the current one; its row goes with the bill's checkout.
+    int ResumeHeldBill(const CString& strCode);
     void OpenCashDrawer();
     void OnNameMode();
     void OnBarcodeMode();
@@ -97,6 +122,7 @@ protected:
     BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
     void OnTimer(UINT_PTR nIDEvent) override;
     void OnDestroy() override;
+    void OnShowWindow(BOOL bShow, UINT nStatus) override;
     void OnOK() override {}
     void OnCancel() override {}
 
@@ -111,6 +137,7 @@ private:
     LRESULT OnListCellClick(WPARAM wParam, LPARAM lParam);
     LRESULT OnListCellDblClick(WPARAM wParam, LPARAM lParam);
     LRESULT OnProductPicked(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSyncTotalsRow(WPARAM, LPARAM);
     enum { PAY_STOPPED, PAY_CANCELLED, PAY_ACCEPTED };
     // The checks and the payment dialog of a checkout; the payment is kept
     // when it was accepted.
@@ -132,6 +159,7 @@ private:
     CCustomerBLL m_bll;
     vel::pos::CPosPoleDisplay m_pole;
     vel::pos::CPosTicketPrinter m_printer;
+    vel::pos::CPosTopSellers m_topSellers;
     CFont m_totalFont;
 
     CString m_strTotalCount = L"0.00", m_strTotalAmount = L"0.00", m_strDiscount = L"0.00", m_strCash = L"0.00";

@@ -629,8 +629,14 @@ void CSaleTouchScPosBill::OnResumeBill()
     CCustSalePBTempListDlg dlg(this);
     dlg.DoModal();
     if (dlg.m_strBillCode.IsEmpty()) return;
-    const CString code = dlg.m_strBillCode;
-    if (LoadHeldBill(code)) m_strResumedCode = code;
+    ResumeHeldBill(dlg.m_strBillCode);
+}
+
+int CSaleTouchScPosBill::ResumeHeldBill(const CString& strCode)
+{
+    if (!LoadHeldBill(strCode)) return 0;
+    m_strResumedCode = strCode;
+    return 1;
 }
 
 int CSaleTouchScPosBill::LoadHeldBill(const CString& strCode)

@@ -113,6 +113,8 @@ public:
     int HoldBill();
     void OnResumeBill();
     int LoadHeldBill(const CString& strCode);
+    // Loads the held bill and remembers it as the one this bill came from.
+    int ResumeHeldBill(const CString& strCode);
     void OnCloseButton();
 
     // What tests and benchmarks look at.

@@ -16,18 +16,18 @@
 
 namespace {
 
-double TouchPayNum(const CString& s) { return std::wcstod(s.GetString(), nullptr); }
+double TouchSaveNum(const CString& s) { return std::wcstod(s.GetString(), nullptr); }
 
-CString TouchPayMoney(double v)
+CString TouchSaveMoney(double v)
 {
     CString s;
     s.Format(L"%.02lf", v);
     return s;
 }
 
-constexpr double kTouchPayTolerance = 1e-8;
+constexpr double kTouchSaveTolerance = 1e-8;
 
-Json::Value TouchFeeItem(const char* key, const CString& value)
+Json::Value TouchSaveFeeItem(const char* key, const CString& value)
 {
     Json::Value item(Json::objectValue);
     item["FieldKey"] = key;
@@ -49,13 +49,13 @@ Json::Value TouchBillExtension(const TouchPayment& pay)
     ext["Text"] = Json::Value();
     ext["Date"] = Json::Value();
     Json::Value fee(Json::arrayValue);
-    fee.append(TouchFeeItem("Num14", pay.cash));
-    fee.append(TouchFeeItem("Num15", pay.bankCard));
-    fee.append(TouchFeeItem("Num16", pay.cardPay));
-    fee.append(TouchFeeItem("Num17", pay.useScore));
-    fee.append(TouchFeeItem("Num18", pay.scoreAmount));
-    fee.append(TouchFeeItem("Num19", pay.couponAmount));
-    fee.append(TouchFeeItem("Num20", pay.change));
+    fee.append(TouchSaveFeeItem("Num14", pay.cash));
+    fee.append(TouchSaveFeeItem("Num15", pay.bankCard));
+    fee.append(TouchSaveFeeItem("Num16", pay.cardPay));
+    fee.append(TouchSaveFeeItem("Num17", pay.useScore));
+    fee.append(TouchSaveFeeItem("Num18", pay.scoreAmount));
+    fee.append(TouchSaveFeeItem("Num19", pay.couponAmount));
+    fee.append(TouchSaveFeeItem("Num20", pay.change));
     ext["Fee"] = fee;
     return ext;
 }
@@ -82,7 +82,7 @@ int CSaleTouchScPosBill::TakePayment(bool bWithCustomer)
         Tip(L"您没有权限，请联系管理员！");
         return PAY_STOPPED;
     }
-    if (std::fabs(TouchPayNum(m_strTotalAmount)) < kTouchPayTolerance) {
+    if (std::fabs(TouchSaveNum(m_strTotalAmount)) < kTouchSaveTolerance) {
         Tip(L"单据金额为零，不能结账！");
         return PAY_STOPPED;
     }
@@ -149,7 +149,7 @@ std::vector<std::vector<CString>> CSaleTouchScPosBill::SaleLines() const
             CString rate = CellText(r, TCOL_RATE);
             if (!rate.IsEmpty()) rate.Delete(rate.GetLength() - 1);
             CString fraction;
-            fraction.Format(L"%.04lf", TouchPayNum(rate) / 100.0);
+            fraction.Format(L"%.04lf", TouchSaveNum(rate) / 100.0);
             l[B::SALELINE_NAME] = CellText(r, TCOL_NAME);
             l[B::SALELINE_PROPERTY] = CellText(r, TCOL_LABEL);
             l[B::SALELINE_UNIT] = CellText(r, TCOL_BASEUNIT);
@@ -182,10 +182,10 @@ CString CSaleTouchScPosBill::SaveCashierBill()
     CString cust = CustomerName();
     if (cust.IsEmpty()) cust = L"默认客户";
     CUtil::GetSafeString(cust);
-    const double cash = TouchPayNum(m_pay.cash), bank = TouchPayNum(m_pay.bankCard), card = TouchPayNum(m_pay.cardPay);
+    const double cash = TouchSaveNum(m_pay.cash), bank = TouchSaveNum(m_pay.bankCard), card = TouchSaveNum(m_pay.cardPay);
     const double received = cash + bank + card;
-    const double due = TouchPayNum(m_pay.due);
-    const double total = TouchPayNum(m_strTotalAmount);
+    const double due = TouchSaveNum(m_pay.due);
+    const double total = TouchSaveNum(m_strTotalAmount);
     CDBAdapter* db = CDBAdapter::GetInstance();
     int userID = 1;
     CString userName;
@@ -206,13 +206,13 @@ CString CSaleTouchScPosBill::SaveCashierBill()
     s.Format(L"%.06lf", total != 0 ? due / total : 0.0);
     main[B::SALEMAIN_DISCOUNTRATE] = s;
     main[B::SALEMAIN_DISCOUNTAMOUNT] = m_pay.due;
-    main[B::SALEMAIN_GETAMOUNT] = TouchPayMoney(received);
+    main[B::SALEMAIN_GETAMOUNT] = TouchSaveMoney(received);
     main[B::SALEMAIN_BILLTYPE] = L"1";
     main[B::SALEMAIN_COPIES] = L"1";
     main[B::SALEMAIN_EMPNAME] = userName;
     main[B::SALEMAIN_BALAMOUNT] = L"0.0";
 
-    if (std::fabs(received - due) > kTouchPayTolerance && cust == L"默认客户") {
+    if (std::fabs(received - due) > kTouchSaveTolerance && cust == L"默认客户") {
         Tip(L"单据有欠款，必须输入客户！");
         return CString();
     }
@@ -293,10 +293,10 @@ CString CSaleTouchScPosBill::SaveCashierBill()
         Tip(failText);
         return L"0";
     }
-    if (TouchPayNum(m_pay.useScore) > 0) {
+    if (TouchSaveNum(m_pay.useScore) > 0) {
         CString remark;
         remark.Format(L"抵扣[%s]单据%s元", savedCode.GetString(), m_pay.scoreAmount.GetString());
-        m_bll.SaveBillScore(cust, savedCode, 1, remark, 0, -TouchPayNum(m_pay.useScore));
+        m_bll.SaveBillScore(cust, savedCode, 1, remark, 0, -TouchSaveNum(m_pay.useScore));
     }
     m_bll.SaveBillScore(cust, savedCode, 3, L"", received, 0);
     m_strResumedCode.Empty();

@@ -9,6 +9,9 @@
 #include "pos/SalePosReceiveDlg.h"
 #include "salebill/CustSalePBTempListDlg.h"
 
+#include <QImage>
+#include <QPainter>
+
 namespace vel::testing {
 namespace {
 
@@ -141,6 +144,64 @@ TEST_F(CashierTest, KeysSellABillPaidInCashWithChange)
     for (const std::string& want : {PoleShows('1', "3.00"), PoleShows('1', "20.00"), PoleShows('1', "10.00"),
                                     PoleShows('3', "120")})
         EXPECT_NE(std::string::npos, bytes.find(want)) << want;
+}
+
+// The totals row is a window of its own under the list: it shows with the
+// page, follows each change of lines and hides with the page.
+TEST_F(CashierTest, TheTotalsRowUnderTheLinesFollowsEveryChange)
+{
+    CSalePosBill* pos = OpenCashier();
+    ASSERT_NE(nullptr, pos);
+    // The row is a top-level window: no wider than the offscreen screen (800) and a little.
+    pos->MoveWindow(0, 0, 820, 640);
+    CVelListCtrl& list = pos->List();
+    CWnd* row = list.GetSumWnd();
+    ASSERT_NE(nullptr, row);
+    auto totals = [&] {
+        return std::vector<CString>{list.GetSumText(0), list.GetSumText(4), list.GetSumText(12)};
+    };
+    using Texts = std::vector<CString>;
+    Scan(*pos, L"6901001");
+    Scan(*pos, L"6901002");
+    Scan(*pos, L"6901001");
+    Scan(*pos, L"2012345015006");
+    EXPECT_TRUE(PumpUntil([&] { return row->IsWindowVisible() != FALSE; }, 5000));
+    EXPECT_EQ((Texts{L"合计", L"4.50", L"41.00"}), totals());
+    CRect lr, sr;
+    list.GetWindowRect(&lr);
+    row->GetWindowRect(&sr);
+    EXPECT_EQ(lr.left, sr.left);
+    EXPECT_EQ(lr.bottom - 1, sr.top);
+    EXPECT_EQ(lr.Width(), sr.Width());
+    EXPECT_EQ(24, sr.Height());
+    // What a cashier sees: the page with its totals row where it lies on screen.
+    {
+        CRect pr;
+        pos->GetWindowRect(&pr);
+        QImage page = Grab(pos->GetSafeHwnd());
+        QPainter paint(&page);
+        paint.drawImage(sr.left - pr.left, sr.top - pr.top, Grab(row->GetSafeHwnd()));
+        paint.end();
+        EXPECT_TRUE(page.save(QString::fromStdString(OutputFolder() + "/pos_cashier_totals.png")));
+    }
+
+    pos->SelectRow(1);
+    ChangeLine(CSalePosBillItemModify::IDC_COUNT, L"3");
+    Key(*pos, VK_F6);
+    EXPECT_EQ((Texts{L"合计", L"6.50", L"81.00"}), totals());
+    pos->SelectRow(0);
+    Key(*pos, VK_DELETE);
+    EXPECT_EQ((Texts{L"合计", L"4.50", L"75.00"}), totals());
+    Key(*pos, VK_F12);
+    EXPECT_EQ((Texts{L"", L"", L""}), totals()) << "a new bill clears the row";
+    Scan(*pos, L"6901002");
+    EXPECT_EQ((Texts{L"合计", L"1.00", L"20.00"}), totals());
+
+    // Another page in front: the row goes with the cashier and comes back with it.
+    pos->ShowWindow(SW_HIDE);
+    EXPECT_TRUE(PumpUntil([&] { return !row->IsWindowVisible(); }, 5000));
+    pos->ShowWindow(SW_SHOW);
+    EXPECT_TRUE(PumpUntil([&] { return row->IsWindowVisible() != FALSE; }, 5000));
 }
 
 TEST_F(CashierTest, CheckoutPrintsTheTicketAndF3OpensTheDrawer)

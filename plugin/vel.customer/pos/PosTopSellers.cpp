@@ -1,0 +1,80 @@
+#include "PosTopSellers.h"
+
+#include "DBAdapter.h"
+#include "SuperLog.h"
+
+#include <algorithm>
+#include <cwchar>
+
+namespace vel::pos {
+
+void CPosTopSellers::ReadAll(CCustomerBLL& bll)
+{
+    {
+        CppSQLite3Query q = CDBAdapter::GetInstance()->m_db.execQuery(L"SELECT IFNULL(MAX(ID),0) FROM T_SaleList");
+        m_lastLineID = q.eof() ? 0 : q.getInt64Field(0, 0);
+    }
+    m_tracked = bll.GetTopSaleProds(m_trackedMax);
+    m_all = static_cast<int>(m_tracked.size()) < m_trackedMax;
+    m_floor = m_tracked.empty() ? 0 : m_tracked.back().count;
+    m_soldHere.clear();
+    m_read = true;
+    m_stale = false;
+}
+
+void CPosTopSellers::Refresh(CCustomerBLL& bll)
+{
+    try {
+        if (!m_read) {
+            ReadAll(bll);
+            return;
+        }
+        CppSQLite3Statement q = CDBAdapter::GetInstance()->m_db.compileStatement(
+            L"SELECT ID,SaleCode,SaleItemID,SaleContent,SaleCount,ProdSNOFlag FROM T_SaleList WHERE ID>? ORDER BY ID");
+        q.bind(1, m_lastLineID);
+        for (CppSQLite3Query r = q.execQuery(); !r.eof(); r.nextRow()) {
+            m_lastLineID = std::max<long long>(m_lastLineID, r.getInt64Field(0, 0));
+            AddSold(r.getStringField(1, L""), r.getStringField(2, L""), r.getStringField(3, L""),
+                    r.getFloatField(4, 0.0), static_cast<int>(std::wcstol(r.getStringField(5, L"0"), nullptr, 10)));
+        }
+        if (m_stale) ReadAll(bll);
+    } catch (CppSQLite3Exception& e) {
+        CSuperLog::WriteLog(CString(L"CPosTopSellers::Refresh ") + e.errorMessage(), 1, true);
+    }
+}
+
+void CPosTopSellers::AddSold(const CString& prodID, const CString& itemID, const CString& name, double count,
+                             int typeFlag)
+{
+    // The lines the shop's sums leave out.
+    if ((typeFlag & (32 | 128 | 256 | 512 | 1024)) || name.Right(2) == L"删除") return;
+    auto it = std::find_if(m_tracked.begin(), m_tracked.end(),
+                           [&](const CCustomerBLL::TopSaleProd& p) { return p.prodID == prodID && p.itemID == itemID; });
+    if (it == m_tracked.end()) {
+        const double sold = m_soldHere[{prodID, itemID}] += count;
+        if (m_all) {
+            // Not tracked means not sold before reading.
+            m_tracked.push_back({prodID, itemID, name, sold});
+            m_soldHere.erase({prodID, itemID});
+        } else {
+            const double second = m_tracked.size() > 1 ? m_tracked[1].count : 0;
+            if (m_floor + sold >= second) m_stale = true;
+            return;
+        }
+    } else {
+        it->count += count;
+    }
+    std::stable_sort(m_tracked.begin(), m_tracked.end(),
+                     [](const CCustomerBLL::TopSaleProd& a, const CCustomerBLL::TopSaleProd& b) { return a.count > b.count; });
+}
+
+bool CPosTopSellers::Get(int n, CString& prodID, CString& itemID, CString& name) const
+{
+    if (n < 0 || n >= static_cast<int>(m_tracked.size())) return false;
+    prodID = m_tracked[n].prodID;
+    itemID = m_tracked[n].itemID;
+    name = m_tracked[n].name;
+    return true;
+}
+
+} // namespace vel::pos

@@ -1,0 +1,43 @@
+// The two best-selling products the cashier shows as links. Reading them
+// sums every sale line of the shop (seconds on a large one), so the window
+// reads them once and then adds the sale lines written since (its own
+// checkouts and any other's), found by their ids. The first few hundred
+// products are read with their sums; a product beyond them had no more than
+// the last of them, so it can reach the first two only when enough of it was
+// sold since to close the gap: then they are read again.
+#pragma once
+
+#include "CustomerBLL.h"
+
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace vel::pos {
+
+class CPosTopSellers {
+public:
+    explicit CPosTopSellers(int tracked = 200) : m_trackedMax(tracked) {}
+
+    // Brings them up to date with the sale lines written since the last call.
+    void Refresh(CCustomerBLL& bll);
+    // The n-th best seller (0 or 1); false when there is none.
+    bool Get(int n, CString& prodID, CString& itemID, CString& name) const;
+
+private:
+    // A sale line written since reading (TypeFlag of its product).
+    void AddSold(const CString& prodID, const CString& itemID, const CString& name, double count, int typeFlag);
+    void ReadAll(CCustomerBLL& bll);
+
+    using Key = std::pair<CString, CString>;
+    std::vector<CCustomerBLL::TopSaleProd> m_tracked; // most first
+    // Sold here since reading, of products not tracked.
+    std::map<Key, double> m_soldHere;
+    int m_trackedMax;
+    double m_floor = 0; // no product beyond the tracked ones had more when read
+    bool m_all = false; // every product with a sale was tracked
+    long long m_lastLineID = 0; // the sale lines up to it are counted
+    bool m_read = false, m_stale = false;
+};
+
+} // namespace vel::pos

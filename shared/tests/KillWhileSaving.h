@@ -1,0 +1,171 @@
+// A child process that saves until it is killed, and what the parent then
+// checks: the child tells each step through a pipe in records of a fixed
+// size (a record is written whole or not at all), the parent kills it at a
+// random moment and reads what it was told; packets left in CSDataUp must
+// name saved bills only and never reuse a number.
+#pragma once
+
+#include "Util.h"
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vel::testing {
+
+struct SaverRecord {
+    char text[160];
+};
+
+// In the child: one record to the parent; a child that cannot tell stops.
+inline void TellParent(int fd, const std::string& text)
+{
+    SaverRecord r{};
+    std::snprintf(r.text, sizeof r.text, "%s", text.c_str());
+    if (::write(fd, &r, sizeof r) != static_cast<ssize_t>(sizeof r)) ::_exit(3);
+}
+
+// The records waiting in the pipe, waiting at most waitMs for the first.
+inline std::vector<std::string> ReadTold(int fd, int waitMs)
+{
+    std::vector<std::string> told;
+    for (;;) {
+        pollfd p = {fd, POLLIN, 0};
+        SaverRecord r{};
+        if (::poll(&p, 1, told.empty() ? waitMs : 0) != 1 || ::read(fd, &r, sizeof r) != sizeof r) return told;
+        told.emplace_back(r.text, strnlen(r.text, sizeof r.text));
+    }
+}
+
+// A child running body(write end) that never returns; readFd is the parent's end.
+inline pid_t StartSaver(const std::function<void(int)>& body, int& readFd)
+{
+    int fds[2];
+    if (::pipe(fds) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        body(fds[1]);
+        ::_exit(4);
+    }
+    ::close(fds[1]);
+    readFd = fds[0];
+    return child;
+}
+
+struct KilledSaver {
+    std::vector<std::string> told; // every record, the ones before the kill included
+    bool stuck = false;            // it told fewer records than awaited
+    bool signalled = false;        // it died of the kill, not by itself
+};
+
+// Kills the child and reads what it told before dying.
+inline KilledSaver KillSaver(pid_t child, int readFd, std::vector<std::string> told = {})
+{
+    KilledSaver k;
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    k.signalled = WIFSIGNALED(status);
+    for (std::vector<std::string> more = ReadTold(readFd, 0); !more.empty(); more = ReadTold(readFd, 0))
+        told.insert(told.end(), more.begin(), more.end());
+    ::close(readFd);
+    k.told = std::move(told);
+    return k;
+}
+
+// Starts a saver, lets it tell `records` records whose text starts with
+// `counted`, waits delayUs more and kills it somewhere in what follows.
+inline KilledSaver RunUntilKilled(const std::function<void(int)>& body, int records, unsigned delayUs,
+                                  const std::string& counted = std::string(), int waitMs = 30000)
+{
+    int fd = -1;
+    const pid_t child = StartSaver(body, fd);
+    if (child < 0) return KilledSaver{{}, true, false};
+    std::vector<std::string> told;
+    int seen = 0;
+    bool stuck = false;
+    while (seen < records && !stuck) {
+        const std::vector<std::string> more = ReadTold(fd, waitMs);
+        stuck = more.empty();
+        for (const std::string& t : more) seen += t.rfind(counted, 0) == 0;
+        told.insert(told.end(), more.begin(), more.end());
+    }
+    ::usleep(delayUs);
+    KilledSaver k = KillSaver(child, fd, std::move(told));
+    k.stuck = stuck;
+    return k;
+}
+
+// What a sale bill killed while being saved must not leave behind: each
+// query counts the rows that break a rule.
+struct SavedRule {
+    const char* what;
+    const wchar_t* sql;
+};
+inline constexpr SavedRule kNothingOfABillWithoutIt[] = {
+    {"no line without its bill",
+     L"SELECT COUNT(*) FROM T_SaleList WHERE SaleID NOT IN (SELECT SaleID FROM T_Sale) OR SaleBillCode NOT IN "
+     L"(SELECT BillCode FROM T_Sale)"},
+    {"the ledger agrees with the lines",
+     L"SELECT COUNT(*) FROM T_Sale s WHERE abs(IFNULL((SELECT SUM(Count) FROM T_ProdStock WHERE "
+     L"BillCode=s.BillCode),0)+(SELECT SUM(SaleCount*Copies) FROM T_SaleList WHERE SaleID=s.SaleID))>1e-6"},
+    {"no ledger row without its bill",
+     L"SELECT COUNT(*) FROM T_ProdStock WHERE ChangeType='销售出货' AND BillCode NOT IN (SELECT BillCode FROM "
+     L"T_Sale)"},
+};
+
+// Every sale bill's packet with its final name names a saved bill (billCount
+// counts the bills of a number), and no packet number went out twice or is
+// ahead of the settings file, from which the next run goes on.
+class PacketNumbersSeen {
+public:
+    void Check(const std::string& folder, const std::function<int(const CString& billCode)>& billCount)
+    {
+        if (!std::filesystem::is_directory(folder)) return;
+        const long long counter = std::wcstoll(CUtil::GetVelClientINIVal(L"SYSCONFIG", L"JSONVER", L"0").GetString(),
+                                               nullptr, 10);
+        for (const auto& e : std::filesystem::directory_iterator(folder)) {
+            const std::string name = e.path().filename().string();
+            if (name.size() < 5 || name.substr(name.size() - 5) != ".json") continue;
+            const long long seq = std::atoll(name.substr(name.rfind('_') + 1).c_str());
+            EXPECT_LE(seq, counter) << name << " has a number the next run gives out again";
+            const auto [at, fresh] = m_numbers.emplace(seq, name);
+            EXPECT_TRUE(fresh || at->second == name) << name << " reuses the number of " << at->second;
+            std::ifstream in(e.path());
+            std::stringstream text;
+            text << in.rdbuf();
+            Json::Value v;
+            std::string errs;
+            std::istringstream is(text.str());
+            ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), is, &v, &errs)) << name << " is not whole";
+            // Receipts are renumbered when a bill is saved again; the bill
+            // keeps its number.
+            if (name.find("_SALEBILL_") == std::string::npos) continue;
+            EXPECT_EQ(billCount(CString(v["Data"]["BillCode"].asString().c_str())), 1)
+                << name << " is the packet of a bill that was not saved";
+        }
+    }
+    size_t Size() const { return m_numbers.size(); }
+
+private:
+    // Packet numbers seen so far, with the packet that has each.
+    std::map<long long, std::string> m_numbers;
+};
+
+} // namespace vel::testing
