@@ -15,6 +15,7 @@
 #include "salebill/SaleGlassDlg.h"
 #include "salebill/SaleListDlg.h"
 #include "pos/SalePosBill.h"
+#include "touchpos/SaleTouchScPosBill.h"
 #include "saleeditor/SaleBillDlg.h"
 #include "saleeditor/VelSaleJournal.h"
 #include "Util.h"
@@ -31,7 +32,7 @@ template <class T> CCustPluginDlg* Make() { return new T; }
 // The keyboard cashier, unless the touch cashier is chosen.
 CCustPluginDlg* MakeCashier()
 {
-    if (CUtil::GetVelClientINIVal(L"SYSCONFIG", L"USETOUCHSCPOS", L"0") == L"1") return nullptr;
+    if (CUtil::GetVelClientINIVal(L"SYSCONFIG", L"USETOUCHSCPOS", L"0") == L"1") return new CSaleTouchScPosBill;
     return new CSalePosBill;
 }
 

@@ -532,6 +532,12 @@ public:
     std::vector<TopSaleProd> GetTopSaleProds(int nCount);
     // ---- end of cashier card payment ----
 
+    // ---- touch cashier: product categories for the tiles
+    //      (CustomerBLLTouchPos.cpp) ----
+    // The product categories of that TypeType in SearchCode order.
+    CppSQLite3Query GetProdTypeList(int nTypeType);
+    // ---- end of touch cashier ----
+
     // ---- customer cards: the usable course and box cards of a customer
     //      with their item names (CustomerBLLCards.cpp) ----
     CppSQLite3Query GetCustCardItemsList(LPCTSTR szCustCode);

@@ -2,6 +2,8 @@
 // sale lines): scans onto a bill of 50 lines, and checkouts of 5 and of 20
 // lines in cash and in card part + cash, each beside the same rows written
 // by plain prepared statements in one transaction on the same connection.
+// The touch cashier: scans and tile taps onto a bill of 50 lines, and
+// checkouts with a coupon and points.
 // VEL_BENCH_SHOP=<file> keeps the shop between runs; VEL_BENCH_ROWS=1 prints
 // the rows a checkout writes, table by table.
 #include "BenchDatabase.h"
@@ -14,6 +16,7 @@
 
 #include "VelDataCommonPacket.h"
 #include "pos/SalePosBill.h"
+#include "touchpos/SaleTouchScPosBill.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -218,6 +221,106 @@ bool PosBenchCheckout(CSalePosBill& pos, const std::vector<PosBenchLine>& lines,
     return true;
 }
 
+double PosBenchTouchScan(CSaleTouchScPosBill& touch, const CString& code)
+{
+    touch.CodeEdit().SetWindowTextW(code);
+    const auto t0 = Clock::now();
+    touch.EnterSearchText();
+    return Ms(Clock::now() - t0);
+}
+
+// The touch cashier: scans and tile taps onto a bill of 50 lines, and a
+// checkout with a coupon and points of 5 and of 20 lines.
+bool PosBenchTouch(vel::bench::CHostWindow& host)
+{
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    db->m_db.execDML(L"BEGIN");
+    // A kept shop (VEL_BENCH_SHOP) has these from the last run.
+    db->m_db.execDML(L"DELETE FROM T_ProdType WHERE ProdTypeID='130'");
+    db->m_db.execDML(L"DELETE FROM T_Customer WHERE CustCode='BM1'");
+    db->m_db.execDML(L"DELETE FROM T_Coupons WHERE CouponNo LIKE 'BC%'");
+    db->m_db.execDML(L"INSERT INTO T_ProdType(TypeType,ProdTypeID,ProdTypeName,SearchCode,ParentID,SortID,Remark) "
+                     L"VALUES (0,'130','饮品','yp','0',5,'饮品')");
+    db->m_db.execDML(L"UPDATE T_Prod SET TypeID='130' WHERE rowid IN (SELECT rowid FROM T_Prod ORDER BY rowid LIMIT 60)");
+    db->m_db.execDML(L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,CurScore,IsDelete,IsDisable) "
+                     L"VALUES (1,'BM1','会员','hy',1000000,0,0)");
+    for (int i = 0; i < 200; ++i) {
+        CString sql;
+        sql.Format(L"INSERT INTO T_Coupons(FileKey,CouponNo,Amount,Status) VALUES ('BK%d','BC%d',1,0)", i, i);
+        db->m_db.execDML(sql);
+    }
+    db->m_db.execDML(L"COMMIT");
+    CSaleTouchScPosBill touch;
+    touch.m_strFuncCode = L"FKHXSD03";
+    if (!touch.Create(CSaleTouchScPosBill::IDD, &host)) return false;
+    touch.MoveWindow(0, 0, 1150, 700);
+    touch.ShowWindow(SW_SHOW);
+    QCoreApplication::processEvents();
+    bool ok = true;
+
+    tagITEMWND* category = nullptr;
+    for (tagITEMWND* t : touch.Categories().GetAllItems())
+        if (t->strExtra1 == L"130") category = t;
+    if (!category) return false;
+    auto c0 = Clock::now();
+    touch.PressTile(category, CSaleTouchScPosBill::IDC_CATEGORIES);
+    vel::bench::Info("touch cashier: a category of 60 products tapped", Ms(Clock::now() - c0));
+    const std::vector<tagITEMWND*> tiles = touch.Tiles().GetAllItems();
+    if (tiles.size() < 60) return false;
+
+    for (int round = 0; round < 2; ++round) {
+        touch.NewBill();
+        for (int i = 0; i < 50; ++i) PosBenchTouchScan(touch, PosBenchCode(2000 + i * 37));
+        QCoreApplication::processEvents();
+        std::vector<double> scans, taps;
+        for (int r = 0; r < 15; ++r) {
+            scans.push_back(PosBenchTouchScan(touch, PosBenchCode(60000 + r * 101)));
+            const auto t0 = Clock::now();
+            touch.PressTile(tiles[static_cast<size_t>(r * 3)], CSaleTouchScPosBill::IDC_TILES);
+            taps.push_back(Ms(Clock::now() - t0));
+            QCoreApplication::processEvents();
+        }
+        if (round == 0) continue;
+        std::printf("the touch bill holds %d lines\n", touch.RowCount());
+        ok &= Report("touch cashier: a barcode scanned onto a bill of 50 lines (median)", Median(scans), 5);
+        ok &= Report("touch cashier: a product tile tapped onto the bill (median)", Median(taps), 5);
+    }
+
+    int coupon = 0;
+    for (const int lines : {5, 20}) {
+        std::vector<double> saves;
+        for (int r = 0; r < 7; ++r) {
+            touch.NewBill();
+            for (int i = 0; i < lines; ++i) PosBenchTouchScan(touch, PosBenchCode(3000 + i * 53 + r));
+            touch.GetDlgItem(CSaleTouchScPosBill::IDC_CUST)->SetWindowText(L"会员");
+            vel::touchpos::TouchPayment pay;
+            const double total = std::wcstod(touch.TotalAmount().GetString(), nullptr);
+            CString due;
+            due.Format(L"%.02lf", total - 1 - 1);
+            pay.due = pay.cash = due;
+            pay.useScore = L"100";
+            pay.scoreAmount = L"1.00";
+            pay.couponAmount = L"1.00";
+            CString no;
+            no.Format(L"BC%d", coupon++);
+            pay.coupons = {{no, L"1.00", L""}};
+            touch.SetPayment(pay);
+            const auto t0 = Clock::now();
+            const CString id = touch.SaveCashierBill();
+            saves.push_back(Ms(Clock::now() - t0));
+            if (id.IsEmpty() || id == L"0") {
+                std::printf("touch checkout failed\n");
+                return false;
+            }
+            QCoreApplication::processEvents();
+        }
+        std::string label = "touch cashier: checkout with a coupon and points, " + std::to_string(lines) + " lines (median)";
+        vel::bench::Info(label.c_str(), Median(saves));
+    }
+    touch.DestroyWindow();
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -357,6 +460,12 @@ int main(int argc, char** argv)
         return 2;
     }
     pos.DestroyWindow();
+    try {
+        ok &= PosBenchTouch(host);
+    } catch (CppSQLite3Exception& e) {
+        std::fprintf(stderr, "%s\n", CString(e.errorMessage()).ToUtf8().c_str());
+        return 2;
+    }
     db->CloseDB();
     CDBAdapter::DestroyInstance();
     return ok ? 0 : 1;

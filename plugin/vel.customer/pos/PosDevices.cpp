@@ -51,10 +51,10 @@ bool CPosTicketPrinter::LoadTemplates()
     }
     if (!list.isArray()) return false;
     CDBAdapter* db = CDBAdapter::GetInstance();
-    m_current = db->GetDefaultReport(L"FKHXSD03");
+    m_current = db->GetDefaultReport(m_funcCode);
     if (m_current.IsEmpty()) {
-        m_current = L"销售小票58";
-        db->SaveDefaultReport(L"FKHXSD03", m_current);
+        m_current = m_default;
+        db->SaveDefaultReport(m_funcCode, m_current);
     }
     m_entries.clear();
     if (list.size() > 1)
@@ -70,7 +70,7 @@ void CPosTicketPrinter::Choose(size_t position)
 {
     if (position >= m_entries.size()) return;
     m_current = m_entries[position].name;
-    CDBAdapter::GetInstance()->SaveDefaultReport(L"FKHXSD03", m_current);
+    CDBAdapter::GetInstance()->SaveDefaultReport(m_funcCode, m_current);
     for (size_t i = 0; i < m_entries.size(); ++i) m_entries[i].checked = i == position ? 1 : 0;
 }
 

@@ -40,6 +40,13 @@ public:
     static constexpr UINT kFirstMenuID = 1000;
     static constexpr const wchar_t* kDrawerTemplate = L"打开钱箱POS58";
 
+    // The function code whose default template is the cashier's ticket, and
+    // the ticket used when none is set.
+    explicit CPosTicketPrinter(const wchar_t* szFuncCode = L"FKHXSD03", const wchar_t* szDefault = L"销售小票58")
+        : m_funcCode(szFuncCode), m_default(szDefault)
+    {
+    }
+
     // Reads the template list and the default template once; false (try
     // again later) when the list can't be read.
     bool LoadTemplates();
@@ -59,6 +66,7 @@ public:
     static bool OpenCashDrawer(CCustPluginDlg& window, CString& strTip);
 
 private:
+    CString m_funcCode, m_default;
     bool m_loaded = false;
     CString m_current;
     std::vector<MenuEntry> m_entries;

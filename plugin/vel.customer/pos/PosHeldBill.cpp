@@ -11,6 +11,8 @@ const char* const kHeldLineKeys[COL_COUNT_ALL] = {
     "_SaleShowUnit", "_SaleCoff",     "_SalePrice",    "_SaleShowPrice", "_SaleDisPrice",      "_SaleDiscount",
     "_SaleAmount",   "_SaleRemark",   "_ProdSNOFlag",  "_ProdSNO",       "_SaleItemID",        "_SaleProdID"};
 
+const char kHeldOptionsKey[] = "_SaleOptions";
+
 std::string HeldUtf8(const CString& s) { return CJsonHelper::CString2stdString(s); }
 
 CString HeldText(const Json::Value& v, const char* key)
@@ -33,10 +35,15 @@ CString HeldBillToText(const HeldCashierBill& bill)
     root["BillAmount"] = HeldUtf8(bill.billAmount);
     if (!bill.lines.empty()) {
         Json::Value items(Json::arrayValue);
-        for (const CashierLine& line : bill.lines) {
+        for (size_t i = 0; i < bill.lines.size(); ++i) {
+            const CashierLine& line = bill.lines[i];
             Json::Value item(Json::objectValue);
             for (int c = COL_PRODUCT; c < COL_COUNT_ALL; ++c)
                 item[kHeldLineKeys[c]] = HeldUtf8(c < static_cast<int>(line.size()) ? line[c] : CString());
+            Json::Value options;
+            if (i < bill.options.size() && !bill.options[i].IsEmpty() &&
+                CJsonHelper::ParseJsonData(bill.options[i], options) && options.isObject())
+                item[kHeldOptionsKey] = options;
             items.append(item);
         }
         root["BillItem"] = items;
@@ -62,6 +69,8 @@ bool HeldBillFromText(const CString& text, HeldCashierBill& bill)
         CashierLine line(COL_COUNT_ALL);
         for (int c = COL_PRODUCT; c < COL_COUNT_ALL; ++c) line[c] = HeldText(item, kHeldLineKeys[c]);
         bill.lines.push_back(line);
+        const bool withOptions = item.isObject() && item.isMember(kHeldOptionsKey) && item[kHeldOptionsKey].isObject();
+        bill.options.push_back(withOptions ? CJsonHelper::JsonValue2CString(item[kHeldOptionsKey]) : CString());
     }
     return true;
 }

@@ -23,6 +23,10 @@ using CashierLine = std::vector<CString>; // COL_COUNT_ALL cells
 struct HeldCashierBill {
     CString billCode, custName, billDate, billAmount;
     std::vector<CashierLine> lines; // only lines with a product
+    // Per line, the options chosen at the touch cashier as a JSON object
+    // text ("SKUVal0", "SKUVal1"); empty for none. Held bills written
+    // before options were kept read as lines without options.
+    std::vector<CString> options;
 };
 
 // The stored text: compact JSON, every value a string.

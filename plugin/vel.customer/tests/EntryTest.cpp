@@ -145,15 +145,16 @@ TEST_F(LoadedLibraryTest, OpensTheCodesOfItsTable)
         EXPECT_TRUE(::IsWindow(item->m_hPluginWnd));
         EXPECT_EQ(m_content.GetSafeHwnd(), ::GetParent(item->m_hPluginWnd));
     }
-    // The keyboard cashier unless the touch cashier (not built yet) is chosen.
+    // The keyboard cashier unless the touch cashier (with its tiles, 14002) is chosen.
     for (const wchar_t* setting : std::initializer_list<const wchar_t*>{nullptr, L"1", L"0", L"true", L" 1"}) {
         SCOPED_TRACE(setting ? CString(setting).ToUtf8() : std::string("missing"));
         if (setting) CUtil::SetVelClientINIVal(L"SYSCONFIG", L"USETOUCHSCPOS", setting);
         const bool touch = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"USETOUCHSCPOS", L"0") == L"1";
         CPluginItem* item = Load(L"FKHXSD03");
-        EXPECT_EQ(touch, item == nullptr);
+        ASSERT_NE(nullptr, item);
         if (item) {
             EXPECT_EQ(CString(L"FKHXSD03"), item->m_strFuncCode);
+            EXPECT_EQ(touch, ::GetDlgItem(item->m_hPluginWnd, 14002) != nullptr);
             ::DestroyWindow(item->m_hPluginWnd);
             Pump();
         }
