@@ -115,8 +115,20 @@ Json::Value CVelDataCommon::MakeMobProdData(CString strProdID, CString strProdIt
         rec["ProdItemID"] = U8(strProdItemID);
         return rec;
     }
+    // The product view's values for these columns, read from its base
+    // tables: the whole view costs a bill's save many times more.
     CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
-        L"SELECT * FROM V_PRODLISTEX WHERE ProdID=? AND ProdItemID=? AND Status='1'", {strProdID, strProdItemID});
+        L"SELECT CASE WHEN LENGTH(A.SKUID) > 0 AND A.SKUID <> '0' THEN IFNULL(B.ProdItemCode,'') ELSE A.ProdCode END"
+        L" AS ProdCode, A.ProdName AS ProdName, D.UnitName AS UnitName,"
+        L" IFNULL(B.InPrice,A.InPrice) AS InPrice, IFNULL(B.WholeSalePrice,A.WholeSalePrice) AS WholeSalePrice,"
+        L" IFNULL(B.CurStock,A.CurStock) AS CurStock, IFNULL(B.LowStock,A.LowStock) AS LowStock,"
+        L" IFNULL(B.Remark,A.Remark) AS Remark, (A.TypeFlag | IFNULL(B.TypeFlag,0)) AS TypeFlag,"
+        L" IFNULL(B.SalePrice,A.SalePrice) AS SalePrice, IFNULL(B.HightStock,A.HightStock) AS HightStock,"
+        L" E.Remark AS ProdTypeFullName, IFNULL(B.SKUVal,'') AS SKUVal"
+        L" FROM T_Prod A LEFT JOIN T_ProdItem B ON A.ProdID = B.ProdID"
+        L" LEFT JOIN T_Unit D ON A.UnitID = D.UnitID LEFT JOIN T_ProdType E ON A.TypeID = E.ProdTypeID"
+        L" WHERE A.ProdID=? AND IFNULL(B.ProdItemID,'')=? AND IFNULL(B.Status,A.Status)='1' LIMIT 1",
+        {strProdID, strProdItemID});
     if (q.eof()) return Json::Value();
     rec["OperateType"] = "U";
     rec["ProdID"] = U8(strProdID);
@@ -183,14 +195,19 @@ Json::Value CVelDataCommon::MakeMobSaleBillData(CString strBillCode, int isDelet
         rec["GetAmount"] = U8(VelDataCommonPacketMobMoney(VelDataCommonPacketMobNumber(q, L"GetAmount") + VelDataCommonPacketMobNumber(q, L"RecBillGetAmount")));
         q.finalize();
     }
-    // The product columns are read line by line: joined whole, the product
-    // view would be built for every product of the shop.
+    // The product columns are read line by line from the product view's base
+    // tables (same values): joined whole, the view would be built for every
+    // product of the shop.
     CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
         L"SELECT A.SaleBillCode,A.ID,A.SaleCode,A.SaleItemID,"
-        L"(SELECT ProdCode FROM V_PRODLISTEX WHERE ProdID=A.SaleCode AND ProdItemID=A.SaleItemID) AS ProdCode,"
+        L"(SELECT CASE WHEN LENGTH(P.SKUID) > 0 AND P.SKUID <> '0' THEN IFNULL(I.ProdItemCode,'') ELSE P.ProdCode END"
+        L" FROM T_Prod P LEFT JOIN T_ProdItem I ON P.ProdID=I.ProdID"
+        L" WHERE P.ProdID=A.SaleCode AND IFNULL(I.ProdItemID,'')=A.SaleItemID) AS ProdCode,"
         L"A.SaleContent,"
-        L"(SELECT SKUVal FROM V_PRODLISTEX WHERE ProdID=A.SaleCode AND ProdItemID=A.SaleItemID) AS SKUVal,"
-        L"(SELECT TypeFlag FROM V_PRODLISTEX WHERE ProdID=A.SaleCode AND ProdItemID=A.SaleItemID) AS TypeFlag,"
+        L"(SELECT IFNULL(I.SKUVal,'') FROM T_Prod P LEFT JOIN T_ProdItem I ON P.ProdID=I.ProdID"
+        L" WHERE P.ProdID=A.SaleCode AND IFNULL(I.ProdItemID,'')=A.SaleItemID) AS SKUVal,"
+        L"(SELECT (P.TypeFlag | IFNULL(I.TypeFlag,0)) FROM T_Prod P LEFT JOIN T_ProdItem I ON P.ProdID=I.ProdID"
+        L" WHERE P.ProdID=A.SaleCode AND IFNULL(I.ProdItemID,'')=A.SaleItemID) AS TypeFlag,"
         L"C.UnitName,A.SaleShowPrice,A.SaleShowCount,A.SaleShowCount*A.SaleShowPrice AS Amount,A.SaleAmount,"
         L"A.Remark,A.SaleDiscountRate,B.DiscountRate FROM T_SaleList A "
         L"LEFT JOIN T_Sale B ON A.SaleBillCode=B.BillCode "
