@@ -23,11 +23,34 @@ double VelDataCommonPacketMobNumber(CppSQLite3Query& q, LPCTSTR column) { return
 
 CString VelDataCommonPacketMobMoney(double value) { return CUtil::GetFormatString(value, 2, 0); }
 
-Json::Value OneRecord(const Json::Value& rec)
+Json::Value OneRecord(Json::Value rec)
 {
     Json::Value data(Json::objectValue);
-    data["contents"].append(rec);
+    data["contents"].append(std::move(rec));
     return data;
+}
+
+// Writes one change file; the records are moved into it, not copied.
+int WriteMobContents(int iDataType, Json::Value contents, const CString& strKey)
+{
+    static const LPCTSTR kTypes[] = {L"", L"销售", L"进货", L"货品", L"客户", L"资金"};
+    Json::Value file(Json::objectValue);
+    file["datatype"] = U8(iDataType >= 1 && iDataType <= 5 ? kTypes[iDataType] : L"");
+    file["DBVer"] = U8(CVelDataCommon::GetNextMobDBVer());
+    file["contents"] = std::move(contents);
+    const std::string text = CJsonHelper::JsonValue2Utf8(file);
+    const CString folder = CUtil::GetCurrentPath() + L"\\MobData";
+    if (!CUtil::DirIsExist(folder, 1)) {
+        Log(L"Open MobDB Err,Cann't Create MobData Dir");
+        return 0;
+    }
+    const CString path = folder + L"\\" + SafeFileKey(strKey) + L".json";
+    if (!PublishFile(path, text, false)) {
+        Log(L"MakeMobJsonData   ERR  " + path);
+        return 0;
+    }
+    Log(L"MakeMobJsonData   OK    " + path);
+    return 1;
 }
 
 // Products of a bill's lines that are still active.
@@ -36,7 +59,7 @@ Json::Value ActiveProducts(CppSQLite3Query q)
     Json::Value contents;
     for (; !q.eof(); q.nextRow()) {
         Json::Value rec = CVelDataCommon::MakeMobProdData(q.getStringField(0, L""), q.getStringField(1, L""), 0);
-        if (!rec.isNull()) contents.append(rec);
+        if (!rec.isNull()) contents.append(std::move(rec));
     }
     q.finalize();
     return contents;
@@ -58,11 +81,9 @@ int WriteBillFiles(const BillQueries& b, const CString& code, int isDelete)
 
     Json::Value products = ActiveProducts(db->QueryBound(b.prodLines, {code}));
     if (!products.isNull()) {
-        Json::Value data(Json::objectValue);
-        data["contents"] = products;
         CString key;
         key.Format(b.prodKey, code.GetString());
-        CVelDataCommon::WriteMobDataFile(3, data, key);
+        WriteMobContents(3, std::move(products), key);
     }
 
     const CString partner = db->ScalarBound(b.partner, {code});
@@ -72,7 +93,9 @@ int WriteBillFiles(const BillQueries& b, const CString& code, int isDelete)
     if (rec.isNull()) return 0;
     CString key;
     key.Format(b.billKey, code.GetString());
-    return CVelDataCommon::WriteMobDataFile(b.type, OneRecord(rec), key);
+    Json::Value contents(Json::arrayValue);
+    contents.append(std::move(rec));
+    return WriteMobContents(b.type, std::move(contents), key);
 }
 
 } // namespace
@@ -86,24 +109,7 @@ CString CVelDataCommon::GetNextMobDBVer()
 
 int CVelDataCommon::WriteMobDataFile(int iDataType, const Json::Value& data, CString strKey)
 {
-    static const LPCTSTR kTypes[] = {L"", L"销售", L"进货", L"货品", L"客户", L"资金"};
-    Json::Value file(Json::objectValue);
-    file["datatype"] = U8(iDataType >= 1 && iDataType <= 5 ? kTypes[iDataType] : L"");
-    file["DBVer"] = U8(GetNextMobDBVer());
-    file["contents"] = data.isObject() ? data["contents"] : Json::Value();
-    const std::string text = CJsonHelper::JsonValue2Utf8(file);
-    const CString folder = CUtil::GetCurrentPath() + L"\\MobData";
-    if (!CUtil::DirIsExist(folder, 1)) {
-        Log(L"Open MobDB Err,Cann't Create MobData Dir");
-        return 0;
-    }
-    const CString path = folder + L"\\" + SafeFileKey(strKey) + L".json";
-    if (!PublishFile(path, text, false)) {
-        Log(L"MakeMobJsonData   ERR  " + path);
-        return 0;
-    }
-    Log(L"MakeMobJsonData   OK    " + path);
-    return 1;
+    return WriteMobContents(iDataType, data.isObject() ? data["contents"] : Json::Value(), strKey);
 }
 
 Json::Value CVelDataCommon::MakeMobProdData(CString strProdID, CString strProdItemID, int isDelete)
