@@ -269,7 +269,9 @@ CString CCustomerBLL::SaveSaleBill(CString& strError, SaleBillMainFields main, s
         const double owe = lineCopies * h.discountAmount - h.getAmount;
         const CString recCode = db.GetNewBillCode(kCustomerBLLSaleSaveReceiptCodeType, h.billDate, 0);
         if (recCode.IsEmpty()) Fail();
-        if (!fileKey.IsEmpty() && !CVelDataCommon::UpdateTableFieldStr(L"FileKey", fileKey, L"T_Sale", L"BillCode", code))
+        // A fixed statement: the checked one-column writer looks the table up
+        // in the schema on every call.
+        if (!fileKey.IsEmpty() && db.ExecBound(L"Update T_Sale set FileKey=? where BillCode=?;", {fileKey, code}) < 0)
             Fail();
 
         int received = 0;

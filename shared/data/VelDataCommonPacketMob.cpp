@@ -23,11 +23,34 @@ double VelDataCommonPacketMobNumber(CppSQLite3Query& q, LPCTSTR column) { return
 
 CString VelDataCommonPacketMobMoney(double value) { return CUtil::GetFormatString(value, 2, 0); }
 
-Json::Value OneRecord(const Json::Value& rec)
+Json::Value OneRecord(Json::Value rec)
 {
     Json::Value data(Json::objectValue);
-    data["contents"].append(rec);
+    data["contents"].append(std::move(rec));
     return data;
+}
+
+// Writes one change file; the records are moved into it, not copied.
+int WriteMobContents(int iDataType, Json::Value contents, const CString& strKey)
+{
+    static const LPCTSTR kTypes[] = {L"", L"销售", L"进货", L"货品", L"客户", L"资金"};
+    Json::Value file(Json::objectValue);
+    file["datatype"] = U8(iDataType >= 1 && iDataType <= 5 ? kTypes[iDataType] : L"");
+    file["DBVer"] = U8(CVelDataCommon::GetNextMobDBVer());
+    file["contents"] = std::move(contents);
+    const std::string text = CJsonHelper::JsonValue2Utf8(file);
+    const CString folder = CUtil::GetCurrentPath() + L"\\MobData";
+    if (!CUtil::DirIsExist(folder, 1)) {
+        Log(L"Open MobDB Err,Cann't Create MobData Dir");
+        return 0;
+    }
+    const CString path = folder + L"\\" + SafeFileKey(strKey) + L".json";
+    if (!PublishFile(path, text, false)) {
+        Log(L"MakeMobJsonData   ERR  " + path);
+        return 0;
+    }
+    Log(L"MakeMobJsonData   OK    " + path);
+    return 1;
 }
 
 // Products of a bill's lines that are still active.
@@ -36,7 +59,7 @@ Json::Value ActiveProducts(CppSQLite3Query q)
     Json::Value contents;
     for (; !q.eof(); q.nextRow()) {
         Json::Value rec = CVelDataCommon::MakeMobProdData(q.getStringField(0, L""), q.getStringField(1, L""), 0);
-        if (!rec.isNull()) contents.append(rec);
+        if (!rec.isNull()) contents.append(std::move(rec));
     }
     q.finalize();
     return contents;
@@ -58,11 +81,9 @@ int WriteBillFiles(const BillQueries& b, const CString& code, int isDelete)
 
     Json::Value products = ActiveProducts(db->QueryBound(b.prodLines, {code}));
     if (!products.isNull()) {
-        Json::Value data(Json::objectValue);
-        data["contents"] = products;
         CString key;
         key.Format(b.prodKey, code.GetString());
-        CVelDataCommon::WriteMobDataFile(3, data, key);
+        WriteMobContents(3, std::move(products), key);
     }
 
     const CString partner = db->ScalarBound(b.partner, {code});
@@ -72,7 +93,9 @@ int WriteBillFiles(const BillQueries& b, const CString& code, int isDelete)
     if (rec.isNull()) return 0;
     CString key;
     key.Format(b.billKey, code.GetString());
-    return CVelDataCommon::WriteMobDataFile(b.type, OneRecord(rec), key);
+    Json::Value contents(Json::arrayValue);
+    contents.append(std::move(rec));
+    return WriteMobContents(b.type, std::move(contents), key);
 }
 
 } // namespace
@@ -86,24 +109,7 @@ CString CVelDataCommon::GetNextMobDBVer()
 
 int CVelDataCommon::WriteMobDataFile(int iDataType, const Json::Value& data, CString strKey)
 {
-    static const LPCTSTR kTypes[] = {L"", L"销售", L"进货", L"货品", L"客户", L"资金"};
-    Json::Value file(Json::objectValue);
-    file["datatype"] = U8(iDataType >= 1 && iDataType <= 5 ? kTypes[iDataType] : L"");
-    file["DBVer"] = U8(GetNextMobDBVer());
-    file["contents"] = data.isObject() ? data["contents"] : Json::Value();
-    const std::string text = CJsonHelper::JsonValue2Utf8(file);
-    const CString folder = CUtil::GetCurrentPath() + L"\\MobData";
-    if (!CUtil::DirIsExist(folder, 1)) {
-        Log(L"Open MobDB Err,Cann't Create MobData Dir");
-        return 0;
-    }
-    const CString path = folder + L"\\" + SafeFileKey(strKey) + L".json";
-    if (!PublishFile(path, text, false)) {
-        Log(L"MakeMobJsonData   ERR  " + path);
-        return 0;
-    }
-    Log(L"MakeMobJsonData   OK    " + path);
-    return 1;
+    return WriteMobContents(iDataType, data.isObject() ? data["contents"] : Json::Value(), strKey);
 }
 
 Json::Value CVelDataCommon::MakeMobProdData(CString strProdID, CString strProdItemID, int isDelete)
@@ -115,8 +121,20 @@ Json::Value CVelDataCommon::MakeMobProdData(CString strProdID, CString strProdIt
         rec["ProdItemID"] = U8(strProdItemID);
         return rec;
     }
+    // The product view's values for these columns, read from its base
+    // tables: the whole view costs a bill's save many times more.
     CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
-        L"SELECT * FROM V_PRODLISTEX WHERE ProdID=? AND ProdItemID=? AND Status='1'", {strProdID, strProdItemID});
+        L"SELECT CASE WHEN LENGTH(A.SKUID) > 0 AND A.SKUID <> '0' THEN IFNULL(B.ProdItemCode,'') ELSE A.ProdCode END"
+        L" AS ProdCode, A.ProdName AS ProdName, D.UnitName AS UnitName,"
+        L" IFNULL(B.InPrice,A.InPrice) AS InPrice, IFNULL(B.WholeSalePrice,A.WholeSalePrice) AS WholeSalePrice,"
+        L" IFNULL(B.CurStock,A.CurStock) AS CurStock, IFNULL(B.LowStock,A.LowStock) AS LowStock,"
+        L" IFNULL(B.Remark,A.Remark) AS Remark, (A.TypeFlag | IFNULL(B.TypeFlag,0)) AS TypeFlag,"
+        L" IFNULL(B.SalePrice,A.SalePrice) AS SalePrice, IFNULL(B.HightStock,A.HightStock) AS HightStock,"
+        L" E.Remark AS ProdTypeFullName, IFNULL(B.SKUVal,'') AS SKUVal"
+        L" FROM T_Prod A LEFT JOIN T_ProdItem B ON A.ProdID = B.ProdID"
+        L" LEFT JOIN T_Unit D ON A.UnitID = D.UnitID LEFT JOIN T_ProdType E ON A.TypeID = E.ProdTypeID"
+        L" WHERE A.ProdID=? AND IFNULL(B.ProdItemID,'')=? AND IFNULL(B.Status,A.Status)='1' LIMIT 1",
+        {strProdID, strProdItemID});
     if (q.eof()) return Json::Value();
     rec["OperateType"] = "U";
     rec["ProdID"] = U8(strProdID);
@@ -183,14 +201,19 @@ Json::Value CVelDataCommon::MakeMobSaleBillData(CString strBillCode, int isDelet
         rec["GetAmount"] = U8(VelDataCommonPacketMobMoney(VelDataCommonPacketMobNumber(q, L"GetAmount") + VelDataCommonPacketMobNumber(q, L"RecBillGetAmount")));
         q.finalize();
     }
-    // The product columns are read line by line: joined whole, the product
-    // view would be built for every product of the shop.
+    // The product columns are read line by line from the product view's base
+    // tables (same values): joined whole, the view would be built for every
+    // product of the shop.
     CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
         L"SELECT A.SaleBillCode,A.ID,A.SaleCode,A.SaleItemID,"
-        L"(SELECT ProdCode FROM V_PRODLISTEX WHERE ProdID=A.SaleCode AND ProdItemID=A.SaleItemID) AS ProdCode,"
+        L"(SELECT CASE WHEN LENGTH(P.SKUID) > 0 AND P.SKUID <> '0' THEN IFNULL(I.ProdItemCode,'') ELSE P.ProdCode END"
+        L" FROM T_Prod P LEFT JOIN T_ProdItem I ON P.ProdID=I.ProdID"
+        L" WHERE P.ProdID=A.SaleCode AND IFNULL(I.ProdItemID,'')=A.SaleItemID) AS ProdCode,"
         L"A.SaleContent,"
-        L"(SELECT SKUVal FROM V_PRODLISTEX WHERE ProdID=A.SaleCode AND ProdItemID=A.SaleItemID) AS SKUVal,"
-        L"(SELECT TypeFlag FROM V_PRODLISTEX WHERE ProdID=A.SaleCode AND ProdItemID=A.SaleItemID) AS TypeFlag,"
+        L"(SELECT IFNULL(I.SKUVal,'') FROM T_Prod P LEFT JOIN T_ProdItem I ON P.ProdID=I.ProdID"
+        L" WHERE P.ProdID=A.SaleCode AND IFNULL(I.ProdItemID,'')=A.SaleItemID) AS SKUVal,"
+        L"(SELECT (P.TypeFlag | IFNULL(I.TypeFlag,0)) FROM T_Prod P LEFT JOIN T_ProdItem I ON P.ProdID=I.ProdID"
+        L" WHERE P.ProdID=A.SaleCode AND IFNULL(I.ProdItemID,'')=A.SaleItemID) AS TypeFlag,"
         L"C.UnitName,A.SaleShowPrice,A.SaleShowCount,A.SaleShowCount*A.SaleShowPrice AS Amount,A.SaleAmount,"
         L"A.Remark,A.SaleDiscountRate,B.DiscountRate FROM T_SaleList A "
         L"LEFT JOIN T_Sale B ON A.SaleBillCode=B.BillCode "

@@ -1,6 +1,7 @@
 // Mobile-report change files in MobData and their records; serial numbers of
 // purchase bills.
 #include "NewKeyCheck.h"
+#include "JsonHelper.h"
 #include "PacketTestFixture.h"
 
 #include <regex>
@@ -113,6 +114,77 @@ TEST_F(PacketMobileTest, RecordsThatAreMissingOrInactiveWriteNoFile)
     EXPECT_TRUE(CVelDataCommon::MakeMobPurBillData(L"JH0", 0).isNull());  // opening bill
     EXPECT_TRUE(Files("MobData").empty());
     EXPECT_EQ(Ini(L"DBVer"), L"1");
+}
+
+// The product records and the sale-bill lines read the product view's base
+// tables; every shape of product must carry the view's own values.
+TEST_F(PacketMobileTest, ProductRecordsCarryTheProductViewsValues)
+{
+    Seed({
+        L"INSERT INTO T_ProdType(TypeType,ProdTypeID,ProdTypeName,Remark) VALUES (0,'T9','衣','服装/衣')",
+        L"INSERT INTO T_SKU(SKUID,SKUName,Type,SKUVal) VALUES ('K2','款',1,'颜色'),('K2','款',0,'红'),('K2','款',1,'尺码')",
+        L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SKUID,TypeID,UnitID,InPrice,WholeSalePrice,SalePrice,CurStock,"
+        L"LowStock,HightStock,Remark,TypeFlag,Status) VALUES "
+        L"('S0','B000','零码','0','T9','UX',1,2,3,4,5,6,'备注',1,'1'),"
+        L"('S1','B001','单品','','NOPE','',1.5,2.5,3.5,-4,0,0,NULL,2,'1'),"
+        L"('S2','B002','多款','K2','T9','UX',1,2,3,4,5,6,'主',4,'1'),"
+        L"('S3','B003','停用款','K2','T9','UX',1,2,3,4,5,6,'',0,'0')",
+        L"INSERT INTO T_ProdItem(ProdID,ProdItemID,ProdItemCode,SKUVal,InPrice,WholeSalePrice,SalePrice,CurStock,"
+        L"LowStock,HightStock,Remark,TypeFlag,Status) VALUES "
+        L"('S2','J1','B002-1','红,L',11,12,13,14,15,16,'款一',8,'1'),"
+        L"('S2','J2',NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL),"
+        L"('S2','J3','B002-3','蓝','','','','','','','',0,'0'),"
+        L"('S3','J4','B003-4','绿',1,1,1,1,1,1,'',0,'1')",
+        L"INSERT INTO T_Sale(SaleID,BillCode,CompanyCode,CompanyName,IsSystem) VALUES (6,'XS9','C1','张三',0)",
+        L"INSERT INTO T_SaleList(ID,SaleBillCode,CompanyCode,SaleCode,SaleItemID,SaleContent,IsSystem) VALUES "
+        L"(21,'XS9','C1','S0','','a',0),(22,'XS9','C1','S1','','b',0),(23,'XS9','C1','S2','J1','c',0),"
+        L"(24,'XS9','C1','S2','J2','d',0),(25,'XS9','C1','S2','J3','e',0),(26,'XS9','C1','S2','','f',0),"
+        L"(27,'XS9','C1','S3','J4','g',0),(28,'XS9','C1','S9','','h',0),(29,'XS9','C1','P1','I1','i',0)",
+    });
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"S0", L""}, {L"S1", L""}, {L"S2", L"J1"}, {L"S2", L"J2"}, {L"S2", L"J3"},
+        {L"S2", L""}, {L"S3", L"J4"}, {L"S9", L""}, {L"P1", L"I1"}, {L"P2", L""},
+    };
+    const Json::Value bill = CVelDataCommon::MakeMobSaleBillData(L"XS9", 0);
+    ASSERT_EQ(bill["items"].size(), std::size(cases) - 1);
+    int found = 0;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& [prod, item] = cases[i];
+        SCOPED_TRACE(CString(prod) + L"/" + item);
+        const Json::Value rec = CVelDataCommon::MakeMobProdData(prod, item, 0);
+        CppSQLite3Query v = CDBAdapter::GetInstance()->QueryBound(
+            L"SELECT * FROM V_PRODLISTEX WHERE ProdID=? AND ProdItemID=? AND Status='1'", {prod, item});
+        if (v.eof()) {
+            EXPECT_TRUE(rec.isNull());
+        } else {
+            ++found;
+            const std::pair<const char*, const wchar_t*> columns[] = {
+                {"ProdCode", L"ProdCode"}, {"ProdName", L"ProdName"}, {"UnitName", L"UnitName"},
+                {"InPrice", L"InPrice"}, {"WholeSalePrice", L"WholeSalePrice"}, {"CurStock", L"CurStock"},
+                {"LowStock", L"LowStock"}, {"Remark", L"Remark"}, {"TypeFlag", L"TypeFlag"},
+                {"OutPrice", L"SalePrice"}, {"HighStock", L"HightStock"}, {"ProdTypeName", L"ProdTypeFullName"}};
+            for (const auto& [member, column] : columns)
+                EXPECT_EQ(rec[member].asString(), CJsonHelper::CString2stdString(v.getStringField(column, L"")))
+                    << member;
+            EXPECT_EQ(rec["ProdExtProp"].asString(),
+                      CJsonHelper::CString2stdString(CUtil::GetProdSKUValSpeed(v.getStringField(L"SKUVal", L""))));
+        }
+        v.finalize();
+        if (i + 1 == std::size(cases)) break;  // P2 has no line on the bill
+        // The bill's line: the view's values whatever the product's status.
+        const Json::Value& line = bill["items"][static_cast<Json::ArrayIndex>(i)];
+        ASSERT_EQ(line["ProdID"].asString(), CJsonHelper::CString2stdString(prod));
+        CppSQLite3Query w = CDBAdapter::GetInstance()->QueryBound(
+            L"SELECT ProdCode,TypeFlag,SKUVal FROM V_PRODLISTEX WHERE ProdID=? AND ProdItemID=?", {prod, item});
+        const CString code = w.eof() ? CString() : w.getStringField(0, L"");
+        const CString flag = w.eof() ? CString() : w.getStringField(1, L"");
+        const CString sku = w.eof() ? CString() : w.getStringField(2, L"");
+        w.finalize();
+        EXPECT_EQ(line["ProdCode"].asString(), CJsonHelper::CString2stdString(code));
+        EXPECT_EQ(line["ProdTypeFlag"].asString(), CJsonHelper::CString2stdString(flag));
+        EXPECT_EQ(line["ProdExtProp"].asString(), CJsonHelper::CString2stdString(CUtil::GetProdSKUValSpeed(sku)));
+    }
+    EXPECT_EQ(found, 6);  // S0, S1, S2/J1, S2/J2, S3/J4 (active item), P1/I1
 }
 
 TEST_F(PacketMobileTest, SameProductTwiceLeavesOneFileWithTheLaterState)
