@@ -1,15 +1,17 @@
 #include "VelSelectWndEx.h"
 
-#include "MemDC.h"
 #include "PaintDC.h"
 #include "SelectRowStore.h"
 #include "SelectRows.h"
 #include "SkinWindowClass.h"
 #include "SuperLog.h"
+#include "UiQt.h"
 #include "Util.h"
 #include "VelImage.h"
 #include "VelImageMgr.h"
 #include "VelPicPopupDlg.h"
+
+#include <QWidget>
 
 #include <algorithm>
 #include <cstring>
@@ -86,6 +88,9 @@ BOOL CVelSelectWndEx::Create(CWnd* owner, int listType)
     m_btnOK.Create(L"确定", 0x50000000, rc, this, idOk);
     m_btnOK.SetWindowTextW(L"确定");
     SetupColumns();
+    // Made once and kept hidden: its window-system side is set up now, so the
+    // first keystroke that opens it only has to paint.
+    if (QWidget* w = vel::ui::WindowWidget(m_hWnd)) w->winId();
     if (listType == 1) {
         m_pic = std::make_unique<CVelPicPopupDlg>();
         m_pic->Create(this);
@@ -462,16 +467,25 @@ BOOL CVelSelectWndEx::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CVelSelectWndEx::OnPaint()
 {
-    CPaintDC paint(this);
+    CPaintDC dc(this);
     CRect client;
     GetClientRect(&client);
-    CMemDC dc(&paint, client, 1);
+    // The grid covers all but the frame and the button strip; the widget is
+    // already buffered, so the frame goes straight on and the grid's area is
+    // left out rather than painted twice (image under image, then copied).
+    if (m_list.m_hWnd && m_list.IsWindowVisible()) {
+        CRect grid;
+        m_list.GetWindowRect(&grid);
+        ScreenToClient(&grid);
+        dc.ExcludeClipRect(&grid);
+    }
+    const HDC hdc = dc.GetSafeHdc();
     CVelImageMgr* mgr = CVelImageMgr::GetInstance();
     if (m_nListType == 1)
         if (CVelImage* img = mgr->GetImage(L"\\mainframe\\skin\\dialog\\selectwnd_prod.png"); img && img->IsValid())
-            img->Draw9grid(dc->GetSafeHdc(), client, CRect(4, 4, 4, 4));
+            img->Draw9grid(hdc, client, CRect(4, 4, 4, 4));
     if (CVelImage* img = mgr->GetImage(L"\\images\\main\\edit\\edit_normal.png"); img && img->IsValid())
-        img->Draw9grid(dc->GetSafeHdc(), client, CRect(4, 4, 4, 4));
+        img->Draw9grid(hdc, client, CRect(4, 4, 4, 4));
 }
 
 void CVelSelectWndEx::OnSize(UINT, int cx, int cy)
