@@ -5,6 +5,7 @@
 #include "DBAdapter.h"
 #include "Menu.h"
 #include "PaintDC.h"
+#include "PosSaleLines.h"
 #include "SalePosBillDialogs.h"
 #include "SalePosReceiveDlg.h"
 #include "SuperLog.h"
@@ -849,39 +850,8 @@ void CSalePosBill::RepriceLines()
 
 std::vector<std::vector<CString>> CSalePosBill::SaleLines() const
 {
-    using B = CCustomerBLL;
-    std::vector<std::vector<CString>> lines;
-    for (int r = 0; r < RowCount(); ++r) {
-        std::vector<CString> l(B::SALELINE_COUNT_ALL);
-        if (!CellText(r, COL_PRODUCT).IsEmpty()) {
-            CString rate = CellText(r, COL_RATE);
-            if (!rate.IsEmpty()) rate.Delete(rate.GetLength() - 1);
-            CString fraction;
-            fraction.Format(L"%.04lf", PosNum(rate) / 100.0);
-            l[B::SALELINE_NAME] = CellText(r, COL_PRODUCT);
-            l[B::SALELINE_PROPERTY] = CellText(r, COL_PROPERTY);
-            l[B::SALELINE_UNIT] = CellText(r, COL_BASEUNIT);
-            l[B::SALELINE_SHOWUNIT] = CellText(r, COL_UNIT);
-            l[B::SALELINE_COEFFICIENT] = CellText(r, COL_FACTOR);
-            l[B::SALELINE_COUNT] = CellText(r, COL_BASECOUNT);
-            l[B::SALELINE_SHOWCOUNT] = CellText(r, COL_COUNT);
-            l[B::SALELINE_PRICE] = CellText(r, COL_BASEPRICE);
-            l[B::SALELINE_SHOWPRICE] = CellText(r, COL_PRICE);
-            l[B::SALELINE_DISCOUNTRATE] = fraction;
-            l[B::SALELINE_DISCOUNTPRICE] = CellText(r, COL_DISCPRICE);
-            l[B::SALELINE_AMOUNT] = CellText(r, COL_AMOUNT);
-            l[B::SALELINE_REMARK] = CellText(r, COL_REMARK);
-            l[B::SALELINE_ITEMID] = CellText(r, COL_ITEMID);
-            l[B::SALELINE_PRODID] = CellText(r, COL_PRODID);
-            l[B::SALELINE_COPIES] = L"1";
-            l[B::SALELINE_COST] = L"0";
-            l[B::SALELINE_BONUS] = L"0";
-            l[B::SALELINE_TYPEFLAG] = CellText(r, COL_TYPEFLAG);
-            l[B::SALELINE_SNO] = CellText(r, COL_SNO);
-        }
-        lines.push_back(l);
-    }
-    return lines;
+    static const vel::pos::SaleLineColumns cols{COL_PRODUCT, COL_PROPERTY, COL_BASEUNIT, COL_UNIT, COL_FACTOR, COL_BASECOUNT, COL_COUNT, COL_BASEPRICE, COL_PRICE, COL_RATE, COL_DISCPRICE, COL_AMOUNT, COL_REMARK, COL_ITEMID, COL_PRODID, COL_TYPEFLAG, COL_SNO};
+    return vel::pos::BuildSaleLines(RowCount(), [this](int r, int c) { return CellText(r, c); }, cols);
 }
 
 int CSalePosBill::TakePayment()

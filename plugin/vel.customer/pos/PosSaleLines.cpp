@@ -1,0 +1,48 @@
+#include "PosSaleLines.h"
+
+#include "CustomerBLL.h"
+
+#include <cwchar>
+
+namespace vel::pos {
+
+std::vector<std::vector<CString>> BuildSaleLines(int rows, const std::function<CString(int row, int col)>& cell,
+                                                 const SaleLineColumns& c)
+{
+    using B = CCustomerBLL;
+    std::vector<std::vector<CString>> lines;
+    lines.reserve(rows > 0 ? static_cast<size_t>(rows) : 0);
+    for (int r = 0; r < rows; ++r) {
+        std::vector<CString> l(B::SALELINE_COUNT_ALL);
+        if (!cell(r, c.product).IsEmpty()) {
+            CString rate = cell(r, c.rate);
+            if (!rate.IsEmpty()) rate.Delete(rate.GetLength() - 1);
+            CString fraction;
+            fraction.Format(L"%.04lf", std::wcstod(rate.GetString(), nullptr) / 100.0);
+            l[B::SALELINE_NAME] = cell(r, c.product);
+            l[B::SALELINE_PROPERTY] = cell(r, c.property);
+            l[B::SALELINE_UNIT] = cell(r, c.baseUnit);
+            l[B::SALELINE_SHOWUNIT] = cell(r, c.unit);
+            l[B::SALELINE_COEFFICIENT] = cell(r, c.factor);
+            l[B::SALELINE_COUNT] = cell(r, c.baseCount);
+            l[B::SALELINE_SHOWCOUNT] = cell(r, c.count);
+            l[B::SALELINE_PRICE] = cell(r, c.basePrice);
+            l[B::SALELINE_SHOWPRICE] = cell(r, c.price);
+            l[B::SALELINE_DISCOUNTRATE] = fraction;
+            l[B::SALELINE_DISCOUNTPRICE] = cell(r, c.discPrice);
+            l[B::SALELINE_AMOUNT] = cell(r, c.amount);
+            l[B::SALELINE_REMARK] = cell(r, c.remark);
+            l[B::SALELINE_ITEMID] = cell(r, c.itemId);
+            l[B::SALELINE_PRODID] = cell(r, c.prodId);
+            l[B::SALELINE_COPIES] = L"1";
+            l[B::SALELINE_COST] = L"0";
+            l[B::SALELINE_BONUS] = L"0";
+            l[B::SALELINE_TYPEFLAG] = cell(r, c.typeFlag);
+            l[B::SALELINE_SNO] = cell(r, c.sno);
+        }
+        lines.push_back(std::move(l));
+    }
+    return lines;
+}
+
+}  // namespace vel::pos
