@@ -1,10 +1,23 @@
 #include "PosSaleLines.h"
 
 #include "CustomerBLL.h"
+#include "Util.h"
 
 #include <cwchar>
 
 namespace vel::pos {
+namespace {
+
+double SaleLinesNum(const CString& s) { return std::wcstod(s.GetString(), nullptr); }
+
+CString SaleLinesFixed(double v, int decimals)
+{
+    CString s;
+    s.Format(L"%.*f", decimals, v);
+    return s;
+}
+
+} // namespace
 
 std::vector<std::vector<CString>> BuildSaleLines(int rows, const std::function<CString(int row, int col)>& cell,
                                                  const SaleLineColumns& c)
@@ -43,6 +56,30 @@ std::vector<std::vector<CString>> BuildSaleLines(int rows, const std::function<C
         lines.push_back(std::move(l));
     }
     return lines;
+}
+
+void RepriceSaleLines(CCustomerBLL& bll, const CString& cust, int rows,
+                      const std::function<CString(int row, int col)>& cell,
+                      const std::function<void(int row, int col, const CString& text)>& setCell,
+                      const SaleLineColumns& c)
+{
+    const int priceDigits = CUtil::GetPriceDecimalDot();
+    CString rate = L"100.00";
+    for (int r = 0; r < rows; ++r) {
+        if (cell(r, c.product).IsEmpty()) continue;
+        double price = SaleLinesNum(bll.GetCustProdPrice(cust, cell(r, c.prodId), cell(r, c.itemId), L"", rate));
+        if (price <= 0) {
+            CppSQLite3Query q = bll.GetProdByIDQ(cell(r, c.prodId), cell(r, c.itemId));
+            price = q.eof() ? 0 : SaleLinesNum(SaleLinesFixed(q.getFloatField(L"SalePrice", 0.0), priceDigits));
+        }
+        if (price <= 0) continue;
+        const CString disc = SaleLinesFixed(price * SaleLinesNum(rate) / 100.0, priceDigits);
+        setCell(r, c.basePrice, SaleLinesFixed(price, priceDigits));
+        setCell(r, c.price, SaleLinesFixed(price, priceDigits));
+        setCell(r, c.rate, rate + L"%");
+        setCell(r, c.discPrice, disc);
+        setCell(r, c.amount, SaleLinesFixed(SaleLinesNum(disc) * SaleLinesNum(cell(r, c.count)), 2));
+    }
 }
 
 }  // namespace vel::pos

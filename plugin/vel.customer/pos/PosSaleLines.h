@@ -4,6 +4,8 @@
 
 #include "AfxWin.h"
 
+class CCustomerBLL;
+
 #include <functional>
 #include <vector>
 
@@ -18,5 +20,13 @@ struct SaleLineColumns {
 // the save passes over. The rate cell reads "85%" and is saved as 0.8500.
 std::vector<std::vector<CString>> BuildSaleLines(int rows, const std::function<CString(int row, int col)>& cell,
                                                  const SaleLineColumns& cols);
+
+// Prices every product row again at the customer's own price, or the
+// product's sale price where the customer has none; rows with neither keep
+// theirs. The amount is the shown discounted price times the count.
+void RepriceSaleLines(CCustomerBLL& bll, const CString& cust, int rows,
+                      const std::function<CString(int row, int col)>& cell,
+                      const std::function<void(int row, int col, const CString& text)>& setCell,
+                      const SaleLineColumns& cols);
 
 }  // namespace vel::pos

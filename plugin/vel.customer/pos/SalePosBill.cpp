@@ -827,22 +827,10 @@ void CSalePosBill::RepriceLines()
 {
     const CString cust = CustomerName();
     if (cust.IsEmpty()) return;
-    CString rate = L"100.00";
-    for (int r = 0; r < RowCount(); ++r) {
-        if (CellText(r, COL_PRODUCT).IsEmpty()) continue;
-        double price = PosNum(m_bll.GetCustProdPrice(cust, CellText(r, COL_PRODID), CellText(r, COL_ITEMID), L"", rate));
-        if (price <= 0) {
-            CppSQLite3Query q = m_bll.GetProdByIDQ(CellText(r, COL_PRODID), CellText(r, COL_ITEMID));
-            price = q.eof() ? 0 : PosNum(PosPrice(q.getFloatField(L"SalePrice", 0.0)));
-        }
-        if (price <= 0) continue;
-        const double disc = price * PosNum(rate) / 100.0;
-        SetCell(r, COL_BASEPRICE, PosPrice(price));
-        SetCell(r, COL_PRICE, PosPrice(price));
-        SetCell(r, COL_RATE, rate + L"%");
-        SetCell(r, COL_DISCPRICE, PosPrice(disc));
-        SetCell(r, COL_AMOUNT, PosMoney(PosNum(PosPrice(disc)) * PosNum(CellText(r, COL_COUNT))));
-    }
+    static const vel::pos::SaleLineColumns cols{COL_PRODUCT, COL_PROPERTY, COL_BASEUNIT, COL_UNIT, COL_FACTOR, COL_BASECOUNT, COL_COUNT, COL_BASEPRICE, COL_PRICE, COL_RATE, COL_DISCPRICE, COL_AMOUNT, COL_REMARK, COL_ITEMID, COL_PRODID, COL_TYPEFLAG, COL_SNO};
+    vel::pos::RepriceSaleLines(
+        m_bll, cust, RowCount(), [this](int r, int c) { return CellText(r, c); },
+        [this](int r, int c, const CString& text) { SetCell(r, c, text); }, cols);
     UpdateTotals();
 }
 

@@ -5,6 +5,7 @@
 #include "JsonHelper.h"
 #include "SuperLog.h"
 #include "Util.h"
+#include "pos/PosSaleLines.h"
 #include "pos/SalePosBillDialogs.h"
 
 #include <cmath>
@@ -525,23 +526,10 @@ int CSaleTouchScPosBill::RepriceLines()
 {
     const CString cust = CustomerName();
     if (cust.IsEmpty() || RowCount() == 0) return 0;
-    CString rate = L"100.00";
-    for (int r = 0; r < RowCount(); ++r) {
-        if (CellText(r, TCOL_NAME).IsEmpty()) continue;
-        double price = TouchLineNum(
-            m_bll.GetCustProdPrice(cust, CellText(r, TCOL_PRODID), CellText(r, TCOL_ITEMID), L"", rate));
-        if (price <= 0) {
-            CppSQLite3Query q = m_bll.GetProdByIDQ(CellText(r, TCOL_PRODID), CellText(r, TCOL_ITEMID));
-            price = q.eof() ? 0 : TouchLineNum(TouchLinePrice(q.getFloatField(L"SalePrice", 0.0)));
-        }
-        if (price <= 0) continue;
-        const double disc = price * TouchLineNum(rate) / 100.0;
-        SetCell(r, TCOL_BASEPRICE, TouchLinePrice(price));
-        SetCell(r, TCOL_PRICE, TouchLinePrice(price));
-        SetCell(r, TCOL_RATE, rate + L"%");
-        SetCell(r, TCOL_DISCPRICE, TouchLinePrice(disc));
-        SetCell(r, TCOL_AMOUNT, TouchLineMoney(disc * TouchLineNum(CellText(r, TCOL_COUNT))));
-    }
+    static const vel::pos::SaleLineColumns cols{TCOL_NAME, TCOL_LABEL, TCOL_BASEUNIT, TCOL_UNIT, TCOL_FACTOR, TCOL_BASECOUNT, TCOL_COUNT, TCOL_BASEPRICE, TCOL_PRICE, TCOL_RATE, TCOL_DISCPRICE, TCOL_AMOUNT, TCOL_REMARK, TCOL_ITEMID, TCOL_PRODID, TCOL_TYPEFLAG, TCOL_SNO};
+    vel::pos::RepriceSaleLines(
+        m_bll, cust, RowCount(), [this](int r, int c) { return CellText(r, c); },
+        [this](int r, int c, const CString& text) { SetCell(r, c, text); }, cols);
     UpdateTotals();
     return 1;
 }
