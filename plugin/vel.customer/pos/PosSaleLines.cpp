@@ -58,6 +58,24 @@ std::vector<std::vector<CString>> BuildSaleLines(int rows, const std::function<C
     return lines;
 }
 
+std::vector<std::vector<CString>> BuildEditLines(int rows, const std::function<CString(int row, int col)>& cell,
+                                                 const SaleLineColumns& c)
+{
+    std::vector<std::vector<CString>> lines;
+    for (int r = 0; r < rows; ++r) {
+        if (cell(r, c.product).IsEmpty()) {
+            lines.push_back(std::vector<CString>(10));
+            continue;
+        }
+        CString rate = cell(r, c.rate);
+        if (!rate.IsEmpty()) rate.Delete(rate.GetLength() - 1);
+        lines.push_back({cell(r, c.product), cell(r, c.property), cell(r, c.unit), cell(r, c.count),
+                         cell(r, c.price), rate, cell(r, c.discPrice), cell(r, c.remark), cell(r, c.itemId),
+                         cell(r, c.prodId)});
+    }
+    return lines;
+}
+
 void RepriceSaleLines(CCustomerBLL& bll, const CString& cust, int rows,
                       const std::function<CString(int row, int col)>& cell,
                       const std::function<void(int row, int col, const CString& text)>& setCell,

@@ -21,6 +21,12 @@ struct SaleLineColumns {
 std::vector<std::vector<CString>> BuildSaleLines(int rows, const std::function<CString(int row, int col)>& cell,
                                                  const SaleLineColumns& cols);
 
+// The lines the line-edit dialog steps through: name, property, unit, count,
+// price, rate (without its "%"), discounted price, remark, item and product
+// id; a row without a product gives an empty line.
+std::vector<std::vector<CString>> BuildEditLines(int rows, const std::function<CString(int row, int col)>& cell,
+                                                 const SaleLineColumns& cols);
+
 // Prices every product row again at the customer's own price, or the
 // product's sale price where the customer has none; rows with neither keep
 // theirs. The amount is the shown discounted price times the count.

@@ -35,6 +35,11 @@ const PosColumn kPosColumns[vel::pos::COL_COUNT_ALL] = {
     {L"金额", 0.12, LVCFMT_RIGHT},    {L"备注", 0.12, LVCFMT_LEFT},      {L"串号标志", 0, LVCFMT_LEFT},
     {L"串号", 0, LVCFMT_LEFT},        {L"ItemID", 0, LVCFMT_LEFT},       {L"ProdID", 0, LVCFMT_LEFT}};
 
+const vel::pos::SaleLineColumns kPosSaleLineColumns{
+    vel::pos::COL_PRODUCT, vel::pos::COL_PROPERTY, vel::pos::COL_BASEUNIT, vel::pos::COL_UNIT, vel::pos::COL_FACTOR,
+    vel::pos::COL_BASECOUNT, vel::pos::COL_COUNT, vel::pos::COL_BASEPRICE, vel::pos::COL_PRICE, vel::pos::COL_RATE,
+    vel::pos::COL_DISCPRICE, vel::pos::COL_AMOUNT, vel::pos::COL_REMARK, vel::pos::COL_ITEMID, vel::pos::COL_PRODID,
+    vel::pos::COL_TYPEFLAG, vel::pos::COL_SNO};
 const wchar_t kPosDefaultCustomer[] = L"默认客户";
 constexpr double kPosMoneyTolerance = 1e-8;
 
@@ -766,14 +771,8 @@ void CSalePosBill::ModifyLine(int nMode)
     }
     int row = SelectedRow();
     if (row < 0) row = RowCount() - 1;
-    std::vector<std::vector<CString>> lines;
-    for (int r = 0; r < RowCount(); ++r) {
-        CString rate = CellText(r, COL_RATE);
-        if (!rate.IsEmpty()) rate.Delete(rate.GetLength() - 1);
-        lines.push_back({CellText(r, COL_PRODUCT), CellText(r, COL_PROPERTY), CellText(r, COL_UNIT),
-                         CellText(r, COL_COUNT), CellText(r, COL_PRICE), rate, CellText(r, COL_DISCPRICE),
-                         CellText(r, COL_REMARK), CellText(r, COL_ITEMID), CellText(r, COL_PRODID)});
-    }
+    const std::vector<std::vector<CString>> lines =
+        vel::pos::BuildEditLines(RowCount(), [this](int r, int c) { return CellText(r, c); }, kPosSaleLineColumns);
     CSalePosBillItemModify dlg(this);
     dlg.m_nMode = nMode;
     dlg.m_nCount = RowCount();
@@ -827,10 +826,9 @@ void CSalePosBill::RepriceLines()
 {
     const CString cust = CustomerName();
     if (cust.IsEmpty()) return;
-    static const vel::pos::SaleLineColumns cols{COL_PRODUCT, COL_PROPERTY, COL_BASEUNIT, COL_UNIT, COL_FACTOR, COL_BASECOUNT, COL_COUNT, COL_BASEPRICE, COL_PRICE, COL_RATE, COL_DISCPRICE, COL_AMOUNT, COL_REMARK, COL_ITEMID, COL_PRODID, COL_TYPEFLAG, COL_SNO};
     vel::pos::RepriceSaleLines(
         m_bll, cust, RowCount(), [this](int r, int c) { return CellText(r, c); },
-        [this](int r, int c, const CString& text) { SetCell(r, c, text); }, cols);
+        [this](int r, int c, const CString& text) { SetCell(r, c, text); }, kPosSaleLineColumns);
     UpdateTotals();
 }
 
@@ -838,8 +836,8 @@ void CSalePosBill::RepriceLines()
 
 std::vector<std::vector<CString>> CSalePosBill::SaleLines() const
 {
-    static const vel::pos::SaleLineColumns cols{COL_PRODUCT, COL_PROPERTY, COL_BASEUNIT, COL_UNIT, COL_FACTOR, COL_BASECOUNT, COL_COUNT, COL_BASEPRICE, COL_PRICE, COL_RATE, COL_DISCPRICE, COL_AMOUNT, COL_REMARK, COL_ITEMID, COL_PRODID, COL_TYPEFLAG, COL_SNO};
-    return vel::pos::BuildSaleLines(RowCount(), [this](int r, int c) { return CellText(r, c); }, cols);
+    return vel::pos::BuildSaleLines(
+        RowCount(), [this](int r, int c) { return CellText(r, c); }, kPosSaleLineColumns);
 }
 
 int CSalePosBill::TakePayment()

@@ -142,8 +142,8 @@ void CSaleTouchScPosBill::OnCheckoutPrint()
 
 std::vector<std::vector<CString>> CSaleTouchScPosBill::SaleLines() const
 {
-    static const vel::pos::SaleLineColumns cols{TCOL_NAME, TCOL_LABEL, TCOL_BASEUNIT, TCOL_UNIT, TCOL_FACTOR, TCOL_BASECOUNT, TCOL_COUNT, TCOL_BASEPRICE, TCOL_PRICE, TCOL_RATE, TCOL_DISCPRICE, TCOL_AMOUNT, TCOL_REMARK, TCOL_ITEMID, TCOL_PRODID, TCOL_TYPEFLAG, TCOL_SNO};
-    return vel::pos::BuildSaleLines(RowCount(), [this](int r, int c) { return CellText(r, c); }, cols);
+    return vel::pos::BuildSaleLines(
+        RowCount(), [this](int r, int c) { return CellText(r, c); }, vel::touchpos::kTouchSaleLineColumns);
 }
 
 CString CSaleTouchScPosBill::SaveCashierBill()

@@ -458,18 +458,9 @@ void CSaleTouchScPosBill::ModifyLine(int nMode)
     }
     int row = SelectedRow();
     if (row < 0) row = RowCount() - 1;
-    std::vector<std::vector<CString>> lines;
-    for (int r = 0; r < RowCount(); ++r) {
-        if (CellText(r, TCOL_NAME).IsEmpty()) {
-            lines.push_back(std::vector<CString>(10));
-            continue;
-        }
-        CString rate = CellText(r, TCOL_RATE);
-        if (!rate.IsEmpty()) rate.Delete(rate.GetLength() - 1);
-        lines.push_back({CellText(r, TCOL_NAME), CellText(r, TCOL_LABEL), CellText(r, TCOL_UNIT),
-                         CellText(r, TCOL_COUNT), CellText(r, TCOL_PRICE), rate, CellText(r, TCOL_DISCPRICE),
-                         CellText(r, TCOL_REMARK), CellText(r, TCOL_ITEMID), CellText(r, TCOL_PRODID)});
-    }
+    const std::vector<std::vector<CString>> lines =
+        vel::pos::BuildEditLines(RowCount(), [this](int r, int c) { return CellText(r, c); },
+                                 vel::touchpos::kTouchSaleLineColumns);
     CSalePosBillItemModify dlg(this);
     dlg.m_nMode = nMode;
     dlg.m_nCount = RowCount();
@@ -526,10 +517,9 @@ int CSaleTouchScPosBill::RepriceLines()
 {
     const CString cust = CustomerName();
     if (cust.IsEmpty() || RowCount() == 0) return 0;
-    static const vel::pos::SaleLineColumns cols{TCOL_NAME, TCOL_LABEL, TCOL_BASEUNIT, TCOL_UNIT, TCOL_FACTOR, TCOL_BASECOUNT, TCOL_COUNT, TCOL_BASEPRICE, TCOL_PRICE, TCOL_RATE, TCOL_DISCPRICE, TCOL_AMOUNT, TCOL_REMARK, TCOL_ITEMID, TCOL_PRODID, TCOL_TYPEFLAG, TCOL_SNO};
     vel::pos::RepriceSaleLines(
         m_bll, cust, RowCount(), [this](int r, int c) { return CellText(r, c); },
-        [this](int r, int c, const CString& text) { SetCell(r, c, text); }, cols);
+        [this](int r, int c, const CString& text) { SetCell(r, c, text); }, vel::touchpos::kTouchSaleLineColumns);
     UpdateTotals();
     return 1;
 }
