@@ -5,6 +5,7 @@
 
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -66,6 +67,20 @@ TEST(SaleLinesTest, ARowWithoutAProductGivesAnEmptyLineInItsPlace)
     EXPECT_EQ(lines[0][B::SALELINE_NAME], grid.Cell(0, 30));
     for (const CString& s : lines[1]) EXPECT_TRUE(s.IsEmpty());
     EXPECT_EQ(lines[2][B::SALELINE_PRODID], grid.Cell(2, 44));
+}
+
+TEST(SaleLinesTest, TheEditLinesCarryTheTenCellsTheLineEditorShowsAndBlankRowsStayBlank)
+{
+    SaleLinesGrid grid;
+    grid.set[{0, kSaleLinesCols.rate}] = L"85.00%";
+    grid.set[{1, kSaleLinesCols.product}] = L"";
+    const auto lines = vel::pos::BuildEditLines(2, [&](int r, int col) { return grid.Cell(r, col); }, kSaleLinesCols);
+    ASSERT_EQ(lines.size(), 2u);
+    const std::vector<CString> want = {grid.Cell(0, 30), grid.Cell(0, 31), grid.Cell(0, 33), grid.Cell(0, 36),
+                                       grid.Cell(0, 38), L"85.00",          grid.Cell(0, 40), grid.Cell(0, 42),
+                                       grid.Cell(0, 43), grid.Cell(0, 44)};
+    EXPECT_EQ(lines[0], want);
+    EXPECT_EQ(lines[1], std::vector<CString>(10));
 }
 
 } // namespace
