@@ -34,7 +34,8 @@ const wchar_t kBillList[] =
 // The lines of the period, with their amounts after the whole-bill discount.
 // The product columns come from the tables themselves, as the product list
 // view makes them: a line is kept when its product still exists and its item
-// id names one of the product's items, or is empty for a product without any.
+// id names one of the product's items, or is empty for a product without any
+// (whose one joined row has no item).
 CString LineSelect(bool cost)
 {
     CString s = L"SELECT B.SaleID, B.DiscountAmount, B.Copies, B.OweAmount, B.GetAmount, B.RecBillGetAmount, B.BillCode, "
@@ -53,12 +54,11 @@ CString LineSelect(bool cost)
          L"A.SaleAmount * B.DiscountRate AS ItemDisAmount "
          L"FROM T_SaleList A INNER JOIN T_Sale B ON A.SaleID = B.SaleID "
          L"INNER JOIN T_Prod P ON A.SaleCode = P.ProdID "
-         L"LEFT JOIN T_ProdItem I ON P.ProdID = I.ProdID AND A.SaleItemID = IFNULL(I.ProdItemID,'') "
+         L"LEFT JOIN T_ProdItem I ON P.ProdID = I.ProdID "
          L"LEFT JOIN T_Unit U ON P.UnitID = U.UnitID LEFT JOIN T_ProdType Y ON P.TypeID = Y.ProdTypeID "
          L"LEFT JOIN T_Unit D ON A.SaleShowUnitCode = D.UnitID LEFT JOIN T_Customer E ON B.CompanyCode = E.CustCode "
          L"LEFT JOIN T_CustomerPriceSet F ON E.CustCode = F.CompanyCode "
-         L"WHERE B.IsSystem = 0 AND B.BillDate >= ?1 AND B.BillDate <= ?2 "
-         L"AND (I.ProdID IS NOT NULL OR (A.SaleItemID = '' AND NOT EXISTS (SELECT 1 FROM T_ProdItem X WHERE X.ProdID = P.ProdID)))";
+         L"WHERE B.IsSystem = 0 AND B.BillDate >= ?1 AND B.BillDate <= ?2 AND A.SaleItemID = IFNULL(I.ProdItemID,'')";
     if (!cost) s += L" AND (A.ProdSNOFlag & 1792) = 0";
     return s;
 }

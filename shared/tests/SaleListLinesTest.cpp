@@ -198,7 +198,7 @@ TEST_F(SaleListLinesTest, ProductColumnsComeFromTheIndexes)
     const CString plan = QueryPlan(L"SELECT CASE WHEN LENGTH(P.SKUID) > 0 AND P.SKUID <> '0' THEN IFNULL(I.ProdItemCode,'') "
                                    L"ELSE P.ProdCode END, I.SKUVal, P.UnitID, P.TypeID FROM T_SaleList A "
                                    L"INNER JOIN T_Prod P ON A.SaleCode = P.ProdID "
-                                   L"LEFT JOIN T_ProdItem I ON P.ProdID = I.ProdID AND A.SaleItemID = IFNULL(I.ProdItemID,'')");
+                                   L"LEFT JOIN T_ProdItem I ON P.ProdID = I.ProdID WHERE A.SaleItemID = IFNULL(I.ProdItemID,'')");
     EXPECT_NE(plan.Find(L"COVERING INDEX PROD_LISTINDEX"), -1) << plan.ToUtf8();
     EXPECT_NE(plan.Find(L"COVERING INDEX PRODITEM_LISTINDEX"), -1) << plan.ToUtf8();
 }

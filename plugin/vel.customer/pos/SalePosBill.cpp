@@ -5,6 +5,7 @@
 #include "DBAdapter.h"
 #include "Menu.h"
 #include "PaintDC.h"
+#include "PosSaleLines.h"
 #include "SalePosBillDialogs.h"
 #include "SalePosReceiveDlg.h"
 #include "SuperLog.h"
@@ -34,6 +35,11 @@ const PosColumn kPosColumns[vel::pos::COL_COUNT_ALL] = {
     {L"金额", 0.12, LVCFMT_RIGHT},    {L"备注", 0.12, LVCFMT_LEFT},      {L"串号标志", 0, LVCFMT_LEFT},
     {L"串号", 0, LVCFMT_LEFT},        {L"ItemID", 0, LVCFMT_LEFT},       {L"ProdID", 0, LVCFMT_LEFT}};
 
+const vel::pos::SaleLineColumns kPosSaleLineColumns{
+    vel::pos::COL_PRODUCT, vel::pos::COL_PROPERTY, vel::pos::COL_BASEUNIT, vel::pos::COL_UNIT, vel::pos::COL_FACTOR,
+    vel::pos::COL_BASECOUNT, vel::pos::COL_COUNT, vel::pos::COL_BASEPRICE, vel::pos::COL_PRICE, vel::pos::COL_RATE,
+    vel::pos::COL_DISCPRICE, vel::pos::COL_AMOUNT, vel::pos::COL_REMARK, vel::pos::COL_ITEMID, vel::pos::COL_PRODID,
+    vel::pos::COL_TYPEFLAG, vel::pos::COL_SNO};
 const wchar_t kPosDefaultCustomer[] = L"默认客户";
 constexpr double kPosMoneyTolerance = 1e-8;
 
@@ -765,14 +771,8 @@ void CSalePosBill::ModifyLine(int nMode)
     }
     int row = SelectedRow();
     if (row < 0) row = RowCount() - 1;
-    std::vector<std::vector<CString>> lines;
-    for (int r = 0; r < RowCount(); ++r) {
-        CString rate = CellText(r, COL_RATE);
-        if (!rate.IsEmpty()) rate.Delete(rate.GetLength() - 1);
-        lines.push_back({CellText(r, COL_PRODUCT), CellText(r, COL_PROPERTY), CellText(r, COL_UNIT),
-                         CellText(r, COL_COUNT), CellText(r, COL_PRICE), rate, CellText(r, COL_DISCPRICE),
-                         CellText(r, COL_REMARK), CellText(r, COL_ITEMID), CellText(r, COL_PRODID)});
-    }
+    const std::vector<std::vector<CString>> lines =
+        vel::pos::BuildEditLines(RowCount(), [this](int r, int c) { return CellText(r, c); }, kPosSaleLineColumns);
     CSalePosBillItemModify dlg(this);
     dlg.m_nMode = nMode;
     dlg.m_nCount = RowCount();
@@ -826,22 +826,9 @@ void CSalePosBill::RepriceLines()
 {
     const CString cust = CustomerName();
     if (cust.IsEmpty()) return;
-    CString rate = L"100.00";
-    for (int r = 0; r < RowCount(); ++r) {
-        if (CellText(r, COL_PRODUCT).IsEmpty()) continue;
-        double price = PosNum(m_bll.GetCustProdPrice(cust, CellText(r, COL_PRODID), CellText(r, COL_ITEMID), L"", rate));
-        if (price <= 0) {
-            CppSQLite3Query q = m_bll.GetProdByIDQ(CellText(r, COL_PRODID), CellText(r, COL_ITEMID));
-            price = q.eof() ? 0 : PosNum(PosPrice(q.getFloatField(L"SalePrice", 0.0)));
-        }
-        if (price <= 0) continue;
-        const double disc = price * PosNum(rate) / 100.0;
-        SetCell(r, COL_BASEPRICE, PosPrice(price));
-        SetCell(r, COL_PRICE, PosPrice(price));
-        SetCell(r, COL_RATE, rate + L"%");
-        SetCell(r, COL_DISCPRICE, PosPrice(disc));
-        SetCell(r, COL_AMOUNT, PosMoney(PosNum(PosPrice(disc)) * PosNum(CellText(r, COL_COUNT))));
-    }
+    vel::pos::RepriceSaleLines(
+        m_bll, cust, RowCount(), [this](int r, int c) { return CellText(r, c); },
+        [this](int r, int c, const CString& text) { SetCell(r, c, text); }, kPosSaleLineColumns);
     UpdateTotals();
 }
 
@@ -849,39 +836,8 @@ void CSalePosBill::RepriceLines()
 
 std::vector<std::vector<CString>> CSalePosBill::SaleLines() const
 {
-    using B = CCustomerBLL;
-    std::vector<std::vector<CString>> lines;
-    for (int r = 0; r < RowCount(); ++r) {
-        std::vector<CString> l(B::SALELINE_COUNT_ALL);
-        if (!CellText(r, COL_PRODUCT).IsEmpty()) {
-            CString rate = CellText(r, COL_RATE);
-            if (!rate.IsEmpty()) rate.Delete(rate.GetLength() - 1);
-            CString fraction;
-            fraction.Format(L"%.04lf", PosNum(rate) / 100.0);
-            l[B::SALELINE_NAME] = CellText(r, COL_PRODUCT);
-            l[B::SALELINE_PROPERTY] = CellText(r, COL_PROPERTY);
-            l[B::SALELINE_UNIT] = CellText(r, COL_BASEUNIT);
-            l[B::SALELINE_SHOWUNIT] = CellText(r, COL_UNIT);
-            l[B::SALELINE_COEFFICIENT] = CellText(r, COL_FACTOR);
-            l[B::SALELINE_COUNT] = CellText(r, COL_BASECOUNT);
-            l[B::SALELINE_SHOWCOUNT] = CellText(r, COL_COUNT);
-            l[B::SALELINE_PRICE] = CellText(r, COL_BASEPRICE);
-            l[B::SALELINE_SHOWPRICE] = CellText(r, COL_PRICE);
-            l[B::SALELINE_DISCOUNTRATE] = fraction;
-            l[B::SALELINE_DISCOUNTPRICE] = CellText(r, COL_DISCPRICE);
-            l[B::SALELINE_AMOUNT] = CellText(r, COL_AMOUNT);
-            l[B::SALELINE_REMARK] = CellText(r, COL_REMARK);
-            l[B::SALELINE_ITEMID] = CellText(r, COL_ITEMID);
-            l[B::SALELINE_PRODID] = CellText(r, COL_PRODID);
-            l[B::SALELINE_COPIES] = L"1";
-            l[B::SALELINE_COST] = L"0";
-            l[B::SALELINE_BONUS] = L"0";
-            l[B::SALELINE_TYPEFLAG] = CellText(r, COL_TYPEFLAG);
-            l[B::SALELINE_SNO] = CellText(r, COL_SNO);
-        }
-        lines.push_back(l);
-    }
-    return lines;
+    return vel::pos::BuildSaleLines(
+        RowCount(), [this](int r, int c) { return CellText(r, c); }, kPosSaleLineColumns);
 }
 
 int CSalePosBill::TakePayment()

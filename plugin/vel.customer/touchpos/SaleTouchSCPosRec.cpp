@@ -45,6 +45,32 @@ double TouchPayAmount(const CWnd& w)
     return TouchPayNumber(s);
 }
 
+constexpr const wchar_t* kTouchPayOkLogo = L"\\images\\main\\touchscpos\\submit.png";
+
+// The tick and the caption side by side, the pair centred on the button: the
+// caption is measured in the font it is drawn with, so a wider font pushes the
+// pair out from the middle instead of drawing the caption over the tick.
+void TouchPayPlaceOkCaption(CVelBtn& ok, CFont& font)
+{
+    CRect rc;
+    ok.GetClientRect(&rc);
+    CString caption;
+    ok.GetWindowText(caption);
+    caption.Remove(L'&');
+    CClientDC dc(&ok);
+    CFont* old = dc.SelectObject(&font);
+    const int textWidth = dc.GetTextExtent(caption).cx;
+    dc.SelectObject(old);
+    const CVelImage* logo = ok.GetLogoImage(CVelBtn::STATE_NORMAL);
+    const int logoWidth = logo && logo->IsValid() ? logo->GetWidth() : 24;
+    const int logoHeight = logo && logo->IsValid() ? logo->GetHeight() : 24;
+    constexpr int gap = 8;
+    const int left = std::max(4, (rc.Width() - logoWidth - gap - textWidth) / 2);
+    ok.SetLogoImage(kTouchPayOkLogo, nullptr, nullptr, CPoint(left, std::max(0, (rc.Height() - logoHeight) / 2)),
+                    CPoint(left + logoWidth + gap, 0));
+    ok.SetAlignLeft();
+}
+
 } // namespace
 
 namespace vel::touchpos {
@@ -169,7 +195,7 @@ BOOL CSaleTouchSCPosRec::OnInitDialog()
     m_score.SetDecimalDigits(0);
     m_cardNo.SetTips(L"输卡号读余额");
     m_ok.SetRedBtn(1);
-    m_ok.SetLogoImage(L"\\images\\main\\touchscpos\\submit.png", nullptr, nullptr, CPoint(14, 8), CPoint(44, 0));
+    m_ok.SetLogoImage(kTouchPayOkLogo);
     m_ok.SetTextColor(RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255));
     m_ok.SetTextFont(&m_font22);
     m_close.SetBackgroundImage(L"\\images\\main\\touchscpos\\close_normal.png", L"\\images\\main\\touchscpos\\close_on.png",
@@ -248,6 +274,7 @@ void CSaleTouchSCPosRec::Layout()
     m_recvCap.MoveWindow(30, h - 60, 150, 40);
     m_recvSum.MoveWindow(180, h - 60, 220, 40);
     m_ok.MoveWindow(w - 160, h - 60, 140, 40);
+    TouchPayPlaceOkCaption(m_ok, m_font22);
 }
 
 void CSaleTouchSCPosRec::OnPaint()

@@ -16,6 +16,7 @@
 #include "pos/PosDevices.h"
 #include "pos/PosHeldBill.h"
 #include "pos/PosLabel.h"
+#include "pos/PosSaleLines.h"
 
 #include "GdiObject.h"
 
@@ -38,6 +39,10 @@ enum TouchColumn {
     TCOL_FACTOR, TCOL_BASEPRICE, TCOL_PRICE, TCOL_DISCPRICE, TCOL_RATE, TCOL_AMOUNT, TCOL_REMARK, TCOL_TYPEFLAG,
     TCOL_SNO, TCOL_ADD, TCOL_DEC, TCOL_DELETE, TCOL_ITEMID, TCOL_PRODID, TCOL_COUNT_ALL
 };
+
+inline const vel::pos::SaleLineColumns kTouchSaleLineColumns{
+    TCOL_NAME, TCOL_LABEL, TCOL_BASEUNIT, TCOL_UNIT, TCOL_FACTOR, TCOL_BASECOUNT, TCOL_COUNT, TCOL_BASEPRICE,
+    TCOL_PRICE, TCOL_RATE, TCOL_DISCPRICE, TCOL_AMOUNT, TCOL_REMARK, TCOL_ITEMID, TCOL_PRODID, TCOL_TYPEFLAG, TCOL_SNO};
 
 // What one checkout's payment dialog handed back.
 struct TouchPayment {

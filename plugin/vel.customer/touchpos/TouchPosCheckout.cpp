@@ -6,6 +6,7 @@
 #include "DBAdapter.h"
 #include "JsonHelper.h"
 #include "Menu.h"
+#include "pos/PosSaleLines.h"
 #include "SaleTouchSCPosRec.h"
 #include "SuperLog.h"
 #include "Util.h"
@@ -141,39 +142,8 @@ void CSaleTouchScPosBill::OnCheckoutPrint()
 
 std::vector<std::vector<CString>> CSaleTouchScPosBill::SaleLines() const
 {
-    using B = CCustomerBLL;
-    std::vector<std::vector<CString>> lines;
-    for (int r = 0; r < RowCount(); ++r) {
-        std::vector<CString> l(B::SALELINE_COUNT_ALL);
-        if (!CellText(r, TCOL_NAME).IsEmpty()) {
-            CString rate = CellText(r, TCOL_RATE);
-            if (!rate.IsEmpty()) rate.Delete(rate.GetLength() - 1);
-            CString fraction;
-            fraction.Format(L"%.04lf", TouchSaveNum(rate) / 100.0);
-            l[B::SALELINE_NAME] = CellText(r, TCOL_NAME);
-            l[B::SALELINE_PROPERTY] = CellText(r, TCOL_LABEL);
-            l[B::SALELINE_UNIT] = CellText(r, TCOL_BASEUNIT);
-            l[B::SALELINE_SHOWUNIT] = CellText(r, TCOL_UNIT);
-            l[B::SALELINE_COEFFICIENT] = CellText(r, TCOL_FACTOR);
-            l[B::SALELINE_COUNT] = CellText(r, TCOL_BASECOUNT);
-            l[B::SALELINE_SHOWCOUNT] = CellText(r, TCOL_COUNT);
-            l[B::SALELINE_PRICE] = CellText(r, TCOL_BASEPRICE);
-            l[B::SALELINE_SHOWPRICE] = CellText(r, TCOL_PRICE);
-            l[B::SALELINE_DISCOUNTRATE] = fraction;
-            l[B::SALELINE_DISCOUNTPRICE] = CellText(r, TCOL_DISCPRICE);
-            l[B::SALELINE_AMOUNT] = CellText(r, TCOL_AMOUNT);
-            l[B::SALELINE_REMARK] = CellText(r, TCOL_REMARK);
-            l[B::SALELINE_ITEMID] = CellText(r, TCOL_ITEMID);
-            l[B::SALELINE_PRODID] = CellText(r, TCOL_PRODID);
-            l[B::SALELINE_COPIES] = L"1";
-            l[B::SALELINE_COST] = L"0";
-            l[B::SALELINE_BONUS] = L"0";
-            l[B::SALELINE_TYPEFLAG] = CellText(r, TCOL_TYPEFLAG);
-            l[B::SALELINE_SNO] = CellText(r, TCOL_SNO);
-        }
-        lines.push_back(l);
-    }
-    return lines;
+    return vel::pos::BuildSaleLines(
+        RowCount(), [this](int r, int c) { return CellText(r, c); }, vel::touchpos::kTouchSaleLineColumns);
 }
 
 CString CSaleTouchScPosBill::SaveCashierBill()

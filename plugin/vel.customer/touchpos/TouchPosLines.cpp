@@ -5,6 +5,7 @@
 #include "JsonHelper.h"
 #include "SuperLog.h"
 #include "Util.h"
+#include "pos/PosSaleLines.h"
 #include "pos/SalePosBillDialogs.h"
 
 #include <cmath>
@@ -457,18 +458,9 @@ void CSaleTouchScPosBill::ModifyLine(int nMode)
     }
     int row = SelectedRow();
     if (row < 0) row = RowCount() - 1;
-    std::vector<std::vector<CString>> lines;
-    for (int r = 0; r < RowCount(); ++r) {
-        if (CellText(r, TCOL_NAME).IsEmpty()) {
-            lines.push_back(std::vector<CString>(10));
-            continue;
-        }
-        CString rate = CellText(r, TCOL_RATE);
-        if (!rate.IsEmpty()) rate.Delete(rate.GetLength() - 1);
-        lines.push_back({CellText(r, TCOL_NAME), CellText(r, TCOL_LABEL), CellText(r, TCOL_UNIT),
-                         CellText(r, TCOL_COUNT), CellText(r, TCOL_PRICE), rate, CellText(r, TCOL_DISCPRICE),
-                         CellText(r, TCOL_REMARK), CellText(r, TCOL_ITEMID), CellText(r, TCOL_PRODID)});
-    }
+    const std::vector<std::vector<CString>> lines =
+        vel::pos::BuildEditLines(RowCount(), [this](int r, int c) { return CellText(r, c); },
+                                 vel::touchpos::kTouchSaleLineColumns);
     CSalePosBillItemModify dlg(this);
     dlg.m_nMode = nMode;
     dlg.m_nCount = RowCount();
@@ -525,23 +517,9 @@ int CSaleTouchScPosBill::RepriceLines()
 {
     const CString cust = CustomerName();
     if (cust.IsEmpty() || RowCount() == 0) return 0;
-    CString rate = L"100.00";
-    for (int r = 0; r < RowCount(); ++r) {
-        if (CellText(r, TCOL_NAME).IsEmpty()) continue;
-        double price = TouchLineNum(
-            m_bll.GetCustProdPrice(cust, CellText(r, TCOL_PRODID), CellText(r, TCOL_ITEMID), L"", rate));
-        if (price <= 0) {
-            CppSQLite3Query q = m_bll.GetProdByIDQ(CellText(r, TCOL_PRODID), CellText(r, TCOL_ITEMID));
-            price = q.eof() ? 0 : TouchLineNum(TouchLinePrice(q.getFloatField(L"SalePrice", 0.0)));
-        }
-        if (price <= 0) continue;
-        const double disc = price * TouchLineNum(rate) / 100.0;
-        SetCell(r, TCOL_BASEPRICE, TouchLinePrice(price));
-        SetCell(r, TCOL_PRICE, TouchLinePrice(price));
-        SetCell(r, TCOL_RATE, rate + L"%");
-        SetCell(r, TCOL_DISCPRICE, TouchLinePrice(disc));
-        SetCell(r, TCOL_AMOUNT, TouchLineMoney(disc * TouchLineNum(CellText(r, TCOL_COUNT))));
-    }
+    vel::pos::RepriceSaleLines(
+        m_bll, cust, RowCount(), [this](int r, int c) { return CellText(r, c); },
+        [this](int r, int c, const CString& text) { SetCell(r, c, text); }, vel::touchpos::kTouchSaleLineColumns);
     UpdateTotals();
     return 1;
 }

@@ -2,11 +2,13 @@
 
 #include "TouchPayFixture.h"
 
+#include "PaintDC.h"
 #include "PtyPeer.h"
 #include "SerialPort.h"
 #include "pos/PosDevices.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace vel::testing {
 namespace {
@@ -274,6 +276,33 @@ TEST_F(TouchPayTest, NoStoredValueCardOrCashierAccountDisablesTheirFields)
         Close(pay);
     });
     EXPECT_EQ(dlg.GetPosAccID(), CString());
+}
+
+TEST_F(TouchPayTest, TheOkCaptionStandsBesideItsTickNotOverIt)
+{
+    CSaleTouchSCPosRec dlg(&m_content);
+    Pay(dlg, L"10.00", L"张三", [&](CSaleTouchSCPosRec& pay) {
+        auto* ok = static_cast<CVelBtn*>(pay.GetDlgItem(IDOK));
+        CRect rc;
+        ok->GetClientRect(&rc);
+        const CVelImage* tick = ok->GetLogoImage(CVelBtn::STATE_NORMAL);
+        ASSERT_TRUE(tick != nullptr && tick->IsValid());
+        CFont font;
+        font.CreateFont(22, 0, 0, 0, FW_MEDIUM, FALSE, FALSE, 0, 0, 0, 0, 0, 0, L"微软雅黑");
+        CClientDC dc(ok);
+        CFont* old = dc.SelectObject(&font);
+        const int textWidth = dc.GetTextExtent(CString(L"结账(F5)")).cx;
+        dc.SelectObject(old);
+        const CPoint at = ok->GetLogoPos(), text = ok->GetTextPos();
+        EXPECT_GE(at.x, 0);
+        EXPECT_GT(text.x, at.x + tick->GetWidth());
+        EXPECT_LE(text.x + textWidth, rc.Width());
+        EXPECT_LE(std::abs(at.x - (rc.Width() - text.x - textWidth)), 2) << "the pair is not centred";
+        EXPECT_GE(at.y, 0);
+        EXPECT_LE(at.y + tick->GetHeight(), rc.Height());
+        Picture(pay.GetSafeHwnd(), "touchpay_ok.png");
+        Close(pay);
+    });
 }
 
 TEST_F(TouchPayTest, PointsAreCappedAndWorthTheirNumberOverTheRate)
