@@ -5,13 +5,10 @@
 #include "SelectRows.h"
 #include "SkinWindowClass.h"
 #include "SuperLog.h"
-#include "UiQt.h"
 #include "Util.h"
 #include "VelImage.h"
 #include "VelImageMgr.h"
 #include "VelPicPopupDlg.h"
-
-#include <QWidget>
 
 #include <algorithm>
 #include <cstring>
@@ -88,9 +85,6 @@ BOOL CVelSelectWndEx::Create(CWnd* owner, int listType)
     m_btnOK.Create(L"确定", 0x50000000, rc, this, idOk);
     m_btnOK.SetWindowTextW(L"确定");
     SetupColumns();
-    // Made once and kept hidden: its window-system side is set up now, so the
-    // first keystroke that opens it only has to paint.
-    if (QWidget* w = vel::ui::WindowWidget(m_hWnd)) w->winId();
     if (listType == 1) {
         m_pic = std::make_unique<CVelPicPopupDlg>();
         m_pic->Create(this);
