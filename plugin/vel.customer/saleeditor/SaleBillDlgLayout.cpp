@@ -59,8 +59,9 @@ void CSaleBillDlg::OnSize(UINT nType, int cx, int cy)
     const int col = (W - 180) / 4, x0 = left + 90, rowH = 22;
     const bool clinic = m_strIndustry == L"ZHY";
     int by = bottom - 84;
-    SblMove(GetDlgItem(2108), x0, by + 3, 70, 18);
-    SblMove(&m_rate, x0 + 70, by, col - 100, 20);
+    // The rate keeps six decimals ("100.000000"): its label gives it room.
+    SblMove(GetDlgItem(2108), x0, by + 3, 62, 18);
+    SblMove(&m_rate, x0 + 62, by, col - 92, 20);
     SblMove(GetDlgItem(2109), x0 + col - 28, by + 3, 14, 18);
     SblMove(GetDlgItem(2110), x0 + col, by + 3, 70, 18);
     SblMove(&m_discAmt, x0 + col + 70, by, col - 80, 20);
