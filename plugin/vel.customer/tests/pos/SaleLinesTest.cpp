@@ -41,14 +41,14 @@ TEST(SaleLinesTest, EachSlotComesFromItsColumnAndTheRateBecomesAFraction)
         ASSERT_EQ(lines.size(), 1u);
         const auto& l = lines[0];
         ASSERT_EQ(l.size(), static_cast<size_t>(B::SALELINE_COUNT_ALL));
-        const std::pair<int, int> slots[] = {
+        const std::pair<int, int> slotCols[] = {
             {B::SALELINE_NAME, 30},     {B::SALELINE_PROPERTY, 31},      {B::SALELINE_UNIT, 32},
             {B::SALELINE_SHOWUNIT, 33}, {B::SALELINE_COEFFICIENT, 34},   {B::SALELINE_COUNT, 35},
             {B::SALELINE_SHOWCOUNT, 36}, {B::SALELINE_PRICE, 37},        {B::SALELINE_SHOWPRICE, 38},
             {B::SALELINE_DISCOUNTPRICE, 40}, {B::SALELINE_AMOUNT, 41},   {B::SALELINE_REMARK, 42},
             {B::SALELINE_ITEMID, 43},   {B::SALELINE_PRODID, 44},        {B::SALELINE_TYPEFLAG, 45},
             {B::SALELINE_SNO, 46}};
-        for (const auto& [slot, col] : slots) EXPECT_EQ(l[slot], grid.Cell(0, col)) << "slot " << slot;
+        for (const auto& [slot, col] : slotCols) EXPECT_EQ(l[slot], grid.Cell(0, col)) << "slot " << slot;
         EXPECT_EQ(l[B::SALELINE_DISCOUNTRATE], CString(c.fraction));
         EXPECT_EQ(l[B::SALELINE_COPIES], CString(L"1"));
         EXPECT_EQ(l[B::SALELINE_COST], CString(L"0"));
