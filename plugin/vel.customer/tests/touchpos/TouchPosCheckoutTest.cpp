@@ -10,6 +10,9 @@
 #include "touchpos/SaleTouchPosCharge.h"
 #include "touchpos/SaleTouchSCCoupon.h"
 #include "touchpos/SaleTouchSCPosRec.h"
+#include "VelPopupTips.h"
+
+#include <QTimer>
 
 namespace vel::testing {
 namespace {
@@ -254,6 +257,18 @@ TEST_F(TouchCheckoutTest, AFailedSaveSpendsNothingAndPrintsNothing)
             Type(pay->GetDlgItem(P::IDC_CASH), L"10");
             KeyPress(pay->GetDlgItem(P::IDC_CASH)->GetSafeHwnd(), VK_F5);
             Pump();
+            // A dialog that refused its OK would wait for ever: fail instead.
+            const HWND h = pay->GetSafeHwnd();
+            QTimer::singleShot(20000, [h] {
+                if (!::IsWindow(h)) return;
+                auto* still = dynamic_cast<P*>(CWnd::FromHandlePermanent(h));
+                if (!still || !still->IsWindowVisible()) return;
+                CString cash;
+                still->GetDlgItem(P::IDC_CASH)->GetWindowText(cash);
+                ADD_FAILURE() << "the payment dialog stayed open; cash " << cash.ToUtf8() << ", tip "
+                              << CVelPopupTips::GetInstance()->GetText().ToUtf8();
+                still->EndDialog(IDCANCEL);
+            });
         });
     };
     // Each step inside the save fails once: nothing of the bill stays, the coupon stays unused.
