@@ -20,6 +20,17 @@
 #include <new>
 #include <unordered_map>
 #include <vector>
+#include <unordered_set>
+
+namespace {
+// Lists whose owner holds their repaints (SetRedraw(FALSE)) while it writes a
+// row cell by cell; each cell setter would otherwise repaint at once.
+std::unordered_set<HWND>& VelListCtrlBaseHeld()
+{
+    static std::unordered_set<HWND> held;
+    return held;
+}
+} // namespace
 
 // --- Record arrays -------------------------------------------------------------
 
@@ -410,6 +421,7 @@ void CVelListCtrlBase::SetColSpan(int row, int first, int last)
 void CVelListCtrlBase::UpdateSubItem(int row, int col)
 {
     if (row < 0 || row >= RowCount() || col < -1 || col >= ColumnCount()) return;
+    if (VelListCtrlBaseHeld().count(m_hWnd)) return;
     // A row out of sight has nothing to repaint (a list being filled asks for many).
     const int top = GetTopIndex();
     if (row < top || row > top + GetCountPerPage() + 1) return;
@@ -502,6 +514,15 @@ LRESULT CVelListCtrlBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnNcPaint();
         return 0;
     }
+    if (message == WM_SETREDRAW) {
+        if (wParam) {
+            if (VelListCtrlBaseHeld().erase(m_hWnd)) Invalidate(FALSE);
+        } else {
+            VelListCtrlBaseHeld().insert(m_hWnd);
+        }
+        return 0;
+    }
+    if (message == WM_DESTROY) VelListCtrlBaseHeld().erase(m_hWnd);
     return CListCtrl::WindowProc(message, wParam, lParam);
 }
 

@@ -174,6 +174,8 @@ void CSaleTouchScPosBill::InsertLine(int row, const vel::pos::CashierLine& cells
     using namespace vel::pos;
     CString no;
     no.Format(L"%d", row + 1);
+    // The row is written cell by cell: one repaint at the end, not one per cell.
+    m_list.SetRedraw(FALSE);
     m_list.InsertItem(row, no);
     m_list.SetItemImage(row, TCOL_PICTURE, L"", picture);
     const int map[][2] = {{TCOL_NAME, COL_PRODUCT},       {TCOL_LABEL, COL_PROPERTY},  {TCOL_BASECOUNT, COL_BASECOUNT},
@@ -190,6 +192,7 @@ void CSaleTouchScPosBill::InsertLine(int row, const vel::pos::CashierLine& cells
     m_list.SetColSpan(row, TCOL_PRICE, TCOL_DISCPRICE);
     m_list.SetItemFont(row, TCOL_NAME, L"宋体", 13, 500, 0, 0);
     m_list.SetItemFont(row, TCOL_LABEL, L"宋体", 11, 400, 0, 0);
+    m_list.SetRedraw(TRUE);
 }
 
 int CSaleTouchScPosBill::AddProductLine(float fCount)
