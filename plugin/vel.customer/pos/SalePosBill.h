@@ -20,19 +20,7 @@
 
 #include <vector>
 
-// The function keys the platform's key table leaves out.
-#ifndef VK_F6
-#define VK_F6 0x75
-#endif
-#ifndef VK_F7
-#define VK_F7 0x76
-#endif
-#ifndef VK_F8
-#define VK_F8 0x77
-#endif
-#ifndef VK_F9
-#define VK_F9 0x78
-#endif
+#include "PosKeys.h"
 
 namespace vel::pos {
 

@@ -8,9 +8,7 @@
 #include "VelBtn.h"
 #include "pos/PosLabel.h"
 
-#ifndef VK_F6
-#define VK_F6 0x75
-#endif
+#include "pos/PosKeys.h"
 
 class CSaleTouchPosCharge : public CDialog {
 public:
