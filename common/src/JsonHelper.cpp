@@ -1,5 +1,7 @@
 #include "JsonHelper.h"
 
+#include "CompactJson.h"
+
 #include <memory>
 #include <sstream>
 
@@ -28,13 +30,9 @@ std::string SuiteLayout(const std::string& compact)
     return out;
 }
 
-std::string Compact(const Json::Value& value)
-{
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    builder["emitUTF8"] = true;
-    return Json::writeString(builder, value);
-}
+// jsoncpp's compact form (no indentation, UTF-8 kept), written directly: the
+// mobile records of every saved bill go through here.
+std::string Compact(const Json::Value& value) { return vel::packet::CompactJson(value); }
 
 bool Parse(const std::string& utf8, Json::Value& out)
 {

@@ -8,16 +8,47 @@
 #include "VelDataCommon.h"
 
 #include <cwchar>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace vel::packet;
 
 namespace {
 
-// Every member a string: the column's text.
-void CopyColumns(Json::Value& rec, CppSQLite3Query& q, std::initializer_list<std::pair<const char*, LPCTSTR>> map)
-{
-    for (const auto& [member, column] : map) rec[member] = U8(Column(q, column));
-}
+using MobColumnMap = std::initializer_list<std::pair<const char*, LPCTSTR>>;
+
+// The map's columns found in the query once (a column it lacks gives ""), so
+// a bill's lines do not look every name up again on every row.
+class MobColumns {
+public:
+    MobColumns(CppSQLite3Query& q, MobColumnMap map)
+    {
+        m_at.reserve(map.size());
+        for (const auto& [member, column] : map) {
+            int at = -1;
+            for (int i = 0; i < q.numFields() && at < 0; ++i)
+                if (q.fieldName(i).CompareNoCase(column) == 0) at = i;
+            m_at.emplace_back(member, at);
+        }
+    }
+
+    // Every member a string: the column's text, taken as the engine's UTF-8.
+    void Copy(Json::Value& rec, CppSQLite3Query& q) const
+    {
+        for (const auto& [member, at] : m_at) {
+            int len = 0;
+            const unsigned char* text = at < 0 ? nullptr : q.getBlobField(at, len);
+            rec[member] = text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(len))
+                               : std::string();
+        }
+    }
+
+private:
+    std::vector<std::pair<const char*, int>> m_at;
+};
+
+void CopyColumns(Json::Value& rec, CppSQLite3Query& q, MobColumnMap map) { MobColumns(q, map).Copy(rec, q); }
 
 double VelDataCommonPacketMobNumber(CppSQLite3Query& q, LPCTSTR column) { return std::wcstod(Column(q, column).GetString(), nullptr); }
 
@@ -220,17 +251,18 @@ Json::Value CVelDataCommon::MakeMobSaleBillData(CString strBillCode, int isDelet
         L"LEFT JOIN T_Unit C ON A.SaleShowUnitCode=C.UnitID "
         L"WHERE A.SaleBillCode=? AND A.IsSystem=0",
         {strBillCode});
+    const MobColumns columns(q, {{"BillCode", L"SaleBillCode"}, {"SaleItemID", L"ID"}, {"ProdID", L"SaleCode"},
+                                 {"ProdItemID", L"SaleItemID"}, {"ProdCode", L"ProdCode"}, {"ProdName", L"SaleContent"},
+                                 {"ProdTypeFlag", L"TypeFlag"}, {"UnitName", L"UnitName"}, {"Price", L"SaleShowPrice"},
+                                 {"Num", L"SaleShowCount"}, {"Amount", L"Amount"}, {"DiscountAmount", L"SaleAmount"},
+                                 {"Remark", L"Remark"}, {"SaleDiscountRate", L"SaleDiscountRate"},
+                                 {"DiscountRate", L"DiscountRate"}});
+    const int skuVal = q.fieldIndex(L"SKUVal");
     for (; !q.eof(); q.nextRow()) {
         Json::Value item(Json::objectValue);
-        CopyColumns(item, q,
-                    {{"BillCode", L"SaleBillCode"}, {"SaleItemID", L"ID"}, {"ProdID", L"SaleCode"},
-                     {"ProdItemID", L"SaleItemID"}, {"ProdCode", L"ProdCode"}, {"ProdName", L"SaleContent"},
-                     {"ProdTypeFlag", L"TypeFlag"}, {"UnitName", L"UnitName"}, {"Price", L"SaleShowPrice"},
-                     {"Num", L"SaleShowCount"}, {"Amount", L"Amount"}, {"DiscountAmount", L"SaleAmount"},
-                     {"Remark", L"Remark"}, {"SaleDiscountRate", L"SaleDiscountRate"},
-                     {"DiscountRate", L"DiscountRate"}});
-        item["ProdExtProp"] = U8(CUtil::GetProdSKUValSpeed(Column(q, L"SKUVal")));
-        rec["items"].append(item);
+        columns.Copy(item, q);
+        item["ProdExtProp"] = U8(CUtil::GetProdSKUValSpeed(q.getStringField(skuVal, L"")));
+        rec["items"].append(std::move(item));
     }
     q.finalize();
     return rec;

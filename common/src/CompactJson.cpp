@@ -2,9 +2,7 @@
 
 namespace vel::packet {
 
-namespace {
-
-void AppendQuoted(std::string& out, const char* text, size_t length)
+void AppendJsonString(std::string& out, const char* text, size_t length)
 {
     static const char kHex[] = "0123456789abcdef";
     out += '"';
@@ -31,10 +29,18 @@ void AppendQuoted(std::string& out, const char* text, size_t length)
     out += '"';
 }
 
+namespace {
+
 // False when the value holds something only jsoncpp's own writer formats
 // (a floating-point number).
-bool Append(std::string& out, const Json::Value& v)
+bool Append(std::string& out, const Json::Value& v, const JsonSplices& splices)
 {
+    for (const auto& [at, text] : splices) {
+        if (at == &v) {
+            out += *text;
+            return true;
+        }
+    }
     switch (v.type()) {
     case Json::nullValue: out += "null"; return true;
     case Json::booleanValue: out += v.asBool() ? "true" : "false"; return true;
@@ -45,14 +51,14 @@ bool Append(std::string& out, const Json::Value& v)
         const char* begin = nullptr;
         const char* end = nullptr;
         // A string value without a text is written as nothing, as jsoncpp does.
-        if (v.getString(&begin, &end)) AppendQuoted(out, begin, static_cast<size_t>(end - begin));
+        if (v.getString(&begin, &end)) AppendJsonString(out, begin, static_cast<size_t>(end - begin));
         return true;
     }
     case Json::arrayValue: {
         out += '[';
         for (Json::ArrayIndex i = 0; i < v.size(); ++i) {
             if (i > 0) out += ',';
-            if (!Append(out, v[i])) return false;
+            if (!Append(out, v[i], splices)) return false;
         }
         out += ']';
         return true;
@@ -65,9 +71,9 @@ bool Append(std::string& out, const Json::Value& v)
             first = false;
             const char* end = nullptr;
             const char* name = it.memberName(&end);
-            AppendQuoted(out, name, static_cast<size_t>(end - name));
+            AppendJsonString(out, name, static_cast<size_t>(end - name));
             out += ':';
-            if (!Append(out, *it)) return false;
+            if (!Append(out, *it, splices)) return false;
         }
         out += '}';
         return true;
@@ -82,11 +88,16 @@ std::string CompactJson(const Json::Value& value)
 {
     std::string out;
     out.reserve(4096);
-    if (Append(out, value)) return out;
+    if (Append(out, value, JsonSplices())) return out;
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
     builder["emitUTF8"] = true;
     return Json::writeString(builder, value);
+}
+
+bool CompactJsonSpliced(std::string& out, const Json::Value& value, const JsonSplices& splices)
+{
+    return Append(out, value, splices);
 }
 
 } // namespace vel::packet
