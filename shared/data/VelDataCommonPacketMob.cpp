@@ -24,11 +24,13 @@ class MobColumns {
 public:
     MobColumns(CppSQLite3Query& q, MobColumnMap map)
     {
+        std::vector<CString> names;
+        for (int i = 0; i < q.numFields(); ++i) names.push_back(q.fieldName(i));
         m_at.reserve(map.size());
         for (const auto& [member, column] : map) {
             int at = -1;
-            for (int i = 0; i < q.numFields() && at < 0; ++i)
-                if (q.fieldName(i).CompareNoCase(column) == 0) at = i;
+            for (int i = 0; i < static_cast<int>(names.size()) && at < 0; ++i)
+                if (names[i].CompareNoCase(column) == 0) at = i;
             m_at.emplace_back(member, at);
         }
     }
