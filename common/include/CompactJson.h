@@ -13,6 +13,10 @@ namespace vel::packet {
 
 std::string CompactJson(const Json::Value& value);
 
+// The suite's layout of the same text: a CR LF after every comma that
+// separates two elements or members, and one at the end.
+std::string SuiteJson(const Json::Value& value);
+
 // The text as CompactJson writes a string: quoted, escaped, UTF-8 kept.
 void AppendJsonString(std::string& out, const char* text, size_t length);
 

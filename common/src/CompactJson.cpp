@@ -31,10 +31,18 @@ void AppendJsonString(std::string& out, const char* text, size_t length)
 
 namespace {
 
+// How a tree is written: its spliced values, and what separates elements
+// and members.
+struct CompactJsonStyle {
+    const JsonSplices& splices;
+    const char* comma;
+};
+
 // False when the value holds something only jsoncpp's own writer formats
 // (a floating-point number).
-bool Append(std::string& out, const Json::Value& v, const JsonSplices& splices)
+bool Append(std::string& out, const Json::Value& v, const CompactJsonStyle& style)
 {
+    const JsonSplices& splices = style.splices;
     for (const auto& [at, text] : splices) {
         if (at == &v) {
             out += *text;
@@ -57,8 +65,8 @@ bool Append(std::string& out, const Json::Value& v, const JsonSplices& splices)
     case Json::arrayValue: {
         out += '[';
         for (Json::ArrayIndex i = 0; i < v.size(); ++i) {
-            if (i > 0) out += ',';
-            if (!Append(out, v[i], splices)) return false;
+            if (i > 0) out += style.comma;
+            if (!Append(out, v[i], style)) return false;
         }
         out += ']';
         return true;
@@ -67,13 +75,13 @@ bool Append(std::string& out, const Json::Value& v, const JsonSplices& splices)
         out += '{';
         bool first = true;
         for (auto it = v.begin(); it != v.end(); ++it) {
-            if (!first) out += ',';
+            if (!first) out += style.comma;
             first = false;
             const char* end = nullptr;
             const char* name = it.memberName(&end);
             AppendJsonString(out, name, static_cast<size_t>(end - name));
             out += ':';
-            if (!Append(out, *it, splices)) return false;
+            if (!Append(out, *it, style)) return false;
         }
         out += '}';
         return true;
@@ -82,22 +90,59 @@ bool Append(std::string& out, const Json::Value& v, const JsonSplices& splices)
     return false;
 }
 
-} // namespace
-
-std::string CompactJson(const Json::Value& value)
+// jsoncpp's compact text with the suite's line breaks; commas inside strings
+// are left alone.
+std::string SuiteJsonLayout(const std::string& compact)
 {
     std::string out;
-    out.reserve(4096);
-    if (Append(out, value, JsonSplices())) return out;
+    out.reserve(compact.size() + compact.size() / 4 + 2);
+    bool inString = false, escaped = false;
+    for (char c : compact) {
+        out += c;
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == ',') {
+            out += "\r\n";
+        }
+    }
+    out += "\r\n";
+    return out;
+}
+
+std::string JsoncppCompact(const Json::Value& value)
+{
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
     builder["emitUTF8"] = true;
     return Json::writeString(builder, value);
 }
 
+} // namespace
+
+std::string CompactJson(const Json::Value& value)
+{
+    std::string out;
+    out.reserve(4096);
+    if (Append(out, value, CompactJsonStyle{JsonSplices(), ","})) return out;
+    return JsoncppCompact(value);
+}
+
 bool CompactJsonSpliced(std::string& out, const Json::Value& value, const JsonSplices& splices)
 {
-    return Append(out, value, splices);
+    return Append(out, value, CompactJsonStyle{splices, ","});
+}
+
+std::string SuiteJson(const Json::Value& value)
+{
+    std::string out;
+    out.reserve(4096);
+    if (!Append(out, value, CompactJsonStyle{JsonSplices(), ",\r\n"})) return SuiteJsonLayout(JsoncppCompact(value));
+    out += "\r\n";
+    return out;
 }
 
 } // namespace vel::packet

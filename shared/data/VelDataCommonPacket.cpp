@@ -477,9 +477,13 @@ CString WritePacket(LPCTSTR dataType, LPCTSTR aud, LPCTSTR label, const CString&
     Json::Value& body = envelope["Data"];
     body.swap(data);
     JsonSplices splices;
-    for (const auto& [member, text] : written) splices.emplace_back(&(body[member] = Json::Value()), &text);
+    size_t size = 4096;
+    for (const auto& [member, text] : written) {
+        splices.emplace_back(&(body[member] = Json::Value()), &text);
+        size += text.size();
+    }
     std::string out;
-    out.reserve(16384);
+    out.reserve(size);
     if (!CompactJsonSpliced(out, envelope, splices)) {
         // A floating-point number somewhere: jsoncpp writes it, from the
         // members read back into the tree.

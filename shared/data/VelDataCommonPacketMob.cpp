@@ -172,12 +172,15 @@ Json::Value CVelDataCommon::MakeMobProdData(CString strProdID, CString strProdIt
     rec["OperateType"] = "U";
     rec["ProdID"] = U8(strProdID);
     rec["ProdItemID"] = U8(strProdItemID);
-    CopyColumns(rec, q,
-                {{"ProdCode", L"ProdCode"}, {"ProdName", L"ProdName"}, {"UnitName", L"UnitName"},
-                 {"InPrice", L"InPrice"}, {"WholeSalePrice", L"WholeSalePrice"}, {"CurStock", L"CurStock"},
-                 {"LowStock", L"LowStock"}, {"Remark", L"Remark"}, {"TypeFlag", L"TypeFlag"},
-                 {"OutPrice", L"SalePrice"}, {"HighStock", L"HightStock"}, {"ProdTypeName", L"ProdTypeFullName"}});
-    rec["ProdExtProp"] = U8(CUtil::GetProdSKUValSpeed(Column(q, L"SKUVal")));
+    // The statement's columns are fixed: found once for every product.
+    static const MobColumns kColumns(
+        q, {{"ProdCode", L"ProdCode"}, {"ProdName", L"ProdName"}, {"UnitName", L"UnitName"},
+            {"InPrice", L"InPrice"}, {"WholeSalePrice", L"WholeSalePrice"}, {"CurStock", L"CurStock"},
+            {"LowStock", L"LowStock"}, {"Remark", L"Remark"}, {"TypeFlag", L"TypeFlag"},
+            {"OutPrice", L"SalePrice"}, {"HighStock", L"HightStock"}, {"ProdTypeName", L"ProdTypeFullName"}});
+    static const int kSKUVal = q.fieldIndex(L"SKUVal");
+    kColumns.Copy(rec, q);
+    rec["ProdExtProp"] = U8(CUtil::GetProdSKUValSpeed(q.getStringField(kSKUVal, L"")));
     q.finalize();
     return rec;
 }
@@ -234,23 +237,24 @@ Json::Value CVelDataCommon::MakeMobSaleBillData(CString strBillCode, int isDelet
         rec["GetAmount"] = U8(VelDataCommonPacketMobMoney(VelDataCommonPacketMobNumber(q, L"GetAmount") + VelDataCommonPacketMobNumber(q, L"RecBillGetAmount")));
         q.finalize();
     }
-    // The product columns are read line by line from the product view's base
-    // tables (same values): joined whole, the view would be built for every
-    // product of the shop.
+    // The product columns come from the product view's base tables (same
+    // values): joined whole, the view would be built for every product of the
+    // shop. A line names its product's item, or no item of a product that has
+    // none; a line naming anything else has no product columns.
     CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
         L"SELECT A.SaleBillCode,A.ID,A.SaleCode,A.SaleItemID,"
-        L"(SELECT CASE WHEN LENGTH(P.SKUID) > 0 AND P.SKUID <> '0' THEN IFNULL(I.ProdItemCode,'') ELSE P.ProdCode END"
-        L" FROM T_Prod P LEFT JOIN T_ProdItem I ON P.ProdID=I.ProdID"
-        L" WHERE P.ProdID=A.SaleCode AND IFNULL(I.ProdItemID,'')=A.SaleItemID) AS ProdCode,"
+        L"CASE WHEN P.ProdID IS NULL THEN NULL WHEN LENGTH(P.SKUID) > 0 AND P.SKUID <> '0'"
+        L" THEN IFNULL(I.ProdItemCode,'') ELSE P.ProdCode END AS ProdCode,"
         L"A.SaleContent,"
-        L"(SELECT IFNULL(I.SKUVal,'') FROM T_Prod P LEFT JOIN T_ProdItem I ON P.ProdID=I.ProdID"
-        L" WHERE P.ProdID=A.SaleCode AND IFNULL(I.ProdItemID,'')=A.SaleItemID) AS SKUVal,"
-        L"(SELECT (P.TypeFlag | IFNULL(I.TypeFlag,0)) FROM T_Prod P LEFT JOIN T_ProdItem I ON P.ProdID=I.ProdID"
-        L" WHERE P.ProdID=A.SaleCode AND IFNULL(I.ProdItemID,'')=A.SaleItemID) AS TypeFlag,"
+        L"CASE WHEN P.ProdID IS NULL THEN NULL ELSE IFNULL(I.SKUVal,'') END AS SKUVal,"
+        L"(P.TypeFlag | IFNULL(I.TypeFlag,0)) AS TypeFlag,"
         L"C.UnitName,A.SaleShowPrice,A.SaleShowCount,A.SaleShowCount*A.SaleShowPrice AS Amount,A.SaleAmount,"
         L"A.Remark,A.SaleDiscountRate,B.DiscountRate FROM T_SaleList A "
         L"LEFT JOIN T_Sale B ON A.SaleBillCode=B.BillCode "
         L"LEFT JOIN T_Unit C ON A.SaleShowUnitCode=C.UnitID "
+        L"LEFT JOIN T_ProdItem I ON I.ProdID=A.SaleCode AND I.ProdItemID=A.SaleItemID "
+        L"LEFT JOIN T_Prod P ON P.ProdID=A.SaleCode AND (I.ProdID IS NOT NULL OR (A.SaleItemID='' AND NOT EXISTS"
+        L" (SELECT 1 FROM T_ProdItem X WHERE X.ProdID=A.SaleCode))) "
         L"WHERE A.SaleBillCode=? AND A.IsSystem=0",
         {strBillCode});
     const MobColumns columns(q, {{"BillCode", L"SaleBillCode"}, {"SaleItemID", L"ID"}, {"ProdID", L"SaleCode"},
