@@ -58,7 +58,15 @@ const SynchronisedTable kSynchronised[] = {
     {L"T_Purchase", nullptr,
      {L"PurID", L"BillCode", L"ClientBillCode", L"ClientNo", L"IsClient", L"CreateDate", L"LastUpdateDate",
       L"UpdateDate"}},
-    {L"T_ProdStock", nullptr, {L"ID", L"BillCode", L"CreateDate", L"UpdateDate", L"LastUpdateDate"}, L"FileKey='SC7'"},
+    {L"T_MultiUnit", nullptr, {L"ID", L"CreateDate", L"UpdateDate"}},
+    {L"T_ProdBOM", nullptr, {L"ID", L"CreateDate", L"UpdateDate"}},
+    // The hand-made cost change; the others follow the bills each machine
+    // numbers for itself.
+    {L"T_ProdCost", nullptr, {L"ID", L"CreateDate", L"UpdateDate"}, L"ChangeType='手动调整'"},
+    // Each machine numbers the sale bill's fields for itself.
+    {L"T_BillExtendSet", nullptr, {L"ID", L"ExtendID", L"CreateDate", L"LastUpdateDate"}, L"BillType='销售单'"},
+    {L"T_ProdStock", nullptr, {L"ID", L"BillCode", L"CreateDate", L"UpdateDate", L"LastUpdateDate"},
+     L"FileKey='SC7' OR ChangeType IN ('组装消耗','组装增加')"},
     {L"T_SaleOrderMain", nullptr,
      {L"OrderID", L"BillCode", L"ClientBillCode", L"ClientNo", L"IsClient", L"UserID", L"CreateDate",
       L"LastUpdateDate", L"UpdateDate"}},
@@ -155,6 +163,11 @@ protected:
         ASSERT_EQ(CVelDataCommon::MakeWebVipOptFile(L"OP7", 1, L""), 1);
         ASSERT_EQ(CVelDataCommon::MakeServiceItemFile(L"SV7", 1, L""), 1);
         ASSERT_EQ(CVelDataCommon::MakeServiceItemFile(L"SV8", 1, L""), 1);
+        // The card's issue: taking it back later deletes the card.
+        ASSERT_TRUE(CVelDataCommon::SaveVipCardOpt(L"OP6", L"C1", L"VK7", L"老板", L"店", 0, L"2024-05-01", L"开卡", 1,
+                                                   0, 0, Json::Value(Json::objectValue), 0, 1, 0));
+        ASSERT_EQ(CVelDataCommon::MakeWebVipOptFile(L"OP6", 1, L""), 1);
+        MakeProductChanges();
 
         const CString isClient = CUtil::GetMemoryValue(L"_ISCLIENT"), machNo = CUtil::GetMemoryValue(L"MACHNO");
         m_card.Empty();
@@ -217,6 +230,34 @@ protected:
         ASSERT_EQ(CVelDataCommon::MakePurOrderFile(purOrderCode, 1, L""), 1);
     }
 
+    // A second unit and category; N7 sold by the bottle too, moved to the
+    // new category, assembled from apples; P1's cost set by hand; a field of
+    // the sale bill renamed.
+    void MakeProductChanges()
+    {
+        CProductBLL prod;
+        Exec(L"INSERT INTO T_Unit(UnitID,UnitName) VALUES ('U8','瓶');"
+             L"INSERT INTO T_ProdType(ProdTypeID,ProdTypeName,ParentID) VALUES ('T8','零食','0');");
+        ASSERT_EQ(CVelDataCommon::MakeUnitFile(L"U8", 1, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeProdTypeFile(L"T8", 1, L""), 1);
+        ASSERT_TRUE(prod.SaveMultiUnit(L"", L"N7", L"U7", L"U7", 0, 50, 0, 20, 1));
+        ASSERT_TRUE(prod.SaveMultiUnit(L"", L"N7", L"U7", L"U8", 1, 5, 4.5, 2, 0.1));
+        ASSERT_EQ(CVelDataCommon::MakeProdMuUnitFile(L"N7", 1, L""), 1);
+        ASSERT_TRUE(prod.MuChangeProdType(L"'N7'", L"T8"));
+        ASSERT_EQ(CVelDataCommon::MakeChangeProdType(L"'N7'", L"T8", 1, L""), 1);
+        CStringArray bom;
+        bom.Add(L"P1||2");
+        ASSERT_TRUE(prod.SaveProdBom(L"N7", L"N7A", 0, bom));
+        ASSERT_TRUE(prod.AssembleProd(L"N7", L"N7A", 1, 3));
+        ASSERT_EQ(CVelDataCommon::MakeProdBomFile(L"N7", L"N7A", L"3", 1, L""), 1);
+        ASSERT_TRUE(prod.ChangeProdCostPrice(L"P1", L"", 8.5, L"2024-05-04"));
+        ASSERT_EQ(CVelDataCommon::MakeProdCostChangeFile(L"P1", L"", 8.5, L"2024-05-04", L""), 1);
+        CVelMainBLL::GetBillExtendSetList(L"销售单");
+        const CString extendID =
+            Scalar(L"SELECT ExtendID FROM T_BillExtendSet WHERE BillType='销售单' AND FieldKey='Num2'");
+        ASSERT_EQ(CVelMainBLL::UpdateBillExtendSet(extendID, L"数字", L"O'Brien 运费", L"费用信息", L"3", L"启用"), 1);
+    }
+
     // Each record deleted as its window deletes it, with its delete packet.
     void DeleteEveryKind()
     {
@@ -258,6 +299,22 @@ protected:
         ASSERT_EQ(CVelDataCommon::MakeSALEORDERBILL(L"SO7", L""), 1);
         ASSERT_EQ(CVelDataCommon::MakeSALEOFFERBILL(L"OF7", L""), 1);
         ASSERT_EQ(CVelDataCommon::MakePURORDERBILL(L"PO7", L""), 1);
+        // The top-up taken back, then the card's issue (which deletes the card).
+        for (const wchar_t* opt : {L"OP7", L"OP6"}) {
+            db().BeginTransaction();
+            ASSERT_TRUE(CVelDataCommon::DeleteVipOpt(opt));
+            db().CommitTransaction();
+            ASSERT_EQ(CVelDataCommon::MakeWebVipOptFile(opt, 1, L""), 1);
+        }
+        CProductBLL prod;
+        CString error;
+        db().BeginTransaction();
+        ASSERT_TRUE(prod.DeleteProd(L"N7", error)) << error.ToUtf8();
+        db().CommitTransaction();
+        ASSERT_TRUE(prod.DeleteUnit(L"U8"));
+        ASSERT_EQ(CVelDataCommon::MakeDelUnitFile(L"U8", 1, L""), 1);
+        ASSERT_TRUE(prod.DeleteProdType(L"T8"));
+        ASSERT_EQ(CVelDataCommon::MakeDelTypeFile(L"T8", 1, L""), 1);
     }
 
     // Every packet of the sender applied in order on the receiver; the
