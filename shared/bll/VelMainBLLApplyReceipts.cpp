@@ -238,6 +238,12 @@ int SaveForeignReceipt(ReceiptPacket r, const Envelope& env)
         Log(L"ApplySyncFile RECBILL: the receipt was not saved " + number + L" " + error);
         return 0;
     }
+    // A later payment's head names the bill paid, its amount and what it
+    // still owed as the paying machine saw them; the save of paid-bill rows
+    // leaves them empty.
+    if (ReceiptKindIn(k, {3, 4, 10, 12}))
+        db.ExecBound(L"Update T_ReceiptsMain set BillCode=?,BillAmount=?,OweAmount=? where RecCode=?",
+                     {r.billCode, r.billAmount, r.oweAmount, number});
     db.ExecBound(L"Update T_ReceiptsMain set IsClient=?,ClientNo=?,ClientBillCode=?,FileKey=? where RecCode=?",
                  {r.isClient, r.clientNo, r.clientBillCode, r.fileKey, number});
     db.ExecBound(L"Update T_Receipts set IsClient=?,ClientNo=?,ClientBillCode=? where RecCode=?",

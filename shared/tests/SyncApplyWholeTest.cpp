@@ -196,6 +196,7 @@ protected:
         ASSERT_NE(m_purID, L"0") << error;
         ASSERT_TRUE(CVelDataCommon::SaveBillReceipt(5, L"", L"", L"银行", L"其它收入", L"2024-05-02", L"房租", L"", 20));
         m_recCode = Scalar(L"SELECT RecCode FROM T_ReceiptsMain WHERE BillType=5");
+        MakeReceipts();
 
         CString stockKey = L"SC7";
         ASSERT_GT(CProductBLL().SaveOtherStockItem(L"QTCK-7", L"P1", L"", L"2024-05-01", L"报废出库", L"坏了", L"1", L"",
@@ -230,6 +231,34 @@ protected:
         ASSERT_EQ(CVelDataCommon::MakePurOrderFile(purOrderCode, 1, L""), 1);
     }
 
+    // Money of the other kinds: an expense, deposits on both sides, later
+    // payments of a sale bill, a purchase bill and a course card.
+    void MakeReceipts()
+    {
+        CCustomerBLL cust;
+        CSupplierBll sup;
+        CString error, account = L"现金";
+        ASSERT_TRUE(
+            CVelDataCommon::SaveBillReceipt(6, L"", L"", L"银行", L"停车费", L"2024-05-02", L"车位", L"", 7.5));
+        ASSERT_EQ(cust.ReceiveDeposit(L"顾客", L"", L"0", L"", account, L"订金", L"2024-05-03", L"老板", 1, 50, 5), 1);
+        ASSERT_EQ(sup.PayDeposit(L"供应商", L"", L"0", L"", L"银行", L"", L"2024-05-03", L"老板", 1, 40), 1);
+        m_owingSaleID = Save({.get = 0}, {SaleLineSpec{.showCount = 2}});
+        ASSERT_NE(m_owingSaleID, L"0") << m_error;
+        ASSERT_EQ(cust.SaveSaleReceipt(L"顾客", m_owingSaleID, L"", 1, L"尾款", error, L"老板", L"2024-05-12",
+                                       Json::Value(), 15, 0),
+                  1)
+            << error.ToUtf8();
+        db().BeginTransaction();
+        ASSERT_EQ(sup.SavePurPayment(L"供应商", m_purID, L"", L"付款", error, L"老板", L"2024-03-06", Json::Value(), 5, 0),
+                  1)
+            << error.ToUtf8();
+        db().CommitTransaction();
+        ASSERT_EQ(cust.SaveSaleReceipt(L"顾客", m_card, L"", 2, L"卡尾款", error, L"老板", L"2024-05-04", Json::Value(),
+                                       30, 0),
+                  1)
+            << error.ToUtf8();
+    }
+
     // A second unit and category; N7 sold by the bottle too, moved to the
     // new category, assembled from apples; P1's cost set by hand; a field of
     // the sale bill renamed.
@@ -262,6 +291,23 @@ protected:
     void DeleteEveryKind()
     {
         CCustomerBLL cust;
+        // Receipts first, as the receipt list deletes them; the numbers are
+        // the shop's by now.
+        db().BeginTransaction();
+        for (const wchar_t* kind : {L"3", L"17"}) ASSERT_TRUE(cust.DeleteReceipt(ReceiptOf(L"ID", kind)));
+        for (const wchar_t* kind : {L"4", L"18"}) ASSERT_TRUE(CSupplierBll().DeleteReceipt(ReceiptOf(L"ID", kind)));
+        std::vector<CString> others;
+        for (const wchar_t* kind : {L"6", L"12"}) {
+            others.push_back(ReceiptOf(L"RecCode", kind));
+            ASSERT_TRUE(CVelDataCommon::DeleteReceiptByCode(others.back()));
+        }
+        db().CommitTransaction();
+        for (const CString& code : others) ASSERT_EQ(CVelDataCommon::MakeDelRecFile(code, L""), 1);
+        const CString owingCode = Scalar(L"SELECT BillCode FROM T_Sale WHERE SaleID=" + m_owingSaleID);
+        db().BeginTransaction();
+        ASSERT_EQ(cust.DeleteSaleBill(m_owingSaleID, 0, 0), 1);
+        db().CommitTransaction();
+        ASSERT_EQ(CVelDataCommon::MakeSaleBILL(owingCode, L""), 1);
         db().BeginTransaction();
         ASSERT_EQ(cust.DeleteServiceRecord(m_record), 1);
         ASSERT_TRUE(cust.DeleteCustCardItem(m_card, FALSE));
@@ -315,6 +361,11 @@ protected:
         ASSERT_EQ(CVelDataCommon::MakeDelUnitFile(L"U8", 1, L""), 1);
         ASSERT_TRUE(prod.DeleteProdType(L"T8"));
         ASSERT_EQ(CVelDataCommon::MakeDelTypeFile(L"T8", 1, L""), 1);
+    }
+
+    CString ReceiptOf(const wchar_t* column, const wchar_t* kind)
+    {
+        return Scalar(CString(L"SELECT ") + column + L" FROM T_Receipts WHERE BillType=" + kind + L" ORDER BY ID LIMIT 1");
     }
 
     // Every packet of the sender applied in order on the receiver; the
@@ -374,7 +425,7 @@ protected:
         if (&from == &m_client) TakeBack(m_client, m_host, relayedDeleted, "deleted, back");
     }
 
-    CString m_card, m_record, m_saleID, m_purID, m_recCode, m_orderID, m_purOrderID, m_offerID;
+    CString m_card, m_record, m_saleID, m_owingSaleID, m_purID, m_recCode, m_orderID, m_purOrderID, m_offerID;
 };
 
 TEST_F(SyncApplyWholeTest, EveryKindFromAClientReachesTheHostAlike) { RoundTrip(m_client, m_host); }
