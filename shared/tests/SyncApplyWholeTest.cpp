@@ -188,10 +188,10 @@ protected:
         CString error;
         db().BeginTransaction();
         m_purID = sup.SavePurBill(
-            error, {L"0", L"", L"供应商", L"2024-03-05", L"说明", L"地址", L"老板", L"20", L"1", L"20", L"0", L"0"},
+            error, {L"0", L"", L"供应商", L"2024-03-05", L"说明", L"地址", L"老板", L"20", L"1", L"20", L"10", L"0"},
             {{L"苹果", L"", L"个", L"个", L"1", L"2", L"2", L"10", L"10", L"1", L"10", L"20", L"", L"", L"", L"P1", L"",
               L"", L"", L"", L""}},
-            {}, Json::Value());
+            {{L"银行", L"10", L"2"}}, Json::Value());
         db().CommitTransaction();
         ASSERT_NE(m_purID, L"0") << error;
         ASSERT_TRUE(CVelDataCommon::SaveBillReceipt(5, L"", L"", L"银行", L"其它收入", L"2024-05-02", L"房租", L"", 20));
@@ -257,6 +257,19 @@ protected:
                                        30, 0),
                   1)
             << error.ToUtf8();
+        // A service paid in part, then the rest of it.
+        m_paidRecord.Empty();
+        ASSERT_TRUE(cust.SaveCustServiceRecord(
+            m_paidRecord, {L"C1", L"", L"SV8", L"1", L"120", L"120", L"50", L"2024-05-05", L"", L"洗", L"2", L"1", L"0",
+                           L"现金", CUtil::GetMemoryValue(L"_ISCLIENT"), CUtil::GetMemoryValue(L"MACHNO")}));
+        ASSERT_EQ(CVelDataCommon::MakeSerRecordFile(m_paidRecord, 1, L""), 1);
+        ASSERT_EQ(cust.SaveSaleReceipt(L"顾客", m_paidRecord, L"", 3, L"服务尾款", error, L"老板", L"2024-05-06",
+                                       Json::Value(), 40, 0),
+                  1)
+            << error.ToUtf8();
+        // Money moved from the bank to the till.
+        ASSERT_TRUE(CVelDataCommon::SaveBillReceipt(14, L"", L"", L"银行", L"", L"2024-05-07", L"转出", L"", -12));
+        ASSERT_TRUE(CVelDataCommon::SaveBillReceipt(13, L"", L"", L"现金", L"", L"2024-05-07", L"转入", L"", 12));
     }
 
     // A second unit and category; N7 sold by the bottle too, moved to the
@@ -297,7 +310,7 @@ protected:
         for (const wchar_t* kind : {L"3", L"17"}) ASSERT_TRUE(cust.DeleteReceipt(ReceiptOf(L"ID", kind)));
         for (const wchar_t* kind : {L"4", L"18"}) ASSERT_TRUE(CSupplierBll().DeleteReceipt(ReceiptOf(L"ID", kind)));
         std::vector<CString> others;
-        for (const wchar_t* kind : {L"6", L"12"}) {
+        for (const wchar_t* kind : {L"6", L"12", L"10", L"13", L"14"}) {
             others.push_back(ReceiptOf(L"RecCode", kind));
             ASSERT_TRUE(CVelDataCommon::DeleteReceiptByCode(others.back()));
         }
@@ -310,6 +323,7 @@ protected:
         ASSERT_EQ(CVelDataCommon::MakeSaleBILL(owingCode, L""), 1);
         db().BeginTransaction();
         ASSERT_EQ(cust.DeleteServiceRecord(m_record), 1);
+        ASSERT_EQ(cust.DeleteServiceRecord(m_paidRecord), 1);
         ASSERT_TRUE(cust.DeleteCustCardItem(m_card, FALSE));
         ASSERT_TRUE(cust.DeleteService(L"SV8", cust.IsServiceUsed(L"SV8")));
         const CString saleCode = Scalar(L"SELECT BillCode FROM T_Sale WHERE SaleID=" + m_saleID);
@@ -330,6 +344,7 @@ protected:
         Exec(L"DELETE FROM T_MonthBalance WHERE BalDate='2024-01-31'; UPDATE T_User SET IsDelete=1 WHERE ID=70");
         db().CommitTransaction();
         ASSERT_EQ(CVelDataCommon::MakeDelSerRecordFile(m_record, 1, L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeDelSerRecordFile(m_paidRecord, 1, L""), 1);
         ASSERT_EQ(CVelDataCommon::MakeDelSerCardFile(m_card, 1, L""), 1);
         ASSERT_EQ(CVelDataCommon::MakeDelServiceItemFile(L"SV8", 1, L""), 1);
         ASSERT_EQ(CVelDataCommon::MakeSaleBILL(saleCode, L""), 1);
@@ -425,7 +440,7 @@ protected:
         if (&from == &m_client) TakeBack(m_client, m_host, relayedDeleted, "deleted, back");
     }
 
-    CString m_card, m_record, m_saleID, m_owingSaleID, m_purID, m_recCode, m_orderID, m_purOrderID, m_offerID;
+    CString m_card, m_record, m_paidRecord, m_saleID, m_owingSaleID, m_purID, m_recCode, m_orderID, m_purOrderID, m_offerID;
 };
 
 TEST_F(SyncApplyWholeTest, EveryKindFromAClientReachesTheHostAlike) { RoundTrip(m_client, m_host); }
