@@ -34,6 +34,7 @@ const SynchronisedTable kSynchronised[] = {
     {L"T_Communicate", L"FileKey,CompanyCode,CompanyName,ComContent,ComDate,ContactName,Status", {}},
     {L"T_Unit", L"UnitID,UnitName,Status", {}},
     {L"T_ProdType", L"ProdTypeID,ProdTypeName,ParentID,TypeType,Status", {}},
+    {L"T_SKU", L"SKUID,SKUName,SKUVal,Type", {}},
     {L"T_Prod", L"ProdID,ProdCode,ProdName,UnitID,TypeID,SKUID,InPrice,SalePrice,CostPrice,CurStock,TypeFlag,Status",
      {}},
     {L"T_ProdItem", L"ProdID,ProdItemID,ProdItemCode,ProdItemName,SKUVal,InPrice,SalePrice,CurStock,Status", {}},
@@ -229,6 +230,13 @@ protected:
         db().CommitTransaction();
         ASSERT_NE(m_purOrderID, L"0") << error.ToUtf8();
         ASSERT_EQ(CVelDataCommon::MakePurOrderFile(purOrderCode, 1, L""), 1);
+        // Both orders closed by hand (there is no close operation of its own).
+        Exec(L"UPDATE T_SaleOrderMain SET OrderStatus=5 WHERE FileKey='SO7';"
+             L"UPDATE T_SaleOrderItem SET OrderStatus=5 WHERE OrderID=" + m_orderID + L";"
+             L"UPDATE T_PurOrderMain SET OrderStatus=5 WHERE FileKey='PO7';"
+             L"UPDATE T_PurOrderItem SET OrderStatus=5 WHERE PurID=" + m_purOrderID);
+        ASSERT_EQ(CVelDataCommon::MakeSaleOrderClosedFile(L"SO7", L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakePurOrderClosedFile(L"PO7", L""), 1);
     }
 
     // Money of the other kinds: an expense, deposits on both sides, later
@@ -282,6 +290,9 @@ protected:
              L"INSERT INTO T_ProdType(ProdTypeID,ProdTypeName,ParentID) VALUES ('T8','零食','0');");
         ASSERT_EQ(CVelDataCommon::MakeUnitFile(L"U8", 1, L""), 1);
         ASSERT_EQ(CVelDataCommon::MakeProdTypeFile(L"T8", 1, L""), 1);
+        CString skuID;
+        ASSERT_TRUE(prod.SaveSKUTemplate(L"尺码", L"S|M|L", 0, skuID));
+        ASSERT_EQ(CVelDataCommon::MakeProdSKUFile(skuID, 1, L""), 1);
         ASSERT_TRUE(prod.SaveMultiUnit(L"", L"N7", L"U7", L"U7", 0, 50, 0, 20, 1));
         ASSERT_TRUE(prod.SaveMultiUnit(L"", L"N7", L"U7", L"U8", 1, 5, 4.5, 2, 0.1));
         ASSERT_EQ(CVelDataCommon::MakeProdMuUnitFile(L"N7", 1, L""), 1);
