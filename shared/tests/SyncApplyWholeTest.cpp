@@ -138,8 +138,8 @@ protected:
              L"INSERT INTO T_Account(AccID,AccName,AccBankNo,CurName,InitAmount,CurAmount) VALUES (3,'微信','62',"
              L"'人民币',0,0);"
              L"INSERT INTO T_MonthBalance(BillType,BalDate,Remark) VALUES (2,'2024-01-31','一月');"
-             L"INSERT INTO T_User(ID,UserName,Tel,IsUser) VALUES (70,'小王','137',1);"
-             L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES (70,'010101'),(70,'010404');"
+             L"INSERT INTO T_User(ID,UserName,Tel,IsUser) VALUES (70,'小王','137',1),(71,'小李','136',1);"
+             L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES (70,'010101'),(70,'010404'),(71,'010101');"
              L"INSERT INTO T_VipCard(CardID,CustCode,CustName,CardNo,CardName,CardType,ShopName,PassWord,AddAmount,"
              L"LeaveAmount,UsedAmount,Status) VALUES ('VK7','C1','顾客','8807','储值卡',1,'店','pw',0,0,0,1);"
              L"INSERT INTO T_Services(SerType,ServiceID,TypeID,ServiceCode,ServiceName,SalePrice,Times) VALUES "
@@ -154,7 +154,7 @@ protected:
         ASSERT_EQ(CVelDataCommon::MakeAccountFile(L"3", L""), 1);
         ASSERT_EQ(CVelDataCommon::MakeMonthBal(2, L"2024-01-31", 0, L""), 1);
         ASSERT_EQ(CVelDataCommon::MakeSysSetFile(L"", L"ShopSlogan", L"O'Brien \\ 店", 1, L""), 1);
-        ASSERT_EQ(CVelDataCommon::MakeEmpDataFile(L"70", 1, L""), 1);
+        for (const wchar_t* id : {L"70", L"71"}) ASSERT_EQ(CVelDataCommon::MakeEmpDataFile(id, 1, L""), 1);
         ASSERT_EQ(CVelDataCommon::MakeWebVipCardFile(L"VK7", 1, L""), 1);
         Json::Value amounts(Json::objectValue);
         amounts["AddAmount"] = "100";
@@ -367,6 +367,9 @@ protected:
         ASSERT_EQ(CVelDataCommon::MakeDelAccountFile(L"3", L""), 1);
         ASSERT_EQ(CVelDataCommon::MakeMonthBal(2, L"2024-01-31", 1, L""), 1);
         ASSERT_EQ(CVelDataCommon::MakeDelEmpDataFile(L"70", L""), 1);
+        // Every privilege taken away from another employee.
+        Exec(L"DELETE FROM T_User_Privilege WHERE UserID=71");
+        ASSERT_EQ(CVelDataCommon::MakeEmpPrivDataFile(L"71", 1, L""), 1);
         ASSERT_EQ(CVelDataCommon::MakeDelStockChangeFile(L"SC7", 1, L""), 1);
         ASSERT_EQ(CVelDataCommon::MakeSALEORDERBILL(L"SO7", L""), 1);
         ASSERT_EQ(CVelDataCommon::MakeSALEOFFERBILL(L"OF7", L""), 1);
