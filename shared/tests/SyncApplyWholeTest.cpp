@@ -67,7 +67,7 @@ const SynchronisedTable kSynchronised[] = {
     // Each machine numbers the sale bill's fields for itself.
     {L"T_BillExtendSet", nullptr, {L"ID", L"ExtendID", L"CreateDate", L"LastUpdateDate"}, L"BillType='销售单'"},
     {L"T_ProdStock", nullptr, {L"ID", L"BillCode", L"CreateDate", L"UpdateDate", L"LastUpdateDate"},
-     L"FileKey='SC7' OR ChangeType IN ('组装消耗','组装增加')"},
+     L"FileKey IN ('SC7','SC8') OR ChangeType IN ('组装消耗','组装增加')"},
     {L"T_SaleOrderMain", nullptr,
      {L"OrderID", L"BillCode", L"ClientBillCode", L"ClientNo", L"IsClient", L"UserID", L"CreateDate",
       L"LastUpdateDate", L"UpdateDate"}},
@@ -131,9 +131,10 @@ protected:
              L"INSERT INTO T_Unit(UnitID,UnitName) VALUES ('U7','箱');"
              L"INSERT INTO T_ProdType(ProdTypeID,ProdTypeName,ParentID) VALUES ('T7','饮料','0');"
              L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,UnitID,SKUID,TypeFlag,InPrice,SalePrice,CostPrice,CurStock,"
-             L"Status,TypeID) VALUES ('N7','C-N7','新衣','U7','SK1',3,20,50,20,6,'1','T7');"
+             L"Status,TypeID) VALUES ('N7','C-N7','新衣','U7','SK1',3,20,50,20,8,'1','T7');"
              L"INSERT INTO T_ProdItem(ProdID,ProdItemID,ProdItemCode,ProdItemName,SKUID,SKUVal,InPrice,SalePrice,"
-             L"CostPrice,CurStock,Status) VALUES ('N7','N7A','A','红','SK1','红',20,50,20,6,'1');"
+             L"CostPrice,CurStock,Status) VALUES ('N7','N7A','A','红','SK1','红',20,50,20,6,'1'),"
+             L"('N7','N7B','B','蓝','SK1','蓝',20,50,20,2,'1');"
              L"INSERT INTO T_Project(ID,ProjectName,AccountType) VALUES (30,'停车费','支出');"
              L"INSERT INTO T_Account(AccID,AccName,AccBankNo,CurName,InitAmount,CurAmount) VALUES (3,'微信','62',"
              L"'人民币',0,0);"
@@ -149,7 +150,7 @@ protected:
         ASSERT_EQ(CVelDataCommon::MakeCustCommFile(L"CM7", 1, L""), 1);
         ASSERT_EQ(CVelDataCommon::MakeUnitFile(L"U7", 1, L""), 1);
         ASSERT_EQ(CVelDataCommon::MakeProdTypeFile(L"T7", 1, L""), 1);
-        ASSERT_EQ(CVelDataCommon::MakeProdFile(L"N7", L"N7A", 1, L""), 1);
+        for (const wchar_t* item : {L"N7A", L"N7B"}) ASSERT_EQ(CVelDataCommon::MakeProdFile(L"N7", item, 1, L""), 1);
         ASSERT_EQ(CVelDataCommon::MakeProjectFile(L"30", 1, L""), 1);
         ASSERT_EQ(CVelDataCommon::MakeAccountFile(L"3", L""), 1);
         ASSERT_EQ(CVelDataCommon::MakeMonthBal(2, L"2024-01-31", 0, L""), 1);
@@ -204,6 +205,15 @@ protected:
                                                    L"", -4, 10, stockKey),
                   0);
         ASSERT_EQ(CVelDataCommon::MakeStockChangeFile(L"SC7", 1, L""), 1);
+        // A stock-in bill of two lines, sent once its second line is there.
+        for (const wchar_t* prodItem : {L"P2|I1", L"P1|"}) {
+            const CString line = prodItem;
+            CString key = L"SC8";
+            ASSERT_GT(CProductBLL().SaveOtherStockItem(L"QTRK-8", line.Left(2), line.Mid(3), L"2024-05-02", L"盘盈入库",
+                                                       L"多了", L"1", L"", L"", 3, 12, key),
+                      0);
+        }
+        ASSERT_EQ(CVelDataCommon::MakeStockChangeFile(L"SC8", 1, L""), 1);
 
         const CString orderCode = L"XSDD-7";
         m_orderID = cust.InsertSaleOrderMain(orderCode, L"2024-05-11", L"C1", L"顾客", L"老板", L"备注", L"addr", L"SO7", 3,
@@ -348,7 +358,7 @@ protected:
         ASSERT_GT(cust.DeleteCustomer(L"", L"S7"), 0);
         ASSERT_TRUE(CAccountBLL().DeleteProject(L"30"));
         ASSERT_TRUE(CAccountBLL().DeleteAccount(L"3"));
-        ASSERT_GT(CProductBLL().DeleteOtherStockBill(L"SC7"), 0);
+        for (const wchar_t* key : {L"SC7", L"SC8"}) ASSERT_GT(CProductBLL().DeleteOtherStockBill(key), 0);
         ASSERT_TRUE(cust.DeleteSaleOrderBill(m_orderID));
         ASSERT_TRUE(cust.DeleteSaleOfferBill(m_offerID));
         ASSERT_TRUE(CSupplierBll().DeletePurOrder(m_purOrderID));
@@ -370,7 +380,7 @@ protected:
         // Every privilege taken away from another employee.
         Exec(L"DELETE FROM T_User_Privilege WHERE UserID=71");
         ASSERT_EQ(CVelDataCommon::MakeEmpPrivDataFile(L"71", 1, L""), 1);
-        ASSERT_EQ(CVelDataCommon::MakeDelStockChangeFile(L"SC7", 1, L""), 1);
+        for (const wchar_t* key : {L"SC7", L"SC8"}) ASSERT_EQ(CVelDataCommon::MakeDelStockChangeFile(key, 1, L""), 1);
         ASSERT_EQ(CVelDataCommon::MakeSALEORDERBILL(L"SO7", L""), 1);
         ASSERT_EQ(CVelDataCommon::MakeSALEOFFERBILL(L"OF7", L""), 1);
         ASSERT_EQ(CVelDataCommon::MakePURORDERBILL(L"PO7", L""), 1);
@@ -383,7 +393,9 @@ protected:
         }
         CProductBLL prod;
         CString error;
+        // One item of two (it holds stock), then the whole product.
         db().BeginTransaction();
+        ASSERT_TRUE(prod.DeleteProdItem(L"N7", L"N7B", error)) << error.ToUtf8();
         ASSERT_TRUE(prod.DeleteProd(L"N7", error)) << error.ToUtf8();
         db().CommitTransaction();
         ASSERT_TRUE(prod.DeleteUnit(L"U8"));
