@@ -64,8 +64,10 @@ const SynchronisedTable kSynchronised[] = {
     // The hand-made cost change; the others follow the bills each machine
     // numbers for itself.
     {L"T_ProdCost", nullptr, {L"ID", L"CreateDate", L"UpdateDate"}, L"ChangeType='手动调整'"},
-    // Each machine numbers the sale bill's fields for itself.
+    // Each machine's set-up keys the sale bill's fields for itself.
     {L"T_BillExtendSet", nullptr, {L"ID", L"ExtendID", L"CreateDate", L"LastUpdateDate"}, L"BillType='销售单'"},
+    // The stock bills and the assembly; the other rows are each machine's
+    // own (a received product's opening stock, the bills it numbers itself).
     {L"T_ProdStock", nullptr, {L"ID", L"BillCode", L"CreateDate", L"UpdateDate", L"LastUpdateDate"},
      L"FileKey IN ('SC7','SC8') OR ChangeType IN ('组装消耗','组装增加')"},
     {L"T_SaleOrderMain", nullptr,
@@ -454,6 +456,10 @@ protected:
         Use(from);
         TakePackets();
         MakeEveryKind();
+        // Money of every kind that travels.
+        EXPECT_EQ(Scalar(L"SELECT group_concat(BillType) FROM (SELECT DISTINCT BillType FROM T_ReceiptsMain ORDER BY "
+                         L"BillType)"),
+                  L"1,2,3,4,5,6,9,10,11,12,13,14,17,18");
         // Every compared table holds something to compare.
         for (const SynchronisedTable& t : kSynchronised)
             EXPECT_GT(Count(CString(L"SELECT COUNT(*) FROM ") + t.table + L" WHERE " + t.where), 0)
