@@ -145,6 +145,7 @@ int SaveForeignReceipt(ReceiptPacket r, const Envelope& env)
     CCustomerBLL cust;
     CSupplierBll sup;
     const int k = r.kind;
+    const CString sentProject = r.projectName, sentAccount = r.accountName;
     if (r.projectName.IsEmpty() && r.projectID > 0)
         r.projectName = db.ScalarBound(L"SELECT ProjectName FROM T_Project WHERE ID=?", {r.projectID});
     if (r.accountName.IsEmpty() && r.accountID > 0)
@@ -232,6 +233,11 @@ int SaveForeignReceipt(ReceiptPacket r, const Envelope& env)
     } else {
         saved = CVelDataCommon::SaveBillReceipt(k, number, r.billCode, r.accountName, r.projectName, r.recDate,
                                                 r.remark, L"", r.recAmount);
+        // Booked on the item and account the sender's ids name; the line
+        // keeps the names as the sender stored them (empty for its defaults).
+        if (saved > 0)
+            db.ExecBound(L"Update T_Receipts set ProjectName=?,AccountName=? where RecCode=?",
+                         {sentProject, sentAccount, number});
     }
     // Some saves answer -1 for a refusal.
     if (saved <= 0) {

@@ -50,7 +50,6 @@ BOOL CVelDataCommon::SaveBillReceipt(int nBillType, LPCTSTR szRecCode, LPCTSTR s
         return FALSE;
     }
 
-    // The line names the item it is booked on, also when it is the default.
     const CString strProjectName = strProject.IsEmpty() ? CString(L"其他经营支出") : strProject;
     sql.Format(L"SELECT ID FROM T_Project WHERE ProjectName='%s'", SqlEscape(strProjectName));
     CString strProjectID;
@@ -123,7 +122,7 @@ BOOL CVelDataCommon::SaveBillReceipt(int nBillType, LPCTSTR szRecCode, LPCTSTR s
                L"'%s','%s','%s',%d,'%s','%s')",
                nBillType, 0, SqlEscape(szBillCode), nMainID, SqlEscape(strRecCode), SqlEscape(strCompanyCode),
                SqlEscape(strCompany), dAmount, SqlEscape(strDate), SqlEscape(szRemark), nAccID, SqlEscape(strAccName),
-               nProjectID, SqlEscape(strProjectName), strNow, strNow, nIsClient, SqlEscape(strRecCode),
+               nProjectID, SqlEscape(strProject), strNow, strNow, nIsClient, SqlEscape(strRecCode),
                SqlEscape(strMachNo));
     db->ExecDML(sql);
 

@@ -55,9 +55,10 @@ TEST_F(SyncApplyReceiptTest, EveryKindMovesTheSameMoneyOnTheOtherMachine)
          [] { CVelDataCommon::SaveBillReceipt(5, L"", L"", L"现金", L"其它收入", L"2024-05-02", L"房租", L"", 20); }},
         {"other expense",
          [] { CVelDataCommon::SaveBillReceipt(6, L"", L"", L"银行", L"办公用品", L"2024-05-02", L"纸", L"", 7.5); }},
-        // Without an item: booked on the default one, by id and name.
+        // Without an item (or account): booked on the default, whose name
+        // the line leaves empty here as there.
         {"transfer out",
-         [] { CVelDataCommon::SaveBillReceipt(14, L"", L"", L"银行", L"", L"2024-05-07", L"转出", L"", -12); }},
+         [] { CVelDataCommon::SaveBillReceipt(14, L"", L"", L"", L"", L"2024-05-07", L"转出", L"", -12); }},
         {"transfer in",
          [] { CVelDataCommon::SaveBillReceipt(13, L"", L"", L"现金", L"", L"2024-05-07", L"转入", L"", 12); }},
         {"customer deposit",
