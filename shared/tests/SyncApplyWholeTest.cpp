@@ -252,7 +252,8 @@ protected:
     }
 
     // Money of the other kinds: an expense, deposits on both sides, later
-    // payments of a sale bill, a purchase bill and a course card.
+    // payments of a sale bill, a purchase bill and a course card, a service
+    // paid in part and later, a transfer between accounts.
     void MakeReceipts()
     {
         CCustomerBLL cust;
@@ -292,9 +293,9 @@ protected:
         ASSERT_TRUE(CVelDataCommon::SaveBillReceipt(13, L"", L"", L"现金", L"", L"2024-05-07", L"转入", L"", 12));
     }
 
-    // A second unit and category; N7 sold by the bottle too, moved to the
-    // new category, assembled from apples; P1's cost set by hand; a field of
-    // the sale bill renamed.
+    // A second unit and category, a size template; N7 sold by the bottle
+    // too, moved to the new category, assembled from apples; P1's cost set
+    // by hand; a field of the sale bill renamed.
     void MakeProductChanges()
     {
         CProductBLL prod;
