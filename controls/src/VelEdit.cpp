@@ -241,8 +241,10 @@ void CVelEdit::OnSetFocus(CWnd* pOldWnd)
 {
     CString text;
     GetWindowText(text);
+    // Focused means being edited, whatever it holds: an empty edit that is
+    // painted now must not get the prompt written into it under the cursor.
+    if (!m_strTips.IsEmpty()) m_bEditing = 1;
     if (!m_strTips.IsEmpty() && text == m_strTips) {
-        m_bEditing = 1;
         SetWindowTextW(L"");
         RepaintNow();
     }

@@ -248,7 +248,7 @@ int CProdEditExDlg::OnHostCommand(int nCmd, INT_PTR p1, INT_PTR p2, INT_PTR p3, 
 BOOL CProdEditExDlg::CheckProdHead()
 {
     CString name;
-    m_editName.GetWindowText(name);
+    name = m_editName.GetWindowStr(); // the prompt is not a name
     CUtil::GetSafeString(name);
     name.Trim();
     m_editName.SetWindowTextW(name);

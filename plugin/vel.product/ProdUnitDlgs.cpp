@@ -592,7 +592,7 @@ void CProdUnitEditDlg::OnSave()
         ToolTip(this, kNoRight);
         return;
     }
-    CString name = Text(IDC_NAME);
+    CString name = m_name.GetWindowStr(); // the prompt is not a name
     name = CUtil::GetSafeString(name);
     m_name.SetWindowTextW(name);
     if (name.IsEmpty()) {

@@ -239,6 +239,20 @@ static Qt::Key QtKey(int vk)
     return Qt::Key_unknown;
 }
 
+namespace {
+
+// Keys go where the focus is, as a keyboard's do, but only within the window
+// the caller typed into: activation moves between windows later than focus
+// calls return (a closed pop-up may hand it back to the owner's owner), and
+// keys meant for a dialog must never land in the window behind it.
+QWidget* UiTestKeyTarget(QWidget* w)
+{
+    QWidget* focus = QApplication::focusWidget();
+    return focus && focus->window() == w->window() ? focus : w;
+}
+
+} // namespace
+
 void KeyPress(HWND h, int vk, bool shift, bool ctrl)
 {
     QWidget* w = WidgetFor(h);
@@ -259,9 +273,9 @@ void KeyPress(HWND h, int vk, bool shift, bool ctrl)
     else if (vk == VK_BACK) text = QString(QChar(0x08));
     QKeyEvent press(QEvent::KeyPress, QtKey(vk), mods, text);
     QKeyEvent release(QEvent::KeyRelease, QtKey(vk), mods, text);
-    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : w;
+    QWidget* target = UiTestKeyTarget(w);
     QCoreApplication::sendEvent(target, &press);
-    if (QApplication::focusWidget()) target = QApplication::focusWidget();
+    target = UiTestKeyTarget(w);
     QCoreApplication::sendEvent(target, &release);
     Pump();
 }
@@ -275,7 +289,7 @@ void TypeText(HWND h, const std::wstring& text)
         const QString s = QString::fromWCharArray(&c, 1);
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, s);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, s);
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : w;
+        QWidget* target = UiTestKeyTarget(w);
         QCoreApplication::sendEvent(target, &press);
         QCoreApplication::sendEvent(target, &release);
     }
