@@ -165,10 +165,12 @@ int main(int argc, char** argv)
             query.push_back(parts.query);
             read.push_back(parts.rows);
             hand.push_back(parts.list);
-            t = Clock::now();
+            // Processor time: on a busy machine the event loop's waiting
+            // for a core would swamp the paint itself.
+            const double p = CpuMs();
             listWidget->repaint();
             QCoreApplication::processEvents();
-            paint.push_back(Ms(Clock::now() - t));
+            paint.push_back(CpuMs() - p);
         }
         r.ms = Median(wall);
         r.cpuMs = Median(cpu);
@@ -186,7 +188,7 @@ int main(int argc, char** argv)
         // The statement's own stepping and the reading of its values come
         // from passes of their own; the rest is what the refresh adds.
         std::printf("    statement stepped %7.2f | values read %7.2f | rows, cells, numbers, totals %7.2f | "
-                    "to the list %6.2f | other %6.2f | first paint %6.2f ms\n",
+                    "to the list %6.2f | other %6.2f | first paint (processor) %6.2f ms\n",
                     r.step, std::max(0.0, r.values - r.step), std::max(0.0, r.query + r.read - r.values), r.list,
                     std::max(0.0, r.ms - r.query - r.read - r.list), r.paint);
     }
