@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <sys/resource.h>
 #include <functional>
 #include <vector>
 
@@ -52,6 +53,15 @@ double CpuMs()
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+// This thread's processor time in user code: the paint's own work, without
+// other threads of the process or the system's time for it.
+double ThreadUserMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_utime.tv_sec * 1000.0 + u.ru_utime.tv_usec / 1000.0;
 }
 
 double Median(std::vector<double> v)
@@ -167,10 +177,10 @@ int main(int argc, char** argv)
             hand.push_back(parts.list);
             // Processor time: on a busy machine the event loop's waiting
             // for a core would swamp the paint itself.
-            const double p = CpuMs();
+            const double p = ThreadUserMs();
             listWidget->repaint();
             QCoreApplication::processEvents();
-            paint.push_back(CpuMs() - p);
+            paint.push_back(ThreadUserMs() - p);
         }
         r.ms = Median(wall);
         r.cpuMs = Median(cpu);
@@ -188,7 +198,7 @@ int main(int argc, char** argv)
         // The statement's own stepping and the reading of its values come
         // from passes of their own; the rest is what the refresh adds.
         std::printf("    statement stepped %7.2f | values read %7.2f | rows, cells, numbers, totals %7.2f | "
-                    "to the list %6.2f | other %6.2f | first paint (processor) %6.2f ms\n",
+                    "to the list %6.2f | other %6.2f | first paint (user processor time) %6.2f ms\n",
                     r.step, std::max(0.0, r.values - r.step), std::max(0.0, r.query + r.read - r.values), r.list,
                     std::max(0.0, r.ms - r.query - r.read - r.list), r.paint);
     }

@@ -155,24 +155,39 @@ void ReadSaleListRows(CppSQLite3Query& q, const SaleListRowStyle& style, SaleLis
     rows.reserve(4096);
     CSaleListCells v(q);
     CSaleListNumber a, b, c;
+    // The bill's own cells, read again only when a row starts another bill:
+    // a bill's lines come together.
+    struct {
+        std::wstring id, date, code, company, user, owe;
+        double copies = 0, oweAmount = 0;
+    } bill;
     for (int n = 1; !q.eof(); q.nextRow(), ++n) {
         CVelListCtrlData r(CSaleListDlg::COL_COUNT);
         if (r.InsertItem(0, L"", kRowText, kRowBack) < 0) break;
         for (int col : style.detail ? std::span<const int>(kSaleListDetailBlank) : std::span<const int>(kSaleListBillBlank))
             SetCell(r, col, L"");
-        const double copies = v.Num(SLF_COPIES);
+        const wchar_t* id = v.Text(SLF_SALEID);
+        if (n == 1 || bill.id != id) {
+            bill.id = id;
+            bill.date = v.Text(SLF_BILLDATE);
+            bill.code = v.Text(SLF_CLIENTCODE);
+            bill.company = v.Text(SLF_COMPANY);
+            bill.user = v.Text(SLF_USER);
+            bill.copies = v.Num(SLF_COPIES);
+            bill.oweAmount = v.Num(SLF_OWE);
+            bill.owe = std::fabs(bill.oweAmount) < 0.000001 ? L"欠:0.00" : a.Put(L"欠:", bill.oweAmount, 2);
+        }
+        const double copies = bill.copies, oweAmount = bill.oweAmount;
         SetCell(r, 0, a.Put(L"", n, 0));
-        SetCell(r, 1, v.Text(SLF_BILLDATE));
-        SetLinkCell(r, 2, v.Text(SLF_CLIENTCODE), 0);
-        SetCell(r, 3, v.Text(SLF_COMPANY));
-        const double oweAmount = v.Num(SLF_OWE);
-        SetCell(r, 15, std::fabs(oweAmount) < 0.000001 ? L"欠:0.00" : a.Put(L"欠:", oweAmount, 2),
-                oweAmount > 0 ? kRed : kRowText);
-        SetCell(r, 16, v.Text(SLF_USER));
+        SetCell(r, 1, bill.date.c_str());
+        SetLinkCell(r, 2, bill.code.c_str(), 0);
+        SetCell(r, 3, bill.company.c_str());
+        SetCell(r, 15, bill.owe.c_str(), oweAmount > 0 ? kRed : kRowText);
+        SetCell(r, 16, bill.user.c_str());
         SetLinkCell(r, 19, L"修改", 1);
         SetLinkCell(r, 20, L"收款", 1);
         SetLinkCell(r, 21, L"删除", 1);
-        SetCell(r, 22, v.Text(SLF_SALEID));
+        SetCell(r, 22, bill.id.c_str());
         Join(r, 1);
         Join(r, 4);
         Join(r, 9);
@@ -436,7 +451,13 @@ void CSaleListDlg::Refresh()
     CString period;
     period.Format(L"销售记录：%s～%s", f.start.GetString(), f.end.GetString());
     m_period.SetWindowTextW(period);
-    Invalidate(FALSE);
+    // Only the band of the totals: the labels over the rest of the window
+    // each paint the window behind them again.
+    CRect band, client;
+    m_period.GetWindowRect(&band);
+    ScreenToClient(&band);
+    GetClientRect(&client);
+    InvalidateRect(CRect(band.right, band.top - 4, client.right, band.bottom + 4), FALSE);
     auto ms = [](std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     m_times = {ms(queried - began), ms(read - queried), ms(handed - read), ms(std::chrono::steady_clock::now() - began)};
 }
