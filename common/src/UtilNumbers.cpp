@@ -1,6 +1,8 @@
 // Amounts, number texts and product codes.
 #include "Util.h"
 
+#include "FixedDigits.h"
+
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -77,19 +79,9 @@ CString CUtil::GetCurrencySymbol()
 
 CString CUtil::GetFormatString(double dValue, int iDecimals, int iWithSymbol)
 {
-    if (iDecimals < 0) iDecimals = 2;
-    // The same digits as "%0.<n>lf", without a format string per call: long
-    // lists format several amounts a row.
-    char buf[400];
-    CString s;
-    const auto r = std::to_chars(buf, buf + sizeof(buf), dValue, std::chars_format::fixed, iDecimals);
-    if (r.ec == std::errc()) {
-        s = CString(buf, static_cast<int>(r.ptr - buf));
-    } else {
-        CString format;
-        format.Format(L"%%0.%dlf", iDecimals);
-        s.Format(format, dValue);
-    }
+    std::wstring digits;
+    vel::AppendFixed(digits, dValue, iDecimals);
+    CString s(digits.c_str());
     if (iWithSymbol) s = GetCurrencySymbol() + s;
     return s;
 }
@@ -121,3 +113,56 @@ CString CUtil::MakeProdCode(CString strNumber)
     strNumber.AppendChar(static_cast<wchar_t>(L'0' + check));
     return strNumber;
 }
+
+namespace vel {
+
+namespace {
+
+// Most amounts of a list: the value times 10^decimals stays far below 2^53
+// and clear of a rounding tie, so rounding the product gives the digits the
+// exact decimal expansion rounds to; anything else takes the general road.
+bool AppendFixedShort(std::wstring& out, double value, int decimals)
+{
+    static const double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    if (decimals > 9 || !std::isfinite(value)) return false;
+    // The product is within 2^-53 of its exact value, under 1.2e-4 here,
+    // well inside the margin kept from the tie.
+    const double scaled = std::fabs(value) * kScale[decimals];
+    if (!(scaled < 1e12)) return false;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5) < 1e-3) return false;
+    unsigned long long n = static_cast<unsigned long long>(whole) + (fraction > 0.5 ? 1 : 0);
+    wchar_t digits[32];
+    int length = 0;
+    do {
+        digits[length++] = static_cast<wchar_t>(L'0' + n % 10);
+        n /= 10;
+    } while (n != 0 || length <= decimals);
+    if (std::signbit(value)) out += L'-';
+    for (int i = length - 1; i >= 0; --i) {
+        out += digits[i];
+        if (i == decimals && i != 0) out += L'.';
+    }
+    return true;
+}
+
+} // namespace
+
+void AppendFixed(std::wstring& out, double value, int decimals)
+{
+    if (decimals < 0) decimals = 2;
+    if (AppendFixedShort(out, value, decimals)) return;
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof(buf), value, std::chars_format::fixed, decimals);
+    if (r.ec == std::errc()) {
+        out.append(buf, r.ptr);
+        return;
+    }
+    CString format, s;
+    format.Format(L"%%0.%dlf", decimals);
+    s.Format(format, value);
+    out.append(s.GetString(), static_cast<size_t>(s.GetLength()));
+}
+
+} // namespace vel

@@ -1,6 +1,5 @@
 // The product pickers' rows (and their caches).
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cwctype>
@@ -10,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "FixedDigits.h"
 #include "CppSQLite3U.h"
 #include "FileSystem.h"
 #include "SuperLog.h"
@@ -101,18 +101,7 @@ private:
 };
 
 // The digits CUtil::GetFormatString gives, without a string per amount.
-void AppendNumber(std::wstring& out, double value, int decimals)
-{
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof(buf), value, std::chars_format::fixed, decimals < 0 ? 2 : decimals);
-    if (r.ec != std::errc()) {
-        const CString text = CUtil::GetFormatString(value, decimals, 0);
-        out.append(text.GetString(), static_cast<size_t>(text.GetLength()));
-        return;
-    }
-    for (const char* p = buf; p != r.ptr; ++p)
-        out += static_cast<wchar_t>(*p);
-}
+void AppendNumber(std::wstring& out, double value, int decimals) { vel::AppendFixed(out, value, decimals); }
 
 // Picture paths for one list: the picture folder is read once, and only
 // codes that have a file there are looked up one by one, so a long list

@@ -1,6 +1,12 @@
 #include "Util.h"
 
+#include "FixedDigits.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -15,6 +21,42 @@ TEST(Numbers, FormatWithDecimals)
     CString symbol = CUtil::GetCurrencySymbol();
     EXPECT_FALSE(symbol.IsEmpty());
     EXPECT_EQ(CUtil::GetFormatString(1234.5, 2, 1), symbol + L"1234.50");
+}
+
+// The digits of "%.<n>lf", which round the exact value of the double: ties
+// as stored (2.675 is 2.67499..., 0.125 is exact), signs of values that
+// round to zero, values too large for the short road, and a sweep of list
+// amounts, prices and quantities.
+TEST(Numbers, FixedDigitsAreThoseOfPrintf)
+{
+    auto printed = [](double v, int decimals) {
+        char buf[512];
+        std::snprintf(buf, sizeof(buf), "%.*f", decimals, v);
+        return std::wstring(buf, buf + std::char_traits<char>::length(buf));
+    };
+    auto appended = [](double v, int decimals) {
+        std::wstring out = L"原：";
+        vel::AppendFixed(out, v, decimals);
+        return out.substr(2);
+    };
+    const double values[] = {0,      -0.0,     0.5,     1.5,       2.5,         -2.5,       0.125,     0.375,
+                             2.675,  1.005,    1.115,   -1.115,    0.0049999,   -0.001,     999.995,   0.045,
+                             1e11,   123456789012.345, 1e15 + 0.5, 4503599627370497.0, 1e300, -1e22, 5e-324, 0.1};
+    for (double v : values)
+        for (int d = 0; d <= 12; ++d) EXPECT_EQ(appended(v, d), printed(v, d)) << v << " with " << d;
+    EXPECT_EQ(appended(1.005, -1), printed(1.005, 2));
+
+    std::mt19937_64 rnd(34);
+    std::uniform_int_distribution<long long> cents(-100000000, 100000000);
+    std::uniform_real_distribution<double> any(-1e7, 1e7);
+    for (int i = 0; i < 200000; ++i) {
+        // Amounts of whole cents and their products with counts and rates,
+        // as a list multiplies them, and plain doubles.
+        const double amount = static_cast<double>(cents(rnd)) / 100.0;
+        const double v = i % 3 == 0 ? amount : i % 3 == 1 ? amount * (static_cast<double>(i % 7) + 0.9) : any(rnd);
+        const int d = i % 7;
+        ASSERT_EQ(appended(v, d), printed(v, d)) << v << " with " << d;
+    }
 }
 
 TEST(Numbers, DecimalAndNumberTexts)

@@ -31,11 +31,16 @@ const wchar_t kBillList[] =
     L"AND (?6 = 0 OR A.OweAmount <> 0) AND (?7 = 0 OR C.CompanyType = ?7) AND (?8 = '' OR A.UserName = ?8)) "
     L"ORDER BY A.BillDate DESC, A.BillCode DESC";
 
-// The lines of the period, with their amounts after the whole-bill discount.
-// The product columns come from the tables themselves, as the product list
-// view makes them: a line is kept when its product still exists and its item
-// id names one of the product's items, or is empty for a product without any
-// (whose one joined row has no item).
+// The lines of the period, with their amounts after the whole-bill discount,
+// and the bill's extension texts. The product columns come from the tables
+// themselves, as the product list view makes them: a line is kept when its
+// product still exists and its item id names one of the product's items, or
+// is empty for a product without any (whose one joined row has no item).
+// The bill's customer, kind and extension are joined before its lines
+// (CROSS JOIN keeps that order), so they are looked up once per bill, not
+// once per line; the bills come in list order from the date index, so
+// nothing is sorted. The columns are those of "T.*, EX.*" over the line
+// select, in that order.
 CString LineSelect(bool cost)
 {
     CString s = L"SELECT B.SaleID, B.DiscountAmount, B.Copies, B.OweAmount, B.GetAmount, B.RecBillGetAmount, B.BillCode, "
@@ -51,17 +56,24 @@ CString LineSelect(bool cost)
          L"CASE WHEN LENGTH(P.SKUID) > 0 AND P.SKUID <> '0' THEN IFNULL(I.ProdItemCode,'') ELSE P.ProdCode END AS ProdCode, "
          L"IFNULL(I.SKUVal,'') AS SKUVal, U.UnitName AS UnitName, Y.ProdTypeName AS ProdTypeName, D.UnitName AS ShowUnitName, "
          L"A.SaleDiscountRate * 100.0 * B.DiscountRate AS ItemDiscount, A.SaleDiscountPrice * B.DiscountRate AS ItemDisPrice, "
-         L"A.SaleAmount * B.DiscountRate AS ItemDisAmount "
-         L"FROM T_SaleList A INNER JOIN T_Sale B ON A.SaleID = B.SaleID "
+         L"A.SaleAmount * B.DiscountRate AS ItemDisAmount, EX.* "
+         L"FROM T_Sale B LEFT JOIN T_Customer E ON B.CompanyCode = E.CustCode "
+         L"LEFT JOIN T_CustomerPriceSet F ON E.CustCode = F.CompanyCode "
+         L"LEFT JOIN T_BillExtend EX ON B.BillCode = EX.BillID "
+         L"CROSS JOIN T_SaleList A ON A.SaleID = B.SaleID "
          L"INNER JOIN T_Prod P ON A.SaleCode = P.ProdID "
          L"LEFT JOIN T_ProdItem I ON P.ProdID = I.ProdID "
          L"LEFT JOIN T_Unit U ON P.UnitID = U.UnitID LEFT JOIN T_ProdType Y ON P.TypeID = Y.ProdTypeID "
-         L"LEFT JOIN T_Unit D ON A.SaleShowUnitCode = D.UnitID LEFT JOIN T_Customer E ON B.CompanyCode = E.CustCode "
-         L"LEFT JOIN T_CustomerPriceSet F ON E.CustCode = F.CompanyCode "
+         L"LEFT JOIN T_Unit D ON A.SaleShowUnitCode = D.UnitID "
          L"WHERE B.IsSystem = 0 AND B.BillDate >= ?1 AND B.BillDate <= ?2 AND A.SaleItemID = IFNULL(I.ProdItemID,'')";
     if (!cost) s += L" AND (A.ProdSNOFlag & 1792) = 0";
     return s;
 }
+
+// The filters name the line select's columns by what they are made of.
+const wchar_t kSaleListLineProdCode[] = L"(CASE WHEN LENGTH(P.SKUID) > 0 AND P.SKUID <> '0' THEN IFNULL(I.ProdItemCode,'') "
+                                L"ELSE P.ProdCode END)";
+const wchar_t kSaleListLineSKUVal[] = L"IFNULL(I.SKUVal,'')";
 
 CString CustomerBLLSaleListHas(const wchar_t* column) { return CString(L" OR ") + column + L" LIKE '%' || ?5 || '%'"; }
 
@@ -69,24 +81,23 @@ enum class LineQuery { ByText, ById, Cost };
 
 CString LineListSql(LineQuery kind)
 {
-    CString sql = L"SELECT T.*, EX.* FROM (" + LineSelect(kind == LineQuery::Cost) +
-                  L") T LEFT JOIN T_BillExtend EX ON T.BillCode = EX.BillID WHERE 1=1 "
-                  L"AND (?3 = '' OR T.CompanyName LIKE '%' || ?3 || '%' OR T.CompanyCode LIKE '%' || ?3 || '%') ";
+    CString sql = LineSelect(kind == LineQuery::Cost) +
+                  L" AND (?3 = '' OR B.CompanyName LIKE '%' || ?3 || '%' OR B.CompanyCode LIKE '%' || ?3 || '%') ";
     if (kind == LineQuery::ById)
-        sql += L"AND (?4 = '' OR (T.SaleCode = ?4 AND T.SaleItemID = ?9)) ";
+        sql += L"AND (?4 = '' OR (A.SaleCode = ?4 AND A.SaleItemID = ?9)) ";
     else
-        sql += L"AND (?4 = '' OR T.ProdName LIKE '%' || ?4 || '%' OR T.ProdCode LIKE '%' || ?4 || '%' "
-               L"OR T.SKUVal LIKE '%' || ?4 || '%') ";
-    sql += kind == LineQuery::Cost ? L"AND (?6 = 0 OR T.OweAmount > 0) " : L"AND (?6 = 0 OR T.OweAmount <> 0) ";
-    sql += L"AND (?7 = 0 OR T.CompanyType = ?7) AND (?8 = '' OR T.UserName = ?8) AND (?5 = ''";
+        sql += CString(L"AND (?4 = '' OR A.SaleContent LIKE '%' || ?4 || '%' OR ") + kSaleListLineProdCode +
+               L" LIKE '%' || ?4 || '%' OR " + kSaleListLineSKUVal + L" LIKE '%' || ?4 || '%') ";
+    sql += kind == LineQuery::Cost ? L"AND (?6 = 0 OR B.OweAmount > 0) " : L"AND (?6 = 0 OR B.OweAmount <> 0) ";
+    sql += L"AND (?7 = 0 OR IFNULL(F.CompanySaleType, 1) = ?7) AND (?8 = '' OR B.UserName = ?8) AND (?5 = ''";
     if (kind != LineQuery::Cost)
-        for (const wchar_t* c : {L"T.BillCode", L"T.SKUVal", L"T.ProdCode", L"T.ProdName"}) sql += CustomerBLLSaleListHas(c);
+        for (const wchar_t* c : {L"B.BillCode", kSaleListLineSKUVal, kSaleListLineProdCode, L"A.SaleContent"}) sql += CustomerBLLSaleListHas(c);
     else
-        sql += CustomerBLLSaleListHas(L"T.BillCode");
-    for (const wchar_t* c : {L"T.ClientBillCode", L"T.ProdSNO", L"T.Remark", L"T.ItemRemark"}) sql += CustomerBLLSaleListHas(c);
-    if (kind != LineQuery::ById) sql += CustomerBLLSaleListHas(L"T.SendAddr");
+        sql += CustomerBLLSaleListHas(L"B.BillCode");
+    for (const wchar_t* c : {L"B.ClientBillCode", L"A.ProdSNO", L"B.Remark", L"A.Remark"}) sql += CustomerBLLSaleListHas(c);
+    if (kind != LineQuery::ById) sql += CustomerBLLSaleListHas(L"B.SendAddr");
     for (const wchar_t* c : {L"EX.Text1", L"EX.Text2", L"EX.Text3", L"EX.Text4", L"EX.Text5", L"EX.Text6"}) sql += CustomerBLLSaleListHas(c);
-    sql += L") ORDER BY T.BillDate DESC, T.BillCode DESC";
+    sql += L") ORDER BY B.BillDate DESC, B.BillCode DESC";
     return sql;
 }
 

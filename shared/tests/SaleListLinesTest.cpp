@@ -6,6 +6,8 @@
 #include "DBAdapterFixture.h"
 #include "DBSchema.h"
 
+#include <sqlite3.h>
+
 #include <string>
 #include <vector>
 
@@ -70,6 +72,15 @@ std::vector<std::wstring> SaleLinesRows(CppSQLite3Query q)
         rows.push_back(row);
     }
     return rows;
+}
+
+// The statements the engine was asked to run while tracing.
+std::vector<std::string> g_saleLinesRun;
+
+int SaleLinesTrace(unsigned, void*, void* stmt, void*)
+{
+    if (const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt))) g_saleLinesRun.emplace_back(sql);
+    return 0;
 }
 
 class SaleListLinesTest : public DBAdapterTest {
@@ -201,6 +212,29 @@ TEST_F(SaleListLinesTest, ProductColumnsComeFromTheIndexes)
                                    L"LEFT JOIN T_ProdItem I ON P.ProdID = I.ProdID WHERE A.SaleItemID = IFNULL(I.ProdItemID,'')");
     EXPECT_NE(plan.Find(L"COVERING INDEX PROD_LISTINDEX"), -1) << plan.ToUtf8();
     EXPECT_NE(plan.Find(L"COVERING INDEX PRODITEM_LISTINDEX"), -1) << plan.ToUtf8();
+}
+
+TEST_F(SaleListLinesTest, ABillsCustomerKindAndExtensionAreJoinedBeforeItsLines)
+{
+    // Looked up once per bill rather than once for each of its lines.
+    CCustomerBLL bll;
+    const CString start = L"2024-05-01", end = L"2024-05-31";
+    for (int kind = 0; kind < 3; ++kind) {
+        g_saleLinesRun.clear();
+        sqlite3_trace_v2(db().m_db.getHandle(), SQLITE_TRACE_STMT, SaleLinesTrace, nullptr);
+        if (kind == 0) SaleLinesRows(bll.GetSaleItemListQ(start, end, L"", L"", L"", 0, 0, L""));
+        if (kind == 1) SaleLinesRows(bll.GetSaleItemListQByID(start, end, L"", L"P2", L"I1", L"", 0, 0, L""));
+        if (kind == 2) SaleLinesRows(bll.GetSaleItemCostListQ(start, end, L"", L"", L"", 0, 0, L""));
+        sqlite3_trace_v2(db().m_db.getHandle(), 0, nullptr, nullptr);
+        ASSERT_FALSE(g_saleLinesRun.empty());
+        const CString plan = QueryPlan(CString(g_saleLinesRun.back().c_str()));
+        const int lines = plan.Find(L"SEARCH A USING");
+        ASSERT_NE(lines, -1) << plan.ToUtf8();
+        for (const wchar_t* bill : {L"SEARCH E USING", L"SEARCH F USING", L"SEARCH EX USING"}) {
+            EXPECT_NE(plan.Find(bill), -1) << plan.ToUtf8();
+            EXPECT_LT(plan.Find(bill), lines) << plan.ToUtf8();
+        }
+    }
 }
 
 TEST_F(SaleListLinesTest, AnOldDatabaseGetsTheListIndexes)

@@ -1,4 +1,5 @@
 #include "AfxString.h"
+#include "Utf8Into.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -9,6 +10,13 @@ namespace vel {
 std::wstring Utf8ToWide(std::string_view s)
 {
     std::wstring out;
+    Utf8ToWideInto(s, out);
+    return out;
+}
+
+void Utf8ToWideInto(std::string_view s, std::wstring& out)
+{
+    out.clear();
     out.reserve(s.size());
     size_t i = 0;
     const size_t n = s.size();
@@ -41,7 +49,6 @@ std::wstring Utf8ToWide(std::string_view s)
         out += static_cast<wchar_t>(cp);
         i += len;
     }
-    return out;
 }
 
 std::string WideToUtf8(std::wstring_view s)

@@ -11,9 +11,17 @@
 #include "VelListCtrlData.h"
 #include "VelRecDlg.h"
 
+#include "FixedDigits.h"
+#include "Utf8Into.h"
+
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cwchar>
+#include <span>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -45,17 +53,13 @@ CString Fmt(const wchar_t* f, double v)
     return s;
 }
 
-// A prefix and "%.<n>lf" of a value, as Fmt writes them, without reading a
-// format string for every cell of a long list.
-CString Fixed(const wchar_t* prefix, double v, int decimals) { return prefix + CUtil::GetFormatString(v, decimals, 0); }
-
 // A cell of the row being built; a red text stands on white.
-void SetCell(CVelListCtrlData& row, int col, const CString& text, COLORREF color = kRowText)
+void SetCell(CVelListCtrlData& row, int col, const wchar_t* text, COLORREF color = kRowText)
 {
     row.SetItemText(0, col, text, color, color == kRed ? RGB(255, 255, 255) : kRowBack);
 }
 
-void SetLinkCell(CVelListCtrlData& row, int col, const CString& text, unsigned style)
+void SetLinkCell(CVelListCtrlData& row, int col, const wchar_t* text, unsigned style)
 {
     row.SetLinkItemText(0, col, text, style, kRowText, kRowBack);
 }
@@ -67,6 +71,170 @@ CString DateText(CVelDateTime& d)
     COleDateTime t;
     d.GetTime(t);
     return CUtil::COleDateTime2CString(t, 0);
+}
+
+// The query columns a refresh reads.
+enum SaleListField {
+    SLF_COPIES, SLF_BILLDATE, SLF_CLIENTCODE, SLF_COMPANY, SLF_OWE, SLF_USER, SLF_SALEID, SLF_PRODNAME, SLF_SKUVAL,
+    SLF_PRODCODE, SLF_SHOWCOUNT, SLF_DEDUCT, SLF_UNIT, SLF_SHOWPRICE, SLF_DISPRICE, SLF_DISCOUNT, SLF_DISAMOUNT,
+    SLF_ITEMREMARK, SLF_SNO, SLF_COST, SLF_BONUS, SLF_BILLAMOUNT, SLF_DISCAMOUNT, SLF_ALLGET, SLF_REMARK, SLF_TOTALCOST,
+    SLF_TOTALBONUS, SLF_FIELDS
+};
+const wchar_t* const kSaleListFieldNames[SLF_FIELDS] = {
+    L"Copies",        L"BillDate",     L"ClientBillCode", L"CompanyName",  L"OweAmount",     L"UserName",
+    L"SaleID",        L"ProdName",     L"SKUVal",         L"ProdCode",     L"ItemShowCount", L"DeductCount",
+    L"ShowUnitName",  L"ItemShowPrice", L"ItemDisPrice",  L"ItemDiscount", L"ItemDisAmount", L"ItemRemark",
+    L"ProdSNO",       L"SaleCost",     L"Bonus",          L"BillAmount",   L"DiscountAmount", L"AllGetAmount",
+    L"Remark",        L"TotalSaleCost", L"TotalBonus"};
+
+// The current row's values by field; a column the query lacks reads as ""
+// or 0. A text stays valid until the next text is read: cells copy it at
+// once, so a long list makes no string per cell.
+class CSaleListCells {
+public:
+    explicit CSaleListCells(const CppSQLite3Query& q) : m_q(q)
+    {
+        std::fill(std::begin(m_index), std::end(m_index), -1);
+        for (int i = 0; i < q.numFields(); ++i) {
+            const CString name = q.fieldName(i);
+            for (int f = 0; f < SLF_FIELDS; ++f)
+                if (m_index[f] < 0 && name == kSaleListFieldNames[f]) m_index[f] = i;
+        }
+    }
+    const wchar_t* Text(SaleListField f)
+    {
+        int length = 0;
+        const unsigned char* bytes = m_index[f] < 0 ? nullptr : m_q.getBlobField(m_index[f], length);
+        if (!bytes) return L"";
+        vel::Utf8ToWideInto(std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length)), m_text);
+        return m_text.c_str();
+    }
+    double Num(SaleListField f) const { return m_index[f] < 0 ? 0.0 : m_q.getFloatField(m_index[f], 0); }
+
+private:
+    const CppSQLite3Query& m_q;
+    int m_index[SLF_FIELDS];
+    std::wstring m_text;
+};
+
+// A prefix and the digits CUtil::GetFormatString gives for a value, written
+// into a reused buffer.
+class CSaleListNumber {
+public:
+    const wchar_t* Put(const wchar_t* prefix, double v, int decimals)
+    {
+        m_text.assign(prefix);
+        vel::AppendFixed(m_text, v, decimals);
+        return m_text.c_str();
+    }
+    const wchar_t* Text() const { return m_text.c_str(); }
+
+private:
+    std::wstring m_text;
+};
+
+// The cells each kind of row leaves empty; the others are written once.
+const int kSaleListDetailBlank[] = {14};
+const int kSaleListBillBlank[] = {4, 5, 6, 7, 8, 9, 10, 11, 18};
+
+struct SaleListRowStyle {
+    bool detail = false, clinic = false, deductJoined = false;
+    int countDot = 2, priceDot = 2;
+};
+
+struct SaleListTotals {
+    double sale = 0, owe = 0, count = 0, cost = 0, bonus = 0;
+};
+
+// Every row of the query as a list row of 23 cells, the totals added up on
+// the way; a database error leaves the rows read so far.
+void ReadSaleListRows(CppSQLite3Query& q, const SaleListRowStyle& style, SaleListTotals& totals,
+                      std::vector<CVelListRow>& rows)
+{
+    if (q.numFields() == 0 || q.eof()) return;
+    rows.reserve(4096);
+    CSaleListCells v(q);
+    CSaleListNumber a, b, c;
+    // The bill's own cells, read again only when a row starts another bill:
+    // a bill's lines come together.
+    struct {
+        std::wstring id, date, code, company, user, owe;
+        double copies = 0, oweAmount = 0;
+    } bill;
+    for (int n = 1; !q.eof(); q.nextRow(), ++n) {
+        CVelListCtrlData r(CSaleListDlg::COL_COUNT);
+        if (r.InsertItem(0, L"", kRowText, kRowBack) < 0) break;
+        for (int col : style.detail ? std::span<const int>(kSaleListDetailBlank) : std::span<const int>(kSaleListBillBlank))
+            SetCell(r, col, L"");
+        const wchar_t* id = v.Text(SLF_SALEID);
+        if (n == 1 || bill.id != id) {
+            bill.id = id;
+            bill.date = v.Text(SLF_BILLDATE);
+            bill.code = v.Text(SLF_CLIENTCODE);
+            bill.company = v.Text(SLF_COMPANY);
+            bill.user = v.Text(SLF_USER);
+            bill.copies = v.Num(SLF_COPIES);
+            bill.oweAmount = v.Num(SLF_OWE);
+            bill.owe = std::fabs(bill.oweAmount) < 0.000001 ? L"欠:0.00" : a.Put(L"欠:", bill.oweAmount, 2);
+        }
+        const double copies = bill.copies, oweAmount = bill.oweAmount;
+        SetCell(r, 0, a.Put(L"", n, 0));
+        SetCell(r, 1, bill.date.c_str());
+        SetLinkCell(r, 2, bill.code.c_str(), 0);
+        SetCell(r, 3, bill.company.c_str());
+        SetCell(r, 15, bill.owe.c_str(), oweAmount > 0 ? kRed : kRowText);
+        SetCell(r, 16, bill.user.c_str());
+        SetLinkCell(r, 19, L"修改", 1);
+        SetLinkCell(r, 20, L"收款", 1);
+        SetLinkCell(r, 21, L"删除", 1);
+        SetCell(r, 22, bill.id.c_str());
+        Join(r, 1);
+        Join(r, 4);
+        Join(r, 9);
+        Join(r, 14);
+        if (style.deductJoined) Join(r, 6);
+        if (style.detail) {
+            const double showCount = v.Num(SLF_SHOWCOUNT);
+            SetCell(r, 4, v.Text(SLF_PRODNAME));
+            const CString skuVal = v.Text(SLF_SKUVAL);
+            if (skuVal.IsEmpty()) SetCell(r, 5, v.Text(SLF_PRODCODE));
+            else SetCell(r, 5, CUtil::GetProdSKUValSpeed(skuVal) + L" " + v.Text(SLF_PRODCODE));
+            if (style.clinic) SetCell(r, 6, CString(a.Put(L"", showCount, style.countDot)) + b.Put(L"*", copies, 0));
+            else SetCell(r, 6, a.Put(L"", showCount * copies, style.countDot));
+            const double deduct = v.Num(SLF_DEDUCT);
+            SetCell(r, 7, deduct != 0 ? a.Put(L"短：", deduct, style.countDot) : L"");
+            SetCell(r, 8, v.Text(SLF_UNIT));
+            a.Put(L"原：", v.Num(SLF_SHOWPRICE), style.priceDot);
+            b.Put(L"折：", v.Num(SLF_DISPRICE), style.priceDot);
+            // The prices differ as shown, past their prefixes.
+            const COLORREF discColor = std::wcscmp(a.Text() + 2, b.Text() + 2) != 0 ? kRed : kRowText;
+            SetCell(r, 9, a.Text());
+            SetCell(r, 10, b.Text(), discColor);
+            SetCell(r, 11, a.Put(L"", v.Num(SLF_DISCOUNT), 6));
+            c.Put(L"", v.Num(SLF_DISAMOUNT) * copies, 2);
+            SetCell(r, 12, c.Text());
+            SetCell(r, 13, c.Text(), discColor);
+            SetCell(r, 17, v.Text(SLF_ITEMREMARK));
+            SetCell(r, 18, v.Text(SLF_SNO));
+            Join(r, 17);
+            totals.sale += std::wcstod(c.Text(), nullptr);
+            totals.count += showCount * copies;
+            totals.cost += v.Num(SLF_COST) * showCount * copies;
+            totals.bonus += v.Num(SLF_BONUS) * showCount * copies;
+        } else {
+            const double bill = v.Num(SLF_BILLAMOUNT), disc = v.Num(SLF_DISCAMOUNT);
+            SetCell(r, 12, a.Put(L"原:", bill * copies, 2));
+            SetCell(r, 13, a.Put(L"折:", disc * copies, 2), bill != disc ? kRed : kRowText);
+            SetCell(r, 14, a.Put(L"收:", v.Num(SLF_ALLGET), 2));
+            SetCell(r, 17, v.Text(SLF_REMARK));
+            Join(r, 12);
+            totals.sale += disc * copies;
+            totals.owe += std::fabs(oweAmount) < 0.000001 ? 0 : oweAmount;
+            totals.cost += v.Num(SLF_TOTALCOST);
+            totals.bonus += v.Num(SLF_TOTALBONUS);
+        }
+        rows.push_back(r.GetData());
+    }
 }
 
 } // namespace
@@ -242,6 +410,7 @@ CSaleListDlg::Filter CSaleListDlg::ReadFilter() const
 void CSaleListDlg::Refresh()
 {
     CWaitCursorScope wait;
+    const auto began = std::chrono::steady_clock::now();
     m_list.DeleteAllItems();
     const Filter f = ReadFilter();
     m_strPickedProdID = m_prod.GetSelValByIndex(8, 0);
@@ -255,114 +424,42 @@ void CSaleListDlg::Refresh()
         q = m_bll.GetSaleItemListQ(f.start, f.end, f.cust, f.prod, f.key, f.owe, f.kind, f.user);
     else
         q = m_bll.GetSaleBillListQ(f.start, f.end, f.cust, f.prod, f.key, f.owe, f.kind, f.user);
+    const auto queried = std::chrono::steady_clock::now();
 
-    const int countDot = CUtil::GetCountDecimalDot(), priceDot = CUtil::GetPriceDecimalDot();
-    const bool deductJoined = CUtil::GetMemoryValue(L"SALEDEDUCTCOUNT") == L"1";
-    const bool clinic = m_strIndustry == L"ZHY";
-    double sale = 0, owe = 0, count = 0, cost = 0, bonus = 0;
+    SaleListRowStyle style;
+    style.detail = detail;
+    style.clinic = m_strIndustry == L"ZHY";
+    style.deductJoined = CUtil::GetMemoryValue(L"SALEDEDUCTCOUNT") == L"1";
+    style.countDot = CUtil::GetCountDecimalDot();
+    style.priceDot = CUtil::GetPriceDecimalDot();
+    SaleListTotals totals;
     std::vector<CVelListRow> rows;
     try {
-        // Columns by name, looked up once per query rather than once per cell.
-        std::unordered_map<std::wstring, int> byName;
-        for (int i = 0; i < q.numFields(); ++i) byName.emplace(q.fieldName(i).GetString(), i);
-        std::unordered_map<const wchar_t*, int> seen;
-        auto index = [&](const wchar_t* f) {
-            auto [it, fresh] = seen.try_emplace(f, -1);
-            if (fresh) {
-                const auto found = byName.find(f);
-                it->second = found == byName.end() ? -1 : found->second;
-            }
-            return it->second;
-        };
-        auto str = [&](const wchar_t* f) {
-            const int i = index(f);
-            return i < 0 ? CString() : q.getStringField(i, L"");
-        };
-        auto num = [&](const wchar_t* f) {
-            const int i = index(f);
-            return i < 0 ? 0.0 : q.getFloatField(i, 0);
-        };
-        if (q.numFields() > 0 && !q.eof()) rows.reserve(4096);
-        for (int n = 1; q.numFields() > 0 && !q.eof(); q.nextRow(), ++n) {
-            CVelListCtrlData r(COL_COUNT);
-            if (r.InsertItem(0, L"", kRowText, kRowBack) < 0) break;
-            for (int c = 0; c < COL_COUNT; ++c) SetCell(r, c, CString());
-            const double copies = num(L"Copies");
-            SetCell(r, 0, Fixed(L"", n, 0));
-            SetCell(r, 1, str(L"BillDate"));
-            SetLinkCell(r, 2, str(L"ClientBillCode"), 0);
-            SetCell(r, 3, str(L"CompanyName"));
-            const double oweAmount = num(L"OweAmount");
-            SetCell(r, 15, std::fabs(oweAmount) < 0.000001 ? CString(L"欠:0.00") : Fixed(L"欠:", oweAmount, 2),
-                    oweAmount > 0 ? kRed : kRowText);
-            SetCell(r, 16, str(L"UserName"));
-            SetLinkCell(r, 19, L"修改", 1);
-            SetLinkCell(r, 20, L"收款", 1);
-            SetLinkCell(r, 21, L"删除", 1);
-            SetCell(r, 22, str(L"SaleID"));
-            Join(r, 1);
-            Join(r, 4);
-            Join(r, 9);
-            Join(r, 14);
-            if (deductJoined) Join(r, 6);
-            if (detail) {
-                const double showCount = num(L"ItemShowCount");
-                SetCell(r, 4, str(L"ProdName"));
-                const CString skuVal = str(L"SKUVal");
-                SetCell(r, 5, skuVal.IsEmpty() ? str(L"ProdCode")
-                                               : CUtil::GetProdSKUValSpeed(skuVal) + L" " + str(L"ProdCode"));
-                SetCell(r, 6, clinic ? CUtil::GetFormatString(showCount, countDot, 0) + L"*" +
-                                           CUtil::GetFormatString(copies, 0, 0)
-                                     : CUtil::GetFormatString(showCount * copies, countDot, 0));
-                const double deduct = num(L"DeductCount");
-                SetCell(r, 7, deduct != 0 ? L"短：" + CUtil::GetFormatString(deduct, countDot, 0) : CString());
-                SetCell(r, 8, str(L"ShowUnitName"));
-                const double showPrice = num(L"ItemShowPrice"), disPrice = num(L"ItemDisPrice");
-                const COLORREF discColor = CUtil::GetFormatString(disPrice, priceDot, 0) !=
-                                                   CUtil::GetFormatString(showPrice, priceDot, 0)
-                                               ? kRed
-                                               : kRowText;
-                SetCell(r, 9, L"原：" + CUtil::GetFormatString(showPrice, priceDot, 0));
-                SetCell(r, 10, L"折：" + CUtil::GetFormatString(disPrice, priceDot, 0), discColor);
-                SetCell(r, 11, Fixed(L"", num(L"ItemDiscount"), 6));
-                const CString amount = Fixed(L"", num(L"ItemDisAmount") * copies, 2);
-                SetCell(r, 12, amount);
-                SetCell(r, 13, amount, discColor);
-                SetCell(r, 17, str(L"ItemRemark"));
-                SetCell(r, 18, str(L"ProdSNO"));
-                Join(r, 17);
-                sale += std::wcstod(amount, nullptr);
-                count += showCount * copies;
-                cost += num(L"SaleCost") * showCount * copies;
-                bonus += num(L"Bonus") * showCount * copies;
-            } else {
-                const double bill = num(L"BillAmount"), disc = num(L"DiscountAmount");
-                SetCell(r, 12, Fixed(L"原:", bill * copies, 2));
-                SetCell(r, 13, Fixed(L"折:", disc * copies, 2), bill != disc ? kRed : kRowText);
-                SetCell(r, 14, Fixed(L"收:", num(L"AllGetAmount"), 2));
-                SetCell(r, 17, str(L"Remark"));
-                Join(r, 12);
-                sale += disc * copies;
-                owe += std::fabs(oweAmount) < 0.000001 ? 0 : oweAmount;
-                cost += num(L"TotalSaleCost");
-                bonus += num(L"TotalBonus");
-            }
-            rows.push_back(r.GetData());
-        }
+        ReadSaleListRows(q, style, totals, rows);
         q.finalize();
     } catch (CppSQLite3Exception& e) {
         CSuperLog::WriteLog(e.errorMessage(), CSuperLog::enLogInfoNormal, true);
     }
+    const auto read = std::chrono::steady_clock::now();
     if (!rows.empty()) m_list.SetAllItems(std::move(rows));
-    m_strTotalSale = Fmt(L"%.02lf元", sale);
-    m_strTotalOwe = Fmt(L"%.02lf元", owe);
-    m_strTotalCount = Fmt(L"%.02lf", count);
-    m_strTotalCost = Fmt(L"%.02lf元", cost);
-    m_strTotalBonus = Fmt(L"%.02lf元", bonus);
+    const auto handed = std::chrono::steady_clock::now();
+    m_strTotalSale = Fmt(L"%.02lf元", totals.sale);
+    m_strTotalOwe = Fmt(L"%.02lf元", totals.owe);
+    m_strTotalCount = Fmt(L"%.02lf", totals.count);
+    m_strTotalCost = Fmt(L"%.02lf元", totals.cost);
+    m_strTotalBonus = Fmt(L"%.02lf元", totals.bonus);
     CString period;
     period.Format(L"销售记录：%s～%s", f.start.GetString(), f.end.GetString());
     m_period.SetWindowTextW(period);
-    Invalidate(FALSE);
+    // Only the band of the totals: the labels over the rest of the window
+    // each paint the window behind them again.
+    CRect band, client;
+    m_period.GetWindowRect(&band);
+    ScreenToClient(&band);
+    GetClientRect(&client);
+    InvalidateRect(CRect(band.right, band.top - 4, client.right, band.bottom + 4), FALSE);
+    auto ms = [](std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    m_times = {ms(queried - began), ms(read - queried), ms(handed - read), ms(std::chrono::steady_clock::now() - began)};
 }
 
 void CSaleListDlg::Export()

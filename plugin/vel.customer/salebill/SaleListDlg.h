@@ -59,6 +59,13 @@ public:
     CString TotalCost() const { return m_strTotalCost; }
     CString TotalBonus() const { return m_strTotalBonus; }
     CString PickedProdID() const { return m_strPickedProdID; }
+    // Where the last refresh spent its time, in ms: the query to its first
+    // row, reading the rest into list rows, handing them to the list, and
+    // the whole refresh.
+    struct RefreshTimes {
+        double query = 0, rows = 0, list = 0, total = 0;
+    };
+    const RefreshTimes& LastRefreshTimes() const { return m_times; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -109,4 +116,5 @@ private:
     CVelCheckBox m_detail, m_owe, m_print;
     CVelStatic m_period;
     CSaleListCtrl m_list;
+    RefreshTimes m_times;
 };

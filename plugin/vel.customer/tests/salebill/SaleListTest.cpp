@@ -145,6 +145,33 @@ TEST_F(SaleListTest, DetailModeAndAPickedProduct)
     Picture(m_page->m_hWnd, "sale_list_detail.png");
 }
 
+// Every cell of a line row and of a bill row, as the column table has them:
+// the rows are written cell by cell straight from the statement.
+TEST_F(SaleListTest, EveryCellOfALineRowAndABillRow)
+{
+    const std::vector<CString> line = {L"1",      L"2024-03-08", L"XS002",  L"顾客乙",    L"红茶",   L"HC01",
+                                       L"2.00",   L"",           L"个",     L"原：50.00", L"折：50.00", L"100.000000",
+                                       L"100.00", L"100.00",     L"",       L"欠:0.00",   L"老板",   L"",
+                                       L"",       L"修改",       L"收款",   L"删除",      L"2"};
+    const std::vector<CString> bill = {L"2",         L"2024-03-05", L"XS001",    L"顾客甲",   L"",     L"",
+                                       L"",          L"",           L"",         L"",         L"",     L"",
+                                       L"原:300.00", L"折:270.00",  L"收:190.00", L"欠:80.00", L"老板", L"",
+                                       L"",          L"修改",       L"收款",     L"删除",     L"1"};
+    struct Case {
+        bool detail;
+        int row;
+        const std::vector<CString>* cells;
+    } cases[] = {{true, 0, &line}, {false, 1, &bill}};
+    for (const Case& c : cases) {
+        m_page->DetailCheck().SetCheck(c.detail ? 1 : 0);
+        m_page->Refresh();
+        ASSERT_GT(m_page->List().GetItemCount(), c.row);
+        std::vector<CString> got;
+        for (int col = 0; col < CSaleListDlg::COL_COUNT; ++col) got.push_back(m_page->List().Cell(c.row, col));
+        EXPECT_EQ(*c.cells, got) << (c.detail ? "line row" : "bill row");
+    }
+}
+
 TEST_F(SaleListTest, ExportedBillsReadBack)
 {
     m_page->Refresh();
