@@ -1,4 +1,4 @@
-// SyncApplyBench [folder] [packets] [batch]: a client machine writes packets with
+// SyncApplyBench [folder] [packets] [batch] [all]: a client machine writes packets with
 // the program's own saves and writers (sale bills of 10 lines paid over an
 // account with their receipts, partners, products with SKU items, purchase
 // orders, other income, and course cards with their service records, in the
@@ -14,6 +14,7 @@
 #include "DBAdapter.h"
 #include "ProgramFolder.h"
 #include "SupplierBll.h"
+#include "SyncApplyBenchMoreKinds.h"
 #include "Util.h"
 #include "VelDataCommon.h"
 #include "VelMainBLL.h"
@@ -231,6 +232,9 @@ int main(int argc, char** argv)
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"LASTLOGINUSERNO", L"2");
     std::printf("writing %d packets on the client machine...\n", total);
     if (!WritePackets(total)) return 2;
+    // "all" (fourth argument or VEL_BENCH_MIX): the other kinds that travel too.
+    const char* mix = argc > 4 ? argv[4] : std::getenv("VEL_BENCH_MIX");
+    if (mix && std::string(mix) == "all" && !vel::bench::WriteMoreKinds(vel::bench::MoreKindsRounds(total))) return 2;
     // The bills' money travels in receipt packets of its own, applied too.
     std::vector<Packet> all = TakePackets(client);
     CDBAdapter::GetInstance()->CloseDB();
