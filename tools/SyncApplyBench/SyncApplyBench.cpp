@@ -185,7 +185,9 @@ bool WritePackets(int total)
         Exec(sql);
         CVelDataCommon::MakeProdFile(id, itemID, 0, L"");
     }
-    return true;
+    // VEL_BENCH_MIX=all: the other kinds that travel too.
+    const char* mix = std::getenv("VEL_BENCH_MIX");
+    return !(mix && std::string(mix) == "all") || vel::bench::WriteMoreKinds(vel::bench::MoreKindsRounds(total));
 }
 
 struct Packet {
@@ -223,6 +225,7 @@ int main(int argc, char** argv)
     const int total = argc > 2 ? std::max(10, std::atoi(argv[2])) : 10000;
     // Packets per transaction, as the worker's batches (1: each alone).
     const std::size_t batch = argc > 3 ? static_cast<std::size_t>(std::max(1, std::atoi(argv[3]))) : 200;
+    if (argc > 4) setenv("VEL_BENCH_MIX", argv[4], 1);
     const std::string client = root + "/client", host = root + "/host";
     for (const std::string& f : {client, host}) {
         fs::remove_all(f);
@@ -232,9 +235,6 @@ int main(int argc, char** argv)
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"LASTLOGINUSERNO", L"2");
     std::printf("writing %d packets on the client machine...\n", total);
     if (!WritePackets(total)) return 2;
-    // "all" (fourth argument or VEL_BENCH_MIX): the other kinds that travel too.
-    const char* mix = argc > 4 ? argv[4] : std::getenv("VEL_BENCH_MIX");
-    if (mix && std::string(mix) == "all" && !vel::bench::WriteMoreKinds(vel::bench::MoreKindsRounds(total))) return 2;
     // The bills' money travels in receipt packets of its own, applied too.
     std::vector<Packet> all = TakePackets(client);
     CDBAdapter::GetInstance()->CloseDB();
