@@ -1,4 +1,4 @@
-// SyncApplyBench [folder] [packets] [batch]: a client machine writes packets with
+// SyncApplyBench [folder] [packets] [batch] [all]: a client machine writes packets with
 // the program's own saves and writers (sale bills of 10 lines paid over an
 // account with their receipts, partners, products with SKU items, purchase
 // orders, other income, and course cards with their service records, in the
@@ -14,6 +14,7 @@
 #include "DBAdapter.h"
 #include "ProgramFolder.h"
 #include "SupplierBll.h"
+#include "SyncApplyBenchMoreKinds.h"
 #include "Util.h"
 #include "VelDataCommon.h"
 #include "VelMainBLL.h"
@@ -184,7 +185,9 @@ bool WritePackets(int total)
         Exec(sql);
         CVelDataCommon::MakeProdFile(id, itemID, 0, L"");
     }
-    return true;
+    // VEL_BENCH_MIX=all: the other kinds that travel too.
+    const char* mix = std::getenv("VEL_BENCH_MIX");
+    return !(mix && std::string(mix) == "all") || vel::bench::WriteMoreKinds(vel::bench::MoreKindsRounds(total));
 }
 
 struct Packet {
@@ -222,6 +225,7 @@ int main(int argc, char** argv)
     const int total = argc > 2 ? std::max(10, std::atoi(argv[2])) : 10000;
     // Packets per transaction, as the worker's batches (1: each alone).
     const std::size_t batch = argc > 3 ? static_cast<std::size_t>(std::max(1, std::atoi(argv[3]))) : 200;
+    if (argc > 4) setenv("VEL_BENCH_MIX", argv[4], 1);
     const std::string client = root + "/client", host = root + "/host";
     for (const std::string& f : {client, host}) {
         fs::remove_all(f);
