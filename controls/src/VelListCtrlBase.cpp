@@ -30,6 +30,13 @@ std::unordered_set<HWND>& VelListCtrlBaseHeld()
     static std::unordered_set<HWND> held;
     return held;
 }
+
+// The sum bar of a held list is repainted with the list, when it is let go.
+void VelListCtrlBaseRepaintSum(CWnd& sum, HWND list, UINT flags)
+{
+    if (VelListCtrlBaseHeld().count(list)) flags &= ~static_cast<UINT>(RDW_UPDATENOW);
+    sum.RedrawWindow(nullptr, nullptr, flags);
+}
 } // namespace
 
 // --- Record arrays -------------------------------------------------------------
@@ -289,14 +296,14 @@ void CVelListCtrlBase::SetSumText(int col, CString text, COLORREF colour, int la
     cell.crText = colour;
     cell.nFormat = static_cast<unsigned>(format);
     m_sum->AddCell(cell);
-    m_sum->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    VelListCtrlBaseRepaintSum(*m_sum, m_hWnd, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 void CVelListCtrlBase::ClearSumList()
 {
     if (!m_sum->m_hWnd) return;
     m_sum->RemoveAllCells();
-    m_sum->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    VelListCtrlBaseRepaintSum(*m_sum, m_hWnd, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
 BOOL CVelListCtrlBase::SetColumnWidth(int col, int width)
@@ -516,7 +523,10 @@ LRESULT CVelListCtrlBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (message == WM_SETREDRAW) {
         if (wParam) {
-            if (VelListCtrlBaseHeld().erase(m_hWnd)) Invalidate(FALSE);
+            if (VelListCtrlBaseHeld().erase(m_hWnd)) {
+                Invalidate(FALSE);
+                if (m_sum->m_hWnd) m_sum->Invalidate(FALSE);
+            }
         } else {
             VelListCtrlBaseHeld().insert(m_hWnd);
         }
