@@ -122,6 +122,12 @@ CheckoutOutcome SaveCheckout(CCustomerBLL& bll, const CheckoutBill& bill)
     main[B::SALEMAIN_EMPNAME] = userName;
     main[B::SALEMAIN_BALAMOUNT] = L"0.0";
 
+    bool serials = false;
+    for (const std::vector<CString>& line : bill.lines) {
+        if (line.size() <= B::SALELINE_SNO) continue;
+        CString sno = line[B::SALELINE_SNO];
+        serials = serials || !sno.Trim().IsEmpty();
+    }
     CStringArray couponNos;
     for (const CString& no : bill.coupons)
         if (!no.IsEmpty()) couponNos.Add(no);
@@ -142,7 +148,9 @@ CheckoutOutcome SaveCheckout(CCustomerBLL& bll, const CheckoutBill& bill)
         CString payError;
         if (!bll.SaveVipCardPay(out.saleID, bill.cardID, bill.cardPay, bill.changeToCard, bill.change, &payError))
             throw CheckoutSaveStop{payError};
-        CVelDataCommon::SaveSaleBillIMEI(out.billCode);
+        // A new bill has serial records only from its own lines: with none on
+        // them there is nothing to write (nor a scan of the serial records).
+        if (serials) CVelDataCommon::SaveSaleBillIMEI(out.billCode);
         // A coupon is spent exactly when the bill that used it is saved.
         if (couponNos.GetSize() > 0 && !bll.SaveCoupons(out.billCode, couponNos))
             throw CppSQLite3Exception(-1, L"T_Coupons");
