@@ -188,7 +188,7 @@ void PosBenchWritePlain(CppSQLite3DB& c, const std::vector<PosBenchLine>& lines,
 // follows it (new bill, points, the sale list told).
 // What one checkout's time was spent on.
 struct PosBenchSplit {
-    double saleSave = 0, commit = 0;
+    double saleSave = 0, restOfTransaction = 0, commit = 0, points = 0, outside = 0;
 };
 
 bool PosBenchCheckout(CSalePosBill& pos, const std::vector<PosBenchLine>& lines, double cardPay, double& ms,
@@ -223,8 +223,12 @@ bool PosBenchCheckout(CSalePosBill& pos, const std::vector<PosBenchLine>& lines,
     const CString id = pos.SaveCashierBill();
     ms = Ms(Clock::now() - t0);
     if (split) {
-        split->saleSave = vel::pos::CheckoutCost().saleSaveMs - before.saleSaveMs;
-        split->commit = vel::pos::CheckoutCost().commitMs - before.commitMs;
+        const vel::pos::CheckoutSaveCost& after = vel::pos::CheckoutCost();
+        split->saleSave = after.saleSaveMs - before.saleSaveMs;
+        split->restOfTransaction = after.restOfTransactionMs - before.restOfTransactionMs;
+        split->commit = after.commitMs - before.commitMs;
+        split->points = after.pointsMs - before.pointsMs;
+        split->outside = ms - split->saleSave - split->restOfTransaction - split->commit - split->points;
     }
     if (id.IsEmpty() || id == L"0") {
         std::fprintf(stderr, "the checkout was not saved\n");
@@ -456,7 +460,8 @@ int main(int argc, char** argv)
         int plainNo = 0;
         for (const int n : {5, 20}) {
             for (const double card : {0.0, 10.0}) {
-                std::vector<double> saves, plain, saleSaves, commits;
+                std::vector<double> saves, plain;
+                std::vector<double> parts[5];
                 for (int r = 0; r < kPosBenchWarmUp + kPosBenchRuns; ++r) {
                     const std::vector<PosBenchLine> lines = PosBenchPick(rnd, n);
                     double ms = 0;
@@ -469,8 +474,9 @@ int main(int argc, char** argv)
                     if (r < kPosBenchWarmUp) continue;
                     saves.push_back(ms);
                     plain.push_back(plainMs);
-                    saleSaves.push_back(split.saleSave);
-                    commits.push_back(split.commit);
+                    const double part[5] = {split.saleSave, split.restOfTransaction, split.commit, split.points,
+                                            split.outside};
+                    for (int k = 0; k < 5; ++k) parts[k].push_back(part[k]);
                 }
                 const double save = Median(saves), base = Median(plain), ratio = save / base;
                 const bool close = ratio <= 2.0;
@@ -478,9 +484,9 @@ int main(int argc, char** argv)
                             card > 0 ? "card part + cash:" : "cash:", save, base, ratio, close ? "ok" : "TOO SLOW");
                 // The span timed is SaveCashierBill: from the payment taken to the
                 // next bill ready (no dialog, no scans).
-                std::printf("   of which the sale-bill save %.3f ms, the commit %.3f ms, the rest of the checkout %.3f "
-                            "ms (medians)\n",
-                            Median(saleSaves), Median(commits), save - Median(saleSaves) - Median(commits));
+                std::printf("   medians: sale-bill save %.3f ms, rest of the transaction %.3f ms, commit %.3f ms, points "
+                            "%.3f ms, checks before and the window after %.3f ms\n",
+                            Median(parts[0]), Median(parts[1]), Median(parts[2]), Median(parts[3]), Median(parts[4]));
                 ok &= close;
             }
         }

@@ -134,13 +134,15 @@ CheckoutOutcome SaveCheckout(CCustomerBLL& bll, const CheckoutBill& bill)
 
     CheckoutOutcome out;
     bool begun = false;
+    const auto txnStart = std::chrono::steady_clock::now();
     try {
         db->ExecDML(L" BEGIN  TRANSACTION ;");
         begun = true;
         CString error;
         const auto saveStart = std::chrono::steady_clock::now();
         out.saleID = bll.SaveSaleBill(error, main, bill.lines, bill.accounts, bill.extension, bill.lineExtends);
-        CheckoutCost().saleSaveMs += CheckoutSaveMsSince(saveStart);
+        const double saleSaveMs = CheckoutSaveMsSince(saveStart);
+        CheckoutCost().saleSaveMs += saleSaveMs;
         if (out.saleID.IsEmpty() || out.saleID == L"0") throw CheckoutSaveStop{error};
         // The save may have renumbered the bill; what follows uses the number it kept.
         out.billCode = bll.GetBillCodeByID(out.saleID, 1);
@@ -160,6 +162,7 @@ CheckoutOutcome SaveCheckout(CCustomerBLL& bll, const CheckoutBill& bill)
         if (!bill.heldCode.IsEmpty() && !bll.DeleteTempPosBill(bill.heldCode))
             throw CppSQLite3Exception(-1, L"T_TempPosBill");
         const auto commitStart = std::chrono::steady_clock::now();
+        CheckoutCost().restOfTransactionMs += CheckoutSaveMsSince(txnStart) - saleSaveMs;
         db->ExecDML(L" COMMIT  TRANSACTION; ");
         begun = false;
         CheckoutCost().commitMs += CheckoutSaveMsSince(commitStart);
@@ -173,12 +176,14 @@ CheckoutOutcome SaveCheckout(CCustomerBLL& bll, const CheckoutBill& bill)
     }
     out.kind = CheckoutOutcome::Saved;
     // Points come after the commit, each booking in a transaction of its own.
+    const auto pointsStart = std::chrono::steady_clock::now();
     if (bill.usedScore > 0) {
         CString remark;
         remark.Format(L"抵扣[%s]单据%s元", out.billCode.GetString(), bill.scoreAmount.GetString());
         bll.SaveBillScore(cust, out.billCode, 1, remark, 0, -bill.usedScore);
     }
     bll.SaveBillScore(cust, out.billCode, 3, L"", bill.received, 0);
+    CheckoutCost().pointsMs += CheckoutSaveMsSince(pointsStart);
     return out;
 }
 

@@ -70,7 +70,9 @@ CString EndCheckout(Cashier& cashier, const CheckoutOutcome& out)
 // over the process: what the benchmark tells apart from the rest of a checkout.
 struct CheckoutSaveCost {
     double saleSaveMs = 0;
+    double restOfTransactionMs = 0; // the other steps from BEGIN to COMMIT
     double commitMs = 0;
+    double pointsMs = 0; // the member's points of the sale, after the commit
 };
 CheckoutSaveCost& CheckoutCost();
 
