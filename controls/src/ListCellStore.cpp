@@ -62,7 +62,7 @@ void CellStore::FreeRow(PackedRow* row)
     PoolGive(row, bytes);
 }
 
-void CellStore::FreeAll()
+void CellStore::FreeAll(bool keepChunk)
 {
     while (m_first) {
         PackedRow* next = m_first->next;
@@ -72,9 +72,11 @@ void CellStore::FreeAll()
         PoolGive(m_first, bytes);
         m_first = next;
     }
-    for (const Chunk& c : m_chunks) std::free(c.base);
+    const size_t kept = keepChunk && !m_chunks.empty() ? 1 : 0;
+    for (size_t i = kept; i < m_chunks.size(); ++i) std::free(m_chunks[i].base);
     for (wchar_t* t : m_large) std::free(t);
-    m_chunks.clear();
+    m_chunks.resize(kept);
+    if (kept) m_chunks[0].used = 0;
     m_large.clear();
     m_live = m_dead = 0;
 }

@@ -46,8 +46,11 @@ public:
 
     PackedRow* NewRow(int cells);
     void FreeRow(PackedRow* row);
-    // Every row and text gone (the list emptied).
-    void FreeAll();
+    // Every row and text gone (the list emptied). keepChunk keeps the first
+    // text chunk, emptied, for the rows to come: a list emptied and filled
+    // again (a cashier's bill) would otherwise give back and take again a
+    // huge page each time.
+    void FreeAll(bool keepChunk = false);
     void SetText(PackedCell& cell, const wchar_t* text);
     // The full records of a row, made from its cells on first use.
     tagLISTCTRLDATA* Records(PackedRow* row);

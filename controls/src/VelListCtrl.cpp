@@ -154,7 +154,7 @@ void CVelListCtrl::OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult)
 
 void CVelListCtrl::FreeAllRows()
 {
-    m_store->FreeAll();
+    m_store->FreeAll(true);
     m_bRowsFreed = true;
     m_nCachedRow = -1;
 }

@@ -20,15 +20,23 @@
 #include <new>
 #include <unordered_map>
 #include <vector>
-#include <unordered_set>
 
 namespace {
 // Lists whose owner holds their repaints (SetRedraw(FALSE)) while it writes a
-// row cell by cell; each cell setter would otherwise repaint at once.
-std::unordered_set<HWND>& VelListCtrlBaseHeld()
+// row cell by cell; each cell setter would otherwise repaint at once. The
+// value tells whether a cell went unpainted, so that letting go repaints the
+// list only then (a hold for the totals row alone leaves the rows alone).
+std::unordered_map<HWND, bool>& VelListCtrlBaseHeld()
 {
-    static std::unordered_set<HWND> held;
+    static std::unordered_map<HWND, bool> held;
     return held;
+}
+
+// The sum bar of a held list is repainted with the list, when it is let go.
+void VelListCtrlBaseRepaintSum(CWnd& sum, HWND list, UINT flags)
+{
+    if (VelListCtrlBaseHeld().count(list)) flags &= ~static_cast<UINT>(RDW_UPDATENOW);
+    sum.RedrawWindow(nullptr, nullptr, flags);
 }
 } // namespace
 
@@ -289,14 +297,14 @@ void CVelListCtrlBase::SetSumText(int col, CString text, COLORREF colour, int la
     cell.crText = colour;
     cell.nFormat = static_cast<unsigned>(format);
     m_sum->AddCell(cell);
-    m_sum->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    VelListCtrlBaseRepaintSum(*m_sum, m_hWnd, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 void CVelListCtrlBase::ClearSumList()
 {
     if (!m_sum->m_hWnd) return;
     m_sum->RemoveAllCells();
-    m_sum->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    VelListCtrlBaseRepaintSum(*m_sum, m_hWnd, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
 BOOL CVelListCtrlBase::SetColumnWidth(int col, int width)
@@ -421,7 +429,10 @@ void CVelListCtrlBase::SetColSpan(int row, int first, int last)
 void CVelListCtrlBase::UpdateSubItem(int row, int col)
 {
     if (row < 0 || row >= RowCount() || col < -1 || col >= ColumnCount()) return;
-    if (VelListCtrlBaseHeld().count(m_hWnd)) return;
+    if (auto held = VelListCtrlBaseHeld().find(m_hWnd); held != VelListCtrlBaseHeld().end()) {
+        held->second = true;
+        return;
+    }
     // A row out of sight has nothing to repaint (a list being filled asks for many).
     const int top = GetTopIndex();
     if (row < top || row > top + GetCountPerPage() + 1) return;
@@ -516,9 +527,14 @@ LRESULT CVelListCtrlBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (message == WM_SETREDRAW) {
         if (wParam) {
-            if (VelListCtrlBaseHeld().erase(m_hWnd)) Invalidate(FALSE);
+            const auto held = VelListCtrlBaseHeld().find(m_hWnd);
+            if (held != VelListCtrlBaseHeld().end()) {
+                const bool unpainted = held->second;
+                VelListCtrlBaseHeld().erase(held);
+                if (unpainted) Invalidate(FALSE);
+            }
         } else {
-            VelListCtrlBaseHeld().insert(m_hWnd);
+            VelListCtrlBaseHeld().emplace(m_hWnd, false);
         }
         return 0;
     }

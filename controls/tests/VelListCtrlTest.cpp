@@ -793,6 +793,41 @@ TEST_F(ReportListTest, TotalsRowSpansColumnsAndFollowsTheList)
     CUtil::SetVelMainDlgHwnd(nullptr);
 }
 
+// An owner that rewrites the totals in several steps holds the list: the
+// totals row is painted once, when the list is let go, with the last texts.
+TEST_F(ReportListTest, AHeldListPaintsItsTotalsRowWhenLetGo)
+{
+    CVelListCtrlBase* l = Make(false);
+    CUtil::SetVelMainDlgHwnd(parent.m_hWnd);
+    l->SetSumShow(1, 24);
+    CWnd* sum = l->GetSumWnd();
+    ASSERT_NE(sum, nullptr);
+    for (int c = 0; c < C_COUNT; ++c) l->SetColumnWidth(c, kWidths[c]);
+    sum->ShowWindow(SW_SHOWNOACTIVATE);
+    Pump();
+    CRect pending;
+    l->SetSumText(C_DATE, L"合计", RGB(200, 0, 0), C_SPEC2, DT_RIGHT);
+    EXPECT_FALSE(sum->GetUpdateRect(&pending)) << "a list not held paints its totals at once";
+
+    l->SetRedraw(FALSE);
+    l->ClearSumList();
+    l->SetSumText(C_MONEY, L"88.00", RGB(200, 0, 0), 0, DT_RIGHT);
+    EXPECT_TRUE(sum->GetUpdateRect(&pending)) << "held: the totals wait for the list";
+    l->SetRedraw(TRUE);
+    Pump();
+    EXPECT_FALSE(sum->GetUpdateRect(&pending));
+    const QImage img = Grab(sum->m_hWnd);
+    CRect money, date;
+    l->GetHeaderCtrl()->GetItemRect(C_MONEY, &money);
+    l->GetHeaderCtrl()->GetItemRect(C_DATE, &date);
+    const QColor ink = Darkest(img, QRect(money.left, 2, money.Width(), 20));
+    EXPECT_NEAR(ink.red(), 200, 2);
+    EXPECT_LE(ink.green() + ink.blue(), 4);
+    // The cleared cell is gone.
+    EXPECT_GT(Darkest(img, QRect(date.left, 2, date.Width(), 20)).green(), 100);
+    CUtil::SetVelMainDlgHwnd(nullptr);
+}
+
 TEST_F(ReportListTest, TheHookGoesWithTheLastTotalsRow)
 {
     Make(false);

@@ -24,9 +24,13 @@ VipPayReceiptHead ReadVipPayReceiptHead(CDBAdapter& db, int nSaleID)
 {
     VipPayReceiptHead h;
     h.recDate = CUtil::CTime2CString(CTime::GetCurrentTime());
-    CString sql;
-    sql.Format(L"select * from T_ReceiptsMain where BillID=%d And BillType=%d", nSaleID, 1);
-    CppSQLite3Query q = db.ExecQuery(sql);
+    // Found through the bill number (indexed): the receipt heads are not
+    // indexed by bill id, and a scan of them all costs a checkout milliseconds.
+    // A head whose sale row is not there is still looked for by the id.
+    CppSQLite3Query q = db.QueryBound(L"SELECT * FROM T_ReceiptsMain WHERE BillCode IN (SELECT BillCode FROM T_Sale "
+                                      L"WHERE SaleID=?) AND BillID=? AND BillType=1",
+                                      {nSaleID, nSaleID});
+    if (q.eof()) q = db.QueryBound(L"SELECT * FROM T_ReceiptsMain WHERE BillID=? AND BillType=1", {nSaleID});
     if (q.eof()) return h;
     h.id = q.getStringField(L"ID", L"");
     h.recCode = q.getStringField(L"RecCode", L"");

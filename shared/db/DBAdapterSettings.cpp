@@ -41,15 +41,17 @@ CString CDBAdapter::GetSysSetting(LPCTSTR szKey, LPCTSTR szDefault)
     const CString strKey(szKey ? szKey : L"");
     try {
         auto hold = Lock();
-        if (!m_db.tableExists(L"S_SysSetting")) return CString();
         CString strVal(szDefault ? szDefault : L"");
         CString sql;
         sql.Format(L"SELECT SetVal FROM S_SysSetting WHERE SetType='%s';", SqlEscape(strKey));
         try {
-            CppSQLite3Query q = ExecQuery(sql);
+            CppSQLite3Query q = m_db.execQuery(sql);
             if (!q.eof()) strVal = q.getStringField(0, L"");
             q.finalize();
         } catch (CppSQLite3Exception& e) {
+            // A database without the table has no settings (looked at only
+            // here: settings are read on every checkout).
+            if (!m_db.tableExists(L"S_SysSetting")) return CString();
             CString strLog;
             strLog.Format(L"GetSysSetting(%s) ERROR %s,ERR:%s", strKey, sql, e.errorMessage());
             vel::db::WriteDBLog(strLog);

@@ -15,6 +15,7 @@
 #include "ShopBuilder.h"
 
 #include "VelDataCommonPacket.h"
+#include "pos/PosCheckoutSave.h"
 #include "pos/SalePosBill.h"
 #include "touchpos/SaleTouchScPosBill.h"
 
@@ -185,7 +186,13 @@ void PosBenchWritePlain(CppSQLite3DB& c, const std::vector<PosBenchLine>& lines,
 // One checkout through the cashier: the lines scanned (not timed), the
 // payment as the payment dialog hands it over, then the save with what
 // follows it (new bill, points, the sale list told).
-bool PosBenchCheckout(CSalePosBill& pos, const std::vector<PosBenchLine>& lines, double cardPay, double& ms)
+// What one checkout's time was spent on.
+struct PosBenchSplit {
+    double saleSave = 0, restOfTransaction = 0, commit = 0, points = 0, outside = 0;
+};
+
+bool PosBenchCheckout(CSalePosBill& pos, const std::vector<PosBenchLine>& lines, double cardPay, double& ms,
+                      PosBenchSplit* split = nullptr)
 {
     // A saved checkout leaves a new bill behind.
     if (pos.List().GetItemCount() > 0) pos.NewBill();
@@ -211,9 +218,18 @@ bool PosBenchCheckout(CSalePosBill& pos, const std::vector<PosBenchLine>& lines,
         pay.cardID = kPosBenchCardID;
     }
     pos.SetPayment(pay);
+    const vel::pos::CheckoutSaveCost before = vel::pos::CheckoutCost();
     const auto t0 = Clock::now();
     const CString id = pos.SaveCashierBill();
     ms = Ms(Clock::now() - t0);
+    if (split) {
+        const vel::pos::CheckoutSaveCost& after = vel::pos::CheckoutCost();
+        split->saleSave = after.saleSaveMs - before.saleSaveMs;
+        split->restOfTransaction = after.restOfTransactionMs - before.restOfTransactionMs;
+        split->commit = after.commitMs - before.commitMs;
+        split->points = after.pointsMs - before.pointsMs;
+        split->outside = ms - split->saleSave - split->restOfTransaction - split->commit - split->points;
+    }
     if (id.IsEmpty() || id == L"0") {
         std::fprintf(stderr, "the checkout was not saved\n");
         return false;
@@ -395,8 +411,10 @@ int main(int argc, char** argv)
                 std::printf("\n");
             }
         }
-        // VEL_BENCH_TRACE=1: where a 20-line cash checkout's statement time goes.
-        if (std::getenv("VEL_BENCH_TRACE")) {
+        // VEL_BENCH_TRACE=1: where a 20-line cash checkout's statement time goes
+        // (VEL_BENCH_TRACE=card: with a card part of 10).
+        if (const char* trace = std::getenv("VEL_BENCH_TRACE")) {
+            const double traceCard = std::string(trace) == "card" ? 10.0 : 0.0;
             vel::bench::StatementTimer timer(c.getHandle(), true);
             std::vector<double> total;
             for (int r = 0; r < 5; ++r) {
@@ -409,7 +427,14 @@ int main(int argc, char** argv)
                 for (const PosBenchLine& l : lines) PosBenchScan(pos, PosBenchCode(l.prod));
                 timer.On(true);
                 vel::pos::CashierPayment pay;
-                pay.cash = pay.discount = pos.TotalAmount();
+                pay.discount = pos.TotalAmount();
+                CString cash;
+                cash.Format(L"%.2f", std::wcstod(pay.discount.GetString(), nullptr) - traceCard);
+                pay.cash = cash;
+                if (traceCard > 0) {
+                    pay.cardPay = L"10.00";
+                    pay.cardID = kPosBenchCardID;
+                }
                 pos.SetPayment(pay);
                 const vel::packet::WriteCost before = vel::packet::Cost();
                 const auto t0 = Clock::now();
@@ -436,10 +461,12 @@ int main(int argc, char** argv)
         for (const int n : {5, 20}) {
             for (const double card : {0.0, 10.0}) {
                 std::vector<double> saves, plain;
+                std::vector<double> parts[5];
                 for (int r = 0; r < kPosBenchWarmUp + kPosBenchRuns; ++r) {
                     const std::vector<PosBenchLine> lines = PosBenchPick(rnd, n);
                     double ms = 0;
-                    if (!PosBenchCheckout(pos, lines, card, ms)) return 2;
+                    PosBenchSplit split;
+                    if (!PosBenchCheckout(pos, lines, card, ms, &split)) return 2;
                     const auto t0 = Clock::now();
                     PosBenchWritePlain(c, lines, card, ++plainNo);
                     const double plainMs = Ms(Clock::now() - t0);
@@ -447,11 +474,19 @@ int main(int argc, char** argv)
                     if (r < kPosBenchWarmUp) continue;
                     saves.push_back(ms);
                     plain.push_back(plainMs);
+                    const double part[5] = {split.saleSave, split.restOfTransaction, split.commit, split.points,
+                                            split.outside};
+                    for (int k = 0; k < 5; ++k) parts[k].push_back(part[k]);
                 }
                 const double save = Median(saves), base = Median(plain), ratio = save / base;
                 const bool close = ratio <= 2.0;
                 std::printf("checkout of %2d lines, %-20s %8.3f ms, plain %8.3f ms, %5.2fx (goal <= 2x) %s\n", n,
                             card > 0 ? "card part + cash:" : "cash:", save, base, ratio, close ? "ok" : "TOO SLOW");
+                // The span timed is SaveCashierBill: from the payment taken to the
+                // next bill ready (no dialog, no scans).
+                std::printf("   medians: sale-bill save %.3f ms, rest of the transaction %.3f ms, commit %.3f ms, points "
+                            "%.3f ms, checks before and the window after %.3f ms\n",
+                            Median(parts[0]), Median(parts[1]), Median(parts[2]), Median(parts[3]), Median(parts[4]));
                 ok &= close;
             }
         }

@@ -5,6 +5,7 @@
 #include "DBAdapter.h"
 #include "Menu.h"
 #include "PaintDC.h"
+#include "PosCheckoutSave.h"
 #include "PosSaleLines.h"
 #include "SalePosBillDialogs.h"
 #include "SalePosReceiveDlg.h"
@@ -322,19 +323,9 @@ BOOL CSalePosBill::PreTranslateMessage(MSG* pMsg)
     case VK_DOWN:
         if (::GetFocus() != m_select.GetEdit().m_hWnd) m_list.SetFocus();
         return CDialog::PreTranslateMessage(pMsg);
-    case VK_F2: ModifyLine(2); return TRUE;
-    case VK_F3: OpenCashDrawer(); return TRUE;
-    case VK_F4: OnMemberCustomer(); return TRUE;
-    case VK_F5: OnCheckoutPrint(); return TRUE;
-    case VK_F6: ModifyLine(1); return TRUE;
-    case VK_F7: OnProductList(); return TRUE;
-    case VK_F8: OnSaleList(); return TRUE;
-    case VK_F9: OnCheckout(); return TRUE;
-    case VK_F10: OnHoldBill(); return TRUE;
-    case VK_F11: OnResumeBill(); return TRUE;
-    case VK_F12: OnClearScreen(); return TRUE;
-    case VK_DELETE: DeleteSelectedLine(); return TRUE;
-    default: return CDialog::PreTranslateMessage(pMsg);
+    default:
+        if (vel::pos::RunCashierFunctionKey(*this, pMsg->wParam)) return TRUE;
+        return CDialog::PreTranslateMessage(pMsg);
     }
 }
 
@@ -430,8 +421,10 @@ void CSalePosBill::NewBill()
     m_strCash = L"0.00";
     m_total.SetWindowTextW(m_strTotalAmount);
     HideQtyEdit();
+    m_list.SetRedraw(FALSE);
     m_list.DeleteAllItems();
     m_list.ClearSumList();
+    m_list.SetRedraw(TRUE);
     CString name1, name2;
     m_strTopProdID[0].Empty();
     m_strTopProdID[1].Empty();
@@ -463,10 +456,13 @@ void CSalePosBill::UpdateTotals()
     }
     m_strTotalCount = PosCount(count);
     m_strTotalAmount = PosMoney(amount);
+    // The sum bar is written in four steps: painted once, with the list.
+    m_list.SetRedraw(FALSE);
     m_list.ClearSumList();
     m_list.SetSumText(0, L"合计", RGB(60, 60, 60), 0, LVCFMT_CENTER);
     m_list.SetSumText(COL_COUNT, m_strTotalCount, RGB(60, 60, 60), 0, LVCFMT_RIGHT);
     m_list.SetSumText(COL_AMOUNT, m_strTotalAmount, RGB(60, 60, 60), 0, LVCFMT_RIGHT);
+    m_list.SetRedraw(TRUE);
     m_total.SetWindowTextW(m_strTotalAmount);
     SetTimer(TIMER_TOTAL, 3000, nullptr);
 }
@@ -700,6 +696,8 @@ void CSalePosBill::AddProductLine(float fCount)
     }
     CString no;
     no.Format(L"%d", row + 1);
+    // The row is written cell by cell: one repaint at the end, not one per cell.
+    m_list.SetRedraw(FALSE);
     m_list.InsertItem(row, no);
     SetCell(row, COL_PRODUCT, prod.getStringField(L"ProdName", L""));
     const CString skuVal = prod.getStringField(L"SKUVal", L"");
@@ -739,6 +737,7 @@ void CSalePosBill::AddProductLine(float fCount)
     SetCell(row, COL_SNO, sno);
     SetCell(row, COL_ITEMID, itemID);
     SetCell(row, COL_PRODID, prodID);
+    m_list.SetRedraw(TRUE);
     m_pole.Show(L"单价", CellText(row, COL_DISCPRICE));
     UpdateTotals();
     finish();
@@ -753,9 +752,11 @@ int CSalePosBill::MergeIntoLine(CppSQLite3Query& prod, double dCount, double dDi
         if (CellText(r, COL_PRODID) + L"-" + CellText(r, COL_ITEMID) != key) continue;
         if (std::fabs(PosNum(CellText(r, COL_DISCPRICE)) - dDiscPrice) >= 1e-9) continue;
         const CString count = PosCount(PosNum(CellText(r, COL_COUNT)) + dCount);
+        m_list.SetRedraw(FALSE);
         SetCell(r, COL_BASECOUNT, PosCount(PosNum(CellText(r, COL_BASECOUNT)) + dCount));
         SetCell(r, COL_COUNT, count);
         SetCell(r, COL_AMOUNT, PosMoney(PosNum(count) * PosNum(CellText(r, COL_DISCPRICE))));
+        m_list.SetRedraw(TRUE);
         m_pole.Show(L"单价", CellText(r, COL_DISCPRICE));
         return 1;
     }
@@ -897,115 +898,23 @@ void CSalePosBill::OnCheckout()
 
 CString CSalePosBill::SaveCashierBill()
 {
-    using B = CCustomerBLL;
-    CString cust = CustomerName();
-    if (cust.IsEmpty()) cust = kPosDefaultCustomer;
-    CUtil::GetSafeString(cust);
-    const double received = PosNum(m_strCash) + PosNum(m_strCardPay);
-    const double discount = PosNum(m_strDiscount);
-    const double total = PosNum(m_strTotalAmount);
-    int userID = 1;
-    CString userName;
-    CDBAdapter* db = CDBAdapter::GetInstance();
-    {
-        auto hold = db->Lock();
-        CUtil::GetCurrentUser(&db->m_db, userID, userName);
-    }
-    B::SaleBillMainFields main(B::SALEMAIN_COUNT);
-    main[B::SALEMAIN_SALEID] = L"0";
-    main[B::SALEMAIN_BILLCODE] = m_strBillCode;
-    main[B::SALEMAIN_CUSTNAME] = cust;
-    CString date;
-    m_date.GetWindowText(date);
-    main[B::SALEMAIN_BILLDATE] = date;
-    main[B::SALEMAIN_USERNAME] = userName;
-    main[B::SALEMAIN_BILLAMOUNT] = m_strTotalAmount;
-    CString s;
-    s.Format(L"%.06lf", total != 0 ? discount / total : 0.0);
-    main[B::SALEMAIN_DISCOUNTRATE] = s;
-    main[B::SALEMAIN_DISCOUNTAMOUNT] = m_strDiscount;
-    main[B::SALEMAIN_GETAMOUNT] = PosMoney(received);
-    main[B::SALEMAIN_BILLTYPE] = L"1";
-    main[B::SALEMAIN_COPIES] = L"1";
-    main[B::SALEMAIN_EMPNAME] = userName;
-    main[B::SALEMAIN_BALAMOUNT] = L"0.0";
-
-    if (std::fabs(received - discount) > kPosMoneyTolerance && cust == kPosDefaultCustomer) {
-        Tip(L"单据有欠款，必须输入客户！");
-        return CString();
-    }
-    const std::vector<std::vector<CString>> lines = SaleLines();
-    if (ProductRows() == 0) {
-        Tip(L"请录入一个货品！");
-        return CString();
-    }
-    int failRow = 0;
-    CString msg;
-    if (CUtil::GetMemoryValue(L"_NegativeStock") == L"0" && !m_bll.CheckNegativeStock(L"0", failRow, msg, lines)) {
-        LinePopup(failRow - 1, msg);
-        return CString();
-    }
-    if (db->GetSysSetting(L"LowPrice", L"") == L"0" && !m_bll.CheckLowSalePrice(failRow, msg, lines)) {
-        LinePopup(failRow - 1, msg);
-        return CString();
-    }
-    B::SaleBillAccountRows accounts;
-    if (m_bBankCard) {
-        accounts.push_back({m_strPosAccName, L"", m_strPosAccID});
-    } else {
-        const Json::Value list = m_bll.GetAccountByID(1);
-        const Json::Value first = list.isArray() && !list.empty() ? list[0] : Json::Value();
-        accounts.push_back({CString(first["AccName"].asString().c_str()), L"",
-                            CString(first["AccID"].asString().c_str())});
-    }
-    accounts[0][1] = PosNum(m_strCardPay) > 0 ? m_strCash : m_strDiscount;
-
-    CString saleID, error, savedCode;
-    bool begun = false;
-    try {
-        db->ExecDML(L" BEGIN  TRANSACTION ;");
-        begun = true;
-        saleID = m_bll.SaveSaleBill(error, main, lines, accounts, Json::Value(0), {});
-        if (saleID.IsEmpty() || saleID == L"0") {
-            db->ExecDML(L" ROLLBACK TRANSACTION ;");
-            if (error.IsEmpty())
-                error = L"单据保存失败，请联系Brenmora客服确认问题 " + CUtil::GetMemoryValue(L"_SERVICETEL");
-            Tip(error);
-            return L"0";
-        }
-        // The save may have renumbered the bill; what follows uses the number it kept.
-        savedCode = m_bll.GetBillCodeByID(saleID, 1);
-        if (savedCode.IsEmpty()) savedCode = m_strBillCode;
-        CString payError;
-        if (!m_bll.SaveVipCardPay(saleID, m_strCardID, m_strCardPay, m_bChangeToCard, m_strChange, &payError)) {
-            db->ExecDML(L" ROLLBACK TRANSACTION ;");
-            Tip(payError);
-            return L"0";
-        }
-        CVelDataCommon::SaveSaleBillIMEI(savedCode);
-        CString remark;
-        remark.Format(L"单据号：%s，单据金额%.02lf/%s", savedCode.GetString(), discount, m_strTotalAmount.GetString());
-        if (!db->WriteOperateLog(L"客户", L"收银台", L"新增", remark)) throw CppSQLite3Exception(-1, L"T_Log");
-        if (!m_strResumedCode.IsEmpty() && !m_bll.DeleteTempPosBill(m_strResumedCode))
-            throw CppSQLite3Exception(-1, L"T_TempPosBill");
-        db->ExecDML(L" COMMIT  TRANSACTION; ");
-        begun = false;
-    } catch (CppSQLite3Exception& e) {
-        if (begun) {
-            try {
-                db->ExecDML(L" ROLLBACK TRANSACTION ;");
-            } catch (CppSQLite3Exception&) {
-            }
-        }
-        CSuperLog::WriteLog(CString(L"CSalePosBill::SaveCashierBill ") + e.errorMessage(), 1, true);
-        Tip(L"单据保存失败，请联系Brenmora客服确认问题 " + CUtil::GetMemoryValue(L"_SERVICETEL"));
-        return L"0";
-    }
-    m_bll.SaveBillScore(cust, savedCode, 3, L"", received, 0);
-    m_strResumedCode.Empty();
-    NewBill();
-    HostCommand(105, Arg(L"FKHXSL01"));
-    return saleID;
+    vel::pos::CheckoutBill bill;
+    bill.billCode = m_strBillCode;
+    bill.customer = CustomerName();
+    m_date.GetWindowText(bill.billDate);
+    bill.totalAmount = m_strTotalAmount;
+    bill.discount = m_strDiscount;
+    bill.received = PosNum(m_strCash) + PosNum(m_strCardPay);
+    bill.lines = SaleLines();
+    const CString amount = PosNum(m_strCardPay) > 0 ? m_strCash : m_strDiscount;
+    if (m_bBankCard) bill.accounts.push_back({m_strPosAccName, amount, m_strPosAccID});
+    else bill.accounts.push_back(vel::pos::CashAccountRow(m_bll, amount));
+    bill.cardID = m_strCardID;
+    bill.cardPay = m_strCardPay;
+    bill.changeToCard = m_bChangeToCard;
+    bill.change = m_strChange;
+    bill.heldCode = m_strResumedCode;
+    return vel::pos::EndCheckout(*this, vel::pos::SaveCheckout(m_bll, bill));
 }
 
 void CSalePosBill::OnCheckoutPrint()

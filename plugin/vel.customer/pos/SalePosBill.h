@@ -6,6 +6,7 @@
 
 #include "CustPluginDlg.h"
 #include "CustomerBLL.h"
+#include "PosCheckoutSave.h"
 #include "PosDevices.h"
 #include "PosHeldBill.h"
 #include "VelBtn.h"
@@ -89,6 +90,8 @@ public:
     void OnTopSeller1() { AddTopSeller(0); }
     void OnTopSeller2() { AddTopSeller(1); }
     void OnClearScreen();
+    void OnProductList();
+    void OnSaleList();
     void OnTemplateMenu();
     void OnTemplateChosen(UINT nID);
 
@@ -120,11 +123,13 @@ protected:
     void OnOK() override {}
     void OnCancel() override {}
 
+    // The end of a checkout reaches the tips and the resumed held bill.
+    template <class Cashier>
+    friend CString vel::pos::EndCheckout(Cashier&, const vel::pos::CheckoutOutcome&);
+
 private:
     void OnModifyCount() { ModifyLine(1); }
     void OnModifyPrice() { ModifyLine(2); }
-    void OnProductList();
-    void OnSaleList();
     void OnQtyEditChange();
     void OnQtyEditKillFocus();
     LRESULT OnNumberEditDone(WPARAM wParam, LPARAM lParam);

@@ -390,19 +390,9 @@ BOOL CSaleTouchScPosBill::PreTranslateMessage(MSG* pMsg)
     case VK_DOWN:
         m_list.SetFocus();
         return CDialog::PreTranslateMessage(pMsg);
-    case VK_F2: ModifyLine(2); return TRUE;
-    case VK_F3: OpenCashDrawer(); return TRUE;
-    case VK_F4: OnMemberCustomer(); return TRUE;
-    case VK_F5: OnCheckoutPrint(); return TRUE;
-    case VK_F6: ModifyLine(1); return TRUE;
-    case VK_F7: OnProductList(); return TRUE;
-    case VK_F8: OnSaleList(); return TRUE;
-    case VK_F9: OnCheckout(); return TRUE;
-    case VK_F10: OnHoldBill(); return TRUE;
-    case VK_F11: OnResumeBill(); return TRUE;
-    case VK_F12: OnClearScreen(); return TRUE;
-    case VK_DELETE: DeleteSelectedLine(); return TRUE;
-    default: return CDialog::PreTranslateMessage(pMsg);
+    default:
+        if (vel::pos::RunCashierFunctionKey(*this, pMsg->wParam)) return TRUE;
+        return CDialog::PreTranslateMessage(pMsg);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "VelListCtrl.h"
 #include "VelNumberEdit.h"
 #include "VelToolRadio.h"
+#include "pos/PosCheckoutSave.h"
 #include "pos/PosDevices.h"
 #include "pos/PosHeldBill.h"
 #include "pos/PosLabel.h"
@@ -99,6 +100,8 @@ public:
     void OnMemberCustomer();
     int RepriceLines();
     void OnClearScreen();
+    void OnProductList();
+    void OnSaleList();
     // Checkout.
     void OnCheckout();
     void OnCheckoutPrint();
@@ -157,6 +160,10 @@ protected:
     void OnOK() override {}
     void OnCancel() override {}
 
+    // The end of a checkout reaches the tips and the resumed held bill.
+    template <class Cashier>
+    friend CString vel::pos::EndCheckout(Cashier&, const vel::pos::CheckoutOutcome&);
+
 private:
     void OnScanButton() { m_code.SetFocus(); }
     void OnFirstPage() { m_tiles.SetFirst(); }
@@ -165,8 +172,6 @@ private:
     void OnLastPage() { m_tiles.SetLast(); }
     void OnGroup1();
     void OnGroup2();
-    void OnProductList();
-    void OnSaleList();
     void OnQtyEditChange();
     void OnQtyEditKillFocus() { HideQtyEdit(); }
     LRESULT OnNumberEditDone(WPARAM wParam, LPARAM lParam);

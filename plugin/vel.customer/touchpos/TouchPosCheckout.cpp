@@ -1,11 +1,11 @@
-// The touch cashier's checkout: the payment dialog, the save of the sale bill
-// with its card payment, coupons, serial numbers and log row in one
-// transaction, points, the ticket and the cash drawer.
+// The touch cashier's checkout: the payment dialog, the bill handed to the
+// cashiers' common save (pos/PosCheckoutSave), the ticket and the cash drawer.
 #include "SaleTouchScPosBill.h"
 
 #include "DBAdapter.h"
 #include "JsonHelper.h"
 #include "Menu.h"
+#include "pos/PosCheckoutSave.h"
 #include "pos/PosSaleLines.h"
 #include "SaleTouchSCPosRec.h"
 #include "SuperLog.h"
@@ -18,13 +18,6 @@
 namespace {
 
 double TouchSaveNum(const CString& s) { return std::wcstod(s.GetString(), nullptr); }
-
-CString TouchSaveMoney(double v)
-{
-    CString s;
-    s.Format(L"%.02lf", v);
-    return s;
-}
 
 constexpr double kTouchSaveTolerance = 1e-8;
 
@@ -148,131 +141,31 @@ std::vector<std::vector<CString>> CSaleTouchScPosBill::SaleLines() const
 
 CString CSaleTouchScPosBill::SaveCashierBill()
 {
-    using B = CCustomerBLL;
-    CString cust = CustomerName();
-    if (cust.IsEmpty()) cust = L"默认客户";
-    CUtil::GetSafeString(cust);
-    const double cash = TouchSaveNum(m_pay.cash), bank = TouchSaveNum(m_pay.bankCard), card = TouchSaveNum(m_pay.cardPay);
-    const double received = cash + bank + card;
-    const double due = TouchSaveNum(m_pay.due);
-    const double total = TouchSaveNum(m_strTotalAmount);
-    CDBAdapter* db = CDBAdapter::GetInstance();
-    int userID = 1;
-    CString userName;
-    {
-        auto hold = db->Lock();
-        CUtil::GetCurrentUser(&db->m_db, userID, userName);
-    }
-    const COleDateTime now = COleDateTime::GetCurrentTime();
-    B::SaleBillMainFields main(B::SALEMAIN_COUNT);
-    main[B::SALEMAIN_SALEID] = L"0";
-    main[B::SALEMAIN_BILLCODE] = m_strBillCode;
-    main[B::SALEMAIN_CUSTNAME] = cust;
-    main[B::SALEMAIN_BILLDATE] = CUtil::COleDateTime2CString(now, 0);
-    main[B::SALEMAIN_REMARK] = vel::touchpos::TouchCouponRemark(m_pay.coupons);
-    main[B::SALEMAIN_USERNAME] = userName;
-    main[B::SALEMAIN_BILLAMOUNT] = m_strTotalAmount;
-    CString s;
-    s.Format(L"%.06lf", total != 0 ? due / total : 0.0);
-    main[B::SALEMAIN_DISCOUNTRATE] = s;
-    main[B::SALEMAIN_DISCOUNTAMOUNT] = m_pay.due;
-    main[B::SALEMAIN_GETAMOUNT] = TouchSaveMoney(received);
-    main[B::SALEMAIN_BILLTYPE] = L"1";
-    main[B::SALEMAIN_COPIES] = L"1";
-    main[B::SALEMAIN_EMPNAME] = userName;
-    main[B::SALEMAIN_BALAMOUNT] = L"0.0";
-
-    if (std::fabs(received - due) > kTouchSaveTolerance && cust == L"默认客户") {
-        Tip(L"单据有欠款，必须输入客户！");
-        return CString();
-    }
-    const std::vector<std::vector<CString>> lines = SaleLines();
-    if (ProductRows() == 0) {
-        Tip(L"请录入一个货品！");
-        return CString();
-    }
-    int failRow = 0;
-    CString msg;
-    if (CUtil::GetMemoryValue(L"_NegativeStock") == L"0" && !m_bll.CheckNegativeStock(L"0", failRow, msg, lines)) {
-        LinePopup(failRow - 1, msg);
-        return CString();
-    }
-    if (db->GetSysSetting(L"LowPrice", L"") == L"0" && !m_bll.CheckLowSalePrice(failRow, msg, lines)) {
-        LinePopup(failRow - 1, msg);
-        return CString();
-    }
-    B::SaleBillAccountRows accounts;
-    if (cash > 0) {
-        const Json::Value list = m_bll.GetAccountByID(1);
-        const Json::Value first = list.isArray() && !list.empty() ? list[0] : Json::Value();
-        accounts.push_back({CString(first["AccName"].asString().c_str()), m_pay.cash,
-                            CString(first["AccID"].asString().c_str())});
-    } else {
-        accounts.push_back({L"", L"", L""});
-    }
-    if (bank > 0) accounts.push_back({m_pay.posAccName, m_pay.bankCard, m_pay.posAccID});
-    else accounts.push_back({L"", L"", L""});
-    const Json::Value extension = vel::touchpos::TouchBillExtension(m_pay);
-    std::vector<Json::Value> lineExtends;
-    for (int r = 0; r < RowCount(); ++r) lineExtends.push_back(LineOptions(r));
-
-    CStringArray couponNos;
+    vel::pos::CheckoutBill bill;
+    bill.billCode = m_strBillCode;
+    bill.customer = CustomerName();
+    bill.billDate = CUtil::COleDateTime2CString(COleDateTime::GetCurrentTime(), 0);
+    bill.remark = vel::touchpos::TouchCouponRemark(m_pay.coupons);
+    bill.totalAmount = m_strTotalAmount;
+    bill.discount = m_pay.due;
+    const double cash = TouchSaveNum(m_pay.cash), bank = TouchSaveNum(m_pay.bankCard);
+    bill.received = cash + bank + TouchSaveNum(m_pay.cardPay);
+    bill.lines = SaleLines();
+    bill.accounts.push_back(cash > 0 ? vel::pos::CashAccountRow(m_bll, m_pay.cash) : std::vector<CString>{L"", L"", L""});
+    if (bank > 0) bill.accounts.push_back({m_pay.posAccName, m_pay.bankCard, m_pay.posAccID});
+    else bill.accounts.push_back({L"", L"", L""});
+    bill.extension = vel::touchpos::TouchBillExtension(m_pay);
+    for (int r = 0; r < RowCount(); ++r) bill.lineExtends.push_back(LineOptions(r));
+    bill.cardID = m_pay.cardID;
+    bill.cardPay = m_pay.cardPay;
+    bill.changeToCard = m_pay.changeToCard;
+    bill.change = m_pay.change;
     for (const std::vector<CString>& c : m_pay.coupons)
-        if (!c.empty() && !c[0].IsEmpty()) couponNos.Add(c[0]);
-
-    CString saleID, error, savedCode;
-    bool begun = false;
-    const CString failText = L"单据保存失败，请联系Brenmora客服确认问题 " + CUtil::GetMemoryValue(L"_SERVICETEL");
-    try {
-        db->ExecDML(L" BEGIN  TRANSACTION ;");
-        begun = true;
-        saleID = m_bll.SaveSaleBill(error, main, lines, accounts, extension, lineExtends);
-        if (saleID.IsEmpty() || saleID == L"0") {
-            db->ExecDML(L" ROLLBACK TRANSACTION ;");
-            Tip(error.IsEmpty() ? failText : error);
-            return L"0";
-        }
-        // The save may have renumbered the bill; what follows uses the number it kept.
-        savedCode = m_bll.GetBillCodeByID(saleID, 1);
-        if (savedCode.IsEmpty()) savedCode = m_strBillCode;
-        CString payError;
-        if (!m_bll.SaveVipCardPay(saleID, m_pay.cardID, m_pay.cardPay, m_pay.changeToCard, m_pay.change, &payError)) {
-            db->ExecDML(L" ROLLBACK TRANSACTION ;");
-            Tip(payError.IsEmpty() ? failText : payError);
-            return L"0";
-        }
-        CVelDataCommon::SaveSaleBillIMEI(savedCode);
-        // A coupon is spent exactly when the bill that used it is saved.
-        if (couponNos.GetSize() > 0 && !m_bll.SaveCoupons(savedCode, couponNos))
-            throw CppSQLite3Exception(-1, L"T_Coupons");
-        CString remark;
-        remark.Format(L"单据号：%s，单据金额%.02lf/%s", savedCode.GetString(), due, m_strTotalAmount.GetString());
-        if (!db->WriteOperateLog(L"客户", L"收银台", L"新增", remark)) throw CppSQLite3Exception(-1, L"T_Log");
-        if (!m_strResumedCode.IsEmpty() && !m_bll.DeleteTempPosBill(m_strResumedCode))
-            throw CppSQLite3Exception(-1, L"T_TempPosBill");
-        db->ExecDML(L" COMMIT  TRANSACTION; ");
-        begun = false;
-    } catch (CppSQLite3Exception& e) {
-        if (begun) {
-            try {
-                db->ExecDML(L" ROLLBACK TRANSACTION ;");
-            } catch (CppSQLite3Exception&) {
-            }
-        }
-        CSuperLog::WriteLog(CString(L"CSaleTouchScPosBill::SaveCashierBill ") + e.errorMessage(), 1, true);
-        Tip(failText);
-        return L"0";
-    }
-    if (TouchSaveNum(m_pay.useScore) > 0) {
-        CString remark;
-        remark.Format(L"抵扣[%s]单据%s元", savedCode.GetString(), m_pay.scoreAmount.GetString());
-        m_bll.SaveBillScore(cust, savedCode, 1, remark, 0, -TouchSaveNum(m_pay.useScore));
-    }
-    m_bll.SaveBillScore(cust, savedCode, 3, L"", received, 0);
-    m_strResumedCode.Empty();
-    NewBill();
-    HostCommand(105, Arg(L"FKHXSL01"));
-    return saleID;
+        if (!c.empty()) bill.coupons.push_back(c[0]);
+    bill.heldCode = m_strResumedCode;
+    bill.usedScore = TouchSaveNum(m_pay.useScore);
+    bill.scoreAmount = m_pay.scoreAmount;
+    return vel::pos::EndCheckout(*this, vel::pos::SaveCheckout(m_bll, bill));
 }
 
 void CSaleTouchScPosBill::OpenCashDrawer()

@@ -1,0 +1,190 @@
+#include "PosCheckoutSave.h"
+
+#include "DBAdapter.h"
+#include "SuperLog.h"
+#include "Util.h"
+#include "VelDataCommon.h"
+
+#include <chrono>
+#include <cmath>
+#include <cwchar>
+
+namespace {
+
+const wchar_t kCheckoutSaveDefaultCustomer[] = L"默认客户";
+constexpr double kCheckoutSaveTolerance = 1e-8;
+
+double CheckoutSaveMsSince(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double CheckoutSaveNum(const CString& s) { return std::wcstod(s.GetString(), nullptr); }
+
+CString CheckoutSaveFailText()
+{
+    return L"单据保存失败，请联系Brenmora客服确认问题 " + CUtil::GetMemoryValue(L"_SERVICETEL");
+}
+
+vel::pos::CheckoutOutcome CheckoutSaveRefused(const CString& text, bool atRow = false, int row = -1)
+{
+    vel::pos::CheckoutOutcome out;
+    out.kind = atRow ? vel::pos::CheckoutOutcome::RefusedAtRow : vel::pos::CheckoutOutcome::Refused;
+    out.text = text;
+    out.row = row;
+    return out;
+}
+
+vel::pos::CheckoutOutcome CheckoutSaveFailed(const CString& text)
+{
+    vel::pos::CheckoutOutcome out;
+    out.kind = vel::pos::CheckoutOutcome::Failed;
+    out.text = text.IsEmpty() ? CheckoutSaveFailText() : text;
+    out.saleID = L"0";
+    return out;
+}
+
+// A step inside the transaction that failed and has told the cashier why.
+struct CheckoutSaveStop {
+    CString text;
+};
+
+void CheckoutSaveRollBack(CDBAdapter& db)
+{
+    try {
+        db.ExecDML(L" ROLLBACK TRANSACTION ;");
+    } catch (CppSQLite3Exception& e) {
+        CSuperLog::WriteLog(CString(L"vel::pos::SaveCheckout ") + e.errorMessage(), 1, true);
+    }
+}
+
+} // namespace
+
+namespace vel::pos {
+
+std::vector<CString> CashAccountRow(CCustomerBLL& bll, const CString& amount)
+{
+    const Json::Value list = bll.GetAccountByID(1);
+    const Json::Value first = list.isArray() && !list.empty() ? list[0] : Json::Value();
+    return {CString(first["AccName"].asString().c_str()), amount, CString(first["AccID"].asString().c_str())};
+}
+
+CheckoutSaveCost& CheckoutCost()
+{
+    static CheckoutSaveCost cost;
+    return cost;
+}
+
+CheckoutOutcome SaveCheckout(CCustomerBLL& bll, const CheckoutBill& bill)
+{
+    using B = CCustomerBLL;
+    CString cust = bill.customer;
+    if (cust.IsEmpty()) cust = kCheckoutSaveDefaultCustomer;
+    CUtil::GetSafeString(cust);
+    const double discount = CheckoutSaveNum(bill.discount);
+    const double total = CheckoutSaveNum(bill.totalAmount);
+
+    if (std::fabs(bill.received - discount) > kCheckoutSaveTolerance && cust == kCheckoutSaveDefaultCustomer)
+        return CheckoutSaveRefused(L"单据有欠款，必须输入客户！");
+    int products = 0;
+    for (const std::vector<CString>& line : bill.lines) products += !line.empty() && !line[0].IsEmpty();
+    if (products == 0) return CheckoutSaveRefused(L"请录入一个货品！");
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    int failRow = 0;
+    CString msg;
+    if (CUtil::GetMemoryValue(L"_NegativeStock") == L"0" && !bll.CheckNegativeStock(L"0", failRow, msg, bill.lines))
+        return CheckoutSaveRefused(msg, true, failRow - 1);
+    if (db->GetSysSetting(L"LowPrice", L"") == L"0" && !bll.CheckLowSalePrice(failRow, msg, bill.lines))
+        return CheckoutSaveRefused(msg, true, failRow - 1);
+
+    int userID = 1;
+    CString userName;
+    {
+        auto hold = db->Lock();
+        CUtil::GetCurrentUser(&db->m_db, userID, userName);
+    }
+    B::SaleBillMainFields main(B::SALEMAIN_COUNT);
+    main[B::SALEMAIN_SALEID] = L"0";
+    main[B::SALEMAIN_BILLCODE] = bill.billCode;
+    main[B::SALEMAIN_CUSTNAME] = cust;
+    main[B::SALEMAIN_BILLDATE] = bill.billDate;
+    main[B::SALEMAIN_REMARK] = bill.remark;
+    main[B::SALEMAIN_USERNAME] = userName;
+    main[B::SALEMAIN_BILLAMOUNT] = bill.totalAmount;
+    CString s;
+    s.Format(L"%.06lf", total != 0 ? discount / total : 0.0);
+    main[B::SALEMAIN_DISCOUNTRATE] = s;
+    main[B::SALEMAIN_DISCOUNTAMOUNT] = bill.discount;
+    s.Format(L"%.02lf", bill.received);
+    main[B::SALEMAIN_GETAMOUNT] = s;
+    main[B::SALEMAIN_BILLTYPE] = L"1";
+    main[B::SALEMAIN_COPIES] = L"1";
+    main[B::SALEMAIN_EMPNAME] = userName;
+    main[B::SALEMAIN_BALAMOUNT] = L"0.0";
+
+    bool serials = false;
+    for (const std::vector<CString>& line : bill.lines) {
+        if (line.size() <= B::SALELINE_SNO) continue;
+        CString sno = line[B::SALELINE_SNO];
+        serials = serials || !sno.Trim().IsEmpty();
+    }
+    CStringArray couponNos;
+    for (const CString& no : bill.coupons)
+        if (!no.IsEmpty()) couponNos.Add(no);
+
+    CheckoutOutcome out;
+    bool begun = false;
+    const auto txnStart = std::chrono::steady_clock::now();
+    try {
+        db->ExecDML(L" BEGIN  TRANSACTION ;");
+        begun = true;
+        CString error;
+        const auto saveStart = std::chrono::steady_clock::now();
+        out.saleID = bll.SaveSaleBill(error, main, bill.lines, bill.accounts, bill.extension, bill.lineExtends);
+        const double saleSaveMs = CheckoutSaveMsSince(saveStart);
+        CheckoutCost().saleSaveMs += saleSaveMs;
+        if (out.saleID.IsEmpty() || out.saleID == L"0") throw CheckoutSaveStop{error};
+        // The save may have renumbered the bill; what follows uses the number it kept.
+        out.billCode = bll.GetBillCodeByID(out.saleID, 1);
+        if (out.billCode.IsEmpty()) out.billCode = bill.billCode;
+        CString payError;
+        if (!bll.SaveVipCardPay(out.saleID, bill.cardID, bill.cardPay, bill.changeToCard, bill.change, &payError))
+            throw CheckoutSaveStop{payError};
+        // A new bill has serial records only from its own lines: with none on
+        // them there is nothing to write (nor a scan of the serial records).
+        if (serials) CVelDataCommon::SaveSaleBillIMEI(out.billCode);
+        // A coupon is spent exactly when the bill that used it is saved.
+        if (couponNos.GetSize() > 0 && !bll.SaveCoupons(out.billCode, couponNos))
+            throw CppSQLite3Exception(-1, L"T_Coupons");
+        CString remark;
+        remark.Format(L"单据号：%s，单据金额%.02lf/%s", out.billCode.GetString(), discount, bill.totalAmount.GetString());
+        if (!db->WriteOperateLog(L"客户", L"收银台", L"新增", remark)) throw CppSQLite3Exception(-1, L"T_Log");
+        if (!bill.heldCode.IsEmpty() && !bll.DeleteTempPosBill(bill.heldCode))
+            throw CppSQLite3Exception(-1, L"T_TempPosBill");
+        const auto commitStart = std::chrono::steady_clock::now();
+        CheckoutCost().restOfTransactionMs += CheckoutSaveMsSince(txnStart) - saleSaveMs;
+        db->ExecDML(L" COMMIT  TRANSACTION; ");
+        begun = false;
+        CheckoutCost().commitMs += CheckoutSaveMsSince(commitStart);
+    } catch (CheckoutSaveStop& stop) {
+        CheckoutSaveRollBack(*db);
+        return CheckoutSaveFailed(stop.text);
+    } catch (CppSQLite3Exception& e) {
+        if (begun) CheckoutSaveRollBack(*db);
+        CSuperLog::WriteLog(CString(L"vel::pos::SaveCheckout ") + e.errorMessage(), 1, true);
+        return CheckoutSaveFailed(CString());
+    }
+    out.kind = CheckoutOutcome::Saved;
+    // Points come after the commit, each booking in a transaction of its own.
+    const auto pointsStart = std::chrono::steady_clock::now();
+    if (bill.usedScore > 0) {
+        CString remark;
+        remark.Format(L"抵扣[%s]单据%s元", out.billCode.GetString(), bill.scoreAmount.GetString());
+        bll.SaveBillScore(cust, out.billCode, 1, remark, 0, -bill.usedScore);
+    }
+    bll.SaveBillScore(cust, out.billCode, 3, L"", bill.received, 0);
+    CheckoutCost().pointsMs += CheckoutSaveMsSince(pointsStart);
+    return out;
+}
+
+} // namespace vel::pos
