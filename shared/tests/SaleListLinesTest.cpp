@@ -59,19 +59,6 @@ CString SaleLinesViewSql(SaleLinesKind kind)
     return s;
 }
 
-// Every column of every row, named, one text per row.
-std::vector<std::wstring> SaleLinesRows(CppSQLite3Query q)
-{
-    std::vector<std::wstring> rows;
-    for (; !q.eof(); q.nextRow()) {
-        std::wstring row;
-        for (int i = 0; i < q.numFields(); ++i)
-            row += std::wstring(q.fieldName(i).GetString()) + L"=" + q.getStringField(i, L"<null>").GetString() + L"|";
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 class SaleListLinesTest : public DBAdapterTest {
 protected:
     void SetUp() override
@@ -178,10 +165,10 @@ TEST_F(SaleListLinesTest, LinesAreTheRowsOfTheProductViewJoin)
             q = bll.GetSaleItemCostListQ(start, end, c.cust, c.prod, c.key, c.owe, c.custKind, c.user);
             break;
         }
-        const std::vector<std::wstring> got = SaleLinesRows(q);
+        const std::vector<std::wstring> got = AllRowsAsText(q);
         const CString sql = SaleLinesViewSql(c.kind), cust = c.cust, prod = c.prod, key = c.key, user = c.user,
                       item = c.item;
-        const std::vector<std::wstring> was = SaleLinesRows(
+        const std::vector<std::wstring> was = AllRowsAsText(
             c.kind == SaleLinesKind::ById
                 ? db().QueryBound(sql, {start, end, cust, prod, key, c.owe, c.custKind, user, item})
                 : db().QueryBound(sql, {start, end, cust, prod, key, c.owe, c.custKind, user}));
