@@ -19,6 +19,11 @@
 #include <cmath>
 #include <cwchar>
 #include <exception>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -81,12 +86,64 @@ double FeeRatio(const Json::Value& extend, double dAfterDiscount, double dRate)
     return sum / dAfterDiscount;
 }
 
+// What every line of one bill looks up, read once per bill: unit ids by
+// name and the type flags of the lines' existing products. Set while
+// SavePurBill writes its lines; other callers of InsertPurchaseItem read
+// per line.
+struct SupplierBllPurSaveLookups {
+    std::map<CString, CString> unitIDs;
+    std::map<std::pair<std::wstring, std::wstring>, CString> typeFlags; // of every product asked for
+    std::set<std::wstring> asked;
+};
+thread_local SupplierBllPurSaveLookups* tlsPurSaveLookups = nullptr;
+
+class SupplierBllPurSaveLookupScope {
+public:
+    explicit SupplierBllPurSaveLookupScope(const std::vector<std::vector<CString>>& lines)
+    {
+        Json::Value ids(Json::arrayValue);
+        for (const std::vector<CString>& line : lines) {
+            const CString prod = Field(line, 15);
+            if (Field(line, 0).IsEmpty() || NoId(prod) || !m_lookups.asked.insert(prod.str()).second) continue;
+            ids.append(prod.ToUtf8());
+        }
+        if (!ids.empty()) {
+            CppSQLite3Query q = SupplierBllPurSaveDb().QueryBound(
+                L"SELECT A.ProdID,IFNULL(B.ProdItemID,''),(A.TypeFlag | IFNULL(B.TypeFlag,0)) FROM T_Prod A LEFT JOIN "
+                L"T_ProdItem B ON A.ProdID=B.ProdID WHERE A.ProdID IN (SELECT value FROM json_each(?))",
+                {CString(CJsonHelper::JsonValue2CString(ids))});
+            for (; !q.eof(); q.nextRow())
+                m_lookups.typeFlags.emplace(std::make_pair(q.getStringField(0, L"").str(), q.getStringField(1, L"").str()),
+                                            q.getStringField(2, L"0"));
+        }
+        tlsPurSaveLookups = &m_lookups;
+    }
+    ~SupplierBllPurSaveLookupScope() { tlsPurSaveLookups = nullptr; }
+    SupplierBllPurSaveLookupScope(const SupplierBllPurSaveLookupScope&) = delete;
+    SupplierBllPurSaveLookupScope& operator=(const SupplierBllPurSaveLookupScope&) = delete;
+
+private:
+    SupplierBllPurSaveLookups m_lookups;
+};
+
+CString SupplierBllPurSaveUnitID(const CString& name)
+{
+    if (!tlsPurSaveLookups) return UnitID(name);
+    auto it = tlsPurSaveLookups->unitIDs.find(name);
+    if (it == tlsPurSaveLookups->unitIDs.end()) it = tlsPurSaveLookups->unitIDs.emplace(name, UnitID(name)).first;
+    return it->second;
+}
+
 } // namespace
 
 CString CSupplierBll::GetProdTypeFlag(LPCTSTR szProdID, LPCTSTR szProdItemID)
 {
     const CString prod = szProdID ? szProdID : L"";
     if (prod.IsEmpty()) return L"0";
+    if (tlsPurSaveLookups && tlsPurSaveLookups->asked.count(prod.str())) {
+        const auto it = tlsPurSaveLookups->typeFlags.find({prod.str(), szProdItemID ? szProdItemID : L""});
+        return it == tlsPurSaveLookups->typeFlags.end() ? CString(L"0") : it->second;
+    }
     try {
         // The product list view's value, read from its base tables.
         CppSQLite3Query q = SupplierBllPurSaveDb().QueryBound(
@@ -190,7 +247,7 @@ CString CSupplierBll::AddPurStock(CString strProdID, LPCTSTR szProdName, CString
 int CSupplierBll::InsertPurchaseItem(const PurLineRow& l)
 {
     CDBAdapter& db = SupplierBllPurSaveDb();
-    const CString unitID = UnitID(l.unitName), showUnitID = UnitID(l.showUnitName);
+    const CString unitID = SupplierBllPurSaveUnitID(l.unitName), showUnitID = SupplierBllPurSaveUnitID(l.showUnitName);
     const double rate = std::fabs(l.rate) < 0.00000001 ? 1.0 : l.rate;
     CString prodID = l.prodID;
     if (l.bookStock) {
@@ -299,6 +356,7 @@ CString CSupplierBll::SavePurBill(CString& strError, const std::vector<CString>&
         CString sql;
         sql.Format(L"Delete from T_PurchaseList where PurID=%d", vel::cust::ToInt(purID));
         if (db.ExecDML(sql) < 0) SupplierBllPurSaveFail(L"保存进货支出失败!");
+        const SupplierBllPurSaveLookupScope lookups(lines);
         for (const std::vector<CString>& line : lines) {
             if (Field(line, 0).IsEmpty()) continue;
             PurLineRow r = vel::purchase::LineFromTexts(line);
