@@ -69,75 +69,65 @@ bool IsPurchaseLocked(const CString& strBillDate)
 // none left the price stays as it is.
 void CostPriceFromRemainingRows(CDBAdapter& db, const CString& strProd, const CString& strItem)
 {
-    const CString prod = SqlEscape(strProd), item = SqlEscape(strItem);
-    CString sql;
-    if (!strItem.IsEmpty())
-        sql.Format(L"SELECT Price FROM T_ProdCost WHERE ProdID='%s' AND ProdItemID='%s' ORDER BY ChangeDate DESC,ID DESC "
-                   L"LIMIT 1",
-                   prod, item);
-    else
-        sql.Format(L"SELECT Price FROM T_ProdCost WHERE ProdID='%s' AND IFNULL(ProdItemID,'')='' ORDER BY ChangeDate "
-                   L"DESC,ID DESC LIMIT 1",
-                   prod);
     double dPrice = 0;
     {
-        CppSQLite3Query q = db.ExecQuery(sql);
+        CppSQLite3Query q =
+            !strItem.IsEmpty()
+                ? db.QueryBound(L"SELECT Price FROM T_ProdCost WHERE ProdID=? AND ProdItemID=? ORDER BY ChangeDate DESC,"
+                                L"ID DESC LIMIT 1",
+                                {strProd, strItem})
+                : db.QueryBound(L"SELECT Price FROM T_ProdCost WHERE ProdID=? AND IFNULL(ProdItemID,'')='' ORDER BY "
+                                L"ChangeDate DESC,ID DESC LIMIT 1",
+                                {strProd});
         if (q.eof()) return;
         dPrice = q.getFloatField(0, 0.0);
         q.finalize();
     }
+    const CppSQLite3Value price = CppSQLite3Value::Fixed(dPrice, 8);
     if (!strItem.IsEmpty())
-        sql.Format(L"UPDATE T_ProdItem SET CostPrice=%0.8lf WHERE ProdID='%s' AND ProdItemID='%s'", dPrice, prod, item);
+        db.ExecBound(L"UPDATE T_ProdItem SET CostPrice=? WHERE ProdID=? AND ProdItemID=?", {price, strProd, strItem});
     else
-        sql.Format(L"UPDATE T_Prod SET CostPrice=%0.8lf WHERE ProdID='%s'", dPrice, prod);
-    db.ExecDML(sql);
+        db.ExecBound(L"UPDATE T_Prod SET CostPrice=? WHERE ProdID=?", {price, strProd});
 }
 
 // The stock, the order counts and the cost rows that the bill's lines
 // booked go back; FALSE when a cost row cannot be removed.
 bool RemovePurStock(CDBAdapter& db, const CString& strPurID, const CString& strCode)
 {
-    CString sql;
-    sql.Format(L"SELECT ProdCode,ProdItemID,ProdCount,ProdShowCount,RowID FROM T_PurchaseList WHERE PurID='%s'",
-               SqlEscape(strPurID));
     struct Line {
         CString prod, item, rowID;
         double count, showCount;
     };
     std::vector<Line> lines;
     {
-        CppSQLite3Query q = db.ExecQuery(sql);
+        CppSQLite3Query q = db.QueryBound(
+            L"SELECT ProdCode,ProdItemID,ProdCount,ProdShowCount,RowID FROM T_PurchaseList WHERE PurID=?", {strPurID});
         for (; !q.eof(); q.nextRow()) {
             lines.push_back({q.getStringField(0, L""), q.getStringField(1, L""), q.getStringField(4, L""),
                              q.getFloatField(2, 0.0), q.getFloatField(3, 0.0)});
         }
         q.finalize();
     }
+    using V = CppSQLite3Value;
     // One rule for saving and deleting: every line moves T_Prod's stock by
     // its base count, service items included (their stock is never shown),
     // so that a delete always takes back exactly what the save booked.
     for (const Line& l : lines) {
-        sql.Format(L"UPDATE T_Prod SET CurStock=CurStock-(%0.8lf) WHERE ProdID='%s'", l.count, SqlEscape(l.prod));
-        db.ExecDML(sql);
-        if (!l.item.IsEmpty()) {
-            sql.Format(L"UPDATE T_ProdItem SET CurStock=CurStock-(%0.8lf) WHERE ProdItemID='%s'", l.count,
-                       SqlEscape(l.item));
-            db.ExecDML(sql);
-        }
+        db.ExecBound(L"UPDATE T_Prod SET CurStock=CurStock-(?) WHERE ProdID=?", {V::Fixed(l.count, 8), l.prod});
+        if (!l.item.IsEmpty())
+            db.ExecBound(L"UPDATE T_ProdItem SET CurStock=CurStock-(?) WHERE ProdItemID=?", {V::Fixed(l.count, 8), l.item});
         const int nDash = l.rowID.ReverseFind(L'-');
         const CString strOrderKey = nDash > 0 ? l.rowID.Left(nDash) : CString();
         if (!strOrderKey.IsEmpty() && l.showCount > 0) {
             // A line no longer fully received is open again.
-            sql.Format(L"UPDATE T_PurOrderItem SET RecCount=RecCount-(%0.8lf),OrderStatus=CASE WHEN OrderStatus=%d AND "
-                       L"RecCount-(%0.8lf)<OrderCount THEN %d ELSE OrderStatus END WHERE RowID='%s'",
-                       l.showCount, kSupplierBllPurOrderReceived, l.showCount, kOrderPartly, SqlEscape(l.rowID));
-            db.ExecDML(sql);
-            sql.Format(L"UPDATE T_PurOrderMain SET RecCount=RecCount-(%0.8lf),OrderStatus=%d WHERE FileKey='%s' AND "
-                       L"FileKey<>''",
-                       l.showCount, kOrderPartly, SqlEscape(strOrderKey));
-            db.ExecDML(sql);
+            db.ExecBound(L"UPDATE T_PurOrderItem SET RecCount=RecCount-(?1),OrderStatus=CASE WHEN OrderStatus=?2 AND "
+                         L"RecCount-(?1)<OrderCount THEN ?3 ELSE OrderStatus END WHERE RowID=?4",
+                         {V::Fixed(l.showCount, 8), kSupplierBllPurOrderReceived, kOrderPartly, l.rowID});
+            db.ExecBound(L"UPDATE T_PurOrderMain SET RecCount=RecCount-(?),OrderStatus=? WHERE FileKey=? AND FileKey<>''",
+                         {V::Fixed(l.showCount, 8), kOrderPartly, strOrderKey});
         }
     }
+    CString sql;
     sql.Format(L"DELETE FROM T_ProdStock WHERE BillCode='%s'", SqlEscape(strCode));
     db.ExecDML(sql);
     std::set<std::pair<CString, CString>> costed;

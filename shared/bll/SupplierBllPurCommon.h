@@ -18,9 +18,9 @@ inline double Num(const CString& s) { return std::wcstod(s.GetString(), nullptr)
 // The UnitID of a unit name; empty when no unit has it.
 inline CString UnitID(const CString& name)
 {
-    CString sql;
-    sql.Format(L"Select UnitID from T_Unit where UnitName='%s';", SqlEscape(name).GetString());
-    return CDBAdapter::GetInstance()->ExecForScalarStr(sql);
+    CString id = CDBAdapter::GetInstance()->ScalarBound(L"SELECT UnitID FROM T_Unit WHERE UnitName=?", {name}, L"");
+    id.Trim();
+    return id;
 }
 
 // The first 16 texts of a bill or order line: name, property, unit, shown

@@ -15,6 +15,7 @@
 #include "VelDataCommon.h"
 
 #include <cwctype>
+#include <vector>
 
 using vel::supplier::QueryOrEmpty;
 
@@ -53,10 +54,82 @@ CString Flatten(CString sql)
     return sql;
 }
 
-CppSQLite3Query LoggedQuery(const CString& sql, LPCTSTR name)
+// The line lists' statements. ?1 start, ?2 end, ?3 supplier, ?4 product
+// text (or product id), ?5 keyword, ?6 item id; an empty text is true for
+// every row, so each list is one fixed statement. The product's code, item
+// values and unit come from the product tables as the product list view
+// makes them: a line is kept when its product still exists and its item id
+// names one of the product's items, or is empty for a product without any.
+// With a keyword only the lines that may match it are read and joined: those
+// whose own texts or product codes hold it (one pass over the lines) and the
+// lines of bills of the range whose texts hold it; the outer filter decides
+// exactly.
+CString SupplierBllPurListLike(const wchar_t* column) { return CString(column) + L" LIKE '%' || ?5 || '%'"; }
+
+CString PurItemListSql(bool byID, bool keyword)
 {
+    CString from = L"T_PurchaseList A";
+    if (keyword) {
+        CString bill;
+        for (const wchar_t* c : {L"B2.BillCode", L"B2.ClientBillCode", L"B2.Remark"})
+            bill += (bill.IsEmpty() ? L"" : L" OR ") + SupplierBllPurListLike(c);
+        bill += L" OR B2.BillCode IN (SELECT BillID FROM T_BillExtend WHERE " + SupplierBllPurListLike(L"Text1");
+        for (const wchar_t* c : {L"Text2", L"Text3", L"Text4", L"Text5", L"Text6"})
+            bill += L" OR " + SupplierBllPurListLike(c);
+        from = L"(SELECT ID AS LineID FROM T_PurchaseList WHERE " + SupplierBllPurListLike(L"ProdName") + L" OR " +
+               SupplierBllPurListLike(L"ProdSearchCode") + L" OR " + SupplierBllPurListLike(L"Remark") +
+               L" OR ProdCode IN (SELECT ProdID FROM T_Prod WHERE " + SupplierBllPurListLike(L"ProdCode") +
+               L") OR ProdItemID IN (SELECT ProdItemID FROM T_ProdItem WHERE " + SupplierBllPurListLike(L"ProdItemCode") +
+               L" OR " + SupplierBllPurListLike(L"SKUVal") +
+               L") UNION SELECT L2.ID FROM T_Purchase B2 INNER JOIN T_PurchaseList L2 ON L2.PurID=B2.PurID WHERE "
+               L"B2.BillDate BETWEEN ?1 AND ?2 AND (" +
+               bill + L"))) H CROSS JOIN T_PurchaseList A ON A.ID=H.LineID";
+    }
+    CString sql =
+        L"SELECT *,EX.* FROM (SELECT B.PurID AS PurID,B.BillCode AS BillCode,B.ClientBillCode AS ClientBillCode,"
+        L"B.BillDate AS BillDate,B.BillType AS BillType,B.CompanyCode AS CompanyCode,B.CompanyName AS CompanyName,"
+        L"B.BillAmount AS BillAmount,B.DiscountAmount AS DiscountAmount,B.DiscountRate AS DiscountRate,B.GetAmount AS "
+        L"GetAmount,B.PayBillGetAmount AS PayBillGetAmount,B.OweAmount AS OweAmount,B.UserID AS UserID,B.UserName AS "
+        L"UserName,B.SendAddr AS SendAddr,B.Remark AS Remark,E.Tel AS Tel,A.ProdName AS ProdName,"
+        L"CASE WHEN LENGTH(P.SKUID) > 0 AND P.SKUID <> '0' THEN IFNULL(I.ProdItemCode,'') ELSE P.ProdCode END AS ProdCode,"
+        L"IFNULL(I.SKUVal,'') AS SKUVal,U.UnitName AS UnitName,D.UnitName AS ShowUnitName,A.Coefficient AS Coefficient,"
+        L"A.ProdCount AS ItemCount,A.ProdShowCount AS ItemShowCount,A.ProdPrice AS ItemPrice,A.ProdShowPrice AS "
+        L"ItemShowPrice,A.ProdDiscountRate*100.0*B.DiscountRate AS ItemDiscount,A.ProdDiscountPrice*B.DiscountRate AS "
+        L"ItemDisPrice,A.ProdAmount*B.DiscountRate AS ItemDisAmount,A.Remark AS ItemRemark,";
+    sql += byID ? L"A.ProdCode AS ProdID" : L"A.ProdSearchCode AS ProdSearchCode";
+    sql += L",A.ProdItemID AS ProdItemID,A.ProdPicture AS ProdPicture FROM " + from +
+           L" INNER JOIN T_Purchase B ON A.PurID=B.PurID INNER JOIN T_Prod P ON A.ProdCode=P.ProdID "
+           L"LEFT JOIN T_ProdItem I ON P.ProdID=I.ProdID LEFT JOIN T_Unit U ON P.UnitID=U.UnitID "
+           L"LEFT JOIN T_Unit D ON A.ProdShowUnitCode=D.UnitID LEFT JOIN T_Customer E ON B.CompanyCode=E.CustCode "
+           L"WHERE A.IsSystem=0 AND B.BillDate BETWEEN ?1 AND ?2 AND A.ProdItemID=IFNULL(I.ProdItemID,'')) T "
+           L"LEFT JOIN T_BillExtend EX ON T.BillCode=EX.BillID WHERE (?3='' OR T.CompanyName LIKE '%' || ?3 || '%' OR "
+           L"T.CompanyCode LIKE '%' || ?3 || '%') ";
+    sql += byID ? L"AND (?4='' OR (T.ProdID=?4 AND T.ProdItemID=?6)) "
+                : L"AND (?4='' OR T.ProdName LIKE '%' || ?4 || '%' OR T.ProdCode LIKE '%' || ?4 || '%' OR T.SKUVal LIKE "
+                  L"'%' || ?4 || '%') ";
+    sql += L"AND (?5=''";
+    std::vector<const wchar_t*> columns = {L"T.BillCode", L"T.SKUVal", L"T.ProdCode", L"T.ProdName"};
+    if (!byID) columns.push_back(L"T.ProdSearchCode");
+    for (const wchar_t* c : {L"T.ClientBillCode", L"T.Remark", L"T.ItemRemark", L"EX.Text1", L"EX.Text2", L"EX.Text3",
+                             L"EX.Text4", L"EX.Text5", L"EX.Text6"})
+        columns.push_back(c);
+    for (const wchar_t* c : columns) sql += L" OR " + SupplierBllPurListLike(c);
+    sql += L") ORDER BY T.BillDate DESC,T.BillCode DESC";
+    return sql;
+}
+
+// The item id is a value of the id list only.
+CppSQLite3Query PurItemListRun(bool byID, LPCTSTR name, LPCTSTR szFrom, LPCTSTR szTo, const CString& supplier,
+                               const CString& product, const CString& keyword, const CString& item)
+{
+    // The four statements, made once.
+    static const CString kStatements[2][2] = {{PurItemListSql(false, false), PurItemListSql(false, true)},
+                                              {PurItemListSql(true, false), PurItemListSql(true, true)}};
+    const CString& sql = kStatements[byID ? 1 : 0][keyword.IsEmpty() ? 0 : 1];
     try {
-        return SupplierBllPurListDb().ExecQuery(sql);
+        const CString from = szFrom ? szFrom : L"", to = szTo ? szTo : L"";
+        if (byID) return SupplierBllPurListDb().QueryBound(sql, {from, to, supplier, product, keyword, item});
+        return SupplierBllPurListDb().QueryBound(sql, {from, to, supplier, product, keyword});
     } catch (CppSQLite3Exception& e) {
         CString log;
         log.Format(L"%s ERROR :%s:%s", name, sql.GetString(), e.errorMessage());
@@ -65,39 +138,12 @@ CppSQLite3Query LoggedQuery(const CString& sql, LPCTSTR name)
     }
 }
 
-// Lines of purchase bills dated in the range, with the product's current
-// code, SKU values and units; the last column is the product's search code
-// or its id. With a keyword (quoted) only the lines that may match it are
-// joined to the products: the outer query's filter decides exactly.
-CString ItemListInner(const CString& from, const CString& to, LPCTSTR lastColumn, const CString& keyword = CString())
+// A person's text for a bound condition, cleaned as the lists always did.
+CString SupplierBllPurListCleanText(LPCTSTR text)
 {
-    CString mayMatch;
-    if (!keyword.IsEmpty()) {
-        const CString k = L"'%" + keyword + L"%'";
-        mayMatch = L" AND (B.BillCode LIKE " + k + L" OR B.ClientBillCode LIKE " + k + L" OR B.Remark LIKE " + k +
-                   L" OR A.ProdName LIKE " + k + L" OR A.ProdSearchCode LIKE " + k + L" OR A.Remark LIKE " + k +
-                   L" OR A.ProdCode IN (SELECT ProdID FROM T_Prod WHERE ProdCode LIKE " + k +
-                   L") OR A.ProdItemID IN (SELECT ProdItemID FROM T_ProdItem WHERE ProdItemCode LIKE " + k +
-                   L" OR SKUVal LIKE " + k + L") OR B.BillCode IN (SELECT BillID FROM T_BillExtend WHERE Text1 LIKE " +
-                   k + L" OR Text2 LIKE " + k + L" OR Text3 LIKE " + k + L" OR Text4 LIKE " + k + L" OR Text5 LIKE " +
-                   k + L" OR Text6 LIKE " + k + L"))";
-    }
-    CString sql;
-    sql.Format(L"SELECT B.PurID AS PurID,B.BillCode AS BillCode,B.ClientBillCode AS ClientBillCode,B.BillDate AS BillDate,"
-               L"B.BillType AS BillType,B.CompanyCode AS CompanyCode,B.CompanyName AS CompanyName,B.BillAmount AS "
-               L"BillAmount,B.DiscountAmount AS DiscountAmount,B.DiscountRate AS DiscountRate,B.GetAmount AS GetAmount,"
-               L"B.PayBillGetAmount AS PayBillGetAmount,B.OweAmount AS OweAmount,B.UserID AS UserID,B.UserName AS "
-               L"UserName,B.SendAddr AS SendAddr,B.Remark AS Remark,E.Tel AS Tel,A.ProdName AS ProdName,C.ProdCode AS "
-               L"ProdCode,C.SKUVal AS SKUVal,C.UnitName AS UnitName,D.UnitName AS ShowUnitName,A.Coefficient AS "
-               L"Coefficient,A.ProdCount AS ItemCount,A.ProdShowCount AS ItemShowCount,A.ProdPrice AS ItemPrice,"
-               L"A.ProdShowPrice AS ItemShowPrice,A.ProdDiscountRate*100.0*B.DiscountRate AS ItemDiscount,"
-               L"A.ProdDiscountPrice*B.DiscountRate AS ItemDisPrice,A.ProdAmount*B.DiscountRate AS ItemDisAmount,A.Remark "
-               L"AS ItemRemark,%s,A.ProdItemID AS ProdItemID,A.ProdPicture AS ProdPicture FROM T_PurchaseList A INNER "
-               L"JOIN T_Purchase B ON A.PurID=B.PurID INNER JOIN V_PRODLISTEX C ON A.ProdCode=C.ProdID AND "
-               L"A.ProdItemID=C.ProdItemID LEFT JOIN T_Unit D ON A.ProdShowUnitCode=D.UnitID LEFT JOIN T_Customer E ON "
-               L"B.CompanyCode=E.CustCode WHERE A.IsSystem=0 AND B.BillDate BETWEEN '%s' AND '%s'%s",
-               lastColumn, from.GetString(), to.GetString(), mayMatch.GetString());
-    return sql;
+    CString s = text ? text : L"";
+    CUtil::GetSafeString(s);
+    return s;
 }
 
 } // namespace
@@ -124,39 +170,16 @@ CppSQLite3Query CSupplierBll::GetPurBillList(LPCTSTR szFrom, LPCTSTR szTo, LPCTS
 CppSQLite3Query CSupplierBll::GetPurItemListQ(LPCTSTR szFrom, LPCTSTR szTo, LPCTSTR szSupplier, LPCTSTR szProduct,
                                               LPCTSTR szKeyword)
 {
-    const CString supplier = SupplierBllPurListClean(szSupplier), product = SupplierBllPurListClean(szProduct), keyword = SupplierBllPurListClean(szKeyword);
-    CString sql;
-    sql.Format(L"SELECT *,EX.* FROM (%s) T LEFT JOIN T_BillExtend EX ON T.BillCode=EX.BillID WHERE 1=1 %s %s %s ORDER BY "
-               L"T.BillDate DESC,T.BillCode DESC",
-               ItemListInner(SqlEscape(szFrom), SqlEscape(szTo), L"A.ProdSearchCode AS ProdSearchCode", keyword).GetString(),
-               AnyLike(supplier, {L"T.CompanyName", L"T.CompanyCode"}).GetString(),
-               AnyLike(product, {L"T.ProdName", L"T.ProdCode", L"T.SKUVal"}).GetString(),
-               AnyLike(keyword, {L"T.BillCode", L"T.SKUVal", L"T.ProdCode", L"T.ProdName", L"T.ProdSearchCode",
-                                 L"T.ClientBillCode", L"T.Remark", L"T.ItemRemark", L"EX.Text1", L"EX.Text2",
-                                 L"EX.Text3", L"EX.Text4", L"EX.Text5", L"EX.Text6"})
-                   .GetString());
-    return LoggedQuery(Flatten(sql), L"GetPurItemListQ");
+    return PurItemListRun(false, L"GetPurItemListQ", szFrom, szTo, SupplierBllPurListCleanText(szSupplier),
+                          SupplierBllPurListCleanText(szProduct), SupplierBllPurListCleanText(szKeyword), CString());
 }
 
 CppSQLite3Query CSupplierBll::GetPurItemListQByID(LPCTSTR szFrom, LPCTSTR szTo, LPCTSTR szSupplier, LPCTSTR szProdID,
                                                   LPCTSTR szProdItemID, LPCTSTR szKeyword)
 {
-    const CString supplier = SupplierBllPurListClean(szSupplier), keyword = SupplierBllPurListClean(szKeyword);
-    const CString prodID = szProdID ? szProdID : L"";
-    CString product;
-    if (!prodID.IsEmpty())
-        product.Format(L" AND (T.ProdID = '%s' AND T.ProdItemID = '%s') ", SqlEscape(prodID).GetString(),
-                       SqlEscape(szProdItemID).GetString());
-    CString sql;
-    sql.Format(L"SELECT *,EX.* FROM (%s) T LEFT JOIN T_BillExtend EX ON T.BillCode=EX.BillID WHERE 1=1 %s %s %s ORDER BY "
-               L"T.BillDate DESC,T.BillCode DESC",
-               ItemListInner(SqlEscape(szFrom), SqlEscape(szTo), L"A.ProdCode AS ProdID", keyword).GetString(),
-               AnyLike(supplier, {L"T.CompanyName", L"T.CompanyCode"}).GetString(), product.GetString(),
-               AnyLike(keyword, {L"T.BillCode", L"T.SKUVal", L"T.ProdCode", L"T.ProdName", L"T.ClientBillCode",
-                                 L"T.Remark", L"T.ItemRemark", L"EX.Text1", L"EX.Text2", L"EX.Text3", L"EX.Text4",
-                                 L"EX.Text5", L"EX.Text6"})
-                   .GetString());
-    return LoggedQuery(Flatten(sql), L"GetPurItemListQByID");
+    return PurItemListRun(true, L"GetPurItemListQByID", szFrom, szTo, SupplierBllPurListCleanText(szSupplier),
+                          CString(szProdID ? szProdID : L""), SupplierBllPurListCleanText(szKeyword),
+                          CString(szProdItemID ? szProdItemID : L""));
 }
 
 namespace {

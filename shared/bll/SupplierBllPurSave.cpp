@@ -19,6 +19,11 @@
 #include <cmath>
 #include <cwchar>
 #include <exception>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -62,13 +67,6 @@ bool SupplierBllPurSaveExec(const CString& sql, LPCTSTR failure)
     return false;
 }
 
-bool SupplierBllPurSaveExec(LPCTSTR sql, std::initializer_list<CppSQLite3Value> values, LPCTSTR failure)
-{
-    if (SupplierBllPurSaveDb().ExecBound(sql, values) >= 0) return true;
-    SupplierBllPurSaveLogFailure(failure, sql);
-    return false;
-}
-
 // The fees of the bill spread over its lines: each line's unit cost rises by
 // this fraction. Fee amounts are in their accounts' currencies.
 double FeeRatio(const Json::Value& extend, double dAfterDiscount, double dRate)
@@ -88,15 +86,70 @@ double FeeRatio(const Json::Value& extend, double dAfterDiscount, double dRate)
     return sum / dAfterDiscount;
 }
 
+// What every line of one bill looks up, read once per bill: unit ids by
+// name and the type flags of the lines' existing products. Set while
+// SavePurBill writes its lines; other callers of InsertPurchaseItem read
+// per line.
+struct SupplierBllPurSaveLookups {
+    std::map<CString, CString> unitIDs;
+    std::map<std::pair<std::wstring, std::wstring>, CString> typeFlags; // of every product asked for
+    std::set<std::wstring> asked;
+};
+thread_local SupplierBllPurSaveLookups* tlsPurSaveLookups = nullptr;
+
+class SupplierBllPurSaveLookupScope {
+public:
+    explicit SupplierBllPurSaveLookupScope(const std::vector<std::vector<CString>>& lines)
+    {
+        Json::Value ids(Json::arrayValue);
+        for (const std::vector<CString>& line : lines) {
+            const CString prod = Field(line, 15);
+            if (Field(line, 0).IsEmpty() || NoId(prod) || !m_lookups.asked.insert(prod.str()).second) continue;
+            ids.append(prod.ToUtf8());
+        }
+        if (!ids.empty()) {
+            CppSQLite3Query q = SupplierBllPurSaveDb().QueryBound(
+                L"SELECT A.ProdID,IFNULL(B.ProdItemID,''),(A.TypeFlag | IFNULL(B.TypeFlag,0)) FROM T_Prod A LEFT JOIN "
+                L"T_ProdItem B ON A.ProdID=B.ProdID WHERE A.ProdID IN (SELECT value FROM json_each(?))",
+                {CString(CJsonHelper::JsonValue2CString(ids))});
+            for (; !q.eof(); q.nextRow())
+                m_lookups.typeFlags.emplace(std::make_pair(q.getStringField(0, L"").str(), q.getStringField(1, L"").str()),
+                                            q.getStringField(2, L"0"));
+        }
+        tlsPurSaveLookups = &m_lookups;
+    }
+    ~SupplierBllPurSaveLookupScope() { tlsPurSaveLookups = nullptr; }
+    SupplierBllPurSaveLookupScope(const SupplierBllPurSaveLookupScope&) = delete;
+    SupplierBllPurSaveLookupScope& operator=(const SupplierBllPurSaveLookupScope&) = delete;
+
+private:
+    SupplierBllPurSaveLookups m_lookups;
+};
+
+CString SupplierBllPurSaveUnitID(const CString& name)
+{
+    if (!tlsPurSaveLookups) return UnitID(name);
+    auto it = tlsPurSaveLookups->unitIDs.find(name);
+    if (it == tlsPurSaveLookups->unitIDs.end()) it = tlsPurSaveLookups->unitIDs.emplace(name, UnitID(name)).first;
+    return it->second;
+}
+
 } // namespace
 
 CString CSupplierBll::GetProdTypeFlag(LPCTSTR szProdID, LPCTSTR szProdItemID)
 {
     const CString prod = szProdID ? szProdID : L"";
     if (prod.IsEmpty()) return L"0";
+    if (tlsPurSaveLookups && tlsPurSaveLookups->asked.count(prod.str())) {
+        const auto it = tlsPurSaveLookups->typeFlags.find({prod.str(), szProdItemID ? szProdItemID : L""});
+        return it == tlsPurSaveLookups->typeFlags.end() ? CString(L"0") : it->second;
+    }
     try {
-        CppSQLite3Query q = SupplierBllPurSaveDb().QueryBound(L"select TypeFlag from V_PRODLISTEX where ProdID=? and ProdItemID =? ",
-                                            {prod, CString(szProdItemID ? szProdItemID : L"")});
+        // The product list view's value, read from its base tables.
+        CppSQLite3Query q = SupplierBllPurSaveDb().QueryBound(
+            L"SELECT (A.TypeFlag | IFNULL(B.TypeFlag,0)) FROM T_Prod A LEFT JOIN T_ProdItem B ON A.ProdID=B.ProdID "
+            L"WHERE A.ProdID=? AND IFNULL(B.ProdItemID,'')=? LIMIT 1",
+            {prod, CString(szProdItemID ? szProdItemID : L"")});
         return q.eof() ? CString(L"0") : CString(q.getStringField(0, L"0"));
     } catch (...) {
         return L"0";
@@ -174,57 +227,27 @@ CString CSupplierBll::AddPurStock(CString strProdID, LPCTSTR szProdName, CString
         if (!SupplierBllPurSaveExec(sql, L"创建多单位失败！")) return CString();
         if (!db.InsertProdStock(strProdID, L"", L"手动调整", L"", szBillDate, L"", 0, dDisPrice * dRate)) return CString();
         db.InsertProdPriceLog(strProdID, L"", L"采购进货价", szBillCode, szBillDate, L"");
-        if (!db.InsertProdStock(strProdID, L"", kPurchaseIn, szBillCode, szBillDate, L"", dCount, dDisPrice * dRate))
-            return CString();
-        sql.Format(L"UPDATE T_Prod SET CurStock=CurStock+(%0.8lf) WHERE ProdID='%s'", dCount, prod.GetString());
-        if (!SupplierBllPurSaveExec(sql, L"更新货品当前库存失败！")) return CString();
-        if (!db.UpdateProdCostPrice(strProdID, L"", dCount, unitCost, kPurchaseIn, szBillCode, szBillDate, L""))
+        // Its purchase price is the one just written.
+        if (!db.BookPurchaseIn(strProdID, L"", dCount, 0, unitCost, dDisPrice * dRate, szBillCode, szBillDate))
             return CString();
         return strProdID;
     }
 
-    const CString prod = SqlEscape(strProdID), item = SqlEscape(strProdItemID);
-    const bool moves = std::fabs(dCount) > 0.00000000001;
-    if (!strProdItemID.IsEmpty()) {
-        if (moves) {
-            if (!SupplierBllPurSaveExec(L"UPDATE T_ProdItem SET CurStock=IFNULL(CurStock,0)+(?) WHERE ProdItemID=?",
-                      {CppSQLite3Value::Fixed(dCount, 8), strProdItemID}, L"更新主货品资料失败！"))
-                return CString();
-        }
-        // Purchase prices are kept in the shop's currency, for items as for
-        // products.
-        if (dPrice > 0) {
-            SupplierBllPurSaveDb().ExecBound(L"UPDATE T_ProdItem SET InPrice=? WHERE ProdItemID=? AND InPrice<0.01",
-                           {CppSQLite3Value::Fixed(dPrice * dRate, 8), strProdItemID});
-        }
-        if (!SupplierBllPurSaveExec(L"UPDATE T_Prod SET CurStock=(SELECT IFNULL(SUM(CurStock),0) FROM T_ProdItem WHERE ProdID=?1 AND "
-                  L"Status='1') WHERE ProdID=?1",
-                  {strProdID}, L"更新主货品资料失败！"))
-            return CString();
-    } else {
-        if (moves) {
-            if (!SupplierBllPurSaveExec(L"UPDATE T_Prod SET CurStock=IFNULL(CurStock,0)+(?) WHERE ProdID=?",
-                      {CppSQLite3Value::Fixed(dCount, 8), strProdID}, L"更新货品资料失败！"))
-                return CString();
-        }
-        if (dPrice > 0) {
-            SupplierBllPurSaveDb().ExecBound(L"UPDATE T_Prod SET InPrice=? WHERE ProdID=? AND InPrice<0.01",
-                           {CppSQLite3Value::Fixed(dPrice * dRate, 8), strProdID});
-        }
+    // Purchase prices are kept in the shop's currency, for items as for
+    // products.
+    if (!db.BookPurchaseIn(strProdID, strProdItemID, dCount, dPrice > 0 ? dPrice * dRate : 0, unitCost,
+                           dDisPrice * dRate, szBillCode, szBillDate)) {
+        SupplierBllPurSaveLogFailure(strProdItemID.IsEmpty() ? L"更新货品资料失败！" : L"更新主货品资料失败！", strProdID);
+        return CString();
     }
-    if (!db.InsertProdStock(strProdID, strProdItemID, kPurchaseIn, szBillCode, szBillDate, L"", dCount,
-                            dDisPrice * dRate))
-        return CString();
     db.InsertProdPriceLog(strProdID, strProdItemID, L"采购进货价", szBillCode, szBillDate, L"");
-    if (!db.UpdateProdCostPrice(strProdID, strProdItemID, dCount, unitCost, kPurchaseIn, szBillCode, szBillDate, L""))
-        return CString();
     return strProdID;
 }
 
 int CSupplierBll::InsertPurchaseItem(const PurLineRow& l)
 {
     CDBAdapter& db = SupplierBllPurSaveDb();
-    const CString unitID = UnitID(l.unitName), showUnitID = UnitID(l.showUnitName);
+    const CString unitID = SupplierBllPurSaveUnitID(l.unitName), showUnitID = SupplierBllPurSaveUnitID(l.showUnitName);
     const double rate = std::fabs(l.rate) < 0.00000001 ? 1.0 : l.rate;
     CString prodID = l.prodID;
     if (l.bookStock) {
@@ -237,52 +260,49 @@ int CSupplierBll::InsertPurchaseItem(const PurLineRow& l)
     CString orderID = l.orderID;
     orderID.Trim();
     if (orderID.IsEmpty()) orderID = L"0";
-    CString sql;
-    sql.Format(L"Insert into T_PurchaseList(PurID,PurBillCode,CompanyCode,CompanyName,ProdCode,ProdItemID,ProdSearchCode,"
-               L"ProdName,ProdProperty,ProdUnitCode,ProdShowUnitCode,Coefficient,ProdCount,ProdShowCount,ProdPrice,"
-               L"ProdShowPrice,ProdAmount,ProdDiscountPrice,ProdDiscountRate,BillDate,Remark,ProdPicture,ProdSNOFlag,"
-               L"ProdSNO,PurOrderID,RowID) values (%d,'%s','%s','%s','%s','%s','%s','%s','%s','%s','%s',%.08lf,%.08lf,"
-               L"%.08lf,%.08lf,%.08lf,%.02lf,%.08lf,%.08lf,'%s','%s','%s','%s','%s',%d,'%s')",
-               vel::cust::ToInt(l.purID), SqlEscape(l.billCode).GetString(), SqlEscape(l.companyCode).GetString(),
-               SqlEscape(l.companyName).GetString(), SqlEscape(prodID).GetString(), SqlEscape(itemID).GetString(),
-               SqlEscape(CUtil::GetFirstLetter(l.prodName)).GetString(), SqlEscape(l.prodName).GetString(),
-               SqlEscape(l.property).GetString(), SqlEscape(unitID).GetString(), SqlEscape(showUnitID).GetString(),
-               l.coefficient, l.count, l.showCount, l.price, l.showPrice, l.amount, l.discountPrice, l.discountRate,
-               SqlEscape(l.billDate).GetString(), SqlEscape(l.remark).GetString(), SqlEscape(l.picture).GetString(),
-               SqlEscape(GetProdTypeFlag(prodID, itemID)).GetString(), SqlEscape(l.sno).GetString(),
-               vel::cust::ToInt(orderID), SqlEscape(l.rowID).GetString());
-    int result = db.ExecDML(sql);
+    using V = CppSQLite3Value;
+    int result = db.ExecBound(
+        L"INSERT INTO T_PurchaseList(PurID,PurBillCode,CompanyCode,CompanyName,ProdCode,ProdItemID,ProdSearchCode,"
+        L"ProdName,ProdProperty,ProdUnitCode,ProdShowUnitCode,Coefficient,ProdCount,ProdShowCount,ProdPrice,"
+        L"ProdShowPrice,ProdAmount,ProdDiscountPrice,ProdDiscountRate,BillDate,Remark,ProdPicture,ProdSNOFlag,ProdSNO,"
+        L"PurOrderID,RowID) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+        {vel::cust::ToInt(l.purID), l.billCode, l.companyCode, l.companyName, prodID, itemID,
+         CUtil::GetFirstLetter(l.prodName), l.prodName, l.property, unitID, showUnitID, V::Fixed(l.coefficient, 8),
+         V::Fixed(l.count, 8), V::Fixed(l.showCount, 8), V::Fixed(l.price, 8), V::Fixed(l.showPrice, 8),
+         V::Fixed(l.amount, 2), V::Fixed(l.discountPrice, 8), V::Fixed(l.discountRate, 8), l.billDate, l.remark,
+         l.picture, GetProdTypeFlag(prodID, itemID), l.sno, vel::cust::ToInt(orderID), l.rowID});
     if (l.rowID.IsEmpty()) return result;
 
     // Receiving against an order line; the order's file key is the RowID
     // without its last "-" part.
-    const CString row = SqlEscape(l.rowID);
-    sql.Format(L"UPDATE T_PurOrderItem SET RecCount = RecCount+(%0.8lf),OrderStatus=%d  WHERE RowID='%s' ", l.showCount,
-               kSupplierBllPurSaveOrderPartly, row.GetString());
-    db.ExecDML(sql);
+    db.ExecBound(L"UPDATE T_PurOrderItem SET RecCount=RecCount+(?),OrderStatus=? WHERE RowID=?",
+                 {V::Fixed(l.showCount, 8), kSupplierBllPurSaveOrderPartly, l.rowID});
     const int dash = l.rowID.ReverseFind(L'-');
     const CString orderKey = dash > 0 ? l.rowID.Left(dash) : CString();
-    sql.Format(L"SELECT  BillCode FROM T_PurOrderMain WHERE FileKey='%s' AND FileKey<>''", SqlEscape(orderKey).GetString());
-    const CString orderCode = orderKey.IsEmpty() ? CString() : db.ExecForScalarStr(sql);
+    CString orderCode =
+        orderKey.IsEmpty()
+            ? CString()
+            : db.ScalarBound(L"SELECT BillCode FROM T_PurOrderMain WHERE FileKey=? AND FileKey<>''", {orderKey}, L"");
+    orderCode.Trim();
     if (orderCode.IsEmpty()) return 1;
-    const CString order = SqlEscape(orderCode);
-    sql.Format(L"SELECT IFNULL(SUM(RecCount),0) FROM T_PurOrderItem  WHERE PurBillCode='%s' ", order.GetString());
     double received = 0;
+    int open = 0;
     {
-        CppSQLite3Query q = db.ExecQuery(sql);
-        if (!q.eof()) received = q.getFloatField(0, 0.0);
+        CppSQLite3Query q = db.QueryBound(L"SELECT IFNULL(SUM(RecCount),0),COUNT(CASE WHEN RecCount<OrderCount THEN 1 "
+                                          L"END) FROM T_PurOrderItem WHERE PurBillCode=?",
+                                          {orderCode});
+        if (!q.eof()) {
+            received = q.getFloatField(0, 0.0);
+            open = q.getIntField(1, 0);
+        }
     }
-    sql.Format(L"UPDATE T_PurOrderMain SET RecCount = (%0.8lf) ,OrderStatus=%d  WHERE  BillCode='%s'  ", received,
-               kSupplierBllPurSaveOrderPartly, order.GetString());
-    result = db.ExecDML(sql);
-    sql.Format(L"SELECT COUNT(0) FROM  T_PurOrderItem WHERE  PurBillCode='%s' AND RecCount<OrderCount  ",
-               order.GetString());
-    if (db.ExecForScalarInt(sql) == 0) {
-        sql.Format(L"UPDATE T_PurOrderMain SET OrderStatus=%d  WHERE BillCode='%s' ", kSupplierBllPurSaveOrderReceived, order.GetString());
-        db.ExecDML(sql);
-        sql.Format(L"UPDATE T_PurOrderItem SET OrderStatus=%d  WHERE RowID='%s' ", kSupplierBllPurSaveOrderReceived, row.GetString());
-        result = db.ExecDML(sql);
-    }
+    // Every line received in full: the order, and this line, are received.
+    result = db.ExecBound(L"UPDATE T_PurOrderMain SET RecCount=?,OrderStatus=? WHERE BillCode=?",
+                          {V::Fixed(received, 8),
+                           open == 0 ? kSupplierBllPurSaveOrderReceived : kSupplierBllPurSaveOrderPartly, orderCode});
+    if (open == 0)
+        result = db.ExecBound(L"UPDATE T_PurOrderItem SET OrderStatus=? WHERE RowID=?",
+                              {kSupplierBllPurSaveOrderReceived, l.rowID});
     return result;
 }
 
@@ -336,6 +356,7 @@ CString CSupplierBll::SavePurBill(CString& strError, const std::vector<CString>&
         CString sql;
         sql.Format(L"Delete from T_PurchaseList where PurID=%d", vel::cust::ToInt(purID));
         if (db.ExecDML(sql) < 0) SupplierBllPurSaveFail(L"保存进货支出失败!");
+        const SupplierBllPurSaveLookupScope lookups(lines);
         for (const std::vector<CString>& line : lines) {
             if (Field(line, 0).IsEmpty()) continue;
             PurLineRow r = vel::purchase::LineFromTexts(line);

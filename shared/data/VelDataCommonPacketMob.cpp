@@ -297,16 +297,20 @@ Json::Value CVelDataCommon::MakeMobPurBillData(CString strBillCode, int isDelete
         rec["PayAmount"] = U8(VelDataCommonPacketMobMoney(VelDataCommonPacketMobNumber(q, L"GetAmount") + VelDataCommonPacketMobNumber(q, L"PayBillGetAmount")));
         q.finalize();
     }
-    // The product's columns one line at a time: a join would make the whole
-    // product view first.
+    // The product's columns one line at a time, from the product view's base
+    // tables (same values): a join would make the whole view first.
     CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
         L"SELECT A.PurBillCode,A.ID,"
-        L"(SELECT ProdCode FROM V_PRODLISTEX WHERE ProdID=A.ProdCode AND ProdItemID=A.ProdItemID) AS ProdCode,"
+        L"(SELECT CASE WHEN LENGTH(P.SKUID) > 0 AND P.SKUID <> '0' THEN IFNULL(I.ProdItemCode,'') ELSE P.ProdCode END"
+        L" FROM T_Prod P LEFT JOIN T_ProdItem I ON P.ProdID=I.ProdID"
+        L" WHERE P.ProdID=A.ProdCode AND IFNULL(I.ProdItemID,'')=A.ProdItemID) AS ProdCode,"
         L"A.ProdName,"
-        L"(SELECT SKUVal FROM V_PRODLISTEX WHERE ProdID=A.ProdCode AND ProdItemID=A.ProdItemID) AS SKUVal,"
+        L"(SELECT IFNULL(I.SKUVal,'') FROM T_Prod P LEFT JOIN T_ProdItem I ON P.ProdID=I.ProdID"
+        L" WHERE P.ProdID=A.ProdCode AND IFNULL(I.ProdItemID,'')=A.ProdItemID) AS SKUVal,"
         L"C.UnitName,A.ProdShowPrice,A.ProdShowCount,"
         L"A.ProdShowCount*A.ProdShowPrice AS Amount,A.ProdAmount,A.Remark,"
-        L"(SELECT TypeFlag FROM V_PRODLISTEX WHERE ProdID=A.ProdCode AND ProdItemID=A.ProdItemID) AS TypeFlag,"
+        L"(SELECT (P.TypeFlag | IFNULL(I.TypeFlag,0)) FROM T_Prod P LEFT JOIN T_ProdItem I ON P.ProdID=I.ProdID"
+        L" WHERE P.ProdID=A.ProdCode AND IFNULL(I.ProdItemID,'')=A.ProdItemID) AS TypeFlag,"
         L"A.ProdCode AS LineProdID,A.ProdItemID FROM T_PurchaseList A "
         L"LEFT JOIN T_Unit C ON A.ProdShowUnitCode=C.UnitID "
         L"WHERE A.PurBillCode=? AND A.IsSystem=0",

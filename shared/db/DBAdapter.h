@@ -143,6 +143,12 @@ public:
     BOOL InsertProdPriceLog(LPCTSTR szProdID, LPCTSTR szProdItemID, LPCTSTR szKind, LPCTSTR szOldPrice,
                             LPCTSTR szNewPrice, LPCTSTR szRemark);
     BOOL DeleteProdCostByBill(LPCTSTR szProdID, LPCTSTR szProdItemID, LPCTSTR szChangeType, LPCTSTR szBillCode);
+    // Purchase save: one purchase line of an existing product booked in as
+    // UpdateProdCostPrice with InsertProdStock would, with the product's (or
+    // item's) stock, purchase price (when dInPrice > 0 and none is set) and
+    // cost price changed in one statement.
+    BOOL BookPurchaseIn(LPCTSTR szProdID, LPCTSTR szProdItemID, double dCount, double dInPrice, double dCost,
+                        double dStockPrice, LPCTSTR szBillCode, LPCTSTR szDate);
 
     // Schema upgrade scripts
     BOOL RegisterPluginDB();
@@ -238,6 +244,8 @@ private:
                                    LPCTSTR szChangeType, LPCTSTR szBillCode, LPCTSTR szDate, LPCTSTR szRemark,
                                    PathSet& path);
     BOOL SetProdCostPriceOnPath(LPCTSTR szMainProdID, LPCTSTR szMainProdItemID, PathSet& path);
+    // The products whose parts lists hold this one are costed again.
+    void CostPartsListsOf(const CString& strProd, const CString& strItem, PathSet& path);
     CString NextFreeBillCode(int nBillType, LPCTSTR szDate, int nForceClient, int& nSeriesFlag);
     void RenewDatabaseIdentity();
     // A fresh database identity: 32 lower-case hexadecimal digits.

@@ -18,6 +18,63 @@ CString DatePart(LPCTSTR szDate)
     return s.GetLength() > 10 ? s.Left(10) : s;
 }
 
+// What a purchase's cost price is made of: the latest cost row on or
+// before its day, the stock (as the ledger holds it when read) and the
+// count of purchases dated later. One statement.
+struct LedgerPurchaseBasis {
+    bool hasLast = false;
+    double last = 0;
+    bool hasStock = false; // the product's (or item's) row was found
+    double stock = 0;
+    int later = 0;
+};
+
+LedgerPurchaseBasis ReadLedgerPurchaseBasis(CDBAdapter& db, const CString& prod, const CString& item,
+                                            const CString& type, const CString& date)
+{
+    CppSQLite3Query q =
+        !item.IsEmpty()
+            ? db.QueryBound(L"SELECT (SELECT IFNULL(A.Price,0) FROM T_ProdCost AS A WHERE A.ProdItemID=?2 AND "
+                            L"A.ChangeDate <=?3 ORDER BY A.ChangeDate DESC,A.ID DESC LIMIT 1),(SELECT IFNULL(CurStock,0) FROM "
+                            L"T_ProdItem WHERE ProdItemID=?2),(SELECT COUNT(1) FROM T_ProdCost WHERE ProdID=?1 AND "
+                            L"ProdItemID=?2 AND ChangeType=?4 AND ChangeDate >?3)",
+                            {prod, item, date, type})
+            : db.QueryBound(L"SELECT (SELECT IFNULL(A.Price,0) FROM T_ProdCost AS A WHERE A.ProdID=?1 AND "
+                            L"A.ChangeDate <=?3 ORDER BY A.ChangeDate DESC,A.ID DESC LIMIT 1),(SELECT IFNULL(CurStock,0) FROM "
+                            L"T_Prod WHERE ProdID=?1),(SELECT COUNT(1) FROM T_ProdCost WHERE ProdID=?1 AND "
+                            L"ChangeType=?4 AND ChangeDate >?3)",
+                            {prod, item, date, type});
+    LedgerPurchaseBasis b;
+    if (!q.eof()) {
+        b.hasLast = !q.fieldIsNull(0);
+        b.last = q.getFloatField(0, 0.0);
+        b.hasStock = !q.fieldIsNull(1);
+        b.stock = q.getFloatField(1, 0.0);
+        b.later = q.getIntField(2, 0);
+    }
+    q.finalize();
+    return b;
+}
+
+// The moving average of the stock before and the purchase.
+double LedgerPurchaseCost(const LedgerPurchaseBasis& b, double dBefore, double dCount, double dPrice)
+{
+    if (b.hasLast && std::fabs(dBefore) + std::fabs(dCount) >= 0.00001)
+        return (std::fabs(dBefore * b.last) + std::fabs(dCount * dPrice)) / (std::fabs(dBefore) + std::fabs(dCount));
+    return dPrice;
+}
+
+int InsertLedgerPurchaseCost(CDBAdapter& db, const CString& prod, const CString& item, const CString& type,
+                             const CString& date, LPCTSTR szBillCode, LPCTSTR szRemark, double dPrice, double dCount,
+                             const CppSQLite3Value& newCost, int later)
+{
+    return db.ExecBound(L"INSERT INTO T_ProdCost(ChangeDate,ChangeType,BillCode,ProdID,ProdItemID,InPrice,ProdCount,"
+                        L"Price,Status,Remark) VALUES (?,?,?,?,?,?,?,?,?,?)",
+                        {date, type, CString(szBillCode ? szBillCode : L""), prod, item,
+                         CppSQLite3Value::Fixed(dPrice, 6), CppSQLite3Value::Fixed(dCount, 6), newCost,
+                         later == 0 ? 1 : 0, CString(szRemark ? szRemark : L"")});
+}
+
 } // namespace
 
 BOOL CDBAdapter::UpdateProdCostPrice(LPCTSTR szProdID, LPCTSTR szProdItemID, double dCount, double dPrice,
@@ -59,57 +116,12 @@ BOOL CDBAdapter::UpdateProdCostPriceOnPath(LPCTSTR szProdID, LPCTSTR szProdItemI
             return FALSE;
         }
     } else {
-        bool hasLast = false;
-        double dLast = 0;
-        {
-            CppSQLite3Query q =
-                !strItem.IsEmpty()
-                    ? QueryBound(L"SELECT A.Price FROM T_ProdCost AS A WHERE A.ProdItemID=?  AND A.ChangeDate <=? ORDER "
-                                 L"BY A.ChangeDate DESC,A.ID DESC LIMIT 1;",
-                                 {strItem, strDate})
-                    : QueryBound(L"SELECT A.Price FROM T_ProdCost AS A WHERE A.ProdID=?  AND A.ChangeDate <=? ORDER BY "
-                                 L"A.ChangeDate DESC,A.ID DESC LIMIT 1;",
-                                 {strProd, strDate});
-            if (!q.eof()) {
-                hasLast = true;
-                dLast = q.getFloatField(0, 0.0);
-            }
-            q.finalize();
-        }
-        double dBefore = 0;
-        {
-            CppSQLite3Query q = !strItem.IsEmpty()
-                                    ? QueryBound(L"SELECT CurStock FROM T_ProdItem  WHERE ProdItemID=?", {strItem})
-                                    : QueryBound(L"SELECT CurStock FROM T_Prod  WHERE ProdID=?", {strProd});
-            // The caller has already added the purchase to CurStock.
-            if (!q.eof()) dBefore = q.getFloatField(0, 0.0) - dCount;
-            q.finalize();
-        }
-        double dNew = dPrice;
-        if (hasLast && std::fabs(dBefore) + std::fabs(dCount) >= 0.00001)
-            dNew = (std::fabs(dBefore * dLast) + std::fabs(dCount * dPrice)) / (std::fabs(dBefore) + std::fabs(dCount));
-
-        int nLater = 0;
-        try {
-            nLater = std::wcstol(
-                (!strItem.IsEmpty()
-                     ? ScalarBound(L"SELECT  COUNT(1) FROM T_ProdCost WHERE ProdID=? AND ProdItemID=? AND ChangeType=? "
-                                   L"AND ChangeDate >? ;",
-                                   {strProd, strItem, strType, strDate}, L"0")
-                     : ScalarBound(L"SELECT COUNT(1) FROM T_ProdCost WHERE ProdID=? AND ChangeType=? AND ChangeDate >?;",
-                                   {strProd, strType, strDate}, L"0"))
-                    .GetString(),
-                nullptr, 10);
-        } catch (CppSQLite3Exception&) {
-            // Logged; counted as none, as a failed count always was.
-        }
-
-        const CppSQLite3Value newCost = CppSQLite3Value::Fixed(dNew, 2);
-        int nRet = ExecBound(L"INSERT INTO T_ProdCost(ChangeDate,ChangeType,BillCode,ProdID,ProdItemID,InPrice,ProdCount,"
-                             L"Price,Status,Remark) VALUES (?,?,?,?,?,?,?,?,?,?)",
-                             {strDate, strType, CString(szBillCode ? szBillCode : L""), strProd, strItem,
-                              CppSQLite3Value::Fixed(dPrice, 6), CppSQLite3Value::Fixed(dCount, 6), newCost,
-                              nLater == 0 ? 1 : 0, CString(szRemark ? szRemark : L"")});
+        // The caller has already added the purchase to CurStock.
+        const LedgerPurchaseBasis basis = ReadLedgerPurchaseBasis(*this, strProd, strItem, strType, strDate);
+        const CppSQLite3Value newCost =
+            CppSQLite3Value::Fixed(LedgerPurchaseCost(basis, basis.hasStock ? basis.stock - dCount : 0, dCount, dPrice), 2);
+        int nRet = InsertLedgerPurchaseCost(*this, strProd, strItem, strType, strDate, szBillCode, szRemark, dPrice,
+                                            dCount, newCost, basis.later);
         if (nRet >= 0) {
             nRet = !strItem.IsEmpty()
                        ? ExecBound(L"UPDATE T_ProdItem SET CostPrice=? WHERE ProdID=? AND ProdItemID=?",
@@ -125,28 +137,80 @@ BOOL CDBAdapter::UpdateProdCostPriceOnPath(LPCTSTR szProdID, LPCTSTR szProdItemI
         }
     }
 
+    if (CUtil::GetMemoryValue(L"_COMPRODCOST") == L"1") CostPartsListsOf(strProd, strItem, path);
+    return TRUE;
+}
+
+void CDBAdapter::CostPartsListsOf(const CString& strProd, const CString& strItem, PathSet& path)
+{
+    const CString prod = SqlEscape(strProd), item = SqlEscape(strItem);
+    CString sql;
+    std::vector<std::pair<std::wstring, std::wstring>> mains;
+    sql.Format(L"SELECT MainProdID,MainProdItemID FROM T_ProdBom WHERE RelProdID='%s' AND RelProdItemID='%s'", prod,
+               item);
+    {
+        CppSQLite3Query q = ExecQuery(sql);
+        for (; !q.eof(); q.nextRow()) mains.emplace_back(q.getStringField(0, L"").str(), q.getStringField(1, L"").str());
+        q.finalize();
+    }
+    // A parts list that leads back to a product already being costed
+    // would never end: that step is left out.
+    auto self = path.emplace(strProd.str(), strItem.str());
+    for (const auto& m : mains) {
+        if (path.count(m)) {
+            CString strLog;
+            strLog.Format(L"配件清单循环，跳过: ProdID=%s,ProdItem=%s", m.first, m.second);
+            vel::db::WriteDBLog(strLog);
+            continue;
+        }
+        SetProdCostPriceOnPath(m.first.c_str(), m.second.c_str(), path);
+    }
+    if (self.second) path.erase(self.first);
+}
+
+BOOL CDBAdapter::BookPurchaseIn(LPCTSTR szProdID, LPCTSTR szProdItemID, double dCount, double dInPrice, double dCost,
+                                double dStockPrice, LPCTSTR szBillCode, LPCTSTR szDate)
+{
+    auto hold = Lock();
+    const CString strProd(szProdID ? szProdID : L""), strItem(szProdItemID ? szProdItemID : L"");
+    const CString strType = kDBAdapterLedgerPurchaseIn, strDate = DatePart(szDate);
+    // A cost too small to count books no cost row, as UpdateProdCostPrice.
+    const bool costs = std::fabs(dCost) >= 0.000001;
+    const bool moves = std::fabs(dCount) > 0.00000000001;
+    LedgerPurchaseBasis basis;
+    double dNew = 0;
+    if (costs) {
+        basis = ReadLedgerPurchaseBasis(*this, strProd, strItem, strType, strDate);
+        dNew = LedgerPurchaseCost(basis, basis.stock, dCount, dCost);
+    }
+    using V = CppSQLite3Value;
+    const V newCost = V::Fixed(dNew, 2);
+    // ?1 moves, ?2 count, ?3 sets the purchase price, ?4 the price, ?5 costs,
+    // ?6 the cost price, ?7 product, ?8 item.
+    const std::initializer_list<V> values = {moves ? 1 : 0, V::Fixed(dCount, 8), dInPrice > 0 ? 1 : 0,
+                                             V::Fixed(dInPrice, 8), costs ? 1 : 0, newCost, strProd, strItem};
+    if (!strItem.IsEmpty()) {
+        ExecBound(L"UPDATE T_ProdItem SET CurStock=CASE WHEN ?1 THEN IFNULL(CurStock,0)+(?2) ELSE CurStock END,"
+                  L"InPrice=CASE WHEN ?3 AND InPrice<0.01 THEN ?4 ELSE InPrice END,"
+                  L"CostPrice=CASE WHEN ?5 AND ProdID=?7 THEN ?6 ELSE CostPrice END WHERE ProdItemID=?8",
+                  values);
+        ExecBound(L"UPDATE T_Prod SET CurStock=(SELECT IFNULL(SUM(CurStock),0) FROM T_ProdItem WHERE ProdID=?1 AND "
+                  L"Status='1') WHERE ProdID=?1",
+                  {strProd});
+    } else {
+        ExecBound(L"UPDATE T_Prod SET CurStock=CASE WHEN ?1 THEN IFNULL(CurStock,0)+(?2) ELSE CurStock END,"
+                  L"InPrice=CASE WHEN ?3 AND InPrice<0.01 THEN ?4 ELSE InPrice END,"
+                  L"CostPrice=CASE WHEN ?5 THEN ?6 ELSE CostPrice END WHERE ProdID=?7 AND ?8=''",
+                  values);
+    }
+    if (!InsertProdStock(strProd, strItem, strType, szBillCode, strDate, L"", dCount, dStockPrice)) return FALSE;
+    if (!costs) return TRUE;
+    if (InsertLedgerPurchaseCost(*this, strProd, strItem, strType, strDate, szBillCode, L"", dCost, dCount, newCost,
+                                 basis.later) < 0)
+        return FALSE;
     if (CUtil::GetMemoryValue(L"_COMPRODCOST") == L"1") {
-        std::vector<std::pair<std::wstring, std::wstring>> mains;
-        sql.Format(L"SELECT MainProdID,MainProdItemID FROM T_ProdBom WHERE RelProdID='%s' AND RelProdItemID='%s'", prod,
-                   item);
-        {
-            CppSQLite3Query q = ExecQuery(sql);
-            for (; !q.eof(); q.nextRow()) mains.emplace_back(q.getStringField(0, L"").str(), q.getStringField(1, L"").str());
-            q.finalize();
-        }
-        // A parts list that leads back to a product already being costed
-        // would never end: that step is left out.
-        auto self = path.emplace(strProd.str(), strItem.str());
-        for (const auto& m : mains) {
-            if (path.count(m)) {
-                CString strLog;
-                strLog.Format(L"配件清单循环，跳过: ProdID=%s,ProdItem=%s", m.first, m.second);
-                vel::db::WriteDBLog(strLog);
-                continue;
-            }
-            SetProdCostPriceOnPath(m.first.c_str(), m.second.c_str(), path);
-        }
-        if (self.second) path.erase(self.first);
+        PathSet path;
+        CostPartsListsOf(strProd, strItem, path);
     }
     return TRUE;
 }
@@ -226,17 +290,14 @@ BOOL CDBAdapter::InsertProdPriceLog(LPCTSTR, LPCTSTR, LPCTSTR, LPCTSTR, LPCTSTR,
 BOOL CDBAdapter::DeleteProdCostByBill(LPCTSTR szProdID, LPCTSTR szProdItemID, LPCTSTR, LPCTSTR szBillCode)
 {
     const CString strItem(szProdItemID ? szProdItemID : L"");
-    CString sql;
-    if (!strItem.IsEmpty())
-        sql.Format(L"DELETE FROM T_ProdCost  WHERE ProdID='%s' AND ProdItemID='%s'AND BillCode='%s'",
-                   SqlEscape(szProdID), SqlEscape(strItem), SqlEscape(szBillCode));
-    else
-        sql.Format(L"DELETE FROM T_ProdCost  WHERE ProdID='%s' AND BillCode='%s'", SqlEscape(szProdID),
-                   SqlEscape(szBillCode));
-    if (ExecDML(sql) < 0) {
+    const CString strProd(szProdID ? szProdID : L""), strBill(szBillCode ? szBillCode : L"");
+    const int n = !strItem.IsEmpty()
+                      ? ExecBound(L"DELETE FROM T_ProdCost WHERE ProdID=? AND ProdItemID=? AND BillCode=?",
+                                  {strProd, strItem, strBill})
+                      : ExecBound(L"DELETE FROM T_ProdCost WHERE ProdID=? AND BillCode=?", {strProd, strBill});
+    if (n < 0) {
         CString strLog;
-        strLog.Format(L"DELETE PRODCOSTPRICE ERROR BillCODE=%s,ProdID=%s,ProdItem=%s", szBillCode ? szBillCode : L"",
-                      szProdID ? szProdID : L"", strItem);
+        strLog.Format(L"DELETE PRODCOSTPRICE ERROR BillCODE=%s,ProdID=%s,ProdItem=%s", strBill, strProd, strItem);
         vel::db::WriteDBLog(strLog);
         return FALSE;
     }

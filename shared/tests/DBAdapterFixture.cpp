@@ -47,6 +47,18 @@ CString DBAdapterTest::Scalar(const wchar_t* sql) { return m_db->m_db.execScalar
 
 int DBAdapterTest::Count(const wchar_t* sql) { return m_db->m_db.execScalar(sql); }
 
+std::vector<std::wstring> AllRowsAsText(CppSQLite3Query q)
+{
+    std::vector<std::wstring> rows;
+    for (; !q.eof(); q.nextRow()) {
+        std::wstring row;
+        for (int i = 0; i < q.numFields(); ++i)
+            row += std::wstring(q.fieldName(i).GetString()) + L"=" + q.getStringField(i, L"<null>").GetString() + L"|";
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 CString DBAdapterTest::QueryPlan(const wchar_t* sql)
 {
     CppSQLite3Query q = m_db->m_db.execQuery(CString(L"EXPLAIN QUERY PLAN ") + sql);

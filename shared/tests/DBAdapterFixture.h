@@ -23,6 +23,10 @@ struct ScriptRow {
 // Writes a script file with its table VelUpdate; folders are made as needed.
 void WriteScriptFile(const std::string& path, std::initializer_list<ScriptRow> rows);
 
+// Every column of every row of the query, named, one text per row (NULL as
+// "<null>"), in the query's order.
+std::vector<std::wstring> AllRowsAsText(CppSQLite3Query q);
+
 class DBAdapterTest : public ProgramFolderTest {
 protected:
     void SetUp() override;

@@ -109,6 +109,21 @@ protected:
     CSupplierBll bll;
 };
 
+TEST_F(PurBillSaveTest, EachLineCarriesItsProductsTypeFlags)
+{
+    // Tea's own flags, the shirt's joined with its item's, the new
+    // product's none; a product on two lines reads alike on both.
+    Exec(L"UPDATE T_ProdItem SET TypeFlag=4 WHERE ProdItemID='I1'");
+    const std::vector<Texts> lines{Line(L"茶", L"P1", L"", L"个", 1, 5, 10, 10), Line(L"衫", L"P2", L"I1", L"个", 1, 2, 10, 10),
+                                   Line(L"新品", L"", L"0", L"个", 1, 3, 10, 10), Line(L"衫", L"P2", L"I1", L"个", 1, 1, 10, 10)};
+    CString error;
+    db().BeginTransaction();
+    EXPECT_NE(bll.SavePurBill(error, Head(L"0", L"JHD1", 110, 0, 0), lines, {}, Json::Value()), L"0") << error;
+    db().CommitTransaction();
+    EXPECT_EQ(Scalar(L"SELECT group_concat(ProdSNOFlag,' ') FROM (SELECT ProdSNOFlag FROM T_PurchaseList ORDER BY ID)"),
+              L"1 7 0 7");
+}
+
 TEST_F(PurBillSaveTest, ANewBillBooksEverything)
 {
     const CString id = SaveFirstBill();

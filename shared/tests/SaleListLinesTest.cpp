@@ -61,19 +61,6 @@ CString SaleLinesViewSql(SaleLinesKind kind)
     return s;
 }
 
-// Every column of every row, named, one text per row.
-std::vector<std::wstring> SaleLinesRows(CppSQLite3Query q)
-{
-    std::vector<std::wstring> rows;
-    for (; !q.eof(); q.nextRow()) {
-        std::wstring row;
-        for (int i = 0; i < q.numFields(); ++i)
-            row += std::wstring(q.fieldName(i).GetString()) + L"=" + q.getStringField(i, L"<null>").GetString() + L"|";
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 // The statements the engine was asked to run while tracing.
 std::vector<std::string> g_saleLinesRun;
 
@@ -189,10 +176,10 @@ TEST_F(SaleListLinesTest, LinesAreTheRowsOfTheProductViewJoin)
             q = bll.GetSaleItemCostListQ(start, end, c.cust, c.prod, c.key, c.owe, c.custKind, c.user);
             break;
         }
-        const std::vector<std::wstring> got = SaleLinesRows(q);
+        const std::vector<std::wstring> got = AllRowsAsText(q);
         const CString sql = SaleLinesViewSql(c.kind), cust = c.cust, prod = c.prod, key = c.key, user = c.user,
                       item = c.item;
-        const std::vector<std::wstring> was = SaleLinesRows(
+        const std::vector<std::wstring> was = AllRowsAsText(
             c.kind == SaleLinesKind::ById
                 ? db().QueryBound(sql, {start, end, cust, prod, key, c.owe, c.custKind, user, item})
                 : db().QueryBound(sql, {start, end, cust, prod, key, c.owe, c.custKind, user}));
@@ -222,9 +209,9 @@ TEST_F(SaleListLinesTest, ABillsCustomerKindAndExtensionAreJoinedBeforeItsLines)
     for (int kind = 0; kind < 3; ++kind) {
         g_saleLinesRun.clear();
         sqlite3_trace_v2(db().m_db.getHandle(), SQLITE_TRACE_STMT, SaleLinesTrace, nullptr);
-        if (kind == 0) SaleLinesRows(bll.GetSaleItemListQ(start, end, L"", L"", L"", 0, 0, L""));
-        if (kind == 1) SaleLinesRows(bll.GetSaleItemListQByID(start, end, L"", L"P2", L"I1", L"", 0, 0, L""));
-        if (kind == 2) SaleLinesRows(bll.GetSaleItemCostListQ(start, end, L"", L"", L"", 0, 0, L""));
+        if (kind == 0) AllRowsAsText(bll.GetSaleItemListQ(start, end, L"", L"", L"", 0, 0, L""));
+        if (kind == 1) AllRowsAsText(bll.GetSaleItemListQByID(start, end, L"", L"P2", L"I1", L"", 0, 0, L""));
+        if (kind == 2) AllRowsAsText(bll.GetSaleItemCostListQ(start, end, L"", L"", L"", 0, 0, L""));
         sqlite3_trace_v2(db().m_db.getHandle(), 0, nullptr, nullptr);
         ASSERT_FALSE(g_saleLinesRun.empty());
         const CString plan = QueryPlan(CString(g_saleLinesRun.back().c_str()));

@@ -30,6 +30,10 @@ const IndexDef kPurBillSchemaIndexes[] = {
     // A product's purchases, for its cost.
     {L"T_PurchaseList", L"PURLIST_PRODINDEX",
      L"CREATE INDEX IF NOT EXISTS PURLIST_PRODINDEX ON T_PurchaseList(ProdCode,ProdItemID);"},
+    // A payment's mobile record names each line's account and item: without
+    // these every reading builds a temporary index or walks the table.
+    {L"T_Account", L"ACCOUNT_IDINDEX", L"CREATE INDEX IF NOT EXISTS ACCOUNT_IDINDEX ON T_Account(AccID);"},
+    {L"T_Project", L"PROJECT_IDINDEX", L"CREATE INDEX IF NOT EXISTS PROJECT_IDINDEX ON T_Project(ID);"},
 };
 
 } // namespace
