@@ -129,15 +129,15 @@ struct MobCollection {
     std::vector<std::wstring> unbuilt;                        // keys asked for since the last build
 };
 
-MobCollection& Collection()
+MobCollection& MobCollectionState()
 {
     static MobCollection c;
     return c;
 }
 
-bool CollectingHere()
+bool MobCollectingHere()
 {
-    return Collection().owner.load() == std::this_thread::get_id();
+    return MobCollectionState().owner.load() == std::this_thread::get_id();
 }
 
 // Reads the request's records, once. A record that cannot be read is
@@ -161,7 +161,7 @@ void BuildMobRequest(const std::wstring& key, MobRequest& request)
 // its latest request left it.
 void BuildPendingMob()
 {
-    MobCollection& c = Collection();
+    MobCollection& c = MobCollectionState();
     std::vector<std::wstring> keys;
     keys.swap(c.unbuilt);
     for (const std::wstring& key : keys) {
@@ -174,7 +174,7 @@ void BuildPendingMob()
 // and forgets the rest.
 void WritePendingMob()
 {
-    MobCollection& c = Collection();
+    MobCollection& c = MobCollectionState();
     std::map<std::wstring, std::vector<MobRequest>> pending;
     pending.swap(c.pending);
     c.unbuilt.clear();
@@ -195,7 +195,7 @@ void WritePendingMob()
 // without a flush is written now, with everything else still pending.
 void EndMobRequest(const std::wstring& key, unsigned long long id, bool committed)
 {
-    auto& pending = Collection().pending;
+    auto& pending = MobCollectionState().pending;
     auto at = pending.find(key);
     if (at == pending.end()) return;
     auto& requests = at->second;
@@ -211,7 +211,7 @@ void EndMobRequest(const std::wstring& key, unsigned long long id, bool committe
         pending.erase(at);
     } else if (wasLatest && !requests.back().built) {
         // The earlier request stands again and is read at the next build.
-        Collection().unbuilt.push_back(key);
+        MobCollectionState().unbuilt.push_back(key);
     }
 }
 
@@ -222,12 +222,12 @@ int EmitMob(int type, const CString& key, MobBuilder build)
 {
     CDBAdapter& db = *CDBAdapter::GetInstance();
     sqlite3* h = db.m_db.getHandle();
-    if (!CollectingHere() || h == nullptr || sqlite3_get_autocommit(h) != 0) {
+    if (!MobCollectingHere() || h == nullptr || sqlite3_get_autocommit(h) != 0) {
         Json::Value contents = build();
         if (contents.isNull()) return 0;
         return WriteMobContents(type, std::move(contents), key, NextCounter(L"DBVer"));
     }
-    MobCollection& c = Collection();
+    MobCollection& c = MobCollectionState();
     const long long dbVer = NextCounter(L"DBVer");
     const unsigned long long id = ++c.lastID;
     const std::wstring k = key.GetString();
@@ -237,7 +237,7 @@ int EmitMob(int type, const CString& key, MobBuilder build)
     return 1;
 }
 
-Json::Value ContentsOf(const Json::Value& data) { return data.isObject() ? data["contents"] : Json::Value(); }
+Json::Value MobContentsOf(const Json::Value& data) { return data.isObject() ? data["contents"] : Json::Value(); }
 
 // Products of a bill's lines that are still active.
 Json::Value ActiveProducts(CppSQLite3Query q)
@@ -289,27 +289,27 @@ namespace vel::packet {
 bool BeginMobCollect()
 {
     std::thread::id none;
-    return Collection().owner.compare_exchange_strong(none, std::this_thread::get_id());
+    return MobCollectionState().owner.compare_exchange_strong(none, std::this_thread::get_id());
 }
 
 void BuildMobCollect()
 {
-    if (CollectingHere()) BuildPendingMob();
+    if (MobCollectingHere()) BuildPendingMob();
 }
 
 void FlushMobCollect()
 {
-    if (!CollectingHere()) return;
+    if (!MobCollectingHere()) return;
     WritePendingMob();
-    Collection().owner.store(std::thread::id());
+    MobCollectionState().owner.store(std::thread::id());
 }
 
 void DropMobCollect()
 {
-    if (!CollectingHere()) return;
-    Collection().pending.clear();
-    Collection().unbuilt.clear();
-    Collection().owner.store(std::thread::id());
+    if (!MobCollectingHere()) return;
+    MobCollectionState().pending.clear();
+    MobCollectionState().unbuilt.clear();
+    MobCollectionState().owner.store(std::thread::id());
 }
 
 } // namespace vel::packet
@@ -323,7 +323,7 @@ CString CVelDataCommon::GetNextMobDBVer()
 
 int CVelDataCommon::WriteMobDataFile(int iDataType, const Json::Value& data, CString strKey)
 {
-    return WriteMobContents(iDataType, ContentsOf(data), strKey, NextCounter(L"DBVer"));
+    return WriteMobContents(iDataType, MobContentsOf(data), strKey, NextCounter(L"DBVer"));
 }
 
 Json::Value CVelDataCommon::MakeMobProdData(CString strProdID, CString strProdItemID, int isDelete)
@@ -544,7 +544,7 @@ int CVelDataCommon::MakeMobProdFile(CString strProdID, CString strProdItemID, in
 {
     return EmitMob(3, L"PROD_" + strProdID + strProdItemID, [strProdID, strProdItemID, isDelete] {
         Json::Value rec = MakeMobProdData(strProdID, strProdItemID, isDelete);
-        return rec.isNull() ? rec : ContentsOf(OneRecord(std::move(rec)));
+        return rec.isNull() ? rec : MobContentsOf(OneRecord(std::move(rec)));
     });
 }
 
@@ -552,14 +552,14 @@ int CVelDataCommon::MakeMobCustFile(CString strCustCode, int isDelete)
 {
     return EmitMob(4, L"CUST_" + strCustCode, [strCustCode, isDelete] {
         Json::Value rec = MakeMobCustData(strCustCode, isDelete);
-        return rec.isNull() ? rec : ContentsOf(OneRecord(std::move(rec)));
+        return rec.isNull() ? rec : MobContentsOf(OneRecord(std::move(rec)));
     });
 }
 
 int CVelDataCommon::MakeMobRecFile(CString strRecCode, int isDelete)
 {
     return EmitMob(5, L"REC_" + strRecCode,
-                   [strRecCode, isDelete] { return ContentsOf(MakeMobRecPayData(strRecCode, isDelete)); });
+                   [strRecCode, isDelete] { return MobContentsOf(MakeMobRecPayData(strRecCode, isDelete)); });
 }
 
 int CVelDataCommon::MakeMobSaleBillFile(CString strBillCode, int isDelete)

@@ -12,7 +12,7 @@
 namespace vel::testing {
 namespace {
 
-const std::regex kSaveTime("\"CreateDate\":\"[0-9: -]*\"");
+const std::regex kSyncApplyMobileSaveTime("\"CreateDate\":\"[0-9: -]*\"");
 
 class SyncApplyMobileTest : public SyncApplyTest {
 protected:
@@ -25,7 +25,7 @@ protected:
         if (!std::filesystem::is_directory(Here("MobData"))) return files;
         for (const auto& e : std::filesystem::directory_iterator(Here("MobData")))
             if (e.path().extension() == ".json")
-                files[e.path().filename().string()] = std::regex_replace(ReadFileBytes(e.path().string()), kSaveTime,
+                files[e.path().filename().string()] = std::regex_replace(ReadFileBytes(e.path().string()), kSyncApplyMobileSaveTime,
                                                                           "\"CreateDate\":\"\"");
         return files;
     }
