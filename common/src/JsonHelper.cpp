@@ -1,40 +1,11 @@
 #include "JsonHelper.h"
 
+#include "CompactJson.h"
+
 #include <memory>
 #include <sstream>
 
 namespace {
-
-// jsoncpp's compact form with the line breaks the suite's writers put after
-// separating commas; commas inside strings are left alone.
-std::string SuiteLayout(const std::string& compact)
-{
-    std::string out;
-    out.reserve(compact.size() + compact.size() / 8 + 2);
-    bool inString = false, escaped = false;
-    for (char c : compact) {
-        out += c;
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == ',') {
-            out += "\r\n";
-        }
-    }
-    out += "\r\n";
-    return out;
-}
-
-std::string Compact(const Json::Value& value)
-{
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    builder["emitUTF8"] = true;
-    return Json::writeString(builder, value);
-}
 
 bool Parse(const std::string& utf8, Json::Value& out)
 {
@@ -74,7 +45,7 @@ CString CJsonHelper::JsonValue2CString(const Json::Value& value) { return CStrin
 std::string CJsonHelper::JsonValue2Utf8(const Json::Value& value)
 {
     if (value.isNull()) return std::string();
-    return SuiteLayout(Compact(value));
+    return vel::packet::SuiteJson(value);
 }
 
 std::string CJsonHelper::CString2stdString(CString strText) { return strText.ToUtf8(); }
@@ -101,7 +72,7 @@ CString CJsonHelper::Query2JsonString(CppSQLite3Query query)
 {
     Json::Value doc(Json::objectValue);
     doc["FData"] = Rows(query);
-    return CString(SuiteLayout(Compact(doc)));
+    return CString(vel::packet::SuiteJson(doc));
 }
 
 Json::Value CJsonHelper::Query2JsonVal(CppSQLite3Query query)

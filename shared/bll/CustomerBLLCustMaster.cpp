@@ -247,9 +247,14 @@ CString CCustomerBLL::GetCustCodeBySafeName(CString strName)
 
 CString CCustomerBLL::GetCustCodeByName(LPCTSTR szName)
 {
-    CString sql;
-    sql.Format(L"SELECT CustCode FROM T_Customer WHERE CustName='%s' AND CustType=1;", SqlEscape(szName));
-    return DB()->ExecForScalarStr(sql);
+    CString code;
+    try {
+        code = DB()->ScalarBound(L"SELECT CustCode FROM T_Customer WHERE CustName=? AND CustType=1;", {szName});
+    } catch (CppSQLite3Exception&) {
+        return CString();
+    }
+    code.Trim();
+    return code;
 }
 
 int CCustomerBLL::GetCustIDByName(CString strName)

@@ -37,20 +37,24 @@ CString CCustomerBLL::InsertSaleBill(LPCTSTR szBillCode, LPCTSTR szBillType, LPC
     // Copies are whole, and the debt is counted on the copies written.
     const int nCopies = static_cast<int>(dCopies);
     const double dOwe = nCopies * dDiscountAmount - dGetAmount - dRecBillGetAmount;
-    CString sql;
-    sql.Format(L"Insert into T_Sale(BillCode,BillType,BillDate,CompanyCode,CompanyName,BillAmount,DiscountAmount,"
-               L"DiscountRate,GetAmount,RecBillGetAmount,OweAmount,BalAmount,UserID,UserName,Remark,SendAddr,CreateDate,"
-               L"LastUpdateDate,Copies,EmpID,EmpName,PaymentType,LogisticsName,IsClient,ClientBillCode,ClientNo)values("
-               L"'%s',%d,'%s','%s','%s',%.02lf,%.02lf,%.06lf,%.02lf,%.02lf,%.02lf,%.02lf,%d,'%s','%s','%s','%s','%s',%d,"
-               L"%d,'%s','%s','%s',%d,'%s','%s');",
-               SqlEscape(szBillCode), CustomerBLLMainSaleToInt(szBillType ? szBillType : L""), SqlEscape(szBillDate),
-               SqlEscape(szCustCode), SqlEscape(szCustName), dBillAmount, dDiscountAmount, dDiscountRate, dGetAmount,
-               dRecBillGetAmount, dOwe, dBalAmount, nUserID, SqlEscape(szUserName), SqlEscape(szRemark),
-               SqlEscape(szSendAddr), strNow, strNow, nCopies, nEmpID, SqlEscape(szEmpName),
-               SqlEscape(szPaymentType), SqlEscape(szLogisticsName), nIsClient, SqlEscape(szBillCode),
-               SqlEscape(CUtil::GetMemoryValue(L"MACHNO")));
+    using V = CppSQLite3Value;
+    long long nID = 0;
+    {
+        auto hold = db->Lock();
+        db->ExecBound(
+            L"Insert into T_Sale(BillCode,BillType,BillDate,CompanyCode,CompanyName,BillAmount,DiscountAmount,"
+            L"DiscountRate,GetAmount,RecBillGetAmount,OweAmount,BalAmount,UserID,UserName,Remark,SendAddr,CreateDate,"
+            L"LastUpdateDate,Copies,EmpID,EmpName,PaymentType,LogisticsName,IsClient,ClientBillCode,ClientNo)values("
+            L"?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
+            {szBillCode, CustomerBLLMainSaleToInt(szBillType ? szBillType : L""), szBillDate, szCustCode, szCustName,
+             V::Fixed(dBillAmount, 2), V::Fixed(dDiscountAmount, 2), V::Fixed(dDiscountRate, 6),
+             V::Fixed(dGetAmount, 2), V::Fixed(dRecBillGetAmount, 2), V::Fixed(dOwe, 2), V::Fixed(dBalAmount, 2),
+             nUserID, szUserName, szRemark, szSendAddr, strNow, strNow, nCopies, nEmpID, szEmpName, szPaymentType,
+             szLogisticsName, nIsClient, szBillCode, CUtil::GetMemoryValue(L"MACHNO")});
+        nID = db->m_db.lastInsertRowId();
+    }
     CString strID;
-    strID.Format(L"%lld", InsertRow(*db, sql));
+    strID.Format(L"%lld", nID);
     return strID;
 }
 

@@ -77,19 +77,20 @@ CString CCustomerBLL::InsertReceiptMain(LPCTSTR szRecCode, LPCTSTR szBillID, LPC
     CDBAdapter* db = CDBAdapter::GetInstance();
     const int nUserID = static_cast<int>(
         std::wcstol(db->ScalarBound(L"Select ID from T_User where UserName=?", {szUserName}).GetString(), nullptr, 10));
-    CString sql;
     const CString strNow = Now();
-    sql.Format(L"INSERT INTO T_ReceiptsMain(RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,BillAmount,RecAmount,"
-               L"FreeAmount,OweAmount,RecDate,Remark,UserID,UserName,FileKey,IsClient,ClientBillCode,ClientNo,CreateDate,"
-               L"LastUpdateDate) VALUES ('%s','%s','%s',%d,'%s','%s',%.02lf,%.02lf,%.02lf,%.02lf,'%s','%s',%d,'%s','%s',"
-               L"%d,'%s','%s','%s','%s')",
-               SqlEscape(szRecCode), SqlEscape(szBillID), SqlEscape(szBillCode), nBillType, SqlEscape(szCustCode),
-               SqlEscape(szCustName), dBillAmount, dRecAmount, dFreeAmount, dOweAmount, SqlEscape(szRecDate),
-               SqlEscape(szRemark), nUserID, SqlEscape(szUserName), CUtil::GetMiliSecondTime(), IsClientValue(), SqlEscape(szRecCode),
-               SqlEscape(CUtil::GetMemoryValue(L"MACHNO")), strNow, strNow);
+    using V = CppSQLite3Value;
     try {
+        auto hold = db->Lock();
+        db->ExecBound(
+            L"INSERT INTO T_ReceiptsMain(RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,BillAmount,RecAmount,"
+            L"FreeAmount,OweAmount,RecDate,Remark,UserID,UserName,FileKey,IsClient,ClientBillCode,ClientNo,CreateDate,"
+            L"LastUpdateDate) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+            {szRecCode, szBillID, szBillCode, nBillType, szCustCode, szCustName, V::Fixed(dBillAmount, 2),
+             V::Fixed(dRecAmount, 2), V::Fixed(dFreeAmount, 2), V::Fixed(dOweAmount, 2), szRecDate, szRemark, nUserID,
+             szUserName, CUtil::GetMiliSecondTime(), IsClientValue(), szRecCode, CUtil::GetMemoryValue(L"MACHNO"),
+             strNow, strNow});
         CString strID;
-        strID.Format(L"%lld", InsertRow(*db, sql));
+        strID.Format(L"%lld", db->m_db.lastInsertRowId());
         return strID;
     } catch (CppSQLite3Exception&) {
         return CString();
@@ -140,15 +141,14 @@ int CCustomerBLL::UpdateAccountAmount(int nAccID, LPCTSTR szAccName, double dAmo
 {
     if (dAmount == 0) return 0;
     const CString strName = szAccName ? szAccName : L"";
-    CString sql;
-    if (strName.IsEmpty()) {
-        sql.Format(L"Update T_Account set CurAmount=IFNULL(CurAmount,0)+(%.02lf) where AccID=%d", dAmount, nAccID);
-    } else {
-        sql.Format(L"Update T_Account set CurAmount=IFNULL(CurAmount,0)+(%.02lf) where AccID=%d And AccName='%s'",
-                   dAmount, nAccID, SqlEscape(strName));
-    }
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    const CppSQLite3Value amount = CppSQLite3Value::Fixed(dAmount, 2);
     // An amount that moved no account would be reported as booked and lost.
-    const int n = CDBAdapter::GetInstance()->ExecDML(sql);
+    const int n = strName.IsEmpty()
+                      ? db.ExecBound(L"Update T_Account set CurAmount=IFNULL(CurAmount,0)+(?) where AccID=?",
+                                     {amount, nAccID})
+                      : db.ExecBound(L"Update T_Account set CurAmount=IFNULL(CurAmount,0)+(?) where AccID=? And AccName=?",
+                                     {amount, nAccID, strName});
     return n > 0 ? n : -1;
 }
 
@@ -188,15 +188,15 @@ int CCustomerBLL::UpdateAccountByCustBalance(LPCTSTR szCustCode, int nMainID, LP
         for (const Deposit& d : deposits) {
             if (dLeft <= 0.005) break;
             const double dTake = d.leave < dLeft ? d.leave : dLeft;
-            sql.Format(L"INSERT INTO T_Receipts(MainBillID,RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,"
-                       L"AmountType,RecDate,Remark,AccountID,AccountName,ProjectID,ProjectName,BillAmount,RecAmount,OweAmount,"
-                       L"BalanceAmount,FreeAmount,IsClient,ClientBillCode,ClientNo,CreateDate,LastUpdateDate) VALUES (%s,'%s',"
-                       L"%d,'%s',%d,'%s','%s',2,'%s','',%d,'%s',3,'收订金/欠款',0,0,0,%.02lf,0,%d,'%s','%s','%s','%s')",
-                       SqlEscape(d.id), SqlEscape(d.code), nMainID, SqlEscape(szRecCode), nBillType,
-                       SqlEscape(szCustCode), SqlEscape(d.name), SqlEscape(szDate), d.accountID, SqlEscape(d.account),
-                       dTake, IsClientValue(), SqlEscape(d.code), SqlEscape(CUtil::GetMemoryValue(L"MACHNO")), strNow,
-                       strNow);
-            if (db->ExecDML(sql) <= 0) throw CppSQLite3Exception(CPPSQLITE_ERROR, L"deposit use not written");
+            sql = L"INSERT INTO T_Receipts(MainBillID,RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,"
+                  L"AmountType,RecDate,Remark,AccountID,AccountName,ProjectID,ProjectName,BillAmount,RecAmount,OweAmount,"
+                  L"BalanceAmount,FreeAmount,IsClient,ClientBillCode,ClientNo,CreateDate,LastUpdateDate) VALUES (?,?,"
+                  L"?,?,?,?,?,2,?,'',?,?,3,'收订金/欠款',0,0,0,?,0,?,?,?,?,?)";
+            const int n = db->ExecBound(
+                sql, {std::wcstoll(d.id.GetString(), nullptr, 10), d.code, nMainID, szRecCode, nBillType, szCustCode,
+                      d.name, szDate, d.accountID, d.account, CppSQLite3Value::Fixed(dTake, 2), IsClientValue(), d.code,
+                      CUtil::GetMemoryValue(L"MACHNO"), strNow, strNow});
+            if (n <= 0) throw CppSQLite3Exception(CPPSQLITE_ERROR, L"deposit use not written");
             dLeft -= dTake;
         }
         // The caller lowers the customer's balance by the whole amount: the

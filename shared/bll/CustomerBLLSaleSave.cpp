@@ -64,9 +64,10 @@ CString CurrencyOfExtension(const Json::Value& extend)
     return L"人民币";
 }
 
-void Exec(CDBAdapter& db, const CString& sql)
+// The save's fixed statements, prepared once on the connection.
+void ExecFixed(CDBAdapter& db, LPCTSTR sql, std::initializer_list<CppSQLite3Value> values)
 {
-    if (db.ExecDML(sql) < 0) Fail();
+    if (db.ExecBound(sql, values) < 0) Fail();
 }
 
 // Inserts one line of the bill with its stock movement; its new ID.
@@ -225,9 +226,8 @@ CString CCustomerBLL::SaveSaleBill(CString& strError, SaleBillMainFields main, s
 
         const CString saleID = InsertHead(*this, h, code, custCode, later, h.balAmount);
         const int nSaleID = CustomerBLLSaleSaveToInt(saleID);
-        CString sql;
-        sql.Format(L"Delete from T_SaleList where SaleID=%d", nSaleID);
-        Exec(db, sql);
+        using V = CppSQLite3Value;
+        ExecFixed(db, L"Delete from T_SaleList where SaleID=?", {nSaleID});
 
         double cost = 0.0, bonus = 0.0, lineCopies = 1.0;
         for (size_t i = 0; i < lines.size(); ++i) {
@@ -245,24 +245,20 @@ CString CCustomerBLL::SaveSaleBill(CString& strError, SaleBillMainFields main, s
                 SaveLineCard(exID, l, lineExtends[i], custCode, h);
         }
 
-        sql.Format(L"Update T_Sale Set TotalSaleCost=%.02lf,TotalBonus=%.02lf where SaleID=%s ", cost, bonus,
-                   saleID.GetString());
-        Exec(db, sql);
+        ExecFixed(db, L"Update T_Sale Set TotalSaleCost=?,TotalBonus=? where SaleID=?",
+                  {V::Fixed(cost, 2), V::Fixed(bonus, 2), nSaleID});
 
-        const CString eCode = SqlEscape(code), eCust = SqlEscape(custCode), eName = SqlEscape(h.custName);
-        sql.Format(L"Update T_Receipts Set BillID=%d,BillCode='%s',CompanyCode='%s',CompanyName='%s' where "
-                   L"SrcBillFileKey='%s'",
-                   nSaleID, eCode, eCust, eName, SqlEscape(fileKey));
-        Exec(db, sql);
+        ExecFixed(db,
+                  L"Update T_Receipts Set BillID=?,BillCode=?,CompanyCode=?,CompanyName=? where SrcBillFileKey=?",
+                  {nSaleID, code, custCode, h.custName, fileKey});
         if (!old.billCode.IsEmpty() && old.billCode != code) {
-            sql.Format(L"Update T_ReceiptsMain Set BillID=%d,BillCode='%s',CompanyCode='%s',CompanyName='%s' where "
-                       L"BillCode='%s'",
-                       nSaleID, eCode, eCust, eName, SqlEscape(old.billCode));
+            ExecFixed(db,
+                      L"Update T_ReceiptsMain Set BillID=?,BillCode=?,CompanyCode=?,CompanyName=? where BillCode=?",
+                      {nSaleID, code, custCode, h.custName, old.billCode});
         } else {
-            sql.Format(L"Update T_ReceiptsMain Set BillID=%d,CompanyCode='%s',CompanyName='%s' where BillCode='%s'",
-                       nSaleID, eCust, eName, eCode);
+            ExecFixed(db, L"Update T_ReceiptsMain Set BillID=?,CompanyCode=?,CompanyName=? where BillCode=?",
+                      {nSaleID, custCode, h.custName, code});
         }
-        Exec(db, sql);
 
         CString cashRemark;
         cashRemark.Format(L"%s单据收现款%.02lf", Today().GetString(), h.getAmount - h.balAmount);
@@ -283,17 +279,14 @@ CString CCustomerBLL::SaveSaleBill(CString& strError, SaleBillMainFields main, s
         if (!CVelDataCommon::SaveBillExtend(code, h.billDate, extend)) Fail(L"保存销售单失败!");
         if (received == -1) Fail(L"保存销售单失败!");
 
-        sql.Format(L" Update t_customer set CurAmount=CurAmount+(%.02lf),BalanceAmount=BalanceAmount-(%.02lf) where "
-                   L"CustCode='%s';",
-                   owe - later, h.balAmount, eCust);
-        Exec(db, sql);
+        ExecFixed(db, L"Update t_customer set CurAmount=CurAmount+(?),BalanceAmount=BalanceAmount-(?) where CustCode=?",
+                  {V::Fixed(owe - later, 2), V::Fixed(h.balAmount, 2), custCode});
 
         if (bNewCode) {
             AdvanceCounter(db, h.billDate);
         } else if (!old.clientBillCode.IsEmpty()) {
-            sql.Format(L"Update T_Sale Set ClientBillCode='%s',ClientNo='%s' where BillCode='%s'",
-                       SqlEscape(old.clientBillCode), SqlEscape(old.clientNo), eCode);
-            Exec(db, sql);
+            ExecFixed(db, L"Update T_Sale Set ClientBillCode=?,ClientNo=? where BillCode=?",
+                      {old.clientBillCode, old.clientNo, code});
         }
         if (!bApplying) CVelDataCommon::MakeSaleBillFile(code, 1, L"", bNewCode ? 1 : 0);
         CVelDataCommon::MakeMobSaleBillFile(code, 0);
@@ -321,18 +314,13 @@ CString CCustomerBLL::SaveSaleBillZHY(CString& strError, SaleBillMainFields main
 
         const CString saleID = InsertHead(*this, h, code, custCode, 0.0, 0.0);
         const int nSaleID = CustomerBLLSaleSaveToInt(saleID);
-        CString sql;
-        sql.Format(L"Delete from T_SaleList where SaleID=%d", nSaleID);
-        Exec(db, sql);
+        ExecFixed(db, L"Delete from T_SaleList where SaleID=?", {nSaleID});
         for (const std::vector<CString>& l : lines) {
             if (CustomerBLLSaleSaveField(l, SALELINE_NAME).IsEmpty()) continue;
             InsertLine(*this, nSaleID, code, custCode, h.custName, h.billDate, l, false);
         }
-        const CString eCode = SqlEscape(code);
-        sql.Format(L"Update T_Receipts Set BillID=%d where BillCode='%s'", nSaleID, eCode);
-        Exec(db, sql);
-        sql.Format(L"Update T_ReceiptsMain Set BillID=%d where BillCode='%s'", nSaleID, eCode);
-        Exec(db, sql);
+        ExecFixed(db, L"Update T_Receipts Set BillID=? where BillCode=?", {nSaleID, code});
+        ExecFixed(db, L"Update T_ReceiptsMain Set BillID=? where BillCode=?", {nSaleID, code});
         if (bNewCode) AdvanceCounter(db, h.billDate);
         return saleID;
     });
@@ -342,10 +330,8 @@ CString CCustomerBLL::GetUniqueSaleBillCode(LPCTSTR szBillCode, LPCTSTR szBillDa
 {
     CDBAdapter& db = *CDBAdapter::GetInstance();
     CString code = szBillCode ? szBillCode : L"";
-    CString sql;
     for (;;) {
-        sql.Format(L"select count(1) from T_Sale where BillCode = '%s';", SqlEscape(code));
-        if (db.ExecForScalarInt(sql) == 0) return code;
+        if (db.ScalarBound(L"select count(1) from T_Sale where BillCode = ?;", {code}, L"0") == L"0") return code;
         db.IncBillCodeNo(kSaleCodeType, szBillDate, 0);
         const CString next = db.GetNewBillCode(kSaleCodeType, szBillDate, 0);
         // A counter that gives no number (or the same one again) cannot make it unique.

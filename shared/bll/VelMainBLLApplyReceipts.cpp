@@ -145,6 +145,7 @@ int SaveForeignReceipt(ReceiptPacket r, const Envelope& env)
     CCustomerBLL cust;
     CSupplierBll sup;
     const int k = r.kind;
+    const CString sentProject = r.projectName, sentAccount = r.accountName;
     if (r.projectName.IsEmpty() && r.projectID > 0)
         r.projectName = db.ScalarBound(L"SELECT ProjectName FROM T_Project WHERE ID=?", {r.projectID});
     if (r.accountName.IsEmpty() && r.accountID > 0)
@@ -232,12 +233,23 @@ int SaveForeignReceipt(ReceiptPacket r, const Envelope& env)
     } else {
         saved = CVelDataCommon::SaveBillReceipt(k, number, r.billCode, r.accountName, r.projectName, r.recDate,
                                                 r.remark, L"", r.recAmount);
+        // Booked on the item and account the sender's ids name; the line
+        // keeps the names as the sender stored them (empty for its defaults).
+        if (saved > 0)
+            db.ExecBound(L"Update T_Receipts set ProjectName=?,AccountName=? where RecCode=?",
+                         {sentProject, sentAccount, number});
     }
     // Some saves answer -1 for a refusal.
     if (saved <= 0) {
         Log(L"ApplySyncFile RECBILL: the receipt was not saved " + number + L" " + error);
         return 0;
     }
+    // A later payment's head names the bill paid, its amount and what it
+    // still owed as the paying machine saw them; the save of paid-bill rows
+    // leaves them empty.
+    if (ReceiptKindIn(k, {3, 4, 10, 12}))
+        db.ExecBound(L"Update T_ReceiptsMain set BillCode=?,BillAmount=?,OweAmount=? where RecCode=?",
+                     {r.billCode, r.billAmount, r.oweAmount, number});
     db.ExecBound(L"Update T_ReceiptsMain set IsClient=?,ClientNo=?,ClientBillCode=?,FileKey=? where RecCode=?",
                  {r.isClient, r.clientNo, r.clientBillCode, r.fileKey, number});
     db.ExecBound(L"Update T_Receipts set IsClient=?,ClientNo=?,ClientBillCode=? where RecCode=?",

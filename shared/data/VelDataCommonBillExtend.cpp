@@ -232,8 +232,8 @@ BOOL CVelDataCommon::SaveBillExtend(LPCTSTR szBillNo, LPCTSTR szBillDate, const 
             strValues += strVals;
         }
 
-        sql.Format(L"Delete from T_BillExtend where BillID='%s'", SqlEscape(strBillNo));
-        db->ExecDML(sql);
+        sql = L"Delete from T_BillExtend where BillID=?";
+        db->ExecBound(sql, {strBillNo});
         if (strColumns.IsEmpty()) return TRUE;
         strColumns.Delete(strColumns.GetLength() - 1);
         strValues.Delete(strValues.GetLength() - 1);

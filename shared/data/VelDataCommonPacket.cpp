@@ -103,6 +103,50 @@ Json::Value RowArray(CppSQLite3Query q)
 
 Json::Value RowArray(const CString& sql) { return RowArray(CDBAdapter::GetInstance()->ExecQuery(sql)); }
 
+std::string RowArrayText(CppSQLite3Query q)
+{
+    if (q.eof()) {
+        q.finalize();
+        return "null";
+    }
+    // The members as the tree orders them (by the names' bytes); of columns
+    // with the same name the last one counts, as in RowObject.
+    std::vector<std::pair<std::string, int>> columns;
+    const std::vector<std::string> names = ColumnNames(q);
+    for (size_t i = 0; i < names.size(); ++i) columns.emplace_back(names[i], static_cast<int>(i));
+    std::stable_sort(columns.begin(), columns.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::pair<std::string, int>> members;
+    for (auto& c : columns) {
+        if (!members.empty() && members.back().first == c.first)
+            members.back().second = c.second;
+        else
+            members.push_back(std::move(c));
+    }
+    std::vector<std::string> keys;
+    for (const auto& [name, at] : members) {
+        std::string key;
+        AppendJsonString(key, name.data(), name.size());
+        keys.push_back(key + ':');
+    }
+    std::string out = "[";
+    for (bool first = true; !q.eof(); q.nextRow(), first = false) {
+        if (!first) out += ',';
+        out += '{';
+        for (size_t m = 0; m < members.size(); ++m) {
+            if (m > 0) out += ',';
+            out += keys[m];
+            int len = 0;
+            const unsigned char* text = q.getBlobField(members[m].second, len);
+            AppendJsonString(out, text ? reinterpret_cast<const char*>(text) : "", static_cast<size_t>(len));
+        }
+        out += '}';
+    }
+    q.finalize();
+    out += ']';
+    return out;
+}
+
 CString Column(CppSQLite3Query& q, LPCTSTR name)
 {
     for (int i = 0; i < q.numFields(); ++i)
@@ -408,13 +452,51 @@ BOOL PublishFile(const CString& path, const std::string& utf8, bool notify)
     return *named ? TRUE : FALSE;
 }
 
-CString WriteEnvelope(const Json::Value& envelope, const CString& label, const CString& keyPart, bool notify)
+namespace {
+
+CString NameAndPublish(const std::string& text, const CString& label, const CString& keyPart, bool notify)
 {
-    const std::string text = CompactJson(envelope) + "\n";
     CString path = CVelDataCommon::GetSyncFileName(label, keyPart);
     if (path.IsEmpty()) return CString();
     path += L".json";
     return PublishFile(path, text, notify) ? path : CString();
+}
+
+} // namespace
+
+CString WriteEnvelope(const Json::Value& envelope, const CString& label, const CString& keyPart, bool notify)
+{
+    return NameAndPublish(CompactJson(envelope) + "\n", label, keyPart, notify);
+}
+
+CString WritePacket(LPCTSTR dataType, LPCTSTR aud, LPCTSTR label, const CString& keyPart, Json::Value&& data,
+                    const std::vector<std::pair<const char*, std::string>>& written, const CString& dataKey,
+                    bool notify)
+{
+    Json::Value envelope = CVelDataCommon::MakeSyncHeader(dataType, Json::Value(), aud, dataKey);
+    Json::Value& body = envelope["Data"];
+    body.swap(data);
+    JsonSplices splices;
+    size_t size = 4096;
+    for (const auto& [member, text] : written) {
+        splices.emplace_back(&(body[member] = Json::Value()), &text);
+        size += text.size();
+    }
+    std::string out;
+    out.reserve(size);
+    if (!CompactJsonSpliced(out, envelope, splices)) {
+        // A floating-point number somewhere: jsoncpp writes it, from the
+        // members read back into the tree.
+        const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+        for (const auto& [member, text] : written) {
+            Json::Value value;
+            reader->parse(text.data(), text.data() + text.size(), &value, nullptr);
+            body[member] = std::move(value);
+        }
+        out = CompactJson(envelope);
+    }
+    out += "\n";
+    return NameAndPublish(out, label, keyPart, notify);
 }
 
 CString WritePacket(LPCTSTR dataType, LPCTSTR aud, LPCTSTR label, const CString& keyPart, const Json::Value& data,

@@ -10,6 +10,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vel::packet {
 
@@ -29,6 +31,9 @@ Json::Value MergedRows(const CString& sql);
 // An array of row objects, or null when there is no row.
 Json::Value RowArray(const CString& sql);
 Json::Value RowArray(CppSQLite3Query q);
+// The JSON text of RowArray(q) (as CompactJson writes it), made without the
+// tree: "null" when there is no row.
+std::string RowArrayText(CppSQLite3Query q);
 // The named column of the current row, or "" when the query has none.
 CString Column(CppSQLite3Query& q, LPCTSTR name);
 
@@ -74,6 +79,11 @@ CString WritePacket(LPCTSTR dataType, LPCTSTR aud, LPCTSTR label, const CString&
 // The same for data that is not needed afterwards: it moves into the envelope.
 CString WritePacket(LPCTSTR dataType, LPCTSTR aud, LPCTSTR label, const CString& keyPart, Json::Value&& data,
                     const CString& dataKey, bool notify);
+// And with members of data already written as text (RowArrayText): each
+// named member is written as its text.
+CString WritePacket(LPCTSTR dataType, LPCTSTR aud, LPCTSTR label, const CString& keyPart, Json::Value&& data,
+                    const std::vector<std::pair<const char*, std::string>>& written, const CString& dataKey,
+                    bool notify);
 
 // A packet whose Data is the first row of the query. No row: logs the query
 // followed by notFound and gives 0; a failed write logs failure.

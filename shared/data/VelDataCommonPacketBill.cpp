@@ -24,13 +24,16 @@ int WriteBill(const BillKind& kind, const CString& code, CString& path, int noti
         Log(ran + L"找不到单据！");
         return 0;
     }
-    data["BillData"] = RowArray(db->QueryBound(kind.lines, {code}));
+    // The lists go into the text as they are read, without a tree of them.
+    std::vector<std::pair<const char*, std::string>> lists;
+    lists.emplace_back("BillData", RowArrayText(db->QueryBound(kind.lines, {code})));
     if (kind.lineExtend)
-        data["BillListExtend"] = RowArray(db->QueryBound(L"SELECT * FROM T_BillListExtend WHERE BillID=?", {code}));
-    if (kind.money != nullptr) data["RecData"] = RowArray(db->QueryBound(kind.money, {code}));
+        lists.emplace_back("BillListExtend",
+                           RowArrayText(db->QueryBound(L"SELECT * FROM T_BillListExtend WHERE BillID=?", {code})));
+    if (kind.money != nullptr) lists.emplace_back("RecData", RowArrayText(db->QueryBound(kind.money, {code})));
     if (addMembers) addMembers(data);
 
-    path = WritePacket(kind.dataType, L"U", kind.label, code, std::move(data), dataKey, false);
+    path = WritePacket(kind.dataType, L"U", kind.label, code, std::move(data), lists, dataKey, false);
     if (path.IsEmpty()) {
         Log(L"WRITE C DATA ERROE");
         return 0;

@@ -12,64 +12,52 @@
 #include <algorithm>
 #include <atomic>
 #include <cwchar>
-#include <cwctype>
 #include <functional>
 #include <map>
 #include <string>
 #include <thread>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace vel::packet;
 
 namespace {
 
-// The columns of a query by name, as Column finds them (case does not
-// matter, the first of a name wins), looked up once per query instead of
-// once per row and member.
+using MobColumnMap = std::initializer_list<std::pair<const char*, LPCTSTR>>;
+
+// The map's columns found in the query once (a column it lacks gives ""), so
+// a bill's lines do not look every name up again on every row.
 class MobColumns {
 public:
-    explicit MobColumns(CppSQLite3Query& q)
+    MobColumns(CppSQLite3Query& q, MobColumnMap map)
     {
-        for (int i = 0; i < q.numFields(); ++i) m_names.push_back(Lower(q.fieldName(i).GetString()));
+        std::vector<CString> names;
+        for (int i = 0; i < q.numFields(); ++i) names.push_back(q.fieldName(i));
+        m_at.reserve(map.size());
+        for (const auto& [member, column] : map) {
+            int at = -1;
+            for (int i = 0; i < static_cast<int>(names.size()) && at < 0; ++i)
+                if (names[i].CompareNoCase(column) == 0) at = i;
+            m_at.emplace_back(member, at);
+        }
     }
-    int Index(LPCTSTR name) const
+
+    // Every member a string: the column's text, taken as the engine's UTF-8.
+    void Copy(Json::Value& rec, CppSQLite3Query& q) const
     {
-        const std::wstring key = Lower(name);
-        for (size_t i = 0; i < m_names.size(); ++i)
-            if (m_names[i] == key) return static_cast<int>(i);
-        return -1;
+        for (const auto& [member, at] : m_at) {
+            int len = 0;
+            const unsigned char* text = at < 0 ? nullptr : q.getBlobField(at, len);
+            rec[member] = text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(len))
+                               : std::string();
+        }
     }
 
 private:
-    static std::wstring Lower(const wchar_t* text)
-    {
-        std::wstring out(text);
-        for (wchar_t& c : out) c = static_cast<wchar_t>(std::towlower(c));
-        return out;
-    }
-    std::vector<std::wstring> m_names;
+    std::vector<std::pair<const char*, int>> m_at;
 };
 
-// The engine's own UTF-8 text of the column (what the wide text gives
-// back); NULL or a missing column: "".
-std::string MobText(CppSQLite3Query& q, int index)
-{
-    if (index < 0) return std::string();
-    int len = 0;
-    const unsigned char* text = q.getBlobField(index, len);
-    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(len)) : std::string();
-}
-
-using MobColumnMap = std::initializer_list<std::pair<const char*, LPCTSTR>>;
-
-// Every member a string: the column's text.
-void CopyColumns(Json::Value& rec, CppSQLite3Query& q, const MobColumns& columns, MobColumnMap map)
-{
-    for (const auto& [member, column] : map) rec[member] = MobText(q, columns.Index(column));
-}
-
-void CopyColumns(Json::Value& rec, CppSQLite3Query& q, MobColumnMap map) { CopyColumns(rec, q, MobColumns(q), map); }
+void CopyColumns(Json::Value& rec, CppSQLite3Query& q, MobColumnMap map) { MobColumns(q, map).Copy(rec, q); }
 
 double VelDataCommonPacketMobNumber(CppSQLite3Query& q, LPCTSTR column) { return std::wcstod(Column(q, column).GetString(), nullptr); }
 
@@ -353,12 +341,15 @@ Json::Value CVelDataCommon::MakeMobProdData(CString strProdID, CString strProdIt
     rec["OperateType"] = "U";
     rec["ProdID"] = U8(strProdID);
     rec["ProdItemID"] = U8(strProdItemID);
-    CopyColumns(rec, q,
-                {{"ProdCode", L"ProdCode"}, {"ProdName", L"ProdName"}, {"UnitName", L"UnitName"},
-                 {"InPrice", L"InPrice"}, {"WholeSalePrice", L"WholeSalePrice"}, {"CurStock", L"CurStock"},
-                 {"LowStock", L"LowStock"}, {"Remark", L"Remark"}, {"TypeFlag", L"TypeFlag"},
-                 {"OutPrice", L"SalePrice"}, {"HighStock", L"HightStock"}, {"ProdTypeName", L"ProdTypeFullName"}});
-    rec["ProdExtProp"] = U8(CUtil::GetProdSKUValSpeed(Column(q, L"SKUVal")));
+    // The statement's columns are fixed: found once for every product.
+    static const MobColumns kColumns(
+        q, {{"ProdCode", L"ProdCode"}, {"ProdName", L"ProdName"}, {"UnitName", L"UnitName"},
+            {"InPrice", L"InPrice"}, {"WholeSalePrice", L"WholeSalePrice"}, {"CurStock", L"CurStock"},
+            {"LowStock", L"LowStock"}, {"Remark", L"Remark"}, {"TypeFlag", L"TypeFlag"},
+            {"OutPrice", L"SalePrice"}, {"HighStock", L"HightStock"}, {"ProdTypeName", L"ProdTypeFullName"}});
+    static const int kSKUVal = q.fieldIndex(L"SKUVal");
+    kColumns.Copy(rec, q);
+    rec["ProdExtProp"] = U8(CUtil::GetProdSKUValSpeed(q.getStringField(kSKUVal, L"")));
     q.finalize();
     return rec;
 }
@@ -415,38 +406,38 @@ Json::Value CVelDataCommon::MakeMobSaleBillData(CString strBillCode, int isDelet
         rec["GetAmount"] = U8(VelDataCommonPacketMobMoney(VelDataCommonPacketMobNumber(q, L"GetAmount") + VelDataCommonPacketMobNumber(q, L"RecBillGetAmount")));
         q.finalize();
     }
-    // The product columns are read line by line from the product view's base
-    // tables (same values): joined whole, the view would be built for every
-    // product of the shop.
+    // The product columns come from the product view's base tables (same
+    // values): joined whole, the view would be built for every product of the
+    // shop. A line names its product's item, or no item of a product that has
+    // none; a line naming anything else has no product columns.
     CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
         L"SELECT A.SaleBillCode,A.ID,A.SaleCode,A.SaleItemID,"
-        L"(SELECT CASE WHEN LENGTH(P.SKUID) > 0 AND P.SKUID <> '0' THEN IFNULL(I.ProdItemCode,'') ELSE P.ProdCode END"
-        L" FROM T_Prod P LEFT JOIN T_ProdItem I ON P.ProdID=I.ProdID"
-        L" WHERE P.ProdID=A.SaleCode AND IFNULL(I.ProdItemID,'')=A.SaleItemID) AS ProdCode,"
+        L"CASE WHEN P.ProdID IS NULL THEN NULL WHEN LENGTH(P.SKUID) > 0 AND P.SKUID <> '0'"
+        L" THEN IFNULL(I.ProdItemCode,'') ELSE P.ProdCode END AS ProdCode,"
         L"A.SaleContent,"
-        L"(SELECT IFNULL(I.SKUVal,'') FROM T_Prod P LEFT JOIN T_ProdItem I ON P.ProdID=I.ProdID"
-        L" WHERE P.ProdID=A.SaleCode AND IFNULL(I.ProdItemID,'')=A.SaleItemID) AS SKUVal,"
-        L"(SELECT (P.TypeFlag | IFNULL(I.TypeFlag,0)) FROM T_Prod P LEFT JOIN T_ProdItem I ON P.ProdID=I.ProdID"
-        L" WHERE P.ProdID=A.SaleCode AND IFNULL(I.ProdItemID,'')=A.SaleItemID) AS TypeFlag,"
+        L"CASE WHEN P.ProdID IS NULL THEN NULL ELSE IFNULL(I.SKUVal,'') END AS SKUVal,"
+        L"(P.TypeFlag | IFNULL(I.TypeFlag,0)) AS TypeFlag,"
         L"C.UnitName,A.SaleShowPrice,A.SaleShowCount,A.SaleShowCount*A.SaleShowPrice AS Amount,A.SaleAmount,"
         L"A.Remark,A.SaleDiscountRate,B.DiscountRate FROM T_SaleList A "
         L"LEFT JOIN T_Sale B ON A.SaleBillCode=B.BillCode "
         L"LEFT JOIN T_Unit C ON A.SaleShowUnitCode=C.UnitID "
+        L"LEFT JOIN T_ProdItem I ON I.ProdID=A.SaleCode AND I.ProdItemID=A.SaleItemID "
+        L"LEFT JOIN T_Prod P ON P.ProdID=A.SaleCode AND (I.ProdID IS NOT NULL OR (A.SaleItemID='' AND NOT EXISTS"
+        L" (SELECT 1 FROM T_ProdItem X WHERE X.ProdID=A.SaleCode))) "
         L"WHERE A.SaleBillCode=? AND A.IsSystem=0",
         {strBillCode});
-    const MobColumns columns(q);
-    const int skuVal = columns.Index(L"SKUVal");
+    const MobColumns columns(q, {{"BillCode", L"SaleBillCode"}, {"SaleItemID", L"ID"}, {"ProdID", L"SaleCode"},
+                                 {"ProdItemID", L"SaleItemID"}, {"ProdCode", L"ProdCode"}, {"ProdName", L"SaleContent"},
+                                 {"ProdTypeFlag", L"TypeFlag"}, {"UnitName", L"UnitName"}, {"Price", L"SaleShowPrice"},
+                                 {"Num", L"SaleShowCount"}, {"Amount", L"Amount"}, {"DiscountAmount", L"SaleAmount"},
+                                 {"Remark", L"Remark"}, {"SaleDiscountRate", L"SaleDiscountRate"},
+                                 {"DiscountRate", L"DiscountRate"}});
+    const int skuVal = q.fieldIndex(L"SKUVal");
     for (; !q.eof(); q.nextRow()) {
         Json::Value item(Json::objectValue);
-        CopyColumns(item, q, columns,
-                    {{"BillCode", L"SaleBillCode"}, {"SaleItemID", L"ID"}, {"ProdID", L"SaleCode"},
-                     {"ProdItemID", L"SaleItemID"}, {"ProdCode", L"ProdCode"}, {"ProdName", L"SaleContent"},
-                     {"ProdTypeFlag", L"TypeFlag"}, {"UnitName", L"UnitName"}, {"Price", L"SaleShowPrice"},
-                     {"Num", L"SaleShowCount"}, {"Amount", L"Amount"}, {"DiscountAmount", L"SaleAmount"},
-                     {"Remark", L"Remark"}, {"SaleDiscountRate", L"SaleDiscountRate"},
-                     {"DiscountRate", L"DiscountRate"}});
-        item["ProdExtProp"] = U8(CUtil::GetProdSKUValSpeed(CString(MobText(q, skuVal))));
-        rec["items"].append(item);
+        columns.Copy(item, q);
+        item["ProdExtProp"] = U8(CUtil::GetProdSKUValSpeed(q.getStringField(skuVal, L"")));
+        rec["items"].append(std::move(item));
     }
     q.finalize();
     return rec;
@@ -489,17 +480,15 @@ Json::Value CVelDataCommon::MakeMobPurBillData(CString strBillCode, int isDelete
         L"LEFT JOIN T_Unit C ON A.ProdShowUnitCode=C.UnitID "
         L"WHERE A.PurBillCode=? AND A.IsSystem=0",
         {strBillCode});
-    const MobColumns columns(q);
-    const int skuVal = columns.Index(L"SKUVal");
     for (; !q.eof(); q.nextRow()) {
         Json::Value item(Json::objectValue);
-        CopyColumns(item, q, columns,
+        CopyColumns(item, q,
                     {{"BillCode", L"PurBillCode"}, {"PurItemID", L"ID"}, {"ProdCode", L"ProdCode"},
                      {"ProdName", L"ProdName"}, {"UnitName", L"UnitName"}, {"Price", L"ProdShowPrice"},
                      {"Num", L"ProdShowCount"}, {"Amount", L"Amount"}, {"DiscountAmount", L"ProdAmount"},
                      {"Remark", L"Remark"}, {"ProdTypeFlag", L"TypeFlag"}, {"ProdID", L"LineProdID"},
                      {"ProdItemID", L"ProdItemID"}});
-        item["ProdExtProp"] = U8(CUtil::GetProdSKUValSpeed(CString(MobText(q, skuVal))));
+        item["ProdExtProp"] = U8(CUtil::GetProdSKUValSpeed(Column(q, L"SKUVal")));
         rec["items"].append(item);
     }
     q.finalize();
@@ -524,11 +513,10 @@ Json::Value CVelDataCommon::MakeMobRecPayData(CString strRecCode, int isDelete)
         L"LEFT JOIN T_Project C ON B.ProjectID=C.ID LEFT JOIN T_Account D ON B.AccountID=D.AccID "
         L"WHERE A.RecCode=? AND A.BillType NOT IN(7,8,15,16) AND IFNULL(B.ProjectID,0) NOT IN(3,4,19)",
         {strRecCode});
-    const MobColumns columns(q);
     for (; !q.eof(); q.nextRow()) {
         Json::Value rec(Json::objectValue);
         rec["OperateType"] = "U";
-        CopyColumns(rec, q, columns,
+        CopyColumns(rec, q,
                     {{"RecPayID", L"ID"}, {"RecPayCode", L"RecCode"}, {"BillCode", L"BillCode"},
                      {"BillType", L"BillType"}, {"CompanyName", L"CompanyName"}, {"BillAmount", L"BillAmount"},
                      {"RecDate", L"RecDate"}, {"UserName", L"UserName"}, {"Remark", L"Remark"},

@@ -116,6 +116,14 @@ struct Run {
                       it.p.costPrice, it.p.wholeSalePrice, it.p.hightStock, it.p.lowStock, it.remark, now, it.prodSup,
                       it.status, it.prodItemID});
         Need(db.SaveProdSKU(it.prodItemID, it.skuVal), L"SaveProdSKU");
+        if (it.status == L"0") {
+            // Deleted on its origin, which emptied the item and summed its
+            // product's stock over the items left.
+            db.ExecBound(L"UPDATE T_ProdItem SET CurStock=0 WHERE ProdItemID=?", {it.prodItemID});
+            db.ExecBound(L"UPDATE T_Prod SET CurStock=(SELECT IFNULL(SUM(CurStock),0) FROM T_ProdItem WHERE ProdID=? "
+                         L"AND Status='1') WHERE ProdID=?",
+                         {prod.prodID, prod.prodID});
+        }
         UnitPrices(prod.prodID, prod.unitID, it.p);
         if (Differs(old.costPrice, it.p.costPrice, 0.0001)) {
             CString remark;
@@ -208,6 +216,8 @@ struct Run {
                      {r.prodCode, name, r.searchCode, r.typeID, r.skuID, r.p.inPrice, r.p.salePrice, r.p.costPrice,
                       r.p.wholeSalePrice, r.p.hightStock, r.p.lowStock, r.checkStock, r.remark, r.status, now,
                       r.prodSup, r.typeFlag, r.prodID});
+        // Deleted on its origin, which emptied its stock.
+        if (r.status == L"0") db.ExecBound(L"UPDATE T_Prod SET CurStock=0 WHERE ProdID=?", {r.prodID});
         UnitPrices(r.prodID, r.unitID, r.p);
         if (Differs(old.costPrice, r.p.costPrice, 0.00000001)) {
             CString remark;

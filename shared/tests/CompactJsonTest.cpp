@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -98,6 +99,44 @@ TEST(CompactJsonTest, RandomTreesGiveTheSameBytes)
     for (int i = 0; i < 2000; ++i) {
         const Json::Value v = RandomValue(rnd, 0);
         ASSERT_EQ(vel::packet::CompactJson(v), Reference(v)) << "tree " << i;
+    }
+}
+
+// Commas that separate elements or members in the tree.
+size_t Separators(const Json::Value& v)
+{
+    if (!v.isArray() && !v.isObject()) return 0;
+    size_t n = v.size() > 0 ? v.size() - 1 : 0;
+    for (const Json::Value& child : v) n += Separators(child);
+    return n;
+}
+
+// The suite's layout: the writer's text with a CR LF after each separating
+// comma and at the end. A raw CR LF can only be layout: the writer escapes
+// both inside strings.
+TEST(CompactJsonTest, SuiteLayoutBreaksAfterEachSeparator)
+{
+    std::mt19937 rnd(2027);
+    std::vector<Json::Value> trees = {Json::Value(), Json::Value(0.5),
+                                      Object({{"a,b", Json::Value("x,\r\ny")}, {"r", 1.25}, {"n", Json::Value()}})};
+    for (int i = 0; i < 500; ++i) trees.push_back(RandomValue(rnd, 0));
+    for (size_t i = 0; i < trees.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::string text = vel::packet::SuiteJson(trees[i]);
+        std::string joined;
+        size_t breaks = 0;
+        for (size_t at = 0; at < text.size(); ++at) {
+            if (text.compare(at, 2, "\r\n") == 0) {
+                ++breaks;
+                const bool last = at + 2 == text.size();
+                EXPECT_TRUE(last || (at > 0 && text[at - 1] == ',')) << at;
+                ++at;
+                continue;
+            }
+            joined += text[at];
+        }
+        EXPECT_EQ(joined, Reference(trees[i]));
+        EXPECT_EQ(breaks, Separators(trees[i]) + 1);
     }
 }
 

@@ -2,7 +2,9 @@
 // data key, text that must survive the trip, transactions and failed writes.
 #include "PacketTestFixture.h"
 
+#include "CompactJson.h"
 #include "DBAdapter.h"
+#include "VelDataCommonPacket.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -336,6 +338,61 @@ TEST_F(PacketFrameTest, KeysFromAnotherMachineStayInTheFolder)
     ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"..\\..\\evil/x", L""), 1);
     EXPECT_EQ(Files(), std::vector<std::string>{"M01_CUST_.._.._evil_x_1.json"});
     EXPECT_EQ(Packet("M01_CUST_")["Data"]["CustCode"], "..\\..\\evil/x");
+}
+
+// The lists of a bill packet are written straight from the rows: the text
+// must be the bytes the tree of the same rows gives.
+TEST_F(PacketFrameTest, ListTextIsTheBytesOfTheRowTree)
+{
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    db.ExecDML(L"CREATE TABLE T_RowTextCase(b TEXT, c TEXT, ab TEXT, a TEXT, 名称 TEXT, n INTEGER, r REAL, x BLOB)");
+    db.ExecDML(L"INSERT INTO T_RowTextCase VALUES('q\"\\','大\n\t',NULL,'',x'e8b4a7',-12,0.1,x'610062')");
+    db.ExecDML(L"INSERT INTO T_RowTextCase VALUES('\x01\x1f',char(127),'ab','a',NULL,9223372036854775807,1e300,NULL)");
+    const struct {
+        const wchar_t* name;
+        const wchar_t* sql;
+    } cases[] = {
+        {L"names sorted by their bytes, every kind of value", L"SELECT b, c AS B, ab, a, 名称, n, r, x FROM T_RowTextCase"},
+        {L"no row", L"SELECT * FROM T_RowTextCase WHERE n=0"},
+        {L"the same name twice: the last column counts", L"SELECT a, b AS a, n, r AS n FROM T_RowTextCase"},
+        {L"one column", L"SELECT 名称 FROM T_RowTextCase"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.name).ToUtf8());
+        EXPECT_EQ(packet::RowArrayText(db.ExecQuery(c.sql)), packet::CompactJson(packet::RowArray(db.ExecQuery(c.sql))));
+    }
+}
+
+// Lists given as text land in the packet as the tree would have put them,
+// also when the rest holds a number only jsoncpp's writer formats.
+TEST_F(PacketFrameTest, PacketWithListsAsTextIsTheSameFile)
+{
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    db.ExecDML(L"CREATE TABLE T_ListCase(k TEXT, v REAL)");
+    db.ExecDML(L"INSERT INTO T_ListCase VALUES('甲',1.5),('\"乙\"',NULL)");
+    const LPCTSTR rows = L"SELECT * FROM T_ListCase";
+    const LPCTSTR none = L"SELECT * FROM T_ListCase WHERE 0";
+    for (const Json::Value& extra : {Json::Value("1"), Json::Value(0.25)}) {
+        SCOPED_TRACE(extra.toStyledString());
+        Json::Value head(Json::objectValue);
+        head["Code"] = "XS1";
+        head["IsNew"] = extra;
+        Json::Value tree = head;
+        tree["BillData"] = packet::RowArray(db.ExecQuery(rows));
+        tree["RecData"] = packet::RowArray(db.ExecQuery(none));
+        ASSERT_FALSE(packet::WritePacket(L"SALEBILL", L"U", L"SALEBILL", L"T", std::move(tree), L"", false).IsEmpty());
+        const std::vector<std::pair<const char*, std::string>> lists = {
+            {"BillData", packet::RowArrayText(db.ExecQuery(rows))}, {"RecData", packet::RowArrayText(db.ExecQuery(none))}};
+        ASSERT_FALSE(packet::WritePacket(L"SALEBILL", L"U", L"SALEBILL", L"L", std::move(head), lists, L"", false).IsEmpty());
+        std::string treeFile, listFile;
+        Packet("M01_SALEBILL_T_", &treeFile);
+        Packet("M01_SALEBILL_L_", &listFile);
+        const std::string bytes = ReadFileBytes(UpFolder() + "/" + treeFile);
+        EXPECT_NE(bytes.find("\"BillData\":[{"), std::string::npos);
+        EXPECT_EQ(ReadFileBytes(UpFolder() + "/" + listFile), bytes);
+        std::filesystem::remove(UpFolder() + "/" + treeFile);
+        std::filesystem::remove(UpFolder() + "/" + listFile);
+    }
 }
 
 } // namespace

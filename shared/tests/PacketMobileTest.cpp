@@ -134,16 +134,21 @@ TEST_F(PacketMobileTest, ProductRecordsCarryTheProductViewsValues)
         L"('S2','J1','B002-1','红,L',11,12,13,14,15,16,'款一',8,'1'),"
         L"('S2','J2',NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL),"
         L"('S2','J3','B002-3','蓝','','','','','','','',0,'0'),"
-        L"('S3','J4','B003-4','绿',1,1,1,1,1,1,'',0,'1')",
+        L"('S3','J4','B003-4','绿',1,1,1,1,1,1,'',0,'1'),"
+        L"('S8','J8','B008-8','紫',1,1,1,1,1,1,'',8,'1')",
         L"INSERT INTO T_Sale(SaleID,BillCode,CompanyCode,CompanyName,IsSystem) VALUES (6,'XS9','C1','张三',0)",
         L"INSERT INTO T_SaleList(ID,SaleBillCode,CompanyCode,SaleCode,SaleItemID,SaleContent,IsSystem) VALUES "
         L"(21,'XS9','C1','S0','','a',0),(22,'XS9','C1','S1','','b',0),(23,'XS9','C1','S2','J1','c',0),"
         L"(24,'XS9','C1','S2','J2','d',0),(25,'XS9','C1','S2','J3','e',0),(26,'XS9','C1','S2','','f',0),"
-        L"(27,'XS9','C1','S3','J4','g',0),(28,'XS9','C1','S9','','h',0),(29,'XS9','C1','P1','I1','i',0)",
+        L"(27,'XS9','C1','S3','J4','g',0),(28,'XS9','C1','S9','','h',0),(29,'XS9','C1','P1','I1','i',0),"
+        L"(30,'XS9','C1','S1','J9','j',0),(31,'XS9','C1','S8','J8','k',0)",
     });
     const std::pair<const wchar_t*, const wchar_t*> cases[] = {
         {L"S0", L""}, {L"S1", L""}, {L"S2", L"J1"}, {L"S2", L"J2"}, {L"S2", L"J3"},
-        {L"S2", L""}, {L"S3", L"J4"}, {L"S9", L""}, {L"P1", L"I1"}, {L"P2", L""},
+        {L"S2", L""}, {L"S3", L"J4"}, {L"S9", L""}, {L"P1", L"I1"},
+        {L"S1", L"J9"},  // an item named on a product that has none
+        {L"S8", L"J8"},  // an item whose product is gone
+        {L"P2", L""},
     };
     const Json::Value bill = CVelDataCommon::MakeMobSaleBillData(L"XS9", 0);
     ASSERT_EQ(bill["items"].size(), std::size(cases) - 1);

@@ -117,6 +117,51 @@ TEST_F(SyncApplyTest, ProductDeletionOnTheHostIsPassedOnOnceUnderTheReceivedKey)
     }
 }
 
+// A product deleted on its origin keeps its row there, marked and emptied of
+// stock: the receiver empties it too, and one item of several deleted leaves
+// the product the stock of the others.
+TEST_F(SyncApplyTest, AProductDeletedOnItsOriginHoldsNoStockHere)
+{
+    for (Machine* m : {&m_host, &m_client}) {
+        Use(*m);
+        Seed({L"INSERT INTO T_Prod(ProdID,ProdName,UnitID,SKUID,CurStock,Status) VALUES ('D2','删品','111','',5,'1'),"
+              L"('D3','删衣','111','SK',7,'1')",
+              L"INSERT INTO T_ProdItem(ProdID,ProdItemID,ProdItemCode,SKUID,SKUVal,CurStock,Status) VALUES "
+              L"('D3','D3A','A','SK','红',3,'1'),('D3','D3B','B','SK','蓝',4,'1')"});
+    }
+    const wchar_t* const items = L"SELECT (SELECT group_concat(s) FROM (SELECT Status||':'||CAST(CurStock AS INT) AS s "
+                                 L"FROM T_ProdItem WHERE ProdID='D3' ORDER BY ProdItemID))||'/'||(SELECT "
+                                 L"Status||':'||CAST(CurStock AS INT) FROM T_Prod WHERE ProdID='D3')";
+    struct Case {
+        const char* what;
+        std::function<BOOL(CProductBLL&, CString&)> remove;
+        const wchar_t* check;
+        const wchar_t* expected;
+    } cases[] = {
+        {"without items", [](CProductBLL& p, CString& e) { return p.DeleteProd(L"D2", e); },
+         L"SELECT Status||':'||CAST(CurStock AS INT) FROM T_Prod WHERE ProdID='D2'", L"0:0"},
+        {"one of two items", [](CProductBLL& p, CString& e) { return p.DeleteProdItem(L"D3", L"D3A", e); }, items,
+         L"0:0,1:4/1:4"},
+        {"with items", [](CProductBLL& p, CString& e) { return p.DeleteProd(L"D3", e); }, items, L"0:0,0:0/0:0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Use(m_client);
+        CProductBLL prod;
+        CString error;
+        db().BeginTransaction();
+        ASSERT_TRUE(c.remove(prod, error)) << error.ToUtf8();
+        db().CommitTransaction();
+        EXPECT_EQ(Scalar(c.check), c.expected);
+        const std::vector<CarriedPacket> sent = TakePackets();
+        ASSERT_FALSE(OfKind(sent, "PROD").empty());
+        Use(m_host);
+        ASSERT_EQ(ApplyAll(sent), 0) << CString(LogText().c_str()).ToUtf8();
+        EXPECT_EQ(Scalar(c.check), c.expected);
+        TakePackets();
+    }
+}
+
 TEST_F(SyncApplyTest, ProductBaseDataOfEveryKindReachesTheHost)
 {
     Use(m_client);

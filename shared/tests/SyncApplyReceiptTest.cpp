@@ -31,7 +31,9 @@ protected:
                // Points are booked by each machine's own points rule.
                Rows(L"T_Customer", {L"ID", L"CreateDate", L"LastUpdateDate", L"UpdateDate", L"CurScore"}) +
                Rows(L"T_Sale", {L"SaleID", L"ClientBillCode", L"ClientNo", L"IsClient", L"CreateDate",
-                                L"LastUpdateDate", L"UpdateDate"});
+                                L"LastUpdateDate", L"UpdateDate"}) +
+               Rows(L"T_Purchase", {L"PurID", L"ClientBillCode", L"ClientNo", L"IsClient", L"CreateDate",
+                                    L"LastUpdateDate", L"UpdateDate"});
     }
     static CarriedPacket WithKey(CarriedPacket p, const char* dataKey)
     {
@@ -53,6 +55,12 @@ TEST_F(SyncApplyReceiptTest, EveryKindMovesTheSameMoneyOnTheOtherMachine)
          [] { CVelDataCommon::SaveBillReceipt(5, L"", L"", L"现金", L"其它收入", L"2024-05-02", L"房租", L"", 20); }},
         {"other expense",
          [] { CVelDataCommon::SaveBillReceipt(6, L"", L"", L"银行", L"办公用品", L"2024-05-02", L"纸", L"", 7.5); }},
+        // Without an item (or account): booked on the default, whose name
+        // the line leaves empty here as there.
+        {"transfer out",
+         [] { CVelDataCommon::SaveBillReceipt(14, L"", L"", L"", L"", L"2024-05-07", L"转出", L"", -12); }},
+        {"transfer in",
+         [] { CVelDataCommon::SaveBillReceipt(13, L"", L"", L"现金", L"", L"2024-05-07", L"转入", L"", 12); }},
         {"customer deposit",
          [&cust] {
              CString acc = L"现金";
@@ -63,6 +71,26 @@ TEST_F(SyncApplyReceiptTest, EveryKindMovesTheSameMoneyOnTheOtherMachine)
         {"sale bill paid in part",
          [this] {
              Save({.get = 30}, {SaleLineSpec{}, SaleLineSpec{}}, {{L"现金", L"20", L"1"}, {L"银行", L"10", L"2"}});
+         }},
+        // The head names the bill, its amount and what it still owed.
+        {"sale bill paid later",
+         [this, &cust] {
+             const CString id = Save({}, {SaleLineSpec{.showCount = 2}});
+             CString error;
+             cust.SaveSaleReceipt(L"顾客", id, L"", 1, L"尾款", error, L"老板", L"2024-05-12", Json::Value(), 15, 0);
+         }},
+        {"purchase bill paid later",
+         [this] {
+             CSupplierBll sup;
+             CString error;
+             db().BeginTransaction();
+             const CString id = sup.SavePurBill(
+                 error, {L"0", L"", L"供应商", L"2024-03-05", L"", L"", L"老板", L"20", L"1", L"20", L"0", L"0"},
+                 {{L"苹果", L"", L"个", L"个", L"1", L"2", L"2", L"10", L"10", L"1", L"10", L"20", L"", L"", L"", L"P1",
+                   L"", L"", L"", L"", L""}},
+                 {}, Json::Value());
+             sup.SavePurPayment(L"供应商", id, L"", L"付款", error, L"老板", L"2024-03-06", Json::Value(), 5, 0);
+             db().CommitTransaction();
          }},
     };
     for (const auto& c : cases) {

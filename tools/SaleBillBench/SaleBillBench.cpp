@@ -146,10 +146,15 @@ void WritePlain(CDBAdapter& db, const std::vector<BenchLine>& lines, int n)
         line.bind(11, l.price * 0.6);
         line.execDML();
         const long long lineID = c.lastRowId();
-        CppSQLite3Statement& stock = l.item.IsEmpty() ? prodStock : itemStock;
-        stock.bind(1, l.count);
-        stock.bind(2, l.item.IsEmpty() ? ProdID(l.prod) : l.item);
-        stock.execDML();
+        // An item's product carries the stock of its items: both rows change.
+        if (!l.item.IsEmpty()) {
+            itemStock.bind(1, l.count);
+            itemStock.bind(2, l.item);
+            itemStock.execDML();
+        }
+        prodStock.bind(1, l.count);
+        prodStock.bind(2, ProdID(l.prod));
+        prodStock.execDML();
         ledger.bind(1, code);
         ledger.bind(2, ProdID(l.prod));
         ledger.bind(3, l.item);

@@ -172,6 +172,11 @@ void DrawGlyph(QPainter& p, const QString& glyph, QRectF r, const QColor& ink, c
     } else if (glyph == "person") {
         p.drawEllipse(QRectF(c.x() - a * 0.5, c.y() - a, a, a));
         p.drawArc(QRectF(c.x() - a, c.y() + a * 0.1, 2 * a, 2 * a), 0, 180 * 16);
+    } else if (glyph == "box") {
+        // A parcel: body, lid and the tape over both.
+        p.drawRect(QRectF(c.x() - a, c.y() - a * 0.45, 2 * a, a * 1.45));
+        p.drawRect(QRectF(c.x() - a * 1.15, c.y() - a, 2.3 * a, a * 0.55));
+        p.drawLine(QPointF(c.x(), c.y() - a), QPointF(c.x(), c.y() + a));
     } else if (glyph == "phone") {
         p.drawRoundedRect(QRectF(c.x() - a * 0.6, c.y() - a, a * 1.2, 2 * a), 2, 2);
     } else if (glyph == "camera") {
@@ -223,6 +228,13 @@ void DrawIcon(QPainter& p, const Entry& e, const QString& name)
     }
     if (glyph == "slot") {
         DrawGlyph(p, glyph, r, kChrome, name);
+        return;
+    }
+    if (role == "placeholder") {
+        // Stands in for a picture nobody has chosen: quiet, so that a page of
+        // them does not shout.
+        RoundRect(p, r, QColor(0xEB, 0xEF, 0xF4), QColor(0xD5, 0xDC, 0xE5), std::max(kRadius, e.w / 8));
+        DrawGlyph(p, glyph, r.adjusted(e.w * 0.06, e.h * 0.06, -e.w * 0.06, -e.h * 0.06), QColor(0x9A, 0xA6, 0xB5), name);
         return;
     }
     if (role == "chrome") {

@@ -204,7 +204,7 @@ DialogTemplate CDBBackUpDlg::GetTemplate() const
 {
     DialogTemplate t = PixelTemplate(560, 340, L"数据备份");
     t.items = {
-        {L"EDIT", L"", IDC_FOLDER, CRect(20, 110, 400, 134), WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL},
+        {L"EDIT", L"", IDC_FOLDER, CRect(20, 110, 400, 134), WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE},
         {L"BUTTON", L"浏览", IDC_BROWSE, CRect(410, 110, 470, 134), WS_VISIBLE | WS_TABSTOP},
         {L"STATIC", L"", IDC_LASTLOCAL, CRect(20, 150, 540, 168), WS_VISIBLE},
         {L"BUTTON", L"开始本地备份", IDC_START, CRect(20, 185, 140, 215), WS_VISIBLE | WS_TABSTOP},
@@ -353,7 +353,7 @@ DialogTemplate CDBRestoreDlg::GetTemplate() const
 {
     DialogTemplate t = PixelTemplate(560, 400, L"数据恢复");
     t.items = {
-        {L"EDIT", L"", IDC_FILE, CRect(20, 75, 400, 99), WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL},
+        {L"EDIT", L"", IDC_FILE, CRect(20, 75, 400, 99), WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE},
         {L"BUTTON", L"浏览", IDC_BROWSE, CRect(410, 75, 470, 99), WS_VISIBLE | WS_TABSTOP},
         {L"BUTTON", L"开始本地备份恢复", IDC_START, CRect(20, 112, 160, 142), WS_VISIBLE | WS_TABSTOP},
         {L"STATIC", L"从云服务器下载您的云备份数据，选择一份恢复。", IDC_CLOUDTEXT, CRect(20, 195, 540, 213), WS_VISIBLE},

@@ -53,7 +53,7 @@ DialogTemplate CExtendSetDlg::GetTemplate() const
     t.caption = L"扩展信息设置";
     t.items = {
         {L"STATIC", L"名称", IDC_LABEL_FIRST, CRect(0, 0, 30, 16), WS_VISIBLE},
-        {L"EDIT", L"", IDC_NAME, CRect(0, 0, 100, 25), WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL},
+        {L"EDIT", L"", IDC_NAME, CRect(0, 0, 100, 25), WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE},
         {L"STATIC", L"类别", IDC_LABEL_FIRST + 1, CRect(0, 0, 30, 16), WS_VISIBLE},
         {L"STATIC", L"小数位数", IDC_LABEL_FIRST + 2, CRect(0, 0, 50, 16), WS_VISIBLE},
         {L"EDIT", L"", IDC_DECIMALS, CRect(0, 0, 100, 25), WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL},

@@ -98,7 +98,7 @@ DialogTemplate CSaleListDlg::GetTemplate() const
              {2199, L"类型"}, {2093, L"客户"}, {2116, L"销售员"}, {2084, L"货品"}, {2063, L"日期"}, {2087, L"至"}})
         t.items.push_back({L"STATIC", text, id, CRect(0, 0, 25, 16), vis});
     t.items.push_back({L"STATIC", L"", IDC_PERIOD, CRect(0, 0, 200, 16), vis});
-    t.items.push_back({L"EDIT", L"", IDC_KEY, CRect(0, 0, 100, 23), vis | WS_TABSTOP | ES_AUTOHSCROLL});
+    t.items.push_back({L"EDIT", L"", IDC_KEY, CRect(0, 0, 100, 23), vis | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE});
     t.items.push_back({L"BUTTON", L"查询(&S)", IDC_QUERY, CRect(0, 0, 70, 25), vis | WS_TABSTOP});
     t.items.push_back({L"BUTTON", L"显示销售明细", IDC_DETAIL, CRect(0, 0, 100, 16), vis | BS_AUTOCHECKBOX});
     t.items.push_back({L"BUTTON", L"有欠款", IDC_OWE, CRect(0, 0, 60, 16), vis | BS_AUTOCHECKBOX});

@@ -107,8 +107,8 @@ DialogTemplate CVelBillEditDLg::GetTemplate() const
     for (UINT id : {IDC_COUNT, IDC_PRICE, IDC_RATE, IDC_DISCPRICE, IDC_AMOUNT, IDC_COST, IDC_BONUS, IDC_SECCOUNT,
                     IDC_SECPRICE, IDC_SECAMOUNT, IDC_ADDAMT, IDC_FREEAMT, IDC_DEDUCT})
         t.items.push_back({L"EDIT", L"", id, CRect(0, 0, 60, 23), edit | ES_RIGHT});
-    t.items.push_back({L"EDIT", L"", IDC_REMARK, CRect(0, 0, 60, 23), edit});
-    t.items.push_back({L"EDIT", L"", IDC_SNO, CRect(0, 0, 60, 23), edit});
+    t.items.push_back({L"EDIT", L"", IDC_REMARK, CRect(0, 0, 60, 23), edit, WS_EX_CLIENTEDGE});
+    t.items.push_back({L"EDIT", L"", IDC_SNO, CRect(0, 0, 60, 23), edit, WS_EX_CLIENTEDGE});
     t.items.push_back({L"BUTTON", L"...", IDC_SNOBTN, CRect(0, 0, 25, 23), vis});
     t.items.push_back({L"BUTTON", L"", IDC_PREV, CRect(0, 0, 28, 26), vis});
     t.items.push_back({L"BUTTON", L"1/1", IDC_POS, CRect(0, 0, 40, 26), vis});

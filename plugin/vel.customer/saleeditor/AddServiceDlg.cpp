@@ -55,7 +55,7 @@ DialogTemplate CAddServiceDlg::GetTemplate() const
     label(L"金额：", 2104, CRect(530, 44, 570, 64));
     t.items.push_back({L"EDIT", L"0.00", IDC_AMOUNT, CRect(570, 40, 640, 64), num | ES_READONLY});
     label(L"备注：", 2105, CRect(20, 78, 90, 98));
-    t.items.push_back({L"EDIT", L"", IDC_REMARK, CRect(90, 74, 564, 98), edit});
+    t.items.push_back({L"EDIT", L"", IDC_REMARK, CRect(90, 74, 564, 98), edit, WS_EX_CLIENTEDGE});
     t.items.push_back({L"BUTTON", L"添加", IDC_ADD, CRect(580, 74, 640, 98), vis | WS_TABSTOP});
     const wchar_t* const names[] = {L"药费：", L"其他：", L"合计金额：", L"扣充值卡：", L"刷银行卡：", L"收取现金："};
     const UINT ids[] = {IDC_FEE, IDC_OTHER, IDC_TOTAL, IDC_STORED, IDC_CARD, IDC_CASH};

@@ -53,7 +53,7 @@ DialogTemplate CNewSaleDlg::GetTemplate() const
         t.items.push_back({L"STATIC", text, id, CRect(0, 0, 40, 16), vis});
     for (UINT id : {IDC_PRICE, IDC_QTY, IDC_AMOUNT, IDC_DISCOUNT, IDC_DISCAMT, IDC_RECEIVED})
         t.items.push_back({L"EDIT", L"", id, CRect(0, 0, 60, 23), vis | WS_TABSTOP | ES_AUTOHSCROLL});
-    t.items.push_back({L"EDIT", L"", IDC_REMARK, CRect(0, 0, 100, 23), vis | WS_TABSTOP | ES_AUTOHSCROLL});
+    t.items.push_back({L"EDIT", L"", IDC_REMARK, CRect(0, 0, 100, 23), vis | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE});
     t.items.push_back({L"BUTTON", L"添加", IDC_SAVE, CRect(0, 0, 60, 23), vis | WS_TABSTOP});
     t.items.push_back({L"BUTTON", L"清空", IDC_CLEAR, CRect(0, 0, 60, 23), vis | WS_TABSTOP});
     return t;

@@ -135,8 +135,8 @@ DialogTemplate CSaleBillDlg::GetTemplate() const
     t.items.push_back({L"EDIT", L"", IDC_EXRATE_EDIT, CRect(0, 0, 60, 22), WS_CHILD | WS_TABSTOP});
     for (UINT id : {IDC_RATE, IDC_DISCAMT, IDC_DOSES, IDC_RECEIVED})
         t.items.push_back({L"EDIT", L"", id, CRect(0, 0, 100, 22), edit});
-    t.items.push_back({L"EDIT", L"", IDC_REMARK, CRect(0, 0, 200, 22), edit});
-    t.items.push_back({L"EDIT", L"", IDC_ADDR, CRect(0, 0, 200, 22), edit});
+    t.items.push_back({L"EDIT", L"", IDC_REMARK, CRect(0, 0, 200, 22), edit, WS_EX_CLIENTEDGE});
+    t.items.push_back({L"EDIT", L"", IDC_ADDR, CRect(0, 0, 200, 22), edit, WS_EX_CLIENTEDGE});
     t.items.push_back({L"EDIT", L"", IDC_HIDDEN, CRect(-20, -20, -10, -10), WS_CHILD | WS_VISIBLE});
     t.items.push_back({L"BUTTON", L"", IDC_ADDLINE, CRect(0, 0, 152, 53), vis});
     t.items.push_back({L"BUTTON", L"其他信息", IDC_INFO, CRect(0, 0, 70, 24), vis});

@@ -11,6 +11,7 @@
 #include "pos/PosHeldBill.h"
 #include "salebill/CustSalePBTempListDlg.h"
 
+#include <algorithm>
 #include <cwchar>
 
 namespace {
@@ -314,8 +315,12 @@ void CSaleTouchScPosBill::OnPaint()
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(RGB(255, 255, 255));
     CFont* old = dc.SelectObject(&m_titleFont);
-    CRect title(titleLeft, T + 8, titleLeft + 95, T + 22);
-    dc.DrawText(L"Brenmora-收银台", &title, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    // The band's 95 pixels were measured for a shorter program name: the
+    // title gets what its text needs, so the name is never cut.
+    const CString titleText = L"Brenmora-收银台";
+    const int titleWidth = std::max(95, static_cast<int>(dc.GetTextExtent(titleText).cx) + 4);
+    CRect title(titleLeft, T + 8, titleLeft + titleWidth, T + 22);
+    dc.DrawText(titleText, &title, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
     dc.SelectObject(&m_editFont);
     m_rcGreeting = CRect(title.right + 5, T + 8, title.right + 355, T + 22);
     const COleDateTime now = COleDateTime::GetCurrentTime();

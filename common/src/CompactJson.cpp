@@ -1,0 +1,148 @@
+#include "CompactJson.h"
+
+namespace vel::packet {
+
+void AppendJsonString(std::string& out, const char* text, size_t length)
+{
+    static const char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (size_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                out += "\\u00";
+                out += kHex[c >> 4];
+                out += kHex[c & 15];
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    out += '"';
+}
+
+namespace {
+
+// How a tree is written: its spliced values, and what separates elements
+// and members.
+struct CompactJsonStyle {
+    const JsonSplices& splices;
+    const char* comma;
+};
+
+// False when the value holds something only jsoncpp's own writer formats
+// (a floating-point number).
+bool Append(std::string& out, const Json::Value& v, const CompactJsonStyle& style)
+{
+    const JsonSplices& splices = style.splices;
+    for (const auto& [at, text] : splices) {
+        if (at == &v) {
+            out += *text;
+            return true;
+        }
+    }
+    switch (v.type()) {
+    case Json::nullValue: out += "null"; return true;
+    case Json::booleanValue: out += v.asBool() ? "true" : "false"; return true;
+    case Json::intValue: out += std::to_string(v.asLargestInt()); return true;
+    case Json::uintValue: out += std::to_string(v.asLargestUInt()); return true;
+    case Json::realValue: return false;
+    case Json::stringValue: {
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        // A string value without a text is written as nothing, as jsoncpp does.
+        if (v.getString(&begin, &end)) AppendJsonString(out, begin, static_cast<size_t>(end - begin));
+        return true;
+    }
+    case Json::arrayValue: {
+        out += '[';
+        for (Json::ArrayIndex i = 0; i < v.size(); ++i) {
+            if (i > 0) out += style.comma;
+            if (!Append(out, v[i], style)) return false;
+        }
+        out += ']';
+        return true;
+    }
+    case Json::objectValue: {
+        out += '{';
+        bool first = true;
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            if (!first) out += style.comma;
+            first = false;
+            const char* end = nullptr;
+            const char* name = it.memberName(&end);
+            AppendJsonString(out, name, static_cast<size_t>(end - name));
+            out += ':';
+            if (!Append(out, *it, style)) return false;
+        }
+        out += '}';
+        return true;
+    }
+    }
+    return false;
+}
+
+// jsoncpp's compact text with the suite's line breaks; commas inside strings
+// are left alone.
+std::string SuiteJsonLayout(const std::string& compact)
+{
+    std::string out;
+    out.reserve(compact.size() + compact.size() / 4 + 2);
+    bool inString = false, escaped = false;
+    for (char c : compact) {
+        out += c;
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == ',') {
+            out += "\r\n";
+        }
+    }
+    out += "\r\n";
+    return out;
+}
+
+std::string JsoncppCompact(const Json::Value& value)
+{
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["emitUTF8"] = true;
+    return Json::writeString(builder, value);
+}
+
+} // namespace
+
+std::string CompactJson(const Json::Value& value)
+{
+    std::string out;
+    out.reserve(4096);
+    if (Append(out, value, CompactJsonStyle{JsonSplices(), ","})) return out;
+    return JsoncppCompact(value);
+}
+
+bool CompactJsonSpliced(std::string& out, const Json::Value& value, const JsonSplices& splices)
+{
+    return Append(out, value, CompactJsonStyle{splices, ","});
+}
+
+std::string SuiteJson(const Json::Value& value)
+{
+    std::string out;
+    out.reserve(4096);
+    if (!Append(out, value, CompactJsonStyle{JsonSplices(), ",\r\n"})) return SuiteJsonLayout(JsoncppCompact(value));
+    out += "\r\n";
+    return out;
+}
+
+} // namespace vel::packet
