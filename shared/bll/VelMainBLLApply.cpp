@@ -9,6 +9,7 @@
 #include "MainBLLSupport.h"
 #include "SuperLog.h"
 #include "Util.h"
+#include "VelDataCommonPacket.h"
 #include "VelMainBLL.h"
 
 #include <cryptopp/sha.h>
@@ -152,6 +153,28 @@ private:
     CString m_old;
 };
 
+// Mobile-report records of the packet (or of the batch that holds it) are
+// written once per record at its commit, each as the packet that last asked
+// for it left it; undone, nothing is written.
+class MobCollect {
+public:
+    MobCollect() : m_opened(vel::packet::BeginMobCollect()) {}
+    ~MobCollect()
+    {
+        if (m_opened) vel::packet::DropMobCollect();
+    }
+    void Flush()
+    {
+        if (m_opened) vel::packet::FlushMobCollect();
+        m_opened = false;
+    }
+    MobCollect(const MobCollect&) = delete;
+    MobCollect& operator=(const MobCollect&) = delete;
+
+private:
+    bool m_opened;
+};
+
 const Handler* Find(const std::vector<Handler>& rows, const CString& dataType)
 {
     for (const Handler& h : rows)
@@ -212,6 +235,7 @@ int CVelMainBLL::ApplySyncFile(CString strText, CString strFileName)
         }
         OpenPacket(db, inBatch);
         open = true;
+        MobCollect mobile;
         const int result = step ? step() : 1;
         if (result == 0) {
             open = false;
@@ -222,6 +246,8 @@ int CVelMainBLL::ApplySyncFile(CString strText, CString strFileName)
         if (!name.IsEmpty())
             db.ExecBound(L"INSERT OR REPLACE INTO S_SyncApplied(FileName,Digest,ApplyDate) VALUES(?,?,?)",
                          {name, digest, CUtil::GetCurDateTimeString()});
+        vel::packet::BuildMobCollect();
+        mobile.Flush();
         ClosePacket(db, inBatch);
         return 1;
     } catch (CppSQLite3Exception& e) {
@@ -245,6 +271,7 @@ BOOL CVelMainBLL::BeginSyncApplyBatch()
     try {
         if (vel::mainbll::InTransaction()) return FALSE;
         CDBAdapter::GetInstance()->BeginTransaction();
+        vel::packet::BeginMobCollect();
         return TRUE;
     } catch (CppSQLite3Exception& e) {
         Log(L"BeginSyncApplyBatch: " + CString(e.errorMessage()));
@@ -257,18 +284,22 @@ BOOL CVelMainBLL::EndSyncApplyBatch(BOOL bCommit)
     CDBAdapter& db = *CDBAdapter::GetInstance();
     try {
         if (!vel::mainbll::InTransaction()) {
+            vel::packet::DropMobCollect();
             if (bCommit) Log(L"EndSyncApplyBatch: the batch's transaction ended before its commit");
             return FALSE;
         }
         if (!bCommit) {
+            vel::packet::DropMobCollect();
             db.RollbackTransaction();
             return FALSE;
         }
+        vel::packet::FlushMobCollect();
         db.CommitTransaction();
         return TRUE;
     } catch (CppSQLite3Exception& e) {
         Log(L"EndSyncApplyBatch: " + CString(e.errorMessage()));
     }
+    vel::packet::DropMobCollect();
     try {
         if (vel::mainbll::InTransaction()) db.RollbackTransaction();
     } catch (...) {

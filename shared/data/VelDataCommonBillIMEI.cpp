@@ -30,10 +30,13 @@ BOOL CVelDataCommon::SaveSaleBillIMEI(LPCTSTR szBillCode)
     DeleteSaleBillIMEI(szBillCode);
     CDBAdapter* db = CDBAdapter::GetInstance();
     CString sql;
-    sql.Format(L"SELECT * FROM T_SaleList WHERE SaleBillCode='%s'", SqlEscape(szBillCode));
     std::vector<CString> inserts;
     const CString strNow = Now();
-    CppSQLite3Query q = db->ExecQuery(sql);
+    // Kept prepared, and only the lines that carry serial numbers: a
+    // received bill runs this for each of its saves.
+    CppSQLite3Query q = db->QueryBound(L"SELECT SaleCode,SaleItemID,CompanyCode,SaleDate,ProdSNO,SaleShowCount "
+                                       L"FROM T_SaleList WHERE SaleBillCode=? AND IFNULL(ProdSNO,'')<>''",
+                                       {CString(szBillCode ? szBillCode : L"")});
     for (; !q.eof(); q.nextRow()) {
         CString strSNO = q.getStringField(L"ProdSNO", L"");
         strSNO.Trim();

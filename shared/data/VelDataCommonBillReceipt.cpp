@@ -184,11 +184,13 @@ CString CVelDataCommon::GetFieldByFileKey(LPCTSTR szFileKey, LPCTSTR szTable, LP
 {
     const CString strKey = szFileKey ? szFileKey : L"";
     if (strKey.IsEmpty()) return L"0";
+    // The key bound: one prepared statement per table and column, which
+    // every received bill, receipt and number take-over runs.
     CString sql;
-    sql.Format(L"Select %s from %s where FileKey='%s' and FileKey<>''", szField, szTable, SqlEscape(strKey));
+    sql.Format(L"Select %s from %s where FileKey=? and FileKey<>''", szField, szTable);
     try {
         CString strVal = L"0";
-        CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);
+        CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(sql, {strKey});
         if (!q.eof()) strVal = q.getStringField(0, L"");
         q.finalize();
         return strVal;

@@ -112,4 +112,22 @@ int WriteBill(const BillKind& kind, const CString& code, CString& path, int noti
 // Message 5033 (1, 1013) to the main window.
 void PostNotice();
 
+// Collecting mobile-report records: while open on this thread, each record
+// file is written once per key (the last request wins) instead of once per
+// save that touches it. Each request still takes its version number at
+// once, so the file carries the number its last request took, as if written
+// then; a request undone with its savepoint or transaction is taken back
+// (the key's earlier one stands again). Other threads write at once.
+// BeginMobCollect is true when this call opened the collection (nested
+// calls join the open one). BuildMobCollect reads the records asked for
+// since the last build as the data stands now (the end of a received
+// packet, so the file holds what applying that packet alone would leave);
+// FlushMobCollect reads the rest and writes every file inside the open
+// transaction, before its commit, and closes the collection; DropMobCollect
+// closes it without writing.
+bool BeginMobCollect();
+void BuildMobCollect();
+void FlushMobCollect();
+void DropMobCollect();
+
 } // namespace vel::packet

@@ -7,8 +7,15 @@
 #include "Util.h"
 #include "VelDataCommon.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cwchar>
+#include <functional>
+#include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -63,13 +70,16 @@ Json::Value OneRecord(Json::Value rec)
     return data;
 }
 
-// Writes one change file; the records are moved into it, not copied.
-int WriteMobContents(int iDataType, Json::Value contents, const CString& strKey)
+// Writes one change file under the version number given; the records are
+// moved into it, not copied.
+int WriteMobContents(int iDataType, Json::Value contents, const CString& strKey, long long dbVer)
 {
     static const LPCTSTR kTypes[] = {L"", L"销售", L"进货", L"货品", L"客户", L"资金"};
     Json::Value file(Json::objectValue);
     file["datatype"] = U8(iDataType >= 1 && iDataType <= 5 ? kTypes[iDataType] : L"");
-    file["DBVer"] = U8(CVelDataCommon::GetNextMobDBVer());
+    CString ver;
+    ver.Format(L"%lld", dbVer);
+    file["DBVer"] = U8(ver);
     file["contents"] = std::move(contents);
     const std::string text = CJsonHelper::JsonValue2Utf8(file);
     const CString folder = CUtil::GetCurrentPath() + L"\\MobData";
@@ -85,6 +95,137 @@ int WriteMobContents(int iDataType, Json::Value contents, const CString& strKey)
     Log(L"MakeMobJsonData   OK    " + path);
     return 1;
 }
+
+// The records of one file, or null when there is nothing to write.
+using MobBuilder = std::function<Json::Value()>;
+
+struct MobRequest {
+    unsigned long long id;
+    long long dbVer;
+    int type;
+    MobBuilder build;
+    bool built = false;
+    Json::Value contents; // once built
+};
+
+// The open collection. Only its owner thread touches the requests; the
+// actions at a transaction's end run on the thread that holds it.
+struct MobCollection {
+    std::atomic<std::thread::id> owner{};
+    unsigned long long lastID = 0;
+    std::map<std::wstring, std::vector<MobRequest>> pending; // per file key, latest last
+    std::vector<std::wstring> unbuilt;                        // keys asked for since the last build
+};
+
+MobCollection& MobCollectionState()
+{
+    static MobCollection c;
+    return c;
+}
+
+bool MobCollectingHere()
+{
+    return MobCollectionState().owner.load() == std::this_thread::get_id();
+}
+
+// Reads the request's records, once. A record that cannot be read is
+// logged and left out: the mobile report is not worth the change it
+// reports.
+void BuildMobRequest(const std::wstring& key, MobRequest& request)
+{
+    if (request.built) return;
+    request.built = true;
+    try {
+        request.contents = request.build();
+    } catch (CppSQLite3Exception& e) {
+        Log(L"MakeMobJsonData   ERR  " + CString(key.c_str()) + L" " + CString(e.errorMessage()));
+    } catch (const std::exception& e) {
+        Log(L"MakeMobJsonData   ERR  " + CString(key.c_str()) + L" " + CString(std::string(e.what())));
+    }
+    request.build = nullptr;
+}
+
+// Reads the records of the keys asked for since the last build, each as
+// its latest request left it.
+void BuildPendingMob()
+{
+    MobCollection& c = MobCollectionState();
+    std::vector<std::wstring> keys;
+    keys.swap(c.unbuilt);
+    for (const std::wstring& key : keys) {
+        auto at = c.pending.find(key);
+        if (at != c.pending.end() && !at->second.empty()) BuildMobRequest(key, at->second.back());
+    }
+}
+
+// Writes the latest request of every key, in the order of their numbers,
+// and forgets the rest.
+void WritePendingMob()
+{
+    MobCollection& c = MobCollectionState();
+    std::map<std::wstring, std::vector<MobRequest>> pending;
+    pending.swap(c.pending);
+    c.unbuilt.clear();
+    std::vector<std::pair<const std::wstring*, MobRequest*>> latest;
+    for (auto& [key, requests] : pending)
+        if (!requests.empty()) latest.emplace_back(&key, &requests.back());
+    std::sort(latest.begin(), latest.end(),
+              [](const auto& a, const auto& b) { return a.second->dbVer < b.second->dbVer; });
+    for (auto& [key, request] : latest) {
+        BuildMobRequest(*key, *request);
+        if (!request->contents.isNull())
+            WriteMobContents(request->type, std::move(request->contents), CString(key->c_str()), request->dbVer);
+    }
+}
+
+// A request undone with its savepoint or transaction is taken back (an
+// earlier one of the key stands again); one whose transaction committed
+// without a flush is written now, with everything else still pending.
+void EndMobRequest(const std::wstring& key, unsigned long long id, bool committed)
+{
+    auto& pending = MobCollectionState().pending;
+    auto at = pending.find(key);
+    if (at == pending.end()) return;
+    auto& requests = at->second;
+    auto it = std::find_if(requests.begin(), requests.end(), [id](const MobRequest& r) { return r.id == id; });
+    if (it == requests.end()) return;
+    if (committed) {
+        WritePendingMob();
+        return;
+    }
+    const bool wasLatest = it + 1 == requests.end();
+    requests.erase(it);
+    if (requests.empty()) {
+        pending.erase(at);
+    } else if (wasLatest && !requests.back().built) {
+        // The earlier request stands again and is read at the next build.
+        MobCollectionState().unbuilt.push_back(key);
+    }
+}
+
+// One record file: written at once, or inside an open collection once per
+// key at the flush. The version number is taken now either way, after the
+// record was read when written at once.
+int EmitMob(int type, const CString& key, MobBuilder build)
+{
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    sqlite3* h = db.m_db.getHandle();
+    if (!MobCollectingHere() || h == nullptr || sqlite3_get_autocommit(h) != 0) {
+        Json::Value contents = build();
+        if (contents.isNull()) return 0;
+        return WriteMobContents(type, std::move(contents), key, NextCounter(L"DBVer"));
+    }
+    MobCollection& c = MobCollectionState();
+    const long long dbVer = NextCounter(L"DBVer");
+    const unsigned long long id = ++c.lastID;
+    const std::wstring k = key.GetString();
+    c.pending[k].push_back({id, dbVer, type, std::move(build)});
+    c.unbuilt.push_back(k);
+    db.AtTransactionEnd([k, id](bool committed) { EndMobRequest(k, id, committed); });
+    return 1;
+}
+
+Json::Value MobContentsOf(const Json::Value& data) { return data.isObject() ? data["contents"] : Json::Value(); }
 
 // Products of a bill's lines that are still active.
 Json::Value ActiveProducts(CppSQLite3Query q)
@@ -112,26 +253,54 @@ int WriteBillFiles(const BillQueries& b, const CString& code, int isDelete)
     const CString recCode = db->ScalarBound(b.recCode, {code});
     if (!recCode.IsEmpty()) CVelDataCommon::MakeMobRecFile(recCode, isDelete);
 
-    Json::Value products = ActiveProducts(db->QueryBound(b.prodLines, {code}));
-    if (!products.isNull()) {
-        CString key;
-        key.Format(b.prodKey, code.GetString());
-        WriteMobContents(3, std::move(products), key);
-    }
+    CString key;
+    key.Format(b.prodKey, code.GetString());
+    EmitMob(3, key, [&b, code] { return ActiveProducts(CDBAdapter::GetInstance()->QueryBound(b.prodLines, {code})); });
 
     const CString partner = db->ScalarBound(b.partner, {code});
     if (!partner.IsEmpty()) CVelDataCommon::MakeMobCustFile(partner, 0);
 
-    Json::Value rec = b.record(code, isDelete);
-    if (rec.isNull()) return 0;
-    CString key;
     key.Format(b.billKey, code.GetString());
-    Json::Value contents(Json::arrayValue);
-    contents.append(std::move(rec));
-    return WriteMobContents(b.type, std::move(contents), key);
+    return EmitMob(b.type, key, [&b, code, isDelete] {
+        Json::Value rec = b.record(code, isDelete);
+        if (rec.isNull()) return Json::Value();
+        Json::Value contents(Json::arrayValue);
+        contents.append(std::move(rec));
+        return contents;
+    });
 }
 
 } // namespace
+
+namespace vel::packet {
+
+bool BeginMobCollect()
+{
+    std::thread::id none;
+    return MobCollectionState().owner.compare_exchange_strong(none, std::this_thread::get_id());
+}
+
+void BuildMobCollect()
+{
+    if (MobCollectingHere()) BuildPendingMob();
+}
+
+void FlushMobCollect()
+{
+    if (!MobCollectingHere()) return;
+    WritePendingMob();
+    MobCollectionState().owner.store(std::thread::id());
+}
+
+void DropMobCollect()
+{
+    if (!MobCollectingHere()) return;
+    MobCollectionState().pending.clear();
+    MobCollectionState().unbuilt.clear();
+    MobCollectionState().owner.store(std::thread::id());
+}
+
+} // namespace vel::packet
 
 CString CVelDataCommon::GetNextMobDBVer()
 {
@@ -142,7 +311,7 @@ CString CVelDataCommon::GetNextMobDBVer()
 
 int CVelDataCommon::WriteMobDataFile(int iDataType, const Json::Value& data, CString strKey)
 {
-    return WriteMobContents(iDataType, data.isObject() ? data["contents"] : Json::Value(), strKey);
+    return WriteMobContents(iDataType, MobContentsOf(data), strKey, NextCounter(L"DBVer"));
 }
 
 Json::Value CVelDataCommon::MakeMobProdData(CString strProdID, CString strProdItemID, int isDelete)
@@ -365,23 +534,24 @@ Json::Value CVelDataCommon::MakeMobRecPayData(CString strRecCode, int isDelete)
 
 int CVelDataCommon::MakeMobProdFile(CString strProdID, CString strProdItemID, int isDelete)
 {
-    Json::Value rec = MakeMobProdData(strProdID, strProdItemID, isDelete);
-    if (rec.isNull()) return 0;
-    return WriteMobDataFile(3, OneRecord(rec), L"PROD_" + strProdID + strProdItemID);
+    return EmitMob(3, L"PROD_" + strProdID + strProdItemID, [strProdID, strProdItemID, isDelete] {
+        Json::Value rec = MakeMobProdData(strProdID, strProdItemID, isDelete);
+        return rec.isNull() ? rec : MobContentsOf(OneRecord(std::move(rec)));
+    });
 }
 
 int CVelDataCommon::MakeMobCustFile(CString strCustCode, int isDelete)
 {
-    Json::Value rec = MakeMobCustData(strCustCode, isDelete);
-    if (rec.isNull()) return 0;
-    return WriteMobDataFile(4, OneRecord(rec), L"CUST_" + strCustCode);
+    return EmitMob(4, L"CUST_" + strCustCode, [strCustCode, isDelete] {
+        Json::Value rec = MakeMobCustData(strCustCode, isDelete);
+        return rec.isNull() ? rec : MobContentsOf(OneRecord(std::move(rec)));
+    });
 }
 
 int CVelDataCommon::MakeMobRecFile(CString strRecCode, int isDelete)
 {
-    Json::Value data = MakeMobRecPayData(strRecCode, isDelete);
-    if (data.isNull()) return 0;
-    return WriteMobDataFile(5, data, L"REC_" + strRecCode);
+    return EmitMob(5, L"REC_" + strRecCode,
+                   [strRecCode, isDelete] { return MobContentsOf(MakeMobRecPayData(strRecCode, isDelete)); });
 }
 
 int CVelDataCommon::MakeMobSaleBillFile(CString strBillCode, int isDelete)

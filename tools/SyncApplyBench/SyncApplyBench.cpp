@@ -8,6 +8,8 @@
 // own), each packet under its savepoint with its journal row and its relay.
 // Prints the time per kind and in all. Exit code 1 when applying 10,000
 // packets takes 10 s or more (scaled for another count).
+// VEL_BENCH_PACKETS=<folder> keeps the client's packets and base data
+// between runs of the same count, so a run spends its time applying.
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
 #include "CustomerBLL.h"
@@ -231,13 +233,28 @@ int main(int argc, char** argv)
         fs::remove_all(f);
         fs::create_directories(f);
     }
-    if (!OpenMachine(client, L"M02", L"1", L"CLIENTKEY")) return 2;
-    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"LASTLOGINUSERNO", L"2");
-    std::printf("writing %d packets on the client machine...\n", total);
-    if (!WritePackets(total)) return 2;
+    const char* keptEnv = std::getenv("VEL_BENCH_PACKETS");
+    const std::string kept = keptEnv ? keptEnv : "", keptCount = kept + "/count-" + std::to_string(total);
+    if (!kept.empty() && fs::exists(keptCount)) {
+        std::printf("packets of %d taken from %s\n", total, kept.c_str());
+        fs::copy(kept + "/CSDataUp", client + "/CSDataUp", fs::copy_options::recursive);
+        fs::copy_file(kept + "/base.db", client + "/base.db");
+    } else {
+        if (!OpenMachine(client, L"M02", L"1", L"CLIENTKEY")) return 2;
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"LASTLOGINUSERNO", L"2");
+        std::printf("writing %d packets on the client machine...\n", total);
+        if (!WritePackets(total)) return 2;
+        CDBAdapter::GetInstance()->CloseDB();
+        if (!kept.empty()) {
+            fs::remove_all(kept);
+            fs::create_directories(kept);
+            fs::copy(client + "/CSDataUp", kept + "/CSDataUp", fs::copy_options::recursive);
+            fs::copy_file(client + "/base.db", kept + "/base.db");
+            std::ofstream(keptCount) << total << '\n';
+        }
+    }
     // The bills' money travels in receipt packets of its own, applied too.
     std::vector<Packet> all = TakePackets(client);
-    CDBAdapter::GetInstance()->CloseDB();
     fs::copy_file(client + "/base.db", host + "/VelDB.db", fs::copy_options::overwrite_existing);
     // VEL_BENCH_RECEIVER=client: the packets go to another client machine,
     // which passes nothing on (the relays' share is the difference).
