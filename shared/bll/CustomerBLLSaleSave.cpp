@@ -245,8 +245,19 @@ CString CCustomerBLL::SaveSaleBill(CString& strError, SaleBillMainFields main, s
                 SaveLineCard(exID, l, lineExtends[i], custCode, h);
         }
 
-        ExecFixed(db, L"Update T_Sale Set TotalSaleCost=?,TotalBonus=? where SaleID=?",
-                  {V::Fixed(cost, 2), V::Fixed(bonus, 2), nSaleID});
+        // The head's last values in one write, the totals once the lines
+        // stand: its FileKey (which the receipt below reads back) and, for a
+        // bill kept under its number, the number and machine of the client
+        // that first wrote it.
+        if (!bNewCode && !old.clientBillCode.IsEmpty()) {
+            ExecFixed(db,
+                      L"Update T_Sale Set TotalSaleCost=?,TotalBonus=?,FileKey=?,ClientBillCode=?,ClientNo=? where "
+                      L"SaleID=?",
+                      {V::Fixed(cost, 2), V::Fixed(bonus, 2), fileKey, old.clientBillCode, old.clientNo, nSaleID});
+        } else {
+            ExecFixed(db, L"Update T_Sale Set TotalSaleCost=?,TotalBonus=?,FileKey=? where SaleID=?",
+                      {V::Fixed(cost, 2), V::Fixed(bonus, 2), fileKey, nSaleID});
+        }
 
         ExecFixed(db,
                   L"Update T_Receipts Set BillID=?,BillCode=?,CompanyCode=?,CompanyName=? where SrcBillFileKey=?",
@@ -265,10 +276,6 @@ CString CCustomerBLL::SaveSaleBill(CString& strError, SaleBillMainFields main, s
         const double owe = lineCopies * h.discountAmount - h.getAmount;
         const CString recCode = db.GetNewBillCode(kCustomerBLLSaleSaveReceiptCodeType, h.billDate, 0);
         if (recCode.IsEmpty()) Fail();
-        // A fixed statement: the checked one-column writer looks the table up
-        // in the schema on every call.
-        if (!fileKey.IsEmpty() && db.ExecBound(L"Update T_Sale set FileKey=? where BillCode=?;", {fileKey, code}) < 0)
-            Fail();
 
         int received = 0;
         if (!bApplying) {
@@ -282,12 +289,7 @@ CString CCustomerBLL::SaveSaleBill(CString& strError, SaleBillMainFields main, s
         ExecFixed(db, L"Update t_customer set CurAmount=CurAmount+(?),BalanceAmount=BalanceAmount-(?) where CustCode=?",
                   {V::Fixed(owe - later, 2), V::Fixed(h.balAmount, 2), custCode});
 
-        if (bNewCode) {
-            AdvanceCounter(db, h.billDate);
-        } else if (!old.clientBillCode.IsEmpty()) {
-            ExecFixed(db, L"Update T_Sale Set ClientBillCode=?,ClientNo=? where BillCode=?",
-                      {old.clientBillCode, old.clientNo, code});
-        }
+        if (bNewCode) AdvanceCounter(db, h.billDate);
         if (!bApplying) CVelDataCommon::MakeSaleBillFile(code, 1, L"", bNewCode ? 1 : 0);
         CVelDataCommon::MakeMobSaleBillFile(code, 0);
         return saleID;

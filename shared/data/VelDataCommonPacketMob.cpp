@@ -29,12 +29,14 @@ using MobColumnMap = std::initializer_list<std::pair<const char*, LPCTSTR>>;
 // a bill's lines do not look every name up again on every row.
 class MobColumns {
 public:
-    MobColumns(CppSQLite3Query& q, MobColumnMap map)
+    MobColumns(CppSQLite3Query& q, MobColumnMap map) : MobColumns(q, map.begin(), map.size()) {}
+    MobColumns(CppSQLite3Query& q, const std::pair<const char*, LPCTSTR>* map, size_t nCount)
     {
         std::vector<CString> names;
         for (int i = 0; i < q.numFields(); ++i) names.push_back(q.fieldName(i));
-        m_at.reserve(map.size());
-        for (const auto& [member, column] : map) {
+        m_at.reserve(nCount);
+        for (size_t k = 0; k < nCount; ++k) {
+            const auto& [member, column] = map[k];
             int at = -1;
             for (int i = 0; i < static_cast<int>(names.size()) && at < 0; ++i)
                 if (names[i].CompareNoCase(column) == 0) at = i;
@@ -227,13 +229,74 @@ int EmitMob(int type, const CString& key, MobBuilder build)
 
 Json::Value MobContentsOf(const Json::Value& data) { return data.isObject() ? data["contents"] : Json::Value(); }
 
-// Products of a bill's lines that are still active.
+// The product view's values of a mobile product record, read from its base
+// tables (A the product, B its item): the whole view costs a bill's save many
+// times more.
+const LPCTSTR kMobProdColumns =
+    L"SELECT CASE WHEN LENGTH(A.SKUID) > 0 AND A.SKUID <> '0' THEN IFNULL(B.ProdItemCode,'') ELSE A.ProdCode END"
+    L" AS ProdCode, A.ProdName AS ProdName, D.UnitName AS UnitName,"
+    L" IFNULL(B.InPrice,A.InPrice) AS InPrice, IFNULL(B.WholeSalePrice,A.WholeSalePrice) AS WholeSalePrice,"
+    L" IFNULL(B.CurStock,A.CurStock) AS CurStock, IFNULL(B.LowStock,A.LowStock) AS LowStock,"
+    L" IFNULL(B.Remark,A.Remark) AS Remark, (A.TypeFlag | IFNULL(B.TypeFlag,0)) AS TypeFlag,"
+    L" IFNULL(B.SalePrice,A.SalePrice) AS SalePrice, IFNULL(B.HightStock,A.HightStock) AS HightStock,"
+    L" E.Remark AS ProdTypeFullName, IFNULL(B.SKUVal,'') AS SKUVal";
+const LPCTSTR kMobProdJoins = L" LEFT JOIN T_ProdItem B ON A.ProdID = B.ProdID"
+                              L" LEFT JOIN T_Unit D ON A.UnitID = D.UnitID"
+                              L" LEFT JOIN T_ProdType E ON A.TypeID = E.ProdTypeID";
+
+// The record of the product row the query stands on; its columns are found
+// once per statement text.
+void FillMobProd(Json::Value& rec, CppSQLite3Query& q, const MobColumns& columns, int nSKUVal,
+                 const std::string& prodID, const std::string& itemID)
+{
+    rec["OperateType"] = "U";
+    rec["ProdID"] = prodID;
+    rec["ProdItemID"] = itemID;
+    columns.Copy(rec, q);
+    rec["ProdExtProp"] = U8(CUtil::GetProdSKUValSpeed(q.getStringField(nSKUVal, L"")));
+}
+
+const std::pair<const char*, LPCTSTR> kMobProdColumnMap[] = {
+    {"ProdCode", L"ProdCode"}, {"ProdName", L"ProdName"}, {"UnitName", L"UnitName"},
+    {"InPrice", L"InPrice"}, {"WholeSalePrice", L"WholeSalePrice"}, {"CurStock", L"CurStock"},
+    {"LowStock", L"LowStock"}, {"Remark", L"Remark"}, {"TypeFlag", L"TypeFlag"},
+    {"OutPrice", L"SalePrice"}, {"HighStock", L"HightStock"}, {"ProdTypeName", L"ProdTypeFullName"}};
+
+MobColumns MobProdColumns(CppSQLite3Query& q) { return MobColumns(q, kMobProdColumnMap, std::size(kMobProdColumnMap)); }
+
+// The one query for the products of all a bill's lines. The lines (LineNo,
+// LineProdID, LineItemID, bill number as the parameter) are joined to the
+// product; each line keeps the first row the per-product query would give,
+// the rows being ordered as that query walks them.
+CString MobBillProdQuery(LPCTSTR szLines)
+{
+    return CString(kMobProdColumns) + L", L.LineNo AS LineNo, L.LineProdID AS LineProdID, L.LineItemID AS LineItemID FROM (" +
+           szLines + L") L JOIN T_Prod A ON A.ProdID = L.LineProdID" + kMobProdJoins +
+           L" WHERE IFNULL(B.ProdItemID,'') = L.LineItemID AND IFNULL(B.Status,A.Status)='1'"
+           L" ORDER BY L.LineNo, A.rowid, B.rowid, D.rowid, E.rowid";
+}
+
+// Products of a bill's lines that are still active, one record per line.
 Json::Value ActiveProducts(CppSQLite3Query q)
 {
     Json::Value contents;
+    if (q.eof()) return contents;
+    static const MobColumns kColumns = MobProdColumns(q);
+    static const int kSKUVal = q.fieldIndex(L"SKUVal");
+    static const int kLineNo = q.fieldIndex(L"LineNo");
+    static const int kLineProd = q.fieldIndex(L"LineProdID");
+    static const int kLineItem = q.fieldIndex(L"LineItemID");
+    bool bFirst = true;
+    long long nLast = 0;
     for (; !q.eof(); q.nextRow()) {
-        Json::Value rec = CVelDataCommon::MakeMobProdData(q.getStringField(0, L""), q.getStringField(1, L""), 0);
-        if (!rec.isNull()) contents.append(std::move(rec));
+        const long long nLine = q.getInt64Field(kLineNo, 0);
+        if (!bFirst && nLine == nLast) continue;
+        bFirst = false;
+        nLast = nLine;
+        Json::Value rec(Json::objectValue);
+        FillMobProd(rec, q, kColumns, kSKUVal, U8(q.getStringField(kLineProd, L"")),
+                    U8(q.getStringField(kLineItem, L"")));
+        contents.append(std::move(rec));
     }
     q.finalize();
     return contents;
@@ -323,33 +386,15 @@ Json::Value CVelDataCommon::MakeMobProdData(CString strProdID, CString strProdIt
         rec["ProdItemID"] = U8(strProdItemID);
         return rec;
     }
-    // The product view's values for these columns, read from its base
-    // tables: the whole view costs a bill's save many times more.
-    CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
-        L"SELECT CASE WHEN LENGTH(A.SKUID) > 0 AND A.SKUID <> '0' THEN IFNULL(B.ProdItemCode,'') ELSE A.ProdCode END"
-        L" AS ProdCode, A.ProdName AS ProdName, D.UnitName AS UnitName,"
-        L" IFNULL(B.InPrice,A.InPrice) AS InPrice, IFNULL(B.WholeSalePrice,A.WholeSalePrice) AS WholeSalePrice,"
-        L" IFNULL(B.CurStock,A.CurStock) AS CurStock, IFNULL(B.LowStock,A.LowStock) AS LowStock,"
-        L" IFNULL(B.Remark,A.Remark) AS Remark, (A.TypeFlag | IFNULL(B.TypeFlag,0)) AS TypeFlag,"
-        L" IFNULL(B.SalePrice,A.SalePrice) AS SalePrice, IFNULL(B.HightStock,A.HightStock) AS HightStock,"
-        L" E.Remark AS ProdTypeFullName, IFNULL(B.SKUVal,'') AS SKUVal"
-        L" FROM T_Prod A LEFT JOIN T_ProdItem B ON A.ProdID = B.ProdID"
-        L" LEFT JOIN T_Unit D ON A.UnitID = D.UnitID LEFT JOIN T_ProdType E ON A.TypeID = E.ProdTypeID"
-        L" WHERE A.ProdID=? AND IFNULL(B.ProdItemID,'')=? AND IFNULL(B.Status,A.Status)='1' LIMIT 1",
-        {strProdID, strProdItemID});
+    static const CString kQuery = CString(kMobProdColumns) + L" FROM T_Prod A" + kMobProdJoins +
+                                  L" WHERE A.ProdID=? AND IFNULL(B.ProdItemID,'')=? AND IFNULL(B.Status,A.Status)='1'"
+                                  L" LIMIT 1";
+    CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(kQuery, {strProdID, strProdItemID});
     if (q.eof()) return Json::Value();
-    rec["OperateType"] = "U";
-    rec["ProdID"] = U8(strProdID);
-    rec["ProdItemID"] = U8(strProdItemID);
     // The statement's columns are fixed: found once for every product.
-    static const MobColumns kColumns(
-        q, {{"ProdCode", L"ProdCode"}, {"ProdName", L"ProdName"}, {"UnitName", L"UnitName"},
-            {"InPrice", L"InPrice"}, {"WholeSalePrice", L"WholeSalePrice"}, {"CurStock", L"CurStock"},
-            {"LowStock", L"LowStock"}, {"Remark", L"Remark"}, {"TypeFlag", L"TypeFlag"},
-            {"OutPrice", L"SalePrice"}, {"HighStock", L"HightStock"}, {"ProdTypeName", L"ProdTypeFullName"}});
+    static const MobColumns kColumns = MobProdColumns(q);
     static const int kSKUVal = q.fieldIndex(L"SKUVal");
-    kColumns.Copy(rec, q);
-    rec["ProdExtProp"] = U8(CUtil::GetProdSKUValSpeed(q.getStringField(kSKUVal, L"")));
+    FillMobProd(rec, q, kColumns, kSKUVal, U8(strProdID), U8(strProdItemID));
     q.finalize();
     return rec;
 }
@@ -556,9 +601,12 @@ int CVelDataCommon::MakeMobRecFile(CString strRecCode, int isDelete)
 
 int CVelDataCommon::MakeMobSaleBillFile(CString strBillCode, int isDelete)
 {
+    static const CString kProds =
+        MobBillProdQuery(L"SELECT ID AS LineNo,IFNULL(SaleCode,'') AS LineProdID,IFNULL(SaleItemID,'') AS LineItemID"
+                         L" FROM T_SaleList WHERE SaleBillCode=?");
     static const BillQueries kSale = {
         L"SELECT RecCode  FROM T_ReceiptsMain WHERE BillCode=?",
-        L"SELECT SaleCode AS ProdID,SaleItemID AS ProdItemID FROM T_SaleList WHERE SaleBillCode=?",
+        kProds,
         L"PROD_SALEBILL_%s",
         L"SELECT CompanyCode  FROM T_Sale WHERE BillCode=?",
         L"SALE_%s",
@@ -570,9 +618,12 @@ int CVelDataCommon::MakeMobSaleBillFile(CString strBillCode, int isDelete)
 int CVelDataCommon::MakeMobPurBillFile(CString strBillCode, int isDelete)
 {
     if (strBillCode.IsEmpty()) return 0;
+    static const CString kProds =
+        MobBillProdQuery(L"SELECT ID AS LineNo,IFNULL(ProdCode,'') AS LineProdID,IFNULL(ProdItemID,'') AS LineItemID"
+                         L" FROM T_PurchaseList WHERE PurBillCode=?");
     static const BillQueries kPurchase = {
         L"SELECT RecCode FROM T_ReceiptsMain WHERE BillCode=? ",
-        L"SELECT ProdCode AS ProdID,ProdItemID AS ProdItemID FROM T_PurchaseList WHERE PurBillCode=?",
+        kProds,
         L"PROD_PURBILL_%s",
         L"SELECT CompanyCode  FROM T_Purchase WHERE BillCode=?",
         L"PUR_%s",

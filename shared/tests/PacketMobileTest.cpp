@@ -255,6 +255,62 @@ TEST_F(PacketMobileTest, StockChangeGetsAFileOfItsOwn)
     EXPECT_EQ(Files("MobData").size(), 2u);
 }
 
+TEST_F(PacketMobileTest, BillProductFileHoldsWhatEachLineAloneWouldGive)
+{
+    // Product types named twice, the same product on several lines,
+    // lines whose item is missing, inactive or not given, and line IDs out of
+    // the order they were written in.
+    Seed({
+        L"INSERT INTO T_Unit(UnitID,UnitName) VALUES ('UD','件')",
+        L"INSERT INTO T_ProdType(ProdTypeID,ProdTypeName,Remark) VALUES ('TD','甲','甲类'),('TD','乙','乙类')",
+        L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SKUID,TypeID,UnitID,SalePrice,Status) VALUES "
+        L"('Q1','D001','一号','','TD','UD',7,'1'),('Q2','D002','二号','K2','TD','UD',8,'1'),"
+        L"('Q3','D003','三号','','TD','',9,'0')",
+        L"INSERT INTO T_ProdItem(ProdID,ProdItemID,ProdItemCode,SKUVal,SalePrice,Status) VALUES "
+        L"('Q2','J1','D002-1','红',8,'1'),('Q2','J2','D002-2','蓝',8,'0')",
+        L"INSERT INTO T_Sale(SaleID,BillCode,CompanyCode,CompanyName,IsSystem) VALUES (7,'XS7','C1','张三',0)",
+        L"INSERT INTO T_SaleList(ID,SaleBillCode,CompanyCode,SaleCode,SaleItemID,SaleContent,IsSystem) VALUES "
+        L"(48,'XS7','C1','Q1','','a',0),(41,'XS7','C1','Q1','','b',0),(47,'XS7','C1','Q2','J1','c',0),"
+        L"(42,'XS7','C1','Q2','J2','d',0),(46,'XS7','C1','Q2','','e',0),(43,'XS7','C1','Q3','','f',0),"
+        L"(45,'XS7','C1','Q9','','g',0),(44,'XS7','C1','Q1',NULL,'h',0),(49,'XS7','C1','Q2','J1','i',0),"
+        L"(40,'XS7','C1','P1','I1','j',0)",
+        L"INSERT INTO T_Purchase(PurID,BillCode,CompanyCode,IsSystem) VALUES (7,'JH7','S1',0)",
+        L"INSERT INTO T_PurchaseList(ID,PurBillCode,CompanyCode,ProdCode,ProdItemID,ProdName,IsSystem) "
+        L"SELECT ID+100,'JH7','S1',SaleCode,SaleItemID,SaleContent,0 FROM T_SaleList WHERE SaleBillCode='XS7'",
+    });
+    struct Case {
+        const char* file;
+        const wchar_t* code;
+        int (*write)(CString, int);
+        const wchar_t* lines;
+    };
+    const Case cases[] = {
+        {"PROD_SALEBILL_XS7", L"XS7", &CVelDataCommon::MakeMobSaleBillFile,
+         L"SELECT SaleCode,SaleItemID FROM T_SaleList WHERE SaleBillCode='XS7'"},
+        {"PROD_PURBILL_JH7", L"JH7", &CVelDataCommon::MakeMobPurBillFile,
+         L"SELECT ProdCode,ProdItemID FROM T_PurchaseList WHERE PurBillCode='JH7'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Json::Value expected(Json::arrayValue);
+        {
+            CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(c.lines);
+            for (; !q.eof(); q.nextRow()) {
+                Json::Value rec = CVelDataCommon::MakeMobProdData(q.getStringField(0, L""), q.getStringField(1, L""), 0);
+                if (!rec.isNull()) expected.append(rec);
+            }
+        }
+        // P1/I1 (the lowest line ID), Q1 three times, Q2/J1 twice.
+        ASSERT_EQ(expected.size(), 6u);
+        EXPECT_EQ(expected[1]["UnitName"], "件");
+        EXPECT_EQ(expected[1]["ProdTypeName"], "甲类");
+        ASSERT_EQ(c.write(c.code, 0), 1);
+        const Json::Value got = Mob(c.file)["contents"];
+        ASSERT_EQ(got.size(), expected.size());
+        for (Json::ArrayIndex i = 0; i < expected.size(); ++i) EXPECT_EQ(got[i], expected[i]) << "record " << i;
+    }
+}
+
 TEST_F(PacketMobileTest, PurchaseSerialNumbers)
 {
     Exec(L"INSERT INTO T_ProdIMEI(ProdID,BillType,BillCode,IMEINO,IMEICount) VALUES ('P1','进货单','JH1','OLD',1),"

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -259,7 +260,14 @@ private:
 
     std::shared_ptr<vel::sqlite_detail::Connection> m_conn;
     std::mutex m_connLock; // guards m_conn against interrupt() from other threads
+    // Hashes a statement text without copying it, so a look-up by the
+    // caller's text makes no string.
+    struct CachedTextHash {
+        using is_transparent = void;
+        size_t operator()(std::wstring_view s) const noexcept { return std::hash<std::wstring_view>{}(s); }
+    };
     // The kept statements of cachedStatement, by text; guarded by m_connLock.
-    std::unordered_map<std::wstring, std::shared_ptr<vel::sqlite_detail::Statement>> m_cached;
+    std::unordered_map<std::wstring, std::shared_ptr<vel::sqlite_detail::Statement>, CachedTextHash, std::equal_to<>>
+        m_cached;
     int m_busyTimeoutMs = kDefaultBusyTimeoutMs;
 };

@@ -40,7 +40,7 @@ void CppSQLite3DB::open(LPCTSTR szFile)
 void CppSQLite3DB::close()
 {
     std::shared_ptr<Connection> conn;
-    std::unordered_map<std::wstring, std::shared_ptr<Statement>> cached;
+    decltype(m_cached) cached;
     {
         std::lock_guard<std::mutex> guard(m_connLock);
         conn.swap(m_conn);
@@ -137,7 +137,7 @@ CppSQLite3Statement CppSQLite3DB::cachedStatement(LPCTSTR szSQL)
     // Enough for the fixed statements of a program; past it the kept ones
     // are dropped (those in use live on with their holders).
     constexpr size_t kMaxKept = 256;
-    const std::wstring key(szSQL ? szSQL : L"");
+    const std::wstring_view key(szSQL ? szSQL : L"");
     std::shared_ptr<Statement> kept;
     {
         std::lock_guard<std::mutex> guard(m_connLock);
@@ -156,7 +156,7 @@ CppSQLite3Statement CppSQLite3DB::cachedStatement(LPCTSTR szSQL)
     std::lock_guard<std::mutex> guard(m_connLock);
     if (m_conn == made->conn) {
         if (m_cached.size() >= kMaxKept) m_cached.clear();
-        m_cached.emplace(key, made);
+        m_cached.emplace(std::wstring(key), made);
     }
     return CppSQLite3Statement(std::move(made));
 }
