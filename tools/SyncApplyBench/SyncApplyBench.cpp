@@ -294,5 +294,7 @@ int main(int argc, char** argv)
     std::printf("cpu        %8s %12.1f %10.3f\n", "", cpuMs, cpuMs / static_cast<double>(all.size()));
     CDBAdapter::GetInstance()->CloseDB();
     if (argc <= 1) fs::remove_all(root);
-    return (failed == 0 && ms < goal) ? 0 : 1;
+    // 3: a packet failed (a fault, whatever the speed); 1: only too slow.
+    if (failed != 0) return 3;
+    return ms < goal ? 0 : 1;
 }
