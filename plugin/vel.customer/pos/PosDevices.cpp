@@ -74,6 +74,21 @@ void CPosTicketPrinter::Choose(size_t position)
     for (size_t i = 0; i < m_entries.size(); ++i) m_entries[i].checked = i == position ? 1 : 0;
 }
 
+void CPosTicketPrinter::ChooseByCommand(UINT nID)
+{
+    if (nID < kFirstMenuID) return;
+    Choose(nID - kFirstMenuID);
+}
+
+void CPosTicketPrinter::ChooseFromMenu(CWnd* pOwner, const CRect& rcUnder)
+{
+    CMenu menu;
+    menu.CreatePopupMenu();
+    for (const MenuEntry& e : m_entries) menu.AppendMenu(MF_STRING | (e.checked ? MF_CHECKED : 0), e.id, e.name);
+    const UINT cmd = menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, rcUnder.left, rcUnder.bottom, pOwner);
+    if (cmd) ChooseByCommand(cmd);
+}
+
 int CPosTicketPrinter::Copies(const CString& strTemplate)
 {
     for (const wchar_t* mark : {L"小票", L"58", L"76", L"80"})

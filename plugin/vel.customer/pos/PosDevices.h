@@ -55,6 +55,10 @@ public:
     const std::vector<MenuEntry>& Entries() const { return m_entries; }
     // The template at that menu position becomes the stored default.
     void Choose(size_t position);
+    // The template of a menu command (kFirstMenuID and on); other ids change nothing.
+    void ChooseByCommand(UINT nID);
+    // Shows the template menu under that screen rectangle and takes the pick.
+    void ChooseFromMenu(CWnd* pOwner, const CRect& rcUnder);
 
     // Copies of a template: the shared _SalePrintN for ticket templates, else 1.
     static int Copies(const CString& strTemplate);

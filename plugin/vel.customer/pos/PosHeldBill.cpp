@@ -1,6 +1,8 @@
 #include "PosHeldBill.h"
 
+#include "CustomerBLL.h"
 #include "JsonHelper.h"
+#include "SuperLog.h"
 
 namespace vel::pos {
 namespace {
@@ -73,6 +75,17 @@ bool HeldBillFromText(const CString& text, HeldCashierBill& bill)
         bill.options.push_back(withOptions ? CJsonHelper::JsonValue2CString(item[kHeldOptionsKey]) : CString());
     }
     return true;
+}
+
+CString HeldBillTextOf(CCustomerBLL& bll, const CString& code)
+{
+    try {
+        CppSQLite3Query q = bll.GetTempPosBillQ(code);
+        if (!q.eof()) return q.getStringField(L"BillItem", L"");
+    } catch (CppSQLite3Exception& e) {
+        CSuperLog::WriteLog(e.errorMessage(), 1, true);
+    }
+    return CString();
 }
 
 } // namespace vel::pos

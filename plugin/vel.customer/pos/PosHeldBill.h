@@ -6,6 +6,8 @@
 
 #include <vector>
 
+class CCustomerBLL;
+
 namespace vel::pos {
 
 // The cells of one cashier line, by the column index of the cashier's list
@@ -34,5 +36,8 @@ CString HeldBillToText(const HeldCashierBill& bill);
 // False for text that is not a JSON object or whose BillItem is there but
 // not an array; missing line keys give empty cells.
 bool HeldBillFromText(const CString& text, HeldCashierBill& bill);
+// The stored text of the held bill of that number; empty when there is
+// none or it cannot be read (the reason is logged).
+CString HeldBillTextOf(CCustomerBLL& bll, const CString& code);
 
 } // namespace vel::pos

@@ -940,21 +940,12 @@ void CSalePosBill::OpenCashDrawer()
 
 void CSalePosBill::OnTemplateMenu()
 {
-    CMenu menu;
-    menu.CreatePopupMenu();
-    for (const vel::pos::CPosTicketPrinter::MenuEntry& e : m_printer.Entries())
-        menu.AppendMenu(MF_STRING | (e.checked ? MF_CHECKED : 0), e.id, e.name);
     CRect r;
     m_templates.GetWindowRect(&r);
-    const UINT cmd = menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, r.left, r.bottom, this);
-    if (cmd) OnTemplateChosen(cmd);
+    m_printer.ChooseFromMenu(this, r);
 }
 
-void CSalePosBill::OnTemplateChosen(UINT nID)
-{
-    if (nID < vel::pos::CPosTicketPrinter::kFirstMenuID) return;
-    m_printer.Choose(nID - vel::pos::CPosTicketPrinter::kFirstMenuID);
-}
+void CSalePosBill::OnTemplateChosen(UINT nID) { m_printer.ChooseByCommand(nID); }
 
 // ---- held bills ----
 
@@ -1017,13 +1008,7 @@ int CSalePosBill::ResumeHeldBill(const CString& strCode)
 
 int CSalePosBill::LoadHeldBill(const CString& strCode)
 {
-    CString text;
-    try {
-        CppSQLite3Query q = m_bll.GetTempPosBillQ(strCode);
-        if (!q.eof()) text = q.getStringField(L"BillItem", L"");
-    } catch (CppSQLite3Exception& e) {
-        CSuperLog::WriteLog(e.errorMessage(), 1, true);
-    }
+    const CString text = vel::pos::HeldBillTextOf(m_bll, strCode);
     if (text.IsEmpty()) {
         Tip(L"挂起单载入失败！");
         return 0;

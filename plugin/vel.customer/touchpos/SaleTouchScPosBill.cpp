@@ -636,13 +636,7 @@ int CSaleTouchScPosBill::ResumeHeldBill(const CString& strCode)
 
 int CSaleTouchScPosBill::LoadHeldBill(const CString& strCode)
 {
-    CString text;
-    try {
-        CppSQLite3Query q = m_bll.GetTempPosBillQ(strCode);
-        if (!q.eof()) text = q.getStringField(L"BillItem", L"");
-    } catch (CppSQLite3Exception& e) {
-        CSuperLog::WriteLog(e.errorMessage(), 1, true);
-    }
+    const CString text = vel::pos::HeldBillTextOf(m_bll, strCode);
     if (text.IsEmpty()) {
         Tip(L"挂起单载入失败！");
         return 0;

@@ -176,18 +176,9 @@ void CSaleTouchScPosBill::OpenCashDrawer()
 
 void CSaleTouchScPosBill::OnTemplateMenu()
 {
-    CMenu menu;
-    menu.CreatePopupMenu();
-    for (const vel::pos::CPosTicketPrinter::MenuEntry& e : m_printer.Entries())
-        menu.AppendMenu(MF_STRING | (e.checked ? MF_CHECKED : 0), e.id, e.name);
     CRect r;
     m_templates.GetWindowRect(&r);
-    const UINT cmd = menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, r.left, r.bottom, this);
-    if (cmd) OnTemplateChosen(cmd);
+    m_printer.ChooseFromMenu(this, r);
 }
 
-void CSaleTouchScPosBill::OnTemplateChosen(UINT nID)
-{
-    if (nID < vel::pos::CPosTicketPrinter::kFirstMenuID) return;
-    m_printer.Choose(nID - vel::pos::CPosTicketPrinter::kFirstMenuID);
-}
+void CSaleTouchScPosBill::OnTemplateChosen(UINT nID) { m_printer.ChooseByCommand(nID); }
