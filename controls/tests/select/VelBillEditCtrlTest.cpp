@@ -142,6 +142,11 @@ TEST_F(EditorTest, ConfirmChecksAndSavedNumbers)
     CVelGetSelData::GetProdTypeList(&db, types);
     for (const Case& c : cases) {
         SCOPED_TRACE(CString(c.tip).ToUtf8());
+        // The last refusal put the focus in a selector: leave it first, as a
+        // user clicking elsewhere does, so that its lost pick (which shows
+        // the line again) cannot come after the texts below.
+        Item(4013)->SetFocus();
+        Pump();
         // A lost pick shows the line again, which takes the first unit and category: none there.
         BILLEDIT_SetListArr(host.editor, *c.unit ? host.units : none, 7);
         BILLEDIT_SetListArr(host.editor, *c.type ? types : none, 9);
