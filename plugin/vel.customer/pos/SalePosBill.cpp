@@ -5,6 +5,7 @@
 #include "DBAdapter.h"
 #include "Menu.h"
 #include "PaintDC.h"
+#include "PosCashierList.h"
 #include "PosCheckoutSave.h"
 #include "PosSaleLines.h"
 #include "SalePosBillDialogs.h"
@@ -371,38 +372,15 @@ vel::pos::CashierLine CSalePosBill::Line(int row) const
 
 void CSalePosBill::SetCell(int row, int col, const CString& text) { m_list.SetItemText(row, col, text); }
 
-int CSalePosBill::ProductRows() const
-{
-    int n = 0;
-    for (int r = 0; r < RowCount(); ++r) n += !CellText(r, COL_PRODUCT).IsEmpty();
-    return n;
-}
+int CSalePosBill::ProductRows() const { return vel::pos::FilledListRows(m_list, COL_PRODUCT); }
 
-int CSalePosBill::SelectedRow()
-{
-    POSITION pos = m_list.GetFirstSelectedItemPosition();
-    return pos ? m_list.GetNextSelectedItem(pos) : -1;
-}
+int CSalePosBill::SelectedRow() { return vel::pos::SelectedListRow(m_list); }
 
-void CSalePosBill::SelectRow(int row)
-{
-    if (row < 0 || row >= RowCount()) return;
-    for (int r = 0; r < RowCount(); ++r)
-        if (r != row) m_list.SetItemState(r, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    m_list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    m_list.EnsureVisible(row, FALSE);
-}
+void CSalePosBill::SelectRow(int row) { vel::pos::SelectListRow(m_list, row); }
 
-void CSalePosBill::Tip(const CString& text, int displayMs) { ShowToolTips(text, this, 96, 0, 0, displayMs, 380, 32); }
+void CSalePosBill::Tip(const CString& text, int displayMs) { vel::pos::CashierTip(this, text, displayMs); }
 
-void CSalePosBill::LinePopup(int row, const CString& text)
-{
-    CRect list, cell;
-    m_list.GetWindowRect(&list);
-    if (row < 0 || row >= RowCount() || !m_list.GetItemRect(row, &cell, LVIR_BOUNDS)) cell = CRect(0, 0, 0, 0);
-    ShowPopupTips(text, this, list.left + cell.left + 40, list.top + cell.top + 18, static_cast<ARROW_DIRECTION>(50),
-                  L"", 2000);
-}
+void CSalePosBill::LinePopup(int row, const CString& text) { vel::pos::CashierLinePopup(this, m_list, row, text); }
 
 CString CSalePosBill::CustomerName() const
 {
@@ -492,15 +470,7 @@ LRESULT CSalePosBill::OnListCellClick(WPARAM wParam, LPARAM lParam)
         return 0;
     }
     m_nQtyRow = row;
-    CRect cell;
-    m_list.GetSubItemRect(row, col, LVIR_BOUNDS, cell);
-    m_list.MapWindowPoints(this, &cell);
-    m_qty.SetWindowTextW(CellText(row, col));
-    m_qty.MoveWindow(cell.left + 1, cell.top + 1, cell.Width() - 2, 25);
-    m_qty.ShowWindow(SW_SHOW);
-    ::SetWindowPos(m_qty.GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    m_qty.SetFocus();
-    m_qty.SetSel(0, -1);
+    vel::pos::ShowCountEdit(this, m_list, m_qty, row, col);
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "Util.h"
 #include "VelControlApi.h"
 #include "VelImageMgr.h"
+#include "pos/PosCashierList.h"
 #include "pos/PosHeldBill.h"
 #include "salebill/CustSalePBTempListDlg.h"
 
@@ -421,40 +422,17 @@ void CSaleTouchScPosBill::OnGroup2()
 
 // ---- helpers ----
 
-int CSaleTouchScPosBill::ProductRows() const
-{
-    int n = 0;
-    for (int r = 0; r < RowCount(); ++r) n += !CellText(r, TCOL_NAME).IsEmpty();
-    return n;
-}
+int CSaleTouchScPosBill::ProductRows() const { return vel::pos::FilledListRows(m_list, TCOL_NAME); }
 
-int CSaleTouchScPosBill::SelectedRow()
-{
-    POSITION pos = m_list.GetFirstSelectedItemPosition();
-    return pos ? m_list.GetNextSelectedItem(pos) : -1;
-}
+int CSaleTouchScPosBill::SelectedRow() { return vel::pos::SelectedListRow(m_list); }
 
-void CSaleTouchScPosBill::SelectRow(int row)
-{
-    if (row < 0 || row >= RowCount()) return;
-    for (int r = 0; r < RowCount(); ++r)
-        if (r != row) m_list.SetItemState(r, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    m_list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    m_list.EnsureVisible(row, FALSE);
-}
+void CSaleTouchScPosBill::SelectRow(int row) { vel::pos::SelectListRow(m_list, row); }
 
-void CSaleTouchScPosBill::Tip(const CString& text, int displayMs)
-{
-    ShowToolTips(text, this, 96, 0, 0, displayMs, 380, 32);
-}
+void CSaleTouchScPosBill::Tip(const CString& text, int displayMs) { vel::pos::CashierTip(this, text, displayMs); }
 
 void CSaleTouchScPosBill::LinePopup(int row, const CString& text)
 {
-    CRect list, cell;
-    m_list.GetWindowRect(&list);
-    if (row < 0 || row >= RowCount() || !m_list.GetItemRect(row, &cell, LVIR_BOUNDS)) cell = CRect(0, 0, 0, 0);
-    ShowPopupTips(text, this, list.left + cell.left + 40, list.top + cell.top + 18, static_cast<ARROW_DIRECTION>(50),
-                  L"", 2000);
+    vel::pos::CashierLinePopup(this, m_list, row, text);
 }
 
 CString CSaleTouchScPosBill::CustomerName() const

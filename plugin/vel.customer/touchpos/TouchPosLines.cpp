@@ -5,6 +5,7 @@
 #include "JsonHelper.h"
 #include "SuperLog.h"
 #include "Util.h"
+#include "pos/PosCashierList.h"
 #include "pos/PosSaleLines.h"
 #include "pos/SalePosBillDialogs.h"
 
@@ -397,15 +398,7 @@ LRESULT CSaleTouchScPosBill::OnListCellClick(WPARAM wParam, LPARAM lParam)
     m_strItemID = CellText(row, TCOL_ITEMID);
     if (!CellText(row, TCOL_NAME).IsEmpty() && col == TCOL_COUNT) {
         m_nQtyRow = row;
-        CRect cell;
-        m_list.GetSubItemRect(row, col, LVIR_BOUNDS, cell);
-        m_list.MapWindowPoints(this, &cell);
-        m_qty.SetWindowTextW(CellText(row, col));
-        m_qty.MoveWindow(cell.left + 1, cell.top + 1, cell.Width() - 2, 25);
-        m_qty.ShowWindow(SW_SHOW);
-        ::SetWindowPos(m_qty.GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        m_qty.SetFocus();
-        m_qty.SetSel(0, -1);
+        vel::pos::ShowCountEdit(this, m_list, m_qty, row, col);
     } else {
         HideQtyEdit();
     }

@@ -86,6 +86,42 @@ TEST_F(LineEntryTest, CodesBecomeLinesOrTips)
     EXPECT_EQ(CString(L"1.50"), pos->CellText(1, 4)) << "a scale code still works after the top seller";
 }
 
+// A click on a count cell lays the number edit over that cell; what is typed
+// there is the line's count at once, and a click on another cell puts it away.
+TEST_F(LineEntryTest, ACountTypedOverItsCellIsTheLinesCount)
+{
+    CSalePosBill* pos = OpenCashier();
+    ASSERT_NE(nullptr, pos);
+    Scan(*pos, L"6901001");
+    Scan(*pos, L"6901002");
+    auto clickCell = [&](int row, int col) {
+        CRect cell;
+        EXPECT_TRUE(pos->List().GetSubItemRect(row, col, LVIR_BOUNDS, cell));
+        Click(pos->List().GetSafeHwnd(), cell.CenterPoint());
+        Pump();
+        pos->List().ClientToScreen(&cell);
+        return cell;
+    };
+    const CRect cell = clickCell(1, CSalePosBill::COL_COUNT);
+    ASSERT_TRUE(pos->QtyEdit().IsWindowVisible());
+    CRect edit;
+    pos->QtyEdit().GetWindowRect(&edit);
+    EXPECT_EQ(cell.left + 1, edit.left);
+    EXPECT_EQ(cell.top + 1, edit.top);
+    EXPECT_EQ(cell.Width() - 2, edit.Width());
+    pos->QtyEdit().SetWindowText(L"");
+    TypeText(pos->QtyEdit().GetSafeHwnd(), L"3");
+    Pump();
+    EXPECT_EQ((std::vector<CString>{L"1.00", L"3.00"}), Column(*pos, CSalePosBill::COL_COUNT));
+    EXPECT_EQ((std::vector<CString>{L"1.00", L"3.00"}), Column(*pos, CSalePosBill::COL_BASECOUNT));
+    EXPECT_EQ((std::vector<CString>{L"3.00", L"60.00"}), Column(*pos, CSalePosBill::COL_AMOUNT));
+    EXPECT_EQ(CString(L"63.00"), pos->TotalAmount());
+
+    clickCell(0, CSalePosBill::COL_PRODUCT);
+    EXPECT_FALSE(pos->QtyEdit().IsWindowVisible());
+    EXPECT_EQ((std::vector<CString>{L"1.00", L"3.00"}), Column(*pos, CSalePosBill::COL_COUNT));
+}
+
 TEST_F(LineEntryTest, ACardIsUsedOnlyOnceAccepted)
 {
     AddCard(L"C1", L"8801", 500, L"secret");
