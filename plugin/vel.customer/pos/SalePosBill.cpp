@@ -45,17 +45,10 @@ const vel::pos::SaleLineColumns kPosSaleLineColumns{
 const wchar_t kPosDefaultCustomer[] = L"默认客户";
 constexpr double kPosMoneyTolerance = 1e-8;
 
-double PosNum(const CString& s) { return std::wcstod(s.GetString(), nullptr); }
-
-CString PosFixed(double v, int decimals)
-{
-    CString s;
-    s.Format(L"%.*f", decimals, v);
-    return s;
-}
-CString PosCount(double v) { return PosFixed(v, CUtil::GetCountDecimalDot()); }
-CString PosPrice(double v) { return PosFixed(v, CUtil::GetPriceDecimalDot()); }
-CString PosMoney(double v) { return PosFixed(v, 2); }
+using vel::pos::CellCount;
+using vel::pos::CellMoney;
+using vel::pos::CellNum;
+using vel::pos::CellPrice;
 
 DialogItem PosItem(const wchar_t* cls, const wchar_t* text, UINT id, DWORD style = 0, DWORD ex = 0)
 {
@@ -429,11 +422,11 @@ void CSalePosBill::UpdateTotals()
     double count = 0, amount = 0;
     for (int r = 0; r < RowCount(); ++r) {
         if (CellText(r, COL_PRODUCT).IsEmpty()) continue;
-        count += PosNum(CellText(r, COL_COUNT));
-        amount += PosNum(CellText(r, COL_AMOUNT));
+        count += CellNum(CellText(r, COL_COUNT));
+        amount += CellNum(CellText(r, COL_AMOUNT));
     }
-    m_strTotalCount = PosCount(count);
-    m_strTotalAmount = PosMoney(amount);
+    m_strTotalCount = CellCount(count);
+    m_strTotalAmount = CellMoney(amount);
     // The sum bar is written in four steps: painted once, with the list.
     m_list.SetRedraw(FALSE);
     m_list.ClearSumList();
@@ -479,10 +472,10 @@ void CSalePosBill::OnQtyEditChange()
     if (RowCount() == 0 || !m_qty.IsWindowVisible() || m_nQtyRow >= RowCount()) return;
     CString text;
     m_qty.GetWindowText(text);
-    const CString count = PosCount(PosNum(text));
+    const CString count = CellCount(CellNum(text));
     SetCell(m_nQtyRow, COL_COUNT, count);
     SetCell(m_nQtyRow, COL_BASECOUNT, count);
-    SetCell(m_nQtyRow, COL_AMOUNT, PosMoney(PosNum(count) * PosNum(CellText(m_nQtyRow, COL_DISCPRICE))));
+    SetCell(m_nQtyRow, COL_AMOUNT, CellMoney(CellNum(count) * CellNum(CellText(m_nQtyRow, COL_DISCPRICE))));
     UpdateTotals();
 }
 
@@ -626,7 +619,7 @@ void CSalePosBill::AddProductLine(float fCount)
     const CString prodID = prod.getStringField(L"ProdID", L"");
     const CString itemID = prod.getStringField(L"ProdItemID", L"");
     if (!cust.IsEmpty()) {
-        const double p = PosNum(m_bll.GetCustProdPrice(cust, prodID, itemID, L"", rate));
+        const double p = CellNum(m_bll.GetCustProdPrice(cust, prodID, itemID, L"", rate));
         if (p > 0) custPrice = p;
         else rate = L"100.00";
     }
@@ -645,7 +638,7 @@ void CSalePosBill::AddProductLine(float fCount)
     CString flag;
     flag.Format(L"%d", typeFlag);
     const double salePrice = prod.getFloatField(L"SalePrice", 0.0);
-    const double rateValue = PosNum(rate);
+    const double rateValue = CellNum(rate);
     if (!scale && MergeIntoLine(prod, fCount, custPrice * rateValue / 100.0)) {
         UpdateTotals();
         finish();
@@ -657,12 +650,12 @@ void CSalePosBill::AddProductLine(float fCount)
     CString qtyText;
     if (scale) {
         qty = weight;
-        qtyText = PosCount(weight);
+        qtyText = CellCount(weight);
     } else if (typeFlag & 8) {
         qty = snoCount;
         qtyText.Format(L"%d", snoCount);
     } else {
-        qtyText = PosCount(fCount);
+        qtyText = CellCount(fCount);
     }
     CString no;
     no.Format(L"%d", row + 1);
@@ -687,21 +680,21 @@ void CSalePosBill::AddProductLine(float fCount)
     SetCell(row, COL_FACTOR, L"1.00");
     double amount;
     if (withPrice) {
-        const CString p = PosPrice(custPrice);
+        const CString p = CellPrice(custPrice);
         SetCell(row, COL_BASEPRICE, p);
         SetCell(row, COL_PRICE, p);
-        SetCell(row, COL_DISCPRICE, PosPrice(custPrice * rateValue / 100.0));
+        SetCell(row, COL_DISCPRICE, CellPrice(custPrice * rateValue / 100.0));
         SetCell(row, COL_RATE, rate + L"%");
         amount = custPrice * rateValue / 100.0 * qty;
     } else {
-        const CString p = PosPrice(salePrice);
+        const CString p = CellPrice(salePrice);
         SetCell(row, COL_BASEPRICE, p);
         SetCell(row, COL_PRICE, p);
         SetCell(row, COL_DISCPRICE, p);
         SetCell(row, COL_RATE, L"100.00%");
-        amount = (scale || (typeFlag & 8)) ? salePrice * qty : PosNum(p) * qty;
+        amount = (scale || (typeFlag & 8)) ? salePrice * qty : CellNum(p) * qty;
     }
-    SetCell(row, COL_AMOUNT, PosMoney(amount));
+    SetCell(row, COL_AMOUNT, CellMoney(amount));
     SetCell(row, COL_REMARK, prod.getStringField(L"Remark", L"") + L" " + sno);
     SetCell(row, COL_TYPEFLAG, flag);
     SetCell(row, COL_SNO, sno);
@@ -720,12 +713,12 @@ int CSalePosBill::MergeIntoLine(CppSQLite3Query& prod, double dCount, double dDi
     const CString key = prod.getStringField(L"ProdID", L"") + L"-" + prod.getStringField(L"ProdItemID", L"");
     for (int r = 0; r < RowCount(); ++r) {
         if (CellText(r, COL_PRODID) + L"-" + CellText(r, COL_ITEMID) != key) continue;
-        if (std::fabs(PosNum(CellText(r, COL_DISCPRICE)) - dDiscPrice) >= 1e-9) continue;
-        const CString count = PosCount(PosNum(CellText(r, COL_COUNT)) + dCount);
+        if (std::fabs(CellNum(CellText(r, COL_DISCPRICE)) - dDiscPrice) >= 1e-9) continue;
+        const CString count = CellCount(CellNum(CellText(r, COL_COUNT)) + dCount);
         m_list.SetRedraw(FALSE);
-        SetCell(r, COL_BASECOUNT, PosCount(PosNum(CellText(r, COL_BASECOUNT)) + dCount));
+        SetCell(r, COL_BASECOUNT, CellCount(CellNum(CellText(r, COL_BASECOUNT)) + dCount));
         SetCell(r, COL_COUNT, count);
-        SetCell(r, COL_AMOUNT, PosMoney(PosNum(count) * PosNum(CellText(r, COL_DISCPRICE))));
+        SetCell(r, COL_AMOUNT, CellMoney(CellNum(count) * CellNum(CellText(r, COL_DISCPRICE))));
         m_list.SetRedraw(TRUE);
         m_pole.Show(L"单价", CellText(r, COL_DISCPRICE));
         return 1;
@@ -752,13 +745,13 @@ void CSalePosBill::ModifyLine(int nMode)
     if (dlg.DoModal() != IDOK) return;
     row = dlg.m_nIndex;
     if (row < 0 || row >= RowCount()) return;
-    SetCell(row, COL_COUNT, PosCount(dlg.m_dCount));
-    SetCell(row, COL_BASECOUNT, PosCount(dlg.m_dCount));
-    SetCell(row, COL_PRICE, PosPrice(dlg.m_dPrice));
-    SetCell(row, COL_BASEPRICE, PosPrice(dlg.m_dPrice));
-    SetCell(row, COL_RATE, PosMoney(dlg.m_dDiscRate) + L"%");
-    SetCell(row, COL_DISCPRICE, PosPrice(dlg.m_dDiscPrice));
-    SetCell(row, COL_AMOUNT, PosMoney(dlg.m_dDiscPrice * dlg.m_dCount));
+    SetCell(row, COL_COUNT, CellCount(dlg.m_dCount));
+    SetCell(row, COL_BASECOUNT, CellCount(dlg.m_dCount));
+    SetCell(row, COL_PRICE, CellPrice(dlg.m_dPrice));
+    SetCell(row, COL_BASEPRICE, CellPrice(dlg.m_dPrice));
+    SetCell(row, COL_RATE, CellMoney(dlg.m_dDiscRate) + L"%");
+    SetCell(row, COL_DISCPRICE, CellPrice(dlg.m_dDiscPrice));
+    SetCell(row, COL_AMOUNT, CellMoney(dlg.m_dDiscPrice * dlg.m_dCount));
     SetCell(row, COL_REMARK, dlg.GetRemark());
     UpdateTotals();
 }
@@ -819,7 +812,7 @@ int CSalePosBill::TakePayment()
         Tip(L"您没有权限，请联系管理员！");
         return PAY_STOPPED;
     }
-    if (std::fabs(PosNum(m_strTotalAmount)) < kPosMoneyTolerance) {
+    if (std::fabs(CellNum(m_strTotalAmount)) < kPosMoneyTolerance) {
         Tip(L"单据金额为零，不能结账！");
         return PAY_STOPPED;
     }
@@ -874,9 +867,9 @@ CString CSalePosBill::SaveCashierBill()
     m_date.GetWindowText(bill.billDate);
     bill.totalAmount = m_strTotalAmount;
     bill.discount = m_strDiscount;
-    bill.received = PosNum(m_strCash) + PosNum(m_strCardPay);
+    bill.received = CellNum(m_strCash) + CellNum(m_strCardPay);
     bill.lines = SaleLines();
-    const CString amount = PosNum(m_strCardPay) > 0 ? m_strCash : m_strDiscount;
+    const CString amount = CellNum(m_strCardPay) > 0 ? m_strCash : m_strDiscount;
     if (m_bBankCard) bill.accounts.push_back({m_strPosAccName, amount, m_strPosAccID});
     else bill.accounts.push_back(vel::pos::CashAccountRow(m_bll, amount));
     bill.cardID = m_strCardID;

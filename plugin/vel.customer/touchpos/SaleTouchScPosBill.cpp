@@ -34,14 +34,8 @@ const TouchColumnDef kTouchColumns[vel::touchpos::TCOL_COUNT_ALL] = {
 
 const wchar_t kTouchDefaultCustomer[] = L"默认客户";
 
-double TouchNum(const CString& s) { return std::wcstod(s.GetString(), nullptr); }
-
-CString TouchFixed(double v, int decimals)
-{
-    CString s;
-    s.Format(L"%.*f", decimals, v);
-    return s;
-}
+using vel::pos::CellFixed;
+using vel::pos::CellNum;
 
 DialogItem TouchItem(const wchar_t* cls, const wchar_t* text, UINT id, DWORD style = 0, DWORD ex = 0)
 {
@@ -506,8 +500,8 @@ void CSaleTouchScPosBill::UpdateTotals()
     Json::Value lines(Json::arrayValue);
     for (int r = 0; r < RowCount(); ++r) {
         if (CellText(r, TCOL_NAME).IsEmpty()) continue;
-        count += TouchNum(CellText(r, TCOL_COUNT));
-        amount += TouchNum(CellText(r, TCOL_AMOUNT));
+        count += CellNum(CellText(r, TCOL_COUNT));
+        amount += CellNum(CellText(r, TCOL_AMOUNT));
         if (!second) continue;
         Json::Value line(Json::objectValue);
         line["SaleName"] = CJsonHelper::CString2stdString(CellText(r, TCOL_NAME));
@@ -522,8 +516,8 @@ void CSaleTouchScPosBill::UpdateTotals()
         const CString text = lines.empty() ? CString(L"null") : CJsonHelper::JsonValue2CString(lines);
         SendSecondScreen(&text);
     }
-    m_strTotalCount = TouchFixed(count, CUtil::GetCountDecimalDot());
-    m_strTotalAmount = TouchFixed(amount, 2);
+    m_strTotalCount = CellFixed(count, CUtil::GetCountDecimalDot());
+    m_strTotalAmount = CellFixed(amount, 2);
     if (!m_rcTotals.IsRectEmpty()) InvalidateRect(&m_rcTotals, FALSE);
     SetTimer(TIMER_FOCUS, 3000, nullptr);
 }

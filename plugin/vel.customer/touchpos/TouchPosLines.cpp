@@ -14,17 +14,11 @@
 
 namespace {
 
-double TouchLineNum(const CString& s) { return std::wcstod(s.GetString(), nullptr); }
-
-CString TouchLineFixed(double v, int decimals)
-{
-    CString s;
-    s.Format(L"%.*f", decimals, v);
-    return s;
-}
-CString TouchLineCount(double v) { return TouchLineFixed(v, CUtil::GetCountDecimalDot()); }
-CString TouchLinePrice(double v) { return TouchLineFixed(v, CUtil::GetPriceDecimalDot()); }
-CString TouchLineMoney(double v) { return TouchLineFixed(v, 2); }
+using vel::pos::CellCount;
+using vel::pos::CellFixed;
+using vel::pos::CellMoney;
+using vel::pos::CellNum;
+using vel::pos::CellPrice;
 
 // The label a new line of the product gets.
 CString TouchProductLabel(CppSQLite3Query& prod)
@@ -79,11 +73,11 @@ void CSaleTouchScPosBill::ShowCategory(const CString& strTypeID)
         tagITEMWND t;
         t.strName = q.getStringField(L"ProdName", L"");
         t.strLeftCaption = CUtil::GetProdSKUValSpeed(q.getStringField(L"SKUVal", L""));
-        t.strRightCaption = L"￥" + TouchLineFixed(q.getFloatField(L"SalePrice", 0.0), priceDot);
-        t.strValue1 = L"￥" + TouchLineFixed(q.getFloatField(L"WholeSalePrice", 0.0), priceDot);
-        t.strValue2 = L"￥" + TouchLineFixed(q.getFloatField(L"InPrice", 0.0), priceDot);
+        t.strRightCaption = L"￥" + CellFixed(q.getFloatField(L"SalePrice", 0.0), priceDot);
+        t.strValue1 = L"￥" + CellFixed(q.getFloatField(L"WholeSalePrice", 0.0), priceDot);
+        t.strValue2 = L"￥" + CellFixed(q.getFloatField(L"InPrice", 0.0), priceDot);
         const double stock = q.getFloatField(L"CurStock", 0.0);
-        t.strValue3 = TouchLineFixed(stock, countDot);
+        t.strValue3 = CellFixed(stock, countDot);
         t.strExtra1 = q.getStringField(L"ProdID", L"");
         t.strExtra2 = q.getStringField(L"ProdItemID", L"");
         t.strPicture = CUtil::GetProdPicByCodeEx(q.getStringField(L"Img", L""));
@@ -226,7 +220,7 @@ int CSaleTouchScPosBill::AddProductLine(float fCount)
     const CString prodID = prod.getStringField(L"ProdID", L"");
     const CString itemID = prod.getStringField(L"ProdItemID", L"");
     if (!cust.IsEmpty()) {
-        const double p = TouchLineNum(m_bll.GetCustProdPrice(cust, prodID, itemID, L"", rate));
+        const double p = CellNum(m_bll.GetCustProdPrice(cust, prodID, itemID, L"", rate));
         if (p > 0) custPrice = p;
         else rate = L"100.00";
     }
@@ -244,7 +238,7 @@ int CSaleTouchScPosBill::AddProductLine(float fCount)
             return -1;
         }
     }
-    const double rateValue = TouchLineNum(rate);
+    const double rateValue = CellNum(rate);
     int row = -1;
     if (!weighed && MergeProductLine(prod, fCount, custPrice * rateValue / 100.0, row)) {
         SelectRow(row);
@@ -257,12 +251,12 @@ int CSaleTouchScPosBill::AddProductLine(float fCount)
     CString qtyText;
     if (weighed) {
         qty = weight;
-        qtyText = TouchLineCount(weight);
+        qtyText = CellCount(weight);
     } else if (typeFlag & 8) {
         qty = snoCount;
         qtyText.Format(L"%d", snoCount);
     } else {
-        qtyText = TouchLineCount(fCount);
+        qtyText = CellCount(fCount);
     }
     const double salePrice = prod.getFloatField(L"SalePrice", 0.0);
     using namespace vel::pos;
@@ -275,16 +269,16 @@ int CSaleTouchScPosBill::AddProductLine(float fCount)
     cells[COL_FACTOR] = L"1.00";
     double amount;
     if (custPrice > 0) {
-        cells[COL_BASEPRICE] = cells[COL_PRICE] = TouchLinePrice(custPrice);
-        cells[COL_DISCPRICE] = TouchLinePrice(custPrice * rateValue / 100.0);
+        cells[COL_BASEPRICE] = cells[COL_PRICE] = CellPrice(custPrice);
+        cells[COL_DISCPRICE] = CellPrice(custPrice * rateValue / 100.0);
         cells[COL_RATE] = rate + L"%";
         amount = custPrice * rateValue / 100.0 * qty;
     } else {
-        cells[COL_BASEPRICE] = cells[COL_PRICE] = cells[COL_DISCPRICE] = TouchLinePrice(salePrice);
+        cells[COL_BASEPRICE] = cells[COL_PRICE] = cells[COL_DISCPRICE] = CellPrice(salePrice);
         cells[COL_RATE] = L"100.00%";
         amount = salePrice * qty;
     }
-    cells[COL_AMOUNT] = TouchLineMoney(amount);
+    cells[COL_AMOUNT] = CellMoney(amount);
     cells[COL_REMARK] = prod.getStringField(L"Remark", L"") + L" " + sno;
     cells[COL_TYPEFLAG].Format(L"%d", typeFlag);
     cells[COL_SNO] = sno;
@@ -307,13 +301,13 @@ int CSaleTouchScPosBill::MergeProductLine(CppSQLite3Query& prod, double dCount, 
     const CString label = TouchProductLabel(prod);
     for (int r = 0; r < RowCount(); ++r) {
         if (CellText(r, TCOL_PRODID) + L"-" + CellText(r, TCOL_ITEMID) != key) continue;
-        if (std::fabs(TouchLineNum(CellText(r, TCOL_DISCPRICE)) - dPrice) >= 1e-9) continue;
+        if (std::fabs(CellNum(CellText(r, TCOL_DISCPRICE)) - dPrice) >= 1e-9) continue;
         // A line whose options changed its label is a different line.
         if (CellText(r, TCOL_LABEL) != label) continue;
-        const CString count = TouchLineCount(TouchLineNum(CellText(r, TCOL_COUNT)) + dCount);
-        SetCell(r, TCOL_BASECOUNT, TouchLineCount(TouchLineNum(CellText(r, TCOL_BASECOUNT)) + dCount));
+        const CString count = CellCount(CellNum(CellText(r, TCOL_COUNT)) + dCount);
+        SetCell(r, TCOL_BASECOUNT, CellCount(CellNum(CellText(r, TCOL_BASECOUNT)) + dCount));
         SetCell(r, TCOL_COUNT, count);
-        SetCell(r, TCOL_AMOUNT, TouchLineMoney(TouchLineNum(count) * TouchLineNum(CellText(r, TCOL_DISCPRICE))));
+        SetCell(r, TCOL_AMOUNT, CellMoney(CellNum(count) * CellNum(CellText(r, TCOL_DISCPRICE))));
         m_pole.Show(L"单价", CellText(r, TCOL_DISCPRICE));
         row = r;
         return 1;
@@ -402,17 +396,17 @@ LRESULT CSaleTouchScPosBill::OnListCellClick(WPARAM wParam, LPARAM lParam)
     } else {
         HideQtyEdit();
     }
-    const int flags = static_cast<int>(TouchLineNum(CellText(row, TCOL_TYPEFLAG)));
+    const int flags = static_cast<int>(CellNum(CellText(row, TCOL_TYPEFLAG)));
     ShowLineOptions(row, (flags & 16) ? 0 : 1);
     return 1;
 }
 
 void CSaleTouchScPosBill::SetCountOfRow(int row, double count)
 {
-    const CString text = TouchLineCount(count);
+    const CString text = CellCount(count);
     SetCell(row, TCOL_COUNT, text);
     SetCell(row, TCOL_BASECOUNT, text);
-    SetCell(row, TCOL_AMOUNT, TouchLineMoney(TouchLineNum(CellText(row, TCOL_DISCPRICE)) * TouchLineNum(text)));
+    SetCell(row, TCOL_AMOUNT, CellMoney(CellNum(CellText(row, TCOL_DISCPRICE)) * CellNum(text)));
 }
 
 LRESULT CSaleTouchScPosBill::OnListCellButton(WPARAM wParam, LPARAM lParam)
@@ -420,7 +414,7 @@ LRESULT CSaleTouchScPosBill::OnListCellButton(WPARAM wParam, LPARAM lParam)
     const int row = static_cast<int>(wParam), col = static_cast<int>(lParam);
     if (row < 0 || row >= RowCount()) return 1;
     HideQtyEdit();
-    const double count = TouchLineNum(CellText(row, TCOL_COUNT));
+    const double count = CellNum(CellText(row, TCOL_COUNT));
     if (col == TCOL_ADD || col == TCOL_DEC) {
         SetCountOfRow(row, col == TCOL_ADD ? count + 1 : (count > 1 ? count - 1 : count));
         UpdateTotals();
@@ -439,7 +433,7 @@ void CSaleTouchScPosBill::OnQtyEditChange()
     if (RowCount() == 0 || !m_qty.IsWindowVisible() || m_nQtyRow >= RowCount()) return;
     CString text;
     m_qty.GetWindowText(text);
-    SetCountOfRow(m_nQtyRow, TouchLineNum(text));
+    SetCountOfRow(m_nQtyRow, CellNum(text));
     UpdateTotals();
 }
 
@@ -465,13 +459,13 @@ void CSaleTouchScPosBill::ModifyLine(int nMode)
     if (dlg.DoModal() != IDOK) return;
     row = dlg.m_nIndex;
     if (row < 0 || row >= RowCount()) return;
-    SetCell(row, TCOL_COUNT, TouchLineCount(dlg.m_dCount));
-    SetCell(row, TCOL_BASECOUNT, TouchLineCount(dlg.m_dCount));
-    SetCell(row, TCOL_PRICE, TouchLinePrice(dlg.m_dPrice));
-    SetCell(row, TCOL_BASEPRICE, TouchLinePrice(dlg.m_dPrice));
-    SetCell(row, TCOL_RATE, TouchLineMoney(dlg.m_dDiscRate) + L"%");
-    SetCell(row, TCOL_DISCPRICE, TouchLinePrice(dlg.m_dDiscPrice));
-    SetCell(row, TCOL_AMOUNT, TouchLineMoney(dlg.m_dDiscPrice * dlg.m_dCount));
+    SetCell(row, TCOL_COUNT, CellCount(dlg.m_dCount));
+    SetCell(row, TCOL_BASECOUNT, CellCount(dlg.m_dCount));
+    SetCell(row, TCOL_PRICE, CellPrice(dlg.m_dPrice));
+    SetCell(row, TCOL_BASEPRICE, CellPrice(dlg.m_dPrice));
+    SetCell(row, TCOL_RATE, CellMoney(dlg.m_dDiscRate) + L"%");
+    SetCell(row, TCOL_DISCPRICE, CellPrice(dlg.m_dDiscPrice));
+    SetCell(row, TCOL_AMOUNT, CellMoney(dlg.m_dDiscPrice * dlg.m_dCount));
     SetCell(row, TCOL_REMARK, dlg.GetRemark());
     UpdateTotals();
 }
