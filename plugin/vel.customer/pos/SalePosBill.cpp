@@ -7,6 +7,7 @@
 #include "PaintDC.h"
 #include "PosCashierList.h"
 #include "PosCheckoutSave.h"
+#include "PosLineEdit.h"
 #include "PosSaleLines.h"
 #include "SalePosBillDialogs.h"
 #include "SalePosReceiveDlg.h"
@@ -467,17 +468,7 @@ LRESULT CSalePosBill::OnListCellClick(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-void CSalePosBill::OnQtyEditChange()
-{
-    if (RowCount() == 0 || !m_qty.IsWindowVisible() || m_nQtyRow >= RowCount()) return;
-    CString text;
-    m_qty.GetWindowText(text);
-    const CString count = CellCount(CellNum(text));
-    SetCell(m_nQtyRow, COL_COUNT, count);
-    SetCell(m_nQtyRow, COL_BASECOUNT, count);
-    SetCell(m_nQtyRow, COL_AMOUNT, CellMoney(CellNum(count) * CellNum(CellText(m_nQtyRow, COL_DISCPRICE))));
-    UpdateTotals();
-}
+void CSalePosBill::OnQtyEditChange() { vel::pos::CashierLineEdit::CountTyped(*this, kPosSaleLineColumns); }
 
 void CSalePosBill::OnQtyEditKillFocus() { HideQtyEdit(); }
 
@@ -726,65 +717,11 @@ int CSalePosBill::MergeIntoLine(CppSQLite3Query& prod, double dCount, double dDi
     return 0;
 }
 
-void CSalePosBill::ModifyLine(int nMode)
-{
-    HideQtyEdit();
-    if (RowCount() == 0) {
-        Tip(L"没有可以修改的货品！");
-        return;
-    }
-    int row = SelectedRow();
-    if (row < 0) row = RowCount() - 1;
-    const std::vector<std::vector<CString>> lines =
-        vel::pos::BuildEditLines(RowCount(), [this](int r, int c) { return CellText(r, c); }, kPosSaleLineColumns);
-    CSalePosBillItemModify dlg(this);
-    dlg.m_nMode = nMode;
-    dlg.m_nCount = RowCount();
-    dlg.m_nIndex = row;
-    dlg.SetLines(lines);
-    if (dlg.DoModal() != IDOK) return;
-    row = dlg.m_nIndex;
-    if (row < 0 || row >= RowCount()) return;
-    SetCell(row, COL_COUNT, CellCount(dlg.m_dCount));
-    SetCell(row, COL_BASECOUNT, CellCount(dlg.m_dCount));
-    SetCell(row, COL_PRICE, CellPrice(dlg.m_dPrice));
-    SetCell(row, COL_BASEPRICE, CellPrice(dlg.m_dPrice));
-    SetCell(row, COL_RATE, CellMoney(dlg.m_dDiscRate) + L"%");
-    SetCell(row, COL_DISCPRICE, CellPrice(dlg.m_dDiscPrice));
-    SetCell(row, COL_AMOUNT, CellMoney(dlg.m_dDiscPrice * dlg.m_dCount));
-    SetCell(row, COL_REMARK, dlg.GetRemark());
-    UpdateTotals();
-}
+void CSalePosBill::ModifyLine(int nMode) { vel::pos::CashierLineEdit::Modify(*this, nMode, kPosSaleLineColumns); }
 
-void CSalePosBill::DeleteSelectedLine()
-{
-    HideQtyEdit();
-    const int row = SelectedRow();
-    if (row < 0) return;
-    m_list.DeleteItem(row);
-    for (int r = row; r < RowCount(); ++r) {
-        CString no;
-        no.Format(L"%d", r + 1);
-        SetCell(r, COL_ROWNO, no);
-    }
-    SelectRow(std::min(row, RowCount() - 1));
-    UpdateTotals();
-}
+void CSalePosBill::DeleteSelectedLine() { vel::pos::CashierLineEdit::DeleteSelected(*this, COL_ROWNO, [](int) {}); }
 
-void CSalePosBill::OnMemberCustomer()
-{
-    CSalePosBillVipCard dlg(this);
-    if (dlg.DoModal() != IDOK) return;
-    CString text = dlg.GetCustName();
-    text.Trim();
-    const CString name = text.IsEmpty() ? CString() : m_bll.FindCustName(text);
-    if (name.IsEmpty()) {
-        Tip(L"该客户（会员）不存在，请重新输入！");
-        return;
-    }
-    m_cust.SetWindowTextW(name);
-    if (RowCount() > 0) RepriceLines();
-}
+void CSalePosBill::OnMemberCustomer() { vel::pos::CashierLineEdit::ChooseMember(*this); }
 
 void CSalePosBill::RepriceLines()
 {

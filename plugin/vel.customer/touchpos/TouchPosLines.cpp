@@ -6,6 +6,7 @@
 #include "SuperLog.h"
 #include "Util.h"
 #include "pos/PosCashierList.h"
+#include "pos/PosLineEdit.h"
 #include "pos/PosSaleLines.h"
 #include "pos/SalePosBillDialogs.h"
 
@@ -381,6 +382,12 @@ void CSaleTouchScPosBill::OnOptionTileClick()
 
 // ---- the list's cells ----
 
+void CSaleTouchScPosBill::ForgetLineOptions(int row)
+{
+    if (row < static_cast<int>(m_lineOptions.size())) m_lineOptions.erase(m_lineOptions.begin() + row);
+    if (m_nOptionRow >= RowCount()) m_nOptionRow = -1;
+}
+
 LRESULT CSaleTouchScPosBill::OnListCellClick(WPARAM wParam, LPARAM lParam)
 {
     const int row = static_cast<int>(wParam), col = static_cast<int>(lParam);
@@ -403,10 +410,9 @@ LRESULT CSaleTouchScPosBill::OnListCellClick(WPARAM wParam, LPARAM lParam)
 
 void CSaleTouchScPosBill::SetCountOfRow(int row, double count)
 {
-    const CString text = CellCount(count);
-    SetCell(row, TCOL_COUNT, text);
-    SetCell(row, TCOL_BASECOUNT, text);
-    SetCell(row, TCOL_AMOUNT, CellMoney(CellNum(CellText(row, TCOL_DISCPRICE)) * CellNum(text)));
+    vel::pos::WriteLineCount(
+        row, count, vel::pos::CashierLineEdit::Reader(*this), vel::pos::CashierLineEdit::Writer(*this),
+        vel::touchpos::kTouchSaleLineColumns);
 }
 
 LRESULT CSaleTouchScPosBill::OnListCellButton(WPARAM wParam, LPARAM lParam)
@@ -420,8 +426,7 @@ LRESULT CSaleTouchScPosBill::OnListCellButton(WPARAM wParam, LPARAM lParam)
         UpdateTotals();
     } else if (col == TCOL_DELETE) {
         m_list.DeleteItem(row);
-        if (row < static_cast<int>(m_lineOptions.size())) m_lineOptions.erase(m_lineOptions.begin() + row);
-        if (m_nOptionRow >= RowCount()) m_nOptionRow = -1;
+        ForgetLineOptions(row);
         UpdateTotals();
         ShowLineOptions(-1, 1);
     }
@@ -430,77 +435,25 @@ LRESULT CSaleTouchScPosBill::OnListCellButton(WPARAM wParam, LPARAM lParam)
 
 void CSaleTouchScPosBill::OnQtyEditChange()
 {
-    if (RowCount() == 0 || !m_qty.IsWindowVisible() || m_nQtyRow >= RowCount()) return;
-    CString text;
-    m_qty.GetWindowText(text);
-    SetCountOfRow(m_nQtyRow, CellNum(text));
-    UpdateTotals();
+    vel::pos::CashierLineEdit::CountTyped(*this, vel::touchpos::kTouchSaleLineColumns);
 }
 
 // ---- the line change dialog, deletion, member ----
 
 void CSaleTouchScPosBill::ModifyLine(int nMode)
 {
-    HideQtyEdit();
-    if (RowCount() == 0) {
-        Tip(L"没有可以修改的货品！");
-        return;
-    }
-    int row = SelectedRow();
-    if (row < 0) row = RowCount() - 1;
-    const std::vector<std::vector<CString>> lines =
-        vel::pos::BuildEditLines(RowCount(), [this](int r, int c) { return CellText(r, c); },
-                                 vel::touchpos::kTouchSaleLineColumns);
-    CSalePosBillItemModify dlg(this);
-    dlg.m_nMode = nMode;
-    dlg.m_nCount = RowCount();
-    dlg.m_nIndex = row;
-    dlg.SetLines(lines);
-    if (dlg.DoModal() != IDOK) return;
-    row = dlg.m_nIndex;
-    if (row < 0 || row >= RowCount()) return;
-    SetCell(row, TCOL_COUNT, CellCount(dlg.m_dCount));
-    SetCell(row, TCOL_BASECOUNT, CellCount(dlg.m_dCount));
-    SetCell(row, TCOL_PRICE, CellPrice(dlg.m_dPrice));
-    SetCell(row, TCOL_BASEPRICE, CellPrice(dlg.m_dPrice));
-    SetCell(row, TCOL_RATE, CellMoney(dlg.m_dDiscRate) + L"%");
-    SetCell(row, TCOL_DISCPRICE, CellPrice(dlg.m_dDiscPrice));
-    SetCell(row, TCOL_AMOUNT, CellMoney(dlg.m_dDiscPrice * dlg.m_dCount));
-    SetCell(row, TCOL_REMARK, dlg.GetRemark());
-    UpdateTotals();
+    vel::pos::CashierLineEdit::Modify(*this, nMode, vel::touchpos::kTouchSaleLineColumns);
 }
 
 void CSaleTouchScPosBill::DeleteSelectedLine()
 {
-    HideQtyEdit();
-    const int row = SelectedRow();
-    if (row < 0) return;
-    m_list.DeleteItem(row);
-    if (row < static_cast<int>(m_lineOptions.size())) m_lineOptions.erase(m_lineOptions.begin() + row);
-    if (m_nOptionRow >= RowCount()) m_nOptionRow = -1;
-    for (int r = row; r < RowCount(); ++r) {
-        CString no;
-        no.Format(L"%d", r + 1);
-        SetCell(r, TCOL_ROWNO, no);
-    }
-    SelectRow(std::min(row, RowCount() - 1));
-    UpdateTotals();
+    vel::pos::CashierLineEdit::DeleteSelected(*this, TCOL_ROWNO, [this](int row) { ForgetLineOptions(row); });
 }
 
 void CSaleTouchScPosBill::OnMemberCustomer()
 {
     HideQtyEdit();
-    CSalePosBillVipCard dlg(this);
-    if (dlg.DoModal() != IDOK) return;
-    CString text = dlg.GetCustName();
-    text.Trim();
-    const CString name = text.IsEmpty() ? CString() : m_bll.FindCustName(text);
-    if (name.IsEmpty()) {
-        Tip(L"该客户（会员）不存在，请重新输入！");
-        return;
-    }
-    m_cust.SetWindowTextW(name);
-    if (RowCount() > 0) RepriceLines();
+    vel::pos::CashierLineEdit::ChooseMember(*this);
 }
 
 int CSaleTouchScPosBill::RepriceLines()

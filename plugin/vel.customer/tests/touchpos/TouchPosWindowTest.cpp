@@ -4,6 +4,7 @@
 #include "TouchPosFixture.h"
 
 #include "JsonHelper.h"
+#include "pos/SalePosBillDialogs.h"
 #include "salebill/CustSalePBTempListDlg.h"
 
 namespace vel::testing {
@@ -180,6 +181,62 @@ TEST_F(TouchWindowTest, LineButtonsCountEditAndDeletion)
     EXPECT_EQ(CString(L"1"), Cell(*pos, 0, T::TCOL_ROWNO));
     EXPECT_EQ(CString(L"2"), Cell(*pos, 1, T::TCOL_ROWNO));
     EXPECT_EQ(CString(L"苹果"), Cell(*pos, 0, T::TCOL_NAME));
+}
+
+// F6 (count) and F2 (price) open the line-change dialog at the selected line;
+// what it accepts is written to the line that dialog ended on. F4 with a
+// member nobody has leaves the bill as it was.
+TEST_F(TouchWindowTest, TheLineDialogChangesTheSelectedLine)
+{
+    CSaleTouchScPosBill* pos = OpenTouch();
+    ASSERT_NE(nullptr, pos);
+    Key(*pos, VK_F6);
+    EXPECT_EQ(CString(L"没有可以修改的货品！"), ToolTipText());
+    Scan(*pos, L"6901001");
+    Scan(*pos, L"6901002");
+    ASSERT_EQ(2, pos->RowCount());
+    struct Change {
+        int vk, mode, row;
+        UINT edit;
+        const wchar_t* text;
+    } const changes[] = {{VK_F6, 1, 0, CSalePosBillItemModify::IDC_COUNT, L"4"},
+                         {VK_F2, 2, 1, CSalePosBillItemModify::IDC_DISC, L"15"}};
+    for (const Change& c : changes) {
+        pos->SelectRow(c.row);
+        int openedAt = -1, mode = 0;
+        m_answers->Dialog([&](CDialog* d) {
+            auto* line = dynamic_cast<CSalePosBillItemModify*>(d);
+            ASSERT_NE(nullptr, line);
+            openedAt = line->m_nIndex;
+            mode = line->m_nMode;
+            d->GetDlgItem(c.edit)->SetWindowText(c.text);
+            Pump();
+            Click(d->GetDlgItem(IDOK)->GetSafeHwnd());
+        });
+        Key(*pos, c.vk);
+        EXPECT_EQ(c.row, openedAt);
+        EXPECT_EQ(c.mode, mode);
+    }
+    using Cells = std::vector<CString>;
+    auto line = [&](int row) {
+        return Cells{Cell(*pos, row, T::TCOL_COUNT), Cell(*pos, row, T::TCOL_BASECOUNT), Cell(*pos, row, T::TCOL_PRICE),
+                     Cell(*pos, row, T::TCOL_BASEPRICE), Cell(*pos, row, T::TCOL_RATE),
+                     Cell(*pos, row, T::TCOL_DISCPRICE), Cell(*pos, row, T::TCOL_AMOUNT)};
+    };
+    EXPECT_EQ((Cells{L"4.00", L"4.00", L"3.00", L"3.00", L"100.00%", L"3.00", L"12.00"}), line(0));
+    EXPECT_EQ((Cells{L"1.00", L"1.00", L"20.00", L"20.00", L"75.00%", L"15.00", L"15.00"}), line(1));
+    EXPECT_EQ(CString(L"27.00"), pos->TotalAmount());
+
+    m_answers->Dialog([](CDialog* d) {
+        auto* member = dynamic_cast<CSalePosBillVipCard*>(d);
+        ASSERT_NE(nullptr, member);
+        member->Selector().SetWindowTextW(L"无此人");
+        Click(d->GetDlgItem(IDOK)->GetSafeHwnd());
+    });
+    Key(*pos, VK_F4);
+    EXPECT_EQ(CString(L"该客户（会员）不存在，请重新输入！"), ToolTipText());
+    EXPECT_EQ(CString(), pos->CustomerName());
+    EXPECT_EQ((Cells{L"1.00", L"1.00", L"20.00", L"20.00", L"75.00%", L"15.00", L"15.00"}), line(1));
 }
 
 TEST_F(TouchWindowTest, SecondScreenGetsTheLinesAndIsCleared)
