@@ -1,11 +1,13 @@
-// What both cashiers do to the lines already on the bill: the line-change
-// dialog (count on F6, price on F2), the count typed over a count cell,
-// deleting the selected line and choosing the member whose prices the lines
-// take. The keyboard and the touch cashier keep the same cells at other
-// columns; each names its own in a SaleLineColumns and befriends
-// CashierLineEdit, whose steps use the window's own list, tips and totals.
+// What both cashiers do to the lines of the bill: the first steps of adding
+// a product, the line-change dialog (count on F6, price on F2), the count
+// typed over a count cell, deleting the selected line and choosing the
+// member whose prices the lines take. The keyboard and the touch cashier
+// keep the same cells at other columns; each names its own in a
+// SaleLineColumns and befriends CashierLineEdit, whose steps use the
+// window's own list, tips and totals.
 #pragma once
 
+#include "CppSQLite3U.h"
 #include "PosSaleLines.h"
 #include "SalePosBillDialogs.h"
 
@@ -13,6 +15,21 @@
 #include <functional>
 
 namespace vel::pos {
+
+// The product of a scanned code; a scale code (13 digits or more) that no
+// product has finds the product of its digits 3 to 7, weighed as its digits
+// 8 to 12 say.
+CppSQLite3Query ProductOfCode(CCustomerBLL& bll, const CString& code, bool& weighed, double& weight);
+// The customer's own price of the product, or 0 when there is none; rate
+// gets the customer's discount rate, "100.00" without a price.
+double CustomerPriceOf(CCustomerBLL& bll, const CString& cust, const CString& prodID, const CString& itemID,
+                       CString& rate);
+// The serial numbers the serials dialog takes for a serial-number product,
+// joined by ","; false when none were given.
+bool AskSerials(CWnd* parent, CString& serials, int& count);
+// A new line's count and its text: the weight of a scale code, the number
+// of serials of a serial-number product, else the count asked for.
+double NewLineCount(bool weighed, double weight, int typeFlag, int serials, double count, CString& text);
 
 using LineCellText = std::function<CString(int row, int col)>;
 using LineCellWrite = std::function<void(int row, int col, const CString& text)>;

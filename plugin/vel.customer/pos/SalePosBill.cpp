@@ -578,22 +578,14 @@ void CSalePosBill::AddProductLine(float fCount)
     const bool barcode = m_nEntryMode == 1;
     if (barcode && m_strCode.IsEmpty()) return;
     CString rate = L"100.00";
-    double custPrice = 0;
     const CString cust = CustomerName();
     bool scale = false;
     double weight = 0;
     CString sno;
     int snoCount = 0;
 
-    CppSQLite3Query prod = barcode ? m_bll.GetProdByCodeQ(m_strCode) : m_bll.GetProdByIDQ(m_strProdID, m_strItemID);
-    if (barcode && prod.eof() && m_strCode.GetLength() >= 13) {
-        CppSQLite3Query byScale = m_bll.GetProdByCodeQ(m_strCode.Mid(2, 5));
-        if (!byScale.eof()) {
-            prod = byScale;
-            scale = true;
-            weight = CUtil::GetScaleDouble(m_strCode.Mid(7, 5));
-        }
-    }
+    CppSQLite3Query prod = barcode ? vel::pos::ProductOfCode(m_bll, m_strCode, scale, weight)
+                                   : m_bll.GetProdByIDQ(m_strProdID, m_strItemID);
     auto finish = [&] {
         const int last = RowCount() - 1;
         SelectRow(last);
@@ -609,22 +601,11 @@ void CSalePosBill::AddProductLine(float fCount)
     }
     const CString prodID = prod.getStringField(L"ProdID", L"");
     const CString itemID = prod.getStringField(L"ProdItemID", L"");
-    if (!cust.IsEmpty()) {
-        const double p = CellNum(m_bll.GetCustProdPrice(cust, prodID, itemID, L"", rate));
-        if (p > 0) custPrice = p;
-        else rate = L"100.00";
-    }
+    const double custPrice = vel::pos::CustomerPriceOf(m_bll, cust, prodID, itemID, rate);
     const int typeFlag = prod.getIntField(L"TypeFlag", 0);
-    if (typeFlag & 8) {
-        CSalePosBillSnoDlg dlg(this);
-        dlg.DoModal();
-        CStringArray parts;
-        CUtil::splitString(dlg.m_strSNO, ',', parts);
-        sno = CUtil::GetArraySizeNotEmpty(parts, snoCount);
-        if (sno.IsEmpty() || snoCount < 1) {
-            Tip(L"串号不能为空！请重新扫描货品。");
-            return;
-        }
+    if ((typeFlag & 8) && !vel::pos::AskSerials(this, sno, snoCount)) {
+        Tip(L"串号不能为空！请重新扫描货品。");
+        return;
     }
     CString flag;
     flag.Format(L"%d", typeFlag);
@@ -637,17 +618,8 @@ void CSalePosBill::AddProductLine(float fCount)
     }
     const int row = RowCount();
     const bool withPrice = custPrice > 0;
-    double qty = fCount;
     CString qtyText;
-    if (scale) {
-        qty = weight;
-        qtyText = CellCount(weight);
-    } else if (typeFlag & 8) {
-        qty = snoCount;
-        qtyText.Format(L"%d", snoCount);
-    } else {
-        qtyText = CellCount(fCount);
-    }
+    const double qty = vel::pos::NewLineCount(scale, weight, typeFlag, snoCount, fCount, qtyText);
     CString no;
     no.Format(L"%d", row + 1);
     // The row is written cell by cell: one repaint at the end, not one per cell.

@@ -197,19 +197,11 @@ int CSaleTouchScPosBill::AddProductLine(float fCount)
     if (fromSearch && m_strSearch.IsEmpty()) return -1;
     const CString cust = CustomerName();
     CString rate = L"100.00";
-    double custPrice = 0;
     bool weighed = false;
     double weight = 0;
 
-    CppSQLite3Query prod = fromSearch ? m_bll.GetProdByCodeQ(m_strSearch) : m_bll.GetProdByIDQ(m_strProdID, m_strItemID);
-    if (fromSearch && prod.eof() && m_strSearch.GetLength() >= 13) {
-        CppSQLite3Query byScale = m_bll.GetProdByCodeQ(m_strSearch.Mid(2, 5));
-        if (!byScale.eof()) {
-            prod = byScale;
-            weighed = true;
-            weight = CUtil::GetScaleDouble(m_strSearch.Mid(7, 5));
-        }
-    }
+    CppSQLite3Query prod = fromSearch ? vel::pos::ProductOfCode(m_bll, m_strSearch, weighed, weight)
+                                      : m_bll.GetProdByIDQ(m_strProdID, m_strItemID);
     if (prod.eof()) {
         CString text;
         if (fromSearch) text.Format(L"名称或条码为【%s】的数据不存在！", m_strSearch.GetString());
@@ -220,24 +212,13 @@ int CSaleTouchScPosBill::AddProductLine(float fCount)
     }
     const CString prodID = prod.getStringField(L"ProdID", L"");
     const CString itemID = prod.getStringField(L"ProdItemID", L"");
-    if (!cust.IsEmpty()) {
-        const double p = CellNum(m_bll.GetCustProdPrice(cust, prodID, itemID, L"", rate));
-        if (p > 0) custPrice = p;
-        else rate = L"100.00";
-    }
+    const double custPrice = vel::pos::CustomerPriceOf(m_bll, cust, prodID, itemID, rate);
     const int typeFlag = prod.getIntField(L"TypeFlag", 0);
     CString sno;
     int snoCount = 0;
-    if (typeFlag & 8) {
-        CSalePosBillSnoDlg dlg(this);
-        dlg.DoModal();
-        CStringArray parts;
-        CUtil::splitString(dlg.m_strSNO, ',', parts);
-        sno = CUtil::GetArraySizeNotEmpty(parts, snoCount);
-        if (sno.IsEmpty() || snoCount < 1) {
-            Tip(L"串号不能为空！请重新扫描货品。");
-            return -1;
-        }
+    if ((typeFlag & 8) && !vel::pos::AskSerials(this, sno, snoCount)) {
+        Tip(L"串号不能为空！请重新扫描货品。");
+        return -1;
     }
     const double rateValue = CellNum(rate);
     int row = -1;
@@ -248,17 +229,8 @@ int CSaleTouchScPosBill::AddProductLine(float fCount)
         return row;
     }
     row = RowCount();
-    double qty = fCount;
     CString qtyText;
-    if (weighed) {
-        qty = weight;
-        qtyText = CellCount(weight);
-    } else if (typeFlag & 8) {
-        qty = snoCount;
-        qtyText.Format(L"%d", snoCount);
-    } else {
-        qtyText = CellCount(fCount);
-    }
+    const double qty = vel::pos::NewLineCount(weighed, weight, typeFlag, snoCount, fCount, qtyText);
     const double salePrice = prod.getFloatField(L"SalePrice", 0.0);
     using namespace vel::pos;
     CashierLine cells(COL_COUNT_ALL);

@@ -3,6 +3,7 @@
 // window's layout.
 #include "TouchPosFixture.h"
 
+#include "CustomerBLL.h"
 #include "JsonHelper.h"
 #include "pos/SalePosBillDialogs.h"
 #include "salebill/CustSalePBTempListDlg.h"
@@ -211,7 +212,9 @@ TEST_F(TouchWindowTest, TheLineDialogChangesTheSelectedLine)
             mode = line->m_nMode;
             d->GetDlgItem(c.edit)->SetWindowText(c.text);
             Pump();
-            Click(d->GetDlgItem(IDOK)->GetSafeHwnd());
+            // OK through the notification its button sends when clicked.
+            d->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(d->GetDlgItem(IDOK)->GetSafeHwnd()));
         });
         Key(*pos, c.vk);
         EXPECT_EQ(c.row, openedAt);
@@ -227,16 +230,43 @@ TEST_F(TouchWindowTest, TheLineDialogChangesTheSelectedLine)
     EXPECT_EQ((Cells{L"1.00", L"1.00", L"20.00", L"20.00", L"75.00%", L"15.00", L"15.00"}), line(1));
     EXPECT_EQ(CString(L"27.00"), pos->TotalAmount());
 
-    m_answers->Dialog([](CDialog* d) {
-        auto* member = dynamic_cast<CSalePosBillVipCard*>(d);
-        ASSERT_NE(nullptr, member);
-        member->Selector().SetWindowTextW(L"无此人");
-        Click(d->GetDlgItem(IDOK)->GetSafeHwnd());
-    });
+    PickMember(L"无此人");
     Key(*pos, VK_F4);
     EXPECT_EQ(CString(L"该客户（会员）不存在，请重新输入！"), ToolTipText());
     EXPECT_EQ(CString(), pos->CustomerName());
     EXPECT_EQ((Cells{L"1.00", L"1.00", L"20.00", L"20.00", L"75.00%", L"15.00", L"15.00"}), line(1));
+}
+
+// A serial-number product asks for its serials: a line of as many as were
+// given, never merged; none given adds no line. With a member of a fixed
+// discount, a new line takes the member's rate.
+TEST_F(TouchWindowTest, SerialsAndTheMembersRateMakeTheNewLine)
+{
+    CStringArray rule;
+    for (const wchar_t* v : {L"张三", L"1", L"3", L"0.9"}) rule.Add(v);
+    ASSERT_TRUE(CCustomerBLL().SaveCustPriceSet(rule));
+    CSaleTouchScPosBill* pos = OpenTouch();
+    ASSERT_NE(nullptr, pos);
+    Serials(L"A1，，A2");
+    Scan(*pos, L"6901009");
+    Serials(L"B7");
+    Scan(*pos, L"6901009");
+    Serials(nullptr);
+    Scan(*pos, L"6901009");
+    EXPECT_EQ(CString(L"串号不能为空！请重新扫描货品。"), ToolTipText());
+    ASSERT_EQ(2, pos->RowCount());
+    EXPECT_EQ(CString(L"2"), Cell(*pos, 0, T::TCOL_COUNT));
+    EXPECT_EQ(CString(L"A1,A2"), Cell(*pos, 0, T::TCOL_SNO));
+    EXPECT_EQ(CString(L"2000.00"), Cell(*pos, 0, T::TCOL_AMOUNT));
+    EXPECT_EQ(CString(L"1"), Cell(*pos, 1, T::TCOL_COUNT));
+
+    PickMember(L"张三");
+    Key(*pos, VK_F4);
+    Scan(*pos, L"6901002");
+    ASSERT_EQ(3, pos->RowCount());
+    EXPECT_EQ((std::vector<CString>{L"20.00", L"90.00%", L"18.00", L"18.00"}),
+              (std::vector<CString>{Cell(*pos, 2, T::TCOL_PRICE), Cell(*pos, 2, T::TCOL_RATE),
+                                    Cell(*pos, 2, T::TCOL_DISCPRICE), Cell(*pos, 2, T::TCOL_AMOUNT)}));
 }
 
 TEST_F(TouchWindowTest, SecondScreenGetsTheLinesAndIsCleared)
