@@ -566,26 +566,10 @@ int CSaleTouchScPosBill::HoldBill()
         const Json::Value& opt = LineOptions(r);
         bill.options.push_back(opt.isObject() ? CJsonHelper::JsonValue2CString(opt) : CString());
     }
-    if (bill.lines.empty()) {
-        Tip(L"请录入一个货品！");
-        return 0;
-    }
-    int stored = 0;
-    try {
-        // Holding a resumed bill again replaces its row, in one step.
-        stored = InTransaction([&] {
-            if (!m_strResumedCode.IsEmpty() && !m_bll.DeleteTempPosBill(m_strResumedCode)) return false;
-            return m_bll.SaveTempPosBill(bill.billCode, bill.custName, bill.billAmount,
-                                         vel::pos::HeldBillToText(bill)) == 1;
-        });
-    } catch (CppSQLite3Exception& e) {
-        CSuperLog::WriteLog(e.errorMessage(), 1, true);
-    }
-    if (!stored) {
-        Tip(L"单据挂起失败，请继续下一个单！");
-        return 0;
-    }
-    Tip(L"单据已经挂起, 请继续下一个单！时间：" + bill.billCode);
+    CString tip;
+    const bool stored = vel::pos::StoreHeldBill(m_bll, bill, m_strResumedCode, tip);
+    Tip(tip);
+    if (!stored) return 0;
     m_strResumedCode.Empty();
     return 1;
 }

@@ -328,6 +328,9 @@ TEST_F(TouchWindowTest, HeldBillsSurviveTheWindowAndKeepTheOptions)
 {
     CSaleTouchScPosBill* pos = OpenTouch();
     ASSERT_NE(nullptr, pos);
+    Key(*pos, VK_F10);
+    EXPECT_EQ(CString(L"请录入一个货品！"), ToolTipText());
+    EXPECT_EQ(0, Num(L"SELECT count(*) FROM T_TempPosBill"));
     ASSERT_TRUE(Tap(pos->Categories(), L"饮品"));
     ASSERT_TRUE(Tap(pos->Tiles(), L"奶茶"));
     ASSERT_TRUE(Tap(pos->Options(0), L"半糖"));
@@ -365,6 +368,11 @@ TEST_F(TouchWindowTest, HeldBillsSurviveTheWindowAndKeepTheOptions)
     EXPECT_EQ(CString(L"可乐"), Cell(*pos, 0, T::TCOL_NAME));
     EXPECT_TRUE(pos->LineOptions(0).isNull());
     EXPECT_EQ(CString(L"3.00"), pos->TotalAmount());
+    // Held again, it replaces the row it was resumed from.
+    Key(*pos, VK_F10);
+    EXPECT_EQ(1, Num(L"SELECT count(*) FROM T_TempPosBill"));
+    EXPECT_EQ(0, Num(L"SELECT count(*) FROM T_TempPosBill WHERE BillCode='TIME 2026-01-01 08:00:00'"));
+    EXPECT_EQ(L"单据已经挂起, 请继续下一个单！时间：" + Scalar(L"SELECT BillCode FROM T_TempPosBill"), ToolTipText());
 }
 
 TEST_F(TouchWindowTest, LaysOutAThousandBySevenHundredWindowAndLooksFinished)
