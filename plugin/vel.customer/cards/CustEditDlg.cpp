@@ -45,13 +45,6 @@ const CRect kPhotoFrame(620, 75, 735, 190);
 
 const wchar_t* const kHead = L"\\images\\customer\\costomer_head.png";
 
-CString CustEditDlgMoney(double v)
-{
-    CString s;
-    s.Format(L"%.02lf", v);
-    return s;
-}
-
 } // namespace
 
 CCustEditDlg::CCustEditDlg() : CCustCardDlg(IDD)
@@ -359,12 +352,12 @@ void CCustEditDlg::LoadCustInfo()
             SetText(IDC_TYPE_HIDDEN, JsonStr(r, "VipTypeName"));
             m_category.SetWindowTextW(JsonStr(r, "VipTypeName"));
             SetText(IDC_REMARK, JsonStr(r, "Remark"));
-            SetText(IDC_OWE, CustEditDlgMoney(JsonNum(r, "CurAmount") + JsonNum(r, "InitAmount")));
-            SetText(IDC_PREPAID, CustEditDlgMoney(JsonNum(r, "BalanceAmount") + JsonNum(r, "InitBalAmount")));
+            SetText(IDC_OWE, CardMoneyText(JsonNum(r, "CurAmount") + JsonNum(r, "InitAmount")));
+            SetText(IDC_PREPAID, CardMoneyText(JsonNum(r, "BalanceAmount") + JsonNum(r, "InitBalAmount")));
             CString points;
             points.Format(L"%.0lf", JsonNum(r, "CurScore") + JsonNum(r, "InitScore"));
             SetText(IDC_POINTS, points);
-            m_init.SetWindowText(CustEditDlgMoney(JsonNum(r, "InitAmount")));
+            m_init.SetWindowText(CardMoneyText(JsonNum(r, "InitAmount")));
             m_birth.SetTime(ParseDate(JsonStr(r, "BirthDay")));
             const bool male = JsonStr(r, "Sex") == L"1";
             m_male.SetCheck(male ? 1 : 0);

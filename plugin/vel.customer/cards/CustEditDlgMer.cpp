@@ -42,13 +42,6 @@ const wchar_t* const kCustEditDlgMerHead = L"\\images\\customer\\costomer_head.p
 
 int RowY(int row) { return 65 + 27 * row; }
 
-CString CustEditDlgMerMoney(double v)
-{
-    CString s;
-    s.Format(L"%.02lf", v);
-    return s;
-}
-
 } // namespace
 
 CCustEditDlgMer::CCustEditDlgMer() : CCustCardDlg(IDD)
@@ -255,8 +248,8 @@ void CCustEditDlgMer::LoadCustInfo()
             const bool male = JsonStr(r, "Sex") == L"1";
             m_male.SetCheck(male ? 1 : 0);
             m_female.SetCheck(male ? 0 : 1);
-            m_links[0].SetWindowTextW(CustEditDlgMerMoney(JsonNum(r, "InitAmount") + JsonNum(r, "CurAmount")));
-            m_links[2].SetWindowTextW(CustEditDlgMerMoney(JsonNum(r, "InitBalAmount") + JsonNum(r, "BalanceAmount")));
+            m_links[0].SetWindowTextW(CardMoneyText(JsonNum(r, "InitAmount") + JsonNum(r, "CurAmount")));
+            m_links[2].SetWindowTextW(CardMoneyText(JsonNum(r, "InitBalAmount") + JsonNum(r, "BalanceAmount")));
             CString points;
             points.Format(L"%.0lf", JsonNum(r, "InitScore") + JsonNum(r, "CurScore"));
             m_links[4].SetWindowTextW(points);
