@@ -11,6 +11,7 @@
 // Exit code 1 when a goal is missed.
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
+#include "BenchSaveSplit.h"
 #include "BenchTiming.h"
 #include "BenchTrace.h"
 #include "ShopBuilder.h"
@@ -514,31 +515,15 @@ int main(int argc, char** argv)
         plainCpu.push_back(ThreadCpuMs() - c0);
     }
     // Where a new bill's save spends its time, measured on further saves
-    // with the statements timed: statements (with the commit), packet files,
-    // the settings-file counters, and the rest (the save's own code: reading
-    // the rows back into packets and records, texts, numbers).
-    // VEL_BENCH_TRACE=1: also the statements by shape.
-    std::vector<double> parts[4];
+    // (the save's own code: reading the rows back into packets and records,
+    // texts, numbers).
+    SaveTimeSplit split;
     {
-        StatementTimer timer(db.m_db.getHandle(), std::getenv("VEL_BENCH_TRACE") != nullptr);
-        for (int r = 0; r < kRuns; ++r) {
-            timer.On(false);
-            const std::vector<BenchLine> lines = PickLines(db.m_db, rnd, 3000 + r);
-            timer.On(true);
-            const vel::packet::WriteCost before = vel::packet::Cost();
-            timer.Reset();
-            const auto s0 = Clock::now();
-            if (SaveWithBll(db, lines, L"0") == L"0") return 2;
-            const double total = Ms(Clock::now() - s0);
-            const double files = vel::packet::Cost().fileMs - before.fileMs;
-            const double settings = vel::packet::Cost().settingsMs - before.settingsMs;
-            // The counters are written inside the commit, in the statements' time.
-            parts[0].push_back(timer.TotalMs() - settings);
-            parts[1].push_back(files);
-            parts[2].push_back(settings);
-            parts[3].push_back(total - timer.TotalMs() - files);
-        }
-        if (std::getenv("VEL_BENCH_TRACE")) timer.PrintTop(30, kRuns);
+        std::vector<BenchLine> lines;
+        if (!split.Measure(
+                db.m_db.getHandle(), kRuns, [&](int r) { lines = PickLines(db.m_db, rnd, 3000 + r); },
+                [&] { return SaveWithBll(db, lines, L"0") != L"0"; }))
+            return 2;
     }
     // Each saved bill gets a later payment and is then rewritten unchanged.
     for (int r = 0; r < kRuns; ++r) {
@@ -572,10 +557,7 @@ int main(int argc, char** argv)
     std::printf("%-58s %6.3f ms (goal < 10 ms) %s\n", "  save", save, fast ? "ok" : "TOO SLOW");
     std::printf("%-58s %6.3f ms %6.3f ms (%.2fx)\n", "  processor time of the thread", Median(savesCpu),
                 Median(plainCpu), Median(savesCpu) / Median(plainCpu));
-    std::printf("where a save's time goes (median of 31 more saves):\n");
-    const char* names[] = {"statements, commit included", "packet files (write, name)", "settings-file counters",
-                           "the save's own code"};
-    for (int i = 0; i < 4; ++i) std::printf("  %-56s %6.3f ms\n", names[i], Median(parts[i]));
+    split.Print(56);
     std::printf("%-58s %6.3f ms (goal < 20 ms) %s\n", "rewriting an edited bill with a later payment", rewrite,
                 rewriteFast ? "ok" : "TOO SLOW");
     std::printf("lists (first run after opening the shop / again):\n");

@@ -8,6 +8,7 @@
 // save takes 10 ms or more, or more than 2 times the plain statements.
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
+#include "BenchSaveSplit.h"
 #include "BenchTiming.h"
 #include "BenchTrace.h"
 #include "PlainSaleRows.h"
@@ -252,31 +253,14 @@ int main(int argc, char** argv)
         WritePlain(db, lines, r);
         plain.push_back(Ms(Clock::now() - s0));
     }
-    // Where the save's time goes, measured on further saves with the
-    // statements timed: statements (with the commit), packet files, the
-    // settings-file counters, and the rest (the save's own code).
-    // VEL_BENCH_TRACE=1: also the statements by shape.
-    std::vector<double> parts[4];
+    // Where the save's time goes, measured on further saves.
+    SaveTimeSplit split;
     {
-        StatementTimer timer(db.m_db.getHandle(), std::getenv("VEL_BENCH_TRACE") != nullptr);
-        for (int r = 0; r < kRuns; ++r) {
-            timer.On(false);
-            const std::vector<BenchLine> lines = PickLines(rnd);
-            timer.On(true);
-            const vel::packet::WriteCost before = vel::packet::Cost();
-            timer.Reset();
-            const auto s0 = Clock::now();
-            if (!SaveWithBll(db, lines, L"客户1")) return 2;
-            const double total = Ms(Clock::now() - s0);
-            const double files = vel::packet::Cost().fileMs - before.fileMs;
-            const double settings = vel::packet::Cost().settingsMs - before.settingsMs;
-            // The counters are written inside the commit, in the statements' time.
-            parts[0].push_back(timer.TotalMs() - settings);
-            parts[1].push_back(files);
-            parts[2].push_back(settings);
-            parts[3].push_back(total - timer.TotalMs() - files);
-        }
-        if (std::getenv("VEL_BENCH_TRACE")) timer.PrintTop(30, kRuns);
+        std::vector<BenchLine> lines;
+        if (!split.Measure(
+                db.m_db.getHandle(), kRuns, [&](int) { lines = PickLines(rnd); },
+                [&] { return SaveWithBll(db, lines, L"客户1"); }))
+            return 2;
     }
     const std::string mode = db.m_db.execScalarStr(L"PRAGMA journal_mode").ToUtf8();
     const int sync = db.m_db.execScalar(L"PRAGMA synchronous");
@@ -288,10 +272,7 @@ int main(int argc, char** argv)
     std::printf("%-62s %6.3f ms %6.3f ms\n", "  time", save, base);
     std::printf("%-62s %9.2fx (goal <= 2x) %s\n", "  save / plain statements", ratio, close ? "ok" : "TOO SLOW");
     std::printf("%-62s %6.3f ms (goal < 10 ms) %s\n", "  save", save, fast ? "ok" : "TOO SLOW");
-    std::printf("where a save's time goes (median of 31 more saves):\n");
-    const char* names[] = {"statements, commit included", "packet files (write, name)", "settings-file counters",
-                           "the save's own code"};
-    for (int i = 0; i < 4; ++i) std::printf("  %-60s %6.3f ms\n", names[i], Median(parts[i]));
+    split.Print(60);
 
     db.CloseDB();
     CDBAdapter::DestroyInstance();
