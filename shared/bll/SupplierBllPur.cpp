@@ -1,5 +1,7 @@
 #include "SupplierBll.h"
 
+#include "SupplierBllPurCommon.h"
+
 #include "AccountBLL.h"
 #include "CustomerBLL.h"
 #include "CustomerBLLCustCommon.h"
@@ -197,7 +199,17 @@ BOOL CSupplierBll::DeletePurBill(LPCTSTR szPurID, int bKeepLaterPayments, int bS
     if (!RemovePurStock(*db, szPurID, strCode)) return FALSE;
     // The mobile record reads the bill's payment, products and supplier, so
     // it comes before the rows go; it is published only if this commits.
-    CVelDataCommon::MakeMobPurBillFile(strCode, 1);
+    // An edited bill written again under its number and supplier gets its
+    // bill, products and supplier records from the save: of the deletion's
+    // records only the removal of the payment made with it stays.
+    const vel::purchase::RewrittenBill* rewritten = vel::purchase::tlsPurRewrittenBill;
+    if (bKeepLaterPayments && rewritten && !strCode.IsEmpty() && rewritten->billCode == strCode &&
+        rewritten->supplierCode == strSupplier) {
+        const CString rec = db->ScalarBound(L"SELECT RecCode FROM T_ReceiptsMain WHERE BillCode=? ", {strCode});
+        if (!rec.IsEmpty()) CVelDataCommon::MakeMobRecFile(rec, 1);
+    } else {
+        CVelDataCommon::MakeMobPurBillFile(strCode, 1);
+    }
 
     sql.Format(L"DELETE FROM T_PurchaseList WHERE PurID='%s'", SqlEscape(szPurID));
     db->ExecDML(sql);

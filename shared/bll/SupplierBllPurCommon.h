@@ -48,4 +48,24 @@ inline CSupplierBll::PurLineRow LineFromTexts(const std::vector<CString>& line)
     return r;
 }
 
+// While the save of an edited bill takes the old bill out: the number and
+// supplier under which the save writes the bill's mobile records again.
+// Those replace the deletion's records of the same names, so the deletion
+// writes only what they do not replace.
+struct RewrittenBill {
+    CString billCode, supplierCode;
+};
+inline thread_local const RewrittenBill* tlsPurRewrittenBill = nullptr;
+
+class RewrittenBillScope {
+public:
+    explicit RewrittenBillScope(const RewrittenBill* bill) : m_prev(tlsPurRewrittenBill) { tlsPurRewrittenBill = bill; }
+    ~RewrittenBillScope() { tlsPurRewrittenBill = m_prev; }
+    RewrittenBillScope(const RewrittenBillScope&) = delete;
+    RewrittenBillScope& operator=(const RewrittenBillScope&) = delete;
+
+private:
+    const RewrittenBill* m_prev;
+};
+
 } // namespace vel::purchase

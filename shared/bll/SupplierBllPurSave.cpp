@@ -7,6 +7,7 @@
 #include "SupplierBll.h"
 
 #include "SupplierBllPurCommon.h"
+#include "SupplierBllSupCommon.h"
 
 #include "CustomerBLLCustCommon.h"
 #include "DBAdapter.h"
@@ -59,11 +60,13 @@ int SupplierBllPurSaveIsClientValue()
 
 void SupplierBllPurSaveLogFailure(LPCTSTR what, const CString& sql) { CSuperLog::WriteLog(CString(what) + sql, 1, true); }
 
-// Runs the statement; a failure is logged after the message.
-bool SupplierBllPurSaveExec(const CString& sql, LPCTSTR failure)
+// Runs the kept statement; a failure is logged after the message, with the
+// row it was for.
+bool SupplierBllPurSaveExecBound(LPCTSTR sql, std::initializer_list<CppSQLite3Value> values, LPCTSTR failure,
+                                 const CString& row)
 {
-    if (SupplierBllPurSaveDb().ExecDML(sql) >= 0) return true;
-    SupplierBllPurSaveLogFailure(failure, sql);
+    if (SupplierBllPurSaveDb().ExecBound(sql, values) >= 0) return true;
+    SupplierBllPurSaveLogFailure(failure, CString(sql) + L" " + row);
     return false;
 }
 
@@ -161,9 +164,14 @@ CString CSupplierBll::GetUniquePurBillCode(LPCTSTR szBillCode, LPCTSTR szBillDat
     CDBAdapter& db = SupplierBllPurSaveDb();
     CString code = szBillCode ? szBillCode : L"";
     for (;;) {
-        CString sql;
-        sql.Format(L"select count(1) from T_Purchase where BillCode = '%s';", SqlEscape(code).GetString());
-        if (db.ExecForScalarInt(sql) == 0) return code;
+        // A count that cannot be read counts as none, as it always did.
+        CString taken;
+        try {
+            taken = db.ScalarBound(L"select count(1) from T_Purchase where BillCode = ?;", {code}, L"0");
+        } catch (CppSQLite3Exception&) {
+            taken = L"0";
+        }
+        if (taken == L"0") return code;
         db.IncBillCodeNo(kPurBillKind, szBillDate, 0);
         code = db.GetNewBillCode(kPurBillKind, szBillDate, 0);
     }
@@ -175,22 +183,21 @@ CString CSupplierBll::InsertPurchase(LPCTSTR szBillCode, LPCTSTR szBillDate, LPC
                                      double dGetAmount, double dPayBillGetAmount, double dAvgCost, double dBalAmount)
 {
     CDBAdapter& db = SupplierBllPurSaveDb();
-    CString sql;
-    sql.Format(L"Select ID from T_User where UserName='%s'", SqlEscape(szUserName).GetString());
-    const int userID = db.ExecForScalarInt(sql);
+    const int userID = vel::supplier::UserID(szUserName);
     const CString now = Now();
+    using V = CppSQLite3Value;
     // The fee ratio keeps its decimals: it is a fraction well below 1.
-    sql.Format(L"Insert into T_Purchase(BillCode,BillDate,CompanyCode,CompanyName,BillAmount,DiscountAmount,DiscountRate,"
-               L"GetAmount,PayBillGetAmount,OweAmount,BalAmount,UserID,UserName,Remark,SendAddr,CreateDate,"
-               L"LastUpdateDate,IsClient,ClientBillCode,ClientNo,AvgCost)values('%s','%s','%s','%s',%.02lf,%.02lf,"
-               L"%.06lf,%.02lf,%.02lf,%.02lf,%.02lf,%d,'%s','%s','%s','%s','%s',%d,'%s','%s',%.08lf);",
-               SqlEscape(szBillCode).GetString(), SqlEscape(szBillDate).GetString(), SqlEscape(szCompanyCode).GetString(),
-               SqlEscape(szCompanyName).GetString(), dBillAmount, dDiscountAmount, dDiscountRate, dGetAmount,
-               dPayBillGetAmount, dDiscountAmount - dGetAmount - dPayBillGetAmount, dBalAmount, userID,
-               SqlEscape(szUserName).GetString(), SqlEscape(szRemark).GetString(), SqlEscape(szSendAddr).GetString(),
-               now.GetString(), now.GetString(), SupplierBllPurSaveIsClientValue(), SqlEscape(szBillCode).GetString(),
-               SqlEscape(CUtil::GetMemoryValue(L"MACHNO")).GetString(), dAvgCost);
-    if (db.ExecDML(sql) == -1) return CString();
+    if (db.ExecBound(L"Insert into T_Purchase(BillCode,BillDate,CompanyCode,CompanyName,BillAmount,DiscountAmount,"
+                     L"DiscountRate,GetAmount,PayBillGetAmount,OweAmount,BalAmount,UserID,UserName,Remark,SendAddr,"
+                     L"CreateDate,LastUpdateDate,IsClient,ClientBillCode,ClientNo,AvgCost)values(?,?,?,?,?,?,?,?,?,?,?,?,"
+                     L"?,?,?,?,?,?,?,?,?);",
+                     {szBillCode, szBillDate, szCompanyCode, szCompanyName, V::Fixed(dBillAmount, 2),
+                      V::Fixed(dDiscountAmount, 2), V::Fixed(dDiscountRate, 6), V::Fixed(dGetAmount, 2),
+                      V::Fixed(dPayBillGetAmount, 2), V::Fixed(dDiscountAmount - dGetAmount - dPayBillGetAmount, 2),
+                      V::Fixed(dBalAmount, 2), userID, szUserName, szRemark, szSendAddr, now, now,
+                      SupplierBllPurSaveIsClientValue(), szBillCode, CUtil::GetMemoryValue(L"MACHNO"),
+                      V::Fixed(dAvgCost, 8)}) == -1)
+        return CString();
     CString id;
     id.Format(L"%lld", static_cast<long long>(db.m_db.lastRowId()));
     return id;
@@ -206,25 +213,26 @@ CString CSupplierBll::AddPurStock(CString strProdID, LPCTSTR szProdName, CString
     if (strUnitID.IsEmpty()) strUnitID = L"111";
     const CString now = Now();
     const double unitCost = dDisPrice * dBillDisRate * (1 + dFeeRatio) * dRate;
-    CString sql;
 
     if (strProdID.IsEmpty()) {
         strProdID = CUtil::GetMiliSecondTime();
-        const CString prod = SqlEscape(strProdID);
-        sql.Format(L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SearchCode,TypeID,UnitID,SKUID,InPrice,SalePrice,CostPrice,"
-                   L"WholeSalePrice,InitStock,CurStock,HightStock,LowStock,CheckStock,Remark,Status,Img,CreateDate,"
-                   L"UpdateDate) VALUES ('%s','','%s','%s','121','%s','',%0.8lf,%0.8lf,%0.8lf,%0.8lf,%0.8lf,%0.8lf,%0.8lf,"
-                   L"%0.8lf,'','','1','','%s','%s')",
-                   prod.GetString(), SqlEscape(szProdName).GetString(),
-                   SqlEscape(CUtil::GetFirstLetter(szProdName ? szProdName : L"")).GetString(),
-                   SqlEscape(strUnitID).GetString(), dPrice * dRate, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, now.GetString(),
-                   now.GetString());
-        if (!SupplierBllPurSaveExec(sql, L"新增货品资料失败！")) return CString();
-        sql.Format(L"INSERT INTO T_MultiUnit(ProdID,UnitID,MuUnitID,ExRate,SalePrice,InPrice,WholeSalePrice,CreateDate,"
-                   L"UpdateDate) VALUES ('%s','%s','%s',1,%0.8lf,%0.8lf,%0.8lf,'%s','%s')",
-                   prod.GetString(), SqlEscape(strUnitID).GetString(), SqlEscape(strUnitID).GetString(), 0.0,
-                   dPrice * dRate, 0.0, now.GetString(), now.GetString());
-        if (!SupplierBllPurSaveExec(sql, L"创建多单位失败！")) return CString();
+        using V = CppSQLite3Value;
+        const V inPrice = V::Fixed(dPrice * dRate, 8);
+        // Kept statements: a new product's insert also runs the product
+        // search triggers, which a statement made from text compiles anew.
+        if (!SupplierBllPurSaveExecBound(
+                L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SearchCode,TypeID,UnitID,SKUID,InPrice,SalePrice,"
+                L"CostPrice,WholeSalePrice,InitStock,CurStock,HightStock,LowStock,CheckStock,Remark,Status,Img,"
+                L"CreateDate,UpdateDate) VALUES (?,'',?,?,'121',?,'',?,0,0,0,0,0,0,0,'','','1','',?,?)",
+                {strProdID, szProdName, CUtil::GetFirstLetter(szProdName ? szProdName : L""), strUnitID, inPrice, now,
+                 now},
+                L"新增货品资料失败！", strProdID))
+            return CString();
+        if (!SupplierBllPurSaveExecBound(L"INSERT INTO T_MultiUnit(ProdID,UnitID,MuUnitID,ExRate,SalePrice,InPrice,"
+                                         L"WholeSalePrice,CreateDate,UpdateDate) VALUES (?,?,?,1,0,?,0,?,?)",
+                                         {strProdID, strUnitID, strUnitID, inPrice, now, now}, L"创建多单位失败！",
+                                         strProdID))
+            return CString();
         if (!db.InsertProdStock(strProdID, L"", L"手动调整", L"", szBillDate, L"", 0, dDisPrice * dRate)) return CString();
         db.InsertProdPriceLog(strProdID, L"", L"采购进货价", szBillCode, szBillDate, L"");
         // Its purchase price is the one just written.
@@ -336,6 +344,15 @@ CString CSupplierBll::SavePurBill(CString& strError, const std::vector<CString>&
             CVelDataCommon::GetClientBillCode(oldCode, L"T_Purchase", oldClientCode, oldClientNo);
             CString oldKey;
             if (CVelDataCommon::GetBillField(oldCode, L"T_Purchase", L"FileKey", oldKey)) fileKey = oldKey;
+            // The number stays when no other bill holds it; the supplier's
+            // code is found by name before and after the deletion alike.
+            vel::purchase::RewrittenBill rewritten;
+            if (!applying && db.ScalarBound(L"SELECT COUNT(1) FROM T_Purchase WHERE BillCode=? AND PurID<>?",
+                                            {billCode, vel::cust::ToInt(purIDIn)}, L"1") == L"0") {
+                rewritten.billCode = billCode;
+                rewritten.supplierCode = GetSupplierCodeByName(name);
+            }
+            const vel::purchase::RewrittenBillScope scope(&rewritten);
             if (!DeletePurBill(purIDIn, 1, 0)) SupplierBllPurSaveFail(L"删除原单据失败！");
         }
         const CString uniqueCode = GetUniquePurBillCode(billCode, billDate);
@@ -353,9 +370,8 @@ CString CSupplierBll::SavePurBill(CString& strError, const std::vector<CString>&
         const CString purID = InsertPurchase(billCode, billDate, companyCode, name, user, remark, sendAddr, billAmount,
                                              afterDiscount, discountRate, paid, laterPaid, feeRatio, fromBalance);
         if (NoId(purID)) SupplierBllPurSaveFail(L"保存进货单失败!");
-        CString sql;
-        sql.Format(L"Delete from T_PurchaseList where PurID=%d", vel::cust::ToInt(purID));
-        if (db.ExecDML(sql) < 0) SupplierBllPurSaveFail(L"保存进货支出失败!");
+        if (db.ExecBound(L"Delete from T_PurchaseList where PurID=?", {vel::cust::ToInt(purID)}) < 0)
+            SupplierBllPurSaveFail(L"保存进货支出失败!");
         const SupplierBllPurSaveLookupScope lookups(lines);
         for (const std::vector<CString>& line : lines) {
             if (Field(line, 0).IsEmpty()) continue;
@@ -376,21 +392,16 @@ CString CSupplierBll::SavePurBill(CString& strError, const std::vector<CString>&
         }
 
         // Later payments and their headers follow the rewritten bill.
-        const CString eCode = SqlEscape(billCode), eCompany = SqlEscape(companyCode), eName = SqlEscape(name);
-        sql.Format(L"Update T_Receipts Set BillID=%d,BillCode='%s',CompanyCode='%s',CompanyName='%s' where "
-                   L"SrcBillFileKey='%s' AND SrcBillFileKey<>''",
-                   vel::cust::ToInt(purID), eCode.GetString(), eCompany.GetString(), eName.GetString(),
-                   SqlEscape(fileKey).GetString());
-        if (db.ExecDML(sql) < 0) FailQuietly();
-        if (!oldCode.IsEmpty() && oldCode != billCode)
-            sql.Format(L"Update T_ReceiptsMain Set BillID=%d,BillCode='%s',CompanyCode='%s',CompanyName='%s' where "
-                       L"BillCode='%s'",
-                       vel::cust::ToInt(purID), eCode.GetString(), eCompany.GetString(), eName.GetString(),
-                       SqlEscape(oldCode).GetString());
-        else
-            sql.Format(L"Update T_ReceiptsMain Set BillID=%d,CompanyCode='%s',CompanyName='%s' where BillCode='%s'",
-                       vel::cust::ToInt(purID), eCompany.GetString(), eName.GetString(), eCode.GetString());
-        if (db.ExecDML(sql) < 0) FailQuietly();
+        const int purNo = vel::cust::ToInt(purID);
+        if (db.ExecBound(L"Update T_Receipts Set BillID=?,BillCode=?,CompanyCode=?,CompanyName=? where "
+                         L"SrcBillFileKey=? AND SrcBillFileKey<>''",
+                         {purNo, billCode, companyCode, name, fileKey}) < 0)
+            FailQuietly();
+        // A bill keeps its number unless it was taken meanwhile.
+        const CString headCode = !oldCode.IsEmpty() && oldCode != billCode ? oldCode : billCode;
+        if (db.ExecBound(L"Update T_ReceiptsMain Set BillID=?,BillCode=?,CompanyCode=?,CompanyName=? where BillCode=?",
+                         {purNo, billCode, companyCode, name, headCode}) < 0)
+            FailQuietly();
         // Stored before the payment: its lines take their SrcBillFileKey from it.
         if (!CVelDataCommon::UpdateFileKey(billCode, L"T_Purchase", L"BillCode", fileKey)) FailQuietly();
 
@@ -428,10 +439,10 @@ CString CSupplierBll::SavePurBill(CString& strError, const std::vector<CString>&
             }
         }
         if (status != -1) {
-            sql.Format(L" Update t_customer set CurAmount=CurAmount+(%.02lf),BalanceAmount=BalanceAmount-(%.02lf) where "
-                       L"CustCode='%s';",
-                       afterDiscount - paid - laterPaid, fromBalance, eCompany.GetString());
-            status = db.ExecDML(sql);
+            using V = CppSQLite3Value;
+            status = db.ExecBound(L" Update t_customer set CurAmount=CurAmount+(?),BalanceAmount=BalanceAmount-(?) "
+                                  L"where CustCode=?;",
+                                  {V::Fixed(afterDiscount - paid - laterPaid, 2), V::Fixed(fromBalance, 2), companyCode});
         }
         if (!CVelDataCommon::SaveBillExtend(billCode, billDate, extend)) SupplierBllPurSaveFail(L"保存进货单失败!");
         if (status == -1) SupplierBllPurSaveFail(L"保存进货单失败!");

@@ -30,4 +30,17 @@ inline CppSQLite3Query QueryOrEmpty(const CString& sql)
     }
 }
 
+// The id of the user of that name; 0 when there is none or it cannot be
+// read.
+inline int UserID(LPCTSTR name)
+{
+    try {
+        CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(L"Select ID from T_User where UserName=?",
+                                                                  {CString(name ? name : L"")});
+        return q.eof() ? 0 : q.getIntField(0, 0);
+    } catch (CppSQLite3Exception&) {
+        return 0;
+    }
+}
+
 } // namespace vel::supplier

@@ -48,10 +48,11 @@ void AddSupplierGroupRow(CDBAdapter& db, int contactID, const CString& name, con
 
 CString CSupplierBll::GetSupplierCodeByName(LPCTSTR szName)
 {
-    CString sql;
-    sql.Format(L"select CustCode from T_Customer where CustType=2 And CustName='%s'", SqlEscape(szName));
     try {
-        return SupplierBllSupMasterDB()->ExecForScalarStr(sql);
+        CString code = SupplierBllSupMasterDB()->ScalarBound(
+            L"select CustCode from T_Customer where CustType=2 And CustName=?", {CString(szName ? szName : L"")});
+        code.Trim();
+        return code;
     } catch (CppSQLite3Exception&) {
         return CString();
     }

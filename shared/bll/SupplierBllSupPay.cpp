@@ -71,23 +71,20 @@ CString CSupplierBll::InsertReceiptsMain(LPCTSTR szRecCode, LPCTSTR szBillID, LP
 {
     if (dRecAmount == 0.0) return L"0";
     CDBAdapter& db = Db();
-    CString sql;
-    sql.Format(L"Select ID from T_User where UserName='%s'", SqlEscape(szUserName).GetString());
-    const int userID = db.ExecForScalarInt(sql);
+    const int userID = vel::supplier::UserID(szUserName);
     const CString now = NowText();
-    sql.Format(L"Insert into T_ReceiptsMain(RecCode,BillID,BillCOde,BillType,CompanyCode,CompanyName,BillAmount,"
-               L"RecAmount,OweAmount,Remark,UserID,UserName,RecDate,CreateDate,LastUpdateDate,IsClient,ClientBillCode,"
-               L"ClientNo,FileKey)values('%s',%d,'%s',%d,'%s','%s',%.02lf,%.02lf,%.02lf,'%s',%d,'%s','%s','%s','%s',%d,"
-               L"'%s','%s','%s');",
-               SqlEscape(szRecCode).GetString(), vel::cust::ToInt(szBillID), SqlEscape(szBillCode).GetString(),
-               nBillType, SqlEscape(szCompanyCode).GetString(), SqlEscape(szCompanyName).GetString(), dBillAmount,
-               dRecAmount, dOweAmount, SqlEscape(szRemark).GetString(), userID, SqlEscape(szUserName).GetString(),
-               SqlEscape(szRecDate).GetString(), now.GetString(), now.GetString(), SupplierBllSupPayIsClientValue(),
-               SqlEscape(szRecCode).GetString(), SqlEscape(CUtil::GetMemoryValue(L"MACHNO")).GetString(),
-               vel::cust::NewId().GetString());
-    if (db.ExecDML(sql) <= 0) return L"0";
+    using V = CppSQLite3Value;
+    // A kept statement: a bill's save writes one with every payment.
+    if (db.ExecBound(L"Insert into T_ReceiptsMain(RecCode,BillID,BillCOde,BillType,CompanyCode,CompanyName,BillAmount,"
+                     L"RecAmount,OweAmount,Remark,UserID,UserName,RecDate,CreateDate,LastUpdateDate,IsClient,"
+                     L"ClientBillCode,ClientNo,FileKey)values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
+                     {szRecCode, vel::cust::ToInt(szBillID), szBillCode, nBillType, szCompanyCode, szCompanyName,
+                      V::Fixed(dBillAmount, 2), V::Fixed(dRecAmount, 2), V::Fixed(dOweAmount, 2), szRemark, userID,
+                      szUserName, szRecDate, now, now, SupplierBllSupPayIsClientValue(), szRecCode,
+                      CUtil::GetMemoryValue(L"MACHNO"), vel::cust::NewId()}) <= 0)
+        return L"0";
     CString id;
-    id.Format(L"%d", db.ExecForScalarInt(L"select last_insert_rowid();"));
+    id.Format(L"%d", static_cast<int>(db.m_db.lastRowId()));
     return id;
 }
 
@@ -99,34 +96,39 @@ int CSupplierBll::InsertReceipts(LPCTSTR szMainBillID, LPCTSTR szRecCode, LPCTST
 {
     if (dRecAmount == 0.0 && dBalanceAmount == 0.0) return -1;
     CDBAdapter& db = Db();
-    CString sql;
-    sql.Format(L"select FileKey from %s where BillCode='%s' limit 1", nBillType == kDeposit ? L"T_PurOrderMain" : L"T_Purchase",
-               SqlEscape(szBillCode).GetString());
-    const CString srcKey = CString(szBillCode ? szBillCode : L"").IsEmpty() ? CString() : db.ExecForScalarStr(sql);
+    const CString billCode = szBillCode ? szBillCode : L"";
+    CString srcKey;
+    if (!billCode.IsEmpty()) {
+        try {
+            srcKey = db.ScalarBound(nBillType == kDeposit ? L"select FileKey from T_PurOrderMain where BillCode=? limit 1"
+                                                          : L"select FileKey from T_Purchase where BillCode=? limit 1",
+                                    {billCode});
+            srcKey.Trim();
+        } catch (CppSQLite3Exception&) {
+            srcKey.Empty();
+        }
+    }
     const CString now = NowText();
-    sql.Format(L"Insert into T_Receipts(MainBillID,RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,AmountType,"
-               L"BillAmount,RecAmount,OweAmount,BalanceAmount,RecDate,Remark,AccountID,AccountName,ProjectID,ProjectName,"
-               L"CreateDate,LastUpdateDate,IsClient,ClientBillCode,ClientNo,SrcBillFileKey)values(%d,'%s',%d,'%s',%d,"
-               L"'%s','%s',%d,%.02lf,%.02lf,%.02lf,%.02lf,'%s','%s',%d,'%s',%d,'%s','%s','%s',%d,'%s','%s','%s')",
-               vel::cust::ToInt(szMainBillID), SqlEscape(szRecCode).GetString(), vel::cust::ToInt(szBillID),
-               SqlEscape(szBillCode).GetString(), nBillType, SqlEscape(szCompanyCode).GetString(),
-               SqlEscape(szCompanyName).GetString(), nAmountType, dBillAmount, dRecAmount, dOweAmount, dBalanceAmount,
-               SqlEscape(szRecDate).GetString(), SqlEscape(szRemark).GetString(), nAccountID,
-               SqlEscape(szAccountName).GetString(), nProjectID, SqlEscape(szProjectName).GetString(), now.GetString(),
-               now.GetString(), SupplierBllSupPayIsClientValue(), SqlEscape(szRecCode).GetString(),
-               SqlEscape(CUtil::GetMemoryValue(L"MACHNO")).GetString(), SqlEscape(srcKey).GetString());
-    const int n = db.ExecDML(sql);
+    using V = CppSQLite3Value;
+    // A kept statement: a bill's save writes several lines.
+    const int n = db.ExecBound(
+        L"Insert into T_Receipts(MainBillID,RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,AmountType,"
+        L"BillAmount,RecAmount,OweAmount,BalanceAmount,RecDate,Remark,AccountID,AccountName,ProjectID,ProjectName,"
+        L"CreateDate,LastUpdateDate,IsClient,ClientBillCode,ClientNo,SrcBillFileKey)values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
+        L"?,?,?,?,?,?,?,?,?,?)",
+        {vel::cust::ToInt(szMainBillID), szRecCode, vel::cust::ToInt(szBillID), billCode, nBillType, szCompanyCode,
+         szCompanyName, nAmountType, V::Fixed(dBillAmount, 2), V::Fixed(dRecAmount, 2), V::Fixed(dOweAmount, 2),
+         V::Fixed(dBalanceAmount, 2), szRecDate, szRemark, nAccountID, szAccountName, nProjectID, szProjectName, now, now,
+         SupplierBllSupPayIsClientValue(), szRecCode, CUtil::GetMemoryValue(L"MACHNO"), srcKey});
     if (n <= 0) return -2;
-    return db.ExecForScalarInt(L"select last_insert_rowid();");
+    return static_cast<int>(db.m_db.lastRowId());
 }
 
 int CSupplierBll::DecAccountAmount(int nAccID, LPCTSTR szAccName, double dAmount)
 {
     if (dAmount == 0.0) return 0;
-    CString sql;
-    sql.Format(L"Update T_Account set CurAmount=IFNULL(CurAmount,0)-(%.02lf) where AccID=%d And AccName='%s';", dAmount,
-               nAccID, SqlEscape(szAccName).GetString());
-    return Db().ExecDML(sql);
+    return Db().ExecBound(L"Update T_Account set CurAmount=IFNULL(CurAmount,0)-(?) where AccID=? And AccName=?;",
+                          {CppSQLite3Value::Fixed(dAmount, 2), nAccID, szAccName});
 }
 
 CString CSupplierBll::GetOrAddSupplierCode(LPCTSTR szName)
@@ -140,9 +142,7 @@ CString CSupplierBll::GetOrAddSupplierCode(LPCTSTR szName)
 
 CString CSupplierBll::GetPurBillCodeByID(LPCTSTR szPurID)
 {
-    CString sql;
-    sql.Format(L"select BillCode from T_Purchase where PurID=%d;", vel::cust::ToInt(szPurID));
-    CppSQLite3Query q = Db().ExecQuery(sql);
+    CppSQLite3Query q = Db().QueryBound(L"select BillCode from T_Purchase where PurID=?;", {vel::cust::ToInt(szPurID)});
     return q.eof() ? CString() : CString(q.getStringField(0, L""));
 }
 
@@ -189,11 +189,12 @@ int CSupplierBll::UpdateAccountByCustBalance(LPCTSTR szCode, int nBillID, LPCTST
     try {
         // Oldest deposit first; what a deposit holds is minus the sum of its
         // lines.
-        sql.Format(L"select A.RecCode,A.CompanyName,A.MainBillID,MAX(CASE WHEN A.BillType=%d THEN A.AccountID END),"
-                   L"MAX(CASE WHEN A.BillType=%d THEN A.AccountName END),(-1)*sum(A.BalanceAmount) as BalAmt,"
-                   L"MIN(B.RecDate) from T_Receipts A inner join T_ReceiptsMain B on A.RecCode=B.RecCode where "
-                   L"B.BillType=%d And A.CompanyCode='%s' group by A.RecCode order by MIN(B.RecDate),A.RecCode",
-                   kDeposit, kDeposit, kDeposit, SqlEscape(szCode).GetString());
+        // A kept statement (?1 the deposit kind, ?2 the supplier): every
+        // bill paid partly from the balance runs it.
+        sql = L"select A.RecCode,A.CompanyName,A.MainBillID,MAX(CASE WHEN A.BillType=?1 THEN A.AccountID END),"
+              L"MAX(CASE WHEN A.BillType=?1 THEN A.AccountName END),(-1)*sum(A.BalanceAmount) as BalAmt,"
+              L"MIN(B.RecDate) from T_Receipts A inner join T_ReceiptsMain B on A.RecCode=B.RecCode where "
+              L"B.BillType=?1 And A.CompanyCode=?2 group by A.RecCode order by MIN(B.RecDate),A.RecCode";
         struct Use {
             CString rec, name, account;
             int mainID, accountID;
@@ -202,7 +203,7 @@ int CSupplierBll::UpdateAccountByCustBalance(LPCTSTR szCode, int nBillID, LPCTST
         std::vector<Use> uses;
         double left = dAmount;
         {
-            CppSQLite3Query q = db.ExecQuery(sql);
+            CppSQLite3Query q = db.QueryBound(sql, {kDeposit, CString(szCode ? szCode : L"")});
             for (; !q.eof() && left > 0.005; q.nextRow()) {
                 const double held = q.getFloatField(5, 0.0);
                 if (held <= 0.005) continue;
@@ -222,18 +223,14 @@ int CSupplierBll::UpdateAccountByCustBalance(LPCTSTR szCode, int nBillID, LPCTST
             return -1;
         }
         const int isClient = SupplierBllSupPayIsClientValue();
-        const CString machNo = SqlEscape(CUtil::GetMemoryValue(L"MACHNO"));
-        for (const Use& u : uses) {
-            sql.Format(L"Insert into T_Receipts(MainBillID,RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,"
-                       L"AmountType,BillAmount,RecAmount,OweAmount,BalanceAmount,RecDate,Remark,AccountID,AccountName,"
-                       L"ProjectID,ProjectName,FreeAmount,IsClient,ClientBillCode,ClientNo)values(%d,'%s',%d,'%s',%d,"
-                       L"'%s','%s',%d,0,0,0,%.02lf,'%s','',%d,'%s',%d,'%s',0,%d,'%s','%s')",
-                       u.mainID, SqlEscape(u.rec).GetString(), nBillID, SqlEscape(szBillCode).GetString(), nBillType,
-                       SqlEscape(szCode).GetString(), SqlEscape(u.name).GetString(), 2, u.amount,
-                       SqlEscape(szDate).GetString(), u.accountID, SqlEscape(u.account).GetString(), 4, L"付订金/欠款",
-                       isClient, SqlEscape(u.rec).GetString(), machNo.GetString());
-            db.ExecDML(sql);
-        }
+        const CString machNo = CUtil::GetMemoryValue(L"MACHNO");
+        sql = L"Insert into T_Receipts(MainBillID,RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,AmountType,"
+              L"BillAmount,RecAmount,OweAmount,BalanceAmount,RecDate,Remark,AccountID,AccountName,ProjectID,ProjectName,"
+              L"FreeAmount,IsClient,ClientBillCode,ClientNo)values(?,?,?,?,?,?,?,2,0,0,0,?,?,'',?,?,4,'付订金/欠款',0,?,?,?)";
+        for (const Use& u : uses)
+            db.ExecBound(sql, {u.mainID, u.rec, nBillID, szBillCode, nBillType, szCode, u.name,
+                               CppSQLite3Value::Fixed(u.amount, 2), szDate, u.accountID, u.account, isClient, u.rec,
+                               machNo});
         return 0;
     } catch (CppSQLite3Exception&) {
         LogSql(L"CSupplierBll::UpdateAccountByCustBalance", sql);

@@ -55,10 +55,11 @@ bool CVelDataCommon::GetBillField(CString strBillCode, CString strTable, CString
 int CVelDataCommon::UpdateFileKey(CString strKeyValue, CString strTable, CString strKeyColumn, CString strFileKey)
 {
     try {
+        // The names are the callers' own; the values are bound, so a save
+        // runs one kept statement per table.
         CString sql;
-        sql.Format(L"Update %s set FileKey ='%s' where %s='%s'", strTable.GetString(), SqlEscape(strFileKey).GetString(),
-                   strKeyColumn.GetString(), SqlEscape(strKeyValue).GetString());
-        CDBAdapter::GetInstance()->ExecDML(sql);
+        sql.Format(L"Update %s set FileKey =? where %s=?", strTable.GetString(), strKeyColumn.GetString());
+        CDBAdapter::GetInstance()->ExecBound(sql, {strFileKey, strKeyValue});
         return 1;
     } catch (...) {
         return 0;

@@ -143,12 +143,11 @@ BOOL CVelDataCommon::SaveBillReceipt(int nBillType, LPCTSTR szRecCode, LPCTSTR s
 
 double CVelDataCommon::GetAccountRateByName(LPCTSTR szAccName)
 {
-    CString sql;
-    sql.Format(L"select b.ExRate from T_Account a left join T_Currency b on a.CurID=b.CurID where a.AccName='%s';",
-               SqlEscape(szAccName));
+    const CString sql =
+        L"select b.ExRate from T_Account a left join T_Currency b on a.CurID=b.CurID where a.AccName=?;";
     try {
         CString strRate;
-        CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);
+        CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(sql, {CString(szAccName ? szAccName : L"")});
         if (!q.eof()) strRate = q.getStringField(0, L"");
         q.finalize();
         strRate.Trim();

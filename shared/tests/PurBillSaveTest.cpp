@@ -300,5 +300,70 @@ TEST_F(PurBillSaveTest, ForeignCurrencyAndFeesReachTheCost)
     }
 }
 
+// The mobile report receives the edited bill under its number, its
+// supplier's amounts and the payment made with the old bill gone; and what
+// the edit leaves behind: the old number gone, the old supplier's amounts.
+TEST_F(PurBillSaveTest, AnEditedBillReachesTheMobileReportWithWhatItLeftBehind)
+{
+    // Each file of MobData as "name:record,record", a record as its operation
+    // with the bill's line count or the supplier's amount owed.
+    auto mobFiles = [this] {
+        std::vector<std::string> out;
+        for (const std::string& f : Files("MobData")) {
+            const Json::Value file = Parse(ReadFileBytes(Path("MobData/" + f)));
+            std::string one = f.substr(0, f.rfind('.')) + ":";
+            for (const Json::Value& rec : file["contents"]) {
+                one += rec["OperateType"].asString();
+                if (rec.isMember("items")) one += "/" + std::to_string(rec["items"].size());
+                if (rec.isMember("CurAmount")) one += "/" + rec["CurAmount"].asString();
+                one += ",";
+            }
+            out.push_back(one);
+        }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        const wchar_t* code;     // the number the edit gives
+        const wchar_t* supplier; // the supplier's name the edit gives
+        std::vector<std::string> want;
+    } cases[] = {
+        {"the same number and supplier", L"JHD1", L"供应商",
+         {"CUST_S1:U/80,", "PROD_PURBILL_JHD1:U,", "PUR_JHD1:U/1,", "REC_FKD*:D,"}},
+        {"another number", L"JHD9", L"供应商",
+         {"CUST_S1:U/80,", "PROD_PURBILL_JHD1:U,U,U,", "PROD_PURBILL_JHD9:U,", "PUR_JHD1:D,", "PUR_JHD9:U/1,",
+          "REC_FKD*:D,"}},
+        {"another supplier", L"JHD1", L"新供应商",
+         {"CUST_*:U/80,", "CUST_S1:U/0,", "PROD_PURBILL_JHD1:U,", "PUR_JHD1:U/1,", "REC_FKD*:D,"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CString first = SaveFirstBill();
+        std::filesystem::remove_all(Path("MobData"));
+        CString error;
+        Texts head = Head(first, c.code, 80, 0, 0);
+        head[2] = c.supplier;
+        db().BeginTransaction();
+        const CString id =
+            bll.SavePurBill(error, head, {Line(L"茶", L"P1", L"", L"个", 1, 8, 10, 10)}, {}, Json::Value());
+        ASSERT_NE(id, L"0") << error;
+        db().CommitTransaction();
+        // Numbers of payments and new suppliers are the save's own: masked.
+        std::vector<std::string> got = mobFiles();
+        for (std::string& f : got) {
+            for (const char* prefix : {"REC_FKD", "CUST_"}) {
+                const size_t colon = f.find(':');
+                if (f.rfind(prefix, 0) == 0 && f.compare(0, colon, "CUST_S1") != 0)
+                    f = prefix + std::string("*") + f.substr(colon);
+            }
+        }
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.want);
+        db().BeginTransaction();
+        ASSERT_TRUE(bll.DeletePurBill(id, 0, 1));
+        db().CommitTransaction();
+    }
+}
+
 } // namespace
 } // namespace vel::testing

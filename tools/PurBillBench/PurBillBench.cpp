@@ -4,13 +4,14 @@
 // - saves 20-line purchase bills with every effect (a new product on one
 //   line, two lines received against an order, payment over two accounts
 //   and the prepaid balance, a fee) and writes the same rows with plain
-//   statements in one transaction;
+//   statements in one transaction, and prints where the save's time goes;
 // - rewrites each saved bill after a later payment, as the editor does;
 // - runs the bill list of a month, the line list of a year with a keyword
 //   and the order line list of a year.
 // Exit code 1 when a goal is missed.
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
+#include "BenchSaveSplit.h"
 #include "BenchTiming.h"
 #include "BenchTrace.h"
 #include "ShopBuilder.h"
@@ -32,6 +33,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 namespace fs = std::filesystem;
 using namespace vel::bench;
@@ -206,12 +209,14 @@ std::vector<BenchLine> PickLines(CppSQLite3DB& c, std::mt19937& rnd, int run)
         if (l.prod >= 0) touched.emplace_back(ProdID(l.prod), l.item);
     TouchProducts(c, touched);
     // And the purchase tables' entries of those products, read by neither
-    // the save nor the plain statements before they write there.
+    // the save nor the plain statements before they write there, and each
+    // product with its items as the editor's product pick shows it.
     for (const auto& [id, item] : touched) {
         CString sql;
         sql.Format(L"SELECT (SELECT COUNT(*) FROM T_PurchaseList WHERE ProdCode='%s' AND ProdItemID='%s'),(SELECT "
-                   L"COUNT(*) FROM T_ProdCost WHERE ProdID='%s' AND ProdItemID='%s')",
-                   id.GetString(), item.GetString(), id.GetString(), item.GetString());
+                   L"COUNT(*) FROM T_ProdCost WHERE ProdID='%s' AND ProdItemID='%s'),(SELECT COUNT(*) FROM "
+                   L"V_PRODLISTEX WHERE ProdID='%s')",
+                   id.GetString(), item.GetString(), id.GetString(), item.GetString(), id.GetString());
         c.execScalar(sql);
     }
     return lines;
@@ -416,6 +421,15 @@ void WritePlain(CDBAdapter& db, const std::vector<BenchLine>& lines, int n)
     c.execDML(L"COMMIT");
 }
 
+// Processor time of this thread: on a loaded machine the wall time counts
+// the waits for a processor, this does not (nor the waits for the disk).
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 struct ListTime {
     double first = 0;  // the first run: pages still to be read from the file
     double again = 0;  // the same list again, its pages in memory
@@ -423,8 +437,14 @@ struct ListTime {
 };
 
 // Runs the list twice and reads every row. A shop copied in (VEL_BENCH_SHOP)
-// starts with none of its pages in memory, a shop built here with all of
-// them: the second run is the one both compare alike.
+// starts with none of its pages in the program's page cache, a shop built
+// here with all of them: the second run is the one both compare alike. The
+// first run on a copied shop is what a list costs first after the program
+// opens the shop: the same statement and plan, but every page it reads (the
+// keyword list reads all 140 MB of the purchase lines) is also new memory
+// to the program, and the first touch of new memory costs the system a page
+// fault each (10 to 20 microseconds a page on a shared virtual machine). The
+// shop is opened, and any upgrade of it made, before anything is timed.
 template <typename F>
 ListTime TimeList(F list)
 {
@@ -470,28 +490,6 @@ int main(int argc, char** argv)
     }
 
     std::mt19937 rnd(11);
-    // VEL_BENCH_TRACE=1: where the time of 31 saves goes, statements by shape.
-    if (std::getenv("VEL_BENCH_TRACE")) {
-        std::mt19937 once(3);
-        const vel::packet::WriteCost before = vel::packet::Cost();
-        StatementTimer timer(db.m_db.getHandle(), true);
-        double ms = 0;
-        for (int r = 0; r < kRuns; ++r) {
-            timer.On(false);
-            const std::vector<BenchLine> lines = PickLines(db.m_db, once, 9000 + r);
-            timer.On(true);
-            const auto s0 = Clock::now();
-            SaveWithBll(db, lines, L"0");
-            ms += Ms(Clock::now() - s0);
-        }
-        const double total = ms / kRuns, sql = timer.TotalMs() / kRuns,
-                     files = (vel::packet::Cost().fileMs - before.fileMs) / kRuns,
-                     settings = (vel::packet::Cost().settingsMs - before.settingsMs) / kRuns;
-        std::printf("a save: %.3f ms: statements %.3f (settings-file counters %.3f of it), packet files %.3f, the "
-                    "rest %.3f\n",
-                    total, sql, settings, files, total - sql - files);
-        timer.PrintTop(30, kRuns);
-    }
     // A program that has been saving for a while: the pages where new rows
     // go are in memory, as they are after the first few bills of a day.
     for (int r = 0; r < kWarmUp; ++r) {
@@ -499,18 +497,33 @@ int main(int argc, char** argv)
         if (SaveWithBll(db, lines, L"0") == L"0") return 2;
         WritePlain(db, lines, 2000 + r);
     }
-    std::vector<double> saves, plain, rewrites;
+    std::vector<double> saves, plain, rewrites, savesCpu, plainCpu;
     std::vector<CString> saved;
     for (int r = 0; r < kRuns; ++r) {
         const std::vector<BenchLine> lines = PickLines(db.m_db, rnd, r);
         auto s0 = Clock::now();
+        double c0 = ThreadCpuMs();
         const CString id = SaveWithBll(db, lines, L"0");
         if (id == L"0") return 2;
         saves.push_back(Ms(Clock::now() - s0));
+        savesCpu.push_back(ThreadCpuMs() - c0);
         saved.push_back(id);
         s0 = Clock::now();
+        c0 = ThreadCpuMs();
         WritePlain(db, lines, r);
         plain.push_back(Ms(Clock::now() - s0));
+        plainCpu.push_back(ThreadCpuMs() - c0);
+    }
+    // Where a new bill's save spends its time, measured on further saves
+    // (the save's own code: reading the rows back into packets and records,
+    // texts, numbers).
+    SaveTimeSplit split;
+    {
+        std::vector<BenchLine> lines;
+        if (!split.Measure(
+                db.m_db.getHandle(), kRuns, [&](int r) { lines = PickLines(db.m_db, rnd, 3000 + r); },
+                [&] { return SaveWithBll(db, lines, L"0") != L"0"; }))
+            return 2;
     }
     // Each saved bill gets a later payment and is then rewritten unchanged.
     for (int r = 0; r < kRuns; ++r) {
@@ -542,9 +555,12 @@ int main(int argc, char** argv)
     std::printf("%-58s %6.3f ms %6.3f ms\n", "  time", save, base);
     std::printf("%-58s %9.2fx (goal <= 3x) %s\n", "  save / plain statements", ratio, close ? "ok" : "TOO SLOW");
     std::printf("%-58s %6.3f ms (goal < 10 ms) %s\n", "  save", save, fast ? "ok" : "TOO SLOW");
+    std::printf("%-58s %6.3f ms %6.3f ms (%.2fx)\n", "  processor time of the thread", Median(savesCpu),
+                Median(plainCpu), Median(savesCpu) / Median(plainCpu));
+    split.Print(56);
     std::printf("%-58s %6.3f ms (goal < 20 ms) %s\n", "rewriting an edited bill with a later payment", rewrite,
                 rewriteFast ? "ok" : "TOO SLOW");
-    std::printf("lists (first run / again):\n");
+    std::printf("lists (first run after opening the shop / again):\n");
     std::printf("%-58s %6.1f / %6.1f ms, %d rows\n", "bill list of a month", month.first, month.again, month.rows);
     std::printf("%-58s %6.1f / %6.1f ms, %d rows\n", "line list of a year with a keyword", items.first, items.again,
                 items.rows);

@@ -10,6 +10,7 @@
 // or more than 2 times the plain statements.
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
+#include "BenchSaveSplit.h"
 #include "BenchTiming.h"
 #include "BenchTrace.h"
 #include "PlainSaleRows.h"
@@ -287,32 +288,14 @@ int main(int argc, char** argv)
         plain.push_back(Ms(Clock::now() - s0));
         plainCpu.push_back(SaleBillBenchCpuMs() - c0);
     }
-    // Where the save's time goes, measured on further saves with the
-    // statements timed: statements (with the commit), packet files, the
-    // settings-file counters, and the rest (the save's own code).
-    // VEL_BENCH_TRACE=1: also the statements by shape.
-    std::vector<double> parts[4];
+    // Where the save's time goes, measured on further saves.
+    SaveTimeSplit split;
     {
-        StatementTimer timer(db.m_db.getHandle(), std::getenv("VEL_BENCH_TRACE") != nullptr);
-        for (int r = 0; r < kRuns; ++r) {
-            timer.On(false);
-            const std::vector<BenchLine> lines = PickLines(rnd);
-            const SaleInput input = MakeSaleInput(lines, L"客户1");
-            timer.On(true);
-            const vel::packet::WriteCost before = vel::packet::Cost();
-            timer.Reset();
-            const auto s0 = Clock::now();
-            if (!SaveWithBll(db, input)) return 2;
-            const double total = Ms(Clock::now() - s0);
-            const double files = vel::packet::Cost().fileMs - before.fileMs;
-            const double settings = vel::packet::Cost().settingsMs - before.settingsMs;
-            // The counters are written inside the commit, in the statements' time.
-            parts[0].push_back(timer.TotalMs() - settings);
-            parts[1].push_back(files);
-            parts[2].push_back(settings);
-            parts[3].push_back(total - timer.TotalMs() - files);
-        }
-        if (std::getenv("VEL_BENCH_TRACE")) timer.PrintTop(30, kRuns);
+        SaleInput input;
+        if (!split.Measure(
+                db.m_db.getHandle(), kRuns, [&](int) { input = MakeSaleInput(PickLines(rnd), L"客户1"); },
+                [&] { return SaveWithBll(db, input); }))
+            return 2;
     }
     const std::string mode = db.m_db.execScalarStr(L"PRAGMA journal_mode").ToUtf8();
     const int sync = db.m_db.execScalar(L"PRAGMA synchronous");
@@ -327,10 +310,7 @@ int main(int argc, char** argv)
     // For comparing changes on a busy machine; the goals are on the clock.
     std::printf("%-62s %6.3f ms %6.3f ms  %.2fx\n", "  processor time of the thread (no disk waits)", Median(savesCpu),
                 Median(plainCpu), Median(savesCpu) / Median(plainCpu));
-    std::printf("where a save's time goes (median of 31 more saves):\n");
-    const char* names[] = {"statements, commit included", "packet files (write, name)", "settings-file counters",
-                           "the save's own code"};
-    for (int i = 0; i < 4; ++i) std::printf("  %-60s %6.3f ms\n", names[i], Median(parts[i]));
+    split.Print(60);
 
     db.CloseDB();
     CDBAdapter::DestroyInstance();
