@@ -18,6 +18,20 @@ namespace {
 
 CDBAdapter* DB() { return CDBAdapter::GetInstance(); }
 
+// The first column of the first row for one bound key, trimmed; empty when
+// there is none or the statement fails. Look-ups that every received bill or
+// partner makes: bound, their statements stay prepared.
+CString CustMasterScalarByKey(LPCTSTR sql, LPCTSTR key)
+{
+    try {
+        CString value = DB()->ScalarBound(sql, {CString(key ? key : L"")});
+        value.Trim();
+        return value;
+    } catch (CppSQLite3Exception&) {
+        return CString();
+    }
+}
+
 CString CustomerBLLCustMasterField(const CStringArray& arr, int i) { return i >= 0 && i < arr.GetSize() ? arr[i] : CString(); }
 
 // The tables that repeat a partner's name next to its code.
@@ -267,23 +281,17 @@ int CCustomerBLL::GetCustIDByName(CString strName)
 
 CString CCustomerBLL::GetCustomerNameByCode(LPCTSTR szCode)
 {
-    CString sql;
-    sql.Format(L"SELECT CustName FROM T_Customer WHERE CustCode='%s' AND CustType=1;", SqlEscape(szCode));
-    return DB()->ExecForScalarStr(sql);
+    return CustMasterScalarByKey(L"SELECT CustName FROM T_Customer WHERE CustCode=? AND CustType=1;", szCode);
 }
 
 CString CCustomerBLL::GetCompanyNameByCode(LPCTSTR szCode)
 {
-    CString sql;
-    sql.Format(L"SELECT CustName FROM T_Customer WHERE CustCode='%s';", SqlEscape(szCode));
-    return DB()->ExecForScalarStr(sql);
+    return CustMasterScalarByKey(L"SELECT CustName FROM T_Customer WHERE CustCode=?;", szCode);
 }
 
 CString CCustomerBLL::GetSaleIDByCode(LPCTSTR szBillCode)
 {
-    CString sql;
-    sql.Format(L"SELECT SaleID FROM T_Sale WHERE BillCode='%s';", SqlEscape(szBillCode));
-    return DB()->ExecForScalarStr(sql);
+    return CustMasterScalarByKey(L"SELECT SaleID FROM T_Sale WHERE BillCode=?;", szBillCode);
 }
 
 BOOL CCustomerBLL::GetServiceByName(CString strName)

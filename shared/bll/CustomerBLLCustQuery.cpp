@@ -204,7 +204,9 @@ CString CCustomerBLL::GetBillCodeByID(LPCTSTR szID, int nKind)
     } else if (nKind == 3) {
         sql.Format(L"SELECT BillCode FROM T_CSRecords WHERE CSRecordID='%s'", SqlEscape(szID));
     } else {
-        sql.Format(L"select BillCode from T_Sale where SaleID=%d;", vel::cust::ToInt(szID ? szID : L"0"));
+        // Asked for with every received sale bill: bound, kept prepared.
+        return CustomerBLLCustQueryDB()->ScalarBound(L"select BillCode from T_Sale where SaleID=?;",
+                                                     {vel::cust::ToInt(szID ? szID : L"0")});
     }
     CppSQLite3Query q = CustomerBLLCustQueryDB()->ExecQuery(sql);
     return q.eof() ? CString() : q.getStringField(0);

@@ -105,13 +105,10 @@ int CCustomerBLL::AddSaleScore(LPCTSTR szCustName, LPCTSTR szBillCode, int nScor
 
 CString CCustomerBLL::GetUnitName(LPCTSTR szUnitID)
 {
-    CString sql;
-    sql.Format(L"Select * from T_Unit where UnitID ='%s';", SqlEscape(szUnitID));
-    CString strName;
-    CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);
-    if (!q.eof()) strName = q.getStringField(L"UnitName", L"");
-    q.finalize();
-    return strName;
+    // Asked for once per received bill line: a bound key keeps the statement
+    // prepared.
+    return CDBAdapter::GetInstance()->ScalarBound(L"SELECT UnitName FROM T_Unit WHERE UnitID=? LIMIT 1",
+                                                  {CString(szUnitID ? szUnitID : L"")});
 }
 
 int CCustomerBLL::GetSaleIDByClientBillCode(LPCTSTR szClientBillCode, LPCTSTR szClientNo)

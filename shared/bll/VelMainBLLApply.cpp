@@ -204,7 +204,12 @@ int CVelMainBLL::ApplySyncFile(CString strText, CString strFileName)
     try {
         env.root = vel::packet::ParsePacketText(utf8);
         const Fields f(env.root, "packet");
-        env.data = f.Value("Data");
+        // A list or object moves out of the packet rather than being copied
+        // (the sale bill's lines are most of its text); the rest stays.
+        if (const Json::Value& data = f.Value("Data"); data.isObject() || data.isArray())
+            env.data.swap(env.root["Data"]);
+        else
+            env.data = data;
         env.dataType = f.Text("DataType");
         env.aud = f.Text("AUD");
         env.clientNo = f.Text("ClientNo");

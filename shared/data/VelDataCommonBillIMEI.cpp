@@ -19,9 +19,9 @@ BOOL CVelDataCommon::DeletePurBillIMEI(LPCTSTR szBillCode)
 
 BOOL CVelDataCommon::DeleteSaleBillIMEI(LPCTSTR szBillCode)
 {
-    CString sql;
-    sql.Format(L"DELETE FROM T_ProdIMEI WHERE BillType='销售单' AND BillCode='%s'", SqlEscape(szBillCode));
-    CDBAdapter::GetInstance()->ExecDML(sql);
+    // Run with every received sale bill: bound, the statement stays prepared.
+    CDBAdapter::GetInstance()->ExecBound(L"DELETE FROM T_ProdIMEI WHERE BillType='销售单' AND BillCode=?",
+                                         {CString(szBillCode ? szBillCode : L"")});
     return TRUE;
 }
 

@@ -27,13 +27,21 @@ int Finish(const CString& path, const CString& failure)
 
 Json::Value CVelDataCommon::GetCustJson(CString strCustCode)
 {
-    CString sql;
-    sql.Format(L"SELECT * FROM T_Customer  WHERE  CustCode ='%s'", SqlEscape(strCustCode).GetString());
-    Json::Value data = MergedRows(sql);
-    if (data.isNull()) data = Json::Value(Json::objectValue);
-    sql.Format(L"SELECT * FROM T_CustomerPriceSet WHERE CompanyCode='%s'", SqlEscape(strCustCode).GetString());
-    Json::Value price = FirstRow(sql);
-    data["CustPriceSet"] = price.isNull() ? Json::Value("") : price;
+    // Written for every partner a host passes on: bound keys keep the
+    // statements prepared, and the rows move into the packet. Rows of one
+    // code are merged, a later row's column over an earlier one's.
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    Json::Value rows = RowArray(db.QueryBound(L"SELECT * FROM T_Customer  WHERE  CustCode =?", {strCustCode}));
+    Json::Value data(Json::objectValue);
+    for (Json::ArrayIndex i = 0; i < rows.size(); ++i) {
+        if (i == 0) {
+            data = std::move(rows[i]);
+            continue;
+        }
+        for (const std::string& name : rows[i].getMemberNames()) data[name] = std::move(rows[i][name]);
+    }
+    Json::Value price = FirstRow(db.QueryBound(L"SELECT * FROM T_CustomerPriceSet WHERE CompanyCode=?", {strCustCode}));
+    data["CustPriceSet"] = price.isNull() ? Json::Value("") : std::move(price);
     return data;
 }
 
@@ -74,22 +82,22 @@ int CVelDataCommon::MakeCustCommFile(CString strFileKey, int iNotify, CString st
 
 Json::Value CVelDataCommon::MakeProdJson(CString strProdID, CString strProdItemID)
 {
-    CString sql;
-    sql.Format(L"SELECT * FROM T_Prod  WHERE  ProdID ='%s'", SqlEscape(strProdID).GetString());
-    Json::Value prod = FirstRow(sql);
+    // Bound keys keep one prepared statement per table; the rows move into
+    // the packet rather than being copied.
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    Json::Value prod = FirstRow(db.QueryBound(L"SELECT * FROM T_Prod  WHERE  ProdID =?", {strProdID}));
     if (prod.isNull()) return Json::Value();
     if (!strProdItemID.IsEmpty()) {
-        sql.Format(L"SELECT * FROM T_ProdItem WHERE ProdItemID='%s' ", SqlEscape(strProdItemID).GetString());
-        Json::Value item = FirstRow(sql);
+        Json::Value item = FirstRow(db.QueryBound(L"SELECT * FROM T_ProdItem WHERE ProdItemID=? ", {strProdItemID}));
         if (item.isNull()) {
             prod["SKUVal"] = "";
         } else {
             prod["SKUVal"] = Json::Value(Json::arrayValue);
-            prod["SKUVal"].append(item);
+            prod["SKUVal"].append(std::move(item));
         }
     }
     Json::Value data(Json::arrayValue);
-    data.append(prod);
+    data.append(std::move(prod));
     return data;
 }
 

@@ -1,20 +1,15 @@
 // A database made before the purchase bills' indexes gets them when it is
 // opened, and the save, delete and list statements use them.
-#include "DBAdapterFixture.h"
-
-#include "DBSchema.h"
+#include "IndexUpgradeFixture.h"
 
 namespace vel::testing {
 namespace {
 
-class PurBillUpgradeTest : public DBAdapterTest {};
+class PurBillUpgradeTest : public IndexUpgradeTest {};
 
 TEST_F(PurBillUpgradeTest, AnOldDatabaseGetsThePurchaseIndexes)
 {
-    struct Case {
-        const wchar_t* index;
-        const wchar_t* lookup;
-    } cases[] = {
+    ExpectOpeningMakesIndexes({
         {L"PURLIST_PURIDINDEX", L"SELECT * FROM T_PurchaseList WHERE PurID=5"},
         {L"PUR_DATEINDEX", L"SELECT * FROM T_Purchase WHERE BillDate BETWEEN '2024-03-01' AND '2024-03-31'"},
         {L"PURORDERITEM_DATEINDEX", L"SELECT * FROM T_PurOrderItem WHERE BillDate BETWEEN '2024-01-01' AND '2024-12-31'"},
@@ -29,18 +24,7 @@ TEST_F(PurBillUpgradeTest, AnOldDatabaseGetsThePurchaseIndexes)
                              L"B.RecCode='FKD1'"},
         {L"PROJECT_IDINDEX", L"SELECT C.ProjectName FROM T_Receipts B LEFT JOIN T_Project C ON B.ProjectID=C.ID WHERE "
                              L"B.RecCode='FKD1'"},
-    };
-    std::vector<CString> names;
-    for (const Case& c : cases) {
-        names.emplace_back(c.index);
-        Exec(CString(L"DROP INDEX ") + c.index);
-    }
-    EXPECT_EQ(vel::db::CreateTablesAndSeeds(m_db->m_db, {}).upgraded, names);
-    for (const Case& c : cases) {
-        const CString plan = QueryPlan(c.lookup);
-        EXPECT_NE(plan.Find(c.index), -1) << CString(c.lookup).ToUtf8() << " " << plan.ToUtf8();
-    }
-    EXPECT_TRUE(vel::db::CreateTablesAndSeeds(m_db->m_db, {}).upgraded.empty());
+    });
 }
 
 } // namespace

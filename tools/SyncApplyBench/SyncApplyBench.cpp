@@ -10,8 +10,11 @@
 // packets takes 10 s or more (scaled for another count).
 // VEL_BENCH_PACKETS=<folder> keeps the client's packets and base data
 // between runs of the same count, so a run spends its time applying.
+// VEL_BENCH_TRACE=1 prints the statements that took most of the applying,
+// with how often each was compiled.
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
+#include "BenchTrace.h"
 #include "CustomerBLL.h"
 #include "DBAdapter.h"
 #include "ProgramFolder.h"
@@ -31,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -264,6 +268,9 @@ int main(int argc, char** argv)
     std::map<std::string, std::pair<int, double>> perKind;
     int failed = 0;
     double commitMs = 0;
+    const bool trace = std::getenv("VEL_BENCH_TRACE") != nullptr;
+    std::unique_ptr<vel::bench::StatementTimer> timer;
+    if (trace) timer = std::make_unique<vel::bench::StatementTimer>(CDBAdapter::GetInstance()->m_db.getHandle(), true);
     const auto start = Clock::now();
     const std::clock_t cpuStart = std::clock();
     for (std::size_t at = 0; at < all.size();) {
@@ -292,6 +299,12 @@ int main(int argc, char** argv)
     // The rest of the wall time is waiting for the disk: every packet is one
     // committed transaction (and its relay a file and the counter file).
     std::printf("cpu        %8s %12.1f %10.3f\n", "", cpuMs, cpuMs / static_cast<double>(all.size()));
+    if (timer) {
+        std::printf("statements %8d %12.1f\n", timer->Count(), timer->TotalMs());
+        timer->PrintTop(400, static_cast<int>(all.size()));
+        timer->PrintScans(30);
+        timer.reset();
+    }
     CDBAdapter::GetInstance()->CloseDB();
     if (argc <= 1) fs::remove_all(root);
     // 3: a packet failed (a fault, whatever the speed); 1: only too slow.

@@ -43,16 +43,30 @@ public:
     {
         std::vector<std::pair<std::string, Shape>> all(m_byShape.begin(), m_byShape.end());
         std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.second.ms > b.second.ms; });
-        std::printf("statements by shape, per save (ms, count):\n");
+        std::printf("statements by shape, per save (ms, count; in all: compiled, rows walked by full scans and "
+                    "automatic indexes):\n");
         for (size_t i = 0; i < all.size() && i < most; ++i)
-            std::printf("%8.3f %5.1f  %.160s\n", all[i].second.ms / runs, static_cast<double>(all[i].second.count) / runs,
-                        all[i].first.c_str());
+            std::printf("%8.3f %5.1f %6d %8lld  %.160s\n", all[i].second.ms / runs,
+                        static_cast<double>(all[i].second.count) / runs, all[i].second.compiled,
+                        all[i].second.scanned, all[i].first.c_str());
+    }
+
+    // The shapes that walked most rows without an index of their own.
+    void PrintScans(size_t most) const
+    {
+        std::vector<std::pair<std::string, Shape>> all(m_byShape.begin(), m_byShape.end());
+        std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.second.scanned > b.second.scanned; });
+        std::printf("statements by rows walked in full scans (rows, runs):\n");
+        for (size_t i = 0; i < all.size() && i < most && all[i].second.scanned > 0; ++i)
+            std::printf("%10lld %7d  %.200s\n", all[i].second.scanned, all[i].second.count, all[i].first.c_str());
     }
 
 private:
     struct Shape {
         double ms = 0;
         int count = 0;
+        int compiled = 0; // first runs of a statement: how often the shape was prepared
+        long long scanned = 0; // a look-up that lacks its index shows here
     };
 
     // Quoted texts become '?' and numbers 0: statements built as text with
@@ -98,6 +112,10 @@ private:
             Shape& s = t->m_byShape[ShapeOf(sql ? sql : "")];
             s.ms += ms;
             ++s.count;
+            auto* stmt = static_cast<sqlite3_stmt*>(p);
+            if (sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_RUN, 0) <= 1) ++s.compiled;
+            s.scanned += sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1) +
+                         sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_AUTOINDEX, 1);
         }
         return 0;
     }

@@ -14,6 +14,7 @@
 #include "SaleListSchema.h"
 #include "SaleSaveSchema.h"
 #include "SchemaData.h"
+#include "SyncApplySchema.h"
 
 namespace vel::db {
 namespace {
@@ -393,6 +394,9 @@ SchemaReport CreateTablesAndSeeds(CppSQLite3DB& db, const SchemaOptions& options
             report.upgraded.push_back(made);
         for (const CString& made :
              UpgradeSaleListIndexes(db, [&run](const std::wstring& sql) { return run.Exec(sql, false); }))
+            report.upgraded.push_back(made);
+        for (const CString& made :
+             UpgradeSyncApplyIndexes(db, [&run](const std::wstring& sql) { return run.Exec(sql, false); }))
             report.upgraded.push_back(made);
         run.Exec(L" COMMIT  TRANSACTION; ", false);
     } catch (...) {

@@ -1,0 +1,44 @@
+// A database made before the indexes that received packets look their rows up
+// by gets them when it is opened, and those look-ups use them.
+#include "IndexUpgradeFixture.h"
+
+namespace vel::testing {
+namespace {
+
+class SyncApplyUpgradeTest : public IndexUpgradeTest {};
+
+TEST_F(SyncApplyUpgradeTest, AnOldDatabaseGetsTheLookUpIndexes)
+{
+    const std::vector<IndexedLookUp> cases = {
+        {L"PROD_STOCK_FILEKEYINDEX", L"SELECT ProdID,ProdItemID,Count FROM T_ProdStock WHERE FileKey='k'"},
+        {L"CONTACT_PHONEINDEX", L"SELECT COUNT(1) FROM T_Contact WHERE ContactPhone='138' AND "
+                                L"(IFNULL(CompanyCode,'')='' OR CompanyCode NOT IN (SELECT CustCode FROM T_Customer))"},
+        {L"CONTACT_COMPCODEINDEX", L"SELECT ID FROM T_Contact WHERE CompanyCode='K1' AND ContactName='a' ORDER BY ID"},
+        {L"CONTACTGROUP_CONTACTINDEX", L"DELETE FROM T_ContactGroup WHERE ContactID=5 AND BaseTypeID='3'"},
+        {L"WARNING_FRMINDEX", L"DELETE FROM T_Warning WHERE FrmType='1' AND FrmCode='K1'"},
+        {L"BILLEXTENDSET_TYPEINDEX",
+         L"SELECT * FROM T_BillExtendSet WHERE BillType='销售单' AND PageType=1 AND IsShow=1"},
+        {L"BILLCODE_TYPEINDEX", L"UPDATE T_BillCode SET LastNO=LastNO+1 WHERE BillType=1 AND YearMonth='202405'"},
+        {L"CSRECORDS_IDINDEX", L"SELECT * FROM T_CSRecords WHERE CSRecordID='r'"},
+        {L"CSRECORDS_BILLINDEX", L"SELECT CSRecordID FROM T_CSRecords WHERE BillCode='FW1'"},
+        {L"CUSTSERCARD_IDINDEX", L"UPDATE T_CustSerCard SET UsedTime=UsedTime+1 WHERE CSCID='c'"},
+        {L"CUSTSERCARD_BILLINDEX", L"SELECT CSCID FROM T_CustSerCard WHERE BillCode='LC1'"},
+        {L"RECMAIN_CLIENTBILLINDEX", L"SELECT RecCode FROM T_ReceiptsMain WHERE ClientBillCode='L1' AND "
+                                     L"ClientBillCode<>'' AND ClientNo='M02' LIMIT 1"},
+        {L"SALEORDER_FILEKEYINDEX", L"UPDATE T_SaleOrderMain SET OrderStatus=5 WHERE FileKey='k'"},
+        {L"SALEORDERITEM_ORDERIDINDEX", L"SELECT IFNULL(SUM(OrderCount),0) FROM T_SaleOrderItem WHERE OrderID=3"},
+        {L"SALEORDERITEM_ROWIDINDEX", L"SELECT * FROM T_SaleOrderItem WHERE RowID='k-1'"},
+        {L"SALEOFFER_FILEKEYINDEX", L"SELECT BillCode FROM T_SaleOfferMain WHERE FileKey='k'"},
+        {L"CUSTSERCARD_CUSTINDEX", L"SELECT CSCID FROM T_CustSerCard WHERE CustID='K1'"},
+        {L"CUSTDATA_CUSTINDEX", L"DELETE FROM T_CustData WHERE CustID='K1'"},
+        {L"BILLEXTENDSET_IDINDEX", L"SELECT * FROM T_BillExtendSet WHERE ExtendID='e'"},
+        {L"PRODBOM_MAININDEX", L"SELECT * FROM T_ProdBOM WHERE MainProdID='P1' AND MainProdItemID=''"},
+        {L"PROJECT_NAMEINDEX", L"SELECT ID FROM T_Project WHERE ProjectName='其它收入'"},
+        {L"USER_NAMEINDEX", L"SELECT ID FROM T_User WHERE UserName='老板'"},
+        {L"USERPRIV_USERINDEX", L"DELETE FROM T_User_Privilege WHERE UserID=2"},
+    };
+    ExpectOpeningMakesIndexes(cases);
+}
+
+} // namespace
+} // namespace vel::testing
