@@ -6,8 +6,13 @@ void AppendJsonString(std::string& out, const char* text, size_t length)
 {
     static const char kHex[] = "0123456789abcdef";
     out += '"';
+    size_t plain = 0; // start of the characters written as they are
     for (size_t i = 0; i < length; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        // Plain runs go in whole: most texts have nothing to escape.
+        out.append(text + plain, i - plain);
+        plain = i + 1;
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -17,15 +22,12 @@ void AppendJsonString(std::string& out, const char* text, size_t length)
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
         default:
-            if (c < 0x20) {
-                out += "\\u00";
-                out += kHex[c >> 4];
-                out += kHex[c & 15];
-            } else {
-                out += static_cast<char>(c);
-            }
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
         }
     }
+    out.append(text + plain, length - plain);
     out += '"';
 }
 

@@ -1,14 +1,50 @@
 // CUtil: record identifiers.
 #include "Util.h"
 
+#include "GuidText.h"
+
+namespace {
+
+// Lower-case hex digits of the value, at least nMinDigits of them (as "%x"
+// and "%02x" write them).
+void UtilIdsAppendHex(wchar_t*& out, unsigned nValue, int nMinDigits)
+{
+    wchar_t digits[8];
+    int n = 0;
+    do {
+        digits[n++] = L"0123456789abcdef"[nValue & 0xF];
+        nValue >>= 4;
+    } while (nValue != 0);
+    while (n < nMinDigits) digits[n++] = L'0';
+    while (n > 0) *out++ = digits[--n];
+}
+
+} // namespace
+
+CString vel::GuidText(const GUID& g)
+{
+    // Written by hand: a save makes one per line, and the formatter took
+    // longer than the rest of making one.
+    wchar_t text[40];
+    wchar_t* out = text;
+    UtilIdsAppendHex(out, static_cast<unsigned>(g.Data1), 1);
+    *out++ = L'-';
+    UtilIdsAppendHex(out, static_cast<unsigned>(g.Data2), 1);
+    *out++ = L'-';
+    UtilIdsAppendHex(out, static_cast<unsigned>(g.Data3), 1);
+    *out++ = L'-';
+    for (int i = 0; i < 8; ++i) {
+        if (i == 2) *out++ = L'-';
+        UtilIdsAppendHex(out, g.Data4[i], 2);
+    }
+    return CString(text, static_cast<int>(out - text));
+}
+
 CString CUtil::GenerateGUID(CString strSuffix)
 {
     GUID g {};
     if (CoCreateGuid(&g) != S_OK) return CString();
-    CString id;
-    id.Format(L"%x-%x-%x-%02x%02x-%02x%02x%02x%02x%02x%02x", static_cast<unsigned>(g.Data1),
-              static_cast<unsigned>(g.Data2), static_cast<unsigned>(g.Data3), g.Data4[0], g.Data4[1], g.Data4[2],
-              g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+    CString id = vel::GuidText(g);
     if (!strSuffix.IsEmpty()) id += L"-" + strSuffix.Left(10);
     return id;
 }

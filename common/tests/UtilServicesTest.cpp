@@ -2,6 +2,7 @@
 // session, and text messages cut into parts.
 #include "Util.h"
 
+#include "GuidText.h"
 #include "PtyPeer.h"
 #include "SMSHelper.h"
 #include "SerialPort.h"
@@ -38,6 +39,24 @@ TEST(RecordIds, GuidTextsAndSuffix)
     EXPECT_GE(compact.GetLength(), 20);
     EXPECT_TRUE(std::regex_match(std::wstring(compact.GetString()), std::wregex(L"[0-9a-f]+"))) << compact;
     EXPECT_NE(compact, CUtil::GetMiliSecondTime());
+}
+
+TEST(RecordIds, GuidTextIsTheFormattedGroups)
+{
+    const GUID cases[] = {
+        {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {0xFFFFFFFF, 0xFFFF, 0xFFFF, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {0x0000ABCD, 0x0012, 0x0A00, {0x01, 0x10, 0x00, 0x0F, 0xF0, 0x9A, 0x05, 0x50}},
+        {0x12345678, 0x9ABC, 0xDEF0, {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88}},
+        {0x80000000, 0x1, 0x10, {0xA, 0xB, 0xC, 0xD, 0xE, 0xF, 0x0, 0x1}},
+    };
+    for (const GUID& g : cases) {
+        CString expected;
+        expected.Format(L"%x-%x-%x-%02x%02x-%02x%02x%02x%02x%02x%02x", static_cast<unsigned>(g.Data1),
+                        static_cast<unsigned>(g.Data2), static_cast<unsigned>(g.Data3), g.Data4[0], g.Data4[1],
+                        g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+        EXPECT_EQ(vel::GuidText(g), expected);
+    }
 }
 
 class RegistryServices : public ProgramFolderTest {

@@ -95,7 +95,7 @@ void CVelPopupTips::SetDefaultSizes(bool bDefault)
 
 int CVelPopupTips::Create(CWnd* pParent, UINT)
 {
-    if (!CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"CVelPopupTips", L"", WS_POPUP, 0, 0, 0, 0,
+    if (!CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, L"CVelPopupTips", L"", WS_POPUP, 0, 0, 0, 0,
                   pParent ? pParent->m_hWnd : nullptr, nullptr))
         return 0;
     SetDefaultSizes(true);

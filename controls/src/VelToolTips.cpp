@@ -40,7 +40,7 @@ int CVelToolTips::Create(CWnd* pParent, UINT)
     // Taken with each window: the one tip object outlives windows, and the
     // picture cache may have been emptied since the last one.
     m_pBack = CVelImageMgr::GetInstance()->GetImage(L"\\mainframe\\skin\\dialog\\tipwnd_bg.png");
-    return CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"CVelToolTips", L"", WS_POPUP, 0, 0, 0, 0,
+    return CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, L"CVelToolTips", L"", WS_POPUP, 0, 0, 0, 0,
                     pParent ? pParent->m_hWnd : nullptr, nullptr)
                ? 1
                : 0;

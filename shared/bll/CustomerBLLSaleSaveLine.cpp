@@ -189,7 +189,10 @@ int CCustomerBLL::InsertSaleItem(int nSaleID, LPCTSTR szBillCode, LPCTSTR szCust
     CString strItemID = CustomerBLLSaleSaveLineText(szProdItemID);
     if (strItemID == L"0") strItemID.Empty();
     const CString strUnitID = UnitIDByName(db, szUnitName);
-    const CString strShowUnitID = UnitIDByName(db, szShowUnitName);
+    // Most lines show the unit they count in: one look-up for both.
+    const CString strShowUnitID = CustomerBLLSaleSaveLineText(szShowUnitName) == CustomerBLLSaleSaveLineText(szUnitName)
+                                      ? strUnitID
+                                      : UnitIDByName(db, szShowUnitName);
     // Copies are stored whole, and the stock given back on deletion is
     // counted from what is stored: take off the same.
     const int nCopies = static_cast<int>(dCopies);

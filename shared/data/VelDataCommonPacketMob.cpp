@@ -37,9 +37,12 @@ public:
         m_at.reserve(nCount);
         for (size_t k = 0; k < nCount; ++k) {
             const auto& [member, column] = map[k];
+            // A whole table's columns are many: names of another length are
+            // passed over without the case-blind comparison.
+            const int nLength = static_cast<int>(std::wcslen(column));
             int at = -1;
             for (int i = 0; i < static_cast<int>(names.size()) && at < 0; ++i)
-                if (names[i].CompareNoCase(column) == 0) at = i;
+                if (names[i].GetLength() == nLength && names[i].CompareNoCase(column) == 0) at = i;
             m_at.emplace_back(member, at);
         }
     }
@@ -50,8 +53,9 @@ public:
         for (const auto& [member, at] : m_at) {
             int len = 0;
             const unsigned char* text = at < 0 ? nullptr : q.getBlobField(at, len);
-            rec[member] = text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(len))
-                               : std::string();
+            // The members are literals: their names are not copied per record.
+            const char* begin = text ? reinterpret_cast<const char*>(text) : "";
+            rec[Json::StaticString(member)] = Json::Value(begin, begin + (text ? len : 0));
         }
     }
 
@@ -249,11 +253,11 @@ const LPCTSTR kMobProdJoins = L" LEFT JOIN T_ProdItem B ON A.ProdID = B.ProdID"
 void FillMobProd(Json::Value& rec, CppSQLite3Query& q, const MobColumns& columns, int nSKUVal,
                  const std::string& prodID, const std::string& itemID)
 {
-    rec["OperateType"] = "U";
-    rec["ProdID"] = prodID;
-    rec["ProdItemID"] = itemID;
+    rec[Json::StaticString("OperateType")] = "U";
+    rec[Json::StaticString("ProdID")] = prodID;
+    rec[Json::StaticString("ProdItemID")] = itemID;
     columns.Copy(rec, q);
-    rec["ProdExtProp"] = U8(CUtil::GetProdSKUValSpeed(q.getStringField(nSKUVal, L"")));
+    rec[Json::StaticString("ProdExtProp")] = U8(CUtil::GetProdSKUValSpeed(q.getStringField(nSKUVal, L"")));
 }
 
 const std::pair<const char*, LPCTSTR> kMobProdColumnMap[] = {
@@ -300,6 +304,40 @@ Json::Value ActiveProducts(CppSQLite3Query q)
     }
     q.finalize();
     return contents;
+}
+
+// The lines of a sale bill with their products' columns. The products are
+// found through their unique keys, as the save itself finds them: the pages
+// of those indexes are in memory after a save, the wider list indexes the
+// planner would take instead are mostly not. A shop file without those
+// indexes runs the same join without the hint (the failed one is logged).
+CppSQLite3Query MobSaleLinesQuery(const CString& strBillCode)
+{
+    const auto text = [](bool bHinted) {
+        return CString(L"SELECT A.SaleBillCode,A.ID,A.SaleCode,A.SaleItemID,"
+                       L"CASE WHEN P.ProdID IS NULL THEN NULL WHEN LENGTH(P.SKUID) > 0 AND P.SKUID <> '0'"
+                       L" THEN IFNULL(I.ProdItemCode,'') ELSE P.ProdCode END AS ProdCode,"
+                       L"A.SaleContent,"
+                       L"CASE WHEN P.ProdID IS NULL THEN NULL ELSE IFNULL(I.SKUVal,'') END AS SKUVal,"
+                       L"(P.TypeFlag | IFNULL(I.TypeFlag,0)) AS TypeFlag,"
+                       L"C.UnitName,A.SaleShowPrice,A.SaleShowCount,A.SaleShowCount*A.SaleShowPrice AS Amount,"
+                       L"A.SaleAmount,A.Remark,A.SaleDiscountRate,B.DiscountRate FROM T_SaleList A "
+                       L"LEFT JOIN T_Sale B ON A.SaleBillCode=B.BillCode "
+                       L"LEFT JOIN T_Unit C ON A.SaleShowUnitCode=C.UnitID LEFT JOIN T_ProdItem I") +
+               (bHinted ? L" INDEXED BY PRODITEM_IDINDEX" : L"") +
+               L" ON I.ProdID=A.SaleCode AND I.ProdItemID=A.SaleItemID LEFT JOIN T_Prod P" +
+               (bHinted ? L" INDEXED BY PROD_IDINDEX" : L"") +
+               L" ON P.ProdID=A.SaleCode AND (I.ProdID IS NOT NULL OR (A.SaleItemID='' AND NOT EXISTS"
+               L" (SELECT 1 FROM T_ProdItem X WHERE X.ProdID=A.SaleCode))) "
+               L"WHERE A.SaleBillCode=? AND A.IsSystem=0";
+    };
+    static const CString kHinted = text(true), kPlain = text(false);
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    try {
+        return db.QueryBound(kHinted, {strBillCode});
+    } catch (CppSQLite3Exception&) {
+        return db.QueryBound(kPlain, {strBillCode});
+    }
 }
 
 // The queries take the bill's number as their one parameter; the keys are
@@ -455,22 +493,7 @@ Json::Value CVelDataCommon::MakeMobSaleBillData(CString strBillCode, int isDelet
     // values): joined whole, the view would be built for every product of the
     // shop. A line names its product's item, or no item of a product that has
     // none; a line naming anything else has no product columns.
-    CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
-        L"SELECT A.SaleBillCode,A.ID,A.SaleCode,A.SaleItemID,"
-        L"CASE WHEN P.ProdID IS NULL THEN NULL WHEN LENGTH(P.SKUID) > 0 AND P.SKUID <> '0'"
-        L" THEN IFNULL(I.ProdItemCode,'') ELSE P.ProdCode END AS ProdCode,"
-        L"A.SaleContent,"
-        L"CASE WHEN P.ProdID IS NULL THEN NULL ELSE IFNULL(I.SKUVal,'') END AS SKUVal,"
-        L"(P.TypeFlag | IFNULL(I.TypeFlag,0)) AS TypeFlag,"
-        L"C.UnitName,A.SaleShowPrice,A.SaleShowCount,A.SaleShowCount*A.SaleShowPrice AS Amount,A.SaleAmount,"
-        L"A.Remark,A.SaleDiscountRate,B.DiscountRate FROM T_SaleList A "
-        L"LEFT JOIN T_Sale B ON A.SaleBillCode=B.BillCode "
-        L"LEFT JOIN T_Unit C ON A.SaleShowUnitCode=C.UnitID "
-        L"LEFT JOIN T_ProdItem I ON I.ProdID=A.SaleCode AND I.ProdItemID=A.SaleItemID "
-        L"LEFT JOIN T_Prod P ON P.ProdID=A.SaleCode AND (I.ProdID IS NOT NULL OR (A.SaleItemID='' AND NOT EXISTS"
-        L" (SELECT 1 FROM T_ProdItem X WHERE X.ProdID=A.SaleCode))) "
-        L"WHERE A.SaleBillCode=? AND A.IsSystem=0",
-        {strBillCode});
+    CppSQLite3Query q = MobSaleLinesQuery(strBillCode);
     const MobColumns columns(q, {{"BillCode", L"SaleBillCode"}, {"SaleItemID", L"ID"}, {"ProdID", L"SaleCode"},
                                  {"ProdItemID", L"SaleItemID"}, {"ProdCode", L"ProdCode"}, {"ProdName", L"SaleContent"},
                                  {"ProdTypeFlag", L"TypeFlag"}, {"UnitName", L"UnitName"}, {"Price", L"SaleShowPrice"},
@@ -478,11 +501,13 @@ Json::Value CVelDataCommon::MakeMobSaleBillData(CString strBillCode, int isDelet
                                  {"Remark", L"Remark"}, {"SaleDiscountRate", L"SaleDiscountRate"},
                                  {"DiscountRate", L"DiscountRate"}});
     const int skuVal = q.fieldIndex(L"SKUVal");
+    Json::Value* items = nullptr; // made with the first line
     for (; !q.eof(); q.nextRow()) {
         Json::Value item(Json::objectValue);
         columns.Copy(item, q);
-        item["ProdExtProp"] = U8(CUtil::GetProdSKUValSpeed(q.getStringField(skuVal, L"")));
-        rec["items"].append(std::move(item));
+        item[Json::StaticString("ProdExtProp")] = U8(CUtil::GetProdSKUValSpeed(q.getStringField(skuVal, L"")));
+        if (items == nullptr) items = &rec["items"];
+        items->append(std::move(item));
     }
     q.finalize();
     return rec;
@@ -562,16 +587,18 @@ Json::Value CVelDataCommon::MakeMobRecPayData(CString strRecCode, int isDelete)
         L"LEFT JOIN T_Project C ON B.ProjectID=C.ID LEFT JOIN T_Account D ON B.AccountID=D.AccID "
         L"WHERE A.RecCode=? AND A.BillType NOT IN(7,8,15,16) AND IFNULL(B.ProjectID,0) NOT IN(3,4,19)",
         {strRecCode});
+    if (q.eof()) return Json::Value();
+    const MobColumns columns(q, {{"RecPayID", L"ID"}, {"RecPayCode", L"RecCode"}, {"BillCode", L"BillCode"},
+                                 {"BillType", L"BillType"}, {"CompanyName", L"CompanyName"},
+                                 {"BillAmount", L"BillAmount"}, {"RecDate", L"RecDate"}, {"UserName", L"UserName"},
+                                 {"Remark", L"Remark"}, {"RecAmount", L"RecAmount"}, {"OweAmount", L"OweAmount"},
+                                 {"ProjectID", L"ProjectID"}, {"ProjectName", L"ProjectName"}, {"AccID", L"AccID"},
+                                 {"AccName", L"AccName"}});
     for (; !q.eof(); q.nextRow()) {
         Json::Value rec(Json::objectValue);
         rec["OperateType"] = "U";
-        CopyColumns(rec, q,
-                    {{"RecPayID", L"ID"}, {"RecPayCode", L"RecCode"}, {"BillCode", L"BillCode"},
-                     {"BillType", L"BillType"}, {"CompanyName", L"CompanyName"}, {"BillAmount", L"BillAmount"},
-                     {"RecDate", L"RecDate"}, {"UserName", L"UserName"}, {"Remark", L"Remark"},
-                     {"RecAmount", L"RecAmount"}, {"OweAmount", L"OweAmount"}, {"ProjectID", L"ProjectID"},
-                     {"ProjectName", L"ProjectName"}, {"AccID", L"AccID"}, {"AccName", L"AccName"}});
-        data["contents"].append(rec);
+        columns.Copy(rec, q);
+        data["contents"].append(std::move(rec));
     }
     q.finalize();
     return data.isMember("contents") ? data : Json::Value();

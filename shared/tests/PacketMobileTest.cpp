@@ -192,6 +192,17 @@ TEST_F(PacketMobileTest, ProductRecordsCarryTheProductViewsValues)
     EXPECT_EQ(found, 6);  // S0, S1, S2/J1, S2/J2, S3/J4 (active item), P1/I1
 }
 
+TEST_F(PacketMobileTest, BillRecordIsTheSameInAShopFileWithoutTheProductKeyIndexes)
+{
+    const Json::Value indexed = CVelDataCommon::MakeMobSaleBillData(L"XS1", 0);
+    ASSERT_EQ(indexed["items"].size(), 2u);
+    EXPECT_EQ(indexed["items"][0]["ProdCode"], "A001-1");
+    EXPECT_EQ(indexed["items"][1]["ProdCode"], "A002");
+    Exec(L"DROP INDEX PROD_IDINDEX");
+    Exec(L"DROP INDEX PRODITEM_IDINDEX");
+    EXPECT_EQ(CVelDataCommon::MakeMobSaleBillData(L"XS1", 0), indexed);
+}
+
 TEST_F(PacketMobileTest, SameProductTwiceLeavesOneFileWithTheLaterState)
 {
     ASSERT_EQ(CVelDataCommon::MakeMobProdFile(L"P1", L"I1", 0), 1);

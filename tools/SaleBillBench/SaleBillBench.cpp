@@ -4,8 +4,10 @@
 // save (stock, ledger, line extensions, bill extension, receipt over two
 // accounts and the prepaid balance, customer amounts, numbers, packets) and
 // writes the same rows with plain statements in one transaction, and prints
-// both side by side, with where the save's time goes. Exit code 1 when the
-// save takes 10 ms or more, or more than 2 times the plain statements.
+// both side by side, with where the save's time goes. Both sides get their
+// values ready-made (the editor's texts, the plain rows' numbers) and keep
+// their statements prepared. Exit code 1 when the save takes 10 ms or more,
+// or more than 2 times the plain statements.
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
 #include "BenchTiming.h"
@@ -31,6 +33,8 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 namespace fs = std::filesystem;
 
 using namespace vel::bench;
@@ -39,6 +43,15 @@ namespace {
 
 constexpr int kRuns = 31;
 constexpr int kWarmUp = 8;
+
+// The processor time of this thread: unlike the clock it leaves out the time
+// other programs of a busy machine take, and the waits for the disk.
+double SaleBillBenchCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 
 struct BenchLine {
@@ -61,38 +74,54 @@ std::vector<BenchLine> PickLines(std::mt19937& rnd)
     return lines;
 }
 
-// One bill through the sale-bill save, as the editor hands it over, with the
-// caller's part: the serial numbers and the commit.
-bool SaveWithBll(CDBAdapter& db, const std::vector<BenchLine>& lines, const CString& custName)
-{
+// A bill as the editor hands it over to the save: its texts exist before
+// the save starts, as the plain statements' values do.
+struct SaleInput {
+    std::vector<CString> head;
     std::vector<std::vector<CString>> rows;
     std::vector<Json::Value> extends;
+    Json::Value extend;
+    double cash = 0;
+};
+
+SaleInput MakeSaleInput(const std::vector<BenchLine>& lines, const CString& custName)
+{
+    SaleInput in;
     double total = 0;
     for (const BenchLine& l : lines) {
         CString name;
         name.Format(L"货品%d", l.prod);
         const double amount = l.count * l.price;
         total += amount;
-        rows.push_back({name, L"", L"个", L"个", Num(1), Num(l.count), Num(l.count), Num(l.price), Num(l.price), Num(1),
-                        Num(l.price), Num(amount), L"", L"", l.item, ProdID(l.prod), Num(1), Num(l.price * 0.6),
-                        Num(0.5), l.item.IsEmpty() ? L"1" : L"3", L""});
+        in.rows.push_back({name, L"", L"个", L"个", Num(1), Num(l.count), Num(l.count), Num(l.price), Num(l.price),
+                           Num(1), Num(l.price), Num(amount), L"", L"", l.item, ProdID(l.prod), Num(1),
+                           Num(l.price * 0.6), Num(0.5), l.item.IsEmpty() ? L"1" : L"3", L""});
         Json::Value e(Json::objectValue);
         e["SKUVal0"] = l.item.IsEmpty() ? "" : "红";
-        extends.push_back(e);
+        in.extends.push_back(e);
     }
-    Json::Value extend(Json::objectValue);
+    in.extend = Json::Value(Json::objectValue);
     Json::Value cur(Json::objectValue);
     cur["FieldKey"] = "CurName";
     cur["Value"] = "人民币";
-    extend["Text"].append(cur);
-    const double bal = 5, cash = total - bal;
-    const std::vector<CString> head = {L"", L"", custName, L"2024-05-10", L"", L"", L"老板", Num(total), Num(1),
-                                       Num(total), Num(total), L"1", Num(1), L"", L"", L"", Num(bal)};
+    in.extend["Text"].append(cur);
+    const double bal = 5;
+    in.cash = total - bal;
+    in.head = {L"", L"", custName, L"2024-05-10", L"", L"", L"老板", Num(total), Num(1),
+               Num(total), Num(total), L"1", Num(1), L"", L"", L"", Num(bal)};
+    return in;
+}
+
+// One bill through the sale-bill save with the caller's part: the serial
+// numbers and the commit.
+bool SaveWithBll(CDBAdapter& db, const SaleInput& in)
+{
     CString error;
     CCustomerBLL bll;
     db.BeginTransaction();
-    const CString id = bll.SaveSaleBill(error, head, rows, {{L"现金", Num(cash - 10), L"1"}, {L"银行", Num(10), L"2"}},
-                                        extend, extends);
+    const CString id = bll.SaveSaleBill(error, in.head, in.rows,
+                                        {{L"现金", Num(in.cash - 10), L"1"}, {L"银行", Num(10), L"2"}}, in.extend,
+                                        in.extends);
     if (id == L"0") {
         db.RollbackTransaction();
         std::fprintf(stderr, "save failed: %s\n", error.ToUtf8().c_str());
@@ -117,19 +146,20 @@ void WritePlain(CDBAdapter& db, const std::vector<BenchLine>& lines, int n)
     for (const BenchLine& l : lines) total += l.count * l.price;
     const PlainSaleHead sale{code, L"C0001", L"客户1", fileKey, total, 5};
     const long long saleID = WritePlainSaleHead(c, sale);
-    CppSQLite3Statement line = c.compileStatement(
+    // Kept statements, as the save keeps its own.
+    CppSQLite3Statement line = c.cachedStatement(
         L"INSERT INTO T_SaleList(SaleID,SaleBillCode,CompanyCode,CompanyName,SaleCode,SaleItemID,SaleContent,"
         L"SaleUnitCode,SaleShowUnitCode,Coefficient,SaleCount,SaleShowCount,SalePrice,SaleShowPrice,SaleAmount,"
         L"SaleDiscountPrice,SaleDiscountRate,SaleDate,Copies,SaleCost,Bonus,ProdSNOFlag) VALUES(?,?,'C0001','客户1',?,?,"
         L"'货品','111','111',1,?,?,?,?,?,?,1,'2024-05-10',1,?,0.5,'1')");
     CppSQLite3Statement prodStock =
-        c.compileStatement(L"UPDATE T_Prod SET CurStock=CurStock-? WHERE ProdID=?");
+        c.cachedStatement(L"UPDATE T_Prod SET CurStock=CurStock-? WHERE ProdID=?");
     CppSQLite3Statement itemStock =
-        c.compileStatement(L"UPDATE T_ProdItem SET CurStock=CurStock-? WHERE ProdItemID=?");
-    CppSQLite3Statement ledger = c.compileStatement(
+        c.cachedStatement(L"UPDATE T_ProdItem SET CurStock=CurStock-? WHERE ProdItemID=?");
+    CppSQLite3Statement ledger = c.cachedStatement(
         L"INSERT INTO T_ProdStock(ChangeDate,ChangeType,BillCode,ProdID,ProdItemID,Count,Price,Remark,CreateDate) "
         L"VALUES('2024-05-10','销售出货',?,?,?,?,?,'','2024-05-10')");
-    CppSQLite3Statement lineEx = c.compileStatement(
+    CppSQLite3Statement lineEx = c.cachedStatement(
         L"INSERT INTO T_BillListExtend(BillListExID,BillID,BillItemID,SKUVal0) VALUES(?,?,?,?)");
     int k = 0;
     for (const BenchLine& l : lines) {
@@ -169,11 +199,11 @@ void WritePlain(CDBAdapter& db, const std::vector<BenchLine>& lines, int n)
         lineEx.bind(4, l.item.IsEmpty() ? L"" : L"红");
         lineEx.execDML();
     }
-    CppSQLite3Statement ext = c.compileStatement(L"INSERT INTO T_BillExtend(BillID,CurName) VALUES(?,'人民币')");
+    CppSQLite3Statement ext = c.cachedStatement(L"INSERT INTO T_BillExtend(BillID,CurName) VALUES(?,'人民币')");
     ext.bind(1, code);
     ext.execDML();
     const long long recID = WritePlainReceiptHead(c, sale, recCode, saleID);
-    CppSQLite3Statement recLine = c.compileStatement(
+    CppSQLite3Statement recLine = c.cachedStatement(
         L"INSERT INTO T_Receipts(MainBillID,RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,AmountType,"
         L"BillAmount,RecAmount,BalanceAmount,RecDate,AccountID,AccountName,SrcBillFileKey) VALUES(?,?,?,?,?,'C0001',"
         L"'客户1',?,?,?,?,'2024-05-10',?,?,?)");
@@ -201,16 +231,16 @@ void WritePlain(CDBAdapter& db, const std::vector<BenchLine>& lines, int n)
         recLine.execDML();
     }
     CppSQLite3Statement account =
-        c.compileStatement(L"UPDATE T_Account SET CurAmount=IFNULL(CurAmount,0)+? WHERE AccID=?");
+        c.cachedStatement(L"UPDATE T_Account SET CurAmount=IFNULL(CurAmount,0)+? WHERE AccID=?");
     account.bind(1, total - 15);
     account.bind(2, 1);
     account.execDML();
     account.bind(1, 10.0);
     account.bind(2, 2);
     account.execDML();
-    c.execDML(L"UPDATE T_Customer SET CurAmount=CurAmount+0,BalanceAmount=BalanceAmount-5 WHERE CustCode='C0001'");
-    c.execDML(L"UPDATE T_BillCode SET LastNO=LastNO+1 WHERE BillType='XSD'");
-    c.execDML(L"UPDATE T_BillCode SET LastNO=LastNO+1 WHERE BillType='SKD'");
+    c.cachedStatement(L"UPDATE T_Customer SET CurAmount=CurAmount+0,BalanceAmount=BalanceAmount-5 WHERE CustCode='C0001'").execDML();
+    c.cachedStatement(L"UPDATE T_BillCode SET LastNO=LastNO+1 WHERE BillType='XSD'").execDML();
+    c.cachedStatement(L"UPDATE T_BillCode SET LastNO=LastNO+1 WHERE BillType='SKD'").execDML();
     c.execDML(L"COMMIT");
 }
 
@@ -239,18 +269,23 @@ int main(int argc, char** argv)
     // go are in memory, as they are after the first few bills of a day.
     for (int r = 0; r < kWarmUp; ++r) {
         const std::vector<BenchLine> lines = PickLines(rnd);
-        if (!SaveWithBll(db, lines, L"客户1")) return 2;
+        if (!SaveWithBll(db, MakeSaleInput(lines, L"客户1"))) return 2;
         WritePlain(db, lines, 1000 + r);
     }
-    std::vector<double> saves, plain;
+    std::vector<double> saves, plain, savesCpu, plainCpu;
     for (int r = 0; r < kRuns; ++r) {
         const std::vector<BenchLine> lines = PickLines(rnd);
+        const SaleInput input = MakeSaleInput(lines, L"客户1");
         auto s0 = Clock::now();
-        if (!SaveWithBll(db, lines, L"客户1")) return 2;
+        double c0 = SaleBillBenchCpuMs();
+        if (!SaveWithBll(db, input)) return 2;
         saves.push_back(Ms(Clock::now() - s0));
+        savesCpu.push_back(SaleBillBenchCpuMs() - c0);
         s0 = Clock::now();
+        c0 = SaleBillBenchCpuMs();
         WritePlain(db, lines, r);
         plain.push_back(Ms(Clock::now() - s0));
+        plainCpu.push_back(SaleBillBenchCpuMs() - c0);
     }
     // Where the save's time goes, measured on further saves with the
     // statements timed: statements (with the commit), packet files, the
@@ -262,11 +297,12 @@ int main(int argc, char** argv)
         for (int r = 0; r < kRuns; ++r) {
             timer.On(false);
             const std::vector<BenchLine> lines = PickLines(rnd);
+            const SaleInput input = MakeSaleInput(lines, L"客户1");
             timer.On(true);
             const vel::packet::WriteCost before = vel::packet::Cost();
             timer.Reset();
             const auto s0 = Clock::now();
-            if (!SaveWithBll(db, lines, L"客户1")) return 2;
+            if (!SaveWithBll(db, input)) return 2;
             const double total = Ms(Clock::now() - s0);
             const double files = vel::packet::Cost().fileMs - before.fileMs;
             const double settings = vel::packet::Cost().settingsMs - before.settingsMs;
@@ -288,6 +324,9 @@ int main(int argc, char** argv)
     std::printf("%-62s %6.3f ms %6.3f ms\n", "  time", save, base);
     std::printf("%-62s %9.2fx (goal <= 2x) %s\n", "  save / plain statements", ratio, close ? "ok" : "TOO SLOW");
     std::printf("%-62s %6.3f ms (goal < 10 ms) %s\n", "  save", save, fast ? "ok" : "TOO SLOW");
+    // For comparing changes on a busy machine; the goals are on the clock.
+    std::printf("%-62s %6.3f ms %6.3f ms  %.2fx\n", "  processor time of the thread (no disk waits)", Median(savesCpu),
+                Median(plainCpu), Median(savesCpu) / Median(plainCpu));
     std::printf("where a save's time goes (median of 31 more saves):\n");
     const char* names[] = {"statements, commit included", "packet files (write, name)", "settings-file counters",
                            "the save's own code"};

@@ -22,11 +22,9 @@ CppSQLite3Query CppSQLite3Query::start(std::shared_ptr<Statement> stmt, bool own
     state->run = state->stmt->run;
     sqlite3_stmt* s = state->stmt->usable();
     state->eof = !StepRow(s);
-    // Named after the first step: a statement prepared before its table
+    // Counted after the first step: a statement prepared before its table
     // changed is prepared again there, "*" with the table's new columns.
-    const int n = sqlite3_column_count(s);
-    state->names.reserve(n);
-    for (int i = 0; i < n; ++i) state->names.emplace_back(sqlite3_column_name(s, i));
+    state->columns = sqlite3_column_count(s);
     CppSQLite3Query q;
     q.m_state = std::move(state);
     return q;
@@ -69,14 +67,14 @@ void CppSQLite3Query::finalize()
 
 int CppSQLite3Query::numFields() const
 {
-    return isNull() ? 0 : static_cast<int>(m_state->names.size());
+    return isNull() ? 0 : m_state->columns;
 }
 
 int CppSQLite3Query::fieldIndex(LPCTSTR szField) const
 {
-    statement();
+    sqlite3_stmt* s = statement();
     if (szField) {
-        const auto& names = m_state->names;
+        const auto& names = m_state->Names(s);
         for (size_t i = 0; i < names.size(); ++i)
             if (names[i] == szField) return static_cast<int>(i);
         // Column names in SQL ignore case, and so do the callers' spellings.
@@ -88,9 +86,9 @@ int CppSQLite3Query::fieldIndex(LPCTSTR szField) const
 
 CString CppSQLite3Query::fieldName(int nCol) const
 {
-    statement();
+    sqlite3_stmt* s = statement();
     if (nCol < 0 || nCol >= numFields()) ThrowWrapperError("Invalid field index requested");
-    return m_state->names[nCol];
+    return m_state->Names(s)[nCol];
 }
 
 CString CppSQLite3Query::fieldDeclType(int nCol) const

@@ -1,5 +1,6 @@
 #include "SqliteDetail.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -17,6 +18,9 @@ void CheckBind(sqlite3_stmt* s, int rc)
 
 CppSQLite3Value CppSQLite3Value::Fixed(double dValue, int nDecimals)
 {
+    // A whole number within the doubles' exact integers reads back as
+    // itself (counts, copies, most prices): no text round trip.
+    if (nDecimals >= 0 && std::fabs(dValue) < 1e15 && std::trunc(dValue) == dValue) return CppSQLite3Value(dValue);
     char text[512];
     std::snprintf(text, sizeof text, "%.*f", nDecimals, dValue);
     return CppSQLite3Value(std::strtod(text, nullptr));

@@ -81,5 +81,21 @@ struct CppSQLite3Query::State {
     bool ownsStatement = true;
     unsigned run = 0;
     bool eof = true;
+    int columns = 0;
+    // The column names, made when first asked for (most queries read their
+    // columns by number); the run is the current one then, with the names
+    // it started with.
+    const std::vector<CString>& Names(sqlite3_stmt* s)
+    {
+        if (!named) {
+            names.reserve(static_cast<size_t>(columns));
+            for (int i = 0; i < columns; ++i) names.emplace_back(sqlite3_column_name(s, i));
+            named = true;
+        }
+        return names;
+    }
+
+private:
+    bool named = false;
     std::vector<CString> names;
 };

@@ -96,7 +96,10 @@ TEST_F(KeptStatementTest, AFixedValueIsStoredAsTheSameNumberWrittenIntoTheText)
         double value;
         int decimals;
     } cases[] = {{2.675, 2}, {1.005, 2}, {-0.005, 2}, {12.3 - 1.1, 8}, {1.0 / 3.0, 8}, {123456789.123456789, 6},
-                 {0.1 + 0.2, 2}, {-7.0, 8}, {1e-9, 8}, {99999999.995, 2}};
+                 {0.1 + 0.2, 2}, {-7.0, 8}, {1e-9, 8}, {99999999.995, 2},
+                 // whole numbers, which skip the text
+                 {0.0, 8}, {-0.0, 2}, {5.0, 0}, {1000.0, 8}, {123456789012345.0, 8}, {-99999999999999.0, 2},
+                 {1e15, 2}, {4503599627370497.0, 8}};
     for (const auto& c : cases) {
         CString literal;
         literal.Format(L"%.*lf", c.decimals, c.value);

@@ -44,6 +44,12 @@ Qt::WindowFlags TopLevelFlags(DWORD style, DWORD exStyle)
 {
     Qt::WindowFlags f = Qt::Window;
     if (exStyle & WS_EX_TOOLWINDOW) f = Qt::Tool;
+    // A topmost tool window that never takes activation is a tip: the tip
+    // type is the one no window system (nor the offscreen one the tests use)
+    // activates when it shows, so a tip fading in cannot take the focus, or
+    // a half-done click, from the window the user works in.
+    const DWORD tip = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+    if ((exStyle & tip) == tip) f = Qt::ToolTip;
     if ((style & WS_CAPTION) != WS_CAPTION) f |= Qt::FramelessWindowHint;
     if (exStyle & WS_EX_TOPMOST) f |= Qt::WindowStaysOnTopHint;
     return f;

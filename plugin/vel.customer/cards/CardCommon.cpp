@@ -104,6 +104,13 @@ CString WndText(const CWnd* wnd)
 
 CString DlgText(const CWnd* dlg, UINT id) { return dlg ? WndText(dlg->GetDlgItem(id)) : CString(); }
 
+CString CardMoneyText(double v)
+{
+    CString s;
+    s.Format(L"%.02lf", v);
+    return s;
+}
+
 CString TodayText() { return CUtil::COleDateTime2CString(COleDateTime::GetCurrentTime()); }
 
 COleDateTime ParseDate(const CString& text)

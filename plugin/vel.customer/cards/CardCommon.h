@@ -40,6 +40,8 @@ double JsonNum(const Json::Value& row, const char* key);
 CString WndText(const CWnd* wnd);
 CString DlgText(const CWnd* dlg, UINT id);
 CString TodayText();
+// An amount with two decimals, as the cards show money.
+CString CardMoneyText(double v);
 COleDateTime ParseDate(const CString& text);
 
 // A JSON object of texts written as one compact line in the order given:

@@ -5,6 +5,10 @@
 #include "CustRecPayDlg.h"
 #include "CustVipSet.h"
 #include "DBAdapter.h"
+#include "Util.h"
+#include "VelControlApi.h"
+#include "VelDataCommon.h"
+#include "VelGetSelData.h"
 
 LRESULT CCustCardDlg::OnPrintRequest(WPARAM wParam, LPARAM lParam)
 {
@@ -42,4 +46,56 @@ void CCustCardDlg::RunCategoryDialog()
 {
     CCustVipSet dlg(this);
     dlg.DoModal();
+}
+
+void CCustCardDlg::OnCategorySet()
+{
+    if (!Allowed(L"010104")) return;
+    RunCategoryDialog();
+    FillCategories();
+}
+
+void CCustCardDlg::FillCategories()
+{
+    CStringArray types;
+    CVelGetSelData::GetCustTypeList(&CDBAdapter::GetInstance()->m_db, types, L" And LevelType=1");
+    m_category.SetListData(types);
+}
+
+void CCustCardDlg::OnCamera() { ShowCameraDlg(this, CString()); }
+
+CString CCustCardDlg::Text(UINT nID) const
+{
+    if (nID == IDC_CATEGORY) {
+        CString s;
+        m_category.GetWindowTextW(s);
+        return s;
+    }
+    return vel::cards::DlgText(this, nID);
+}
+
+CString CCustCardDlg::SafeText(UINT nID) const
+{
+    CString s = Text(nID);
+    return CUtil::GetSafeString(s);
+}
+
+CString CCustCardDlg::NameToSave(const CWnd& nameEdit)
+{
+    CString name = vel::cards::WndText(&nameEdit);
+    name = CUtil::GetSafeString(name);
+    if (name.IsEmpty()) {
+        CRect rc;
+        nameEdit.GetWindowRect(&rc);
+        ShowPopupTips(L"请输入客户名称！", this, rc.left + 20, rc.bottom, ARROW_TOP_LEFT, nullptr, 2000);
+    }
+    return name;
+}
+
+bool CCustCardDlg::SaveCustomerRow(CString& code, CString& error, CStringArray& fields)
+{
+    if (!m_bll.SaveCustomer(code, error, fields)) return false;
+    if (CUtil::GetMemoryValue(L"_CLIENT_UPDATE") != L"1") CVelDataCommon::MakeCustFile(code, 1, CString());
+    if (CUtil::GetMemoryValue(L"_ISCLIENT") != L"1") CVelDataCommon::MakeMobCustFile(code, 0);
+    return true;
 }

@@ -45,13 +45,6 @@ const CRect kPhotoFrame(620, 75, 735, 190);
 
 const wchar_t* const kHead = L"\\images\\customer\\costomer_head.png";
 
-CString CustEditDlgMoney(double v)
-{
-    CString s;
-    s.Format(L"%.02lf", v);
-    return s;
-}
-
 } // namespace
 
 CCustEditDlg::CCustEditDlg() : CCustCardDlg(IDD)
@@ -183,28 +176,11 @@ void CCustEditDlg::OnDestroy()
     CVelCustomerApp::Get().RemovePluginItem(m_strFuncCode);
 }
 
-void CCustEditDlg::FillCategories()
-{
-    CStringArray types;
-    CVelGetSelData::GetCustTypeList(&CDBAdapter::GetInstance()->m_db, types, L" And LevelType=1");
-    m_category.SetListData(types);
-}
-
 bool CCustEditDlg::IsTabShown(const CString& caption) const
 {
     for (int i = 0; i < m_tabs.GetItemCount(); ++i)
         if (m_tabs.GetItem(i).strName == caption) return !m_tabs.GetItem(i).bHidden;
     return false;
-}
-
-CString CCustEditDlg::Text(UINT nID) const
-{
-    if (nID == IDC_CATEGORY) {
-        CString s;
-        m_category.GetWindowTextW(s);
-        return s;
-    }
-    return DlgText(this, nID);
 }
 
 void CCustEditDlg::SetText(UINT nID, const CString& text)
@@ -376,12 +352,12 @@ void CCustEditDlg::LoadCustInfo()
             SetText(IDC_TYPE_HIDDEN, JsonStr(r, "VipTypeName"));
             m_category.SetWindowTextW(JsonStr(r, "VipTypeName"));
             SetText(IDC_REMARK, JsonStr(r, "Remark"));
-            SetText(IDC_OWE, CustEditDlgMoney(JsonNum(r, "CurAmount") + JsonNum(r, "InitAmount")));
-            SetText(IDC_PREPAID, CustEditDlgMoney(JsonNum(r, "BalanceAmount") + JsonNum(r, "InitBalAmount")));
+            SetText(IDC_OWE, CardMoneyText(JsonNum(r, "CurAmount") + JsonNum(r, "InitAmount")));
+            SetText(IDC_PREPAID, CardMoneyText(JsonNum(r, "BalanceAmount") + JsonNum(r, "InitBalAmount")));
             CString points;
             points.Format(L"%.0lf", JsonNum(r, "CurScore") + JsonNum(r, "InitScore"));
             SetText(IDC_POINTS, points);
-            m_init.SetWindowText(CustEditDlgMoney(JsonNum(r, "InitAmount")));
+            m_init.SetWindowText(CardMoneyText(JsonNum(r, "InitAmount")));
             m_birth.SetTime(ParseDate(JsonStr(r, "BirthDay")));
             const bool male = JsonStr(r, "Sex") == L"1";
             m_male.SetCheck(male ? 1 : 0);
@@ -587,13 +563,6 @@ void CCustEditDlg::OnLink(UINT nID)
     LoadCustInfo();
 }
 
-void CCustEditDlg::OnCategorySet()
-{
-    if (!Allowed(L"010104")) return;
-    RunCategoryDialog();
-    FillCategories();
-}
-
 void CCustEditDlg::OnLocalPhoto()
 {
     CString path = m_strPhotoPath;
@@ -603,8 +572,6 @@ void CCustEditDlg::OnLocalPhoto()
     LoadPhoto();
     InvalidateRect(&kPhotoFrame, FALSE);
 }
-
-void CCustEditDlg::OnCamera() { ShowCameraDlg(this, CString()); }
 
 // ---- saving ----
 
@@ -616,14 +583,8 @@ void CCustEditDlg::MovePhotoFiles(const CString& code)
 
 int CCustEditDlg::SaveCustInfo(int bShowMsg)
 {
-    CString name = Text(IDC_NAME);
-    name = CUtil::GetSafeString(name);
-    if (name.IsEmpty()) {
-        CRect rc;
-        m_edits[0].GetWindowRect(&rc);
-        ShowPopupTips(L"请输入客户名称！", this, rc.left + 20, rc.bottom, ARROW_TOP_LEFT, nullptr, 2000);
-        return 0;
-    }
+    const CString name = NameToSave(m_edits[0]);
+    if (name.IsEmpty()) return 0;
     if (!m_strCustCode.IsEmpty() && name != m_strCustName) {
         CString ask;
         ask.Format(L"该客户原名称为[%s],现名称已改变，您是否要新增客户？\r\n\r\n[新增]请点“是”，[确认修改]请点“否”",
@@ -635,11 +596,7 @@ int CCustEditDlg::SaveCustInfo(int bShowMsg)
     }
     if (!m_strCustCode.IsEmpty() && !Allowed(L"010204")) return 0;
 
-    auto safe = [this](UINT id) {
-        CString s = Text(id);
-        return CUtil::GetSafeString(s);
-    };
-    CString tel = safe(IDC_TEL);
+    CString tel = SafeText(IDC_TEL);
     tel.Replace(L"-", L"");
     CString category = Text(IDC_CATEGORY);
     CString init = m_init.GetWindowStr();
@@ -651,32 +608,29 @@ int CCustEditDlg::SaveCustInfo(int bShowMsg)
     sex.Format(L"%d", m_male.GetCheck() ? 1 : 0);
     CStringArray f;
     f.Add(name);
-    f.Add(safe(IDC_ADDR));
+    f.Add(SafeText(IDC_ADDR));
     f.Add(tel);
     f.Add(L"");
-    f.Add(safe(IDC_POST));
-    f.Add(safe(IDC_CARD));
+    f.Add(SafeText(IDC_POST));
+    f.Add(SafeText(IDC_CARD));
     f.Add(CUtil::GetSafeString(category));
     f.Add(CUtil::GetSafeString(init));
-    f.Add(safe(IDC_REMARK));
+    f.Add(SafeText(IDC_REMARK));
     f.Add(L"100.0");
     f.Add(L"0");
     f.Add(title);
     f.Add(L"");
     f.Add(sex);
     f.Add(CUtil::COleDateTime2CString(birth));
-    f.Add(safe(IDC_QQ));
-    f.Add(safe(IDC_MOBILE));
+    f.Add(SafeText(IDC_QQ));
+    f.Add(SafeText(IDC_MOBILE));
     f.Add(m_strCustCode);
 
     // The customer, the name carried into other tables and the packets are
     // one change; the photo files move only once it is committed.
     CString code, error;
     const bool ok = InTransaction([&] {
-        if (!m_bll.SaveCustomer(code, error, f)) return false;
-        if (CUtil::GetMemoryValue(L"_CLIENT_UPDATE") != L"1") CVelDataCommon::MakeCustFile(code, 1, CString());
-        if (CUtil::GetMemoryValue(L"_ISCLIENT") != L"1") CVelDataCommon::MakeMobCustFile(code, 0);
-        return true;
+        return SaveCustomerRow(code, error, f);
     });
     if (!ok) {
         if (bShowMsg) Tip(this, error.IsEmpty() ? CString(L"保存客户失败！") : error);

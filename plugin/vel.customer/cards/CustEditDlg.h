@@ -31,7 +31,7 @@ public:
         IDC_QQ = 2021, IDC_REMARK = 2030, IDC_TYPE_HIDDEN = 2036, IDC_INIT = 2034, IDC_MALE = 4192, IDC_FEMALE = 4193,
         IDC_BIRTH = 2070, IDC_OWE = 2103, IDC_PREPAID = 2104, IDC_POINTS = 2152, IDC_REPAY = 2099, IDC_DEPOSIT = 2137,
         IDC_ADVANCE = 2100, IDC_RULES = 2157, IDC_TYPE_LINK = 2039, IDC_TYPE_BTN = 2231, IDC_LOCAL_PHOTO = 2012,
-        IDC_CAMERA = 2013, IDC_TOOLBAR = 18001, IDC_TABS = 18002, IDC_NAV = 18003, IDC_CATEGORY = 18004
+        IDC_CAMERA = 2013, IDC_TOOLBAR = 18001, IDC_TABS = 18002, IDC_NAV = 18003
     };
     enum { MSG_COMMAND = 0x2279, MSG_EXPAND = 0x227A, MSG_NAV = 0x227D, MSG_PHOTO = 0x2290, MSG_OPEN_FUNC = 0xBD3,
            MSG_PRINT = 114 };
@@ -47,11 +47,9 @@ public:
     int SaveCustInfo(int bShowMsg);
 
     CString PhotoPath() const { return m_strPhotoPath; }
-    CString Text(UINT nID) const;
     void SetText(UINT nID, const CString& text);
     CVelToolBar& ToolBar() { return m_toolBar; }
     CVelSSTab& Tabs() { return m_tabs; }
-    CVelSelectWnd& Category() { return m_category; }
     CVelPreviousNextBtnMgr& Navigator() { return m_nav; }
     CCustContanct& Contacts() { return *m_pContact; }
     CCustPriceConfig& PricePage() { return *m_pPrice; }
@@ -80,14 +78,11 @@ protected:
     LRESULT OnOpenFunc(WPARAM wParam, LPARAM lParam);
     void OnLink(UINT nID);
     void OnLocalPhoto();
-    void OnCamera();
-    void OnCategorySet();
 
 
 private:
     void ShowMaster(bool bShow);
     void LoadPhoto();
-    void FillCategories();
     void TellPages(bool bRefreshAll);
     void MovePhotoFiles(const CString& code);
     void NewCustomer();
@@ -97,7 +92,6 @@ private:
     bool m_bMasterShown = true;
     CVelToolBar m_toolBar;
     CVelSSTab m_tabs;
-    CVelSelectWnd m_category;
     CVelPreviousNextBtnMgr m_nav;
     CVelEdit m_edits[8];
     CVelEdit m_typeHidden;

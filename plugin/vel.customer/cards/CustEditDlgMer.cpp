@@ -42,13 +42,6 @@ const wchar_t* const kCustEditDlgMerHead = L"\\images\\customer\\costomer_head.p
 
 int RowY(int row) { return 65 + 27 * row; }
 
-CString CustEditDlgMerMoney(double v)
-{
-    CString s;
-    s.Format(L"%.02lf", v);
-    return s;
-}
-
 } // namespace
 
 CCustEditDlgMer::CCustEditDlgMer() : CCustCardDlg(IDD)
@@ -58,7 +51,7 @@ CCustEditDlgMer::CCustEditDlgMer() : CCustCardDlg(IDD)
     MapMessage(MSG_RECORD, &CCustEditDlgMer::OnRecordButton);
     MapMessage(MSG_PRINT, &CCustEditDlgMer::OnPrintRequest);
     for (UINT id : kLinks) MapCommandRange(id, id, &CCustEditDlgMer::OnValueLink);
-    MapCommand(IDC_TYPE_BTN, &CCustEditDlgMer::OnCategoryButton);
+    MapCommand(IDC_TYPE_BTN, &CCustEditDlgMer::OnCategorySet);
     MapCommand(IDC_PHOTO_FILE, &CCustEditDlgMer::OnPhotoFile);
     MapCommand(IDC_CAMERA, &CCustEditDlgMer::OnCamera);
 }
@@ -150,23 +143,6 @@ void CCustEditDlgMer::OnDestroy()
     m_photo.reset();
     CCustCardDlg::OnDestroy();
     CVelCustomerApp::Get().RemovePluginItem(m_strFuncCode);
-}
-
-void CCustEditDlgMer::FillCategories()
-{
-    CStringArray types;
-    CVelGetSelData::GetCustTypeList(&CDBAdapter::GetInstance()->m_db, types, L" And LevelType=1");
-    m_category.SetListData(types);
-}
-
-CString CCustEditDlgMer::Text(UINT nID) const
-{
-    if (nID == IDC_CATEGORY) {
-        CString s;
-        m_category.GetWindowTextW(s);
-        return s;
-    }
-    return DlgText(this, nID);
 }
 
 // ---- layout and painting ----
@@ -272,8 +248,8 @@ void CCustEditDlgMer::LoadCustInfo()
             const bool male = JsonStr(r, "Sex") == L"1";
             m_male.SetCheck(male ? 1 : 0);
             m_female.SetCheck(male ? 0 : 1);
-            m_links[0].SetWindowTextW(CustEditDlgMerMoney(JsonNum(r, "InitAmount") + JsonNum(r, "CurAmount")));
-            m_links[2].SetWindowTextW(CustEditDlgMerMoney(JsonNum(r, "InitBalAmount") + JsonNum(r, "BalanceAmount")));
+            m_links[0].SetWindowTextW(CardMoneyText(JsonNum(r, "InitAmount") + JsonNum(r, "CurAmount")));
+            m_links[2].SetWindowTextW(CardMoneyText(JsonNum(r, "InitBalAmount") + JsonNum(r, "BalanceAmount")));
             CString points;
             points.Format(L"%.0lf", JsonNum(r, "InitScore") + JsonNum(r, "CurScore"));
             m_links[4].SetWindowTextW(points);
@@ -497,13 +473,6 @@ void CCustEditDlgMer::OnValueLink(UINT nID)
     LoadCustInfo();
 }
 
-void CCustEditDlgMer::OnCategoryButton()
-{
-    if (!Allowed(L"010104")) return;
-    RunCategoryDialog();
-    FillCategories();
-}
-
 void CCustEditDlgMer::OnPhotoFile()
 {
     CString path = m_strPhotoPath;
@@ -515,45 +484,33 @@ void CCustEditDlgMer::OnPhotoFile()
     InvalidateRect(&kHeadFrame, FALSE);
 }
 
-void CCustEditDlgMer::OnCamera() { ShowCameraDlg(this, CString()); }
-
 // ---- saving ----
 
 int CCustEditDlgMer::SaveCustInfo()
 {
-    CString name = Text(IDC_NAME);
-    name = CUtil::GetSafeString(name);
-    if (name.IsEmpty()) {
-        CRect rc;
-        m_edits[0].GetWindowRect(&rc);
-        ShowPopupTips(L"请输入客户名称！", this, rc.left + 20, rc.bottom, ARROW_TOP_LEFT, nullptr, 2000);
-        return 0;
-    }
-    auto safe = [this](UINT id) {
-        CString s = Text(id);
-        return CUtil::GetSafeString(s);
-    };
+    const CString name = NameToSave(m_edits[0]);
+    if (name.IsEmpty()) return 0;
     COleDateTime birth;
     m_birth.GetTime(birth);
     const CString birthday = CUtil::COleDateTime2CString(birth);
     CStringArray f;
     f.Add(name);
-    f.Add(safe(IDC_ADDR));
-    f.Add(safe(IDC_TEL));
+    f.Add(SafeText(IDC_ADDR));
+    f.Add(SafeText(IDC_TEL));
     f.Add(L"");
-    f.Add(safe(IDC_POST));
-    f.Add(safe(IDC_CARD));
-    f.Add(safe(IDC_CATEGORY));
+    f.Add(SafeText(IDC_POST));
+    f.Add(SafeText(IDC_CARD));
+    f.Add(SafeText(IDC_CATEGORY));
     f.Add(L"0.0");
-    f.Add(safe(IDC_REMARK));
+    f.Add(SafeText(IDC_REMARK));
     f.Add(L"100.0");
     f.Add(L"0");
     f.Add(m_strPhotoPath == kCustEditDlgMerHead ? CString() : PhotoTitle(m_strPhotoPath));
-    f.Add(safe(IDC_PERSONNO));
+    f.Add(SafeText(IDC_PERSONNO));
     f.Add(m_male.GetCheck() ? L"1" : L"0");
     f.Add(birthday);
-    f.Add(safe(IDC_QQ));
-    f.Add(safe(IDC_EMAIL));
+    f.Add(SafeText(IDC_QQ));
+    f.Add(SafeText(IDC_EMAIL));
     f.Add(m_strCustCode);
 
     // Customer, birthday reminder and packets are one change; the photo
@@ -561,9 +518,7 @@ int CCustEditDlgMer::SaveCustInfo()
     CString code, error;
     CDBAdapter* db = CDBAdapter::GetInstance();
     const bool ok = InTransaction([&] {
-        if (!m_bll.SaveCustomer(code, error, f)) return false;
-        if (CUtil::GetMemoryValue(L"_CLIENT_UPDATE") != L"1") CVelDataCommon::MakeCustFile(code, 1, CString());
-        if (CUtil::GetMemoryValue(L"_ISCLIENT") != L"1") CVelDataCommon::MakeMobCustFile(code, 0);
+        if (!SaveCustomerRow(code, error, f)) return false;
         if (!db->DeleteWarning(2, code)) return false;
         return db->AddWarning(code, code, birthday, L"客户生日，发短信问候", 2) != FALSE;
     });

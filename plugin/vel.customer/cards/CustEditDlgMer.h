@@ -26,7 +26,7 @@ public:
         IDC_NAME = 2003, IDC_MALE = 4192, IDC_FEMALE = 4193, IDC_CARD = 2022, IDC_TYPE_BTN = 2180, IDC_TEL = 2063,
         IDC_EMAIL = 2019, IDC_QQ = 2021, IDC_PERSONNO = 2064, IDC_BIRTH = 2070, IDC_ADDR = 2020, IDC_POST = 2023,
         IDC_REMARK = 2030, IDC_OWE = 2103, IDC_REPAY = 2099, IDC_BALANCE = 2104, IDC_RECHARGE = 2186, IDC_POINTS = 2185,
-        IDC_EXCHANGE = 2154, IDC_PHOTO_FILE = 2015, IDC_CAMERA = 2016, IDC_TOOLBAR = 18001, IDC_CATEGORY = 18004,
+        IDC_EXCHANGE = 2154, IDC_PHOTO_FILE = 2015, IDC_CAMERA = 2016, IDC_TOOLBAR = 18001,
         IDC_TABS = 18005, IDC_RECORD_FIRST = 18006
     };
     enum { MSG_COMMAND = 0x2279, MSG_EXPAND = 0x227A, MSG_RECORD = 0x2345, MSG_PRINT = 114 };
@@ -41,10 +41,8 @@ public:
     // 1 saved.
     int SaveCustInfo();
 
-    CString Text(UINT nID) const;
     CVelSSTab& Tabs() { return m_tabs; }
     CVelToolBar& ToolBar() { return m_toolBar; }
-    CVelSelectWnd& Category() { return m_category; }
     CCustPropertyDlg& MemoPanel() { return *m_pMemo; }
     CVelPopupBtn& RecordButton(int i) { return m_records[i]; }
     bool MasterShown() const { return m_bMasterShown; }
@@ -64,20 +62,16 @@ protected:
     LRESULT OnExpand(WPARAM wParam, LPARAM lParam);
     LRESULT OnRecordButton(WPARAM wParam, LPARAM lParam);
     void OnValueLink(UINT nID);
-    void OnCategoryButton();
     void OnPhotoFile();
-    void OnCamera();
 
 
 private:
     void ShowMasterData(bool bShow);
-    void FillCategories();
 
     CString m_strPresetTel, m_strPresetName, m_strPhotoPath;
     bool m_bMasterShown = true;
     CVelToolBar m_toolBar;
     CVelSSTab m_tabs;
-    CVelSelectWnd m_category;
     CVelEdit m_edits[9];
     CStatic m_labels[15];
     CVelStatic m_links[6];

@@ -102,4 +102,20 @@ CString PosVipCardPassword(const PosVipCard& card)
     return CAESHelper().AESDecryption(card.password, CAESHelper::GetParamKey(), CAESHelper::GetParamIV());
 }
 
+void RefusePayCard(const PayCardFields& fields)
+{
+    fields.cardID.Empty();
+    fields.cardPay.SetWindowTextW(L"0.00");
+    fields.balance.SetWindowTextW(L"0.00");
+}
+
+void AcceptPayCard(const PayCardFields& fields, const PosVipCard& card, const CVelNumberEdit& due)
+{
+    fields.cardID = card.id;
+    fields.balance.SetWindowTextW(card.balance);
+    CString amount;
+    due.GetWindowText(amount);
+    fields.cardPay.SetWindowTextW(amount);
+}
+
 } // namespace vel::pos

@@ -2,6 +2,8 @@
 // payment dialogs and stored with its owner when the service knows it.
 #pragma once
 
+#include "PosLabel.h"
+#include "VelNumberEdit.h"
 #include "afx.h"
 
 class CWnd;
@@ -26,5 +28,17 @@ PosVipCard LookupPosVipCard(const CString& strCardNo, LPCTSTR szWho, CWnd* pTipO
 const wchar_t* PosVipCardRefusal(const PosVipCard& card);
 // The card's consumption password in clear; empty when it has none.
 CString PosVipCardPassword(const PosVipCard& card);
+
+// A payment dialog's fields of the card that pays: its id, the amount it
+// pays and its balance as shown.
+struct PayCardFields {
+    CString& cardID;
+    CVelNumberEdit& cardPay;
+    CPosLabel& balance;
+};
+// A refused card pays nothing: neither its id nor an amount stays.
+void RefusePayCard(const PayCardFields& fields);
+// An accepted card pays the amount due (the text of due) from its balance.
+void AcceptPayCard(const PayCardFields& fields, const PosVipCard& card, const CVelNumberEdit& due);
 
 } // namespace vel::pos

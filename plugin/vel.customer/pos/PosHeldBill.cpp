@@ -1,5 +1,6 @@
 #include "PosHeldBill.h"
 
+#include "CustPluginDlg.h"
 #include "CustomerBLL.h"
 #include "JsonHelper.h"
 #include "SuperLog.h"
@@ -86,6 +87,25 @@ CString HeldBillTextOf(CCustomerBLL& bll, const CString& code)
         CSuperLog::WriteLog(e.errorMessage(), 1, true);
     }
     return CString();
+}
+
+bool StoreHeldBill(CCustomerBLL& bll, const HeldCashierBill& bill, const CString& resumedCode, CString& tip)
+{
+    if (bill.lines.empty()) {
+        tip = L"请录入一个货品！";
+        return false;
+    }
+    bool stored = false;
+    try {
+        stored = InTransaction([&] {
+            if (!resumedCode.IsEmpty() && !bll.DeleteTempPosBill(resumedCode)) return false;
+            return bll.SaveTempPosBill(bill.billCode, bill.custName, bill.billAmount, HeldBillToText(bill)) == 1;
+        });
+    } catch (CppSQLite3Exception& e) {
+        CSuperLog::WriteLog(e.errorMessage(), 1, true);
+    }
+    tip = stored ? L"单据已经挂起, 请继续下一个单！时间：" + bill.billCode : CString(L"单据挂起失败，请继续下一个单！");
+    return stored;
 }
 
 } // namespace vel::pos

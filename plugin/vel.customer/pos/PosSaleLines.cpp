@@ -6,18 +6,18 @@
 #include <cwchar>
 
 namespace vel::pos {
-namespace {
 
-double SaleLinesNum(const CString& s) { return std::wcstod(s.GetString(), nullptr); }
+double CellNum(const CString& text) { return std::wcstod(text.GetString(), nullptr); }
 
-CString SaleLinesFixed(double v, int decimals)
+CString CellFixed(double v, int decimals)
 {
     CString s;
     s.Format(L"%.*f", decimals, v);
     return s;
 }
-
-} // namespace
+CString CellCount(double v) { return CellFixed(v, CUtil::GetCountDecimalDot()); }
+CString CellPrice(double v) { return CellFixed(v, CUtil::GetPriceDecimalDot()); }
+CString CellMoney(double v) { return CellFixed(v, 2); }
 
 std::vector<std::vector<CString>> BuildSaleLines(int rows, const std::function<CString(int row, int col)>& cell,
                                                  const SaleLineColumns& c)
@@ -85,18 +85,18 @@ void RepriceSaleLines(CCustomerBLL& bll, const CString& cust, int rows,
     CString rate = L"100.00";
     for (int r = 0; r < rows; ++r) {
         if (cell(r, c.product).IsEmpty()) continue;
-        double price = SaleLinesNum(bll.GetCustProdPrice(cust, cell(r, c.prodId), cell(r, c.itemId), L"", rate));
+        double price = CellNum(bll.GetCustProdPrice(cust, cell(r, c.prodId), cell(r, c.itemId), L"", rate));
         if (price <= 0) {
             CppSQLite3Query q = bll.GetProdByIDQ(cell(r, c.prodId), cell(r, c.itemId));
-            price = q.eof() ? 0 : SaleLinesNum(SaleLinesFixed(q.getFloatField(L"SalePrice", 0.0), priceDigits));
+            price = q.eof() ? 0 : CellNum(CellFixed(q.getFloatField(L"SalePrice", 0.0), priceDigits));
         }
         if (price <= 0) continue;
-        const CString disc = SaleLinesFixed(price * SaleLinesNum(rate) / 100.0, priceDigits);
-        setCell(r, c.basePrice, SaleLinesFixed(price, priceDigits));
-        setCell(r, c.price, SaleLinesFixed(price, priceDigits));
+        const CString disc = CellFixed(price * CellNum(rate) / 100.0, priceDigits);
+        setCell(r, c.basePrice, CellFixed(price, priceDigits));
+        setCell(r, c.price, CellFixed(price, priceDigits));
         setCell(r, c.rate, rate + L"%");
         setCell(r, c.discPrice, disc);
-        setCell(r, c.amount, SaleLinesFixed(SaleLinesNum(disc) * SaleLinesNum(cell(r, c.count)), 2));
+        setCell(r, c.amount, CellFixed(CellNum(disc) * CellNum(cell(r, c.count)), 2));
     }
 }
 

@@ -11,6 +11,14 @@ class CCustomerBLL;
 
 namespace vel::pos {
 
+// A cell's number, and a number as the cashiers' cells show it: counts and
+// prices at the shop's decimals, money at two.
+double CellNum(const CString& text);
+CString CellFixed(double v, int decimals);
+CString CellCount(double v);
+CString CellPrice(double v);
+CString CellMoney(double v);
+
 struct SaleLineColumns {
     int product, property, baseUnit, unit, factor, baseCount, count, basePrice, price, rate, discPrice, amount,
         remark, itemId, prodId, typeFlag, sno;

@@ -5,7 +5,9 @@
 #include "DBAdapter.h"
 #include "Menu.h"
 #include "PaintDC.h"
+#include "PosCashierList.h"
 #include "PosCheckoutSave.h"
+#include "PosLineEdit.h"
 #include "PosSaleLines.h"
 #include "SalePosBillDialogs.h"
 #include "SalePosReceiveDlg.h"
@@ -44,17 +46,10 @@ const vel::pos::SaleLineColumns kPosSaleLineColumns{
 const wchar_t kPosDefaultCustomer[] = L"默认客户";
 constexpr double kPosMoneyTolerance = 1e-8;
 
-double PosNum(const CString& s) { return std::wcstod(s.GetString(), nullptr); }
-
-CString PosFixed(double v, int decimals)
-{
-    CString s;
-    s.Format(L"%.*f", decimals, v);
-    return s;
-}
-CString PosCount(double v) { return PosFixed(v, CUtil::GetCountDecimalDot()); }
-CString PosPrice(double v) { return PosFixed(v, CUtil::GetPriceDecimalDot()); }
-CString PosMoney(double v) { return PosFixed(v, 2); }
+using vel::pos::CellCount;
+using vel::pos::CellMoney;
+using vel::pos::CellNum;
+using vel::pos::CellPrice;
 
 DialogItem PosItem(const wchar_t* cls, const wchar_t* text, UINT id, DWORD style = 0, DWORD ex = 0)
 {
@@ -371,38 +366,15 @@ vel::pos::CashierLine CSalePosBill::Line(int row) const
 
 void CSalePosBill::SetCell(int row, int col, const CString& text) { m_list.SetItemText(row, col, text); }
 
-int CSalePosBill::ProductRows() const
-{
-    int n = 0;
-    for (int r = 0; r < RowCount(); ++r) n += !CellText(r, COL_PRODUCT).IsEmpty();
-    return n;
-}
+int CSalePosBill::ProductRows() const { return vel::pos::FilledListRows(m_list, COL_PRODUCT); }
 
-int CSalePosBill::SelectedRow()
-{
-    POSITION pos = m_list.GetFirstSelectedItemPosition();
-    return pos ? m_list.GetNextSelectedItem(pos) : -1;
-}
+int CSalePosBill::SelectedRow() { return vel::pos::SelectedListRow(m_list); }
 
-void CSalePosBill::SelectRow(int row)
-{
-    if (row < 0 || row >= RowCount()) return;
-    for (int r = 0; r < RowCount(); ++r)
-        if (r != row) m_list.SetItemState(r, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    m_list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    m_list.EnsureVisible(row, FALSE);
-}
+void CSalePosBill::SelectRow(int row) { vel::pos::SelectListRow(m_list, row); }
 
-void CSalePosBill::Tip(const CString& text, int displayMs) { ShowToolTips(text, this, 96, 0, 0, displayMs, 380, 32); }
+void CSalePosBill::Tip(const CString& text, int displayMs) { vel::pos::CashierTip(this, text, displayMs); }
 
-void CSalePosBill::LinePopup(int row, const CString& text)
-{
-    CRect list, cell;
-    m_list.GetWindowRect(&list);
-    if (row < 0 || row >= RowCount() || !m_list.GetItemRect(row, &cell, LVIR_BOUNDS)) cell = CRect(0, 0, 0, 0);
-    ShowPopupTips(text, this, list.left + cell.left + 40, list.top + cell.top + 18, static_cast<ARROW_DIRECTION>(50),
-                  L"", 2000);
-}
+void CSalePosBill::LinePopup(int row, const CString& text) { vel::pos::CashierLinePopup(this, m_list, row, text); }
 
 CString CSalePosBill::CustomerName() const
 {
@@ -451,11 +423,11 @@ void CSalePosBill::UpdateTotals()
     double count = 0, amount = 0;
     for (int r = 0; r < RowCount(); ++r) {
         if (CellText(r, COL_PRODUCT).IsEmpty()) continue;
-        count += PosNum(CellText(r, COL_COUNT));
-        amount += PosNum(CellText(r, COL_AMOUNT));
+        count += CellNum(CellText(r, COL_COUNT));
+        amount += CellNum(CellText(r, COL_AMOUNT));
     }
-    m_strTotalCount = PosCount(count);
-    m_strTotalAmount = PosMoney(amount);
+    m_strTotalCount = CellCount(count);
+    m_strTotalAmount = CellMoney(amount);
     // The sum bar is written in four steps: painted once, with the list.
     m_list.SetRedraw(FALSE);
     m_list.ClearSumList();
@@ -492,29 +464,11 @@ LRESULT CSalePosBill::OnListCellClick(WPARAM wParam, LPARAM lParam)
         return 0;
     }
     m_nQtyRow = row;
-    CRect cell;
-    m_list.GetSubItemRect(row, col, LVIR_BOUNDS, cell);
-    m_list.MapWindowPoints(this, &cell);
-    m_qty.SetWindowTextW(CellText(row, col));
-    m_qty.MoveWindow(cell.left + 1, cell.top + 1, cell.Width() - 2, 25);
-    m_qty.ShowWindow(SW_SHOW);
-    ::SetWindowPos(m_qty.GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    m_qty.SetFocus();
-    m_qty.SetSel(0, -1);
+    vel::pos::ShowCountEdit(this, m_list, m_qty, row, col);
     return 0;
 }
 
-void CSalePosBill::OnQtyEditChange()
-{
-    if (RowCount() == 0 || !m_qty.IsWindowVisible() || m_nQtyRow >= RowCount()) return;
-    CString text;
-    m_qty.GetWindowText(text);
-    const CString count = PosCount(PosNum(text));
-    SetCell(m_nQtyRow, COL_COUNT, count);
-    SetCell(m_nQtyRow, COL_BASECOUNT, count);
-    SetCell(m_nQtyRow, COL_AMOUNT, PosMoney(PosNum(count) * PosNum(CellText(m_nQtyRow, COL_DISCPRICE))));
-    UpdateTotals();
-}
+void CSalePosBill::OnQtyEditChange() { vel::pos::CashierLineEdit::CountTyped(*this, kPosSaleLineColumns); }
 
 void CSalePosBill::OnQtyEditKillFocus() { HideQtyEdit(); }
 
@@ -624,22 +578,14 @@ void CSalePosBill::AddProductLine(float fCount)
     const bool barcode = m_nEntryMode == 1;
     if (barcode && m_strCode.IsEmpty()) return;
     CString rate = L"100.00";
-    double custPrice = 0;
     const CString cust = CustomerName();
     bool scale = false;
     double weight = 0;
     CString sno;
     int snoCount = 0;
 
-    CppSQLite3Query prod = barcode ? m_bll.GetProdByCodeQ(m_strCode) : m_bll.GetProdByIDQ(m_strProdID, m_strItemID);
-    if (barcode && prod.eof() && m_strCode.GetLength() >= 13) {
-        CppSQLite3Query byScale = m_bll.GetProdByCodeQ(m_strCode.Mid(2, 5));
-        if (!byScale.eof()) {
-            prod = byScale;
-            scale = true;
-            weight = CUtil::GetScaleDouble(m_strCode.Mid(7, 5));
-        }
-    }
+    CppSQLite3Query prod = barcode ? vel::pos::ProductOfCode(m_bll, m_strCode, scale, weight)
+                                   : m_bll.GetProdByIDQ(m_strProdID, m_strItemID);
     auto finish = [&] {
         const int last = RowCount() - 1;
         SelectRow(last);
@@ -655,27 +601,16 @@ void CSalePosBill::AddProductLine(float fCount)
     }
     const CString prodID = prod.getStringField(L"ProdID", L"");
     const CString itemID = prod.getStringField(L"ProdItemID", L"");
-    if (!cust.IsEmpty()) {
-        const double p = PosNum(m_bll.GetCustProdPrice(cust, prodID, itemID, L"", rate));
-        if (p > 0) custPrice = p;
-        else rate = L"100.00";
-    }
+    const double custPrice = vel::pos::CustomerPriceOf(m_bll, cust, prodID, itemID, rate);
     const int typeFlag = prod.getIntField(L"TypeFlag", 0);
-    if (typeFlag & 8) {
-        CSalePosBillSnoDlg dlg(this);
-        dlg.DoModal();
-        CStringArray parts;
-        CUtil::splitString(dlg.m_strSNO, ',', parts);
-        sno = CUtil::GetArraySizeNotEmpty(parts, snoCount);
-        if (sno.IsEmpty() || snoCount < 1) {
-            Tip(L"串号不能为空！请重新扫描货品。");
-            return;
-        }
+    if ((typeFlag & 8) && !vel::pos::AskSerials(this, sno, snoCount)) {
+        Tip(L"串号不能为空！请重新扫描货品。");
+        return;
     }
     CString flag;
     flag.Format(L"%d", typeFlag);
     const double salePrice = prod.getFloatField(L"SalePrice", 0.0);
-    const double rateValue = PosNum(rate);
+    const double rateValue = CellNum(rate);
     if (!scale && MergeIntoLine(prod, fCount, custPrice * rateValue / 100.0)) {
         UpdateTotals();
         finish();
@@ -683,17 +618,8 @@ void CSalePosBill::AddProductLine(float fCount)
     }
     const int row = RowCount();
     const bool withPrice = custPrice > 0;
-    double qty = fCount;
     CString qtyText;
-    if (scale) {
-        qty = weight;
-        qtyText = PosCount(weight);
-    } else if (typeFlag & 8) {
-        qty = snoCount;
-        qtyText.Format(L"%d", snoCount);
-    } else {
-        qtyText = PosCount(fCount);
-    }
+    const double qty = vel::pos::NewLineCount(scale, weight, typeFlag, snoCount, fCount, qtyText);
     CString no;
     no.Format(L"%d", row + 1);
     // The row is written cell by cell: one repaint at the end, not one per cell.
@@ -717,21 +643,21 @@ void CSalePosBill::AddProductLine(float fCount)
     SetCell(row, COL_FACTOR, L"1.00");
     double amount;
     if (withPrice) {
-        const CString p = PosPrice(custPrice);
+        const CString p = CellPrice(custPrice);
         SetCell(row, COL_BASEPRICE, p);
         SetCell(row, COL_PRICE, p);
-        SetCell(row, COL_DISCPRICE, PosPrice(custPrice * rateValue / 100.0));
+        SetCell(row, COL_DISCPRICE, CellPrice(custPrice * rateValue / 100.0));
         SetCell(row, COL_RATE, rate + L"%");
         amount = custPrice * rateValue / 100.0 * qty;
     } else {
-        const CString p = PosPrice(salePrice);
+        const CString p = CellPrice(salePrice);
         SetCell(row, COL_BASEPRICE, p);
         SetCell(row, COL_PRICE, p);
         SetCell(row, COL_DISCPRICE, p);
         SetCell(row, COL_RATE, L"100.00%");
-        amount = (scale || (typeFlag & 8)) ? salePrice * qty : PosNum(p) * qty;
+        amount = (scale || (typeFlag & 8)) ? salePrice * qty : CellNum(p) * qty;
     }
-    SetCell(row, COL_AMOUNT, PosMoney(amount));
+    SetCell(row, COL_AMOUNT, CellMoney(amount));
     SetCell(row, COL_REMARK, prod.getStringField(L"Remark", L"") + L" " + sno);
     SetCell(row, COL_TYPEFLAG, flag);
     SetCell(row, COL_SNO, sno);
@@ -750,12 +676,12 @@ int CSalePosBill::MergeIntoLine(CppSQLite3Query& prod, double dCount, double dDi
     const CString key = prod.getStringField(L"ProdID", L"") + L"-" + prod.getStringField(L"ProdItemID", L"");
     for (int r = 0; r < RowCount(); ++r) {
         if (CellText(r, COL_PRODID) + L"-" + CellText(r, COL_ITEMID) != key) continue;
-        if (std::fabs(PosNum(CellText(r, COL_DISCPRICE)) - dDiscPrice) >= 1e-9) continue;
-        const CString count = PosCount(PosNum(CellText(r, COL_COUNT)) + dCount);
+        if (std::fabs(CellNum(CellText(r, COL_DISCPRICE)) - dDiscPrice) >= 1e-9) continue;
+        const CString count = CellCount(CellNum(CellText(r, COL_COUNT)) + dCount);
         m_list.SetRedraw(FALSE);
-        SetCell(r, COL_BASECOUNT, PosCount(PosNum(CellText(r, COL_BASECOUNT)) + dCount));
+        SetCell(r, COL_BASECOUNT, CellCount(CellNum(CellText(r, COL_BASECOUNT)) + dCount));
         SetCell(r, COL_COUNT, count);
-        SetCell(r, COL_AMOUNT, PosMoney(PosNum(count) * PosNum(CellText(r, COL_DISCPRICE))));
+        SetCell(r, COL_AMOUNT, CellMoney(CellNum(count) * CellNum(CellText(r, COL_DISCPRICE))));
         m_list.SetRedraw(TRUE);
         m_pole.Show(L"单价", CellText(r, COL_DISCPRICE));
         return 1;
@@ -763,65 +689,11 @@ int CSalePosBill::MergeIntoLine(CppSQLite3Query& prod, double dCount, double dDi
     return 0;
 }
 
-void CSalePosBill::ModifyLine(int nMode)
-{
-    HideQtyEdit();
-    if (RowCount() == 0) {
-        Tip(L"没有可以修改的货品！");
-        return;
-    }
-    int row = SelectedRow();
-    if (row < 0) row = RowCount() - 1;
-    const std::vector<std::vector<CString>> lines =
-        vel::pos::BuildEditLines(RowCount(), [this](int r, int c) { return CellText(r, c); }, kPosSaleLineColumns);
-    CSalePosBillItemModify dlg(this);
-    dlg.m_nMode = nMode;
-    dlg.m_nCount = RowCount();
-    dlg.m_nIndex = row;
-    dlg.SetLines(lines);
-    if (dlg.DoModal() != IDOK) return;
-    row = dlg.m_nIndex;
-    if (row < 0 || row >= RowCount()) return;
-    SetCell(row, COL_COUNT, PosCount(dlg.m_dCount));
-    SetCell(row, COL_BASECOUNT, PosCount(dlg.m_dCount));
-    SetCell(row, COL_PRICE, PosPrice(dlg.m_dPrice));
-    SetCell(row, COL_BASEPRICE, PosPrice(dlg.m_dPrice));
-    SetCell(row, COL_RATE, PosMoney(dlg.m_dDiscRate) + L"%");
-    SetCell(row, COL_DISCPRICE, PosPrice(dlg.m_dDiscPrice));
-    SetCell(row, COL_AMOUNT, PosMoney(dlg.m_dDiscPrice * dlg.m_dCount));
-    SetCell(row, COL_REMARK, dlg.GetRemark());
-    UpdateTotals();
-}
+void CSalePosBill::ModifyLine(int nMode) { vel::pos::CashierLineEdit::Modify(*this, nMode, kPosSaleLineColumns); }
 
-void CSalePosBill::DeleteSelectedLine()
-{
-    HideQtyEdit();
-    const int row = SelectedRow();
-    if (row < 0) return;
-    m_list.DeleteItem(row);
-    for (int r = row; r < RowCount(); ++r) {
-        CString no;
-        no.Format(L"%d", r + 1);
-        SetCell(r, COL_ROWNO, no);
-    }
-    SelectRow(std::min(row, RowCount() - 1));
-    UpdateTotals();
-}
+void CSalePosBill::DeleteSelectedLine() { vel::pos::CashierLineEdit::DeleteSelected(*this, COL_ROWNO, [](int) {}); }
 
-void CSalePosBill::OnMemberCustomer()
-{
-    CSalePosBillVipCard dlg(this);
-    if (dlg.DoModal() != IDOK) return;
-    CString text = dlg.GetCustName();
-    text.Trim();
-    const CString name = text.IsEmpty() ? CString() : m_bll.FindCustName(text);
-    if (name.IsEmpty()) {
-        Tip(L"该客户（会员）不存在，请重新输入！");
-        return;
-    }
-    m_cust.SetWindowTextW(name);
-    if (RowCount() > 0) RepriceLines();
-}
+void CSalePosBill::OnMemberCustomer() { vel::pos::CashierLineEdit::ChooseMember(*this); }
 
 void CSalePosBill::RepriceLines()
 {
@@ -849,7 +721,7 @@ int CSalePosBill::TakePayment()
         Tip(L"您没有权限，请联系管理员！");
         return PAY_STOPPED;
     }
-    if (std::fabs(PosNum(m_strTotalAmount)) < kPosMoneyTolerance) {
+    if (std::fabs(CellNum(m_strTotalAmount)) < kPosMoneyTolerance) {
         Tip(L"单据金额为零，不能结账！");
         return PAY_STOPPED;
     }
@@ -904,9 +776,9 @@ CString CSalePosBill::SaveCashierBill()
     m_date.GetWindowText(bill.billDate);
     bill.totalAmount = m_strTotalAmount;
     bill.discount = m_strDiscount;
-    bill.received = PosNum(m_strCash) + PosNum(m_strCardPay);
+    bill.received = CellNum(m_strCash) + CellNum(m_strCardPay);
     bill.lines = SaleLines();
-    const CString amount = PosNum(m_strCardPay) > 0 ? m_strCash : m_strDiscount;
+    const CString amount = CellNum(m_strCardPay) > 0 ? m_strCash : m_strDiscount;
     if (m_bBankCard) bill.accounts.push_back({m_strPosAccName, amount, m_strPosAccID});
     else bill.accounts.push_back(vel::pos::CashAccountRow(m_bll, amount));
     bill.cardID = m_strCardID;
@@ -968,25 +840,10 @@ int CSalePosBill::HoldBill()
     bill.billAmount = m_strTotalAmount;
     for (int r = 0; r < RowCount(); ++r)
         if (!CellText(r, COL_PRODUCT).IsEmpty()) bill.lines.push_back(Line(r));
-    if (bill.lines.empty()) {
-        Tip(L"请录入一个货品！");
-        return 0;
-    }
-    int stored = 0;
-    try {
-        // Holding a resumed bill again replaces its row, in one step.
-        stored = InTransaction([&] {
-            if (!m_strResumedCode.IsEmpty() && !m_bll.DeleteTempPosBill(m_strResumedCode)) return false;
-            return m_bll.SaveTempPosBill(bill.billCode, bill.custName, bill.billAmount, vel::pos::HeldBillToText(bill)) == 1;
-        });
-    } catch (CppSQLite3Exception& e) {
-        CSuperLog::WriteLog(e.errorMessage(), 1, true);
-    }
-    if (!stored) {
-        Tip(L"单据挂起失败，请继续下一个单！");
-        return 0;
-    }
-    Tip(L"单据已经挂起, 请继续下一个单！时间：" + bill.billCode);
+    CString tip;
+    const bool stored = vel::pos::StoreHeldBill(m_bll, bill, m_strResumedCode, tip);
+    Tip(tip);
+    if (!stored) return 0;
     m_strResumedCode.Empty();
     return 1;
 }

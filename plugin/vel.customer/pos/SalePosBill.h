@@ -25,6 +25,8 @@
 
 namespace vel::pos {
 
+struct CashierLineEdit;
+
 // What the payment dialog hands the checkout (amounts as texts, two decimals).
 struct CashierPayment {
     CString cash = L"0.00";     // cash taken for the bill, at most the amount due
@@ -126,6 +128,8 @@ protected:
     // The end of a checkout reaches the tips and the resumed held bill.
     template <class Cashier>
     friend CString vel::pos::EndCheckout(Cashier&, const vel::pos::CheckoutOutcome&);
+    // The steps on the lines that both cashiers share.
+    friend struct vel::pos::CashierLineEdit;
 
 private:
     void OnModifyCount() { ModifyLine(1); }

@@ -16,6 +16,27 @@ DialogItem PosDlgItem(const wchar_t* cls, const wchar_t* text, UINT id, DWORD st
     return {cls, text, id, CRect(0, 0, 10, 10), WS_CHILD | WS_VISIBLE | style, ex};
 }
 
+// The frame of the cashier's small dialogs, in pixels and the cashier's font.
+DialogTemplate PosDlgTemplate(int cx, int cy, std::vector<DialogItem> items)
+{
+    DialogTemplate t;
+    t.rect = CRect(0, 0, cx, cy);
+    t.inPixels = true;
+    t.fontFace = L"微软雅黑";
+    t.fontSize = 9;
+    t.items = std::move(items);
+    return t;
+}
+
+// OK and Cancel side by side at the bottom right.
+void PlacePosDlgButtons(const CWnd& dlg, CWnd& ok, CWnd& cancel)
+{
+    CRect rc;
+    dlg.GetClientRect(&rc);
+    ok.MoveWindow(rc.Width() - 140, rc.Height() - 35, 60, 23);
+    cancel.MoveWindow(rc.Width() - 70, rc.Height() - 35, 60, 23);
+}
+
 CString PosDlgText(const CWnd& w)
 {
     CString s;
@@ -38,29 +59,25 @@ CSalePosBillItemModify::CSalePosBillItemModify(CWnd* pParent) : CDialog(IDD, pPa
 
 DialogTemplate CSalePosBillItemModify::GetTemplate() const
 {
-    DialogTemplate t;
-    t.rect = CRect(0, 0, 560, 250);
-    t.inPixels = true;
-    t.fontFace = L"微软雅黑";
-    t.fontSize = 9;
-    t.items = {PosDlgItem(L"STATIC", L"行号：", IDC_ROWCAP), PosDlgItem(L"STATIC", L"1", IDC_ROWNO),
-               PosDlgItem(L"BUTTON", L"<", IDC_PREV, BS_OWNERDRAW), PosDlgItem(L"BUTTON", L">", IDC_NEXT, BS_OWNERDRAW),
-               PosDlgItem(L"STATIC", L"15/15", IDC_POS),
-               PosDlgItem(L"STATIC", L"(使用键盘＂↑＂,＂↓＂键切换行)", IDC_HINT),
-               PosDlgItem(L"STATIC", L"货品：", IDC_PRODCAP), PosDlgItem(L"STATIC", L"上衣", IDC_PROD),
-               PosDlgItem(L"STATIC", L"红", IDC_PROP), PosDlgItem(L"STATIC", L"数量：", IDC_COUNTCAP),
-               PosDlgItem(L"EDIT", L"", IDC_COUNT, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE),
-               PosDlgItem(L"STATIC", L"个", IDC_UNIT), PosDlgItem(L"STATIC", L"原价：", IDC_PRICECAP),
-               PosDlgItem(L"EDIT", L"", IDC_PRICE, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE),
-               PosDlgItem(L"STATIC", L"折扣率(%)：", IDC_RATECAP),
-               PosDlgItem(L"EDIT", L"", IDC_RATE, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE),
-               PosDlgItem(L"STATIC", L"折后价：", IDC_DISCCAP),
-               PosDlgItem(L"EDIT", L"", IDC_DISC, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE),
-               PosDlgItem(L"STATIC", L"备注：", IDC_REMARKCAP),
-               PosDlgItem(L"EDIT", L"", IDC_REMARK, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE),
-               PosDlgItem(L"BUTTON", L"确定", IDOK, WS_TABSTOP | BS_OWNERDRAW | BS_DEFPUSHBUTTON),
-               PosDlgItem(L"BUTTON", L"取消", IDCANCEL, WS_TABSTOP | BS_OWNERDRAW)};
-    return t;
+    return PosDlgTemplate(
+        560, 250,
+        {PosDlgItem(L"STATIC", L"行号：", IDC_ROWCAP), PosDlgItem(L"STATIC", L"1", IDC_ROWNO),
+         PosDlgItem(L"BUTTON", L"<", IDC_PREV, BS_OWNERDRAW), PosDlgItem(L"BUTTON", L">", IDC_NEXT, BS_OWNERDRAW),
+         PosDlgItem(L"STATIC", L"15/15", IDC_POS),
+         PosDlgItem(L"STATIC", L"(使用键盘＂↑＂,＂↓＂键切换行)", IDC_HINT),
+         PosDlgItem(L"STATIC", L"货品：", IDC_PRODCAP), PosDlgItem(L"STATIC", L"上衣", IDC_PROD),
+         PosDlgItem(L"STATIC", L"红", IDC_PROP), PosDlgItem(L"STATIC", L"数量：", IDC_COUNTCAP),
+         PosDlgItem(L"EDIT", L"", IDC_COUNT, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE),
+         PosDlgItem(L"STATIC", L"个", IDC_UNIT), PosDlgItem(L"STATIC", L"原价：", IDC_PRICECAP),
+         PosDlgItem(L"EDIT", L"", IDC_PRICE, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE),
+         PosDlgItem(L"STATIC", L"折扣率(%)：", IDC_RATECAP),
+         PosDlgItem(L"EDIT", L"", IDC_RATE, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE),
+         PosDlgItem(L"STATIC", L"折后价：", IDC_DISCCAP),
+         PosDlgItem(L"EDIT", L"", IDC_DISC, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE),
+         PosDlgItem(L"STATIC", L"备注：", IDC_REMARKCAP),
+         PosDlgItem(L"EDIT", L"", IDC_REMARK, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE),
+         PosDlgItem(L"BUTTON", L"确定", IDOK, WS_TABSTOP | BS_OWNERDRAW | BS_DEFPUSHBUTTON),
+         PosDlgItem(L"BUTTON", L"取消", IDCANCEL, WS_TABSTOP | BS_OWNERDRAW)});
 }
 
 BOOL CSalePosBillItemModify::OnInitDialog()
@@ -95,7 +112,7 @@ BOOL CSalePosBillItemModify::OnInitDialog()
 
     CRect rc;
     GetClientRect(&rc);
-    const int w = rc.Width(), h = rc.Height();
+    const int w = rc.Width();
     m_rowCap.MoveWindow(15, 40, 45, 20);
     m_rowNo.MoveWindow(60, 40, 30, 20);
     m_prev.MoveWindow(95, 38, 24, 22);
@@ -116,8 +133,7 @@ BOOL CSalePosBillItemModify::OnInitDialog()
     m_disc.MoveWindow(405, 123, 100, 23);
     m_remarkCap.MoveWindow(15, 165, 45, 23);
     m_remark.MoveWindow(60, 163, w - 75, 23);
-    m_ok.MoveWindow(w - 140, h - 35, 60, 23);
-    m_cancel.MoveWindow(w - 70, h - 35, 60, 23);
+    PlacePosDlgButtons(*this, m_ok, m_cancel);
 
     ShowLine();
     CVelSubClassWnd::SubClassWnd(m_hWnd, true, true, true, false, CString());
@@ -228,17 +244,12 @@ CSalePosBillSnoDlg::CSalePosBillSnoDlg(CWnd* pParent) : CDialog(IDD, pParent)
 
 DialogTemplate CSalePosBillSnoDlg::GetTemplate() const
 {
-    DialogTemplate t;
-    t.rect = CRect(0, 0, 420, 150);
-    t.inPixels = true;
-    t.fontFace = L"微软雅黑";
-    t.fontSize = 9;
-    t.items = {PosDlgItem(L"STATIC", L"串号：", IDC_CAP),
-               PosDlgItem(L"EDIT", L"", IDC_SNO, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE),
-               PosDlgItem(L"STATIC", L"多个串号以，逗号分隔", IDC_HINT),
-               PosDlgItem(L"BUTTON", L"确定", IDC_OK, WS_TABSTOP | BS_OWNERDRAW),
-               PosDlgItem(L"BUTTON", L"取消", IDC_CANCEL, WS_TABSTOP | BS_OWNERDRAW)};
-    return t;
+    return PosDlgTemplate(420, 150,
+                          {PosDlgItem(L"STATIC", L"串号：", IDC_CAP),
+                           PosDlgItem(L"EDIT", L"", IDC_SNO, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE),
+                           PosDlgItem(L"STATIC", L"多个串号以，逗号分隔", IDC_HINT),
+                           PosDlgItem(L"BUTTON", L"确定", IDC_OK, WS_TABSTOP | BS_OWNERDRAW),
+                           PosDlgItem(L"BUTTON", L"取消", IDC_CANCEL, WS_TABSTOP | BS_OWNERDRAW)});
 }
 
 BOOL CSalePosBillSnoDlg::OnInitDialog()
@@ -256,8 +267,7 @@ BOOL CSalePosBillSnoDlg::OnInitDialog()
     m_cap.MoveWindow(15, 52, 45, 23);
     m_edit.MoveWindow(60, 50, rc.Width() - 75, 23);
     m_hint.MoveWindow(60, 80, rc.Width() - 75, 20);
-    m_ok.MoveWindow(rc.Width() - 140, rc.Height() - 35, 60, 23);
-    m_cancel.MoveWindow(rc.Width() - 70, rc.Height() - 35, 60, 23);
+    PlacePosDlgButtons(*this, m_ok, m_cancel);
     m_edit.SetWindowTextW(m_strSNO);
     CVelSubClassWnd::SubClassWnd(m_hWnd, true, true, true, false, CString());
     m_edit.SetFocus();
@@ -309,15 +319,10 @@ CSalePosBillVipCard::CSalePosBillVipCard(CWnd* pParent) : CDialog(IDD, pParent) 
 
 DialogTemplate CSalePosBillVipCard::GetTemplate() const
 {
-    DialogTemplate t;
-    t.rect = CRect(0, 0, 420, 160);
-    t.inPixels = true;
-    t.fontFace = L"微软雅黑";
-    t.fontSize = 9;
-    t.items = {PosDlgItem(L"STATIC", L"客户名称/卡号/手机号：", IDC_CAP),
-               PosDlgItem(L"BUTTON", L"确定", IDOK, WS_TABSTOP | BS_OWNERDRAW),
-               PosDlgItem(L"BUTTON", L"取消", IDCANCEL, WS_TABSTOP | BS_OWNERDRAW)};
-    return t;
+    return PosDlgTemplate(420, 160,
+                          {PosDlgItem(L"STATIC", L"客户名称/卡号/手机号：", IDC_CAP),
+                           PosDlgItem(L"BUTTON", L"确定", IDOK, WS_TABSTOP | BS_OWNERDRAW),
+                           PosDlgItem(L"BUTTON", L"取消", IDCANCEL, WS_TABSTOP | BS_OWNERDRAW)});
 }
 
 BOOL CSalePosBillVipCard::OnInitDialog()
@@ -336,8 +341,7 @@ BOOL CSalePosBillVipCard::OnInitDialog()
     GetClientRect(&rc);
     m_cap.MoveWindow(10, 77, 135, 20);
     m_select.MoveWindow(145, 75, rc.Width() - 155, 23);
-    m_ok.MoveWindow(rc.Width() - 140, rc.Height() - 35, 60, 23);
-    m_cancel.MoveWindow(rc.Width() - 70, rc.Height() - 35, 60, 23);
+    PlacePosDlgButtons(*this, m_ok, m_cancel);
     CVelSubClassWnd::SubClassWnd(m_hWnd, true, true, true, false, CString());
     m_select.SetEditFocus();
     return FALSE;

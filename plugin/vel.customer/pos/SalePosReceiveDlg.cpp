@@ -274,13 +274,7 @@ int CSalePosReceiveDlg::GetWebVipCard()
     return vel::pos::FetchServerVipCard(m_cardNo.GetWindowStr(), L"CSalePosReceiveDlg", this);
 }
 
-void CSalePosReceiveDlg::RefuseCard()
-{
-    // A refused card pays nothing: neither its id nor an amount stays.
-    m_strCardID.Empty();
-    m_cardPay.SetWindowTextW(L"0.00");
-    m_bal.SetWindowTextW(L"0.00");
-}
+void CSalePosReceiveDlg::RefuseCard() { vel::pos::RefusePayCard({m_strCardID, m_cardPay, m_bal}); }
 
 void CSalePosReceiveDlg::OnReadBalance()
 {
@@ -311,11 +305,7 @@ void CSalePosReceiveDlg::OnReadBalance()
             return;
         }
     }
-    m_strCardID = card.id;
-    m_bal.SetWindowTextW(card.balance);
-    CString disc;
-    m_disc.GetWindowText(disc);
-    m_cardPay.SetWindowTextW(disc);
+    vel::pos::AcceptPayCard({m_strCardID, m_cardPay, m_bal}, card, m_disc);
     m_recv.SetWindowTextW(L"0.00");
 }
 

@@ -440,13 +440,7 @@ int CSaleTouchSCPosRec::GetWebVipCard()
     return vel::pos::FetchServerVipCard(m_cardNo.GetWindowStr(), L"CSaleTouchSCPosRec", this);
 }
 
-void CSaleTouchSCPosRec::RefuseCard()
-{
-    // A refused card pays nothing: neither its id nor an amount stays.
-    m_strCardID.Empty();
-    m_cardPay.SetWindowTextW(L"0.00");
-    m_bal.SetWindowTextW(L"0.00");
-}
+void CSaleTouchSCPosRec::RefuseCard() { vel::pos::RefusePayCard({m_strCardID, m_cardPay, m_bal}); }
 
 void CSaleTouchSCPosRec::OnReadCard()
 {
@@ -477,11 +471,7 @@ void CSaleTouchSCPosRec::OnReadCard()
             return;
         }
     }
-    m_strCardID = card.id;
-    m_bal.SetWindowTextW(card.balance);
-    CString disc;
-    m_disc.GetWindowText(disc);
-    m_cardPay.SetWindowTextW(disc);
+    vel::pos::AcceptPayCard({m_strCardID, m_cardPay, m_bal}, card, m_disc);
     m_cash.SetWindowTextW(L"0.00");
     m_cardPay.SetFocus();
 }

@@ -8,6 +8,7 @@
 #include "Util.h"
 #include "VelControlApi.h"
 #include "VelImageMgr.h"
+#include "pos/PosCashierList.h"
 #include "pos/PosHeldBill.h"
 #include "salebill/CustSalePBTempListDlg.h"
 
@@ -33,14 +34,8 @@ const TouchColumnDef kTouchColumns[vel::touchpos::TCOL_COUNT_ALL] = {
 
 const wchar_t kTouchDefaultCustomer[] = L"默认客户";
 
-double TouchNum(const CString& s) { return std::wcstod(s.GetString(), nullptr); }
-
-CString TouchFixed(double v, int decimals)
-{
-    CString s;
-    s.Format(L"%.*f", decimals, v);
-    return s;
-}
+using vel::pos::CellFixed;
+using vel::pos::CellNum;
 
 DialogItem TouchItem(const wchar_t* cls, const wchar_t* text, UINT id, DWORD style = 0, DWORD ex = 0)
 {
@@ -421,40 +416,17 @@ void CSaleTouchScPosBill::OnGroup2()
 
 // ---- helpers ----
 
-int CSaleTouchScPosBill::ProductRows() const
-{
-    int n = 0;
-    for (int r = 0; r < RowCount(); ++r) n += !CellText(r, TCOL_NAME).IsEmpty();
-    return n;
-}
+int CSaleTouchScPosBill::ProductRows() const { return vel::pos::FilledListRows(m_list, TCOL_NAME); }
 
-int CSaleTouchScPosBill::SelectedRow()
-{
-    POSITION pos = m_list.GetFirstSelectedItemPosition();
-    return pos ? m_list.GetNextSelectedItem(pos) : -1;
-}
+int CSaleTouchScPosBill::SelectedRow() { return vel::pos::SelectedListRow(m_list); }
 
-void CSaleTouchScPosBill::SelectRow(int row)
-{
-    if (row < 0 || row >= RowCount()) return;
-    for (int r = 0; r < RowCount(); ++r)
-        if (r != row) m_list.SetItemState(r, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    m_list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    m_list.EnsureVisible(row, FALSE);
-}
+void CSaleTouchScPosBill::SelectRow(int row) { vel::pos::SelectListRow(m_list, row); }
 
-void CSaleTouchScPosBill::Tip(const CString& text, int displayMs)
-{
-    ShowToolTips(text, this, 96, 0, 0, displayMs, 380, 32);
-}
+void CSaleTouchScPosBill::Tip(const CString& text, int displayMs) { vel::pos::CashierTip(this, text, displayMs); }
 
 void CSaleTouchScPosBill::LinePopup(int row, const CString& text)
 {
-    CRect list, cell;
-    m_list.GetWindowRect(&list);
-    if (row < 0 || row >= RowCount() || !m_list.GetItemRect(row, &cell, LVIR_BOUNDS)) cell = CRect(0, 0, 0, 0);
-    ShowPopupTips(text, this, list.left + cell.left + 40, list.top + cell.top + 18, static_cast<ARROW_DIRECTION>(50),
-                  L"", 2000);
+    vel::pos::CashierLinePopup(this, m_list, row, text);
 }
 
 CString CSaleTouchScPosBill::CustomerName() const
@@ -528,8 +500,8 @@ void CSaleTouchScPosBill::UpdateTotals()
     Json::Value lines(Json::arrayValue);
     for (int r = 0; r < RowCount(); ++r) {
         if (CellText(r, TCOL_NAME).IsEmpty()) continue;
-        count += TouchNum(CellText(r, TCOL_COUNT));
-        amount += TouchNum(CellText(r, TCOL_AMOUNT));
+        count += CellNum(CellText(r, TCOL_COUNT));
+        amount += CellNum(CellText(r, TCOL_AMOUNT));
         if (!second) continue;
         Json::Value line(Json::objectValue);
         line["SaleName"] = CJsonHelper::CString2stdString(CellText(r, TCOL_NAME));
@@ -544,8 +516,8 @@ void CSaleTouchScPosBill::UpdateTotals()
         const CString text = lines.empty() ? CString(L"null") : CJsonHelper::JsonValue2CString(lines);
         SendSecondScreen(&text);
     }
-    m_strTotalCount = TouchFixed(count, CUtil::GetCountDecimalDot());
-    m_strTotalAmount = TouchFixed(amount, 2);
+    m_strTotalCount = CellFixed(count, CUtil::GetCountDecimalDot());
+    m_strTotalAmount = CellFixed(amount, 2);
     if (!m_rcTotals.IsRectEmpty()) InvalidateRect(&m_rcTotals, FALSE);
     SetTimer(TIMER_FOCUS, 3000, nullptr);
 }
@@ -594,26 +566,10 @@ int CSaleTouchScPosBill::HoldBill()
         const Json::Value& opt = LineOptions(r);
         bill.options.push_back(opt.isObject() ? CJsonHelper::JsonValue2CString(opt) : CString());
     }
-    if (bill.lines.empty()) {
-        Tip(L"请录入一个货品！");
-        return 0;
-    }
-    int stored = 0;
-    try {
-        // Holding a resumed bill again replaces its row, in one step.
-        stored = InTransaction([&] {
-            if (!m_strResumedCode.IsEmpty() && !m_bll.DeleteTempPosBill(m_strResumedCode)) return false;
-            return m_bll.SaveTempPosBill(bill.billCode, bill.custName, bill.billAmount,
-                                         vel::pos::HeldBillToText(bill)) == 1;
-        });
-    } catch (CppSQLite3Exception& e) {
-        CSuperLog::WriteLog(e.errorMessage(), 1, true);
-    }
-    if (!stored) {
-        Tip(L"单据挂起失败，请继续下一个单！");
-        return 0;
-    }
-    Tip(L"单据已经挂起, 请继续下一个单！时间：" + bill.billCode);
+    CString tip;
+    const bool stored = vel::pos::StoreHeldBill(m_bll, bill, m_strResumedCode, tip);
+    Tip(tip);
+    if (!stored) return 0;
     m_strResumedCode.Empty();
     return 1;
 }

@@ -27,6 +27,10 @@
 
 #include "pos/PosKeys.h"
 
+namespace vel::pos {
+struct CashierLineEdit;
+} // namespace vel::pos
+
 namespace vel::touchpos {
 
 // The columns of the touch cashier's line list.
@@ -163,6 +167,8 @@ protected:
     // The end of a checkout reaches the tips and the resumed held bill.
     template <class Cashier>
     friend CString vel::pos::EndCheckout(Cashier&, const vel::pos::CheckoutOutcome&);
+    // The steps on the lines that both cashiers share.
+    friend struct vel::pos::CashierLineEdit;
 
 private:
     void OnScanButton() { m_code.SetFocus(); }
@@ -182,6 +188,8 @@ private:
     void ShowCategory(const CString& strTypeID);
     void OnOptionTileClick();
     void SetCountOfRow(int row, double count);
+    // The options of a removed line go with it.
+    void ForgetLineOptions(int row);
     // The checks and the payment dialog; true when the payment was accepted.
     enum { PAY_STOPPED, PAY_CANCELLED, PAY_ACCEPTED };
     int TakePayment(bool bWithCustomer);

@@ -5,6 +5,8 @@
 #include "JsonHelper.h"
 #include "SuperLog.h"
 #include "Util.h"
+#include "pos/PosCashierList.h"
+#include "pos/PosLineEdit.h"
 #include "pos/PosSaleLines.h"
 #include "pos/SalePosBillDialogs.h"
 
@@ -13,17 +15,11 @@
 
 namespace {
 
-double TouchLineNum(const CString& s) { return std::wcstod(s.GetString(), nullptr); }
-
-CString TouchLineFixed(double v, int decimals)
-{
-    CString s;
-    s.Format(L"%.*f", decimals, v);
-    return s;
-}
-CString TouchLineCount(double v) { return TouchLineFixed(v, CUtil::GetCountDecimalDot()); }
-CString TouchLinePrice(double v) { return TouchLineFixed(v, CUtil::GetPriceDecimalDot()); }
-CString TouchLineMoney(double v) { return TouchLineFixed(v, 2); }
+using vel::pos::CellCount;
+using vel::pos::CellFixed;
+using vel::pos::CellMoney;
+using vel::pos::CellNum;
+using vel::pos::CellPrice;
 
 // The label a new line of the product gets.
 CString TouchProductLabel(CppSQLite3Query& prod)
@@ -78,11 +74,11 @@ void CSaleTouchScPosBill::ShowCategory(const CString& strTypeID)
         tagITEMWND t;
         t.strName = q.getStringField(L"ProdName", L"");
         t.strLeftCaption = CUtil::GetProdSKUValSpeed(q.getStringField(L"SKUVal", L""));
-        t.strRightCaption = L"￥" + TouchLineFixed(q.getFloatField(L"SalePrice", 0.0), priceDot);
-        t.strValue1 = L"￥" + TouchLineFixed(q.getFloatField(L"WholeSalePrice", 0.0), priceDot);
-        t.strValue2 = L"￥" + TouchLineFixed(q.getFloatField(L"InPrice", 0.0), priceDot);
+        t.strRightCaption = L"￥" + CellFixed(q.getFloatField(L"SalePrice", 0.0), priceDot);
+        t.strValue1 = L"￥" + CellFixed(q.getFloatField(L"WholeSalePrice", 0.0), priceDot);
+        t.strValue2 = L"￥" + CellFixed(q.getFloatField(L"InPrice", 0.0), priceDot);
         const double stock = q.getFloatField(L"CurStock", 0.0);
-        t.strValue3 = TouchLineFixed(stock, countDot);
+        t.strValue3 = CellFixed(stock, countDot);
         t.strExtra1 = q.getStringField(L"ProdID", L"");
         t.strExtra2 = q.getStringField(L"ProdItemID", L"");
         t.strPicture = CUtil::GetProdPicByCodeEx(q.getStringField(L"Img", L""));
@@ -201,19 +197,11 @@ int CSaleTouchScPosBill::AddProductLine(float fCount)
     if (fromSearch && m_strSearch.IsEmpty()) return -1;
     const CString cust = CustomerName();
     CString rate = L"100.00";
-    double custPrice = 0;
     bool weighed = false;
     double weight = 0;
 
-    CppSQLite3Query prod = fromSearch ? m_bll.GetProdByCodeQ(m_strSearch) : m_bll.GetProdByIDQ(m_strProdID, m_strItemID);
-    if (fromSearch && prod.eof() && m_strSearch.GetLength() >= 13) {
-        CppSQLite3Query byScale = m_bll.GetProdByCodeQ(m_strSearch.Mid(2, 5));
-        if (!byScale.eof()) {
-            prod = byScale;
-            weighed = true;
-            weight = CUtil::GetScaleDouble(m_strSearch.Mid(7, 5));
-        }
-    }
+    CppSQLite3Query prod = fromSearch ? vel::pos::ProductOfCode(m_bll, m_strSearch, weighed, weight)
+                                      : m_bll.GetProdByIDQ(m_strProdID, m_strItemID);
     if (prod.eof()) {
         CString text;
         if (fromSearch) text.Format(L"名称或条码为【%s】的数据不存在！", m_strSearch.GetString());
@@ -224,26 +212,15 @@ int CSaleTouchScPosBill::AddProductLine(float fCount)
     }
     const CString prodID = prod.getStringField(L"ProdID", L"");
     const CString itemID = prod.getStringField(L"ProdItemID", L"");
-    if (!cust.IsEmpty()) {
-        const double p = TouchLineNum(m_bll.GetCustProdPrice(cust, prodID, itemID, L"", rate));
-        if (p > 0) custPrice = p;
-        else rate = L"100.00";
-    }
+    const double custPrice = vel::pos::CustomerPriceOf(m_bll, cust, prodID, itemID, rate);
     const int typeFlag = prod.getIntField(L"TypeFlag", 0);
     CString sno;
     int snoCount = 0;
-    if (typeFlag & 8) {
-        CSalePosBillSnoDlg dlg(this);
-        dlg.DoModal();
-        CStringArray parts;
-        CUtil::splitString(dlg.m_strSNO, ',', parts);
-        sno = CUtil::GetArraySizeNotEmpty(parts, snoCount);
-        if (sno.IsEmpty() || snoCount < 1) {
-            Tip(L"串号不能为空！请重新扫描货品。");
-            return -1;
-        }
+    if ((typeFlag & 8) && !vel::pos::AskSerials(this, sno, snoCount)) {
+        Tip(L"串号不能为空！请重新扫描货品。");
+        return -1;
     }
-    const double rateValue = TouchLineNum(rate);
+    const double rateValue = CellNum(rate);
     int row = -1;
     if (!weighed && MergeProductLine(prod, fCount, custPrice * rateValue / 100.0, row)) {
         SelectRow(row);
@@ -252,17 +229,8 @@ int CSaleTouchScPosBill::AddProductLine(float fCount)
         return row;
     }
     row = RowCount();
-    double qty = fCount;
     CString qtyText;
-    if (weighed) {
-        qty = weight;
-        qtyText = TouchLineCount(weight);
-    } else if (typeFlag & 8) {
-        qty = snoCount;
-        qtyText.Format(L"%d", snoCount);
-    } else {
-        qtyText = TouchLineCount(fCount);
-    }
+    const double qty = vel::pos::NewLineCount(weighed, weight, typeFlag, snoCount, fCount, qtyText);
     const double salePrice = prod.getFloatField(L"SalePrice", 0.0);
     using namespace vel::pos;
     CashierLine cells(COL_COUNT_ALL);
@@ -274,16 +242,16 @@ int CSaleTouchScPosBill::AddProductLine(float fCount)
     cells[COL_FACTOR] = L"1.00";
     double amount;
     if (custPrice > 0) {
-        cells[COL_BASEPRICE] = cells[COL_PRICE] = TouchLinePrice(custPrice);
-        cells[COL_DISCPRICE] = TouchLinePrice(custPrice * rateValue / 100.0);
+        cells[COL_BASEPRICE] = cells[COL_PRICE] = CellPrice(custPrice);
+        cells[COL_DISCPRICE] = CellPrice(custPrice * rateValue / 100.0);
         cells[COL_RATE] = rate + L"%";
         amount = custPrice * rateValue / 100.0 * qty;
     } else {
-        cells[COL_BASEPRICE] = cells[COL_PRICE] = cells[COL_DISCPRICE] = TouchLinePrice(salePrice);
+        cells[COL_BASEPRICE] = cells[COL_PRICE] = cells[COL_DISCPRICE] = CellPrice(salePrice);
         cells[COL_RATE] = L"100.00%";
         amount = salePrice * qty;
     }
-    cells[COL_AMOUNT] = TouchLineMoney(amount);
+    cells[COL_AMOUNT] = CellMoney(amount);
     cells[COL_REMARK] = prod.getStringField(L"Remark", L"") + L" " + sno;
     cells[COL_TYPEFLAG].Format(L"%d", typeFlag);
     cells[COL_SNO] = sno;
@@ -306,13 +274,13 @@ int CSaleTouchScPosBill::MergeProductLine(CppSQLite3Query& prod, double dCount, 
     const CString label = TouchProductLabel(prod);
     for (int r = 0; r < RowCount(); ++r) {
         if (CellText(r, TCOL_PRODID) + L"-" + CellText(r, TCOL_ITEMID) != key) continue;
-        if (std::fabs(TouchLineNum(CellText(r, TCOL_DISCPRICE)) - dPrice) >= 1e-9) continue;
+        if (std::fabs(CellNum(CellText(r, TCOL_DISCPRICE)) - dPrice) >= 1e-9) continue;
         // A line whose options changed its label is a different line.
         if (CellText(r, TCOL_LABEL) != label) continue;
-        const CString count = TouchLineCount(TouchLineNum(CellText(r, TCOL_COUNT)) + dCount);
-        SetCell(r, TCOL_BASECOUNT, TouchLineCount(TouchLineNum(CellText(r, TCOL_BASECOUNT)) + dCount));
+        const CString count = CellCount(CellNum(CellText(r, TCOL_COUNT)) + dCount);
+        SetCell(r, TCOL_BASECOUNT, CellCount(CellNum(CellText(r, TCOL_BASECOUNT)) + dCount));
         SetCell(r, TCOL_COUNT, count);
-        SetCell(r, TCOL_AMOUNT, TouchLineMoney(TouchLineNum(count) * TouchLineNum(CellText(r, TCOL_DISCPRICE))));
+        SetCell(r, TCOL_AMOUNT, CellMoney(CellNum(count) * CellNum(CellText(r, TCOL_DISCPRICE))));
         m_pole.Show(L"单价", CellText(r, TCOL_DISCPRICE));
         row = r;
         return 1;
@@ -386,6 +354,12 @@ void CSaleTouchScPosBill::OnOptionTileClick()
 
 // ---- the list's cells ----
 
+void CSaleTouchScPosBill::ForgetLineOptions(int row)
+{
+    if (row < static_cast<int>(m_lineOptions.size())) m_lineOptions.erase(m_lineOptions.begin() + row);
+    if (m_nOptionRow >= RowCount()) m_nOptionRow = -1;
+}
+
 LRESULT CSaleTouchScPosBill::OnListCellClick(WPARAM wParam, LPARAM lParam)
 {
     const int row = static_cast<int>(wParam), col = static_cast<int>(lParam);
@@ -397,29 +371,20 @@ LRESULT CSaleTouchScPosBill::OnListCellClick(WPARAM wParam, LPARAM lParam)
     m_strItemID = CellText(row, TCOL_ITEMID);
     if (!CellText(row, TCOL_NAME).IsEmpty() && col == TCOL_COUNT) {
         m_nQtyRow = row;
-        CRect cell;
-        m_list.GetSubItemRect(row, col, LVIR_BOUNDS, cell);
-        m_list.MapWindowPoints(this, &cell);
-        m_qty.SetWindowTextW(CellText(row, col));
-        m_qty.MoveWindow(cell.left + 1, cell.top + 1, cell.Width() - 2, 25);
-        m_qty.ShowWindow(SW_SHOW);
-        ::SetWindowPos(m_qty.GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        m_qty.SetFocus();
-        m_qty.SetSel(0, -1);
+        vel::pos::ShowCountEdit(this, m_list, m_qty, row, col);
     } else {
         HideQtyEdit();
     }
-    const int flags = static_cast<int>(TouchLineNum(CellText(row, TCOL_TYPEFLAG)));
+    const int flags = static_cast<int>(CellNum(CellText(row, TCOL_TYPEFLAG)));
     ShowLineOptions(row, (flags & 16) ? 0 : 1);
     return 1;
 }
 
 void CSaleTouchScPosBill::SetCountOfRow(int row, double count)
 {
-    const CString text = TouchLineCount(count);
-    SetCell(row, TCOL_COUNT, text);
-    SetCell(row, TCOL_BASECOUNT, text);
-    SetCell(row, TCOL_AMOUNT, TouchLineMoney(TouchLineNum(CellText(row, TCOL_DISCPRICE)) * TouchLineNum(text)));
+    vel::pos::WriteLineCount(
+        row, count, vel::pos::CashierLineEdit::Reader(*this), vel::pos::CashierLineEdit::Writer(*this),
+        vel::touchpos::kTouchSaleLineColumns);
 }
 
 LRESULT CSaleTouchScPosBill::OnListCellButton(WPARAM wParam, LPARAM lParam)
@@ -427,14 +392,13 @@ LRESULT CSaleTouchScPosBill::OnListCellButton(WPARAM wParam, LPARAM lParam)
     const int row = static_cast<int>(wParam), col = static_cast<int>(lParam);
     if (row < 0 || row >= RowCount()) return 1;
     HideQtyEdit();
-    const double count = TouchLineNum(CellText(row, TCOL_COUNT));
+    const double count = CellNum(CellText(row, TCOL_COUNT));
     if (col == TCOL_ADD || col == TCOL_DEC) {
         SetCountOfRow(row, col == TCOL_ADD ? count + 1 : (count > 1 ? count - 1 : count));
         UpdateTotals();
     } else if (col == TCOL_DELETE) {
         m_list.DeleteItem(row);
-        if (row < static_cast<int>(m_lineOptions.size())) m_lineOptions.erase(m_lineOptions.begin() + row);
-        if (m_nOptionRow >= RowCount()) m_nOptionRow = -1;
+        ForgetLineOptions(row);
         UpdateTotals();
         ShowLineOptions(-1, 1);
     }
@@ -443,77 +407,25 @@ LRESULT CSaleTouchScPosBill::OnListCellButton(WPARAM wParam, LPARAM lParam)
 
 void CSaleTouchScPosBill::OnQtyEditChange()
 {
-    if (RowCount() == 0 || !m_qty.IsWindowVisible() || m_nQtyRow >= RowCount()) return;
-    CString text;
-    m_qty.GetWindowText(text);
-    SetCountOfRow(m_nQtyRow, TouchLineNum(text));
-    UpdateTotals();
+    vel::pos::CashierLineEdit::CountTyped(*this, vel::touchpos::kTouchSaleLineColumns);
 }
 
 // ---- the line change dialog, deletion, member ----
 
 void CSaleTouchScPosBill::ModifyLine(int nMode)
 {
-    HideQtyEdit();
-    if (RowCount() == 0) {
-        Tip(L"没有可以修改的货品！");
-        return;
-    }
-    int row = SelectedRow();
-    if (row < 0) row = RowCount() - 1;
-    const std::vector<std::vector<CString>> lines =
-        vel::pos::BuildEditLines(RowCount(), [this](int r, int c) { return CellText(r, c); },
-                                 vel::touchpos::kTouchSaleLineColumns);
-    CSalePosBillItemModify dlg(this);
-    dlg.m_nMode = nMode;
-    dlg.m_nCount = RowCount();
-    dlg.m_nIndex = row;
-    dlg.SetLines(lines);
-    if (dlg.DoModal() != IDOK) return;
-    row = dlg.m_nIndex;
-    if (row < 0 || row >= RowCount()) return;
-    SetCell(row, TCOL_COUNT, TouchLineCount(dlg.m_dCount));
-    SetCell(row, TCOL_BASECOUNT, TouchLineCount(dlg.m_dCount));
-    SetCell(row, TCOL_PRICE, TouchLinePrice(dlg.m_dPrice));
-    SetCell(row, TCOL_BASEPRICE, TouchLinePrice(dlg.m_dPrice));
-    SetCell(row, TCOL_RATE, TouchLineMoney(dlg.m_dDiscRate) + L"%");
-    SetCell(row, TCOL_DISCPRICE, TouchLinePrice(dlg.m_dDiscPrice));
-    SetCell(row, TCOL_AMOUNT, TouchLineMoney(dlg.m_dDiscPrice * dlg.m_dCount));
-    SetCell(row, TCOL_REMARK, dlg.GetRemark());
-    UpdateTotals();
+    vel::pos::CashierLineEdit::Modify(*this, nMode, vel::touchpos::kTouchSaleLineColumns);
 }
 
 void CSaleTouchScPosBill::DeleteSelectedLine()
 {
-    HideQtyEdit();
-    const int row = SelectedRow();
-    if (row < 0) return;
-    m_list.DeleteItem(row);
-    if (row < static_cast<int>(m_lineOptions.size())) m_lineOptions.erase(m_lineOptions.begin() + row);
-    if (m_nOptionRow >= RowCount()) m_nOptionRow = -1;
-    for (int r = row; r < RowCount(); ++r) {
-        CString no;
-        no.Format(L"%d", r + 1);
-        SetCell(r, TCOL_ROWNO, no);
-    }
-    SelectRow(std::min(row, RowCount() - 1));
-    UpdateTotals();
+    vel::pos::CashierLineEdit::DeleteSelected(*this, TCOL_ROWNO, [this](int row) { ForgetLineOptions(row); });
 }
 
 void CSaleTouchScPosBill::OnMemberCustomer()
 {
     HideQtyEdit();
-    CSalePosBillVipCard dlg(this);
-    if (dlg.DoModal() != IDOK) return;
-    CString text = dlg.GetCustName();
-    text.Trim();
-    const CString name = text.IsEmpty() ? CString() : m_bll.FindCustName(text);
-    if (name.IsEmpty()) {
-        Tip(L"该客户（会员）不存在，请重新输入！");
-        return;
-    }
-    m_cust.SetWindowTextW(name);
-    if (RowCount() > 0) RepriceLines();
+    vel::pos::CashierLineEdit::ChooseMember(*this);
 }
 
 int CSaleTouchScPosBill::RepriceLines()

@@ -61,15 +61,6 @@ protected:
             Click(d->GetDlgItem(IDOK)->GetSafeHwnd());
         });
     }
-    void PickMember(const wchar_t* text)
-    {
-        m_answers->Dialog([=](CDialog* d) {
-            auto* member = dynamic_cast<CSalePosBillVipCard*>(d);
-            ASSERT_NE(nullptr, member);
-            member->Selector().SetWindowTextW(text);
-            Click(d->GetDlgItem(IDOK)->GetSafeHwnd());
-        });
-    }
 };
 
 TEST_F(CashierTest, KeysSellABillPaidInCashWithChange)

@@ -3,6 +3,8 @@
 // refusals of cards and amounts.
 #include "PosFixture.h"
 
+#include "CustomerBLL.h"
+
 #include "pos/SalePosBillDialogs.h"
 #include "pos/SalePosReceiveDlg.h"
 
@@ -12,19 +14,6 @@ namespace {
 class LineEntryTest : public PosTest {
 protected:
     void Scan(CSalePosBill& pos, const wchar_t* code) { PosTest::Scan(pos, code); }
-    void Serials(const wchar_t* text)
-    {
-        m_answers->Dialog([=](CDialog* d) {
-            auto* sno = dynamic_cast<CSalePosBillSnoDlg*>(d);
-            ASSERT_NE(nullptr, sno);
-            if (!text) {
-                sno->OnCancelSerials();
-                return;
-            }
-            sno->Edit().SetWindowTextW(text);
-            sno->OnTakeSerials();
-        });
-    }
     std::vector<CString> Column(CSalePosBill& pos, int col)
     {
         std::vector<CString> v;
@@ -84,6 +73,63 @@ TEST_F(LineEntryTest, CodesBecomeLinesOrTips)
     EXPECT_EQ(1, pos->EntryMode());
     Scan(*pos, L"2012345015006");
     EXPECT_EQ(CString(L"1.50"), pos->CellText(1, 4)) << "a scale code still works after the top seller";
+}
+
+// With a member of a fixed discount, a new line takes the member's rate.
+TEST_F(LineEntryTest, ANewLineTakesTheMembersRate)
+{
+    CStringArray rule;
+    for (const wchar_t* v : {L"张三", L"1", L"3", L"0.9"}) rule.Add(v);
+    ASSERT_TRUE(CCustomerBLL().SaveCustPriceSet(rule));
+    CSalePosBill* pos = OpenCashier();
+    ASSERT_NE(nullptr, pos);
+    Scan(*pos, L"6901002");
+    PickMember(L"13900001111");
+    Key(*pos, VK_F4);
+    Scan(*pos, L"6901001");
+    auto line = [&](int row) {
+        return std::vector<CString>{pos->CellText(row, CSalePosBill::COL_PRICE), pos->CellText(row, CSalePosBill::COL_RATE),
+                                    pos->CellText(row, CSalePosBill::COL_DISCPRICE),
+                                    pos->CellText(row, CSalePosBill::COL_AMOUNT)};
+    };
+    EXPECT_EQ((std::vector<CString>{L"3.00", L"90.00%", L"2.70", L"2.70"}), line(1));
+    EXPECT_EQ((std::vector<CString>{L"20.00", L"90.00%", L"18.00", L"18.00"}), line(0)) << "repriced by the member";
+}
+
+// A click on a count cell lays the number edit over that cell; what is typed
+// there is the line's count at once, and a click on another cell puts it away.
+TEST_F(LineEntryTest, ACountTypedOverItsCellIsTheLinesCount)
+{
+    CSalePosBill* pos = OpenCashier();
+    ASSERT_NE(nullptr, pos);
+    Scan(*pos, L"6901001");
+    Scan(*pos, L"6901002");
+    auto clickCell = [&](int row, int col) {
+        CRect cell;
+        EXPECT_TRUE(pos->List().GetSubItemRect(row, col, LVIR_BOUNDS, cell));
+        Click(pos->List().GetSafeHwnd(), cell.CenterPoint());
+        Pump();
+        pos->List().ClientToScreen(&cell);
+        return cell;
+    };
+    const CRect cell = clickCell(1, CSalePosBill::COL_COUNT);
+    ASSERT_TRUE(pos->QtyEdit().IsWindowVisible());
+    CRect edit;
+    pos->QtyEdit().GetWindowRect(&edit);
+    EXPECT_EQ(cell.left + 1, edit.left);
+    EXPECT_EQ(cell.top + 1, edit.top);
+    EXPECT_EQ(cell.Width() - 2, edit.Width());
+    pos->QtyEdit().SetWindowText(L"");
+    TypeText(pos->QtyEdit().GetSafeHwnd(), L"3");
+    Pump();
+    EXPECT_EQ((std::vector<CString>{L"1.00", L"3.00"}), Column(*pos, CSalePosBill::COL_COUNT));
+    EXPECT_EQ((std::vector<CString>{L"1.00", L"3.00"}), Column(*pos, CSalePosBill::COL_BASECOUNT));
+    EXPECT_EQ((std::vector<CString>{L"3.00", L"60.00"}), Column(*pos, CSalePosBill::COL_AMOUNT));
+    EXPECT_EQ(CString(L"63.00"), pos->TotalAmount());
+
+    clickCell(0, CSalePosBill::COL_PRODUCT);
+    EXPECT_FALSE(pos->QtyEdit().IsWindowVisible());
+    EXPECT_EQ((std::vector<CString>{L"1.00", L"3.00"}), Column(*pos, CSalePosBill::COL_COUNT));
 }
 
 TEST_F(LineEntryTest, ACardIsUsedOnlyOnceAccepted)

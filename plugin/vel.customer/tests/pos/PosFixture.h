@@ -12,6 +12,7 @@
 #include "PtyPeer.h"
 #include "SerialPort.h"
 #include "pos/SalePosBill.h"
+#include "pos/SalePosBillDialogs.h"
 
 #include <filesystem>
 
@@ -130,6 +131,30 @@ protected:
     {
         KeyPress(pos.CodeEdit().GetSafeHwnd(), vk);
         Pump();
+    }
+    // Answers the next serials dialog with that text, or cancels it (null).
+    void Serials(const wchar_t* text)
+    {
+        m_answers->Dialog([=](CDialog* d) {
+            auto* sno = dynamic_cast<CSalePosBillSnoDlg*>(d);
+            ASSERT_NE(nullptr, sno);
+            if (!text) {
+                sno->OnCancelSerials();
+                return;
+            }
+            sno->Edit().SetWindowTextW(text);
+            sno->OnTakeSerials();
+        });
+    }
+    // Answers the next member dialog with a name, card or mobile number.
+    void PickMember(const wchar_t* text)
+    {
+        m_answers->Dialog([=](CDialog* d) {
+            auto* member = dynamic_cast<CSalePosBillVipCard*>(d);
+            ASSERT_NE(nullptr, member);
+            member->Selector().SetWindowTextW(text);
+            Click(d->GetDlgItem(IDOK)->GetSafeHwnd());
+        });
     }
     std::unique_ptr<CPosTestHost> m_posHost;
 };

@@ -50,15 +50,6 @@ protected:
         w->GetWindowText(s);
         return s;
     }
-    void PickMember(const wchar_t* text)
-    {
-        m_answers->Dialog([=](CDialog* d) {
-            auto* member = dynamic_cast<CSalePosBillVipCard*>(d);
-            ASSERT_NE(nullptr, member);
-            member->Selector().SetWindowTextW(text);
-            Click(d->GetDlgItem(IDOK)->GetSafeHwnd());
-        });
-    }
     // The ticket printer on a pseudo-terminal, so that a print needs no dialog.
     void UseTicketPrinter(PtyPeer& printer)
     {

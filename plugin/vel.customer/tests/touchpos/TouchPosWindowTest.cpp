@@ -3,7 +3,9 @@
 // window's layout.
 #include "TouchPosFixture.h"
 
+#include "CustomerBLL.h"
 #include "JsonHelper.h"
+#include "pos/SalePosBillDialogs.h"
 #include "salebill/CustSalePBTempListDlg.h"
 
 namespace vel::testing {
@@ -182,6 +184,91 @@ TEST_F(TouchWindowTest, LineButtonsCountEditAndDeletion)
     EXPECT_EQ(CString(L"苹果"), Cell(*pos, 0, T::TCOL_NAME));
 }
 
+// F6 (count) and F2 (price) open the line-change dialog at the selected line;
+// what it accepts is written to the line that dialog ended on. F4 with a
+// member nobody has leaves the bill as it was.
+TEST_F(TouchWindowTest, TheLineDialogChangesTheSelectedLine)
+{
+    CSaleTouchScPosBill* pos = OpenTouch();
+    ASSERT_NE(nullptr, pos);
+    Key(*pos, VK_F6);
+    EXPECT_EQ(CString(L"没有可以修改的货品！"), ToolTipText());
+    Scan(*pos, L"6901001");
+    Scan(*pos, L"6901002");
+    ASSERT_EQ(2, pos->RowCount());
+    struct Change {
+        int vk, mode, row;
+        UINT edit;
+        const wchar_t* text;
+    } const changes[] = {{VK_F6, 1, 0, CSalePosBillItemModify::IDC_COUNT, L"4"},
+                         {VK_F2, 2, 1, CSalePosBillItemModify::IDC_DISC, L"15"}};
+    for (const Change& c : changes) {
+        pos->SelectRow(c.row);
+        int openedAt = -1, mode = 0;
+        m_answers->Dialog([&](CDialog* d) {
+            auto* line = dynamic_cast<CSalePosBillItemModify*>(d);
+            ASSERT_NE(nullptr, line);
+            openedAt = line->m_nIndex;
+            mode = line->m_nMode;
+            d->GetDlgItem(c.edit)->SetWindowText(c.text);
+            Pump();
+            // OK through the notification its button sends when clicked.
+            d->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(d->GetDlgItem(IDOK)->GetSafeHwnd()));
+        });
+        Key(*pos, c.vk);
+        EXPECT_EQ(c.row, openedAt);
+        EXPECT_EQ(c.mode, mode);
+    }
+    using Cells = std::vector<CString>;
+    auto line = [&](int row) {
+        return Cells{Cell(*pos, row, T::TCOL_COUNT), Cell(*pos, row, T::TCOL_BASECOUNT), Cell(*pos, row, T::TCOL_PRICE),
+                     Cell(*pos, row, T::TCOL_BASEPRICE), Cell(*pos, row, T::TCOL_RATE),
+                     Cell(*pos, row, T::TCOL_DISCPRICE), Cell(*pos, row, T::TCOL_AMOUNT)};
+    };
+    EXPECT_EQ((Cells{L"4.00", L"4.00", L"3.00", L"3.00", L"100.00%", L"3.00", L"12.00"}), line(0));
+    EXPECT_EQ((Cells{L"1.00", L"1.00", L"20.00", L"20.00", L"75.00%", L"15.00", L"15.00"}), line(1));
+    EXPECT_EQ(CString(L"27.00"), pos->TotalAmount());
+
+    PickMember(L"无此人");
+    Key(*pos, VK_F4);
+    EXPECT_EQ(CString(L"该客户（会员）不存在，请重新输入！"), ToolTipText());
+    EXPECT_EQ(CString(), pos->CustomerName());
+    EXPECT_EQ((Cells{L"1.00", L"1.00", L"20.00", L"20.00", L"75.00%", L"15.00", L"15.00"}), line(1));
+}
+
+// A serial-number product asks for its serials: a line of as many as were
+// given, never merged; none given adds no line. With a member of a fixed
+// discount, a new line takes the member's rate.
+TEST_F(TouchWindowTest, SerialsAndTheMembersRateMakeTheNewLine)
+{
+    CStringArray rule;
+    for (const wchar_t* v : {L"张三", L"1", L"3", L"0.9"}) rule.Add(v);
+    ASSERT_TRUE(CCustomerBLL().SaveCustPriceSet(rule));
+    CSaleTouchScPosBill* pos = OpenTouch();
+    ASSERT_NE(nullptr, pos);
+    Serials(L"A1，，A2");
+    Scan(*pos, L"6901009");
+    Serials(L"B7");
+    Scan(*pos, L"6901009");
+    Serials(nullptr);
+    Scan(*pos, L"6901009");
+    EXPECT_EQ(CString(L"串号不能为空！请重新扫描货品。"), ToolTipText());
+    ASSERT_EQ(2, pos->RowCount());
+    EXPECT_EQ(CString(L"2"), Cell(*pos, 0, T::TCOL_COUNT));
+    EXPECT_EQ(CString(L"A1,A2"), Cell(*pos, 0, T::TCOL_SNO));
+    EXPECT_EQ(CString(L"2000.00"), Cell(*pos, 0, T::TCOL_AMOUNT));
+    EXPECT_EQ(CString(L"1"), Cell(*pos, 1, T::TCOL_COUNT));
+
+    PickMember(L"张三");
+    Key(*pos, VK_F4);
+    Scan(*pos, L"6901002");
+    ASSERT_EQ(3, pos->RowCount());
+    EXPECT_EQ((std::vector<CString>{L"20.00", L"90.00%", L"18.00", L"18.00"}),
+              (std::vector<CString>{Cell(*pos, 2, T::TCOL_PRICE), Cell(*pos, 2, T::TCOL_RATE),
+                                    Cell(*pos, 2, T::TCOL_DISCPRICE), Cell(*pos, 2, T::TCOL_AMOUNT)}));
+}
+
 TEST_F(TouchWindowTest, SecondScreenGetsTheLinesAndIsCleared)
 {
     struct Case {
@@ -241,6 +328,9 @@ TEST_F(TouchWindowTest, HeldBillsSurviveTheWindowAndKeepTheOptions)
 {
     CSaleTouchScPosBill* pos = OpenTouch();
     ASSERT_NE(nullptr, pos);
+    Key(*pos, VK_F10);
+    EXPECT_EQ(CString(L"请录入一个货品！"), ToolTipText());
+    EXPECT_EQ(0, Num(L"SELECT count(*) FROM T_TempPosBill"));
     ASSERT_TRUE(Tap(pos->Categories(), L"饮品"));
     ASSERT_TRUE(Tap(pos->Tiles(), L"奶茶"));
     ASSERT_TRUE(Tap(pos->Options(0), L"半糖"));
@@ -278,6 +368,11 @@ TEST_F(TouchWindowTest, HeldBillsSurviveTheWindowAndKeepTheOptions)
     EXPECT_EQ(CString(L"可乐"), Cell(*pos, 0, T::TCOL_NAME));
     EXPECT_TRUE(pos->LineOptions(0).isNull());
     EXPECT_EQ(CString(L"3.00"), pos->TotalAmount());
+    // Held again, it replaces the row it was resumed from.
+    Key(*pos, VK_F10);
+    EXPECT_EQ(1, Num(L"SELECT count(*) FROM T_TempPosBill"));
+    EXPECT_EQ(0, Num(L"SELECT count(*) FROM T_TempPosBill WHERE BillCode='TIME 2026-01-01 08:00:00'"));
+    EXPECT_EQ(L"单据已经挂起, 请继续下一个单！时间：" + Scalar(L"SELECT BillCode FROM T_TempPosBill"), ToolTipText());
 }
 
 TEST_F(TouchWindowTest, LaysOutAThousandBySevenHundredWindowAndLooksFinished)
