@@ -18,16 +18,20 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <chrono>
 #include <cstdio>
 #include <cwchar>
 #include <cwctype>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -374,26 +378,105 @@ void PublishKept(const CString& folder)
 
 namespace {
 
-// Gives the temporary file its name. A file already under the name is
-// swapped out and then removed instead of renamed over: ext4 writes out the
-// data of every file renamed over another before the rename returns, which
-// cost a millisecond or more per replaced mobile record. The name holds a
-// whole file all the time, the old one or the new one.
-bool GiveName(const CString& temp, const CString& path)
+// Old versions of replaced files (mobile records above all: a customer's
+// record is replaced at each of its sales) are moved into this folder of the
+// program folder and removed there by a thread of their own. Removing a file
+// whose data are on the disk waits for the file system to free its blocks:
+// about 4 ms each on a busy disk, inside the commit of the change. A process
+// that ends first leaves its old versions there, and the next one to retire a
+// file there clears the folder.
+const wchar_t kPacketRetiredFolder[] = L"~retired";
+
+struct PacketRetiredFiles {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::vector<std::string> files;
+    std::vector<std::string> folders; // to clear of what earlier processes left
+    std::set<std::string> seen;        // folders cleared or about to be
+    // The process whose thread removes them: a child made by fork has
+    // neither that thread nor a usable lock.
+    std::atomic<pid_t> owner{0};
+};
+
+// Never destroyed: its thread may still wait on it while the process ends.
+PacketRetiredFiles& PacketRetired()
 {
-    const std::string from = vel::NativePath(temp), to = vel::NativePath(path);
-    if (!from.empty() && !to.empty()) {
-        struct stat st;
-        if (::lstat(to.c_str(), &st) != 0) {
-            // A new name (every sequence-numbered packet): one rename.
-            if (errno == ENOENT && ::rename(from.c_str(), to.c_str()) == 0) return true;
-        } else if (S_ISREG(st.st_mode) &&
-                   ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
-            ::unlink(from.c_str());
-            return true;
+    static PacketRetiredFiles* files = new PacketRetiredFiles;
+    return *files;
+}
+
+void PacketRetiredWorker(PacketRetiredFiles* state)
+{
+    std::unique_lock<std::mutex> g(state->lock);
+    for (;;) {
+        state->wake.wait(g, [state] { return !state->files.empty() || !state->folders.empty(); });
+        std::vector<std::string> files, folders;
+        files.swap(state->files);
+        folders.swap(state->folders);
+        g.unlock();
+        for (const std::string& folder : folders) {
+            std::error_code ec;
+            for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+                files.push_back(it->path().string());
         }
+        for (const std::string& f : files) ::unlink(f.c_str());
+        g.lock();
     }
-    return ::MoveFileEx(temp, path, MOVEFILE_REPLACE_EXISTING) != FALSE;
+}
+
+// Takes the file (swapped out of its name) out of its folder at once and has
+// it removed later; removes it at once where it cannot be moved.
+void PacketRetire(const std::string& file)
+{
+    PacketRetiredFiles& state = PacketRetired();
+    const pid_t self = ::getpid();
+    const pid_t owner = state.owner.load();
+    std::string folder;
+    if (owner == 0 || owner == self) {
+        vel::ExactNewNames programNames;
+        folder = vel::NativePath(CUtil::GetCurrentPath() + L"\\" + kPacketRetiredFolder);
+    }
+    const size_t slash = file.rfind('/');
+    const std::string moved = folder + "/" + file.substr(slash == std::string::npos ? 0 : slash + 1);
+    bool away = !folder.empty() && ::rename(file.c_str(), moved.c_str()) == 0;
+    if (!away && !folder.empty() && errno == ENOENT && ::mkdir(folder.c_str(), 0777) == 0)
+        away = ::rename(file.c_str(), moved.c_str()) == 0;
+    if (!away) {
+        ::unlink(file.c_str());
+        return;
+    }
+    std::lock_guard<std::mutex> g(state.lock);
+    if (state.owner.load() == 0) {
+        state.owner = self;
+        std::thread(PacketRetiredWorker, &state).detach();
+    }
+    if (state.seen.insert(folder).second) state.folders.push_back(folder);
+    state.files.push_back(moved);
+    state.wake.notify_one();
+}
+
+// Gives the temporary file its name (both paths as the disk knows them). A
+// file already under the name is swapped out and then retired instead of
+// renamed over: ext4 writes out the data of every file renamed over another
+// before the rename returns, which cost a millisecond or more per replaced
+// mobile record. The name holds a whole file all the time, the old one or
+// the new one.
+bool GiveName(const std::string& from, const std::string& to)
+{
+    if (from.empty() || to.empty()) return false;
+    // A new name (every sequence-numbered packet): one rename that never
+    // replaces, without looking first.
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EEXIST && errno != EINVAL && errno != ENOSYS) return false;
+    struct stat st;
+    if (::lstat(to.c_str(), &st) != 0) {
+        // A file system without that rename.
+        return errno == ENOENT && ::rename(from.c_str(), to.c_str()) == 0;
+    }
+    if (!S_ISREG(st.st_mode) || ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) != 0)
+        return false;
+    PacketRetire(from);
+    return true;
 }
 
 // A part for a temporary name no other writer uses: this process's id, a
@@ -407,6 +490,25 @@ CString TempTag()
     return tag;
 }
 
+// The whole text under a new file; false (and no file) when it cannot be.
+bool WriteNewFile(const std::string& file, const std::string& utf8)
+{
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < utf8.size()) {
+        const ssize_t n = ::write(fd, utf8.data() + done, utf8.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0 || done != utf8.size()) {
+        ::unlink(file.c_str());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 BOOL PublishFile(const CString& path, const std::string& utf8, bool notify)
@@ -417,36 +519,44 @@ BOOL PublishFile(const CString& path, const std::string& utf8, bool notify)
     const int slash = path.ReverseFind(L'\\');
     const CString folder = path.Left(slash + 1);
     PublishKept(folder);
-    const CString temp = path.Left(slash + 1) + L"~" + path.Mid(slash + 1) + L"." + TempTag() + L".tmp";
+    const CString temp = folder + L"~" + path.Mid(slash + 1) + L"." + TempTag() + L".tmp";
     vel::ExactNewNames programNames;
-    bool written = false;
+    // Both names as the disk knows them, from the folder's: the names
+    // themselves are the program's own and taken as written.
+    std::string nativeTemp, nativePath;
+    if (slash > 0) {
+        std::string nativeFolder = vel::NativePath(path.Left(slash));
+        if (nativeFolder.back() != '/') nativeFolder += '/';
+        nativeTemp = nativeFolder + U8(temp.Mid(slash + 1));
+        nativePath = nativeFolder + U8(path.Mid(slash + 1));
+    } else {
+        nativeTemp = vel::NativePath(temp);
+        nativePath = vel::NativePath(path);
+    }
     {
         CostTimer t(Cost().fileMs);
-        written = CUtil::WriteDataToFile(temp.ToUtf8().c_str(), utf8.data(), static_cast<long>(utf8.size()), "wb", -1,
-                                         CStdioFileEx::UTF8) == static_cast<long>(utf8.size());
-    }
-    if (!written) {
-        ::DeleteFile(temp);
-        return FALSE;
+        if (!WriteNewFile(nativeTemp, utf8)) return FALSE;
     }
     // Outside a transaction the file gets its name at once, and a failure
     // to give it is this write's failure.
     auto named = std::make_shared<bool>(true);
     try {
-        CDBAdapter::GetInstance()->AtTransactionEnd([temp, path, folder, notify, named](bool committed) {
-            vel::ExactNewNames programNames;
-            CostTimer t(Cost().fileMs);
-            if (committed && GiveName(temp, path)) {
-                if (notify) PostNotice();
-                return;
-            }
-            *named = false;
-            // A committed change must still be announced: its packet waits.
-            if (committed) KeepUnpublished(folder, temp, path);
-            else ::DeleteFile(temp);
-        });
+        CDBAdapter::GetInstance()->AtTransactionEnd(
+            [temp, path, folder, nativeTemp, nativePath, notify, named](bool committed) {
+                vel::ExactNewNames programNames;
+                CostTimer t(Cost().fileMs);
+                if (committed && (GiveName(nativeTemp, nativePath) ||
+                                  ::MoveFileEx(temp, path, MOVEFILE_REPLACE_EXISTING) != FALSE)) {
+                    if (notify) PostNotice();
+                    return;
+                }
+                *named = false;
+                // A committed change must still be announced: its packet waits.
+                if (committed) KeepUnpublished(folder, temp, path);
+                else ::unlink(nativeTemp.c_str());
+            });
     } catch (...) {
-        ::DeleteFile(temp);
+        ::unlink(nativeTemp.c_str());
         throw;
     }
     return *named ? TRUE : FALSE;

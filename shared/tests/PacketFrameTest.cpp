@@ -9,9 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cwchar>
+#include <filesystem>
 #include <map>
 #include <set>
+#include <thread>
 
 namespace vel::testing {
 namespace {
@@ -284,6 +287,73 @@ TEST_F(PacketFrameTest, CommittedPacketThatCannotBeNamedWaitsForTheNextOne)
     ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"C2", L""), 1);
     EXPECT_EQ(Files(), (std::vector<std::string>{"M01_CUST_C1_1.json", "M01_CUST_C2_2.json"}));
     EXPECT_EQ(ReadFileBytes(UpFolder() + "/M01_CUST_C1_1.json"), text);
+}
+
+// Files of the folder where old versions of replaced files wait for their
+// removal, once it holds none (false when some are still there after a
+// generous deadline).
+bool PacketFrameRetiredFolderEmpties(const std::string& folder)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        std::error_code ec;
+        if (std::filesystem::is_empty(folder, ec) || ec) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+TEST_F(PacketFrameTest, ReplacedFileHoldsTheLatestTextAndItsOldVersionsGo)
+{
+    // An old version a process that ended left behind.
+    std::filesystem::create_directories(Path("~retired"));
+    WriteFileBytes(Path("~retired/~R.json.1a2b.tmp"), "left\n");
+    std::filesystem::create_directories(Path("MobData"));
+    const CString path = CUtil::GetCurrentPath() + L"\\MobData\\R.json";
+    ASSERT_TRUE(vel::packet::PublishFile(path, "one\n", false));
+    struct {
+        const char* text;
+        int transaction; // 0 none, 1 committed, 2 rolled back
+        const char* after;
+    } const cases[] = {{"two\n", 0, "two\n"}, {"three\n", 1, "three\n"}, {"four\n", 2, "three\n"}};
+    std::string before = "one\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (c.transaction) db().BeginTransaction();
+        ASSERT_TRUE(vel::packet::PublishFile(path, c.text, false));
+        if (c.transaction) {
+            EXPECT_EQ(ReadFileBytes(Path("MobData/R.json")), before);
+            if (c.transaction == 1) db().CommitTransaction();
+            else db().RollbackTransaction();
+        }
+        EXPECT_EQ(ReadFileBytes(Path("MobData/R.json")), c.after);
+        before = c.after;
+        // Nothing of the old version is left beside the name.
+        EXPECT_EQ(Files("MobData"), std::vector<std::string>{"R.json"});
+    }
+    EXPECT_TRUE(PacketFrameRetiredFolderEmpties(Path("~retired")));
+    EXPECT_EQ(Notices(), 0);
+}
+
+TEST_F(PacketFrameTest, ChildMadeByForkRemovesTheOldVersionsItReplacesItself)
+{
+    std::filesystem::create_directories(Path("MobData"));
+    const CString path = CUtil::GetCurrentPath() + L"\\MobData\\R.json";
+    // The old versions of this process are being removed by now.
+    ASSERT_TRUE(vel::packet::PublishFile(path, "one\n", false));
+    ASSERT_TRUE(vel::packet::PublishFile(path, "two\n", false));
+    db().CloseDB();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(vel::packet::PublishFile(path, "child\n", false) ? 0 : 3);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    db().OpenDB(Folder() + L"/VelDB.db");
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadFileBytes(Path("MobData/R.json")), "child\n");
+    EXPECT_EQ(Files("MobData"), std::vector<std::string>{"R.json"});
+    // Nothing the child retired waits for a thread it never had.
+    EXPECT_TRUE(PacketFrameRetiredFolderEmpties(Path("~retired")));
 }
 
 TEST_F(PacketFrameTest, PacketOfACommittedTransactionAppearsAtTheCommit)

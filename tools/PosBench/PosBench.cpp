@@ -5,7 +5,8 @@
 // The touch cashier: scans and tile taps onto a bill of 50 lines, and
 // checkouts with a coupon and points.
 // VEL_BENCH_SHOP=<file> keeps the shop between runs; VEL_BENCH_ROWS=1 prints
-// the rows a checkout writes, table by table.
+// the rows a checkout writes, table by table; VEL_BENCH_OLD_RECORDS=1 puts the
+// customer's mobile record on the disk before each checkout.
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
 #include "BenchTiming.h"
@@ -28,6 +29,9 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using vel::bench::Clock;
 using vel::bench::Median;
@@ -188,8 +192,23 @@ void PosBenchWritePlain(CppSQLite3DB& c, const std::vector<PosBenchLine>& lines,
 // follows it (new bill, points, the sale list told).
 // What one checkout's time was spent on.
 struct PosBenchSplit {
-    double saleSave = 0, restOfTransaction = 0, commit = 0, points = 0, outside = 0;
+    double saleSave = 0, restOfTransaction = 0, commit = 0, naming = 0, points = 0, outside = 0;
 };
+
+// VEL_BENCH_OLD_RECORDS=1: the mobile record of the default customer, which
+// each checkout replaces, is on the disk before each checkout, as in a shop
+// where the last sale was minutes ago (back to back, its data would still be
+// in memory only, and replacing it costs less than it does in a shop).
+std::string g_posBenchOldRecord;
+
+void PosBenchAgeRecord()
+{
+    if (g_posBenchOldRecord.empty()) return;
+    const int fd = ::open(g_posBenchOldRecord.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fdatasync(fd);
+    ::close(fd);
+}
 
 bool PosBenchCheckout(CSalePosBill& pos, const std::vector<PosBenchLine>& lines, double cardPay, double& ms,
                       PosBenchSplit* split = nullptr)
@@ -218,6 +237,7 @@ bool PosBenchCheckout(CSalePosBill& pos, const std::vector<PosBenchLine>& lines,
         pay.cardID = kPosBenchCardID;
     }
     pos.SetPayment(pay);
+    PosBenchAgeRecord();
     const vel::pos::CheckoutSaveCost before = vel::pos::CheckoutCost();
     const auto t0 = Clock::now();
     const CString id = pos.SaveCashierBill();
@@ -227,6 +247,7 @@ bool PosBenchCheckout(CSalePosBill& pos, const std::vector<PosBenchLine>& lines,
         split->saleSave = after.saleSaveMs - before.saleSaveMs;
         split->restOfTransaction = after.restOfTransactionMs - before.restOfTransactionMs;
         split->commit = after.commitMs - before.commitMs;
+        split->naming = after.namingMs - before.namingMs;
         split->points = after.pointsMs - before.pointsMs;
         split->outside = ms - split->saleSave - split->restOfTransaction - split->commit - split->points;
     }
@@ -363,6 +384,7 @@ int main(int argc, char** argv)
     CUtil::CreateMemoryMapping(L"_NegativeStock", L"1");
     CUtil::CreateMemoryMapping(L"_CURUSERNAME", L"老板");
     CUtil::CreateMemoryMapping(L"MACHNO", L"M01");
+    if (std::getenv("VEL_BENCH_OLD_RECORDS")) g_posBenchOldRecord = folder + "/MobData/CUST_sysmrkh.json";
     // The stored-value card the card checkouts take their part from.
     db->m_db.execDML(CString(L"INSERT INTO T_VipCard(CardID,CardNo,CardName,CardType,CustCode,CustName,ShopName,"
                              L"AddAmount,LeaveAmount,UsedAmount,Status,PassWord,EndDate) VALUES('") +
@@ -461,7 +483,7 @@ int main(int argc, char** argv)
         for (const int n : {5, 20}) {
             for (const double card : {0.0, 10.0}) {
                 std::vector<double> saves, plain;
-                std::vector<double> parts[5];
+                std::vector<double> parts[6];
                 for (int r = 0; r < kPosBenchWarmUp + kPosBenchRuns; ++r) {
                     const std::vector<PosBenchLine> lines = PosBenchPick(rnd, n);
                     double ms = 0;
@@ -474,9 +496,9 @@ int main(int argc, char** argv)
                     if (r < kPosBenchWarmUp) continue;
                     saves.push_back(ms);
                     plain.push_back(plainMs);
-                    const double part[5] = {split.saleSave, split.restOfTransaction, split.commit, split.points,
-                                            split.outside};
-                    for (int k = 0; k < 5; ++k) parts[k].push_back(part[k]);
+                    const double part[6] = {split.saleSave, split.restOfTransaction, split.commit, split.points,
+                                            split.outside, split.naming};
+                    for (int k = 0; k < 6; ++k) parts[k].push_back(part[k]);
                 }
                 const double save = Median(saves), base = Median(plain), ratio = save / base;
                 const bool close = ratio <= 2.0;
@@ -484,9 +506,10 @@ int main(int argc, char** argv)
                             card > 0 ? "card part + cash:" : "cash:", save, base, ratio, close ? "ok" : "TOO SLOW");
                 // The span timed is SaveCashierBill: from the payment taken to the
                 // next bill ready (no dialog, no scans).
-                std::printf("   medians: sale-bill save %.3f ms, rest of the transaction %.3f ms, commit %.3f ms, points "
-                            "%.3f ms, checks before and the window after %.3f ms\n",
-                            Median(parts[0]), Median(parts[1]), Median(parts[2]), Median(parts[3]), Median(parts[4]));
+                std::printf("   medians: sale-bill save %.3f ms, rest of the transaction %.3f ms, commit %.3f ms (packet "
+                            "files named in it %.3f ms), points %.3f ms, checks before and the window after %.3f ms\n",
+                            Median(parts[0]), Median(parts[1]), Median(parts[2]), Median(parts[5]), Median(parts[3]),
+                            Median(parts[4]));
                 ok &= close;
             }
         }

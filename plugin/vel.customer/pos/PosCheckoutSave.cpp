@@ -4,6 +4,7 @@
 #include "SuperLog.h"
 #include "Util.h"
 #include "VelDataCommon.h"
+#include "VelDataCommonPacket.h"
 
 #include <chrono>
 #include <cmath>
@@ -163,9 +164,11 @@ CheckoutOutcome SaveCheckout(CCustomerBLL& bll, const CheckoutBill& bill)
             throw CppSQLite3Exception(-1, L"T_TempPosBill");
         const auto commitStart = std::chrono::steady_clock::now();
         CheckoutCost().restOfTransactionMs += CheckoutSaveMsSince(txnStart) - saleSaveMs;
+        const double filesBefore = vel::packet::Cost().fileMs;
         db->ExecDML(L" COMMIT  TRANSACTION; ");
         begun = false;
         CheckoutCost().commitMs += CheckoutSaveMsSince(commitStart);
+        CheckoutCost().namingMs += vel::packet::Cost().fileMs - filesBefore;
     } catch (CheckoutSaveStop& stop) {
         CheckoutSaveRollBack(*db);
         return CheckoutSaveFailed(stop.text);

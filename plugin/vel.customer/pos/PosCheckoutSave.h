@@ -72,6 +72,7 @@ struct CheckoutSaveCost {
     double saleSaveMs = 0;
     double restOfTransactionMs = 0; // the other steps from BEGIN to COMMIT
     double commitMs = 0;
+    double namingMs = 0; // of the commit: the packet files given their names
     double pointsMs = 0; // the member's points of the sale, after the commit
 };
 CheckoutSaveCost& CheckoutCost();

@@ -29,10 +29,11 @@ void CPosTopSellers::Refresh(CCustomerBLL& bll)
             ReadAll(bll);
             return;
         }
-        CppSQLite3Statement q = CDBAdapter::GetInstance()->m_db.compileStatement(
-            L"SELECT ID,SaleCode,SaleItemID,SaleContent,SaleCount,ProdSNOFlag FROM T_SaleList WHERE ID>? ORDER BY ID");
-        q.bind(1, m_lastLineID);
-        for (CppSQLite3Query r = q.execQuery(); !r.eof(); r.nextRow()) {
+        // Kept prepared on the connection: it runs after every checkout.
+        for (CppSQLite3Query r = CDBAdapter::GetInstance()->QueryBound(
+                 L"SELECT ID,SaleCode,SaleItemID,SaleContent,SaleCount,ProdSNOFlag FROM T_SaleList WHERE ID>? ORDER BY ID",
+                 {m_lastLineID});
+             !r.eof(); r.nextRow()) {
             m_lastLineID = std::max<long long>(m_lastLineID, r.getInt64Field(0, 0));
             AddSold(r.getStringField(1, L""), r.getStringField(2, L""), r.getStringField(3, L""),
                     r.getFloatField(4, 0.0), static_cast<int>(std::wcstol(r.getStringField(5, L"0"), nullptr, 10)));
