@@ -350,31 +350,31 @@ void FillFromRow(ProdInfo& info, CppSQLite3Query& q)
     info.TypeFlag = q.getIntField(L"TypeFlag");
 }
 
-} // namespace
-
-BOOL CProductBLL::LoadProdItemInfo(ProdInfo& info)
+// Fills info from the one row a key names (an item's row of V_PRODLISTEX or a
+// product's of T_Prod); the picture goes by the same id.
+BOOL ProductBLLProdSaveLoadRow(ProdInfo& info, LPCTSTR szSource, LPCTSTR szKeyColumn, const CString keyValue,
+                               bool bItemRow)
 {
-    if (info.ProdItemID.IsEmpty()) return FALSE;
+    if (keyValue.IsEmpty()) return FALSE;
     CString sql;
-    sql.Format(L"SELECT * FROM V_PRODLISTEX WHERE ProdItemID='%s'", Q(info.ProdItemID));
+    sql.Format(L"SELECT * FROM %s WHERE %s='%s'", szSource, szKeyColumn, Q(keyValue));
     CppSQLite3Query q = DB().ExecQuery(sql);
     if (q.eof()) return FALSE;
     FillFromRow(info, q);
-    info.SKUVal = q.getStringField(L"SKUVal");
-    info.Img = info.ProdItemID;
+    if (bItemRow) info.SKUVal = q.getStringField(L"SKUVal");
+    info.Img = bItemRow ? info.ProdItemID : info.ProdID;
     q.finalize();
     return TRUE;
 }
 
+} // namespace
+
+BOOL CProductBLL::LoadProdItemInfo(ProdInfo& info)
+{
+    return ProductBLLProdSaveLoadRow(info, L"V_PRODLISTEX", L"ProdItemID", info.ProdItemID, true);
+}
+
 BOOL CProductBLL::LoadProdInfo(ProdInfo& info)
 {
-    if (info.ProdID.IsEmpty()) return FALSE;
-    CString sql;
-    sql.Format(L"SELECT * FROM T_Prod WHERE ProdID='%s'", Q(info.ProdID));
-    CppSQLite3Query q = DB().ExecQuery(sql);
-    if (q.eof()) return FALSE;
-    FillFromRow(info, q);
-    info.Img = info.ProdID;
-    q.finalize();
-    return TRUE;
+    return ProductBLLProdSaveLoadRow(info, L"T_Prod", L"ProdID", info.ProdID, false);
 }

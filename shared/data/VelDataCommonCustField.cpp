@@ -49,43 +49,48 @@ bool IsKnownColumn(const CString& table, std::initializer_list<CString> columns)
     return true;
 }
 
+// One update of one column of the rows whose key column holds a value, with
+// the names checked first; run writes the statement into sql and executes it.
+template <class Run>
+BOOL VelDataCommonCustFieldUpdateColumn(LPCTSTR tag, LPCTSTR szColumn, LPCTSTR szTable, LPCTSTR szKeyColumn, Run run)
+{
+    const CString column(szColumn ? szColumn : L""), table(szTable ? szTable : L""), key(szKeyColumn ? szKeyColumn : L"");
+    CString sql;
+    try {
+        if (!IsKnownColumn(table, {column, key})) {
+            VelDataCommonCustFieldLogError(L"%s:Error +%s", tag, table + L"." + column);
+            return FALSE;
+        }
+        return run(table, column, key, sql) >= 0 ? TRUE : FALSE;
+    } catch (CppSQLite3Exception&) {
+        VelDataCommonCustFieldLogError(L"%s:Error +%s", tag, sql);
+        return FALSE;
+    }
+}
+
 } // namespace
 
 BOOL CVelDataCommon::UpdateTableFieldStr(LPCTSTR szColumn, LPCTSTR szValue, LPCTSTR szTable, LPCTSTR szKeyColumn,
                                          LPCTSTR szKeyValue)
 {
-    const CString column(szColumn ? szColumn : L""), table(szTable ? szTable : L""), key(szKeyColumn ? szKeyColumn : L"");
-    CString sql;
-    try {
-        if (!IsKnownColumn(table, {column, key})) {
-            VelDataCommonCustFieldLogError(L"%s:Error +%s", L"CVelDataCommon::UpdateTableFieldStr", table + L"." + column);
-            return FALSE;
-        }
-        // The names are checked above; the text is the same for each table and column.
-        sql.Format(L"Update %s set %s=? where %s=?;", table, column, key);
-        return VelDataCommonCustFieldDB()->ExecBound(sql, {szValue, szKeyValue}) >= 0 ? TRUE : FALSE;
-    } catch (CppSQLite3Exception&) {
-        VelDataCommonCustFieldLogError(L"%s:Error +%s", L"CVelDataCommon::UpdateTableFieldStr", sql);
-        return FALSE;
-    }
+    return VelDataCommonCustFieldUpdateColumn(
+        L"CVelDataCommon::UpdateTableFieldStr", szColumn, szTable, szKeyColumn,
+        [&](const CString& table, const CString& column, const CString& key, CString& sql) {
+            // The names are checked; the text is the same for each table and column.
+            sql.Format(L"Update %s set %s=? where %s=?;", table, column, key);
+            return VelDataCommonCustFieldDB()->ExecBound(sql, {szValue, szKeyValue});
+        });
 }
 
 BOOL CVelDataCommon::UpdateTableFieldFloat(LPCTSTR szColumn, LPCTSTR szTable, LPCTSTR szKeyColumn, LPCTSTR szKeyValue,
                                            double dValue)
 {
-    const CString column(szColumn ? szColumn : L""), table(szTable ? szTable : L""), key(szKeyColumn ? szKeyColumn : L"");
-    CString sql;
-    try {
-        if (!IsKnownColumn(table, {column, key})) {
-            VelDataCommonCustFieldLogError(L"%s:Error +%s", L"CVelDataCommon::UpdateTableFieldFloat", table + L"." + column);
-            return FALSE;
-        }
-        sql.Format(L"Update %s set %s=%.08lf where %s='%s';", table, column, dValue, key, SqlEscape(szKeyValue));
-        return VelDataCommonCustFieldDB()->ExecDML(sql) >= 0 ? TRUE : FALSE;
-    } catch (CppSQLite3Exception&) {
-        VelDataCommonCustFieldLogError(L"%s:Error +%s", L"CVelDataCommon::UpdateTableFieldFloat", sql);
-        return FALSE;
-    }
+    return VelDataCommonCustFieldUpdateColumn(
+        L"CVelDataCommon::UpdateTableFieldFloat", szColumn, szTable, szKeyColumn,
+        [&](const CString& table, const CString& column, const CString& key, CString& sql) {
+            sql.Format(L"Update %s set %s=%.08lf where %s='%s';", table, column, dValue, key, SqlEscape(szKeyValue));
+            return VelDataCommonCustFieldDB()->ExecDML(sql);
+        });
 }
 
 BOOL CVelDataCommon::DeleteReceiptByCode(LPCTSTR szRecCode)
