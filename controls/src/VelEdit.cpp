@@ -126,15 +126,7 @@ int CVelEdit::PromptInWindow() const
     return text == m_strTips ? 1 : 0;
 }
 
-void CVelEdit::ChooseTextColour()
-{
-    // Without a prompt the owner's colour stands as it is.
-    if (m_strTips.IsEmpty()) {
-        m_crText = m_crOwnText;
-        return;
-    }
-    m_crText = PromptInWindow() ? kPromptGrey : m_crOwnText;
-}
+void CVelEdit::ChooseTextColour() { m_crText = PromptInWindow() ? kPromptGrey : m_crOwnText; }
 
 void CVelEdit::ApplyPromptRule()
 {
