@@ -15,7 +15,9 @@ public:
 
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID, void* pContext = nullptr);
     void SetTips(CString tips);
-    int IsShowingTips() const { return m_bShowingTips; }
+    // The prompt is in the window (it is put there when the edit is emptied,
+    // loses the focus empty or gets its prompt, never by painting).
+    int IsShowingTips() const { return PromptInWindow(); }
     // The text, or an empty one while the prompt shows.
     CString GetWindowStr() const;
     void SetWindowTextW(const wchar_t* text);
@@ -57,6 +59,8 @@ protected:
 private:
     void PaintFrame();
     void ApplyPromptRule();
+    int PromptInWindow() const;
+    void ChooseTextColour();
     void RepaintNow();
     LRESULT Recreate();
     void StartFade(int level);
@@ -64,6 +68,7 @@ private:
     int m_nLimit = 0;
     CFont m_font;
     COLORREF m_crText;
+    COLORREF m_crOwnText;
     COLORREF m_crBack = RGB(255, 255, 255);
     COLORREF m_crDisabledBack = RGB(255, 255, 255);
     COLORREF m_crFixedText;
@@ -74,8 +79,8 @@ private:
     int m_nFadeTimer = -1;
     int m_nFade = 0;
     CString m_strTips;
-    int m_bShowingTips = 0;
     int m_bEditing = 0;
+    int m_bWritingPrompt = 0;
     int m_bPictureFrame = 1;
     int m_bEdge = 1;
     int m_bMultiLine = 0;

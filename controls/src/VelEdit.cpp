@@ -12,7 +12,8 @@ const COLORREF kPromptGrey = RGB(149, 149, 149);
 const COLORREF kVelEditWhite = RGB(255, 255, 255);
 } // namespace
 
-CVelEdit::CVelEdit() : m_crText(vel::skin::kTextColour), m_crFixedText(vel::skin::kTextColour)
+CVelEdit::CVelEdit()
+    : m_crText(vel::skin::kTextColour), m_crOwnText(vel::skin::kTextColour), m_crFixedText(vel::skin::kTextColour)
 {
     vel::skin::CreateCaptionFont(m_font);
     m_pFrame = vel::skin::Picture(L"\\images\\main\\edit\\edit_normal.png");
@@ -38,8 +39,8 @@ void CVelEdit::SetTips(CString tips)
 {
     if (tips.IsEmpty()) return;
     m_strTips = tips;
+    // Put up even in a focused edit; the first typed character clears it.
     SetWindowTextW(tips);
-    m_bShowingTips = 1;
 }
 
 CString CVelEdit::GetWindowStr() const
@@ -74,8 +75,9 @@ double CVelEdit::GetValue() const
 
 void CVelEdit::SetTextColor(COLORREF text, COLORREF back)
 {
-    m_crText = text;
+    m_crOwnText = text;
     if (back != 0) m_crBack = back;
+    ChooseTextColour();
 }
 
 void CVelEdit::SetBorderStyles(COLORREF normal, COLORREF hover, int bPicture)
@@ -116,25 +118,33 @@ void CVelEdit::RepaintNow()
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
-void CVelEdit::ApplyPromptRule()
+int CVelEdit::PromptInWindow() const
 {
-    if (m_strTips.IsEmpty()) return;
+    if (m_strTips.IsEmpty() || !m_hWnd) return 0;
     CString text;
     GetWindowText(text);
-    if (!m_bEditing && (text.IsEmpty() || text == m_strTips)) {
-        m_crText = kPromptGrey;
-        // Written only when it is not there yet, so that painting does not
-        // change the text again and again; the flag ends as a write would end it.
-        if (text != m_strTips) SetWindowTextW(m_strTips);
-        m_bShowingTips = 0;
-    } else {
-        m_crText = vel::skin::kTextColour;
+    return text == m_strTips ? 1 : 0;
+}
+
+void CVelEdit::ChooseTextColour() { m_crText = PromptInWindow() ? kPromptGrey : m_crOwnText; }
+
+void CVelEdit::ApplyPromptRule()
+{
+    if (m_strTips.IsEmpty() || !m_hWnd || m_bWritingPrompt) return;
+    // Runs when the text, the focus or the enabled state changed, never while
+    // painting: the write below tells the parent of a change, which must come
+    // at a moment the program chose, not whenever a paint happens to run.
+    if (!m_bEditing && GetWindowTextLength() == 0) {
+        m_bWritingPrompt = 1;
+        SetWindowTextW(m_strTips);
+        m_bWritingPrompt = 0;
     }
+    ChooseTextColour();
 }
 
 void CVelEdit::PaintFrame()
 {
-    ApplyPromptRule();
+    ChooseTextColour();
     const BOOL enabled = IsWindowEnabled();
     vel::skin::EditFrame look{enabled ? m_crBack : m_crDisabledBack, m_bEdge, m_bPictureFrame,
                               m_bHover ? m_pFrameHover : m_pFrame, GetBorderColor()};
@@ -148,9 +158,16 @@ LRESULT CVelEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (!(GetExStyle() & WS_EX_CLIENTEDGE)) break;
         PaintFrame();
         return 0;
-    case WM_SETTEXT:
-        m_bShowingTips = 0;
-        break;
+    case WM_SETTEXT: {
+        const LRESULT r = CEdit::WindowProc(message, wParam, lParam);
+        ApplyPromptRule();
+        return r;
+    }
+    case WM_ENABLE: {
+        const LRESULT r = CEdit::WindowProc(message, wParam, lParam);
+        ApplyPromptRule();
+        return r;
+    }
     case MSG_RECREATE:
         return Recreate();
     case WM_VSCROLL: {
@@ -170,7 +187,9 @@ BOOL CVelEdit::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
         return CEdit::OnChildNotify(message, wParam, lParam, pResult);
     CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
     dc->SetBkMode(TRANSPARENT);
-    dc->SetTextColor((!IsWindowEnabled() || m_bShowingTips) ? m_crFixedText : m_crText);
+    // The prompt stays grey in a disabled edit, so it never reads as a value.
+    const int prompt = PromptInWindow();
+    dc->SetTextColor(prompt ? kPromptGrey : !IsWindowEnabled() ? m_crFixedText : m_crText);
     dc->SetBkColor(kVelEditWhite);
     // The frame painting has filled the inside with the back colour already;
     // a solid brush here would cover the frame, which lies inside the window.
@@ -239,14 +258,14 @@ BOOL CVelEdit::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
 
 void CVelEdit::OnSetFocus(CWnd* pOldWnd)
 {
-    CString text;
-    GetWindowText(text);
-    // Focused means being edited, whatever it holds: an empty edit that is
-    // painted now must not get the prompt written into it under the cursor.
-    if (!m_strTips.IsEmpty()) m_bEditing = 1;
-    if (!m_strTips.IsEmpty() && text == m_strTips) {
-        SetWindowTextW(L"");
-        RepaintNow();
+    // Focused means being edited, whatever it holds: an empty focused edit
+    // keeps no prompt under the cursor.
+    if (!m_strTips.IsEmpty()) {
+        m_bEditing = 1;
+        if (PromptInWindow()) {
+            SetWindowTextW(L"");
+            RepaintNow();
+        }
     }
     CEdit::OnSetFocus(pOldWnd);
 }
@@ -255,17 +274,14 @@ void CVelEdit::OnKillFocus(CWnd* pNewWnd)
 {
     CEdit::OnKillFocus(pNewWnd);
     m_bEditing = 0;
-    if (GetWindowTextLength() == 0) {
-        m_bShowingTips = 1;
-        RepaintNow();
-    }
+    if (m_strTips.IsEmpty() || !m_hWnd) return;
+    ApplyPromptRule();
+    if (PromptInWindow()) RepaintNow();
 }
 
 void CVelEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
-    CString text;
-    GetWindowText(text);
-    if (!m_strTips.IsEmpty() && text == m_strTips) {
+    if (PromptInWindow()) {
         m_bEditing = 1;
         CWnd::SetWindowText(L"");
         SetSel(0, 0);

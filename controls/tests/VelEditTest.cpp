@@ -1,5 +1,7 @@
 // The skinned edit: prompt text, typing limit, the fading frame, the wheel
 // notice and re-creation as a multi-line edit.
+#include <functional>
+
 #include "SkinTest.h"
 #include "VelEdit.h"
 
@@ -25,13 +27,40 @@ CString Text(const CWnd& w)
     return s;
 }
 
+// The text colour the edit hands the system for its text, through the
+// parent as a paint asks for it.
+COLORREF AskedEditTextColour(CWnd& parent, CVelEdit& e, CDC& dc)
+{
+    dc.SetBkMode(OPAQUE);
+    dc.SetTextColor(RGB(1, 2, 3));
+    auto brush = reinterpret_cast<HBRUSH>(
+        parent.SendMessage(WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), reinterpret_cast<LPARAM>(e.m_hWnd)));
+    LOGBRUSH lb{};
+    EXPECT_TRUE(CBrush::FromHandle(brush)->GetLogBrush(&lb));
+    EXPECT_EQ(lb.lbStyle, static_cast<UINT>(BS_NULL));
+    EXPECT_EQ(dc.GetBkMode(), TRANSPARENT);
+    return dc.GetTextColor();
+}
+
+// A parent with an empty edit 11 and, below it, edit 12 to take the focus.
+bool MakeEditPair(RecordingParent& parent, CVelEdit& e, CVelEdit& other)
+{
+    return parent.Make() && AttachEdit(e, parent, L"", 11) && AttachEdit(other, parent, L"", 12, CRect(10, 50, 170, 74));
+}
+
+size_t EditChangeNotices(const RecordingParent& parent, UINT id)
+{
+    size_t n = 0;
+    for (const auto& [cmdId, code] : parent.commands)
+        if (cmdId == id && code == EN_CHANGE) ++n;
+    return n;
+}
+
 TEST_F(VelEditTest, PromptShowsWhileEmptyAndGivesWayToTyping)
 {
     RecordingParent parent;
-    ASSERT_TRUE(parent.Make());
     CVelEdit e, other;
-    ASSERT_TRUE(AttachEdit(e, parent, L"", 11));
-    ASSERT_TRUE(AttachEdit(other, parent, L"", 12, CRect(10, 50, 170, 74)));
+    ASSERT_TRUE(MakeEditPair(parent, e, other));
     e.SetTips(L"商品名称");
     EXPECT_TRUE(e.IsShowingTips());
     EXPECT_EQ(Text(e), CString(L"商品名称"));
@@ -71,6 +100,60 @@ TEST_F(VelEditTest, PromptShowsWhileEmptyAndGivesWayToTyping)
     EXPECT_EQ(Text(e), CString());
 }
 
+// The prompt follows what happens to the edit, step by step; a paint after
+// each step changes neither the text nor tells the parent of a change.
+TEST_F(VelEditTest, PromptFollowsEachStepAndPaintingNeverWritesIt)
+{
+    RecordingParent parent;
+    CVelEdit e, other;
+    ASSERT_TRUE(MakeEditPair(parent, e, other));
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    const COLORREF own = RGB(0, 0, 160), grey = RGB(149, 149, 149), fixed = RGB(60, 60, 60);
+    e.SetTextColor(own, 0);
+    const CString tips = L"货品名称";
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        const wchar_t* text;  // in the window
+        const wchar_t* value; // GetWindowStr
+        COLORREF colour;
+    };
+    const Step steps[] = {
+        {"set tips", [&] { e.SetTips(tips); }, L"货品名称", L"", grey},
+        {"focus", [&] { e.SetFocus(); }, L"", L"", own},
+        {"type", [&] { TypeText(e.m_hWnd, L"可乐"); }, L"可乐", L"可乐", own},
+        {"erase while focused", [&] { KeyPress(e.m_hWnd, VK_BACK); KeyPress(e.m_hWnd, VK_BACK); }, L"", L"", own},
+        {"lose focus empty", [&] { other.SetFocus(); }, L"货品名称", L"", grey},
+        {"text from code", [&] { e.SetWindowTextW(L"雪碧"); }, L"雪碧", L"雪碧", own},
+        {"cleared from code", [&] { e.SetWindowText(L""); }, L"货品名称", L"", grey},
+        {"disable", [&] { e.EnableWindow(FALSE); }, L"货品名称", L"", grey},
+        {"text while disabled", [&] { e.SetWindowTextW(L"芬达"); }, L"芬达", L"芬达", fixed},
+        {"enable", [&] { e.EnableWindow(TRUE); }, L"芬达", L"芬达", own},
+        {"focus with a value", [&] { e.SetFocus(); }, L"芬达", L"芬达", own},
+        {"cleared from code while focused", [&] { e.SetWindowTextW(L""); }, L"", L"", own},
+        {"lose focus again", [&] { other.SetFocus(); }, L"货品名称", L"", grey},
+        {"typed into the prompt", [&] { TypeText(e.m_hWnd, L"7"); }, L"7", L"7", own},
+        {"code writes the prompt's text", [&] { other.SetFocus(); e.SetWindowTextW(tips); }, L"货品名称", L"", grey},
+        {"focus clears it", [&] { e.SetFocus(); }, L"", L"", own},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.act();
+        EXPECT_EQ(Text(e), CString(s.text));
+        EXPECT_EQ(e.GetWindowStr(), CString(s.value));
+        EXPECT_EQ(AskedEditTextColour(parent, e, dc), s.colour);
+        EXPECT_EQ(e.IsShowingTips() != 0, CString(s.text) == tips);
+        const size_t notices = EditChangeNotices(parent, 11);
+        Grab(parent.m_hWnd);
+        Grab(e.m_hWnd);
+        EXPECT_EQ(Text(e), CString(s.text));
+        EXPECT_EQ(EditChangeNotices(parent, 11), notices);
+    }
+    // The steps that changed the text did tell the parent.
+    EXPECT_GT(EditChangeNotices(parent, 11), 5u);
+}
+
 TEST_F(VelEditTest, ColourQueryGivesThePromptGreyOverTheFramePainting)
 {
     RecordingParent parent;
@@ -80,17 +163,7 @@ TEST_F(VelEditTest, ColourQueryGivesThePromptGreyOverTheFramePainting)
     e.SetTips(L"搜索");
     CDC dc;
     ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
-    auto ask = [&] {
-        dc.SetBkMode(OPAQUE);
-        dc.SetTextColor(RGB(1, 2, 3));
-        auto brush = reinterpret_cast<HBRUSH>(
-            parent.SendMessage(WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), reinterpret_cast<LPARAM>(e.m_hWnd)));
-        LOGBRUSH lb{};
-        EXPECT_TRUE(CBrush::FromHandle(brush)->GetLogBrush(&lb));
-        EXPECT_EQ(lb.lbStyle, static_cast<UINT>(BS_NULL));
-        EXPECT_EQ(dc.GetBkMode(), TRANSPARENT);
-        return dc.GetTextColor();
-    };
+    auto ask = [&] { return AskedEditTextColour(parent, e, dc); };
     Grab(e.m_hWnd);
     EXPECT_EQ(ask(), RGB(149, 149, 149));
     e.SetFocus();

@@ -137,6 +137,8 @@ BOOL CProdEditExDlg::OnInitDialog()
     m_pCurChild = m_pItemDlg.get();
 
     m_editName.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, CRect(155, 70, 500, 96), this, IDC_NAME);
+    // The client edge is what lets the edit paint its frame.
+    m_editName.ModifyStyleEx(0, WS_EX_CLIENTEDGE, SWP_FRAMECHANGED);
     m_editName.SetTips(L"请输入货品名称");
     m_editName.SetLimitText(250);
     m_nav.Init(L"货品", this, IDC_NAV);

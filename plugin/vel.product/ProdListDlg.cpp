@@ -110,7 +110,7 @@ DialogTemplate CProdListDlg::GetTemplate() const
 {
     DialogTemplate t = PixelTemplate(1000, 640, WS_CHILD | WS_CLIPCHILDREN);
     AddControl(t, L"STATIC", L"名称", IDC_NAME_LABEL, CRect(10, 14, 50, 35));
-    AddControl(t, L"EDIT", L"", IDC_SEARCH, CRect(50, 10, 230, 35), WS_TABSTOP | ES_AUTOHSCROLL);
+    AddControl(t, L"EDIT", L"", IDC_SEARCH, CRect(50, 10, 230, 35), WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
     AddControl(t, L"STATIC", L"类别", IDC_TYPE_LABEL, CRect(240, 14, 280, 35));
     AddControl(t, L"BUTTON", L"查询(&Q)", IDC_QUERY, CRect(465, 10, 545, 35), BS_OWNERDRAW | WS_TABSTOP);
     AddControl(t, L"BUTTON", L"货品明细展开", IDC_DETAIL, CRect(555, 10, 675, 35), BS_OWNERDRAW);
@@ -666,16 +666,4 @@ void CProdListDlg::OnPaint()
     CRect rc;
     GetClientRect(&rc);
     dc.FillSolidRect(rc, RGB(255, 255, 255));
-    // The search box's frame, drawn by the page around the box.
-    if (m_search.IsWindow()) {
-        CRect box;
-        m_search.GetWindowRect(&box);
-        ScreenToClient(&box);
-        box.InflateRect(1, 1);
-        const COLORREF frame = RGB(202, 207, 213);
-        dc.FillSolidRect(box.left, box.top, box.Width(), 1, frame);
-        dc.FillSolidRect(box.left, box.bottom - 1, box.Width(), 1, frame);
-        dc.FillSolidRect(box.left, box.top, 1, box.Height(), frame);
-        dc.FillSolidRect(box.right - 1, box.top, 1, box.Height(), frame);
-    }
 }

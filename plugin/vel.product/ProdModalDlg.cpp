@@ -10,9 +10,9 @@ CProdModalDlg::CProdModalDlg(UINT nIDTemplate, CWnd* pParent, CString strCaption
     MapMessage(CVelSubClassWnd::MSG_CLOSE, &CProdModalDlg::OnFrameClose);
 }
 
-void CProdModalDlg::AddItem(const wchar_t* cls, const wchar_t* text, UINT id, CRect rc, DWORD style)
+void CProdModalDlg::AddItem(const wchar_t* cls, const wchar_t* text, UINT id, CRect rc, DWORD style, DWORD exStyle)
 {
-    vel::product::AddControl(m_template, cls, text, id, rc, style);
+    vel::product::AddControl(m_template, cls, text, id, rc, style, exStyle);
 }
 
 DialogTemplate CProdModalDlg::GetTemplate() const

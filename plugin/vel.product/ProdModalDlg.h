@@ -21,7 +21,7 @@ public:
 
 protected:
     // Controls of the template, added by the constructor of the window.
-    void AddItem(const wchar_t* cls, const wchar_t* text, UINT id, CRect rc, DWORD style = 0);
+    void AddItem(const wchar_t* cls, const wchar_t* text, UINT id, CRect rc, DWORD style = 0, DWORD exStyle = 0);
     CString Text(int nID) const;
 
 private:

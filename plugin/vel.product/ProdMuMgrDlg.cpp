@@ -25,7 +25,7 @@ const wchar_t* const kProdMuMgrDlgHeaders[CProdMuMgrDlg::COL_COUNT] = {
 CProdMuMgrDlg::CProdMuMgrDlg(CWnd* pParent) : CProdModalDlg(IDD, pParent, L"批量管理货品", CSize(760, 480))
 {
     AddItem(L"STATIC", L"名称", IDC_NAME_LABEL, CRect(20, 34, 50, 52));
-    AddItem(L"EDIT", L"", IDC_SEARCH, CRect(50, 30, 250, 55), WS_TABSTOP | ES_AUTOHSCROLL);
+    AddItem(L"EDIT", L"", IDC_SEARCH, CRect(50, 30, 250, 55), WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
     AddItem(L"STATIC", L"类别", IDC_TYPE_LABEL, CRect(260, 34, 290, 52));
     AddItem(L"BUTTON", L"查询(&Q)", IDC_QUERY, CRect(450, 30, 520, 55), BS_OWNERDRAW | WS_TABSTOP);
     AddItem(L"BUTTON", L"全选", IDC_ALL, CRect(20, 70, 80, 95), BS_OWNERDRAW);

@@ -35,7 +35,7 @@ CProdTypeEditEXDlg::CProdTypeEditEXDlg(const CString& strParentID, const CString
     AddItem(L"STATIC", L"上级类别：", IDC_PARENT_LABEL, CRect(20, 49, 95, 67), SS_RIGHT);
     AddItem(L"STATIC", L"", IDC_PARENT, CRect(100, 49, 380, 67));
     AddItem(L"STATIC", L"类别名称：", IDC_NAME_LABEL, CRect(20, 84, 95, 102), SS_RIGHT);
-    AddItem(L"EDIT", L"", IDC_NAME, CRect(100, 80, 380, 105), WS_TABSTOP | ES_AUTOHSCROLL);
+    AddItem(L"EDIT", L"", IDC_NAME, CRect(100, 80, 380, 105), WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
     AddItem(L"STATIC", L"类别代码：", IDC_CODE_LABEL, CRect(20, 119, 95, 137), SS_RIGHT);
     AddItem(L"EDIT", L"", IDC_CODE, CRect(100, 115, 180, 140), WS_TABSTOP | ES_AUTOHSCROLL);
     AddItem(L"STATIC", L"类别代码为3位数字，用于自动生成13位国标货品店内条码", IDC_NOTE, CRect(20, 152, 380, 170));
@@ -122,7 +122,7 @@ void CProdTypeEditEXDlg::OnSave()
 CProdTypeEditDlg::CProdTypeEditDlg(CWnd* pParent) : CProdModalDlg(IDD, pParent, L"货品类别管理", CSize(640, 480))
 {
     AddItem(L"STATIC", L"类别名称：", IDC_LABEL, CRect(15, 49, 85, 67));
-    AddItem(L"EDIT", L"", IDC_SEARCH, CRect(85, 45, 285, 70), WS_TABSTOP | ES_AUTOHSCROLL);
+    AddItem(L"EDIT", L"", IDC_SEARCH, CRect(85, 45, 285, 70), WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
     AddItem(L"BUTTON", L"查询", IDC_QUERY, CRect(295, 45, 365, 70), BS_OWNERDRAW | WS_TABSTOP);
     AddItem(L"BUTTON", L"新增", IDC_ADD, CRect(375, 45, 445, 70), BS_OWNERDRAW | WS_TABSTOP);
     AddItem(L"BUTTON", L"导入", IDC_IMPORT, CRect(455, 45, 525, 70), BS_OWNERDRAW | WS_TABSTOP);

@@ -18,7 +18,8 @@ extern const wchar_t kNoRight[];
 
 // A layout in pixels with the module's font, and its controls.
 DialogTemplate PixelTemplate(int cx, int cy, DWORD style, const CString& strCaption = CString());
-void AddControl(DialogTemplate& t, const wchar_t* cls, const wchar_t* text, UINT id, CRect rc, DWORD style = 0);
+void AddControl(DialogTemplate& t, const wchar_t* cls, const wchar_t* text, UINT id, CRect rc, DWORD style = 0,
+                DWORD exStyle = 0);
 // The module's windows swallow Enter and Escape.
 bool IsEnterOrEscape(const MSG* pMsg);
 

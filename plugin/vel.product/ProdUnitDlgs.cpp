@@ -233,7 +233,7 @@ DialogTemplate CProdUnitDlg::GetTemplate() const
     AddControl(t, L"STATIC", L"", IDC_MAIN_NAME, CRect(90, 14, 170, 32));
     AddControl(t, L"BUTTON", L"启用辅助计价单位", IDC_SEC, CRect(180, 10, 320, 35), BS_OWNERDRAW);
     AddControl(t, L"STATIC", L"单价：", IDC_PRICE_LABEL, CRect(460, 14, 500, 32));
-    AddControl(t, L"EDIT", L"", IDC_PRICE, CRect(500, 10, 580, 35), WS_TABSTOP | ES_AUTOHSCROLL);
+    AddControl(t, L"EDIT", L"", IDC_PRICE, CRect(500, 10, 580, 35), WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
     AddControl(t, L"BUTTON", L"保存", IDC_SEC_SAVE, CRect(590, 10, 650, 35), BS_OWNERDRAW);
     AddControl(t, L"BUTTON", L"新增辅助单位", IDC_ADD, CRect(780, 10, 890, 35), BS_OWNERDRAW | WS_TABSTOP);
     return t;
@@ -485,7 +485,7 @@ const wchar_t* const kDictHeaders[CProdUnitEditDlg::COL_COUNT] = {L"行号", L"�
 CProdUnitEditDlg::CProdUnitEditDlg(CWnd* pParent) : CProdModalDlg(IDD, pParent, L"货品单位管理", CSize(420, 430))
 {
     AddItem(L"STATIC", L"单位名称：", IDC_LABEL, CRect(15, 49, 85, 67));
-    AddItem(L"EDIT", L"", IDC_NAME, CRect(85, 45, 235, 70), WS_TABSTOP | ES_AUTOHSCROLL);
+    AddItem(L"EDIT", L"", IDC_NAME, CRect(85, 45, 235, 70), WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
     AddItem(L"BUTTON", L"保存", IDC_SAVE, CRect(245, 45, 320, 70), BS_OWNERDRAW | WS_TABSTOP);
     AddItem(L"BUTTON", L"清空", IDC_CLEAR, CRect(330, 45, 405, 70), BS_OWNERDRAW | WS_TABSTOP);
     MapMessage(CVelListCtrlBase::MSG_CLICK_ACTIVE, &CProdUnitEditDlg::OnLink);

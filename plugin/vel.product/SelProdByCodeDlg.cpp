@@ -9,7 +9,7 @@ CSelProdByCodeDlg::CSelProdByCodeDlg(CWnd* pOwner)
     : CProdModalDlg(IDD, pOwner, L"扫描商品条码", CSize(360, 160), false), m_pOwner(pOwner)
 {
     AddItem(L"STATIC", L"请扫条码：", IDC_CODE_LABEL, CRect(20, 49, 95, 67));
-    AddItem(L"EDIT", L"", IDC_CODE, CRect(95, 45, 335, 70), WS_TABSTOP | ES_AUTOHSCROLL);
+    AddItem(L"EDIT", L"", IDC_CODE, CRect(95, 45, 335, 70), WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
     AddItem(L"STATIC", L"预选数量：", IDC_COUNT_LABEL, CRect(20, 89, 95, 107));
     AddItem(L"EDIT", L"", IDC_COUNT, CRect(95, 85, 195, 110), WS_TABSTOP | ES_AUTOHSCROLL);
     AddItem(L"BUTTON", L"连续扫条码", IDC_MORE, CRect(215, 85, 335, 110), BS_OWNERDRAW);

@@ -468,7 +468,7 @@ DialogTemplate CSysParamAdvDlg::GetTemplate() const
         Label(l + 9, L"收银台客显："),
         Check(IDC_DISPLAY, L"启用客显功能"),
         {L"STATIC", L"客显端口：", IDC_PORT_LABEL, CRect(0, 0, 64, 16), WS_VISIBLE},
-        {L"EDIT", L"", IDC_PORT, CRect(0, 0, 80, 22), kEdit},
+        {L"EDIT", L"", IDC_PORT, CRect(0, 0, 80, 22), kEdit, WS_EX_CLIENTEDGE},
         Label(l + 10, L"启用商品有效期："),
         Check(IDC_DATELIMIT, L"启用    (启用后高级货品属性中增加[生产日期]、[保质天数]、[有效期]管理)"),
         {L"BUTTON", L"保存", IDC_SAVE, CRect(0, 0, 74, 27), WS_VISIBLE | WS_TABSTOP},

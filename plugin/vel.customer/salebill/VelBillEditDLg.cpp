@@ -102,7 +102,8 @@ DialogTemplate CVelBillEditDLg::GetTemplate() const
         CString s;
         s.Format(L"SKU%d", i + 1);
         t.items.push_back({L"STATIC", s, kSkuLabels[i], CRect(0, 0, 60, 16), WS_CHILD});
-        t.items.push_back({L"EDIT", L"", kSkuEdits[i], CRect(0, 0, 60, 23), WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL});
+        t.items.push_back({L"EDIT", L"", kSkuEdits[i], CRect(0, 0, 60, 23), WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL,
+                           WS_EX_CLIENTEDGE});
     }
     for (UINT id : {IDC_COUNT, IDC_PRICE, IDC_RATE, IDC_DISCPRICE, IDC_AMOUNT, IDC_COST, IDC_BONUS, IDC_SECCOUNT,
                     IDC_SECPRICE, IDC_SECAMOUNT, IDC_ADDAMT, IDC_FREEAMT, IDC_DEDUCT})
@@ -606,7 +607,8 @@ void CVelBillEditDLg::Layout()
         const int yy = i < 4 ? y1 : y2;
         const int x = L + 15 + (i % 4) * (f + 60);
         Place(*GetDlgItem(kSkuLabels[i]), x, yy + 2, 60, 16);
-        field(m_skuEdit[i], x + 60, yy, f);
+        // A framed edit stops short of the next attribute's name.
+        field(m_skuEdit[i], x + 60, yy, f - 8);
     }
     // Deduct count.
     label(IDS_DEDUCT, L + 15, y1, 50);

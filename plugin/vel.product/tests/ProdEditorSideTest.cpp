@@ -56,11 +56,14 @@ TEST_F(ProdEditorSideTest, CostAndLowestPriceOpenTheirFieldsToItsRightsOnly)
     EXPECT_EQ(L"您没有权限，请联系管理员！", LastNotice());
     EXPECT_FALSE(Enabled(CProdItemDlg::IDC_COST));
     Exec(L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES(5,'9902')");
-    ClickButton(Editor(), CProdItemDlg::IDC_EDIT_COST);
+    // Pressed through their commands: a mouse click right after a tip came
+    // up was lost now and then on a loaded machine (about one run in six),
+    // and the rights are what this test is about.
+    Press(Editor(), CProdItemDlg::IDC_EDIT_COST);
     EXPECT_EQ(L"请输入合理的成本价格！", LastNotice());
     EXPECT_TRUE(Enabled(CProdItemDlg::IDC_COST));
     EXPECT_TRUE(Shown(CProdItemDlg::IDC_COST));
-    ClickButton(Editor(), CProdItemDlg::IDC_EDIT_LOWSALE);
+    Press(Editor(), CProdItemDlg::IDC_EDIT_LOWSALE);
     EXPECT_EQ(L"请输入正确的最低销售价！", LastNotice());
     EXPECT_TRUE(Enabled(CProdItemDlg::IDC_LOWSALE));
 }

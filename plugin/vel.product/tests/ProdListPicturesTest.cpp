@@ -6,7 +6,9 @@
 #include "ProdListDlg.h"
 #include "ProdMuMgrDlg.h"
 #include "ProdPriceDlgs.h"
+#include "ProdTypeDlgs.h"
 #include "ProdUnitDlgs.h"
+#include "SelProdByCodeDlg.h"
 #include "Util.h"
 #include "VelImageMgr.h"
 #include "VelPopupTips.h"
@@ -55,6 +57,7 @@ TEST_F(ProdListPicturesTest, TheProductListInDetailMode)
     ASSERT_TRUE(shot.save(QString::fromStdString(OutputFolder() + "/product_list_detail.png")));
     EXPECT_GT(DarkPixels(shot, &list, &list.List()), 500);
     EXPECT_GT(DarkPixels(shot, &list, list.GetDlgItem(CProdListDlg::IDC_DETAIL)), 20);
+    EXPECT_TRUE(FramedEdit(shot, &list, list.GetDlgItem(CProdListDlg::IDC_SEARCH)));
     list.DestroyWindow();
 }
 
@@ -63,6 +66,7 @@ TEST_F(ProdListPicturesTest, TheBatchManagementAndPriceDialogs)
     CProdMuMgrDlg dlg(&m_host);
     ScriptedAnswers answers;
     int dark = 0;
+    bool framed = false;
     answers.Dialog([&](CDialog* d) {
         Pump();
         ClickButton(d, CProdMuMgrDlg::IDC_QUERY);
@@ -72,10 +76,12 @@ TEST_F(ProdListPicturesTest, TheBatchManagementAndPriceDialogs)
         const QImage shot = Grab(d->m_hWnd);
         ASSERT_TRUE(shot.save(QString::fromStdString(OutputFolder() + "/product_batch_management.png")));
         dark = DarkPixels(shot, d, &dlg.List());
+        framed = FramedEdit(shot, d, d->GetDlgItem(CProdMuMgrDlg::IDC_SEARCH));
         d->EndDialog(IDCANCEL);
     });
     dlg.DoModal();
     EXPECT_GT(dark, 300);
+    EXPECT_TRUE(framed);
 
     CProdChangePriceDlg price(L"P1-", &m_host);
     answers.Dialog([&](CDialog* d) {
@@ -112,15 +118,59 @@ TEST_F(ProdListPicturesTest, TheUnitWindows)
     EXPECT_GT(dark, 20);
 
     CProdUnitEditDlg dict(&m_host);
+    bool framed = false;
     answers.Dialog([&](CDialog* d) {
         Pump(50);
         const QImage shot = Grab(d->m_hWnd);
         ASSERT_TRUE(shot.save(QString::fromStdString(OutputFolder() + "/product_unit_dictionary.png")));
         dark = DarkPixels(shot, d, &dict.List());
+        framed = FramedEdit(shot, d, d->GetDlgItem(CProdUnitEditDlg::IDC_NAME));
         d->EndDialog(IDCANCEL);
     });
     dict.DoModal();
     EXPECT_GT(dark, 100);
+    EXPECT_TRUE(framed);
+}
+
+// The category manager, the editor of one category and the scan window,
+// each with its text edit in the edit frame.
+TEST_F(ProdListPicturesTest, TheCategoryAndScanWindowsFrameTheirEdits)
+{
+    Exec(L"INSERT INTO T_ProdType(TypeType,ProdTypeID,ProdTypeName,SearchCode,ParentID,SortID,Remark,SNOCode,Status) "
+         L"VALUES(0,'T1','饮料','yl','0',5,'饮料','010',0),(0,'T2','果汁','ylgz','T1',6,'饮料->果汁','011',0)");
+    ScriptedAnswers answers;
+    struct Shot {
+        const char* file;
+        UINT edit;
+        UINT texts;
+        int dark = 0;
+        bool framed = false;
+    };
+    auto take = [&](CDialog* d, Shot& s) {
+        Pump(50);
+        const QImage shot = Grab(d->m_hWnd);
+        ASSERT_TRUE(shot.save(QString::fromStdString(OutputFolder() + "/" + s.file)));
+        s.dark = DarkPixels(shot, d, d->GetDlgItem(s.texts));
+        s.framed = FramedEdit(shot, d, d->GetDlgItem(s.edit));
+        d->EndDialog(IDCANCEL);
+    };
+    Shot manager{"product_category_manager.png", CProdTypeEditDlg::IDC_SEARCH, CProdTypeEditDlg::IDC_LIST};
+    CProdTypeEditDlg types(&m_host);
+    answers.Dialog([&](CDialog* d) { take(d, manager); });
+    types.DoModal();
+    Shot editor{"product_category_editor.png", CProdTypeEditEXDlg::IDC_NAME, CProdTypeEditEXDlg::IDC_NAME_LABEL};
+    CProdTypeEditEXDlg one(L"T1", L"", L"", &m_host);
+    answers.Dialog([&](CDialog* d) { take(d, editor); });
+    one.DoModal();
+    Shot scan{"product_scan_code.png", CSelProdByCodeDlg::IDC_CODE, CSelProdByCodeDlg::IDC_CODE_LABEL};
+    CSelProdByCodeDlg code(&m_host);
+    answers.Dialog([&](CDialog* d) { take(d, scan); });
+    code.DoModal();
+    for (const Shot* s : {&manager, &editor, &scan}) {
+        SCOPED_TRACE(s->file);
+        EXPECT_GT(s->dark, 10);
+        EXPECT_TRUE(s->framed);
+    }
 }
 
 } // namespace

@@ -31,6 +31,7 @@ TEST_F(ProdPicturesOfWindowsTest, TheProductPageAndTheEditorOnAnAdvancedProduct)
     const QImage page = Grab(m_page->m_hWnd);
     ASSERT_TRUE(page.save(QString::fromStdString(OutputFolder() + "/product_page.png")));
     EXPECT_GT(DarkPixels(page, m_page.get(), m_page->GetDlgItem(CProdEditExDlg::IDC_KIND_SIMPLE)), 20);
+    EXPECT_TRUE(FramedEdit(page, m_page.get(), m_page->GetDlgItem(CProdEditExDlg::IDC_NAME)));
 
     const CString id = L"A1";
     m_page->OnHostCommand(101, 0, reinterpret_cast<INT_PTR>(id.GetString()), 0, 0);

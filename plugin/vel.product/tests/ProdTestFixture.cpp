@@ -167,6 +167,16 @@ int ProdWindowTest::DarkPixels(const QImage& shot, CWnd* top, CWnd* control)
     return dark;
 }
 
+bool ProdWindowTest::FramedEdit(const QImage& shot, CWnd* top, CWnd* edit)
+{
+    CRect rc;
+    edit->GetWindowRect(&rc);
+    top->ScreenToClient(&rc);
+    const int y = rc.CenterPoint().y;
+    if (rc.left < 3 || y < 0 || y >= shot.height() || rc.left >= shot.width()) return false;
+    return qGray(shot.pixel(rc.left - 3, y)) - qGray(shot.pixel(rc.left, y)) >= 20;
+}
+
 void ProdPictureTest::SetUp()
 {
     ProdWindowTest::SetUp();

@@ -53,6 +53,9 @@ protected:
     static bool Closing(CDialog* d);
     // Dark pixels inside a control's rectangle of a grabbed window.
     static int DarkPixels(const QImage& shot, CWnd* top, CWnd* control);
+    // The edit shows a frame of its own: the middle of its left edge is
+    // darker than the window just outside it.
+    static bool FramedEdit(const QImage& shot, CWnd* top, CWnd* edit);
     int Rows(const wchar_t* table) { return Count((CString(L"SELECT COUNT(*) FROM ") + table).GetString()); }
 
     CRecordingHostWnd m_host;
