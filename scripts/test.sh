@@ -20,12 +20,8 @@ cmake -S . -B "$BUILD_DIR-program" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEL_BUI
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEL_SANITIZE=ON -DVEL_BUILD_TESTS=ON \
   -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DVEL_UNITY_BUILD="${VEL_UNITY_BUILD:-ON}"
 cmake --build "$BUILD_DIR" --parallel "$JOBS"
-# Most test programs drive windows and wait on their timers and events, so
-# one of them keeps a core about half busy: two per core finish the suite
-# sooner than one (VEL_TEST_JOBS sets the count).
-TEST_JOBS="${VEL_TEST_JOBS:-$((JOBS * 2))}"
 cd "$BUILD_DIR"
-ctest --output-on-failure --parallel "$TEST_JOBS" --timeout 900
+ctest --output-on-failure --parallel "$JOBS" --timeout 900
 cd "$ROOT"
 # Every reader of outside data under libFuzzer for a fixed time each, side by
 # side (scripts/fuzz.sh); a finding fails the run.
