@@ -1,17 +1,13 @@
 #include "SaleSaveSchema.h"
 
+#include "SchemaIndexList.h"
+
 namespace vel::db {
 
 namespace {
 
-struct Index {
-    const wchar_t* table;
-    const wchar_t* name;
-    const wchar_t* sql;
-};
-
 // The same as the tables' own statements make on a new database.
-const Index kSaleSaveSchemaIndexes[] = {
+const IndexDef kSaleSaveSchemaIndexes[] = {
     {L"T_SaleList", L"SALELIST_SALEIDINDEX", L"CREATE INDEX IF NOT EXISTS SALELIST_SALEIDINDEX ON T_SaleList(SaleID);"},
     {L"T_Receipts", L"RECITEM_SRCFILEKEYINDEX",
      L"CREATE INDEX IF NOT EXISTS RECITEM_SRCFILEKEYINDEX ON T_Receipts(SrcBillFileKey);"},
@@ -49,16 +45,7 @@ const Index kSaleSaveSchemaIndexes[] = {
 
 std::vector<CString> UpgradeSaleSaveIndexes(CppSQLite3DB& db, const std::function<int(const std::wstring&)>& exec)
 {
-    std::vector<CString> made;
-    for (const Index& i : kSaleSaveSchemaIndexes) {
-        if (!db.tableExists(i.table)) continue;
-        const std::wstring sql = std::wstring(L"SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name='") +
-                                 i.name + L"'";
-        if (db.execScalar(sql.c_str()) > 0) continue;
-        exec(i.sql);
-        made.emplace_back(i.name);
-    }
-    return made;
+    return MakeMissingIndexes(db, kSaleSaveSchemaIndexes, exec);
 }
 
 } // namespace vel::db
