@@ -62,12 +62,14 @@ function(vel_test name)
   # runs after all of them (platform/testing/CMakeLists.txt).
   set(env "QT_QPA_PLATFORM=offscreen;VEL_BIN_DIR=${VEL_BIN_DIR};VEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0;VEL_SECRET_SCAN_DIR=${CMAKE_BINARY_DIR}/secret-scan")
   if(T_SHARDS EQUAL 1)
-    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${VEL_TEST_DIR})
+    add_test(NAME ${name} COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/run-test.sh $<TARGET_FILE:${name}>
+      WORKING_DIRECTORY ${VEL_TEST_DIR})
     set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}" FIXTURES_REQUIRED VelSecretScan)
   else()
     math(EXPR last "${T_SHARDS} - 1")
     foreach(i RANGE ${last})
-      add_test(NAME ${name}_${i} COMMAND ${name} WORKING_DIRECTORY ${VEL_TEST_DIR})
+      add_test(NAME ${name}_${i} COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/run-test.sh $<TARGET_FILE:${name}>
+        WORKING_DIRECTORY ${VEL_TEST_DIR})
       set_tests_properties(${name}_${i} PROPERTIES TIMEOUT ${T_TIMEOUT}
         ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${i}" FIXTURES_REQUIRED VelSecretScan)
     endforeach()
