@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace vel::bench {
@@ -25,6 +27,25 @@ inline bool Report(const char* what, double ms, double goalMs)
     const bool ok = ms < goalMs;
     std::printf("%-62s %9.3f ms  (goal < %g ms) %s\n", what, ms, goalMs, ok ? "ok" : "TOO SLOW");
     return ok;
+}
+
+// The process's resident memory in MB: its own (heap, the engine's page
+// cache) and the file pages it maps (the database when mapped), which the
+// system can drop and read again.
+struct Resident {
+    double ownMb = 0, fileMb = 0;
+};
+inline Resident ResidentNow()
+{
+    Resident r;
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    double kb = 0;
+    while (status >> key) {
+        if (key == "RssAnon:" && status >> kb) r.ownMb = kb / 1024;
+        else if (key == "RssFile:" && status >> kb) r.fileMb = kb / 1024;
+    }
+    return r;
 }
 
 inline void Info(const char* what, double ms) { std::printf("%-62s %9.3f ms  (for comparison)\n", what, ms); }
