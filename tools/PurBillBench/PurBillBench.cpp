@@ -72,9 +72,6 @@ void MakePurchaseHistory(CppSQLite3DB& c)
     CppSQLite3Statement ledger = c.compileStatement(
         L"INSERT INTO T_ProdStock(ChangeDate,ChangeType,BillCode,ProdID,ProdItemID,Count,Price,Remark,CreateDate) "
         L"VALUES(?,'采购进货',?,?,?,2,?,'',?)");
-    CppSQLite3Statement cost = c.compileStatement(
-        L"INSERT INTO T_ProdCost(ChangeDate,ChangeType,BillCode,ProdID,ProdItemID,InPrice,ProdCount,Price,Status) "
-        L"VALUES(?,'采购进货',?,?,?,?,2,?,1)");
     std::mt19937 rnd(5);
     for (int b = 0; b < kPurBills; ++b) {
         CString code, date, sup, supName, key;
@@ -126,15 +123,12 @@ void MakePurchaseHistory(CppSQLite3DB& c)
             ledger.bind(5, price);
             ledger.bind(6, date);
             ledger.execDML();
-            cost.bind(1, date);
-            cost.bind(2, code);
-            cost.bind(3, ProdID(p));
-            cost.bind(4, item);
-            cost.bind(5, price);
-            cost.bind(6, price);
-            cost.execDML();
         }
     }
+    // Each purchase line's cost entry, in the order of the lines.
+    c.execDML(L"INSERT INTO T_ProdCost(ChangeDate,ChangeType,BillCode,ProdID,ProdItemID,InPrice,ProdCount,Price,Status) "
+              L"SELECT ChangeDate,ChangeType,BillCode,ProdID,ProdItemID,Price,Count,Price,1 FROM T_ProdStock WHERE "
+              L"ChangeType='采购进货' ORDER BY ID");
     CppSQLite3Statement order = c.compileStatement(
         L"INSERT INTO T_PurOrderMain(BillCode,BillDate,CompanyCode,CompanyName,FileKey,OrderStatus,RecCount,OrderCount) "
         L"VALUES(?,?,?,?,?,3,0,50)");
