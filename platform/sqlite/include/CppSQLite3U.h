@@ -95,7 +95,8 @@ public:
     long long getInt64Field(LPCTSTR szField, long long nNullValue = 0) const;
     double getFloatField(int nField, double fNullValue = 0.0) const;
     double getFloatField(LPCTSTR szField, double fNullValue = 0.0) const;
-    // Bytes of a blob (or of a text) value; NULL gives nullptr and nLen 0.
+    // Bytes of a blob (or of a text) value; NULL gives nullptr and nLen 0, as
+    // does an empty value.
     // The pointer stays valid until the row changes or the query ends.
     const unsigned char* getBlobField(int nField, int& nLen) const;
     const unsigned char* getBlobField(LPCTSTR szField, int& nLen) const;
