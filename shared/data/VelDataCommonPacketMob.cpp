@@ -58,17 +58,22 @@ public:
     // value, as a tree would.
     void AppendTo(std::string& out)
     {
-        std::stable_sort(m_members.begin(), m_members.end(), [](const Member& a, const Member& b) {
-            return std::string_view(a.name) < std::string_view(b.name);
-        });
+        // A record has a score of members: sorted in place, later ones after
+        // earlier ones of the same name.
+        for (size_t i = 1; i < m_members.size(); ++i) {
+            const Member m = m_members[i];
+            size_t j = i;
+            for (; j > 0 && m.name < m_members[j - 1].name; --j) m_members[j] = m_members[j - 1];
+            m_members[j] = m;
+        }
         out += '{';
         bool first = true;
         for (size_t i = 0; i < m_members.size(); ++i) {
             const Member& m = m_members[i];
-            if (i + 1 < m_members.size() && std::string_view(m.name) == m_members[i + 1].name) continue;
+            if (i + 1 < m_members.size() && m.name == m_members[i + 1].name) continue;
             if (!first) out += ",\r\n";
             first = false;
-            AppendJsonString(out, m.name, std::strlen(m.name));
+            AppendJsonString(out, m.name.data(), m.name.size());
             out += ':';
             out.append(m_values, m.begin, m.end - m.begin);
         }
@@ -83,7 +88,7 @@ public:
 
 private:
     struct Member {
-        const char* name;
+        std::string_view name;
         size_t begin, end;
     };
     std::string m_values;
