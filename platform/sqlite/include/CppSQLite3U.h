@@ -12,6 +12,7 @@
 
 #include "afx.h"
 
+#include <array>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
@@ -270,5 +271,12 @@ private:
     // The kept statements of cachedStatement, by text; guarded by m_connLock.
     std::unordered_map<std::wstring, std::shared_ptr<vel::sqlite_detail::Statement>, CachedTextHash, std::equal_to<>>
         m_cached;
+    // Kept statements last found through a caller's text, by the text's
+    // address: most callers pass the same literal at every run, and a text
+    // found by its address (then compared) is not hashed again; hashing a
+    // long insert's text cost more than starting its run. Guarded by
+    // m_connLock; emptied whenever m_cached drops entries.
+    static constexpr size_t kRecentTexts = 64;
+    std::array<std::pair<const wchar_t*, decltype(m_cached)::value_type*>, kRecentTexts> m_recent{};
     int m_busyTimeoutMs = kDefaultBusyTimeoutMs;
 };

@@ -145,6 +145,48 @@ TEST_F(KeptStatementTest, AKeptStatementFollowsAChangedTable)
     EXPECT_EQ(q.getStringField(4), L"e");
 }
 
+// Kept statements are also found by the address of the caller's text: a
+// buffer that holds another statement later (same length or not), or a text
+// asked for after the kept ones were dropped, must get its own statement.
+TEST_F(KeptStatementTest, ABufferHoldingAnotherTextGetsItsOwnStatement)
+{
+    db.execDML(L"INSERT INTO t(k,n,s) VALUES('a',1,'x'),('b',2,'y')");
+    std::wstring sql;
+    sql.reserve(256); // one address for every text below
+    const wchar_t* const at = sql.data();
+    const auto run = [&](const wchar_t* text) {
+        sql = text;
+        EXPECT_EQ(sql.data(), at);
+        CppSQLite3Statement st = db.cachedStatement(sql.c_str());
+        st.bindAll({L"a"});
+        CppSQLite3Query q = st.execQuery();
+        return q.eof() ? CString(L"<none>") : q.getStringField(0, L"<null>");
+    };
+    const struct {
+        const wchar_t* text;
+        const wchar_t* result;
+    } cases[] = {
+        {L"SELECT s FROM t WHERE k=?", L"x"},
+        {L"SELECT s FROM t WHERE k=?", L"x"},          // found by its address
+        {L"SELECT n FROM t WHERE k=?", L"1"},          // same length, another text
+        {L"SELECT s FROM t WHERE k<>?", L"y"},         // another length
+        {L"SELECT s FROM t WHERE k=?", L"x"},          // back to the first
+        {L"SELECT k||s FROM t WHERE k=?", L"ax"},
+        {L"SELECT n FROM t WHERE k=?", L"1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(run(c.text), c.result) << CString(c.text).ToUtf8();
+    // More texts than are kept: the kept ones are dropped, and the buffer's
+    // address must not lead to a dropped one.
+    for (int i = 0; i < 300; ++i) {
+        CString other;
+        other.Format(L"SELECT %d+n FROM t WHERE k=?", i);
+        CppSQLite3Statement st = db.cachedStatement(other);
+        st.bindAll({L"b"});
+        EXPECT_EQ(st.execQuery().getIntField(0), i + 2);
+    }
+    for (const auto& c : cases) EXPECT_EQ(run(c.text), c.result) << CString(c.text).ToUtf8();
+}
+
 // Pages the cache holds past the end of the file must never come back as the
 // content of pages the file grows into later, and pages reordered by splits
 // must hold what a fresh connection reads from the file.
