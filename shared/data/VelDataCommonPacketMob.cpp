@@ -73,8 +73,10 @@ public:
             if (i + 1 < m_members.size() && m.name == m_members[i + 1].name) continue;
             if (!first) out += ",\r\n";
             first = false;
-            AppendJsonString(out, m.name.data(), m.name.size());
-            out += ':';
+            // Member names are the program's own plain ASCII: nothing to escape.
+            out += '"';
+            out += m.name;
+            out += "\":";
             out.append(m_values, m.begin, m.end - m.begin);
         }
         out += '}';

@@ -229,6 +229,9 @@ public:
     // is in use (a statement or query of it still held), a statement of its
     // own is prepared instead, so that nested runs never disturb each other.
     CppSQLite3Statement cachedStatement(LPCTSTR szSQL);
+    // The same for a caller that binds the first nBound parameters next: the
+    // old values are cleared only when that leaves some of them unbound.
+    CppSQLite3Statement cachedStatement(LPCTSTR szSQL, int nBound);
 
     // Write-ahead logging with a sync of the log at every commit: a committed
     // transaction survives a power cut, and a commit costs one sync instead

@@ -136,6 +136,11 @@ CppSQLite3Statement CppSQLite3DB::compileStatement(LPCTSTR szSQL)
 
 CppSQLite3Statement CppSQLite3DB::cachedStatement(LPCTSTR szSQL)
 {
+    return cachedStatement(szSQL, 0);
+}
+
+CppSQLite3Statement CppSQLite3DB::cachedStatement(LPCTSTR szSQL, int nBound)
+{
     // Enough for the fixed statements of a program; past it the kept ones
     // are dropped (those in use live on with their holders).
     constexpr size_t kMaxKept = 256;
@@ -158,7 +163,7 @@ CppSQLite3Statement CppSQLite3DB::cachedStatement(LPCTSTR szSQL)
     if (kept && kept.use_count() == 2 && kept->stmt && kept->conn->open) {
         DbLock lock(kept->conn->db);
         sqlite3_reset(kept->stmt);
-        sqlite3_clear_bindings(kept->stmt);
+        if (nBound < sqlite3_bind_parameter_count(kept->stmt)) sqlite3_clear_bindings(kept->stmt);
         ++kept->run;
         return CppSQLite3Statement(std::move(kept));
     }

@@ -48,6 +48,40 @@ TEST_F(KeptStatementTest, AKeptStatementComesBackWithEveryParameterNullAndRunsAg
     EXPECT_EQ(db.execScalar(L"SELECT COUNT(*) FROM t WHERE k='a' AND n=1 AND r=2.5 AND s='x'"), 1);
 }
 
+// A caller that says how many parameters it binds keeps no value of the last
+// run in the ones it leaves out.
+TEST_F(KeptStatementTest, ParametersLeftOutByACallerThatBindsSomeAreNull)
+{
+    const wchar_t* sql = L"INSERT INTO t(k,n,r,s) VALUES(?,?,?,?)";
+    const struct {
+        const wchar_t* key;
+        int bound;
+        const wchar_t* stored;
+    } cases[] = {
+        {L"a", 4, L"a|1|2.5|x"},
+        {L"b", 1, L"b|||"},   // the rest of a's values are gone
+        {L"c", 4, L"c|1|2.5|x"},
+        {L"d", 2, L"d|1||"},
+        {L"e", 4, L"e|1|2.5|x"},
+        {L"f", 3, L"f|1|2.5|"},
+    };
+    for (const auto& c : cases) {
+        CppSQLite3Statement ins = db.cachedStatement(sql, c.bound);
+        switch (c.bound) {
+        case 1: ins.bindAll({c.key}); break;
+        case 2: ins.bindAll({c.key, 1}); break;
+        case 3: ins.bindAll({c.key, 1, 2.5}); break;
+        default: ins.bindAll({c.key, 1, 2.5, L"x"});
+        }
+        EXPECT_EQ(ins.execDML(), 1) << c.bound;
+    }
+    for (const auto& c : cases) {
+        CString q;
+        q.Format(L"SELECT k||'|'||IFNULL(n,'')||'|'||IFNULL(r,'')||'|'||IFNULL(s,'') FROM t WHERE k='%s'", c.key);
+        EXPECT_EQ(db.execScalarStr(q), c.stored) << c.bound;
+    }
+}
+
 TEST_F(KeptStatementTest, ANestedRunOfTheSameTextDoesNotDisturbTheOpenQuery)
 {
     db.execDML(L"INSERT INTO t(k,s) VALUES('a','first'),('b','second'),('c','third')");
