@@ -285,7 +285,7 @@ int CDBAdapter::ExecDML(LPCTSTR sql)
 
 CppSQLite3Statement CDBAdapter::Bound(LPCTSTR sql, std::initializer_list<CppSQLite3Value> values)
 {
-    CppSQLite3Statement st = m_db.cachedStatement(sql);
+    CppSQLite3Statement st = m_db.cachedStatement(sql, static_cast<int>(values.size()));
     st.bindAll(values);
     return st;
 }
