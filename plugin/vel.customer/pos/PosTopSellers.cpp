@@ -57,6 +57,7 @@ void CPosTopSellers::AddSold(const CString& prodID, const CString& itemID, const
             // Not tracked means not sold before reading.
             m_tracked.push_back({prodID, itemID, name, sold});
             m_soldHere.erase({prodID, itemID});
+            it = m_tracked.end() - 1;
         } else {
             const double second = m_tracked.size() > 1 ? m_tracked[1].count : 0;
             if (m_floor + sold >= second) m_stale = true;
@@ -65,8 +66,17 @@ void CPosTopSellers::AddSold(const CString& prodID, const CString& itemID, const
     } else {
         it->count += count;
     }
-    std::stable_sort(m_tracked.begin(), m_tracked.end(),
-                     [](const CCustomerBLL::TopSaleProd& a, const CCustomerBLL::TopSaleProd& b) { return a.count > b.count; });
+    // Only this one's count changed: it moves up past those that now have
+    // less (those with as much stay ahead, as a stable sort leaves them). A
+    // returned line moves it down past those that now have more.
+    while (it != m_tracked.begin() && (it - 1)->count < it->count) {
+        std::iter_swap(it - 1, it);
+        --it;
+    }
+    while (it + 1 != m_tracked.end() && (it + 1)->count > it->count) {
+        std::iter_swap(it, it + 1);
+        ++it;
+    }
 }
 
 bool CPosTopSellers::Get(int n, CString& prodID, CString& itemID, CString& name) const
