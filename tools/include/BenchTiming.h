@@ -7,11 +7,22 @@
 #include <cstdio>
 #include <vector>
 
+#include <time.h>
+
 namespace vel::bench {
 
 using Clock = std::chrono::steady_clock;
 
 inline double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// The processor time of the calling thread, in ms: it leaves out the disk's
+// waits and what other programs of a busy machine take.
+inline double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 inline double Median(std::vector<double> v)
 {
