@@ -137,7 +137,10 @@ CheckoutOutcome SaveCheckout(CCustomerBLL& bll, const CheckoutBill& bill)
     bool begun = false;
     const auto txnStart = std::chrono::steady_clock::now();
     try {
-        db->ExecDML(L" BEGIN  TRANSACTION ;");
+        // Immediate: another writer (a second cashier, the synchronisation
+        // worker) is waited for here; a transaction that read first would
+        // meet it at its first write, where the engine fails at once.
+        db->BeginTransaction();
         begun = true;
         CString error;
         const auto saveStart = std::chrono::steady_clock::now();
