@@ -519,6 +519,10 @@ int main(int argc, char** argv)
                             Median(parts[4]));
                 std::printf("   processor time of the thread (no disk waits): %.3f ms, plain %.3f ms, %.2fx\n",
                             Median(savesCpu), Median(plainCpu), Median(savesCpu) / Median(plainCpu));
+                // Where the log's copies into the database file show (about
+                // one checkout and its plain rows in nine fill the log).
+                std::printf("   nine in ten within: checkout %.3f ms, plain %.3f ms\n",
+                            vel::bench::Percentile(saves, 0.9), vel::bench::Percentile(plain, 0.9));
                 ok &= close;
             }
         }

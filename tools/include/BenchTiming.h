@@ -31,6 +31,15 @@ inline double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// The value that a share of the runs (0.9: nine in ten) do not exceed.
+inline double Percentile(std::vector<double> v, double share)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t at = static_cast<size_t>(share * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(at, v.size() - 1)];
+}
+
 inline bool Report(const char* what, double ms, double goalMs)
 {
     const bool ok = ms < goalMs;
