@@ -425,15 +425,6 @@ void WritePlain(CDBAdapter& db, const std::vector<BenchLine>& lines, int n)
     c.execDML(L"COMMIT");
 }
 
-// Processor time of this thread: on a loaded machine the wall time counts
-// the waits for a processor, this does not (nor the waits for the disk).
-double ThreadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
 struct ListTime {
     double first = 0;  // the first run: pages still to be read from the file
     double again = 0;  // the same list again, its pages in memory
