@@ -2,6 +2,23 @@
 
 namespace vel::packet {
 
+namespace {
+
+// The bytes a JSON string cannot hold as they are: control characters, the
+// quote and the backslash.
+struct JsonEscapedBytes {
+    bool escaped[256] = {};
+    constexpr JsonEscapedBytes()
+    {
+        for (int c = 0; c < 0x20; ++c) escaped[c] = true;
+        escaped[static_cast<unsigned char>('"')] = true;
+        escaped[static_cast<unsigned char>('\\')] = true;
+    }
+};
+constexpr JsonEscapedBytes kJsonEscaped;
+
+} // namespace
+
 void AppendJsonString(std::string& out, const char* text, size_t length)
 {
     static const char kHex[] = "0123456789abcdef";
@@ -9,7 +26,7 @@ void AppendJsonString(std::string& out, const char* text, size_t length)
     size_t plain = 0; // start of the characters written as they are
     for (size_t i = 0; i < length; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        if (!kJsonEscaped.escaped[c]) continue;
         // Plain runs go in whole: most texts have nothing to escape.
         out.append(text + plain, i - plain);
         plain = i + 1;

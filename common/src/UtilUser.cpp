@@ -57,12 +57,14 @@ int CUtil::GetCurrentUser(CppSQLite3DB* pDB, int& iUserID, CString& strUserName)
     iUserID = 1;
     strUserName = L"老板";
     if (!pDB) return 0;
-    CppSQLite3Query q = pDB->execQuery(L"SELECT SetVal from S_SysSetting where SetType = 'CurLogin' ");
+    // Kept prepared: a checkout asks twice, and the user can change while a
+    // window stays open, so the answer is not kept.
+    CppSQLite3Query q = pDB->cachedStatement(L"SELECT SetVal FROM S_SysSetting WHERE SetType='CurLogin'").execQuery();
     if (!q.eof()) iUserID = q.getIntField(0, 0);
     q.finalize();
-    CString sql;
-    sql.Format(L"select * from T_user where ID=%d;", iUserID);
-    CppSQLite3Query user = pDB->execQuery(sql);
+    CppSQLite3Statement byID = pDB->cachedStatement(L"SELECT UserName FROM T_user WHERE ID=?");
+    byID.bind(1, iUserID);
+    CppSQLite3Query user = byID.execQuery();
     if (!user.eof()) strUserName = user.getStringField(L"UserName");
     user.finalize();
     return 1;

@@ -165,9 +165,8 @@ Json::Value CCustomerBLL::GetAccountList(LPCTSTR szCurName, BOOL bPosOnly)
 
 Json::Value CCustomerBLL::GetAccountByID(int nAccID)
 {
-    CString sql;
-    sql.Format(L"SELECT * FROM T_Account WHERE Status=0 AND AccID=%d", nAccID);
-    return CJsonHelper::Query2JsonVal(DB()->ExecQuery(sql));
+    // Kept prepared: the cashier reads its cash account at every checkout.
+    return CJsonHelper::Query2JsonVal(DB()->QueryBound(L"SELECT * FROM T_Account WHERE Status=0 AND AccID=?", {nAccID}));
 }
 
 Json::Value CCustomerBLL::GetDefaultAccount()

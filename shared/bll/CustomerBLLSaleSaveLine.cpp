@@ -127,17 +127,24 @@ CString CCustomerBLL::UpdateProdStockForSale(LPCTSTR szProdID, LPCTSTR szProdNam
     const bool bMoves = std::fabs(dCount) > 1e-11;
     using V = CppSQLite3Value;
     const LPCTSTR kSetProdStock = L"UPDATE T_Prod SET CurStock=? WHERE ProdID=?";
+    // A row whose stock is written gets its first price in the same write.
+    const bool bFirstPrice = dSalePrice > 0;
 
     if (!strProdID.IsEmpty() && !strItemID.IsEmpty()) {
         if (bMoves) {
             const double dStock = TextToNumber(
                 db.ScalarBound(L"SELECT CurStock FROM T_ProdItem  WHERE  ProdItemID=?", {strItemID}, L"0"));
-            db.ExecBound(L"UPDATE T_ProdItem SET CurStock=? WHERE ProdItemID=?",
-                         {V::Fixed(dStock - dCount, 8), strItemID});
-        }
-        if (dSalePrice > 0)
+            if (bFirstPrice)
+                db.ExecBound(L"UPDATE T_ProdItem SET CurStock=?,SalePrice=CASE WHEN SalePrice<0.01 THEN ? ELSE "
+                             L"SalePrice END WHERE ProdItemID=?",
+                             {V::Fixed(dStock - dCount, 8), V::Fixed(dSalePrice, 8), strItemID});
+            else
+                db.ExecBound(L"UPDATE T_ProdItem SET CurStock=? WHERE ProdItemID=?",
+                             {V::Fixed(dStock - dCount, 8), strItemID});
+        } else if (bFirstPrice) {
             db.ExecBound(L"UPDATE T_ProdItem SET SalePrice=? WHERE ProdItemID=? AND SalePrice<0.01",
                          {V::Fixed(dSalePrice, 8), strItemID});
+        }
         const double dTotal = TextToNumber(db.ScalarBound(
             L" SELECT SUM(CurStock) AS CurStock FROM T_ProdItem WHERE ProdID=? AND Status='1'", {strProdID}, L"0"));
         db.ExecBound(kSetProdStock, {V::Fixed(dTotal, 8), strProdID});
@@ -160,11 +167,17 @@ CString CCustomerBLL::UpdateProdStockForSale(LPCTSTR szProdID, LPCTSTR szProdNam
                 }
             }
             if (bFound) {
-                db.ExecBound(kSetProdStock, {V::Fixed(TextToNumber(strStock) - dCount, 8), strProdID});
+                const V stock = V::Fixed(TextToNumber(strStock) - dCount, 8);
+                if (bFirstPrice)
+                    db.ExecBound(L"UPDATE T_Prod SET CurStock=?,SalePrice=CASE WHEN SalePrice<0.01 THEN ? ELSE "
+                                 L"SalePrice END WHERE ProdID=?",
+                                 {stock, V::Fixed(dSalePrice, 8), strProdID});
+                else
+                    db.ExecBound(kSetProdStock, {stock, strProdID});
                 bWritten = true;
             }
         }
-        if (dSalePrice > 0)
+        if (bFirstPrice && !bWritten)
             db.ExecBound(L"UPDATE T_Prod SET SalePrice=? WHERE ProdID=? AND SalePrice<0.01",
                          {V::Fixed(dSalePrice, 8), strProdID});
         if (bWritten &&

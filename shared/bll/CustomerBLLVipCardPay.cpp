@@ -71,13 +71,7 @@ BOOL CCustomerBLL::SaveVipCardPay(LPCTSTR szSaleID, LPCTSTR szCardID, LPCTSTR sz
     const int nSaleID = vel::cust::ToInt(szSaleID);
     try {
         const VipPayReceiptHead h = ReadVipPayReceiptHead(*db, nSaleID);
-        CString sql;
-        sql.Format(L"select CardNo from T_VipCard where CardID='%s';", SqlEscape(strCardID).GetString());
-        CString strCardNo;
-        {
-            CppSQLite3Query q = db->ExecQuery(sql);
-            if (!q.eof()) strCardNo = q.getStringField(L"CardNo", L"");
-        }
+        const CString strCardNo = db->ScalarBound(L"select CardNo from T_VipCard where CardID=?;", {strCardID}, L"");
         const CString strUser = CUtil::GetMemoryValue(L"_CURUSERNAME");
         const CString strNow = CUtil::CTime2CString(CTime::GetCurrentTime());
 

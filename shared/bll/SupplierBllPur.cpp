@@ -44,15 +44,14 @@ void AccountBack(CDBAdapter& db, int nBillType, double dRecAmount, double dBalan
 }
 
 // The lines by which the payment of that code used the supplier's deposits
-// up go, so the deposits hold that balance again.
+// up go, so the deposits hold that balance again. Each line's header is
+// looked up by its code, rather than every deposit header being listed.
 void GiveDepositsBack(CDBAdapter& db, const CString& strRecCode)
 {
     if (strRecCode.IsEmpty()) return;
-    CString sql;
-    sql.Format(L"DELETE FROM T_Receipts WHERE BillCode='%s' AND RecCode<>'%s' AND RecCode IN (SELECT RecCode FROM "
-               L"T_ReceiptsMain WHERE BillType=%d)",
-               SqlEscape(strRecCode), SqlEscape(strRecCode), kSupplierBllPurDeposit);
-    db.ExecDML(sql);
+    db.ExecBound(L"DELETE FROM T_Receipts WHERE BillCode=?1 AND RecCode<>?1 AND EXISTS (SELECT 1 FROM T_ReceiptsMain "
+                 L"M WHERE M.RecCode=T_Receipts.RecCode AND M.BillType=?2)",
+                 {strRecCode, kSupplierBllPurDeposit});
 }
 
 // True when the latest purchase-period lock covers the bill's date.

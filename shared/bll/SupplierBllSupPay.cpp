@@ -190,11 +190,14 @@ int CSupplierBll::UpdateAccountByCustBalance(LPCTSTR szCode, int nBillID, LPCTST
         // Oldest deposit first; what a deposit holds is minus the sum of its
         // lines.
         // A kept statement (?1 the deposit kind, ?2 the supplier): every
-        // bill paid partly from the balance runs it.
+        // bill paid partly from the balance runs it. It reads the lines of
+        // the supplier's deposits only (a deposit's header and lines carry
+        // its supplier), not every payment line the supplier ever had.
         sql = L"select A.RecCode,A.CompanyName,A.MainBillID,MAX(CASE WHEN A.BillType=?1 THEN A.AccountID END),"
               L"MAX(CASE WHEN A.BillType=?1 THEN A.AccountName END),(-1)*sum(A.BalanceAmount) as BalAmt,"
-              L"MIN(B.RecDate) from T_Receipts A inner join T_ReceiptsMain B on A.RecCode=B.RecCode where "
-              L"B.BillType=?1 And A.CompanyCode=?2 group by A.RecCode order by MIN(B.RecDate),A.RecCode";
+              L"MIN(B.RecDate) from T_ReceiptsMain B cross join T_Receipts A on A.RecCode=B.RecCode where "
+              L"B.BillType=?1 And B.CompanyCode=?2 And +A.CompanyCode=?2 group by A.RecCode order by MIN(B.RecDate),"
+              L"A.RecCode";
         struct Use {
             CString rec, name, account;
             int mainID, accountID;

@@ -307,7 +307,10 @@ CString CVelDataCommon::SaveBillListEx(LPCTSTR szBillNo, int nBillItemID, const 
         const double dLeave = JsonNumber(line, "LeaveAmount");
         const double dAdd = JsonNumber(line, "AddAmount");
         const double dFree = JsonNumber(line, "FreeAmount");
-        const CString strToday = Today();
+        // The day of the moment the row is stamped with ("%Y-%m-%d ..."), without
+        // a second reading of the clock for every line.
+        const CString strNow = Now();
+        const CString strToday = strNow.Left(10);
         const CString strStart = JsonText(line, "StartDate", strToday);
         const CString strEnd = JsonText(line, "EndDate", strToday);
 
@@ -320,7 +323,6 @@ CString CVelDataCommon::SaveBillListEx(LPCTSTR szBillNo, int nBillItemID, const 
         if (strID.IsEmpty()) strID = CUtil::GetMiliSecondTime();
 
         using V = CppSQLite3Value;
-        const CString strNow = Now();
         sql = L"Insert into T_BillListExtend(BillListExID,BillID,BillItemID,SKUVal0,SKUVal1,SKUVal2,SKUVal3,SKUVal4,"
               L"SKUVal5,SKUVal6,SKUVal7,  SecUnitID,SecUnitName,SecCount,SecPrice,AddAmount,FreeAmount,LeaveAmount,"
               L"StartDate,EndDate,CreateDate,LastUpdateDate) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);";

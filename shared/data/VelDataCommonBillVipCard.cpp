@@ -35,18 +35,23 @@ CString Scalar(CDBAdapter& db, const CString& sql)
     return s;
 }
 
+// The same of a statement kept prepared, with the values bound (a card used
+// at a checkout runs these inside the checkout's transaction).
+CString ScalarOf(CDBAdapter& db, LPCTSTR sql, std::initializer_list<CppSQLite3Value> values)
+{
+    CString s = db.ScalarBound(sql, values, L"");
+    s.Trim();
+    return s;
+}
+
 CString CustName(CDBAdapter& db, LPCTSTR szCustCode)
 {
-    CString sql;
-    sql.Format(L"select CustName from T_Customer where CustCode='%s';", SqlEscape(szCustCode));
-    return Scalar(db, sql);
+    return ScalarOf(db, L"select CustName from T_Customer where CustCode=?;", {szCustCode});
 }
 
 CString UserID(CDBAdapter& db, LPCTSTR szUserName)
 {
-    CString sql;
-    sql.Format(L"select ID from T_User where UserName='%s';", SqlEscape(szUserName));
-    return Scalar(db, sql);
+    return ScalarOf(db, L"select ID from T_User where UserName=?;", {szUserName});
 }
 
 CString ShopName(LPCTSTR szShopName)
@@ -195,8 +200,8 @@ BOOL CVelDataCommon::SaveVipCardOpt(LPCTSTR szOptID, LPCTSTR szCustCode, LPCTSTR
         if (strOptID.IsEmpty()) {
             strOptID = CUtil::GetMiliSecondTime();
         } else {
-            sql.Format(L"select count(1) from T_VipCardOptList where OptID='%s'", SqlEscape(strOptID));
-            if (std::wcstol(Scalar(*db, sql).GetString(), nullptr, 10) > 0) {
+            sql = L"select count(1) from T_VipCardOptList where OptID=?";
+            if (std::wcstol(ScalarOf(*db, sql, {strOptID}).GetString(), nullptr, 10) > 0) {
                 // Saved again: the old effect goes first, so the card moves
                 // only by the difference.
                 DeleteVipOpt(strOptID);
@@ -210,9 +215,9 @@ BOOL CVelDataCommon::SaveVipCardOpt(LPCTSTR szOptID, LPCTSTR szCustCode, LPCTSTR
         const CString strShop = ShopName(szShopName);
         CString strCardNo;
         int nCardType = 0;
-        sql.Format(L"select * from T_VipCard where CardID='%s';", SqlEscape(strCardID));
+        sql = L"select CardNo,CardType from T_VipCard where CardID=?;";
         {
-            CppSQLite3Query q = db->ExecQuery(sql);
+            CppSQLite3Query q = db->QueryBound(sql, {strCardID});
             if (!q.eof()) {
                 strCardNo = q.getStringField(L"CardNo", L"");
                 nCardType = q.getIntField(L"CardType", 0);
@@ -227,15 +232,16 @@ BOOL CVelDataCommon::SaveVipCardOpt(LPCTSTR szOptID, LPCTSTR szCustCode, LPCTSTR
         if (strStart.IsEmpty()) strStart = Today();
         if (strEnd.IsEmpty()) strEnd = Today();
         const CString strNow = Now();
-        sql.Format(L"Insert into T_VipCardOptList(OptID,CustCode,CustName,CardID,CardNo,CardType,OptType,OptDate,ShopName,"
-                   L"AddAmount,FreeAmount,StartDate,EndDate,BillAmount,Discount,GetAmount,UserID,UserName,Remark,IsTongji,"
-                   L"CreateDate,UpdateDate)values('%s','%s','%s','%s','%s',%d,%d,'%s','%s',%.08lf,%.08lf,'%s','%s',"
-                   L"%.08lf,%.08lf,%.08lf,'%s','%s','%s',%d,'%s','%s');",
-                   SqlEscape(strOptID), SqlEscape(szCustCode), SqlEscape(strCustName), SqlEscape(strCardID),
-                   SqlEscape(strCardNo), nCardType, nOptType, SqlEscape(szOptDate), SqlEscape(strShop), dAdd, dFree,
-                   SqlEscape(strStart), SqlEscape(strEnd), dBillAmount, dDiscount, dGetAmount, SqlEscape(strUserID),
-                   SqlEscape(szUserName), SqlEscape(szRemark), nIsTongji, strNow, nUpload ? CString() : strNow);
-        db->ExecDML(sql);
+        sql = L"Insert into T_VipCardOptList(OptID,CustCode,CustName,CardID,CardNo,CardType,OptType,OptDate,ShopName,"
+              L"AddAmount,FreeAmount,StartDate,EndDate,BillAmount,Discount,GetAmount,UserID,UserName,Remark,IsTongji,"
+              L"CreateDate,UpdateDate)values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);";
+        const CString strUpdate = nUpload ? CString() : strNow;
+        // The amounts as the text of the statement had them (eight decimals).
+        using V = CppSQLite3Value;
+        db->ExecBound(sql, {strOptID, szCustCode, strCustName, strCardID, strCardNo, nCardType, nOptType, szOptDate,
+                            strShop, V::Fixed(dAdd, 8), V::Fixed(dFree, 8), strStart, strEnd, V::Fixed(dBillAmount, 8),
+                            V::Fixed(dDiscount, 8), V::Fixed(dGetAmount, 8), strUserID, szUserName, szRemark, nIsTongji,
+                            strNow, strUpdate});
         if (nNoCardUpdate) return FALSE;
 
         const CString id = SqlEscape(strCardID);
@@ -243,16 +249,18 @@ BOOL CVelDataCommon::SaveVipCardOpt(LPCTSTR szOptID, LPCTSTR szCustCode, LPCTSTR
         sql.Empty();
         switch (nOptType) {
         case kUse:
+            // Kept prepared: a card part of a checkout comes here.
             if (kind == kCount && nIsTongji == 1) {
-                sql.Format(L"Update T_VipCard set UsedAmount=UsedAmount+%d,LeaveAmount=LeaveAmount-%d where CardID='%s'",
-                           Uses(dAdd), Uses(dAdd), id);
+                sql = L"Update T_VipCard set UsedAmount=UsedAmount+?,LeaveAmount=LeaveAmount-? where CardID=?";
+                db->ExecBound(sql, {Uses(dAdd), Uses(dAdd), strCardID});
             } else if (kind == kPeriod) {
-                sql.Format(L"Update T_VipCard set UsedAmount=UsedAmount+%d where CardID='%s'", Uses(dAdd), id);
+                sql = L"Update T_VipCard set UsedAmount=UsedAmount+? where CardID=?";
+                db->ExecBound(sql, {Uses(dAdd), strCardID});
             } else if (kind == kValue && nIsTongji == 1) {
-                sql.Format(L"Update T_VipCard set UsedAmount=UsedAmount+%.02lf,LeaveAmount=LeaveAmount-%.02lf where "
-                           L"CardID='%s'",
-                           dAdd, dAdd, id);
+                sql = L"Update T_VipCard set UsedAmount=UsedAmount+?,LeaveAmount=LeaveAmount-? where CardID=?";
+                db->ExecBound(sql, {CppSQLite3Value::Fixed(dAdd, 2), CppSQLite3Value::Fixed(dAdd, 2), strCardID});
             }
+            sql.Empty();
             break;
         case kTopUp:
             if (kind == kCount) {

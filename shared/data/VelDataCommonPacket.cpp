@@ -52,7 +52,9 @@ namespace {
 std::vector<std::string> ColumnNames(CppSQLite3Query& q)
 {
     std::vector<std::string> names;
-    for (int i = 0; i < q.numFields(); ++i) names.push_back(U8(q.fieldName(i)));
+    const int n = q.numFields();
+    names.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) names.push_back(q.fieldName(i).ToUtf8());
     return names;
 }
 

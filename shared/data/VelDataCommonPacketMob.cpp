@@ -1,6 +1,7 @@
 // Mobile-report change files in MobData and the records they carry.
 #include "VelDataCommonPacket.h"
 
+#include "CompactJson.h"
 #include "DBAdapter.h"
 #include "JsonHelper.h"
 #include "SqlEscape.h"
@@ -11,10 +12,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cwchar>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -24,6 +28,109 @@ using namespace vel::packet;
 namespace {
 
 using MobColumnMap = std::initializer_list<std::pair<const char*, LPCTSTR>>;
+
+// A record's members written straight as text: every member of a record is a
+// string but "items" (a written array). They come out in the order of their
+// names with the suite's line breaks, the bytes a tree of the same members
+// gives (a tree keeps its members sorted), without the tree's allocations.
+class MobRecord {
+public:
+    void Text(const char* name, const char* value, size_t length)
+    {
+        const size_t begin = m_values.size();
+        AppendJsonString(m_values, value, length);
+        m_members.push_back({name, begin, m_values.size()});
+    }
+    void Text(const char* name, const std::string& value) { Text(name, value.data(), value.size()); }
+    // A value already written as JSON.
+    void Written(const char* name, const std::string& json)
+    {
+        const size_t begin = m_values.size();
+        m_values += json;
+        m_members.push_back({name, begin, m_values.size()});
+    }
+    void Clear()
+    {
+        m_values.clear();
+        m_members.clear();
+    }
+    // The object's text after out's end. A name given twice keeps its last
+    // value, as a tree would.
+    void AppendTo(std::string& out)
+    {
+        // A record has a score of members: sorted in place, later ones after
+        // earlier ones of the same name.
+        for (size_t i = 1; i < m_members.size(); ++i) {
+            const Member m = m_members[i];
+            size_t j = i;
+            for (; j > 0 && m.name < m_members[j - 1].name; --j) m_members[j] = m_members[j - 1];
+            m_members[j] = m;
+        }
+        out += '{';
+        bool first = true;
+        for (size_t i = 0; i < m_members.size(); ++i) {
+            const Member& m = m_members[i];
+            if (i + 1 < m_members.size() && m.name == m_members[i + 1].name) continue;
+            if (!first) out += ",\r\n";
+            first = false;
+            // Member names are the program's own plain ASCII: nothing to escape.
+            out += '"';
+            out += m.name;
+            out += "\":";
+            out.append(m_values, m.begin, m.end - m.begin);
+        }
+        out += '}';
+    }
+    std::string Object()
+    {
+        std::string out;
+        AppendTo(out);
+        return out;
+    }
+
+private:
+    struct Member {
+        std::string_view name;
+        size_t begin, end;
+    };
+    std::string m_values;
+    std::vector<Member> m_members;
+};
+
+// The records of a change file as its "contents" array, one record at a
+// time; "" while there is none.
+class MobArray {
+public:
+    void Add(MobRecord& rec)
+    {
+        m_text += m_text.empty() ? "[" : ",\r\n";
+        rec.AppendTo(m_text);
+    }
+    std::string Take() { return m_text.empty() ? std::string() : std::move(m_text) + "]"; }
+
+private:
+    std::string m_text;
+};
+
+// The text of a tree as a member value: the suite's layout without the
+// file's last line break.
+std::string TreeText(const Json::Value& v)
+{
+    std::string text = SuiteJson(v);
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.resize(text.size() - 2);
+    return text;
+}
+
+// A record written as text, as a tree (null for "").
+Json::Value ParseRecord(const std::string& text)
+{
+    Json::Value v;
+    if (text.empty()) return v;
+    const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+    std::string errors;
+    if (!reader->parse(text.data(), text.data() + text.size(), &v, &errors)) return Json::Value();
+    return v;
+}
 
 // The map's columns found in the query once (a column it lacks gives ""), so
 // a bill's lines do not look every name up again on every row.
@@ -48,14 +155,12 @@ public:
     }
 
     // Every member a string: the column's text, taken as the engine's UTF-8.
-    void Copy(Json::Value& rec, CppSQLite3Query& q) const
+    void Copy(MobRecord& rec, CppSQLite3Query& q) const
     {
         for (const auto& [member, at] : m_at) {
             int len = 0;
             const unsigned char* text = at < 0 ? nullptr : q.getBlobField(at, len);
-            // The members are literals: their names are not copied per record.
-            const char* begin = text ? reinterpret_cast<const char*>(text) : "";
-            rec[Json::StaticString(member)] = Json::Value(begin, begin + (text ? len : 0));
+            rec.Text(member, text ? reinterpret_cast<const char*>(text) : "", text ? static_cast<size_t>(len) : 0);
         }
     }
 
@@ -63,31 +168,31 @@ private:
     std::vector<std::pair<const char*, int>> m_at;
 };
 
-void CopyColumns(Json::Value& rec, CppSQLite3Query& q, MobColumnMap map) { MobColumns(q, map).Copy(rec, q); }
+void CopyColumns(MobRecord& rec, CppSQLite3Query& q, MobColumnMap map) { MobColumns(q, map).Copy(rec, q); }
 
 double VelDataCommonPacketMobNumber(CppSQLite3Query& q, LPCTSTR column) { return std::wcstod(Column(q, column).GetString(), nullptr); }
 
 CString VelDataCommonPacketMobMoney(double value) { return CUtil::GetFormatString(value, 2, 0); }
 
-Json::Value OneRecord(Json::Value rec)
-{
-    Json::Value data(Json::objectValue);
-    data["contents"].append(std::move(rec));
-    return data;
-}
+// The contents of a file of one record ("" for none).
+std::string OneRecord(const std::string& rec) { return rec.empty() ? rec : "[" + rec + "]"; }
 
-// Writes one change file under the version number given; the records are
-// moved into it, not copied.
-int WriteMobContents(int iDataType, Json::Value contents, const CString& strKey, long long dbVer)
+// Writes one change file under the version number given, its contents
+// written already: {"DBVer", "contents", "datatype"} in the suite's layout.
+int WriteMobContents(int iDataType, const std::string& contents, const CString& strKey, long long dbVer)
 {
-    static const LPCTSTR kTypes[] = {L"", L"销售", L"进货", L"货品", L"客户", L"资金"};
-    Json::Value file(Json::objectValue);
-    file["datatype"] = U8(iDataType >= 1 && iDataType <= 5 ? kTypes[iDataType] : L"");
-    CString ver;
-    ver.Format(L"%lld", dbVer);
-    file["DBVer"] = U8(ver);
-    file["contents"] = std::move(contents);
-    const std::string text = CJsonHelper::JsonValue2Utf8(file);
+    static const char* const kTypes[] = {"", "销售", "进货", "货品", "客户", "资金"};
+    const char* type = iDataType >= 1 && iDataType <= 5 ? kTypes[iDataType] : "";
+    const std::string ver = std::to_string(dbVer);
+    std::string text;
+    text.reserve(contents.size() + 64);
+    text += "{\"DBVer\":";
+    AppendJsonString(text, ver.data(), ver.size());
+    text += ",\r\n\"contents\":";
+    text += contents;
+    text += ",\r\n\"datatype\":";
+    AppendJsonString(text, type, std::strlen(type));
+    text += "}\r\n";
     const CString folder = CUtil::GetCurrentPath() + L"\\MobData";
     if (!CUtil::DirIsExist(folder, 1)) {
         Log(L"Open MobDB Err,Cann't Create MobData Dir");
@@ -102,8 +207,9 @@ int WriteMobContents(int iDataType, Json::Value contents, const CString& strKey,
     return 1;
 }
 
-// The records of one file, or null when there is nothing to write.
-using MobBuilder = std::function<Json::Value()>;
+// The contents of one file (its records' array as text), or "" when there
+// is nothing to write.
+using MobBuilder = std::function<std::string()>;
 
 struct MobRequest {
     unsigned long long id;
@@ -111,7 +217,7 @@ struct MobRequest {
     int type;
     MobBuilder build;
     bool built = false;
-    Json::Value contents; // once built
+    std::string contents{}; // once built
 };
 
 // The open collection. Only its owner thread touches the requests; the
@@ -179,8 +285,8 @@ void WritePendingMob()
               [](const auto& a, const auto& b) { return a.second->dbVer < b.second->dbVer; });
     for (auto& [key, request] : latest) {
         BuildMobRequest(*key, *request);
-        if (!request->contents.isNull())
-            WriteMobContents(request->type, std::move(request->contents), CString(key->c_str()), request->dbVer);
+        if (!request->contents.empty())
+            WriteMobContents(request->type, request->contents, CString(key->c_str()), request->dbVer);
     }
 }
 
@@ -217,9 +323,9 @@ int EmitMob(int type, const CString& key, MobBuilder build)
     CDBAdapter& db = *CDBAdapter::GetInstance();
     sqlite3* h = db.m_db.getHandle();
     if (!MobCollectingHere() || h == nullptr || sqlite3_get_autocommit(h) != 0) {
-        Json::Value contents = build();
-        if (contents.isNull()) return 0;
-        return WriteMobContents(type, std::move(contents), key, NextCounter(L"DBVer"));
+        const std::string contents = build();
+        if (contents.empty()) return 0;
+        return WriteMobContents(type, contents, key, NextCounter(L"DBVer"));
     }
     MobCollection& c = MobCollectionState();
     const long long dbVer = NextCounter(L"DBVer");
@@ -250,14 +356,14 @@ const LPCTSTR kMobProdJoins = L" LEFT JOIN T_ProdItem B ON A.ProdID = B.ProdID"
 
 // The record of the product row the query stands on; its columns are found
 // once per statement text.
-void FillMobProd(Json::Value& rec, CppSQLite3Query& q, const MobColumns& columns, int nSKUVal,
+void FillMobProd(MobRecord& rec, CppSQLite3Query& q, const MobColumns& columns, int nSKUVal,
                  const std::string& prodID, const std::string& itemID)
 {
-    rec[Json::StaticString("OperateType")] = "U";
-    rec[Json::StaticString("ProdID")] = prodID;
-    rec[Json::StaticString("ProdItemID")] = itemID;
+    rec.Text("OperateType", "U", 1);
+    rec.Text("ProdID", prodID);
+    rec.Text("ProdItemID", itemID);
     columns.Copy(rec, q);
-    rec[Json::StaticString("ProdExtProp")] = U8(CUtil::GetProdSKUValSpeed(q.getStringField(nSKUVal, L"")));
+    rec.Text("ProdExtProp", U8(CUtil::GetProdSKUValSpeed(q.getStringField(nSKUVal, L""))));
 }
 
 const std::pair<const char*, LPCTSTR> kMobProdColumnMap[] = {
@@ -281,10 +387,9 @@ CString MobBillProdQuery(LPCTSTR szLines)
 }
 
 // Products of a bill's lines that are still active, one record per line.
-Json::Value ActiveProducts(CppSQLite3Query q)
+std::string ActiveProducts(CppSQLite3Query q)
 {
-    Json::Value contents;
-    if (q.eof()) return contents;
+    if (q.eof()) return std::string();
     static const MobColumns kColumns = MobProdColumns(q);
     static const int kSKUVal = q.fieldIndex(L"SKUVal");
     static const int kLineNo = q.fieldIndex(L"LineNo");
@@ -292,18 +397,20 @@ Json::Value ActiveProducts(CppSQLite3Query q)
     static const int kLineItem = q.fieldIndex(L"LineItemID");
     bool bFirst = true;
     long long nLast = 0;
+    MobArray contents;
+    MobRecord rec;
     for (; !q.eof(); q.nextRow()) {
         const long long nLine = q.getInt64Field(kLineNo, 0);
         if (!bFirst && nLine == nLast) continue;
         bFirst = false;
         nLast = nLine;
-        Json::Value rec(Json::objectValue);
+        rec.Clear();
         FillMobProd(rec, q, kColumns, kSKUVal, U8(q.getStringField(kLineProd, L"")),
                     U8(q.getStringField(kLineItem, L"")));
-        contents.append(std::move(rec));
+        contents.Add(rec);
     }
     q.finalize();
-    return contents;
+    return contents.Take();
 }
 
 // The lines of a sale bill with their products' columns. The products are
@@ -340,12 +447,213 @@ CppSQLite3Query MobSaleLinesQuery(const CString& strBillCode)
     }
 }
 
+// A product's record, "" when it is not active.
+std::string ProdRecordText(const CString& strProdID, const CString& strProdItemID, int isDelete)
+{
+    MobRecord rec;
+    if (isDelete) {
+        rec.Text("OperateType", "D", 1);
+        rec.Text("ProdID", U8(strProdID));
+        rec.Text("ProdItemID", U8(strProdItemID));
+        return rec.Object();
+    }
+    static const CString kQuery = CString(kMobProdColumns) + L" FROM T_Prod A" + kMobProdJoins +
+                                  L" WHERE A.ProdID=? AND IFNULL(B.ProdItemID,'')=? AND IFNULL(B.Status,A.Status)='1'"
+                                  L" LIMIT 1";
+    CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(kQuery, {strProdID, strProdItemID});
+    if (q.eof()) return std::string();
+    // The statement's columns are fixed: found once for every product.
+    static const MobColumns kColumns = MobProdColumns(q);
+    static const int kSKUVal = q.fieldIndex(L"SKUVal");
+    FillMobProd(rec, q, kColumns, kSKUVal, U8(strProdID), U8(strProdItemID));
+    q.finalize();
+    return rec.Object();
+}
+
+// A customer's record, "" when there is none.
+std::string CustRecordText(const CString& strCustCode, int isDelete)
+{
+    MobRecord rec;
+    if (isDelete) {
+        rec.Text("OperateType", "D", 1);
+        rec.Text("CustCode", U8(strCustCode));
+        return rec.Object();
+    }
+    CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
+        L"SELECT * FROM T_Customer WHERE  CustCode=?;",
+        {strCustCode});
+    if (q.eof()) return std::string();
+    rec.Text("OperateType", "U", 1);
+    CopyColumns(rec, q,
+                {{"CustCode", L"CustCode"}, {"CustID", L"ID"}, {"CustType", L"CustType"}, {"CustName", L"CustName"},
+                 {"SearchCode", L"SearchCode"}, {"Addr", L"Addr"}, {"Tel", L"Tel"}, {"Email", L"Email"},
+                 {"PostCode", L"PostCode"}, {"InitAmount", L"InitAmount"}, {"CurAmount", L"CurAmount"},
+                 {"InitBalAmount", L"InitBalAmount"}, {"Remark", L"Remark"}, {"CreateDate", L"CreateDate"},
+                 {"Fax", L"QQ"}, {"CurBalAmount", L"BalanceAmount"}, {"Birthday", L"BirthDay"},
+                 {"CustPic", L"CustPhotoName"}});
+    rec.Text("Sex", U8(q.getIntField(q.fieldIndex(L"Sex"), 0) == 1 ? L"男" : L"女"));
+    q.finalize();
+    return rec.Object();
+}
+
+// A sale bill's record with its lines, "" when there is no such bill.
+std::string SaleBillRecordText(const CString& strBillCode, int isDelete)
+{
+    MobRecord rec;
+    if (isDelete) {
+        rec.Text("OperateType", "D", 1);
+        rec.Text("SaleID", "", 0);
+        rec.Text("BillCode", U8(strBillCode));
+        return rec.Object();
+    }
+    {
+        CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
+            L"SELECT A.SaleID,A.BillCode,A.BillDate,A.CompanyCode,A.CompanyName,A.BillAmount,A.DiscountAmount,"
+            L"A.GetAmount,A.RecBillGetAmount,A.UserID,A.UserName,A.Remark,A.CreateDate,A.DiscountRate,"
+            L"IFNULL(B.CompanySaleType,1) AS BillType FROM T_Sale A LEFT JOIN T_CustomerPriceSet B "
+            L"ON A.CompanyCode=B.CompanyCode WHERE A.BillCode=? AND A.IsSystem=0",
+            {strBillCode});
+        if (q.eof()) return std::string();
+        rec.Text("OperateType", "U", 1);
+        CopyColumns(rec, q,
+                    {{"SaleID", L"SaleID"}, {"BillCode", L"BillCode"}, {"BillDate", L"BillDate"},
+                     {"BillType", L"BillType"}, {"CompanyCode", L"CompanyCode"}, {"CompanyName", L"CompanyName"},
+                     {"BillAmount", L"BillAmount"}, {"DiscountAmount", L"DiscountAmount"}, {"Remark", L"Remark"},
+                     {"UserID", L"UserID"}, {"UserName", L"UserName"}, {"DiscountRate", L"DiscountRate"},
+                     {"CreateDate", L"CreateDate"}});
+        rec.Text("GetAmount", U8(VelDataCommonPacketMobMoney(VelDataCommonPacketMobNumber(q, L"GetAmount") + VelDataCommonPacketMobNumber(q, L"RecBillGetAmount"))));
+        q.finalize();
+    }
+    // The product columns come from the product view's base tables (same
+    // values): joined whole, the view would be built for every product of the
+    // shop. A line names its product's item, or no item of a product that has
+    // none; a line naming anything else has no product columns.
+    CppSQLite3Query q = MobSaleLinesQuery(strBillCode);
+    const MobColumns columns(q, {{"BillCode", L"SaleBillCode"}, {"SaleItemID", L"ID"}, {"ProdID", L"SaleCode"},
+                                 {"ProdItemID", L"SaleItemID"}, {"ProdCode", L"ProdCode"}, {"ProdName", L"SaleContent"},
+                                 {"ProdTypeFlag", L"TypeFlag"}, {"UnitName", L"UnitName"}, {"Price", L"SaleShowPrice"},
+                                 {"Num", L"SaleShowCount"}, {"Amount", L"Amount"}, {"DiscountAmount", L"SaleAmount"},
+                                 {"Remark", L"Remark"}, {"SaleDiscountRate", L"SaleDiscountRate"},
+                                 {"DiscountRate", L"DiscountRate"}});
+    const int skuVal = q.fieldIndex(L"SKUVal");
+    MobArray items; // a bill without lines has no "items"
+    MobRecord item;
+    for (; !q.eof(); q.nextRow()) {
+        item.Clear();
+        columns.Copy(item, q);
+        item.Text("ProdExtProp", U8(CUtil::GetProdSKUValSpeed(q.getStringField(skuVal, L""))));
+        items.Add(item);
+    }
+    q.finalize();
+    const std::string lines = items.Take();
+    if (!lines.empty()) rec.Written("items", lines);
+    return rec.Object();
+}
+
+// A purchase bill's record with its lines, "" when there is no such bill.
+std::string PurBillRecordText(const CString& strBillCode, int isDelete)
+{
+    MobRecord rec;
+    if (isDelete) {
+        rec.Text("OperateType", "D", 1);
+        rec.Text("PurID", "", 0);
+        rec.Text("BillCode", U8(strBillCode));
+        return rec.Object();
+    }
+    {
+        CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
+            L"SELECT * FROM T_Purchase WHERE BillCode=? AND IsSystem=0;",
+            {strBillCode});
+        if (q.eof()) return std::string();
+        rec.Text("OperateType", "U", 1);
+        CopyColumns(rec, q,
+                    {{"PurID", L"PurID"}, {"BillCode", L"BillCode"}, {"BillDate", L"BillDate"},
+                     {"CompanyCode", L"CompanyCode"}, {"CompanyName", L"CompanyName"}, {"BillAmount", L"BillAmount"},
+                     {"DiscountAmount", L"DiscountAmount"}, {"Remark", L"Remark"}, {"UserID", L"UserID"},
+                     {"UserName", L"UserName"}, {"CreateDate", L"CreateDate"}});
+        rec.Text("PayAmount", U8(VelDataCommonPacketMobMoney(VelDataCommonPacketMobNumber(q, L"GetAmount") + VelDataCommonPacketMobNumber(q, L"PayBillGetAmount"))));
+        q.finalize();
+    }
+    // The product's columns one line at a time, from the product view's base
+    // tables (same values): a join would make the whole view first.
+    CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
+        L"SELECT A.PurBillCode,A.ID,"
+        L"(SELECT CASE WHEN LENGTH(P.SKUID) > 0 AND P.SKUID <> '0' THEN IFNULL(I.ProdItemCode,'') ELSE P.ProdCode END"
+        L" FROM T_Prod P LEFT JOIN T_ProdItem I ON P.ProdID=I.ProdID"
+        L" WHERE P.ProdID=A.ProdCode AND IFNULL(I.ProdItemID,'')=A.ProdItemID) AS ProdCode,"
+        L"A.ProdName,"
+        L"(SELECT IFNULL(I.SKUVal,'') FROM T_Prod P LEFT JOIN T_ProdItem I ON P.ProdID=I.ProdID"
+        L" WHERE P.ProdID=A.ProdCode AND IFNULL(I.ProdItemID,'')=A.ProdItemID) AS SKUVal,"
+        L"C.UnitName,A.ProdShowPrice,A.ProdShowCount,"
+        L"A.ProdShowCount*A.ProdShowPrice AS Amount,A.ProdAmount,A.Remark,"
+        L"(SELECT (P.TypeFlag | IFNULL(I.TypeFlag,0)) FROM T_Prod P LEFT JOIN T_ProdItem I ON P.ProdID=I.ProdID"
+        L" WHERE P.ProdID=A.ProdCode AND IFNULL(I.ProdItemID,'')=A.ProdItemID) AS TypeFlag,"
+        L"A.ProdCode AS LineProdID,A.ProdItemID FROM T_PurchaseList A "
+        L"LEFT JOIN T_Unit C ON A.ProdShowUnitCode=C.UnitID "
+        L"WHERE A.PurBillCode=? AND A.IsSystem=0",
+        {strBillCode});
+    MobArray items;
+    MobRecord item;
+    for (; !q.eof(); q.nextRow()) {
+        item.Clear();
+        CopyColumns(item, q,
+                    {{"BillCode", L"PurBillCode"}, {"PurItemID", L"ID"}, {"ProdCode", L"ProdCode"},
+                     {"ProdName", L"ProdName"}, {"UnitName", L"UnitName"}, {"Price", L"ProdShowPrice"},
+                     {"Num", L"ProdShowCount"}, {"Amount", L"Amount"}, {"DiscountAmount", L"ProdAmount"},
+                     {"Remark", L"Remark"}, {"ProdTypeFlag", L"TypeFlag"}, {"ProdID", L"LineProdID"},
+                     {"ProdItemID", L"ProdItemID"}});
+        item.Text("ProdExtProp", U8(CUtil::GetProdSKUValSpeed(Column(q, L"SKUVal"))));
+        items.Add(item);
+    }
+    q.finalize();
+    const std::string lines = items.Take();
+    if (!lines.empty()) rec.Written("items", lines);
+    return rec.Object();
+}
+
+// The records of a receipt's lines as a file's contents, "" when it has none
+// that the report shows.
+std::string RecPayContentsText(const CString& strRecCode, int isDelete)
+{
+    MobArray contents;
+    MobRecord rec;
+    if (isDelete) {
+        rec.Text("OperateType", "D", 1);
+        rec.Text("RecPayID", "", 0);
+        rec.Text("RecPayCode", U8(strRecCode));
+        contents.Add(rec);
+        return contents.Take();
+    }
+    CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
+        L"SELECT A.ID,A.RecCode,A.BillCode,A.BillType,A.CompanyName,A.BillAmount,A.RecDate,A.UserName,"
+        L"A.Remark,B.RecAmount,B.OweAmount,C.ID AS ProjectID,C.ProjectName,D.AccID,D.AccName "
+        L"FROM T_ReceiptsMain A LEFT JOIN T_Receipts B ON A.RecCode=B.RecCode "
+        L"LEFT JOIN T_Project C ON B.ProjectID=C.ID LEFT JOIN T_Account D ON B.AccountID=D.AccID "
+        L"WHERE A.RecCode=? AND A.BillType NOT IN(7,8,15,16) AND IFNULL(B.ProjectID,0) NOT IN(3,4,19)",
+        {strRecCode});
+    if (q.eof()) return std::string();
+    const MobColumns columns(q, {{"RecPayID", L"ID"}, {"RecPayCode", L"RecCode"}, {"BillCode", L"BillCode"},
+                                 {"BillType", L"BillType"}, {"CompanyName", L"CompanyName"},
+                                 {"BillAmount", L"BillAmount"}, {"RecDate", L"RecDate"}, {"UserName", L"UserName"},
+                                 {"Remark", L"Remark"}, {"RecAmount", L"RecAmount"}, {"OweAmount", L"OweAmount"},
+                                 {"ProjectID", L"ProjectID"}, {"ProjectName", L"ProjectName"}, {"AccID", L"AccID"},
+                                 {"AccName", L"AccName"}});
+    for (; !q.eof(); q.nextRow()) {
+        rec.Clear();
+        rec.Text("OperateType", "U", 1);
+        columns.Copy(rec, q);
+        contents.Add(rec);
+    }
+    q.finalize();
+    return contents.Take();
+}
+
 // The queries take the bill's number as their one parameter; the keys are
 // formats of it.
 struct BillQueries {
     LPCTSTR recCode, prodLines, prodKey, partner, billKey;
     int type;
-    Json::Value (*record)(CString, int);
+    std::string (*record)(const CString&, int); // the bill's record, "" for none
 };
 
 int WriteBillFiles(const BillQueries& b, const CString& code, int isDelete)
@@ -362,13 +670,7 @@ int WriteBillFiles(const BillQueries& b, const CString& code, int isDelete)
     if (!partner.IsEmpty()) CVelDataCommon::MakeMobCustFile(partner, 0);
 
     key.Format(b.billKey, code.GetString());
-    return EmitMob(b.type, key, [&b, code, isDelete] {
-        Json::Value rec = b.record(code, isDelete);
-        if (rec.isNull()) return Json::Value();
-        Json::Value contents(Json::arrayValue);
-        contents.append(std::move(rec));
-        return contents;
-    });
+    return EmitMob(b.type, key, [&b, code, isDelete] { return OneRecord(b.record(code, isDelete)); });
 }
 
 } // namespace
@@ -412,218 +714,55 @@ CString CVelDataCommon::GetNextMobDBVer()
 
 int CVelDataCommon::WriteMobDataFile(int iDataType, const Json::Value& data, CString strKey)
 {
-    return WriteMobContents(iDataType, MobContentsOf(data), strKey, NextCounter(L"DBVer"));
+    return WriteMobContents(iDataType, TreeText(MobContentsOf(data)), strKey, NextCounter(L"DBVer"));
 }
 
 Json::Value CVelDataCommon::MakeMobProdData(CString strProdID, CString strProdItemID, int isDelete)
 {
-    Json::Value rec(Json::objectValue);
-    if (isDelete) {
-        rec["OperateType"] = "D";
-        rec["ProdID"] = U8(strProdID);
-        rec["ProdItemID"] = U8(strProdItemID);
-        return rec;
-    }
-    static const CString kQuery = CString(kMobProdColumns) + L" FROM T_Prod A" + kMobProdJoins +
-                                  L" WHERE A.ProdID=? AND IFNULL(B.ProdItemID,'')=? AND IFNULL(B.Status,A.Status)='1'"
-                                  L" LIMIT 1";
-    CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(kQuery, {strProdID, strProdItemID});
-    if (q.eof()) return Json::Value();
-    // The statement's columns are fixed: found once for every product.
-    static const MobColumns kColumns = MobProdColumns(q);
-    static const int kSKUVal = q.fieldIndex(L"SKUVal");
-    FillMobProd(rec, q, kColumns, kSKUVal, U8(strProdID), U8(strProdItemID));
-    q.finalize();
-    return rec;
+    return ParseRecord(ProdRecordText(strProdID, strProdItemID, isDelete));
 }
 
 Json::Value CVelDataCommon::MakeMobCustData(CString strCustCode, int isDelete)
 {
-    Json::Value rec(Json::objectValue);
-    if (isDelete) {
-        rec["OperateType"] = "D";
-        rec["CustCode"] = U8(strCustCode);
-        return rec;
-    }
-    CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
-        L"SELECT * FROM T_Customer WHERE  CustCode=?;",
-        {strCustCode});
-    if (q.eof()) return Json::Value();
-    rec["OperateType"] = "U";
-    CopyColumns(rec, q,
-                {{"CustCode", L"CustCode"}, {"CustID", L"ID"}, {"CustType", L"CustType"}, {"CustName", L"CustName"},
-                 {"SearchCode", L"SearchCode"}, {"Addr", L"Addr"}, {"Tel", L"Tel"}, {"Email", L"Email"},
-                 {"PostCode", L"PostCode"}, {"InitAmount", L"InitAmount"}, {"CurAmount", L"CurAmount"},
-                 {"InitBalAmount", L"InitBalAmount"}, {"Remark", L"Remark"}, {"CreateDate", L"CreateDate"},
-                 {"Fax", L"QQ"}, {"CurBalAmount", L"BalanceAmount"}, {"Birthday", L"BirthDay"},
-                 {"CustPic", L"CustPhotoName"}});
-    rec["Sex"] = U8(q.getIntField(q.fieldIndex(L"Sex"), 0) == 1 ? L"男" : L"女");
-    q.finalize();
-    return rec;
+    return ParseRecord(CustRecordText(strCustCode, isDelete));
 }
 
 Json::Value CVelDataCommon::MakeMobSaleBillData(CString strBillCode, int isDelete)
 {
-    Json::Value rec(Json::objectValue);
-    if (isDelete) {
-        rec["OperateType"] = "D";
-        rec["SaleID"] = "";
-        rec["BillCode"] = U8(strBillCode);
-        return rec;
-    }
-    {
-        CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
-            L"SELECT A.SaleID,A.BillCode,A.BillDate,A.CompanyCode,A.CompanyName,A.BillAmount,A.DiscountAmount,"
-            L"A.GetAmount,A.RecBillGetAmount,A.UserID,A.UserName,A.Remark,A.CreateDate,A.DiscountRate,"
-            L"IFNULL(B.CompanySaleType,1) AS BillType FROM T_Sale A LEFT JOIN T_CustomerPriceSet B "
-            L"ON A.CompanyCode=B.CompanyCode WHERE A.BillCode=? AND A.IsSystem=0",
-            {strBillCode});
-        if (q.eof()) return Json::Value();
-        rec["OperateType"] = "U";
-        CopyColumns(rec, q,
-                    {{"SaleID", L"SaleID"}, {"BillCode", L"BillCode"}, {"BillDate", L"BillDate"},
-                     {"BillType", L"BillType"}, {"CompanyCode", L"CompanyCode"}, {"CompanyName", L"CompanyName"},
-                     {"BillAmount", L"BillAmount"}, {"DiscountAmount", L"DiscountAmount"}, {"Remark", L"Remark"},
-                     {"UserID", L"UserID"}, {"UserName", L"UserName"}, {"DiscountRate", L"DiscountRate"},
-                     {"CreateDate", L"CreateDate"}});
-        rec["GetAmount"] = U8(VelDataCommonPacketMobMoney(VelDataCommonPacketMobNumber(q, L"GetAmount") + VelDataCommonPacketMobNumber(q, L"RecBillGetAmount")));
-        q.finalize();
-    }
-    // The product columns come from the product view's base tables (same
-    // values): joined whole, the view would be built for every product of the
-    // shop. A line names its product's item, or no item of a product that has
-    // none; a line naming anything else has no product columns.
-    CppSQLite3Query q = MobSaleLinesQuery(strBillCode);
-    const MobColumns columns(q, {{"BillCode", L"SaleBillCode"}, {"SaleItemID", L"ID"}, {"ProdID", L"SaleCode"},
-                                 {"ProdItemID", L"SaleItemID"}, {"ProdCode", L"ProdCode"}, {"ProdName", L"SaleContent"},
-                                 {"ProdTypeFlag", L"TypeFlag"}, {"UnitName", L"UnitName"}, {"Price", L"SaleShowPrice"},
-                                 {"Num", L"SaleShowCount"}, {"Amount", L"Amount"}, {"DiscountAmount", L"SaleAmount"},
-                                 {"Remark", L"Remark"}, {"SaleDiscountRate", L"SaleDiscountRate"},
-                                 {"DiscountRate", L"DiscountRate"}});
-    const int skuVal = q.fieldIndex(L"SKUVal");
-    Json::Value* items = nullptr; // made with the first line
-    for (; !q.eof(); q.nextRow()) {
-        Json::Value item(Json::objectValue);
-        columns.Copy(item, q);
-        item[Json::StaticString("ProdExtProp")] = U8(CUtil::GetProdSKUValSpeed(q.getStringField(skuVal, L"")));
-        if (items == nullptr) items = &rec["items"];
-        items->append(std::move(item));
-    }
-    q.finalize();
-    return rec;
+    return ParseRecord(SaleBillRecordText(strBillCode, isDelete));
 }
 
 Json::Value CVelDataCommon::MakeMobPurBillData(CString strBillCode, int isDelete)
 {
-    Json::Value rec(Json::objectValue);
-    if (isDelete) {
-        rec["OperateType"] = "D";
-        rec["PurID"] = "";
-        rec["BillCode"] = U8(strBillCode);
-        return rec;
-    }
-    {
-        CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
-            L"SELECT * FROM T_Purchase WHERE BillCode=? AND IsSystem=0;",
-            {strBillCode});
-        if (q.eof()) return Json::Value();
-        rec["OperateType"] = "U";
-        CopyColumns(rec, q,
-                    {{"PurID", L"PurID"}, {"BillCode", L"BillCode"}, {"BillDate", L"BillDate"},
-                     {"CompanyCode", L"CompanyCode"}, {"CompanyName", L"CompanyName"}, {"BillAmount", L"BillAmount"},
-                     {"DiscountAmount", L"DiscountAmount"}, {"Remark", L"Remark"}, {"UserID", L"UserID"},
-                     {"UserName", L"UserName"}, {"CreateDate", L"CreateDate"}});
-        rec["PayAmount"] = U8(VelDataCommonPacketMobMoney(VelDataCommonPacketMobNumber(q, L"GetAmount") + VelDataCommonPacketMobNumber(q, L"PayBillGetAmount")));
-        q.finalize();
-    }
-    // The product's columns one line at a time, from the product view's base
-    // tables (same values): a join would make the whole view first.
-    CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
-        L"SELECT A.PurBillCode,A.ID,"
-        L"(SELECT CASE WHEN LENGTH(P.SKUID) > 0 AND P.SKUID <> '0' THEN IFNULL(I.ProdItemCode,'') ELSE P.ProdCode END"
-        L" FROM T_Prod P LEFT JOIN T_ProdItem I ON P.ProdID=I.ProdID"
-        L" WHERE P.ProdID=A.ProdCode AND IFNULL(I.ProdItemID,'')=A.ProdItemID) AS ProdCode,"
-        L"A.ProdName,"
-        L"(SELECT IFNULL(I.SKUVal,'') FROM T_Prod P LEFT JOIN T_ProdItem I ON P.ProdID=I.ProdID"
-        L" WHERE P.ProdID=A.ProdCode AND IFNULL(I.ProdItemID,'')=A.ProdItemID) AS SKUVal,"
-        L"C.UnitName,A.ProdShowPrice,A.ProdShowCount,"
-        L"A.ProdShowCount*A.ProdShowPrice AS Amount,A.ProdAmount,A.Remark,"
-        L"(SELECT (P.TypeFlag | IFNULL(I.TypeFlag,0)) FROM T_Prod P LEFT JOIN T_ProdItem I ON P.ProdID=I.ProdID"
-        L" WHERE P.ProdID=A.ProdCode AND IFNULL(I.ProdItemID,'')=A.ProdItemID) AS TypeFlag,"
-        L"A.ProdCode AS LineProdID,A.ProdItemID FROM T_PurchaseList A "
-        L"LEFT JOIN T_Unit C ON A.ProdShowUnitCode=C.UnitID "
-        L"WHERE A.PurBillCode=? AND A.IsSystem=0",
-        {strBillCode});
-    for (; !q.eof(); q.nextRow()) {
-        Json::Value item(Json::objectValue);
-        CopyColumns(item, q,
-                    {{"BillCode", L"PurBillCode"}, {"PurItemID", L"ID"}, {"ProdCode", L"ProdCode"},
-                     {"ProdName", L"ProdName"}, {"UnitName", L"UnitName"}, {"Price", L"ProdShowPrice"},
-                     {"Num", L"ProdShowCount"}, {"Amount", L"Amount"}, {"DiscountAmount", L"ProdAmount"},
-                     {"Remark", L"Remark"}, {"ProdTypeFlag", L"TypeFlag"}, {"ProdID", L"LineProdID"},
-                     {"ProdItemID", L"ProdItemID"}});
-        item["ProdExtProp"] = U8(CUtil::GetProdSKUValSpeed(Column(q, L"SKUVal")));
-        rec["items"].append(item);
-    }
-    q.finalize();
-    return rec;
+    return ParseRecord(PurBillRecordText(strBillCode, isDelete));
 }
 
 Json::Value CVelDataCommon::MakeMobRecPayData(CString strRecCode, int isDelete)
 {
+    const std::string contents = RecPayContentsText(strRecCode, isDelete);
+    if (contents.empty()) return Json::Value();
     Json::Value data(Json::objectValue);
-    if (isDelete) {
-        Json::Value rec(Json::objectValue);
-        rec["OperateType"] = "D";
-        rec["RecPayID"] = "";
-        rec["RecPayCode"] = U8(strRecCode);
-        data["contents"].append(rec);
-        return data;
-    }
-    CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
-        L"SELECT A.ID,A.RecCode,A.BillCode,A.BillType,A.CompanyName,A.BillAmount,A.RecDate,A.UserName,"
-        L"A.Remark,B.RecAmount,B.OweAmount,C.ID AS ProjectID,C.ProjectName,D.AccID,D.AccName "
-        L"FROM T_ReceiptsMain A LEFT JOIN T_Receipts B ON A.RecCode=B.RecCode "
-        L"LEFT JOIN T_Project C ON B.ProjectID=C.ID LEFT JOIN T_Account D ON B.AccountID=D.AccID "
-        L"WHERE A.RecCode=? AND A.BillType NOT IN(7,8,15,16) AND IFNULL(B.ProjectID,0) NOT IN(3,4,19)",
-        {strRecCode});
-    if (q.eof()) return Json::Value();
-    const MobColumns columns(q, {{"RecPayID", L"ID"}, {"RecPayCode", L"RecCode"}, {"BillCode", L"BillCode"},
-                                 {"BillType", L"BillType"}, {"CompanyName", L"CompanyName"},
-                                 {"BillAmount", L"BillAmount"}, {"RecDate", L"RecDate"}, {"UserName", L"UserName"},
-                                 {"Remark", L"Remark"}, {"RecAmount", L"RecAmount"}, {"OweAmount", L"OweAmount"},
-                                 {"ProjectID", L"ProjectID"}, {"ProjectName", L"ProjectName"}, {"AccID", L"AccID"},
-                                 {"AccName", L"AccName"}});
-    for (; !q.eof(); q.nextRow()) {
-        Json::Value rec(Json::objectValue);
-        rec["OperateType"] = "U";
-        columns.Copy(rec, q);
-        data["contents"].append(std::move(rec));
-    }
-    q.finalize();
-    return data.isMember("contents") ? data : Json::Value();
+    data["contents"] = ParseRecord(contents);
+    return data;
 }
 
 int CVelDataCommon::MakeMobProdFile(CString strProdID, CString strProdItemID, int isDelete)
 {
     return EmitMob(3, L"PROD_" + strProdID + strProdItemID, [strProdID, strProdItemID, isDelete] {
-        Json::Value rec = MakeMobProdData(strProdID, strProdItemID, isDelete);
-        return rec.isNull() ? rec : MobContentsOf(OneRecord(std::move(rec)));
+        return OneRecord(ProdRecordText(strProdID, strProdItemID, isDelete));
     });
 }
 
 int CVelDataCommon::MakeMobCustFile(CString strCustCode, int isDelete)
 {
-    return EmitMob(4, L"CUST_" + strCustCode, [strCustCode, isDelete] {
-        Json::Value rec = MakeMobCustData(strCustCode, isDelete);
-        return rec.isNull() ? rec : MobContentsOf(OneRecord(std::move(rec)));
-    });
+    return EmitMob(4, L"CUST_" + strCustCode,
+                   [strCustCode, isDelete] { return OneRecord(CustRecordText(strCustCode, isDelete)); });
 }
 
 int CVelDataCommon::MakeMobRecFile(CString strRecCode, int isDelete)
 {
     return EmitMob(5, L"REC_" + strRecCode,
-                   [strRecCode, isDelete] { return MobContentsOf(MakeMobRecPayData(strRecCode, isDelete)); });
+                   [strRecCode, isDelete] { return RecPayContentsText(strRecCode, isDelete); });
 }
 
 int CVelDataCommon::MakeMobSaleBillFile(CString strBillCode, int isDelete)
@@ -638,7 +777,7 @@ int CVelDataCommon::MakeMobSaleBillFile(CString strBillCode, int isDelete)
         L"SELECT CompanyCode  FROM T_Sale WHERE BillCode=?",
         L"SALE_%s",
         1,
-        &CVelDataCommon::MakeMobSaleBillData};
+        &SaleBillRecordText};
     return WriteBillFiles(kSale, strBillCode, isDelete);
 }
 
@@ -655,7 +794,7 @@ int CVelDataCommon::MakeMobPurBillFile(CString strBillCode, int isDelete)
         L"SELECT CompanyCode  FROM T_Purchase WHERE BillCode=?",
         L"PUR_%s",
         2,
-        &CVelDataCommon::MakeMobPurBillData};
+        &PurBillRecordText};
     return WriteBillFiles(kPurchase, strBillCode, isDelete);
 }
 

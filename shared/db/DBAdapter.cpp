@@ -2,6 +2,7 @@
 #include "DBAdapter.h"
 
 #include "DBAdapterLog.h"
+#include "WalCheckpointer.h"
 
 #include "FileSystem.h"
 
@@ -36,6 +37,7 @@ CDBAdapter::CDBAdapter() = default;
 
 CDBAdapter::~CDBAdapter()
 {
+    StopCheckpointer();
     // The connection closes with the object, rolling back what is open.
     RunTransactionEndActions(false);
     if (m_bTxnHeld) {
@@ -65,6 +67,7 @@ void CDBAdapter::DestroyInstance()
 void CDBAdapter::OpenDB(LPCTSTR path)
 {
     std::unique_lock<std::recursive_timed_mutex> g(m_lock);
+    StopCheckpointer();
     m_strDBPath = path ? path : L"";
     try {
         m_db.open(m_strDBPath);
@@ -74,6 +77,11 @@ void CDBAdapter::OpenDB(LPCTSTR path)
         m_db.useWriteAheadLog();
         m_db.execDML(L"PRAGMA cache_size = 8000000;");
         m_db.execDML(L"pragma temp_store = MEMORY;");
+        const char* file = sqlite3_db_filename(m_db.getHandle(), "main");
+        if (file != nullptr && *file != 0 && m_db.execScalarStr(L"PRAGMA journal_mode").CompareNoCase(L"wal") == 0) {
+            m_checkpointer = std::make_unique<vel::db::WalCheckpointer>(file);
+            m_checkpointer->Watch(m_db.getHandle());
+        }
     } catch (CppSQLite3Exception& e) {
         CString strLog;
         strLog.Format(L"CDBAdapter::GetInstance()失败,%s", e.errorMessage());
@@ -84,6 +92,9 @@ void CDBAdapter::OpenDB(LPCTSTR path)
 void CDBAdapter::CloseDB()
 {
     std::unique_lock<std::recursive_timed_mutex> g(m_lock);
+    // The last connection to close copies the log and removes it: the
+    // checkpointer's must be gone by then.
+    StopCheckpointer();
     try {
         m_db.close();
     } catch (CppSQLite3Exception&) {
@@ -94,6 +105,25 @@ void CDBAdapter::CloseDB()
         m_bTxnHeld = false;
         m_lock.unlock();
     }
+}
+
+void CDBAdapter::StopCheckpointer()
+{
+    if (!m_checkpointer) return;
+    if (sqlite3* h = m_db.getHandle()) sqlite3_wal_hook(h, nullptr, nullptr);
+    if (!m_checkpointer->Owned()) {
+        // A forked child may neither join the parent's thread nor destroy it.
+        static auto* orphans = new std::vector<std::unique_ptr<vel::db::WalCheckpointer>>;
+        orphans->push_back(std::move(m_checkpointer));
+        return;
+    }
+    m_checkpointer.reset();
+}
+
+unsigned long long CDBAdapter::LogCopies(unsigned long long seen, std::chrono::milliseconds wait)
+{
+    std::unique_lock<std::recursive_timed_mutex> g(m_lock);
+    return m_checkpointer ? m_checkpointer->WaitBeyond(seen, wait) : 0;
 }
 
 void CDBAdapter::SetBusyWait(std::chrono::milliseconds wait)
@@ -285,7 +315,7 @@ int CDBAdapter::ExecDML(LPCTSTR sql)
 
 CppSQLite3Statement CDBAdapter::Bound(LPCTSTR sql, std::initializer_list<CppSQLite3Value> values)
 {
-    CppSQLite3Statement st = m_db.cachedStatement(sql);
+    CppSQLite3Statement st = m_db.cachedStatement(sql, static_cast<int>(values.size()));
     st.bindAll(values);
     return st;
 }

@@ -14,11 +14,16 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace vel::db {
+class WalCheckpointer;
+}
 
 namespace Json {
 class Value;
@@ -221,6 +226,10 @@ public:
     static constexpr std::chrono::milliseconds kBusyWait{10000};
     // A shorter or longer wait; also given to the engine for file locks.
     void SetBusyWait(std::chrono::milliseconds wait);
+    // Copies of the write-ahead log into the database file made off the
+    // committing thread since the database was opened; waits up to `wait`
+    // for more than `seen`.
+    unsigned long long LogCopies(unsigned long long seen = 0, std::chrono::milliseconds wait = {});
 
     CString m_strDBPath;
     CppSQLite3DB m_db;
@@ -275,4 +284,8 @@ private:
     // it holds one extra count of m_lock until it ends.
     bool m_bTxnHeld = false;
     std::chrono::milliseconds m_busyWait = kBusyWait;
+    // Copies the log of the open database back into its file, off the
+    // committing thread (none for a database without a write-ahead log).
+    std::unique_ptr<vel::db::WalCheckpointer> m_checkpointer;
+    void StopCheckpointer();
 };

@@ -20,7 +20,9 @@ CString DatePart(LPCTSTR szDate)
 
 // What a purchase's cost price is made of: the latest cost row on or
 // before its day, the stock (as the ledger holds it when read) and the
-// count of purchases dated later. One statement.
+// count of purchases dated later. One statement; an item's rows are found
+// through its product (the cost table's indexes), never by a walk over the
+// whole ledger.
 struct LedgerPurchaseBasis {
     bool hasLast = false;
     double last = 0;
@@ -34,10 +36,10 @@ LedgerPurchaseBasis ReadLedgerPurchaseBasis(CDBAdapter& db, const CString& prod,
 {
     CppSQLite3Query q =
         !item.IsEmpty()
-            ? db.QueryBound(L"SELECT (SELECT IFNULL(A.Price,0) FROM T_ProdCost AS A WHERE A.ProdItemID=?2 AND "
-                            L"A.ChangeDate <=?3 ORDER BY A.ChangeDate DESC,A.ID DESC LIMIT 1),(SELECT IFNULL(CurStock,0) FROM "
-                            L"T_ProdItem WHERE ProdItemID=?2),(SELECT COUNT(1) FROM T_ProdCost WHERE ProdID=?1 AND "
-                            L"ProdItemID=?2 AND ChangeType=?4 AND ChangeDate >?3)",
+            ? db.QueryBound(L"SELECT (SELECT IFNULL(A.Price,0) FROM T_ProdCost AS A WHERE A.ProdID=?1 AND "
+                            L"A.ProdItemID=?2 AND A.ChangeDate <=?3 ORDER BY A.ChangeDate DESC,A.ID DESC LIMIT 1),"
+                            L"(SELECT IFNULL(CurStock,0) FROM T_ProdItem WHERE ProdItemID=?2),(SELECT COUNT(1) FROM "
+                            L"T_ProdCost WHERE ProdID=?1 AND ProdItemID=?2 AND ChangeType=?4 AND ChangeDate >?3)",
                             {prod, item, date, type})
             : db.QueryBound(L"SELECT (SELECT IFNULL(A.Price,0) FROM T_ProdCost AS A WHERE A.ProdID=?1 AND "
                             L"A.ChangeDate <=?3 ORDER BY A.ChangeDate DESC,A.ID DESC LIMIT 1),(SELECT IFNULL(CurStock,0) FROM "

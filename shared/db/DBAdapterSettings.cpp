@@ -42,10 +42,12 @@ CString CDBAdapter::GetSysSetting(LPCTSTR szKey, LPCTSTR szDefault)
     try {
         auto hold = Lock();
         CString strVal(szDefault ? szDefault : L"");
-        CString sql;
-        sql.Format(L"SELECT SetVal FROM S_SysSetting WHERE SetType='%s';", SqlEscape(strKey));
+        const wchar_t* sql = L"SELECT SetVal FROM S_SysSetting WHERE SetType=?";
         try {
-            CppSQLite3Query q = m_db.execQuery(sql);
+            // Kept prepared: settings are read on every checkout.
+            CppSQLite3Statement st = m_db.cachedStatement(sql);
+            st.bind(1, strKey);
+            CppSQLite3Query q = st.execQuery();
             if (!q.eof()) strVal = q.getStringField(0, L"");
             q.finalize();
         } catch (CppSQLite3Exception& e) {
@@ -104,12 +106,11 @@ BOOL CDBAdapter::WriteOperateLog(LPCTSTR szModule, LPCTSTR szFunc, LPCTSTR szTyp
         auto hold = Lock();
         CUtil::GetCurrentUser(&m_db, nUserID, strUserName);
     }
-    CString sql;
-    sql.Format(L"INSERT INTO T_Log(ModelName,FuncName,OperateType, OperateDate,OperateRemark,UserID,UserName, "
-               L"IsDeleted,CreateDate) VALUES  ('%s','%s','%s', '%s','%s',%d,'%s', %d,'%s');",
-               SqlEscape(szModule), SqlEscape(szFunc), SqlEscape(szType), strNow, SqlEscape(szRemark), nUserID,
-               SqlEscape(strUserName), 0, strNow);
-    if (ExecDML(sql) <= -1) return FALSE;
+    // Kept prepared: every checkout writes one.
+    if (ExecBound(L"INSERT INTO T_Log(ModelName,FuncName,OperateType,OperateDate,OperateRemark,UserID,UserName,"
+                  L"IsDeleted,CreateDate) VALUES (?,?,?,?,?,?,?,0,?)",
+                  {szModule, szFunc, szType, strNow, szRemark, nUserID, strUserName, strNow}) <= -1)
+        return FALSE;
     if (CUtil::GetMemoryValue(L"_ISCLIENT") == L"1") {
         CString strLog;
         strLog.Format(L"%s %s %s %s %s %s", szModule ? szModule : L"", szFunc ? szFunc : L"", szType ? szType : L"",

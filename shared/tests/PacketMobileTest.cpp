@@ -91,6 +91,42 @@ TEST_F(PacketMobileTest, SaleBillWritesReceiptProductsCustomerAndBill)
     EXPECT_EQ(rec["contents"][1]["RecPayCode"], "SK1");
 }
 
+// The files are written as text straight from the rows: each must be, byte
+// for byte, what the suite's JSON writer makes of the values it holds
+// (members in the order of their names, a line break after each comma,
+// strings escaped), with texts that need escaping in every kind of record.
+TEST_F(PacketMobileTest, EveryFileIsTheSuitesTextOfItsValues)
+{
+    Seed({
+        L"UPDATE T_Customer SET Addr='路\"1\\'||char(10)||char(9)||char(1)||'号',Remark='a,b' WHERE CustCode='C1'",
+        L"UPDATE T_Sale SET Remark='\"急\", 送'||char(13)||char(10)||'到' WHERE BillCode='XS1'",
+        L"UPDATE T_SaleList SET Remark='\\n'||char(31)||'尾' WHERE ID=1",
+        L"UPDATE T_Prod SET ProdName='衬衫 \"大\"',Remark=char(8)||char(12) WHERE ProdID='P1'",
+        L"UPDATE T_ProdItem SET SKUVal='红' WHERE ProdItemID='I1'",
+        L"UPDATE T_ReceiptsMain SET Remark='收,款\\' WHERE RecCode='SK1'",
+        L"UPDATE T_PurchaseList SET Remark='\"a\"'||char(10) WHERE ID=11",
+    });
+    ASSERT_EQ(CVelDataCommon::MakeMobSaleBillFile(L"XS1", 0), 1);
+    ASSERT_EQ(CVelDataCommon::MakeMobPurBillFile(L"JH1", 0), 1);
+    ASSERT_EQ(CVelDataCommon::MakeMobProdFile(L"P1", L"I1", 0), 1);
+    ASSERT_EQ(CVelDataCommon::MakeMobCustFile(L"C2", 1), 1);
+    ASSERT_EQ(CVelDataCommon::MakeMobStockChangeFile(L"SF1"), 1);
+    const std::vector<std::string> files = Files("MobData");
+    ASSERT_EQ(files.size(), 9u);
+    int escaped = 0;
+    for (const std::string& f : files) {
+        const std::string text = ReadFileBytes(Path("MobData/" + f));
+        const Json::Value values = Parse(text);
+        ASSERT_TRUE(values.isObject()) << f;
+        EXPECT_EQ(text, CJsonHelper::JsonValue2Utf8(values)) << f;
+        if (text.find('\\') != std::string::npos) ++escaped;
+    }
+    EXPECT_GE(escaped, 6); // the seeded texts reached the files
+    const Json::Value customer = Mob("CUST_C1")["contents"][0];
+    EXPECT_EQ(customer["Addr"], "路\"1\\\n\t\x01号");
+    EXPECT_EQ(Mob("SALE_XS1")["contents"][0]["items"][0]["Remark"], "\\n\x1f尾");
+}
+
 TEST_F(PacketMobileTest, DeletedSaleBillKeepsItsOtherRecordsCurrent)
 {
     ASSERT_EQ(CVelDataCommon::MakeMobSaleBillFile(L"XS1", 1), 1);

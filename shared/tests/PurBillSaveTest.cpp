@@ -7,6 +7,13 @@
 
 #include "SupplierBll.h"
 
+#include <sqlite3.h>
+
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+
 namespace vel::testing {
 namespace {
 
@@ -362,6 +369,55 @@ TEST_F(PurBillSaveTest, AnEditedBillReachesTheMobileReportWithWhatItLeftBehind)
         db().BeginTransaction();
         ASSERT_TRUE(bll.DeletePurBill(id, 0, 1));
         db().CommitTransaction();
+    }
+}
+
+// The tables that grow with every bill are read by index: a full scan of
+// one costs a save more with each year of the shop's history.
+std::set<std::string> g_purSaveStatements;
+
+int PurSaveTrace(unsigned, void*, void* stmt, void*)
+{
+    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+    if (sql != nullptr && std::string(sql).rfind("--", 0) != 0) g_purSaveStatements.insert(sql);
+    return 0;
+}
+
+TEST_F(PurBillSaveTest, SavingEditingAndDeletingReadTheGrowingTablesByIndex)
+{
+    g_purSaveStatements.clear();
+    sqlite3_trace_v2(db().m_db.getHandle(), SQLITE_TRACE_STMT, PurSaveTrace, nullptr);
+    const CString first = SaveFirstBill();
+    CString error;
+    db().BeginTransaction();
+    EXPECT_EQ(bll.SavePurPayment(L"供应商", first, L"", L"", error, L"老板", L"2024-03-06", Json::Value(), 15, 0), 1)
+        << error;
+    const CString id = bll.SavePurBill(error, Head(first, L"JHD1", 30, 20, 10),
+                                       {Line(L"衫", L"P2", L"I1", L"个", 1, 3, 10, 10)}, {{L"现金", L"10", L"1"}},
+                                       Json::Value());
+    EXPECT_NE(id, L"0") << error;
+    EXPECT_TRUE(bll.DeletePurBill(id, 0, 0));
+    db().CommitTransaction();
+    sqlite3_trace_v2(db().m_db.getHandle(), 0, nullptr, nullptr);
+    ASSERT_GT(g_purSaveStatements.size(), 20u);
+
+    const std::set<std::string> growing = {"T_Purchase", "T_PurchaseList", "T_ProdStock", "T_ProdCost", "T_ProdPrice",
+                                           "T_Receipts", "T_ReceiptsMain", "T_PurOrderItem", "T_BillExtend"};
+    const std::regex named(R"(\b(T_\w+)(?:\s+AS)?\s+(\w+))", std::regex::icase);
+    const std::regex scan(R"(SCAN (\w+))");
+    for (const std::string& sql : g_purSaveStatements) {
+        // A name in the plan is a table or an alias of any table given it.
+        std::map<std::string, std::set<std::string>> tablesOf;
+        for (std::sregex_iterator m(sql.begin(), sql.end(), named), end; m != end; ++m) tablesOf[(*m)[2]].insert((*m)[1]);
+        std::string plan;
+        CppSQLite3Query q = db().m_db.execQuery(CString(L"EXPLAIN QUERY PLAN ") + CString(sql.c_str()));
+        for (; !q.eof(); q.nextRow()) plan += CString(q.getStringField(3, L"")).ToUtf8() + "\n";
+        for (std::sregex_iterator m(plan.begin(), plan.end(), scan), end; m != end; ++m) {
+            std::set<std::string> tables = tablesOf[(*m)[1]];
+            tables.insert((*m)[1]);
+            for (const std::string& table : tables)
+                EXPECT_EQ(growing.count(table), 0u) << "a full scan of " << table << " in: " << sql << "\n" << plan;
+        }
     }
 }
 

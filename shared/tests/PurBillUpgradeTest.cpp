@@ -20,6 +20,8 @@ TEST_F(PurBillUpgradeTest, AnOldDatabaseGetsThePurchaseIndexes)
         {L"PROD_PRICE_BILLINDEX", L"DELETE FROM T_ProdPrice WHERE BillCode='JHD1'"},
         {L"PRODTYPE_IDINDEX", L"SELECT * FROM V_PRODLISTEX WHERE ProdID='P1' AND ProdItemID=''"},
         {L"PURLIST_PRODINDEX", L"SELECT * FROM T_PurchaseList WHERE ProdCode='P1' AND ProdItemID=''"},
+        {L"PROD_COST_BASISINDEX", L"SELECT Price FROM T_ProdCost WHERE ProdID='P1' AND ProdItemID='I1' AND "
+                                  L"ChangeDate<='2024-03-05' ORDER BY ChangeDate DESC,ID DESC LIMIT 1"},
         {L"ACCOUNT_IDINDEX", L"SELECT D.AccName FROM T_Receipts B LEFT JOIN T_Account D ON B.AccountID=D.AccID WHERE "
                              L"B.RecCode='FKD1'"},
         {L"PROJECT_IDINDEX", L"SELECT C.ProjectName FROM T_Receipts B LEFT JOIN T_Project C ON B.ProjectID=C.ID WHERE "

@@ -40,6 +40,8 @@ TEST_F(SaleLineTest, StockLeavesProductsAndItemsInBaseUnits)
          L"NP=5@0 P1=76@10 P2=15@50 SV=0@30 I1=10@50 I2=5@0 ledger:P1-24@7.20"},
         {"quantity 0 moves nothing but gives a first price", L"NP", L"", 0, 9.9, 9.9, L"NP",
          L"NP=5@9.9 P1=100@10 P2=15@50 SV=0@30 I1=10@50 I2=5@0 ledger:"},
+        {"a line that takes stock gives a first price too", L"NP", L"", 2, 9.9, 9.9, L"NP",
+         L"NP=3@9.9 P1=100@10 P2=15@50 SV=0@30 I1=10@50 I2=5@0 ledger:NP-2@9.90"},
         {"a product with a price keeps it", L"P1", L"", 1, 9.9, 9.9, L"P1",
          L"NP=5@0 P1=99@10 P2=15@50 SV=0@30 I1=10@50 I2=5@0 ledger:P1-1@9.90"},
         {"a service keeps no stock", L"SV", L"", 2, 30, 30, L"SV",

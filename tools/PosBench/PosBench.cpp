@@ -193,6 +193,7 @@ void PosBenchWritePlain(CppSQLite3DB& c, const std::vector<PosBenchLine>& lines,
 // What one checkout's time was spent on.
 struct PosBenchSplit {
     double saleSave = 0, restOfTransaction = 0, commit = 0, naming = 0, points = 0, outside = 0;
+    double cpu = 0; // processor time of the whole checkout
 };
 
 // VEL_BENCH_OLD_RECORDS=1: the mobile record of the default customer, which
@@ -239,10 +240,12 @@ bool PosBenchCheckout(CSalePosBill& pos, const std::vector<PosBenchLine>& lines,
     pos.SetPayment(pay);
     PosBenchAgeRecord();
     const vel::pos::CheckoutSaveCost before = vel::pos::CheckoutCost();
+    const double c0 = vel::bench::ThreadCpuMs();
     const auto t0 = Clock::now();
     const CString id = pos.SaveCashierBill();
     ms = Ms(Clock::now() - t0);
     if (split) {
+        split->cpu = vel::bench::ThreadCpuMs() - c0;
         const vel::pos::CheckoutSaveCost& after = vel::pos::CheckoutCost();
         split->saleSave = after.saleSaveMs - before.saleSaveMs;
         split->restOfTransaction = after.restOfTransactionMs - before.restOfTransactionMs;
@@ -482,20 +485,24 @@ int main(int argc, char** argv)
         int plainNo = 0;
         for (const int n : {5, 20}) {
             for (const double card : {0.0, 10.0}) {
-                std::vector<double> saves, plain;
+                std::vector<double> saves, plain, savesCpu, plainCpu;
                 std::vector<double> parts[6];
                 for (int r = 0; r < kPosBenchWarmUp + kPosBenchRuns; ++r) {
                     const std::vector<PosBenchLine> lines = PosBenchPick(rnd, n);
                     double ms = 0;
                     PosBenchSplit split;
                     if (!PosBenchCheckout(pos, lines, card, ms, &split)) return 2;
+                    const double c0 = vel::bench::ThreadCpuMs();
                     const auto t0 = Clock::now();
                     PosBenchWritePlain(c, lines, card, ++plainNo);
                     const double plainMs = Ms(Clock::now() - t0);
+                    const double plainCpuMs = vel::bench::ThreadCpuMs() - c0;
                     QCoreApplication::processEvents();
                     if (r < kPosBenchWarmUp) continue;
                     saves.push_back(ms);
                     plain.push_back(plainMs);
+                    savesCpu.push_back(split.cpu);
+                    plainCpu.push_back(plainCpuMs);
                     const double part[6] = {split.saleSave, split.restOfTransaction, split.commit, split.points,
                                             split.outside, split.naming};
                     for (int k = 0; k < 6; ++k) parts[k].push_back(part[k]);
@@ -510,9 +517,18 @@ int main(int argc, char** argv)
                             "files named in it %.3f ms), points %.3f ms, checks before and the window after %.3f ms\n",
                             Median(parts[0]), Median(parts[1]), Median(parts[2]), Median(parts[5]), Median(parts[3]),
                             Median(parts[4]));
+                std::printf("   processor time of the thread (no disk waits): %.3f ms, plain %.3f ms, %.2fx\n",
+                            Median(savesCpu), Median(plainCpu), Median(savesCpu) / Median(plainCpu));
+                // Where the log's copies into the database file show (about
+                // one checkout and its plain rows in nine fill the log).
+                std::printf("   nine in ten within: checkout %.3f ms, plain %.3f ms\n",
+                            vel::bench::Percentile(saves, 0.9), vel::bench::Percentile(plain, 0.9));
                 ok &= close;
             }
         }
+        // The log's copies into the database file (about one checkout and
+        // its plain rows in nine fill it) are made off the cashier's thread.
+        std::printf("log copied into the database file %llu times, off the cashier's thread\n", db->LogCopies());
     } catch (CppSQLite3Exception& e) {
         std::fprintf(stderr, "%s\n", CString(e.errorMessage()).ToUtf8().c_str());
         return 2;

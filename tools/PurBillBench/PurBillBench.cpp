@@ -1,6 +1,6 @@
 // PurBillBench [folder]: builds a shop of 100,000 products (every tenth with
 // three SKU items), 1,000,000 purchase lines in 50,000 bills with their
-// ledger rows and 5,000 purchase orders, then
+// stock and cost ledger rows and 5,000 purchase orders, then
 // - saves 20-line purchase bills with every effect (a new product on one
 //   line, two lines received against an order, payment over two accounts
 //   and the prepaid balance, a fee) and writes the same rows with plain
@@ -125,6 +125,10 @@ void MakePurchaseHistory(CppSQLite3DB& c)
             ledger.execDML();
         }
     }
+    // Each purchase line's cost entry, in the order of the lines.
+    c.execDML(L"INSERT INTO T_ProdCost(ChangeDate,ChangeType,BillCode,ProdID,ProdItemID,InPrice,ProdCount,Price,Status) "
+              L"SELECT ChangeDate,ChangeType,BillCode,ProdID,ProdItemID,Price,Count,Price,1 FROM T_ProdStock WHERE "
+              L"ChangeType='采购进货' ORDER BY ID");
     CppSQLite3Statement order = c.compileStatement(
         L"INSERT INTO T_PurOrderMain(BillCode,BillDate,CompanyCode,CompanyName,FileKey,OrderStatus,RecCount,OrderCount) "
         L"VALUES(?,?,?,?,?,3,0,50)");
@@ -421,15 +425,6 @@ void WritePlain(CDBAdapter& db, const std::vector<BenchLine>& lines, int n)
     c.execDML(L"COMMIT");
 }
 
-// Processor time of this thread: on a loaded machine the wall time counts
-// the waits for a processor, this does not (nor the waits for the disk).
-double ThreadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
 struct ListTime {
     double first = 0;  // the first run: pages still to be read from the file
     double again = 0;  // the same list again, its pages in memory
@@ -548,9 +543,12 @@ int main(int argc, char** argv)
     const auto orders =
         TimeList([&] { return bll.GetPurOrderItemList(L"2023-01-01", L"2023-12-31", L"", L"", L"", L"0"); });
 
+    const Resident resident = ResidentNow();
     const double save = Median(saves), base = Median(plain), ratio = save / base, rewrite = Median(rewrites);
     const bool fast = save < 10.0, close = ratio <= 3.0, rewriteFast = rewrite < 20.0;
-    const bool listsFast = month.again < 1000 && items.again < 1000 && orders.again < 1000;
+    // A list is fast when it is so the first time too.
+    const bool listsFast =
+        std::max({month.first, month.again, items.first, items.again, orders.first, orders.again}) < 1000;
     std::printf("%-58s %9s %9s\n", "20-line purchase bill (median of 31, with commit)", "save", "plain");
     std::printf("%-58s %6.3f ms %6.3f ms\n", "  time", save, base);
     std::printf("%-58s %9.2fx (goal <= 3x) %s\n", "  save / plain statements", ratio, close ? "ok" : "TOO SLOW");
@@ -566,6 +564,8 @@ int main(int argc, char** argv)
                 items.rows);
     std::printf("%-58s %6.1f / %6.1f ms, %d rows (goal < 1 s each) %s\n", "order line list of a year", orders.first,
                 orders.again, orders.rows, listsFast ? "ok" : "TOO SLOW");
+    std::printf("%-58s %6.0f MB own, %6.0f MB of mapped file\n", "resident after the lists", resident.ownMb,
+                resident.fileMb);
 
     db.CloseDB();
     CDBAdapter::DestroyInstance();

@@ -6,7 +6,10 @@
 // writes the same rows with plain statements in one transaction, and prints
 // both side by side, with where the save's time goes. Both sides get their
 // values ready-made (the editor's texts, the plain rows' numbers) and keep
-// their statements prepared. Exit code 1 when the save takes 10 ms or more,
+// their statements prepared. One more line, for information only, adds to
+// the plain statements the same files the save left (its packets and
+// mobile records), written the plainest way: how much of the gap is the
+// files the save must write. Exit code 1 when the save takes 10 ms or more,
 // or more than 2 times the plain statements.
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
@@ -14,6 +17,7 @@
 #include "BenchTiming.h"
 #include "BenchTrace.h"
 #include "PlainSaleRows.h"
+#include "SaveFiles.h"
 #include "ShopBuilder.h"
 #include "CustomerBLL.h"
 #include "DBAdapter.h"
@@ -134,8 +138,10 @@ bool SaveWithBll(CDBAdapter& db, const SaleInput& in)
 }
 
 // The rows the save writes for such a bill, with plain prepared statements
-// in one transaction.
-void WritePlain(CDBAdapter& db, const std::vector<BenchLine>& lines, int n)
+// in one transaction; with a writer, also the files given, written inside
+// the transaction and named after its commit. False when a file failed.
+bool WritePlain(CDBAdapter& db, const std::vector<BenchLine>& lines, int n, PlainFiles* writer = nullptr,
+                const std::vector<LeftFile>& files = {})
 {
     CppSQLite3DB& c = db.m_db;
     CString code, recCode, fileKey;
@@ -242,7 +248,12 @@ void WritePlain(CDBAdapter& db, const std::vector<BenchLine>& lines, int n)
     c.cachedStatement(L"UPDATE T_Customer SET CurAmount=CurAmount+0,BalanceAmount=BalanceAmount-5 WHERE CustCode='C0001'").execDML();
     c.cachedStatement(L"UPDATE T_BillCode SET LastNO=LastNO+1 WHERE BillType='XSD'").execDML();
     c.cachedStatement(L"UPDATE T_BillCode SET LastNO=LastNO+1 WHERE BillType='SKD'").execDML();
+    if (writer != nullptr && !writer->Write(files)) {
+        c.execDML(L"ROLLBACK");
+        return false;
+    }
     c.execDML(L"COMMIT");
+    return writer == nullptr || writer->Name();
 }
 
 } // namespace
@@ -273,20 +284,32 @@ int main(int argc, char** argv)
         if (!SaveWithBll(db, MakeSaleInput(lines, L"客户1"))) return 2;
         WritePlain(db, lines, 1000 + r);
     }
-    std::vector<double> saves, plain, savesCpu, plainCpu;
+    SaveFileWatch watch(folder, {"CSDataUp", "MobData"});
+    PlainFiles plainFiles;
+    std::vector<double> saves, plain, savesCpu, plainCpu, withFiles, fileCount, fileBytes;
     for (int r = 0; r < kRuns; ++r) {
         const std::vector<BenchLine> lines = PickLines(rnd);
         const SaleInput input = MakeSaleInput(lines, L"客户1");
+        watch.Mark();
         auto s0 = Clock::now();
         double c0 = SaleBillBenchCpuMs();
         if (!SaveWithBll(db, input)) return 2;
         saves.push_back(Ms(Clock::now() - s0));
         savesCpu.push_back(SaleBillBenchCpuMs() - c0);
+        const std::vector<LeftFile> left = watch.Left();
+        fileCount.push_back(static_cast<double>(left.size()));
+        fileBytes.push_back(static_cast<double>(TotalBytes(left)));
         s0 = Clock::now();
         c0 = SaleBillBenchCpuMs();
         WritePlain(db, lines, r);
         plain.push_back(Ms(Clock::now() - s0));
         plainCpu.push_back(SaleBillBenchCpuMs() - c0);
+        s0 = Clock::now();
+        if (!WritePlain(db, lines, 5000 + r, &plainFiles, left)) {
+            std::fprintf(stderr, "cannot write the plain files\n");
+            return 2;
+        }
+        withFiles.push_back(Ms(Clock::now() - s0));
     }
     // Where the save's time goes, measured on further saves.
     SaveTimeSplit split;
@@ -307,6 +330,13 @@ int main(int argc, char** argv)
     std::printf("%-62s %6.3f ms %6.3f ms\n", "  time", save, base);
     std::printf("%-62s %9.2fx (goal <= 2x) %s\n", "  save / plain statements", ratio, close ? "ok" : "TOO SLOW");
     std::printf("%-62s %6.3f ms (goal < 10 ms) %s\n", "  save", save, fast ? "ok" : "TOO SLOW");
+    // Not a goal: the save must write these files, the plain statements not.
+    char what[96];
+    std::snprintf(what, sizeof what, "  plain + the save's files (%.0f files, %.0f bytes, medians)", Median(fileCount),
+                  Median(fileBytes));
+    std::printf("%-62s %6.3f ms  save / that %.2fx  (for information, not a goal: the part of the gap that is the "
+                "files a save must write)\n",
+                what, Median(withFiles), save / Median(withFiles));
     // For comparing changes on a busy machine; the goals are on the clock.
     std::printf("%-62s %6.3f ms %6.3f ms  %.2fx\n", "  processor time of the thread (no disk waits)", Median(savesCpu),
                 Median(plainCpu), Median(savesCpu) / Median(plainCpu));
@@ -314,6 +344,7 @@ int main(int argc, char** argv)
 
     db.CloseDB();
     CDBAdapter::DestroyInstance();
+    plainFiles.RemoveAll();
     if (argc <= 1) fs::remove_all(folder);
     return fast && close ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 
 #include "afx.h"
 
+#include <array>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
@@ -95,7 +96,8 @@ public:
     long long getInt64Field(LPCTSTR szField, long long nNullValue = 0) const;
     double getFloatField(int nField, double fNullValue = 0.0) const;
     double getFloatField(LPCTSTR szField, double fNullValue = 0.0) const;
-    // Bytes of a blob (or of a text) value; NULL gives nullptr and nLen 0.
+    // Bytes of a blob (or of a text) value; NULL gives nullptr and nLen 0, as
+    // does an empty value.
     // The pointer stays valid until the row changes or the query ends.
     const unsigned char* getBlobField(int nField, int& nLen) const;
     const unsigned char* getBlobField(LPCTSTR szField, int& nLen) const;
@@ -227,6 +229,9 @@ public:
     // is in use (a statement or query of it still held), a statement of its
     // own is prepared instead, so that nested runs never disturb each other.
     CppSQLite3Statement cachedStatement(LPCTSTR szSQL);
+    // The same for a caller that binds the first nBound parameters next: the
+    // old values are cleared only when that leaves some of them unbound.
+    CppSQLite3Statement cachedStatement(LPCTSTR szSQL, int nBound);
 
     // Write-ahead logging with a sync of the log at every commit: a committed
     // transaction survives a power cut, and a commit costs one sync instead
@@ -269,5 +274,12 @@ private:
     // The kept statements of cachedStatement, by text; guarded by m_connLock.
     std::unordered_map<std::wstring, std::shared_ptr<vel::sqlite_detail::Statement>, CachedTextHash, std::equal_to<>>
         m_cached;
+    // Kept statements last found through a caller's text, by the text's
+    // address: most callers pass the same literal at every run, and a text
+    // found by its address (then compared) is not hashed again; hashing a
+    // long insert's text cost more than starting its run. Guarded by
+    // m_connLock; emptied whenever m_cached drops entries.
+    static constexpr size_t kRecentTexts = 64;
+    std::array<std::pair<const wchar_t*, decltype(m_cached)::value_type*>, kRecentTexts> m_recent{};
     int m_busyTimeoutMs = kDefaultBusyTimeoutMs;
 };

@@ -2,6 +2,7 @@
 
 #include "FileSystem.h"
 
+#include <cstdint>
 #include <cstdio>
 
 using namespace vel::sqlite_detail;
@@ -45,6 +46,7 @@ void CppSQLite3DB::close()
         std::lock_guard<std::mutex> guard(m_connLock);
         conn.swap(m_conn);
         cached.swap(m_cached);
+        m_recent.fill({});
     }
     // Kept statements go first: the engine frees a closed connection only
     // once its last statement is finalized.
@@ -134,6 +136,11 @@ CppSQLite3Statement CppSQLite3DB::compileStatement(LPCTSTR szSQL)
 
 CppSQLite3Statement CppSQLite3DB::cachedStatement(LPCTSTR szSQL)
 {
+    return cachedStatement(szSQL, 0);
+}
+
+CppSQLite3Statement CppSQLite3DB::cachedStatement(LPCTSTR szSQL, int nBound)
+{
     // Enough for the fixed statements of a program; past it the kept ones
     // are dropped (those in use live on with their holders).
     constexpr size_t kMaxKept = 256;
@@ -141,13 +148,22 @@ CppSQLite3Statement CppSQLite3DB::cachedStatement(LPCTSTR szSQL)
     std::shared_ptr<Statement> kept;
     {
         std::lock_guard<std::mutex> guard(m_connLock);
-        const auto it = m_cached.find(key);
-        if (it != m_cached.end()) kept = it->second;
+        const auto at = reinterpret_cast<std::uintptr_t>(szSQL);
+        auto& recent = m_recent[((at >> 4) ^ (at >> 11)) % kRecentTexts];
+        if (recent.first == szSQL && recent.second != nullptr && recent.second->first == key) {
+            kept = recent.second->second;
+        } else {
+            const auto it = m_cached.find(key);
+            if (it != m_cached.end()) {
+                kept = it->second;
+                recent = {szSQL, &*it};
+            }
+        }
     }
     if (kept && kept.use_count() == 2 && kept->stmt && kept->conn->open) {
         DbLock lock(kept->conn->db);
         sqlite3_reset(kept->stmt);
-        sqlite3_clear_bindings(kept->stmt);
+        if (nBound < sqlite3_bind_parameter_count(kept->stmt)) sqlite3_clear_bindings(kept->stmt);
         ++kept->run;
         return CppSQLite3Statement(std::move(kept));
     }
@@ -155,7 +171,10 @@ CppSQLite3Statement CppSQLite3DB::cachedStatement(LPCTSTR szSQL)
     std::shared_ptr<Statement> made = prepare(szSQL);
     std::lock_guard<std::mutex> guard(m_connLock);
     if (m_conn == made->conn) {
-        if (m_cached.size() >= kMaxKept) m_cached.clear();
+        if (m_cached.size() >= kMaxKept) {
+            m_cached.clear();
+            m_recent.fill({});
+        }
         m_cached.emplace(std::wstring(key), made);
     }
     return CppSQLite3Statement(std::move(made));

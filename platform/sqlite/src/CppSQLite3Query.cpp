@@ -172,10 +172,10 @@ double CppSQLite3Query::getFloatField(LPCTSTR szField, double fNullValue) const
 const unsigned char* CppSQLite3Query::getBlobField(int nField, int& nLen) const
 {
     sqlite3_stmt* s = rowStatement(nField);
-    nLen = 0;
-    if (sqlite3_column_type(s, nField) == SQLITE_NULL) return nullptr;
+    // The engine gives no bytes for NULL (nor for an empty value): no need to
+    // ask for the type first, a call (and a lock) per column of every row.
     const auto* data = static_cast<const unsigned char*>(sqlite3_column_blob(s, nField));
-    nLen = sqlite3_column_bytes(s, nField);
+    nLen = data ? sqlite3_column_bytes(s, nField) : 0;
     return data;
 }
 

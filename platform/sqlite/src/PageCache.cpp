@@ -123,6 +123,9 @@ void InstallPageCache()
     static std::once_flag once;
     std::call_once(once, [] {
         // Only possible before the engine starts; else it keeps its own.
+        // Nothing reads the engine's memory counts, and keeping them takes a
+        // global lock at every allocation (thousands per saved bill).
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
         sqlite3_pcache_methods2 base{};
         if (sqlite3_config(SQLITE_CONFIG_GETPCACHE2, &base) != SQLITE_OK || base.xCreate == nullptr) return;
         g_base = base;

@@ -59,8 +59,9 @@ private:
 [[noreturn]] void ThrowEngineError(sqlite3* db, int rc);
 [[noreturn]] void ThrowWrapperError(const char* message);
 
-// Puts the program's page cache in place of the engine's; does nothing once
-// the engine has started. Called before the first connection opens.
+// Puts the program's page cache in place of the engine's and stops the
+// engine's memory counts; does nothing once the engine has started. Called
+// before the first connection opens.
 void InstallPageCache();
 
 // Steps once under the caller's DbLock: true for a row, false at the end;

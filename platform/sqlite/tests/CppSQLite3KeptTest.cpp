@@ -48,6 +48,40 @@ TEST_F(KeptStatementTest, AKeptStatementComesBackWithEveryParameterNullAndRunsAg
     EXPECT_EQ(db.execScalar(L"SELECT COUNT(*) FROM t WHERE k='a' AND n=1 AND r=2.5 AND s='x'"), 1);
 }
 
+// A caller that says how many parameters it binds keeps no value of the last
+// run in the ones it leaves out.
+TEST_F(KeptStatementTest, ParametersLeftOutByACallerThatBindsSomeAreNull)
+{
+    const wchar_t* sql = L"INSERT INTO t(k,n,r,s) VALUES(?,?,?,?)";
+    const struct {
+        const wchar_t* key;
+        int bound;
+        const wchar_t* stored;
+    } cases[] = {
+        {L"a", 4, L"a|1|2.5|x"},
+        {L"b", 1, L"b|||"},   // the rest of a's values are gone
+        {L"c", 4, L"c|1|2.5|x"},
+        {L"d", 2, L"d|1||"},
+        {L"e", 4, L"e|1|2.5|x"},
+        {L"f", 3, L"f|1|2.5|"},
+    };
+    for (const auto& c : cases) {
+        CppSQLite3Statement ins = db.cachedStatement(sql, c.bound);
+        switch (c.bound) {
+        case 1: ins.bindAll({c.key}); break;
+        case 2: ins.bindAll({c.key, 1}); break;
+        case 3: ins.bindAll({c.key, 1, 2.5}); break;
+        default: ins.bindAll({c.key, 1, 2.5, L"x"});
+        }
+        EXPECT_EQ(ins.execDML(), 1) << c.bound;
+    }
+    for (const auto& c : cases) {
+        CString q;
+        q.Format(L"SELECT k||'|'||IFNULL(n,'')||'|'||IFNULL(r,'')||'|'||IFNULL(s,'') FROM t WHERE k='%s'", c.key);
+        EXPECT_EQ(db.execScalarStr(q), c.stored) << c.bound;
+    }
+}
+
 TEST_F(KeptStatementTest, ANestedRunOfTheSameTextDoesNotDisturbTheOpenQuery)
 {
     db.execDML(L"INSERT INTO t(k,s) VALUES('a','first'),('b','second'),('c','third')");
@@ -143,6 +177,48 @@ TEST_F(KeptStatementTest, AKeptStatementFollowsAChangedTable)
     CppSQLite3Query q = st.execQuery();
     ASSERT_EQ(q.numFields(), 5);
     EXPECT_EQ(q.getStringField(4), L"e");
+}
+
+// Kept statements are also found by the address of the caller's text: a
+// buffer that holds another statement later (same length or not), or a text
+// asked for after the kept ones were dropped, must get its own statement.
+TEST_F(KeptStatementTest, ABufferHoldingAnotherTextGetsItsOwnStatement)
+{
+    db.execDML(L"INSERT INTO t(k,n,s) VALUES('a',1,'x'),('b',2,'y')");
+    std::wstring sql;
+    sql.reserve(256); // one address for every text below
+    const wchar_t* const at = sql.data();
+    const auto run = [&](const wchar_t* text) {
+        sql = text;
+        EXPECT_EQ(sql.data(), at);
+        CppSQLite3Statement st = db.cachedStatement(sql.c_str());
+        st.bindAll({L"a"});
+        CppSQLite3Query q = st.execQuery();
+        return q.eof() ? CString(L"<none>") : q.getStringField(0, L"<null>");
+    };
+    const struct {
+        const wchar_t* text;
+        const wchar_t* result;
+    } cases[] = {
+        {L"SELECT s FROM t WHERE k=?", L"x"},
+        {L"SELECT s FROM t WHERE k=?", L"x"},          // found by its address
+        {L"SELECT n FROM t WHERE k=?", L"1"},          // same length, another text
+        {L"SELECT s FROM t WHERE k<>?", L"y"},         // another length
+        {L"SELECT s FROM t WHERE k=?", L"x"},          // back to the first
+        {L"SELECT k||s FROM t WHERE k=?", L"ax"},
+        {L"SELECT n FROM t WHERE k=?", L"1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(run(c.text), c.result) << CString(c.text).ToUtf8();
+    // More texts than are kept: the kept ones are dropped, and the buffer's
+    // address must not lead to a dropped one.
+    for (int i = 0; i < 300; ++i) {
+        CString other;
+        other.Format(L"SELECT %d+n FROM t WHERE k=?", i);
+        CppSQLite3Statement st = db.cachedStatement(other);
+        st.bindAll({L"b"});
+        EXPECT_EQ(st.execQuery().getIntField(0), i + 2);
+    }
+    for (const auto& c : cases) EXPECT_EQ(run(c.text), c.result) << CString(c.text).ToUtf8();
 }
 
 // Pages the cache holds past the end of the file must never come back as the

@@ -63,11 +63,14 @@ void CheckoutSaveRollBack(CDBAdapter& db)
 
 namespace vel::pos {
 
-std::vector<CString> CashAccountRow(CCustomerBLL& bll, const CString& amount)
+std::vector<CString> CashAccountRow(const CString& amount)
 {
-    const Json::Value list = bll.GetAccountByID(1);
-    const Json::Value first = list.isArray() && !list.empty() ? list[0] : Json::Value();
-    return {CString(first["AccName"].asString().c_str()), amount, CString(first["AccID"].asString().c_str())};
+    // Read at each checkout (the account can be renamed or closed while the
+    // cashier is open), by a kept statement and without a row tree.
+    CppSQLite3Query q =
+        CDBAdapter::GetInstance()->QueryBound(L"SELECT AccName,AccID FROM T_Account WHERE Status=0 AND AccID=1", {});
+    if (q.eof()) return {CString(), amount, CString()};
+    return {q.getStringField(0, L""), amount, q.getStringField(1, L"")};
 }
 
 CheckoutSaveCost& CheckoutCost()
@@ -137,7 +140,10 @@ CheckoutOutcome SaveCheckout(CCustomerBLL& bll, const CheckoutBill& bill)
     bool begun = false;
     const auto txnStart = std::chrono::steady_clock::now();
     try {
-        db->ExecDML(L" BEGIN  TRANSACTION ;");
+        // Immediate: another writer (a second cashier, the synchronisation
+        // worker) is waited for here; a transaction that read first would
+        // meet it at its first write, where the engine fails at once.
+        db->BeginTransaction();
         begun = true;
         CString error;
         const auto saveStart = std::chrono::steady_clock::now();

@@ -43,7 +43,7 @@ struct CheckoutOutcome {
 };
 
 // The account row of the cash account (id 1) with the amount given.
-std::vector<CString> CashAccountRow(CCustomerBLL& bll, const CString& amount);
+std::vector<CString> CashAccountRow(const CString& amount);
 
 CheckoutOutcome SaveCheckout(CCustomerBLL& bll, const CheckoutBill& bill);
 

@@ -15,6 +15,8 @@ void CPosTopSellers::ReadAll(CCustomerBLL& bll)
         m_lastLineID = q.eof() ? 0 : q.getInt64Field(0, 0);
     }
     m_tracked = bll.GetTopSaleProds(m_trackedMax);
+    m_at.clear();
+    for (size_t i = 0; i < m_tracked.size(); ++i) m_at[KeyOf(m_tracked[i].prodID, m_tracked[i].itemID)] = i;
     m_all = static_cast<int>(m_tracked.size()) < m_trackedMax;
     m_floor = m_tracked.empty() ? 0 : m_tracked.back().count;
     m_soldHere.clear();
@@ -49,14 +51,17 @@ void CPosTopSellers::AddSold(const CString& prodID, const CString& itemID, const
 {
     // The lines the shop's sums leave out.
     if ((typeFlag & (32 | 128 | 256 | 512 | 1024)) || name.Right(2) == L"删除") return;
-    auto it = std::find_if(m_tracked.begin(), m_tracked.end(),
-                           [&](const CCustomerBLL::TopSaleProd& p) { return p.prodID == prodID && p.itemID == itemID; });
+    const std::wstring key = KeyOf(prodID, itemID);
+    const auto found = m_at.find(key);
+    auto it = found == m_at.end() ? m_tracked.end() : m_tracked.begin() + static_cast<std::ptrdiff_t>(found->second);
     if (it == m_tracked.end()) {
         const double sold = m_soldHere[{prodID, itemID}] += count;
         if (m_all) {
             // Not tracked means not sold before reading.
             m_tracked.push_back({prodID, itemID, name, sold});
             m_soldHere.erase({prodID, itemID});
+            m_at[key] = m_tracked.size() - 1;
+            it = m_tracked.end() - 1;
         } else {
             const double second = m_tracked.size() > 1 ? m_tracked[1].count : 0;
             if (m_floor + sold >= second) m_stale = true;
@@ -65,8 +70,33 @@ void CPosTopSellers::AddSold(const CString& prodID, const CString& itemID, const
     } else {
         it->count += count;
     }
-    std::stable_sort(m_tracked.begin(), m_tracked.end(),
-                     [](const CCustomerBLL::TopSaleProd& a, const CCustomerBLL::TopSaleProd& b) { return a.count > b.count; });
+    // Only this one's count changed: it moves up past those that now have
+    // less (those with as much stay ahead, as a stable sort leaves them). A
+    // returned line moves it down past those that now have more.
+    while (it != m_tracked.begin() && (it - 1)->count < it->count) {
+        Swap(it - 1, it);
+        --it;
+    }
+    while (it + 1 != m_tracked.end() && (it + 1)->count > it->count) {
+        Swap(it, it + 1);
+        ++it;
+    }
+}
+
+std::wstring CPosTopSellers::KeyOf(const CString& prodID, const CString& itemID)
+{
+    std::wstring key(prodID.GetString(), static_cast<size_t>(prodID.GetLength()));
+    key += L'\0';
+    key.append(itemID.GetString(), static_cast<size_t>(itemID.GetLength()));
+    return key;
+}
+
+void CPosTopSellers::Swap(std::vector<CCustomerBLL::TopSaleProd>::iterator a,
+                          std::vector<CCustomerBLL::TopSaleProd>::iterator b)
+{
+    std::iter_swap(a, b);
+    m_at[KeyOf(a->prodID, a->itemID)] = static_cast<size_t>(a - m_tracked.begin());
+    m_at[KeyOf(b->prodID, b->itemID)] = static_cast<size_t>(b - m_tracked.begin());
 }
 
 bool CPosTopSellers::Get(int n, CString& prodID, CString& itemID, CString& name) const

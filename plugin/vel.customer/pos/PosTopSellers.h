@@ -10,6 +10,8 @@
 #include "CustomerBLL.h"
 
 #include <map>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -28,6 +30,11 @@ private:
     // A sale line written since reading (TypeFlag of its product).
     void AddSold(const CString& prodID, const CString& itemID, const CString& name, double count, int typeFlag);
     void ReadAll(CCustomerBLL& bll);
+    // Where a product is among the tracked ones, by product and item id: a
+    // checkout looks up each of its lines.
+    static std::wstring KeyOf(const CString& prodID, const CString& itemID);
+    void Swap(std::vector<CCustomerBLL::TopSaleProd>::iterator a, std::vector<CCustomerBLL::TopSaleProd>::iterator b);
+    std::unordered_map<std::wstring, size_t> m_at;
 
     using Key = std::pair<CString, CString>;
     std::vector<CCustomerBLL::TopSaleProd> m_tracked; // most first

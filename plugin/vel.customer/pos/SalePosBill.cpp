@@ -780,7 +780,7 @@ CString CSalePosBill::SaveCashierBill()
     bill.lines = SaleLines();
     const CString amount = CellNum(m_strCardPay) > 0 ? m_strCash : m_strDiscount;
     if (m_bBankCard) bill.accounts.push_back({m_strPosAccName, amount, m_strPosAccID});
-    else bill.accounts.push_back(vel::pos::CashAccountRow(m_bll, amount));
+    else bill.accounts.push_back(vel::pos::CashAccountRow(amount));
     bill.cardID = m_strCardID;
     bill.cardPay = m_strCardPay;
     bill.changeToCard = m_bChangeToCard;

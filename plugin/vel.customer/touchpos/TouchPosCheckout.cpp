@@ -151,7 +151,7 @@ CString CSaleTouchScPosBill::SaveCashierBill()
     const double cash = TouchSaveNum(m_pay.cash), bank = TouchSaveNum(m_pay.bankCard);
     bill.received = cash + bank + TouchSaveNum(m_pay.cardPay);
     bill.lines = SaleLines();
-    bill.accounts.push_back(cash > 0 ? vel::pos::CashAccountRow(m_bll, m_pay.cash) : std::vector<CString>{L"", L"", L""});
+    bill.accounts.push_back(cash > 0 ? vel::pos::CashAccountRow(m_pay.cash) : std::vector<CString>{L"", L"", L""});
     if (bank > 0) bill.accounts.push_back({m_pay.posAccName, m_pay.bankCard, m_pay.posAccID});
     else bill.accounts.push_back({L"", L"", L""});
     bill.extension = vel::touchpos::TouchBillExtension(m_pay);

@@ -30,6 +30,13 @@ const IndexDef kPurBillSchemaIndexes[] = {
     // A product's purchases, for its cost.
     {L"T_PurchaseList", L"PURLIST_PRODINDEX",
      L"CREATE INDEX IF NOT EXISTS PURLIST_PRODINDEX ON T_PurchaseList(ProdCode,ProdItemID);"},
+    // A purchase's cost is made of the product's (or item's) latest cost
+    // entry and the count of later purchases, and a deleted bill takes its
+    // own entries: found in the index alone, not among cost rows spread over
+    // the whole ledger.
+    {L"T_ProdCost", L"PROD_COST_BASISINDEX",
+     L"CREATE INDEX IF NOT EXISTS PROD_COST_BASISINDEX ON T_ProdCost(ProdID,ProdItemID,ChangeDate,ChangeType,Price,"
+     L"BillCode);"},
     // A payment's mobile record names each line's account and item: without
     // these every reading builds a temporary index or walks the table.
     {L"T_Account", L"ACCOUNT_IDINDEX", L"CREATE INDEX IF NOT EXISTS ACCOUNT_IDINDEX ON T_Account(AccID);"},
