@@ -17,7 +17,20 @@ cmake -S . -B "$BUILD_DIR-program" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEL_BUI
 # each source about a tenth slower to compile and the programs slower to link.
 # Sources are compiled in batches (VEL_UNITY_BUILD): a whole build parses the
 # Qt, gtest and platform headers once per batch rather than once per source.
+# The tests are compiled with clang: with the sanitizers and no optimisation
+# it compiles the tree in about half the processor time GCC takes, and the
+# program's own build (GCC, scripts/run.sh) keeps the other compiler's view.
+# VEL_TEST_CC/VEL_TEST_CXX choose another compiler (e.g. gcc/g++).
+TEST_CC="$(command -v "${VEL_TEST_CC:-clang}")"
+TEST_CXX="$(command -v "${VEL_TEST_CXX:-clang++}")"
+# CMake forgets every other setting when the compiler of a configured folder
+# changes, so a folder made with another compiler is configured afresh.
+if [ -f "$BUILD_DIR/CMakeCache.txt" ] &&
+   ! grep -qx "CMAKE_CXX_COMPILER:[A-Z]*=$TEST_CXX" "$BUILD_DIR/CMakeCache.txt"; then
+  rm -rf "$BUILD_DIR/CMakeCache.txt" "$BUILD_DIR/CMakeFiles"
+fi
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEL_SANITIZE=ON -DVEL_BUILD_TESTS=ON \
+  -DCMAKE_C_COMPILER="$TEST_CC" -DCMAKE_CXX_COMPILER="$TEST_CXX" \
   -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DVEL_UNITY_BUILD="${VEL_UNITY_BUILD:-ON}"
 cmake --build "$BUILD_DIR" --parallel "$JOBS"
 cd "$BUILD_DIR"

@@ -471,7 +471,11 @@ void CCustListDlg::OnDelete()
     // Copies: deleting a row frees its record.
     std::vector<std::pair<CString, CString>> rows;
     for (const tagCustListItemInfo* r : m_list.GetCheckItems()) rows.emplace_back(r->strCustCode, r->strCustName);
-    for (const auto& [code, name] : rows) {
+    for (const auto& row : rows) {
+        // Named references, not a structured binding: the lambda below
+        // captures them, which clang before 16 refuses.
+        const CString& code = row.first;
+        const CString& name = row.second;
         ++ticked;
         if (code.IsEmpty() || bll.HasSaleBills(name)) continue;
         // Each customer in a transaction of its own: one that fails keeps
