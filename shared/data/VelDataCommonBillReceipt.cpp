@@ -36,28 +36,27 @@ BOOL CVelDataCommon::SaveBillReceipt(int nBillType, LPCTSTR szRecCode, LPCTSTR s
     CDBAdapter* db = CDBAdapter::GetInstance();
     CString sql;
 
+    // Kept statements: a purchase save books its fees through here.
+    CString strAccID;
     if (nAccountID > 0) {
         sql.Format(L"SELECT AccID FROM T_Account WHERE AccID=%d", nAccountID);
+        strAccID = db->ScalarBound(L"SELECT AccID FROM T_Account WHERE AccID=?", {nAccountID}, L"0");
     } else if (!strAccName.IsEmpty()) {
         sql.Format(L"SELECT AccID FROM T_Account WHERE AccName='%s'", SqlEscape(strAccName));
+        strAccID = db->ScalarBound(L"SELECT AccID FROM T_Account WHERE AccName=?", {strAccName}, L"0");
     } else {
         sql = L"SELECT AccID FROM T_Account WHERE IsDefault=1";
+        strAccID = FirstText(*db, sql, L"0");
     }
     // Money booked on no account would be reported as booked and be lost.
-    const int nAccID = static_cast<int>(std::wcstol(FirstText(*db, sql, L"0").GetString(), nullptr, 10));
+    const int nAccID = static_cast<int>(std::wcstol(strAccID.GetString(), nullptr, 10));
     if (nAccID <= 0) {
         Log(CString(L"CVelDataCommon::SaveBillReceipt:没有账户 ") + sql);
         return FALSE;
     }
 
     const CString strProjectName = strProject.IsEmpty() ? CString(L"其他经营支出") : strProject;
-    sql.Format(L"SELECT ID FROM T_Project WHERE ProjectName='%s'", SqlEscape(strProjectName));
-    CString strProjectID;
-    {
-        CppSQLite3Query q = db->ExecQuery(sql);
-        if (!q.eof()) strProjectID = q.getStringField(0, L"");
-        q.finalize();
-    }
+    CString strProjectID = db->ScalarBound(L"SELECT ID FROM T_Project WHERE ProjectName=?", {strProjectName});
     if (strProjectID.IsEmpty()) {
         // The next id is taken inside the insert itself.
         CString strName = strProjectName;

@@ -7,6 +7,8 @@
 #include "Util.h"
 #include "VelDataCommon.h"
 
+#include <vector>
+
 using namespace vel::packet;
 
 namespace vel::packet {
@@ -90,41 +92,40 @@ int CVelDataCommon::MakeSaleOfferFile(CString strBillCode, int iNotify, CString 
 int CVelDataCommon::SavePurBillIMEI(CString strBillCode)
 {
     CDBAdapter* db = CDBAdapter::GetInstance();
-    const CString code = SqlEscape(strBillCode);
-    CString sql;
-    sql.Format(L"DELETE FROM T_ProdIMEI WHERE BillType='进货单' AND BillCode='%s'", code.GetString());
-    db->ExecDML(sql);
-    sql.Format(L"SELECT * FROM T_PurchaseList WHERE PurBillCode='%s'", code.GetString());
+    // Kept statements: every purchase save runs this, mostly for lines
+    // without serial numbers, which the query leaves out.
+    db->ExecBound(L"DELETE FROM T_ProdIMEI WHERE BillType='进货单' AND BillCode=?", {strBillCode});
     const CString now = CUtil::GetCurDateTimeString();
-    CStringArray inserts;
+    struct Serial {
+        CString prod, item, company, date, serial;
+        int count;
+    };
+    std::vector<Serial> serials;
     {
-        CppSQLite3Query q = db->ExecQuery(sql);
+        CppSQLite3Query q = db->QueryBound(L"SELECT ProdSNO,ProdCount,ProdCode,ProdItemID,CompanyCode,BillDate "
+                                           L"FROM T_PurchaseList WHERE PurBillCode=? AND ProdSNO<>''",
+                                           {strBillCode});
         for (; !q.eof(); q.nextRow()) {
-            CString sno = Column(q, L"ProdSNO");
+            CString sno = q.getStringField(0, L"");
             sno.Trim();
             if (sno.IsEmpty()) continue;
             sno.Replace(L",", L";");
             CStringArray pieces;
             CUtil::splitString(sno, ';', pieces);
-            const int count = std::wcstol(Column(q, L"ProdCount").GetString(), nullptr, 10) > 0 ? 1 : -1;
+            const int count = std::wcstol(q.getStringField(1, L"").GetString(), nullptr, 10) > 0 ? 1 : -1;
             for (int i = 0; i < pieces.GetSize(); ++i) {
                 CString serial = pieces[i];
                 serial.Trim();
                 if (serial.IsEmpty()) continue;
-                CString insert;
-                insert.Format(L"INSERT INTO T_ProdIMEI(ProdID,ProdItemID,CustID,BillType,BillCode,BillDate,IMEINO,"
-                              L"IMEICount,CreateDate,UpdateDate) VALUES('%s','%s','%s','进货单','%s','%s','%s',%d,"
-                              L"'%s','%s')",
-                              SqlEscape(Column(q, L"ProdCode")).GetString(),
-                              SqlEscape(Column(q, L"ProdItemID")).GetString(),
-                              SqlEscape(Column(q, L"CompanyCode")).GetString(), code.GetString(),
-                              SqlEscape(Column(q, L"BillDate")).GetString(), SqlEscape(serial).GetString(), count,
-                              now.GetString(), now.GetString());
-                inserts.Add(insert);
+                serials.push_back({q.getStringField(2, L""), q.getStringField(3, L""), q.getStringField(4, L""),
+                                   q.getStringField(5, L""), serial, count});
             }
         }
         q.finalize();
     }
-    for (int i = 0; i < inserts.GetSize(); ++i) db->ExecDML(inserts[i]);
+    for (const Serial& s : serials)
+        db->ExecBound(L"INSERT INTO T_ProdIMEI(ProdID,ProdItemID,CustID,BillType,BillCode,BillDate,IMEINO,IMEICount,"
+                      L"CreateDate,UpdateDate) VALUES(?,?,?,'进货单',?,?,?,?,?,?)",
+                      {s.prod, s.item, s.company, strBillCode, s.date, s.serial, s.count, now, now});
     return 1;
 }

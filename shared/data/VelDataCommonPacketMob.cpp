@@ -594,15 +594,16 @@ std::string PurBillRecordText(const CString& strBillCode, int isDelete)
         {strBillCode});
     MobArray items;
     MobRecord item;
+    const MobColumns columns(q, {{"BillCode", L"PurBillCode"}, {"PurItemID", L"ID"}, {"ProdCode", L"ProdCode"},
+                                 {"ProdName", L"ProdName"}, {"UnitName", L"UnitName"}, {"Price", L"ProdShowPrice"},
+                                 {"Num", L"ProdShowCount"}, {"Amount", L"Amount"}, {"DiscountAmount", L"ProdAmount"},
+                                 {"Remark", L"Remark"}, {"ProdTypeFlag", L"TypeFlag"}, {"ProdID", L"LineProdID"},
+                                 {"ProdItemID", L"ProdItemID"}});
+    constexpr int kSKUVal = 4; // the query's column of the line's SKU values
     for (; !q.eof(); q.nextRow()) {
         item.Clear();
-        CopyColumns(item, q,
-                    {{"BillCode", L"PurBillCode"}, {"PurItemID", L"ID"}, {"ProdCode", L"ProdCode"},
-                     {"ProdName", L"ProdName"}, {"UnitName", L"UnitName"}, {"Price", L"ProdShowPrice"},
-                     {"Num", L"ProdShowCount"}, {"Amount", L"Amount"}, {"DiscountAmount", L"ProdAmount"},
-                     {"Remark", L"Remark"}, {"ProdTypeFlag", L"TypeFlag"}, {"ProdID", L"LineProdID"},
-                     {"ProdItemID", L"ProdItemID"}});
-        item.Text("ProdExtProp", U8(CUtil::GetProdSKUValSpeed(Column(q, L"SKUVal"))));
+        columns.Copy(item, q);
+        item.Text("ProdExtProp", U8(CUtil::GetProdSKUValSpeed(q.getStringField(kSKUVal, L""))));
         items.Add(item);
     }
     q.finalize();
