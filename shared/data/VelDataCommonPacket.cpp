@@ -543,12 +543,17 @@ BOOL PublishFile(const CString& path, const std::string& utf8, bool notify)
     // to give it is this write's failure.
     auto named = std::make_shared<bool>(true);
     try {
-        CDBAdapter::GetInstance()->AtTransactionEnd(
-            [temp, path, folder, nativeTemp, nativePath, notify, named](bool committed) {
+        CDBAdapter* db = CDBAdapter::GetInstance();
+        // Named by the next opening of the database should the process end
+        // between the commit and the naming.
+        const bool noted = db->NoteNameAtCommit(nativeTemp, nativePath);
+        db->AtTransactionEnd(
+            [temp, path, folder, nativeTemp, nativePath, notify, named, noted](bool committed) {
                 vel::ExactNewNames programNames;
                 CostTimer t(Cost().fileMs);
                 if (committed && (GiveName(nativeTemp, nativePath) ||
                                   ::MoveFileEx(temp, path, MOVEFILE_REPLACE_EXISTING) != FALSE)) {
+                    if (noted) CDBAdapter::GetInstance()->NamedAtCommit(nativeTemp);
                     if (notify) PostNotice();
                     return;
                 }

@@ -6,6 +6,8 @@
 
 #include "FileSystem.h"
 
+#include <unistd.h>
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -82,6 +84,7 @@ void CDBAdapter::OpenDB(LPCTSTR path)
             m_checkpointer = std::make_unique<vel::db::WalCheckpointer>(file);
             m_checkpointer->Watch(m_db.getHandle());
         }
+        NamePendingFiles();
     } catch (CppSQLite3Exception& e) {
         CString strLog;
         strLog.Format(L"CDBAdapter::GetInstance()失败,%s", e.errorMessage());
@@ -105,6 +108,58 @@ void CDBAdapter::CloseDB()
         m_bTxnHeld = false;
         m_lock.unlock();
     }
+}
+
+void CDBAdapter::NamePendingFiles()
+{
+    m_namedFiles.clear();
+    m_db.execDML(L"CREATE TABLE IF NOT EXISTS T_PendingName(TempPath TEXT PRIMARY KEY,Path TEXT NOT NULL)");
+    m_pendingTable = true;
+    std::vector<std::pair<std::string, std::string>> pairs;
+    {
+        CppSQLite3Query q = m_db.execQuery(L"SELECT TempPath,Path FROM T_PendingName");
+        for (; !q.eof(); q.nextRow()) pairs.emplace_back(q.getStringField(0).ToUtf8(), q.getStringField(1).ToUtf8());
+    }
+    if (pairs.empty()) return;
+    // A file still under its temporary name belongs to a committed
+    // transaction whose process ended before naming it.
+    for (const auto& [temp, path] : pairs) {
+        if (::access(temp.c_str(), F_OK) != 0) continue;
+        if (::rename(temp.c_str(), path.c_str()) == 0) {
+            vel::db::WriteDBLog(L"Named after a restart: " + CString(path));
+        } else {
+            vel::db::WriteDBLog(L"Could not be named after a restart: " + CString(path));
+        }
+    }
+    m_db.execDML(L"DELETE FROM T_PendingName");
+}
+
+bool CDBAdapter::NoteNameAtCommit(const std::string& temp, const std::string& path)
+{
+    ConnectionHold g(*this);
+    sqlite3* h = m_db.getHandle();
+    if (h == nullptr || sqlite3_get_autocommit(h) != 0) return false;
+    try {
+        if (!m_pendingTable) {
+            m_db.execDML(L"CREATE TABLE IF NOT EXISTS T_PendingName(TempPath TEXT PRIMARY KEY,Path TEXT NOT NULL)");
+            m_pendingTable = true;
+        }
+        for (const std::string& done : m_namedFiles)
+            ExecBound(L"DELETE FROM T_PendingName WHERE TempPath=?1", {CString(done)});
+        m_namedFiles.clear();
+        ExecBound(L"INSERT OR REPLACE INTO T_PendingName(TempPath,Path) VALUES(?1,?2)", {CString(temp), CString(path)});
+        return true;
+    } catch (CppSQLite3Exception&) {
+        // Dropped by someone: made again next time.
+        m_pendingTable = false;
+        return false;
+    }
+}
+
+void CDBAdapter::NamedAtCommit(const std::string& temp)
+{
+    ConnectionHold g(*this);
+    m_namedFiles.push_back(temp);
 }
 
 void CDBAdapter::StopCheckpointer()

@@ -64,6 +64,15 @@ public:
     // rollback. A rollback drops it. For state kept outside the database
     // that must be on disk before the data that relies on it.
     BOOL BeforeCommit(std::function<bool()> action);
+    // A file written for the open transaction gets its name only after the
+    // commit, and the process can die in between. The pair of names is
+    // written in the transaction itself, so that the next opening of the
+    // database names the files of committed transactions (a rolled-back
+    // one leaves no pair). False outside a transaction, or when the pair
+    // cannot be written.
+    bool NoteNameAtCommit(const std::string& temp, const std::string& path);
+    // The file got its name: its pair goes with the next transaction.
+    void NamedAtCommit(const std::string& temp);
     // Changes each time a transaction opens or ends on the connection: state
     // kept for one transaction compares it to know it is still that one.
     unsigned long long TransactionSerial() const { return m_txnSerial; }
@@ -288,4 +297,10 @@ private:
     // committing thread (none for a database without a write-ahead log).
     std::unique_ptr<vel::db::WalCheckpointer> m_checkpointer;
     void StopCheckpointer();
+    // Files named since their pairs were written (NoteNameAtCommit).
+    std::vector<std::string> m_namedFiles;
+    bool m_pendingTable = false;
+    // Names the files whose transaction committed before the last process
+    // ended, and drops every pair.
+    void NamePendingFiles();
 };

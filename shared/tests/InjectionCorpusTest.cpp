@@ -105,8 +105,11 @@ protected:
     {
         std::map<std::wstring, int> d;
         for (const auto& [t, n] : after)
-            // The full-text index's own tables grow with the text's length.
-            if (n != before.at(t) && t.find(L"FTS_") == std::wstring::npos) d[t] = n - before.at(t);
+            // The full-text index's own tables grow with the text's length;
+            // the names of files waiting for a commit come and go with each
+            // transaction.
+            if (n != before.at(t) && t.find(L"FTS_") == std::wstring::npos && t != L"T_PendingName")
+                d[t] = n - before.at(t);
         return d;
     }
     CString Read(const wchar_t* format, const CString& key)

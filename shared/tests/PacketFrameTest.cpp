@@ -356,6 +356,57 @@ TEST_F(PacketFrameTest, ChildMadeByForkRemovesTheOldVersionsItReplacesItself)
     EXPECT_TRUE(PacketFrameRetiredFolderEmpties(Path("~retired")));
 }
 
+// A process that dies between a commit and the naming of its packets: the
+// next opening of the database names them; one that dies before its commit
+// leaves no packet.
+TEST_F(PacketFrameTest, PacketOfACommitWhoseProcessDiedBeforeNamingItIsNamedAtTheNextOpening)
+{
+    Seed({L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode) VALUES (1,'C1','甲','J')"});
+    const struct {
+        bool commit;
+        const char* name;
+    } cases[] = {{true, "乙"}, {false, "丙"}};
+    for (const auto& c : cases) {
+        db().CloseDB();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            db().OpenDB(Folder() + L"/VelDB.db");
+            db().BeginTransaction();
+            // Runs before the packet's own naming: the process ends there.
+            db().AtTransactionEnd([](bool) { _exit(0); });
+            db().ExecDML(CString(L"UPDATE T_Customer SET CustName='") + CString(std::string(c.name)) +
+                         L"' WHERE CustCode='C1'");
+            const int made = CVelDataCommon::MakeCustFile(L"C1", 1, L"");
+            if (made != 1) _exit(3);
+            if (!c.commit) _exit(0);
+            db().CommitTransaction();
+            _exit(4);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.commit;
+        std::vector<std::string> before;
+        for (const std::string& f : Files())
+            if (f.size() > 5 && f.substr(f.size() - 5) == ".json") before.push_back(f);
+        EXPECT_TRUE(before.empty()) << "named before the opening: " << before.size();
+        db().OpenDB(Folder() + L"/VelDB.db");
+        std::vector<std::string> named;
+        for (const std::string& f : Files())
+            if (f.size() > 5 && f.substr(f.size() - 5) == ".json") named.push_back(f);
+        if (c.commit) {
+            ASSERT_EQ(named.size(), 1u);
+            EXPECT_EQ(Packet("M01_CUST_C1_")["Data"]["CustName"], c.name);
+            EXPECT_EQ(Scalar(L"SELECT CustName FROM T_Customer WHERE CustCode='C1'"), CString(std::string(c.name)));
+            std::filesystem::remove(Path("CSDataUp/" + named[0]));
+        } else {
+            EXPECT_TRUE(named.empty());
+            EXPECT_EQ(Scalar(L"SELECT CustName FROM T_Customer WHERE CustCode='C1'"), L"乙");
+        }
+        EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM T_PendingName"), L"0");
+    }
+}
+
 TEST_F(PacketFrameTest, PacketOfACommittedTransactionAppearsAtTheCommit)
 {
     Seed({L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode) VALUES (1,'C1','甲','J')"});

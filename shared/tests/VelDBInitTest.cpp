@@ -35,12 +35,13 @@ TEST_F(VelDBInitTest, CreatesTheDatabaseOnceInTheGivenFolder)
 {
     std::string out;
     ASSERT_EQ(Run("'" + m_folder + "'", &out), 0) << out;
-    EXPECT_NE(out.find("created, 97 tables and 2 views"), std::string::npos) << out;
+    EXPECT_NE(out.find("created, 98 tables and 2 views"), std::string::npos) << out;
     {
         CppSQLite3DB db;
         db.open(CString(Path("VelDB.db")));
-        // With the words of product searches and the five tables of their index.
-        EXPECT_EQ(db.execScalar(L"SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"), 97);
+        // With the words of product searches, the five tables of their index and
+        // the names of files that wait for their commit.
+        EXPECT_EQ(db.execScalar(L"SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"), 98);
         EXPECT_EQ(db.execScalar(L"SELECT COUNT(*) FROM S_Func"), 70);
     }
     wchar_t identity[64] = {};
@@ -52,7 +53,7 @@ TEST_F(VelDBInitTest, CreatesTheDatabaseOnceInTheGivenFolder)
     wchar_t again[64] = {};
     GetPrivateProfileString(L"SYSCONFIG", L"CLTDBVER", L"", again, 64, CString(Path("VelClient.ini")));
     EXPECT_EQ(std::wstring(again), std::wstring(identity));
-    EXPECT_NE(out.find("brought up to date, 97 tables and 2 views"), std::string::npos) << out;
+    EXPECT_NE(out.find("brought up to date, 98 tables and 2 views"), std::string::npos) << out;
 }
 
 TEST_F(VelDBInitTest, AppliesRegistrationScriptsOfTheFolder)
