@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every test with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs them all.
+#   VEL_JOBS          build jobs (default: the processor count)
+#   VEL_TEST_JOBS     test programs at once (default: VEL_JOBS)
+#   VEL_TEST_TMPDIR   folder for the tests' temporary files (default: a new
+#                     folder in /dev/shm where it is writable, else TMPDIR)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT="$PWD"
@@ -8,7 +12,11 @@ bash scripts/install-deps.sh
 BUILD_DIR="${VEL_TEST_BUILD_DIR:-build-test}"
 JOBS="${VEL_JOBS:-$(nproc)}"
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0}"
+# A freed block waits in a quarantine of 32 MB instead of 256 before it is
+# reused: a test program then touches less than half the memory (fewer page
+# faults, less system time), and a use after free in a test, a few calls after
+# the free, is still caught.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:quarantine_size_mb=32}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # The program's own configuration (scripts/run.sh) leaves the tests out; it must configure too.
@@ -33,8 +41,22 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEL_SANITIZE=ON -
   -DCMAKE_C_COMPILER="$TEST_CC" -DCMAKE_CXX_COMPILER="$TEST_CXX" \
   -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DVEL_UNITY_BUILD="${VEL_UNITY_BUILD:-ON}"
 cmake --build "$BUILD_DIR" --parallel "$JOBS"
+# The test programs' temporary folders (their program folders and databases)
+# live in memory where it can be had: on disk, every commit's sync made the
+# test wait. Killing a program still leaves its files as a crash would.
+TEST_TMP=""
+# A small /dev/shm (64 MB in a container) would fill: 2 GB free at least.
+if [ -z "${VEL_TEST_TMPDIR+x}" ] && [ -d /dev/shm ] && [ -w /dev/shm ] &&
+   [ "$(df --output=avail -k /dev/shm 2>/dev/null | tail -1 | tr -d ' ')" -ge 2097152 ] 2>/dev/null; then
+  TEST_TMP=$(mktemp -d /dev/shm/vel-tests-XXXXXX)
+  trap 'rm -rf "$TEST_TMP"' EXIT
+fi
+# Half again as many programs as cores ran faster on 2 cores, but a program
+# that repaints without end can then starve; one per core unless asked.
+TEST_JOBS="${VEL_TEST_JOBS:-$JOBS}"
 cd "$BUILD_DIR"
-ctest --output-on-failure --parallel "$JOBS" --timeout 900
+TMPDIR="${VEL_TEST_TMPDIR:-${TEST_TMP:-${TMPDIR:-/tmp}}}" \
+  ctest --output-on-failure --parallel "$TEST_JOBS" --timeout 900
 cd "$ROOT"
 # Every reader of outside data under libFuzzer for a fixed time each, side by
 # side (scripts/fuzz.sh); a finding fails the run.

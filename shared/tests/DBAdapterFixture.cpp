@@ -4,6 +4,7 @@
 #include "Util.h"
 
 #include <filesystem>
+#include <map>
 
 namespace vel::testing {
 
@@ -23,13 +24,65 @@ void WriteScriptFile(const std::string& path, std::initializer_list<ScriptRow> r
     f.close();
 }
 
+namespace {
+
+// A new database as the schema makes it, made once per test program and
+// industry in a folder of its own, and what its making left outside it.
+struct FreshDatabase {
+    std::string folder;
+    CString identity;
+};
+
+struct FreshDatabases {
+    std::map<std::wstring, FreshDatabase> byIndustry;
+    ~FreshDatabases()
+    {
+        for (const auto& [industry, fresh] : byIndustry) RemoveTree(fresh.folder);
+    }
+};
+
+// Making the tables and seed rows took a quarter of a short database test's
+// time under the sanitizers; a copy of the file made once costs next to
+// nothing. A second making on the copy would change nothing (the schema's
+// own tests show that), so the test's adapter just opens it.
+const FreshDatabase& FreshDatabaseFor(const CString& industry, const CString& testFolder)
+{
+    static FreshDatabases made;
+    auto found = made.byIndustry.find(industry.GetString());
+    if (found != made.byIndustry.end()) return found->second;
+    FreshDatabase fresh;
+    fresh.folder = MakeTempFolder("velfreshdb");
+    vel::SetProgramFolder(CString(fresh.folder));
+    vel::SetRegistryFile(CString((fresh.folder + "/registry.json").c_str()));
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    db->OpenDB(CString(fresh.folder) + L"/VelDB.db");
+    db->InitDBTables();
+    db->CloseDB();
+    CDBAdapter::DestroyInstance();
+    fresh.identity = CUtil::GetMemoryValue(L"CLTDBVER");
+    vel::SetProgramFolder(testFolder);
+    vel::SetRegistryFile(testFolder + L"/registry.json");
+    return made.byIndustry.emplace(industry.GetString(), std::move(fresh)).first->second;
+}
+
+} // namespace
+
 void DBAdapterTest::SetUp()
 {
     ProgramFolderTest::SetUp();
+    const FreshDatabase& fresh = FreshDatabaseFor(CUtil::GetMemoryValue(L"_VELSOFTVER"), Folder());
+    ASSERT_FALSE(fresh.identity.IsEmpty()) << "the schema gave the new database no identity";
+    std::error_code ec;
+    for (const char* name : {"VelDB.db", "VelDB.db-wal"}) {
+        const std::filesystem::path from = std::filesystem::path(fresh.folder) / name;
+        if (std::filesystem::exists(from)) std::filesystem::copy_file(from, Path(name), ec);
+        ASSERT_FALSE(ec) << ec.message();
+    }
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"CLTDBVER", fresh.identity);
+    CUtil::CreateMemoryMapping(L"CLTDBVER", fresh.identity);
     m_db = CDBAdapter::GetInstance();
     ASSERT_NE(m_db, nullptr);
     m_db->OpenDB(Folder() + L"/VelDB.db");
-    m_db->InitDBTables();
 }
 
 void DBAdapterTest::TearDown()

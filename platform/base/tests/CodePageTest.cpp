@@ -104,6 +104,39 @@ TEST(CodePage, Utf16LittleEndianWithSurrogatePairs)
     EXPECT_EQ(std::wstring(L"\xFFFD" L"A\xFFFD"), vel::Utf16LeToWide(std::string("\x00\xD8" "A\0" "B", 5)));
 }
 
+TEST(CodePage, WideToUtf8AtEveryLengthBoundary)
+{
+    const struct {
+        std::wstring text;
+        std::string bytes;
+    } cases[] = {
+        {L"", ""},
+        {std::wstring(1, L'\0'), std::string(1, '\0')},
+        {L"\x7F", "\x7F"},
+        {L"\x80", "\xC2\x80"},
+        {L"\x7FF", "\xDF\xBF"},
+        {L"\x800", "\xE0\xA0\x80"},
+        {L"中", "\xE4\xB8\xAD"},
+        {L"\xFFFF", "\xEF\xBF\xBF"},
+        {L"\U00010000", "\xF0\x90\x80\x80"},
+        {L"\U0010FFFF", "\xF4\x8F\xBF\xBF"},
+        {L"a\xD800" L"b\xDFFF", "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"},       // lone surrogates
+        {std::wstring{L'x', static_cast<wchar_t>(0x110000)}, "x\xEF\xBF\xBD"}, // past the last code point
+        {L"SELECT '店' FROM t;\U0001F600", "SELECT '\xE5\xBA\x97' FROM t;\xF0\x9F\x98\x80"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.bytes, vel::WideToUtf8(c.text)) << c.bytes;
+        // Everything but the replaced code units reads back as it was.
+        if (c.bytes.find("\xEF\xBF\xBD") == std::string::npos) EXPECT_EQ(c.text, vel::Utf8ToWide(c.bytes)) << c.bytes;
+    }
+    // A long text (many pages of a statement) converts whole.
+    std::wstring longText;
+    for (int i = 0; i < 5000; ++i) longText += L"a中\U0001F600";
+    const std::string longBytes = vel::WideToUtf8(longText);
+    EXPECT_EQ(5000u * 8u, longBytes.size());
+    EXPECT_EQ(longText, vel::Utf8ToWide(longBytes));
+}
+
 TEST(CodePage, Utf8Validation)
 {
     const struct {

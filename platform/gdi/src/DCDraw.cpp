@@ -130,9 +130,12 @@ std::optional<QImage> SourcePixels(HDC src, const QRect& logical)
 QImage Opaque(const QImage& src)
 {
     QImage out = src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < out.height(); ++y) {
+    // Every window paint copies through here: the row is walked by pointer,
+    // with no call per pixel even in an unoptimised build.
+    const int width = out.width(), height = out.height();
+    for (int y = 0; y < height; ++y) {
         auto* px = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x) px[x] |= 0xFF000000u;
+        for (QRgb* const end = px + width; px != end; ++px) *px |= 0xFF000000u;
     }
     return out.reinterpretAsFormat(QImage::Format_RGB32) ? out : out.convertToFormat(QImage::Format_RGB32);
 }

@@ -142,6 +142,26 @@ TEST_F(BlitTest, BitBltCopiesAndStretchBltScales)
     EXPECT_EQ(dst.At(8, 4), RGB(0, 0, 0));
 }
 
+TEST_F(BlitTest, BitBltShowsA32BitBitmapsColoursWhateverItsAlphaByte)
+{
+    // Two rows of three: alpha 0, 0x80 and 0xFF under plain colours, as a
+    // screen shows a 32-bit bitmap; every pixel of both rows.
+    const DWORD bits[6] = {0x000000FFu, 0x8000FF00u, 0xFFFF0000u, 0x00FF0000u, 0x00000000u, 0x7F0000FFu};
+    CBitmap picture;
+    ASSERT_TRUE(picture.CreateBitmap(3, 2, 1, 32, bits));
+    CDC src;
+    src.CreateCompatibleDC(nullptr);
+    CBitmap* old = src.SelectObject(&picture);
+    Canvas dst(5, 4, RGB(200, 200, 200));
+    ASSERT_TRUE(dst.dc.BitBlt(1, 1, 3, 2, &src, 0, 0, SRCCOPY));
+    src.SelectObject(old);
+    const COLORREF expected[2][3] = {{RGB(0, 0, 255), RGB(0, 255, 0), RGB(255, 0, 0)},
+                                     {RGB(255, 0, 0), RGB(0, 0, 0), RGB(0, 0, 255)}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(expected[y][x], dst.At(1 + x, 1 + y)) << x << "," << y;
+    EXPECT_EQ(RGB(200, 200, 200), dst.At(4, 1));
+}
+
 TEST_F(BlitTest, BitBltRasterOperations)
 {
     struct Case {

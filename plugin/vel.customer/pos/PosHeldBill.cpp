@@ -96,15 +96,20 @@ bool StoreHeldBill(CCustomerBLL& bll, const HeldCashierBill& bill, const CString
         return false;
     }
     bool stored = false;
+    CString code = bill.billCode;
     try {
         stored = InTransaction([&] {
             if (!resumedCode.IsEmpty() && !bll.DeleteTempPosBill(resumedCode)) return false;
-            return bll.SaveTempPosBill(bill.billCode, bill.custName, bill.billAmount, HeldBillToText(bill)) == 1;
+            // The number is the time to the second: a second bill held in the
+            // same second gets a suffix, else resuming or checking out one of
+            // them would take the other along.
+            for (int n = 2; !bll.GetTempPosBillQ(code).eof(); ++n) code.Format(L"%s-%d", bill.billCode.GetString(), n);
+            return bll.SaveTempPosBill(code, bill.custName, bill.billAmount, HeldBillToText(bill)) == 1;
         });
     } catch (CppSQLite3Exception& e) {
         CSuperLog::WriteLog(e.errorMessage(), 1, true);
     }
-    tip = stored ? L"单据已经挂起, 请继续下一个单！时间：" + bill.billCode : CString(L"单据挂起失败，请继续下一个单！");
+    tip = stored ? L"单据已经挂起, 请继续下一个单！时间：" + code : CString(L"单据挂起失败，请继续下一个单！");
     return stored;
 }
 

@@ -40,7 +40,8 @@ bool HeldBillFromText(const CString& text, HeldCashierBill& bill);
 // none or it cannot be read (the reason is logged).
 CString HeldBillTextOf(CCustomerBLL& bll, const CString& code);
 // Stores the bill held at a cashier; holding a resumed bill again (its
-// number resumedCode) replaces that one in the same step. False for a bill
+// number resumedCode) replaces that one in the same step. A number already
+// held gets "-2", "-3", ... appended. False for a bill
 // without lines or a failed store; tip says what to tell the cashier.
 bool StoreHeldBill(CCustomerBLL& bll, const HeldCashierBill& bill, const CString& resumedCode, CString& tip);
 

@@ -5,6 +5,7 @@
 #include "CodePage.h"
 #include "MobServiceStandIn.h"
 #include "PrintDBAdapter.h"
+#include "pos/PosHeldBill.h"
 #include "pos/SalePosBillDialogs.h"
 #include "pos/SalePosReceiveDlg.h"
 #include "salebill/CustSalePBTempListDlg.h"
@@ -300,6 +301,35 @@ TEST_F(CashierTest, HeldBillsOutliveTheWindowAndGoWithTheirCheckout)
     EXPECT_EQ(1, Num(L"SELECT count(*) FROM T_Sale"));
     EXPECT_EQ(0, Num(L"SELECT count(*) FROM T_TempPosBill")) << "the checkout took the held bill with it";
     EXPECT_EQ(CString(L"张三"), Scalar(L"SELECT CompanyName FROM T_Sale"));
+}
+
+TEST_F(CashierTest, BillsHeldInTheSameSecondKeepNumbersOfTheirOwn)
+{
+    CCustomerBLL bll;
+    vel::pos::HeldCashierBill bill;
+    bill.billCode = L"TIME 2026-03-01 10:00:00";
+    bill.custName = L"散客";
+    bill.billAmount = L"5.00";
+    bill.lines.push_back(vel::pos::CashierLine(vel::pos::COL_COUNT_ALL));
+    bill.lines[0][vel::pos::COL_PRODUCT] = L"可乐";
+    CString tip;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(vel::pos::StoreHeldBill(bll, bill, L"", tip)) << i;
+    EXPECT_NE(-1, tip.Find(L"TIME 2026-03-01 10:00:00-3")) << tip.ToUtf8();
+    const auto codes = [this] {
+        std::vector<CString> v;
+        for (const std::wstring& row : AllRowsAsText(db().m_db.execQuery(L"SELECT BillCode FROM T_TempPosBill ORDER BY rowid")))
+            v.emplace_back(row.c_str());
+        return v;
+    };
+    using Codes = std::vector<CString>;
+    EXPECT_EQ((Codes{L"BillCode=TIME 2026-03-01 10:00:00|", L"BillCode=TIME 2026-03-01 10:00:00-2|",
+                     L"BillCode=TIME 2026-03-01 10:00:00-3|"}),
+              codes());
+    // Holding the first one again after resuming it replaces only it, under its own number.
+    ASSERT_TRUE(vel::pos::StoreHeldBill(bll, bill, L"TIME 2026-03-01 10:00:00", tip));
+    EXPECT_EQ((Codes{L"BillCode=TIME 2026-03-01 10:00:00-2|", L"BillCode=TIME 2026-03-01 10:00:00-3|",
+                     L"BillCode=TIME 2026-03-01 10:00:00|"}),
+              codes());
 }
 
 TEST_F(CashierTest, ACardKnownOnlyToTheServerPaysPartOfTheBill)

@@ -18,7 +18,9 @@ protected:
         if (!pos) ::_exit(5);
         std::mt19937 rnd(seed);
         int serial = 0;
-        CString lastHold;
+        // Not in the second this child started in either: the child killed
+        // before it may have held a bill in it (a number the parent checks).
+        CString lastHold = CUtil::GetCurDateTimeString(1);
         for (;;) {
             pos->NewBill();
             CString held;

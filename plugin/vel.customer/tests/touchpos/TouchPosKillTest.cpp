@@ -36,7 +36,9 @@ protected:
         pos->ShowWindow(SW_SHOW);
         Pump();
         std::mt19937 rnd(seed);
-        CString lastHold;
+        // Not in the second this child started in either: the child killed
+        // before it may have held a bill in it (a number the parent checks).
+        CString lastHold = CUtil::GetCurDateTimeString(1);
         for (;;) {
             pos->NewBill();
             CString held;
