@@ -114,7 +114,6 @@ void CDBAdapter::NamePendingFiles()
 {
     m_namedFiles.clear();
     m_db.execDML(L"CREATE TABLE IF NOT EXISTS T_PendingName(TempPath TEXT PRIMARY KEY,Path TEXT NOT NULL)");
-    m_pendingTable = true;
     std::vector<std::pair<std::string, std::string>> pairs;
     {
         CppSQLite3Query q = m_db.execQuery(L"SELECT TempPath,Path FROM T_PendingName");
@@ -140,18 +139,12 @@ bool CDBAdapter::NoteNameAtCommit(const std::string& temp, const std::string& pa
     sqlite3* h = m_db.getHandle();
     if (h == nullptr || sqlite3_get_autocommit(h) != 0) return false;
     try {
-        if (!m_pendingTable) {
-            m_db.execDML(L"CREATE TABLE IF NOT EXISTS T_PendingName(TempPath TEXT PRIMARY KEY,Path TEXT NOT NULL)");
-            m_pendingTable = true;
-        }
         for (const std::string& done : m_namedFiles)
             ExecBound(L"DELETE FROM T_PendingName WHERE TempPath=?1", {CString(done)});
         m_namedFiles.clear();
         ExecBound(L"INSERT OR REPLACE INTO T_PendingName(TempPath,Path) VALUES(?1,?2)", {CString(temp), CString(path)});
         return true;
     } catch (CppSQLite3Exception&) {
-        // Dropped by someone: made again next time.
-        m_pendingTable = false;
         return false;
     }
 }

@@ -299,7 +299,6 @@ private:
     void StopCheckpointer();
     // Files named since their pairs were written (NoteNameAtCommit).
     std::vector<std::string> m_namedFiles;
-    bool m_pendingTable = false;
     // Names the files whose transaction committed before the last process
     // ended, and drops every pair.
     void NamePendingFiles();
