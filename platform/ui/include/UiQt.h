@@ -12,4 +12,6 @@ namespace vel::ui {
 QWidget* WindowWidget(HWND hWnd);
 // The window a widget belongs to (the nearest one up its parents).
 HWND WidgetWindow(const QObject* widget);
+// Whether a window's timer is set and has not been killed.
+bool TimerRunning(HWND hWnd, UINT_PTR id);
 } // namespace vel::ui

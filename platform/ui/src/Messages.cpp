@@ -1,6 +1,7 @@
 // Sending, posting and dispatching messages; the message queue of the
 // user-interface thread; pre-translation; hooks; timers; focus, capture,
 // cursor and invalidation.
+#include "UiQt.h"
 #include "WindowImpl.h"
 #include "RemoteWindows.h"
 #include "Wnd.h"
@@ -484,6 +485,14 @@ UINT_PTR SetTimer(HWND h, UINT_PTR id, UINT elapse, TIMERPROC proc)
     t.proc = proc;
     t.timer->start(static_cast<int>(std::max<UINT>(elapse, 10)));
     return h ? (id ? id : 1) : id;
+}
+
+bool vel::ui::TimerRunning(HWND h, UINT_PTR id)
+{
+    const Window* w = Lookup(h);
+    if (!w) return false;
+    const auto it = w->timers.find(id);
+    return it != w->timers.end() && it->second.timer && it->second.timer->isActive();
 }
 
 BOOL KillTimer(HWND h, UINT_PTR id)

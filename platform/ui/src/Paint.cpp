@@ -159,7 +159,11 @@ int SetWindowRgn(HWND h, HRGN rgn, BOOL redraw)
     if (!w || !w->widget) return 0;
     if (w->region && w->region != rgn) DeleteObject(w->region);
     w->region = rgn;
-    if (rgn) w->widget->setMask(vel::gdi::RegionOf(rgn));
+    const QRegion shape = rgn ? vel::gdi::RegionOf(rgn) : QRegion();
+    // Skinned frames set their region again at every paint: redrawing for a
+    // shape that did not change would paint them for ever.
+    if (shape == w->widget->mask()) return 1;
+    if (rgn) w->widget->setMask(shape);
     else w->widget->clearMask();
     if (redraw) InvalidateRect(h, nullptr, TRUE);
     return 1;

@@ -3,6 +3,7 @@
 #include "UiTest.h"
 #include "UiQt.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QWidget>
 
@@ -653,6 +654,42 @@ TEST_F(MessageTest, WindowRegionIsOwnedAndShapesTheWindow)
     // A new region replaces (and frees) the old one; none clears the shape.
     EXPECT_EQ(w.SetWindowRgn(nullptr, FALSE), 1);
     EXPECT_TRUE(vel::ui::WindowWidget(w.m_hWnd)->mask().isEmpty());
+}
+
+// A frame that sets its (unchanged) region while it paints, as the skinned
+// frames do, is painted once per change, not again and again.
+TEST_F(MessageTest, SettingTheSameRegionWhilePaintingDoesNotPaintAgain)
+{
+    class Framed : public PaintedWnd {
+    public:
+        int corner = 8;
+        void OnPaint() override
+        {
+            PaintedWnd::OnPaint();
+            CRect r;
+            GetClientRect(&r);
+            SetWindowRgn(CreateRoundRectRgn(0, 0, r.Width() + 1, r.Height() + 1, corner, corner), TRUE);
+        }
+    };
+    Framed w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, L"", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, nullptr, nullptr));
+    const auto settle = [] {
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    };
+    settle();
+    const int first = w.paints;
+    EXPECT_GE(first, 1);
+    settle();
+    EXPECT_EQ(w.paints, first);
+    // Another shape is still redrawn (once).
+    w.corner = 16;
+    w.Invalidate();
+    settle();
+    const int second = w.paints;
+    EXPECT_GT(second, first);
+    settle();
+    EXPECT_EQ(w.paints, second);
+    EXPECT_FALSE(vel::ui::WindowWidget(w.m_hWnd)->mask().contains(QPoint(1, 1)));
 }
 
 } // namespace

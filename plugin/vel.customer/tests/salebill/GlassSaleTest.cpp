@@ -68,7 +68,7 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return s.IsListShown() != 0; }, 5000)) << "no list";
         KeyPress(edit, VK_DOWN);
         KeyPress(edit, VK_RETURN);
-        Pump(20);
+        WaitForPickFocus(s);
     }
     // A click on a prescription cell, then the value typed into it.
     static void TypeCell(G& dlg, int row, int col, const std::wstring& text)

@@ -14,6 +14,7 @@
 #include "salebill/SaleBillByProdCodeDlg.h"
 #include "salebill/SaleEntrySeams.h"
 #include "salebill/VelBillEditDLg.h"
+#include "UiQt.h"
 
 #include <json/json.h>
 
@@ -21,6 +22,13 @@
 #include <vector>
 
 namespace vel::testing {
+
+// A selector hands the focus back to its edit a moment after a pick; a click
+// made before that loses its button's press to the focus change.
+inline void WaitForPickFocus(CVelSelectWnd& s)
+{
+    ASSERT_TRUE(PumpUntil([&] { return !vel::ui::TimerRunning(s.m_hWnd, CVelSelectWnd::TIMER_FOCUS); }, 2000));
+}
 
 // The owner of a line editor: the messages it gets through the relay, and
 // the bill's lines.
@@ -212,6 +220,7 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return m_editor->Prod().IsListShown() != 0; }, 5000)) << "no list for the search";
         KeyPress(edit, VK_DOWN);
         KeyPress(edit, VK_RETURN);
+        WaitForPickFocus(m_editor->Prod());
     }
     static CString S(const Json::Value& v, const char* k) { return CString(v[k].asString().c_str()); }
     CString Text(UINT id) const { return m_editor->LabelText(id); }

@@ -58,6 +58,7 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return ed.Prod().IsListShown() != 0; }, 5000)) << "no list for the search";
         KeyPress(edit, VK_DOWN);
         KeyPress(edit, VK_RETURN);
+        WaitForPickFocus(ed.Prod());
     }
     void TypeInto(CWnd& w, const wchar_t* text)
     {
