@@ -142,7 +142,9 @@ BOOL CVelDataCommon::GetExtendOtherInfo(LPCTSTR szBillNo, CString& strCurID, CSt
     strCurName = kVelDataCommonBillExtendBaseCurName;
     strExRate = kBaseExRate;
     const CString billNo = szBillNo ? szBillNo : L"";
-    CString sql = L"select * from T_BillExtend where BillID = ? limit 1;";
+    // Read for every bill's packet: the three columns only, not the names
+    // of all of them.
+    CString sql = L"select CurID,CurName,ExRate from T_BillExtend where BillID = ? limit 1;";
     try {
         CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(sql, {billNo});
         if (!q.eof()) {
