@@ -68,6 +68,7 @@ Json::Value RowObject(CppSQLite3Query& q, const std::vector<std::string>& names)
 // counts, as in RowObject), each with its written key.
 struct RowLayout {
     std::vector<std::string> names;
+    std::vector<std::string> members; // sorted, each name once
     std::vector<int> columns;
     std::vector<std::string> keys; // "name":
 };
@@ -87,6 +88,7 @@ RowLayout MakeRowLayout(std::vector<std::string> names)
         AppendJsonString(key, sorted[i].first.data(), sorted[i].first.size());
         layout.keys.push_back(key + ':');
         layout.columns.push_back(sorted[i].second);
+        layout.members.push_back(sorted[i].first);
     }
     layout.names = std::move(names);
     return layout;
@@ -172,6 +174,52 @@ std::string RowArrayText(CppSQLite3Query q)
     }
     q.finalize();
     out += ']';
+    return out;
+}
+
+std::vector<MemberText> FirstRowMembers(CppSQLite3Query q)
+{
+    std::vector<MemberText> members;
+    if (q.eof()) {
+        q.finalize();
+        return members;
+    }
+    const RowLayout& layout = LayoutOf(q);
+    thread_local std::vector<std::string_view> values;
+    q.getRowBytes(values);
+    members.reserve(layout.columns.size());
+    for (size_t m = 0; m < layout.columns.size(); ++m) {
+        std::string text = layout.keys[m];
+        const std::string_view v = values[static_cast<size_t>(layout.columns[m])];
+        AppendJsonString(text, v.data(), v.size());
+        members.emplace_back(layout.members[m], std::move(text));
+    }
+    q.finalize();
+    return members;
+}
+
+std::string ObjectText(const std::vector<MemberText>& row, const std::map<std::string, std::string>& more)
+{
+    size_t size = 2;
+    for (const MemberText& m : row) size += m.second.size() + 1;
+    for (const auto& [name, value] : more) size += name.size() + value.size() + 4;
+    std::string out;
+    out.reserve(size);
+    out += '{';
+    auto r = row.begin();
+    auto x = more.begin();
+    while (r != row.end() || x != more.end()) {
+        if (out.size() > 1) out += ',';
+        if (x == more.end() || (r != row.end() && r->first < x->first)) {
+            out += (r++)->second;
+            continue;
+        }
+        if (r != row.end() && r->first == x->first) ++r;
+        AppendJsonString(out, x->first.data(), x->first.size());
+        out += ':';
+        out += (x++)->second;
+    }
+    out += '}';
     return out;
 }
 
@@ -634,6 +682,19 @@ CString WritePacket(LPCTSTR dataType, LPCTSTR aud, LPCTSTR label, const CString&
         }
         out = CompactJson(envelope);
     }
+    out += "\n";
+    return NameAndPublish(out, label, keyPart, notify);
+}
+
+CString WritePacketText(LPCTSTR dataType, LPCTSTR aud, LPCTSTR label, const CString& keyPart, const std::string& data,
+                        const CString& dataKey, bool notify)
+{
+    Json::Value envelope = CVelDataCommon::MakeSyncHeader(dataType, Json::Value(), aud, dataKey);
+    const JsonSplices splices = {{&envelope["Data"], &data}};
+    std::string out;
+    out.reserve(data.size() + 512);
+    // The envelope's own members are texts.
+    if (!CompactJsonSpliced(out, envelope, splices)) return CString();
     out += "\n";
     return NameAndPublish(out, label, keyPart, notify);
 }
