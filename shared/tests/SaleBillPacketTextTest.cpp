@@ -66,6 +66,14 @@ protected:
             L"SELECT AccountName,RecAmount,AccountID,BalanceAmount FROM T_Receipts WHERE BillCode=? AND BillType=1",
             code);
         data["BillExtend"] = CVelDataCommon::GetBillExtendJson(code, L"销售单");
+        // Its pages are those the editor's fields show, the currency after
+        // the first.
+        const Json::Value& ext = data["BillExtend"];
+        EXPECT_EQ(ext["Date"], CJsonHelper::ParseJsonData(CVelDataCommon::GetBillExtend(code, L"销售单", 2)));
+        EXPECT_EQ(ext["Fee"], CJsonHelper::ParseJsonData(CVelDataCommon::GetBillExtend(code, L"销售单", 3)));
+        const Json::Value text = CJsonHelper::ParseJsonData(CVelDataCommon::GetBillExtend(code, L"销售单", 1));
+        EXPECT_EQ(ext["Text"].size(), text.size() + 3);
+        for (Json::ArrayIndex i = 0; i < text.size(); ++i) EXPECT_EQ(ext["Text"][i], text[i]);
         data["IsNew"] = isNew;
         return Text(data, "SALEBILL");
     }
