@@ -5,6 +5,7 @@
 
 #include "DBAdapter.h"
 #include "JsonHelper.h"
+#include "VelDataCommonPacket.h"
 
 #include <filesystem>
 #include <functional>
@@ -181,6 +182,34 @@ TEST_F(SaleBillPacketTextTest, EveryKindOfBillGivesTheTextOfItsRows)
         } else {
             EXPECT_EQ(PacketText("M01_ZRECBILL_" + recCode.ToUtf8() + "_"), ExpectedReceipt(recCode));
         }
+    }
+}
+
+TEST_F(SaleBillPacketTextTest, AddedMembersTakeThePlaceOfTheHeadsAndANumberIsWrittenAsJsoncppWritesIt)
+{
+    const CString id = Save({.get = 10}, {{.showCount = 1}}, {{L"现金", L"10", L"1"}});
+    ASSERT_NE(id, L"0") << m_error.GetString();
+    const CString code = Of(id, L"BillCode");
+    const vel::packet::BillKind kind = {L"SALEBILL", L"TESTBILL", L"SELECT * FROM T_Sale WHERE BillCode=?",
+                                        L"SELECT * FROM T_SaleList WHERE SaleBillCode=?", false, nullptr, nullptr};
+    struct Case {
+        const char* what;
+        Json::Value value; // of the member Remark, which the head has too
+    } cases[] = {{"a text", Json::Value("新的 \"备注\"")}, {"a floating-point number", Json::Value(2.75)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearPackets();
+        CString path;
+        ASSERT_EQ(vel::packet::WriteBill(kind, code, path, 0, L"", [&](Json::Value& added) {
+                      added["Remark"] = c.value;
+                      added["Zone"] = "东区";
+                  }),
+                  1);
+        Json::Value data = PlainRows(L"SELECT * FROM T_Sale WHERE BillCode=?", code)[0];
+        data["BillData"] = PlainRows(L"SELECT * FROM T_SaleList WHERE SaleBillCode=?", code);
+        data["Remark"] = c.value;
+        data["Zone"] = "东区";
+        EXPECT_EQ(PacketText("M01_TESTBILL_"), Text(data, "SALEBILL"));
     }
 }
 
