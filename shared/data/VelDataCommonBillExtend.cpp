@@ -84,7 +84,11 @@ CString ColumnText(CppSQLite3Query& q, const CString& strKey)
 
 } // namespace
 
-CString CVelDataCommon::GetBillExtend(LPCTSTR szBillNo, LPCTSTR szBillType, int nPageType)
+namespace {
+
+// The shown fields of a page of the bill kind's extension, with the bill's
+// values: an empty array when the page shows none.
+Json::Value BillExtendItems(LPCTSTR szBillNo, LPCTSTR szBillType, int nPageType)
 {
     CDBAdapter* db = CDBAdapter::GetInstance();
     const CString strBillNo = szBillNo ? szBillNo : L"";
@@ -131,6 +135,14 @@ CString CVelDataCommon::GetBillExtend(LPCTSTR szBillNo, LPCTSTR szBillType, int 
     } catch (CppSQLite3Exception&) {
         Log(L"CVelDataCommon::GetBillExtend");
     }
+    return items;
+}
+
+} // namespace
+
+CString CVelDataCommon::GetBillExtend(LPCTSTR szBillNo, LPCTSTR szBillType, int nPageType)
+{
+    const Json::Value items = BillExtendItems(szBillNo, szBillType, nPageType);
     if (items.size() == 0) return CString();
     return CJsonHelper::JsonValue2CString(items);
 }
@@ -142,7 +154,9 @@ BOOL CVelDataCommon::GetExtendOtherInfo(LPCTSTR szBillNo, CString& strCurID, CSt
     strCurName = kVelDataCommonBillExtendBaseCurName;
     strExRate = kBaseExRate;
     const CString billNo = szBillNo ? szBillNo : L"";
-    CString sql = L"select * from T_BillExtend where BillID = ? limit 1;";
+    // Read for every bill's packet: the three columns only, not the names
+    // of all of them.
+    CString sql = L"select CurID,CurName,ExRate from T_BillExtend where BillID = ? limit 1;";
     try {
         CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(sql, {billNo});
         if (!q.eof()) {
@@ -161,8 +175,14 @@ BOOL CVelDataCommon::GetExtendOtherInfo(LPCTSTR szBillNo, CString& strCurID, CSt
 
 Json::Value CVelDataCommon::GetBillExtendJson(LPCTSTR szBillNo, LPCTSTR szBillType)
 {
+    // Each page as GetBillExtend gives it (null when it shows no field),
+    // without its text written and read again: every packet of a bill
+    // carries them.
     Json::Value pages[3];
-    for (int i = 0; i < 3; ++i) pages[i] = CJsonHelper::ParseJsonData(GetBillExtend(szBillNo, szBillType, i + 1));
+    for (int i = 0; i < 3; ++i) {
+        Json::Value items = BillExtendItems(szBillNo, szBillType, i + 1);
+        if (items.size() > 0) pages[i] = std::move(items);
+    }
 
     if (HasCurrency(szBillType ? szBillType : L"")) {
         CString strCurID, strCurName, strExRate;
@@ -173,9 +193,9 @@ Json::Value CVelDataCommon::GetBillExtendJson(LPCTSTR szBillNo, LPCTSTR szBillTy
         pages[0].append(Item(L"ExRate", L"ID", L"小数", L"0", L"0", strExRate, L""));
     }
     Json::Value ext(Json::objectValue);
-    ext["Text"] = pages[0];
-    ext["Date"] = pages[1];
-    ext["Fee"] = pages[2];
+    ext["Text"] = std::move(pages[0]);
+    ext["Date"] = std::move(pages[1]);
+    ext["Fee"] = std::move(pages[2]);
     return ext;
 }
 

@@ -49,26 +49,68 @@ void Log(const CString& text) { CSuperLog::WriteLog(text, CSuperLog::enLogInfoNo
 
 namespace {
 
-std::vector<std::string> ColumnNames(CppSQLite3Query& q)
-{
-    std::vector<std::string> names;
-    const int n = q.numFields();
-    names.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) names.push_back(q.fieldName(i).ToUtf8());
-    return names;
-}
+std::vector<std::string> ColumnNames(CppSQLite3Query& q) { return q.fieldNamesUtf8(); }
 
 // The engine's own UTF-8 text of each column (what the wide text would give
 // back), without the trip through wide text.
 Json::Value RowObject(CppSQLite3Query& q, const std::vector<std::string>& names)
 {
     Json::Value row(Json::objectValue);
-    for (size_t i = 0; i < names.size(); ++i) {
-        int len = 0;
-        const unsigned char* text = q.getBlobField(static_cast<int>(i), len);
-        row[names[i]] = text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(len)) : std::string();
-    }
+    thread_local std::vector<std::string_view> values;
+    q.getRowBytes(values);
+    for (size_t i = 0; i < names.size() && i < values.size(); ++i)
+        row[names[i]] = Json::Value(values[i].data(), values[i].data() + values[i].size());
     return row;
+}
+
+// How the rows of a column list are written: the members in the tree's
+// order (by the names' bytes; of columns with the same name the last one
+// counts, as in RowObject), each with its written key.
+struct RowLayout {
+    std::vector<std::string> names;
+    std::vector<std::string> members; // sorted, each name once
+    std::vector<int> columns;
+    std::vector<std::string> keys; // "name":
+};
+
+RowLayout MakeRowLayout(std::vector<std::string> names)
+{
+    std::vector<std::pair<std::string, int>> sorted;
+    for (size_t i = 0; i < names.size(); ++i) sorted.emplace_back(names[i], static_cast<int>(i));
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    RowLayout layout;
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        if (i > 0 && sorted[i - 1].first == sorted[i].first) {
+            layout.columns.back() = sorted[i].second;
+            continue;
+        }
+        std::string key;
+        AppendJsonString(key, sorted[i].first.data(), sorted[i].first.size());
+        layout.keys.push_back(key + ':');
+        layout.columns.push_back(sorted[i].second);
+        layout.members.push_back(sorted[i].first);
+    }
+    layout.names = std::move(names);
+    return layout;
+}
+
+// The layout of the query's columns. The same few queries are written over
+// and over: their layouts are kept, found by the names themselves (a table
+// given new columns gets a new one).
+const RowLayout& LayoutOf(CppSQLite3Query& q)
+{
+    constexpr size_t kKept = 16;
+    thread_local std::vector<RowLayout> kept;
+    std::vector<std::string> names = ColumnNames(q);
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (kept[i].names != names) continue;
+        // The most used stay at the front.
+        if (i > 0) std::swap(kept[i], kept[i - 1]);
+        return kept[i > 0 ? i - 1 : 0];
+    }
+    if (kept.size() == kKept) kept.pop_back();
+    kept.push_back(MakeRowLayout(std::move(names)));
+    return kept.back();
 }
 
 } // namespace
@@ -115,41 +157,69 @@ std::string RowArrayText(CppSQLite3Query q)
         q.finalize();
         return "null";
     }
-    // The members as the tree orders them (by the names' bytes); of columns
-    // with the same name the last one counts, as in RowObject.
-    std::vector<std::pair<std::string, int>> columns;
-    const std::vector<std::string> names = ColumnNames(q);
-    for (size_t i = 0; i < names.size(); ++i) columns.emplace_back(names[i], static_cast<int>(i));
-    std::stable_sort(columns.begin(), columns.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::pair<std::string, int>> members;
-    for (auto& c : columns) {
-        if (!members.empty() && members.back().first == c.first)
-            members.back().second = c.second;
-        else
-            members.push_back(std::move(c));
-    }
-    std::vector<std::string> keys;
-    for (const auto& [name, at] : members) {
-        std::string key;
-        AppendJsonString(key, name.data(), name.size());
-        keys.push_back(key + ':');
-    }
+    const RowLayout& layout = LayoutOf(q);
+    thread_local std::vector<std::string_view> values;
     std::string out = "[";
     for (bool first = true; !q.eof(); q.nextRow(), first = false) {
         if (!first) out += ',';
         out += '{';
-        for (size_t m = 0; m < members.size(); ++m) {
+        q.getRowBytes(values);
+        for (size_t m = 0; m < layout.columns.size(); ++m) {
             if (m > 0) out += ',';
-            out += keys[m];
-            int len = 0;
-            const unsigned char* text = q.getBlobField(members[m].second, len);
-            AppendJsonString(out, text ? reinterpret_cast<const char*>(text) : "", static_cast<size_t>(len));
+            out += layout.keys[m];
+            const std::string_view v = values[static_cast<size_t>(layout.columns[m])];
+            AppendJsonString(out, v.data(), v.size());
         }
         out += '}';
     }
     q.finalize();
     out += ']';
+    return out;
+}
+
+std::vector<MemberText> FirstRowMembers(CppSQLite3Query q)
+{
+    std::vector<MemberText> members;
+    if (q.eof()) {
+        q.finalize();
+        return members;
+    }
+    const RowLayout& layout = LayoutOf(q);
+    thread_local std::vector<std::string_view> values;
+    q.getRowBytes(values);
+    members.reserve(layout.columns.size());
+    for (size_t m = 0; m < layout.columns.size(); ++m) {
+        std::string text = layout.keys[m];
+        const std::string_view v = values[static_cast<size_t>(layout.columns[m])];
+        AppendJsonString(text, v.data(), v.size());
+        members.emplace_back(layout.members[m], std::move(text));
+    }
+    q.finalize();
+    return members;
+}
+
+std::string ObjectText(const std::vector<MemberText>& row, const std::map<std::string, std::string>& more)
+{
+    size_t size = 2;
+    for (const MemberText& m : row) size += m.second.size() + 1;
+    for (const auto& [name, value] : more) size += name.size() + value.size() + 4;
+    std::string out;
+    out.reserve(size);
+    out += '{';
+    auto r = row.begin();
+    auto x = more.begin();
+    while (r != row.end() || x != more.end()) {
+        if (out.size() > 1) out += ',';
+        if (x == more.end() || (r != row.end() && r->first < x->first)) {
+            out += (r++)->second;
+            continue;
+        }
+        if (r != row.end() && r->first == x->first) ++r;
+        AppendJsonString(out, x->first.data(), x->first.size());
+        out += ':';
+        out += (x++)->second;
+    }
+    out += '}';
     return out;
 }
 
@@ -612,6 +682,19 @@ CString WritePacket(LPCTSTR dataType, LPCTSTR aud, LPCTSTR label, const CString&
         }
         out = CompactJson(envelope);
     }
+    out += "\n";
+    return NameAndPublish(out, label, keyPart, notify);
+}
+
+CString WritePacketText(LPCTSTR dataType, LPCTSTR aud, LPCTSTR label, const CString& keyPart, const std::string& data,
+                        const CString& dataKey, bool notify)
+{
+    Json::Value envelope = CVelDataCommon::MakeSyncHeader(dataType, Json::Value(), aud, dataKey);
+    const JsonSplices splices = {{&envelope["Data"], &data}};
+    std::string out;
+    out.reserve(data.size() + 512);
+    // The envelope's own members are texts.
+    if (!CompactJsonSpliced(out, envelope, splices)) return CString();
     out += "\n";
     return NameAndPublish(out, label, keyPart, notify);
 }

@@ -9,6 +9,7 @@
 #include <json/json.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,15 @@ Json::Value RowArray(CppSQLite3Query q);
 // The JSON text of RowArray(q) (as CompactJson writes it), made without the
 // tree: "null" when there is no row.
 std::string RowArrayText(CppSQLite3Query q);
+// One member of an object written as text: its name, and its "name":value.
+using MemberText = std::pair<std::string, std::string>;
+// The members RowObject would make of the query's first row, in the tree's
+// order, written as text; none when there is no row. Finalizes the query.
+std::vector<MemberText> FirstRowMembers(CppSQLite3Query q);
+// The text of an object of the row's members and more (name and the text of
+// its value), in the tree's order: a member of more takes the place of the
+// row's member of that name.
+std::string ObjectText(const std::vector<MemberText>& row, const std::map<std::string, std::string>& more);
 // The named column of the current row, or "" when the query has none.
 CString Column(CppSQLite3Query& q, LPCTSTR name);
 
@@ -85,6 +95,10 @@ CString WritePacket(LPCTSTR dataType, LPCTSTR aud, LPCTSTR label, const CString&
                     const std::vector<std::pair<const char*, std::string>>& written, const CString& dataKey,
                     bool notify);
 
+// And with all of data written as text.
+CString WritePacketText(LPCTSTR dataType, LPCTSTR aud, LPCTSTR label, const CString& keyPart, const std::string& data,
+                        const CString& dataKey, bool notify);
+
 // A packet whose Data is the first row of the query. No row: logs the query
 // followed by notFound and gives 0; a failed write logs failure.
 int WriteRowPacket(const CString& sql, LPCTSTR notFound, LPCTSTR dataType, LPCTSTR label, const CString& keyPart,
@@ -105,7 +119,8 @@ struct BillKind {
     LPCTSTR receipt;  // the receipt bill that follows the packet, or nullptr
 };
 // The bill writer frame: header, lines and the kind's lists, then what
-// addMembers puts in (may be empty), the packet, and the receipt packet.
+// addMembers (may be empty) puts into the empty object it is given, over the
+// header's members of the same name, the packet, and the receipt packet.
 int WriteBill(const BillKind& kind, const CString& code, CString& path, int notify, const CString& dataKey,
               const std::function<void(Json::Value&)>& addMembers);
 

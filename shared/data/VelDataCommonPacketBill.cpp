@@ -2,11 +2,13 @@
 // quotations; purchase bill serial numbers.
 #include "VelDataCommonPacket.h"
 
+#include "CompactJson.h"
 #include "DBAdapter.h"
 #include "SqlEscape.h"
 #include "Util.h"
 #include "VelDataCommon.h"
 
+#include <map>
 #include <vector>
 
 using namespace vel::packet;
@@ -18,24 +20,39 @@ int WriteBill(const BillKind& kind, const CString& code, CString& path, int noti
 {
     path.Empty();
     CDBAdapter* db = CDBAdapter::GetInstance();
-    Json::Value data = FirstRow(db->QueryBound(kind.header, {code}));
-    if (data.isNull()) {
+    // The head goes into the text as it is read, as do the lists, without a
+    // tree of them.
+    const std::vector<MemberText> head = FirstRowMembers(db->QueryBound(kind.header, {code}));
+    if (head.empty()) {
         // The query as it ran, its parameter in place.
         CString ran = kind.header;
         ran.Replace(L"?", L"'" + SqlEscape(code) + L"'");
         Log(ran + L"找不到单据！");
         return 0;
     }
-    // The lists go into the text as they are read, without a tree of them.
     std::vector<std::pair<const char*, std::string>> lists;
     lists.emplace_back("BillData", RowArrayText(db->QueryBound(kind.lines, {code})));
     if (kind.lineExtend)
         lists.emplace_back("BillListExtend",
                            RowArrayText(db->QueryBound(L"SELECT * FROM T_BillListExtend WHERE BillID=?", {code})));
     if (kind.money != nullptr) lists.emplace_back("RecData", RowArrayText(db->QueryBound(kind.money, {code})));
-    if (addMembers) addMembers(data);
+    Json::Value added(Json::objectValue);
+    if (addMembers) addMembers(added);
 
-    path = WritePacket(kind.dataType, L"U", kind.label, code, std::move(data), lists, dataKey, false);
+    std::map<std::string, std::string> more;
+    bool allText = true;
+    for (auto it = added.begin(); it != added.end() && allText; ++it)
+        allText = CompactJsonSpliced(more[it.name()], *it, {});
+    for (const auto& [member, text] : lists) more[member] = text;
+    if (allText) {
+        path = WritePacketText(kind.dataType, L"U", kind.label, code, ObjectText(head, more), dataKey, false);
+    } else {
+        // A floating-point number among the added members, which only
+        // jsoncpp writes: the whole packet through the tree.
+        Json::Value data = FirstRow(db->QueryBound(kind.header, {code}));
+        for (auto it = added.begin(); it != added.end(); ++it) data[it.name()] = *it;
+        path = WritePacket(kind.dataType, L"U", kind.label, code, std::move(data), lists, dataKey, false);
+    }
     if (path.IsEmpty()) {
         Log(L"WRITE C DATA ERROE");
         return 0;

@@ -105,6 +105,15 @@ public:
     std::vector<unsigned char> getBlobBytes(int nField) const;
     std::vector<unsigned char> getBlobBytes(LPCTSTR szField) const { return getBlobBytes(fieldIndex(szField)); }
 
+    // Whole rows read straight into text: the column names in UTF-8, and
+    // the bytes getBlobField gives for every column of the current row
+    // (numbers as the engine writes them), out[i] for column i, read under
+    // one lock with one engine call per column; NULL gives an empty view
+    // (never a null pointer). The views stay valid until the row changes or
+    // the query ends.
+    std::vector<std::string> fieldNamesUtf8() const;
+    void getRowBytes(std::vector<std::string_view>& out) const;
+
 private:
     friend class CppSQLite3DB;
     friend class CppSQLite3Statement;

@@ -1,5 +1,7 @@
 #include "SqliteDetail.h"
 
+#include <charconv>
+
 using namespace vel::sqlite_detail;
 
 void CppSQLite3Query::State::release()
@@ -189,4 +191,45 @@ std::vector<unsigned char> CppSQLite3Query::getBlobBytes(int nField) const
     int len = 0;
     const unsigned char* data = getBlobField(nField, len);
     return data ? std::vector<unsigned char>(data, data + len) : std::vector<unsigned char>();
+}
+
+std::vector<std::string> CppSQLite3Query::fieldNamesUtf8() const
+{
+    sqlite3_stmt* s = statement();
+    DbLock lock(sqlite3_db_handle(s));
+    std::vector<std::string> names;
+    names.reserve(static_cast<size_t>(numFields()));
+    for (int i = 0; i < numFields(); ++i) {
+        const char* name = sqlite3_column_name(s, i);
+        names.emplace_back(name ? name : "");
+    }
+    return names;
+}
+
+void CppSQLite3Query::getRowBytes(std::vector<std::string_view>& out) const
+{
+    sqlite3_stmt* s = statement();
+    if (m_state->eof) ThrowWrapperError("No current row");
+    const size_t n = static_cast<size_t>(numFields());
+    out.resize(n);
+    // A whole number in decimal, as the engine writes it, but without the
+    // engine's allocation for its text.
+    constexpr size_t kNumberBytes = 20;
+    std::vector<char>& numbers = m_state->numberTexts;
+    numbers.resize(n * kNumberBytes);
+    // The value of a column is the engine's own: held under the lock, its
+    // bytes come as sqlite3_column_blob would give them, without the two
+    // locked calls per column.
+    DbLock lock(sqlite3_db_handle(s));
+    for (size_t i = 0; i < n; ++i) {
+        sqlite3_value* v = sqlite3_column_value(s, static_cast<int>(i));
+        if (sqlite3_value_type(v) == SQLITE_INTEGER) {
+            char* at = numbers.data() + i * kNumberBytes;
+            const auto end = std::to_chars(at, at + kNumberBytes, sqlite3_value_int64(v)).ptr;
+            out[i] = std::string_view(at, static_cast<size_t>(end - at));
+            continue;
+        }
+        const auto* data = static_cast<const char*>(sqlite3_value_blob(v));
+        out[i] = data ? std::string_view(data, static_cast<size_t>(sqlite3_value_bytes(v))) : std::string_view("", 0);
+    }
 }

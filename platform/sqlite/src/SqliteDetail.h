@@ -83,6 +83,9 @@ struct CppSQLite3Query::State {
     unsigned run = 0;
     bool eof = true;
     int columns = 0;
+    // The text of the current row's whole numbers, 20 bytes a column
+    // (getRowBytes).
+    std::vector<char> numberTexts;
     // The column names, made when first asked for (most queries read their
     // columns by number); the run is the current one then, with the names
     // it started with.

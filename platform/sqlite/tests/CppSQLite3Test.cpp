@@ -481,6 +481,50 @@ TEST_F(SQLiteTest, TextAndBlobsRoundTripUnchanged)
     EXPECT_EQ(1, db.execScalar(L"SELECT count(*) FROM T_UserPicture WHERE PictureCode IS NULL AND Picture IS NULL"));
 }
 
+TEST_F(SQLiteTest, WholeRowsAreReadAsTheEngineWritesEachColumn)
+{
+    // Each column kind with values the engine turns into text in its own
+    // way: whole numbers at both ends, reals kept as whole numbers, text
+    // that a numeric column makes a number, blobs with zero bytes.
+    db.execDML(L"CREATE TABLE T (ID INTEGER PRIMARY KEY, S TEXT, I INTEGER, R REAL, N NUMERIC, B BLOB, X)");
+    const wchar_t* rows[] = {
+        L"NULL, NULL, NULL, NULL, NULL, NULL",
+        L"'', 0, 0, '', x'', ''",
+        L"'a\"b\\c', -1, 5, '2.50', x'00ff00', 3.0",
+        L"'客户 ¥45.60', 9223372036854775807, 0.1, '12', x'41', -0",
+        L"'12', -9223372036854775808, 1e20, 1e-7, NULL, 123456789012345678",
+        L"'line\nbreak', 100, -2.5e-7, 'abc', x'e4b8ad', 0.30000000000000004",
+        L"'x', 42, 123456789012345678, -7, x'', 1.5e300",
+    };
+    for (const wchar_t* values : rows) db.execDML(CString(L"INSERT INTO T(S,I,R,N,B,X) VALUES (") + values + L")");
+    // Names as written, an alias in Chinese and a name given twice.
+    const CString sql = L"SELECT S AS 名称, I, R, N AS S, B, X, I + R AS Sum, S FROM T ORDER BY ID";
+
+    CppSQLite3Query whole = db.execQuery(sql);
+    CppSQLite3Query each = db.execQuery(sql);
+    const std::vector<std::string> names = whole.fieldNamesUtf8();
+    ASSERT_EQ(names.size(), static_cast<size_t>(each.numFields()));
+    for (int c = 0; c < each.numFields(); ++c) EXPECT_EQ(names[static_cast<size_t>(c)], each.fieldName(c).ToUtf8());
+
+    std::vector<std::string_view> views;
+    for (size_t r = 0; r < std::size(rows); ++r, whole.nextRow(), each.nextRow()) {
+        SCOPED_TRACE(r);
+        ASSERT_FALSE(whole.eof());
+        whole.getRowBytes(views);
+        ASSERT_EQ(views.size(), names.size());
+        // Every view still holds its column once the whole row was read.
+        for (size_t c = 0; c < views.size(); ++c) {
+            int len = -1;
+            const unsigned char* data = each.getBlobField(static_cast<int>(c), len);
+            const std::string expected = data ? std::string(reinterpret_cast<const char*>(data), static_cast<size_t>(len)) : std::string();
+            EXPECT_EQ(std::string(views[c]), expected) << names[c];
+            EXPECT_NE(views[c].data(), nullptr);
+        }
+    }
+    EXPECT_TRUE(whole.eof());
+    EXPECT_EQ(CPPSQLITE_ERROR, Raised([&] { whole.getRowBytes(views); }).errorCode());
+}
+
 TEST_F(SQLiteTest, CopiesOfAQueryShareItsRows)
 {
     db.execDML(L"CREATE TABLE T (A)");
