@@ -240,6 +240,24 @@ bool MobCollectingHere()
     return MobCollectionState().owner.load() == std::this_thread::get_id();
 }
 
+// A pass of reading records: it reads the database and writes files, never
+// the database, so a read made in it for one file may serve another file of
+// the same pass. Passes do not outlive their scope; an inner one is a pass
+// of its own.
+thread_local unsigned long long t_mobPasses = 0;
+thread_local unsigned long long t_mobOpenPass = 0;
+
+class MobReadPass {
+public:
+    MobReadPass() : m_outer(t_mobOpenPass) { t_mobOpenPass = ++t_mobPasses; }
+    ~MobReadPass() { t_mobOpenPass = m_outer; }
+    MobReadPass(const MobReadPass&) = delete;
+    MobReadPass& operator=(const MobReadPass&) = delete;
+
+private:
+    unsigned long long m_outer;
+};
+
 // Reads the request's records, once. A record that cannot be read is
 // logged and left out: the mobile report is not worth the change it
 // reports.
@@ -261,6 +279,7 @@ void BuildMobRequest(const std::wstring& key, MobRequest& request)
 // its latest request left it.
 void BuildPendingMob()
 {
+    const MobReadPass pass;
     MobCollection& c = MobCollectionState();
     std::vector<std::wstring> keys;
     keys.swap(c.unbuilt);
@@ -274,6 +293,7 @@ void BuildPendingMob()
 // and forgets the rest.
 void WritePendingMob()
 {
+    const MobReadPass pass;
     MobCollection& c = MobCollectionState();
     std::map<std::wstring, std::vector<MobRequest>> pending;
     pending.swap(c.pending);
@@ -283,11 +303,12 @@ void WritePendingMob()
         if (!requests.empty()) latest.emplace_back(&key, &requests.back());
     std::sort(latest.begin(), latest.end(),
               [](const auto& a, const auto& b) { return a.second->dbVer < b.second->dbVer; });
-    for (auto& [key, request] : latest) {
-        BuildMobRequest(*key, *request);
+    // All read before any is written: a file written notes its name in the
+    // database, which would end the pass's reads kept for the next file.
+    for (auto& [key, request] : latest) BuildMobRequest(*key, *request);
+    for (auto& [key, request] : latest)
         if (!request->contents.empty())
             WriteMobContents(request->type, request->contents, CString(key->c_str()), request->dbVer);
-    }
 }
 
 // A request undone with its savepoint or transaction is taken back (an
@@ -318,11 +339,17 @@ void EndMobRequest(const std::wstring& key, unsigned long long id, bool committe
 // One record file: written at once, or inside an open collection once per
 // key at the flush. The version number is taken now either way, after the
 // record was read when written at once.
+// True when a record asked for now is read and written at once.
+bool MobWritesNow()
+{
+    sqlite3* h = CDBAdapter::GetInstance()->m_db.getHandle();
+    return !MobCollectingHere() || h == nullptr || sqlite3_get_autocommit(h) != 0;
+}
+
 int EmitMob(int type, const CString& key, MobBuilder build)
 {
     CDBAdapter& db = *CDBAdapter::GetInstance();
-    sqlite3* h = db.m_db.getHandle();
-    if (!MobCollectingHere() || h == nullptr || sqlite3_get_autocommit(h) != 0) {
+    if (MobWritesNow()) {
         const std::string contents = build();
         if (contents.empty()) return 0;
         return WriteMobContents(type, contents, key, NextCounter(L"DBVer"));
@@ -386,10 +413,11 @@ CString MobBillProdQuery(LPCTSTR szLines)
            L" ORDER BY L.LineNo, A.rowid, B.rowid, D.rowid, E.rowid";
 }
 
-// Products of a bill's lines that are still active, one record per line.
-std::string ActiveProducts(CppSQLite3Query q)
+// The records of the products of a bill's lines that are still active, one
+// per line, added to contents.
+void AddActiveProducts(MobArray& contents, CppSQLite3Query& q)
 {
-    if (q.eof()) return std::string();
+    if (q.eof()) return;
     static const MobColumns kColumns = MobProdColumns(q);
     static const int kSKUVal = q.fieldIndex(L"SKUVal");
     static const int kLineNo = q.fieldIndex(L"LineNo");
@@ -397,7 +425,6 @@ std::string ActiveProducts(CppSQLite3Query q)
     static const int kLineItem = q.fieldIndex(L"LineItemID");
     bool bFirst = true;
     long long nLast = 0;
-    MobArray contents;
     MobRecord rec;
     for (; !q.eof(); q.nextRow()) {
         const long long nLine = q.getInt64Field(kLineNo, 0);
@@ -410,41 +437,193 @@ std::string ActiveProducts(CppSQLite3Query q)
         contents.Add(rec);
     }
     q.finalize();
+}
+
+// Products of a bill's lines that are still active, one record per line.
+std::string ActiveProducts(CppSQLite3Query q)
+{
+    MobArray contents;
+    AddActiveProducts(contents, q);
     return contents.Take();
 }
 
-// The lines of a sale bill with their products' columns. The products are
-// found through their unique keys, as the save itself finds them: the pages
-// of those indexes are in memory after a save, the wider list indexes the
-// planner would take instead are mostly not. A shop file without those
-// indexes runs the same join without the hint (the failed one is logged).
-CppSQLite3Query MobSaleLinesQuery(const CString& strBillCode)
+// The members of a sale bill's line record and the columns they come from.
+const std::pair<const char*, LPCTSTR> kMobSaleLineColumnMap[] = {
+    {"BillCode", L"SaleBillCode"},   {"SaleItemID", L"ID"},         {"ProdID", L"SaleCode"},
+    {"ProdItemID", L"SaleItemID"},   {"ProdCode", L"ProdCode"},     {"ProdName", L"SaleContent"},
+    {"ProdTypeFlag", L"TypeFlag"},   {"UnitName", L"UnitName"},     {"Price", L"SaleShowPrice"},
+    {"Num", L"SaleShowCount"},       {"Amount", L"Amount"},         {"DiscountAmount", L"SaleAmount"},
+    {"Remark", L"Remark"},           {"SaleDiscountRate", L"SaleDiscountRate"},
+    {"DiscountRate", L"DiscountRate"}};
+
+// A sale line's record from the row the query stands on.
+void AddSaleLine(MobArray& items, MobRecord& item, CppSQLite3Query& q, const MobColumns& columns, int nSKUVal)
 {
-    const auto text = [](bool bHinted) {
-        return CString(L"SELECT A.SaleBillCode,A.ID,A.SaleCode,A.SaleItemID,"
-                       L"CASE WHEN P.ProdID IS NULL THEN NULL WHEN LENGTH(P.SKUID) > 0 AND P.SKUID <> '0'"
-                       L" THEN IFNULL(I.ProdItemCode,'') ELSE P.ProdCode END AS ProdCode,"
-                       L"A.SaleContent,"
-                       L"CASE WHEN P.ProdID IS NULL THEN NULL ELSE IFNULL(I.SKUVal,'') END AS SKUVal,"
-                       L"(P.TypeFlag | IFNULL(I.TypeFlag,0)) AS TypeFlag,"
-                       L"C.UnitName,A.SaleShowPrice,A.SaleShowCount,A.SaleShowCount*A.SaleShowPrice AS Amount,"
-                       L"A.SaleAmount,A.Remark,A.SaleDiscountRate,B.DiscountRate FROM T_SaleList A "
-                       L"LEFT JOIN T_Sale B ON A.SaleBillCode=B.BillCode "
-                       L"LEFT JOIN T_Unit C ON A.SaleShowUnitCode=C.UnitID LEFT JOIN T_ProdItem I") +
-               (bHinted ? L" INDEXED BY PRODITEM_IDINDEX" : L"") +
-               L" ON I.ProdID=A.SaleCode AND I.ProdItemID=A.SaleItemID LEFT JOIN T_Prod P" +
-               (bHinted ? L" INDEXED BY PROD_IDINDEX" : L"") +
-               L" ON P.ProdID=A.SaleCode AND (I.ProdID IS NOT NULL OR (A.SaleItemID='' AND NOT EXISTS"
-               L" (SELECT 1 FROM T_ProdItem X WHERE X.ProdID=A.SaleCode))) "
-               L"WHERE A.SaleBillCode=? AND A.IsSystem=0";
-    };
-    static const CString kHinted = text(true), kPlain = text(false);
+    item.Clear();
+    columns.Copy(item, q);
+    item.Text("ProdExtProp", U8(CUtil::GetProdSKUValSpeed(q.getStringField(nSKUVal, L""))));
+    items.Add(item);
+}
+
+// A sale bill's lines as its two files hold them: the products file (the
+// records of the active products, one per line, in the order of the lines)
+// and the "items" of the bill's record ("" for none of either).
+struct SaleLinesText {
+    std::string products, items;
+};
+
+// Both read the way they were read apart, for a shop file without the
+// product key indexes: there a product or item may stand twice.
+SaleLinesText ReadSaleLinesApart(const CString& strBillCode)
+{
+    static const CString kProds =
+        MobBillProdQuery(L"SELECT ID AS LineNo,IFNULL(SaleCode,'') AS LineProdID,IFNULL(SaleItemID,'') AS LineItemID"
+                         L" FROM T_SaleList WHERE SaleBillCode=?");
+    static const LPCTSTR kLines =
+        L"SELECT A.SaleBillCode,A.ID,A.SaleCode,A.SaleItemID,"
+        L"CASE WHEN P.ProdID IS NULL THEN NULL WHEN LENGTH(P.SKUID) > 0 AND P.SKUID <> '0'"
+        L" THEN IFNULL(I.ProdItemCode,'') ELSE P.ProdCode END AS ProdCode,"
+        L"A.SaleContent,"
+        L"CASE WHEN P.ProdID IS NULL THEN NULL ELSE IFNULL(I.SKUVal,'') END AS SKUVal,"
+        L"(P.TypeFlag | IFNULL(I.TypeFlag,0)) AS TypeFlag,"
+        L"C.UnitName,A.SaleShowPrice,A.SaleShowCount,A.SaleShowCount*A.SaleShowPrice AS Amount,"
+        L"A.SaleAmount,A.Remark,A.SaleDiscountRate,B.DiscountRate FROM T_SaleList A "
+        L"LEFT JOIN T_Sale B ON A.SaleBillCode=B.BillCode "
+        L"LEFT JOIN T_Unit C ON A.SaleShowUnitCode=C.UnitID LEFT JOIN T_ProdItem I"
+        L" ON I.ProdID=A.SaleCode AND I.ProdItemID=A.SaleItemID LEFT JOIN T_Prod P"
+        L" ON P.ProdID=A.SaleCode AND (I.ProdID IS NOT NULL OR (A.SaleItemID='' AND NOT EXISTS"
+        L" (SELECT 1 FROM T_ProdItem X WHERE X.ProdID=A.SaleCode))) "
+        L"WHERE A.SaleBillCode=? AND A.IsSystem=0";
     CDBAdapter& db = *CDBAdapter::GetInstance();
+    SaleLinesText text;
+    text.products = ActiveProducts(db.QueryBound(kProds, {strBillCode}));
+    CppSQLite3Query q = db.QueryBound(kLines, {strBillCode});
+    const MobColumns columns(q, kMobSaleLineColumnMap, std::size(kMobSaleLineColumnMap));
+    const int skuVal = q.fieldIndex(L"SKUVal");
+    MobArray items;
+    MobRecord item;
+    for (; !q.eof(); q.nextRow()) AddSaleLine(items, item, q, columns, skuVal);
+    q.finalize();
+    text.items = items.Take();
+    return text;
+}
+
+// A sale bill's lines with their products in one walk, each product and
+// item found once through its unique key, as the save itself finds them
+// (the pages of those indexes are in memory after a save; the wider list
+// indexes the planner would take instead are mostly not). A line names its
+// product's item, or no item of a product that has none; a line naming
+// anything else has no product columns. The products file's rule (a line's
+// product is its item's, or the product itself when it has no items, while
+// active) gives the same row but where a text is missing or empty; such a
+// line is asked of that rule alone (ProdRecord 2). A shop file without the
+// unique indexes is read apart.
+SaleLinesText ReadSaleLines(const CString& strBillCode)
+{
+    static const LPCTSTR kLines =
+        L"SELECT A.SaleBillCode,A.ID,A.SaleCode,A.SaleItemID,"
+        L"CASE WHEN P.ProdID IS NULL THEN NULL WHEN LENGTH(P.SKUID) > 0 AND P.SKUID <> '0'"
+        L" THEN IFNULL(I.ProdItemCode,'') ELSE P.ProdCode END AS ProdCode,"
+        L"A.SaleContent,"
+        L"CASE WHEN P.ProdID IS NULL THEN NULL ELSE IFNULL(I.SKUVal,'') END AS SKUVal,"
+        L"(P.TypeFlag | IFNULL(I.TypeFlag,0)) AS TypeFlag,"
+        L"C.UnitName,A.SaleShowPrice,A.SaleShowCount,A.SaleShowCount*A.SaleShowPrice AS Amount,"
+        L"A.SaleAmount,A.Remark,A.SaleDiscountRate,"
+        L"(SELECT DiscountRate FROM T_Sale WHERE BillCode=?1) AS DiscountRate,"
+        L"A.IsSystem=0 AS InBill,"
+        L"CASE WHEN A.SaleCode IS NULL OR A.SaleItemID IS NULL"
+        L" OR (A.SaleItemID='' AND (I.ProdID IS NOT NULL OR P.ProdID IS NULL)) THEN 2"
+        L" WHEN P.ProdID IS NOT NULL AND IFNULL(I.Status,P.Status)='1' THEN 1 ELSE 0 END AS ProdRecord,"
+        L"P.ProdName AS PProdName,"
+        L"(SELECT UnitName FROM T_Unit WHERE UnitID=P.UnitID ORDER BY rowid LIMIT 1) AS PUnitName,"
+        L"IFNULL(I.InPrice,P.InPrice) AS PInPrice,IFNULL(I.WholeSalePrice,P.WholeSalePrice) AS PWholeSalePrice,"
+        L"IFNULL(I.CurStock,P.CurStock) AS PCurStock,IFNULL(I.LowStock,P.LowStock) AS PLowStock,"
+        L"IFNULL(I.Remark,P.Remark) AS PRemark,IFNULL(I.SalePrice,P.SalePrice) AS PSalePrice,"
+        L"IFNULL(I.HightStock,P.HightStock) AS PHightStock,"
+        L"(SELECT Remark FROM T_ProdType WHERE ProdTypeID=P.TypeID ORDER BY rowid LIMIT 1) AS PProdTypeName "
+        L"FROM T_SaleList A LEFT JOIN T_Unit C ON A.SaleShowUnitCode=C.UnitID"
+        L" LEFT JOIN T_ProdItem I INDEXED BY PRODITEM_IDINDEX ON I.ProdID=A.SaleCode AND I.ProdItemID=A.SaleItemID"
+        L" LEFT JOIN T_Prod P INDEXED BY PROD_IDINDEX ON P.ProdID=A.SaleCode AND (I.ProdID IS NOT NULL OR"
+        L" (A.SaleItemID='' AND NOT EXISTS (SELECT 1 FROM T_ProdItem X WHERE X.ProdID=A.SaleCode)))"
+        L" WHERE A.SaleBillCode=?1";
+    static const CString kOneLine =
+        MobBillProdQuery(L"SELECT ID AS LineNo,IFNULL(SaleCode,'') AS LineProdID,IFNULL(SaleItemID,'') AS LineItemID"
+                         L" FROM T_SaleList WHERE ID=?");
+    static const std::pair<const char*, LPCTSTR> kProdColumnMap[] = {
+        {"ProdCode", L"ProdCode"},   {"ProdName", L"PProdName"},     {"UnitName", L"PUnitName"},
+        {"InPrice", L"PInPrice"},    {"WholeSalePrice", L"PWholeSalePrice"},
+        {"CurStock", L"PCurStock"},  {"LowStock", L"PLowStock"},     {"Remark", L"PRemark"},
+        {"TypeFlag", L"TypeFlag"},   {"OutPrice", L"PSalePrice"},    {"HighStock", L"PHightStock"},
+        {"ProdTypeName", L"PProdTypeName"}};
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    CppSQLite3Query q;
     try {
-        return db.QueryBound(kHinted, {strBillCode});
+        q = db.QueryBound(kLines, {strBillCode});
     } catch (CppSQLite3Exception&) {
-        return db.QueryBound(kPlain, {strBillCode});
+        return ReadSaleLinesApart(strBillCode);
     }
+    // The statement's columns are fixed: found once.
+    static const MobColumns kLineColumns(q, kMobSaleLineColumnMap, std::size(kMobSaleLineColumnMap));
+    static const MobColumns kProdColumns(q, kProdColumnMap, std::size(kProdColumnMap));
+    static const int kID = q.fieldIndex(L"ID"), kSaleCode = q.fieldIndex(L"SaleCode"),
+                     kSaleItem = q.fieldIndex(L"SaleItemID"), kSKUVal = q.fieldIndex(L"SKUVal"),
+                     kInBill = q.fieldIndex(L"InBill"), kProdRecord = q.fieldIndex(L"ProdRecord");
+    MobArray products, items;
+    MobRecord rec;
+    bool bFirst = true;
+    long long nLast = 0;
+    for (; !q.eof(); q.nextRow()) {
+        if (q.getIntField(kInBill, 0) != 0) AddSaleLine(items, rec, q, kLineColumns, kSKUVal);
+        // A line stands on several rows only when its shown unit does.
+        const long long nLine = q.getInt64Field(kID, 0);
+        if (!bFirst && nLine == nLast) continue;
+        bFirst = false;
+        nLast = nLine;
+        const int kind = q.getIntField(kProdRecord, 0);
+        if (kind == 1) {
+            rec.Clear();
+            FillMobProd(rec, q, kProdColumns, kSKUVal, U8(q.getStringField(kSaleCode, L"")),
+                        U8(q.getStringField(kSaleItem, L"")));
+            products.Add(rec);
+        } else if (kind == 2) {
+            CppSQLite3Query one = db.QueryBound(kOneLine, {nLine});
+            AddActiveProducts(products, one);
+        }
+    }
+    q.finalize();
+    return {products.Take(), items.Take()};
+}
+
+// A sale bill's lines, read once in a pass for both its files while the
+// connection changed nothing (a read outside a pass is not kept).
+const SaleLinesText& SaleLines(const CString& strBillCode)
+{
+    struct Kept {
+        unsigned long long pass = 0;
+        sqlite3* db = nullptr;
+        sqlite3_int64 changes = 0;
+        int version = 0;
+        CString code;
+        SaleLinesText text;
+    };
+    thread_local Kept kept;
+    sqlite3* h = CDBAdapter::GetInstance()->m_db.getHandle();
+    // The data version tells of other connections' commits, the change
+    // count of this one's own writes.
+    int version = 0;
+    if (h != nullptr) sqlite3_file_control(h, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    const sqlite3_int64 changes = h != nullptr ? sqlite3_total_changes64(h) : 0;
+    if (t_mobOpenPass != 0 && kept.pass == t_mobOpenPass && kept.db == h && kept.changes == changes &&
+        kept.version == version && kept.code == strBillCode)
+        return kept.text;
+    kept.pass = 0;
+    kept.text = ReadSaleLines(strBillCode);
+    kept.pass = t_mobOpenPass;
+    kept.db = h;
+    kept.changes = changes;
+    kept.version = version;
+    kept.code = strBillCode;
+    return kept.text;
 }
 
 // A product's record, "" when it is not active.
@@ -526,26 +705,8 @@ std::string SaleBillRecordText(const CString& strBillCode, int isDelete)
     }
     // The product columns come from the product view's base tables (same
     // values): joined whole, the view would be built for every product of the
-    // shop. A line names its product's item, or no item of a product that has
-    // none; a line naming anything else has no product columns.
-    CppSQLite3Query q = MobSaleLinesQuery(strBillCode);
-    const MobColumns columns(q, {{"BillCode", L"SaleBillCode"}, {"SaleItemID", L"ID"}, {"ProdID", L"SaleCode"},
-                                 {"ProdItemID", L"SaleItemID"}, {"ProdCode", L"ProdCode"}, {"ProdName", L"SaleContent"},
-                                 {"ProdTypeFlag", L"TypeFlag"}, {"UnitName", L"UnitName"}, {"Price", L"SaleShowPrice"},
-                                 {"Num", L"SaleShowCount"}, {"Amount", L"Amount"}, {"DiscountAmount", L"SaleAmount"},
-                                 {"Remark", L"Remark"}, {"SaleDiscountRate", L"SaleDiscountRate"},
-                                 {"DiscountRate", L"DiscountRate"}});
-    const int skuVal = q.fieldIndex(L"SKUVal");
-    MobArray items; // a bill without lines has no "items"
-    MobRecord item;
-    for (; !q.eof(); q.nextRow()) {
-        item.Clear();
-        columns.Copy(item, q);
-        item.Text("ProdExtProp", U8(CUtil::GetProdSKUValSpeed(q.getStringField(skuVal, L""))));
-        items.Add(item);
-    }
-    q.finalize();
-    const std::string lines = items.Take();
+    // shop.
+    const std::string& lines = SaleLines(strBillCode).items; // a bill without lines has no "items"
     if (!lines.empty()) rec.Written("items", lines);
     return rec.Object();
 }
@@ -652,7 +813,9 @@ std::string RecPayContentsText(const CString& strRecCode, int isDelete)
 // The queries take the bill's number as their one parameter; the keys are
 // formats of it.
 struct BillQueries {
-    LPCTSTR recCode, prodLines, prodKey, partner, billKey;
+    LPCTSTR recCode;
+    std::string (*products)(const CString&); // the records of the lines' products
+    LPCTSTR prodKey, partner, billKey;
     int type;
     std::string (*record)(const CString&, int); // the bill's record, "" for none
 };
@@ -660,18 +823,28 @@ struct BillQueries {
 int WriteBillFiles(const BillQueries& b, const CString& code, int isDelete)
 {
     CDBAdapter* db = CDBAdapter::GetInstance();
+    MobBuilder products = [&b, code] { return b.products(code); };
+    MobBuilder record = [&b, code, isDelete] { return OneRecord(b.record(code, isDelete)); };
+    if (MobWritesNow()) {
+        // Both read one after the other, which lets them read the bill's
+        // lines once, and before any file is written (a file written notes
+        // its name in the database). Nothing they read changes meanwhile.
+        const MobReadPass pass;
+        products = [text = products()]() mutable { return std::move(text); };
+        record = [text = record()]() mutable { return std::move(text); };
+    }
     const CString recCode = db->ScalarBound(b.recCode, {code});
     if (!recCode.IsEmpty()) CVelDataCommon::MakeMobRecFile(recCode, isDelete);
 
     CString key;
     key.Format(b.prodKey, code.GetString());
-    EmitMob(3, key, [&b, code] { return ActiveProducts(CDBAdapter::GetInstance()->QueryBound(b.prodLines, {code})); });
+    EmitMob(3, key, std::move(products));
 
     const CString partner = db->ScalarBound(b.partner, {code});
     if (!partner.IsEmpty()) CVelDataCommon::MakeMobCustFile(partner, 0);
 
     key.Format(b.billKey, code.GetString());
-    return EmitMob(b.type, key, [&b, code, isDelete] { return OneRecord(b.record(code, isDelete)); });
+    return EmitMob(b.type, key, std::move(record));
 }
 
 } // namespace
@@ -768,12 +941,9 @@ int CVelDataCommon::MakeMobRecFile(CString strRecCode, int isDelete)
 
 int CVelDataCommon::MakeMobSaleBillFile(CString strBillCode, int isDelete)
 {
-    static const CString kProds =
-        MobBillProdQuery(L"SELECT ID AS LineNo,IFNULL(SaleCode,'') AS LineProdID,IFNULL(SaleItemID,'') AS LineItemID"
-                         L" FROM T_SaleList WHERE SaleBillCode=?");
     static const BillQueries kSale = {
         L"SELECT RecCode  FROM T_ReceiptsMain WHERE BillCode=?",
-        kProds,
+        [](const CString& code) { return SaleLines(code).products; },
         L"PROD_SALEBILL_%s",
         L"SELECT CompanyCode  FROM T_Sale WHERE BillCode=?",
         L"SALE_%s",
@@ -785,12 +955,14 @@ int CVelDataCommon::MakeMobSaleBillFile(CString strBillCode, int isDelete)
 int CVelDataCommon::MakeMobPurBillFile(CString strBillCode, int isDelete)
 {
     if (strBillCode.IsEmpty()) return 0;
-    static const CString kProds =
-        MobBillProdQuery(L"SELECT ID AS LineNo,IFNULL(ProdCode,'') AS LineProdID,IFNULL(ProdItemID,'') AS LineItemID"
-                         L" FROM T_PurchaseList WHERE PurBillCode=?");
     static const BillQueries kPurchase = {
         L"SELECT RecCode FROM T_ReceiptsMain WHERE BillCode=? ",
-        kProds,
+        [](const CString& code) {
+            static const CString kProds = MobBillProdQuery(
+                L"SELECT ID AS LineNo,IFNULL(ProdCode,'') AS LineProdID,IFNULL(ProdItemID,'') AS LineItemID"
+                L" FROM T_PurchaseList WHERE PurBillCode=?");
+            return ActiveProducts(CDBAdapter::GetInstance()->QueryBound(kProds, {code}));
+        },
         L"PROD_PURBILL_%s",
         L"SELECT CompanyCode  FROM T_Purchase WHERE BillCode=?",
         L"PUR_%s",
