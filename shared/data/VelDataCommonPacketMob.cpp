@@ -58,19 +58,12 @@ public:
     // value, as a tree would.
     void AppendTo(std::string& out)
     {
-        // A record has a score of members: sorted in place, later ones after
-        // earlier ones of the same name.
-        for (size_t i = 1; i < m_members.size(); ++i) {
-            const Member m = m_members[i];
-            size_t j = i;
-            for (; j > 0 && m.name < m_members[j - 1].name; --j) m_members[j] = m_members[j - 1];
-            m_members[j] = m;
-        }
+        SortNames();
         out += '{';
         bool first = true;
-        for (size_t i = 0; i < m_members.size(); ++i) {
-            const Member& m = m_members[i];
-            if (i + 1 < m_members.size() && m.name == m_members[i + 1].name) continue;
+        for (size_t k = 0; k < m_order.size(); ++k) {
+            const Member& m = m_members[m_order[k]];
+            if (k + 1 < m_order.size() && m.name == m_members[m_order[k + 1]].name) continue;
             if (!first) out += ",\r\n";
             first = false;
             // Member names are the program's own plain ASCII: nothing to escape.
@@ -93,8 +86,33 @@ private:
         std::string_view name;
         size_t begin, end;
     };
+    // The members in the order of their names, later ones after earlier
+    // ones of the same name. The records of a bill's lines name the same
+    // members in the same order, with the same texts of the program's: the
+    // order found for the first serves the others.
+    void SortNames()
+    {
+        bool same = m_sortedNames.size() == m_members.size();
+        for (size_t i = 0; same && i < m_members.size(); ++i)
+            same = m_sortedNames[i].data() == m_members[i].name.data() &&
+                   m_sortedNames[i].size() == m_members[i].name.size();
+        if (same) return;
+        m_sortedNames.clear();
+        m_order.clear();
+        // A record has a score of members.
+        for (size_t i = 0; i < m_members.size(); ++i) {
+            m_sortedNames.push_back(m_members[i].name);
+            size_t j = m_order.size();
+            m_order.push_back(i);
+            for (; j > 0 && m_members[i].name < m_members[m_order[j - 1]].name; --j) m_order[j] = m_order[j - 1];
+            m_order[j] = i;
+        }
+    }
+
     std::string m_values;
     std::vector<Member> m_members;
+    std::vector<std::string_view> m_sortedNames; // the names m_order was found for
+    std::vector<size_t> m_order;
 };
 
 // The records of a change file as its "contents" array, one record at a
@@ -169,6 +187,17 @@ private:
 };
 
 void CopyColumns(MobRecord& rec, CppSQLite3Query& q, MobColumnMap map) { MobColumns(q, map).Copy(rec, q); }
+
+// A column's text as it comes back from the program's own text: the
+// engine's bytes where they are plain ASCII, as keys mostly are.
+std::string KeyText(CppSQLite3Query& q, int at)
+{
+    int len = 0;
+    const unsigned char* text = q.getBlobField(at, len);
+    for (int i = 0; i < len; ++i)
+        if (text[i] == 0 || text[i] >= 0x80) return U8(q.getStringField(at, L""));
+    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(len)) : std::string();
+}
 
 double VelDataCommonPacketMobNumber(CppSQLite3Query& q, LPCTSTR column) { return std::wcstod(Column(q, column).GetString(), nullptr); }
 
@@ -432,8 +461,7 @@ void AddActiveProducts(MobArray& contents, CppSQLite3Query& q)
         bFirst = false;
         nLast = nLine;
         rec.Clear();
-        FillMobProd(rec, q, kColumns, kSKUVal, U8(q.getStringField(kLineProd, L"")),
-                    U8(q.getStringField(kLineItem, L"")));
+        FillMobProd(rec, q, kColumns, kSKUVal, KeyText(q, kLineProd), KeyText(q, kLineItem));
         contents.Add(rec);
     }
     q.finalize();
@@ -455,6 +483,41 @@ const std::pair<const char*, LPCTSTR> kMobSaleLineColumnMap[] = {
     {"Num", L"SaleShowCount"},       {"Amount", L"Amount"},         {"DiscountAmount", L"SaleAmount"},
     {"Remark", L"Remark"},           {"SaleDiscountRate", L"SaleDiscountRate"},
     {"DiscountRate", L"DiscountRate"}};
+
+// The first text a query gives for a key, asked once per key: the units and
+// types of a bill's products are few. Kept no longer than the reading of one
+// bill.
+class MobLookup {
+public:
+    explicit MobLookup(LPCTSTR szQuery) : m_query(szQuery) {}
+    // The text for the key in the query's column at (none for NULL, as a
+    // join finds no row for it).
+    const std::string& Of(CppSQLite3Query& q, int at)
+    {
+        static const std::string kNone;
+        if (q.fieldIsNull(at)) return kNone;
+        int len = 0;
+        const unsigned char* bytes = q.getBlobField(at, len);
+        const std::string_view key(bytes ? reinterpret_cast<const char*>(bytes) : "", static_cast<size_t>(len));
+        for (const auto& [k, text] : m_found)
+            if (k == key) return text;
+        std::string text;
+        {
+            CppSQLite3Query r = CDBAdapter::GetInstance()->QueryBound(m_query, {q.getStringField(at, L"")});
+            if (!r.eof()) {
+                int n = 0;
+                const unsigned char* t = r.getBlobField(0, n);
+                if (t) text.assign(reinterpret_cast<const char*>(t), static_cast<size_t>(n));
+            }
+        }
+        m_found.emplace_back(std::string(key), std::move(text));
+        return m_found.back().second;
+    }
+
+private:
+    LPCTSTR m_query;
+    std::vector<std::pair<std::string, std::string>> m_found;
+};
 
 // A sale line's record from the row the query stands on.
 void AddSaleLine(MobArray& items, MobRecord& item, CppSQLite3Query& q, const MobColumns& columns, int nSKUVal)
@@ -535,12 +598,12 @@ SaleLinesText ReadSaleLines(const CString& strBillCode)
         L" OR (A.SaleItemID='' AND (I.ProdID IS NOT NULL OR P.ProdID IS NULL)) THEN 2"
         L" WHEN P.ProdID IS NOT NULL AND IFNULL(I.Status,P.Status)='1' THEN 1 ELSE 0 END AS ProdRecord,"
         L"P.ProdName AS PProdName,"
-        L"(SELECT UnitName FROM T_Unit WHERE UnitID=P.UnitID ORDER BY rowid LIMIT 1) AS PUnitName,"
+        L"P.UnitID AS PUnitID,"
         L"IFNULL(I.InPrice,P.InPrice) AS PInPrice,IFNULL(I.WholeSalePrice,P.WholeSalePrice) AS PWholeSalePrice,"
         L"IFNULL(I.CurStock,P.CurStock) AS PCurStock,IFNULL(I.LowStock,P.LowStock) AS PLowStock,"
         L"IFNULL(I.Remark,P.Remark) AS PRemark,IFNULL(I.SalePrice,P.SalePrice) AS PSalePrice,"
         L"IFNULL(I.HightStock,P.HightStock) AS PHightStock,"
-        L"(SELECT Remark FROM T_ProdType WHERE ProdTypeID=P.TypeID ORDER BY rowid LIMIT 1) AS PProdTypeName "
+        L"P.TypeID AS PTypeID "
         L"FROM T_SaleList A LEFT JOIN T_Unit C ON A.SaleShowUnitCode=C.UnitID"
         L" LEFT JOIN T_ProdItem I INDEXED BY PRODITEM_IDINDEX ON I.ProdID=A.SaleCode AND I.ProdItemID=A.SaleItemID"
         L" LEFT JOIN T_Prod P INDEXED BY PROD_IDINDEX ON P.ProdID=A.SaleCode AND (I.ProdID IS NOT NULL OR"
@@ -549,12 +612,15 @@ SaleLinesText ReadSaleLines(const CString& strBillCode)
     static const CString kOneLine =
         MobBillProdQuery(L"SELECT ID AS LineNo,IFNULL(SaleCode,'') AS LineProdID,IFNULL(SaleItemID,'') AS LineItemID"
                          L" FROM T_SaleList WHERE ID=?");
+    // The unit's name and the type's full name are those of the first row
+    // of each by key, as the products file's rule joins them.
     static const std::pair<const char*, LPCTSTR> kProdColumnMap[] = {
-        {"ProdCode", L"ProdCode"},   {"ProdName", L"PProdName"},     {"UnitName", L"PUnitName"},
-        {"InPrice", L"PInPrice"},    {"WholeSalePrice", L"PWholeSalePrice"},
-        {"CurStock", L"PCurStock"},  {"LowStock", L"PLowStock"},     {"Remark", L"PRemark"},
-        {"TypeFlag", L"TypeFlag"},   {"OutPrice", L"PSalePrice"},    {"HighStock", L"PHightStock"},
-        {"ProdTypeName", L"PProdTypeName"}};
+        {"ProdCode", L"ProdCode"},   {"ProdName", L"PProdName"},     {"InPrice", L"PInPrice"},
+        {"WholeSalePrice", L"PWholeSalePrice"},                     {"CurStock", L"PCurStock"},
+        {"LowStock", L"PLowStock"},  {"Remark", L"PRemark"},         {"TypeFlag", L"TypeFlag"},
+        {"OutPrice", L"PSalePrice"}, {"HighStock", L"PHightStock"}};
+    MobLookup units(L"SELECT UnitName FROM T_Unit WHERE UnitID=? ORDER BY rowid LIMIT 1");
+    MobLookup types(L"SELECT Remark FROM T_ProdType WHERE ProdTypeID=? ORDER BY rowid LIMIT 1");
     CDBAdapter& db = *CDBAdapter::GetInstance();
     CppSQLite3Query q;
     try {
@@ -567,13 +633,14 @@ SaleLinesText ReadSaleLines(const CString& strBillCode)
     static const MobColumns kProdColumns(q, kProdColumnMap, std::size(kProdColumnMap));
     static const int kID = q.fieldIndex(L"ID"), kSaleCode = q.fieldIndex(L"SaleCode"),
                      kSaleItem = q.fieldIndex(L"SaleItemID"), kSKUVal = q.fieldIndex(L"SKUVal"),
-                     kInBill = q.fieldIndex(L"InBill"), kProdRecord = q.fieldIndex(L"ProdRecord");
+                     kInBill = q.fieldIndex(L"InBill"), kProdRecord = q.fieldIndex(L"ProdRecord"),
+                     kUnitID = q.fieldIndex(L"PUnitID"), kTypeID = q.fieldIndex(L"PTypeID");
     MobArray products, items;
-    MobRecord rec;
+    MobRecord rec, item; // apart: each keeps the order of its members' names
     bool bFirst = true;
     long long nLast = 0;
     for (; !q.eof(); q.nextRow()) {
-        if (q.getIntField(kInBill, 0) != 0) AddSaleLine(items, rec, q, kLineColumns, kSKUVal);
+        if (q.getIntField(kInBill, 0) != 0) AddSaleLine(items, item, q, kLineColumns, kSKUVal);
         // A line stands on several rows only when its shown unit does.
         const long long nLine = q.getInt64Field(kID, 0);
         if (!bFirst && nLine == nLast) continue;
@@ -582,8 +649,9 @@ SaleLinesText ReadSaleLines(const CString& strBillCode)
         const int kind = q.getIntField(kProdRecord, 0);
         if (kind == 1) {
             rec.Clear();
-            FillMobProd(rec, q, kProdColumns, kSKUVal, U8(q.getStringField(kSaleCode, L"")),
-                        U8(q.getStringField(kSaleItem, L"")));
+            FillMobProd(rec, q, kProdColumns, kSKUVal, KeyText(q, kSaleCode), KeyText(q, kSaleItem));
+            rec.Text("UnitName", units.Of(q, kUnitID));
+            rec.Text("ProdTypeName", types.Of(q, kTypeID));
             products.Add(rec);
         } else if (kind == 2) {
             CppSQLite3Query one = db.QueryBound(kOneLine, {nLine});
@@ -694,13 +762,17 @@ std::string SaleBillRecordText(const CString& strBillCode, int isDelete)
             {strBillCode});
         if (q.eof()) return std::string();
         rec.Text("OperateType", "U", 1);
-        CopyColumns(rec, q,
-                    {{"SaleID", L"SaleID"}, {"BillCode", L"BillCode"}, {"BillDate", L"BillDate"},
-                     {"BillType", L"BillType"}, {"CompanyCode", L"CompanyCode"}, {"CompanyName", L"CompanyName"},
-                     {"BillAmount", L"BillAmount"}, {"DiscountAmount", L"DiscountAmount"}, {"Remark", L"Remark"},
-                     {"UserID", L"UserID"}, {"UserName", L"UserName"}, {"DiscountRate", L"DiscountRate"},
-                     {"CreateDate", L"CreateDate"}});
-        rec.Text("GetAmount", U8(VelDataCommonPacketMobMoney(VelDataCommonPacketMobNumber(q, L"GetAmount") + VelDataCommonPacketMobNumber(q, L"RecBillGetAmount"))));
+        // The statement's columns are fixed: found once.
+        static const MobColumns kColumns(
+            q, {{"SaleID", L"SaleID"}, {"BillCode", L"BillCode"}, {"BillDate", L"BillDate"},
+                {"BillType", L"BillType"}, {"CompanyCode", L"CompanyCode"}, {"CompanyName", L"CompanyName"},
+                {"BillAmount", L"BillAmount"}, {"DiscountAmount", L"DiscountAmount"}, {"Remark", L"Remark"},
+                {"UserID", L"UserID"}, {"UserName", L"UserName"}, {"DiscountRate", L"DiscountRate"},
+                {"CreateDate", L"CreateDate"}});
+        static const int kGet = q.fieldIndex(L"GetAmount"), kLater = q.fieldIndex(L"RecBillGetAmount");
+        kColumns.Copy(rec, q);
+        const auto number = [&q](int at) { return std::wcstod(q.getStringField(at, L"").GetString(), nullptr); };
+        rec.Text("GetAmount", U8(VelDataCommonPacketMobMoney(number(kGet) + number(kLater))));
         q.finalize();
     }
     // The product columns come from the product view's base tables (same
@@ -794,7 +866,8 @@ std::string RecPayContentsText(const CString& strRecCode, int isDelete)
         L"WHERE A.RecCode=? AND A.BillType NOT IN(7,8,15,16) AND IFNULL(B.ProjectID,0) NOT IN(3,4,19)",
         {strRecCode});
     if (q.eof()) return std::string();
-    const MobColumns columns(q, {{"RecPayID", L"ID"}, {"RecPayCode", L"RecCode"}, {"BillCode", L"BillCode"},
+    // The statement's columns are fixed: found once.
+    static const MobColumns columns(q, {{"RecPayID", L"ID"}, {"RecPayCode", L"RecCode"}, {"BillCode", L"BillCode"},
                                  {"BillType", L"BillType"}, {"CompanyName", L"CompanyName"},
                                  {"BillAmount", L"BillAmount"}, {"RecDate", L"RecDate"}, {"UserName", L"UserName"},
                                  {"Remark", L"Remark"}, {"RecAmount", L"RecAmount"}, {"OweAmount", L"OweAmount"},

@@ -366,8 +366,12 @@ TEST_F(PacketMobileTest, BillProductFileHoldsWhatEachLineAloneWouldGive)
 TEST_F(PacketMobileTest, SaleBillFilesReadTogetherAreThoseReadApart)
 {
     Seed({
-        L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SKUID,UnitID,SalePrice,CurStock,Status) VALUES "
-        L"('R1','E001','甲',NULL,'UX',3,7,'1'),('R2','E002','乙','K2','UX',4,8,'1'),('R3','E003','丙','K2','',5,9,'1')",
+        // Units and types named by an empty key, or by none.
+        L"INSERT INTO T_Unit(UnitID,UnitName) VALUES ('','空')",
+        L"INSERT INTO T_ProdType(ProdTypeID,ProdTypeName,Remark) VALUES ('','无','无类')",
+        L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SKUID,UnitID,TypeID,SalePrice,CurStock,Status) VALUES "
+        L"('R1','E001','甲',NULL,'UX','',3,7,'1'),('R2','E002','乙','K2',NULL,NULL,4,8,'1'),"
+        L"('R3','E003','丙','K2','','',5,9,'1')",
         L"INSERT INTO T_ProdItem(ProdID,ProdItemID,ProdItemCode,SKUVal,SalePrice,CurStock,Status) VALUES "
         L"('R2','K1','E002-1','红',41,1,'1'),('R2','','E002-0','白',40,2,'1'),('R3',NULL,'E003-N','黑',50,3,'1')",
         L"INSERT INTO T_Sale(SaleID,BillCode,CompanyCode,CompanyName,IsSystem,DiscountRate) VALUES "
@@ -411,6 +415,8 @@ TEST_F(PacketMobileTest, SaleBillFilesReadTogetherAreThoseReadApart)
     ASSERT_EQ(alone.size(), 7u);
     EXPECT_EQ(alone[2]["OutPrice"], "40");
     EXPECT_EQ(alone[6]["ProdCode"], "E003-N");
+    EXPECT_EQ(alone[1]["UnitName"].asString() + alone[1]["ProdTypeName"].asString(), "箱无类");
+    EXPECT_EQ(alone[0]["UnitName"].asString() + alone[0]["ProdTypeName"].asString(), "");
     EXPECT_EQ(Parse("{" + together[0])["contents"], alone);
     const Json::Value bill = Parse("{" + together[1])["contents"][0];
     ASSERT_EQ(bill["items"].size(), 7u);
