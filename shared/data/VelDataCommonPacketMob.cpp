@@ -726,19 +726,41 @@ std::string CustRecordText(const CString& strCustCode, int isDelete)
         rec.Text("CustCode", U8(strCustCode));
         return rec.Object();
     }
-    CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
-        L"SELECT * FROM T_Customer WHERE  CustCode=?;",
-        {strCustCode});
+    // The columns the record takes, named: found once. A shop file that
+    // lacks one of them takes the row whole, where a missing column reads
+    // as empty.
+    static const std::pair<const char*, LPCTSTR> kMap[] = {
+        {"CustCode", L"CustCode"},   {"CustID", L"ID"},         {"CustType", L"CustType"},
+        {"CustName", L"CustName"},   {"SearchCode", L"SearchCode"}, {"Addr", L"Addr"},
+        {"Tel", L"Tel"},             {"Email", L"Email"},       {"PostCode", L"PostCode"},
+        {"InitAmount", L"InitAmount"}, {"CurAmount", L"CurAmount"}, {"InitBalAmount", L"InitBalAmount"},
+        {"Remark", L"Remark"},       {"CreateDate", L"CreateDate"}, {"Fax", L"QQ"},
+        {"CurBalAmount", L"BalanceAmount"}, {"Birthday", L"BirthDay"}, {"CustPic", L"CustPhotoName"}};
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    CppSQLite3Query q;
+    bool bNamed = true;
+    try {
+        q = db.QueryBound(L"SELECT CustCode,ID,CustType,CustName,SearchCode,Addr,Tel,Email,PostCode,InitAmount,"
+                          L"CurAmount,InitBalAmount,Remark,CreateDate,QQ,BalanceAmount,BirthDay,CustPhotoName,Sex"
+                          L" FROM T_Customer WHERE CustCode=?",
+                          {strCustCode});
+    } catch (CppSQLite3Exception&) {
+        bNamed = false;
+        q = db.QueryBound(L"SELECT * FROM T_Customer WHERE  CustCode=?;", {strCustCode});
+    }
     if (q.eof()) return std::string();
     rec.Text("OperateType", "U", 1);
-    CopyColumns(rec, q,
-                {{"CustCode", L"CustCode"}, {"CustID", L"ID"}, {"CustType", L"CustType"}, {"CustName", L"CustName"},
-                 {"SearchCode", L"SearchCode"}, {"Addr", L"Addr"}, {"Tel", L"Tel"}, {"Email", L"Email"},
-                 {"PostCode", L"PostCode"}, {"InitAmount", L"InitAmount"}, {"CurAmount", L"CurAmount"},
-                 {"InitBalAmount", L"InitBalAmount"}, {"Remark", L"Remark"}, {"CreateDate", L"CreateDate"},
-                 {"Fax", L"QQ"}, {"CurBalAmount", L"BalanceAmount"}, {"Birthday", L"BirthDay"},
-                 {"CustPic", L"CustPhotoName"}});
-    rec.Text("Sex", U8(q.getIntField(q.fieldIndex(L"Sex"), 0) == 1 ? L"男" : L"女"));
+    int sex = 0;
+    if (bNamed) {
+        static const MobColumns kColumns(q, kMap, std::size(kMap));
+        static const int kSex = q.fieldIndex(L"Sex");
+        kColumns.Copy(rec, q);
+        sex = kSex;
+    } else {
+        MobColumns(q, kMap, std::size(kMap)).Copy(rec, q);
+        sex = q.fieldIndex(L"Sex");
+    }
+    rec.Text("Sex", U8(q.getIntField(sex, 0) == 1 ? L"男" : L"女"));
     q.finalize();
     return rec.Object();
 }

@@ -267,6 +267,19 @@ TEST_F(PacketMobileTest, CustomerRecords)
     EXPECT_EQ(gone["OperateType"], "D");
 }
 
+TEST_F(PacketMobileTest, CustomerRecordOfAShopFileLackingAColumnReadsItEmpty)
+{
+    Exec(L"UPDATE T_Customer SET CustPhotoName='c1.jpg',Addr='东街' WHERE CustCode='C1'");
+    Json::Value whole = CVelDataCommon::MakeMobCustData(L"C1", 0);
+    EXPECT_EQ(whole["CustPic"], "c1.jpg");
+    Exec(L"ALTER TABLE T_Customer DROP COLUMN CustPhotoName");
+    const Json::Value lacking = CVelDataCommon::MakeMobCustData(L"C1", 0);
+    EXPECT_EQ(lacking["CustPic"], "");
+    EXPECT_EQ(lacking["Addr"], "东街");
+    whole["CustPic"] = "";
+    EXPECT_EQ(lacking, whole);
+}
+
 TEST_F(PacketMobileTest, PurchaseBillRecord)
 {
     ASSERT_EQ(CVelDataCommon::MakeMobPurBillFile(L"JH1", 0), 1);
