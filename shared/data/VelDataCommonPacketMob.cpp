@@ -885,7 +885,11 @@ std::string RecPayContentsText(const CString& strRecCode, int isDelete)
         L"A.Remark,B.RecAmount,B.OweAmount,C.ID AS ProjectID,C.ProjectName,D.AccID,D.AccName "
         L"FROM T_ReceiptsMain A LEFT JOIN T_Receipts B ON A.RecCode=B.RecCode "
         L"LEFT JOIN T_Project C ON B.ProjectID=C.ID LEFT JOIN T_Account D ON B.AccountID=D.AccID "
-        L"WHERE A.RecCode=? AND A.BillType NOT IN(7,8,15,16) AND IFNULL(B.ProjectID,0) NOT IN(3,4,19)",
+        // The kinds left out compared one by one: a list of three or more
+        // makes the engine build a table of it at every run, which cost
+        // twice the rest of the query.
+        L"WHERE A.RecCode=? AND A.BillType<>7 AND A.BillType<>8 AND A.BillType<>15 AND A.BillType<>16"
+        L" AND IFNULL(B.ProjectID,0)<>3 AND IFNULL(B.ProjectID,0)<>4 AND IFNULL(B.ProjectID,0)<>19",
         {strRecCode});
     if (q.eof()) return std::string();
     // The statement's columns are fixed: found once.

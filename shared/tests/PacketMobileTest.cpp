@@ -280,6 +280,36 @@ TEST_F(PacketMobileTest, CustomerRecordOfAShopFileLackingAColumnReadsItEmpty)
     EXPECT_EQ(lacking, whole);
 }
 
+// Receipts of the kinds the report leaves out, and their lines for
+// deposits, gifts and balances, give no record; every other line does.
+TEST_F(PacketMobileTest, ReceiptLinesOfTheKindsLeftOut)
+{
+    const struct {
+        int billType;           // -1: none
+        const wchar_t* project; // SQL text of the line's project
+        bool shown;
+    } cases[] = {{1, L"NULL", true}, {3, L"5", true},   {7, L"NULL", false}, {8, L"NULL", false},
+                 {15, L"NULL", false}, {16, L"NULL", false}, {2, L"3", false}, {2, L"4", false},
+                 {2, L"19", false}, {2, L"0", true},     {-1, L"NULL", false}};
+    int n = 0;
+    for (const auto& c : cases) {
+        CString code, sql;
+        code.Format(L"RK%d", ++n);
+        SCOPED_TRACE(code.ToUtf8());
+        const CString type = c.billType < 0 ? CString(L"NULL") : CString(std::to_wstring(c.billType).c_str());
+        sql.Format(L"INSERT INTO T_ReceiptsMain(RecCode,BillCode,BillType,BillID) VALUES ('%s','',%s,0)",
+                   code.GetString(), type.GetString());
+        Exec(sql);
+        sql.Format(L"INSERT INTO T_Receipts(RecCode,BillType,BillID,AccountID,RecAmount,ProjectID) VALUES "
+                   L"('%s',%s,0,1,9,%s)",
+                   code.GetString(), type.GetString(), c.project);
+        Exec(sql);
+        const Json::Value data = CVelDataCommon::MakeMobRecPayData(code, 0);
+        EXPECT_EQ(!data.isNull(), c.shown);
+        if (c.shown) EXPECT_EQ(data["contents"][0]["RecAmount"], "9");
+    }
+}
+
 TEST_F(PacketMobileTest, PurchaseBillRecord)
 {
     ASSERT_EQ(CVelDataCommon::MakeMobPurBillFile(L"JH1", 0), 1);
