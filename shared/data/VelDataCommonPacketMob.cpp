@@ -535,6 +535,34 @@ struct SaleLinesText {
     std::string products, items;
 };
 
+// The columns of a sale line's record but its bill's discount rate, from A
+// the line, C its shown unit, I its item and P its product (joined by
+// MobSaleLineJoins).
+const wchar_t kMobSaleLineColumns[] =
+    L"SELECT A.SaleBillCode,A.ID,A.SaleCode,A.SaleItemID,"
+    L"CASE WHEN P.ProdID IS NULL THEN NULL WHEN LENGTH(P.SKUID) > 0 AND P.SKUID <> '0'"
+    L" THEN IFNULL(I.ProdItemCode,'') ELSE P.ProdCode END AS ProdCode,"
+    L"A.SaleContent,"
+    L"CASE WHEN P.ProdID IS NULL THEN NULL ELSE IFNULL(I.SKUVal,'') END AS SKUVal,"
+    L"(P.TypeFlag | IFNULL(I.TypeFlag,0)) AS TypeFlag,"
+    L"C.UnitName,A.SaleShowPrice,A.SaleShowCount,A.SaleShowCount*A.SaleShowPrice AS Amount,"
+    L"A.SaleAmount,A.Remark,A.SaleDiscountRate,";
+
+// A line names its product's item, or no item of a product that has none;
+// a line naming anything else has no product. Hinted, the product and item
+// are found through their unique keys. The bill's own join, if any, comes
+// first.
+CString MobSaleLineJoins(bool bHinted, LPCTSTR szBillJoin = L"")
+{
+    return CString(L" FROM T_SaleList A") + szBillJoin +
+           L" LEFT JOIN T_Unit C ON A.SaleShowUnitCode=C.UnitID LEFT JOIN T_ProdItem I" +
+           (bHinted ? L" INDEXED BY PRODITEM_IDINDEX" : L"") +
+           L" ON I.ProdID=A.SaleCode AND I.ProdItemID=A.SaleItemID LEFT JOIN T_Prod P" +
+           (bHinted ? L" INDEXED BY PROD_IDINDEX" : L"") +
+           L" ON P.ProdID=A.SaleCode AND (I.ProdID IS NOT NULL OR (A.SaleItemID='' AND NOT EXISTS"
+           L" (SELECT 1 FROM T_ProdItem X WHERE X.ProdID=A.SaleCode)))";
+}
+
 // Both read the way they were read apart, for a shop file without the
 // product key indexes: there a product or item may stand twice.
 SaleLinesText ReadSaleLinesApart(const CString& strBillCode)
@@ -542,21 +570,9 @@ SaleLinesText ReadSaleLinesApart(const CString& strBillCode)
     static const CString kProds =
         MobBillProdQuery(L"SELECT ID AS LineNo,IFNULL(SaleCode,'') AS LineProdID,IFNULL(SaleItemID,'') AS LineItemID"
                          L" FROM T_SaleList WHERE SaleBillCode=?");
-    static const LPCTSTR kLines =
-        L"SELECT A.SaleBillCode,A.ID,A.SaleCode,A.SaleItemID,"
-        L"CASE WHEN P.ProdID IS NULL THEN NULL WHEN LENGTH(P.SKUID) > 0 AND P.SKUID <> '0'"
-        L" THEN IFNULL(I.ProdItemCode,'') ELSE P.ProdCode END AS ProdCode,"
-        L"A.SaleContent,"
-        L"CASE WHEN P.ProdID IS NULL THEN NULL ELSE IFNULL(I.SKUVal,'') END AS SKUVal,"
-        L"(P.TypeFlag | IFNULL(I.TypeFlag,0)) AS TypeFlag,"
-        L"C.UnitName,A.SaleShowPrice,A.SaleShowCount,A.SaleShowCount*A.SaleShowPrice AS Amount,"
-        L"A.SaleAmount,A.Remark,A.SaleDiscountRate,B.DiscountRate FROM T_SaleList A "
-        L"LEFT JOIN T_Sale B ON A.SaleBillCode=B.BillCode "
-        L"LEFT JOIN T_Unit C ON A.SaleShowUnitCode=C.UnitID LEFT JOIN T_ProdItem I"
-        L" ON I.ProdID=A.SaleCode AND I.ProdItemID=A.SaleItemID LEFT JOIN T_Prod P"
-        L" ON P.ProdID=A.SaleCode AND (I.ProdID IS NOT NULL OR (A.SaleItemID='' AND NOT EXISTS"
-        L" (SELECT 1 FROM T_ProdItem X WHERE X.ProdID=A.SaleCode))) "
-        L"WHERE A.SaleBillCode=? AND A.IsSystem=0";
+    static const CString kLines = CString(kMobSaleLineColumns) + L"B.DiscountRate" +
+                                  MobSaleLineJoins(false, L" LEFT JOIN T_Sale B ON A.SaleBillCode=B.BillCode") +
+                                  L" WHERE A.SaleBillCode=? AND A.IsSystem=0";
     CDBAdapter& db = *CDBAdapter::GetInstance();
     SaleLinesText text;
     text.products = ActiveProducts(db.QueryBound(kProds, {strBillCode}));
@@ -583,15 +599,8 @@ SaleLinesText ReadSaleLinesApart(const CString& strBillCode)
 // unique indexes is read apart.
 SaleLinesText ReadSaleLines(const CString& strBillCode)
 {
-    static const LPCTSTR kLines =
-        L"SELECT A.SaleBillCode,A.ID,A.SaleCode,A.SaleItemID,"
-        L"CASE WHEN P.ProdID IS NULL THEN NULL WHEN LENGTH(P.SKUID) > 0 AND P.SKUID <> '0'"
-        L" THEN IFNULL(I.ProdItemCode,'') ELSE P.ProdCode END AS ProdCode,"
-        L"A.SaleContent,"
-        L"CASE WHEN P.ProdID IS NULL THEN NULL ELSE IFNULL(I.SKUVal,'') END AS SKUVal,"
-        L"(P.TypeFlag | IFNULL(I.TypeFlag,0)) AS TypeFlag,"
-        L"C.UnitName,A.SaleShowPrice,A.SaleShowCount,A.SaleShowCount*A.SaleShowPrice AS Amount,"
-        L"A.SaleAmount,A.Remark,A.SaleDiscountRate,"
+    static const CString kLines =
+        CString(kMobSaleLineColumns) +
         L"(SELECT DiscountRate FROM T_Sale WHERE BillCode=?1) AS DiscountRate,"
         L"A.IsSystem=0 AS InBill,"
         L"CASE WHEN A.SaleCode IS NULL OR A.SaleItemID IS NULL"
@@ -603,12 +612,8 @@ SaleLinesText ReadSaleLines(const CString& strBillCode)
         L"IFNULL(I.CurStock,P.CurStock) AS PCurStock,IFNULL(I.LowStock,P.LowStock) AS PLowStock,"
         L"IFNULL(I.Remark,P.Remark) AS PRemark,IFNULL(I.SalePrice,P.SalePrice) AS PSalePrice,"
         L"IFNULL(I.HightStock,P.HightStock) AS PHightStock,"
-        L"P.TypeID AS PTypeID "
-        L"FROM T_SaleList A LEFT JOIN T_Unit C ON A.SaleShowUnitCode=C.UnitID"
-        L" LEFT JOIN T_ProdItem I INDEXED BY PRODITEM_IDINDEX ON I.ProdID=A.SaleCode AND I.ProdItemID=A.SaleItemID"
-        L" LEFT JOIN T_Prod P INDEXED BY PROD_IDINDEX ON P.ProdID=A.SaleCode AND (I.ProdID IS NOT NULL OR"
-        L" (A.SaleItemID='' AND NOT EXISTS (SELECT 1 FROM T_ProdItem X WHERE X.ProdID=A.SaleCode)))"
-        L" WHERE A.SaleBillCode=?1";
+        L"P.TypeID AS PTypeID" +
+        MobSaleLineJoins(true) + L" WHERE A.SaleBillCode=?1";
     static const CString kOneLine =
         MobBillProdQuery(L"SELECT ID AS LineNo,IFNULL(SaleCode,'') AS LineProdID,IFNULL(SaleItemID,'') AS LineItemID"
                          L" FROM T_SaleList WHERE ID=?");

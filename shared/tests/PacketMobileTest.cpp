@@ -47,6 +47,18 @@ protected:
         CUtil::SetVelClientINIVal(L"SYSCONFIG", L"DBVer", L"1");
     }
     Json::Value Mob(const std::string& name) { return Packet(name + ".json", nullptr, "MobData"); }
+    // The product record of each line the query gives (product, item) that
+    // has one, each read alone.
+    Json::Value ProductsAlone(const wchar_t* lines)
+    {
+        Json::Value records(Json::arrayValue);
+        CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(lines);
+        for (; !q.eof(); q.nextRow()) {
+            Json::Value rec = CVelDataCommon::MakeMobProdData(q.getStringField(0, L""), q.getStringField(1, L""), 0);
+            if (!rec.isNull()) records.append(rec);
+        }
+        return records;
+    }
 };
 
 TEST_F(PacketMobileTest, SaleBillWritesReceiptProductsCustomerAndBill)
@@ -383,14 +395,7 @@ TEST_F(PacketMobileTest, BillProductFileHoldsWhatEachLineAloneWouldGive)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        Json::Value expected(Json::arrayValue);
-        {
-            CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(c.lines);
-            for (; !q.eof(); q.nextRow()) {
-                Json::Value rec = CVelDataCommon::MakeMobProdData(q.getStringField(0, L""), q.getStringField(1, L""), 0);
-                if (!rec.isNull()) expected.append(rec);
-            }
-        }
+        const Json::Value expected = ProductsAlone(c.lines);
         // P1/I1 (the lowest line ID), Q1 three times, Q2/J1 twice.
         ASSERT_EQ(expected.size(), 6u);
         EXPECT_EQ(expected[1]["UnitName"], "件");
@@ -445,15 +450,7 @@ TEST_F(PacketMobileTest, SaleBillFilesReadTogetherAreThoseReadApart)
     ASSERT_EQ(CVelDataCommon::MakeMobSaleBillFile(L"XS8", 0), 1);
     const std::vector<std::string> together = written();
 
-    Json::Value alone(Json::arrayValue);
-    {
-        CppSQLite3Query q =
-            CDBAdapter::GetInstance()->ExecQuery(L"SELECT SaleCode,SaleItemID FROM T_SaleList WHERE SaleBillCode='XS8' ORDER BY ID");
-        for (; !q.eof(); q.nextRow()) {
-            Json::Value rec = CVelDataCommon::MakeMobProdData(q.getStringField(0, L""), q.getStringField(1, L""), 0);
-            if (!rec.isNull()) alone.append(rec);
-        }
-    }
+    const Json::Value alone = ProductsAlone(L"SELECT SaleCode,SaleItemID FROM T_SaleList WHERE SaleBillCode='XS8' ORDER BY ID");
     // 60, 61, 62, 63, 64, 65 and 67: all but the product that is gone.
     ASSERT_EQ(alone.size(), 7u);
     EXPECT_EQ(alone[2]["OutPrice"], "40");
