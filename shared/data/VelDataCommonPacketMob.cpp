@@ -60,16 +60,9 @@ public:
     {
         SortNames();
         out += '{';
-        bool first = true;
-        for (size_t k = 0; k < m_order.size(); ++k) {
-            const Member& m = m_members[m_order[k]];
-            if (k + 1 < m_order.size() && m.name == m_members[m_order[k + 1]].name) continue;
-            if (!first) out += ",\r\n";
-            first = false;
-            // Member names are the program's own plain ASCII: nothing to escape.
-            out += '"';
-            out += m.name;
-            out += "\":";
+        for (const auto& [at, head] : m_written) {
+            const Member& m = m_members[at];
+            out += head;
             out.append(m_values, m.begin, m.end - m.begin);
         }
         out += '}';
@@ -86,10 +79,10 @@ private:
         std::string_view name;
         size_t begin, end;
     };
-    // The members in the order of their names, later ones after earlier
-    // ones of the same name. The records of a bill's lines name the same
-    // members in the same order, with the same texts of the program's: the
-    // order found for the first serves the others.
+    // The members written, in the order of their names, each with the text
+    // before its value. The records of a bill's lines name the same members
+    // in the same order, with the same texts of the program's: what is
+    // found for the first serves the others.
     void SortNames()
     {
         bool same = m_sortedNames.size() == m_members.size();
@@ -98,21 +91,32 @@ private:
                    m_sortedNames[i].size() == m_members[i].name.size();
         if (same) return;
         m_sortedNames.clear();
-        m_order.clear();
-        // A record has a score of members.
+        // A record has a score of members: sorted by insertion, later ones
+        // after earlier ones of the same name.
+        std::vector<size_t> order;
         for (size_t i = 0; i < m_members.size(); ++i) {
             m_sortedNames.push_back(m_members[i].name);
-            size_t j = m_order.size();
-            m_order.push_back(i);
-            for (; j > 0 && m_members[i].name < m_members[m_order[j - 1]].name; --j) m_order[j] = m_order[j - 1];
-            m_order[j] = i;
+            size_t j = order.size();
+            order.push_back(i);
+            for (; j > 0 && m_members[i].name < m_members[order[j - 1]].name; --j) order[j] = order[j - 1];
+            order[j] = i;
+        }
+        m_written.clear();
+        for (size_t k = 0; k < order.size(); ++k) {
+            const std::string_view name = m_members[order[k]].name;
+            if (k + 1 < order.size() && name == m_members[order[k + 1]].name) continue;
+            // Member names are the program's own plain ASCII: nothing to escape.
+            std::string head = m_written.empty() ? "\"" : ",\r\n\"";
+            head += name;
+            head += "\":";
+            m_written.emplace_back(order[k], std::move(head));
         }
     }
 
     std::string m_values;
     std::vector<Member> m_members;
-    std::vector<std::string_view> m_sortedNames; // the names m_order was found for
-    std::vector<size_t> m_order;
+    std::vector<std::string_view> m_sortedNames; // the names m_written was found for
+    std::vector<std::pair<size_t, std::string>> m_written;
 };
 
 // The records of a change file as its "contents" array, one record at a
