@@ -414,16 +414,19 @@ const LPCTSTR kMobProdJoins = L" LEFT JOIN T_ProdItem B ON A.ProdID = B.ProdID"
                               L" LEFT JOIN T_Unit D ON A.UnitID = D.UnitID"
                               L" LEFT JOIN T_ProdType E ON A.TypeID = E.ProdTypeID";
 
+// The text of a product's SKU values in its column at.
+std::string MobExtProp(CppSQLite3Query& q, int at) { return U8(CUtil::GetProdSKUValSpeed(q.getStringField(at, L""))); }
+
 // The record of the product row the query stands on; its columns are found
 // once per statement text.
-void FillMobProd(MobRecord& rec, CppSQLite3Query& q, const MobColumns& columns, int nSKUVal,
+void FillMobProd(MobRecord& rec, CppSQLite3Query& q, const MobColumns& columns, const std::string& extProp,
                  const std::string& prodID, const std::string& itemID)
 {
     rec.Text("OperateType", "U", 1);
     rec.Text("ProdID", prodID);
     rec.Text("ProdItemID", itemID);
     columns.Copy(rec, q);
-    rec.Text("ProdExtProp", U8(CUtil::GetProdSKUValSpeed(q.getStringField(nSKUVal, L""))));
+    rec.Text("ProdExtProp", extProp);
 }
 
 const std::pair<const char*, LPCTSTR> kMobProdColumnMap[] = {
@@ -465,7 +468,7 @@ void AddActiveProducts(MobArray& contents, CppSQLite3Query& q)
         bFirst = false;
         nLast = nLine;
         rec.Clear();
-        FillMobProd(rec, q, kColumns, kSKUVal, KeyText(q, kLineProd), KeyText(q, kLineItem));
+        FillMobProd(rec, q, kColumns, MobExtProp(q, kSKUVal), KeyText(q, kLineProd), KeyText(q, kLineItem));
         contents.Add(rec);
     }
     q.finalize();
@@ -524,11 +527,12 @@ private:
 };
 
 // A sale line's record from the row the query stands on.
-void AddSaleLine(MobArray& items, MobRecord& item, CppSQLite3Query& q, const MobColumns& columns, int nSKUVal)
+void AddSaleLine(MobArray& items, MobRecord& item, CppSQLite3Query& q, const MobColumns& columns,
+                 const std::string& extProp)
 {
     item.Clear();
     columns.Copy(item, q);
-    item.Text("ProdExtProp", U8(CUtil::GetProdSKUValSpeed(q.getStringField(nSKUVal, L""))));
+    item.Text("ProdExtProp", extProp);
     items.Add(item);
 }
 
@@ -585,7 +589,7 @@ SaleLinesText ReadSaleLinesApart(const CString& strBillCode)
     const int skuVal = q.fieldIndex(L"SKUVal");
     MobArray items;
     MobRecord item;
-    for (; !q.eof(); q.nextRow()) AddSaleLine(items, item, q, columns, skuVal);
+    for (; !q.eof(); q.nextRow()) AddSaleLine(items, item, q, columns, MobExtProp(q, skuVal));
     q.finalize();
     text.items = items.Take();
     return text;
@@ -649,7 +653,9 @@ SaleLinesText ReadSaleLines(const CString& strBillCode)
     bool bFirst = true;
     long long nLast = 0;
     for (; !q.eof(); q.nextRow()) {
-        if (q.getIntField(kInBill, 0) != 0) AddSaleLine(items, item, q, kLineColumns, kSKUVal);
+        // The line's and its product's records show the same SKU values.
+        const std::string extProp = MobExtProp(q, kSKUVal);
+        if (q.getIntField(kInBill, 0) != 0) AddSaleLine(items, item, q, kLineColumns, extProp);
         // A line stands on several rows only when its shown unit does.
         const long long nLine = q.getInt64Field(kID, 0);
         if (!bFirst && nLine == nLast) continue;
@@ -658,7 +664,7 @@ SaleLinesText ReadSaleLines(const CString& strBillCode)
         const int kind = q.getIntField(kProdRecord, 0);
         if (kind == 1) {
             rec.Clear();
-            FillMobProd(rec, q, kProdColumns, kSKUVal, KeyText(q, kSaleCode), KeyText(q, kSaleItem));
+            FillMobProd(rec, q, kProdColumns, extProp, KeyText(q, kSaleCode), KeyText(q, kSaleItem));
             rec.Text("UnitName", units.Of(q, kUnitID));
             rec.Text("ProdTypeName", types.Of(q, kTypeID));
             products.Add(rec);
@@ -721,7 +727,7 @@ std::string ProdRecordText(const CString& strProdID, const CString& strProdItemI
     // The statement's columns are fixed: found once for every product.
     static const MobColumns kColumns = MobProdColumns(q);
     static const int kSKUVal = q.fieldIndex(L"SKUVal");
-    FillMobProd(rec, q, kColumns, kSKUVal, U8(strProdID), U8(strProdItemID));
+    FillMobProd(rec, q, kColumns, MobExtProp(q, kSKUVal), U8(strProdID), U8(strProdItemID));
     q.finalize();
     return rec.Object();
 }
@@ -867,7 +873,7 @@ std::string PurBillRecordText(const CString& strBillCode, int isDelete)
     for (; !q.eof(); q.nextRow()) {
         item.Clear();
         columns.Copy(item, q);
-        item.Text("ProdExtProp", U8(CUtil::GetProdSKUValSpeed(q.getStringField(kSKUVal, L""))));
+        item.Text("ProdExtProp", MobExtProp(q, kSKUVal));
         items.Add(item);
     }
     q.finalize();
