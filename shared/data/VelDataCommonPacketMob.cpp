@@ -502,9 +502,9 @@ public:
     const std::string& Of(CppSQLite3Query& q, int at)
     {
         static const std::string kNone;
-        if (q.fieldIsNull(at)) return kNone;
         int len = 0;
         const unsigned char* bytes = q.getBlobField(at, len);
+        if (bytes == nullptr && q.fieldIsNull(at)) return kNone;
         const std::string_view key(bytes ? reinterpret_cast<const char*>(bytes) : "", static_cast<size_t>(len));
         for (const auto& [k, text] : m_found)
             if (k == key) return text;
