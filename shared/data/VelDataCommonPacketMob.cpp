@@ -273,10 +273,11 @@ bool MobCollectingHere()
     return MobCollectionState().owner.load() == std::this_thread::get_id();
 }
 
-// A pass of reading records: it reads the database and writes files, never
-// the database, so a read made in it for one file may serve another file of
-// the same pass. Passes do not outlive their scope; an inner one is a pass
-// of its own.
+// A pass of reading records one after another, with no change of the
+// database between them: a read made in it for one file may serve another
+// file of the same pass (while the connection's change count says nothing
+// was written meanwhile). Passes do not outlive their scope; an inner one is
+// a pass of its own.
 thread_local unsigned long long t_mobPasses = 0;
 thread_local unsigned long long t_mobOpenPass = 0;
 
@@ -369,9 +370,6 @@ void EndMobRequest(const std::wstring& key, unsigned long long id, bool committe
     }
 }
 
-// One record file: written at once, or inside an open collection once per
-// key at the flush. The version number is taken now either way, after the
-// record was read when written at once.
 // True when a record asked for now is read and written at once.
 bool MobWritesNow()
 {
@@ -379,6 +377,9 @@ bool MobWritesNow()
     return !MobCollectingHere() || h == nullptr || sqlite3_get_autocommit(h) != 0;
 }
 
+// One record file: written at once, or inside an open collection once per
+// key at the flush. The version number is taken now either way, after the
+// record was read when written at once.
 int EmitMob(int type, const CString& key, MobBuilder build)
 {
     CDBAdapter& db = *CDBAdapter::GetInstance();
