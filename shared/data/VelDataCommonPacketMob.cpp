@@ -58,25 +58,11 @@ public:
     // value, as a tree would.
     void AppendTo(std::string& out)
     {
-        // A record has a score of members: sorted in place, later ones after
-        // earlier ones of the same name.
-        for (size_t i = 1; i < m_members.size(); ++i) {
-            const Member m = m_members[i];
-            size_t j = i;
-            for (; j > 0 && m.name < m_members[j - 1].name; --j) m_members[j] = m_members[j - 1];
-            m_members[j] = m;
-        }
+        SortNames();
         out += '{';
-        bool first = true;
-        for (size_t i = 0; i < m_members.size(); ++i) {
-            const Member& m = m_members[i];
-            if (i + 1 < m_members.size() && m.name == m_members[i + 1].name) continue;
-            if (!first) out += ",\r\n";
-            first = false;
-            // Member names are the program's own plain ASCII: nothing to escape.
-            out += '"';
-            out += m.name;
-            out += "\":";
+        for (const auto& [at, head] : m_written) {
+            const Member& m = m_members[at];
+            out += head;
             out.append(m_values, m.begin, m.end - m.begin);
         }
         out += '}';
@@ -93,8 +79,44 @@ private:
         std::string_view name;
         size_t begin, end;
     };
+    // The members written, in the order of their names, each with the text
+    // before its value. The records of a bill's lines name the same members
+    // in the same order, with the same texts of the program's: what is
+    // found for the first serves the others.
+    void SortNames()
+    {
+        bool same = m_sortedNames.size() == m_members.size();
+        for (size_t i = 0; same && i < m_members.size(); ++i)
+            same = m_sortedNames[i].data() == m_members[i].name.data() &&
+                   m_sortedNames[i].size() == m_members[i].name.size();
+        if (same) return;
+        m_sortedNames.clear();
+        // A record has a score of members: sorted by insertion, later ones
+        // after earlier ones of the same name.
+        std::vector<size_t> order;
+        for (size_t i = 0; i < m_members.size(); ++i) {
+            m_sortedNames.push_back(m_members[i].name);
+            size_t j = order.size();
+            order.push_back(i);
+            for (; j > 0 && m_members[i].name < m_members[order[j - 1]].name; --j) order[j] = order[j - 1];
+            order[j] = i;
+        }
+        m_written.clear();
+        for (size_t k = 0; k < order.size(); ++k) {
+            const std::string_view name = m_members[order[k]].name;
+            if (k + 1 < order.size() && name == m_members[order[k + 1]].name) continue;
+            // Member names are the program's own plain ASCII: nothing to escape.
+            std::string head = m_written.empty() ? "\"" : ",\r\n\"";
+            head += name;
+            head += "\":";
+            m_written.emplace_back(order[k], std::move(head));
+        }
+    }
+
     std::string m_values;
     std::vector<Member> m_members;
+    std::vector<std::string_view> m_sortedNames; // the names m_written was found for
+    std::vector<std::pair<size_t, std::string>> m_written;
 };
 
 // The records of a change file as its "contents" array, one record at a
@@ -170,6 +192,17 @@ private:
 
 void CopyColumns(MobRecord& rec, CppSQLite3Query& q, MobColumnMap map) { MobColumns(q, map).Copy(rec, q); }
 
+// A column's text as it comes back from the program's own text: the
+// engine's bytes where they are plain ASCII, as keys mostly are.
+std::string KeyText(CppSQLite3Query& q, int at)
+{
+    int len = 0;
+    const unsigned char* text = q.getBlobField(at, len);
+    for (int i = 0; i < len; ++i)
+        if (text[i] == 0 || text[i] >= 0x80) return U8(q.getStringField(at, L""));
+    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(len)) : std::string();
+}
+
 double VelDataCommonPacketMobNumber(CppSQLite3Query& q, LPCTSTR column) { return std::wcstod(Column(q, column).GetString(), nullptr); }
 
 CString VelDataCommonPacketMobMoney(double value) { return CUtil::GetFormatString(value, 2, 0); }
@@ -240,6 +273,25 @@ bool MobCollectingHere()
     return MobCollectionState().owner.load() == std::this_thread::get_id();
 }
 
+// A pass of reading records one after another, with no change of the
+// database between them: a read made in it for one file may serve another
+// file of the same pass (while the connection's change count says nothing
+// was written meanwhile). Passes do not outlive their scope; an inner one is
+// a pass of its own.
+thread_local unsigned long long t_mobPasses = 0;
+thread_local unsigned long long t_mobOpenPass = 0;
+
+class MobReadPass {
+public:
+    MobReadPass() : m_outer(t_mobOpenPass) { t_mobOpenPass = ++t_mobPasses; }
+    ~MobReadPass() { t_mobOpenPass = m_outer; }
+    MobReadPass(const MobReadPass&) = delete;
+    MobReadPass& operator=(const MobReadPass&) = delete;
+
+private:
+    unsigned long long m_outer;
+};
+
 // Reads the request's records, once. A record that cannot be read is
 // logged and left out: the mobile report is not worth the change it
 // reports.
@@ -261,6 +313,7 @@ void BuildMobRequest(const std::wstring& key, MobRequest& request)
 // its latest request left it.
 void BuildPendingMob()
 {
+    const MobReadPass pass;
     MobCollection& c = MobCollectionState();
     std::vector<std::wstring> keys;
     keys.swap(c.unbuilt);
@@ -274,6 +327,7 @@ void BuildPendingMob()
 // and forgets the rest.
 void WritePendingMob()
 {
+    const MobReadPass pass;
     MobCollection& c = MobCollectionState();
     std::map<std::wstring, std::vector<MobRequest>> pending;
     pending.swap(c.pending);
@@ -283,11 +337,12 @@ void WritePendingMob()
         if (!requests.empty()) latest.emplace_back(&key, &requests.back());
     std::sort(latest.begin(), latest.end(),
               [](const auto& a, const auto& b) { return a.second->dbVer < b.second->dbVer; });
-    for (auto& [key, request] : latest) {
-        BuildMobRequest(*key, *request);
+    // All read before any is written: a file written notes its name in the
+    // database, which would end the pass's reads kept for the next file.
+    for (auto& [key, request] : latest) BuildMobRequest(*key, *request);
+    for (auto& [key, request] : latest)
         if (!request->contents.empty())
             WriteMobContents(request->type, request->contents, CString(key->c_str()), request->dbVer);
-    }
 }
 
 // A request undone with its savepoint or transaction is taken back (an
@@ -315,14 +370,20 @@ void EndMobRequest(const std::wstring& key, unsigned long long id, bool committe
     }
 }
 
+// True when a record asked for now is read and written at once.
+bool MobWritesNow()
+{
+    sqlite3* h = CDBAdapter::GetInstance()->m_db.getHandle();
+    return !MobCollectingHere() || h == nullptr || sqlite3_get_autocommit(h) != 0;
+}
+
 // One record file: written at once, or inside an open collection once per
 // key at the flush. The version number is taken now either way, after the
 // record was read when written at once.
 int EmitMob(int type, const CString& key, MobBuilder build)
 {
     CDBAdapter& db = *CDBAdapter::GetInstance();
-    sqlite3* h = db.m_db.getHandle();
-    if (!MobCollectingHere() || h == nullptr || sqlite3_get_autocommit(h) != 0) {
+    if (MobWritesNow()) {
         const std::string contents = build();
         if (contents.empty()) return 0;
         return WriteMobContents(type, contents, key, NextCounter(L"DBVer"));
@@ -354,16 +415,19 @@ const LPCTSTR kMobProdJoins = L" LEFT JOIN T_ProdItem B ON A.ProdID = B.ProdID"
                               L" LEFT JOIN T_Unit D ON A.UnitID = D.UnitID"
                               L" LEFT JOIN T_ProdType E ON A.TypeID = E.ProdTypeID";
 
+// The text of a product's SKU values in its column at.
+std::string MobExtProp(CppSQLite3Query& q, int at) { return U8(CUtil::GetProdSKUValSpeed(q.getStringField(at, L""))); }
+
 // The record of the product row the query stands on; its columns are found
 // once per statement text.
-void FillMobProd(MobRecord& rec, CppSQLite3Query& q, const MobColumns& columns, int nSKUVal,
+void FillMobProd(MobRecord& rec, CppSQLite3Query& q, const MobColumns& columns, const std::string& extProp,
                  const std::string& prodID, const std::string& itemID)
 {
     rec.Text("OperateType", "U", 1);
     rec.Text("ProdID", prodID);
     rec.Text("ProdItemID", itemID);
     columns.Copy(rec, q);
-    rec.Text("ProdExtProp", U8(CUtil::GetProdSKUValSpeed(q.getStringField(nSKUVal, L""))));
+    rec.Text("ProdExtProp", extProp);
 }
 
 const std::pair<const char*, LPCTSTR> kMobProdColumnMap[] = {
@@ -386,10 +450,11 @@ CString MobBillProdQuery(LPCTSTR szLines)
            L" ORDER BY L.LineNo, A.rowid, B.rowid, D.rowid, E.rowid";
 }
 
-// Products of a bill's lines that are still active, one record per line.
-std::string ActiveProducts(CppSQLite3Query q)
+// The records of the products of a bill's lines that are still active, one
+// per line, added to contents.
+void AddActiveProducts(MobArray& contents, CppSQLite3Query& q)
 {
-    if (q.eof()) return std::string();
+    if (q.eof()) return;
     static const MobColumns kColumns = MobProdColumns(q);
     static const int kSKUVal = q.fieldIndex(L"SKUVal");
     static const int kLineNo = q.fieldIndex(L"LineNo");
@@ -397,7 +462,6 @@ std::string ActiveProducts(CppSQLite3Query q)
     static const int kLineItem = q.fieldIndex(L"LineItemID");
     bool bFirst = true;
     long long nLast = 0;
-    MobArray contents;
     MobRecord rec;
     for (; !q.eof(); q.nextRow()) {
         const long long nLine = q.getInt64Field(kLineNo, 0);
@@ -405,46 +469,245 @@ std::string ActiveProducts(CppSQLite3Query q)
         bFirst = false;
         nLast = nLine;
         rec.Clear();
-        FillMobProd(rec, q, kColumns, kSKUVal, U8(q.getStringField(kLineProd, L"")),
-                    U8(q.getStringField(kLineItem, L"")));
+        FillMobProd(rec, q, kColumns, MobExtProp(q, kSKUVal), KeyText(q, kLineProd), KeyText(q, kLineItem));
         contents.Add(rec);
     }
     q.finalize();
+}
+
+// Products of a bill's lines that are still active, one record per line.
+std::string ActiveProducts(CppSQLite3Query q)
+{
+    MobArray contents;
+    AddActiveProducts(contents, q);
     return contents.Take();
 }
 
-// The lines of a sale bill with their products' columns. The products are
-// found through their unique keys, as the save itself finds them: the pages
-// of those indexes are in memory after a save, the wider list indexes the
-// planner would take instead are mostly not. A shop file without those
-// indexes runs the same join without the hint (the failed one is logged).
-CppSQLite3Query MobSaleLinesQuery(const CString& strBillCode)
-{
-    const auto text = [](bool bHinted) {
-        return CString(L"SELECT A.SaleBillCode,A.ID,A.SaleCode,A.SaleItemID,"
-                       L"CASE WHEN P.ProdID IS NULL THEN NULL WHEN LENGTH(P.SKUID) > 0 AND P.SKUID <> '0'"
-                       L" THEN IFNULL(I.ProdItemCode,'') ELSE P.ProdCode END AS ProdCode,"
-                       L"A.SaleContent,"
-                       L"CASE WHEN P.ProdID IS NULL THEN NULL ELSE IFNULL(I.SKUVal,'') END AS SKUVal,"
-                       L"(P.TypeFlag | IFNULL(I.TypeFlag,0)) AS TypeFlag,"
-                       L"C.UnitName,A.SaleShowPrice,A.SaleShowCount,A.SaleShowCount*A.SaleShowPrice AS Amount,"
-                       L"A.SaleAmount,A.Remark,A.SaleDiscountRate,B.DiscountRate FROM T_SaleList A "
-                       L"LEFT JOIN T_Sale B ON A.SaleBillCode=B.BillCode "
-                       L"LEFT JOIN T_Unit C ON A.SaleShowUnitCode=C.UnitID LEFT JOIN T_ProdItem I") +
-               (bHinted ? L" INDEXED BY PRODITEM_IDINDEX" : L"") +
-               L" ON I.ProdID=A.SaleCode AND I.ProdItemID=A.SaleItemID LEFT JOIN T_Prod P" +
-               (bHinted ? L" INDEXED BY PROD_IDINDEX" : L"") +
-               L" ON P.ProdID=A.SaleCode AND (I.ProdID IS NOT NULL OR (A.SaleItemID='' AND NOT EXISTS"
-               L" (SELECT 1 FROM T_ProdItem X WHERE X.ProdID=A.SaleCode))) "
-               L"WHERE A.SaleBillCode=? AND A.IsSystem=0";
-    };
-    static const CString kHinted = text(true), kPlain = text(false);
-    CDBAdapter& db = *CDBAdapter::GetInstance();
-    try {
-        return db.QueryBound(kHinted, {strBillCode});
-    } catch (CppSQLite3Exception&) {
-        return db.QueryBound(kPlain, {strBillCode});
+// The members of a sale bill's line record and the columns they come from.
+const std::pair<const char*, LPCTSTR> kMobSaleLineColumnMap[] = {
+    {"BillCode", L"SaleBillCode"},   {"SaleItemID", L"ID"},         {"ProdID", L"SaleCode"},
+    {"ProdItemID", L"SaleItemID"},   {"ProdCode", L"ProdCode"},     {"ProdName", L"SaleContent"},
+    {"ProdTypeFlag", L"TypeFlag"},   {"UnitName", L"UnitName"},     {"Price", L"SaleShowPrice"},
+    {"Num", L"SaleShowCount"},       {"Amount", L"Amount"},         {"DiscountAmount", L"SaleAmount"},
+    {"Remark", L"Remark"},           {"SaleDiscountRate", L"SaleDiscountRate"},
+    {"DiscountRate", L"DiscountRate"}};
+
+// The first text a query gives for a key, asked once per key: the units and
+// types of a bill's products are few. Kept no longer than the reading of one
+// bill.
+class MobLookup {
+public:
+    explicit MobLookup(LPCTSTR szQuery) : m_query(szQuery) {}
+    // The text for the key in the query's column at (none for NULL, as a
+    // join finds no row for it).
+    const std::string& Of(CppSQLite3Query& q, int at)
+    {
+        static const std::string kNone;
+        int len = 0;
+        const unsigned char* bytes = q.getBlobField(at, len);
+        if (bytes == nullptr && q.fieldIsNull(at)) return kNone;
+        const std::string_view key(bytes ? reinterpret_cast<const char*>(bytes) : "", static_cast<size_t>(len));
+        for (const auto& [k, text] : m_found)
+            if (k == key) return text;
+        std::string text;
+        {
+            CppSQLite3Query r = CDBAdapter::GetInstance()->QueryBound(m_query, {q.getStringField(at, L"")});
+            if (!r.eof()) {
+                int n = 0;
+                const unsigned char* t = r.getBlobField(0, n);
+                if (t) text.assign(reinterpret_cast<const char*>(t), static_cast<size_t>(n));
+            }
+        }
+        m_found.emplace_back(std::string(key), std::move(text));
+        return m_found.back().second;
     }
+
+private:
+    LPCTSTR m_query;
+    std::vector<std::pair<std::string, std::string>> m_found;
+};
+
+// A sale line's record from the row the query stands on.
+void AddSaleLine(MobArray& items, MobRecord& item, CppSQLite3Query& q, const MobColumns& columns,
+                 const std::string& extProp)
+{
+    item.Clear();
+    columns.Copy(item, q);
+    item.Text("ProdExtProp", extProp);
+    items.Add(item);
+}
+
+// A sale bill's lines as its two files hold them: the products file (the
+// records of the active products, one per line, in the order of the lines)
+// and the "items" of the bill's record ("" for none of either).
+struct SaleLinesText {
+    std::string products, items;
+};
+
+// The columns of a sale line's record but its bill's discount rate, from A
+// the line, C its shown unit, I its item and P its product (joined by
+// MobSaleLineJoins).
+const wchar_t kMobSaleLineColumns[] =
+    L"SELECT A.SaleBillCode,A.ID,A.SaleCode,A.SaleItemID,"
+    L"CASE WHEN P.ProdID IS NULL THEN NULL WHEN LENGTH(P.SKUID) > 0 AND P.SKUID <> '0'"
+    L" THEN IFNULL(I.ProdItemCode,'') ELSE P.ProdCode END AS ProdCode,"
+    L"A.SaleContent,"
+    L"CASE WHEN P.ProdID IS NULL THEN NULL ELSE IFNULL(I.SKUVal,'') END AS SKUVal,"
+    L"(P.TypeFlag | IFNULL(I.TypeFlag,0)) AS TypeFlag,"
+    L"C.UnitName,A.SaleShowPrice,A.SaleShowCount,A.SaleShowCount*A.SaleShowPrice AS Amount,"
+    L"A.SaleAmount,A.Remark,A.SaleDiscountRate,";
+
+// A line names its product's item, or no item of a product that has none;
+// a line naming anything else has no product. Hinted, the product and item
+// are found through their unique keys. The bill's own join, if any, comes
+// first.
+CString MobSaleLineJoins(bool bHinted, LPCTSTR szBillJoin = L"")
+{
+    return CString(L" FROM T_SaleList A") + szBillJoin +
+           L" LEFT JOIN T_Unit C ON A.SaleShowUnitCode=C.UnitID LEFT JOIN T_ProdItem I" +
+           (bHinted ? L" INDEXED BY PRODITEM_IDINDEX" : L"") +
+           L" ON I.ProdID=A.SaleCode AND I.ProdItemID=A.SaleItemID LEFT JOIN T_Prod P" +
+           (bHinted ? L" INDEXED BY PROD_IDINDEX" : L"") +
+           L" ON P.ProdID=A.SaleCode AND (I.ProdID IS NOT NULL OR (A.SaleItemID='' AND NOT EXISTS"
+           L" (SELECT 1 FROM T_ProdItem X WHERE X.ProdID=A.SaleCode)))";
+}
+
+// Both read the way they were read apart, for a shop file without the
+// product key indexes: there a product or item may stand twice.
+SaleLinesText ReadSaleLinesApart(const CString& strBillCode)
+{
+    static const CString kProds =
+        MobBillProdQuery(L"SELECT ID AS LineNo,IFNULL(SaleCode,'') AS LineProdID,IFNULL(SaleItemID,'') AS LineItemID"
+                         L" FROM T_SaleList WHERE SaleBillCode=?");
+    static const CString kLines = CString(kMobSaleLineColumns) + L"B.DiscountRate" +
+                                  MobSaleLineJoins(false, L" LEFT JOIN T_Sale B ON A.SaleBillCode=B.BillCode") +
+                                  L" WHERE A.SaleBillCode=? AND A.IsSystem=0";
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    SaleLinesText text;
+    text.products = ActiveProducts(db.QueryBound(kProds, {strBillCode}));
+    CppSQLite3Query q = db.QueryBound(kLines, {strBillCode});
+    const MobColumns columns(q, kMobSaleLineColumnMap, std::size(kMobSaleLineColumnMap));
+    const int skuVal = q.fieldIndex(L"SKUVal");
+    MobArray items;
+    MobRecord item;
+    for (; !q.eof(); q.nextRow()) AddSaleLine(items, item, q, columns, MobExtProp(q, skuVal));
+    q.finalize();
+    text.items = items.Take();
+    return text;
+}
+
+// A sale bill's lines with their products in one walk, each product and
+// item found once through its unique key, as the save itself finds them
+// (the pages of those indexes are in memory after a save; the wider list
+// indexes the planner would take instead are mostly not). A line names its
+// product's item, or no item of a product that has none; a line naming
+// anything else has no product columns. The products file's rule (a line's
+// product is its item's, or the product itself when it has no items, while
+// active) gives the same row but where a text is missing or empty; such a
+// line is asked of that rule alone (ProdRecord 2). A shop file without the
+// unique indexes is read apart.
+SaleLinesText ReadSaleLines(const CString& strBillCode)
+{
+    static const CString kLines =
+        CString(kMobSaleLineColumns) +
+        L"(SELECT DiscountRate FROM T_Sale WHERE BillCode=?1) AS DiscountRate,"
+        L"A.IsSystem=0 AS InBill,"
+        L"CASE WHEN A.SaleCode IS NULL OR A.SaleItemID IS NULL"
+        L" OR (A.SaleItemID='' AND (I.ProdID IS NOT NULL OR P.ProdID IS NULL)) THEN 2"
+        L" WHEN P.ProdID IS NOT NULL AND IFNULL(I.Status,P.Status)='1' THEN 1 ELSE 0 END AS ProdRecord,"
+        L"P.ProdName AS PProdName,"
+        L"P.UnitID AS PUnitID,"
+        L"IFNULL(I.InPrice,P.InPrice) AS PInPrice,IFNULL(I.WholeSalePrice,P.WholeSalePrice) AS PWholeSalePrice,"
+        L"IFNULL(I.CurStock,P.CurStock) AS PCurStock,IFNULL(I.LowStock,P.LowStock) AS PLowStock,"
+        L"IFNULL(I.Remark,P.Remark) AS PRemark,IFNULL(I.SalePrice,P.SalePrice) AS PSalePrice,"
+        L"IFNULL(I.HightStock,P.HightStock) AS PHightStock,"
+        L"P.TypeID AS PTypeID" +
+        MobSaleLineJoins(true) + L" WHERE A.SaleBillCode=?1";
+    static const CString kOneLine =
+        MobBillProdQuery(L"SELECT ID AS LineNo,IFNULL(SaleCode,'') AS LineProdID,IFNULL(SaleItemID,'') AS LineItemID"
+                         L" FROM T_SaleList WHERE ID=?");
+    // The unit's name and the type's full name are those of the first row
+    // of each by key, as the products file's rule joins them.
+    static const std::pair<const char*, LPCTSTR> kProdColumnMap[] = {
+        {"ProdCode", L"ProdCode"},   {"ProdName", L"PProdName"},     {"InPrice", L"PInPrice"},
+        {"WholeSalePrice", L"PWholeSalePrice"},                     {"CurStock", L"PCurStock"},
+        {"LowStock", L"PLowStock"},  {"Remark", L"PRemark"},         {"TypeFlag", L"TypeFlag"},
+        {"OutPrice", L"PSalePrice"}, {"HighStock", L"PHightStock"}};
+    MobLookup units(L"SELECT UnitName FROM T_Unit WHERE UnitID=? ORDER BY rowid LIMIT 1");
+    MobLookup types(L"SELECT Remark FROM T_ProdType WHERE ProdTypeID=? ORDER BY rowid LIMIT 1");
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    CppSQLite3Query q;
+    try {
+        q = db.QueryBound(kLines, {strBillCode});
+    } catch (CppSQLite3Exception&) {
+        return ReadSaleLinesApart(strBillCode);
+    }
+    // The statement's columns are fixed: found once.
+    static const MobColumns kLineColumns(q, kMobSaleLineColumnMap, std::size(kMobSaleLineColumnMap));
+    static const MobColumns kProdColumns(q, kProdColumnMap, std::size(kProdColumnMap));
+    static const int kID = q.fieldIndex(L"ID"), kSaleCode = q.fieldIndex(L"SaleCode"),
+                     kSaleItem = q.fieldIndex(L"SaleItemID"), kSKUVal = q.fieldIndex(L"SKUVal"),
+                     kInBill = q.fieldIndex(L"InBill"), kProdRecord = q.fieldIndex(L"ProdRecord"),
+                     kUnitID = q.fieldIndex(L"PUnitID"), kTypeID = q.fieldIndex(L"PTypeID");
+    MobArray products, items;
+    MobRecord rec, item; // apart: each keeps the order of its members' names
+    bool bFirst = true;
+    long long nLast = 0;
+    for (; !q.eof(); q.nextRow()) {
+        // The line's and its product's records show the same SKU values.
+        const std::string extProp = MobExtProp(q, kSKUVal);
+        if (q.getIntField(kInBill, 0) != 0) AddSaleLine(items, item, q, kLineColumns, extProp);
+        // A line stands on several rows only when its shown unit does.
+        const long long nLine = q.getInt64Field(kID, 0);
+        if (!bFirst && nLine == nLast) continue;
+        bFirst = false;
+        nLast = nLine;
+        const int kind = q.getIntField(kProdRecord, 0);
+        if (kind == 1) {
+            rec.Clear();
+            FillMobProd(rec, q, kProdColumns, extProp, KeyText(q, kSaleCode), KeyText(q, kSaleItem));
+            rec.Text("UnitName", units.Of(q, kUnitID));
+            rec.Text("ProdTypeName", types.Of(q, kTypeID));
+            products.Add(rec);
+        } else if (kind == 2) {
+            CppSQLite3Query one = db.QueryBound(kOneLine, {nLine});
+            AddActiveProducts(products, one);
+        }
+    }
+    q.finalize();
+    return {products.Take(), items.Take()};
+}
+
+// A sale bill's lines, read once in a pass for both its files while the
+// connection changed nothing (a read outside a pass is not kept).
+const SaleLinesText& SaleLines(const CString& strBillCode)
+{
+    struct Kept {
+        unsigned long long pass = 0;
+        sqlite3* db = nullptr;
+        sqlite3_int64 changes = 0;
+        int version = 0;
+        CString code;
+        SaleLinesText text;
+    };
+    thread_local Kept kept;
+    sqlite3* h = CDBAdapter::GetInstance()->m_db.getHandle();
+    // The data version tells of other connections' commits, the change
+    // count of this one's own writes.
+    int version = 0;
+    if (h != nullptr) sqlite3_file_control(h, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    const sqlite3_int64 changes = h != nullptr ? sqlite3_total_changes64(h) : 0;
+    if (t_mobOpenPass != 0 && kept.pass == t_mobOpenPass && kept.db == h && kept.changes == changes &&
+        kept.version == version && kept.code == strBillCode)
+        return kept.text;
+    kept.pass = 0;
+    kept.text = ReadSaleLines(strBillCode);
+    kept.pass = t_mobOpenPass;
+    kept.db = h;
+    kept.changes = changes;
+    kept.version = version;
+    kept.code = strBillCode;
+    return kept.text;
 }
 
 // A product's record, "" when it is not active.
@@ -465,7 +728,7 @@ std::string ProdRecordText(const CString& strProdID, const CString& strProdItemI
     // The statement's columns are fixed: found once for every product.
     static const MobColumns kColumns = MobProdColumns(q);
     static const int kSKUVal = q.fieldIndex(L"SKUVal");
-    FillMobProd(rec, q, kColumns, kSKUVal, U8(strProdID), U8(strProdItemID));
+    FillMobProd(rec, q, kColumns, MobExtProp(q, kSKUVal), U8(strProdID), U8(strProdItemID));
     q.finalize();
     return rec.Object();
 }
@@ -479,19 +742,41 @@ std::string CustRecordText(const CString& strCustCode, int isDelete)
         rec.Text("CustCode", U8(strCustCode));
         return rec.Object();
     }
-    CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
-        L"SELECT * FROM T_Customer WHERE  CustCode=?;",
-        {strCustCode});
+    // The columns the record takes, named: found once. A shop file that
+    // lacks one of them takes the row whole, where a missing column reads
+    // as empty.
+    static const std::pair<const char*, LPCTSTR> kMap[] = {
+        {"CustCode", L"CustCode"},   {"CustID", L"ID"},         {"CustType", L"CustType"},
+        {"CustName", L"CustName"},   {"SearchCode", L"SearchCode"}, {"Addr", L"Addr"},
+        {"Tel", L"Tel"},             {"Email", L"Email"},       {"PostCode", L"PostCode"},
+        {"InitAmount", L"InitAmount"}, {"CurAmount", L"CurAmount"}, {"InitBalAmount", L"InitBalAmount"},
+        {"Remark", L"Remark"},       {"CreateDate", L"CreateDate"}, {"Fax", L"QQ"},
+        {"CurBalAmount", L"BalanceAmount"}, {"Birthday", L"BirthDay"}, {"CustPic", L"CustPhotoName"}};
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    CppSQLite3Query q;
+    bool bNamed = true;
+    try {
+        q = db.QueryBound(L"SELECT CustCode,ID,CustType,CustName,SearchCode,Addr,Tel,Email,PostCode,InitAmount,"
+                          L"CurAmount,InitBalAmount,Remark,CreateDate,QQ,BalanceAmount,BirthDay,CustPhotoName,Sex"
+                          L" FROM T_Customer WHERE CustCode=?",
+                          {strCustCode});
+    } catch (CppSQLite3Exception&) {
+        bNamed = false;
+        q = db.QueryBound(L"SELECT * FROM T_Customer WHERE  CustCode=?;", {strCustCode});
+    }
     if (q.eof()) return std::string();
     rec.Text("OperateType", "U", 1);
-    CopyColumns(rec, q,
-                {{"CustCode", L"CustCode"}, {"CustID", L"ID"}, {"CustType", L"CustType"}, {"CustName", L"CustName"},
-                 {"SearchCode", L"SearchCode"}, {"Addr", L"Addr"}, {"Tel", L"Tel"}, {"Email", L"Email"},
-                 {"PostCode", L"PostCode"}, {"InitAmount", L"InitAmount"}, {"CurAmount", L"CurAmount"},
-                 {"InitBalAmount", L"InitBalAmount"}, {"Remark", L"Remark"}, {"CreateDate", L"CreateDate"},
-                 {"Fax", L"QQ"}, {"CurBalAmount", L"BalanceAmount"}, {"Birthday", L"BirthDay"},
-                 {"CustPic", L"CustPhotoName"}});
-    rec.Text("Sex", U8(q.getIntField(q.fieldIndex(L"Sex"), 0) == 1 ? L"男" : L"女"));
+    int sex = 0;
+    if (bNamed) {
+        static const MobColumns kColumns(q, kMap, std::size(kMap));
+        static const int kSex = q.fieldIndex(L"Sex");
+        kColumns.Copy(rec, q);
+        sex = kSex;
+    } else {
+        MobColumns(q, kMap, std::size(kMap)).Copy(rec, q);
+        sex = q.fieldIndex(L"Sex");
+    }
+    rec.Text("Sex", U8(q.getIntField(sex, 0) == 1 ? L"男" : L"女"));
     q.finalize();
     return rec.Object();
 }
@@ -515,37 +800,23 @@ std::string SaleBillRecordText(const CString& strBillCode, int isDelete)
             {strBillCode});
         if (q.eof()) return std::string();
         rec.Text("OperateType", "U", 1);
-        CopyColumns(rec, q,
-                    {{"SaleID", L"SaleID"}, {"BillCode", L"BillCode"}, {"BillDate", L"BillDate"},
-                     {"BillType", L"BillType"}, {"CompanyCode", L"CompanyCode"}, {"CompanyName", L"CompanyName"},
-                     {"BillAmount", L"BillAmount"}, {"DiscountAmount", L"DiscountAmount"}, {"Remark", L"Remark"},
-                     {"UserID", L"UserID"}, {"UserName", L"UserName"}, {"DiscountRate", L"DiscountRate"},
-                     {"CreateDate", L"CreateDate"}});
-        rec.Text("GetAmount", U8(VelDataCommonPacketMobMoney(VelDataCommonPacketMobNumber(q, L"GetAmount") + VelDataCommonPacketMobNumber(q, L"RecBillGetAmount"))));
+        // The statement's columns are fixed: found once.
+        static const MobColumns kColumns(
+            q, {{"SaleID", L"SaleID"}, {"BillCode", L"BillCode"}, {"BillDate", L"BillDate"},
+                {"BillType", L"BillType"}, {"CompanyCode", L"CompanyCode"}, {"CompanyName", L"CompanyName"},
+                {"BillAmount", L"BillAmount"}, {"DiscountAmount", L"DiscountAmount"}, {"Remark", L"Remark"},
+                {"UserID", L"UserID"}, {"UserName", L"UserName"}, {"DiscountRate", L"DiscountRate"},
+                {"CreateDate", L"CreateDate"}});
+        static const int kGet = q.fieldIndex(L"GetAmount"), kLater = q.fieldIndex(L"RecBillGetAmount");
+        kColumns.Copy(rec, q);
+        const auto number = [&q](int at) { return std::wcstod(q.getStringField(at, L"").GetString(), nullptr); };
+        rec.Text("GetAmount", U8(VelDataCommonPacketMobMoney(number(kGet) + number(kLater))));
         q.finalize();
     }
     // The product columns come from the product view's base tables (same
     // values): joined whole, the view would be built for every product of the
-    // shop. A line names its product's item, or no item of a product that has
-    // none; a line naming anything else has no product columns.
-    CppSQLite3Query q = MobSaleLinesQuery(strBillCode);
-    const MobColumns columns(q, {{"BillCode", L"SaleBillCode"}, {"SaleItemID", L"ID"}, {"ProdID", L"SaleCode"},
-                                 {"ProdItemID", L"SaleItemID"}, {"ProdCode", L"ProdCode"}, {"ProdName", L"SaleContent"},
-                                 {"ProdTypeFlag", L"TypeFlag"}, {"UnitName", L"UnitName"}, {"Price", L"SaleShowPrice"},
-                                 {"Num", L"SaleShowCount"}, {"Amount", L"Amount"}, {"DiscountAmount", L"SaleAmount"},
-                                 {"Remark", L"Remark"}, {"SaleDiscountRate", L"SaleDiscountRate"},
-                                 {"DiscountRate", L"DiscountRate"}});
-    const int skuVal = q.fieldIndex(L"SKUVal");
-    MobArray items; // a bill without lines has no "items"
-    MobRecord item;
-    for (; !q.eof(); q.nextRow()) {
-        item.Clear();
-        columns.Copy(item, q);
-        item.Text("ProdExtProp", U8(CUtil::GetProdSKUValSpeed(q.getStringField(skuVal, L""))));
-        items.Add(item);
-    }
-    q.finalize();
-    const std::string lines = items.Take();
+    // shop.
+    const std::string& lines = SaleLines(strBillCode).items; // a bill without lines has no "items"
     if (!lines.empty()) rec.Written("items", lines);
     return rec.Object();
 }
@@ -603,7 +874,7 @@ std::string PurBillRecordText(const CString& strBillCode, int isDelete)
     for (; !q.eof(); q.nextRow()) {
         item.Clear();
         columns.Copy(item, q);
-        item.Text("ProdExtProp", U8(CUtil::GetProdSKUValSpeed(q.getStringField(kSKUVal, L""))));
+        item.Text("ProdExtProp", MobExtProp(q, kSKUVal));
         items.Add(item);
     }
     q.finalize();
@@ -630,10 +901,15 @@ std::string RecPayContentsText(const CString& strRecCode, int isDelete)
         L"A.Remark,B.RecAmount,B.OweAmount,C.ID AS ProjectID,C.ProjectName,D.AccID,D.AccName "
         L"FROM T_ReceiptsMain A LEFT JOIN T_Receipts B ON A.RecCode=B.RecCode "
         L"LEFT JOIN T_Project C ON B.ProjectID=C.ID LEFT JOIN T_Account D ON B.AccountID=D.AccID "
-        L"WHERE A.RecCode=? AND A.BillType NOT IN(7,8,15,16) AND IFNULL(B.ProjectID,0) NOT IN(3,4,19)",
+        // The kinds left out compared one by one: a list of three or more
+        // makes the engine build a table of it at every run, which cost
+        // twice the rest of the query.
+        L"WHERE A.RecCode=? AND A.BillType<>7 AND A.BillType<>8 AND A.BillType<>15 AND A.BillType<>16"
+        L" AND IFNULL(B.ProjectID,0)<>3 AND IFNULL(B.ProjectID,0)<>4 AND IFNULL(B.ProjectID,0)<>19",
         {strRecCode});
     if (q.eof()) return std::string();
-    const MobColumns columns(q, {{"RecPayID", L"ID"}, {"RecPayCode", L"RecCode"}, {"BillCode", L"BillCode"},
+    // The statement's columns are fixed: found once.
+    static const MobColumns columns(q, {{"RecPayID", L"ID"}, {"RecPayCode", L"RecCode"}, {"BillCode", L"BillCode"},
                                  {"BillType", L"BillType"}, {"CompanyName", L"CompanyName"},
                                  {"BillAmount", L"BillAmount"}, {"RecDate", L"RecDate"}, {"UserName", L"UserName"},
                                  {"Remark", L"Remark"}, {"RecAmount", L"RecAmount"}, {"OweAmount", L"OweAmount"},
@@ -652,7 +928,9 @@ std::string RecPayContentsText(const CString& strRecCode, int isDelete)
 // The queries take the bill's number as their one parameter; the keys are
 // formats of it.
 struct BillQueries {
-    LPCTSTR recCode, prodLines, prodKey, partner, billKey;
+    LPCTSTR recCode;
+    std::string (*products)(const CString&); // the records of the lines' products
+    LPCTSTR prodKey, partner, billKey;
     int type;
     std::string (*record)(const CString&, int); // the bill's record, "" for none
 };
@@ -660,18 +938,28 @@ struct BillQueries {
 int WriteBillFiles(const BillQueries& b, const CString& code, int isDelete)
 {
     CDBAdapter* db = CDBAdapter::GetInstance();
+    MobBuilder products = [&b, code] { return b.products(code); };
+    MobBuilder record = [&b, code, isDelete] { return OneRecord(b.record(code, isDelete)); };
+    if (MobWritesNow()) {
+        // Both read one after the other, which lets them read the bill's
+        // lines once, and before any file is written (a file written notes
+        // its name in the database). Nothing they read changes meanwhile.
+        const MobReadPass pass;
+        products = [text = products()]() mutable { return std::move(text); };
+        record = [text = record()]() mutable { return std::move(text); };
+    }
     const CString recCode = db->ScalarBound(b.recCode, {code});
     if (!recCode.IsEmpty()) CVelDataCommon::MakeMobRecFile(recCode, isDelete);
 
     CString key;
     key.Format(b.prodKey, code.GetString());
-    EmitMob(3, key, [&b, code] { return ActiveProducts(CDBAdapter::GetInstance()->QueryBound(b.prodLines, {code})); });
+    EmitMob(3, key, std::move(products));
 
     const CString partner = db->ScalarBound(b.partner, {code});
     if (!partner.IsEmpty()) CVelDataCommon::MakeMobCustFile(partner, 0);
 
     key.Format(b.billKey, code.GetString());
-    return EmitMob(b.type, key, [&b, code, isDelete] { return OneRecord(b.record(code, isDelete)); });
+    return EmitMob(b.type, key, std::move(record));
 }
 
 } // namespace
@@ -768,12 +1056,9 @@ int CVelDataCommon::MakeMobRecFile(CString strRecCode, int isDelete)
 
 int CVelDataCommon::MakeMobSaleBillFile(CString strBillCode, int isDelete)
 {
-    static const CString kProds =
-        MobBillProdQuery(L"SELECT ID AS LineNo,IFNULL(SaleCode,'') AS LineProdID,IFNULL(SaleItemID,'') AS LineItemID"
-                         L" FROM T_SaleList WHERE SaleBillCode=?");
     static const BillQueries kSale = {
         L"SELECT RecCode  FROM T_ReceiptsMain WHERE BillCode=?",
-        kProds,
+        [](const CString& code) { return SaleLines(code).products; },
         L"PROD_SALEBILL_%s",
         L"SELECT CompanyCode  FROM T_Sale WHERE BillCode=?",
         L"SALE_%s",
@@ -785,12 +1070,14 @@ int CVelDataCommon::MakeMobSaleBillFile(CString strBillCode, int isDelete)
 int CVelDataCommon::MakeMobPurBillFile(CString strBillCode, int isDelete)
 {
     if (strBillCode.IsEmpty()) return 0;
-    static const CString kProds =
-        MobBillProdQuery(L"SELECT ID AS LineNo,IFNULL(ProdCode,'') AS LineProdID,IFNULL(ProdItemID,'') AS LineItemID"
-                         L" FROM T_PurchaseList WHERE PurBillCode=?");
     static const BillQueries kPurchase = {
         L"SELECT RecCode FROM T_ReceiptsMain WHERE BillCode=? ",
-        kProds,
+        [](const CString& code) {
+            static const CString kProds = MobBillProdQuery(
+                L"SELECT ID AS LineNo,IFNULL(ProdCode,'') AS LineProdID,IFNULL(ProdItemID,'') AS LineItemID"
+                L" FROM T_PurchaseList WHERE PurBillCode=?");
+            return ActiveProducts(CDBAdapter::GetInstance()->QueryBound(kProds, {code}));
+        },
         L"PROD_PURBILL_%s",
         L"SELECT CompanyCode  FROM T_Purchase WHERE BillCode=?",
         L"PUR_%s",

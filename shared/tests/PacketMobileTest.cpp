@@ -4,6 +4,7 @@
 #include "JsonHelper.h"
 #include "PacketTestFixture.h"
 
+#include <filesystem>
 #include <regex>
 
 namespace vel::testing {
@@ -46,6 +47,18 @@ protected:
         CUtil::SetVelClientINIVal(L"SYSCONFIG", L"DBVer", L"1");
     }
     Json::Value Mob(const std::string& name) { return Packet(name + ".json", nullptr, "MobData"); }
+    // The product record of each line the query gives (product, item) that
+    // has one, each read alone.
+    Json::Value ProductsAlone(const wchar_t* lines)
+    {
+        Json::Value records(Json::arrayValue);
+        CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(lines);
+        for (; !q.eof(); q.nextRow()) {
+            Json::Value rec = CVelDataCommon::MakeMobProdData(q.getStringField(0, L""), q.getStringField(1, L""), 0);
+            if (!rec.isNull()) records.append(rec);
+        }
+        return records;
+    }
 };
 
 TEST_F(PacketMobileTest, SaleBillWritesReceiptProductsCustomerAndBill)
@@ -266,6 +279,49 @@ TEST_F(PacketMobileTest, CustomerRecords)
     EXPECT_EQ(gone["OperateType"], "D");
 }
 
+TEST_F(PacketMobileTest, CustomerRecordOfAShopFileLackingAColumnReadsItEmpty)
+{
+    Exec(L"UPDATE T_Customer SET CustPhotoName='c1.jpg',Addr='东街' WHERE CustCode='C1'");
+    Json::Value whole = CVelDataCommon::MakeMobCustData(L"C1", 0);
+    EXPECT_EQ(whole["CustPic"], "c1.jpg");
+    Exec(L"ALTER TABLE T_Customer DROP COLUMN CustPhotoName");
+    const Json::Value lacking = CVelDataCommon::MakeMobCustData(L"C1", 0);
+    EXPECT_EQ(lacking["CustPic"], "");
+    EXPECT_EQ(lacking["Addr"], "东街");
+    whole["CustPic"] = "";
+    EXPECT_EQ(lacking, whole);
+}
+
+// Receipts of the kinds the report leaves out, and their lines for
+// deposits, gifts and balances, give no record; every other line does.
+TEST_F(PacketMobileTest, ReceiptLinesOfTheKindsLeftOut)
+{
+    const struct {
+        int billType;           // -1: none
+        const wchar_t* project; // SQL text of the line's project
+        bool shown;
+    } cases[] = {{1, L"NULL", true}, {3, L"5", true},   {7, L"NULL", false}, {8, L"NULL", false},
+                 {15, L"NULL", false}, {16, L"NULL", false}, {2, L"3", false}, {2, L"4", false},
+                 {2, L"19", false}, {2, L"0", true},     {-1, L"NULL", false}};
+    int n = 0;
+    for (const auto& c : cases) {
+        CString code, sql;
+        code.Format(L"RK%d", ++n);
+        SCOPED_TRACE(code.ToUtf8());
+        const CString type = c.billType < 0 ? CString(L"NULL") : CString(std::to_wstring(c.billType).c_str());
+        sql.Format(L"INSERT INTO T_ReceiptsMain(RecCode,BillCode,BillType,BillID) VALUES ('%s','',%s,0)",
+                   code.GetString(), type.GetString());
+        Exec(sql);
+        sql.Format(L"INSERT INTO T_Receipts(RecCode,BillType,BillID,AccountID,RecAmount,ProjectID) VALUES "
+                   L"('%s',%s,0,1,9,%s)",
+                   code.GetString(), type.GetString(), c.project);
+        Exec(sql);
+        const Json::Value data = CVelDataCommon::MakeMobRecPayData(code, 0);
+        EXPECT_EQ(!data.isNull(), c.shown);
+        if (c.shown) EXPECT_EQ(data["contents"][0]["RecAmount"], "9");
+    }
+}
+
 TEST_F(PacketMobileTest, PurchaseBillRecord)
 {
     ASSERT_EQ(CVelDataCommon::MakeMobPurBillFile(L"JH1", 0), 1);
@@ -339,14 +395,7 @@ TEST_F(PacketMobileTest, BillProductFileHoldsWhatEachLineAloneWouldGive)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        Json::Value expected(Json::arrayValue);
-        {
-            CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(c.lines);
-            for (; !q.eof(); q.nextRow()) {
-                Json::Value rec = CVelDataCommon::MakeMobProdData(q.getStringField(0, L""), q.getStringField(1, L""), 0);
-                if (!rec.isNull()) expected.append(rec);
-            }
-        }
+        const Json::Value expected = ProductsAlone(c.lines);
         // P1/I1 (the lowest line ID), Q1 three times, Q2/J1 twice.
         ASSERT_EQ(expected.size(), 6u);
         EXPECT_EQ(expected[1]["UnitName"], "件");
@@ -356,6 +405,70 @@ TEST_F(PacketMobileTest, BillProductFileHoldsWhatEachLineAloneWouldGive)
         ASSERT_EQ(got.size(), expected.size());
         for (Json::ArrayIndex i = 0; i < expected.size(); ++i) EXPECT_EQ(got[i], expected[i]) << "record " << i;
     }
+}
+
+// A sale bill's products file and record read its lines together; a shop
+// file without the product key indexes reads them apart, as each file did
+// on its own. Lines of every shape give the same bytes either way, and each
+// product record is what its line alone gives.
+TEST_F(PacketMobileTest, SaleBillFilesReadTogetherAreThoseReadApart)
+{
+    Seed({
+        // Units and types named by an empty key, or by none.
+        L"INSERT INTO T_Unit(UnitID,UnitName) VALUES ('','空')",
+        L"INSERT INTO T_ProdType(ProdTypeID,ProdTypeName,Remark) VALUES ('','无','无类')",
+        L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SKUID,UnitID,TypeID,SalePrice,CurStock,Status) VALUES "
+        L"('R1','E001','甲',NULL,'UX','',3,7,'1'),('R2','E002','乙','K2',NULL,NULL,4,8,'1'),"
+        L"('R3','E003','丙','K2','','',5,9,'1')",
+        L"INSERT INTO T_ProdItem(ProdID,ProdItemID,ProdItemCode,SKUVal,SalePrice,CurStock,Status) VALUES "
+        L"('R2','K1','E002-1','红',41,1,'1'),('R2','','E002-0','白',40,2,'1'),('R3',NULL,'E003-N','黑',50,3,'1')",
+        L"INSERT INTO T_Sale(SaleID,BillCode,CompanyCode,CompanyName,IsSystem,DiscountRate) VALUES "
+        L"(8,'XS8','C1','张三',0,0.8)",
+        L"INSERT INTO T_SaleList(ID,SaleBillCode,CompanyCode,SaleCode,SaleItemID,SaleContent,SaleShowUnitCode,"
+        L"SaleShowCount,SaleShowPrice,SaleAmount,IsSystem) VALUES "
+        L"(61,'XS8','C1','R1','','a','UX',1,3,3,0),"    // a product without items
+        L"(62,'XS8','C1','R2','','b','',1,4,4,0),"      // its item whose number is empty
+        L"(63,'XS8','C1','R2','K1','c','UX',2,41,80,0),"
+        L"(64,'XS8','C1','R1','','d','',1,3,3,1),"      // a system line: a product, not a line of the bill
+        L"(65,'XS8','C1','R1',NULL,'e','',1,3,3,0),"    // no item at all
+        L"(66,'XS8','C1','R9','','f','',1,1,1,0),"      // a product that is gone
+        L"(67,'XS8','C1','R3','','g','',1,5,5,0),"      // an item without a number
+        L"(60,'XS8','C1','R2','K1','h','UX',1,41,41,0)", // the same item again, on a lower line
+    });
+    const auto written = [this] {
+        std::vector<std::string> texts;
+        for (const char* f : {"MobData/PROD_SALEBILL_XS8.json", "MobData/SALE_XS8.json"}) {
+            const std::string text = ReadFileBytes(Path(f));
+            // Past the version number, which each writing takes anew.
+            const size_t contents = text.find("\"contents\"");
+            EXPECT_NE(contents, std::string::npos) << f;
+            texts.push_back(contents == std::string::npos ? text : text.substr(contents));
+        }
+        std::filesystem::remove_all(Path("MobData"));
+        return texts;
+    };
+    ASSERT_EQ(CVelDataCommon::MakeMobSaleBillFile(L"XS8", 0), 1);
+    const std::vector<std::string> together = written();
+
+    const Json::Value alone = ProductsAlone(L"SELECT SaleCode,SaleItemID FROM T_SaleList WHERE SaleBillCode='XS8' ORDER BY ID");
+    // 60, 61, 62, 63, 64, 65 and 67: all but the product that is gone.
+    ASSERT_EQ(alone.size(), 7u);
+    EXPECT_EQ(alone[2]["OutPrice"], "40");
+    EXPECT_EQ(alone[6]["ProdCode"], "E003-N");
+    EXPECT_EQ(alone[1]["UnitName"].asString() + alone[1]["ProdTypeName"].asString(), "箱无类");
+    EXPECT_EQ(alone[0]["UnitName"].asString() + alone[0]["ProdTypeName"].asString(), "");
+    EXPECT_EQ(Parse("{" + together[0])["contents"], alone);
+    const Json::Value bill = Parse("{" + together[1])["contents"][0];
+    ASSERT_EQ(bill["items"].size(), 7u);
+    EXPECT_EQ(bill["items"][0]["SaleItemID"], "60");
+    EXPECT_EQ(bill["items"][0]["DiscountRate"], "0.8");
+    EXPECT_EQ(bill["items"][2]["ProdCode"], "E002-0");
+    EXPECT_EQ(bill["items"][4]["SaleItemID"], "65");
+
+    Exec(L"DROP INDEX PROD_IDINDEX");
+    Exec(L"DROP INDEX PRODITEM_IDINDEX");
+    ASSERT_EQ(CVelDataCommon::MakeMobSaleBillFile(L"XS8", 0), 1);
+    EXPECT_EQ(written(), together);
 }
 
 TEST_F(PacketMobileTest, PurchaseSerialNumbers)
