@@ -2,6 +2,12 @@
 
 #include <uuid/uuid.h>
 
+#include <pthread.h>
+#include <sys/random.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <cwchar>
 
 const GUID GUID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
@@ -70,13 +76,54 @@ bool Parse(const wchar_t* s, GUID* out, bool requireBraces)
     return true;
 }
 
+// Random bytes are fetched a batch at a time: one system call serves
+// sixteen GUIDs, where libuuid makes several calls for each (a bill's save
+// makes about twenty). A forked child must not hand out what its parent
+// will, so a fork drops every thread's batch.
+std::atomic<unsigned> g_guidForks{0};
+
+void CountGuidFork() { g_guidForks.fetch_add(1, std::memory_order_relaxed); }
+
+bool NextRandom16(unsigned char out[16])
+{
+    static const bool watched = pthread_atfork(nullptr, nullptr, CountGuidFork) == 0;
+    if (!watched) return false;
+    struct Batch {
+        unsigned char bytes[256];
+        size_t used = sizeof(bytes);
+        unsigned forks = 0;
+    };
+    thread_local Batch batch;
+    const unsigned forks = g_guidForks.load(std::memory_order_relaxed);
+    if (batch.used + 16 > sizeof(batch.bytes) || batch.forks != forks) {
+        size_t got = 0;
+        while (got < sizeof(batch.bytes)) {
+            const ssize_t n = getrandom(batch.bytes + got, sizeof(batch.bytes) - got, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            got += static_cast<size_t>(n);
+        }
+        batch.used = 0;
+        batch.forks = forks;
+    }
+    std::memcpy(out, batch.bytes + batch.used, 16);
+    batch.used += 16;
+    return true;
+}
+
 } // namespace
 
 HRESULT CoCreateGuid(GUID* pguid)
 {
     if (!pguid) return E_INVALIDARG;
     uuid_t u;
-    uuid_generate_random(u);
+    if (NextRandom16(u)) {
+        // Version 4 (random), variant of RFC 4122, as libuuid marks them.
+        u[6] = static_cast<unsigned char>((u[6] & 0x0F) | 0x40);
+        u[8] = static_cast<unsigned char>((u[8] & 0x3F) | 0x80);
+    } else {
+        uuid_generate_random(u);
+    }
     *pguid = FromBytes(u);
     return S_OK;
 }

@@ -2,6 +2,9 @@
 
 #include <set>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 TEST(Guid, KnownTextRoundTrips)
@@ -72,6 +75,45 @@ TEST(Guid, NewGuidsAreRandomVersionFour)
     CString plain = vel::NewGuidString(false, false);
     EXPECT_EQ(32, plain.GetLength());
     EXPECT_EQ(-1, plain.FindOneOf(L"{}-abcdef"));
+}
+
+// A forked child and its parent go on making GUIDs: none may be made twice.
+TEST(Guid, AForkedChildMakesNoneOfItsParentsGuids)
+{
+    GUID first{};
+    ASSERT_EQ(S_OK, CoCreateGuid(&first)); // the parent holds random bytes for later ones
+    int fds[2];
+    ASSERT_EQ(0, ::pipe(fds));
+    constexpr int kEach = 40;
+    const pid_t child = ::fork();
+    ASSERT_NE(-1, child);
+    if (child == 0) {
+        ::close(fds[0]);
+        for (int i = 0; i < kEach; ++i) {
+            GUID g{};
+            CoCreateGuid(&g);
+            if (::write(fds[1], &g, sizeof(g)) != static_cast<ssize_t>(sizeof(g))) ::_exit(2);
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::set<std::wstring> seen;
+    for (int i = 0; i < kEach; ++i) {
+        GUID g{};
+        ASSERT_EQ(S_OK, CoCreateGuid(&g));
+        seen.insert(vel::GuidToString(g).str());
+    }
+    GUID g{};
+    int read = 0;
+    while (::read(fds[0], &g, sizeof(g)) == static_cast<ssize_t>(sizeof(g))) {
+        ++read;
+        EXPECT_EQ(0u, seen.count(vel::GuidToString(g).str())) << "made by both";
+    }
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(kEach, read);
 }
 
 TEST(DebugOutput, GoesToStandardErrorOnlyWhenAskedFor)
