@@ -80,12 +80,14 @@ static CString PeekBillCode(CDBAdapter& db, const Series& s)
     int nNo = 0;
     try {
         CString sql;
+        // Read each time a cashier readies a new bill: the two columns by
+        // place, not every column by name.
         CppSQLite3Query q = db.QueryBound(
-            L" SELECT * FROM T_BillCode WHERE BillType=? AND YearMonth=?  ORDER BY LastNO DESC LIMIT 1;",
+            L"SELECT LastNO,PreCode FROM T_BillCode WHERE BillType=? AND YearMonth=? ORDER BY LastNO DESC LIMIT 1",
             {s.key, s.yearMonth});
         if (!q.eof()) {
-            nNo = q.getIntField(L"LastNO", 0) + 1;
-            strPre = q.getStringField(L"PreCode", L"");
+            nNo = q.getIntField(0, 0) + 1;
+            strPre = q.getStringField(1, L"");
             q.finalize();
             if (strPre.IsEmpty()) strPre = s.key;
         } else {

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 namespace vel::ui {
 namespace {
@@ -828,7 +829,14 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case LVM_GETITEMTEXT: {
         auto* it = reinterpret_cast<LVITEM*>(lp);
         if (!it || !valid) return 0;
-        return CopyText(m->Text(row, it->iSubItem).toStdWString(), it->pszText, it->cchTextMax);
+        const QString text = m->Text(row, it->iSubItem);
+        // A text that fits goes straight into the caller's buffer.
+        if (it->pszText && text.size() < it->cchTextMax) {
+            const int n = static_cast<int>(text.toWCharArray(it->pszText));
+            it->pszText[n] = 0;
+            return n;
+        }
+        return CopyText(text.toStdWString(), it->pszText, it->cchTextMax);
     }
     case LVM_GETITEM: {
         auto* it = reinterpret_cast<LVITEM*>(lp);
@@ -1290,14 +1298,16 @@ BOOL CListCtrl::SetItemText(int n, int sub, LPCTSTR text)
 }
 CString CListCtrl::GetItemText(int n, int sub) const
 {
-    std::wstring buf(1024, L'\0');
+    // On the stack and not cleared: a cashier's checkout reads every cell of
+    // its bill, and a cleared buffer on the heap cost more than the cell.
+    wchar_t buf[1024];
+    buf[0] = 0;
     LVITEM it{};
     it.iSubItem = sub;
-    it.pszText = buf.data();
-    it.cchTextMax = static_cast<int>(buf.size());
+    it.pszText = buf;
+    it.cchTextMax = static_cast<int>(std::size(buf));
     const LRESULT len = SendMessage(LVM_GETITEMTEXT, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(&it));
-    buf.resize(static_cast<size_t>(std::max<LRESULT>(len, 0)));
-    return CString(buf);
+    return CString(buf, static_cast<int>(std::clamp<LRESULT>(len, 0, static_cast<LRESULT>(std::size(buf)) - 1)));
 }
 BOOL CListCtrl::SetItemData(int n, DWORD_PTR d)
 {
