@@ -4,6 +4,7 @@
 #include "Util.h"
 
 #include <cwchar>
+#include <utility>
 
 namespace vel::pos {
 
@@ -27,12 +28,13 @@ std::vector<std::vector<CString>> BuildSaleLines(int rows, const std::function<C
     lines.reserve(rows > 0 ? static_cast<size_t>(rows) : 0);
     for (int r = 0; r < rows; ++r) {
         std::vector<CString> l(B::SALELINE_COUNT_ALL);
-        if (!cell(r, c.product).IsEmpty()) {
+        CString product = cell(r, c.product);
+        if (!product.IsEmpty()) {
             CString rate = cell(r, c.rate);
             if (!rate.IsEmpty()) rate.Delete(rate.GetLength() - 1);
             CString fraction;
             fraction.Format(L"%.04lf", std::wcstod(rate.GetString(), nullptr) / 100.0);
-            l[B::SALELINE_NAME] = cell(r, c.product);
+            l[B::SALELINE_NAME] = std::move(product);
             l[B::SALELINE_PROPERTY] = cell(r, c.property);
             l[B::SALELINE_UNIT] = cell(r, c.baseUnit);
             l[B::SALELINE_SHOWUNIT] = cell(r, c.unit);

@@ -4,7 +4,7 @@
 #include "SuperLog.h"
 
 #include <algorithm>
-#include <cwchar>
+#include <cstring>
 
 namespace vel::pos {
 
@@ -37,8 +37,13 @@ void CPosTopSellers::Refresh(CCustomerBLL& bll)
                  {m_lastLineID});
              !r.eof(); r.nextRow()) {
             m_lastLineID = std::max<long long>(m_lastLineID, r.getInt64Field(0, 0));
-            AddSold(r.getStringField(1, L""), r.getStringField(2, L""), r.getStringField(3, L""),
-                    r.getFloatField(4, 0.0), static_cast<int>(std::wcstol(r.getStringField(5, L"0"), nullptr, 10)));
+            // The lines the shop's sums leave out, told by the flag and by the
+            // name's bytes: most lines need no name as text.
+            int nameBytes = 0;
+            const unsigned char* name = r.getBlobField(3, nameBytes);
+            if ((r.getIntField(5, 0) & (32 | 128 | 256 | 512 | 1024)) || EndsDeleted(name, nameBytes)) continue;
+            AddSold(r.getStringField(1, L""), r.getStringField(2, L""), [&r] { return r.getStringField(3, L""); },
+                    r.getFloatField(4, 0.0));
         }
         if (m_stale) ReadAll(bll);
     } catch (CppSQLite3Exception& e) {
@@ -46,20 +51,26 @@ void CPosTopSellers::Refresh(CCustomerBLL& bll)
     }
 }
 
-void CPosTopSellers::AddSold(const CString& prodID, const CString& itemID, const CString& name, double count,
-                             int typeFlag)
+bool CPosTopSellers::EndsDeleted(const unsigned char* utf8, int bytes)
 {
-    // The lines the shop's sums leave out.
-    if ((typeFlag & (32 | 128 | 256 | 512 | 1024)) || name.Right(2) == L"删除") return;
+    // "删除" in UTF-8.
+    static const unsigned char kDeleted[] = {0xE5, 0x88, 0xA0, 0xE9, 0x99, 0xA4};
+    return utf8 != nullptr && bytes >= static_cast<int>(sizeof kDeleted) &&
+           std::memcmp(utf8 + bytes - sizeof kDeleted, kDeleted, sizeof kDeleted) == 0;
+}
+
+void CPosTopSellers::AddSold(const CString& prodID, const CString& itemID, const std::function<CString()>& name,
+                             double count)
+{
     const std::wstring key = KeyOf(prodID, itemID);
     const auto found = m_at.find(key);
     auto it = found == m_at.end() ? m_tracked.end() : m_tracked.begin() + static_cast<std::ptrdiff_t>(found->second);
     if (it == m_tracked.end()) {
-        const double sold = m_soldHere[{prodID, itemID}] += count;
+        const double sold = m_soldHere[key] += count;
         if (m_all) {
             // Not tracked means not sold before reading.
-            m_tracked.push_back({prodID, itemID, name, sold});
-            m_soldHere.erase({prodID, itemID});
+            m_tracked.push_back({prodID, itemID, name(), sold});
+            m_soldHere.erase(key);
             m_at[key] = m_tracked.size() - 1;
             it = m_tracked.end() - 1;
         } else {

@@ -9,7 +9,7 @@
 
 #include "CustomerBLL.h"
 
-#include <map>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -27,8 +27,11 @@ public:
     bool Get(int n, CString& prodID, CString& itemID, CString& name) const;
 
 private:
-    // A sale line written since reading (TypeFlag of its product).
-    void AddSold(const CString& prodID, const CString& itemID, const CString& name, double count, int typeFlag);
+    // A sale line written since reading, of the products the sums count; its
+    // name is asked for only when the product joins the tracked ones.
+    void AddSold(const CString& prodID, const CString& itemID, const std::function<CString()>& name, double count);
+    // Whether a line's name (its UTF-8 bytes) ends in the mark of a deleted product.
+    static bool EndsDeleted(const unsigned char* utf8, int bytes);
     void ReadAll(CCustomerBLL& bll);
     // Where a product is among the tracked ones, by product and item id: a
     // checkout looks up each of its lines.
@@ -36,10 +39,9 @@ private:
     void Swap(std::vector<CCustomerBLL::TopSaleProd>::iterator a, std::vector<CCustomerBLL::TopSaleProd>::iterator b);
     std::unordered_map<std::wstring, size_t> m_at;
 
-    using Key = std::pair<CString, CString>;
     std::vector<CCustomerBLL::TopSaleProd> m_tracked; // most first
-    // Sold here since reading, of products not tracked.
-    std::map<Key, double> m_soldHere;
+    // Sold here since reading, of products not tracked (by KeyOf).
+    std::unordered_map<std::wstring, double> m_soldHere;
     int m_trackedMax;
     double m_floor = 0; // no product beyond the tracked ones had more when read
     bool m_all = false; // every product with a sale was tracked
