@@ -1,9 +1,11 @@
 #include "PosSaleLines.h"
 
 #include "CustomerBLL.h"
+#include "FixedDigits.h"
 #include "Util.h"
 
 #include <cwchar>
+#include <string>
 #include <utility>
 
 namespace vel::pos {
@@ -13,8 +15,15 @@ double CellNum(const CString& text) { return std::wcstod(text.GetString(), nullp
 CString CellFixed(double v, int decimals)
 {
     CString s;
-    s.Format(L"%.*f", decimals, v);
-    return s;
+    if (decimals < 0) {
+        s.Format(L"%.*f", decimals, v);
+        return s;
+    }
+    // Every cell of a line and the bill's totals: the digits without a
+    // format string, as printf gives them.
+    std::wstring text;
+    vel::AppendFixed(text, v, decimals);
+    return CString(text);
 }
 CString CellCount(double v) { return CellFixed(v, CUtil::GetCountDecimalDot()); }
 CString CellPrice(double v) { return CellFixed(v, CUtil::GetPriceDecimalDot()); }
@@ -32,8 +41,7 @@ std::vector<std::vector<CString>> BuildSaleLines(int rows, const std::function<C
         if (!product.IsEmpty()) {
             CString rate = cell(r, c.rate);
             if (!rate.IsEmpty()) rate.Delete(rate.GetLength() - 1);
-            CString fraction;
-            fraction.Format(L"%.04lf", std::wcstod(rate.GetString(), nullptr) / 100.0);
+            const CString fraction = CellFixed(std::wcstod(rate.GetString(), nullptr) / 100.0, 4);
             l[B::SALELINE_NAME] = std::move(product);
             l[B::SALELINE_PROPERTY] = cell(r, c.property);
             l[B::SALELINE_UNIT] = cell(r, c.baseUnit);
