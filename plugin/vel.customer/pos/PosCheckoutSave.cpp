@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cwchar>
+#include <utility>
 
 namespace {
 
@@ -79,7 +80,7 @@ CheckoutSaveCost& CheckoutCost()
     return cost;
 }
 
-CheckoutOutcome SaveCheckout(CCustomerBLL& bll, const CheckoutBill& bill)
+CheckoutOutcome SaveCheckout(CCustomerBLL& bll, CheckoutBill bill)
 {
     using B = CCustomerBLL;
     CString cust = bill.customer;
@@ -147,7 +148,9 @@ CheckoutOutcome SaveCheckout(CCustomerBLL& bll, const CheckoutBill& bill)
         begun = true;
         CString error;
         const auto saveStart = std::chrono::steady_clock::now();
-        out.saleID = bll.SaveSaleBill(error, main, bill.lines, bill.accounts, bill.extension, bill.lineExtends);
+        // Nothing below reads the lines, accounts or extensions again.
+        out.saleID = bll.SaveSaleBill(error, std::move(main), std::move(bill.lines), std::move(bill.accounts),
+                                      std::move(bill.extension), std::move(bill.lineExtends));
         const double saleSaveMs = CheckoutSaveMsSince(saveStart);
         CheckoutCost().saleSaveMs += saleSaveMs;
         if (out.saleID.IsEmpty() || out.saleID == L"0") throw CheckoutSaveStop{error};

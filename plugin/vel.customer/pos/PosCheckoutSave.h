@@ -45,7 +45,8 @@ struct CheckoutOutcome {
 // The account row of the cash account (id 1) with the amount given.
 std::vector<CString> CashAccountRow(const CString& amount);
 
-CheckoutOutcome SaveCheckout(CCustomerBLL& bll, const CheckoutBill& bill);
+// The bill is taken whole: its lines and accounts move into the save.
+CheckoutOutcome SaveCheckout(CCustomerBLL& bll, CheckoutBill bill);
 
 // The cashier window after the save: a saved bill makes way for a new one
 // and an open sale list is told (host command 105); a refusal or failure is

@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <cwchar>
+#include <utility>
 
 
 namespace {
@@ -786,7 +787,7 @@ CString CSalePosBill::SaveCashierBill()
     bill.changeToCard = m_bChangeToCard;
     bill.change = m_strChange;
     bill.heldCode = m_strResumedCode;
-    return vel::pos::EndCheckout(*this, vel::pos::SaveCheckout(m_bll, bill));
+    return vel::pos::EndCheckout(*this, vel::pos::SaveCheckout(m_bll, std::move(bill)));
 }
 
 void CSalePosBill::OnCheckoutPrint()

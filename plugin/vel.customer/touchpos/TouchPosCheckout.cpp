@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cwchar>
+#include <utility>
 
 namespace {
 
@@ -165,7 +166,7 @@ CString CSaleTouchScPosBill::SaveCashierBill()
     bill.heldCode = m_strResumedCode;
     bill.usedScore = TouchSaveNum(m_pay.useScore);
     bill.scoreAmount = m_pay.scoreAmount;
-    return vel::pos::EndCheckout(*this, vel::pos::SaveCheckout(m_bll, bill));
+    return vel::pos::EndCheckout(*this, vel::pos::SaveCheckout(m_bll, std::move(bill)));
 }
 
 void CSaleTouchScPosBill::OpenCashDrawer()
