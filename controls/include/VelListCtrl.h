@@ -235,6 +235,10 @@ public:
     int SetItemFont(int row, int col, CString face, int height, int weight, int italic, int underline);
     BOOL DeleteItem(int row);
     BOOL DeleteAllItems();
+    // A cell's text as GetItemText gives it (but never cut to its buffer),
+    // read from the list's own cells without a message to the list view: a
+    // cashier reads every cell of its bill at each checkout.
+    CString GetCellText(int row, int col) const { return CellText(row, col); }
 
 protected:
     int RowCount() const override;

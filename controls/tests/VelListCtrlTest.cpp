@@ -289,6 +289,33 @@ TEST_F(ReportListTest, CellTextsReachEveryReaderOfTheListView)
     EXPECT_EQ(records[C_SPEC1].strText, L"改过的规格") << "a cell has one text";
 }
 
+// A cell read straight from the list's cells is what the list view answers,
+// for every kind of cell, a text set through the list view, a row inserted
+// later, one painted and one not, and past the last row and column.
+TEST_F(ReportListTest, CellTextReadDirectlyIsTheListViewsText)
+{
+    Make(false, 40);
+    CListCtrl* plain = list.get();
+    EXPECT_TRUE(plain->SetItemText(33, C_SPEC1, L"改过的规格"));
+    list->SetItemText(2, C_NO, L"二");
+    EXPECT_EQ(list->InsertItem(5, L"新"), 5);
+    list->SetItemText(5, C_BILL, L"新单");
+    list->SetItemText(7, C_DATE, L"");
+    int compared = 0;
+    for (const int row : {0, 2, 5, 6, 7, 34, 40, 41, -1}) {
+        for (int col = -1; col <= C_COUNT; ++col) {
+            SCOPED_TRACE(testing::Message() << row << "," << col);
+            EXPECT_EQ(list->GetCellText(row, col), plain->GetItemText(row, col));
+            ++compared;
+        }
+    }
+    // Row 33 moved down with the insert.
+    EXPECT_EQ(list->GetCellText(34, C_SPEC1), L"改过的规格");
+    EXPECT_EQ(list->GetCellText(5, C_BILL), L"新单");
+    EXPECT_EQ(list->GetCellText(6, C_BILL), CString(kRows[5 % 3].bill));
+    EXPECT_EQ(compared, 9 * (C_COUNT + 2));
+}
+
 // The first column's text is a cell like the others, yet as the list view
 // kept it: shown and read everywhere, in strText only when SetItemText gave it.
 TEST_F(ReportListTest, TheFirstColumnShowsItsTextAndKeepsItOutOfTheRecordUnlessSetAsText)

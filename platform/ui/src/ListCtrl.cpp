@@ -104,7 +104,9 @@ public:
     {
         if (!OwnerData() && row >= 0 && row < static_cast<int>(rows.size())) {
             const Row& r = rows[static_cast<size_t>(row)];
-            if (!r.Callback(col)) return col < static_cast<int>(r.texts.size()) ? r.texts[static_cast<size_t>(col)] : QString();
+            // A negative column has no text (it read before the row's texts).
+            if (!r.Callback(col))
+                return col >= 0 && col < static_cast<int>(r.texts.size()) ? r.texts[static_cast<size_t>(col)] : QString();
         }
         // Owner data and callback texts come from the parent.
         wchar_t buf[512] = {0};

@@ -356,7 +356,7 @@ void CSalePosBill::OnBarcodeMode()
 
 int CSalePosBill::RowCount() const { return m_list.GetItemCount(); }
 
-CString CSalePosBill::CellText(int row, int col) const { return m_list.GetItemText(row, col); }
+CString CSalePosBill::CellText(int row, int col) const { return m_list.GetCellText(row, col); }
 
 vel::pos::CashierLine CSalePosBill::Line(int row) const
 {
