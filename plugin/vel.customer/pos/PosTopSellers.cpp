@@ -42,8 +42,18 @@ void CPosTopSellers::Refresh(CCustomerBLL& bll)
             int nameBytes = 0;
             const unsigned char* name = r.getBlobField(3, nameBytes);
             if ((r.getIntField(5, 0) & (32 | 128 | 256 | 512 | 1024)) || EndsDeleted(name, nameBytes)) continue;
-            AddSold(r.getStringField(1, L""), r.getStringField(2, L""), [&r] { return r.getStringField(3, L""); },
-                    r.getFloatField(4, 0.0));
+            // Found by the ids' own bytes; texts are made only for a product
+            // that joins the tracked ones.
+            int prodBytes = 0, itemBytes = 0;
+            const unsigned char* prod = r.getBlobField(1, prodBytes);
+            std::string key(reinterpret_cast<const char*>(prod), prod ? static_cast<size_t>(prodBytes) : 0);
+            key += '\0';
+            const unsigned char* item = r.getBlobField(2, itemBytes);
+            if (item) key.append(reinterpret_cast<const char*>(item), static_cast<size_t>(itemBytes));
+            AddSold(key, r.getFloatField(4, 0.0), [&r] {
+                return CCustomerBLL::TopSaleProd{r.getStringField(1, L""), r.getStringField(2, L""),
+                                                 r.getStringField(3, L""), 0};
+            });
         }
         if (m_stale) ReadAll(bll);
     } catch (CppSQLite3Exception& e) {
@@ -59,17 +69,17 @@ bool CPosTopSellers::EndsDeleted(const unsigned char* utf8, int bytes)
            std::memcmp(utf8 + bytes - sizeof kDeleted, kDeleted, sizeof kDeleted) == 0;
 }
 
-void CPosTopSellers::AddSold(const CString& prodID, const CString& itemID, const std::function<CString()>& name,
-                             double count)
+void CPosTopSellers::AddSold(const std::string& key, double count,
+                             const std::function<CCustomerBLL::TopSaleProd()>& product)
 {
-    const std::wstring key = KeyOf(prodID, itemID);
     const auto found = m_at.find(key);
     auto it = found == m_at.end() ? m_tracked.end() : m_tracked.begin() + static_cast<std::ptrdiff_t>(found->second);
     if (it == m_tracked.end()) {
         const double sold = m_soldHere[key] += count;
         if (m_all) {
             // Not tracked means not sold before reading.
-            m_tracked.push_back({prodID, itemID, name(), sold});
+            m_tracked.push_back(product());
+            m_tracked.back().count = sold;
             m_soldHere.erase(key);
             m_at[key] = m_tracked.size() - 1;
             it = m_tracked.end() - 1;
@@ -94,11 +104,11 @@ void CPosTopSellers::AddSold(const CString& prodID, const CString& itemID, const
     }
 }
 
-std::wstring CPosTopSellers::KeyOf(const CString& prodID, const CString& itemID)
+std::string CPosTopSellers::KeyOf(const CString& prodID, const CString& itemID)
 {
-    std::wstring key(prodID.GetString(), static_cast<size_t>(prodID.GetLength()));
-    key += L'\0';
-    key.append(itemID.GetString(), static_cast<size_t>(itemID.GetLength()));
+    std::string key = prodID.ToUtf8();
+    key += '\0';
+    key += itemID.ToUtf8();
     return key;
 }
 

@@ -27,21 +27,22 @@ public:
     bool Get(int n, CString& prodID, CString& itemID, CString& name) const;
 
 private:
-    // A sale line written since reading, of the products the sums count; its
-    // name is asked for only when the product joins the tracked ones.
-    void AddSold(const CString& prodID, const CString& itemID, const std::function<CString()>& name, double count);
+    // A sale line written since reading, of the products the sums count (by
+    // KeyOf); the product's texts are asked for only when it joins the
+    // tracked ones.
+    void AddSold(const std::string& key, double count, const std::function<CCustomerBLL::TopSaleProd()>& product);
     // Whether a line's name (its UTF-8 bytes) ends in the mark of a deleted product.
     static bool EndsDeleted(const unsigned char* utf8, int bytes);
     void ReadAll(CCustomerBLL& bll);
-    // Where a product is among the tracked ones, by product and item id: a
-    // checkout looks up each of its lines.
-    static std::wstring KeyOf(const CString& prodID, const CString& itemID);
+    // Where a product is among the tracked ones, by product and item id as the
+    // database holds them (UTF-8): a checkout looks up each of its lines.
+    static std::string KeyOf(const CString& prodID, const CString& itemID);
     void Swap(std::vector<CCustomerBLL::TopSaleProd>::iterator a, std::vector<CCustomerBLL::TopSaleProd>::iterator b);
-    std::unordered_map<std::wstring, size_t> m_at;
+    std::unordered_map<std::string, size_t> m_at;
 
     std::vector<CCustomerBLL::TopSaleProd> m_tracked; // most first
     // Sold here since reading, of products not tracked (by KeyOf).
-    std::unordered_map<std::wstring, double> m_soldHere;
+    std::unordered_map<std::string, double> m_soldHere;
     int m_trackedMax;
     double m_floor = 0; // no product beyond the tracked ones had more when read
     bool m_all = false; // every product with a sale was tracked

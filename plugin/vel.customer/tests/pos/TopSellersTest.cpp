@@ -63,9 +63,10 @@ TEST_F(TopSellersTest, ProductsClimbAndFallPastSeveralOthers)
 {
     // Every product sold is tracked: each line moves its product past the
     // ones it now outsells (or, returned, behind the ones that outsell it).
+    // One id is not ASCII: its later lines find it among those read.
     Sell(L"P1", L"一", 50);
     Sell(L"P2", L"二", 40);
-    Sell(L"P3", L"三", 30);
+    Sell(L"品3", L"三", 30);
     Sell(L"P4", L"四", 20);
     Sell(L"P5", L"五", 10);
     vel::pos::CPosTopSellers top;
@@ -80,9 +81,9 @@ TEST_F(TopSellersTest, ProductsClimbAndFallPastSeveralOthers)
         {L"P4", 40, {L"P4", L"P1"}},  // 60: past all four
         {L"P4", -45, {L"P1", L"P5"}}, // returned, 15: down to the last but one
         {L"P6", 70, {L"P6", L"P1"}},  // new, straight to the top
-        {L"P3", 41, {L"P3", L"P6"}},  // 71
-        {L"P4", 1, {L"P3", L"P6"}},   // another product: the order of the others stays
-        {L"P6", 2, {L"P6", L"P3"}},   // 72
+        {L"品3", 41, {L"品3", L"P6"}},  // 71
+        {L"P4", 1, {L"品3", L"P6"}},   // another product: the order of the others stays
+        {L"P6", 2, {L"P6", L"品3"}},   // 72
     };
     for (const Step& s : steps) {
         Sell(s.prod, L"货", s.count);
