@@ -116,8 +116,15 @@ void CDBAdapter::NamePendingFiles()
     m_db.execDML(L"CREATE TABLE IF NOT EXISTS T_PendingName(TempPath TEXT PRIMARY KEY,Path TEXT NOT NULL)");
     std::vector<std::pair<std::string, std::string>> pairs;
     {
+        // The names as noted, without a trip through wide text.
         CppSQLite3Query q = m_db.execQuery(L"SELECT TempPath,Path FROM T_PendingName");
-        for (; !q.eof(); q.nextRow()) pairs.emplace_back(q.getStringField(0).ToUtf8(), q.getStringField(1).ToUtf8());
+        for (; !q.eof(); q.nextRow()) {
+            int tempBytes = 0, pathBytes = 0;
+            const auto* temp = reinterpret_cast<const char*>(q.getBlobField(0, tempBytes));
+            const auto* path = reinterpret_cast<const char*>(q.getBlobField(1, pathBytes));
+            pairs.emplace_back(std::string(temp ? temp : "", static_cast<size_t>(tempBytes)),
+                               std::string(path ? path : "", static_cast<size_t>(pathBytes)));
+        }
     }
     if (pairs.empty()) return;
     // A file still under its temporary name belongs to a committed
@@ -139,10 +146,12 @@ bool CDBAdapter::NoteNameAtCommit(const std::string& temp, const std::string& pa
     sqlite3* h = m_db.getHandle();
     if (h == nullptr || sqlite3_get_autocommit(h) != 0) return false;
     try {
+        // The names as the disk knows them, bound as they are.
+        using V = CppSQLite3Value;
         for (const std::string& done : m_namedFiles)
-            ExecBound(L"DELETE FROM T_PendingName WHERE TempPath=?1", {CString(done)});
+            ExecBound(L"DELETE FROM T_PendingName WHERE TempPath=?1", {V::Utf8(done)});
         m_namedFiles.clear();
-        ExecBound(L"INSERT OR REPLACE INTO T_PendingName(TempPath,Path) VALUES(?1,?2)", {CString(temp), CString(path)});
+        ExecBound(L"INSERT OR REPLACE INTO T_PendingName(TempPath,Path) VALUES(?1,?2)", {V::Utf8(temp), V::Utf8(path)});
         return true;
     } catch (CppSQLite3Exception&) {
         return false;

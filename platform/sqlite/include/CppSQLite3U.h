@@ -140,12 +140,22 @@ public:
     // The number a statement got when the value was written into its text
     // with "%.<nDecimals>lf": bound so, what is stored stays the same.
     static CppSQLite3Value Fixed(double dValue, int nDecimals);
+    // Text already in UTF-8 (a path as the disk knows it), bound as it is
+    // rather than through wide text.
+    static CppSQLite3Value Utf8(std::string_view text)
+    {
+        CppSQLite3Value v;
+        v.m_kind = Utf8Text;
+        v.m_utf8 = text;
+        return v;
+    }
 
 private:
     friend class CppSQLite3Statement;
     CppSQLite3Value() : m_kind(NullKind) {}
-    enum Kind { NullKind, Text, Whole, Real } m_kind;
+    enum Kind { NullKind, Text, Utf8Text, Whole, Real } m_kind;
     LPCTSTR m_text = nullptr;
+    std::string_view m_utf8;
     long long m_whole = 0;
     double m_real = 0.0;
 };

@@ -148,6 +148,9 @@ void CppSQLite3Statement::bindAll(std::initializer_list<CppSQLite3Value> values)
             CheckBind(s, sqlite3_bind_text64(s, n, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
             break;
         }
+        case CppSQLite3Value::Utf8Text:
+            CheckBind(s, sqlite3_bind_text64(s, n, v.m_utf8.data(), v.m_utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+            break;
         case CppSQLite3Value::Whole:
             CheckBind(s, sqlite3_bind_int64(s, n, v.m_whole));
             break;

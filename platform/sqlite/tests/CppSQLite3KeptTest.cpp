@@ -7,7 +7,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -122,6 +124,33 @@ TEST_F(KeptStatementTest, ValuesBindAsTheirKindAndANullPointerIsEmptyText)
     EXPECT_EQ(q.getStringField(4), L"real");
     EXPECT_EQ(q.getFloatField(5), -0.125);
     EXPECT_EQ(q.getStringField(6), L"null");
+}
+
+TEST_F(KeptStatementTest, Utf8TextIsStoredAsItsOwnBytes)
+{
+    using namespace std::string_view_literals;
+    // The same text as through wide text, and bytes that are no UTF-8 as they are.
+    const std::string_view cases[] = {""sv, "abc"sv, "/tmp/销售单/~R1.json.1a.tmp"sv, "a\0b"sv, "\xff\xfe/x"sv};
+    CppSQLite3Statement ins = db.cachedStatement(L"INSERT INTO t(k,n) VALUES(?,?)");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        ins.bindAll({CppSQLite3Value::Utf8(cases[i]), static_cast<long long>(i)});
+        ins.execDML();
+    }
+    CppSQLite3Query q = db.execQuery(L"SELECT typeof(k),k,n FROM t ORDER BY n");
+    for (size_t i = 0; i < std::size(cases); ++i, q.nextRow()) {
+        SCOPED_TRACE(i);
+        ASSERT_FALSE(q.eof());
+        EXPECT_EQ(q.getStringField(0), L"text");
+        int bytes = 0;
+        const auto* k = reinterpret_cast<const char*>(q.getBlobField(1, bytes));
+        EXPECT_EQ(std::string_view(k ? k : "", static_cast<size_t>(bytes)), cases[i]);
+    }
+    // Found by the same text bound as wide text.
+    CppSQLite3Statement wide = db.cachedStatement(L"SELECT n FROM t WHERE k=?");
+    wide.bindAll({L"/tmp/销售单/~R1.json.1a.tmp"});
+    CppSQLite3Query w = wide.execQuery();
+    ASSERT_FALSE(w.eof());
+    EXPECT_EQ(w.getIntField(0), 2);
 }
 
 TEST_F(KeptStatementTest, AFixedValueIsStoredAsTheSameNumberWrittenIntoTheText)
