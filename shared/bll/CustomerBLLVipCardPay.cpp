@@ -27,18 +27,23 @@ VipPayReceiptHead ReadVipPayReceiptHead(CDBAdapter& db, int nSaleID)
     // Found through the bill number (indexed): the receipt heads are not
     // indexed by bill id, and a scan of them all costs a checkout milliseconds.
     // A head whose sale row is not there is still looked for by the id.
-    CppSQLite3Query q = db.QueryBound(L"SELECT * FROM T_ReceiptsMain WHERE BillCode IN (SELECT BillCode FROM T_Sale "
+    // The columns used, by place: a card part of every such checkout reads them.
+    CppSQLite3Query q = db.QueryBound(L"SELECT ID,RecCode,BillCode,CompanyCode,CompanyName,RecDate,BillAmount "
+                                      L"FROM T_ReceiptsMain WHERE BillCode IN (SELECT BillCode FROM T_Sale "
                                       L"WHERE SaleID=?) AND BillID=? AND BillType=1",
                                       {nSaleID, nSaleID});
-    if (q.eof()) q = db.QueryBound(L"SELECT * FROM T_ReceiptsMain WHERE BillID=? AND BillType=1", {nSaleID});
+    if (q.eof())
+        q = db.QueryBound(L"SELECT ID,RecCode,BillCode,CompanyCode,CompanyName,RecDate,BillAmount "
+                          L"FROM T_ReceiptsMain WHERE BillID=? AND BillType=1",
+                          {nSaleID});
     if (q.eof()) return h;
-    h.id = q.getStringField(L"ID", L"");
-    h.recCode = q.getStringField(L"RecCode", L"");
-    h.billCode = q.getStringField(L"BillCode", L"");
-    h.custCode = q.getStringField(L"CompanyCode", L"");
-    h.custName = q.getStringField(L"CompanyName", L"");
-    h.recDate = q.getStringField(L"RecDate", L"");
-    h.billAmount = q.getFloatField(L"BillAmount", 0.0);
+    h.id = q.getStringField(0, L"");
+    h.recCode = q.getStringField(1, L"");
+    h.billCode = q.getStringField(2, L"");
+    h.custCode = q.getStringField(3, L"");
+    h.custName = q.getStringField(4, L"");
+    h.recDate = q.getStringField(5, L"");
+    h.billAmount = q.getFloatField(6, 0.0);
     return h;
 }
 

@@ -39,17 +39,22 @@ TEST_F(CardPayTest, CardPartAndChangeKeptAreBookedOnTheCardAndAccounts)
         double leave, add, account;
         int useLines, uses, topUps;
         const char* endDate;
+        bool saleRow = false; // the header is found through the sale's number
     } const cases[] = {
         {L"20", 0, L"5", true, 80, 100, 100, 1, 1, 0, "2099-01-01"},
+        {L"20", 0, L"5", true, 80, 100, 100, 1, 1, 0, "2099-01-01", true},
         {L"0", 1, L"3.5", true, 103.5, 103.5, 103.5, 0, 0, 1, "2100-01-01"},
         {L"20", 0, L"0", false, 80, 100, 100, 1, 1, 0, "2099-01-01"},
         {L"0", 0, L"3.5", true, 100, 100, 100, 0, 0, 0, "2099-01-01"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(CString(c.pay).ToUtf8() + "/" + std::to_string(c.toCard) + "/" + CString(c.change).ToUtf8());
+        SCOPED_TRACE(CString(c.pay).ToUtf8() + "/" + std::to_string(c.toCard) + "/" + CString(c.change).ToUtf8() +
+                     (c.saleRow ? "/sale" : ""));
         Exec(L"DELETE FROM T_ReceiptsMain");
         Exec(L"DELETE FROM T_Receipts");
         Exec(L"DELETE FROM T_VipCardOptList");
+        Exec(L"DELETE FROM T_Sale");
+        if (c.saleRow) Exec(L"INSERT INTO T_Sale(SaleID,BillCode) VALUES(7,'XS001')");
         Exec(L"UPDATE T_VipCard SET LeaveAmount=100,AddAmount=100,UsedAmount=0,EndDate='2099-01-01'");
         Exec(L"UPDATE T_Account SET CurAmount=100");
         if (c.header) AddSaleHeader();
@@ -64,6 +69,17 @@ TEST_F(CardPayTest, CardPartAndChangeKeptAreBookedOnTheCardAndAccounts)
         if (c.useLines) {
             EXPECT_EQ(CString(c.header ? L"50" : L"0"), Scalar(L"SELECT MainBillID FROM T_Receipts WHERE BillType=20"));
             EXPECT_EQ(CString(c.header ? L"M1" : L""), Scalar(L"SELECT CompanyCode FROM T_Receipts WHERE BillType=20"));
+            // The rest of the sale's receipt header goes with the card's line.
+            if (c.header) {
+                const struct {
+                    const wchar_t* column;
+                    const wchar_t* value;
+                } fromHeader[] = {{L"RecCode", L"SK001"},        {L"BillCode", L"XS001"}, {L"CompanyName", L"张三"},
+                                  {L"RecDate", L"2026-12-01"}, {L"BillAmount", L"100"}};
+                for (const auto& f : fromHeader)
+                    EXPECT_EQ(CString(f.value), Scalar(CString(L"SELECT ") + f.column + L" FROM T_Receipts WHERE BillType=20"))
+                        << CString(f.column).ToUtf8();
+            }
             EXPECT_DOUBLE_EQ(20, Num(L"SELECT RecAmount FROM T_Receipts WHERE BillType=20"));
             EXPECT_EQ(CString(L"扣充值卡[8801]余额20.00"), Scalar(L"SELECT Remark FROM T_VipCardOptList WHERE OptType=1"));
             EXPECT_EQ(CString(L"销售收入"), Scalar(L"SELECT ProjectName FROM T_Receipts WHERE BillType=20"));
