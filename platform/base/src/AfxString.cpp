@@ -72,7 +72,13 @@ std::string WideToUtf8(std::wstring_view s)
         size += cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
     }
     std::string out(size, '\0');
-    char* p = out.data();
+    WideToUtf8Into(s, out.data());
+    return out;
+}
+
+size_t WideToUtf8Into(std::wstring_view s, char* out)
+{
+    char* p = out;
     for (wchar_t wc : s) {
         const uint32_t cp = EncodableCodePoint(wc);
         if (cp < 0x80) {
@@ -91,7 +97,7 @@ std::string WideToUtf8(std::wstring_view s)
             *p++ = static_cast<char>(0x80 | (cp & 0x3F));
         }
     }
-    return out;
+    return static_cast<size_t>(p - out);
 }
 
 namespace {

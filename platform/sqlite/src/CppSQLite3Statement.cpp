@@ -1,5 +1,7 @@
 #include "SqliteDetail.h"
 
+#include "Utf8Into.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +10,9 @@
 using namespace vel::sqlite_detail;
 
 namespace {
+
+// Texts up to this many characters are bound from a buffer on the stack.
+constexpr size_t kBindOnStack = 128;
 
 void CheckBind(sqlite3_stmt* s, int rc)
 {
@@ -144,7 +149,16 @@ void CppSQLite3Statement::bindAll(std::initializer_list<CppSQLite3Value> values)
             CheckBind(s, sqlite3_bind_null(s, n));
             break;
         case CppSQLite3Value::Text: {
-            const std::string text = vel::WideToUtf8(v.m_text);
+            // The engine copies the bytes: a short text is encoded on the
+            // stack (a bill's save binds thousands of them).
+            const std::wstring_view wide(v.m_text);
+            if (wide.size() <= kBindOnStack) {
+                char bytes[kBindOnStack * vel::kUtf8MaxBytes];
+                const size_t size = vel::WideToUtf8Into(wide, bytes);
+                CheckBind(s, sqlite3_bind_text64(s, n, bytes, size, SQLITE_TRANSIENT, SQLITE_UTF8));
+                break;
+            }
+            const std::string text = vel::WideToUtf8(wide);
             CheckBind(s, sqlite3_bind_text64(s, n, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
             break;
         }

@@ -126,6 +126,35 @@ TEST_F(KeptStatementTest, ValuesBindAsTheirKindAndANullPointerIsEmptyText)
     EXPECT_EQ(q.getStringField(6), L"null");
 }
 
+TEST_F(KeptStatementTest, WideTextOfAnyLengthIsStoredAsItsUtf8)
+{
+    // Around the length bound from the stack, and characters of 1 to 4 bytes
+    // and none (a lone surrogate becomes U+FFFD).
+    const std::wstring cases[] = {L"",
+                                  L"abc",
+                                  L"销售单 XS-0001",
+                                  std::wstring(1, static_cast<wchar_t>(0x1F600)) + L"x",
+                                  std::wstring(1, static_cast<wchar_t>(0xD800)),
+                                  std::wstring(127, L'a'),
+                                  std::wstring(128, L'\x4E2D'),
+                                  std::wstring(128, static_cast<wchar_t>(0x1F600)),
+                                  std::wstring(129, L'b'),
+                                  std::wstring(1000, L'\x4E2D') + L"z"};
+    CppSQLite3Statement ins = db.cachedStatement(L"INSERT INTO t(k,n) VALUES(?,?)");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        ins.bindAll({cases[i].c_str(), static_cast<long long>(i)});
+        ins.execDML();
+    }
+    CppSQLite3Query q = db.execQuery(L"SELECT k FROM t ORDER BY n");
+    for (size_t i = 0; i < std::size(cases); ++i, q.nextRow()) {
+        SCOPED_TRACE(i);
+        ASSERT_FALSE(q.eof());
+        int bytes = 0;
+        const auto* k = reinterpret_cast<const char*>(q.getBlobField(0, bytes));
+        EXPECT_EQ(std::string(k ? k : "", static_cast<size_t>(bytes)), vel::WideToUtf8(cases[i]));
+    }
+}
+
 TEST_F(KeptStatementTest, Utf8TextIsStoredAsItsOwnBytes)
 {
     using namespace std::string_view_literals;
