@@ -16,14 +16,16 @@ std::wstring Utf8ToWide(std::string_view s)
 
 void Utf8ToWideInto(std::string_view s, std::wstring& out)
 {
-    out.clear();
-    out.reserve(s.size());
+    // At most one character a byte: written through a pointer, then cut to
+    // length (every text read from the database comes here).
+    out.resize(s.size());
+    wchar_t* w = out.data();
     size_t i = 0;
     const size_t n = s.size();
     while (i < n) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         if (c < 0x80) {
-            out += static_cast<wchar_t>(c);
+            *w++ = static_cast<wchar_t>(c);
             ++i;
             continue;
         }
@@ -33,8 +35,8 @@ void Utf8ToWideInto(std::string_view s, std::wstring& out)
         if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; min = 0x80; }
         else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; min = 0x800; }
         else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; min = 0x10000; }
-        else { out += L'\xFFFD'; ++i; continue; }
-        if (i + len > n) { out += L'\xFFFD'; ++i; continue; }
+        else { *w++ = L'\xFFFD'; ++i; continue; }
+        if (i + len > n) { *w++ = L'\xFFFD'; ++i; continue; }
         bool ok = true;
         for (int k = 1; k < len; ++k) {
             unsigned char cc = static_cast<unsigned char>(s[i + k]);
@@ -42,13 +44,14 @@ void Utf8ToWideInto(std::string_view s, std::wstring& out)
             cp = (cp << 6) | (cc & 0x3F);
         }
         if (!ok || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out += L'\xFFFD';
+            *w++ = L'\xFFFD';
             ++i;
             continue;
         }
-        out += static_cast<wchar_t>(cp);
+        *w++ = static_cast<wchar_t>(cp);
         i += len;
     }
+    out.resize(static_cast<size_t>(w - out.data()));
 }
 
 namespace {

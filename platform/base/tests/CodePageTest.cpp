@@ -1,3 +1,4 @@
+#include "Utf8Into.h"
 #include "VelTest.h"
 
 #include <string>
@@ -135,6 +136,34 @@ TEST(CodePage, WideToUtf8AtEveryLengthBoundary)
     const std::string longBytes = vel::WideToUtf8(longText);
     EXPECT_EQ(5000u * 8u, longBytes.size());
     EXPECT_EQ(longText, vel::Utf8ToWide(longBytes));
+}
+
+// Each byte that starts no whole, shortest, valid sequence reads as one
+// U+FFFD, and decoding goes on at the next byte; a reused buffer holds only
+// the new text.
+TEST(CodePage, MalformedUtf8ReadsAsReplacementCharacters)
+{
+    const std::wstring bad(1, L'\xFFFD');
+    const struct {
+        std::string bytes;
+        std::wstring text;
+    } cases[] = {
+        {"", L""},
+        {"\x80x", bad + L"x"},                                  // a trail byte alone
+        {"\xC0\xAF", bad + bad},                                // overlong
+        {"\xED\xA0\x80", bad + bad + bad},                     // an encoded surrogate
+        {"\xF4\x90\x80\x80", bad + bad + bad + bad},          // past U+10FFFF
+        {"\xF8\x88\x80\x80\x80", std::wstring(5, L'\xFFFD')}, // no such lead byte
+        {"ab\xE4\xB8", L"ab" + bad + bad},                     // cut off at the end
+        {"\xE4x\xB8\xAD", bad + L"x" + bad + bad},            // lead byte with a bad trail
+        {"\xE4\xB8\xAD\xF0\x9F\x98\x80!", std::wstring(L"中") + static_cast<wchar_t>(0x1F600) + L"!"},
+    };
+    std::wstring reused(100, L'z');
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.text, vel::Utf8ToWide(c.bytes)) << c.bytes;
+        vel::Utf8ToWideInto(c.bytes, reused);
+        EXPECT_EQ(c.text, reused) << c.bytes;
+    }
 }
 
 TEST(CodePage, Utf8Validation)
