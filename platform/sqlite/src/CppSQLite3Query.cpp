@@ -1,6 +1,7 @@
 #include "SqliteDetail.h"
 
 #include <charconv>
+#include <cmath>
 
 using namespace vel::sqlite_detail;
 
@@ -122,10 +123,12 @@ bool CppSQLite3Query::fieldIsNull(int nField) const
 CString CppSQLite3Query::getStringField(int nField, LPCTSTR szNullValue) const
 {
     sqlite3_stmt* s = rowStatement(nField);
-    if (sqlite3_column_type(s, nField) == SQLITE_NULL) return CString(szNullValue);
+    // The text first: only a value without one (NULL, an empty blob) needs
+    // its type asked for, one engine call (and lock) less for every other.
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, nField));
+    if (!text) return sqlite3_column_type(s, nField) == SQLITE_NULL ? CString(szNullValue) : CString();
     const int len = sqlite3_column_bytes(s, nField);
-    return CString(vel::Utf8ToWide(std::string_view(text ? text : "", text ? len : 0)));
+    return CString(vel::Utf8ToWide(std::string_view(text, static_cast<size_t>(len))));
 }
 
 CString CppSQLite3Query::getStringField(LPCTSTR szField, LPCTSTR szNullValue) const
@@ -141,6 +144,8 @@ CString CppSQLite3Query::fieldValue(int nField) const
 int CppSQLite3Query::getIntField(int nField, int nNullValue) const
 {
     sqlite3_stmt* s = rowStatement(nField);
+    // The engine reads NULL as 0: a default of 0 needs no type.
+    if (nNullValue == 0) return sqlite3_column_int(s, nField);
     return sqlite3_column_type(s, nField) == SQLITE_NULL ? nNullValue : sqlite3_column_int(s, nField);
 }
 
@@ -152,6 +157,7 @@ int CppSQLite3Query::getIntField(LPCTSTR szField, int nNullValue) const
 long long CppSQLite3Query::getInt64Field(int nField, long long nNullValue) const
 {
     sqlite3_stmt* s = rowStatement(nField);
+    if (nNullValue == 0) return sqlite3_column_int64(s, nField);
     return sqlite3_column_type(s, nField) == SQLITE_NULL ? nNullValue : sqlite3_column_int64(s, nField);
 }
 
@@ -163,6 +169,8 @@ long long CppSQLite3Query::getInt64Field(LPCTSTR szField, long long nNullValue) 
 double CppSQLite3Query::getFloatField(int nField, double fNullValue) const
 {
     sqlite3_stmt* s = rowStatement(nField);
+    // NULL reads as +0.0, not as a default of -0.0.
+    if (fNullValue == 0.0 && !std::signbit(fNullValue)) return sqlite3_column_double(s, nField);
     return sqlite3_column_type(s, nField) == SQLITE_NULL ? fNullValue : sqlite3_column_double(s, nField);
 }
 

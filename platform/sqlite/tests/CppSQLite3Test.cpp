@@ -76,6 +76,13 @@ TEST_F(SQLiteTest, NullValuesGiveTheDefaultOfEveryGetterAndStoredValuesDoNot)
     EXPECT_EQ(0, q.getInt64Field(1, -7));
     EXPECT_DOUBLE_EQ(0.0, q.getFloatField(2, -1.5));
     EXPECT_FALSE(q.fieldIsNull(3)); // an empty blob is not NULL
+    EXPECT_EQ(CString(L""), q.getStringField(3, L"默认"));
+    // A default of -0.0 for NULL is kept, though the engine reads NULL as +0.0.
+    q.finalize();
+    q = db.execQuery(L"SELECT R FROM T ORDER BY rowid");
+    EXPECT_TRUE(std::signbit(q.getFloatField(0, -0.0)));
+    q = db.execQuery(L"SELECT S, I, R, B FROM T ORDER BY rowid");
+    q.nextRow();
     q.nextRow();
     EXPECT_TRUE(q.eof());
 }
