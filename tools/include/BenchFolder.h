@@ -1,6 +1,6 @@
 // The program folder of a benchmark run: the folder given on the command
-// line, else a new temporary one; any VelDB.db left there is removed so
-// each run starts from a new database.
+// line, else a new temporary one, removed when the program ends; any
+// VelDB.db left there is removed so each run starts from a new database.
 #pragma once
 
 #include "afx.h"
@@ -8,8 +8,27 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
+
+#include <unistd.h>
 
 namespace vel::bench {
+
+// A shop is half a gigabyte: the temporary folders runs left behind filled
+// the disk in an afternoon. Only the process that made the folder removes it
+// (a forked child that exits leaves it to its parent).
+inline void RemoveAtExit(const std::string& folder)
+{
+    static std::string made;
+    static pid_t maker = 0;
+    if (!made.empty()) return;
+    made = folder;
+    maker = ::getpid();
+    std::atexit([] {
+        std::error_code ec;
+        if (::getpid() == maker) std::filesystem::remove_all(made, ec);
+    });
+}
 
 // Empty when no temporary folder could be made.
 inline std::string PrepareProgramFolder(int argc, char** argv, const char* tag)
@@ -23,6 +42,7 @@ inline std::string PrepareProgramFolder(int argc, char** argv, const char* tag)
         std::string tmpl = (fs::temp_directory_path() / (std::string(tag) + "-XXXXXX")).string();
         if (!mkdtemp(tmpl.data())) return std::string();
         folder = tmpl;
+        RemoveAtExit(folder);
     }
     vel::SetProgramFolder(CString(folder));
     // With its log: a log left beside a new file would be played into it.
