@@ -267,11 +267,12 @@ public:
     // The one write path of sale bills, inside the caller's transaction
     // (never opened, committed or rolled back here): the new SaleID, or "0"
     // with strError set (not always) when the caller must roll back.
-    CString SaveSaleBill(CString& strError, SaleBillMainFields main, std::vector<SaleBillLineFields> lines,
-                         SaleBillAccountRows accounts, Json::Value extend, std::vector<Json::Value> lineExtends);
+    CString SaveSaleBill(CString& strError, const SaleBillMainFields& main,
+                         const std::vector<SaleBillLineFields>& lines, const SaleBillAccountRows& accounts,
+                         const Json::Value& extend, const std::vector<Json::Value>& lineExtends);
     // The clinic's reduced save: no receipts, extensions, cards or packets.
-    CString SaveSaleBillZHY(CString& strError, SaleBillMainFields main, std::vector<SaleBillLineFields> lines,
-                            SaleBillAccountRows accounts);
+    CString SaveSaleBillZHY(CString& strError, const SaleBillMainFields& main,
+                            const std::vector<SaleBillLineFields>& lines, const SaleBillAccountRows& accounts);
     // The head row; the new SaleID, empty when it was not written.
     CString InsertSaleMain(LPCTSTR szBillCode, LPCTSTR szBillType, LPCTSTR szBillDate, LPCTSTR szCustCode,
                            LPCTSTR szCustName, LPCTSTR szUserName, LPCTSTR szRemark, LPCTSTR szSendAddr,
@@ -618,4 +619,10 @@ public:
     // removed; FALSE for an empty id or a database error.
     BOOL DeleteService(LPCTSTR szServiceID, BOOL bInUse);
     // ---- end of service shops ----
+
+private:
+    // Unit ids by name that the lines of the bill being saved looked up (a
+    // bill's lines mostly share a few units); set only while a save runs.
+    std::vector<std::pair<CString, CString>>* m_pSaleUnits = nullptr;
+    CString SaleUnitID(LPCTSTR szUnitName);
 };

@@ -21,8 +21,12 @@ const int kSaleCodeType = 0;
 const int kCustomerBLLSaleSaveReceiptCodeType = 4;
 const int kMemberCardFlag = 256;
 
-CString CustomerBLLSaleSaveField(const std::vector<CString>& v, size_t i) { return i < v.size() ? v[i] : CString(); }
-double Number(const std::vector<CString>& v, size_t i) { return TextToNumber(CustomerBLLSaleSaveField(v, i)); }
+const CString& CustomerBLLSaleSaveField(const std::vector<CString>& v, size_t i)
+{
+    static const CString kNone;
+    return i < v.size() ? v[i] : kNone;
+}
+double Number(const std::vector<CString>& v, size_t i) { return i < v.size() ? TextToNumber(v[i]) : 0.0; }
 int CustomerBLLSaleSaveToInt(const CString& s) { return static_cast<int>(std::wcstol(s.GetString(), nullptr, 10)); }
 
 // The head of a bill as the windows hand it over.
@@ -70,22 +74,42 @@ void ExecFixed(CDBAdapter& db, LPCTSTR sql, std::initializer_list<CppSQLite3Valu
     if (db.ExecBound(sql, values) < 0) Fail();
 }
 
+// The numbers of a line, read from its texts once.
+struct LineNumbers {
+    double coefficient, count, showCount, price, showPrice, amount, discountPrice, discountRate, copies, cost, bonus,
+        typeFlag, deduct;
+
+    LineNumbers(const std::vector<CString>& l, bool bFullLine)
+    {
+        using B = CCustomerBLL;
+        coefficient = Number(l, B::SALELINE_COEFFICIENT);
+        count = Number(l, B::SALELINE_COUNT);
+        showCount = Number(l, B::SALELINE_SHOWCOUNT);
+        price = Number(l, B::SALELINE_PRICE);
+        showPrice = Number(l, B::SALELINE_SHOWPRICE);
+        amount = Number(l, B::SALELINE_AMOUNT);
+        discountPrice = Number(l, B::SALELINE_DISCOUNTPRICE);
+        discountRate = Number(l, B::SALELINE_DISCOUNTRATE);
+        copies = Number(l, B::SALELINE_COPIES);
+        cost = Number(l, B::SALELINE_COST);
+        bonus = Number(l, B::SALELINE_BONUS);
+        typeFlag = Number(l, B::SALELINE_TYPEFLAG);
+        deduct = bFullLine ? Number(l, B::SALELINE_DEDUCTCOUNT) : 0.0;
+    }
+};
+
 // Inserts one line of the bill with its stock movement; its new ID.
 int InsertLine(CCustomerBLL& bll, int nSaleID, const CString& code, const CString& custCode, const CString& custName,
-               const CString& billDate, const std::vector<CString>& l, bool bFullLine)
+               const CString& billDate, const std::vector<CString>& l, const LineNumbers& n, bool bFullLine)
 {
     using B = CCustomerBLL;
-    const CString rowID = bFullLine ? CustomerBLLSaleSaveField(l, B::SALELINE_ROWID) : CString();
-    const double deduct = bFullLine ? Number(l, B::SALELINE_DEDUCTCOUNT) : 0.0;
+    const auto f = [&l](size_t i) { return CustomerBLLSaleSaveField(l, i).GetString(); };
     const int id = bll.InsertSaleItem(
-        nSaleID, code, custCode, custName, CustomerBLLSaleSaveField(l, B::SALELINE_PRODID), CustomerBLLSaleSaveField(l, B::SALELINE_NAME),
-        CustomerBLLSaleSaveField(l, B::SALELINE_ITEMID), CustomerBLLSaleSaveField(l, B::SALELINE_PROPERTY), CustomerBLLSaleSaveField(l, B::SALELINE_UNIT),
-        CustomerBLLSaleSaveField(l, B::SALELINE_SHOWUNIT), billDate, CustomerBLLSaleSaveField(l, B::SALELINE_REMARK), CustomerBLLSaleSaveField(l, B::SALELINE_PICTURE),
-        CustomerBLLSaleSaveField(l, B::SALELINE_TYPEFLAG), CustomerBLLSaleSaveField(l, B::SALELINE_SNO), rowID, 1, Number(l, B::SALELINE_COEFFICIENT),
-        Number(l, B::SALELINE_COUNT), Number(l, B::SALELINE_SHOWCOUNT), Number(l, B::SALELINE_PRICE),
-        Number(l, B::SALELINE_SHOWPRICE), Number(l, B::SALELINE_AMOUNT), Number(l, B::SALELINE_DISCOUNTPRICE),
-        Number(l, B::SALELINE_DISCOUNTRATE), Number(l, B::SALELINE_COPIES), Number(l, B::SALELINE_COST),
-        Number(l, B::SALELINE_BONUS), deduct);
+        nSaleID, code, custCode, custName, f(B::SALELINE_PRODID), f(B::SALELINE_NAME), f(B::SALELINE_ITEMID),
+        f(B::SALELINE_PROPERTY), f(B::SALELINE_UNIT), f(B::SALELINE_SHOWUNIT), billDate, f(B::SALELINE_REMARK),
+        f(B::SALELINE_PICTURE), f(B::SALELINE_TYPEFLAG), f(B::SALELINE_SNO), bFullLine ? f(B::SALELINE_ROWID) : L"", 1,
+        n.coefficient, n.count, n.showCount, n.price, n.showPrice, n.amount, n.discountPrice, n.discountRate, n.copies,
+        n.cost, n.bonus, n.deduct);
     if (id == -1) Fail(L"保存销售明细失败!");
     return id;
 }
@@ -93,8 +117,8 @@ int InsertLine(CCustomerBLL& bll, int nSaleID, const CString& code, const CStrin
 // The member card sold on a line, with its opening operation. A bill must
 // never stand without the card it sold: a card that cannot be written fails
 // the whole save.
-void SaveLineCard(const CString& cardID, const std::vector<CString>& l, Json::Value card, const CString& custCode,
-                  const SaleHead& h)
+void SaveLineCard(const CString& cardID, const std::vector<CString>& l, const LineNumbers& n, Json::Value card,
+                  const CString& custCode, const SaleHead& h)
 {
     using B = CCustomerBLL;
     // The card's number and kind travel on the line itself.
@@ -110,9 +134,8 @@ void SaveLineCard(const CString& cardID, const std::vector<CString>& l, Json::Va
     }
     CVelDataCommon::MakeWebVipCardFile(cardID, 1, L"");
     const CString optID = CUtil::GetMiliSecondTime();
-    const double amount = Number(l, B::SALELINE_AMOUNT);
     if (!CVelDataCommon::SaveVipCardOpt(optID, custCode, cardID, h.userName, L"", 0, h.billDate, h.remark, 1, 1, 0,
-                                        card, amount, Number(l, B::SALELINE_DISCOUNTRATE), amount))
+                                        card, n.amount, n.discountRate, n.amount))
         Fail(L"保存会员卡失败!");
     CVelDataCommon::MakeWebVipOptFile(optID, 1, L"");
 }
@@ -161,6 +184,24 @@ void AdvanceCounter(CDBAdapter& db, const CString& date)
     if (db.IncBillCodeNo(kSaleCodeType, date, 0) < 0) Fail();
 }
 
+// Keeps the unit look-ups of one save's lines for that save only (and
+// leaves those of a save it runs inside).
+class SaleUnitsScope {
+public:
+    explicit SaleUnitsScope(std::vector<std::pair<CString, CString>>*& slot) : m_slot(slot), m_outer(slot)
+    {
+        if (m_outer == nullptr) m_slot = &m_units;
+    }
+    ~SaleUnitsScope() { m_slot = m_outer; }
+    SaleUnitsScope(const SaleUnitsScope&) = delete;
+    SaleUnitsScope& operator=(const SaleUnitsScope&) = delete;
+
+private:
+    std::vector<std::pair<CString, CString>>*& m_slot;
+    std::vector<std::pair<CString, CString>>* m_outer;
+    std::vector<std::pair<CString, CString>> m_units;
+};
+
 template <typename Body> CString RunSave(CString& strError, Body body)
 {
     try {
@@ -191,10 +232,11 @@ CString CCustomerBLL::InsertSaleMain(LPCTSTR szBillCode, LPCTSTR szBillType, LPC
     return CustomerBLLSaleSaveToInt(id) > 0 ? id : CString();
 }
 
-CString CCustomerBLL::SaveSaleBill(CString& strError, SaleBillMainFields main, std::vector<SaleBillLineFields> lines,
-                                   SaleBillAccountRows accounts, Json::Value extend,
-                                   std::vector<Json::Value> lineExtends)
+CString CCustomerBLL::SaveSaleBill(CString& strError, const SaleBillMainFields& main,
+                                   const std::vector<SaleBillLineFields>& lines, const SaleBillAccountRows& accounts,
+                                   const Json::Value& extend, const std::vector<Json::Value>& lineExtends)
 {
+    const SaleUnitsScope units(m_pSaleUnits);
     return RunSave(strError, [&]() -> CString {
         CDBAdapter& db = *CDBAdapter::GetInstance();
         const bool bApplying = IsSet(L"_CLIENT_UPDATE");
@@ -230,19 +272,20 @@ CString CCustomerBLL::SaveSaleBill(CString& strError, SaleBillMainFields main, s
         ExecFixed(db, L"Delete from T_SaleList where SaleID=?", {nSaleID});
 
         double cost = 0.0, bonus = 0.0, lineCopies = 1.0;
+        const CString lineStamp = Now();
         for (size_t i = 0; i < lines.size(); ++i) {
             const std::vector<CString>& l = lines[i];
             if (CustomerBLLSaleSaveField(l, SALELINE_NAME).IsEmpty()) continue;
-            lineCopies = Number(l, SALELINE_COPIES);
-            const double shown = Number(l, SALELINE_SHOWCOUNT) * lineCopies;
-            cost += Number(l, SALELINE_COST) * shown;
-            bonus += Number(l, SALELINE_BONUS) * shown;
-            const int lineID = InsertLine(*this, nSaleID, code, custCode, h.custName, h.billDate, l, true);
+            const LineNumbers n(l, true);
+            lineCopies = n.copies;
+            const double shown = n.showCount * lineCopies;
+            cost += n.cost * shown;
+            bonus += n.bonus * shown;
+            const int lineID = InsertLine(*this, nSaleID, code, custCode, h.custName, h.billDate, l, n, true);
             if (i >= lineExtends.size()) continue;
-            const CString exID = CVelDataCommon::SaveBillListEx(code, lineID, lineExtends[i]);
+            const CString exID = CVelDataCommon::SaveBillListEx(code, lineID, lineExtends[i], lineStamp);
             if (exID.IsEmpty()) Fail(L"保存销售明细失败!");
-            if (Number(l, SALELINE_TYPEFLAG) >= kMemberCardFlag && !bApplying)
-                SaveLineCard(exID, l, lineExtends[i], custCode, h);
+            if (n.typeFlag >= kMemberCardFlag && !bApplying) SaveLineCard(exID, l, n, lineExtends[i], custCode, h);
         }
 
         // The head's last values in one write, the totals once the lines
@@ -296,9 +339,11 @@ CString CCustomerBLL::SaveSaleBill(CString& strError, SaleBillMainFields main, s
     });
 }
 
-CString CCustomerBLL::SaveSaleBillZHY(CString& strError, SaleBillMainFields main,
-                                      std::vector<SaleBillLineFields> lines, SaleBillAccountRows /*accounts*/)
+CString CCustomerBLL::SaveSaleBillZHY(CString& strError, const SaleBillMainFields& main,
+                                      const std::vector<SaleBillLineFields>& lines,
+                                      const SaleBillAccountRows& /*accounts*/)
 {
+    const SaleUnitsScope units(m_pSaleUnits);
     return RunSave(strError, [&]() -> CString {
         CDBAdapter& db = *CDBAdapter::GetInstance();
         const SaleHead h(main);
@@ -319,7 +364,7 @@ CString CCustomerBLL::SaveSaleBillZHY(CString& strError, SaleBillMainFields main
         ExecFixed(db, L"Delete from T_SaleList where SaleID=?", {nSaleID});
         for (const std::vector<CString>& l : lines) {
             if (CustomerBLLSaleSaveField(l, SALELINE_NAME).IsEmpty()) continue;
-            InsertLine(*this, nSaleID, code, custCode, h.custName, h.billDate, l, false);
+            InsertLine(*this, nSaleID, code, custCode, h.custName, h.billDate, l, LineNumbers(l, false), false);
         }
         ExecFixed(db, L"Update T_Receipts Set BillID=? where BillCode=?", {nSaleID, code});
         ExecFixed(db, L"Update T_ReceiptsMain Set BillID=? where BillCode=?", {nSaleID, code});

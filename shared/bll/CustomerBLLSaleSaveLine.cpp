@@ -10,6 +10,7 @@
 #include "VelDataCommonBillHelpers.h"
 
 #include <cmath>
+#include <cwchar>
 #include <vector>
 
 using namespace vel::billdata;
@@ -22,11 +23,7 @@ const int kCustomerBLLSaleSaveLineOrderClosed = 5;
 const LPCTSTR kSaleOut = L"销售出货";
 
 CString CustomerBLLSaleSaveLineText(LPCTSTR s) { return s ? CString(s) : CString(); }
-
-CString UnitIDByName(CDBAdapter& db, LPCTSTR szUnitName)
-{
-    return db.ScalarBound(L"Select UnitID from T_Unit where UnitName=?;", {szUnitName});
-}
+LPCTSTR CustomerBLLSaleSaveLineOr(LPCTSTR s) { return s ? s : L""; }
 
 // The order's key is its FileKey: the RowID of an order line is that key, a
 // "-" and the line's number.
@@ -199,23 +196,24 @@ int CCustomerBLL::InsertSaleItem(int nSaleID, LPCTSTR szBillCode, LPCTSTR szCust
                                  double dCopies, double dCost, double dBonus, double dDeductCount)
 {
     CDBAdapter& db = *CDBAdapter::GetInstance();
-    CString strItemID = CustomerBLLSaleSaveLineText(szProdItemID);
-    if (strItemID == L"0") strItemID.Empty();
-    const CString strUnitID = UnitIDByName(db, szUnitName);
+    LPCTSTR szItemID = CustomerBLLSaleSaveLineOr(szProdItemID);
+    if (std::wcscmp(szItemID, L"0") == 0) szItemID = L"";
+    const CString strUnitID = SaleUnitID(szUnitName);
     // Most lines show the unit they count in: one look-up for both.
-    const CString strShowUnitID = CustomerBLLSaleSaveLineText(szShowUnitName) == CustomerBLLSaleSaveLineText(szUnitName)
-                                      ? strUnitID
-                                      : UnitIDByName(db, szShowUnitName);
+    const CString strShowUnitID =
+        std::wcscmp(CustomerBLLSaleSaveLineOr(szShowUnitName), CustomerBLLSaleSaveLineOr(szUnitName)) == 0
+            ? strUnitID
+            : SaleUnitID(szShowUnitName);
     // Copies are stored whole, and the stock given back on deletion is
     // counted from what is stored: take off the same.
     const int nCopies = static_cast<int>(dCopies);
     CString strProdID = CustomerBLLSaleSaveLineText(szProdID);
     if (bStock) {
-        strProdID = UpdateProdStockForSale(strProdID, szProdName, strItemID, strUnitID, szBillCode, szBillDate, dPrice,
+        strProdID = UpdateProdStockForSale(strProdID, szProdName, szItemID, strUnitID, szBillCode, szBillDate, dPrice,
                                            dDiscountPrice / dCoefficient, dCount * nCopies - dDeductCount);
         if (strProdID.IsEmpty() || strProdID == L"0") return -1;
     }
-    const CString strName = CustomerBLLSaleSaveLineText(szProdName);
+    LPCTSTR szName = CustomerBLLSaleSaveLineOr(szProdName);
     using V = CppSQLite3Value;
     long long nLineID = 0;
     {
@@ -226,7 +224,7 @@ int CCustomerBLL::InsertSaleItem(int nSaleID, LPCTSTR szBillCode, LPCTSTR szCust
             L"SaleShowPrice,SaleAmount,SaleDiscountPrice,SaleDiscountRate,SaleDate,Remark,SalePicture,Copies,SaleCost,"
             L"Bonus,ProdSNOFlag,ProdSNO,RowID,DeductCount) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
             L"?,?)",
-            {nSaleID, szBillCode, szCustCode, szCustName, strProdID, strItemID, CUtil::GetFirstLetter(strName), strName,
+            {nSaleID, szBillCode, szCustCode, szCustName, strProdID, szItemID, CUtil::GetFirstLetter(szName), szName,
              szProperty, strUnitID, strShowUnitID, V::Fixed(dCoefficient, 8), V::Fixed(dCount, 8),
              V::Fixed(dShowCount, 8), V::Fixed(dPrice, 8), V::Fixed(dShowPrice, 8), V::Fixed(dAmount, 2),
              V::Fixed(dDiscountPrice, 8), V::Fixed(dDiscountRate, 8), szBillDate, szRemark, szPicture, nCopies,
@@ -235,9 +233,23 @@ int CCustomerBLL::InsertSaleItem(int nSaleID, LPCTSTR szBillCode, LPCTSTR szCust
     }
     if (nLineID <= 0) return -1;
 
-    const CString strRowID = CustomerBLLSaleSaveLineText(szRowID);
-    if (strRowID.GetLength() > 1 && DeliverOrderLine(db, strRowID, dShowCount) < 0) return -1;
+    LPCTSTR szRow = CustomerBLLSaleSaveLineOr(szRowID);
+    if (szRow[0] != L'\0' && szRow[1] != L'\0' && DeliverOrderLine(db, szRow, dShowCount) < 0) return -1;
     return static_cast<int>(nLineID);
+}
+
+CString CCustomerBLL::SaleUnitID(LPCTSTR szUnitName)
+{
+    const auto lookUp = [szUnitName] {
+        return CDBAdapter::GetInstance()->ScalarBound(L"Select UnitID from T_Unit where UnitName=?;", {szUnitName});
+    };
+    if (m_pSaleUnits == nullptr) return lookUp();
+    LPCTSTR szName = CustomerBLLSaleSaveLineOr(szUnitName);
+    for (const auto& [name, id] : *m_pSaleUnits) {
+        if (name == szName) return id;
+    }
+    m_pSaleUnits->emplace_back(szName, lookUp());
+    return m_pSaleUnits->back().second;
 }
 
 int CCustomerBLL::RestoreSaleBillStock(LPCTSTR szBillCode)

@@ -310,16 +310,15 @@ BOOL CVelDataCommon::DeleteBillExtend(LPCTSTR szBillNo)
     return TRUE;
 }
 
-CString CVelDataCommon::SaveBillListEx(LPCTSTR szBillNo, int nBillItemID, const Json::Value& line)
+CString CVelDataCommon::SaveBillListEx(LPCTSTR szBillNo, int nBillItemID, const Json::Value& line, LPCTSTR szStamp)
 {
     CDBAdapter* db = CDBAdapter::GetInstance();
     CString sql;
     try {
+        static const char* const kSkuKeys[8] = {"SKUVal0", "SKUVal1", "SKUVal2", "SKUVal3",
+                                                "SKUVal4", "SKUVal5", "SKUVal6", "SKUVal7"};
         CString sku[8];
-        for (int i = 0; i < 8; ++i) {
-            const std::string key = "SKUVal" + std::to_string(i);
-            sku[i] = JsonText(line, key.c_str());
-        }
+        for (int i = 0; i < 8; ++i) sku[i] = JsonText(line, kSkuKeys[i]);
         const CString strSecUnitName = JsonText(line, "SecUnitName");
         CString strID = JsonText(line, "BillListExID");
         const double dSecCount = JsonNumber(line, "SecCount");
@@ -329,7 +328,7 @@ CString CVelDataCommon::SaveBillListEx(LPCTSTR szBillNo, int nBillItemID, const 
         const double dFree = JsonNumber(line, "FreeAmount");
         // The day of the moment the row is stamped with ("%Y-%m-%d ..."), without
         // a second reading of the clock for every line.
-        const CString strNow = Now();
+        const CString strNow = szStamp != nullptr ? CString(szStamp) : Now();
         const CString strToday = strNow.Left(10);
         const CString strStart = JsonText(line, "StartDate", strToday);
         const CString strEnd = JsonText(line, "EndDate", strToday);

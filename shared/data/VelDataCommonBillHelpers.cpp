@@ -5,6 +5,8 @@
 #include "SuperLog.h"
 #include "Util.h"
 
+#include <clocale>
+#include <cstring>
 #include <cwchar>
 
 namespace vel::billdata {
@@ -19,28 +21,63 @@ CString TodayPlusDays(int nDays)
     return CUtil::COleDateTime2CString(when, 0);
 }
 
+namespace {
+
+// The member of an object, found with one look-up; null when there is none.
+const Json::Value* BillDataMember(const Json::Value& obj, const char* key)
+{
+    return obj.isObject() ? obj.find(key, key + std::strlen(key)) : nullptr;
+}
+
+} // namespace
+
 CString JsonText(const Json::Value& obj, const char* key, LPCTSTR szDefault)
 {
-    if (!obj.isObject() || !obj.isMember(key)) return szDefault;
-    const Json::Value& v = obj[key];
-    if (v.isString()) return CString(v.asString());
-    if (v.isBool()) return v.asBool() ? L"1" : L"0";
-    if (v.isNumeric()) return CString(v.asString());
+    const Json::Value* v = BillDataMember(obj, key);
+    if (v == nullptr) return szDefault;
+    if (v->isString()) {
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        v->getString(&begin, &end);
+        return CString(begin, static_cast<int>(end - begin));
+    }
+    if (v->isBool()) return v->asBool() ? L"1" : L"0";
+    if (v->isNumeric()) return CString(v->asString());
     return szDefault;
 }
 
 double TextToNumber(LPCTSTR szText)
 {
     if (szText == nullptr) return 0.0;
-    return std::wcstod(szText, nullptr);
+    // The plain decimals a bill's fields hold ("12", "-3.50") are read
+    // directly: up to 15 digits make a whole number that a double holds
+    // exactly, and one division by an exact power of ten rounds as wcstod
+    // does. Anything else (blanks, exponents, more digits, a locale whose
+    // decimal point is not '.') goes to wcstod.
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const wchar_t* p = szText;
+    const bool bNegative = *p == L'-';
+    if (bNegative || *p == L'+') ++p;
+    long long whole = 0;
+    int digits = 0, decimals = 0;
+    for (; *p >= L'0' && *p <= L'9'; ++p, ++digits) whole = whole * 10 + (*p - L'0');
+    if (*p == L'.') {
+        for (++p; *p >= L'0' && *p <= L'9'; ++p, ++digits, ++decimals) whole = whole * 10 + (*p - L'0');
+    }
+    const bool bPlain = digits > 0 && digits <= 15 && *p != L'e' && *p != L'E' && *p != L'x' && *p != L'X' &&
+                        std::strcmp(std::localeconv()->decimal_point, ".") == 0;
+    if (!bPlain) return std::wcstod(szText, nullptr);
+    const double d = static_cast<double>(whole) / kPowers[decimals];
+    return bNegative ? -d : d;
 }
 
 double JsonNumber(const Json::Value& obj, const char* key, double dDefault)
 {
-    if (!obj.isObject() || !obj.isMember(key)) return dDefault;
-    const Json::Value& v = obj[key];
-    if (v.isNumeric()) return v.asDouble();
-    if (v.isString()) return TextToNumber(CString(v.asString()));
+    const Json::Value* v = BillDataMember(obj, key);
+    if (v == nullptr) return dDefault;
+    if (v->isNumeric()) return v->asDouble();
+    if (v->isString()) return TextToNumber(CString(v->asString()));
     return dDefault;
 }
 

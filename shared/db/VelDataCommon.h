@@ -162,8 +162,11 @@ public:
     static BOOL SaveBillExtend(LPCTSTR szBillNo, LPCTSTR szBillDate, const Json::Value& extend);
     // FALSE when the row or the fee records could not be removed.
     static BOOL DeleteBillExtend(LPCTSTR szBillNo);
-    // The BillListExID written, or empty text on failure.
-    static CString SaveBillListEx(LPCTSTR szBillNo, int nBillItemID, const Json::Value& line);
+    // The BillListExID written, or empty text on failure. The row is stamped
+    // with szStamp ("%Y-%m-%d %H:%M:%S", the lines of one bill share their
+    // save's moment), or with the clock when none is given.
+    static CString SaveBillListEx(LPCTSTR szBillNo, int nBillItemID, const Json::Value& line,
+                                  LPCTSTR szStamp = nullptr);
     static BOOL DeleteBillListEx(LPCTSTR szBillNo);
 
     // Stand-alone money records (kinds 5, 13 in; 6, 14 out), one header and

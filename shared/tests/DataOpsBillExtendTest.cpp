@@ -8,6 +8,9 @@
 #include "VelDataCommon.h"
 #include "VelDataCommonBillHelpers.h"
 
+#include <cmath>
+#include <cstring>
+#include <cwchar>
 #include <string>
 
 namespace vel::testing {
@@ -331,11 +334,63 @@ TEST_F(BillExtendTest, LineExtensionsFillTheirDefaults)
     EXPECT_TRUE(IsNewKey(CVelDataCommon::SaveBillListEx(L"XSD10", 43, line)));
     EXPECT_EQ(Scalar(L"SELECT SecUnitID FROM T_BillListExtend WHERE BillItemID=43"), L"");
 
+    // The lines of one bill carry the moment given for them.
+    line["BillListExID"] = "stamped";
+    EXPECT_EQ(CVelDataCommon::SaveBillListEx(L"XSD10", 45, line, L"2024-03-04 05:06:07"), L"stamped");
+    EXPECT_EQ(Scalar(L"SELECT CreateDate||'|'||LastUpdateDate FROM T_BillListExtend WHERE BillItemID=45"),
+              L"2024-03-04 05:06:07|2024-03-04 05:06:07");
+
     EXPECT_TRUE(CVelDataCommon::DeleteBillListEx(L"XSD10"));
     EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_BillListExtend"), 0);
     Exec(L"DROP TABLE T_BillListExtend");
     EXPECT_EQ(CVelDataCommon::SaveBillListEx(L"XSD10", 44, line), L"");
     EXPECT_FALSE(CVelDataCommon::DeleteBillListEx(L"XSD10"));
+}
+
+TEST(BillDataText, NumbersReadAsWcstodReadsThem)
+{
+    // Bit for bit, the sign of a zero included.
+    const wchar_t* const texts[] = {
+        L"0", L"-0", L"+0", L"12", L"-3.50", L"+7.25", L"0.1", L"0.3", L"96.00000000", L"-0.00000000", L"1.",
+        L".5", L"-.5", L"123456789012345", L"1234567.12345678", L"9007199254740993", L"0.1234567890123456789",
+        L"1e3", L"2.5E-2", L"0x1A", L"-0X10", L"inf", L"-nan", L" 12", L"\t-4.5", L"12abc", L"3.5元", L"",
+        L"-", L"+", L".", L"-.", L"abc", L"--1", L"+-1", L"1.2.3", L"00000000000000000001.5", L"0.123456789012345", L"-999999999999.999"};
+    for (const wchar_t* t : texts) {
+        const double got = vel::billdata::TextToNumber(t);
+        const double want = std::wcstod(t, nullptr);
+        if (std::isnan(want)) {
+            EXPECT_TRUE(std::isnan(got)) << CString(t);
+            continue;
+        }
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << CString(t) << " " << got << " " << want;
+    }
+    EXPECT_EQ(vel::billdata::TextToNumber(nullptr), 0.0);
+}
+
+TEST(BillDataText, MembersReadAsTextAndNumbers)
+{
+    Json::Value obj(Json::objectValue);
+    obj["s"] = "红'色";
+    obj["n"] = 2.5;
+    obj["i"] = 7;
+    obj["b"] = true;
+    obj["z"] = Json::Value();
+    obj["a"] = Json::Value(Json::arrayValue);
+    obj["t"] = "3.25";
+    obj["e"] = "";
+    const struct {
+        const char* key;
+        const wchar_t* text;
+        double number;
+    } cases[] = {{"s", L"红'色", 0}, {"n", L"2.5", 2.5}, {"i", L"7", 7}, {"b", L"1", -1}, {"z", L"-", -1},
+                 {"a", L"-", -1},      {"t", L"3.25", 3.25}, {"e", L"", 0}, {"missing", L"-", -1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(vel::billdata::JsonText(obj, c.key, L"-"), c.text) << c.key;
+        EXPECT_EQ(vel::billdata::JsonNumber(obj, c.key, -1), c.number) << c.key;
+    }
+    // Not an object: the default.
+    EXPECT_EQ(vel::billdata::JsonText(Json::Value("s"), "s", L"-"), L"-");
+    EXPECT_EQ(vel::billdata::JsonNumber(Json::Value(Json::arrayValue), "s", -1), -1);
 }
 
 } // namespace

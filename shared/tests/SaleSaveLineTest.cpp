@@ -85,6 +85,30 @@ TEST_F(SaleLineTest, ALineInUnitsAndCopies)
     EXPECT_DOUBLE_EQ(Number(L"SELECT CurStock FROM T_Prod WHERE ProdID='P1'"), 55);
 }
 
+TEST_F(SaleLineTest, EachBillLooksItsUnitsUpAfresh)
+{
+    // A bill's lines share the units they looked up; the next bill sees a
+    // unit added since.
+    const auto units = [this](const CString& id) {
+        CString sql;
+        sql.Format(L"SELECT group_concat(SaleUnitCode||'/'||SaleShowUnitCode,' ') FROM (SELECT * FROM T_SaleList "
+                   L"WHERE SaleID=%s ORDER BY ID)",
+                   id.GetString());
+        return Scalar(sql);
+    };
+    const std::vector<SaleLineSpec> lines = {{.showUnit = L"盒", .showCount = 1},
+                                             {.showUnit = L"箱", .coef = 12, .showCount = 1},
+                                             {.showUnit = L"盒", .showCount = 2},
+                                             {.showCount = 1}};
+    const CString first = Save({}, lines);
+    ASSERT_NE(first, L"0") << m_error.GetString();
+    EXPECT_EQ(units(first), L"111/ 111/116 111/ 111/111");
+    Exec(L"INSERT INTO T_Unit(UnitID,UnitName,SearchCode,SortID) VALUES ('190','盒','h',90)");
+    const CString second = Save({}, lines);
+    ASSERT_NE(second, L"0") << m_error.GetString();
+    EXPECT_EQ(units(second), L"111/190 111/116 111/190 111/111");
+}
+
 TEST_F(SaleLineTest, ALineNamingAnUnknownProductCreatesIt)
 {
     const int id = Insert({.name = L"新品'甲", .prod = L"", .unit = L"包", .showUnit = L"包", .showCount = 4,
