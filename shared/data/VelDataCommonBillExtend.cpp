@@ -313,7 +313,8 @@ BOOL CVelDataCommon::DeleteBillExtend(LPCTSTR szBillNo)
 CString CVelDataCommon::SaveBillListEx(LPCTSTR szBillNo, int nBillItemID, const Json::Value& line, LPCTSTR szStamp)
 {
     CDBAdapter* db = CDBAdapter::GetInstance();
-    CString sql;
+    // The statement that failed, for the log.
+    LPCTSTR szSql = L"";
     try {
         static const char* const kSkuKeys[8] = {"SKUVal0", "SKUVal1", "SKUVal2", "SKUVal3",
                                                 "SKUVal4", "SKUVal5", "SKUVal6", "SKUVal7"};
@@ -335,24 +336,24 @@ CString CVelDataCommon::SaveBillListEx(LPCTSTR szBillNo, int nBillItemID, const 
 
         CString strSecUnitID;
         if (!strSecUnitName.IsEmpty()) {
-            sql = L"select UnitID from T_Unit where UnitName=?;";
-            strSecUnitID = db->ScalarBound(sql, {strSecUnitName});
+            szSql = L"select UnitID from T_Unit where UnitName=?;";
+            strSecUnitID = db->ScalarBound(szSql, {strSecUnitName});
             strSecUnitID.Trim();
         }
         if (strID.IsEmpty()) strID = CUtil::GetMiliSecondTime();
 
         using V = CppSQLite3Value;
-        sql = L"Insert into T_BillListExtend(BillListExID,BillID,BillItemID,SKUVal0,SKUVal1,SKUVal2,SKUVal3,SKUVal4,"
+        szSql = L"Insert into T_BillListExtend(BillListExID,BillID,BillItemID,SKUVal0,SKUVal1,SKUVal2,SKUVal3,SKUVal4,"
               L"SKUVal5,SKUVal6,SKUVal7,  SecUnitID,SecUnitName,SecCount,SecPrice,AddAmount,FreeAmount,LeaveAmount,"
               L"StartDate,EndDate,CreateDate,LastUpdateDate) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);";
-        db->ExecBound(sql, {strID, szBillNo, nBillItemID, sku[0], sku[1], sku[2], sku[3], sku[4], sku[5], sku[6],
-                            sku[7], strSecUnitID, strSecUnitName, V::Fixed(dSecCount, 8), V::Fixed(dSecPrice, 8),
-                            V::Fixed(dAdd, 8), V::Fixed(dFree, 8), V::Fixed(dLeave, 8), strStart, strEnd, strNow,
-                            strNow});
+        db->ExecBound(szSql, {strID, szBillNo, nBillItemID, sku[0], sku[1], sku[2], sku[3], sku[4], sku[5], sku[6],
+                              sku[7], strSecUnitID, strSecUnitName, V::Fixed(dSecCount, 8), V::Fixed(dSecPrice, 8),
+                              V::Fixed(dAdd, 8), V::Fixed(dFree, 8), V::Fixed(dLeave, 8), strStart, strEnd, strNow,
+                              strNow});
         return strID;
     } catch (CppSQLite3Exception&) {
         CString strLog;
-        strLog.Format(L"%s:Error +%s", L"CVelDataCommon::SaveBillListEx", sql.GetString());
+        strLog.Format(L"%s:Error +%s", L"CVelDataCommon::SaveBillListEx", szSql);
         Log(strLog);
         return CString();
     }

@@ -5,9 +5,10 @@
 #include "SuperLog.h"
 #include "Util.h"
 
-#include <clocale>
 #include <cstring>
 #include <cwchar>
+
+#include <langinfo.h>
 
 namespace vel::billdata {
 
@@ -66,7 +67,7 @@ double TextToNumber(LPCTSTR szText)
         for (++p; *p >= L'0' && *p <= L'9'; ++p, ++digits, ++decimals) whole = whole * 10 + (*p - L'0');
     }
     const bool bPlain = digits > 0 && digits <= 15 && *p != L'e' && *p != L'E' && *p != L'x' && *p != L'X' &&
-                        std::strcmp(std::localeconv()->decimal_point, ".") == 0;
+                        std::strcmp(nl_langinfo(RADIXCHAR), ".") == 0;
     if (!bPlain) return std::wcstod(szText, nullptr);
     const double d = static_cast<double>(whole) / kPowers[decimals];
     return bNegative ? -d : d;
