@@ -8,6 +8,7 @@
 #include "VelDataCommonBillHelpers.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace vel::billdata;
@@ -316,23 +317,42 @@ CString CVelDataCommon::SaveBillListEx(LPCTSTR szBillNo, int nBillItemID, const 
     // The statement that failed, for the log.
     LPCTSTR szSql = L"";
     try {
-        static const char* const kSkuKeys[8] = {"SKUVal0", "SKUVal1", "SKUVal2", "SKUVal3",
-                                                "SKUVal4", "SKUVal5", "SKUVal6", "SKUVal7"};
+        // A line names few of the members read: its own members are matched
+        // to them in one pass rather than each looked up.
+        enum { kSecUnitName = 8, kID, kSecCount, kSecPrice, kLeave, kAdd, kFree, kStart, kEnd, kKeys };
+        static const std::string_view kNames[kKeys] = {
+            "SKUVal0",  "SKUVal1",  "SKUVal2",     "SKUVal3",   "SKUVal4",    "SKUVal5",
+            "SKUVal6",  "SKUVal7",  "SecUnitName", "BillListExID", "SecCount", "SecPrice",
+            "LeaveAmount", "AddAmount", "FreeAmount", "StartDate", "EndDate"};
+        const Json::Value* found[kKeys] = {};
+        if (line.isObject()) {
+            for (auto it = line.begin(); it != line.end(); ++it) {
+                const char* end = nullptr;
+                const char* name = it.memberName(&end);
+                const std::string_view member(name, static_cast<size_t>(end - name));
+                for (int k = 0; k < kKeys; ++k) {
+                    if (member == kNames[k]) {
+                        found[k] = &*it;
+                        break;
+                    }
+                }
+            }
+        }
         CString sku[8];
-        for (int i = 0; i < 8; ++i) sku[i] = JsonText(line, kSkuKeys[i]);
-        const CString strSecUnitName = JsonText(line, "SecUnitName");
-        CString strID = JsonText(line, "BillListExID");
-        const double dSecCount = JsonNumber(line, "SecCount");
-        const double dSecPrice = JsonNumber(line, "SecPrice");
-        const double dLeave = JsonNumber(line, "LeaveAmount");
-        const double dAdd = JsonNumber(line, "AddAmount");
-        const double dFree = JsonNumber(line, "FreeAmount");
+        for (int i = 0; i < 8; ++i) sku[i] = JsonValueText(found[i]);
+        const CString strSecUnitName = JsonValueText(found[kSecUnitName]);
+        CString strID = JsonValueText(found[kID]);
+        const double dSecCount = JsonValueNumber(found[kSecCount]);
+        const double dSecPrice = JsonValueNumber(found[kSecPrice]);
+        const double dLeave = JsonValueNumber(found[kLeave]);
+        const double dAdd = JsonValueNumber(found[kAdd]);
+        const double dFree = JsonValueNumber(found[kFree]);
         // The day of the moment the row is stamped with ("%Y-%m-%d ..."), without
         // a second reading of the clock for every line.
         const CString strNow = szStamp != nullptr ? CString(szStamp) : Now();
         const CString strToday = strNow.Left(10);
-        const CString strStart = JsonText(line, "StartDate", strToday);
-        const CString strEnd = JsonText(line, "EndDate", strToday);
+        const CString strStart = JsonValueText(found[kStart], strToday);
+        const CString strEnd = JsonValueText(found[kEnd], strToday);
 
         CString strSecUnitID;
         if (!strSecUnitName.IsEmpty()) {

@@ -34,7 +34,11 @@ const Json::Value* BillDataMember(const Json::Value& obj, const char* key)
 
 CString JsonText(const Json::Value& obj, const char* key, LPCTSTR szDefault)
 {
-    const Json::Value* v = BillDataMember(obj, key);
+    return JsonValueText(BillDataMember(obj, key), szDefault);
+}
+
+CString JsonValueText(const Json::Value* v, LPCTSTR szDefault)
+{
     if (v == nullptr) return szDefault;
     if (v->isString()) {
         const char* begin = nullptr;
@@ -75,7 +79,11 @@ double TextToNumber(LPCTSTR szText)
 
 double JsonNumber(const Json::Value& obj, const char* key, double dDefault)
 {
-    const Json::Value* v = BillDataMember(obj, key);
+    return JsonValueNumber(BillDataMember(obj, key), dDefault);
+}
+
+double JsonValueNumber(const Json::Value* v, double dDefault)
+{
     if (v == nullptr) return dDefault;
     if (v->isNumeric()) return v->asDouble();
     if (v->isString()) return TextToNumber(CString(v->asString()));

@@ -21,6 +21,9 @@ CString TodayPlusDays(int nDays);
 CString JsonText(const Json::Value& obj, const char* key, LPCTSTR szDefault = L"");
 // A member read as a decimal number; text that is not a number reads as 0.
 double JsonNumber(const Json::Value& obj, const char* key, double dDefault = 0.0);
+// The same for a member already found (null: none, the default).
+CString JsonValueText(const Json::Value* v, LPCTSTR szDefault = L"");
+double JsonValueNumber(const Json::Value* v, double dDefault = 0.0);
 // Text read as a decimal number the way the bill dialogs do: leading blanks
 // skipped, what follows the number ignored, no number at all is 0.
 double TextToNumber(LPCTSTR szText);

@@ -347,6 +347,33 @@ TEST_F(BillExtendTest, LineExtensionsFillTheirDefaults)
     EXPECT_FALSE(CVelDataCommon::DeleteBillListEx(L"XSD10"));
 }
 
+TEST_F(BillExtendTest, EveryMemberOfALineExtensionReachesItsColumn)
+{
+    Json::Value line(Json::objectValue);
+    for (int i = 0; i < 8; ++i) line["SKUVal" + std::to_string(i)] = "v" + std::to_string(i);
+    line["SecUnitName"] = "箱";
+    line["BillListExID"] = "all-members";
+    line["SecCount"] = "1.5";
+    line["SecPrice"] = 2.25;
+    line["LeaveAmount"] = "3";
+    line["AddAmount"] = 4;
+    line["FreeAmount"] = "5.5";
+    line["StartDate"] = "2024-01-02";
+    line["EndDate"] = "2024-12-31";
+    line["Unknown"] = "ignored";
+    ASSERT_EQ(CVelDataCommon::SaveBillListEx(L"XSD11", 7, line), L"all-members");
+    EXPECT_EQ(Scalar(L"SELECT SKUVal0||SKUVal1||SKUVal2||SKUVal3||SKUVal4||SKUVal5||SKUVal6||SKUVal7||'|'||SecUnitID||'|'"
+                     L"||SecUnitName||'|'||printf('%g|%g|%g|%g|%g',SecCount,SecPrice,LeaveAmount,AddAmount,FreeAmount)"
+                     L"||'|'||StartDate||'|'||EndDate FROM T_BillListExtend WHERE BillListExID='all-members'"),
+              L"v0v1v2v3v4v5v6v7|116|箱|1.5|2.25|3|4|5.5|2024-01-02|2024-12-31");
+    // Not an object: every column takes its default.
+    const CString id = CVelDataCommon::SaveBillListEx(L"XSD11", 8, Json::Value("text"));
+    ASSERT_FALSE(id.IsEmpty());
+    EXPECT_EQ(Scalar(L"SELECT SKUVal0||'|'||SecCount||'|'||(StartDate=EndDate) FROM T_BillListExtend WHERE "
+                     L"BillItemID=8"),
+              L"|0|1");
+}
+
 TEST(BillDataText, NumbersReadAsWcstodReadsThem)
 {
     // Bit for bit, the sign of a zero included.
