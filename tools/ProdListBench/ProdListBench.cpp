@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -267,6 +266,5 @@ int main(int argc, char** argv)
 
     db.CloseDB();
     CDBAdapter::DestroyInstance();
-    if (argc <= 1) fs::remove_all(folder);
     return ok ? 0 : 1;
 }

@@ -191,6 +191,5 @@ int main(int argc, char** argv)
     host.DestroyWindow();
     db->CloseDB();
     CDBAdapter::DestroyInstance();
-    if (argc <= 1) std::filesystem::remove_all(folder);
     return ok ? 0 : 1;
 }

@@ -36,7 +36,6 @@
 
 #include <time.h>
 
-namespace fs = std::filesystem;
 using namespace vel::bench;
 
 namespace {
@@ -569,6 +568,5 @@ int main(int argc, char** argv)
 
     db.CloseDB();
     CDBAdapter::DestroyInstance();
-    if (argc <= 1) fs::remove_all(folder);
     return fast && close && rewriteFast && listsFast ? 0 : 1;
 }

@@ -40,7 +40,6 @@
 
 #include <time.h>
 
-namespace fs = std::filesystem;
 
 using namespace vel::bench;
 
@@ -345,6 +344,5 @@ int main(int argc, char** argv)
     db.CloseDB();
     CDBAdapter::DestroyInstance();
     plainFiles.RemoveAll();
-    if (argc <= 1) fs::remove_all(folder);
     return fast && close ? 0 : 1;
 }

@@ -126,6 +126,5 @@ int main(int argc, char** argv)
     content.DestroyWindow();
     db.CloseDB();
     CDBAdapter::DestroyInstance();
-    if (argc <= 1) std::filesystem::remove_all(folder);
     return load < kGoalMs && save < kGoalMs ? 0 : 1;
 }

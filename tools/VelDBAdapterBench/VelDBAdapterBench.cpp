@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -87,6 +86,5 @@ int main(int argc, char** argv)
     std::printf("%-52s %9.3f ms  (for comparison)\n", "a whole sale-bill save around the number (average)", saveMs);
     db->CloseDB();
     CDBAdapter::DestroyInstance();
-    if (argc <= 1) fs::remove_all(folder);
     return ok ? 0 : 1;
 }
