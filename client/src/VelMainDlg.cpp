@@ -20,6 +20,7 @@
 #include "SuperLog.h"
 #include "Util.h"
 #include "VelDataCommon.h"
+#include "VelDataCommonPacket.h"
 #include "VelMainBLL.h"
 #include "VelServerUrlEx.h"
 
@@ -195,6 +196,10 @@ BOOL CVelMainDlg::OnInitDialog()
         CUtil::SetVelClientINIVal(L"SYSCONFIG", L"GUID", m_strSysGUID);
         m_strUserType = kind;
         if (kind == L"2") m_strUserPic = L"\\mainframe\\skin\\mainBottom\\user_head2.png";
+
+        // Mobile-report records of checkouts whose process ended before
+        // writing them.
+        vel::packet::WriteDeferredMob(true);
 
         RefreshFuncMenu(FALSE);
 

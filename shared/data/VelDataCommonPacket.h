@@ -145,4 +145,27 @@ void BuildMobCollect();
 void FlushMobCollect();
 void DropMobCollect();
 
+// Deferring a sale bill's mobile-report records (the cashier's checkout):
+// while a scope is open on this thread, a saved bill's records asked for
+// inside a transaction are not read and written there; the transaction
+// notes the bill in T_PendingMob instead, so a checkout commits without
+// them and they are never lost. WriteDeferredMob reads and writes the noted
+// bills' records as the data then stands (each file takes its version number
+// then) and drops the notes; the cashier calls it when idle after a
+// checkout. Bills deleted meanwhile write nothing (their deletion wrote its
+// own records). A deletion's records are never deferred: they must be read
+// before the bill's rows go. With bLook it also looks for notes that a
+// process which ended before writing them left (at start-up). Returns the
+// number of noted bills it went through.
+class MobDeferScope {
+public:
+    MobDeferScope();
+    ~MobDeferScope();
+    MobDeferScope(const MobDeferScope&) = delete;
+    MobDeferScope& operator=(const MobDeferScope&) = delete;
+};
+int WriteDeferredMob(bool bLook = false);
+// True while committed notes wait for WriteDeferredMob.
+bool MobDeferredWaiting();
+
 } // namespace vel::packet

@@ -992,6 +992,105 @@ void DropMobCollect()
     MobCollectionState().owner.store(std::thread::id());
 }
 
+namespace {
+
+thread_local int t_mobDeferScopes = 0;
+// Committed notes may wait in T_PendingMob (set at their commit).
+std::atomic<bool> g_mobDeferred{false};
+
+const wchar_t kMobDeferTable[] =
+    L"CREATE TABLE IF NOT EXISTS T_PendingMob(ID INTEGER PRIMARY KEY,Code TEXT NOT NULL)";
+
+bool MobDeferTableExists(CDBAdapter& db)
+{
+    return db.ScalarBound(L"SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='T_PendingMob'", {},
+                          L"0") != L"0";
+}
+
+// Notes a saved bill whose records wait for WriteDeferredMob; false when the
+// records are to be written at once.
+bool DeferSaleMob(const CString& code, int isDelete)
+{
+    if (t_mobDeferScopes == 0 || isDelete != 0 || code.IsEmpty() || MobCollectingHere()) return false;
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    const CDBAdapter::ConnectionHold hold = db.Lock();
+    sqlite3* h = db.m_db.getHandle();
+    if (h == nullptr || sqlite3_get_autocommit(h) != 0) return false;
+    for (int attempt = 0;; ++attempt) {
+        try {
+            if (db.ExecBound(L"INSERT INTO T_PendingMob(Code) VALUES(?)", {code}) < 0) return false;
+            break;
+        } catch (CppSQLite3Exception& e) {
+            if (attempt == 0 && !MobDeferTableExists(db)) {
+                // The first note of this database makes the table, in the
+                // bill's transaction.
+                try {
+                    db.ExecDML(kMobDeferTable);
+                    continue;
+                } catch (CppSQLite3Exception&) {
+                }
+            }
+            // The records are written at once, as ever.
+            Log(L"MakeMobJsonData   deferred ERR " + code + L" " + CString(e.errorMessage()));
+            return false;
+        }
+    }
+    db.AtTransactionEnd([](bool committed) {
+        if (committed) g_mobDeferred.store(true);
+    });
+    return true;
+}
+
+} // namespace
+
+MobDeferScope::MobDeferScope() { ++t_mobDeferScopes; }
+
+MobDeferScope::~MobDeferScope() { --t_mobDeferScopes; }
+
+bool MobDeferredWaiting() { return g_mobDeferred.load(); }
+
+int WriteDeferredMob(bool bLook)
+{
+    if (!bLook && !g_mobDeferred.load()) return 0;
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    std::vector<CString> codes;
+    long long last = 0;
+    try {
+        const CDBAdapter::ConnectionHold hold = db.Lock();
+        sqlite3* h = db.m_db.getHandle();
+        // Inside a transaction of this thread the notes wait for the next call.
+        if (h == nullptr || sqlite3_get_autocommit(h) == 0) return 0;
+        g_mobDeferred.store(false);
+        if (bLook && !MobDeferTableExists(db)) return 0;
+        CppSQLite3Query q = db.QueryBound(L"SELECT ID,Code FROM T_PendingMob ORDER BY ID", {});
+        for (; !q.eof(); q.nextRow()) {
+            last = q.getInt64Field(0, 0);
+            const CString code = q.getStringField(1, L"");
+            // A bill noted twice is written once, in the place of its last note.
+            codes.erase(std::remove(codes.begin(), codes.end(), code), codes.end());
+            codes.push_back(code);
+        }
+        q.finalize();
+        if (codes.empty()) return 0;
+        // One transaction: the records read as of one moment, their files
+        // named and the notes dropped at its commit.
+        db.BeginTransaction();
+        try {
+            for (const CString& code : codes) CVelDataCommon::MakeMobSaleBillFile(code, 0);
+            db.ExecBound(L"DELETE FROM T_PendingMob WHERE ID<=?", {last});
+        } catch (...) {
+            db.RollbackTransaction();
+            throw;
+        }
+        if (db.CommitTransaction() < 0) throw CppSQLite3Exception(-1, L"T_PendingMob");
+    } catch (CppSQLite3Exception& e) {
+        Log(L"MakeMobJsonData   deferred ERR " + CString(e.errorMessage()));
+        g_mobDeferred.store(true);
+        return 0;
+    }
+    return static_cast<int>(codes.size());
+}
+
 } // namespace vel::packet
 
 CString CVelDataCommon::GetNextMobDBVer()
@@ -1056,6 +1155,7 @@ int CVelDataCommon::MakeMobRecFile(CString strRecCode, int isDelete)
 
 int CVelDataCommon::MakeMobSaleBillFile(CString strBillCode, int isDelete)
 {
+    if (DeferSaleMob(strBillCode, isDelete)) return 1;
     static const BillQueries kSale = {
         L"SELECT RecCode  FROM T_ReceiptsMain WHERE BillCode=?",
         [](const CString& code) { return SaleLines(code).products; },

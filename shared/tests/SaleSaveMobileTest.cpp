@@ -3,8 +3,12 @@
 #include "SaleSaveFixture.h"
 
 #include "VelDataCommon.h"
+#include "VelDataCommonPacket.h"
 
 #include <filesystem>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vel::testing {
 namespace {
@@ -40,6 +44,12 @@ protected:
         ASSERT_EQ(bill.size(), 1u);
         EXPECT_EQ(bill[0], CVelDataCommon::MakeMobSaleBillData(code, 0));
         EXPECT_EQ(bill[0]["items"].size(), static_cast<Json::ArrayIndex>(products.size()));
+    }
+    // The bills noted for deferred records (the first note makes the table).
+    CString Notes()
+    {
+        if (Scalar(L"SELECT COUNT(*) FROM sqlite_master WHERE name='T_PendingMob'") == L"0") return L"0";
+        return Scalar(L"SELECT COUNT(*) FROM T_PendingMob");
     }
     // The stock in a product record of the file, by product and item.
     std::string StockIn(const Json::Value& records, const char* prod, const char* item)
@@ -109,6 +119,96 @@ TEST_F(SaleSaveMobileTest, SaveEditUnderAnotherNumberAndDeletionLeaveCurrentReco
     const Json::Value restored = Mob(L"PROD_SALEBILL_" + now);
     EXPECT_EQ(StockIn(restored, "P1", ""), "100");
     EXPECT_EQ(StockIn(restored, "P2", "I1"), "10");
+}
+
+// The cashier's checkout defers a saved bill's records: its transaction only
+// notes the bill, and the records written afterwards are what the bill's
+// records are then. A rolled-back save leaves no note; a deletion is never
+// deferred (its records must be read before the rows go).
+TEST_F(SaleSaveMobileTest, DeferredRecordsAreNotedInTheTransactionAndWrittenAfterwards)
+{
+    const std::vector<SaleLineSpec> lines = {{.showCount = 3},
+                                             {.name = L"衬衫", .prod = L"P2", .item = L"I1", .showCount = 1}};
+    CString id, code;
+    {
+        const vel::packet::MobDeferScope defer;
+        ASSERT_NE(Save({.cust = L"新客"}, lines, {}, Json::Value(), {}, false), L"0");
+        EXPECT_EQ(Notes(), L"0") << "rolled back with its bill";
+        EXPECT_FALSE(vel::packet::MobDeferredWaiting());
+        id = Save({.cust = L"新客"}, lines);
+        ASSERT_NE(id, L"0") << m_error.GetString();
+        code = Of(id, L"BillCode");
+    }
+    EXPECT_EQ(Scalar(L"SELECT Code FROM T_PendingMob"), code) << "one note, of the committed bill";
+    EXPECT_TRUE(vel::packet::MobDeferredWaiting());
+    EXPECT_TRUE(Mob(L"SALE_" + code).isNull());
+    EXPECT_TRUE(Mob(L"PROD_SALEBILL_" + code).isNull());
+
+    EXPECT_EQ(vel::packet::WriteDeferredMob(), 1);
+    EXPECT_EQ(Notes(), L"0");
+    EXPECT_FALSE(vel::packet::MobDeferredWaiting());
+    ExpectCurrent(code);
+    const CString cust = Scalar(L"SELECT CustCode FROM T_Customer WHERE CustName='新客'");
+    Json::Value customer(Json::arrayValue);
+    customer.append(CVelDataCommon::MakeMobCustData(cust, 0));
+    EXPECT_EQ(Mob(L"CUST_" + cust), customer);
+    EXPECT_EQ(vel::packet::WriteDeferredMob(), 0) << "written once";
+
+    // A deletion inside a scope writes its records with its own commit.
+    {
+        const vel::packet::MobDeferScope defer;
+        db().BeginTransaction();
+        ASSERT_EQ(m_bll.DeleteSaleBill(id, 0, 1), 1);
+        db().CommitTransaction();
+    }
+    EXPECT_EQ(Notes(), L"0");
+    EXPECT_EQ(Mob(L"SALE_" + code)[0]["OperateType"], "D");
+    EXPECT_EQ(StockIn(Mob(L"PROD_SALEBILL_" + code), "P1", ""), "100");
+}
+
+// Notes of a process that ended before writing them are written at the next
+// start; a bill deleted before its records were written writes none.
+TEST_F(SaleSaveMobileTest, DeferredRecordsOfAProcessThatEndedAreWrittenAtTheNextStart)
+{
+    CString kept, deleted;
+    {
+        const vel::packet::MobDeferScope defer;
+        ASSERT_NE(Save({}, {{.showCount = 2}}), L"0");
+        kept = Of(Scalar(L"SELECT MAX(SaleID) FROM T_Sale"), L"BillCode");
+        ASSERT_NE(Save({}, {{.showCount = 1}}), L"0");
+        deleted = Of(Scalar(L"SELECT MAX(SaleID) FROM T_Sale"), L"BillCode");
+    }
+    db().CloseDB();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A third bill, committed by a process that ends before its records.
+        db().OpenDB(Folder() + L"/VelDB.db");
+        {
+            const vel::packet::MobDeferScope defer;
+            if (Save({}, {{.showCount = 4}}) == L"0") _exit(3);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    db().OpenDB(Folder() + L"/VelDB.db");
+    const CString third = Scalar(L"SELECT BillCode FROM T_Sale ORDER BY SaleID DESC LIMIT 1");
+    ASSERT_NE(third, deleted);
+    EXPECT_EQ(Notes(), L"3");
+
+    db().BeginTransaction();
+    ASSERT_EQ(m_bll.DeleteSaleBill(Scalar(L"SELECT SaleID FROM T_Sale WHERE BillCode='" + deleted + L"'"), 0, 1), 1);
+    db().CommitTransaction();
+    const std::string deletion = ReadFileBytes(Path("MobData/SALE_" + deleted.ToUtf8() + ".json"));
+
+    EXPECT_EQ(vel::packet::WriteDeferredMob(true), 3);
+    EXPECT_EQ(Notes(), L"0");
+    ExpectCurrent(kept);
+    ExpectCurrent(third);
+    EXPECT_EQ(ReadFileBytes(Path("MobData/SALE_" + deleted.ToUtf8() + ".json")), deletion)
+        << "the deletion's record stands";
 }
 
 } // namespace

@@ -194,6 +194,9 @@ void PosBenchWritePlain(CppSQLite3DB& c, const std::vector<PosBenchLine>& lines,
 struct PosBenchSplit {
     double saleSave = 0, restOfTransaction = 0, commit = 0, naming = 0, points = 0, outside = 0;
     double cpu = 0; // processor time of the whole checkout
+    // The bill's mobile-report records, written after the checkout when the
+    // cashier is idle (its window's timer), and their processor time.
+    double mobile = 0, mobileCpu = 0;
 };
 
 // VEL_BENCH_OLD_RECORDS=1: the mobile record of the default customer, which
@@ -256,6 +259,18 @@ bool PosBenchCheckout(CSalePosBill& pos, const std::vector<PosBenchLine>& lines,
     }
     if (id.IsEmpty() || id == L"0") {
         std::fprintf(stderr, "the checkout was not saved\n");
+        return false;
+    }
+    // What the cashier window's idle timer does next, timed on its own.
+    const double m0 = vel::bench::ThreadCpuMs();
+    const auto w0 = Clock::now();
+    const int written = vel::packet::WriteDeferredMob();
+    if (split) {
+        split->mobile = Ms(Clock::now() - w0);
+        split->mobileCpu = vel::bench::ThreadCpuMs() - m0;
+    }
+    if (written != 1) {
+        std::fprintf(stderr, "the checkout's mobile records were not written afterwards (%d)\n", written);
         return false;
     }
     return true;
@@ -486,7 +501,7 @@ int main(int argc, char** argv)
         for (const int n : {5, 20}) {
             for (const double card : {0.0, 10.0}) {
                 std::vector<double> saves, plain, savesCpu, plainCpu;
-                std::vector<double> parts[6];
+                std::vector<double> parts[6], mobile, mobileCpu;
                 for (int r = 0; r < kPosBenchWarmUp + kPosBenchRuns; ++r) {
                     const std::vector<PosBenchLine> lines = PosBenchPick(rnd, n);
                     double ms = 0;
@@ -506,6 +521,8 @@ int main(int argc, char** argv)
                     const double part[6] = {split.saleSave, split.restOfTransaction, split.commit, split.points,
                                             split.outside, split.naming};
                     for (int k = 0; k < 6; ++k) parts[k].push_back(part[k]);
+                    mobile.push_back(split.mobile);
+                    mobileCpu.push_back(split.mobileCpu);
                 }
                 const double save = Median(saves), base = Median(plain), ratio = save / base;
                 const bool close = ratio <= 2.0;
@@ -519,6 +536,9 @@ int main(int argc, char** argv)
                             Median(parts[4]));
                 std::printf("   processor time of the thread (no disk waits): %.3f ms, plain %.3f ms, %.2fx\n",
                             Median(savesCpu), Median(plainCpu), Median(savesCpu) / Median(plainCpu));
+                std::printf("   after it, when the cashier is idle: the bill's mobile-report records %.3f ms "
+                            "(processor time %.3f ms); with them the checkout would be %.2fx\n",
+                            Median(mobile), Median(mobileCpu), (save + Median(mobile)) / base);
                 // Where the log's copies into the database file show (about
                 // one checkout and its plain rows in nine fill the log).
                 std::printf("   nine in ten within: checkout %.3f ms, plain %.3f ms\n",

@@ -74,6 +74,15 @@ std::vector<CString> CashAccountRow(const CString& amount)
     return {q.getStringField(0, L""), amount, q.getStringField(1, L"")};
 }
 
+void WriteCheckoutRecords(bool bAtOpen)
+{
+    try {
+        vel::packet::WriteDeferredMob(bAtOpen);
+    } catch (CppSQLite3Exception& e) {
+        CSuperLog::WriteLog(CString(L"vel::pos::WriteCheckoutRecords ") + e.errorMessage(), 1, true);
+    }
+}
+
 CheckoutSaveCost& CheckoutCost()
 {
     static CheckoutSaveCost cost;
@@ -138,6 +147,9 @@ CheckoutOutcome SaveCheckout(CCustomerBLL& bll, CheckoutBill bill)
         if (!no.IsEmpty()) couponNos.Add(no);
 
     CheckoutOutcome out;
+    // The bill's mobile-report records are written after the commit, when
+    // the cashier is idle (EndCheckout): the transaction only notes the bill.
+    const vel::packet::MobDeferScope deferMobile;
     bool begun = false;
     const auto txnStart = std::chrono::steady_clock::now();
     try {

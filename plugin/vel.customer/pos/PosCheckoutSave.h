@@ -48,6 +48,14 @@ std::vector<CString> CashAccountRow(const CString& amount);
 // The bill is taken whole: its lines and accounts move into the save.
 CheckoutOutcome SaveCheckout(CCustomerBLL& bll, CheckoutBill bill);
 
+// A saved checkout's mobile-report records are written by this timer of the
+// cashier window, once the cashier is idle; the window also writes those
+// still waiting when it opens (a process that ended first left them) and
+// when it closes.
+constexpr UINT_PTR kMobileRecordsTimer = 11;
+constexpr UINT kMobileRecordsIdleMs = 200;
+void WriteCheckoutRecords(bool bAtOpen = false);
+
 // The cashier window after the save: a saved bill makes way for a new one
 // and an open sale list is told (host command 105); a refusal or failure is
 // told to the cashier, at the failing row when there is one. Answers what
@@ -57,6 +65,7 @@ CString EndCheckout(Cashier& cashier, const CheckoutOutcome& out)
 {
     if (out.kind == CheckoutOutcome::Saved) {
         cashier.m_strResumedCode.Empty();
+        cashier.SetTimer(kMobileRecordsTimer, kMobileRecordsIdleMs, nullptr);
         cashier.NewBill();
         cashier.HostCommand(105, Cashier::Arg(L"FKHXSL01"));
     } else if (out.kind == CheckoutOutcome::RefusedAtRow) {

@@ -124,6 +124,7 @@ BOOL CSalePosBill::OnInitDialog()
 {
     CDialog::OnInitDialog();
     m_hPluginWnd = m_hWnd;
+    vel::pos::WriteCheckoutRecords(true);
     struct {
         CWnd* w;
         UINT id;
@@ -236,6 +237,8 @@ LRESULT CSalePosBill::OnSyncTotalsRow(WPARAM, LPARAM)
 
 void CSalePosBill::OnDestroy()
 {
+    KillTimer(vel::pos::kMobileRecordsTimer);
+    vel::pos::WriteCheckoutRecords();
     CDialog::OnDestroy();
     CVelCustomerApp::Get().RemovePluginItem(m_strFuncCode);
 }
@@ -445,6 +448,7 @@ void CSalePosBill::OnTimer(UINT_PTR nIDEvent)
     KillTimer(nIDEvent);
     if (nIDEvent == TIMER_TOTAL) m_pole.Show(L"总计", m_strTotalAmount);
     else if (nIDEvent == TIMER_CLEAR) m_pole.Clear();
+    else if (nIDEvent == vel::pos::kMobileRecordsTimer) vel::pos::WriteCheckoutRecords();
 }
 
 // ---- in-place count ----

@@ -9,6 +9,7 @@
 #include "VelControlApi.h"
 #include "VelImageMgr.h"
 #include "pos/PosCashierList.h"
+#include "pos/PosCheckoutSave.h"
 #include "pos/PosHeldBill.h"
 #include "salebill/CustSalePBTempListDlg.h"
 
@@ -153,6 +154,7 @@ BOOL CSaleTouchScPosBill::OnInitDialog()
 {
     CDialog::OnInitDialog();
     m_hPluginWnd = m_hWnd;
+    vel::pos::WriteCheckoutRecords(true);
     SetWindowText(L"收银台");
     struct {
         CWnd* w;
@@ -237,6 +239,8 @@ BOOL CSaleTouchScPosBill::OnInitDialog()
 
 void CSaleTouchScPosBill::OnDestroy()
 {
+    KillTimer(vel::pos::kMobileRecordsTimer);
+    vel::pos::WriteCheckoutRecords();
     SendSecondScreen(nullptr);
     CDialog::OnDestroy();
     CVelCustomerApp::Get().RemovePluginItem(m_strFuncCode);
@@ -524,6 +528,11 @@ void CSaleTouchScPosBill::UpdateTotals()
 
 void CSaleTouchScPosBill::OnTimer(UINT_PTR nIDEvent)
 {
+    if (nIDEvent == vel::pos::kMobileRecordsTimer) {
+        KillTimer(nIDEvent);
+        vel::pos::WriteCheckoutRecords();
+        return;
+    }
     if (nIDEvent == TIMER_CLOCK) {
         if (!m_rcGreeting.IsRectEmpty()) InvalidateRect(&m_rcGreeting, FALSE);
         return;

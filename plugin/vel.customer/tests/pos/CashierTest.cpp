@@ -122,6 +122,10 @@ TEST_F(CashierTest, KeysSellABillPaidInCashWithChange)
     for (const std::string& f : Files()) packet = packet || f.find("SALE") != std::string::npos;
     EXPECT_TRUE(packet) << "no sale packet among " << Files().size() << " files";
     EXPECT_EQ(1, m_posHost->Count(105));
+    // The bill's mobile record follows once the cashier is idle.
+    const std::string mobile = Path("MobData/SALE_" + code.ToUtf8() + ".json");
+    EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists(mobile); }, 5000)) << mobile;
+    EXPECT_EQ(0, Num(L"SELECT count(*) FROM T_PendingMob"));
 
     // A new bill waits; the display showed prices, total, received, change, then cleared.
     EXPECT_EQ(0, pos->List().GetItemCount());

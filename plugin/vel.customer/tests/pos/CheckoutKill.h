@@ -22,10 +22,12 @@
 #include "PosFixture.h"
 
 #include "KillWhileSaving.h"
+#include "pos/PosCheckoutSave.h"
 
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <random>
@@ -235,6 +237,14 @@ protected:
         for (const auto& [what, sql] : rules) EXPECT_EQ(Count(sql), 0) << what;
         for (const SavedRule& r : kNothingOfABillWithoutIt) EXPECT_EQ(Count(r.sql), 0) << r.what;
         for (const auto& [what, sql] : kind.rules) EXPECT_EQ(Count(sql), 0) << what;
+        // The mobile records of bills whose process ended before writing
+        // them are written when a cashier opens again.
+        vel::pos::WriteCheckoutRecords(true);
+        if (Count(L"SELECT COUNT(*) FROM sqlite_master WHERE name='T_PendingMob'") > 0)
+            EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_PendingMob"), 0) << "mobile records still waiting";
+        std::stringstream savedCodes(Scalar(L"SELECT IFNULL(GROUP_CONCAT(BillCode,'|'),'') FROM T_Sale").ToUtf8());
+        for (std::string code; std::getline(savedCodes, code, '|');)
+            EXPECT_TRUE(std::filesystem::exists(Path("MobData/SALE_" + code + ".json"))) << "mobile record of " << code;
         m_packets.Check(Path("CSDataUp"), [this](const CString& code) {
             return Count(L"SELECT COUNT(*) FROM T_Sale WHERE BillCode='" + SqlEscape(code) + L"'");
         });
