@@ -95,8 +95,9 @@ std::vector<PosBenchLine> PosBenchPick(std::mt19937& rnd, int n)
 
 // The rows the checkout writes for such a bill (default customer, one
 // account, optionally a part from the card), with plain prepared statements
-// in one transaction.
-void PosBenchWritePlain(CppSQLite3DB& c, const std::vector<PosBenchLine>& lines, double cardPay, int n)
+// in one transaction. Never inlined, so that a profile (callgrind's
+// --toggle-collect) can count it apart.
+[[gnu::noinline]] void PosBenchWritePlain(CppSQLite3DB& c, const std::vector<PosBenchLine>& lines, double cardPay, int n)
 {
     CString code, recCode, fileKey;
     code.Format(L"PLAIN%06d", n);
