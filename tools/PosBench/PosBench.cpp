@@ -93,6 +93,9 @@ std::vector<PosBenchLine> PosBenchPick(std::mt19937& rnd, int n)
     return lines;
 }
 
+// The last plain rows' commit.
+double g_posBenchPlainCommit = 0;
+
 // The rows the checkout writes for such a bill (default customer, one
 // account, optionally a part from the card), with plain prepared statements
 // in one transaction. Never inlined, so that a profile (callgrind's
@@ -185,7 +188,9 @@ std::vector<PosBenchLine> PosBenchPick(std::mt19937& rnd, int n)
     log.execDML();
     c.execDML(L"UPDATE T_BillCode SET LastNO=LastNO+1 WHERE BillType='XSD'");
     c.execDML(L"UPDATE T_BillCode SET LastNO=LastNO+1 WHERE BillType='SKD'");
+    const auto commitStart = Clock::now();
     c.execDML(L"COMMIT");
+    g_posBenchPlainCommit = Ms(Clock::now() - commitStart);
 }
 
 // One checkout through the cashier: the lines scanned (not timed), the
@@ -502,7 +507,7 @@ int main(int argc, char** argv)
         for (const int n : {5, 20}) {
             for (const double card : {0.0, 10.0}) {
                 std::vector<double> saves, plain, savesCpu, plainCpu;
-                std::vector<double> parts[6], mobile, mobileCpu;
+                std::vector<double> parts[6], mobile, mobileCpu, plainCommit;
                 for (int r = 0; r < kPosBenchWarmUp + kPosBenchRuns; ++r) {
                     const std::vector<PosBenchLine> lines = PosBenchPick(rnd, n);
                     double ms = 0;
@@ -523,6 +528,7 @@ int main(int argc, char** argv)
                                             split.outside, split.naming};
                     for (int k = 0; k < 6; ++k) parts[k].push_back(part[k]);
                     mobile.push_back(split.mobile);
+                    plainCommit.push_back(g_posBenchPlainCommit);
                     mobileCpu.push_back(split.mobileCpu);
                 }
                 const double save = Median(saves), base = Median(plain), ratio = save / base;
@@ -535,6 +541,8 @@ int main(int argc, char** argv)
                             "files named in it %.3f ms), points %.3f ms, checks before and the window after %.3f ms\n",
                             Median(parts[0]), Median(parts[1]), Median(parts[2]), Median(parts[5]), Median(parts[3]),
                             Median(parts[4]));
+                std::printf("   plain: rows %.3f ms, commit %.3f ms\n", Median(plain) - Median(plainCommit),
+                            Median(plainCommit));
                 std::printf("   processor time of the thread (no disk waits): %.3f ms, plain %.3f ms, %.2fx\n",
                             Median(savesCpu), Median(plainCpu), Median(savesCpu) / Median(plainCpu));
                 std::printf("   after it, when the cashier is idle: the bill's mobile-report records %.3f ms "
