@@ -74,13 +74,14 @@ std::vector<CString> CashAccountRow(const CString& amount)
     return {q.getStringField(0, L""), amount, q.getStringField(1, L"")};
 }
 
-void WriteCheckoutRecords(bool bAtOpen)
+bool WriteCheckoutRecords(bool bAtOpen)
 {
     try {
         vel::packet::WriteDeferredMob(bAtOpen);
     } catch (CppSQLite3Exception& e) {
         CSuperLog::WriteLog(CString(L"vel::pos::WriteCheckoutRecords ") + e.errorMessage(), 1, true);
     }
+    return vel::packet::MobDeferredWaiting();
 }
 
 CheckoutSaveCost& CheckoutCost()

@@ -52,9 +52,12 @@ CheckoutOutcome SaveCheckout(CCustomerBLL& bll, CheckoutBill bill);
 // cashier window, once the cashier is idle; the window also writes those
 // still waiting when it opens (a process that ended first left them) and
 // when it closes.
+// True when records still wait (the database was busy): the window tries
+// again after kMobileRecordsRetryMs.
 constexpr UINT_PTR kMobileRecordsTimer = 11;
 constexpr UINT kMobileRecordsIdleMs = 200;
-void WriteCheckoutRecords(bool bAtOpen = false);
+constexpr UINT kMobileRecordsRetryMs = 2000;
+bool WriteCheckoutRecords(bool bAtOpen = false);
 
 // The cashier window after the save: a saved bill makes way for a new one
 // and an open sale list is told (host command 105); a refusal or failure is

@@ -448,7 +448,8 @@ void CSalePosBill::OnTimer(UINT_PTR nIDEvent)
     KillTimer(nIDEvent);
     if (nIDEvent == TIMER_TOTAL) m_pole.Show(L"总计", m_strTotalAmount);
     else if (nIDEvent == TIMER_CLEAR) m_pole.Clear();
-    else if (nIDEvent == vel::pos::kMobileRecordsTimer) vel::pos::WriteCheckoutRecords();
+    else if (nIDEvent == vel::pos::kMobileRecordsTimer && vel::pos::WriteCheckoutRecords())
+        SetTimer(nIDEvent, vel::pos::kMobileRecordsRetryMs, nullptr);
 }
 
 // ---- in-place count ----

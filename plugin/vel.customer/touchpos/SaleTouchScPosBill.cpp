@@ -530,7 +530,7 @@ void CSaleTouchScPosBill::OnTimer(UINT_PTR nIDEvent)
 {
     if (nIDEvent == vel::pos::kMobileRecordsTimer) {
         KillTimer(nIDEvent);
-        vel::pos::WriteCheckoutRecords();
+        if (vel::pos::WriteCheckoutRecords()) SetTimer(nIDEvent, vel::pos::kMobileRecordsRetryMs, nullptr);
         return;
     }
     if (nIDEvent == TIMER_CLOCK) {

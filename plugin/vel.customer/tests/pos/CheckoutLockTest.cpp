@@ -2,6 +2,10 @@
 // worker) is writing: it waits for the other's commit instead of failing.
 #include "PosFixture.h"
 
+#include "pos/PosCheckoutSave.h"
+
+#include <filesystem>
+
 #include <sqlite3.h>
 
 namespace vel::testing {
@@ -50,6 +54,41 @@ TEST_F(CheckoutLockTest, ACheckoutWaitsForAnotherWritersCommit)
     EXPECT_EQ(1, Num(L"SELECT count(*) FROM T_Sale"));
     EXPECT_EQ(2, Num(L"SELECT count(*) FROM T_SaleList"));
     EXPECT_EQ(1, Num(L"SELECT count(*) FROM T_Log WHERE ModelName='other'"));
+}
+
+// The bill's mobile records, written when the cashier is idle, wait while
+// another writer holds the database and follow once it is free.
+TEST_F(CheckoutLockTest, MobileRecordsWaitForAnotherWriterAndFollowItsCommit)
+{
+    CSalePosBill* pos = OpenCashier();
+    ASSERT_NE(nullptr, pos);
+    Scan(*pos, L"6901001");
+    vel::pos::CashierPayment pay;
+    pay.cash = pos->TotalAmount();
+    pay.discount = pos->TotalAmount();
+    pos->SetPayment(pay);
+    const CString code = pos->BillCode();
+
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(sqlite3_db_filename(db->m_db.getHandle(), "main"), &other));
+    const CString id = pos->SaveCashierBill();
+    ASSERT_FALSE(id.IsEmpty() || id == L"0");
+    // The other writer comes before the cashier's idle moment, and this
+    // connection does not wait for it.
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
+    sqlite3_busy_handler(db->m_db.getHandle(), [](void*, int) { return 0; }, nullptr);
+    const std::string mobile = Path("MobData/SALE_" + code.ToUtf8() + ".json");
+    PumpUntil([] { return false; }, 3 * vel::pos::kMobileRecordsIdleMs);
+    EXPECT_FALSE(std::filesystem::exists(mobile));
+    EXPECT_EQ(1, Num(L"SELECT count(*) FROM T_PendingMob"));
+
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    db->SetBusyWait(CDBAdapter::kBusyWait);
+    EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists(mobile); }, 3 * vel::pos::kMobileRecordsRetryMs))
+        << mobile;
+    EXPECT_EQ(0, Num(L"SELECT count(*) FROM T_PendingMob"));
 }
 
 } // namespace
