@@ -322,10 +322,56 @@ std::map<std::wstring, CounterState>& Counters()
     return counters;
 }
 
+// The counters as last read from the settings file. Its values are read
+// again only when the file under its name is another one or has changed:
+// every writer of the file replaces it whole. The file read is kept open,
+// so that no later file can take its inode number while its values are
+// kept. Guarded by the connection, as the counters.
+struct CounterFileView {
+    CString path;
+    std::string native;
+    int fd = -1;
+    struct stat st {};
+    std::map<std::wstring, CString> values;
+};
+
+bool SameFileState(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+CString CounterText(LPCTSTR key)
+{
+    static CounterFileView view;
+    const CString path = CUtil::GetCurrentPath() + L"\\VelClient.ini";
+    struct stat now;
+    if (view.fd >= 0 && path == view.path && ::stat(view.native.c_str(), &now) == 0 && SameFileState(now, view.st)) {
+        const auto known = view.values.find(key);
+        if (known != view.values.end()) return known->second;
+    } else {
+        if (view.fd >= 0) ::close(view.fd);
+        view = CounterFileView();
+        view.path = path;
+        view.native = vel::NativePath(path);
+        // Opened before it is read: a file replaced in between is read anew
+        // at the next call, as its inode is not the one held.
+        view.fd = ::open(view.native.c_str(), O_RDONLY | O_CLOEXEC);
+        if (view.fd >= 0 && (::fstat(view.fd, &view.st) != 0 || !S_ISREG(view.st.st_mode))) {
+            ::close(view.fd);
+            view.fd = -1;
+        }
+    }
+    const CString value = CUtil::GetVelClientINIVal(L"SYSCONFIG", key, L"0");
+    if (view.fd >= 0) view.values[key] = value;
+    return value;
+}
+
 long long ReadCounter(LPCTSTR key)
 {
     CostTimer t(Cost().settingsMs);
-    const CString old = CUtil::GetVelClientINIVal(L"SYSCONFIG", key, L"0");
+    const CString old = CounterText(key);
     return IsIntegerKey(old) ? std::wcstoll(old.GetString(), nullptr, 10) : 0;
 }
 

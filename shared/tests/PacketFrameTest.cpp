@@ -250,6 +250,61 @@ TEST_F(PacketFrameTest, AnotherProcessNeverGivesANumberOfThisOnesBlock)
     EXPECT_GT(seq["M01_CUST_P2"], seq["M01_CUST_K1"]);
 }
 
+// What this process read of the settings file is kept between its packets;
+// a change another process made in between is still where the next number
+// comes from, however it made it.
+TEST_F(PacketFrameTest, CounterAnotherProcessWroteSinceTheLastPacketIsSeen)
+{
+    const struct {
+        const char* how;
+        void (*write)(const std::string& file);
+        long long next;
+    } cases[] = {
+        // Replaced whole with a text of the same length, as every writer of
+        // the program does.
+        {"replaced", [](const std::string&) { CUtil::SetVelClientINIVal(L"SYSCONFIG", L"JSONVER", L"90000"); },
+         90001},
+        // Rewritten in place, as an editor may.
+        {"in place",
+         [](const std::string& file) {
+             std::string text = ReadFileBytes(file);
+             const size_t at = text.find("JSONVER=");
+             if (at == std::string::npos) _exit(5);
+             text.replace(at, text.find('\r', at) - at, "JSONVER=700000");
+             FILE* f = std::fopen(file.c_str(), "wb");
+             if (f == nullptr || std::fwrite(text.data(), 1, text.size(), f) != text.size()) _exit(6);
+             std::fclose(f);
+         },
+         700001},
+        // Removed: the counter starts again.
+        {"removed", [](const std::string& file) { std::remove(file.c_str()); }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        std::filesystem::remove_all(UpFolder());
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"JSONVER", L"10000");
+        // Read, reserved, and read again from the file as this process left it.
+        ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"A", L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"B", L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"C", L""), 1);
+        ASSERT_TRUE(std::filesystem::exists(UpFolder() + "/M01_CUST_C_10003.json"));
+        db().CloseDB();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            c.write(Path("VelClient.ini"));
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        db().OpenDB(Folder() + L"/VelDB.db");
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"D", L""), 1);
+        EXPECT_TRUE(std::filesystem::exists(UpFolder() + "/M01_CUST_D_" + std::to_string(c.next) + ".json"))
+            << Files().back();
+    }
+}
+
 TEST_F(PacketFrameTest, CounterThatCannotBeWrittenRefusesTheCommit)
 {
     Seed({L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode) VALUES (1,'C1','甲','J')"});
