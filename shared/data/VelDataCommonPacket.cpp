@@ -735,13 +735,23 @@ CString WritePacket(LPCTSTR dataType, LPCTSTR aud, LPCTSTR label, const CString&
 CString WritePacketText(LPCTSTR dataType, LPCTSTR aud, LPCTSTR label, const CString& keyPart, const std::string& data,
                         const CString& dataKey, bool notify)
 {
-    Json::Value envelope = CVelDataCommon::MakeSyncHeader(dataType, Json::Value(), aud, dataKey);
-    const JsonSplices splices = {{&envelope["Data"], &data}};
+    // MakeSyncHeader's members, all texts, written in the tree's order
+    // without the tree: a bill's packets are written at every save.
     std::string out;
-    out.reserve(data.size() + 512);
-    // The envelope's own members are texts.
-    if (!CompactJsonSpliced(out, envelope, splices)) return CString();
-    out += "\n";
+    out.reserve(data.size() + 256);
+    const auto member = [&out](const char* written, const CString& value) {
+        out += written;
+        const std::string text = U8(value);
+        AppendJsonString(out, text.data(), text.size());
+    };
+    member("{\"AUD\":", aud);
+    member(",\"CLTDBVER\":", CUtil::GetMemoryValue(L"CLTDBVER"));
+    member(",\"ClientNo\":", CUtil::GetMemoryValue(L"MACHNO"));
+    out += ",\"Data\":";
+    out += data;
+    member(",\"DataKey\":", dataKey.IsEmpty() ? CUtil::GetDataKey(L"_DATAKEY_") : dataKey);
+    member(",\"DataType\":", dataType);
+    out += "}\n";
     return NameAndPublish(out, label, keyPart, notify);
 }
 

@@ -571,5 +571,28 @@ TEST_F(PacketFrameTest, PacketWithListsAsTextIsTheSameFile)
     }
 }
 
+TEST_F(PacketFrameTest, PacketOfDataTextHasTheEnvelopeOfTheTree)
+{
+    // Envelope values that need escapes, from the process and from the caller.
+    SetValue(L"CLTDBVER", L"5\"6\t版\\");
+    SetValue(L"_DATAKEY_", L"键\x01");
+    const std::string data = "{\"Code\":\"XS1\",\"Name\":\"甲\\\"乙\"}";
+    Json::Value tree;
+    ASSERT_TRUE(Json::Reader().parse(data, tree));
+    for (const wchar_t* key : {L"", L"SHOP\"B/\u00e9"}) {
+        SCOPED_TRACE(packet::U8(key));
+        ASSERT_FALSE(packet::WritePacket(L"SALEBILL", L"U", L"SALEBILL", L"T", tree, key, false).IsEmpty());
+        ASSERT_FALSE(packet::WritePacketText(L"SALEBILL", L"U", L"SALEBILL", L"X", data, key, false).IsEmpty());
+        std::string treeFile, textFile;
+        Packet("M01_SALEBILL_T_", &treeFile);
+        Packet("M01_SALEBILL_X_", &textFile);
+        const std::string bytes = ReadFileBytes(UpFolder() + "/" + treeFile);
+        EXPECT_NE(bytes.find("\"CLTDBVER\":\"5\\\"6\\t版\\\\\""), std::string::npos) << bytes;
+        EXPECT_EQ(ReadFileBytes(UpFolder() + "/" + textFile), bytes);
+        std::filesystem::remove(UpFolder() + "/" + treeFile);
+        std::filesystem::remove(UpFolder() + "/" + textFile);
+    }
+}
+
 } // namespace
 } // namespace vel::testing
