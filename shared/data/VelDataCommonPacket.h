@@ -117,6 +117,7 @@ struct BillKind {
     bool lineExtend;  // BillListExtend
     LPCTSTR money;    // RecData, or nullptr
     LPCTSTR receipt;  // the receipt bill that follows the packet, or nullptr
+    LPCTSTR extendType = nullptr; // the bill type whose extension goes as BillExtend, or nullptr
 };
 // The bill writer frame: header, lines and the kind's lists, then what
 // addMembers (may be empty) puts into the empty object it is given, over the

@@ -36,6 +36,8 @@ int WriteBill(const BillKind& kind, const CString& code, CString& path, int noti
         lists.emplace_back("BillListExtend",
                            RowArrayText(db->QueryBound(L"SELECT * FROM T_BillListExtend WHERE BillID=?", {code})));
     if (kind.money != nullptr) lists.emplace_back("RecData", RowArrayText(db->QueryBound(kind.money, {code})));
+    if (kind.extendType != nullptr)
+        lists.emplace_back("BillExtend", CVelDataCommon::GetBillExtendText(code, kind.extendType));
     Json::Value added(Json::objectValue);
     if (addMembers) addMembers(added);
 
