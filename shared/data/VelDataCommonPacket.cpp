@@ -177,48 +177,40 @@ std::string RowArrayText(CppSQLite3Query q)
     return out;
 }
 
-std::vector<MemberText> FirstRowMembers(CppSQLite3Query q)
+std::string RowObjectText(CppSQLite3Query q, const std::map<std::string, std::string>& more)
 {
-    std::vector<MemberText> members;
     if (q.eof()) {
         q.finalize();
-        return members;
+        return std::string();
     }
     const RowLayout& layout = LayoutOf(q);
     thread_local std::vector<std::string_view> values;
     q.getRowBytes(values);
-    members.reserve(layout.columns.size());
-    for (size_t m = 0; m < layout.columns.size(); ++m) {
-        std::string text = layout.keys[m];
-        const std::string_view v = values[static_cast<size_t>(layout.columns[m])];
-        AppendJsonString(text, v.data(), v.size());
-        members.emplace_back(layout.members[m], std::move(text));
-    }
-    q.finalize();
-    return members;
-}
-
-std::string ObjectText(const std::vector<MemberText>& row, const std::map<std::string, std::string>& more)
-{
-    size_t size = 2;
-    for (const MemberText& m : row) size += m.second.size() + 1;
+    size_t size = 2 + layout.columns.size();
+    for (size_t m = 0; m < layout.columns.size(); ++m)
+        size += layout.keys[m].size() + values[static_cast<size_t>(layout.columns[m])].size() + 2;
     for (const auto& [name, value] : more) size += name.size() + value.size() + 4;
     std::string out;
     out.reserve(size);
     out += '{';
-    auto r = row.begin();
+    size_t m = 0;
     auto x = more.begin();
-    while (r != row.end() || x != more.end()) {
+    while (m < layout.members.size() || x != more.end()) {
         if (out.size() > 1) out += ',';
-        if (x == more.end() || (r != row.end() && r->first < x->first)) {
-            out += (r++)->second;
+        if (x == more.end() || (m < layout.members.size() && layout.members[m] < x->first)) {
+            out += layout.keys[m];
+            const std::string_view v = values[static_cast<size_t>(layout.columns[m])];
+            AppendJsonString(out, v.data(), v.size());
+            ++m;
             continue;
         }
-        if (r != row.end() && r->first == x->first) ++r;
+        if (m < layout.members.size() && layout.members[m] == x->first) ++m;
         AppendJsonString(out, x->first.data(), x->first.size());
         out += ':';
-        out += (x++)->second;
+        out += x->second;
+        ++x;
     }
+    q.finalize();
     out += '}';
     return out;
 }

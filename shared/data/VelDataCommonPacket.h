@@ -35,15 +35,11 @@ Json::Value RowArray(CppSQLite3Query q);
 // The JSON text of RowArray(q) (as CompactJson writes it), made without the
 // tree: "null" when there is no row.
 std::string RowArrayText(CppSQLite3Query q);
-// One member of an object written as text: its name, and its "name":value.
-using MemberText = std::pair<std::string, std::string>;
-// The members RowObject would make of the query's first row, in the tree's
-// order, written as text; none when there is no row. Finalizes the query.
-std::vector<MemberText> FirstRowMembers(CppSQLite3Query q);
-// The text of an object of the row's members and more (name and the text of
-// its value), in the tree's order: a member of more takes the place of the
-// row's member of that name.
-std::string ObjectText(const std::vector<MemberText>& row, const std::map<std::string, std::string>& more);
+// The text of an object of the query's first row and more (name and the
+// text of its value), in the tree's order: a member of more takes the place
+// of the row's member of that name. Empty when there is no row. Finalizes
+// the query.
+std::string RowObjectText(CppSQLite3Query q, const std::map<std::string, std::string>& more);
 // The named column of the current row, or "" when the query has none.
 CString Column(CppSQLite3Query& q, LPCTSTR name);
 
