@@ -591,13 +591,23 @@ bool GiveName(const std::string& from, const std::string& to)
 
 // A part for a temporary name no other writer uses: this process's id, a
 // random start drawn once (a later process may get the same id) and a
-// count. A GUID per file cost a draw from the system each time.
+// count. A GUID per file cost a draw from the system each time. The id in
+// hexadecimal, the count in sixteen hexadecimal digits, written without the
+// formatter.
 CString TempTag()
 {
     static std::atomic<unsigned long long> next{std::random_device{}() * 0x9E3779B97F4A7C15ull};
-    CString tag;
-    tag.Format(L"%x%016llx", static_cast<unsigned>(::getpid()), next.fetch_add(1));
-    return tag;
+    static const wchar_t kHex[] = L"0123456789abcdef";
+    wchar_t tag[8 + 16 + 1];
+    size_t length = 0;
+    const unsigned pid = static_cast<unsigned>(::getpid());
+    int top = 28;
+    while (top > 0 && (pid >> top) == 0) top -= 4;
+    for (int shift = top; shift >= 0; shift -= 4) tag[length++] = kHex[(pid >> shift) & 15];
+    const unsigned long long count = next.fetch_add(1);
+    for (int shift = 60; shift >= 0; shift -= 4) tag[length++] = kHex[(count >> shift) & 15];
+    tag[length] = 0;
+    return CString(tag);
 }
 
 // The whole text under a new file; false (and no file) when it cannot be.
@@ -629,7 +639,12 @@ BOOL PublishFile(const CString& path, const std::string& utf8, bool notify)
     const int slash = path.ReverseFind(L'\\');
     const CString folder = path.Left(slash + 1);
     PublishKept(folder);
-    const CString temp = folder + L"~" + path.Mid(slash + 1) + L"." + TempTag() + L".tmp";
+    CString temp = folder;
+    temp += L'~';
+    temp += path.Mid(slash + 1);
+    temp += L'.';
+    temp += TempTag();
+    temp += L".tmp";
     vel::ExactNewNames programNames;
     // Both names as the disk knows them, from the folder's: the names
     // themselves are the program's own and taken as written.
@@ -781,12 +796,21 @@ Json::Value CVelDataCommon::MakeSyncHeader(CString strDataType, const Json::Valu
 
 CString CVelDataCommon::GetSyncFileName(CString strLabel, CString strKey)
 {
-    const CString folder = CUtil::GetCurrentPath() + L"\\CSDataUp";
-    if (!CUtil::DirIsExist(folder, 1)) return CString();
-    CString seq = L"0";
+    CString path = CUtil::GetCurrentPath();
+    path += L"\\CSDataUp";
+    if (!CUtil::DirIsExist(path, 1)) return CString();
+    long long seq = 0;
     const bool host = CUtil::GetMemoryValue(L"_ISCLIENT") == L"0";
-    if (host || (strLabel != L"APRODTYPE" && strLabel != L"APRODUNIT")) {
-        seq.Format(L"%lld", NextCounter(host ? L"JSONVER" : L"CLTJSONVER"));
-    }
-    return folder + L"\\" + CUtil::GetMemoryValue(L"MACHNO") + L"_" + strLabel + L"_" + SafeFileKey(strKey) + L"_" + seq;
+    if (host || (strLabel != L"APRODTYPE" && strLabel != L"APRODUNIT"))
+        seq = NextCounter(host ? L"JSONVER" : L"CLTJSONVER");
+    // One text grown in place: a name is made for every packet.
+    path += L'\\';
+    path += CUtil::GetMemoryValue(L"MACHNO");
+    path += L'_';
+    path += strLabel;
+    path += L'_';
+    path += SafeFileKey(strKey);
+    path += L'_';
+    path += std::to_wstring(seq).c_str();
+    return path;
 }

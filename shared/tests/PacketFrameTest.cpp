@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cwchar>
 #include <filesystem>
 #include <map>
@@ -147,6 +148,32 @@ TEST_F(PacketFrameTest, PacketOfARolledBackTransactionIsNeverSeen)
     EXPECT_EQ(Ini(L"JSONVER"), L"");
     ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"C1", L""), 1);
     EXPECT_EQ(Files(), std::vector<std::string>{"M01_CUST_C1_1.json"});
+}
+
+TEST_F(PacketFrameTest, UncommittedPacketsWaitUnderNamesOfThisProcess)
+{
+    db().BeginTransaction();
+    ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"C1", L""), 1);
+    ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"C2", L""), 1);
+    const std::vector<std::string> waiting = Files();
+    db().CommitTransaction();
+    // "~", the packet's name, this process's id and a count in hexadecimal.
+    char pid[16];
+    std::snprintf(pid, sizeof pid, "%x", static_cast<unsigned>(getpid()));
+    const std::vector<std::string> named = Files();
+    ASSERT_EQ(waiting.size(), 2u);
+    ASSERT_EQ(named.size(), 2u);
+    std::set<std::string> counts;
+    for (size_t i = 0; i < waiting.size(); ++i) {
+        const std::string prefix = "~" + named[i] + "." + pid;
+        ASSERT_EQ(waiting[i].substr(0, prefix.size()), prefix) << waiting[i];
+        const std::string count = waiting[i].substr(prefix.size());
+        ASSERT_EQ(count.size(), 16u + 4u) << waiting[i];
+        EXPECT_EQ(count.substr(16), ".tmp");
+        EXPECT_EQ(count.find_first_not_of("0123456789abcdef"), 16u) << waiting[i];
+        counts.insert(count);
+    }
+    EXPECT_EQ(counts.size(), 2u);
 }
 
 TEST_F(PacketFrameTest, PacketOfARolledBackSavepointNeverGoesOut)
