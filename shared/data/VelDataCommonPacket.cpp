@@ -314,17 +314,17 @@ std::map<std::wstring, CounterState>& Counters()
     return counters;
 }
 
-// The counters as last read from the settings file. Its values are read
-// again only when the file under its name is another one or has changed:
-// every writer of the file replaces it whole. The file read is kept open,
-// so that no later file can take its inode number while its values are
-// kept. Guarded by the connection, as the counters.
-struct CounterFileView {
+// What was last read from the settings file. Its values are read again
+// only when the file under its name is another one or has changed: every
+// writer of the file replaces it whole. The file read is kept open, so that
+// no later file can take its inode number while its values are kept.
+struct SettingsFileView {
+    std::mutex lock;
     CString path;
     std::string native;
     int fd = -1;
     struct stat st {};
-    std::map<std::wstring, CString> values;
+    std::map<std::wstring, CString> values; // section, key and fallback, each ended by a line feed
 };
 
 bool SameFileState(const struct stat& a, const struct stat& b)
@@ -334,17 +334,27 @@ bool SameFileState(const struct stat& a, const struct stat& b)
            a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
-CString CounterText(LPCTSTR key)
+} // namespace
+
+CString SettingsValue(LPCTSTR section, LPCTSTR key, LPCTSTR fallback)
 {
-    static CounterFileView view;
+    // Never destroyed: a thread may read it while the process ends.
+    static SettingsFileView& view = *new SettingsFileView;
+    std::lock_guard<std::mutex> g(view.lock);
     const CString path = CUtil::GetCurrentPath() + L"\\VelClient.ini";
+    std::wstring asked = section;
+    asked += L'\n';
+    asked += key;
+    asked += L'\n';
+    asked += fallback;
     struct stat now;
     if (view.fd >= 0 && path == view.path && ::stat(view.native.c_str(), &now) == 0 && SameFileState(now, view.st)) {
-        const auto known = view.values.find(key);
+        const auto known = view.values.find(asked);
         if (known != view.values.end()) return known->second;
     } else {
         if (view.fd >= 0) ::close(view.fd);
-        view = CounterFileView();
+        view.fd = -1;
+        view.values.clear();
         view.path = path;
         view.native = vel::NativePath(path);
         // Opened before it is read: a file replaced in between is read anew
@@ -355,15 +365,17 @@ CString CounterText(LPCTSTR key)
             view.fd = -1;
         }
     }
-    const CString value = CUtil::GetVelClientINIVal(L"SYSCONFIG", key, L"0");
-    if (view.fd >= 0) view.values[key] = value;
+    const CString value = CUtil::GetVelClientINIVal(section, key, fallback);
+    if (view.fd >= 0) view.values[asked] = value;
     return value;
 }
+
+namespace {
 
 long long ReadCounter(LPCTSTR key)
 {
     CostTimer t(Cost().settingsMs);
-    const CString old = CounterText(key);
+    const CString old = SettingsValue(L"SYSCONFIG", key, L"0");
     return IsIntegerKey(old) ? std::wcstoll(old.GetString(), nullptr, 10) : 0;
 }
 

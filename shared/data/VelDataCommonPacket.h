@@ -59,6 +59,11 @@ struct WriteCost {
 };
 WriteCost& Cost();
 
+// A value of VelClient.ini as CUtil::GetVelClientINIVal reads it, kept
+// while the file stays the same (one stat per call tells): for values read
+// at every save. A change another process makes is seen at the next call.
+CString SettingsValue(LPCTSTR section, LPCTSTR key, LPCTSTR fallback);
+
 // The next number of a counter kept in VelClient.ini, section SYSCONFIG.
 // The file holds the highest number reserved: numbers are reserved in
 // blocks, so the file is written (and synced) once per block, not once per
