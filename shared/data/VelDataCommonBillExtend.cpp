@@ -5,6 +5,7 @@
 #include "SqlEscape.h"
 #include "Util.h"
 #include "AccountBLL.h"
+#include "CompactJson.h"
 #include "VelDataCommonBillHelpers.h"
 
 #include <string>
@@ -198,6 +199,45 @@ Json::Value CVelDataCommon::GetBillExtendJson(LPCTSTR szBillNo, LPCTSTR szBillTy
     ext["Date"] = std::move(pages[1]);
     ext["Fee"] = std::move(pages[2]);
     return ext;
+}
+
+std::string CVelDataCommon::GetBillExtendText(LPCTSTR szBillNo, LPCTSTR szBillType)
+{
+    // Every bill packet carries it, mostly the currency items alone: those
+    // are written straight, in the members' order (as the tree orders them).
+    std::string pages[3];
+    for (int i = 0; i < 3; ++i) {
+        const Json::Value items = BillExtendItems(szBillNo, szBillType, i + 1);
+        pages[i] = items.size() > 0 ? vel::packet::CompactJson(items) : std::string();
+    }
+    if (HasCurrency(szBillType ? szBillType : L"")) {
+        CString strCurID, strCurName, strExRate;
+        GetExtendOtherInfo(szBillNo, strCurID, strCurName, strExRate);
+        std::string& text = pages[0];
+        if (text.empty()) text += '[';
+        else text.back() = ',';
+        const auto item = [&text](const char* key, const char* dataType, const CString& value) {
+            text += "{\"AccoutName\":\"\",\"Caption\":\"ID\",\"DataType\":\"";
+            text += dataType;
+            text += "\",\"DecimalDot\":\"0\",\"FieldKey\":\"";
+            text += key;
+            text += "\",\"IsFee\":\"0\",\"Value\":";
+            const std::string v = value.ToUtf8();
+            vel::packet::AppendJsonString(text, v.data(), v.size());
+            text += '}';
+        };
+        item("CurID", "文本", strCurID);
+        text += ',';
+        item("CurName", "文本", strCurName);
+        text += ',';
+        item("ExRate", "小数", strExRate);
+        text += ']';
+    }
+    const auto page = [](const std::string& t) -> const std::string& {
+        static const std::string null = "null";
+        return t.empty() ? null : t;
+    };
+    return "{\"Date\":" + page(pages[1]) + ",\"Fee\":" + page(pages[2]) + ",\"Text\":" + page(pages[0]) + "}";
 }
 
 BOOL CVelDataCommon::DealJsonToSql(CString& strColumns, CString& strValues, const Json::Value& items)

@@ -1,4 +1,5 @@
 #include "VelDataCommon.h"
+#include "VelDataCommonPacket.h"
 
 #include "AccountBLL.h"
 #include "DBAdapter.h"
@@ -57,7 +58,8 @@ CString UserID(CDBAdapter& db, LPCTSTR szUserName)
 CString ShopName(LPCTSTR szShopName)
 {
     CString s = szShopName ? szShopName : L"";
-    if (s.IsEmpty()) s = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"");
+    // Read at every card payment of a checkout.
+    if (s.IsEmpty()) s = vel::packet::SettingsValue(L"SYSCONFIG", L"MOBDATASHOPNAME", L"");
     return s;
 }
 

@@ -177,48 +177,40 @@ std::string RowArrayText(CppSQLite3Query q)
     return out;
 }
 
-std::vector<MemberText> FirstRowMembers(CppSQLite3Query q)
+std::string RowObjectText(CppSQLite3Query q, const std::map<std::string, std::string>& more)
 {
-    std::vector<MemberText> members;
     if (q.eof()) {
         q.finalize();
-        return members;
+        return std::string();
     }
     const RowLayout& layout = LayoutOf(q);
     thread_local std::vector<std::string_view> values;
     q.getRowBytes(values);
-    members.reserve(layout.columns.size());
-    for (size_t m = 0; m < layout.columns.size(); ++m) {
-        std::string text = layout.keys[m];
-        const std::string_view v = values[static_cast<size_t>(layout.columns[m])];
-        AppendJsonString(text, v.data(), v.size());
-        members.emplace_back(layout.members[m], std::move(text));
-    }
-    q.finalize();
-    return members;
-}
-
-std::string ObjectText(const std::vector<MemberText>& row, const std::map<std::string, std::string>& more)
-{
-    size_t size = 2;
-    for (const MemberText& m : row) size += m.second.size() + 1;
+    size_t size = 2 + layout.columns.size();
+    for (size_t m = 0; m < layout.columns.size(); ++m)
+        size += layout.keys[m].size() + values[static_cast<size_t>(layout.columns[m])].size() + 2;
     for (const auto& [name, value] : more) size += name.size() + value.size() + 4;
     std::string out;
     out.reserve(size);
     out += '{';
-    auto r = row.begin();
+    size_t m = 0;
     auto x = more.begin();
-    while (r != row.end() || x != more.end()) {
+    while (m < layout.members.size() || x != more.end()) {
         if (out.size() > 1) out += ',';
-        if (x == more.end() || (r != row.end() && r->first < x->first)) {
-            out += (r++)->second;
+        if (x == more.end() || (m < layout.members.size() && layout.members[m] < x->first)) {
+            out += layout.keys[m];
+            const std::string_view v = values[static_cast<size_t>(layout.columns[m])];
+            AppendJsonString(out, v.data(), v.size());
+            ++m;
             continue;
         }
-        if (r != row.end() && r->first == x->first) ++r;
+        if (m < layout.members.size() && layout.members[m] == x->first) ++m;
         AppendJsonString(out, x->first.data(), x->first.size());
         out += ':';
-        out += (x++)->second;
+        out += x->second;
+        ++x;
     }
+    q.finalize();
     out += '}';
     return out;
 }
@@ -322,10 +314,68 @@ std::map<std::wstring, CounterState>& Counters()
     return counters;
 }
 
+// What was last read from the settings file. Its values are read again
+// only when the file under its name is another one or has changed: every
+// writer of the file replaces it whole. The file read is kept open, so that
+// no later file can take its inode number while its values are kept.
+struct SettingsFileView {
+    std::mutex lock;
+    CString path;
+    std::string native;
+    int fd = -1;
+    struct stat st {};
+    std::map<std::wstring, CString> values; // section, key and fallback, each ended by a line feed
+};
+
+bool SameFileState(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+} // namespace
+
+CString SettingsValue(LPCTSTR section, LPCTSTR key, LPCTSTR fallback)
+{
+    // Never destroyed: a thread may read it while the process ends.
+    static SettingsFileView& view = *new SettingsFileView;
+    std::lock_guard<std::mutex> g(view.lock);
+    const CString path = CUtil::GetCurrentPath() + L"\\VelClient.ini";
+    std::wstring asked = section;
+    asked += L'\n';
+    asked += key;
+    asked += L'\n';
+    asked += fallback;
+    struct stat now;
+    if (view.fd >= 0 && path == view.path && ::stat(view.native.c_str(), &now) == 0 && SameFileState(now, view.st)) {
+        const auto known = view.values.find(asked);
+        if (known != view.values.end()) return known->second;
+    } else {
+        if (view.fd >= 0) ::close(view.fd);
+        view.fd = -1;
+        view.values.clear();
+        view.path = path;
+        view.native = vel::NativePath(path);
+        // Opened before it is read: a file replaced in between is read anew
+        // at the next call, as its inode is not the one held.
+        view.fd = ::open(view.native.c_str(), O_RDONLY | O_CLOEXEC);
+        if (view.fd >= 0 && (::fstat(view.fd, &view.st) != 0 || !S_ISREG(view.st.st_mode))) {
+            ::close(view.fd);
+            view.fd = -1;
+        }
+    }
+    const CString value = CUtil::GetVelClientINIVal(section, key, fallback);
+    if (view.fd >= 0) view.values[asked] = value;
+    return value;
+}
+
+namespace {
+
 long long ReadCounter(LPCTSTR key)
 {
     CostTimer t(Cost().settingsMs);
-    const CString old = CUtil::GetVelClientINIVal(L"SYSCONFIG", key, L"0");
+    const CString old = SettingsValue(L"SYSCONFIG", key, L"0");
     return IsIntegerKey(old) ? std::wcstoll(old.GetString(), nullptr, 10) : 0;
 }
 
@@ -553,13 +603,23 @@ bool GiveName(const std::string& from, const std::string& to)
 
 // A part for a temporary name no other writer uses: this process's id, a
 // random start drawn once (a later process may get the same id) and a
-// count. A GUID per file cost a draw from the system each time.
+// count. A GUID per file cost a draw from the system each time. The id in
+// hexadecimal, the count in sixteen hexadecimal digits, written without the
+// formatter.
 CString TempTag()
 {
     static std::atomic<unsigned long long> next{std::random_device{}() * 0x9E3779B97F4A7C15ull};
-    CString tag;
-    tag.Format(L"%x%016llx", static_cast<unsigned>(::getpid()), next.fetch_add(1));
-    return tag;
+    static const wchar_t kHex[] = L"0123456789abcdef";
+    wchar_t tag[8 + 16 + 1];
+    size_t length = 0;
+    const unsigned pid = static_cast<unsigned>(::getpid());
+    int top = 28;
+    while (top > 0 && (pid >> top) == 0) top -= 4;
+    for (int shift = top; shift >= 0; shift -= 4) tag[length++] = kHex[(pid >> shift) & 15];
+    const unsigned long long count = next.fetch_add(1);
+    for (int shift = 60; shift >= 0; shift -= 4) tag[length++] = kHex[(count >> shift) & 15];
+    tag[length] = 0;
+    return CString(tag);
 }
 
 // The whole text under a new file; false (and no file) when it cannot be.
@@ -591,7 +651,12 @@ BOOL PublishFile(const CString& path, const std::string& utf8, bool notify)
     const int slash = path.ReverseFind(L'\\');
     const CString folder = path.Left(slash + 1);
     PublishKept(folder);
-    const CString temp = folder + L"~" + path.Mid(slash + 1) + L"." + TempTag() + L".tmp";
+    CString temp = folder;
+    temp += L'~';
+    temp += path.Mid(slash + 1);
+    temp += L'.';
+    temp += TempTag();
+    temp += L".tmp";
     vel::ExactNewNames programNames;
     // Both names as the disk knows them, from the folder's: the names
     // themselves are the program's own and taken as written.
@@ -689,13 +754,23 @@ CString WritePacket(LPCTSTR dataType, LPCTSTR aud, LPCTSTR label, const CString&
 CString WritePacketText(LPCTSTR dataType, LPCTSTR aud, LPCTSTR label, const CString& keyPart, const std::string& data,
                         const CString& dataKey, bool notify)
 {
-    Json::Value envelope = CVelDataCommon::MakeSyncHeader(dataType, Json::Value(), aud, dataKey);
-    const JsonSplices splices = {{&envelope["Data"], &data}};
+    // MakeSyncHeader's members, all texts, written in the tree's order
+    // without the tree: a bill's packets are written at every save.
     std::string out;
-    out.reserve(data.size() + 512);
-    // The envelope's own members are texts.
-    if (!CompactJsonSpliced(out, envelope, splices)) return CString();
-    out += "\n";
+    out.reserve(data.size() + 256);
+    const auto member = [&out](const char* written, const CString& value) {
+        out += written;
+        const std::string text = U8(value);
+        AppendJsonString(out, text.data(), text.size());
+    };
+    member("{\"AUD\":", aud);
+    member(",\"CLTDBVER\":", CUtil::GetMemoryValue(L"CLTDBVER"));
+    member(",\"ClientNo\":", CUtil::GetMemoryValue(L"MACHNO"));
+    out += ",\"Data\":";
+    out += data;
+    member(",\"DataKey\":", dataKey.IsEmpty() ? CUtil::GetDataKey(L"_DATAKEY_") : dataKey);
+    member(",\"DataType\":", dataType);
+    out += "}\n";
     return NameAndPublish(out, label, keyPart, notify);
 }
 
@@ -733,12 +808,21 @@ Json::Value CVelDataCommon::MakeSyncHeader(CString strDataType, const Json::Valu
 
 CString CVelDataCommon::GetSyncFileName(CString strLabel, CString strKey)
 {
-    const CString folder = CUtil::GetCurrentPath() + L"\\CSDataUp";
-    if (!CUtil::DirIsExist(folder, 1)) return CString();
-    CString seq = L"0";
+    CString path = CUtil::GetCurrentPath();
+    path += L"\\CSDataUp";
+    if (!CUtil::DirIsExist(path, 1)) return CString();
+    long long seq = 0;
     const bool host = CUtil::GetMemoryValue(L"_ISCLIENT") == L"0";
-    if (host || (strLabel != L"APRODTYPE" && strLabel != L"APRODUNIT")) {
-        seq.Format(L"%lld", NextCounter(host ? L"JSONVER" : L"CLTJSONVER"));
-    }
-    return folder + L"\\" + CUtil::GetMemoryValue(L"MACHNO") + L"_" + strLabel + L"_" + SafeFileKey(strKey) + L"_" + seq;
+    if (host || (strLabel != L"APRODTYPE" && strLabel != L"APRODUNIT"))
+        seq = NextCounter(host ? L"JSONVER" : L"CLTJSONVER");
+    // One text grown in place: a name is made for every packet.
+    path += L'\\';
+    path += CUtil::GetMemoryValue(L"MACHNO");
+    path += L'_';
+    path += strLabel;
+    path += L'_';
+    path += SafeFileKey(strKey);
+    path += L'_';
+    path += std::to_wstring(seq).c_str();
+    return path;
 }

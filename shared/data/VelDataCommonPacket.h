@@ -35,15 +35,11 @@ Json::Value RowArray(CppSQLite3Query q);
 // The JSON text of RowArray(q) (as CompactJson writes it), made without the
 // tree: "null" when there is no row.
 std::string RowArrayText(CppSQLite3Query q);
-// One member of an object written as text: its name, and its "name":value.
-using MemberText = std::pair<std::string, std::string>;
-// The members RowObject would make of the query's first row, in the tree's
-// order, written as text; none when there is no row. Finalizes the query.
-std::vector<MemberText> FirstRowMembers(CppSQLite3Query q);
-// The text of an object of the row's members and more (name and the text of
-// its value), in the tree's order: a member of more takes the place of the
-// row's member of that name.
-std::string ObjectText(const std::vector<MemberText>& row, const std::map<std::string, std::string>& more);
+// The text of an object of the query's first row and more (name and the
+// text of its value), in the tree's order: a member of more takes the place
+// of the row's member of that name. Empty when there is no row. Finalizes
+// the query.
+std::string RowObjectText(CppSQLite3Query q, const std::map<std::string, std::string>& more);
 // The named column of the current row, or "" when the query has none.
 CString Column(CppSQLite3Query& q, LPCTSTR name);
 
@@ -62,6 +58,11 @@ struct WriteCost {
     double settingsMs = 0;
 };
 WriteCost& Cost();
+
+// A value of VelClient.ini as CUtil::GetVelClientINIVal reads it, kept
+// while the file stays the same (one stat per call tells): for values read
+// at every save. A change another process makes is seen at the next call.
+CString SettingsValue(LPCTSTR section, LPCTSTR key, LPCTSTR fallback);
 
 // The next number of a counter kept in VelClient.ini, section SYSCONFIG.
 // The file holds the highest number reserved: numbers are reserved in
@@ -117,6 +118,7 @@ struct BillKind {
     bool lineExtend;  // BillListExtend
     LPCTSTR money;    // RecData, or nullptr
     LPCTSTR receipt;  // the receipt bill that follows the packet, or nullptr
+    LPCTSTR extendType = nullptr; // the bill type whose extension goes as BillExtend, or nullptr
 };
 // The bill writer frame: header, lines and the kind's lists, then what
 // addMembers (may be empty) puts into the empty object it is given, over the

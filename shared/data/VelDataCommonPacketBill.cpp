@@ -20,22 +20,23 @@ int WriteBill(const BillKind& kind, const CString& code, CString& path, int noti
 {
     path.Empty();
     CDBAdapter* db = CDBAdapter::GetInstance();
-    // The head goes into the text as it is read, as do the lists, without a
-    // tree of them.
-    const std::vector<MemberText> head = FirstRowMembers(db->QueryBound(kind.header, {code}));
-    if (head.empty()) {
+    const auto notFound = [&kind, &code] {
         // The query as it ran, its parameter in place.
         CString ran = kind.header;
         ran.Replace(L"?", L"'" + SqlEscape(code) + L"'");
         Log(ran + L"找不到单据！");
         return 0;
-    }
+    };
+    // The lists and the head go into the text as they are read, without a
+    // tree of them.
     std::vector<std::pair<const char*, std::string>> lists;
     lists.emplace_back("BillData", RowArrayText(db->QueryBound(kind.lines, {code})));
     if (kind.lineExtend)
         lists.emplace_back("BillListExtend",
                            RowArrayText(db->QueryBound(L"SELECT * FROM T_BillListExtend WHERE BillID=?", {code})));
     if (kind.money != nullptr) lists.emplace_back("RecData", RowArrayText(db->QueryBound(kind.money, {code})));
+    if (kind.extendType != nullptr)
+        lists.emplace_back("BillExtend", CVelDataCommon::GetBillExtendText(code, kind.extendType));
     Json::Value added(Json::objectValue);
     if (addMembers) addMembers(added);
 
@@ -43,13 +44,16 @@ int WriteBill(const BillKind& kind, const CString& code, CString& path, int noti
     bool allText = true;
     for (auto it = added.begin(); it != added.end() && allText; ++it)
         allText = CompactJsonSpliced(more[it.name()], *it, {});
-    for (const auto& [member, text] : lists) more[member] = text;
     if (allText) {
-        path = WritePacketText(kind.dataType, L"U", kind.label, code, ObjectText(head, more), dataKey, false);
+        for (auto& [member, text] : lists) more[member] = std::move(text);
+        const std::string data = RowObjectText(db->QueryBound(kind.header, {code}), more);
+        if (data.empty()) return notFound();
+        path = WritePacketText(kind.dataType, L"U", kind.label, code, data, dataKey, false);
     } else {
         // A floating-point number among the added members, which only
         // jsoncpp writes: the whole packet through the tree.
         Json::Value data = FirstRow(db->QueryBound(kind.header, {code}));
+        if (data.isNull()) return notFound();
         for (auto it = added.begin(); it != added.end(); ++it) data[it.name()] = *it;
         path = WritePacket(kind.dataType, L"U", kind.label, code, std::move(data), lists, dataKey, false);
     }

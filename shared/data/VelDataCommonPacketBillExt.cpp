@@ -13,43 +13,33 @@ const BillKind kVelDataCommonPacketBillExtSaleBill = {
     L"SELECT a.*,b.UnitName as ShowUnitName FROM T_SaleList a left join T_Unit b on a.SaleShowUnitCode=b.UnitID "
     L"WHERE SaleBillCode=?",
     true, L"SELECT AccountName,RecAmount,AccountID,BalanceAmount FROM T_Receipts WHERE BillCode=? AND BillType=1",
-    L"SELECT RecCode FROM T_ReceiptsMain WHERE BillCode=? AND BillType=1"};
+    L"SELECT RecCode FROM T_ReceiptsMain WHERE BillCode=? AND BillType=1", L"销售单"};
 
 const BillKind kVelDataCommonPacketBillExtPurBill = {
     L"PURBILL", L"PURBILL", L"SELECT * FROM T_Purchase WHERE BillCode=? ",
     L"SELECT * FROM T_PurchaseList WHERE PurBillCode=?", false,
     L"SELECT AccountName,RecAmount,AccountID FROM T_Receipts WHERE BillCode=? AND BillType=2",
-    L"SELECT RecCode FROM T_ReceiptsMain WHERE BillCode=? AND BillType=2"};
+    L"SELECT RecCode FROM T_ReceiptsMain WHERE BillCode=? AND BillType=2", L"进货单"};
 
 const BillKind kSaleOrder = {
     L"SALEORDER", L"SALEORDER", L"SELECT * FROM T_SaleOrderMain WHERE BillCode=? ",
     L"SELECT * FROM T_SaleOrderItem WHERE BillCode=?", true,
     L"SELECT AccountName,RecAmount,AccountID,BalanceAmount FROM T_Receipts WHERE BillCode=? AND BillType=17",
-    nullptr};
+    nullptr, L"销售订单"};
 
 const BillKind kPurOrder = {
     L"PURORDER", L"PURORDER", L"SELECT * FROM T_PurOrderMain WHERE BillCode=? ",
     L"SELECT * FROM T_PurOrderItem WHERE PurBillCode=?", false,
     L"SELECT AccountName,RecAmount,AccountID,BalanceAmount FROM T_Receipts WHERE BillCode=? AND BillType=18",
-    nullptr};
-
-std::function<void(Json::Value&)> Extension(const CString& code, LPCTSTR billKind)
-{
-    return [code, billKind](Json::Value& data) {
-        data["BillExtend"] = CVelDataCommon::GetBillExtendJson(code, billKind);
-    };
-}
+    nullptr, L"采购订单"};
 
 } // namespace
 
 int CVelDataCommon::MakeSaleBillFile(CString strBillCode, CString& strPath, int iNotify, CString strDataKey,
                                      int iIsNew)
 {
-    auto extend = Extension(strBillCode, L"销售单");
-    return WriteBill(kVelDataCommonPacketBillExtSaleBill, strBillCode, strPath, iNotify, strDataKey, [&](Json::Value& data) {
-        extend(data);
-        data["IsNew"] = iIsNew ? "1" : "0";
-    });
+    return WriteBill(kVelDataCommonPacketBillExtSaleBill, strBillCode, strPath, iNotify, strDataKey,
+                     [&](Json::Value& data) { data["IsNew"] = iIsNew ? "1" : "0"; });
 }
 
 int CVelDataCommon::MakeSaleBillFile(CString strBillCode, int iNotify, CString strDataKey, int iIsNew)
@@ -60,7 +50,7 @@ int CVelDataCommon::MakeSaleBillFile(CString strBillCode, int iNotify, CString s
 
 int CVelDataCommon::MakePurBillFile(CString strBillCode, CString& strPath, int iNotify, CString strDataKey)
 {
-    return WriteBill(kVelDataCommonPacketBillExtPurBill, strBillCode, strPath, iNotify, strDataKey, Extension(strBillCode, L"进货单"));
+    return WriteBill(kVelDataCommonPacketBillExtPurBill, strBillCode, strPath, iNotify, strDataKey, nullptr);
 }
 
 int CVelDataCommon::MakePurBillFile(CString strBillCode, int iNotify, CString strDataKey)
@@ -71,7 +61,7 @@ int CVelDataCommon::MakePurBillFile(CString strBillCode, int iNotify, CString st
 
 int CVelDataCommon::MakeSaleOrderFile(CString strBillCode, CString& strPath, int iNotify, CString strDataKey)
 {
-    return WriteBill(kSaleOrder, strBillCode, strPath, iNotify, strDataKey, Extension(strBillCode, L"销售订单"));
+    return WriteBill(kSaleOrder, strBillCode, strPath, iNotify, strDataKey, nullptr);
 }
 
 int CVelDataCommon::MakeSaleOrderFile(CString strBillCode, int iNotify, CString strDataKey)
@@ -82,7 +72,7 @@ int CVelDataCommon::MakeSaleOrderFile(CString strBillCode, int iNotify, CString 
 
 int CVelDataCommon::MakePurOrderFile(CString strBillCode, CString& strPath, int iNotify, CString strDataKey)
 {
-    return WriteBill(kPurOrder, strBillCode, strPath, iNotify, strDataKey, Extension(strBillCode, L"采购订单"));
+    return WriteBill(kPurOrder, strBillCode, strPath, iNotify, strDataKey, nullptr);
 }
 
 int CVelDataCommon::MakePurOrderFile(CString strBillCode, int iNotify, CString strDataKey)

@@ -8,6 +8,7 @@
 
 #include <json/json.h>
 
+#include <string>
 #include <vector>
 
 class CVelDataCommon {
@@ -154,6 +155,8 @@ public:
     // change a statement.
     static CString GetBillExtend(LPCTSTR szBillNo, LPCTSTR szBillType, int nPageType);
     static Json::Value GetBillExtendJson(LPCTSTR szBillNo, LPCTSTR szBillType);
+    // Its compact JSON text, without the tree where it can.
+    static std::string GetBillExtendText(LPCTSTR szBillNo, LPCTSTR szBillType);
     static BOOL GetExtendOtherInfo(LPCTSTR szBillNo, CString& strCurID, CString& strCurName, CString& strExRate);
     // FALSE (and empty lists) when an item's field key is not a value column.
     static BOOL DealJsonToSql(CString& strColumns, CString& strValues, const Json::Value& items);

@@ -4,6 +4,7 @@
 #include "DBAdapterFixture.h"
 #include "NewKeyCheck.h"
 
+#include "CompactJson.h"
 #include "JsonHelper.h"
 #include "VelDataCommon.h"
 #include "VelDataCommonBillHelpers.h"
@@ -279,6 +280,7 @@ TEST_F(BillExtendTest, DeletingGivesTheFeesBackToTheirAccounts)
 TEST_F(BillExtendTest, PacketObjectCarriesTheCurrency)
 {
     Exec(L"INSERT INTO T_BillExtend(BillID,CurID,CurName,ExRate,Text1) VALUES ('XSD9','usd','美元',7.1,'R')");
+    Exec(L"INSERT INTO T_BillExtend(BillID,CurID,CurName,ExRate,Text1) VALUES ('XSD7','eur','欧\"元\\',0.5,'S\t')");
     struct Case {
         const wchar_t* bill;
         const wchar_t* kind;
@@ -287,6 +289,7 @@ TEST_F(BillExtendTest, PacketObjectCarriesTheCurrency)
         bool dateNull;
     } cases[] = {
         {L"XSD9", L"销售单", "Text1,PaymentTime,CurID,CurName,ExRate,", "usd|美元|7.1", false},
+        {L"XSD7", L"销售单", "Text1,PaymentTime,CurID,CurName,ExRate,", "eur|欧\"元\\|0.5", false},
         {L"NEW", L"销售单", "Text1,PaymentTime,CurID,CurName,ExRate,", "d6e0b5daab6546948ef7019caa4109ee|人民币|1.00",
          false},
         {L"JHD1", L"进货单", "CurID,CurName,ExRate,", "d6e0b5daab6546948ef7019caa4109ee|人民币|1.00", true},
@@ -304,6 +307,8 @@ TEST_F(BillExtendTest, PacketObjectCarriesTheCurrency)
         EXPECT_EQ(currency, c.currency) << CString(c.bill);
         EXPECT_EQ(ext["Date"].isNull(), c.dateNull) << CString(c.bill);
         EXPECT_TRUE(ext.isMember("Fee"));
+        // The packets' text of it is the tree's.
+        EXPECT_EQ(CVelDataCommon::GetBillExtendText(c.bill, c.kind), vel::packet::CompactJson(ext)) << CString(c.bill);
     }
     const Json::Value rate = Find(CVelDataCommon::GetBillExtendJson(L"XSD9", L"销售单")["Text"], "ExRate");
     EXPECT_EQ(rate["DataType"].asString(), "小数");

@@ -282,6 +282,22 @@ TEST_F(VipCardTest, SavingAnOperationAgainMovesOnlyByTheDifference)
     EXPECT_EQ(Scalar(L"SELECT CardNo||'|'||CardType FROM T_VipCardOptList WHERE OptID='U3'"), L"|0");
 }
 
+TEST_F(VipCardTest, AnOperationWithoutAShopTakesTheShopTheSettingsNameAtThatTime)
+{
+    const wchar_t* const shops[] = {L"甲店", L"乙店", L"甲店"};
+    int n = 0;
+    for (const wchar_t* shop : shops) {
+        SCOPED_TRACE(n);
+        // As the settings window writes it, between two card payments.
+        ASSERT_TRUE(CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", shop));
+        CString opt;
+        opt.Format(L"S%d", n++);
+        ASSERT_TRUE(CVelDataCommon::SaveVipCardOpt(opt, L"C1", L"nope", L"老板", L"", 1, L"2024-03-05", L"", 1, 1, 0,
+                                                   Amounts("1"), 0, 0, 0));
+        EXPECT_EQ(Scalar(L"SELECT ShopName FROM T_VipCardOptList WHERE OptID='" + opt + L"'"), shop);
+    }
+}
+
 TEST_F(VipCardTest, UploadBatchesHoldWhatIsNotSentYet)
 {
     CString range;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cwchar>
 #include <filesystem>
 #include <map>
@@ -149,6 +150,32 @@ TEST_F(PacketFrameTest, PacketOfARolledBackTransactionIsNeverSeen)
     EXPECT_EQ(Files(), std::vector<std::string>{"M01_CUST_C1_1.json"});
 }
 
+TEST_F(PacketFrameTest, UncommittedPacketsWaitUnderNamesOfThisProcess)
+{
+    db().BeginTransaction();
+    ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"C1", L""), 1);
+    ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"C2", L""), 1);
+    const std::vector<std::string> waiting = Files();
+    db().CommitTransaction();
+    // "~", the packet's name, this process's id and a count in hexadecimal.
+    char pid[16];
+    std::snprintf(pid, sizeof pid, "%x", static_cast<unsigned>(getpid()));
+    const std::vector<std::string> named = Files();
+    ASSERT_EQ(waiting.size(), 2u);
+    ASSERT_EQ(named.size(), 2u);
+    std::set<std::string> counts;
+    for (size_t i = 0; i < waiting.size(); ++i) {
+        const std::string prefix = "~" + named[i] + "." + pid;
+        ASSERT_EQ(waiting[i].substr(0, prefix.size()), prefix) << waiting[i];
+        const std::string count = waiting[i].substr(prefix.size());
+        ASSERT_EQ(count.size(), 16u + 4u) << waiting[i];
+        EXPECT_EQ(count.substr(16), ".tmp");
+        EXPECT_EQ(count.find_first_not_of("0123456789abcdef"), 16u) << waiting[i];
+        counts.insert(count);
+    }
+    EXPECT_EQ(counts.size(), 2u);
+}
+
 TEST_F(PacketFrameTest, PacketOfARolledBackSavepointNeverGoesOut)
 {
     db().BeginTransaction();
@@ -248,6 +275,61 @@ TEST_F(PacketFrameTest, AnotherProcessNeverGivesANumberOfThisOnesBlock)
     EXPECT_EQ(seq["M01_CUST_P1"], 1);
     EXPECT_GT(seq["M01_CUST_K1"], reserved);
     EXPECT_GT(seq["M01_CUST_P2"], seq["M01_CUST_K1"]);
+}
+
+// What this process read of the settings file is kept between its packets;
+// a change another process made in between is still where the next number
+// comes from, however it made it.
+TEST_F(PacketFrameTest, CounterAnotherProcessWroteSinceTheLastPacketIsSeen)
+{
+    const struct {
+        const char* how;
+        void (*write)(const std::string& file);
+        long long next;
+    } cases[] = {
+        // Replaced whole with a text of the same length, as every writer of
+        // the program does.
+        {"replaced", [](const std::string&) { CUtil::SetVelClientINIVal(L"SYSCONFIG", L"JSONVER", L"90000"); },
+         90001},
+        // Rewritten in place, as an editor may.
+        {"in place",
+         [](const std::string& file) {
+             std::string text = ReadFileBytes(file);
+             const size_t at = text.find("JSONVER=");
+             if (at == std::string::npos) _exit(5);
+             text.replace(at, text.find('\r', at) - at, "JSONVER=700000");
+             FILE* f = std::fopen(file.c_str(), "wb");
+             if (f == nullptr || std::fwrite(text.data(), 1, text.size(), f) != text.size()) _exit(6);
+             std::fclose(f);
+         },
+         700001},
+        // Removed: the counter starts again.
+        {"removed", [](const std::string& file) { std::remove(file.c_str()); }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        std::filesystem::remove_all(UpFolder());
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"JSONVER", L"10000");
+        // Read, reserved, and read again from the file as this process left it.
+        ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"A", L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"B", L""), 1);
+        ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"C", L""), 1);
+        ASSERT_TRUE(std::filesystem::exists(UpFolder() + "/M01_CUST_C_10003.json"));
+        db().CloseDB();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            c.write(Path("VelClient.ini"));
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        db().OpenDB(Folder() + L"/VelDB.db");
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"D", L""), 1);
+        EXPECT_TRUE(std::filesystem::exists(UpFolder() + "/M01_CUST_D_" + std::to_string(c.next) + ".json"))
+            << Files().back();
+    }
 }
 
 TEST_F(PacketFrameTest, CounterThatCannotBeWrittenRefusesTheCommit)
@@ -513,6 +595,29 @@ TEST_F(PacketFrameTest, PacketWithListsAsTextIsTheSameFile)
         EXPECT_EQ(ReadFileBytes(UpFolder() + "/" + listFile), bytes);
         std::filesystem::remove(UpFolder() + "/" + treeFile);
         std::filesystem::remove(UpFolder() + "/" + listFile);
+    }
+}
+
+TEST_F(PacketFrameTest, PacketOfDataTextHasTheEnvelopeOfTheTree)
+{
+    // Envelope values that need escapes, from the process and from the caller.
+    SetValue(L"CLTDBVER", L"5\"6\t版\\");
+    SetValue(L"_DATAKEY_", L"键\x01");
+    const std::string data = "{\"Code\":\"XS1\",\"Name\":\"甲\\\"乙\"}";
+    Json::Value tree;
+    ASSERT_TRUE(Json::Reader().parse(data, tree));
+    for (const wchar_t* key : {L"", L"SHOP\"B/\u00e9"}) {
+        SCOPED_TRACE(packet::U8(key));
+        ASSERT_FALSE(packet::WritePacket(L"SALEBILL", L"U", L"SALEBILL", L"T", tree, key, false).IsEmpty());
+        ASSERT_FALSE(packet::WritePacketText(L"SALEBILL", L"U", L"SALEBILL", L"X", data, key, false).IsEmpty());
+        std::string treeFile, textFile;
+        Packet("M01_SALEBILL_T_", &treeFile);
+        Packet("M01_SALEBILL_X_", &textFile);
+        const std::string bytes = ReadFileBytes(UpFolder() + "/" + treeFile);
+        EXPECT_NE(bytes.find("\"CLTDBVER\":\"5\\\"6\\t版\\\\\""), std::string::npos) << bytes;
+        EXPECT_EQ(ReadFileBytes(UpFolder() + "/" + textFile), bytes);
+        std::filesystem::remove(UpFolder() + "/" + treeFile);
+        std::filesystem::remove(UpFolder() + "/" + textFile);
     }
 }
 
