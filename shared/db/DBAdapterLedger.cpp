@@ -4,8 +4,14 @@
 #include "DBAdapterLog.h"
 #include "SqlEscape.h"
 #include "Util.h"
+#include "Utf8Into.h"
+#include "VelDataCommonBillHelpers.h"
+
+#include <sqlite3.h>
 
 #include <cmath>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -281,6 +287,30 @@ BOOL CDBAdapter::InsertProdStockEx(LPCTSTR szFileKey, LPCTSTR szProdID, LPCTSTR 
 {
     return InsertStockRow(*this, szFileKey ? szFileKey : L"", szProdID, szProdItemID, szChangeType, szBillCode, szDate,
                           szRemark, dCount, dPrice);
+}
+
+// The stock left when a sale takes dCount off: the stored value as the
+// engine gives it as text, read as a bill's number, less the count, rounded
+// to 8 decimals. So the stock is written in the update that finds its row,
+// without reading it first, and stays the very number a read and a write
+// of its text gave.
+static void StockLess(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    double stock = 0.0; // no value reads as "0"
+    if (sqlite3_value_type(argv[0]) != SQLITE_NULL) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        const int bytes = sqlite3_value_bytes(argv[0]);
+        thread_local std::wstring wide;
+        vel::Utf8ToWideInto(std::string_view(text ? text : "", text ? static_cast<size_t>(bytes) : 0), wide);
+        stock = vel::billdata::TextToNumber(wide.c_str());
+    }
+    sqlite3_result_double(ctx, CppSQLite3Value::FixedNumber(stock - sqlite3_value_double(argv[1]), 8));
+}
+
+void vel::db::AddStockFunctions(sqlite3* db)
+{
+    sqlite3_create_function_v2(db, "vel_stock_less", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &StockLess,
+                               nullptr, nullptr, nullptr);
 }
 
 BOOL CDBAdapter::InsertProdPriceLog(LPCTSTR, LPCTSTR, LPCTSTR, LPCTSTR, LPCTSTR, LPCTSTR)

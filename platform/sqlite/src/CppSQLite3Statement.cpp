@@ -26,12 +26,17 @@ void CheckBind(sqlite3_stmt* s, int rc)
 
 CppSQLite3Value CppSQLite3Value::Fixed(double dValue, int nDecimals)
 {
+    return CppSQLite3Value(FixedNumber(dValue, nDecimals));
+}
+
+double CppSQLite3Value::FixedNumber(double dValue, int nDecimals)
+{
     // A whole number within the doubles' exact integers reads back as
     // itself (counts, copies, most prices): no text round trip.
-    if (nDecimals >= 0 && std::fabs(dValue) < 1e15 && std::trunc(dValue) == dValue) return CppSQLite3Value(dValue);
+    if (nDecimals >= 0 && std::fabs(dValue) < 1e15 && std::trunc(dValue) == dValue) return dValue;
     char text[512];
     std::snprintf(text, sizeof text, "%.*f", nDecimals, dValue);
-    return CppSQLite3Value(std::strtod(text, nullptr));
+    return std::strtod(text, nullptr);
 }
 
 CppSQLite3Statement::CppSQLite3Statement() = default;
