@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -254,13 +255,29 @@ BOOL CDBAdapter::SetProdCostPriceOnPath(LPCTSTR szMainProdID, LPCTSTR szMainProd
     return TRUE;
 }
 
+// The journal row's creation time, formatted once a second: a bill's rows
+// are written within one or two. A second that ended while it was being
+// formatted is not kept.
+static const CString& StockRowStamp()
+{
+    thread_local std::time_t at = -1;
+    thread_local CString text;
+    const std::time_t now = std::time(nullptr);
+    if (now != at) {
+        text = CUtil::GetCurDateTimeString(TRUE);
+        at = std::time(nullptr) == now ? now : -1;
+    }
+    return text;
+}
+
 // One row of the stock journal; the file key column only when one is given.
 static BOOL InsertStockRow(CDBAdapter& db, LPCTSTR szFileKey, LPCTSTR szProdID, LPCTSTR szProdItemID,
                            LPCTSTR szChangeType, LPCTSTR szBillCode, LPCTSTR szDate, LPCTSTR szRemark, double dCount,
                            double dPrice)
 {
     using V = CppSQLite3Value;
-    const CString date = DatePart(szDate), now = CUtil::GetCurDateTimeString(TRUE);
+    const CString date = DatePart(szDate);
+    const CString& now = StockRowStamp();
     if (szFileKey != nullptr)
         db.ExecBound(L"INSERT INTO T_ProdStock(FileKey,ChangeDate,ChangeType,BillCode,ProdID,ProdItemID,Count,Price,"
                      L"Remark,CreateDate) VALUES (?,?,?,?,?,?,?,?,?,?)",
