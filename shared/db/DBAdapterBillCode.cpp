@@ -7,6 +7,10 @@
 
 #include <sqlite3.h>
 
+#include <map>
+#include <mutex>
+#include <utility>
+
 namespace {
 
 struct BillKind {
@@ -121,9 +125,17 @@ static CString PeekBillCode(CDBAdapter& db, const Series& s)
 
 static bool IsTaken(CDBAdapter& db, LPCTSTR table, LPCTSTR column, const CString& code)
 {
-    // The table and column come from the fixed list of bill kinds.
-    CString sql;
-    sql.Format(L"select count(1) from %s where %s = ?;", table, column);
+    // The table and column come from the fixed list of bill kinds. Each text
+    // is made once and kept: the kept statement is found by its address.
+    static std::mutex textsLock;
+    static std::map<std::pair<LPCTSTR, LPCTSTR>, CString> texts;
+    LPCTSTR sql = nullptr;
+    {
+        std::lock_guard<std::mutex> g(textsLock);
+        CString& text = texts[{table, column}];
+        if (text.IsEmpty()) text.Format(L"select count(1) from %s where %s = ?;", table, column);
+        sql = text.GetString();
+    }
     try {
         return std::wcstol(db.ScalarBound(sql, {code}, L"0").GetString(), nullptr, 10) > 0;
     } catch (CppSQLite3Exception&) {
