@@ -43,8 +43,8 @@ struct Statement {
     unsigned run = 0;
     // The UTF-8 of the texts bindAll bound, which the engine points to instead
     // of copying: parameters 1 to textsBound may point into it, so it is only
-    // rewritten by a bindAll that binds all of them again. Declared after
-    // stmt: it goes after the statement is finalized.
+    // rewritten by a bindAll that binds all of them again. It goes after the
+    // statement: the destructor finalizes that before any member goes.
     std::unique_ptr<char[]> texts;
     size_t textsCapacity = 0;
     int textsBound = 0;
