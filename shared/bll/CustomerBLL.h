@@ -60,12 +60,20 @@ public:
     //      records, quotation and sale-order rows ----
     // (shared/bll/CustomerBLLMain*.cpp)
 
+    // What a save knows of its head before writing the lines: their totals,
+    // the bill's file key and, for a bill kept under its number, the number
+    // and machine of the client that first wrote it (empty: this one).
+    struct SaleHeadTail {
+        double totalCost = 0, totalBonus = 0;
+        CString fileKey, clientBillCode, clientNo;
+    };
     // Head row of a sale bill; the new SaleID, taken from the insert itself.
+    // With a tail, the row is written with it at once.
     CString InsertSaleBill(LPCTSTR szBillCode, LPCTSTR szBillType, LPCTSTR szBillDate, LPCTSTR szCustCode,
                            LPCTSTR szCustName, LPCTSTR szUserName, LPCTSTR szRemark, LPCTSTR szSendAddr,
                            LPCTSTR szEmpName, LPCTSTR szPaymentType, LPCTSTR szLogisticsName, double dBillAmount,
                            double dDiscountAmount, double dDiscountRate, double dGetAmount, double dRecBillGetAmount,
-                           double dCopies, double dBalAmount);
+                           double dCopies, double dBalAmount, const SaleHeadTail* pTail = nullptr);
     // Gives a sale bill's stock back and lowers the received counts of the
     // sale orders it came from.
     int RollbackSaleBillStock(LPCTSTR szBillCode);
@@ -278,7 +286,7 @@ public:
                            LPCTSTR szCustName, LPCTSTR szUserName, LPCTSTR szRemark, LPCTSTR szSendAddr,
                            LPCTSTR szEmpName, LPCTSTR szPaymentType, LPCTSTR szLogisticsName, double dBillAmount,
                            double dDiscountAmount, double dDiscountRate, double dGetAmount, double dRecBillGetAmount,
-                           double dCopies, double dBalAmount);
+                           double dCopies, double dBalAmount, const SaleHeadTail* pTail = nullptr);
     // One line with its stock movement (when bStock) and the delivered
     // counts of the sale order it comes from; the line's ID, -1 on failure.
     int InsertSaleItem(int nSaleID, LPCTSTR szBillCode, LPCTSTR szCustCode, LPCTSTR szCustName, LPCTSTR szProdID,

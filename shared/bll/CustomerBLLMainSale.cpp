@@ -26,7 +26,8 @@ CString CCustomerBLL::InsertSaleBill(LPCTSTR szBillCode, LPCTSTR szBillType, LPC
                                      LPCTSTR szCustName, LPCTSTR szUserName, LPCTSTR szRemark, LPCTSTR szSendAddr,
                                      LPCTSTR szEmpName, LPCTSTR szPaymentType, LPCTSTR szLogisticsName,
                                      double dBillAmount, double dDiscountAmount, double dDiscountRate,
-                                     double dGetAmount, double dRecBillGetAmount, double dCopies, double dBalAmount)
+                                     double dGetAmount, double dRecBillGetAmount, double dCopies, double dBalAmount,
+                                     const SaleHeadTail* pTail)
 {
     CDBAdapter* db = CDBAdapter::GetInstance();
     const int nUserID = CustomerBLLMainSaleUserIDByName(*db, szUserName);
@@ -41,16 +42,22 @@ CString CCustomerBLL::InsertSaleBill(LPCTSTR szBillCode, LPCTSTR szBillType, LPC
     long long nID = 0;
     {
         auto hold = db->Lock();
+        // Without a tail the last columns get what their defaults would.
+        static const SaleHeadTail kNoTail;
+        const SaleHeadTail& tail = pTail != nullptr ? *pTail : kNoTail;
+        const bool bClient = !tail.clientBillCode.IsEmpty();
         db->ExecBound(
             L"Insert into T_Sale(BillCode,BillType,BillDate,CompanyCode,CompanyName,BillAmount,DiscountAmount,"
             L"DiscountRate,GetAmount,RecBillGetAmount,OweAmount,BalAmount,UserID,UserName,Remark,SendAddr,CreateDate,"
-            L"LastUpdateDate,Copies,EmpID,EmpName,PaymentType,LogisticsName,IsClient,ClientBillCode,ClientNo)values("
-            L"?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
+            L"LastUpdateDate,Copies,EmpID,EmpName,PaymentType,LogisticsName,IsClient,ClientBillCode,ClientNo,"
+            L"TotalSaleCost,TotalBonus,FileKey)values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
             {szBillCode, CustomerBLLMainSaleToInt(szBillType ? szBillType : L""), szBillDate, szCustCode, szCustName,
              V::Fixed(dBillAmount, 2), V::Fixed(dDiscountAmount, 2), V::Fixed(dDiscountRate, 6),
              V::Fixed(dGetAmount, 2), V::Fixed(dRecBillGetAmount, 2), V::Fixed(dOwe, 2), V::Fixed(dBalAmount, 2),
              nUserID, szUserName, szRemark, szSendAddr, strNow, strNow, nCopies, nEmpID, szEmpName, szPaymentType,
-             szLogisticsName, nIsClient, szBillCode, CUtil::GetMemoryValue(L"MACHNO")});
+             szLogisticsName, nIsClient, bClient ? tail.clientBillCode : CString(szBillCode ? szBillCode : L""),
+             bClient ? tail.clientNo : CUtil::GetMemoryValue(L"MACHNO"), V::Fixed(tail.totalCost, 2),
+             V::Fixed(tail.totalBonus, 2), tail.fileKey});
         nID = db->m_db.lastInsertRowId();
     }
     CString strID;

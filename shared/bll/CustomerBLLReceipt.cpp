@@ -20,25 +20,23 @@ int IsClientValue()
 }
 
 // The column of the source bill that a receipt line of that type points at.
+// Fixed texts: the kept statement is found by its text's address.
 CString SourceFileKey(CDBAdapter& db, int nBillType, LPCTSTR szBillCode)
 {
-    LPCTSTR column = nullptr;
-    LPCTSTR table = nullptr;
+    LPCTSTR sql = nullptr;
     switch (nBillType) {
     case 1:
     case 3:
-    case 19: column = L"FileKey"; table = L"T_Sale"; break;
+    case 19: sql = L"SELECT FileKey FROM T_Sale WHERE BillCode=?"; break;
     case 2:
-    case 4: column = L"FileKey"; table = L"T_Purchase"; break;
-    case 17: column = L"FileKey"; table = L"T_SaleOrderMain"; break;
+    case 4: sql = L"SELECT FileKey FROM T_Purchase WHERE BillCode=?"; break;
+    case 17: sql = L"SELECT FileKey FROM T_SaleOrderMain WHERE BillCode=?"; break;
     case 9:
-    case 10: column = L"CSRecordID"; table = L"T_CSRecords"; break;
+    case 10: sql = L"SELECT CSRecordID FROM T_CSRecords WHERE BillCode=?"; break;
     case 11:
-    case 12: column = L"CSCID"; table = L"T_CustSerCard"; break;
+    case 12: sql = L"SELECT CSCID FROM T_CustSerCard WHERE BillCode=?"; break;
     default: return CString();
     }
-    CString sql;
-    sql.Format(L"SELECT %s FROM %s WHERE BillCode=?", column, table);
     return db.ScalarBound(sql, {szBillCode});
 }
 

@@ -170,11 +170,12 @@ CString UniqueCode(CCustomerBLL& bll, const CString& code, const CString& date, 
 }
 
 CString InsertHead(CCustomerBLL& bll, const SaleHead& h, const CString& code, const CString& custCode, double later,
-                   double balAmount)
+                   double balAmount, const CCustomerBLL::SaleHeadTail* pTail = nullptr)
 {
     const CString id = bll.InsertSaleMain(code, h.billType, h.billDate, custCode, h.custName, h.userName, h.remark,
                                           h.sendAddr, h.empName, h.payType, h.logistics, h.billAmount,
-                                          h.discountAmount, h.discountRate, h.getAmount, later, h.copies, balAmount);
+                                          h.discountAmount, h.discountRate, h.getAmount, later, h.copies, balAmount,
+                                          pTail);
     if (id.IsEmpty()) Fail(L"保存销售主单数据失败!");
     return id;
 }
@@ -222,13 +223,14 @@ CString CCustomerBLL::InsertSaleMain(LPCTSTR szBillCode, LPCTSTR szBillType, LPC
                                      LPCTSTR szCustName, LPCTSTR szUserName, LPCTSTR szRemark, LPCTSTR szSendAddr,
                                      LPCTSTR szEmpName, LPCTSTR szPaymentType, LPCTSTR szLogisticsName,
                                      double dBillAmount, double dDiscountAmount, double dDiscountRate,
-                                     double dGetAmount, double dRecBillGetAmount, double dCopies, double dBalAmount)
+                                     double dGetAmount, double dRecBillGetAmount, double dCopies, double dBalAmount,
+                                     const SaleHeadTail* pTail)
 {
     // The same head row as the main program writes for bills of other machines.
     const CString id = InsertSaleBill(szBillCode, szBillType, szBillDate, szCustCode, szCustName, szUserName, szRemark,
                                       szSendAddr, szEmpName, szPaymentType, szLogisticsName, dBillAmount,
                                       dDiscountAmount, dDiscountRate, dGetAmount, dRecBillGetAmount, dCopies,
-                                      dBalAmount);
+                                      dBalAmount, pTail);
     return CustomerBLLSaleSaveToInt(id) > 0 ? id : CString();
 }
 
@@ -266,40 +268,43 @@ CString CCustomerBLL::SaveSaleBill(CString& strError, const SaleBillMainFields& 
             if (!UpdateCustCurrency(h.custName, CurrencyOfExtension(extend), h.custName, 0, 0, strError)) Fail();
         }
 
-        const CString saleID = InsertHead(*this, h, code, custCode, later, h.balAmount);
+        // The lines' numbers, read once: their totals go into the head, which
+        // is written once with its last values (its FileKey, which the
+        // receipt below reads back, and for a bill kept under its number the
+        // number and machine of the client that first wrote it).
+        std::vector<LineNumbers> numbers;
+        numbers.reserve(lines.size());
+        SaleHeadTail tail;
+        double lineCopies = 1.0;
+        for (const std::vector<CString>& l : lines) {
+            if (CustomerBLLSaleSaveField(l, SALELINE_NAME).IsEmpty()) continue;
+            const LineNumbers& n = numbers.emplace_back(l, true);
+            lineCopies = n.copies;
+            const double shown = n.showCount * lineCopies;
+            tail.totalCost += n.cost * shown;
+            tail.totalBonus += n.bonus * shown;
+        }
+        tail.fileKey = fileKey;
+        if (!bNewCode && !old.clientBillCode.IsEmpty()) {
+            tail.clientBillCode = old.clientBillCode;
+            tail.clientNo = old.clientNo;
+        }
+        const CString saleID = InsertHead(*this, h, code, custCode, later, h.balAmount, &tail);
         const int nSaleID = CustomerBLLSaleSaveToInt(saleID);
         using V = CppSQLite3Value;
         ExecFixed(db, L"Delete from T_SaleList where SaleID=?", {nSaleID});
 
-        double cost = 0.0, bonus = 0.0, lineCopies = 1.0;
         const CString lineStamp = Now();
+        size_t next = 0;
         for (size_t i = 0; i < lines.size(); ++i) {
             const std::vector<CString>& l = lines[i];
             if (CustomerBLLSaleSaveField(l, SALELINE_NAME).IsEmpty()) continue;
-            const LineNumbers n(l, true);
-            lineCopies = n.copies;
-            const double shown = n.showCount * lineCopies;
-            cost += n.cost * shown;
-            bonus += n.bonus * shown;
+            const LineNumbers& n = numbers[next++];
             const int lineID = InsertLine(*this, nSaleID, code, custCode, h.custName, h.billDate, l, n, true);
             if (i >= lineExtends.size()) continue;
             const CString exID = CVelDataCommon::SaveBillListEx(code, lineID, lineExtends[i], lineStamp);
             if (exID.IsEmpty()) Fail(L"保存销售明细失败!");
             if (n.typeFlag >= kMemberCardFlag && !bApplying) SaveLineCard(exID, l, n, lineExtends[i], custCode, h);
-        }
-
-        // The head's last values in one write, the totals once the lines
-        // stand: its FileKey (which the receipt below reads back) and, for a
-        // bill kept under its number, the number and machine of the client
-        // that first wrote it.
-        if (!bNewCode && !old.clientBillCode.IsEmpty()) {
-            ExecFixed(db,
-                      L"Update T_Sale Set TotalSaleCost=?,TotalBonus=?,FileKey=?,ClientBillCode=?,ClientNo=? where "
-                      L"SaleID=?",
-                      {V::Fixed(cost, 2), V::Fixed(bonus, 2), fileKey, old.clientBillCode, old.clientNo, nSaleID});
-        } else {
-            ExecFixed(db, L"Update T_Sale Set TotalSaleCost=?,TotalBonus=?,FileKey=? where SaleID=?",
-                      {V::Fixed(cost, 2), V::Fixed(bonus, 2), fileKey, nSaleID});
         }
 
         ExecFixed(db,

@@ -151,28 +151,17 @@ CString CCustomerBLL::UpdateProdStockForSale(LPCTSTR szProdID, LPCTSTR szProdNam
     }
 
     if (!strProdID.IsEmpty()) {
+        // The stock is computed where the row is found (vel_stock_less): a
+        // product that keeps none changes nothing and gets no ledger row.
         bool bWritten = false;
         if (bMoves) {
-            CString strStock;
-            bool bFound = false;
-            {
-                CppSQLite3Query q =
-                    db.QueryBound(L"SELECT CurStock FROM T_Prod WHERE (TypeFlag&?)=0 AND ProdID=?", {kNoStockFlag, strProdID});
-                if (!q.eof()) {
-                    bFound = true;
-                    strStock = q.getStringField(0, L"0");
-                }
-            }
-            if (bFound) {
-                const V stock = V::Fixed(TextToNumber(strStock) - dCount, 8);
-                if (bFirstPrice)
-                    db.ExecBound(L"UPDATE T_Prod SET CurStock=?,SalePrice=CASE WHEN SalePrice<0.01 THEN ? ELSE "
-                                 L"SalePrice END WHERE ProdID=?",
-                                 {stock, V::Fixed(dSalePrice, 8), strProdID});
-                else
-                    db.ExecBound(kSetProdStock, {stock, strProdID});
-                bWritten = true;
-            }
+            bWritten = (bFirstPrice ? db.ExecBound(L"UPDATE T_Prod SET CurStock=vel_stock_less(CurStock,?1),SalePrice="
+                                                   L"CASE WHEN SalePrice<0.01 THEN ?2 ELSE SalePrice END WHERE "
+                                                   L"(TypeFlag&?3)=0 AND ProdID=?4",
+                                                   {dCount, V::Fixed(dSalePrice, 8), kNoStockFlag, strProdID})
+                                    : db.ExecBound(L"UPDATE T_Prod SET CurStock=vel_stock_less(CurStock,?1) WHERE "
+                                                   L"(TypeFlag&?2)=0 AND ProdID=?3",
+                                                   {dCount, kNoStockFlag, strProdID})) > 0;
         }
         if (bFirstPrice && !bWritten)
             db.ExecBound(L"UPDATE T_Prod SET SalePrice=? WHERE ProdID=? AND SalePrice<0.01",

@@ -28,10 +28,12 @@ VipPayReceiptHead ReadVipPayReceiptHead(CDBAdapter& db, int nSaleID)
     // indexed by bill id, and a scan of them all costs a checkout milliseconds.
     // A head whose sale row is not there is still looked for by the id.
     // The columns used, by place: a card part of every such checkout reads them.
+    // The sale's number as one value (its id is the key), not as a list the
+    // engine would build a table for.
     CppSQLite3Query q = db.QueryBound(L"SELECT ID,RecCode,BillCode,CompanyCode,CompanyName,RecDate,BillAmount "
-                                      L"FROM T_ReceiptsMain WHERE BillCode IN (SELECT BillCode FROM T_Sale "
-                                      L"WHERE SaleID=?) AND BillID=? AND BillType=1",
-                                      {nSaleID, nSaleID});
+                                      L"FROM T_ReceiptsMain WHERE BillCode=(SELECT BillCode FROM T_Sale "
+                                      L"WHERE SaleID=?1) AND BillID=?1 AND BillType=1",
+                                      {nSaleID});
     if (q.eof())
         q = db.QueryBound(L"SELECT ID,RecCode,BillCode,CompanyCode,CompanyName,RecDate,BillAmount "
                           L"FROM T_ReceiptsMain WHERE BillID=? AND BillType=1",

@@ -76,6 +76,7 @@ void CDBAdapter::OpenDB(LPCTSTR path)
         m_db.setBusyTimeout(static_cast<int>(m_busyWait.count()));
         sqlite3_commit_hook(m_db.getHandle(), &CDBAdapter::OnCommitHook, this);
         sqlite3_rollback_hook(m_db.getHandle(), &CDBAdapter::OnRollbackHook, this);
+        vel::db::AddStockFunctions(m_db.getHandle());
         m_db.useWriteAheadLog();
         m_db.execDML(L"PRAGMA cache_size = 8000000;");
         m_db.execDML(L"pragma temp_store = MEMORY;");

@@ -23,6 +23,9 @@
 
 namespace vel::db {
 class WalCheckpointer;
+// The stock ledger's SQL functions, made on each connection the adapter opens:
+// vel_stock_less(stock, count) is the stock a sale leaves (see the ledger).
+void AddStockFunctions(sqlite3* db);
 }
 
 namespace Json {

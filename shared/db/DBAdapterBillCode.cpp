@@ -7,6 +7,10 @@
 
 #include <sqlite3.h>
 
+#include <map>
+#include <mutex>
+#include <utility>
+
 namespace {
 
 struct BillKind {
@@ -74,31 +78,39 @@ Series SeriesOf(int nBillType, LPCTSTR szDate, int nForceClient)
 // the month row cannot be read or created.
 static CString PeekBillCode(CDBAdapter& db, const Series& s)
 {
-    const CString key = SqlEscape(s.key);
-    const CString ym = SqlEscape(s.yearMonth);
     CString strPre;
     int nNo = 0;
     try {
-        CString sql;
         // Read each time a cashier readies a new bill: the two columns by
-        // place, not every column by name.
-        CppSQLite3Query q = db.QueryBound(
-            L"SELECT LastNO,PreCode FROM T_BillCode WHERE BillType=? AND YearMonth=? ORDER BY LastNO DESC LIMIT 1",
-            {s.key, s.yearMonth});
-        if (!q.eof()) {
-            nNo = q.getIntField(0, 0) + 1;
-            strPre = q.getStringField(1, L"");
-            q.finalize();
+        // place, not every column by name. A series has one row a month; the
+        // highest number (a row without one last) is picked here, not by the
+        // engine's sorter, which costs more than the read.
+        bool found = false, numbered = false;
+        {
+            CppSQLite3Query q =
+                db.QueryBound(L"SELECT LastNO,PreCode FROM T_BillCode WHERE BillType=? AND YearMonth=?", {s.key, s.yearMonth});
+            for (; !q.eof(); q.nextRow()) {
+                const bool hasNo = !q.fieldIsNull(0);
+                const int no = q.getIntField(0, 0);
+                if (found && (!hasNo || (numbered && no <= nNo - 1))) continue;
+                found = true;
+                numbered = hasNo;
+                nNo = no + 1;
+                strPre = q.getStringField(1, L"");
+            }
+        }
+        if (found) {
             if (strPre.IsEmpty()) strPre = s.key;
         } else {
-            q.finalize();
+            const CString key = SqlEscape(s.key);
+            CString sql;
             sql.Format(L"SELECT PreCode FROM T_BillCode WHERE BillType='%s' LIMIT 1;", key);
             CppSQLite3Query qp = db.ExecQuery(sql);
             if (!qp.eof()) strPre = qp.getStringField(0, L"");
             qp.finalize();
             if (strPre.IsEmpty()) strPre = s.key;
             sql.Format(L"INSERT INTO T_BillCode(BillType,PreCode,YearMonth,LastNO) VALUES ('%s', '%s', '%s', %d) ; ", key,
-                       SqlEscape(strPre), ym, 0);
+                       SqlEscape(strPre), SqlEscape(s.yearMonth), 0);
             if (db.ExecDML(sql) < 0) return CString();
             nNo = 1;
         }
@@ -113,9 +125,17 @@ static CString PeekBillCode(CDBAdapter& db, const Series& s)
 
 static bool IsTaken(CDBAdapter& db, LPCTSTR table, LPCTSTR column, const CString& code)
 {
-    // The table and column come from the fixed list of bill kinds.
-    CString sql;
-    sql.Format(L"select count(1) from %s where %s = ?;", table, column);
+    // The table and column come from the fixed list of bill kinds. Each text
+    // is made once and kept: the kept statement is found by its address.
+    static std::mutex textsLock;
+    static std::map<std::pair<LPCTSTR, LPCTSTR>, CString> texts;
+    LPCTSTR sql = nullptr;
+    {
+        std::lock_guard<std::mutex> g(textsLock);
+        CString& text = texts[{table, column}];
+        if (text.IsEmpty()) text.Format(L"select count(1) from %s where %s = ?;", table, column);
+        sql = text.GetString();
+    }
     try {
         return std::wcstol(db.ScalarBound(sql, {code}, L"0").GetString(), nullptr, 10) > 0;
     } catch (CppSQLite3Exception&) {

@@ -4,8 +4,15 @@
 #include "DBAdapterLog.h"
 #include "SqlEscape.h"
 #include "Util.h"
+#include "Utf8Into.h"
+#include "VelDataCommonBillHelpers.h"
+
+#include <sqlite3.h>
 
 #include <cmath>
+#include <ctime>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -248,13 +255,29 @@ BOOL CDBAdapter::SetProdCostPriceOnPath(LPCTSTR szMainProdID, LPCTSTR szMainProd
     return TRUE;
 }
 
+// The journal row's creation time, formatted once a second: a bill's rows
+// are written within one or two. A second that ended while it was being
+// formatted is not kept.
+static const CString& StockRowStamp()
+{
+    thread_local std::time_t at = -1;
+    thread_local CString text;
+    const std::time_t now = std::time(nullptr);
+    if (now != at) {
+        text = CUtil::GetCurDateTimeString(TRUE);
+        at = std::time(nullptr) == now ? now : -1;
+    }
+    return text;
+}
+
 // One row of the stock journal; the file key column only when one is given.
 static BOOL InsertStockRow(CDBAdapter& db, LPCTSTR szFileKey, LPCTSTR szProdID, LPCTSTR szProdItemID,
                            LPCTSTR szChangeType, LPCTSTR szBillCode, LPCTSTR szDate, LPCTSTR szRemark, double dCount,
                            double dPrice)
 {
     using V = CppSQLite3Value;
-    const CString date = DatePart(szDate), now = CUtil::GetCurDateTimeString(TRUE);
+    const CString date = DatePart(szDate);
+    const CString& now = StockRowStamp();
     if (szFileKey != nullptr)
         db.ExecBound(L"INSERT INTO T_ProdStock(FileKey,ChangeDate,ChangeType,BillCode,ProdID,ProdItemID,Count,Price,"
                      L"Remark,CreateDate) VALUES (?,?,?,?,?,?,?,?,?,?)",
@@ -281,6 +304,30 @@ BOOL CDBAdapter::InsertProdStockEx(LPCTSTR szFileKey, LPCTSTR szProdID, LPCTSTR 
 {
     return InsertStockRow(*this, szFileKey ? szFileKey : L"", szProdID, szProdItemID, szChangeType, szBillCode, szDate,
                           szRemark, dCount, dPrice);
+}
+
+// The stock left when a sale takes dCount off: the stored value as the
+// engine gives it as text, read as a bill's number, less the count, rounded
+// to 8 decimals. So the stock is written in the update that finds its row,
+// without reading it first, and stays the very number a read and a write
+// of its text gave.
+static void StockLess(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    double stock = 0.0; // no value reads as "0"
+    if (sqlite3_value_type(argv[0]) != SQLITE_NULL) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        const int bytes = sqlite3_value_bytes(argv[0]);
+        thread_local std::wstring wide;
+        vel::Utf8ToWideInto(std::string_view(text ? text : "", text ? static_cast<size_t>(bytes) : 0), wide);
+        stock = vel::billdata::TextToNumber(wide.c_str());
+    }
+    sqlite3_result_double(ctx, CppSQLite3Value::FixedNumber(stock - sqlite3_value_double(argv[1]), 8));
+}
+
+void vel::db::AddStockFunctions(sqlite3* db)
+{
+    sqlite3_create_function_v2(db, "vel_stock_less", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &StockLess,
+                               nullptr, nullptr, nullptr);
 }
 
 BOOL CDBAdapter::InsertProdPriceLog(LPCTSTR, LPCTSTR, LPCTSTR, LPCTSTR, LPCTSTR, LPCTSTR)

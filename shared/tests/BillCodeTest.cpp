@@ -58,6 +58,31 @@ TEST_F(BillCodeTest, PrefixComesFromAnEarlierMonthAndLongSequencesWiden)
     EXPECT_EQ(db().GetNewBillCode(0, L"2014-09-06", 0), L"XSD20140910000");
 }
 
+// A month with more than one row of a series (two machines' rows merged)
+// goes on from its highest number, with that row's prefix; a row without a
+// number counts below every numbered one and starts its month at 1.
+TEST_F(BillCodeTest, AMonthOfSeveralRowsGoesOnFromItsHighest)
+{
+    const struct {
+        const wchar_t* rows;
+        const wchar_t* expected;
+    } cases[] = {
+        {L"('AA',4),('BB',7)", L"BB2014090008"},
+        {L"('BB',7),('AA',4)", L"BB2014090008"},
+        {L"('AA',NULL),('BB',2)", L"BB2014090003"},
+        {L"('BB',2),('AA',NULL)", L"BB2014090003"},
+        {L"('CC',NULL)", L"CC2014090001"},
+        {L"('AA',0),('BB',0)", L"AA2014090001"},
+    };
+    for (const auto& c : cases) {
+        Exec(L"DELETE FROM T_BillCode");
+        Exec(CString(L"INSERT INTO T_BillCode(PreCode,LastNO) VALUES ") + c.rows);
+        Exec(L"UPDATE T_BillCode SET BillType='XSD',YearMonth='201409'");
+        EXPECT_EQ(db().GetNewBillCode(0, L"2014-09-06", 0), c.expected) << CString(c.rows).ToUtf8();
+        EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_BillCode"), CString(c.rows).Find(L"),(") >= 0 ? 2 : 1);
+    }
+}
+
 TEST_F(BillCodeTest, StoredNumbersAreSkipped)
 {
     Exec(L"INSERT INTO T_BillCode(BillType,PreCode,YearMonth,LastNO) VALUES ('XSD','XSD','201409',4)");

@@ -1,6 +1,10 @@
 // The cost ledger's arithmetic, the parts-list walk and the stock journal.
 #include "DBAdapterFixture.h"
 
+#include "Util.h"
+
+#include <thread>
+
 namespace vel::testing {
 namespace {
 
@@ -120,6 +124,24 @@ TEST_F(LedgerTest, StockJournalRows)
                      L"FROM (SELECT * FROM T_ProdStock ORDER BY ID)"),
               L"-|2014-09-06|P1|-2|9.5|备注;fk1|2014-09-07|P2|3|1.25|it's");
     EXPECT_EQ(Scalar(L"SELECT length(CreateDate) FROM T_ProdStock LIMIT 1"), L"19");
+}
+
+// A journal row carries the time it was written, also when the one before
+// it was written in an earlier second.
+TEST_F(LedgerTest, EachJournalRowCarriesTheTimeItWasWritten)
+{
+    CString written[2];
+    for (CString& stamp : written) {
+        const CString before = CUtil::GetCurDateTimeString(TRUE);
+        ASSERT_TRUE(db().InsertProdStock(L"P1", L"", L"销售出库", L"XSD1", L"2014-09-06", L"", -1, 1));
+        const CString after = CUtil::GetCurDateTimeString(TRUE);
+        stamp = Scalar(L"SELECT CreateDate FROM T_ProdStock ORDER BY ID DESC LIMIT 1");
+        EXPECT_LE(before.Compare(stamp), 0) << stamp.ToUtf8() << " before " << before.ToUtf8();
+        EXPECT_LE(stamp.Compare(after), 0) << stamp.ToUtf8() << " after " << after.ToUtf8();
+        // The next row in the next second.
+        while (CUtil::GetCurDateTimeString(TRUE) == after) std::this_thread::yield();
+    }
+    EXPECT_GT(written[1].Compare(written[0]), 0);
 }
 
 TEST_F(LedgerTest, DeletingABillsCostRows)

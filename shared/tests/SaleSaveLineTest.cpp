@@ -3,6 +3,12 @@
 // back.
 #include "SaleSaveFixture.h"
 
+#include "DBAdapter.h"
+#include "VelDataCommonBillHelpers.h"
+
+#include <cstring>
+#include <string>
+
 namespace vel::testing {
 namespace {
 
@@ -63,6 +69,50 @@ TEST_F(SaleLineTest, StockLeavesProductsAndItemsInBaseUnits)
                   c.result)
             << c.name;
         EXPECT_EQ(Stock(), c.stock) << c.name;
+    }
+}
+
+// The stock a sale leaves is computed inside the update. It must be the very
+// number the save stored when it read the stock as text, read that text as a
+// bill's number, took the count off and bound the rest at 8 decimals, for
+// stocks whose text shows fewer digits than the stored number has.
+TEST_F(SaleLineTest, TheStockLeftIsTheNumberItsTextRoundTripGave)
+{
+    const wchar_t* stocks[] = {L"100",      L"0.1+0.2",   L"1.0/3",  L"-5.5",  L"1e20",  L"123456789.123456789",
+                               L"2.675",    L"1e-9",      L"99999999.995", L"NULL", L"'12.5'", L"4503599627370497",
+                               L"-0.0",     L"-1e-300",   L"0.000000005"};
+    const double counts[] = {1, 0.3, 2.675, 1.0 / 3, 1e-7, 24, -2.5};
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    for (const wchar_t* stock : stocks) {
+        for (const double count : counts) {
+            CString sql;
+            sql.Format(L"UPDATE T_Prod SET CurStock=%s WHERE ProdID='P1'", stock);
+            Exec(sql);
+            {
+                // The save as it was: the stock read, then the rest bound into
+                // the same column of another row.
+                CppSQLite3Query q = db.QueryBound(L"SELECT CurStock FROM T_Prod WHERE ProdID='P1'", {});
+                ASSERT_FALSE(q.eof());
+                const double left = vel::billdata::TextToNumber(q.getStringField(0, L"0")) - count;
+                q.finalize();
+                db.ExecBound(L"UPDATE T_Prod SET CurStock=? WHERE ProdID='NP'", {CppSQLite3Value::Fixed(left, 8)});
+            }
+            ASSERT_EQ(m_bll.UpdateProdStockForSale(L"P1", L"", L"", L"111", L"XSD1", L"2024-05-10", 0, 1, count),
+                      L"P1");
+            CppSQLite3Query q = db.QueryBound(L"SELECT typeof(CurStock),CurStock FROM T_Prod WHERE ProdID IN ('P1','NP') "
+                                              L"ORDER BY ProdID DESC",
+                                              {});
+            ASSERT_FALSE(q.eof());
+            const CString type = q.getStringField(0);
+            const double stored = q.getFloatField(1, -1);
+            q.nextRow();
+            ASSERT_FALSE(q.eof());
+            const double expected = q.getFloatField(1, -1);
+            const std::string trace = CString(stock).ToUtf8() + " less " + std::to_string(count);
+            EXPECT_EQ(type, q.getStringField(0)) << trace;
+            EXPECT_EQ(std::memcmp(&stored, &expected, sizeof stored), 0)
+                << trace << ": " << stored << " instead of " << expected;
+        }
     }
 }
 

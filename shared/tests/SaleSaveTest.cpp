@@ -181,6 +181,29 @@ TEST_F(SaleSaveTest, SavingAgainKeepsTheKeyLaterReceiptsAndNumber)
     EXPECT_EQ(packet["Data"]["IsNew"].asString(), "0");
 }
 
+// The head row is written once, with the lines' totals, its file key and a
+// kept bill's client number already in it: a new bill and a bill saved again.
+TEST_F(SaleSaveTest, TheHeadIsWrittenOnceWithItsLastValues)
+{
+    Exec(L"CREATE TEMP TABLE head_writes(saleID)");
+    Exec(L"CREATE TEMP TRIGGER head_written AFTER UPDATE ON main.T_Sale BEGIN INSERT INTO head_writes "
+         L"VALUES(NEW.SaleID); END");
+    const CString first = Save({.get = 0}, {{.showCount = 10, .cost = 3, .bonus = 0.5}, {.name = L""}});
+    ASSERT_NE(first, L"0") << m_error.GetString();
+    EXPECT_EQ(Of(first, L"printf('%.2f|%.2f',TotalSaleCost,TotalBonus)||'|'||(length(FileKey)>=19)||'|'||"
+                        L"(ClientBillCode=BillCode)||'|'||ClientNo"),
+              L"30.00|5.00|1|1|M01");
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM head_writes"), 0);
+    const CString code = Of(first, L"BillCode"), fileKey = Of(first, L"FileKey");
+    Exec(L"UPDATE T_Sale SET ClientBillCode='M9-0001',ClientNo='M9'");
+    const CString second = Save({.saleID = first, .code = code, .get = 0}, {{.showCount = 8, .cost = 2}});
+    ASSERT_NE(second, L"0") << m_error.GetString();
+    EXPECT_EQ(Of(second, L"printf('%.2f|%.2f',TotalSaleCost,TotalBonus)||'|'||FileKey||'|'||ClientBillCode||'|'||"
+                         L"ClientNo"),
+              L"16.00|0.00|" + fileKey + L"|M9-0001|M9");
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM head_writes WHERE saleID=" + second), 0);
+}
+
 TEST_F(SaleSaveTest, ATakenNumberGivesTheBillAnother)
 {
     Exec(L"INSERT INTO T_Sale(BillCode,CompanyCode,CompanyName,BillDate) VALUES ('XSD-TAKEN','C1','顾客','2024-05-01')");
@@ -247,7 +270,6 @@ TEST_F(SaleSaveTest, AFailureAtAnyStepLeavesNothingBehind)
         {"stock ledger", L"INSERT ON T_ProdStock", L"保存销售单失败!"},
         {"line extension", L"INSERT ON T_BillListExtend", L"保存销售明细失败!"},
         {"member card", L"INSERT ON T_VipCard", L"保存会员卡失败!"},
-        {"totals", L"UPDATE OF TotalSaleCost ON T_Sale", L"保存销售单失败!"},
         {"receipt head", L"INSERT ON T_ReceiptsMain", L"保存销售单失败!"},
         {"receipt line", L"INSERT ON T_Receipts", L"保存销售单失败!"},
         {"account balance", L"UPDATE ON T_Account", L"保存销售单失败!"},

@@ -140,6 +140,9 @@ public:
     // The number a statement got when the value was written into its text
     // with "%.<nDecimals>lf": bound so, what is stored stays the same.
     static CppSQLite3Value Fixed(double dValue, int nDecimals);
+    // The number itself, for an SQL function that gives what a statement
+    // would have been bound.
+    static double FixedNumber(double dValue, int nDecimals);
     // Text already in UTF-8 (a path as the disk knows it), bound as it is
     // rather than through wide text.
     static CppSQLite3Value Utf8(std::string_view text)

@@ -2,7 +2,10 @@
 
 #include "Utf8Into.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <cwchar>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -23,12 +26,17 @@ void CheckBind(sqlite3_stmt* s, int rc)
 
 CppSQLite3Value CppSQLite3Value::Fixed(double dValue, int nDecimals)
 {
+    return CppSQLite3Value(FixedNumber(dValue, nDecimals));
+}
+
+double CppSQLite3Value::FixedNumber(double dValue, int nDecimals)
+{
     // A whole number within the doubles' exact integers reads back as
     // itself (counts, copies, most prices): no text round trip.
-    if (nDecimals >= 0 && std::fabs(dValue) < 1e15 && std::trunc(dValue) == dValue) return CppSQLite3Value(dValue);
+    if (nDecimals >= 0 && std::fabs(dValue) < 1e15 && std::trunc(dValue) == dValue) return dValue;
     char text[512];
     std::snprintf(text, sizeof text, "%.*f", nDecimals, dValue);
-    return CppSQLite3Value(std::strtod(text, nullptr));
+    return std::strtod(text, nullptr);
 }
 
 CppSQLite3Statement::CppSQLite3Statement() = default;
@@ -141,38 +149,85 @@ void CppSQLite3Statement::bindNull(int nParam)
 void CppSQLite3Statement::bindAll(std::initializer_list<CppSQLite3Value> values)
 {
     sqlite3_stmt* s = forBinding();
-    int n = 0;
-    for (const CppSQLite3Value& v : values) {
-        ++n;
-        switch (v.m_kind) {
-        case CppSQLite3Value::NullKind:
-            CheckBind(s, sqlite3_bind_null(s, n));
-            break;
-        case CppSQLite3Value::Text: {
-            // The engine copies the bytes: a short text is encoded on the
-            // stack (a bill's save binds thousands of them).
-            const std::wstring_view wide(v.m_text);
-            if (wide.size() <= kBindOnStack) {
-                char bytes[kBindOnStack * vel::kUtf8MaxBytes];
-                const size_t size = vel::WideToUtf8Into(wide, bytes);
-                CheckBind(s, sqlite3_bind_text64(s, n, bytes, size, SQLITE_TRANSIENT, SQLITE_UTF8));
+    Statement& st = *m_stmt;
+    // Texts go into the statement's own buffer, bound without the engine's
+    // copy (a bill's save binds thousands of them). A call that binds fewer
+    // parameters than point into the buffer leaves it alone and has its
+    // texts copied, so the ones it does not bind keep their values.
+    const int count = static_cast<int>(values.size());
+    char* out = nullptr;
+    if (count >= st.textsBound) {
+        size_t need = 0;
+        for (const CppSQLite3Value& v : values) {
+            if (v.m_kind == CppSQLite3Value::Text) need += std::wcslen(v.m_text) * vel::kUtf8MaxBytes;
+            else if (v.m_kind == CppSQLite3Value::Utf8Text) need += v.m_utf8.size();
+        }
+        if (need > st.textsCapacity) {
+            // Every parameter pointing into the old buffer is bound again below
+            // before the statement runs.
+            st.textsCapacity = std::max({need, st.textsCapacity * 2, size_t{256}});
+            st.texts.reset(new char[st.textsCapacity]);
+        }
+        out = st.texts.get();
+    }
+    // Ends the empty text of a parameter bound from the buffer (never a null
+    // pointer, which would bind NULL).
+    static const char kEmpty[] = "";
+    int n = 0, kept = 0;
+    try {
+        for (const CppSQLite3Value& v : values) {
+            ++n;
+            switch (v.m_kind) {
+            case CppSQLite3Value::NullKind:
+                CheckBind(s, sqlite3_bind_null(s, n));
+                break;
+            case CppSQLite3Value::Text: {
+                const std::wstring_view wide(v.m_text);
+                if (out != nullptr) {
+                    const size_t size = vel::WideToUtf8Into(wide, out);
+                    CheckBind(s, sqlite3_bind_text64(s, n, size ? out : kEmpty, size, SQLITE_STATIC, SQLITE_UTF8));
+                    out += size;
+                    kept = n;
+                    break;
+                }
+                // The engine copies the bytes: a short text is encoded on the stack.
+                if (wide.size() <= kBindOnStack) {
+                    char bytes[kBindOnStack * vel::kUtf8MaxBytes];
+                    const size_t size = vel::WideToUtf8Into(wide, bytes);
+                    CheckBind(s, sqlite3_bind_text64(s, n, bytes, size, SQLITE_TRANSIENT, SQLITE_UTF8));
+                    break;
+                }
+                const std::string text = vel::WideToUtf8(wide);
+                CheckBind(s, sqlite3_bind_text64(s, n, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
                 break;
             }
-            const std::string text = vel::WideToUtf8(wide);
-            CheckBind(s, sqlite3_bind_text64(s, n, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
-            break;
+            case CppSQLite3Value::Utf8Text:
+                if (out != nullptr) {
+                    const size_t size = v.m_utf8.size();
+                    if (size) std::memcpy(out, v.m_utf8.data(), size);
+                    CheckBind(s, sqlite3_bind_text64(s, n, size ? out : kEmpty, size, SQLITE_STATIC, SQLITE_UTF8));
+                    out += size;
+                    kept = n;
+                    break;
+                }
+                CheckBind(s, sqlite3_bind_text64(s, n, v.m_utf8.data(), v.m_utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+                break;
+            case CppSQLite3Value::Whole:
+                CheckBind(s, sqlite3_bind_int64(s, n, v.m_whole));
+                break;
+            case CppSQLite3Value::Real:
+                CheckBind(s, sqlite3_bind_double(s, n, v.m_real));
+                break;
+            }
         }
-        case CppSQLite3Value::Utf8Text:
-            CheckBind(s, sqlite3_bind_text64(s, n, v.m_utf8.data(), v.m_utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
-            break;
-        case CppSQLite3Value::Whole:
-            CheckBind(s, sqlite3_bind_int64(s, n, v.m_whole));
-            break;
-        case CppSQLite3Value::Real:
-            CheckBind(s, sqlite3_bind_double(s, n, v.m_real));
-            break;
-        }
+    } catch (...) {
+        // Parameters still pointing into a buffer given up above must not
+        // be run.
+        sqlite3_clear_bindings(s);
+        st.textsBound = 0;
+        throw;
     }
+    if (out != nullptr) st.textsBound = kept;
 }
 
 int CppSQLite3Statement::bindParameterIndex(LPCTSTR szParam) const

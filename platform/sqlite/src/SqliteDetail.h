@@ -6,6 +6,7 @@
 #include "CppSQLite3U.h"
 
 #include <atomic>
+#include <memory>
 #include <sqlite3.h>
 #include <string>
 
@@ -40,6 +41,13 @@ struct Statement {
     // Counts the runs and resets, so that a query of an earlier run neither
     // resets nor steps the current one.
     unsigned run = 0;
+    // The UTF-8 of the texts bindAll bound, which the engine points to instead
+    // of copying: parameters 1 to textsBound may point into it, so it is only
+    // rewritten by a bindAll that binds all of them again. It goes after the
+    // statement: the destructor finalizes that before any member goes.
+    std::unique_ptr<char[]> texts;
+    size_t textsCapacity = 0;
+    int textsBound = 0;
 };
 
 // Holds the connection's own mutex, so that the error message read after a

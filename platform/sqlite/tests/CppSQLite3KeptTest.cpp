@@ -155,6 +155,56 @@ TEST_F(KeptStatementTest, WideTextOfAnyLengthIsStoredAsItsUtf8)
     }
 }
 
+// Bound texts are not copied by the engine but kept with the statement: each
+// run must still store the texts of its own binding, whatever the caller did
+// with its values after binding and however the next binding differs.
+TEST_F(KeptStatementTest, BoundTextsStayTheCallsOwnUntilBoundAgain)
+{
+    CppSQLite3Statement ins = db.compileStatement(L"INSERT INTO t(k,n,r,s) VALUES(?,?,?,?)");
+    const std::wstring longKey = L"k2-" + std::wstring(1000, L'\x4E2D');
+    const std::string utf8 = "临时/" + std::string(50, 'u');
+    ins.bindAll({L"k1", 1, 2.5, L"short"});
+    ins.execDML();
+    {
+        // A longer binding (the kept bytes grow), and UTF-8 whose source is
+        // overwritten before the run.
+        std::string source = utf8;
+        ins.bindAll({longKey.c_str(), 2, 0.5, CppSQLite3Value::Utf8(source)});
+        source.assign(source.size(), '#');
+    }
+    ins.execDML();
+    // Fewer values, the first one longer than any before: the last two keep
+    // what the previous binding gave them.
+    const std::wstring thirdKey(1010, L'\x4E2D');
+    ins.bindAll({thirdKey.c_str(), 3});
+    ins.execDML();
+    ins.bind(1, L"k4");
+    ins.execDML();
+    // Empty texts stay empty texts, not NULL.
+    ins.bindAll({L"", 5, 1.0, L""});
+    ins.execDML();
+    ins.bindAll({L"k6", 6, 1.5, L"x"});
+    ins.execDML();
+    ins = CppSQLite3Statement();
+
+    const CString u(utf8);
+    const struct {
+        int n;
+        CString key, stored;
+    } rows[] = {{1, L"k1", L"1|2.5|text:short"}, {2, longKey.c_str(), L"2|0.5|text:" + u},
+                {3, thirdKey.c_str(), L"3|0.5|text:" + u}, {3, L"k4", L"3|0.5|text:" + u},
+                {5, L"", L"5|1.0|text:"},        {6, L"k6", L"6|1.5|text:x"}};
+    CppSQLite3Query q = db.execQuery(L"SELECT k,n||'|'||r||'|'||typeof(s)||':'||IFNULL(s,'') FROM t ORDER BY rowid");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.key.ToUtf8());
+        ASSERT_FALSE(q.eof());
+        EXPECT_EQ(q.getStringField(0, L"<null>"), row.key);
+        EXPECT_EQ(q.getStringField(1), row.stored);
+        q.nextRow();
+    }
+    EXPECT_TRUE(q.eof());
+}
+
 TEST_F(KeptStatementTest, Utf8TextIsStoredAsItsOwnBytes)
 {
     using namespace std::string_view_literals;
