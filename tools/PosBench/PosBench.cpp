@@ -223,8 +223,11 @@ void PosBenchAgeRecord()
 bool PosBenchCheckout(CSalePosBill& pos, const std::vector<PosBenchLine>& lines, double cardPay, double& ms,
                       PosBenchSplit* split = nullptr)
 {
-    // A saved checkout leaves a new bill behind.
-    if (pos.List().GetItemCount() > 0) pos.NewBill();
+    // A new bill before the scans, untimed. Its best-seller refresh also
+    // takes in the lines the plain rows wrote since the last checkout, which
+    // the timed checkout's own refresh would otherwise read as well: a shop's
+    // cashier has no such second writer after every bill.
+    pos.NewBill();
     std::vector<std::pair<CString, CString>> touched;
     for (const PosBenchLine& l : lines) {
         PosBenchScan(pos, PosBenchCode(l.prod));
