@@ -1016,20 +1016,22 @@ bool DeferSaleMob(const CString& code, int isDelete)
     const CDBAdapter::ConnectionHold hold = db.Lock();
     sqlite3* h = db.m_db.getHandle();
     if (h == nullptr || sqlite3_get_autocommit(h) != 0) return false;
-    for (int attempt = 0;; ++attempt) {
+    const auto note = [&db, &code] { db.ExecBound(L"INSERT INTO T_PendingMob(Code) VALUES(?)", {code}); };
+    try {
+        note();
+    } catch (CppSQLite3Exception& e) {
+        bool noted = false;
         try {
-            if (db.ExecBound(L"INSERT INTO T_PendingMob(Code) VALUES(?)", {code}) < 0) return false;
-            break;
-        } catch (CppSQLite3Exception& e) {
-            if (attempt == 0 && !MobDeferTableExists(db)) {
-                // The first note of this database makes the table, in the
-                // bill's transaction.
-                try {
-                    db.ExecDML(kMobDeferTable);
-                    continue;
-                } catch (CppSQLite3Exception&) {
-                }
+            // The first note of this database makes the table, in the bill's
+            // transaction.
+            if (!MobDeferTableExists(db)) {
+                db.ExecDML(kMobDeferTable);
+                note();
+                noted = true;
             }
+        } catch (CppSQLite3Exception&) {
+        }
+        if (!noted) {
             // The records are written at once, as ever.
             Log(L"MakeMobJsonData   deferred ERR " + code + L" " + CString(e.errorMessage()));
             return false;
@@ -1078,11 +1080,12 @@ int WriteDeferredMob(bool bLook)
         try {
             for (const CString& code : codes) CVelDataCommon::MakeMobSaleBillFile(code, 0);
             db.ExecBound(L"DELETE FROM T_PendingMob WHERE ID<=?", {last});
+            db.CommitTransaction();
         } catch (...) {
-            db.RollbackTransaction();
+            // Also a commit that failed leaves the transaction open.
+            if (sqlite3_get_autocommit(h) == 0) db.RollbackTransaction();
             throw;
         }
-        if (db.CommitTransaction() < 0) throw CppSQLite3Exception(-1, L"T_PendingMob");
     } catch (CppSQLite3Exception& e) {
         Log(L"MakeMobJsonData   deferred ERR " + CString(e.errorMessage()));
         g_mobDeferred.store(true);

@@ -76,11 +76,8 @@ std::vector<CString> CashAccountRow(const CString& amount)
 
 bool WriteCheckoutRecords(bool bAtOpen)
 {
-    try {
-        vel::packet::WriteDeferredMob(bAtOpen);
-    } catch (CppSQLite3Exception& e) {
-        CSuperLog::WriteLog(CString(L"vel::pos::WriteCheckoutRecords ") + e.errorMessage(), 1, true);
-    }
+    // Failures are logged there and leave the records waiting.
+    vel::packet::WriteDeferredMob(bAtOpen);
     return vel::packet::MobDeferredWaiting();
 }
 

@@ -51,9 +51,8 @@ CheckoutOutcome SaveCheckout(CCustomerBLL& bll, CheckoutBill bill);
 // A saved checkout's mobile-report records are written by this timer of the
 // cashier window, once the cashier is idle; the window also writes those
 // still waiting when it opens (a process that ended first left them) and
-// when it closes.
-// True when records still wait (the database was busy): the window tries
-// again after kMobileRecordsRetryMs.
+// when it closes. WriteCheckoutRecords is true when records still wait (the
+// database was busy): the window tries again after kMobileRecordsRetryMs.
 constexpr UINT_PTR kMobileRecordsTimer = 11;
 constexpr UINT kMobileRecordsIdleMs = 200;
 constexpr UINT kMobileRecordsRetryMs = 2000;
