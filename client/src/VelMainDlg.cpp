@@ -38,6 +38,8 @@ CVelMainDlg* g_mainDlg = nullptr;
 
 // The deployment's fixed part of the machine code.
 const wchar_t kMachineSalt[] = L"BRM-7Q2D-X4KP-9W";
+// System setting recording that the function styles of a new database were set.
+const wchar_t kFuncStylesSetting[] = L"FUNCSTYLEDEFAULTS";
 
 } // namespace
 
@@ -309,12 +311,21 @@ void CVelMainDlg::AdjustFuncTable()
         L"UPDATE S_Func set BigIco='images\\\\appicons\\\\客户_B.png' WHERE FuncCode='FKHGL01' ;",
         L"UPDATE S_Func set BigIco='images\\\\appicons\\\\货品_B.png' WHERE FuncCode='FKCGL01' ;",
         L"UPDATE S_Func SET FuncName='客户'  WHERE FuncCode='FKHGL01'",
-        L"UPDATE S_Func SET FuncStyle=2  WHERE ParentCode='FKHGL01'AND FuncType =2 ;",
-        L"UPDATE S_Func SET FuncStyle=1  WHERE FuncCode IN('FKHBJ01');",
-        L"UPDATE S_Func SET FuncStyle=0  WHERE FuncCode IN('FHYK01','FHYKK','FHYKKJL','FHYXFJL','FKHXSD03','FKHDD01',"
-        L"'FKHDDLB01','FFEIDLB','FKHYY','FYYTX','FYSK01','FYFK01','FKHPJ');",
     };
     for (const wchar_t* s : sql) db->ExecDML(s);
+    // Where the customer module's functions show is the shop's own choice in
+    // the function set-up: the defaults are laid down once per database, or
+    // every start would switch the cashier and the card functions off again.
+    if (db->GetSysSetting(kFuncStylesSetting, L"0") != L"1") {
+        const wchar_t* const styles[] = {
+            L"UPDATE S_Func SET FuncStyle=2  WHERE ParentCode='FKHGL01'AND FuncType =2 ;",
+            L"UPDATE S_Func SET FuncStyle=1  WHERE FuncCode IN('FKHBJ01');",
+            L"UPDATE S_Func SET FuncStyle=0  WHERE FuncCode IN('FHYK01','FHYKK','FHYKKJL','FHYXFJL','FKHXSD03','FKHDD01',"
+            L"'FKHDDLB01','FFEIDLB','FKHYY','FYYTX','FYSK01','FYFK01','FKHPJ');",
+        };
+        for (const wchar_t* s : styles) db->ExecDML(s);
+        db->SaveSysSetting(kFuncStylesSetting, L"1");
+    }
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"BILLEXTPROPSET", L"0");
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"0");
     if (CUtil::GetVelClientINIVal2(L"SYSCONFIG", L"USECUSTOMERCONFIG", L"0") == L"1")

@@ -9,6 +9,8 @@ namespace vel::controls {
 // Places the ring, the report list, the "更多" button of the recommendations
 // (may be null) and the recommendation list for a client area of cx × cy.
 void LayOutModuleHome(int cx, int cy, CWnd& ring, CWnd& reports, CWnd* moreApps, CWnd* apps);
+// Places the module's "功能设置" button at the top right of the ring.
+void PlaceModuleSetButton(int cx, CWnd& button);
 // Paints the page's background, its dividers and the two side captions.
 void PaintModuleHome(CDC& dc, const CRect& rc, CFont* font);
 

@@ -12,6 +12,15 @@ void LayOutModuleHome(int cx, int cy, CWnd& ring, CWnd& reports, CWnd* moreApps,
     if (apps && apps->IsWindow()) apps->MoveWindow(cx - 198, cy - 120, 197, 119);
 }
 
+void PlaceModuleSetButton(int cx, CWnd& button)
+{
+    if (!button.IsWindow()) return;
+    constexpr int kWidth = 76, kHeight = 24;
+    const int right = 20 + std::max(0, cx - 246);
+    button.MoveWindow(std::max(20, right - kWidth), 3, kWidth, kHeight);
+    button.ShowWindow(SW_SHOW);
+}
+
 void PaintModuleHome(CDC& dc, const CRect& rc, CFont* font)
 {
     const int cx = rc.Width(), cy = rc.Height();

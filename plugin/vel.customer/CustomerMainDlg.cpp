@@ -25,6 +25,7 @@ CCustomerMainDlg::CCustomerMainDlg() : CCustPluginDlg(IDD)
     MapMessage(CVelRelFuncItemWnd::kReportMessage, &CCustomerMainDlg::OnAppClicked);
     MapMessage(CVelRelFuncItemWnd::kAppMessage, &CCustomerMainDlg::OnReportClicked);
     MapCommand(IDC_MORE_APP, &CCustomerMainDlg::OnMoreApps);
+    MapCommand(IDC_SET, &CCustomerMainDlg::OnFuncSet);
 }
 
 CCustomerMainDlg::~CCustomerMainDlg() = default;
@@ -80,7 +81,8 @@ BOOL CCustomerMainDlg::OnInitDialog()
     m_btnHelp.SubclassDlgItem(IDC_HELP, this);
     m_btnHelp.SetBackgroundImage(L"\\images\\btn\\public\\btnhelp_normal.png", L"\\images\\btn\\public\\btnhelp_on.png",
                                  L"\\images\\btn\\public\\btnhelp_downl.png");
-    for (CVelBtn* b : {&m_btnSet, &m_btnAddFunc, &m_btnHelp}) b->ShowWindow(SW_HIDE);
+    for (CVelBtn* b : {&m_btnAddFunc, &m_btnHelp}) b->ShowWindow(SW_HIDE);
+    m_btnSet.SetWindowTextW(L"功能设置");
     const COLORREF blue = RGB(66, 167, 223), grey = RGB(190, 190, 190);
     for (CVelBtn* b : {&m_btnMoreRpt, &m_btnMoreApp}) {
         b->SubclassDlgItem(b == &m_btnMoreRpt ? IDC_MORE_RPT : IDC_MORE_APP, this);
@@ -168,13 +170,18 @@ LRESULT CCustomerMainDlg::OnReportClicked(WPARAM wParam, LPARAM)
 
 void CCustomerMainDlg::OnMoreApps() { HostCommand(111, Arg(CString(L"FKHGL01"))); }
 
+// The host's function set-up is the only way to switch on the functions a new
+// database keeps off (the cashier, member cards, orders).
+void CCustomerMainDlg::OnFuncSet() { HostCommand(108, Arg(CString(L"FKHGL01"))); }
+
 void CCustomerMainDlg::OnSize(UINT nType, int cx, int cy)
 {
     CDialog::OnSize(nType, cx, cy);
     if (!m_funcs.IsWindow() || !m_reports.IsWindow()) return;
     vel::controls::LayOutModuleHome(cx, cy, m_funcs, m_reports, &m_btnMoreApp, &m_apps);
-    for (CVelBtn* b : {&m_btnSet, &m_btnAddFunc, &m_btnHelp})
+    for (CVelBtn* b : {&m_btnAddFunc, &m_btnHelp})
         if (b->IsWindow()) b->ShowWindow(SW_HIDE);
+    vel::controls::PlaceModuleSetButton(cx, m_btnSet);
     Invalidate();
 }
 

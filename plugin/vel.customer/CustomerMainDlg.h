@@ -37,6 +37,7 @@ protected:
     LRESULT OnAppClicked(WPARAM wParam, LPARAM lParam);
     LRESULT OnReportClicked(WPARAM wParam, LPARAM lParam);
     void OnMoreApps();
+    void OnFuncSet();
     // Runs the debt-collection tool (a tile of its own).
     virtual void RunDebtTool();
 

@@ -31,6 +31,7 @@ CProductMainDlg::CProductMainDlg(CWnd* pParent) : CDialog(IDD, pParent)
     MapMessage(CVelRelFuncItemWnd::kReportMessage, &CProductMainDlg::OnAppClicked);
     MapMessage(CVelRelFuncItemWnd::kAppMessage, &CProductMainDlg::OnReportClicked);
     MapCommand(IDC_MORE_APP, &CProductMainDlg::OnMoreApps);
+    MapCommand(IDC_SET, &CProductMainDlg::OnFuncSet);
 }
 
 CProductMainDlg::~CProductMainDlg()
@@ -62,6 +63,7 @@ BOOL CProductMainDlg::OnInitDialog()
     m_btnSet.SubclassDlgItem(IDC_SET, this);
     m_btnSet.SetBackgroundImage(L"\\images\\btn\\public\\btnset_normal.png", L"\\images\\btn\\public\\btnset_on.png",
                                 L"\\images\\btn\\public\\btnset_down.png");
+    m_btnSet.SetWindowTextW(L"功能设置");
     m_btnFeedback.SubclassDlgItem(IDC_FEEDBACK, this);
     m_btnFeedback.SetBackgroundImage(L"\\images\\btn\\public\\btndiy_normal.png", L"\\images\\btn\\public\\btndiy_on.png",
                                      L"\\images\\btn\\public\\btndiy_downl.png");
@@ -181,14 +183,22 @@ void CProductMainDlg::OnMoreApps()
     vel::product::HostCommand(m_pPluginMain, 111, Arg(home));
 }
 
+// The host's function set-up decides which of the module's functions show.
+void CProductMainDlg::OnFuncSet()
+{
+    const CString home = kHome;
+    vel::product::HostCommand(m_pPluginMain, 108, Arg(home));
+}
+
 void CProductMainDlg::OnSize(UINT nType, int cx, int cy)
 {
     CDialog::OnSize(nType, cx, cy);
     if (!m_funcs.IsWindow() || !m_reports.IsWindow()) return;
     vel::controls::LayOutModuleHome(cx, cy, m_funcs, m_reports, &m_btnMoreApp, &m_apps);
-    // The settings, feedback, help and second "更多" buttons are not offered.
-    for (CVelBtn* b : {&m_btnSet, &m_btnFeedback, &m_btnHelp, &m_btnMoreRpt})
+    // The feedback, help and second "更多" buttons are not offered.
+    for (CVelBtn* b : {&m_btnFeedback, &m_btnHelp, &m_btnMoreRpt})
         if (b->IsWindow()) b->ShowWindow(SW_HIDE);
+    vel::controls::PlaceModuleSetButton(cx, m_btnSet);
     Invalidate();
 }
 

@@ -41,6 +41,7 @@ private:
     LRESULT OnAppClicked(WPARAM wParam, LPARAM lParam);
     LRESULT OnReportClicked(WPARAM wParam, LPARAM lParam);
     void OnMoreApps();
+    void OnFuncSet();
     bool ClickedCode(WPARAM wParam, CString& code);
 
     CFont m_font;

@@ -301,5 +301,56 @@ TEST_F(AdminFuncSetTest, FunctionStylesMoveTilesAndTheHostRefreshesOnClose)
     EXPECT_EQ(CFuncSetDlg::Current()->Module(), CString(L"FHPGL01"));
 }
 
+// A new database keeps the cashier off; switched on in the set-up, it stays
+// on after the program starts again and shows on the module's page.
+TEST_F(AdminFuncSetTest, TheCashierSwitchedOnInTheSetUpStaysOnAfterARestart)
+{
+    auto styleOf = [](const wchar_t* code) {
+        CString sql;
+        sql.Format(L"SELECT FuncStyle FROM S_Func WHERE FuncCode='%s'", code);
+        return CDBAdapter::GetInstance()->ExecForScalarInt(sql);
+    };
+    auto onPage = [] {
+        const Json::Value rows = CDBAdapter::GetInstance()->GetChildFuncItems(L"FKHGL01");
+        for (const Json::Value& r : rows)
+            if (r["FuncCode"].asString() == "FKHXSD03") return true;
+        return false;
+    };
+    CVelMainDlg* main = OpenMainWindow();
+    ASSERT_EQ(styleOf(L"FKHXSD03"), 0);
+    EXPECT_FALSE(onPage());
+    // Another of the module's functions the shop moves to the menu.
+    ExecSql(L"UPDATE S_Func SET FuncStyle=1 WHERE FuncCode='FTEST01'");
+
+    main->OnPluginCommand(108, reinterpret_cast<INT_PTR>(L"FKHGL01"), 0, 0, 0);
+    Pump();
+    CFuncSetDlg* dlg = CFuncSetDlg::Current();
+    ASSERT_NE(dlg, nullptr);
+    int row = -1;
+    for (int i = 0; i < dlg->List().GetItemCount(); ++i)
+        if (dlg->List().GetItemText(i, 6) == L"FKHXSD03") row = i;
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(dlg->List().GetItemText(row, 2), CString(L"该功能已经停用"));
+    m_answers->Menu([](HMENU, QWidget*) -> UINT { return CFuncSetDlg::CMD_MAIN; });
+    dlg->List().EnsureVisible(row, FALSE);
+    CRect cell;
+    dlg->List().GetSubItemRect(row, 3, LVIR_BOUNDS, cell);
+    Click(dlg->List().GetSafeHwnd(), POINT{cell.CenterPoint().x, cell.CenterPoint().y});
+    Pump();
+    EXPECT_EQ(styleOf(L"FKHXSD03"), 2);
+    Click(dlg->GetDlgItem(CFuncSetDlg::IDC_X)->GetSafeHwnd());
+    Pump();
+
+    // The program starts again on the same database.
+    m_dlg->DestroyWindow();
+    m_dlg.reset();
+    CDBAdapter::DestroyInstance();
+    OpenMainWindow();
+    Pump();
+    EXPECT_EQ(styleOf(L"FKHXSD03"), 2);
+    EXPECT_EQ(styleOf(L"FTEST01"), 1);
+    EXPECT_TRUE(onPage());
+}
+
 } // namespace
 } // namespace vel::testing

@@ -94,6 +94,29 @@ TEST_F(HomePanelTest, ClicksBecomeHostCommands)
     EXPECT_TRUE(m_host.commands.empty());
 }
 
+TEST_F(HomePanelTest, TheSettingsButtonOpensTheHostsFunctionSetUp)
+{
+    // Shown at the top right of the tiles, also after the page is sized again.
+    m_panel->MoveWindow(0, 0, 1000, 640);
+    Pump();
+    CWnd* set = m_panel->GetDlgItem(CCustomerMainDlg::IDC_SET);
+    ASSERT_NE(nullptr, set);
+    ASSERT_TRUE(set->IsWindowVisible());
+    CRect button, tiles;
+    set->GetWindowRect(&button);
+    m_panel->Tiles().GetWindowRect(&tiles);
+    EXPECT_LE(button.right, tiles.right);
+    EXPECT_LE(button.bottom, tiles.top);
+    CString caption;
+    set->GetWindowText(caption);
+    EXPECT_EQ(CString(L"功能设置"), caption);
+
+    Click(set->GetSafeHwnd());
+    ASSERT_EQ(1u, m_host.commands.size());
+    EXPECT_EQ(108, m_host.commands[0].cmd);
+    EXPECT_EQ(L"FKHGL01", m_host.commands[0].texts[0]);
+}
+
 TEST_F(HomePanelTest, TheMoreTileSendsItsPointOnScreen)
 {
     tagPLUGINFUNCITEM more;

@@ -117,5 +117,22 @@ TEST_F(ProdHomeTest, ClicksBecomeHostCommands)
     EXPECT_EQ(5u, m_main->m_commands.size());
 }
 
+TEST_F(ProdHomeTest, TheSettingsButtonOpensTheHostsFunctionSetUp)
+{
+    CWnd* set = m_home->GetDlgItem(CProductMainDlg::IDC_SET);
+    ASSERT_NE(nullptr, set);
+    ASSERT_TRUE(set->IsWindowVisible());
+    CRect button, tiles;
+    set->GetWindowRect(&button);
+    m_home->Tiles().GetWindowRect(&tiles);
+    EXPECT_LE(button.right, tiles.right);
+    EXPECT_LE(button.bottom, tiles.top);
+    m_main->m_textCommands.push_back(108);
+    Click(set->GetSafeHwnd());
+    ASSERT_EQ(1u, m_main->m_commands.size());
+    EXPECT_EQ(108, m_main->m_commands[0].nCmd);
+    EXPECT_EQ(L"FKCGL01", m_main->m_commands[0].text1.str());
+}
+
 } // namespace
 } // namespace vel::testing
