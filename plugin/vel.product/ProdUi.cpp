@@ -5,7 +5,9 @@
 #include "Util.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <filesystem>
+#include "ProdBarCodePrint.h"
 #include "ProdTypeDlgs.h"
 #include "ProdUnitDlgs.h"
 #include "VelControlApi.h"
@@ -117,6 +119,17 @@ CString Join(std::initializer_list<CString> parts)
 
 void Record(const wchar_t* name, const CString& args) { SideCalls().push_back(CString(name) + L":" + args); }
 
+// The caption a user knows a not yet built window of the module by.
+CString UnbuiltName(const CString& name)
+{
+    static const std::pair<const wchar_t*, const wchar_t*> names[] = {
+        {L"bom", L"组装拆卸"}, {L"checkstock", L"扫描盘点"}, {L"othershopstock", L"其他门店库存"},
+        {L"costhis", L"成本变动"}, {L"stockhis", L"库存变动"}};
+    for (const auto& [key, caption] : names)
+        if (name == key) return caption;
+    return name;
+}
+
 SideWindows Defaults()
 {
     SideWindows s;
@@ -146,6 +159,26 @@ SideWindows Defaults()
     };
     s.modal = [](const CString& name, const CString& args) {
         Record(name, args);
+        CWnd* owner = CWnd::FromHandle(::GetActiveWindow());
+        if (name == L"barcodeprint") {
+            // The host's window, where the print request goes, comes as "%p".
+            void* host = nullptr;
+            std::swscanf(args.GetString(), L"%p", &host);
+            CProdBarCodeListPrint dlg(static_cast<HWND>(host), owner);
+            dlg.DoModal();
+            return FALSE;
+        }
+        if (name == L"barcodelist") {
+            CProdBarCodeList dlg(owner);
+            dlg.DoModal();
+            return FALSE;
+        }
+        // Assembly ("Stock operations: assembly and disassembly"), scan
+        // stock-taking and the histories ("Stock operations: stock-taking by
+        // scanner, stock and cost history") and other shops' stock ("Transfer
+        // bill windows: the list, receiving and confirming, other-branch
+        // stock") are not built yet: the user is told so instead of nothing.
+        ToolTip(owner, L"[" + UnbuiltName(name) + L"]功能正在开发中...");
         return FALSE;
     };
     return s;

@@ -4,6 +4,7 @@
 #include "ProdTestFixture.h"
 
 #include "ExportUi.h"
+#include "ProdBarCodePrint.h"
 #include "ProdListDlg.h"
 #include "SpreadsheetFile.h"
 #include "Util.h"
@@ -328,6 +329,36 @@ TEST_F(ProdListTest, LinksAndToolbarAskTheHost)
     for (int i = 0; i < m_list->ToolBar().GetItemCount(); ++i)
         if (m_list->ToolBar().GetItem(i).nID == CProdListDlg::TOOL_MAKE_CODES) ++codes;
     EXPECT_EQ(0, codes);
+}
+
+// The tool bar's barcode windows open; a window not built yet says so.
+TEST_F(ProdListTest, TheBarcodeToolsOpenTheirWindowsAndUnbuiltOnesSaySo)
+{
+    AddProd(L"P1", L"毛巾", L"M1", L"111", L"", 1, 1);
+    OpenList();
+    ScriptedAnswers answers;
+    std::vector<CString> captions;
+    bool printWindow = false, codeWindow = false;
+    auto close = [&](CDialog* d) {
+        CString caption;
+        d->GetWindowText(caption);
+        captions.push_back(caption);
+        printWindow = printWindow || dynamic_cast<CProdBarCodeListPrint*>(d) != nullptr;
+        codeWindow = codeWindow || dynamic_cast<CProdBarCodeList*>(d) != nullptr;
+        d->EndDialog(IDCANCEL);
+    };
+    answers.Dialog(close);
+    answers.Dialog(close);
+    m_list->SendMessage(CVelToolBar::MSG_COMMAND, CProdListDlg::TOOL_PRINT, 0);
+    m_list->SendMessage(CVelToolBar::MSG_COMMAND, CProdListDlg::TOOL_CODE_TABLE, 0);
+    EXPECT_TRUE(printWindow);
+    EXPECT_TRUE(codeWindow);
+    EXPECT_EQ((std::vector<CString>{L"货品条码批量打印", L"条码使用列表"}), captions);
+
+    m_list->SendMessage(CVelToolBar::MSG_COMMAND, CProdListDlg::TOOL_BOM, 0);
+    EXPECT_EQ(L"[组装拆卸]功能正在开发中...", LastNotice());
+    m_list->SendMessage(CVelToolBar::MSG_COMMAND, CProdListDlg::TOOL_CHECK_STOCK, 0);
+    EXPECT_EQ(L"[扫描盘点]功能正在开发中...", LastNotice());
 }
 
 TEST_F(ProdListTest, ClearingTheCountedMarksAndTheExportOfTheList)
