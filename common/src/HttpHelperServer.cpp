@@ -96,6 +96,40 @@ CString CHttpHelper::SetShopPwd(CString strUserName, CString strPassword, CStrin
     return reply;
 }
 
+namespace {
+
+// A null member followed by another one is read as an empty text; a text
+// value that holds "null," is left as it is.
+CString NullsBeforeCommasAsEmptyTexts(const CString& json)
+{
+    const std::wstring& in = json.str();
+    std::wstring out;
+    out.reserve(in.size());
+    bool inText = false;
+    for (size_t i = 0; i < in.size(); ++i) {
+        const wchar_t c = in[i];
+        if (inText) {
+            out += c;
+            if (c == L'\\' && i + 1 < in.size())
+                out += in[++i];
+            else if (c == L'"')
+                inText = false;
+            continue;
+        }
+        if (c == L'"') {
+            inText = true;
+        } else if (in.compare(i, 5, L"null,") == 0) {
+            out += L"\"\",";
+            i += 4;
+            continue;
+        }
+        out += c;
+    }
+    return CString(out.c_str());
+}
+
+} // namespace
+
 Json::Value CHttpHelper::GetUserInfo(CString strKey, CString strFlag)
 {
     if (strKey.IsEmpty()) return Json::Value(0);
@@ -105,9 +139,7 @@ Json::Value CHttpHelper::GetUserInfo(CString strKey, CString strFlag)
     CHttpHelper http;
     CString reply = http.SendRequestByGetAsync(url, 10000, 0);
     if (reply.IsEmpty() || reply == L"000" || reply.Find(L"error") >= 0) return Json::Value(0);
-    CString plain = CAESHelper::DecryptReply(reply);
-    // A null member followed by another one is read as an empty text.
-    plain.Replace(L"null,", L"\"\",");
+    const CString plain = NullsBeforeCommasAsEmptyTexts(CAESHelper::DecryptReply(reply));
     Json::Value value = CJsonHelper::ParseJsonData(plain);
     return value.isNull() ? Json::Value(0) : value;
 }
@@ -188,7 +220,8 @@ CString CHttpHelper::GetBroadcast(CString strUserName, CString strGuid, CString 
     strGuid.Trim();
     strKey.Trim();
     CString url = MainServerUrl(U::m_VELSERVER_BROADCAST_URL, U::m_VELSERVER_BROADCAST,
-                                {CEncode::EncodeURL(strUserName), strGuid, strProdType, strKey});
+                                {CEncode::EncodeURL(strUserName), CEncode::EncodeURL(strGuid),
+                                 CEncode::EncodeURL(strProdType), CEncode::EncodeURL(strKey)});
     return Checked(SendRequestByGetAsync(url, 30000, 0), 0, CString());
 }
 

@@ -153,6 +153,11 @@ TEST_F(RequestTest, GetUserInfo)
     EXPECT_EQ("shop a", seen.Query("key"));
     EXPECT_EQ("1", seen.Query("flag"));
     EXPECT_NE(std::string::npos, seen.target.find("key=shop+a&"));
+    // "null," inside a text is the text's own.
+    info = CHttpHelper::GetUserInfo(L"null, \"x\" null,", L"1");
+    ASSERT_TRUE(info.isObject());
+    EXPECT_EQ("null, \"x\" null,", info["userName"].asString());
+    EXPECT_EQ("", info["email"].asString());
 
     struct Case { const char* reply; };
     for (Case c : {Case{"000"}, Case{""}, Case{"some error"}, Case{"bm90IGNpcGhlcg=="}, Case{"not base64 at all"}}) {
@@ -183,6 +188,12 @@ TEST_F(RequestTest, QueriesAnswerAndBuildTheirAddresses)
     EXPECT_EQ("g1", bc.Query("guid"));
     EXPECT_EQ("3", bc.Query("prodType"));
     EXPECT_EQ("k", bc.Query("key"));
+    // The GUID and the key are values of the query, whatever they hold.
+    http.GetBroadcast(L"u", L"g&prodType=9", L"3", L"k+1 #");
+    bc = server->Last("/velhub/sc/ajax_broadcast");
+    EXPECT_EQ("g&prodType=9", bc.Query("guid"));
+    EXPECT_EQ("3", bc.Query("prodType"));
+    EXPECT_EQ("k+1 #", bc.Query("key"));
 }
 
 TEST_F(RequestTest, QueriesRefuseBadReplies)

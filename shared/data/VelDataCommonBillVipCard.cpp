@@ -439,8 +439,13 @@ namespace {
 CString UploadJson(LPCTSTR szTable, CString& strRange)
 {
     strRange.Empty();
-    CString strCount = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"VIPCARDOPTCOUNT", L"1000");
-    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"VIPCARDOPTCOUNT", strCount);
+    // The batch size is written out once, so a shop can find and change it,
+    // not rewritten with the settings file at every upload.
+    CString strCount = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"VIPCARDOPTCOUNT", L"");
+    if (strCount.IsEmpty()) {
+        strCount = L"1000";
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"VIPCARDOPTCOUNT", strCount);
+    }
     int nCount = static_cast<int>(std::wcstol(strCount.GetString(), nullptr, 10));
     if (nCount < 0) nCount = 0;
     CString sql;

@@ -327,7 +327,12 @@ StandInAnswer StandInServer::DefaultAnswer(const StandInRequest& req) const
     if (p == "/velhubMob/intf_updateVipcard") return text(req.paramOk ? "000" : "002");
     if (p == "/cloudServer/sc/ajax_queryUserInf") {
         if (req.Query("key").empty() || req.Query("key") == "nouser") return text("000");
-        std::string json = "{\"userName\":\"" + req.Query("key") +
+        std::string key;
+        for (char c : req.Query("key")) {
+            if (c == '"' || c == '\\') key += '\\';
+            key += c;
+        }
+        std::string json = "{\"userName\":\"" + key +
                            "\",\"email\":null,\"realName\":\"张三\",\"qq\":\"10001\",\"level\":null}";
         return text(EncryptReply(vel::EncodeCodePage(936, CString(json.c_str()).str())));
     }
