@@ -1,6 +1,7 @@
 #include "ProdListDlg.h"
 
 #include "DBAdapter.h"
+#include "HttpHelper.h"
 #include "PaintDC.h"
 #include "PluginMain.h"
 #include "ProdMuMgrDlg.h"
@@ -10,6 +11,7 @@
 #include "VelGetSelData.h"
 #include "VelListCtrlData.h"
 #include "VelProductApp.h"
+#include "VelServerUrlEx.h"
 
 #include <cmath>
 
@@ -437,9 +439,14 @@ void CProdListDlg::OtherShopStock(int nRow)
         password = m_pPluginMain->m_strCloudPsw;
     }
     CString shop = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"");
+    // The fields are split at "|" on the other side: an account or password
+    // holding one would add fields of its own.
     CString param;
-    param.Format(L"userName=%s|password=%s|shopName=%s|userType=local|queryType=%s|productName=", user.GetString(),
-                 password.GetString(), Safe(shop).GetString(), CUtil::GetMemoryValue(L"_QUERYMODEL").GetString());
+    if (!CVelServerUrlEx::FillParam(param, L"userName=%s|password=%s|shopName=%s|userType=local|queryType=%s|productName=",
+                                    {user, password, Safe(shop), CUtil::GetMemoryValue(L"_QUERYMODEL")})) {
+        ToolTip(this, CHttpHelper::kParamError);
+        return;
+    }
     CString name = CellText(nRow, COL_NAME);
     Sides().modal(L"othershopstock", param + L"#" + Safe(name));
 }

@@ -298,6 +298,12 @@ TEST_F(ProdListTest, LinksAndToolbarAskTheHost)
     EXPECT_EQ(0, vel::product::SideCalls().back().Find(
                      L"othershopstock:userName=boss|password=pw|shopName=总店|userType=local|queryType="));
     EXPECT_NE(-1, vel::product::SideCalls().back().Find(L"#毛巾"));
+    // A password holding the separator would add a field: refused with a tip.
+    m_main->m_strCloudPsw = L"pw|shopName=别店";
+    const size_t calls = vel::product::SideCalls().size();
+    m_list->OnListLinkClick(0, CProdListDlg::COL_SHOP);
+    EXPECT_EQ(calls, vel::product::SideCalls().size());
+    EXPECT_EQ(L"参数错误", LastNotice());
 
     m_main->m_commands.clear();
     m_list->SendMessage(CVelToolBar::MSG_COMMAND, CProdListDlg::TOOL_NEW, 0);
