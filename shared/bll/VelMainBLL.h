@@ -36,7 +36,8 @@ public:
                             CString& strContactor, CString& strTel, CString& strEmail, CString& strQQ,
                             CString& strAddr, CString& strLogo, CString& strPic1, CString& strPic2, CString& strPic3,
                             CString& strPic4, CString& strPic5, CString& strAuditStatus, CString& strMD5);
-    static void SaveShopInfo(CString strShopName, CString strIndustry, CString strIntro, CString strMainBiz,
+    // FALSE when the shop card could not be stored.
+    static BOOL SaveShopInfo(CString strShopName, CString strIndustry, CString strIntro, CString strMainBiz,
                              CString strContactor, CString strTel, CString strEmail, CString strQQ, CString strAddr,
                              CString strLogo, CString strPic1, CString strPic2, CString strPic3, CString strPic4,
                              CString strPic5, CString strAgentNo, CString strAuditStatus, CString strMD5);

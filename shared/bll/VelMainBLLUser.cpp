@@ -5,6 +5,7 @@
 #include "Encode.h"
 #include "JsonHelper.h"
 #include "MainBLLSupport.h"
+#include "SuperLog.h"
 #include "Util.h"
 
 using namespace vel::mainbll;
@@ -146,7 +147,7 @@ void CVelMainBLL::GetShopInfo(CString& strShopName, CString& strIndustry, CStrin
     }
 }
 
-void CVelMainBLL::SaveShopInfo(CString strShopName, CString strIndustry, CString strIntro, CString strMainBiz,
+BOOL CVelMainBLL::SaveShopInfo(CString strShopName, CString strIndustry, CString strIntro, CString strMainBiz,
                                CString strContactor, CString strTel, CString strEmail, CString strQQ,
                                CString strAddr, CString strLogo, CString strPic1, CString strPic2, CString strPic3,
                                CString strPic4, CString strPic5, CString strAgentNo, CString strAuditStatus,
@@ -167,7 +168,12 @@ void CVelMainBLL::SaveShopInfo(CString strShopName, CString strIndustry, CString
                SqlEscape(strAgentNo).GetString(), SqlEscape(strAuditStatus).GetString(), SqlEscape(strMD5).GetString());
     try {
         Db().ExecDML(sql);
-    } catch (CppSQLite3Exception&) {
+        return TRUE;
+    } catch (CppSQLite3Exception& e) {
+        CString line;
+        line.Format(L"SaveShopInfo ERROR %s", e.errorMessage());
+        CSuperLog::WriteLog(line, CSuperLog::enLogInfoNormal, true);
+        return FALSE;
     }
 }
 

@@ -172,8 +172,8 @@ TEST_F(MainBLLUserTest, SettingsInsertThenUpdate)
 
 TEST_F(MainBLLUserTest, ShopCardCleansTextsButNotPaths)
 {
-    CVelMainBLL::SaveShopInfo(L"Tom's|Shop", L"ind", L"intro", L"biz", L"who", L"tel", L"mail", L"qq", L"addr",
-                              L"\\logo.png", L"\\p\\1.jpg", L"", L"", L"", L"", L"agent", L"2", L"md5'");
+    EXPECT_TRUE(CVelMainBLL::SaveShopInfo(L"Tom's|Shop", L"ind", L"intro", L"biz", L"who", L"tel", L"mail", L"qq", L"addr",
+                              L"\\logo.png", L"\\p\\1.jpg", L"", L"", L"", L"", L"agent", L"2", L"md5'"));
     CString v[17];
     CVelMainBLL::GetShopInfo(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12], v[13],
                              v[14], v[15], v[16]);
@@ -182,6 +182,12 @@ TEST_F(MainBLLUserTest, ShopCardCleansTextsButNotPaths)
     EXPECT_EQ(v[10], L"\\p\\1.jpg");
     EXPECT_EQ(v[15], L"2");
     EXPECT_EQ(v[16], L"md5'");
+    EXPECT_EQ(Scalar(L"SELECT AgentNo FROM T_ShopInfo"), L"agent");
+
+    // A store that fails is reported, and the card stays as it was.
+    Exec(L"CREATE TRIGGER no_shop_card BEFORE UPDATE ON T_ShopInfo BEGIN SELECT RAISE(ABORT, 'disk'); END");
+    EXPECT_FALSE(CVelMainBLL::SaveShopInfo(L"Other", L"", L"", L"", L"", L"", L"", L"", L"", L"", L"", L"", L"", L"", L"",
+                                           L"", L"", L""));
     EXPECT_EQ(Scalar(L"SELECT AgentNo FROM T_ShopInfo"), L"agent");
 }
 
