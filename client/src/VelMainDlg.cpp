@@ -416,12 +416,19 @@ void CVelMainDlg::OpenEventDB() {}
 void CVelMainDlg::CloseEventDB() {}
 void CVelMainDlg::GetBroadcast() {}
 
-void CVelMainDlg::StartWorker(int nSlot, std::function<void()> fn)
+bool CVelMainDlg::StartWorker(int nSlot, std::function<void()> fn)
 {
-    if (nSlot < 0 || nSlot >= SLOT_COUNT || m_bClosing) return;
+    if (nSlot < 0 || nSlot >= SLOT_COUNT || m_bClosing) return false;
+    // Waiting here for a slow fetch or upload would freeze the window.
+    if (m_workerBusy[nSlot].load()) return false;
     std::thread& t = m_workers[nSlot];
-    if (t.joinable()) t.join(); // the slot's previous run has ended or ends now
-    t = std::thread(std::move(fn));
+    if (t.joinable()) t.join(); // the previous run has returned already
+    m_workerBusy[nSlot] = true;
+    t = std::thread([this, nSlot, fn = std::move(fn)] {
+        fn();
+        m_workerBusy[nSlot] = false;
+    });
+    return true;
 }
 
 void CVelMainDlg::StopWorkers()

@@ -365,8 +365,14 @@ public:
     std::atomic<int> m_bGsmRunning{0};
     UINT m_nGsmTimerMs = 0; // the period the GSM worker last armed timer 6 with
 
+    // Runs fn on the slot's thread; false, at once, while the slot's previous
+    // run goes on (a timer tick is skipped rather than waited for).
+    bool StartWorker(int nSlot, std::function<void()> fn);
+    // Thread slots: app-market refresh, broadcast poll, usage-log upload,
+    // help download, media download, GSM outbox, birthday greetings.
+    enum { SLOT_APPINFO, SLOT_BROADCAST, SLOT_UPLOAD, SLOT_HELP, SLOT_MEDIA, SLOT_GSM, SLOT_BIRTHDAY, SLOT_COUNT };
+
 private:
-    void StartWorker(int nSlot, std::function<void()> fn);
     void StopWorkers();
     void AutoBackup();
     void PublishSettings();
@@ -411,10 +417,8 @@ private:
     CRect m_rcAccount;
     int m_bInHelp = 0;
 
-    // Thread slots: app-market refresh, broadcast poll, usage-log upload,
-    // help download, media download, GSM outbox, birthday greetings.
-    enum { SLOT_APPINFO, SLOT_BROADCAST, SLOT_UPLOAD, SLOT_HELP, SLOT_MEDIA, SLOT_GSM, SLOT_BIRTHDAY, SLOT_COUNT };
     std::thread m_workers[SLOT_COUNT];
+    std::atomic<bool> m_workerBusy[SLOT_COUNT]{};
     // The transfers of the two downloads: their progress, and a stop at shut-down.
     CDownLoadTask m_helpTask, m_mediaTask;
     std::atomic<int> m_bHelpRunning{0};

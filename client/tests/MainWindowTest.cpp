@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 namespace vel::testing {
@@ -39,6 +40,36 @@ protected:
         return m_dlg->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
     }
 };
+
+// A timer tick whose slot still runs is skipped at once; the window does not
+// wait for the slow run, and the next tick after it ends runs again.
+TEST_F(MainWindow, ATickWhoseWorkerStillRunsIsSkippedWithoutWaiting)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> runs{0};
+    std::atomic<bool> firstRunning{true};
+    ASSERT_TRUE(m_dlg->StartWorker(CVelMainDlg::SLOT_BROADCAST, [&] {
+        ++runs;
+        released.wait_for(std::chrono::seconds(5));
+        firstRunning = false;
+    }));
+    EXPECT_FALSE(m_dlg->StartWorker(CVelMainDlg::SLOT_BROADCAST, [&] { ++runs; }));
+    EXPECT_TRUE(firstRunning.load());
+    // Another slot is not held up by this one.
+    std::atomic<bool> otherRan{false};
+    EXPECT_TRUE(m_dlg->StartWorker(CVelMainDlg::SLOT_BIRTHDAY, [&] { otherRan = true; }));
+    release.set_value();
+    for (int i = 0; i < 500 && (firstRunning || !otherRan); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(firstRunning.load());
+    bool again = false;
+    for (int i = 0; i < 500 && !(again = m_dlg->StartWorker(CVelMainDlg::SLOT_BROADCAST, [&] { ++runs; })); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(again);
+    for (int i = 0; i < 500 && runs < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(runs.load(), 2);
+    EXPECT_TRUE(otherRan.load());
+}
 
 TEST_F(MainWindow, HitTestEdges)
 {
