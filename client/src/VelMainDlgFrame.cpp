@@ -454,17 +454,29 @@ void CVelMainDlg::SelectTitleBackground(int nIndex)
 void CVelMainDlg::OnCloseCommand()
 {
     AddEventLog(L"93");
+    // Packets wait in every program folder; only a shop that synchronises
+    // (a cloud account and a shop name) has anything to lose by closing.
+    const bool syncing = !m_strCloudUser.IsEmpty() &&
+                         !CUtil::GetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"").IsEmpty();
     CFileFind find;
-    const BOOL waiting = find.FindFile(m_strAppPath + L"\\CSDataUp\\*.json");
+    const BOOL waiting = syncing && find.FindFile(m_strAppPath + L"\\CSDataUp\\*.json");
     find.Close();
     if (waiting && AskQuestion(L"还有数据没有同步，是否立即同步？", this) == 1) {
-        OpenFunction(L"SYNC", 1);
+        // The synchronisation page is not built yet: the upload run it would
+        // start runs now, and the window stays open.
+        OnTimer(1013);
         return;
     }
     EndDialog(IDCANCEL);
 }
 
-void CVelMainDlg::OnEndSession() { SendMessage(WM_COMMAND, IDC_MAIN_CLOSE, 0); }
+// The desktop session's end or a stop by signal asks nothing: nobody may be
+// there to answer, and the system kills a program that waits.
+void CVelMainDlg::OnEndSession()
+{
+    AddEventLog(L"93");
+    EndDialog(IDCANCEL);
+}
 
 void CVelMainDlg::OnSysMenuButton()
 {

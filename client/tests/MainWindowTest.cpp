@@ -151,14 +151,46 @@ TEST_F(MainWindow, CloseAsksAboutWaitingPacketsAndStaysOnYes)
 {
     std::filesystem::create_directories(Path("CSDataUp"));
     WriteFileBytes(Path("CSDataUp/1.json"), "{}");
+    m_dlg->m_strCloudUser = L"shop@x";
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"总店");
     Answer(1);
+    m_dlg->m_startedRuns.clear();
     m_dlg->SendMessage(WM_COMMAND, IDC_MAIN_CLOSE, 0);
     ASSERT_EQ(1u, m_boxTexts.size());
     EXPECT_EQ(CString(L"还有数据没有同步，是否立即同步？"), m_boxTexts[0]);
     EXPECT_TRUE(m_dlg->IsWindowVisible());
+    // Yes starts the upload run.
+    EXPECT_EQ(std::vector<int>{1013}, m_dlg->m_startedRuns);
     Answer(2);
     m_dlg->SendMessage(WM_COMMAND, IDC_MAIN_CLOSE, 0);
     EXPECT_FALSE(m_dlg->IsWindowVisible());
+}
+
+// Without synchronisation set up, and at the session's end, nothing is asked.
+TEST_F(MainWindow, CloseAsksNothingWithoutSynchronisationNorAtTheSessionsEnd)
+{
+    std::filesystem::create_directories(Path("CSDataUp"));
+    WriteFileBytes(Path("CSDataUp/1.json"), "{}");
+    struct Case {
+        const wchar_t* user;
+        const wchar_t* shop;
+        bool sessionEnd;
+    } cases[] = {{L"", L"", false}, {L"shop@x", L"", false}, {L"", L"总店", false}, {L"shop@x", L"总店", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.user).ToUtf8() + "/" + CString(c.shop).ToUtf8());
+        if (!m_dlg) OpenMainWindow();
+        m_dlg->m_strCloudUser = c.user;
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", c.shop);
+        m_boxTexts.clear();
+        if (c.sessionEnd)
+            m_dlg->OnEndSession();
+        else
+            m_dlg->SendMessage(WM_COMMAND, IDC_MAIN_CLOSE, 0);
+        EXPECT_TRUE(m_boxTexts.empty());
+        EXPECT_FALSE(m_dlg->IsWindowVisible());
+        m_dlg->DestroyWindow();
+        m_dlg.reset();
+    }
 }
 
 TEST_F(MainWindow, ModuleButtonIdsStayInTheirRangeAfterRefreshes)
