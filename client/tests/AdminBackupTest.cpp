@@ -156,6 +156,35 @@ TEST_F(AdminBackupTest, RestoreFromABackupPutsItInPlaceAndKeepsASafetyCopy)
     EXPECT_FALSE(fs::exists(Path("VelDB.db.restore")));
 }
 
+// A backup of an older version gets the whole upgrade: its schema steps and
+// the data steps that follow them.
+TEST_F(AdminBackupTest, AnOlderBackupIsRestoredWithTheWholeUpgrade)
+{
+    SetMarker(L"old");
+    Db()->SaveSysSetting(L"APPDBCURVER", L"54");
+    const CString backup = CString(Path("older.bak"));
+    ASSERT_TRUE(vel::admin::BackupDatabase(backup));
+    Db()->SaveSysSetting(L"APPDBCURVER", L"56");
+    fs::create_directories(Path("plugindb"));
+    {
+        CppSQLite3DB script;
+        script.open(CString(Path("plugindb/56.db")));
+        script.execDML(L"CREATE TABLE VelUpdate(ID INTEGER, Version INTEGER, DoScript TEXT, SriptType TEXT, "
+                       L"Condition TEXT, CheckVal TEXT)");
+        script.execDML(L"INSERT INTO VelUpdate VALUES (1,56,'CREATE TABLE U_Schema(a)','','',''),"
+                       L"(2,56,'UPDATE T_Marker SET Name=Name||''+data''','9','','')");
+    }
+    vel::admin::RestoreJob job;
+    job.strSource = backup;
+    job.strDBPath = DBPath();
+    job.strSafetyFolder = CUtil::GetCurrentPath() + L"\\DBBackup";
+    job.nTargetVersion = 56;
+    ASSERT_EQ(vel::admin::RestoreDatabase(job), vel::admin::RestoreOutcome::Restored);
+    EXPECT_EQ(Db()->GetSysSetting(L"APPDBCURVER", L""), CString(L"56"));
+    EXPECT_EQ(Db()->ExecForScalarInt(L"SELECT count(*) FROM sqlite_master WHERE name='U_Schema'"), 1);
+    EXPECT_EQ(Db()->ExecForScalarStr(L"SELECT Name FROM T_Marker"), CString(L"old+data"));
+}
+
 TEST_F(AdminBackupTest, WithoutASafetyCopyNothingIsReplaced)
 {
     SetMarker(L"kept");

@@ -37,7 +37,10 @@ BOOL UpgradeStaged(RestoreJob& job, const CString& strStaged)
     CDBAdapter* db = CDBAdapter::GetInstance();
     db->OpenDB(strStaged);
     db->InitDBTables();
-    db->UpgradeDBVersion(job.nTargetVersion, 0, 0);
+    // The schema pass records the new version: the data steps after it need
+    // the version the backup had.
+    const int nVer = static_cast<int>(std::wcstol(db->GetSysSetting(L"APPDBCURVER", L"1").GetString(), nullptr, 10));
+    if (db->UpgradeDBVersion(job.nTargetVersion, 0, 0)) db->UpgradeDBVersion(job.nTargetVersion, 1, nVer);
     db->CloseDB();
     CDBAdapter::DestroyInstance();
     // The file passed the full check as the source; what the upgrade wrote gets the quick one.
