@@ -20,6 +20,7 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -228,26 +229,76 @@ void CDBRestoreDlg::RestoreFromZip(CString strZip)
         return;
     }
     if (vel::client::ShowBox(this, L"将使用该备份覆盖本地所有数据，\r\n您确认要恢复选中的备份文件吗？", 32, 4) != 1) return;
+    const bool templates =
+        HasMatching(staging, L".grf") &&
+        vel::client::ShowBox(this, L"当前云备份文件包含了打印模版，\r\n您是否需要恢复打印模版？", 32, 4) == 1;
+    // The database goes first: a swap that fails leaves every file of this
+    // installation as it was. The files follow, all or none.
+    if (RestoreFromFile(db, [&] { return PutBackArchiveFiles(staging, templates); })) ::DeleteFile(strZip);
+}
+
+bool CDBRestoreDlg::PutBackArchiveFiles(const CString& strStaging, bool bTemplates)
+{
     const CString app = CUtil::GetCurrentPath();
-    CUtil::DirIsExist(app + L"\\Report", 1);
-    CUtil::DirIsExist(app + L"\\Report\\Desgin", 1);
-    if (HasMatching(staging, L".grf") &&
-        vel::client::ShowBox(this, L"当前云备份文件包含了打印模版，\r\n您是否需要恢复打印模版？", 32, 4) == 1)
-        vel::admin::CopyMatching(staging, L".grf", app + L"\\Report\\Desgin");
-    CUtil::DirIsExist(app + L"\\userPicFolder", 1);
-    vel::admin::CopyMatching(staging, L".jpg", app + L"\\userPicFolder");
-    ::DeleteFile(strZip);
-    // The settings come back, but not the start-up jobs of the machine that made them.
-    const CString runSet = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"VELRUNSET", L"");
-    const CString recalc = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"_RECALSTOCK_", L"");
     std::error_code ec;
-    if (CUtil::FileIsExist(staging + L"\\VelClient.ini")) {
-        fs::copy_file(vel::NativePath(staging + L"\\VelClient.ini"), vel::NativePath(app + L"\\VelClient.ini"),
-                      fs::copy_options::overwrite_existing, ec);
-        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"VELRUNSET", runSet);
-        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"_RECALSTOCK_", recalc);
+    // What is replaced is kept beside it until every file is in.
+    std::vector<std::pair<fs::path, fs::path>> replaced; // target, its kept copy
+    std::vector<fs::path> added;
+    auto putBack = [&] {
+        for (const fs::path& p : added) fs::remove(p, ec);
+        for (const auto& [target, kept] : replaced) fs::rename(kept, target, ec);
+    };
+    auto place = [&](const fs::path& from, const fs::path& to) {
+        std::error_code e;
+        if (fs::exists(to, e)) {
+            fs::path kept = to;
+            kept += ".before-restore";
+            fs::rename(to, kept, e);
+            if (e) return false;
+            replaced.emplace_back(to, kept);
+        } else {
+            added.push_back(to);
+        }
+        return fs::copy_file(from, to, fs::copy_options::overwrite_existing, e) && !e;
+    };
+    auto placeMatching = [&](const wchar_t* szExtension, const CString& strTarget) {
+        CUtil::DirIsExist(strTarget, 1);
+        std::error_code e;
+        for (const auto& entry : fs::directory_iterator(vel::NativePath(strStaging), e)) {
+            if (!entry.is_regular_file(e) || entry.path().filename().string()[0] == '.' ||
+                CString(entry.path().extension().string().c_str()).CompareNoCase(szExtension) != 0)
+                continue;
+            if (!place(entry.path(), fs::path(vel::NativePath(strTarget)) / entry.path().filename())) return false;
+        }
+        return !e;
+    };
+    bool ok = (!bTemplates || placeMatching(L".grf", app + L"\\Report\\Desgin")) &&
+              placeMatching(L".jpg", app + L"\\userPicFolder");
+    const CString stagedIni = strStaging + L"\\VelClient.ini";
+    if (ok && CUtil::FileIsExist(stagedIni)) {
+        // The settings come back, but not what belongs to this machine: its
+        // start-up jobs, its identity in the synchronisation and the packet
+        // numbers it has given out.
+        static const std::pair<const wchar_t*, const wchar_t*> kLocal[] = {
+            {L"SYSCONFIG", L"VELRUNSET"}, {L"SYSCONFIG", L"_RECALSTOCK_"}, {L"SYSCONFIG", L"MACNO"},
+            {L"SYSCONFIG", L"CLTDBVER"},  {L"SYSCONFIG", L"JSONVER"},      {L"SYSCONFIG", L"CLTJSONVER"},
+            {L"DATAKEY", L"PROD"}};
+        const CString localIni = app + L"\\VelClient.ini";
+        for (const auto& [section, key] : kLocal) {
+            wchar_t value[1024] = {0};
+            const bool has = ::GetPrivateProfileString(section, key, L"\x1f", value, 1024, localIni) > 0 &&
+                             CString(value) != L"\x1f";
+            ok = ok && ::WritePrivateProfileString(section, key, has ? value : nullptr, stagedIni);
+        }
+        ok = ok && place(vel::NativePath(stagedIni), vel::NativePath(localIni));
     }
-    RestoreFromFile(db);
+    if (!ok) {
+        putBack();
+        CSuperLog::WriteLog(L"云备份的设置、图片或打印模版恢复失败，已保留本机原有文件", 1, true);
+        return false;
+    }
+    for (const auto& entry : replaced) fs::remove(entry.second, ec);
+    return true;
 }
 
 void CDBRestoreDlg::StopWorker()

@@ -422,7 +422,7 @@ void CDBRestoreDlg::OnLocalRestore()
     RestoreFromFile(path);
 }
 
-BOOL CDBRestoreDlg::RestoreFromFile(CString strPath)
+BOOL CDBRestoreDlg::RestoreFromFile(CString strPath, const std::function<bool()>& afterSwap)
 {
     CString error;
     if (!vel::admin::CheckRestoreSource(strPath, error)) {
@@ -458,6 +458,19 @@ BOOL CDBRestoreDlg::RestoreFromFile(CString strPath)
     case vel::admin::RestoreOutcome::SwapFailed:
         CSuperLog::WriteLog(L"数据恢复失败：" + job.strError, 1, true);
         vel::admin::ShowTip(this, L"数据恢复失败，无法移除当前正在使用的数据文件！");
+        return FALSE;
+    }
+    if (afterSwap && !afterSwap()) {
+        // What belongs with the database could not follow it: the database
+        // that was running comes back from its safety copy.
+        vel::admin::RestoreJob back;
+        back.strSource = job.strSafetyCopy;
+        back.strDBPath = job.strDBPath;
+        back.strSafetyFolder = job.strSafetyFolder;
+        back.nTargetVersion = job.nTargetVersion;
+        if (vel::admin::RestoreDatabase(back) != vel::admin::RestoreOutcome::Restored)
+            CSuperLog::WriteLog(L"数据恢复失败，无法放回原来的数据文件：" + back.strError + L" " + job.strSafetyCopy, 1, true);
+        vel::admin::ShowTip(this, L"数据恢复失败，数据备份文件可能已经损坏！");
         return FALSE;
     }
     // The file is in place; a failing compaction changes nothing of that.

@@ -88,8 +88,10 @@ public:
     ~CDBRestoreDlg() override;
 
     // Puts the file in place of the database and restarts the program; TRUE
-    // when it is the database now.
-    BOOL RestoreFromFile(CString strPath);
+    // when it is the database now. afterSwap, when given, puts what belongs
+    // with the database in place once it is; when it fails, the database that
+    // was running is put back.
+    BOOL RestoreFromFile(CString strPath, const std::function<bool()>& afterSwap = {});
     void OnLocalRestore();
 
     // The cloud part: the shop's archives listed, one chosen with its
@@ -98,6 +100,9 @@ public:
     // The number of archives listed, or -1 when the server's list is unreadable.
     int GetBackFileList();
     void RestoreFromZip(CString strZip);
+    // The archive's templates (when chosen), pictures and settings, all or
+    // none; the settings less this machine's own keys.
+    bool PutBackArchiveFiles(const CString& strStaging, bool bTemplates);
     CVelListCtrl& CloudList() { return m_list; }
     BOOL IsDownloading() const { return m_bRunning; }
 

@@ -15,6 +15,7 @@
 #include "XZipHelper.h"
 #include "admin/AdminWindows.h"
 #include "admin/CloudBackup.h"
+#include "admin/DBRestore.h"
 #include "admin/DBBackupDlgs.h"
 #include "Encode.h"
 #include "ProcessRecorder.h"
@@ -323,6 +324,10 @@ TEST_F(AdminCloudRestoreTest, TheChosenArchiveIsDownloadedCheckedAndRestored)
     ExecSql(L"UPDATE CloudMark SET v='in the archive'");
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"VELRUNSET", L"run-once");
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"BackedUpSetting", L"kept");
+    // This machine's identity and packet numbers as they were at the backup.
+    CUtil::SetVelClientINIVal(L"DATAKEY", L"PROD", L"key-then");
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MACNO", L"mac-then");
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"CLTJSONVER", L"5");
     const CString archive = vel::admin::MakeCloudArchive(true);
     ASSERT_FALSE(archive.IsEmpty());
     const std::string zip = ReadFileBytes(vel::NativePath(archive));
@@ -330,6 +335,9 @@ TEST_F(AdminCloudRestoreTest, TheChosenArchiveIsDownloadedCheckedAndRestored)
     ExecSql(L"UPDATE CloudMark SET v='after the backup'");
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"VELRUNSET", L"");
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"BackedUpSetting", L"changed");
+    CUtil::SetVelClientINIVal(L"DATAKEY", L"PROD", L"key-now");
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MACNO", L"mac-now");
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"CLTJSONVER", L"900");
     std::filesystem::remove(Path("userPicFolder/p1.jpg"));
     WriteFileBytes(Path("Report/Desgin/销售单.grf"), "<grf>local</grf>");
 
@@ -372,9 +380,47 @@ TEST_F(AdminCloudRestoreTest, TheChosenArchiveIsDownloadedCheckedAndRestored)
     // The settings come back, the start-up job of the archive's machine does not.
     EXPECT_EQ(CUtil::GetVelClientINIVal(L"SYSCONFIG", L"BackedUpSetting", L""), CString(L"kept"));
     EXPECT_EQ(CUtil::GetVelClientINIVal(L"SYSCONFIG", L"VELRUNSET", L""), CString(L""));
+    // Nor this machine's identity or the packet numbers it has given out.
+    EXPECT_EQ(CUtil::GetVelClientINIVal(L"DATAKEY", L"PROD", L""), CString(L"key-now"));
+    EXPECT_EQ(CUtil::GetVelClientINIVal(L"SYSCONFIG", L"MACNO", L""), CString(L"mac-now"));
+    EXPECT_EQ(CUtil::GetVelClientINIVal(L"SYSCONFIG", L"CLTJSONVER", L""), CString(L"900"));
     // The pictures come back; the declined templates stay as they were.
     EXPECT_EQ(ReadFileBytes(Path("userPicFolder/p1.jpg")), "JPEGDATA");
     EXPECT_EQ(ReadFileBytes(Path("Report/Desgin/销售单.grf")), "<grf>local</grf>");
+}
+
+// A good archive whose database cannot be put in place (no safety copy can
+// be made), or whose pictures cannot follow it, changes nothing: not the
+// database, the settings, the pictures or the templates.
+TEST_F(AdminCloudRestoreTest, AnArchiveThatCannotBePutInPlaceWholeChangesNothing)
+{
+    std::filesystem::create_directories(Path("good"));
+    ASSERT_TRUE(vel::admin::BackupDatabase(CString(Path("good/VelDB.db").c_str())));
+    WriteFileBytes(Path("good/VelClient.ini"), "[SYSCONFIG]\nBackedUpSetting=from the archive\n");
+    WriteFileBytes(Path("good/p9.jpg"), "JPEG");
+    WriteFileBytes(Path("good/销售单.grf"), "<grf>archive</grf>");
+    CString names;
+    ASSERT_EQ(CXZipHelper::ZipMultiFile(CString(Path("good.zip").c_str()), CString(Path("good").c_str()), names), 1);
+    ExecSql(L"UPDATE CloudMark SET v='running'");
+    for (const char* blocked : {"DBBackup", "userPicFolder"}) {
+        SCOPED_TRACE(blocked);
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"BackedUpSetting", L"local");
+        WriteFileBytes(Path("Report/Desgin/销售单.grf"), "<grf>local</grf>");
+        std::filesystem::remove_all(Path("DBBackup"));
+        std::filesystem::remove_all(Path("userPicFolder"));
+        WriteFileBytes(Path(blocked), "a file where the folder should be");
+        Answer(1); // overwrite everything?
+        Answer(1); // restore the templates? yes
+        CDBRestoreDlg dlg(m_main);
+        ASSERT_TRUE(dlg.Create(CDBRestoreDlg::IDD, m_main));
+        dlg.RestoreFromZip(CString(Path("good.zip").c_str()));
+        EXPECT_EQ(CUtil::GetVelClientINIVal(L"SYSCONFIG", L"BackedUpSetting", L""), CString(L"local"));
+        EXPECT_FALSE(std::filesystem::exists(Path("userPicFolder/p9.jpg")));
+        EXPECT_EQ(ReadFileBytes(Path("Report/Desgin/销售单.grf")), "<grf>local</grf>");
+        EXPECT_EQ(CDBAdapter::GetInstance()->ExecForScalarStr(L"SELECT v FROM CloudMark"), CString(L"running"));
+        dlg.DestroyWindow();
+        std::filesystem::remove_all(Path(blocked));
+    }
 }
 
 TEST_F(AdminCloudRestoreTest, AnArchiveWithABrokenDatabaseChangesNothing)
