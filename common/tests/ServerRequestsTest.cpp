@@ -279,7 +279,7 @@ TEST_F(RequestTest, NewBaseVersionIsStoredEvenWhenTheRequestFails)
 TEST_F(RequestTest, SendSMS)
 {
     CString reply = CHttpHelper::SendSMS(L"店主", L"13800000001；13800000002，", L"a&b=c 你好", 1);
-    EXPECT_EQ(CString(L"000"), reply);
+    EXPECT_EQ(CString(L"0"), reply);
     auto seen = server->Last("/velhub/sms/sendMsgForAD");
     EXPECT_EQ("POST", seen.method);
     EXPECT_EQ("13800000001,13800000002", seen.Query("mobileNum"));

@@ -345,7 +345,8 @@ StandInAnswer StandInServer::DefaultAnswer(const StandInRequest& req) const
     if (p == "/velhub/sc/ajax_broadcast") return text("{\"count\":1,\"list\":[{\"title\":\"通知\"}]}");
     if (p == "/velhubMob/intf_queryWebDbVer") return text("20240101");
     if (p == "/velhubMob/pcDbVersionCheck") return text("1");
-    if (p == "/velhub/sms/sendMsgForAD" || p == "/velhub/sms/sendMsgForCharge") return text("000");
+    // "0" is what the server answers for a message sent.
+    if (p == "/velhub/sms/sendMsgForAD" || p == "/velhub/sms/sendMsgForCharge") return text("0");
     if (p == "/cloudServer/sc/uploadHtml" || p == "/velhubMob/pcUpload" || p == "/cloudBackup/pcUpload" ||
         p == "/velhub/sc/orderUpload")
         return text(req.uploadData.empty() ? "003" : "000");
