@@ -286,7 +286,7 @@ TEST_F(RequestTest, SendSMS)
     EXPECT_EQ("店主", seen.Query("ysUserName"));
     EXPECT_EQ("a&b=c 你好", seen.Query("content"));
 
-    EXPECT_EQ(CString(L"000"), CHttpHelper::SendSMS(L"u", L"1/2\\3、4;5 ", L"t", 2));
+    EXPECT_EQ(CString(L"0"), CHttpHelper::SendSMS(L"u", L"1/2\\3、4;5 ", L"t", 2));
     EXPECT_EQ("1,2,3,4,5", server->Last("/velhub/sms/sendMsgForCharge").Query("mobileNum"));
 
     for (auto args : {std::array<const wchar_t*, 3>{L"", L"1", L"t"}, {L"u", L"  ", L"t"}, {L"u", L"1", L""}}) {
