@@ -232,6 +232,20 @@ using Cache = std::shared_ptr<const CVelProdRows>;
 
 bool Holds(const Cache& cache) { return cache && cache->Size() > 0; }
 
+// The selectors read a row's fields by position between "|" and its rows'
+// marks at "~": a name, code or SKU text holding one (imported, received, or
+// older than the editor's cleaning) is shown as the product editor stores
+// such a text, so no field moves.
+void NeutraliseSeparators(std::wstring& row, size_t from)
+{
+    for (size_t i = from; i < row.size(); ++i) {
+        if (row[i] == L'|')
+            row[i] = L'\uFF5C';
+        else if (row[i] == L'~')
+            row[i] = L'*';
+    }
+}
+
 UINT ProductRows(CppSQLite3DB* db, CStringArray& rows, LPCTSTR filter, bool purchase, int showInPrice, Cache& cache,
                  bool& stored)
 {
@@ -275,7 +289,9 @@ UINT ProductRows(CppSQLite3DB* db, CStringArray& rows, LPCTSTR filter, bool purc
             Field(q, cCode, utf8).AppendTo(code);
             row.clear();
             auto text = [&](int column) {
+                const size_t from = row.size();
                 Field(q, column, utf8).AppendTo(row);
+                NeutraliseSeparators(row, from);
                 row += L'|';
             };
             auto number = [&](double value, int decimals) {
@@ -285,9 +301,14 @@ UINT ProductRows(CppSQLite3DB* db, CStringArray& rows, LPCTSTR filter, bool purc
             text(cName);
             if (!sku.Empty()) {
                 const CString desc = CUtil::GetProdSKUValSpeed(sku.Text());
-                if (!desc.IsEmpty())
-                    row.append(desc.str()).append(L";");
+                if (!desc.IsEmpty()) {
+                    const size_t from = row.size();
+                    row.append(desc.str());
+                    NeutraliseSeparators(row, from);
+                    row.append(L";");
+                }
             }
+            NeutraliseSeparators(code, 0);
             row.append(code).append(L"|");
             text(cSearch);
             row.append(code).append(L"|");

@@ -171,6 +171,35 @@ TEST_F(ProdListsTest, RowsShowSkuCodeStockAndPrices)
     EXPECT_EQ(a[9], "12.50");
 }
 
+// A name, code, search code or SKU text holding the row's separators shifts
+// no field: each shows as the product editor would store it.
+TEST_F(ProdListsTest, SeparatorsInAProductsTextsMoveNoField)
+{
+    db.execDML(L"update T_Prod set ProdName='A|B~C', ProdCode='P|01', SearchCode='c~s' where ProdID='P1';"
+               L"update T_ProdItem set SKUVal='{\"颜色\":\"红|蓝~\"}' where ProdItemID='I1'");
+    CVelGetSelData::ClearProdList();
+    CStringArray rows;
+    CVelGetSelData::GetProdList(&db, rows, nullptr, 0);
+    ASSERT_EQ(rows.GetSize(), 2);
+    for (INT_PTR i = 0; i < rows.GetSize(); ++i) {
+        EXPECT_EQ(rows.GetAt(i).Find(L'~'), -1) << i;
+        EXPECT_EQ(Fields(rows.GetAt(i)).size(), 16u) << i;
+    }
+    std::vector<std::string> p1, p3;
+    for (INT_PTR i = 0; i < rows.GetSize(); ++i) {
+        std::vector<std::string> f = Fields(rows.GetAt(i));
+        (f[14] == "P1" ? p1 : p3) = f;
+    }
+    ASSERT_FALSE(p1.empty());
+    ASSERT_FALSE(p3.empty());
+    EXPECT_EQ(p1[0], "A｜B*C");
+    EXPECT_EQ(p1[1], "P｜01");
+    EXPECT_EQ(p1[2], "c*s");
+    EXPECT_EQ(p1[5], "3.00");
+    EXPECT_EQ(p3[1], "红｜蓝*;P03-1");
+    EXPECT_EQ(p3[13], "I1");
+}
+
 TEST_F(ProdListsTest, CacheNeverHandsPurchasePricesToAUserWithoutTheRight)
 {
     CStringArray rows;

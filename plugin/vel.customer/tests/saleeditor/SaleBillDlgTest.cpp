@@ -278,6 +278,24 @@ TEST_F(SaleBillDlgTest, ABillTypedByKeysIsSavedWithEverythingItMoves)
     EXPECT_EQ(Scalar(L"SELECT OperateType FROM T_Log WHERE FuncName='记销售' ORDER BY rowid DESC LIMIT 1"), L"修改");
 }
 
+// A product whose name and code hold the selector's separators is picked
+// whole: its own name, price and amount reach the line.
+TEST_F(SaleBillDlgTest, AProductWithSeparatorsInItsTextsIsPickedWhole)
+{
+    AddProd(L"P7", L"毛|巾~A", L"MJ|7", 30, 0, L"mj");
+    CVelGetSelData::ClearProdList();
+    CSaleBillDlg& page = OpenPage();
+    KeyPress(page.Date().m_hWnd, VK_F5);
+    CVelBillEditDLg& ed = *page.LineEditor();
+    PickInEditor(L"mj");
+    ASSERT_TRUE(WaitFocus(ed.Edit(CVelBillEditDLg::IDC_COUNT)));
+    TypeInto(ed.Edit(CVelBillEditDLg::IDC_COUNT), L"2");
+    KeyPress(ed.Edit(CVelBillEditDLg::IDC_COUNT).m_hWnd, VK_F5);
+    ASSERT_EQ(1, page.Lines().RowCount());
+    EXPECT_EQ(CString(L"毛｜巾*A"), page.List().Cell(0, COL_NAME));
+    EXPECT_EQ(CString(L"60.00"), page.Lines().Cell(0, COL_AMOUNT));
+}
+
 TEST_F(SaleBillDlgTest, SaveRefusesInOrderWithEachText)
 {
     CSaleBillDlg& page = OpenPage();
