@@ -271,9 +271,26 @@ int CNewSaleDlg::Save()
         m_cust.SetEditFocus();
         return 0;
     }
-    CCustomerBLL::SaleBillMainFields main(CCustomerBLL::SALEMAIN_COUNT);
+    auto tip = [this](const wchar_t* text) { ShowToolTips(text, this, 96, 0, 0, 1000, 380, 32); };
     COleDateTime date;
     m_date.GetTime(date);
+    // The sale editor's rules hold here too: nothing dated into a balanced
+    // (locked) period, and a stored bill changed only with the right.
+    {
+        CppSQLite3Query lock = m_bll.GetLastMonthBalance(TRUE);
+        const CString balDate = lock.numFields() > 0 && !lock.eof() ? lock.getStringField(L"BalDate", L"") : L"";
+        const COleDateTime locked = CUtil::CString2COleDateTime(balDate);
+        if (!balDate.IsEmpty() && locked.GetStatus() == COleDateTime::valid && !(date > locked)) {
+            tip(L"单据已锁定不能修改!");
+            return 0;
+        }
+    }
+    const bool stored = !m_strSaleID.IsEmpty() && m_strSaleID != L"0";
+    if (stored && !CDBAdapter::GetInstance()->CheckPrivilege(L"010404")) {
+        tip(L"您没有权限，请联系管理员！");
+        return 0;
+    }
+    CCustomerBLL::SaleBillMainFields main(CCustomerBLL::SALEMAIN_COUNT);
     CString remark = m_remark.GetWindowStr();
     const CString rateText = m_discount.GetWindowStr();
     CString rate = L"1";
@@ -343,12 +360,18 @@ int CNewSaleDlg::Save()
     dba->BeginTransaction();
     try {
         id = m_bll.SaveSaleBill(error, main, lines, accounts, Json::Value(), {});
+        CString logText;
+        logText.Format(L"单号%s 金额%s 折后:%s 收:%s", m_strBillCode.GetString(), m_amount.GetWindowStr().GetString(),
+                       disc.GetString(), m_received.GetWindowStr().GetString());
+        if (!id.IsEmpty() && id != L"0" &&
+            !dba->WriteOperateLog(L"客户", L"记销售", stored ? L"修改" : L"新增", logText))
+            id = L"0";
     } catch (CppSQLite3Exception&) {
         id = L"0";
     }
     if (id.IsEmpty() || id == L"0") {
         dba->RollbackTransaction();
-        ShowToolTips(error.IsEmpty() ? CString(L"保存失败！") : error, this, 96, 0, 0, 1000, 380, 32);
+        tip(error.IsEmpty() ? CString(L"保存失败！") : error);
         return 0;
     }
     dba->CommitTransaction();

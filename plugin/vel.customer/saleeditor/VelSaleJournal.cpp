@@ -8,6 +8,7 @@
 #include "PrintDBAdapter.h"
 #include "SuperLog.h"
 #include "Util.h"
+#include "VelDataCommon.h"
 #include "VelControlApi.h"
 #include "VelGetSelData.h"
 #include "MemDC.h"
@@ -302,8 +303,18 @@ int CVelSaleJournal::OnRowAction(int nRow, int nCol)
         return 1;
     }
     case COL_DEL: {
+        // As from the sale list: its right, and its row in the log.
+        if (!CDBAdapter::GetInstance()->CheckPrivilege(L"010403")) {
+            Tip(L"您没有权限，请联系管理员！");
+            return 0;
+        }
         if (ShowMessageBox(L"确认删除单据？", 32, 1, this) != 1) return 0;
-        const bool ok = InTransaction([&] { return m_bll.DeleteSaleBill(id, 0, 0) != 0; });
+        CString remark;
+        remark.Format(L"单据号：%s", CVelDataCommon::GetTableFieldStr(L"BillCode", L"T_Sale", L"SaleID", id).GetString());
+        const bool ok = InTransaction([&] {
+            return m_bll.DeleteSaleBill(id, 0, 0) != 0 &&
+                   CDBAdapter::GetInstance()->WriteOperateLog(L"客户", L"销售列表", L"删除", remark);
+        });
         Tip(ok ? L"删除单据成功！" : L"删除单据失败！");
         if (ok) Query();
         return ok ? 1 : 0;

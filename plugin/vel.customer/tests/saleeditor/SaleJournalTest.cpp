@@ -106,6 +106,40 @@ TEST_F(SaleJournalTest, QuickSaleAddedChangedReceivedDeletedAndPrinted)
     EXPECT_EQ(0, m_page->List().GetItemCount());
 }
 
+// The quick-sale panel and the journal keep the sale list's and the editor's
+// rules: no bill into a balanced period, a stored bill changed and a bill
+// deleted only with their rights, and each change in the log.
+TEST_F(SaleJournalTest, QuickSaleAndDeletionKeepTheLockTheRightsAndTheLog)
+{
+    CNewSaleDlg& p = *m_page->QuickSale();
+    Exec(L"INSERT INTO T_MonthBalance(BalDate,BillType,Remark) VALUES ('2099-12-31 23:59:59',1,'')");
+    Fill(L"张三", m_green, L"1", L"100");
+    EXPECT_EQ(0, p.Save());
+    EXPECT_EQ(CString(L"单据已锁定不能修改!"), ToolTipText());
+    EXPECT_EQ(L"0", Scalar(L"SELECT COUNT(*) FROM T_Sale"));
+    Exec(L"DELETE FROM T_MonthBalance");
+
+    ASSERT_EQ(1, p.Save());
+    EXPECT_EQ(L"1", Scalar(L"SELECT COUNT(*) FROM T_Log WHERE ModelName='客户' AND FuncName='记销售' AND OperateType='新增'"));
+    const CString id = Scalar(L"SELECT SaleID FROM T_Sale");
+
+    // A clerk without the rights: the stored bill stays, and so does the row.
+    SetValue(L"_ISADMIN", L"0");
+    m_page->OnRowAction(0, CVelSaleJournal::COL_MODIFY);
+    p.Remark().SetWindowTextW(L"改过");
+    EXPECT_EQ(0, p.Save());
+    EXPECT_EQ(CString(L"您没有权限，请联系管理员！"), ToolTipText());
+    EXPECT_EQ(L"", Scalar(L"SELECT Remark FROM T_Sale WHERE SaleID=" + id));
+    EXPECT_EQ(0, m_page->OnRowAction(0, CVelSaleJournal::COL_DEL));
+    EXPECT_EQ(L"1", Scalar(L"SELECT COUNT(*) FROM T_Sale WHERE SaleID=" + id));
+
+    SetValue(L"_ISADMIN", L"1");
+    m_answers->ShowMessageBox(1);
+    EXPECT_EQ(1, m_page->OnRowAction(0, CVelSaleJournal::COL_DEL));
+    EXPECT_EQ(L"0", Scalar(L"SELECT COUNT(*) FROM T_Sale WHERE SaleID=" + id));
+    EXPECT_EQ(L"1", Scalar(L"SELECT COUNT(*) FROM T_Log WHERE FuncName='销售列表' AND OperateType='删除'"));
+}
+
 TEST_F(SaleJournalTest, SidePanelCountsEachBillOnceAndSeveralLinesGoToTheEditor)
 {
     Exec(L"INSERT INTO T_Sale(SaleID,BillCode,CompanyCode,CompanyName,BillDate,BillAmount,DiscountAmount,GetAmount,OweAmount,"
