@@ -301,13 +301,23 @@ int CVelMainBLL::ApplySyncFile(CString strText, CString strFileName, bool& bData
 
 BOOL CVelMainBLL::BeginSyncApplyBatch()
 {
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    bool begun = false;
     try {
         if (vel::mainbll::InTransaction()) return FALSE;
-        CDBAdapter::GetInstance()->BeginTransaction();
+        db.BeginTransaction();
+        begun = true;
         vel::packet::BeginMobCollect();
         return TRUE;
     } catch (CppSQLite3Exception& e) {
         Log(L"BeginSyncApplyBatch: " + CString(e.errorMessage()));
+    } catch (const std::exception& e) {
+        Log(L"BeginSyncApplyBatch: " + CString(std::string(e.what())));
+    }
+    // A batch half opened holds the connection for nothing.
+    try {
+        if (begun && vel::mainbll::InTransaction()) db.RollbackTransaction();
+    } catch (...) {
     }
     return FALSE;
 }
@@ -331,6 +341,8 @@ BOOL CVelMainBLL::EndSyncApplyBatch(BOOL bCommit)
         return TRUE;
     } catch (CppSQLite3Exception& e) {
         Log(L"EndSyncApplyBatch: " + CString(e.errorMessage()));
+    } catch (const std::exception& e) {
+        Log(L"EndSyncApplyBatch: " + CString(std::string(e.what())));
     }
     vel::packet::DropMobCollect();
     try {

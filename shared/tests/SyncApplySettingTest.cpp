@@ -121,8 +121,8 @@ TEST_F(SyncApplyTest, AReceivedEmployeeCarriesItsLoginStateAndRenamesBillsOnlyOn
         ASSERT_EQ(ApplyText(packet), 1);
         CString where;
         where.Format(L" FROM T_User WHERE ID=%d", c.id);
-        EXPECT_EQ(Scalar(L"SELECT UserName||'/'||Tel||'/'||IsDelete" + where), c.user);
-        EXPECT_EQ(Scalar(L"SELECT UserName FROM T_Sale WHERE BillCode='XSD-1'"), c.onBill);
+        EXPECT_EQ(Scalar(L"SELECT UserName||'/'||Tel||'/'||IsDelete" + where), CString(c.user));
+        EXPECT_EQ(Scalar(L"SELECT UserName FROM T_Sale WHERE BillCode='XSD-1'"), CString(c.onBill));
         bool listed = false;
         for (const Json::Value& u : CVelMainBLL::GetUserList())
             listed = listed || u["ID"].asString() == std::to_string(c.id);

@@ -363,24 +363,35 @@ void CSyncRuns::DoWebUpdate()
         std::vector<CString> applied;
         CString failed;
         bool databaseFailed = false;
-        while (next < packets.size() && m_flags.applyAllowed) {
-            const CString& name = packets[next++];
-            const CString path = down + L"\\" + name;
-            // Read first: only an empty text needs a look whether the file went.
-            const CString text = CUtil::ReadDataFromUFT8File(path);
-            if (!text.IsEmpty() || CUtil::FileIsExist(path)) {
-                const int result = m_pApplier ? m_pApplier->ApplySyncFile(text, name) : 0;
-                if (result <= 0) {
-                    failed = name;
-                    databaseFailed = result == ISyncApplier::kDatabaseFailed;
-                    break;
+        try {
+            while (next < packets.size() && m_flags.applyAllowed) {
+                const CString& name = packets[next++];
+                const CString path = down + L"\\" + name;
+                // Read first: only an empty text needs a look whether the file went.
+                const CString text = CUtil::ReadDataFromUFT8File(path);
+                if (!text.IsEmpty() || CUtil::FileIsExist(path)) {
+                    const int result = m_pApplier ? m_pApplier->ApplySyncFile(text, name) : 0;
+                    if (result <= 0) {
+                        failed = name;
+                        databaseFailed = result == ISyncApplier::kDatabaseFailed;
+                        break;
+                    }
+                    applied.push_back(name);
                 }
-                applied.push_back(name);
+                m_pApplyPos->fetch_add(1);
+                if (applied.size() >= most ||
+                    std::chrono::steady_clock::now() - started >= std::chrono::milliseconds(kApplyBatchMs))
+                    break;
             }
-            m_pApplyPos->fetch_add(1);
-            if (applied.size() >= most ||
-                std::chrono::steady_clock::now() - started >= std::chrono::milliseconds(kApplyBatchMs))
-                break;
+        } catch (...) {
+            // An open batch would keep the connection to itself.
+            if (batched) {
+                try {
+                    m_pApplier->EndBatch(false);
+                } catch (...) {
+                }
+            }
+            throw;
         }
         // The packets before a failing one go in; the failing one alone is
         // undone, and set aside when it was refused.

@@ -455,13 +455,16 @@ TEST_F(SyncDownloadTest, AnExceptionEndsOnlyTheRun)
         {"applying", 1016, 0, 0},
         {"applying at once after a download", 1014, 1, 1014},
     };
+    for (const bool batched : {false, true})
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(batched ? "in batches" : "one by one");
         FreshServer({.body = Zip({{"M02_CUST_K1_1.json", "{}"}}, "one"), .contentType = "application/zip"});
         if (c.kind == 1016) vel::testing::WriteFileBytes(Path("CSDataDown/M02_CUST_K1_1.json"), "{}");
         CUtil::CreateMemoryMapping(L"_ISCLIENT", L"0");
         CUtil::CreateMemoryMapping(L"_CLIENT_UPDATE", L"0");
         applier = {};
+        applier.useBatches = batched;
         applier.onApply = [] { throw std::runtime_error("worker fault"); };
         autoApply = c.autoApply;
         sink.items.clear();
@@ -471,6 +474,8 @@ TEST_F(SyncDownloadTest, AnExceptionEndsOnlyTheRun)
         EXPECT_NO_THROW(Runs().Run(c.kind));
 
         EXPECT_EQ(applier.applied.size(), 1u);
+        // An open batch is undone, not left holding the database.
+        EXPECT_FALSE(applier.inBatch);
         EXPECT_EQ(Down(), (std::set<std::string>{"M02_CUST_K1_1.json"}));
         EXPECT_EQ(CUtil::GetMemoryValue(L"_CLIENT_UPDATE"), CString(L"0"));
         EXPECT_EQ(sink.Count(ISyncSink::kApplying, 0), 1);
