@@ -304,7 +304,8 @@ void CSyncRuns::ReportApplyFailure(const CString& strName, bool bRefused)
         SyncDownRemove(error + L"\\" + strName);
         ::MoveFileEx(down + L"\\" + strName, error + L"\\" + strName, MOVEFILE_REPLACE_EXISTING);
     }
-    CSuperLog::WriteLog((bRefused ? L"CVelMainDlg::DoWebUpdate ERROR,File " : L"CVelMainDlg::DoWebUpdate DATABASE ERROR,File ") +
+    CSuperLog::WriteLog(CString(bRefused ? L"CVelMainDlg::DoWebUpdate ERROR,File "
+                                         : L"CVelMainDlg::DoWebUpdate DATABASE ERROR,File ") +
                         strName);
 }
 
