@@ -135,6 +135,11 @@ public:
     // its own instead: a refusal or failure undoes that packet alone.
     static int ApplySyncFile(CString strText);
     static int ApplySyncFile(CString strText, CString strFileName);
+    // As above; on 0, bDatabaseFailed tells that the database could not do
+    // the work (busy, full, I/O error) rather than that the packet was
+    // refused: such a packet is to be tried again as it is, not set aside.
+    // Never raises.
+    static int ApplySyncFile(CString strText, CString strFileName, bool& bDatabaseFailed);
     // A run of packets in one transaction, each under its savepoint: files
     // the packets write are published only when the batch commits. FALSE
     // when no batch could be opened (a transaction is open already).

@@ -14,6 +14,8 @@
 
 #include <cryptopp/sha.h>
 
+#include <new>
+
 namespace vel::apply {
 
 void Log(const CString& text) { CSuperLog::WriteLog(text, 1, true); }
@@ -194,6 +196,16 @@ int CVelMainBLL::ApplySyncFile(CString strText) { return ApplySyncFile(strText, 
 
 int CVelMainBLL::ApplySyncFile(CString strText, CString strFileName)
 {
+    bool databaseFailed = false;
+    return ApplySyncFile(strText, strFileName, databaseFailed);
+}
+
+int CVelMainBLL::ApplySyncFile(CString strText, CString strFileName, bool& bDatabaseFailed)
+{
+    bDatabaseFailed = false;
+    // Code under the steps catches its own exceptions and answers a plain
+    // failure: the database's failures on this thread are counted instead.
+    const unsigned long long storageFailures = CDBAdapter::StorageFailuresOnThread();
     const CString name = PacketName(strFileName);
     const std::string utf8 = strText.ToUtf8();
     CDBAdapter& db = *CDBAdapter::GetInstance();
@@ -225,6 +237,13 @@ int CVelMainBLL::ApplySyncFile(CString strText, CString strFileName)
     } catch (const std::exception& e) {
         Log(L"ApplySyncFile refused" + Short(name) + L": " + CString(std::string(e.what())));
         return 0;
+    } catch (CppSQLite3Exception& e) {
+        bDatabaseFailed = CDBAdapter::IsStorageFailure(e.errorCode());
+        Log(L"ApplySyncFile failed" + Short(name) + L": " + CString(e.errorMessage()));
+        return 0;
+    } catch (...) {
+        Log(L"ApplySyncFile refused" + Short(name));
+        return 0;
     }
 
     const CString digest(Digest(utf8));
@@ -232,8 +251,10 @@ int CVelMainBLL::ApplySyncFile(CString strText, CString strFileName)
     // applied: the steps pass the change on themselves.
     StoreValue applying(L"_CLIENT_UPDATE", L"1");
     bool open = false;
-    const bool inBatch = vel::mainbll::InTransaction();
+    bool inBatch = false;
     try {
+        // Waits for the other thread's transaction, and may give up.
+        inBatch = vel::mainbll::InTransaction();
         if (!name.IsEmpty()) {
             EnsureJournal(db);
             if (db.ScalarBound(L"SELECT Digest FROM S_SyncApplied WHERE FileName=?", {name}) == digest) return 1;
@@ -245,7 +266,9 @@ int CVelMainBLL::ApplySyncFile(CString strText, CString strFileName)
         if (result == 0) {
             open = false;
             UndoPacket(db, inBatch);
-            Log(L"ApplySyncFile failed" + Short(name) + L": DataType " + env.dataType);
+            bDatabaseFailed = CDBAdapter::StorageFailuresOnThread() != storageFailures;
+            Log(L"ApplySyncFile failed" + Short(name) + L": DataType " + env.dataType +
+                (bDatabaseFailed ? L" (database)" : L""));
             return 0;
         }
         if (!name.IsEmpty())
@@ -256,7 +279,11 @@ int CVelMainBLL::ApplySyncFile(CString strText, CString strFileName)
         ClosePacket(db, inBatch);
         return 1;
     } catch (CppSQLite3Exception& e) {
+        bDatabaseFailed = CDBAdapter::IsStorageFailure(e.errorCode());
         Log(L"ApplySyncFile failed" + Short(name) + L": " + CString(e.errorMessage()));
+    } catch (const std::bad_alloc&) {
+        bDatabaseFailed = true;
+        Log(L"ApplySyncFile failed" + Short(name) + L": out of memory");
     } catch (const std::exception& e) {
         Log(L"ApplySyncFile failed" + Short(name) + L": " + CString(std::string(e.what())));
     } catch (...) {
@@ -268,18 +295,29 @@ int CVelMainBLL::ApplySyncFile(CString strText, CString strFileName)
         } catch (...) {
         }
     }
+    bDatabaseFailed = bDatabaseFailed || CDBAdapter::StorageFailuresOnThread() != storageFailures;
     return 0;
 }
 
 BOOL CVelMainBLL::BeginSyncApplyBatch()
 {
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    bool begun = false;
     try {
         if (vel::mainbll::InTransaction()) return FALSE;
-        CDBAdapter::GetInstance()->BeginTransaction();
+        db.BeginTransaction();
+        begun = true;
         vel::packet::BeginMobCollect();
         return TRUE;
     } catch (CppSQLite3Exception& e) {
         Log(L"BeginSyncApplyBatch: " + CString(e.errorMessage()));
+    } catch (const std::exception& e) {
+        Log(L"BeginSyncApplyBatch: " + CString(std::string(e.what())));
+    }
+    // A batch half opened holds the connection for nothing.
+    try {
+        if (begun && vel::mainbll::InTransaction()) db.RollbackTransaction();
+    } catch (...) {
     }
     return FALSE;
 }
@@ -303,6 +341,8 @@ BOOL CVelMainBLL::EndSyncApplyBatch(BOOL bCommit)
         return TRUE;
     } catch (CppSQLite3Exception& e) {
         Log(L"EndSyncApplyBatch: " + CString(e.errorMessage()));
+    } catch (const std::exception& e) {
+        Log(L"EndSyncApplyBatch: " + CString(std::string(e.what())));
     }
     vel::packet::DropMobCollect();
     try {

@@ -34,20 +34,32 @@ Step ParseEmployee(const Envelope& env)
     for (const char* c : kEmployeeColumns) values->push_back(d.Text(c));
     (*values)[10] = values->at(10).IsEmpty() ? CString(L"1") : values->at(10);
     ToInt((*values)[10], 1, "IsUser");
+    // An employee taken off on one machine may not log in on the others; a
+    // packet without the mark (-1) leaves the receiver's as it stands.
+    int isDelete = -1;
+    if (CString mark = d.Text("IsDelete"); !mark.Trim().IsEmpty()) isDelete = ToInt(mark, 0, "IsDelete") != 0 ? 1 : 0;
     if (env.own) return [] { return 1; };
-    return [id, values, &env] {
+    return [id, values, isDelete, &env] {
         CDBAdapter& db = *CDBAdapter::GetInstance();
         const std::vector<CString>& v = *values;
         const int isUser = ToInt(v[10], 1, "IsUser");
-        if (db.ScalarBound(L"SELECT COUNT(0) FROM T_User WHERE ID=?", {id}) == L"0") {
+        const int deleted = isDelete < 0 ? 0 : isDelete;
+        // A NULL name is a row too: "\x01" stands for no row at all.
+        const CString oldName = db.ScalarBound(L"SELECT IFNULL(UserName,'') FROM T_User WHERE ID=?", {id}, L"\x01");
+        if (oldName == L"\x01") {
             db.ExecBound(L"INSERT INTO T_User(ID,UserName,Password,Sex,Birthday,EmployeeNo,Position,Tel,Email,Addr,"
-                         L"Remark,IsUser,HeadPic,Img) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                         {id, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], isUser, v[11], v[12]});
+                         L"Remark,IsUser,HeadPic,Img,IsDelete) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                         {id, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], isUser, v[11], v[12],
+                          deleted});
         } else {
             db.ExecBound(L"UPDATE T_User SET UserName=?,Password=?,Sex=?,Birthday=?,EmployeeNo=?,Position=?,Tel=?,"
-                         L"Email=?,Addr=?,Remark=?,IsUser=?,HeadPic=?,Img=? WHERE ID=?",
-                         {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], isUser, v[11], v[12], id});
-            db.ExecBound(L"Update T_Sale set UserName=? where UserID=?", {v[0], id});
+                         L"Email=?,Addr=?,Remark=?,IsUser=?,HeadPic=?,Img=?,IsDelete=CASE WHEN ?<0 THEN IsDelete "
+                         L"ELSE ? END WHERE ID=?",
+                         {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], isUser, v[11], v[12], isDelete,
+                          isDelete, id});
+            // The sale bills are found by a scan of T_Sale: only a rename
+            // is worth one.
+            if (oldName != v[0]) db.ExecBound(L"Update T_Sale set UserName=? where UserID=?", {v[0], id});
         }
         CString idText;
         idText.Format(L"%d", id);

@@ -22,8 +22,33 @@ std::mutex g_instanceMutex;
 CDBAdapter* g_instance = nullptr;
 // Shared by every adapter of the process, so a serial never comes back.
 std::atomic<unsigned long long> g_txnSerial{0};
+thread_local unsigned long long t_storageFailures = 0;
+
+void CountStorageFailure(int code)
+{
+    if (CDBAdapter::IsStorageFailure(code)) ++t_storageFailures;
+}
 
 } // namespace
+
+bool CDBAdapter::IsStorageFailure(int nCode)
+{
+    switch (nCode & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_READONLY:
+    case SQLITE_IOERR:
+    case SQLITE_CORRUPT:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PROTOCOL:
+    case SQLITE_NOTADB: return true;
+    default: return false;
+    }
+}
+
+unsigned long long CDBAdapter::StorageFailuresOnThread() { return t_storageFailures; }
 
 CDBAdapter::ConnectionHold::ConnectionHold(CDBAdapter& db) : m_db(&db) { m_db->AcquireConnection(); }
 
@@ -193,7 +218,10 @@ void CDBAdapter::SetBusyWait(std::chrono::milliseconds wait)
 
 void CDBAdapter::AcquireConnection()
 {
-    if (!m_lock.try_lock_for(m_busyWait)) throw CppSQLite3Exception(SQLITE_BUSY, L"database is locked by another thread");
+    if (!m_lock.try_lock_for(m_busyWait)) {
+        CountStorageFailure(SQLITE_BUSY);
+        throw CppSQLite3Exception(SQLITE_BUSY, L"database is locked by another thread");
+    }
 }
 
 void CDBAdapter::AfterStatement()
@@ -336,6 +364,7 @@ void CDBAdapter::ReleaseConnection() { m_lock.unlock(); }
 
 void CDBAdapter::LogAndRaise(LPCTSTR sql, const CppSQLite3Exception& e)
 {
+    CountStorageFailure(e.errorCode());
     vel::db::WriteSqlError(sql, e.errorMessage());
     throw e;
 }

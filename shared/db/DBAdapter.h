@@ -238,6 +238,13 @@ public:
     static constexpr std::chrono::milliseconds kBusyWait{10000};
     // A shorter or longer wait; also given to the engine for file locks.
     void SetBusyWait(std::chrono::milliseconds wait);
+    // A result code that is the database's own trouble (busy, locked, full,
+    // I/O, damaged or unreadable file) rather than a fault of the data.
+    static bool IsStorageFailure(int nCode);
+    // Such failures raised on the calling thread so far: code that catches
+    // its own exceptions answers a plain failure, and two readings around it
+    // tell whether the database was at fault.
+    static unsigned long long StorageFailuresOnThread();
     // Copies of the write-ahead log into the database file made off the
     // committing thread since the database was opened; waits up to `wait`
     // for more than `seen`.

@@ -90,6 +90,48 @@ TEST_F(SyncApplyTest, AnEmployeeRenamedOnAnotherMachineIsRenamedOnItsSaleBills)
     EXPECT_EQ(Scalar(L"SELECT Tel FROM T_User WHERE ID=70"), L"138");
 }
 
+// Taken off on one machine, an employee can no longer log in on the others;
+// the bills' names follow a rename and only a rename.
+TEST_F(SyncApplyTest, AReceivedEmployeeCarriesItsLoginStateAndRenamesBillsOnlyOnARename)
+{
+    Exec(L"INSERT INTO T_User(ID,UserName,IsUser,IsDelete) VALUES(70,'小王',1,0)");
+    Exec(L"INSERT INTO T_Sale(BillCode,CompanyCode,CompanyName,UserID,UserName,BillDate) VALUES"
+         L"('XSD-1','C1','顾客',70,'王 (开单时)','2024-05-01')");
+    struct Case {
+        const char* name;
+        const char* data; // Data members after the id
+        int id;
+        const wchar_t* user;   // UserName/Tel/IsDelete of the employee afterwards
+        const wchar_t* onBill; // the sale bill's name afterwards
+        bool canLogIn;
+    };
+    const Case cases[] = {
+        {"taken off", R"("UserName":"小王","Tel":"1","IsDelete":"1")", 70, L"小王/1/1", L"王 (开单时)", false},
+        {"a packet without the mark leaves it", R"("UserName":"小王","Tel":"2")", 70, L"小王/2/1", L"王 (开单时)",
+         false},
+        {"taken back", R"("UserName":"小王","Tel":"3","IsDelete":"0")", 70, L"小王/3/0", L"王 (开单时)", true},
+        {"renamed", R"("UserName":"王经理","Tel":"3","IsDelete":"0")", 70, L"王经理/3/0", L"王经理", true},
+        {"arriving taken off", R"("UserName":"小李","Tel":"4","IsDelete":"1")", 71, L"小李/4/1", L"王经理", false},
+        {"arriving without the mark", R"("UserName":"小赵","Tel":"5")", 72, L"小赵/5/0", L"王经理", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string packet = R"({"DataType":"AEMPDATA","AUD":"U","ClientNo":"M02","DataKey":"CLIENTKEY","Data":{"ID":")" +
+                                   std::to_string(c.id) + R"(",)" + c.data + "}}";
+        ASSERT_EQ(ApplyText(packet), 1);
+        CString where;
+        where.Format(L" FROM T_User WHERE ID=%d", c.id);
+        EXPECT_EQ(Scalar(L"SELECT UserName||'/'||Tel||'/'||IsDelete" + where), CString(c.user));
+        EXPECT_EQ(Scalar(L"SELECT UserName FROM T_Sale WHERE BillCode='XSD-1'"), CString(c.onBill));
+        bool listed = false;
+        for (const Json::Value& u : CVelMainBLL::GetUserList())
+            listed = listed || u["ID"].asString() == std::to_string(c.id);
+        EXPECT_EQ(listed, c.canLogIn);
+    }
+    // A wrong mark refuses the packet.
+    EXPECT_EQ(ApplyText(R"({"DataType":"AEMPDATA","AUD":"U","DataKey":"CLIENTKEY","Data":{"ID":"70","IsDelete":"y"}})"), 0);
+}
+
 TEST_F(SyncApplyTest, SettingsAPeerMayNotSetAreRefused)
 {
     auto sysset = [](const char* root, const char* key) {

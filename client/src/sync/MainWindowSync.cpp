@@ -4,7 +4,6 @@
 #include "SyncRuns.h"
 
 #include "LoadingDlg.h"
-#include "VelMainBLL.h"
 #include "VelMainDlg.h"
 
 #include <algorithm>
@@ -32,7 +31,7 @@ struct CSyncUiCall {
     }
 };
 
-class CMainWindowSync : public ISyncTimers, public ISyncSink, public ISyncApplier {
+class CMainWindowSync : public ISyncTimers, public ISyncSink, public CBllSyncApplier {
 public:
     explicit CMainWindowSync(CVelMainDlg* pMain) : m_pMain(pMain) {}
     // A run sets the window's timers by a posted message: a worker that waited
@@ -74,13 +73,6 @@ public:
         }
         ::PostMessage(h, WM_VEL_SYNCUI, static_cast<WPARAM>(nMsg), nSubCode);
     }
-    int ApplySyncFile(const CString& strText, const CString& strFileName) override
-    {
-        return CVelMainBLL::ApplySyncFile(strText, strFileName);
-    }
-    bool BeginBatch() override { return CVelMainBLL::BeginSyncApplyBatch() != FALSE; }
-    bool EndBatch(bool bCommit) override { return CVelMainBLL::EndSyncApplyBatch(bCommit ? TRUE : FALSE) != FALSE; }
-
 private:
     CVelMainDlg* m_pMain;
 };

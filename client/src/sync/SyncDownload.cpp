@@ -229,8 +229,14 @@ void CSyncRuns::CheckAndDownload()
                 int unpacked = CXZipHelper::UnzipFile(zipPath, down + L"\\");
                 SyncDownRemove(zipPath);
                 if (unpacked) {
+                    // One archive that fails keeps the old search time, so
+                    // that all of it comes again; what was applied already
+                    // is passed over by the journal then.
                     for (const CString& inner : CSyncRuns::ListFiles(down, L"*.zip")) {
-                        unpacked = CXZipHelper::UnzipFile(down + L"\\" + inner, down + L"\\");
+                        if (!CXZipHelper::UnzipFile(down + L"\\" + inner, down + L"\\")) {
+                            unpacked = 0;
+                            CSuperLog::WriteLog(L"CVelMainDlg 解压网络版更新文件失败：" + inner);
+                        }
                         SyncDownRemove(down + L"\\" + inner);
                     }
                     for (const CString& db : CSyncRuns::ListFiles(down, L"*.db")) {
@@ -280,19 +286,27 @@ void CSyncRuns::PrintReceivedBills(const CString& strDown)
     CUtil::DeleteDirectory(print, 1);
 }
 
-void CSyncRuns::ReportApplyFailure(const CString& strName, bool bSetAside)
+void CSyncRuns::ReportApplyFailure(const CString& strName, bool bRefused)
 {
     CString message;
-    message.Format(L"同步%s出错，请联系Brenmora客服电话：", CUtil::GetFileDetail(strName).GetString());
-    m_sink.Post(ISyncSink::kMsgOpenFunc, 302, message + SupportTel());
-    if (bSetAside) {
+    if (bRefused) {
+        message.Format(L"同步%s出错，请联系Brenmora客服电话：", CUtil::GetFileDetail(strName).GetString());
+        message += SupportTel();
+    } else {
+        message.Format(L"同步%s时数据库忙或出错（如磁盘已满），本次同步已停止，下次同步时将重新执行。",
+                       CUtil::GetFileDetail(strName).GetString());
+    }
+    m_sink.Post(ISyncSink::kMsgOpenFunc, 302, message);
+    if (bRefused) {
         const CString down = CUtil::GetCurrentPath() + L"\\CSDataDown";
         const CString error = down + L"\\Error";
         CUtil::CreateDirRecur(error + L"\\");
         SyncDownRemove(error + L"\\" + strName);
         ::MoveFileEx(down + L"\\" + strName, error + L"\\" + strName, MOVEFILE_REPLACE_EXISTING);
     }
-    CSuperLog::WriteLog(L"CVelMainDlg::DoWebUpdate ERROR,File " + strName);
+    CSuperLog::WriteLog(CString(bRefused ? L"CVelMainDlg::DoWebUpdate ERROR,File "
+                                         : L"CVelMainDlg::DoWebUpdate DATABASE ERROR,File ") +
+                        strName);
 }
 
 void CSyncRuns::DoWebUpdate()
@@ -309,6 +323,24 @@ void CSyncRuns::DoWebUpdate()
         return;
     }
     CUtil::CreateMemoryMapping(L"_CLIENT_UPDATE", L"1");
+    // However the application ends, the window comes back and saves write
+    // their packets again.
+    struct Restore {
+        CSyncRuns& runs;
+        ~Restore()
+        {
+            try {
+                runs.m_sink.Post(ISyncSink::kApplying, 0, CString());
+            } catch (...) {
+            }
+            runs.m_pApplyCount->store(0);
+            try {
+                CUtil::CreateMemoryMapping(L"_CLIENT_UPDATE", L"0");
+            } catch (...) {
+            }
+            runs.m_flags.applyAllowed = 1;
+        }
+    } restore{*this};
     const bool isClient = CUtil::GetMemoryValue(L"_ISCLIENT") == L"1";
     const CString down = CUtil::GetCurrentPath() + L"\\CSDataDown";
     const std::vector<CString> packets = OrderedPackets(down);
@@ -331,25 +363,39 @@ void CSyncRuns::DoWebUpdate()
         const auto started = std::chrono::steady_clock::now();
         std::vector<CString> applied;
         CString failed;
-        while (next < packets.size() && m_flags.applyAllowed) {
-            const CString& name = packets[next++];
-            const CString path = down + L"\\" + name;
-            // Read first: only an empty text needs a look whether the file went.
-            const CString text = CUtil::ReadDataFromUFT8File(path);
-            if (!text.IsEmpty() || CUtil::FileIsExist(path)) {
-                if (!m_pApplier || !m_pApplier->ApplySyncFile(text, name)) {
-                    failed = name;
-                    break;
+        bool databaseFailed = false;
+        try {
+            while (next < packets.size() && m_flags.applyAllowed) {
+                const CString& name = packets[next++];
+                const CString path = down + L"\\" + name;
+                // Read first: only an empty text needs a look whether the file went.
+                const CString text = CUtil::ReadDataFromUFT8File(path);
+                if (!text.IsEmpty() || CUtil::FileIsExist(path)) {
+                    const int result = m_pApplier ? m_pApplier->ApplySyncFile(text, name) : 0;
+                    if (result <= 0) {
+                        failed = name;
+                        databaseFailed = result == ISyncApplier::kDatabaseFailed;
+                        break;
+                    }
+                    applied.push_back(name);
                 }
-                applied.push_back(name);
+                m_pApplyPos->fetch_add(1);
+                if (applied.size() >= most ||
+                    std::chrono::steady_clock::now() - started >= std::chrono::milliseconds(kApplyBatchMs))
+                    break;
             }
-            m_pApplyPos->fetch_add(1);
-            if (applied.size() >= most ||
-                std::chrono::steady_clock::now() - started >= std::chrono::milliseconds(kApplyBatchMs))
-                break;
+        } catch (...) {
+            // An open batch would keep the connection to itself.
+            if (batched) {
+                try {
+                    m_pApplier->EndBatch(false);
+                } catch (...) {
+                }
+            }
+            throw;
         }
         // The packets before a failing one go in; the failing one alone is
-        // undone and set aside.
+        // undone, and set aside when it was refused.
         const bool committed = !batched || m_pApplier->EndBatch(true);
         if (!committed) {
             // Nothing of the batch is in: its files stay for the next run.
@@ -370,12 +416,19 @@ void CSyncRuns::DoWebUpdate()
             CUtil::SetVelClientINIVal(L"SYSCONFIG", L"JSONVER", stem.Mid(stem.ReverseFind(L'_') + 1));
         }
         if (!failed.IsEmpty()) {
-            ReportApplyFailure(failed, true);
+            ReportApplyFailure(failed, !databaseFailed);
             stop = true;
         }
     }
-    m_sink.Post(ISyncSink::kApplying, 0, CString());
-    m_pApplyCount->store(0);
-    CUtil::CreateMemoryMapping(L"_CLIENT_UPDATE", L"0");
-    m_flags.applyAllowed = 1;
 }
+
+int CBllSyncApplier::ApplySyncFile(const CString& strText, const CString& strFileName)
+{
+    bool databaseFailed = false;
+    if (CVelMainBLL::ApplySyncFile(strText, strFileName, databaseFailed)) return 1;
+    return databaseFailed ? kDatabaseFailed : 0;
+}
+
+bool CBllSyncApplier::BeginBatch() { return CVelMainBLL::BeginSyncApplyBatch() != FALSE; }
+
+bool CBllSyncApplier::EndBatch(bool bCommit) { return CVelMainBLL::EndSyncApplyBatch(bCommit ? TRUE : FALSE) != FALSE; }

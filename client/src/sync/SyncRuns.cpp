@@ -1,6 +1,7 @@
 #include "SyncRuns.h"
 
 #include "AESHelper.h"
+#include "CppSQLite3U.h"
 #include "FileSystem.h"
 #include "HttpHelper.h"
 #include "SuperLog.h"
@@ -12,7 +13,10 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <unordered_map>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -137,13 +141,39 @@ bool CSyncRuns::Run(int nThreadType)
     // peers: a new name needs no search of its folder for another spelling,
     // which in a folder of thousands of packets cost a listing per file.
     vel::ExactNewNames programNames;
-    switch (nThreadType) {
-    case 1013: UploadPackets(); break;
-    case 1014: CheckAndDownload(); break;
-    case 1015: UploadDatabase(); break;
-    default: DoWebUpdate(); break;
+    // A worker's exception would end the whole program: the run ends
+    // instead, and the next one starts as usual.
+    try {
+        switch (nThreadType) {
+        case 1013: UploadPackets(); break;
+        case 1014: CheckAndDownload(); break;
+        case 1015: UploadDatabase(); break;
+        default: DoWebUpdate(); break;
+        }
+    } catch (CppSQLite3Exception& e) {
+        RecoverFromRaise(nThreadType, ownsFlag, CString(e.errorMessage()));
+    } catch (const std::exception& e) {
+        RecoverFromRaise(nThreadType, ownsFlag, CString(std::string(e.what())));
+    } catch (...) {
+        RecoverFromRaise(nThreadType, ownsFlag, L"unknown exception");
     }
     return true;
+}
+
+void CSyncRuns::RecoverFromRaise(int nThreadType, bool bOwnsFlag, const CString& strWhat)
+{
+    try {
+        CString line;
+        line.Format(L"同步任务%d异常结束：%s", nThreadType, strWhat.GetString());
+        CSuperLog::WriteLog(line);
+        if (nThreadType == 1013 || nThreadType == 1015)
+            CUtil::DeleteDirectory(CUtil::GetCurrentPath() + L"\\install\\UpLoad");
+        if (nThreadType == 1013) m_timers.SetTimer(1013, kUploadPeriodMs);
+        if (nThreadType == 1014) m_timers.SetTimer(1014, kCheckPeriodMs);
+    } catch (...) {
+    }
+    m_flags.applyAllowed = 1;
+    if (bOwnsFlag) m_flags.webSyncBusy = 0;
 }
 
 bool CSyncRuns::UploadUrl(CString& strUrl, std::initializer_list<CString> values)
@@ -156,6 +186,33 @@ bool CSyncRuns::UploadUrl(CString& strUrl, std::initializer_list<CString> values
                   U::m_VELSERVER_UPLOADDATA_METHOD.GetString(), param.GetString());
     return true;
 }
+
+namespace {
+
+// A file as it was when it went into an archive: a client writes its
+// product types and units again and again under one name, so the name alone
+// does not tell the packet that was sent from a newer one.
+struct FileIdentity {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{}, ctime{};
+    bool operator==(const FileIdentity& o) const
+    {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+bool ReadIdentity(const std::string& path, FileIdentity& id)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    id = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    return true;
+}
+
+} // namespace
 
 void CSyncRuns::UploadPackets()
 {
@@ -188,6 +245,15 @@ void CSyncRuns::UploadPackets()
     const CString scratch = ScratchFolder();
     const CString archive = ArchivePath(scratch, machine);
 
+    // Read before the archive is made: a packet replaced in between then
+    // differs afterwards and is kept, to be sent once more.
+    const std::string upNative = vel::NativePath(upFolder);
+    std::unordered_map<std::string, FileIdentity> before;
+    for (const CString& name : WaitingPackets(upFolder)) {
+        std::string utf8 = name.ToUtf8();
+        FileIdentity id;
+        if (ReadIdentity(upNative + "/" + utf8, id)) before.emplace(std::move(utf8), id);
+    }
     CString names, listName;
     if (!CXZipHelper::ZipMultiFileByWeb(archive, upFolder, names, listName)) {
         CSuperLog::WriteLog(names.IsEmpty() ? L"没有需要上传的文件" : L"压缩自动上传失败");
@@ -202,13 +268,18 @@ void CSyncRuns::UploadPackets()
                                         isHost ? L"1" : L"0", prodType, machine, L"1", listName, version});
     if (filled && CHttpHelper::HttpUpLoadFile(url, archive, reply, CString())) {
         names.Replace(L"@@", L"@");
-        // Only the packets that went into the archive: those written
-        // meanwhile wait for the next run. The names are the folder
-        // listing's, exact: the folder is looked up once for all.
-        const std::string upNative = vel::NativePath(upFolder);
+        // Only the packets that went into the archive, as they were: those
+        // written meanwhile, under a new name or an old one, wait for the
+        // next run. The names are the folder listing's, exact.
         auto remove = [&](const CString& name) {
-            if (upNative.empty() || std::remove((upNative + "/" + name.ToUtf8()).c_str()) != 0)
-                RemoveFile(upFolder + L"\\" + name);
+            const std::string utf8 = name.ToUtf8();
+            const auto sent = before.find(utf8);
+            FileIdentity now;
+            if (sent == before.end() || !ReadIdentity(upNative + "/" + utf8, now) || !(now == sent->second)) {
+                CSuperLog::WriteLog(L"上传期间已更新，留待下次上传：" + name);
+                return;
+            }
+            if (std::remove((upNative + "/" + utf8).c_str()) != 0) RemoveFile(upFolder + L"\\" + name);
         };
         if (names.Find(L"@") < 1) {
             remove(names);

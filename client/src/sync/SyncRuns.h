@@ -36,9 +36,13 @@ public:
 };
 
 // Applies the text of one downloaded packet; the file name is for its journal.
-// Non-zero on success.
+// Above 0 on success; 0 when the packet was refused (it is set aside);
+// kDatabaseFailed when the database could not take it (busy, full, I/O
+// error): the packet stays where it is and the run ends, to try again at
+// the next run.
 class ISyncApplier {
 public:
+    static constexpr int kDatabaseFailed = -1;
     virtual ~ISyncApplier() = default;
     virtual int ApplySyncFile(const CString& strText, const CString& strFileName) = 0;
     // A run of packets in one transaction: BeginBatch before the first;
@@ -47,6 +51,14 @@ public:
     // without batches answers false to BeginBatch and applies each alone.
     virtual bool BeginBatch() { return false; }
     virtual bool EndBatch(bool bCommit) { return bCommit; }
+};
+
+// The packets applied to this program's database by the main business class.
+class CBllSyncApplier : public ISyncApplier {
+public:
+    int ApplySyncFile(const CString& strText, const CString& strFileName) override;
+    bool BeginBatch() override;
+    bool EndBatch(bool bCommit) override;
 };
 
 // The cloud account of the host interface at the time of the run.
@@ -111,9 +123,13 @@ public:
 
 private:
     void PrintReceivedBills(const CString& strDown);
-    // Tells the user (302) and logs; the file goes to CSDataDown\\Error
-    // when it was the packet at fault.
-    void ReportApplyFailure(const CString& strName, bool bSetAside);
+    // Tells the user (302) and logs; a refused packet goes to
+    // CSDataDown\\Error, while after a failure of the database the file
+    // stays for the next run.
+    void ReportApplyFailure(const CString& strName, bool bRefused);
+    // A run that raised: logged, and the flags, timers and scratch files
+    // of the run put back as its own end would have.
+    void RecoverFromRaise(int nThreadType, bool bOwnsFlag, const CString& strWhat);
     // The encrypted parameter of an upload; false when a value was refused.
     static bool UploadUrl(CString& strUrl, std::initializer_list<CString> values);
 

@@ -156,6 +156,9 @@ TEST_F(SyncDownloadTest, DownloadedArchivesTable)
         {"a broken inner archive keeps the time",
          {{"M02_CUST_K1_1.json", "{}"}, {"bad.zip", "not a zip"}},
          "0", 0, none, {"M02_CUST_K1_1.json"}, "1500", 0, {}},
+        {"a broken inner archive before a sound one keeps the time",
+         {{"M02_CUST_K1_1.json", "{}"}, {"a.zip", "not a zip"}, {"b.zip", inner}},
+         "0", 0, none, {"M02_CUST_K1_1.json", "M02_SALEBILL_K2_2.json", "M02_PROD_K3_3.json"}, "1500", 0, {}},
         {"a download cut off keeps the time and leaves nothing",
          {{"M02_CUST_K1_1.json", "{}"}}, "0", 0, cutOff, {}, "1500", 0, {}},
         {"applied at once in quiet mode",
@@ -391,6 +394,103 @@ TEST_F(SyncDownloadTest, BatchesCommitBeforeTheirFilesGo)
     EXPECT_EQ(sink.Count(ISyncSink::kMsgOpenFunc, 302), 1);
     EXPECT_NE(Logged().find("batch not committed"), std::string::npos) << Logged();
     EXPECT_EQ(CUtil::GetVelClientINIVal(L"SYSCONFIG", L"JSONVER", L"").ToUtf8(), std::to_string(total));
+}
+
+// A packet the database could not take stays where it is, nothing after it
+// is applied, and the next run takes it again in its place: on a client the
+// set-aside folder is emptied at the next login, on a host its packets come
+// back out of order.
+TEST_F(SyncDownloadTest, ADatabaseFailureLeavesThePacketForTheNextRun)
+{
+    const std::vector<std::string> files = {"M02_CUST_K_1.json", "M02_CUST_BUSY_2.json", "M02_CUST_K_3.json"};
+    for (const char* isClient : {"1", "0"})
+    for (const bool batched : {false, true}) {
+        SCOPED_TRACE(std::string(isClient) + (batched ? " in batches" : " one by one"));
+        fs::remove_all(Path("CSDataDown"));
+        fs::create_directories(Path("CSDataDown"));
+        for (const auto& f : files) vel::testing::WriteFileBytes(Path("CSDataDown/" + f), "{}");
+        CUtil::CreateMemoryMapping(L"_ISCLIENT", CString(isClient));
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"JSONVER", L"77");
+        applier = {};
+        applier.useBatches = batched;
+        sink.items.clear();
+        ClearLog();
+
+        EXPECT_TRUE(Runs().Run(1016));
+
+        EXPECT_EQ(applier.applied, (std::vector<std::string>{"M02_CUST_K_1.json", "M02_CUST_BUSY_2.json"}));
+        EXPECT_EQ(Down(), (std::set<std::string>{"M02_CUST_BUSY_2.json", "M02_CUST_K_3.json"}));
+        EXPECT_EQ(CUtil::GetVelClientINIVal(L"SYSCONFIG", L"JSONVER", L"").ToUtf8(), *isClient == '1' ? "1" : "77");
+        ASSERT_EQ(sink.Count(ISyncSink::kMsgOpenFunc, 302), 1);
+        for (const auto& item : sink.items)
+            if (item.sub == 302)
+                EXPECT_EQ(item.text, "同步电脑号：M02的客户供应商资料时数据库忙或出错（如磁盘已满），本次同步已停止，"
+                                     "下次同步时将重新执行。");
+        EXPECT_NE(Logged().find("DoWebUpdate DATABASE ERROR,File M02_CUST_BUSY_2.json"), std::string::npos)
+            << Logged();
+        EXPECT_EQ(sink.Count(ISyncSink::kApplying, 0), 1);
+        EXPECT_EQ(CUtil::GetMemoryValue(L"_CLIENT_UPDATE"), CString(L"0"));
+
+        // The database free again: the rest goes in, in order.
+        applier.applied.clear();
+        applier.busyFails = false;
+        EXPECT_TRUE(Runs().Run(1016));
+        EXPECT_EQ(applier.applied, (std::vector<std::string>{"M02_CUST_BUSY_2.json", "M02_CUST_K_3.json"}));
+        EXPECT_TRUE(Down().empty());
+    }
+}
+
+// An exception out of a run's work ends that run only: the program goes on,
+// the window is enabled again, saves write their packets again and the
+// next runs start as usual.
+TEST_F(SyncDownloadTest, AnExceptionEndsOnlyTheRun)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        int autoApply;
+        int timer; // the timer armed again, 0 for none
+    };
+    const Case cases[] = {
+        {"applying", 1016, 0, 0},
+        {"applying at once after a download", 1014, 1, 1014},
+    };
+    for (const bool batched : {false, true})
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(batched ? "in batches" : "one by one");
+        FreshServer({.body = Zip({{"M02_CUST_K1_1.json", "{}"}}, "one"), .contentType = "application/zip"});
+        if (c.kind == 1016) vel::testing::WriteFileBytes(Path("CSDataDown/M02_CUST_K1_1.json"), "{}");
+        CUtil::CreateMemoryMapping(L"_ISCLIENT", L"0");
+        CUtil::CreateMemoryMapping(L"_CLIENT_UPDATE", L"0");
+        applier = {};
+        applier.useBatches = batched;
+        applier.onApply = [] { throw std::runtime_error("worker fault"); };
+        autoApply = c.autoApply;
+        sink.items.clear();
+        timers.armed.clear();
+        busy = 1;
+
+        EXPECT_NO_THROW(Runs().Run(c.kind));
+
+        EXPECT_EQ(applier.applied.size(), 1u);
+        // An open batch is undone, not left holding the database.
+        EXPECT_FALSE(applier.inBatch);
+        EXPECT_EQ(Down(), (std::set<std::string>{"M02_CUST_K1_1.json"}));
+        EXPECT_EQ(CUtil::GetMemoryValue(L"_CLIENT_UPDATE"), CString(L"0"));
+        EXPECT_EQ(sink.Count(ISyncSink::kApplying, 0), 1);
+        EXPECT_EQ(applyAllowed.load(), 1);
+        if (c.kind == 1014) EXPECT_EQ(busy.load(), 0);
+        if (c.timer) EXPECT_EQ(timers.Armed(c.timer), 120000);
+        EXPECT_NE(Logged().find("worker fault"), std::string::npos) << Logged();
+
+        // The next application runs and takes the packet.
+        applier = {};
+        EXPECT_TRUE(Runs().Run(1016));
+        EXPECT_EQ(applier.applied, (std::vector<std::string>{"M02_CUST_K1_1.json"}));
+        EXPECT_TRUE(Down().empty());
+    }
+    autoApply = 0;
 }
 
 } // namespace

@@ -71,7 +71,8 @@ public:
     std::function<void(int, int, const CString&)> onPost;
 };
 
-// Applies packets by recording them; a name holding "FAIL" fails. With
+// Applies packets by recording them; a name holding "FAIL" is refused, one
+// holding "BUSY" finds the database failing while busyFails. With
 // useBatches, the names given in each batch are recorded too, onEndBatch
 // sees them before the batch ends, and the batch commits when commitBatches.
 class RecordingApplier : public ISyncApplier {
@@ -82,6 +83,7 @@ public:
         texts.push_back(strText.ToUtf8());
         if (inBatch) batches.back().push_back(strFileName.ToUtf8());
         if (onApply) onApply();
+        if (busyFails && strFileName.Find(L"BUSY") >= 0) return kDatabaseFailed;
         return strFileName.Find(L"FAIL") < 0;
     }
     bool BeginBatch() override
@@ -99,7 +101,7 @@ public:
     }
     std::vector<std::string> applied, texts;
     std::function<void()> onApply;
-    bool useBatches = false, commitBatches = true, inBatch = false;
+    bool useBatches = false, commitBatches = true, inBatch = false, busyFails = true;
     std::vector<std::vector<std::string>> batches;
     std::function<void(const std::vector<std::string>&)> onEndBatch;
 };

@@ -28,19 +28,14 @@
 
 namespace {
 
-class PeerWorld : public ISyncTimers, public ISyncSink, public ISyncApplier {
+class PeerWorld : public ISyncTimers, public ISyncSink, public CBllSyncApplier {
 public:
     void SetTimer(int, int) override {}
     void KillTimer(int) override {}
     void Post(int, int, const CString&) override {}
-    int ApplySyncFile(const CString& strText, const CString& strFileName) override
-    {
-        return CVelMainBLL::ApplySyncFile(strText, strFileName);
-    }
-    bool BeginBatch() override { return CVelMainBLL::BeginSyncApplyBatch() != FALSE; }
     bool EndBatch(bool bCommit) override
     {
-        const bool committed = CVelMainBLL::EndSyncApplyBatch(bCommit ? TRUE : FALSE) != FALSE;
+        const bool committed = CBllSyncApplier::EndBatch(bCommit);
         if (crashAfterApply) std::_Exit(0);
         return committed;
     }
