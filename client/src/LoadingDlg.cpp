@@ -60,7 +60,10 @@ BOOL CLoadingDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 
 void CLoadingDlg::ShowLoading(CString strText)
 {
-    if (m_pOwner && m_pOwner->IsWindowEnabled()) m_pOwner->EnableWindow(FALSE);
+    if (m_pOwner && m_pOwner->IsWindowEnabled()) {
+        m_pOwner->EnableWindow(FALSE);
+        m_bDisabledOwner = true;
+    }
     CenterWindow();
     ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOCOPYBITS);
     KillTimer(1);
@@ -87,7 +90,8 @@ int CLoadingDlg::ProgressPos() const { return m_progress.IsWindow() ? m_progress
 
 void CLoadingDlg::HideLoading(int nMilliseconds)
 {
-    if (m_pOwner) m_pOwner->EnableWindow(TRUE);
+    if (m_pOwner && m_bDisabledOwner) m_pOwner->EnableWindow(TRUE);
+    m_bDisabledOwner = false;
     m_progress.ShowWindow(SW_HIDE);
     SetTimer(1, static_cast<UINT>(nMilliseconds), nullptr);
 }

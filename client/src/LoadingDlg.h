@@ -38,6 +38,9 @@ private:
     int m_nForm;
     CString m_strText;
     CWnd* m_pOwner = nullptr;
+    // Whether this pop-up disabled its owner: only then does it enable it
+    // again (a modal dialog may hold the owner disabled meanwhile).
+    bool m_bDisabledOwner = false;
     CStatic m_text;
     CProgressCtrl m_progress;
     CVelBtn m_usePc;

@@ -230,6 +230,10 @@ BOOL CVelMainDlg::OnInitDialog()
         m_pLoadingDlg->Create(this);
 
         m_bReady = 0;
+        // With a password the start asks for a login first (timer 2): the
+        // packets wait for it, or they would be applied, and the window
+        // enabled, behind the login under the administrator.
+        m_bLoginHeld = CVelMainBLL::HasUserPassword() ? 1 : 0;
         OpenFunction(L"FKHGL01", 1);
         LoadShopLogo();
         LoadRptList();

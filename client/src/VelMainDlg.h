@@ -258,6 +258,18 @@ public:
     // Packet synchronisation: the runs share these with the window
     // (m_bGroupRun1013 is their busy flag).
     std::atomic<int> m_bApplyAllowed{1};
+    // Set while the start's login is owed: no packet is applied before an
+    // operator has logged in.
+    std::atomic<int> m_bLoginHeld{0};
+    // The caller-ID pop-up and the add-contact dialog wait while the screen
+    // is locked or the login is owed; the call that came meanwhile shows after.
+    bool CallerWindowsHeld() const;
+    void HideCallerWindows();
+    void ReleaseCallerWindows();
+    void ShowCallerPopup(const CString& strNumber);
+    CString m_strHeldCaller;
+    bool m_bCallerPopupHidden = false;
+    bool m_bRunDisabledWindow = false;
     std::atomic<int> m_bAutoApplyDownload{0};
     CSyncRuns& SyncRuns();
     std::shared_ptr<CSyncRuns> m_pSyncRuns;

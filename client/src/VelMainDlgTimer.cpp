@@ -174,6 +174,8 @@ void CVelMainDlg::Timer2Login()
         CUtil::SetVelClientINIVal(L"SYSCONFIG", L"LASTLOGINUSERNO", no);
     }
     MoveErrorPackets();
+    m_bLoginHeld = 0;
+    ReleaseCallerWindows();
     OpenFunction(L"FKHGL01", 1);
     CRect caption(15, 1, 315, 21);
     InvalidateRect(&caption, FALSE);

@@ -450,6 +450,36 @@ namespace {
 // Downloaded packets being applied: the window is disabled under the
 // loading pop-up, which timer 1016 keeps telling the progress; at the end
 // the window is enabled and the pop-up goes.
+// A run that ends while a modal dialog (the login) holds the window disabled
+// leaves it disabled: only what the run disabled is enabled again.
+TEST_F(MainWindow, ARunEndingBehindAModalDialogLeavesTheWindowDisabled)
+{
+    CLoadingDlg* loading = m_dlg->m_pLoadingDlg;
+    ASSERT_TRUE(loading);
+    m_dlg->EnableWindow(FALSE); // as the login's modal loop does
+    m_dlg->SendMessage(WM_VEL_SYNCUI, ISyncSink::kApplying, 1);
+    m_dlg->SendMessage(WM_VEL_SYNCUI, ISyncSink::kApplying, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !loading->IsWindowVisible(); }));
+    EXPECT_FALSE(m_dlg->IsWindowEnabled());
+    // The login gone, a run disables and enables the window as before.
+    m_dlg->EnableWindow(TRUE);
+    m_dlg->SendMessage(WM_VEL_SYNCUI, ISyncSink::kApplying, 1);
+    EXPECT_FALSE(m_dlg->IsWindowEnabled());
+    m_dlg->SendMessage(WM_VEL_SYNCUI, ISyncSink::kApplying, 0);
+    EXPECT_TRUE(m_dlg->IsWindowEnabled());
+}
+
+// With a password set, the window starts with the packets held for the login.
+TEST_F(MainWindow, APasswordHoldsThePacketsUntilTheLogin)
+{
+    EXPECT_EQ(0, m_dlg->m_bLoginHeld.load());
+    ExecSql(L"UPDATE T_User SET PassWord='x'");
+    m_dlg->DestroyWindow();
+    m_dlg.reset();
+    OpenMainWindow();
+    EXPECT_EQ(1, m_dlg->m_bLoginHeld.load());
+}
+
 TEST_F(MainWindow, PictureWhileDownloadedPacketsAreApplied)
 {
     CLoadingDlg* loading = m_dlg->m_pLoadingDlg;

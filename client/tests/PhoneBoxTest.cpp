@@ -1,6 +1,7 @@
 // The caller-ID box driven through the stand-in box: opening, the channels'
 // switchboards, the incoming-call pop-up and the call record of each call.
 #include "ShellFixture.h"
+#include "admin/LocalLogin.h"
 #include "StandInPhoneBox.h"
 
 #include "BriWnd.h"
@@ -191,6 +192,33 @@ TEST_F(PhoneBox, IncomingCallShowsTheContactAndGivesOneCallRecord)
     EXPECT_TRUE(Has(box.Calls(), "CallLog(0,20,0)"));
     box.Inject(0, 27, "");
     EXPECT_EQ(1u, CallRecords().size());
+}
+
+// While the screen is locked, a call shows nobody's name: the pop-up waits
+// for the unlock, and the add-contact dialog does not open.
+TEST_F(PhoneBox, ACallWhileLockedWaitsForTheUnlock)
+{
+    StandInPhoneBox box;
+    box.channels[0].lastNumber = "13800138000";
+    Open();
+    ASSERT_EQ(1, m_dlg->OpenPhoneBox());
+    CLocalLoginBg::LockShowing() = true;
+    box.Inject(0, 4, "13800138000");
+    EXPECT_EQ(nullptr, m_dlg->m_pNewCallDlg);
+    bool opened = false;
+    m_answers->Dialog([&](CDialog* d) {
+        opened = true;
+        d->EndDialog(IDCANCEL);
+    });
+    m_dlg->RunAddContact(L"13800138000", L"", L"");
+    EXPECT_FALSE(opened);
+    CLocalLoginBg::LockShowing() = false;
+    m_dlg->ReleaseCallerWindows();
+    ASSERT_NE(nullptr, m_dlg->m_pNewCallDlg);
+    EXPECT_TRUE(m_dlg->m_pNewCallDlg->IsWindowVisible());
+    // Unlocked, the dialog opens as before.
+    m_dlg->RunAddContact(L"13800138000", L"", L"");
+    EXPECT_TRUE(opened);
 }
 
 TEST_F(PhoneBox, EachCallGivesExactlyOneRecord)

@@ -41,7 +41,9 @@ void InstallAdminWindows()
     hooks[ID_SYS_LOCK] = [](CVelMainDlg* pMain) {
         // A second lock request while the lock screen shows does nothing.
         if (CLocalLoginBg::LockShowing()) return;
+        pMain->HideCallerWindows();
         RunBackdrop(pMain, CLocalLoginBg::MODE_LOCK, nullptr);
+        pMain->ReleaseCallerWindows();
     };
     hooks[ID_SYS_ABOUT] = [](CVelMainDlg* pMain) {
         CAboutDlg dlg(CUtil::GetAppVersionInfo(CUtil::GetCurrentPath() + L"\\VelClient.exe"), pMain);

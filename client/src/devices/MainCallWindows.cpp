@@ -22,6 +22,7 @@ void CVelMainDlg::OpenCallList()
 
 void CVelMainDlg::RunAddContact(CString strTel, CString strName, CString strNote)
 {
+    if (CallerWindowsHeld()) return;
     CAddContactDlg dlg(this);
     dlg.m_strTel = strTel;
     dlg.m_strName = strName;

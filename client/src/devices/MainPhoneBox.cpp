@@ -7,6 +7,7 @@
 #include "CodePage.h"
 #include "CallListDlg.h"
 #include "NewCallDlg.h"
+#include "admin/LocalLogin.h"
 #include "SecondDlg.h"
 #include "SMSHelper.h"
 #include "PhoneBox.h"
@@ -125,29 +126,13 @@ LRESULT CVelMainDlg::OnPhoneBoxEvent(WPARAM, LPARAM lParam)
         QNV_SetDevCtrl(ev.uChannelID, 3, 10);
         break;
     case 3: with(L"通道%d: 来电响铃 %s"); break;
-    case 4: {
+    case 4:
         line.Format(L"通道%d:接收到来电号码 %s", ch, data.GetString());
-        CString area, code, company, group, contact, pic;
-        contact = L"未知联系人";
-        CVelMainBLL::GetContactByPhone(data, area, code, company, group, contact, pic);
-        if (m_pNewCallDlg) {
-            if (m_pNewCallDlg->IsWindow()) m_pNewCallDlg->DestroyWindow();
-            delete m_pNewCallDlg;
-            m_pNewCallDlg = nullptr;
-        }
-        auto* dlg = new CNewCallDlg(nullptr);
-        if (!dlg->Create(CNewCallDlg::IDD, nullptr)) {
-            delete dlg;
-            break;
-        }
-        m_pNewCallDlg = dlg;
-        dlg->CenterWindow();
-        dlg->SetCaller(data, area, contact, group, code, company, pic);
-        if (IsIconic()) SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
-        if (CWnd::GetActiveWindow() != this) SetForegroundWindow();
-        dlg->ShowWindow(SW_SHOW);
+        // Locked or before the login, the caller's name and contacts are
+        // nobody's to see: the pop-up waits for the operator.
+        if (CallerWindowsHeld()) m_strHeldCaller = data;
+        else ShowCallerPopup(data);
         break;
-    }
     case 5: with(L"通道%d: 停止呼入，产生一个未接电话 %s"); break;
     case 6: with(L"通道%d: 拨号结束 %s"); break;
     case 7: with(L"通道%d: 播放文件结束 %s"); break;
@@ -191,6 +176,53 @@ LRESULT CVelMainDlg::OnPhoneBoxEvent(WPARAM, LPARAM lParam)
     }
     if (!line.IsEmpty()) CSuperLog::WriteLog(line, 1, TRUE);
     return 0;
+}
+
+void CVelMainDlg::ShowCallerPopup(const CString& strNumber)
+{
+    CString area, code, company, group, contact, pic;
+    contact = L"未知联系人";
+    CVelMainBLL::GetContactByPhone(strNumber, area, code, company, group, contact, pic);
+    if (m_pNewCallDlg) {
+        if (m_pNewCallDlg->IsWindow()) m_pNewCallDlg->DestroyWindow();
+        delete m_pNewCallDlg;
+        m_pNewCallDlg = nullptr;
+    }
+    auto* dlg = new CNewCallDlg(nullptr);
+    if (!dlg->Create(CNewCallDlg::IDD, nullptr)) {
+        delete dlg;
+        return;
+    }
+    m_pNewCallDlg = dlg;
+    dlg->CenterWindow();
+    dlg->SetCaller(strNumber, area, contact, group, code, company, pic);
+    if (IsIconic()) SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+    if (CWnd::GetActiveWindow() != this) SetForegroundWindow();
+    dlg->ShowWindow(SW_SHOW);
+}
+
+bool CVelMainDlg::CallerWindowsHeld() const { return m_bLoginHeld || CLocalLoginBg::LockShowing(); }
+
+void CVelMainDlg::HideCallerWindows()
+{
+    if (m_pNewCallDlg && m_pNewCallDlg->IsWindow() && m_pNewCallDlg->IsWindowVisible()) {
+        m_pNewCallDlg->ShowWindow(SW_HIDE);
+        m_bCallerPopupHidden = true;
+    }
+}
+
+void CVelMainDlg::ReleaseCallerWindows()
+{
+    if (CallerWindowsHeld()) return;
+    if (!m_strHeldCaller.IsEmpty()) {
+        const CString number = m_strHeldCaller;
+        m_strHeldCaller.Empty();
+        m_bCallerPopupHidden = false;
+        ShowCallerPopup(number);
+    } else if (m_bCallerPopupHidden && m_pNewCallDlg && m_pNewCallDlg->IsWindow()) {
+        m_pNewCallDlg->ShowWindow(SW_SHOW);
+    }
+    m_bCallerPopupHidden = false;
 }
 
 void CVelMainDlg::FreeDevices()

@@ -81,7 +81,7 @@ private:
 struct CSyncBundle {
     explicit CSyncBundle(CVelMainDlg* pMain)
         : adapter(pMain),
-          runs({pMain->m_bGroupRun1013, pMain->m_bApplyAllowed, pMain->m_bAutoApplyDownload}, adapter,
+          runs({pMain->m_bGroupRun1013, pMain->m_bApplyAllowed, pMain->m_bAutoApplyDownload, &pMain->m_bLoginHeld}, adapter,
                [pMain] { return SyncHostTexts{pMain->m_strCloudUser, pMain->m_strCloudPsw, pMain->m_strMobShopName}; },
                adapter, &adapter)
     {
@@ -129,8 +129,13 @@ LRESULT CVelMainDlg::OnSyncUi(WPARAM wParam, LPARAM lParam)
             }
         break;
     case ISyncSink::kApplying:
+        // Only what the run disabled is enabled again: a modal dialog (the
+        // login) holds the window disabled for itself.
         if (lParam != 0) {
-            if (IsWindowEnabled()) EnableWindow(FALSE);
+            if (IsWindowEnabled()) {
+                EnableWindow(FALSE);
+                m_bRunDisabledWindow = true;
+            }
             if (lParam == 1 && m_pLoadingDlg) m_pLoadingDlg->ShowLoading(L"");
         } else {
             for (MODULEBTN* b : m_moduleBtns)
@@ -138,7 +143,8 @@ LRESULT CVelMainDlg::OnSyncUi(WPARAM wParam, LPARAM lParam)
                     b->pBtn->SetHotStatus(0);
                     break;
                 }
-            EnableWindow(TRUE);
+            if (m_bRunDisabledWindow) EnableWindow(TRUE);
+            m_bRunDisabledWindow = false;
             if (m_pLoadingDlg && m_pLoadingDlg->IsWindow()) m_pLoadingDlg->HideLoading(10);
         }
         break;

@@ -318,7 +318,7 @@ void CSyncRuns::DoWebUpdate()
     struct Release {
         ~Release() { g_syncApplyRunning.clear(); }
     } release;
-    if (!m_flags.applyAllowed) {
+    if (!m_flags.applyAllowed || (m_flags.loginHeld && *m_flags.loginHeld)) {
         CSuperLog::WriteLog(L"DoWebUpdate 目前不允许运行！");
         return;
     }

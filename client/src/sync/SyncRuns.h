@@ -73,6 +73,8 @@ struct SyncFlags {
     std::atomic<int>& webSyncBusy;
     std::atomic<int>& applyAllowed;
     std::atomic<int>& autoApplyDownload;
+    // Non-zero while the start's login is owed: nothing is applied.
+    std::atomic<int>* loginHeld = nullptr;
 };
 
 class CSyncRuns {

@@ -400,6 +400,26 @@ TEST_F(SyncDownloadTest, BatchesCommitBeforeTheirFilesGo)
 // is applied, and the next run takes it again in its place: on a client the
 // set-aside folder is emptied at the next login, on a host its packets come
 // back out of order.
+// While the start's login is owed, a run applies nothing and leaves every
+// packet; once an operator has logged in, the next run applies them.
+TEST_F(SyncDownloadTest, NothingIsAppliedWhileTheLoginIsOwed)
+{
+    const std::vector<std::string> files = {"M02_CUST_K_1.json", "M02_CUST_K_2.json"};
+    for (const auto& f : files) vel::testing::WriteFileBytes(Path("CSDataDown/" + f), "{}");
+    std::atomic<int> held{1};
+    auto runs = [&] {
+        return CSyncRuns({busy, applyAllowed, autoApply, &held}, timers, [this] { return host; }, sink, &applier);
+    };
+    EXPECT_TRUE(runs().Run(1016));
+    EXPECT_TRUE(applier.applied.empty());
+    EXPECT_EQ(sink.Count(ISyncSink::kApplying, 1), 0);
+    EXPECT_EQ(Down(), (std::set<std::string>(files.begin(), files.end())));
+    held = 0;
+    EXPECT_TRUE(runs().Run(1016));
+    EXPECT_EQ(applier.applied, files);
+    EXPECT_TRUE(Down().empty());
+}
+
 TEST_F(SyncDownloadTest, ADatabaseFailureLeavesThePacketForTheNextRun)
 {
     const std::vector<std::string> files = {"M02_CUST_K_1.json", "M02_CUST_BUSY_2.json", "M02_CUST_K_3.json"};

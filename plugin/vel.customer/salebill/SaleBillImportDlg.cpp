@@ -147,8 +147,9 @@ bool CSaleBillImportDlg::ImportFile(const CString& strPath)
         book.AttachDispatch(books.Open(strPath));
         _Worksheet sheet(app.GetActiveSheet());
         Range used(sheet.GetUsedRange());
+        // The used range may start below the first row (empty rows above
+        // the titles): titles and lines are read from where it starts.
         const long firstRow = used.GetRow(), firstCol = used.GetColumn();
-        (void)firstRow;
         Range usedRows(used.GetRows());
         const long rowCount = usedRows.GetCount();
         oldCursor = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
@@ -159,7 +160,7 @@ bool CSaleBillImportDlg::ImportFile(const CString& strPath)
         CUtil::splitString(full, '|', titles);
         CString found;
         for (long i = 0; i < titles.GetSize(); ++i) {
-            CString cell = CUtil::GetExcelCellValue(sheet, cells, 1, firstCol + i, 50, true);
+            CString cell = CUtil::GetExcelCellValue(sheet, cells, firstRow, firstCol + i, 50, true);
             cell.Trim();
             found += cell + L"|";
         }
@@ -170,7 +171,7 @@ bool CSaleBillImportDlg::ImportFile(const CString& strPath)
             const CString skuVal = CUtil::GetMemoryValue(L"SKUVAL");
             if (!skuVal.IsEmpty()) CUtil::splitString(skuVal, '|', skuNames);
             const long nSku = static_cast<long>(skuNames.GetSize());
-            for (long row = 2; row <= rowCount; ++row) {
+            for (long row = firstRow + 1; row < firstRow + rowCount; ++row) {
                 long col = firstCol;
                 const CString code = CUtil::GetExcelCellValue(sheet, cells, row, col++, 50, true);
                 const CString name = CUtil::GetExcelCellValue(sheet, cells, row, col++, 50, true);

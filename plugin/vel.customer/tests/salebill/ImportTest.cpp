@@ -83,6 +83,20 @@ protected:
     CBillRecorder m_bill;
 };
 
+// A sheet whose titles stand below empty rows: every line below them is read.
+TEST_F(ImportTest, TitlesBelowEmptyRowsLoseNoLine)
+{
+    const std::string path = Path("lower.xlsx");
+    WriteSheet(path, {{}, {}, kHeader, {L"LC01", L"绿茶", L"", L"1", L""}, {L"HC01", L"红茶", L"", L"2", L""},
+                      {L"LC01", L"绿茶", L"", L"3", L""}});
+    m_answers->ShowMessageBox(1);
+    EXPECT_EQ(IDOK, RunImport(path, true));
+    ASSERT_EQ(3u, m_bill.lines.size());
+    EXPECT_EQ(CString(L"1"), S(m_bill.lines[0], "SaleShowCount"));
+    EXPECT_EQ(CString(L"2"), S(m_bill.lines[1], "SaleShowCount"));
+    EXPECT_EQ(CString(L"3"), S(m_bill.lines[2], "SaleShowCount"));
+}
+
 TEST_F(ImportTest, ThreeGoodRowsAndOneBadReachTheBill)
 {
     const std::string path = Path("lines.xlsx");
