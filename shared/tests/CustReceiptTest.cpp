@@ -2,6 +2,9 @@
 // clearing of a customer's opening data: every amount moved comes back.
 #include "CustMoneyFixture.h"
 
+#include <functional>
+#include <string>
+
 namespace vel::testing {
 namespace {
 
@@ -261,6 +264,94 @@ TEST_F(CustReceiptTest, FailedDepositReturnFailsTheDeletion)
     EXPECT_EQ(bll.DeleteSaleBill(a, 0, 0), 0);
     db().RollbackTransaction();
     EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Sale WHERE BillCode='XSD-A'"), 1);
+}
+
+// A receipt's money goes back to the account it was booked on, found by its
+// id: the account may have been renamed since (the lines keep the name they
+// were booked with). An account that is not there fails the deletion rather
+// than reporting the money given back.
+TEST_F(CustReceiptTest, MoneyLeavesTheAccountByItsIdOrTheDeletionFails)
+{
+    struct Case {
+        const char* name;
+        std::function<bool(const CString& saleID)> remove;
+        const wchar_t* accounts; // cash/bank afterwards
+    } cases[] = {
+        {"one receipt",
+         [this](const CString&) {
+             return bll.DeleteReceipt(Scalar(L"SELECT ID FROM T_Receipts WHERE BillType=3")) != FALSE;
+         },
+         L"100/130"},
+        {"a deposit",
+         [this](const CString&) {
+             return bll.DeleteReceipt(Scalar(L"SELECT ID FROM T_Receipts WHERE BillType=17")) != FALSE;
+         },
+         L"120/100"},
+        {"the bill's receipts",
+         [this](const CString&) { return bll.DeleteBillReceipts(L"C1", L"XSD-A", 0, 30); },
+         L"100/130"},
+        {"the receipts by bill code",
+         [this](const CString&) { return bll.DeleteReceiptsByBillCode(L"C1", L"XSD-A", 0) == 1; },
+         L"100/130"},
+        {"the sale bill", [this](const CString& id) { return bll.DeleteSaleBill(id, 0, 0) == 1; },
+         L"100/130"},
+    };
+    const wchar_t* kAccounts =
+        L"SELECT group_concat(printf('%g',CurAmount),'/') FROM (SELECT CurAmount FROM T_Account ORDER BY AccID)";
+    for (const Case& c : cases) {
+        for (const bool gone : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (gone ? ", accounts gone" : ", accounts renamed"));
+            db().BeginTransaction();
+            const CString id = Bill(L"XSD-A", 50);
+            CString error, bank = L"银行";
+            ASSERT_EQ(bll.ReceiveBillAmount(L"顾客", id, L"", 1, L"", error, L"", L"2024-05-11", Json::Value(), 20, 0), 1);
+            ASSERT_EQ(bll.ReceiveDeposit(L"顾客", L"", L"0", L"", bank, L"", L"2024-05-01", L"老板", 0, 30, 0), 1);
+            ASSERT_EQ(Scalar(kAccounts), L"120/130");
+            Exec(gone ? L"DELETE FROM T_Account" : L"UPDATE T_Account SET AccName=AccName||'(旧)'");
+            if (gone) {
+                EXPECT_FALSE(c.remove(id));
+            } else {
+                EXPECT_TRUE(c.remove(id));
+                EXPECT_EQ(Scalar(kAccounts), c.accounts);
+            }
+            db().RollbackTransaction();
+        }
+    }
+    // Clearing the opening data takes the opening prepayment off the
+    // renamed account too.
+    Deposit(25, 0, L"QCSKD1");
+    Exec(L"UPDATE T_ReceiptsMain SET BillID=0 WHERE RecCode='QCSKD1'; UPDATE T_Account SET AccName='保险柜' WHERE AccID=1");
+    ASSERT_EQ(bll.ClearInitData(L"顾客"), 1);
+    EXPECT_DOUBLE_EQ(Account(1), 100);
+    Deposit(25, 0, L"QCSKD2");
+    Exec(L"UPDATE T_ReceiptsMain SET BillID=0 WHERE RecCode='QCSKD2'; DELETE FROM T_Account WHERE AccID=1");
+    EXPECT_EQ(bll.ClearInitData(L"顾客"), 0);
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_ReceiptsMain WHERE RecCode='QCSKD2'"), 1);
+}
+
+// A deposit part of which paid a bill: deleting it takes the whole of it off
+// both the account and the prepaid balance (what it put on them); the part
+// the bill used stays taken from the balance until that receipt goes too.
+TEST_F(CustReceiptTest, DeletingAUsedDepositTakesAllOfItOffAccountAndBalance)
+{
+    const CString dep = Deposit(40, 5);
+    const CString a = Bill(L"XSD-A", 100);
+    ASSERT_EQ(bll.SaveBillReceipt(a, L"XSD-A", L"SKD-1", 1, L"C1", L"顾客", L"老板", L"r", L"2024-05-10", 100, 1, 60, 40,
+                                  20, {{L"现金", L"40", L"1"}}),
+              1);
+    Exec(L"UPDATE T_Sale SET GetAmount=60,OweAmount=40,BalAmount=20 WHERE BillCode='XSD-A'");
+    Exec(L"UPDATE T_Customer SET CurAmount=CurAmount-60,BalanceAmount=BalanceAmount-20");
+    const wchar_t* kState = L"SELECT (SELECT printf('%g',CurAmount) FROM T_Account WHERE AccID=1)||' '||printf('%g/%g',"
+                            L"CurAmount,BalanceAmount) FROM T_Customer WHERE CustCode='C1'";
+    ASSERT_EQ(Scalar(kState), L"180 40/25");
+    EXPECT_TRUE(bll.IsPrepaymentUsed(dep));
+
+    EXPECT_TRUE(bll.DeleteReceipt(dep));
+    EXPECT_EQ(Scalar(kState), L"140 40/-20");
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Receipts WHERE MainBillID NOT IN (SELECT ID FROM T_ReceiptsMain)"), 0);
+    // The receipt that used it goes: everything is where it started.
+    EXPECT_TRUE(bll.DeleteReceipt(Scalar(L"SELECT MIN(ID) FROM T_Receipts WHERE RecCode='SKD-1'")));
+    EXPECT_EQ(Scalar(kState), L"100 100/0");
 }
 
 TEST_F(CustReceiptTest, ClearingOpeningDataKeepsAccountsAndDebtInStep)
