@@ -1,9 +1,7 @@
 // Customer receipts, deposits and their removal; sale-bill deletion and the
 // clearing of a customer's opening data: every amount moved comes back.
+#include "AccountMoneyCheck.h"
 #include "CustMoneyFixture.h"
-
-#include <functional>
-#include <string>
 
 namespace vel::testing {
 namespace {
@@ -22,6 +20,18 @@ protected:
         Exec(sql);
         sql.Format(L"SELECT SaleID FROM T_Sale WHERE BillCode='%s'", code);
         return Scalar(sql);
+    }
+    // XSD-A of 100 paid 60 with the bill, 40 in cash and 20 from the prepaid
+    // balance, as the sale save books it; its SaleID.
+    CString PaidBill()
+    {
+        const CString a = Bill(L"XSD-A", 100);
+        EXPECT_EQ(bll.SaveBillReceipt(a, L"XSD-A", L"SKD-1", 1, L"C1", L"顾客", L"老板", L"r", L"2024-05-10", 100, 1, 60,
+                                      40, 20, {{L"现金", L"40", L"1"}}),
+                  1);
+        Exec(L"UPDATE T_Sale SET GetAmount=60,OweAmount=40,BalAmount=20 WHERE BillCode='XSD-A'");
+        Exec(L"UPDATE T_Customer SET CurAmount=CurAmount-60,BalanceAmount=BalanceAmount-20");
+        return a;
     }
 };
 
@@ -144,13 +154,8 @@ TEST_F(CustReceiptTest, DeletingAReceiptMovesEverythingBack)
 TEST_F(CustReceiptTest, BillReceiptsComeOffWithTheBill)
 {
     Deposit(30, 0);
-    const CString a = Bill(L"XSD-A", 100);
+    const CString a = PaidBill();
     const CString b = Bill(L"XSD-B", 10);
-    ASSERT_EQ(bll.SaveBillReceipt(a, L"XSD-A", L"SKD-1", 1, L"C1", L"顾客", L"老板", L"r", L"2024-05-10", 100, 1, 60, 40,
-                                  20, {{L"现金", L"40", L"1"}}),
-              1);
-    Exec(L"UPDATE T_Sale SET GetAmount=60,OweAmount=40,BalAmount=20 WHERE BillCode='XSD-A'");
-    Exec(L"UPDATE T_Customer SET CurAmount=CurAmount-60,BalanceAmount=BalanceAmount-20");
     // A later receipt for both bills from one head.
     Json::Value bills(Json::arrayValue);
     for (const auto& [id, code, get] : {std::tuple{a, "XSD-A", "15"}, std::tuple{b, "XSD-B", "10"}}) {
@@ -226,12 +231,7 @@ TEST_F(CustReceiptTest, PeriodLockGuardsDeletion)
 TEST_F(CustReceiptTest, DeletingABillGivesBackStockAccountsDebtAndBalance)
 {
     Deposit(30, 0);
-    const CString a = Bill(L"XSD-A", 100);
-    ASSERT_EQ(bll.SaveBillReceipt(a, L"XSD-A", L"SKD-1", 1, L"C1", L"顾客", L"老板", L"r", L"2024-05-10", 100, 1, 60, 40,
-                                  20, {{L"现金", L"40", L"1"}}),
-              1);
-    Exec(L"UPDATE T_Sale SET GetAmount=60,OweAmount=40,BalAmount=20 WHERE BillCode='XSD-A'");
-    Exec(L"UPDATE T_Customer SET CurAmount=CurAmount-60,BalanceAmount=BalanceAmount-20");
+    const CString a = PaidBill();
     Exec(L"INSERT INTO T_Prod(ProdID,ProdName,CurStock,Status) VALUES ('P1','货',5,'1')");
     CString sql;
     sql.Format(L"INSERT INTO T_SaleList(SaleID,SaleBillCode,CompanyCode,CompanyName,SaleCode,SaleItemID,SaleContent,"
@@ -272,51 +272,27 @@ TEST_F(CustReceiptTest, FailedDepositReturnFailsTheDeletion)
 // than reporting the money given back.
 TEST_F(CustReceiptTest, MoneyLeavesTheAccountByItsIdOrTheDeletionFails)
 {
-    struct Case {
-        const char* name;
-        std::function<bool(const CString& saleID)> remove;
-        const wchar_t* accounts; // cash/bank afterwards
-    } cases[] = {
-        {"one receipt",
-         [this](const CString&) {
-             return bll.DeleteReceipt(Scalar(L"SELECT ID FROM T_Receipts WHERE BillType=3")) != FALSE;
-         },
-         L"100/130"},
-        {"a deposit",
-         [this](const CString&) {
-             return bll.DeleteReceipt(Scalar(L"SELECT ID FROM T_Receipts WHERE BillType=17")) != FALSE;
-         },
-         L"120/100"},
-        {"the bill's receipts",
-         [this](const CString&) { return bll.DeleteBillReceipts(L"C1", L"XSD-A", 0, 30); },
-         L"100/130"},
-        {"the receipts by bill code",
-         [this](const CString&) { return bll.DeleteReceiptsByBillCode(L"C1", L"XSD-A", 0) == 1; },
-         L"100/130"},
-        {"the sale bill", [this](const CString& id) { return bll.DeleteSaleBill(id, 0, 0) == 1; },
-         L"100/130"},
+    CString saleID;
+    auto receiptOf = [this](const wchar_t* kind) {
+        return Scalar(CString(L"SELECT ID FROM T_Receipts WHERE BillType=") + kind);
     };
-    const wchar_t* kAccounts =
-        L"SELECT group_concat(printf('%g',CurAmount),'/') FROM (SELECT CurAmount FROM T_Account ORDER BY AccID)";
-    for (const Case& c : cases) {
-        for (const bool gone : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (gone ? ", accounts gone" : ", accounts renamed"));
-            db().BeginTransaction();
-            const CString id = Bill(L"XSD-A", 50);
+    ExpectMoneyLeavesAccountsByID(
+        {
+            {"one receipt", [&] { return bll.DeleteReceipt(receiptOf(L"3")) != FALSE; }, L"100/130"},
+            {"a deposit", [&] { return bll.DeleteReceipt(receiptOf(L"17")) != FALSE; }, L"120/100"},
+            {"the bill's receipts", [&] { return bll.DeleteBillReceipts(L"C1", L"XSD-A", 0, 30); }, L"100/130"},
+            {"the receipts by bill code", [&] { return bll.DeleteReceiptsByBillCode(L"C1", L"XSD-A", 0) == 1; },
+             L"100/130"},
+            {"the sale bill", [&] { return bll.DeleteSaleBill(saleID, 0, 0) == 1; }, L"100/130"},
+        },
+        [&] {
+            saleID = Bill(L"XSD-A", 50);
             CString error, bank = L"银行";
-            ASSERT_EQ(bll.ReceiveBillAmount(L"顾客", id, L"", 1, L"", error, L"", L"2024-05-11", Json::Value(), 20, 0), 1);
-            ASSERT_EQ(bll.ReceiveDeposit(L"顾客", L"", L"0", L"", bank, L"", L"2024-05-01", L"老板", 0, 30, 0), 1);
-            ASSERT_EQ(Scalar(kAccounts), L"120/130");
-            Exec(gone ? L"DELETE FROM T_Account" : L"UPDATE T_Account SET AccName=AccName||'(旧)'");
-            if (gone) {
-                EXPECT_FALSE(c.remove(id));
-            } else {
-                EXPECT_TRUE(c.remove(id));
-                EXPECT_EQ(Scalar(kAccounts), c.accounts);
-            }
-            db().RollbackTransaction();
-        }
-    }
+            EXPECT_EQ(bll.ReceiveBillAmount(L"顾客", saleID, L"", 1, L"", error, L"", L"2024-05-11", Json::Value(), 20, 0),
+                      1);
+            EXPECT_EQ(bll.ReceiveDeposit(L"顾客", L"", L"0", L"", bank, L"", L"2024-05-01", L"老板", 0, 30, 0), 1);
+        },
+        L"120/130");
     // Clearing the opening data takes the opening prepayment off the
     // renamed account too.
     Deposit(25, 0, L"QCSKD1");
@@ -335,12 +311,7 @@ TEST_F(CustReceiptTest, MoneyLeavesTheAccountByItsIdOrTheDeletionFails)
 TEST_F(CustReceiptTest, DeletingAUsedDepositTakesAllOfItOffAccountAndBalance)
 {
     const CString dep = Deposit(40, 5);
-    const CString a = Bill(L"XSD-A", 100);
-    ASSERT_EQ(bll.SaveBillReceipt(a, L"XSD-A", L"SKD-1", 1, L"C1", L"顾客", L"老板", L"r", L"2024-05-10", 100, 1, 60, 40,
-                                  20, {{L"现金", L"40", L"1"}}),
-              1);
-    Exec(L"UPDATE T_Sale SET GetAmount=60,OweAmount=40,BalAmount=20 WHERE BillCode='XSD-A'");
-    Exec(L"UPDATE T_Customer SET CurAmount=CurAmount-60,BalanceAmount=BalanceAmount-20");
+    PaidBill();
     const wchar_t* kState = L"SELECT (SELECT printf('%g',CurAmount) FROM T_Account WHERE AccID=1)||' '||printf('%g/%g',"
                             L"CurAmount,BalanceAmount) FROM T_Customer WHERE CustCode='C1'";
     ASSERT_EQ(Scalar(kState), L"180 40/25");

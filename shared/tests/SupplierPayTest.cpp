@@ -1,12 +1,10 @@
 // Paying suppliers: payments over one and several bills, with and without
 // prepaid balance, deposits, their use and give-back, deleting each kind of
 // payment record, the opening amounts and the payables queries.
+#include "AccountMoneyCheck.h"
 #include "PacketTestFixture.h"
 #include "NewKeyCheck.h"
 #include "SupplierBll.h"
-
-#include <functional>
-#include <string>
 
 namespace vel::testing {
 namespace {
@@ -367,46 +365,23 @@ TEST_F(SupplierPayTest, DeletedMoneyLeavesTheAccountByItsIdOrTheDeletionFails)
 {
     Exec(L"INSERT INTO T_PurOrderMain(PurID,BillCode,FileKey,CompanyCode,CompanyName,GetAmount,OweAmount) VALUES "
          L"(1,'CGDD1','OK1','S1','供应商',25,75)");
-    struct Case {
-        const char* name;
-        std::function<bool()> remove;
-        const wchar_t* accounts; // cash/bank afterwards
-    } cases[] = {
-        {"a payment",
-         [this] {
-             return bll.DeleteReceipt(Scalar(L"SELECT MIN(ID) FROM T_Receipts WHERE BillType=4")) != FALSE;
-         },
-         L"100/75"},
-        {"a deposit",
-         [this] {
-             return bll.DeleteReceipt(Scalar(L"SELECT ID FROM T_Receipts WHERE RecCode='FKDJ1'")) != FALSE;
-         },
-         L"80/75"},
-        {"the purchase bill", [this] { return bll.DeletePurBill(L"1", 0, 0) != FALSE; }, L"100/75"},
-        {"the order with its deposit", [this] { return bll.DeletePurOrder(L"1") != FALSE; },
-         L"60/100"},
+    auto receiptOf = [this](const wchar_t* where) {
+        return Scalar(CString(L"SELECT MIN(ID) FROM T_Receipts WHERE ") + where);
     };
-    const wchar_t* kAccounts =
-        L"SELECT group_concat(printf('%g',CurAmount),'/') FROM (SELECT CurAmount FROM T_Account ORDER BY AccID)";
-    for (const Case& c : cases) {
-        for (const bool gone : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (gone ? ", accounts gone" : ", accounts renamed"));
-            db().BeginTransaction();
+    ExpectMoneyLeavesAccountsByID(
+        {
+            {"a payment", [&] { return bll.DeleteReceipt(receiptOf(L"BillType=4")) != FALSE; }, L"100/75"},
+            {"a deposit", [&] { return bll.DeleteReceipt(receiptOf(L"RecCode='FKDJ1'")) != FALSE; }, L"80/75"},
+            {"the purchase bill", [&] { return bll.DeletePurBill(L"1", 0, 0) != FALSE; }, L"100/75"},
+            {"the order with its deposit", [&] { return bll.DeletePurOrder(L"1") != FALSE; }, L"60/100"},
+        },
+        [&] {
             CString error;
-            ASSERT_EQ(bll.SavePurPayment(L"供应商", L"1", L"", L"", error, L"老板", L"2024-03-01", Json::Value(), 40, 0),
+            EXPECT_EQ(bll.SavePurPayment(L"供应商", L"1", L"", L"", error, L"老板", L"2024-03-01", Json::Value(), 40, 0),
                       1);
-            ASSERT_EQ(bll.PayDeposit(L"供应商", L"FKD9", L"1", L"CGDD1", L"银行", L"", L"2024-03-01", L"老板", 0, 25), 1);
-            ASSERT_EQ(Scalar(kAccounts), L"60/75");
-            Exec(gone ? L"DELETE FROM T_Account" : L"UPDATE T_Account SET AccName=AccName||'(旧)'");
-            if (gone) {
-                EXPECT_FALSE(c.remove());
-            } else {
-                EXPECT_TRUE(c.remove());
-                EXPECT_EQ(Scalar(kAccounts), c.accounts);
-            }
-            db().RollbackTransaction();
-        }
-    }
+            EXPECT_EQ(bll.PayDeposit(L"供应商", L"FKD9", L"1", L"CGDD1", L"银行", L"", L"2024-03-01", L"老板", 0, 25), 1);
+        },
+        L"60/75");
 }
 
 // A deposit part of which paid a bill: deleting it takes the whole of it off
