@@ -46,10 +46,14 @@ public:
     // ---- applying downloaded packets: accounts and income and expense
     //      items kept by their ids (shared/bll/AccountBLLSyncFunds.cpp).
     //      Non-zero on success; database errors pass to the caller. ----
-    // Inserts the account or updates the row of that id.
+    // Inserts the account (with its opening row in T_AccInit) or updates the
+    // row of that id. A changed amount is booked here as an adjustment record
+    // (type 8 opening, type 7 current), so the balance stays the sum of the
+    // account's lines; a new name reaches its money lines.
     BOOL SaveAccount(LPCTSTR szAccID, LPCTSTR szName, LPCTSTR szBankNo, LPCTSTR szBankName, LPCTSTR szCurName,
                      int nIsDefault, int nIsPOS, double dInitAmount, double dCurAmount);
-    // FALSE when money records still name the account.
+    // Removes the account with its adjustment records and opening rows;
+    // FALSE when other money records still name the account.
     BOOL DeleteAccount(LPCTSTR szAccID);
     BOOL SaveProject(LPCTSTR szID, LPCTSTR szName, LPCTSTR szAccountType);
     BOOL DeleteProject(LPCTSTR szID);

@@ -6,11 +6,47 @@
 #include "DBAdapter.h"
 #include "Util.h"
 
+#include <cmath>
 #include <cwchar>
 
 namespace {
 
 int FundsID(LPCTSTR szID) { return static_cast<int>(std::wcstol(szID ? szID : L"", nullptr, 10)); }
+
+// Changes of an amount up to a cent are no change, as on the account card.
+bool AmountMoved(double dFrom, double dTo) { return std::fabs(dTo - dFrom) > 0.01 + 1e-9; }
+
+const int kCurrentAdjustment = 7;
+const int kOpeningAdjustment = 8;
+const int kAdjustmentCodeKind = 8; // "SDTZ"
+
+// Writes an adjustment record of the account (a type 7 or 8 money record
+// with one line): the account's balance must stay the sum of its lines, here
+// as on the machine where the amounts were typed.
+void WriteAdjustment(CDBAdapter& db, int nAccID, const CString& strAccName, int nType, double dAmount,
+                     const CString& strRemark, const CString& strNow)
+{
+    const CString today = strNow.Left(10);
+    const CString code = db.TakeNewBillCode(kAdjustmentCodeKind, strNow, 0);
+    const CString login = CUtil::GetMemoryValue(L"_CURLOGIN");
+    const int userID = login.IsEmpty() ? 1 : static_cast<int>(std::wcstol(login.GetString(), nullptr, 10));
+    const CString isClient = CUtil::GetMemoryValue(L"_ISCLIENT");
+    const int client = isClient.IsEmpty() ? 0 : static_cast<int>(std::wcstol(isClient.GetString(), nullptr, 10));
+    const CString machNo = CUtil::GetMemoryValue(L"MACHNO");
+    const CString projectID = db.ScalarBound(L"SELECT ID FROM T_Project WHERE ProjectName=?", {CString(L"手动调整")}, L"0");
+    const CppSQLite3Value amount = CppSQLite3Value::Fixed(dAmount, 2);
+    db.ExecBound(L"INSERT INTO T_ReceiptsMain(BillType,BillID,RecCode,RecAmount,RecDate,Remark,UserID,CreateDate,"
+                 L"LastUpdateDate,IsClient,ClientBillCode,ClientNo,FileKey) VALUES(?,0,?,?,?,?,?,?,?,?,?,?,?)",
+                 {nType, code, amount, today, strRemark, userID, strNow, strNow, client, code, machNo,
+                  CUtil::GetMiliSecondTime()});
+    const long long headID = db.m_db.lastRowId();
+    db.ExecBound(L"INSERT INTO T_Receipts(BillType,BillID,MainBillID,RecCode,RecAmount,RecDate,Remark,AccountID,"
+                 L"AccountName,ProjectID,ProjectName,CreateDate,LastUpdateDate,IsClient,ClientBillCode,ClientNo) "
+                 L"VALUES(?,0,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                 {nType, headID, code, amount, today, strRemark, nAccID, strAccName,
+                  static_cast<int>(std::wcstol(projectID.GetString(), nullptr, 10)), CString(L"手动调整"), strNow,
+                  strNow, client, code, machNo});
+}
 
 } // namespace
 
@@ -21,24 +57,74 @@ BOOL CAccountBLL::SaveAccount(LPCTSTR szAccID, LPCTSTR szName, LPCTSTR szBankNo,
     const int id = FundsID(szAccID);
     if (id <= 0) return FALSE;
     const CString now = CUtil::GetCurDateTimeString();
+    const CString name = szName ? szName : L"";
+    const CString user = CUtil::GetMemoryValue(L"_CURUSERNAME");
     const CString curID = db.ScalarBound(L"SELECT CurID FROM T_Currency WHERE CurName=?", {CString(szCurName)});
+    // One default account and one card-payment account in the shop.
     if (nIsDefault) db.ExecBound(L"UPDATE T_Account SET IsDefault=0 WHERE AccID<>?", {id});
-    if (db.ScalarBound(L"SELECT COUNT(*) FROM T_Account WHERE AccID=?", {id}) == L"0")
-        return db.ExecBound(L"INSERT INTO T_Account(AccID,AccName,AccBankNo,AccBankName,CurID,CurName,IsDefault,IsPOS,"
-                            L"InitAmount,CurAmount,CreateDate,UpdateDate) VALUES(?,?,?,?,?,?,?,?,?,?,?,?)",
-                            {id, CString(szName), CString(szBankNo), CString(szBankName), curID, CString(szCurName),
-                             nIsDefault, nIsPOS, dInitAmount, dCurAmount, now, now}) > 0;
-    return db.ExecBound(L"UPDATE T_Account SET AccName=?,AccBankNo=?,AccBankName=?,CurID=?,CurName=?,IsDefault=?,"
-                        L"IsPOS=?,InitAmount=?,CurAmount=?,UpdateDate=? WHERE AccID=?",
-                        {CString(szName), CString(szBankNo), CString(szBankName), curID, CString(szCurName), nIsDefault,
-                         nIsPOS, dInitAmount, dCurAmount, now, id}) >= 0;
+    if (nIsPOS) db.ExecBound(L"UPDATE T_Account SET IsPOS=0 WHERE AccID<>?", {id});
+
+    bool exists = false;
+    CString oldName;
+    double oldInit = 0, oldCur = 0;
+    {
+        CppSQLite3Query q = db.QueryBound(L"SELECT AccName,InitAmount,CurAmount FROM T_Account WHERE AccID=?", {id});
+        if (!q.eof()) {
+            exists = true;
+            oldName = q.getStringField(0, L"");
+            oldInit = q.getFloatField(1, 0.0);
+            oldCur = q.getFloatField(2, 0.0);
+        }
+    }
+    CString remark;
+    if (!exists) {
+        if (db.ExecBound(L"INSERT INTO T_Account(AccID,AccName,AccBankNo,AccBankName,CurID,CurName,IsDefault,IsPOS,"
+                         L"InitAmount,CurAmount,CreateDate,UpdateDate) VALUES(?,?,?,?,?,?,?,?,?,0,?,?)",
+                         {id, name, CString(szBankNo), CString(szBankName), curID, CString(szCurName), nIsDefault,
+                          nIsPOS, dInitAmount, now, now}) <= 0)
+            return FALSE;
+        db.ExecBound(L"INSERT INTO T_AccInit(AccID,InitAmount,ChangeDate,Remark,CreateDate,UpdateDate) VALUES(?,?,?,"
+                     L"'初始化期初金额',?,?)",
+                     {id, dInitAmount, now, now, now});
+        // The opening record is there even for an opening amount of 0.
+        remark.Format(L"期初金额录入[%0.2lf] 操作：%s", dInitAmount, user.GetString());
+        WriteAdjustment(db, id, name, kOpeningAdjustment, dInitAmount, remark, now);
+    } else if (AmountMoved(oldInit, dInitAmount)) {
+        remark.Format(L"期初金额从[%0.2lf]调整为[%0.2lf] 操作：%s", oldInit, dInitAmount, user.GetString());
+        WriteAdjustment(db, id, name, kOpeningAdjustment, dInitAmount - oldInit, remark, now);
+    }
+    // The sender's balance already holds its change of the opening amount;
+    // what it differs by beyond that was typed as the current amount.
+    double cur = exists ? oldCur : 0.0;
+    if (!exists || AmountMoved(oldInit, dInitAmount)) cur += dInitAmount - oldInit;
+    if (AmountMoved(cur, dCurAmount)) {
+        remark.Format(L"当前金额从[%0.2lf]调整为[%0.2lf] 操作：%s", cur, dCurAmount, user.GetString());
+        WriteAdjustment(db, id, name, kCurrentAdjustment, dCurAmount - cur, remark, now);
+        cur = dCurAmount;
+    }
+    if (db.ExecBound(L"UPDATE T_Account SET AccName=?,AccBankNo=?,AccBankName=?,CurID=?,CurName=?,IsDefault=?,IsPOS=?,"
+                     L"InitAmount=?,CurAmount=?,UpdateDate=? WHERE AccID=?",
+                     {name, CString(szBankNo), CString(szBankName), curID, CString(szCurName), nIsDefault, nIsPOS,
+                      dInitAmount, CppSQLite3Value::Fixed(cur, 2), now, id}) <= 0)
+        return FALSE;
+    // The money lines show the account by name too.
+    if (exists && CString(oldName).Trim() != CString(name).Trim())
+        db.ExecBound(L"UPDATE T_Receipts SET AccountName=? WHERE AccountID=?", {name, id});
+    return TRUE;
 }
 
 BOOL CAccountBLL::DeleteAccount(LPCTSTR szAccID)
 {
     CDBAdapter& db = *CDBAdapter::GetInstance();
     const int id = FundsID(szAccID);
-    if (db.ScalarBound(L"SELECT COUNT(*) FROM T_Receipts WHERE AccountID=?", {id}) != L"0") return FALSE;
+    // Only the adjustment records of the account may go with it: any other
+    // money line still needs the account.
+    if (db.ScalarBound(L"SELECT COUNT(*) FROM T_Receipts WHERE AccountID=? AND BillType NOT IN(?,?)",
+                       {id, kCurrentAdjustment, kOpeningAdjustment}) != L"0")
+        return FALSE;
+    db.ExecBound(L"DELETE FROM T_ReceiptsMain WHERE RecCode IN(SELECT RecCode FROM T_Receipts WHERE AccountID=?)", {id});
+    db.ExecBound(L"DELETE FROM T_Receipts WHERE AccountID=?", {id});
+    db.ExecBound(L"DELETE FROM T_AccInit WHERE AccID=?", {id});
     db.ExecBound(L"DELETE FROM T_Account WHERE AccID=?", {id});
     return TRUE;
 }

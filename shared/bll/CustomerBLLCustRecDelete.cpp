@@ -17,21 +17,41 @@ namespace {
 
 CDBAdapter* CustomerBLLCustRecDeleteDB() { return CDBAdapter::GetInstance(); }
 
-CString CustomerBLLCustRecDeleteAccountBack(double amount, int accID, const CString& accName)
+// Takes what a money line moved off its account again. The account is
+// found by its id alone: its name may have changed since. False when no
+// account row moved, or the money would be reported as given back and stay.
+bool CustomerBLLCustRecDeleteAccountBack(double amount, int accID)
 {
-    CString sql;
-    sql.Format(L"Update T_Account set CurAmount=IFNULL(CurAmount,0)-(%.02lf) where AccID=%d And AccName='%s';", amount,
-               accID, SqlEscape(accName));
-    return sql;
+    // A deduction from the prepaid balance moved no account.
+    if (accID == 0 || amount == 0.0) return true;
+    if (CustomerBLLCustRecDeleteDB()->ExecBound(L"Update T_Account set CurAmount=IFNULL(CurAmount,0)-(?) where AccID=?",
+                                                 {CppSQLite3Value::Fixed(amount, 2), accID}) > 0)
+        return true;
+    CString log;
+    log.Format(L"CCustomerBLL: account %d of a deleted receipt not found", accID);
+    CSuperLog::WriteLog(log, 1, true);
+    return false;
+}
+
+struct AccountMove {
+    double amount;
+    int accID;
+};
+
+bool TakeOffAccounts(const std::vector<AccountMove>& moves)
+{
+    for (const AccountMove& m : moves)
+        if (!CustomerBLLCustRecDeleteAccountBack(m.amount, m.accID)) return false;
+    return true;
 }
 
 // Takes the amount of every line the query gives back off its account;
-// answers the heads of the lines (and their receipt codes) as lists.
-CString TakeLinesOffAccounts(const CString& sql, CStringArray* recCodes)
+// answers the heads of the lines (and their receipt codes) as lists. False
+// when an account did not move.
+bool TakeLinesOffAccounts(const CString& sql, CString& ids, CStringArray* recCodes)
 {
-    CString ids;
     int lastHead = -1;
-    std::vector<CString> statements;
+    std::vector<AccountMove> moves;
     {
         CppSQLite3Query q = CustomerBLLCustRecDeleteDB()->ExecQuery(sql);
         for (; !q.eof(); q.nextRow()) {
@@ -47,11 +67,10 @@ CString TakeLinesOffAccounts(const CString& sql, CStringArray* recCodes)
             const int type = q.getIntField(L"BillType");
             const double moved = CAccountBLL::AccountSign(type) *
                                  CAccountBLL::LineAmount(type, q.getFloatField(L"RecAmount"), q.getFloatField(L"BalanceAmount"));
-            statements.push_back(CustomerBLLCustRecDeleteAccountBack(moved, q.getIntField(L"AccountID"), q.getStringField(L"AccountName")));
+            moves.push_back({moved, q.getIntField(L"AccountID")});
         }
     }
-    for (const CString& s : statements) CustomerBLLCustRecDeleteDB()->ExecDML(s);
-    return ids;
+    return TakeOffAccounts(moves);
 }
 
 // Receipt heads of money taken for sale bills, service records and cards.
@@ -91,7 +110,8 @@ bool CCustomerBLL::DeleteBillReceipts(LPCTSTR szCustCode, LPCTSTR szBillCode, in
                L"And b.BillType in (%s)%s order by a.MainBillID,a.ID",
                eBill, kBillReceiptKinds, ownOnly);
     CStringArray recCodes;
-    const CString ids = TakeLinesOffAccounts(sql, &recCodes);
+    CString ids;
+    if (!TakeLinesOffAccounts(sql, ids, &recCodes)) return false;
 
     if (!ids.IsEmpty()) {
         // Only this bill's lines go: a receipt for a list of bills keeps the
@@ -138,7 +158,8 @@ int CCustomerBLL::DeleteReceiptsByBillCode(LPCTSTR szCustCode, LPCTSTR szBillCod
 
     sql.Format(L"Select * from T_Receipts where BillCode='%s'%s", eBill, ownOnly);
     CStringArray recCodes;
-    const CString ids = TakeLinesOffAccounts(sql, &recCodes);
+    CString ids;
+    if (!TakeLinesOffAccounts(sql, ids, &recCodes)) return 0;
     sql.Format(L"Delete from T_Receipts where BillCode='%s'%s", eBill, ownOnly);
     db->ExecDML(sql);
     if (!ids.IsEmpty()) {
@@ -219,6 +240,7 @@ BOOL CCustomerBLL::DeleteReceipt(LPCTSTR szRecLineID)
 
         sql.Format(L"Select * from T_Receipts where MainBillID=%d order by ID", headID);
         std::vector<CString> statements;
+        std::vector<AccountMove> moves;
         CString billCode;
         {
             CppSQLite3Query q = db->ExecQuery(sql);
@@ -284,18 +306,24 @@ BOOL CCustomerBLL::DeleteReceipt(LPCTSTR szRecLineID)
                     break;
                 }
                 if (!s.IsEmpty()) statements.push_back(s);
-                statements.push_back(
-                    CustomerBLLCustRecDeleteAccountBack(taken, q.getIntField(L"AccountID"), q.getStringField(L"AccountName")));
+                moves.push_back({taken, q.getIntField(L"AccountID")});
             }
         }
         for (const CString& s : statements) db->ExecDML(s);
+        if (!TakeOffAccounts(moves)) return FALSE;
         // A deposit is judged by its head: the lines by which other receipts
         // used it up carry those receipts' codes.
         if (headKind == 17) billCode.Empty();
 
-        // A receipt for bills repeats its deduction on every line; a deposit
-        // holds what is left of it as the sum over the lines under its head.
-        if (billCode.IsEmpty()) {
+        // A receipt for bills repeats its deduction on every line. A deposit
+        // takes off the balance all its own lines put on it, as its account
+        // gives back the whole amount: what receipts used of it stays taken
+        // from the balance, and comes back there if they are deleted.
+        if (headKind == 17) {
+            sql.Format(L"select -IFNULL(sum(BalanceAmount+IFNULL(FreeAmount,0)),0) from t_receipts where MainBillID =%d "
+                       L"And BillType=17",
+                       headID);
+        } else if (billCode.IsEmpty()) {
             sql.Format(L"select -IFNULL(sum(BalanceAmount+IFNULL(FreeAmount,0)),0) from t_receipts where MainBillID =%d",
                        headID);
         } else {

@@ -179,22 +179,24 @@ int CCustomerBLL::ClearInitData(LPCTSTR szCustName)
             sql.Format(L"UPDATE T_Customer SET InitBalAmount=0,InitAmount=0 WHERE CustName='%s';", eName);
             db->ExecDML(sql);
             // The opening prepayments leave the accounts they were paid into,
-            // as any deleted deposit does.
-            sql.Format(L"SELECT AccountID,AccountName,BalanceAmount FROM T_Receipts WHERE MainBillID IN (SELECT ID FROM "
+            // as any deleted deposit does: by the account's id alone (its name
+            // may have changed since), and an account that did not move fails
+            // the clearing.
+            sql.Format(L"SELECT AccountID,BalanceAmount FROM T_Receipts WHERE MainBillID IN (SELECT ID FROM "
                        L"T_ReceiptsMain WHERE CompanyName='%s' AND BillID=0 AND RecCode LIKE 'QCSKD%%') AND BillType=17;",
                        eName);
             std::vector<CString> accountStatements;
             {
                 CppSQLite3Query q = db->ExecQuery(sql);
                 for (; !q.eof(); q.nextRow()) {
+                    if (q.getIntField(0) == 0 || q.getFloatField(1) == 0.0) continue;
                     CString s;
-                    s.Format(L"Update T_Account set CurAmount=IFNULL(CurAmount,0)-(%.02lf) where AccID=%d And "
-                             L"AccName='%s';",
-                             -q.getFloatField(2), q.getIntField(0), SqlEscape(q.getStringField(1)));
+                    s.Format(L"Update T_Account set CurAmount=IFNULL(CurAmount,0)-(%.02lf) where AccID=%d;",
+                             -q.getFloatField(1), q.getIntField(0));
                     accountStatements.push_back(s);
                 }
             }
-            for (const CString& s : accountStatements) db->ExecDML(s);
+            for (const CString& s : accountStatements) ok = ok && db->ExecDML(s) > 0;
             sql.Format(L"DELETE FROM T_Receipts WHERE MainBillID IN (SELECT ID FROM T_ReceiptsMain WHERE "
                        L"CompanyName='%s' AND BillID=0 AND RecCode LIKE 'QCSKD%%');",
                        eName);

@@ -7,6 +7,7 @@
 #include "CustomerBLLCustCommon.h"
 #include "DBAdapter.h"
 #include "SqlEscape.h"
+#include "SuperLog.h"
 #include "Util.h"
 #include "VelDataCommon.h"
 #include "VelDataCommonBillHelpers.h"
@@ -32,15 +33,19 @@ CString Quoted(const std::set<CString>& codes)
     return list;
 }
 
-// Takes a money line's movement off its account again.
-void AccountBack(CDBAdapter& db, int nBillType, double dRecAmount, double dBalanceAmount, int nAccID)
+// Takes a money line's movement off its account again. False when no
+// account row moved: the money would be reported as given back and stay.
+bool AccountBack(CDBAdapter& db, int nBillType, double dRecAmount, double dBalanceAmount, int nAccID)
 {
     const double dMoved = CAccountBLL::AccountSign(nBillType) * CAccountBLL::LineAmount(nBillType, dRecAmount,
                                                                                           dBalanceAmount);
-    if (nAccID == 0 || dMoved == 0.0) return;
+    if (nAccID == 0 || dMoved == 0.0) return true;
     CString sql;
     sql.Format(L"UPDATE T_Account SET CurAmount=IFNULL(CurAmount,0)-(%0.8lf) WHERE AccID=%d", dMoved, nAccID);
-    db.ExecDML(sql);
+    if (db.ExecDML(sql) > 0) return true;
+    sql.Format(L"CSupplierBll: account %d of a deleted payment not found", nAccID);
+    CSuperLog::WriteLog(sql, 1, true);
+    return false;
 }
 
 // The lines by which the payment of that code used the supplier's deposits
@@ -215,7 +220,8 @@ BOOL CSupplierBll::DeletePurBill(LPCTSTR szPurID, int bKeepLaterPayments, int bS
     sql.Format(L"DELETE FROM T_Purchase WHERE PurID='%s'", SqlEscape(szPurID));
     db->ExecDML(sql);
 
-    for (const PayLine& l : payLines) AccountBack(*db, l.type, l.amount, l.balance, l.account);
+    for (const PayLine& l : payLines)
+        if (!AccountBack(*db, l.type, l.amount, l.balance, l.account)) return FALSE;
     if (!recCodes.empty()) {
         if (dBalanceUsed != 0) {
             for (const CString& rec : recCodes) GiveDepositsBack(*db, rec);
@@ -278,8 +284,9 @@ BOOL CSupplierBll::DeletePurOrder(LPCTSTR szPurID)
         {
             CppSQLite3Query q = db->ExecQuery(sql);
             for (; !q.eof(); q.nextRow())
-                AccountBack(*db, q.getIntField(0, 0), q.getFloatField(1, 0.0), q.getFloatField(2, 0.0),
-                            q.getIntField(3, 0));
+                if (!AccountBack(*db, q.getIntField(0, 0), q.getFloatField(1, 0.0), q.getFloatField(2, 0.0),
+                                 q.getIntField(3, 0)))
+                    return FALSE;
             q.finalize();
         }
         sql.Format(L"DELETE FROM T_Receipts WHERE BillCode='%s'", code);
@@ -328,7 +335,7 @@ BOOL CSupplierBll::DeleteReceipt(LPCTSTR szRecLineID)
 
     sql.Format(L"SELECT * FROM T_Receipts WHERE RecCode='%s' ORDER BY ID", eRec);
     std::vector<CString> updates;
-    double dLinesPaid = 0, dBalanceUsed = 0, dDepositLeft = 0;
+    double dLinesPaid = 0, dBalanceUsed = 0, dDeposit = 0;
     bool bDeposit = nHeadKind == kSupplierBllPurDeposit;
     {
         CppSQLite3Query q = db->ExecQuery(sql);
@@ -339,10 +346,12 @@ BOOL CSupplierBll::DeleteReceipt(LPCTSTR szRecLineID)
             const CString eBill = SqlEscape(q.getStringField(L"BillCode", L""));
             CString s;
             if (nType == kSupplierBllPurDeposit || bDeposit) {
-                // A deposit holds what is left of it as minus the sum over its
-                // lines; the lines that used it up name other payments.
+                // A deposit takes off the balance all its own lines put on it,
+                // as its account gives back the whole amount: what payments
+                // used of it (the lines naming them) stays taken from the
+                // balance, and comes back there if they are deleted.
                 bDeposit = true;
-                dDepositLeft -= b;
+                if (nType == kSupplierBllPurDeposit) dDeposit -= b;
                 if (nType == kSupplierBllPurDeposit && !eBill.IsEmpty()) {
                     s.Format(L"UPDATE T_PurOrderMain SET GetAmount=GetAmount-(%0.8lf),OweAmount=OweAmount+(%0.8lf) "
                              L"WHERE BillCode='%s'",
@@ -365,7 +374,7 @@ BOOL CSupplierBll::DeleteReceipt(LPCTSTR szRecLineID)
             if (!s.IsEmpty()) updates.push_back(s);
             if (nType == kFromBalance) dBalanceUsed += r;
             if (nType != kSupplierBllPurDeposit) dLinesPaid += r;
-            AccountBack(*db, nType, r, b, q.getIntField(L"AccountID", 0));
+            if (!AccountBack(*db, nType, r, b, q.getIntField(L"AccountID", 0))) return FALSE;
         }
         q.finalize();
     }
@@ -375,7 +384,7 @@ BOOL CSupplierBll::DeleteReceipt(LPCTSTR szRecLineID)
     if (bDeposit) {
         sql.Format(L"UPDATE T_Customer SET %s=IFNULL(%s,0)-(%0.8lf) WHERE CustCode='%s' AND CustType=2",
                    strRecCode.Left(5) == L"QCFKD" ? L"InitBalAmount" : L"BalanceAmount",
-                   strRecCode.Left(5) == L"QCFKD" ? L"InitBalAmount" : L"BalanceAmount", dDepositLeft, eSupplier);
+                   strRecCode.Left(5) == L"QCFKD" ? L"InitBalAmount" : L"BalanceAmount", dDeposit, eSupplier);
     } else {
         // The supplier owes again what the payment paid, its balance part too.
         GiveDepositsBack(*db, strRecCode);

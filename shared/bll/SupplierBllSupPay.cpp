@@ -349,7 +349,13 @@ int CSupplierBll::SavePurPayment(LPCTSTR szName, LPCTSTR szBillID, LPCTSTR szRec
                 InsertReceipts(headID, recCode, billID, billCode, kSupplierBllSupPayLaterPayment, code, name, 2, date, rowRemark, rowAcc,
                                rowAccName, 2, L"进货支出", lastDis, get, lastOwe, dBalance);
                 result = DecAccountAmount(rowAcc, rowAccName, get);
-                if (result != -1 && several) {
+                // Money paid from no account would leave the bill paid and be
+                // given to the account again when the payment is deleted.
+                if (get != 0.0 && result <= 0) {
+                    result = -1;
+                    break;
+                }
+                if (several) {
                     CString sql;
                     sql.Format(L"Update T_Purchase set PayBillGetAmount=PayBillGetAmount+(%.02lf),OweAmount=OweAmount-"
                                L"(%.02lf) where PurID=%d ",
@@ -439,8 +445,13 @@ int CSupplierBll::PayDeposit(LPCTSTR szName, LPCTSTR szRecCode, LPCTSTR szBillID
     CDBAdapter& db = Db();
     int accID = 0;
     CString accName = szAccName ? szAccName : L"";
-    if (!SupplierBllSupPayFindAccount(accName, accID, accName)) accID = 0;
     const CString name = szName ? szName : L"";
+    // A deposit paid from no account would raise the balance with money that
+    // never left the shop.
+    if (dAmount != 0.0 && !SupplierBllSupPayFindAccount(accName, accID, accName)) {
+        CSuperLog::WriteLog(L"CSupplierBll::PayDeposit: 没有账户 " + accName, 1, true);
+        return -1;
+    }
     const CString code = GetSupplierCodeByName(name);
     CString date = szDate ? szDate : L"";
     if (date.IsEmpty()) date = TodayText();
@@ -459,7 +470,7 @@ int CSupplierBll::PayDeposit(LPCTSTR szName, LPCTSTR szRecCode, LPCTSTR szBillID
     if (ok) {
         ok = InsertReceipts(headID, recCode, szBillID, szBillCode, kDeposit, code, name, 2, date, remark, accID, accName,
                             4, L"付订金/欠款", 0, 0, 0, -dAmount) > 0;
-        DecAccountAmount(accID, accName, dAmount);
+        if (ok) ok = DecAccountAmount(accID, accName, dAmount) > 0;
     }
     if (ok) {
         CString sql;

@@ -1,5 +1,6 @@
 // Customer receipts, deposits and their removal; sale-bill deletion and the
 // clearing of a customer's opening data: every amount moved comes back.
+#include "AccountMoneyCheck.h"
 #include "CustMoneyFixture.h"
 
 namespace vel::testing {
@@ -19,6 +20,18 @@ protected:
         Exec(sql);
         sql.Format(L"SELECT SaleID FROM T_Sale WHERE BillCode='%s'", code);
         return Scalar(sql);
+    }
+    // XSD-A of 100 paid 60 with the bill, 40 in cash and 20 from the prepaid
+    // balance, as the sale save books it; its SaleID.
+    CString PaidBill()
+    {
+        const CString a = Bill(L"XSD-A", 100);
+        EXPECT_EQ(bll.SaveBillReceipt(a, L"XSD-A", L"SKD-1", 1, L"C1", L"顾客", L"老板", L"r", L"2024-05-10", 100, 1, 60,
+                                      40, 20, {{L"现金", L"40", L"1"}}),
+                  1);
+        Exec(L"UPDATE T_Sale SET GetAmount=60,OweAmount=40,BalAmount=20 WHERE BillCode='XSD-A'");
+        Exec(L"UPDATE T_Customer SET CurAmount=CurAmount-60,BalanceAmount=BalanceAmount-20");
+        return a;
     }
 };
 
@@ -141,13 +154,8 @@ TEST_F(CustReceiptTest, DeletingAReceiptMovesEverythingBack)
 TEST_F(CustReceiptTest, BillReceiptsComeOffWithTheBill)
 {
     Deposit(30, 0);
-    const CString a = Bill(L"XSD-A", 100);
+    const CString a = PaidBill();
     const CString b = Bill(L"XSD-B", 10);
-    ASSERT_EQ(bll.SaveBillReceipt(a, L"XSD-A", L"SKD-1", 1, L"C1", L"顾客", L"老板", L"r", L"2024-05-10", 100, 1, 60, 40,
-                                  20, {{L"现金", L"40", L"1"}}),
-              1);
-    Exec(L"UPDATE T_Sale SET GetAmount=60,OweAmount=40,BalAmount=20 WHERE BillCode='XSD-A'");
-    Exec(L"UPDATE T_Customer SET CurAmount=CurAmount-60,BalanceAmount=BalanceAmount-20");
     // A later receipt for both bills from one head.
     Json::Value bills(Json::arrayValue);
     for (const auto& [id, code, get] : {std::tuple{a, "XSD-A", "15"}, std::tuple{b, "XSD-B", "10"}}) {
@@ -223,12 +231,7 @@ TEST_F(CustReceiptTest, PeriodLockGuardsDeletion)
 TEST_F(CustReceiptTest, DeletingABillGivesBackStockAccountsDebtAndBalance)
 {
     Deposit(30, 0);
-    const CString a = Bill(L"XSD-A", 100);
-    ASSERT_EQ(bll.SaveBillReceipt(a, L"XSD-A", L"SKD-1", 1, L"C1", L"顾客", L"老板", L"r", L"2024-05-10", 100, 1, 60, 40,
-                                  20, {{L"现金", L"40", L"1"}}),
-              1);
-    Exec(L"UPDATE T_Sale SET GetAmount=60,OweAmount=40,BalAmount=20 WHERE BillCode='XSD-A'");
-    Exec(L"UPDATE T_Customer SET CurAmount=CurAmount-60,BalanceAmount=BalanceAmount-20");
+    const CString a = PaidBill();
     Exec(L"INSERT INTO T_Prod(ProdID,ProdName,CurStock,Status) VALUES ('P1','货',5,'1')");
     CString sql;
     sql.Format(L"INSERT INTO T_SaleList(SaleID,SaleBillCode,CompanyCode,CompanyName,SaleCode,SaleItemID,SaleContent,"
@@ -261,6 +264,65 @@ TEST_F(CustReceiptTest, FailedDepositReturnFailsTheDeletion)
     EXPECT_EQ(bll.DeleteSaleBill(a, 0, 0), 0);
     db().RollbackTransaction();
     EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Sale WHERE BillCode='XSD-A'"), 1);
+}
+
+// A receipt's money goes back to the account it was booked on, found by its
+// id: the account may have been renamed since (the lines keep the name they
+// were booked with). An account that is not there fails the deletion rather
+// than reporting the money given back.
+TEST_F(CustReceiptTest, MoneyLeavesTheAccountByItsIdOrTheDeletionFails)
+{
+    CString saleID;
+    auto receiptOf = [this](const wchar_t* kind) {
+        return Scalar(CString(L"SELECT ID FROM T_Receipts WHERE BillType=") + kind);
+    };
+    ExpectMoneyLeavesAccountsByID(
+        {
+            {"one receipt", [&] { return bll.DeleteReceipt(receiptOf(L"3")) != FALSE; }, L"100/130"},
+            {"a deposit", [&] { return bll.DeleteReceipt(receiptOf(L"17")) != FALSE; }, L"120/100"},
+            {"the bill's receipts", [&] { return bll.DeleteBillReceipts(L"C1", L"XSD-A", 0, 30); }, L"100/130"},
+            {"the receipts by bill code", [&] { return bll.DeleteReceiptsByBillCode(L"C1", L"XSD-A", 0) == 1; },
+             L"100/130"},
+            {"the sale bill", [&] { return bll.DeleteSaleBill(saleID, 0, 0) == 1; }, L"100/130"},
+        },
+        [&] {
+            saleID = Bill(L"XSD-A", 50);
+            CString error, bank = L"银行";
+            EXPECT_EQ(bll.ReceiveBillAmount(L"顾客", saleID, L"", 1, L"", error, L"", L"2024-05-11", Json::Value(), 20, 0),
+                      1);
+            EXPECT_EQ(bll.ReceiveDeposit(L"顾客", L"", L"0", L"", bank, L"", L"2024-05-01", L"老板", 0, 30, 0), 1);
+        },
+        L"120/130");
+    // Clearing the opening data takes the opening prepayment off the
+    // renamed account too.
+    Deposit(25, 0, L"QCSKD1");
+    Exec(L"UPDATE T_ReceiptsMain SET BillID=0 WHERE RecCode='QCSKD1'; UPDATE T_Account SET AccName='保险柜' WHERE AccID=1");
+    ASSERT_EQ(bll.ClearInitData(L"顾客"), 1);
+    EXPECT_DOUBLE_EQ(Account(1), 100);
+    Deposit(25, 0, L"QCSKD2");
+    Exec(L"UPDATE T_ReceiptsMain SET BillID=0 WHERE RecCode='QCSKD2'; DELETE FROM T_Account WHERE AccID=1");
+    EXPECT_EQ(bll.ClearInitData(L"顾客"), 0);
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_ReceiptsMain WHERE RecCode='QCSKD2'"), 1);
+}
+
+// A deposit part of which paid a bill: deleting it takes the whole of it off
+// both the account and the prepaid balance (what it put on them); the part
+// the bill used stays taken from the balance until that receipt goes too.
+TEST_F(CustReceiptTest, DeletingAUsedDepositTakesAllOfItOffAccountAndBalance)
+{
+    const CString dep = Deposit(40, 5);
+    PaidBill();
+    const wchar_t* kState = L"SELECT (SELECT printf('%g',CurAmount) FROM T_Account WHERE AccID=1)||' '||printf('%g/%g',"
+                            L"CurAmount,BalanceAmount) FROM T_Customer WHERE CustCode='C1'";
+    ASSERT_EQ(Scalar(kState), L"180 40/25");
+    EXPECT_TRUE(bll.IsPrepaymentUsed(dep));
+
+    EXPECT_TRUE(bll.DeleteReceipt(dep));
+    EXPECT_EQ(Scalar(kState), L"140 40/-20");
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Receipts WHERE MainBillID NOT IN (SELECT ID FROM T_ReceiptsMain)"), 0);
+    // The receipt that used it goes: everything is where it started.
+    EXPECT_TRUE(bll.DeleteReceipt(Scalar(L"SELECT MIN(ID) FROM T_Receipts WHERE RecCode='SKD-1'")));
+    EXPECT_EQ(Scalar(kState), L"100 100/0");
 }
 
 TEST_F(CustReceiptTest, ClearingOpeningDataKeepsAccountsAndDebtInStep)

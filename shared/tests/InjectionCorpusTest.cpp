@@ -288,6 +288,9 @@ protected:
                                return Read(L"SELECT Remark FROM T_User WHERE ID='%s'", id);
                            });
                        }});
+        // A new account books its opening record: the month's numbering of
+        // adjustments is there from the first one on.
+        CDBAdapter::GetInstance()->GetNewBillCode(8, CUtil::GetCurDateTimeString(), 0);
         ops.push_back({"account name and bank", [this](const CString& text, int n) {
                            const CString id = Numbered(L"", 500 + n);
                            return Answered(CAccountBLL().SaveAccount(id, text, text, text, L"人民币", 0, 0, 0, 0), [&] {

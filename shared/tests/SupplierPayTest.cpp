@@ -1,6 +1,7 @@
 // Paying suppliers: payments over one and several bills, with and without
 // prepaid balance, deposits, their use and give-back, deleting each kind of
 // payment record, the opening amounts and the payables queries.
+#include "AccountMoneyCheck.h"
 #include "PacketTestFixture.h"
 #include "NewKeyCheck.h"
 #include "SupplierBll.h"
@@ -71,6 +72,11 @@ TEST_F(SupplierPayTest, PaymentsMoveBillsAccountsSupplierAndDepositsAndGoBackWhe
     Json::Value oneBillTwoAccounts(Json::arrayValue);
     oneBillTwoAccounts.append(Row("1", "JHD1", "10", "1", "现金"));
     oneBillTwoAccounts.append(Row("1", "JHD1", "15", "2", "银行"));
+    Json::Value accountNotHere(Json::arrayValue), accountOfAnotherName(Json::arrayValue), secondNotHere(Json::arrayValue);
+    accountNotHere.append(Row("1", "JHD1", "40", "9", "微信"));
+    accountOfAnotherName.append(Row("1", "JHD1", "40", "1", "银行"));
+    secondNotHere.append(Row("1", "JHD1", "10", "1", "现金"));
+    secondNotHere.append(Row("1", "JHD1", "15", "9", "微信"));
     struct Case {
         const char* name;
         const Json::Value rows;
@@ -91,6 +97,11 @@ TEST_F(SupplierPayTest, PaymentsMoveBillsAccountsSupplierAndDepositsAndGoBackWhe
          L"90/85 S:125/30/0 bills:75+25/50+0 deposits:FKDJ1=20/FKDJ2=10 records:3/4"},
         // More balance than the deposits hold.
         {"balance beyond the deposits", Json::Value(), 40, 35, 0, nullptr},
+        // An account that did not move: not on this machine, or its id under
+        // another name; a good first account does not save the second.
+        {"an account that is not here", accountNotHere, 40, 0, 0, nullptr},
+        {"an account id of another name", accountOfAnotherName, 40, 0, 0, nullptr},
+        {"the second account not here", secondNotHere, 25, 0, 0, nullptr},
         {"nothing to pay", Json::Value(), 0, 0, 1, nullptr},
         {"balance without an amount", Json::Value(), 0, 10, 0, nullptr},
     };
@@ -179,6 +190,8 @@ TEST_F(SupplierPayTest, DepositsAndTheirDeletion)
         {"an order's deposit", L"FKD9", L"CGDD1", L"", 25, 1,
          L"75/100 S:150/55/0 bills:100+0/50+0 deposits:FKD9=25/FKDJ1=20/FKDJ2=10 records:3/3", L"0/100"},
         {"nothing", L"FKD9", L"", L"", 0, -1, nullptr, nullptr},
+        // Paid from no account: the balance must not rise.
+        {"an account that is not here", L"FKD9", L"", L"微信", 25, -1, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         db().BeginTransaction();
@@ -344,6 +357,50 @@ TEST_F(SupplierPayTest, DeletingThePaymentMadeWithABillGivesBackItsParts)
     EXPECT_TRUE(bll.DeleteReceipt(L"52"));
     EXPECT_EQ(State(), L"100/100 S:150/30/0 bills:100+0/50+0 deposits:FKDJ1=20/FKDJ2=10 records:2/2");
     EXPECT_EQ(Scalar(L"SELECT printf('%g/%g',GetAmount,BalAmount) FROM T_Purchase WHERE PurID=1"), L"0/0");
+}
+
+// Money goes back to the account by its id; an account that is not there
+// fails the deletion instead of reporting the money given back.
+TEST_F(SupplierPayTest, DeletedMoneyLeavesTheAccountByItsIdOrTheDeletionFails)
+{
+    Exec(L"INSERT INTO T_PurOrderMain(PurID,BillCode,FileKey,CompanyCode,CompanyName,GetAmount,OweAmount) VALUES "
+         L"(1,'CGDD1','OK1','S1','供应商',25,75)");
+    auto receiptOf = [this](const wchar_t* where) {
+        return Scalar(CString(L"SELECT MIN(ID) FROM T_Receipts WHERE ") + where);
+    };
+    ExpectMoneyLeavesAccountsByID(
+        {
+            {"a payment", [&] { return bll.DeleteReceipt(receiptOf(L"BillType=4")) != FALSE; }, L"100/75"},
+            {"a deposit", [&] { return bll.DeleteReceipt(receiptOf(L"RecCode='FKDJ1'")) != FALSE; }, L"80/75"},
+            {"the purchase bill", [&] { return bll.DeletePurBill(L"1", 0, 0) != FALSE; }, L"100/75"},
+            {"the order with its deposit", [&] { return bll.DeletePurOrder(L"1") != FALSE; }, L"60/100"},
+        },
+        [&] {
+            CString error;
+            EXPECT_EQ(bll.SavePurPayment(L"供应商", L"1", L"", L"", error, L"老板", L"2024-03-01", Json::Value(), 40, 0),
+                      1);
+            EXPECT_EQ(bll.PayDeposit(L"供应商", L"FKD9", L"1", L"CGDD1", L"银行", L"", L"2024-03-01", L"老板", 0, 25), 1);
+        },
+        L"60/75");
+}
+
+// A deposit part of which paid a bill: deleting it takes the whole of it off
+// both the account and the prepaid balance; the part the payment used stays
+// taken from the balance until that payment goes too.
+TEST_F(SupplierPayTest, DeletingAUsedDepositTakesAllOfItOffAccountAndBalance)
+{
+    CString error;
+    ASSERT_EQ(bll.SavePurPayment(L"供应商", L"1", L"", L"", error, L"老板", L"2024-03-01", Json::Value(), 40, 15), 1);
+    ASSERT_EQ(State(), L"75/100 S:110/15/0 bills:60+40/50+0 deposits:FKDJ1=15/FKDJ2=0 records:3/6");
+    const CString deposit = Scalar(L"SELECT ID FROM T_Receipts WHERE RecCode='FKDJ1' AND BillType=18");
+    EXPECT_TRUE(bll.IsDepositUsed(deposit));
+
+    EXPECT_TRUE(bll.DeleteReceipt(deposit));
+    EXPECT_EQ(State(), L"95/100 S:110/-5/0 bills:60+40/50+0 deposits:FKDJ2=0 records:2/4");
+    // The payment that used it goes: the balance is what the deposits hold.
+    EXPECT_TRUE(bll.DeleteReceipt(Scalar(L"SELECT MIN(ID) FROM T_Receipts WHERE RecCode=(SELECT RecCode FROM "
+                                         L"T_ReceiptsMain WHERE BillType=4)")));
+    EXPECT_EQ(State(), L"120/100 S:150/10/0 bills:100+0/50+0 deposits:FKDJ2=10 records:1/1");
 }
 
 } // namespace

@@ -177,5 +177,45 @@ TEST_F(SyncApplyDeleteTest, ADeletionThatFailsOrNamesNoWholeIdChangesNothing)
     EXPECT_TRUE(TakePackets().empty());
 }
 
+// A deposit deleted on the client that the host had partly used meanwhile:
+// the host takes all of it off the account and the prepaid balance, as the
+// client did. Money whose account the host does not hold is refused, and
+// nothing changes.
+TEST_F(SyncApplyDeleteTest, AReceivedDeletionMovesTheAccountAndBalanceAsOnTheSenderOrIsRefused)
+{
+    Use(m_client);
+    CString cash = L"现金";
+    ASSERT_EQ(m_bll.ReceiveDeposit(L"顾客", L"", L"0", L"", cash, L"", L"2024-05-03", L"老板", 1, 40, 0), 1);
+    const std::vector<CarriedPacket> deposit = TakePackets();
+    const CString line = Scalar(L"SELECT ID FROM T_Receipts WHERE BillType=17");
+    db().BeginTransaction();
+    ASSERT_TRUE(m_bll.DeleteReceipt(line));
+    db().CommitTransaction();
+    const std::vector<CarriedPacket> deleted = OfKind(TakePackets(), "REC");
+    ASSERT_EQ(deleted.size(), 1u);
+    EXPECT_EQ(Scalar(L"SELECT printf('%g',CurAmount) FROM T_Account WHERE AccID=1"), L"100");
+
+    Use(m_host);
+    ASSERT_EQ(ApplyAll(deposit), 0) << CString(LogText().c_str()).ToUtf8();
+    TakePackets();
+    // A receipt here took 15 of it.
+    ASSERT_EQ(m_bll.UpdateAccountByCustBalance(L"C1", 0, L"SKD-U", 3, L"2024-05-04", 15), 0);
+    Exec(L"UPDATE T_Customer SET BalanceAmount=BalanceAmount-15 WHERE CustCode='C1'");
+    const wchar_t* kState = L"SELECT (SELECT printf('%g',CurAmount) FROM T_Account WHERE AccID=1)||' '||"
+                            L"printf('%g',BalanceAmount) FROM T_Customer WHERE CustCode='C1'";
+    ASSERT_EQ(Scalar(kState), L"140 25");
+
+    Exec(L"UPDATE T_Account SET AccID=9 WHERE AccID=1");
+    const std::string dump = Dump();
+    EXPECT_EQ(Apply(deleted[0]), 0);
+    EXPECT_EQ(Dump(), dump);
+    EXPECT_TRUE(TakePackets().empty());
+
+    Exec(L"UPDATE T_Account SET AccID=1 WHERE AccID=9");
+    ASSERT_EQ(Apply(deleted[0]), 1) << CString(LogText().c_str()).ToUtf8();
+    EXPECT_EQ(Scalar(kState), L"100 -15");
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Receipts"), 0);
+}
+
 } // namespace
 } // namespace vel::testing

@@ -77,6 +77,86 @@ TEST_F(SyncApplyTest, SettingsItemsAccountsLocksAndEmployeesReachTheHostAndGoOn)
     }
 }
 
+// An account's balance is the sum of its money lines on every machine: a
+// received change of its amounts is booked here as the account card books
+// it on the sender (type 8 for the opening amount, type 7 for the current
+// one), and a received rename reaches the lines.
+TEST_F(SyncApplyTest, AReceivedAccountKeepsItsBalanceTheSumOfItsLines)
+{
+    Exec(L"UPDATE T_Account SET IsPOS=1 WHERE AccID=2");
+    auto packet = [](const char* aud, const std::string& data) {
+        return std::string(R"({"DataType":"ACCOUNT","AUD":")") + aud +
+               R"(","ClientNo":"M02","DataKey":"CLIENTKEY","Data":{"AccID":"3")" + data + "}}";
+    };
+    auto account = [](const char* name, const char* init, const char* cur) {
+        return std::string(R"(,"AccName":")") + name + R"(","AccBankNo":"62","CurName":"人民币","InitAmount":")" + init +
+               R"(","CurAmount":")" + cur + R"(","IsDefault":"0","IsPOS":"1")";
+    };
+    struct Step {
+        const char* name;
+        const wchar_t* before; // on the host, before the packet comes
+        std::string data;
+        const wchar_t* lines;   // account 3's money lines, oldest first
+        const wchar_t* account; // name/opening/balance, then IsPOS of every account
+    } steps[] = {
+        {"new account", nullptr, account("微信", "50", "50"), L"8:50", L"微信/50/50 0,0,1"},
+        {"renamed after a sale's money came in",
+         L"INSERT INTO T_Receipts(BillType,BillID,RecCode,AccountID,AccountName,RecAmount) VALUES(5,0,'SR1',3,'微信',20);"
+         L"UPDATE T_Account SET CurAmount=CurAmount+20 WHERE AccID=3",
+         account("微信支付", "50", "70"), L"8:50,5:20", L"微信支付/50/70 0,0,1"},
+        // The sender's balance took the opening change in.
+        {"opening amount raised", nullptr, account("微信支付", "80", "100"), L"8:50,5:20,8:30",
+         L"微信支付/80/100 0,0,1"},
+        {"current amount lowered", nullptr, account("微信支付", "80", "90"), L"8:50,5:20,8:30,7:-10",
+         L"微信支付/80/90 0,0,1"},
+        {"both changed", nullptr, account("微信支付", "60", "75"), L"8:50,5:20,8:30,7:-10,8:-20,7:5",
+         L"微信支付/60/75 0,0,1"},
+        {"a cent is no change", nullptr, account("微信支付", "60", "75.01"), L"8:50,5:20,8:30,7:-10,8:-20,7:5",
+         L"微信支付/60/75 0,0,1"},
+        {"a new account opened with nothing and money typed",
+         L"DELETE FROM T_Receipts WHERE AccountID=3; DELETE FROM T_ReceiptsMain; DELETE FROM T_AccInit; "
+         L"DELETE FROM T_Account WHERE AccID=3",
+         account("微信", "0", "12"), L"8:0,7:12", L"微信/0/12 0,0,1"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        if (s.before) Exec(s.before);
+        ASSERT_EQ(ApplyText(packet("U", s.data)), 1) << CString(LogText().c_str()).ToUtf8();
+        EXPECT_EQ(Scalar(L"SELECT group_concat(BillType||':'||printf('%g',RecAmount)) FROM (SELECT * FROM T_Receipts "
+                         L"WHERE AccountID=3 ORDER BY ID)"),
+                  s.lines);
+        EXPECT_EQ(Scalar(L"SELECT AccName||'/'||printf('%g/%g',InitAmount,CurAmount)||' '||(SELECT group_concat(IsPOS) "
+                         L"FROM (SELECT IsPOS FROM T_Account ORDER BY AccID)) FROM T_Account WHERE AccID=3"),
+                  s.account);
+        EXPECT_EQ(Scalar(L"SELECT printf('%g',CurAmount-(SELECT SUM(RecAmount) FROM T_Receipts WHERE AccountID=3)) FROM "
+                         L"T_Account WHERE AccID=3"),
+                  L"0");
+        EXPECT_EQ(Scalar(L"SELECT group_concat(DISTINCT AccountName) FROM T_Receipts WHERE AccountID=3"),
+                  Scalar(L"SELECT AccName FROM T_Account WHERE AccID=3"));
+        // Every adjustment has its head; the opening row was written once.
+        EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Receipts r WHERE AccountID=3 AND BillType IN (7,8) AND NOT EXISTS "
+                        L"(SELECT 1 FROM T_ReceiptsMain m WHERE m.RecCode=r.RecCode AND m.BillType=r.BillType)"),
+              0);
+        EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_AccInit WHERE AccID=3"), 1);
+    }
+
+    // A money record still on the account keeps it; once it is gone the
+    // account goes with its adjustments and its opening row.
+    Exec(L"INSERT INTO T_Receipts(BillType,BillID,RecCode,AccountID,RecAmount) VALUES(5,0,'SR2',3,1)");
+    EXPECT_EQ(ApplyText(packet("D", "")), 0);
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Account WHERE AccID=3"), 1);
+    Exec(L"DELETE FROM T_Receipts WHERE RecCode='SR2'");
+    ASSERT_EQ(ApplyText(packet("D", "")), 1);
+    EXPECT_EQ(Count(L"SELECT (SELECT COUNT(*) FROM T_Account WHERE AccID=3)+(SELECT COUNT(*) FROM T_AccInit WHERE "
+                    L"AccID=3)+(SELECT COUNT(*) FROM T_Receipts WHERE AccountID=3)+(SELECT COUNT(*) FROM T_ReceiptsMain)"),
+              0);
+    // An account the card made here holds its opening row without any line.
+    Exec(L"INSERT INTO T_Account(AccID,AccName) VALUES(3,'支付宝');"
+         L"INSERT INTO T_AccInit(AccID,InitAmount,Remark) VALUES(3,0,'初始化期初金额')");
+    ASSERT_EQ(ApplyText(packet("D", "")), 1);
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_AccInit"), 0);
+}
+
 TEST_F(SyncApplyTest, AnEmployeeRenamedOnAnotherMachineIsRenamedOnItsSaleBills)
 {
     Exec(L"INSERT INTO T_User(ID,UserName) VALUES(70,'小王')");

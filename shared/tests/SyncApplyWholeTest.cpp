@@ -40,6 +40,7 @@ const SynchronisedTable kSynchronised[] = {
     {L"T_ProdItem", L"ProdID,ProdItemID,ProdItemCode,ProdItemName,SKUVal,InPrice,SalePrice,CurStock,Status", {}},
     {L"T_Project", L"ID,ProjectName,AccountType,IsDelete", {}},
     {L"T_Account", L"AccID,AccName,AccBankNo,InitAmount,CurAmount,Status", {}},
+    {L"T_AccInit", L"AccID,InitAmount,Remark", {}},
     {L"T_MonthBalance", L"BillType,BalDate,Remark", {}},
     {L"S_SysSetting", L"SetType,SetVal", {}},
     {L"T_User", L"ID,UserName,Tel,IsUser,IsDelete", {}},
@@ -138,8 +139,6 @@ protected:
              L"CostPrice,CurStock,Status) VALUES ('N7','N7A','A','红','SK1','红',20,50,20,6,'1'),"
              L"('N7','N7B','B','蓝','SK1','蓝',20,50,20,2,'1');"
              L"INSERT INTO T_Project(ID,ProjectName,AccountType) VALUES (30,'停车费','支出');"
-             L"INSERT INTO T_Account(AccID,AccName,AccBankNo,CurName,InitAmount,CurAmount) VALUES (3,'微信','62',"
-             L"'人民币',0,0);"
              L"INSERT INTO T_MonthBalance(BillType,BalDate,Remark) VALUES (2,'2024-01-31','一月');"
              L"INSERT INTO T_User(ID,UserName,Tel,IsUser) VALUES (70,'小王','137',1),(71,'小李','136',1);"
              L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES (70,'010101'),(70,'010404'),(71,'010101');"
@@ -154,6 +153,8 @@ protected:
         ASSERT_EQ(CVelDataCommon::MakeProdTypeFile(L"T7", 1, L""), 1);
         for (const wchar_t* item : {L"N7A", L"N7B"}) ASSERT_EQ(CVelDataCommon::MakeProdFile(L"N7", item, 1, L""), 1);
         ASSERT_EQ(CVelDataCommon::MakeProjectFile(L"30", 1, L""), 1);
+        // As the account card saves it: with its opening row and record.
+        ASSERT_TRUE(CAccountBLL().SaveAccount(L"3", L"微信", L"62", L"", L"人民币", 0, 0, 0, 0));
         ASSERT_EQ(CVelDataCommon::MakeAccountFile(L"3", L""), 1);
         ASSERT_EQ(CVelDataCommon::MakeMonthBal(2, L"2024-01-31", 0, L""), 1);
         ASSERT_EQ(CVelDataCommon::MakeSysSetFile(L"", L"ShopSlogan", L"O'Brien \\ 店", 1, L""), 1);
@@ -446,9 +447,11 @@ protected:
         EXPECT_EQ(Scalar(kNumbers), numbers);
         EXPECT_TRUE(TakePackets().empty());
     }
+    // The numbers the machines share; an account's adjustment records are
+    // booked and numbered by each machine for itself.
     static constexpr const wchar_t* kNumbers =
         L"SELECT (SELECT group_concat(BillCode) FROM T_Sale)||'/'||(SELECT group_concat(BillCode) FROM T_Purchase)||'/'||"
-        L"(SELECT group_concat(RecCode) FROM (SELECT RecCode FROM T_ReceiptsMain ORDER BY 1))";
+        L"(SELECT group_concat(RecCode) FROM (SELECT RecCode FROM T_ReceiptsMain WHERE BillType NOT IN (7,8) ORDER BY 1))";
 
     void RoundTrip(Machine& from, Machine& to)
     {
@@ -457,10 +460,11 @@ protected:
         Use(from);
         TakePackets();
         MakeEveryKind();
-        // Money of every kind that travels.
+        // Money of every kind that travels, and the new account's opening
+        // record, which each machine books for itself.
         EXPECT_EQ(Scalar(L"SELECT group_concat(BillType) FROM (SELECT DISTINCT BillType FROM T_ReceiptsMain ORDER BY "
                          L"BillType)"),
-                  L"1,2,3,4,5,6,9,10,11,12,13,14,17,18");
+                  L"1,2,3,4,5,6,8,9,10,11,12,13,14,17,18");
         // Every compared table holds something to compare.
         for (const SynchronisedTable& t : kSynchronised)
             EXPECT_GT(Count(CString(L"SELECT COUNT(*) FROM ") + t.table + L" WHERE " + t.where), 0)
