@@ -59,10 +59,11 @@ TEST_F(SyncApplyTest, ProductsWithAndWithoutItemsReachTheHost)
     Use(m_host);
     ASSERT_EQ(ApplyAll(fromClient), 0) << CString(LogText().c_str()).ToUtf8();
     ExpectRows({
-        // Opening stock from CurStock, cost from the purchase price when 0.
+        // Opening stock from CurStock; the cost as sent, 0 too, and the
+        // opening stock valued with it.
         {L"SELECT ProdName||'/'||CAST(CurStock AS INT)||'/'||CAST(CostPrice AS INT) FROM T_Prod WHERE ProdID='N1'",
-         L"新品/4/3"},
-        {L"SELECT COUNT(*) FROM T_ProdStock WHERE ProdID='N1'", L"1"},
+         L"新品/4/0"},
+        {L"SELECT COUNT(*)||'/'||CAST(SUM(Price) AS INT) FROM T_ProdStock WHERE ProdID='N1'", L"1/0"},
         {L"SELECT COUNT(*) FROM T_MultiUnit WHERE ProdID='N1' AND UnitID='111' AND MuUnitID='111'", L"1"},
         {L"SELECT COUNT(*) FROM T_ProdItem WHERE ProdID='N1'", L"0"},
         // The second item of a product that came with its first one.
@@ -77,6 +78,10 @@ TEST_F(SyncApplyTest, ProductsWithAndWithoutItemsReachTheHost)
     const std::vector<CarriedPacket> relayed = TakePackets();
     EXPECT_EQ(OfKind(relayed, "PROD").size(), 4u);
     for (const CarriedPacket& p : relayed) EXPECT_EQ(Parse(p.text)["DataKey"].asString(), "CLIENTKEY");
+
+    // A second copy keeps the cost as sent.
+    ASSERT_EQ(Apply({"again_N1", fromClient[0].text}), 1);
+    EXPECT_EQ(Scalar(L"SELECT CAST(CostPrice AS INT) FROM T_Prod WHERE ProdID='N1'"), L"0");
 
     // An item of a product new here that this machine already holds is
     // brought up to date, not inserted twice.
