@@ -32,12 +32,13 @@ const BookTable kBooks[] = {
     {L"T_Prod", L"ProdID", {L"ID", L"CreateDate", L"UpdateDate"}},
     {L"T_ProdItem", L"ProdItemID", {L"ID", L"CreateDate", L"UpdateDate"}},
     {L"T_MultiUnit", L"ProdID,MuUnitID", {L"ID", L"CreateDate", L"UpdateDate"}},
-    {L"T_Sale", L"BillCode", {L"SaleID", L"CreateDate", L"LastUpdateDate", L"UpdateDate", L"IsClient", L"ClientNo"}},
+    {L"T_Sale", L"BillCode", {L"SaleID", L"CreateDate", L"LastUpdateDate", L"UpdateDate"}},
     {L"T_SaleList", nullptr, {L"ID", L"SaleID", L"CreateDate", L"UpdateDate", L"LastUpdateDate"}},
-    {L"T_Purchase", L"BillCode", {L"PurID", L"CreateDate", L"LastUpdateDate", L"UpdateDate", L"IsClient", L"ClientNo"}},
+    {L"T_Purchase", L"BillCode", {L"PurID", L"CreateDate", L"LastUpdateDate", L"UpdateDate"}},
     {L"T_PurchaseList", nullptr, {L"ID", L"PurID", L"CreateDate", L"UpdateDate", L"LastUpdateDate"}},
-    {L"T_ReceiptsMain", L"RecCode",
-     {L"ID", L"BillID", L"IsClient", L"ClientNo", L"CreateDate", L"LastUpdateDate", L"UpdateDate"}},
+    {L"T_ReceiptsMain", L"RecCode", {L"ID", L"BillID", L"CreateDate", L"LastUpdateDate", L"UpdateDate"}},
+    // The lines by which a receipt uses a deposit are booked by each machine
+    // and carry its own origin stamp.
     {L"T_Receipts", nullptr,
      {L"ID", L"MainBillID", L"BillID", L"IsClient", L"ClientNo", L"CreateDate", L"LastUpdateDate", L"UpdateDate"}},
     // The stock change's rows; the other ledger rows are each machine's own
@@ -135,27 +136,27 @@ protected:
     void ExpectBooksBalance(const char* machine)
     {
         SCOPED_TRACE(machine);
-        EXPECT_EQ(Joined(L"SELECT a.AccName||' '||printf('%.2f',a.CurAmount-o.Opening-IFNULL((SELECT SUM(CASE WHEN "
+        EXPECT_EQ(Lines(L"SELECT a.AccName||' '||printf('%.2f',a.CurAmount-o.Opening-IFNULL((SELECT SUM(CASE WHEN "
                          L"r.BillType IN (1,3,5,7,8,9,10,11,12,13,17) THEN 1 ELSE -1 END*CASE WHEN r.BillType IN "
                          L"(17,18) THEN -r.BalanceAmount ELSE r.RecAmount END) FROM T_Receipts r WHERE "
                          L"r.AccountID=a.AccID),0)) FROM T_Account a JOIN S_Opening o ON o.AccID=a.AccID ORDER BY "
                          L"a.AccID"),
-                  Joined(L"SELECT a.AccName||' 0.00' FROM T_Account a JOIN S_Opening o ON o.AccID=a.AccID ORDER BY "
+                  Lines(L"SELECT a.AccName||' 0.00' FROM T_Account a JOIN S_Opening o ON o.AccID=a.AccID ORDER BY "
                          L"a.AccID"));
-        EXPECT_EQ(Joined(L"SELECT p.ProdName||' '||printf('%.2f',p.CurStock-IFNULL((SELECT SUM(s.Count) FROM "
+        EXPECT_EQ(Lines(L"SELECT p.ProdName||' '||printf('%.2f',p.CurStock-IFNULL((SELECT SUM(s.Count) FROM "
                          L"T_ProdStock s WHERE s.ProdID=p.ProdID),0)) FROM T_Prod p WHERE p.ProdID IN (" +
                          m_dayProducts + L") AND p.Status='1' ORDER BY p.ProdName"),
-                  Joined(L"SELECT p.ProdName||' 0.00' FROM T_Prod p WHERE p.ProdID IN (" + m_dayProducts +
+                  Lines(L"SELECT p.ProdName||' 0.00' FROM T_Prod p WHERE p.ProdID IN (" + m_dayProducts +
                          L") AND p.Status='1' ORDER BY p.ProdName"));
-        EXPECT_EQ(Joined(L"SELECT c.CustName||' '||printf('%.2f',c.BalanceAmount-IFNULL((SELECT SUM(ABS(m.RecAmount)+"
+        EXPECT_EQ(Lines(L"SELECT c.CustName||' '||printf('%.2f',c.BalanceAmount-IFNULL((SELECT SUM(ABS(m.RecAmount)+"
                          L"ABS(IFNULL(m.FreeAmount,0))-IFNULL((SELECT SUM(u.BalanceAmount) FROM T_Receipts u WHERE "
                          L"u.MainBillID=m.ID AND u.BillType<>m.BillType),0)) FROM T_ReceiptsMain m WHERE "
                          L"m.CompanyCode=c.CustCode AND m.BillType IN (17,18)),0)) FROM T_Customer c ORDER BY "
                          L"c.CustCode"),
-                  Joined(L"SELECT c.CustName||' 0.00' FROM T_Customer c ORDER BY c.CustCode"));
+                  Lines(L"SELECT c.CustName||' 0.00' FROM T_Customer c ORDER BY c.CustCode"));
     }
 
-    CString Joined(const CString& sql)
+    CString Lines(const CString& sql)
     {
         CString out;
         CppSQLite3Query q = db().ExecQuery(sql);
@@ -288,12 +289,11 @@ protected:
         ASSERT_EQ(CVelDataCommon::MakeProdMuUnitFile(m_tea, 1, L""), 1);
 
         // Customers, one renamed; suppliers.
-        const CString wang = SaveCustomer(L"王先生", L"");
+        SaveCustomer(L"王先生", L"");
         SaveCustomer(L"李女士", L"");
         m_renamed = SaveCustomer(L"赵先生", L"");
         SaveCustomer(L"赵总", m_renamed);
-        const CString supplier = SaveSupplier(L"茶厂");
-        (void)supplier;
+        SaveSupplier(L"茶厂");
 
         // A purchase paid in full, one owing, paid later.
         PurBill(L"茶厂", m_tea, 5, 3, 15);
@@ -350,7 +350,6 @@ protected:
         db().BeginTransaction();
         ASSERT_TRUE(prod.DeleteProd(gone, error)) << error.ToUtf8();
         db().CommitTransaction();
-        (void)wang;
     }
 
     // Every packet applied in one batch, as a download run applies them.
