@@ -40,6 +40,46 @@ TEST_F(SyncApplyTest, PartnersAreSavedWithTheSendersNumberOnANameClash)
     EXPECT_TRUE(TakePackets().empty());
 }
 
+// A customer's, supplier's or account's packet written before a bill that
+// moved its amounts arrives again after the bill (relayed late, or sent
+// again): what the bill moved here stays. The card's own fields arrive as
+// they were sent.
+TEST_F(SyncApplyTest, ALateCopyOfAPartnerOrAnAccountKeepsTheAmountsAppliedHere)
+{
+    Exec(L"UPDATE T_Customer SET Sex=1,BirthDay='1990-01-02',PersonNo='X9' WHERE CustCode='C1';"
+         L"UPDATE T_Customer SET Email='137' WHERE CustCode='S1'");
+    for (const wchar_t* code : {L"C1", L"S1"}) ASSERT_EQ(CVelDataCommon::MakeCustFile(code, 1, L""), 1);
+    ASSERT_EQ(CVelDataCommon::MakeAccountFile(L"1", L""), 1);
+    const std::vector<CarriedPacket> before = TakePackets();
+    ASSERT_NE(Save({.get = 4, .bal = 0}, {SaleLineSpec{}}, {{L"现金", L"4", L"1"}}), L"0") << m_error.ToUtf8();
+    CString error;
+    db().BeginTransaction();
+    ASSERT_NE(CSupplierBll().SavePurBill(
+                  error, {L"0", L"", L"供应商", L"2024-03-05", L"", L"", L"老板", L"20", L"1", L"20", L"0", L"0"},
+                  {{L"苹果", L"", L"个", L"个", L"1", L"2", L"2", L"10", L"10", L"1", L"10", L"20", L"", L"", L"",
+                    L"P1", L"", L"", L"", L"", L""}},
+                  {}, Json::Value()),
+              L"0")
+        << error.ToUtf8();
+    db().CommitTransaction();
+    const std::vector<CarriedPacket> bills = TakePackets();
+    const wchar_t* const kAmounts =
+        L"SELECT (SELECT group_concat(CustCode||' '||CAST(CurAmount AS INT)||' '||IFNULL(Sex,'')||' '||IFNULL(BirthDay,'')"
+        L"||' '||IFNULL(PersonNo,'')||' '||IFNULL(Email,''),'/') FROM (SELECT * FROM T_Customer WHERE CustCode IN "
+        L"('C1','S1') ORDER BY CustCode))||'/'||"
+        L"(SELECT CAST(CurAmount AS INT) FROM T_Account WHERE AccID=1)";
+    const CString sent = Scalar(kAmounts);
+
+    Use(m_client);
+    ASSERT_EQ(ApplyAll(before), 0);
+    ASSERT_EQ(ApplyAll(bills), 0) << CString(MachineLog().c_str()).ToUtf8();
+    for (CarriedPacket p : before) {
+        p.name = "M09_" + p.name;
+        ASSERT_EQ(Apply(p), 1);
+    }
+    EXPECT_EQ(Scalar(kAmounts), sent);
+}
+
 TEST_F(SyncApplyTest, ProductsWithAndWithoutItemsReachTheHost)
 {
     Use(m_client);
