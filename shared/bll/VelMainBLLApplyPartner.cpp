@@ -35,13 +35,17 @@ PartnerPacket VelMainBLLApplyPartnerRead(const Envelope& env)
     p.custCode = d.Text("CustCode");
     const CString addr = d.Text("Addr"), tel = d.Text("Tel"), post = d.Text("PostCode"), card = d.Text("VipCard"),
                   level = d.Text("VipTypeName"), init = d.Text("InitAmount"), remark = d.Text("Remark");
-    if (p.customer)
-        p.fields = {p.name, addr, tel, L"", post, card, level, init, remark, L"100.0", L"0", L"", L"", L"0", L"",
-                    d.Text("QQ"), d.Text("Email"), p.custCode};
-    else
-        // The supplier save's own order: QQ in place 3, mobile in 12.
-        p.fields = {p.name, addr, tel, d.Text("Fax"), post, card, level, init, remark, L"100.0", L"0", L"", L"",
-                    p.custCode};
+    if (p.customer) {
+        const CString sex = d.Text("Sex");
+        p.fields = {p.name, addr, tel, d.Text("Fax"), post, card, level, init, remark, L"100.0", L"0", L"",
+                    d.Text("PersonNo"), sex.IsEmpty() ? CString(L"0") : sex, d.Text("BirthDay"), d.Text("QQ"),
+                    d.Text("Email"), p.custCode};
+    } else {
+        // The supplier save's own order: QQ in place 3, mobile (kept as
+        // Email) in 12.
+        p.fields = {p.name, addr, tel, d.Text("QQ"), post, card, level, init, remark, L"100.0", L"0", L"",
+                    d.Text("Email"), p.custCode};
+    }
     p.initAmount = d.Number("InitAmount");
     p.initBal = d.Number("InitBalAmount");
     p.curAmount = d.Number("CurAmount");
@@ -79,6 +83,18 @@ int SavePartner(PartnerPacket p, const Envelope& env)
         renamed.Format(L"%s_%s", p.name.GetString(), p.clientNo.GetString());
         p.name = renamed;
         p.fields[0] = renamed;
+    }
+    // A partner held here already owes and holds what the bills and
+    // receipts applied here moved; the packet's amounts are those of the
+    // moment it was written, so a late or repeated copy keeps them.
+    if (!p.custCode.IsEmpty()) {
+        CppSQLite3Query q =
+            db.QueryBound(L"SELECT CurAmount,BalanceAmount FROM T_Customer WHERE CustCode=? AND CustType=?",
+                          {p.custCode, type});
+        if (!q.eof()) {
+            p.curAmount = q.getFloatField(0, 0.0);
+            p.balance = q.getFloatField(1, 0.0);
+        }
     }
     CString code, error;
     int saved = 0;

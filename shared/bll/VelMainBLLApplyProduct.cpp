@@ -101,8 +101,9 @@ Step ParseUnit(const Envelope& env)
     const Fields f(env.data);
     const CString id = f.Text("UnitID"), name = f.Text("UnitName");
     return [=, &env] {
+        // Saved over its row when it is here: the unit keeps its place in
+        // the lists.
         CProductBLL prod;
-        prod.DeleteUnit(id);
         CString saved = id;
         if (!prod.SaveUnit(name, saved)) return 0;
         if (env.Relays() && !CVelDataCommon::MakeUnitFile(id, 1, env.dataKey)) return 0;

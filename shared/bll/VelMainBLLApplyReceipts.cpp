@@ -4,6 +4,7 @@
 // bills, partner amounts and accounts move as they did at the sender.
 #include "VelMainBLLApply.h"
 
+#include "AccountBLL.h"
 #include "CustomerBLL.h"
 #include "DBAdapter.h"
 #include "SupplierBll.h"
@@ -11,6 +12,8 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace vel::apply {
 
@@ -139,6 +142,77 @@ void FindPaidBill(bool sale, bool provisional, ReceiptPacket& r)
     if (!number.IsEmpty()) r.billCode = number;
 }
 
+// The head of a receipt by its number: its row id and kind; 0 when there is none.
+int ReceiptHead(CDBAdapter& db, const CString& recCode, int* kind = nullptr)
+{
+    CppSQLite3Query q = db.QueryBound(L"SELECT ID,BillType FROM T_ReceiptsMain WHERE RecCode=? LIMIT 1", {recCode});
+    if (q.eof()) return 0;
+    if (kind) *kind = q.getIntField(1, 0);
+    return q.getIntField(0, 0);
+}
+
+// What the lines of a receipt (of one kind, or all of them) moved on their
+// accounts goes back.
+void TakeLinesOffAccounts(CDBAdapter& db, int headID, int kind = 0)
+{
+    std::vector<std::pair<int, double>> moved;
+    {
+        CppSQLite3Query q = db.QueryBound(L"SELECT AccountID,BillType,RecAmount,BalanceAmount FROM T_Receipts WHERE "
+                                          L"MainBillID=? AND (?=0 OR BillType=?)",
+                                          {headID, kind, kind});
+        for (; !q.eof(); q.nextRow()) {
+            const int type = q.getIntField(1, 0);
+            moved.push_back({q.getIntField(0, 0), CAccountBLL::AccountSign(type) *
+                                                      CAccountBLL::LineAmount(type, q.getFloatField(2, 0.0),
+                                                                              q.getFloatField(3, 0.0))});
+        }
+    }
+    for (const auto& [account, amount] : moved)
+        if (account > 0)
+            db.ExecBound(L"UPDATE T_Account SET CurAmount=IFNULL(CurAmount,0)-(?) WHERE AccID=?",
+                         {CppSQLite3Value::Fixed(amount, 2), account});
+}
+
+// An earlier copy of a bill's own receipt or payment goes with what it moved
+// on the accounts and the deposits; the bill and the partner keep what it
+// paid, since saving the new copy books only rows, accounts and deposits,
+// as the first copy's save did.
+void TakeBillReceiptBack(CDBAdapter& db, int headID, const CString& recCode)
+{
+    TakeLinesOffAccounts(db, headID);
+    db.ExecBound(L"DELETE FROM T_Receipts WHERE BillID=? AND BillCode=? AND MainBillID IN (SELECT ID FROM "
+                 L"T_ReceiptsMain WHERE BillType IN (17,18))",
+                 {headID, recCode});
+    db.ExecBound(L"DELETE FROM T_Receipts WHERE MainBillID=?", {headID});
+    db.ExecBound(L"DELETE FROM T_ReceiptsMain WHERE ID=?", {headID});
+}
+
+// An earlier copy of a deposit goes with what it brought to its account and
+// to the partner's prepaid balance; the lines by which receipts used it
+// stay (their ids are answered) to be hung under the new copy, so what was
+// spent of it stays spent.
+std::vector<long long> TakeDepositBack(CDBAdapter& db, int headID, int kind)
+{
+    TakeLinesOffAccounts(db, headID, kind);
+    const CString partner = db.ScalarBound(L"SELECT CompanyCode FROM T_ReceiptsMain WHERE ID=?", {headID});
+    const double brought = -std::wcstod(
+        db.ScalarBound(L"SELECT IFNULL(SUM(BalanceAmount+IFNULL(FreeAmount,0)),0) FROM T_Receipts WHERE MainBillID=? "
+                       L"AND BillType=?",
+                       {headID, kind}, L"0")
+            .GetString(),
+        nullptr);
+    db.ExecBound(L"UPDATE T_Customer SET BalanceAmount=IFNULL(BalanceAmount,0)-(?) WHERE CustCode=? AND CustType=?",
+                 {CppSQLite3Value::Fixed(brought, 2), partner, kind == 17 ? 1 : 2});
+    std::vector<long long> uses;
+    {
+        CppSQLite3Query q = db.QueryBound(L"SELECT ID FROM T_Receipts WHERE MainBillID=? AND BillType<>?", {headID, kind});
+        for (; !q.eof(); q.nextRow()) uses.push_back(q.getInt64Field(0, 0));
+    }
+    db.ExecBound(L"DELETE FROM T_Receipts WHERE MainBillID=? AND BillType=?", {headID, kind});
+    db.ExecBound(L"DELETE FROM T_ReceiptsMain WHERE ID=?", {headID});
+    return uses;
+}
+
 int SaveForeignReceipt(ReceiptPacket r, const Envelope& env)
 {
     CDBAdapter& db = *CDBAdapter::GetInstance();
@@ -153,9 +227,18 @@ int SaveForeignReceipt(ReceiptPacket r, const Envelope& env)
 
     // The local copy of this record goes first, inside the packet's
     // transaction: a save that fails keeps it.
+    std::vector<long long> depositUses;
+    bool again = false;
     if (!r.fileKey.IsEmpty()) {
         const CString old = db.ScalarBound(L"SELECT RecCode FROM T_ReceiptsMain WHERE FileKey=? LIMIT 1", {r.fileKey});
-        if (!old.IsEmpty()) {
+        again = !old.IsEmpty();
+        int oldKind = 0;
+        const int oldHead = old.IsEmpty() ? 0 : ReceiptHead(db, old, &oldKind);
+        if (oldHead > 0 && oldKind == k && ReceiptKindIn(k, {1, 2})) {
+            TakeBillReceiptBack(db, oldHead, old);
+        } else if (oldHead > 0 && oldKind == k && ReceiptKindIn(k, {17, 18})) {
+            depositUses = TakeDepositBack(db, oldHead, k);
+        } else if (!old.IsEmpty()) {
             BOOL removed = TRUE;
             if (ReceiptKindIn(k, {1, 3, 9, 10, 11, 12, 17}))
                 removed = cust.DeleteReceiptByClientCode(old, L"");
@@ -206,6 +289,9 @@ int SaveForeignReceipt(ReceiptPacket r, const Envelope& env)
                                               r.recDate, r.bills, r.recAmount, r.balance)
                        : sup.SavePurPayment(r.companyName, r.billID, number, r.remark, error, r.userName, r.recDate,
                                             r.bills, r.recAmount, r.balance);
+        // The points the receipt window gave the customer, once: a later
+        // copy finds them booked.
+        if (saved > 0 && k == 3 && !again) cust.SaveBillScore(r.companyName, r.billCode, 4, L"", r.recAmount, 0);
     } else if (k == 10 || k == 12) {
         // The record or card is named by its text key (the same on every
         // machine): the receipt's bill id, else its lines' source key, else
@@ -254,6 +340,12 @@ int SaveForeignReceipt(ReceiptPacket r, const Envelope& env)
                  {r.isClient, r.clientNo, r.clientBillCode, r.fileKey, number});
     db.ExecBound(L"Update T_Receipts set IsClient=?,ClientNo=?,ClientBillCode=? where RecCode=?",
                  {r.isClient, r.clientNo, r.clientBillCode, number});
+    // The uses of a replaced deposit, under the new copy and its number.
+    if (!depositUses.empty()) {
+        const int head = ReceiptHead(db, number);
+        for (long long id : depositUses)
+            db.ExecBound(L"UPDATE T_Receipts SET MainBillID=?,RecCode=? WHERE ID=?", {head, number, id});
+    }
     if (env.Relays() && !CVelDataCommon::MakeRecBillFile(number, 1, env.dataKey)) return 0;
     CVelDataCommon::MakeMobRecFile(number, 0);
     return 1;

@@ -4,6 +4,7 @@
 #include "VelMainBLLApply.h"
 
 #include "AccountBLL.h"
+#include "DBAdapter.h"
 #include "VelDataCommon.h"
 
 #include <memory>
@@ -82,6 +83,12 @@ Step ParseAccount(const Envelope& env)
     a->isPOS = ToInt(d.Text("IsPOS"), 0, "IsPOS");
     if (env.own) return SettingNothing();
     return [a, &env] {
+        // An account held here already holds what the money applied here
+        // moved; the packet's amount is that of the moment it was written.
+        CDBAdapter& db = *CDBAdapter::GetInstance();
+        const CString held = db.ScalarBound(L"SELECT CurAmount FROM T_Account WHERE AccID=?",
+                                            {static_cast<int>(std::wcstol(a->id.GetString(), nullptr, 10))}, L"");
+        if (!held.IsEmpty()) a->cur = std::wcstod(held.GetString(), nullptr);
         if (!CAccountBLL().SaveAccount(a->id, a->name, a->bankNo, a->bankName, a->curName, a->isDefault, a->isPOS,
                                        a->init, a->cur))
             return 0;

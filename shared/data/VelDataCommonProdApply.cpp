@@ -103,12 +103,11 @@ struct Run {
         (void)prod;
     }
 
-    void UpdateItem(const ProdRecord& prod, ItemRecord it)
+    void UpdateItem(const ProdRecord& prod, const ItemRecord& it)
     {
         const Prices old = Stored(L"SELECT CurStock,SalePrice,WholeSalePrice,InPrice,CostPrice FROM T_ProdItem "
                                   L"WHERE ProdItemID=?",
                                   it.prodItemID);
-        if (old.costPrice < 0.000001 && it.p.costPrice < 0.0000001) it.p.costPrice = it.p.inPrice;
         db.ExecBound(L"UPDATE T_ProdItem SET ProdItemCode=?,SearchCode=?,SKUID=?,SKUVal=?,InPrice=?,SalePrice=?,"
                      L"CostPrice=?,WholeSalePrice=?,HightStock=?,LowStock=?,Remark=?,UpdateDate=?,ProdSup=?,Status=? "
                      L"WHERE ProdItemID=?",
@@ -156,12 +155,15 @@ struct Run {
     void NewWithItems(const ProdRecord& r, const CString& name)
     {
         if (!r.itemsArray) return;
-        db.ExecBound(L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SearchCode,TypeID,UnitID,SKUID,TypeFlag,InPrice,"
-                     L"SalePrice,CostPrice,WholeSalePrice,InitStock,CurStock,HightStock,LowStock,CheckStock,Remark,"
-                     L"Status,Img,CreateDate,UpdateDate,ProdSup) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'',?,'1',?,?,?,?)",
-                     {r.prodID, r.prodCode, name, r.searchCode, r.typeID, r.unitID, r.skuID, r.typeFlag, r.p.inPrice,
-                      r.p.salePrice, r.p.costPrice, r.p.wholeSalePrice, r.p.curStock, r.p.curStock, r.p.hightStock,
-                      r.p.lowStock, r.remark, r.prodID, now, now, r.prodSup});
+        // Its picture is kept under its id, when it has one.
+        db.ExecBound(L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SearchCode,TypeID,UnitID,SKUID,TypeFlag,ClientNo,"
+                     L"InPrice,SalePrice,CostPrice,WholeSalePrice,InitStock,CurStock,HightStock,LowStock,CheckStock,"
+                     L"Remark,Status,Img,CreateDate,UpdateDate,ProdSup) "
+                     L"VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'',?,'1',?,?,?,?)",
+                     {r.prodID, r.prodCode, name, r.searchCode, r.typeID, r.unitID, r.skuID, r.typeFlag, r.clientNo,
+                      r.p.inPrice, r.p.salePrice, r.p.costPrice, r.p.wholeSalePrice, r.p.curStock, r.p.curStock,
+                      r.p.hightStock, r.p.lowStock, r.remark, r.img.IsEmpty() ? CString() : r.prodID, now, now,
+                      r.prodSup});
         BaseUnit(r);
         const ItemRecord* last = nullptr;
         for (const ItemRecord& it : r.items) {
@@ -176,16 +178,17 @@ struct Run {
         }
         const double total = Sum(L" SELECT SUM(CurStock) AS CurStock FROM T_ProdItem WHERE ProdID=? AND Status='1'",
                                  {r.prodID});
+        // The product's own cost is the sender's, not its last item's.
         const Prices p = last ? last->p : Prices();
         db.ExecBound(L"UPDATE T_Prod SET ProdCode=?,InPrice=?,SalePrice=?,WholeSalePrice=?,CostPrice=?,CurStock=? "
                      L"WHERE ProdID=?",
-                     {r.prodCode, p.inPrice, p.salePrice, p.wholeSalePrice, p.costPrice, total, r.prodID});
+                     {r.prodCode, p.inPrice, p.salePrice, p.wholeSalePrice, r.p.costPrice, total, r.prodID});
     }
 
-    void NewPlain(ProdRecord r, const CString& name)
+    // The cost is stored as sent, 0 too: the sending shop keeps it so, and
+    // the opening stock is valued with it in both ledgers.
+    void NewPlain(const ProdRecord& r, const CString& name)
     {
-        // A product new here without a cost starts at its purchase price.
-        if (r.p.costPrice < 0.000001) r.p.costPrice = r.p.inPrice;
         db.ExecBound(L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SearchCode,TypeID,UnitID,SKUID,TypeFlag,ClientNo,"
                      L"InPrice,SalePrice,CostPrice,WholeSalePrice,LowSalePrice,InitStock,CurStock,HightStock,LowStock,"
                      L"CheckStock,Remark,Status,Img,CreateDate,UpdateDate,ProdSup) "
@@ -205,11 +208,10 @@ struct Run {
         Announce(r.prodID, L"");
     }
 
-    void ExistingPlain(ProdRecord r, const CString& name)
+    void ExistingPlain(const ProdRecord& r, const CString& name)
     {
         const Prices old =
             Stored(L"SELECT CurStock,SalePrice,WholeSalePrice,InPrice,CostPrice FROM T_Prod WHERE ProdID=?", r.prodID);
-        if (old.costPrice < 0.0000001 && r.p.costPrice < 0.0000001) r.p.costPrice = r.p.inPrice;
         db.ExecBound(L"UPDATE T_Prod SET ProdCode=?,ProdName=?,SearchCode=?,TypeID=?,SKUID=?,InPrice=?,SalePrice=?,"
                      L"CostPrice=?,WholeSalePrice=?,HightStock=?,LowStock=?,CheckStock=?,Remark=?,Status=?,"
                      L"UpdateDate=?,ProdSup=?,TypeFlag=? WHERE ProdID=?",

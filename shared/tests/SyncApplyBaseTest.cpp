@@ -40,6 +40,46 @@ TEST_F(SyncApplyTest, PartnersAreSavedWithTheSendersNumberOnANameClash)
     EXPECT_TRUE(TakePackets().empty());
 }
 
+// A customer's, supplier's or account's packet written before a bill that
+// moved its amounts arrives again after the bill (relayed late, or sent
+// again): what the bill moved here stays. The card's own fields arrive as
+// they were sent.
+TEST_F(SyncApplyTest, ALateCopyOfAPartnerOrAnAccountKeepsTheAmountsAppliedHere)
+{
+    Exec(L"UPDATE T_Customer SET Sex=1,BirthDay='1990-01-02',PersonNo='X9' WHERE CustCode='C1';"
+         L"UPDATE T_Customer SET Email='137' WHERE CustCode='S1'");
+    for (const wchar_t* code : {L"C1", L"S1"}) ASSERT_EQ(CVelDataCommon::MakeCustFile(code, 1, L""), 1);
+    ASSERT_EQ(CVelDataCommon::MakeAccountFile(L"1", L""), 1);
+    const std::vector<CarriedPacket> before = TakePackets();
+    ASSERT_NE(Save({.get = 4, .bal = 0}, {SaleLineSpec{}}, {{L"现金", L"4", L"1"}}), L"0") << m_error.ToUtf8();
+    CString error;
+    db().BeginTransaction();
+    ASSERT_NE(CSupplierBll().SavePurBill(
+                  error, {L"0", L"", L"供应商", L"2024-03-05", L"", L"", L"老板", L"20", L"1", L"20", L"0", L"0"},
+                  {{L"苹果", L"", L"个", L"个", L"1", L"2", L"2", L"10", L"10", L"1", L"10", L"20", L"", L"", L"",
+                    L"P1", L"", L"", L"", L"", L""}},
+                  {}, Json::Value()),
+              L"0")
+        << error.ToUtf8();
+    db().CommitTransaction();
+    const std::vector<CarriedPacket> bills = TakePackets();
+    const wchar_t* const kAmounts =
+        L"SELECT (SELECT group_concat(CustCode||' '||CAST(CurAmount AS INT)||' '||IFNULL(Sex,'')||' '||IFNULL(BirthDay,'')"
+        L"||' '||IFNULL(PersonNo,'')||' '||IFNULL(Email,''),'/') FROM (SELECT * FROM T_Customer WHERE CustCode IN "
+        L"('C1','S1') ORDER BY CustCode))||'/'||"
+        L"(SELECT CAST(CurAmount AS INT) FROM T_Account WHERE AccID=1)";
+    const CString sent = Scalar(kAmounts);
+
+    Use(m_client);
+    ASSERT_EQ(ApplyAll(before), 0);
+    ASSERT_EQ(ApplyAll(bills), 0) << CString(MachineLog().c_str()).ToUtf8();
+    for (CarriedPacket p : before) {
+        p.name = "M09_" + p.name;
+        ASSERT_EQ(Apply(p), 1);
+    }
+    EXPECT_EQ(Scalar(kAmounts), sent);
+}
+
 TEST_F(SyncApplyTest, ProductsWithAndWithoutItemsReachTheHost)
 {
     Use(m_client);
@@ -59,10 +99,11 @@ TEST_F(SyncApplyTest, ProductsWithAndWithoutItemsReachTheHost)
     Use(m_host);
     ASSERT_EQ(ApplyAll(fromClient), 0) << CString(LogText().c_str()).ToUtf8();
     ExpectRows({
-        // Opening stock from CurStock, cost from the purchase price when 0.
+        // Opening stock from CurStock; the cost as sent, 0 too, and the
+        // opening stock valued with it.
         {L"SELECT ProdName||'/'||CAST(CurStock AS INT)||'/'||CAST(CostPrice AS INT) FROM T_Prod WHERE ProdID='N1'",
-         L"新品/4/3"},
-        {L"SELECT COUNT(*) FROM T_ProdStock WHERE ProdID='N1'", L"1"},
+         L"新品/4/0"},
+        {L"SELECT COUNT(*)||'/'||CAST(SUM(Price) AS INT) FROM T_ProdStock WHERE ProdID='N1'", L"1/0"},
         {L"SELECT COUNT(*) FROM T_MultiUnit WHERE ProdID='N1' AND UnitID='111' AND MuUnitID='111'", L"1"},
         {L"SELECT COUNT(*) FROM T_ProdItem WHERE ProdID='N1'", L"0"},
         // The second item of a product that came with its first one.
@@ -77,6 +118,10 @@ TEST_F(SyncApplyTest, ProductsWithAndWithoutItemsReachTheHost)
     const std::vector<CarriedPacket> relayed = TakePackets();
     EXPECT_EQ(OfKind(relayed, "PROD").size(), 4u);
     for (const CarriedPacket& p : relayed) EXPECT_EQ(Parse(p.text)["DataKey"].asString(), "CLIENTKEY");
+
+    // A second copy keeps the cost as sent.
+    ASSERT_EQ(Apply({"again_N1", fromClient[0].text}), 1);
+    EXPECT_EQ(Scalar(L"SELECT CAST(CostPrice AS INT) FROM T_Prod WHERE ProdID='N1'"), L"0");
 
     // An item of a product new here that this machine already holds is
     // brought up to date, not inserted twice.

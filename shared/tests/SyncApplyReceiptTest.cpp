@@ -181,6 +181,74 @@ TEST_F(SyncApplyReceiptTest, ASecondCopyOfAReceiptReplacesTheFirst)
     EXPECT_DOUBLE_EQ(Number(L"SELECT CurAmount FROM T_Account WHERE AccID=1"), cash + 35);
 }
 
+// The same receipt arriving again under another file name (relayed by
+// another machine, or sent again after a lost answer) leaves the bill, the
+// partner, the accounts and the deposits as the first copy left them.
+TEST_F(SyncApplyReceiptTest, AReceiptReceivedAgainChangesNothing)
+{
+    CCustomerBLL& cust = m_bll;
+    const struct {
+        const char* name;
+        const char* kind; // the receipt kind that comes again
+        std::function<void()> make;
+    } cases[] = {
+        {"sale bill paid in part, partly from the deposit", "1",
+         [this, &cust] {
+             CString acc = L"现金";
+             cust.ReceiveDeposit(L"顾客", L"", L"0", L"", acc, L"订金", L"2024-05-03", L"老板", 1, 50, 5);
+             Save({.get = 30, .bal = 12}, {SaleLineSpec{}, SaleLineSpec{.showCount = 4}},
+                  {{L"现金", L"10", L"1"}, {L"银行", L"8", L"2"}});
+         }},
+        {"purchase bill paid in part", "2",
+         [this] {
+             CString error;
+             db().BeginTransaction();
+             CSupplierBll().SavePurBill(
+                 error, {L"0", L"", L"供应商", L"2024-03-05", L"", L"", L"老板", L"20", L"1", L"20", L"6", L"0"},
+                 {{L"苹果", L"", L"个", L"个", L"1", L"2", L"2", L"10", L"10", L"1", L"10", L"20", L"", L"", L"", L"P1",
+                   L"", L"", L"", L"", L""}},
+                 {{L"银行", L"6", L"2"}}, Json::Value());
+             db().CommitTransaction();
+         }},
+        // The deposit comes again after a sale used part of it.
+        {"deposit already used", "17",
+         [this, &cust] {
+             CString acc = L"现金";
+             cust.ReceiveDeposit(L"顾客", L"", L"0", L"", acc, L"订金", L"2024-05-03", L"老板", 1, 50, 5);
+             Save({.get = 20, .bal = 20}, {SaleLineSpec{.showCount = 2}});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Use(m_host);
+        c.make();
+        const std::vector<CarriedPacket> fromHost = TakePackets();
+        Use(m_client);
+        ASSERT_EQ(ApplyAll(fromHost), 0) << CString(MachineLog().c_str()).ToUtf8();
+        const std::string once = Money();
+        const CString balance = Scalar(L"SELECT BalanceAmount FROM T_Customer WHERE CustCode='C1'");
+        int again = 0;
+        for (CarriedPacket p : OfKind(fromHost, "RECBILL")) {
+            if (Parse(p.text)["Data"]["BillType"].asString() != c.kind) continue;
+            p.name = "M09_" + p.name.substr(p.name.find('_') + 1);
+            EXPECT_EQ(Apply(p), 1) << CString(MachineLog().c_str()).ToUtf8();
+            ++again;
+        }
+        EXPECT_EQ(again, 1);
+        ExpectSameRows(Money(), once);
+        EXPECT_EQ(Scalar(L"SELECT BalanceAmount FROM T_Customer WHERE CustCode='C1'"), balance);
+        // The prepaid balance is what the deposits still hold.
+        EXPECT_EQ(Scalar(L"SELECT printf('%.2f',IFNULL(SUM(ABS(m.RecAmount)+ABS(IFNULL(m.FreeAmount,0))-IFNULL((SELECT "
+                         L"SUM(u.BalanceAmount) FROM T_Receipts u WHERE u.MainBillID=m.ID AND "
+                         L"u.BillType<>m.BillType),0)),0)) FROM T_ReceiptsMain m WHERE m.CompanyCode='C1' AND "
+                         L"m.BillType=17"),
+                  Scalar(L"SELECT printf('%.2f',BalanceAmount) FROM T_Customer WHERE CustCode='C1'"));
+        TakePackets();
+        Use(m_host);
+        TakePackets();
+    }
+}
+
 TEST_F(SyncApplyReceiptTest, OriginStampsAndRefusedKinds)
 {
     Use(m_client);
