@@ -116,6 +116,23 @@ std::vector<TakenScore> TakeBackBillScore(const CString& billCode, int nScoreTyp
     return taken;
 }
 
+// Runs the work in a savepoint of that name: kept when the work answers
+// true, undone when it answers false or the database fails (logged).
+template <class Work> bool InScoreSavepoint(const wchar_t* name, Work work)
+{
+    try {
+        vel::mainbll::Savepoint txn(name);
+        if (!work()) return false;
+        txn.Release();
+        return true;
+    } catch (CppSQLite3Exception& e) {
+        LogScoreError(CString(L"CCustomerBLL::") + name, e.errorMessage());
+    } catch (std::exception&) {
+        LogScoreError(CString(L"CCustomerBLL::") + name, CString());
+    }
+    return false;
+}
+
 } // namespace
 
 BOOL CCustomerBLL::SaveBillScore(LPCTSTR szCustName, LPCTSTR szBillCode, int nScoreType, LPCTSTR szRemark,
@@ -127,24 +144,17 @@ BOOL CCustomerBLL::SaveBillScore(LPCTSTR szCustName, LPCTSTR szBillCode, int nSc
     // Nothing to take back and nothing to book: no transaction either.
     if (!bReplaces && strCustName == kDefaultCustomer) return TRUE;
     if (!bReplaces && dAmount == 0 && dScore == 0) return FALSE;
-    try {
-        // Joins a caller's transaction (a sale save books its points inside
-        // its own) and undoes only this movement when something fails.
-        vel::mainbll::Savepoint txn(L"SaveBillScore");
+    int booked = 0;
+    // Joins a caller's transaction (a sale save books its points inside its
+    // own) and undoes only this movement when something fails.
+    const bool done = InScoreSavepoint(L"SaveBillScore", [&] {
         // A bill saved again replaces its points, whoever held them: saved
         // for another customer, or now earning none, it keeps none.
         if (bReplaces) TakeBackBillScore(strBillCode, 3);
-        const int booked = BookScore(*this, strCustName, strBillCode, nScoreType, szRemark ? szRemark : L"", dAmount, dScore);
-        if (booked < 0) return FALSE;
-        txn.Release();
-        return booked > 0 || strCustName == kDefaultCustomer;
-    } catch (CppSQLite3Exception& e) {
-        LogScoreError(L"CCustomerBLL::SaveBillScore", e.errorMessage());
-        return FALSE;
-    } catch (std::exception&) {
-        LogScoreError(L"CCustomerBLL::SaveBillScore", CString());
-        return FALSE;
-    }
+        booked = BookScore(*this, strCustName, strBillCode, nScoreType, szRemark ? szRemark : L"", dAmount, dScore);
+        return booked >= 0;
+    });
+    return done && (booked > 0 || strCustName == kDefaultCustomer);
 }
 
 BOOL CCustomerBLL::ReplaceBillScore(LPCTSTR szCustName, LPCTSTR szBillCode, double dAmount)
@@ -152,29 +162,20 @@ BOOL CCustomerBLL::ReplaceBillScore(LPCTSTR szCustName, LPCTSTR szBillCode, doub
     const CString strCustName = szCustName ? szCustName : L"";
     const CString strBillCode = szBillCode ? szBillCode : L"";
     if (strBillCode.IsEmpty()) return FALSE;
-    try {
-        vel::mainbll::Savepoint txn(L"ReplaceBillScore");
+    return InScoreSavepoint(L"ReplaceBillScore", [&] {
         // Money received for the bill later stays with it: its points go to
         // the bill's customer, as they are now.
         for (const TakenScore& t : TakeBackBillScore(strBillCode, 4, strCustName)) {
             if (strCustName == kDefaultCustomer) break;
-            if (!InsertVipMemberScore(strCustName, strBillCode, 4, t.remark, t.amount, t.score)) return FALSE;
+            if (!InsertVipMemberScore(strCustName, strBillCode, 4, t.remark, t.amount, t.score)) return false;
             if (CDBAdapter::GetInstance()->ExecBound(
                     L"UPDATE T_Customer SET CurScore=CurScore+(?) WHERE CustName=? AND CustType=1",
                     {CppSQLite3Value::Fixed(t.score, 2), strCustName}) <= 0)
-                return FALSE;
+                return false;
         }
         TakeBackBillScore(strBillCode, 3);
-        if (BookScore(*this, strCustName, strBillCode, 3, CString(), dAmount, 0) < 0) return FALSE;
-        txn.Release();
-        return TRUE;
-    } catch (CppSQLite3Exception& e) {
-        LogScoreError(L"CCustomerBLL::ReplaceBillScore", e.errorMessage());
-        return FALSE;
-    } catch (std::exception&) {
-        LogScoreError(L"CCustomerBLL::ReplaceBillScore", CString());
-        return FALSE;
-    }
+        return BookScore(*this, strCustName, strBillCode, 3, CString(), dAmount, 0) >= 0;
+    }) ? TRUE : FALSE;
 }
 
 int CCustomerBLL::DeleteBillScore(LPCTSTR szCustName, LPCTSTR szBillCode, int nScoreType)

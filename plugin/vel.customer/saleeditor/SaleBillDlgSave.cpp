@@ -264,10 +264,12 @@ int CSaleBillDlg::SaveBill()
             newID = L"0";
         }
         if (newID != L"0" && !dba->WriteOperateLog(L"客户", L"记销售", logType, logText)) newID = L"0";
-        // The bill's points go with it: a stored bill's old ones, whoever
-        // holds them, are replaced in the same transaction.
+        // The bill's points go with it, under the number it was saved with:
+        // a stored bill's old ones, whoever holds them, are replaced in the
+        // same transaction.
         if (newID != L"0" && m_strIndustry != L"ZHY" &&
-            !m_bll.ReplaceBillScore(cust, billCode, SbsNum(main[CCustomerBLL::SALEMAIN_GETAMOUNT]))) {
+            !m_bll.ReplaceBillScore(cust, m_bll.GetBillCodeByID(newID, 1),
+                                    SbsNum(main[CCustomerBLL::SALEMAIN_GETAMOUNT]))) {
             error = L"保存积分失败，单据未保存！";
             newID = L"0";
         }
