@@ -685,13 +685,9 @@ TEST_F(SaleBillDlgTest, ClinicServicesOfASavedBillAreSettledFromBalanceCardAndCa
     page.ToolCommand(108);
 }
 
-// A counter bill of 100 for 张三: 60 in cash, 40 from the stored-value card VC1.
-CString CheckOutWithCard()
+// One 绿茶 at 100, as a bill window hands its lines to the save.
+std::vector<CString> GreenTeaLine()
 {
-    CDBAdapter& db = *CDBAdapter::GetInstance();
-    db.ExecDML(L"INSERT INTO T_VipCard(CardID,CardNo,CardName,CardType,CustCode,CustName,ShopName,AddAmount,LeaveAmount,"
-               L"UsedAmount,Status,PassWord,EndDate) VALUES('VC1','8801','储值卡',1024,'C9','张三','',100,100,0,1,'',"
-               L"'2099-01-01')");
     std::vector<CString> line(CCustomerBLL::SALELINE_COUNT_ALL);
     line[CCustomerBLL::SALELINE_NAME] = L"绿茶";
     line[CCustomerBLL::SALELINE_UNIT] = line[CCustomerBLL::SALELINE_SHOWUNIT] = L"个";
@@ -702,6 +698,16 @@ CString CheckOutWithCard()
     line[CCustomerBLL::SALELINE_DISCOUNTRATE] = L"100";
     line[CCustomerBLL::SALELINE_PRODID] = L"P1";
     line[CCustomerBLL::SALELINE_TYPEFLAG] = L"0";
+    return line;
+}
+
+// A counter bill of 100 for 张三: 60 in cash, 40 from the stored-value card VC1.
+CString CheckOutWithCard()
+{
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    db.ExecDML(L"INSERT INTO T_VipCard(CardID,CardNo,CardName,CardType,CustCode,CustName,ShopName,AddAmount,LeaveAmount,"
+               L"UsedAmount,Status,PassWord,EndDate) VALUES('VC1','8801','储值卡',1024,'C9','张三','',100,100,0,1,'',"
+               L"'2099-01-01')");
     vel::pos::CheckoutBill bill;
     const CString now = CUtil::COleDateTime2CString(COleDateTime::GetCurrentTime(), 0);
     bill.billCode = db.GetNewBillCode(0, now, 0);
@@ -709,7 +715,7 @@ CString CheckOutWithCard()
     bill.billDate = now;
     bill.totalAmount = bill.discount = L"100.00";
     bill.received = 100;
-    bill.lines = {line};
+    bill.lines = {GreenTeaLine()};
     bill.accounts = {vel::pos::CashAccountRow(L"60.00"), {L"", L"", L""}};
     bill.lineExtends = {Json::Value(Json::objectValue)};
     bill.cardID = L"VC1";
@@ -770,6 +776,33 @@ TEST_F(SaleBillDlgTest, ACardPaidCounterBillKeepsItsCardPartThroughEdits)
     EXPECT_EQ(Scalar(L"SELECT LeaveAmount||'|'||UsedAmount FROM T_VipCard WHERE CardID='VC1'"), L"100|0");
     EXPECT_EQ(Num(L"SELECT COUNT(*) FROM T_Receipts WHERE BillCode='" + code + L"'"), 0);
     EXPECT_EQ(Num(L"SELECT CurAmount FROM T_Customer WHERE CustCode='C9'"), 0);
+}
+
+// Another window saving such a bill again with less received than the card
+// paid is refused: the card's part cannot turn into debt.
+TEST_F(SaleBillDlgTest, ACardPaidBillIsNotSavedWithLessReceivedThanTheCardPaid)
+{
+    const CString id = CheckOutWithCard();
+    ASSERT_FALSE(id.IsEmpty());
+    CCustomerBLL::SaleBillMainFields main(CCustomerBLL::SALEMAIN_COUNT);
+    main[CCustomerBLL::SALEMAIN_SALEID] = id;
+    main[CCustomerBLL::SALEMAIN_BILLCODE] = Of(id, L"BillCode");
+    main[CCustomerBLL::SALEMAIN_CUSTNAME] = L"张三";
+    main[CCustomerBLL::SALEMAIN_BILLDATE] = Of(id, L"BillDate");
+    main[CCustomerBLL::SALEMAIN_BILLAMOUNT] = main[CCustomerBLL::SALEMAIN_DISCOUNTAMOUNT] = L"100.00";
+    main[CCustomerBLL::SALEMAIN_DISCOUNTRATE] = main[CCustomerBLL::SALEMAIN_COPIES] = L"1";
+    main[CCustomerBLL::SALEMAIN_BILLTYPE] = L"1";
+    main[CCustomerBLL::SALEMAIN_GETAMOUNT] = L"39.99";
+    main[CCustomerBLL::SALEMAIN_BALAMOUNT] = L"0";
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    CString error;
+    db.BeginTransaction();
+    const CString saved = CCustomerBLL().SaveSaleBill(error, main, {GreenTeaLine()}, {}, Json::Value(Json::objectValue), {});
+    db.RollbackTransaction();
+    EXPECT_EQ(CString(L"0"), saved);
+    EXPECT_EQ(CString(L"单据含会员卡付款40.00元，实收金额不能少于此数！"), error);
+    EXPECT_EQ(Of(id, L"printf('%.2f|%.2f',GetAmount,OweAmount)"), L"100.00|0.00");
+    EXPECT_EQ(Num(L"SELECT COUNT(*) FROM T_Receipts WHERE BillType=20"), 1);
 }
 
 // A stored bill's points follow each edit: whoever held them, they are
