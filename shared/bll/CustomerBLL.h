@@ -463,11 +463,19 @@ public:
     // Books one points movement (ScoreType 1 exchange, 2 opening adjustment,
     // 3 from a bill, 4 from a receipt). Types 1 and 2 take a new points
     // document number and book dScore; types 3 and 4 earn the amount divided
-    // by the whole-number rate AMOUNTTOSCORE, rounded down. TRUE when stored,
-    // and for the default customer, who earns nothing. Inside a caller's
-    // transaction it is a savepoint; a failure undoes only its own work.
+    // by the whole-number rate AMOUNTTOSCORE, rounded down; type 3 first
+    // takes back the bill's earlier type-3 points from whoever holds them.
+    // TRUE when stored, and for the default customer, who earns nothing.
+    // Inside a caller's transaction it is a savepoint; a failure undoes only
+    // its own work.
     BOOL SaveBillScore(LPCTSTR szCustName, LPCTSTR szBillCode, int nScoreType, LPCTSTR szRemark, double dAmount,
                        double dScore);
+    // The points of a sale bill saved again, inside the save's transaction:
+    // its type-3 and type-4 points are taken back from whoever holds them,
+    // the type-4 ones (later receipts, which stay with the bill) booked again
+    // for the bill's customer, and type 3 booked on the amount received now.
+    // FALSE only after a database error; its own work is then undone.
+    BOOL ReplaceBillScore(LPCTSTR szCustName, LPCTSTR szBillCode, double dAmount);
     // Takes the points of that bill and type back from the customer's total;
     // 1, also when there are none, or 0 after a database error (the caller
     // rolls its transaction back).

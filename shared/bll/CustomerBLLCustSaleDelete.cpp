@@ -59,6 +59,39 @@ bool IsLocked(const CString& moment)
     return CUtil::CString2COleDateTime(lockDate) >= CUtil::CString2COleDateTime(moment);
 }
 
+// A bill paid partly from stored-value cards gives each card its money back
+// when it goes: the card's use is found by what it shares with the bill's
+// card line (remark with the card number, date and amount; two such uses
+// are alike, either may go). False after a database error.
+bool ReturnCardPayments(const CString& billCode)
+{
+    CDBAdapter* db = CustomerBLLCustSaleDeleteDB();
+    struct Use {
+        CString remark, date;
+        double amount;
+    };
+    std::vector<Use> uses;
+    {
+        CppSQLite3Query q = db->QueryBound(L"SELECT IFNULL(Remark,''),IFNULL(RecDate,''),RecAmount FROM T_Receipts "
+                                           L"WHERE BillCode=? AND BillType=20 AND AmountType=1",
+                                           {billCode});
+        for (; !q.eof(); q.nextRow()) uses.push_back({q.getStringField(0, L""), q.getStringField(1, L""), q.getFloatField(2, 0.0)});
+    }
+    for (const Use& u : uses) {
+        const CString optID = db->ScalarBound(
+            L"SELECT OptID FROM T_VipCardOptList WHERE OptType=1 AND IsDelete=0 AND Remark=? AND OptDate=? AND "
+            L"abs(AddAmount-(?))<0.005 ORDER BY ID LIMIT 1",
+            {u.remark, u.date, u.amount});
+        if (optID.IsEmpty()) {
+            // Taken back already (or never recorded here): nothing to give back.
+            CSuperLog::WriteLog(L"删除单据：未找到会员卡消费记录 " + u.remark, 1, true);
+            continue;
+        }
+        if (!CVelDataCommon::DeleteVipOpt(optID)) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int CCustomerBLL::DeleteSaleBill(LPCTSTR szSaleID, int bKeepLaterReceipts, int bSkipLockCheck)
@@ -82,6 +115,8 @@ int CCustomerBLL::DeleteSaleBill(LPCTSTR szSaleID, int bKeepLaterReceipts, int b
     // it comes before the rows go; a rollback drops it again.
     CVelDataCommon::MakeMobSaleBillFile(h.billCode, 1);
 
+    // A received deletion brings the card's own change with it.
+    if (!bKeepLaterReceipts && !vel::cust::IsClientApplying() && !ReturnCardPayments(h.billCode)) return 0;
     CString sql;
     DeleteSaleRows(vel::cust::ToInt(szSaleID));
     // Undoing the receipts only halfway would leave the deposits and the

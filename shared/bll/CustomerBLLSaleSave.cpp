@@ -11,7 +11,9 @@
 #include "VelDataCommon.h"
 #include "VelDataCommonBillHelpers.h"
 
+#include <cmath>
 #include <stdexcept>
+#include <vector>
 
 using namespace vel::billdata;
 
@@ -185,6 +187,67 @@ void AdvanceCounter(CDBAdapter& db, const CString& date)
     if (db.IncBillCodeNo(kSaleCodeType, date, 0) < 0) Fail();
 }
 
+// A stored-value card's part of a bill (receipt lines of type 20): the card
+// stays debited when the bill is saved again, so the lines go with it.
+struct CardPayLine {
+    long long id = 0;
+    CString recDate, remark, projectName, clientNo, clientBillCode, createDate;
+    int projectID = 0, isClient = 0;
+    double billAmount = 0, recAmount = 0, oweAmount = 0, balanceAmount = 0, freeAmount = 0;
+};
+
+std::vector<CardPayLine> ReadCardPayLines(CDBAdapter& db, const CString& billCode)
+{
+    std::vector<CardPayLine> lines;
+    if (billCode.IsEmpty()) return lines;
+    CppSQLite3Query q = db.QueryBound(
+        L"SELECT ID,IFNULL(RecDate,''),IFNULL(Remark,''),ProjectID,IFNULL(ProjectName,''),IsClient,IFNULL(ClientNo,''),"
+        L"IFNULL(ClientBillCode,''),IFNULL(CreateDate,''),BillAmount,RecAmount,OweAmount,BalanceAmount,FreeAmount FROM "
+        L"T_Receipts WHERE BillCode=? AND BillType=20 AND AmountType=1 ORDER BY ID",
+        {billCode});
+    for (; !q.eof(); q.nextRow()) {
+        CardPayLine l;
+        l.id = q.getInt64Field(0, 0);
+        l.recDate = q.getStringField(1, L"");
+        l.remark = q.getStringField(2, L"");
+        l.projectID = q.getIntField(3, 0);
+        l.projectName = q.getStringField(4, L"");
+        l.isClient = q.getIntField(5, 0);
+        l.clientNo = q.getStringField(6, L"");
+        l.clientBillCode = q.getStringField(7, L"");
+        l.createDate = q.getStringField(8, L"");
+        l.billAmount = q.getFloatField(9, 0.0);
+        l.recAmount = q.getFloatField(10, 0.0);
+        l.oweAmount = q.getFloatField(11, 0.0);
+        l.balanceAmount = q.getFloatField(12, 0.0);
+        l.freeAmount = q.getFloatField(13, 0.0);
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+// Puts the card lines back under the receipt the save wrote for the bill,
+// under their old ids.
+void KeepCardPayLines(CDBAdapter& db, const std::vector<CardPayLine>& lines, const CString& recCode,
+                      const CString& saleID, const CString& code, const CString& custCode, const CString& custName)
+{
+    if (lines.empty()) return;
+    const CString head =
+        db.ScalarBound(L"SELECT ID FROM T_ReceiptsMain WHERE RecCode=? AND BillType=1 ORDER BY ID DESC", {recCode});
+    if (head.IsEmpty()) Fail(L"保存会员卡消费记录失败！");
+    using V = CppSQLite3Value;
+    for (const CardPayLine& l : lines) {
+        db.ExecBound(L"INSERT INTO T_Receipts(ID,MainBillID,RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,"
+                     L"AmountType,RecDate,Remark,AccountID,AccountName,ProjectID,ProjectName,BillAmount,RecAmount,"
+                     L"OweAmount,BalanceAmount,FreeAmount,IsClient,ClientBillCode,ClientNo,SrcBillFileKey,CreateDate,"
+                     L"LastUpdateDate) VALUES (?,?,?,?,?,20,?,?,1,?,?,0,'',?,?,?,?,?,?,?,?,?,?,'',?,?)",
+                     {l.id, CustomerBLLSaleSaveToInt(head), recCode, CustomerBLLSaleSaveToInt(saleID), code, custCode,
+                      custName, l.recDate, l.remark, l.projectID, l.projectName, V::Fixed(l.billAmount, 2),
+                      V::Fixed(l.recAmount, 2), V::Fixed(l.oweAmount, 2), V::Fixed(l.balanceAmount, 2),
+                      V::Fixed(l.freeAmount, 2), l.isClient, l.clientBillCode, l.clientNo, l.createDate, Now()});
+    }
+}
+
 // Keeps the unit look-ups of one save's lines for that save only (and
 // leaves those of a save it runs inside).
 class SaleUnitsScope {
@@ -252,11 +315,24 @@ CString CCustomerBLL::SaveSaleBill(CString& strError, const SaleBillMainFields& 
 
         double later = 0.0;
         OldBill old;
+        std::vector<CardPayLine> cardLines;
         if (!bNew) {
             bNewCode = false;
             later = GetSaleBillLaterRecAmount(h.saleID);
             old = ReadOldBill(db, h.saleID);
             if (!old.fileKey.IsEmpty()) fileKey = old.fileKey;
+            // What a card paid is received for good: it stays in the amount
+            // received, or it would become debt while the card stays debited.
+            if (!bApplying) {
+                cardLines = ReadCardPayLines(db, old.billCode);
+                double card = 0;
+                for (const CardPayLine& l : cardLines) card += l.recAmount;
+                if (std::llround(h.getAmount * 100) < std::llround(card * 100)) {
+                    CString text;
+                    text.Format(L"单据含会员卡付款%.02lf元，实收金额不能少于此数！", card);
+                    Fail(text);
+                }
+            }
             if (!DeleteSaleBill(h.saleID, 1, 0)) Fail(L"删除原单据失败！");
         }
         code = UniqueCode(*this, code, h.billDate, bNewCode);
@@ -331,8 +407,9 @@ CString CCustomerBLL::SaveSaleBill(CString& strError, const SaleBillMainFields& 
                                        h.billDate, h.discountAmount, lineCopies, h.getAmount, owe, h.balAmount,
                                        accounts);
         }
-        if (!CVelDataCommon::SaveBillExtend(code, h.billDate, extend)) Fail(L"保存销售单失败!");
         if (received == -1) Fail(L"保存销售单失败!");
+        KeepCardPayLines(db, cardLines, recCode, saleID, code, custCode, h.custName);
+        if (!CVelDataCommon::SaveBillExtend(code, h.billDate, extend)) Fail(L"保存销售单失败!");
 
         ExecFixed(db, L"Update t_customer set CurAmount=CurAmount+(?),BalanceAmount=BalanceAmount-(?) where CustCode=?",
                   {V::Fixed(owe - later, 2), V::Fixed(h.balAmount, 2), custCode});

@@ -30,69 +30,152 @@ void LogScoreError(LPCTSTR szOperation, const CString& sql)
     vel::billdata::Log(line);
 }
 
+// One movement booked: 1 booked, 0 nothing to book (the default customer,
+// nothing paid, no points, no valid rule), -1 failed (logged). Runs inside
+// the caller's savepoint, which a failure leaves for the caller to undo.
+int BookScore(CCustomerBLL& bll, const CString& strCustName, CString strBillCode, int nScoreType, CString strRemark,
+              double dAmount, double dScore)
+{
+    if (strCustName == kDefaultCustomer) return 0;
+    if (dAmount == 0 && dScore == 0) return 0;
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    const CString strToday = vel::billdata::Today();
+    double dPoints = dScore;
+    if (nScoreType == 1 || nScoreType == 2) {
+        strBillCode = db->GetNewBillCode(kScoreBillKind, strToday, 0);
+    } else {
+        const CString strRate = RateText();
+        const long nRate = std::wcstol(strRate.GetString(), nullptr, 10);
+        if (nRate <= 0) {
+            // The settings dialog stores whole numbers above 0; anything
+            // else would divide by nothing.
+            CString line;
+            line.Format(L"CCustomerBLL::SaveBillScore 积分规则[%s]无效，单据[%s]不产生积分。", strRate.GetString(),
+                        strBillCode.GetString());
+            vel::billdata::Log(line);
+            return 0;
+        }
+        dPoints = std::floor(dAmount / static_cast<double>(nRate));
+        strRemark.Format(L"单据[%s]产生积分[%.0lf]", strBillCode.GetString(), dPoints);
+    }
+    if (dPoints == 0) return 0;
+    if (!bll.InsertVipMemberScore(strCustName, strBillCode, nScoreType, strRemark, dAmount, dPoints)) {
+        vel::billdata::Log(L"插入积分失败！");
+        return -1;
+    }
+    CString sql;
+    sql.Format(L"Update T_Customer set %s=%s+%.02lf where CustName='%s' And CustType=1;", ScoreColumn(nScoreType),
+               ScoreColumn(nScoreType), dPoints, SqlEscape(strCustName).GetString());
+    // No customer of that name: the movement would count for nobody.
+    if (db->ExecDML(sql) <= 0) {
+        LogScoreError(L"CCustomerBLL::SaveBillScore", sql);
+        return -1;
+    }
+    db->IncBillCodeNo(kScoreBillKind, strToday, 0);
+    return 1;
+}
+
+struct TakenScore {
+    double amount = 0, score = 0;
+    CString remark;
+};
+
+// Takes every movement of that kind booked on the bill back from whoever
+// holds it (the bill may have changed customer since), but for the customer
+// named to keep theirs. Errors pass.
+std::vector<TakenScore> TakeBackBillScore(const CString& billCode, int nScoreType, const CString& keepFor = CString())
+{
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    struct Row {
+        long long id;
+        CString code, name;
+        TakenScore taken;
+    };
+    std::vector<Row> rows;
+    {
+        CppSQLite3Query q = db->QueryBound(L"SELECT ID,IFNULL(CompanyCode,''),IFNULL(CompanyName,''),Amount,Score,"
+                                           L"IFNULL(Remark,'') FROM T_VipMemberScore WHERE ScoreBillCode=? AND "
+                                           L"ScoreType=?",
+                                           {billCode, nScoreType});
+        for (; !q.eof(); q.nextRow())
+            rows.push_back({q.getInt64Field(0, 0), q.getStringField(1, L""), q.getStringField(2, L""),
+                            {q.getFloatField(3, 0.0), q.getFloatField(4, 0.0), q.getStringField(5, L"")}});
+    }
+    std::vector<TakenScore> taken;
+    for (const Row& r : rows) {
+        if (!keepFor.IsEmpty() && r.name == keepFor) continue;
+        using V = CppSQLite3Value;
+        if (!r.code.IsEmpty())
+            db->ExecBound(L"UPDATE T_Customer SET CurScore=CurScore-(?) WHERE CustCode=?", {V::Fixed(r.taken.score, 2), r.code});
+        else
+            db->ExecBound(L"UPDATE T_Customer SET CurScore=CurScore-(?) WHERE CustName=? AND CustType=1",
+                          {V::Fixed(r.taken.score, 2), r.name});
+        db->ExecBound(L"DELETE FROM T_VipMemberScore WHERE ID=?", {r.id});
+        taken.push_back(r.taken);
+    }
+    return taken;
+}
+
+// Runs the work in a savepoint of that name: kept when the work answers
+// true, undone when it answers false or the database fails (logged).
+template <class Work> bool InScoreSavepoint(const wchar_t* name, Work work)
+{
+    try {
+        vel::mainbll::Savepoint txn(name);
+        if (!work()) return false;
+        txn.Release();
+        return true;
+    } catch (CppSQLite3Exception& e) {
+        LogScoreError(CString(L"CCustomerBLL::") + name, e.errorMessage());
+    } catch (std::exception&) {
+        LogScoreError(CString(L"CCustomerBLL::") + name, CString());
+    }
+    return false;
+}
+
 } // namespace
 
 BOOL CCustomerBLL::SaveBillScore(LPCTSTR szCustName, LPCTSTR szBillCode, int nScoreType, LPCTSTR szRemark,
                                  double dAmount, double dScore)
 {
     const CString strCustName = szCustName ? szCustName : L"";
-    if (strCustName == kDefaultCustomer) return TRUE;
-    if (dAmount == 0 && dScore == 0) return FALSE;
+    const CString strBillCode = szBillCode ? szBillCode : L"";
+    const bool bReplaces = nScoreType == 3 && !strBillCode.IsEmpty();
+    // Nothing to take back and nothing to book: no transaction either.
+    if (!bReplaces && strCustName == kDefaultCustomer) return TRUE;
+    if (!bReplaces && dAmount == 0 && dScore == 0) return FALSE;
+    int booked = 0;
+    // Joins a caller's transaction (a sale save books its points inside its
+    // own) and undoes only this movement when something fails.
+    const bool done = InScoreSavepoint(L"SaveBillScore", [&] {
+        // A bill saved again replaces its points, whoever held them: saved
+        // for another customer, or now earning none, it keeps none.
+        if (bReplaces) TakeBackBillScore(strBillCode, 3);
+        booked = BookScore(*this, strCustName, strBillCode, nScoreType, szRemark ? szRemark : L"", dAmount, dScore);
+        return booked >= 0;
+    });
+    return done && (booked > 0 || strCustName == kDefaultCustomer);
+}
 
-    CDBAdapter* db = CDBAdapter::GetInstance();
-    const CString strToday = vel::billdata::Today();
-    CString strBillCode = szBillCode ? szBillCode : L"";
-    CString strRemark = szRemark ? szRemark : L"";
-    double dPoints = dScore;
-    CString sql;
-    try {
-        if (nScoreType == 1 || nScoreType == 2) {
-            strBillCode = db->GetNewBillCode(kScoreBillKind, strToday, 0);
-        } else {
-            const CString strRate = RateText();
-            const long nRate = std::wcstol(strRate.GetString(), nullptr, 10);
-            if (nRate <= 0) {
-                // The settings dialog stores whole numbers above 0; anything
-                // else would divide by nothing.
-                CString line;
-                line.Format(L"CCustomerBLL::SaveBillScore 积分规则[%s]无效，单据[%s]不产生积分。", strRate.GetString(),
-                            strBillCode.GetString());
-                vel::billdata::Log(line);
-                return FALSE;
-            }
-            dPoints = std::floor(dAmount / static_cast<double>(nRate));
-            strRemark.Format(L"单据[%s]产生积分[%.0lf]", strBillCode.GetString(), dPoints);
+BOOL CCustomerBLL::ReplaceBillScore(LPCTSTR szCustName, LPCTSTR szBillCode, double dAmount)
+{
+    const CString strCustName = szCustName ? szCustName : L"";
+    const CString strBillCode = szBillCode ? szBillCode : L"";
+    if (strBillCode.IsEmpty()) return FALSE;
+    return InScoreSavepoint(L"ReplaceBillScore", [&] {
+        // Money received for the bill later stays with it: its points go to
+        // the bill's customer, as they are now.
+        for (const TakenScore& t : TakeBackBillScore(strBillCode, 4, strCustName)) {
+            if (strCustName == kDefaultCustomer) break;
+            if (!InsertVipMemberScore(strCustName, strBillCode, 4, t.remark, t.amount, t.score)) return false;
+            if (CDBAdapter::GetInstance()->ExecBound(
+                    L"UPDATE T_Customer SET CurScore=CurScore+(?) WHERE CustName=? AND CustType=1",
+                    {CppSQLite3Value::Fixed(t.score, 2), strCustName}) <= 0)
+                return false;
         }
-        if (dPoints == 0) return FALSE;
-
-        // Joins a caller's transaction (a sale save books its points inside
-        // its own) and undoes only this movement when something fails.
-        vel::mainbll::Savepoint txn(L"SaveBillScore");
-        // A bill saved again replaces its points; when the old ones cannot go,
-        // nothing is booked twice.
-        if (nScoreType == 3 && !DeleteBillScore(strCustName, strBillCode, 3)) return FALSE;
-        if (!InsertVipMemberScore(strCustName, strBillCode, nScoreType, strRemark, dAmount, dPoints)) {
-            vel::billdata::Log(L"插入积分失败！");
-            return FALSE;
-        }
-        sql.Format(L"Update T_Customer set %s=%s+%.02lf where CustName='%s' And CustType=1;", ScoreColumn(nScoreType),
-                   ScoreColumn(nScoreType), dPoints, SqlEscape(strCustName).GetString());
-        // No customer of that name: the movement would count for nobody.
-        if (db->ExecDML(sql) <= 0) {
-            LogScoreError(L"CCustomerBLL::SaveBillScore", sql);
-            return FALSE;
-        }
-        sql.Empty();
-        db->IncBillCodeNo(kScoreBillKind, strToday, 0);
-        txn.Release();
-        return TRUE;
-    } catch (CppSQLite3Exception&) {
-        LogScoreError(L"CCustomerBLL::SaveBillScore", sql);
-        return FALSE;
-    } catch (std::exception&) {
-        LogScoreError(L"CCustomerBLL::SaveBillScore", sql);
-        return FALSE;
-    }
+        TakeBackBillScore(strBillCode, 3);
+        return BookScore(*this, strCustName, strBillCode, 3, CString(), dAmount, 0) >= 0;
+    }) ? TRUE : FALSE;
 }
 
 int CCustomerBLL::DeleteBillScore(LPCTSTR szCustName, LPCTSTR szBillCode, int nScoreType)

@@ -88,25 +88,36 @@ TEST_F(SaleRowsTest, PointsFollowTheRateAndTheirType)
         const wchar_t* rate;
         int result;
         const wchar_t* scores; // CurScore|InitScore|rows
-    } cases[] = {
+    };
+    const Case earned[] = {
         {"default customer earns nothing", L"默认客户", 3, 99, 0, L"10", 1, L"0|0|0"},
         {"a bill earns by the rate", L"张三", 3, 99, 0, L"10", 1, L"9|0|1"},
         {"the same bill again replaces its points", L"张三", 3, 120, 0, L"10", 1, L"12|0|1"},
-        {"rate 0 gives no points", L"张三", 3, 500, 0, L"0", 0, L"12|0|1"},
-        {"too little for a point", L"张三", 3, 5, 0, L"10", 0, L"12|0|1"},
         {"nothing at all", L"张三", 1, 0, 0, L"10", 0, L"12|0|1"},
         {"adjustment carries its points", L"张三", 1, 0, 7, L"10", 1, L"19|0|2"},
         {"opening points", L"张三", 2, 0, 30, L"10", 1, L"19|30|3"},
     };
-    for (const Case& c : cases) {
+    // The bill saved again earning nothing now keeps none of its old points.
+    const Case replaced[] = {
+        {"too little for a point", L"张三", 3, 5, 0, L"10", 0, L"7|30|2"},
+        {"earning again", L"张三", 3, 120, 0, L"10", 1, L"19|30|3"},
+        {"rate 0 gives no points", L"张三", 3, 500, 0, L"0", 0, L"7|30|2"},
+        {"earning again", L"张三", 3, 120, 0, L"10", 1, L"19|30|3"},
+        {"nothing received", L"张三", 3, 0, 0, L"10", 0, L"7|30|2"},
+        {"earning again", L"张三", 3, 120, 0, L"10", 1, L"19|30|3"},
+        {"now the default customer's", L"默认客户", 3, 120, 0, L"10", 1, L"7|30|2"},
+    };
+    auto run = [this](const Case& c) {
         CUtil::SetVelClientINIVal(L"SYSCONFIG", L"AMOUNTTOSCORE", c.rate);
         EXPECT_EQ(CCustomerBLL().AddSaleScore(c.cust, L"XSD1", c.type, L"adj", c.amount, c.points), c.result) << c.name;
         EXPECT_EQ(Scalar(L"SELECT printf('%g|%g',CurScore,InitScore)||'|'||(SELECT COUNT(*) FROM T_VipMemberScore) FROM "
                          L"T_Customer WHERE CustCode='C1'"),
                   c.scores)
             << c.name;
-    }
+    };
+    for (const Case& c : earned) run(c);
     EXPECT_EQ(Scalar(L"SELECT Remark FROM T_VipMemberScore WHERE ScoreType=3"), L"单据[XSD1]产生积分[12]");
+    for (const Case& c : replaced) run(c);
     // Adjustments are numbered from the points-adjustment series.
     EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_VipMemberScore WHERE ScoreType IN (1,2) AND ScoreBillCode LIKE 'JFTZ%'"), 2);
     EXPECT_NE(Scalar(L"SELECT ScoreBillCode FROM T_VipMemberScore WHERE ScoreType=1"),

@@ -60,6 +60,26 @@ void CheckoutSaveRollBack(CDBAdapter& db)
     }
 }
 
+// Takes the points spent on a bill off its customer inside the checkout's
+// transaction; stops the checkout when the customer no longer holds them
+// (another cashier spent them since the payment was taken) or the booking fails.
+void SpendCheckoutPoints(CCustomerBLL& bll, CDBAdapter& db, const CString& cust, const CString& billCode,
+                         double used, const CString& money)
+{
+    const CString held =
+        cust == kCheckoutSaveDefaultCustomer
+            ? CString()
+            : db.ScalarBound(L"SELECT CurScore FROM T_Customer WHERE CustName=? AND CustType=1", {cust}, L"");
+    if (held.IsEmpty() || CheckoutSaveNum(held) + kCheckoutSaveTolerance < used) {
+        CString text;
+        text.Format(L"客户积分不足，不能抵扣%.0lf积分（当前积分%.0lf），单据未保存！", used, CheckoutSaveNum(held));
+        throw CheckoutSaveStop{text};
+    }
+    CString remark;
+    remark.Format(L"抵扣[%s]单据%s元", billCode.GetString(), money.GetString());
+    if (!bll.SaveBillScore(cust, billCode, 1, remark, 0, -used)) throw CheckoutSaveStop{L"积分抵扣失败，单据未保存！"};
+}
+
 } // namespace
 
 namespace vel::pos {
@@ -176,6 +196,10 @@ CheckoutOutcome SaveCheckout(CCustomerBLL& bll, CheckoutBill bill)
         // A coupon is spent exactly when the bill that used it is saved.
         if (couponNos.GetSize() > 0 && !bll.SaveCoupons(out.billCode, couponNos))
             throw CppSQLite3Exception(-1, L"T_Coupons");
+        // Points spent discounted the bill: they leave the customer with it
+        // or the bill is not saved (a later booking could be lost, and the
+        // recompute of points cannot rebuild spent ones).
+        if (bill.usedScore > 0) SpendCheckoutPoints(bll, *db, cust, out.billCode, bill.usedScore, bill.scoreAmount);
         CString remark;
         remark.Format(L"单据号：%s，单据金额%.02lf/%s", out.billCode.GetString(), discount, bill.totalAmount.GetString());
         if (!db->WriteOperateLog(L"客户", L"收银台", L"新增", remark)) throw CppSQLite3Exception(-1, L"T_Log");
@@ -197,13 +221,8 @@ CheckoutOutcome SaveCheckout(CCustomerBLL& bll, CheckoutBill bill)
         return CheckoutSaveFailed(CString());
     }
     out.kind = CheckoutOutcome::Saved;
-    // Points come after the commit, each booking in a transaction of its own.
+    // Points earned follow the commit: lost, they are rebuilt from the receipts.
     const auto pointsStart = std::chrono::steady_clock::now();
-    if (bill.usedScore > 0) {
-        CString remark;
-        remark.Format(L"抵扣[%s]单据%s元", out.billCode.GetString(), bill.scoreAmount.GetString());
-        bll.SaveBillScore(cust, out.billCode, 1, remark, 0, -bill.usedScore);
-    }
     bll.SaveBillScore(cust, out.billCode, 3, L"", bill.received, 0);
     CheckoutCost().pointsMs += CheckoutSaveMsSince(pointsStart);
     return out;

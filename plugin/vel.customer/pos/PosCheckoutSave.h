@@ -1,8 +1,8 @@
 // The save of a cashier checkout, the same for the keyboard and the touch
 // cashier: the checks that refuse a bill before anything is written, then
 // one transaction that holds the sale bill, the stored-value card payment,
-// the serial numbers, the spent coupons, the log row and the removal of a
-// resumed held bill; points follow the commit.
+// the serial numbers, the spent coupons and points, the log row and the
+// removal of a resumed held bill; points earned follow the commit.
 #pragma once
 
 #include "CustomerBLL.h"

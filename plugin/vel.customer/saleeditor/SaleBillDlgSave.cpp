@@ -136,6 +136,9 @@ int CSaleBillDlg::SaveBill()
         }
     }
     const double received = SbsNum(m_received.GetWindowStr());
+    // What a stored-value card paid at the counter is not in the field (it
+    // moves no account) but stays received: the card is not debited twice.
+    const double cardPaid = isNew ? 0.0 : m_dCardPaid;
     // 13. Doses.
     CString doses = m_doses.GetWindowStr();
     if (doses.IsEmpty()) doses = L"1";
@@ -162,7 +165,7 @@ int CSaleBillDlg::SaveBill()
     main[CCustomerBLL::SALEMAIN_BILLAMOUNT] = m_strTotalAmount;
     main[CCustomerBLL::SALEMAIN_DISCOUNTRATE] = rate;
     main[CCustomerBLL::SALEMAIN_DISCOUNTAMOUNT] = discText;
-    main[CCustomerBLL::SALEMAIN_GETAMOUNT] = SbsMoney(received + deduct);
+    main[CCustomerBLL::SALEMAIN_GETAMOUNT] = SbsMoney(received + deduct + cardPaid);
     main[CCustomerBLL::SALEMAIN_BILLTYPE] = L"1";
     main[CCustomerBLL::SALEMAIN_COPIES] = doses;
     main[CCustomerBLL::SALEMAIN_EMPNAME] = doctor;
@@ -175,15 +178,16 @@ int CSaleBillDlg::SaveBill()
     // Money compares in whole cents: the texts carry two decimals, their
     // sums in floating point do not.
     const auto cents = [](double v) { return std::llround(v * 100); };
-    if (cents(deduct + received) != cents(total) && cust == L"默认客户") {
+    if (cents(deduct + received + cardPaid) != cents(total) && cust == L"默认客户") {
         Bubble(m_cust, L"单据有欠款,请输入客户名称！");
         m_cust.SetEditFocus();
         return 0;
     }
     // 17. Overpayment.
-    if (cents(deduct + received + m_dLaterReceipts) > cents(total)) {
+    if (cents(deduct + received + cardPaid + m_dLaterReceipts) > cents(total)) {
         CString q;
-        q.Format(L"收款总金额[%.02lf]大于单据金额[%.02lf]，是否继续？", deduct + received + m_dLaterReceipts, total);
+        q.Format(L"收款总金额[%.02lf]大于单据金额[%.02lf]，是否继续？", deduct + received + cardPaid + m_dLaterReceipts,
+                 total);
         if (ShowMessageBox(q, 32, 1, nullptr) != 1) return 0;
     }
     // 18. Account split.
@@ -244,8 +248,8 @@ int CSaleBillDlg::SaveBill()
                        received);
         logType = L"新增";
     }
-    // 24, 25. One transaction: the bill, its serial numbers and its log row
-    // go in together or not at all.
+    // 24, 25. One transaction: the bill, its serial numbers, its log row and
+    // its points go in together or not at all.
     CString error;
     CString newID = L"0";
     dba->BeginTransaction();
@@ -260,6 +264,15 @@ int CSaleBillDlg::SaveBill()
             newID = L"0";
         }
         if (newID != L"0" && !dba->WriteOperateLog(L"客户", L"记销售", logType, logText)) newID = L"0";
+        // The bill's points go with it, under the number it was saved with:
+        // a stored bill's old ones, whoever holds them, are replaced in the
+        // same transaction.
+        if (newID != L"0" && m_strIndustry != L"ZHY" &&
+            !m_bll.ReplaceBillScore(cust, m_bll.GetBillCodeByID(newID, 1),
+                                    SbsNum(main[CCustomerBLL::SALEMAIN_GETAMOUNT]))) {
+            error = L"保存积分失败，单据未保存！";
+            newID = L"0";
+        }
     } catch (CppSQLite3Exception& e) {
         CSuperLog::WriteLog(CString(L"CSaleBillDlg::SaveBill:Error +") + e.errorMessage(), 1, true);
         newID = L"0";
@@ -274,9 +287,6 @@ int CSaleBillDlg::SaveBill()
     m_strSaleID = newID;
     m_strBillCode = billCode;
     (void)turnedNew;
-    // 26. After the commit.
-    if (m_strIndustry != L"ZHY")
-        m_bll.SaveBillScore(cust, m_strBillCode, 3, L"", SbsNum(main[CCustomerBLL::SALEMAIN_GETAMOUNT]), 0);
     Tip(L"单据保存成功！");
     if (m_nSourceKind > 0) CVelDataCommon::SaveBill2BillLog(m_strSourceText, m_strBillCode, m_nSourceKind);
     LoadBill();

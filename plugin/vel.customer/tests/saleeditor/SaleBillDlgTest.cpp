@@ -6,6 +6,7 @@
 
 #include "saleeditor/AddServiceDlg.h"
 #include "saleeditor/SaleBillDlg.h"
+#include "pos/PosCheckoutSave.h"
 #include "salebill/CustAccountEditDlg.h"
 #include "salebill/SaleBillByProdCodeDlg.h"
 #include "salebill/SaleBillImportDlg.h"
@@ -700,6 +701,183 @@ TEST_F(SaleBillDlgTest, ClinicServicesOfASavedBillAreSettledFromBalanceCardAndCa
         d->EndDialog(IDCANCEL);
     });
     page.ToolCommand(108);
+}
+
+// One 绿茶 at 100, as a bill window hands its lines to the save.
+std::vector<CString> GreenTeaLine()
+{
+    std::vector<CString> line(CCustomerBLL::SALELINE_COUNT_ALL);
+    line[CCustomerBLL::SALELINE_NAME] = L"绿茶";
+    line[CCustomerBLL::SALELINE_UNIT] = line[CCustomerBLL::SALELINE_SHOWUNIT] = L"个";
+    line[CCustomerBLL::SALELINE_COEFFICIENT] = line[CCustomerBLL::SALELINE_COUNT] = L"1";
+    line[CCustomerBLL::SALELINE_SHOWCOUNT] = line[CCustomerBLL::SALELINE_COPIES] = L"1";
+    line[CCustomerBLL::SALELINE_PRICE] = line[CCustomerBLL::SALELINE_SHOWPRICE] = L"100";
+    line[CCustomerBLL::SALELINE_DISCOUNTPRICE] = line[CCustomerBLL::SALELINE_AMOUNT] = L"100";
+    line[CCustomerBLL::SALELINE_DISCOUNTRATE] = L"100";
+    line[CCustomerBLL::SALELINE_PRODID] = L"P1";
+    line[CCustomerBLL::SALELINE_TYPEFLAG] = L"0";
+    return line;
+}
+
+// A counter bill of 100 for 张三: 60 in cash, 40 from the stored-value card VC1.
+CString CheckOutWithCard()
+{
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    db.ExecDML(L"INSERT INTO T_VipCard(CardID,CardNo,CardName,CardType,CustCode,CustName,ShopName,AddAmount,LeaveAmount,"
+               L"UsedAmount,Status,PassWord,EndDate) VALUES('VC1','8801','储值卡',1024,'C9','张三','',100,100,0,1,'',"
+               L"'2099-01-01')");
+    vel::pos::CheckoutBill bill;
+    const CString now = CUtil::COleDateTime2CString(COleDateTime::GetCurrentTime(), 0);
+    bill.billCode = db.GetNewBillCode(0, now, 0);
+    bill.customer = L"张三";
+    bill.billDate = now;
+    bill.totalAmount = bill.discount = L"100.00";
+    bill.received = 100;
+    bill.lines = {GreenTeaLine()};
+    bill.accounts = {vel::pos::CashAccountRow(L"60.00"), {L"", L"", L""}};
+    bill.lineExtends = {Json::Value(Json::objectValue)};
+    bill.cardID = L"VC1";
+    bill.cardPay = L"40.00";
+    CCustomerBLL bll;
+    const vel::pos::CheckoutOutcome out = vel::pos::SaveCheckout(bll, std::move(bill));
+    EXPECT_EQ(vel::pos::CheckoutOutcome::Saved, out.kind) << out.text.ToUtf8();
+    return out.saleID;
+}
+
+// A bill paid partly from a stored-value card at the counter, edited in the
+// page: the card's part stays received (no new debt) and its receipt line
+// stays with the bill; deleting the bill gives the card its money back.
+TEST_F(SaleBillDlgTest, ACardPaidCounterBillKeepsItsCardPartThroughEdits)
+{
+    const CString first = CheckOutWithCard();
+    ASSERT_FALSE(first.IsEmpty());
+    const CString code = Of(first, L"BillCode");
+    ASSERT_EQ(Num(L"SELECT LeaveAmount FROM T_VipCard WHERE CardID='VC1'"), 60);
+    CSaleBillDlg& page = OpenPage();
+    page.OnHostCommand(101, 0, 0, 0, CCustPluginDlg::Arg(first));
+    ASSERT_EQ(first, page.SaleID());
+    EXPECT_EQ(CString(L"60.00"), page.Amount(CSaleBillDlg::IDC_RECEIVED).GetWindowStr());
+    const struct {
+        const char* what;
+        const wchar_t *remark, *received;
+        double get, owe;
+    } edits[] = {
+        {"a remark only", L"送到门口", L"60", 100, 0},
+        {"less cash", L"送到门口", L"50", 90, 10},
+        {"all cash back", L"送到门口", L"60", 100, 0},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.what);
+        TypeInto(page.Remark(), e.remark);
+        TypeInto(page.Amount(CSaleBillDlg::IDC_RECEIVED), e.received);
+        Save();
+        EXPECT_EQ(CString(L"单据保存成功！"), ToolTipText());
+        const CString id = page.SaleID();
+        CString stored;
+        stored.Format(L"%s|%.2f|%.2f|%s", code.GetString(), e.get, e.owe, e.remark);
+        EXPECT_EQ(Of(id, L"BillCode||printf('|%.2f|%.2f|',GetAmount,OweAmount)||Remark"), stored);
+        EXPECT_EQ(Scalar(L"SELECT group_concat(BillID||':'||RecAmount) FROM T_Receipts WHERE BillType=20 AND BillCode='" +
+                         code + L"'"),
+                  id + L":40");
+        EXPECT_EQ(Num(L"SELECT CurAmount FROM T_Customer WHERE CustCode='C9'"), e.owe);
+        EXPECT_EQ(Num(L"SELECT LeaveAmount FROM T_VipCard WHERE CardID='VC1'"), 60);
+        // Loaded again, the field shows the cash part only.
+        CString cash;
+        cash.Format(L"%.2f", e.get - 40);
+        EXPECT_EQ(cash, page.Amount(CSaleBillDlg::IDC_RECEIVED).GetWindowStr());
+    }
+    const CString last = page.SaleID();
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    db.BeginTransaction();
+    ASSERT_EQ(1, CCustomerBLL().DeleteSaleBill(last, 0, 0));
+    db.CommitTransaction();
+    EXPECT_EQ(Scalar(L"SELECT LeaveAmount||'|'||UsedAmount FROM T_VipCard WHERE CardID='VC1'"), L"100|0");
+    EXPECT_EQ(Num(L"SELECT COUNT(*) FROM T_Receipts WHERE BillCode='" + code + L"'"), 0);
+    EXPECT_EQ(Num(L"SELECT CurAmount FROM T_Customer WHERE CustCode='C9'"), 0);
+}
+
+// Another window saving such a bill again with less received than the card
+// paid is refused: the card's part cannot turn into debt.
+TEST_F(SaleBillDlgTest, ACardPaidBillIsNotSavedWithLessReceivedThanTheCardPaid)
+{
+    const CString id = CheckOutWithCard();
+    ASSERT_FALSE(id.IsEmpty());
+    CCustomerBLL::SaleBillMainFields main(CCustomerBLL::SALEMAIN_COUNT);
+    main[CCustomerBLL::SALEMAIN_SALEID] = id;
+    main[CCustomerBLL::SALEMAIN_BILLCODE] = Of(id, L"BillCode");
+    main[CCustomerBLL::SALEMAIN_CUSTNAME] = L"张三";
+    main[CCustomerBLL::SALEMAIN_BILLDATE] = Of(id, L"BillDate");
+    main[CCustomerBLL::SALEMAIN_BILLAMOUNT] = main[CCustomerBLL::SALEMAIN_DISCOUNTAMOUNT] = L"100.00";
+    main[CCustomerBLL::SALEMAIN_DISCOUNTRATE] = main[CCustomerBLL::SALEMAIN_COPIES] = L"1";
+    main[CCustomerBLL::SALEMAIN_BILLTYPE] = L"1";
+    main[CCustomerBLL::SALEMAIN_GETAMOUNT] = L"39.99";
+    main[CCustomerBLL::SALEMAIN_BALAMOUNT] = L"0";
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    CString error;
+    db.BeginTransaction();
+    const CString saved = CCustomerBLL().SaveSaleBill(error, main, {GreenTeaLine()}, {}, Json::Value(Json::objectValue), {});
+    db.RollbackTransaction();
+    EXPECT_EQ(CString(L"0"), saved);
+    EXPECT_EQ(CString(L"单据含会员卡付款40.00元，实收金额不能少于此数！"), error);
+    EXPECT_EQ(Of(id, L"printf('%.2f|%.2f',GetAmount,OweAmount)"), L"100.00|0.00");
+    EXPECT_EQ(Num(L"SELECT COUNT(*) FROM T_Receipts WHERE BillType=20"), 1);
+}
+
+// A stored bill's points follow each edit: whoever held them, they are
+// replaced by what the bill earns now, and none when it earns none.
+TEST_F(SaleBillDlgTest, AnEditedBillsPointsReplaceItsOldOnes)
+{
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"AMOUNTTOSCORE", L"1");
+    AddCustomer(L"C8", L"李四");
+    CVelGetSelData::ClearCustList();
+    CSaleBillDlg& page = OpenPage();
+    ChooseCustomer(L"张三");
+    SendLine(L"绿茶", L"P1", L"1", L"100");
+    TypeInto(page.Amount(CSaleBillDlg::IDC_RECEIVED), L"100");
+    Save();
+    ASSERT_EQ(CString(L"单据保存成功！"), ToolTipText());
+    const CString code = page.BillCode();
+    auto points = [this](const wchar_t* cust) {
+        return Num(CString(L"SELECT CurScore FROM T_Customer WHERE CustCode='") + cust + L"'");
+    };
+    auto rows = [&] {
+        return Scalar(L"SELECT IFNULL(group_concat(CompanyName||':'||ScoreType||':'||Score,','),'') FROM (SELECT * FROM "
+                      L"T_VipMemberScore WHERE ScoreBillCode='" + code + L"' ORDER BY ScoreType)");
+    };
+    ASSERT_EQ(points(L"C9"), 100);
+    // What a later receipt of the bill earned; it stays with the bill.
+    ASSERT_TRUE(CCustomerBLL().SaveBillScore(L"张三", code, 4, L"", 30, 0));
+    const struct {
+        const char* what;
+        const wchar_t *cust, *received;
+        double zhang, li;
+        const wchar_t* rows;
+    } edits[] = {
+        {"below one point", L"张三", L"0.5", 30, 0, L"张三:4:30"},
+        {"more received", L"张三", L"80", 110, 0, L"张三:3:80,张三:4:30"},
+        {"nothing received", L"张三", L"0", 30, 0, L"张三:4:30"},
+        {"another customer", L"李四", L"100", 0, 130, L"李四:3:100,李四:4:30"},
+        {"the default customer", L"", L"100", 0, 0, L""},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.what);
+        CString shown;
+        page.Customer().GetWindowTextW(shown);
+        if (CString(e.cust) != shown) {
+            if (*e.cust) ChooseCustomer(e.cust);
+            else page.Customer().SetWindowTextW(L"");
+            // Kept as this bill, not saved as a new one.
+            m_answers->ShowMessageBox(2);
+        }
+        TypeInto(page.Amount(CSaleBillDlg::IDC_RECEIVED), e.received);
+        Save();
+        EXPECT_EQ(CString(L"单据保存成功！"), ToolTipText());
+        EXPECT_EQ(code, page.BillCode());
+        EXPECT_EQ(points(L"C9"), e.zhang);
+        EXPECT_EQ(points(L"C8"), e.li);
+        EXPECT_EQ(CString(e.rows), rows());
+    }
+    EXPECT_EQ(Num(L"SELECT COUNT(*) FROM T_Sale"), 1);
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 
 #include <QTimer>
 
+#include <functional>
+
 namespace vel::testing {
 namespace {
 
@@ -291,6 +293,65 @@ TEST_F(TouchCheckoutTest, AFailedSaveSpendsNothingAndPrintsNothing)
     EXPECT_EQ(0, Num(L"SELECT count(*) FROM T_TempPosBill"));
     EXPECT_EQ(1u, m_posHost->prints.size());
     EXPECT_EQ(0, pos->RowCount());
+}
+
+// Points spent discounted the bill: when they can no longer be taken off the
+// member the checkout is not saved, and the bill stays on screen.
+TEST_F(TouchCheckoutTest, PointsSpentLeaveWithTheBillOrNothingIsSaved)
+{
+    CSaleTouchScPosBill* pos = OpenTouch();
+    ASSERT_NE(nullptr, pos);
+    PickMember(L"张三");
+    Key(*pos, VK_F4);
+    Scan(*pos, L"6901002");
+    const CString code = pos->BillCode();
+    // F9: 100 points (1.00) and the rest in cash; `meanwhile` runs after the
+    // dialog has read the member's points.
+    auto checkOut = [&](const std::function<void()>& meanwhile) {
+        m_answers->Dialog([&](CDialog* d) {
+            auto* pay = dynamic_cast<P*>(d);
+            ASSERT_NE(nullptr, pay);
+            Click(pay->GetDlgItem(P::IDC_USESCORE)->GetSafeHwnd());
+            Pump();
+            Type(pay->GetDlgItem(P::IDC_SCORE), L"100");
+            Type(pay->GetDlgItem(P::IDC_CASH), L"19");
+            meanwhile();
+            KeyPress(pay->GetDlgItem(P::IDC_CASH)->GetSafeHwnd(), VK_F5);
+            Pump();
+        });
+        Key(*pos, VK_F9);
+    };
+    const struct {
+        const char* what;
+        const wchar_t* sql;
+        double pointsLeft;
+        const wchar_t* tip;
+    } cases[] = {
+        {"another cashier spent them meanwhile", L"UPDATE T_Customer SET CurScore=60 WHERE CustCode='M1'", 60,
+         L"客户积分不足，不能抵扣100积分（当前积分60），单据未保存！"},
+        {"the booking fails",
+         L"CREATE TRIGGER t_fail BEFORE INSERT ON T_VipMemberScore WHEN NEW.ScoreType=1 BEGIN SELECT RAISE(ABORT,'x'); "
+         L"END",
+         300, L"积分抵扣失败，单据未保存！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        checkOut([&] { Exec(c.sql); });
+        EXPECT_EQ(0, Num(L"SELECT count(*) FROM T_Sale"));
+        EXPECT_EQ(0, Num(L"SELECT count(*) FROM T_VipMemberScore"));
+        EXPECT_EQ(0, Num(L"SELECT count(*) FROM T_Log WHERE FuncName='收银台'"));
+        EXPECT_DOUBLE_EQ(c.pointsLeft, Num(L"SELECT CurScore FROM T_Customer WHERE CustCode='M1'"));
+        EXPECT_EQ(CString(c.tip), ToolTipText());
+        EXPECT_EQ(1, pos->RowCount());
+        EXPECT_EQ(code, pos->BillCode());
+        Exec(L"DROP TRIGGER IF EXISTS t_fail");
+        Exec(L"UPDATE T_Customer SET CurScore=300 WHERE CustCode='M1'");
+    }
+    checkOut([] {});
+    EXPECT_EQ(1, Num(L"SELECT count(*) FROM T_Sale"));
+    EXPECT_EQ(L"-100/抵扣[" + code + L"]单据1.00元", Scalar(L"SELECT Score||'/'||Remark FROM T_VipMemberScore WHERE ScoreType=1"));
+    // 300 less the 100 spent, and one point per unit of money received.
+    EXPECT_DOUBLE_EQ(219, Num(L"SELECT CurScore FROM T_Customer WHERE CustCode='M1'"));
 }
 
 TEST(TouchBillValuesTest, ExtensionAndCouponRemark)

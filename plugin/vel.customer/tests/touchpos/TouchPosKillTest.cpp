@@ -1,7 +1,8 @@
 // The touch cashier checking out in a child process killed at random
 // moments, as the keyboard cashier's kill test does, with a coupon and
 // points on every bill: afterwards every coupon used by a saved bill is
-// marked with it and no coupon of an absent bill is.
+// marked with it and no coupon of an absent bill is, and the points spent
+// went with the saved bills only.
 #include "../pos/CheckoutKill.h"
 
 #include "touchpos/SaleTouchScPosBill.h"
@@ -91,7 +92,15 @@ TEST_F(TouchCheckoutKillTest, KilledWhileCheckingOutLeavesCouponsWithTheirBills)
           L"c.BillCode=s.BillCode AND s.Remark=c.CouponNo||'优惠1.00;')"},
          {"a saved bill has its payment values",
           L"SELECT COUNT(*) FROM T_Sale s WHERE NOT EXISTS (SELECT 1 FROM T_BillExtend e WHERE e.BillID=s.BillCode "
-          L"AND abs(e.Num19-1)<0.001 AND abs(e.Num17-100)<0.001)"}}};
+          L"AND abs(e.Num19-1)<0.001 AND abs(e.Num17-100)<0.001)"},
+         {"a saved bill's points spent are booked with it, and only a saved bill's",
+          L"SELECT (SELECT COUNT(*) FROM T_Sale s WHERE (SELECT COUNT(*) FROM T_VipMemberScore v WHERE v.ScoreType=1 "
+          L"AND v.Score=-100 AND v.Remark='抵扣['||s.BillCode||']单据1.00元')<>1)+(SELECT COUNT(*) FROM "
+          L"T_VipMemberScore v WHERE v.ScoreType=1 AND NOT EXISTS (SELECT 1 FROM T_Sale s WHERE "
+          L"v.Remark='抵扣['||s.BillCode||']单据1.00元'))"},
+         {"the member's points are what the movements booked",
+          L"SELECT COUNT(*) FROM T_Customer c WHERE c.CustCode='M1' AND abs(c.CurScore-1000000-IFNULL((SELECT "
+          L"SUM(Score) FROM T_VipMemberScore WHERE CompanyCode='M1'),0))>0.005"}}};
     KillWhileCheckingOut(touch, 3, 1214u);
 }
 
