@@ -434,14 +434,15 @@ struct ListTime {
 };
 
 // Runs the list twice and reads every row. A shop copied in (VEL_BENCH_SHOP)
-// starts with none of its pages in the program's page cache, a shop built
-// here with all of them: the second run is the one both compare alike. The
-// first run on a copied shop is what a list costs first after the program
-// opens the shop: the same statement and plan, but every page it reads (the
-// keyword list reads all 140 MB of the purchase lines) is also new memory
-// to the program, and the first touch of new memory costs the system a page
-// fault each (10 to 20 microseconds a page on a shared virtual machine). The
-// shop is opened, and any upgrade of it made, before anything is timed.
+// starts with none of its pages in the connection's page cache, a shop built
+// here with the last ones written: the second run is the one both compare
+// alike. The first run on a copied shop is what a list costs first after the
+// program opens the shop: the same statement and plan, but until the cache
+// is full every page it reads (the keyword list reads all 140 MB of the
+// purchase lines) is also new memory to the program, and the first touch of
+// new memory costs the system a page fault each (10 to 20 microseconds a
+// page on a shared virtual machine). The shop is opened, and any upgrade of
+// it made, before anything is timed.
 template <typename F>
 ListTime TimeList(F list)
 {

@@ -20,9 +20,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
-#include <cstring>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -113,7 +113,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::vector<double> runs;
-    double peakMb = first.peakMb;
+    double peakMb = 0;
     for (int i = 0; i < 9; ++i) {
         const Started s = RunChild(client, "NORMALSTART", folder, home, true, true);
         if (s.ms < 0) return 2;
@@ -124,8 +124,10 @@ int main(int argc, char** argv)
     const double median = runs[runs.size() / 2];
     std::printf("cold start to login: first %.0f ms, median of %zu starts %.0f ms (goal < 1000 ms)\n", first.ms,
                 runs.size(), median);
-    const bool leanStart = peakMb < vel::bench::kPeakResidentGoalMb;
-    std::printf("%-62s %9.0f MB  (goal < %g MB) %s\n", "peak resident memory of VelClient at the login", peakMb,
+    // The first start also runs the shop's one-time repairs.
+    const bool leanStart = std::max(first.peakMb, peakMb) < vel::bench::kPeakResidentGoalMb;
+    std::printf("%-62s %9.0f MB, %.0f MB  (goal < %g MB) %s\n",
+                "peak resident memory of VelClient at the login: first, others", first.peakMb, peakMb,
                 vel::bench::kPeakResidentGoalMb, leanStart ? "ok" : "TOO MUCH");
     // Prints its own figures.
     const Started windows = RunChild(self, "--windows", folder, home, false, false);
