@@ -14,7 +14,10 @@ namespace vel::db {
 // Measured on 1,000,000 purchase lines: 64 MB keeps the bill list of a month
 // in memory, a year's line lists read their pages again from the system's
 // file cache at about the cost of the first run, and 256 MB was already as
-// slow on the first run as the unbounded cache.
+// slow on the first run as the unbounded cache. What it costs: a list that
+// reads more than the cache holds (the sale lines of a month with their
+// products, about 90 MB) reads it again at every refresh, a quarter to a
+// half slower than from a cache that kept it all.
 inline constexpr int kPageCacheKb = 64 * 1024;
 
 // Bounds the connection's page cache, and reads the file through the cache
