@@ -1,6 +1,7 @@
 // CDBAdapter: instance, connection, statements and the connection lock.
 #include "DBAdapter.h"
 
+#include "ConnectionMemory.h"
 #include "DBAdapterLog.h"
 #include "WalCheckpointer.h"
 
@@ -103,7 +104,7 @@ void CDBAdapter::OpenDB(LPCTSTR path)
         sqlite3_rollback_hook(m_db.getHandle(), &CDBAdapter::OnRollbackHook, this);
         vel::db::AddStockFunctions(m_db.getHandle());
         m_db.useWriteAheadLog();
-        m_db.execDML(L"PRAGMA cache_size = 8000000;");
+        vel::db::BoundConnectionMemory(m_db);
         m_db.execDML(L"pragma temp_store = MEMORY;");
         const char* file = sqlite3_db_filename(m_db.getHandle(), "main");
         if (file != nullptr && *file != 0 && m_db.execScalarStr(L"PRAGMA journal_mode").CompareNoCase(L"wal") == 0) {

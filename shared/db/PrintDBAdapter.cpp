@@ -1,5 +1,6 @@
 #include "PrintDBAdapter.h"
 
+#include "ConnectionMemory.h"
 #include "DBAdapter.h"
 #include "FileSystem.h"
 #include "JsonHelper.h"
@@ -214,6 +215,7 @@ void CPrintDBAdapter::OpenDB(LPCTSTR path)
     try {
         m_db.open(m_strPath);
         m_db.useWriteAheadLog();
+        vel::db::BoundConnectionMemory(m_db);
     } catch (CppSQLite3Exception& e) {
         Log(CString(L"OpenDB Error:") + e.errorMessage());
     }

@@ -93,10 +93,31 @@ TEST_F(CoreTest, OpenFailureIsLoggedAndLaterStatementsRaise)
     EXPECT_THROW(m_db->ExecDML(L"CREATE TABLE X(a)"), CppSQLite3Exception);
 }
 
-TEST_F(CoreTest, OpenSetsTheCacheAndTemporaryStore)
+TEST_F(CoreTest, OpenBoundsTheCacheAndSetsTheTemporaryStore)
 {
-    EXPECT_EQ(Count(L"PRAGMA cache_size"), 8000000);
+    EXPECT_EQ(Count(L"PRAGMA cache_size"), -64 * 1024); // KB: 64 MB whatever the page size
+    EXPECT_EQ(Count(L"PRAGMA mmap_size"), 0);
     EXPECT_EQ(Count(L"PRAGMA temp_store"), 2); // MEMORY
+}
+
+// A read of more than the cache holds leaves no more than the bound in
+// memory: an unbounded cache kept every page any list had read for as long
+// as the program ran.
+TEST_F(CoreTest, AReadLargerThanTheCacheKeepsItsMemoryBounded)
+{
+    constexpr int kPages = 30000; // rows of a page each: about 120 MB
+    db().ExecDML(L"CREATE TABLE Big(ID INTEGER PRIMARY KEY, Pad BLOB)");
+    CString fill;
+    fill.Format(L"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%d) "
+                L"INSERT INTO Big SELECT i, zeroblob(3500) FROM n",
+                kPages);
+    db().ExecDML(fill);
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM Big WHERE length(Pad)=3500"), kPages);
+    int used = 0, highest = 0;
+    ASSERT_EQ(sqlite3_db_status(db().m_db.getHandle(), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0), SQLITE_OK);
+    // The bound and the pages' bookkeeping.
+    EXPECT_LT(used, 80 << 20);
+    EXPECT_GT(used, 32 << 20); // the cache is still used
 }
 
 // Another thread's statement must not land inside this thread's transaction:

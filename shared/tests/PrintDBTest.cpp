@@ -58,6 +58,14 @@ protected:
     }
 };
 
+// The print tables take a whole report's rows: the connection's cache is
+// bounded as the main database's is.
+TEST_F(PrintDBTest, OpenBoundsTheCache)
+{
+    EXPECT_EQ(PrintCount(L"PRAGMA cache_size"), -64 * 1024);
+    EXPECT_EQ(PrintCount(L"PRAGMA mmap_size"), 0);
+}
+
 TEST_F(PrintDBTest, CreatesTheNineteenPrintTablesWithTheirColumns)
 {
     const std::pair<const wchar_t*, int> tables[] = {

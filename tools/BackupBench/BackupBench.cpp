@@ -5,6 +5,7 @@
 // swaps. Goal: the backup within twice the plain copy. Prints the median of
 // five runs of each.
 #include "BenchFolder.h"
+#include "BenchMemory.h"
 #include "DBRestore.h"
 #include "ShopBuilder.h"
 
@@ -75,5 +76,6 @@ int main(int argc, char** argv)
                 "swap, reopen) %.0f ms (%.2fx)\n",
                 copyMs, backupMs, backupMs / copyMs, restoreMs, restoreMs / copyMs);
     CDBAdapter::DestroyInstance();
-    return backupMs <= 2 * copyMs ? 0 : 1;
+    const bool lean = vel::bench::ReportPeakResident();
+    return backupMs <= 2 * copyMs && lean ? 0 : 1;
 }

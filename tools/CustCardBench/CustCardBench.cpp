@@ -4,6 +4,7 @@
 // and prints the median times. Exit code 1 when a goal is missed.
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
+#include "BenchMemory.h"
 #include "CustomerApp.h"
 #include "DBAdapter.h"
 #include "PluginMain.h"
@@ -159,5 +160,6 @@ int main(int argc, char** argv)
     std::printf("card save (navigation list included):  %8.2f ms  %d of %d saved (goal < 300 ms)\n", save, saved, kRuns);
     card->DestroyWindow();
     content.DestroyWindow();
-    return load < 200 && save < 300 && saved == kRuns ? 0 : 1;
+    const bool lean = vel::bench::ReportPeakResident();
+    return load < 200 && save < 300 && saved == kRuns && lean ? 0 : 1;
 }

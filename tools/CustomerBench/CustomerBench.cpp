@@ -5,6 +5,7 @@
 // goal is missed.
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
+#include "BenchMemory.h"
 #include "CustListDlg.h"
 #include "CustRecPayDlg.h"
 #include "CustomerApp.h"
@@ -155,5 +156,6 @@ int main(int argc, char** argv)
     std::printf("receive-payment dialog open:     %8.2f ms  %6d rows  (goal < 300 ms)\n", recPay, billRows);
     std::printf("receivables list query:          %8.2f ms  %6d rows  (goal < 300 ms)\n", receivables, owedRows);
     content.DestroyWindow();
-    return fill < 1000 && search < 300 && recPay < 300 && receivables < 300 ? 0 : 1;
+    const bool lean = vel::bench::ReportPeakResident();
+    return fill < 1000 && search < 300 && recPay < 300 && receivables < 300 && lean ? 0 : 1;
 }

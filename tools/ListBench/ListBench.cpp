@@ -5,6 +5,7 @@
 // the rows take (run one list alone, "ListBench old|new|cards", for its own
 // memory). Runs offscreen; exit code 1 when a goal is missed.
 #include "AfxWin.h"
+#include "BenchMemory.h"
 #include "UiQt.h"
 #include "VelListCtrl.h"
 #include "VelListCtrlData.h"
@@ -261,7 +262,7 @@ int main(int argc, char** argv)
         Info("  processor time of it all", CpuMs() - cpu0);
         std::printf("%-62s %9ld KB\n", "CVelListCtrlNew: memory of the filled list", ResidentKb() - before);
         // LISTBENCH_FILL_ONLY: the fill alone, for a profile of it.
-        if (std::getenv("LISTBENCH_FILL_ONLY")) return ok ? 0 : 1;
+        if (std::getenv("LISTBENCH_FILL_ONLY")) return vel::bench::ReportPeakResident() && ok ? 0 : 1;
         ok = PageRepaints("CVelListCtrlNew", list.m_hWnd, 16) && ok;
         auto t1 = Clock::now();
         ClickHeader(host, list.m_hWnd, 4);
@@ -321,5 +322,6 @@ int main(int argc, char** argv)
         cards.DestroyWindow();
     }
     host.DestroyWindow();
-    return ok ? 0 : 1;
+    const bool lean = vel::bench::ReportPeakResident();
+    return ok && lean ? 0 : 1;
 }

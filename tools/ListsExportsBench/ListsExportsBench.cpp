@@ -7,6 +7,7 @@
 
 #include <sys/resource.h>
 
+#include "BenchMemory.h"
 #include "CppSQLite3U.h"
 #include "DBSchema.h"
 #include "ExportUi.h"
@@ -113,5 +114,6 @@ int main(int argc, char** argv)
     std::printf("export 10000 x 10 to .xls: result %d, %.1f ms (goal 2000)\n", r, exportMs);
     bool ok = r == 1 && cold < 300 && cached < 5 && exportMs < 2000;
     std::printf(ok ? "all goals met\n" : "GOALS MISSED\n");
-    return ok ? 0 : 1;
+    const bool lean = vel::bench::ReportPeakResident();
+    return ok && lean ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 // is missed.
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
+#include "BenchMemory.h"
 #include "BenchTiming.h"
 #include "CustomerBLL.h"
 #include "DBAdapter.h"
@@ -127,5 +128,6 @@ int main(int argc, char** argv)
     vel::bench::Info("SaveBillScore on its own, with its own commit", vel::bench::Median(alone));
     CDBAdapter::GetInstance()->CloseDB();
     CDBAdapter::DestroyInstance();
-    return ok ? 0 : 1;
+    const bool lean = vel::bench::ReportPeakResident();
+    return ok && lean ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 // customer's mobile record on the disk before each checkout.
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
+#include "BenchMemory.h"
 #include "BenchTiming.h"
 #include "BenchTrace.h"
 #include "BenchWindow.h"
@@ -574,5 +575,6 @@ int main(int argc, char** argv)
     }
     db->CloseDB();
     CDBAdapter::DestroyInstance();
-    return ok ? 0 : 1;
+    const bool lean = vel::bench::ReportPeakResident();
+    return ok && lean ? 0 : 1;
 }

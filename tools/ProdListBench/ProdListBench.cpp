@@ -4,6 +4,7 @@
 // the product list, the barcode look-ups and saving a product with 50 SKU
 // items, and says whether each meets its goal. Exit code 1 when one does not.
 #include "BenchFolder.h"
+#include "BenchMemory.h"
 #include "CustomerBLL.h"
 #include "DBAdapter.h"
 #include "ProductBLL.h"
@@ -266,5 +267,6 @@ int main(int argc, char** argv)
 
     db.CloseDB();
     CDBAdapter::DestroyInstance();
-    return ok ? 0 : 1;
+    const bool lean = vel::bench::ReportPeakResident();
+    return ok && lean ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 // every product, the batch management list, a scan look-up and a batch price
 // change of 1,000 products. Exit code 1 when a goal is missed.
 #include "BenchFolder.h"
+#include "BenchMemory.h"
 #include "BenchTiming.h"
 #include "BenchWindow.h"
 #include "DBAdapter.h"
@@ -191,5 +192,6 @@ int main(int argc, char** argv)
     host.DestroyWindow();
     db->CloseDB();
     CDBAdapter::DestroyInstance();
-    return ok ? 0 : 1;
+    const bool lean = vel::bench::ReportPeakResident();
+    return ok && lean ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 // with 500 items, previous and next, and the editor's whole save of an item
 // of the product with 50 items. Exit code 1 when a goal is missed.
 #include "BenchFolder.h"
+#include "BenchMemory.h"
 #include "BenchTiming.h"
 #include "BenchWindow.h"
 #include "DBAdapter.h"
@@ -162,5 +163,6 @@ int main(int argc, char** argv)
     host.DestroyWindow();
     db->CloseDB();
     CDBAdapter::DestroyInstance();
-    return ok ? 0 : 1;
+    const bool lean = vel::bench::ReportPeakResident();
+    return ok && lean ? 0 : 1;
 }

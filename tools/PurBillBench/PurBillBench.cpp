@@ -11,6 +11,7 @@
 // Exit code 1 when a goal is missed.
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
+#include "BenchMemory.h"
 #include "BenchSaveSplit.h"
 #include "BenchTiming.h"
 #include "BenchTrace.h"
@@ -32,6 +33,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <time.h>
@@ -427,28 +429,32 @@ void WritePlain(CDBAdapter& db, const std::vector<BenchLine>& lines, int n)
 struct ListTime {
     double first = 0;  // the first run: pages still to be read from the file
     double again = 0;  // the same list again, its pages in memory
+    double firstCpu = 0, againCpu = 0; // the thread's processor time of each: without the waits of a busy machine
     int rows = 0;
 };
 
 // Runs the list twice and reads every row. A shop copied in (VEL_BENCH_SHOP)
-// starts with none of its pages in the program's page cache, a shop built
-// here with all of them: the second run is the one both compare alike. The
-// first run on a copied shop is what a list costs first after the program
-// opens the shop: the same statement and plan, but every page it reads (the
-// keyword list reads all 140 MB of the purchase lines) is also new memory
-// to the program, and the first touch of new memory costs the system a page
-// fault each (10 to 20 microseconds a page on a shared virtual machine). The
-// shop is opened, and any upgrade of it made, before anything is timed.
+// starts with none of its pages in the connection's page cache, a shop built
+// here with the last ones written: the second run is the one both compare
+// alike. The first run on a copied shop is what a list costs first after the
+// program opens the shop: the same statement and plan, but until the cache
+// is full every page it reads (the keyword list reads all 140 MB of the
+// purchase lines) is also new memory to the program, and the first touch of
+// new memory costs the system a page fault each (10 to 20 microseconds a
+// page on a shared virtual machine). The shop is opened, and any upgrade of
+// it made, before anything is timed.
 template <typename F>
 ListTime TimeList(F list)
 {
     ListTime t;
-    for (double* run : {&t.first, &t.again}) {
+    for (auto [run, cpu] : {std::pair{&t.first, &t.firstCpu}, std::pair{&t.again, &t.againCpu}}) {
         const auto t0 = Clock::now();
+        const double c0 = ThreadCpuMs();
         CppSQLite3Query q = list();
         t.rows = 0;
         for (; !q.eof(); q.nextRow()) ++t.rows;
         *run = Ms(Clock::now() - t0);
+        *cpu = ThreadCpuMs() - c0;
     }
     return t;
 }
@@ -563,10 +569,13 @@ int main(int argc, char** argv)
                 items.rows);
     std::printf("%-58s %6.1f / %6.1f ms, %d rows (goal < 1 s each) %s\n", "order line list of a year", orders.first,
                 orders.again, orders.rows, listsFast ? "ok" : "TOO SLOW");
+    std::printf("%-58s %6.1f / %6.1f, %6.1f / %6.1f, %6.1f / %6.1f ms\n", "  processor time of the thread, each list",
+                month.firstCpu, month.againCpu, items.firstCpu, items.againCpu, orders.firstCpu, orders.againCpu);
     std::printf("%-58s %6.0f MB own, %6.0f MB of mapped file\n", "resident after the lists", resident.ownMb,
                 resident.fileMb);
 
     db.CloseDB();
     CDBAdapter::DestroyInstance();
-    return fast && close && rewriteFast && listsFast ? 0 : 1;
+    const bool lean = vel::bench::ReportPeakResident();
+    return fast && close && rewriteFast && listsFast && lean ? 0 : 1;
 }

@@ -13,6 +13,7 @@
 // or more than 2 times the plain statements.
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
+#include "BenchMemory.h"
 #include "BenchSaveSplit.h"
 #include "BenchTiming.h"
 #include "BenchTrace.h"
@@ -344,5 +345,6 @@ int main(int argc, char** argv)
     db.CloseDB();
     CDBAdapter::DestroyInstance();
     plainFiles.RemoveAll();
-    return fast && close ? 0 : 1;
+    const bool lean = vel::bench::ReportPeakResident();
+    return fast && close && lean ? 0 : 1;
 }

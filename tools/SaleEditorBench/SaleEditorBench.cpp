@@ -5,6 +5,7 @@
 // takes 50 ms or more, 2 when the bill could not be loaded or saved.
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
+#include "BenchMemory.h"
 #include "BenchTrace.h"
 #include "CustomerApp.h"
 #include "DBAdapter.h"
@@ -126,5 +127,6 @@ int main(int argc, char** argv)
     content.DestroyWindow();
     db.CloseDB();
     CDBAdapter::DestroyInstance();
-    return load < kGoalMs && save < kGoalMs ? 0 : 1;
+    const bool lean = vel::bench::ReportPeakResident();
+    return load < kGoalMs && save < kGoalMs && lean ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 // and the first paint. Exit code 1 when a goal is missed.
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
+#include "BenchMemory.h"
 #include "CustomerApp.h"
 #include "CustomerBLL.h"
 #include "DBAdapter.h"
@@ -204,5 +205,6 @@ int main(int argc, char** argv)
     }
     list->DestroyWindow();
     content.DestroyWindow();
-    return ok ? 0 : 1;
+    const bool lean = vel::bench::ReportPeakResident();
+    return ok && lean ? 0 : 1;
 }

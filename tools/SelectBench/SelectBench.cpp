@@ -5,6 +5,7 @@
 // With SELECTBENCH_DETAIL set it also prints the mean row length, three more
 // hand-overs (on memory the first one freed) and every keystroke's time.
 #include "AfxWin.h"
+#include "BenchMemory.h"
 #include "CppSQLite3U.h"
 #include "DBSchema.h"
 #include "UiQt.h"
@@ -138,5 +139,6 @@ int main(int argc, char** argv)
     }
     db.close();
     std::filesystem::remove_all(folder);
-    return ok ? 0 : 1;
+    const bool lean = vel::bench::ReportPeakResident();
+    return ok && lean ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 // a task (whose 300 ms pause after each 51200-byte chunk is part of the
 // protocol's progress reporting).
 #include "AESHelper.h"
+#include "BenchMemory.h"
 #include "DownLoadTask.h"
 #include "HttpHelper.h"
 #include "NetClient.h"
@@ -81,5 +82,6 @@ int main()
 
     vel::ResetProgramFolder();
     vel::testing::RemoveTree(folder);
-    return perRound < 1.0 && ok ? 0 : 1;
+    const bool lean = vel::bench::ReportPeakResident();
+    return perRound < 1.0 && ok && lean ? 0 : 1;
 }

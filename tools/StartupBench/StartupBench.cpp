@@ -2,17 +2,28 @@
 // 1,000,000 sale lines), gives its operator a password, then starts VelClient
 // offscreen in that program folder and measures the time until the operator
 // login would show (the program ends right there when VEL_EXIT_AT_LOGIN=1).
-// Prints the first start after building the shop and the median of 9 more.
-// Exit code 1 when the median is 1 s or more.
+// Prints the first start after building the shop and the median of 9 more,
+// with the program's peak resident memory at the login. Then, in a process
+// of its own, the program's connections and plug-ins with the product list,
+// the sale list of a year and the customer list open, and the peak resident
+// memory that took (StartupBench --windows, in the program folder that
+// VEL_PROGRAM_FOLDER names). VEL_BENCH_SHOP keeps the shop between runs.
+// Exit code 1 when the median is 1 s or more, or a peak is 300 MB or more.
+#include "BenchDatabase.h"
 #include "BenchFolder.h"
+#include "BenchMemory.h"
+#include "HeapPages.h"
 #include "ShopBuilder.h"
+#include "ShopWindows.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -29,8 +40,16 @@ std::string ProgramDir(const char* argv0)
     return exe.substr(0, exe.rfind('/'));
 }
 
-// Milliseconds from the start of VelClient to its end at the login; -1 on failure.
-double StartOnce(const std::string& client, const std::string& folder, const std::string& home)
+struct Started {
+    double ms = -1;       // from the start to the end; -1 on failure
+    double peakMb = 0;    // the child's peak resident memory
+    int exitCode = -1;
+};
+
+// Runs a program of the program folder as the shop's program runs, and
+// waits for its end. quiet: its output is dropped.
+Started RunChild(const std::string& program, const char* arg, const std::string& folder, const std::string& home,
+                 bool quiet, bool exitAtLogin)
 {
     std::fflush(stdout);
     std::fflush(stderr);
@@ -38,40 +57,45 @@ double StartOnce(const std::string& client, const std::string& folder, const std
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setenv("VEL_PROGRAM_FOLDER", folder.c_str(), 1);
-        ::setenv("VEL_EXIT_AT_LOGIN", "1", 1);
+        if (exitAtLogin) ::setenv("VEL_EXIT_AT_LOGIN", "1", 1);
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ::setenv("HOME", home.c_str(), 1);
-        if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr)) ::_exit(126);
-        ::execl(client.c_str(), client.c_str(), "NORMALSTART", static_cast<char*>(nullptr));
+        if (quiet && (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr))) ::_exit(126);
+        ::execl(program.c_str(), program.c_str(), arg, static_cast<char*>(nullptr));
         ::_exit(127);
     }
     int status = 0;
-    ::waitpid(pid, &status, 0);
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    Started s;
+    s.peakMb = static_cast<double>(usage.ru_maxrss) / 1024;
+    s.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (s.exitCode == 0) s.ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    return s;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--windows") == 0) {
+        // As the program itself runs.
+        vel::UseHeapHugePages(argv);
+        return vel::bench::RunShopWindows(argc, argv);
+    }
     const std::string folder = vel::bench::PrepareProgramFolder(argc, argv, "startupbench");
     if (folder.empty()) return 2;
+    const std::string self = ProgramDir(argv[0]) + "/StartupBench";
     const std::string client = ProgramDir(argv[0]) + "/VelClient";
-    CUtil::CreateMemoryMapping(L"_CURUSERNAME", L"老板");
-    CUtil::CreateMemoryMapping(L"MACHNO", L"M01");
-    CUtil::CreateMemoryMapping(L"_ISCLIENT", L"0");
-    if (!CDBAdapter::GetInstance()->StartUpDatabase()) {
-        std::fprintf(stderr, "cannot create %s/VelDB.db\n", folder.c_str());
-        return 2;
-    }
     const auto b0 = Clock::now();
-    vel::bench::MakeShop(*CDBAdapter::GetInstance());
+    bool opened = false;
+    const bool built = vel::bench::StartShop(folder, vel::bench::MakeShop, opened);
+    if (!opened) return 2;
     // An operator with a password: the login window is what the start leads to.
     CDBAdapter::GetInstance()->ExecDML(L"UPDATE T_User SET Password='8C6976E5B5410415BDE908BD4DEE15DF'");
     CDBAdapter::DestroyInstance();
-    std::printf("shop: %d products, %d sale lines, built in %.0f ms\n", vel::bench::kProducts,
-                vel::bench::kHistoryBills * vel::bench::kLinesPerBill,
+    std::printf("shop: %d products, %d sale lines, %s in %.0f ms\n", vel::bench::kProducts,
+                vel::bench::kHistoryBills * vel::bench::kLinesPerBill, built ? "built" : "copied",
                 std::chrono::duration<double, std::milli>(Clock::now() - b0).count());
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SHOWWELCOME", L"0");
     // The program folder's plug-ins and pictures, as an installation has them.
@@ -83,20 +107,34 @@ int main(int argc, char** argv)
     const std::string home = folder + "/home";
     std::filesystem::create_directories(home);
 
-    const double first = StartOnce(client, folder, home);
-    if (first < 0) {
+    const Started first = RunChild(client, "NORMALSTART", folder, home, true, true);
+    if (first.ms < 0) {
         std::fprintf(stderr, "VelClient did not reach the login\n");
         return 2;
     }
     std::vector<double> runs;
+    double peakMb = 0;
     for (int i = 0; i < 9; ++i) {
-        const double ms = StartOnce(client, folder, home);
-        if (ms < 0) return 2;
-        runs.push_back(ms);
+        const Started s = RunChild(client, "NORMALSTART", folder, home, true, true);
+        if (s.ms < 0) return 2;
+        runs.push_back(s.ms);
+        peakMb = std::max(peakMb, s.peakMb);
     }
     std::sort(runs.begin(), runs.end());
     const double median = runs[runs.size() / 2];
-    std::printf("cold start to login: first %.0f ms, median of %zu starts %.0f ms (goal < 1000 ms)\n", first, runs.size(),
-                median);
-    return median < 1000 ? 0 : 1;
+    std::printf("cold start to login: first %.0f ms, median of %zu starts %.0f ms (goal < 1000 ms)\n", first.ms,
+                runs.size(), median);
+    // The first start also runs the shop's one-time repairs.
+    const bool leanStart = std::max(first.peakMb, peakMb) < vel::bench::kPeakResidentGoalMb;
+    std::printf("%-62s %9.0f MB, %.0f MB  (goal < %g MB) %s\n",
+                "peak resident memory of VelClient at the login: first, others", first.peakMb, peakMb,
+                vel::bench::kPeakResidentGoalMb, leanStart ? "ok" : "TOO MUCH");
+    // Prints its own figures.
+    const Started windows = RunChild(self, "--windows", folder, home, false, false);
+    if (windows.exitCode == 2 || windows.exitCode < 0) {
+        std::fprintf(stderr, "the lists could not be opened\n");
+        return 2;
+    }
+    const bool lean = vel::bench::ReportPeakResident("of the benchmark (building the shop)");
+    return median < 1000 && leanStart && windows.exitCode == 0 && lean ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 // supplier's lists 200 ms or more.
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
+#include "BenchMemory.h"
 #include "DBAdapter.h"
 #include "SupplierBll.h"
 #include "Util.h"
@@ -161,5 +162,6 @@ int main(int argc, char** argv)
     std::printf("GetSupplierListEx (all):        %8.2f ms  %6d rows  (goal < 100 ms)\n", list, listRows);
     std::printf("GetSupOweList (first supplier):  %8.2f ms  %6d rows  (goal < 200 ms)\n", owe, oweRows);
     std::printf("GetSupOweDetailList (first):     %8.2f ms  %6d rows  (goal < 200 ms)\n", detail, detailRows);
-    return list < 100 && owe < 200 && detail < 200 ? 0 : 1;
+    const bool lean = vel::bench::ReportPeakResident();
+    return list < 100 && owe < 200 && detail < 200 && lean ? 0 : 1;
 }

@@ -14,6 +14,7 @@
 // with how often each was compiled.
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
+#include "BenchMemory.h"
 #include "BenchTrace.h"
 #include "CustomerBLL.h"
 #include "DBAdapter.h"
@@ -307,7 +308,8 @@ int main(int argc, char** argv)
     }
     CDBAdapter::GetInstance()->CloseDB();
     if (argc <= 1) fs::remove_all(root);
+    const bool lean = vel::bench::ReportPeakResident();
     // 3: a packet failed (a fault, whatever the speed); 1: only too slow.
     if (failed != 0) return 3;
-    return ms < goal ? 0 : 1;
+    return ms < goal && lean ? 0 : 1;
 }

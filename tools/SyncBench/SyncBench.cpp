@@ -4,6 +4,7 @@
 // with run 1016. The service is the loopback stand-in in the same process;
 // the worker's share is the CPU time of the thread running the runs. Exit
 // code 1 when that share is 2 s or more for 10,000 packets (scaled).
+#include "BenchMemory.h"
 #include "ProgramFolder.h"
 #include "StandInServer.h"
 #include "SyncRuns.h"
@@ -139,5 +140,6 @@ int main(int argc, char** argv)
     vel::testing::RemoveTree(root);
     const bool complete = left == 0 && stored == static_cast<std::size_t>(total) && world.applied == total;
     if (!complete) std::printf("incomplete run\n");
-    return complete && share < goal ? 0 : 1;
+    const bool lean = vel::bench::ReportPeakResident();
+    return complete && share < goal && lean ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 // scratch folder (a new temporary folder when none is given) and says whether
 // each meets its goal. Exit code 1 when one does not.
 #include "BenchFolder.h"
+#include "BenchMemory.h"
 #include "DBAdapter.h"
 
 #include <algorithm>
@@ -86,5 +87,6 @@ int main(int argc, char** argv)
     std::printf("%-52s %9.3f ms  (for comparison)\n", "a whole sale-bill save around the number (average)", saveMs);
     db->CloseDB();
     CDBAdapter::DestroyInstance();
-    return ok ? 0 : 1;
+    const bool lean = vel::bench::ReportPeakResident();
+    return ok && lean ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "BenchMemory.h"
 #include "CppSQLite3U.h"
 #include "DBSchema.h"
 
@@ -54,5 +55,6 @@ int main(int argc, char** argv)
     std::printf("fresh database, all tables and seeds: median %.1f ms over %d runs (goal < %.0f ms): %s\n", f, rounds,
                 goalFreshMs, f < goalFreshMs ? "met" : "MISSED");
     std::printf("second run on the complete database:   median %.1f ms\n", a);
-    return f < goalFreshMs ? 0 : 1;
+    const bool lean = vel::bench::ReportPeakResident();
+    return f < goalFreshMs && lean ? 0 : 1;
 }
