@@ -318,24 +318,29 @@ bool CCustRecPayDlg::SaveRecPay()
             return false;
         }
     } else {
-        if (amount == 0) {
+        // Money is booked in whole cents, as the sale editor compares it:
+        // paying exactly what the ticked bills owe leaves nothing over, not a
+        // remainder of binary fractions booked as a 0.00 deposit.
+        const auto cents = [](double v) { return std::llround(v * 100); };
+        if (cents(amount) == 0) {
             PopTip(m_amount, L"收款金额不能等于零！");
             return false;
         }
         const int rows = m_list.GetItemCount();
-        double rest = amount;
+        const long long paid = cents(amount);
+        long long rest = paid;
         // The receiving rows of each bill kind, in list order: every kind is
         // lowered in its own table.
         std::vector<int> kinds;
         std::map<int, Json::Value> groups;
-        std::map<int, double> sums;
+        std::map<int, long long> sums;
         for (int i = 0; i < rows && rest != 0; ++i) {
             if (m_list.GetItemText(i, COL_TYPE) != L"欠" || m_list.GetCheckbox(i, 1) != 1) continue;
             CString oweText = m_list.GetItemText(i, COL_OWE);
             if (oweText.IsEmpty()) oweText = L"0";
-            const double owe = CustRecPayDlgNumber(oweText);
+            const long long owe = cents(CustRecPayDlgNumber(oweText));
             if (owe == 0) continue;
-            double take;
+            long long take;
             if (rest <= owe) {
                 take = rest;
                 rest = 0;
@@ -349,9 +354,9 @@ bool CCustRecPayDlg::SaveRecPay()
             e["BillCode"] = m_list.GetItemText(i, 3).ToUtf8();
             e["DisAmount"] = m_list.GetItemText(i, COL_AMOUNT).ToUtf8();
             e["OweAmount"] = oweText.ToUtf8();
-            e["GetAmount"] = CUtil::GetFormatString(take, 2, 0).ToUtf8();
+            e["GetAmount"] = CUtil::GetFormatString(take / 100.0, 2, 0).ToUtf8();
             CString lineRemark;
-            lineRemark.Format(L"%.02lf/%.02lf ", take, amount);
+            lineRemark.Format(L"%.02lf/%.02lf ", take / 100.0, paid / 100.0);
             e["Remark"] = lineRemark.ToUtf8();
             e["AccountID"] = accID.ToUtf8();
             e["AccountName"] = accName.ToUtf8();
@@ -360,7 +365,7 @@ bool CCustRecPayDlg::SaveRecPay()
                 groups[kind] = Json::Value(Json::arrayValue);
             }
             groups[kind].append(e);
-            sums[kind] += std::round(take * 100) / 100;
+            sums[kind] += take;
         }
         if (rest < 0 && rows == 0) {
             PopTip(m_amount, L"客户没有欠款，收款金额不能为负！");
@@ -370,12 +375,12 @@ bool CCustRecPayDlg::SaveRecPay()
         const bool ok = InTransaction([&] {
             for (int kind : kinds)
                 if (bll.ReceiveBillAmount(m_strCustName, L"0", L"", kind, remark, error, user, date, groups[kind],
-                                          sums[kind], 0) != 1)
+                                          sums[kind] / 100.0, 0) != 1)
                     return false;
             if (rest > 0) {
                 CString restRemark;
                 restRemark.Format(L"%s收款金额部分收到预付款余额中！", date.GetString());
-                if (!bll.AddCustBalance(m_strCustName, L"", accName, restRemark, date, L"", rest, 0)) {
+                if (!bll.AddCustBalance(m_strCustName, L"", accName, restRemark, date, L"", rest / 100.0, 0)) {
                     error = L"收款金额部分收到预付款余额失败！";
                     return false;
                 }

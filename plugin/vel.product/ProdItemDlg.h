@@ -127,6 +127,7 @@ private:
     void OnServiceLink();
     void ShowPrivilegeMasks();
     void AfterSaved();
+    void ShowAsNewStock();
     void MovePicture(const CString& strNewKey);
     void WriteSaveLog(const CString& strSKUVal);
     void Layout();

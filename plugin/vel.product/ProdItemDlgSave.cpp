@@ -155,9 +155,12 @@ BOOL CProdItemDlg::SaveProdItem()
     if (!m_pPage->m_strProdID.IsEmpty() && m_pPage->m_strProdName != m_pPage->m_strLoadedName) {
         CProdSaveQuestionDlg question(m_pPage->m_strLoadedName, m_pPage->m_strProdName, this);
         if (question.DoModal() == IDOK) {
-            // A new product: its item is a new one too.
+            // A new product: its item is a new one too, and it starts with no
+            // goods: the stock shown is the old product's, which stays there.
             m_pPage->m_strProdID.Empty();
             m_strProdItemID.Empty();
+            m_pPage->m_strProdItemID.Empty();
+            ShowAsNewStock();
         }
     }
     CString code = FieldText(IDC_CODE);
@@ -305,6 +308,14 @@ void CProdItemDlg::AfterSaved()
     Show(IDC_MASK_INPRICE, !in);
     Show(IDC_COST, cost);
     Show(IDC_MASK_COST, !cost);
+}
+
+void CProdItemDlg::ShowAsNewStock()
+{
+    SetDlgItemText(IDC_CURSTOCK, L"0");
+    // A service item keeps no stock; the stock button changes a saved product's.
+    Enable(IDC_CURSTOCK, !(m_pPage && (m_pPage->m_nTypeFlag & 0x10)));
+    Show(IDC_EDIT_STOCK, FALSE);
 }
 
 void CProdItemDlg::OnSave()

@@ -1,10 +1,25 @@
 // Customer price strategies and the price a product gets for a customer.
 #include "SaleQueryFixture.h"
 
+#include "DBSchema.h"
+
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
 
 namespace vel::testing {
 namespace {
+
+// The statements the engine was asked to run while tracing.
+std::vector<std::string> g_priceRun;
+
+int PriceTrace(unsigned, void*, void* stmt, void*)
+{
+    if (const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt))) g_priceRun.emplace_back(sql);
+    return 0;
+}
 
 class CustPriceTest : public SaleQueryTest {
 protected:
@@ -93,6 +108,30 @@ TEST_F(CustPriceTest, PricePerRuleSaleTypeAndUnit)
         EXPECT_EQ(cust.GetCustProdPrice(c.cust, c.prod, c.item, c.unit, discount), c.price)
             << c.cust << " " << c.prod << " " << c.unit;
         EXPECT_EQ(discount, c.discountOut) << c.cust << " " << c.prod << " " << c.unit;
+    }
+}
+
+TEST_F(CustPriceTest, TheLastQuotedPriceIsFoundByIndexAlsoOnAnOldDatabase)
+{
+    // A database made before the index gets it when opened.
+    Exec(L"DROP INDEX SALEOFFERITEM_PRICEINDEX");
+    EXPECT_EQ(vel::db::CreateTablesAndSeeds(m_db->m_db, {}).upgraded, std::vector<CString>{L"SALEOFFERITEM_PRICEINDEX"});
+    for (const wchar_t* unit : {L"", L"箱"}) {
+        g_priceRun.clear();
+        sqlite3_trace_v2(db().m_db.getHandle(), SQLITE_TRACE_STMT, PriceTrace, nullptr);
+        CString discount;
+        const CString price = cust.GetCustProdPrice(L"报价戊", L"P1", L"", unit, discount);
+        sqlite3_trace_v2(db().m_db.getHandle(), 0, nullptr, nullptr);
+        EXPECT_EQ(price, *unit ? L"95.00" : L"9.10");
+        CString quoted;
+        for (const std::string& sql : g_priceRun)
+            if (sql.find("T_SaleOfferItem") != std::string::npos) quoted = CString(sql);
+        ASSERT_FALSE(quoted.IsEmpty());
+        // The customer's lines of the product, newest first, straight from the
+        // index: neither all quotation lines nor a sort of them.
+        const CString plan = QueryPlan(quoted);
+        EXPECT_NE(plan.Find(L"SEARCH T_SaleOfferItem USING INDEX SALEOFFERITEM_PRICEINDEX"), -1) << plan.ToUtf8();
+        EXPECT_EQ(plan.Find(L"TEMP B-TREE"), -1) << plan.ToUtf8();
     }
 }
 

@@ -349,6 +349,7 @@ void CCustEditDlg::LoadCustInfo()
             SetText(IDC_QQ, JsonStr(r, "QQ"));
             SetText(IDC_POST, JsonStr(r, "PostCode"));
             SetText(IDC_CARD, JsonStr(r, "VipCard"));
+            m_strLoadedCard = JsonStr(r, "VipCard");
             SetText(IDC_TYPE_HIDDEN, JsonStr(r, "VipTypeName"));
             m_category.SetWindowTextW(JsonStr(r, "VipTypeName"));
             SetText(IDC_REMARK, JsonStr(r, "Remark"));
@@ -373,6 +374,7 @@ void CCustEditDlg::LoadCustInfo()
         TellPages(true);
     } else {
         for (CVelEdit& e : m_edits) e.SetWindowTextW(L"");
+        m_strLoadedCard.Empty();
         m_typeHidden.SetWindowTextW(L"");
         m_category.SetWindowTextW(m_bll.GetDefaultCustCategory());
         m_init.SetWindowText(L"0.00");
@@ -581,6 +583,20 @@ void CCustEditDlg::MovePhotoFiles(const CString& code)
     m_strPhotoPath = MovePhotoToCode(m_strPhotoPath, code);
 }
 
+void CCustEditDlg::StartAsNewCustomer()
+{
+    // The old customer's opening debt and card stay with it: the new one has
+    // no opening document behind them. A card number typed over the old one
+    // is the new customer's own.
+    m_init.SetWindowText(L"0.00");
+    CString card = Text(IDC_CARD), loaded = m_strLoadedCard;
+    if (card.Trim() == loaded.Trim()) SetText(IDC_CARD, L"");
+    m_strLoadedCard.Empty();
+    SetText(IDC_OWE, L"0.00");
+    SetText(IDC_PREPAID, L"0.00");
+    SetText(IDC_POINTS, L"0");
+}
+
 int CCustEditDlg::SaveCustInfo(int bShowMsg)
 {
     const CString name = NameToSave(m_edits[0]);
@@ -592,6 +608,7 @@ int CCustEditDlg::SaveCustInfo(int bShowMsg)
         if (ShowMessageBox(ask, 32, 1, this) == 1) {
             m_strCustCode.Empty();
             m_strCustName.Empty();
+            StartAsNewCustomer();
         }
     }
     if (!m_strCustCode.IsEmpty() && !Allowed(L"010204")) return 0;

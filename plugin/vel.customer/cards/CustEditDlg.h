@@ -85,10 +85,13 @@ private:
     void LoadPhoto();
     void TellPages(bool bRefreshAll);
     void MovePhotoFiles(const CString& code);
+    void StartAsNewCustomer();
     void NewCustomer();
     void OpenCustomer(const CString& name, const CString& code);
 
     CString m_strPresetPhone, m_strPresetContact, m_strPhotoPath;
+    // The card number as loaded: a customer saved as new does not take it over.
+    CString m_strLoadedCard;
     bool m_bMasterShown = true;
     CVelToolBar m_toolBar;
     CVelSSTab m_tabs;

@@ -141,6 +141,55 @@ TEST_F(RecPayTest, RepaymentsSpreadOverTheTickedBills)
     }
 }
 
+TEST_F(RecPayTest, PayingExactlyWhatTheBillsOweLeavesNothingForTheBalance)
+{
+    // Sums whose binary fractions once left a remainder above zero after the
+    // last bill, booked as a 0.00 deposit; and a real cent over.
+    struct Case {
+        double first, second;
+        const wchar_t* typed;
+        double oweFirst, oweSecond, balance;
+        const wchar_t* message;
+    };
+    const Case cases[] = {
+        {10.70, 0.30, L"11.00", 0, 0, 0, L""},
+        {33.33, 19.99, L"53.32", 0, 0, 0, L""},
+        {10.70, 0.30, L"11.01", 0, 0, 0.01, L"收款金额部分收到预付款余额中！"},
+        {10.70, 0.30, L"10.71", 0, 0.29, 0, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.typed).ToUtf8());
+        Exec(L"DELETE FROM T_Sale WHERE CompanyCode='C2'");
+        Exec(L"DELETE FROM T_Receipts");
+        Exec(L"DELETE FROM T_ReceiptsMain");
+        CString sql;
+        sql.Format(L"INSERT INTO T_Sale(SaleID,BillCode,BillDate,CompanyCode,CompanyName,IsSystem,BillAmount,"
+                   L"DiscountAmount,Copies,DiscountRate,GetAmount,OweAmount) VALUES (11,'XS20240011','2024-02-01','C2',"
+                   L"'新客',0,%.2f,%.2f,1,1,0,%.2f),(12,'XS20240012','2024-02-02','C2','新客',0,%.2f,%.2f,1,1,0,%.2f)",
+                   c.first, c.first, c.first, c.second, c.second, c.second);
+        Exec(sql);
+        sql.Format(L"UPDATE T_Customer SET CurAmount=%.2f,BalanceAmount=0 WHERE CustCode='C2'", c.first + c.second);
+        Exec(sql);
+        CString message;
+        Run(0, L"新客", [&](CCustRecPayDlg& d) {
+            ASSERT_EQ(2, d.List().GetItemCount());
+            d.Amount().SetFocus();
+            d.Amount().SetSel(0, -1);
+            TypeText(d.Amount().m_hWnd, c.typed);
+            Click(d.GetDlgItem(CCustRecPayDlg::IDC_SAVE)->m_hWnd);
+            Pump();
+            message = d.LastMessage();
+        });
+        EXPECT_NEAR(c.oweFirst, Owe(L"T_Sale", L"SaleID", L"11"), 1e-9);
+        EXPECT_NEAR(c.oweSecond, Owe(L"T_Sale", L"SaleID", L"12"), 1e-9);
+        EXPECT_NEAR(c.balance, Cust(L"BalanceAmount", L"C2"), 1e-9);
+        // A deposit only when money was left over.
+        EXPECT_EQ(c.balance > 0 ? 1 : 0,
+                  Count(L"SELECT COUNT(1) FROM T_ReceiptsMain WHERE Remark LIKE '%收款金额部分收到预付款余额中！'"));
+        EXPECT_EQ(CString(c.message), message);
+    }
+}
+
 TEST_F(RecPayTest, ACustomerWithoutDebtsAndRefusals)
 {
     CString message;

@@ -80,6 +80,52 @@ TEST_F(ProdPageSaveTest, RenamingAndSavingAsNewLeavesTwoProducts)
     EXPECT_NE(L"P1", m_page->m_strProdID.str());
 }
 
+TEST_F(ProdPageSaveTest, AProductSavedAsNewStartsWithoutTheOldOnesStock)
+{
+    // Saved at once, or refused once (the old product's barcode) and saved
+    // after the user typed a new code and an opening stock.
+    struct Case {
+        const char* name;
+        bool refusedFirst;
+        double newStock;
+    };
+    for (const Case& c : {Case{"saved at once", false, 0}, Case{"refused, then typed", true, 5}}) {
+        SCOPED_TRACE(c.name);
+        Exec(L"DELETE FROM T_Prod");
+        Exec(L"DELETE FROM T_ProdStock");
+        SetValue(L"ProdCodeRepeat", c.refusedFirst ? L"1" : L"0");
+        AddProd(L"P1", L"红茶", L"111", L"111", L"", 30);
+        OpenPage();
+        const CString p1 = L"P1";
+        m_page->OnHostCommand(101, 0, reinterpret_cast<INT_PTR>(p1.GetString()), 0, 0);
+        ASSERT_EQ(L"30.00", [&] { CString t; Editor()->GetDlgItemText(CProdItemDlg::IDC_CURSTOCK, t); return t; }().str());
+        EXPECT_FALSE(Editor()->GetDlgItem(CProdItemDlg::IDC_CURSTOCK)->IsWindowEnabled());
+        Type(m_page->GetDlgItem(CProdEditExDlg::IDC_NAME), L"红茶二号");
+        ScriptedAnswers answers;
+        answers.Dialog([](CDialog* dlg) { dlg->GetDlgItem(CProdSaveQuestionDlg::IDC_AS_NEW)->SendMessage(BM_CLICK, 0, 0); });
+        ClickButton(Editor(), CProdItemDlg::IDC_SAVE);
+        if (c.refusedFirst) {
+            ASSERT_EQ(1, Rows(L"T_Prod"));
+            // The editor now holds a new product: no stock of its own yet,
+            // and the field takes the opening stock.
+            CWnd* stock = Editor()->GetDlgItem(CProdItemDlg::IDC_CURSTOCK);
+            EXPECT_EQ(L"0", [&] { CString t; stock->GetWindowText(t); return t; }().str());
+            EXPECT_TRUE(stock->IsWindowEnabled());
+            EXPECT_FALSE(Editor()->GetDlgItem(CProdItemDlg::IDC_EDIT_STOCK)->IsWindowVisible());
+            TypeField(CProdItemDlg::IDC_CODE, L"222");
+            TypeField(CProdItemDlg::IDC_CURSTOCK, L"5");
+            ClickButton(Editor(), CProdItemDlg::IDC_SAVE);
+        }
+        ASSERT_EQ(2, Rows(L"T_Prod")) << (vel::product::Notices().empty() ? L"" : LastNotice());
+        EXPECT_DOUBLE_EQ(30, Num(L"SELECT CurStock FROM T_Prod WHERE ProdID='P1'"));
+        EXPECT_DOUBLE_EQ(c.newStock, Num(L"SELECT CurStock FROM T_Prod WHERE ProdName='红茶二号'"));
+        // The goods exist once: the new product's opening stock is only what was typed for it.
+        EXPECT_DOUBLE_EQ(c.newStock, Num(L"SELECT IFNULL(SUM(Count),0) FROM T_ProdStock WHERE ProdID<>'P1'"));
+        m_page->DestroyWindow();
+        m_page.reset();
+    }
+}
+
 TEST_F(ProdPageSaveTest, RenamingAndKeepingTheProductChangesItsName)
 {
     AddProd(L"P1", L"红茶", L"111", L"111");

@@ -12,6 +12,7 @@
 #include "PointsSchema.h"
 #include "PurBillSchema.h"
 #include "SaleListSchema.h"
+#include "SalePriceSchema.h"
 #include "SaleSaveSchema.h"
 #include "SchemaData.h"
 #include "SyncApplySchema.h"
@@ -385,6 +386,9 @@ SchemaReport CreateTablesAndSeeds(CppSQLite3DB& db, const SchemaOptions& options
         report.upgraded = UpgradeProductData(db, [&run](const std::wstring& sql) { return run.Exec(sql, false); });
         for (const CString& made :
              UpgradeSaleSaveIndexes(db, [&run](const std::wstring& sql) { return run.Exec(sql, false); }))
+            report.upgraded.push_back(made);
+        for (const CString& made :
+             UpgradeSalePriceIndexes(db, [&run](const std::wstring& sql) { return run.Exec(sql, false); }))
             report.upgraded.push_back(made);
         for (const CString& made :
              UpgradePurBillIndexes(db, [&run](const std::wstring& sql) { return run.Exec(sql, false); }))

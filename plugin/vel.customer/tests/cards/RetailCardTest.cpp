@@ -125,6 +125,43 @@ TEST_F(RetailCardTest, RenamingAnswersBothWays)
     }
 }
 
+TEST_F(RetailCardTest, ACustomerSavedAsNewStartsWithoutTheOldDebtAndCard)
+{
+    // The card number left as loaded stays with the old customer; one typed
+    // over it is the new customer's.
+    struct Case {
+        const wchar_t* typedCard;
+        const wchar_t* storedCard;
+    };
+    for (const Case& c : {Case{nullptr, L""}, Case{L"V-NEW", L"V-NEW"}}) {
+        SCOPED_TRACE(c.storedCard);
+        Exec(L"DELETE FROM T_Customer");
+        AddCustomer(L"C9", L"王五", 20, 50, 7);
+        Exec(L"UPDATE T_Customer SET VipCard='V001' WHERE CustCode='C9'");
+        CCustEditDlg* card = OpenCard();
+        ASSERT_NE(nullptr, card);
+        Command101(card, L"Modify", L"王五", L"C9");
+        ASSERT_EQ(CString(L"V001"), card->Text(CCustEditDlg::IDC_CARD));
+        ASSERT_EQ(CString(L"70.00"), card->Text(CCustEditDlg::IDC_OWE));
+        Type(card->GetDlgItem(CCustEditDlg::IDC_NAME), L"王六");
+        if (c.typedCard) Type(card->GetDlgItem(CCustEditDlg::IDC_CARD), c.typedCard);
+        m_answers->ShowMessageBox(1); // 新增
+        Save(card);
+        ASSERT_EQ(2, Count(L"SELECT COUNT(1) FROM T_Customer"));
+        EXPECT_DOUBLE_EQ(0, Num(L"SELECT InitAmount FROM T_Customer WHERE CustName='王六'"));
+        EXPECT_EQ(CString(c.storedCard), Cust(L"VipCard", L"王六"));
+        // The old customer keeps its own.
+        EXPECT_DOUBLE_EQ(50, Num(L"SELECT InitAmount FROM T_Customer WHERE CustCode='C9'"));
+        EXPECT_EQ(CString(L"V001"), Cust(L"VipCard", L"王五"));
+        // The card shows the new customer as stored.
+        EXPECT_EQ(CString(c.storedCard), card->Text(CCustEditDlg::IDC_CARD));
+        EXPECT_EQ(CString(L"0.00"), card->Text(CCustEditDlg::IDC_OWE));
+        EXPECT_EQ(CString(L"0.00"), card->Text(CCustEditDlg::IDC_PREPAID));
+        card->DestroyWindow();
+        Pump();
+    }
+}
+
 TEST_F(RetailCardTest, HostCommand101OpensByItsVerb)
 {
     AddCustomer(L"C5", L"赵七", 10, 5, 3, L"", L"555");
