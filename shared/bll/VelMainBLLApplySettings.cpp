@@ -84,11 +84,18 @@ Step ParseAccount(const Envelope& env)
     if (env.own) return SettingNothing();
     return [a, &env] {
         // An account held here already holds what the money applied here
-        // moved; the packet's amount is that of the moment it was written.
+        // moved; the packet's amount is that of the moment it was written,
+        // so a late or second copy must not set it back. Only a change of
+        // the opening amount moves the balance (by the same amount, as on
+        // the sender), and it stands as its own record.
         CDBAdapter& db = *CDBAdapter::GetInstance();
-        const CString held = db.ScalarBound(L"SELECT CurAmount FROM T_Account WHERE AccID=?",
-                                            {static_cast<int>(std::wcstol(a->id.GetString(), nullptr, 10))}, L"");
-        if (!held.IsEmpty()) a->cur = std::wcstod(held.GetString(), nullptr);
+        const int id = static_cast<int>(std::wcstol(a->id.GetString(), nullptr, 10));
+        const CString heldCur = db.ScalarBound(L"SELECT CurAmount FROM T_Account WHERE AccID=?", {id}, L"");
+        if (!heldCur.IsEmpty()) {
+            const double heldInit =
+                std::wcstod(db.ScalarBound(L"SELECT InitAmount FROM T_Account WHERE AccID=?", {id}, L"0").GetString(), nullptr);
+            a->cur = std::wcstod(heldCur.GetString(), nullptr) + (a->init - heldInit);
+        }
         if (!CAccountBLL().SaveAccount(a->id, a->name, a->bankNo, a->bankName, a->curName, a->isDefault, a->isPOS,
                                        a->init, a->cur))
             return 0;

@@ -36,11 +36,16 @@ const BookTable kBooks[] = {
     {L"T_SaleList", nullptr, {L"ID", L"SaleID", L"CreateDate", L"UpdateDate", L"LastUpdateDate"}},
     {L"T_Purchase", L"BillCode", {L"PurID", L"CreateDate", L"LastUpdateDate", L"UpdateDate"}},
     {L"T_PurchaseList", nullptr, {L"ID", L"PurID", L"CreateDate", L"UpdateDate", L"LastUpdateDate"}},
-    {L"T_ReceiptsMain", L"RecCode", {L"ID", L"BillID", L"CreateDate", L"LastUpdateDate", L"UpdateDate"}},
+    // An account's opening and adjustment records (types 7 and 8) are each
+    // machine's own, numbered by it, as its account card writes them; the
+    // balance checks below hold them to the accounts.
+    {L"T_ReceiptsMain", L"RecCode", {L"ID", L"BillID", L"CreateDate", L"LastUpdateDate", L"UpdateDate"},
+     L"BillType NOT IN (7,8)"},
     // The lines by which a receipt uses a deposit are booked by each machine
     // and carry its own origin stamp.
     {L"T_Receipts", nullptr,
-     {L"ID", L"MainBillID", L"BillID", L"IsClient", L"ClientNo", L"CreateDate", L"LastUpdateDate", L"UpdateDate"}},
+     {L"ID", L"MainBillID", L"BillID", L"IsClient", L"ClientNo", L"CreateDate", L"LastUpdateDate", L"UpdateDate"},
+     L"BillType NOT IN (7,8)"},
     // The stock change's rows; the other ledger rows are each machine's own
     // (a received product's opening stock is booked by the receiver).
     {L"T_ProdStock", nullptr, {L"ID", L"CreateDate", L"UpdateDate", L"LastUpdateDate"}, L"FileKey='SC1'"},

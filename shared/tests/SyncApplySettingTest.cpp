@@ -107,12 +107,15 @@ TEST_F(SyncApplyTest, AReceivedAccountKeepsItsBalanceTheSumOfItsLines)
         // The sender's balance took the opening change in.
         {"opening amount raised", nullptr, account("微信支付", "80", "100"), L"8:50,5:20,8:30",
          L"微信支付/80/100 0,0,1"},
-        {"current amount lowered", nullptr, account("微信支付", "80", "90"), L"8:50,5:20,8:30,7:-10",
-         L"微信支付/80/90 0,0,1"},
-        {"both changed", nullptr, account("微信支付", "60", "75"), L"8:50,5:20,8:30,7:-10,8:-20,7:5",
-         L"微信支付/60/75 0,0,1"},
-        {"a cent is no change", nullptr, account("微信支付", "60", "75.01"), L"8:50,5:20,8:30,7:-10,8:-20,7:5",
-         L"微信支付/60/75 0,0,1"},
+        // The received balance is the sender's at the moment it wrote the
+        // packet: a late or second copy would set back the money that moved
+        // here since. Only the opening change moves the balance here.
+        {"current amount lowered", nullptr, account("微信支付", "80", "90"), L"8:50,5:20,8:30",
+         L"微信支付/80/100 0,0,1"},
+        {"both changed", nullptr, account("微信支付", "60", "75"), L"8:50,5:20,8:30,8:-20",
+         L"微信支付/60/80 0,0,1"},
+        {"a cent is no change", nullptr, account("微信支付", "60", "75.01"), L"8:50,5:20,8:30,8:-20",
+         L"微信支付/60/80 0,0,1"},
         {"a new account opened with nothing and money typed",
          L"DELETE FROM T_Receipts WHERE AccountID=3; DELETE FROM T_ReceiptsMain; DELETE FROM T_AccInit; "
          L"DELETE FROM T_Account WHERE AccID=3",
