@@ -403,11 +403,15 @@ int CSaleBillDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR p2, INT_PTR p3, INT_P
     CStringArray rows;
     switch (nCmd) {
     case 101: {
-        const CString kind = text(p2), a3 = text(p3);
-        // Some callers hand the bill or customer in the third place.
-        const CString a4 = kind.IsEmpty() && !p4 ? a3 : text(p4);
-        if (!kind.IsEmpty() && kind != L"VipCard") return 0;
-        if (kind.IsEmpty() && !a4.IsEmpty() && CUtil::IsDecimal(a4)) {
+        const CString second = text(p2), a3 = text(p3);
+        // A member card's line comes as "VipCard", its number and the
+        // customer; otherwise the bill's number or the customer's name comes
+        // in the fourth, third or second place, as the callers hand it (the
+        // receivables list and the customer card put it second).
+        const bool card = second == L"VipCard";
+        const CString kind = card ? second : CString();
+        const CString a4 = card ? text(p4) : p4 ? text(p4) : !a3.IsEmpty() ? a3 : second;
+        if (!card && !a4.IsEmpty() && CUtil::IsDecimal(a4)) {
             m_strSaleID = a4;
             LoadBill();
             return 0;

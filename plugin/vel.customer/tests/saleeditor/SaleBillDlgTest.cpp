@@ -395,6 +395,45 @@ TEST_F(SaleBillDlgTest, LockedBillIsShownLockedAndRefused)
     EXPECT_EQ(L"7", Scalar(L"SELECT SaleID FROM T_Sale"));
 }
 
+// The bill or the customer reaches the tab wherever its caller puts it: the
+// receivables list's 查单据 and the customer card's 查看 and 记销售 hand it
+// second, the merchant card third, the journal fourth.
+TEST_F(SaleBillDlgTest, TheRequestedBillOrCustomerIsShownWhereverTheCallerPutsIt)
+{
+    Exec(L"INSERT INTO T_Sale(SaleID,BillCode,ClientBillCode,CompanyCode,CompanyName,BillDate,BillAmount,DiscountAmount,"
+         L"GetAmount,OweAmount,RecBillGetAmount,Copies,DiscountRate,IsSystem,CreateDate,FileKey) VALUES "
+         L"(7,'XS7','XS7','C9','张三','2024-03-05',100,100,100,0,0,1,1,0,'2024-03-05 10:11:12','K7')");
+    Exec(L"INSERT INTO T_SaleList(SaleID,SaleBillCode,CompanyCode,SaleCode,SaleItemID,SaleContent,SaleCount,SaleShowCount,"
+         L"SalePrice,SaleShowPrice,SaleDiscountPrice,SaleDiscountRate,SaleAmount,Coefficient,Copies,IsSystem) VALUES "
+         L"(7,'XS7','C9','P1','','绿茶',1,1,100,100,100,1,100,1,1,0)");
+    AddCustomer(L"C8", L"李四");
+    CVelGetSelData::ClearCustList();
+    CSaleBillDlg& page = OpenPage();
+    const CString bill = L"7", cust = L"李四";
+    using A = CCustPluginDlg;
+    struct Case {
+        const char* name;
+        INT_PTR p2, p3, p4;
+        const wchar_t* saleID;
+        const wchar_t* customer;
+    } cases[] = {
+        {"bill second", A::Arg(bill), 0, 0, L"7", L"张三"},
+        {"customer second", A::Arg(cust), 0, 0, L"0", L"李四"},
+        {"bill fourth", 0, 0, A::Arg(bill), L"7", L"张三"},
+        {"customer third", 0, A::Arg(cust), 0, L"0", L"李四"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Another bill is shown first: the tab must not keep it.
+        page.OnHostCommand(101, 0, 0, 0, A::Arg(CString(L"0")));
+        page.OnHostCommand(101, 0, c.p2, c.p3, c.p4);
+        EXPECT_EQ(CString(c.saleID), page.SaleID());
+        CString shown;
+        page.Customer().GetWindowTextW(shown);
+        EXPECT_EQ(CString(c.customer), shown);
+    }
+}
+
 TEST_F(SaleBillDlgTest, HostCommandsNavigationDateAndCloseQuestion)
 {
     CSaleBillDlg& page = OpenPage();
