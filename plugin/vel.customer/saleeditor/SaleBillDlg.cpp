@@ -1050,9 +1050,14 @@ int CSaleBillDlg::Print(bool preview)
         Tip(msg);
         return 0;
     }
+    // Rows that could not be made or staged must not print the bill staged
+    // before them.
     CStringArray sql;
-    m_bll.MakeSaleBillPrintData(sql, m_strBillCode);
-    CPrintDBAdapter::GetInstance()->ExecSqlList(sql);
+    if (m_bll.MakeSaleBillPrintData(sql, m_strBillCode) <= 0 || sql.GetSize() == 0 ||
+        !CPrintDBAdapter::GetInstance()->ExecSqlList(sql)) {
+        Tip(L"生产打印数据失败，请联系客服！");
+        return 0;
+    }
     int copies = 1;
     for (const wchar_t* mark : {L"小票", L"58", L"76", L"80"})
         if (m_strPrintTemplate.Find(mark) >= 0) {

@@ -434,6 +434,29 @@ TEST_F(SaleBillDlgTest, TheRequestedBillOrCustomerIsShownWhereverTheCallerPutsIt
     }
 }
 
+// Print rows that cannot be made print nothing (not the bill staged before):
+// the user is told, and the host gets no print request.
+TEST_F(SaleBillDlgTest, ABillWhosePrintRowsCannotBeMadePrintsNothing)
+{
+    CopyReport("销售单");
+    Exec(L"INSERT INTO T_Sale(SaleID,BillCode,ClientBillCode,CompanyCode,CompanyName,BillDate,BillAmount,DiscountAmount,"
+         L"GetAmount,OweAmount,RecBillGetAmount,Copies,DiscountRate,IsSystem,CreateDate,FileKey) VALUES "
+         L"(7,'XS7','XS7','C9','张三','2024-03-05',100,100,100,0,0,1,1,0,'2024-03-05 10:11:12','K7'),"
+         L"(8,'XS8','XS8','C9','张三','2024-03-06',100,100,100,0,0,1,1,0,'2024-03-06 10:11:12','K8')");
+    Exec(L"INSERT INTO T_SaleList(SaleID,SaleBillCode,CompanyCode,SaleCode,SaleItemID,SaleUnitCode,SaleShowUnitCode,"
+         L"SaleContent,SaleCount,SaleShowCount,SalePrice,SaleShowPrice,SaleDiscountPrice,SaleDiscountRate,SaleAmount,"
+         L"Coefficient,Copies,IsSystem) VALUES (7,'XS7','C9','P1','','111','111','绿茶',1,1,100,100,100,1,100,1,1,0),"
+         L"(8,'XS8','C9','GONE','','111','111','旧货',1,1,100,100,100,1,100,1,1,0)");
+    CSaleBillDlg& page = OpenPage();
+    page.OnHostCommand(101, 0, 0, 0, CCustPluginDlg::Arg(CString(L"7")));
+    ASSERT_EQ(1, page.ToolCommand(200));
+    ASSERT_EQ(1u, m_host.Of(114).size());
+    page.OnHostCommand(101, 0, 0, 0, CCustPluginDlg::Arg(CString(L"8")));
+    EXPECT_EQ(0, page.ToolCommand(200));
+    EXPECT_EQ(CString(L"生产打印数据失败，请联系客服！"), ToolTipText());
+    EXPECT_EQ(1u, m_host.Of(114).size());
+}
+
 TEST_F(SaleBillDlgTest, HostCommandsNavigationDateAndCloseQuestion)
 {
     CSaleBillDlg& page = OpenPage();
