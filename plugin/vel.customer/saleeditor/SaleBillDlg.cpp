@@ -1261,6 +1261,10 @@ void CSaleBillDlg::LoadBill()
         if (lock.numFields() > 0 && !lock.eof()) balDate = lock.getStringField(L"BalDate", L"");
         m_dtLock = CUtil::CString2COleDateTime(balDate);
     }
+    // A new bill starts without the payment type and logistics of the bill
+    // shown before; a stored one reads its own below.
+    m_strPaymentType.Empty();
+    m_strLogisticsName.Empty();
     m_lines.Clear();
     const int countDot = CUtil::GetCountDecimalDot(), priceDot = CUtil::GetPriceDecimalDot();
     if (!IsNewBill()) {

@@ -457,6 +457,33 @@ TEST_F(SaleBillDlgTest, ABillWhosePrintRowsCannotBeMadePrintsNothing)
     EXPECT_EQ(1u, m_host.Of(114).size());
 }
 
+// A new bill starts without the payment type and logistics of the bill shown
+// before it; a stored bill shows its own.
+TEST_F(SaleBillDlgTest, ANewBillStartsWithoutThePreviousBillsPaymentAndLogistics)
+{
+    Exec(L"INSERT INTO T_Sale(SaleID,BillCode,ClientBillCode,CompanyCode,CompanyName,BillDate,BillAmount,DiscountAmount,"
+         L"GetAmount,OweAmount,RecBillGetAmount,Copies,DiscountRate,IsSystem,CreateDate,FileKey,PaymentType,LogisticsName)"
+         L" VALUES (7,'XS7','XS7','C9','张三','2024-03-05',100,100,100,0,0,1,1,0,'2024-03-05 10:11:12','K7','月结','顺丰')");
+    Exec(L"INSERT INTO T_SaleList(SaleID,SaleBillCode,CompanyCode,SaleCode,SaleItemID,SaleContent,SaleCount,SaleShowCount,"
+         L"SalePrice,SaleShowPrice,SaleDiscountPrice,SaleDiscountRate,SaleAmount,Coefficient,Copies,IsSystem) VALUES "
+         L"(7,'XS7','C9','P1','','绿茶',1,1,100,100,100,1,100,1,1,0)");
+    CSaleBillDlg& page = OpenPage();
+    std::vector<CString> seen;
+    auto look = [&](CDialog* d) {
+        auto* info = dynamic_cast<CSaleBillOthInfoDlg*>(d);
+        ASSERT_NE(nullptr, info);
+        seen.push_back(info->PayEdit().GetWindowStr() + L"|" + info->LogisticsEdit().GetWindowStr());
+        d->EndDialog(IDCANCEL);
+    };
+    page.OnHostCommand(101, 0, 0, 0, CCustPluginDlg::Arg(CString(L"7")));
+    m_answers->Dialog(look);
+    Click(page.GetDlgItem(CSaleBillDlg::IDC_INFO)->m_hWnd);
+    page.ToolCommand(101); // 新建
+    m_answers->Dialog(look);
+    Click(page.GetDlgItem(CSaleBillDlg::IDC_INFO)->m_hWnd);
+    EXPECT_EQ((std::vector<CString>{L"月结|顺丰", L"|"}), seen);
+}
+
 TEST_F(SaleBillDlgTest, HostCommandsNavigationDateAndCloseQuestion)
 {
     CSaleBillDlg& page = OpenPage();
