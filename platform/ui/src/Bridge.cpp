@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -33,7 +34,6 @@ struct FrameScope {
 };
 
 std::set<int> g_keysDown;
-const QEvent* g_lastKeyEvent = nullptr;
 std::set<HWND> g_leaveTracked;
 
 // Moving a window by its caption (WM_NCLBUTTONDOWN with HTCAPTION).
@@ -306,11 +306,36 @@ bool MouseEvent(HWND h, QEvent* e)
     return !(pass && target == h);
 }
 
-bool KeyEvent(HWND h, QEvent* e)
+// Qt offers a key event that a widget ignored to its parents, as the same
+// object; the window with the focus gets its message once. The address alone
+// does not tell: Qt builds each key's press and release in the same place on
+// the stack, one after the other, so a new key often reuses the last one's.
+struct KeySeen {
+    const QKeyEvent* event = nullptr;
+    QPointer<QObject> receiver;
+    QEvent::Type type = QEvent::None;
+    int key = 0;
+    Qt::KeyboardModifiers mods;
+    QString text;
+    bool repeat = false;
+} g_lastKey;
+
+bool PassedOnFromChild(QObject* o, const QKeyEvent* e)
+{
+    const KeySeen& k = g_lastKey;
+    if (k.event == e && k.receiver && k.type == e->type() && k.key == e->key() && k.mods == e->modifiers() &&
+        k.text == e->text() && k.repeat == e->isAutoRepeat()) {
+        for (QObject* p = k.receiver->parent(); p; p = p->parent())
+            if (p == o) return true;
+    }
+    g_lastKey = KeySeen{e, o, e->type(), e->key(), e->modifiers(), e->text(), e->isAutoRepeat()};
+    return false;
+}
+
+bool KeyEvent(HWND h, QObject* o, QEvent* e)
 {
     auto* ke = static_cast<QKeyEvent*>(e);
-    if (g_lastKeyEvent == e) return false; // Qt passing it on to a parent: one message only
-    g_lastKeyEvent = e;
+    if (PassedOnFromChild(o, ke)) return false;
     const int vk = VirtualKey(ke);
     const bool alt = ke->modifiers() & Qt::AltModifier;
     const LPARAM lp = 1 | (static_cast<LPARAM>(ke->nativeScanCode() & 0xFF) << 16) |
@@ -455,7 +480,7 @@ bool Bridge::eventFilter(QObject* o, QEvent* e)
     }
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-        return KeyEvent(h, e);
+        return KeyEvent(h, o, e);
     case QEvent::FocusIn:
         NoteFocus(h);
         return false;
