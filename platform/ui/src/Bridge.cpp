@@ -369,6 +369,29 @@ bool KeyEvent(HWND h, QObject* o, QEvent* e)
     return !pass;
 }
 
+// A window shown without activation (a drop-down list under an edit) gets
+// none from the program's showing it, yet a windowing system may activate
+// every window it shows: the keyboard then goes back where it was, and
+// neither window hears of it. A click into it, or the program's own
+// request, activates it as usual.
+QPointer<QWidget> g_activeTop;
+QPointer<QWidget> g_askedTop;
+
+bool ActivationRefused(QWidget* top)
+{
+    return top && top->isWindow() && top->testAttribute(Qt::WA_ShowWithoutActivating) && top != g_askedTop &&
+           QApplication::mouseButtons() == Qt::NoButton;
+}
+
+void HandActivationBack(QWidget* top)
+{
+    QPointer<QWidget> back = g_activeTop;
+    if (!back || back == top) return;
+    QTimer::singleShot(0, back, [back] {
+        if (back && back->isVisible()) back->activateWindow();
+    });
+}
+
 // A layered window with a colour key: after it paints, its pixels of the key
 // colour leave its shape (the window's region still applies), so they show
 // what is below and let clicks through.
@@ -482,6 +505,8 @@ bool Bridge::eventFilter(QObject* o, QEvent* e)
     case QEvent::KeyRelease:
         return KeyEvent(h, o, e);
     case QEvent::FocusIn:
+        if (static_cast<QFocusEvent*>(e)->reason() == Qt::ActiveWindowFocusReason && ActivationRefused(widget->window()))
+            return false;
         NoteFocus(h);
         return false;
     case QEvent::FocusOut: {
@@ -505,6 +530,11 @@ bool Bridge::eventFilter(QObject* o, QEvent* e)
     case QEvent::WindowDeactivate:
         if (widget->isWindow()) {
             const bool on = e->type() == QEvent::WindowActivate;
+            if (ActivationRefused(on ? widget : QApplication::activeWindow())) {
+                if (on) HandActivationBack(widget);
+                return false;
+            }
+            if (on) g_activeTop = widget;
             ::SendMessage(h, WM_ACTIVATE, on ? WA_ACTIVE : WA_INACTIVE, 0);
         }
         return false;
@@ -542,6 +572,17 @@ bool InQtEvent(HWND h, UINT msg)
 }
 
 void InstallBridge(HWND, QWidget* w) { w->installEventFilter(TheBridge()); }
+
+void ActivateTopLevel(QWidget* top)
+{
+    g_askedTop = top;
+    top->activateWindow();
+}
+
+void ShownWithoutActivation(QWidget* top)
+{
+    if (g_askedTop == top) g_askedTop = nullptr;
+}
 
 void ForgetBridge(QWidget* w) { w->removeEventFilter(TheBridge()); }
 

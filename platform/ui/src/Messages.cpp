@@ -539,7 +539,7 @@ HWND SetFocus(HWND h)
     Window* w = Lookup(h);
     if (!w || !w->widget || !w->enabled) return nullptr;
     QWidget* q = w->widget;
-    if (q->isVisible() && q->window() != QApplication::activeWindow()) q->window()->activateWindow();
+    if (q->isVisible() && q->window() != QApplication::activeWindow()) ActivateTopLevel(q->window());
     NoteFocus(h);
     if ((q = WidgetOf(h))) {
         if (q->focusProxy()) q->focusProxy()->setFocus(Qt::OtherFocusReason);

@@ -789,13 +789,16 @@ BOOL ShowWindow(HWND h, int cmd)
     case SW_RESTORE:
     case SW_SHOWNORMAL: q->isWindow() ? q->showNormal() : q->show(); break;
     default:
-        if (q->isWindow() && !activate) q->setAttribute(Qt::WA_ShowWithoutActivating);
+        if (q->isWindow() && !activate) {
+            q->setAttribute(Qt::WA_ShowWithoutActivating);
+            ShownWithoutActivation(q);
+        }
         q->show();
         break;
     }
     if (show && q->isWindow() && activate) {
         RaiseWidget(q);
-        q->activateWindow();
+        ActivateTopLevel(q);
     }
     NotifyGeometry(h);
     return wasVisible;
@@ -958,7 +961,7 @@ BOOL BringWindowToTop(HWND h)
     QWidget* q = WidgetOf(h);
     if (!q) return FALSE;
     RaiseWidget(q);
-    if (q->isWindow()) q->activateWindow();
+    if (q->isWindow()) ActivateTopLevel(q);
     return TRUE;
 }
 
@@ -971,7 +974,7 @@ HWND GetActiveWindow()
 HWND SetActiveWindow(HWND h)
 {
     HWND old = GetActiveWindow();
-    if (QWidget* q = WidgetOf(h)) q->window()->activateWindow();
+    if (QWidget* q = WidgetOf(h)) ActivateTopLevel(q->window());
     return old;
 }
 
