@@ -372,22 +372,26 @@ bool KeyEvent(HWND h, QObject* o, QEvent* e)
 // A window shown without activation (a drop-down list under an edit) gets
 // none from the program's showing it, yet a windowing system may activate
 // every window it shows: the keyboard then goes back where it was, and
-// neither window hears of it. A click into it, or the program's own
-// request, activates it as usual.
+// neither window hears of it. A click into it, or the program's asking for
+// it once (focus, activation, a plain show), activates it as usual.
+const char* const kActivationAsked = "velActivationAsked";
 QPointer<QWidget> g_activeTop;
 QPointer<QWidget> g_askedTop;
 
 bool ActivationRefused(QWidget* top)
 {
-    return top && top->isWindow() && top->testAttribute(Qt::WA_ShowWithoutActivating) && top != g_askedTop &&
-           QApplication::mouseButtons() == Qt::NoButton;
+    return top && top->isWindow() && top->testAttribute(Qt::WA_ShowWithoutActivating) &&
+           !top->property(kActivationAsked).toBool() && QApplication::mouseButtons() == Qt::NoButton;
 }
 
 void HandActivationBack(QWidget* top)
 {
-    QPointer<QWidget> back = g_activeTop;
+    // The window the program last activated, if its activation is still on the way.
+    QPointer<QWidget> back = g_askedTop && g_askedTop->isVisible() ? g_askedTop : g_activeTop;
+    QPointer<QWidget> refused = top;
     if (!back || back == top) return;
-    QTimer::singleShot(0, back, [back] {
+    QTimer::singleShot(0, back, [back, refused] {
+        if (!refused || QApplication::activeWindow() != refused || !ActivationRefused(refused)) return;
         if (back && back->isVisible()) back->activateWindow();
     });
 }
@@ -576,12 +580,8 @@ void InstallBridge(HWND, QWidget* w) { w->installEventFilter(TheBridge()); }
 void ActivateTopLevel(QWidget* top)
 {
     g_askedTop = top;
-    top->activateWindow();
-}
-
-void ShownWithoutActivation(QWidget* top)
-{
-    if (g_askedTop == top) g_askedTop = nullptr;
+    top->setProperty(kActivationAsked, true);
+    if (top != QApplication::activeWindow()) top->activateWindow();
 }
 
 void ForgetBridge(QWidget* w) { w->removeEventFilter(TheBridge()); }

@@ -789,10 +789,7 @@ BOOL ShowWindow(HWND h, int cmd)
     case SW_RESTORE:
     case SW_SHOWNORMAL: q->isWindow() ? q->showNormal() : q->show(); break;
     default:
-        if (q->isWindow() && !activate) {
-            q->setAttribute(Qt::WA_ShowWithoutActivating);
-            ShownWithoutActivation(q);
-        }
+        if (q->isWindow() && !activate) q->setAttribute(Qt::WA_ShowWithoutActivating);
         q->show();
         break;
     }

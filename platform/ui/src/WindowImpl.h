@@ -152,10 +152,8 @@ bool InQtEvent(HWND h, UINT msg);
 // Bridge between Qt events and messages.
 void InstallBridge(HWND h, QWidget* w);
 // Activates a top-level window because the program asked for it; a window
-// shown without activation keeps the keyboard only when it was asked so.
+// shown without activation takes the keyboard only once it was asked so.
 void ActivateTopLevel(QWidget* top);
-// A top-level window was shown without activation.
-void ShownWithoutActivation(QWidget* top);
 void ForgetBridge(QWidget* w);
 void TrackHover(Window* w);
 void NoteMouseOver(HWND h);
