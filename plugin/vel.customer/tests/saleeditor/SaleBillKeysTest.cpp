@@ -31,18 +31,6 @@ protected:
         QTest::keyClick(KeyboardFocus(), k);
         Pump();
     }
-    // The rows the selector's list shows, their cells joined.
-    static std::vector<CString> Listed(CVelSelectWnd& s)
-    {
-        std::vector<CString> rows;
-        CVelListCtrl& grid = s.GetDropWnd().Grid();
-        for (int i = 0; i < grid.GetItemCount(); ++i) {
-            CString row;
-            for (int c = 0; c < 6; ++c) row += grid.GetItemText(i, c) + L"|";
-            rows.push_back(row);
-        }
-        return rows;
-    }
     CSaleBillDlg* m_page = nullptr;
 };
 
@@ -66,7 +54,7 @@ TEST_F(SaleBillKeysTest, ALineTypedIntoTheEditorIsAddedWithF5)
     Keys("c");
     EXPECT_EQ(CString(L"lc"), ed.Prod().GetEdit().GetWindowStr());
     ASSERT_TRUE(WaitFocus(ed.Prod().GetEdit()));
-    const std::vector<CString> rows = Listed(ed.Prod());
+    const std::vector<CString> rows = SelectorRows(ed.Prod());
     ASSERT_EQ(1u, rows.size());
     EXPECT_GE(rows[0].Find(L"绿茶"), 0) << rows[0].ToUtf8();
     Key(Qt::Key_Down);
