@@ -21,8 +21,11 @@
 #include "pos/SalePosBill.h"
 #include "touchpos/SaleTouchScPosBill.h"
 
+#include "UiQt.h"
+
 #include <QApplication>
 #include <QCoreApplication>
+#include <QTest>
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,11 +56,19 @@ CString PosBenchCode(int i)
     return s;
 }
 
+// A scan as the scanner makes it: the code's digits and Enter pressed as
+// keys on the code edit, timed from the first digit's key event until the
+// window has painted the new row and totals.
 double PosBenchScan(CSalePosBill& pos, const CString& code)
 {
-    pos.CodeEdit().SetWindowTextW(code);
+    pos.CodeEdit().SetWindowTextW(L"");
+    pos.CodeEdit().SetFocus();
+    QWidget* edit = vel::ui::WindowWidget(pos.CodeEdit().GetSafeHwnd());
+    const QString digits = QString::fromWCharArray(code.GetString(), code.GetLength());
     const auto t0 = Clock::now();
-    pos.AddByCode();
+    QTest::keyClicks(edit, digits);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return Ms(Clock::now() - t0);
 }
 

@@ -280,6 +280,22 @@ void KeyPress(HWND h, int vk, bool shift, bool ctrl)
     Pump();
 }
 
+QWidget* KeyboardFocus()
+{
+    // A window shown just now is activated by the windowing system a little
+    // later; until then its focus is the window layer's alone.
+    QWidget* focus = WidgetFor(::GetFocus());
+    if (!focus) {
+        ADD_FAILURE() << "no window has the keyboard focus";
+        return QApplication::focusWidget();
+    }
+    if (!focus->window()->windowHandle()) focus->window()->winId();
+    PumpUntil([&] { return QApplication::focusWidget() && QApplication::focusWidget()->window() == focus->window(); },
+              1000);
+    QWidget* w = QApplication::focusWidget();
+    return w && w->window() == focus->window() ? w : focus;
+}
+
 void TypeText(HWND h, const std::wstring& text)
 {
     QWidget* w = WidgetFor(h);

@@ -49,6 +49,9 @@ void Hover(HWND hWnd, POINT pt, int restMs);
 // The cursor leaves every window (to the far corner of the screen).
 void MouseAway();
 void KeyPress(HWND hWnd, int vk, bool shift = false, bool ctrl = false);
+// The native widget with the keyboard focus, where QTest's key presses take
+// the way a keyboard's keys do (a failure when nothing has the focus).
+QWidget* KeyboardFocus();
 void TypeText(HWND hWnd, const std::wstring& text);
 // The owner-drawn items of a shown pop-up menu (the widget a menu script gets),
 // and the pointer entering one of them (a sub-menu item opens its sub-menu).

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -33,7 +34,6 @@ struct FrameScope {
 };
 
 std::set<int> g_keysDown;
-const QEvent* g_lastKeyEvent = nullptr;
 std::set<HWND> g_leaveTracked;
 
 // Moving a window by its caption (WM_NCLBUTTONDOWN with HTCAPTION).
@@ -306,11 +306,36 @@ bool MouseEvent(HWND h, QEvent* e)
     return !(pass && target == h);
 }
 
-bool KeyEvent(HWND h, QEvent* e)
+// Qt offers a key event that a widget ignored to its parents, as the same
+// object; the window with the focus gets its message once. The address alone
+// does not tell: Qt builds each key's press and release in the same place on
+// the stack, one after the other, so a new key often reuses the last one's.
+struct KeySeen {
+    const QKeyEvent* event = nullptr;
+    QPointer<QObject> receiver;
+    QEvent::Type type = QEvent::None;
+    int key = 0;
+    Qt::KeyboardModifiers mods;
+    QString text;
+    bool repeat = false;
+} g_lastKey;
+
+bool PassedOnFromChild(QObject* o, const QKeyEvent* e)
+{
+    const KeySeen& k = g_lastKey;
+    if (k.event == e && k.receiver && k.type == e->type() && k.key == e->key() && k.mods == e->modifiers() &&
+        k.text == e->text() && k.repeat == e->isAutoRepeat()) {
+        for (QObject* p = k.receiver->parent(); p; p = p->parent())
+            if (p == o) return true;
+    }
+    g_lastKey = KeySeen{e, o, e->type(), e->key(), e->modifiers(), e->text(), e->isAutoRepeat()};
+    return false;
+}
+
+bool KeyEvent(HWND h, QObject* o, QEvent* e)
 {
     auto* ke = static_cast<QKeyEvent*>(e);
-    if (g_lastKeyEvent == e) return false; // Qt passing it on to a parent: one message only
-    g_lastKeyEvent = e;
+    if (PassedOnFromChild(o, ke)) return false;
     const int vk = VirtualKey(ke);
     const bool alt = ke->modifiers() & Qt::AltModifier;
     const LPARAM lp = 1 | (static_cast<LPARAM>(ke->nativeScanCode() & 0xFF) << 16) |
@@ -342,6 +367,33 @@ bool KeyEvent(HWND h, QEvent* e)
         pass = vk ? (pass && charPass) : charPass;
     }
     return !pass;
+}
+
+// A window shown without activation (a drop-down list under an edit) gets
+// none from the program's showing it, yet a windowing system may activate
+// every window it shows: the keyboard then goes back where it was, and
+// neither window hears of it. A click into it, or the program's asking for
+// it once (focus, activation, a plain show), activates it as usual.
+const char* const kActivationAsked = "velActivationAsked";
+QPointer<QWidget> g_activeTop;
+QPointer<QWidget> g_askedTop;
+
+bool ActivationRefused(QWidget* top)
+{
+    return top && top->isWindow() && top->testAttribute(Qt::WA_ShowWithoutActivating) &&
+           !top->property(kActivationAsked).toBool() && QApplication::mouseButtons() == Qt::NoButton;
+}
+
+void HandActivationBack(QWidget* top)
+{
+    // The window the program last activated, if its activation is still on the way.
+    QPointer<QWidget> back = g_askedTop && g_askedTop->isVisible() ? g_askedTop : g_activeTop;
+    QPointer<QWidget> refused = top;
+    if (!back || back == top) return;
+    QTimer::singleShot(0, back, [back, refused] {
+        if (!refused || QApplication::activeWindow() != refused || !ActivationRefused(refused)) return;
+        if (back && back->isVisible()) back->activateWindow();
+    });
 }
 
 // A layered window with a colour key: after it paints, its pixels of the key
@@ -455,8 +507,10 @@ bool Bridge::eventFilter(QObject* o, QEvent* e)
     }
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-        return KeyEvent(h, e);
+        return KeyEvent(h, o, e);
     case QEvent::FocusIn:
+        if (static_cast<QFocusEvent*>(e)->reason() == Qt::ActiveWindowFocusReason && ActivationRefused(widget->window()))
+            return false;
         NoteFocus(h);
         return false;
     case QEvent::FocusOut: {
@@ -480,6 +534,11 @@ bool Bridge::eventFilter(QObject* o, QEvent* e)
     case QEvent::WindowDeactivate:
         if (widget->isWindow()) {
             const bool on = e->type() == QEvent::WindowActivate;
+            if (ActivationRefused(on ? widget : QApplication::activeWindow())) {
+                if (on) HandActivationBack(widget);
+                return false;
+            }
+            if (on) g_activeTop = widget;
             ::SendMessage(h, WM_ACTIVATE, on ? WA_ACTIVE : WA_INACTIVE, 0);
         }
         return false;
@@ -517,6 +576,13 @@ bool InQtEvent(HWND h, UINT msg)
 }
 
 void InstallBridge(HWND, QWidget* w) { w->installEventFilter(TheBridge()); }
+
+void ActivateTopLevel(QWidget* top)
+{
+    g_askedTop = top;
+    top->setProperty(kActivationAsked, true);
+    if (top != QApplication::activeWindow()) top->activateWindow();
+}
 
 void ForgetBridge(QWidget* w) { w->removeEventFilter(TheBridge()); }
 

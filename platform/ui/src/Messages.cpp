@@ -539,7 +539,9 @@ HWND SetFocus(HWND h)
     Window* w = Lookup(h);
     if (!w || !w->widget || !w->enabled) return nullptr;
     QWidget* q = w->widget;
-    if (q->isVisible() && q->window() != QApplication::activeWindow()) q->window()->activateWindow();
+    // Focus given by the program makes its window the active one, even one
+    // the windowing system activated when it was shown without activation.
+    if (q->isVisible()) ActivateTopLevel(q->window());
     NoteFocus(h);
     if ((q = WidgetOf(h))) {
         if (q->focusProxy()) q->focusProxy()->setFocus(Qt::OtherFocusReason);

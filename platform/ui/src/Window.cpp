@@ -795,7 +795,7 @@ BOOL ShowWindow(HWND h, int cmd)
     }
     if (show && q->isWindow() && activate) {
         RaiseWidget(q);
-        q->activateWindow();
+        ActivateTopLevel(q);
     }
     NotifyGeometry(h);
     return wasVisible;
@@ -958,7 +958,7 @@ BOOL BringWindowToTop(HWND h)
     QWidget* q = WidgetOf(h);
     if (!q) return FALSE;
     RaiseWidget(q);
-    if (q->isWindow()) q->activateWindow();
+    if (q->isWindow()) ActivateTopLevel(q);
     return TRUE;
 }
 
@@ -971,7 +971,7 @@ HWND GetActiveWindow()
 HWND SetActiveWindow(HWND h)
 {
     HWND old = GetActiveWindow();
-    if (QWidget* q = WidgetOf(h)) q->window()->activateWindow();
+    if (QWidget* q = WidgetOf(h)) ActivateTopLevel(q->window());
     return old;
 }
 

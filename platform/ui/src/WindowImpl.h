@@ -151,6 +151,9 @@ bool InQtEvent(HWND h, UINT msg);
 
 // Bridge between Qt events and messages.
 void InstallBridge(HWND h, QWidget* w);
+// Activates a top-level window because the program asked for it; a window
+// shown without activation takes the keyboard only once it was asked so.
+void ActivateTopLevel(QWidget* top);
 void ForgetBridge(QWidget* w);
 void TrackHover(Window* w);
 void NoteMouseOver(HWND h);

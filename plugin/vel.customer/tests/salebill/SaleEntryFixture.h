@@ -23,6 +23,19 @@
 
 namespace vel::testing {
 
+// The rows a selector's drop-down list shows, the first cells of each joined.
+inline std::vector<CString> SelectorRows(CVelSelectWnd& s)
+{
+    std::vector<CString> rows;
+    CVelListCtrl& grid = s.GetDropWnd().Grid();
+    for (int i = 0; i < grid.GetItemCount(); ++i) {
+        CString row;
+        for (int c = 0; c < 6; ++c) row += grid.GetItemText(i, c) + L"|";
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 // A selector hands the focus back to its edit a moment after a pick; a click
 // made before that loses its button's press to the focus change.
 inline void WaitForPickFocus(CVelSelectWnd& s)
