@@ -5,6 +5,7 @@
 // name saved bills only and never reuse a number.
 #pragma once
 
+#include "Soak.h"
 #include "Util.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -72,6 +74,7 @@ struct KilledSaver {
     std::vector<std::string> told; // every record, the ones before the kill included
     bool stuck = false;            // it told fewer records than awaited
     bool signalled = false;        // it died of the kill, not by itself
+    double share = -1;             // where in a save the kill fell (KillWithinSave)
 };
 
 // Kills the child and reads what it told before dying.
@@ -109,6 +112,77 @@ inline KilledSaver RunUntilKilled(const std::function<void(int)>& body, int reco
     ::usleep(delayUs);
     KilledSaver k = KillSaver(child, fd, std::move(told));
     k.stuck = stuck;
+    return k;
+}
+
+// The records a saver tells around each save: `start` before it begins,
+// one of `ends` once it is over (saved or not). Records are timed as they
+// arrive.
+struct SaveMarks {
+    std::string start;
+    std::vector<std::string> ends;
+};
+
+// Starts a saver, lets it go through `saves` saves, timing them, and kills it
+// at `share` (0 to about 1) of the usual length of a save after the next
+// one starts: kills over many rounds cover the whole save, its commit and
+// what follows the commit too.
+inline KilledSaver KillWithinSave(const std::function<void(int)>& body, int saves, double share,
+                                  const SaveMarks& marks, int waitMs = 30000)
+{
+    using Clock = std::chrono::steady_clock;
+    int fd = -1;
+    const pid_t child = StartSaver(body, fd);
+    if (child < 0) return KilledSaver{{}, true, false};
+    auto starts = [&](const std::string& t) { return t.rfind(marks.start, 0) == 0; };
+    auto ends = [&](const std::string& t) {
+        for (const std::string& e : marks.ends)
+            if (t.rfind(e, 0) == 0) return true;
+        return false;
+    };
+    std::vector<std::string> told;
+    double total = 0;
+    int done = 0;
+    Clock::time_point began{};
+    bool open = false, stuck = false;
+    // One record at a time, so that each is timed when it comes.
+    auto next = [&]() -> const std::string* {
+        pollfd p = {fd, POLLIN, 0};
+        SaverRecord r{};
+        if (::poll(&p, 1, waitMs) != 1 || ::read(fd, &r, sizeof r) != sizeof r) return nullptr;
+        told.emplace_back(r.text, strnlen(r.text, sizeof r.text));
+        return &told.back();
+    };
+    while (done < saves) {
+        const std::string* t = next();
+        if (!t) {
+            stuck = true;
+            break;
+        }
+        if (starts(*t)) {
+            began = Clock::now();
+            open = true;
+        } else if (open && ends(*t)) {
+            total += std::chrono::duration<double>(Clock::now() - began).count();
+            open = false;
+            ++done;
+        }
+    }
+    double at = -1;
+    if (!stuck) {
+        const double usual = total / saves;
+        // The next save's start, then the moment within it.
+        const std::string* t = next();
+        while (t && !starts(*t)) t = next();
+        const Clock::time_point start = Clock::now();
+        const auto kill = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(share * usual));
+        while (t && Clock::now() < kill) {
+        }
+        if (t) at = std::chrono::duration<double>(Clock::now() - start).count() / usual;
+    }
+    KilledSaver k = KillSaver(child, fd, std::move(told));
+    k.stuck = stuck;
+    k.share = at;
     return k;
 }
 

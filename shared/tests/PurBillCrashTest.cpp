@@ -3,6 +3,7 @@
 // ledger, cost rows, order received counts, accounts, the supplier's amounts
 // and deposits all agree afterwards, and no unsaved bill has a packet.
 #include "DBAdapterFixture.h"
+#include "KillWhileSaving.h"
 
 #include "SupplierBll.h"
 #include "Util.h"
@@ -100,6 +101,7 @@ protected:
         for (;;) {
             const unsigned what = rnd() % 20;
             CString error, result = L"0";
+            TellParent(committed, "B");
             d.BeginTransaction();
             if (what < 14) {
                 // A new bill (or, now and then, an edited one).
@@ -163,11 +165,11 @@ protected:
             }
             if (result == L"0") {
                 d.RollbackTransaction();
+                TellParent(committed, "F");
                 continue;
             }
             d.CommitTransaction();
-            const char done = 1;
-            if (::write(committed, &done, 1) != 1) ::_exit(3);
+            TellParent(committed, "S");
         }
     }
 
@@ -249,34 +251,24 @@ protected:
 TEST_F(PurBillCrashTest, KilledWhileWorkingLeavesOnlyWholeBills)
 {
     std::mt19937 rnd(20240510);
-    for (int round = 0; round < 5; ++round) {
-        int pipeFds[2];
-        ASSERT_EQ(::pipe(pipeFds), 0);
+    const int rounds = soak::Rounds(5);
+    soak::Coverage covered;
+    for (int round = 0; round < rounds && !HasFailure(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
         db().CloseDB();
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) WorkForever(2000u + static_cast<unsigned>(round), pipeFds[1]);
-        ::close(pipeFds[1]);
-        // Let the child commit a few times, then kill it somewhere later.
-        const int commits = 1 + static_cast<int>(rnd() % 8);
-        bool stuck = false;
-        for (int k = 0; k < commits && !stuck; ++k) {
-            pollfd p = {pipeFds[0], POLLIN, 0};
-            char done = 0;
-            stuck = ::poll(&p, 1, 30000) != 1 || ::read(pipeFds[0], &done, 1) != 1;
-        }
-        ::usleep(rnd() % 150000);
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ::close(pipeFds[0]);
-        ASSERT_FALSE(stuck) << "the child committed nothing";
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself";
+        // Let the child work a few times, then kill it somewhere in the next.
+        const int saves = 1 + static_cast<int>(rnd() % 8);
+        const double share = std::uniform_real_distribution<double>(0, 1.1)(rnd);
+        const KilledSaver k = KillWithinSave([&](int fd) { WorkForever(2000u + static_cast<unsigned>(round), fd); },
+                                             saves, share, {"B", {"S", "F"}});
+        ASSERT_FALSE(k.stuck) << "the child committed nothing";
+        ASSERT_TRUE(k.signalled) << "the child stopped by itself";
+        covered.Add(k.share);
         db().OpenDB(Folder() + L"/VelDB.db");
         CheckRules();
         CheckPackets();
-        if (HasFailure()) return;
     }
+    soak::Report("purchase save, edit, delete, orders and payments", rounds, covered.Text());
     EXPECT_GE(Count(L"SELECT COUNT(*) FROM T_Purchase"), 1);
 }
 

@@ -87,16 +87,19 @@ protected:
             std::vector<CString> head = MakeHead({.saleID = saleID, .code = code, .get = get, .bal = bal}, total);
             head[CCustomerBLL::SALEMAIN_REMARK] = remark;
             CString error;
+            TellParent(committed, "B");
             d.BeginTransaction();
             const CString id = bll.SaveSaleBill(error, head, lines,
                                                 {{L"现金", Num(first), L"1"}, {L"银行", Num(cash - first), L"2"}},
                                                 Json::Value(), {});
             if (id == L"0") {
                 d.RollbackTransaction();
+                TellParent(committed, "F");
             } else {
                 d.CommitTransaction();
                 // The bill's number: saved again, a bill keeps it, not its id.
-                TellParent(committed, d.ExecForScalarStr(L"SELECT BillCode FROM T_Sale WHERE SaleID=" + id).ToUtf8());
+                TellParent(committed,
+                           "S|" + d.ExecForScalarStr(L"SELECT BillCode FROM T_Sale WHERE SaleID=" + id).ToUtf8());
             }
         }
     }
@@ -175,20 +178,24 @@ protected:
 TEST_F(SaleSaveCrashTest, KilledWhileSavingLeavesOnlyWholeBills)
 {
     std::mt19937 rnd(20240510);
-    for (int round = 0; round < 5; ++round) {
+    const int rounds = soak::Rounds(5);
+    soak::Coverage covered;
+    for (int round = 0; round < rounds && !HasFailure(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
         db().CloseDB();
-        // Let the child commit a bill or a few, then kill it somewhere in
-        // the next save.
-        const int commits = 1 + static_cast<int>(rnd() % 3);
-        const unsigned delay = rnd() % 150000;
-        const KilledSaver k = RunUntilKilled([&](int fd) { SaveForever(1000u + static_cast<unsigned>(round), fd); },
-                                             commits, delay);
+        // Let the child save a bill or a few, then kill it somewhere in the
+        // next save.
+        const int saves = 1 + static_cast<int>(rnd() % 3);
+        const double share = std::uniform_real_distribution<double>(0, 1.1)(rnd);
+        const KilledSaver k = KillWithinSave([&](int fd) { SaveForever(1000u + static_cast<unsigned>(round), fd); },
+                                             saves, share, {"B", {"S|", "F"}});
         ASSERT_FALSE(k.stuck) << "the child saved nothing";
         ASSERT_TRUE(k.signalled) << "the child stopped by itself";
+        covered.Add(k.share);
         db().OpenDB(Folder() + L"/VelDB.db");
         CheckWhole();
-        if (HasFailure()) return;
     }
+    soak::Report("sale save and edit", rounds, covered.Text());
     EXPECT_GE(Count(L"SELECT COUNT(*) FROM T_Sale"), 1);
     EXPECT_GE(m_packets.Size(), 1u);
 }
@@ -206,8 +213,13 @@ TEST_F(SaleSaveCrashTest, BackupTakenWhileSavingHoldsEveryEarlierBill)
     std::vector<size_t> reported; // bills reported before each copy started
     for (int i = 0; i < 4; ++i) {
         // Every bill reported before the backup starts must be in it.
-        const std::vector<std::string> more = ReadTold(readFd, 30000);
-        ASSERT_FALSE(more.empty()) << "the child saved nothing";
+        std::vector<std::string> more;
+        while (more.empty()) {
+            const std::vector<std::string> told = ReadTold(readFd, 30000);
+            ASSERT_FALSE(told.empty()) << "the child saved nothing";
+            for (const std::string& t : told)
+                if (t.rfind("S|", 0) == 0) more.push_back(t.substr(2));
+        }
         committed.insert(committed.end(), more.begin(), more.end());
         reported.push_back(committed.size());
         const std::string copy = "bak/data_" + std::to_string(i) + ".bak";
