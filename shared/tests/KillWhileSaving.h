@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -205,8 +206,9 @@ inline constexpr SavedRule kNothingOfABillWithoutIt[] = {
 };
 
 // Every sale bill's packet with its final name names a saved bill (billCount
-// counts the bills of a number), and no packet number went out twice or is
-// ahead of the settings file, from which the next run goes on.
+// counts the bills of a number) or one whose deletion was announced too, and
+// no packet number went out twice or is ahead of the settings file, from
+// which the next run goes on.
 class PacketNumbersSeen {
 public:
     void Check(const std::string& folder, const std::function<int(const CString& billCode)>& billCount)
@@ -214,6 +216,13 @@ public:
         if (!std::filesystem::is_directory(folder)) return;
         const long long counter = std::wcstoll(CUtil::GetVelClientINIVal(L"SYSCONFIG", L"JSONVER", L"0").GetString(),
                                                nullptr, 10);
+        std::set<std::string> deleted;
+        for (const auto& e : std::filesystem::directory_iterator(folder)) {
+            const std::string name = e.path().filename().string();
+            const size_t at = name.find("_SALE_");
+            if (at != std::string::npos && name.size() > 5 && name.substr(name.size() - 5) == ".json")
+                deleted.insert(name.substr(at + 6, name.rfind('_') - at - 6));
+        }
         for (const auto& e : std::filesystem::directory_iterator(folder)) {
             const std::string name = e.path().filename().string();
             if (name.size() < 5 || name.substr(name.size() - 5) != ".json") continue;
@@ -231,7 +240,8 @@ public:
             // Receipts are renumbered when a bill is saved again; the bill
             // keeps its number.
             if (name.find("_SALEBILL_") == std::string::npos) continue;
-            EXPECT_EQ(billCount(CString(v["Data"]["BillCode"].asString().c_str())), 1)
+            const std::string code = v["Data"]["BillCode"].asString();
+            EXPECT_TRUE(billCount(CString(code.c_str())) == 1 || deleted.count(code))
                 << name << " is the packet of a bill that was not saved";
         }
     }

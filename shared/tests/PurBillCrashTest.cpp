@@ -1,7 +1,8 @@
 // A process killed at any moment while it saves, edits and deletes purchase
-// bills, saves orders and pays suppliers leaves only whole bills: stock,
-// ledger, cost rows, order received counts, accounts, the supplier's amounts
-// and deposits all agree afterwards, and no unsaved bill has a packet.
+// bills, saves orders, pays suppliers and pays them deposits leaves only
+// whole bills: stock, ledger, cost rows, order received counts, accounts,
+// the supplier's amounts and deposits all agree afterwards, and no unsaved
+// bill has a packet.
 #include "DBAdapterFixture.h"
 #include "KillWhileSaving.h"
 
@@ -99,7 +100,7 @@ protected:
         std::mt19937 rnd(seed);
         CSupplierBll bll;
         for (;;) {
-            const unsigned what = rnd() % 20;
+            const unsigned what = rnd() % 22;
             CString error, result = L"0";
             TellParent(committed, "B");
             d.BeginTransaction();
@@ -150,6 +151,11 @@ protected:
                                           {{L"货品1", L"", L"个", L"个", L"1", L"5", L"5", L"10", L"10", L"1", L"10",
                                             L"50", L"", L"", L"", L"P1", L""}},
                                           Json::Value());
+            } else if (what >= 20) {
+                // A deposit paid to the supplier, to be deducted from later bills.
+                if (bll.PayDeposit(L"供应商", L"", L"0", L"", what == 20 ? L"现金" : L"银行", L"定金", L"2024-05-12",
+                                   L"老板", 0, 1.0 + rnd() % 50) == 1)
+                    result = L"1";
             } else {
                 // A later payment against a bill that still owes.
                 CppSQLite3Query q =
@@ -216,7 +222,8 @@ protected:
             {"the prepaid balance is what the deposits hold",
              L"SELECT COUNT(*) FROM T_Customer c WHERE c.CustCode='S1' AND (abs(c.BalanceAmount+(SELECT SUM(BalanceAmount) "
              L"FROM T_Receipts WHERE MainBillID IN (SELECT ID FROM T_ReceiptsMain WHERE BillType=18)))>0.005 OR "
-             L"abs(c.BalanceAmount-(100000+IFNULL((SELECT SUM(GetAmount) FROM T_PurOrderMain),0)-IFNULL((SELECT "
+             L"abs(c.BalanceAmount-(100000-IFNULL((SELECT SUM(BalanceAmount) FROM T_Receipts WHERE BillType=18 AND "
+             L"Remark='定金'),0)+IFNULL((SELECT SUM(GetAmount) FROM T_PurOrderMain),0)-IFNULL((SELECT "
              L"SUM(BalAmount) FROM T_Purchase),0)))>0.005)"},
         };
         for (const Rule& r : rules) EXPECT_EQ(Count(r.sql), 0) << r.what;
@@ -268,7 +275,7 @@ TEST_F(PurBillCrashTest, KilledWhileWorkingLeavesOnlyWholeBills)
         CheckRules();
         CheckPackets();
     }
-    soak::Report("purchase save, edit, delete, orders and payments", rounds, covered.Text());
+    soak::Report("purchase save, edit, delete, orders, payments and deposits", rounds, covered.Text());
     EXPECT_GE(Count(L"SELECT COUNT(*) FROM T_Purchase"), 1);
 }
 

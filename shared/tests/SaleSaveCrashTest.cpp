@@ -1,5 +1,5 @@
-// A process killed at any moment while it saves sale bills leaves only whole
-// bills: lines, stock, ledger, receipts, accounts, the customer's amounts and
+// A process killed at any moment while it saves, edits and deletes sale
+// bills leaves only whole bills: lines, stock, ledger, receipts, accounts, the customer's amounts and
 // deposits all agree afterwards, and no bill that was not saved has a packet.
 #include "DBAdapterFixture.h"
 #include "KillWhileSaving.h"
@@ -49,15 +49,30 @@ protected:
                   1);
     }
 
-    // Saves bills until killed: new ones mostly, now and then one saved again.
-    // Each commit is told through the pipe.
-    [[noreturn]] void SaveForever(unsigned seed, int committed)
+    // Saves bills until killed: new ones mostly, now and then one saved
+    // again and, with `deletes`, one deleted. Each save is told through the
+    // pipe before it begins and once it is over.
+    [[noreturn]] void SaveForever(unsigned seed, int committed, bool deletes = false)
     {
         CDBAdapter& d = *CDBAdapter::GetInstance();
         d.OpenDB(Folder() + L"/VelDB.db");
         std::mt19937 rnd(seed);
         CCustomerBLL bll;
         for (;;) {
+            if (deletes && rnd() % 8 == 0) {
+                const CString id = d.ExecForScalarStr(L"SELECT SaleID FROM T_Sale ORDER BY RANDOM() LIMIT 1");
+                if (id.IsEmpty()) continue;
+                TellParent(committed, "B");
+                d.BeginTransaction();
+                if (bll.DeleteSaleBill(id, 0, 1) == 1) {
+                    d.CommitTransaction();
+                    TellParent(committed, "D");
+                } else {
+                    d.RollbackTransaction();
+                    TellParent(committed, "F");
+                }
+                continue;
+            }
             std::vector<std::vector<CString>> lines;
             const int n = 1 + static_cast<int>(rnd() % 6);
             for (int i = 0; i < n; ++i) {
@@ -187,15 +202,16 @@ TEST_F(SaleSaveCrashTest, KilledWhileSavingLeavesOnlyWholeBills)
         // next save.
         const int saves = 1 + static_cast<int>(rnd() % 3);
         const double share = std::uniform_real_distribution<double>(0, 1.1)(rnd);
-        const KilledSaver k = KillWithinSave([&](int fd) { SaveForever(1000u + static_cast<unsigned>(round), fd); },
-                                             saves, share, {"B", {"S|", "F"}});
+        const KilledSaver k =
+            KillWithinSave([&](int fd) { SaveForever(1000u + static_cast<unsigned>(round), fd, true); }, saves, share,
+                           {"B", {"S|", "F", "D"}});
         ASSERT_FALSE(k.stuck) << "the child saved nothing";
         ASSERT_TRUE(k.signalled) << "the child stopped by itself";
         covered.Add(k.share);
         db().OpenDB(Folder() + L"/VelDB.db");
         CheckWhole();
     }
-    soak::Report("sale save and edit", rounds, covered.Text());
+    soak::Report("sale save, edit and delete", rounds, covered.Text());
     EXPECT_GE(Count(L"SELECT COUNT(*) FROM T_Sale"), 1);
     EXPECT_GE(m_packets.Size(), 1u);
 }

@@ -68,6 +68,7 @@ TEST_F(CheckoutDiskErrorTest, FailedCheckoutLeavesNothingAndTheNextOneSaves)
         EXPECT_NEAR(Num(L"SELECT LeaveAmount FROM T_VipCard WHERE CardID='KC1'"),
                     1000 - Num(L"SELECT IFNULL(SUM(AddAmount),0) FROM T_VipCardOptList WHERE OptType=1"), 0.005);
     };
+    walk.ci = 2;
     WalkDiskErrors("keyboard checkout", walk);
 }
 
