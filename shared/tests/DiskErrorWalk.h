@@ -113,12 +113,12 @@ inline int WalkDiskErrors(const char* scenario, const DiskErrorWalk& w)
             w.prepare();
             EXPECT_TRUE(w.save(next)) << "the next save failed: " << next.ToUtf8();
             w.check();
+            char covered[64];
+            std::snprintf(covered, sizeof covered, "%d failed saves in %d injected errors", failed, steps);
+            soak::Report(std::string(scenario) + " (disk errors)", steps, covered);
             if (::testing::Test::HasFailure()) return failed;
         }
     }
-    char covered[64];
-    std::snprintf(covered, sizeof covered, "%d failed saves in %d injected errors", failed, steps);
-    soak::Report(std::string(scenario) + " (disk errors)", steps, covered);
     return failed;
 }
 

@@ -113,6 +113,7 @@ TEST_F(DurableCommitTest, FullDiskWhileWritingPacketFilesLeavesNoHalfFile)
                 EXPECT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &v, &errs)) << name << " is not whole";
             }
     };
+    int steps = 0, failed = 0;
     for (const char* folder : {"CSDataUp", "MobData"}) {
         fault::FailFileSync(folder, 0);
         ASSERT_NE(save({{.showCount = 1}}), L"0") << m_error.ToUtf8();
@@ -125,6 +126,8 @@ TEST_F(DurableCommitTest, FullDiskWhileWritingPacketFilesLeavesNoHalfFile)
             fault::FailFileSync(folder, n);
             const CString id = save({{.showCount = 1}, {.prod = L"P2", .item = L"I1"}});
             fault::FailFileSync(std::string(), 0);
+            ++steps;
+            failed += id == L"0";
             if (id == L"0") {
                 EXPECT_FALSE(m_error.IsEmpty()) << "a failed save told nothing";
                 EXPECT_EQ(ShopState(db(), {Path("CSDataUp"), Path("MobData")}), before);
@@ -135,6 +138,8 @@ TEST_F(DurableCommitTest, FullDiskWhileWritingPacketFilesLeavesNoHalfFile)
             EXPECT_NE(save({{.showCount = 1}}), L"0") << "the next save: " << m_error.ToUtf8();
         }
     }
+    soak::Report("packet and mobile files (full disk)", steps,
+                 std::to_string(failed) + " failed saves in " + std::to_string(steps) + " injected errors");
 }
 
 } // namespace

@@ -274,8 +274,8 @@ TEST_F(PurBillCrashTest, KilledWhileWorkingLeavesOnlyWholeBills)
         db().OpenDB(Folder() + L"/VelDB.db");
         CheckRules();
         CheckPackets();
+        soak::Report("purchase save, edit, delete, orders, payments and deposits", round + 1, covered.Text());
     }
-    soak::Report("purchase save, edit, delete, orders, payments and deposits", rounds, covered.Text());
     EXPECT_GE(Count(L"SELECT COUNT(*) FROM T_Purchase"), 1);
 }
 

@@ -157,8 +157,8 @@ TEST_F(SyncApplyCrashTest, KilledWhileApplyingLeavesWholePacketsAndTheNextRunApp
         db().OpenDB(Folder() + L"/VelDB.db");
         CheckWhole();
         CheckNoneLost();
+        soak::Report("applying downloaded packets", round + 1, covered.Text());
     }
-    soak::Report("applying downloaded packets", rounds, covered.Text());
     if (HasFailure()) return;
     // The next run, uninterrupted, with every file the worker still holds;
     // then the whole inbox once more, as if no file had been deleted.

@@ -71,6 +71,18 @@ void Naming(const char* from, const char* to)
     if (!w.synced.count({st.st_dev, st.st_ino})) w.unsynced.push_back(std::string(from) + " -> " + (to ? to : ""));
 }
 
+// A sync by the C library's call, failed when asked to, noted when done.
+int Sync(int (*next)(int), int fd)
+{
+    if (FailThisSync(fd)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    const int rc = next(fd);
+    if (rc == 0) Synced(fd);
+    return rc;
+}
+
 } // namespace
 
 void WatchNaming(const std::string& part)
@@ -116,25 +128,13 @@ extern "C" {
 int fsync(int fd)
 {
     static auto next = vel::testing::fault::Next<int (*)(int)>("fsync");
-    if (vel::testing::fault::FailThisSync(fd)) {
-        errno = ENOSPC;
-        return -1;
-    }
-    const int rc = next(fd);
-    if (rc == 0) vel::testing::fault::Synced(fd);
-    return rc;
+    return vel::testing::fault::Sync(next, fd);
 }
 
 int fdatasync(int fd)
 {
     static auto next = vel::testing::fault::Next<int (*)(int)>("fdatasync");
-    if (vel::testing::fault::FailThisSync(fd)) {
-        errno = ENOSPC;
-        return -1;
-    }
-    const int rc = next(fd);
-    if (rc == 0) vel::testing::fault::Synced(fd);
-    return rc;
+    return vel::testing::fault::Sync(next, fd);
 }
 
 int rename(const char* from, const char* to)

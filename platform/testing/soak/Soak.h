@@ -38,7 +38,9 @@ private:
 int Violations();
 
 // One line for the soak tool in the file VEL_SOAK_REPORT names, when set:
-// the scenario, its rounds, what the kills covered and the violations seen.
+// the scenario, the rounds so far, what the kills covered and the
+// violations seen. Written after every round; the last line of a scenario
+// holds, also for a run the tool stopped at its time limit.
 void Report(const std::string& scenario, int rounds, const std::string& covered);
 
 // A line Report wrote, read back; false for anything else.

@@ -139,8 +139,8 @@ protected:
             covered.Add(k.share);
             told.insert(told.end(), k.told.begin(), k.told.end());
             CheckCheckouts(told, kind);
+            soak::Report(kind.name, round + 1, covered.Text());
         }
-        soak::Report(kind.name, rounds, covered.Text());
         if (HasFailure()) return;
         EXPECT_GE(Count(L"SELECT COUNT(*) FROM T_Sale"), rounds);
     }
