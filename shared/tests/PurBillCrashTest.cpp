@@ -257,7 +257,7 @@ protected:
 
 TEST_F(PurBillCrashTest, KilledWhileWorkingLeavesOnlyWholeBills)
 {
-    std::mt19937 rnd(20240510);
+    std::mt19937 rnd(soak::Seed(20240510));
     const int rounds = soak::Rounds(5);
     soak::Coverage covered;
     for (int round = 0; round < rounds && !HasFailure(); ++round) {
@@ -266,7 +266,7 @@ TEST_F(PurBillCrashTest, KilledWhileWorkingLeavesOnlyWholeBills)
         // Let the child work a few times, then kill it somewhere in the next.
         const int saves = 1 + static_cast<int>(rnd() % 8);
         const double share = std::uniform_real_distribution<double>(0, 1.1)(rnd);
-        const KilledSaver k = KillWithinSave([&](int fd) { WorkForever(2000u + static_cast<unsigned>(round), fd); },
+        const KilledSaver k = KillWithinSave([&](int fd) { WorkForever(soak::Seed(2000u) + static_cast<unsigned>(round), fd); },
                                              saves, share, {"B", {"S", "F"}});
         ASSERT_FALSE(k.stuck) << "the child committed nothing";
         ASSERT_TRUE(k.signalled) << "the child stopped by itself";

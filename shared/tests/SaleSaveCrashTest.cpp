@@ -192,7 +192,7 @@ protected:
 
 TEST_F(SaleSaveCrashTest, KilledWhileSavingLeavesOnlyWholeBills)
 {
-    std::mt19937 rnd(20240510);
+    std::mt19937 rnd(soak::Seed(20240510));
     const int rounds = soak::Rounds(5);
     soak::Coverage covered;
     for (int round = 0; round < rounds && !HasFailure(); ++round) {
@@ -203,7 +203,7 @@ TEST_F(SaleSaveCrashTest, KilledWhileSavingLeavesOnlyWholeBills)
         const int saves = 1 + static_cast<int>(rnd() % 3);
         const double share = std::uniform_real_distribution<double>(0, 1.1)(rnd);
         const KilledSaver k =
-            KillWithinSave([&](int fd) { SaveForever(1000u + static_cast<unsigned>(round), fd, true); }, saves, share,
+            KillWithinSave([&](int fd) { SaveForever(soak::Seed(1000u) + static_cast<unsigned>(round), fd, true); }, saves, share,
                            {"B", {"S|", "F", "D"}});
         ASSERT_FALSE(k.stuck) << "the child saved nothing";
         ASSERT_TRUE(k.signalled) << "the child stopped by itself";

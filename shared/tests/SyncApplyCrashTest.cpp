@@ -131,7 +131,7 @@ TEST_F(SyncApplyCrashTest, KilledWhileApplyingLeavesWholePacketsAndTheNextRunApp
 {
     MakeClientPackets();
     ASSERT_GE(m_packets.size(), 18u);
-    std::mt19937 rnd(20241214);
+    std::mt19937 rnd(soak::Seed(20241214));
     // Long runs start over from the first packet each time the inbox is
     // used up.
     db().CloseDB();

@@ -43,12 +43,13 @@ const Scenario kScenarios[] = {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: KillSoak [--rounds N] [--walk | --walk-only] [--only TEXT] [--minutes M]\n"
+    std::fprintf(stderr, "usage: KillSoak [--rounds N] [--walk | --walk-only] [--only TEXT] [--minutes M] [--seed N]\n"
                          "  --rounds N  rounds of each kill scenario (default 20)\n"
                          "  --walk      also walk every disk error over every operation of a save\n"
                          "  --walk-only only the disk-error walks\n"
                          "  --only TEXT only the scenarios whose test name holds TEXT\n"
-                         "  --minutes M stop a scenario after M minutes, reporting the rounds it finished\n");
+                         "  --minutes M stop a scenario after M minutes, reporting the rounds it finished\n"
+                         "  --seed N    other saves and kill moments than the tests' own (0)\n");
     return 2;
 }
 
@@ -109,6 +110,7 @@ int main(int argc, char** argv)
         else if (a == "--walk-only") walk = walkOnly = true;
         else if (a == "--only" && i + 1 < argc) only = argv[++i];
         else if (a == "--minutes" && i + 1 < argc) minutes = std::atof(argv[++i]);
+        else if (a == "--seed" && i + 1 < argc) ::setenv("VEL_SOAK_SEED", argv[++i], 1);
         else return Usage();
     }
     if (rounds <= 0) return Usage();

@@ -17,6 +17,12 @@ int Rounds(int ci)
     return n > 0 ? n : ci;
 }
 
+unsigned Seed(unsigned base)
+{
+    const char* v = std::getenv("VEL_SOAK_SEED");
+    return base + (v ? static_cast<unsigned>(std::strtoul(v, nullptr, 10)) * 7919u : 0u);
+}
+
 bool FullWalk()
 {
     const char* v = std::getenv("VEL_SOAK_WALK");

@@ -11,6 +11,10 @@ namespace vel::testing::soak {
 // it, else the few CI affords.
 int Rounds(int ci);
 
+// A scenario's seed, moved by VEL_SOAK_SEED so that another soak run draws
+// other saves and kill moments; as given when that is not set.
+unsigned Seed(unsigned base);
+
 // Whether an error walk goes over every operation of a save (the soak
 // tool's VEL_SOAK_WALK=full) or over a spread sample of them.
 bool FullWalk();

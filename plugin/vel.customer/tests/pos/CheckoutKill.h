@@ -98,6 +98,7 @@ protected:
         char self[4096] = {};
         const ssize_t len = ::readlink("/proc/self/exe", self, sizeof self - 1);
         ASSERT_GT(len, 0);
+        seed = soak::Seed(seed);
         std::mt19937 rnd(seed);
         std::vector<std::string> told;
         rounds = soak::Rounds(rounds);
