@@ -634,7 +634,10 @@ bool WriteNewFile(const std::string& file, const std::string& utf8)
         if (n <= 0) break;
         done += static_cast<size_t>(n);
     }
-    if (::close(fd) != 0 || done != utf8.size()) {
+    // On the disk before the file can get its name: after a power loss a
+    // renamed file whose data was still in memory can be found empty.
+    const bool synced = done == utf8.size() && (::fdatasync(fd) == 0 || errno == EINVAL);
+    if (::close(fd) != 0 || !synced) {
         ::unlink(file.c_str());
         return false;
     }
@@ -672,7 +675,12 @@ BOOL PublishFile(const CString& path, const std::string& utf8, bool notify)
     }
     {
         CostTimer t(Cost().fileMs);
-        if (!WriteNewFile(nativeTemp, utf8)) return FALSE;
+        if (!WriteNewFile(nativeTemp, utf8)) {
+            // A change whose packet cannot be written (a full disk) is not
+            // committed: the host would never hear of it.
+            CDBAdapter::GetInstance()->BeforeCommit([] { return false; });
+            return FALSE;
+        }
     }
     // Outside a transaction the file gets its name at once, and a failure
     // to give it is this write's failure.

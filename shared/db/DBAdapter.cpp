@@ -379,6 +379,19 @@ int CDBAdapter::CommitTransaction() { return ExecDML(L" COMMIT  TRANSACTION; ");
 
 void CDBAdapter::RollbackTransaction() { ExecDML(L" ROLLBACK TRANSACTION ;"); }
 
+void CDBAdapter::RollbackIfOpen()
+{
+    ConnectionHold g(*this);
+    sqlite3* h = m_db.getHandle();
+    if (h == nullptr || sqlite3_get_autocommit(h) != 0) return;
+    try {
+        ExecDML(L" ROLLBACK TRANSACTION ;");
+    } catch (CppSQLite3Exception&) {
+        // Logged by ExecDML; the engine has ended the transaction or will
+        // at the connection's close.
+    }
+}
+
 CppSQLite3Query CDBAdapter::ExecQuery(LPCTSTR sql)
 {
     ConnectionHold g(*this);

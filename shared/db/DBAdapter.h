@@ -55,6 +55,9 @@ public:
     int BeginTransaction();
     int CommitTransaction();
     void RollbackTransaction();
+    // Rolls back the transaction if one is still open (a failed COMMIT may
+    // have ended it already); never throws, for the failure path of a save.
+    void RollbackIfOpen();
     // Runs the action once the transaction open on the connection has ended,
     // telling it whether it was committed; at once (as committed) when none
     // is open. Files that announce a change hang on this, so that a change

@@ -5,6 +5,7 @@
 // name saved bills only and never reuse a number.
 #pragma once
 
+#include "Soak.h"
 #include "Util.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +15,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,6 +75,7 @@ struct KilledSaver {
     std::vector<std::string> told; // every record, the ones before the kill included
     bool stuck = false;            // it told fewer records than awaited
     bool signalled = false;        // it died of the kill, not by itself
+    double share = -1;             // where in a save the kill fell (KillWithinSave)
 };
 
 // Kills the child and reads what it told before dying.
@@ -112,6 +116,77 @@ inline KilledSaver RunUntilKilled(const std::function<void(int)>& body, int reco
     return k;
 }
 
+// The records a saver tells around each save: `start` before it begins,
+// one of `ends` once it is over (saved or not). Records are timed as they
+// arrive.
+struct SaveMarks {
+    std::string start;
+    std::vector<std::string> ends;
+};
+
+// Starts a saver, lets it go through `saves` saves, timing them, and kills it
+// at `share` (0 to about 1) of the usual length of a save after the next
+// one starts: kills over many rounds cover the whole save, its commit and
+// what follows the commit too.
+inline KilledSaver KillWithinSave(const std::function<void(int)>& body, int saves, double share,
+                                  const SaveMarks& marks, int waitMs = 30000)
+{
+    using Clock = std::chrono::steady_clock;
+    int fd = -1;
+    const pid_t child = StartSaver(body, fd);
+    if (child < 0) return KilledSaver{{}, true, false};
+    auto starts = [&](const std::string& t) { return t.rfind(marks.start, 0) == 0; };
+    auto ends = [&](const std::string& t) {
+        for (const std::string& e : marks.ends)
+            if (t.rfind(e, 0) == 0) return true;
+        return false;
+    };
+    std::vector<std::string> told;
+    double total = 0;
+    int done = 0;
+    Clock::time_point began{};
+    bool open = false, stuck = false;
+    // One record at a time, so that each is timed when it comes.
+    auto next = [&]() -> const std::string* {
+        pollfd p = {fd, POLLIN, 0};
+        SaverRecord r{};
+        if (::poll(&p, 1, waitMs) != 1 || ::read(fd, &r, sizeof r) != sizeof r) return nullptr;
+        told.emplace_back(r.text, strnlen(r.text, sizeof r.text));
+        return &told.back();
+    };
+    while (done < saves) {
+        const std::string* t = next();
+        if (!t) {
+            stuck = true;
+            break;
+        }
+        if (starts(*t)) {
+            began = Clock::now();
+            open = true;
+        } else if (open && ends(*t)) {
+            total += std::chrono::duration<double>(Clock::now() - began).count();
+            open = false;
+            ++done;
+        }
+    }
+    double at = -1;
+    if (!stuck) {
+        const double usual = total / saves;
+        // The next save's start, then the moment within it.
+        const std::string* t = next();
+        while (t && !starts(*t)) t = next();
+        const Clock::time_point start = Clock::now();
+        const auto kill = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(share * usual));
+        while (t && Clock::now() < kill) {
+        }
+        if (t) at = std::chrono::duration<double>(Clock::now() - start).count() / usual;
+    }
+    KilledSaver k = KillSaver(child, fd, std::move(told));
+    k.stuck = stuck;
+    k.share = at;
+    return k;
+}
+
 // What a sale bill killed while being saved must not leave behind: each
 // query counts the rows that break a rule.
 struct SavedRule {
@@ -131,8 +206,9 @@ inline constexpr SavedRule kNothingOfABillWithoutIt[] = {
 };
 
 // Every sale bill's packet with its final name names a saved bill (billCount
-// counts the bills of a number), and no packet number went out twice or is
-// ahead of the settings file, from which the next run goes on.
+// counts the bills of a number) or one whose deletion was announced too, and
+// no packet number went out twice or is ahead of the settings file, from
+// which the next run goes on.
 class PacketNumbersSeen {
 public:
     void Check(const std::string& folder, const std::function<int(const CString& billCode)>& billCount)
@@ -140,6 +216,13 @@ public:
         if (!std::filesystem::is_directory(folder)) return;
         const long long counter = std::wcstoll(CUtil::GetVelClientINIVal(L"SYSCONFIG", L"JSONVER", L"0").GetString(),
                                                nullptr, 10);
+        std::set<std::string> deleted;
+        for (const auto& e : std::filesystem::directory_iterator(folder)) {
+            const std::string name = e.path().filename().string();
+            const size_t at = name.find("_SALE_");
+            if (at != std::string::npos && name.size() > 5 && name.substr(name.size() - 5) == ".json")
+                deleted.insert(name.substr(at + 6, name.rfind('_') - at - 6));
+        }
         for (const auto& e : std::filesystem::directory_iterator(folder)) {
             const std::string name = e.path().filename().string();
             if (name.size() < 5 || name.substr(name.size() - 5) != ".json") continue;
@@ -157,7 +240,8 @@ public:
             // Receipts are renumbered when a bill is saved again; the bill
             // keeps its number.
             if (name.find("_SALEBILL_") == std::string::npos) continue;
-            EXPECT_EQ(billCount(CString(v["Data"]["BillCode"].asString().c_str())), 1)
+            const std::string code = v["Data"]["BillCode"].asString();
+            EXPECT_TRUE(billCount(CString(code.c_str())) == 1 || deleted.count(code))
                 << name << " is the packet of a bill that was not saved";
         }
     }

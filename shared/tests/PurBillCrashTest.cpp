@@ -1,8 +1,10 @@
 // A process killed at any moment while it saves, edits and deletes purchase
-// bills, saves orders and pays suppliers leaves only whole bills: stock,
-// ledger, cost rows, order received counts, accounts, the supplier's amounts
-// and deposits all agree afterwards, and no unsaved bill has a packet.
+// bills, saves orders, pays suppliers and pays them deposits leaves only
+// whole bills: stock, ledger, cost rows, order received counts, accounts,
+// the supplier's amounts and deposits all agree afterwards, and no unsaved
+// bill has a packet.
 #include "DBAdapterFixture.h"
+#include "KillWhileSaving.h"
 
 #include "SupplierBll.h"
 #include "Util.h"
@@ -98,8 +100,9 @@ protected:
         std::mt19937 rnd(seed);
         CSupplierBll bll;
         for (;;) {
-            const unsigned what = rnd() % 20;
+            const unsigned what = rnd() % 22;
             CString error, result = L"0";
+            TellParent(committed, "B");
             d.BeginTransaction();
             if (what < 14) {
                 // A new bill (or, now and then, an edited one).
@@ -148,6 +151,11 @@ protected:
                                           {{L"货品1", L"", L"个", L"个", L"1", L"5", L"5", L"10", L"10", L"1", L"10",
                                             L"50", L"", L"", L"", L"P1", L""}},
                                           Json::Value());
+            } else if (what >= 20) {
+                // A deposit paid to the supplier, to be deducted from later bills.
+                if (bll.PayDeposit(L"供应商", L"", L"0", L"", what == 20 ? L"现金" : L"银行", L"定金", L"2024-05-12",
+                                   L"老板", 0, 1.0 + rnd() % 50) == 1)
+                    result = L"1";
             } else {
                 // A later payment against a bill that still owes.
                 CppSQLite3Query q =
@@ -163,11 +171,11 @@ protected:
             }
             if (result == L"0") {
                 d.RollbackTransaction();
+                TellParent(committed, "F");
                 continue;
             }
             d.CommitTransaction();
-            const char done = 1;
-            if (::write(committed, &done, 1) != 1) ::_exit(3);
+            TellParent(committed, "S");
         }
     }
 
@@ -214,7 +222,8 @@ protected:
             {"the prepaid balance is what the deposits hold",
              L"SELECT COUNT(*) FROM T_Customer c WHERE c.CustCode='S1' AND (abs(c.BalanceAmount+(SELECT SUM(BalanceAmount) "
              L"FROM T_Receipts WHERE MainBillID IN (SELECT ID FROM T_ReceiptsMain WHERE BillType=18)))>0.005 OR "
-             L"abs(c.BalanceAmount-(100000+IFNULL((SELECT SUM(GetAmount) FROM T_PurOrderMain),0)-IFNULL((SELECT "
+             L"abs(c.BalanceAmount-(100000-IFNULL((SELECT SUM(BalanceAmount) FROM T_Receipts WHERE BillType=18 AND "
+             L"Remark='定金'),0)+IFNULL((SELECT SUM(GetAmount) FROM T_PurOrderMain),0)-IFNULL((SELECT "
              L"SUM(BalAmount) FROM T_Purchase),0)))>0.005)"},
         };
         for (const Rule& r : rules) EXPECT_EQ(Count(r.sql), 0) << r.what;
@@ -248,34 +257,24 @@ protected:
 
 TEST_F(PurBillCrashTest, KilledWhileWorkingLeavesOnlyWholeBills)
 {
-    std::mt19937 rnd(20240510);
-    for (int round = 0; round < 5; ++round) {
-        int pipeFds[2];
-        ASSERT_EQ(::pipe(pipeFds), 0);
+    std::mt19937 rnd(soak::Seed(20240510));
+    const int rounds = soak::Rounds(5);
+    soak::Coverage covered;
+    for (int round = 0; round < rounds && !HasFailure(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
         db().CloseDB();
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) WorkForever(2000u + static_cast<unsigned>(round), pipeFds[1]);
-        ::close(pipeFds[1]);
-        // Let the child commit a few times, then kill it somewhere later.
-        const int commits = 1 + static_cast<int>(rnd() % 8);
-        bool stuck = false;
-        for (int k = 0; k < commits && !stuck; ++k) {
-            pollfd p = {pipeFds[0], POLLIN, 0};
-            char done = 0;
-            stuck = ::poll(&p, 1, 30000) != 1 || ::read(pipeFds[0], &done, 1) != 1;
-        }
-        ::usleep(rnd() % 150000);
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ::close(pipeFds[0]);
-        ASSERT_FALSE(stuck) << "the child committed nothing";
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself";
+        // Let the child work a few times, then kill it somewhere in the next.
+        const int saves = 1 + static_cast<int>(rnd() % 8);
+        const double share = std::uniform_real_distribution<double>(0, 1.1)(rnd);
+        const KilledSaver k = KillWithinSave([&](int fd) { WorkForever(soak::Seed(2000u) + static_cast<unsigned>(round), fd); },
+                                             saves, share, {"B", {"S", "F"}});
+        ASSERT_FALSE(k.stuck) << "the child committed nothing";
+        ASSERT_TRUE(k.signalled) << "the child stopped by itself";
+        covered.Add(k.share);
         db().OpenDB(Folder() + L"/VelDB.db");
         CheckRules();
         CheckPackets();
-        if (HasFailure()) return;
+        soak::Report("purchase save, edit, delete, orders, payments and deposits", round + 1, covered.Text());
     }
     EXPECT_GE(Count(L"SELECT COUNT(*) FROM T_Purchase"), 1);
 }

@@ -1,5 +1,5 @@
-// A process killed at any moment while it saves sale bills leaves only whole
-// bills: lines, stock, ledger, receipts, accounts, the customer's amounts and
+// A process killed at any moment while it saves, edits and deletes sale
+// bills leaves only whole bills: lines, stock, ledger, receipts, accounts, the customer's amounts and
 // deposits all agree afterwards, and no bill that was not saved has a packet.
 #include "DBAdapterFixture.h"
 #include "KillWhileSaving.h"
@@ -49,15 +49,30 @@ protected:
                   1);
     }
 
-    // Saves bills until killed: new ones mostly, now and then one saved again.
-    // Each commit is told through the pipe.
-    [[noreturn]] void SaveForever(unsigned seed, int committed)
+    // Saves bills until killed: new ones mostly, now and then one saved
+    // again and, with `deletes`, one deleted. Each save is told through the
+    // pipe before it begins and once it is over.
+    [[noreturn]] void SaveForever(unsigned seed, int committed, bool deletes = false)
     {
         CDBAdapter& d = *CDBAdapter::GetInstance();
         d.OpenDB(Folder() + L"/VelDB.db");
         std::mt19937 rnd(seed);
         CCustomerBLL bll;
         for (;;) {
+            if (deletes && rnd() % 8 == 0) {
+                const CString id = d.ExecForScalarStr(L"SELECT SaleID FROM T_Sale ORDER BY RANDOM() LIMIT 1");
+                if (id.IsEmpty()) continue;
+                TellParent(committed, "B");
+                d.BeginTransaction();
+                if (bll.DeleteSaleBill(id, 0, 1) == 1) {
+                    d.CommitTransaction();
+                    TellParent(committed, "D");
+                } else {
+                    d.RollbackTransaction();
+                    TellParent(committed, "F");
+                }
+                continue;
+            }
             std::vector<std::vector<CString>> lines;
             const int n = 1 + static_cast<int>(rnd() % 6);
             for (int i = 0; i < n; ++i) {
@@ -87,16 +102,19 @@ protected:
             std::vector<CString> head = MakeHead({.saleID = saleID, .code = code, .get = get, .bal = bal}, total);
             head[CCustomerBLL::SALEMAIN_REMARK] = remark;
             CString error;
+            TellParent(committed, "B");
             d.BeginTransaction();
             const CString id = bll.SaveSaleBill(error, head, lines,
                                                 {{L"现金", Num(first), L"1"}, {L"银行", Num(cash - first), L"2"}},
                                                 Json::Value(), {});
             if (id == L"0") {
                 d.RollbackTransaction();
+                TellParent(committed, "F");
             } else {
                 d.CommitTransaction();
                 // The bill's number: saved again, a bill keeps it, not its id.
-                TellParent(committed, d.ExecForScalarStr(L"SELECT BillCode FROM T_Sale WHERE SaleID=" + id).ToUtf8());
+                TellParent(committed,
+                           "S|" + d.ExecForScalarStr(L"SELECT BillCode FROM T_Sale WHERE SaleID=" + id).ToUtf8());
             }
         }
     }
@@ -174,20 +192,25 @@ protected:
 
 TEST_F(SaleSaveCrashTest, KilledWhileSavingLeavesOnlyWholeBills)
 {
-    std::mt19937 rnd(20240510);
-    for (int round = 0; round < 5; ++round) {
+    std::mt19937 rnd(soak::Seed(20240510));
+    const int rounds = soak::Rounds(5);
+    soak::Coverage covered;
+    for (int round = 0; round < rounds && !HasFailure(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
         db().CloseDB();
-        // Let the child commit a bill or a few, then kill it somewhere in
-        // the next save.
-        const int commits = 1 + static_cast<int>(rnd() % 3);
-        const unsigned delay = rnd() % 150000;
-        const KilledSaver k = RunUntilKilled([&](int fd) { SaveForever(1000u + static_cast<unsigned>(round), fd); },
-                                             commits, delay);
+        // Let the child save a bill or a few, then kill it somewhere in the
+        // next save.
+        const int saves = 1 + static_cast<int>(rnd() % 3);
+        const double share = std::uniform_real_distribution<double>(0, 1.1)(rnd);
+        const KilledSaver k =
+            KillWithinSave([&](int fd) { SaveForever(soak::Seed(1000u) + static_cast<unsigned>(round), fd, true); }, saves, share,
+                           {"B", {"S|", "F", "D"}});
         ASSERT_FALSE(k.stuck) << "the child saved nothing";
         ASSERT_TRUE(k.signalled) << "the child stopped by itself";
+        covered.Add(k.share);
         db().OpenDB(Folder() + L"/VelDB.db");
         CheckWhole();
-        if (HasFailure()) return;
+        soak::Report("sale save, edit and delete", round + 1, covered.Text());
     }
     EXPECT_GE(Count(L"SELECT COUNT(*) FROM T_Sale"), 1);
     EXPECT_GE(m_packets.Size(), 1u);
@@ -206,8 +229,13 @@ TEST_F(SaleSaveCrashTest, BackupTakenWhileSavingHoldsEveryEarlierBill)
     std::vector<size_t> reported; // bills reported before each copy started
     for (int i = 0; i < 4; ++i) {
         // Every bill reported before the backup starts must be in it.
-        const std::vector<std::string> more = ReadTold(readFd, 30000);
-        ASSERT_FALSE(more.empty()) << "the child saved nothing";
+        std::vector<std::string> more;
+        while (more.empty()) {
+            const std::vector<std::string> told = ReadTold(readFd, 30000);
+            ASSERT_FALSE(told.empty()) << "the child saved nothing";
+            for (const std::string& t : told)
+                if (t.rfind("S|", 0) == 0) more.push_back(t.substr(2));
+        }
         committed.insert(committed.end(), more.begin(), more.end());
         reported.push_back(committed.size());
         const std::string copy = "bak/data_" + std::to_string(i) + ".bak";

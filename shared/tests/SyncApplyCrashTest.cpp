@@ -4,6 +4,8 @@
 // rest once, also those whose files outlived their commit.
 #include "SyncApplyFixture.h"
 
+#include "KillWhileSaving.h"
+
 #include <csignal>
 #include <random>
 
@@ -53,11 +55,16 @@ protected:
         db().OpenDB(Folder() + L"/VelDB.db");
         std::vector<std::string> done;
         const bool batched = batch > 1;
+        // A batch (or a single packet) is one save: told before it begins
+        // and once its files are gone.
+        TellParent(told, "B");
         if (batched && !CVelMainBLL::BeginSyncApplyBatch()) ::_exit(4);
         auto commit = [&] {
             if (batched && !CVelMainBLL::EndSyncApplyBatch(TRUE)) ::_exit(5);
             for (const std::string& file : done) std::filesystem::remove(file);
             done.clear();
+            TellParent(told, "S");
+            TellParent(told, "B");
             if (batched && !CVelMainBLL::BeginSyncApplyBatch()) ::_exit(4);
         };
         for (const CarriedPacket& p : m_packets) {
@@ -65,12 +72,11 @@ protected:
             if (!std::filesystem::exists(file)) continue;
             if (!Apply(p)) ::_exit(2);
             done.push_back(file);
-            const char c = 1;
-            if (::write(told, &c, 1) != 1) ::_exit(3);
             if (done.size() >= batch) commit();
         }
         commit();
-        ::_exit(0);
+        // Nothing left: waits for the kill like a worker with an empty inbox.
+        for (;;) ::pause();
     }
 
     // A packet whose file is gone is in: a file goes only after the commit
@@ -125,35 +131,35 @@ TEST_F(SyncApplyCrashTest, KilledWhileApplyingLeavesWholePacketsAndTheNextRunApp
 {
     MakeClientPackets();
     ASSERT_GE(m_packets.size(), 18u);
-    std::mt19937 rnd(20241214);
-    for (int round = 0; round < 6; ++round) {
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
+    std::mt19937 rnd(soak::Seed(20241214));
+    // Long runs start over from the first packet each time the inbox is
+    // used up.
+    db().CloseDB();
+    std::filesystem::copy_file(Path("VelDB.db"), Path("fresh.db"));
+    const int rounds = soak::Rounds(6);
+    soak::Coverage covered;
+    for (int round = 0; round < rounds && !HasFailure(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
         db().CloseDB();
-        // Rounds alternate between one transaction per packet and batches.
-        const std::size_t batch = round % 2 ? 2 + rnd() % 3 : 1;
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) ApplyInbox(fds[1], batch);
-        ::close(fds[1]);
-        // Let it apply one to a batch and one, then kill it somewhere in the
-        // next: before, during or after a batch's commit.
-        const int wait = 1 + static_cast<int>(rnd() % (batch + 1));
-        for (int k = 0; k < wait; ++k) {
-            pollfd p = {fds[0], POLLIN, 0};
-            char c = 0;
-            if (::poll(&p, 1, 60000) != 1 || ::read(fds[0], &c, 1) != 1) break;
+        if (std::filesystem::is_empty(Path("inbox"))) {
+            for (const char* log : {"VelDB.db-wal", "VelDB.db-shm"}) std::filesystem::remove(Path(log));
+            std::filesystem::copy_file(Path("fresh.db"), Path("VelDB.db"),
+                                       std::filesystem::copy_options::overwrite_existing);
+            for (const CarriedPacket& p : m_packets) WriteFileBytes(Path("inbox/" + p.name), p.text);
         }
-        ::usleep(rnd() % 40000);
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ::close(fds[0]);
+        // Rounds alternate between one transaction per packet and batches;
+        // the kill falls before, during or after a batch's commit.
+        const std::size_t batch = round % 2 ? 2 + rnd() % 3 : 1;
+        const int saves = 1 + static_cast<int>(rnd() % 2);
+        const double share = std::uniform_real_distribution<double>(0, 1.1)(rnd);
+        const KilledSaver k = KillWithinSave([&](int fd) { ApplyInbox(fd, batch); }, saves, share, {"B", {"S"}}, 60000);
+        covered.Add(k.share);
         db().OpenDB(Folder() + L"/VelDB.db");
         CheckWhole();
         CheckNoneLost();
-        if (HasFailure()) return;
+        soak::Report("applying downloaded packets", round + 1, covered.Text());
     }
+    if (HasFailure()) return;
     // The next run, uninterrupted, with every file the worker still holds;
     // then the whole inbox once more, as if no file had been deleted.
     for (const CarriedPacket& p : m_packets)

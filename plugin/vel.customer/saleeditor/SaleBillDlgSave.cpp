@@ -252,8 +252,8 @@ int CSaleBillDlg::SaveBill()
     // its points go in together or not at all.
     CString error;
     CString newID = L"0";
-    dba->BeginTransaction();
     try {
+        dba->BeginTransaction();
         const CCustomerBLL::SaleBillAccountRows accounts =
             m_pAccounts ? m_pAccounts->GetAccountRows() : CCustomerBLL::SaleBillAccountRows();
         if (m_strIndustry != L"ZHY") newID = m_bll.SaveSaleBill(error, main, lines, accounts, extend, m_lines.Extras());
@@ -273,17 +273,18 @@ int CSaleBillDlg::SaveBill()
             error = L"保存积分失败，单据未保存！";
             newID = L"0";
         }
+        // A commit that fails (a disk error) is a save that failed.
+        if (newID != L"0") dba->CommitTransaction();
     } catch (CppSQLite3Exception& e) {
         CSuperLog::WriteLog(CString(L"CSaleBillDlg::SaveBill:Error +") + e.errorMessage(), 1, true);
         newID = L"0";
     }
     if (newID == L"0") {
-        dba->RollbackTransaction();
+        dba->RollbackIfOpen();
         if (error.IsEmpty()) error = L"单据保存失败，请联系Brenmora客服确认问题 " + CUtil::GetMemoryValue(L"_SERVICETEL");
         Tip(error);
         return 0;
     }
-    dba->CommitTransaction();
     m_strSaleID = newID;
     m_strBillCode = billCode;
     (void)turnedNew;

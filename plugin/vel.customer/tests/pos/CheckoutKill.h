@@ -98,12 +98,15 @@ protected:
         char self[4096] = {};
         const ssize_t len = ::readlink("/proc/self/exe", self, sizeof self - 1);
         ASSERT_GT(len, 0);
+        seed = soak::Seed(seed);
         std::mt19937 rnd(seed);
         std::vector<std::string> told;
-        for (int round = 0; round < rounds; ++round) {
+        rounds = soak::Rounds(rounds);
+        soak::Coverage covered;
+        for (int round = 0; round < rounds && !HasFailure(); ++round) {
             SCOPED_TRACE(std::string(kind.name) + " round " + std::to_string(round));
             const int checkouts = 2 + static_cast<int>(rnd() % 4);
-            const unsigned delay = static_cast<unsigned>(rnd() % 120000);
+            const double share = std::uniform_real_distribution<double>(0, 1.1)(rnd);
             // Everything the child needs is made before the fork: after it
             // the child only redirects its output and runs the program again.
             const std::string out = Path("child.out");
@@ -123,21 +126,23 @@ protected:
             argv.push_back(nullptr);
             for (std::string& v : env) envp.push_back(v.data());
             envp.push_back(nullptr);
-            const KilledSaver k = RunUntilKilled(
+            const KilledSaver k = KillWithinSave(
                 [&](int fd) {
                     ::dup2(outFd, 1);
                     ::dup2(outFd, 2);
                     ::dup2(fd, kCheckoutChildFd);
                     ::execve(self, argv.data(), envp.data());
                 },
-                checkouts, delay, "S|", 60000);
+                checkouts, share, {"B|", {"S|", "F|"}}, 60000);
             ::close(outFd);
             ASSERT_FALSE(k.stuck) << "the child checked nothing out:\n" << ReadFileBytes(out);
             ASSERT_TRUE(k.signalled) << "the child stopped by itself:\n" << ReadFileBytes(out);
+            covered.Add(k.share);
             told.insert(told.end(), k.told.begin(), k.told.end());
             CheckCheckouts(told, kind);
-            if (HasFailure()) return;
+            soak::Report(kind.name, round + 1, covered.Text());
         }
+        if (HasFailure()) return;
         EXPECT_GE(Count(L"SELECT COUNT(*) FROM T_Sale"), rounds);
     }
 

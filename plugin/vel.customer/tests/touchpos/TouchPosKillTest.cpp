@@ -61,6 +61,12 @@ protected:
                 }
             }
             pos->GetDlgItem(CSaleTouchScPosBill::IDC_CUST)->SetWindowText(L"张三");
+            // A long soak spends the first coupons: one more for each
+            // checkout once they are gone (a bill without one broke the
+            // coupon rules in the 77th round of a soak).
+            if (db().ExecForScalarStr(L"SELECT COUNT(*) FROM T_Coupons WHERE Status=0") == L"0")
+                db().ExecDML(L"INSERT INTO T_Coupons(FileKey,CouponNo,Amount,Status) SELECT 'F'||(MAX(ID)+1),"
+                             L"'K'||(MAX(ID)+1),1,0 FROM T_Coupons");
             const CString coupon =
                 db().ExecForScalarStr(L"SELECT CouponNo FROM T_Coupons WHERE Status=0 ORDER BY RANDOM() LIMIT 1");
             vel::touchpos::TouchPayment pay;

@@ -1,0 +1,154 @@
+#include "FileSyncWatch.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <utility>
+
+namespace vel::testing::fault {
+namespace {
+
+struct Watch {
+    std::mutex lock;
+    std::string part;
+    std::set<std::pair<dev_t, ino_t>> synced;
+    std::vector<std::string> unsynced;
+    int namings = 0;
+    std::string failPart;
+    int failNth = 0;
+    int syncs = 0;
+};
+
+Watch& W()
+{
+    static Watch* w = new Watch;
+    return *w;
+}
+
+template <class F>
+F Next(const char* name)
+{
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+// Whether this sync is to fail.
+bool FailThisSync(int fd)
+{
+    std::lock_guard<std::mutex> g(W().lock);
+    Watch& w = W();
+    if (w.failPart.empty()) return false;
+    char link[64], path[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = ::readlink(link, path, sizeof path - 1);
+    if (n <= 0) return false;
+    path[n] = 0;
+    if (std::string(path).find(w.failPart) == std::string::npos) return false;
+    return ++w.syncs == w.failNth;
+}
+
+void Synced(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return;
+    std::lock_guard<std::mutex> g(W().lock);
+    if (!W().part.empty()) W().synced.insert({st.st_dev, st.st_ino});
+}
+
+void Naming(const char* from, const char* to)
+{
+    std::lock_guard<std::mutex> g(W().lock);
+    Watch& w = W();
+    if (w.part.empty() || !from || std::string(from).find(w.part) == std::string::npos) return;
+    struct stat st;
+    if (::stat(from, &st) != 0 || !S_ISREG(st.st_mode)) return;
+    ++w.namings;
+    if (!w.synced.count({st.st_dev, st.st_ino})) w.unsynced.push_back(std::string(from) + " -> " + (to ? to : ""));
+}
+
+// A sync by the C library's call, failed when asked to, noted when done.
+int Sync(int (*next)(int), int fd)
+{
+    if (FailThisSync(fd)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    const int rc = next(fd);
+    if (rc == 0) Synced(fd);
+    return rc;
+}
+
+} // namespace
+
+void WatchNaming(const std::string& part)
+{
+    std::lock_guard<std::mutex> g(W().lock);
+    W().part = part;
+    W().synced.clear();
+    W().unsynced.clear();
+    W().namings = 0;
+}
+
+void FailFileSync(const std::string& part, int nth)
+{
+    std::lock_guard<std::mutex> g(W().lock);
+    W().failPart = part;
+    W().failNth = nth;
+    W().syncs = 0;
+}
+
+int FileSyncs()
+{
+    std::lock_guard<std::mutex> g(W().lock);
+    return W().syncs;
+}
+
+std::vector<std::string> UnsyncedNamings()
+{
+    std::lock_guard<std::mutex> g(W().lock);
+    return W().unsynced;
+}
+
+int Namings()
+{
+    std::lock_guard<std::mutex> g(W().lock);
+    return W().namings;
+}
+
+} // namespace vel::testing::fault
+
+// The process's own calls come here first and go on to the C library.
+extern "C" {
+
+int fsync(int fd)
+{
+    static auto next = vel::testing::fault::Next<int (*)(int)>("fsync");
+    return vel::testing::fault::Sync(next, fd);
+}
+
+int fdatasync(int fd)
+{
+    static auto next = vel::testing::fault::Next<int (*)(int)>("fdatasync");
+    return vel::testing::fault::Sync(next, fd);
+}
+
+int rename(const char* from, const char* to)
+{
+    static auto next = vel::testing::fault::Next<int (*)(const char*, const char*)>("rename");
+    vel::testing::fault::Naming(from, to);
+    return next(from, to);
+}
+
+int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags)
+{
+    static auto next = vel::testing::fault::Next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
+    if (fromDir == AT_FDCWD) vel::testing::fault::Naming(from, to);
+    return next(fromDir, from, toDir, to, flags);
+}
+
+} // extern "C"

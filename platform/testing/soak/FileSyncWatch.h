@@ -1,0 +1,24 @@
+// For tests: watches the files the process gives a name by renaming and
+// tells which were renamed before their contents were synced, the files a
+// power loss could leave empty or short under their final names.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vel::testing::fault {
+
+// Starts watching renames out of paths that hold `part` (empty: stops).
+void WatchNaming(const std::string& part);
+// "from -> to" of every watched rename of a file not synced since it was written.
+std::vector<std::string> UnsyncedNamings();
+// Watched renames seen since WatchNaming.
+int Namings();
+
+// The nth sync (1 the next one) of a file whose path holds `part` fails with
+// ENOSPC, as a full disk shows itself when written data is flushed; 0 fails
+// none. Answers nothing; FileSyncs counts the syncs of such files since.
+void FailFileSync(const std::string& part, int nth);
+int FileSyncs();
+
+} // namespace vel::testing::fault

@@ -1,0 +1,146 @@
+// What a commit reported done must survive a power loss: every connection
+// logs ahead and syncs the log at each commit, and the packet and mobile
+// files of a save are synced before they get their final names (a renamed
+// file whose data was still in memory can be found empty after a power
+// loss).
+#include "DiskErrorWalk.h"
+#include "FileSyncWatch.h"
+#include "FaultVfs.h"
+#include "PrintDBAdapter.h"
+#include "ProgramFolder.h"
+#include "SaleSaveFixture.h"
+
+namespace vel::testing {
+namespace {
+
+class DurableCommitTest : public SaleSaveTest {
+protected:
+    void SetUp() override
+    {
+        SaleSaveTest::SetUp();
+        fault::InstallFaultVfs();
+        db().CloseDB();
+        db().OpenDB(Folder() + L"/VelDB.db");
+    }
+    void TearDown() override
+    {
+        fault::WatchNaming(std::string());
+        CPrintDBAdapter::DestroyInstance();
+        SaleSaveTest::TearDown();
+    }
+    static std::string Joined(const std::vector<std::string>& names)
+    {
+        std::string text;
+        for (const std::string& n : names) text += n + "\n";
+        return text;
+    }
+};
+
+TEST_F(DurableCommitTest, EveryConnectionSyncsItsLogAtEachCommit)
+{
+    CPrintDBAdapter::RecreatePrintDB(vel::GetProgramFolder() + L"/PrintDB.db");
+    CPrintDBAdapter& print = *CPrintDBAdapter::GetInstance();
+    struct Connection {
+        const char* name;
+        std::function<CString(const wchar_t*)> scalar;
+        std::function<void()> commit;
+    } connections[] = {
+        {"shop database", [this](const wchar_t* sql) { return Scalar(sql); },
+         [this] { ASSERT_NE(Save({}, {{.showCount = 2}}), L"0") << m_error.ToUtf8(); }},
+        {"print database",
+         [&print](const wchar_t* sql) {
+             CppSQLite3Query q = print.ExecQuery(sql);
+             return q.eof() ? CString() : q.getStringField(0, L"");
+         },
+         [&print] {
+             print.ExecDML(L"CREATE TABLE IF NOT EXISTS T_DurableProbe(A)");
+             print.ExecDML(L"INSERT INTO T_DurableProbe VALUES (1)");
+         }},
+    };
+    for (const Connection& c : connections) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.scalar(L"PRAGMA journal_mode"), L"wal");
+        EXPECT_EQ(c.scalar(L"PRAGMA synchronous"), L"2");
+        c.commit();
+        EXPECT_EQ(Joined(fault::UnsyncedLogs()), "") << "a commit whose log was not synced";
+    }
+    // The check itself: a connection that does not sync at each commit is seen.
+    Exec(L"PRAGMA synchronous=NORMAL");
+    ASSERT_NE(Save({}, {{.showCount = 1}}), L"0");
+    EXPECT_NE(Joined(fault::UnsyncedLogs()), "");
+    Exec(L"PRAGMA synchronous=FULL");
+}
+
+TEST_F(DurableCommitTest, PacketAndMobileFilesAreSyncedBeforeTheirNames)
+{
+    fault::WatchNaming(Folder().ToUtf8());
+    const CString id = Save({}, {{.showCount = 2}, {.prod = L"P2", .item = L"I1"}});
+    ASSERT_NE(id, L"0") << m_error.ToUtf8();
+    ASSERT_GE(SalePackets(), 1);
+    EXPECT_GE(fault::Namings(), 2) << "the packet and the mobile records";
+    EXPECT_EQ(Joined(fault::UnsyncedNamings()), "");
+}
+
+// A full disk met while a packet or mobile file is written (seen when its
+// data is flushed): the save fails and leaves nothing, or it goes through
+// and its files are whole under their names; the next save goes through.
+TEST_F(DurableCommitTest, FullDiskWhileWritingPacketFilesLeavesNoHalfFile)
+{
+    // Saved as a window saves: a commit that fails is a failed save.
+    auto save = [this](std::vector<SaleLineSpec> lines) {
+        std::vector<std::vector<CString>> rows;
+        for (const SaleLineSpec& l : lines) rows.push_back(MakeLine(l));
+        m_error.Empty();
+        db().BeginTransaction();
+        CString id = m_bll.SaveSaleBill(m_error, MakeHead({}, LinesTotal(rows)), rows, {}, Json::Value(), {});
+        try {
+            if (id != L"0") db().CommitTransaction();
+        } catch (CppSQLite3Exception& e) {
+            m_error = e.errorMessage();
+            id = L"0";
+        }
+        if (id == L"0" && sqlite3_get_autocommit(db().m_db.getHandle()) == 0) db().RollbackTransaction();
+        return id;
+    };
+    auto whole = [this] {
+        for (const char* folder : {"CSDataUp", "MobData"})
+            for (const auto& e : std::filesystem::directory_iterator(Path(folder))) {
+                const std::string name = e.path().filename().string();
+                if (name.size() < 5 || name.substr(name.size() - 5) != ".json") continue;
+                Json::Value v;
+                std::istringstream in(ReadFileBytes(e.path().string()));
+                std::string errs;
+                EXPECT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &v, &errs)) << name << " is not whole";
+            }
+    };
+    int steps = 0, failed = 0;
+    for (const char* folder : {"CSDataUp", "MobData"}) {
+        fault::FailFileSync(folder, 0);
+        ASSERT_NE(save({{.showCount = 1}}), L"0") << m_error.ToUtf8();
+        const int count = fault::FileSyncs();
+        ASSERT_GE(count, 1) << folder;
+        for (int n = 1; n <= count; ++n) {
+            SCOPED_TRACE(std::string(folder) + " sync " + std::to_string(n) + " of " + std::to_string(count));
+            const std::string before = ShopState(db(), {Path("CSDataUp"), Path("MobData")});
+            const int packets = SalePackets();
+            fault::FailFileSync(folder, n);
+            const CString id = save({{.showCount = 1}, {.prod = L"P2", .item = L"I1"}});
+            fault::FailFileSync(std::string(), 0);
+            ++steps;
+            failed += id == L"0";
+            if (id == L"0") {
+                EXPECT_FALSE(m_error.IsEmpty()) << "a failed save told nothing";
+                EXPECT_EQ(ShopState(db(), {Path("CSDataUp"), Path("MobData")}), before);
+            } else {
+                EXPECT_EQ(SalePackets(), packets + 1) << "a saved bill without its packet";
+            }
+            whole();
+            EXPECT_NE(save({{.showCount = 1}}), L"0") << "the next save: " << m_error.ToUtf8();
+        }
+    }
+    soak::Report("packet and mobile files (full disk)", steps,
+                 std::to_string(failed) + " failed saves in " + std::to_string(steps) + " injected errors");
+}
+
+} // namespace
+} // namespace vel::testing

@@ -1,0 +1,184 @@
+// Runs every kill scenario of the test programs for many rounds (a child
+// saving is killed at a random moment of a save, then the database and the
+// packet folder are checked as the tests check them), and with --walk every
+// disk-error walk over all its operations. Prints per scenario the rounds,
+// the share of a save the kills covered and the violations; exits 1 on any.
+// With --minutes, a scenario still running after that long is stopped and
+// reported with the rounds it finished.
+#include "Soak.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct Scenario {
+    const char* program;
+    const char* filter;
+    bool walk; // an error walk, run with --walk
+};
+
+const Scenario kScenarios[] = {
+    {"shared_tests", "SaleSaveCrashTest.KilledWhileSavingLeavesOnlyWholeBills", false},
+    {"shared_tests", "PurBillCrashTest.KilledWhileWorkingLeavesOnlyWholeBills", false},
+    {"shared_tests", "SyncApplyCrashTest.*", false},
+    {"customer_pos_tests", "KeyboardCheckoutKillTest.KilledWhileCheckingOutLeavesOnlyWholeBills", false},
+    {"customer_touchpos_tests", "TouchCheckoutKillTest.KilledWhileCheckingOutLeavesCouponsWithTheirBills", false},
+    {"shared_tests", "DurableCommitTest.*", true},
+    {"customer_pos_tests", "*DiskError*", true},
+    {"customer_saleeditor_tests", "*DiskError*", true},
+};
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: KillSoak [--rounds N] [--walk | --walk-only] [--only TEXT] [--minutes M] [--seed N]\n"
+                         "  --rounds N  rounds of each kill scenario (default 20)\n"
+                         "  --walk      also walk every disk error over every operation of a save\n"
+                         "  --walk-only only the disk-error walks\n"
+                         "  --only TEXT only the scenarios whose test name holds TEXT\n"
+                         "  --minutes M stop a scenario after M minutes, reporting the rounds it finished\n"
+                         "  --seed N    other saves and kill moments than the tests' own (0)\n");
+    return 2;
+}
+
+void SetDefault(const char* name, const std::string& value)
+{
+    if (!std::getenv(name)) ::setenv(name, value.c_str(), 1);
+}
+
+// Runs one test program with its output to `log`, in a process group of
+// its own so that a stop takes its savers along; its exit status, or -2
+// when it was stopped after `minutes`.
+int Run(const std::string& program, const std::string& filter, const std::string& log, double minutes)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        FILE* out = std::fopen(log.c_str(), "w");
+        if (out) {
+            ::dup2(::fileno(out), 1);
+            ::dup2(::fileno(out), 2);
+        }
+        const std::string f = "--gtest_filter=" + filter;
+        ::execl(program.c_str(), program.c_str(), f.c_str(), static_cast<char*>(nullptr));
+        std::perror(program.c_str());
+        ::_exit(127);
+    }
+    if (pid < 0) return -1;
+    ::setpgid(pid, pid);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double, std::ratio<60>>(minutes);
+    int status = 0;
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, minutes > 0 ? WNOHANG : 0);
+        if (done == pid) break;
+        if (done < 0) return -1;
+        if (std::chrono::steady_clock::now() >= end) {
+            ::kill(-pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -2;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ::kill(-pid, SIGKILL); // a saver the program left behind
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int rounds = 20;
+    double minutes = 0;
+    bool walk = false, walkOnly = false;
+    std::string only;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--rounds" && i + 1 < argc) rounds = std::atoi(argv[++i]);
+        else if (a == "--walk") walk = true;
+        else if (a == "--walk-only") walk = walkOnly = true;
+        else if (a == "--only" && i + 1 < argc) only = argv[++i];
+        else if (a == "--minutes" && i + 1 < argc) minutes = std::atof(argv[++i]);
+        else if (a == "--seed" && i + 1 < argc) ::setenv("VEL_SOAK_SEED", argv[++i], 1);
+        else return Usage();
+    }
+    if (rounds <= 0) return Usage();
+    const std::string testDir = std::getenv("VEL_TEST_DIR") ? std::getenv("VEL_TEST_DIR") : VEL_TEST_DIR;
+    const std::string source = VEL_SOURCE_DIR;
+    // The environment ctest gives the test programs.
+    SetDefault("QT_QPA_PLATFORM", "offscreen");
+    SetDefault("VEL_SOURCE_DIR", source);
+    SetDefault("VEL_BIN_DIR", testDir + "/../bin");
+    SetDefault("LSAN_OPTIONS", "suppressions=" + source + "/scripts/lsan.supp:print_suppressions=0");
+    SetDefault("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:quarantine_size_mb=32");
+    SetDefault("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1");
+    ::setenv("VEL_SOAK_ROUNDS", std::to_string(rounds).c_str(), 1);
+    ::setenv("VEL_SOAK_WALK", "full", 1);
+    ::unsetenv("GTEST_TOTAL_SHARDS");
+    ::unsetenv("GTEST_SHARD_INDEX");
+    char folder[] = "/tmp/killsoak.XXXXXX";
+    if (!::mkdtemp(folder)) return 2;
+    // The test programs' folders, removed at the end with what a stopped
+    // program left.
+    const std::string scratch = std::string(folder) + "/tmp";
+    std::filesystem::create_directories(scratch);
+    ::setenv("TMPDIR", scratch.c_str(), 1);
+    int violations = 0;
+    int n = 0;
+    std::printf("%-52s %7s  %-44s %s\n", "scenario", "rounds", "kill moments covered", "violations");
+    for (const Scenario& s : kScenarios) {
+        if (s.walk ? !walk : walkOnly) continue;
+        if (!only.empty() && std::string(s.filter).find(only) == std::string::npos) continue;
+        const std::string report = std::string(folder) + "/report" + std::to_string(n);
+        const std::string log = std::string(folder) + "/log" + std::to_string(n++);
+        ::setenv("VEL_SOAK_REPORT", report.c_str(), 1);
+        const auto began = std::chrono::steady_clock::now();
+        const int rc = Run(testDir + "/" + s.program, s.filter, log, minutes);
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        // The last line of each scenario: the rounds it finished.
+        std::map<std::string, vel::testing::soak::ReportLine> last;
+        std::vector<std::string> order;
+        std::ifstream in(report);
+        for (std::string line; std::getline(in, line);) {
+            vel::testing::soak::ReportLine r;
+            if (!vel::testing::soak::ParseReport(line, r)) continue;
+            if (!last.count(r.scenario)) order.push_back(r.scenario);
+            last[r.scenario] = r;
+        }
+        int seen = 0;
+        for (const std::string& name : order) {
+            const vel::testing::soak::ReportLine& r = last[name];
+            seen += r.violations;
+            std::printf("%-52s %7d  %-44s %d  (%.0f s%s)\n", r.scenario.c_str(), r.rounds, r.covered.c_str(),
+                        r.violations, took, rc == -2 ? ", stopped at the time limit" : "");
+        }
+        std::fflush(stdout);
+        violations += seen;
+        if ((rc != 0 && rc != -2) || order.empty()) {
+            // A failed check stops a scenario; the test program says which.
+            violations += seen == 0;
+            std::printf("%s %s: the test program ended with %d; its output is kept in %s\n", s.program, s.filter, rc,
+                        log.c_str());
+        } else {
+            std::remove(log.c_str());
+        }
+        std::remove(report.c_str());
+        std::filesystem::remove_all(scratch);
+        std::filesystem::create_directories(scratch);
+    }
+    std::filesystem::remove_all(scratch);
+    ::rmdir(folder);
+    std::printf("%s\n", violations ? "VIOLATIONS FOUND" : "no violation");
+    return violations ? 1 : 0;
+}
