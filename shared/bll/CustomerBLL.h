@@ -245,6 +245,8 @@ public:
     // The period locks of sale bills (bill type 1) or purchase bills (2),
     // or only the latest one.
     CppSQLite3Query GetLastMonthBalance(BOOL bLatestOnly, int nBillType = 1);
+    // True when the latest sale-period lock covers the moment.
+    bool IsSalePeriodLocked(const CString& strMoment);
 
     // ---- end of customers ----
 

@@ -48,16 +48,7 @@ void DeleteSaleRows(int saleID)
     CustomerBLLCustSaleDeleteDB()->ExecDML(sql);
 }
 
-// True when the latest sale-period lock covers the moment.
-bool IsLocked(const CString& moment)
-{
-    CCustomerBLL bll;
-    CppSQLite3Query q = bll.GetLastMonthBalance(TRUE);
-    if (q.eof()) return false;
-    const CString lockDate = q.getStringField(L"BalDate");
-    if (lockDate.IsEmpty()) return false;
-    return CUtil::CString2COleDateTime(lockDate) >= CUtil::CString2COleDateTime(moment);
-}
+bool IsLocked(const CString& moment) { return CCustomerBLL().IsSalePeriodLocked(moment); }
 
 // A bill paid partly from stored-value cards gives each card its money back
 // when it goes: the card's use is found by what it shares with the bill's
@@ -93,6 +84,16 @@ bool ReturnCardPayments(const CString& billCode)
 }
 
 } // namespace
+
+bool CCustomerBLL::IsSalePeriodLocked(const CString& strMoment)
+{
+    CppSQLite3Query q = GetLastMonthBalance(TRUE);
+    if (q.numFields() == 0 || q.eof()) return false;
+    const CString lockDate = q.getStringField(L"BalDate", L"");
+    if (lockDate.IsEmpty()) return false;
+    const COleDateTime locked = CUtil::CString2COleDateTime(lockDate);
+    return locked.GetStatus() == COleDateTime::valid && locked >= CUtil::CString2COleDateTime(strMoment);
+}
 
 int CCustomerBLL::DeleteSaleBill(LPCTSTR szSaleID, int bKeepLaterReceipts, int bSkipLockCheck)
 {

@@ -90,12 +90,9 @@ Step ParseAccount(const Envelope& env)
         // the sender), and it stands as its own record.
         CDBAdapter& db = *CDBAdapter::GetInstance();
         const int id = static_cast<int>(std::wcstol(a->id.GetString(), nullptr, 10));
-        const CString heldCur = db.ScalarBound(L"SELECT CurAmount FROM T_Account WHERE AccID=?", {id}, L"");
-        if (!heldCur.IsEmpty()) {
-            const double heldInit =
-                std::wcstod(db.ScalarBound(L"SELECT InitAmount FROM T_Account WHERE AccID=?", {id}, L"0").GetString(), nullptr);
-            a->cur = std::wcstod(heldCur.GetString(), nullptr) + (a->init - heldInit);
-        }
+        CppSQLite3Query held = db.QueryBound(L"SELECT CurAmount,InitAmount FROM T_Account WHERE AccID=?", {id});
+        if (held.numFields() > 0 && !held.eof())
+            a->cur = held.getFloatField(0, 0) + (a->init - held.getFloatField(1, 0));
         if (!CAccountBLL().SaveAccount(a->id, a->name, a->bankNo, a->bankName, a->curName, a->isDefault, a->isPOS,
                                        a->init, a->cur))
             return 0;

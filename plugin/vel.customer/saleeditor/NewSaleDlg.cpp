@@ -276,14 +276,9 @@ int CNewSaleDlg::Save()
     m_date.GetTime(date);
     // The sale editor's rules hold here too: nothing dated into a balanced
     // (locked) period, and a stored bill changed only with the right.
-    {
-        CppSQLite3Query lock = m_bll.GetLastMonthBalance(TRUE);
-        const CString balDate = lock.numFields() > 0 && !lock.eof() ? lock.getStringField(L"BalDate", L"") : L"";
-        const COleDateTime locked = CUtil::CString2COleDateTime(balDate);
-        if (!balDate.IsEmpty() && locked.GetStatus() == COleDateTime::valid && !(date > locked)) {
-            tip(L"单据已锁定不能修改!");
-            return 0;
-        }
+    if (m_bll.IsSalePeriodLocked(CUtil::COleDateTime2CString(date, 0))) {
+        tip(L"单据已锁定不能修改!");
+        return 0;
     }
     const bool stored = !m_strSaleID.IsEmpty() && m_strSaleID != L"0";
     if (stored && !CDBAdapter::GetInstance()->CheckPrivilege(L"010404")) {
