@@ -285,6 +285,8 @@ int CHttpHelper::HttpDownLoadFile(LPCTSTR pszUrl, LPCTSTR pszFilePath, CDownLoad
 
 static int UpLoad(LPCTSTR pszUrl, LPCTSTR pszFilePath, CString& strReply, CDownLoadTask* pTask, CString strFileName)
 {
+    // The caller tells a refusal ("001"…"003") from a failed connection by this text, so never leave an old one.
+    strReply.Empty();
     if (strFileName.IsEmpty()) strFileName = pszFilePath;
     vel::net::UrlParts parts;
     if (!vel::net::SplitUrl(Utf8(pszUrl), parts)) return 0;
@@ -325,14 +327,14 @@ static int UpLoad(LPCTSTR pszUrl, LPCTSTR pszFilePath, CString& strReply, CDownL
     }
     vel::net::Connection c(r);
     if (!c.Open()) {
-        if (pTask && c.error() != vel::net::Error::Cancelled) {
+        if (c.error() != vel::net::Error::Cancelled) {
             CString text;
             if (c.error() == vel::net::Error::File) {
                 text.Format(L"上传时文件异常!\r\n%d", 0);
             } else {
                 text.Format(L"上传时网络异常!\r\n%s", CString(c.errorText().c_str()).Left(25).GetString());
             }
-            CSuperLog::WriteLog(text, CSuperLog::enLogInfoNormal, true);
+            if (pTask) CSuperLog::WriteLog(text, CSuperLog::enLogInfoNormal, true);
             strReply = text;
         }
         return 0;

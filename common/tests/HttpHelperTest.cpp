@@ -230,6 +230,21 @@ TEST_F(HttpTest, UploadReplyCodes)
     EXPECT_EQ(std::string::npos, LogText().find("SECRET"));
 }
 
+TEST_F(HttpTest, UploadReplyTellsARefusalFromAFailedConnection)
+{
+    WriteFileBytes(Path("a.bin"), "data");
+    server->SetAnswer("/up", {.body = "002"});
+    CString reply;
+    ASSERT_EQ(0, CHttpHelper::HttpUpLoadFile(Url("/up?upload="), P("a.bin"), reply, L"a.bin"));
+    EXPECT_EQ(CString(L"002"), reply);
+    // Nothing listens on port 1: the same variable must not keep the server's last answer.
+    ASSERT_EQ(0, CHttpHelper::HttpUpLoadFile(L"http://127.0.0.1:1/up?upload=", P("a.bin"), reply, L"a.bin"));
+    EXPECT_EQ(0, reply.Find(L"上传时网络异常!")) << reply.ToUtf8();
+    reply = L"002";
+    EXPECT_EQ(0, CHttpHelper::HttpUpLoadFile(Url("/up"), P("none.bin"), reply, L""));
+    EXPECT_TRUE(reply.IsEmpty());
+}
+
 TEST_F(HttpTest, UploadRefusesEmptyMissingFilesAndBadAddresses)
 {
     WriteFileBytes(Path("empty.bin"), "");
