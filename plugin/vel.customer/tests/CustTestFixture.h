@@ -99,6 +99,21 @@ protected:
         ASSERT_NE(nullptr, bin);
         std::filesystem::copy_file(std::string(bin) + "/Report/" + name + ".grf", Path(std::string("Report/") + name + ".grf"));
     }
+    // Upload notices (5033 with 1, 1013) that reached the recording main
+    // window since the last call, dispatched or still queued.
+    int Notices()
+    {
+        MSG msg;
+        while (::PeekMessage(&msg, m_mainRec.GetSafeHwnd(), 5033, 5033, PM_REMOVE)) ::DispatchMessage(&msg);
+        int n = 0;
+        for (const MainMessage& m : m_mainRec.notices) {
+            EXPECT_EQ(1u, m.wParam);
+            EXPECT_EQ(1013, m.lParam);
+            ++n;
+        }
+        m_mainRec.notices.clear();
+        return n;
+    }
     double Num(const CString& sql) { return std::wcstod(Scalar(sql), nullptr); }
     CString ToolTipText() { return CVelToolTips::GetInstance() ? CVelToolTips::GetInstance()->GetText() : CString(); }
     CString PopupText() { return CVelPopupTips::GetInstance() ? CVelPopupTips::GetInstance()->GetText() : CString(); }

@@ -61,9 +61,16 @@ public:
             if (onMessage) onMessage(message, wParam);
             return 0;
         }
+        if (message == 5033) {
+            // The upload notice a commit with packets posts; kept apart, as a
+            // window's own messages are what most tests count.
+            notices.push_back({message, wParam, L"", lParam});
+            return 0;
+        }
         return CWnd::WindowProc(message, wParam, lParam);
     }
     std::vector<MainMessage> messages;
+    std::vector<MainMessage> notices;
     std::function<void(UINT, WPARAM)> onMessage;
 };
 

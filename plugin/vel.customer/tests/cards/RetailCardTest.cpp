@@ -67,6 +67,7 @@ TEST_F(RetailCardTest, ANewCustomerIsSavedAsTypedWithItsPhotoAndPackets)
     for (const std::string& f : Files())
         if (f.find(code.ToUtf8()) != std::string::npos) packet = true;
     EXPECT_TRUE(packet) << "no packet of the customer in CSDataUp";
+    EXPECT_GE(Notices(), 1) << "the save's packets never asked the main window for an upload";
     EXPECT_TRUE(Exists(("MobData/CUST_" + code.ToUtf8() + ".json").c_str()));
     EXPECT_EQ(1u, m_host.Of(105).size());
     EXPECT_EQ(code, card->CustCode());
@@ -83,6 +84,7 @@ TEST_F(RetailCardTest, AFailedSaveLeavesTablesFilesAndPacketsAsTheyWere)
     const CString photo = L"\\userPicFolder\\T1.jpg";
     card->SendMessage(CCustEditDlg::MSG_PHOTO, reinterpret_cast<WPARAM>(photo.GetString()), 0);
     const size_t before = Files().size();
+    Notices();
     ASSERT_EQ(CString(L"李四"), card->Text(CCustEditDlg::IDC_NAME));
     Save(card);
     EXPECT_EQ(CString(L"客户名称：李四 已存在！"), Tip());
@@ -90,6 +92,7 @@ TEST_F(RetailCardTest, AFailedSaveLeavesTablesFilesAndPacketsAsTheyWere)
     EXPECT_TRUE(Exists("userPicFolder/T1.jpg"));
     EXPECT_FALSE(std::filesystem::exists(Path("userPicFolderUp")));
     EXPECT_EQ(before, Files().size());
+    EXPECT_EQ(0, Notices()) << "a refused save asked for an upload";
     EXPECT_TRUE(m_host.Of(105).empty());
     // An empty name is refused at the edit.
     Type(card->GetDlgItem(CCustEditDlg::IDC_NAME), L"");
