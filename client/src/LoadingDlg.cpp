@@ -27,7 +27,8 @@ BOOL CLoadingDlg::OnInitDialog()
     CRect rc;
     GetClientRect(&rc);
     const int L = rc.left, T = rc.top, R = rc.right;
-    m_text.Create(m_strText, WS_CHILD | WS_VISIBLE, CRect(L + 20, T + 20, R - 20, T + 36), this, IDC_TEXT);
+    // Below the minimize button in the top right corner, not under it.
+    m_text.Create(m_strText, WS_CHILD | WS_VISIBLE, CRect(L + 20, T + 24, R - 20, T + 40), this, IDC_TEXT);
     m_progress.Create(WS_CHILD, CRect(L + 20, T + 46, R - 20, T + 70), this, IDC_PROGRESS);
     m_progress.SetRange(0, 100);
     const int x = L + 20 + (R - L - 40 - 120) / 2;

@@ -8,7 +8,8 @@ void LayOutModuleHome(int cx, int cy, CWnd& ring, CWnd& reports, CWnd* moreApps,
 {
     ring.MoveWindow(20, 30, std::max(0, cx - 246), std::max(0, cy - 55));
     reports.MoveWindow(cx - 198, 35, 197, std::max(0, cy - 150 - 35));
-    if (moreApps && moreApps->IsWindow()) moreApps->MoveWindow(cx - 60, cy - 138, 60, 20);
+    // Level with the "推荐功能" caption, just above the applications panel.
+    if (moreApps && moreApps->IsWindow()) moreApps->MoveWindow(cx - 60, cy - 141, 60, 20);
     if (apps && apps->IsWindow()) apps->MoveWindow(cx - 198, cy - 120, 197, 119);
 }
 

@@ -10,6 +10,7 @@
 #include "VelImage.h"
 #include "VelImageMgr.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -150,6 +151,7 @@ BOOL CProdItemDlg::OnInitDialog()
     }
     m_dateMade.Create(WS_CHILD | WS_TABSTOP, CRect(0, 0, 10, 10), this, IDC_DATE_MADE);
     m_dateValid.Create(WS_CHILD | WS_TABSTOP, CRect(0, 0, 10, 10), this, IDC_DATE_VALID);
+    m_vScroll.Create(WS_CHILD | SBS_VERT, CRect(0, 0, 16, 100), this, IDC_VSCROLL);
     if (m_pPage) m_pPage->m_strSKUID = CUtil::GetMemoryValue(L"SKUID");
     m_btnPicture.SubclassDlgItem(IDC_PICTURE, this);
     m_btnSave.SubclassDlgItem(IDC_SAVE, this);
@@ -442,6 +444,10 @@ void CProdItemDlg::RelayoutControls()
 
 void CProdItemDlg::Layout()
 {
+    // Lay out as if unscrolled, then scroll back to where the user was.
+    const int keep = m_nScrollY;
+    ShiftChildren(m_nScrollY);
+    m_nScrollY = 0;
     CRect rc;
     GetClientRect(&rc);
     // Attributes in rows of four below the fields.
@@ -457,15 +463,96 @@ void CProdItemDlg::Layout()
             if (w && w->IsWindow()) w->MoveWindow(x + 85, y, 110, 25);
         }
     }
-    if (CWnd* save = Item(IDC_SAVE)) save->MoveWindow(95, rc.bottom - 60, 120, 35);
-    if (CWnd* saveNew = Item(IDC_SAVE_NEW)) saveNew->MoveWindow(230, rc.bottom - 60, 170, 35);
-    const int navY = rc.bottom - 100;
+    if (CWnd* w = Item(IDC_PICTURE)) w->MoveWindow(rc.right - 150, 15, 130, 130);
+    if (CWnd* w = Item(IDC_PRINT)) w->MoveWindow(rc.right - 150, 150, 130, 25);
+    // The navigator and the save buttons keep to the bottom, but never over
+    // a field: a low body scrolls instead.
+    static const int kBottomRow[] = {IDC_PREV, IDC_POSITION, IDC_NEXT, IDC_VIEW_ITEMS, IDC_SAVE, IDC_SAVE_NEW, IDC_VSCROLL};
+    int fieldsBottom = 0;
+    for (CWnd* c = GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT)) {
+        const int id = c->GetDlgCtrlID();
+        if (!c->IsWindowVisible() || std::find(std::begin(kBottomRow), std::end(kBottomRow), id) != std::end(kBottomRow))
+            continue;
+        CRect r;
+        c->GetWindowRect(&r);
+        ScreenToClient(&r);
+        fieldsBottom = std::max(fieldsBottom, static_cast<int>(r.bottom));
+    }
+    const int navY = std::max(static_cast<int>(rc.bottom) - 100, fieldsBottom + 15);
     if (CWnd* w = Item(IDC_PREV)) w->MoveWindow(300, navY, 80, 25);
     if (CWnd* w = Item(IDC_POSITION)) w->MoveWindow(385, navY + 4, 160, 20);
     if (CWnd* w = Item(IDC_NEXT)) w->MoveWindow(550, navY, 80, 25);
     if (CWnd* w = Item(IDC_VIEW_ITEMS)) w->MoveWindow(640, navY, 150, 25);
-    if (CWnd* w = Item(IDC_PICTURE)) w->MoveWindow(rc.right - 150, 15, 130, 130);
-    if (CWnd* w = Item(IDC_PRINT)) w->MoveWindow(rc.right - 150, 150, 130, 25);
+    if (CWnd* save = Item(IDC_SAVE)) save->MoveWindow(95, navY + 40, 120, 35);
+    if (CWnd* saveNew = Item(IDC_SAVE_NEW)) saveNew->MoveWindow(230, navY + 40, 170, 35);
+    m_nContentHeight = navY + 40 + 35 + 15;
+    if (!m_vScroll.IsWindow()) return;
+    if (m_nContentHeight > rc.bottom) {
+        m_vScroll.MoveWindow(rc.right - 16, 0, 16, rc.bottom);
+        SCROLLINFO si{};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        si.nMin = 0;
+        si.nMax = m_nContentHeight - 1;
+        si.nPage = static_cast<UINT>(rc.bottom);
+        si.nPos = 0;
+        m_vScroll.SetScrollInfo(&si);
+        m_vScroll.ShowWindow(SW_SHOW);
+        ScrollTo(keep);
+    } else {
+        m_vScroll.ShowWindow(SW_HIDE);
+    }
+}
+
+void CProdItemDlg::ShiftChildren(int dy)
+{
+    if (dy == 0) return;
+    for (CWnd* c = GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT)) {
+        if (c == &m_vScroll || c->m_hWnd == m_vScroll.m_hWnd) continue;
+        CRect r;
+        c->GetWindowRect(&r);
+        ScreenToClient(&r);
+        c->MoveWindow(r.left, r.top + dy, r.Width(), r.Height());
+    }
+    Invalidate(FALSE);
+}
+
+void CProdItemDlg::ScrollTo(int nPos)
+{
+    CRect rc;
+    GetClientRect(&rc);
+    const int limit = std::max(0, m_nContentHeight - static_cast<int>(rc.bottom));
+    nPos = m_vScroll.IsWindow() && m_vScroll.IsWindowVisible() ? std::clamp(nPos, 0, limit) : 0;
+    if (nPos == m_nScrollY) return;
+    ShiftChildren(m_nScrollY - nPos);
+    m_nScrollY = nPos;
+    if (m_vScroll.IsWindow()) m_vScroll.SetScrollPos(nPos);
+}
+
+void CProdItemDlg::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
+{
+    CRect rc;
+    GetClientRect(&rc);
+    const int page = std::max(20, static_cast<int>(rc.bottom) - 40);
+    switch (nSBCode) {
+    case SB_LINEUP: ScrollTo(m_nScrollY - 35); break;
+    case SB_LINEDOWN: ScrollTo(m_nScrollY + 35); break;
+    case SB_PAGEUP: ScrollTo(m_nScrollY - page); break;
+    case SB_PAGEDOWN: ScrollTo(m_nScrollY + page); break;
+    case SB_TOP: ScrollTo(0); break;
+    case SB_BOTTOM: ScrollTo(m_nContentHeight); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: ScrollTo(static_cast<int>(nPos)); break;
+    default: break;
+    }
+    CDialog::OnVScroll(nSBCode, nPos, pScrollBar);
+}
+
+BOOL CProdItemDlg::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
+{
+    if (!m_vScroll.IsWindow() || !m_vScroll.IsWindowVisible()) return CDialog::OnMouseWheel(nFlags, zDelta, pt);
+    ScrollTo(m_nScrollY - zDelta / WHEEL_DELTA * 70);
+    return TRUE;
 }
 
 void CProdItemDlg::OnSize(UINT nType, int cx, int cy)
@@ -504,7 +591,12 @@ void CProdItemDlg::OnPaint()
     if (!m_bAnimating) return;
     // The "added" cue: a picture travelling over a half circle below the navigator.
     CVelImage* img = CVelImageMgr::GetInstance()->GetImage(L"\\images\\main\\edit\\addnew.png");
-    const CPoint centre(465, rc.bottom - 110);
+    CRect nav(0, rc.bottom - 96, 0, rc.bottom - 76);
+    if (CWnd* w = Item(IDC_POSITION)) {
+        w->GetWindowRect(&nav);
+        ScreenToClient(&nav);
+    }
+    const CPoint centre(465, nav.top - 14);
     const double deg = 6.0 * m_nAnimStep;
     if (!img || deg > 180.0) return;
     const double pi = 3.14159265358979;

@@ -7,6 +7,7 @@
 #include "AfxWin.h"
 #include "Button.h"
 #include "Dialog.h"
+#include "ScrollBar.h"
 #include "ProductBLL.h"
 #include "Static.h"
 #include "VelDateTime.h"
@@ -45,7 +46,7 @@ public:
         IDC_SERIAL_LABEL = 4233, IDC_CARD_TIMES_LABEL = 4240, IDC_CARD_DAYS_LABEL = 4241,
         IDC_CARD_FACE_LABEL = 4242, IDC_SERVICE_LABEL = 4246, IDC_CARD_TIMES_UNIT = 4243, IDC_CARD_FACE_UNIT = 4245,
         IDC_SKU_LABEL = 4066, IDC_SKU_FIELD = 18301,
-        IDC_DATE_MADE = 4295, IDC_SHELF_DAYS = 4294, IDC_DATE_VALID = 4296,
+        IDC_DATE_MADE = 4295, IDC_SHELF_DAYS = 4294, IDC_DATE_VALID = 4296, IDC_VSCROLL = 4297,
         TIMER_ADDED = 10, TIMER_SKU_TIP = 20, TIMER_IMEI_TIP = 30,
         MAX_TITLES = 8,
     };
@@ -104,9 +105,18 @@ public:
     BOOL m_bRelayout = TRUE;
     int m_nAnimStep = 0;
     BOOL m_bAnimating = FALSE;
+    CScrollBar m_vScroll;
+    int m_nScrollY = 0;
+    int m_nContentHeight = 0;
+
+    // How far the fields are scrolled up when the body is lower than they need.
+    int ScrollOffset() const { return m_nScrollY; }
+    CScrollBar& VerticalScrollBar() { return m_vScroll; }
 
 protected:
     void OnSize(UINT nType, int cx, int cy) override;
+    void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
+    BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
     void OnTimer(UINT_PTR nIDEvent) override;
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC* pDC) override;
@@ -131,6 +141,8 @@ private:
     void MovePicture(const CString& strNewKey);
     void WriteSaveLog(const CString& strSKUVal);
     void Layout();
+    void ScrollTo(int nPos);
+    void ShiftChildren(int dy);
     CWnd* Item(int nID) const { return GetDlgItem(nID); }
     void Show(int nID, BOOL bShow);
     void Enable(int nID, BOOL bEnable);

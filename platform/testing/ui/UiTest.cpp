@@ -14,7 +14,9 @@
 #include <QWindow>
 
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <typeinfo>
 
 namespace vel::testing {
 namespace {
@@ -128,8 +130,92 @@ QImage Grab(HWND h)
 
 bool GrabToPng(HWND h, const std::string& path)
 {
+    // Every window a test pictures is also checked for controls lying over
+    // one another: the layout check covers each window that has a picture.
+    const std::string picture = std::filesystem::path(path).filename().string();
+    for (const std::string& line : OverlappingControls(h)) ADD_FAILURE() << picture << ": " << line;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     return Grab(h).save(QString::fromStdString(path), "PNG");
+}
+
+namespace {
+
+struct Placed {
+    HWND h;
+    RECT r; // screen co-ordinates
+};
+
+std::wstring ClassOf(HWND h)
+{
+    wchar_t name[128] = {};
+    ::GetClassName(h, name, 127);
+    return name;
+}
+
+std::string Describe(HWND h)
+{
+    wchar_t text[64] = {};
+    ::GetWindowText(h, text, 63);
+    RECT r{};
+    ::GetWindowRect(h, &r);
+    char where[96];
+    std::snprintf(where, sizeof where, " id %d at (%ld,%ld %ldx%ld)", ::GetDlgCtrlID(h), static_cast<long>(r.left),
+                  static_cast<long>(r.top), static_cast<long>(r.right - r.left), static_cast<long>(r.bottom - r.top));
+    const CWnd* wnd = CWnd::FromHandlePermanent(h);
+    std::string type = wnd ? typeid(*wnd).name() : CString(ClassOf(h).c_str()).ToUtf8();
+    return type + " \"" + CString(text).ToUtf8() + "\"" + where;
+}
+
+bool IsGroupBox(HWND h)
+{
+    return ClassOf(h) == L"Button" && (::GetWindowLong(h, GWL_STYLE) & 0x0F) == BS_GROUPBOX;
+}
+
+// A window meant to hold others on it: a frame or picture, a page, a window with children.
+bool IsHolder(HWND h)
+{
+    const std::wstring cls = ClassOf(h);
+    return cls == L"Static" || cls == L"#32770" || ::GetWindow(h, GW_CHILD) != nullptr;
+}
+
+bool Contains(const RECT& outer, const RECT& inner)
+{
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+           outer.bottom >= inner.bottom;
+}
+
+void CollectOverlaps(HWND parent, std::vector<std::string>& out)
+{
+    std::vector<Placed> kids;
+    for (HWND c = ::GetWindow(parent, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        if (!::IsWindowVisible(c)) continue;
+        RECT r{};
+        ::GetWindowRect(c, &r);
+        if (r.right <= r.left || r.bottom <= r.top) continue;
+        kids.push_back({c, r});
+        CollectOverlaps(c, out);
+    }
+    for (std::size_t i = 0; i < kids.size(); ++i) {
+        for (std::size_t j = i + 1; j < kids.size(); ++j) {
+            CRect both;
+            if (!both.IntersectRect(&kids[i].r, &kids[j].r)) continue;
+            const Placed& a = kids[i];
+            const Placed& b = kids[j];
+            // A child dialog is a page or a panel that opens over the window.
+            if (IsGroupBox(a.h) || IsGroupBox(b.h) || ClassOf(a.h) == L"#32770" || ClassOf(b.h) == L"#32770") continue;
+            if ((Contains(a.r, b.r) && IsHolder(a.h)) || (Contains(b.r, a.r) && IsHolder(b.h))) continue;
+            out.push_back(Describe(a.h) + " overlaps " + Describe(b.h));
+        }
+    }
+}
+
+} // namespace
+
+std::vector<std::string> OverlappingControls(HWND h)
+{
+    std::vector<std::string> out;
+    if (::IsWindow(h)) CollectOverlaps(h, out);
+    return out;
 }
 
 std::string OutputFolder()

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "AfxWin.h"
 
@@ -32,11 +33,19 @@ void Pump(int ms = 0);
 // Runs the event loop until the condition holds or the time is up; returns the condition.
 bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = 2000);
 
-// The window as it shows on screen (painted now), and saved as PNG.
+// The window as it shows on screen (painted now), and saved as PNG; a
+// picture of a window whose controls overlap (OverlappingControls) fails the test.
 QImage Grab(HWND hWnd);
 bool GrabToPng(HWND hWnd, const std::string& path);
 // The folder for pictures the tests write (below the build folder).
 std::string OutputFolder();
+
+// Visible controls of a window (at every depth) that lie over a visible
+// sibling, one line a pair. Group boxes, child dialogs (pages and panels
+// that open over the window), and a control holding the other whole when it
+// is a frame that holds controls (a static, a window with children of its
+// own) are left out: those are meant.
+std::vector<std::string> OverlappingControls(HWND hWnd);
 
 // Mouse and keyboard, delivered as the windowing system would (client
 // co-ordinates of the window).

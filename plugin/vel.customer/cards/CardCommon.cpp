@@ -171,7 +171,7 @@ protected:
         dc.SetBkMode(TRANSPARENT);
         dc.SetTextColor(RGB(150, 150, 150));
         CString text;
-        text.Format(L"%s：暂无数据", m_kind.GetString());
+        text.Format(L"[%s]功能正在开发中...", m_kind.GetString());
         dc.DrawText(text, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
     void OnOK() override {}
@@ -198,7 +198,19 @@ CWnd* CCustCardSeam::MakePage(const CString& kind, CWnd* pParent, const CString&
 
 void CCustCardSeam::TellPage(const CString&, CWnd*, const CString&, bool) {}
 void CCustCardSeam::SavePage(const CString&, CWnd*) {}
-void CCustCardSeam::RunDialog(const CString&, CWnd*, const CString&, const CString&, int) {}
+void CCustCardSeam::RunDialog(const CString& name, CWnd* pParent, const CString&, const CString&, int nKind)
+{
+    // The service shop's card and care dialogs come with the customer care
+    // and service-shop windows; until then the button says so.
+    const wchar_t* shown = name == L"CCustNewCard"       ? (nKind == 0 ? L"套盒开卡" : L"疗程开卡")
+                           : name == L"CCSRecordEditDlg" ? L"新增护理"
+                           : name == L"CCustPrintMer"    ? L"打印小票"
+                                                         : nullptr;
+    if (!shown || !pParent) return;
+    CString tip;
+    tip.Format(L"[%s]功能正在开发中...", shown);
+    ::ShowToolTips(tip, pParent, 96, 0, 0, 1000, 380, 32);
+}
 
 CCustCardSeam& CCustCardSeam::Get() { return *g_seam; }
 void CCustCardSeam::Set(CCustCardSeam* pSeam) { g_seam = pSeam ? pSeam : &g_standIn; }

@@ -53,7 +53,9 @@ CString OrderedJson(const std::vector<std::pair<CString, CString>>& pairs);
 
 // Pages and dialogs of the cards built by other areas of the module (member
 // points, communication records, course and box cards and their dialogs).
-// The cards call only this; a stand-in page says the function is not here.
+// The cards call only this; a stand-in page or tip says the function is not
+// here yet. The communication page, the course-card pages and the care
+// dialogs come with the customer care and service-shop windows.
 class CCustCardSeam {
 public:
     virtual ~CCustCardSeam() = default;

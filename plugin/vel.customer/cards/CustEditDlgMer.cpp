@@ -25,14 +25,14 @@ struct Field {
 // The edits in the order of m_edits, with their labels and places.
 const Field kEdits[9] = {
     {CCustEditDlgMer::IDC_NAME, 2200, L"客户姓名：", 170, 0, 150},   {CCustEditDlgMer::IDC_CARD, 2202, L"卡号：", 600, 0, 150},
-    {CCustEditDlgMer::IDC_TEL, 2204, L"电话：", 385, 1, 130},        {CCustEditDlgMer::IDC_EMAIL, 2205, L"邮箱：", 600, 1, 150},
-    {CCustEditDlgMer::IDC_QQ, 2206, L"Q Q：", 170, 2, 150},          {CCustEditDlgMer::IDC_PERSONNO, 2207, L"身份证号：", 385, 2, 130},
+    {CCustEditDlgMer::IDC_TEL, 2204, L"电话：", 395, 1, 130},        {CCustEditDlgMer::IDC_EMAIL, 2205, L"邮箱：", 600, 1, 150},
+    {CCustEditDlgMer::IDC_QQ, 2206, L"Q Q：", 170, 2, 150},          {CCustEditDlgMer::IDC_PERSONNO, 2207, L"身份证号：", 395, 2, 130},
     {CCustEditDlgMer::IDC_ADDR, 2209, L"地址：", 170, 3, 345},       {CCustEditDlgMer::IDC_POST, 2210, L"邮编：", 600, 3, 150},
     {CCustEditDlgMer::IDC_REMARK, 2211, L"备注：", 170, 4, 580}};
 // Labels without an edit: sex, category, birthday, owed, balance, points.
-const Field kOtherLabels[6] = {{0, 2201, L"性别：", 385, 0, 0}, {0, 2203, L"卡类别：", 170, 1, 0},
+const Field kOtherLabels[6] = {{0, 2201, L"性别：", 395, 0, 0}, {0, 2203, L"卡类别：", 170, 1, 0},
                                {0, 2208, L"生日：", 600, 2, 0}, {0, 2212, L"欠款：", 170, 5, 0},
-                               {0, 2213, L"余额：", 330, 5, 0}, {0, 2214, L"积分：", 490, 5, 0}};
+                               {0, 2213, L"余额：", 350, 5, 0}, {0, 2214, L"积分：", 530, 5, 0}};
 const UINT kLinks[6] = {CCustEditDlgMer::IDC_OWE,      CCustEditDlgMer::IDC_REPAY,  CCustEditDlgMer::IDC_BALANCE,
                         CCustEditDlgMer::IDC_RECHARGE, CCustEditDlgMer::IDC_POINTS, CCustEditDlgMer::IDC_EXCHANGE};
 const wchar_t* const kCustEditDlgMerLinkTexts[6] = {L"0.00", L"还款", L"0.00", L"充值", L"0", L"兑换"};
@@ -161,13 +161,14 @@ void CCustEditDlgMer::OnSize(UINT nType, int cx, int cy)
         const Field& f = kOtherLabels[i];
         m_labels[9 + i].MoveWindow(f.x, RowY(f.row) + 4, 68, 20);
     }
-    m_male.MoveWindow(455, RowY(0) + 2, 50, 20);
-    m_female.MoveWindow(510, RowY(0) + 2, 50, 20);
+    m_male.MoveWindow(465, RowY(0) + 2, 50, 20);
+    m_female.MoveWindow(520, RowY(0) + 2, 50, 20);
     m_category.MoveWindow(240, RowY(1), 122, 24);
     m_btnType.MoveWindow(364, RowY(1) + 1, 22, 22);
     m_birth.MoveWindow(670, RowY(2), 150, 24);
     const int y = RowY(5) + 4;
-    const int xs[6] = {210, 270, 370, 430, 530, 580};
+    // Each value right of its label, its link after it.
+    const int xs[6] = {240, 300, 420, 480, 600, 660};
     for (int i = 0; i < 6; ++i) m_links[i].MoveWindow(xs[i], y, i % 2 ? 40 : 55, 20);
     m_btnFile.MoveWindow(kHeadFrame.left - 5, kHeadFrame.bottom + 6, 60, 24);
     m_btnCamera.MoveWindow(kHeadFrame.left + 60, kHeadFrame.bottom + 6, 60, 24);

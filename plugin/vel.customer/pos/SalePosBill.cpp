@@ -280,7 +280,7 @@ void CSalePosBill::OnSize(UINT nType, int cx, int cy)
     CVelBtn* row2[3] = {&m_member, &m_prodList, &m_saleList};
     for (int i = 0; i < 4; ++i) row1[i]->MoveWindow(xs[i], B - 80, 100, 30);
     for (int i = 0; i < 3; ++i) row2[i]->MoveWindow(xs[i], B - 45, 100, 30);
-    m_checkoutPrint.MoveWindow(R - 130, B - 45, 80, 30);
+    m_checkoutPrint.MoveWindow(R - 130, B - 45, 79, 30);
     m_templates.MoveWindow(R - 51, B - 45, 20, 30);
     Invalidate();
 }

@@ -269,7 +269,8 @@ void CSaleTouchScPosBill::OnSize(UINT nType, int cx, int cy)
     m_options1.MoveWindow(11, H - 75, X - 11, 40);
     m_options2.MoveWindow(11, H - 75, X - 11, 40);
     m_scan.MoveWindow(X + 5, 102, 80, 30);
-    m_code.MoveWindow(X + 85, 102, 190, 30);
+    // The code edit gives way to the buttons on its right when the window is narrow.
+    m_code.MoveWindow(X + 85, 102, std::max(60, std::min(190, W - 270 - (X + 85))), 30);
     m_clear.MoveWindow(W - 265, 102, 80, 30);
     m_resume.MoveWindow(W - 180, 102, 80, 30);
     m_hold.MoveWindow(W - 95, 102, 80, 30);
@@ -279,7 +280,7 @@ void CSaleTouchScPosBill::OnSize(UINT nType, int cx, int cy)
     m_custCap.MoveWindow(X + 25, H - 65, 100, 25);
     m_cust.MoveWindow(X + 125, H - 65, 100, 25);
     m_member.MoveWindow(W - 295, H - 115, 110, 40);
-    m_checkoutPrint.MoveWindow(W - 170, H - 115, 120, 40);
+    m_checkoutPrint.MoveWindow(W - 170, H - 115, 119, 40);
     m_templates.MoveWindow(W - 51, H - 115, 20, 40);
     m_drawer.MoveWindow(W - 295, H - 65, 110, 40);
     m_checkout.MoveWindow(W - 170, H - 65, 140, 38);

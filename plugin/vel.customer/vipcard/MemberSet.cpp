@@ -98,8 +98,8 @@ void CMemberSet::LayoutControls()
 {
     CRect rc;
     GetClientRect(&rc);
-    m_nameLabel.MoveWindow(30, kRow1, 75, 22);
-    m_name.MoveWindow(110, kRow1, rc.Width() - 140, 22);
+    m_nameLabel.MoveWindow(30, kRow1, 75, 20);
+    m_name.MoveWindow(110, kRow1, rc.Width() - 140, 20); // clear of the 修改 button below
     m_heldLabel.MoveWindow(30, kRow2, 75, 22);
     m_held.MoveWindow(110, kRow2, 80, 22);
     m_initLabel.MoveWindow(200, kRow2, 75, 22);

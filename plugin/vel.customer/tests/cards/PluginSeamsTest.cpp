@@ -4,6 +4,7 @@
 
 #include "CustomerSeams.h"
 #include "cards/CustEditDlg.h"
+#include "cards/CustEditDlgMer.h"
 #include "salebill/SaleEntrySeams.h"
 #include "vipcard/CustVipScore.h"
 
@@ -45,6 +46,31 @@ TEST_F(PluginSeamsTest, TheRetailCardShowsTheCustomersPointsOnTheRealPage)
     Pump();
     EXPECT_EQ(CString(L"乙"), points->GetCustName());
     EXPECT_EQ(0, points->List().GetItemCount());
+}
+
+TEST_F(PluginSeamsTest, TheServiceCardSaysWhichOfItsFunctionsAreNotHereYet)
+{
+    SetValue(L"_VELSOFTVER", L"MER");
+    AddCustomer(L"C1", L"美美");
+    vel::customer::InstallCustomerSeams();
+    auto* card = Open<CCustEditDlgMer>(L"FKHGLXZ02");
+    ASSERT_NE(nullptr, card);
+    card->OnHostCommand(101, 0, reinterpret_cast<INT_PTR>(L"Modify"), reinterpret_cast<INT_PTR>(L"美美"),
+                        reinterpret_cast<INT_PTR>(L""));
+    Pump();
+    ASSERT_EQ(CString(L"C1"), card->CustCode());
+    const struct {
+        int id;
+        const wchar_t* tip;
+    } cases[] = {{103, L"[套盒开卡]功能正在开发中..."},
+                 {108, L"[疗程开卡]功能正在开发中..."},
+                 {104, L"[新增护理]功能正在开发中..."},
+                 {109, L"[打印小票]功能正在开发中..."}};
+    for (const auto& c : cases) {
+        CVelToolTips::DestroyInstance();
+        card->SendMessage(CCustEditDlgMer::MSG_COMMAND, c.id, 0);
+        EXPECT_EQ(CString(c.tip), ToolTipText()) << c.id;
+    }
 }
 
 } // namespace
