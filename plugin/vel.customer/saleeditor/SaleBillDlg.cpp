@@ -21,6 +21,7 @@
 #include "salebill/SaleBillOthInfoDlg.h"
 #include "salebill/VelBillEditDLg.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace vel::saleeditor;
@@ -1188,7 +1189,9 @@ CRect CSaleBillDlg::StampRect() const
 {
     CRect rc;
     GetClientRect(&rc);
-    const int x = rc.left + static_cast<int>(0.55 * rc.Width());
+    // Left of the bill number, which starts a third of the width from the right (OnSize).
+    const int numberLeft = static_cast<int>(rc.right) - 85 - (rc.Width() - 140) / 3;
+    const int x = std::min(static_cast<int>(rc.left) + static_cast<int>(0.55 * rc.Width()), numberLeft - 82);
     return CRect(x, rc.top + 54, x + 80, rc.top + 114);
 }
 
