@@ -142,5 +142,41 @@ TEST_F(ScannerKeysTest, EscapeStaysDeleteAndF12ClearLines)
     EXPECT_EQ(CString(L"0.00"), pos->TotalAmount());
 }
 
+// The cashier searching by name types it in Chinese through an input
+// method: the committed word opens the list on the matching products, one
+// of which is then put on the bill.
+TEST_F(ScannerKeysTest, ANameCommittedByAnInputMethodFindsTheProduct)
+{
+    AddProd(L"PC", L"可乐大瓶", L"6901011", 6);
+    CSalePosBill* pos = OpenCashier();
+    ASSERT_NE(nullptr, pos);
+    pos->SendMessage(WM_COMMAND, MAKEWPARAM(CSalePosBill::IDC_NAMEMODE, BN_CLICKED), 0);
+    ASSERT_EQ(0, pos->EntryMode());
+    CVelSelectWnd& search = pos->Selector();
+    search.GetEdit().SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == search.GetEdit().m_hWnd; }));
+    Pump(100);
+
+    CommitInput(L"可乐", L"kele");
+    ASSERT_TRUE(PumpUntil([&] { return search.IsListShown() != 0; }, 3000)) << "no list for the committed name";
+    CVelListCtrl& grid = search.GetDropWnd().Grid();
+    std::vector<CString> names;
+    for (int i = 0; i < grid.GetItemCount(); ++i) {
+        CString row;
+        for (int c = 0; c < 6; ++c) row += grid.GetItemText(i, c) + L"|";
+        names.push_back(row);
+    }
+    ASSERT_EQ(2u, names.size());
+    for (const CString& n : names) EXPECT_GE(n.Find(L"可乐"), 0) << n.ToUtf8();
+    // Enter belongs to the code edit here: the product is touched in the list.
+    const int row = names[0].Find(L"可乐大瓶") >= 0 ? 1 : 0;
+    CRect item;
+    grid.CListCtrl::GetItemRect(row, &item, LVIR_BOUNDS);
+    Click(grid.m_hWnd, CPoint(item.left + 20, item.CenterPoint().y));
+    ASSERT_TRUE(PumpUntil([&] { return pos->List().GetItemCount() == 1; }, 3000));
+    EXPECT_EQ(CString(L"6901001"), pos->CellText(0, 2));
+    EXPECT_EQ(CString(L"3.00"), pos->TotalAmount());
+}
+
 } // namespace
 } // namespace vel::testing
