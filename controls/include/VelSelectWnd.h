@@ -119,5 +119,7 @@ private:
     int m_bAdd = 0;
     int m_nSelectAll = 0;
     int m_bPlacing = 0;
+    // Where the keyboard was when a pick asked for it back.
+    HWND m_hFocusAtPick = nullptr;
     HWND m_hSelf = nullptr; // as listed for the hook
 };

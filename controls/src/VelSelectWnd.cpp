@@ -411,7 +411,10 @@ void CVelSelectWnd::OnPicked(const wchar_t* ptext, int multi)
             m_strCurrency = m_nStyle == 2 && f.size() > 2 ? f[2] : CString();
             m_edit.SetWindowTextW(f[1]);
             m_edit.SetSel(0, -1);
-            if (m_nStyle != 2) SetTimer(TIMER_FOCUS, 50, nullptr);
+            if (m_nStyle != 2) {
+                m_hFocusAtPick = ::GetFocus();
+                SetTimer(TIMER_FOCUS, 50, nullptr);
+            }
         }
         Invalidate();
         m_nSelectAll = m_drop.GetSelectAllState();
@@ -489,7 +492,12 @@ LRESULT CVelSelectWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_TIMER:
         if (wParam == TIMER_FOCUS) {
             KillTimer(TIMER_FOCUS);
-            if (m_edit.m_hWnd && m_edit.IsWindowEnabled()) m_edit.SetFocus();
+            // The edit takes the keyboard back after a pick, but not from a
+            // field the user has gone on to since.
+            const HWND f = ::GetFocus();
+            const bool ours = !f || f == m_hFocusAtPick || f == m_hWnd || f == m_edit.m_hWnd ||
+                              (m_drop.m_hWnd && (f == m_drop.m_hWnd || ::IsChild(m_drop.m_hWnd, f)));
+            if (ours && m_edit.m_hWnd && m_edit.IsWindowEnabled()) m_edit.SetFocus();
             return 0;
         }
         break;

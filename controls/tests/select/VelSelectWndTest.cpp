@@ -75,6 +75,44 @@ TEST_F(SelectTest, ProductsTypedPickedWithDownUpEnter)
     EXPECT_EQ(s->GetSelValByIndex(1, 0), L"衬衫1");
 }
 
+// After a pick the edit takes the keyboard back a moment later, from the
+// list that took it for a click; a field the user went on to keeps it.
+TEST_F(SelectTest, APickGivesTheEditTheKeyboardUnlessTheUserWentOn)
+{
+    AddProducts(3);
+    struct Case {
+        const char* name;
+        bool byClick;   // the row is clicked in the list, else Enter in the edit
+        bool goOn;      // the user goes on to the next field at once
+        bool editHasIt; // the edit has the keyboard afterwards
+    } const cases[] = {
+        {"Enter, then the next field", false, true, false},
+        {"a click, then the next field", true, true, false},
+        {"a click alone", true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = Make(1, 1);
+        auto next = Make(1, 1, CRect(20, 80, 320, 112), 502);
+        s->SetListData(ProdRows());
+        Keys(*s, "CS");
+        ASSERT_TRUE(s->GetDropWnd().IsWindowVisible());
+        parent.texts.clear();
+        if (c.byClick) {
+            CVelListCtrl& grid = s->GetDropWnd().Grid();
+            CRect item;
+            grid.CListCtrl::GetItemRect(0, &item, LVIR_BOUNDS);
+            Click(grid.m_hWnd, CPoint(item.left + 20, item.CenterPoint().y));
+        } else {
+            KeyPress(Edit(*s), VK_RETURN);
+        }
+        ASSERT_EQ(parent.Picks().size(), 1u);
+        if (c.goOn) ::SetFocus(Edit(*next));
+        Pump(150);
+        EXPECT_EQ(::GetFocus(), c.editHasIt ? Edit(*s) : Edit(*next));
+    }
+}
+
 // The product search: words, the line limit and wrapping of the current line.
 TEST_F(SelectTest, ProductSearchCases)
 {

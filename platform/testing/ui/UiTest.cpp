@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QPixmap>
 #include <QTest>
 #include <QTimer>
@@ -380,6 +381,22 @@ QWidget* KeyboardFocus()
               1000);
     QWidget* w = QApplication::focusWidget();
     return w && w->window() == focus->window() ? w : focus;
+}
+
+void CommitInput(const std::wstring& text, const std::wstring& preedit)
+{
+    QWidget* w = KeyboardFocus();
+    if (!w) return;
+    if (!preedit.empty()) {
+        const QString p = QString::fromStdWString(preedit);
+        QInputMethodEvent compose(p, {{QInputMethodEvent::Cursor, static_cast<int>(p.size()), 1, QVariant()}});
+        QCoreApplication::sendEvent(w, &compose);
+        Pump();
+    }
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromStdWString(text));
+    QCoreApplication::sendEvent(w, &commit);
+    Pump();
 }
 
 void TypeText(HWND h, const std::wstring& text)

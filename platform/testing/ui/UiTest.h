@@ -62,6 +62,9 @@ void KeyPress(HWND hWnd, int vk, bool shift = false, bool ctrl = false);
 // the way a keyboard's keys do (a failure when nothing has the focus).
 QWidget* KeyboardFocus();
 void TypeText(HWND hWnd, const std::wstring& text);
+// An input method at the focused native widget: the composition (pre-edit)
+// shown first when there is one, then the committed text.
+void CommitInput(const std::wstring& text, const std::wstring& preedit = L"");
 // The owner-drawn items of a shown pop-up menu (the widget a menu script gets),
 // and the pointer entering one of them (a sub-menu item opens its sub-menu).
 std::vector<QWidget*> MenuItemWidgets(QWidget* menu);

@@ -227,6 +227,7 @@ typedef MSG* LPMSG;
 #define VK_OEM_PERIOD 0xBE
 #define VK_OEM_2 0xBF
 #define VK_OEM_3 0xC0
+#define VK_PROCESSKEY 0xE5
 
 // --- Window styles ----------------------------------------------------------
 #define WS_OVERLAPPED 0x00000000L

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QBitmap>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -436,6 +437,70 @@ bool InputBlocked(const Window* w)
     return false;
 }
 
+// An input method hands over its committed text in one event, where the
+// keyboard gave each character with its key. Each character reaches the
+// focused window as a typed one does (WM_CHAR through pre-translation, which
+// may refuse it) and the widget takes those let through one at a time, so
+// that text a window writes for a character keeps its place. One key-up
+// follows, as the key that chose the text is released: the controls filter
+// on key-ups. What is still being composed stays with the widget.
+bool g_replayingInput = false;
+
+void SendToWidget(QWidget* widget, QInputMethodEvent* e)
+{
+    g_replayingInput = true;
+    QCoreApplication::sendEvent(widget, e);
+    g_replayingInput = false;
+}
+
+// An edit that takes text takes an input method; a read-only or disabled one
+// does not (Qt's edits say they do while their text can be selected).
+bool TakesInputMethod(HWND h, QWidget* widget)
+{
+    return widget->isEnabled() && widget->testAttribute(Qt::WA_InputMethodEnabled) && !InputBlocked(Lookup(h));
+}
+
+bool InputMethodQuery(HWND h, QWidget* widget, QInputMethodQueryEvent* q)
+{
+    if (!(q->queries() & Qt::ImEnabled)) return false;
+    static_cast<QObject*>(widget)->event(q);
+    q->setValue(Qt::ImEnabled, TakesInputMethod(h, widget));
+    return true;
+}
+
+bool InputMethodEvent(HWND h, QWidget* widget, QInputMethodEvent* e)
+{
+    if (g_replayingInput || (e->commitString().isEmpty() && e->replacementLength() == 0)) return false;
+    if (!TakesInputMethod(h, widget)) return true;
+    QPointer<QWidget> keep = widget;
+    const HWND target = GetFocus() ? GetFocus() : h;
+    const std::wstring text = e->commitString().toStdWString();
+    bool replace = e->replacementLength() != 0;
+    bool sent = false;
+    for (wchar_t c : text) {
+        const bool pass = Deliver(target, WM_CHAR, static_cast<WPARAM>(c), 1, true);
+        if (!IsWindow(target) || !keep) return true;
+        if (!pass) continue;
+        QInputMethodEvent one;
+        const QString s = QString::fromStdWString(std::wstring(1, c));
+        if (replace) one.setCommitString(s, e->replacementStart(), e->replacementLength());
+        else one.setCommitString(s);
+        replace = false;
+        SendToWidget(keep, &one);
+        sent = true;
+        if (!keep) return true;
+    }
+    // The next composition, or the end of the last one when nothing went in.
+    if (!e->preeditString().isEmpty() || !sent) {
+        QInputMethodEvent rest(e->preeditString(), e->attributes());
+        SendToWidget(keep, &rest);
+    }
+    const HWND up = GetFocus() ? GetFocus() : h;
+    if (IsWindow(up)) Deliver(up, WM_KEYUP, VK_PROCESSKEY, 1 | (1L << 30) | (1L << 31), true);
+    e->accept();
+    return true;
+}
+
 bool PaintEvent(HWND h, QWidget* widget, QPaintEvent* pe)
 {
     Window* w = Lookup(h);
@@ -508,6 +573,10 @@ bool Bridge::eventFilter(QObject* o, QEvent* e)
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
         return KeyEvent(h, o, e);
+    case QEvent::InputMethod:
+        return InputMethodEvent(h, widget, static_cast<QInputMethodEvent*>(e));
+    case QEvent::InputMethodQuery:
+        return InputMethodQuery(h, widget, static_cast<QInputMethodQueryEvent*>(e));
     case QEvent::FocusIn:
         if (static_cast<QFocusEvent*>(e)->reason() == Qt::ActiveWindowFocusReason && ActivationRefused(widget->window()))
             return false;

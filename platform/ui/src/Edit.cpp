@@ -59,6 +59,15 @@ std::pair<int, int> Selection(HWND h)
     return {0, 0};
 }
 
+// Only an edit that takes text takes an input method: Qt leaves it on for a
+// read-only one, whose text can still be selected.
+void SetReadOnly(QWidget* w, bool ro)
+{
+    if (auto* l = qobject_cast<QLineEdit*>(w)) l->setReadOnly(ro);
+    if (auto* m = qobject_cast<QPlainTextEdit*>(w)) m->setReadOnly(ro);
+    if (w) w->setAttribute(Qt::WA_InputMethodEnabled, !ro);
+}
+
 LRESULT EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
     auto* line = ControlWidget<QLineEdit>(h);
@@ -95,8 +104,7 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case EM_GETLIMITTEXT: return line ? line->maxLength() : 0x7FFFFFFE;
     case EM_SETREADONLY: {
-        if (line) line->setReadOnly(wp != 0);
-        if (multi) multi->setReadOnly(wp != 0);
+        SetReadOnly(line ? static_cast<QWidget*>(line) : multi, wp != 0);
         DWORD s = StyleOf(h);
         s = wp ? (s | ES_READONLY) : (s & ~ES_READONLY);
         SetWindowLongPtr(h, GWL_STYLE, static_cast<LONG_PTR>(s));
@@ -156,7 +164,7 @@ QWidget* MakeEdit(HWND h, const CREATESTRUCT& cs)
     Qt::Alignment align = (s & ES_RIGHT) ? Qt::AlignRight : (s & ES_CENTER) ? Qt::AlignHCenter : Qt::AlignLeft;
     if (s & ES_MULTILINE) {
         auto* m = new QPlainTextEdit(QString(text).replace("\r\n", "\n"));
-        m->setReadOnly(s & ES_READONLY);
+        SetReadOnly(m, s & ES_READONLY);
         m->setFrameShape((s & WS_BORDER) || (cs.dwExStyle & WS_EX_CLIENTEDGE) ? QFrame::StyledPanel : QFrame::NoFrame);
         m->setVerticalScrollBarPolicy((s & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         m->setHorizontalScrollBarPolicy((s & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
@@ -171,7 +179,7 @@ QWidget* MakeEdit(HWND h, const CREATESTRUCT& cs)
     }
     auto* l = new QLineEdit(text);
     l->setAlignment(align | Qt::AlignVCenter);
-    l->setReadOnly(s & ES_READONLY);
+    SetReadOnly(l, s & ES_READONLY);
     l->setFrame((s & WS_BORDER) || (cs.dwExStyle & WS_EX_CLIENTEDGE));
     if (s & ES_PASSWORD) l->setEchoMode(QLineEdit::Password);
     if (s & ES_NUMBER) l->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), l));

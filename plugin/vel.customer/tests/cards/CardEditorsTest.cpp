@@ -61,5 +61,25 @@ TEST_F(CardEditorsTest, NameAndCategoryAtBothCards)
     }
 }
 
+// A name typed in Chinese through an input method, in two words (the first
+// composed before it is committed), is the name the card saves.
+TEST_F(CardEditorsTest, ANameCommittedByAnInputMethodIsSaved)
+{
+    auto* card = Open<CCustCardDlg>(L"FKHGLXZ01");
+    ASSERT_NE(nullptr, card);
+    CWnd* name = card->GetDlgItem(CCustEditDlg::IDC_NAME);
+    ASSERT_NE(nullptr, name);
+    name->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == name->m_hWnd; }));
+    CommitInput(L"可乐", L"kele");
+    CommitInput(L"超市");
+    EXPECT_EQ(CString(L"可乐超市"), card->Text(CCustEditDlg::IDC_NAME));
+    card->SendMessage(CCustEditDlg::MSG_COMMAND, 911, 0);
+    EXPECT_EQ(1, Count(L"SELECT COUNT(1) FROM T_Customer"));
+    EXPECT_EQ(CString(L"可乐超市"), Scalar(L"SELECT CustName FROM T_Customer"));
+    card->DestroyWindow();
+    Pump();
+}
+
 } // namespace
 } // namespace vel::testing

@@ -14,7 +14,11 @@
 #include "pos/SalePosBill.h"
 #include "pos/SalePosBillDialogs.h"
 
+#include <QTest>
+#include <QTimer>
+
 #include <filesystem>
+#include <functional>
 
 namespace vel::testing {
 
@@ -120,6 +124,45 @@ protected:
             Pump();
         }
         return pos;
+    }
+    // Keys pressed on the focused native widget, as at a counter.
+    // A scanner: the code's digits, then Enter.
+    static void ScanKeys(const char* code)
+    {
+        QTest::keyClicks(KeyboardFocus(), code);
+        QTest::keyClick(KeyboardFocus(), Qt::Key_Return);
+        Pump();
+    }
+    static void PressKey(Qt::Key key)
+    {
+        QTest::keyClick(KeyboardFocus(), key);
+        Pump();
+    }
+    // The next modal dialog is answered by typing into its focused edit and
+    // pressing the keys that end it; check sees the dialog before those keys.
+    template <class Dlg>
+    void TypeIntoDialog(const char* text, std::vector<Qt::Key> end, std::function<void(Dlg&)> check = nullptr)
+    {
+        m_answers->Dialog([=](CDialog* d) {
+            auto* dlg = dynamic_cast<Dlg*>(d);
+            ASSERT_NE(nullptr, dlg);
+            // The cashier reads the dialog first: a number edit selects its text a moment after it has the focus.
+            Pump(200);
+            QTest::keyClicks(KeyboardFocus(), text);
+            Pump();
+            if (check) check(*dlg);
+            for (Qt::Key k : end) {
+                QTest::keyClick(KeyboardFocus(), k);
+                Pump();
+            }
+            // A dialog the keys left open is closed later, so that the test fails rather than waits.
+            const HWND h = d->m_hWnd;
+            QTimer::singleShot(3000, [h] {
+                if (!::IsWindow(h)) return;
+                ADD_FAILURE() << "the keys left the dialog open";
+                ::EndDialog(h, IDCANCEL);
+            });
+        });
     }
     void Scan(CSalePosBill& pos, const wchar_t* code)
     {

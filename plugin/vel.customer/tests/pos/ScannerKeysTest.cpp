@@ -6,54 +6,10 @@
 #include "pos/SalePosBillDialogs.h"
 #include "pos/SalePosReceiveDlg.h"
 
-#include <QApplication>
-#include <QTest>
-#include <QTimer>
-
 namespace vel::testing {
 namespace {
 
-class ScannerKeysTest : public PosTest {
-protected:
-    // A scanner: the code's digits, then Enter, into whatever has the focus.
-    static void Scan(const char* code)
-    {
-        QTest::keyClicks(KeyboardFocus(), code);
-        QTest::keyClick(KeyboardFocus(), Qt::Key_Return);
-        Pump();
-    }
-    static void Press(Qt::Key key)
-    {
-        QTest::keyClick(KeyboardFocus(), key);
-        Pump();
-    }
-    // The next modal dialog is answered by typing into its focused edit and
-    // pressing the keys that end it; check sees the dialog before those keys.
-    template <class Dlg>
-    void TypeInto(const char* text, std::vector<Qt::Key> end, std::function<void(Dlg&)> check = nullptr)
-    {
-        m_answers->Dialog([=](CDialog* d) {
-            auto* dlg = dynamic_cast<Dlg*>(d);
-            ASSERT_NE(nullptr, dlg);
-            // The cashier reads the dialog first: a number edit selects its text a moment after it has the focus.
-            Pump(200);
-            QTest::keyClicks(KeyboardFocus(), text);
-            Pump();
-            if (check) check(*dlg);
-            for (Qt::Key k : end) {
-                QTest::keyClick(KeyboardFocus(), k);
-                Pump();
-            }
-            // A dialog the keys left open is closed later, so that the test fails rather than waits.
-            const HWND h = d->m_hWnd;
-            QTimer::singleShot(3000, [h] {
-                if (!::IsWindow(h)) return;
-                ADD_FAILURE() << "the keys left the dialog open";
-                ::EndDialog(h, IDCANCEL);
-            });
-        });
-    }
-};
+using ScannerKeysTest = PosTest;
 
 TEST_F(ScannerKeysTest, ScansAndFunctionKeysSellABill)
 {
@@ -65,45 +21,45 @@ TEST_F(ScannerKeysTest, ScansAndFunctionKeysSellABill)
     ASSERT_EQ(pos->CodeEdit().GetSafeHwnd(), ::GetFocus());
 
     // One barcode scanned twice is one line of two; the code edit is ready again each time.
-    Scan("6901001");
+    ScanKeys("6901001");
     EXPECT_EQ(CString(L"3.00"), pos->TotalAmount());
-    Scan("6901001");
+    ScanKeys("6901001");
     ASSERT_EQ(1, pos->List().GetItemCount());
     EXPECT_EQ(CString(L"2.00"), pos->CellText(0, 4));
     EXPECT_EQ(CString(L"6.00"), pos->CellText(0, 12));
     EXPECT_EQ(CString(L""), pos->CodeEdit().GetWindowStr());
     // A scale's code: 1.500 kg of the product coded 12345.
-    Scan("2012345015006");
-    Scan("6901002");
+    ScanKeys("2012345015006");
+    ScanKeys("6901002");
     ASSERT_EQ(3, pos->List().GetItemCount());
     EXPECT_EQ(CString(L"1.50"), pos->CellText(1, 4));
     EXPECT_EQ(CString(L"15.00"), pos->CellText(1, 12));
 
     // F6: the selected line's count; F4: the member; F2: the line's discounted price.
     pos->SelectRow(2);
-    TypeInto<CSalePosBillItemModify>("4", {Qt::Key_Return});
-    Press(Qt::Key_F6);
+    TypeIntoDialog<CSalePosBillItemModify>("4", {Qt::Key_Return});
+    PressKey(Qt::Key_F6);
     EXPECT_EQ(CString(L"4.00"), pos->CellText(2, 4));
     EXPECT_EQ(CString(L"80.00"), pos->CellText(2, 12));
     // The typed number opens the list of members; Enter takes the highlighted one, Enter again the dialog.
-    TypeInto<CSalePosBillVipCard>("13900001111", {Qt::Key_Return, Qt::Key_Return}, [](CSalePosBillVipCard& d) {
+    TypeIntoDialog<CSalePosBillVipCard>("13900001111", {Qt::Key_Return, Qt::Key_Return}, [](CSalePosBillVipCard& d) {
         EXPECT_TRUE(d.Selector().IsListShown());
     });
-    Press(Qt::Key_F4);
+    PressKey(Qt::Key_F4);
     pos->SelectRow(2);
-    TypeInto<CSalePosBillItemModify>("19.75", {Qt::Key_Return});
-    Press(Qt::Key_F2);
+    TypeIntoDialog<CSalePosBillItemModify>("19.75", {Qt::Key_Return});
+    PressKey(Qt::Key_F2);
     EXPECT_EQ(CString(L"98.75%"), pos->CellText(2, 11));
     EXPECT_EQ(CString(L"79.00"), pos->CellText(2, 12));
     EXPECT_EQ(CString(L"100.00"), pos->TotalAmount());
 
     // F9 opens the payment; the amount typed shows the change, F5 checks out.
     CString change;
-    TypeInto<CSalePosReceiveDlg>("120", {Qt::Key_F5}, [&](CSalePosReceiveDlg& pay) {
+    TypeIntoDialog<CSalePosReceiveDlg>("120", {Qt::Key_F5}, [&](CSalePosReceiveDlg& pay) {
         pay.GetDlgItem(CSalePosReceiveDlg::IDC_CHANGE)->GetWindowText(change);
     });
     pos->CodeEdit().SetFocus();
-    Press(Qt::Key_F9);
+    PressKey(Qt::Key_F9);
     EXPECT_EQ(CString(L"20.00"), change);
 
     EXPECT_EQ(1, Num(L"SELECT count(*) FROM T_Sale"));
@@ -127,19 +83,55 @@ TEST_F(ScannerKeysTest, EscapeStaysDeleteAndF12ClearLines)
     ASSERT_NE(nullptr, pos);
     pos->CodeEdit().SetFocus();
     Pump();
-    Scan("6901001");
-    Scan("6901002");
+    ScanKeys("6901001");
+    ScanKeys("6901002");
     ASSERT_EQ(2, pos->List().GetItemCount());
-    Press(Qt::Key_Escape);
+    PressKey(Qt::Key_Escape);
     EXPECT_TRUE(pos->IsWindowVisible());
     pos->SelectRow(0);
     pos->CodeEdit().SetFocus();
-    Press(Qt::Key_Delete);
+    PressKey(Qt::Key_Delete);
     ASSERT_EQ(1, pos->List().GetItemCount());
     EXPECT_EQ(CString(L"6901002"), pos->CellText(0, 2));
-    Press(Qt::Key_F12);
+    PressKey(Qt::Key_F12);
     EXPECT_EQ(0, pos->List().GetItemCount());
     EXPECT_EQ(CString(L"0.00"), pos->TotalAmount());
+}
+
+// The cashier searching by name types it in Chinese through an input
+// method: the committed word opens the list on the matching products, one
+// of which is then put on the bill.
+TEST_F(ScannerKeysTest, ANameCommittedByAnInputMethodFindsTheProduct)
+{
+    AddProd(L"PC", L"可乐大瓶", L"6901011", 6);
+    CSalePosBill* pos = OpenCashier();
+    ASSERT_NE(nullptr, pos);
+    pos->SendMessage(WM_COMMAND, MAKEWPARAM(CSalePosBill::IDC_NAMEMODE, BN_CLICKED), 0);
+    ASSERT_EQ(0, pos->EntryMode());
+    CVelSelectWnd& search = pos->Selector();
+    search.GetEdit().SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == search.GetEdit().m_hWnd; }));
+    Pump(100);
+
+    CommitInput(L"可乐", L"kele");
+    ASSERT_TRUE(PumpUntil([&] { return search.IsListShown() != 0; }, 3000)) << "no list for the committed name";
+    CVelListCtrl& grid = search.GetDropWnd().Grid();
+    std::vector<CString> names;
+    for (int i = 0; i < grid.GetItemCount(); ++i) {
+        CString row;
+        for (int c = 0; c < 6; ++c) row += grid.GetItemText(i, c) + L"|";
+        names.push_back(row);
+    }
+    ASSERT_EQ(2u, names.size());
+    for (const CString& n : names) EXPECT_GE(n.Find(L"可乐"), 0) << n.ToUtf8();
+    // Enter belongs to the code edit here: the product is touched in the list.
+    const int row = names[0].Find(L"可乐大瓶") >= 0 ? 1 : 0;
+    CRect item;
+    grid.CListCtrl::GetItemRect(row, &item, LVIR_BOUNDS);
+    Click(grid.m_hWnd, CPoint(item.left + 20, item.CenterPoint().y));
+    ASSERT_TRUE(PumpUntil([&] { return pos->List().GetItemCount() == 1; }, 3000));
+    EXPECT_EQ(CString(L"6901001"), pos->CellText(0, 2));
+    EXPECT_EQ(CString(L"3.00"), pos->TotalAmount());
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// The sale list's product filter typed into with pressed keys: the drop-down list opens on what matches while the typing goes on
-// in the edit, and Enter takes the highlighted row.
+// The sale list's filters typed into with pressed keys: the drop-down list opens on what matches while the typing goes on
+// in the edit, and Enter takes the highlighted row. The clerk goes straight on from one filter's pick to the next filter.
 #include "SaleEntryFixture.h"
 
 #include "salebill/SaleListDlg.h"
@@ -31,6 +31,7 @@ TEST_F(SaleListKeysTest, TypingIntoAFilterOpensItsListOnTheMatches)
     };
     const Case cases[] = {
         {CSaleListDlg::IDC_PROD, "lc", {L"绿茶"}, L"绿茶"},
+        {CSaleListDlg::IDC_CUST, "pf", {L"批发客户"}, L"批发客户"},
         {CSaleListDlg::IDC_PROD, "hc", {L"红茶"}, L"红茶"},
         {CSaleListDlg::IDC_PROD, "c", {L"红茶", L"绿茶"}, nullptr},
     };

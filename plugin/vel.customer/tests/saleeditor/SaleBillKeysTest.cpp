@@ -5,6 +5,8 @@
 
 #include "saleeditor/SaleBillDlg.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 
 namespace vel::testing {
@@ -79,6 +81,59 @@ TEST_F(SaleBillKeysTest, ALineTypedIntoTheEditorIsAddedWithF5)
     EXPECT_TRUE(WaitFocus(page.Amount(CSaleBillDlg::IDC_DISCAMT)));
     Key(Qt::Key_Return);
     EXPECT_TRUE(WaitFocus(page.Amount(CSaleBillDlg::IDC_RECEIVED)));
+}
+
+// Chinese typed through an input method: the committed word, not a key,
+// opens the product list on what matches, and Enter takes the product.
+TEST_F(SaleBillKeysTest, AWordCommittedByAnInputMethodOpensTheProductList)
+{
+    AddProd(L"P3", L"可乐", L"KL01", 3, 0, L"kl");
+    AddProd(L"P4", L"可乐大瓶", L"KL02", 6, 0, L"kldp");
+    AddProd(L"P5", L"雪碧", L"XB01", 3, 0, L"xb");
+    CVelGetSelData::ClearProdList();
+    for (const wchar_t* preedit : {L"kele", L""}) {
+        SCOPED_TRACE(preedit);
+        CSaleBillDlg& page = OpenPage();
+        page.Date().SetFocus();
+        ASSERT_TRUE(WaitFocus(page.Date()));
+        Key(Qt::Key_F5);
+        CVelBillEditDLg& ed = *page.LineEditor();
+        ASSERT_TRUE(WaitFocus(ed.Prod().GetEdit()));
+
+        CommitInput(L"可乐", preedit);
+        ASSERT_TRUE(PumpUntil([&] { return ed.Prod().IsListShown() != 0; }, 3000)) << "no list for the committed word";
+        EXPECT_EQ(CString(L"可乐"), ed.Prod().GetEdit().GetWindowStr());
+        const std::vector<CString> rows = SelectorRows(ed.Prod());
+        ASSERT_EQ(2u, rows.size());
+        for (const CString& r : rows) EXPECT_GE(r.Find(L"可乐"), 0) << r.ToUtf8();
+        if (!*preedit) {
+            // The page with the line editor and its list over it, as the clerk sees them.
+            CRect pageRect;
+            page.GetWindowRect(&pageRect);
+            QImage shot = Grab(page.m_hWnd);
+            QPainter p(&shot);
+            for (CWnd* over : {static_cast<CWnd*>(&ed), static_cast<CWnd*>(&ed.Prod().GetDropWnd())}) {
+                CRect r;
+                over->GetWindowRect(&r);
+                p.drawImage(r.left - pageRect.left, r.top - pageRect.top, Grab(over->m_hWnd));
+            }
+            p.end();
+            EXPECT_TRUE(shot.save(QString::fromStdString(OutputFolder() + "/sale_bill_committed_word_list.png")));
+        }
+        ASSERT_TRUE(WaitFocus(ed.Prod().GetEdit()));
+        // Enter takes the highlighted row.
+        const int cur = ed.Prod().GetDropWnd().Grid().GetCurSel();
+        ASSERT_GE(cur, 0);
+        const CString picked = rows[cur].Find(L"可乐大瓶") >= 0 ? L"可乐大瓶" : L"可乐";
+        Key(Qt::Key_Return);
+        WaitForPickFocus(ed.Prod());
+        ASSERT_TRUE(WaitFocus(ed.Edit(CVelBillEditDLg::IDC_COUNT)));
+        Key(Qt::Key_F5);
+        ASSERT_EQ(1, page.Lines().RowCount());
+        EXPECT_EQ(picked, page.List().Cell(0, COL_NAME));
+        page.DestroyWindow();
+        Pump();
+    }
 }
 
 } // namespace
