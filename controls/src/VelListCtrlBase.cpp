@@ -12,7 +12,11 @@
 #include "VelImageMgr.h"
 #include "VelListSumCtrl.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <map>
 #include <cstring>
 #include <cwchar>
 #include <mutex>
@@ -20,6 +24,8 @@
 #include <new>
 #include <unordered_map>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace {
 // Lists whose owner holds their repaints (SetRedraw(FALSE)) while it writes a
@@ -61,50 +67,103 @@ RecordBlock* BlockOf(const tagLISTCTRLDATA* records)
 // Rows of one list have one size: their arrays come from a free list per
 // size, carved from large slabs. The allocator's own search for blocks of a
 // few kilobytes among the many small texts freed beside them cost more than
-// the rest of filling a list.
+// the rest of filling a list. A slab whose blocks are all free again goes
+// back to the system (but one per size, kept for the next rows): kept for
+// the life of the process, the rows of every long list once shown stayed
+// resident after their window closed.
 class RecordPool {
 public:
     void* Take(size_t bytes)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        std::vector<void*>& free = m_free[bytes];
-        if (free.empty()) {
-            // Slabs of 2 MB on huge pages where the system has them: a list of
-            // 100,000 rows touches a few hundred pages instead of 90,000. The
-            // first slabs of a size are small and of plain pages: records made
-            // as rows are painted come a page of rows at a time, and a huge page
-            // made for them cost a repaint several times its 16 ms.
-            const bool small = m_slabCount[bytes]++ < kSmallSlabs;
-            const size_t perSlab = std::max<size_t>(16, (small ? kSmallSlab : kSlab) / bytes);
-            unsigned char* slab = nullptr;
-            try {
-                slab = static_cast<unsigned char*>(small ? std::malloc(bytes * perSlab)
-                                                         : vel::AllocateHugeBlock(bytes * perSlab));
-            } catch (const std::bad_alloc&) {
-                return nullptr;
-            }
-            if (!slab) return nullptr;
-            m_slabs.push_back(slab);
-            for (size_t i = perSlab; i > 0; --i) free.push_back(slab + (i - 1) * bytes);
+        Size& size = m_sizes[bytes];
+        if (size.open.empty() && !NewSlab(size, bytes)) return nullptr;
+        Slab* slab = size.open.back();
+        void* p;
+        if (slab->free) {
+            p = slab->free;
+            slab->free = *static_cast<void**>(p);
+        } else {
+            // Fresh blocks in order, touched only when taken.
+            p = slab->base + slab->fresh++ * bytes;
         }
-        void* p = free.back();
-        free.pop_back();
+        if (slab->used++ == 0) --size.empty;
+        if (!slab->free && slab->fresh == slab->count) size.open.pop_back();
         return p;
     }
-    void Give(void* p, size_t bytes)
+    void Give(void* p)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_free[bytes].push_back(p);
+        auto at = m_byAddress.upper_bound(static_cast<unsigned char*>(p));
+        if (at == m_byAddress.begin()) return; // not ours: kept rather than freed wrongly
+        Slab* slab = std::prev(at)->second;
+        if (static_cast<unsigned char*>(p) >= slab->base + slab->count * slab->bytes) return;
+        Size& size = m_sizes[slab->bytes];
+        const bool wasFull = !slab->free && slab->fresh == slab->count;
+        *static_cast<void**>(p) = slab->free;
+        slab->free = p;
+        if (wasFull) size.open.push_back(slab);
+        if (--slab->used > 0) return;
+        if (size.empty == 0) {
+            ++size.empty;
+            return;
+        }
+        size.open.erase(std::find(size.open.begin(), size.open.end(), slab));
+        m_byAddress.erase(slab->base);
+        ::munmap(slab->base, slab->length);
+        delete slab;
     }
 
 private:
+    struct Slab {
+        unsigned char* base;
+        size_t bytes;     // of a block
+        size_t count;     // blocks
+        size_t length;    // mapped
+        size_t fresh = 0; // blocks never taken start here
+        size_t used = 0;
+        void* free = nullptr; // blocks given back, each holding the next
+    };
+    struct Size {
+        std::vector<Slab*> open; // slabs with a block to take, the one to take from last
+        int made = 0;
+        int empty = 0; // slabs kept without a block taken
+    };
+    bool NewSlab(Size& size, size_t bytes)
+    {
+        // Slabs of 2 MB on huge pages where the system has them: a list of
+        // 100,000 rows touches a few hundred pages instead of 90,000. The
+        // first slabs of a size are small and of plain pages: records made
+        // as rows are painted come a page of rows at a time, and a huge page
+        // made for them cost a repaint several times its 16 ms.
+        const bool small = size.made < kSmallSlabs;
+        const size_t perSlab = std::max<size_t>(16, (small ? kSmallSlab : kSlab) / bytes);
+        // Mapped on their own: the allocator kept slabs it had placed among
+        // other blocks after they were freed.
+        const size_t length = (bytes * perSlab + kPage - 1) / kPage * kPage;
+        const size_t align = small ? kPage : kSlab;
+        void* mapped = ::mmap(nullptr, length + align - kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) return false;
+        auto* at = static_cast<unsigned char*>(mapped);
+        auto* base = reinterpret_cast<unsigned char*>((reinterpret_cast<uintptr_t>(at) + align - 1) / align * align);
+        if (base > at) ::munmap(at, static_cast<size_t>(base - at));
+        if (base + length < at + length + align - kPage)
+            ::munmap(base + length, static_cast<size_t>(at + length + align - kPage - (base + length)));
+        if (!small) ::madvise(base, length, MADV_HUGEPAGE);
+        ++size.made;
+        auto* slab = new Slab{base, bytes, perSlab, length};
+        m_byAddress.emplace(base, slab);
+        size.open.push_back(slab);
+        ++size.empty;
+        return true;
+    }
     static constexpr size_t kSlab = 2 * 1024 * 1024;
     static constexpr size_t kSmallSlab = 256 * 1024;
+    static constexpr size_t kPage = 4096;
     static constexpr int kSmallSlabs = 8;
     std::mutex m_mutex;
-    std::unordered_map<size_t, std::vector<void*>> m_free;
-    std::unordered_map<size_t, int> m_slabCount;
-    std::vector<unsigned char*> m_slabs;  // kept for the life of the process
+    std::unordered_map<size_t, Size> m_sizes;
+    std::map<unsigned char*, Slab*> m_byAddress;
 };
 
 RecordPool& Pool()
@@ -123,7 +182,7 @@ size_t BlockBytes(int count)
 
 namespace vel::lists {
 void* PoolTake(size_t bytes) { return Pool().Take(bytes); }
-void PoolGive(void* block, size_t bytes) { Pool().Give(block, bytes); }
+void PoolGive(void* block, size_t) { Pool().Give(block); }
 void SetRecordsOwner(tagLISTCTRLDATA* records, ListRow* owner) { BlockOf(records)->owner = owner; }
 ListRow* RecordsOwner(const tagLISTCTRLDATA* records) { return records ? BlockOf(records)->owner : nullptr; }
 } // namespace vel::lists
@@ -158,7 +217,7 @@ void VelFreeListRecords(tagLISTCTRLDATA* records)
     }
     const size_t count = block->count;
     for (size_t i = count; i > 0; --i) records[i - 1].~tagLISTCTRLDATA();
-    Pool().Give(block, BlockBytes(static_cast<int>(count)));
+    Pool().Give(block);
 }
 
 // --- Set-up ----------------------------------------------------------------------

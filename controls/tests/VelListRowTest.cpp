@@ -11,6 +11,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 using namespace vel::testing;
 
@@ -357,4 +361,42 @@ TEST_F(ListRowTest, RecordArraysAndBuiltRowsBindAlike)
     VelFreeListRecords(RowTestBuild(10));
     grid->DeleteAllItems();
     EXPECT_EQ(grid->GetItemCount(), 0);
+}
+
+// An emptied long list gives its rows' memory back to the system: a closed
+// window's rows stayed resident for the life of the program. Rows bound
+// after it are whole.
+TEST_F(ListRowTest, RowsOfAnEmptiedListGiveTheirMemoryBack)
+{
+    MakeGrid(0);
+    constexpr int kRows = 40000;
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    std::vector<uintptr_t> pages;
+    std::vector<CVelListRow> built;
+    for (int n = 0; n < kRows; ++n) {
+        built.push_back(RowTestBuild(n));
+        if (n % 50 == 0) pages.push_back(reinterpret_cast<uintptr_t>(built.back().Row()));
+    }
+    grid->SetAllItems(std::move(built));
+    // Some rows read as records, as painting and callers do.
+    for (int r = 0; r < kRows; r += 50) pages.push_back(reinterpret_cast<uintptr_t>(grid->Records(r)));
+    Pump();
+    auto mapped = [&] {
+        size_t n = 0;
+        for (uintptr_t at : pages) {
+            unsigned char resident = 0;
+            auto* page = reinterpret_cast<void*>(at / static_cast<uintptr_t>(pageSize) * static_cast<uintptr_t>(pageSize));
+            n += ::mincore(page, 1, &resident) == 0;
+        }
+        return n;
+    };
+    ASSERT_EQ(mapped(), pages.size());
+    grid->DeleteAllItems();
+    EXPECT_LT(mapped() * 4, pages.size()) << "rows' memory still mapped after the list was emptied";
+
+    std::vector<CVelListRow> again;
+    for (int n = 0; n < 3000; ++n) again.push_back(RowTestBuild(n));
+    grid->SetAllItems(std::move(again));
+    for (int n = 0; n < 3000; n += 3) grid->SetCheckbox(n, RT_CHECK, 1);
+    ExpectRowsWhole("bound after the memory went back");
 }

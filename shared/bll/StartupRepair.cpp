@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include <sqlite3.h>
+
 using namespace vel::mainbll;
 
 namespace {
@@ -65,6 +67,33 @@ BOOL RecreateProductViewAndTables()
     Db().InitDBTables();
     return TRUE;
 }
+
+// The connection's temporary store on disk while it lives, in memory again
+// after; unchanged inside a transaction, where it cannot change.
+class TempStoreOnDisk {
+public:
+    TempStoreOnDisk() : m_changed(SetTempStore(L"PRAGMA temp_store = FILE;")) {}
+    ~TempStoreOnDisk()
+    {
+        if (m_changed) SetTempStore(L"PRAGMA temp_store = MEMORY;");
+    }
+    TempStoreOnDisk(const TempStoreOnDisk&) = delete;
+    TempStoreOnDisk& operator=(const TempStoreOnDisk&) = delete;
+
+private:
+    static bool SetTempStore(const wchar_t* sql)
+    {
+        try {
+            if (sqlite3_get_autocommit(Db().m_db.getHandle()) == 0) return false;
+            Db().ExecDML(sql);
+            return true;
+        } catch (CppSQLite3Exception& e) {
+            LogSqlError(e.errorMessage(), sql);
+            return false;
+        }
+    }
+    bool m_changed;
+};
 
 std::vector<Repair> RepairList(bool bVersionOK)
 {
@@ -148,6 +177,10 @@ std::vector<CVelMainBLL::RepairOutcome> CVelMainBLL::RunDataRepairs()
 std::vector<CVelMainBLL::RepairOutcome> CVelMainBLL::RunDataRepairsFor(CString strProgramVersion)
 {
     const int cmp = CUtil::IsNeedUpdate(strProgramVersion, L"2.0.0.5");
+    // A repair's savepoint keeps the first image of every page it changes
+    // for a rollback; with the temporary store in memory, a repair over the
+    // sale lines kept hundreds of MB there. On disk for the repairs only.
+    const TempStoreOnDisk onDisk;
     std::vector<RepairOutcome> outcomes;
     for (const Repair& r : RepairList(cmp == 0 || cmp == 1)) {
         if (!IsDue(r.key)) {

@@ -623,7 +623,9 @@ CString TempTag()
 }
 
 // The whole text under a new file; false (and no file) when it cannot be.
-bool WriteNewFile(const std::string& file, const std::string& utf8)
+// Synced at once only when asked: inside a transaction the files wait for
+// one sync of their file system at the commit (DurableAtCommit).
+bool WriteNewFile(const std::string& file, const std::string& utf8, bool sync)
 {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
@@ -636,13 +638,88 @@ bool WriteNewFile(const std::string& file, const std::string& utf8)
     }
     // On the disk before the file can get its name: after a power loss a
     // renamed file whose data was still in memory can be found empty.
-    const bool synced = done == utf8.size() && (::fdatasync(fd) == 0 || errno == EINVAL);
+    const bool synced = done == utf8.size() && (!sync || ::fdatasync(fd) == 0 || errno == EINVAL);
     if (::close(fd) != 0 || !synced) {
         ::unlink(file.c_str());
         return false;
     }
     return true;
 }
+
+// The file systems whose new files of the open transaction must be on the
+// disk before it commits. Each file synced on its own cost a flush of the
+// disk's cache apiece (six a sale); one syncfs at the commit writes them all,
+// their directory entries and the renames of earlier commits (whose noted
+// names the commit drops) with one flush.
+class DurableAtCommit {
+public:
+    ~DurableAtCommit()
+    {
+        for (const auto& [dev, fd] : m_systems) ::close(fd);
+    }
+    // Before the folder's first file is written: syncfs reports the write
+    // errors met on the file system since its descriptor was opened.
+    bool Add(const std::string& folder)
+    {
+        if (m_folders.count(folder)) return true;
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat st;
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            if (fd >= 0) ::close(fd);
+            return false;
+        }
+        m_folders.insert(folder);
+        if (!m_systems.emplace(st.st_dev, fd).second) ::close(fd);
+        return true;
+    }
+    bool Sync() const
+    {
+        for (const auto& [dev, fd] : m_systems)
+            if (::syncfs(fd) != 0) return false;
+        return true;
+    }
+
+    // The open transaction's set, made and hung on its commit with its
+    // first file; null when it cannot be.
+    static std::shared_ptr<DurableAtCommit> ForTransaction(CDBAdapter& db)
+    {
+        static std::weak_ptr<DurableAtCommit> current;
+        static unsigned long long serial = 0;
+        std::lock_guard<std::mutex> g(Lock());
+        std::shared_ptr<DurableAtCommit> set = current.lock();
+        if (set && serial == db.TransactionSerial()) return set;
+        set = std::make_shared<DurableAtCommit>();
+        // The commit drops the noted names of files named since the last
+        // sync: their renames go to the disk with it. A folder gone since
+        // has no name left to keep.
+        for (const std::string& folder : Named()) set->Add(folder);
+        Named().clear();
+        if (!db.BeforeCommit([set] { return set->Sync(); })) return nullptr;
+        current = set;
+        serial = db.TransactionSerial();
+        return set;
+    }
+    // A file of a committed transaction got its name in this folder.
+    static void NamedIn(const std::string& folder)
+    {
+        std::lock_guard<std::mutex> g(Lock());
+        Named().insert(folder);
+    }
+
+private:
+    static std::mutex& Lock()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::set<std::string>& Named()
+    {
+        static std::set<std::string> folders;
+        return folders;
+    }
+    std::set<std::string> m_folders;
+    std::map<dev_t, int> m_systems;
+};
 
 } // namespace
 
@@ -673,12 +750,22 @@ BOOL PublishFile(const CString& path, const std::string& utf8, bool notify)
         nativeTemp = vel::NativePath(temp);
         nativePath = vel::NativePath(path);
     }
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    // Whether a transaction is open, and whose, holds until the file hangs on it.
+    const CDBAdapter::ConnectionHold hold = db->Lock();
     {
         CostTimer t(Cost().fileMs);
-        if (!WriteNewFile(nativeTemp, utf8)) {
+        const std::string nativeFolder = nativeTemp.substr(0, nativeTemp.rfind('/') + 1);
+        sqlite3* h = db->m_db.getHandle();
+        std::shared_ptr<DurableAtCommit> durable;
+        if (h != nullptr && sqlite3_get_autocommit(h) == 0) {
+            durable = DurableAtCommit::ForTransaction(*db);
+            if (durable && !durable->Add(nativeFolder.empty() ? std::string(".") : nativeFolder)) durable.reset();
+        }
+        if (!WriteNewFile(nativeTemp, utf8, durable == nullptr)) {
             // A change whose packet cannot be written (a full disk) is not
             // committed: the host would never hear of it.
-            CDBAdapter::GetInstance()->BeforeCommit([] { return false; });
+            db->BeforeCommit([] { return false; });
             return FALSE;
         }
     }
@@ -686,7 +773,6 @@ BOOL PublishFile(const CString& path, const std::string& utf8, bool notify)
     // to give it is this write's failure.
     auto named = std::make_shared<bool>(true);
     try {
-        CDBAdapter* db = CDBAdapter::GetInstance();
         // Named by the next opening of the database should the process end
         // between the commit and the naming.
         const bool noted = db->NoteNameAtCommit(nativeTemp, nativePath);
@@ -696,7 +782,10 @@ BOOL PublishFile(const CString& path, const std::string& utf8, bool notify)
                 CostTimer t(Cost().fileMs);
                 if (committed && (GiveName(nativeTemp, nativePath) ||
                                   ::MoveFileEx(temp, path, MOVEFILE_REPLACE_EXISTING) != FALSE)) {
-                    if (noted) CDBAdapter::GetInstance()->NamedAtCommit(nativeTemp);
+                    if (noted) {
+                        CDBAdapter::GetInstance()->NamedAtCommit(nativeTemp);
+                        DurableAtCommit::NamedIn(nativeTemp.substr(0, nativeTemp.rfind('/') + 1));
+                    }
                     if (notify) PostNotice();
                     return;
                 }

@@ -81,6 +81,44 @@ TEST_F(DurableCommitTest, PacketAndMobileFilesAreSyncedBeforeTheirNames)
     EXPECT_EQ(Joined(fault::UnsyncedNamings()), "");
 }
 
+// The files of a transaction wait for its end under temporary names: named
+// after the commit with their contents on the disk, never named when it
+// rolls back.
+TEST_F(DurableCommitTest, FilesOfATransactionAreNamedOnlyAfterItsCommit)
+{
+    fault::WatchNaming(Folder().ToUtf8());
+    auto waiting = [this] {
+        int n = 0;
+        for (const char* folder : {"CSDataUp", "MobData"})
+            for (const std::string& f : Files(folder)) n += f.size() > 4 && f.substr(f.size() - 4) == ".tmp";
+        return n;
+    };
+    const int packets = SalePackets();
+    ASSERT_NE(Save({}, {{.showCount = 1}}, {}, Json::Value(), {}, false), L"0") << m_error.ToUtf8();
+    EXPECT_EQ(SalePackets(), packets);
+    EXPECT_EQ(waiting(), 0) << "the files of a rolled-back save are left";
+    EXPECT_EQ(fault::Namings(), 0);
+
+    db().BeginTransaction();
+    for (int bill = 0; bill < 2; ++bill) {
+        std::vector<std::vector<CString>> rows{MakeLine({.showCount = 1})};
+        ASSERT_NE(m_bll.SaveSaleBill(m_error, MakeHead({}, LinesTotal(rows)), rows, {}, Json::Value(), {}), L"0")
+            << m_error.ToUtf8();
+    }
+    EXPECT_EQ(SalePackets(), packets) << "named before the commit";
+    EXPECT_GE(waiting(), 2);
+    db().CommitTransaction();
+    EXPECT_EQ(SalePackets(), packets + 2);
+    EXPECT_EQ(waiting(), 0);
+    EXPECT_GE(fault::Namings(), 4) << "two packets and their mobile records";
+    EXPECT_EQ(Joined(fault::UnsyncedNamings()), "");
+
+    // The check itself: a file written after the last sync is seen.
+    WriteFileBytes(Path("CSDataUp/~late.json.tmp"), "{}\n");
+    ASSERT_EQ(std::rename(Path("CSDataUp/~late.json.tmp").c_str(), Path("CSDataUp/late.json").c_str()), 0);
+    EXPECT_NE(Joined(fault::UnsyncedNamings()), "");
+}
+
 // A full disk met while a packet or mobile file is written (seen when its
 // data is flushed): the save fails and leaves nothing, or it goes through
 // and its files are whole under their names; the next save goes through.

@@ -7,6 +7,10 @@
 #include "VelMainBLL.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include <sqlite3.h>
 
 namespace vel::testing {
 namespace {
@@ -86,6 +90,53 @@ TEST_F(RepairRunnerTest, AFailingRepairLeavesDataAndMarkerAndRunsAgain)
     out = CVelMainBLL::RunDataRepairsFor(L"2.0.0.5");
     EXPECT_EQ(StateOf(out, L"XSD_Copies_1"), Outcome::Changed);
     EXPECT_EQ(Scalar(L"SELECT group_concat(Copies) FROM T_Sale"), L"1,1");
+}
+
+// A repair's savepoint keeps the first image of each page it changes; kept
+// in memory, a repair over a year's sale lines took hundreds of MB. The
+// repairs' statements see the temporary store on disk (as read by a trigger
+// while those changing bills run), failing or not, and the connection has it in
+// memory again after.
+TEST_F(RepairRunnerTest, RepairsKeepTheirJournalsOnDiskAndGiveTheStoreBack)
+{
+    std::vector<int> seen;
+    sqlite3* h = db().m_db.getHandle();
+    ASSERT_EQ(sqlite3_create_function(
+                  h, "seen_temp_store", 0, SQLITE_UTF8, &seen,
+                  [](sqlite3_context* ctx, int, sqlite3_value**) {
+                      auto* into = static_cast<std::vector<int>*>(sqlite3_user_data(ctx));
+                      sqlite3_exec(
+                          sqlite3_context_db_handle(ctx), "PRAGMA temp_store",
+                          [](void* to, int, char** values, char**) {
+                              static_cast<std::vector<int>*>(to)->push_back(values[0] ? std::atoi(values[0]) : -1);
+                              return 0;
+                          },
+                          into, nullptr);
+                      sqlite3_result_null(ctx);
+                  },
+                  nullptr, nullptr),
+              SQLITE_OK);
+    struct Case {
+        const char* name;
+        bool fails;
+    } cases[] = {{"repair that goes through", false}, {"repair that fails", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seen.clear();
+        Exec(L"DELETE FROM S_SysSetting WHERE SetType='XSD_Copies_1'");
+        Exec(L"DELETE FROM T_Sale");
+        Exec(L"INSERT INTO T_Sale(BillCode,Copies) VALUES ('A',2)");
+        Exec(c.fails ? L"CREATE TRIGGER probe BEFORE UPDATE ON T_Sale BEGIN SELECT seen_temp_store(); SELECT "
+                       L"RAISE(ABORT,'no'); END"
+                     : L"CREATE TRIGGER probe BEFORE UPDATE ON T_Sale BEGIN SELECT seen_temp_store(); END");
+        const auto out = CVelMainBLL::RunDataRepairsFor(L"2.0.0.5");
+        Exec(L"DROP TRIGGER probe");
+        EXPECT_EQ(StateOf(out, L"XSD_Copies_1"), c.fails ? Outcome::Failed : Outcome::Changed);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), static_cast<long>(seen.size())) << "FILE while repairs run";
+        EXPECT_EQ(Scalar(L"PRAGMA temp_store"), L"2") << "MEMORY after the repairs";
+    }
+    sqlite3_create_function(h, "seen_temp_store", 0, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr);
 }
 
 TEST_F(RepairRunnerTest, FailureLinesGoToTheLog)

@@ -3,7 +3,8 @@
 // the fill to the first paint, page repaints scrolled to the middle and the
 // end, a header-click sort and selecting every row, and reports the memory
 // the rows take (run one list alone, "ListBench old|new|cards", for its own
-// memory). Runs offscreen; exit code 1 when a goal is missed.
+// memory; "ListBench records" binds the rows as record arrays, left out of the
+// whole run). Runs offscreen; exit code 1 when a goal is missed.
 #include "AfxWin.h"
 #include "BenchMemory.h"
 #include "UiQt.h"
@@ -176,7 +177,7 @@ int main(int argc, char** argv)
     bool ok = true;
     Host host;
     if (!host.Make()) return 2;
-    // "old", "new" or "cards" runs one list alone, so that its memory is its own.
+    // "old", "new", "cards" or "records" runs one list alone, so that its memory is its own.
     const std::string only = argc > 1 ? argv[1] : "";
     auto runs = [&](const char* part) { return only.empty() || only == part; };
 
@@ -221,8 +222,9 @@ int main(int argc, char** argv)
     }
 
     // --- CVelListCtrlNew: rows built beforehand and bound at once -----------------------
-    // Built rows bound as they are, and (for comparison) read back as record
-    // arrays first, as a caller holding std::vector<tagLISTCTRLDATA*> does.
+    // Built rows bound as they are, and (for comparison, "ListBench records")
+    // read back as record arrays first, as a caller holding
+    // std::vector<tagLISTCTRLDATA*> does.
     auto buildRows = [](const std::vector<Texts>& texts, auto& rows) {
         for (int r = 0; r < kRows; ++r) {
             const Texts& t = texts[static_cast<size_t>(r)];
@@ -284,13 +286,24 @@ int main(int argc, char** argv)
         Paint(list.m_hWnd);
         Info("CVelListCtrlNew: filled again, first paint", Ms(Clock::now() - t1));
         list.DeleteAllItems();
+        list.DestroyWindow();
+    }
+    // --- CVelListCtrlNew bound to record arrays (a run of its own) ----------------------
+    // 100,000 rows of ten 248-byte records and their texts take about 300 MB
+    // whatever the list does; no window binds records any more.
+    if (only == "records") {
+        CVelListCtrlNew list;
+        std::vector<Texts> texts;
+        if (!Prepare(list, host, LVS_OWNERDATA | LVS_SINGLESEL, 210, texts)) return 2;
+        const long before = ResidentKb();
         std::vector<tagLISTCTRLDATA*> records;
         records.reserve(kRows);
-        t1 = Clock::now();
+        const auto t1 = Clock::now();
         buildRows(texts, records);
         list.SetAllItems(std::move(records));
         Paint(list.m_hWnd);
         Info("CVelListCtrlNew: the same as record arrays, first paint", Ms(Clock::now() - t1));
+        std::printf("%-62s %9ld KB\n", "CVelListCtrlNew: memory of the record arrays", ResidentKb() - before);
         list.DestroyWindow();
     }
     // --- Customer cards ------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -58,6 +59,31 @@ void Synced(int fd)
     if (::fstat(fd, &st) != 0) return;
     std::lock_guard<std::mutex> g(W().lock);
     if (!W().part.empty()) W().synced.insert({st.st_dev, st.st_ino});
+}
+
+// A sync of the whole file system writes the files of every folder: it
+// counts for whichever is to fail.
+bool FailFileSystemSync()
+{
+    std::lock_guard<std::mutex> g(W().lock);
+    Watch& w = W();
+    return !w.failPart.empty() && ++w.syncs == w.failNth;
+}
+
+// A sync of the whole file system: every watched file on it is on the disk.
+void SyncedFileSystem(int fd)
+{
+    struct stat on;
+    if (::fstat(fd, &on) != 0) return;
+    std::lock_guard<std::mutex> g(W().lock);
+    Watch& w = W();
+    if (w.part.empty()) return;
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(w.part, ec), end; !ec && it != end; it.increment(ec)) {
+        struct stat st;
+        if (::stat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == on.st_dev)
+            w.synced.insert({st.st_dev, st.st_ino});
+    }
 }
 
 void Naming(const char* from, const char* to)
@@ -135,6 +161,18 @@ int fdatasync(int fd)
 {
     static auto next = vel::testing::fault::Next<int (*)(int)>("fdatasync");
     return vel::testing::fault::Sync(next, fd);
+}
+
+int syncfs(int fd)
+{
+    static auto next = vel::testing::fault::Next<int (*)(int)>("syncfs");
+    if (vel::testing::fault::FailFileSystemSync()) {
+        errno = ENOSPC;
+        return -1;
+    }
+    const int rc = next(fd);
+    if (rc == 0) vel::testing::fault::SyncedFileSystem(fd);
+    return rc;
 }
 
 int rename(const char* from, const char* to)

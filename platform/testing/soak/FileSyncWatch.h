@@ -8,7 +8,8 @@
 
 namespace vel::testing::fault {
 
-// Starts watching renames out of paths that hold `part` (empty: stops).
+// Starts watching renames out of paths that hold `part` (empty: stops). A
+// syncfs marks the files under `part` (a folder) on its file system synced.
 void WatchNaming(const std::string& part);
 // "from -> to" of every watched rename of a file not synced since it was written.
 std::vector<std::string> UnsyncedNamings();
@@ -16,7 +17,8 @@ std::vector<std::string> UnsyncedNamings();
 int Namings();
 
 // The nth sync (1 the next one) of a file whose path holds `part` fails with
-// ENOSPC, as a full disk shows itself when written data is flushed; 0 fails
+// ENOSPC, as a full disk shows itself when written data is flushed (a
+// syncfs, of a whole file system, counts for any `part`); 0 fails
 // none. Answers nothing; FileSyncs counts the syncs of such files since.
 void FailFileSync(const std::string& part, int nth);
 int FileSyncs();
