@@ -4,6 +4,7 @@
 #include "MainBLLSupport.h"
 #include "MemDC.h"
 #include "PaintDC.h"
+#include "PartnerCards.h"
 #include "SupplierBll.h"
 #include "SupplierSeams.h"
 #include "Util.h"
@@ -158,42 +159,11 @@ void CSuppListDlg::LoadSupplierList(CString strSearch)
         CUtil::splitString(types, ',', names);
         for (int i = 0; i < names.GetSize(); ++i) filter.categories.push_back(names[i]);
     }
-    std::vector<tagCustListItemInfo*> rows;
-    double owed = 0, balance = 0;
-    try {
-        CppSQLite3Query q = CSupplierBll().GetActiveSuppliers(filter);
-        if (q.numFields() > 0) {
-            const int fCode = q.fieldIndex(L"CustCode"), fName = q.fieldIndex(L"CustName"),
-                      fType = q.fieldIndex(L"VipTypeName"), fAddr = q.fieldIndex(L"Addr"), fTel = q.fieldIndex(L"Tel"),
-                      fCur = q.fieldIndex(L"CurAmount"), fInit = q.fieldIndex(L"InitAmount"),
-                      fBal = q.fieldIndex(L"BalanceAmount"), fInitBal = q.fieldIndex(L"InitBalAmount"),
-                      fFax = q.fieldIndex(L"Fax"), fRemark = q.fieldIndex(L"Remark"),
-                      fPhoto = q.fieldIndex(L"CustPhotoName");
-            for (; !q.eof(); q.nextRow()) {
-                auto* r = new tagCustListItemInfo;
-                r->strCustCode = q.getStringField(fCode);
-                r->strCustName = q.getStringField(fName);
-                r->strVipTypeName = q.getStringField(fType);
-                r->strAddr = q.getStringField(fAddr);
-                r->strTel = q.getStringField(fTel);
-                const double owe = q.getFloatField(fInit, 0.0) + q.getFloatField(fCur, 0.0);
-                const double bal = q.getFloatField(fInitBal, 0.0) + q.getFloatField(fBal, 0.0);
-                r->strDebt = CUtil::GetFormatString(owe, 2, 0);
-                r->strBalance = CUtil::GetFormatString(bal, 2, 0);
-                r->strFax = q.getStringField(fFax);
-                r->strRemark = q.getStringField(fRemark);
-                r->strPhoto = q.getStringField(fPhoto);
-                owed += owe;
-                balance += bal;
-                rows.push_back(r);
-            }
-        }
-    } catch (CppSQLite3Exception&) {
-        // An unreadable table lists what was read so far.
-    }
-    m_list.AddVelList(rows);
+    CppSQLite3Query q = CSupplierBll().GetActiveSuppliers(filter);
+    const vel::controls::PartnerCards read = vel::controls::ReadPartnerCards(q);
+    m_list.AddVelList(read.cards);
     CString totals;
-    totals.Format(L"总共欠供应商：%.02lf元，预付供应商定金：%.02lf元", owed, balance);
+    totals.Format(L"总共欠供应商：%.02lf元，预付供应商定金：%.02lf元", read.owed, read.balance);
     m_totals.SetWindowTextW(totals);
     m_totals.ShowWindow(SW_HIDE);
     m_totals.ShowWindow(SW_SHOW);
@@ -224,17 +194,7 @@ LRESULT CSuppListDlg::OnCategoryPicked(WPARAM wParam, LPARAM lParam)
     if (static_cast<UINT>(lParam) != IDC_CATEGORY || !wParam) return 0;
     const CString text(reinterpret_cast<const wchar_t*>(wParam));
     if (text.IsEmpty()) return 0;
-    CStringArray rows;
-    CUtil::splitString(text, '~', rows);
-    CString names;
-    for (int i = 0; i < rows.GetSize(); ++i) {
-        CStringArray fields;
-        if (rows[i].IsEmpty() || CUtil::splitString(rows[i], '|', fields) < 2) continue;
-        CString name = fields[1];
-        name.Trim();
-        names += name + L",";
-    }
-    names.TrimRight(L',');
+    const CString names = vel::controls::PickedCategoryNames(text);
     m_category.SetWindowTextW(names);
     return 0;
 }
