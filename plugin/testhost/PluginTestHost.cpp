@@ -24,13 +24,17 @@ LRESULT CRecordingHostWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     return CWnd::WindowProc(message, wParam, lParam);
 }
 
-int CRecordingPluginMain::OnPluginCommand(int nCmd, INT_PTR p1, INT_PTR p2, INT_PTR p3, INT_PTR)
+int CRecordingPluginMain::OnPluginCommand(int nCmd, INT_PTR p1, INT_PTR p2, INT_PTR p3, INT_PTR p4)
 {
-    HostCommandRecord r{nCmd, CString(), CString(), CString()};
+    HostCommandRecord r{nCmd, CString(), CString(), CString(), CString()};
+    r.p2 = p2;
+    auto text = [](INT_PTR p) { return p ? CString(reinterpret_cast<const wchar_t*>(p)) : CString(); };
     if (std::find(m_textCommands.begin(), m_textCommands.end(), nCmd) != m_textCommands.end()) {
-        if (p1) r.text1 = reinterpret_cast<const wchar_t*>(p1);
-        if (p2 && nCmd != 106) r.text2 = reinterpret_cast<const wchar_t*>(p2);
-        if (p3 && nCmd != 106) r.text3 = reinterpret_cast<const wchar_t*>(p3);
+        r.text1 = text(p1);
+        if (nCmd != 106 && nCmd != 107 && nCmd != 122) r.text2 = text(p2);
+        if (nCmd == 122) r.kind = p3;
+        else if (nCmd != 106 && nCmd != 107) r.text3 = text(p3);
+        if (nCmd == 101 || nCmd == 122) r.text4 = text(p4);
     }
     m_commands.push_back(r);
     return 0;

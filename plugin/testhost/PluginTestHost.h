@@ -22,7 +22,11 @@ struct HostMessage {
 
 struct HostCommandRecord {
     int nCmd;
-    CString text1, text2, text3; // the pointer arguments read as texts, when given
+    // The pointer arguments read as texts, when given; 122 carries a number
+    // in its third argument (kind) and no text there.
+    CString text1, text2, text3, text4;
+    INT_PTR kind = 0;
+    INT_PTR p2 = 0; // the second argument as it came (a point, a flag)
 };
 
 // The main window: a top-level window that records what it is sent.
@@ -45,7 +49,8 @@ public:
     explicit CRecordingPluginMain(HWND hWnd) : CPluginMain(hWnd) {}
     int OnPluginCommand(int nCmd, INT_PTR p1, INT_PTR p2, INT_PTR p3, INT_PTR p4) override;
     std::vector<HostCommandRecord> m_commands;
-    // Commands whose first three arguments are texts.
+    // Commands whose arguments are texts (106 and 107: the first only, 107
+    // has a point second; 101 and 122: the fourth too).
     std::vector<int> m_textCommands{100, 101, 106, 122};
 };
 

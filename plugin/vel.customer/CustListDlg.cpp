@@ -8,6 +8,7 @@
 #include "ExpressPrintDlg.h"
 #include "MemDC.h"
 #include "PaintDC.h"
+#include "PartnerCards.h"
 #include "PrintDBAdapter.h"
 #include "Util.h"
 #include "VelControlApi.h"
@@ -185,41 +186,11 @@ void CCustListDlg::LoadList(CString strSearch)
         CUtil::splitString(types, ',', names);
         for (int i = 0; i < names.GetSize(); ++i) where.categories.push_back(names[i]);
     }
-    CCustomerBLL bll;
-    std::vector<tagCustListItemInfo*> rows;
-    m_dOweSum = m_dBalanceSum = 0;
-    try {
-        CppSQLite3Query q = bll.GetActiveCustomers(where);
-        if (q.numFields() > 0) {
-            const int fCode = q.fieldIndex(L"CustCode"), fName = q.fieldIndex(L"CustName"),
-                      fType = q.fieldIndex(L"VipTypeName"), fAddr = q.fieldIndex(L"Addr"), fTel = q.fieldIndex(L"Tel"),
-                      fCur = q.fieldIndex(L"CurAmount"), fInit = q.fieldIndex(L"InitAmount"),
-                      fBal = q.fieldIndex(L"BalanceAmount"), fInitBal = q.fieldIndex(L"InitBalAmount"),
-                      fFax = q.fieldIndex(L"Fax"), fRemark = q.fieldIndex(L"Remark"),
-                      fPhoto = q.fieldIndex(L"CustPhotoName");
-            for (; !q.eof(); q.nextRow()) {
-                auto* r = new tagCustListItemInfo;
-                r->strCustCode = q.getStringField(fCode);
-                r->strCustName = q.getStringField(fName);
-                r->strVipTypeName = q.getStringField(fType);
-                r->strAddr = q.getStringField(fAddr);
-                r->strTel = q.getStringField(fTel);
-                const double owe = q.getFloatField(fCur) + q.getFloatField(fInit);
-                const double bal = q.getFloatField(fBal) + q.getFloatField(fInitBal);
-                r->strDebt = CUtil::GetFormatString(owe, 2, 0);
-                r->strBalance = CUtil::GetFormatString(bal, 2, 0);
-                r->strFax = q.getStringField(fFax);
-                r->strRemark = q.getStringField(fRemark);
-                r->strPhoto = q.getStringField(fPhoto);
-                m_dOweSum += owe;
-                m_dBalanceSum += bal;
-                rows.push_back(r);
-            }
-        }
-    } catch (CppSQLite3Exception&) {
-        // An unreadable table lists what was read so far.
-    }
-    m_list.AddVelList(rows);
+    CppSQLite3Query q = CCustomerBLL().GetActiveCustomers(where);
+    const vel::controls::PartnerCards read = vel::controls::ReadPartnerCards(q);
+    m_dOweSum = read.owed;
+    m_dBalanceSum = read.balance;
+    m_list.AddVelList(read.cards);
     CString totals;
     totals.Format(L"客户总欠款：%.02lf元，预收客户定金：%.02lf元", m_dOweSum, m_dBalanceSum);
     m_totals.SetWindowTextW(totals);
@@ -259,18 +230,7 @@ LRESULT CCustListDlg::OnCategorySelected(WPARAM wParam, LPARAM lParam)
     if (static_cast<UINT>(lParam) != IDC_CATEGORY || !wParam) return 0;
     const CString text(reinterpret_cast<const wchar_t*>(wParam));
     if (text.IsEmpty()) return 0;
-    CStringArray rows;
-    CUtil::splitString(text, '~', rows);
-    CString names;
-    for (int i = 0; i < rows.GetSize(); ++i) {
-        CStringArray f;
-        if (CUtil::splitString(rows[i], '|', f) < 2) continue;
-        CString name = f[1];
-        name.Trim();
-        if (name.IsEmpty()) continue;
-        if (!names.IsEmpty()) names += L",";
-        names += name;
-    }
+    const CString names = vel::controls::PickedCategoryNames(text);
     m_category.SetWindowTextW(names);
     return 0;
 }

@@ -1,7 +1,7 @@
 #include "CustPluginDlg.h"
 
 #include "CustomerApp.h"
-#include "DBAdapter.h"
+#include "MainBLLSupport.h"
 #include "PluginMain.h"
 
 int CCustPluginDlg::HostCommand(int nCmd, INT_PTR p1, INT_PTR p2, INT_PTR p3, INT_PTR p4)
@@ -16,22 +16,4 @@ void CCustPluginDlg::PostNcDestroy()
     CVelCustomerApp::Get().WindowGone(this);
 }
 
-bool InTransaction(const std::function<bool()>& work)
-{
-    CDBAdapter* db = CDBAdapter::GetInstance();
-    try {
-        db->BeginTransaction();
-        if (work()) {
-            db->CommitTransaction();
-            return true;
-        }
-        db->RollbackTransaction();
-    } catch (CppSQLite3Exception&) {
-        try {
-            db->RollbackTransaction();
-        } catch (CppSQLite3Exception&) {
-            // Nothing was open any more.
-        }
-    }
-    return false;
-}
+bool InTransaction(const std::function<bool()>& work) { return vel::mainbll::RunInTransaction(work); }

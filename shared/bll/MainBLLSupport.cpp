@@ -68,6 +68,25 @@ bool InTransaction()
     return h != nullptr && sqlite3_get_autocommit(h) == 0;
 }
 
+bool RunInTransaction(const std::function<bool()>& work)
+{
+    try {
+        Db().BeginTransaction();
+        if (work()) {
+            Db().CommitTransaction();
+            return true;
+        }
+        Db().RollbackTransaction();
+    } catch (CppSQLite3Exception&) {
+        try {
+            Db().RollbackTransaction();
+        } catch (CppSQLite3Exception&) {
+            // Nothing was open any more.
+        }
+    }
+    return false;
+}
+
 ChangeMark ReadChangeMark()
 {
     ChangeMark mark;

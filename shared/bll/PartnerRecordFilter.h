@@ -29,6 +29,15 @@ struct CustomerListFilter {
     CString search;
 };
 
+// Which active suppliers a list shows; what is left empty is not compared.
+struct SupplierListFilter {
+    std::optional<CString> custName; // the name exactly
+    std::vector<CString> categories; // the category (VipTypeName) among these
+    // A text inside the name, search code, contacts, telephone, QQ or remark
+    // (LIKE: % and _ stay wildcards).
+    CString search;
+};
+
 // Which sale bill lines a list shows; what is left unset is not compared.
 struct SaleLineFilter {
     std::optional<int> saleID;

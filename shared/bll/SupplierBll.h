@@ -220,6 +220,8 @@ public:
     // (prepaid balance held); szWhere is empty or " And ..." built from
     // quoted values.
     CppSQLite3Query GetSupplierListEx(LPCTSTR szWhere);
+    // The same rows chosen by values bound into the statement.
+    CppSQLite3Query GetActiveSuppliers(const vel::SupplierListFilter& filter);
     CppSQLite3Query GetSupplierList(LPCTSTR szWhere);
     CppSQLite3Query GetSupplierByName(LPCTSTR szName);
     // 1 stored; 0 with strMsg when the name or currency is empty or unknown,

@@ -90,6 +90,25 @@ CppSQLite3Query CSupplierBll::GetSupplierListEx(LPCTSTR szWhere)
     return vel::supplier::QueryOrEmpty(sql);
 }
 
+CppSQLite3Query CSupplierBll::GetActiveSuppliers(const vel::SupplierListFilter& filter)
+{
+    // The categories travel as one text, each between two char(1).
+    CString categories;
+    for (const CString& c : filter.categories) categories += L"\x01" + c;
+    if (!categories.IsEmpty()) categories += L"\x01";
+    try {
+        return SupplierBllSupMasterDB()->QueryBound(
+            L"SELECT *,CurAmount+InitAmount AS TotalCurAmount,BalanceAmount+InitBalAmount AS TotalBalanceAmount "
+            L"FROM T_Customer WHERE CustType=2 AND IFNULL(IsDelete,0)<>1 AND IFNULL(IsDisable,0)<>1 "
+            L"AND (?1 IS NULL OR CustName=?1) AND (?2='' OR instr(?2,char(1)||VipTypeName||char(1))>0) "
+            L"AND (?3='' OR CustName LIKE '%'||?3||'%' OR SearchCode LIKE '%'||?3||'%' OR ContactList LIKE '%'||?3||'%' "
+            L"OR Tel LIKE '%'||?3||'%' OR QQ LIKE '%'||?3||'%' OR Remark LIKE '%'||?3||'%') ORDER BY SearchCode ASC;",
+            {vel::PartnerRecordValue(filter.custName), categories, filter.search});
+    } catch (CppSQLite3Exception&) {
+        return CppSQLite3Query();
+    }
+}
+
 CppSQLite3Query CSupplierBll::GetSupplierList(LPCTSTR szWhere)
 {
     CString sql;

@@ -1,0 +1,167 @@
+// SupplierListBench [folder]: builds a shop of 10,000 suppliers in 20
+// categories, each with a contact and two open communication records, then
+// opens the supplier list offscreen and times filling it with every
+// supplier, a search, a search that finds nothing and the categories'
+// filter, and prints the median times. Exit code 1 when a goal is missed.
+#include "BenchDatabase.h"
+#include "BenchFolder.h"
+#include "BenchMemory.h"
+#include "DBAdapter.h"
+#include "PluginMain.h"
+#include "SuppListDlg.h"
+#include "SupplierApp.h"
+#include "Util.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kSuppliers = 10000;
+constexpr int kCategories = 20;
+constexpr int kRuns = 7;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+class CBenchHost : public CPluginMain {
+public:
+    int OnPluginCommand(int, INT_PTR, INT_PTR, INT_PTR, INT_PTR) override { return 0; }
+};
+
+CString Category(int i)
+{
+    CString s;
+    s.Format(L"类别%02d", i % kCategories);
+    return s;
+}
+
+void MakeShop(CDBAdapter& db)
+{
+    CppSQLite3DB& c = db.m_db;
+    c.execDML(L"BEGIN");
+    CppSQLite3Statement level = c.compileStatement(L"INSERT INTO T_VipLevelSet(LevelName,LevelType,SearchCode) VALUES(?,2,?)");
+    for (int i = 0; i < kCategories; ++i) {
+        level.bind(1, Category(i));
+        level.bind(2, CUtil::GetFirstLetter(Category(i)));
+        level.execDML();
+    }
+    CppSQLite3Statement sup = c.compileStatement(
+        L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,Addr,Tel,QQ,Remark,ContactList,VipTypeName,"
+        L"CurAmount,InitAmount,BalanceAmount,InitBalAmount,IsDelete,IsDisable) VALUES(2,?,?,?,?,?,?,?,?,?,?,?,?,0,0,0)");
+    CppSQLite3Statement contact =
+        c.compileStatement(L"INSERT INTO T_Contact(ContactName,CompanyCode,CompanyName,ContactPhone) VALUES(?,?,?,?)");
+    CppSQLite3Statement comm = c.compileStatement(
+        L"INSERT INTO T_Communicate(CompanyCode,CompanyName,ContactID,ContactName,ContactTel,ComDate,ComContent,Status) "
+        L"VALUES(?,?,0,'','','2024-05-01','回访',0)");
+    for (int i = 0; i < kSuppliers; ++i) {
+        CString code, name, search, addr, tel, qq, contactName;
+        code.Format(L"S%05d", i);
+        name.Format(L"供应商%05d", i);
+        search.Format(L"gys%05d", i);
+        addr.Format(L"佛山市南海区%d号", i);
+        tel.Format(L"139%08d", i);
+        qq.Format(L"%d", 100000 + i);
+        contactName.Format(L"联系人%05d", i);
+        sup.bind(1, code);
+        sup.bind(2, name);
+        sup.bind(3, search);
+        sup.bind(4, addr);
+        sup.bind(5, tel);
+        sup.bind(6, qq);
+        sup.bind(7, i % 10 == 0 ? L"月结" : L"");
+        sup.bind(8, contactName);
+        sup.bind(9, Category(i));
+        sup.bind(10, 10.0 * (i % 9));
+        sup.bind(11, 1.0 * (i % 4));
+        sup.bind(12, 5.0 * (i % 3));
+        sup.execDML();
+        contact.bind(1, contactName);
+        contact.bind(2, code);
+        contact.bind(3, name);
+        contact.bind(4, tel);
+        contact.execDML();
+        for (int k = 0; k < 2; ++k) {
+            comm.bind(1, code);
+            comm.bind(2, name);
+            comm.execDML();
+        }
+    }
+    c.execDML(L"COMMIT");
+    c.execDML(L"ANALYZE");
+}
+
+double Median(const std::function<void()>& run)
+{
+    std::vector<double> times;
+    for (int i = 0; i < kRuns; ++i) {
+        const auto t0 = Clock::now();
+        run();
+        times.push_back(Ms(Clock::now() - t0));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const std::string folder = vel::bench::PrepareProgramFolder(argc, argv, "supplierlistbench");
+    if (folder.empty()) return 2;
+    if (!vel::bench::StartBenchDatabase(folder)) return 2;
+    CUtil::CreateMemoryMapping(L"_CURLOGIN", L"1");
+    CUtil::CreateMemoryMapping(L"_ISADMIN", L"1");
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    const auto t0 = Clock::now();
+    MakeShop(db);
+    std::printf("shop: %d suppliers in %d categories, built in %.0f ms\n", kSuppliers, kCategories,
+                Ms(Clock::now() - t0));
+
+    CWnd content;
+    content.CreateEx(0, nullptr, L"content", WS_POPUP | WS_VISIBLE, 0, 0, 1200, 800, nullptr, nullptr);
+    CBenchHost host;
+    host.m_hMainWnd = content.GetSafeHwnd();
+    const auto o0 = Clock::now();
+    auto* list = dynamic_cast<CSuppListDlg*>(CVelSupplierApp::Get().LoadPluginItem(&host, L"FGYSLB01"));
+    if (!list) return 2;
+    const double open = Ms(Clock::now() - o0);
+    int rows = 0, found = 0, none = 0, picked = 0;
+    const double fill = Median([&] {
+        list->LoadSupplierList(CString());
+        rows = list->List().GetRecordCount();
+    });
+    const double search = Median([&] {
+        list->LoadSupplierList(L"供应商0999");
+        found = list->List().GetRecordCount();
+    });
+    const double miss = Median([&] {
+        list->LoadSupplierList(L"没有这个");
+        none = list->List().GetRecordCount();
+    });
+    list->Category().SetWindowTextW(L"类别01,类别02,类别03");
+    const double categories = Median([&] {
+        list->LoadSupplierList(CString());
+        picked = list->List().GetRecordCount();
+    });
+
+    std::printf("supplier list open (filled once):  %8.2f ms  %6d rows\n", open, kSuppliers);
+    std::printf("supplier list fill (all):          %8.2f ms  %6d rows  (goal < 500 ms)\n", fill, rows);
+    std::printf("supplier list search:              %8.2f ms  %6d rows  (goal < 200 ms)\n", search, found);
+    std::printf("supplier list search, no match:    %8.2f ms  %6d rows  (goal < 200 ms)\n", miss, none);
+    std::printf("supplier list, three categories:   %8.2f ms  %6d rows  (goal < 500 ms)\n", categories, picked);
+    list->DestroyWindow();
+    content.DestroyWindow();
+    const bool lean = vel::bench::ReportPeakResident();
+    const bool right = rows == kSuppliers && found == 10 && none == 0 && picked == 3 * kSuppliers / kCategories;
+    if (!right) std::printf("unexpected row counts\n");
+    return fill < 500 && search < 200 && miss < 200 && categories < 500 && lean && right ? 0 : 1;
+}
