@@ -200,6 +200,7 @@ BOOL COrderEditDlg::OnInitDialog()
         b->SubclassDlgItem(b == &m_extDateBtn ? IDC_EXT_DATE_BTN : IDC_EXT_TEXT_BTN, this);
         b->SetBackgroundImage(L"\\images\\btn\\public\\btn_ext_normal.png", L"\\images\\btn\\public\\btn_ext_over.png",
                               L"\\images\\btn\\public\\btn_ext_press.png", nullptr);
+        b->SetWindowTextW(L"…");
     }
     m_date.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 150, 23), this, IDC_DATE);
     m_date.SetFormat(L"yyyy-MM-dd");
