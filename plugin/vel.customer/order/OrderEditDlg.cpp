@@ -318,6 +318,14 @@ void COrderEditDlg::ShowBillNo()
     m_billNo.StaticUpdata();
 }
 
+// The currency chosen as the user would (its rate reaches the link), without
+// the selector taking the focus afterwards as it does for a user's pick.
+void COrderEditDlg::ChooseCurrency(const CString& name)
+{
+    m_currency.SetSelItemWithSelOK(name, 0);
+    ::KillTimer(m_currency.m_hWnd, CVelSelectWnd::TIMER_FOCUS);
+}
+
 bool COrderEditDlg::MayWrite() const
 {
     return CDBAdapter::GetInstance()->CheckPrivilege(IsNewOrder() ? L"011702" : L"011802") != FALSE;
@@ -363,7 +371,7 @@ void COrderEditDlg::LoadOrder()
             CString debt;
             debt.Format(L"%0.2lf", owe);
             m_debt.SetWindowTextW(debt);
-            if (!curName.IsEmpty()) m_currency.SetSelItemWithSelOK(curName, 0);
+            if (!curName.IsEmpty()) ChooseCurrency(curName);
             m_exRate.SetWindowTextW(exRate);
             m_user.SetWindowTextW(userName);
             m_date.SetTime(CUtil::CString2COleDateTime(m_strLastDate));
@@ -404,7 +412,7 @@ void COrderEditDlg::LoadOrder()
         m_addLine.ShowWindow(SW_SHOW);
         m_extText.ClearData();
         m_extDate.ClearData();
-        m_currency.SetSelItemWithSelOK(CVelDataCommon::GetBaseCurrencyName(), 0);
+        ChooseCurrency(CVelDataCommon::GetBaseCurrencyName());
         m_nOrderStatus = 0;
         m_nAuditStatus = 0;
         m_toolBar.HideItem(CVelToolBar::ID_SAVE, 0);
@@ -653,9 +661,11 @@ LRESULT COrderEditDlg::OnLineMessage(UINT message, WPARAM wParam, LPARAM lParam)
 
 // ---- amounts ----
 
+// Only what is typed counts: a field tidying its own text when it is left
+// must not start the other fields over.
 void COrderEditDlg::OnDiscountChange()
 {
-    if (m_bLoading) return;
+    if (m_bLoading || ::GetFocus() != m_rate.m_hWnd) return;
     const CString a = OeMoney(OeNum(m_strTotalAmount) * OeNum(m_rate.GetWindowStr()) / 100);
     SetQuiet(m_amount, a);
     m_deposit.SetWindowTextW(a);
@@ -663,7 +673,7 @@ void COrderEditDlg::OnDiscountChange()
 
 void COrderEditDlg::OnOrderAmountChange()
 {
-    if (m_bLoading) return;
+    if (m_bLoading || ::GetFocus() != m_amount.m_hWnd) return;
     const double total = OeNum(m_strTotalAmount);
     const double ratio = total == 0 ? 1 : OeNum(m_amount.GetWindowStr()) / total;
     CString pct;
@@ -681,7 +691,9 @@ LRESULT COrderEditDlg::OnNumberLeft(WPARAM wParam, LPARAM)
         const double ratio = total == 0 ? 1 : OeNum(typed) / total;
         CString pct;
         pct.Format(L"%.06lf", ratio * 100);
-        m_rate.SetWindowTextW(pct);
+        SetQuiet(m_rate, pct);
+        // The amount follows the percentage, as when the discount is typed.
+        SetQuiet(m_amount, OeMoney(total * ratio));
         m_deposit.SetWindowTextW(OeMoney(OeNum(typed)));
         return 1;
     }
@@ -738,7 +750,7 @@ void COrderEditDlg::OnCustSelected(UINT nID, const CString& text)
     const CString addr = q.getStringField(L"Addr", L"");
     const double owe = q.getFloatField(L"InitAmount", 0) + q.getFloatField(L"CurAmount", 0);
     if (!curName.IsEmpty()) {
-        m_currency.SetSelItemWithSelOK(curName, 0);
+        ChooseCurrency(curName);
         m_currency.EnableWindow(FALSE);
     }
     CStringArray rows;
@@ -798,6 +810,9 @@ BOOL COrderEditDlg::PreTranslateMessage(MSG* pMsg)
     switch (pMsg->wParam) {
     case VK_RETURN:
     case VK_TAB:
+        // An open list takes its key: Enter picks the entry.
+        if (m_cust.IsListShown() || m_user.IsListShown() || m_account.IsListShown() || m_currency.IsListShown())
+            return FALSE;
         if (in(m_cust)) m_date.SetFocus();
         else if (in(m_date)) AddLine();
         else if (in(m_remark)) m_addr.SetFocus();

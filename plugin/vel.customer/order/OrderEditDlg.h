@@ -137,6 +137,7 @@ private:
     COleDateTime PickedDate();
     void SetQuiet(CWnd& e, const CString& text);
     void ShowBillNo();
+    void ChooseCurrency(const CString& name);
     bool IsNewOrder() const { return m_strOrderID.IsEmpty() || m_strOrderID == L"0"; }
     bool MayWrite() const;
 
