@@ -151,12 +151,21 @@ CString SaveOrder(CDBAdapter& db, const OrderInput& in, CString& id)
     return code;
 }
 
-bool Submit(const CString& id, const CString& code)
+// The submit after the save, its parts timed: the status, the order's
+// packet, the receipt's packet.
+bool Submit(const CString& id, const CString& code, double parts[3])
 {
+    auto t = Clock::now();
     if (!CCustomerBLL().SetSaleOrderStatus(id, 3)) return false;
+    parts[0] = Ms(Clock::now() - t);
+    t = Clock::now();
     if (CVelDataCommon::MakeSaleOrderFile(code, 1, CString()) != 1) return false;
+    parts[1] = Ms(Clock::now() - t);
+    t = Clock::now();
     const CString rec = CVelDataCommon::GetTableFieldStr(L"RecCode", L"T_ReceiptsMain", L"BillCode", code);
-    return CVelDataCommon::MakeRecBillFile(rec, 1, CString()) == 1;
+    const bool ok = CVelDataCommon::MakeRecBillFile(rec, 1, CString()) == 1;
+    parts[2] = Ms(Clock::now() - t);
+    return ok;
 }
 
 } // namespace
@@ -176,7 +185,7 @@ int main(int argc, char** argv)
     CString id;
     for (int r = 0; r < kWarmUp; ++r)
         if (SaveOrder(db, MakeOrder(rnd), id).IsEmpty()) return 2;
-    std::vector<double> saves, submits;
+    std::vector<double> saves, submits, status, orderFile, recFile;
     for (int r = 0; r < kRuns; ++r) {
         const OrderInput in = MakeOrder(rnd);
         auto s0 = Clock::now();
@@ -184,14 +193,21 @@ int main(int argc, char** argv)
         saves.push_back(Ms(Clock::now() - s0));
         if (code.IsEmpty()) return 2;
         s0 = Clock::now();
-        if (!Submit(id, code)) {
+        double parts[3] = {};
+        if (!Submit(id, code, parts)) {
             std::fprintf(stderr, "submit failed\n");
             return 2;
         }
         submits.push_back(Ms(Clock::now() - s0));
+        status.push_back(parts[0]);
+        orderFile.push_back(parts[1]);
+        recFile.push_back(parts[2]);
     }
     const bool ok = Report("30-line order with a deposit, saved (median)", Median(saves), 15);
     Info("30-line order with a deposit, saved (90th percentile)", Percentile(saves, 0.9));
     Info("its submit: status and two packets (median)", Median(submits));
+    Info("  the status of header and lines (median)", Median(status));
+    Info("  the order's packet (median)", Median(orderFile));
+    Info("  the deposit receipt's packet (median)", Median(recFile));
     return ok ? 0 : 1;
 }

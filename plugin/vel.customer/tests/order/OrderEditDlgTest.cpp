@@ -413,5 +413,99 @@ TEST_F(OrderEditDlgTest, TheOrderPrintsThroughTheReportEngine)
     CPrintHost::DestroyInstance();
 }
 
+// Each command asks for its privilege and an order to work on.
+TEST_F(OrderEditDlgTest, CommandsAskForTheirPrivilegeAndASavedOrder)
+{
+    COrderEditDlg& page = OpenPage();
+    // On a new order: nothing to print, ship or hand on yet.
+    struct Unsaved {
+        int cmd;
+        const wchar_t* tip;
+    };
+    for (const Unsaved& u : {Unsaved{107, L"请先保存订单！"}, Unsaved{109, L"请先保存订单！"}, Unsaved{108, L"请先保存订单！"},
+                             Unsaved{201, L"请先保存单据！"}}) {
+        page.SendMessage(CVelToolBar::MSG_COMMAND, u.cmd, 0);
+        EXPECT_EQ(CString(u.tip), ToolTipText()) << u.cmd;
+    }
+    EXPECT_TRUE(m_host.Of(122).empty());
+    EXPECT_TRUE(m_host.Of(115).empty());
+    // The preview counted its use before it was refused.
+    ASSERT_FALSE(m_host.Of(106).empty());
+    EXPECT_EQ(L"020305", m_host.Of(106).back().texts[0]);
+
+    ChooseCustomer(L"张三");
+    SendLine(L"绿茶", L"P1", L"2", L"30");
+    SaveAnswering(Qt::Key_S);
+    ASSERT_NE(CString(L"0"), page.OrderID());
+    // A draft is no cloud order yet.
+    page.SendMessage(CVelToolBar::MSG_COMMAND, 108, 0);
+    EXPECT_EQ(CString(L"请先提交订单后，才能转为云订单！"), ToolTipText());
+    EXPECT_TRUE(m_mainRec.messages.empty());
+
+    // A clerk without the privileges.
+    SetValue(L"_ISADMIN", L"0");
+    Exec(L"DELETE FROM T_User_Privilege");
+    struct Guarded {
+        int cmd;
+        const wchar_t* priv;
+        int hostCmd; // what the command sends when allowed
+    };
+    const Guarded guarded[] = {{200, L"020703", 114}, {201, L"020703", 115}, {107, L"011703", 122}, {109, L"011704", 122}};
+    CopyReport("销售订单");
+    for (const Guarded& g : guarded) {
+        SCOPED_TRACE(g.cmd);
+        const size_t before = m_host.Of(g.hostCmd).size();
+        page.SendMessage(CVelToolBar::MSG_COMMAND, g.cmd, 0);
+        EXPECT_EQ(CString(L"您没有权限，请联系管理员！"), ToolTipText());
+        EXPECT_EQ(before, m_host.Of(g.hostCmd).size());
+        CString sql;
+        sql.Format(L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES (1,'%s')", g.priv);
+        Exec(sql);
+        page.SendMessage(CVelToolBar::MSG_COMMAND, g.cmd, 0);
+        EXPECT_EQ(before + 1, m_host.Of(g.hostCmd).size());
+        Exec(L"DELETE FROM T_User_Privilege");
+    }
+    // Saving a stored order takes its own privilege; without it no question is asked.
+    page.SendMessage(CVelToolBar::MSG_COMMAND, CVelToolBar::ID_SAVE, 0);
+    EXPECT_EQ(CString(L"您没有权限，请联系管理员！"), ToolTipText());
+    Exec(L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES (1,'011802')");
+    m_answers->Dialog(IDCANCEL);
+    page.SendMessage(CVelToolBar::MSG_COMMAND, CVelToolBar::ID_SAVE, 0);
+
+    // The order list.
+    page.SendMessage(CVelToolBar::MSG_COMMAND, 106, 0);
+    ASSERT_FALSE(m_host.Of(100).empty());
+    EXPECT_EQ(L"FKHDDLB01", m_host.Of(100).back().texts[0]);
+    EXPECT_EQ(L"020307", m_host.Of(106).back().texts[0]);
+    // A template chosen from the drop-down becomes the default and is previewed.
+    Exec(L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES (1,'020703')");
+    tagToolBarDropDown choice;
+    choice.nItemID = 200;
+    choice.strText = L"销售订单";
+    const size_t previews = m_host.Of(115).size();
+    page.SendMessage(CVelToolBar::MSG_COMMAND, 0, reinterpret_cast<LPARAM>(&choice));
+    EXPECT_EQ(previews + 1, m_host.Of(115).size());
+    EXPECT_EQ(CString(L"销售订单"), CDBAdapter::GetInstance()->GetDefaultReport(L"FKHDD01"));
+    choice.strText = L"没有的模板";
+    page.SendMessage(CVelToolBar::MSG_COMMAND, 0, reinterpret_cast<LPARAM>(&choice));
+    EXPECT_EQ(CString(L"您选择的默认打印模板[没有的模板]不存在，请重新选择打印模板！"), ToolTipText());
+    EXPECT_EQ(previews + 1, m_host.Of(115).size());
+}
+
+TEST_F(OrderEditDlgTest, AnOrderReceivedInFullStillShipsWithNothingLeft)
+{
+    COrderEditDlg& page = OpenPage();
+    ChooseCustomer(L"张三");
+    SendLine(L"绿茶", L"P1", L"2", L"30");
+    SaveAnswering(Qt::Key_C);
+    Exec(L"UPDATE T_SaleOrderItem SET RecCount=OrderCount");
+    page.SendMessage(CVelToolBar::MSG_COMMAND, 107, 0);
+    ASSERT_EQ(1u, m_host.Of(122).size());
+    const Json::Value doc = Parse(CString(m_host.Of(122)[0].texts[3].c_str()).ToUtf8());
+    ASSERT_EQ(1u, doc.size());
+    EXPECT_EQ("0.00", doc[0]["SaleShowCount"].asString());
+    EXPECT_EQ("张三", doc[0]["CustName"].asString());
+}
+
 } // namespace
 } // namespace vel::testing
