@@ -312,7 +312,7 @@ void COrderEditDlg::SetQuiet(CWnd& e, const CString& text)
 void COrderEditDlg::ShowBillNo()
 {
     CString no;
-    no.Format(L"No：%s", m_strBillCode.GetString());
+    no.Format(L"No：%s", (m_strShownCode.IsEmpty() ? m_strBillCode : m_strShownCode).GetString());
     if (m_bLocked) no += L"(锁定)";
     m_billNo.SetWindowTextW(no);
     m_billNo.StaticUpdata();
@@ -383,10 +383,11 @@ void COrderEditDlg::LoadOrder()
             CString pct;
             pct.Format(L"%0.6lf", rate * 100);
             m_rate.SetWindowTextW(pct);
-            (void)clientCode;
+            m_strShownCode = clientCode;
         }
     } else {
         m_lines.Clear();
+        m_strShownCode.Empty();
         m_strFileKey = CUtil::GetMiliSecondTime();
         m_cust.SetWindowTextW(L"");
         m_user.SetWindowTextW(L"");
@@ -564,17 +565,18 @@ void COrderEditDlg::OnListRClick(NMHDR*, LRESULT* pResult)
     *pResult = 0;
     CMenu menu;
     menu.CreatePopupMenu();
-    menu.AppendMenu(MF_STRING, ID_ADD_ROW, L"新增空白行");
-    menu.AppendMenu(MF_SEPARATOR, 0, nullptr);
-    menu.AppendMenu(MF_STRING, ID_EDIT_ROW, L"修改当前行");
-    menu.AppendMenu(MF_SEPARATOR, 0, nullptr);
-    menu.AppendMenu(MF_STRING, ID_DELETE_ROW, L"删除当前行");
-    menu.AppendMenu(MF_SEPARATOR, 0, nullptr);
-    menu.AppendMenu(MF_STRING, ID_CLEAR_ROW, L"清空当前行");
+    const std::pair<UINT, const wchar_t*> items[] = {
+        {ID_ADD_ROW, L"新增空白行"}, {ID_EDIT_ROW, L"修改当前行"}, {ID_DELETE_ROW, L"删除当前行"}, {ID_CLEAR_ROW, L"清空当前行"}};
+    for (const auto& [id, text] : items) {
+        if (id != ID_ADD_ROW) menu.AppendMenu(MF_SEPARATOR);
+        menu.AppendMenu(MF_STRING, id, text);
+    }
     CPoint pt;
     ::GetCursorPos(&pt);
-    const UINT cmd = menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, pt.x, pt.y, this);
-    if (cmd) OnLineCommand(static_cast<int>(cmd));
+    CMenuMgr::GetInstance()->EnableSkinMenu(1, menu.m_hMenu, m_hWnd);
+    menu.TrackPopupMenu(TPM_LEFTBUTTON, pt.x, pt.y, this);
+    CMenuMgr::GetInstance()->EnableSkinMenu(0, menu.m_hMenu, m_hWnd);
+    menu.DestroyMenu();
 }
 
 LRESULT COrderEditDlg::OnListLink(WPARAM wParam, LPARAM lParam)
@@ -775,6 +777,7 @@ int COrderEditDlg::OnDateChange()
     const CString text = CUtil::COleDateTime2CString(t, 0);
     if (text.Left(7) == m_strLastDate.Left(7)) return 0;
     m_strLastDate = text;
+    m_strShownCode.Empty();
     if (text.Left(7) == m_strStartDate.Left(7)) m_strBillCode = m_strStartCode;
     else m_strBillCode = CDBAdapter::GetInstance()->GetNewBillCode(kOeOrderCodeType, text, 0);
     ShowBillNo();

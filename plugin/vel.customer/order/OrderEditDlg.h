@@ -145,6 +145,7 @@ private:
     vel::order::COrderLines m_lines;
     CString m_strOrderID = L"0";
     CString m_strBillCode, m_strLastDate, m_strStartDate, m_strStartCode;
+    CString m_strShownCode; // a stored order's number as it was made (ClientBillCode)
     CString m_strTotalAmount = L"0.00", m_strTotalCount = L"0.00";
     CString m_strFileKey, m_strContentKey, m_strPrintTemplate, m_strSourceKey;
     int m_nOrderStatus = 0, m_nAuditStatus = 0, m_nSourceKind = SOURCE_NONE;

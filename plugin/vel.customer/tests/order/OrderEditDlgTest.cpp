@@ -188,6 +188,11 @@ TEST_F(OrderEditDlgTest, AnOrderGoesFromDraftToSubmittedToShippingAndPurchase)
     EXPECT_EQ(L"3", Order(L"OrderStatus"));
     EXPECT_EQ(L"3", Scalar(L"SELECT group_concat(DISTINCT OrderStatus) FROM T_SaleOrderItem WHERE OrderID=" + firstID));
     EXPECT_EQ(CString(L"订单已保存！"), ToolTipText());
+    // A submitted order shows no save.
+    bool saveHidden = false;
+    for (int i = 0; i < page.ToolBar().GetItemCount(); ++i)
+        if (page.ToolBar().GetItem(i).nID == CVelToolBar::ID_SAVE) saveHidden = page.ToolBar().GetItem(i).bHidden != 0;
+    EXPECT_TRUE(saveHidden);
     EXPECT_EQ(1, FilesLike("SALEORDER"));
     EXPECT_EQ(1, FilesLike("RECBILL"));
     // The replaced deposit counts once.

@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+#include <tuple>
+
 namespace vel::testing {
 namespace {
 
@@ -209,6 +211,94 @@ TEST_F(OrderKeysTest, TheHostStartsAnOrderForACustomerByName)
     EXPECT_EQ(1, d.GetMonth());
     EXPECT_EQ(1, d.GetDay());
     EXPECT_EQ(CString(L"XSDD200001"), page.BillCode().Left(10));
+}
+
+TEST_F(OrderKeysTest, RowsAreEditedByDoubleClickAndTheListMenu)
+{
+    COrderEditDlg& page = OpenPage();
+    for (const auto& [name, id, price] : {std::tuple{L"绿茶", L"P1", L"30"}, std::tuple{L"红茶", L"P2", L"40"}}) {
+        CString line;
+        line.Format(L"[{\"SaleContent\":\"%s\",\"ProdID\":\"%s\",\"SaleCount\":\"1\",\"SaleShowCount\":\"1\","
+                    L"\"SaleUnit\":\"个\",\"SaleShowUnit\":\"个\",\"Coffient\":\"1\",\"SalePrice\":\"%s\","
+                    L"\"SaleShowPrice\":\"%s\",\"SaleDiscountPrice\":\"%s\",\"SaleDiscountRate\":\"100\","
+                    L"\"SaleAmount\":\"%s\",\"SKUVal0\":\"%s\"}]",
+                    name, id, price, price, price, price, name);
+        page.SendMessage(COrderEditDlg::MSG_LINE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(line.GetString()));
+    }
+    ASSERT_EQ(2, page.Lines().RowCount());
+    HWND list = page.List().m_hWnd;
+    // A double click on the name shows the row in the line editor; its change comes back into that row.
+    DoubleClick(list, CellPoint(1, OC_NAME));
+    Pump(50);
+    CVelBillEditDLg& ed = *page.LineEditor();
+    ASSERT_TRUE(ed.IsWindowVisible());
+    EXPECT_EQ(0, ed.m_bNewItem);
+    EXPECT_EQ(CString(L"红茶"), ed.Prod().GetEdit().GetWindowStr());
+    ASSERT_TRUE(WaitFocus(ed.Edit(CVelBillEditDLg::IDC_COUNT)) || (ed.Edit(CVelBillEditDLg::IDC_COUNT).SetFocus(), WaitFocus(ed.Edit(CVelBillEditDLg::IDC_COUNT))));
+    ::SendMessage(::GetFocus(), EM_SETSEL, 0, -1);
+    Keys("5");
+    Key(Qt::Key_F5);
+    ASSERT_EQ(2, page.Lines().RowCount()) << "the edited row is replaced, not added";
+    EXPECT_DOUBLE_EQ(5, std::wcstod(page.Lines().Cell(1, OC_SHOWCOUNT), nullptr));
+    EXPECT_EQ(CString(L"200.00"), page.Lines().Cell(1, OC_AMOUNT));
+    EXPECT_EQ(CString(L"230.00"), page.TotalAmount());
+    // The right-click menu: four entries between separators; clearing a row.
+    m_answers->Menu([](HMENU menu, QWidget*) -> UINT {
+        std::vector<CString> texts;
+        for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+            wchar_t text[64] = {};
+            if (::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR) {
+                texts.emplace_back(L"-");
+            } else {
+                ::GetMenuString(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+                texts.emplace_back(text);
+            }
+        }
+        const std::vector<CString> want = {L"新增空白行", L"-", L"修改当前行", L"-", L"删除当前行", L"-", L"清空当前行"};
+        EXPECT_EQ(want, texts);
+        return COrderEditDlg::ID_CLEAR_ROW;
+    });
+    Click(list, CellPoint(0, OC_NAME), true);
+    Pump(50);
+    ASSERT_EQ(2, page.Lines().RowCount());
+    EXPECT_EQ(CString(), page.Lines().Cell(0, OC_NAME));
+    EXPECT_EQ(CString(L"200.00"), page.TotalAmount());
+    EXPECT_EQ(1u, page.Lines().SaveLines().size()) << "a cleared row is not saved";
+    // Deleting through the menu renumbers the rows after it.
+    m_answers->Menu(COrderEditDlg::ID_DELETE_ROW);
+    Click(list, CellPoint(0, OC_NAME), true);
+    Pump(50);
+    ASSERT_EQ(1, page.Lines().RowCount());
+    EXPECT_EQ(CString(L"1"), page.List().Cell(0, OC_NO));
+    EXPECT_EQ(CString(L"红茶"), page.List().Cell(0, OC_NAME));
+}
+
+TEST_F(OrderKeysTest, ACustomersCurrencyIsTakenAndFixed)
+{
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MULTICURRENCY", L"1");
+    // The shop's own dollar, not its base currency.
+    ASSERT_EQ(L"0", Scalar(L"SELECT IsBase FROM T_Currency WHERE CurName='美元'"));
+    const double rate = Num(L"SELECT ExRate FROM T_Currency WHERE CurName='美元'");
+    ASSERT_NE(1.0, rate);
+    Exec(L"UPDATE T_Customer SET CurID=(SELECT CurID FROM T_Currency WHERE CurName='美元'),CurName='美元' "
+         L"WHERE CustCode='C9'");
+    COrderEditDlg& page = OpenPage();
+    EXPECT_TRUE(page.Currency().IsWindowVisible());
+    EXPECT_TRUE(page.Currency().IsWindowEnabled());
+    page.Customer().SetWindowTextW(L"张三");
+    page.SendMessage(CVelSelectWnd::MSG_PICK, reinterpret_cast<WPARAM>(L"张三"), COrderEditDlg::IDC_CUST);
+    CString cur;
+    page.Currency().GetWindowTextW(cur);
+    EXPECT_EQ(CString(L"美元"), cur);
+    EXPECT_FALSE(page.Currency().IsWindowEnabled());
+    EXPECT_NEAR(rate, std::wcstod(page.LabelText(COrderEditDlg::IDC_EXRATE), nullptr), 1e-6);
+    // Choosing it for the clerk does not take the focus away from where the clerk is.
+    page.Remark().SetFocus();
+    ASSERT_TRUE(WaitFocus(page.Remark()));
+    page.SendMessage(CVelSelectWnd::MSG_PICK, reinterpret_cast<WPARAM>(L"张三"), COrderEditDlg::IDC_CUST);
+    Pump(400);
+    EXPECT_EQ(::GetFocus(), page.Remark().m_hWnd);
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MULTICURRENCY", L"0");
 }
 
 } // namespace
