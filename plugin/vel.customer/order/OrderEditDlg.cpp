@@ -16,6 +16,7 @@
 #include "VelImage.h"
 #include "VelImageMgr.h"
 #include "salebill/VelBillEditDLg.h"
+#include "saleeditor/BillPageParts.h"
 #include "saleeditor/SaleBillLines.h"
 
 #include <cwchar>
@@ -439,14 +440,7 @@ void COrderEditDlg::SetBillLockState()
         else m_bLocked = m_nOrderStatus == 1 || m_nOrderStatus == 5;
     }
     ShowBillNo();
-    static const wchar_t* const kinds[] = {L"Button", L"Edit", L"SysDateTimePick32", L"SysListView32", L"VelSelectWnd",
-                                           L"VelEditPanel"};
-    for (CWnd* w = GetWindow(GW_CHILD); w; w = w->GetWindow(GW_HWNDNEXT)) {
-        wchar_t cls[64] = {};
-        ::GetClassName(w->m_hWnd, cls, 64);
-        for (const wchar_t* k : kinds)
-            if (CString(cls).CompareNoCase(k) == 0) w->EnableWindow(!m_bLocked);
-    }
+    vel::billpage::EnableForLock(this, m_bLocked != 0);
     m_toolBar.EnableWindow(TRUE);
 }
 
@@ -563,20 +557,7 @@ void COrderEditDlg::OnLineCommand(int nCmd)
 void COrderEditDlg::OnListRClick(NMHDR*, LRESULT* pResult)
 {
     *pResult = 0;
-    CMenu menu;
-    menu.CreatePopupMenu();
-    const std::pair<UINT, const wchar_t*> items[] = {
-        {ID_ADD_ROW, L"新增空白行"}, {ID_EDIT_ROW, L"修改当前行"}, {ID_DELETE_ROW, L"删除当前行"}, {ID_CLEAR_ROW, L"清空当前行"}};
-    for (const auto& [id, text] : items) {
-        if (id != ID_ADD_ROW) menu.AppendMenu(MF_SEPARATOR);
-        menu.AppendMenu(MF_STRING, id, text);
-    }
-    CPoint pt;
-    ::GetCursorPos(&pt);
-    CMenuMgr::GetInstance()->EnableSkinMenu(1, menu.m_hMenu, m_hWnd);
-    menu.TrackPopupMenu(TPM_LEFTBUTTON, pt.x, pt.y, this);
-    CMenuMgr::GetInstance()->EnableSkinMenu(0, menu.m_hMenu, m_hWnd);
-    menu.DestroyMenu();
+    vel::billpage::ShowRowMenu(this);
 }
 
 LRESULT COrderEditDlg::OnListLink(WPARAM wParam, LPARAM lParam)
@@ -766,15 +747,7 @@ void COrderEditDlg::OnCustSelected(UINT nID, const CString& text)
 
 int COrderEditDlg::OnDateChange()
 {
-    COleDateTime t = PickedDate();
-    if (t.GetStatus() != COleDateTime::valid || t.GetYear() < 2000) {
-        t = COleDateTime(2000, 1, 1, 0, 0, 0);
-        m_date.SetTime(t);
-    } else if (t.GetYear() > 2100) {
-        t = COleDateTime(2099, 12, 31, 0, 0, 0);
-        m_date.SetTime(t);
-    }
-    const CString text = CUtil::COleDateTime2CString(t, 0);
+    const CString text = CUtil::COleDateTime2CString(vel::billpage::KeepBillDateInRange(m_date), 0);
     if (text.Left(7) == m_strLastDate.Left(7)) return 0;
     m_strLastDate = text;
     m_strShownCode.Empty();
