@@ -16,6 +16,7 @@
 #include "salebill/SaleListDlg.h"
 #include "pos/SalePosBill.h"
 #include "touchpos/SaleTouchScPosBill.h"
+#include "order/OrderEditDlg.h"
 #include "saleeditor/SaleBillDlg.h"
 #include "saleeditor/VelSaleJournal.h"
 #include "Util.h"
@@ -49,7 +50,7 @@ const FuncRow kFuncs[] = {
     {L"FKHXSD02", &Make<CSaleBillDlg>, false},
     {L"FKHXSL01", &Make<CSaleListDlg>, false},
     {L"FKHXSD01", &Make<CVelSaleJournal>, false},
-    {L"FKHDD01", nullptr, false},
+    {L"FKHDD01", &Make<COrderEditDlg>, false},
     {L"FKHDDLB01", nullptr, false},
     {L"FKHXSD03", &MakeCashier, false},
     {L"FKKJL", nullptr, false},

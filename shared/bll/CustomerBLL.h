@@ -572,9 +572,27 @@ public:
     // address, user, amount, discount rate, amount after discount, deposit,
     // file key, deposit account name, status. Lines of 17 texts (as a
     // purchase order's, ProdID in place 15). A saved order keeps its id.
+    // Saved outside a packet's application (_CLIENT_UPDATE not "1"), a new
+    // order without a number or file key gets them, moves its month's order
+    // series on, gives a customer it creates the document's currency
+    // ("CurName" of its Text entries) and books a deposit as a receipt of
+    // its own; a deposit above the amount after discount is refused.
+    // pBillCode, when given, receives the number the order was saved under.
     CString SaveSaleOrderBill(const std::vector<CString>& head, const std::vector<std::vector<CString>>& lines,
                               const Json::Value& extend, const std::vector<Json::Value>& lineExtends,
-                              CString& strError, CString strBillCode);
+                              CString& strError, CString strBillCode, CString* pBillCode = nullptr);
+    // ---- one sale order for its editor (CustomerBLLOrderQuery.cpp) ----
+    // Header and lines to nStatus; 1 when the header changed, else 0.
+    int SetSaleOrderStatus(LPCTSTR szOrderID, int nStatus);
+    // The header row; a database error reaches the caller.
+    CppSQLite3Query GetSaleOrderQ(LPCTSTR szOrderID);
+    // The lines with the header, extension, customer, product and deposit
+    // account (AccountID) columns the editor shows; no rows on an error.
+    CppSQLite3Query GetSaleOrderBillDetailQ(LPCTSTR szOrderID);
+    // The lines with everything a sale bill delivering against them needs.
+    CppSQLite3Query GetSaleOrder2BillItem(LPCTSTR szOrderID);
+    // The extension values of the order line with that row key.
+    CppSQLite3Query GetOrderItemExtDataByRowID(LPCTSTR szRowID);
     // Head: SaleID ("0" new), number, customer name, date, remark, delivery
     // address, user, amount, discount rate, amount after discount, bill type,
     // status, file key. Lines of 14 texts (name, property, unit name, shown

@@ -2,10 +2,14 @@
 // them: the head, its lines, and for orders the extension values.
 #include "CustomerBLL.h"
 
+#include "CustomerBLLCustCommon.h"
+#include "Util.h"
+
 #include "DBAdapter.h"
 #include "VelDataCommon.h"
 #include "VelDataCommonBillHelpers.h"
 
+#include <cmath>
 #include <cwchar>
 
 using vel::billdata::TextToNumber;
@@ -22,12 +26,28 @@ CString OrderField(const std::vector<CString>& v, size_t i) { return i < v.size(
 double OrderNumber(const std::vector<CString>& v, size_t i) { return TextToNumber(OrderField(v, i)); }
 int OrderInt(const CString& s) { return static_cast<int>(std::wcstol(s.GetString(), nullptr, 10)); }
 
-// The customer of a received order: looked up by name, created when missing.
-CString OrderCustomer(CCustomerBLL& bll, const CString& name)
+constexpr int kOrderCodeType = 16;   // "XSDD"
+constexpr int kDepositCodeType = 4;  // "SKD"
+
+// The currency named by a bill extension document, the base one without.
+CString OrderCurrency(const Json::Value& extend)
+{
+    if (extend.isObject() && extend["Text"].isArray())
+        for (const Json::Value& f : extend["Text"])
+            if (vel::billdata::JsonText(f, "FieldKey") == L"CurName") return vel::billdata::JsonText(f, "Value");
+    return L"人民币";
+}
+
+// The customer of an order: looked up by name, created when missing. One
+// created for a local save takes the order's currency.
+CString OrderCustomer(CCustomerBLL& bll, const CString& name, const Json::Value* extend)
 {
     CString code = bll.GetCustCodeByName(name);
-    if (code.IsEmpty()) code = bll.SaveBillCustomer(name);
+    if (!code.IsEmpty()) return code;
+    code = bll.SaveBillCustomer(name);
     if (code.IsEmpty()) FailOrderSave(L"保存客户资料失败!");
+    CString error;
+    if (extend && !bll.UpdateCustCurrency(name, OrderCurrency(*extend), name, 0, 0, error)) FailOrderSave(error);
     return code;
 }
 
@@ -44,22 +64,33 @@ void KeepOrderID(CDBAdapter& db, LPCTSTR table, LPCTSTR column, int oldID, const
 
 CString CCustomerBLL::SaveSaleOrderBill(const std::vector<CString>& head, const std::vector<std::vector<CString>>& lines,
                                         const Json::Value& extend, const std::vector<Json::Value>& lineExtends,
-                                        CString& strError, CString strBillCode)
+                                        CString& strError, CString strBillCode, CString* pBillCode)
 {
     CDBAdapter& db = *CDBAdapter::GetInstance();
+    // A received packet brings its own number, key, customer and receipt;
+    // what a local save adds is left out while one is applied.
+    const bool local = !vel::cust::IsClientUpdate();
     try {
         const int oldID = OrderInt(OrderField(head, 0));
-        const CString name = OrderField(head, 2), date = OrderField(head, 3), fileKey = OrderField(head, 11);
+        const CString name = OrderField(head, 2), date = OrderField(head, 3);
+        CString fileKey = OrderField(head, 11);
+        if (fileKey.IsEmpty()) fileKey = CUtil::GetMiliSecondTime();
         if (strBillCode.IsEmpty()) strBillCode = OrderField(head, 1);
+        if (strBillCode.IsEmpty()) strBillCode = db.GetNewBillCode(kOrderCodeType, date, 0);
+        if (pBillCode) *pBillCode = strBillCode;
+        const double deposit = OrderNumber(head, 10), discounted = OrderNumber(head, 9);
+        // What is owed on an order never goes below nothing.
+        if (local && std::llround(deposit * 100) > std::llround(discounted * 100))
+            FailOrderSave(L"预收定金不能大于订单金额！");
         if (oldID > 0 && !DeleteSaleOrderBill(OrderField(head, 0))) FailOrderSave(L"删除原单据失败！");
-        const CString custCode = OrderCustomer(*this, name);
+        const CString custCode = OrderCustomer(*this, name, local ? &extend : nullptr);
         CString id = InsertSaleOrderMain(strBillCode, date, custCode, name, OrderField(head, 6), OrderField(head, 4),
                                          OrderField(head, 5), fileKey, OrderInt(OrderField(head, 13)),
-                                         OrderNumber(head, 7), OrderNumber(head, 9), OrderNumber(head, 8),
-                                         OrderNumber(head, 10), 0);
+                                         OrderNumber(head, 7), discounted, OrderNumber(head, 8), deposit, 0);
         if (id.IsEmpty() || id == L"0") FailOrderSave(L"保存销售订单失败!");
         KeepOrderID(db, L"T_SaleOrderMain", L"OrderID", oldID, id);
         if (oldID > 0) id.Format(L"%d", oldID);
+        int stored = 0;
         for (size_t i = 0; i < lines.size(); ++i) {
             const std::vector<CString>& l = lines[i];
             if (OrderField(l, 0).IsEmpty()) continue;
@@ -71,13 +102,25 @@ CString CCustomerBLL::SaveSaleOrderBill(const std::vector<CString>& head, const 
                 OrderNumber(l, 4), OrderNumber(l, 5), OrderNumber(l, 6), OrderNumber(l, 7), OrderNumber(l, 8),
                 OrderNumber(l, 11), OrderNumber(l, 10), OrderNumber(l, 9));
             if (lineID <= 0) FailOrderSave(L"保存销售订单明细失败!");
+            ++stored;
             if (i < lineExtends.size() && CVelDataCommon::SaveBillListEx(strBillCode, lineID, lineExtends[i]).IsEmpty())
                 FailOrderSave(L"保存销售订单明细失败!");
         }
+        if (local && stored == 0) FailOrderSave(L"保存销售订单失败!");
         db.ExecBound(L"UPDATE T_SaleOrderMain SET OrderCount=(SELECT IFNULL(SUM(OrderCount),0) FROM T_SaleOrderItem "
                      L"WHERE OrderID=?) WHERE OrderID=?",
                      {OrderInt(id), OrderInt(id)});
         if (!CVelDataCommon::SaveBillExtend(strBillCode, date, extend)) FailOrderSave(L"保存销售订单失败!");
+        if (local && oldID <= 0) db.IncBillCodeNo(kOrderCodeType, date, 0);
+        if (local && deposit != 0) {
+            // The receipt series is moved on by the deposit itself; its
+            // packet is written by the editor once the order is submitted.
+            CString account = OrderField(head, 12);
+            const CString recCode = db.GetNewBillCode(kDepositCodeType, date, 0);
+            if (ReceiveDeposit(name, recCode, id, strBillCode, account, OrderField(head, 4), date, OrderField(head, 6),
+                               0, deposit, 0) < 0)
+                FailOrderSave(L"保存销售订金收入失败!");
+        }
         return id;
     } catch (OrderSaveFailed& f) {
         strError = f.message;
@@ -95,7 +138,7 @@ CString CCustomerBLL::SaveSaleOfferBill(const std::vector<CString>& head, const 
         const int oldID = OrderInt(OrderField(head, 0));
         const CString code = OrderField(head, 1), name = OrderField(head, 2), date = OrderField(head, 3);
         if (oldID > 0 && !DeleteSaleOfferBill(OrderField(head, 0))) FailOrderSave(L"删除原单据失败！");
-        const CString custCode = OrderCustomer(*this, name);
+        const CString custCode = OrderCustomer(*this, name, nullptr);
         CString id = InsertSaleOfferMain(code, OrderField(head, 10), date, custCode, name, OrderField(head, 11),
                                          OrderField(head, 6), OrderField(head, 4), OrderField(head, 5),
                                          OrderField(head, 12), OrderNumber(head, 7), OrderNumber(head, 9),

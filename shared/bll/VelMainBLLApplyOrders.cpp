@@ -9,6 +9,7 @@
 #include "SupplierBll.h"
 #include "VelDataCommon.h"
 
+#include <cwchar>
 #include <memory>
 
 namespace vel::apply {
@@ -56,6 +57,7 @@ struct OrderPacket {
     std::vector<std::vector<CString>> lines;
     Json::Value extend;
     std::vector<Json::Value> lineExtends;
+    std::vector<CString> lineStatuses; // a sale order's, by line
 };
 
 OrderPacket ReadOrder(const OrderKind& kind, const Envelope& env)
@@ -106,6 +108,7 @@ OrderPacket ReadOrder(const OrderKind& kind, const Envelope& env)
             for (const char* n : kOrderNumbers)
                 if (l.Has(n)) CheckNumber(l.Text(n), n);
         }
+        if (kind.which == OrderWhich::Sale) o.lineStatuses.push_back(l.Text("OrderStatus"));
         o.lines.push_back(std::move(rec));
     }
     if (!offer) {
@@ -178,6 +181,16 @@ int SaveForeignOrder(OrderPacket o, const Envelope& env)
     if (saved.IsEmpty() || saved == L"0") {
         Log(L"ApplySyncFile: the order was not saved " + number + L" " + error);
         return 0;
+    }
+    // The save starts every line as new; a submitted order's lines must
+    // keep the sender's status to be shipped here as there.
+    for (size_t i = 0; i < o.lineStatuses.size() && i < o.lines.size(); ++i) {
+        if (o.lines[i][0].IsEmpty() || o.lineStatuses[i].IsEmpty()) continue;
+        CString rowID = o.lines[i][16];
+        if (rowID.IsEmpty()) rowID.Format(L"%s-%d", o.fileKey.GetString(), static_cast<int>(i));
+        db.ExecBound(L"UPDATE T_SaleOrderItem SET OrderStatus=? WHERE OrderID=? AND RowID=?",
+                     {static_cast<int>(std::wcstol(o.lineStatuses[i].GetString(), nullptr, 10)),
+                      static_cast<int>(std::wcstol(saved.GetString(), nullptr, 10)), rowID});
     }
     CString stamp;
     stamp.Format(L"Update %s set ClientNo=?,ClientBillCode=? where BillCode=?", k.table);

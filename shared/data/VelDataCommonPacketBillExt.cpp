@@ -23,7 +23,9 @@ const BillKind kVelDataCommonPacketBillExtPurBill = {
 
 const BillKind kSaleOrder = {
     L"SALEORDER", L"SALEORDER", L"SELECT * FROM T_SaleOrderMain WHERE BillCode=? ",
-    L"SELECT * FROM T_SaleOrderItem WHERE BillCode=?", true,
+    // By the order's id, which its lines are found by; their number has no
+    // index and a shop's order lines were read whole for every packet.
+    L"SELECT * FROM T_SaleOrderItem WHERE OrderID=(SELECT OrderID FROM T_SaleOrderMain WHERE BillCode=?)", true,
     L"SELECT AccountName,RecAmount,AccountID,BalanceAmount FROM T_Receipts WHERE BillCode=? AND BillType=17",
     nullptr, L"销售订单"};
 

@@ -1,5 +1,7 @@
 #include "SaleBillDlg.h"
 
+#include "BillPageParts.h"
+
 #include "CustomerApp.h"
 #include "DBAdapter.h"
 #include "ExpressPrintDlg.h"
@@ -854,15 +856,7 @@ LRESULT CSaleBillDlg::OnDateChanged(WPARAM, LPARAM) { return OnBillDateChanged()
 
 int CSaleBillDlg::OnBillDateChanged()
 {
-    COleDateTime t = PickedDate();
-    if (t.GetStatus() != COleDateTime::valid || t.GetYear() < 2000) {
-        t = COleDateTime(2000, 1, 1, 0, 0, 0);
-        m_date.SetTime(t);
-    } else if (t.GetYear() > 2100) {
-        t = COleDateTime(2099, 12, 31, 0, 0, 0);
-        m_date.SetTime(t);
-    }
-    const CString text = SbdDateText(t);
+    const CString text = SbdDateText(vel::billpage::KeepBillDateInRange(m_date));
     if (text.Left(7) == m_strBillDate.Left(7)) return 0;
     m_strBillDate = text;
     if (!m_strOrigBillDate.IsEmpty() && text.Left(7) == m_strOrigBillDate.Left(7)) m_strBillCode = m_strOrigBillCode;
@@ -1156,20 +1150,7 @@ void CSaleBillDlg::OnTimer(UINT_PTR nIDEvent)
 void CSaleBillDlg::OnListRClick(NMHDR*, LRESULT* pResult)
 {
     *pResult = 0;
-    CMenu menu;
-    menu.CreatePopupMenu();
-    const std::pair<UINT, const wchar_t*> items[] = {
-        {ID_ADD_ROW, L"新增空白行"}, {ID_EDIT_ROW, L"修改当前行"}, {ID_DELETE_ROW, L"删除当前行"}, {ID_CLEAR_ROW, L"清空当前行"}};
-    for (const auto& [id, text] : items) {
-        if (id != ID_ADD_ROW) menu.AppendMenu(MF_SEPARATOR);
-        menu.AppendMenu(MF_STRING, id, text);
-    }
-    CPoint pt;
-    ::GetCursorPos(&pt);
-    CMenuMgr::GetInstance()->EnableSkinMenu(1, menu.m_hMenu, m_hWnd);
-    menu.TrackPopupMenu(TPM_LEFTBUTTON, pt.x, pt.y, this);
-    CMenuMgr::GetInstance()->EnableSkinMenu(0, menu.m_hMenu, m_hWnd);
-    menu.DestroyMenu();
+    vel::billpage::ShowRowMenu(this);
 }
 
 LRESULT CSaleBillDlg::OnBtnHover(WPARAM wParam, LPARAM lParam)
@@ -1519,14 +1500,7 @@ void CSaleBillDlg::ApplyLockState()
         m_billNo.SetWindowTextW(LabelText(IDC_BILLNO) + L"(锁定)");
         m_billNo.StaticUpdata();
     }
-    static const wchar_t* const kinds[] = {L"Button", L"Edit", L"SysDateTimePick32", L"SysListView32", L"VelSelectWnd",
-                                           L"VelEditPanel"};
-    for (CWnd* w = GetWindow(GW_CHILD); w; w = w->GetWindow(GW_HWNDNEXT)) {
-        wchar_t cls[64] = {};
-        ::GetClassName(w->m_hWnd, cls, 64);
-        for (const wchar_t* k : kinds)
-            if (CString(cls).CompareNoCase(k) == 0) w->EnableWindow(!m_bLocked);
-    }
+    vel::billpage::EnableForLock(this, m_bLocked != 0);
     m_toolBar.EnableWindow(TRUE);
 }
 

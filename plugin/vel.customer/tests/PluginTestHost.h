@@ -1,6 +1,6 @@
 // A host for the customer plug-in's tests: a recording CPluginMain with a
 // content window, and a main window that records the messages the plug-in
-// sends or posts to it (5030, 5031, 5033). Usable for any plug-in library.
+// sends or posts to it (5030, 5031, 5035). Usable for any plug-in library.
 #pragma once
 
 #include "AfxWin.h"
@@ -16,6 +16,7 @@ struct HostCommand {
     int cmd = 0;
     std::vector<std::wstring> texts; // the parameters read as texts (empty when null)
     INT_PTR p2 = 0;
+    INT_PTR p3 = 0;
 };
 
 class CRecordingPluginMain : public CPluginMain {
@@ -26,8 +27,13 @@ public:
         HostCommand c;
         c.cmd = nCmd;
         c.p2 = p2;
-        for (INT_PTR p : {p1, p2, p3, p4}) {
-            const bool text = p && (p == p1 || nCmd == 101 || nCmd == 122);
+        c.p3 = p3;
+        const INT_PTR params[] = {p1, p2, p3, p4};
+        for (int i = 0; i < 4; ++i) {
+            const INT_PTR p = params[i];
+            // 122 carries a number in its second and third places.
+            const bool number = nCmd == 122 && (i == 1 || i == 2);
+            const bool text = p && !number && (i == 0 || nCmd == 101 || nCmd == 122);
             c.texts.push_back(text ? std::wstring(reinterpret_cast<const wchar_t*>(p)) : std::wstring());
         }
         commands.push_back(c);
@@ -55,8 +61,9 @@ class CRecordingMainWnd : public CWnd {
 public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message == 5030 || message == 5031) {
-            const bool text = (message == 5031 && wParam == 1) || (message == 5030 && wParam == 110);
+        if (message == 5030 || message == 5031 || message == 5035) {
+            const bool text = (message == 5031 && wParam == 1) || (message == 5030 && wParam == 110) ||
+                              (message == 5035 && wParam == 7);
             messages.push_back({message, wParam, text && lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"", lParam});
             if (onMessage) onMessage(message, wParam);
             return 0;

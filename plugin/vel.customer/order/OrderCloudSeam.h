@@ -1,0 +1,32 @@
+// The cloud-order store an order editor reads a received cloud order from
+// and reports its acceptance to. The store itself comes with the cloud-order
+// work (issue 71 leaves this seam for it); until then a cloud order cannot be
+// read and its status cannot be set, so an order made from one is not kept.
+#pragma once
+
+#include "AfxWin.h"
+
+#include <json/json.h>
+
+#include <functional>
+
+namespace vel::order {
+
+struct CloudOrderStore {
+    // Header (CompanyName, Remark, SendAddr) of the cloud order with that key;
+    // null when there is none.
+    std::function<Json::Value(const CString& key)> main;
+    // Its lines with their local products (LProdName, LProdCode, LSKUVal,
+    // LUnitName, LSalePrice, LProdItemID, LProdID, ProdProperty, ProdCount,
+    // ItemRemark, TypeFlag, SKUVal0..7, StartDate, EndDate).
+    std::function<Json::Value(const CString& key)> items;
+    // Sets the stored status; true when done.
+    std::function<bool(const CString& key, int status)> setStatus;
+    // Tells the server; true when done.
+    std::function<bool(const CString& key, int status)> sendStatus;
+};
+
+// The store in use; tests put their own in.
+CloudOrderStore& CloudOrders();
+
+} // namespace vel::order

@@ -1,0 +1,470 @@
+// Saving a sale order and the editor's commands: tool bar, host commands,
+// shipping into a sale bill, an order made from a cloud order.
+#include "OrderEditDlg.h"
+
+#include "CharsetTransfer.h"
+#include "DBAdapter.h"
+#include "JsonHelper.h"
+#include "OrderCloudSeam.h"
+#include "PluginMain.h"
+#include "PrintDBAdapter.h"
+#include "SaleOrderSaveConfimDlg.h"
+#include "Util.h"
+#include "VelControlApi.h"
+#include "VelDataCommon.h"
+#include "VelGetSelData.h"
+#include "salebill/VelBillEditDLg.h"
+#include "saleeditor/SaleBillLines.h"
+
+#include <cmath>
+#include <cwchar>
+
+using namespace vel::order;
+
+namespace {
+
+const wchar_t kOsNoRight[] = L"您没有权限，请联系管理员！";
+const wchar_t kOsNoTemplate[] = L"您选择的默认打印模板[%s]不存在，请重新选择打印模板！";
+const wchar_t kOsSaveFirst[] = L"请先保存订单！";
+const wchar_t kOsShipping[] = L"该订单已经进入发货状态，不允许修改！";
+
+double OsNum(const CString& s) { return std::wcstod(s.GetString(), nullptr); }
+
+Json::Value OsField(const char* key, const char* type, const CString& value)
+{
+    Json::Value f;
+    f["FieldKey"] = key;
+    f["DataType"] = type;
+    f["Caption"] = "ID";
+    f["IsFee"] = "0";
+    f["Value"] = CCharsetTransfer::UnicodeStringToUtf8String(value);
+    f["AccoutName"] = "";
+    return f;
+}
+
+CString OsText(const Json::Value& v, const char* key) { return vel::saleeditor::JsonText(v[key]); }
+
+} // namespace
+
+int COrderEditDlg::SaveOrder()
+{
+    CDBAdapter* dba = CDBAdapter::GetInstance();
+    const COleDateTime date = PickedDate();
+    // 1. An order that may no longer change.
+    if (m_bLocked) {
+        const bool audit = CUtil::GetMemoryValue(L"PurOrderAudit") == L"1";
+        CString msg;
+        if (m_nOrderStatus == 1) msg = audit ? L"该订单已经审核通过，不能修改！" : L"该订单已经签收过货品，不能修改！";
+        else if (m_nOrderStatus == 5) msg = L"该订单已经关闭，不能修改！";
+        else if (audit && m_nAuditStatus == 2) msg = L"该订单正在审核中，不能修改！";
+        else if (audit && m_nAuditStatus == 3) msg = L"该订单已经审核通过，不能修改！";
+        else if (audit && m_nAuditStatus == 4) msg = L"该订单已经被驳回，不能修改！";
+        if (!msg.IsEmpty()) Tip(msg);
+        return 0;
+    }
+    // A submitted order is shipped against: saving it would replace the
+    // lines its deliveries point at.
+    if (!IsNewOrder() && m_nOrderStatus > 0) {
+        ShowMessageBox(kOsShipping, 64, 0, this);
+        return 0;
+    }
+    // 2. Extension values with the currency.
+    Json::Value text = m_extText.GetExtendValue(), dates = m_extDate.GetExtendValue();
+    if (!text.isArray()) text = Json::Value(Json::arrayValue);
+    CString curName;
+    m_currency.GetWindowTextW(curName);
+    text.append(OsField("CurID", "文本", CVelDataCommon::GetCurrencyID(curName)));
+    text.append(OsField("CurName", "文本", curName));
+    text.append(OsField("ExRate", "小数", LabelText(IDC_EXRATE)));
+    Json::Value extend;
+    extend["Text"] = text;
+    extend["Date"] = dates.isArray() ? dates : Json::Value(Json::arrayValue);
+    // 3. Customer.
+    CString cust = CustomerName();
+    if (cust.IsEmpty()) {
+        Bubble(m_cust, L"请输入客户名称！");
+        m_cust.SetEditFocus();
+        return 0;
+    }
+    // 4. Header.
+    CString user, account;
+    m_user.GetWindowTextW(user);
+    m_account.GetWindowTextW(account);
+    const CString pctText = m_rate.GetWindowStr();
+    CString rate = L"1";
+    if (!pctText.IsEmpty()) rate.Format(L"%.08lf", OsNum(pctText) / 100);
+    if (!pctText.IsEmpty() && OsNum(pctText) == 0 &&
+        ShowMessageBox(L"单据折扣率为零,是否要继续保存？", 48, 4, this) != 1) {
+        m_rate.SetFocus();
+        return 0;
+    }
+    CString amountText = m_amount.GetWindowStr();
+    if (amountText.IsEmpty()) amountText = L"0.0";
+    const CString depositText = m_deposit.GetWindowStr();
+    const double amount = OsNum(amountText), deposit = OsNum(depositText);
+    CString statusText;
+    statusText.Format(L"%d", m_nOrderStatus);
+    CString remark = m_remark.GetWindowStr(), addr = m_addr.GetWindowStr();
+    const std::vector<CString> head = {m_strOrderID,
+                                       m_strBillCode,
+                                       CUtil::GetSafeString(cust),
+                                       CUtil::COleDateTime2CString(date, 0),
+                                       CUtil::GetSafeString(remark),
+                                       CUtil::GetSafeString(addr),
+                                       CUtil::GetSafeString(user),
+                                       m_strTotalAmount,
+                                       rate,
+                                       amountText,
+                                       depositText,
+                                       m_strFileKey,
+                                       account,
+                                       statusText};
+    // 5. Lines.
+    const std::vector<std::vector<CString>> lines = m_lines.SaveLines();
+    if (lines.empty()) {
+        Tip(L"请先点“添加行”来增加一行货品进货明细！", 3000);
+        if (m_pEditor) m_pEditor->SetTimer(CVelBillEditDLg::TIMER_FOCUS_PROD, 100, nullptr);
+        return 0;
+    }
+    // What is owed on an order never goes below nothing.
+    if (std::llround(deposit * 100) > std::llround(amount * 100)) {
+        Bubble(m_deposit, L"预收定金不能大于订单金额！");
+        m_deposit.SetFocus();
+        return 0;
+    }
+    int firstRow = 0;
+    CString checkMsg;
+    if (!m_bll.CheckBillItems(firstRow, checkMsg, lines)) {
+        CRect rc;
+        m_list.GetWindowRect(&rc);
+        ShowPopupTips(checkMsg, this, rc.left + 15, rc.bottom - 10, ARROW_TOP_LEFT, L"", 2000);
+        return 0;
+    }
+    // 6. Draft or submitted.
+    CSaleOrderSaveConfimDlg confirm(this);
+    if (confirm.DoModal() != IDOK || confirm.m_nChoice == CSaleOrderSaveConfimDlg::CHOICE_NONE) return 0;
+    const bool submit = confirm.m_nChoice == CSaleOrderSaveConfimDlg::CHOICE_SUBMIT;
+    // 7. The log row, kept even when the save fails.
+    CString log;
+    if (IsNewOrder()) {
+        log.Format(L"单号%s 金额%s 折后:%.02lf 付:%.02lf", m_strBillCode.GetString(), m_strTotalAmount.GetString(), amount,
+                   deposit);
+        dba->WriteOperateLog(L"客户", L"销售订单", L"新增", log);
+    } else {
+        double oldAmount = 0, oldDisc = 0, oldGet = 0;
+        CppSQLite3Query q = m_bll.GetSaleOrderQ(m_strOrderID);
+        if (!q.eof()) {
+            oldAmount = q.getFloatField(L"BillAmount", 0);
+            oldDisc = q.getFloatField(L"DiscountAmount", 0);
+            oldGet = q.getFloatField(L"GetAmount", 0);
+        }
+        log.Format(L"单号%s 原金额:%.02lf 折后:%.02lf 付:%.02lf，现金额%s 折后:%.02lf 付:%.02lf", m_strBillCode.GetString(),
+                   oldAmount, oldDisc, oldGet, m_strTotalAmount.GetString(), amount, deposit);
+        dba->WriteOperateLog(L"客户", L"销售订单", L"修改", log);
+    }
+    // 8. The order in one transaction.
+    dba->BeginTransaction();
+    CString error, billCode;
+    CString newID;
+    try {
+        newID = m_bll.SaveSaleOrderBill(head, lines, extend, m_lines.Extras(), error, m_strBillCode, &billCode);
+    } catch (CppSQLite3Exception& e) {
+        newID = L"0";
+        error = CString(L"保存销售订单失败!") + e.errorMessage();
+    }
+    if (newID.IsEmpty() || newID == L"0") {
+        dba->RollbackTransaction();
+        Tip(error);
+        return 0;
+    }
+    // An order taken from a cloud order is kept only when the cloud order is
+    // marked as accepted; otherwise nothing of the save stays, and the
+    // window keeps the order it showed before.
+    if (m_nSourceKind == SOURCE_CLOUD && !m_strSourceKey.IsEmpty()) {
+        CloudOrderStore& cloud = CloudOrders();
+        const bool set = cloud.setStatus(m_strSourceKey, 3);
+        if (!set || !cloud.sendStatus(m_strSourceKey, 3)) {
+            dba->RollbackTransaction();
+            Tip(set ? L"更新来源云订单状态失败，请确认网络畅通后重试！" : L"更新来源云订单状态失败！");
+            return 0;
+        }
+    }
+    dba->CommitTransaction();
+    m_strOrderID = newID;
+    m_strBillCode = billCode;
+    // 9. A submitted order goes out to the other machines with its deposit.
+    if (submit) {
+        if (m_bll.SetSaleOrderStatus(m_strOrderID, 3)) {
+            CVelDataCommon::MakeSaleOrderFile(m_strBillCode, 1, CString());
+            const CString recCode = CVelDataCommon::GetTableFieldStr(L"RecCode", L"T_ReceiptsMain", L"BillCode", m_strBillCode);
+            if (!recCode.IsEmpty()) CVelDataCommon::MakeRecBillFile(recCode, 1, CString());
+            Tip(L"订单已保存！");
+        } else {
+            Tip(L"订单草案已保存，提交发货状态操作失败，请重试！");
+        }
+    }
+    // 10. Show it as stored.
+    m_nSourceKind = SOURCE_NONE;
+    m_strSourceKey.Empty();
+    LoadOrder();
+    SetTimer(TIMER_FOCUS, 200, nullptr);
+    CVelGetSelData::ClearCustList();
+    CStringArray rows;
+    CVelGetSelData::GetCustList(&dba->m_db, rows);
+    m_cust.SetListData(rows);
+    m_strContentKey = GetBillContentKey();
+    HostCommand(117);
+    CVelGetSelData::ClearProdList();
+    if (m_pEditor) m_pEditor->RefreshProdList();
+    return 1;
+}
+
+// ---- tool bar ----
+
+LRESULT COrderEditDlg::OnToolBar(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam == 0 && lParam) {
+        const auto* choice = reinterpret_cast<const tagToolBarDropDown*>(lParam);
+        const CString name = choice->strText;
+        if (name.IsEmpty()) return 0;
+        if (!CUtil::CheckRptFileExist(name)) {
+            CString msg;
+            msg.Format(kOsNoTemplate, name.GetString());
+            Tip(msg);
+            return 0;
+        }
+        if (choice->nItemID == 200) {
+            CDBAdapter::GetInstance()->SaveDefaultReport(L"FKHDD01", name);
+            m_strPrintTemplate = name;
+            return ToolCommand(201);
+        }
+        return 0;
+    }
+    return ToolCommand(static_cast<int>(wParam));
+}
+
+int COrderEditDlg::ToolCommand(int nCmd)
+{
+    CDBAdapter* dba = CDBAdapter::GetInstance();
+    switch (nCmd) {
+    case 101:
+        HostCommand(106, Arg(CString(L"020303")));
+        NewOrder();
+        if (m_pEditor) m_pEditor->RefreshProdList();
+        return 1;
+    case 200:
+    case 201:
+        if (!dba->CheckPrivilege(L"020703")) {
+            Tip(kOsNoRight);
+            return 0;
+        }
+        HostCommand(106, Arg(CString(nCmd == 200 ? L"020304" : L"020305")));
+        return Print(nCmd == 201);
+    case 106:
+        HostCommand(106, Arg(CString(L"020307")));
+        HostCommand(100, Arg(CString(L"FKHDDLB01")));
+        return 1;
+    case 107:
+        if (!dba->CheckPrivilege(L"011703")) {
+            Tip(kOsNoRight);
+            return 0;
+        }
+        if (IsNewOrder()) {
+            Tip(kOsSaveFirst);
+            return 0;
+        }
+        return MakeSaleBill();
+    case 109:
+        if (!dba->CheckPrivilege(L"011704")) {
+            Tip(kOsNoRight);
+            return 0;
+        }
+        if (IsNewOrder()) {
+            Tip(kOsSaveFirst);
+            return 0;
+        }
+        HostCommand(122, Arg(CString(L"FCGDD01")), 0, 4, Arg(m_strBillCode));
+        return 1;
+    case 108:
+        if (IsNewOrder()) {
+            Tip(kOsSaveFirst);
+            return 0;
+        }
+        if (m_nOrderStatus == 0) {
+            Tip(L"请先提交订单后，才能转为云订单！");
+            return 0;
+        }
+        CWnd::FromHandle(CUtil::GetVelMainDlgHwnd())->SendMessage(5035, 7, reinterpret_cast<LPARAM>(m_strBillCode.GetString()));
+        return 1;
+    case 119: CWnd::FromHandle(CUtil::GetVelMainDlgHwnd())->SendMessage(5030, 111, 3); return 1;
+    case CVelToolBar::ID_SAVE: {
+        HostCommand(106, Arg(CString(L"020702")));
+        if (!MayWrite()) {
+            Tip(kOsNoRight);
+            return 0;
+        }
+        if (m_nOrderStatus >= 1) {
+            ShowMessageBox(kOsShipping, 64, 0, this);
+            return 0;
+        }
+        CWaitCursorScope wait;
+        return SaveOrder();
+    }
+    }
+    return 0;
+}
+
+void COrderEditDlg::NewOrder()
+{
+    m_strOrderID = L"0";
+    m_strTotalAmount = m_strTotalCount = L"0.00";
+    m_nSourceKind = SOURCE_NONE;
+    m_strSourceKey.Empty();
+    LoadOrder();
+}
+
+int COrderEditDlg::Print(bool preview)
+{
+    if (IsNewOrder()) {
+        Tip(L"请先保存单据！");
+        return 0;
+    }
+    if (!CUtil::CheckRptFileExist(m_strPrintTemplate)) {
+        CString msg;
+        msg.Format(kOsNoTemplate, m_strPrintTemplate.GetString());
+        Tip(msg);
+        return 0;
+    }
+    CStringArray sql;
+    m_bll.MakeSaleOrderPrintData(sql, m_strBillCode);
+    // A failing fill is logged by the print database; the command still goes.
+    if (sql.GetSize() > 0) CPrintDBAdapter::GetInstance()->ExecSqlList(sql);
+    HostCommand(preview ? 115 : 114, Arg(m_strPrintTemplate));
+    CString remark;
+    remark.Format(L"单据号：%s", m_strBillCode.GetString());
+    CDBAdapter::GetInstance()->WriteOperateLog(L"客户", L"销售订单", preview ? L"预览" : L"打印", remark);
+    return 1;
+}
+
+int COrderEditDlg::MakeSaleBill()
+{
+    CWaitCursorScope wait;
+    CppSQLite3Query q = m_bll.GetSaleOrder2BillItem(m_strOrderID);
+    if (q.numFields() == 0 || q.eof()) {
+        Tip(L"请添加订单明细！");
+        return 0;
+    }
+    const Json::Value doc = SaleBillDocument(q);
+    if (doc.empty()) {
+        Tip(L"请选择有效的订单签收！");
+        return 0;
+    }
+    Json::StreamWriterBuilder w;
+    w["indentation"] = "";
+    w["emitUTF8"] = true;
+    const CString text = CCharsetTransfer::UTF8ToUnicodeString(Json::writeString(w, doc).c_str());
+    HostCommand(122, Arg(CString(L"FKHXSD02")), 0, 1, Arg(text));
+    return 1;
+}
+
+// ---- host commands ----
+
+int COrderEditDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR p2, INT_PTR p3, INT_PTR p4)
+{
+    auto text = [](INT_PTR p) { return p ? CString(reinterpret_cast<const wchar_t*>(p)) : CString(); };
+    switch (nCmd) {
+    case 101: {
+        const CString arg = text(p2);
+        if (!arg.IsEmpty() && CUtil::IsDecimal(arg)) {
+            m_strOrderID = arg;
+            LoadOrder();
+        } else {
+            m_strOrderID = L"0";
+            LoadOrder();
+            m_cust.SetWindowTextW(arg);
+            if (!arg.IsEmpty()) OnCustSelected(IDC_CUST, arg);
+        }
+        return 0;
+    }
+    case 105: {
+        CStringArray rows;
+        CVelGetSelData::GetCustList(&CDBAdapter::GetInstance()->m_db, rows);
+        m_cust.SetListData(rows);
+        return 0;
+    }
+    case 117:
+        if (m_pEditor) m_pEditor->RefreshProdList();
+        return 0;
+    case 118: {
+        if (!m_lines.AnyProduct() || !IsBillChanged()) return 0;
+        // A submitted or shipped order is not saved from here.
+        if (m_nOrderStatus > 0) return 0;
+        if (ShowMessageBox(L"单据是否保存？", 32, 4, this) != 1) return 0;
+        if (!MayWrite()) {
+            Tip(kOsNoRight);
+            return 0;
+        }
+        CWaitCursorScope wait;
+        return SaveOrder() == 0 ? 1 : 0;
+    }
+    case 122: {
+        m_strOrderID = L"0";
+        LoadOrder();
+        m_nSourceKind = static_cast<int>(p3);
+        m_strSourceKey = text(p4);
+        if (m_nSourceKind == SOURCE_CLOUD) LoadCloudOrder();
+        return 0;
+    }
+    }
+    return 0;
+}
+
+void COrderEditDlg::LoadCloudOrder()
+{
+    if (m_strSourceKey.IsEmpty()) return;
+    CloudOrderStore& cloud = CloudOrders();
+    const Json::Value head = cloud.main(m_strSourceKey);
+    if (head.isObject()) {
+        m_cust.SetWindowTextW(OsText(head, "CompanyName"));
+        m_remark.SetWindowTextW(OsText(head, "Remark"));
+        m_addr.SetWindowTextW(OsText(head, "SendAddr"));
+    }
+    const Json::Value items = cloud.items(m_strSourceKey);
+    m_addLine.ShowWindow(SW_HIDE);
+    m_lines.Clear();
+    const int countDot = CUtil::GetCountDecimalDot(), priceDot = CUtil::GetPriceDecimalDot();
+    if (items.isArray())
+        for (const Json::Value& l : items) {
+            OrderRow row;
+            row.col[OC_NAME] = OsText(l, "LProdName");
+            const int flag = static_cast<int>(std::wcstol(OsText(l, "TypeFlag").GetString(), nullptr, 10));
+            const CString code = OsText(l, "LProdCode"), prop = OsText(l, "ProdProperty"), sku = OsText(l, "LSKUVal");
+            if (flag & 16) {
+                const int at = prop.Find(L'(');
+                row.col[OC_PROP] = at >= 0 ? code + prop.Mid(at) : prop;
+            } else if (sku.IsEmpty()) {
+                row.col[OC_PROP] = code;
+            } else {
+                row.col[OC_PROP] = CUtil::GetProdSKUValSpeed(sku) + L" " + code;
+            }
+            row.col[OC_UNIT] = row.col[OC_SHOWUNIT] = OsText(l, "LUnitName");
+            row.col[OC_COEF] = L"1";
+            const double count = OsNum(OsText(l, "ProdCount")), price = OsNum(OsText(l, "LSalePrice"));
+            row.col[OC_COUNT] = row.col[OC_SHOWCOUNT] = CUtil::GetFormatString(count, countDot, 0);
+            row.col[OC_PRICE] = row.col[OC_SHOWPRICE] = row.col[OC_DISCPRICE] = CUtil::GetFormatString(price, priceDot, 0);
+            row.col[OC_DISCRATE] = L"100.00%";
+            row.col[OC_AMOUNT] = CUtil::GetFormatString(price * count, 2, 0);
+            row.col[OC_REMARK] = OsText(l, "ItemRemark");
+            row.col[OC_ITEMID] = OsText(l, "LProdItemID");
+            row.col[OC_PRODID] = OsText(l, "LProdID");
+            row.col[OC_FLAG].Format(L"%d", flag);
+            for (const char* k : {"SKUVal0", "SKUVal1", "SKUVal2", "SKUVal3", "SKUVal4", "SKUVal5", "SKUVal6", "SKUVal7",
+                                  "StartDate", "EndDate"})
+                row.extra[k] = CCharsetTransfer::UnicodeStringToUtf8String(OsText(l, k));
+            for (const char* k : {"SecUnitName", "SecCount", "SecPrice", "AddAmount", "FreeAmount", "LeaveAmount"})
+                row.extra[k] = "";
+            m_lines.Append(std::move(row));
+        }
+    RefreshList();
+    UpdateTotals();
+}
