@@ -96,7 +96,9 @@ BOOL CAccountBLL::SaveAccountRow(int id, const AccountInfo& info, bool bRecount)
     if (!exists) {
         if (db.ExecBound(L"INSERT INTO T_Account(AccID,AccName,AccBankNo,AccBankName,CurID,CurName,AccGuid,IsDefault,"
                          L"IsPOS,InitAmount,CurAmount,CreateDate,UpdateDate) VALUES(?,?,?,?,?,?,?,?,?,?,0,?,?)",
-                         {id, name, info.AccBankNo, info.AccBankName, curID, info.CurName, CUtil::GetMiliSecondTime(),
+                         {id, name, info.AccBankNo, info.AccBankName, curID, info.CurName,
+                          // The card makes the key once; an applied account has the sender's.
+                          bRecount ? CUtil::GetMiliSecondTime() : CString(),
                           info.IsDefault, info.IsPOS, dInitAmount, now, now}) <= 0)
             return FALSE;
         db.ExecBound(L"INSERT INTO T_AccInit(AccID,InitAmount,ChangeDate,Remark,CreateDate,UpdateDate) VALUES(?,?,?,"
