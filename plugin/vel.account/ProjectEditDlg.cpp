@@ -48,8 +48,9 @@ BOOL CProjectEditDlg::OnInitDialog()
     m_btnReset.SubclassDlgItem(IDC_RESET, this);
     m_selKind.Create(this, IDC_KIND, 4, 0);
     CStringArray rows;
-    rows.Add(L"收入");
-    rows.Add(L"支出");
+    // A selector row has four fields: the text shown and its key last.
+    rows.Add(L"收入|||1");
+    rows.Add(L"支出|||2");
     m_selKind.SetListData(rows);
     m_selKind.SetEditEnable(0);
     m_selKind.SetEnableAdd(0);
