@@ -17,14 +17,14 @@ protected:
         Exec(L"INSERT INTO T_Privilege(Code,Name) VALUES ('049901','账户'),('049902','记录'),('049903','报表')");
         Exec(L"INSERT INTO S_Func(FuncName,FuncCode,AppDllCode,FuncType,FuncStyle,ParentCode,BigIco,SmallIco,Status,"
              L"SortID,PrivCode) VALUES "
-             L"('资金账户','FZHGL01','VELACCOUNT',2,2,'FZHZJ01','images\\appicons\\资金账户_B.png','',1,1,'049901'),"
-             L"('收支记录','FSZJL01','VELACCOUNT',2,2,'FZHZJ01','images\\appicons\\收支记录_B.png','',1,2,'049902'),"
+             L"('资金账户','FZHGL01','VELACCOUNT',2,2,'FZHZJ01','images\\appicons\\账户列表_B.png','',1,1,'049901'),"
+             L"('收支记录','FSZJL01','VELACCOUNT',2,2,'FZHZJ01','images\\appicons\\其他收支_B.png','',1,2,'049902'),"
              L"('新增账户','FXJZH01','VELACCOUNT',2,2,'FZHZJ01','images\\appicons\\新增账户_B.png','',1,3,''),"
-             L"('资金统计','FZJTJ01','VELRPT',3,2,'FZHZJ01','','',1,4,'049903'),"
+             L"('资金统计','FZJTJ01','VELRPT',3,2,'FZHZJ01','','images\\appicons\\资金统计报表_S.png',1,4,'049903'),"
              L"('收支明细','FSZMX01','VELRPT',3,2,'FZHZJ01','','',1,5,'')");
         Exec(L"DELETE FROM S_RelFunc WHERE FuncCode='FZHZJ01'");
         Exec(L"INSERT INTO S_VelApp(AppName,AppCode,AppDesp,AppLogo) VALUES ('记账本','APPBOOK','随手记账',"
-             L"'images\\appicons\\资金账户_B.png')");
+             L"'images\\appicons\\资金_B.png')");
         Exec(L"INSERT INTO S_RelFunc(FuncCode,RelFuncCode) VALUES ('FZHZJ01','APPBOOK')");
     }
     std::vector<CString> TileCodes(CAccountMainDlg& page)
