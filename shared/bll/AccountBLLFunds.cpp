@@ -176,7 +176,8 @@ CppSQLite3Query CAccountBLL::GetRecPayList(const RecPayFilter& filter, int nAll)
                L"FROM T_Receipts B LEFT JOIN T_ReceiptsMain A ON B.RecCode=A.RecCode AND A.BillType=B.BillType "
                L"LEFT JOIN T_Account C ON B.AccountID=C.AccID LEFT JOIN T_Project D ON B.ProjectID=D.ID "
                L"WHERE %s AND %s AND B.RecDate>=?2 AND B.RecDate<=?3 ORDER BY B.RecDate DESC,B.ID DESC",
-               names.GetString(), filter.AccountID.IsEmpty() ? L"B.AccountID>0 AND ?1 IS NULL" : L"B.AccountID=?1",
+               names.GetString(), // Every account: the period's lines are found by date, not by account.
+               filter.AccountID.IsEmpty() ? L"+B.AccountID>0 AND ?1 IS NULL" : L"B.AccountID=?1",
                kinds.GetString());
     CppSQLite3Value acc = filter.AccountID.IsEmpty() ? CppSQLite3Value::Null() : CppSQLite3Value(filter.AccountID);
     return ListDb().QueryBound(sql, {acc, filter.DateFrom, filter.DateTo, item});
