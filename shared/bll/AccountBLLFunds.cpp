@@ -6,7 +6,6 @@
 #include "SuperLog.h"
 #include "Util.h"
 
-#include <ctime>
 #include <cwchar>
 
 namespace {
@@ -18,15 +17,7 @@ CString ListText(LPCTSTR sz) { return sz ? sz : L""; }
 // The local date nDaysBack days before today, year-month-day.
 CString DaysBack(int nDaysBack)
 {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    tm.tm_mday -= nDaysBack;
-    tm.tm_hour = 12; // away from a clock change
-    std::mktime(&tm);
-    CString s;
-    s.Format(L"%d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-    return s;
+    return CUtil::COleDateTime2CString(COleDateTime::GetCurrentTime() - COleDateTimeSpan(nDaysBack, 0, 0, 0));
 }
 
 // The amount a line moved its account, signed; the SQL twin of

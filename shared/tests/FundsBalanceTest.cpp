@@ -12,21 +12,12 @@
 #include "VelDataCommon.h"
 
 #include <cmath>
-#include <ctime>
 #include <map>
 
 namespace vel::testing {
 namespace {
 
-CString Today()
-{
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    CString s;
-    s.Format(L"%d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-    return s;
-}
+CString Today() { return CUtil::COleDateTime2CString(COleDateTime::GetCurrentTime()); }
 
 class FundsBalanceTest : public CustMoneyFixture {
 protected:

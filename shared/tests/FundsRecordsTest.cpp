@@ -4,22 +4,13 @@
 #include "AccountBLL.h"
 #include "PacketTestFixture.h"
 
-#include <ctime>
 
 namespace vel::testing {
 namespace {
 
 CString DaysAgo(int n)
 {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    tm.tm_mday -= n;
-    tm.tm_hour = 12;
-    std::mktime(&tm);
-    CString s;
-    s.Format(L"%d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-    return s;
+    return CUtil::COleDateTime2CString(COleDateTime::GetCurrentTime() - COleDateTimeSpan(n, 0, 0, 0));
 }
 
 class FundsRecordsTest : public PacketTest {

@@ -17,7 +17,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <functional>
 #include <random>
 #include <vector>
@@ -47,15 +46,7 @@ double Median(std::vector<double> v)
 // A date n days before today, year-month-day.
 CString DaysAgo(int n)
 {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    tm.tm_mday -= n;
-    tm.tm_hour = 12;
-    std::mktime(&tm);
-    CString s;
-    s.Format(L"%d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-    return s;
+    return CUtil::COleDateTime2CString(COleDateTime::GetCurrentTime() - COleDateTimeSpan(n, 0, 0, 0));
 }
 
 // The sale shop, three more accounts, and money lines of every kind over the
