@@ -53,16 +53,31 @@ void WriteAdjustment(CDBAdapter& db, int nAccID, const CString& strAccName, int 
 BOOL CAccountBLL::SaveAccount(LPCTSTR szAccID, LPCTSTR szName, LPCTSTR szBankNo, LPCTSTR szBankName,
                               LPCTSTR szCurName, int nIsDefault, int nIsPOS, double dInitAmount, double dCurAmount)
 {
-    CDBAdapter& db = *CDBAdapter::GetInstance();
     const int id = FundsID(szAccID);
     if (id <= 0) return FALSE;
+    AccountInfo info;
+    info.AccName = szName ? szName : L"";
+    info.AccBankNo = szBankNo ? szBankNo : L"";
+    info.AccBankName = szBankName ? szBankName : L"";
+    info.CurName = szCurName ? szCurName : L"";
+    info.IsDefault = nIsDefault;
+    info.IsPOS = nIsPOS;
+    info.InitAmount = dInitAmount;
+    info.CurAmount = dCurAmount;
+    return SaveAccountRow(id, info, false);
+}
+
+BOOL CAccountBLL::SaveAccountRow(int id, const AccountInfo& info, bool bRecount)
+{
+    CDBAdapter& db = *CDBAdapter::GetInstance();
     const CString now = CUtil::GetCurDateTimeString();
-    const CString name = szName ? szName : L"";
+    const CString& name = info.AccName;
+    const double dInitAmount = info.InitAmount, dCurAmount = info.CurAmount;
     const CString user = CUtil::GetMemoryValue(L"_CURUSERNAME");
-    const CString curID = db.ScalarBound(L"SELECT CurID FROM T_Currency WHERE CurName=?", {CString(szCurName)});
+    const CString curID = db.ScalarBound(L"SELECT CurID FROM T_Currency WHERE CurName=?", {info.CurName});
     // One default account and one card-payment account in the shop.
-    if (nIsDefault) db.ExecBound(L"UPDATE T_Account SET IsDefault=0 WHERE AccID<>?", {id});
-    if (nIsPOS) db.ExecBound(L"UPDATE T_Account SET IsPOS=0 WHERE AccID<>?", {id});
+    if (info.IsDefault) db.ExecBound(L"UPDATE T_Account SET IsDefault=0 WHERE AccID<>?", {id});
+    if (info.IsPOS) db.ExecBound(L"UPDATE T_Account SET IsPOS=0 WHERE AccID<>?", {id});
 
     bool exists = false;
     CString oldName;
@@ -77,11 +92,14 @@ BOOL CAccountBLL::SaveAccount(LPCTSTR szAccID, LPCTSTR szName, LPCTSTR szBankNo,
         }
     }
     CString remark;
+    bool adjusted = false;
     if (!exists) {
-        if (db.ExecBound(L"INSERT INTO T_Account(AccID,AccName,AccBankNo,AccBankName,CurID,CurName,IsDefault,IsPOS,"
-                         L"InitAmount,CurAmount,CreateDate,UpdateDate) VALUES(?,?,?,?,?,?,?,?,?,0,?,?)",
-                         {id, name, CString(szBankNo), CString(szBankName), curID, CString(szCurName), nIsDefault,
-                          nIsPOS, dInitAmount, now, now}) <= 0)
+        if (db.ExecBound(L"INSERT INTO T_Account(AccID,AccName,AccBankNo,AccBankName,CurID,CurName,AccGuid,IsDefault,"
+                         L"IsPOS,InitAmount,CurAmount,CreateDate,UpdateDate) VALUES(?,?,?,?,?,?,?,?,?,?,0,?,?)",
+                         {id, name, info.AccBankNo, info.AccBankName, curID, info.CurName,
+                          // The card makes the key once; an applied account has the sender's.
+                          bRecount ? CUtil::GetMiliSecondTime() : CString(),
+                          info.IsDefault, info.IsPOS, dInitAmount, now, now}) <= 0)
             return FALSE;
         db.ExecBound(L"INSERT INTO T_AccInit(AccID,InitAmount,ChangeDate,Remark,CreateDate,UpdateDate) VALUES(?,?,?,"
                      L"'初始化期初金额',?,?)",
@@ -89,23 +107,39 @@ BOOL CAccountBLL::SaveAccount(LPCTSTR szAccID, LPCTSTR szName, LPCTSTR szBankNo,
         // The opening record is there even for an opening amount of 0.
         remark.Format(L"期初金额录入[%0.2lf] 操作：%s", dInitAmount, user.GetString());
         WriteAdjustment(db, id, name, kOpeningAdjustment, dInitAmount, remark, now);
+        adjusted = true;
     } else if (AmountMoved(oldInit, dInitAmount)) {
         remark.Format(L"期初金额从[%0.2lf]调整为[%0.2lf] 操作：%s", oldInit, dInitAmount, user.GetString());
         WriteAdjustment(db, id, name, kOpeningAdjustment, dInitAmount - oldInit, remark, now);
+        adjusted = true;
     }
-    // The sender's balance already holds its change of the opening amount;
-    // what it differs by beyond that was typed as the current amount.
+    // The balance already moved with the change of the opening amount; what
+    // it differs by beyond that was typed as the current amount.
     double cur = exists ? oldCur : 0.0;
     if (!exists || AmountMoved(oldInit, dInitAmount)) cur += dInitAmount - oldInit;
     if (AmountMoved(cur, dCurAmount)) {
         remark.Format(L"当前金额从[%0.2lf]调整为[%0.2lf] 操作：%s", cur, dCurAmount, user.GetString());
         WriteAdjustment(db, id, name, kCurrentAdjustment, dCurAmount - cur, remark, now);
         cur = dCurAmount;
+        adjusted = true;
+    }
+    // Every line that moved the account counts, by the rule the other
+    // modules book with, so an edit of the card never drops money.
+    if (bRecount && adjusted) {
+        double sum = 0;
+        CppSQLite3Query q =
+            db.QueryBound(L"SELECT BillType,RecAmount,BalanceAmount FROM T_Receipts WHERE AccountID=?", {id});
+        for (; !q.eof(); q.nextRow()) {
+            const int type = q.getIntField(0, 0);
+            sum += AccountSign(type) * LineAmount(type, q.getFloatField(1, 0.0), q.getFloatField(2, 0.0));
+        }
+        cur = sum;
     }
     if (db.ExecBound(L"UPDATE T_Account SET AccName=?,AccBankNo=?,AccBankName=?,CurID=?,CurName=?,IsDefault=?,IsPOS=?,"
                      L"InitAmount=?,CurAmount=?,UpdateDate=? WHERE AccID=?",
-                     {name, CString(szBankNo), CString(szBankName), curID, CString(szCurName), nIsDefault, nIsPOS,
-                      dInitAmount, CppSQLite3Value::Fixed(cur, 2), now, id}) <= 0)
+                     {name, info.AccBankNo, info.AccBankName, curID, info.CurName, info.IsDefault, info.IsPOS,
+                      bRecount ? CppSQLite3Value::Fixed(dInitAmount, 2) : CppSQLite3Value(dInitAmount),
+                      CppSQLite3Value::Fixed(cur, 2), now, id}) <= 0)
         return FALSE;
     // The money lines show the account by name too.
     if (exists && CString(oldName).Trim() != CString(name).Trim())

@@ -304,6 +304,52 @@ protected:
                                return Read(L"SELECT ProjectName FROM T_Project WHERE ID='%s'", id);
                            });
                        }});
+        ops.push_back({"account from the card", [this](const CString& text, int) {
+                           AccountInfo info;
+                           info.AccName = text;
+                           info.AccBankName = text;
+                           info.AccBankNo = text;
+                           info.CurName = L"人民币";
+                           info.InitAmount = info.CurAmount = 10;
+                           CString id;
+                           return Answered(CAccountBLL().SaveAccount(info, id), [&] {
+                               EXPECT_TRUE(StoredAs(Read(L"SELECT AccBankName FROM T_Account WHERE AccID='%s'", id), text));
+                               return Read(L"SELECT AccName FROM T_Account WHERE AccID='%s'", id);
+                           });
+                       }});
+        ops.push_back({"item from the items window", [this](const CString& text, int) {
+                           CString id;
+                           return Answered(CAccountBLL().SaveProject(text, L"收入", id), [&] {
+                               return Read(L"SELECT ProjectName FROM T_Project WHERE ID='%s'", id);
+                           });
+                       }});
+        ops.push_back({"transfer remark and date", [this](const CString& text, int) {
+                           AccExchangeInfo t;
+                           t.OutAccID = std::wcstol(Scalar(L"SELECT MIN(AccID) FROM T_Account"), nullptr, 10);
+                           t.InAccID = std::wcstol(Scalar(L"SELECT MAX(AccID) FROM T_Account"), nullptr, 10);
+                           // The day whose numbering the account saves above made.
+                           t.RecDate = CUtil::GetCurDateTimeString().Left(10);
+                           t.Remark = text;
+                           t.Amount = 1;
+                           return Answered(CAccountBLL().SaveTransfer(t), [&] {
+                               return Read(L"SELECT Remark FROM T_ReceiptsMain WHERE RecCode='%s'", t.RecCode);
+                           });
+                       }});
+        // The decimal places are a setting saved with every currency.
+        CDBAdapter::GetInstance()->SaveSysSetting(L"_CurrencyDot", L"4");
+        ops.push_back({"currency name and code", [this](const CString& text, int) {
+                           const CString id = Scalar(L"SELECT CurID FROM T_Currency WHERE IsBase=1");
+                           CString msg;
+                           const BOOL ok = CAccountBLL().UpdateCurrency(msg, {id, text, text, L"1", L"1", L"4"});
+                           Outcome o;
+                           o.saved = ok;
+                           o.message = msg;
+                           if (ok) {
+                               EXPECT_TRUE(StoredAs(Read(L"SELECT CurCode FROM T_Currency WHERE CurID='%s'", id), text));
+                               o.stored = Read(L"SELECT CurName FROM T_Currency WHERE CurID='%s'", id);
+                           }
+                           return o;
+                       }});
         // Card numbers come from a reader or the keyboard: the number is the
         // row's key, the owner's name and telephone are typed.
         ops.push_back({"member card owner by card number", [this](const CString& text, int n) {
@@ -386,6 +432,34 @@ protected:
                  return rows(cust.GetSaleBillItemList({.companyName = t, .opening = 0})) +
                         rows(cust.GetSaleBillItemList({.billCode = t, .content = t})) +
                         rows(cust.GetSaleBillItemList({.companyLike = t, .contentLike = t, .dateFrom = t, .dateTo = t}));
+             }},
+            {"accounts by name, bank number, id", [rows](const CString& t) {
+                 CAccountBLL acc;
+                 return static_cast<int>(acc.GetAccountByName(t, L"").size() + acc.GetAccountByName(L"现金", t).size() +
+                                         acc.GetAccountByID(t).size()) +
+                        (acc.GetAccountIDByName(t).IsEmpty() ? 0 : 1) + rows(acc.GetAccInfoByName(t));
+             }},
+            {"money records by account, item, dates, bill code", [rows](const CString& t) {
+                 CAccountBLL acc;
+                 RecPayFilter f;
+                 f.AccountID = t;
+                 f.DateFrom = L"2000-01-01";
+                 f.DateTo = L"2099-12-31";
+                 int n = rows(acc.GetRecPayList(f, 1));
+                 f.AccountID = L"";
+                 f.ProjectName = t;
+                 n += rows(acc.GetRecPayList(f, 0));
+                 f.ProjectName = L"";
+                 f.DateFrom = t;
+                 f.DateTo = t;
+                 n += rows(acc.GetRecPayList(f, 1));
+                 return n + rows(acc.GetRecPayByCode(t)) + rows(acc.GetAccExchangeBill(t)) +
+                        (acc.GetRecCodeByBillCode(t).IsEmpty() ? 0 : 1);
+             }},
+            {"items by name and id", [](const CString& t) {
+                 CAccountBLL acc;
+                 return std::max(0, acc.GetProjectIDByName(t)) + acc.IsProjectNameExist(L"", t) +
+                        acc.IsProjectNameExist(t, t) + acc.IsProjectUsed(t);
              }},
             {"coupon by number", [this, rows](const CString& t) { return rows(cust.GetCouponsInfo(t)); }},
             {"returned member card", [this](const CString& t) { return cust.VipCardIsRefund(t + L"-123456789012") ? 1 : 0; }},

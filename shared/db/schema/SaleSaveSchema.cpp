@@ -35,6 +35,10 @@ const IndexDef kSaleSaveSchemaIndexes[] = {
     {L"T_Sale", L"SALE_DATEINDEX", L"CREATE INDEX IF NOT EXISTS SALE_DATEINDEX ON T_Sale(BillDate,BillCode);"},
     // The account lists' receipt count per account.
     {L"T_Receipts", L"RECITEM_ACCOUNTINDEX", L"CREATE INDEX IF NOT EXISTS RECITEM_ACCOUNTINDEX ON T_Receipts(AccountID);"},
+    // The funds module: an account's summary, the records list of a period.
+    {L"T_Receipts", L"RECITEM_ACCDATEINDEX",
+     L"CREATE INDEX IF NOT EXISTS RECITEM_ACCDATEINDEX ON T_Receipts(AccountID,RecDate);"},
+    {L"T_Receipts", L"RECITEM_DATEINDEX", L"CREATE INDEX IF NOT EXISTS RECITEM_DATEINDEX ON T_Receipts(RecDate);"},
     // Received packets find their bills and receipts by key.
     {L"T_Sale", L"SALE_FILEKEYINDEX", L"CREATE INDEX IF NOT EXISTS SALE_FILEKEYINDEX ON T_Sale(FileKey);"},
     {L"T_ReceiptsMain", L"RECMAIN_FILEKEYINDEX",

@@ -1570,6 +1570,10 @@ const Statement kT_Receipts_Statements[] = {
     {L"CREATE INDEX IF NOT EXISTS RECITEM_COMPCODEINDEX ON T_Receipts(CompanyCode,BillType);"},
     // The account lists count each account's receipts.
     {L"CREATE INDEX IF NOT EXISTS RECITEM_ACCOUNTINDEX ON T_Receipts(AccountID);"},
+    // An account's summary reads its lines of the last 30 days; the records
+    // list reads one period of every account.
+    {L"CREATE INDEX IF NOT EXISTS RECITEM_ACCDATEINDEX ON T_Receipts(AccountID,RecDate);"},
+    {L"CREATE INDEX IF NOT EXISTS RECITEM_DATEINDEX ON T_Receipts(RecDate);"},
 };
 
 const Column kT_ReceiptsMain_Columns[] = {

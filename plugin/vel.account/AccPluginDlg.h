@@ -1,0 +1,42 @@
+// The base of the funds windows: a dialog that is also the host's plug-in
+// item and hands itself back to the application object once its window is
+// gone; and what the funds windows share (tool tips, questions, keys).
+#pragma once
+
+#include "AfxWin.h"
+#include "Dialog.h"
+#include "PluginItem.h"
+
+class CAccPluginDlg : public CDialog, public CPluginItem {
+public:
+    explicit CAccPluginDlg(UINT nIDTemplate, CWnd* pParent = nullptr) : CDialog(nIDTemplate, pParent) {}
+    ~CAccPluginDlg() override = default;
+
+    // The funds windows never refuse a command, so the host may always close them.
+    int OnHostCommand(int, INT_PTR, INT_PTR, INT_PTR, INT_PTR) override { return 0; }
+
+    // Sends a command to the host; 0 without one.
+    int HostCommand(int nCmd, INT_PTR p1 = 0, INT_PTR p2 = 0, INT_PTR p3 = 0, INT_PTR p4 = 0);
+    static INT_PTR Arg(const CString& text) { return reinterpret_cast<INT_PTR>(text.GetString()); }
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+protected:
+    void PostNcDestroy() override;
+};
+
+namespace vel::account {
+
+// A result or refusal, centred on the main window.
+void ToolTip(CWnd* pOwner, const CString& strText);
+// A yes/no question; true for yes.
+bool Ask(CWnd* pParent, const CString& strText);
+// Enter or Esc pressed: the funds windows swallow both.
+bool IsEnterOrEscape(const MSG* pMsg);
+// A pixel template with the module's font.
+DialogTemplate PixelTemplate(int cx, int cy, DWORD style, const CString& strCaption);
+void AddControl(DialogTemplate& t, const wchar_t* cls, const wchar_t* text, UINT id, CRect rc, DWORD style = 0,
+                DWORD exStyle = 0);
+// An operation-log row of the module.
+void Log(const wchar_t* szFunc, const wchar_t* szType, const CString& strRemark);
+
+} // namespace vel::account

@@ -1,0 +1,40 @@
+// The library's application object: the two database connections and the
+// window slot of every function code of the funds module.
+#pragma once
+
+#include "AfxWin.h"
+
+#include <map>
+#include <set>
+
+class CPluginItem;
+class CPluginMain;
+class CAccPluginDlg;
+
+class CVelAccountApp {
+public:
+    static CVelAccountApp& Get();
+
+    BOOL InitInstance();
+    int ExitInstance();
+
+    // The item of a new window for the function code; null for a code
+    // without a window, or when there is no host window.
+    CPluginItem* LoadPluginItem(CPluginMain* pMain, const CString& strFuncCode);
+    // Forgets the window of the code; its object goes once its window is gone.
+    void ReleasePluginItem(const CString& strFuncCode);
+
+    // The window kept for a code (the empty code is the accounts list's); null when none.
+    CAccPluginDlg* GetSlot(const CString& strFuncCode) const;
+    // Called by a window after its destruction: frees its object.
+    void WindowGone(CAccPluginDlg* pDlg);
+    size_t LiveObjects() const { return m_owned.size(); }
+
+private:
+    CVelAccountApp() = default;
+    ~CVelAccountApp();
+    static CString SlotName(const CString& strFuncCode);
+
+    std::map<CString, CAccPluginDlg*> m_slots;
+    std::set<CAccPluginDlg*> m_owned;
+};

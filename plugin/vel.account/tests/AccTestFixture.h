@@ -1,0 +1,143 @@
+// A shop database in a fresh program folder, a recording main window and
+// host, scripted answers, and readers of what the funds windows leave
+// behind (rows, packets, tool tips, log rows).
+#pragma once
+
+#include "PacketTestFixture.h"
+#include "PluginTestHost.h"
+#include "UiTest.h"
+
+#include "AccPluginDlg.h"
+#include "AccountApp.h"
+#include "PrintDBAdapter.h"
+#include "VelImageMgr.h"
+#include "VelListCtrl.h"
+#include "VelPopupTips.h"
+#include "VelToolTips.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace vel::testing {
+
+// The recording host, which also keeps the point of a command 107.
+class CFundsHost : public CRecordingPluginMain {
+public:
+    explicit CFundsHost(HWND hWnd) : CRecordingPluginMain(hWnd) { m_textCommands = {100, 101, 106, 111, 112}; }
+    int OnPluginCommand(int nCmd, INT_PTR p1, INT_PTR p2, INT_PTR p3, INT_PTR p4) override
+    {
+        if (nCmd == 107) m_points.push_back({CString(reinterpret_cast<const wchar_t*>(p1)), p2});
+        return CRecordingPluginMain::OnPluginCommand(nCmd, p1, p2, p3, p4);
+    }
+    std::vector<std::pair<CString, INT_PTR>> m_points;
+};
+
+class AccWindowTest : public PacketTest {
+protected:
+    void SetUp() override
+    {
+        PacketTest::SetUp();
+        ASSERT_TRUE(m_host.CreateHost());
+        m_plugMain = std::make_unique<CFundsHost>(m_host.m_hWnd);
+        SetValue(L"_CURLOGIN", L"1");
+        SetValue(L"_ISADMIN", L"1");
+        SetValue(L"_CURUSERNAME", L"老板");
+        if (const char* bin = std::getenv("VEL_BIN_DIR"))
+            for (const char* folder : {"images", "mainframe"})
+                if (std::filesystem::exists(std::string(bin) + "/" + folder))
+                    std::filesystem::create_directory_symlink(std::string(bin) + "/" + folder, Path(folder));
+        CPrintDBAdapter::RecreatePrintDB(Folder() + L"/PrintDB.db");
+        CVelToolTips::DestroyInstance();
+        CVelPopupTips::DestroyInstance();
+        CVelImageMgr::DestroyInstance();
+        m_answers = std::make_unique<ScriptedAnswers>();
+    }
+    void TearDown() override
+    {
+        std::vector<HWND> tops;
+        ::EnumWindows([](HWND h, LPARAM lp) {
+            reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+            return TRUE;
+        }, reinterpret_cast<LPARAM>(&tops));
+        for (HWND h : tops)
+            if (h != m_main.GetSafeHwnd() && ::IsWindow(h)) ::DestroyWindow(h);
+        Pump();
+        EXPECT_EQ(0u, CVelAccountApp::Get().LiveObjects()) << "window objects left";
+        EXPECT_EQ(0u, m_answers->Pending()) << "scripted answers left unused";
+        m_answers.reset();
+        CPrintDBAdapter::GetInstance()->CloseDB();
+        CPrintDBAdapter::DestroyInstance();
+        CVelToolTips::DestroyInstance();
+        CVelPopupTips::DestroyInstance();
+        CVelImageMgr::DestroyInstance();
+        PacketTest::TearDown();
+    }
+    // Opens a function through the plug-in's entry, as the host does.
+    template <class T> T* Open(const wchar_t* code)
+    {
+        CPluginItem* item = CVelAccountApp::Get().LoadPluginItem(m_plugMain.get(), code);
+        T* page = dynamic_cast<T*>(item);
+        EXPECT_NE(nullptr, page) << CString(code).ToUtf8();
+        if (page) {
+            page->MoveWindow(0, 0, 1100, 700);
+            page->ShowWindow(SW_SHOW);
+            Pump();
+        }
+        return page;
+    }
+    // The current user becomes a clerk with these privileges.
+    void AsClerk(const std::vector<const wchar_t*>& rights)
+    {
+        SetValue(L"_CURLOGIN", L"5");
+        SetValue(L"_ISADMIN", L"0");
+        for (const wchar_t* r : rights)
+            db().ExecBound(L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES(5,?)", {CString(r)});
+    }
+    void Type(CWnd* pWnd, const std::wstring& text)
+    {
+        ASSERT_NE(pWnd, nullptr);
+        pWnd->SetFocus();
+        pWnd->SetWindowText(L"");
+        TypeText(pWnd->m_hWnd, text);
+    }
+    void ClickButton(CWnd* pParent, int nID)
+    {
+        CWnd* button = pParent->GetDlgItem(nID);
+        ASSERT_NE(button, nullptr) << nID;
+        Click(button->m_hWnd);
+        Pump();
+    }
+    void ClickCell(CVelListCtrl& list, int row, int col)
+    {
+        list.EnsureVisible(row, FALSE);
+        Pump();
+        CRect cell;
+        ASSERT_TRUE(list.GetSubItemRect(row, col, LVIR_BOUNDS, cell));
+        Click(list.GetSafeHwnd(), cell.CenterPoint());
+        Pump();
+    }
+    // The row whose cell in that column shows the text; -1 when none.
+    static int Row(CVelListCtrl& list, int col, const wchar_t* text)
+    {
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            if (list.GetCellText(i, col) == text) return i;
+        return -1;
+    }
+    std::vector<std::string> Packets(const char* kind) const
+    {
+        std::vector<std::string> out;
+        const std::string tag = std::string("_") + kind + "_";
+        for (const std::string& f : Files())
+            if (f.find(tag) != std::string::npos) out.push_back(f);
+        return out;
+    }
+    CString ToolTipText() { return CVelToolTips::GetInstance() ? CVelToolTips::GetInstance()->GetText() : CString(); }
+    CString PopupText() { return CVelPopupTips::GetInstance() ? CVelPopupTips::GetInstance()->GetText() : CString(); }
+    void Picture(HWND h, const std::string& name) { EXPECT_TRUE(GrabToPng(h, OutputFolder() + "/" + name)); }
+
+    CRecordingHostWnd m_host;
+    std::unique_ptr<CFundsHost> m_plugMain;
+    std::unique_ptr<ScriptedAnswers> m_answers;
+};
+
+} // namespace vel::testing
