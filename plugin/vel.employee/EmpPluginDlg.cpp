@@ -11,7 +11,9 @@ int CEmpPluginDlg::HostCommand(int nCmd, INT_PTR p1, INT_PTR p2, INT_PTR p3, INT
 void CEmpPluginDlg::OnDestroy()
 {
     CDialog::OnDestroy();
-    CVelEmployeeApp::Get().ReleasePluginItem(SlotCode());
+    // A page made outside the entry must not empty the slot of the one that was.
+    CVelEmployeeApp& app = CVelEmployeeApp::Get();
+    if (app.GetSlot(SlotCode()) == this) app.ReleasePluginItem(SlotCode());
 }
 
 void CEmpPluginDlg::PostNcDestroy()

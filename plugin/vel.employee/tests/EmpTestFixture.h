@@ -19,13 +19,32 @@
 
 namespace vel::testing {
 
+// The recording host, keeping for each command its first argument as a text
+// (every command of these pages passes its code there) and the second as it
+// is (the packed point of 107, the click point of 100).
+class CEmpRecordingHost : public CRecordingPluginMain {
+public:
+    struct Command {
+        int nCmd;
+        CString text1;
+        INT_PTR p2;
+    };
+    using CRecordingPluginMain::CRecordingPluginMain;
+    int OnPluginCommand(int nCmd, INT_PTR p1, INT_PTR p2, INT_PTR, INT_PTR) override
+    {
+        commands.push_back({nCmd, p1 ? CString(reinterpret_cast<const wchar_t*>(p1)) : CString(), p2});
+        return 0;
+    }
+    std::vector<Command> commands;
+};
+
 class EmpWindowTest : public PacketTest {
 protected:
     void SetUp() override
     {
         PacketTest::SetUp();
         ASSERT_TRUE(m_hostWnd.CreateHost(1100, 700));
-        m_host = std::make_unique<CRecordingPluginMain>(m_hostWnd.GetSafeHwnd());
+        m_host = std::make_unique<CEmpRecordingHost>(m_hostWnd.GetSafeHwnd());
         SetValue(L"_CURLOGIN", L"1");
         SetValue(L"_ISADMIN", L"1");
         SetValue(L"_VELSOFTVER", L"STD");
@@ -91,7 +110,7 @@ protected:
     void Picture(HWND h, const std::string& name) { EXPECT_TRUE(GrabToPng(h, OutputFolder() + "/" + name)); }
 
     CRecordingHostWnd m_hostWnd;
-    std::unique_ptr<CRecordingPluginMain> m_host;
+    std::unique_ptr<CEmpRecordingHost> m_host;
     std::unique_ptr<ScriptedAnswers> m_answers;
 };
 
