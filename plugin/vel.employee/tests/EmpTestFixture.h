@@ -48,9 +48,11 @@ protected:
         SetValue(L"_CURLOGIN", L"1");
         SetValue(L"_ISADMIN", L"1");
         SetValue(L"_VELSOFTVER", L"STD");
+        // The skin: pictures of the pages and the dialogs' frame.
         if (const char* bin = std::getenv("VEL_BIN_DIR"))
-            if (std::filesystem::exists(std::string(bin) + "/images"))
-                std::filesystem::create_directory_symlink(std::string(bin) + "/images", Path("images"));
+            for (const char* folder : {"images", "mainframe"})
+                if (std::filesystem::exists(std::string(bin) + "/" + folder))
+                    std::filesystem::create_directory_symlink(std::string(bin) + "/" + folder, Path(folder));
         CVelToolTips::DestroyInstance();
         CVelPopupTips::DestroyInstance();
         CVelImageMgr::DestroyInstance();
