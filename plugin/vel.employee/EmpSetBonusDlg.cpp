@@ -34,6 +34,8 @@ const wchar_t* const kTooHigh = L"提成比例不能大于等于100%";
 CString OrZero(const CString& s) { return s.IsEmpty() ? CString(L"0") : s; }
 // Numbers compare as the decimal number at the start of the text.
 bool AtLeastHundred(const CString& s) { return std::wcstod(s, nullptr) >= 100.0; }
+// The edits show "0.00" for a zero they formatted: zero is a number, not a text.
+bool IsZero(const CString& s) { return std::wcstod(s, nullptr) == 0.0; }
 CString JsonText(const Json::Value& v, const char* key)
 {
     const Json::Value& m = v[key];
@@ -234,15 +236,15 @@ bool CEmpSetBonusDlg::ReadRule(CString& type, CString& value, CString& message)
         // and keeps the last rate unless one is typed for it.
         amt[3] = L"0";
         for (int i = 2; i >= 0; --i)
-            if (amt[i] != L"0") {
+            if (!IsZero(amt[i])) {
                 amt[3] = amt[i];
                 break;
             }
         rate[3] = Edit(IDC_BAND4_RATE).GetWindowStr();
-        if (rate[3].IsEmpty() || rate[3] == L"0") {
+        if (rate[3].IsEmpty() || IsZero(rate[3])) {
             rate[3] = L"0";
             for (int i = 2; i >= 0; --i)
-                if (rate[i] != L"0") {
+                if (!IsZero(rate[i])) {
                     rate[3] = rate[i];
                     break;
                 }
