@@ -4,6 +4,12 @@
 
 #include "AfxWin.h"
 
+class CVelFuncItemWnd;
+class CVelRelFuncItemWnd;
+namespace Json {
+class Value;
+}
+
 namespace vel::controls {
 
 // Places the ring, the report list, the "更多" button of the recommendations
@@ -11,6 +17,13 @@ namespace vel::controls {
 void LayOutModuleHome(int cx, int cy, CWnd& ring, CWnd& reports, CWnd* moreApps, CWnd* apps);
 // Places the module's "功能设置" button at the top right of the ring.
 void PlaceModuleSetButton(int cx, CWnd& button);
+// The function tables' rows (CDBAdapter::GetChildFuncItems, GetChildRptItems,
+// GetRelAppList) added as the ring's tiles, the report links and the
+// recommended entries; a value that is no array adds nothing. The reports
+// give the ParentCode of their last row (empty without rows).
+void AddModuleTiles(CVelFuncItemWnd& ring, const Json::Value& rows);
+CString AddModuleReports(CVelRelFuncItemWnd& reports, const Json::Value& rows);
+void AddModuleApps(CVelRelFuncItemWnd& apps, const Json::Value& rows, const CString& parentCode = CString());
 // Paints the page's background, its dividers and the two side captions.
 void PaintModuleHome(CDC& dc, const CRect& rc, CFont* font);
 

@@ -1,8 +1,51 @@
 #include "ModuleHomeFrame.h"
 
+#include "Util.h"
+#include "VelFuncItemWnd.h"
+#include "VelRelFuncItemWnd.h"
+
+#include <json/json.h>
+
 #include <algorithm>
 
 namespace vel::controls {
+
+namespace {
+CString Field(const Json::Value& row, const char* name)
+{
+    const Json::Value& v = row[name];
+    return v.isNull() || v.isArray() || v.isObject() ? CString() : CString(v.asString().c_str());
+}
+int IntField(const Json::Value& row, const char* name) { return std::wcstol(Field(row, name), nullptr, 10); }
+} // namespace
+
+void AddModuleTiles(CVelFuncItemWnd& ring, const Json::Value& rows)
+{
+    if (!rows.isArray()) return;
+    for (const Json::Value& r : rows)
+        ring.AddItem(Field(r, "FuncName"), Field(r, "FuncCode"), IntField(r, "FuncType"), IntField(r, "FuncStyle"),
+                     Field(r, "FuncDesp"), Field(r, "ParentCode"), Field(r, "BigIco"), Field(r, "FuncFlag"), 0);
+}
+
+CString AddModuleReports(CVelRelFuncItemWnd& reports, const Json::Value& rows)
+{
+    CString parent;
+    if (!rows.isArray()) return parent;
+    for (const Json::Value& r : rows) {
+        parent = Field(r, "ParentCode");
+        reports.AddItem(Field(r, "FuncName"), Field(r, "FuncCode"), IntField(r, "FuncType"), IntField(r, "FuncStyle"),
+                        Field(r, "FuncDesp"), parent, Field(r, "SmallIco"));
+    }
+    return parent;
+}
+
+void AddModuleApps(CVelRelFuncItemWnd& apps, const Json::Value& rows, const CString& parentCode)
+{
+    if (!rows.isArray()) return;
+    for (const Json::Value& r : rows)
+        apps.AddItem(Field(r, "AppName"), Field(r, "AppCode"), 2, 2, Field(r, "AppDesp"), parentCode,
+                     CUtil::GetSmallIco(Field(r, "AppLogo")));
+}
 
 void LayOutModuleHome(int cx, int cy, CWnd& ring, CWnd& reports, CWnd* moreApps, CWnd* apps)
 {

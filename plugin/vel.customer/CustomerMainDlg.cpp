@@ -10,15 +10,6 @@
 
 #include <json/json.h>
 
-namespace {
-CString Field(const Json::Value& row, const char* name)
-{
-    const Json::Value& v = row[name];
-    return v.isNull() || v.isArray() || v.isObject() ? CString() : CString(v.asString().c_str());
-}
-int IntField(const Json::Value& row, const char* name) { return std::wcstol(Field(row, name), nullptr, 10); }
-} // namespace
-
 CCustomerMainDlg::CCustomerMainDlg() : CCustPluginDlg(IDD)
 {
     MapMessage(CVelFuncRingWnd::kChosenMessage, &CCustomerMainDlg::OnTileClicked);
@@ -59,18 +50,10 @@ BOOL CCustomerMainDlg::OnInitDialog()
     m_funcs.SetCenterImage(L"images\\module\\客户.png");
     FillTiles();
     // Related reports.
-    const Json::Value reports = CDBAdapter::GetInstance()->GetChildRptItems(L"FKHGL01");
-    if (reports.isArray())
-        for (const Json::Value& r : reports)
-            m_reports.AddItem(Field(r, "FuncName"), Field(r, "FuncCode"), IntField(r, "FuncType"), IntField(r, "FuncStyle"),
-                              Field(r, "FuncDesp"), Field(r, "ParentCode"), Field(r, "SmallIco"));
+    vel::controls::AddModuleReports(m_reports, CDBAdapter::GetInstance()->GetChildRptItems(L"FKHGL01"));
     // Recommended applications.
     m_apps.SetShowDataType(0);
-    const Json::Value apps = CDBAdapter::GetInstance()->GetRelAppList(L"FKHGL01");
-    if (apps.isArray())
-        for (const Json::Value& r : apps)
-            m_apps.AddItem(Field(r, "AppName"), Field(r, "AppCode"), 2, 2, Field(r, "AppDesp"), CString(),
-                           CUtil::GetSmallIco(Field(r, "AppLogo")));
+    vel::controls::AddModuleApps(m_apps, CDBAdapter::GetInstance()->GetRelAppList(L"FKHGL01"));
 
     m_btnSet.SubclassDlgItem(IDC_SET, this);
     m_btnSet.SetBackgroundImage(L"\\images\\btn\\public\\btnset_normal.png", L"\\images\\btn\\public\\btnset_on.png",
@@ -98,11 +81,7 @@ BOOL CCustomerMainDlg::OnInitDialog()
 void CCustomerMainDlg::FillTiles()
 {
     m_funcs.RemoveAllItem();
-    const Json::Value rows = CDBAdapter::GetInstance()->GetChildFuncItems(L"FKHGL01");
-    if (rows.isArray())
-        for (const Json::Value& r : rows)
-            m_funcs.AddItem(Field(r, "FuncName"), Field(r, "FuncCode"), IntField(r, "FuncType"), IntField(r, "FuncStyle"),
-                            Field(r, "FuncDesp"), Field(r, "ParentCode"), Field(r, "BigIco"), Field(r, "FuncFlag"), 0);
+    vel::controls::AddModuleTiles(m_funcs, CDBAdapter::GetInstance()->GetChildFuncItems(L"FKHGL01"));
     m_funcs.SetFuncItemRect();
     m_funcs.Invalidate();
 }

@@ -12,15 +12,6 @@
 
 #include <json/json.h>
 
-namespace {
-CString Field(const Json::Value& row, const char* name)
-{
-    const Json::Value& v = row[name];
-    return v.isNull() || v.isArray() || v.isObject() ? CString() : CString(v.asString().c_str());
-}
-int IntField(const Json::Value& row, const char* name) { return std::wcstol(Field(row, name), nullptr, 10); }
-} // namespace
-
 CEmpMainDlg::CEmpMainDlg() : CEmpPluginDlg(IDD)
 {
     MapMessage(CVelFuncRingWnd::kChosenMessage, &CEmpMainDlg::OnTileClicked);
@@ -77,11 +68,7 @@ void CEmpMainDlg::LoadItems(bool bTilesOnly)
     CDBAdapter* db = CDBAdapter::GetInstance();
     m_funcs.RemoveAllItem();
     m_funcs.SetCenterImage(L"images\\module\\员工.png");
-    const Json::Value rows = db->GetChildFuncItems(L"FYGGL01");
-    if (rows.isArray())
-        for (const Json::Value& r : rows)
-            m_funcs.AddItem(Field(r, "FuncName"), Field(r, "FuncCode"), IntField(r, "FuncType"), IntField(r, "FuncStyle"),
-                            Field(r, "FuncDesp"), Field(r, "ParentCode"), Field(r, "BigIco"), Field(r, "FuncFlag"), 0);
+    vel::controls::AddModuleTiles(m_funcs, db->GetChildFuncItems(L"FYGGL01"));
     m_funcs.SetFuncItemRect();
     m_funcs.Invalidate();
     if (bTilesOnly) return;
@@ -89,18 +76,9 @@ void CEmpMainDlg::LoadItems(bool bTilesOnly)
     const Json::Value reports = db->GetChildRptItems(L"FYGGL01");
     m_apps.SetShowDataType(1);
     if (reports.isNull()) return;
-    CString parent;
-    for (const Json::Value& r : reports) {
-        parent = Field(r, "ParentCode");
-        m_reports.AddItem(Field(r, "FuncName"), Field(r, "FuncCode"), IntField(r, "FuncType"), IntField(r, "FuncStyle"),
-                          Field(r, "FuncDesp"), parent, Field(r, "SmallIco"));
-    }
+    const CString parent = vel::controls::AddModuleReports(m_reports, reports);
     m_apps.SetShowDataType(0);
-    const Json::Value apps = db->GetRelAppList(L"FYGGL01");
-    if (apps.isArray())
-        for (const Json::Value& r : apps)
-            m_apps.AddItem(Field(r, "AppName"), Field(r, "AppCode"), 2, 2, Field(r, "AppDesp"), parent,
-                           CUtil::GetSmallIco(Field(r, "AppLogo")));
+    vel::controls::AddModuleApps(m_apps, db->GetRelAppList(L"FYGGL01"), parent);
 }
 
 int CEmpMainDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR, INT_PTR, INT_PTR)
