@@ -3,7 +3,9 @@
 #pragma once
 
 #include "AfxWin.h"
+#include "Dialog.h"
 
+class CVelBtn;
 class CVelFuncItemWnd;
 class CVelRelFuncItemWnd;
 namespace Json {
@@ -12,6 +14,12 @@ class Value;
 
 namespace vel::controls {
 
+// The controls of the page's template: the "更多" links of the reports
+// (2012, hidden) and of the recommendations (2013), and the set-up, add and
+// help buttons (2015 to 2017, hidden), on a 900 × 600 child page.
+DialogTemplate ModuleHomeTemplate();
+// A "更多" link: no background, blue text, grey when disabled.
+void StyleModuleMoreLink(CVelBtn& button);
 // Places the ring, the report list, the "更多" button of the recommendations
 // (may be null) and the recommendation list for a client area of cx × cy.
 void LayOutModuleHome(int cx, int cy, CWnd& ring, CWnd& reports, CWnd* moreApps, CWnd* apps);

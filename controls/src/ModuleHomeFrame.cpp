@@ -1,6 +1,7 @@
 #include "ModuleHomeFrame.h"
 
 #include "Util.h"
+#include "VelBtn.h"
 #include "VelFuncItemWnd.h"
 #include "VelRelFuncItemWnd.h"
 
@@ -18,6 +19,25 @@ CString Field(const Json::Value& row, const char* name)
 }
 int IntField(const Json::Value& row, const char* name) { return std::wcstol(Field(row, name), nullptr, 10); }
 } // namespace
+
+DialogTemplate ModuleHomeTemplate()
+{
+    DialogTemplate t;
+    t.rect = CRect(0, 0, 900, 600);
+    t.inPixels = true;
+    t.style = WS_CHILD | WS_CLIPCHILDREN;
+    t.items.push_back({L"BUTTON", L"更多", 2012, CRect(700, 8, 760, 28), WS_CHILD | BS_OWNERDRAW});
+    t.items.push_back({L"BUTTON", L"更多", 2013, CRect(840, 462, 900, 482), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW});
+    for (UINT id : {2015u, 2016u, 2017u}) t.items.push_back({L"BUTTON", L"", id, CRect(0, 0, 20, 20), WS_CHILD | BS_OWNERDRAW});
+    return t;
+}
+
+void StyleModuleMoreLink(CVelBtn& button)
+{
+    const COLORREF blue = RGB(66, 167, 223), grey = RGB(190, 190, 190);
+    button.SetBackgroundImage(L"", L"", L"");
+    button.SetTextColor(blue, blue, blue, blue, grey);
+}
 
 void AddModuleTiles(CVelFuncItemWnd& ring, const Json::Value& rows)
 {

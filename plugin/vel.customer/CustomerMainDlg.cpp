@@ -21,19 +21,7 @@ CCustomerMainDlg::CCustomerMainDlg() : CCustPluginDlg(IDD)
 
 CCustomerMainDlg::~CCustomerMainDlg() = default;
 
-DialogTemplate CCustomerMainDlg::GetTemplate() const
-{
-    DialogTemplate t;
-    t.rect = CRect(0, 0, 900, 600);
-    t.inPixels = true;
-    t.style = WS_CHILD | WS_CLIPCHILDREN;
-    t.items.push_back({L"BUTTON", L"更多", IDC_MORE_RPT, CRect(700, 8, 760, 28), WS_CHILD | BS_OWNERDRAW});
-    t.items.push_back({L"BUTTON", L"更多", IDC_MORE_APP, CRect(840, 462, 900, 482), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW});
-    t.items.push_back({L"BUTTON", L"", IDC_SET, CRect(0, 0, 20, 20), WS_CHILD | BS_OWNERDRAW});
-    t.items.push_back({L"BUTTON", L"", IDC_ADDFUNC, CRect(0, 0, 20, 20), WS_CHILD | BS_OWNERDRAW});
-    t.items.push_back({L"BUTTON", L"", IDC_HELP, CRect(0, 0, 20, 20), WS_CHILD | BS_OWNERDRAW});
-    return t;
-}
+DialogTemplate CCustomerMainDlg::GetTemplate() const { return vel::controls::ModuleHomeTemplate(); }
 
 BOOL CCustomerMainDlg::OnInitDialog()
 {
@@ -66,11 +54,9 @@ BOOL CCustomerMainDlg::OnInitDialog()
                                  L"\\images\\btn\\public\\btnhelp_downl.png");
     for (CVelBtn* b : {&m_btnAddFunc, &m_btnHelp}) b->ShowWindow(SW_HIDE);
     m_btnSet.SetWindowTextW(L"功能设置");
-    const COLORREF blue = RGB(66, 167, 223), grey = RGB(190, 190, 190);
     for (CVelBtn* b : {&m_btnMoreRpt, &m_btnMoreApp}) {
         b->SubclassDlgItem(b == &m_btnMoreRpt ? IDC_MORE_RPT : IDC_MORE_APP, this);
-        b->SetBackgroundImage(L"", L"", L"");
-        b->SetTextColor(blue, blue, blue, blue, grey);
+        vel::controls::StyleModuleMoreLink(*b);
     }
     CRect rc;
     GetClientRect(&rc);

@@ -23,19 +23,7 @@ CEmpMainDlg::CEmpMainDlg() : CEmpPluginDlg(IDD)
 
 CEmpMainDlg::~CEmpMainDlg() = default;
 
-DialogTemplate CEmpMainDlg::GetTemplate() const
-{
-    DialogTemplate t;
-    t.rect = CRect(0, 0, 900, 600);
-    t.inPixels = true;
-    t.style = WS_CHILD | WS_CLIPCHILDREN;
-    t.items.push_back({L"BUTTON", L"更多", IDC_MORE_RPT, CRect(700, 8, 760, 28), WS_CHILD | BS_OWNERDRAW});
-    t.items.push_back({L"BUTTON", L"更多", IDC_MORE_APP, CRect(840, 462, 900, 482), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW});
-    t.items.push_back({L"BUTTON", L"", IDC_SET, CRect(0, 0, 20, 20), WS_CHILD | BS_OWNERDRAW});
-    t.items.push_back({L"BUTTON", L"", IDC_ADDFUNC, CRect(0, 0, 20, 20), WS_CHILD | BS_OWNERDRAW});
-    t.items.push_back({L"BUTTON", L"", IDC_HELP, CRect(0, 0, 20, 20), WS_CHILD | BS_OWNERDRAW});
-    return t;
-}
+DialogTemplate CEmpMainDlg::GetTemplate() const { return vel::controls::ModuleHomeTemplate(); }
 
 BOOL CEmpMainDlg::OnInitDialog()
 {
@@ -51,11 +39,9 @@ BOOL CEmpMainDlg::OnInitDialog()
     m_btnSet.SubclassDlgItem(IDC_SET, this);
     m_btnAddFunc.SubclassDlgItem(IDC_ADDFUNC, this);
     m_btnHelp.SubclassDlgItem(IDC_HELP, this);
-    const COLORREF blue = RGB(66, 167, 223), grey = RGB(190, 190, 190);
     for (CVelBtn* b : {&m_btnMoreRpt, &m_btnMoreApp}) {
         b->SubclassDlgItem(b == &m_btnMoreRpt ? IDC_MORE_RPT : IDC_MORE_APP, this);
-        b->SetBackgroundImage(L"", L"", L"");
-        b->SetTextColor(blue, blue, blue, blue, grey);
+        vel::controls::StyleModuleMoreLink(*b);
     }
     CRect rc;
     GetClientRect(&rc);
