@@ -1,8 +1,71 @@
 #include "ModuleHomeFrame.h"
 
+#include "Util.h"
+#include "VelBtn.h"
+#include "VelFuncItemWnd.h"
+#include "VelRelFuncItemWnd.h"
+
+#include <json/json.h>
+
 #include <algorithm>
 
 namespace vel::controls {
+
+namespace {
+CString Field(const Json::Value& row, const char* name)
+{
+    const Json::Value& v = row[name];
+    return v.isNull() || v.isArray() || v.isObject() ? CString() : CString(v.asString().c_str());
+}
+int IntField(const Json::Value& row, const char* name) { return std::wcstol(Field(row, name), nullptr, 10); }
+} // namespace
+
+DialogTemplate ModuleHomeTemplate()
+{
+    DialogTemplate t;
+    t.rect = CRect(0, 0, 900, 600);
+    t.inPixels = true;
+    t.style = WS_CHILD | WS_CLIPCHILDREN;
+    t.items.push_back({L"BUTTON", L"更多", 2012, CRect(700, 8, 760, 28), WS_CHILD | BS_OWNERDRAW});
+    t.items.push_back({L"BUTTON", L"更多", 2013, CRect(840, 462, 900, 482), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW});
+    for (UINT id : {2015u, 2016u, 2017u}) t.items.push_back({L"BUTTON", L"", id, CRect(0, 0, 20, 20), WS_CHILD | BS_OWNERDRAW});
+    return t;
+}
+
+void StyleModuleMoreLink(CVelBtn& button)
+{
+    const COLORREF blue = RGB(66, 167, 223), grey = RGB(190, 190, 190);
+    button.SetBackgroundImage(L"", L"", L"");
+    button.SetTextColor(blue, blue, blue, blue, grey);
+}
+
+void AddModuleTiles(CVelFuncItemWnd& ring, const Json::Value& rows)
+{
+    if (!rows.isArray()) return;
+    for (const Json::Value& r : rows)
+        ring.AddItem(Field(r, "FuncName"), Field(r, "FuncCode"), IntField(r, "FuncType"), IntField(r, "FuncStyle"),
+                     Field(r, "FuncDesp"), Field(r, "ParentCode"), Field(r, "BigIco"), Field(r, "FuncFlag"), 0);
+}
+
+CString AddModuleReports(CVelRelFuncItemWnd& reports, const Json::Value& rows)
+{
+    CString parent;
+    if (!rows.isArray()) return parent;
+    for (const Json::Value& r : rows) {
+        parent = Field(r, "ParentCode");
+        reports.AddItem(Field(r, "FuncName"), Field(r, "FuncCode"), IntField(r, "FuncType"), IntField(r, "FuncStyle"),
+                        Field(r, "FuncDesp"), parent, Field(r, "SmallIco"));
+    }
+    return parent;
+}
+
+void AddModuleApps(CVelRelFuncItemWnd& apps, const Json::Value& rows, const CString& parentCode)
+{
+    if (!rows.isArray()) return;
+    for (const Json::Value& r : rows)
+        apps.AddItem(Field(r, "AppName"), Field(r, "AppCode"), 2, 2, Field(r, "AppDesp"), parentCode,
+                     CUtil::GetSmallIco(Field(r, "AppLogo")));
+}
 
 void LayOutModuleHome(int cx, int cy, CWnd& ring, CWnd& reports, CWnd* moreApps, CWnd* apps)
 {

@@ -10,15 +10,6 @@
 
 #include <json/json.h>
 
-namespace {
-CString Field(const Json::Value& row, const char* name)
-{
-    const Json::Value& v = row[name];
-    return v.isNull() || v.isArray() || v.isObject() ? CString() : CString(v.asString().c_str());
-}
-int IntField(const Json::Value& row, const char* name) { return std::wcstol(Field(row, name), nullptr, 10); }
-} // namespace
-
 CCustomerMainDlg::CCustomerMainDlg() : CCustPluginDlg(IDD)
 {
     MapMessage(CVelFuncRingWnd::kChosenMessage, &CCustomerMainDlg::OnTileClicked);
@@ -30,19 +21,7 @@ CCustomerMainDlg::CCustomerMainDlg() : CCustPluginDlg(IDD)
 
 CCustomerMainDlg::~CCustomerMainDlg() = default;
 
-DialogTemplate CCustomerMainDlg::GetTemplate() const
-{
-    DialogTemplate t;
-    t.rect = CRect(0, 0, 900, 600);
-    t.inPixels = true;
-    t.style = WS_CHILD | WS_CLIPCHILDREN;
-    t.items.push_back({L"BUTTON", L"更多", IDC_MORE_RPT, CRect(700, 8, 760, 28), WS_CHILD | BS_OWNERDRAW});
-    t.items.push_back({L"BUTTON", L"更多", IDC_MORE_APP, CRect(840, 462, 900, 482), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW});
-    t.items.push_back({L"BUTTON", L"", IDC_SET, CRect(0, 0, 20, 20), WS_CHILD | BS_OWNERDRAW});
-    t.items.push_back({L"BUTTON", L"", IDC_ADDFUNC, CRect(0, 0, 20, 20), WS_CHILD | BS_OWNERDRAW});
-    t.items.push_back({L"BUTTON", L"", IDC_HELP, CRect(0, 0, 20, 20), WS_CHILD | BS_OWNERDRAW});
-    return t;
-}
+DialogTemplate CCustomerMainDlg::GetTemplate() const { return vel::controls::ModuleHomeTemplate(); }
 
 BOOL CCustomerMainDlg::OnInitDialog()
 {
@@ -59,18 +38,10 @@ BOOL CCustomerMainDlg::OnInitDialog()
     m_funcs.SetCenterImage(L"images\\module\\客户.png");
     FillTiles();
     // Related reports.
-    const Json::Value reports = CDBAdapter::GetInstance()->GetChildRptItems(L"FKHGL01");
-    if (reports.isArray())
-        for (const Json::Value& r : reports)
-            m_reports.AddItem(Field(r, "FuncName"), Field(r, "FuncCode"), IntField(r, "FuncType"), IntField(r, "FuncStyle"),
-                              Field(r, "FuncDesp"), Field(r, "ParentCode"), Field(r, "SmallIco"));
+    vel::controls::AddModuleReports(m_reports, CDBAdapter::GetInstance()->GetChildRptItems(L"FKHGL01"));
     // Recommended applications.
     m_apps.SetShowDataType(0);
-    const Json::Value apps = CDBAdapter::GetInstance()->GetRelAppList(L"FKHGL01");
-    if (apps.isArray())
-        for (const Json::Value& r : apps)
-            m_apps.AddItem(Field(r, "AppName"), Field(r, "AppCode"), 2, 2, Field(r, "AppDesp"), CString(),
-                           CUtil::GetSmallIco(Field(r, "AppLogo")));
+    vel::controls::AddModuleApps(m_apps, CDBAdapter::GetInstance()->GetRelAppList(L"FKHGL01"));
 
     m_btnSet.SubclassDlgItem(IDC_SET, this);
     m_btnSet.SetBackgroundImage(L"\\images\\btn\\public\\btnset_normal.png", L"\\images\\btn\\public\\btnset_on.png",
@@ -83,11 +54,9 @@ BOOL CCustomerMainDlg::OnInitDialog()
                                  L"\\images\\btn\\public\\btnhelp_downl.png");
     for (CVelBtn* b : {&m_btnAddFunc, &m_btnHelp}) b->ShowWindow(SW_HIDE);
     m_btnSet.SetWindowTextW(L"功能设置");
-    const COLORREF blue = RGB(66, 167, 223), grey = RGB(190, 190, 190);
     for (CVelBtn* b : {&m_btnMoreRpt, &m_btnMoreApp}) {
         b->SubclassDlgItem(b == &m_btnMoreRpt ? IDC_MORE_RPT : IDC_MORE_APP, this);
-        b->SetBackgroundImage(L"", L"", L"");
-        b->SetTextColor(blue, blue, blue, blue, grey);
+        vel::controls::StyleModuleMoreLink(*b);
     }
     CRect rc;
     GetClientRect(&rc);
@@ -98,11 +67,7 @@ BOOL CCustomerMainDlg::OnInitDialog()
 void CCustomerMainDlg::FillTiles()
 {
     m_funcs.RemoveAllItem();
-    const Json::Value rows = CDBAdapter::GetInstance()->GetChildFuncItems(L"FKHGL01");
-    if (rows.isArray())
-        for (const Json::Value& r : rows)
-            m_funcs.AddItem(Field(r, "FuncName"), Field(r, "FuncCode"), IntField(r, "FuncType"), IntField(r, "FuncStyle"),
-                            Field(r, "FuncDesp"), Field(r, "ParentCode"), Field(r, "BigIco"), Field(r, "FuncFlag"), 0);
+    vel::controls::AddModuleTiles(m_funcs, CDBAdapter::GetInstance()->GetChildFuncItems(L"FKHGL01"));
     m_funcs.SetFuncItemRect();
     m_funcs.Invalidate();
 }

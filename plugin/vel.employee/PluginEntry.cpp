@@ -1,17 +1,32 @@
-// Exports the main program resolves after loading this plug-in. The function
-// dialogs of this module are not built yet, so no function code is served.
-class CPluginMain;
-class CPluginItem;
-struct tagMSG;
+// Exports the main program resolves after loading this plug-in, and the
+// library's start and stop. The module-state switch a Windows library makes
+// around its entry points has no counterpart here: nothing to do.
+#include "EmployeeApp.h"
+#include "PluginItem.h"
+
+namespace {
+
+struct LibraryLife {
+    LibraryLife() { CVelEmployeeApp::Get().InitInstance(); }
+    ~LibraryLife() { CVelEmployeeApp::Get().ExitInstance(); }
+} g_life;
+
+} // namespace
 
 extern "C" __attribute__((visibility("default")))
-CPluginItem* LoadPluginItem(CPluginMain* /*pMain*/, const wchar_t* /*pszFuncCode*/)
+CPluginItem* LoadPluginItem(CPluginMain* pMain, const wchar_t* pszFuncCode)
 {
-    return nullptr;
+    return CVelEmployeeApp::Get().LoadPluginItem(pMain, CString(pszFuncCode ? pszFuncCode : L""));
 }
 
 extern "C" __attribute__((visibility("default")))
-int DllPreTranslateMessage(tagMSG* /*pMsg*/)
+int DllPreTranslateMessage(MSG* pMsg)
 {
+    // The message's window and each of its parents in turn.
+    if (!pMsg) return 0;
+    for (HWND h = pMsg->hwnd; h; h = ::GetParent(h)) {
+        CWnd* w = CWnd::FromHandlePermanent(h);
+        if (w && w->PreTranslateMessage(pMsg)) return 1;
+    }
     return 0;
 }

@@ -15,12 +15,6 @@ namespace {
 
 const wchar_t* const kHome = L"FKCGL01";
 
-CString Field(const Json::Value& row, const char* name)
-{
-    const Json::Value& v = row[name];
-    return v.isNull() || v.isArray() || v.isObject() ? CString() : CString(v.asString().c_str());
-}
-int IntField(const Json::Value& row, const char* name) { return std::wcstol(Field(row, name), nullptr, 10); }
 INT_PTR Arg(const CString& s) { return reinterpret_cast<INT_PTR>(s.GetString()); }
 
 } // namespace
@@ -97,26 +91,15 @@ void CProductMainDlg::LoadFuncItems(BOOL bTilesOnly)
     if (rows.isNull()) return;
     m_funcs.RemoveAllItem();
     m_funcs.SetCenterImage(L"images\\module\\货品.png");
-    if (rows.isArray())
-        for (const Json::Value& r : rows)
-            m_funcs.AddItem(Field(r, "FuncName"), Field(r, "FuncCode"), IntField(r, "FuncType"), IntField(r, "FuncStyle"),
-                            Field(r, "FuncDesp"), Field(r, "ParentCode"), Field(r, "BigIco"), Field(r, "FuncFlag"), 0);
+    vel::controls::AddModuleTiles(m_funcs, rows);
     m_funcs.SetFuncItemRect();
     Invalidate();
     if (bTilesOnly) return;
     m_reports.RemoveAllItem();
-    const Json::Value reports = db->GetChildRptItems(kHome);
-    if (reports.isArray())
-        for (const Json::Value& r : reports)
-            m_reports.AddItem(Field(r, "FuncName"), Field(r, "FuncCode"), IntField(r, "FuncType"), IntField(r, "FuncStyle"),
-                              Field(r, "FuncDesp"), Field(r, "ParentCode"), Field(r, "SmallIco"));
+    vel::controls::AddModuleReports(m_reports, db->GetChildRptItems(kHome));
     m_apps.RemoveAllItem();
     m_apps.SetShowDataType(0);
-    const Json::Value apps = db->GetRelAppList(kHome);
-    if (apps.isArray())
-        for (const Json::Value& r : apps)
-            m_apps.AddItem(Field(r, "AppName"), Field(r, "AppCode"), 2, 2, Field(r, "AppDesp"), CString(),
-                           CUtil::GetSmallIco(Field(r, "AppLogo")));
+    vel::controls::AddModuleApps(m_apps, db->GetRelAppList(kHome));
 }
 
 int CProductMainDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR, INT_PTR, INT_PTR)

@@ -447,6 +447,17 @@ void Draw(QPainter& p, const Entry& e, const QString& name)
         p.fillRect(QRect(0, 0, e.w, e.h), g);
     } else if (e.kind == "band") {
         p.fillRect(QRect(0, 0, e.w, e.h), kAccent);
+    } else if (e.kind == "treestates") {
+        // A check-box tree's state pictures, 13 wide: none, unticked, partly ticked, ticked.
+        for (int i = 1; i < 4; ++i) {
+            const int x = 13 * i;
+            RoundRect(p, QRectF(x + 0.5, 0.5, 12, 12), i == 3 ? kAccent : kFace, i == 3 ? kAccent : kBorder, 2);
+            if (i == 2) p.fillRect(QRectF(x + 3.5, 3.5, 6, 6), kAccent);
+            if (i == 3) {
+                p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                p.drawPolyline(QPolygonF({QPointF(x + 3, 6.5), QPointF(x + 5.5, 9), QPointF(x + 10, 4)}));
+            }
+        }
     } else if (e.kind == "checkstrip") {
         for (int i = 0; i < 6; ++i) DrawMark(p, i * 15, false, i >= 3, i % 3);
     } else if (e.kind == "radiostrip") {

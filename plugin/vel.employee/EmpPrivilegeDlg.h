@@ -1,0 +1,63 @@
+// Sets which privileges one employee holds: the catalogue as a three-level
+// tree of tri-state boxes, ticked from the stored rights, with the ticks of
+// another employee to copy. Made once by its opener and hidden, not
+// destroyed, when closed.
+#pragma once
+
+#include "AfxWin.h"
+#include "ComboBox.h"
+#include "Dialog.h"
+#include "VelBtn.h"
+#include "VelCheckBox.h"
+#include "VelStatic.h"
+#include "VelTreeCtrl.h"
+
+#include <vector>
+
+class CEmpPrivilegeDlg : public CDialog {
+public:
+    enum { IDD = 9004, IDC_TREE = 2048, IDC_HEADING = 2074, IDC_REFERENCE = 1149, IDC_REFERENCE_LABEL = 9032,
+           IDC_ALL = 2057, IDC_SAVE = 9001, IDC_CLOSE = 9002 };
+
+    explicit CEmpPrivilegeDlg(CWnd* pParent = nullptr);
+    ~CEmpPrivilegeDlg() override;
+
+    // The employee whose rights are shown and saved (set before the tree is loaded).
+    void SetEmployee(const CString& strUserID, const CString& strUserName);
+    // Fills the tree with the rights of the user (nothing for an empty ID).
+    void LoadPrivilegeTree(const CString& strUserID);
+
+    CVelTreeCtrl& Tree() { return m_tree; }
+    CComboBox& Reference() { return m_reference; }
+    // The catalogue row IDs a save would grant, in tree order.
+    std::vector<int> CheckedRows() const;
+
+protected:
+    DialogTemplate GetTemplate() const override;
+    BOOL OnInitDialog() override;
+    void OnSize(UINT nType, int cx, int cy) override;
+    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    void OnOK() override {}
+    void OnCancel() override { ShowWindow(SW_HIDE); }
+
+    void OnSavePrivileges();
+    void OnCloseButton();
+    void OnSelectAll();
+    void OnReferenceChanged();
+    void OnTreeSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
+    LRESULT OnFrameClose(WPARAM, LPARAM);
+    LRESULT OnFramePaint(WPARAM, LPARAM) { return 1; }
+
+private:
+    void SetHeading();
+    void Collect(HTREEITEM hItem, std::vector<int>& rows) const;
+
+    CString m_strUserID, m_strUserName;
+    CVelTreeCtrl m_tree;
+    CImageList m_states;
+    CVelStatic m_heading;
+    CComboBox m_reference;
+    CVelCheckBox m_all;
+    CVelBtn m_save, m_close;
+};

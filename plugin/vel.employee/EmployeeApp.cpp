@@ -1,0 +1,129 @@
+#include "EmployeeApp.h"
+
+#include "DBAdapter.h"
+#include "EmpMainDlg.h"
+#include "EmpPluginDlg.h"
+#include "EmpStandInDlg.h"
+#include "PluginMain.h"
+#include "Util.h"
+
+namespace {
+
+struct FuncRow {
+    const wchar_t* code;
+    const wchar_t* slot;
+    CEmpPluginDlg* (*make)();
+};
+
+template <class T> CEmpPluginDlg* Make() { return new T; }
+CEmpPluginDlg* MakeList() { return new CEmpStandInDlg(L"FYGLB01", CEmpStandInDlg::IDD_LIST); }
+CEmpPluginDlg* MakeEditor() { return new CEmpStandInDlg(L"FXJYG01", CEmpStandInDlg::IDD_EDIT); }
+
+// Exact, case-sensitive codes; the empty code is the home page.
+const FuncRow kFuncs[] = {
+    {L"", L"FYGGL01", &Make<CEmpMainDlg>},
+    {L"FYGGL01", L"FYGGL01", &Make<CEmpMainDlg>},
+    {L"FYGLB01", L"FYGLB01", &MakeList},
+    {L"FXJYG01", L"FXJYG01", &MakeEditor},
+};
+
+const FuncRow* FindRow(const CString& code)
+{
+    for (const FuncRow& r : kFuncs)
+        if (code == r.code) return &r;
+    return nullptr;
+}
+
+} // namespace
+
+CVelEmployeeApp& CVelEmployeeApp::Get()
+{
+    static CVelEmployeeApp app;
+    return app;
+}
+
+CVelEmployeeApp::~CVelEmployeeApp()
+{
+    // Pages whose windows still exist belong to a host going away without
+    // closing them; only the dead ones are safe to free here.
+    for (CEmpPluginDlg* p : m_owned)
+        if (!p->IsWindow()) delete p;
+}
+
+BOOL CVelEmployeeApp::InitInstance()
+{
+    // This module prints nothing: no print database.
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    db->OpenDB(CUtil::GetCurrentPath() + L"\\VelDB.db");
+    db->InitDBTables();
+    return TRUE;
+}
+
+int CVelEmployeeApp::ExitInstance()
+{
+    CDBAdapter::GetInstance()->CloseDB();
+    CDBAdapter::DestroyInstance();
+    return 0;
+}
+
+CString CVelEmployeeApp::SlotName(const CString& code)
+{
+    const FuncRow* row = FindRow(code);
+    return row ? CString(row->slot) : CString();
+}
+
+CEmpPluginDlg* CVelEmployeeApp::GetSlot(const CString& code) const
+{
+    auto it = m_slots.find(SlotName(code));
+    return it == m_slots.end() ? nullptr : it->second;
+}
+
+void CVelEmployeeApp::SetSlot(const CString& code, CEmpPluginDlg* pDlg)
+{
+    const CString name = SlotName(code);
+    if (name.IsEmpty()) return;
+    if (pDlg) m_slots[name] = pDlg;
+    else m_slots.erase(name);
+}
+
+CPluginItem* CVelEmployeeApp::LoadPluginItem(CPluginMain* pMain, const CString& code)
+{
+    CWnd* host = pMain ? CWnd::FromHandle(pMain->m_hMainWnd) : nullptr;
+    if (!host) {
+        ::MessageBox(nullptr, L"LoadPluginItem Error ,PluginMainWnd is NULL", L"", MB_OK);
+        return nullptr;
+    }
+    const FuncRow* row = FindRow(code);
+    if (!row) return nullptr;
+    CEmpPluginDlg* dlg = row->make();
+    dlg->m_pPluginMain = pMain;
+    dlg->m_strFuncCode = code;
+    m_owned.insert(dlg);
+    SetSlot(code, dlg);
+    if (!dlg->Create(dlg->m_nIDTemplate, host) || !dlg->IsWindow()) {
+        WindowGone(dlg);
+        return nullptr;
+    }
+    dlg->m_hPluginWnd = dlg->m_hWnd;
+    return dlg;
+}
+
+void CVelEmployeeApp::ReleasePluginItem(const CString& code)
+{
+    const CString name = SlotName(code);
+    if (name.IsEmpty()) return;
+    auto it = m_slots.find(name);
+    if (it == m_slots.end()) return;
+    CEmpPluginDlg* dlg = it->second;
+    m_slots.erase(it);
+    // From inside the window's destruction the object goes in WindowGone.
+    if (dlg && !dlg->IsWindow() && m_owned.erase(dlg)) delete dlg;
+}
+
+void CVelEmployeeApp::WindowGone(CEmpPluginDlg* pDlg)
+{
+    if (!m_owned.erase(pDlg)) return;
+    for (auto it = m_slots.begin(); it != m_slots.end();)
+        it = it->second == pDlg ? m_slots.erase(it) : std::next(it);
+    delete pDlg;
+}
