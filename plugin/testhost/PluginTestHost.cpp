@@ -30,7 +30,9 @@ int CRecordingPluginMain::OnPluginCommand(int nCmd, INT_PTR p1, INT_PTR p2, INT_
     if (std::find(m_textCommands.begin(), m_textCommands.end(), nCmd) != m_textCommands.end()) {
         if (p1) r.text1 = reinterpret_cast<const wchar_t*>(p1);
         if (p2 && nCmd != 106) r.text2 = reinterpret_cast<const wchar_t*>(p2);
-        if (p3 && nCmd != 106) r.text3 = reinterpret_cast<const wchar_t*>(p3);
+        // The transfer bill editor is opened with a kind number in third place.
+        if (nCmd == 101 && r.text1 == L"FDBDMX") r.text3.Format(L"%d", static_cast<int>(p3));
+        else if (p3 && nCmd != 106) r.text3 = reinterpret_cast<const wchar_t*>(p3);
     }
     m_commands.push_back(r);
     return 0;
