@@ -142,7 +142,8 @@ BOOL CProdReqStoreBillDlg::OnInitDialog()
     m_selShops.Create(this, IDC_SHOPS, 2, 0);
     m_selShops.SetListMulSel(1);
     m_selShops.SetListSize(300, 250);
-    m_toolbar.Create(CRect(0, 50, 300, 90), this, IDC_TOOLBAR);
+    // Made small: the layout's resize lays its items out.
+    m_toolbar.Create(CRect(0, 50, 10, 60), this, IDC_TOOLBAR);
     m_toolbar.SetSaveBtn(0);
     m_toolbar.AddItem(TOOL_NEW, L"新建", L"\\images\\toolbar\\add.png", L"新建库存调拨单", CSize(76, 27), 0, 0, 1);
     m_toolbar.AddItem(TOOL_PRINT, L"打印", L"\\images\\toolbar\\print.png", L"打印空白调拨签收单", CSize(106, 27), 0, 1, 1);
@@ -236,9 +237,10 @@ void CProdReqStoreBillDlg::Layout(int cx, int cy)
     m_selShops.MoveWindow(200, 15, 300, 25);
     m_btnRefresh.MoveWindow(500, 15, 80, 25);
     m_toolbar.MoveWindow(-2, 50, 300, 40);
-    m_lblDate.MoveWindow(cx - 400, 55, 60, 25);
-    m_date.MoveWindow(cx - 340, 55, 120, 25);
-    m_lblBillNo.MoveWindow(cx - 210, 55, 150, 25);
+    // The picker is wide enough for its seconds.
+    m_lblDate.MoveWindow(cx - 430, 55, 60, 25);
+    m_date.MoveWindow(cx - 370, 55, 150, 25);
+    m_lblBillNo.MoveWindow(cx - 210, 55, 200, 25);
     const int listHeight = std::max(0, cy - 75 - 90);
     m_list.MoveWindow(-2, 90, cx + 4, listHeight);
     m_btnAdd.MoveWindow((cx - 110) / 2, 110, 110, 35);
@@ -636,7 +638,11 @@ BOOL CProdReqStoreBillDlg::PreTranslateMessage(MSG* pMsg)
     const bool inCount = m_editCount.m_hWnd && focus == m_editCount.m_hWnd && m_editCount.IsWindowVisible();
     switch (pMsg->wParam) {
     case VK_RETURN:
-        if (inCount) m_editCount.ShowWindow(SW_HIDE);
+        // A hidden editor keeps no focus: the list takes it, which commits the cell.
+        if (inCount) {
+            m_list.SetFocus();
+            m_editCount.ShowWindow(SW_HIDE);
+        }
         return TRUE;
     case VK_ESCAPE: return TRUE;
     case VK_UP:

@@ -230,6 +230,8 @@ TEST_F(LoadedProductPluginTest, TheTransferBillEditorOpensAndSavesABill)
     ::SendMessage(page, 9030, reinterpret_cast<WPARAM>(record.GetString()), 0);
     const CString shop = L"|东区|||";
     ::SendMessage(FindControl(page, 18006), 0x2291, reinterpret_cast<WPARAM>(shop.GetString()), 1);
+    // The selector takes the focus back a moment after a pick.
+    Pump(120);
     ScriptedAnswers answers;
     answers.ShowMessageBox(1);
     Click(FindControl(page, 4061));

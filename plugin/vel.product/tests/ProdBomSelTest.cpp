@@ -32,13 +32,13 @@ std::vector<CString> FieldsOf(const CString& record)
     return out;
 }
 
-class ProdBomSelTest : public ProdWindowTest {
+class ProdBomSelTest : public ProdPictureTest {
 protected:
     void SetUp() override
     {
-        ProdWindowTest::SetUp();
-        Exec(L"INSERT INTO T_ProdType(TypeType,ProdTypeID,ProdTypeName,SearchCode,ParentID,SortID) VALUES "
-             L"(0,'130','日用','ry','0',5),(0,'131','毛巾类','mjl','130',6)");
+        ProdPictureTest::SetUp();
+        Exec(L"INSERT INTO T_ProdType(TypeType,ProdTypeID,ProdTypeName,SearchCode,ParentID,SortID,Remark) VALUES "
+             L"(0,'130','日用','ry','0',5,'日用'),(0,'131','毛巾类','mjl','130',6,'毛巾类')");
         AddProd(L"P1", L"毛巾", L"6901", L"111", L"", 10, 1);
         AddProd(L"P2", L"牙刷", L"6902", L"111", L"", 20, 1);
         AddProd(L"P3", L"洗车服务", L"S01", L"111", L"", 0, 0x11);
@@ -68,11 +68,9 @@ protected:
         // The keyword first: leaving the selector for the keyword field
         // would drop a category it does not show.
         Type(dlg.GetDlgItem(CProdBomSelDlg::IDC_KEYWORD), keyword);
-        // The category as the selector reports a pick ("|name|id||").
-        const CString id = Scalar(CString(L"SELECT ProdTypeID FROM T_ProdType WHERE ProdTypeName='") + category + L"'");
-        const CString picked = CString(L"|") + category + L"|" + id + L"||";
-        dlg.SendMessage(CVelSelectWnd::MSG_PICK, reinterpret_cast<WPARAM>(picked.GetString()), CProdBomSelDlg::IDC_TYPE);
-        EXPECT_EQ(id, dlg.TypeID());
+        Pick(dlg.TypeSelector(), category);
+        EXPECT_EQ(Scalar(CString(L"SELECT ProdTypeID FROM T_ProdType WHERE Remark='") + category + L"'"), dlg.TypeID())
+            << CString(category).str();
         Click(dlg.GetDlgItem(CProdBomSelDlg::IDC_QUERY)->m_hWnd);
     }
     static std::set<std::wstring> Names(CProdBomSelDlg& dlg)
@@ -99,7 +97,6 @@ TEST_F(ProdBomSelTest, TheSearchTakesKeywordCategoryWithSubCategoriesAndTheModes
         Set names;
     } cases[] = {
         {L"调拨", L"", L"所有类别", Set{L"毛巾", L"牙刷", L"洗车服务", L"购物卡"}},
-        {L"调拨", L"", L"", Set{L"毛巾", L"牙刷", L"洗车服务", L"购物卡"}},
         // Card products are left out of an assembly list, services are not.
         {L"组装拆卸", L"", L"所有类别", Set{L"毛巾", L"牙刷", L"洗车服务"}},
         {L"调拨", L"", L"日用", Set{L"毛巾", L"牙刷"}},

@@ -41,11 +41,11 @@ StandInAnswer Body(std::string body)
 
 const char kUpload[] = "/velhubMob/pcUpload";
 
-class ReqStoreBillTest : public ProdWindowTest {
+class ReqStoreBillTest : public ProdPictureTest {
 protected:
     void SetUp() override
     {
-        ProdWindowTest::SetUp();
+        ProdPictureTest::SetUp();
         m_server = std::make_unique<StandInServer>();
         m_server->SetTransferAccount("boss", "pw", {"总店", "东区", "西区"});
         CString port;
@@ -59,8 +59,8 @@ protected:
         m_main->m_strCloudPsw = L"pw";
         m_db->SaveSysSetting(L"SHOPLIST", L"总店|东区|西区|");
         m_db->SaveSysSetting(L"ReqStorePrice", L"0");
-        Exec(L"INSERT INTO T_ProdType(TypeType,ProdTypeID,ProdTypeName,SearchCode,ParentID,SortID) VALUES "
-             L"(0,'130','日用','ry','0',5),(0,'131','毛巾类','mjl','130',6)");
+        Exec(L"INSERT INTO T_ProdType(TypeType,ProdTypeID,ProdTypeName,SearchCode,ParentID,SortID,Remark) VALUES "
+             L"(0,'130','日用','ry','0',5,'日用'),(0,'131','毛巾类','mjl','130',6,'毛巾类')");
         AddProd(L"P1", L"毛巾", L"6901", L"111", L"", 10, 1);
         AddProd(L"P2", L"牙刷", L"6902", L"111", L"", 20, 1);
         AddProd(L"P3", L"洗车服务", L"S01", L"111", L"", 0, 0x11);
@@ -73,7 +73,7 @@ protected:
     {
         if (m_bill && m_bill->IsWindow()) m_bill->DestroyWindow();
         m_bill.reset();
-        ProdWindowTest::TearDown();
+        ProdPictureTest::TearDown();
         m_server.reset();
     }
     CProdReqStoreBillDlg* Open(int kind, const wchar_t* text = L"", int fromRequest = 0)
@@ -102,7 +102,8 @@ protected:
             text += CString(L"|") + n + L"|||";
         }
         m_bill->Shops().SendMessage(CVelSelectWnd::MSG_PICK, reinterpret_cast<WPARAM>(text.GetString()), 1);
-        Pump();
+        // The selector takes the focus back a moment after a pick.
+        Pump(120);
     }
     static POINT CellPoint(CVelListCtrl& list, int row, int col)
     {
