@@ -4,6 +4,9 @@
 #include "ProdUi.h"
 #include "Util.h"
 #include "VelGetSelData.h"
+#include "VelListCtrlData.h"
+
+#include <vector>
 
 using namespace vel::product;
 
@@ -16,8 +19,6 @@ const double kNormalWidths[CProdBomSelDlg::COL_COUNT_ALL] = {0.05, 0.05, 0.54, 0
                                                              0,    0,    0,    0, 0,    0,    0, 0};
 const double kTransferWidths[CProdBomSelDlg::COL_COUNT_ALL] = {0.05, 0.05, 0.39, 0, 0.15, 0.15, 0.15, 0,
                                                                0,    0,    0,    0, 0,    0,    0,    0};
-
-CString Field(CppSQLite3Query& q, const wchar_t* name) { return q.getStringField(name, L""); }
 
 CString Plain(double d)
 {
@@ -59,7 +60,7 @@ BOOL CProdBomSelDlg::OnInitDialog()
     m_chkAll.SubclassDlgItem(IDC_ALL, this);
     m_chkAllStock.SubclassDlgItem(IDC_ALL_STOCK, this);
 
-    m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(10, 65, 790, 495), this,
+    m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL, CRect(10, 65, 790, 495), this,
                   IDC_LIST);
     // A child of the dialog over the list, so that its focus loss reaches the dialog.
     m_editCount.Create(WS_CHILD | ES_AUTOHSCROLL | ES_RIGHT, CRect(0, 0, 60, 28), this, IDC_COUNT);
@@ -138,35 +139,47 @@ void CProdBomSelDlg::SearchProducts()
                      512, 1024);
     const int countDot = CUtil::GetCountDecimalDot();
     const bool wholeStock = TransferMode() && m_chkAllStock.GetCheck();
+    const COLORREF text = RGB(60, 60, 60), back = RGB(255, 255, 255);
+    std::vector<CVelListRow> rows;
     try {
         CppSQLite3Query q = m_bll.SearchProdList(m_strTypeID, keyword, extra, 1);
-        for (int row = 0; !q.eof(); q.nextRow(), ++row) {
+        const int fName = q.fieldIndex(L"ProdName"), fSku = q.fieldIndex(L"SKUVal"), fCode = q.fieldIndex(L"ProdCode"),
+                  fType = q.fieldIndex(L"ProdTypeName"), fStock = q.fieldIndex(L"CurStock"),
+                  fUnit = q.fieldIndex(L"UnitName"), fProd = q.fieldIndex(L"ProdID"), fItem = q.fieldIndex(L"ProdItemID"),
+                  fSale = q.fieldIndex(L"SalePrice"), fWhole = q.fieldIndex(L"WholeSalePrice"),
+                  fIn = q.fieldIndex(L"InPrice"), fFlag = q.fieldIndex(L"TypeFlag");
+        for (int i = 0; !q.eof(); q.nextRow(), ++i) {
+            CVelListCtrlData row(COL_COUNT_ALL);
             CString no;
-            no.Format(L"%d", row + 1);
-            const CString sku = Field(q, L"SKUVal"), code = Field(q, L"ProdCode");
-            const double stock = q.getFloatField(L"CurStock", 0);
-            m_list.InsertItem(row, no);
-            m_list.SetItemCheckBox(row, COL_CHECK, L"");
-            m_list.SetCheckbox(row, COL_CHECK, 0);
-            m_list.SetItemText(row, COL_NAME, Field(q, L"ProdName"));
-            m_list.SetItemText(row, COL_PROP, sku.IsEmpty() ? code : CUtil::GetProdSKUValSpeed(sku) + L" " + code);
-            m_list.SetColSpan(row, COL_NAME, COL_PROP);
-            m_list.SetItemText(row, COL_TYPE, Field(q, L"ProdTypeName"));
-            m_list.SetItemText(row, COL_STOCK, CUtil::GetFormatString(stock, countDot));
-            m_list.SetItemText(row, COL_COUNT, CUtil::GetFormatString(wholeStock ? stock : 1, countDot));
-            m_list.SetItemText(row, COL_UNIT, Field(q, L"UnitName"));
-            m_list.SetItemText(row, COL_PROD, Field(q, L"ProdID"));
-            m_list.SetItemText(row, COL_ITEM, Field(q, L"ProdItemID"));
-            m_list.SetItemText(row, COL_CODE, code);
-            m_list.SetItemText(row, COL_ICODE, code);
-            m_list.SetItemText(row, COL_SALE, Plain(q.getFloatField(L"SalePrice", 0)));
-            m_list.SetItemText(row, COL_WHOLE, Plain(q.getFloatField(L"WholeSalePrice", 0)));
-            m_list.SetItemText(row, COL_IN, Plain(q.getFloatField(L"InPrice", 0)));
-            m_list.SetItemText(row, COL_FLAG, Field(q, L"TypeFlag"));
+            no.Format(L"%d", i + 1);
+            row.InsertItem(0, no, text, back);
+            row.SetItemText(0, COL_NO, no, text, back);
+            row.SetItemCheckBox(0, COL_CHECK, L"");
+            const CString sku = q.getStringField(fSku), code = q.getStringField(fCode);
+            const double stock = q.getFloatField(fStock);
+            row.SetItemText(0, COL_NAME, q.getStringField(fName), text, back);
+            row.SetItemText(0, COL_PROP, sku.IsEmpty() ? code : CUtil::GetProdSKUValSpeed(sku) + L" " + code, text, back);
+            row.SetColSpan(0, COL_NAME, COL_PROP);
+            row.SetItemText(0, COL_TYPE, q.getStringField(fType), text, back);
+            const CString stockText = CUtil::GetFormatString(stock, countDot);
+            row.SetItemText(0, COL_STOCK, stockText, text, back);
+            row.SetItemText(0, COL_COUNT, wholeStock ? stockText : CUtil::GetFormatString(1, countDot), text, back);
+            row.SetItemText(0, COL_UNIT, q.getStringField(fUnit), text, back);
+            row.SetItemText(0, COL_PROD, q.getStringField(fProd), text, back);
+            row.SetItemText(0, COL_ITEM, q.getStringField(fItem), text, back);
+            row.SetItemText(0, COL_CODE, code, text, back);
+            row.SetItemText(0, COL_ICODE, code, text, back);
+            row.SetItemText(0, COL_SALE, Plain(q.getFloatField(fSale)), text, back);
+            row.SetItemText(0, COL_WHOLE, Plain(q.getFloatField(fWhole)), text, back);
+            row.SetItemText(0, COL_IN, Plain(q.getFloatField(fIn)), text, back);
+            row.SetItemText(0, COL_FLAG, q.getStringField(fFlag), text, back);
+            rows.push_back(row.GetData());
         }
     } catch (CppSQLite3Exception&) {
-        // A search that fails leaves the list empty.
+        // What was read so far is listed.
     }
+    // The rows are bound in one call.
+    if (!rows.empty()) m_list.SetAllItems(std::move(rows));
 }
 
 void CProdBomSelDlg::OnChkAll()

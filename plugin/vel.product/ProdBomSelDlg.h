@@ -9,7 +9,7 @@
 #include "VelBtn.h"
 #include "VelCheckBox.h"
 #include "VelEdit.h"
-#include "VelListCtrl.h"
+#include "VelListCtrlNew.h"
 #include "VelNumberEdit.h"
 #include "VelSelectWnd.h"
 
@@ -38,7 +38,7 @@ public:
     // The record of a row as the opener reads it (16 fields).
     CString RowRecord(int nRow);
 
-    CVelListCtrl& List() { return m_list; }
+    CVelListCtrlNew& List() { return m_list; }
     CVelSelectWnd& TypeSelector() { return m_selType; }
     CVelNumberEdit& CountEdit() { return m_editCount; }
     CString TypeID() const { return m_strTypeID; }
@@ -67,7 +67,7 @@ private:
     CVelEdit m_editKeyword;
     CVelSelectWnd m_selType;
     CVelBtn m_btnQuery, m_btnOK;
-    CVelListCtrl m_list;
+    CVelListCtrlNew m_list;
     CVelCheckBox m_chkAll, m_chkAllStock;
     CVelNumberEdit m_editCount;
     CProductBLL m_bll;

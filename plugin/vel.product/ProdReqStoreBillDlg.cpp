@@ -14,13 +14,6 @@
 
 #include <cmath>
 
-// The scan and import keys, left out of the platform's key table.
-#ifndef VK_F6
-#define VK_F6 0x75
-#endif
-#ifndef VK_F7
-#define VK_F7 0x76
-#endif
 
 using namespace vel::product;
 

@@ -13,12 +13,6 @@
 
 #include <set>
 
-#ifndef VK_F6
-#define VK_F6 0x75
-#endif
-#ifndef VK_F7
-#define VK_F7 0x76
-#endif
 
 namespace vel::testing {
 namespace {

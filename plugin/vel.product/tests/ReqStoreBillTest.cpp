@@ -22,12 +22,6 @@
 #include <filesystem>
 #include <set>
 
-#ifndef VK_F6
-#define VK_F6 0x75
-#endif
-#ifndef VK_F7
-#define VK_F7 0x76
-#endif
 
 namespace vel::testing {
 namespace {
@@ -105,14 +99,14 @@ protected:
         // The selector takes the focus back a moment after a pick.
         Pump(120);
     }
-    static POINT CellPoint(CVelListCtrl& list, int row, int col)
+    static POINT CellPoint(CVelListCtrlBase& list, int row, int col)
     {
         CRect rc;
         list.GetSubItemRect(row, col, LVIR_BOUNDS, rc);
         return POINT{rc.left + std::min(12, rc.Width() / 2), rc.CenterPoint().y};
     }
-    void ClickCell(CVelListCtrl& list, int row, int col) { Click(list.m_hWnd, CellPoint(list, row, col)); }
-    int RowOf(CVelListCtrl& list, int col, const wchar_t* text)
+    void ClickCell(CVelListCtrlBase& list, int row, int col) { Click(list.m_hWnd, CellPoint(list, row, col)); }
+    int RowOf(CVelListCtrlBase& list, int col, const wchar_t* text)
     {
         for (int r = 0; r < list.GetItemCount(); ++r)
             if (list.GetItemText(r, col) == text) return r;
@@ -477,6 +471,24 @@ TEST_F(ReqStoreBillTest, NothingIsSavedWithoutAliasShopOrLines)
     EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_ReqStore"));
 }
 
+TEST_F(ReqStoreBillTest, RefreshingTheShopsOffersEveryOtherShopInLowerCase)
+{
+    m_server->SetTransferAccount("boss", "pw", {"总店", "NorthShop", "东区"});
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"northshop");
+    Open(0);
+    Click(m_bill->GetDlgItem(CProdReqStoreBillDlg::IDC_REFRESH)->m_hWnd);
+    EXPECT_EQ(L"店铺列表刷新成功！", LastNotice());
+    std::set<std::wstring> offered;
+    for (int i = 0; i < m_bill->Shops().GetItemCount(); ++i) offered.insert(m_bill->Shops().GetItemByIndex(i).GetString());
+    EXPECT_EQ((std::set<std::wstring>{L"总店|||", L"东区|||"}), offered);
+    EXPECT_EQ(L"总店|NorthShop|东区|", m_db->GetSysSetting(L"SHOPLIST", L"").str());
+    // Only the own shop left: nothing to offer.
+    m_server->SetTransferAccount("boss", "pw", {"NorthShop"});
+    Click(m_bill->GetDlgItem(CProdReqStoreBillDlg::IDC_REFRESH)->m_hWnd);
+    EXPECT_EQ(L"没有可以调拨的其他分店！", LastNotice());
+    EXPECT_EQ(0, m_bill->Shops().GetItemCount());
+}
+
 TEST_F(ReqStoreBillTest, CountsAreEditedInPlaceAndUpAndDownMoveTheEditor)
 {
     Open(0);
@@ -534,12 +546,7 @@ TEST_F(ReqStoreBillTest, PrintingNeedsASavedBillAndPrintsItsNumberAndProducts)
     CPrintHost::GetInstance()->ShowPrintDlg(0, L"调拨单", 1);
     const QStringList pdfs = QDir(QString::fromStdString(Path("Print"))).entryList({QStringLiteral("调拨单_*.pdf")}, QDir::Files);
     ASSERT_EQ(1, pdfs.size());
-    std::string text;
-    if (FILE* p = ::popen(("pdftotext -layout '" + Path("Print/" + pdfs[0].toStdString()) + "' -").c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
-        ::pclose(p);
-    }
+    const std::string text = PdfText(Path("Print/" + pdfs[0].toStdString()));
     EXPECT_NE(std::string::npos, text.find(m_bill->BillCode().ToUtf8())) << text;
     EXPECT_NE(std::string::npos, text.find("毛巾")) << text;
     CPrintHost::DestroyInstance();
