@@ -33,6 +33,8 @@ int CRecordingPluginMain::OnPluginCommand(int nCmd, INT_PTR p1, INT_PTR p2, INT_
         r.text1 = text(p1);
         if (nCmd != 106 && nCmd != 107 && nCmd != 122) r.text2 = text(p2);
         if (nCmd == 122) r.kind = p3;
+        // The transfer bill editor is opened with a kind number in third place.
+        else if (nCmd == 101 && r.text1 == L"FDBDMX") r.text3.Format(L"%d", static_cast<int>(p3));
         else if (nCmd != 106 && nCmd != 107) r.text3 = text(p3);
         if (nCmd == 101 || nCmd == 122) r.text4 = text(p4);
     }

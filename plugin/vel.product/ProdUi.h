@@ -9,6 +9,15 @@
 #include <string>
 #include <vector>
 
+// The scan and import keys of the transfer bill, left out of the platform's
+// key table.
+#ifndef VK_F6
+#define VK_F6 0x75
+#endif
+#ifndef VK_F7
+#define VK_F7 0x76
+#endif
+
 class CPluginMain;
 
 namespace vel::product {

@@ -6,6 +6,7 @@
 #include "PrintDBAdapter.h"
 #include "ProdEditExDlg.h"
 #include "ProdListDlg.h"
+#include "ProdReqStoreBillDlg.h"
 #include "ProductMainDlg.h"
 #include "Util.h"
 
@@ -82,7 +83,7 @@ CPluginItem* CVelProductApp::LoadPluginItem(CPluginMain* pMain, const CString& s
             return nullptr;
         }
         // The pages of the other codes (the stock records, serial numbers
-        // and transfer bills) come with their own windows.
+        // and the transfer bill list) come with their own windows.
         const int slot = SlotOf(strFuncCode);
         CDialog* dlg = nullptr;
         CPluginItem* item = nullptr;
@@ -97,6 +98,11 @@ CPluginItem* CVelProductApp::LoadPluginItem(CPluginMain* pMain, const CString& s
             dlg = p;
             item = p;
             idd = CProdListDlg::IDD;
+        } else if (strFuncCode == L"FDBDMX") {
+            auto* p = new CProdReqStoreBillDlg(host);
+            dlg = p;
+            item = p;
+            idd = CProdReqStoreBillDlg::IDD;
         } else if (strFuncCode.IsEmpty() || strFuncCode == L"FKCGL01") {
             auto* p = new CProductMainDlg(host);
             dlg = p;

@@ -237,6 +237,18 @@ public:
     // Fetches a changed file into RSUpdate; true when it lies there with the
     // digest (nothing is fetched when it already does).
     BOOL DownloadReqStoreFiles(CString strUser, CString strPassword, CString strFileName, CString strMD5);
+    // Sends a saved bill (shared/bll/ProductBLLTransferSend.cpp): its status
+    // 1, its stock out (kind 0) and an answered request's status 2 are
+    // written in one transaction that commits only after the server took the
+    // bill; the request's status is uploaded afterwards and, when that fails,
+    // kept for UploadPendingReqStatuses (strMessage then holds the server's
+    // reason). REQSEND_STOPPED: the request could not be marked here.
+    enum { REQSEND_FAILED = 0, REQSEND_OK = 1, REQSEND_REQUEST_PENDING = 2, REQSEND_STOPPED = 3 };
+    int SendReqStoreBill(CString strFileKey, CString strBillCode, CString strRecShopName, int iDataType,
+                         CString strReqFileKey, CString strUser, CString strPassword, CString& strMessage);
+    // Uploads the kept request statuses again; the number still kept.
+    int UploadPendingReqStatuses(CString strUser, CString strPassword);
+    static std::vector<CString> PendingReqStatusKeys();
     // Product windows: removing a bill and its print rows
     // (shared/bll/ProductBLLTransferPrint.cpp). The head and the lines of a
     // file key go in one transaction; an empty key removes nothing.

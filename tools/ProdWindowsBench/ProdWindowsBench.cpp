@@ -1,13 +1,14 @@
 // ProdWindowsBench [folder]: builds 100,000 products (every tenth with two
 // SKU items, unit rows and stock) in a new VelDB.db, opens the product list
 // page and the batch windows offscreen and times the first load, a query of
-// every product, the batch management list, a scan look-up and a batch price
-// change of 1,000 products. Exit code 1 when a goal is missed.
+// every product, the batch management list, a scan look-up, the transfer
+// bill's multi-select search and a batch price change of 1,000 products. Exit code 1 when a goal is missed.
 #include "BenchFolder.h"
 #include "BenchMemory.h"
 #include "BenchTiming.h"
 #include "BenchWindow.h"
 #include "DBAdapter.h"
+#include "ProdBomSelDlg.h"
 #include "ProdListDlg.h"
 #include "ProdMuMgrDlg.h"
 #include "ProdPriceDlgs.h"
@@ -174,6 +175,36 @@ int main(int argc, char** argv)
     }
     ok &= Report("scan look-up of one code (median of 101)", Median(t), 5);
     scan.DestroyWindow();
+
+    // The multi-select list of the transfer bill: every product, and a
+    // keyword most products hold.
+    {
+        CProdBomSelDlg pick(&host);
+        pick.SetMode(L"调拨");
+        if (!pick.Create(CProdBomSelDlg::IDD, &host)) return 2;
+        for (const wchar_t* keyword : {L"", L"货品1"}) {
+            pick.SetDlgItemText(CProdBomSelDlg::IDC_KEYWORD, keyword);
+            t.clear();
+            for (int r = 0; r < 3; ++r) {
+                const auto t0 = Clock::now();
+                pick.SearchProducts();
+                t.push_back(Ms(Clock::now() - t0));
+            }
+            std::printf("the multi-select list shows %d rows for \"%ls\"\n", pick.List().GetItemCount(), keyword);
+            {
+                CProductBLL bll;
+                const auto q0 = Clock::now();
+                CppSQLite3Query q = bll.SearchProdList(L"", keyword, L"", 1);
+                for (; !q.eof(); q.nextRow()) {
+                }
+                vel::bench::Info("  of which the query read to its end", Ms(Clock::now() - q0));
+            }
+            ok &= Report(*keyword ? "multi-select list: search of a common keyword (median)"
+                                  : "multi-select list: search without keyword (median)",
+                         Median(t), 500);
+        }
+        pick.DestroyWindow();
+    }
 
     // A batch price change of 1,000 products, packets included.
     CString selection;

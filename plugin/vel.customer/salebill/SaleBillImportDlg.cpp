@@ -1,8 +1,8 @@
 #include "SaleBillImportDlg.h"
 
 #include "BillLineModel.h"
+#include "BillLineSheet.h"
 #include "DBAdapter.h"
-#include "Excel.h"
 #include "FileDialog.h"
 #include "FileSystem.h"
 #include "Process.h"
@@ -126,110 +126,42 @@ void CSaleBillImportDlg::OnImport()
 bool CSaleBillImportDlg::ImportFile(const CString& strPath)
 {
     m_nGood = m_nFailed = 0;
-    _Application app;
     bool wps = false;
-    if (!app.CreateDispatch(L"Excel.Application")) {
-        if (!app.CreateDispatch(L"ET.Application")) {
-            CSuperLog::WriteLog(L"请确认您的电脑是否安装了WPS表格？", CSuperLog::enLogInfoNormal, true);
-            ShowMessageBox(L"无法使用WPS表格，请下载WPS并安装在 D 盘再试！", 48, 0, this);
-            CUtil::OpenUrl(kImportSpreadsheetDownload);
-            return false;
+    HCURSOR oldCursor = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    const auto result = vel::import::ReadBillSheet(strPath, FullHeader(), [this](const vel::import::BillSheetLine& l) {
+        Json::Value line;
+        CString error;
+        if (MakeLine(l.code, l.name, l.sku, l.unit, l.count, l.price, line, error)) {
+            SendLine(line);
+            ++m_nGood;
+            return;
         }
-        wps = true;
+        ++m_nFailed;
+        CString log;
+        log.Format(L"导入单据失败 第%d行，%s", static_cast<int>(l.row), error.GetString());
+        CSuperLog::WriteLog(log, CSuperLog::enLogInfoNormal, true);
+    }, &wps);
+    ::SetCursor(oldCursor ? oldCursor : ::LoadCursor(nullptr, IDC_ARROW));
+    switch (result) {
+    case vel::import::BillSheetResult::NoProgram:
+        CSuperLog::WriteLog(L"请确认您的电脑是否安装了WPS表格？", CSuperLog::enLogInfoNormal, true);
+        ShowMessageBox(L"无法使用WPS表格，请下载WPS并安装在 D 盘再试！", 48, 0, this);
+        CUtil::OpenUrl(kImportSpreadsheetDownload);
+        return false;
+    case vel::import::BillSheetResult::WrongHeader:
+        ShowToolTips(L"您选择的单据导入文件和模板文件不一致，请下载导入模板文件！", this, 96, 0, 0, 1000, 380, 32);
+        return false;
+    case vel::import::BillSheetResult::Failed: ShowMessageBox(L"销售单导入失败，请重试！", 48, 0, this); return false;
+    case vel::import::BillSheetResult::Done: break;
     }
-    Workbooks books;
-    _Workbook book;
-    bool ranToEnd = false;
-    HCURSOR oldCursor = nullptr;
-    try {
-        app.SetVisible(FALSE);
-        books.AttachDispatch(app.GetWorkbooks());
-        book.AttachDispatch(books.Open(strPath));
-        _Worksheet sheet(app.GetActiveSheet());
-        Range used(sheet.GetUsedRange());
-        // The used range may start below the first row (empty rows above
-        // the titles): titles and lines are read from where it starts.
-        const long firstRow = used.GetRow(), firstCol = used.GetColumn();
-        Range usedRows(used.GetRows());
-        const long rowCount = usedRows.GetCount();
-        oldCursor = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
-        Range cells;
-
-        const CString full = FullHeader();
-        CStringArray titles;
-        CUtil::splitString(full, '|', titles);
-        CString found;
-        for (long i = 0; i < titles.GetSize(); ++i) {
-            CString cell = CUtil::GetExcelCellValue(sheet, cells, firstRow, firstCol + i, 50, true);
-            cell.Trim();
-            found += cell + L"|";
-        }
-        if (!CUtil::CheckImportFileTitle(full, found)) {
-            ShowToolTips(L"您选择的单据导入文件和模板文件不一致，请下载导入模板文件！", this, 96, 0, 0, 1000, 380, 32);
-        } else {
-            CStringArray skuNames;
-            const CString skuVal = CUtil::GetMemoryValue(L"SKUVAL");
-            if (!skuVal.IsEmpty()) CUtil::splitString(skuVal, '|', skuNames);
-            const long nSku = static_cast<long>(skuNames.GetSize());
-            for (long row = firstRow + 1; row < firstRow + rowCount; ++row) {
-                long col = firstCol;
-                const CString code = CUtil::GetExcelCellValue(sheet, cells, row, col++, 50, true);
-                const CString name = CUtil::GetExcelCellValue(sheet, cells, row, col++, 50, true);
-                CString sku;
-                bool anySku = false;
-                for (long k = 0; k < nSku; ++k) {
-                    CString v = CUtil::GetExcelCellValue(sheet, cells, row, col++, 50, true);
-                    if (!v.IsEmpty()) anySku = true;
-                    CString pair;
-                    pair.Format(L"\"%s\":\"%s\",", skuNames[k].GetString(), CUtil::GetSafeString(v).GetString());
-                    sku += pair;
-                }
-                sku = anySku ? L"{" + sku.Left(sku.GetLength() - 1) + L"}" : CString();
-                const CString unit = CUtil::GetExcelCellValue(sheet, cells, row, col++, 30, true);
-                const CString qty = CUtil::GetExcelCellValue(sheet, cells, row, col++, 30, true);
-                CString price = CUtil::GetExcelCellValue(sheet, cells, row, col++, 30, true);
-                price = CUtil::GetSafeString(price);
-                Json::Value line;
-                CString error;
-                if (MakeLine(code, name, sku, unit, qty, price, line, error)) {
-                    SendLine(line);
-                    ++m_nGood;
-                } else {
-                    ++m_nFailed;
-                    CString log;
-                    log.Format(L"导入单据失败 第%d行，%s", static_cast<int>(row), error.GetString());
-                    CSuperLog::WriteLog(log, CSuperLog::enLogInfoNormal, true);
-                }
-            }
-            ::SetCursor(oldCursor ? oldCursor : ::LoadCursor(nullptr, IDC_ARROW));
-            oldCursor = nullptr;
-            CString summary;
-            if (m_nFailed == 0)
-                summary.Format(wps ? L"您共成功导入%d条销售记录！" : L"您共成功导入%d条销售记录！！", m_nGood);
-            else
-                summary.Format(L"您共导入%d条销售记录,其中：%d条有效,%d条无效（无效原因可能是：名称为空或名、条码、单位不匹配等）！",
-                               m_nGood + m_nFailed, m_nGood, m_nFailed);
-            ShowMessageBox(summary, 96, 0, this);
-            ranToEnd = true;
-        }
-    } catch (CException* e) {
-        e->Delete();
-        if (oldCursor) ::SetCursor(oldCursor);
-        oldCursor = nullptr;
-        ShowMessageBox(L"销售单导入失败，请重试！", 48, 0, this);
-        ranToEnd = false;
-    }
-    if (oldCursor) ::SetCursor(oldCursor);
-    // The program is ended whatever happened above.
-    try {
-        const COleVariant omitted = COleVariant::Error(DISP_E_PARAMNOTFOUND);
-        if (book.m_lpDispatch) book.Close(COleVariant(0L, VT_BOOL), omitted, omitted);
-        if (books.m_lpDispatch) books.Close();
-        app.Quit();
-    } catch (CException* e) {
-        e->Delete();
-    }
-    return ranToEnd;
+    CString summary;
+    if (m_nFailed == 0)
+        summary.Format(wps ? L"您共成功导入%d条销售记录！" : L"您共成功导入%d条销售记录！！", m_nGood);
+    else
+        summary.Format(L"您共导入%d条销售记录,其中：%d条有效,%d条无效（无效原因可能是：名称为空或名、条码、单位不匹配等）！",
+                       m_nGood + m_nFailed, m_nGood, m_nFailed);
+    ShowMessageBox(summary, 96, 0, this);
+    return true;
 }
 
 bool CSaleBillImportDlg::MakeLine(CString code, CString name, const CString& skuText, CString unit, CString qty,

@@ -98,7 +98,7 @@ TEST_F(LoadedProductPluginTest, OpensTheProductPageAndNothingForCodesItDoesNotSe
     EXPECT_EQ(0, item->OnHostCommand(118, 0, 0, 0, 0));
     // Codes served by windows of other work, a code in other letters, and
     // the retired code answer null.
-    for (const wchar_t* code : {L"fkcgl01", L"FQTCRK", L"FCHGL", L"FDBDMX", L"FDBDLB", L"FXJHP01", L"FKHGL01"})
+    for (const wchar_t* code : {L"fkcgl01", L"FQTCRK", L"FCHGL", L"FDBDLB", L"FXJHP01", L"FKHGL01"})
         EXPECT_EQ(nullptr, s_plugin->LoadItem(m_main.get(), code)) << CString(code).str();
     // The host destroys the window; the plug-in frees the page with it and
     // serves the code again.
@@ -204,6 +204,44 @@ TEST_F(LoadedProductPluginTest, APageOfTheLoadedLibrarySavesAProduct)
     MSG letter{FindControl(page, 4006), WM_KEYDOWN, 'A', 0, 0, {0, 0}};
     EXPECT_EQ(0, s_plugin->PreTranslate(&letter));
     ::DestroyWindow(page);
+}
+
+TEST_F(LoadedProductPluginTest, TheTransferBillEditorOpensAndSavesABill)
+{
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    db->ExecDML(L"INSERT INTO T_Prod(ProdID,ProdName,ProdCode,UnitID,SKUID,CurStock,TypeFlag,Status,TypeID,SearchCode) "
+                L"VALUES('R1','库中调拨货','R01','111','',5,1,'1','121','kzdbh')");
+    db->SaveSysSetting(L"SHOPLIST", L"总店|东区|");
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"总店");
+    CPluginItem* item = s_plugin->LoadItem(m_main.get(), L"FDBDMX");
+    ASSERT_NE(item, nullptr);
+    const HWND page = item->m_hPluginWnd;
+    ::MoveWindow(page, 0, 0, 1150, 700, TRUE);
+    ::ShowWindow(page, SW_SHOW);
+    // As the list opens it: a new request bill.
+    const CString code = L"FDBDMX", empty;
+    item->OnHostCommand(101, reinterpret_cast<INT_PTR>(code.GetString()), reinterpret_cast<INT_PTR>(empty.GetString()), 2, 0);
+    Pump();
+    wchar_t caption[64] = {};
+    ::GetWindowText(FindControl(page, 4100), caption, 64);
+    EXPECT_EQ(std::wstring(L"确认申请"), caption);
+    // A scanned line, the receiving shop as the selector reports it, "保存".
+    const CString record = L"R01|库中调拨货|R01|个|2||||R1|默认类别|R01|3|0|4|1~";
+    ::SendMessage(page, 9030, reinterpret_cast<WPARAM>(record.GetString()), 0);
+    const CString shop = L"|东区|||";
+    ::SendMessage(FindControl(page, 18006), 0x2291, reinterpret_cast<WPARAM>(shop.GetString()), 1);
+    // The selector takes the focus back a moment after a pick.
+    Pump(120);
+    ScriptedAnswers answers;
+    answers.ShowMessageBox(1);
+    Click(FindControl(page, 4061));
+    Pump();
+    ASSERT_EQ(1u, answers.MessageTexts().size());
+    EXPECT_EQ(L"调往[东区]的单据已经保存成功！", answers.MessageTexts()[0].str());
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_ReqStore WHERE DataType=2 AND RecShopName='东区' AND Status=0"));
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_ReqStoreItem WHERE ProdID='R1' AND SendProdCount=4"));
+    ::DestroyWindow(page);
+    Pump();
 }
 
 } // namespace

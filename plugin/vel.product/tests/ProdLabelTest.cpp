@@ -240,12 +240,7 @@ TEST_F(ProdLabelTest, ThreeLabelsPrintThroughTheReportEngineIntoAFile)
     if (std::filesystem::exists(Path("Print")))
         for (const auto& e : std::filesystem::directory_iterator(Path("Print"))) pdfs.push_back(e.path().string());
     ASSERT_EQ(1u, pdfs.size());
-    std::string text;
-    if (FILE* p = ::popen(("pdftotext -layout '" + pdfs[0] + "' -").c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
-        ::pclose(p);
-    }
+    const std::string text = PdfText(pdfs[0]);
     size_t labels = 0;
     for (size_t at = text.find("绿茶"); at != std::string::npos; at = text.find("绿茶", at + 1)) ++labels;
     EXPECT_EQ(3u, labels) << text;

@@ -9,6 +9,7 @@
 
 #include <QImage>
 
+#include <cstdio>
 #include <filesystem>
 
 namespace vel::testing {
@@ -175,6 +176,17 @@ bool ProdWindowTest::FramedEdit(const QImage& shot, CWnd* top, CWnd* edit)
     const int y = rc.CenterPoint().y;
     if (rc.left < 3 || y < 0 || y >= shot.height() || rc.left >= shot.width()) return false;
     return qGray(shot.pixel(rc.left - 3, y)) - qGray(shot.pixel(rc.left, y)) >= 20;
+}
+
+std::string ProdWindowTest::PdfText(const std::string& path)
+{
+    std::string text;
+    if (FILE* p = ::popen(("pdftotext -layout '" + path + "' -").c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+        ::pclose(p);
+    }
+    return text;
 }
 
 void ProdPictureTest::SetUp()

@@ -56,6 +56,8 @@ protected:
     // The edit shows a frame of its own: the middle of its left edge is
     // darker than the window just outside it.
     static bool FramedEdit(const QImage& shot, CWnd* top, CWnd* edit);
+    // The text of a PDF file (pdftotext -layout).
+    static std::string PdfText(const std::string& path);
     int Rows(const wchar_t* table) { return Count((CString(L"SELECT COUNT(*) FROM ") + table).GetString()); }
 
     CRecordingHostWnd m_host;

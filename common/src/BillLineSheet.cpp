@@ -1,0 +1,87 @@
+#include "BillLineSheet.h"
+
+#include "Excel.h"
+#include "Util.h"
+
+namespace vel::import {
+
+BillSheetResult ReadBillSheet(const CString& strPath, const CString& strHeader,
+                              const std::function<void(const BillSheetLine&)>& onLine, bool* bWps)
+{
+    _Application app;
+    bool wps = false;
+    if (!app.CreateDispatch(L"Excel.Application")) {
+        if (!app.CreateDispatch(L"ET.Application")) return BillSheetResult::NoProgram;
+        wps = true;
+    }
+    if (bWps) *bWps = wps;
+    Workbooks books;
+    _Workbook book;
+    BillSheetResult result = BillSheetResult::Failed;
+    try {
+        app.SetVisible(FALSE);
+        books.AttachDispatch(app.GetWorkbooks());
+        book.AttachDispatch(books.Open(strPath));
+        _Worksheet sheet(app.GetActiveSheet());
+        Range used(sheet.GetUsedRange());
+        // The used range may start below the first row (empty rows above
+        // the titles): titles and lines are read from where it starts.
+        const long firstRow = used.GetRow(), firstCol = used.GetColumn();
+        Range usedRows(used.GetRows());
+        const long rowCount = usedRows.GetCount();
+        Range cells;
+        CStringArray titles;
+        CUtil::splitString(strHeader, '|', titles);
+        CString found;
+        for (long i = 0; i < titles.GetSize(); ++i) {
+            CString cell = CUtil::GetExcelCellValue(sheet, cells, firstRow, firstCol + i, 50, true);
+            cell.Trim();
+            found += cell + L"|";
+        }
+        if (!CUtil::CheckImportFileTitle(strHeader, found)) {
+            result = BillSheetResult::WrongHeader;
+        } else {
+            CStringArray skuNames;
+            const CString skuVal = CUtil::GetMemoryValue(L"SKUVAL");
+            if (!skuVal.IsEmpty()) CUtil::splitString(skuVal, '|', skuNames);
+            const long nSku = static_cast<long>(skuNames.GetSize());
+            for (long row = firstRow + 1; row < firstRow + rowCount; ++row) {
+                BillSheetLine line;
+                line.row = row;
+                long col = firstCol;
+                line.code = CUtil::GetExcelCellValue(sheet, cells, row, col++, 50, true);
+                line.name = CUtil::GetExcelCellValue(sheet, cells, row, col++, 50, true);
+                CString sku;
+                bool anySku = false;
+                for (long k = 0; k < nSku; ++k) {
+                    CString v = CUtil::GetExcelCellValue(sheet, cells, row, col++, 50, true);
+                    if (!v.IsEmpty()) anySku = true;
+                    CString pair;
+                    pair.Format(L"\"%s\":\"%s\",", skuNames[k].GetString(), CUtil::GetSafeString(v).GetString());
+                    sku += pair;
+                }
+                line.sku = anySku ? L"{" + sku.Left(sku.GetLength() - 1) + L"}" : CString();
+                line.unit = CUtil::GetExcelCellValue(sheet, cells, row, col++, 30, true);
+                line.count = CUtil::GetExcelCellValue(sheet, cells, row, col++, 30, true);
+                line.price = CUtil::GetExcelCellValue(sheet, cells, row, col++, 30, true);
+                onLine(line);
+            }
+            result = BillSheetResult::Done;
+        }
+    } catch (CException* e) {
+        e->Delete();
+        result = BillSheetResult::Failed;
+    }
+    // The program is ended whatever happened above.
+    try {
+        const COleVariant omitted = COleVariant::Error(DISP_E_PARAMNOTFOUND);
+        if (book.m_lpDispatch) book.Close(COleVariant(0L, VT_BOOL), omitted, omitted);
+        if (books.m_lpDispatch) books.Close();
+        app.Quit();
+    } catch (CException* e) {
+        e->Delete();
+    }
+    return result;
+}
+
+} // namespace vel::import

@@ -1,0 +1,208 @@
+#include "ReqStoreImportDlg.h"
+
+#include "BillLineSheet.h"
+#include "DBAdapter.h"
+#include "FileDialog.h"
+#include "FileSystem.h"
+#include "Process.h"
+#include "ProdUi.h"
+#include "SuperLog.h"
+#include "Util.h"
+#include "VelControlApi.h"
+#include "VelSubClassWnd.h"
+
+#include <optional>
+
+namespace {
+
+// Where a user without any spreadsheet program gets one.
+const wchar_t kSpreadsheetDownload[] = L"https://www.wps.cn/";
+
+CString TemplateFolder() { return CUtil::GetCurrentPath() + L"\\ImportTemplate"; }
+
+} // namespace
+
+CReqStoreImportDlg::CReqStoreImportDlg(CWnd* pOwner) : CDialog(IDD, pOwner), m_pOwner(pOwner)
+{
+    MapCommand(IDC_BROWSE, &CReqStoreImportDlg::OnBrowse);
+    MapCommand(IDC_TEMPLATE, &CReqStoreImportDlg::OnDownloadTemplate);
+    MapCommand(IDC_OK, &CReqStoreImportDlg::OnImport);
+}
+
+DialogTemplate CReqStoreImportDlg::GetTemplate() const
+{
+    DialogTemplate t;
+    t.caption = L"选择导入单据文件";
+    t.rect = CRect(0, 0, 450, 145);
+    t.inPixels = true;
+    const DWORD vis = WS_CHILD | WS_VISIBLE;
+    t.items.push_back({L"STATIC", L"选择文件：", IDC_LABEL_FILE, CRect(10, 54, 70, 75), vis});
+    t.items.push_back({L"EDIT", L"", IDC_FILE, CRect(70, 50, 370, 75), vis | WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY,
+                       WS_EX_CLIENTEDGE});
+    t.items.push_back({L"BUTTON", L"浏览", IDC_BROWSE, CRect(380, 50, 430, 75), vis | WS_TABSTOP});
+    t.items.push_back({L"BUTTON", L"确定", IDC_OK, CRect(370, 85, 440, 110), vis | WS_TABSTOP});
+    t.items.push_back({L"STATIC", L"导入单据数据必须和模板文件列保持一致", IDC_LABEL_NOTE, CRect(10, 114, 240, 135), vis});
+    t.items.push_back({L"STATIC", L"下载导入单据模板", IDC_TEMPLATE, CRect(240, 114, 340, 135), vis | SS_NOTIFY});
+    return t;
+}
+
+BOOL CReqStoreImportDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetWindowText(L"选择导入单据文件");
+    m_stcFile.SubclassDlgItem(IDC_LABEL_FILE, this);
+    m_stcNote.SubclassDlgItem(IDC_LABEL_NOTE, this);
+    m_stcTemplate.SubclassDlgItem(IDC_TEMPLATE, this);
+    m_stcTemplate.SetHyLink(CString(), 0xE39A4A);
+    m_editFile.SubclassDlgItem(IDC_FILE, this);
+    m_btnBrowse.SubclassDlgItem(IDC_BROWSE, this);
+    m_btnOK.SubclassDlgItem(IDC_OK, this);
+    m_btnOK.SetRedBtn(1);
+    CVelSubClassWnd::SubClassWnd(m_hWnd, true, true, true, false, CString());
+    m_btnBrowse.SetFocus();
+    return FALSE;
+}
+
+BOOL CReqStoreImportDlg::PreTranslateMessage(MSG* pMsg)
+{
+    // The editor's Enter and Escape do not close the dialog either.
+    if (vel::product::IsEnterOrEscape(pMsg)) return TRUE;
+    return CDialog::PreTranslateMessage(pMsg);
+}
+
+CString CReqStoreImportDlg::InitImportColumns()
+{
+    CString full;
+    full.Format(L"%s|%s|%s", L"货品条码|货品名称", CUtil::GetMemoryValue(L"SKUVAL").GetString(), L"单位|数量|价格");
+    full.Replace(L"||", L"|");
+    return full;
+}
+
+void CReqStoreImportDlg::OnBrowse()
+{
+    CFileDialog dlg(TRUE, L"*.xls", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                    L"Excel 文件(*.xls;*.xlsx)|*.xls;*.xlsx|Excel 97-2003文件(*.xls)|*.xls|Excel 2007文件(*.xlsx)|*.xlsx||",
+                    this);
+    dlg.m_ofn.lpstrTitle = L"请选择文件";
+    if (dlg.DoModal() == IDOK) m_editFile.SetWindowText(dlg.GetPathName());
+}
+
+void CReqStoreImportDlg::OnDownloadTemplate()
+{
+    if (!::PathIsDirectory(TemplateFolder())) ::CreateDirectory(TemplateFolder(), nullptr);
+    CString path;
+    path.Format(L"%s\\%s.xls", TemplateFolder().GetString(), L"单据导入模板");
+    if (CUtil::FileIsExist(path)) ::DeleteFile(path);
+    CUtil::WriteExcelTempFile(path, InitImportColumns());
+    CFileDialog dlg(FALSE, L"xls", L"导入模板.xls", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, L"Excel 文件(*.xls)||", this);
+    dlg.m_ofn.lpstrTitle = L"请选择模板保存位置";
+    if (dlg.DoModal() != IDOK) return;
+    const CString target = dlg.GetPathName();
+    if (target.IsEmpty()) return;
+    if (!::CopyFile(path, target, FALSE)) {
+        ShowMessageBox(L"不能打开导入模板，请确认指定是否存在？", 32, 0, this);
+        return;
+    }
+    const HINSTANCE opened = ::ShellExecute(m_hWnd, L"open", target, nullptr, nullptr, SW_SHOWNORMAL);
+    if (reinterpret_cast<INT_PTR>(opened) <= 32)
+        ShowMessageBox(L"不能打开导入模板，请确认指定文件是否存在？", 32, 0, this);
+}
+
+void CReqStoreImportDlg::OnImport()
+{
+    const CString path = m_editFile.GetWindowStr();
+    if (path.IsEmpty()) {
+        ShowMessageBox(L"请选择需要导入的数据文件！", 48, 0, this);
+        return;
+    }
+    if (!CUtil::FileIsExist(path)) {
+        ShowMessageBox(L"不能打开导入模板，\r\n 请确认该文件是否存在？", 32, 0, this);
+        return;
+    }
+    if (ImportFile(path)) EndDialog(IDOK);
+}
+
+bool CReqStoreImportDlg::ImportFile(const CString& strPath)
+{
+    m_nGood = m_nFailed = 0;
+    std::optional<vel::product::WaitCursor> wait(std::in_place);
+    const auto result = vel::import::ReadBillSheet(strPath, InitImportColumns(), [this](const vel::import::BillSheetLine& l) {
+        CString record, error;
+        if (RowToRecord(l.code, l.name, l.sku, l.unit, l.count, l.price, record, error)) {
+            SendRecord(record);
+            ++m_nGood;
+            return;
+        }
+        ++m_nFailed;
+        CString log;
+        log.Format(L"导入单据失败 第%d行，%s", static_cast<int>(l.row), error.GetString());
+        CSuperLog::WriteLog(log, CSuperLog::enLogInfoNormal, true);
+    });
+    wait.reset();
+    switch (result) {
+    case vel::import::BillSheetResult::NoProgram:
+        CSuperLog::WriteLog(L"请确认您的电脑是否安装了WPS表格？", CSuperLog::enLogInfoNormal, true);
+        ShowMessageBox(L"无法使用WPS表格，请下载WPS并安装在 D 盘再试！", 48, 0, this);
+        CUtil::OpenUrl(kSpreadsheetDownload);
+        return false;
+    case vel::import::BillSheetResult::WrongHeader:
+        vel::product::ToolTip(this, L"您选择的单据导入文件和模板文件不一致，请下载导入模板文件！");
+        return false;
+    case vel::import::BillSheetResult::Failed: ShowMessageBox(L"导入失败，请重试！", 48, 0, this); return false;
+    case vel::import::BillSheetResult::Done: break;
+    }
+    CString summary;
+    if (m_nFailed == 0)
+        summary.Format(L"您共成功导入%d条记录（已去掉重复记录）！", m_nGood);
+    else
+        summary.Format(L"您共导入%d条记录（已去掉重复记录）,其中：%d条有效,%d条无效（无效原因可能是：名称为空或名、条码、单位不匹配等）！",
+                       m_nGood + m_nFailed, m_nGood, m_nFailed);
+    ShowMessageBox(summary, 96, 0, this);
+    return true;
+}
+
+bool CReqStoreImportDlg::RowToRecord(CString code, CString name, const CString& skuText, CString unit, CString count,
+                                     CString price, CString& strRecord, CString& strError)
+{
+    strError.Empty();
+    strRecord.Empty();
+    CUtil::GetSafeString(code);
+    CUtil::GetSafeString(name);
+    CUtil::GetSafeString(unit);
+    CUtil::GetSafeString(count);
+    CUtil::GetSafeString(price);
+    // A code alone is not enough here: the name decides the line.
+    if (name.IsEmpty()) return false;
+    CppSQLite3Query prod = CDBAdapter::GetInstance()->FindProdByCodeName(code, name, skuText);
+    if (prod.numFields() == 0 || prod.eof()) {
+        strError.Format(L"找不到对应的货品[条码：%s，名称%s；属性：%s]！", code.GetString(), name.GetString(),
+                        skuText.GetString());
+        return false;
+    }
+    auto f = [&prod](const wchar_t* n) { return CString(prod.getStringField(n, L"")); };
+    const int priceDot = CUtil::GetPriceDecimalDot();
+    const CString prodCode = f(L"ProdCode"), sku = f(L"SKUVal");
+    CString prop = prodCode;
+    if (!sku.IsEmpty()) prop.Format(L"%s %s", CUtil::GetProdSKUValSpeed(sku).GetString(), prodCode.GetString());
+    // "|" and "~" would split the record: a name holding one is shown without it.
+    CString shownName = name;
+    shownName.Replace(L"|", L"");
+    shownName.Replace(L"~", L"");
+    CString shownCount = count;
+    shownCount.Replace(L"|", L"");
+    shownCount.Replace(L"~", L"");
+    strRecord.Format(L"%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s~", prodCode.GetString(), shownName.GetString(),
+                     prop.GetString(), f(L"UnitName").GetString(),
+                     CUtil::GetFormatString(prod.getFloatField(L"InPrice", 0), priceDot).GetString(), L"", L"",
+                     f(L"ProdItemID").GetString(), f(L"ProdID").GetString(), f(L"ProdTypeName").GetString(), L"",
+                     CUtil::GetFormatString(prod.getFloatField(L"SalePrice", 0), priceDot).GetString(),
+                     CUtil::GetFormatString(prod.getFloatField(L"WholeSalePrice", 0), priceDot).GetString(),
+                     shownCount.GetString(), f(L"TypeFlag").GetString());
+    return true;
+}
+
+void CReqStoreImportDlg::SendRecord(const CString& strRecord)
+{
+    if (m_pOwner && m_pOwner->m_hWnd)
+        m_pOwner->SendMessage(MSG_LINES, reinterpret_cast<WPARAM>(strRecord.GetString()), 0);
+}
