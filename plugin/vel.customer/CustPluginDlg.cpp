@@ -15,23 +15,3 @@ void CCustPluginDlg::PostNcDestroy()
     // Windows of this library made outside the entry (modal ones) are not owned.
     CVelCustomerApp::Get().WindowGone(this);
 }
-
-bool InTransaction(const std::function<bool()>& work)
-{
-    CDBAdapter* db = CDBAdapter::GetInstance();
-    try {
-        db->BeginTransaction();
-        if (work()) {
-            db->CommitTransaction();
-            return true;
-        }
-        db->RollbackTransaction();
-    } catch (CppSQLite3Exception&) {
-        try {
-            db->RollbackTransaction();
-        } catch (CppSQLite3Exception&) {
-            // Nothing was open any more.
-        }
-    }
-    return false;
-}
