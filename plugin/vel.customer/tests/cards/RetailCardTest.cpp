@@ -298,7 +298,7 @@ TEST_F(RetailCardTest, LinksNeedASavedCustomerAndTheirPrivileges)
 // Clearing a customer's opening data on a failing disk: a clearing that
 // fails is told on the card, leaves the opening bill, the amounts and the
 // connection as they were, and the next clearing goes through.
-TEST_F(RetailCardTest, AClearingTheDiskRefusesIsToldAndClearsNothing)
+TEST_F(RetailCardTest, AClearingThatMeetsADiskErrorIsToldAndClearsNothing)
 {
     fault::InstallFaultVfs();
     db().CloseDB();

@@ -4,6 +4,7 @@
 
 #include "FaultVfs.h"
 #include "MainBLLSupport.h"
+#include "Soak.h"
 #include "salebill/SaleGlassDlg.h"
 
 #include <sqlite3.h>
@@ -319,6 +320,8 @@ TEST_F(GlassDiskErrorTest, AFailedBillIsToldLeavesNothingAndTheNextOkStoresOne)
         EXPECT_EQ(1, Count(L"SELECT COUNT(1) FROM T_Sale" + ofName)) << "the next OK did not store one bill";
         EXPECT_EQ(1, Count(L"SELECT COUNT(1) FROM T_ReceiptsMain" + ofName));
         EXPECT_EQ(1, Count(L"SELECT COUNT(1) FROM T_VipMemberScore" + ofName + L" AND ScoreType=3"));
+        soak::Report("optician's order (disk errors)", n, std::to_string(failed) + " failed OKs in " + std::to_string(n) +
+                                                            " injected errors");
         if (HasFailure()) break;
     }
     EXPECT_TRUE(beyond) << "every sync of an OK was not walked";

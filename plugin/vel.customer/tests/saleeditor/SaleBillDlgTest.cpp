@@ -797,7 +797,7 @@ TEST_F(SaleBillDlgTest, ClinicServicesOfASavedBillAreSettledFromBalanceCardAndCa
 // Settling a visit's services on a failing disk: a settlement that fails
 // says so, leaves the services, receipts and the bill's state as they were
 // and the connection outside a transaction; the next one goes through.
-TEST_F(SaleBillDlgTest, AClinicSettlementTheDiskRefusesIsToldAndLeavesNothing)
+TEST_F(SaleBillDlgTest, AClinicSettlementThatMeetsADiskErrorIsToldAndLeavesNothing)
 {
     SetValue(L"_VELSOFTVER", L"ZHY");
     fault::InstallFaultVfs();
