@@ -15,5 +15,3 @@ void CCustPluginDlg::PostNcDestroy()
     // Windows of this library made outside the entry (modal ones) are not owned.
     CVelCustomerApp::Get().WindowGone(this);
 }
-
-bool InTransaction(const std::function<bool()>& work) { return vel::mainbll::RunInTransaction(work); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "AfxWin.h"
+#include "DBTransaction.h"
 #include "Dialog.h"
 #include "PluginItem.h"
 
@@ -36,6 +37,5 @@ private:
     HCURSOR m_old;
 };
 
-// Runs the work in one transaction of the database: committed when it
-// reports success, rolled back when it does not or when the database raises.
-bool InTransaction(const std::function<bool()>& work);
+// Every transaction of this library's windows goes through the one helper.
+using vel::db::InTransaction;

@@ -2,6 +2,7 @@
 #include "ProdUnitDlgs.h"
 
 #include "DBAdapter.h"
+#include "DBTransaction.h"
 #include "PaintDC.h"
 #include "PluginMain.h"
 #include "ProdDataStyleDlg.h"
@@ -422,21 +423,11 @@ void CProdEditExDlg::DeleteProduct()
         return;
     if (!Ask(this, L"确认要删除该货品的资料吗？")) return;
     CString error;
-    CDBAdapter* db = CDBAdapter::GetInstance();
-    db->BeginTransaction();
-    BOOL ok = FALSE;
-    try {
-        ok = m_bll.DeleteProd(m_strProdID, error);
-    } catch (CppSQLite3Exception& e) {
-        error = e.errorMessage();
-    }
-    if (ok) {
-        db->CommitTransaction();
+    if (vel::db::InTransaction([&] { return m_bll.DeleteProd(m_strProdID, error) != FALSE; }, &error)) {
         ToolTip(this, L"货品资料删除成功！");
         NewProduct();
     } else {
-        db->RollbackTransaction();
-        ToolTip(this, error);
+        ToolTip(this, error.IsEmpty() ? CString(L"删除货品资料失败！") : error);
     }
 }
 
@@ -583,22 +574,12 @@ void CProdEditExDlg::ChangeUnit(const CString& strID, const CString& strName)
         SetTimer(TIMER_UNIT_TIP, 100, nullptr);
         return;
     }
-    if (!m_strProdID.IsEmpty()) {
-        CDBAdapter* db = CDBAdapter::GetInstance();
-        db->BeginTransaction();
-        BOOL ok = FALSE;
-        try {
-            ok = m_bll.ChangeProdMainUnit(m_strProdID, strID);
-        } catch (CppSQLite3Exception&) {
-            ok = FALSE;
-        }
-        if (!ok) {
-            db->RollbackTransaction();
-            // The stored product keeps its unit: so does the selector.
-            m_selUnit.SetSelItemByVal(m_strUnitID, 1);
-            return;
-        }
-        db->CommitTransaction();
+    if (!m_strProdID.IsEmpty() &&
+        !vel::db::InTransaction([&] { return m_bll.ChangeProdMainUnit(m_strProdID, strID) != FALSE; })) {
+        // The stored product keeps its unit: so does the selector.
+        m_selUnit.SetSelItemByVal(m_strUnitID, 1);
+        ToolTip(this, L"修改主单位失败！");
+        return;
     }
     m_strUnitName = strName;
     m_strUnitID = strID;

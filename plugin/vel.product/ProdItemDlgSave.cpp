@@ -4,6 +4,7 @@
 #include "ProdItemDlg.h"
 
 #include "DBAdapter.h"
+#include "DBTransaction.h"
 #include "PluginMain.h"
 #include "ProdEditExDlg.h"
 #include "ProdItemListDlg.h"
@@ -224,48 +225,48 @@ BOOL CProdItemDlg::SaveProdItem()
 
     const BOOL isNew = info->ProdID.IsEmpty();
     CString error;
-    BOOL done = FALSE;
-    db->BeginTransaction();
-    try {
-        if (m_bll.SaveProd(*info, error)) {
+    bool badTemplate = false;
+    // The product, its item, the remembered values and the log row go with
+    // one commit; a commit that fails (a full disk) is a save that failed.
+    const bool done = vel::db::InTransaction(
+        [&] {
+            if (!m_bll.SaveProd(*info, error)) return false;
             if (advanced) {
                 if (info->SKUID.IsEmpty()) {
-                    ToolTip(this, L"高级货品模版选择错误，请重新选择！");
-                    db->RollbackTransaction();
-                    if (isNew) m_pPage->m_strProdID.Empty();
-                    return FALSE;
+                    badTemplate = true;
+                    return false;
                 }
-                done = m_bll.SaveProdItem(*info, error) && !info->ProdItemID.IsEmpty();
-            } else {
-                done = TRUE;
+                if (!m_bll.SaveProdItem(*info, error) || info->ProdItemID.IsEmpty()) return false;
             }
-            if (done && (info->TypeFlag & 0x700)) {
+            if (info->TypeFlag & 0x700) {
                 CString card, id = info->ProdID;
                 card.Format(L"%s|%s|%s", FieldText(IDC_TIMES).GetString(), FieldText(IDC_DAYS).GetString(),
                             FieldText(IDC_FACE).GetString());
                 m_bll.SaveSKUTemplate(info->ProdName, card, 3, id);
             }
-        }
-    } catch (CppSQLite3Exception& e) {
-        done = FALSE;
-        if (error.IsEmpty()) error = e.errorMessage();
-    }
-    if (!done) {
-        db->RollbackTransaction();
-        if (isNew) {
-            CString purgeError;
-            if (!info->ProdID.IsEmpty()) m_bll.PurgeProd(info->ProdID, purgeError);
-            m_pPage->m_strProdID.Empty();
-        }
-        ToolTip(this, L"货品资料保存失败！" + error);
-        WriteSaveLog(skuVal);
+            if (advanced) RememberSKUValues(FALSE);
+            WriteSaveLog(skuVal);
+            return true;
+        },
+        &error);
+    if (badTemplate) {
+        ToolTip(this, L"高级货品模版选择错误，请重新选择！");
+        if (isNew) m_pPage->m_strProdID.Empty();
         return FALSE;
     }
-    // The remembered values and the log row go with the save's own commit:
-    // one write to the disk instead of three.
-    if (advanced) RememberSKUValues(FALSE);
-    WriteSaveLog(skuVal);
-    db->CommitTransaction();
+    if (!done) {
+        // The rollback took every row of a product being created, and its
+        // packets were never named: nothing is purged, and no deletion is
+        // announced for a product no other machine has seen.
+        if (isNew) m_pPage->m_strProdID.Empty();
+        ToolTip(this, L"货品资料保存失败！" + error);
+        try {
+            WriteSaveLog(skuVal);
+        } catch (CppSQLite3Exception&) {
+            // Logged by the adapter; the save's failure is what the user sees.
+        }
+        return FALSE;
+    }
 
     if (CUtil::GetTipsCodeSet(L"NEWPRODTIPS")) {
         ToolTip(this, L"货品资料保存成功！");

@@ -1,6 +1,7 @@
 #include "ProdItemListDlg.h"
 
 #include "DBAdapter.h"
+#include "DBTransaction.h"
 #include "PaintDC.h"
 #include "ProdEditExDlg.h"
 #include "ProdUi.h"
@@ -161,21 +162,11 @@ void CProdItemListDlg::DeleteRow(int nRow)
         return;
     const int rows = m_list.GetItemCount();
     CString error;
-    BOOL ok = FALSE;
-    db->BeginTransaction();
-    try {
-        ok = m_bll.DeleteProdItem(prod, item, error);
-    } catch (CppSQLite3Exception&) {
-        ok = FALSE;
-        error.Empty();
-    }
-    if (!ok) {
-        db->RollbackTransaction();
+    if (!vel::db::InTransaction([&] { return m_bll.DeleteProdItem(prod, item, error) != FALSE; })) {
         // The user learns why the row stays.
         vel::product::ToolTip(this, error.IsEmpty() ? CString(L"删除货品资料失败！") : error);
         return;
     }
-    db->CommitTransaction();
     if (rows >= 2) LoadItemList();
     else m_pPage->NewProduct();
 }

@@ -1,6 +1,7 @@
 #include "ProdListDlg.h"
 
 #include "DBAdapter.h"
+#include "DBTransaction.h"
 #include "HttpHelper.h"
 #include "PaintDC.h"
 #include "PluginMain.h"
@@ -473,26 +474,29 @@ void CProdListDlg::DeleteRow(int nRow)
         if (!Ask(this, L"您确认要删除该货品资料吗？")) return;
     }
     CString error;
-    BOOL ok = FALSE;
-    db->BeginTransaction();
-    try {
-        ok = isItem ? m_bll.DeleteProdItem(prod, item, error) : m_bll.DeleteProd(prod, error);
-    } catch (CppSQLite3Exception& e) {
-        ok = FALSE;
-        error = e.errorMessage();
-    }
     CString remark;
     remark.Format(L"货品名称：%s %s", CellText(nRow, COL_NAME).GetString(), CellText(nRow, COL_CODE).GetString());
+    // The deletion and its log row go with one commit; a commit that fails
+    // (a full disk) is a deletion that failed.
+    const bool ok = vel::db::InTransaction(
+        [&] {
+            if (!(isItem ? m_bll.DeleteProdItem(prod, item, error) : m_bll.DeleteProd(prod, error))) return false;
+            return db->WriteOperateLog(L"货品", L"货品列表", L"删除", remark) != FALSE;
+        },
+        &error);
     if (ok) {
-        db->CommitTransaction();
         ToolTip(this, L"货品资料删除成功！");
         OnQuery();
         ProductsChanged();
     } else {
-        db->RollbackTransaction();
         ToolTip(this, error.IsEmpty() ? CString(L"删除货品资料失败！") : error);
+        // The attempt is logged too.
+        try {
+            db->WriteOperateLog(L"货品", L"货品列表", L"删除", remark);
+        } catch (CppSQLite3Exception&) {
+            // Logged by the adapter; the user was told the deletion failed.
+        }
     }
-    db->WriteOperateLog(L"货品", L"货品列表", L"删除", remark);
 }
 
 LRESULT CProdListDlg::OnToolBarClick(WPARAM wParam, LPARAM)

@@ -1,6 +1,7 @@
 #include "ProdMuMgrDlg.h"
 
 #include "DBAdapter.h"
+#include "DBTransaction.h"
 #include "ProdPriceDlgs.h"
 #include "ProdUi.h"
 #include "Util.h"
@@ -197,24 +198,17 @@ void CProdMuMgrDlg::OnBatchDelete()
             CString prod = m_list.GetItemText(row, COL_PROD), item = m_list.GetItemText(row, COL_ITEM);
             prod.Trim();
             item.Trim();
-            CString error;
-            BOOL ok = FALSE;
-            db->BeginTransaction();
-            try {
-                ok = item.GetLength() < 2 ? m_bll.DeleteProd(prod, error) : m_bll.DeleteProdItem(prod, item, error);
-            } catch (CppSQLite3Exception&) {
-                ok = FALSE;
-            }
-            if (ok) {
-                db->CommitTransaction();
-                CString remark;
-                remark.Format(L"货品名称：%s %s", m_list.GetItemText(row, COL_NAME).GetString(),
-                              m_list.GetItemText(row, COL_CODE).GetString());
-                db->WriteOperateLog(L"货品", L"货品列表", L"删除", remark);
-            } else {
-                db->RollbackTransaction();
-                ++failed;
-            }
+            CString error, remark;
+            remark.Format(L"货品名称：%s %s", m_list.GetItemText(row, COL_NAME).GetString(),
+                          m_list.GetItemText(row, COL_CODE).GetString());
+            // Each product with its log row goes with one commit; one that
+            // fails (a full disk) is counted, and the next is tried.
+            const bool ok = vel::db::InTransaction([&] {
+                if (!(item.GetLength() < 2 ? m_bll.DeleteProd(prod, error) : m_bll.DeleteProdItem(prod, item, error)))
+                    return false;
+                return db->WriteOperateLog(L"货品", L"货品列表", L"删除", remark) != FALSE;
+            });
+            if (!ok) ++failed;
         }
     }
     LoadProdList();

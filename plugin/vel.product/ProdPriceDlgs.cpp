@@ -1,6 +1,7 @@
 #include "ProdPriceDlgs.h"
 
 #include "DBAdapter.h"
+#include "DBTransaction.h"
 #include "ProdUi.h"
 #include "ProductBLL.h"
 #include "Util.h"
@@ -157,22 +158,16 @@ void CProdChangeCostPriceDlg::OnSave()
     m_date.GetTime(when);
     const CString date = CUtil::COleDateTime2CString(when);
     // A change the ledger refused is neither kept, sent to the other
-    // machines nor taken for done.
-    CDBAdapter* db = CDBAdapter::GetInstance();
-    BOOL ok = FALSE;
-    db->BeginTransaction();
-    try {
+    // machines nor taken for done; its packet is named only when the change
+    // is committed, and a packet that cannot be written fails the change.
+    const bool ok = vel::db::InTransaction([&] {
         CProductBLL bll;
-        ok = bll.ChangeProdCostPrice(m_strProdID, m_strProdItemID, cost, date);
-    } catch (CppSQLite3Exception&) {
-        ok = FALSE;
-    }
+        return bll.ChangeProdCostPrice(m_strProdID, m_strProdItemID, cost, date) &&
+               CVelDataCommon::MakeProdCostChangeFile(m_strProdID, m_strProdItemID, cost, date, L"") == 1;
+    });
     if (!ok) {
-        db->RollbackTransaction();
         ToolTip(this, L"成本价调整失败！");
         return;
     }
-    db->CommitTransaction();
-    CVelDataCommon::MakeProdCostChangeFile(m_strProdID, m_strProdItemID, cost, date, L"");
     Close(IDOK);
 }

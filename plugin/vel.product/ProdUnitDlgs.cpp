@@ -1,6 +1,7 @@
 #include "ProdUnitDlgs.h"
 
 #include "DBAdapter.h"
+#include "DBTransaction.h"
 #include "PaintDC.h"
 #include "ProdUi.h"
 #include "Util.h"
@@ -433,21 +434,17 @@ void CProdUnitDlg::ClickLink(int nRow, int nCol)
         }
         Notices().push_back(L"您确认要删除该辅助单位吗？");
         if (::ShowMessageBox(L"您确认要删除该辅助单位吗？", 32, 1, this) != 1) return;
-        CDBAdapter* db = CDBAdapter::GetInstance();
-        db->BeginTransaction();
-        BOOL ok = FALSE;
-        try {
-            ok = m_bll.DeleteMultiUnit(m_strProdID, mu);
-        } catch (CppSQLite3Exception&) {
-            ok = FALSE;
-        }
+        // The unit and its packet go with one commit; the window tells the
+        // deletion done only after it.
+        const bool ok = vel::db::InTransaction([&] {
+            if (!m_bll.DeleteMultiUnit(m_strProdID, mu)) return false;
+            CVelDataCommon::MakeProdMuUnitFile(m_strProdID, 1, L"");
+            return true;
+        });
         if (ok) {
             LoadUnits();
             ToolTip(this, L"该辅助单位已经被删除！");
-            db->CommitTransaction();
-            CVelDataCommon::MakeProdMuUnitFile(m_strProdID, 1, L"");
         } else {
-            db->RollbackTransaction();
             ToolTip(this, L"该辅助单位删除失败！");
         }
     }

@@ -4,6 +4,7 @@
 
 #include "CustomerBLLCustCommon.h"
 #include "DBAdapter.h"
+#include "DBTransaction.h"
 #include "MainBLLSupport.h"
 #include "SqlEscape.h"
 #include "SuperLog.h"
@@ -197,9 +198,10 @@ int CCustomerBLL::ClearInitData(LPCTSTR szCustName)
 {
     CDBAdapter* db = CustomerBLLCustSaleDeleteDB();
     const CString eName = SqlEscape(szCustName);
-    CString sql;
-    db->BeginTransaction();
-    try {
+    // The opening bills, the amounts and the opening prepayments go
+    // together; a failed commit (a full disk) clears nothing.
+    return vel::db::InTransaction([&] {
+        CString sql;
         sql.Format(L"SELECT SaleID FROM T_Sale WHERE IsSystem=1 AND CompanyName='%s';", eName);
         CStringArray saleIDs;
         {
@@ -241,14 +243,6 @@ int CCustomerBLL::ClearInitData(LPCTSTR szCustName)
                        eName);
             db->ExecDML(sql);
         }
-        if (!ok) {
-            db->RollbackTransaction();
-            return 0;
-        }
-        db->CommitTransaction();
-        return 1;
-    } catch (CppSQLite3Exception&) {
-        db->RollbackTransaction();
-        return 0;
-    }
+        return ok;
+    }) ? 1 : 0;
 }

@@ -1,5 +1,7 @@
 #include "MainBLLSupport.h"
 
+#include "DBTransaction.h"
+
 #include "DBAdapterLog.h"
 #include "SuperLog.h"
 
@@ -68,24 +70,7 @@ bool InTransaction()
     return h != nullptr && sqlite3_get_autocommit(h) == 0;
 }
 
-bool RunInTransaction(const std::function<bool()>& work)
-{
-    try {
-        Db().BeginTransaction();
-        if (work()) {
-            Db().CommitTransaction();
-            return true;
-        }
-        Db().RollbackTransaction();
-    } catch (CppSQLite3Exception&) {
-        try {
-            Db().RollbackTransaction();
-        } catch (CppSQLite3Exception&) {
-            // Nothing was open any more.
-        }
-    }
-    return false;
-}
+bool RunInTransaction(const std::function<bool()>& work) { return vel::db::InTransaction(work); }
 
 ChangeMark ReadChangeMark()
 {

@@ -4,7 +4,10 @@
 // the supplier's amounts and deposits all agree afterwards, and no unsaved
 // bill has a packet.
 #include "DBAdapterFixture.h"
+#include "DBTransaction.h"
+#include "DiskErrorWalk.h"
 #include "KillWhileSaving.h"
+#include "MainBLLSupport.h"
 
 #include "SupplierBll.h"
 #include "Util.h"
@@ -91,6 +94,81 @@ protected:
         return d.ExecForScalarStr(sql);
     }
 
+    // One piece of work of the kind `what` (0-21: 0-11 a new bill, 12-13
+    // an edited one, 14-15 a deletion, 16-17 an order, 18-19 a later
+    // payment, 20-21 a deposit), inside the caller's transaction; the id it
+    // touched, or "0" when it did nothing.
+    static CString WorkOnce(CDBAdapter& d, CSupplierBll& bll, unsigned what, std::mt19937& rnd, CString& error)
+    {
+        CString result = L"0";
+        if (what < 14) {
+            // A new bill (or, now and then, an edited one).
+            std::vector<std::vector<CString>> lines;
+            const int n = 1 + static_cast<int>(rnd() % 5);
+            double total = 0;
+            for (int i = 0; i < n; ++i) {
+                const int p = static_cast<int>(rnd() % (kProducts + 1));
+                CString item, row;
+                if (p == kProducts) item.Format(L"I%d", static_cast<int>(rnd() % 2));
+                else if (rnd() % 3 == 0) row.Format(L"O1-%d", p);
+                // Returns only on lines that receive nothing.
+                const double count = row.IsEmpty() && rnd() % 5 == 0 ? -1.0 : 1.0 + rnd() % 3;
+                const double price = 5.0 + rnd() % 10;
+                lines.push_back(Line(p, item, count, price, row));
+                total += count * price;
+            }
+            const double paid = total > 0 ? static_cast<double>(rnd() % static_cast<unsigned>(total + 1)) : 0;
+            const double bal = std::min(paid, static_cast<double>(rnd() % 4));
+            const double cash = std::floor((paid - bal) / 2);
+            const CString purID = what >= 12 ? RandomID(d, L"T_Purchase") : CString(L"0");
+            // An edit keeps its number, or now and then takes a new one.
+            const CString code = purID != L"0" && !purID.IsEmpty() && what == 12
+                                     ? d.ExecForScalarStr(L"SELECT BillCode FROM T_Purchase WHERE PurID=" + purID)
+                                     : CString();
+            CString remark;
+            remark.Format(L"n=%d", n);
+            result = bll.SavePurBill(error,
+                                     {purID.IsEmpty() ? CString(L"0") : purID, code, L"供应商", L"2024-05-10", remark,
+                                      L"", L"老板", Num(total), L"1", Num(total), Num(paid), Num(bal)},
+                                     lines, {{L"现金", Num(cash), L"1"}, {L"银行", Num(paid - bal - cash), L"2"}},
+                                     Json::Value());
+        } else if (what < 16) {
+            const CString id = RandomID(d, L"T_Purchase");
+            if (!id.IsEmpty() && bll.DeletePurBill(id, 0, 0)) result = id;
+        } else if (what < 18) {
+            // An order with a deposit; now and then an edited one.
+            const CString purID = what == 17 ? RandomID(d, L"T_PurOrderMain") : CString(L"0");
+            CString code;
+            if (!purID.IsEmpty() && purID != L"0")
+                code = d.ExecForScalarStr(L"SELECT BillCode FROM T_PurOrderMain WHERE PurID=" + purID);
+            result = bll.SavePurOrder(error, code,
+                                      {purID.IsEmpty() ? CString(L"0") : purID, L"", L"供应商", L"2024-05-09", L"",
+                                       L"", L"老板", L"50", L"1", L"50", Num(1.0 + rnd() % 20),
+                                       CUtil::GetMiliSecondTime(), L"银行", L"0"},
+                                      {{L"货品1", L"", L"个", L"个", L"1", L"5", L"5", L"10", L"10", L"1", L"10",
+                                        L"50", L"", L"", L"", L"P1", L""}},
+                                      Json::Value());
+        } else if (what >= 20) {
+            // A deposit paid to the supplier, to be deducted from later bills.
+            if (bll.PayDeposit(L"供应商", L"", L"0", L"", what == 20 ? L"现金" : L"银行", L"定金", L"2024-05-12",
+                               L"老板", 0, 1.0 + rnd() % 50) == 1)
+                result = L"1";
+        } else {
+            // A later payment against a bill that still owes.
+            CppSQLite3Query q =
+                d.ExecQuery(L"SELECT PurID,OweAmount FROM T_Purchase WHERE OweAmount>=1 ORDER BY RANDOM() LIMIT 1");
+            if (!q.eof()) {
+                const CString id = q.getStringField(0, L"");
+                const double amount = std::floor(q.getFloatField(1, 0.0));
+                q.finalize();
+                if (bll.SavePurPayment(L"供应商", id, L"", L"", error, L"老板", L"2024-05-11", Json::Value(),
+                                       amount, 0) == 1)
+                    result = id;
+            }
+        }
+        return result;
+    }
+
     // Saves, edits and deletes bills, saves orders and pays until killed;
     // each commit is told through the pipe.
     [[noreturn]] void WorkForever(unsigned seed, int committed)
@@ -101,74 +179,10 @@ protected:
         CSupplierBll bll;
         for (;;) {
             const unsigned what = rnd() % 22;
-            CString error, result = L"0";
+            CString error;
             TellParent(committed, "B");
             d.BeginTransaction();
-            if (what < 14) {
-                // A new bill (or, now and then, an edited one).
-                std::vector<std::vector<CString>> lines;
-                const int n = 1 + static_cast<int>(rnd() % 5);
-                double total = 0;
-                for (int i = 0; i < n; ++i) {
-                    const int p = static_cast<int>(rnd() % (kProducts + 1));
-                    CString item, row;
-                    if (p == kProducts) item.Format(L"I%d", static_cast<int>(rnd() % 2));
-                    else if (rnd() % 3 == 0) row.Format(L"O1-%d", p);
-                    // Returns only on lines that receive nothing.
-                    const double count = row.IsEmpty() && rnd() % 5 == 0 ? -1.0 : 1.0 + rnd() % 3;
-                    const double price = 5.0 + rnd() % 10;
-                    lines.push_back(Line(p, item, count, price, row));
-                    total += count * price;
-                }
-                const double paid = total > 0 ? static_cast<double>(rnd() % static_cast<unsigned>(total + 1)) : 0;
-                const double bal = std::min(paid, static_cast<double>(rnd() % 4));
-                const double cash = std::floor((paid - bal) / 2);
-                const CString purID = what >= 12 ? RandomID(d, L"T_Purchase") : CString(L"0");
-                // An edit keeps its number, or now and then takes a new one.
-                const CString code = purID != L"0" && !purID.IsEmpty() && what == 12
-                                         ? d.ExecForScalarStr(L"SELECT BillCode FROM T_Purchase WHERE PurID=" + purID)
-                                         : CString();
-                CString remark;
-                remark.Format(L"n=%d", n);
-                result = bll.SavePurBill(error,
-                                         {purID.IsEmpty() ? CString(L"0") : purID, code, L"供应商", L"2024-05-10", remark,
-                                          L"", L"老板", Num(total), L"1", Num(total), Num(paid), Num(bal)},
-                                         lines, {{L"现金", Num(cash), L"1"}, {L"银行", Num(paid - bal - cash), L"2"}},
-                                         Json::Value());
-            } else if (what < 16) {
-                const CString id = RandomID(d, L"T_Purchase");
-                if (!id.IsEmpty() && bll.DeletePurBill(id, 0, 0)) result = id;
-            } else if (what < 18) {
-                // An order with a deposit; now and then an edited one.
-                const CString purID = what == 17 ? RandomID(d, L"T_PurOrderMain") : CString(L"0");
-                CString code;
-                if (!purID.IsEmpty() && purID != L"0")
-                    code = d.ExecForScalarStr(L"SELECT BillCode FROM T_PurOrderMain WHERE PurID=" + purID);
-                result = bll.SavePurOrder(error, code,
-                                          {purID.IsEmpty() ? CString(L"0") : purID, L"", L"供应商", L"2024-05-09", L"",
-                                           L"", L"老板", L"50", L"1", L"50", Num(1.0 + rnd() % 20),
-                                           CUtil::GetMiliSecondTime(), L"银行", L"0"},
-                                          {{L"货品1", L"", L"个", L"个", L"1", L"5", L"5", L"10", L"10", L"1", L"10",
-                                            L"50", L"", L"", L"", L"P1", L""}},
-                                          Json::Value());
-            } else if (what >= 20) {
-                // A deposit paid to the supplier, to be deducted from later bills.
-                if (bll.PayDeposit(L"供应商", L"", L"0", L"", what == 20 ? L"现金" : L"银行", L"定金", L"2024-05-12",
-                                   L"老板", 0, 1.0 + rnd() % 50) == 1)
-                    result = L"1";
-            } else {
-                // A later payment against a bill that still owes.
-                CppSQLite3Query q =
-                    d.ExecQuery(L"SELECT PurID,OweAmount FROM T_Purchase WHERE OweAmount>=1 ORDER BY RANDOM() LIMIT 1");
-                if (!q.eof()) {
-                    const CString id = q.getStringField(0, L"");
-                    const double amount = std::floor(q.getFloatField(1, 0.0));
-                    q.finalize();
-                    if (bll.SavePurPayment(L"供应商", id, L"", L"", error, L"老板", L"2024-05-11", Json::Value(),
-                                           amount, 0) == 1)
-                        result = id;
-                }
-            }
+            const CString result = WorkOnce(d, bll, what, rnd, error);
             if (result == L"0") {
                 d.RollbackTransaction();
                 TellParent(committed, "F");
@@ -277,6 +291,54 @@ TEST_F(PurBillCrashTest, KilledWhileWorkingLeavesOnlyWholeBills)
         soak::Report("purchase save, edit, delete, orders, payments and deposits", round + 1, covered.Text());
     }
     EXPECT_GE(Count(L"SELECT COUNT(*) FROM T_Purchase"), 1);
+}
+
+// Disk errors at every open, write and sync of each kind of work, run in
+// one transaction as the windows run it: work that fails is told, leaves
+// the shop and its packet folders as they were and the connection outside
+// a transaction, everything stays whole, and the next work goes through.
+TEST_F(PurBillCrashTest, ADiskErrorFailsTheWorkWholeAndTheNextGoesThrough)
+{
+    fault::InstallFaultVfs();
+    db().CloseDB();
+    db().OpenDB(Folder() + L"/VelDB.db");
+    CSupplierBll bll;
+    std::mt19937 rnd(soak::Seed(20241215));
+    auto work = [&](unsigned what, CString& message) {
+        CString error;
+        const bool done = vel::db::InTransaction([&] { return WorkOnce(db(), bll, what, rnd, error) != L"0"; }, &error);
+        // A window shows the reason given, or its own words.
+        message = error.IsEmpty() ? CString(L"保存失败！") : error;
+        return done;
+    };
+    const struct {
+        const char* name;
+        unsigned what;
+    } kinds[] = {{"new purchase bill with payments", 0}, {"purchase bill edited", 13}, {"purchase bill renumbered", 12},
+                 {"purchase bill deleted", 14},          {"purchase order with a deposit", 16},
+                 {"later payment to the supplier", 18},  {"deposit paid to the supplier", 20}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        DiskErrorWalk walk;
+        walk.prepare = [&] {
+            // Bills to edit, delete and pay, made undisturbed.
+            for (int made = 0; Count(L"SELECT COUNT(*) FROM T_Purchase WHERE OweAmount>=1 AND PurID<>1") < 2; ++made) {
+                CString message;
+                ASSERT_TRUE(work(0, message)) << message.ToUtf8();
+                ASSERT_LT(made, 50) << "no bill that owes";
+            }
+        };
+        walk.save = [&](CString& message) { return work(k.what, message); };
+        walk.state = [&] { return ShopState(db(), {Path("CSDataUp"), Path("MobData")}); };
+        walk.check = [&] {
+            EXPECT_FALSE(vel::mainbll::InTransaction()) << "the connection was left inside a transaction";
+            CheckRules();
+            CheckPackets();
+        };
+        walk.ci = 1;
+        EXPECT_GT(WalkDiskErrors(k.name, walk), 0) << "no error made the work fail";
+        if (HasFailure()) break;
+    }
 }
 
 } // namespace

@@ -18,30 +18,11 @@ namespace {
 
 class SyncApplyCrashTest : public SyncApplyTest {
 protected:
-    // Client packets: customers, products and sale bills of several lines.
+    // Client packets: customers, products and sale bills of several lines,
+    // each in the worker's inbox.
     void MakeClientPackets()
     {
-        Use(m_client);
-        for (int i = 0; i < 6; ++i) {
-            CString sql;
-            sql.Format(L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,CurID,CurName) VALUES "
-                       L"(1,'CK%d','客户%d','kh','d6e0b5daab6546948ef7019caa4109ee','人民币')",
-                       i, i);
-            Exec(sql);
-            sql.Format(L"CK%d", i);
-            ASSERT_EQ(CVelDataCommon::MakeCustFile(sql, 0, L""), 1);
-            sql.Format(L"INSERT INTO T_Prod(ProdID,ProdName,UnitID,SKUID,TypeFlag,InPrice,SalePrice,CurStock,Status) "
-                       L"VALUES ('CP%d','货%d','111','',1,2,5,10,'1')",
-                       i, i);
-            Exec(sql);
-            sql.Format(L"CP%d", i);
-            ASSERT_EQ(CVelDataCommon::MakeProdFile(sql, L"", 0, L""), 1);
-            std::vector<SaleLineSpec> lines(1 + i % 4);
-            ASSERT_NE(Save({.cust = i % 2 ? L"顾客" : L"新来的"}, lines), L"0") << m_error;
-        }
-        m_packets = TakePackets();
-        Use(m_host);
-        // The inbox the worker reads, one file per packet.
+        m_packets = MakeClientDay(6, false);
         for (const CarriedPacket& p : m_packets) WriteFileBytes(Path("inbox/" + p.name), p.text);
     }
 

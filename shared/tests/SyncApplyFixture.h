@@ -103,6 +103,53 @@ protected:
             if (Parse(p.text)["DataType"].asString() == dataType) out.push_back(p);
         return out;
     }
+    // A day on the client: n customers, products and sale bills of one to
+    // four lines; with purchases, also a purchase bill paid in part, a
+    // deposit paid to the supplier and a later payment. Its packets, oldest
+    // first; the host is current again afterwards.
+    std::vector<CarriedPacket> MakeClientDay(int n, bool purchases)
+    {
+        Use(m_client);
+        for (int i = 0; i < n; ++i) {
+            CString sql;
+            sql.Format(L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,CurID,CurName) VALUES "
+                       L"(1,'CK%d','客户%d','kh','d6e0b5daab6546948ef7019caa4109ee','人民币')",
+                       i, i);
+            Exec(sql);
+            sql.Format(L"CK%d", i);
+            EXPECT_EQ(CVelDataCommon::MakeCustFile(sql, 0, L""), 1);
+            sql.Format(L"INSERT INTO T_Prod(ProdID,ProdName,UnitID,SKUID,TypeFlag,InPrice,SalePrice,CurStock,Status) "
+                       L"VALUES ('CP%d','货%d','111','',1,2,5,10,'1')",
+                       i, i);
+            Exec(sql);
+            sql.Format(L"CP%d", i);
+            EXPECT_EQ(CVelDataCommon::MakeProdFile(sql, L"", 0, L""), 1);
+            std::vector<SaleLineSpec> lines(1 + i % 4);
+            EXPECT_NE(Save({.cust = i % 2 ? L"顾客" : L"新来的"}, lines), L"0") << m_error;
+        }
+        if (purchases) {
+            CSupplierBll sup;
+            CString error;
+            db().BeginTransaction();
+            const CString purID = sup.SavePurBill(
+                error, {L"0", L"", L"供应商", L"2024-03-05", L"说明", L"", L"老板", L"20", L"1", L"20", L"10", L"0"},
+                {{L"苹果", L"", L"个", L"个", L"1", L"2", L"2", L"10", L"10", L"1", L"10", L"20", L"", L"", L"", L"P1",
+                  L"", L"", L"", L"", L""}},
+                {{L"银行", L"10", L"2"}}, Json::Value());
+            db().CommitTransaction();
+            EXPECT_NE(purID, L"0") << error.ToUtf8();
+            EXPECT_EQ(sup.PayDeposit(L"供应商", L"", L"0", L"", L"银行", L"", L"2024-03-06", L"老板", 1, 40), 1);
+            db().BeginTransaction();
+            EXPECT_EQ(sup.SavePurPayment(L"供应商", purID, L"", L"付款", error, L"老板", L"2024-03-07", Json::Value(), 5,
+                                         0),
+                      1)
+                << error.ToUtf8();
+            db().CommitTransaction();
+        }
+        std::vector<CarriedPacket> packets = TakePackets();
+        Use(m_host);
+        return packets;
+    }
     int Apply(const CarriedPacket& p) { return CVelMainBLL::ApplySyncFile(CString(p.text), CString(p.name)); }
     int ApplyText(const std::string& text, const char* name = "")
     {

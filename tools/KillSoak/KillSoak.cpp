@@ -37,8 +37,12 @@ const Scenario kScenarios[] = {
     {"customer_pos_tests", "KeyboardCheckoutKillTest.KilledWhileCheckingOutLeavesOnlyWholeBills", false},
     {"customer_touchpos_tests", "TouchCheckoutKillTest.KilledWhileCheckingOutLeavesCouponsWithTheirBills", false},
     {"shared_tests", "DurableCommitTest.*", true},
+    {"shared_tests", "*DiskError*", true},
     {"customer_pos_tests", "*DiskError*", true},
     {"customer_saleeditor_tests", "*DiskError*", true},
+    {"customer_salebill_tests", "*DiskError*", true},
+    {"customer_cards_tests", "*DiskError*", true},
+    {"product_plugin_tests", "*DiskError*", true},
 };
 
 int Usage()

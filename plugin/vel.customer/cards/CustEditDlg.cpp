@@ -472,7 +472,7 @@ LRESULT CCustEditDlg::OnCommandMsg(WPARAM wParam, LPARAM lParam)
             Tip(this, L"请先选择一个客户，再清零初始数据！");
         } else if (ShowMessageBox(L"清零初始数据将删除客户初始欠款数据、初始预收款数据！\r\n\r\n确认是否清除？", 32, 1,
                                   this) == 1) {
-            m_bll.ClearInitData(m_strCustName);
+            if (!m_bll.ClearInitData(m_strCustName)) Tip(this, L"清零初始数据失败！");
             LoadCustInfo();
         }
         break;

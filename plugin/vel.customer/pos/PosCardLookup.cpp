@@ -3,6 +3,7 @@
 #include "AESHelper.h"
 #include "CustomerBLL.h"
 #include "DBAdapter.h"
+#include "DBTransaction.h"
 #include "HttpHelper.h"
 #include "JsonHelper.h"
 #include "SuperLog.h"
@@ -51,14 +52,9 @@ int FetchServerVipCard(const CString& strCardNo, LPCTSTR szWho, CWnd* pTipOwner)
         }
         Json::Value data;
         if (!CJsonHelper::ParseJsonData(text, data) || data.isNull()) return 1;
-        db->BeginTransaction();
-        try {
-            if (CVelDataCommon::SaveWebVipCardInfo(data)) db->CommitTransaction();
-            else db->RollbackTransaction();
-        } catch (...) {
-            db->RollbackTransaction();
-            throw;
-        }
+        // Stored whole or not at all; a failed commit is logged as any failure.
+        if (!vel::db::InTransaction([&] { return CVelDataCommon::SaveWebVipCardInfo(data) != FALSE; }))
+            CardLookupLog(who + L"::GetWebVipCard() ERROR!");
     } catch (CppSQLite3Exception&) {
         CardLookupLog(who + L"::GetWebVipCard() ERROR!");
     } catch (std::exception&) {

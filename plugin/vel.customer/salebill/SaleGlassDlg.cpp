@@ -673,10 +673,9 @@ void CSaleGlassDlg::OnSave()
 {
     if (!m_ok.IsWindowEnabled()) return;
     m_ok.EnableWindow(FALSE);
-    bool inTransaction = false;
     bool done = false, threw = true;
     try {
-        done = SaveSteps(inTransaction);
+        done = SaveSteps();
         threw = false;
     } catch (CppSQLite3Exception&) {
     } catch (CException* e) {
@@ -687,13 +686,9 @@ void CSaleGlassDlg::OnSave()
         CString log;
         log.Format(L"配镜发生错误，错误码%d!", static_cast<int>(::GetLastError()));
         CSuperLog::WriteLog(log, CSuperLog::enLogInfoNormal, true);
-    }
-    if (inTransaction) {
-        // Whatever stopped the save, nothing half-written stays.
-        try {
-            CDBAdapter::GetInstance()->RollbackTransaction();
-        } catch (CppSQLite3Exception&) {
-        }
+        // Each step is a transaction of its own: the one that raised left
+        // nothing, and the user learns the order was not finished.
+        if (IsWindow()) Tip(L"单据保存失败！");
     }
     if (done) {
         EndDialog(IDOK);
@@ -702,7 +697,7 @@ void CSaleGlassDlg::OnSave()
     if (IsWindow()) m_ok.EnableWindow(TRUE);
 }
 
-bool CSaleGlassDlg::SaveSteps(bool& bInTransaction)
+bool CSaleGlassDlg::SaveSteps()
 {
     CDBAdapter* db = CDBAdapter::GetInstance();
     CString typedName;
@@ -830,21 +825,21 @@ bool CSaleGlassDlg::SaveSteps(bool& bInTransaction)
         }
         lines.push_back(l);
     }
-    db->BeginTransaction();
-    bInTransaction = true;
+    // The bill and its points go in together; a commit that fails (a full
+    // disk) is a save that failed, told and left to be done again.
     CString saveError;
-    const CString saleID = m_bll.SaveSaleBill(saveError, head, lines, accounts, Json::Value(), {});
-    if (saleID == L"0" || saleID.IsEmpty()) {
-        db->RollbackTransaction();
-        bInTransaction = false;
-        Tip(saveError);
+    const bool saved = InTransaction([&] {
+        const CString saleID = m_bll.SaveSaleBill(saveError, head, lines, accounts, Json::Value(), {});
+        if (saleID == L"0" || saleID.IsEmpty()) return false;
+        m_bll.SaveBillScore(head[2], billCode, 3, L"", Value(IDC_RECEIVED), 0);
+        return true;
+    });
+    if (!saved) {
+        Tip(saveError.IsEmpty() ? CString(L"单据保存失败！") : saveError);
         return false;
     }
-    db->CommitTransaction();
-    bInTransaction = false;
 
     if (ShowMessageBox(L"是否打印开卡小票?", 32, 4, nullptr) == 1) PrintTicket(billCode);
-    m_bll.SaveBillScore(head[2], billCode, 3, L"", Value(IDC_RECEIVED), 0);
     HostCommand(101, Arg(CString(L"FKHGLXZ01")), Arg(CString(L"Modify")), Arg(head[2]), 0);
     return true;
 }

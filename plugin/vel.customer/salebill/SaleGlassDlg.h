@@ -93,7 +93,7 @@ private:
     void OnFilter();
     void OnCancelClicked();
     void OnAmountChange();
-    bool SaveSteps(bool& bInTransaction);
+    bool SaveSteps();
     void PrintTicket(const CString& strBillCode);
     void Tip(const CString& text);
     void Popup(CWnd& at, const CString& text);

@@ -1,15 +1,14 @@
 #include "AddServiceDlg.h"
 
 #include "DBAdapter.h"
+#include "DBTransaction.h"
 #include "PrintDBAdapter.h"
-#include "SuperLog.h"
 #include "Util.h"
 #include "VelControlApi.h"
 #include "VelGetSelData.h"
 #include "VelSubClassWnd.h"
 
 #include <cwchar>
-#include <functional>
 
 namespace {
 
@@ -330,49 +329,45 @@ int CAddServiceDlg::Settle()
         Tip(L"请添加服务！");
         return 0;
     }
-    CDBAdapter* db = CDBAdapter::GetInstance();
-    db->BeginTransaction();
-    auto fail = [&](const wchar_t* text) {
-        db->RollbackTransaction();
-        Tip(text);
-        return 0;
-    };
-    // The steps raise on a database error as well as answering 0.
-    auto ok = [](const std::function<int()>& step) {
-        try {
-            return step() > 0;
-        } catch (CppSQLite3Exception& e) {
-            CSuperLog::WriteLog(CString(L"CAddServiceDlg::Settle:") + e.errorMessage(), 1, true);
-            return false;
+    // The services, the receipts and the settled state go with one commit;
+    // a commit that fails (a full disk) is a settlement that failed. Each
+    // step names itself first: a step that raises is told as one that failed.
+    const wchar_t* failure = L"单据结账失败！";
+    const bool settled = vel::db::InTransaction([&] {
+        failure = L"删除之前收款记录失败！";
+        if (!m_bll.DeleteReceiptsByBillCode(custCode, m_strBillCode, 0)) return false;
+        failure = L"删除之前服务记录失败！";
+        if (!m_bll.DeleteServiceRecordsBySaleBill(m_strBillCode)) return false;
+        failure = L"添加服务保存失败！";
+        for (const auto& rec : records) {
+            CString id;
+            if (!m_bll.SaveCustServiceRecordZHY(id, rec)) return false;
         }
-    };
-    if (!ok([&] { return m_bll.DeleteReceiptsByBillCode(custCode, m_strBillCode, 0); }))
-        return fail(L"删除之前收款记录失败！");
-    if (!ok([&] { return m_bll.DeleteServiceRecordsBySaleBill(m_strBillCode); })) return fail(L"删除之前服务记录失败！");
-    for (const auto& rec : records) {
-        CString id;
-        if (!m_bll.SaveCustServiceRecordZHY(id, rec)) return fail(L"添加服务保存失败！");
+        const CString date = CUtil::COleDateTime2CString(COleDateTime::GetCurrentTime(), 1);
+        struct Pay {
+            const wchar_t* fmt;
+            CString account;
+            double amount, balance;
+        } pays[] = {{L"%s收现金%.02lf", CString(), due, 0},
+                    {L"%s刷卡%.02lf", m_bll.GetPosAccountName(), card, 0},
+                    {L"%s扣充值卡%.02lf", CString(), stored, stored}};
+        failure = L"收款记录保存失败！";
+        for (Pay& p : pays) {
+            if (p.amount == 0 && p.balance == 0) continue;
+            CString remark, error;
+            remark.Format(p.fmt, date.GetString(), p.amount);
+            if (m_bll.ReceiveSaleBillPayment(m_strCustName, m_strSaleID, remark, error, p.account, L"", L"", p.amount,
+                                             p.balance) <= 0)
+                return false;
+        }
+        // The commit's own failure is told as the settlement's.
+        failure = L"单据结账失败！";
+        return m_bll.SetSaleBizStatus(m_strBillCode, L"已结账") >= 0;
+    });
+    if (!settled) {
+        Tip(failure);
+        return 0;
     }
-    const CString date = CUtil::COleDateTime2CString(COleDateTime::GetCurrentTime(), 1);
-    struct Pay {
-        const wchar_t* fmt;
-        CString account;
-        double amount, balance;
-    } pays[] = {{L"%s收现金%.02lf", CString(), due, 0},
-                {L"%s刷卡%.02lf", m_bll.GetPosAccountName(), card, 0},
-                {L"%s扣充值卡%.02lf", CString(), stored, stored}};
-    for (Pay& p : pays) {
-        if (p.amount == 0 && p.balance == 0) continue;
-        CString remark, error;
-        remark.Format(p.fmt, date.GetString(), p.amount);
-        if (!ok([&] {
-                return m_bll.ReceiveSaleBillPayment(m_strCustName, m_strSaleID, remark, error, p.account, L"", L"",
-                                                    p.amount, p.balance);
-            }))
-            return fail(L"收款记录保存失败！");
-    }
-    if (!ok([&] { return m_bll.SetSaleBizStatus(m_strBillCode, L"已结账") < 0 ? 0 : 1; })) return fail(L"单据结账失败！");
-    if (!ok([&] { return db->CommitTransaction() >= 0 ? 1 : 0; })) return fail(L"单据结账失败！");
     m_bll.SaveBillScore(m_strCustName, m_strBillCode, 4, L"", total, 0);
     Tip(L"结账成功！");
     m_bSettled = 1;

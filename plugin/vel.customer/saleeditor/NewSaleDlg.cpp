@@ -1,6 +1,7 @@
 #include "NewSaleDlg.h"
 
 #include "DBAdapter.h"
+#include "DBTransaction.h"
 #include "JsonHelper.h"
 #include "SaleBillLines.h"
 #include "Util.h"
@@ -351,25 +352,21 @@ int CNewSaleDlg::Save()
     accounts.push_back({accName, m_received.GetWindowStr(), accID});
 
     CDBAdapter* dba = CDBAdapter::GetInstance();
-    CString error, id = L"0";
-    dba->BeginTransaction();
-    try {
-        id = m_bll.SaveSaleBill(error, main, lines, accounts, Json::Value(), {});
+    CString error;
+    // The bill and its log row go in together; a commit that fails (a full
+    // disk) is a save that failed.
+    const bool saved = vel::db::InTransaction([&] {
+        const CString id = m_bll.SaveSaleBill(error, main, lines, accounts, Json::Value(), {});
+        if (id.IsEmpty() || id == L"0") return false;
         CString logText;
         logText.Format(L"单号%s 金额%s 折后:%s 收:%s", m_strBillCode.GetString(), m_amount.GetWindowStr().GetString(),
                        disc.GetString(), m_received.GetWindowStr().GetString());
-        if (!id.IsEmpty() && id != L"0" &&
-            !dba->WriteOperateLog(L"客户", L"记销售", stored ? L"修改" : L"新增", logText))
-            id = L"0";
-    } catch (CppSQLite3Exception&) {
-        id = L"0";
-    }
-    if (id.IsEmpty() || id == L"0") {
-        dba->RollbackTransaction();
+        return dba->WriteOperateLog(L"客户", L"记销售", stored ? L"修改" : L"新增", logText) != FALSE;
+    });
+    if (!saved) {
         tip(error.IsEmpty() ? CString(L"保存失败！") : error);
         return 0;
     }
-    dba->CommitTransaction();
     m_strBillCode = dba->GetNewBillCode(0, CUtil::GetCurDateTimeString(1).Left(10), 0);
     LoadSale(L"0");
     ToJournal(MSG_SAVED, 0);

@@ -2,6 +2,9 @@
 // command 101, the edition switches and the pages told on every load.
 #include "CardTestFixture.h"
 
+#include "DiskErrorWalk.h"
+#include "MainBLLSupport.h"
+
 #include "cards/CustContanct.h"
 #include "cards/CustEditDlg.h"
 #include "cards/CustSaleHistory.h"
@@ -293,6 +296,51 @@ TEST_F(RetailCardTest, LinksNeedASavedCustomerAndTheirPrivileges)
     SetValue(L"_ISADMIN", L"0");
     Save(card);
     EXPECT_EQ(CString(L"您没有权限，请联系管理员！"), Tip());
+}
+
+// Clearing a customer's opening data on a failing disk: a clearing that
+// fails is told on the card, leaves the opening bill, the amounts and the
+// connection as they were, and the next clearing goes through.
+TEST_F(RetailCardTest, AClearingThatMeetsADiskErrorIsToldAndClearsNothing)
+{
+    fault::InstallFaultVfs();
+    db().CloseDB();
+    db().OpenDB(Folder() + L"/VelDB.db");
+    AddCustomer(L"C1", L"甲");
+    CCustEditDlg* card = OpenCard();
+    ASSERT_NE(nullptr, card);
+    Command101(card, L"Modify", L"甲", L"C1");
+    int round = 0;
+    DiskErrorWalk walk;
+    walk.prepare = [&] {
+        // An opening debt of 80 held by its opening bill; the current debt
+        // does not count it. A clearing that failed left the last one.
+        if (Count(L"SELECT COUNT(*) FROM T_Sale WHERE IsSystem=1") > 0) return;
+        CString sql;
+        sql.Format(L"INSERT INTO T_Sale(BillCode,CompanyCode,CompanyName,BillAmount,DiscountAmount,OweAmount,Copies,"
+                   L"BillDate,CreateDate,IsSystem) VALUES ('QCXSD%d','C1','甲',80,80,80,1,'2024-01-01',"
+                   L"'2024-01-01 10:00:00',1);"
+                   L"UPDATE T_Customer SET InitAmount=80,CustType=1 WHERE CustCode='C1'",
+                   ++round);
+        Exec(sql);
+    };
+    walk.save = [&](CString& message) {
+        vel::cards::ClearLastTip();
+        m_answers->ShowMessageBox(1);
+        card->SendMessage(CCustEditDlg::MSG_COMMAND, 105, 0);
+        message = Tip();
+        return Count(L"SELECT COUNT(*) FROM T_Sale WHERE IsSystem=1") == 0;
+    };
+    walk.state = [&] { return ShopState(db(), {Path("CSDataUp"), Path("MobData")}); };
+    walk.check = [&] {
+        EXPECT_FALSE(vel::mainbll::InTransaction()) << "the connection was left inside a transaction";
+        EXPECT_EQ(Scalar(L"PRAGMA integrity_check"), L"ok");
+        EXPECT_EQ(Scalar(L"SELECT printf('%g/%g',CurAmount,InitAmount) FROM T_Customer WHERE CustCode='C1'"),
+                  Scalar(L"SELECT printf('0/%g',IFNULL(SUM(OweAmount),0)) FROM T_Sale WHERE IsSystem=1"))
+            << "the opening amount left its bill, or the debt moved";
+    };
+    walk.ci = 2;
+    EXPECT_GT(WalkDiskErrors("opening data cleared", walk), 0);
 }
 
 } // namespace

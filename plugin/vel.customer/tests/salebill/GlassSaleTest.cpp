@@ -2,7 +2,15 @@
 // database: customer, prescription set, sale bill, receipt and points.
 #include "SaleEntryFixture.h"
 
+#include "FaultVfs.h"
+#include "MainBLLSupport.h"
+#include "Soak.h"
 #include "salebill/SaleGlassDlg.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <set>
 
 namespace vel::testing {
 namespace {
@@ -246,6 +254,78 @@ TEST_F(GlassSaleTest, QuestionsAndRefusalsKeepTheWindowOpen)
     EXPECT_EQ(1, Count(L"SELECT COUNT(1) FROM T_Customer WHERE CustName='李四'"));
     EXPECT_EQ(0, Count(L"SELECT COUNT(1) FROM T_Sale WHERE CompanyName='李四'"));
     EXPECT_EQ(0, Count(L"SELECT COUNT(1) FROM T_GlassesHistory WHERE CompanyName='李四'")) << "an empty grid is no set";
+}
+
+class GlassDiskErrorTest : public GlassSaleTest {
+protected:
+    void SetUp() override
+    {
+        GlassSaleTest::SetUp();
+        fault::InstallFaultVfs();
+        db().CloseDB();
+        db().OpenDB(Folder() + L"/VelDB.db");
+    }
+    std::set<std::string> Files()
+    {
+        std::set<std::string> names;
+        for (const char* folder : {"CSDataUp", "MobData"}) {
+            std::error_code ec;
+            for (std::filesystem::directory_iterator it(Path(folder), ec), end; !ec && it != end; it.increment(ec))
+                names.insert(it->path().filename().string());
+        }
+        return names;
+    }
+};
+
+// An I/O error at each sync of an OK: when the bill could not be stored the
+// clerk is told, no bill, receipt, points or bill packet stays, the
+// connection is outside a transaction, and the next OK stores one bill.
+TEST_F(GlassDiskErrorTest, AFailedBillIsToldLeavesNothingAndTheNextOkStoresOne)
+{
+    int failed = 0;
+    bool beyond = false;
+    for (int n = 1; n <= 16 && !beyond; ++n) {
+        SCOPED_TRACE("sync " + std::to_string(n));
+        const CString name = CString(L"顾客") + std::to_wstring(n).c_str();
+        const CString ofName = L" WHERE CompanyName='" + name + L"'";
+        m_closedByOk = false;
+        m_answers->ShowMessageBox(2); // no ticket
+        Run([&](G& dlg) {
+            Type(dlg.Selector(G::IDC_CUST).GetEdit(), name.GetString());
+            Click(dlg.GetDlgItem(G::IDC_FILTER)->m_hWnd);
+            Pick(dlg.Selector(17005), L"tj");
+            const std::set<std::string> before = Files();
+            CVelToolTips::DestroyInstance();
+            fault::Arm(fault::Op::Sync, n, SQLITE_IOERR);
+            Click(dlg.OkButton().m_hWnd);
+            const bool fired = fault::Fired();
+            fault::Disarm();
+            beyond = !fired;
+            EXPECT_FALSE(vel::mainbll::InTransaction()) << "the connection was left inside a transaction";
+            if (Count(L"SELECT COUNT(1) FROM T_Sale" + ofName) == 1) {
+                m_closedByOk = true;
+                return;
+            }
+            ++failed;
+            EXPECT_FALSE(ToolTipText().IsEmpty()) << "a failed OK told nothing";
+            EXPECT_TRUE(dlg.OkButton().IsWindowEnabled());
+            EXPECT_EQ(0, Count(L"SELECT COUNT(1) FROM T_VipMemberScore" + ofName)) << "points of a bill not stored";
+            EXPECT_EQ(0, Count(L"SELECT COUNT(1) FROM T_ReceiptsMain" + ofName)) << "a receipt of a bill not stored";
+            EXPECT_EQ(0, Count(L"SELECT COUNT(1) FROM T_SaleList WHERE SaleID NOT IN (SELECT SaleID FROM T_Sale)"));
+            for (const std::string& f : Files())
+                if (!before.count(f)) EXPECT_NE(std::string::npos, f.find("CUST")) << f << ": a packet of a bill not stored";
+            m_closedByOk = true;
+            Click(dlg.OkButton().m_hWnd);
+        });
+        EXPECT_EQ(1, Count(L"SELECT COUNT(1) FROM T_Sale" + ofName)) << "the next OK did not store one bill";
+        EXPECT_EQ(1, Count(L"SELECT COUNT(1) FROM T_ReceiptsMain" + ofName));
+        EXPECT_EQ(1, Count(L"SELECT COUNT(1) FROM T_VipMemberScore" + ofName + L" AND ScoreType=3"));
+        soak::Report("optician's order (disk errors)", n, std::to_string(failed) + " failed OKs in " + std::to_string(n) +
+                                                            " injected errors");
+        if (HasFailure()) break;
+    }
+    EXPECT_TRUE(beyond) << "every sync of an OK was not walked";
+    EXPECT_GT(failed, 0) << "no error made an OK fail";
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // locked, handed lines by the host, and the close question.
 #include "../salebill/SaleEntryFixture.h"
 
+#include "DiskErrorWalk.h"
+#include "MainBLLSupport.h"
 #include "saleeditor/AddServiceDlg.h"
 #include "saleeditor/SaleBillDlg.h"
 #include "pos/PosCheckoutSave.h"
@@ -790,6 +792,62 @@ TEST_F(SaleBillDlgTest, ClinicServicesOfASavedBillAreSettledFromBalanceCardAndCa
         d->EndDialog(IDCANCEL);
     });
     page.ToolCommand(108);
+}
+
+// Settling a visit's services on a failing disk: a settlement that fails
+// says so, leaves the services, receipts and the bill's state as they were
+// and the connection outside a transaction; the next one goes through.
+TEST_F(SaleBillDlgTest, AClinicSettlementThatMeetsADiskErrorIsToldAndLeavesNothing)
+{
+    SetValue(L"_VELSOFTVER", L"ZHY");
+    fault::InstallFaultVfs();
+    db().CloseDB();
+    db().OpenDB(Folder() + L"/VelDB.db");
+    StoreBill(6, L"XS6", L"2026-01-06", 80, 80, 0, 0, 0);
+    Exec(L"INSERT INTO T_Services(SerType,ServiceID,TypeID,ServiceCode,ServiceName,SearchCode,SalePrice,Status) VALUES "
+         L"(0,'SV1','','ZJ','针灸','zj',30,0)");
+    Exec(L"UPDATE T_Account SET IsPOS=1 WHERE AccID=2");
+    CSaleBillDlg& page = OpenPage();
+    page.OnHostCommand(101, 0, 0, 0, CCustPluginDlg::Arg(CString(L"6")));
+    TypeInto(page.Amount(CSaleBillDlg::IDC_DOSES), L"1");
+    int failed = -1;
+    m_answers->Dialog([&](CDialog* d) {
+        auto* dlg = dynamic_cast<CAddServiceDlg*>(d);
+        ASSERT_NE(nullptr, dlg);
+        int round = 0;
+        DiskErrorWalk walk;
+        walk.prepare = [&] {
+            // A settled visit is opened again by taking its line off.
+            if (dlg->List().GetItemCount() > 0)
+                dlg->SendMessage(CVelListCtrlBase::MSG_CLICK_ACTIVE, 0, CAddServiceDlg::COL_DELETE);
+            dlg->Service().SetWindowTextW(L"针灸");
+            dlg->SendMessage(CVelSelectWnd::MSG_PICK, reinterpret_cast<WPARAM>(L"针灸"), CAddServiceDlg::IDC_SERVICE);
+            TypeInto(dlg->Money(CAddServiceDlg::IDC_COUNT), ++round % 2 ? L"1" : L"2");
+            KeyPress(dlg->Money(CAddServiceDlg::IDC_COUNT).m_hWnd, VK_RETURN);
+            ASSERT_EQ(1, dlg->List().GetItemCount());
+            TypeInto(dlg->Money(CAddServiceDlg::IDC_CARD), L"20");
+        };
+        walk.save = [&](CString& message) {
+            CVelToolTips::DestroyInstance();
+            const int settled = dlg->Settle();
+            message = ToolTipText();
+            return settled == 1;
+        };
+        walk.state = [&] { return ShopState(db(), {Path("CSDataUp"), Path("MobData")}); };
+        walk.check = [&] {
+            EXPECT_FALSE(vel::mainbll::InTransaction()) << "the connection was left inside a transaction";
+            EXPECT_EQ(Scalar(L"PRAGMA integrity_check"), L"ok");
+            // Settled means services and receipts stored; open means neither.
+            const bool settled = Scalar(L"SELECT BizStatus FROM T_Sale WHERE BillCode='XS6'") == L"已结账";
+            EXPECT_EQ(settled, Count(L"SELECT COUNT(*) FROM T_CSRecords WHERE SaleBillCode='XS6'") == 1);
+            EXPECT_EQ(settled, Count(L"SELECT COUNT(*) FROM T_Receipts WHERE BillCode='XS6'") == 2);
+        };
+        walk.ci = 1;
+        failed = WalkDiskErrors("clinic settlement", walk);
+        d->EndDialog(IDCANCEL);
+    });
+    page.ToolCommand(108);
+    EXPECT_GT(failed, 0);
 }
 
 // One 绿茶 at 100, as a bill window hands its lines to the save.
