@@ -31,15 +31,8 @@ protected:
     void SetUp() override
     {
         ProdPictureTest::SetUp();
-        Exec(L"INSERT INTO T_ProdType(TypeType,ProdTypeID,ProdTypeName,SearchCode,ParentID,SortID,Remark) VALUES "
-             L"(0,'130','日用','ry','0',5,'日用'),(0,'131','毛巾类','mjl','130',6,'毛巾类')");
-        AddProd(L"P1", L"毛巾", L"6901", L"111", L"", 10, 1);
-        AddProd(L"P2", L"牙刷", L"6902", L"111", L"", 20, 1);
-        AddProd(L"P3", L"洗车服务", L"S01", L"111", L"", 0, 0x11);
-        AddProd(L"P4", L"购物卡", L"K01", L"111", L"", 5, 0x101);
+        AddTransferCatalogue();
         AddProd(L"P5", L"旧毛巾", L"6905", L"111", L"", 5, 1, L"0");
-        Exec(L"UPDATE T_Prod SET TypeID='131',InPrice=5,WholeSalePrice=6,SalePrice=8 WHERE ProdID='P1';"
-             L"UPDATE T_Prod SET TypeID='130',SalePrice=3 WHERE ProdID='P2'");
         m_host.m_onMessage = [this](UINT msg, WPARAM wParam, LPARAM) {
             if (msg == CProdBomSelDlg::MSG_LINES && wParam) m_batches.push_back(reinterpret_cast<const wchar_t*>(wParam));
         };

@@ -178,6 +178,19 @@ bool ProdWindowTest::FramedEdit(const QImage& shot, CWnd* top, CWnd* edit)
     return qGray(shot.pixel(rc.left - 3, y)) - qGray(shot.pixel(rc.left, y)) >= 20;
 }
 
+void ProdWindowTest::AddTransferCatalogue()
+{
+    Exec(L"INSERT INTO T_ProdType(TypeType,ProdTypeID,ProdTypeName,SearchCode,ParentID,SortID,Remark) VALUES "
+         L"(0,'130','日用','ry','0',5,'日用'),(0,'131','毛巾类','mjl','130',6,'毛巾类')");
+    AddProd(L"P1", L"毛巾", L"6901", L"111", L"", 10, 1);
+    AddProd(L"P2", L"牙刷", L"6902", L"111", L"", 20, 1);
+    AddProd(L"P3", L"洗车服务", L"S01", L"111", L"", 0, 0x11);
+    AddProd(L"P4", L"购物卡", L"K01", L"111", L"", 5, 0x101);
+    Exec(L"UPDATE T_Prod SET TypeID='131',InPrice=5,WholeSalePrice=6,SalePrice=8 WHERE ProdID='P1';"
+         L"UPDATE T_Prod SET TypeID='130',InPrice=0,WholeSalePrice=0,SalePrice=3 WHERE ProdID='P2';"
+         L"UPDATE T_Prod SET SalePrice=50 WHERE ProdID='P3'");
+}
+
 std::string ProdWindowTest::PdfText(const std::string& path)
 {
     std::string text;

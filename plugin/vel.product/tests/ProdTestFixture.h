@@ -56,6 +56,10 @@ protected:
     // The edit shows a frame of its own: the middle of its left edge is
     // darker than the window just outside it.
     static bool FramedEdit(const QImage& shot, CWnd* top, CWnd* edit);
+    // Categories 日用 (130) and its sub-category 毛巾类 (131); products P1 毛巾
+    // (131, 10 in stock, purchase 5, wholesale 6, retail 8), P2 牙刷 (130, 20
+    // in stock, retail 3 only), the service P3 洗车服务 and the card P4 购物卡.
+    void AddTransferCatalogue();
     // The text of a PDF file (pdftotext -layout).
     static std::string PdfText(const std::string& path);
     int Rows(const wchar_t* table) { return Count((CString(L"SELECT COUNT(*) FROM ") + table).GetString()); }
