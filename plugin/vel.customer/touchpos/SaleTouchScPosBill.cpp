@@ -496,6 +496,9 @@ void CSaleTouchScPosBill::NewBill()
         m_bCategoriesLoaded = 1;
         LoadCategories();
     }
+    // The next customer's first scan goes into the code edit, whichever
+    // dialog (payment, change) had the keyboard last.
+    if (IsWindowVisible() && m_code.IsWindowEnabled()) m_code.SetFocus();
 }
 
 void CSaleTouchScPosBill::UpdateTotals()

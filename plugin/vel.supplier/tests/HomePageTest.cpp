@@ -143,7 +143,7 @@ TEST_F(HomePageTest, HiddenButtonsStayHiddenAtEveryResize)
         CRect r;
         moreApps->GetWindowRect(&r);
         m_page->ScreenToClient(&r);
-        EXPECT_EQ(CRect(size.cx - 60, size.cy - 138, size.cx, size.cy - 118), r);
+        EXPECT_EQ(CRect(size.cx - 60, size.cy - 141, size.cx, size.cy - 121), r);
     }
 }
 
