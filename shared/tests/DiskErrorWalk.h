@@ -16,6 +16,7 @@
 #include <climits>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -53,15 +54,26 @@ inline std::string ShopState(CDBAdapter& d, const std::vector<std::string>& fold
     return state;
 }
 
+// Closes the adapter's connection and opens it again through the failing
+// file layer: a connection keeps the layer it was opened with.
+inline void ReopenThroughFaultVfs(CDBAdapter& d, const CString& path)
+{
+    fault::InstallFaultVfs();
+    d.CloseDB();
+    d.OpenDB(path);
+}
+
 struct DiskErrorCase {
     fault::Op op;
     int code;
     bool persistent;
 };
 
+// A full disk and a failing commit first: the kinds a walk that must be
+// short in CI keeps (ciKinds).
 inline constexpr DiskErrorCase kDiskErrorCases[] = {
-    {fault::Op::Write, SQLITE_FULL, true},    {fault::Op::Write, SQLITE_IOERR, false},
-    {fault::Op::Sync, SQLITE_IOERR, false},   {fault::Op::Open, SQLITE_IOERR, false},
+    {fault::Op::Write, SQLITE_FULL, true},    {fault::Op::Sync, SQLITE_IOERR, false},
+    {fault::Op::Write, SQLITE_IOERR, false},  {fault::Op::Open, SQLITE_IOERR, false},
     {fault::Op::Open, SQLITE_FULL, true},
 };
 
@@ -77,13 +89,17 @@ struct DiskErrorWalk {
     std::function<void()> check;
     // Operations walked in CI per case; every one under VEL_SOAK_WALK=full.
     int ci = 4;
+    // Cases walked in CI, from the first; all under VEL_SOAK_WALK=full.
+    int ciKinds = static_cast<int>(std::size(kDiskErrorCases));
 };
 
 // The walk; answers the number of failed saves it saw, for the soak report.
 inline int WalkDiskErrors(const char* scenario, const DiskErrorWalk& w)
 {
     int failed = 0, steps = 0;
-    for (const DiskErrorCase& c : kDiskErrorCases) {
+    const int kinds = soak::FullWalk() ? static_cast<int>(std::size(kDiskErrorCases)) : w.ciKinds;
+    for (int kind = 0; kind < kinds; ++kind) {
+        const DiskErrorCase& c = kDiskErrorCases[kind];
         // How many of the operation one save takes.
         w.prepare();
         fault::Arm(c.op, INT_MAX, c.code);

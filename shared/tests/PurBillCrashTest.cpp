@@ -299,9 +299,7 @@ TEST_F(PurBillCrashTest, KilledWhileWorkingLeavesOnlyWholeBills)
 // a transaction, everything stays whole, and the next work goes through.
 TEST_F(PurBillCrashTest, ADiskErrorFailsTheWorkWholeAndTheNextGoesThrough)
 {
-    fault::InstallFaultVfs();
-    db().CloseDB();
-    db().OpenDB(Folder() + L"/VelDB.db");
+    ReopenThroughFaultVfs(db(), Folder() + L"/VelDB.db");
     CSupplierBll bll;
     std::mt19937 rnd(soak::Seed(20241215));
     auto work = [&](unsigned what, CString& message) {

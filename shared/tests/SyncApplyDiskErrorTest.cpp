@@ -22,9 +22,7 @@ protected:
     void SetUp() override
     {
         SyncApplyTest::SetUp();
-        fault::InstallFaultVfs();
-        db().CloseDB();
-        db().OpenDB(Folder() + L"/VelDB.db");
+        ReopenThroughFaultVfs(db(), Folder() + L"/VelDB.db");
     }
 
     struct RunEnd {

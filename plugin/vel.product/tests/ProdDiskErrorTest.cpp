@@ -26,9 +26,7 @@ protected:
     {
         ProdWindowTest::SetUp();
         UseTemplate(L"颜色");
-        fault::InstallFaultVfs();
-        db().CloseDB();
-        db().OpenDB(Folder() + L"/VelDB.db");
+        ReopenThroughFaultVfs(db(), Folder() + L"/VelDB.db");
     }
     void TearDown() override
     {
@@ -237,6 +235,7 @@ TEST_F(ProdDiskErrorTest, AFailedChangeIsToldLeavesNothingAndTheNextOneIsMade)
             EXPECT_EQ(Scalar(L"PRAGMA integrity_check"), L"ok");
         };
         walk.ci = 1;
+        walk.ciKinds = 2;
         EXPECT_GT(WalkDiskErrors(c.name, walk), 0) << "no error made the change fail";
         if (HasFailure()) break;
     }

@@ -303,9 +303,7 @@ TEST_F(RetailCardTest, LinksNeedASavedCustomerAndTheirPrivileges)
 // connection as they were, and the next clearing goes through.
 TEST_F(RetailCardTest, AClearingThatMeetsADiskErrorIsToldAndClearsNothing)
 {
-    fault::InstallFaultVfs();
-    db().CloseDB();
-    db().OpenDB(Folder() + L"/VelDB.db");
+    ReopenThroughFaultVfs(db(), Folder() + L"/VelDB.db");
     AddCustomer(L"C1", L"甲");
     CCustEditDlg* card = OpenCard();
     ASSERT_NE(nullptr, card);
@@ -340,6 +338,7 @@ TEST_F(RetailCardTest, AClearingThatMeetsADiskErrorIsToldAndClearsNothing)
             << "the opening amount left its bill, or the debt moved";
     };
     walk.ci = 2;
+    walk.ciKinds = 2;
     EXPECT_GT(WalkDiskErrors("opening data cleared", walk), 0);
 }
 

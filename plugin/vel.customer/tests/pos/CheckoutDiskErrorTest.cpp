@@ -15,10 +15,7 @@ protected:
     {
         PosTest::SetUp();
         AddCard(L"KC1", L"8801", 1000, L"");
-        fault::InstallFaultVfs();
-        // The connection goes through the shim from its next opening.
-        db().CloseDB();
-        db().OpenDB(Folder() + L"/VelDB.db");
+        ReopenThroughFaultVfs(db(), Folder() + L"/VelDB.db");
     }
 };
 

@@ -2,9 +2,8 @@
 // database: customer, prescription set, sale bill, receipt and points.
 #include "SaleEntryFixture.h"
 
-#include "FaultVfs.h"
+#include "DiskErrorWalk.h"
 #include "MainBLLSupport.h"
-#include "Soak.h"
 #include "salebill/SaleGlassDlg.h"
 
 #include <sqlite3.h>
@@ -261,9 +260,7 @@ protected:
     void SetUp() override
     {
         GlassSaleTest::SetUp();
-        fault::InstallFaultVfs();
-        db().CloseDB();
-        db().OpenDB(Folder() + L"/VelDB.db");
+        ReopenThroughFaultVfs(db(), Folder() + L"/VelDB.db");
     }
     std::set<std::string> Files()
     {

@@ -2,29 +2,20 @@
 // journal's quick-sale panel, new and changed: a save that fails tells the
 // clerk, leaves the shop as it was and the connection outside a
 // transaction; the next save goes through.
-#include "../salebill/SaleEntryFixture.h"
+#include "../salebill/SaleWalkFixture.h"
 
-#include "DiskErrorWalk.h"
-#include "KillWhileSaving.h"
-
-#include "MainBLLSupport.h"
 #include "saleeditor/NewSaleDlg.h"
 #include "saleeditor/VelSaleJournal.h"
 
 namespace vel::testing {
 namespace {
 
-class QuickSaleDiskErrorTest : public SaleEntryTest {
+class QuickSaleDiskErrorTest : public SaleWalkTest {
 protected:
     void SetUp() override
     {
-        SaleEntryTest::SetUp();
+        SaleWalkTest::SetUp();
         Exec(L"UPDATE T_Account SET CurName='人民币'");
-        AddCustomer(L"C9", L"张三");
-        CVelGetSelData::ClearCustList();
-        fault::InstallFaultVfs();
-        db().CloseDB();
-        db().OpenDB(Folder() + L"/VelDB.db");
     }
 };
 
@@ -51,30 +42,13 @@ TEST_F(QuickSaleDiskErrorTest, FailedSaveLeavesNothingAndTheNextOneSaves)
         panel.Field(CNewSaleDlg::IDC_DISCOUNT).SetWindowTextW(L"100");
         panel.Field(CNewSaleDlg::IDC_RECEIVED).SetWindowTextW(round % 3 == 0 ? L"150" : L"200");
     };
-    walk.save = [&](CString& message) {
-        CVelToolTips::DestroyInstance();
-        CVelPopupTips::DestroyInstance();
-        const int saved = panel.Save();
-        message = ToolTipText();
-        if (message.IsEmpty()) message = PopupText();
-        return saved == 1;
-    };
+    walk.save = [&](CString& message) { return SaveTelling([&] { return panel.Save(); }, message); };
     walk.state = [&] { return ShopState(db(), {Path("CSDataUp"), Path("MobData")}); };
     walk.check = [&] {
-        EXPECT_FALSE(vel::mainbll::InTransaction()) << "the connection was left inside a transaction";
-        EXPECT_EQ(Scalar(L"PRAGMA integrity_check"), L"ok");
-        for (const SavedRule& r : kNothingOfABillWithoutIt) EXPECT_EQ(Count(r.sql), 0) << r.what;
-        EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Sale s WHERE NOT EXISTS (SELECT 1 FROM T_SaleList WHERE "
-                        L"SaleID=s.SaleID) OR (SELECT COUNT(*) FROM T_ReceiptsMain WHERE BillType=1 AND "
-                        L"BillCode=s.BillCode)<>1"),
-                  0)
-            << "a bill without its lines or receipt";
+        ExpectWholeSaleBills();
         EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Sale"),
                   Count(L"SELECT COUNT(*) FROM T_Log WHERE FuncName='记销售' AND OperateType='新增'"))
             << "a sale without its log row, or a log row without its sale";
-        EXPECT_NEAR(Num(L"SELECT CurAmount FROM T_Customer WHERE CustCode='C9'"),
-                    Num(L"SELECT IFNULL(SUM(OweAmount),0) FROM T_Sale"), 0.005)
-            << "the customer owes what the bills owe";
     };
     walk.ci = 2;
     EXPECT_GT(WalkDiskErrors("quick sale", walk), 0);

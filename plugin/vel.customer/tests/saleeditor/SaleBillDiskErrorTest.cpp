@@ -1,10 +1,7 @@
 // Disk errors at every open, write and sync of a sale bill saved in the
 // editor page, new and edited: a save that fails tells the clerk and leaves
 // the shop as it was; the next save goes through.
-#include "../salebill/SaleEntryFixture.h"
-
-#include "DiskErrorWalk.h"
-#include "KillWhileSaving.h"
+#include "../salebill/SaleWalkFixture.h"
 
 #include "saleeditor/SaleBillDlg.h"
 
@@ -13,18 +10,7 @@ namespace {
 
 using namespace vel::saleeditor;
 
-class SaleBillDiskErrorTest : public SaleEntryTest {
-protected:
-    void SetUp() override
-    {
-        SaleEntryTest::SetUp();
-        AddCustomer(L"C9", L"张三");
-        CVelGetSelData::ClearCustList();
-        fault::InstallFaultVfs();
-        db().CloseDB();
-        db().OpenDB(Folder() + L"/VelDB.db");
-    }
-};
+using SaleBillDiskErrorTest = SaleWalkTest;
 
 TEST_F(SaleBillDiskErrorTest, FailedSaveLeavesNothingAndTheNextOneSaves)
 {
@@ -47,27 +33,9 @@ TEST_F(SaleBillDiskErrorTest, FailedSaveLeavesNothingAndTheNextOneSaves)
         }
         page->Amount(CSaleBillDlg::IDC_RECEIVED).SetWindowTextW(round % 4 < 2 ? L"100" : L"60");
     };
-    walk.save = [&](CString& message) {
-        CVelToolTips::DestroyInstance();
-        CVelPopupTips::DestroyInstance();
-        const int saved = page->SaveBill();
-        message = ToolTipText();
-        if (message.IsEmpty()) message = PopupText();
-        return saved == 1;
-    };
+    walk.save = [&](CString& message) { return SaveTelling([&] { return page->SaveBill(); }, message); };
     walk.state = [&] { return ShopState(db(), {Path("CSDataUp"), Path("MobData")}); };
-    walk.check = [&] {
-        EXPECT_EQ(Scalar(L"PRAGMA integrity_check"), L"ok");
-        for (const SavedRule& r : kNothingOfABillWithoutIt) EXPECT_EQ(Count(r.sql), 0) << r.what;
-        EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Sale s WHERE NOT EXISTS (SELECT 1 FROM T_SaleList WHERE "
-                        L"SaleID=s.SaleID) OR (SELECT COUNT(*) FROM T_ReceiptsMain WHERE BillType=1 AND "
-                        L"BillCode=s.BillCode)<>1"),
-                  0)
-            << "a bill without its lines or receipt";
-        EXPECT_NEAR(Num(L"SELECT CurAmount FROM T_Customer WHERE CustCode='C9'"),
-                    Num(L"SELECT IFNULL(SUM(OweAmount),0) FROM T_Sale"), 0.005)
-            << "the customer owes what the bills owe";
-    };
+    walk.check = [&] { ExpectWholeSaleBills(); };
     walk.ci = 2;
     WalkDiskErrors("sale bill page", walk);
 }

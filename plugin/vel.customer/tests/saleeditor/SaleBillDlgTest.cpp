@@ -800,9 +800,7 @@ TEST_F(SaleBillDlgTest, ClinicServicesOfASavedBillAreSettledFromBalanceCardAndCa
 TEST_F(SaleBillDlgTest, AClinicSettlementThatMeetsADiskErrorIsToldAndLeavesNothing)
 {
     SetValue(L"_VELSOFTVER", L"ZHY");
-    fault::InstallFaultVfs();
-    db().CloseDB();
-    db().OpenDB(Folder() + L"/VelDB.db");
+    ReopenThroughFaultVfs(db(), Folder() + L"/VelDB.db");
     StoreBill(6, L"XS6", L"2026-01-06", 80, 80, 0, 0, 0);
     Exec(L"INSERT INTO T_Services(SerType,ServiceID,TypeID,ServiceCode,ServiceName,SearchCode,SalePrice,Status) VALUES "
          L"(0,'SV1','','ZJ','针灸','zj',30,0)");
@@ -843,6 +841,7 @@ TEST_F(SaleBillDlgTest, AClinicSettlementThatMeetsADiskErrorIsToldAndLeavesNothi
             EXPECT_EQ(settled, Count(L"SELECT COUNT(*) FROM T_Receipts WHERE BillCode='XS6'") == 2);
         };
         walk.ci = 1;
+        walk.ciKinds = 2;
         failed = WalkDiskErrors("clinic settlement", walk);
         d->EndDialog(IDCANCEL);
     });
