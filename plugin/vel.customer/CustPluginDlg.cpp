@@ -1,7 +1,6 @@
 #include "CustPluginDlg.h"
 
 #include "CustomerApp.h"
-#include "MainBLLSupport.h"
 #include "PluginMain.h"
 
 int CCustPluginDlg::HostCommand(int nCmd, INT_PTR p1, INT_PTR p2, INT_PTR p3, INT_PTR p4)

@@ -1,6 +1,7 @@
 #include "SuppListDlg.h"
 
 #include "DBAdapter.h"
+#include "DBTransaction.h"
 #include "MainBLLSupport.h"
 #include "MemDC.h"
 #include "PaintDC.h"
@@ -343,7 +344,7 @@ void CSuppListDlg::OnDelete()
         if (code.IsEmpty() || bll.SupplierHasPurBill(name)) continue;
         // Each supplier in a transaction of its own: one that fails keeps
         // its card, its data and its packets, and is not counted.
-        if (!vel::mainbll::RunInTransaction([&] { return bll.DeleteSupplier(name, code) == 1; })) continue;
+        if (!vel::db::InTransaction([&] { return bll.DeleteSupplier(name, code) == 1; })) continue;
         CString log;
         log.Format(L"删除供应商[%s]！", name.GetString());
         logs.push_back(log);

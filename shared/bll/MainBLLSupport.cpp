@@ -1,7 +1,5 @@
 #include "MainBLLSupport.h"
 
-#include "DBTransaction.h"
-
 #include "DBAdapterLog.h"
 #include "SuperLog.h"
 
@@ -69,8 +67,6 @@ bool InTransaction()
     sqlite3* h = Db().m_db.getHandle();
     return h != nullptr && sqlite3_get_autocommit(h) == 0;
 }
-
-bool RunInTransaction(const std::function<bool()>& work) { return vel::db::InTransaction(work); }
 
 ChangeMark ReadChangeMark()
 {

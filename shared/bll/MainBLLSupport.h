@@ -43,11 +43,6 @@ private:
 // TRUE while the connection is inside a transaction.
 bool InTransaction();
 
-// Runs the work in one transaction: committed when it reports success,
-// rolled back when it does not or when the database raises. True when
-// committed.
-bool RunInTransaction(const std::function<bool()>& work);
-
 // Rows changed by the connection so far plus the schema cookie: two readings
 // that differ mean the work in between changed the database.
 struct ChangeMark {
