@@ -3,7 +3,8 @@
 #include "DBAdapter.h"
 #include "EmpMainDlg.h"
 #include "EmpPluginDlg.h"
-#include "EmpStandInDlg.h"
+#include "EmpEditDlg.h"
+#include "EmpListDlg.h"
 #include "PluginMain.h"
 #include "Util.h"
 
@@ -16,15 +17,13 @@ struct FuncRow {
 };
 
 template <class T> CEmpPluginDlg* Make() { return new T; }
-CEmpPluginDlg* MakeList() { return new CEmpStandInDlg(L"FYGLB01", CEmpStandInDlg::IDD_LIST); }
-CEmpPluginDlg* MakeEditor() { return new CEmpStandInDlg(L"FXJYG01", CEmpStandInDlg::IDD_EDIT); }
 
 // Exact, case-sensitive codes; the empty code is the home page.
 const FuncRow kFuncs[] = {
     {L"", L"FYGGL01", &Make<CEmpMainDlg>},
     {L"FYGGL01", L"FYGGL01", &Make<CEmpMainDlg>},
-    {L"FYGLB01", L"FYGLB01", &MakeList},
-    {L"FXJYG01", L"FXJYG01", &MakeEditor},
+    {L"FYGLB01", L"FYGLB01", &Make<CEmpListDlg>},
+    {L"FXJYG01", L"FXJYG01", &Make<CEmpEditDlg>},
 };
 
 const FuncRow* FindRow(const CString& code)

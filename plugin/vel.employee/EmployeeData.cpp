@@ -124,7 +124,7 @@ int EmployeeExists(const CString& strID, const CString& strName, const CString& 
     }
 }
 
-int SaveEmployee(CString& strError, const std::vector<CString>& f)
+int SaveEmployee(CString& strError, const std::vector<CString>& f, const std::function<bool(const CString&)>& inside)
 {
     strError.Empty();
     if (f.size() != EMP_FIELD_COUNT || (!f[EMP_ID].IsEmpty() && !IsWholeNumberText(f[EMP_ID]))) {
@@ -139,7 +139,13 @@ int SaveEmployee(CString& strError, const std::vector<CString>& f)
     // The login decodes the stored text as GBK bytes: encode all of them.
     const CString password = f[EMP_PASSWORD].IsEmpty() ? CString() : CEncode::EncodeBase64(f[EMP_PASSWORD], 0);
     const int isUser = f[EMP_ISUSER] == L"1" ? 1 : 0;
-    bool taken = false;
+    bool taken = false, after = false;
+    // What the caller writes with the save; its failure undoes the save.
+    const auto finish = [&](const CString& savedID) {
+        if (!inside || inside(savedID)) return true;
+        after = true;
+        return false;
+    };
     try {
         const bool saved = EmpInTransaction([&] {
             if (NameOrNumberTaken(id, f[EMP_NAME], f[EMP_NO])) {
@@ -151,8 +157,9 @@ int SaveEmployee(CString& strError, const std::vector<CString>& f)
                                L"Remark,HeadPic,Img,IsUser) values (?,?,?,?,?,?,?,?,?,?,?,?,?);",
                                {f[EMP_NAME], password, f[EMP_SEX], f[EMP_BIRTHDAY], f[EMP_NO], f[EMP_POSITION],
                                 f[EMP_TEL], f[EMP_EMAIL], f[EMP_ADDR], f[EMP_REMARK], f[EMP_HEADPIC], f[EMP_IMG], isUser});
-                GrantDefaultPrivileges(IdOfName(f[EMP_NAME]));
-                return true;
+                const CString newID = IdOfName(f[EMP_NAME]);
+                GrantDefaultPrivileges(newID);
+                return finish(newID);
             }
             const long long nID = std::wcstoll(id, nullptr, 10);
             const CString oldName = Db().ScalarBound(L"select UserName from T_User where ID=?", {nID});
@@ -163,30 +170,34 @@ int SaveEmployee(CString& strError, const std::vector<CString>& f)
             // T_Sale has no index on UserID: scan the bills only for a rename.
             if (oldName != f[EMP_NAME])
                 Db().ExecBound(L"Update T_Sale set UserName=? where UserID=?; ", {f[EMP_NAME], nID});
-            return true;
+            return finish(id);
         });
         if (saved) return 1;
     } catch (CppSQLite3Exception& e) {
         strError.Format(L"保存员工失败！错误信息%s", CString(e.errorMessage()).GetString());
         return 0;
     }
-    if (taken)
+    if (after)
+        strError = L"保存员工失败！无法写入同步数据文件。";
+    else if (taken)
         strError.Format(L"员工姓名：%s 或工号：%s 已存在！", f[EMP_NAME].GetString(), f[EMP_NO].GetString());
     else
         strError.Format(L"保存员工失败！%d行错误", 305);
     return 0;
 }
 
-void DeleteEmployee(const CString& strName, int bHard)
+bool DeleteEmployee(const CString& strName, int bHard)
 {
     CString name(strName);
     name.Trim();
-    if (name.IsEmpty()) return;
+    if (name.IsEmpty()) return true;
     try {
         if (bHard) Db().ExecBound(L"Delete from T_User where UserName=?; ", {name});
         else Db().ExecBound(L"Update T_User set IsDelete=1 where UserName=?; ", {name});
+        return true;
     } catch (CppSQLite3Exception&) {
-        // Reported by the adapter's log; the list shows what is left.
+        // Logged by the adapter; the caller tells the user.
+        return false;
     }
 }
 

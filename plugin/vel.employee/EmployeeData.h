@@ -33,10 +33,14 @@ enum EmployeeField {
 // Saves a new (empty ID) or existing employee in one transaction: a new one
 // gets the default privileges, an existing one is enabled again and a
 // rename reaches its sale bills. 1 saved; 0 refused or failed, with the
-// reason in strError.
-int SaveEmployee(CString& strError, const std::vector<CString>& fields);
-// Removes the employee (hard) or disables it. A blank name does nothing.
-void DeleteEmployee(const CString& strName, int bHard);
+// reason in strError. `inside`, when given, runs in the same transaction
+// with the saved employee's ID (the packets that tell the other shops);
+// its false undoes the save.
+int SaveEmployee(CString& strError, const std::vector<CString>& fields,
+                 const std::function<bool(const CString& id)>& inside = {});
+// Removes the employee (hard) or disables it; false when the database
+// refused. A blank name does nothing.
+bool DeleteEmployee(const CString& strName, int bHard);
 int IsBossPasswordSet();
 // The operators other than the administrator and the named one (disabled
 // ones included), as a JSON array; null without rows.

@@ -12,10 +12,12 @@
 #include "EmployeeApp.h"
 #include "VelImageMgr.h"
 #include "VelPopupTips.h"
+#include "VelToolBar.h"
 #include "VelToolTips.h"
 
 #include <filesystem>
 #include <memory>
+#include <set>
 
 namespace vel::testing {
 
@@ -28,14 +30,29 @@ public:
         int nCmd;
         CString text1;
         INT_PTR p2;
+        // The second to fourth arguments read as texts, for the commands in textCommands.
+        std::vector<CString> more;
     };
     using CRecordingPluginMain::CRecordingPluginMain;
-    int OnPluginCommand(int nCmd, INT_PTR p1, INT_PTR p2, INT_PTR, INT_PTR) override
+    int OnPluginCommand(int nCmd, INT_PTR p1, INT_PTR p2, INT_PTR p3, INT_PTR p4) override
     {
-        commands.push_back({nCmd, p1 ? CString(reinterpret_cast<const wchar_t*>(p1)) : CString(), p2});
+        auto text = [](INT_PTR p) { return p ? CString(reinterpret_cast<const wchar_t*>(p)) : CString(); };
+        Command c{nCmd, text(p1), p2, {}};
+        if (textCommands.count(nCmd)) c.more = {text(p2), text(p3), text(p4)};
+        commands.push_back(c);
         return 0;
     }
+    // The commands of one code, in order.
+    std::vector<Command> Of(int nCmd) const
+    {
+        std::vector<Command> found;
+        for (const Command& c : commands)
+            if (c.nCmd == nCmd) found.push_back(c);
+        return found;
+    }
     std::vector<Command> commands;
+    // Commands whose further arguments are texts (the others pass numbers there).
+    std::set<int> textCommands{101};
 };
 
 class EmpWindowTest : public PacketTest {
@@ -106,6 +123,22 @@ protected:
             L"SELECT PrivCode FROM T_User_Privilege WHERE UserID=? ORDER BY PrivCode", {std::wcstoll(userID, nullptr, 10)});
         for (; !q.eof(); q.nextRow()) codes.push_back(q.getStringField(0));
         return codes;
+    }
+    // Clicks a tool bar item as a user does: the pointer comes over it first.
+    void ClickTool(CVelToolBar& bar, int id)
+    {
+        for (int i = 0; i < bar.GetItemCount(); ++i)
+            if (bar.GetItem(i).nID == id) {
+                ASSERT_FALSE(bar.GetItem(i).rcItem.IsRectEmpty()) << id;
+                MouseAway();
+                Pump();
+                MouseMove(bar.GetSafeHwnd(), bar.GetItem(i).rcItem.CenterPoint());
+                Pump();
+                Click(bar.GetSafeHwnd(), bar.GetItem(i).rcItem.CenterPoint());
+                Pump();
+                return;
+            }
+        ADD_FAILURE() << "no item " << id;
     }
     CString ToolTipText() { return CVelToolTips::GetInstance() ? CVelToolTips::GetInstance()->GetText() : CString(); }
     // Saves a picture of the window for a look.

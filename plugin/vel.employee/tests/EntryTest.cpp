@@ -5,7 +5,8 @@
 #include "EmpTestFixture.h"
 
 #include "EmpMainDlg.h"
-#include "EmpStandInDlg.h"
+#include "EmpEditDlg.h"
+#include "EmpListDlg.h"
 #include "ProgramFolder.h"
 
 namespace vel::testing {
@@ -17,12 +18,12 @@ TEST_F(EntryTest, EachCodeOpensItsPageOrNothing)
 {
     struct Case {
         const wchar_t* code;
-        const char* kind; // "home", "standin" or null for no page
+        const char* kind; // "home", "list", "editor" or null for no page
         const wchar_t* slot;
     };
     const Case cases[] = {
-        {L"", "home", L"FYGGL01"},         {L"FYGGL01", "home", L"FYGGL01"}, {L"FYGLB01", "standin", L"FYGLB01"},
-        {L"FXJYG01", "standin", L"FXJYG01"}, {L"fyggl01", nullptr, nullptr},  {L"FYGGL01 ", nullptr, nullptr},
+        {L"", "home", L"FYGGL01"},         {L"FYGGL01", "home", L"FYGGL01"}, {L"FYGLB01", "list", L"FYGLB01"},
+        {L"FXJYG01", "editor", L"FXJYG01"}, {L"fyggl01", nullptr, nullptr},  {L"FYGGL01 ", nullptr, nullptr},
         {L"FBONUSSET", nullptr, nullptr},
     };
     CVelEmployeeApp& app = CVelEmployeeApp::Get();
@@ -37,7 +38,8 @@ TEST_F(EntryTest, EachCodeOpensItsPageOrNothing)
         auto* page = dynamic_cast<CEmpPluginDlg*>(item);
         ASSERT_NE(nullptr, page);
         EXPECT_EQ(std::string(c.kind) == "home", dynamic_cast<CEmpMainDlg*>(page) != nullptr);
-        EXPECT_EQ(std::string(c.kind) == "standin", dynamic_cast<CEmpStandInDlg*>(page) != nullptr);
+        EXPECT_EQ(std::string(c.kind) == "list", dynamic_cast<CEmpListDlg*>(page) != nullptr);
+        EXPECT_EQ(std::string(c.kind) == "editor", dynamic_cast<CEmpEditDlg*>(page) != nullptr);
         EXPECT_EQ(CString(c.code), item->m_strFuncCode);
         EXPECT_EQ(m_host.get(), item->m_pPluginMain);
         EXPECT_EQ(page->GetSafeHwnd(), item->m_hPluginWnd);
@@ -155,7 +157,7 @@ TEST_F(LoadedEmployeePluginTest, OpensThePagesOfItsCodes)
     };
     const Case cases[] = {
         {L"", CEmpMainDlg::IDC_FUNCS},           {L"FYGGL01", CEmpMainDlg::IDC_FUNCS},
-        {L"FYGLB01", CEmpStandInDlg::IDC_NOTE}, {L"FXJYG01", CEmpStandInDlg::IDC_NOTE},
+        {L"FYGLB01", CEmpListDlg::IDC_LIST},    {L"FXJYG01", CEmpEditDlg::IDC_OPERATOR},
         {L"fyggl01", 0},                        {L"FYGGL01 ", 0},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,31 @@
+#include "EmpPages.h"
+
+#include "EmpPluginDlg.h"
+#include "EmpPrivilegeDlg.h"
+#include "VelControlApi.h"
+
+namespace vel::employee {
+
+const wchar_t* const kNoRight = L"您没有权限，请联系管理员！";
+
+void Tip(CWnd* page, const CString& text) { ShowToolTips(text, page, 96, 0, 0, 1000, 380, 32); }
+
+void CountUsage(CEmpPluginDlg* page, const wchar_t* code) { page->HostCommand(106, CEmpPluginDlg::Arg(CString(code))); }
+
+void ShowPrivileges(std::unique_ptr<CEmpPrivilegeDlg>& dlg, const CString& userID, const CString& userName)
+{
+    if (!dlg || !dlg->IsWindow()) {
+        dlg = std::make_unique<CEmpPrivilegeDlg>();
+        // A top-level window: it stays open while the user moves between pages.
+        if (!dlg->Create(CEmpPrivilegeDlg::IDD, nullptr)) {
+            dlg.reset();
+            return;
+        }
+    }
+    dlg->SetEmployee(userID, userName);
+    dlg->LoadPrivilegeTree(userID);
+    dlg->CenterWindow();
+    dlg->ShowWindow(SW_SHOW);
+}
+
+} // namespace vel::employee

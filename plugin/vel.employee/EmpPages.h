@@ -1,0 +1,24 @@
+// What the employee list and editor share: the notice of a refused action,
+// the usage count of an action and the privilege dialog they both open.
+#pragma once
+
+#include "AfxWin.h"
+
+#include <memory>
+
+class CEmpPluginDlg;
+class CEmpPrivilegeDlg;
+
+namespace vel::employee {
+
+extern const wchar_t* const kNoRight;
+
+// A short notice over the page.
+void Tip(CWnd* page, const CString& text);
+// Counts the action's usage code with the host.
+void CountUsage(CEmpPluginDlg* page, const wchar_t* code);
+// Shows the privilege dialog of an employee (modeless), made again when
+// its window is gone.
+void ShowPrivileges(std::unique_ptr<CEmpPrivilegeDlg>& dlg, const CString& userID, const CString& userName);
+
+} // namespace vel::employee

@@ -1,0 +1,274 @@
+// The employee editor driven as a user: a new form, typing and saving a
+// table of forms, photos from the chooser and the camera, opening an
+// employee from the list and stepping through them, and the privilege
+// button; each checked in T_User, T_Log, the packets and the host commands.
+#include "EmpTestFixture.h"
+
+#include "EmpEditDlg.h"
+#include "EmpPrivilegeDlg.h"
+#include "EmployeeData.h"
+#include "VelMainBLL.h"
+#include "VelPictureDlg.h"
+
+#include <QImage>
+
+namespace vel::testing {
+namespace {
+
+class EmpEditTest : public EmpWindowTest {
+protected:
+    // The test screen is 800 pixels wide: the page fits on it, so that the
+    // pointer reaches the tool bar's save button at its right end.
+    CEmpEditDlg* OpenEditor()
+    {
+        CEmpEditDlg* page = Open<CEmpEditDlg>(L"FXJYG01");
+        if (page) {
+            page->MoveWindow(0, 0, 830, 640);
+            Pump();
+        }
+        return page;
+    }
+    // Types into a box with the keyboard, replacing what it held.
+    void Type(CEmpEditDlg* page, UINT id, const std::wstring& text)
+    {
+        CWnd& box = page->Edit(id);
+        box.SetFocus();
+        Pump();
+        box.SendMessage(EM_SETSEL, 0, -1);
+        KeyPress(box.GetSafeHwnd(), VK_DELETE);
+        if (!text.empty()) TypeText(box.GetSafeHwnd(), text);
+        Pump();
+    }
+    CString Text(CEmpEditDlg* page, UINT id)
+    {
+        CString text;
+        page->Edit(id).GetWindowText(text);
+        return text;
+    }
+    void ClickItem(CEmpEditDlg* page, int id) { ClickTool(page->ToolBar(), id); }
+    void ClickButton(CEmpEditDlg* page, UINT id)
+    {
+        Click(page->GetDlgItem(id)->GetSafeHwnd());
+        Pump();
+    }
+    void MakeJpeg(const std::string& relative)
+    {
+        std::filesystem::create_directories(std::filesystem::path(Path(relative)).parent_path());
+        QImage img(40, 40, QImage::Format_RGB32);
+        img.fill(qRgb(60, 120, 200));
+        ASSERT_TRUE(img.save(QString::fromStdString(Path(relative)), "JPG"));
+    }
+    CString PopupText() { return CVelPopupTips::GetInstance() ? CVelPopupTips::GetInstance()->GetText() : CString(); }
+    CString User(const wchar_t* column, const wchar_t* name)
+    {
+        CString sql;
+        sql.Format(L"SELECT %s FROM T_User WHERE UserName=?", column);
+        return m_db->ScalarBound(sql, {name});
+    }
+    int Logs() { return Count(L"SELECT COUNT(*) FROM T_Log"); }
+};
+
+TEST_F(EmpEditTest, ANewFormStartsEmptyAndTheNumberBoxTakesThreeCharacters)
+{
+    CEmpEditDlg* page = OpenEditor();
+    ASSERT_NE(nullptr, page);
+    EXPECT_TRUE(page->CurrentName().IsEmpty());
+    EXPECT_EQ(1, page->Operator().GetCheck());
+    COleDateTime birth;
+    page->Birthday().GetTime(birth);
+    EXPECT_EQ(CString(L"1980-01-01"), CUtil::COleDateTime2CString(birth, 0));
+    for (UINT id : {CEmpEditDlg::IDC_NAME, CEmpEditDlg::IDC_EMPNO, CEmpEditDlg::IDC_TEL, CEmpEditDlg::IDC_REMARK})
+        EXPECT_TRUE(Text(page, id).IsEmpty()) << id;
+    Type(page, CEmpEditDlg::IDC_EMPNO, L"A123");
+    EXPECT_EQ(CString(L"A12"), Text(page, CEmpEditDlg::IDC_EMPNO));
+
+    // SMS wants a phone; with one the SMS centre opens with it.
+    ClickItem(page, CEmpEditDlg::ITEM_SMS);
+    EXPECT_EQ(CString(L"员工联系电话为空！"), ToolTipText());
+    EXPECT_EQ(page->Edit(CEmpEditDlg::IDC_TEL).GetSafeHwnd(), ::GetFocus());
+    Type(page, CEmpEditDlg::IDC_TEL, L"13700001234");
+    ClickItem(page, CEmpEditDlg::ITEM_SMS);
+    const auto sms = m_host->Of(101);
+    ASSERT_EQ(1u, sms.size());
+    EXPECT_EQ(CString(L"FKFFDX01"), sms[0].text1);
+    EXPECT_EQ(CString(L"13700001234"), sms[0].more[0]);
+    Picture(page->GetSafeHwnd(), "employee_editor_new.png");
+}
+
+TEST_F(EmpEditTest, SavingATableOfForms)
+{
+    struct Case {
+        const wchar_t* what;
+        const wchar_t *name, *password, *no, *email;
+        bool asBoss;     // the form shows the boss (ID 1)
+        bool saved;
+        const wchar_t* popup; // the pop-up tip at a box, or null
+        const wchar_t* tip;   // the tool tip, or null
+    };
+    const Case cases[] = {
+        {L"blank name", L"   ", L"", L"B01", L"", false, false, L"请输入员工姓名！", nullptr},
+        {L"quote in password", L"小明", L"a'b", L"B01", L"", false, false, nullptr, L"密码中含有系统限制字符，请修改！"},
+        {L"no number", L"小明", L"", L"", L"", false, false, L"请输入员工工号！", nullptr},
+        {L"boss: password, bad e-mail", nullptr, L"pw1", L"001", L"not-mail", true, false,
+         L"请输入正确的邮箱，以便忘记密码时找回！", nullptr},
+        {L"taken number", L"小明", L"", L"T01", L"", false, false, nullptr, L"员工姓名：小明 或工号：T01 已存在！"},
+        {L"clerk with password, boss without", L"王'五", L"secret", L"W05", L"", false, true, nullptr,
+         L"员工资料保存成功。老板密码为空，请立即去设置老板的密码！"},
+    };
+    AddEmployee(L"占号", L"T01");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.what).ToUtf8());
+        CEmpEditDlg* page = OpenEditor();
+        ASSERT_NE(nullptr, page);
+        if (c.asBoss) {
+            page->OnHostCommand(101, 0, CEmpPluginDlg::Arg(CString(L"Modify")),
+                                CEmpPluginDlg::Arg(m_db->ScalarBound(L"SELECT UserName FROM T_User WHERE ID=1", {})),
+                                CEmpPluginDlg::Arg(CString(L"1")));
+            ASSERT_EQ(CString(L"1"), page->CurrentID());
+        } else {
+            Type(page, CEmpEditDlg::IDC_NAME, c.name);
+        }
+        Type(page, CEmpEditDlg::IDC_PASSWORD, c.password);
+        Type(page, CEmpEditDlg::IDC_EMPNO, c.no);
+        Type(page, CEmpEditDlg::IDC_EMAIL, c.email);
+        const int users = Count(L"SELECT COUNT(*) FROM T_User"), logs = Logs();
+        CVelToolTips::DestroyInstance();
+        CVelPopupTips::DestroyInstance();
+        m_host->commands.clear();
+        std::filesystem::remove_all(UpFolder());
+        ClickItem(page, CVelToolBar::ID_SAVE);
+        if (c.popup) EXPECT_EQ(CString(c.popup), PopupText());
+        if (c.tip) EXPECT_EQ(CString(c.tip), ToolTipText());
+        EXPECT_EQ(c.saved ? 1u : 0u, m_host->Of(105).size());
+        // The log row comes with a save, never with a refused one.
+        EXPECT_EQ(logs + (c.saved ? 1 : 0), Logs());
+        if (!c.saved) {
+            EXPECT_EQ(users, Count(L"SELECT COUNT(*) FROM T_User"));
+            EXPECT_TRUE(Files().empty());
+        }
+        page->DestroyWindow();
+        Pump();
+    }
+
+    // The saved clerk: the quote cleaned, neither sex ticked saved as "女",
+    // an operator whose password logs in; its packets and its log row.
+    const CString id = User(L"ID", L"王’五");
+    ASSERT_FALSE(id.IsEmpty());
+    EXPECT_EQ(CString(L"女"), User(L"Sex", L"王’五"));
+    EXPECT_EQ(CString(L"1"), User(L"IsUser", L"王’五"));
+    EXPECT_EQ(CString(L"1980-01-01"), User(L"Birthday", L"王’五").Left(10));
+    CString no;
+    EXPECT_TRUE(CVelMainBLL::CheckUserLogin(L"王’五", L"secret", no));
+    EXPECT_EQ(CString(L"W05"), no);
+    EXPECT_EQ(CString(L"王’五"), CString(Packet("M01_AEMPDATA_")["Data"]["UserName"].asString().c_str()));
+    EXPECT_EQ(id.ToUtf8(), Packet("M01_AEMPPRIV_")["Data"]["ID"].asString());
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_Log WHERE OperateRemark='员工名称：王’五'"));
+}
+
+TEST_F(EmpEditTest, TwoPhotosAreFiledForUploadAndTheCameraFillsItsSlot)
+{
+    CEmpEditDlg* page = OpenEditor();
+    ASSERT_NE(nullptr, page);
+    Type(page, CEmpEditDlg::IDC_NAME, L"小红");
+    Type(page, CEmpEditDlg::IDC_EMPNO, L"H01");
+    page->Female().SetCheck(1);
+    MakeJpeg("userPicFolder/P1.jpg");
+    MakeJpeg("userPicFolder/P3.jpg");
+    MakeJpeg("userPicFolder/HEAD.jpg");
+    m_answers->Dialog([](CDialog* d) {
+        auto* pic = dynamic_cast<CVelPictureDlg*>(d);
+        ASSERT_NE(nullptr, pic);
+        pic->m_strPath = L"\\userPicFolder\\P1.jpg";
+        d->EndDialog(IDOK);
+    });
+    ClickButton(page, CEmpEditDlg::kPhotoButtons[1][0]);
+    EXPECT_EQ(CString(L"\\userPicFolder\\P1.jpg"), page->PhotoPath(1));
+    // The camera answers later; an empty path or an unknown slot changes nothing.
+    const CString p3 = L"\\userPicFolder\\P3.jpg", head = L"\\userPicFolder\\HEAD.jpg", empty;
+    page->SendMessage(CEmpEditDlg::MSG_PHOTO, reinterpret_cast<WPARAM>(empty.GetString()), reinterpret_cast<LPARAM>(L"0"));
+    page->SendMessage(CEmpEditDlg::MSG_PHOTO, reinterpret_cast<WPARAM>(head.GetString()), reinterpret_cast<LPARAM>(L"7"));
+    EXPECT_TRUE(page->PhotoPath(0).IsEmpty());
+    page->SendMessage(CEmpEditDlg::MSG_PHOTO, reinterpret_cast<WPARAM>(p3.GetString()), reinterpret_cast<LPARAM>(L"3"));
+    page->SendMessage(CEmpEditDlg::MSG_PHOTO, reinterpret_cast<WPARAM>(head.GetString()), reinterpret_cast<LPARAM>(L"0"));
+    EXPECT_EQ(p3, page->PhotoPath(3));
+    EXPECT_EQ(head, page->PhotoPath(0));
+    ClickItem(page, CVelToolBar::ID_SAVE);
+    EXPECT_EQ(CString(L"资料保存成功！"), ToolTipText());
+    EXPECT_EQ(CString(L"女"), User(L"Sex", L"小红"));
+    EXPECT_EQ(CString(L"HEAD"), User(L"HeadPic", L"小红"));
+    EXPECT_EQ(CString(L"P1,P3,"), User(L"Img", L"小红"));
+    for (const char* f : {"userPicFolderUp/P1.jpg", "userPicFolderUp/P3.jpg", "userPicFolderUp/HEAD.jpg"})
+        EXPECT_TRUE(std::filesystem::exists(Path(f))) << f;
+    // The page shows the saved employee, and the navigator lists it.
+    EXPECT_EQ(User(L"ID", L"小红"), page->CurrentID());
+    ASSERT_NE(nullptr, page->Navigator().GetCurrentItem());
+    EXPECT_EQ(CString(L"小红"), page->Navigator().GetCurrentItem()->strName);
+    Picture(page->GetSafeHwnd(), "employee_editor.png");
+}
+
+TEST_F(EmpEditTest, OpensAnEmployeeFromTheListAndStepsThroughThem)
+{
+    const CString a = AddEmployee(L"甲一", L"A01"), b = AddEmployee(L"乙二", L"B02");
+    Exec(L"UPDATE T_User SET Sex='女', Tel='131', IsUser=0, Birthday='1990-05-06', Password='' WHERE UserName='乙二'");
+    CEmpEditDlg* page = OpenEditor();
+    ASSERT_NE(nullptr, page);
+    page->OnHostCommand(101, CEmpPluginDlg::Arg(CString(L"FXJYG01")), CEmpPluginDlg::Arg(CString(L"Modify")),
+                        CEmpPluginDlg::Arg(CString(L"乙二")), CEmpPluginDlg::Arg(b));
+    EXPECT_EQ(CString(L"乙二"), Text(page, CEmpEditDlg::IDC_NAME));
+    EXPECT_EQ(CString(L"131"), Text(page, CEmpEditDlg::IDC_TEL));
+    EXPECT_EQ(1, page->Female().GetRadioCheck());
+    EXPECT_EQ(0, page->Operator().GetCheck());
+    COleDateTime birth;
+    page->Birthday().GetTime(birth);
+    EXPECT_EQ(CString(L"1990-05-06"), CUtil::COleDateTime2CString(birth, 0));
+
+    // The navigator goes back to the one before in ID order.
+    page->SendMessage(CEmpEditDlg::MSG_NAV, 0, 0);
+    EXPECT_EQ(CString(L"甲一"), page->CurrentName());
+    EXPECT_EQ(a, page->CurrentID());
+    EXPECT_EQ(CString(L"甲一"), Text(page, CEmpEditDlg::IDC_NAME));
+    EXPECT_EQ(1u, m_host->Of(106).size());
+    page->SendMessage(CEmpEditDlg::MSG_NAV, 0, 1);
+    EXPECT_EQ(CString(L"乙二"), page->CurrentName());
+
+    // A name gone since leaves the form as it was.
+    page->OnHostCommand(101, 0, CEmpPluginDlg::Arg(CString(L"Modify")), CEmpPluginDlg::Arg(CString(L"无此人")),
+                        CEmpPluginDlg::Arg(CString(L"99")));
+    EXPECT_EQ(CString(L"乙二"), Text(page, CEmpEditDlg::IDC_NAME));
+
+    // The list, report and feedback through the host.
+    m_host->textCommands.insert(100);
+    ClickItem(page, CEmpEditDlg::ITEM_LIST);
+    ClickItem(page, CEmpEditDlg::ITEM_FEEDBACK);
+    const auto opened = m_host->Of(100);
+    ASSERT_EQ(2u, opened.size());
+    EXPECT_EQ(CString(L"FYGLB01"), opened[0].text1);
+    EXPECT_EQ(CString(L"FGNFK01"), opened[1].text1);
+    EXPECT_EQ(CString(L"FKHGL01"), opened[1].more[0]);
+}
+
+TEST_F(EmpEditTest, ThePrivilegeButtonTellsAboutTheBossAndLogsEveryUse)
+{
+    const CString id = AddEmployee(L"丙三", L"C03");
+    CEmpEditDlg* page = OpenEditor();
+    ASSERT_NE(nullptr, page);
+    const int logs = Logs();
+    ClickItem(page, CEmpEditDlg::ITEM_PRIVILEGE);
+    EXPECT_EQ(CString(L"请选择一个员工！"), ToolTipText());
+    page->OnHostCommand(101, 0, CEmpPluginDlg::Arg(CString(L"Modify")),
+                        CEmpPluginDlg::Arg(m_db->ScalarBound(L"SELECT UserName FROM T_User WHERE ID=1", {})),
+                        CEmpPluginDlg::Arg(CString(L"1")));
+    ClickItem(page, CEmpEditDlg::ITEM_PRIVILEGE);
+    EXPECT_EQ(CString(L"这是系统内置管理员，拥有全部权限！"), ToolTipText());
+    EXPECT_EQ(nullptr, page->PrivilegeDlg());
+    page->OnHostCommand(101, 0, CEmpPluginDlg::Arg(CString(L"Modify")), CEmpPluginDlg::Arg(CString(L"丙三")),
+                        CEmpPluginDlg::Arg(id));
+    ClickItem(page, CEmpEditDlg::ITEM_PRIVILEGE);
+    ASSERT_NE(nullptr, page->PrivilegeDlg());
+    EXPECT_TRUE(page->PrivilegeDlg()->IsWindowVisible());
+    EXPECT_EQ(logs + 3, Logs());
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_Log WHERE OperateRemark='员工：丙三'"));
+}
+
+} // namespace
+} // namespace vel::testing
