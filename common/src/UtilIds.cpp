@@ -40,6 +40,17 @@ CString vel::GuidText(const GUID& g)
     return CString(text, static_cast<int>(out - text));
 }
 
+CString vel::CompactGuidText(const GUID& g)
+{
+    wchar_t text[32];
+    wchar_t* out = text;
+    UtilIdsAppendHex(out, static_cast<unsigned>(g.Data1), 8);
+    UtilIdsAppendHex(out, static_cast<unsigned>(g.Data2), 4);
+    UtilIdsAppendHex(out, static_cast<unsigned>(g.Data3), 4);
+    for (unsigned char b : g.Data4) UtilIdsAppendHex(out, b, 2);
+    return CString(text, static_cast<int>(out - text));
+}
+
 CString CUtil::GenerateGUID(CString strSuffix)
 {
     GUID g {};
@@ -51,7 +62,7 @@ CString CUtil::GenerateGUID(CString strSuffix)
 
 CString CUtil::GetMiliSecondTime()
 {
-    CString id = GenerateGUID(CString());
-    id.Remove(L'-');
-    return id;
+    GUID g {};
+    if (CoCreateGuid(&g) != S_OK) return CString();
+    return vel::CompactGuidText(g);
 }
