@@ -8,4 +8,9 @@ namespace vel {
 
 CString GuidText(const GUID& g);
 
+// The 32 lower-case hexadecimal digits of the identifier, every group in its
+// full width: without the dashes, a group's dropped zeros would let two
+// identifiers share one text.
+CString CompactGuidText(const GUID& g);
+
 } // namespace vel

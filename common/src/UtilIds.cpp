@@ -19,26 +19,34 @@ void UtilIdsAppendHex(wchar_t*& out, unsigned nValue, int nMinDigits)
     while (n > 0) *out++ = digits[--n];
 }
 
-} // namespace
-
-CString vel::GuidText(const GUID& g)
+// The identifier's lower-case hex digits: the standard text's groups with
+// their dashes and the first three without leading zeros ("%x"), or every
+// group in its full width and no dash.
+CString UtilIdsText(const GUID& g, bool compact)
 {
     // Written by hand: a save makes one per line, and the formatter took
     // longer than the rest of making one.
     wchar_t text[40];
     wchar_t* out = text;
-    UtilIdsAppendHex(out, static_cast<unsigned>(g.Data1), 1);
-    *out++ = L'-';
-    UtilIdsAppendHex(out, static_cast<unsigned>(g.Data2), 1);
-    *out++ = L'-';
-    UtilIdsAppendHex(out, static_cast<unsigned>(g.Data3), 1);
-    *out++ = L'-';
+    const auto group = [&out, compact](unsigned value, int width) {
+        UtilIdsAppendHex(out, value, compact ? width : 1);
+        if (!compact) *out++ = L'-';
+    };
+    group(static_cast<unsigned>(g.Data1), 8);
+    group(static_cast<unsigned>(g.Data2), 4);
+    group(static_cast<unsigned>(g.Data3), 4);
     for (int i = 0; i < 8; ++i) {
-        if (i == 2) *out++ = L'-';
+        if (i == 2 && !compact) *out++ = L'-';
         UtilIdsAppendHex(out, g.Data4[i], 2);
     }
     return CString(text, static_cast<int>(out - text));
 }
+
+} // namespace
+
+CString vel::GuidText(const GUID& g) { return UtilIdsText(g, false); }
+
+CString vel::CompactGuidText(const GUID& g) { return UtilIdsText(g, true); }
 
 CString CUtil::GenerateGUID(CString strSuffix)
 {
@@ -51,7 +59,7 @@ CString CUtil::GenerateGUID(CString strSuffix)
 
 CString CUtil::GetMiliSecondTime()
 {
-    CString id = GenerateGUID(CString());
-    id.Remove(L'-');
-    return id;
+    GUID g {};
+    if (CoCreateGuid(&g) != S_OK) return CString();
+    return vel::CompactGuidText(g);
 }

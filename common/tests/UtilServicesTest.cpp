@@ -59,6 +59,28 @@ TEST(RecordIds, GuidTextIsTheFormattedGroups)
     }
 }
 
+// Row keys and codes (a customer made while applying a downloaded packet)
+// are compact identifiers: always 32 digits, so that no two identifiers
+// give one text.
+TEST(RecordIds, CompactIdsKeepEveryDigit)
+{
+    std::set<std::wstring> seen;
+    for (int i = 0; i < 400; ++i) {
+        const CString id = CUtil::GetMiliSecondTime();
+        ASSERT_TRUE(std::regex_match(std::wstring(id.GetString()), std::wregex(L"[0-9a-f]{32}"))) << id;
+        seen.insert(id.GetString());
+    }
+    EXPECT_EQ(seen.size(), 400u);
+
+    // Written without their groups' leading zeros, these two gave one text.
+    const GUID shortFirst = {0x01234567, 0x89AB, 0xCDEF, {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77}};
+    const GUID shortSecond = {0x12345678, 0x09AB, 0xCDEF, {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77}};
+    EXPECT_EQ(vel::CompactGuidText(shortFirst), CString(L"0123456789abcdef0011223344556677"));
+    EXPECT_EQ(vel::CompactGuidText(shortSecond), CString(L"1234567809abcdef0011223344556677"));
+    const GUID zero = {0, 0, 0x000F, {0, 0, 0, 0, 0, 0, 0, 0x01}};
+    EXPECT_EQ(vel::CompactGuidText(zero), CString(L"000000000000000f0000000000000001"));
+}
+
 class RegistryServices : public ProgramFolderTest {
 protected:
     void SetUp() override

@@ -226,8 +226,9 @@ BOOL CProdItemDlg::SaveProdItem()
     const BOOL isNew = info->ProdID.IsEmpty();
     CString error;
     bool badTemplate = false;
-    // The product, its item, the remembered values and the log row go with
-    // one commit; a commit that fails (a full disk) is a save that failed.
+    // The product, its item, the remembered values, the log row and the
+    // packet and mobile record that tell the other machines go with one
+    // commit; a commit that fails (a full disk) is a save that failed.
     const bool done = vel::db::InTransaction(
         [&] {
             if (!m_bll.SaveProd(*info, error)) return false;
@@ -246,6 +247,10 @@ BOOL CProdItemDlg::SaveProdItem()
             }
             if (advanced) RememberSKUValues(FALSE);
             WriteSaveLog(skuVal);
+            // Named when the transaction commits; a file that cannot be
+            // written fails the commit.
+            CVelDataCommon::MakeProdFile(info->ProdID, info->ProdItemID, 1, L"");
+            CVelDataCommon::MakeMobProdFile(info->ProdID, info->ProdItemID, 0);
             return true;
         },
         &error);
@@ -287,8 +292,6 @@ BOOL CProdItemDlg::SaveProdItem()
     m_strLoadedPicKey = m_strPicKey;
     if (advanced && m_pPage->ItemList() && m_pPage->ItemList()->IsWindow()) m_pPage->ItemList()->LoadItemList();
     if (advanced) LoadSKUValueLists();
-    CVelDataCommon::MakeProdFile(info->ProdID, info->ProdItemID, 1, L"");
-    CVelDataCommon::MakeMobProdFile(info->ProdID, info->ProdItemID, 0);
 
     m_pPage->ShowProdKind();
     CVelGetSelData::ClearProdList();

@@ -3,6 +3,7 @@
 #include "SqlEscape.h"
 #include "Util.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -45,11 +46,27 @@ struct FreshDatabases {
 // time under the sanitizers; a copy of the file made once costs next to
 // nothing. A second making on the copy would change nothing (the schema's
 // own tests show that), so the test's adapter just opens it.
+// A child the test runs as a second process of its program (the kill
+// scenarios start one per round) takes the database its parent made: the
+// parent names it in its environment, and keeps it until it ends.
+std::string FreshDatabaseVariable(const CString& industry) { return "VEL_TEST_FRESH_DB_" + industry.ToUtf8(); }
+
 const FreshDatabase& FreshDatabaseFor(const CString& industry, const CString& testFolder)
 {
     static FreshDatabases made;
+    static std::map<std::wstring, FreshDatabase> inherited;
     auto found = made.byIndustry.find(industry.GetString());
     if (found != made.byIndustry.end()) return found->second;
+    found = inherited.find(industry.GetString());
+    if (found != inherited.end()) return found->second;
+    if (const char* parent = std::getenv(FreshDatabaseVariable(industry).c_str())) {
+        const std::string text = parent;
+        const size_t bar = text.find('|');
+        if (bar != std::string::npos && std::filesystem::exists(text.substr(0, bar) + "/VelDB.db")) {
+            FreshDatabase fresh{text.substr(0, bar), CString(text.substr(bar + 1).c_str())};
+            return inherited.emplace(industry.GetString(), std::move(fresh)).first->second;
+        }
+    }
     FreshDatabase fresh;
     fresh.folder = MakeTempFolder("velfreshdb");
     vel::SetProgramFolder(CString(fresh.folder));
@@ -62,6 +79,7 @@ const FreshDatabase& FreshDatabaseFor(const CString& industry, const CString& te
     fresh.identity = CUtil::GetMemoryValue(L"CLTDBVER");
     vel::SetProgramFolder(testFolder);
     vel::SetRegistryFile(testFolder + L"/registry.json");
+    ::setenv(FreshDatabaseVariable(industry).c_str(), (fresh.folder + "|" + fresh.identity.ToUtf8()).c_str(), 1);
     return made.byIndustry.emplace(industry.GetString(), std::move(fresh)).first->second;
 }
 

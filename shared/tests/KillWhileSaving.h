@@ -208,7 +208,9 @@ inline constexpr SavedRule kNothingOfABillWithoutIt[] = {
 // Every sale bill's packet with its final name names a saved bill (billCount
 // counts the bills of a number) or one whose deletion was announced too, and
 // no packet number went out twice or is ahead of the settings file, from
-// which the next run goes on.
+// which the next run goes on. A file is read once (again only when its size
+// or time changes): a long soak leaves thousands, and reading them all after
+// every kill made the rounds ever slower.
 class PacketNumbersSeen {
 public:
     void Check(const std::string& folder, const std::function<int(const CString& billCode)>& billCount)
@@ -217,39 +219,64 @@ public:
         const long long counter = std::wcstoll(CUtil::GetVelClientINIVal(L"SYSCONFIG", L"JSONVER", L"0").GetString(),
                                                nullptr, 10);
         std::set<std::string> deleted;
-        for (const auto& e : std::filesystem::directory_iterator(folder)) {
-            const std::string name = e.path().filename().string();
-            const size_t at = name.find("_SALE_");
-            if (at != std::string::npos && name.size() > 5 && name.substr(name.size() - 5) == ".json")
-                deleted.insert(name.substr(at + 6, name.rfind('_') - at - 6));
-        }
+        std::vector<std::filesystem::path> packets;
         for (const auto& e : std::filesystem::directory_iterator(folder)) {
             const std::string name = e.path().filename().string();
             if (name.size() < 5 || name.substr(name.size() - 5) != ".json") continue;
+            packets.push_back(e.path());
+            const size_t at = name.find("_SALE_");
+            if (at != std::string::npos) deleted.insert(name.substr(at + 6, name.rfind('_') - at - 6));
+        }
+        std::map<std::string, int> counted; // bill number -> bills, once a check
+        for (const std::filesystem::path& path : packets) {
+            const std::string name = path.filename().string();
             const long long seq = std::atoll(name.substr(name.rfind('_') + 1).c_str());
             EXPECT_LE(seq, counter) << name << " has a number the next run gives out again";
             const auto [at, fresh] = m_numbers.emplace(seq, name);
             EXPECT_TRUE(fresh || at->second == name) << name << " reuses the number of " << at->second;
-            std::ifstream in(e.path());
-            std::stringstream text;
-            text << in.rdbuf();
-            Json::Value v;
-            std::string errs;
-            std::istringstream is(text.str());
-            ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), is, &v, &errs)) << name << " is not whole";
+            const Read* read = ReadPacket(path);
+            ASSERT_TRUE(read) << name << " is not whole";
             // Receipts are renumbered when a bill is saved again; the bill
             // keeps its number.
             if (name.find("_SALEBILL_") == std::string::npos) continue;
-            const std::string code = v["Data"]["BillCode"].asString();
-            EXPECT_TRUE(billCount(CString(code.c_str())) == 1 || deleted.count(code))
+            auto n = counted.find(read->billCode);
+            if (n == counted.end()) n = counted.emplace(read->billCode, billCount(CString(read->billCode.c_str()))).first;
+            EXPECT_TRUE(n->second == 1 || deleted.count(read->billCode))
                 << name << " is the packet of a bill that was not saved";
         }
     }
     size_t Size() const { return m_numbers.size(); }
 
 private:
+    struct Read {
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type time;
+        std::string billCode;
+    };
+    // The packet as read before, or read now; null when it is not whole JSON.
+    const Read* ReadPacket(const std::filesystem::path& path)
+    {
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(path, ec);
+        const std::filesystem::file_time_type time = std::filesystem::last_write_time(path, ec);
+        const std::string name = path.filename().string();
+        auto known = m_read.find(name);
+        if (known != m_read.end() && known->second.size == size && known->second.time == time) return &known->second;
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        Json::Value v;
+        std::string errs;
+        std::istringstream is(text.str());
+        if (!Json::parseFromStream(Json::CharReaderBuilder(), is, &v, &errs)) return nullptr;
+        Read& r = m_read[name];
+        r = {size, time, v["Data"]["BillCode"].asString()};
+        return &r;
+    }
+
     // Packet numbers seen so far, with the packet that has each.
     std::map<long long, std::string> m_numbers;
+    std::map<std::string, Read> m_read;
 };
 
 } // namespace vel::testing

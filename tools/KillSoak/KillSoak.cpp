@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -131,8 +132,18 @@ int main(int argc, char** argv)
     ::setenv("VEL_SOAK_WALK", "full", 1);
     ::unsetenv("GTEST_TOTAL_SHARDS");
     ::unsetenv("GTEST_SHARD_INDEX");
-    char folder[] = "/tmp/killsoak.XXXXXX";
-    if (!::mkdtemp(folder)) return 2;
+    // The programs' folders in memory where it can be had, as the test
+    // script does: on a disk every commit's sync of the file system waited
+    // for whatever else the machine wrote, and a kill leaves the files as a
+    // crash of the process would either way.
+    std::string base = "/tmp";
+    struct statvfs shm {};
+    if (::statvfs("/dev/shm", &shm) == 0 && ::access("/dev/shm", W_OK) == 0 &&
+        static_cast<unsigned long long>(shm.f_bavail) * shm.f_frsize >= 2ull << 30)
+        base = "/dev/shm";
+    std::string made = base + "/killsoak.XXXXXX";
+    if (!::mkdtemp(made.data())) return 2;
+    const char* folder = made.c_str();
     // The test programs' folders, removed at the end with what a stopped
     // program left.
     const std::string scratch = std::string(folder) + "/tmp";

@@ -663,13 +663,15 @@ int CSaleListDlg::Delete(int nRow)
             failure = L"删除单据失败！";
             return false;
         }
+        // The clinic road's record of the deletion goes with it: named at
+        // the commit, and a record that cannot be written fails the commit.
+        if (m_strIndustry == L"ZHY") CVelDataCommon::MakeMobSaleBillFile(number, 1);
         return true;
     });
     if (!ok) {
         Tip(failure.IsEmpty() ? CString(L"删除单据失败！") : failure);
         return 0;
     }
-    if (m_strIndustry == L"ZHY") CVelDataCommon::MakeMobSaleBillFile(number, 1);
     Tip(L"删除单据成功！");
     Refresh();
     return 1;

@@ -6,6 +6,7 @@
 #include "ProdTestFixture.h"
 
 #include "DiskErrorWalk.h"
+#include "FileSyncWatch.h"
 #include "MainBLLSupport.h"
 #include "ProdListDlg.h"
 #include "ProdMuMgrDlg.h"
@@ -238,6 +239,61 @@ TEST_F(ProdDiskErrorTest, AFailedChangeIsToldLeavesNothingAndTheNextOneIsMade)
         walk.ciKinds = 2;
         EXPECT_GT(WalkDiskErrors(c.name, walk), 0) << "no error made the change fail";
         if (HasFailure()) break;
+    }
+}
+
+// The packet and the mobile record of a saved product are written with the
+// save, before its commit: a full disk met while writing them (seen when
+// their data is flushed) fails the save and leaves nothing, where a save that
+// commits first would keep a product no other machine ever hears of. A new
+// product and a change of a saved one, for each folder.
+TEST_F(ProdDiskErrorTest, AProductWhosePacketCannotBeWrittenIsNotSaved)
+{
+    OpenPage();
+    const CString saved = NextProduct(L"PS");
+    for (const char* folder : {"CSDataUp", "MobData"}) {
+        for (const bool isNew : {true, false}) {
+            SCOPED_TRACE(std::string(folder) + (isNew ? ": new product" : ": saved product changed"));
+            const std::wstring price = std::to_wstring(++m_serial) + L".5";
+            if (isNew) {
+                m_page->NewProduct();
+                m_id = CString(L"新茶") + std::to_wstring(m_serial).c_str();
+                Type(m_page->GetDlgItem(CProdEditExDlg::IDC_NAME), m_id.GetString());
+            } else {
+                OpenOnPage(saved);
+                m_id = saved;
+            }
+            TypeField(CProdItemDlg::IDC_SALEPRICE, price);
+            vel::product::Notices().clear();
+            const std::string before = WithoutLog(ShopState(db(), {Path("CSDataUp"), Path("MobData")}));
+            fault::FailFileSync(folder, 1);
+            ClickButton(Editor(), CProdItemDlg::IDC_SAVE);
+            const int syncs = fault::FileSyncs();
+            fault::FailFileSync(std::string(), 0);
+            ASSERT_GE(syncs, 1) << "nothing of the save was flushed";
+            EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Prod WHERE (ProdName='" + m_id + L"' OR ProdID='" + m_id +
+                            L"') AND abs(SalePrice-" + CString(price.c_str()) + L")<0.001"),
+                      0)
+                << "the product was saved without its files";
+            EXPECT_TRUE(WithoutLog(ShopState(db(), {Path("CSDataUp"), Path("MobData")})) == before)
+                << "a failed save left something behind";
+            EXPECT_NE(Told().Find(L"失败"), -1) << Told().ToUtf8();
+            EXPECT_FALSE(vel::mainbll::InTransaction());
+
+            // The disk has room again: the same save goes through, with its files.
+            const size_t packets = Packets("BPROD").size();
+            ClickButton(Editor(), CProdItemDlg::IDC_SAVE);
+            const CString id = Scalar(L"SELECT ProdID FROM T_Prod WHERE ProdName='" + m_id + L"' OR ProdID='" +
+                                      m_id + L"'");
+            ASSERT_FALSE(id.IsEmpty()) << Told().ToUtf8();
+            EXPECT_EQ(Packets("BPROD").size(), packets + 1);
+            bool recorded = false;
+            for (const std::string& f : Files("MobData"))
+                if (f.rfind("PROD_" + id.ToUtf8(), 0) == 0 && f.size() > 5 && f.substr(f.size() - 5) == ".json")
+                    recorded |= ReadFileBytes(Path("MobData/" + f)).find(CString(price.c_str()).ToUtf8()) !=
+                                std::string::npos;
+            EXPECT_TRUE(recorded) << "the mobile record of the saved product";
+        }
     }
 }
 

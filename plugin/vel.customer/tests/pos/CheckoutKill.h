@@ -31,6 +31,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -139,41 +140,51 @@ protected:
             ASSERT_TRUE(k.signalled) << "the child stopped by itself:\n" << ReadFileBytes(out);
             covered.Add(k.share);
             told.insert(told.end(), k.told.begin(), k.told.end());
-            CheckCheckouts(told, kind);
+            // Whole integrity checks grow with the shop: a long soak runs
+            // one every 25 rounds and at its end, quick ones between.
+            CheckCheckouts(told, kind, round < 25 || round % 25 == 0 || round + 1 == rounds);
             soak::Report(kind.name, round + 1, covered.Text());
         }
         if (HasFailure()) return;
         EXPECT_GE(Count(L"SELECT COUNT(*) FROM T_Sale"), rounds);
     }
 
-    // The database after a kill, against what the child announced.
-    void CheckCheckouts(const std::vector<std::string>& told, const CounterCheckoutKind& kind)
+    // The database after a kill, against what the child announced (every
+    // record told so far; the ones read before are kept, not read again).
+    // `full`: the engine's whole integrity check, which reads every index
+    // against its table; else its quick check of every page and record.
+    void CheckCheckouts(const std::vector<std::string>& told, const CounterCheckoutKind& kind, bool full = true)
     {
-        EXPECT_EQ(Scalar(L"PRAGMA integrity_check"), L"ok");
-        struct Intent {
-            CString code, held;
-            double cardPay, change;
-        };
+        EXPECT_EQ(Scalar(full ? L"PRAGMA integrity_check" : L"PRAGMA quick_check"), L"ok");
         // A number announced by a child killed before its commit is given
         // out again: only the last intent of a number can have been saved.
-        std::map<CString, Intent> last;
-        std::vector<Intent> intents;
-        for (const std::string& t : told) {
+        for (; m_toldRead < told.size(); ++m_toldRead) {
+            const std::string& t = told[m_toldRead];
             if (t.rfind("B|", 0) != 0) continue;
             std::vector<std::string> f;
             std::stringstream in(t.substr(2));
             for (std::string part; std::getline(in, part, '|');) f.push_back(part);
             ASSERT_EQ(f.size(), 4u) << t;
-            intents.push_back({CString(f[0].c_str()), CString(f[1].c_str()), std::atof(f[2].c_str()),
-                               std::atof(f[3].c_str())});
-            last[intents.back().code] = intents.back();
+            m_intents.push_back({CString(f[0].c_str()), CString(f[1].c_str()), std::atof(f[2].c_str()),
+                                 std::atof(f[3].c_str())});
+            m_last[m_intents.back().code] = m_intents.back();
+            if (!m_intents.back().held.IsEmpty()) m_lastResume[m_intents.back().held] = m_intents.size() - 1;
         }
-        auto bills = [this](const CString& code) {
-            return Count(L"SELECT COUNT(*) FROM T_Sale WHERE BillCode='" + SqlEscape(code) + L"'");
+        // Every number of a saved bill with its count, and the held bills, each read at once.
+        std::map<CString, int> stored;
+        for (CppSQLite3Query q = db().ExecQuery(L"SELECT BillCode,COUNT(*) FROM T_Sale GROUP BY BillCode"); !q.eof();
+             q.nextRow())
+            stored[q.getStringField(0, L"")] = q.getIntField(1, 0);
+        std::set<CString> heldNow;
+        for (CppSQLite3Query q = db().ExecQuery(L"SELECT BillCode FROM T_TempPosBill"); !q.eof(); q.nextRow())
+            heldNow.insert(q.getStringField(0, L""));
+        auto bills = [&stored](const CString& code) {
+            const auto at = stored.find(code);
+            return at == stored.end() ? 0 : at->second;
         };
         double cardPaid = 0, changeKept = 0;
         int saved = 0;
-        for (const auto& [code, i] : last) {
+        for (const auto& [code, i] : m_last) {
             const int n = bills(code);
             EXPECT_LE(n, 1) << code.ToUtf8();
             saved += n;
@@ -183,14 +194,11 @@ protected:
             }
         }
         // A held bill goes with the checkout of the last bill resumed from it, if that was saved.
-        std::map<CString, size_t> lastResume;
-        for (size_t k = 0; k < intents.size(); ++k)
-            if (!intents[k].held.IsEmpty()) lastResume[intents[k].held] = k;
-        for (const auto& [held, k] : lastResume) {
-            const Intent& i = intents[k];
-            const bool current = last[i.code].held == held;
+        for (const auto& [held, k] : m_lastResume) {
+            const Intent& i = m_intents[k];
+            const bool current = m_last[i.code].held == held;
             const int n = current ? bills(i.code) : 0;
-            EXPECT_EQ(1, n + Count(L"SELECT COUNT(*) FROM T_TempPosBill WHERE BillCode='" + SqlEscape(held) + L"'"))
+            EXPECT_EQ(1, n + static_cast<int>(heldNow.count(held)))
                 << i.code.ToUtf8() << ": its held bill " << held.ToUtf8()
                 << (n ? " outlived the checkout" : " went without it");
         }
@@ -221,10 +229,14 @@ protected:
             {"the cash account holds what the receipts booked",
              L"SELECT COUNT(*) FROM T_Account a WHERE a.AccID=1 AND abs(a.CurAmount-100-IFNULL((SELECT SUM(RecAmount) "
              L"FROM T_Receipts WHERE AccountID=1),0))>0.005"},
+            // The rules are checked after every kill of a long soak: each
+            // reads a table once (grouped or looked up in a list), never the
+            // log or another table once for every bill.
             {"one log row for each bill",
-             L"SELECT (SELECT COUNT(*) FROM T_Sale s WHERE (SELECT COUNT(*) FROM T_Log WHERE FuncName='收银台' AND "
-             L"OperateRemark LIKE '单据号：'||s.BillCode||'，%')<>1)+abs((SELECT COUNT(*) FROM T_Log WHERE "
-             L"FuncName='收银台')-(SELECT COUNT(*) FROM T_Sale))"},
+             L"SELECT (SELECT COUNT(*) FROM T_Sale WHERE BillCode NOT IN (SELECT substr(OperateRemark,5,"
+             L"instr(OperateRemark,'，')-5) FROM T_Log WHERE FuncName='收银台' AND OperateRemark LIKE '单据号：%，%' "
+             L"GROUP BY 1 HAVING COUNT(*)=1))+abs((SELECT COUNT(*) FROM T_Log WHERE FuncName='收银台')-(SELECT "
+             L"COUNT(*) FROM T_Sale))"},
             {"every serial number of a bill is recorded, and only those",
              L"SELECT (SELECT COUNT(*) FROM T_Sale s WHERE (SELECT COUNT(*) FROM T_ProdIMEI WHERE BillType='销售单' AND "
              L"BillCode=s.BillCode)<>IFNULL((SELECT SUM(SaleShowCount) FROM T_SaleList WHERE SaleID=s.SaleID AND "
@@ -247,14 +259,28 @@ protected:
         vel::pos::WriteCheckoutRecords(true);
         if (Count(L"SELECT COUNT(*) FROM sqlite_master WHERE name='T_PendingMob'") > 0)
             EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_PendingMob"), 0) << "mobile records still waiting";
-        std::stringstream savedCodes(Scalar(L"SELECT IFNULL(GROUP_CONCAT(BillCode,'|'),'') FROM T_Sale").ToUtf8());
-        for (std::string code; std::getline(savedCodes, code, '|');)
-            EXPECT_TRUE(std::filesystem::exists(Path("MobData/SALE_" + code + ".json"))) << "mobile record of " << code;
-        m_packets.Check(Path("CSDataUp"), [this](const CString& code) {
-            return Count(L"SELECT COUNT(*) FROM T_Sale WHERE BillCode='" + SqlEscape(code) + L"'");
-        });
+        // A record once written stays: each saved bill's is looked for until it is seen.
+        for (const auto& [code, n] : stored) {
+            if (m_recorded.count(code)) continue;
+            const bool there = std::filesystem::exists(Path("MobData/SALE_" + code.ToUtf8() + ".json"));
+            EXPECT_TRUE(there) << "mobile record of " << code.ToUtf8();
+            if (there) m_recorded.insert(code);
+        }
+        m_packets.Check(Path("CSDataUp"), bills);
     }
 
+    struct Intent {
+        CString code, held;
+        double cardPay, change;
+    };
+    // What the children told, as read so far: every intent, the last of each
+    // number, the last resumption of each held bill (an index of m_intents).
+    size_t m_toldRead = 0;
+    std::vector<Intent> m_intents;
+    std::map<CString, Intent> m_last;
+    std::map<CString, size_t> m_lastResume;
+    // Saved bills whose mobile record was seen.
+    std::set<CString> m_recorded;
     PacketNumbersSeen m_packets;
 };
 

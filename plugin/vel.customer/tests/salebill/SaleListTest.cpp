@@ -3,6 +3,7 @@
 #include "SaleEntryFixture.h"
 
 #include "ExportUi.h"
+#include "FileSyncWatch.h"
 #include "FileSystem.h"
 #include "SpreadsheetFile.h"
 #include "VelRecDlg.h"
@@ -254,6 +255,50 @@ TEST_F(SaleListTest, ReceiveAndDelete)
     EXPECT_EQ(101, m_host.commands.back().cmd);
     EXPECT_EQ(std::wstring(L"FKHXSD02"), m_host.commands.back().texts[0]);
     EXPECT_EQ(std::wstring(L"1"), m_host.commands.back().texts[3]);
+}
+
+// The clinic trade's deletion writes the bill's mobile record with the
+// deletion, before its commit: a full disk met while the record is written
+// (seen when its data is flushed) fails the deletion and keeps the bill,
+// where a deletion committed first would be one the mobile report never
+// hears of.
+TEST_F(SaleListTest, AClinicDeletionWhoseMobileRecordCannotBeWrittenKeepsTheBill)
+{
+    SetValue(L"_VELSOFTVER", L"ZHY");
+    m_page->DestroyWindow();
+    Pump();
+    m_page = Open<CSaleListDlg>(L"FKHXSL01");
+    ASSERT_NE(nullptr, m_page);
+    m_page->StartDate().SetTime(COleDateTime(2024, 3, 1, 0, 0, 0));
+    m_page->EndDate().SetTime(COleDateTime(2024, 3, 31, 0, 0, 0));
+    auto rowOf = [this](const wchar_t* code) {
+        m_page->Refresh();
+        const std::vector<CString> codes = Column(CSaleListDlg::COL_CODE);
+        const auto at = std::find(codes.begin(), codes.end(), CString(code));
+        return at == codes.end() ? -1 : static_cast<int>(at - codes.begin());
+    };
+    const std::string record = Path("MobData/SALE_XS002.json");
+    std::filesystem::remove(record);
+    ASSERT_GE(rowOf(L"XS002"), 0);
+
+    fault::FailFileSync("MobData", 1);
+    m_answers->ShowMessageBox(1);
+    m_page->OnLink(rowOf(L"XS002"), CSaleListDlg::COL_DEL);
+    const int syncs = fault::FileSyncs();
+    fault::FailFileSync(std::string(), 0);
+    ASSERT_GE(syncs, 1) << "nothing of the deletion was flushed";
+    EXPECT_EQ(1, Count(L"SELECT COUNT(1) FROM T_Sale WHERE BillCode='XS002'")) << "deleted without its record";
+    EXPECT_EQ(1, Count(L"SELECT COUNT(1) FROM T_SaleList WHERE SaleID=2"));
+    EXPECT_NE(-1, ToolTipText().Find(L"失败")) << ToolTipText().ToUtf8();
+    EXPECT_FALSE(std::filesystem::exists(record));
+    EXPECT_EQ(0, Count(L"SELECT COUNT(1) FROM T_Log WHERE FuncName='销售列表' AND OperateType='删除'"));
+
+    // The disk has room again: the deletion goes through with its record.
+    m_answers->ShowMessageBox(1);
+    EXPECT_EQ(1, m_page->OnLink(rowOf(L"XS002"), CSaleListDlg::COL_DEL));
+    EXPECT_EQ(0, Count(L"SELECT COUNT(1) FROM T_Sale WHERE BillCode='XS002'"));
+    EXPECT_EQ(CString(L"删除单据成功！"), ToolTipText());
+    EXPECT_TRUE(std::filesystem::exists(record));
 }
 
 TEST_F(SaleListTest, PrivilegesRefuseQueryExportDeleteAndLock)

@@ -94,16 +94,16 @@ TEST_F(TouchCheckoutKillTest, KilledWhileCheckingOutLeavesCouponsWithTheirBills)
           L"SELECT COUNT(*) FROM T_Coupons c WHERE c.Status=1 AND NOT EXISTS (SELECT 1 FROM T_Sale s WHERE "
           L"s.BillCode=c.BillCode AND s.Remark=c.CouponNo||'优惠1.00;')"},
          {"a saved bill's coupon is marked with it",
-          L"SELECT COUNT(*) FROM T_Sale s WHERE NOT EXISTS (SELECT 1 FROM T_Coupons c WHERE c.Status=1 AND "
-          L"c.BillCode=s.BillCode AND s.Remark=c.CouponNo||'优惠1.00;')"},
+          L"SELECT COUNT(*) FROM T_Sale s LEFT JOIN T_Coupons c ON c.Status=1 AND c.BillCode=s.BillCode AND "
+          L"s.Remark=c.CouponNo||'优惠1.00;' WHERE c.rowid IS NULL"},
          {"a saved bill has its payment values",
           L"SELECT COUNT(*) FROM T_Sale s WHERE NOT EXISTS (SELECT 1 FROM T_BillExtend e WHERE e.BillID=s.BillCode "
           L"AND abs(e.Num19-1)<0.001 AND abs(e.Num17-100)<0.001)"},
          {"a saved bill's points spent are booked with it, and only a saved bill's",
-          L"SELECT (SELECT COUNT(*) FROM T_Sale s WHERE (SELECT COUNT(*) FROM T_VipMemberScore v WHERE v.ScoreType=1 "
-          L"AND v.Score=-100 AND v.Remark='抵扣['||s.BillCode||']单据1.00元')<>1)+(SELECT COUNT(*) FROM "
-          L"T_VipMemberScore v WHERE v.ScoreType=1 AND NOT EXISTS (SELECT 1 FROM T_Sale s WHERE "
-          L"v.Remark='抵扣['||s.BillCode||']单据1.00元'))"},
+          L"SELECT (SELECT COUNT(*) FROM T_Sale s LEFT JOIN (SELECT Remark,COUNT(*) AS n FROM T_VipMemberScore "
+          L"WHERE ScoreType=1 AND Score=-100 GROUP BY Remark) g ON g.Remark='抵扣['||s.BillCode||']单据1.00元' WHERE "
+          L"IFNULL(g.n,0)<>1)+(SELECT COUNT(*) FROM T_VipMemberScore v WHERE v.ScoreType=1 AND IFNULL(v.Remark,'') NOT "
+          L"IN (SELECT '抵扣['||BillCode||']单据1.00元' FROM T_Sale WHERE BillCode IS NOT NULL))"},
          {"the member's points are what the movements booked",
           L"SELECT COUNT(*) FROM T_Customer c WHERE c.CustCode='M1' AND abs(c.CurScore-1000000-IFNULL((SELECT "
           L"SUM(Score) FROM T_VipMemberScore WHERE CompanyCode='M1'),0))>0.005"}}};
