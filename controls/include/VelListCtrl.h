@@ -10,6 +10,7 @@
 #include "ToolTipCtrl.h"
 
 #include <memory>
+#include <vector>
 
 class CVelImage;
 class CVelHeaderCtrl;
@@ -167,6 +168,17 @@ protected:
     CString HeaderText(int col) const;
     bool HeaderItem(int col, int* format, int* image) const;
     void RepaintRow(int row);
+    // The header's items, read once while the rows paint: every cell of
+    // every row asks for its column's caption and format.
+    struct PaintColumn {
+        CString text;
+        int format = 0;
+        int image = 0;
+        bool read = false;
+    };
+    mutable std::vector<PaintColumn> m_paintColumns;
+    int m_nPainting = 0;
+    const PaintColumn* PaintingColumn(int col) const;
 
     // Colours, fonts and flags.
     int m_bShowBar = 1;

@@ -552,8 +552,32 @@ int CVelListCtrlBase::GetRealWidth()
     return rc.Width() - 16;
 }
 
+const CVelListCtrlBase::PaintColumn* CVelListCtrlBase::PaintingColumn(int col) const
+{
+    if (m_nPainting <= 0 || col < 0) return nullptr;
+    if (m_paintColumns.empty()) {
+        CHeaderCtrl* header = GetHeaderCtrl();
+        const int count = header ? header->GetItemCount() : 0;
+        m_paintColumns.resize(static_cast<size_t>(std::max(0, count)));
+        for (int c = 0; c < count; ++c) {
+            wchar_t text[161] = {0};
+            HDITEM item{};
+            item.mask = HDI_TEXT | HDI_FORMAT | HDI_IMAGE;
+            item.pszText = text;
+            item.cchTextMax = 160;
+            PaintColumn& pc = m_paintColumns[static_cast<size_t>(c)];
+            pc.read = header->GetItem(c, &item) != FALSE;
+            pc.text = text;
+            pc.format = item.fmt;
+            pc.image = item.iImage;
+        }
+    }
+    return col < static_cast<int>(m_paintColumns.size()) ? &m_paintColumns[static_cast<size_t>(col)] : nullptr;
+}
+
 CString CVelListCtrlBase::HeaderText(int col) const
 {
+    if (const PaintColumn* pc = PaintingColumn(col)) return pc->text;
     CHeaderCtrl* header = GetHeaderCtrl();
     if (!header) return CString();
     wchar_t text[161] = {0};
@@ -567,6 +591,12 @@ CString CVelListCtrlBase::HeaderText(int col) const
 
 bool CVelListCtrlBase::HeaderItem(int col, int* format, int* image) const
 {
+    if (const PaintColumn* pc = PaintingColumn(col)) {
+        if (!pc->read) return false;
+        if (format) *format = pc->format;
+        if (image) *image = pc->image;
+        return true;
+    }
     CHeaderCtrl* header = GetHeaderCtrl();
     HDITEM item{};
     item.mask = HDI_FORMAT | HDI_IMAGE;
@@ -1014,6 +1044,10 @@ void CVelListCtrlBase::DoPaint(CDC* pDC, CRect rect, int row)
             cell = CRect(first.left, rect.top + strip * data->nStackIndex, first.right,
                          rect.top + strip * (data->nStackIndex + 1));
         }
+        // A hidden column's text shows nowhere; measuring it cost as much as drawing.
+        if (cell.Width() <= 0 && !(data && data->bStacked && data->nStackIndex >= 0) &&
+            (!data || (data->nCheck == -1 && data->nLink == -1 && data->nButton == -1 && data->nImage == -1)))
+            continue;
         if (!data) DrawTextW(row, i, pDC, cell, nullptr, text, back);
         else if (data->nCheck != -1) DrawCheckBoxItem(row, i, pDC, cell, data);
         else if (data->nLink != -1) DrawLinkItemText(row, i, pDC, cell, data, text, back);
@@ -1164,7 +1198,10 @@ void CVelListCtrlBase::DrawCheckBoxItem(int row, int, CDC* pDC, CRect rect, tagL
 
 void CVelListCtrlBase::OnPaint()
 {
+    m_paintColumns.clear();
+    ++m_nPainting;
     Default();
+    if (--m_nPainting == 0) m_paintColumns.clear();
     CClientDC dc(this);
     CRect client;
     GetClientRect(&client);

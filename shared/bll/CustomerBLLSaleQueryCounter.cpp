@@ -59,7 +59,7 @@ CppSQLite3Query CCustomerBLL::GetTempPosBillQ(LPCTSTR szKey)
 void CCustomerBLL::GetProdIDByCode(LPCTSTR szCode, CString& strProdID, CString& strProdItemID)
 {
     if (!szCode || !*szCode) return;
-    CppSQLite3Query q = DB()->ExecQuery(vel::db::ProdListByCodeSql(szCode));
+    CppSQLite3Query q = vel::db::ProdListByCode(*DB(), szCode);
     if (q.eof()) return;
     strProdID = q.getStringField(L"ProdID", L"");
     strProdItemID = q.getStringField(L"ProdItemID", L"");
@@ -68,11 +68,11 @@ void CCustomerBLL::GetProdIDByCode(LPCTSTR szCode, CString& strProdID, CString& 
 int CCustomerBLL::IsProdBomItem(LPCTSTR szProdID, LPCTSTR szProdItemID)
 {
     if (!szProdID || !*szProdID) return 0;
-    CString sql;
-    sql.Format(L"select count(*) from  V_PRODLISTEX where ProdID='%s' and ProdItemID='%s' and (TypeFlag&64)>0 and "
-               L"(TypeFlag&128)>0 ",
-               SqlEscape(szProdID).GetString(), SqlEscape(szProdItemID).GetString());
-    return vel::salequery::QueryInt(sql) > 0 ? 1 : 0;
+    // Asked at every line a cashier adds: the statement stays prepared.
+    CppSQLite3Query q = DB()->QueryBound(L"select count(*) from  V_PRODLISTEX where ProdID=? and ProdItemID=? and "
+                                         L"(TypeFlag&64)>0 and (TypeFlag&128)>0 ",
+                                         {CppSQLite3Value(szProdID), CppSQLite3Value(szProdItemID)});
+    return !q.eof() && q.getIntField(0, 0) > 0 ? 1 : 0;
 }
 
 CppSQLite3Query CCustomerBLL::GetProdBomListQ(LPCTSTR szProdID, LPCTSTR szProdItemID)

@@ -109,7 +109,7 @@ CppSQLite3Query CCustomerBLL::GetProdByCodeQ(LPCTSTR szProdCode)
 {
     CString strCode(szProdCode ? szProdCode : L"");
     CUtil::GetSafeString(strCode);
-    return DB()->ExecQuery(vel::db::ProdListByCodeSql(strCode));
+    return vel::db::ProdListByCode(*DB(), strCode);
 }
 
 CppSQLite3Query CCustomerBLL::GetProdByIDQ(LPCTSTR szProdID, LPCTSTR szProdItemID)

@@ -1,5 +1,6 @@
 #include "ProdCodeLookup.h"
 
+#include "DBAdapter.h"
 #include "SqlEscape.h"
 
 namespace vel::db {
@@ -23,6 +24,19 @@ CString ProdListByCodeSql(const CString& strCode)
                L"WHERE V.ProdCode='%s' ORDER BY K.RowNo,V.ProdItemID",
                code.GetString(), code.GetString(), code.GetString());
     return sql;
+}
+
+CppSQLite3Query ProdListByCode(CDBAdapter& db, const CString& strCode)
+{
+    // As the quoted text: a NUL would end the statement's literal.
+    CString code = strCode;
+    code.Remove(L'\0');
+    if (code.IsEmpty()) return db.ExecQuery(ProdListByCodeSql(code));
+    return db.QueryBound(L"SELECT V.* FROM (SELECT rowid AS RowNo,ProdID FROM T_Prod WHERE ProdCode=?1 "
+                         L"UNION SELECT P.rowid,P.ProdID FROM T_ProdItem I JOIN T_Prod P ON P.ProdID=I.ProdID "
+                         L"WHERE I.ProdItemCode=?1) K JOIN V_PRODLISTEX V ON V.ProdID=K.ProdID "
+                         L"WHERE V.ProdCode=?1 ORDER BY K.RowNo,V.ProdItemID",
+                         {CppSQLite3Value(code)});
 }
 
 } // namespace vel::db

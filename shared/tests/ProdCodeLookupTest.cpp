@@ -83,6 +83,14 @@ TEST_F(ProdCodeLookupTest, SameRowsAsAScanOfTheList)
                    q.getStringField(L"ProdItemID", L"").GetString();
         q.finalize();
         EXPECT_EQ(ids, c.ids) << c.code;
+        // Bound to the kept statement: the same rows, twice over, and with a
+        // look-up of its own still held open.
+        EXPECT_EQ(AllRows(vel::db::ProdListByCode(*m_db, c.code)), scan) << c.code;
+        {
+            CppSQLite3Query held = vel::db::ProdListByCode(*m_db, L"DUP");
+            EXPECT_EQ(AllRows(vel::db::ProdListByCode(*m_db, c.code)), scan) << c.code;
+            EXPECT_EQ(AllRows(held), ScanRows(L"DUP"));
+        }
         if (CString(c.code).IsEmpty() || CString(c.code).Find(L'\'') >= 0) continue; // cleaned by the callers
         // The three look-ups give those rows.
         EXPECT_EQ(AllRows(cust.GetProdByCodeQ(c.code)), scan) << c.code;

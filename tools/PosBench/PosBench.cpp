@@ -4,7 +4,8 @@
 // by plain prepared statements in one transaction on the same connection.
 // The touch cashier: scans and tile taps onto a bill of 50 lines, and
 // checkouts with a coupon and points.
-// VEL_BENCH_SHOP=<file> keeps the shop between runs; VEL_BENCH_ROWS=1 prints
+// VEL_BENCH_SHOP=<file> keeps the shop between runs; VEL_BENCH_SCANS_ONLY=1
+// stops after the keyboard cashier's scans (for a profile); VEL_BENCH_ROWS=1 prints
 // the rows a checkout writes, table by table; VEL_BENCH_OLD_RECORDS=1 puts the
 // customer's mobile record on the disk before each checkout.
 #include "BenchDatabase.h"
@@ -58,18 +59,22 @@ CString PosBenchCode(int i)
 
 // A scan as the scanner makes it: the code's digits and Enter pressed as
 // keys on the code edit, timed from the first digit's key event until the
-// window has painted the new row and totals.
-double PosBenchScan(CSalePosBill& pos, const CString& code)
+// window has painted the new row and totals. cpuMs, when given, gets the
+// thread's processor time of it.
+[[gnu::noinline]] double PosBenchScan(CSalePosBill& pos, const CString& code, double* cpuMs = nullptr)
 {
     pos.CodeEdit().SetWindowTextW(L"");
     pos.CodeEdit().SetFocus();
     QWidget* edit = vel::ui::WindowWidget(pos.CodeEdit().GetSafeHwnd());
     const QString digits = QString::fromWCharArray(code.GetString(), code.GetLength());
+    const double c0 = vel::bench::ThreadCpuMs();
     const auto t0 = Clock::now();
     QTest::keyClicks(edit, digits);
     QTest::keyClick(edit, Qt::Key_Return);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    return Ms(Clock::now() - t0);
+    const double ms = Ms(Clock::now() - t0);
+    if (cpuMs) *cpuMs = vel::bench::ThreadCpuMs() - c0;
+    return ms;
 }
 
 // Rows of every table, to show what a checkout writes.
@@ -443,11 +448,15 @@ int main(int argc, char** argv)
         pos.NewBill();
         for (int i = 0; i < 50; ++i) PosBenchScan(pos, PosBenchCode(1000 + i * 37));
         QCoreApplication::processEvents();
-        std::vector<double> known, scale, unknown;
+        std::vector<double> known, scale, unknown, cpu[3];
         for (int r = 0; r < 15; ++r) {
-            known.push_back(PosBenchScan(pos, PosBenchCode(50000 + r * 101)));
-            scale.push_back(PosBenchScan(pos, L"2012345015006"));
-            unknown.push_back(PosBenchScan(pos, L"1234567890123"));
+            double c = 0;
+            known.push_back(PosBenchScan(pos, PosBenchCode(50000 + r * 101), &c));
+            cpu[0].push_back(c);
+            scale.push_back(PosBenchScan(pos, L"2012345015006", &c));
+            cpu[1].push_back(c);
+            unknown.push_back(PosBenchScan(pos, L"1234567890123", &c));
+            cpu[2].push_back(c);
             QCoreApplication::processEvents();
         }
         if (round == 0) continue; // the first round warms the caches
@@ -455,6 +464,14 @@ int main(int argc, char** argv)
         ok &= Report("cashier: a barcode scanned onto a bill of 50 lines (median)", Median(known), 5);
         ok &= Report("cashier: a scale code onto the bill (median)", Median(scale), 5);
         ok &= Report("cashier: an unknown code (median)", Median(unknown), 5);
+        std::printf("   processor time of the thread (medians): barcode %.3f ms, scale code %.3f ms, unknown %.3f ms\n",
+                    Median(cpu[0]), Median(cpu[1]), Median(cpu[2]));
+    }
+    if (std::getenv("VEL_BENCH_SCANS_ONLY")) {
+        pos.DestroyWindow();
+        db->CloseDB();
+        CDBAdapter::DestroyInstance();
+        return ok ? 0 : 1;
     }
 
     try {

@@ -1,11 +1,13 @@
 #include "GdiData.h"
 #include "GdiQt.h"
+#include "TextCache.h"
 
 #include <QFontMetrics>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
 #include <cwchar>
+#include <optional>
 
 using namespace vel::gdi;
 
@@ -27,24 +29,32 @@ QFont FontFor(const DcData* d)
 
 const QString kDots = QStringLiteral("...");
 
+// A font's metrics, measuring with the texts it remembers where it has them.
+class Measure {
+public:
+    Measure(const DcData* d, const QFont& font) : m_texts(TextsOf(Key(d), font))
+    {
+        if (!m_texts) m_own.emplace(font);
+    }
+    const QFontMetrics& Fm() const { return m_texts ? m_texts->fm : *m_own; }
+    int Advance(const QString& s) const { return m_texts ? m_texts->Advance(s) : m_own->horizontalAdvance(s); }
+    FontTexts* Texts() const { return m_texts; }
+
+private:
+    static QString Key(const DcData* d)
+    {
+        QString key = FontTextsKey(d->st.font);
+        if (d->st.charExtra) key += QStringLiteral("|%1").arg(d->st.charExtra);
+        return key;
+    }
+    FontTexts* m_texts;
+    std::optional<QFontMetrics> m_own;
+};
+
 QString TrimRight(QString s)
 {
     while (!s.isEmpty() && s.back() == QLatin1Char(' ')) s.chop(1);
     return s;
-}
-
-// The longest head of s that fits with "..." after it.
-QString ElideEnd(const QString& s, const QFontMetrics& fm, int width)
-{
-    if (fm.horizontalAdvance(s) <= width) return s;
-    int lo = 0, hi = static_cast<int>(s.size());
-    while (lo < hi) {
-        const int mid = (lo + hi + 1) / 2;
-        if (fm.horizontalAdvance(s.left(mid) + kDots) <= width) lo = mid;
-        else hi = mid - 1;
-    }
-    if (lo > 0 && s.at(lo - 1).isHighSurrogate()) --lo;
-    return s.left(lo) + kDots;
 }
 
 // Keeps the last part of a path whole and shortens what comes before it.
@@ -136,7 +146,8 @@ int DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format)
     DcData* d = DcOf(hdc);
     if (!d || !lprc || !lpchText) return 0;
     const QFont font = FontFor(d);
-    const QFontMetrics fm(font);
+    const Measure measure(d, font);
+    const QFontMetrics& fm = measure.Fm();
     const int lineH = fm.ascent() + fm.descent() + ((format & DT_EXTERNALLEADING) ? std::max(0, fm.leading()) : 0);
     QString text = ToQ(lpchText, cchText);
     int underline = -1;
@@ -162,7 +173,7 @@ int DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format)
 
     if (format & DT_CALCRECT) {
         int widest = 0;
-        for (const QString& l : lines) widest = std::max(widest, fm.horizontalAdvance(l));
+        for (const QString& l : lines) widest = std::max(widest, measure.Advance(l));
         const int height = lineH * static_cast<int>(lines.size());
         lprc->right = lprc->left + widest;
         lprc->bottom = lprc->top + height;
@@ -171,7 +182,8 @@ int DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format)
 
     for (QString& l : lines) {
         if (format & DT_PATH_ELLIPSIS) l = ElidePath(l, fm, box.width());
-        else if (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) l = ElideEnd(l, fm, box.width());
+        else if (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS))
+            l = measure.Texts() ? measure.Texts()->ElidedEnd(l, box.width()) : ElideEnd(l, fm, box.width());
     }
     // An edit control shows no line that would be cut at the bottom; with an
     // end ellipsis the last line shown says that more text follows.
@@ -198,13 +210,13 @@ int DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format)
     p->setFont(font);
     for (int i = 0; i < lines.size(); ++i, y += lineH) {
         const QString& l = lines.at(i);
-        const int w = fm.horizontalAdvance(l);
+        const int w = measure.Advance(l);
         int x = box.left();
         if (format & DT_CENTER) x = box.left() + (box.width() - w) / 2;
         else if (format & DT_RIGHT) x = box.left() + box.width() - w;
         if (d->st.bkMode == OPAQUE) p->fillRect(QRect(x, y, w, lineH), Color(d->st.bkColor));
         p->setPen(Color(d->st.textColor));
-        p->drawText(QPoint(x, y + fm.ascent()), l);
+        if (!measure.Texts() || !measure.Texts()->Draw(p, x, y + fm.ascent(), l)) p->drawText(QPoint(x, y + fm.ascent()), l);
         if (underline >= 0 && underline < l.size()) {
             const int ux = x + fm.horizontalAdvance(l.left(underline));
             const int uw = fm.horizontalAdvance(l.mid(underline, 1));
@@ -219,7 +231,8 @@ namespace {
 BOOL TextOutImpl(DcData* d, int x, int y, UINT options, const RECT* lprect, const QString& s, const INT* dx)
 {
     const QFont font = FontFor(d);
-    const QFontMetrics fm(font);
+    const Measure measure(d, font);
+    const QFontMetrics& fm = measure.Fm();
     const UINT align = d->st.textAlign;
     if (align & TA_UPDATECP) {
         x = d->st.pos.x();
@@ -229,7 +242,7 @@ BOOL TextOutImpl(DcData* d, int x, int y, UINT options, const RECT* lprect, cons
     if (dx) {
         for (int i = 0; i < s.size(); ++i) w += dx[i];
     } else {
-        w = fm.horizontalAdvance(s);
+        w = measure.Advance(s);
     }
     const int h = fm.ascent() + fm.descent();
     int left = x;
@@ -256,7 +269,7 @@ BOOL TextOutImpl(DcData* d, int x, int y, UINT options, const RECT* lprect, cons
             p->drawText(QPoint(cx, top + fm.ascent()), QString(s.at(i)));
             cx += dx[i];
         }
-    } else {
+    } else if (!measure.Texts() || !measure.Texts()->Draw(p, left, top + fm.ascent(), s)) {
         p->drawText(QPoint(left, top + fm.ascent()), s);
     }
     return TRUE;
@@ -285,9 +298,9 @@ BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl)
 {
     DcData* d = DcOf(hdc);
     if (!d || !psizl || c < 0) return FALSE;
-    const QFontMetrics fm(FontFor(d));
-    psizl->cx = fm.horizontalAdvance(ToQ(lpString, lpString ? c : 0));
-    psizl->cy = fm.ascent() + fm.descent();
+    const Measure measure(d, FontFor(d));
+    psizl->cx = measure.Advance(ToQ(lpString, lpString ? c : 0));
+    psizl->cy = measure.Fm().ascent() + measure.Fm().descent();
     return TRUE;
 }
 

@@ -102,13 +102,32 @@ QFont MakeQFont(const LOGFONT& lf)
     return f;
 }
 
-QFont FontOf(HFONT h)
+namespace {
+
+FontData* MadeFont(HFONT h)
 {
     FontData* d = FontDataOf(h);
     if (!d) d = FontDataOf(GetStockObject(DEFAULT_GUI_FONT));
-    if (!d) return QFont();
-    if (!d->font) d->font = MakeQFont(d->lf);
-    return *d->font;
+    if (d && !d->font) {
+        d->font = MakeQFont(d->lf);
+        // Building a font's key costs more than measuring a short text.
+        d->textsKey = d->font->key() + QLatin1Char('|') + d->font->families().join(QLatin1Char(','));
+    }
+    return d;
+}
+
+} // namespace
+
+QFont FontOf(HFONT h)
+{
+    const FontData* d = MadeFont(h);
+    return d ? *d->font : QFont();
+}
+
+QString FontTextsKey(HFONT h)
+{
+    const FontData* d = MadeFont(h);
+    return d ? d->textsKey : QFont().key() + QLatin1Char('|') + QFont().families().join(QLatin1Char(','));
 }
 
 } // namespace vel::gdi

@@ -53,6 +53,7 @@ struct FontData : ObjectData {
     LOGFONT lf{};
     // Made on first use: fonts need a running Qt application, handles do not.
     std::optional<QFont> font;
+    QString textsKey; // its key among the fonts' remembered texts, made with font
 };
 
 struct BitmapData : ObjectData {
@@ -164,6 +165,9 @@ HFONT NewFont(const LOGFONT& lf);
 HBITMAP NewBitmap(QImage image, int bitsPixel, bool dib);
 HRGN NewRgn(const QRegion& r);
 QFont MakeQFont(const LOGFONT& lf);
+// The key of a handle's font among the fonts' remembered texts (TextCache.h);
+// the default GUI font's for a null or stale handle.
+QString FontTextsKey(HFONT h);
 int RegionKind(const QRegion& r);
 // The stock default objects a new context starts with.
 HPEN DefaultPen();

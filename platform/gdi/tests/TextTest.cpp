@@ -2,6 +2,7 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QPainter>
 
 using vel::testing::Canvas;
 using vel::testing::GdiTest;
@@ -218,6 +219,100 @@ TEST_F(TextTest, PointFontsUseNinetySixPixelsPerInch)
     f.GetLogFont(&lf);
     EXPECT_EQ(lf.lfHeight, -12);
     EXPECT_EQ(vel::gdi::FontOf(f).pixelSize(), 12);
+}
+
+// Widths are remembered per font: a font made anew (at whatever handle) or a
+// character spacing measures as its own, and as Qt measures it.
+TEST_F(TextTest, RememberedWidthsFollowTheFontAndTheSpacing)
+{
+    Canvas c(10, 10);
+    const wchar_t* text = L"6901234567892 可口可乐";
+    struct Case {
+        int height, extra;
+    } const cases[] = {{-12, 0}, {-24, 0}, {-12, 3}, {-12, 0}};
+    std::vector<int> widths;
+    for (const Case& k : cases) {
+        CFont f;
+        f.CreateFont(k.height, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, FF_SWISS, L"宋体");
+        CFont* old = c.dc.SelectObject(&f);
+        c.dc.SetTextCharacterExtra(k.extra);
+        widths.push_back(c.dc.GetTextExtent(text).cx);
+        QFont q = vel::gdi::FontOf(static_cast<HFONT>(f.GetSafeHandle()));
+        if (k.extra) q.setLetterSpacing(QFont::AbsoluteSpacing, k.extra);
+        EXPECT_EQ(widths.back(), QFontMetrics(q).horizontalAdvance(QString::fromWCharArray(text)));
+        c.dc.SetTextCharacterExtra(0);
+        c.dc.SelectObject(old);
+    }
+    EXPECT_GT(widths[1], widths[0] * 3 / 2);
+    EXPECT_GE(widths[2], widths[0] + 3 * 15);
+    EXPECT_EQ(widths[3], widths[0]);
+}
+
+// A text shortened to one width is not what another width shows.
+TEST_F(TextTest, EndEllipsisFollowsTheWidthEachTime)
+{
+    const wchar_t* text = L"这是一段很长很长的商品名称 Long product name";
+    std::vector<int> inks;
+    for (const int width : {120, 60, 120, 200}) {
+        Canvas c(300, 30);
+        c.dc.SelectObject(&font);
+        c.dc.SetBkMode(TRANSPARENT);
+        c.dc.SetTextColor(RGB(0, 0, 0));
+        CRect r(10, 0, 10 + width, 30);
+        c.dc.DrawText(text, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+        const QRect ink = Ink(c, QRect(0, 0, 300, 30), RGB(255, 255, 255));
+        ASSERT_FALSE(ink.isEmpty()) << width;
+        EXPECT_LE(ink.right(), 10 + width) << width;
+        EXPECT_GT(ink.right(), 10 + width - 14) << width;
+        inks.push_back(ink.width());
+    }
+    EXPECT_LT(inks[1], inks[0]);
+    EXPECT_EQ(inks[2], inks[0]);
+    EXPECT_GT(inks[3], inks[2]);
+}
+
+// A text drawn again is drawn from the glyphs laid out the first time: the
+// same pixels as Qt's own drawing of it, the first time and after, with and
+// without character spacing, through DrawText and TextOut.
+TEST_F(TextTest, TextDrawnAgainLooksAsQtDrawsIt)
+{
+    const wchar_t* const texts[] = {L"6901234567892", L"可口可乐 330ml", L"¥12.50", L"康师傅红烧牛肉面五连包超值装",
+                                    L"  spaced  out ", L"Wij fi", L"100.00%", L"合计"};
+    for (const int extra : {0, 2}) {
+        for (const wchar_t* t : texts) {
+            for (int pass = 0; pass < 2; ++pass) {
+                for (const bool textOut : {false, true}) {
+                    Canvas c(360, 30);
+                    QImage expected = c.Picture();
+                    c.dc.SelectObject(&font);
+                    c.dc.SetTextCharacterExtra(extra);
+                    c.dc.SetBkMode(TRANSPARENT);
+                    c.dc.SetTextColor(RGB(60, 60, 60));
+                    QFont q = vel::gdi::FontOf(font);
+                    if (extra) q.setLetterSpacing(QFont::AbsoluteSpacing, extra);
+                    const QFontMetrics fm(q);
+                    QPoint at(5, 3 + fm.ascent());
+                    if (textOut) {
+                        c.dc.TextOut(5, 3, t);
+                    } else {
+                        CRect r(3, 2, 357, 28);
+                        c.dc.DrawText(t, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+                        at = QPoint(3, 2 + (26 - (fm.ascent() + fm.descent())) / 2 + fm.ascent());
+                    }
+                    QPainter p(&expected);
+                    p.setFont(q);
+                    p.setPen(QColor(60, 60, 60));
+                    p.drawText(at, QString::fromWCharArray(t));
+                    p.end();
+                    const QImage drawn = c.Picture();
+                    const std::string what = QString::fromWCharArray(t).toStdString() + " extra " + std::to_string(extra) +
+                                             " pass " + std::to_string(pass) + (textOut ? " TextOut" : " DrawText");
+                    ASSERT_GT(c.CountNot(QRect(0, 0, 360, 30), RGB(255, 255, 255)), 10) << what;
+                    EXPECT_TRUE(drawn == expected.convertToFormat(drawn.format())) << what;
+                }
+            }
+        }
+    }
 }
 
 } // namespace

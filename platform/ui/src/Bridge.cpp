@@ -160,6 +160,16 @@ Bridge* TheBridge()
     return b;
 }
 
+HWND g_typingInto = nullptr;
+
+} // namespace
+
+TypingScope::TypingScope(HWND h) : m_outer(g_typingInto) { g_typingInto = h; }
+TypingScope::~TypingScope() { g_typingInto = m_outer; }
+bool TypingInto(HWND h) { return h && h == g_typingInto; }
+
+namespace {
+
 // Delivers one message made from a Qt event; true when the class procedure
 // asked for Qt's own handling. consumed tells whether pre-translation took it.
 bool Deliver(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool queued, bool* consumed = nullptr)
@@ -360,6 +370,7 @@ bool KeyEvent(HWND h, QObject* o, QEvent* e)
     if (!text.isEmpty() && !(ke->modifiers() & Qt::ControlModifier && !text[0].isPrint())) {
         const std::wstring w = text.toStdWString();
         bool charPass = true;
+        const TypingScope typing(target);
         for (wchar_t c : w) {
             if (c == 0x7F) continue;
             charPass = Deliver(target, alt ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(c), lp, true) && charPass;
@@ -477,6 +488,7 @@ bool InputMethodEvent(HWND h, QWidget* widget, QInputMethodEvent* e)
     const std::wstring text = e->commitString().toStdWString();
     bool replace = e->replacementLength() != 0;
     bool sent = false;
+    const TypingScope typing(target);
     for (wchar_t c : text) {
         const bool pass = Deliver(target, WM_CHAR, static_cast<WPARAM>(c), 1, true);
         if (!IsWindow(target) || !keep) return true;

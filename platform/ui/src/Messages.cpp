@@ -686,6 +686,8 @@ BOOL UpdateWindow(HWND h)
 {
     Window* w = Lookup(h);
     if (!w || !w->widget) return FALSE;
+    // Painted with the loop's next paint (the update stays asked for).
+    if (TypingInto(h)) return TRUE;
     if (w->updateRect.right > w->updateRect.left && w->widget->isVisible() && !w->painting) {
         const RECT& u = w->updateRect;
         w->widget->repaint(QRect(QPoint(u.left, u.top), QPoint(u.right - 1, u.bottom - 1)));

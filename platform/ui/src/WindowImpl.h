@@ -149,6 +149,22 @@ bool IsKeyDown(int vk);
 void PassToQt(HWND h, UINT msg);
 bool InQtEvent(HWND h, UINT msg);
 
+// The window a typed character is being delivered to. Its synchronous
+// repaints (an edit repainting after each character) wait for the loop's next
+// paint, which comes after the keys already queued: a scanner's digits are
+// painted once, not once each.
+class TypingScope {
+public:
+    explicit TypingScope(HWND h);
+    ~TypingScope();
+    TypingScope(const TypingScope&) = delete;
+    TypingScope& operator=(const TypingScope&) = delete;
+
+private:
+    HWND m_outer;
+};
+bool TypingInto(HWND h);
+
 // Bridge between Qt events and messages.
 void InstallBridge(HWND h, QWidget* w);
 // Activates a top-level window because the program asked for it; a window

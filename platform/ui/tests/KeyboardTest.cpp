@@ -11,10 +11,15 @@ using namespace vel::testing;
 
 namespace {
 
-// An edit that writes down the keyboard messages it gets.
+// An edit that writes down the keyboard messages it gets and counts its
+// paints. Asked to, it repaints at once after each character, as the skinned
+// edits do, and repaints another window at once beside it.
 class KeyLogEdit : public CEdit {
 public:
     std::vector<std::string>* log = nullptr;
+    int paints = 0;
+    bool repaintEachChar = false;
+    CWnd* alsoRepaint = nullptr;
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override
     {
         if (log) {
@@ -22,7 +27,13 @@ public:
             else if (msg == WM_CHAR) log->push_back("char " + std::to_string(wp));
             else if (msg == WM_KEYUP) log->push_back("up " + std::to_string(wp));
         }
-        return CEdit::WindowProc(msg, wp, lp);
+        if (msg == WM_PAINT) ++paints;
+        const LRESULT r = CEdit::WindowProc(msg, wp, lp);
+        if (msg == WM_CHAR && repaintEachChar) {
+            RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+            if (alsoRepaint) alsoRepaint->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        }
+        return r;
     }
 };
 
@@ -167,6 +178,37 @@ TEST_F(KeyboardTest, TabMovesBetweenTheStopsInOrderPassingOverOtherControls)
     EXPECT_EQ(dlg.pre, std::vector<std::string>(4, "pre 9"));
     QTest::keyClick(Focused(), Qt::Key_Tab, Qt::ShiftModifier);
     EXPECT_EQ(::GetFocus(), dlg.GetDlgItem(IDCANCEL)->m_hWnd);
+    dlg.DestroyWindow();
+}
+
+TEST_F(KeyboardTest, AnEditRepaintingAfterEachCharacterIsPaintedOnceForAScan)
+{
+    EntryDialog dlg;
+    ASSERT_TRUE(dlg.Create(0));
+    dlg.ShowWindow(SW_SHOW);
+    dlg.first.SetFocus();
+    ASSERT_TRUE(PumpUntil([] { return Focused() != nullptr; }));
+    Pump();
+    dlg.first.repaintEachChar = true;
+    dlg.first.paints = 0;
+    // The keys of a scan, one after the other with no pass of the loop between.
+    QTest::keyClicks(Focused(), "6901234567892");
+    EXPECT_EQ(dlg.first.paints, 0);
+    Pump();
+    EXPECT_GE(dlg.first.paints, 1);
+    EXPECT_LE(dlg.first.paints, 2);
+    CString text;
+    dlg.first.GetWindowText(text);
+    EXPECT_EQ(text, CString(L"6901234567892"));
+    // Away from typing a repaint asked for at once is made at once ...
+    const int before = dlg.first.paints;
+    dlg.first.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(dlg.first.paints, before + 1);
+    // ... and so is one of another window while a character is typed.
+    dlg.first.alsoRepaint = &dlg.second;
+    dlg.second.paints = 0;
+    QTest::keyClicks(Focused(), "123");
+    EXPECT_EQ(dlg.second.paints, 3);
     dlg.DestroyWindow();
 }
 

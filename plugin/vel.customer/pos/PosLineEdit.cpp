@@ -8,15 +8,16 @@ namespace vel::pos {
 CppSQLite3Query ProductOfCode(CCustomerBLL& bll, const CString& code, bool& weighed, double& weight)
 {
     CppSQLite3Query prod = bll.GetProdByCodeQ(code);
-    if (prod.eof() && code.GetLength() >= 13) {
-        CppSQLite3Query byScale = bll.GetProdByCodeQ(code.Mid(2, 5));
-        if (!byScale.eof()) {
-            prod = byScale;
-            weighed = true;
-            weight = CUtil::GetScaleDouble(code.Mid(7, 5));
-        }
+    if (!prod.eof() || code.GetLength() < 13) return prod;
+    // Let go first: the scale code's product is then looked up with the same
+    // prepared statement.
+    prod.finalize();
+    CppSQLite3Query byScale = bll.GetProdByCodeQ(code.Mid(2, 5));
+    if (!byScale.eof()) {
+        weighed = true;
+        weight = CUtil::GetScaleDouble(code.Mid(7, 5));
     }
-    return prod;
+    return byScale;
 }
 
 double CustomerPriceOf(CCustomerBLL& bll, const CString& cust, const CString& prodID, const CString& itemID,
