@@ -185,16 +185,20 @@ int main(int argc, char** argv)
         for (const wchar_t* keyword : {L"", L"货品1"}) {
             pick.SetDlgItemText(CProdBomSelDlg::IDC_KEYWORD, keyword);
             t.clear();
+            std::vector<double> cpu;
             for (int r = 0; r < 3; ++r) {
                 const auto t0 = Clock::now();
+                const double c0 = vel::bench::ThreadCpuMs();
                 pick.SearchProducts();
                 t.push_back(Ms(Clock::now() - t0));
+                cpu.push_back(vel::bench::ThreadCpuMs() - c0);
             }
             std::printf("the multi-select list shows %d rows for \"%ls\"\n", pick.List().GetItemCount(), keyword);
+            vel::bench::Info("  processor time of the search (median)", Median(cpu));
             {
                 CProductBLL bll;
                 const auto q0 = Clock::now();
-                CppSQLite3Query q = bll.SearchProdList(L"", keyword, L"", 1);
+                CppSQLite3Query q = bll.SearchProdList(L"", keyword, L"", 1, CProdBomSelDlg::SearchColumns());
                 for (; !q.eof(); q.nextRow()) {
                 }
                 vel::bench::Info("  of which the query read to its end", Ms(Clock::now() - q0));
