@@ -36,7 +36,9 @@ int CRecordingPluginMain::OnPluginCommand(int nCmd, INT_PTR p1, INT_PTR p2, INT_
         // The transfer bill editor is opened with a kind number in third place.
         else if (nCmd == 101 && r.text1 == L"FDBDMX") r.text3.Format(L"%d", static_cast<int>(p3));
         else if (nCmd != 106 && nCmd != 107) r.text3 = text(p3);
-        if (nCmd == 101 || nCmd == 122) r.text4 = text(p4);
+        // The editor's fourth is its from-request flag.
+        if (nCmd == 101 && r.text1 == L"FDBDMX") r.text4.Format(L"%d", static_cast<int>(p4));
+        else if (nCmd == 101 || nCmd == 122) r.text4 = text(p4);
     }
     m_commands.push_back(r);
     return 0;

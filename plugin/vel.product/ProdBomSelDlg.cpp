@@ -1,11 +1,15 @@
 #include "ProdBomSelDlg.h"
 
 #include "DBAdapter.h"
+#include "FixedDigits.h"
+#include "Utf8Into.h"
 #include "ProdUi.h"
 #include "Util.h"
 #include "VelGetSelData.h"
 #include "VelListCtrlData.h"
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 using namespace vel::product;
@@ -20,14 +24,15 @@ const double kNormalWidths[CProdBomSelDlg::COL_COUNT_ALL] = {0.05, 0.05, 0.54, 0
 const double kTransferWidths[CProdBomSelDlg::COL_COUNT_ALL] = {0.05, 0.05, 0.39, 0, 0.15, 0.15, 0.15, 0,
                                                                0,    0,    0,    0, 0,    0,    0,    0};
 
-CString Plain(double d)
-{
-    CString s;
-    s.Format(L"%lf", d);
-    return s;
-}
 
 } // namespace
+
+// The sort of every product carries a dozen columns instead of the view's thirty.
+const wchar_t* CProdBomSelDlg::SearchColumns()
+{
+    return L"ProdName,SKUVal,ProdCode,ProdTypeName,CurStock,UnitName,ProdID,ProdItemID,SalePrice,WholeSalePrice,"
+           L"InPrice,TypeFlag";
+}
 
 CProdBomSelDlg::CProdBomSelDlg(CWnd* pOpener)
     : CProdModalDlg(IDD, pOpener, L"选择货品", CSize(800, 540), false), m_pOpener(pOpener)
@@ -140,39 +145,60 @@ void CProdBomSelDlg::SearchProducts()
     const int countDot = CUtil::GetCountDecimalDot();
     const bool wholeStock = TransferMode() && m_chkAllStock.GetCheck();
     const COLORREF text = RGB(60, 60, 60), back = RGB(255, 255, 255);
+    const CString one = CUtil::GetFormatString(1, countDot);
     std::vector<CVelListRow> rows;
+    // Texts are read as the engine's bytes and decoded, digits written, into
+    // a few reused buffers: a list of every product would otherwise make a
+    // dozen strings a row, which was most of the search's time.
+    std::wstring digits, textBuf, code, prop;
+    auto fixed = [&digits](double d, int decimals) -> const wchar_t* {
+        digits.clear();
+        vel::AppendFixed(digits, d, decimals);
+        return digits.c_str();
+    };
+    std::vector<std::string_view> bytes;
     try {
-        CppSQLite3Query q = m_bll.SearchProdList(m_strTypeID, keyword, extra, 1);
+        CppSQLite3Query q = m_bll.SearchProdList(m_strTypeID, keyword, extra, 1, SearchColumns());
         const int fName = q.fieldIndex(L"ProdName"), fSku = q.fieldIndex(L"SKUVal"), fCode = q.fieldIndex(L"ProdCode"),
                   fType = q.fieldIndex(L"ProdTypeName"), fStock = q.fieldIndex(L"CurStock"),
                   fUnit = q.fieldIndex(L"UnitName"), fProd = q.fieldIndex(L"ProdID"), fItem = q.fieldIndex(L"ProdItemID"),
                   fSale = q.fieldIndex(L"SalePrice"), fWhole = q.fieldIndex(L"WholeSalePrice"),
                   fIn = q.fieldIndex(L"InPrice"), fFlag = q.fieldIndex(L"TypeFlag");
+        auto textOf = [&bytes, &textBuf](int field) -> const wchar_t* {
+            vel::Utf8ToWideInto(bytes[static_cast<size_t>(field)], textBuf);
+            return textBuf.c_str();
+        };
         for (int i = 0; !q.eof(); q.nextRow(), ++i) {
+            q.getRowBytes(bytes);
             CVelListCtrlData row(COL_COUNT_ALL);
-            CString no;
-            no.Format(L"%d", i + 1);
-            row.InsertItem(0, no, text, back);
-            row.SetItemText(0, COL_NO, no, text, back);
+            const std::wstring no = std::to_wstring(i + 1);
+            row.InsertItem(0, no.c_str(), text, back);
+            row.SetItemText(0, COL_NO, no.c_str(), text, back);
             row.SetItemCheckBox(0, COL_CHECK, L"");
-            const CString sku = q.getStringField(fSku), code = q.getStringField(fCode);
-            const double stock = q.getFloatField(fStock);
-            row.SetItemText(0, COL_NAME, q.getStringField(fName), text, back);
-            row.SetItemText(0, COL_PROP, sku.IsEmpty() ? code : CUtil::GetProdSKUValSpeed(sku) + L" " + code, text, back);
+            vel::Utf8ToWideInto(bytes[static_cast<size_t>(fCode)], code);
+            if (bytes[static_cast<size_t>(fSku)].empty()) {
+                prop = code;
+            } else {
+                prop = CUtil::GetProdSKUValSpeed(textOf(fSku)).GetString();
+                prop += L' ';
+                prop += code;
+            }
+            row.SetItemText(0, COL_NAME, textOf(fName), text, back);
+            row.SetItemText(0, COL_PROP, prop.c_str(), text, back);
             row.SetColSpan(0, COL_NAME, COL_PROP);
-            row.SetItemText(0, COL_TYPE, q.getStringField(fType), text, back);
-            const CString stockText = CUtil::GetFormatString(stock, countDot);
-            row.SetItemText(0, COL_STOCK, stockText, text, back);
-            row.SetItemText(0, COL_COUNT, wholeStock ? stockText : CUtil::GetFormatString(1, countDot), text, back);
-            row.SetItemText(0, COL_UNIT, q.getStringField(fUnit), text, back);
-            row.SetItemText(0, COL_PROD, q.getStringField(fProd), text, back);
-            row.SetItemText(0, COL_ITEM, q.getStringField(fItem), text, back);
-            row.SetItemText(0, COL_CODE, code, text, back);
-            row.SetItemText(0, COL_ICODE, code, text, back);
-            row.SetItemText(0, COL_SALE, Plain(q.getFloatField(fSale)), text, back);
-            row.SetItemText(0, COL_WHOLE, Plain(q.getFloatField(fWhole)), text, back);
-            row.SetItemText(0, COL_IN, Plain(q.getFloatField(fIn)), text, back);
-            row.SetItemText(0, COL_FLAG, q.getStringField(fFlag), text, back);
+            row.SetItemText(0, COL_TYPE, textOf(fType), text, back);
+            row.SetItemText(0, COL_STOCK, fixed(q.getFloatField(fStock), countDot), text, back);
+            row.SetItemText(0, COL_COUNT, wholeStock ? digits.c_str() : one.GetString(), text, back);
+            row.SetItemText(0, COL_UNIT, textOf(fUnit), text, back);
+            row.SetItemText(0, COL_PROD, textOf(fProd), text, back);
+            row.SetItemText(0, COL_ITEM, textOf(fItem), text, back);
+            row.SetItemText(0, COL_CODE, code.c_str(), text, back);
+            row.SetItemText(0, COL_ICODE, code.c_str(), text, back);
+            // "%lf": six decimals.
+            row.SetItemText(0, COL_SALE, fixed(q.getFloatField(fSale), 6), text, back);
+            row.SetItemText(0, COL_WHOLE, fixed(q.getFloatField(fWhole), 6), text, back);
+            row.SetItemText(0, COL_IN, fixed(q.getFloatField(fIn), 6), text, back);
+            row.SetItemText(0, COL_FLAG, textOf(fFlag), text, back);
             rows.push_back(row.GetData());
         }
     } catch (CppSQLite3Exception&) {

@@ -34,6 +34,8 @@ public:
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
     void SearchProducts();
+    // The view's columns the search reads: those the list shows or hands over.
+    static const wchar_t* SearchColumns();
     void OnBtnOK();
     // The record of a row as the opener reads it (16 fields).
     CString RowRecord(int nRow);

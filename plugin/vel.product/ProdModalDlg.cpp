@@ -42,6 +42,7 @@ void CProdModalDlg::Close(int nResult)
 
 LRESULT CProdModalDlg::OnFrameClose(WPARAM, LPARAM)
 {
+    if (!CanClose()) return 0;
     Close(IDCANCEL);
     return 0;
 }

@@ -20,6 +20,8 @@ public:
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
+    // Asked when the frame's close box is pressed: false keeps the window open.
+    virtual bool CanClose() { return true; }
     // Controls of the template, added by the constructor of the window.
     void AddItem(const wchar_t* cls, const wchar_t* text, UINT id, CRect rc, DWORD style = 0, DWORD exStyle = 0);
     CString Text(int nID) const;

@@ -8,6 +8,7 @@
 #include <cwchar>
 #include <filesystem>
 #include "ProdBarCodePrint.h"
+#include "ProdOhterShopStockDlg.h"
 #include "ProdTypeDlgs.h"
 #include "ProdUnitDlgs.h"
 #include "VelControlApi.h"
@@ -173,11 +174,17 @@ SideWindows Defaults()
             dlg.DoModal();
             return FALSE;
         }
+        if (name == L"othershopstock") {
+            CString prefix, product;
+            if (!CProdOhterShopStockDlg::SplitArgs(args, prefix, product)) return FALSE;
+            CProdOhterShopStockDlg dlg(product, prefix, owner);
+            dlg.DoModal();
+            return FALSE;
+        }
         // Assembly ("Stock operations: assembly and disassembly"), scan
         // stock-taking and the histories ("Stock operations: stock-taking by
-        // scanner, stock and cost history") and other shops' stock ("Transfer
-        // bill windows: the list, receiving and confirming, other-branch
-        // stock") are not built yet: the user is told so instead of nothing.
+        // scanner, stock and cost history") are not built yet: the user is
+        // told so instead of nothing.
         ToolTip(owner, L"[" + UnbuiltName(name) + L"]功能正在开发中...");
         return FALSE;
     };

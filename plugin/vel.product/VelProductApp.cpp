@@ -7,6 +7,7 @@
 #include "ProdEditExDlg.h"
 #include "ProdListDlg.h"
 #include "ProdReqStoreBillDlg.h"
+#include "ProdReqStoreListDlg.h"
 #include "ProductMainDlg.h"
 #include "Util.h"
 
@@ -82,8 +83,8 @@ CPluginItem* CVelProductApp::LoadPluginItem(CPluginMain* pMain, const CString& s
             ::AfxMessageBox(L"LoadPluginItem Error ,PluginMainWnd is NULL");
             return nullptr;
         }
-        // The pages of the other codes (the stock records, serial numbers
-        // and the transfer bill list) come with their own windows.
+        // The pages of the other codes (the stock records and serial
+        // numbers) come with their own windows.
         const int slot = SlotOf(strFuncCode);
         CDialog* dlg = nullptr;
         CPluginItem* item = nullptr;
@@ -103,6 +104,11 @@ CPluginItem* CVelProductApp::LoadPluginItem(CPluginMain* pMain, const CString& s
             dlg = p;
             item = p;
             idd = CProdReqStoreBillDlg::IDD;
+        } else if (strFuncCode == L"FDBDLB") {
+            auto* p = new CProdReqStoreListDlg(host);
+            dlg = p;
+            item = p;
+            idd = CProdReqStoreListDlg::IDD;
         } else if (strFuncCode.IsEmpty() || strFuncCode == L"FKCGL01") {
             auto* p = new CProductMainDlg(host);
             dlg = p;

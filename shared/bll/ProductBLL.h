@@ -41,7 +41,10 @@ public:
     CppSQLite3Query GetProdPrices(LPCTSTR szProdID);
     CppSQLite3Query GetProdBomList(LPCTSTR szMainProdID, LPCTSTR szMainProdItemID);
     CppSQLite3Query GetProdItemList(LPCTSTR szProdID, int bNonZeroStock);
-    CppSQLite3Query SearchProdList(LPCTSTR szTypeID, LPCTSTR szKeyword, LPCTSTR szExtra, int bWithService);
+    // szColumns: the view's columns a caller reads (null: all). A list of
+    // every product reads a few of them: the sort then carries less.
+    CppSQLite3Query SearchProdList(LPCTSTR szTypeID, LPCTSTR szKeyword, LPCTSTR szExtra, int bWithService,
+                                   LPCTSTR szColumns = nullptr);
     CppSQLite3Query QueryProdList(LPCTSTR szKeyword, LPCTSTR szTypeID, int bItemLevel, int bNonZeroStock, int nLimit);
     // bUseWords 0 leaves the words table aside: the same rows, found slowly.
     CString MakeProdListSQL(LPCTSTR szKeyword, LPCTSTR szTypeID, int bItemLevel, int bNonZeroStock, int nLimit,

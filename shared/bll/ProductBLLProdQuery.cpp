@@ -189,10 +189,12 @@ CppSQLite3Query CProductBLL::GetProdItemList(LPCTSTR szProdID, int bNonZeroStock
     return DB().ExecQuery(sql);
 }
 
-CppSQLite3Query CProductBLL::SearchProdList(LPCTSTR szTypeID, LPCTSTR szKeyword, LPCTSTR szExtra, int bWithService)
+CppSQLite3Query CProductBLL::SearchProdList(LPCTSTR szTypeID, LPCTSTR szKeyword, LPCTSTR szExtra, int bWithService,
+                                            LPCTSTR szColumns)
 {
     const CString type = CategoryOrEmpty(szTypeID);
-    CString sql = L"SELECT * FROM V_PRODLISTEX WHERE Status='1'";
+    const CString columns = szColumns && *szColumns ? CString(szColumns) : CString(L"*");
+    CString sql = L"SELECT " + columns + L" FROM V_PRODLISTEX WHERE Status='1'";
     if (!bWithService) sql += L" AND (TypeFlag&16)=0";
     if (!type.IsEmpty()) sql += L" AND TypeID IN(" + CategoryTree(type) + L")";
     const CString keyword = Q(Text(szKeyword));

@@ -2,7 +2,8 @@
 // SKU items, unit rows and stock) in a new VelDB.db, opens the product list
 // page and the batch windows offscreen and times the first load, a query of
 // every product, the batch management list, a scan look-up, the transfer
-// bill's multi-select search and a batch price change of 1,000 products. Exit code 1 when a goal is missed.
+// bill's multi-select search, the transfer bill list of 5,000 bills and a
+// batch price change of 1,000 products. Exit code 1 when a goal is missed.
 #include "BenchFolder.h"
 #include "BenchMemory.h"
 #include "BenchTiming.h"
@@ -12,6 +13,7 @@
 #include "ProdListDlg.h"
 #include "ProdMuMgrDlg.h"
 #include "ProdPriceDlgs.h"
+#include "ProdReqStoreListDlg.h"
 #include "ProductBLL.h"
 #include "SelProdByCodeDlg.h"
 #include "Util.h"
@@ -185,16 +187,20 @@ int main(int argc, char** argv)
         for (const wchar_t* keyword : {L"", L"货品1"}) {
             pick.SetDlgItemText(CProdBomSelDlg::IDC_KEYWORD, keyword);
             t.clear();
+            std::vector<double> cpu;
             for (int r = 0; r < 3; ++r) {
                 const auto t0 = Clock::now();
+                const double c0 = vel::bench::ThreadCpuMs();
                 pick.SearchProducts();
                 t.push_back(Ms(Clock::now() - t0));
+                cpu.push_back(vel::bench::ThreadCpuMs() - c0);
             }
             std::printf("the multi-select list shows %d rows for \"%ls\"\n", pick.List().GetItemCount(), keyword);
+            vel::bench::Info("  processor time of the search (median)", Median(cpu));
             {
                 CProductBLL bll;
                 const auto q0 = Clock::now();
-                CppSQLite3Query q = bll.SearchProdList(L"", keyword, L"", 1);
+                CppSQLite3Query q = bll.SearchProdList(L"", keyword, L"", 1, CProdBomSelDlg::SearchColumns());
                 for (; !q.eof(); q.nextRow()) {
                 }
                 vel::bench::Info("  of which the query read to its end", Ms(Clock::now() - q0));
@@ -204,6 +210,61 @@ int main(int argc, char** argv)
                          Median(t), 500);
         }
         pick.DestroyWindow();
+    }
+
+    // The transfer bill list of 5,000 bills, every one in the date range
+    // and unfinished.
+    {
+        CppSQLite3DB& c = db->m_db;
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"总店");
+        const CString today = CUtil::GetCurDateTimeString();
+        c.execDML(L"BEGIN");
+        CppSQLite3Statement bill = c.compileStatement(
+            L"INSERT INTO T_ReqStore(Type,FileKey,BillCode,SendShopName,RecShopName,SendDate,RecDate,SendProdCount,"
+            L"SendProdAmount,RecProdCount,Status,DataType) VALUES(?,?,?,?,?,?,'',?,?,0,?,?)");
+        for (int i = 0; i < 5000; ++i) {
+            CString code;
+            code.Format(L"DB%06d", i);
+            const bool sent = i % 2 == 0;
+            bill.bind(1, sent ? 1 : 2);
+            bill.bind(2, Id(L"K", i));
+            bill.bind(3, code);
+            bill.bind(4, sent ? L"总店" : L"东区");
+            bill.bind(5, sent ? L"西区" : L"总店");
+            bill.bind(6, today);
+            bill.bind(7, 1.0 + i % 9);
+            bill.bind(8, 10.0 + i % 13);
+            bill.bind(9, i % 3 == 2 ? 4 : i % 3);
+            bill.bind(10, i % 3);
+            bill.execDML();
+        }
+        c.execDML(L"COMMIT");
+        CProdReqStoreListDlg bills(&host);
+        if (!bills.Create(CProdReqStoreListDlg::IDD, &host)) return 2;
+        bills.MoveWindow(0, 0, 1150, 700);
+        bills.ShowWindow(SW_SHOW);
+        QCoreApplication::processEvents();
+        t.clear();
+        std::vector<double> cpu;
+        for (int r = 0; r < 5; ++r) {
+            const auto t0 = Clock::now();
+            const double c0 = vel::bench::ThreadCpuMs();
+            bills.LoadList();
+            t.push_back(Ms(Clock::now() - t0));
+            cpu.push_back(vel::bench::ThreadCpuMs() - c0);
+        }
+        std::printf("the transfer bill list shows %d rows\n", bills.List().GetItemCount());
+        vel::bench::Info("  processor time of the load (median)", Median(cpu));
+        {
+            CProductBLL bll;
+            const auto q0 = Clock::now();
+            CppSQLite3Query q = bll.QueryReqStoreList(L"总店", L"", L"2000-01-01", L"2999-12-31", 1);
+            for (; !q.eof(); q.nextRow()) {
+            }
+            vel::bench::Info("  of which the query read to its end", Ms(Clock::now() - q0));
+        }
+        ok &= Report("transfer bill list: 5,000 bills (median)", Median(t), 300);
+        bills.DestroyWindow();
     }
 
     // A batch price change of 1,000 products, packets included.

@@ -98,7 +98,7 @@ TEST_F(LoadedProductPluginTest, OpensTheProductPageAndNothingForCodesItDoesNotSe
     EXPECT_EQ(0, item->OnHostCommand(118, 0, 0, 0, 0));
     // Codes served by windows of other work, a code in other letters, and
     // the retired code answer null.
-    for (const wchar_t* code : {L"fkcgl01", L"FQTCRK", L"FCHGL", L"FDBDLB", L"FXJHP01", L"FKHGL01"})
+    for (const wchar_t* code : {L"fkcgl01", L"FQTCRK", L"FCHGL", L"FXJHP01", L"FKHGL01"})
         EXPECT_EQ(nullptr, s_plugin->LoadItem(m_main.get(), code)) << CString(code).str();
     // The host destroys the window; the plug-in frees the page with it and
     // serves the code again.
@@ -157,6 +157,33 @@ TEST_F(LoadedProductPluginTest, TheHomePageOpensForItsCodeAndForTheEmptyCode)
         ::DestroyWindow(item->m_hPluginWnd);
         Pump();
     }
+}
+
+TEST_F(LoadedProductPluginTest, TheTransferBillListOpensAndStartsBillsThroughTheHost)
+{
+    CDBAdapter::GetInstance()->ExecDML(
+        (L"INSERT INTO T_ReqStore(Type,FileKey,BillCode,SendShopName,RecShopName,SendDate,Status,DataType) VALUES "
+         L"(1,'LK1','DB1','总店','东区','" + CUtil::GetCurDateTimeString() + L"',0,0)").GetString());
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"总店");
+    CPluginItem* item = s_plugin->LoadItem(m_main.get(), L"FDBDLB");
+    ASSERT_NE(item, nullptr);
+    const HWND page = item->m_hPluginWnd;
+    ::MoveWindow(page, 0, 0, 1150, 700, TRUE);
+    ::ShowWindow(page, SW_SHOW);
+    // The first load comes from the page's timer.
+    const HWND list = FindControl(page, 4104);
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(PumpUntil([&] { return ::SendMessage(list, LVM_GETITEMCOUNT, 0, 0) == 1; }, 5000));
+    // "新建价格调拨单" asks the host for the editor of a new price bill.
+    m_main->m_commands.clear();
+    ::SendMessage(page, 0x2279, 103, 0);
+    ASSERT_EQ(1u, m_main->m_commands.size());
+    EXPECT_EQ(101, m_main->m_commands[0].nCmd);
+    EXPECT_EQ(L"FDBDMX", m_main->m_commands[0].text1.str());
+    EXPECT_EQ(L"1", m_main->m_commands[0].text3.str());
+    EXPECT_EQ(0, item->OnHostCommand(118, 0, 0, 0, 0));
+    ::DestroyWindow(page);
+    Pump();
 }
 
 TEST_F(LoadedProductPluginTest, WithoutAHostWindowNothingOpens)

@@ -153,6 +153,47 @@ TEST_F(ProdBomSelTest, EachConfirmationSendsOneBatchOfTheTickedRows)
     EXPECT_EQ(L"20.00", byProd[L"P2"][13].str());
 }
 
+// Rows of attribute items: one row per item, in name then attribute order,
+// each showing its attribute values before its code and handing over its
+// own item id, stock and prices (as "%lf" texts).
+TEST_F(ProdBomSelTest, AttributeItemsAreRowsOfTheirOwnInNameAndAttributeOrder)
+{
+    AddProd(L"P6", L"衬衫", L"", L"111", L"DFT100", 0, 1);
+    AddItem(L"P6", L"I62", L"S-BLUE", L"{\"颜色\":\"蓝\",\"尺码\":\"XL\"}", 3.5);
+    AddItem(L"P6", L"I61", L"S-RED", L"{\"颜色\":\"红\",\"尺码\":\"L\"}", -2);
+    Exec(L"UPDATE T_ProdItem SET InPrice=12.125,WholeSalePrice=20,SalePrice=39.9 WHERE ProdItemID='I61'");
+    Run(L"调拨", [&](CProdBomSelDlg& dlg) {
+        Search(dlg, L"S-", L"所有类别");
+        ASSERT_EQ(2, dlg.List().GetItemCount());
+        struct {
+            const wchar_t *item, *prop, *stock;
+        } rows[] = {{L"I61", L"红;L S-RED", L"-2.00"}, {L"I62", L"蓝;XL S-BLUE", L"3.50"}};
+        for (int r = 0; r < 2; ++r) {
+            EXPECT_EQ(std::to_wstring(r + 1), dlg.List().GetItemText(r, CProdBomSelDlg::COL_NO).str());
+            EXPECT_EQ(L"衬衫", dlg.List().GetItemText(r, CProdBomSelDlg::COL_NAME).str());
+            EXPECT_EQ(rows[r].prop, dlg.List().GetItemText(r, CProdBomSelDlg::COL_PROP).str());
+            EXPECT_EQ(rows[r].item, dlg.List().GetItemText(r, CProdBomSelDlg::COL_ITEM).str());
+            EXPECT_EQ(rows[r].stock, dlg.List().GetItemText(r, CProdBomSelDlg::COL_STOCK).str());
+            EXPECT_EQ(L"1.00", dlg.List().GetItemText(r, CProdBomSelDlg::COL_COUNT).str());
+        }
+        const std::vector<CString> red = FieldsOf(dlg.RowRecord(0));
+        ASSERT_EQ(16u, red.size());
+        EXPECT_EQ(L"S-RED", red[0].str());
+        EXPECT_EQ(L"红;L S-RED", red[2].str());
+        EXPECT_EQ(L"12.125000", red[4].str());
+        EXPECT_EQ(L"I61", red[7].str());
+        EXPECT_EQ(L"P6", red[8].str());
+        EXPECT_EQ(L"39.900000", red[11].str());
+        EXPECT_EQ(L"20.000000", red[12].str());
+        EXPECT_EQ(L"-2.00~", red[15].str());
+        // The whole stock as the counts in the next search.
+        Click(dlg.GetDlgItem(CProdBomSelDlg::IDC_ALL_STOCK)->m_hWnd);
+        Click(dlg.GetDlgItem(CProdBomSelDlg::IDC_QUERY)->m_hWnd);
+        EXPECT_EQ(L"-2.00", dlg.List().GetItemText(0, CProdBomSelDlg::COL_COUNT).str());
+        EXPECT_EQ(L"3.50", dlg.List().GetItemText(1, CProdBomSelDlg::COL_COUNT).str());
+    });
+}
+
 TEST_F(ProdBomSelTest, TheCountEditorOpensWithTheStockAndMovesWithUpAndDown)
 {
     Run(L"调拨", [&](CProdBomSelDlg& dlg) {

@@ -6,6 +6,7 @@
 #include "ExportUi.h"
 #include "ProdBarCodePrint.h"
 #include "ProdListDlg.h"
+#include "ProdOhterShopStockDlg.h"
 #include "SpreadsheetFile.h"
 #include "Util.h"
 #include "VelSelectWnd.h"
@@ -293,7 +294,18 @@ TEST_F(ProdListTest, LinksAndToolbarAskTheHost)
     m_main->m_strCloudUser = L"boss";
     m_main->m_strCloudPsw = L"pw";
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"总店");
-    m_list->OnListLinkClick(0, CProdListDlg::COL_SHOP);
+    {
+        // The seam opens the other branches' stock for the row's product.
+        ScriptedAnswers answers;
+        answers.Dialog([](CDialog* d) {
+            EXPECT_NE(nullptr, dynamic_cast<CProdOhterShopStockDlg*>(d));
+            CString name;
+            d->GetDlgItemText(CProdOhterShopStockDlg::IDC_NAME, name);
+            EXPECT_EQ(L"毛巾", name.str());
+            d->EndDialog(IDCANCEL);
+        });
+        m_list->OnListLinkClick(0, CProdListDlg::COL_SHOP);
+    }
     ASSERT_FALSE(vel::product::SideCalls().empty());
     EXPECT_EQ(0, vel::product::SideCalls().back().Find(
                      L"othershopstock:userName=boss|password=pw|shopName=总店|userType=local|queryType="));
