@@ -174,7 +174,11 @@ void CSuppEditDlg::SetText(UINT nID, const CString& text)
 
 CString CSuppEditDlg::Text(UINT nID) const
 {
-    if (nID == IDC_CATEGORY) return WndText(&m_category);
+    if (nID == IDC_CATEGORY) {
+        CString s;
+        m_category.GetWindowTextW(s);
+        return s;
+    }
     return DlgText(this, nID);
 }
 
