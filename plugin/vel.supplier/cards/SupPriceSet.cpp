@@ -91,12 +91,12 @@ int CSupPriceSet::PriceSet() const
 void CSupPriceSet::LoadPriceSet()
 {
     WorkScope busy(m_bBusy);
-    if (m_strName.IsEmpty()) {
-        m_discount.SetWindowText(L"100.00");
-        m_discount.EnableWindow(FALSE);
-        Check(IDC_ORIGINAL);
-        return;
-    }
+    // A supplier without a policy of its own shows the original price, not
+    // the policy of the supplier shown before.
+    m_discount.SetWindowText(L"100.00");
+    m_discount.EnableWindow(FALSE);
+    Check(IDC_ORIGINAL);
+    if (m_strName.IsEmpty()) return;
     try {
         CSupplierBll bll;
         CppSQLite3Query q = bll.GetSupplierPriceSet(m_strName);

@@ -134,12 +134,14 @@ int CSupplierCommunicate::SaveCommunicate(int bShowMsg)
         if (bShowMsg) Tip(L"请先保存供应商资料！");
         return 0;
     }
-    CString name = m_strName, content = WndText(&m_content), after = WndText(&m_after), contact;
+    CString content = WndText(&m_content), after = WndText(&m_after), contact;
     m_contact.GetWindowTextW(contact);
     COleDateTime date;
     m_date.GetTime(date);
+    // The supplier's name as stored: cleaned, a name with a quote would
+    // file the record under another supplier.
     const std::vector<CString> fields = {m_strEditKey,
-                                         CUtil::GetSafeString(name),
+                                         m_strName,
                                          CUtil::GetSafeString(content),
                                          CUtil::COleDateTime2CString(date),
                                          CUtil::GetSafeString(after),

@@ -145,13 +145,14 @@ int CSupplierContact::AddContact(int bShowMsg)
         if (bShowMsg) Tip(L"请先保存供应商资料！");
         return 0;
     }
-    CString supplier = m_strName, name = WndText(&m_name), phone = WndText(&m_phone), qq = WndText(&m_qq);
+    CString name = WndText(&m_name), phone = WndText(&m_phone), qq = WndText(&m_qq);
     COleDateTime birth;
     m_birth.GetTime(birth);
     CString wish;
     wish.Format(L"%d", m_wish.GetCheck() ? 1 : 0);
+    // The supplier's name as stored (see the communication tab).
     const std::vector<CString> fields = {m_strEditID,
-                                         CUtil::GetSafeString(supplier),
+                                         m_strName,
                                          CUtil::GetSafeString(name),
                                          CUtil::GetSafeString(phone),
                                          CUtil::COleDateTime2CString(birth),
