@@ -247,5 +247,38 @@ TEST_F(LoadedLibraryTest, KeysOfItsWindowsPassThroughItsPreTranslation)
     EXPECT_EQ(0, m_lib.PreTranslate(&msg));
 }
 
+TEST_F(LoadedLibraryTest, TheCardOpensASupplierAndSavesWhatIsTypedIntoIt)
+{
+    Exec(L"DELETE FROM T_Customer WHERE CustType=2");
+    AddSupplier(L"S1", L"甲供应商", L"jgys", 10, 5);
+    CPluginItem* item = Load(L"FXJGYS01");
+    ASSERT_NE(nullptr, item);
+    const HWND card = item->m_hPluginWnd;
+    ::MoveWindow(card, 0, 0, 900, 600, TRUE);
+    ::ShowWindow(card, SW_SHOW);
+    Pump();
+    const CString verb = L"Modify", name = L"甲供应商", code = L"S1";
+    EXPECT_EQ(0, item->OnHostCommand(101, 0, reinterpret_cast<INT_PTR>(verb.GetString()),
+                                     reinterpret_cast<INT_PTR>(name.GetString()),
+                                     reinterpret_cast<INT_PTR>(code.GetString())));
+    Pump();
+    CWnd* page = CWnd::FromHandle(card);
+    CString text;
+    page->GetDlgItem(2003)->GetWindowText(text);
+    EXPECT_EQ(name, text);
+    page->GetDlgItem(2103)->GetWindowText(text);
+    EXPECT_EQ(CString(L"15.00"), text);
+    // Typed with the keyboard, saved through the tool bar's message.
+    CWnd* tel = page->GetDlgItem(2019);
+    tel->SetFocus();
+    TypeText(tel->GetSafeHwnd(), L"020-7788");
+    Pump();
+    ::SendMessage(card, 8825, 911, 0);
+    Pump();
+    EXPECT_EQ(CString(L"020-7788"), Scalar(L"SELECT Tel FROM T_Customer WHERE CustCode='S1'"));
+    EXPECT_EQ(1u, Commands(105).size());
+    EXPECT_EQ(CString(L"供应商资料保存成功"), ToolTipText());
+}
+
 } // namespace
 } // namespace vel::testing
