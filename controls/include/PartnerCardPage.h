@@ -8,6 +8,10 @@
 
 #include <json/json.h>
 
+#include <memory>
+
+class CVelImage;
+
 namespace vel::partnercard {
 
 // A control of a page template, placed later by the page's layout.
@@ -17,6 +21,15 @@ DialogTemplate ChildTemplate(int cx, int cy);
 
 // Paints a page white with the common top band over its entry row.
 void PaintPageTop(CWnd* page, int bandHeight = 48);
+
+// A partner card's face: the light background, the white panel with its pin
+// at the panel's top left corner, and while the fields show the default
+// head in the photo frame with the photo over it, inside the frame less the
+// inset (left, top, right, bottom).
+void PaintPartnerCard(CWnd* card, const CRect& panel, CPoint pin, const CRect& photoFrame, const CRect& inset,
+                      CVelImage* photo, bool fieldsShown);
+// The picture of a path below the program folder; null when there is none.
+std::unique_ptr<CVelImage> LoadPartnerPhoto(const CString& relativePath);
 
 // A partner picture's file title (its path without folders and extension).
 CString PhotoTitle(const CString& relativePath);

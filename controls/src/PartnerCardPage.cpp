@@ -14,7 +14,7 @@ namespace vel::partnercard {
 
 void AddCtl(DialogTemplate& t, const wchar_t* cls, const wchar_t* text, UINT id, DWORD style, DWORD exStyle)
 {
-    t.items.push_back({cls, text, id, CRect(0, 0, 10, 10), WS_CHILD | WS_VISIBLE | style, exStyle});
+    t.items.push_back({cls, text, id, CRect(0, 0, 10, 10), static_cast<DWORD>(WS_CHILD | WS_VISIBLE | style), exStyle});
 }
 
 DialogTemplate ChildTemplate(int cx, int cy)
@@ -36,6 +36,36 @@ void PaintPageTop(CWnd* page, int bandHeight)
     if (CVelImage* top = CVelImageMgr::GetInstance()->GetImage(L"\\images\\customer\\common_top_bg.png"))
         top->Draw(mem.GetSafeHdc(), CRect(0, 0, rc.Width(), bandHeight));
     else mem.FillSolidRect(0, 0, rc.Width(), bandHeight, RGB(240, 244, 250));
+}
+
+void PaintPartnerCard(CWnd* card, const CRect& panel, CPoint pin, const CRect& photoFrame, const CRect& inset,
+                      CVelImage* photo, bool fieldsShown)
+{
+    CPaintDC dc(card);
+    CRect rc;
+    card->GetClientRect(&rc);
+    CMemDC mem(&dc, rc);
+    mem.FillSolidRect(&rc, RGB(241, 245, 250));
+    CVelImageMgr* images = CVelImageMgr::GetInstance();
+    if (CVelImage* bg = images->GetImage(L"\\images\\customer\\custom_bg.png"))
+        bg->Draw9grid(mem.GetSafeHdc(), panel, CRect(10, 10, 10, 10));
+    else mem.FillSolidRect(&panel, RGB(255, 255, 255));
+    if (CVelImage* p = images->GetImage(L"\\images\\customer\\Pin.png"))
+        p->Draw(mem.GetSafeHdc(), pin.x, pin.y, p->GetWidth(), p->GetHeight());
+    if (!fieldsShown) return;
+    if (CVelImage* head = images->GetImage(L"\\images\\customer\\costomer_head.png"))
+        head->Draw(mem.GetSafeHdc(), photoFrame);
+    if (photo && photo->IsValid())
+        photo->Draw(mem.GetSafeHdc(), CRect(photoFrame.left + inset.left, photoFrame.top + inset.top,
+                                            photoFrame.right - inset.right, photoFrame.bottom - inset.bottom));
+}
+
+std::unique_ptr<CVelImage> LoadPartnerPhoto(const CString& relativePath)
+{
+    if (relativePath.IsEmpty()) return nullptr;
+    auto img = std::make_unique<CVelImage>();
+    if (!img->LoadImageW(CUtil::GetCurrentPath() + relativePath)) return nullptr;
+    return img;
 }
 
 CString PhotoTitle(const CString& relativePath)

@@ -2,7 +2,6 @@
 
 #include "DBAdapter.h"
 #include "DBTransaction.h"
-#include "MemDC.h"
 #include "PartnerCardPage.h"
 #include "SupPriceSet.h"
 #include "SuppEditFinanceDlg.h"
@@ -15,7 +14,6 @@
 #include "VelDataCommon.h"
 #include "VelGetSelData.h"
 #include "VelImage.h"
-#include "VelImageMgr.h"
 
 #include <list>
 
@@ -246,24 +244,10 @@ void CSuppEditDlg::ShowMoreInfo(bool bShow)
 
 void CSuppEditDlg::OnPaint()
 {
-    CPaintDC dc(this);
     CRect rc;
     GetClientRect(&rc);
-    CMemDC mem(&dc, rc);
-    mem.FillSolidRect(&rc, RGB(241, 245, 250));
-    CVelImageMgr* images = CVelImageMgr::GetInstance();
-    const CRect back(62, 60, rc.right - 65, rc.bottom - 15);
-    if (CVelImage* bg = images->GetImage(L"\\images\\customer\\custom_bg.png"))
-        bg->Draw9grid(mem.GetSafeHdc(), back, CRect(10, 10, 10, 10));
-    else mem.FillSolidRect(&back, RGB(255, 255, 255));
-    if (CVelImage* pin = images->GetImage(L"\\images\\customer\\Pin.png"))
-        pin->Draw(mem.GetSafeHdc(), 62, 52, pin->GetWidth(), pin->GetHeight());
-    if (m_bFieldsShown) {
-        if (CVelImage* head = images->GetImage(kHead)) head->Draw(mem.GetSafeHdc(), kPhotoFrame);
-        if (m_photo && m_photo->IsValid())
-            m_photo->Draw(mem.GetSafeHdc(), CRect(kPhotoFrame.left + 2, kPhotoFrame.top + 2, kPhotoFrame.right - 2,
-                                                  kPhotoFrame.bottom - 3));
-    }
+    PaintPartnerCard(this, CRect(62, 60, rc.right - 65, rc.bottom - 15), CPoint(62, 52), kPhotoFrame,
+                     CRect(2, 2, 2, 3), m_photo.get(), m_bFieldsShown);
 }
 
 BOOL CSuppEditDlg::PreTranslateMessage(MSG* pMsg)
@@ -307,13 +291,7 @@ void CSuppEditDlg::ReloadNavigator()
     m_nav.AddItemList(items);
 }
 
-void CSuppEditDlg::LoadPhoto()
-{
-    m_photo.reset();
-    if (m_strPhotoPath.IsEmpty()) return;
-    auto img = std::make_unique<CVelImage>();
-    if (img->LoadImageW(CUtil::GetCurrentPath() + m_strPhotoPath)) m_photo = std::move(img);
-}
+void CSuppEditDlg::LoadPhoto() { m_photo = LoadPartnerPhoto(m_strPhotoPath); }
 
 void CSuppEditDlg::TellTabs()
 {
