@@ -7,6 +7,7 @@
 #include "SuppMainDlg.h"
 #include "SuppPluginDlg.h"
 #include "SuppRptDlg.h"
+#include "cards/SuppEditDlg.h"
 #include "SupplierSeams.h"
 #include "Util.h"
 
@@ -23,7 +24,7 @@ template <class T> CSuppPluginDlg* Make() { return new T; }
 const FuncRow kFuncs[] = {
     {L"", &Make<CSuppMainDlg>},
     {L"FGYSGL01", &Make<CSuppMainDlg>},
-    {L"FXJGYS01", nullptr},
+    {L"FXJGYS01", &Make<CSuppEditDlg>},
     {L"FGYSLB01", &Make<CSuppListDlg>},
     {L"FGYSJHL01", nullptr},
     {L"FGYSJHD01", nullptr},

@@ -13,6 +13,10 @@ struct SupplierSeams {
     // The supplier payment dialog, run modally: mode 0 pays owed bills,
     // 1 a deposit. Unset: nothing opens.
     std::function<void(CWnd* parent, const CString& name, const CString& code, int mode)> payDialog;
+    // The supplier's initial owed amount (mode 0) or prepaid balance (1)
+    // with their detail, run modally; comes with "Supplier money windows:
+    // opening amounts, payment dialog, payables". Unset: nothing opens.
+    std::function<void(CWnd* parent, const CString& name, const CString& code, int mode)> initModifyDialog;
 };
 
 SupplierSeams& Seams();

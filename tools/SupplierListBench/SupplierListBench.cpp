@@ -2,13 +2,16 @@
 // categories, each with a contact and two open communication records, then
 // opens the supplier list offscreen and times filling it with every
 // supplier, a search, a search that finds nothing and the categories'
-// filter, and prints the median times. Exit code 1 when a goal is missed.
+// filter, then opens the supplier card on a supplier and saves it from the
+// card (each save refills the card's navigator from every supplier), and
+// prints the median times. Exit code 1 when a goal is missed.
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
 #include "BenchMemory.h"
 #include "DBAdapter.h"
 #include "PluginMain.h"
 #include "SuppListDlg.h"
+#include "cards/SuppEditDlg.h"
 #include "SupplierApp.h"
 #include "Util.h"
 
@@ -159,9 +162,42 @@ int main(int argc, char** argv)
     std::printf("supplier list search, no match:    %8.2f ms  %6d rows  (goal < 200 ms)\n", miss, none);
     std::printf("supplier list, three categories:   %8.2f ms  %6d rows  (goal < 500 ms)\n", categories, picked);
     list->DestroyWindow();
+
+    // The card: opened through the entry on a supplier, then saved from it.
+    const CString verb = L"Modify", name = L"供应商05000", code = L"S05000";
+    int navigated = 0;
+    const double cardOpen = Median([&] {
+        auto* card = dynamic_cast<CSuppEditDlg*>(CVelSupplierApp::Get().LoadPluginItem(&host, L"FXJGYS01"));
+        if (!card) return;
+        card->OnHostCommand(101, 0, reinterpret_cast<INT_PTR>(verb.GetString()),
+                            reinterpret_cast<INT_PTR>(name.GetString()), reinterpret_cast<INT_PTR>(code.GetString()));
+        navigated = card->Text(CSuppEditDlg::IDC_NAME) == name ? 1 : 0;
+        card->DestroyWindow();
+    });
+    auto* card = dynamic_cast<CSuppEditDlg*>(CVelSupplierApp::Get().LoadPluginItem(&host, L"FXJGYS01"));
+    if (!card) return 2;
+    card->OnHostCommand(101, 0, reinterpret_cast<INT_PTR>(verb.GetString()), reinterpret_cast<INT_PTR>(name.GetString()),
+                        reinterpret_cast<INT_PTR>(code.GetString()));
+    int saves = 0, round = 0;
+    const double cardSave = Median([&] {
+        CString remark;
+        remark.Format(L"第%d次", ++round);
+        card->GetDlgItem(CSuppEditDlg::IDC_REMARK)->SetWindowText(remark);
+        saves += card->SaveSupplierCard(1);
+    });
+    CString sql;
+    sql.Format(L"SELECT Remark FROM T_Customer WHERE CustCode='%s'", code.GetString());
+    const bool stored = db.ExecForScalarStr(sql) == L"第7次";
+    std::printf("supplier card open on a supplier:  %8.2f ms  (goal < 300 ms)\n", cardOpen);
+    std::printf("supplier card save:                %8.2f ms  (goal < 300 ms)\n", cardSave);
+    card->DestroyWindow();
     content.DestroyWindow();
     const bool lean = vel::bench::ReportPeakResident();
-    const bool right = rows == kSuppliers && found == 10 && none == 0 && picked == 3 * kSuppliers / kCategories;
+    const bool right = rows == kSuppliers && found == 10 && none == 0 && picked == 3 * kSuppliers / kCategories &&
+                       navigated == 1 && saves == kRuns && stored;
     if (!right) std::printf("unexpected row counts\n");
-    return fill < 500 && search < 200 && miss < 200 && categories < 500 && lean && right ? 0 : 1;
+    return fill < 500 && search < 200 && miss < 200 && categories < 500 && cardOpen < 300 && cardSave < 300 && lean &&
+                   right
+               ? 0
+               : 1;
 }

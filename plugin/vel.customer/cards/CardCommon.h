@@ -5,6 +5,7 @@
 
 #include "AfxWin.h"
 #include "Dialog.h"
+#include "PartnerCardPage.h"
 
 #include <json/json.h>
 
@@ -14,35 +15,27 @@
 
 namespace vel::cards {
 
-// A control of a page template, placed later by the page's layout.
-void AddCtl(DialogTemplate& t, const wchar_t* cls, const wchar_t* text, UINT id, DWORD style = 0, DWORD exStyle = 0);
-// A child page without frame, in pixels.
-DialogTemplate ChildTemplate(int cx, int cy);
-
-// Paints a page white with the common top band 48 pixels high.
-void PaintPageTop(CWnd* page);
-
-// A customer picture's file title (its path without folders and extension).
-CString PhotoTitle(const CString& relativePath);
-// After a customer is saved: its picture becomes the code's file in
-// userPicFolder, with an upload copy in userPicFolderUp; the new relative
-// path (the old one when there is nothing to move). Failing file
-// operations leave what they found.
-CString MovePhotoToCode(const CString& relativePath, const CString& code);
+// The pieces the supplier card shares.
+using vel::partnercard::AddCtl;
+using vel::partnercard::CardMoneyText;
+using vel::partnercard::ChildTemplate;
+using vel::partnercard::DlgText;
+using vel::partnercard::JsonNum;
+using vel::partnercard::JsonStr;
+using vel::partnercard::LoadPartnerPhoto;
+using vel::partnercard::MovePhotoToCode;
+using vel::partnercard::PaintPageTop;
+using vel::partnercard::PaintPartnerCard;
+using vel::partnercard::ParseDate;
+using vel::partnercard::PhotoTitle;
+using vel::partnercard::TodayText;
+using vel::partnercard::WndText;
 
 // A short notice over the window (1 s); the text is kept for whoever asks.
 void Tip(CWnd* parent, const CString& text);
 CString LastTip();
 void ClearLastTip();
 
-CString JsonStr(const Json::Value& row, const char* key);
-double JsonNum(const Json::Value& row, const char* key);
-CString WndText(const CWnd* wnd);
-CString DlgText(const CWnd* dlg, UINT id);
-CString TodayText();
-// An amount with two decimals, as the cards show money.
-CString CardMoneyText(double v);
-COleDateTime ParseDate(const CString& text);
 
 // A JSON object of texts written as one compact line in the order given:
 // the row texts of prescriptions and product attributes. Quotes,

@@ -235,24 +235,10 @@ void CCustEditDlg::OnSize(UINT nType, int cx, int cy)
 
 void CCustEditDlg::OnPaint()
 {
-    CPaintDC dc(this);
     CRect rc;
     GetClientRect(&rc);
-    CMemDC mem(&dc, rc);
-    mem.FillSolidRect(&rc, RGB(241, 245, 250));
-    CVelImageMgr* images = CVelImageMgr::GetInstance();
-    const CRect back(62, 60, rc.right - 65, rc.bottom - 15);
-    if (CVelImage* bg = images->GetImage(L"\\images\\customer\\custom_bg.png"))
-        bg->Draw9grid(mem.GetSafeHdc(), back, CRect(10, 10, 10, 10));
-    else mem.FillSolidRect(&back, RGB(255, 255, 255));
-    if (CVelImage* pin = images->GetImage(L"\\images\\customer\\Pin.png"))
-        pin->Draw(mem.GetSafeHdc(), 62, 52, pin->GetWidth(), pin->GetHeight());
-    if (m_bMasterShown) {
-        if (CVelImage* head = images->GetImage(kHead)) head->Draw(mem.GetSafeHdc(), kPhotoFrame);
-        if (m_photo && m_photo->IsValid())
-            m_photo->Draw(mem.GetSafeHdc(), CRect(kPhotoFrame.left + 3, kPhotoFrame.top + 3, kPhotoFrame.right - 3,
-                                                  kPhotoFrame.bottom - 4));
-    }
+    PaintPartnerCard(this, CRect(62, 60, rc.right - 65, rc.bottom - 15), CPoint(62, 52), kPhotoFrame,
+                     CRect(3, 3, 3, 4), m_photo.get(), m_bMasterShown);
 }
 
 BOOL CCustEditDlg::PreTranslateMessage(MSG* pMsg)
@@ -305,13 +291,7 @@ void CCustEditDlg::LoadNavList()
     m_nav.AddItemList(items);
 }
 
-void CCustEditDlg::LoadPhoto()
-{
-    m_photo.reset();
-    if (m_strPhotoPath.IsEmpty()) return;
-    auto img = std::make_unique<CVelImage>();
-    if (img->LoadImageW(CUtil::GetCurrentPath() + m_strPhotoPath)) m_photo = std::move(img);
-}
+void CCustEditDlg::LoadPhoto() { m_photo = LoadPartnerPhoto(m_strPhotoPath); }
 
 void CCustEditDlg::TellPages(bool bRefreshAll)
 {

@@ -183,24 +183,10 @@ void CCustEditDlgMer::OnSize(UINT nType, int cx, int cy)
 
 void CCustEditDlgMer::OnPaint()
 {
-    CPaintDC dc(this);
     CRect rc;
     GetClientRect(&rc);
-    CMemDC mem(&dc, rc);
-    mem.FillSolidRect(&rc, RGB(241, 245, 250));
-    CVelImageMgr* images = CVelImageMgr::GetInstance();
-    const CRect back(rc.left + 10, rc.top + 60, rc.right - 10, rc.bottom - 10);
-    if (CVelImage* bg = images->GetImage(L"\\images\\customer\\custom_bg.png"))
-        bg->Draw9grid(mem.GetSafeHdc(), back, CRect(10, 10, 10, 10));
-    else mem.FillSolidRect(&back, RGB(255, 255, 255));
-    if (CVelImage* pin = images->GetImage(L"\\images\\customer\\Pin.png"))
-        pin->Draw(mem.GetSafeHdc(), rc.left + 10, rc.top + 53, pin->GetWidth(), pin->GetHeight());
-    if (m_bMasterShown) {
-        if (CVelImage* head = images->GetImage(kCustEditDlgMerHead)) head->Draw(mem.GetSafeHdc(), kHeadFrame);
-        if (m_photo && m_photo->IsValid())
-            m_photo->Draw(mem.GetSafeHdc(), CRect(kHeadFrame.left + 3, kHeadFrame.top + 3, kHeadFrame.right - 3,
-                                                  kHeadFrame.bottom - 4));
-    }
+    PaintPartnerCard(this, CRect(rc.left + 10, rc.top + 60, rc.right - 10, rc.bottom - 10), CPoint(rc.left + 10, rc.top + 53),
+                     kHeadFrame, CRect(3, 3, 3, 4), m_photo.get(), m_bMasterShown);
 }
 
 BOOL CCustEditDlgMer::PreTranslateMessage(MSG* pMsg)

@@ -4,6 +4,8 @@
 // main program loads it.
 #include "SuppTestFixture.h"
 
+#include "cards/SuppEditDlg.h"
+
 #include "PluginItem.h"
 #include "SuppListDlg.h"
 #include "SuppMainDlg.h"
@@ -14,20 +16,20 @@ namespace {
 
 using EntryTest = SuppWindowTest;
 
-enum class Kind { None, Home, List, Report };
+enum class Kind { None, Home, List, Report, Card };
 
 struct CodeCase {
     const wchar_t* code;
     Kind kind;
     const wchar_t* slot;
 };
-// Windows of other parts of the module (card, purchases, payables) are not
+// Windows of other parts of the module (purchases, payables) are not
 // part of the library yet.
 const CodeCase kCodes[] = {
     {L"", Kind::Home, L"FGYSGL01"},           {L"FGYSGL01", Kind::Home, L"FGYSGL01"},
     {L"FGYSLB01", Kind::List, L"FGYSLB01"},   {L"FJHTJBB01", Kind::Report, L"FJHTJBB01"},
     {L"FGYSDZD01", Kind::Report, L"FGYSDZD01"}, {L"FGYSFXBB01", Kind::Report, L"FGYSFXBB01"},
-    {L"FXJGYS01", Kind::None, nullptr},       {L"FGYSJHL01", Kind::None, nullptr},
+    {L"FXJGYS01", Kind::Card, L"FXJGYS01"},   {L"FGYSJHL01", Kind::None, nullptr},
     {L"FGYSJHD01", Kind::None, nullptr},      {L"FCGDD01", Kind::None, nullptr},
     {L"FCGDDLB01", Kind::None, nullptr},      {L"FYFK01", Kind::None, nullptr},
     {L"fgyslb01", Kind::None, nullptr},       {L"FGYSLB01 ", Kind::None, nullptr},
@@ -39,6 +41,7 @@ Kind KindOf(CSuppPluginDlg* dlg)
     if (dynamic_cast<CSuppMainDlg*>(dlg)) return Kind::Home;
     if (dynamic_cast<CSuppListDlg*>(dlg)) return Kind::List;
     if (dynamic_cast<CSuppRptDlg*>(dlg)) return Kind::Report;
+    if (dynamic_cast<CSuppEditDlg*>(dlg)) return Kind::Card;
     return Kind::None;
 }
 
@@ -242,6 +245,39 @@ TEST_F(LoadedLibraryTest, KeysOfItsWindowsPassThroughItsPreTranslation)
     EXPECT_EQ(1, m_lib.PreTranslate(&msg));
     msg.wParam = 'A';
     EXPECT_EQ(0, m_lib.PreTranslate(&msg));
+}
+
+TEST_F(LoadedLibraryTest, TheCardOpensASupplierAndSavesWhatIsTypedIntoIt)
+{
+    Exec(L"DELETE FROM T_Customer WHERE CustType=2");
+    AddSupplier(L"S1", L"甲供应商", L"jgys", 10, 5);
+    CPluginItem* item = Load(L"FXJGYS01");
+    ASSERT_NE(nullptr, item);
+    const HWND card = item->m_hPluginWnd;
+    ::MoveWindow(card, 0, 0, 900, 600, TRUE);
+    ::ShowWindow(card, SW_SHOW);
+    Pump();
+    const CString verb = L"Modify", name = L"甲供应商", code = L"S1";
+    EXPECT_EQ(0, item->OnHostCommand(101, 0, reinterpret_cast<INT_PTR>(verb.GetString()),
+                                     reinterpret_cast<INT_PTR>(name.GetString()),
+                                     reinterpret_cast<INT_PTR>(code.GetString())));
+    Pump();
+    CWnd* page = CWnd::FromHandle(card);
+    CString text;
+    page->GetDlgItem(2003)->GetWindowText(text);
+    EXPECT_EQ(name, text);
+    page->GetDlgItem(2103)->GetWindowText(text);
+    EXPECT_EQ(CString(L"15.00"), text);
+    // Typed with the keyboard, saved through the tool bar's message.
+    CWnd* tel = page->GetDlgItem(2019);
+    tel->SetFocus();
+    TypeText(tel->GetSafeHwnd(), L"020-7788");
+    Pump();
+    ::SendMessage(card, 8825, 911, 0);
+    Pump();
+    EXPECT_EQ(CString(L"020-7788"), Scalar(L"SELECT Tel FROM T_Customer WHERE CustCode='S1'"));
+    EXPECT_EQ(1u, Commands(105).size());
+    EXPECT_EQ(CString(L"供应商资料保存成功"), ToolTipText());
 }
 
 } // namespace

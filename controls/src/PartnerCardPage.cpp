@@ -1,0 +1,142 @@
+#include "PartnerCardPage.h"
+
+#include "FileSystem.h"
+#include "MemDC.h"
+#include "Util.h"
+#include "VelImage.h"
+#include "VelImageMgr.h"
+
+#include <cwchar>
+#include <filesystem>
+#include <string>
+
+namespace vel::partnercard {
+
+void AddCtl(DialogTemplate& t, const wchar_t* cls, const wchar_t* text, UINT id, DWORD style, DWORD exStyle)
+{
+    t.items.push_back({cls, text, id, CRect(0, 0, 10, 10), static_cast<DWORD>(WS_CHILD | WS_VISIBLE | style), exStyle});
+}
+
+DialogTemplate ChildTemplate(int cx, int cy)
+{
+    DialogTemplate t;
+    t.rect = CRect(0, 0, cx, cy);
+    t.inPixels = true;
+    t.style = WS_CHILD | WS_CLIPCHILDREN;
+    return t;
+}
+
+void PaintPageTop(CWnd* page, int bandHeight)
+{
+    CPaintDC dc(page);
+    CRect rc;
+    page->GetClientRect(&rc);
+    CMemDC mem(&dc, rc);
+    mem.FillSolidRect(&rc, RGB(255, 255, 255));
+    if (CVelImage* top = CVelImageMgr::GetInstance()->GetImage(L"\\images\\customer\\common_top_bg.png"))
+        top->Draw(mem.GetSafeHdc(), CRect(0, 0, rc.Width(), bandHeight));
+    else mem.FillSolidRect(0, 0, rc.Width(), bandHeight, RGB(240, 244, 250));
+}
+
+void PaintPartnerCard(CWnd* card, const CRect& panel, CPoint pin, const CRect& photoFrame, const CRect& inset,
+                      CVelImage* photo, bool fieldsShown)
+{
+    CPaintDC dc(card);
+    CRect rc;
+    card->GetClientRect(&rc);
+    CMemDC mem(&dc, rc);
+    mem.FillSolidRect(&rc, RGB(241, 245, 250));
+    CVelImageMgr* images = CVelImageMgr::GetInstance();
+    if (CVelImage* bg = images->GetImage(L"\\images\\customer\\custom_bg.png"))
+        bg->Draw9grid(mem.GetSafeHdc(), panel, CRect(10, 10, 10, 10));
+    else mem.FillSolidRect(&panel, RGB(255, 255, 255));
+    if (CVelImage* p = images->GetImage(L"\\images\\customer\\Pin.png"))
+        p->Draw(mem.GetSafeHdc(), pin.x, pin.y, p->GetWidth(), p->GetHeight());
+    if (!fieldsShown) return;
+    if (CVelImage* head = images->GetImage(L"\\images\\customer\\costomer_head.png"))
+        head->Draw(mem.GetSafeHdc(), photoFrame);
+    if (photo && photo->IsValid())
+        photo->Draw(mem.GetSafeHdc(), CRect(photoFrame.left + inset.left, photoFrame.top + inset.top,
+                                            photoFrame.right - inset.right, photoFrame.bottom - inset.bottom));
+}
+
+std::unique_ptr<CVelImage> LoadPartnerPhoto(const CString& relativePath)
+{
+    if (relativePath.IsEmpty()) return nullptr;
+    auto img = std::make_unique<CVelImage>();
+    if (!img->LoadImageW(CUtil::GetCurrentPath() + relativePath)) return nullptr;
+    return img;
+}
+
+CString PhotoTitle(const CString& relativePath)
+{
+    if (relativePath.IsEmpty()) return CString();
+    return relativePath.Mid(relativePath.ReverseFind(L'\\') + 1).SpanExcluding(L".");
+}
+
+CString MovePhotoToCode(const CString& relativePath, const CString& code)
+{
+    namespace fs = std::filesystem;
+    const CString title = PhotoTitle(relativePath);
+    if (title.IsEmpty() || title == code) return relativePath;
+    const CString folder = CUtil::GetCurrentPath() + L"\\userPicFolder\\";
+    const fs::path from = vel::NativePath(folder + title + L".jpg"), to = vel::NativePath(folder + code + L".jpg");
+    const fs::path upDir = vel::NativePath(CUtil::GetCurrentPath() + L"\\userPicFolderUp");
+    std::error_code ec;
+    if (!fs::exists(from, ec)) return relativePath;
+    fs::remove(to, ec);
+    fs::rename(from, to, ec);
+    if (ec) return relativePath;
+    fs::create_directories(upDir, ec);
+    fs::copy_file(to, upDir / to.filename(), fs::copy_options::overwrite_existing, ec);
+    // Whatever picture of the code the cache holds is an older one now.
+    const CString relative = L"\\userPicFolder\\" + code + L".jpg";
+    CVelImageMgr::GetInstance()->RemoveItem(relative);
+    CVelImageMgr::GetInstance()->RemoveItem(L"\\userPicFolderUp\\" + code + L".jpg");
+    return relative;
+}
+
+CString JsonStr(const Json::Value& row, const char* key)
+{
+    if (!row.isObject() || !row.isMember(key)) return CString();
+    const Json::Value& v = row[key];
+    if (v.isNull()) return CString();
+    if (v.isString()) return CString(v.asString());
+    if (v.isIntegral()) return CString(std::to_string(v.asInt64()));
+    if (v.isDouble()) {
+        CString s;
+        s.Format(L"%g", v.asDouble());
+        return s;
+    }
+    if (v.isBool()) return v.asBool() ? CString(L"true") : CString(L"false");
+    return CString();
+}
+
+double JsonNum(const Json::Value& row, const char* key) { return std::wcstod(JsonStr(row, key), nullptr); }
+
+CString WndText(const CWnd* wnd)
+{
+    CString s;
+    if (wnd && wnd->GetSafeHwnd()) wnd->GetWindowText(s);
+    return s;
+}
+
+CString DlgText(const CWnd* dlg, UINT id) { return dlg ? WndText(dlg->GetDlgItem(id)) : CString(); }
+
+CString CardMoneyText(double v)
+{
+    CString s;
+    s.Format(L"%.02lf", v);
+    return s;
+}
+
+CString TodayText() { return CUtil::COleDateTime2CString(COleDateTime::GetCurrentTime()); }
+
+COleDateTime ParseDate(const CString& text)
+{
+    COleDateTime d;
+    if (text.IsEmpty() || !d.ParseDateTime(text)) return COleDateTime::GetCurrentTime();
+    return d;
+}
+
+} // namespace vel::partnercard
