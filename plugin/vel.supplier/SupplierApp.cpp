@@ -8,6 +8,7 @@
 #include "SuppPluginDlg.h"
 #include "SuppRptDlg.h"
 #include "SupplierSeams.h"
+#include "VelPayListDlg.h"
 #include "Util.h"
 
 namespace {
@@ -32,7 +33,7 @@ const FuncRow kFuncs[] = {
     {L"FGYSFXBB01", &Make<CSuppRepairRptDlg>},
     {L"FCGDD01", nullptr},
     {L"FCGDDLB01", nullptr},
-    {L"FYFK01", nullptr},
+    {L"FYFK01", &Make<CVelPayListDlg>},
 };
 
 const FuncRow* FindRow(const CString& code)

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QPixmap>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -61,7 +62,9 @@ void Guard()
     });
 }
 
-QWidget* g_lastUnder = nullptr;
+// Guarded: the widget the pointer was last over may have gone with its
+// dialog (a modal run ended by a click) before the pointer moves away.
+QPointer<QWidget> g_lastUnder;
 
 } // namespace
 
@@ -294,7 +297,7 @@ void MouseAway()
 {
     ::SetCursorPos(-10000, -10000);
     // The pointer left: every widget it was over hears so, innermost first.
-    for (QWidget* w = g_lastUnder; w; w = w->parentWidget()) {
+    for (QWidget* w = g_lastUnder.data(); w; w = w->parentWidget()) {
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(w, &leave);
     }
