@@ -2,6 +2,7 @@
 
 #include "DBAdapter.h"
 #include "DBTransaction.h"
+#include "PartnerMoneyRows.h"
 #include "SupplierBll.h"
 #include "Util.h"
 #include "VelControlApi.h"
@@ -28,16 +29,16 @@ double SuppPayNumber(const Json::Value& row, const char* name)
     return v.isNumeric() ? v.asDouble() : std::wcstod(CString(v.asString().c_str()), nullptr);
 }
 
-struct SuppPayCol {
-    const wchar_t* header;
-    int fmt;
-    double widthBills;
-    double widthDeposit;
+// The columns of bill mode, and of deposit mode (no tick, no remaining owed).
+const vel::controls::ListColumn kBillCols[9] = {
+    {L"行号", LVCFMT_CENTER, 0.08}, {L"选择", LVCFMT_CENTER, 0.08}, {L"日期", LVCFMT_LEFT, 0.1},
+    {L"单据编号", LVCFMT_LEFT, 0.14}, {L"类型", LVCFMT_CENTER, 0.08}, {L"金额", LVCFMT_RIGHT, 0.15},
+    {L"剩余欠款", LVCFMT_RIGHT, 0.15}, {L"备注", LVCFMT_LEFT, 0.21}, {L"ID", LVCFMT_LEFT, 0},
 };
-const SuppPayCol kSuppPayCols[9] = {
-    {L"行号", LVCFMT_CENTER, 0.08, 0.08}, {L"选择", LVCFMT_CENTER, 0.08, 0},  {L"日期", LVCFMT_LEFT, 0.1, 0.15},
-    {L"单据编号", LVCFMT_LEFT, 0.14, 0.18}, {L"类型", LVCFMT_CENTER, 0.08, 0.08}, {L"金额", LVCFMT_RIGHT, 0.15, 0.2},
-    {L"剩余欠款", LVCFMT_RIGHT, 0.15, 0}, {L"备注", LVCFMT_LEFT, 0.21, 0.28},  {L"ID", LVCFMT_LEFT, 0, 0},
+const vel::controls::ListColumn kDepositCols[9] = {
+    {L"行号", LVCFMT_CENTER, 0.08}, {L"选择", LVCFMT_CENTER, 0},   {L"日期", LVCFMT_LEFT, 0.15},
+    {L"单据编号", LVCFMT_LEFT, 0.18}, {L"类型", LVCFMT_CENTER, 0.08}, {L"金额", LVCFMT_RIGHT, 0.2},
+    {L"剩余欠款", LVCFMT_RIGHT, 0},   {L"备注", LVCFMT_LEFT, 0.28}, {L"ID", LVCFMT_LEFT, 0},
 };
 
 // Money is walked in whole cents: paying exactly what the ticked bills owe
@@ -107,7 +108,7 @@ BOOL CSuppPayDlg::OnInitDialog()
     m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(0, 0, 10, 10), this, IDC_LIST);
     m_list.SetHeaderShow(1, 24);
     m_list.SetItemHeight(24);
-    for (int i = 0; i < 9; ++i) m_list.InsertColumn(i, kSuppPayCols[i].header, kSuppPayCols[i].fmt, 0);
+    vel::controls::InsertColumns(m_list, m_nMode == 1 ? kDepositCols : kBillCols, 9);
     LayoutControls();
     LoadBillRows();
     CVelSubClassWnd::SubClassWnd(m_hWnd, true, true, true, false, CString());
@@ -151,10 +152,7 @@ void CSuppPayDlg::LayoutControls()
     const int listTop = y2 + h + 14;
     if (!m_list.IsWindow()) return;
     m_list.MoveWindow(10, listTop, rc.Width() - 20, std::max(0, rc.Height() - listTop - 10));
-    const int width = rc.Width() - 20 - 16;
-    for (int i = 0; i < 9; ++i)
-        m_list.SetColumnWidth(
-            i, static_cast<int>(width * (m_nMode == 1 ? kSuppPayCols[i].widthDeposit : kSuppPayCols[i].widthBills)));
+    vel::controls::FitColumns(m_list, m_nMode == 1 ? kDepositCols : kBillCols, 9, rc.Width() - 20);
 }
 
 CString CSuppPayDlg::TotalText() const
@@ -182,40 +180,21 @@ void CSuppPayDlg::LoadBillRows()
     vel::PartnerRecordFilter filter;
     filter.companyCode = bll.GetSupplierCodeByName(m_strSupplierName);
     m_list.DeleteAllItems();
-    const COLORREF red = RGB(201, 93, 55), green = RGB(30, 131, 53), back = RGB(248, 249, 254);
+    const vel::controls::MoneyRowLayout at{2, COL_CODE, COL_TYPE, COL_AMOUNT, COL_REMARK};
     try {
         if (deposit) filter.balanceMoves = 1;
         CppSQLite3Query q = deposit ? bll.GetSupDepositList(filter) : bll.GetSupOweDetailList(filter, 1);
-        for (int row = 0; !q.eof(); q.nextRow(), ++row) {
-            CString type;
-            double amount;
-            if (deposit) {
-                const double bal = q.getFloatField(L"BalanceAmount");
-                type = bal < 0 ? L"收" : L"扣";
-                amount = std::fabs(bal);
-            } else {
-                type = q.getIntField(L"ID") == 0 ? L"欠" : L"还";
-                amount = q.getFloatField(L"RecAmount");
-            }
-            const bool owed = type == L"欠";
-            const COLORREF colour = owed || type == L"扣" ? red : green;
-            CString no;
-            no.Format(L"%d", row + 1);
-            m_list.InsertItem(row, no);
+        for (; !q.eof(); q.nextRow()) {
+            const bool owed = !deposit && q.getIntField(L"ID") == 0;
+            const vel::controls::MoneyRow r =
+                deposit ? vel::controls::AddBalanceRow(m_list, at, q) : vel::controls::AddOwedRow(m_list, at, q, owed);
             if (owed) {
-                m_list.SetItemCheckBox(row, COL_TICK, L"");
-                m_list.SetCheckbox(row, COL_TICK, 1);
+                m_list.SetItemCheckBox(r.row, COL_TICK, L"");
+                m_list.SetCheckbox(r.row, COL_TICK, 1);
             }
-            m_list.SetItemText(row, 2, q.getStringField(L"RecDate", L""));
-            CString code = q.getStringField(L"BillCode", L"");
-            if (code.IsEmpty()) code = q.getStringField(L"RecCode", L"");
-            m_list.SetItemText(row, COL_CODE, code);
-            m_list.SetItemText(row, COL_TYPE, type, colour, back);
-            m_list.SetItemText(row, COL_AMOUNT, SuppPayMoney(amount), colour, back);
-            m_list.SetItemText(row, COL_OWE,
+            m_list.SetItemText(r.row, COL_OWE,
                                deposit ? CString(L"0.00") : owed ? SuppPayMoney(q.getFloatField(L"OweAmount")) : CString());
-            m_list.SetItemText(row, COL_REMARK, q.getStringField(L"Remark", L""));
-            m_list.SetItemText(row, COL_ID, q.getStringField(L"BillID", L""));
+            m_list.SetItemText(r.row, COL_ID, q.getStringField(L"BillID", L""));
         }
     } catch (CppSQLite3Exception&) {
         // An unreadable list shows what was read.

@@ -2,6 +2,7 @@
 
 #include "DBAdapter.h"
 #include "DBTransaction.h"
+#include "PartnerMoneyRows.h"
 #include "Util.h"
 #include "VelControlApi.h"
 #include "VelDataCommon.h"
@@ -12,12 +13,7 @@
 
 namespace {
 
-struct InitModifyCol {
-    const wchar_t* header;
-    int fmt;
-    double width;
-};
-const InitModifyCol kInitModifyCols[9] = {
+const vel::controls::ListColumn kInitModifyCols[9] = {
     {L"行号", LVCFMT_CENTER, 0.08}, {L"日期", LVCFMT_LEFT, 0.12},  {L"单据编号", LVCFMT_LEFT, 0.2},
     {L"类型", LVCFMT_CENTER, 0.1},  {L"金额", LVCFMT_RIGHT, 0.2}, {L"备注", LVCFMT_LEFT, 0.21},
     {L"操作", LVCFMT_LEFT, 0.08},   {L"ID", LVCFMT_LEFT, 0},      {L"BILLTYPE", LVCFMT_LEFT, 0},
@@ -97,7 +93,7 @@ BOOL CSupplierInitModify::OnInitDialog()
     m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(0, 0, 10, 10), this, IDC_LIST);
     m_list.SetHeaderShow(1, 24);
     m_list.SetItemHeight(24);
-    for (int i = 0; i < 9; ++i) m_list.InsertColumn(i, kInitModifyCols[i].header, kInitModifyCols[i].fmt, 0);
+    vel::controls::InsertColumns(m_list, kInitModifyCols, 9);
     LayoutControls();
     // Payment lines written without their header link would be missing
     // from the deposits below.
@@ -132,8 +128,7 @@ void CSupplierInitModify::LayoutControls()
         m_oweOnly.MoveWindow(12, rc.Height() - 36, 200, 24);
         m_btnExport.MoveWindow(w - 112, rc.Height() - 38, 100, 30);
     }
-    const int lw = w - 24 - 16;
-    for (int i = 0; i < 9; ++i) m_list.SetColumnWidth(i, static_cast<int>(lw * kInitModifyCols[i].width));
+    vel::controls::FitColumns(m_list, kInitModifyCols, 9, w - 24);
 }
 
 CString CSupplierInitModify::Text(UINT nID) const
@@ -159,37 +154,17 @@ void CSupplierInitModify::LoadOweList()
     filter.balanceMoves = owed ? 0 : 1;
     m_list.DeleteAllItems();
     double running = 0;
-    const COLORREF red = RGB(201, 93, 55), green = RGB(30, 131, 53), back = RGB(248, 249, 254);
+    const vel::controls::MoneyRowLayout at{1, 2, COL_TYPE, COL_AMOUNT, 5};
     try {
         CppSQLite3Query q = owed ? m_bll.GetSupOweDetailList(filter, m_oweOnly.GetCheck() ? 1 : 0)
                                  : m_bll.GetSupDepositList(filter);
-        for (int row = 0; !q.eof(); q.nextRow(), ++row) {
-            CString type;
-            double amount;
-            if (owed) {
-                type = q.getIntField(L"ID") == 0 ? L"欠" : L"还";
-                amount = q.getFloatField(L"RecAmount");
-                running += type == L"欠" ? amount : -amount;
-            } else {
-                const double bal = q.getFloatField(L"BalanceAmount");
-                type = bal < 0 ? L"收" : L"扣";
-                amount = std::fabs(bal);
-                running -= bal;
-            }
-            const COLORREF colour = type == L"欠" || type == L"扣" ? red : green;
-            CString no;
-            no.Format(L"%d", row + 1);
-            m_list.InsertItem(row, no);
-            m_list.SetItemText(row, 1, q.getStringField(L"RecDate", L""));
-            CString billCode = q.getStringField(L"BillCode", L"");
-            if (billCode.IsEmpty()) billCode = q.getStringField(L"RecCode", L"");
-            m_list.SetItemText(row, 2, billCode);
-            m_list.SetItemText(row, COL_TYPE, type, colour, back);
-            m_list.SetItemText(row, COL_AMOUNT, InitModifyMoney(amount), colour, back);
-            m_list.SetItemText(row, 5, q.getStringField(L"Remark", L""));
-            if (!owed || type == L"还") m_list.SetLinkItemText(row, COL_LINK, L"删除", 1);
-            m_list.SetItemText(row, COL_ID, q.getStringField(L"ID", L""));
-            m_list.SetItemText(row, COL_BILLTYPE, owed ? type : CString(q.getStringField(L"BillType", L"")));
+        for (; !q.eof(); q.nextRow()) {
+            const vel::controls::MoneyRow r = owed ? vel::controls::AddOwedRow(m_list, at, q, q.getIntField(L"ID") == 0)
+                                                   : vel::controls::AddBalanceRow(m_list, at, q);
+            running += r.signedAmount;
+            if (!owed || r.type == L"还") m_list.SetLinkItemText(r.row, COL_LINK, L"删除", 1);
+            m_list.SetItemText(r.row, COL_ID, q.getStringField(L"ID", L""));
+            m_list.SetItemText(r.row, COL_BILLTYPE, owed ? r.type : CString(q.getStringField(L"BillType", L"")));
         }
     } catch (CppSQLite3Exception&) {
         // An unreadable detail shows what was read.

@@ -3,6 +3,7 @@
 #include "DBAdapter.h"
 #include "MemDC.h"
 #include "PaintDC.h"
+#include "PartnerMoneyRows.h"
 #include "SuppPayDlg.h"
 #include "SupplierBll.h"
 #include "Util.h"
@@ -14,12 +15,7 @@
 
 namespace {
 
-struct PayListCol {
-    const wchar_t* header;
-    int fmt;
-    double width;
-};
-const PayListCol kPayListCols[12] = {
+const vel::controls::ListColumn kPayListCols[12] = {
     {L"行号", LVCFMT_CENTER, 0.06}, {L"类型", LVCFMT_LEFT, 0.07},    {L"日期", LVCFMT_LEFT, 0.1},
     {L"单据号", LVCFMT_LEFT, 0.12}, {L"币别", LVCFMT_LEFT, 0.1},     {L"金额", LVCFMT_RIGHT, 0.14},
     {L"已付款", LVCFMT_RIGHT, 0.14}, {L"应付款", LVCFMT_RIGHT, 0.14}, {L"操作", LVCFMT_CENTER, 0.06},
@@ -78,7 +74,7 @@ BOOL CVelPayListDlg::OnInitDialog()
     m_list.SetHeaderShow(1, 24);
     m_list.SetItemHeight(24);
     m_list.SetSumShow(1, 24);
-    for (int i = 0; i < 12; ++i) m_list.InsertColumn(i, kPayListCols[i].header, kPayListCols[i].fmt, 0);
+    vel::controls::InsertColumns(m_list, kPayListCols, 12);
     LayoutControls();
     return TRUE;
 }
@@ -116,8 +112,7 @@ void CVelPayListDlg::LayoutControls()
     if (m_toolBar.IsWindow()) m_toolBar.MoveWindow(0, 41, rc.Width(), 40);
     if (!m_list.IsWindow()) return;
     m_list.MoveWindow(10, 91, rc.Width() - 20, std::max(0, rc.Height() - 116));
-    const int w = rc.Width() - 20 - 16;
-    for (int i = 0; i < 12; ++i) m_list.SetColumnWidth(i, static_cast<int>(w * kPayListCols[i].width));
+    vel::controls::FitColumns(m_list, kPayListCols, 12, rc.Width() - 20);
 }
 
 void CVelPayListDlg::OnPaint()
@@ -193,10 +188,7 @@ void CVelPayListDlg::LoadPayables()
     m_sums[5].Format(L"%.02lf", amount);
     m_sums[6].Format(L"%.02lf", got);
     m_sums[7].Format(L"应付：%.02lf", leave);
-    m_list.SetSumText(0, m_sums[0], RGB(60, 60, 60), 11, LVCFMT_CENTER);
-    m_list.SetSumText(5, m_sums[5], RGB(60, 60, 60), 11, LVCFMT_RIGHT);
-    m_list.SetSumText(6, m_sums[6], RGB(60, 60, 60), 11, LVCFMT_RIGHT);
-    m_list.SetSumText(7, m_sums[7], RGB(255, 0, 0), 11, LVCFMT_RIGHT);
+    vel::controls::SetOweTotals(m_list, 5, 6, COL_LEAVE, m_sums[5], m_sums[6], m_sums[7]);
 }
 
 LRESULT CVelPayListDlg::OnToolBarItem(WPARAM wParam, LPARAM)
