@@ -6,6 +6,7 @@
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
 #include "BenchMemory.h"
+#include "BenchTiming.h"
 #include "DBAdapter.h"
 #include "PluginMain.h"
 #include "SuppPayDlg.h"
@@ -16,21 +17,17 @@
 
 #include <QApplication>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <vector>
 
-using Clock = std::chrono::steady_clock;
+using vel::bench::Clock;
+using vel::bench::Ms;
 using namespace vel::bench::supplier;
 
 namespace {
 
 constexpr int kRuns = 5;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 class CBenchHost : public CPluginMain {
 public:
@@ -45,21 +42,20 @@ public:
 };
 
 struct Timing {
-    double wall, cpu;
+    double wall, cpu; // medians of the runs
 };
 
-// Median wall-clock time of the runs, and the processor time of that run.
-Timing Median(const std::function<void()>& run)
+Timing Time(const std::function<void()>& run)
 {
-    std::vector<Timing> times;
+    std::vector<double> wall, cpu;
     for (int i = 0; i < kRuns; ++i) {
         const auto t0 = Clock::now();
-        const std::clock_t c0 = std::clock();
+        const double c0 = vel::bench::ThreadCpuMs();
         run();
-        times.push_back({Ms(Clock::now() - t0), 1000.0 * static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC});
+        wall.push_back(Ms(Clock::now() - t0));
+        cpu.push_back(vel::bench::ThreadCpuMs() - c0);
     }
-    std::sort(times.begin(), times.end(), [](const Timing& a, const Timing& b) { return a.wall < b.wall; });
-    return times[times.size() / 2];
+    return {vel::bench::Median(wall), vel::bench::Median(cpu)};
 }
 
 } // namespace
@@ -89,13 +85,13 @@ int main(int argc, char** argv)
     page->Supplier().SetWindowTextW(Name(0));
     page->Date().SetTime(CUtil::CString2COleDateTime(L"2099-12-31"));
     int payRows = 0;
-    const Timing payables = Median([&] {
+    const Timing payables = Time([&] {
         page->LoadPayables();
         payRows = page->List().GetItemCount();
     });
 
     int billRows = 0;
-    const Timing payDlg = Median([&] {
+    const Timing payDlg = Time([&] {
         CBenchPay dlg(&content);
         dlg.m_nMode = 0;
         dlg.m_strSupplierName = Name(0);
