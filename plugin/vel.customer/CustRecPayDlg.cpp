@@ -3,6 +3,7 @@
 #include "CustPluginDlg.h"
 #include "CustomerBLL.h"
 #include "DBAdapter.h"
+#include "PartnerMoneyRows.h"
 #include "PrintDBAdapter.h"
 #include "Util.h"
 #include "VelControlApi.h"
@@ -32,17 +33,18 @@ CString JsonText(const Json::Value& row, const char* name)
     return v.isNull() || v.isArray() || v.isObject() ? CString() : CString(v.asString().c_str());
 }
 
-struct CustRecPayDlgCol {
-    const wchar_t* header;
-    int fmt;
-    int widthDebt;
-    int widthDeposit;
+// The columns of a repayment or advance, and of a deposit.
+const vel::controls::ListColumn kDebtCols[12] = {
+    {L"行号", LVCFMT_CENTER, 0.06}, {L"选择", LVCFMT_CENTER, 0.06}, {L"日期", LVCFMT_LEFT, 0.1},
+    {L"单据编号", LVCFMT_LEFT, 0.14}, {L"类型", LVCFMT_CENTER, 0.07}, {L"金额", LVCFMT_RIGHT, 0.15},
+    {L"剩余欠款", LVCFMT_RIGHT, 0.15}, {L"备注", LVCFMT_LEFT, 0.2},  {L"营业员", LVCFMT_LEFT, 0.06},
+    {L"打印", LVCFMT_CENTER, 0},      {L"ID", LVCFMT_LEFT, 0},       {L"TYPE", LVCFMT_LEFT, 0},
 };
-const CustRecPayDlgCol kCols[12] = {
-    {L"行号", LVCFMT_CENTER, 6, 8}, {L"选择", LVCFMT_CENTER, 6, 0}, {L"日期", LVCFMT_LEFT, 10, 10},
-    {L"单据编号", LVCFMT_LEFT, 14, 14}, {L"类型", LVCFMT_CENTER, 7, 8}, {L"金额", LVCFMT_RIGHT, 15, 18},
-    {L"剩余欠款", LVCFMT_RIGHT, 15, 0}, {L"备注", LVCFMT_LEFT, 20, 24}, {L"营业员", LVCFMT_LEFT, 6, 10},
-    {L"打印", LVCFMT_CENTER, 0, 6}, {L"ID", LVCFMT_LEFT, 0, 0}, {L"TYPE", LVCFMT_LEFT, 0, 0},
+const vel::controls::ListColumn kDepositCols[12] = {
+    {L"行号", LVCFMT_CENTER, 0.08}, {L"选择", LVCFMT_CENTER, 0},     {L"日期", LVCFMT_LEFT, 0.1},
+    {L"单据编号", LVCFMT_LEFT, 0.14}, {L"类型", LVCFMT_CENTER, 0.08}, {L"金额", LVCFMT_RIGHT, 0.18},
+    {L"剩余欠款", LVCFMT_RIGHT, 0},   {L"备注", LVCFMT_LEFT, 0.24},  {L"营业员", LVCFMT_LEFT, 0.1},
+    {L"打印", LVCFMT_CENTER, 0.06},   {L"ID", LVCFMT_LEFT, 0},       {L"TYPE", LVCFMT_LEFT, 0},
 };
 
 } // namespace
@@ -127,7 +129,7 @@ BOOL CCustRecPayDlg::OnInitDialog()
     m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(0, 0, 10, 10), this, IDC_LIST);
     m_list.SetHeaderShow(1, 24);
     m_list.SetItemHeight(24);
-    for (int i = 0; i < 12; ++i) m_list.InsertColumn(i, kCols[i].header, kCols[i].fmt, 0);
+    vel::controls::InsertColumns(m_list, m_nKind == 1 ? kDepositCols : kDebtCols, 12);
     LayoutControls();
     FillBillList();
     CVelSubClassWnd::SubClassWnd(m_hWnd, true, true, true, false, CString());
@@ -182,9 +184,7 @@ void CCustRecPayDlg::LayoutControls()
     const int listTop = y2 + h + 14;
     if (!m_list.IsWindow()) return;
     m_list.MoveWindow(10, listTop, rc.Width() - 20, std::max(0, rc.Height() - listTop - 10));
-    const int width = rc.Width() - 20 - 16;
-    for (int i = 0; i < 12; ++i)
-        m_list.SetColumnWidth(i, width * (m_nKind == 1 ? kCols[i].widthDeposit : kCols[i].widthDebt) / 100);
+    vel::controls::FitColumns(m_list, m_nKind == 1 ? kDepositCols : kDebtCols, 12, rc.Width() - 20);
 }
 
 CString CCustRecPayDlg::TotalText() const
@@ -212,55 +212,32 @@ void CCustRecPayDlg::FillBillList()
     CCustomerBLL::PartnerRecordFilter filter;
     filter.companyCode = bll.GetCustCodeByName(m_strCustName);
     m_list.DeleteAllItems();
-    const COLORREF red = RGB(201, 93, 55), green = RGB(30, 131, 53), back = RGB(248, 249, 254);
+    const vel::controls::MoneyRowLayout at{2, 3, COL_TYPE, COL_AMOUNT, 7};
     try {
         if (m_nKind == 1) {
             filter.balanceMoves = 1;
             CppSQLite3Query q = bll.GetBalanceRecordList(filter);
-            for (int row = 0; !q.eof(); q.nextRow(), ++row) {
-                const double amount = q.getFloatField(L"BalanceAmount");
-                const CString type = amount < 0 ? L"收" : L"扣";
-                const COLORREF colour = type == L"扣" ? red : green;
-                CString no;
-                no.Format(L"%d", row + 1);
-                m_list.InsertItem(row, no);
-                m_list.SetItemText(row, 2, q.getStringField(L"RecDate", L""));
-                CString code = q.getStringField(L"BillCode", L"");
-                if (code.IsEmpty()) code = q.getStringField(L"RecCode", L"");
-                m_list.SetItemText(row, 3, code);
-                m_list.SetItemText(row, 4, type, colour, back);
-                m_list.SetItemText(row, 5, CustRecPayDlgMoney(std::fabs(amount)), colour, back);
-                m_list.SetItemText(row, 6, L"0.00");
-                m_list.SetItemText(row, 7, q.getStringField(L"Remark", L""));
-                m_list.SetItemText(row, 8, q.getStringField(L"UserName", L""));
-                if (type == L"收") m_list.SetLinkItemText(row, COL_PRINT, L"打印", 1);
-                m_list.SetItemText(row, COL_ID, q.getStringField(L"BillID", L""));
-                m_list.SetItemText(row, COL_KIND, L"0");
+            for (; !q.eof(); q.nextRow()) {
+                const vel::controls::MoneyRow r = vel::controls::AddBalanceRow(m_list, at, q);
+                m_list.SetItemText(r.row, COL_OWE, L"0.00");
+                m_list.SetItemText(r.row, 8, q.getStringField(L"UserName", L""));
+                if (r.type == L"收") m_list.SetLinkItemText(r.row, COL_PRINT, L"打印", 1);
+                m_list.SetItemText(r.row, COL_ID, q.getStringField(L"BillID", L""));
+                m_list.SetItemText(r.row, COL_KIND, L"0");
             }
         } else {
             CppSQLite3Query q = bll.GetCustDebtDetails(filter, 1);
-            for (int row = 0; !q.eof(); q.nextRow(), ++row) {
-                const CString type = q.getStringField(L"BillType", L"");
-                const bool owed = type == L"欠";
-                const COLORREF colour = owed ? red : green;
-                CString no;
-                no.Format(L"%d", row + 1);
-                m_list.InsertItem(row, no);
+            for (; !q.eof(); q.nextRow()) {
+                const bool owed = CString(q.getStringField(L"BillType", L"")) == L"欠";
+                const vel::controls::MoneyRow r = vel::controls::AddOwedRow(m_list, at, q, owed);
                 if (owed) {
-                    m_list.SetItemCheckBox(row, 1, L"");
-                    m_list.SetCheckbox(row, 1, 1);
+                    m_list.SetItemCheckBox(r.row, 1, L"");
+                    m_list.SetCheckbox(r.row, 1, 1);
                 }
-                m_list.SetItemText(row, 2, q.getStringField(L"RecDate", L""));
-                CString code = q.getStringField(L"BillCode", L"");
-                if (code.IsEmpty()) code = q.getStringField(L"RecCode", L"");
-                m_list.SetItemText(row, 3, code);
-                m_list.SetItemText(row, 4, type, colour, back);
-                m_list.SetItemText(row, 5, CustRecPayDlgMoney(q.getFloatField(L"RecAmount")), colour, back);
-                m_list.SetItemText(row, 6, owed ? CustRecPayDlgMoney(q.getFloatField(L"OweAmount")) : CString());
-                m_list.SetItemText(row, 7, q.getStringField(L"Remark", L""));
-                m_list.SetItemText(row, 8, q.getStringField(L"UserName", L""));
-                m_list.SetItemText(row, COL_ID, q.getStringField(L"BillID", L""));
-                m_list.SetItemText(row, COL_KIND, q.getStringField(L"OweType", L""));
+                m_list.SetItemText(r.row, COL_OWE, owed ? CustRecPayDlgMoney(q.getFloatField(L"OweAmount")) : CString());
+                m_list.SetItemText(r.row, 8, q.getStringField(L"UserName", L""));
+                m_list.SetItemText(r.row, COL_ID, q.getStringField(L"BillID", L""));
+                m_list.SetItemText(r.row, COL_KIND, q.getStringField(L"OweType", L""));
             }
         }
     } catch (CppSQLite3Exception&) {

@@ -6,6 +6,7 @@
 #include "DBAdapter.h"
 #include "MemDC.h"
 #include "PaintDC.h"
+#include "PartnerMoneyRows.h"
 #include "Util.h"
 #include "VelControlApi.h"
 #include "VelGetSelData.h"
@@ -15,15 +16,11 @@
 
 namespace {
 
-struct VelRecListDlgCol {
-    const wchar_t* header;
-    int fmt;
-    int width;
-};
-const VelRecListDlgCol kVelRecListDlgCols[12] = {
-    {L"行号", LVCFMT_CENTER, 6}, {L"类型", LVCFMT_LEFT, 7},    {L"日期", LVCFMT_LEFT, 10},  {L"单据号", LVCFMT_LEFT, 12},
-    {L"币别", LVCFMT_LEFT, 10},  {L"金额", LVCFMT_RIGHT, 14},  {L"已收款", LVCFMT_RIGHT, 14}, {L"应收款", LVCFMT_RIGHT, 14},
-    {L"操作", LVCFMT_CENTER, 6}, {L"操作", LVCFMT_CENTER, 6},  {L"BillID", LVCFMT_LEFT, 0},  {L"BillType", LVCFMT_LEFT, 0},
+const vel::controls::ListColumn kVelRecListDlgCols[12] = {
+    {L"行号", LVCFMT_CENTER, 0.06}, {L"类型", LVCFMT_LEFT, 0.07},    {L"日期", LVCFMT_LEFT, 0.1},
+    {L"单据号", LVCFMT_LEFT, 0.12}, {L"币别", LVCFMT_LEFT, 0.1},     {L"金额", LVCFMT_RIGHT, 0.14},
+    {L"已收款", LVCFMT_RIGHT, 0.14}, {L"应收款", LVCFMT_RIGHT, 0.14}, {L"操作", LVCFMT_CENTER, 0.06},
+    {L"操作", LVCFMT_CENTER, 0.06}, {L"BillID", LVCFMT_LEFT, 0},     {L"BillType", LVCFMT_LEFT, 0},
 };
 
 CString VelRecListDlgMoney(double v)
@@ -86,7 +83,7 @@ BOOL CVelRecListDlg::OnInitDialog()
     m_list.SetHeaderShow(1, 24);
     m_list.SetItemHeight(24);
     m_list.SetSumShow(1, 24);
-    for (int i = 0; i < 12; ++i) m_list.InsertColumn(i, kVelRecListDlgCols[i].header, kVelRecListDlgCols[i].fmt, 0);
+    vel::controls::InsertColumns(m_list, kVelRecListDlgCols, 12);
     LayoutControls();
     return TRUE;
 }
@@ -116,8 +113,7 @@ void CVelRecListDlg::LayoutControls()
     if (m_toolBar.IsWindow()) m_toolBar.MoveWindow(0, 72, rc.Width(), 40);
     if (!m_list.IsWindow()) return;
     m_list.MoveWindow(10, 114, rc.Width() - 20, std::max(0, rc.Height() - 114 - 25));
-    const int w = rc.Width() - 20 - 16;
-    for (int i = 0; i < 12; ++i) m_list.SetColumnWidth(i, w * kVelRecListDlgCols[i].width / 100);
+    vel::controls::FitColumns(m_list, kVelRecListDlgCols, 12, rc.Width() - 20);
 }
 
 void CVelRecListDlg::OnPaint()
@@ -179,15 +175,11 @@ void CVelRecListDlg::QueryOweList()
         got += q.getFloatField(L"GetAmount");
         leave += q.getFloatField(L"LeaveAmount");
     }
-    m_list.ClearSumList();
     m_sums[0] = L"合计";
     m_sums[5] = VelRecListDlgMoney(amount);
     m_sums[6] = VelRecListDlgMoney(got);
     m_sums[7].Format(L"应收：%.02lf", leave);
-    m_list.SetSumText(0, m_sums[0], RGB(60, 60, 60), 11, LVCFMT_CENTER);
-    m_list.SetSumText(5, m_sums[5], RGB(60, 60, 60), 11, LVCFMT_RIGHT);
-    m_list.SetSumText(6, m_sums[6], RGB(60, 60, 60), 11, LVCFMT_RIGHT);
-    m_list.SetSumText(7, m_sums[7], RGB(255, 0, 0), 11, LVCFMT_RIGHT);
+    vel::controls::SetOweTotals(m_list, 5, 6, COL_LEAVE, m_sums[5], m_sums[6], m_sums[7]);
 }
 
 LRESULT CVelRecListDlg::OnToolBarItem(WPARAM wParam, LPARAM)

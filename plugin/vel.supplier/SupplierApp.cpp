@@ -9,6 +9,7 @@
 #include "SuppRptDlg.h"
 #include "cards/SuppEditDlg.h"
 #include "SupplierSeams.h"
+#include "VelPayListDlg.h"
 #include "Util.h"
 
 namespace {
@@ -33,7 +34,7 @@ const FuncRow kFuncs[] = {
     {L"FGYSFXBB01", &Make<CSuppRepairRptDlg>},
     {L"FCGDD01", nullptr},
     {L"FCGDDLB01", nullptr},
-    {L"FYFK01", nullptr},
+    {L"FYFK01", &Make<CVelPayListDlg>},
 };
 
 const FuncRow* FindRow(const CString& code)

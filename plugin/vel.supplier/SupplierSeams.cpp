@@ -1,5 +1,8 @@
 #include "SupplierSeams.h"
 
+#include "SuppPayDlg.h"
+#include "SupplierInitModify.h"
+
 namespace vel::supplier {
 
 SupplierSeams& Seams()
@@ -10,8 +13,20 @@ SupplierSeams& Seams()
 
 void InstallSupplierSeams()
 {
-    // The payment dialog is not part of the plug-in yet: its links open
-    // nothing until it is.
+    Seams().payDialog = [](CWnd* parent, const CString& name, const CString& code, int mode) {
+        CSuppPayDlg dlg(parent);
+        dlg.m_nMode = mode;
+        dlg.m_strSupplierName = name;
+        dlg.m_strSupplierCode = code;
+        dlg.DoModal();
+    };
+    Seams().initAmounts = [](CWnd* parent, const CString& name, const CString& code, int mode) {
+        CSupplierInitModify dlg(parent);
+        dlg.m_nMode = mode;
+        dlg.m_strSupplierName = name;
+        dlg.m_strSupplierCode = code;
+        dlg.DoModal();
+    };
 }
 
 } // namespace vel::supplier

@@ -13,10 +13,9 @@ struct SupplierSeams {
     // The supplier payment dialog, run modally: mode 0 pays owed bills,
     // 1 a deposit. Unset: nothing opens.
     std::function<void(CWnd* parent, const CString& name, const CString& code, int mode)> payDialog;
-    // The supplier's initial owed amount (mode 0) or prepaid balance (1)
-    // with their detail, run modally; comes with "Supplier money windows:
-    // opening amounts, payment dialog, payables". Unset: nothing opens.
-    std::function<void(CWnd* parent, const CString& name, const CString& code, int mode)> initModifyDialog;
+    // The owed detail (mode 0) or prepaid detail (mode 1) with the initial
+    // amount, run modally; the card's owed and prepaid links open it.
+    std::function<void(CWnd* parent, const CString& name, const CString& code, int mode)> initAmounts;
 };
 
 SupplierSeams& Seams();

@@ -292,9 +292,10 @@ public:
     CppSQLite3Query GetSupOweList(LPCTSTR szName, LPCTSTR szDate, int bOnlyDue);
     // The payment lines of a bill, or (kind 5) the uses of a deposit.
     CppSQLite3Query GetPurRecepts(LPCTSTR szCode, int nKind);
-    // The supplier's deposits and their uses; its bills and payments.
+    // The supplier's deposits and their uses; its bills and payments (with
+    // bOnlyUnpaid, not the fully paid bills nor the payment lines naming them).
     CppSQLite3Query GetSupDepositList(const vel::PartnerRecordFilter& filter);
-    CppSQLite3Query GetSupOweDetailList(const vel::PartnerRecordFilter& filter);
+    CppSQLite3Query GetSupOweDetailList(const vel::PartnerRecordFilter& filter, int bOnlyUnpaid = 0);
     double GetBillRecAmount(LPCTSTR szPurID);
     CppSQLite3Query GetPurItemList(LPCTSTR szWhere);
     int GetSupplierPurTotal(LPCTSTR szName, double& dAmount, double& dCount);

@@ -54,6 +54,8 @@ int CSupplierBll::ModifyInitData(int nMode, LPCTSTR szName, double dNewAmount)
             r.remark = L"修改供应商期初欠款系统自动生成";
             r.bookStock = false;
             r.orderID = L"0";
+            // One piece at the difference, so that count times price is the bill's amount.
+            r.count = r.showCount = 1;
             r.price = r.showPrice = r.amount = r.discountPrice = diff;
             line = InsertPurchaseItem(r);
         }

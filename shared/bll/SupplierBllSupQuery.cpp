@@ -94,9 +94,13 @@ CppSQLite3Query CSupplierBll::GetSupDepositList(const vel::PartnerRecordFilter& 
                                                     vel::PartnerRecordValue(filter.billCode), filter.balanceMoves});
 }
 
-CppSQLite3Query CSupplierBll::GetSupOweDetailList(const vel::PartnerRecordFilter& filter)
+CppSQLite3Query CSupplierBll::GetSupOweDetailList(const vel::PartnerRecordFilter& filter, int bOnlyUnpaid)
 {
-    const CString where = CString(L" And ") + vel::PartnerRecordMatch();
+    // The unpaid-only choice is bound as ?4: a paid bill leaves with the
+    // payment lines that name it.
+    const CString match = CString(L" And ") + vel::PartnerRecordMatch();
+    const CString bills = match + L" And (?4=0 Or OweAmount<>0)";
+    const CString payments = match + L" And (?4=0 Or BillID Not in(Select PurID from T_Purchase where OweAmount=0))";
     CString sql;
     sql.Format(L"select 0 as ID,IsSystem,PurID as BillID,'欠' as BillType,'' as RecCode,BillCode,BillDate as RecDate,"
                L"CompanyCode,CompanyName,DiscountAmount,DiscountAmount as RecAmount,OweAmount,(case when OweAmount<0 "
@@ -105,11 +109,11 @@ CppSQLite3Query CSupplierBll::GetSupOweDetailList(const vel::PartnerRecordFilter
                L"BillCode,RecDate,CompanyCode,CompanyName,BillAmount,IFNULL(RecAmount,0) as RecAmount,0 as OweAmount ,1 "
                L"as OrderType,Remark from T_Receipts  where 1=1 %s And RecAmount<>0 And BillType in(%d,%d,%d,%d) order "
                L"by IsSystem desc,OrderType,BillCode,ID,RecDate;",
-               where.GetString(), where.GetString(), kLaterPayment, kPurPayment, kSupplierBllSupQueryDeposit,
+               bills.GetString(), payments.GetString(), kLaterPayment, kPurPayment, kSupplierBllSupQueryDeposit,
                kSupplierBllSupQueryFromBalance);
     return SupplierBllSupQueryDb().QueryBound(sql, {vel::PartnerRecordValue(filter.companyCode),
                                                     vel::PartnerRecordValue(filter.companyName),
-                                                    vel::PartnerRecordValue(filter.billCode)});
+                                                    vel::PartnerRecordValue(filter.billCode), bOnlyUnpaid ? 1 : 0});
 }
 
 double CSupplierBll::GetBillRecAmount(LPCTSTR szPurID)

@@ -8,6 +8,7 @@
 #include "BenchFolder.h"
 #include "BenchMemory.h"
 #include "DBAdapter.h"
+#include "SupplierBenchShop.h"
 #include "SupplierBll.h"
 #include "Util.h"
 
@@ -20,107 +21,13 @@
 
 using Clock = std::chrono::steady_clock;
 
+using namespace vel::bench::supplier;
+
 namespace {
 
-constexpr int kSuppliers = 10000;
-constexpr int kBills = 100000;
-constexpr int kFirstSupplierBills = 5000;
-constexpr int kPaymentLines = 300000;
 constexpr int kRuns = 11;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-CString Code(int i)
-{
-    CString s;
-    s.Format(L"S%05d", i);
-    return s;
-}
-
-CString Name(int i)
-{
-    CString s;
-    s.Format(L"供应商%d", i);
-    return s;
-}
-
-int SupplierOfBill(int b) { return b < kFirstSupplierBills ? 0 : 1 + b % (kSuppliers - 1); }
-
-void MakeShop(CDBAdapter& db)
-{
-    CppSQLite3DB& c = db.m_db;
-    c.execDML(L"BEGIN");
-    CppSQLite3Statement sup = c.compileStatement(
-        L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,CurAmount,InitAmount,BalanceAmount,"
-        L"InitBalAmount,IsDelete,IsDisable) VALUES(2,?,?,?,?,0,0,0,0,0)");
-    for (int i = 0; i < kSuppliers; ++i) {
-        sup.bind(1, Code(i));
-        sup.bind(2, Name(i));
-        sup.bind(3, CUtil::GetFirstLetter(Name(i)) + Code(i));
-        sup.bind(4, 100.0 * (i % 7));
-        sup.execDML();
-    }
-    CppSQLite3Statement bill = c.compileStatement(
-        L"INSERT INTO T_Purchase(PurID,BillCode,BillDate,CompanyCode,CompanyName,DiscountAmount,GetAmount,"
-        L"PayBillGetAmount,BalAmount,OweAmount,IsSystem,FileKey) VALUES(?,?,?,?,?,300,100,50,0,150,?,?)");
-    for (int b = 0; b < kBills; ++b) {
-        const int s = SupplierOfBill(b);
-        CString code, date, key;
-        code.Format(L"JHD%08d", b);
-        date.Format(L"2024-%02d-%02d", 1 + b % 12, 1 + b % 28);
-        key.Format(L"PK%030d", b);
-        bill.bind(1, b + 1);
-        bill.bind(2, code);
-        bill.bind(3, date);
-        bill.bind(4, Code(s));
-        bill.bind(5, Name(s));
-        bill.bind(6, b % 1000 == 0 ? 1 : 0);
-        bill.bind(7, key);
-        bill.execDML();
-    }
-    CppSQLite3Statement head = c.compileStatement(
-        L"INSERT INTO T_ReceiptsMain(ID,RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,RecAmount,RecDate) "
-        L"VALUES(?,?,?,?,?,?,?,?,?)");
-    CppSQLite3Statement line = c.compileStatement(
-        L"INSERT INTO T_Receipts(MainBillID,RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,AmountType,"
-        L"RecAmount,BalanceAmount,RecDate,AccountID,AccountName) VALUES(?,?,?,?,?,?,?,2,?,?,?,1,'现金')");
-    // Three lines per record: two later payments of a bill and, every tenth
-    // record, a deposit instead.
-    for (int r = 0; r < kPaymentLines / 3; ++r) {
-        const int b = r % kBills;
-        const int s = SupplierOfBill(b);
-        const bool deposit = r % 10 == 0;
-        CString rec, billCode, date;
-        rec.Format(L"FKD%08d", r);
-        billCode.Format(L"JHD%08d", b);
-        date.Format(L"2024-%02d-%02d", 1 + r % 12, 1 + r % 28);
-        head.bind(1, r + 1);
-        head.bind(2, rec);
-        head.bind(3, deposit ? 0 : b + 1);
-        head.bind(4, deposit ? CString() : billCode);
-        head.bind(5, deposit ? 18 : 4);
-        head.bind(6, Code(s));
-        head.bind(7, Name(s));
-        head.bind(8, deposit ? -90.0 : 30.0);
-        head.bind(9, date);
-        head.execDML();
-        for (int l = 0; l < 3; ++l) {
-            line.bind(1, r + 1);
-            line.bind(2, rec);
-            line.bind(3, deposit ? 0 : b + 1);
-            line.bind(4, deposit ? CString() : billCode);
-            line.bind(5, deposit ? 18 : 4);
-            line.bind(6, Code(s));
-            line.bind(7, Name(s));
-            line.bind(8, deposit ? 0.0 : 10.0);
-            line.bind(9, deposit ? -30.0 : 0.0);
-            line.bind(10, date);
-            line.execDML();
-        }
-    }
-    c.execDML(L"COMMIT");
-    c.execDML(L"ANALYZE");
-}
 
 // Median time of reading the query to its end; the rows of the last run.
 double Time(const std::function<CppSQLite3Query()>& open, int& rows)

@@ -489,7 +489,7 @@ void CSuppEditDlg::OnLink(UINT nID)
     case IDC_OWE:
     case IDC_PREPAID:
         if (!UseRight(nID == IDC_OWE ? L"020105" : L"020106")) return;
-        if (seams.initModifyDialog) seams.initModifyDialog(this, m_strName, m_strCode, nID == IDC_OWE ? 0 : 1);
+        if (seams.initAmounts) seams.initAmounts(this, m_strName, m_strCode, nID == IDC_OWE ? 0 : 1);
         break;
     case IDC_PAY:
     case IDC_DEPOSIT:

@@ -315,7 +315,7 @@ TEST_F(SuppCardTest, TheMoneyLinksOpenTheirWindowsForThoseAllowedAndReload)
 {
     AddSupplier(L"S1", L"甲供应商", L"jgys", 10, 5);
     std::vector<std::pair<CString, int>> opened;
-    vel::supplier::Seams().initModifyDialog = [&](CWnd* parent, const CString& name, const CString& code, int mode) {
+    vel::supplier::Seams().initAmounts = [&](CWnd* parent, const CString& name, const CString& code, int mode) {
         EXPECT_NE(nullptr, parent);
         opened.emplace_back(L"init " + name + L"/" + code, mode);
         Exec(L"UPDATE T_Customer SET InitAmount=InitAmount+1 WHERE CustCode='S1'");

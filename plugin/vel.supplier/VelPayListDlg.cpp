@@ -1,0 +1,251 @@
+#include "VelPayListDlg.h"
+
+#include "DBAdapter.h"
+#include "MemDC.h"
+#include "PaintDC.h"
+#include "PartnerMoneyRows.h"
+#include "SuppPayDlg.h"
+#include "SupplierBll.h"
+#include "Util.h"
+#include "VelControlApi.h"
+#include "VelGetSelData.h"
+#include "VelImage.h"
+#include "VelImageMgr.h"
+#include "VelReceipts.h"
+
+namespace {
+
+const vel::controls::ListColumn kPayListCols[12] = {
+    {L"行号", LVCFMT_CENTER, 0.06}, {L"类型", LVCFMT_LEFT, 0.07},    {L"日期", LVCFMT_LEFT, 0.1},
+    {L"单据号", LVCFMT_LEFT, 0.12}, {L"币别", LVCFMT_LEFT, 0.1},     {L"金额", LVCFMT_RIGHT, 0.14},
+    {L"已付款", LVCFMT_RIGHT, 0.14}, {L"应付款", LVCFMT_RIGHT, 0.14}, {L"操作", LVCFMT_CENTER, 0.06},
+    {L"操作", LVCFMT_CENTER, 0.06}, {L"BillID", LVCFMT_LEFT, 0},     {L"BillType", LVCFMT_LEFT, 0},
+};
+
+} // namespace
+
+CVelPayListDlg::CVelPayListDlg() : CSuppPluginDlg(IDD)
+{
+    MapCommand(IDC_QUERY, &CVelPayListDlg::LoadPayables);
+    MapMessage(CVelToolBar::MSG_COMMAND, &CVelPayListDlg::OnToolBarItem);
+    MapMessage(CVelListCtrlBase::MSG_CLICK_ACTIVE, &CVelPayListDlg::OnListLink);
+}
+
+CVelPayListDlg::~CVelPayListDlg() = default;
+
+DialogTemplate CVelPayListDlg::GetTemplate() const
+{
+    DialogTemplate t;
+    t.rect = CRect(0, 0, 1000, 640);
+    t.inPixels = true;
+    t.style = WS_CHILD | WS_CLIPCHILDREN;
+    const DWORD vis = WS_CHILD | WS_VISIBLE;
+    t.items.push_back({L"STATIC", L"供应商名称：", 2106, CRect(0, 0, 10, 10), vis});
+    t.items.push_back({L"STATIC", L"截止日期", 7031, CRect(0, 0, 10, 10), vis});
+    t.items.push_back({L"BUTTON", L"查询", IDC_QUERY, CRect(0, 0, 10, 10), vis | BS_OWNERDRAW});
+    t.items.push_back({L"BUTTON", L"仅显示到期结算单据 ", IDC_DUE, CRect(0, 0, 10, 10), vis | BS_AUTOCHECKBOX});
+    return t;
+}
+
+BOOL CVelPayListDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetWindowText(L"供应商应付欠款");
+    m_pTop = CVelImageMgr::GetInstance()->GetImage(L"\\images\\customer\\common_top_bg.png");
+    m_supplierLabel.SubclassDlgItem(2106, this);
+    m_dateLabel.SubclassDlgItem(7031, this);
+    m_btnQuery.SubclassDlgItem(IDC_QUERY, this);
+    m_btnQuery.SetRedBtn(1);
+    m_due.SubclassDlgItem(IDC_DUE, this);
+    m_date.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 10, 10), this, IDC_DATE);
+    m_date.SetTime(CUtil::CString2COleDateTime(CUtil::GetCurDateTimeString()));
+    m_toolBar.Create(CRect(0, 0, 100, 40), this, IDC_TOOLBAR);
+    m_toolBar.SetSaveBtn(0);
+    m_toolBar.AddItem(101, L"付款", L"\\images\\toolbar\\rec.png", L"合并付款", CSize(80, 27), 0, 0, 0);
+    m_toolBar.AddItem(103, L"打印", L"\\images\\toolbar\\print.png", L"打印", CSize(106, 27), 0, 0, 0);
+    m_toolBar.AddItem(104, L"预览", L"", L"预览", CSize(66, 27), 0, 0, 0);
+    m_toolBar.AddItem(102, L"导出", L"\\images\\toolbar\\export.png", L"导出列表", CSize(66, 27), 0, 0, 0);
+    m_toolBar.AddItem(105, L"供应商资料", L"\\images\\toolbar\\diy.png", L"查看供应商资料", CSize(102, 27), 0, 0, 0);
+    m_supplier.Create(this, IDC_SUPPLIER, 0, 1);
+    CStringArray suppliers;
+    CVelGetSelData::GetCustList(&CDBAdapter::GetInstance()->m_db, suppliers, L" And CustType=2 ");
+    m_supplier.SetListData(suppliers);
+    m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(0, 0, 10, 10), this, IDC_LIST);
+    m_list.SetHeaderShow(1, 24);
+    m_list.SetItemHeight(24);
+    m_list.SetSumShow(1, 24);
+    vel::controls::InsertColumns(m_list, kPayListCols, 12);
+    LayoutControls();
+    return TRUE;
+}
+
+BOOL CVelPayListDlg::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE)) {
+        // An open supplier list takes its keys: Enter picks the supplier.
+        if (m_supplier.IsListShown()) return FALSE;
+        // Enter in the supplier box queries; the page never closes on a key.
+        const HWND focus = ::GetFocus();
+        if (pMsg->wParam == VK_RETURN && m_supplier.m_hWnd && (focus == m_supplier.m_hWnd || ::IsChild(m_supplier.m_hWnd, focus)))
+            LoadPayables();
+        return TRUE;
+    }
+    return CSuppPluginDlg::PreTranslateMessage(pMsg);
+}
+
+void CVelPayListDlg::OnSize(UINT nType, int cx, int cy)
+{
+    CDialog::OnSize(nType, cx, cy);
+    if (m_btnQuery.IsWindow()) LayoutControls();
+}
+
+void CVelPayListDlg::LayoutControls()
+{
+    CRect rc;
+    GetClientRect(&rc);
+    m_supplierLabel.MoveWindow(10, 10, 80, 20);
+    if (m_supplier.IsWindow()) m_supplier.MoveWindow(90, 8, 150, 24);
+    m_dateLabel.MoveWindow(250, 10, 50, 20);
+    if (m_date.IsWindow()) m_date.MoveWindow(300, 8, 100, 24);
+    m_btnQuery.MoveWindow(410, 8, 80, 24);
+    m_due.MoveWindow(500, 11, 150, 20);
+    if (m_toolBar.IsWindow()) m_toolBar.MoveWindow(0, 41, rc.Width(), 40);
+    if (!m_list.IsWindow()) return;
+    m_list.MoveWindow(10, 91, rc.Width() - 20, std::max(0, rc.Height() - 116));
+    vel::controls::FitColumns(m_list, kPayListCols, 12, rc.Width() - 20);
+}
+
+void CVelPayListDlg::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect rc;
+    GetClientRect(&rc);
+    CMemDC mem(&dc, rc);
+    mem.FillSolidRect(&rc, RGB(255, 255, 255));
+    if (m_pTop) m_pTop->Draw(mem.GetSafeHdc(), CRect(0, 0, rc.Width(), 41));
+}
+
+CString CVelPayListDlg::DateText() const
+{
+    COleDateTime when;
+    m_date.GetTime(when);
+    return CUtil::COleDateTime2CString(when, 0);
+}
+
+CString CVelPayListDlg::SumText(int nCol) const { return nCol >= 0 && nCol < 8 ? m_sums[nCol] : CString(); }
+
+void CVelPayListDlg::PopTip(const CString& text)
+{
+    m_strLastMessage = text;
+    CRect rc;
+    m_supplier.GetWindowRect(&rc);
+    ShowPopupTips(text, this, rc.left + 10, rc.bottom, ARROW_TOP_LEFT, L"", 2000);
+}
+
+void CVelPayListDlg::ShowTip(const CString& text)
+{
+    m_strLastMessage = text;
+    Tip(text);
+}
+
+void CVelPayListDlg::LoadPayables()
+{
+    m_list.DeleteAllItems();
+    m_list.ClearSumList();
+    for (CString& s : m_sums) s.Empty();
+    CString name;
+    m_supplier.GetWindowTextW(name);
+    CSupplierBll bll;
+    if (bll.GetSupplierCodeByName(name).IsEmpty()) {
+        PopTip(L"请选择供应商！");
+        return;
+    }
+    CppSQLite3Query q = bll.GetSupOweList(name, DateText(), m_due.GetCheck() ? 1 : 0);
+    if (q.numFields() == 0) return;
+    double amount = 0, got = 0, leave = 0;
+    for (int row = 0; !q.eof(); q.nextRow(), ++row) {
+        CString no;
+        no.Format(L"%d", row + 1);
+        const double rowAmount = q.getFloatField(L"DiscountAmount"), rowGot = q.getFloatField(L"GetAmount"),
+                     rowLeave = q.getFloatField(L"LeaveAmount");
+        m_list.InsertItem(row, no);
+        m_list.SetItemText(row, 1, q.getStringField(L"TypeName", L""));
+        m_list.SetItemText(row, 2, q.getStringField(L"BillDate", L""));
+        m_list.SetItemText(row, COL_CODE, q.getStringField(L"BillCode", L""));
+        m_list.SetItemText(row, 4, q.getStringField(L"CurName", L""));
+        m_list.SetItemText(row, 5, CUtil::GetFormatString(rowAmount, 2, 0));
+        m_list.SetItemText(row, 6, CUtil::GetFormatString(rowGot, 2, 0));
+        m_list.SetItemText(row, COL_LEAVE, CUtil::GetFormatString(rowLeave, 2, 0), RGB(255, 0, 0), RGB(255, 255, 255));
+        m_list.SetLinkItemText(row, COL_BILL_LINK, L"查单据", 1);
+        m_list.SetLinkItemText(row, COL_PAY_LINK, L"查付款", 1);
+        m_list.SetItemText(row, COL_ID, q.getStringField(L"PurID", L""));
+        m_list.SetItemText(row, COL_KIND, q.getStringField(L"type", L""));
+        amount += rowAmount;
+        got += rowGot;
+        leave += rowLeave;
+    }
+    m_sums[0] = L"合计";
+    m_sums[5].Format(L"%.02lf", amount);
+    m_sums[6].Format(L"%.02lf", got);
+    m_sums[7].Format(L"应付：%.02lf", leave);
+    vel::controls::SetOweTotals(m_list, 5, 6, COL_LEAVE, m_sums[5], m_sums[6], m_sums[7]);
+}
+
+LRESULT CVelPayListDlg::OnToolBarItem(WPARAM wParam, LPARAM)
+{
+    CString name;
+    m_supplier.GetWindowTextW(name);
+    CSupplierBll bll;
+    switch (static_cast<int>(wParam)) {
+    case 101: {
+        const CString code = bll.GetSupplierCodeByName(name);
+        if (code.IsEmpty()) {
+            PopTip(L"请选择客户！");
+            break;
+        }
+        CSuppPayDlg dlg(this);
+        dlg.m_nMode = 0;
+        dlg.m_strSupplierName = name;
+        dlg.m_strSupplierCode = code;
+        dlg.DoModal();
+        LoadPayables();
+        break;
+    }
+    case 102: {
+        CString title;
+        title.Format(L"%s应付款截止%s", name.GetString(), DateText().GetString());
+        // Seven columns, seven number formats.
+        CUtil::WriteExcel(title, bll.GetSupOweList(name, DateText(), m_due.GetCheck() ? 1 : 0),
+                          L"类型,日期,单据号,币别,金额,已付款,应付款",
+                          L"TypeName,BillDate,BillCode,CurName,DiscountAmount,GetAmount,LeaveAmount", L"-1,-1,-1,-1,2,2,2");
+        break;
+    }
+    case 105:
+        HostCommand(101, Arg(CString(L"FXJGYS01")), Arg(CString(L"Modify")), Arg(name),
+                    Arg(bll.GetSupplierCodeByName(name)));
+        break;
+    default:
+        // 打印 and 预览 have nothing to do here.
+        break;
+    }
+    return 0;
+}
+
+LRESULT CVelPayListDlg::OnListLink(WPARAM wParam, LPARAM lParam)
+{
+    const int row = static_cast<int>(wParam), col = static_cast<int>(lParam);
+    if (row < 0 || row >= m_list.GetItemCount()) return 0;
+    const CString kind = m_list.GetItemText(row, COL_KIND);
+    if (col == COL_PAY_LINK) {
+        CVelReceipts dlg(m_list.GetItemText(row, COL_CODE), std::wcstol(kind, nullptr, 10), this);
+        dlg.DoModal();
+    } else if (col == COL_BILL_LINK) {
+        if (kind == L"2")
+            HostCommand(101, Arg(CString(L"FGYSJHD01")), Arg(m_list.GetItemText(row, COL_ID)));
+        else if (kind == L"1")
+            ShowTip(L"修改供应商期初欠款自动产生，不能查看！");
+        else if (kind == L"5")
+            ShowTip(L"付给供应商订金！");
+    }
+    return 0;
+}
