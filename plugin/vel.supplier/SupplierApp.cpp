@@ -7,6 +7,8 @@
 #include "SuppMainDlg.h"
 #include "SuppPluginDlg.h"
 #include "SuppRptDlg.h"
+#include "purchase/PurBillList.h"
+#include "purchase/SPOrderBillListDlg.h"
 #include "SupplierSeams.h"
 #include "Util.h"
 
@@ -25,13 +27,13 @@ const FuncRow kFuncs[] = {
     {L"FGYSGL01", &Make<CSuppMainDlg>},
     {L"FXJGYS01", nullptr},
     {L"FGYSLB01", &Make<CSuppListDlg>},
-    {L"FGYSJHL01", nullptr},
+    {L"FGYSJHL01", &Make<CPurBillList>},
     {L"FGYSJHD01", nullptr},
     {L"FJHTJBB01", &Make<CSuppInStockRptDlg>},
     {L"FGYSDZD01", &Make<CSuppBillRptDlg>},
     {L"FGYSFXBB01", &Make<CSuppRepairRptDlg>},
     {L"FCGDD01", nullptr},
-    {L"FCGDDLB01", nullptr},
+    {L"FCGDDLB01", &Make<CSPOrderBillListDlg>},
     {L"FYFK01", nullptr},
 };
 
