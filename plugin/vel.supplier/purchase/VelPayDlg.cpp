@@ -100,6 +100,7 @@ BOOL CVelPayDlg::OnInitDialog()
     m_accounts.InsertColumn(3, L"ACCID", LVCFMT_LEFT, 0);
     m_cell.Create(WS_CHILD | ES_AUTOHSCROLL | ES_RIGHT, CRect(0, 0, 10, 23), &m_accounts, IDC_CELL);
     m_cell.SetPositiveNumber(1);
+    m_cell.m_onChange = [this] { OnCellChanged(); };
     LayoutControls();
     LoadAccountRows(0);
     OnUseBalance();
@@ -256,18 +257,19 @@ LRESULT CVelPayDlg::OnCellLeft(WPARAM wParam, LPARAM)
     return 1;
 }
 
-BOOL CVelPayDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+BOOL CPayCellEdit::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (LOWORD(wParam) == IDC_CELL && HIWORD(wParam) == EN_CHANGE && m_cell.IsWindowVisible()) {
-        if (m_nEditRow >= 0 && m_nEditRow < m_accounts.GetItemCount()) {
-            CString text;
-            m_cell.GetWindowText(text);
-            m_accounts.SetItemText(m_nEditRow, 2, text.IsEmpty() ? CString(L"0.00") : PayMoney(PayNumber(text)));
-            m_amount.SetWindowText(PayMoney(SumAccountRows()));
-        }
-        return TRUE;
-    }
-    return CDialog::OnCommand(wParam, lParam);
+    if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE && m_onChange) m_onChange();
+    return CVelNumberEdit::OnChildNotify(message, wParam, lParam, pResult);
+}
+
+void CVelPayDlg::OnCellChanged()
+{
+    if (!m_cell.IsWindowVisible() || m_nEditRow < 0 || m_nEditRow >= m_accounts.GetItemCount()) return;
+    CString text;
+    m_cell.GetWindowText(text);
+    m_accounts.SetItemText(m_nEditRow, 2, text.IsEmpty() ? CString(L"0.00") : PayMoney(PayNumber(text)));
+    m_amount.SetWindowText(PayMoney(SumAccountRows()));
 }
 
 void CVelPayDlg::OnUseBalance()
@@ -325,6 +327,7 @@ bool CVelPayDlg::Book()
             return false;
         }
         m_strPaid = m_amount.GetWindowStr();
+        m_bDone = true;
         EndDialog(IDOK);
         return true;
     }
@@ -361,6 +364,8 @@ bool CVelPayDlg::Book()
             e["AccountID"] = m_accounts.GetItemText(i, 3).ToUtf8();
             rows.append(e);
         }
+        // The booking writes the payment's log row itself, inside the
+        // transaction: a second one here would log the payment twice.
         ok = vel::db::InTransaction(
             [&] {
                 code = db->GetNewBillCode(kPaymentCodeType, date, 0);
@@ -371,12 +376,6 @@ bool CVelPayDlg::Book()
                 return true;
             },
             &error);
-        if (ok) {
-            CString log;
-            log.Format(L"进货单据号：%s，供应商：%s，付款单号:%s，金额%.02lf", billCode.GetString(), m_strName.GetString(),
-                       code.GetString(), amount + used);
-            db->WriteOperateLog(L"供应商", L"进货列表", L"付款", log);
-        }
     } else {
         ok = vel::db::InTransaction(
             [&] {
@@ -389,6 +388,7 @@ bool CVelPayDlg::Book()
         Tip(error.IsEmpty() ? CString(L"供应商付款失败！") : error);
         return false;
     }
+    m_bDone = true;
     EndDialog(IDOK);
     return true;
 }

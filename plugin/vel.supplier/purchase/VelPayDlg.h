@@ -14,6 +14,18 @@
 #include "VelSelectWnd.h"
 #include "VelStatic.h"
 
+#include <functional>
+
+// The in-place editor of an account amount: a child of the account list,
+// which keeps its change notices to itself, so the editor reports them.
+class CPayCellEdit : public CVelNumberEdit {
+public:
+    std::function<void()> m_onChange;
+
+protected:
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+};
+
 class CVelPayDlg : public CDialog {
 public:
     enum {
@@ -39,6 +51,8 @@ public:
     CVelNumberEdit& Amount() { return m_amount; }
     CVelNumberEdit& Used() { return m_used; }
     CVelNumberEdit& CellEditor() { return m_cell; }
+    // True once the dialog has ended with a booking (or the choice handed back).
+    bool Done() const { return m_bDone; }
     CVelCheckBox& UseBalance() { return m_useBalance; }
     CVelDateTime& Date() { return m_date; }
     CVelEdit& Remark() { return m_remark; }
@@ -63,15 +77,16 @@ private:
     LRESULT OnSelOK(WPARAM wParam, LPARAM lParam);
     LRESULT OnListClick(WPARAM wParam, LPARAM lParam);
     LRESULT OnCellLeft(WPARAM wParam, LPARAM lParam);
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnCellChanged();
 
     CSupplierBll m_bll;
     CString m_strBillID, m_strOwe = L"0.00", m_strBalance = L"0.00";
-    bool m_bMulti = false;
+    bool m_bMulti = false, m_bDone = false;
     int m_nEditRow = 0;
     CVelSelectWnd m_supp;
     CVelStatic m_owe, m_balance, m_amountLabel, m_usedLabel;
-    CVelNumberEdit m_amount, m_used, m_cell;
+    CVelNumberEdit m_amount, m_used;
+    CPayCellEdit m_cell;
     CVelCheckBox m_useBalance;
     CVelDateTime m_date;
     CVelEdit m_remark;
