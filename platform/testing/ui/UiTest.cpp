@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QPixmap>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -61,7 +62,9 @@ void Guard()
     });
 }
 
-QWidget* g_lastUnder = nullptr;
+// Cleared by Qt when the widget goes: a window closed under the pointer
+// must not leave a dangling one for the next MouseAway.
+QPointer<QWidget> g_lastUnder;
 
 } // namespace
 
