@@ -171,20 +171,26 @@ TEST_F(PurOrderListTest, DeletingRemovesEachTickedOrderOnce)
     const CString bankBefore = Scalar(L"SELECT printf('%g',CurAmount) FROM T_Account WHERE AccID=2");
     Tick(Row(m_o1)); // both lines
     Tick(Row(m_o3));
+    // OK3 cannot go: its own transaction rolls back, the walk goes on.
+    Exec(L"CREATE TRIGGER keep_ok3 BEFORE DELETE ON T_PurOrderItem WHEN OLD.PurID=" + m_o3 +
+         L" BEGIN SELECT RAISE(ABORT,'kept'); END");
     m_answers->ShowMessageBox(1);
     ClickTool(m_page->ToolBar(), 105);
     EXPECT_EQ(CString(L"您确认要删除选中的订单吗？（这些订单已经完成关闭，不需要再处理了）"), m_answers->MessageTexts().back());
-    EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_PurOrderMain WHERE PurID IN (" + m_o1 + L"," + m_o3 + L")"));
-    EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_PurOrderItem WHERE PurID IN (" + m_o1 + L"," + m_o3 + L")"));
-    // The deposit of 20 went back to the bank.
+    EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_PurOrderMain WHERE PurID=" + m_o1));
+    EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_PurOrderItem WHERE PurID=" + m_o1));
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_PurOrderMain WHERE PurID=" + m_o3));
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_PurOrderItem WHERE PurID=" + m_o3));
+    // The deposit of 20 went back to the bank, once.
     EXPECT_EQ(CString(Num(std::wcstod(bankBefore, nullptr) + 20)),
               Scalar(L"SELECT printf('%g',CurAmount) FROM T_Account WHERE AccID=2"));
-    EXPECT_EQ(2, Count(L"SELECT COUNT(*) FROM T_Log WHERE FuncName='采购订单列表' AND OperateType='删除'"));
+    // One log row and one delete packet, for OK1 alone.
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_Log WHERE FuncName='采购订单列表' AND OperateType='删除'"));
     EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_Log WHERE FuncName='采购订单列表' AND OperateRemark LIKE '删除订单[" +
                        code1 + L"],订购数量[%'"));
     EXPECT_EQ(std::string("OK1"), Packet("M01_PURORDER_OK1_")["Data"]["BillCode"].asString());
-    EXPECT_EQ(std::string("OK3"), Packet("M01_PURORDER_OK3_")["Data"]["BillCode"].asString());
-    EXPECT_EQ(std::vector<CString>{Code(m_o2)}, Codes());
+    for (const std::string& f : Files()) EXPECT_EQ(std::string::npos, f.find("OK3")) << f;
+    EXPECT_EQ((std::vector<CString>{Code(m_o3), Code(m_o2)}), Codes());
 }
 
 TEST_F(PurOrderListTest, ReceivingRefusesMixedDraftAndClosedOrders)
@@ -278,6 +284,52 @@ TEST_F(PurOrderListTest, ReceivingSendsTheLinesStillToCome)
     ClickTool(m_page->ToolBar(), 102);
     EXPECT_EQ(CString(L"请选择有效的订单签收！"), ToolTipText());
     EXPECT_TRUE(Commands(122).empty());
+}
+
+// The page as the main program gets it from the loaded library: an order
+// of today ticked with the mouse and received.
+class PurOrderListLoadedTest : public PurWindowTest {
+protected:
+    void TearDown() override
+    {
+        if (m_item && ::IsWindow(m_item->m_hPluginWnd)) ::DestroyWindow(m_item->m_hPluginWnd);
+        Pump();
+        m_lib.Unload();
+        PurWindowTest::TearDown();
+    }
+    CLoadedPlugin m_lib;
+    CPluginItem* m_item = nullptr;
+};
+
+TEST_F(PurOrderListLoadedTest, TicksAndReceivesTodaysOrder)
+{
+    CUtil::SetVelClientINIVal(L"BILLSETTING", L"PURORDERLIST", L"0");
+    const CString id = SaveOrder(L"甲供应商", CUtil::GetCurDateTimeString().Left(10), {{L"P1", L"绿茶", 7, 9}});
+    ASSERT_TRUE(m_lib.Load("Plugin/Vel.Supplier/VelSupplier.so"));
+    m_item = m_lib.LoadItem(m_host.get(), L"FCGDDLB01");
+    ASSERT_NE(nullptr, m_item);
+    ::MoveWindow(m_item->m_hPluginWnd, 0, 0, 1100, 700, TRUE);
+    ::ShowWindow(m_item->m_hPluginWnd, SW_SHOW);
+    Pump(200);
+    CWnd* page = CWnd::FromHandle(m_item->m_hPluginWnd);
+    auto* list = dynamic_cast<CVelListCtrlBase*>(CWnd::FromHandlePermanent(page->GetDlgItem(CSPOrderBillListDlg::IDC_LIST)->GetSafeHwnd()));
+    auto* bar = dynamic_cast<CVelToolBar*>(CWnd::FromHandlePermanent(page->GetDlgItem(CSPOrderBillListDlg::IDC_TOOLBAR)->GetSafeHwnd()));
+    ASSERT_TRUE(list && bar);
+    ASSERT_EQ(1, list->GetItemCount());
+    CRect cell;
+    ASSERT_TRUE(list->GetSubItemRect(0, CSPOrderBillListDlg::COL_CHECK, LVIR_BOUNDS, cell));
+    MouseMove(list->GetSafeHwnd(), cell.CenterPoint());
+    Click(list->GetSafeHwnd(), cell.CenterPoint());
+    Pump();
+    EXPECT_EQ(1, list->GetCheckbox(0, CSPOrderBillListDlg::COL_CHECK));
+    ClickTool(*bar, 102);
+    const std::vector<HostCommandRecord> sent = Commands(122);
+    ASSERT_EQ(1u, sent.size());
+    std::vector<vel::purline::PurBillLine> lines;
+    ASSERT_TRUE(vel::purline::ReadLinesText(sent[0].text4, lines));
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ(CString(L"7.00"), lines[0].showCount);
+    EXPECT_EQ(id, lines[0].orderID);
 }
 
 } // namespace
