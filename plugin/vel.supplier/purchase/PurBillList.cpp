@@ -110,12 +110,10 @@ void ReadPurBillRows(CppSQLite3Query& q, bool detail, int countDot, int priceDot
             c.Put(L"", v.Num(PBF_DISAMOUNT), 2);
             SetListCell(r, 10, c.Text());
             SetListCell(r, 11, c.Text(), marked ? kListRed : kListText);
-            SetListCell(r, 12, L"");
             SetListCell(r, 15, v.Text(PBF_ITEMREMARK));
             totals.pur += std::wcstod(c.Text(), nullptr);
             totals.count += count;
         } else {
-            for (int col : {4, 5, 6, 7, 8, 9}) SetListCell(r, col, L"");
             const double amount = v.Num(PBF_BILLAMOUNT), disc = v.Num(PBF_DISCAMOUNT);
             SetListCell(r, 10, a.Put(L"原:", amount, 2));
             SetListCell(r, 11, a.Put(L"折:", disc, 2), amount != disc ? kListRed : kListText);

@@ -75,7 +75,8 @@ void ReadOrderRows(CppSQLite3Query& q, bool detail, int countDot, int priceDot, 
     for (int n = 1; !q.eof(); q.nextRow(), ++n) {
         CVelListCtrlData r(CSPOrderBillListDlg::COL_COUNT);
         if (r.InsertItem(0, L"", kListText, kListBack) < 0) break;
-        for (int col = 5; col < CSPOrderBillListDlg::COL_COUNT; ++col) SetListCell(r, col, L"");
+        // Cells a view leaves empty are not written: a long list keeps no
+        // record for them.
         SetListCell(r, 0, a.Put(L"", n, 0));
         r.SetItemCheckBox(0, 1, L"");
         SetListCell(r, 2, v.Text(OF_DATE));
