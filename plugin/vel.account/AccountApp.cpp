@@ -42,12 +42,7 @@ CVelAccountApp& CVelAccountApp::Get()
     return app;
 }
 
-CVelAccountApp::~CVelAccountApp()
-{
-    // Windows still alive belong to a host going away without closing them.
-    for (CAccPluginDlg* p : m_owned)
-        if (!p->IsWindow()) delete p;
-}
+CVelAccountApp::~CVelAccountApp() = default;
 
 BOOL CVelAccountApp::InitInstance()
 {
@@ -75,10 +70,7 @@ CString CVelAccountApp::SlotName(const CString& code)
 
 CAccPluginDlg* CVelAccountApp::GetSlot(const CString& code) const
 {
-    const CString name = SlotName(code);
-    if (name.IsEmpty()) return nullptr;
-    auto it = m_slots.find(name);
-    return it == m_slots.end() ? nullptr : it->second;
+    return m_windows.Get(SlotName(code));
 }
 
 CPluginItem* CVelAccountApp::LoadPluginItem(CPluginMain* pMain, const CString& code)
@@ -93,35 +85,17 @@ CPluginItem* CVelAccountApp::LoadPluginItem(CPluginMain* pMain, const CString& c
     CAccPluginDlg* dlg = row->make();
     dlg->m_pPluginMain = pMain;
     dlg->m_strFuncCode = code;
-    m_owned.insert(dlg);
-    m_slots[row->slot] = dlg;
-    if (!dlg->Create(dlg->m_nIDTemplate, host) || !dlg->IsWindow()) {
-        m_owned.erase(dlg);
-        m_slots.erase(row->slot);
-        delete dlg;
-        return nullptr;
-    }
+    if (!m_windows.Create(dlg, row->slot, host)) return nullptr;
     dlg->m_hPluginWnd = dlg->m_hWnd;
     return dlg;
 }
 
 void CVelAccountApp::ReleasePluginItem(const CString& code)
 {
-    const CString name = SlotName(code);
-    if (name.IsEmpty()) return;
-    auto it = m_slots.find(name);
-    if (it == m_slots.end()) return;
-    CAccPluginDlg* dlg = it->second;
-    m_slots.erase(it);
-    // From inside the window's destruction the object goes in WindowGone,
-    // after the window has finished dying.
-    if (dlg && !dlg->IsWindow() && m_owned.erase(dlg)) delete dlg;
+    m_windows.Release(SlotName(code));
 }
 
 void CVelAccountApp::WindowGone(CAccPluginDlg* pDlg)
 {
-    if (!m_owned.erase(pDlg)) return;
-    for (auto it = m_slots.begin(); it != m_slots.end();)
-        it = it->second == pDlg ? m_slots.erase(it) : std::next(it);
-    delete pDlg;
+    m_windows.Gone(pDlg);
 }

@@ -3,9 +3,7 @@
 #pragma once
 
 #include "AfxWin.h"
-
-#include <map>
-#include <set>
+#include "PluginWindows.h"
 
 class CPluginItem;
 class CPluginMain;
@@ -28,13 +26,12 @@ public:
     CAccPluginDlg* GetSlot(const CString& strFuncCode) const;
     // Called by a window after its destruction: frees its object.
     void WindowGone(CAccPluginDlg* pDlg);
-    size_t LiveObjects() const { return m_owned.size(); }
+    size_t LiveObjects() const { return m_windows.Live(); }
 
 private:
     CVelAccountApp() = default;
     ~CVelAccountApp();
     static CString SlotName(const CString& strFuncCode);
 
-    std::map<CString, CAccPluginDlg*> m_slots;
-    std::set<CAccPluginDlg*> m_owned;
+    vel::plugin::WindowSet<CAccPluginDlg> m_windows;
 };

@@ -84,13 +84,7 @@ CVelCustomerApp& CVelCustomerApp::Get()
     return app;
 }
 
-CVelCustomerApp::~CVelCustomerApp()
-{
-    // Objects whose windows still exist belong to a host that is going away
-    // without closing them; only the dead ones are safe to free here.
-    for (CCustPluginDlg* p : m_owned)
-        if (!p->IsWindow()) delete p;
-}
+CVelCustomerApp::~CVelCustomerApp() = default;
 
 BOOL CVelCustomerApp::InitInstance()
 {
@@ -125,18 +119,12 @@ CString CVelCustomerApp::SlotName(const CString& code)
 CCustPluginDlg* CVelCustomerApp::GetSlot(const CString& code) const
 {
     // The home panel opened with the empty code lives in the slot of FKHGL01.
-    const CString name = SlotName(code);
-    if (name.IsEmpty()) return nullptr;
-    auto it = m_slots.find(name);
-    return it == m_slots.end() ? nullptr : it->second;
+    return m_windows.Get(SlotName(code));
 }
 
 void CVelCustomerApp::SetSlot(const CString& code, CCustPluginDlg* pDlg)
 {
-    const CString name = code.IsEmpty() ? CString(L"FKHGL01") : SlotName(code);
-    if (name.IsEmpty()) return;
-    if (pDlg) m_slots[name] = pDlg;
-    else m_slots.erase(name);
+    m_windows.Set(code.IsEmpty() ? CString(L"FKHGL01") : SlotName(code), pDlg);
 }
 
 CPluginItem* CVelCustomerApp::LoadPluginItem(CPluginMain* pMain, const CString& code)
@@ -158,37 +146,17 @@ CPluginItem* CVelCustomerApp::LoadPluginItem(CPluginMain* pMain, const CString& 
         delete dlg;
         return nullptr;
     }
-    m_owned.insert(dlg);
-    if (!dlg->Create(dlg->m_nIDTemplate, host) || !dlg->IsWindow()) {
-        // Not shown, not kept: the slot keeps what it held.
-        m_owned.erase(dlg);
-        for (auto it = m_slots.begin(); it != m_slots.end();)
-            it = it->second == dlg ? m_slots.erase(it) : std::next(it);
-        delete dlg;
-        return nullptr;
-    }
-    SetSlot(code, dlg);
+    if (!m_windows.Create(dlg, SlotName(code), host)) return nullptr;
     dlg->m_hPluginWnd = dlg->m_hWnd;
     return dlg;
 }
 
 void CVelCustomerApp::RemovePluginItem(const CString& code)
 {
-    const CString name = SlotName(code);
-    if (name.IsEmpty()) return;
-    auto it = m_slots.find(name);
-    if (it == m_slots.end()) return;
-    CCustPluginDlg* dlg = it->second;
-    m_slots.erase(it);
-    // Called from inside the window's destruction: the object goes in
-    // WindowGone, after the window has finished dying.
-    if (dlg && !dlg->IsWindow() && m_owned.erase(dlg)) delete dlg;
+    m_windows.Release(SlotName(code));
 }
 
 void CVelCustomerApp::WindowGone(CCustPluginDlg* pDlg)
 {
-    if (!m_owned.erase(pDlg)) return;
-    for (auto it = m_slots.begin(); it != m_slots.end();)
-        it = it->second == pDlg ? m_slots.erase(it) : std::next(it);
-    delete pDlg;
+    m_windows.Gone(pDlg);
 }

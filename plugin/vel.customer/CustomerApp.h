@@ -3,9 +3,7 @@
 #pragma once
 
 #include "AfxWin.h"
-
-#include <map>
-#include <set>
+#include "PluginWindows.h"
 
 class CPluginItem;
 class CPluginMain;
@@ -29,7 +27,7 @@ public:
     void SetSlot(const CString& strFuncCode, CCustPluginDlg* pDlg);
     // Called by a window after its destruction: frees its object.
     void WindowGone(CCustPluginDlg* pDlg);
-    size_t LiveObjects() const { return m_owned.size(); }
+    size_t LiveObjects() const { return m_windows.Live(); }
 
 private:
     CVelCustomerApp() = default;
@@ -37,6 +35,5 @@ private:
     // The slot's name of a code: the code itself, the cashier's by kind, empty for none.
     static CString SlotName(const CString& strFuncCode);
 
-    std::map<CString, CCustPluginDlg*> m_slots;
-    std::set<CCustPluginDlg*> m_owned;
+    vel::plugin::WindowSet<CCustPluginDlg> m_windows;
 };

@@ -42,13 +42,7 @@ CVelEmployeeApp& CVelEmployeeApp::Get()
     return app;
 }
 
-CVelEmployeeApp::~CVelEmployeeApp()
-{
-    // Pages whose windows still exist belong to a host going away without
-    // closing them; only the dead ones are safe to free here.
-    for (CEmpPluginDlg* p : m_owned)
-        if (!p->IsWindow()) delete p;
-}
+CVelEmployeeApp::~CVelEmployeeApp() = default;
 
 BOOL CVelEmployeeApp::InitInstance()
 {
@@ -74,16 +68,12 @@ CString CVelEmployeeApp::SlotName(const CString& code)
 
 CEmpPluginDlg* CVelEmployeeApp::GetSlot(const CString& code) const
 {
-    auto it = m_slots.find(SlotName(code));
-    return it == m_slots.end() ? nullptr : it->second;
+    return m_windows.Get(SlotName(code));
 }
 
 void CVelEmployeeApp::SetSlot(const CString& code, CEmpPluginDlg* pDlg)
 {
-    const CString name = SlotName(code);
-    if (name.IsEmpty()) return;
-    if (pDlg) m_slots[name] = pDlg;
-    else m_slots.erase(name);
+    m_windows.Set(SlotName(code), pDlg);
 }
 
 CPluginItem* CVelEmployeeApp::LoadPluginItem(CPluginMain* pMain, const CString& code)
@@ -98,32 +88,17 @@ CPluginItem* CVelEmployeeApp::LoadPluginItem(CPluginMain* pMain, const CString& 
     CEmpPluginDlg* dlg = row->make();
     dlg->m_pPluginMain = pMain;
     dlg->m_strFuncCode = code;
-    m_owned.insert(dlg);
-    SetSlot(code, dlg);
-    if (!dlg->Create(dlg->m_nIDTemplate, host) || !dlg->IsWindow()) {
-        WindowGone(dlg);
-        return nullptr;
-    }
+    if (!m_windows.Create(dlg, SlotName(code), host)) return nullptr;
     dlg->m_hPluginWnd = dlg->m_hWnd;
     return dlg;
 }
 
 void CVelEmployeeApp::ReleasePluginItem(const CString& code)
 {
-    const CString name = SlotName(code);
-    if (name.IsEmpty()) return;
-    auto it = m_slots.find(name);
-    if (it == m_slots.end()) return;
-    CEmpPluginDlg* dlg = it->second;
-    m_slots.erase(it);
-    // From inside the window's destruction the object goes in WindowGone.
-    if (dlg && !dlg->IsWindow() && m_owned.erase(dlg)) delete dlg;
+    m_windows.Release(SlotName(code));
 }
 
 void CVelEmployeeApp::WindowGone(CEmpPluginDlg* pDlg)
 {
-    if (!m_owned.erase(pDlg)) return;
-    for (auto it = m_slots.begin(); it != m_slots.end();)
-        it = it->second == pDlg ? m_slots.erase(it) : std::next(it);
-    delete pDlg;
+    m_windows.Gone(pDlg);
 }

@@ -3,9 +3,7 @@
 #pragma once
 
 #include "AfxWin.h"
-
-#include <map>
-#include <set>
+#include "PluginWindows.h"
 
 class CPluginItem;
 class CPluginMain;
@@ -30,13 +28,12 @@ public:
     void SetSlot(const CString& strFuncCode, CEmpPluginDlg* pDlg);
     // Called by a page after its window is gone: frees its object.
     void WindowGone(CEmpPluginDlg* pDlg);
-    size_t LiveObjects() const { return m_owned.size(); }
+    size_t LiveObjects() const { return m_windows.Live(); }
 
 private:
     CVelEmployeeApp() = default;
     ~CVelEmployeeApp();
     static CString SlotName(const CString& strFuncCode);
 
-    std::map<CString, CEmpPluginDlg*> m_slots;
-    std::set<CEmpPluginDlg*> m_owned;
+    vel::plugin::WindowSet<CEmpPluginDlg> m_windows;
 };

@@ -52,13 +52,7 @@ CVelSupplierApp& CVelSupplierApp::Get()
     return app;
 }
 
-CVelSupplierApp::~CVelSupplierApp()
-{
-    // Objects whose windows still exist belong to a host that is going away
-    // without closing them; only the dead ones are safe to free here.
-    for (CSuppPluginDlg* p : m_owned)
-        if (!p->IsWindow()) delete p;
-}
+CVelSupplierApp::~CVelSupplierApp() = default;
 
 BOOL CVelSupplierApp::InitInstance()
 {
@@ -91,10 +85,7 @@ CString CVelSupplierApp::SlotName(const CString& code)
 
 CSuppPluginDlg* CVelSupplierApp::GetSlot(const CString& code) const
 {
-    const CString name = SlotName(code);
-    if (name.IsEmpty()) return nullptr;
-    auto it = m_slots.find(name);
-    return it == m_slots.end() ? nullptr : it->second;
+    return m_windows.Get(SlotName(code));
 }
 
 CPluginItem* CVelSupplierApp::LoadPluginItem(CPluginMain* pMain, const CString& code)
@@ -120,43 +111,17 @@ CPluginItem* CVelSupplierApp::Install(CPluginMain* pMain, const CString& code, C
     }
     dlg->m_pPluginMain = pMain;
     dlg->m_strFuncCode = code;
-    m_owned.insert(dlg);
-    // The window's initialisation may already look for itself in the slot;
-    // what the slot held comes back when the window does not stand.
-    CSuppPluginDlg* before = GetSlot(code);
-    m_slots[name] = dlg;
-    m_pCreating = dlg;
-    const BOOL made = dlg->Create(dlg->m_nIDTemplate, host);
-    m_pCreating = nullptr;
-    if (!made || !dlg->IsWindow()) {
-        if (before && m_owned.count(before)) m_slots[name] = before;
-        else m_slots.erase(name);
-        m_owned.erase(dlg);
-        if (dlg->IsWindow()) dlg->DestroyWindow();
-        delete dlg;
-        return nullptr;
-    }
+    if (!m_windows.Create(dlg, name, host)) return nullptr;
     dlg->m_hPluginWnd = dlg->m_hWnd;
     return dlg;
 }
 
 void CVelSupplierApp::ReleasePluginItem(const CString& code)
 {
-    const CString name = SlotName(code);
-    if (name.IsEmpty()) return;
-    auto it = m_slots.find(name);
-    if (it == m_slots.end()) return;
-    CSuppPluginDlg* dlg = it->second;
-    m_slots.erase(it);
-    // Called from inside the window's destruction: the object goes in
-    // WindowGone, after the window has finished dying.
-    if (dlg && dlg != m_pCreating && !dlg->IsWindow() && m_owned.erase(dlg)) delete dlg;
+    m_windows.Release(SlotName(code));
 }
 
 void CVelSupplierApp::WindowGone(CSuppPluginDlg* pDlg)
 {
-    for (auto it = m_slots.begin(); it != m_slots.end();)
-        it = it->second == pDlg ? m_slots.erase(it) : std::next(it);
-    if (pDlg == m_pCreating || !m_owned.erase(pDlg)) return;
-    delete pDlg;
+    m_windows.Gone(pDlg);
 }

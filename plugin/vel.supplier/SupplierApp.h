@@ -3,9 +3,7 @@
 #pragma once
 
 #include "AfxWin.h"
-
-#include <map>
-#include <set>
+#include "PluginWindows.h"
 
 class CPluginItem;
 class CPluginMain;
@@ -33,7 +31,7 @@ public:
     CSuppPluginDlg* GetSlot(const CString& strFuncCode) const;
     // Called by a window after its destruction: frees its object.
     void WindowGone(CSuppPluginDlg* pDlg);
-    size_t LiveObjects() const { return m_owned.size(); }
+    size_t LiveObjects() const { return m_windows.Live(); }
 
 private:
     CVelSupplierApp() = default;
@@ -42,9 +40,5 @@ private:
     // code, empty for a code outside the table.
     static CString SlotName(const CString& strFuncCode);
 
-    std::map<CString, CSuppPluginDlg*> m_slots;
-    std::set<CSuppPluginDlg*> m_owned;
-    // The object whose window is being created: it dies with a failed
-    // creation in Install, not in WindowGone.
-    CSuppPluginDlg* m_pCreating = nullptr;
+    vel::plugin::WindowSet<CSuppPluginDlg> m_windows;
 };

@@ -48,10 +48,13 @@ void KeepForSecretScan(const std::string& folder)
     const fs::path target = fs::path(out) / name;
     std::error_code ec;
     for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ec) || it->file_size(ec) > 4 * 1024 * 1024) continue;
+        // Links lead out of the folder (the build's pictures, system files):
+        // not what the test wrote, and resolved they would name places
+        // outside the scan folder.
+        if (it->is_symlink(ec) || !it->is_regular_file(ec) || it->file_size(ec) > 4 * 1024 * 1024) continue;
         const std::string ext = it->path().extension().string();
         if (ext == ".db" || ext == ".png" || ext == ".bmp" || ext == ".jpg" || ext == ".so") continue;
-        const fs::path to = target / fs::relative(it->path(), folder, ec);
+        const fs::path to = target / it->path().lexically_relative(folder);
         fs::create_directories(to.parent_path(), ec);
         fs::copy_file(it->path(), to, fs::copy_options::overwrite_existing, ec);
     }
