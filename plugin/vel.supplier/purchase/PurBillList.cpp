@@ -484,20 +484,14 @@ void CPurBillList::OnTimer(UINT_PTR nIDEvent)
 
 BOOL CPurBillList::PreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE) return TRUE;
-    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
-        const HWND focus = ::GetFocus();
-        // An open pick list takes Enter as its pick.
-        for (CVelSelectWnd* s : {&m_supp, &m_prod})
-            if (HasFocusIn(*s, focus) && s->IsListShown() && s->GetDropWnd().IsWindowVisible()) return FALSE;
-        if (HasFocusIn(m_supp, focus)) m_prod.SetEditFocus();
-        else if (HasFocusIn(m_prod, focus)) m_query.SetFocus();
-        else if (HasFocusIn(m_start, focus)) m_end.SetFocus();
-        else if (HasFocusIn(m_end, focus)) m_query.SetFocus();
-        else if (HasFocusIn(m_query, focus)) LoadBillList();
-        return TRUE;
-    }
+    const int taken = FilterRowKey(Filters(), pMsg, &m_prod, &m_query, [this] { LoadBillList(); });
+    if (taken >= 0) return taken;
     return CDialog::PreTranslateMessage(pMsg);
+}
+
+vel::purlist::FilterRow CPurBillList::Filters()
+{
+    return {this, 2093, 2084, 2063, 2087, &m_supp, &m_prod, &m_key, &m_start, &m_end, &m_query};
 }
 
 void CPurBillList::SetColumnWidths()
@@ -515,22 +509,7 @@ void CPurBillList::OnSize(UINT nType, int cx, int cy)
 {
     CDialog::OnSize(nType, cx, cy);
     if (!m_toolBar.m_hWnd || nType == SIZE_MINIMIZED) return;
-    const int cell = std::max(80, cx / 5 - 30);
-    const int top = 24;
-    int x = 10;
-    GetDlgItem(2093)->MoveWindow(x, top + 4, 40, 16);
-    m_supp.MoveWindow(x + 42, top, cell, 23);
-    x += 42 + cell + 12;
-    GetDlgItem(2084)->MoveWindow(x, top + 4, 28, 16);
-    m_prod.MoveWindow(x + 30, top, cell, 23);
-    x += 30 + cell + 12;
-    m_key.MoveWindow(x, top, cell, 23);
-    x += cell + 12;
-    GetDlgItem(2063)->MoveWindow(x, top + 4, 28, 16);
-    m_start.MoveWindow(x + 30, top, 95, 23);
-    GetDlgItem(2087)->MoveWindow(x + 129, top + 4, 14, 16);
-    m_end.MoveWindow(x + 145, top, 95, 23);
-    m_query.MoveWindow(x + 250, top - 1, 70, 25);
+    LayoutFilterRow(Filters(), cx);
     m_toolBar.MoveWindow(-2, 59, 300, 40);
     m_detail.MoveWindow(298, 71, 110, 16);
     m_period.MoveWindow(50, 104, 200, 16);

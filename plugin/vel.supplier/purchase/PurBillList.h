@@ -4,6 +4,7 @@
 #pragma once
 
 #include "BillExtendWnd.h"
+#include "PurListCommon.h"
 #include "SuppPluginDlg.h"
 #include "SupplierBll.h"
 #include "VelBtn.h"
@@ -83,6 +84,7 @@ private:
     bool DetailMode() const { return m_detail.GetCheck() != 0; }
     CppSQLite3Query RunQuery(const Filter& f);
     void SetColumnWidths();
+    vel::purlist::FilterRow Filters();
     bool Allowed(const wchar_t* priv);
     void Export();
     void Pay(int nRow);

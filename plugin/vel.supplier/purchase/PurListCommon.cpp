@@ -4,6 +4,8 @@
 #include "Util.h"
 #include "VelImageMgr.h"
 
+#include <algorithm>
+
 namespace vel::purlist {
 
 void SetListCell(CVelListCtrlData& row, int col, const wchar_t* text, COLORREF color)
@@ -80,6 +82,51 @@ int DrawTotal(CDC& dc, int x, const CRect& caption, const wchar_t* label, const 
     CRect vm(0, 0, 0, 0);
     dc.DrawText(value, -1, &vm, DT_SINGLELINE | DT_CALCRECT);
     return x + vm.Width();
+}
+
+void LayoutFilterRow(const FilterRow& f, int cx)
+{
+    // A selector or the keyword takes about a fifth of the width.
+    const int cell = std::max(80, cx / 5 - 30);
+    const int top = 24;
+    int x = 10;
+    f.page->GetDlgItem(f.suppLabel)->MoveWindow(x, top + 4, 40, 16);
+    f.supp->MoveWindow(x + 42, top, cell, 23);
+    x += 42 + cell + 12;
+    f.page->GetDlgItem(f.prodLabel)->MoveWindow(x, top + 4, 28, 16);
+    f.prod->MoveWindow(x + 30, top, cell, 23);
+    x += 30 + cell + 12;
+    f.key->MoveWindow(x, top, cell, 23);
+    x += cell + 12;
+    f.page->GetDlgItem(f.dateLabel)->MoveWindow(x, top + 4, 28, 16);
+    f.start->MoveWindow(x + 30, top, 95, 23);
+    f.page->GetDlgItem(f.toLabel)->MoveWindow(x + 129, top + 4, 14, 16);
+    f.end->MoveWindow(x + 145, top, 95, 23);
+    f.query->MoveWindow(x + 250, top - 1, 70, 25);
+}
+
+int FilterRowKey(const FilterRow& f, const MSG* pMsg, CWnd* afterSupplier, CWnd* afterProduct,
+                 const std::function<void()>& search)
+{
+    if (pMsg->message != WM_KEYDOWN) return -1;
+    if (pMsg->wParam == VK_ESCAPE) return TRUE;
+    if (pMsg->wParam != VK_RETURN) return -1;
+    const HWND focus = ::GetFocus();
+    for (CVelSelectWnd* s : {f.supp, f.prod})
+        if (HasFocusIn(*s, focus) && s->IsListShown() && s->GetDropWnd().IsWindowVisible()) return FALSE;
+    if (HasFocusIn(*f.supp, focus)) {
+        if (afterSupplier == f.prod) f.prod->SetEditFocus();
+        else afterSupplier->SetFocus();
+    } else if (HasFocusIn(*f.prod, focus)) {
+        if (afterProduct) afterProduct->SetFocus();
+    } else if (HasFocusIn(*f.end, focus)) {
+        f.query->SetFocus();
+    } else if (HasFocusIn(*f.start, focus)) {
+        f.end->SetFocus();
+    } else if (HasFocusIn(*f.query, focus)) {
+        search();
+    }
+    return TRUE;
 }
 
 } // namespace vel::purlist

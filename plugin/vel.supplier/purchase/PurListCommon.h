@@ -4,8 +4,11 @@
 
 #include "AfxWin.h"
 #include "VelDateTime.h"
+#include "VelEdit.h"
 #include "VelListCtrlData.h"
 #include "VelSelectWnd.h"
+
+#include <functional>
 
 namespace vel::purlist {
 
@@ -30,6 +33,28 @@ void LogFailure(const wchar_t* source, const wchar_t* operation, int line);
 void PaintListBands(CDC& dc, const CRect& client);
 // A label and its value after x, on the line of the caption; the x after them.
 int DrawTotal(CDC& dc, int x, const CRect& caption, const wchar_t* label, const CString& value, COLORREF color);
+
+// The filter row of a list page: supplier and product selectors with their
+// labels, the keyword, the two dates with their labels and the search button.
+struct FilterRow {
+    CWnd* page;
+    UINT suppLabel, prodLabel, dateLabel, toLabel;
+    CVelSelectWnd* supp;
+    CVelSelectWnd* prod;
+    CVelEdit* key;
+    CVelDateTime* start;
+    CVelDateTime* end;
+    CWnd* query;
+};
+// Lays the row out 24 pixels below the top of a page cx wide.
+void LayoutFilterRow(const FilterRow& f, int cx);
+// The page's keys in its filter row: Esc is swallowed; Enter moves from the
+// supplier to afterSupplier, from the product to afterProduct (none: stays),
+// from the from-date to the to-date and on to the search button, searches on
+// the button and is swallowed elsewhere; an open pick list keeps its Enter.
+// -1 for any other message, else the pre-translation's answer.
+int FilterRowKey(const FilterRow& f, const MSG* pMsg, CWnd* afterSupplier, CWnd* afterProduct,
+                 const std::function<void()>& search);
 
 // The wait cursor while a list fills or a bill goes.
 class ListWaitCursor {

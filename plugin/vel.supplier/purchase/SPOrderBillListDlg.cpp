@@ -527,18 +527,14 @@ void CSPOrderBillListDlg::OnTimer(UINT_PTR nIDEvent)
 
 BOOL CSPOrderBillListDlg::PreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE) return TRUE;
-    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
-        const HWND focus = ::GetFocus();
-        for (CVelSelectWnd* s : {&m_supp, &m_prod})
-            if (HasFocusIn(*s, focus) && s->IsListShown() && s->GetDropWnd().IsWindowVisible()) return FALSE;
-        if (HasFocusIn(m_supp, focus)) m_query.SetFocus();
-        else if (HasFocusIn(m_start, focus)) m_end.SetFocus();
-        else if (HasFocusIn(m_end, focus)) m_query.SetFocus();
-        else if (HasFocusIn(m_query, focus)) LoadOrderList();
-        return TRUE;
-    }
+    const int taken = FilterRowKey(Filters(), pMsg, &m_query, nullptr, [this] { LoadOrderList(); });
+    if (taken >= 0) return taken;
     return CDialog::PreTranslateMessage(pMsg);
+}
+
+vel::purlist::FilterRow CSPOrderBillListDlg::Filters()
+{
+    return {this, 2093, 2083, 2063, 2087, &m_supp, &m_prod, &m_key, &m_start, &m_end, &m_query};
 }
 
 void CSPOrderBillListDlg::SetColumnWidths()
@@ -560,22 +556,7 @@ void CSPOrderBillListDlg::OnSize(UINT nType, int cx, int cy)
 {
     CDialog::OnSize(nType, cx, cy);
     if (!m_toolBar.m_hWnd || nType == SIZE_MINIMIZED) return;
-    const int cell = std::max(80, cx / 5 - 30);
-    const int top = 24;
-    int x = 10;
-    GetDlgItem(2093)->MoveWindow(x, top + 4, 40, 16);
-    m_supp.MoveWindow(x + 42, top, cell, 23);
-    x += 42 + cell + 12;
-    GetDlgItem(2083)->MoveWindow(x, top + 4, 28, 16);
-    m_prod.MoveWindow(x + 30, top, cell, 23);
-    x += 30 + cell + 12;
-    m_key.MoveWindow(x, top, cell, 23);
-    x += cell + 12;
-    GetDlgItem(2063)->MoveWindow(x, top + 4, 28, 16);
-    m_start.MoveWindow(x + 30, top, 95, 23);
-    GetDlgItem(2087)->MoveWindow(x + 129, top + 4, 14, 16);
-    m_end.MoveWindow(x + 145, top, 95, 23);
-    m_query.MoveWindow(x + 250, top - 1, 70, 25);
+    LayoutFilterRow(Filters(), cx);
     m_all.MoveWindow(20, 71, 0, 16);
     m_toolBar.MoveWindow(20, 59, 600, 40);
     m_detail.MoveWindow(620, 71, 80, 16);

@@ -5,6 +5,7 @@
 
 #include "BillExtendWnd.h"
 #include "PurBillList.h"
+#include "PurListCommon.h"
 #include "SuppPluginDlg.h"
 #include "SupplierBll.h"
 #include "VelBtn.h"
@@ -63,6 +64,7 @@ private:
     bool DetailMode() const { return m_detail.GetCheck() != 0; }
     bool Ticked(int nRow) { return m_list.GetCheckbox(nRow, COL_CHECK) == 1; }
     void SetColumnWidths();
+    vel::purlist::FilterRow Filters();
     bool Allowed(const wchar_t* priv);
     void ShowExtend(int nRow);
 

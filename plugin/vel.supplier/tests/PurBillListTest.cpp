@@ -11,6 +11,8 @@
 #include "purchase/SupMonthBalDlg.h"
 #include "purchase/VelPayDlg.h"
 
+#include <QTest>
+
 namespace vel::testing {
 namespace {
 
@@ -347,6 +349,41 @@ TEST_F(PurBillListTest, PrivilegesRefuseSearchExportDeleteAndLock)
     EXPECT_TRUE(opened);
 }
 
+TEST_F(PurBillListTest, EnterWalksTheFiltersAndSearchesWithoutAskingTheRight)
+{
+    ASSERT_NE(nullptr, m_page);
+    auto focusIn = [](CWnd& w) {
+        const HWND f = ::GetFocus();
+        return f && (f == w.GetSafeHwnd() || ::IsChild(w.GetSafeHwnd(), f));
+    };
+    auto enter = [] {
+        QTest::keyClick(KeyboardFocus(), Qt::Key_Return);
+        Pump();
+    };
+    m_page->Supplier().SetEditFocus();
+    ASSERT_TRUE(PumpUntil([&] { return focusIn(m_page->Supplier()); }));
+    enter();
+    EXPECT_TRUE(focusIn(m_page->Product())) << "from the supplier to the product";
+    enter();
+    CWnd* query = m_page->GetDlgItem(CPurBillList::IDC_QUERY);
+    EXPECT_TRUE(focusIn(*query)) << "from the product to the search button";
+    m_page->StartDate().SetFocus();
+    Pump();
+    enter();
+    EXPECT_TRUE(focusIn(m_page->EndDate()));
+    enter();
+    EXPECT_TRUE(focusIn(*query));
+    // Enter on the button searches, as the button's privilege does not.
+    SetValue(L"_ISADMIN", L"0");
+    Exec(L"DELETE FROM T_User_Privilege");
+    SaveBill(L"甲供应商", L"2024-03-20", {{L"P1", L"绿茶", 1, 1}});
+    enter();
+    EXPECT_EQ(3, m_page->List().GetItemCount());
+    QTest::keyClick(KeyboardFocus(), Qt::Key_Escape);
+    Pump();
+    EXPECT_TRUE(m_page->IsWindowVisible()) << "Esc closes nothing";
+}
+
 TEST_F(PurBillListTest, PicturesOfBothViews)
 {
     ASSERT_NE(nullptr, m_page);
@@ -373,7 +410,7 @@ protected:
     CPluginItem* m_item = nullptr;
 };
 
-TEST_F(PurBillListLoadedTest, ListsTodaysBillsAndOpensOneWithEnter)
+TEST_F(PurBillListLoadedTest, ListsTodaysBillsAndOpensOneWithADoubleClick)
 {
     const CString today = CUtil::GetCurDateTimeString().Left(10);
     const CString id = SaveBill(L"甲供应商", today, {{L"P1", L"绿茶", 3, 10}}, 10);
