@@ -143,20 +143,8 @@ CPurBillList::~CPurBillList() = default;
 
 DialogTemplate CPurBillList::GetTemplate() const
 {
-    DialogTemplate t;
-    t.rect = CRect(0, 0, 1000, 600);
-    t.inPixels = true;
-    t.style = WS_CHILD | WS_CLIPCHILDREN;
-    t.fontFace = L"微软雅黑";
-    t.fontSize = 9;
-    const DWORD vis = WS_CHILD | WS_VISIBLE;
-    for (const auto& [id, text] : std::initializer_list<std::pair<UINT, const wchar_t*>>{
-             {2093, L"供应商"}, {2084, L"货品"}, {2063, L"日期"}, {2087, L"至"}})
-        t.items.push_back({L"STATIC", text, id, CRect(0, 0, 25, 16), vis});
-    t.items.push_back({L"STATIC", L"", IDC_PERIOD, CRect(0, 0, 200, 16), vis});
-    t.items.push_back({L"EDIT", L"", IDC_KEY, CRect(0, 0, 100, 23), vis | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE});
-    t.items.push_back({L"BUTTON", L"查询(&S)", IDC_QUERY, CRect(0, 0, 70, 25), vis | WS_TABSTOP});
-    t.items.push_back({L"BUTTON", L"显示进货明细", IDC_DETAIL, CRect(0, 0, 100, 16), vis | BS_AUTOCHECKBOX});
+    DialogTemplate t = ListPageTemplate(2084, IDC_KEY, IDC_QUERY, {{IDC_DETAIL, L"显示进货明细"}});
+    t.items.push_back({L"STATIC", L"", IDC_PERIOD, CRect(0, 0, 200, 16), WS_CHILD | WS_VISIBLE});
     return t;
 }
 

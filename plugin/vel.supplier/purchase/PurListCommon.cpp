@@ -84,6 +84,25 @@ int DrawTotal(CDC& dc, int x, const CRect& caption, const wchar_t* label, const 
     return x + vm.Width();
 }
 
+DialogTemplate ListPageTemplate(UINT prodLabel, UINT keyword, UINT query, std::initializer_list<PageCheck> checks)
+{
+    DialogTemplate t;
+    t.rect = CRect(0, 0, 1000, 600);
+    t.inPixels = true;
+    t.style = WS_CHILD | WS_CLIPCHILDREN;
+    t.fontFace = L"微软雅黑";
+    t.fontSize = 9;
+    const DWORD vis = WS_CHILD | WS_VISIBLE;
+    for (const PageCheck& l : {PageCheck{2093, L"供应商"}, PageCheck{prodLabel, L"货品"}, PageCheck{2063, L"日期"},
+                               PageCheck{2087, L"至"}})
+        t.items.push_back({L"STATIC", l.text, l.id, CRect(0, 0, 25, 16), vis});
+    t.items.push_back({L"EDIT", L"", keyword, CRect(0, 0, 100, 23), vis | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE});
+    t.items.push_back({L"BUTTON", L"查询(&S)", query, CRect(0, 0, 70, 25), vis | WS_TABSTOP});
+    for (const PageCheck& c : checks)
+        t.items.push_back({L"BUTTON", c.text, c.id, CRect(0, 0, 80, 16), vis | BS_AUTOCHECKBOX});
+    return t;
+}
+
 void LayoutFilterRow(const FilterRow& f, int cx)
 {
     // A selector or the keyword takes about a fifth of the width.

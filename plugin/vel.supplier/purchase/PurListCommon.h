@@ -3,12 +3,14 @@
 #pragma once
 
 #include "AfxWin.h"
+#include "Dialog.h"
 #include "VelDateTime.h"
 #include "VelEdit.h"
 #include "VelListCtrlData.h"
 #include "VelSelectWnd.h"
 
 #include <functional>
+#include <initializer_list>
 
 namespace vel::purlist {
 
@@ -46,6 +48,13 @@ struct FilterRow {
     CVelDateTime* end;
     CWnd* query;
 };
+// The page's template: the filter row's labels (supplier, product, date,
+// "至"), the keyword edit, the search button, and the view check boxes.
+struct PageCheck {
+    UINT id;
+    const wchar_t* text;
+};
+DialogTemplate ListPageTemplate(UINT prodLabel, UINT keyword, UINT query, std::initializer_list<PageCheck> checks);
 // Lays the row out 24 pixels below the top of a page cx wide.
 void LayoutFilterRow(const FilterRow& f, int cx);
 // The page's keys in its filter row: Esc is swallowed; Enter moves from the

@@ -150,22 +150,8 @@ CSPOrderBillListDlg::~CSPOrderBillListDlg() = default;
 
 DialogTemplate CSPOrderBillListDlg::GetTemplate() const
 {
-    DialogTemplate t;
-    t.rect = CRect(0, 0, 1000, 600);
-    t.inPixels = true;
-    t.style = WS_CHILD | WS_CLIPCHILDREN;
-    t.fontFace = L"微软雅黑";
-    t.fontSize = 9;
-    const DWORD vis = WS_CHILD | WS_VISIBLE;
-    for (const auto& [id, text] : std::initializer_list<std::pair<UINT, const wchar_t*>>{
-             {2093, L"供应商"}, {2083, L"货品"}, {2063, L"日期"}, {2087, L"至"}})
-        t.items.push_back({L"STATIC", text, id, CRect(0, 0, 25, 16), vis});
-    t.items.push_back({L"EDIT", L"", IDC_KEY, CRect(0, 0, 100, 23), vis | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE});
-    t.items.push_back({L"BUTTON", L"查询(&S)", IDC_QUERY, CRect(0, 0, 70, 25), vis | WS_TABSTOP});
-    t.items.push_back({L"BUTTON", L"展开明细", IDC_DETAIL, CRect(0, 0, 80, 16), vis | BS_AUTOCHECKBOX});
-    t.items.push_back({L"BUTTON", L"全选", IDC_ALL, CRect(0, 0, 0, 16), vis | BS_AUTOCHECKBOX});
-    t.items.push_back({L"BUTTON", L"显示已关闭订单", IDC_CLOSED, CRect(0, 0, 120, 16), vis | BS_AUTOCHECKBOX});
-    return t;
+    return ListPageTemplate(2083, IDC_KEY, IDC_QUERY,
+                            {{IDC_DETAIL, L"展开明细"}, {IDC_ALL, L"全选"}, {IDC_CLOSED, L"显示已关闭订单"}});
 }
 
 BOOL CSPOrderBillListDlg::OnInitDialog()

@@ -79,6 +79,8 @@ TEST_F(PurOrderListTest, BothViewsTotalsAndClosedOrders)
     EXPECT_EQ(CString(L"4.00"), m_page->List().GetSumText(8));
     EXPECT_EQ(CString(L"150.00"), m_page->List().GetSumText(10));
     EXPECT_EQ(CString(L"20.00"), m_page->List().GetSumText(11));
+    Picture(m_page->GetSafeHwnd(), "pur_order_list.png");
+    EXPECT_TRUE(OverlappingControls(m_page->GetSafeHwnd()).empty());
 
     // Shown with "显示已关闭订单", kept for the next start.
     Click(m_page->ClosedCheck().GetSafeHwnd());
