@@ -8,6 +8,8 @@
 #include "SuppPluginDlg.h"
 #include "SuppRptDlg.h"
 #include "cards/SuppEditDlg.h"
+#include "purchase/PurBillList.h"
+#include "purchase/SPOrderBillListDlg.h"
 #include "SupplierSeams.h"
 #include "VelPayListDlg.h"
 #include "Util.h"
@@ -27,13 +29,18 @@ const FuncRow kFuncs[] = {
     {L"FGYSGL01", &Make<CSuppMainDlg>},
     {L"FXJGYS01", &Make<CSuppEditDlg>},
     {L"FGYSLB01", &Make<CSuppListDlg>},
-    {L"FGYSJHL01", nullptr},
+    {L"FGYSJHL01", &Make<CPurBillList>},
+    // "Purchase bill editor: lines and totals, saving, printing and the payment
+    // split": the purchase lists ask the host for it (101 with a PurID, 122 kind 5).
     {L"FGYSJHD01", nullptr},
     {L"FJHTJBB01", &Make<CSuppInStockRptDlg>},
     {L"FGYSDZD01", &Make<CSuppBillRptDlg>},
     {L"FGYSFXBB01", &Make<CSuppRepairRptDlg>},
+    // "Purchase order editor: lines, deposit, states and audit lock, saving with
+    // its confirmation, fills from low stock or a sale order, hand-over to a
+    // purchase bill, printing": the order list asks the host for it (100, 101).
     {L"FCGDD01", nullptr},
-    {L"FCGDDLB01", nullptr},
+    {L"FCGDDLB01", &Make<CSPOrderBillListDlg>},
     {L"FYFK01", &Make<CVelPayListDlg>},
 };
 

@@ -11,8 +11,7 @@
 #include "VelListCtrlData.h"
 #include "VelRecDlg.h"
 
-#include "FixedDigits.h"
-#include "Utf8Into.h"
+#include "QueryRowCells.h"
 
 #include <algorithm>
 #include <chrono>
@@ -87,51 +86,9 @@ const wchar_t* const kSaleListFieldNames[SLF_FIELDS] = {
     L"ProdSNO",       L"SaleCost",     L"Bonus",          L"BillAmount",   L"DiscountAmount", L"AllGetAmount",
     L"Remark",        L"TotalSaleCost", L"TotalBonus"};
 
-// The current row's values by field; a column the query lacks reads as ""
-// or 0. A text stays valid until the next text is read: cells copy it at
-// once, so a long list makes no string per cell.
-class CSaleListCells {
-public:
-    explicit CSaleListCells(const CppSQLite3Query& q) : m_q(q)
-    {
-        std::fill(std::begin(m_index), std::end(m_index), -1);
-        for (int i = 0; i < q.numFields(); ++i) {
-            const CString name = q.fieldName(i);
-            for (int f = 0; f < SLF_FIELDS; ++f)
-                if (m_index[f] < 0 && name == kSaleListFieldNames[f]) m_index[f] = i;
-        }
-    }
-    const wchar_t* Text(SaleListField f)
-    {
-        int length = 0;
-        const unsigned char* bytes = m_index[f] < 0 ? nullptr : m_q.getBlobField(m_index[f], length);
-        if (!bytes) return L"";
-        vel::Utf8ToWideInto(std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length)), m_text);
-        return m_text.c_str();
-    }
-    double Num(SaleListField f) const { return m_index[f] < 0 ? 0.0 : m_q.getFloatField(m_index[f], 0); }
-
-private:
-    const CppSQLite3Query& m_q;
-    int m_index[SLF_FIELDS];
-    std::wstring m_text;
-};
-
-// A prefix and the digits CUtil::GetFormatString gives for a value, written
-// into a reused buffer.
-class CSaleListNumber {
-public:
-    const wchar_t* Put(const wchar_t* prefix, double v, int decimals)
-    {
-        m_text.assign(prefix);
-        vel::AppendFixed(m_text, v, decimals);
-        return m_text.c_str();
-    }
-    const wchar_t* Text() const { return m_text.c_str(); }
-
-private:
-    std::wstring m_text;
-};
+// The current row's values by field, and the numbers written into cells.
+using CSaleListCells = vel::db::QueryRowCells<SLF_FIELDS>;
+using CSaleListNumber = vel::db::FixedCellText;
 
 // The cells each kind of row leaves empty; the others are written once.
 const int kSaleListDetailBlank[] = {14};
@@ -153,7 +110,7 @@ void ReadSaleListRows(CppSQLite3Query& q, const SaleListRowStyle& style, SaleLis
 {
     if (q.numFields() == 0 || q.eof()) return;
     rows.reserve(4096);
-    CSaleListCells v(q);
+    CSaleListCells v(q, kSaleListFieldNames);
     CSaleListNumber a, b, c;
     // The bill's own cells, read again only when a row starts another bill:
     // a bill's lines come together.

@@ -11,28 +11,30 @@
 #include "SuppMainDlg.h"
 #include "SuppRptDlg.h"
 #include "VelPayListDlg.h"
+#include "purchase/PurBillList.h"
+#include "purchase/SPOrderBillListDlg.h"
 
 namespace vel::testing {
 namespace {
 
 using EntryTest = SuppWindowTest;
 
-enum class Kind { None, Home, List, Report, Card, Payables };
+enum class Kind { None, Home, List, Report, Card, Payables, PurBills, PurOrders };
 
 struct CodeCase {
     const wchar_t* code;
     Kind kind;
     const wchar_t* slot;
 };
-// Windows of other parts of the module (purchases) are not part of the
-// library yet.
+// Windows of other parts of the module (the bill and order editors) are not
+// part of the library yet.
 const CodeCase kCodes[] = {
     {L"", Kind::Home, L"FGYSGL01"},           {L"FGYSGL01", Kind::Home, L"FGYSGL01"},
     {L"FGYSLB01", Kind::List, L"FGYSLB01"},   {L"FJHTJBB01", Kind::Report, L"FJHTJBB01"},
     {L"FGYSDZD01", Kind::Report, L"FGYSDZD01"}, {L"FGYSFXBB01", Kind::Report, L"FGYSFXBB01"},
-    {L"FXJGYS01", Kind::Card, L"FXJGYS01"},   {L"FGYSJHL01", Kind::None, nullptr},
+    {L"FXJGYS01", Kind::Card, L"FXJGYS01"},   {L"FGYSJHL01", Kind::PurBills, L"FGYSJHL01"},
     {L"FGYSJHD01", Kind::None, nullptr},      {L"FCGDD01", Kind::None, nullptr},
-    {L"FCGDDLB01", Kind::None, nullptr},      {L"FYFK01", Kind::Payables, L"FYFK01"},
+    {L"FCGDDLB01", Kind::PurOrders, L"FCGDDLB01"}, {L"FYFK01", Kind::Payables, L"FYFK01"},
     {L"fgyslb01", Kind::None, nullptr},       {L"FGYSLB01 ", Kind::None, nullptr},
     {L"FKHGL01", Kind::None, nullptr},
 };
@@ -44,6 +46,8 @@ Kind KindOf(CSuppPluginDlg* dlg)
     if (dynamic_cast<CSuppRptDlg*>(dlg)) return Kind::Report;
     if (dynamic_cast<CSuppEditDlg*>(dlg)) return Kind::Card;
     if (dynamic_cast<CVelPayListDlg*>(dlg)) return Kind::Payables;
+    if (dynamic_cast<CPurBillList*>(dlg)) return Kind::PurBills;
+    if (dynamic_cast<CSPOrderBillListDlg*>(dlg)) return Kind::PurOrders;
     return Kind::None;
 }
 
