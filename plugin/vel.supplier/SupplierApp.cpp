@@ -8,6 +8,7 @@
 #include "SuppPluginDlg.h"
 #include "SuppRptDlg.h"
 #include "SupplierSeams.h"
+#include "purbill/SuppInStockDlg.h"
 #include "Util.h"
 
 namespace {
@@ -26,7 +27,7 @@ const FuncRow kFuncs[] = {
     {L"FXJGYS01", nullptr},
     {L"FGYSLB01", &Make<CSuppListDlg>},
     {L"FGYSJHL01", nullptr},
-    {L"FGYSJHD01", nullptr},
+    {L"FGYSJHD01", &Make<CSuppInStockDlg>},
     {L"FJHTJBB01", &Make<CSuppInStockRptDlg>},
     {L"FGYSDZD01", &Make<CSuppBillRptDlg>},
     {L"FGYSFXBB01", &Make<CSuppRepairRptDlg>},

@@ -6,6 +6,9 @@
 #include "AfxWin.h"
 
 #include <functional>
+#include <memory>
+
+class CPurLineEditor;
 
 namespace vel::supplier {
 
@@ -13,6 +16,14 @@ struct SupplierSeams {
     // The supplier payment dialog, run modally: mode 0 pays owed bills,
     // 1 a deposit. Unset: nothing opens.
     std::function<void(CWnd* parent, const CString& name, const CString& code, int mode)> payDialog;
+    // The bill-line editor of a purchase editor, made inside its edit panel
+    // ("Purchase bill line dialogs: the bill-line editor, quick product
+    // creation, barcode scan and spreadsheet import"). Unset: no line editor.
+    std::function<std::unique_ptr<CPurLineEditor>(CWnd* panel)> purLineEditor;
+    // The barcode scan and the spreadsheet import of purchase lines, modal,
+    // sending their lines to the owner with 3024 (same issue). Unset: nothing opens.
+    std::function<void(CWnd* owner)> purScanDialog;
+    std::function<void(CWnd* owner)> purImportDialog;
 };
 
 SupplierSeams& Seams();

@@ -8,27 +8,28 @@
 #include "SuppListDlg.h"
 #include "SuppMainDlg.h"
 #include "SuppRptDlg.h"
+#include "purbill/SuppInStockDlg.h"
 
 namespace vel::testing {
 namespace {
 
 using EntryTest = SuppWindowTest;
 
-enum class Kind { None, Home, List, Report };
+enum class Kind { None, Home, List, Report, PurBill };
 
 struct CodeCase {
     const wchar_t* code;
     Kind kind;
     const wchar_t* slot;
 };
-// Windows of other parts of the module (card, purchases, payables) are not
-// part of the library yet.
+// Windows of other parts of the module (card, purchase lists and orders,
+// payables) are not part of the library yet.
 const CodeCase kCodes[] = {
     {L"", Kind::Home, L"FGYSGL01"},           {L"FGYSGL01", Kind::Home, L"FGYSGL01"},
     {L"FGYSLB01", Kind::List, L"FGYSLB01"},   {L"FJHTJBB01", Kind::Report, L"FJHTJBB01"},
     {L"FGYSDZD01", Kind::Report, L"FGYSDZD01"}, {L"FGYSFXBB01", Kind::Report, L"FGYSFXBB01"},
     {L"FXJGYS01", Kind::None, nullptr},       {L"FGYSJHL01", Kind::None, nullptr},
-    {L"FGYSJHD01", Kind::None, nullptr},      {L"FCGDD01", Kind::None, nullptr},
+    {L"FGYSJHD01", Kind::PurBill, L"FGYSJHD01"}, {L"FCGDD01", Kind::None, nullptr},
     {L"FCGDDLB01", Kind::None, nullptr},      {L"FYFK01", Kind::None, nullptr},
     {L"fgyslb01", Kind::None, nullptr},       {L"FGYSLB01 ", Kind::None, nullptr},
     {L"FKHGL01", Kind::None, nullptr},
@@ -39,6 +40,7 @@ Kind KindOf(CSuppPluginDlg* dlg)
     if (dynamic_cast<CSuppMainDlg*>(dlg)) return Kind::Home;
     if (dynamic_cast<CSuppListDlg*>(dlg)) return Kind::List;
     if (dynamic_cast<CSuppRptDlg*>(dlg)) return Kind::Report;
+    if (dynamic_cast<CSuppInStockDlg*>(dlg)) return Kind::PurBill;
     return Kind::None;
 }
 
