@@ -85,6 +85,9 @@ protected:
         AddSupplier(L"S1", L"甲供应商", L"jgys", 30, 0, 50);
         Exec(L"UPDATE T_Customer SET Addr='北街2号',PaymentTime=15 WHERE CustCode='S1'");
         AddSupplier(L"S2", L"乙'供应商", L"ygys", 7);
+        AddSupplier(L"S3", L"丙供应商", L"bgys", 0);
+        // The print commands carry the template's name.
+        for (int cmd : {113, 114, 115}) m_host->m_textCommands.push_back(cmd);
         CVelGetSelData::ClearSupList();
         vel::supplier::Seams().purLineEditor = [this](CWnd*) {
             auto p = std::make_unique<CRecordingLineEditor>();
@@ -148,6 +151,12 @@ protected:
         return Scalar(CString(L"SELECT ") + expr + L" FROM T_Purchase WHERE PurID=" + purID);
     }
 
+    // A customer (not a supplier) owing 99.
+    void AddCustomerRow()
+    {
+        Exec(L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,CurAmount,IsDelete,IsDisable) VALUES "
+             L"(1,'C1','客户丁','khd',99,0,0)");
+    }
     // A supplier chosen as the selector reports a pick.
     void ChooseSupplier(const wchar_t* name)
     {
