@@ -12,6 +12,7 @@
 #include "purchase/SPOrderBillListDlg.h"
 #include "SupplierSeams.h"
 #include "VelPayListDlg.h"
+#include "purbill/SuppInStockDlg.h"
 #include "Util.h"
 
 namespace {
@@ -30,9 +31,7 @@ const FuncRow kFuncs[] = {
     {L"FXJGYS01", &Make<CSuppEditDlg>},
     {L"FGYSLB01", &Make<CSuppListDlg>},
     {L"FGYSJHL01", &Make<CPurBillList>},
-    // "Purchase bill editor: lines and totals, saving, printing and the payment
-    // split": the purchase lists ask the host for it (101 with a PurID, 122 kind 5).
-    {L"FGYSJHD01", nullptr},
+    {L"FGYSJHD01", &Make<CSuppInStockDlg>},
     {L"FJHTJBB01", &Make<CSuppInStockRptDlg>},
     {L"FGYSDZD01", &Make<CSuppBillRptDlg>},
     {L"FGYSFXBB01", &Make<CSuppRepairRptDlg>},

@@ -6,6 +6,9 @@
 #include "AfxWin.h"
 
 #include <functional>
+#include <memory>
+
+class CPurLineEditor;
 
 namespace vel::supplier {
 
@@ -16,6 +19,14 @@ struct SupplierSeams {
     // The owed detail (mode 0) or prepaid detail (mode 1) with the initial
     // amount, run modally; the card's owed and prepaid links open it.
     std::function<void(CWnd* parent, const CString& name, const CString& code, int mode)> initAmounts;
+    // The bill-line editor of a purchase editor, made inside its edit panel
+    // ("Purchase bill line dialogs: the bill-line editor, quick product
+    // creation, barcode scan and spreadsheet import"). Unset: no line editor.
+    std::function<std::unique_ptr<CPurLineEditor>(CWnd* panel)> purLineEditor;
+    // The barcode scan and the spreadsheet import of purchase lines, modal,
+    // sending their lines to the owner with 3024 (same issue). Unset: nothing opens.
+    std::function<void(CWnd* owner)> purScanDialog;
+    std::function<void(CWnd* owner)> purImportDialog;
 };
 
 SupplierSeams& Seams();

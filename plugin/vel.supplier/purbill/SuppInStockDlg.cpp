@@ -1,0 +1,1158 @@
+#include "SuppInStockDlg.h"
+
+#include "CustomerBLL.h"
+#include "DBAdapter.h"
+#include "JsonHelper.h"
+#include "MenuMgr.h"
+#include "PluginMain.h"
+#include "PrintDBAdapter.h"
+#include "PurLineEditor.h"
+#include "SuperLog.h"
+#include "SupplierSeams.h"
+#include "Util.h"
+#include "VelAccountEditDlg.h"
+#include "VelControlApi.h"
+#include "VelDataCommon.h"
+#include "VelGetSelData.h"
+
+#include <cmath>
+
+using namespace vel::purbill;
+
+namespace {
+
+const wchar_t kSisCode[] = L"FGYSJHD01";
+const wchar_t kSisKind[] = L"进货单";
+const wchar_t kSisNoTemplate[] = L"您选择的默认打印模板[%s]不存在，请重新选择打印模板！";
+const wchar_t kSisSuppliers[] = L" And CustType=2 ";
+const COLORREF kSisLink = 14916170;
+
+struct SisColumn {
+    const wchar_t* title;
+    int align;
+};
+const SisColumn kSisColumns[COL_COUNT_ALL] = {
+    {L"行号", LVCFMT_CENTER}, {L"货品", LVCFMT_LEFT},     {L"货品", LVCFMT_LEFT},     {L"属性", LVCFMT_LEFT},
+    {L"基本数量", LVCFMT_LEFT}, {L"数量", LVCFMT_RIGHT},  {L"数量", LVCFMT_LEFT},     {L"数量", LVCFMT_CENTER},
+    {L"换算率", LVCFMT_LEFT}, {L"基本单价", LVCFMT_LEFT}, {L"单价", LVCFMT_RIGHT},    {L"折后价", LVCFMT_RIGHT},
+    {L"折扣率", LVCFMT_RIGHT}, {L"金额", LVCFMT_RIGHT},   {L"备注", LVCFMT_LEFT},     {L"操作", LVCFMT_LEFT},
+    {L"操作", LVCFMT_LEFT},   {L"操作", LVCFMT_LEFT},     {L"ItemID", LVCFMT_LEFT},   {L"ProdID", LVCFMT_LEFT},
+    {L"", LVCFMT_LEFT},       {L"", LVCFMT_LEFT},         {L"串号标志", LVCFMT_LEFT}, {L"串号", LVCFMT_LEFT},
+};
+
+double SisNum(const CString& s) { return std::wcstod(s.GetString(), nullptr); }
+CString SisMoney(double v)
+{
+    CString s;
+    s.Format(L"%.02lf", v);
+    return s;
+}
+CString SisFmt(int decimals, double v) { return CUtil::GetFormatString(v, decimals, 0); }
+CString SisDateText(const COleDateTime& t) { return CUtil::COleDateTime2CString(t, 0); }
+CString SisArg(INT_PTR p) { return p ? CString(reinterpret_cast<const wchar_t*>(p)) : CString(); }
+
+} // namespace
+
+CSuppInStockDlg::CSuppInStockDlg() : CSuppPluginDlg(IDD)
+{
+    MapMessage(CVelToolBar::MSG_COMMAND, &CSuppInStockDlg::OnToolBar);
+    MapMessage(CVelSelectWnd::MSG_PICK, &CSuppInStockDlg::OnPick);
+    MapMessage(CVelPreviousNextBtn::MSG_STEP, &CSuppInStockDlg::OnStep);
+    MapMessage(MSG_NOTIFY, &CSuppInStockDlg::OnPanelNotify);
+    MapMessage(CVelNumberEdit::MSG_FOCUS_LEFT, &CSuppInStockDlg::OnNumberLeft);
+    MapMessage(CVelDateTime::MSG_CHANGED, &CSuppInStockDlg::OnDateChanged);
+    MapMessage(CVelBtn::MSG_HOVER, &CSuppInStockDlg::OnBtnHover);
+    MapControl(EN_CHANGE, IDC_RATE, &CSuppInStockDlg::OnRateChanged);
+    MapControl(EN_CHANGE, IDC_DISCAMT, &CSuppInStockDlg::OnDiscountChanged);
+    MapControl(EN_CHANGE, IDC_PAID, &CSuppInStockDlg::OnPaidChanged);
+    MapControl(EN_KILLFOCUS, IDC_CELL, &CSuppInStockDlg::CommitCellEdit);
+    MapCommand(IDC_ADDLINE, &CSuppInStockDlg::OnAddLineButton);
+    MapCommand(IDC_TEXTBTN, &CSuppInStockDlg::OnTextBtn);
+    MapCommand(IDC_DATEBTN, &CSuppInStockDlg::OnDateBtn);
+    MapCommand(IDC_FEEBTN, &CSuppInStockDlg::OnFeeBtn);
+    MapCommand(IDC_BALBTN, &CSuppInStockDlg::OnBalBtn);
+    MapCommand(IDC_ACCBTN, &CSuppInStockDlg::OnAccountBtn);
+    MapControl(STN_CLICKED, IDC_OWED, &CSuppInStockDlg::OnOwedLink);
+    MapControl(STN_CLICKED, IDC_EXRATE, &CSuppInStockDlg::OnExRateLink);
+    MapCommandRange(ID_ADD_ROW, ID_CLEAR_ROW, &CSuppInStockDlg::OnMenuCommand);
+}
+
+CSuppInStockDlg::~CSuppInStockDlg()
+{
+    m_pEditor.reset();
+    if (m_pAccounts && m_pAccounts->m_hWnd) m_pAccounts->DestroyWindow();
+}
+
+DialogTemplate CSuppInStockDlg::GetTemplate() const
+{
+    DialogTemplate t;
+    t.rect = CRect(0, 0, 1000, 640);
+    t.inPixels = true;
+    t.style = WS_CHILD | WS_CLIPCHILDREN;
+    t.fontFace = L"微软雅黑";
+    t.fontSize = 9;
+    const DWORD vis = WS_CHILD | WS_VISIBLE;
+    const DWORD edit = vis | WS_TABSTOP | ES_AUTOHSCROLL;
+    for (const auto& [id, text] : std::initializer_list<std::pair<UINT, const wchar_t*>>{
+             {IDC_SUPP_LABEL, L"供应商："}, {IDC_OWED_LABEL, L"欠款："}, {IDC_DATE_LABEL, L"日期："},
+             {IDC_CUR_LABEL, L"币别："}, {IDC_REMARK_LABEL, L"说    明："}, {IDC_ADDR_LABEL, L"送货地址："},
+             {IDC_USER_LABEL, L"营业员："}, {IDC_RATE_LABEL, L"整单折扣(%)"}, {IDC_DISC_LABEL, L"折后金额："},
+             {IDC_FEE_LABEL, L"费    用："}})
+        t.items.push_back({L"STATIC", text, id, CRect(0, 0, 60, 18), vis});
+    t.items.push_back({L"STATIC", L"本次付款：", IDC_PAID_LABEL, CRect(0, 0, 70, 18), vis});
+    t.items.push_back({L"STATIC", L"结算账户：", IDC_ACC_LABEL, CRect(0, 0, 60, 18), WS_CHILD});
+    t.items.push_back({L"STATIC", kSisKind, IDC_TITLE, CRect(0, 0, 80, 30), vis});
+    t.items.push_back({L"STATIC", L"", IDC_BILLNO, CRect(0, 0, 200, 26), vis});
+    t.items.push_back({L"STATIC", L"0.00", IDC_OWED, CRect(0, 0, 100, 20), vis | SS_NOTIFY});
+    t.items.push_back({L"STATIC", L"1", IDC_EXRATE, CRect(0, 0, 60, 20), vis | SS_NOTIFY});
+    t.items.push_back({L"EDIT", L"", IDC_EXRATE_EDIT, CRect(0, 0, 60, 22), WS_CHILD | WS_TABSTOP});
+    for (UINT id : {IDC_RATE, IDC_DISCAMT, IDC_PAID}) t.items.push_back({L"EDIT", L"", id, CRect(0, 0, 100, 22), edit});
+    t.items.push_back({L"EDIT", L"", IDC_REMARK, CRect(0, 0, 200, 22), edit, WS_EX_CLIENTEDGE});
+    t.items.push_back({L"EDIT", L"", IDC_ADDR, CRect(0, 0, 200, 22), edit, WS_EX_CLIENTEDGE});
+    t.items.push_back({L"EDIT", L"", IDC_HIDDEN, CRect(-20, -20, -10, -10), WS_CHILD | WS_VISIBLE});
+    t.items.push_back({L"BUTTON", L"", IDC_ADDLINE, CRect(0, 0, 152, 53), vis});
+    t.items.push_back({L"BUTTON", L"0.00", IDC_FEEBTN, CRect(0, 0, 80, 22), vis});
+    t.items.push_back({L"BUTTON", L"", IDC_DATEBTN, CRect(0, 0, 28, 22), vis});
+    t.items.push_back({L"BUTTON", L"", IDC_TEXTBTN, CRect(0, 0, 28, 22), vis});
+    t.items.push_back({L"BUTTON", L"余", IDC_BALBTN, CRect(0, 0, 24, 22), vis});
+    t.items.push_back({L"BUTTON", L"", IDC_ACCBTN, CRect(0, 0, 200, 22), vis});
+    return t;
+}
+
+BOOL CSuppInStockDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    CppSQLite3DB* db = &CDBAdapter::GetInstance()->m_db;
+    const bool multiCurrency = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"MULTICURRENCY", L"0") == L"1";
+    m_fontTitle.CreateFont(24, 0, 0, 0, FW_SEMIBOLD, FALSE, FALSE, 0, 0, 0, 0, 0, 0, L"微软雅黑");
+    m_fontBillNo.CreateFont(20, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, 0, 0, 0, 0, 0, L"微软雅黑");
+    m_fontBold.CreateFont(12, 0, 0, 0, FW_BOLD, FALSE, FALSE, 0, 0, 0, 0, 0, 0, L"宋体");
+    m_fontTotals.CreateFont(16, 0, 0, 0, FW_BOLD, FALSE, FALSE, 0, 0, 0, 0, 0, 0, L"微软雅黑");
+
+    m_nav.ClearAll();
+    m_nav.Init(kSisKind, this, IDC_NAV);
+
+    m_toolBar.Create(CRect(0, 0, 100, 40), this, IDC_TOOLBAR);
+    m_toolBar.AddItem(101, L"新单据", L"\\images\\toolbar\\add.png", L"新增单据", CSize(75, 27), 0, 0, 1);
+    AddPrintItems(kSisCode);
+    m_toolBar.AddItem(102, L"导入", L"\\images\\toolbar\\import.png", L"导入单据明细", CSize(66, 27), 0, 0, 1);
+    if (CUtil::GetVelClientINIVal(L"SYSCONFIG", L"CONTINUOUSSCANNING", L"0") == L"1")
+        m_toolBar.AddItem(110, L"扫条码", L"\\images\\toolbar\\barcode.png", L"扫条码", CSize(75, 27), 0, 0, 1);
+    m_toolBar.AddItem(106, L"进货列表", L"\\images\\toolbar\\list.png", L"查看历史进货列表", CSize(85, 27), 0, 0, 1);
+    m_toolBar.AddItem(108, L"转销售单", L"\\images\\toolbar\\export.png", L"将进货单信息带到销售单", CSize(85, 27), 0, 0, 1);
+    if (CUtil::GetVelClientINIVal(L"SYSCONFIG", L"BILLEXTPROPSET", L"0") == L"1")
+        m_toolBar.AddItem(109, L"设置", L"\\images\\prod\\make.png", L"设置进货单扩展属性", CSize(66, 27), 0, 0, 1);
+
+    CStringArray rows;
+    m_supp.Create(this, IDC_SUPP, 0, 1);
+    m_supp.SetListSize(200, 200);
+    CVelGetSelData::GetCustList(db, rows, kSisSuppliers);
+    m_supp.SetListData(rows);
+    m_user.Create(this, IDC_USER, 6, 1);
+    m_user.SetListHeight(100);
+    rows.RemoveAll();
+    CVelGetSelData::GetUser(db, rows);
+    m_user.SetListData(rows);
+    m_user.SetEditEnable(0);
+
+    m_title.SubclassDlgItem(IDC_TITLE, this);
+    m_title.SetTextFont(&m_fontTitle);
+    m_billNo.SubclassDlgItem(IDC_BILLNO, this);
+    m_billNo.SetTextFont(&m_fontBillNo);
+    m_paidLabel.SubclassDlgItem(IDC_PAID_LABEL, this);
+    m_paidLabel.SetTextFont(&m_fontBold);
+    m_owed.SubclassDlgItem(IDC_OWED, this);
+    m_accBtn.SubclassDlgItem(IDC_ACCBTN, this);
+    m_accBtn.SetBackgroundImage(L"\\images\\toolbar\\btn_on.png", L"\\images\\toolbar\\btn_on.png",
+                                L"\\images\\toolbar\\btn_press.png", nullptr);
+    m_accBtn.SetAlignLeft();
+    m_rate.SubclassDlgItem(IDC_RATE, this);
+    m_rate.SetPositiveNumber(1);
+    m_rate.SetDecimalDigits(6);
+    m_discAmt.SubclassDlgItem(IDC_DISCAMT, this);
+    m_discAmt.SetDecimalDigits(2);
+    m_paid.SubclassDlgItem(IDC_PAID, this);
+    m_paid.SetDecimalDigits(2);
+    m_remark.SubclassDlgItem(IDC_REMARK, this);
+    m_addr.SubclassDlgItem(IDC_ADDR, this);
+    m_hidden.SubclassDlgItem(IDC_HIDDEN, this);
+    m_addLine.SubclassDlgItem(IDC_ADDLINE, this);
+    m_addLine.SetBackgroundImage(L"\\images\\salebill\\add_new_normal2.png", L"\\images\\salebill\\add_new_on2.png",
+                                 L"\\images\\salebill\\add_new_press2.png", nullptr);
+    m_addLine.SetWindowTextW(L"+ 添加行(F5)");
+    m_feeBtn.SubclassDlgItem(IDC_FEEBTN, this);
+    m_feeBtn.SetTextColor(kSisLink);
+    m_dateBtn.SubclassDlgItem(IDC_DATEBTN, this);
+    m_dateBtn.SetWindowTextW(L"…");
+    m_textBtn.SubclassDlgItem(IDC_TEXTBTN, this);
+    m_textBtn.SetWindowTextW(L"…");
+    m_balBtn.SubclassDlgItem(IDC_BALBTN, this);
+    m_date.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 150, 23), this, IDC_DATE);
+    m_date.SetFormat(L"yyyy-MM-dd HH:mm:ss");
+
+    m_panel.Create(L"记进货", this, m_pPluginMain ? m_pPluginMain->m_hMainWnd : nullptr, IDC_PANEL);
+    if (vel::supplier::Seams().purLineEditor) m_pEditor = vel::supplier::Seams().purLineEditor(&m_panel);
+    if (m_pEditor && m_pEditor->Window()) m_panel.SetWnd(m_pEditor->Window());
+    m_panel.ShowWindowEx(FALSE);
+
+    m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL, CRect(0, 0, 100, 100), this, IDC_LIST);
+    for (int i = 0; i < COL_COUNT_ALL; ++i) m_list.InsertColumn(i, kSisColumns[i].title, kSisColumns[i].align, 0);
+    m_list.SetItemHeight(40);
+    m_list.SetHeaderShow(1, 24);
+    m_list.SetSortEnable(0);
+    m_list.SetShowProdPic(COL_PIC, 1);
+    m_addLine.SetParent(&m_list);
+
+    m_pAccounts = std::make_unique<CVelAccountEditDlg>(CWnd::FromHandle(CUtil::GetVelMainDlgHwnd()));
+    m_pAccounts->Create(CVelAccountEditDlg::IDD, m_pPluginMain ? CWnd::FromHandle(m_pPluginMain->m_hMainWnd) : nullptr);
+    m_pAccounts->SetResultWnd(this);
+    m_pAccounts->ShowWindow(SW_HIDE);
+
+    m_currency.Create(this, IDC_CURRENCY, 7, 1);
+    m_currency.SetListSize(250, 200);
+    rows.RemoveAll();
+    CVelGetSelData::GetCurrencyList(db, rows);
+    m_currency.SetListData(rows);
+    m_exRate.SubclassDlgItem(IDC_EXRATE, this);
+    m_exRate.SetHyLink(L"", kSisLink);
+    m_exRate.SetWindowTextW(SisFmt(CUtil::GetExRateDecimalDot(), 1));
+    m_exRateEdit.SubclassDlgItem(IDC_EXRATE_EDIT, this);
+    m_exRateEdit.SetDecimalDigits(static_cast<unsigned>(CUtil::GetExRateDecimalDot()));
+    m_exRateEdit.ShowWindow(SW_HIDE);
+    if (!multiCurrency) {
+        m_currency.ShowWindow(SW_HIDE);
+        m_exRate.ShowWindow(SW_HIDE);
+    }
+    if (CWnd* w = GetDlgItem(IDC_CUR_LABEL)) w->ShowWindow(multiCurrency ? SW_SHOW : SW_HIDE);
+
+    rows.RemoveAll();
+    CVelGetSelData::GetAccountList(db, rows);
+    int page = 1;
+    for (const auto& [wnd, def] : {std::make_pair(&m_extText, std::make_pair(L"文本信息", IDC_EXT_TEXT)),
+                                   std::make_pair(&m_extDate, std::make_pair(L"日期信息", IDC_EXT_DATE)),
+                                   std::make_pair(&m_extFee, std::make_pair(L"费用信息", IDC_EXT_FEE))}) {
+        wnd->Create(def.first, this, def.second);
+        if (wnd == &m_extFee) wnd->SetAccoutArr(rows, false);
+        wnd->SetJsonVal(CVelDataCommon::GetBillExtend(L"", kSisKind, page++), true);
+    }
+    m_extBal.Create(L"扣供应商余额", this, IDC_EXT_BAL);
+    m_extBal.SetJsonVal(GetBalanceExtendJson(), true);
+
+    // A child of the page over the grid, so that its focus loss reaches the page.
+    m_cell.Create(WS_CHILD | ES_AUTOHSCROLL | ES_RIGHT, CRect(0, 0, 60, 28), this, IDC_CELL);
+    m_cell.SetDecimalDigits(static_cast<unsigned>(CUtil::GetCountDecimalDot()));
+    m_cell.ShowWindow(SW_HIDE);
+
+    LoadBill();
+    CRect rc;
+    GetClientRect(&rc);
+    OnSize(SIZE_RESTORED, rc.Width(), rc.Height());
+    SetTimer(TIMER_FOCUS, 100, nullptr);
+    return TRUE;
+}
+
+// ---- helpers ----
+
+void CSuppInStockDlg::Bubble(CWnd& at, const CString& text)
+{
+    CRect rc;
+    at.GetWindowRect(&rc);
+    ShowPopupTips(text, this, rc.left + 15, rc.top - 10, ARROW_TOP_LEFT, L"", 2000);
+}
+
+CString CSuppInStockDlg::LabelText(UINT nID) const
+{
+    CString s;
+    if (CWnd* w = const_cast<CSuppInStockDlg*>(this)->GetDlgItem(nID)) w->GetWindowText(s);
+    return s;
+}
+
+CString CSuppInStockDlg::SupplierName() const
+{
+    CString name;
+    m_supp.GetWindowTextW(name);
+    return name;
+}
+
+COleDateTime CSuppInStockDlg::PickedDate()
+{
+    COleDateTime t;
+    m_date.GetTime(t);
+    return t;
+}
+
+CVelNumberEdit& CSuppInStockDlg::Amount(UINT nID)
+{
+    switch (nID) {
+    case IDC_RATE: return m_rate;
+    case IDC_PAID: return m_paid;
+    case IDC_EXRATE_EDIT: return m_exRateEdit;
+    default: return m_discAmt;
+    }
+}
+
+CBillExtendWnd& CSuppInStockDlg::Extension(UINT nID)
+{
+    switch (nID) {
+    case IDC_DATEBTN: return m_extDate;
+    case IDC_FEEBTN: return m_extFee;
+    case IDC_BALBTN: return m_extBal;
+    default: return m_extText;
+    }
+}
+
+// Writes an amount edit without its change handler writing the others back.
+void CSuppInStockDlg::SetNumberQuiet(CVelNumberEdit& e, const CString& text)
+{
+    const int was = m_bLoading;
+    m_bLoading = 1;
+    e.SetWindowTextW(text);
+    m_bLoading = was;
+}
+
+void CSuppInStockDlg::ShowBillNumber()
+{
+    CString no;
+    no.Format(L"No：%s", m_strBillCode.GetString());
+    m_billNo.SetWindowTextW(no);
+    m_billNo.StaticUpdata();
+}
+
+void CSuppInStockDlg::ReloadSplit(double dAmount)
+{
+    if (!m_pAccounts) return;
+    m_pAccounts->LoadAccounts(m_strPurID, dAmount);
+    m_accBtn.SetWindowTextW(m_pAccounts->GetAccountAmountText());
+}
+
+// ---- host commands ----
+
+int CSuppInStockDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR p2, INT_PTR p3, INT_PTR p4)
+{
+    CStringArray rows;
+    switch (nCmd) {
+    case 101: {
+        const CString text = p4 ? SisArg(p4) : SisArg(p2);
+        if (!text.IsEmpty() && CUtil::IsDecimal(text)) {
+            m_strPurID = text;
+            LoadBill();
+            return 0;
+        }
+        m_strPurID = L"0";
+        LoadBill();
+        m_supp.SetWindowTextW(text);
+        if (m_pEditor) m_pEditor->SetCompanyName(text);
+        ApplySupplier();
+        return 0;
+    }
+    case 105:
+        CVelGetSelData::GetCustList(&CDBAdapter::GetInstance()->m_db, rows, kSisSuppliers);
+        m_supp.SetListData(rows);
+        return 0;
+    case 117:
+        if (m_pEditor) m_pEditor->RefreshProdList();
+        return 0;
+    case 118: {
+        if (!m_lines.AnyProduct() || !IsBillModified()) return 0;
+        if (ShowMessageBox(L"单据是否保存？", 32, 4, this) != 1) return 0;
+        if (!CDBAdapter::GetInstance()->CheckPrivilege(L"020302")) {
+            Tip(L"您没有权限，请联系管理员！");
+            return 0;
+        }
+        CPurWaitCursor wait;
+        return SaveBill() ? 0 : 1;
+    }
+    case 122: {
+        m_strPurID = L"0";
+        LoadBill();
+        m_nSourceKind = static_cast<int>(p3);
+        m_strSourceID.Empty();
+        const CString text = SisArg(p4);
+        CSuperLog::WriteLog(text, 1, true);
+        if (p3 == 5) SendMessage(MSG_LINES, 0, reinterpret_cast<LPARAM>(text.GetString()));
+        return 0;
+    }
+    default: return 0;
+    }
+}
+
+// ---- messages ----
+
+LRESULT CSuppInStockDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case MSG_RELAY: {
+        const auto* rec = reinterpret_cast<const tagEditPanelRelay*>(lParam);
+        return rec ? OnLineMessage(rec->message, rec->wParam, rec->lParam) : 0;
+    }
+    case MSG_LINE:
+    case MSG_SHOW_LINE:
+    case MSG_LINES:
+    case MSG_LINK:
+    case MSG_CELL_CLICK:
+    case MSG_CELL_DBLCLICK:
+    case MSG_NEWLINE: return OnLineMessage(message, wParam, lParam);
+    case MSG_TABS:
+        if (m_pAccounts && m_pAccounts->m_hWnd) m_pAccounts->ShowWindow(SW_HIDE);
+        return 0;
+    case WM_DESTROY:
+        if (m_pAccounts && m_pAccounts->m_hWnd) m_pAccounts->DestroyWindow();
+        break;
+    }
+    return CSuppPluginDlg::WindowProc(message, wParam, lParam);
+}
+
+LRESULT CSuppInStockDlg::OnLineMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // Only the two line messages carry a text in lParam.
+    const bool hasText = (message == MSG_LINE || message == MSG_LINES) && lParam;
+    const CString text = hasText ? CString(reinterpret_cast<const wchar_t*>(lParam)) : CString();
+    switch (message) {
+    case MSG_LINE: {
+        // Only a bill-line record is a line: other text adds or replaces nothing.
+        vel::purline::PurBillLine line;
+        if (!vel::purline::ReadAddLineText(text, line)) return 0;
+        m_lines.AddLine(static_cast<int>(static_cast<INT_PTR>(wParam)), line);
+        RefreshGrid();
+        if (!m_bImporting) UpdateTotals();
+        SelectLastRow();
+        return 1;
+    }
+    case MSG_LINES: {
+        std::vector<vel::purline::PurBillLine> lines;
+        if (!vel::purline::ReadLinesText(text, lines)) return 0;
+        CString supplier;
+        m_lines.ReplaceAll(lines, supplier);
+        m_supp.SetWindowTextW(supplier);
+        RefreshGrid();
+        UpdateTotals();
+        SelectLastRow();
+        return 1;
+    }
+    case MSG_SHOW_LINE: ShowRowInEditor(static_cast<int>(wParam)); return 1;
+    case MSG_LINK: {
+        const int row = static_cast<int>(wParam), col = static_cast<int>(lParam);
+        if (row >= 0 && row < m_list.GetItemCount()) m_list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        OnLineCommand(col == COL_MODIFY ? ID_EDIT_ROW : col == COL_DELETE ? ID_DELETE_ROW : ID_ADD_ROW);
+        return 1;
+    }
+    case MSG_CELL_CLICK: return StartCellEdit(static_cast<int>(wParam), static_cast<int>(lParam), 4);
+    case MSG_CELL_DBLCLICK: {
+        const int row = static_cast<int>(wParam);
+        if (static_cast<int>(lParam) == COL_SHOWCOUNT) {
+            if (m_lines.Cell(row, COL_SHOWCOUNT).IsEmpty()) m_cell.ShowWindow(SW_HIDE);
+            else StartCellEdit(row, COL_SHOWCOUNT, 1);
+        } else {
+            OpenEditorOnRow(row);
+        }
+        return 1;
+    }
+    case MSG_NEWLINE: AddLineAction(); return 1;
+    }
+    return 0;
+}
+
+void CSuppInStockDlg::RefreshGrid()
+{
+    m_list.DeleteAllItems();
+    for (int r = 0; r < m_lines.RowCount(); ++r) {
+        const PurRow& row = m_lines.Row(r);
+        m_list.InsertItem(r, row.col[COL_NO]);
+        m_list.SetItemText(r, COL_NO, row.col[COL_NO]);
+        for (int c = 1; c < COL_COUNT_ALL; ++c) {
+            if (c == COL_PIC) m_list.SetItemImage(r, c, L"", row.col[COL_PIC]);
+            else if (c >= COL_ADD && c <= COL_DELETE) m_list.SetLinkItemText(r, c, row.col[static_cast<size_t>(c)], 1);
+            else m_list.SetItemText(r, c, row.col[static_cast<size_t>(c)]);
+        }
+        m_list.SetColSpan(r, COL_NAME, COL_PROP);
+        m_list.SetColSpan(r, COL_SHOWPRICE, COL_DISCPRICE);
+    }
+    m_list.SetItemCount(m_lines.RowCount());
+    m_list.Invalidate(FALSE);
+}
+
+void CSuppInStockDlg::SelectLastRow()
+{
+    const int last = m_list.GetItemCount() - 1;
+    if (last < 0) return;
+    m_list.SetItemState(last, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    m_list.EnsureVisible(last, FALSE);
+}
+
+void CSuppInStockDlg::ShowRowInEditor(int nRow)
+{
+    if (!m_pEditor) return;
+    if (m_lines.Cell(nRow, COL_NAME).IsEmpty()) m_pEditor->SetLineData(nRow, CString(), {});
+    else m_pEditor->SetLineData(nRow, m_lines.Cell(nRow, COL_NAME), m_lines.EditorFields(nRow));
+}
+
+void CSuppInStockDlg::OpenEditorOnRow(int nRow)
+{
+    if (nRow < 0 || nRow >= m_lines.RowCount()) return;
+    ShowRowInEditor(nRow);
+    if (m_pEditor) m_pEditor->FocusSoon(100);
+    CRect row, client;
+    m_list.GetItemRect(nRow, &row, LVIR_BOUNDS);
+    m_list.GetClientRect(&client);
+    m_nPanelTop = row.bottom;
+    if (row.bottom > client.bottom - 2 * row.Height()) m_nPanelTop = row.top - 190;
+    CRect rc;
+    GetClientRect(&rc);
+    OnSize(SIZE_RESTORED, rc.Width(), rc.Height());
+    m_panel.ShowWindowEx(TRUE);
+    m_panel.ShowEditWnd(TRUE, FALSE);
+    if (m_pEditor) m_pEditor->FocusSoon(100);
+}
+
+void CSuppInStockDlg::AddLineAction()
+{
+    m_panel.ShowWindowEx(TRUE);
+    m_panel.ShowEditWnd(TRUE, FALSE);
+    if (!m_pEditor) return;
+    m_pEditor->RefreshLine();
+    m_pEditor->FocusSoon(100);
+}
+
+int CSuppInStockDlg::StartCellEdit(int nRow, int nCol, int nTop)
+{
+    if (nCol == COL_SHOWPRICE) nCol = COL_DISCPRICE;
+    if (nRow < 0 || nRow >= m_lines.RowCount() || (nCol != COL_SHOWCOUNT && nCol != COL_DISCPRICE)) {
+        m_cell.ShowWindow(SW_HIDE);
+        return 0;
+    }
+    m_nEditRow = nRow;
+    m_nEditCol = nCol;
+    if (std::wcstol(m_lines.Cell(nRow, COL_FLAG), nullptr, 10) & 8) {
+        Tip(L"该行货品有串号，不能直接修改数量，请点“修改”操作！");
+        m_cell.ShowWindow(SW_HIDE);
+        return 0;
+    }
+    CString text = m_lines.Cell(nRow, nCol);
+    if (text.IsEmpty()) {
+        m_cell.ShowWindow(SW_HIDE);
+        return 0;
+    }
+    if (nCol == COL_DISCPRICE) text = text.Mid(2);
+    m_cell.SetDecimalDigits(static_cast<unsigned>(nCol == COL_DISCPRICE ? CUtil::GetPriceDecimalDot()
+                                                                        : CUtil::GetCountDecimalDot()));
+    m_cell.SetWindowTextW(text);
+    CRect rc;
+    m_list.GetSubItemRect(nRow, nCol == COL_DISCPRICE ? COL_SHOWPRICE : nCol, LVIR_LABEL, rc);
+    m_list.MapWindowPoints(this, &rc);
+    ::SetWindowPos(m_cell.m_hWnd, HWND_TOP, rc.left + 1, rc.top + nTop, rc.Width() - 2, 29, 0);
+    // The cell shows empty while it is edited.
+    m_list.SetItemText(nRow, nCol, CString());
+    m_cell.ShowWindow(SW_SHOW);
+    m_cell.SetFocus();
+    m_cell.SetSel(0, -1);
+    return 1;
+}
+
+void CSuppInStockDlg::CommitCellEdit()
+{
+    if (!m_cell.IsWindowVisible()) return;
+    const CString text = m_cell.GetWindowStr();
+    if (m_nEditCol == COL_SHOWCOUNT) m_lines.CommitCount(m_nEditRow, text);
+    else if (m_nEditCol == COL_DISCPRICE) m_lines.CommitDiscountPrice(m_nEditRow, text);
+    m_cell.ShowWindow(SW_HIDE);
+    RefreshGrid();
+    UpdateTotals();
+}
+
+void CSuppInStockDlg::OnLineCommand(int nCmd)
+{
+    const int sel = m_list.GetCurSel();
+    switch (nCmd) {
+    case ID_ADD_ROW: AddLineAction(); break;
+    case ID_EDIT_ROW: OpenEditorOnRow(sel); break;
+    case ID_DELETE_ROW:
+    case ID_CLEAR_ROW:
+        if (sel < 0 || sel >= m_lines.RowCount()) return;
+        if (nCmd == ID_DELETE_ROW) m_lines.DeleteRow(sel);
+        else m_lines.ClearRow(sel);
+        RefreshGrid();
+        UpdateTotals();
+        break;
+    }
+}
+
+// ---- amounts ----
+
+void CSuppInStockDlg::UpdateTotals()
+{
+    const int n = m_lines.RowCount();
+    m_addLine.ShowWindow(n < 1 ? SW_SHOW : SW_HIDE);
+    if (m_pEditor) m_pEditor->SetLineCount(n);
+    m_lines.Totals(m_strTotalCount, m_strTotalAmount);
+    const CString discounted = SisMoney(SisNum(m_rate.GetWindowStr()) / 100 * SisNum(m_strTotalAmount));
+    SetNumberQuiet(m_discAmt, discounted);
+    // The whole discounted amount is paid unless a stored bill says otherwise.
+    if (!m_bLoading) m_paid.SetWindowTextW(discounted);
+    Invalidate(FALSE);
+}
+
+void CSuppInStockDlg::OnRateChanged()
+{
+    if (m_bLoading) return;
+    const CString discounted = SisMoney(SisNum(m_strTotalAmount) * SisNum(m_rate.GetWindowStr()) / 100);
+    SetNumberQuiet(m_discAmt, discounted);
+    m_paid.SetWindowTextW(discounted);
+}
+
+void CSuppInStockDlg::OnDiscountChanged()
+{
+    if (m_bLoading) return;
+    const double discounted = SisNum(m_discAmt.GetWindowStr());
+    SetNumberQuiet(m_rate, RateFromDiscounted(SisNum(m_strTotalAmount), discounted));
+    m_paid.SetWindowTextW(SisMoney(discounted));
+}
+
+void CSuppInStockDlg::OnPaidChanged()
+{
+    if (m_bLoading) return;
+    ReloadSplit(SisNum(m_paid.GetWindowStr()));
+}
+
+LRESULT CSuppInStockDlg::OnNumberLeft(WPARAM wParam, LPARAM)
+{
+    const double total = SisNum(m_strTotalAmount);
+    switch (wParam) {
+    case IDC_DISCAMT: {
+        const double discounted = SisNum(m_discAmt.GetWindowStr());
+        m_rate.SetWindowTextW(RateFromDiscounted(total, discounted));
+        m_paid.SetWindowTextW(SisMoney(discounted));
+        return 1;
+    }
+    case IDC_RATE: {
+        const CString discounted = SisMoney(total * SisNum(m_rate.GetWindowStr()) / 100);
+        m_discAmt.SetWindowTextW(discounted);
+        m_paid.SetWindowTextW(discounted);
+        return 1;
+    }
+    case IDC_EXRATE_EDIT: {
+        const CString t = m_exRateEdit.GetWindowStr();
+        if (!t.IsEmpty()) m_exRate.SetWindowTextW(t);
+        m_exRate.ShowWindow(SW_SHOW);
+        m_exRateEdit.ShowWindow(SW_HIDE);
+        return 1;
+    }
+    }
+    return 0;
+}
+
+// ---- supplier, currency, navigation, date ----
+
+LRESULT CSuppInStockDlg::OnPick(WPARAM wParam, LPARAM lParam)
+{
+    const UINT id = static_cast<UINT>(lParam);
+    if (id == IDC_CURRENCY) {
+        const CString text = SisArg(static_cast<INT_PTR>(wParam));
+        if (text.IsEmpty()) return 0;
+        int at = text.Find(L'|');
+        m_exRate.SetWindowTextW(at < 0 ? text : text.Left(at));
+        // A load fills the split itself once the bill's amounts are known.
+        if (at >= 0 && m_pAccounts && !m_bLoading) {
+            CString rest = text.Mid(at + 1);
+            const int next = rest.Find(L'|');
+            m_pAccounts->SetCurName(next < 0 ? rest : rest.Left(next));
+            ReloadSplit(SisNum(m_strTotalAmount));
+        }
+        return 0;
+    }
+    if (id == IDC_SUPP) ApplySupplier();
+    return 0;
+}
+
+void CSuppInStockDlg::ApplySupplier()
+{
+    const CString name = SupplierName();
+    CString code, curName, addr;
+    double owed = 0;
+    int paymentTime = 0;
+    // The name goes to the look-up quoted, never pasted into a condition.
+    CppSQLite3Query q = m_bll.GetSupplierByName(name);
+    if (q.numFields() > 0 && !q.eof()) {
+        m_strAppliedSupplier = name;
+        code = q.getStringField(L"CustCode", L"");
+        curName = q.getStringField(L"CurName", L"");
+        owed = q.getFloatField(L"InitAmount", 0) + q.getFloatField(L"CurAmount", 0);
+        addr = q.getStringField(L"Addr", L"");
+        paymentTime = q.getIntField(L"PaymentTime", 0);
+    }
+    q.finalize();
+    m_owed.SetWindowTextW(SisMoney(owed));
+    m_owed.StaticUpdata();
+    if (m_addr.GetWindowStr().IsEmpty()) m_addr.SetWindowTextW(addr);
+    if (m_pEditor) m_pEditor->SetCompanyName(name);
+    CString pt;
+    pt.Format(L"%d", paymentTime);
+    m_extText.SetItemValue(L"PaymentTime", pt, false);
+    if (!curName.IsEmpty() && m_pAccounts) {
+        m_pAccounts->SetCurName(curName);
+        ReloadSplit(SisNum(m_strTotalAmount));
+        m_currency.SetSelItemWithSelOK(curName, 0);
+        m_currency.EnableWindow(FALSE);
+    }
+    if (!m_strAppliedSupplier.IsEmpty()) m_extBal.SetJsonVal(GetBalanceExtendJson(), false);
+}
+
+LRESULT CSuppInStockDlg::OnStep(WPARAM, LPARAM lParam) { return OnPrevNext(static_cast<int>(lParam)); }
+
+int CSuppInStockDlg::OnPrevNext(int bNext)
+{
+    if (IsNewBill() && m_lines.AnyProduct() && ShowMessageBox(L"单据未保存，是否先保存？", 32, 4, this) == 1) return 0;
+    CppSQLite3Query q = m_bll.GetPrevNextPurBill(m_strBillCode, bNext ? 1 : 0);
+    if (q.numFields() == 0 || q.eof()) {
+        Tip(L"没有了！");
+        return 0;
+    }
+    m_strBillCode = q.getStringField(L"BillCode", L"");
+    m_strPurID = q.getStringField(L"PurID", L"");
+    q.finalize();
+    LoadBill();
+    return 1;
+}
+
+LRESULT CSuppInStockDlg::OnDateChanged(WPARAM, LPARAM) { return OnBillDateChanged(); }
+
+int CSuppInStockDlg::OnBillDateChanged()
+{
+    COleDateTime t = PickedDate();
+    if (t.GetStatus() != COleDateTime::valid || t.GetYear() < 2000) {
+        t = COleDateTime(2000, 1, 1, 0, 0, 0);
+        m_date.SetTime(t);
+    } else if (t.GetYear() > 2100) {
+        t = COleDateTime(2099, 12, 31, 0, 0, 0);
+        m_date.SetTime(t);
+    }
+    const CString text = SisDateText(t);
+    if (text.Left(7) == m_strNumberDate.Left(7)) return 0;
+    m_strNumberDate = text;
+    if (!m_strSavedDate.IsEmpty() && text.Left(7) == m_strSavedDate.Left(7)) m_strBillCode = m_strSavedBillCode;
+    else m_strBillCode = CDBAdapter::GetInstance()->GetNewBillCode(2, text, 0);
+    ShowBillNumber();
+    return 1;
+}
+
+// ---- side panels ----
+
+LRESULT CSuppInStockDlg::OnPanelNotify(WPARAM wParam, LPARAM lParam)
+{
+    const CString text = SisArg(static_cast<INT_PTR>(wParam));
+    const HWND from = reinterpret_cast<HWND>(lParam);
+    if (!from) {
+        if (!text.IsEmpty()) {
+            m_accBtn.SetWindowTextW(text);
+            m_accBtn.Invalidate();
+        }
+        return 0;
+    }
+    if (from == m_extFee.m_hWnd) {
+        if (!text.IsEmpty()) m_feeBtn.SetWindowTextW(text);
+        return 0;
+    }
+    if (from != m_extBal.m_hWnd) return 0;
+    const double balance = SisNum(m_extBal.GetItemValue(L"StaticAmount", false));
+    if (text == L"BalAmount") {
+        const double use = ProposedBalanceUse(SisNum(m_discAmt.GetWindowStr()), SisNum(m_paid.GetWindowStr()), balance);
+        m_extBal.SetItemValue(L"BalAmount", SisMoney(use), false);
+        return 0;
+    }
+    const double allowed = BalanceUseLimit(balance, m_dSavedBalanceUse, m_strPurID);
+    const double wanted = SisNum(m_extBal.GetItemValue(L"BalAmount", false));
+    if (wanted > allowed + 1e-9) {
+        CRect rc;
+        m_balBtn.GetWindowRect(&rc);
+        m_extBal.ShowExtendWnd(rc.TopLeft(), 2);
+        CString msg;
+        msg.Format(L"扣余额不能大于总余额[%.02lf]！", allowed);
+        ShowPopupTips(msg, this, rc.left + 15, rc.top - 10, ARROW_TOP_LEFT, L"", 2000);
+    } else {
+        m_dBalanceUse = wanted;
+    }
+    return 0;
+}
+
+void CSuppInStockDlg::OnPanelButton(UINT nID)
+{
+    CBillExtendWnd& show = Extension(nID);
+    for (CBillExtendWnd* w : {&m_extText, &m_extDate, &m_extFee, &m_extBal})
+        if (w != &show && w->m_hWnd) w->ShowWindow(SW_HIDE);
+    CWnd* btn = GetDlgItem(nID);
+    if (!btn) return;
+    CRect rc;
+    btn->GetWindowRect(&rc);
+    show.ShowExtendWnd(rc.TopLeft(), nID == IDC_FEEBTN || nID == IDC_BALBTN ? 2 : 1);
+}
+
+void CSuppInStockDlg::OnAccountBtn()
+{
+    if (!m_pAccounts) return;
+    CRect btn, own;
+    m_accBtn.GetWindowRect(&btn);
+    m_pAccounts->GetWindowRect(&own);
+    m_pAccounts->SetWindowPos(nullptr, btn.left, btn.top - own.Height(), own.Width(), own.Height(),
+                              SWP_NOCOPYBITS | SWP_NOZORDER);
+    if (!m_pAccounts->IsWindowVisible()) m_pAccounts->ShowSplit();
+}
+
+LRESULT CSuppInStockDlg::OnBtnHover(WPARAM wParam, LPARAM lParam)
+{
+    if (lParam != 1) return 1;
+    const UINT id = static_cast<UINT>(wParam);
+    if (id == IDC_ACCBTN) OnAccountBtn();
+    else if (id == IDC_TEXTBTN || id == IDC_DATEBTN || id == IDC_FEEBTN) OnPanelButton(id);
+    return 1;
+}
+
+void CSuppInStockDlg::OnOwedLink()
+{
+    const CString name = SupplierName();
+    if (name.IsEmpty()) return;
+    HostCommand(101, Arg(CString(L"FXJGYS01")), Arg(CString(L"Modify")), Arg(name));
+}
+
+void CSuppInStockDlg::OnExRateLink()
+{
+    m_exRateEdit.SetWindowTextW(LabelText(IDC_EXRATE));
+    m_exRate.ShowWindow(SW_HIDE);
+    m_exRateEdit.ShowWindow(SW_SHOW);
+    m_exRateEdit.SetFocus();
+}
+
+CString CSuppInStockDlg::GetBalanceExtendJson()
+{
+    CString balance = L"0.00";
+    CppSQLite3Query q = m_bll.GetSupplierByName(m_strAppliedSupplier);
+    if (q.numFields() > 0 && !q.eof())
+        balance = SisFmt(2, q.getFloatField(L"BalanceAmount", 0) + q.getFloatField(L"InitBalAmount", 0));
+    q.finalize();
+    auto field = [](const char* key, const char* caption, const CString& value) {
+        Json::Value f;
+        f["FieldKey"] = key;
+        f["DataType"] = "小数";
+        f["Caption"] = caption;
+        f["IsFee"] = "0";
+        f["DecimalDot"] = "-1";
+        f["Value"] = CJsonHelper::CString2stdString(value);
+        f["AccoutName"] = "";
+        f["BtnStatic"] = "0";
+        return f;
+    };
+    Json::Value arr(Json::arrayValue);
+    arr.append(field("StaticAmount", "供应商余额", balance));
+    Json::Value use = field("BalAmount", "扣余额", SisMoney(m_dBalanceUse));
+    use["DecimalDot"] = "2";
+    use["BtnStatic"] = "1";
+    arr.append(use);
+    return CJsonHelper::JsonValue2CString(arr);
+}
+
+// ---- tool bar ----
+
+LRESULT CSuppInStockDlg::OnToolBar(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam == 0 && lParam) {
+        const auto* choice = reinterpret_cast<const tagToolBarDropDown*>(lParam);
+        const CString name = choice->strText;
+        if (!CUtil::CheckRptFileExist(name)) {
+            CString msg;
+            msg.Format(kSisNoTemplate, name.GetString());
+            Tip(msg);
+            return 0;
+        }
+        if (name.IsEmpty()) return 0;
+        CDBAdapter::GetInstance()->SaveDefaultReport(kSisCode, name);
+        if (choice->nItemID == 200) {
+            m_strPrintTemplate = name;
+            return ToolCommand(201);
+        }
+        m_strDesignTemplate = name;
+        return ToolCommand(202);
+    }
+    return ToolCommand(static_cast<int>(wParam));
+}
+
+int CSuppInStockDlg::ToolCommand(int nCmd)
+{
+    switch (nCmd) {
+    case 101:
+        m_strPurID = L"0";
+        m_strTotalAmount = m_strTotalCount = m_strOwedText = L"0.00";
+        m_nSourceKind = 0;
+        if (m_pEditor) m_pEditor->RefreshProdList();
+        LoadBill();
+        return 1;
+    case 102: RunImport(); return 1;
+    case 110: RunScan(); return 1;
+    case 106: HostCommand(100, Arg(CString(L"FGYSJHL01")), Arg(CString(L"PGYSGL01"))); return 1;
+    case 105: HostCommand(100, Arg(CString(L"FGNFK01")), Arg(CString(L"FKHGL01"))); return 1;
+    case 108:
+        if (IsNewBill()) {
+            Tip(L"请先保存进货单！");
+            return 0;
+        }
+        HostCommand(122, Arg(CString(L"FKHXSD02")), 0, 6, Arg(m_strBillCode));
+        return 1;
+    case 109:
+        if (HWND main = CUtil::GetVelMainDlgHwnd()) ::SendMessage(main, 5030, 111, 2);
+        return 1;
+    case 200: return Print(false);
+    case 201: return Print(true);
+    case 202: HostCommand(113, Arg(m_strDesignTemplate)); return 1;
+    case CVelToolBar::ID_SAVE:
+        if (!CDBAdapter::GetInstance()->CheckPrivilege(L"020302")) {
+            Tip(L"您没有权限，请联系管理员！");
+            return 0;
+        }
+        {
+            CPurWaitCursor wait;
+            SaveBill();
+        }
+        return 1;
+    }
+    return 0;
+}
+
+void CSuppInStockDlg::RunImport()
+{
+    if (!vel::supplier::Seams().purImportDialog) return;
+    m_bImporting = 1;
+    // Each line arrives as a 3024 while the dialog runs.
+    vel::supplier::Seams().purImportDialog(this);
+    m_bImporting = 0;
+    UpdateTotals();
+    SelectLastRow();
+}
+
+void CSuppInStockDlg::RunScan()
+{
+    if (vel::supplier::Seams().purScanDialog) vel::supplier::Seams().purScanDialog(this);
+}
+
+// ---- keys ----
+
+BOOL CSuppInStockDlg::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message != WM_KEYDOWN) return CSuppPluginDlg::PreTranslateMessage(pMsg);
+    const HWND focus = ::GetFocus();
+    auto in = [focus](const CWnd& w) { return w.m_hWnd && (focus == w.m_hWnd || ::IsChild(w.m_hWnd, focus)); };
+    switch (pMsg->wParam) {
+    case VK_TAB:
+    case VK_RETURN:
+        // Enter in an open list picks from it first.
+        if (pMsg->wParam == VK_RETURN && ((in(m_supp) && m_supp.IsListShown()) || (in(m_user) && m_user.IsListShown())))
+            return FALSE;
+        if (in(m_supp)) m_date.SetFocus();
+        else if (in(m_date)) AddLineAction();
+        else if (in(m_remark)) m_addr.SetFocus();
+        else if (in(m_addr)) m_user.SetEditFocus();
+        else if (in(m_user)) m_rate.SetFocus();
+        else if (in(m_rate)) m_discAmt.SetFocus();
+        else if (in(m_discAmt)) m_paid.SetFocus();
+        else if (in(m_paid)) m_hidden.SetFocus();
+        else if (in(m_cell)) m_list.SetFocus();
+        return TRUE;
+    case VK_ESCAPE: return TRUE;
+    case VK_UP:
+    case VK_DOWN: {
+        if (!in(m_cell)) return CSuppPluginDlg::PreTranslateMessage(pMsg);
+        const int row = m_nEditRow;
+        m_list.SetFocus(); // ends the edit
+        const int to = pMsg->wParam == VK_UP ? row - 1 : row + 1;
+        if (to >= 0 && to < m_list.GetItemCount()) {
+            m_list.SetItemState(to, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+            m_list.EnsureVisible(to, FALSE);
+            SendMessage(MSG_CELL_CLICK, static_cast<WPARAM>(to), COL_SHOWCOUNT);
+        }
+        return TRUE;
+    }
+    case VK_F5: AddLineAction(); return TRUE;
+    case 0x75: RunScan(); return TRUE;        // F6
+    case 0x76: ToolCommand(102); return TRUE; // F7
+    }
+    return CSuppPluginDlg::PreTranslateMessage(pMsg);
+}
+
+void CSuppInStockDlg::OnTimer(UINT_PTR nIDEvent)
+{
+    KillTimer(nIDEvent);
+    if (nIDEvent == TIMER_FOCUS) m_supp.SetEditFocus();
+}
+
+// ---- loading ----
+
+void CSuppInStockDlg::LoadBill()
+{
+    CPurWaitCursor wait;
+    m_bLoading = 1;
+    m_nSourceKind = 0;
+    {
+        CCustomerBLL locks;
+        CppSQLite3Query lock = locks.GetLastMonthBalance(TRUE, 2);
+        m_strLockDate.Empty();
+        if (lock.numFields() > 0 && !lock.eof()) m_strLockDate = lock.getStringField(L"BalDate", L"");
+    }
+    m_cell.ShowWindow(SW_HIDE);
+    const int countDot = CUtil::GetCountDecimalDot(), priceDot = CUtil::GetPriceDecimalDot();
+    if (!IsNewBill()) {
+        m_addLine.ShowWindow(SW_HIDE);
+        CppSQLite3Query q = m_bll.GetPurBillByID(m_strPurID);
+        if (q.numFields() > 0) {
+            m_lines.Clear();
+            CString clientCode, remark, addr, user, company, curName, exRate, rateText;
+            double balAmount = 0, get = 0, discount = 0, owe = 0, rate = 0;
+            for (; !q.eof(); q.nextRow()) {
+                auto str = [&q](const wchar_t* f) { return CString(q.getStringField(f, L"")); };
+                auto num = [&q](const wchar_t* f) { return q.getFloatField(f, 0); };
+                PurRow row;
+                const CString pic = CUtil::GetProdPicByCode(str(L"ProdPicture"));
+                row.col[COL_PIC] = pic.IsEmpty() ? CString(kDefaultPic) : pic;
+                row.col[COL_NAME] = str(L"ProdName");
+                row.col[COL_PROP] = str(L"ProdProperty");
+                row.col[COL_UNIT] = str(L"UnitName");
+                row.col[COL_SHOWUNIT] = str(L"ShowUnitName");
+                row.col[COL_COEF] = str(L"Coefficient");
+                row.col[COL_COUNT] = SisFmt(countDot, num(L"ProdCount"));
+                row.col[COL_SHOWCOUNT] = SisFmt(countDot, num(L"ProdShowCount"));
+                row.col[COL_PRICE] = SisFmt(priceDot, num(L"ProdPrice"));
+                row.col[COL_SHOWPRICE] = CString(kPricePrefix) + SisFmt(priceDot, num(L"ProdShowPrice"));
+                row.col[COL_DISCRATE] = SisFmt(2, num(L"ProdDiscountRate")) + L"%";
+                row.col[COL_DISCPRICE] = CString(kDiscPrefix) + SisFmt(priceDot, num(L"ProdDiscountPrice"));
+                row.col[COL_AMOUNT] = SisFmt(2, num(L"ProdAmount"));
+                row.col[COL_REMARK] = str(L"ItemRemark");
+                row.col[COL_ITEMID] = str(L"ProdItemID");
+                row.col[COL_PRODID] = str(L"ProdID");
+                row.col[COL_FLAG].Format(L"%d", q.getIntField(L"TypeFlag", 0));
+                row.col[COL_SNO] = str(L"ProdSNO");
+                row.col[COL_ORDERID] = str(L"OrderID");
+                row.col[COL_ROWID] = str(L"RowID");
+                m_lines.Append(std::move(row));
+                m_dLaterPayments = num(L"PayBillGetAmount");
+                balAmount = num(L"BalAmount");
+                m_strSavedDate = m_strNumberDate = str(L"BillDate");
+                m_strBillCode = m_strSavedBillCode = str(L"BillCode");
+                clientCode = str(L"ClientBillCode");
+                discount = num(L"DiscountAmount");
+                rate = num(L"DiscountRate");
+                remark = str(L"Remark");
+                addr = str(L"SendAddr");
+                get = num(L"GetAmount");
+                user = str(L"UserName");
+                company = str(L"CompanyName");
+                owe = num(L"CompanyOweAmount");
+                curName = str(L"CurName");
+                exRate = SisFmt(CUtil::GetExRateDecimalDot(), num(L"ExRate"));
+            }
+            q.finalize();
+            m_dBalanceUse = m_dSavedBalanceUse = balAmount;
+            m_supp.SetWindowTextW(company);
+            CString owed;
+            owed.Format(L"%0.2lf", owe);
+            m_owed.SetWindowTextW(owed);
+            m_user.SetWindowTextW(user);
+            m_date.SetTime(CUtil::CString2COleDateTime(m_strSavedDate));
+            CString no;
+            no.Format(L"No：%s", clientCode.GetString());
+            m_billNo.SetWindowTextW(no);
+            m_remark.SetWindowTextW(remark);
+            m_addr.SetWindowTextW(addr);
+            m_discAmt.SetWindowTextW(SisFmt(2, discount));
+            m_paid.SetWindowTextW(SisFmt(2, get - balAmount));
+            if (m_pAccounts) {
+                m_pAccounts->SetCurName(curName);
+                ReloadSplit(get - balAmount);
+            }
+            rateText.Format(L"%0.6lf", rate * 100);
+            m_rate.SetWindowTextW(rateText);
+            m_strSavedSupplier = m_strAppliedSupplier = company;
+            if (m_pEditor) m_pEditor->SetCompanyName(company);
+            m_currency.EnableWindow(TRUE);
+            m_currency.SetSelItemWithSelOK(curName, 0);
+            m_exRate.SetWindowTextW(exRate);
+            int page = 1;
+            for (CBillExtendWnd* w : {&m_extText, &m_extDate, &m_extFee})
+                w->SetJsonVal(CVelDataCommon::GetBillExtend(m_strBillCode, kSisKind, page++), false);
+            m_feeBtn.SetWindowTextW(m_extFee.GetFeeSum());
+            m_extBal.SetJsonVal(GetBalanceExtendJson(), false);
+        }
+    } else {
+        m_lines.Clear();
+        m_supp.SetWindowTextW(L"");
+        m_user.SetWindowTextW(L"");
+        m_remark.SetWindowTextW(L"");
+        m_addr.SetWindowTextW(L"");
+        m_owed.SetHyLink(L"", kSisLink);
+        m_owed.SetWindowTextW(m_strOwedText);
+        m_strNumberDate = SisDateText(PickedDate());
+        m_strBillCode = CDBAdapter::GetInstance()->GetNewBillCode(2, m_strNumberDate, 0);
+        m_strSavedDate.Empty();
+        m_strSavedBillCode.Empty();
+        ShowBillNumber();
+        m_rate.SetWindowTextW(L"100.000000");
+        m_discAmt.SetWindowTextW(L"0.00");
+        m_paid.SetWindowTextW(L"0.00");
+        CString acc;
+        acc.Format(L"付款账户：%s（默认）", m_bll.GetSupplierAccount(L"").GetString());
+        m_accBtn.SetWindowTextW(acc);
+        int uid = 0;
+        CString user;
+        CUtil::GetCurrentUser(&CDBAdapter::GetInstance()->m_db, uid, user);
+        m_user.SetWindowTextW(user);
+        m_addLine.ShowWindow(SW_SHOW);
+        if (m_pAccounts) {
+            m_pAccounts->SetCurName(L"");
+            m_pAccounts->LoadAccounts(m_strPurID, 0);
+        }
+        m_strSavedSupplier.Empty();
+        m_strAppliedSupplier.Empty();
+        m_dLaterPayments = m_dBalanceUse = m_dSavedBalanceUse = 0;
+        for (CBillExtendWnd* w : {&m_extText, &m_extDate, &m_extFee}) w->ClearData();
+        m_currency.EnableWindow(TRUE);
+        m_currency.SetSelItemWithSelOK(CVelDataCommon::GetBaseCurrencyName(), 0);
+        m_extBal.SetJsonVal(GetBalanceExtendJson(), false);
+        m_feeBtn.SetWindowTextW(L"0.00");
+    }
+    RefreshGrid();
+    UpdateLockState();
+    if (m_pEditor) {
+        if (m_lines.RowCount() == 0) m_pEditor->SetLineData(0, CString(), {});
+        else ShowRowInEditor(0);
+    }
+    UpdateTotals();
+    m_bLoading = 0;
+    m_strContentKey = GetBillContentKey();
+}
+
+void CSuppInStockDlg::UpdateLockState()
+{
+    m_bLocked = 0;
+    const COleDateTime lock = CUtil::CString2COleDateTime(m_strLockDate);
+    const COleDateTime d = PickedDate();
+    if (!IsNewBill() && !m_strLockDate.IsEmpty() && lock.GetStatus() == COleDateTime::valid && !(d > lock)) {
+        m_bLocked = 1;
+        m_billNo.SetWindowTextW(LabelText(IDC_BILLNO) + L"(锁定)");
+        m_billNo.StaticUpdata();
+    }
+    static const wchar_t* const kinds[] = {L"Button", L"Edit", L"SysDateTimePick32", L"SysListView32", L"VelSelectWnd",
+                                           L"VelEditPanel"};
+    for (CWnd* w = GetWindow(GW_CHILD); w; w = w->GetWindow(GW_HWNDNEXT)) {
+        wchar_t cls[64] = {};
+        ::GetClassName(w->m_hWnd, cls, 64);
+        for (const wchar_t* k : kinds)
+            if (CString(cls).CompareNoCase(k) == 0) w->EnableWindow(!m_bLocked);
+    }
+}
+
+CString CSuppInStockDlg::GetBillContentKey() const
+{
+    CString s = m_lines.ContentKey();
+    for (const CWnd* w : {static_cast<const CWnd*>(&m_discAmt), static_cast<const CWnd*>(&m_rate),
+                          static_cast<const CWnd*>(&m_paid), static_cast<const CWnd*>(&m_remark),
+                          static_cast<const CWnd*>(&m_addr)}) {
+        CString t;
+        const_cast<CWnd*>(w)->GetWindowText(t);
+        s += t + L"\x1f";
+    }
+    return s;
+}

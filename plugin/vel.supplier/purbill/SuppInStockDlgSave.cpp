@@ -1,0 +1,313 @@
+// The save of the purchase bill editor (its checks in order, the inputs of
+// the one purchase-bill write, the transaction around it) and its printing.
+#include "SuppInStockDlg.h"
+
+#include "CharsetTransfer.h"
+#include "DBAdapter.h"
+#include "DBTransaction.h"
+#include "JsonHelper.h"
+#include "PrintDBAdapter.h"
+#include "PurLineEditor.h"
+#include "SuperLog.h"
+#include "Util.h"
+#include "VelAccountEditDlg.h"
+#include "VelControlApi.h"
+#include "VelDataCommon.h"
+#include "VelGetSelData.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace vel::purbill;
+
+namespace {
+
+const wchar_t kSvNoTemplate[] = L"您选择的默认打印模板[%s]不存在，请重新选择打印模板！";
+
+double SvNum(const CString& s) { return std::wcstod(s.GetString(), nullptr); }
+
+CString SvMoney(double v)
+{
+    CString s;
+    s.Format(L"%.02lf", v);
+    return s;
+}
+
+CString SvText(const Json::Value& v, const char* key)
+{
+    if (!v.isObject() || !v.isMember(key) || !v[key].isString()) return CString();
+    return CCharsetTransfer::UTF8ToUnicodeString(v[key].asString().c_str());
+}
+
+Json::Value SvCurrencyItem(const char* key, const char* type, const CString& value)
+{
+    Json::Value f;
+    f["FieldKey"] = key;
+    f["DataType"] = type;
+    f["Caption"] = "ID";
+    f["IsFee"] = "0";
+    f["Value"] = CJsonHelper::CString2stdString(value);
+    f["AccoutName"] = "";
+    return f;
+}
+
+} // namespace
+
+int CSuppInStockDlg::SaveBill()
+{
+    CDBAdapter* dba = CDBAdapter::GetInstance();
+    const COleDateTime date = PickedDate();
+    // 1. The period lock.
+    const COleDateTime lock = CUtil::CString2COleDateTime(m_strLockDate);
+    if (m_bLocked || (!m_strLockDate.IsEmpty() && lock.GetStatus() == COleDateTime::valid && !(date > lock))) {
+        Tip(L"单据已锁定，不能修改！");
+        return 0;
+    }
+    // 2. A fee needs the account that pays it.
+    Json::Value text = m_extText.GetExtendValue(), dates = m_extDate.GetExtendValue(), fees = m_extFee.GetExtendValue();
+    if (fees.isArray())
+        for (const Json::Value& f : fees)
+            if (SvText(f, "IsFee") == L"1" && SvNum(SvText(f, "Value")) != 0 && SvText(f, "AccoutName").IsEmpty()) {
+                Tip(L"请选择费用账户！");
+                OnPanelButton(IDC_FEEBTN);
+                return 0;
+            }
+    // 3. The extension values with the currency.
+    if (!text.isArray()) text = Json::Value(Json::arrayValue);
+    CString curName;
+    m_currency.GetWindowTextW(curName);
+    const CString exRate = LabelText(IDC_EXRATE);
+    text.append(SvCurrencyItem("CurID", "文本", CVelDataCommon::GetCurrencyID(curName)));
+    text.append(SvCurrencyItem("CurName", "文本", curName));
+    text.append(SvCurrencyItem("ExRate", "小数", exRate));
+    Json::Value extend;
+    extend["Text"] = text;
+    extend["Date"] = dates.isArray() ? dates : Json::Value(Json::arrayValue);
+    extend["Fee"] = fees.isArray() ? fees : Json::Value(Json::arrayValue);
+    std::vector<CString> head(13);
+    head[0] = m_strPurID;
+    head[1] = m_strBillCode;
+    // 4. Changing a saved bill is a right of its own.
+    if (!IsNewBill() && !dba->CheckPrivilege(L"020404")) {
+        Tip(L"您没有权限，请联系管理员！");
+        return 0;
+    }
+    // 5. The supplier.
+    CString supplier = SupplierName();
+    supplier = CUtil::GetSafeString(supplier);
+    if (supplier.IsEmpty()) {
+        Bubble(m_supp, L"请输入供应商名称！");
+        m_supp.SetEditFocus();
+        return 0;
+    }
+    head[2] = supplier;
+    const bool newSupplier = m_bll.GetSupplierCodeByName(supplier).IsEmpty();
+    // 6. Another supplier on a saved bill: a new bill, or the old one changed.
+    if (m_strPurID != L"0" && !m_strSavedSupplier.IsEmpty() && m_strSavedSupplier != supplier) {
+        CString q;
+        q.Format(L"该单据原供应商为[%s],和当前供应商名称不同，您是否要新增单据？\r\n\r\n[新增]请点“是”，[确认修改]请点“否”",
+                 m_strSavedSupplier.GetString());
+        if (ShowMessageBox(q, 32, 4, this) == 1) {
+            m_strPurID = L"0";
+            head[0] = L"0";
+            m_strBillCode = dba->GetNewBillCode(2, CUtil::COleDateTime2CString(date, 0), 0);
+            head[1] = m_strBillCode;
+        }
+    }
+    // 7. Date, remark, address, salesperson, amount.
+    CString remark = m_remark.GetWindowStr(), addr = m_addr.GetWindowStr(), salesman;
+    m_user.GetWindowTextW(salesman);
+    head[3] = CUtil::COleDateTime2CString(date, 0);
+    head[4] = CUtil::GetSafeString(remark);
+    head[5] = CUtil::GetSafeString(addr);
+    head[6] = CUtil::GetSafeString(salesman);
+    head[7] = m_strTotalAmount;
+    // 8. The whole-bill discount as a fraction.
+    const CString rateText = m_rate.GetWindowStr();
+    head[8] = L"1";
+    if (!rateText.IsEmpty()) head[8].Format(L"%.08lf", SvNum(rateText) / 100);
+    if (SvNum(head[8]) == 0 && ShowMessageBox(L"单据折扣率为零,是否要继续保存？", 48, 4, this) == 2) {
+        m_rate.SetFocus();
+        return 0;
+    }
+    // 9. The amount after the discount.
+    head[9] = m_discAmt.GetWindowStr();
+    if (head[9].IsEmpty()) head[9] = L"0.0";
+    const double discounted = SvNum(head[9]);
+    // 10. The prepaid balance to use.
+    CString useText = L"0.00";
+    double use = 0;
+    {
+        const double balance = SvNum(m_extBal.GetItemValue(L"StaticAmount", false));
+        const double wanted = SvNum(m_extBal.GetItemValue(L"BalAmount", false));
+        if (wanted > 0) {
+            if (BalanceUseLimit(balance, m_dSavedBalanceUse, m_strPurID) + 1e-9 < wanted) {
+                Bubble(m_paid, L"扣余额不能大于供应商总余额！");
+                m_paid.SetFocus();
+                return 0;
+            }
+            use = wanted;
+            useText = SvMoney(wanted);
+        } else if (wanted < 0) {
+            Bubble(m_paid, L"扣余额不能为负数！");
+            m_paid.SetFocus();
+            return 0;
+        }
+    }
+    // 11. Paid with the bill, balance included.
+    const double paid = SvNum(m_paid.GetWindowStr());
+    head[10] = SvMoney(paid + use);
+    // 12. More paid than the bill is worth asks first.
+    const double later = IsNewBill() ? 0 : m_dLaterPayments;
+    if (use + paid + later - discounted > 1e-8) {
+        CString q;
+        q.Format(L"付款总金额[%.02lf]大于单据金额[%.02lf]，是否继续？", use + paid + later, discounted);
+        if (ShowMessageBox(q, 32, 1, this) != 1) return 0;
+    }
+    // 13.
+    head[11] = useText;
+    m_dBalanceUse = use;
+    head[12] = exRate;
+    // 14. The split must add up to what is paid.
+    if (m_pAccounts && !m_pAccounts->CheckAmountSum(paid)) {
+        OnAccountBtn();
+        Tip(L"多账户付款金额和实付金额不一致，请修改！");
+        return 0;
+    }
+    // 15. Lines.
+    const std::vector<std::vector<CString>> lines = m_lines.SaveLines();
+    if (!m_lines.AnyProduct()) {
+        CRect rc;
+        if (CWnd* label = GetDlgItem(IDC_OWED_LABEL)) label->GetWindowRect(&rc);
+        ShowToolTips(L"请先点“添加行”来增加一行货品进货明细！", this, 96, rc.right - 75, rc.top + 25, 3000, 380, 32);
+        if (m_pEditor) m_pEditor->FocusSoon(100);
+        return 0;
+    }
+    // 16. Products deleted since the lines were entered are refused, never dropped.
+    {
+        int first = 0;
+        CString msg;
+        if (!m_bll.CheckProdDeleted(first, msg, lines)) {
+            CRect rc;
+            m_list.GetItemRect(std::max(0, first - 1), &rc, LVIR_BOUNDS);
+            m_list.MapWindowPoints(nullptr, &rc);
+            ShowPopupTips(msg, this, rc.left + 40, rc.top + 10, ARROW_TOP_LEFT, L"", 2000);
+            return 0;
+        }
+    }
+    // 17. The log row stays whether or not the save goes through.
+    CString logText;
+    if (!IsNewBill()) {
+        double oldAmount = 0, oldDiscount = 0, oldGet = 0;
+        CppSQLite3Query q = m_bll.GetPurBillByID(m_strPurID);
+        if (q.numFields() > 0 && !q.eof()) {
+            oldAmount = q.getFloatField(L"BillAmount", 0);
+            oldDiscount = q.getFloatField(L"DiscountAmount", 0);
+            oldGet = q.getFloatField(L"GetAmount", 0);
+        }
+        q.finalize();
+        logText.Format(L"单号%s 原金额:%.02lf 折后:%.02lf 付:%.02lf，现金额%s 折后:%.02lf 付:%.02lf", m_strBillCode.GetString(),
+                       oldAmount, oldDiscount, oldGet, m_strTotalAmount.GetString(), discounted, paid);
+        dba->WriteOperateLog(L"供应商", L"记进货", L"修改", logText);
+    } else {
+        logText.Format(L"单号%s 金额%s 折后:%.02lf 付:%.02lf", m_strBillCode.GetString(), m_strTotalAmount.GetString(),
+                       discounted, paid);
+        dba->WriteOperateLog(L"供应商", L"记进货", L"新增", logText);
+    }
+    // 18, 19. The bill, its serial numbers and its bill-to-bill record go in together.
+    const std::vector<std::vector<CString>> accounts =
+        m_pAccounts ? m_pAccounts->GetAccountRows() : std::vector<std::vector<CString>>();
+    CString error;
+    CString newID = L"0";
+    const bool saved = vel::db::InTransaction(
+        [&] {
+            newID = m_bll.SavePurBill(error, head, lines, accounts, extend);
+            if (newID.IsEmpty() || newID == L"0") return false;
+            const CString code = m_bll.GetPurBillCodeByID(newID);
+            if (!CVelDataCommon::SavePurBillIMEI(code.IsEmpty() ? m_strBillCode : code)) {
+                error = L"保存串号失败，单据未保存！";
+                return false;
+            }
+            if (!code.IsEmpty()) m_strBillCode = code;
+            if (m_nSourceKind >= 1) CVelDataCommon::SaveBill2BillLog(m_strSourceID, m_strBillCode, m_nSourceKind);
+            return true;
+        },
+        &error);
+    if (!saved) {
+        // 20. The bill stays on screen as it was.
+        if (error.IsEmpty()) error = L"单据保存失败！";
+        Tip(error);
+        return 0;
+    }
+    m_strPurID = newID;
+    Tip(L"单据保存成功！");
+    m_nav.ClearAll();
+    m_nav.SetCurrentItem(m_strBillCode, 1);
+    LoadBill();
+    SetTimer(TIMER_FOCUS, 200, nullptr);
+    if (newSupplier) {
+        CVelGetSelData::ClearSupList();
+        CStringArray rows;
+        CVelGetSelData::GetCustList(&dba->m_db, rows, L" And CustType=2 ");
+        m_supp.SetListData(rows);
+    }
+    m_strContentKey = GetBillContentKey();
+    CVelGetSelData::ClearPurProdList();
+    return 1;
+}
+
+// ---- printing ----
+
+void CSuppInStockDlg::AddPrintItems(const CString& code)
+{
+    const Json::Value rpts = CPrintDBAdapter::GetRptList(code);
+    if (!rpts.isArray()) return;
+    CDBAdapter* dba = CDBAdapter::GetInstance();
+    m_toolBar.AddItem(200, L"打印", L"\\images\\toolbar\\print.png", L"打印", CSize(100, 27), 0, 1, 1);
+    m_toolBar.AddItem(201, L"预览", L"", L"预览", CSize(66, 27), 0, 0, 1);
+    m_strPrintTemplate = dba->GetDefaultReport(code);
+    if (m_strPrintTemplate.IsEmpty()) {
+        m_strPrintTemplate = L"进货单";
+        dba->SaveDefaultReport(code, m_strPrintTemplate);
+    }
+    const bool several = rpts.size() > 1;
+    if (several)
+        for (Json::ArrayIndex n = 0; n < rpts.size(); ++n) {
+            const CString name = SvText(rpts[n], "RptName");
+            m_toolBar.AddDropDownList(200, 1000 + static_cast<int>(n), name, name == m_strPrintTemplate, 0);
+        }
+    m_toolBar.AddItem(202, L"打印模板设置", L"\\images\\toolbar\\diy.png", L"设置", CSize(105, 27), 0, 1, 0);
+    if (several)
+        for (Json::ArrayIndex n = 0; n < rpts.size(); ++n) {
+            const CString name = SvText(rpts[n], "RptName");
+            m_toolBar.AddDropDownList(202, 1500 + static_cast<int>(n), name, name == m_strDesignTemplate, 0);
+        }
+}
+
+int CSuppInStockDlg::Print(bool preview)
+{
+    if (IsNewBill()) {
+        Tip(L"请先保存单据！");
+        return 0;
+    }
+    if (!CUtil::CheckRptFileExist(m_strPrintTemplate)) {
+        CString msg;
+        msg.Format(kSvNoTemplate, m_strPrintTemplate.GetString());
+        Tip(msg);
+        return 0;
+    }
+    // A table that could not be filled must not print the bill filled before it.
+    std::vector<CString> statements;
+    CStringArray sql;
+    const bool made = m_bll.MakePurBillPrintData(statements, m_strBillCode) > 0 && !statements.empty();
+    for (const CString& s : statements) sql.Add(s);
+    if (!made || !CPrintDBAdapter::GetInstance()->ExecSqlList(sql)) {
+        Tip(L"生成打印数据失败，单据未打印！");
+        return 0;
+    }
+    HostCommand(preview ? 115 : 114, Arg(m_strPrintTemplate));
+    CString remark;
+    remark.Format(L"单据号：%s", m_strBillCode.GetString());
+    CDBAdapter::GetInstance()->WriteOperateLog(L"供应商", L"记进货", preview ? L"预览" : L"打印", remark);
+    return 1;
+}
