@@ -32,6 +32,7 @@ protected:
     void Type(CEmpEditDlg* page, UINT id, const std::wstring& text)
     {
         CWnd& box = page->Edit(id);
+        if (text.empty() && box.GetWindowTextLength() == 0) return;
         box.SetFocus();
         Pump();
         box.SendMessage(EM_SETSEL, 0, -1);
