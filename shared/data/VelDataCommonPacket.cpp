@@ -625,8 +625,7 @@ CString TempTag()
 
 // The whole text under a new file; false (and no file) when it cannot be.
 // Synced at once only when asked: inside a transaction the file is handed
-// over open (keep) and waits for the commit (DurableAtCommit), its
-// write-out begun meanwhile.
+// over open (keep) and waits for the commit (DurableAtCommit).
 bool WriteNewFile(const std::string& file, const std::string& utf8, bool sync, int* keep = nullptr)
 {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -642,8 +641,8 @@ bool WriteNewFile(const std::string& file, const std::string& utf8, bool sync, i
     // renamed file whose data was still in memory can be found empty.
     const bool synced = done == utf8.size() && (!sync || ::fdatasync(fd) == 0 || errno == EINVAL);
     if (synced && keep != nullptr) {
-        // Only a start, which may fail: the commit's sync is what counts.
-        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        // Not written out here: a syncfs at the commit has that done off
+        // this thread.
         *keep = fd;
         return true;
     }
