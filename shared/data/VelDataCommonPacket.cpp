@@ -2,6 +2,7 @@
 // writer goes through.
 #include "VelDataCommonPacket.h"
 
+#include "CommitSyncWay.h"
 #include "CompactJson.h"
 #include "DBAdapter.h"
 #include "FileSystem.h"
@@ -623,9 +624,9 @@ CString TempTag()
 }
 
 // The whole text under a new file; false (and no file) when it cannot be.
-// Synced at once only when asked: inside a transaction the files wait for
-// one sync of their file system at the commit (DurableAtCommit).
-bool WriteNewFile(const std::string& file, const std::string& utf8, bool sync)
+// Synced at once only when asked: inside a transaction the file is handed
+// over open (keep) and waits for the commit (DurableAtCommit).
+bool WriteNewFile(const std::string& file, const std::string& utf8, bool sync, int* keep = nullptr)
 {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
@@ -639,6 +640,12 @@ bool WriteNewFile(const std::string& file, const std::string& utf8, bool sync)
     // On the disk before the file can get its name: after a power loss a
     // renamed file whose data was still in memory can be found empty.
     const bool synced = done == utf8.size() && (!sync || ::fdatasync(fd) == 0 || errno == EINVAL);
+    if (synced && keep != nullptr) {
+        // Not written out here: a syncfs at the commit has that done off
+        // this thread.
+        *keep = fd;
+        return true;
+    }
     if (::close(fd) != 0 || !synced) {
         ::unlink(file.c_str());
         return false;
@@ -646,19 +653,72 @@ bool WriteNewFile(const std::string& file, const std::string& utf8, bool sync)
     return true;
 }
 
-// The file systems whose new files of the open transaction must be on the
-// disk before it commits. Each file synced on its own cost a flush of the
-// disk's cache apiece (six a sale); one syncfs at the commit writes them all,
-// their directory entries and the renames of earlier commits (whose noted
-// names the commit drops) with one flush.
+// What the two ways of making a commit's files durable cost lately. One
+// syncfs writes out everything else waiting on the file system too (the
+// database file's copied pages, other programs' files): on a quiet disk
+// about a millisecond more per checkout than syncing its few files and
+// their folders one by one. But each of those is a flush of the disk's
+// cache, and on a busy disk flushes cost several times that. Each commit
+// takes the way that cost less lately, and now and then the other one, to
+// follow the disk.
+class SyncWayCosts {
+public:
+    bool OneByOneNext()
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        if (m_way != CommitSyncWay::Measured) return m_way == CommitSyncWay::FileByFile;
+        if (m_oneByOne < 0 || m_whole < 0) return m_oneByOne < 0;
+        const bool cheaper = m_oneByOne <= m_whole;
+        return ++m_commits % kTryOtherEvery == 0 ? !cheaper : cheaper;
+    }
+    void Set(CommitSyncWay way)
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_way = way;
+    }
+    void Took(bool oneByOne, double ms)
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        double& cost = oneByOne ? m_oneByOne : m_whole;
+        cost = cost < 0 ? ms : cost + (ms - cost) / 4;
+    }
+
+private:
+    static constexpr unsigned kTryOtherEvery = 16;
+    std::mutex m_lock;
+    double m_oneByOne = -1, m_whole = -1; // ms, -1 before the first
+    unsigned m_commits = 0;
+    CommitSyncWay m_way = CommitSyncWay::Measured;
+};
+
+SyncWayCosts& SyncWays()
+{
+    static SyncWayCosts& costs = *new SyncWayCosts; // used by commits until the process ends
+    return costs;
+}
+
+} // namespace
+
+void SetCommitSyncWay(CommitSyncWay way) { SyncWays().Set(way); }
+
+namespace {
+
+// What must be on the disk before the open transaction commits: its new
+// files, their folders' entries, and the renames of earlier commits (whose
+// noted names the commit drops); by one syncfs, or file by file with the
+// folders (SyncWayCosts). Past a few files the flushes one by one always
+// cost more: a save with its mobile records, or an import, takes syncfs.
 class DurableAtCommit {
 public:
+    static constexpr size_t kFilesSyncedOneByOne = 4;
+
     ~DurableAtCommit()
     {
-        for (const auto& [dev, fd] : m_systems) ::close(fd);
+        for (const auto& [folder, fd] : m_folders) ::close(fd);
+        for (const int fd : m_files) ::close(fd);
     }
-    // Before the folder's first file is written: syncfs reports the write
-    // errors met on the file system since its descriptor was opened.
+    // Before the folder's first file is written: a sync reports the write
+    // errors met since its descriptor was opened.
     bool Add(const std::string& folder)
     {
         if (m_folders.count(folder)) return true;
@@ -668,15 +728,32 @@ public:
             if (fd >= 0) ::close(fd);
             return false;
         }
-        m_folders.insert(folder);
-        if (!m_systems.emplace(st.st_dev, fd).second) ::close(fd);
+        m_folders.emplace(folder, fd);
+        m_systems.emplace(st.st_dev, fd);
         return true;
+    }
+    // Takes the open descriptor of a new file written for the transaction.
+    void AddFile(int fd)
+    {
+        if (!m_wholeSystems && m_files.size() < kFilesSyncedOneByOne) {
+            m_files.push_back(fd);
+            return;
+        }
+        ::close(fd);
+        if (m_wholeSystems) return;
+        m_wholeSystems = true;
+        for (const int kept : m_files) ::close(kept);
+        m_files.clear();
     }
     bool Sync() const
     {
-        for (const auto& [dev, fd] : m_systems)
-            if (::syncfs(fd) != 0) return false;
-        return true;
+        if (m_wholeSystems) return SyncWholeSystems();
+        const bool oneByOne = SyncWays().OneByOneNext();
+        const auto start = std::chrono::steady_clock::now();
+        const bool synced = oneByOne ? SyncOneByOne() : SyncWholeSystems();
+        if (synced)
+            SyncWays().Took(oneByOne, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        return synced;
     }
 
     // The open transaction's set, made and hung on its commit with its
@@ -707,6 +784,20 @@ public:
     }
 
 private:
+    bool SyncWholeSystems() const
+    {
+        for (const auto& [dev, fd] : m_systems)
+            if (::syncfs(fd) != 0) return false;
+        return true;
+    }
+    bool SyncOneByOne() const
+    {
+        for (const int fd : m_files)
+            if (::fdatasync(fd) != 0 && errno != EINVAL) return false;
+        for (const auto& [folder, fd] : m_folders)
+            if (::fsync(fd) != 0 && errno != EINVAL) return false;
+        return true;
+    }
     static std::mutex& Lock()
     {
         static std::mutex m;
@@ -717,8 +808,11 @@ private:
         static std::set<std::string> folders;
         return folders;
     }
-    std::set<std::string> m_folders;
+    // Each folder's descriptor; the first of each file system serves its syncfs.
+    std::map<std::string, int> m_folders;
     std::map<dev_t, int> m_systems;
+    std::vector<int> m_files;
+    bool m_wholeSystems = false;
 };
 
 } // namespace
@@ -762,12 +856,14 @@ BOOL PublishFile(const CString& path, const std::string& utf8, bool notify)
             durable = DurableAtCommit::ForTransaction(*db);
             if (durable && !durable->Add(nativeFolder.empty() ? std::string(".") : nativeFolder)) durable.reset();
         }
-        if (!WriteNewFile(nativeTemp, utf8, durable == nullptr)) {
+        int kept = -1;
+        if (!WriteNewFile(nativeTemp, utf8, durable == nullptr, durable ? &kept : nullptr)) {
             // A change whose packet cannot be written (a full disk) is not
             // committed: the host would never hear of it.
             db->BeforeCommit([] { return false; });
             return FALSE;
         }
+        if (durable) durable->AddFile(kept);
     }
     // Outside a transaction the file gets its name at once, and a failure
     // to give it is this write's failure.

@@ -3,12 +3,17 @@
 // files of a save are synced before they get their final names (a renamed
 // file whose data was still in memory can be found empty after a power
 // loss).
+#include "CommitSyncWay.h"
 #include "DiskErrorWalk.h"
 #include "FileSyncWatch.h"
 #include "FaultVfs.h"
 #include "PrintDBAdapter.h"
 #include "ProgramFolder.h"
 #include "SaleSaveFixture.h"
+#include "VelDataCommonPacket.h"
+
+#include <filesystem>
+#include <string>
 
 namespace vel::testing {
 namespace {
@@ -25,6 +30,7 @@ protected:
     void TearDown() override
     {
         fault::WatchNaming(std::string());
+        vel::packet::SetCommitSyncWay(vel::packet::CommitSyncWay::Measured);
         CPrintDBAdapter::DestroyInstance();
         SaleSaveTest::TearDown();
     }
@@ -117,6 +123,115 @@ TEST_F(DurableCommitTest, FilesOfATransactionAreNamedOnlyAfterItsCommit)
     WriteFileBytes(Path("CSDataUp/~late.json.tmp"), "{}\n");
     ASSERT_EQ(std::rename(Path("CSDataUp/~late.json.tmp").c_str(), Path("CSDataUp/late.json").c_str()), 0);
     EXPECT_NE(Joined(fault::UnsyncedNamings()), "");
+}
+
+// A commit's renames reach the disk with the next commit, which drops their
+// noted names: the folders that got names are synced with it, as are the
+// folders of its own new files (their entries), whichever way the files
+// themselves are synced.
+TEST_F(DurableCommitTest, FoldersOfNewFilesAndOfNamesGivenAreSyncedAtTheNextCommit)
+{
+    std::filesystem::create_directories(Path("Other"));
+    using W = vel::packet::CommitSyncWay;
+    for (const W way : {W::FileByFile, W::WholeFileSystem})
+    for (const int files : {1, 12}) {
+        SCOPED_TRACE(std::to_string(files) + " files in the next commit, way " + std::to_string(static_cast<int>(way)));
+        vel::packet::SetCommitSyncWay(way);
+        ASSERT_NE(Save({}, {{.showCount = 1}}), L"0") << m_error.ToUtf8();
+        ASSERT_GE(Scalar(L"SELECT COUNT(*) FROM T_PendingName WHERE Path LIKE '%/CSDataUp/%'"), L"1");
+        ASSERT_GE(Scalar(L"SELECT COUNT(*) FROM T_PendingName WHERE Path LIKE '%/MobData/%'"), L"1");
+        // Forgets every sync so far.
+        fault::WatchNaming(Folder().ToUtf8());
+        db().BeginTransaction();
+        for (int n = 0; n < files; ++n) {
+            const CString path = CUtil::GetCurrentPath() + L"\\Other\\F" + CString(std::to_wstring(n).c_str()) + L".json";
+            ASSERT_TRUE(vel::packet::PublishFile(path, "{}\n", false));
+        }
+        db().CommitTransaction();
+        EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM T_PendingName WHERE Path NOT LIKE '%/Other/%'"), L"0");
+        for (const char* folder : {"CSDataUp", "MobData", "Other"})
+            EXPECT_TRUE(fault::SyncedSinceWatching(Path(folder))) << folder;
+        EXPECT_EQ(Joined(fault::UnsyncedNamings()), "");
+    }
+}
+
+// The files of a transaction are held open until it ends, however many it
+// writes and however it ends; each is on the disk before its name.
+TEST_F(DurableCommitTest, FilesOfATransactionLeaveNoDescriptorOpen)
+{
+    auto descriptors = [] {
+        size_t n = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+        return n;
+    };
+    std::filesystem::create_directories(Path("MobData"));
+    fault::WatchNaming(Folder().ToUtf8());
+    int name = 0;
+    using W = vel::packet::CommitSyncWay;
+    for (const W way : {W::FileByFile, W::WholeFileSystem})
+    for (const bool commit : {true, false})
+        for (const int files : {2, 4, 5, 40}) {
+            SCOPED_TRACE(std::to_string(files) + (commit ? " files committed" : " files rolled back") + ", way " +
+                         std::to_string(static_cast<int>(way)));
+            vel::packet::SetCommitSyncWay(way);
+            const size_t before = descriptors();
+            const size_t named = Files("MobData").size();
+            db().BeginTransaction();
+            for (int n = 0; n < files; ++n) {
+                const CString path = CUtil::GetCurrentPath() + L"\\MobData\\D" + CString(std::to_wstring(name++).c_str()) + L".json";
+                ASSERT_TRUE(vel::packet::PublishFile(path, "{\"n\":1}\n", false));
+            }
+            if (commit) db().CommitTransaction();
+            else db().RollbackTransaction();
+            EXPECT_EQ(descriptors(), before);
+            EXPECT_EQ(Files("MobData").size(), named + (commit ? files : 0));
+            EXPECT_EQ(Joined(fault::UnsyncedNamings()), "");
+        }
+    EXPECT_GE(fault::Namings(), 2 * (2 + 4 + 5 + 40));
+}
+
+// A sync that fails at the commit (a full disk shows itself there), be it
+// of a file or of a folder, turns the commit into a rollback that leaves no
+// file; the next commit goes through.
+TEST_F(DurableCommitTest, AFailedSyncAtTheCommitLeavesNoFile)
+{
+    std::filesystem::create_directories(Path("MobData"));
+    auto publish = [](int from, int count) {
+        for (int n = from; n < from + count; ++n) {
+            const CString path = CUtil::GetCurrentPath() + L"\\MobData\\S" + CString(std::to_wstring(n).c_str()) + L".json";
+            if (!vel::packet::PublishFile(path, "{}\n", false)) return false;
+        }
+        return true;
+    };
+    using W = vel::packet::CommitSyncWay;
+    int name = 0;
+    for (const W way : {W::FileByFile, W::WholeFileSystem}) {
+        vel::packet::SetCommitSyncWay(way);
+        fault::FailFileSync("MobData", 0);
+        db().BeginTransaction();
+        ASSERT_TRUE(publish(name, 2));
+        db().CommitTransaction();
+        name += 2;
+        // File by file: the two files and their folder.
+        const int syncs = fault::FileSyncs();
+        ASSERT_GE(syncs, way == W::FileByFile ? 3 : 1);
+        for (int nth = 1; nth <= syncs; ++nth) {
+            SCOPED_TRACE("way " + std::to_string(static_cast<int>(way)) + ", sync " + std::to_string(nth));
+            const std::vector<std::string> before = Files("MobData");
+            fault::FailFileSync("MobData", nth);
+            db().BeginTransaction();
+            ASSERT_TRUE(publish(name, 2));
+            EXPECT_THROW(db().CommitTransaction(), CppSQLite3Exception);
+            fault::FailFileSync(std::string(), 0);
+            db().RollbackIfOpen();
+            EXPECT_EQ(Files("MobData"), before) << "a file of the failed commit is left";
+            db().BeginTransaction();
+            ASSERT_TRUE(publish(name + 2, 2));
+            db().CommitTransaction();
+            name += 4;
+            EXPECT_EQ(Files("MobData").size(), before.size() + 2);
+        }
+    }
 }
 
 // A full disk met while a packet or mobile file is written (seen when its

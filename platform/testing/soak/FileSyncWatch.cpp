@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -18,7 +19,9 @@ namespace {
 struct Watch {
     std::mutex lock;
     std::string part;
-    std::set<std::pair<dev_t, ino_t>> synced;
+    // What each file synced looked like then: a file changed since, or a
+    // new file that got the number of one removed, is not synced.
+    std::map<std::pair<dev_t, ino_t>, std::pair<off_t, struct timespec>> synced;
     std::vector<std::string> unsynced;
     int namings = 0;
     std::string failPart;
@@ -58,7 +61,7 @@ void Synced(int fd)
     struct stat st;
     if (::fstat(fd, &st) != 0) return;
     std::lock_guard<std::mutex> g(W().lock);
-    if (!W().part.empty()) W().synced.insert({st.st_dev, st.st_ino});
+    if (!W().part.empty()) W().synced[{st.st_dev, st.st_ino}] = {st.st_size, st.st_mtim};
 }
 
 // A sync of the whole file system writes the files of every folder: it
@@ -81,9 +84,14 @@ void SyncedFileSystem(int fd)
     std::error_code ec;
     for (std::filesystem::recursive_directory_iterator it(w.part, ec), end; !ec && it != end; it.increment(ec)) {
         struct stat st;
-        if (::stat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == on.st_dev)
-            w.synced.insert({st.st_dev, st.st_ino});
+        if (::stat(it->path().c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) &&
+            st.st_dev == on.st_dev)
+            w.synced[{st.st_dev, st.st_ino}] = {st.st_size, st.st_mtim};
     }
+    // The folders' entries as well, the watched one's among them.
+    struct stat top;
+    if (::stat(w.part.c_str(), &top) == 0 && S_ISDIR(top.st_mode) && top.st_dev == on.st_dev)
+        w.synced[{top.st_dev, top.st_ino}] = {top.st_size, top.st_mtim};
 }
 
 void Naming(const char* from, const char* to)
@@ -94,7 +102,10 @@ void Naming(const char* from, const char* to)
     struct stat st;
     if (::stat(from, &st) != 0 || !S_ISREG(st.st_mode)) return;
     ++w.namings;
-    if (!w.synced.count({st.st_dev, st.st_ino})) w.unsynced.push_back(std::string(from) + " -> " + (to ? to : ""));
+    const auto at = w.synced.find({st.st_dev, st.st_ino});
+    const bool same = at != w.synced.end() && at->second.first == st.st_size &&
+                      at->second.second.tv_sec == st.st_mtim.tv_sec && at->second.second.tv_nsec == st.st_mtim.tv_nsec;
+    if (!same) w.unsynced.push_back(std::string(from) + " -> " + (to ? to : ""));
 }
 
 // A sync by the C library's call, failed when asked to, noted when done.
@@ -144,6 +155,14 @@ int Namings()
 {
     std::lock_guard<std::mutex> g(W().lock);
     return W().namings;
+}
+
+bool SyncedSinceWatching(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    std::lock_guard<std::mutex> g(W().lock);
+    return W().synced.count({st.st_dev, st.st_ino}) > 0;
 }
 
 } // namespace vel::testing::fault

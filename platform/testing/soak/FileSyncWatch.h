@@ -15,6 +15,9 @@ void WatchNaming(const std::string& part);
 std::vector<std::string> UnsyncedNamings();
 // Watched renames seen since WatchNaming.
 int Namings();
+// Whether the file or folder at path was synced since WatchNaming, by a sync
+// of its own or of its file system.
+bool SyncedSinceWatching(const std::string& path);
 
 // The nth sync (1 the next one) of a file whose path holds `part` fails with
 // ENOSPC, as a full disk shows itself when written data is flushed (a
