@@ -745,21 +745,5 @@ void CProdReqStoreBillDlg::Print(bool bPreview)
         ToolTip(this, L"请先保存调拨单后再打印");
         return;
     }
-    bool filled = false;
-    try {
-        CppSQLite3Query q = m_bll.GetReqStoreBillPrintInfo(m_strFileKey);
-        if (q.eof()) {
-            ToolTip(this, L"调拨单内容为空");
-            return;
-        }
-        filled = CPrintDBAdapter::GetInstance()->SavePrintData(L"调拨单", q, TRUE) != FALSE;
-    } catch (CppSQLite3Exception&) {
-        filled = false;
-    }
-    if (!filled) {
-        ToolTip(this, L"生成打印数据失败，请联系Brenmora客服");
-        return;
-    }
-    const CString report = L"调拨单";
-    HostCommand(m_pPluginMain, bPreview ? 115 : 114, reinterpret_cast<INT_PTR>(report.GetString()));
+    PrintReqStoreBill(this, m_pPluginMain, m_strFileKey, bPreview);
 }

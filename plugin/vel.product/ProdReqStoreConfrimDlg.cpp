@@ -521,26 +521,7 @@ void CProdReqStoreConfrimDlg::RejectRequest()
     Close(IDOK);
 }
 
-void CProdReqStoreConfrimDlg::Print(bool bPreview)
-{
-    bool filled = false;
-    try {
-        CppSQLite3Query q = m_bll.GetReqStoreBillPrintInfo(m_strFileKey);
-        if (q.eof()) {
-            ToolTip(this, L"调拨单内容为空");
-            return;
-        }
-        filled = CPrintDBAdapter::GetInstance()->SavePrintData(L"调拨单", q, TRUE) != FALSE;
-    } catch (CppSQLite3Exception&) {
-        filled = false;
-    }
-    if (!filled) {
-        ToolTip(this, L"生成打印数据失败，请联系Brenmora客服");
-        return;
-    }
-    const CString report = L"调拨单";
-    HostCommand(m_pMain, bPreview ? 115 : 114, reinterpret_cast<INT_PTR>(report.GetString()));
-}
+void CProdReqStoreConfrimDlg::Print(bool bPreview) { PrintReqStoreBill(this, m_pMain, m_strFileKey, bPreview); }
 
 // ---- confirming -------------------------------------------------------------------
 

@@ -2,6 +2,8 @@
 
 #include "FileSystem.h"
 #include "PluginMain.h"
+#include "PrintDBAdapter.h"
+#include "ProductBLL.h"
 #include "Util.h"
 
 #include <algorithm>
@@ -97,6 +99,28 @@ CString PictureFolder::PictureOf(const CString& strCode) const
 int HostCommand(CPluginMain* pMain, int nCmd, INT_PTR p1, INT_PTR p2, INT_PTR p3, INT_PTR p4)
 {
     return pMain ? pMain->OnPluginCommand(nCmd, p1, p2, p3, p4) : 0;
+}
+
+void PrintReqStoreBill(CWnd* pOwner, CPluginMain* pMain, const CString& strFileKey, bool bPreview)
+{
+    bool filled = false;
+    try {
+        CProductBLL bll;
+        CppSQLite3Query q = bll.GetReqStoreBillPrintInfo(strFileKey);
+        if (q.eof()) {
+            ToolTip(pOwner, L"调拨单内容为空");
+            return;
+        }
+        filled = CPrintDBAdapter::GetInstance()->SavePrintData(L"调拨单", q, TRUE) != FALSE;
+    } catch (CppSQLite3Exception&) {
+        filled = false;
+    }
+    if (!filled) {
+        ToolTip(pOwner, L"生成打印数据失败，请联系Brenmora客服");
+        return;
+    }
+    const CString report = L"调拨单";
+    HostCommand(pMain, bPreview ? 115 : 114, reinterpret_cast<INT_PTR>(report.GetString()));
 }
 
 void UsageEvent(CPluginMain* pMain, const wchar_t* szCode)

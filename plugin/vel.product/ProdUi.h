@@ -68,6 +68,9 @@ private:
 
 // Sends a host command with up to four arguments.
 int HostCommand(CPluginMain* pMain, int nCmd, INT_PTR p1 = 0, INT_PTR p2 = 0, INT_PTR p3 = 0, INT_PTR p4 = 0);
+// Fills the report "调拨单" with the transfer bill of the key and asks the
+// host to print (114) or preview (115) it; the tips tell what failed.
+void PrintReqStoreBill(CWnd* pOwner, CPluginMain* pMain, const CString& strFileKey, bool bPreview);
 // Host command 106: a usage event.
 void UsageEvent(CPluginMain* pMain, const wchar_t* szCode);
 
