@@ -152,6 +152,8 @@ TEST_F(VelPayDlgTest, SeveralAccountsKeepTheSumAndLogThePayment)
     const CString code = Scalar(L"SELECT RecCode FROM T_ReceiptsMain WHERE BillType=4");
     EXPECT_EQ(CString(L"FKD"), code.Left(3));
     EXPECT_EQ(2, Count(L"SELECT COUNT(*) FROM T_Receipts WHERE BillType=4 AND RecCode='" + code + L"'"));
+    // The payment's packet went out with the commit.
+    EXPECT_EQ(std::string("U"), Packet("M01_ZRECBILL_" + std::string(code.ToUtf8()) + "_")["AUD"].asString());
     const CString billCode = Scalar(L"SELECT BillCode FROM T_Purchase WHERE PurID=" + m_bill);
     EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_Log WHERE FuncName='进货列表' AND OperateType='付款' AND OperateRemark='"
                        L"进货单据号：" + billCode + L"，供应商：甲供应商，付款单号:" + code + L"，金额40.50'"));
@@ -195,6 +197,10 @@ TEST_F(VelPayDlgTest, AFailedBookingIsRolledBackAndSaysWhy)
     EXPECT_TRUE(open) << "the dialog stays open with its input";
     EXPECT_EQ(CString(L"付款失败"), message);
     EXPECT_EQ(before, State());
+    // Only the deposit's packet of the set-up: none of a payment rolled back.
+    int payments = 0;
+    for (const std::string& f : Files()) payments += f.rfind("M01_ZRECBILL_", 0) == 0;
+    EXPECT_EQ(1, payments);
 }
 
 TEST_F(VelPayDlgTest, NoBalanceOrNothingOwedDisablesTheBalance)
