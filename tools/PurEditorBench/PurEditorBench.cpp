@@ -3,7 +3,9 @@
 // bill editor offscreen and times opening that bill in it and saving it from
 // the save button (the checks, the save in its transaction, the reload).
 // Prints the medians with their processor time; exit code 1 when one takes
-// its goal or more, 2 when the bill could not be opened or saved.
+// its goal or more, 2 when the bill could not be opened or saved. Each step
+// ends with the page painted; VEL_BENCH_NOPAINT=1 leaves the painting out,
+// to see the editor's own work apart from the drawing.
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
 #include "BenchMemory.h"
@@ -131,7 +133,7 @@ int main(int argc, char** argv)
         double c0 = ThreadCpuMs();
         auto s = Clock::now();
         page->OnHostCommand(101, 0, 0, 0, CSuppPluginDlg::Arg(purID));
-        QApplication::processEvents();
+        if (!std::getenv("VEL_BENCH_NOPAINT")) QApplication::processEvents();
         opens.push_back(Ms(Clock::now() - s));
         opensCpu.push_back(ThreadCpuMs() - c0);
         if (page->Lines().RowCount() != kBillLines || page->PurID() != purID) {
@@ -141,7 +143,7 @@ int main(int argc, char** argv)
         c0 = ThreadCpuMs();
         s = Clock::now();
         page->SendMessage(CVelToolBar::MSG_COMMAND, CVelToolBar::ID_SAVE, 0);
-        QApplication::processEvents();
+        if (!std::getenv("VEL_BENCH_NOPAINT")) QApplication::processEvents();
         saves.push_back(Ms(Clock::now() - s));
         savesCpu.push_back(ThreadCpuMs() - c0);
         const CString tip = CVelToolTips::GetInstance() ? CVelToolTips::GetInstance()->GetText() : CString();
