@@ -15,7 +15,7 @@
 #include "BenchSaveSplit.h"
 #include "BenchTiming.h"
 #include "BenchTrace.h"
-#include "PurHistoryBuilder.h"
+#include "PurchaseShop.h"
 #include "ShopBuilder.h"
 #include "DBAdapter.h"
 #include "SupplierBll.h"
@@ -45,11 +45,6 @@ namespace {
 
 constexpr int kRuns = 31;
 constexpr int kWarmUp = 8;
-// VEL_BENCH_BILLS: fewer history bills, for a quick look.
-const int kPurBills = std::getenv("VEL_BENCH_BILLS") ? std::atoi(std::getenv("VEL_BENCH_BILLS")) : 50000;
-constexpr int kOrders = 5000;
-const wchar_t* const kSupplier = L"供应商1";
-
 struct BenchLine {
     int prod; // -1: a product not in the shop yet
     CString item, rowID;
@@ -350,7 +345,7 @@ int main(int argc, char** argv)
         [](CDBAdapter& db) {
             db.m_db.execDML(L"BEGIN");
             MakeProducts(db.m_db);
-            MakePurchaseHistory(db.m_db, kPurBills, kLinesPerBill, kOrders);
+            MakePurchaseHistory(db.m_db);
             db.m_db.execDML(L"COMMIT");
         },
         started);
