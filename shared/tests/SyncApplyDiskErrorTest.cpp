@@ -76,8 +76,8 @@ protected:
     std::string State()
     {
         static const std::regex today(CUtil::GetCurDateTimeString(1).Left(10).ToUtf8() + "[ T][0-9:.]*");
-        // (A code made here is a GUID written without its leading zeros.)
-        static const std::regex code("[0-9a-f]{28,32}");
+        // (A code made here is a GUID's 32 hexadecimal digits.)
+        static const std::regex code("[0-9a-f]{32}");
         std::string kept, line, table;
         std::istringstream rows(Dump());
         while (std::getline(rows, line)) {

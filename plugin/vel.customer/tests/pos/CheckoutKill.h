@@ -140,6 +140,12 @@ protected:
             ASSERT_TRUE(k.signalled) << "the child stopped by itself:\n" << ReadFileBytes(out);
             covered.Add(k.share);
             told.insert(told.end(), k.told.begin(), k.told.end());
+            // Checked as the program finds the shop when it opens again: the
+            // opening names the files of a commit whose process was killed
+            // before it named them (a long soak killed a child between the
+            // commit of two bills' deferred mobile records and their naming).
+            db().CloseDB();
+            db().OpenDB(Folder() + L"/VelDB.db");
             // Whole integrity checks grow with the shop: a long soak runs
             // one every 25 rounds and at its end, quick ones between.
             CheckCheckouts(told, kind, round < 25 || round % 25 == 0 || round + 1 == rounds);
