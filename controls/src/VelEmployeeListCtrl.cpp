@@ -62,9 +62,7 @@ void CVelEmployeeListCtrl::DrawCard(CDC* pDC, int nRow, CRect card)
     DrawRowNumber(pDC, nRow);
     DrawCheckBox(pDC, nRow, 40);
     pDC->SetTextColor(m_crText);
-    // The title font is taller than the body lines; a card without a sex shows the name alone.
-    const CString title = p->strSex.IsEmpty() ? p->strUserName : p->strUserName + L" (" + p->strSex + L")";
-    DrawOneLine(pDC, title, CRect(65, 0, 65 + static_cast<int>(0.42 * w), 22));
+    DrawOneLine(pDC, p->strUserName + L" (" + p->strSex + L")", CRect(65, 2, 65 + static_cast<int>(0.42 * w), 18));
     pDC->SelectObject(&m_fontBody);
     pDC->SetTextColor(m_crSecond);
     CRect position(65, 22, 65 + static_cast<int>(0.42 * w), 40);

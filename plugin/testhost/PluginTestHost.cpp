@@ -1,5 +1,10 @@
 #include "PluginTestHost.h"
 
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -50,7 +55,17 @@ bool CLoadedPlugin::Load(const std::string& relativePath)
 {
     const char* bin = std::getenv("VEL_BIN_DIR");
     const std::string path = std::string(bin ? bin : ".") + "/" + relativePath;
-    m_handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // A library whose code made thread-local objects stays loaded after
+    // dlclose until the thread ends, with its state (the database it
+    // opened in an earlier test's folder). A copy under a name of its own,
+    // beside the original so that its run path still finds its neighbours,
+    // loads afresh as the main program's one load does.
+    static std::atomic<int> serial{0};
+    const std::string copy = path + "." + std::to_string(::getpid()) + "." + std::to_string(++serial) + ".so";
+    std::error_code ec;
+    std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing, ec);
+    m_handle = ::dlopen(ec ? path.c_str() : copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!ec) std::filesystem::remove(copy, ec);
     if (!m_handle) return false;
     m_load = reinterpret_cast<PFN_LOADPLUGINITEM>(::dlsym(m_handle, "LoadPluginItem"));
     m_pre = reinterpret_cast<PFN_DLLPRETRANSLATEMESSAGE>(::dlsym(m_handle, "DllPreTranslateMessage"));
