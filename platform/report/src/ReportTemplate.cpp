@@ -4,6 +4,7 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -31,10 +32,16 @@ std::wstring W(const Json::Value& v, const char* key, const std::wstring& def = 
     const Json::Value& x = v[key];
     return x.isString() ? Utf8ToWide(x.asString()) : def;
 }
+// Sizes are millimetres; anything past a hundred metres is a damaged file, and
+// keeping values in that range keeps every later conversion to device units sound.
 double D(const Json::Value& v, const char* key, double def)
 {
+    constexpr double kLimit = 100000;
     const Json::Value& x = v[key];
-    return x.isNumeric() ? x.asDouble() : def;
+    if (!x.isNumeric()) return def;
+    double d = x.asDouble();
+    if (!std::isfinite(d)) return def;
+    return std::clamp(d, -kLimit, kLimit);
 }
 int I(const Json::Value& v, const char* key, int def)
 {

@@ -154,6 +154,20 @@ TEST(ReportFormat, WrittenTemplateReadsBackTheSame)
                                back, &err));
 }
 
+TEST(ReportTemplateRead, DamagedSizesStayWithinPaperRange)
+{
+    // A damaged file once gave a paper wider than any int could count columns for.
+    Template t;
+    std::string err;
+    ASSERT_TRUE(ParseTemplate("{\"format\":\"brenmora-report\",\"page\":{\"width\":3.6e106,\"height\":1e308}}", t, &err))
+        << err;
+    EXPECT_LE(t.width, 100000);
+    EXPECT_LE(t.height, 100000);
+    EXPECT_GT(t.TicketColumns(), 48);
+    EXPECT_LT(t.TicketColumns(), 100000);
+    EXPECT_FALSE(ParseTemplate("{\"format\":\"brenmora-report\",\"page\":{\"width\":80,\"height\":-1e300}}", t, &err));
+}
+
 TEST_F(ReportEngine, PdfPrinterWritesTheFilledReportWithItsCopies)
 {
     CVelReport r;

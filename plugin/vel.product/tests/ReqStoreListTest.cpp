@@ -455,7 +455,7 @@ TEST_F(ReqStoreListTest, BatchActionsTakeTheTickedRowsAndAskForATick)
     EXPECT_DOUBLE_EQ(10, ProdStock(L"P1"));
 }
 
-TEST_F(ReqStoreListTest, APriceBillSignedHereUpdatesThePricesWithTheirHistory)
+TEST_F(ReqStoreListTest, APriceBillSignedHereReplacesThePricesAndMovesNoStock)
 {
     using C = CProdReqStoreConfrimDlg;
     ArriveFrom(L"PR1", L"DB401", L"东区", 1, {{L"P1", L"毛巾", L"6901", 0, 9, 1, L""}});
