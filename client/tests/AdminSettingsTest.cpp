@@ -97,6 +97,40 @@ TEST_F(AdminSettingsTest, PagesAreMadeOnceAndLaidOutBesideTheList)
     EXPECT_EQ(nav.Width(), 200);
 }
 
+TEST_F(AdminSettingsTest, ClickingAnEntryAlwaysLeavesOnlyItsOwnPageShown)
+{
+    auto shell = OpenShell();
+    CVelSettingCtrl& nav = shell->Navigation();
+    auto clickEntry = [&](const wchar_t* code) {
+        tagSettingItem* item = nav.GetItem(code);
+        ASSERT_NE(item, nullptr);
+        MouseAway();
+        Click(nav.GetSafeHwnd(), item->rcItem.CenterPoint());
+        Pump();
+    };
+    auto shownPages = [&] {
+        std::vector<CString> shown;
+        for (const wchar_t* code : {L"SYSPARAM", L"SJGL01", L"LOG", L"QKSJ"})
+            if (CWnd* page = shell->Page(code); page && page->IsWindowVisible()) shown.push_back(code);
+        return shown;
+    };
+    // Built page, then an entry with no page yet, then back: only the chosen one shows.
+    struct Step {
+        const wchar_t* code;
+        std::vector<CString> shown;
+    } steps[] = {
+        {L"QKSJ", {L"QKSJ"}},   {L"DYMB", {}},          {L"SJGL01", {L"SJGL01"}},
+        {L"YHZX01", {}},        {L"LOG", {L"LOG"}},     {L"QKSJ", {L"QKSJ"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(CString(step.code).ToUtf8());
+        clickEntry(step.code);
+        EXPECT_EQ(shell->GetSelectedPageCode(), CString(step.code));
+        EXPECT_EQ(shownPages(), step.shown);
+        EXPECT_EQ(shell->CurrentPage() != nullptr, !step.shown.empty());
+    }
+}
+
 TEST_F(AdminSettingsTest, MainWindowOpensTheSettingsAtANamedPage)
 {
     AddTestFunctions();

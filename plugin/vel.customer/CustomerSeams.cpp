@@ -46,6 +46,8 @@ public:
     {
         if (name == L"CMemberSet") {
             CMemberSet dlg(pParent);
+            dlg.m_strCustCode = custCode;
+            dlg.m_strCustName = custName;
             dlg.DoModal();
         } else if (name == L"CCustVipScorePOP") {
             CCustVipScorePOP dlg(pParent);

@@ -108,9 +108,14 @@ void CSysSettingDlg::ShowPage(const CString& strCode)
     CWnd* page = Page(strCode);
     if (!page) {
         auto maker = PageMakers().find(strCode);
-        if (maker == PageMakers().end()) return;
-        page = maker->second(this);
-        if (!page) return;
+        page = maker == PageMakers().end() ? nullptr : maker->second(this);
+        if (!page) {
+            // An entry without a page (not built yet, or failed to open) shows
+            // an empty page rather than the last one under the new heading.
+            if (m_pCurrent && m_pCurrent->IsWindow()) m_pCurrent->ShowWindow(SW_HIDE);
+            m_pCurrent = nullptr;
+            return;
+        }
         m_pages[strCode] = page;
         CRect rc;
         GetClientRect(&rc);

@@ -7,6 +7,7 @@
 #include "cards/CustEditDlgMer.h"
 #include "salebill/SaleEntrySeams.h"
 #include "vipcard/CustVipScore.h"
+#include "vipcard/MemberSet.h"
 
 namespace vel::testing {
 namespace {
@@ -46,6 +47,39 @@ TEST_F(PluginSeamsTest, TheRetailCardShowsTheCustomersPointsOnTheRealPage)
     Pump();
     EXPECT_EQ(CString(L"乙"), points->GetCustName());
     EXPECT_EQ(0, points->List().GetItemCount());
+}
+
+TEST_F(PluginSeamsTest, ThePointsSettingsFromEitherCardShowItsCustomer)
+{
+    AddCustomer(L"A1", L"甲");
+    Exec(L"UPDATE T_Customer SET InitScore=5,CurScore=15 WHERE CustCode='A1'");
+    vel::customer::InstallCustomerSeams();
+    for (const bool service : {false, true}) {
+        SCOPED_TRACE(service ? "service card" : "retail card");
+        SetValue(L"_VELSOFTVER", service ? L"MER" : L"");
+        CCustPluginDlg* card = service ? static_cast<CCustPluginDlg*>(Open<CCustEditDlgMer>(L"FKHGLXZ02"))
+                                       : static_cast<CCustPluginDlg*>(Open<CCustEditDlg>(L"FKHGLXZ01"));
+        ASSERT_NE(nullptr, card);
+        card->OnHostCommand(101, 0, reinterpret_cast<INT_PTR>(L"Modify"), reinterpret_cast<INT_PTR>(L"甲"),
+                            reinterpret_cast<INT_PTR>(L"A1"));
+        Pump();
+        CString name, held;
+        m_answers->Dialog([&](CDialog* d) {
+            auto* set = dynamic_cast<CMemberSet*>(d);
+            ASSERT_NE(nullptr, set);
+            name = set->Text(CMemberSet::IDC_NAME);
+            held = set->Text(CMemberSet::IDC_HELD);
+            d->EndDialog(IDCANCEL);
+        });
+        CWnd* link = card->GetDlgItem(service ? int(CCustEditDlgMer::IDC_POINTS) : int(CCustEditDlg::IDC_RULES));
+        ASSERT_NE(nullptr, link);
+        Click(link->GetSafeHwnd());
+        Pump();
+        EXPECT_EQ(CString(L"甲"), name);
+        EXPECT_EQ(CString(L"20"), held);
+        card->DestroyWindow();
+        Pump();
+    }
 }
 
 TEST_F(PluginSeamsTest, TheServiceCardSaysWhichOfItsFunctionsAreNotHereYet)
