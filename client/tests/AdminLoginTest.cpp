@@ -25,6 +25,7 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <set>
 
 namespace vel::testing {
 namespace {
@@ -338,9 +339,35 @@ TEST_F(AdminLoginTest, PickedSkinBecomesTheTitleBackgroundOnce)
     skin->Invalidate();
     ::UpdateWindow(skin->GetSafeHwnd());
     GrabToPng(skin->GetSafeHwnd(), OutputFolder() + "/admin_skin.png");
+    // Every tile previews its own skin.
+    const QImage chooser = Grab(skin->GetSafeHwnd());
+    std::set<QRgb> tileBands;
+    for (int i = 0; i < 9; ++i) {
+        CRect tile;
+        skin->Tile(i).GetWindowRect(&tile);
+        skin->ScreenToClient(&tile);
+        tileBands.insert(chooser.pixel(tile.left + 34, tile.top + 6));
+    }
+    EXPECT_EQ(tileBands.size(), 9u);
+    // The title band's own picture: skins differ over most of it.
+    auto band = [&] {
+        main->Invalidate();
+        ::UpdateWindow(main->GetSafeHwnd());
+        CRect rc;
+        main->GetClientRect(&rc);
+        return Grab(main->GetSafeHwnd()).copy(0, 0, rc.Width(), 100);
+    };
+    const QImage before = band();
     Click(skin->Tile(2).GetSafeHwnd(), POINT{40, 20});
     Pump();
     EXPECT_EQ(CUtil::GetVelClientINIVal(L"SYSCONFIG", L"TopMostBg", L""), CString(L"2"));
+    const QImage after = band();
+    ASSERT_EQ(before.size(), after.size());
+    int changed = 0;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x) changed += before.pixel(x, y) != after.pixel(x, y);
+    EXPECT_GT(changed, before.width() * before.height() / 2);
+    GrabToPng(main->GetSafeHwnd(), OutputFolder() + "/admin_skin_3.png");
     // The same picture again does not rewrite the key.
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"TopMostBg", L"marker");
     Click(skin->Tile(2).GetSafeHwnd());

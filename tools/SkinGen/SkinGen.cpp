@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -52,6 +53,24 @@ QStringList Values(const QString& field)
             out << part;
     }
     return out;
+}
+
+// The nine skins' title bands, top and bottom colour; skin 7 (index 6) is the
+// one a new program folder starts with.
+QLinearGradient BandGradient(int skin, int height)
+{
+    static const QColor kBands[9][2] = {
+        {QColor(0x1F, 0x4E, 0x79), QColor(0x2E, 0x6D, 0xA4)}, {QColor(0x1E, 0x56, 0x31), QColor(0x2E, 0x7D, 0x46)},
+        {QColor(0x4A, 0x23, 0x5A), QColor(0x6C, 0x34, 0x83)}, {QColor(0x7B, 0x24, 0x1C), QColor(0xA9, 0x32, 0x26)},
+        {QColor(0x8A, 0x4B, 0x12), QColor(0xB0, 0x65, 0x1A)}, {QColor(0x0E, 0x62, 0x51), QColor(0x14, 0x8F, 0x77)},
+        {QColor(0x1B, 0x3A, 0x6B), QColor(0x25, 0x52, 0x94)}, {QColor(0x7D, 0x1F, 0x4F), QColor(0xA0, 0x30, 0x6A)},
+        {QColor(0x2C, 0x3E, 0x50), QColor(0x3E, 0x58, 0x70)},
+    };
+    const QColor* c = kBands[std::clamp(skin, 0, 8)];
+    QLinearGradient g(0, 0, 0, height);
+    g.setColorAt(0, c[0]);
+    g.setColorAt(1, c[1]);
+    return g;
 }
 
 QColor RoleColour(const QString& role, const QString& state)
@@ -440,11 +459,24 @@ void Draw(QPainter& p, const Entry& e, const QString& name)
         // A see-through white plate for items on a coloured band; the argument is its opacity.
         RoundRect(p, QRectF(0, 0, e.w, e.h), QColor(255, 255, 255, e.arg.toInt()), QColor(255, 255, 255, std::min(255, e.arg.toInt() * 2)));
     } else if (e.kind == "titleband") {
-        // The main window's title band: deep blue, lighter towards the bottom, no edges when stretched.
-        QLinearGradient g(0, 0, 0, e.h);
-        g.setColorAt(0, QColor(0x1B, 0x3A, 0x6B));
-        g.setColorAt(1, QColor(0x25, 0x52, 0x94));
-        p.fillRect(QRect(0, 0, e.w, e.h), g);
+        // The main window's title band of skin N (1-9): dark enough for the
+        // band's white texts, lighter towards the bottom, no edges when stretched.
+        p.fillRect(QRect(0, 0, e.w, e.h), BandGradient(e.value.toInt() - 1, e.h));
+    } else if (e.kind == "skinpreview") {
+        // The skin chooser's tile of skin N (0-8): a small window under that skin's band.
+        RoundRect(p, QRectF(0.5, 0.5, e.w - 1, e.h - 1), kPanel, kBorder, 3);
+        const int band = e.h * 2 / 5;
+        p.save();
+        p.setClipRect(QRect(1, 1, e.w - 2, band));
+        QPainterPath top;
+        top.addRoundedRect(QRectF(1, 1, e.w - 2, band + 4), 2, 2);
+        p.fillPath(top, BandGradient(e.value.toInt(), band));
+        p.restore();
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 200));
+        for (int i = 0; i < 3; ++i) p.drawRoundedRect(QRectF(6 + i * 12, band / 2 - 2, 9, 4), 1.5, 1.5);
+        p.setBrush(kPanelEdge);
+        for (int i = 0; i < 3; ++i) p.drawRect(QRectF(6, band + 6 + i * 6, e.w - 12 - i * 14, 2.5));
     } else if (e.kind == "band") {
         p.fillRect(QRect(0, 0, e.w, e.h), kAccent);
     } else if (e.kind == "treestates") {
