@@ -12,6 +12,8 @@ PACKAGES=(
   libjsoncpp-dev
   uuid-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # Qt's own texts (standard buttons, edit menus) in Chinese
+  qt6-translations-l10n
   libcurl4-openssl-dev libssl-dev
   libcpp-httplib-dev
   fonts-wqy-microhei

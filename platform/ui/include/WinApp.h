@@ -50,4 +50,7 @@ void SetMessageBoxAnswer(MessageBoxAnswer answer);
 using SkinnedBoxAnswer = std::function<std::optional<int>(const CString& text, int icon, int style)>;
 void SetSkinnedBoxAnswer(SkinnedBoxAnswer answer);
 std::optional<int> AskSkinnedBoxAnswer(const CString& text, int icon, int style);
+// Qt's own texts (standard buttons, context menus of edits) in Chinese, as the
+// rest of the program speaks; false when the translations are not installed.
+bool LoadChineseTranslations();
 } // namespace vel::ui

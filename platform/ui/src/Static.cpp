@@ -7,12 +7,30 @@
 namespace vel::ui {
 namespace {
 
+// What a static shows of its text: as on Windows, "&" marks a mnemonic and is
+// not drawn ("&&" draws one), unless the static says SS_NOPREFIX.
+QString Shown(const QString& text, DWORD style)
+{
+    if (style & SS_NOPREFIX) return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'&') {
+            out += text[i];
+        } else if (i + 1 < text.size() && text[i + 1] == u'&') {
+            out += u'&';
+            ++i;
+        }
+    }
+    return out;
+}
+
 LRESULT StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
     auto* label = ControlWidget<QLabel>(h);
     switch (msg) {
     case WM_SETTEXT:
-        if (label) label->setText(TextArg(lp));
+        if (label) label->setText(Shown(TextArg(lp), StyleOf(h)));
         return ::DefWindowProc(h, msg, wp, lp);
     case WM_PAINT:
         if ((StyleOf(h) & SS_TYPEMASK) == SS_OWNERDRAW && label) {
@@ -37,7 +55,7 @@ LRESULT StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 QWidget* MakeStatic(HWND, const CREATESTRUCT& cs)
 {
     const DWORD s = static_cast<DWORD>(cs.style);
-    auto* l = new QLabel(QString::fromWCharArray(cs.lpszName ? cs.lpszName : L""));
+    auto* l = new QLabel(Shown(QString::fromWCharArray(cs.lpszName ? cs.lpszName : L""), s));
     l->setTextFormat(Qt::PlainText);
     Qt::Alignment a = Qt::AlignLeft;
     switch (s & SS_TYPEMASK) {

@@ -3,8 +3,10 @@
 #include "WindowImpl.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTranslator>
 
 using namespace vel::ui;
 
@@ -35,6 +37,20 @@ void SetSkinnedBoxAnswer(SkinnedBoxAnswer answer) { g_skinnedAnswer = std::move(
 std::optional<int> AskSkinnedBoxAnswer(const CString& text, int icon, int style)
 {
     return g_skinnedAnswer ? g_skinnedAnswer(text, icon, style) : std::nullopt;
+}
+bool LoadChineseTranslations()
+{
+    if (!qApp) return false;
+    static QTranslator* loaded = nullptr;
+    if (loaded) return true;
+    auto* t = new QTranslator(qApp);
+    if (!t->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        return false;
+    }
+    QCoreApplication::installTranslator(t);
+    loaded = t;
+    return true;
 }
 } // namespace vel::ui
 
@@ -104,6 +120,7 @@ int AfxWinMain(int argc, char** argv)
 {
     std::unique_ptr<QApplication> owned;
     if (!qApp) owned = std::make_unique<QApplication>(argc, argv);
+    vel::ui::LoadChineseTranslations();
     CWinApp* app = AfxGetApp();
     if (!app) return -1;
     if (!app->InitInstance()) return app->ExitInstance();

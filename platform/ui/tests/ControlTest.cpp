@@ -3,6 +3,9 @@
 #include "UiQt.h"
 
 #include <QImage>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 
 using namespace vel::testing;
@@ -68,6 +71,48 @@ public:
 };
 
 class ControlTest : public UiTest {};
+
+TEST_F(ControlTest, StaticsDrawTheirMnemonicMarksAsWindowsDoes)
+{
+    Host host;
+    ASSERT_TRUE(host.Make());
+    const struct {
+        const wchar_t* text;
+        DWORD style;
+        const char* shown;
+    } cases[] = {
+        {L"文件夹(&F):", 0, "文件夹(F):"},
+        {L"R&&D 部", 0, "R&D 部"},
+        {L"末尾&", 0, "末尾"},
+        {L"文件夹(&F):", SS_NOPREFIX, "文件夹(&F):"},
+    };
+    UINT id = 3000;
+    for (const auto& c : cases) {
+        CStatic s;
+        ASSERT_TRUE(s.Create(c.text, WS_CHILD | WS_VISIBLE | c.style, CRect(0, 0, 200, 20), &host, ++id));
+        auto* label = qobject_cast<QLabel*>(vel::ui::WindowWidget(s.GetSafeHwnd()));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text().toStdString(), c.shown);
+        // Set later, the same; the window keeps the text it was given.
+        s.SetWindowText(c.text);
+        EXPECT_EQ(label->text().toStdString(), c.shown);
+        CString back;
+        s.GetWindowText(back);
+        EXPECT_EQ(back, CString(c.text));
+        s.DestroyWindow();
+    }
+}
+
+TEST_F(ControlTest, QtsOwnButtonsSpeakChinese)
+{
+    ASSERT_TRUE(vel::ui::LoadChineseTranslations()) << "qt6-translations-l10n is not installed";
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_TRUE(box.button(QMessageBox::Yes)->text().startsWith(QString::fromUtf8("是")))
+        << box.button(QMessageBox::Yes)->text().toStdString();
+    EXPECT_TRUE(box.button(QMessageBox::Cancel)->text().startsWith(QString::fromUtf8("取消")))
+        << box.button(QMessageBox::Cancel)->text().toStdString();
+}
 
 TEST_F(ControlTest, ButtonsClickCheckAndGroupRadios)
 {
