@@ -75,9 +75,9 @@ TEST_F(AdminBackupTest, SizeTextAndFileNameFollowTheRules)
     t.tm_hour = 3;
     t.tm_min = 4;
     t.tm_sec = 5;
-    EXPECT_EQ(vel::admin::LocalBackupFileName(L"D:\\bak", t), CString(L"D:\\bak\\data_20260102030405.bak"));
-    // The folder is used as typed.
-    EXPECT_EQ(vel::admin::LocalBackupFileName(L"D:\\bak\\", t), CString(L"D:\\bak\\\\data_20260102030405.bak"));
+    // Joined with this system's separator, never a mix; a folder typed with its separator is not doubled.
+    for (const wchar_t* folder : {L"/srv/bak", L"/srv/bak/"})
+        EXPECT_EQ(vel::admin::LocalBackupFileName(folder, t), CString(L"/srv/bak/data_20260102030405.bak")) << folder;
 }
 
 TEST_F(AdminBackupTest, LocalBackupWritesACopyAndRemembersIt)
@@ -109,8 +109,30 @@ TEST_F(AdminBackupTest, LocalBackupWritesACopyAndRemembersIt)
     EXPECT_EQ(Tips()[2], L"数据备份成功，备份文件位置：" + file);
     EXPECT_EQ(CUtil::GetVelClientINIVal(L"DataBackup", L"PATH", L""), CString(folder.c_str()));
     EXPECT_EQ(CUtil::GetVelClientINIVal(L"DataBackup", L"BAKUPTIME", L"").GetLength(), 19);
-    EXPECT_EQ(file.Left(static_cast<int>(folder.size()) + 6), CString((folder + L"\\data_").c_str()));
+    EXPECT_EQ(file.Left(static_cast<int>(folder.size()) + 6), CString((folder + L"/data_").c_str()));
+    EXPECT_EQ(file.Find(L'\\'), -1);
     EXPECT_EQ(MarkerOf(file), "before");
+}
+
+TEST_F(AdminBackupTest, TheDialogShowsWhatTheBackupWillHoldWithTheWriteAheadLog)
+{
+    // About 1.5 MB written and not yet checkpointed: the main file does not
+    // hold it, the backup will.
+    Db()->ExecDML(L"CREATE TABLE T_Bulk(B BLOB)");
+    for (int i = 0; i < 24; ++i) Db()->ExecDML(L"INSERT INTO T_Bulk VALUES (zeroblob(65536))");
+    const auto mainFile = fs::file_size(Path("VelDB.db"));
+    const auto wal = fs::exists(Path("VelDB.db-wal")) ? fs::file_size(Path("VelDB.db-wal")) : 0;
+    ASSERT_GT(wal, mainFile) << "the rows went to the main file";
+    CString shown;
+    m_answers->Dialog([&](CDialog* d) {
+        shown = static_cast<CDBBackUpDlg*>(d)->SizeText();
+        d->EndDialog(IDOK);
+    });
+    CDBBackUpDlg dlg;
+    dlg.DoModal();
+    const CString copy = CString(Path("sized.bak"));
+    ASSERT_TRUE(vel::admin::BackupDatabase(copy));
+    EXPECT_EQ(shown, vel::admin::DBSizeText(static_cast<unsigned long>((fs::file_size(Path("sized.bak")) + 1023) / 1024)));
 }
 
 TEST_F(AdminBackupTest, TextFileNamedBakIsRefusedAndTheDatabaseStays)

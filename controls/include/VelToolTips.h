@@ -34,6 +34,10 @@ protected:
     void OnMouseLeave() override;
 
 private:
+    static constexpr int kPadding = 5;
+    // Height of the text wrapped to the tip's width, in the tip's font.
+    int TextHeight(const CString& text, int width);
+
     static CVelToolTips* s_pInstance;
     std::unique_ptr<vel::skin::TipFade> m_fade;
     int m_nKind = 96;

@@ -7,6 +7,7 @@
 #include "VelImage.h"
 #include "VelImageMgr.h"
 
+#include <algorithm>
 #include <cmath>
 
 CVelToolTips* CVelToolTips::s_pInstance = nullptr;
@@ -55,12 +56,24 @@ int CVelToolTips::OnCreate(LPCREATESTRUCT lpCreateStruct)
     return 0;
 }
 
+int CVelToolTips::TextHeight(const CString& text, int width)
+{
+    CClientDC dc(this);
+    CFont* old = dc.SelectObject(&m_font);
+    CRect calc(0, 0, std::max(1, width - 2 * kPadding), 0);
+    dc.DrawText(text, &calc, DT_LEFT | DT_WORDBREAK | DT_CALCRECT);
+    dc.SelectObject(old);
+    return calc.Height();
+}
+
 int CVelToolTips::ShowToolTips(CString text, CPoint pt, int kind, int displayMs, CSize size)
 {
     m_strText = text;
     m_nKind = kind;
     m_fade->SetDisplayTime(displayMs);
     m_fade->Stop(*this);
+    // A text longer than a line makes the tip as high as its wrapped lines.
+    size.cy = std::max<LONG>(size.cy, TextHeight(text, size.cx) + 2 * kPadding);
     CRect target(pt.x, pt.y, pt.x + size.cx, pt.y + size.cy);
     if (pt.x == 0 && pt.y == 0) {
         CRect main(0, 0, 0, 0);
@@ -68,7 +81,7 @@ int CVelToolTips::ShowToolTips(CString text, CPoint pt, int kind, int displayMs,
         const int left = main.left + main.Width() / 2 - size.cx / 2, top = main.top + main.Height() / 2 - size.cy / 2;
         target = CRect(left, top, left + size.cx, top + size.cy);
     }
-    if ((target.left != m_nLastX || target.top != m_nLastY) && !text.IsEmpty()) {
+    if ((target.left != m_nLastX || target.top != m_nLastY || target.Size() != m_rcWnd.Size()) && !text.IsEmpty()) {
         m_nLastX = target.left;
         m_nLastY = target.top;
         m_rcWnd = target;
@@ -112,23 +125,16 @@ void CVelToolTips::OnPaint()
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(RGB(60, 60, 60));
     CRect box = rc;
-    box.DeflateRect(5, 5);
+    box.DeflateRect(kPadding, kPadding);
     CRect calc = box;
     dc.DrawText(m_strText, &calc, DT_SINGLELINE | DT_VCENTER | DT_CALCRECT);
-    const int lines = box.Width() > 0 ? static_cast<int>(std::ceil(calc.Width() / double(box.Width()))) : 1;
-    const int textHeight = 12 * lines;
-    if (lines <= 1) {
-        box.top += (box.Height() - 12) / 2;
+    if (calc.Width() <= box.Width()) {
         dc.DrawText(m_strText, &box, DT_CENTER | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
     } else {
-        if (textHeight > box.Height()) {
-            m_rcWnd.bottom += textHeight - box.Height();
-            SetWindowPos(nullptr, 0, 0, m_rcWnd.Width(), m_rcWnd.Height(),
-                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-        box.top += (box.Height() - textHeight) / 2;
-        box.bottom = box.top + textHeight;
-        dc.DrawText(m_strText, &box, DT_LEFT | DT_WORDBREAK | DT_END_ELLIPSIS);
+        CRect need = box;
+        dc.DrawText(m_strText, &need, DT_LEFT | DT_WORDBREAK | DT_CALCRECT);
+        box.top += std::max(0, (box.Height() - need.Height()) / 2);
+        dc.DrawText(m_strText, &box, DT_LEFT | DT_WORDBREAK | DT_EDITCONTROL | DT_END_ELLIPSIS);
     }
     dc.SelectObject(old);
 }

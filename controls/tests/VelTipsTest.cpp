@@ -97,19 +97,34 @@ TEST_F(VelTipsTest, PointerOnTheTipHoldsItOpaque)
     EXPECT_TRUE(PumpUntil([&] { return !tip->IsWindowVisible(); }));
 }
 
-TEST_F(VelTipsTest, TwoLinesGrowAThirtyTwoPixelTipToThirtyFour)
+TEST_F(VelTipsTest, ALongTextGrowsTheTipByAWholeLineForEachLine)
 {
-    const CString two(L"商品资料已经保存成功，下一次开单时可以直接输入商品编码或者名称的首字母进行查找。");
-    ShowToolTips(two, &main, 96, 0, 0, 1000, 380, 32);
-    CVelToolTips* tip = CVelToolTips::GetInstance();
-    ASSERT_TRUE(PumpUntil([&] { return tip->IsWindowVisible() != FALSE; }));
-    ::UpdateWindow(tip->m_hWnd);
-    Pump();
-    CRect r;
-    tip->GetWindowRect(&r);
-    EXPECT_EQ(r.Height(), 34);
-    EXPECT_EQ(r.Width(), 380);
-    GrabToPng(tip->m_hWnd, OutputFolder() + "/tool-tip-two-lines.png");
+    // One line fits the asked 32 pixels; two lines and more (a long path
+    // breaks inside its name) take whole lines of the font.
+    const CString texts[] = {
+        L"已保存！",
+        L"商品资料已经保存成功，下一次开单时可以直接输入商品编码或者名称的首字母进行查找。",
+        L"数据备份成功，备份文件位置：/home/shop/Brenmora/backups/branch-east/data_20261215103000.bak，请妥善保管备份文件，并定期把备份文件复制到另一台电脑或者移动硬盘上，以防硬盘损坏时数据丢失。",
+    };
+    std::vector<int> heights;
+    for (const CString& text : texts) {
+        ShowToolTips(text, &main, 96, 0, 0, 1000, 380, 32);
+        CVelToolTips* tip = CVelToolTips::GetInstance();
+        ASSERT_TRUE(PumpUntil([&] { return tip->IsWindowVisible() != FALSE; }));
+        ::UpdateWindow(tip->m_hWnd);
+        Pump();
+        CRect r;
+        tip->GetWindowRect(&r);
+        EXPECT_EQ(r.Width(), 380);
+        heights.push_back(r.Height());
+        GrabToPng(tip->m_hWnd, OutputFolder() + "/tool-tip-" + std::to_string(heights.size()) + "-lines.png");
+    }
+    EXPECT_EQ(heights[0], 32);
+    const int line = (heights[1] - 10) / 2;
+    EXPECT_GE(line, 12);
+    EXPECT_EQ(heights[1], 2 * line + 10);
+    EXPECT_GT(heights[2], heights[1]);
+    EXPECT_EQ((heights[2] - 10) % line, 0);
 }
 
 // The screen is (0, 0, 1024, 768) in these cases; the bubble is 200 x 60.

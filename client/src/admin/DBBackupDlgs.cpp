@@ -242,7 +242,7 @@ BOOL CDBBackUpDlg::OnInitDialog()
     m_stLastLocal.SetWindowTextW(LastLocalText());
     m_stLastCloud.SetWindowTextW(LastCloudText());
     SetWindowText(L"数据备份");
-    m_nSizeKB = static_cast<unsigned long>(CUtil::GetFileSize(CUtil::GetCurrentPath() + L"\\VelDB.db"));
+    m_nSizeKB = vel::admin::DatabaseSizeKB();
     m_strSize = vel::admin::DBSizeText(m_nSizeKB);
     CVelSubClassWnd::SubClassWnd(m_hWnd, true, true, true, true, L"");
     return TRUE;

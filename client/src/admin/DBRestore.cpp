@@ -59,9 +59,33 @@ void Reopen(const CString& strDBPath)
 CString LocalBackupFileName(const CString& strFolder, const std::tm& t)
 {
     CString s;
-    s.Format(L"%s\\data_%04d%02d%02d%02d%02d%02d.bak", strFolder.GetString(), t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
-             t.tm_hour, t.tm_min, t.tm_sec);
-    return s;
+    s.Format(L"data_%04d%02d%02d%02d%02d%02d.bak", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min,
+             t.tm_sec);
+    const bool ends = !strFolder.IsEmpty() && (strFolder.Right(1) == L"/" || strFolder.Right(1) == L"\\");
+    return strFolder + (ends || strFolder.IsEmpty() ? L"" : L"/") + s;
+}
+
+unsigned long DatabaseSizeKB()
+{
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    long long bytes = 0;
+    try {
+        bytes = static_cast<long long>(db->ExecForScalarInt(L"PRAGMA page_count")) *
+                db->ExecForScalarInt(L"PRAGMA page_size");
+    } catch (...) {
+        bytes = 0;
+    }
+    if (bytes <= 0) {
+        // No open database: the files themselves.
+        std::error_code ec;
+        const std::string path = vel::NativePath(CUtil::GetCurrentPath() + L"\\VelDB.db");
+        bytes = 0;
+        for (const std::string& p : {path, path + "-wal"}) {
+            const auto n = std::filesystem::file_size(p, ec);
+            if (!ec) bytes += static_cast<long long>(n);
+        }
+    }
+    return static_cast<unsigned long>((bytes + 1023) / 1024);
 }
 
 CString DBSizeText(unsigned long nKB)

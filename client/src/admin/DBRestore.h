@@ -15,10 +15,14 @@
 
 namespace vel::admin {
 
-// "%s\data_%04d%02d%02d%02d%02d%02d.bak" from the folder as typed and the time.
+// "data_%04d%02d%02d%02d%02d%02d.bak" in the folder as typed, joined with the
+// system's own separator.
 CString LocalBackupFileName(const CString& strFolder, const std::tm& when);
 // The database size in whole KB as the backup dialog shows it.
 CString DBSizeText(unsigned long nKB);
+// What a backup of the open database holds, in KB: its pages, including those
+// still in the write-ahead log, which the main file alone does not count.
+unsigned long DatabaseSizeKB();
 
 // A consistent copy of the program's database at its last commit, taken on a
 // connection of its own so that work goes on meanwhile: a copy of the file
