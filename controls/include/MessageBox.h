@@ -21,6 +21,9 @@ public:
     int GetResult() const { return m_nResult; }
     CString GetText() const { return m_strText; }
     CVelImage* GetIcon() const { return m_pIcon; }
+    // A question that deletes, clears or overwrites data: its second button
+    // (否, 取消) takes Enter, so a hurried key press keeps the data.
+    static bool IsDestructiveQuestion(const CString& text, int style);
 
     BOOL OnInitDialog() override;
     void OnOK() override;

@@ -63,7 +63,19 @@ BOOL CMessageBox::OnInitDialog()
     m_btnClose.SubclassDlgItem(IDC_HIDDEN_CLOSE, this);
     PlaceButtons();
     CVelSubClassWnd::SubClassWnd(m_hWnd, true, false, true, false, L"");
+    if (IsDestructiveQuestion(m_strText, m_nStyle)) {
+        m_btnSecond.SetFocus();
+        return FALSE;
+    }
     return TRUE;
+}
+
+bool CMessageBox::IsDestructiveQuestion(const CString& text, int style)
+{
+    if (style != 1 && style != 4) return false;
+    for (const wchar_t* word : {L"删除", L"清空", L"覆盖", L"作废", L"恢复选中"})
+        if (text.Find(word) >= 0) return true;
+    return false;
 }
 
 void CMessageBox::PlaceButtons()

@@ -59,6 +59,30 @@ TEST_F(MessageBoxTest, KeysButtonsAndCloseGiveTheirResults)
     }
 }
 
+TEST_F(MessageBoxTest, EnterKeepsTheDataOnADestructiveQuestion)
+{
+    const struct {
+        const wchar_t* text;
+        int style;
+        int result;
+    } cases[] = {
+        {L"您确认要清空所有数据吗？", 4, 2},
+        {L"确认要删除该货品类别？", 1, 2},
+        {L"将使用该备份覆盖本地所有数据，\r\n您确认要恢复选中的备份文件吗？", 4, 2},
+        {L"还有数据没有同步，是否立即同步？", 4, 1},
+        {L"是否保存当前单据？", 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.text).ToUtf8());
+        ScriptedAnswers answers;
+        answers.Dialog([&](CDialog* d) {
+            Pump();
+            KeyPress(::GetFocus() ? ::GetFocus() : d->m_hWnd, VK_RETURN);
+        });
+        EXPECT_EQ(ShowMessageBox(c.text, 32, c.style, nullptr), c.result);
+    }
+}
+
 TEST_F(MessageBoxTest, StylesPlaceTheirButtonsAndIconCodesPickPictures)
 {
     CMessageBox a, b;
