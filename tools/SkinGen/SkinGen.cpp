@@ -287,9 +287,10 @@ void DrawStars(QPainter& p, const Entry& e)
 }
 
 // The product's mark: an accent plate with its initial, and its name.
-void DrawLogo(QPainter& p, const Entry& e)
+// The program's mark: a white "B" on the accent square, the same wherever the
+// program shows itself (title band, about and update dialogs, window icon).
+void DrawBrand(QPainter& p, int s)
 {
-    const int s = e.h;
     RoundRect(p, QRectF(0, 0, s, s), kAccent, QColor(), std::max(kRadius, s / 6));
     QFont f("DejaVu Sans");
     f.setPixelSize(int(s * 0.6));
@@ -297,6 +298,14 @@ void DrawLogo(QPainter& p, const Entry& e)
     p.setFont(f);
     p.setPen(Qt::white);
     p.drawText(QRectF(0, 0, s, s), Qt::AlignCenter, "B");
+}
+
+void DrawLogo(QPainter& p, const Entry& e)
+{
+    const int s = e.h;
+    DrawBrand(p, s);
+    QFont f("DejaVu Sans");
+    f.setBold(true);
     f.setPixelSize(int(s * 0.5));
     p.setFont(f);
     // The argument "light" writes the name for a dark background.
@@ -409,6 +418,8 @@ void Draw(QPainter& p, const Entry& e, const QString& name)
         DrawStars(p, e);
     } else if (e.kind == "logo") {
         DrawLogo(p, e);
+    } else if (e.kind == "brand") {
+        DrawBrand(p, std::min(e.w, e.h));
     } else if (e.kind == "face") {
         DrawFace(p, e);
     } else if (e.kind == "stack" || e.kind == "strip") {
