@@ -273,7 +273,9 @@ BOOL CProdItemDlg::SaveProdItem()
         return FALSE;
     }
 
-    if (CUtil::GetTipsCodeSet(L"NEWPRODTIPS")) {
+    // The pointer to the new-product button is for one who has just made a
+    // product; a changed one is only confirmed.
+    if (!isNew || CUtil::GetTipsCodeSet(L"NEWPRODTIPS")) {
         ToolTip(this, L"货品资料保存成功！");
     } else {
         const int up = advanced ? 240 : (info->TypeFlag & 0x700) ? 210 : 180;

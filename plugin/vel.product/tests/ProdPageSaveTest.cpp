@@ -4,6 +4,8 @@
 
 #include "ProdSaveQuestionDlg.h"
 #include "Util.h"
+#include "VelPopupTips.h"
+#include "VelToolTips.h"
 
 using namespace vel::testing;
 
@@ -52,6 +54,7 @@ TEST_F(ProdPageSaveTest, SavingANewSimpleProductWritesItsRowsPacketsAndLog)
     // The other pages learn that the product list changed.
     ASSERT_FALSE(m_main->m_commands.empty());
     EXPECT_EQ(117, m_main->m_commands.back().nCmd);
+    EXPECT_EQ(L"保存成功，继续新建货品请点这里！ <我知道了>", CVelPopupTips::GetInstance()->GetText().str());
     // The page now shows a saved simple product.
     EXPECT_FALSE(m_page->GetDlgItem(CProdEditExDlg::IDC_KIND_SIMPLE)->IsWindowVisible());
     EXPECT_EQ(L"简单货品", [&] { CString t; m_page->GetDlgItemText(CProdEditExDlg::IDC_KIND_LABEL, t); return t; }().str());
@@ -135,9 +138,14 @@ TEST_F(ProdPageSaveTest, RenamingAndKeepingTheProductChangesItsName)
     Type(m_page->GetDlgItem(CProdEditExDlg::IDC_NAME), L"红茶二号");
     ScriptedAnswers answers;
     answers.Dialog([](CDialog* dlg) { dlg->GetDlgItem(CProdSaveQuestionDlg::IDC_UPDATE)->SendMessage(BM_CLICK, 0, 0); });
+    CVelPopupTips::DestroyInstance();
+    CVelToolTips::DestroyInstance();
     ClickButton(Editor(), CProdItemDlg::IDC_SAVE);
     EXPECT_EQ(1, Rows(L"T_Prod"));
     EXPECT_EQ(L"红茶二号", Scalar(L"SELECT ProdName FROM T_Prod WHERE ProdID='P1'").str());
+    // A changed product is confirmed; the pointer to 新建 is for new ones.
+    EXPECT_EQ(L"货品资料保存成功！", CVelToolTips::GetInstance()->GetText().str());
+    EXPECT_EQ(L"", CVelPopupTips::GetInstance()->GetText().str());
 }
 
 } // namespace
