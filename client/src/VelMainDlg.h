@@ -307,6 +307,7 @@ protected:
 public:
     // Messages.
     LRESULT OnTabPageShown(WPARAM wParam, LPARAM lParam);
+    void MarkModuleOf(const CString& strFuncCode);
     LRESULT OnTabPageClose(WPARAM wParam, LPARAM lParam);
     LRESULT OnTabPageFocus(WPARAM wParam, LPARAM lParam);
     LRESULT OnSyncTimerMessage(WPARAM wParam, LPARAM lParam);

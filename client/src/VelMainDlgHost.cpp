@@ -336,7 +336,32 @@ LRESULT CVelMainDlg::OnTabPageShown(WPARAM wParam, LPARAM)
     auto* item = reinterpret_cast<MAINTABITEM*>(wParam);
     if (!item) return 0;
     if (item->pWnd && item->pWnd->IsWindow()) item->pWnd->SetFocus();
+    MarkModuleOf(item->strFuncCode);
     return 1;
+}
+
+// The module button of the page shown is the one marked: the module itself,
+// or the module whose plug-in the page belongs to; none for the program's own
+// pages (settings, help).
+void CVelMainDlg::MarkModuleOf(const CString& strFuncCode)
+{
+    CString app;
+    for (const FUNCINFO* f : m_funcList)
+        if (f->FuncCode == strFuncCode) {
+            app = f->AppDllCode;
+            break;
+        }
+    MODULEBTN* mark = nullptr;
+    for (MODULEBTN* b : m_moduleBtns)
+        if (b->FuncCode == strFuncCode) mark = b;
+    if (!mark && !app.IsEmpty())
+        for (MODULEBTN* b : m_moduleBtns)
+            if (b->AppDllCode == app) {
+                mark = b;
+                break;
+            }
+    for (MODULEBTN* b : m_moduleBtns)
+        if (b->pBtn && b->pBtn->IsWindow()) b->pBtn->SetCheck(b == mark ? BST_CHECKED : BST_UNCHECKED);
 }
 
 LRESULT CVelMainDlg::OnTabPageClose(WPARAM wParam, LPARAM)

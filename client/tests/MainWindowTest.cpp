@@ -2,6 +2,8 @@
 #include "Alpha.h"
 #include "ShellFixture.h"
 
+#include "admin/AdminWindows.h"
+
 #include "LoadingDlg.h"
 #include "MoreFuncDlg.h"
 #include "PopupShortCut.h"
@@ -204,6 +206,35 @@ TEST_F(MainWindow, ModuleButtonIdsStayInTheirRangeAfterRefreshes)
     EXPECT_EQ(CString(L"FKHGL01"), first->FuncCode);
     m_dlg->SendMessage(WM_COMMAND, ID_MODULE_FIRST, 0);
     EXPECT_TRUE(m_dlg->TabCtrl().GetHomeItem());
+}
+
+TEST_F(MainWindow, TheMarkedModuleFollowsThePageShown)
+{
+    auto marked = [&] {
+        CString names;
+        for (MODULEBTN* b : m_dlg->ModuleButtons())
+            if (b->pBtn->GetCheck() == BST_CHECKED) names += b->FuncName + L";";
+        return names;
+    };
+    // A page of the customer module's plug-in, then the program's own settings.
+    vel::admin::InstallAdminWindows();
+    ASSERT_TRUE(m_dlg->OpenFunction(L"FTEST01", 1));
+    EXPECT_EQ(marked(), CString(L"客户;"));
+    ASSERT_TRUE(m_dlg->OpenFunction(L"FXTSZ01", 1));
+    Pump();
+    EXPECT_EQ(marked(), CString(L""));
+    // The user clicks the first tab again.
+    const auto& tabs = m_dlg->TabCtrl().Tabs();
+    MAINTABITEM* first = nullptr;
+    for (MAINTABITEM* t : tabs)
+        if (t->strFuncCode == L"FTEST01") first = t;
+    ASSERT_NE(first, nullptr);
+    ::UpdateWindow(m_dlg->TabCtrl().GetSafeHwnd());
+    Pump();
+    Click(m_dlg->TabCtrl().GetSafeHwnd(), first->rcItem.CenterPoint());
+    Pump();
+    ASSERT_EQ(m_dlg->TabCtrl().GetCurTab(), first);
+    EXPECT_EQ(marked(), CString(L"客户;"));
 }
 
 TEST_F(MainWindow, Message5030SubCodes)
