@@ -169,6 +169,14 @@ BOOL CVelMainDlg::OpenFunction(CString strFuncCode, int nOpenMode)
         } else {
             auto& pages = BuiltinPages();
             auto maker = pages.find(strFuncCode);
+            if (maker == pages.end() && !m_tabCtrl.GetTabPage(strFuncCode) && func) {
+                // A function of the program itself whose window is not here
+                // yet says so instead of doing nothing.
+                CString tip;
+                tip.Format(L"[%s]功能正在开发中...", func->FuncName.GetString());
+                ShowTip(tip);
+                return FALSE;
+            }
             if (maker != pages.end() && !m_tabCtrl.GetTabPage(strFuncCode)) {
                 if (strFuncCode == L"FXTSZ01" && caption.IsEmpty()) caption = L"系统设置";
                 if (CWnd* page = maker->second(this)) {

@@ -237,6 +237,20 @@ TEST_F(MainWindow, TheMarkedModuleFollowsThePageShown)
     EXPECT_EQ(marked(), CString(L"客户;"));
 }
 
+TEST_F(MainWindow, AModuleWithoutItsWindowYetSaysSo)
+{
+    MODULEBTN* sync = nullptr;
+    for (MODULEBTN* b : m_dlg->ModuleButtons())
+        if (b->FuncCode == L"mob") sync = b;
+    ASSERT_NE(sync, nullptr);
+    vel::client::ShownToolTips().clear();
+    Click(sync->pBtn->GetSafeHwnd());
+    Pump();
+    ASSERT_FALSE(vel::client::ShownToolTips().empty());
+    EXPECT_EQ(vel::client::ShownToolTips().back(), L"[" + sync->FuncName + L"]功能正在开发中...");
+    EXPECT_EQ(m_dlg->TabCtrl().GetCurTab(), nullptr);
+}
+
 TEST_F(MainWindow, Message5030SubCodes)
 {
     // 105 with two fields opens nothing.
