@@ -259,7 +259,7 @@ LRESULT CDBBackUpDlg::OnDrawCaption(WPARAM wParam, LPARAM)
     dc->SetTextColor(kGrey);
     CRect r1(10, 40, 120, 60);
     dc->DrawText(L"当前数据大小为", &r1, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
-    const int sizeWidth = m_strSize.GetLength() * 10;
+    const int sizeWidth = dc->GetTextExtent(m_strSize).cx + 2;
     CRect r2(120, 40, 120 + sizeWidth, 60);
     dc->SetTextColor(RGB(255, 0, 0));
     dc->DrawText(m_strSize, &r2, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
