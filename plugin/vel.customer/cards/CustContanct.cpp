@@ -56,6 +56,8 @@ BOOL CCustContanct::OnInitDialog()
     m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(0, 0, 10, 10), this, IDC_LIST);
     m_list.SetHeaderShow(1, 24);
     m_list.SetItemHeight(24);
+    // Its columns take the whole width: no stand-in scroll bar over the links.
+    m_list.SetShowVBAR(0);
     for (int i = 0; i < 8; ++i) m_list.InsertColumn(i, kCustContanctCols[i].title, LVCFMT_LEFT, 0);
     return TRUE;
 }

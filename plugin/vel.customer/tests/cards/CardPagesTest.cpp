@@ -10,6 +10,8 @@
 #include "cards/CustSaleHistory.h"
 #include "cards/CustVipSet.h"
 
+#include <QImage>
+
 namespace vel::testing {
 namespace {
 
@@ -56,6 +58,10 @@ TEST_F(CardPagesTest, AContactOnAnUnsavedCardSavesTheCardQuietlyFirst)
     card->MoveWindow(0, 0, 1100, 700);
     Pump();
     Picture(card->GetSafeHwnd(), "customer_card_contacts.png");
+    // One row fits: the right edge under it is the list's plain ground, no scroll bar.
+    const QImage list = Grab(page.List().GetSafeHwnd());
+    const int y = list.height() - 40;
+    EXPECT_EQ(list.pixel(list.width() - 9, y), list.pixel(list.width() / 2, y));
 }
 
 TEST_F(CardPagesTest, ContactsAreChangedDeletedAndTheirGreetingSwitched)
