@@ -469,18 +469,11 @@ LRESULT CVelBillEditDlg::OnPick(WPARAM wParam, LPARAM lParam)
     const CString text = wParam ? CString(reinterpret_cast<const wchar_t*>(wParam)) : CString();
     if (static_cast<UINT>(lParam) == IDC_UNIT) {
         if (text.IsEmpty()) return 0;
-        // The selector hands its row back with the unit's name first.
+        // The unit selector's row: price, unit name, coefficient.
         CStringArray f;
         CUtil::splitString(text, '|', f);
-        for (const CString& row : m_unitRows) {
-            CStringArray r;
-            CUtil::splitString(row, '|', r);
-            if (r.GetSize() && f.GetSize() && r[0] == f[0]) {
-                ApplyUnitRow(row);
-                return 0;
-            }
-        }
-        ApplyUnitRow(f.GetSize() ? f[0] + L"|||" : CString());
+        while (f.GetSize() < 3) f.Add(CString());
+        ApplyUnitRow(f[1] + L"|" + f[2] + L"|" + f[0]);
         return 0;
     }
     if (static_cast<UINT>(lParam) != IDC_PROD) return 0;
