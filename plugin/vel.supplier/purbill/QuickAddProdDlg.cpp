@@ -166,7 +166,8 @@ void CQuickAddProdDlg::PrefillFromName()
         m_skuCheck.SetCheck(1);
         OnSkuCheck();
     }
-    m_serialCheck.SetCheck(q.getIntField(L"TypeFlag", 0) == 1 ? 1 : 0);
+    // Bit 8 marks a serial-number product; 1 alone is an ordinary one.
+    m_serialCheck.SetCheck((q.getIntField(L"TypeFlag", 0) & 8) ? 1 : 0);
 }
 
 void CQuickAddProdDlg::OnSize(UINT nType, int cx, int cy)
@@ -270,6 +271,16 @@ void CQuickAddProdDlg::OnOK()
         m_strLastMessage = error.IsEmpty() ? CString(L"新增货品资料失败！") : error;
         ShowMessageBox(m_strLastMessage, 96, 0, this);
         return;
+    }
+    // The data layer's row carries the sale price where a purchase line
+    // reads its price: the purchase price typed here goes there instead; a
+    // product without attributes has its code alone as property text.
+    CStringArray f;
+    if (CUtil::splitString(row, '|', f) > 4) {
+        f[4] = fields[2];
+        f[2].TrimLeft(L';');
+        row = f[0];
+        for (int i = 1; i < f.GetSize(); ++i) row += L"|" + f[i];
     }
     m_strProdRow = row;
     m_strSerials = serials;

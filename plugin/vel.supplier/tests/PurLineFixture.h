@@ -7,6 +7,7 @@
 
 #include "SuppTestFixture.h"
 
+#include "PluginItem.h"
 #include "PurBillLine.h"
 #include "VelEditPanel.h"
 #include "VelGetSelData.h"
@@ -25,9 +26,12 @@ inline std::vector<CString> PurFields(const vel::purline::PurBillLine& l)
             l.prodItemID, l.prodID,      l.orderID,       l.rowID,    l.snoFlag,     l.sno};
 }
 
-// The owner of the edit panel: the lines and row requests relayed to it.
-class CPurLineOwner : public CWnd {
+// The owner of the edit panel, a page of the plug-in as far as the line
+// dialogs see it: the lines and row requests relayed to it.
+class CPurLineOwner : public CWnd, public CPluginItem {
 public:
+    int OnHostCommand(int, INT_PTR, INT_PTR, INT_PTR, INT_PTR) override { return 0; }
+
     struct Received {
         UINT message;
         int wParam;
@@ -118,6 +122,7 @@ protected:
     {
         vel::supplier::InstallSupplierSeams();
         EXPECT_TRUE(m_owner.CreateEx(0, nullptr, L"owner", WS_POPUP | WS_VISIBLE, 20, 20, 780, 260, nullptr, nullptr));
+        m_owner.m_pPluginMain = m_host.get();
         // Made here: the panel takes its skin pictures when constructed.
         m_panel = std::make_unique<CVelEditPanel>();
         EXPECT_TRUE(m_panel->Create(L"记进货", &m_owner, m_mainRec.GetSafeHwnd(), 17005));
