@@ -86,8 +86,12 @@ void CSubBillImportDlg::OnBtnBrowse()
 
 void CSubBillImportDlg::OnDownloadTemplate()
 {
-    if (!::PathIsDirectory(CUtil::GetCurrentPath() + L"\\ImportTemplate"))
+    const CString folder = CUtil::GetCurrentPath() + L"\\ImportTemplate";
+    if (!::PathIsDirectory(folder)) {
         ShowToolTips(L"单据导入模板文件不存在！", this, 96, 0, 0, 1000, 380, 32);
+        // Made anew, so that the user still gets a template to save.
+        ::CreateDirectory(folder, nullptr);
+    }
     CString path;
     path.Format(L"%s\\ImportTemplate\\%s.xls", CUtil::GetCurrentPath().GetString(), L"单据导入模板");
     if (CUtil::FileIsExist(path)) ::DeleteFile(path);
