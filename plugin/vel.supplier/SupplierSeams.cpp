@@ -2,6 +2,9 @@
 
 #include "SuppPayDlg.h"
 #include "SupplierInitModify.h"
+#include "purbill/SelProdByCodeDlg.h"
+#include "purbill/SubBillImportDlg.h"
+#include "purbill/VelBillEditDlg.h"
 
 namespace vel::supplier {
 
@@ -25,6 +28,19 @@ void InstallSupplierSeams()
         dlg.m_nMode = mode;
         dlg.m_strSupplierName = name;
         dlg.m_strSupplierCode = code;
+        dlg.DoModal();
+    };
+    Seams().purLineEditor = [](CWnd* panel) {
+        auto editor = std::make_unique<CVelBillEditDlg>();
+        editor->Create(CVelBillEditDlg::IDD, panel);
+        return std::unique_ptr<CPurLineEditor>(std::move(editor));
+    };
+    Seams().purScanDialog = [](CWnd* owner) {
+        CSelProdByCodeDlg dlg(owner);
+        dlg.DoModal();
+    };
+    Seams().purImportDialog = [](CWnd* owner) {
+        CSubBillImportDlg dlg(owner);
         dlg.DoModal();
     };
 }

@@ -10,11 +10,6 @@
 
 namespace vel::saleentry {
 
-CString CountText(double v) { return CUtil::GetFormatString(v, CUtil::GetCountDecimalDot(), 0); }
-CString PriceText(double v) { return CUtil::GetFormatString(v, CUtil::GetPriceDecimalDot(), 0); }
-CString MoneyText(double v) { return CUtil::GetFormatString(v, 2, 0); }
-double Num(const CString& s) { return std::wcstod(s.GetString(), nullptr); }
-
 namespace {
 
 const char* const kVectorKeys[] = {nullptr,      "SaleProperty", "SaleUnit",          "SaleShowUnit", "Coffient",
@@ -88,17 +83,6 @@ DeductSetting ParseDeductSetting(const CString& base64)
 
 double DeductCountFor(const DeductSetting& s, double count) { return s.mode != 0 ? count * s.value / 100.0 : s.value; }
 
-CString CleanSerials(CString text, int& n)
-{
-    text.Trim();
-    CUtil::GetSafeString(text);
-    for (const wchar_t* sep : {L"，", L";", L"；", L".", L"。", L"|"}) text.Replace(sep, L",");
-    CStringArray parts;
-    CUtil::splitString(text, ',', parts);
-    n = 0;
-    return CUtil::GetArraySizeNotEmpty(parts, n);
-}
-
 CString CardEndDate(const CString& start, int days)
 {
     using namespace std::chrono;
@@ -110,40 +94,6 @@ CString CardEndDate(const CString& start, int days)
         return DateText(later);
     }
     return DateText(year_month_day{sys_days{d} + std::chrono::days{days - 1}});
-}
-
-Amounts OnPriceOrRateChanged(double count, double price, double ratePercent)
-{
-    const double r = ratePercent / 100.0;
-    Amounts a;
-    a.discPrice = PriceText(price * r);
-    a.amount = MoneyText(price * count * r);
-    return a;
-}
-
-Amounts OnCountChanged(double count, double discPrice)
-{
-    Amounts a;
-    a.amount = MoneyText(discPrice * count);
-    return a;
-}
-
-Amounts OnDiscountPriceLeft(double count, double price, double discPrice)
-{
-    Amounts a;
-    a.rate = MoneyText((price > 0 ? discPrice / price : 1.0) * 100.0);
-    a.amount = MoneyText(discPrice * count);
-    return a;
-}
-
-Amounts OnAmountLeft(double count, double price, double amount)
-{
-    // The unit price is only worked out for a count above 0.
-    const double q = count > 0 ? amount / count : 0.0;
-    Amounts a;
-    a.rate = MoneyText((count > 0 && q > 0 && price > 0 ? q / price : 1.0) * 100.0);
-    a.discPrice = PriceText(q);
-    return a;
 }
 
 Amounts OnSecondLeft(double count, double secCount, double secPrice)

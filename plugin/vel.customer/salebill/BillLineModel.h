@@ -5,6 +5,7 @@
 #pragma once
 
 #include "AfxWin.h"
+#include "BillLineMath.h"
 
 #include <json/json.h>
 
@@ -31,11 +32,12 @@ enum ProdFlag : int {
 inline bool IsCard(int flags) { return (flags & kFlagCardMask) != 0; }
 inline bool IsAssembled(int flags) { return (flags & kFlagBomA) && (flags & kFlagBomB); }
 
-// Texts of numbers, with the shop's decimals.
-CString CountText(double v);
-CString PriceText(double v);
-CString MoneyText(double v);
-double Num(const CString& s);
+// Texts of numbers and the arithmetic between the fields are the same on
+// the purchase side.
+using vel::billline::CountText;
+using vel::billline::MoneyText;
+using vel::billline::Num;
+using vel::billline::PriceText;
 
 // The keys of a line record, in the order the record writer sorts them.
 const std::vector<std::string>& LineKeys();
@@ -59,25 +61,17 @@ struct DeductSetting {
 DeductSetting ParseDeductSetting(const CString& base64);
 double DeductCountFor(const DeductSetting& s, double count);
 
-// Serial numbers as typed, cleaned and joined with ","; n their number.
-CString CleanSerials(CString text, int& n);
+using vel::billline::CleanSerials;
 
 // Last day of a card valid for days from start (date texts "Y-m-d");
 // 0 days: the same day a hundred years on.
 CString CardEndDate(const CString& start, int days);
 
-// The arithmetic results the editor writes back into its fields.
-struct Amounts {
-    CString rate;      // percent, 2 decimals; empty when untouched
-    CString discPrice; // price decimals; empty when untouched
-    CString amount;    // 2 decimals; empty when untouched
-    CString price;     // undiscounted price; empty when untouched
-    CString secAmount; // second-unit amount; empty when untouched
-};
-Amounts OnPriceOrRateChanged(double count, double price, double ratePercent);
-Amounts OnCountChanged(double count, double discPrice);
-Amounts OnDiscountPriceLeft(double count, double price, double discPrice);
-Amounts OnAmountLeft(double count, double price, double amount);
+using vel::billline::Amounts;
+using vel::billline::OnAmountLeft;
+using vel::billline::OnCountChanged;
+using vel::billline::OnDiscountPriceLeft;
+using vel::billline::OnPriceOrRateChanged;
 Amounts OnSecondLeft(double count, double secCount, double secPrice);
 
 class CBillLine {
