@@ -120,12 +120,20 @@ BOOL CProdBomDlg::OnInitDialog()
     m_btnRelease.SubclassDlgItem(IDC_RELEASE, this);
     m_chkExpand.SubclassDlgItem(IDC_EXPAND, this);
 
-    m_selRef.Create(this, IDC_REF, 1, 0);
+    m_selRef.Create(this, IDC_REF, 2, 0);
     m_selRef.SetEnableAdd(0);
     m_selRef.SetListMulSel(1);
-    CStringArray refs;
+    m_selRef.SetListSize(300, 250);
+    // The products that have a list, as rows whose pick carries the product
+    // and item ids: name, text, search code, product id, item id.
+    CStringArray refs, refRows;
     CVelGetSelData::GetProdHasBOMList(&CDBAdapter::GetInstance()->m_db, refs);
-    m_selRef.SetListData(refs);
+    for (int i = 0; i < refs.GetSize(); ++i) {
+        const std::vector<CString> f = BomFieldsOf(refs[i]);
+        if (f.size() < 13) continue;
+        refRows.Add(f[0] + L"|" + f[1] + L"|" + f[2] + L"|" + f[12] + L"|" + f[11]);
+    }
+    m_selRef.SetListData(refRows);
 
     m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(10, 151, 750, 510), this, IDC_LIST);
     for (int c = 0; c < COL_COUNT_ALL; ++c) {
@@ -360,9 +368,9 @@ void CProdBomDlg::ChooseReference(const CString& strRecord)
     HideRatioEditor();
     m_list.DeleteAllItems();
     const std::vector<CString> f = BomFieldsOf(strRecord);
-    if (f.size() >= 9) {
-        // The reference selector's rows end with the item id and the product id.
-        const CString refProd = f[f.size() - 1], refItem = f[f.size() - 2];
+    if (f.size() >= 5) {
+        // The pick: search code, name, text, product id, item id.
+        const CString refProd = f[3], refItem = f[4];
         try {
             CppSQLite3Query q = m_bll.GetProdBomList(refProd, refItem);
             for (; !q.eof(); q.nextRow()) {
