@@ -6,6 +6,9 @@
 #include "Util.h"
 #include "VelDataCommon.h"
 #include "VelGetSelData.h"
+#include "VelImage.h"
+#include "VelImageMgr.h"
+#include "VelSubClassWnd.h"
 
 #include <cwchar>
 #include <vector>
@@ -88,6 +91,7 @@ CProdStockEditDlg::CProdStockEditDlg(const CString& strKind, const CString& strF
     AddItem(L"BUTTON", L"保存", IDC_SAVE, CRect(220, 380, 290, 410), BS_OWNERDRAW | WS_TABSTOP);
     AddItem(L"BUTTON", L"取消", IDC_CANCEL, CRect(300, 380, 370, 410), BS_OWNERDRAW | WS_TABSTOP);
     MapMessage(CVelSelectWnd::MSG_PICK, &CProdStockEditDlg::OnSelectDone);
+    MapMessage(CVelSubClassWnd::MSG_PAINT_BACK, &CProdStockEditDlg::OnPaintBack);
     MapCommand(IDC_SAVE, &CProdStockEditDlg::OnBtnSave);
     MapCommand(IDC_CANCEL, &CProdStockEditDlg::OnBtnCancel);
     MapCommand(IDC_CONTINUOUS, &CProdStockEditDlg::OnChkContinuous);
@@ -163,6 +167,18 @@ BOOL CProdStockEditDlg::OnInitDialog()
     if (CUtil::GetVelClientINIVal(L"SYSCONFIG", L"STOCKCHANGEDO", L"0") == L"1") m_chkContinuous.SetCheck(1);
     CenterWindow();
     return TRUE;
+}
+
+LRESULT CProdStockEditDlg::OnPaintBack(WPARAM wParam, LPARAM lParam)
+{
+    HDC hdc = reinterpret_cast<HDC>(wParam);
+    const RECT* r = reinterpret_cast<const RECT*>(lParam);
+    if (!hdc || !r) return 0;
+    const CRect rc(*r);
+    CDC::FromHandle(hdc)->FillSolidRect(rc, RGB(0xF7, 0xF3, 0xEC));
+    if (CVelImage* bg = CVelImageMgr::GetInstance()->GetImage(L"\\images\\prod\\prod_bg.png"))
+        bg->Draw9grid(hdc, CRect(rc.left + 10, rc.top + 30, rc.right - 10, rc.bottom - 10), CRect(10, 10, 10, 10));
+    return 1;
 }
 
 void CProdStockEditDlg::Layout()

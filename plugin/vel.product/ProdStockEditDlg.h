@@ -46,6 +46,7 @@ public:
 
 private:
     LRESULT OnSelectDone(WPARAM wParam, LPARAM lParam);
+    LRESULT OnPaintBack(WPARAM wParam, LPARAM lParam);
     void OnChkContinuous();
     void OnBtnCancel() { Close(IDCANCEL); }
     void LoadBill();

@@ -52,11 +52,11 @@ DialogTemplate CProdStockRptDlg::GetTemplate() const
 {
     DialogTemplate t = PixelTemplate(1000, 640, WS_CHILD | WS_CLIPCHILDREN);
     AddControl(t, L"STATIC", L"类型：", IDC_KIND_LABEL, CRect(5, 10, 45, 35), SS_CENTERIMAGE);
-    AddControl(t, L"STATIC", L"客户：", IDC_CUST_LABEL, CRect(176, 10, 216, 35), SS_CENTERIMAGE);
-    AddControl(t, L"STATIC", L"货品：", IDC_PROD_LABEL, CRect(350, 10, 390, 35), SS_CENTERIMAGE);
-    AddControl(t, L"STATIC", L"日期：", IDC_DATE_LABEL, CRect(541, 10, 581, 35), SS_CENTERIMAGE);
-    AddControl(t, L"STATIC", L"至", IDC_TO_LABEL, CRect(663, 10, 681, 35), SS_CENTERIMAGE | SS_CENTER);
-    AddControl(t, L"BUTTON", L"查询", IDC_QUERY, CRect(766, 10, 846, 35), BS_OWNERDRAW | WS_TABSTOP);
+    AddControl(t, L"STATIC", L"客户：", IDC_CUST_LABEL, CRect(168, 10, 208, 35), SS_CENTERIMAGE);
+    AddControl(t, L"STATIC", L"货品：", IDC_PROD_LABEL, CRect(332, 10, 372, 35), SS_CENTERIMAGE);
+    AddControl(t, L"STATIC", L"日期：", IDC_DATE_LABEL, CRect(516, 10, 556, 35), SS_CENTERIMAGE);
+    AddControl(t, L"STATIC", L"至", IDC_TO_LABEL, CRect(652, 10, 668, 35), SS_CENTERIMAGE | SS_CENTER);
+    AddControl(t, L"BUTTON", L"查询", IDC_QUERY, CRect(768, 10, 828, 35), BS_OWNERDRAW | WS_TABSTOP);
     return t;
 }
 
@@ -90,8 +90,8 @@ BOOL CProdStockRptDlg::OnInitDialog()
     m_selProd.SetListData(rows);
 
     const COleDateTime now = COleDateTime::GetCurrentTime();
-    m_dateFrom.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(581, 10, 661, 35), this, IDC_FROM);
-    m_dateTo.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(681, 10, 761, 35), this, IDC_TO);
+    m_dateFrom.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(556, 10, 650, 35), this, IDC_FROM);
+    m_dateTo.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(670, 10, 764, 35), this, IDC_TO);
     m_dateFrom.SetFormat(L"yyyy-MM-dd");
     m_dateTo.SetFormat(L"yyyy-MM-dd");
     m_dateFrom.SetTime(COleDateTime(now.GetYear(), now.GetMonth(), 1, 0, 0, 0));
@@ -144,17 +144,19 @@ BOOL CProdStockRptDlg::OnEraseBkgnd(CDC*) { return TRUE; }
 void CProdStockRptDlg::Layout(int cx, int cy)
 {
     if (!m_list.m_hWnd || IsIconic()) return;
+    // The dates are a little wider than the other filters give room for:
+    // a whole date shows in the module's font.
     m_lblKind.MoveWindow(5, 10, 40, 25);
-    m_selKinds.MoveWindow(45, 10, 130, 25);
-    m_lblCust.MoveWindow(176, 10, 40, 25);
-    m_selCust.MoveWindow(216, 10, 130, 25);
-    m_lblProd.MoveWindow(350, 10, 40, 25);
-    m_selProd.MoveWindow(390, 10, 150, 25);
-    m_lblDate.MoveWindow(541, 10, 40, 25);
-    m_dateFrom.MoveWindow(581, 10, 80, 25);
-    m_lblTo.MoveWindow(663, 10, 18, 25);
-    m_dateTo.MoveWindow(681, 10, 80, 25);
-    m_btnQuery.MoveWindow(766, 10, 80, 25);
+    m_selKinds.MoveWindow(45, 10, 120, 25);
+    m_lblCust.MoveWindow(168, 10, 40, 25);
+    m_selCust.MoveWindow(208, 10, 120, 25);
+    m_lblProd.MoveWindow(332, 10, 40, 25);
+    m_selProd.MoveWindow(372, 10, 140, 25);
+    m_lblDate.MoveWindow(516, 10, 40, 25);
+    m_dateFrom.MoveWindow(556, 10, 94, 25);
+    m_lblTo.MoveWindow(652, 10, 16, 25);
+    m_dateTo.MoveWindow(670, 10, 94, 25);
+    m_btnQuery.MoveWindow(768, 10, 60, 25);
     m_toolbar.MoveWindow(-2, 45, cx + 2, 40);
     m_list.MoveWindow(0, 95, cx, std::max(0, cy - 95 - 30));
     for (int c = 0; c < COL_COUNT_ALL; ++c) m_list.SetColumnWidth(c, static_cast<int>(cx * kRptWidths[c]));
