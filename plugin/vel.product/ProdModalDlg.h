@@ -22,6 +22,9 @@ public:
 protected:
     // Asked when the frame's close box is pressed: false keeps the window open.
     virtual bool CanClose() { return true; }
+    // The module's panel: a plain fill and the panel picture from nTop down
+    // (the skinned frame's background message).
+    static LRESULT PaintPanelBack(WPARAM wParam, LPARAM lParam, int nTop);
     // Controls of the template, added by the constructor of the window.
     void AddItem(const wchar_t* cls, const wchar_t* text, UINT id, CRect rc, DWORD style = 0, DWORD exStyle = 0);
     CString Text(int nID) const;

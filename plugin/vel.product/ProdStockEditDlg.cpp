@@ -6,8 +6,6 @@
 #include "Util.h"
 #include "VelDataCommon.h"
 #include "VelGetSelData.h"
-#include "VelImage.h"
-#include "VelImageMgr.h"
 #include "VelSubClassWnd.h"
 
 #include <cwchar>
@@ -169,17 +167,7 @@ BOOL CProdStockEditDlg::OnInitDialog()
     return TRUE;
 }
 
-LRESULT CProdStockEditDlg::OnPaintBack(WPARAM wParam, LPARAM lParam)
-{
-    HDC hdc = reinterpret_cast<HDC>(wParam);
-    const RECT* r = reinterpret_cast<const RECT*>(lParam);
-    if (!hdc || !r) return 0;
-    const CRect rc(*r);
-    CDC::FromHandle(hdc)->FillSolidRect(rc, RGB(0xF7, 0xF3, 0xEC));
-    if (CVelImage* bg = CVelImageMgr::GetInstance()->GetImage(L"\\images\\prod\\prod_bg.png"))
-        bg->Draw9grid(hdc, CRect(rc.left + 10, rc.top + 30, rc.right - 10, rc.bottom - 10), CRect(10, 10, 10, 10));
-    return 1;
-}
+LRESULT CProdStockEditDlg::OnPaintBack(WPARAM wParam, LPARAM lParam) { return PaintPanelBack(wParam, lParam, 30); }
 
 void CProdStockEditDlg::Layout()
 {

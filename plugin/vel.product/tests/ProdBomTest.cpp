@@ -101,6 +101,19 @@ protected:
         return Joined(CString(L"SELECT ChangeType||':'||printf('%g',Count)||':'||Remark FROM T_ProdStock WHERE ProdID='") + prod +
                       L"' ORDER BY ID");
     }
+    // Assembles or takes apart P5 with its stored list; the text it ends with.
+    std::wstring Move(const wchar_t* count, int button)
+    {
+        Run([&](CProdBomDlg& dlg) {
+            Choose(dlg, L"礼盒");
+            TypeCount(dlg, count);
+            ScriptedAnswers boxes;
+            boxes.ShowMessageBox(1);
+            Click(dlg.GetDlgItem(button)->m_hWnd);
+            Pump();
+        });
+        return LastNotice();
+    }
     // A stored list for P5 of the parts and ratios given.
     void StoreBom(std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> parts, int expand = 0)
     {
@@ -224,38 +237,15 @@ TEST_F(ProdBomTest, RefusalsMoveNoStock)
     // With negative stock allowed the same assembly goes through; stock equal
     // to count x ratio is enough as well.
     SetValue(L"_NegativeStock", L"1");
-    Run([&](CProdBomDlg& dlg) {
-        Choose(dlg, L"礼盒");
-        TypeCount(dlg, L"2");
-        ScriptedAnswers boxes;
-        boxes.ShowMessageBox(1);
-        Click(dlg.GetDlgItem(CProdBomDlg::IDC_ASSEMBLE)->m_hWnd);
-        Pump();
-    });
+    EXPECT_EQ(L"货品组装成功，货品和配件库存数量均已经更新！", Move(L"2", CProdBomDlg::IDC_ASSEMBLE));
     EXPECT_DOUBLE_EQ(-1, ProdStock(L"P2"));
     EXPECT_DOUBLE_EQ(2, ProdStock(L"P5"));
     SetValue(L"_NegativeStock", L"0");
     Exec(L"UPDATE T_Prod SET CurStock=4 WHERE ProdID='P2'");
-    Run([&](CProdBomDlg& dlg) {
-        Choose(dlg, L"礼盒");
-        TypeCount(dlg, L"2");
-        ScriptedAnswers boxes;
-        boxes.ShowMessageBox(1);
-        Click(dlg.GetDlgItem(CProdBomDlg::IDC_ASSEMBLE)->m_hWnd);
-        Pump();
-        EXPECT_EQ(L"货品组装成功，货品和配件库存数量均已经更新！", LastNotice());
-    });
+    EXPECT_EQ(L"货品组装成功，货品和配件库存数量均已经更新！", Move(L"2", CProdBomDlg::IDC_ASSEMBLE));
     EXPECT_DOUBLE_EQ(0, ProdStock(L"P2"));
     // A product's whole stock may be taken apart.
-    Run([&](CProdBomDlg& dlg) {
-        Choose(dlg, L"礼盒");
-        TypeCount(dlg, L"4");
-        ScriptedAnswers boxes;
-        boxes.ShowMessageBox(1);
-        Click(dlg.GetDlgItem(CProdBomDlg::IDC_DISASSEMBLE)->m_hWnd);
-        Pump();
-        EXPECT_EQ(L"货品拆卸成功，货品和配件库存数量均已经更新！", LastNotice());
-    });
+    EXPECT_EQ(L"货品拆卸成功，货品和配件库存数量均已经更新！", Move(L"4", CProdBomDlg::IDC_DISASSEMBLE));
     EXPECT_DOUBLE_EQ(0, ProdStock(L"P5"));
 }
 

@@ -48,23 +48,7 @@ protected:
         CPrintHost::DestroyInstance();
         ProdPictureTest::TearDown();
     }
-    // A tool bar item clicked as a user does: the pointer comes over it first.
-    void ClickTool(int id)
-    {
-        CVelToolBar& bar = m_rpt->ToolBar();
-        for (int i = 0; i < bar.GetItemCount(); ++i)
-            if (bar.GetItem(i).nID == id) {
-                ASSERT_FALSE(bar.GetItem(i).rcItem.IsRectEmpty()) << id;
-                MouseAway();
-                Pump();
-                MouseMove(bar.GetSafeHwnd(), bar.GetItem(i).rcItem.CenterPoint());
-                Pump();
-                Click(bar.GetSafeHwnd(), bar.GetItem(i).rcItem.CenterPoint());
-                Pump();
-                return;
-            }
-        ADD_FAILURE() << "no item " << id;
-    }
+    void ClickTool(int id) { ProdWindowTest::ClickTool(m_rpt->ToolBar(), id); }
     void ClickCell(int row, int col)
     {
         CRect rc;
