@@ -23,17 +23,6 @@ const double kSavedWidths[CProdBomDlg::COL_COUNT_ALL] = {0.1, 0.34, 0, 0.15, 0.1
 const COLORREF kBomInfoColour = 0x3A5DCD;
 const int kBomServiceFlag = 0x10, kBomHasBomFlag = 0x40, kBomExpandFlag = 0x80;
 
-std::vector<CString> BomFieldsOf(const CString& strRecord)
-{
-    CStringArray parts;
-    CUtil::splitString(strRecord, '|', parts);
-    std::vector<CString> f;
-    for (int i = 0; i < parts.GetSize(); ++i) f.push_back(parts[i]);
-    return f;
-}
-
-CString BomFieldAt(const std::vector<CString>& f, size_t i) { return i < f.size() ? f[i] : CString(); }
-
 double BomNumber(const CString& s) { return std::wcstod(s.GetString(), nullptr); }
 
 const wchar_t* BomActionName(int bAssemble) { return bAssemble ? L"组装" : L"拆卸"; }
@@ -127,7 +116,7 @@ BOOL CProdBomDlg::OnInitDialog()
     CStringArray refs, refRows;
     CVelGetSelData::GetProdHasBOMList(&CDBAdapter::GetInstance()->m_db, refs);
     for (int i = 0; i < refs.GetSize(); ++i) {
-        const std::vector<CString> f = BomFieldsOf(refs[i]);
+        const std::vector<CString> f = RecordFields(refs[i]);
         if (f.size() < 13) continue;
         refRows.Add(f[0] + L"|" + f[1] + L"|" + f[2] + L"|" + f[12] + L"|" + f[11]);
     }
@@ -233,12 +222,12 @@ void CProdBomDlg::ChooseProduct(const CString& strRecord)
     m_bForced = false;
     m_bSaved = false;
     HideRatioEditor();
-    const std::vector<CString> f = BomFieldsOf(strRecord);
-    m_nTypeFlag = static_cast<int>(std::wcstol(BomFieldAt(f, 11).GetString(), nullptr, 10));
-    m_strProdID = BomFieldAt(f, 8);
-    m_strItemID = BomFieldAt(f, 7);
-    m_lblName.SetWindowTextW(BomFieldAt(f, 1) + L" " + BomFieldAt(f, 2));
-    m_lblUnit.SetWindowTextW(BomFieldAt(f, 3));
+    const std::vector<CString> f = RecordFields(strRecord);
+    m_nTypeFlag = static_cast<int>(std::wcstol(FieldAt(f, 11).GetString(), nullptr, 10));
+    m_strProdID = FieldAt(f, 8);
+    m_strItemID = FieldAt(f, 7);
+    m_lblName.SetWindowTextW(FieldAt(f, 1) + L" " + FieldAt(f, 2));
+    m_lblUnit.SetWindowTextW(FieldAt(f, 3));
     LoadProdInfo();
     LoadPartsList();
     if (m_bSaved) {
@@ -355,7 +344,7 @@ void CProdBomDlg::ChooseReference(const CString& strRecord)
 {
     HideRatioEditor();
     m_list.DeleteAllItems();
-    const std::vector<CString> f = BomFieldsOf(strRecord);
+    const std::vector<CString> f = RecordFields(strRecord);
     if (f.size() >= 5) {
         // The pick: search code, name, text, product id, item id.
         const CString refProd = f[3], refItem = f[4];
@@ -401,16 +390,16 @@ void CProdBomDlg::OnPickedParts(const CString& strText)
     for (int i = 0; i < records.GetSize(); ++i) {
         CString record = records[i];
         record.Trim();
-        const std::vector<CString> f = BomFieldsOf(record);
+        const std::vector<CString> f = RecordFields(record);
         if (record.GetLength() < 8 || f.size() < 9) continue;
         const CString prod = f[8], item = f[7];
         if (prod == m_strProdID && item == m_strItemID) continue;
         // A part whose own list holds this product would make a loop.
         if (m_bll.ExistsProdBomItem(prod, item, m_strProdID, m_strItemID)) continue;
         if (Listed(prod, item)) continue;
-        const CString unit = BomFieldAt(f, 3);
-        AppendRow(f[1], f[2], f[9], L"1.00", BomFieldAt(f, 15) + L" " + unit, unit, prod, item);
-        ApplyServiceRule(static_cast<int>(std::wcstol(BomFieldAt(f, 14).GetString(), nullptr, 10)));
+        const CString unit = FieldAt(f, 3);
+        AppendRow(f[1], f[2], f[9], L"1.00", FieldAt(f, 15) + L" " + unit, unit, prod, item);
+        ApplyServiceRule(static_cast<int>(std::wcstol(FieldAt(f, 14).GetString(), nullptr, 10)));
         UpdateTotal();
     }
     if (m_list.GetItemCount() > 0) m_btnAdd.ShowWindow(SW_HIDE);

@@ -1,6 +1,7 @@
 #include "ProdModalDlg.h"
 
 #include "ProdUi.h"
+#include "Util.h"
 #include "VelImage.h"
 #include "VelImageMgr.h"
 #include "VelSubClassWnd.h"
@@ -66,4 +67,13 @@ LRESULT CProdModalDlg::PaintPanelBack(WPARAM wParam, LPARAM lParam, int nTop)
     if (CVelImage* bg = CVelImageMgr::GetInstance()->GetImage(L"\\images\\prod\\prod_bg.png"))
         bg->Draw9grid(hdc, CRect(rc.left + 10, rc.top + nTop, rc.right - 10, rc.bottom - 10), CRect(10, 10, 10, 10));
     return 1;
+}
+
+std::vector<CString> CProdModalDlg::RecordFields(const CString& strRecord)
+{
+    CStringArray parts;
+    CUtil::splitString(strRecord, '|', parts);
+    std::vector<CString> f;
+    for (int i = 0; i < parts.GetSize(); ++i) f.push_back(parts[i]);
+    return f;
 }

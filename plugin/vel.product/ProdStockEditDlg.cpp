@@ -15,17 +15,6 @@ using namespace vel::product;
 
 namespace {
 
-std::vector<CString> StockFieldsOf(const CString& strRecord)
-{
-    CStringArray parts;
-    CUtil::splitString(strRecord, '|', parts);
-    std::vector<CString> f;
-    for (int i = 0; i < parts.GetSize(); ++i) f.push_back(parts[i]);
-    return f;
-}
-
-CString StockFieldAt(const std::vector<CString>& f, size_t i) { return i < f.size() ? f[i] : CString(); }
-
 // The two kinds of each family, the second empty where the family has one.
 struct StockFamily {
     const wchar_t *title, *first, *second;
@@ -192,22 +181,22 @@ LRESULT CProdStockEditDlg::OnSelectDone(WPARAM wParam, LPARAM lParam)
     const CString text(wParam ? reinterpret_cast<const wchar_t*>(wParam) : L"");
     CString record = text;
     record.Replace(L"~", L"");
-    const std::vector<CString> f = StockFieldsOf(record);
+    const std::vector<CString> f = RecordFields(record);
     switch (static_cast<int>(lParam)) {
-    case IDC_CUST: m_strCustCode = text.IsEmpty() ? CString() : StockFieldAt(f, 4); break;
+    case IDC_CUST: m_strCustCode = text.IsEmpty() ? CString() : FieldAt(f, 4); break;
     case IDC_PROD:
         if (text.IsEmpty()) {
             m_strProdID.Empty();
             m_strItemID.Empty();
             m_lblProdText.SetWindowText(L"");
         } else {
-            m_lblProdText.SetWindowText(StockFieldAt(f, 2));
-            m_strProdID = StockFieldAt(f, 8);
-            m_strItemID = StockFieldAt(f, 7);
-            m_editPrice.SetWindowTextW(StockFieldAt(f, 4));
+            m_lblProdText.SetWindowText(FieldAt(f, 2));
+            m_strProdID = FieldAt(f, 8);
+            m_strItemID = FieldAt(f, 7);
+            m_editPrice.SetWindowTextW(FieldAt(f, 4));
         }
         break;
-    case IDC_USER: m_strUserID = text.IsEmpty() ? CString() : StockFieldAt(f, 3); break;
+    case IDC_USER: m_strUserID = text.IsEmpty() ? CString() : FieldAt(f, 3); break;
     default: break;
     }
     return 0;

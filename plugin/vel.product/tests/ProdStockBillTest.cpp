@@ -8,6 +8,7 @@
 #include "ProdStockEditDlg.h"
 #include "ProdStockRptDlg.h"
 #include "Util.h"
+#include "VelGetSelData.h"
 
 #include <QImage>
 
@@ -25,6 +26,9 @@ protected:
         AddTransferCatalogue();
         Exec(L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode) VALUES "
              L"(1,'C1','张三','zs'),(1,'C2','张三丰','zsf')");
+        // The selectors' customer list is kept for the process: an earlier
+        // test's shop would be offered.
+        CVelGetSelData::ClearCustList();
         const char* bin = std::getenv("VEL_BIN_DIR");
         ASSERT_NE(nullptr, bin);
         std::filesystem::copy(std::string(bin) + "/Report", Path("Report"), std::filesystem::copy_options::recursive);
