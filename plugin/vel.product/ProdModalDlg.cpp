@@ -1,6 +1,9 @@
 #include "ProdModalDlg.h"
 
 #include "ProdUi.h"
+#include "Util.h"
+#include "VelImage.h"
+#include "VelImageMgr.h"
 #include "VelSubClassWnd.h"
 
 CProdModalDlg::CProdModalDlg(UINT nIDTemplate, CWnd* pParent, CString strCaption, CSize size, bool bSwallowKeys)
@@ -52,4 +55,25 @@ CString CProdModalDlg::Text(int nID) const
     CString text;
     GetDlgItemText(nID, text);
     return text;
+}
+
+LRESULT CProdModalDlg::PaintPanelBack(WPARAM wParam, LPARAM lParam, int nTop)
+{
+    HDC hdc = reinterpret_cast<HDC>(wParam);
+    const RECT* r = reinterpret_cast<const RECT*>(lParam);
+    if (!hdc || !r) return 0;
+    const CRect rc(*r);
+    CDC::FromHandle(hdc)->FillSolidRect(rc, RGB(0xF7, 0xF3, 0xEC));
+    if (CVelImage* bg = CVelImageMgr::GetInstance()->GetImage(L"\\images\\prod\\prod_bg.png"))
+        bg->Draw9grid(hdc, CRect(rc.left + 10, rc.top + nTop, rc.right - 10, rc.bottom - 10), CRect(10, 10, 10, 10));
+    return 1;
+}
+
+std::vector<CString> CProdModalDlg::RecordFields(const CString& strRecord)
+{
+    CStringArray parts;
+    CUtil::splitString(strRecord, '|', parts);
+    std::vector<CString> f;
+    for (int i = 0; i < parts.GetSize(); ++i) f.push_back(parts[i]);
+    return f;
 }

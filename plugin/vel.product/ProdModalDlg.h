@@ -7,6 +7,7 @@
 #include "Dialog.h"
 
 #include <initializer_list>
+#include <vector>
 
 class CProdModalDlg : public CDialog {
 public:
@@ -22,6 +23,12 @@ public:
 protected:
     // Asked when the frame's close box is pressed: false keeps the window open.
     virtual bool CanClose() { return true; }
+    // The fields of a selection record, split at "|"; one past the end reads empty.
+    static std::vector<CString> RecordFields(const CString& strRecord);
+    static CString FieldAt(const std::vector<CString>& f, size_t i) { return i < f.size() ? f[i] : CString(); }
+    // The module's panel: a plain fill and the panel picture from nTop down
+    // (the skinned frame's background message).
+    static LRESULT PaintPanelBack(WPARAM wParam, LPARAM lParam, int nTop);
     // Controls of the template, added by the constructor of the window.
     void AddItem(const wchar_t* cls, const wchar_t* text, UINT id, CRect rc, DWORD style = 0, DWORD exStyle = 0);
     CString Text(int nID) const;

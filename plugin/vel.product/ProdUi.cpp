@@ -10,6 +10,7 @@
 #include <cwchar>
 #include <filesystem>
 #include "ProdBarCodePrint.h"
+#include "ProdBomDlg.h"
 #include "ProdOhterShopStockDlg.h"
 #include "ProdTypeDlgs.h"
 #include "ProdUnitDlgs.h"
@@ -205,8 +206,12 @@ SideWindows Defaults()
             dlg.DoModal();
             return FALSE;
         }
-        // Assembly ("Stock operations: assembly and disassembly"), scan
-        // stock-taking and the histories ("Stock operations: stock-taking by
+        if (name == L"bom") {
+            CProdBomDlg dlg(owner);
+            dlg.DoModal();
+            return dlg.Changed() ? TRUE : FALSE;
+        }
+        // Scan stock-taking and the histories ("Stock operations: stock-taking by
         // scanner, stock and cost history") are not built yet: the user is
         // told so instead of nothing.
         ToolTip(owner, L"[" + UnbuiltName(name) + L"]功能正在开发中...");

@@ -8,6 +8,7 @@
 #include "ProdListDlg.h"
 #include "ProdReqStoreBillDlg.h"
 #include "ProdReqStoreListDlg.h"
+#include "ProdStockRptDlg.h"
 #include "ProductMainDlg.h"
 #include "Util.h"
 
@@ -83,8 +84,8 @@ CPluginItem* CVelProductApp::LoadPluginItem(CPluginMain* pMain, const CString& s
             ::AfxMessageBox(L"LoadPluginItem Error ,PluginMainWnd is NULL");
             return nullptr;
         }
-        // The pages of the other codes (the stock records and serial
-        // numbers) come with their own windows.
+        // The page of the other code (serial numbers) comes with its own
+        // window.
         const int slot = SlotOf(strFuncCode);
         CDialog* dlg = nullptr;
         CPluginItem* item = nullptr;
@@ -109,6 +110,11 @@ CPluginItem* CVelProductApp::LoadPluginItem(CPluginMain* pMain, const CString& s
             dlg = p;
             item = p;
             idd = CProdReqStoreListDlg::IDD;
+        } else if (strFuncCode == L"FQTCRK") {
+            auto* p = new CProdStockRptDlg(host);
+            dlg = p;
+            item = p;
+            idd = CProdStockRptDlg::IDD;
         } else if (strFuncCode.IsEmpty() || strFuncCode == L"FKCGL01") {
             auto* p = new CProductMainDlg(host);
             dlg = p;

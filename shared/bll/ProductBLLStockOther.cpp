@@ -84,7 +84,8 @@ int CProductBLL::DeleteOtherStockBill(CString strFileKey)
         if (std::fabs(r.count) > 0.0000001) MoveOtherStock(db, r.prod, r.item, -r.count);
     }
     sql.Format(L"DELETE FROM T_ProdStock WHERE FileKey='%s'", key);
-    return db.ExecDML(sql) >= 0 ? 1 : 0;
+    // A row left behind (a trigger that skipped it) keeps a change whose stock was just undone.
+    return db.ExecDML(sql) == static_cast<int>(rows.size()) ? 1 : 0;
 }
 
 int CProductBLL::MakeStockChangePrintData(CStringArray& arrSql, CString strIDs)

@@ -33,6 +33,8 @@ TEST_F(SyncApplyUpgradeTest, AnOldDatabaseGetsTheLookUpIndexes)
         {L"CUSTDATA_CUSTINDEX", L"DELETE FROM T_CustData WHERE CustID='K1'"},
         {L"BILLEXTENDSET_IDINDEX", L"SELECT * FROM T_BillExtendSet WHERE ExtendID='e'"},
         {L"PRODBOM_MAININDEX", L"SELECT * FROM T_ProdBOM WHERE MainProdID='P1' AND MainProdItemID=''"},
+        {L"PROD_STOCK_TYPEDATEINDEX", L"SELECT ID FROM T_ProdStock WHERE ChangeDate>='2024-06-01' AND "
+                                      L"ChangeDate<='2024-06-30' AND ChangeType IN('库存盘盈','库存盘亏')"},
         {L"PROJECT_NAMEINDEX", L"SELECT ID FROM T_Project WHERE ProjectName='其它收入'"},
         {L"USER_NAMEINDEX", L"SELECT ID FROM T_User WHERE UserName='老板'"},
         {L"USERPRIV_USERINDEX", L"DELETE FROM T_User_Privilege WHERE UserID=2"},

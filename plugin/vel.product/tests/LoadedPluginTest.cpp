@@ -98,7 +98,7 @@ TEST_F(LoadedProductPluginTest, OpensTheProductPageAndNothingForCodesItDoesNotSe
     EXPECT_EQ(0, item->OnHostCommand(118, 0, 0, 0, 0));
     // Codes served by windows of other work, a code in other letters, and
     // the retired code answer null.
-    for (const wchar_t* code : {L"fkcgl01", L"FQTCRK", L"FCHGL", L"FXJHP01", L"FKHGL01"})
+    for (const wchar_t* code : {L"fkcgl01", L"FCHGL", L"FXJHP01", L"FKHGL01"})
         EXPECT_EQ(nullptr, s_plugin->LoadItem(m_main.get(), code)) << CString(code).str();
     // The host destroys the window; the plug-in frees the page with it and
     // serves the code again.
@@ -108,6 +108,43 @@ TEST_F(LoadedProductPluginTest, OpensTheProductPageAndNothingForCodesItDoesNotSe
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(::IsWindow(again->m_hPluginWnd));
     ::DestroyWindow(again->m_hPluginWnd);
+}
+
+TEST_F(LoadedProductPluginTest, TheOtherInOutRecordsPageListsTheMonthsRowsWhenAsked)
+{
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    db->ExecDML(L"INSERT INTO T_Prod(ProdID,ProdName,ProdCode,UnitID,SKUID,CurStock,TypeFlag,Status,TypeID,SearchCode) "
+                L"VALUES ('Q1','盘点毛巾','Q1','111','',1,1,'1','121','pdmj'),('Q2','盘点牙刷','Q2','111','',1,1,'1','121','pdys')");
+    const CString today = CUtil::GetCurDateTimeString().Left(10);
+    db->ExecDML(L"INSERT INTO T_ProdStock(ProdID,ProdItemID,ChangeType,Count,FileKey,ChangeDate) VALUES "
+                L"('Q1','','库存盘亏',-2,'K1','" + today + L"'),('Q2','','成品入库',3,'K2','" + today + L"'),"
+                L"('Q1','','销售出库',-1,'','" + today + L"')");
+    CPluginItem* item = s_plugin->LoadItem(m_main.get(), L"FQTCRK");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(L"FQTCRK", item->m_strFuncCode.str());
+    ASSERT_EQ(m_host.m_hWnd, ::GetParent(item->m_hPluginWnd));
+    ::MoveWindow(item->m_hPluginWnd, 0, 0, 830, 600, TRUE);
+    ::ShowWindow(item->m_hPluginWnd, SW_SHOW);
+    Pump();
+    const HWND list = FindControl(item->m_hPluginWnd, 4275), query = FindControl(item->m_hPluginWnd, 4142);
+    ASSERT_TRUE(list && query);
+    auto rows = [list] { return static_cast<int>(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0)); };
+    // Nothing is listed until the user asks.
+    Pump(200);
+    EXPECT_EQ(0, rows());
+    Click(query);
+    // The two other in/out rows of the month; the sale is not one of them.
+    EXPECT_TRUE(PumpUntil([&] { return rows() == 2; }, 3000)) << rows();
+    EXPECT_EQ(0, item->OnHostCommand(118, 0, 0, 0, 0));
+    ::DestroyWindow(item->m_hPluginWnd);
+    Pump();
+    // The page freed with its window, the code is served again.
+    CPluginItem* again = s_plugin->LoadItem(m_main.get(), L"FQTCRK");
+    ASSERT_NE(again, nullptr);
+    ::DestroyWindow(again->m_hPluginWnd);
+    Pump();
+    // The suite's other tests share the shop.
+    db->ExecDML(L"DELETE FROM T_ProdStock WHERE ProdID IN ('Q1','Q2'); DELETE FROM T_Prod WHERE ProdID IN ('Q1','Q2')");
 }
 
 TEST_F(LoadedProductPluginTest, TheTwoProductListsAreIndependentPages)

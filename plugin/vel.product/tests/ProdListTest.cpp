@@ -373,8 +373,9 @@ TEST_F(ProdListTest, TheBarcodeToolsOpenTheirWindowsAndUnbuiltOnesSaySo)
     EXPECT_TRUE(codeWindow);
     EXPECT_EQ((std::vector<CString>{L"货品条码批量打印", L"条码使用列表"}), captions);
 
+    answers.Dialog(close);
     m_list->SendMessage(CVelToolBar::MSG_COMMAND, CProdListDlg::TOOL_BOM, 0);
-    EXPECT_EQ(L"[组装拆卸]功能正在开发中...", LastNotice());
+    EXPECT_EQ(L"货品组装和拆卸", captions.back().str());
     m_list->SendMessage(CVelToolBar::MSG_COMMAND, CProdListDlg::TOOL_CHECK_STOCK, 0);
     EXPECT_EQ(L"[扫描盘点]功能正在开发中...", LastNotice());
 }

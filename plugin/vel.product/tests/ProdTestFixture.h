@@ -11,6 +11,7 @@
 #include "ProdItemDlg.h"
 #include "ProdItemListDlg.h"
 #include "ProdUi.h"
+#include "VelToolBar.h"
 
 #include <initializer_list>
 #include <memory>
@@ -39,6 +40,8 @@ protected:
     // The button's click as its parent receives it, without the pointer's
     // travel (each move repaints a large skinned window).
     static void Press(CWnd* pParent, int nID);
+    // A tool bar item clicked as a user does: the pointer comes over it first.
+    void ClickTool(CVelToolBar& bar, int id);
     // Picks the selector row whose first field is the text.
     void Pick(CVelSelectWnd& sel, const wchar_t* firstField);
 

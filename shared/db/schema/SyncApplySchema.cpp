@@ -53,6 +53,9 @@ const IndexDef kSyncApplySchemaIndexes[] = {
      L"CREATE INDEX IF NOT EXISTS BILLEXTENDSET_IDINDEX ON T_BillExtendSet(ExtendID);"},
     {L"T_ProdBOM", L"PRODBOM_MAININDEX",
      L"CREATE INDEX IF NOT EXISTS PRODBOM_MAININDEX ON T_ProdBOM(MainProdID,MainProdItemID);"},
+    // The other in/out records of a period: the page read the whole ledger.
+    {L"T_ProdStock", L"PROD_STOCK_TYPEDATEINDEX",
+     L"CREATE INDEX IF NOT EXISTS PROD_STOCK_TYPEDATEINDEX ON T_ProdStock(ChangeType,ChangeDate);"},
     // Items, employees and their rights by name or id.
     {L"T_Project", L"PROJECT_NAMEINDEX", L"CREATE INDEX IF NOT EXISTS PROJECT_NAMEINDEX ON T_Project(ProjectName);"},
     {L"T_User", L"USER_NAMEINDEX", L"CREATE INDEX IF NOT EXISTS USER_NAMEINDEX ON T_User(UserName);"},
