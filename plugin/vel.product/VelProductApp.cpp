@@ -9,6 +9,7 @@
 #include "ProdReqStoreBillDlg.h"
 #include "ProdReqStoreListDlg.h"
 #include "ProductMainDlg.h"
+#include "SCNOMgrDlg.h"
 #include "Util.h"
 
 namespace {
@@ -83,8 +84,7 @@ CPluginItem* CVelProductApp::LoadPluginItem(CPluginMain* pMain, const CString& s
             ::AfxMessageBox(L"LoadPluginItem Error ,PluginMainWnd is NULL");
             return nullptr;
         }
-        // The pages of the other codes (the stock records and serial
-        // numbers) come with their own windows.
+        // The page of the other stock records comes with its own window.
         const int slot = SlotOf(strFuncCode);
         CDialog* dlg = nullptr;
         CPluginItem* item = nullptr;
@@ -109,6 +109,11 @@ CPluginItem* CVelProductApp::LoadPluginItem(CPluginMain* pMain, const CString& s
             dlg = p;
             item = p;
             idd = CProdReqStoreListDlg::IDD;
+        } else if (strFuncCode == L"FCHGL") {
+            auto* p = new CSCNOMgrDlg(host);
+            dlg = p;
+            item = p;
+            idd = CSCNOMgrDlg::IDD;
         } else if (strFuncCode.IsEmpty() || strFuncCode == L"FKCGL01") {
             auto* p = new CProductMainDlg(host);
             dlg = p;

@@ -98,7 +98,7 @@ TEST_F(LoadedProductPluginTest, OpensTheProductPageAndNothingForCodesItDoesNotSe
     EXPECT_EQ(0, item->OnHostCommand(118, 0, 0, 0, 0));
     // Codes served by windows of other work, a code in other letters, and
     // the retired code answer null.
-    for (const wchar_t* code : {L"fkcgl01", L"FQTCRK", L"FCHGL", L"FXJHP01", L"FKHGL01"})
+    for (const wchar_t* code : {L"fkcgl01", L"FQTCRK", L"FXJHP01", L"FKHGL01"})
         EXPECT_EQ(nullptr, s_plugin->LoadItem(m_main.get(), code)) << CString(code).str();
     // The host destroys the window; the plug-in frees the page with it and
     // serves the code again.
