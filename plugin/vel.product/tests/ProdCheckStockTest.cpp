@@ -116,6 +116,7 @@ TEST_F(ProdCheckStockTest, ALineBecomesARowWithTheDifferenceAndBareOrBlankLinesN
             EXPECT_EQ(r.prod, d.List().GetItemText(row, CProdCheckStockDlg::COL_PROD).str()) << CString(r.prop).str();
             EXPECT_EQ(r.stock, d.List().GetItemText(row, CProdCheckStockDlg::COL_STOCK).str()) << CString(r.prop).str();
         }
+        EXPECT_TRUE(GrabToPng(d.m_hWnd, OutputFolder() + "/prod-check-stock.png"));
         // Escape keeps the dialog open.
         KeyPress(d.Edit().m_hWnd, VK_ESCAPE);
         Pump(50);

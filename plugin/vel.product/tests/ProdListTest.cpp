@@ -375,8 +375,11 @@ TEST_F(ProdListTest, TheBarcodeToolsOpenTheirWindowsAndUnbuiltOnesSaySo)
 
     m_list->SendMessage(CVelToolBar::MSG_COMMAND, CProdListDlg::TOOL_BOM, 0);
     EXPECT_EQ(L"[组装拆卸]功能正在开发中...", LastNotice());
+    // Stock-taking by scanner is built: its dialog opens.
+    answers.Dialog(close);
     m_list->SendMessage(CVelToolBar::MSG_COMMAND, CProdListDlg::TOOL_CHECK_STOCK, 0);
-    EXPECT_EQ(L"[扫描盘点]功能正在开发中...", LastNotice());
+    ASSERT_EQ(3u, captions.size());
+    EXPECT_EQ(L"扫描条码盘点库存", captions[2].str());
 }
 
 TEST_F(ProdListTest, ClearingTheCountedMarksAndTheExportOfTheList)
