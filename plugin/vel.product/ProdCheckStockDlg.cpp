@@ -262,7 +262,8 @@ void CProdCheckStockDlg::AddRecord(const CString& strRecord)
         return;
     }
     const int dot = CUtil::GetCountDecimalDot();
-    m_list.SetItemText(row, COL_PIC, CUtil::GetProdPicByCode(f[9]));
+    if (!m_pictures) m_pictures = std::make_unique<PictureFolder>();
+    m_list.SetItemImage(row, COL_PIC, L"", m_pictures->PictureOf(f[9]));
     m_list.SetItemText(row, COL_NAME, f[3]);
     const CString sku = f[4].IsEmpty() ? CString() : CUtil::GetProdSKUValSpeed(f[4]);
     m_list.SetItemText(row, COL_PROP, sku.IsEmpty() ? f[0] : sku + L" " + f[0]);

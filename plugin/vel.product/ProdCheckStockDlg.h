@@ -6,6 +6,7 @@
 
 #include "BaseMultiThread.h"
 #include "ProdModalDlg.h"
+#include "ProdUi.h"
 #include "VelBtn.h"
 #include "VelEdit.h"
 #include "VelListCtrl.h"
@@ -64,6 +65,8 @@ private:
     void ResetEdit();
 
     std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
+    // The picture folder, read once for the rows of this run.
+    std::unique_ptr<vel::product::PictureFolder> m_pictures;
     CStatic m_lblHint;
     CVelEdit m_edit;
     CVelBtn m_btnApply, m_btnClear;

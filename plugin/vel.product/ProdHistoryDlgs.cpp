@@ -30,16 +30,26 @@ const COLORREF kHistorySumText = 0x3C3C3C;
 const wchar_t kCostRight[] = L"9902";
 const wchar_t kStockRight[] = L"030122";
 
-std::vector<CProdCostHisDlg*>& CostPages()
+// The pages of a kind alive now (user-interface thread only).
+template <class Page> std::vector<Page*>& LivePages()
 {
-    static std::vector<CProdCostHisDlg*> pages;
+    static std::vector<Page*> pages;
     return pages;
 }
 
-std::vector<CProdStockHisDlg*>& StockPages()
+template <class Page> void ForgetPage(Page* page)
 {
-    static std::vector<CProdStockHisDlg*> pages;
-    return pages;
+    auto& pages = LivePages<Page>();
+    pages.erase(std::remove(pages.begin(), pages.end(), page), pages.end());
+}
+
+// The date band both pages start with.
+DialogTemplate DateBand(int cx)
+{
+    DialogTemplate t = PixelTemplate(cx, 300, WS_CHILD | WS_CLIPCHILDREN);
+    AddControl(t, L"STATIC", L"日期：", CProdHistoryPage::IDC_DATE_LABEL, CRect(10, 8, 50, 33), SS_CENTERIMAGE);
+    AddControl(t, L"STATIC", L"至", CProdHistoryPage::IDC_TO_LABEL, CRect(170, 8, 185, 33), SS_CENTERIMAGE);
+    return t;
 }
 
 bool IsClientMachine() { return CUtil::GetMemoryValue(L"_ISCLIENT") == L"1"; }
@@ -155,23 +165,20 @@ CProdCostHisDlg::CProdCostHisDlg(CWnd* pParent) : CProdHistoryPage(IDD, pParent)
     MapCommand(IDC_QUERY, &CProdCostHisDlg::OnBtnQuery);
     MapCommand(IDC_RECALC, &CProdCostHisDlg::OnBtnRecalcCost);
     MapCommand(IDC_ADJUST, &CProdCostHisDlg::OnBtnAdjustCost);
-    CostPages().push_back(this);
+    LivePages<CProdCostHisDlg>().push_back(this);
 }
 
 CProdCostHisDlg::~CProdCostHisDlg()
 {
-    auto& pages = CostPages();
-    pages.erase(std::remove(pages.begin(), pages.end(), this), pages.end());
+    ForgetPage(this);
     if (IsWindow()) DestroyWindow();
 }
 
-const std::vector<CProdCostHisDlg*>& CProdCostHisDlg::Pages() { return CostPages(); }
+const std::vector<CProdCostHisDlg*>& CProdCostHisDlg::Pages() { return LivePages<CProdCostHisDlg>(); }
 
 DialogTemplate CProdCostHisDlg::GetTemplate() const
 {
-    DialogTemplate t = PixelTemplate(800, 300, WS_CHILD | WS_CLIPCHILDREN);
-    AddControl(t, L"STATIC", L"日期：", IDC_DATE_LABEL, CRect(10, 8, 50, 33), SS_CENTERIMAGE);
-    AddControl(t, L"STATIC", L"至", IDC_TO_LABEL, CRect(170, 8, 185, 33), SS_CENTERIMAGE);
+    DialogTemplate t = DateBand(800);
     AddControl(t, L"BUTTON", L"查询", IDC_QUERY, CRect(315, 8, 385, 33), BS_OWNERDRAW | WS_TABSTOP);
     AddControl(t, L"BUTTON", L"重算成本", IDC_RECALC, CRect(395, 8, 475, 33), BS_OWNERDRAW | WS_TABSTOP);
     AddControl(t, L"BUTTON", L"成本调整", IDC_ADJUST, CRect(485, 8, 565, 33), BS_OWNERDRAW | WS_TABSTOP);
@@ -287,23 +294,20 @@ CProdStockHisDlg::CProdStockHisDlg(CWnd* pParent) : CProdHistoryPage(IDD, pParen
 {
     MapCommand(IDC_QUERY, &CProdStockHisDlg::OnBtnQuery);
     MapCommand(IDC_RECHECK, &CProdStockHisDlg::OnBtnRecheck);
-    StockPages().push_back(this);
+    LivePages<CProdStockHisDlg>().push_back(this);
 }
 
 CProdStockHisDlg::~CProdStockHisDlg()
 {
-    auto& pages = StockPages();
-    pages.erase(std::remove(pages.begin(), pages.end(), this), pages.end());
+    ForgetPage(this);
     if (IsWindow()) DestroyWindow();
 }
 
-const std::vector<CProdStockHisDlg*>& CProdStockHisDlg::Pages() { return StockPages(); }
+const std::vector<CProdStockHisDlg*>& CProdStockHisDlg::Pages() { return LivePages<CProdStockHisDlg>(); }
 
 DialogTemplate CProdStockHisDlg::GetTemplate() const
 {
-    DialogTemplate t = PixelTemplate(830, 300, WS_CHILD | WS_CLIPCHILDREN);
-    AddControl(t, L"STATIC", L"日期：", IDC_DATE_LABEL, CRect(10, 8, 50, 33), SS_CENTERIMAGE);
-    AddControl(t, L"STATIC", L"至", IDC_TO_LABEL, CRect(170, 8, 185, 33), SS_CENTERIMAGE);
+    DialogTemplate t = DateBand(830);
     AddControl(t, L"EDIT", L"", IDC_FILTER, CRect(315, 8, 445, 33), WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
     AddControl(t, L"BUTTON", L"查询", IDC_QUERY, CRect(455, 8, 515, 33), BS_OWNERDRAW | WS_TABSTOP);
     AddControl(t, L"STATIC", L"当前库存：", IDC_STOCK_LABEL, CRect(530, 8, 600, 33), SS_CENTERIMAGE);

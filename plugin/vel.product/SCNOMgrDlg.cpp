@@ -6,6 +6,7 @@
 #include "ProdUi.h"
 #include "ProductBLL.h"
 #include "Util.h"
+#include "VelListCtrlData.h"
 #include "VelGetSelData.h"
 #include "VelImageMgr.h"
 #include "VelProductApp.h"
@@ -72,7 +73,7 @@ BOOL CSCNOMgrDlg::OnInitDialog()
     CVelGetSelData::GetProdList(&CDBAdapter::GetInstance()->m_db, rows, filter);
     m_selProd.SetListData(rows);
 
-    m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(0, 76, 820, 555), this, IDC_LIST);
+    m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL, CRect(0, 76, 820, 555), this, IDC_LIST);
     for (int c = 0; c < COL_COUNT_ALL; ++c)
         m_list.InsertColumn(c, kSCNOHeaders[c], c == COL_NO ? LVCFMT_CENTER : c == COL_COUNT ? LVCFMT_RIGHT : LVCFMT_LEFT,
                             0);
@@ -155,41 +156,57 @@ void CSCNOMgrDlg::OnBtnQuery()
     m_list.DeleteAllItems();
     m_list.ClearSumList();
     int total = 0;
+    std::vector<CVelListRow> rows;
+    std::vector<int> abnormal;
     try {
         CppSQLite3Query q;
         if (RunQuery(q)) {
             const PictureFolder pictures;
-            m_list.SetRedraw(FALSE);
-            for (int row = 0; !q.eof(); q.nextRow(), ++row) {
+            const int fImg = q.fieldIndex(L"Img"), fName = q.fieldIndex(L"ProdName"), fSku = q.fieldIndex(L"SKUVal"),
+                      fCode = q.fieldIndex(L"ProdCode"), fNo = q.fieldIndex(L"IMEINO"),
+                      fCount = q.fieldIndex(L"SCNOCount"), fProd = q.fieldIndex(L"ProdID"),
+                      fItem = q.fieldIndex(L"ProdItemID");
+            // One product's numbers follow each other: its texts are made once.
+            CString lastProd, lastItem, picture, prop;
+            for (int n = 0; !q.eof(); q.nextRow(), ++n) {
+                const CString prod = q.getStringField(fProd), item = q.getStringField(fItem);
+                if (n == 0 || prod != lastProd || item != lastItem) {
+                    picture = pictures.PictureOf(q.getStringField(fImg));
+                    const CString sku = q.getStringField(fSku);
+                    prop = sku.IsEmpty() ? CString()
+                                         : CUtil::GetProdSKUValSpeed(sku) + L" " + q.getStringField(fCode);
+                    lastProd = prod;
+                    lastItem = item;
+                }
+                CVelListCtrlData row(COL_COUNT_ALL);
                 CString no;
-                no.Format(L"%d", row + 1);
-                m_list.InsertItem(row, no);
-                m_list.SetItemText(row, COL_NO, no);
-                m_list.SetItemText(row, COL_PIC, pictures.PictureOf(q.getStringField(L"Img", L"")));
-                m_list.SetItemText(row, COL_NAME, q.getStringField(L"ProdName", L""));
-                const CString sku = q.getStringField(L"SKUVal", L"");
-                m_list.SetItemText(row, COL_PROP,
-                                   sku.IsEmpty() ? CString()
-                                                 : CUtil::GetProdSKUValSpeed(sku) + L" " + q.getStringField(L"ProdCode", L""));
-                m_list.SetColSpan(row, COL_NAME, COL_PROP);
-                m_list.SetItemText(row, COL_NUMBER, q.getStringField(L"IMEINO", L""));
-                const int count = q.getIntField(L"SCNOCount", 0);
-                CString text;
-                text.Format(L"%d", count);
-                m_list.SetItemText(row, COL_COUNT, text);
-                m_list.SetLinkItemText(row, COL_DETAIL, L"详细", 1);
-                m_list.SetLinkItemText(row, COL_ADD, L"添加", 1);
-                m_list.SetItemText(row, COL_PROD, q.getStringField(L"ProdID", L""));
-                m_list.SetItemText(row, COL_ITEM, q.getStringField(L"ProdItemID", L""));
-                if (count < 0) m_list.SetItemColor(row, kSCNOAbnormal, static_cast<COLORREF>(-1));
+                no.Format(L"%d", n + 1);
+                const COLORREF text = RGB(60, 60, 60), back = RGB(255, 255, 255);
+                row.InsertItem(0, no, text, back);
+                row.SetItemText(0, COL_NO, no, text, back);
+                row.SetItemImage(0, COL_PIC, L"", picture);
+                row.SetItemText(0, COL_NAME, q.getStringField(fName), text, back);
+                if (!prop.IsEmpty()) row.SetItemText(0, COL_PROP, prop, text, back);
+                row.SetColSpan(0, COL_NAME, COL_PROP);
+                row.SetItemText(0, COL_NUMBER, q.getStringField(fNo), text, back);
+                const int count = q.getIntField(fCount, 0);
+                CString countText;
+                countText.Format(L"%d", count);
+                row.SetItemText(0, COL_COUNT, countText, text, back);
+                row.SetLinkItemText(0, COL_DETAIL, L"详细", 1);
+                row.SetLinkItemText(0, COL_ADD, L"添加", 1);
+                row.SetItemText(0, COL_PROD, prod, text, back);
+                row.SetItemText(0, COL_ITEM, item, text, back);
+                rows.push_back(row.GetData());
+                if (count < 0) abnormal.push_back(n);
                 total += count;
             }
-            m_list.SetRedraw(TRUE);
         }
     } catch (CppSQLite3Exception&) {
-        // Logged by the adapter; the list keeps what it read.
-        m_list.SetRedraw(TRUE);
+        // Logged by the adapter; the list shows the rows read so far.
     }
+    m_list.SetAllItems(std::move(rows));
+    for (int row : abnormal) m_list.SetItemColor(row, kSCNOAbnormal, static_cast<COLORREF>(-1));
     CString sum;
     sum.Format(L"%d", total);
     m_list.SetSumText(COL_NO, L"合计", kSCNOSumText, COL_NO, DT_CENTER);

@@ -9,7 +9,7 @@
 #include "VelBtn.h"
 #include "VelCheckBox.h"
 #include "VelEdit.h"
-#include "VelListCtrl.h"
+#include "VelListCtrlNew.h"
 #include "VelSelectWnd.h"
 #include "VelToolBar.h"
 
@@ -39,7 +39,7 @@ public:
     void OnExport();
     void OnLinkClick(int nRow, int nCol);
 
-    CVelListCtrl& List() { return m_list; }
+    CVelListCtrlNew& List() { return m_list; }
     CVelSelectWnd& Products() { return m_selProd; }
     CVelToolBar& ToolBar() { return m_toolbar; }
 
@@ -64,5 +64,5 @@ private:
     CVelCheckBox m_chkHideZero;
     CVelBtn m_btnQuery;
     CVelToolBar m_toolbar;
-    CVelListCtrl m_list;
+    CVelListCtrlNew m_list;
 };
