@@ -1,4 +1,6 @@
 #include "ProdEditExDlg.h"
+
+#include "ProdHistoryDlgs.h"
 #include "ProdUnitDlgs.h"
 
 #include "DBAdapter.h"
@@ -176,15 +178,15 @@ BOOL CProdEditExDlg::OnInitDialog()
     }
 
     m_tab.Create(CRect(63, rc.bottom - 40, rc.right - 66, rc.bottom - 20), this, IDC_TAB);
-    // The stock and cost history pages come with their own windows; until
-    // then each is a plain page under its name.
     m_pageUnits = new CProdUnitDlg(this);
-    m_pageStock = new CStatic;
-    m_pageCost = new CStatic;
+    m_pageStock = new CProdStockHisDlg(this);
+    m_pageCost = new CProdCostHisDlg(this);
     m_pageUnits->Create(CProdUnitDlg::IDD, this);
     m_pageUnits->ShowWindow(SW_HIDE);
-    m_pageStock->Create(L"库存变动", WS_CHILD, CRect(0, 0, 10, 10), this);
-    m_pageCost->Create(L"成本变动", WS_CHILD, CRect(0, 0, 10, 10), this);
+    m_pageStock->Create(CProdStockHisDlg::IDD, this);
+    m_pageStock->ShowWindow(SW_HIDE);
+    m_pageCost->Create(CProdCostHisDlg::IDD, this);
+    m_pageCost->ShowWindow(SW_HIDE);
     m_tab.AddItem(L"多单位", L"多单位", m_pageUnits);
     m_tab.AddItem(L"库存变动", L"库存变动", m_pageStock);
     m_tab.AddItem(L"成本变动", L"成本变动", m_pageCost);
@@ -440,6 +442,8 @@ void CProdEditExDlg::SetStockTotal(double dStock)
 void CProdEditExDlg::SetCurStockText(const CString& strText)
 {
     if (m_pItemDlg) m_pItemDlg->SetCurStockText(strText);
+    if (m_pageStock && m_pageStock->IsWindow())
+        m_pageStock->SetCurStockText(std::wcstod(strText.GetString(), nullptr));
 }
 
 int CProdEditExDlg::GetItemIndex(const CString& strItemID) { return m_pItemList ? m_pItemList->GetItemIndex(strItemID) : 0; }

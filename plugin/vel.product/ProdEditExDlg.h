@@ -16,8 +16,10 @@
 
 #include <memory>
 
+class CProdCostHisDlg;
 class CProdItemDlg;
 class CProdItemListDlg;
+class CProdStockHisDlg;
 class CProdUnitDlg;
 
 class CProdEditExDlg : public CDialog, public CPluginItem {
@@ -61,6 +63,8 @@ public:
     CProdItemListDlg* ItemList() const { return m_pItemList.get(); }
     CWnd* CurrentChild() const { return m_pCurChild; }
     CProdUnitDlg* UnitPage() const { return m_pageUnits; }
+    CProdStockHisDlg* StockPage() const { return m_pageStock; }
+    CProdCostHisDlg* CostPage() const { return m_pageCost; }
     CVelSelectWnd& TypeSelector() { return m_selType; }
     CVelSelectWnd& UnitSelector() { return m_selUnit; }
     CVelToolBar& ToolBar() { return m_toolbar; }
@@ -113,8 +117,8 @@ private:
     CVelSelectWnd m_selUnit;
     // The history pages; the tab strip owns them.
     CProdUnitDlg* m_pageUnits = nullptr;
-    CStatic* m_pageStock = nullptr;
-    CStatic* m_pageCost = nullptr;
+    CProdStockHisDlg* m_pageStock = nullptr;
+    CProdCostHisDlg* m_pageCost = nullptr;
     CVelSSTab m_tab;
     CVelEdit m_editName;
     CFont m_font;

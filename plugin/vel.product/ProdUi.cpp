@@ -11,6 +11,10 @@
 #include <filesystem>
 #include "ProdBarCodePrint.h"
 #include "ProdBomDlg.h"
+#include "ProdCheckStockDlg.h"
+#include "ProdCurStockDlg.h"
+#include "ProdHistoryDlgs.h"
+#include "ProdIMEIDlgs.h"
 #include "ProdOhterShopStockDlg.h"
 #include "ProdTypeDlgs.h"
 #include "ProdUnitDlgs.h"
@@ -160,8 +164,18 @@ SideWindows Defaults()
 {
     SideWindows s;
     s.refreshUnits = [](const CString& prod) { Record(L"units", prod); };
-    s.loadStockHistory = [](const CString& prod, const CString& item) { Record(L"stockhis", Join({prod, item})); };
-    s.loadCostHistory = [](const CString& prod, const CString& item) { Record(L"costhis", Join({prod, item})); };
+    // The product page empties its history pages whenever it loads or
+    // clears a product: they fill again on "查询".
+    s.loadStockHistory = [](const CString& prod, const CString& item) {
+        Record(L"stockhis", Join({prod, item}));
+        for (CProdStockHisDlg* page : CProdStockHisDlg::Pages())
+            if (page->IsWindow()) page->LoadStockHistory(TRUE);
+    };
+    s.loadCostHistory = [](const CString& prod, const CString& item) {
+        Record(L"costhis", Join({prod, item}));
+        for (CProdCostHisDlg* page : CProdCostHisDlg::Pages())
+            if (page->IsWindow()) page->LoadCostHistory(TRUE);
+    };
     s.editDictionary = [](BOOL bCategory) {
         Record(bCategory ? L"typedlg" : L"unitdlg", L"");
         CWnd* owner = CWnd::FromHandle(::GetActiveWindow());
@@ -173,15 +187,23 @@ SideWindows Defaults()
             dlg.DoModal();
         }
     };
-    s.editStock = [](const CString& prod, const CString& item, BOOL bChecked, CString&) {
+    s.editStock = [](const CString& prod, const CString& item, BOOL bChecked, CString& strStock) {
         Record(L"curstock", Join({prod, item, bChecked ? CString(L"1") : CString(L"0")}));
-        return FALSE;
+        CProdCurStockDlg dlg(prod, item, bChecked, CWnd::FromHandle(::GetActiveWindow()));
+        dlg.DoModal();
+        // "stock|counted": the saved stock with the count decimals, and the
+        // mark the dialog left (the opener shows it even without a save).
+        strStock = CUtil::GetFormatString(dlg.m_dStock, CUtil::GetCountDecimalDot()) + L"|" +
+                   (dlg.m_bChecked ? L"1" : L"0");
+        return dlg.m_bSaved;
     };
     s.manageNumbers = [](const CString& prod, const CString& item, int nKind) {
         CString k;
         k.Format(L"%d", nKind);
         Record(L"imei", Join({prod, item, k}));
-        return FALSE;
+        CProdIMEIMgrDlg dlg(prod, item, nKind, CWnd::FromHandle(::GetActiveWindow()));
+        dlg.DoModal();
+        return dlg.m_bChanged;
     };
     s.modal = [](const CString& name, const CString& args) {
         Record(name, args);
@@ -211,9 +233,12 @@ SideWindows Defaults()
             dlg.DoModal();
             return dlg.Changed() ? TRUE : FALSE;
         }
-        // Scan stock-taking and the histories ("Stock operations: stock-taking by
-        // scanner, stock and cost history") are not built yet: the user is
-        // told so instead of nothing.
+        if (name == L"checkstock") {
+            CProdCheckStockDlg dlg(owner);
+            dlg.DoModal();
+            return FALSE;
+        }
+        // A side window not built yet tells the user so instead of nothing.
         ToolTip(owner, L"[" + UnbuiltName(name) + L"]功能正在开发中...");
         return FALSE;
     };

@@ -10,6 +10,7 @@
 #include "ProdReqStoreListDlg.h"
 #include "ProdStockRptDlg.h"
 #include "ProductMainDlg.h"
+#include "SCNOMgrDlg.h"
 #include "Util.h"
 
 namespace {
@@ -84,8 +85,6 @@ CPluginItem* CVelProductApp::LoadPluginItem(CPluginMain* pMain, const CString& s
             ::AfxMessageBox(L"LoadPluginItem Error ,PluginMainWnd is NULL");
             return nullptr;
         }
-        // The page of the other code (serial numbers) comes with its own
-        // window.
         const int slot = SlotOf(strFuncCode);
         CDialog* dlg = nullptr;
         CPluginItem* item = nullptr;
@@ -115,6 +114,11 @@ CPluginItem* CVelProductApp::LoadPluginItem(CPluginMain* pMain, const CString& s
             dlg = p;
             item = p;
             idd = CProdStockRptDlg::IDD;
+        } else if (strFuncCode == L"FCHGL") {
+            auto* p = new CSCNOMgrDlg(host);
+            dlg = p;
+            item = p;
+            idd = CSCNOMgrDlg::IDD;
         } else if (strFuncCode.IsEmpty() || strFuncCode == L"FKCGL01") {
             auto* p = new CProductMainDlg(host);
             dlg = p;

@@ -98,7 +98,7 @@ TEST_F(LoadedProductPluginTest, OpensTheProductPageAndNothingForCodesItDoesNotSe
     EXPECT_EQ(0, item->OnHostCommand(118, 0, 0, 0, 0));
     // Codes served by windows of other work, a code in other letters, and
     // the retired code answer null.
-    for (const wchar_t* code : {L"fkcgl01", L"FCHGL", L"FXJHP01", L"FKHGL01"})
+    for (const wchar_t* code : {L"fkcgl01", L"FXJHP01", L"FKHGL01"})
         EXPECT_EQ(nullptr, s_plugin->LoadItem(m_main.get(), code)) << CString(code).str();
     // The host destroys the window; the plug-in frees the page with it and
     // serves the code again.
@@ -304,6 +304,38 @@ TEST_F(LoadedProductPluginTest, TheTransferBillEditorOpensAndSavesABill)
     EXPECT_EQ(L"调往[东区]的单据已经保存成功！", answers.MessageTexts()[0].str());
     EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_ReqStore WHERE DataType=2 AND RecShopName='东区' AND Status=0"));
     EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_ReqStoreItem WHERE ProdID='R1' AND SendProdCount=4"));
+    ::DestroyWindow(page);
+    Pump();
+}
+
+TEST_F(LoadedProductPluginTest, TheSerialNumberPageListsTheNumbersInStock)
+{
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    db->ExecDML(L"INSERT INTO T_Prod(ProdID,ProdName,ProdCode,UnitID,TypeFlag,Status,TypeID) VALUES "
+                L"('SN1','串号手机','8801','111',9,'1','121')");
+    for (const wchar_t* row : {L"('SN1','','进货单','A1',1)", L"('SN1','','进货单','A2',1)", L"('SN1','','销售单','A2',-1)"})
+        db->ExecDML((CString(L"INSERT INTO T_ProdIMEI(ProdID,ProdItemID,BillType,IMEINO,IMEICount) VALUES ") + row).GetString());
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"IMEIQUERY", L"1");
+    CPluginItem* item = s_plugin->LoadItem(m_main.get(), L"FCHGL");
+    ASSERT_NE(item, nullptr);
+    const HWND page = item->m_hPluginWnd;
+    ::MoveWindow(page, 0, 0, 820, 560, TRUE);
+    ::ShowWindow(page, SW_SHOW);
+    Pump();
+    const HWND list = FindControl(page, 4275);
+    ASSERT_TRUE(list);
+    // Empty until "查询"; the number sold again is left out.
+    EXPECT_EQ(0, ::SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+    Click(FindControl(page, 4142));
+    Pump();
+    EXPECT_EQ(1, ::SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+    // Narrowed to a number that is gone: nothing to export.
+    TypeInto(FindControl(page, 4283), L"A2");
+    Click(FindControl(page, 4142));
+    Pump();
+    EXPECT_EQ(0, ::SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+    ::SendMessage(page, 0x2279, 104, 0);
+    EXPECT_EQ(0, item->OnHostCommand(118, 0, 0, 0, 0));
     ::DestroyWindow(page);
     Pump();
 }

@@ -349,8 +349,8 @@ TEST_F(ProdListTest, LinksAndToolbarAskTheHost)
     EXPECT_EQ(0, codes);
 }
 
-// The tool bar's barcode windows open; a window not built yet says so.
-TEST_F(ProdListTest, TheBarcodeToolsOpenTheirWindowsAndUnbuiltOnesSaySo)
+// The tool bar's barcode, assembly and stock-taking windows open.
+TEST_F(ProdListTest, TheBarcodeAndStockToolsOpenTheirWindows)
 {
     AddProd(L"P1", L"毛巾", L"M1", L"111", L"", 1, 1);
     OpenList();
@@ -376,8 +376,10 @@ TEST_F(ProdListTest, TheBarcodeToolsOpenTheirWindowsAndUnbuiltOnesSaySo)
     answers.Dialog(close);
     m_list->SendMessage(CVelToolBar::MSG_COMMAND, CProdListDlg::TOOL_BOM, 0);
     EXPECT_EQ(L"货品组装和拆卸", captions.back().str());
+    answers.Dialog(close);
     m_list->SendMessage(CVelToolBar::MSG_COMMAND, CProdListDlg::TOOL_CHECK_STOCK, 0);
-    EXPECT_EQ(L"[扫描盘点]功能正在开发中...", LastNotice());
+    ASSERT_EQ(4u, captions.size());
+    EXPECT_EQ(L"扫描条码盘点库存", captions[3].str());
 }
 
 TEST_F(ProdListTest, ClearingTheCountedMarksAndTheExportOfTheList)

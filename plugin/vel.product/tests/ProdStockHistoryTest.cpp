@@ -1,0 +1,132 @@
+// The stock and cost history pages inside the product page, and the
+// current-stock dialog reached through the module's seam.
+#include "ProdTestFixture.h"
+
+#include "DBAdapter.h"
+#include "ProdCurStockDlg.h"
+#include "ProdHistoryDlgs.h"
+#include "Util.h"
+
+namespace vel::testing {
+namespace {
+
+class ProdStockHistoryTest : public ProdWindowTest {
+protected:
+    void SetUp() override
+    {
+        ProdWindowTest::SetUp();
+        AddProd(L"P1", L"矿泉水", L"6901", L"111", L"", 3, 1);
+        const CString today = CUtil::GetCurDateTimeString(1);
+        AddStockRow(L"P1", L"", L"采购进货", 5, L"JH1", today);
+        AddStockRow(L"P1", L"", L"销售出货", -2, L"XS1", today);
+        AddPurchaseLine(L"P1", L"", L"JH1", today, 5, 2);
+    }
+    // The product page showing P1, as the host opens it.
+    CProdEditExDlg* PageOfP1()
+    {
+        OpenPage();
+        m_page->OnHostCommand(101, 0, reinterpret_cast<INT_PTR>(L"P1"), 0, 0);
+        Pump();
+        return m_page.get();
+    }
+    static void Press(CWnd* page, int id) { page->GetDlgItem(id)->SendMessage(BM_CLICK, 0, 0); }
+};
+
+TEST_F(ProdStockHistoryTest, TheStockPageListsTheLedgerWithItsTotalAndStaysEmptyUntilAsked)
+{
+    CProdEditExDlg* page = PageOfP1();
+    CProdStockHisDlg* stock = page->StockPage();
+    ASSERT_TRUE(stock && stock->IsWindow());
+    EXPECT_EQ(0, stock->List().GetItemCount());
+    Press(stock, CProdStockHisDlg::IDC_QUERY);
+    ASSERT_EQ(2, stock->List().GetItemCount());
+    EXPECT_EQ(L"3.00", stock->List().GetSumText(CProdHistoryPage::COL_COUNT).str());
+    EXPECT_EQ(L"合计", stock->List().GetSumText(CProdHistoryPage::COL_NO).str());
+    // Loading the product again empties the page.
+    page->LoadProduct();
+    EXPECT_EQ(0, stock->List().GetItemCount());
+}
+
+TEST_F(ProdStockHistoryTest, RecheckRebuildsTheStockFromTheBillsInOneTransaction)
+{
+    CProdEditExDlg* page = PageOfP1();
+    Exec(L"UPDATE T_Prod SET CurStock=99 WHERE ProdID='P1'");
+    ScriptedAnswers answers;
+    answers.ShowMessageBox(1);
+    Press(page->StockPage(), CProdStockHisDlg::IDC_RECHECK);
+    EXPECT_DOUBLE_EQ(5, ProdStock(L"P1"));
+    EXPECT_EQ(L"5.00", page->StockPage()->CurStockText().str());
+    EXPECT_TRUE(Noticed(L"已经重新核对库存！"));
+    EXPECT_EQ(1, page->StockPage()->List().GetItemCount());
+    EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_ProdStock WHERE ChangeType='销售出货'"));
+}
+
+TEST_F(ProdStockHistoryTest, TheCostPageRebuildsFromPurchasesAndRefusesOnAClientMachine)
+{
+    CProdEditExDlg* page = PageOfP1();
+    CProdCostHisDlg* cost = page->CostPage();
+    ASSERT_TRUE(cost && cost->IsWindow());
+    ScriptedAnswers answers;
+    answers.ShowMessageBox(1);
+    Press(cost, CProdCostHisDlg::IDC_RECALC);
+    EXPECT_TRUE(Noticed(L"重算成本成功完成！"));
+    ASSERT_GE(cost->List().GetItemCount(), 1);
+    EXPECT_EQ(L"JH1", cost->List().GetItemText(0, CProdHistoryPage::COL_BILL).str());
+
+    const struct {
+        int button;
+        const wchar_t* tip;
+    } refusals[] = {{CProdCostHisDlg::IDC_RECALC, L"分机不可以重算成本！"},
+                    {CProdCostHisDlg::IDC_ADJUST, L"分机不可以调整成本！"}};
+    SetValue(L"_ISCLIENT", L"1");
+    const int rows = Rows(L"T_ProdCost");
+    for (const auto& r : refusals) {
+        Press(cost, r.button);
+        EXPECT_EQ(r.tip, LastNotice());
+    }
+    EXPECT_EQ(rows, Rows(L"T_ProdCost"));
+    SetValue(L"_ISCLIENT", L"");
+}
+
+TEST_F(ProdStockHistoryTest, TheCurrentStockDialogSavesATypedStockAndRefusesAnEmptyOne)
+{
+    vel::product::ResetSides();
+    ScriptedAnswers answers;
+    answers.Dialog([&](CDialog* d) {
+        auto* dlg = dynamic_cast<CProdCurStockDlg*>(d);
+        ASSERT_TRUE(dlg);
+        Pump();
+        Type(&dlg->StockEdit(), L"");
+        Press(d, CProdCurStockDlg::IDC_SAVE);
+        EXPECT_EQ(L"请正确填写库存数量！", LastNotice());
+        EXPECT_FALSE(Closing(d));
+        Type(&dlg->StockEdit(), L"25");
+        Press(d, CProdCurStockDlg::IDC_SAVE);
+        EXPECT_TRUE(Closing(d));
+    });
+    CString answer;
+    EXPECT_TRUE(vel::product::Sides().editStock(L"P1", L"", TRUE, answer));
+    EXPECT_EQ(L"25.00|1", answer.str());
+    EXPECT_DOUBLE_EQ(25, ProdStock(L"P1"));
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_ProdStock WHERE ChangeType='手动调整' AND Count=22"));
+    EXPECT_EQ(1u, Packets("STOCKCHANGE").size());
+}
+
+TEST_F(ProdStockHistoryTest, PictureOfTheStockPage)
+{
+    CProdEditExDlg* page = PageOfP1();
+    CProdStockHisDlg* stock = page->StockPage();
+    stock->SetParent(nullptr);
+    stock->ModifyStyle(WS_CHILD, WS_POPUP);
+    stock->MoveWindow(0, 0, 820, 300);
+    stock->ShowWindow(SW_SHOW);
+    Press(stock, CProdStockHisDlg::IDC_QUERY);
+    Pump(100);
+    EXPECT_TRUE(GrabToPng(stock->m_hWnd, OutputFolder() + "/prod-stock-history.png"));
+    stock->ShowWindow(SW_HIDE);
+    stock->ModifyStyle(WS_POPUP, WS_CHILD);
+    stock->SetParent(page);
+}
+
+} // namespace
+} // namespace vel::testing
