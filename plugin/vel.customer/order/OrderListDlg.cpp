@@ -327,7 +327,9 @@ LRESULT COrderListDlg::OnListClick(WPARAM wParam, LPARAM lParam)
 {
     const int row = static_cast<int>(wParam), col = static_cast<int>(lParam);
     if (row < 0 || row >= m_list.GetItemCount()) return 0;
-    if (col == COL_CODE) {
+    // The number is drawn under the date in one cell, which the list reports
+    // as the date's column.
+    if (col == COL_CODE || (col == COL_CODE - 1 && m_list.InLowerHalf(row, col))) {
         ShowExtend(row);
     } else if (col == COL_CHECK && DetailMode()) {
         // The first line of an order ticks the whole order.

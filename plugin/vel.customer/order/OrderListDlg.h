@@ -23,6 +23,13 @@
 class COrderListCtrl : public CVelListCtrlNew {
 public:
     CString Cell(int nRow, int nCol) const { return nRow >= 0 && nRow < RowCount() ? CellText(nRow, nCol) : CString(); }
+    // Whether the mouse is in the lower half of the cell, where the second
+    // column of a two-line cell is drawn.
+    bool InLowerHalf(int nRow, int nCol)
+    {
+        CRect rc;
+        return GetSubItemRect(nRow, nCol, LVIR_BOUNDS, rc) && m_ptLast.y > rc.CenterPoint().y;
+    }
 };
 
 class COrderListDlg : public CCustPluginDlg {

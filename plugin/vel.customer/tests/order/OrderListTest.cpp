@@ -129,8 +129,9 @@ protected:
         ADD_FAILURE() << "no row of order " << id.ToUtf8();
         return 0;
     }
-    // A cell clicked with the mouse, as a user does.
-    void ClickCell(int row, int col, bool dbl = false)
+    // A cell clicked with the mouse, as a user does; lower: in the lower half
+    // of a two-line cell, where its second column is drawn.
+    void ClickCell(int row, int col, bool dbl = false, bool lower = false)
     {
         COrderListCtrl& list = m_page->List();
         list.EnsureVisible(row, FALSE);
@@ -138,12 +139,13 @@ protected:
         Pump();
         CRect cell;
         ASSERT_TRUE(list.GetSubItemRect(row, col, LVIR_BOUNDS, cell)) << row << "/" << col;
+        const CPoint at = lower ? CPoint(cell.left + 20, cell.bottom - 8) : cell.CenterPoint();
         MouseAway();
         Pump();
-        MouseMove(list.GetSafeHwnd(), cell.CenterPoint());
+        MouseMove(list.GetSafeHwnd(), at);
         Pump();
-        if (dbl) DoubleClick(list.GetSafeHwnd(), cell.CenterPoint());
-        else Click(list.GetSafeHwnd(), cell.CenterPoint());
+        if (dbl) DoubleClick(list.GetSafeHwnd(), at);
+        else Click(list.GetSafeHwnd(), at);
         Pump();
     }
     void Tick(int row) { ClickCell(row, COrderListDlg::COL_CHECK); }
@@ -342,6 +344,8 @@ TEST_F(OrderListTest, WithoutPricePrivilegeStarsAndNoOrderButtons)
 
 TEST_F(OrderListTest, TheFirstLineTicksTheOrderAndADoubleClickOpensIt)
 {
+    Exec(L"INSERT INTO T_BillExtendSet(ExtendID,BillType,PageType,Caption,FieldKey,IsShow) VALUES "
+         L"('E11','销售订单',0,'交期','Text11',1)");
     COrderListDlg& page = OpenPage();
     SwitchToLines();
     const int r = Row(m_o1);
@@ -366,6 +370,14 @@ TEST_F(OrderListTest, TheFirstLineTicksTheOrderAndADoubleClickOpensIt)
     ClickTool(101);
     ASSERT_EQ(1u, m_host.Of(100).size());
     EXPECT_EQ(L"FKHDD01", m_host.Of(100)[0].texts[0]);
+
+    // The order number, under the date, shows the order's extension fields
+    // beside the row.
+    Exec(L"INSERT INTO T_BillExtend(BillID,Text11) VALUES ('" + Code(m_o3) + L"','月底')");
+    EXPECT_FALSE(page.Extend().IsWindowVisible());
+    ClickCell(Row(m_o3), 2, false, true);
+    EXPECT_TRUE(page.Extend().IsWindowVisible());
+    EXPECT_EQ(CString(L"月底"), page.Extend().GetItemValue(L"Text11", false));
 }
 
 TEST_F(OrderListTest, ClosingAsksOnceAndTheClosedPacketClosesTheOrderOnAnotherShop)
@@ -505,6 +517,7 @@ TEST_F(OrderListTest, QuickShippingDeliversWhatIsLeftAndOffersTheNote)
     EXPECT_EQ(0, Num(L"SELECT RecCount FROM T_SaleOrderItem WHERE OrderID=" + m_o5)) << "o5 stays";
     EXPECT_EQ(owedBefore + 380, Num(L"SELECT CurAmount FROM T_Customer WHERE CustCode='C9'"));
     EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_VipMemberScore")) << "nothing received, no points";
+    EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_ProdIMEI")) << "an order ships no serial numbers";
     ExpectAccountsMatchTheirLines();
     EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_Log WHERE FuncName='记销售' AND OperateType='新增' AND OperateRemark="
                        L"'订单转销售发货  销售单号" + sale + L" 订单号" + code + L" 金额380.00  折后:0.00 收:0.00'"));
@@ -668,12 +681,7 @@ TEST_F(OrderListTest, TheDeliveryNotePrintsThroughTheReportEngine)
     CPrintHost::GetInstance()->ShowPrintDlg(0, L"发货单", 1);
     const QStringList pdfs = QDir(QString::fromStdString(Path("Print"))).entryList({QStringLiteral("发货单_*.pdf")}, QDir::Files);
     ASSERT_EQ(1, pdfs.size());
-    std::string text;
-    if (FILE* p = ::popen(("pdftotext -layout '" + Path("Print/" + pdfs[0].toStdString()) + "' -").c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
-        ::pclose(p);
-    }
+    const std::string text = PdfText("Print/" + pdfs[0].toStdString());
     EXPECT_NE(std::string::npos, text.find(code.ToUtf8())) << text;
     EXPECT_NE(std::string::npos, text.find("绿茶")) << text;
     EXPECT_NE(std::string::npos, text.find("红茶")) << text;
