@@ -16,14 +16,13 @@ const int kOrderClosed = 5;
 // ?6 hide closed ("1"). The ids of the orders with a line that matches.
 const wchar_t kMatchingOrders[] =
     L"SELECT A2.OrderID FROM T_SaleOrderItem A2 INNER JOIN T_SaleOrderMain B2 ON A2.OrderID=B2.OrderID "
-    L"LEFT JOIN T_BillExtend X2 ON X2.BillID=B2.BillCode "
     L"WHERE A2.BillDate BETWEEN ?1 AND ?2 AND (?3='' OR B2.CompanyName=?3) AND (?4='' OR A2.ProdName=?4) "
     L"AND (?6<>'1' OR B2.OrderStatus<>5) AND (?5='' OR A2.BillCode LIKE ?5 ESCAPE '\\' "
     L"OR A2.ProdProperty LIKE ?5 ESCAPE '\\' OR A2.Remark LIKE ?5 ESCAPE '\\' "
     L"OR A2.ProdSearchCode LIKE ?5 ESCAPE '\\' OR A2.ProdName LIKE ?5 ESCAPE '\\' OR B2.Remark LIKE ?5 ESCAPE '\\' "
-    L"OR B2.SendAddr LIKE ?5 ESCAPE '\\' OR X2.Text1 LIKE ?5 ESCAPE '\\' OR X2.Text2 LIKE ?5 ESCAPE '\\' "
-    L"OR X2.Text3 LIKE ?5 ESCAPE '\\' OR X2.Text4 LIKE ?5 ESCAPE '\\' OR X2.Text5 LIKE ?5 ESCAPE '\\' "
-    L"OR X2.Text6 LIKE ?5 ESCAPE '\\')";
+    L"OR B2.SendAddr LIKE ?5 ESCAPE '\\' OR EXISTS (SELECT 1 FROM T_BillExtend X2 WHERE X2.BillID=B2.BillCode AND "
+    L"(X2.Text1 LIKE ?5 ESCAPE '\\' OR X2.Text2 LIKE ?5 ESCAPE '\\' OR X2.Text3 LIKE ?5 ESCAPE '\\' "
+    L"OR X2.Text4 LIKE ?5 ESCAPE '\\' OR X2.Text5 LIKE ?5 ESCAPE '\\' OR X2.Text6 LIKE ?5 ESCAPE '\\')))";
 
 CString OrderListText(LPCTSTR sz)
 {
@@ -83,30 +82,39 @@ CppSQLite3Query CCustomerBLL::GetSaleOrderListQ(LPCTSTR szStart, LPCTSTR szEnd, 
 CppSQLite3Query CCustomerBLL::GetSaleOrderItemListQ(LPCTSTR szStart, LPCTSTR szEnd, LPCTSTR szCust, LPCTSTR szProd,
                                                     LPCTSTR szKey, LPCTSTR szHideClosed)
 {
-    // The product columns are made from the tables as the product view makes
-    // them, so that only the lines' own products are looked at. Within an
-    // order the lines keep their order, which the tick of a first line needs.
+    // The orders are put in list order first, with what each line shows of
+    // its order, and their lines follow each order in their own order: a
+    // period of many lines sorts its orders, not its lines. The product
+    // columns are made from the tables as the product view makes them, so
+    // that only the lines' own products are looked at.
     static const CString sql =
-        CString(L"SELECT A.ID AS ItemID,A.ProdAmount AS ProdAmount,B.BillCode AS BillCode,"
+        CString(L"WITH O AS MATERIALIZED (SELECT B.OrderID AS OrderID,B.BillCode AS BillCode,"
                 L"B.ClientBillCode AS ClientBillCode,B.BillDate AS BillDate,B.CompanyName AS CompanyName,"
-                L"B.OrderID AS OrderID,B.BillAmount AS BillAmount,E.Tel AS Tel,A.ProdName AS ProdName,"
-                L"A.ProdSearchCode AS ProdSearchCode,B.UserName AS UserName,A.OrderCount AS OrderCount,"
-                L"A.RecCount AS RecCount,B.OrderStatus AS OrderStatus,B.AuditStatus AS AuditStatus,"
-                L"A.Coefficient AS Coefficient,A.ProdCount AS ItemCount,A.ProdShowCount AS ItemShowCount,"
-                L"A.ProdPrice AS ItemPrice,A.ProdShowPrice AS ItemShowPrice,"
-                L"A.ProdDiscountRate*100.0*B.DiscountRate AS ItemDiscount,"
-                L"A.ProdDiscountPrice*B.DiscountRate AS ItemDisPrice,A.ProdAmount*B.DiscountRate AS ItemDisAmount,"
-                L"A.Remark AS ItemRemark,B.Remark AS Remark,A.ProdItemID AS ProdItemID,A.ProdID AS ProdID,"
-                L"A.ProdPicture AS ProdPicture,A.RowID AS RowID,"
-                L"CASE WHEN LENGTH(P.SKUID)>0 AND P.SKUID<>'0' THEN IFNULL(I.ProdItemCode,'') ELSE P.ProdCode END "
-                L"AS ProdCode,IFNULL(I.SKUVal,'') AS SKUVal,U.UnitName AS UnitName,D.UnitName AS ShowUnitName,"
-                L"B.SendAddr AS SendAddr,B.FileKey AS FileKey,X.Text11 AS Text11 "
-                L"FROM T_SaleOrderItem A INNER JOIN T_SaleOrderMain B ON A.OrderID=B.OrderID "
-                L"INNER JOIN T_Prod P ON A.ProdID=P.ProdID LEFT JOIN T_ProdItem I ON P.ProdID=I.ProdID "
-                L"LEFT JOIN T_Unit U ON P.UnitID=U.UnitID LEFT JOIN T_Unit D ON A.ProdShowUnitCode=D.UnitID "
-                L"LEFT JOIN T_Customer E ON B.CompanyCode=E.CustCode LEFT JOIN T_BillExtend X ON B.BillCode=X.BillID "
-                L"WHERE A.IsSystem=0 AND A.ProdItemID=IFNULL(I.ProdItemID,'') AND A.OrderID IN (") +
-        kMatchingOrders + L") ORDER BY X.Text11 ASC,B.BillDate DESC,B.BillCode DESC,A.ID ASC";
+                L"B.BillAmount AS BillAmount,B.UserName AS UserName,B.OrderStatus AS OrderStatus,"
+                L"B.AuditStatus AS AuditStatus,B.DiscountRate AS DiscountRate,B.Remark AS Remark,"
+                L"B.SendAddr AS SendAddr,B.FileKey AS FileKey,E.Tel AS Tel,X.Text11 AS Text11 "
+                L"FROM T_SaleOrderMain B LEFT JOIN T_Customer E ON B.CompanyCode=E.CustCode "
+                L"LEFT JOIN T_BillExtend X ON B.BillCode=X.BillID WHERE B.OrderID IN (") +
+        kMatchingOrders +
+        L") ORDER BY X.Text11 ASC,B.BillDate DESC,B.BillCode DESC) "
+        L"SELECT A.ID AS ItemID,A.ProdAmount AS ProdAmount,O.BillCode AS BillCode,O.ClientBillCode AS ClientBillCode,"
+        L"O.BillDate AS BillDate,O.CompanyName AS CompanyName,O.OrderID AS OrderID,O.BillAmount AS BillAmount,"
+        L"O.Tel AS Tel,A.ProdName AS ProdName,A.ProdSearchCode AS ProdSearchCode,O.UserName AS UserName,"
+        L"A.OrderCount AS OrderCount,A.RecCount AS RecCount,O.OrderStatus AS OrderStatus,O.AuditStatus AS AuditStatus,"
+        L"A.Coefficient AS Coefficient,A.ProdCount AS ItemCount,A.ProdShowCount AS ItemShowCount,"
+        L"A.ProdPrice AS ItemPrice,A.ProdShowPrice AS ItemShowPrice,"
+        L"A.ProdDiscountRate*100.0*O.DiscountRate AS ItemDiscount,A.ProdDiscountPrice*O.DiscountRate AS ItemDisPrice,"
+        L"A.ProdAmount*O.DiscountRate AS ItemDisAmount,A.Remark AS ItemRemark,O.Remark AS Remark,"
+        L"A.ProdItemID AS ProdItemID,A.ProdID AS ProdID,A.ProdPicture AS ProdPicture,A.RowID AS RowID,"
+        L"CASE WHEN LENGTH(P.SKUID)>0 AND P.SKUID<>'0' THEN IFNULL(I.ProdItemCode,'') ELSE P.ProdCode END AS ProdCode,"
+        L"IFNULL(I.SKUVal,'') AS SKUVal,U.UnitName AS UnitName,D.UnitName AS ShowUnitName,O.SendAddr AS SendAddr,"
+        L"O.FileKey AS FileKey,O.Text11 AS Text11 "
+        // CROSS JOIN keeps the orders' order as the outer loop; each order's
+        // lines come from its index in the order they were stored.
+        L"FROM O CROSS JOIN T_SaleOrderItem A ON A.OrderID=O.OrderID "
+        L"INNER JOIN T_Prod P ON A.ProdID=P.ProdID LEFT JOIN T_ProdItem I ON P.ProdID=I.ProdID "
+        L"LEFT JOIN T_Unit U ON P.UnitID=U.UnitID LEFT JOIN T_Unit D ON A.ProdShowUnitCode=D.UnitID "
+        L"WHERE A.IsSystem=0 AND A.ProdItemID=IFNULL(I.ProdItemID,'')";
     return OrderListRun(sql, szStart, szEnd, szCust, szProd, szKey, szHideClosed);
 }
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cwchar>
+#include <string>
 #include <vector>
 
 namespace {
@@ -83,6 +84,7 @@ void ReadOrderListRows(CppSQLite3Query& q, const OrderRowStyle& style, OrderList
     if (q.numFields() == 0 || q.eof()) return;
     vel::db::QueryRowCells<OLF_FIELDS> v(q, kOrderListFieldNames);
     vel::db::FixedCellText a;
+    std::wstring unit, code, counted;
     for (int n = 1; !q.eof(); q.nextRow(), ++n) {
         CVelListCtrlData r(COrderListDlg::COL_COUNT);
         if (r.InsertItem(0, L"", kOrderRowText, kOrderRowBack) < 0) break;
@@ -103,21 +105,27 @@ void ReadOrderListRows(CppSQLite3Query& q, const OrderRowStyle& style, OrderList
         SetOrderCell(r, 25, a.Put(L"", v.Num(OLF_AUDIT), 0));
         SetOrderCell(r, 27, v.Text(OLF_FILEKEY));
         if (style.detail) {
-            const CString unit = v.Text(OLF_UNIT);
             SetOrderCell(r, 5, v.Text(OLF_PRODNAME));
-            const CString sku = v.Text(OLF_SKUVAL), code = v.Text(OLF_PRODCODE);
-            SetOrderCell(r, 6, sku.IsEmpty() ? code : CUtil::GetProdSKUValSpeed(sku) + L" " + code);
-            SetOrderCell(r, 7, CString(a.Put(L"", ordered, style.countDot)) + L" " + unit);
+            // The unit, the code and the SKU values each go to two cells.
+            unit = v.Text(OLF_UNIT);
+            SetOrderCell(r, 12, unit.c_str());
+            counted.assign(a.Put(L"", ordered, style.countDot));
+            counted += L' ';
+            counted += unit;
+            SetOrderCell(r, 7, counted.c_str());
+            code = v.Text(OLF_PRODCODE);
+            SetOrderCell(r, 21, code.c_str());
+            const wchar_t* sku = v.Text(OLF_SKUVAL);
+            SetOrderCell(r, 22, sku);
+            if (*sku) SetOrderCell(r, 6, CUtil::GetProdSKUValSpeed(sku) + L" " + code.c_str());
+            else SetOrderCell(r, 6, code.c_str());
             SetOrderCell(r, 9, style.prices ? a.Put(L"", v.Num(OLF_DISPRICE), style.priceDot) : L"*");
             const double amount = v.Num(OLF_PRODAMOUNT);
             SetOrderCell(r, 10, style.prices ? a.Put(L"", amount, 2) : L"*");
-            SetOrderCell(r, 12, unit);
             SetOrderCell(r, 14, v.Text(OLF_ITEMREMARK));
             SetOrderCell(r, 18, v.Text(OLF_ITEMID));
             SetOrderCell(r, 19, v.Text(OLF_PRODID));
             SetOrderCell(r, 20, v.Text(OLF_ITEMPRODID));
-            SetOrderCell(r, 21, code);
-            SetOrderCell(r, 22, sku);
             const double left = ordered - received;
             SetOrderCell(r, 23, left < 0.000001 ? L"0" : a.Put(L"", left, style.countDot));
             SetOrderCell(r, 26, v.Text(OLF_ROWID));
@@ -289,6 +297,8 @@ void COrderListDlg::LoadOrderList()
     std::vector<CVelListRow> rows;
     auto queried = began;
     bool failed = false;
+    // The rows shown go first: the new ones take their memory.
+    m_list.DeleteAllItems();
     try {
         CppSQLite3Query q = style.detail ? m_bll.GetSaleOrderItemListQ(start, end, cust, prod, key, hide)
                                          : m_bll.GetSaleOrderListQ(start, end, cust, prod, key, hide);
@@ -300,7 +310,6 @@ void COrderListDlg::LoadOrderList()
         failed = true;
     }
     const auto read = std::chrono::steady_clock::now();
-    m_list.DeleteAllItems();
     if (!rows.empty()) m_list.SetAllItems(std::move(rows));
     const auto handed = std::chrono::steady_clock::now();
     m_list.ClearSumList();
