@@ -17,6 +17,7 @@
 #include "pos/SalePosBill.h"
 #include "touchpos/SaleTouchScPosBill.h"
 #include "order/OrderEditDlg.h"
+#include "order/OrderListDlg.h"
 #include "saleeditor/SaleBillDlg.h"
 #include "saleeditor/VelSaleJournal.h"
 #include "Util.h"
@@ -51,7 +52,7 @@ const FuncRow kFuncs[] = {
     {L"FKHXSL01", &Make<CSaleListDlg>, false},
     {L"FKHXSD01", &Make<CVelSaleJournal>, false},
     {L"FKHDD01", &Make<COrderEditDlg>, false},
-    {L"FKHDDLB01", nullptr, false},
+    {L"FKHDDLB01", &Make<COrderListDlg>, false},
     {L"FKHXSD03", &MakeCashier, false},
     {L"FKKJL", nullptr, false},
     {L"FHFJL", nullptr, false},

@@ -593,6 +593,23 @@ public:
     CppSQLite3Query GetSaleOrder2BillItem(LPCTSTR szOrderID);
     // The extension values of the order line with that row key.
     CppSQLite3Query GetOrderItemExtDataByRowID(LPCTSTR szRowID);
+    // ---- the sale-order list (CustomerBLLOrderList.cpp) ----
+    // Orders with a line of the period (both ends included) that matches:
+    // the customer's and the product's name exactly when given, the keyword
+    // anywhere in the order's texts, and not closed when szHideClosed is "1".
+    // Every text is a bound value. No rows on an error.
+    CppSQLite3Query GetSaleOrderListQ(LPCTSTR szStart, LPCTSTR szEnd, LPCTSTR szCust, LPCTSTR szProd, LPCTSTR szKey,
+                                      LPCTSTR szHideClosed);
+    // The lines of those orders whose product still exists, for the list's
+    // line view.
+    CppSQLite3Query GetSaleOrderItemListQ(LPCTSTR szStart, LPCTSTR szEnd, LPCTSTR szCust, LPCTSTR szProd,
+                                          LPCTSTR szKey, LPCTSTR szHideClosed);
+    // The header row; no rows on an error.
+    CppSQLite3Query GetSaleOrderByIDQ(LPCTSTR szOrderID);
+    // Closes the orders of a comma-separated list of ids, header and lines.
+    // 1 when done; 0, with nothing changed, for an empty list or one with
+    // anything but whole numbers in it.
+    int SetSaleOrderListStatus(LPCTSTR szOrderIDs);
     // Head: SaleID ("0" new), number, customer name, date, remark, delivery
     // address, user, amount, discount rate, amount after discount, bill type,
     // status, file key. Lines of 14 texts (name, property, unit name, shown

@@ -28,6 +28,8 @@ TEST_F(SyncApplyUpgradeTest, AnOldDatabaseGetsTheLookUpIndexes)
         {L"SALEORDER_FILEKEYINDEX", L"UPDATE T_SaleOrderMain SET OrderStatus=5 WHERE FileKey='k'"},
         {L"SALEORDERITEM_ORDERIDINDEX", L"SELECT IFNULL(SUM(OrderCount),0) FROM T_SaleOrderItem WHERE OrderID=3"},
         {L"SALEORDERITEM_ROWIDINDEX", L"SELECT * FROM T_SaleOrderItem WHERE RowID='k-1'"},
+        {L"SALEORDERITEM_DATEINDEX",
+         L"SELECT OrderID FROM T_SaleOrderItem WHERE BillDate BETWEEN '2024-05-01' AND '2024-05-31'"},
         {L"SALEOFFER_FILEKEYINDEX", L"SELECT BillCode FROM T_SaleOfferMain WHERE FileKey='k'"},
         {L"CUSTSERCARD_CUSTINDEX", L"SELECT CSCID FROM T_CustSerCard WHERE CustID='K1'"},
         {L"CUSTDATA_CUSTINDEX", L"DELETE FROM T_CustData WHERE CustID='K1'"},

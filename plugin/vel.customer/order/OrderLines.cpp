@@ -244,17 +244,24 @@ Json::Value SaleBillDocument(CppSQLite3Query& q)
         l["RowID"] = str(L"RowID");
         l["CustName"] = str(L"CompanyName");
         l["SendAddr"] = str(L"SendAddr");
-        for (const char* k : {"SKUVal0", "SKUVal1", "SKUVal2", "SKUVal3", "SKUVal4", "SKUVal5", "SKUVal6", "SKUVal7",
-                              "SecUnitName", "StartDate", "EndDate"})
-            l[k] = str(OlWide(k).GetString());
-        l["SecCount"] = OlUtf8(OlCount(num(L"SecCount")));
-        l["SecPrice"] = OlUtf8(OlPrice(num(L"SecPrice")));
-        l["SNOFlag"] = str(L"TypeFlag");
-        l["SNO"] = "";
-        for (const char* k : {"AddAmount", "FreeAmount", "LeaveAmount"}) l[k] = OlUtf8(OlMoney(num(OlWide(k).GetString())));
+        AddLineExtension(l, q);
         doc.append(l);
     }
     return doc;
+}
+
+void AddLineExtension(Json::Value& line, CppSQLite3Query& q)
+{
+    auto str = [&q](const wchar_t* f) { return OlUtf8(q.getStringField(f, L"")); };
+    auto num = [&q](const wchar_t* f) { return q.getFloatField(f, 0); };
+    for (const char* k : {"SKUVal0", "SKUVal1", "SKUVal2", "SKUVal3", "SKUVal4", "SKUVal5", "SKUVal6", "SKUVal7",
+                          "SecUnitName", "StartDate", "EndDate"})
+        line[k] = str(OlWide(k).GetString());
+    line["SecCount"] = OlUtf8(OlCount(num(L"SecCount")));
+    line["SecPrice"] = OlUtf8(OlPrice(num(L"SecPrice")));
+    line["SNOFlag"] = str(L"TypeFlag");
+    line["SNO"] = "";
+    for (const char* k : {"AddAmount", "FreeAmount", "LeaveAmount"}) line[k] = OlUtf8(OlMoney(num(OlWide(k).GetString())));
 }
 
 } // namespace vel::order

@@ -63,5 +63,8 @@ private:
 // The rows of GetSaleOrder2BillItem as the line document a sale bill takes
 // (what is left to deliver on each line).
 Json::Value SaleBillDocument(CppSQLite3Query& q);
+// The extension values of the query's current order line (SKU values,
+// second unit, card amounts and dates, serial-number flag) into a sale line.
+void AddLineExtension(Json::Value& line, CppSQLite3Query& q);
 
 } // namespace vel::order

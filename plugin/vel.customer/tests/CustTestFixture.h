@@ -16,6 +16,7 @@
 #include "VelPopupTips.h"
 #include "VelToolTips.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -117,6 +118,17 @@ protected:
     double Num(const CString& sql) { return std::wcstod(Scalar(sql), nullptr); }
     CString ToolTipText() { return CVelToolTips::GetInstance() ? CVelToolTips::GetInstance()->GetText() : CString(); }
     CString PopupText() { return CVelPopupTips::GetInstance() ? CVelPopupTips::GetInstance()->GetText() : CString(); }
+    // The text of a printed PDF below the program folder, as pdftotext reads it.
+    std::string PdfText(const std::string& relative)
+    {
+        std::string text;
+        if (FILE* p = ::popen(("pdftotext -layout '" + Path(relative) + "' -").c_str(), "r")) {
+            char buf[4096];
+            for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+            ::pclose(p);
+        }
+        return text;
+    }
     // Saves a picture of the window for a look.
     void Picture(HWND h, const std::string& name) { EXPECT_TRUE(GrabToPng(h, OutputFolder() + "/" + name)); }
 

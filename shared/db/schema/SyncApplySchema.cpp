@@ -42,6 +42,9 @@ const IndexDef kSyncApplySchemaIndexes[] = {
      L"CREATE INDEX IF NOT EXISTS SALEORDERITEM_ORDERIDINDEX ON T_SaleOrderItem(OrderID);"},
     {L"T_SaleOrderItem", L"SALEORDERITEM_ROWIDINDEX",
      L"CREATE INDEX IF NOT EXISTS SALEORDERITEM_ROWIDINDEX ON T_SaleOrderItem(RowID);"},
+    // The order list reads the lines of a period.
+    {L"T_SaleOrderItem", L"SALEORDERITEM_DATEINDEX",
+     L"CREATE INDEX IF NOT EXISTS SALEORDERITEM_DATEINDEX ON T_SaleOrderItem(BillDate);"},
     {L"T_SaleOfferMain", L"SALEOFFER_FILEKEYINDEX",
      L"CREATE INDEX IF NOT EXISTS SALEOFFER_FILEKEYINDEX ON T_SaleOfferMain(FileKey);"},
     // A customer's course cards and data, a bill field by its id, a product's

@@ -405,12 +405,7 @@ TEST_F(OrderEditDlgTest, TheOrderPrintsThroughTheReportEngine)
     CPrintHost::GetInstance()->ShowPrintDlg(0, L"销售订单", 1);
     const QStringList pdfs = QDir(QString::fromStdString(Path("Print"))).entryList({QStringLiteral("销售订单_*.pdf")}, QDir::Files);
     ASSERT_EQ(1, pdfs.size());
-    std::string text;
-    if (FILE* p = ::popen(("pdftotext -layout '" + Path("Print/" + pdfs[0].toStdString()) + "' -").c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
-        ::pclose(p);
-    }
+    const std::string text = PdfText("Print/" + pdfs[0].toStdString());
     EXPECT_NE(std::string::npos, text.find(page.BillCode().ToUtf8())) << text;
     EXPECT_NE(std::string::npos, text.find("绿茶")) << text;
     EXPECT_NE(std::string::npos, text.find("红茶")) << text;

@@ -1,0 +1,614 @@
+#include "OrderListDlg.h"
+
+#include "DBAdapter.h"
+#include "QueryRowCells.h"
+#include "SuperLog.h"
+#include "Util.h"
+#include "VelControlApi.h"
+#include "VelDataCommon.h"
+#include "VelGetSelData.h"
+#include "VelImageMgr.h"
+#include "VelListCtrlData.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+const wchar_t kOrderListNoRight[] = L"您没有权限，请联系管理员！";
+const COLORREF kOrderRowBack = RGB(252, 252, 252);
+const COLORREF kOrderRowText = RGB(60, 60, 60);
+
+struct OrderListColumn {
+    const wchar_t* title;
+    int align;
+    double detail, bill;
+};
+const OrderListColumn kOrderListColumns[COrderListDlg::COL_COUNT] = {
+    {L"行号", LVCFMT_CENTER, 0.05, 0.05}, {L"选择", LVCFMT_LEFT, 0.05, 0.05},     {L"单据日期", LVCFMT_LEFT, 0.14, 0.14},
+    {L"单据编号", LVCFMT_LEFT, 0, 0},     {L"客户名称", LVCFMT_LEFT, 0.14, 0.14},   {L"货品名称", LVCFMT_LEFT, 0.14, 0},
+    {L"货品属性", LVCFMT_LEFT, 0, 0},     {L"订单数量", LVCFMT_RIGHT, 0.09, 0.09},  {L"发货数量", LVCFMT_RIGHT, 0.09, 0.10},
+    {L"价格", LVCFMT_RIGHT, 0, 0},        {L"金额", LVCFMT_RIGHT, 0.08, 0.10},      {L"定金", LVCFMT_RIGHT, 0, 0.10},
+    {L"单位", LVCFMT_LEFT, 0, 0},         {L"营业员", LVCFMT_LEFT, 0, 0},           {L"备注", LVCFMT_LEFT, 0.11, 0.13},
+    {L"交期", LVCFMT_LEFT, 0.11, 0.10},   {L"交期", LVCFMT_LEFT, 0, 0},             {L"OrderID", LVCFMT_LEFT, 0, 0},
+    {L"OrderItemID", LVCFMT_LEFT, 0, 0},  {L"ProdID", LVCFMT_LEFT, 0, 0},           {L"ProdItemID", LVCFMT_LEFT, 0, 0},
+    {L"_ProdSKU", LVCFMT_LEFT, 0, 0},     {L"", LVCFMT_LEFT, 0, 0},                 {L"", LVCFMT_LEFT, 0, 0},
+    {L"", LVCFMT_LEFT, 0, 0},             {L"AuditStatus", LVCFMT_LEFT, 0, 0},      {L"RowID", LVCFMT_LEFT, 0, 0},
+    {L"FileKey", LVCFMT_LEFT, 0, 0},
+};
+
+enum OrderListField {
+    OLF_DATE, OLF_CODE, OLF_CUST, OLF_ORDERCOUNT, OLF_RECCOUNT, OLF_BILLAMOUNT, OLF_GETAMOUNT, OLF_USER, OLF_REMARK,
+    OLF_TEXT11, OLF_STATUS, OLF_ID, OLF_AUDIT, OLF_FILEKEY, OLF_PRODNAME, OLF_SKUVAL, OLF_PRODCODE, OLF_UNIT,
+    OLF_DISPRICE, OLF_PRODAMOUNT, OLF_ITEMREMARK, OLF_ITEMID, OLF_PRODID, OLF_ITEMPRODID, OLF_ROWID, OLF_FIELDS
+};
+const wchar_t* const kOrderListFieldNames[OLF_FIELDS] = {
+    L"BillDate",   L"ClientBillCode", L"CompanyName",  L"OrderCount",   L"RecCount",   L"BillAmount", L"GetAmount",
+    L"UserName",   L"Remark",         L"Text11",       L"OrderStatus",  L"OrderID",    L"AuditStatus", L"FileKey",
+    L"ProdName",   L"SKUVal",         L"ProdCode",     L"ShowUnitName", L"ItemDisPrice", L"ProdAmount", L"ItemRemark",
+    L"ItemID",     L"ProdID",         L"ProdItemID",   L"RowID"};
+
+const wchar_t* OrderStatusText(int status)
+{
+    switch (status) {
+    case 0: return L"草案";
+    case 1:
+    case 3: return L"发货中";
+    case 5: return L"已关闭";
+    default: return L"";
+    }
+}
+
+void SetOrderCell(CVelListCtrlData& row, int col, const wchar_t* text)
+{
+    row.SetItemText(0, col, text, kOrderRowText, kOrderRowBack);
+}
+
+struct OrderListTotals {
+    double ordered = 0, received = 0, amount = 0, deposit = 0;
+};
+
+struct OrderRowStyle {
+    bool detail = false, prices = true;
+    int countDot = 2, priceDot = 2;
+};
+
+// Every row of the query as a list row of 28 cells; cells a view leaves
+// empty are not written, so a long list keeps no record for them.
+void ReadOrderListRows(CppSQLite3Query& q, const OrderRowStyle& style, OrderListTotals& totals,
+                       std::vector<CVelListRow>& rows)
+{
+    if (q.numFields() == 0 || q.eof()) return;
+    vel::db::QueryRowCells<OLF_FIELDS> v(q, kOrderListFieldNames);
+    vel::db::FixedCellText a;
+    std::wstring unit, code, counted;
+    for (int n = 1; !q.eof(); q.nextRow(), ++n) {
+        CVelListCtrlData r(COrderListDlg::COL_COUNT);
+        if (r.InsertItem(0, L"", kOrderRowText, kOrderRowBack) < 0) break;
+        SetOrderCell(r, 0, a.Put(L"", n, 0));
+        for (int first : {2, 5, 15}) r.SetColSpan(0, first, first + 1);
+        r.SetItemCheckBox(0, 1, L"");
+        SetOrderCell(r, 2, v.Text(OLF_DATE));
+        r.SetLinkItemText(0, 3, v.Text(OLF_CODE), 0, kOrderRowText, kOrderRowBack);
+        SetOrderCell(r, 4, v.Text(OLF_CUST));
+        const double ordered = v.Num(OLF_ORDERCOUNT), received = v.Num(OLF_RECCOUNT);
+        SetOrderCell(r, 8, a.Put(L"", received, style.countDot));
+        SetOrderCell(r, 13, v.Text(OLF_USER));
+        SetOrderCell(r, 15, v.Text(OLF_TEXT11));
+        const int status = static_cast<int>(v.Num(OLF_STATUS));
+        SetOrderCell(r, 16, OrderStatusText(status));
+        SetOrderCell(r, 17, v.Text(OLF_ID));
+        SetOrderCell(r, 24, a.Put(L"", status, 0));
+        SetOrderCell(r, 25, a.Put(L"", v.Num(OLF_AUDIT), 0));
+        SetOrderCell(r, 27, v.Text(OLF_FILEKEY));
+        if (style.detail) {
+            SetOrderCell(r, 5, v.Text(OLF_PRODNAME));
+            // The unit, the code and the SKU values each go to two cells.
+            unit = v.Text(OLF_UNIT);
+            SetOrderCell(r, 12, unit.c_str());
+            counted.assign(a.Put(L"", ordered, style.countDot));
+            counted += L' ';
+            counted += unit;
+            SetOrderCell(r, 7, counted.c_str());
+            code = v.Text(OLF_PRODCODE);
+            SetOrderCell(r, 21, code.c_str());
+            const wchar_t* sku = v.Text(OLF_SKUVAL);
+            SetOrderCell(r, 22, sku);
+            if (*sku) SetOrderCell(r, 6, CUtil::GetProdSKUValSpeed(sku) + L" " + code.c_str());
+            else SetOrderCell(r, 6, code.c_str());
+            SetOrderCell(r, 9, style.prices ? a.Put(L"", v.Num(OLF_DISPRICE), style.priceDot) : L"*");
+            const double amount = v.Num(OLF_PRODAMOUNT);
+            SetOrderCell(r, 10, style.prices ? a.Put(L"", amount, 2) : L"*");
+            SetOrderCell(r, 14, v.Text(OLF_ITEMREMARK));
+            SetOrderCell(r, 18, v.Text(OLF_ITEMID));
+            SetOrderCell(r, 19, v.Text(OLF_PRODID));
+            SetOrderCell(r, 20, v.Text(OLF_ITEMPRODID));
+            const double left = ordered - received;
+            SetOrderCell(r, 23, left < 0.000001 ? L"0" : a.Put(L"", left, style.countDot));
+            SetOrderCell(r, 26, v.Text(OLF_ROWID));
+            totals.amount += amount;
+        } else {
+            SetOrderCell(r, 7, a.Put(L"", ordered, style.countDot));
+            const double amount = v.Num(OLF_BILLAMOUNT), deposit = v.Num(OLF_GETAMOUNT);
+            SetOrderCell(r, 10, style.prices ? a.Put(L"", amount, 2) : L"*");
+            SetOrderCell(r, 11, style.prices ? a.Put(L"", deposit, 2) : L"*");
+            SetOrderCell(r, 14, v.Text(OLF_REMARK));
+            SetOrderCell(r, 23, L"0");
+            totals.amount += amount;
+            totals.deposit += deposit;
+        }
+        totals.ordered += ordered;
+        totals.received += received;
+        rows.push_back(r.GetData());
+    }
+}
+
+CString OrderPickerDate(CVelDateTime& d)
+{
+    COleDateTime t;
+    d.GetTime(t);
+    return CUtil::COleDateTime2CString(t, 0);
+}
+
+CString OrderWindowText(CVelSelectWnd& w)
+{
+    CString s;
+    w.GetWindowTextW(s);
+    s.Trim();
+    return s;
+}
+
+bool FocusIn(const CWnd& w, HWND focus) { return w.m_hWnd && (focus == w.m_hWnd || ::IsChild(w.m_hWnd, focus)); }
+
+} // namespace
+
+COrderListDlg::COrderListDlg() : CCustPluginDlg(IDD)
+{
+    MapCommand(IDC_QUERY, &COrderListDlg::OnQuery);
+    MapCommand(IDC_DETAIL, &COrderListDlg::OnShowDetail);
+    MapCommand(IDC_CLOSED, &COrderListDlg::OnShowClosed);
+    MapCommand(IDC_ALL, &COrderListDlg::OnSelectAll);
+    MapMessage(CVelToolBar::MSG_COMMAND, &COrderListDlg::OnToolBar);
+    MapMessage(CVelSelectWnd::MSG_PICK, &COrderListDlg::OnSelOK);
+    MapMessage(CVelListCtrlBase::MSG_CLICK_ACTIVE, &COrderListDlg::OnListClick);
+    MapMessage(CVelListCtrlBase::MSG_CLICK, &COrderListDlg::OnListClick);
+    MapMessage(CVelListCtrlBase::MSG_DBLCLK, &COrderListDlg::OnListDblClk);
+}
+
+COrderListDlg::~COrderListDlg() = default;
+
+DialogTemplate COrderListDlg::GetTemplate() const
+{
+    DialogTemplate t;
+    t.rect = CRect(0, 0, 1000, 600);
+    t.inPixels = true;
+    t.style = WS_CHILD | WS_CLIPCHILDREN;
+    t.fontFace = L"微软雅黑";
+    t.fontSize = 9;
+    const DWORD vis = WS_CHILD | WS_VISIBLE;
+    for (const auto& [id, text] : std::initializer_list<std::pair<UINT, const wchar_t*>>{
+             {2093, L"客户"}, {2083, L"货品"}, {2063, L"日期"}, {2087, L"至"}})
+        t.items.push_back({L"STATIC", text, id, CRect(0, 0, 25, 16), vis});
+    t.items.push_back({L"EDIT", L"", IDC_KEY, CRect(0, 0, 100, 23), vis | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE});
+    t.items.push_back({L"BUTTON", L"查询(&S)", IDC_QUERY, CRect(0, 0, 70, 25), vis | WS_TABSTOP});
+    t.items.push_back({L"BUTTON", L"展开明细", IDC_DETAIL, CRect(0, 0, 80, 16), vis | BS_AUTOCHECKBOX});
+    t.items.push_back({L"BUTTON", L"显示已关闭订单", IDC_CLOSED, CRect(0, 0, 120, 16), vis | BS_AUTOCHECKBOX});
+    t.items.push_back({L"BUTTON", L"全选", IDC_ALL, CRect(0, 0, 40, 16), vis | BS_AUTOCHECKBOX});
+    return t;
+}
+
+BOOL COrderListDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    CppSQLite3DB* db = &CDBAdapter::GetInstance()->m_db;
+    m_cust.Create(this, IDC_CUST, 0, 1);
+    m_cust.SetListSize(200, 200);
+    CStringArray rows;
+    CVelGetSelData::GetCustList(db, rows);
+    m_cust.SetListData(rows);
+    m_prod.Create(this, IDC_PROD, 1, 1);
+    m_prod.SetListSize(500, 200);
+    rows.RemoveAll();
+    CVelGetSelData::GetProdList(db, rows);
+    m_prod.SetListData(rows);
+
+    m_key.SubclassDlgItem(IDC_KEY, this);
+    m_key.SetTips(L"请输入单据号或备注或说明");
+    m_query.SubclassDlgItem(IDC_QUERY, this);
+    m_query.SetRedBtn(1);
+    m_start.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 98, 23), this, IDC_START);
+    m_end.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 98, 23), this, IDC_END);
+    const COleDateTime now = COleDateTime::GetCurrentTime();
+    m_start.SetTime(now - COleDateTimeSpan(7, 0, 0, 0));
+    m_end.SetTime(now);
+
+    m_toolBar.Create(CRect(0, 0, 100, 40), this, IDC_TOOLBAR);
+    m_toolBar.SetSaveBtn(0);
+    if (CDBAdapter::GetInstance()->CheckPrivilege(L"9904")) {
+        m_toolBar.AddItem(101, L"新建订单", L"\\images\\toolbar\\add_red.png", L"新建订单", CSize(80, 27), 1, 0, 1);
+        m_toolBar.AddItem(102, L"转销售单", L"\\images\\toolbar\\export.png", L"根据订单内容转为销售单出库", CSize(80, 27),
+                          0, 0, 1);
+        m_toolBar.AddItem(103, L"关闭订单", L"\\images\\toolbar\\bal.png", L"订单完成处理后关闭", CSize(80, 27), 0, 0, 1);
+    }
+    m_toolBar.AddItem(105, L"删除订单", L"\\images\\toolbar\\delete.png", L"删除订单", CSize(80, 27), 0, 0, 1);
+    m_toolBar.AddItem(107, L"快速发货", L"\\images\\toolbar\\export.png", L"发货并打印发货清单", CSize(80, 27), 0, 0, 1);
+    m_toolBar.AddItem(200, L"打印发货单", L"\\images\\toolbar\\print.png", L"打印发货单", CSize(150, 27), 0, 1, 1);
+    m_toolBar.AddItem(201, L"预览", L"", L"预览", CSize(66, 27), 0, 0, 1);
+
+    m_extend.Create(L"扩展信息", this, IDC_EXTEND);
+    m_extend.SetReadOnly(1);
+    m_extend.SetJsonVal(CVelDataCommon::GetBillExtend(L"", L"销售订单", 0), true);
+
+    m_detail.SubclassDlgItem(IDC_DETAIL, this);
+    m_closed.SubclassDlgItem(IDC_CLOSED, this);
+    m_all.SubclassDlgItem(IDC_ALL, this);
+    m_detail.SetCheck(CUtil::GetVelClientINIVal(L"BILLSETTING", L"SaleORDERLIST", L"0") == L"1" ? 1 : 0);
+    m_closed.SetCheck(CUtil::GetVelClientINIVal(L"BILLSETTING", L"SaleORDERHIDE", L"0") == L"1" ? 1 : 0);
+    for (CVelCheckBox* c : {&m_detail, &m_closed, &m_all}) c->SetBackColor(RGB(248, 249, 254));
+
+    m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL, CRect(0, 0, 100, 100), this, IDC_LIST);
+    for (int i = 0; i < COL_COUNT; ++i) m_list.InsertColumn(i, kOrderListColumns[i].title, kOrderListColumns[i].align, 0);
+    m_list.SetItemHeight(40);
+    m_list.SetHeaderShow(1, 24);
+    m_list.SetSumShow(1, 24);
+    CRect rc;
+    GetClientRect(&rc);
+    OnSize(SIZE_RESTORED, rc.Width(), rc.Height());
+    SetTimer(TIMER_LOAD, 100, nullptr);
+    return TRUE;
+}
+
+int COrderListDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR, INT_PTR, INT_PTR)
+{
+    if (nCmd == 105) {
+        CStringArray rows;
+        CVelGetSelData::GetCustList(&CDBAdapter::GetInstance()->m_db, rows);
+        m_cust.SetListData(rows);
+        LoadOrderList();
+    }
+    return 0;
+}
+
+void COrderListDlg::Tip(const CString& text) { ShowToolTips(text, this, 96, 0, 0, 1000, 380, 32); }
+
+bool COrderListDlg::Allowed(const wchar_t* priv)
+{
+    if (CDBAdapter::GetInstance()->CheckPrivilege(priv)) return true;
+    Tip(kOrderListNoRight);
+    return false;
+}
+
+void COrderListDlg::LoadOrderList()
+{
+    CWaitCursorScope wait;
+    const auto began = std::chrono::steady_clock::now();
+    const CString cust = OrderWindowText(m_cust), prod = OrderWindowText(m_prod), key = m_key.GetWindowStr(),
+                  start = OrderPickerDate(m_start), end = OrderPickerDate(m_end),
+                  hide = m_closed.GetCheck() ? L"0" : L"1";
+    OrderRowStyle style;
+    style.detail = DetailMode();
+    style.prices = CDBAdapter::GetInstance()->CheckPrivilege(L"9904") != FALSE;
+    style.countDot = CUtil::GetCountDecimalDot();
+    style.priceDot = CUtil::GetPriceDecimalDot();
+    OrderListTotals totals;
+    std::vector<CVelListRow> rows;
+    auto queried = began;
+    bool failed = false;
+    // The rows shown go first: the new ones take their memory.
+    m_list.DeleteAllItems();
+    try {
+        CppSQLite3Query q = style.detail ? m_bll.GetSaleOrderItemListQ(start, end, cust, prod, key, hide)
+                                         : m_bll.GetSaleOrderListQ(start, end, cust, prod, key, hide);
+        queried = std::chrono::steady_clock::now();
+        ReadOrderListRows(q, style, totals, rows);
+        q.finalize();
+    } catch (CppSQLite3Exception& e) {
+        CSuperLog::WriteLog(e.errorMessage(), 1, true);
+        failed = true;
+    }
+    const auto read = std::chrono::steady_clock::now();
+    if (!rows.empty()) m_list.SetAllItems(std::move(rows));
+    const auto handed = std::chrono::steady_clock::now();
+    m_list.ClearSumList();
+    m_list.SetSumText(0, L"合计", kOrderRowText, 0, DT_CENTER);
+    m_list.SetSumText(7, CUtil::GetFormatString(totals.ordered, style.countDot), kOrderRowText, 0, DT_RIGHT);
+    m_list.SetSumText(8, CUtil::GetFormatString(totals.received, style.countDot), kOrderRowText, 0, DT_RIGHT);
+    m_list.SetSumText(10, style.prices ? CUtil::GetFormatString(totals.amount, 2) : CString(L"*"), kOrderRowText, 0,
+                      DT_RIGHT);
+    m_list.SetSumText(11, style.prices ? CUtil::GetFormatString(totals.deposit, 2) : CString(L"*"), kOrderRowText, 0,
+                      DT_RIGHT);
+    m_list.Invalidate(FALSE);
+    if (failed) Tip(L"查询出现错误！");
+    auto ms = [](std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    m_times = {ms(queried - began), ms(read - queried), ms(handed - read), ms(std::chrono::steady_clock::now() - began)};
+}
+
+LRESULT COrderListDlg::OnSelOK(WPARAM, LPARAM)
+{
+    // A pick only changes the selector's text; the list waits for a query.
+    return 1;
+}
+
+LRESULT COrderListDlg::OnListClick(WPARAM wParam, LPARAM lParam)
+{
+    const int row = static_cast<int>(wParam), col = static_cast<int>(lParam);
+    if (row < 0 || row >= m_list.GetItemCount()) return 0;
+    // The number is drawn under the date in one cell, which the list reports
+    // as the date's column.
+    if (col == COL_CODE || (col == COL_CODE - 1 && m_list.InLowerHalf(row, col))) {
+        ShowExtend(row);
+    } else if (col == COL_CHECK && DetailMode()) {
+        // The first line of an order ticks the whole order.
+        const CString code = m_list.Cell(row, COL_CODE);
+        if (row == 0 || m_list.Cell(row - 1, COL_CODE) != code) {
+            const int state = m_list.GetCheckbox(row, COL_CHECK);
+            for (int i = row + 1; i < m_list.GetItemCount() && m_list.Cell(i, COL_CODE) == code; ++i)
+                m_list.SetCheckbox(i, COL_CHECK, state);
+            m_list.Invalidate(FALSE);
+        }
+    }
+    return 0;
+}
+
+LRESULT COrderListDlg::OnListDblClk(WPARAM wParam, LPARAM)
+{
+    const CString orderID = m_list.Cell(static_cast<int>(wParam), COL_ID);
+    if (orderID.IsEmpty()) return 0;
+    HostCommand(101, Arg(CString(L"FKHDD01")), 0, 0, Arg(orderID));
+    return 0;
+}
+
+void COrderListDlg::ShowExtend(int nRow)
+{
+    const CString code =
+        CVelDataCommon::GetTableFieldStr(L"BillCode", L"T_SaleOrderMain", L"ClientBillCode", m_list.Cell(nRow, COL_CODE));
+    m_extend.SetJsonVal(CVelDataCommon::GetBillExtend(code, L"销售订单", 0), false);
+    CRect item, list;
+    m_list.CListCtrl::GetItemRect(nRow, &item, LVIR_BOUNDS);
+    m_list.GetWindowRect(&list);
+    m_extend.ShowExtendWnd(CPoint(list.left + item.left, list.top + item.top), 2);
+}
+
+LRESULT COrderListDlg::OnToolBar(WPARAM wParam, LPARAM)
+{
+    switch (static_cast<int>(wParam)) {
+    case 101: HostCommand(100, Arg(CString(L"FKHDD01"))); break;
+    case 102: OrdersToSaleBill(); break;
+    case 103:
+        if (Allowed(L"011804")) CloseOrders();
+        break;
+    case 105:
+        if (Allowed(L"011803")) DeleteOrders();
+        break;
+    case 107: QuickShip(); break;
+    case 200:
+    case 201: {
+        CString orderID, code;
+        if (!FirstTickedOrder(orderID, code, L"您选择的订单有草案状态的，需要先提交为发货状态才能进行打印发货单！", nullptr))
+            break;
+        PrintDeliveryNote(CVelDataCommon::GetTableFieldStr(L"BillCode", L"T_SaleOrderMain", L"ClientBillCode", code),
+                          static_cast<int>(wParam));
+        break;
+    }
+    default: break;
+    }
+    return 0;
+}
+
+bool COrderListDlg::FirstTickedOrder(CString& orderID, CString& code, const wchar_t* draftMessage,
+                                     const wchar_t* closedMessage)
+{
+    for (int row = 0; row < m_list.GetItemCount(); ++row) {
+        if (!Ticked(row)) continue;
+        const CString status = m_list.Cell(row, COL_STATUS);
+        if (status == L"草案") {
+            Tip(draftMessage);
+            return false;
+        }
+        if (closedMessage && status == L"已关闭") {
+            Tip(closedMessage);
+            return false;
+        }
+        const CString id = m_list.Cell(row, COL_ID);
+        if (!id.IsEmpty() && std::wcstol(id, nullptr, 10) > 0) {
+            orderID = id;
+            code = m_list.Cell(row, COL_CODE);
+            return true;
+        }
+    }
+    Tip(L"您选择的需要发货的订单！");
+    return false;
+}
+
+void COrderListDlg::CloseOrders()
+{
+    bool asked = false, tried = false;
+    CString lastClosed;
+    for (int row = 0; row < m_list.GetItemCount(); ++row) {
+        const CString status = m_list.Cell(row, COL_STATUS);
+        if (!Ticked(row) || status == L"已关闭" || status == L"草案") continue;
+        CString orderID = m_list.Cell(row, COL_ID);
+        orderID.Trim();
+        // The other lines of an order just closed.
+        if (!lastClosed.IsEmpty() && orderID == lastClosed) continue;
+        if (!asked) {
+            if (ShowMessageBox(L"您确认要关闭选中的订单吗？", 32, 4, this) != 1) return;
+            asked = true;
+        }
+        tried = true;
+        // The closed-order packet names the order by its file key, as the
+        // other machines know it; it goes out with the commit.
+        const CString fileKey = m_list.Cell(row, COL_FILEKEY);
+        if (InTransaction([&] {
+                return m_bll.SetSaleOrderListStatus(orderID) == 1 &&
+                       CVelDataCommon::MakeSaleOrderClosedFile(fileKey, CString()) == 1;
+            }))
+            lastClosed = orderID;
+    }
+    if (!tried) Tip(L"请勾选需要关闭的订单！");
+    else LoadOrderList();
+}
+
+void COrderListDlg::DeleteOrders()
+{
+    std::vector<int> ticked;
+    for (int row = 0; row < m_list.GetItemCount(); ++row) {
+        if (!Ticked(row)) continue;
+        CString orderID = m_list.Cell(row, COL_ID);
+        orderID.Trim();
+        CppSQLite3Query q = m_bll.GetSaleOrderByIDQ(orderID);
+        if (q.numFields() > 0 && !q.eof()) ticked.push_back(row);
+    }
+    if (ticked.empty()) {
+        Tip(L"请勾选需要删除的订单！");
+        return;
+    }
+    if (ShowMessageBox(L"您确认要删除选中的订单吗？（这些订单已经完成关闭，不再处理了）", 32, 4, this) != 1) return;
+    std::vector<CString> done;
+    for (int row : ticked) {
+        CString orderID = m_list.Cell(row, COL_ID);
+        orderID.Trim();
+        // Several ticked lines of one order delete it once.
+        if (std::find(done.begin(), done.end(), orderID) != done.end()) continue;
+        done.push_back(orderID);
+        CString log;
+        log.Format(L"删除订单[%s],订购数量[%s],发货数量[%s]", m_list.Cell(row, COL_CODE).GetString(),
+                   m_list.Cell(row, COL_ORDERCOUNT).GetString(), m_list.Cell(row, COL_RECCOUNT).GetString());
+        const CString fileKey = CVelDataCommon::GetTableFieldStr(L"FileKey", L"T_SaleOrderMain", L"OrderID", orderID);
+        // The order with its lines, extensions and deposit, its log row and
+        // its delete packet stand or fall together.
+        InTransaction([&] {
+            return m_bll.DeleteSaleOrderBill(orderID) &&
+                   CDBAdapter::GetInstance()->WriteOperateLog(L"客户", L"销售订单列表", L"删除", log) &&
+                   CVelDataCommon::MakeSALEORDERBILL(fileKey, CString()) == 1;
+        });
+    }
+    LoadOrderList();
+}
+
+void COrderListDlg::OnQuery()
+{
+    if (Allowed(L"020401")) LoadOrderList();
+}
+
+void COrderListDlg::OnShowDetail()
+{
+    CString v;
+    v.Format(L"%d", m_detail.GetCheck() ? 1 : 0);
+    CUtil::SetVelClientINIVal(L"BILLSETTING", L"SaleORDERLIST", v);
+    SetRedraw(FALSE);
+    SetColumnWidths();
+    LoadOrderList();
+    SetRedraw(TRUE);
+    Invalidate(FALSE);
+}
+
+void COrderListDlg::OnShowClosed()
+{
+    CString v;
+    v.Format(L"%d", m_closed.GetCheck() ? 1 : 0);
+    CUtil::SetVelClientINIVal(L"BILLSETTING", L"SaleORDERHIDE", v);
+    LoadOrderList();
+}
+
+void COrderListDlg::OnSelectAll()
+{
+    const int state = m_all.GetCheck() ? 1 : 0;
+    for (int row = 0; row < m_list.GetItemCount(); ++row) m_list.SetCheckbox(row, COL_CHECK, state);
+    m_list.Invalidate(FALSE);
+}
+
+void COrderListDlg::OnTimer(UINT_PTR nIDEvent)
+{
+    KillTimer(nIDEvent);
+    if (nIDEvent == TIMER_LOAD) LoadOrderList();
+    else if (nIDEvent == TIMER_FOCUS) m_cust.SetEditFocus();
+}
+
+BOOL COrderListDlg::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE) return TRUE;
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
+        const HWND focus = ::GetFocus();
+        // An open pick list takes Enter as its pick.
+        for (CVelSelectWnd* s : {&m_cust, &m_prod})
+            if (FocusIn(*s, focus) && s->IsListShown() && s->GetDropWnd().IsWindowVisible()) return FALSE;
+        if (FocusIn(m_start, focus)) m_end.SetFocus();
+        else if (FocusIn(m_cust, focus) || FocusIn(m_end, focus)) m_query.SetFocus();
+        else if (FocusIn(m_query, focus)) LoadOrderList();
+        return TRUE;
+    }
+    return CDialog::PreTranslateMessage(pMsg);
+}
+
+void COrderListDlg::SetColumnWidths()
+{
+    if (!m_list.m_hWnd) return;
+    CRect rc;
+    m_list.GetClientRect(&rc);
+    const double w = rc.Width() - 16;
+    const bool detail = DetailMode(), audit = CUtil::GetMemoryValue(L"PurOrderAudit") == L"1";
+    for (int i = 0; i < COL_COUNT; ++i) {
+        double share = detail ? kOrderListColumns[i].detail : kOrderListColumns[i].bill;
+        if (!detail && audit && i == 14) share = 0.11;
+        if (!detail && audit && i == 16) share = 0.10;
+        m_list.SetColumnWidth(i, static_cast<int>(w * share));
+    }
+}
+
+void COrderListDlg::OnSize(UINT nType, int cx, int cy)
+{
+    CDialog::OnSize(nType, cx, cy);
+    if (!m_toolBar.m_hWnd || nType == SIZE_MINIMIZED) return;
+    const int w = (cx - 20) / 5;
+    int x = 10;
+    GetDlgItem(2093)->MoveWindow(x, 24, 36, 16);
+    x += 36;
+    m_cust.MoveWindow(x, 22, std::max(0, w - 25), 23);
+    x += w - 20;
+    GetDlgItem(2083)->MoveWindow(x, 24, 30, 16);
+    x += 30;
+    m_prod.MoveWindow(x, 22, std::max(0, w - 40), 23);
+    x += w - 40;
+    m_key.MoveWindow(x, 22, std::max(0, w), 23);
+    x += w + 5;
+    GetDlgItem(2063)->MoveWindow(x, 24, 25, 16);
+    x += 25;
+    m_start.MoveWindow(x, 22, 98, 23);
+    x += 98;
+    GetDlgItem(2087)->MoveWindow(x, 24, 15, 16);
+    x += 15;
+    m_end.MoveWindow(x, 22, 98, 23);
+    x += 103;
+    m_query.MoveWindow(x, 21, 70, 25);
+    m_all.MoveWindow(20, 71, 0, 16);
+    m_toolBar.MoveWindow(20, 59, 600, 40);
+    m_detail.MoveWindow(620, 71, 80, 16);
+    m_closed.MoveWindow(700, 71, 120, 16);
+    m_list.MoveWindow(-2, 104, cx + 4, std::max(0, cy - 104 - 30));
+    SetColumnWidths();
+    Invalidate(FALSE);
+}
+
+void COrderListDlg::OnPaint()
+{
+    CPaintDC paint(this);
+    CRect rc;
+    GetClientRect(&rc);
+    CDC& dc = paint;
+    dc.FillSolidRect(&rc, RGB(255, 255, 255));
+    CRect bar(rc.left, 0, rc.right, 72);
+    if (CVelImage* bg = CVelImageMgr::GetInstance()->GetImage(L"\\images\\toolbar\\toolbar_bg.png"))
+        bg->Draw(dc.GetSafeHdc(), bar);
+    else
+        dc.FillSolidRect(&bar, RGB(244, 247, 252));
+    CRect band(rc.left, 97, rc.right, 130);
+    dc.FillSolidRect(&band, RGB(226, 234, 248));
+    if (CVelImage* top = CVelImageMgr::GetInstance()->GetImage(L"\\images\\customer\\common_top_bg.png")) {
+        CRect strip(rc.left - 2, 59, rc.right + 2, 99);
+        top->Draw(dc.GetSafeHdc(), strip);
+    }
+}

@@ -1,0 +1,158 @@
+// The sale-order list's queries and its closing of orders. Every text a
+// person typed or picked is a bound value; a condition whose value is empty
+// holds for every row, so each query is one fixed statement.
+#include "CustomerBLL.h"
+
+#include "DBAdapter.h"
+
+#include <cwctype>
+#include <vector>
+
+namespace {
+
+const int kOrderClosed = 5;
+
+// ?1 start, ?2 end, ?3 customer, ?4 product, ?5 keyword (LIKE-escaped),
+// ?6 hide closed ("1"). The ids of the orders with a line that matches.
+const wchar_t kMatchingOrders[] =
+    L"SELECT A2.OrderID FROM T_SaleOrderItem A2 INNER JOIN T_SaleOrderMain B2 ON A2.OrderID=B2.OrderID "
+    L"WHERE A2.BillDate BETWEEN ?1 AND ?2 AND (?3='' OR B2.CompanyName=?3) AND (?4='' OR A2.ProdName=?4) "
+    L"AND (?6<>'1' OR B2.OrderStatus<>5) AND (?5='' OR A2.BillCode LIKE ?5 ESCAPE '\\' "
+    L"OR A2.ProdProperty LIKE ?5 ESCAPE '\\' OR A2.Remark LIKE ?5 ESCAPE '\\' "
+    L"OR A2.ProdSearchCode LIKE ?5 ESCAPE '\\' OR A2.ProdName LIKE ?5 ESCAPE '\\' OR B2.Remark LIKE ?5 ESCAPE '\\' "
+    L"OR B2.SendAddr LIKE ?5 ESCAPE '\\' OR EXISTS (SELECT 1 FROM T_BillExtend X2 WHERE X2.BillID=B2.BillCode AND "
+    L"(X2.Text1 LIKE ?5 ESCAPE '\\' OR X2.Text2 LIKE ?5 ESCAPE '\\' OR X2.Text3 LIKE ?5 ESCAPE '\\' "
+    L"OR X2.Text4 LIKE ?5 ESCAPE '\\' OR X2.Text5 LIKE ?5 ESCAPE '\\' OR X2.Text6 LIKE ?5 ESCAPE '\\')))";
+
+CString OrderListText(LPCTSTR sz)
+{
+    CString s(sz ? sz : L"");
+    s.Trim();
+    return s;
+}
+
+// The keyword as a LIKE pattern that finds it anywhere, its own % and _
+// taken as they are; empty stays empty.
+CString ContainsPattern(LPCTSTR sz)
+{
+    const CString key = OrderListText(sz);
+    if (key.IsEmpty()) return key;
+    CString p = L"%";
+    for (int i = 0; i < key.GetLength(); ++i) {
+        const wchar_t c = key[i];
+        if (c == L'%' || c == L'_' || c == L'\\') p += L'\\';
+        p += c;
+    }
+    return p + L"%";
+}
+
+CppSQLite3Query OrderListRun(const CString& sql, LPCTSTR szStart, LPCTSTR szEnd, LPCTSTR szCust, LPCTSTR szProd,
+                             LPCTSTR szKey, LPCTSTR szHideClosed)
+{
+    try {
+        return CDBAdapter::GetInstance()->QueryBound(
+            sql, {OrderListText(szStart), OrderListText(szEnd), OrderListText(szCust), OrderListText(szProd),
+                  ContainsPattern(szKey), OrderListText(szHideClosed)});
+    } catch (CppSQLite3Exception&) {
+        return CppSQLite3Query();
+    }
+}
+
+// A whole number and nothing else.
+bool WholeNumber(const CString& s, long long& value)
+{
+    if (s.IsEmpty() || s.GetLength() > 18) return false;
+    for (int i = 0; i < s.GetLength(); ++i)
+        if (!std::iswdigit(s[i])) return false;
+    value = std::wcstoll(s, nullptr, 10);
+    return true;
+}
+
+} // namespace
+
+CppSQLite3Query CCustomerBLL::GetSaleOrderListQ(LPCTSTR szStart, LPCTSTR szEnd, LPCTSTR szCust, LPCTSTR szProd,
+                                                LPCTSTR szKey, LPCTSTR szHideClosed)
+{
+    static const CString sql = CString(L"SELECT T.*,X.Text11 AS Text11 FROM T_SaleOrderMain T "
+                                       L"LEFT JOIN T_BillExtend X ON T.BillCode=X.BillID WHERE T.OrderID IN (") +
+                               kMatchingOrders + L") ORDER BY X.Text11 ASC,T.BillDate DESC,T.BillCode DESC";
+    return OrderListRun(sql, szStart, szEnd, szCust, szProd, szKey, szHideClosed);
+}
+
+CppSQLite3Query CCustomerBLL::GetSaleOrderItemListQ(LPCTSTR szStart, LPCTSTR szEnd, LPCTSTR szCust, LPCTSTR szProd,
+                                                    LPCTSTR szKey, LPCTSTR szHideClosed)
+{
+    // The orders are put in list order first, with what each line shows of
+    // its order, and their lines follow each order in their own order: a
+    // period of many lines sorts its orders, not its lines. The product
+    // columns are made from the tables as the product view makes them, so
+    // that only the lines' own products are looked at.
+    static const CString sql =
+        CString(L"WITH O AS MATERIALIZED (SELECT B.OrderID AS OrderID,B.BillCode AS BillCode,"
+                L"B.ClientBillCode AS ClientBillCode,B.BillDate AS BillDate,B.CompanyName AS CompanyName,"
+                L"B.BillAmount AS BillAmount,B.UserName AS UserName,B.OrderStatus AS OrderStatus,"
+                L"B.AuditStatus AS AuditStatus,B.DiscountRate AS DiscountRate,B.Remark AS Remark,"
+                L"B.SendAddr AS SendAddr,B.FileKey AS FileKey,E.Tel AS Tel,X.Text11 AS Text11 "
+                L"FROM T_SaleOrderMain B LEFT JOIN T_Customer E ON B.CompanyCode=E.CustCode "
+                L"LEFT JOIN T_BillExtend X ON B.BillCode=X.BillID WHERE B.OrderID IN (") +
+        kMatchingOrders +
+        L") ORDER BY X.Text11 ASC,B.BillDate DESC,B.BillCode DESC) "
+        L"SELECT A.ID AS ItemID,A.ProdAmount AS ProdAmount,O.BillCode AS BillCode,O.ClientBillCode AS ClientBillCode,"
+        L"O.BillDate AS BillDate,O.CompanyName AS CompanyName,O.OrderID AS OrderID,O.BillAmount AS BillAmount,"
+        L"O.Tel AS Tel,A.ProdName AS ProdName,A.ProdSearchCode AS ProdSearchCode,O.UserName AS UserName,"
+        L"A.OrderCount AS OrderCount,A.RecCount AS RecCount,O.OrderStatus AS OrderStatus,O.AuditStatus AS AuditStatus,"
+        L"A.Coefficient AS Coefficient,A.ProdCount AS ItemCount,A.ProdShowCount AS ItemShowCount,"
+        L"A.ProdPrice AS ItemPrice,A.ProdShowPrice AS ItemShowPrice,"
+        L"A.ProdDiscountRate*100.0*O.DiscountRate AS ItemDiscount,A.ProdDiscountPrice*O.DiscountRate AS ItemDisPrice,"
+        L"A.ProdAmount*O.DiscountRate AS ItemDisAmount,A.Remark AS ItemRemark,O.Remark AS Remark,"
+        L"A.ProdItemID AS ProdItemID,A.ProdID AS ProdID,A.ProdPicture AS ProdPicture,A.RowID AS RowID,"
+        L"CASE WHEN LENGTH(P.SKUID)>0 AND P.SKUID<>'0' THEN IFNULL(I.ProdItemCode,'') ELSE P.ProdCode END AS ProdCode,"
+        L"IFNULL(I.SKUVal,'') AS SKUVal,U.UnitName AS UnitName,D.UnitName AS ShowUnitName,O.SendAddr AS SendAddr,"
+        L"O.FileKey AS FileKey,O.Text11 AS Text11 "
+        // CROSS JOIN keeps the orders' order as the outer loop; each order's
+        // lines come from its index in the order they were stored.
+        L"FROM O CROSS JOIN T_SaleOrderItem A ON A.OrderID=O.OrderID "
+        L"INNER JOIN T_Prod P ON A.ProdID=P.ProdID LEFT JOIN T_ProdItem I ON P.ProdID=I.ProdID "
+        L"LEFT JOIN T_Unit U ON P.UnitID=U.UnitID LEFT JOIN T_Unit D ON A.ProdShowUnitCode=D.UnitID "
+        L"WHERE A.IsSystem=0 AND A.ProdItemID=IFNULL(I.ProdItemID,'')";
+    return OrderListRun(sql, szStart, szEnd, szCust, szProd, szKey, szHideClosed);
+}
+
+CppSQLite3Query CCustomerBLL::GetSaleOrderByIDQ(LPCTSTR szOrderID)
+{
+    try {
+        return CDBAdapter::GetInstance()->QueryBound(L"SELECT * FROM T_SaleOrderMain WHERE OrderID=?;",
+                                                      {static_cast<int>(std::wcstol(szOrderID ? szOrderID : L"", nullptr, 10))});
+    } catch (CppSQLite3Exception&) {
+        return CppSQLite3Query();
+    }
+}
+
+int CCustomerBLL::SetSaleOrderListStatus(LPCTSTR szOrderIDs)
+{
+    CStringArray parts;
+    CString list(szOrderIDs ? szOrderIDs : L"");
+    int start = 0;
+    for (;;) {
+        const int comma = list.Find(L',', start);
+        parts.Add(comma < 0 ? list.Mid(start) : list.Mid(start, comma - start));
+        if (comma < 0) break;
+        start = comma + 1;
+    }
+    // The whole list is checked before anything changes: an id that is no
+    // number never reaches the statement.
+    std::vector<long long> ids;
+    for (int i = 0; i < parts.GetSize(); ++i) {
+        CString p = parts[i];
+        p.Trim();
+        long long id = 0;
+        if (!WholeNumber(p, id)) return 0;
+        ids.push_back(id);
+    }
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    for (long long id : ids) {
+        db.ExecBound(L"UPDATE T_SaleOrderMain SET OrderStatus=? WHERE OrderID=?", {kOrderClosed, id});
+        if (db.ExecBound(L"UPDATE T_SaleOrderItem SET OrderStatus=? WHERE OrderID=?", {kOrderClosed, id}) < 0) return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,213 @@
+// SaleOrderListBench [folder]: builds a shop of 100,000 products (every tenth
+// with three SKU items) and 60,000 sale orders of 5 lines dated April to
+// June (or copies the one kept in VEL_BENCH_SHOP), opens the sale-order list
+// offscreen on May and times its fill: one row per line (100,000 rows) and
+// one row per order (20,000), with and without a keyword. Prints the medians
+// of the wall clock and of the processor time, where a fill spends its time
+// (the query to its first row, reading the rows into list rows, handing them
+// to the list) and the plan of the line query. Exit code 1 when a goal is
+// missed.
+#include "BenchDatabase.h"
+#include "BenchFolder.h"
+#include "BenchMemory.h"
+#include "BenchTiming.h"
+#include "CustomerApp.h"
+#include "CustomerBLL.h"
+#include "DBAdapter.h"
+#include "PluginMain.h"
+#include "ShopBuilder.h"
+#include "Util.h"
+#include "order/OrderListDlg.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+using namespace vel::bench;
+
+namespace {
+
+constexpr int kOrders = 60000;
+constexpr int kOrderLines = 5;
+
+int Runs()
+{
+    const char* v = std::getenv("VEL_BENCH_RUNS");
+    return v && std::atoi(v) > 0 ? std::atoi(v) : 5;
+}
+
+class CBenchHost : public CPluginMain {
+public:
+    int OnPluginCommand(int, INT_PTR, INT_PTR, INT_PTR, INT_PTR) override { return 0; }
+};
+
+// The products and the orders, written straight into the tables: a third of
+// the orders in each month, their lines dated as their orders.
+void MakeOrderListShop(CDBAdapter& db)
+{
+    CppSQLite3DB& c = db.m_db;
+    c.execDML(L"BEGIN");
+    MakeProducts(c);
+    CppSQLite3Statement head = c.compileStatement(
+        L"INSERT INTO T_SaleOrderMain(BillCode,BillDate,CompanyCode,CompanyName,FileKey,BillAmount,DiscountAmount,"
+        L"DiscountRate,GetAmount,PayBillGetAmount,OweAmount,UserID,UserName,OrderStatus,AuditStatus,ClientBillCode,"
+        L"ClientNo,OrderCount,Remark,SendAddr,CreateDate,LastUpdateDate) VALUES(?,?,?,?,?,?,?,1,0,0,?,1,'老板',?,3,?,"
+        L"'M01',?,'','东街',?,?)");
+    CppSQLite3Statement line = c.compileStatement(
+        L"INSERT INTO T_SaleOrderItem(OrderID,BillCode,CompanyCode,CompanyName,ProdID,ProdItemID,ProdName,"
+        L"ProdSearchCode,ProdUnitCode,ProdShowUnitCode,Coefficient,ProdCount,ProdShowCount,ProdPrice,ProdShowPrice,"
+        L"ProdAmount,ProdDiscountPrice,ProdDiscountRate,OrderCount,RecCount,BillDate,RowID,OrderStatus,AuditStatus,"
+        L"Remark) VALUES(?,?,?,?,?,?,?,'hp','111','111',1,2,2,?,?,?,?,1,2,?,?,?,?,3,'')");
+    std::mt19937 rnd(11);
+    for (int o = 0; o < kOrders; ++o) {
+        CString code, date, cust, custName, fileKey;
+        const int month = 4 + o % 3;
+        code.Format(L"XSDD2023%02d%05d", month, o);
+        date.Format(L"2023-%02d-%02d", month, 1 + (o / 3) % 28);
+        cust.Format(L"C%04d", o % 1000);
+        custName.Format(L"客户%d", o % 1000);
+        fileKey.Format(L"OL%030d", o);
+        // Every seventh order is closed, every fifth partly delivered.
+        const int status = o % 7 == 0 ? 5 : o % 5 == 0 ? 1 : 3;
+        std::vector<int> prods;
+        double total = 0;
+        for (int l = 0; l < kOrderLines; ++l) {
+            prods.push_back(static_cast<int>(rnd() % kProducts));
+            total += 2.0 * (1 + prods.back() % 97);
+        }
+        head.bind(1, code);
+        head.bind(2, date);
+        head.bind(3, cust);
+        head.bind(4, custName);
+        head.bind(5, fileKey);
+        head.bind(6, total);
+        head.bind(7, total);
+        head.bind(8, total);
+        head.bind(9, status);
+        head.bind(10, code);
+        head.bind(11, 2.0 * kOrderLines);
+        head.bind(12, date);
+        head.bind(13, date);
+        head.execDML();
+        const long long id = c.lastRowId();
+        for (int l = 0; l < kOrderLines; ++l) {
+            const int p = prods[static_cast<size_t>(l)];
+            CString name, rowID;
+            name.Format(L"货品%d", p);
+            rowID.Format(L"%s-%d", fileKey.GetString(), l);
+            const double price = 1 + p % 97;
+            line.bind(1, id);
+            line.bind(2, code);
+            line.bind(3, cust);
+            line.bind(4, custName);
+            line.bind(5, ProdID(p));
+            line.bind(6, HasItems(p) ? ItemID(p, l % 3) : CString());
+            line.bind(7, name);
+            line.bind(8, price);
+            line.bind(9, price);
+            line.bind(10, 2 * price);
+            line.bind(11, price);
+            line.bind(12, status == 1 && l == 0 ? 2.0 : 0.0);
+            line.bind(13, date);
+            line.bind(14, rowID);
+            line.bind(15, status);
+            line.execDML();
+        }
+    }
+    c.execDML(L"COMMIT");
+    c.execDML(L"ANALYZE");
+}
+
+struct Run {
+    const char* what;
+    bool detail;
+    const wchar_t* key;
+    double goal;
+    double ms = 0, cpuMs = 0, query = 0, rows = 0, list = 0;
+    int count = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const std::string folder = PrepareProgramFolder(argc, argv, "saleorderlistbench");
+    if (folder.empty()) return 2;
+    const auto t0 = Clock::now();
+    bool opened = false;
+    const bool built = StartShop(folder, MakeOrderListShop, opened);
+    if (!opened) return 2;
+    CUtil::CreateMemoryMapping(L"_CURLOGIN", L"1");
+    CUtil::CreateMemoryMapping(L"_ISADMIN", L"1");
+    std::printf("shop: %d products, %d sale orders of %d lines, %s in %.0f ms\n", kProducts, kOrders, kOrderLines,
+                built ? "built" : "copied", Ms(Clock::now() - t0));
+    // For a comparison: the list without the lines' date index.
+    if (std::getenv("VEL_BENCH_NO_DATEINDEX")) {
+        CDBAdapter::GetInstance()->ExecDML(L"DROP INDEX IF EXISTS SALEORDERITEM_DATEINDEX");
+        std::printf("without the index of the lines' dates\n");
+    }
+    {
+        CppSQLite3Query plan = CDBAdapter::GetInstance()->ExecQuery(
+            L"EXPLAIN QUERY PLAN SELECT A2.OrderID FROM T_SaleOrderItem A2 INNER JOIN T_SaleOrderMain B2 ON "
+            L"A2.OrderID=B2.OrderID WHERE A2.BillDate BETWEEN '2023-05-01' AND '2023-05-31'");
+        for (; !plan.eof(); plan.nextRow()) std::printf("plan of the period: %s\n", CString(plan.getStringField(3, L"")).ToUtf8().c_str());
+    }
+
+    CWnd content;
+    content.CreateEx(0, nullptr, L"content", WS_POPUP | WS_VISIBLE, 0, 0, 1200, 800, nullptr, nullptr);
+    CBenchHost host;
+    host.m_hMainWnd = content.GetSafeHwnd();
+    CUtil::SetVelClientINIVal(L"BILLSETTING", L"SaleORDERLIST", L"1");
+    CUtil::SetVelClientINIVal(L"BILLSETTING", L"SaleORDERHIDE", L"1");
+    auto* list = dynamic_cast<COrderListDlg*>(CVelCustomerApp::Get().LoadPluginItem(&host, L"FKHDDLB01"));
+    if (!list) return 2;
+    list->MoveWindow(0, 0, 1200, 800);
+    list->ShowWindow(SW_SHOW);
+    list->StartDate().SetTime(COleDateTime(2023, 5, 1, 0, 0, 0));
+    list->EndDate().SetTime(COleDateTime(2023, 5, 31, 0, 0, 0));
+
+    Run runs[] = {{"line rows", true, L"", 1000},
+                  {"line rows, keyword", true, L"货品1", 1000},
+                  {"order rows", false, L"", 1000},
+                  {"order rows, keyword", false, L"XSDD202305", 1000}};
+    bool ok = true;
+    for (Run& r : runs) {
+        list->DetailCheck().SetCheck(r.detail ? 1 : 0);
+        list->Keyword().SetWindowTextW(r.key);
+        std::vector<double> wall, cpu, query, rows, hand;
+        for (int i = 0; i < Runs(); ++i) {
+            const auto t = Clock::now();
+            const double c = ThreadCpuMs();
+            list->LoadOrderList();
+            wall.push_back(Ms(Clock::now() - t));
+            cpu.push_back(ThreadCpuMs() - c);
+            const COrderListDlg::LoadTimes& parts = list->LastLoadTimes();
+            query.push_back(parts.query);
+            rows.push_back(parts.rows);
+            hand.push_back(parts.list);
+            r.count = list->List().GetItemCount();
+        }
+        r.ms = Median(wall);
+        r.cpuMs = Median(cpu);
+        r.query = Median(query);
+        r.rows = Median(rows);
+        r.list = Median(hand);
+        ok = ok && r.ms < r.goal && r.count > 0;
+    }
+    for (const Run& r : runs) {
+        std::printf("sale-order list fill, %-20s %8.2f ms (processor %8.2f ms)  %6d rows  (goal < %.0f ms)\n", r.what,
+                    r.ms, r.cpuMs, r.count, r.goal);
+        std::printf("    query to its first row %7.2f | rows read into list rows %7.2f | to the list %6.2f ms\n", r.query,
+                    r.rows, r.list);
+    }
+    list->DestroyWindow();
+    content.DestroyWindow();
+    const bool lean = ReportPeakResident();
+    return ok && lean ? 0 : 1;
+}
