@@ -209,7 +209,7 @@ TEST_F(QuoteEditorTest, TheSaveRefusesWhatItCannotStore)
     EXPECT_EQ(CString(L"红茶"), page.Lines().Cell(1, QC_NAME));
     // A discount of 0 asks; No keeps the quotation unsaved.
     page.Rate().SetWindowTextW(L"0");
-    m_answers->ShowMessageBox(0);
+    m_answers->ShowMessageBox(2);
     Tool(page, CVelToolBar::ID_SAVE);
     EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_SaleOfferMain"));
     page.Rate().SetWindowTextW(L"100");
@@ -222,14 +222,15 @@ TEST_F(QuoteEditorTest, TheSaveRefusesWhatItCannotStore)
         SCOPED_TRACE(c.days);
         page.Date().SetTime(COleDateTime::GetCurrentTime() + COleDateTimeSpan(c.days, 0, 0, 0));
         page.SendMessage(CVelDateTime::MSG_CHANGED, 0, 0);
-        if (c.asked) m_answers->ShowMessageBox(0);
-        else m_answers.reset(new ScriptedAnswers);
+        if (c.asked) m_answers->ShowMessageBox(2);
         const int before = Count(L"SELECT COUNT(*) FROM T_SaleOfferMain");
         EXPECT_EQ(c.asked ? 0 : 1, page.SaveOffer());
         EXPECT_EQ(before + (c.asked ? 0 : 1), Count(L"SELECT COUNT(*) FROM T_SaleOfferMain"));
         if (!c.asked) Tool(page, 101), ChooseCustomer(L"张三"), addLine(L"红茶", L"P2", L"2", L"50");
     }
     // A stored quotation is not asked about its date, but needs the right to change it.
+    page.Date().SetTime(COleDateTime::GetCurrentTime());
+    page.SendMessage(CVelDateTime::MSG_CHANGED, 0, 0);
     Tool(page, 101);
     ChooseCustomer(L"张三");
     addLine(L"红茶", L"P2", L"1", L"50");
@@ -294,10 +295,10 @@ TEST_F(QuoteEditorTest, MonthsDebtLinkAndTheCloseQuestion)
 
     // Closing: a changed quotation asks; No lets it close unsaved.
     page.Remark().SetWindowTextW(L"改过");
-    m_answers->MessageBox(0);
+    m_answers->ShowMessageBox(2);
     EXPECT_EQ(0, page.OnHostCommand(118, 0, 0, 0, 0));
     // Yes saves it and lets it close.
-    m_answers->MessageBox(1);
+    m_answers->ShowMessageBox(1);
     EXPECT_EQ(0, page.OnHostCommand(118, 0, 0, 0, 0));
     EXPECT_EQ(CString(L"改过"), Offer(L"Remark"));
     EXPECT_FALSE(page.IsBillChanged());

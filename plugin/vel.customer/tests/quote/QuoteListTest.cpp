@@ -35,6 +35,11 @@ protected:
         for (int r = 0; r < m_listPage->List().GetItemCount(); ++r) out.push_back(m_listPage->List().Cell(r, col));
         return out;
     }
+    // Delete packets of a quotation: its file key names them.
+    int DeletePackets(const CString& key)
+    {
+        return FilesLike(("_SALEOFFER_" + key.ToUtf8() + "_").c_str());
+    }
     CString m_today, m_old, m_a, m_b, m_c, m_codeA;
 };
 
@@ -179,7 +184,7 @@ TEST_F(QuoteListTest, DeletesOnlyWhatItMayAndReportsWhatHappened)
     list.SendMessage(CVelListCtrlBase::MSG_CLICK_ACTIVE, static_cast<WPARAM>(rowOf(m_a)), CSaleOfferBillList::COL_DELETE);
     EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_SaleOfferMain WHERE SaleID=" + m_a));
     EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_Log WHERE FuncName='报价单列表' AND OperateType='删除'"));
-    EXPECT_EQ(0, FilesLike("SALEOFFERBILL"));
+    EXPECT_EQ(0, DeletePackets(keyA));
     // Confirmed: head and lines go, the log row and the delete packet follow.
     m_answers->ShowMessageBox(1);
     list.SendMessage(CVelListCtrlBase::MSG_CLICK_ACTIVE, static_cast<WPARAM>(rowOf(m_a)), CSaleOfferBillList::COL_DELETE);
@@ -188,21 +193,22 @@ TEST_F(QuoteListTest, DeletesOnlyWhatItMayAndReportsWhatHappened)
     EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_SaleOfferItem WHERE SaleID=" + m_a));
     EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_Log WHERE FuncName='报价单列表' AND OperateType='删除' AND "
                        L"OperateRemark='单据号：" + m_codeA + L"'"));
-    ASSERT_EQ(1, FilesLike("SALEOFFERBILL"));
+    ASSERT_EQ(1, DeletePackets(keyA));
     EXPECT_EQ(-1, rowOf(m_a));
-    std::string name;
-    const Json::Value packet = Packet("SALEOFFERBILL", &name);
+    const Json::Value packet = Packet("M01_SALEOFFER_" + keyA.ToUtf8() + "_");
+    EXPECT_EQ("D", packet["AUD"].asString());
     EXPECT_EQ(keyA.ToUtf8(), packet["Data"]["BillCode"].asString());
     // A quotation gone meanwhile (deleted on another machine): nothing is
     // reported as deleted, no log row, no packet.
     const int row = rowOf(m_b);
     ASSERT_GE(row, 0);
+    const CString keyB = Scalar(L"SELECT FileKey FROM T_SaleOfferMain WHERE SaleID=" + m_b);
     Exec(L"DELETE FROM T_SaleOfferItem WHERE SaleID=" + m_b + L"; DELETE FROM T_SaleOfferMain WHERE SaleID=" + m_b);
     m_answers->ShowMessageBox(1);
     list.SendMessage(CVelListCtrlBase::MSG_CLICK_ACTIVE, static_cast<WPARAM>(row), CSaleOfferBillList::COL_DELETE);
     EXPECT_EQ(CString(L"删除单据失败！"), ToolTipText());
     EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_Log WHERE FuncName='报价单列表' AND OperateType='删除'"));
-    EXPECT_EQ(1, FilesLike("SALEOFFERBILL"));
+    EXPECT_EQ(0, DeletePackets(keyB));
 }
 
 } // namespace
