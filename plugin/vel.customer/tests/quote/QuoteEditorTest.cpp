@@ -160,7 +160,8 @@ TEST_F(QuoteEditorTest, AQuotationIsEnteredSavedChangedAndSavedAgain)
 
 TEST_F(QuoteEditorTest, APurchasePriceIsProposedOnlyToWhoMaySeeIt)
 {
-    Exec(L"UPDATE T_Prod SET InPrice=80 WHERE ProdID='P2'");
+    // The purchase price of 绿茶 by its units; the product list itself shows none.
+    Exec(L"UPDATE T_MultiUnit SET InPrice=70 WHERE ProdID='P1'");
     SetValue(L"_ISADMIN", L"0");
     Exec(L"DELETE FROM T_User_Privilege");
     for (bool allowed : {false, true}) {
@@ -169,12 +170,11 @@ TEST_F(QuoteEditorTest, APurchasePriceIsProposedOnlyToWhoMaySeeIt)
         CSaleOfferBill& page = OpenEditor();
         KeyPress(page.m_hWnd, VK_F5);
         Pump(150);
-        LineControl().ProductSelector().SetSelItemWithSelOK(L"红茶", 0);
+        LineControl().ProductSelector().SetSelItemWithSelOK(L"绿茶", 0);
         Pump();
-        EXPECT_EQ(allowed ? 80.0 : 0.0, std::wcstod(ControlText(CVelBillEditCtrl::ID_INPRICE), nullptr));
+        EXPECT_EQ(allowed ? 70.0 : 0.0, std::wcstod(ControlText(CVelBillEditCtrl::ID_INPRICE), nullptr));
         // Without a customer no sale price is proposed: the list price stays.
-        EXPECT_EQ(CString(L"50.00"), ControlText(CVelBillEditCtrl::ID_PRICE));
-        page.GetParent()->SendMessage(WM_NULL);
+        EXPECT_EQ(CString(L"100.00"), ControlText(CVelBillEditCtrl::ID_PRICE));
         page.DestroyWindow();
         Pump();
     }
@@ -191,6 +191,10 @@ TEST_F(QuoteEditorTest, TheSaveRefusesWhatItCannotStore)
                     name, id, count, count, price, price, std::wcstod(count, nullptr) * std::wcstod(price, nullptr));
         page.SendMessage(CSaleOfferBill::MSG_LINE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(json.GetString()));
     };
+    // Without lines an amount typed after discount leaves the discount whole.
+    page.Amount().SetFocus();
+    TypeInto(page.Amount().m_hWnd, L"50");
+    EXPECT_EQ(CString(L"100.000000"), page.Rate().GetWindowStr());
     // No customer.
     Tool(page, CVelToolBar::ID_SAVE);
     EXPECT_EQ(CString(L"请输入客户名称！"), PopupText());
@@ -342,9 +346,21 @@ TEST_F(QuoteEditorTest, PrintPreviewAndSend)
     EXPECT_EQ(L"报价单", m_host.Of(115)[0].texts[0]);
     Tool(page, 200);
     ASSERT_EQ(1u, m_host.Of(114).size());
+    // A template chosen in the drop-down becomes the default and is previewed;
+    // one whose file is missing is refused.
+    tagToolBarDropDown choice;
+    choice.nItemID = 200;
+    choice.strText = L"没有的模板";
+    page.SendMessage(CVelToolBar::MSG_COMMAND, 0, reinterpret_cast<LPARAM>(&choice));
+    EXPECT_EQ(CString(L"您选择的默认打印模板[没有的模板]不存在，请重新选择打印模板！"), ToolTipText());
+    EXPECT_EQ(1u, m_host.Of(115).size());
+    choice.strText = L"报价单";
+    page.SendMessage(CVelToolBar::MSG_COMMAND, 0, reinterpret_cast<LPARAM>(&choice));
+    EXPECT_EQ(2u, m_host.Of(115).size());
+    EXPECT_EQ(CString(L"报价单"), CDBAdapter::GetInstance()->GetDefaultReport(L"FKHBJ01"));
     const CString code = page.BillCode();
     for (const wchar_t* op : {L"打印", L"预览"})
-        EXPECT_EQ(1, Count(CString(L"SELECT COUNT(*) FROM T_Log WHERE FuncName='报价单' AND OperateType='") + op +
+        EXPECT_EQ(CString(op) == L"打印" ? 1 : 2, Count(CString(L"SELECT COUNT(*) FROM T_Log WHERE FuncName='报价单' AND OperateType='") + op +
                            L"' AND OperateRemark='单据号：" + code + L"'"));
     // The report engine prints it into a PDF.
     CUtil::SetVelClientINIVal(L"PRINTER", L"报价单", vel::report::kPdfPrinterName);
