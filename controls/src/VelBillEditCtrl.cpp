@@ -331,8 +331,10 @@ LRESULT CVelBillEditCtrl::OnPick(WPARAM wParam, LPARAM lParam)
             const std::vector<CString> f = vel::select::Fields(rows[0]);
             if (vel::select::RefuseShortRow(rows[0], f.size(), 11, L"line editor pick")) return 0;
             FillFromRow(f);
-            Relay(MSG_LINE, 2, Existing() ? m_f["ProdID"] + L"|" + m_f["ProdItemID"] : CString());
             ShowLine();
+            // After the line is shown, so that a price the bill window
+            // proposes stays in the field.
+            Relay(MSG_LINE, 2, Existing() ? m_f["ProdID"] + L"|" + m_f["ProdItemID"] : CString());
             SetTimer(TIMER_FOCUS_COUNT, 150, nullptr);
             return 1;
         }

@@ -104,8 +104,8 @@ void CCustOweMoneySendBillDlg::Tip(const CString& text)
 void CCustOweMoneySendBillDlg::WritePage()
 {
     if (!m_strPagePath.IsEmpty()) return;
-    // Quotation pages come with the quotation module; a statement is ours.
-    if (m_strMode != L"dozi") m_strPagePath = m_bll.MakeStatementHtml(m_strCustName);
+    m_strPagePath = m_strMode == L"dozi" ? m_bll.MakeQuoteHtml(m_strCustName, m_strQuoteID)
+                                          : m_bll.MakeStatementHtml(m_strCustName);
 }
 
 void CCustOweMoneySendBillDlg::OnSend()

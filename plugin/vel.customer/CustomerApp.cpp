@@ -18,6 +18,8 @@
 #include "touchpos/SaleTouchScPosBill.h"
 #include "order/OrderEditDlg.h"
 #include "order/OrderListDlg.h"
+#include "order/SaleOfferBill.h"
+#include "order/SaleOfferBillList.h"
 #include "saleeditor/SaleBillDlg.h"
 #include "saleeditor/VelSaleJournal.h"
 #include "Util.h"
@@ -59,8 +61,8 @@ const FuncRow kFuncs[] = {
     {L"FFWXM", nullptr, false},
     {L"FFWJL", nullptr, false},
     {L"FKHYY", nullptr, false},
-    {L"FKHBJ01", nullptr, false},
-    {L"FKHBJLB01", nullptr, false},
+    {L"FKHBJ01", &Make<CSaleOfferBill>, false},
+    {L"FKHBJLB01", &Make<CSaleOfferBillList>, false},
     {L"FYSK01", &Make<CVelRecListDlg>, false},
     {L"FHYK01", nullptr, false},
     {L"FHYKKJL", nullptr, false},

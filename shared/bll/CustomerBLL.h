@@ -617,8 +617,25 @@ public:
     // remark, picture, item id, product id).
     CString SaveSaleOfferBill(const std::vector<CString>& head, const std::vector<std::vector<CString>>& lines,
                               CString& strError);
-    // TRUE also when there is no such order or quotation.
+    // ---- quotations read for their editor, list and page (CustomerBLLOffer.cpp) ----
+    // The lines of one quotation whose product and customer still exist,
+    // each with the head's columns and the customer's; no rows on an error.
+    CppSQLite3Query GetSaleOfferDetailQ(LPCTSTR szSaleID);
+    // Heads dated in the range (days, inclusive) with CustTypeName and Tel;
+    // the search text in number, remark or a line's search code or remark,
+    // the customer text in the customer's name or code.
+    CppSQLite3Query GetSaleOfferListQ(LPCTSTR szStartDate, LPCTSTR szEndDate, LPCTSTR szCust, LPCTSTR szSearch);
+    // One row per line whose product still exists, as the list's line view
+    // and its export read them.
+    CppSQLite3Query GetSaleOfferItemListQ(LPCTSTR szStartDate, LPCTSTR szEndDate, LPCTSTR szCust,
+                                          LPCTSTR szSearch);
+    // The quotation as a page from the template ImportTemplate\bill\tmpl_quote.html;
+    // its path, or empty.
+    CString MakeQuoteHtml(LPCTSTR szCustName, LPCTSTR szSaleID);
+    // TRUE also when there is no such order.
     BOOL DeleteSaleOrderBill(LPCTSTR szOrderID);
+    // Head and lines go together; TRUE when there was such a quotation and
+    // it is gone, FALSE when there was none or it could not be deleted.
     BOOL DeleteSaleOfferBill(LPCTSTR szSaleID);
     // ---- end of applying downloaded packets ----
 

@@ -6,6 +6,8 @@
 #include "Util.h"
 
 #include "DBAdapter.h"
+#include "MainBLLSupport.h"
+#include "SuperLog.h"
 #include "VelDataCommon.h"
 #include "VelDataCommonBillHelpers.h"
 
@@ -28,6 +30,9 @@ int OrderInt(const CString& s) { return static_cast<int>(std::wcstol(s.GetString
 
 constexpr int kOrderCodeType = 16;   // "XSDD"
 constexpr int kDepositCodeType = 4;  // "SKD"
+constexpr int kOfferCodeType = 18;   // "BJD"
+// A customer made by a local quotation is kept in the base currency.
+const Json::Value kBaseCurrency = Json::Value(Json::objectValue);
 
 // The currency named by a bill extension document, the base one without.
 CString OrderCurrency(const Json::Value& extend)
@@ -134,31 +139,51 @@ CString CCustomerBLL::SaveSaleOfferBill(const std::vector<CString>& head, const 
                                         CString& strError)
 {
     CDBAdapter& db = *CDBAdapter::GetInstance();
+    // A received quotation brings its number, key and origin; the applier
+    // stamps and passes it on itself.
+    const bool local = !vel::cust::IsClientUpdate();
     try {
         const int oldID = OrderInt(OrderField(head, 0));
-        const CString code = OrderField(head, 1), name = OrderField(head, 2), date = OrderField(head, 3);
-        if (oldID > 0 && !DeleteSaleOfferBill(OrderField(head, 0))) FailOrderSave(L"删除原单据失败！");
-        const CString custCode = OrderCustomer(*this, name, nullptr);
-        CString id = InsertSaleOfferMain(code, OrderField(head, 10), date, custCode, name, OrderField(head, 11),
-                                         OrderField(head, 6), OrderField(head, 4), OrderField(head, 5),
-                                         OrderField(head, 12), OrderNumber(head, 7), OrderNumber(head, 9),
-                                         OrderNumber(head, 8));
-        if (id.IsEmpty() || id == L"0") FailOrderSave(L"保存报价单失败!");
+        const CString name = OrderField(head, 2), date = OrderField(head, 3);
+        CString code = OrderField(head, 1), fileKey = OrderField(head, 12);
+        if (code.IsEmpty()) code = db.GetNewBillCode(kOfferCodeType, date, 0);
+        if (fileKey.IsEmpty()) fileKey = CUtil::GetMiliSecondTime();
+        bool stored = false;
+        CString keptCode, keptNo;
+        if (oldID > 0) {
+            const CString storedCode = db.ScalarBound(L"SELECT BillCode FROM T_SaleOfferMain WHERE SaleID=?", {oldID});
+            stored = !storedCode.IsEmpty();
+            // An edit keeps where and under which number the quotation was first made.
+            if (stored && local) CVelDataCommon::GetClientBillCode(storedCode, L"T_SaleOfferMain", keptCode, keptNo);
+            if (stored && !DeleteSaleOfferBill(OrderField(head, 0))) FailOrderSave(L"删除原单据失败！");
+        }
+        const CString custCode = OrderCustomer(*this, name, local ? &kBaseCurrency : nullptr);
+        CString id = InsertSaleOfferMain(code, OrderField(head, 11), date, custCode, name, OrderField(head, 10),
+                                         OrderField(head, 6), OrderField(head, 4), OrderField(head, 5), fileKey,
+                                         OrderNumber(head, 7), OrderNumber(head, 9), OrderNumber(head, 8));
+        if (id.IsEmpty() || id == L"0") FailOrderSave(L"保存销售主单数据失败!");
         KeepOrderID(db, L"T_SaleOfferMain", L"SaleID", oldID, id);
         if (oldID > 0) id.Format(L"%d", oldID);
+        // No line stored earlier under this id may stay.
+        db.ExecBound(L"DELETE FROM T_SaleOfferItem WHERE SaleID=?", {OrderInt(id)});
         for (const std::vector<CString>& l : lines) {
             if (OrderField(l, 0).IsEmpty()) continue;
             if (InsertSaleOfferItem(id, code, custCode, name, OrderField(l, 13), OrderField(l, 0), OrderField(l, 12),
                                     OrderField(l, 1), OrderField(l, 2), OrderField(l, 3), date, OrderField(l, 10),
                                     OrderField(l, 11), OrderNumber(l, 4), OrderNumber(l, 5), OrderNumber(l, 6),
                                     OrderNumber(l, 7), OrderNumber(l, 8), OrderNumber(l, 9)) < 0)
-                FailOrderSave(L"保存报价单明细失败!");
+                FailOrderSave(L"保存报价明细失败!");
+        }
+        if (local) {
+            if (!stored) db.IncBillCodeNo(kOfferCodeType, date, 0);
+            else CVelDataCommon::UpdateClientBillCode(code, L"T_SaleOfferMain", keptCode, keptNo);
+            CVelDataCommon::MakeSaleOfferFile(code, 1, L"");
         }
         return id;
     } catch (OrderSaveFailed& f) {
         strError = f.message;
     } catch (CppSQLite3Exception& e) {
-        strError = CString(L"保存报价单失败!") + e.errorMessage();
+        strError = CString(L"保存报价单失败！错误信息") + e.errorMessage();
     }
     return L"0";
 }
@@ -188,7 +213,19 @@ BOOL CCustomerBLL::DeleteSaleOfferBill(LPCTSTR szSaleID)
 {
     CDBAdapter& db = *CDBAdapter::GetInstance();
     const int id = OrderInt(szSaleID ? szSaleID : L"");
-    db.ExecBound(L"DELETE FROM T_SaleOfferItem WHERE SaleID=?", {id});
-    db.ExecBound(L"DELETE FROM T_SaleOfferMain WHERE SaleID=?", {id});
-    return TRUE;
+    if (id <= 0) return FALSE;
+    try {
+        // Head and lines go together or not at all, inside a caller's
+        // transaction as well as on their own.
+        vel::mainbll::Savepoint step(L"DeleteSaleOffer");
+        db.ExecBound(L"DELETE FROM T_SaleOfferItem WHERE SaleID=?", {id});
+        if (db.ExecBound(L"DELETE FROM T_SaleOfferMain WHERE SaleID=?", {id}) <= 0) return FALSE;
+        step.Release();
+        return TRUE;
+    } catch (CppSQLite3Exception& e) {
+        CString log;
+        log.Format(L"DeleteSaleOfferBill_Error:%s", e.errorMessage());
+        CSuperLog::WriteLog(log, 1, true);
+        return FALSE;
+    }
 }

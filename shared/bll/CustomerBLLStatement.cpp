@@ -3,6 +3,7 @@
 // and the communication records the debt tools read.
 #include "CustomerBLL.h"
 
+#include "CustomerBLLPage.h"
 #include "DBAdapter.h"
 #include "Encode.h"
 #include "SqlEscape.h"
@@ -16,33 +17,10 @@ CDBAdapter* CustomerBLLStatementDB() { return CDBAdapter::GetInstance(); }
 // Mailbox of a QQ number.
 const wchar_t* const kQQMailDomain = L"@qq.com";
 
-CString HtmlEscape(const CString& text)
-{
-    CString out;
-    for (int i = 0; i < text.GetLength(); ++i) {
-        const wchar_t c = text[i];
-        switch (c) {
-        case L'&': out += L"&amp;"; break;
-        case L'<': out += L"&lt;"; break;
-        case L'>': out += L"&gt;"; break;
-        case L'"': out += L"&quot;"; break;
-        case L'\'': out += L"&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
-// A name as part of a file name: no folder steps, no separators.
-CString FileNamePart(CString name)
-{
-    for (const wchar_t* bad : {L"\\", L"/", L":", L"*", L"?", L"\"", L"<", L">", L"|"}) name.Replace(bad, L"_");
-    while (name.Find(L"..") >= 0) name.Replace(L"..", L"_");
-    name.Trim();
-    return name;
-}
-
 } // namespace
+
+using vel::cust::FileNamePart;
+using vel::cust::HtmlEscape;
 
 CppSQLite3Query CCustomerBLL::GetAccountCheckingByCust(LPCTSTR szCustName)
 {

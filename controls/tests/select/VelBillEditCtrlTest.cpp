@@ -211,6 +211,17 @@ TEST_F(EditorTest, UnitRateConvertsQuantityAndPrice)
     EXPECT_EQ(v["ProdID"].asString(), "M1");
 }
 
+TEST_F(EditorTest, APriceTheBillWindowProposesForAPickStays)
+{
+    // The host answers the pick's price request with 2.50 (HostPanel).
+    editor->ProductSelector().SetSelItemWithSelOK(L"帽子", 0);
+    ASSERT_FALSE(host.shown.empty());
+    EXPECT_EQ(host.shown.back().first, 2u);
+    EXPECT_EQ(ItemText(4010), L"2.50");
+    Type(4011, L"2");
+    EXPECT_EQ(ItemText(4012), L"5.00");
+}
+
 TEST_F(EditorTest, ARefusalShowsAsATipAndKeepsTheForm)
 {
     host.refuse = L"该货品已停售";
