@@ -40,6 +40,7 @@ const Scenario kScenarios[] = {
     {"shared_tests", "DurableCommitTest.*", true},
     {"shared_tests", "*DiskError*", true},
     {"customer_pos_tests", "*DiskError*", true},
+    {"customer_touchpos_tests", "*DiskError*", true},
     {"customer_saleeditor_tests", "*DiskError*", true},
     {"customer_salebill_tests", "*DiskError*", true},
     {"customer_cards_tests", "*DiskError*", true},
