@@ -26,7 +26,7 @@ TEST_F(TouchCheckoutDiskErrorTest, FailedCheckoutLeavesNothingAndTheNextOneSaves
 {
     CSaleTouchScPosBill* pos = OpenTouch();
     ASSERT_NE(pos, nullptr);
-    int round = 0, coupons = 0;
+    int round = 0, coupons = 0, resumes = 0;
     CString lastHold, resumed;
     DiskErrorWalk walk;
     walk.prepare = [&] {
@@ -35,7 +35,9 @@ TEST_F(TouchCheckoutDiskErrorTest, FailedCheckoutLeavesNothingAndTheNextOneSaves
         // Every third checkout resumes a bill held before: a failed one
         // must leave it held.
         resumed = Scalar(L"SELECT BillCode FROM T_TempPosBill ORDER BY BillCode LIMIT 1");
-        if (round % 3 != 0 || resumed.IsEmpty() || !pos->ResumeHeldBill(resumed)) {
+        if (round % 3 == 0 && !resumed.IsEmpty() && pos->ResumeHeldBill(resumed)) {
+            ++resumes;
+        } else {
             resumed.Empty();
             Scan(*pos, L"6901001");
             Scan(*pos, L"6901002");
@@ -99,6 +101,7 @@ TEST_F(TouchCheckoutDiskErrorTest, FailedCheckoutLeavesNothingAndTheNextOneSaves
     };
     walk.ci = 2;
     EXPECT_GT(WalkDiskErrors("touch checkout", walk), 0) << "no error made a checkout fail";
+    EXPECT_GT(resumes, 0) << "no checkout resumed a held bill";
 }
 
 } // namespace
