@@ -54,22 +54,10 @@ TEST_F(TouchCheckoutDiskErrorTest, FailedCheckoutLeavesNothingAndTheNextOneSaves
         coupon.Format(L"W%d", ++coupons);
         Exec(L"INSERT INTO T_Coupons(FileKey,CouponNo,Amount,Status) VALUES ('F" + coupon + L"','" + coupon +
              L"',1,0)");
-        vel::touchpos::TouchPayment pay;
-        pay.due.Format(L"%.02lf", std::wcstod(pos->TotalAmount().GetString(), nullptr) - 2);
-        pay.cash = pay.due;
-        pay.useScore = L"100";
-        pay.scoreAmount = L"1.00";
-        pay.couponAmount = L"1.00";
-        pay.coupons = {{coupon, L"1.00", L""}};
-        pos->SetPayment(pay);
+        pos->SetPayment(CouponAndPointsPayment(pos->TotalAmount(), coupon));
     };
     walk.save = [&](CString& message) {
-        CVelToolTips::DestroyInstance();
-        const CString id = pos->SaveCashierBill();
-        message = ToolTipText();
-        // The mobile records of the saved bills, at once instead of on the timer.
-        vel::pos::WriteCheckoutRecords();
-        const bool saved = !id.IsEmpty() && id != L"0";
+        const bool saved = SaveCheckoutTelling(*pos, message);
         if (saved && !resumed.IsEmpty())
             EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_TempPosBill WHERE BillCode='" + SqlEscape(resumed) + L"'"), 0)
                 << "the held bill outlived its checkout";
@@ -99,7 +87,9 @@ TEST_F(TouchCheckoutDiskErrorTest, FailedCheckoutLeavesNothingAndTheNextOneSaves
         };
         for (const auto& [what, sql] : rules) EXPECT_EQ(Count(sql), 0) << what;
     };
+    // CI walks a full disk and a failing commit; the soak walks every kind.
     walk.ci = 2;
+    walk.ciKinds = 2;
     EXPECT_GT(WalkDiskErrors("touch checkout", walk), 0) << "no error made a checkout fail";
     EXPECT_GT(resumes, 0) << "no checkout resumed a held bill";
 }
