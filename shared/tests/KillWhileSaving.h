@@ -205,6 +205,38 @@ inline constexpr SavedRule kNothingOfABillWithoutIt[] = {
      L"T_Sale)"},
 };
 
+// JSON files read once, and again only when their size or time changes:
+// the checks after each kill of a long soak go over thousands of packets and
+// mobile records, and reading them all every round made the rounds ever
+// slower.
+class JsonFilesRead {
+public:
+    // The file's content, or null when it is not whole JSON.
+    const Json::Value* Read(const std::filesystem::path& path)
+    {
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(path, ec);
+        const std::filesystem::file_time_type time = std::filesystem::last_write_time(path, ec);
+        File& f = m_files[path.string()];
+        if (f.read && f.size == size && f.time == time) return f.whole ? &f.value : nullptr;
+        std::ifstream in(path, std::ios::binary);
+        std::string errs;
+        f = {size, time, true, false, Json::Value()};
+        f.whole = Json::parseFromStream(Json::CharReaderBuilder(), in, &f.value, &errs);
+        return f.whole ? &f.value : nullptr;
+    }
+
+private:
+    struct File {
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type time;
+        bool read = false;
+        bool whole = false;
+        Json::Value value;
+    };
+    std::map<std::string, File> m_files;
+};
+
 // Every sale bill's packet with its final name names a saved bill (billCount
 // counts the bills of a number) or one whose deletion was announced too, and
 // no packet number went out twice or is ahead of the settings file, from

@@ -254,19 +254,24 @@ protected:
         for (const auto& e : std::filesystem::directory_iterator(folder)) {
             const std::string name = e.path().filename().string();
             if (name.size() < 5 || name.substr(name.size() - 5) != ".json") continue;
-            Json::Value v;
-            std::istringstream is(ReadFileBytes(e.path().string()));
-            std::string errs;
-            ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), is, &v, &errs)) << name << " is not whole";
+            const Json::Value* v = m_packets.Read(e.path());
+            ASSERT_TRUE(v) << name << " is not whole";
             if (name.rfind("M01_PUR_", 0) == 0) deleted.insert(name.substr(8, name.rfind('_') - 8));
-            if (name.rfind("M01_PURBILL_", 0) == 0) bills.emplace_back(name, v["Data"]["BillCode"].asString());
+            if (name.rfind("M01_PURBILL_", 0) == 0) bills.emplace_back(name, (*v)["Data"]["BillCode"].asString());
         }
+        // The saved bills' numbers, read at once instead of once for each packet.
+        std::map<std::string, int> saved;
+        for (CppSQLite3Query q = db().ExecQuery(L"SELECT BillCode,COUNT(*) FROM T_Purchase GROUP BY BillCode"); !q.eof();
+             q.nextRow())
+            saved[q.getStringField(0, L"").ToUtf8()] = q.getIntField(1, 0);
         for (const auto& [name, code] : bills) {
-            CString sql;
-            sql.Format(L"SELECT COUNT(*) FROM T_Purchase WHERE BillCode='%s'", CString(code.c_str()).GetString());
-            EXPECT_TRUE(Count(sql) == 1 || deleted.count(code)) << name << " is the packet of a bill that was not saved";
+            const auto at = saved.find(code);
+            EXPECT_TRUE((at != saved.end() && at->second == 1) || deleted.count(code))
+                << name << " is the packet of a bill that was not saved";
         }
     }
+
+    JsonFilesRead m_packets;
 };
 
 TEST_F(PurBillCrashTest, KilledWhileWorkingLeavesOnlyWholeBills)

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
@@ -121,10 +122,14 @@ protected:
 
     void CheckPackets()
     {
-        m_packets.Check(Path("CSDataUp"), [this](const CString& code) {
-            CString sql;
-            sql.Format(L"SELECT COUNT(*) FROM T_Sale WHERE BillCode='%s'", code.GetString());
-            return Count(sql);
+        // The saved bills' numbers, read at once instead of once for each packet.
+        std::map<CString, int> saved;
+        for (CppSQLite3Query q = db().ExecQuery(L"SELECT BillCode,COUNT(*) FROM T_Sale GROUP BY BillCode"); !q.eof();
+             q.nextRow())
+            saved[q.getStringField(0, L"")] = q.getIntField(1, 0);
+        m_packets.Check(Path("CSDataUp"), [&saved](const CString& code) {
+            const auto at = saved.find(code);
+            return at == saved.end() ? 0 : at->second;
         });
     }
 
@@ -139,11 +144,9 @@ protected:
         for (const auto& e : std::filesystem::directory_iterator(Path("MobData"))) {
             const std::string name = e.path().filename().string();
             if (name.size() < 5 || name.substr(name.size() - 5) != ".json") continue;
-            Json::Value v;
-            std::istringstream is(ReadFileBytes(e.path().string()));
-            std::string errs;
-            ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), is, &v, &errs)) << name;
-            EXPECT_LE(std::atoll(v["DBVer"].asString().c_str()), ver) << name;
+            const Json::Value* v = m_mobile.Read(e.path());
+            ASSERT_TRUE(v) << name;
+            EXPECT_LE(std::atoll((*v)["DBVer"].asString().c_str()), ver) << name;
         }
     }
 
@@ -188,6 +191,7 @@ protected:
     }
 
     PacketNumbersSeen m_packets;
+    JsonFilesRead m_mobile;
 };
 
 TEST_F(SaleSaveCrashTest, KilledWhileSavingLeavesOnlyWholeBills)

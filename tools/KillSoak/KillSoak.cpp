@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -40,6 +41,7 @@ const Scenario kScenarios[] = {
     {"shared_tests", "DurableCommitTest.*", true},
     {"shared_tests", "*DiskError*", true},
     {"customer_pos_tests", "*DiskError*", true},
+    {"customer_touchpos_tests", "*DiskError*", true},
     {"customer_saleeditor_tests", "*DiskError*", true},
     {"customer_salebill_tests", "*DiskError*", true},
     {"customer_cards_tests", "*DiskError*", true},
@@ -48,11 +50,12 @@ const Scenario kScenarios[] = {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: KillSoak [--rounds N] [--walk | --walk-only] [--only TEXT] [--minutes M] [--seed N]\n"
+    std::fprintf(stderr, "usage: KillSoak [--rounds N] [--walk | --walk-only] [--only TEXT] [--program NAME] [--minutes M] [--seed N]\n"
                          "  --rounds N  rounds of each kill scenario (default 20)\n"
                          "  --walk      also walk every disk error over every operation of a save\n"
                          "  --walk-only only the disk-error walks\n"
                          "  --only TEXT only the scenarios whose test name holds TEXT\n"
+                         "  --program NAME only the scenarios of that test program (runs can share the work)\n"
                          "  --minutes M stop a scenario after M minutes, reporting the rounds it finished\n"
                          "  --seed N    other saves and kill moments than the tests' own (0)\n");
     return 2;
@@ -107,13 +110,14 @@ int main(int argc, char** argv)
     int rounds = 20;
     double minutes = 0;
     bool walk = false, walkOnly = false;
-    std::string only;
+    std::string only, program;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--rounds" && i + 1 < argc) rounds = std::atoi(argv[++i]);
         else if (a == "--walk") walk = true;
         else if (a == "--walk-only") walk = walkOnly = true;
         else if (a == "--only" && i + 1 < argc) only = argv[++i];
+        else if (a == "--program" && i + 1 < argc) program = argv[++i];
         else if (a == "--minutes" && i + 1 < argc) minutes = std::atof(argv[++i]);
         else if (a == "--seed" && i + 1 < argc) ::setenv("VEL_SOAK_SEED", argv[++i], 1);
         else return Usage();
@@ -155,10 +159,16 @@ int main(int argc, char** argv)
     for (const Scenario& s : kScenarios) {
         if (s.walk ? !walk : walkOnly) continue;
         if (!only.empty() && std::string(s.filter).find(only) == std::string::npos) continue;
+        if (!program.empty() && program != s.program) continue;
         const std::string report = std::string(folder) + "/report" + std::to_string(n);
         const std::string log = std::string(folder) + "/log" + std::to_string(n++);
         ::setenv("VEL_SOAK_REPORT", report.c_str(), 1);
         const auto began = std::chrono::steady_clock::now();
+        // The time of day too: a long run's figures depend on what else the machine did then.
+        char from[16] = {};
+        const std::time_t now = std::time(nullptr);
+        std::tm utc{};
+        std::strftime(from, sizeof from, "%H:%M:%S", ::gmtime_r(&now, &utc));
         const int rc = Run(testDir + "/" + s.program, s.filter, log, minutes);
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         // The last line of each scenario: the rounds it finished.
@@ -175,8 +185,8 @@ int main(int argc, char** argv)
         for (const std::string& name : order) {
             const vel::testing::soak::ReportLine& r = last[name];
             seen += r.violations;
-            std::printf("%-52s %7d  %-44s %d  (%.0f s%s)\n", r.scenario.c_str(), r.rounds, r.covered.c_str(),
-                        r.violations, took, rc == -2 ? ", stopped at the time limit" : "");
+            std::printf("%-52s %7d  %-44s %d  (%.0f s from %s UTC%s)\n", r.scenario.c_str(), r.rounds,
+                        r.covered.c_str(), r.violations, took, from, rc == -2 ? ", stopped at the time limit" : "");
         }
         std::fflush(stdout);
         violations += seen;

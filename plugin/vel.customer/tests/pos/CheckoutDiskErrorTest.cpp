@@ -43,14 +43,7 @@ TEST_F(CheckoutDiskErrorTest, FailedCheckoutLeavesNothingAndTheNextOneSaves)
         }
         pos->SetPayment(pay);
     };
-    walk.save = [&](CString& message) {
-        CVelToolTips::DestroyInstance();
-        const CString id = pos->SaveCashierBill();
-        message = ToolTipText();
-        // The mobile records of the saved bills, at once instead of on the timer.
-        vel::pos::WriteCheckoutRecords();
-        return !id.IsEmpty() && id != L"0";
-    };
+    walk.save = [&](CString& message) { return SaveCheckoutTelling(*pos, message); };
     walk.state = [&] { return ShopState(db(), {Path("CSDataUp"), Path("MobData")}); };
     walk.check = [&] {
         EXPECT_EQ(Scalar(L"PRAGMA integrity_check"), L"ok");

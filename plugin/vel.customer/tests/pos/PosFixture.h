@@ -11,6 +11,7 @@
 #include "PrintHost.h"
 #include "PtyPeer.h"
 #include "SerialPort.h"
+#include "pos/PosCheckoutSave.h"
 #include "pos/SalePosBill.h"
 #include "pos/SalePosBillDialogs.h"
 
@@ -163,6 +164,18 @@ protected:
                 ::EndDialog(h, IDCANCEL);
             });
         });
+    }
+    // A checkout saved as the cashier meets it: true when the bill was
+    // saved, otherwise `message` is the tip the cashier was shown. The
+    // mobile records of saved bills are written at once, not on the timer.
+    template <class Cashier>
+    bool SaveCheckoutTelling(Cashier& pos, CString& message)
+    {
+        CVelToolTips::DestroyInstance();
+        const CString id = pos.SaveCashierBill();
+        message = ToolTipText();
+        vel::pos::WriteCheckoutRecords();
+        return !id.IsEmpty() && id != L"0";
     }
     void Scan(CSalePosBill& pos, const wchar_t* code)
     {

@@ -9,6 +9,20 @@
 
 namespace vel::testing {
 
+// Paying a bill of `total` with one coupon of 1.00 and 100 points worth
+// 1.00, the rest in cash.
+inline vel::touchpos::TouchPayment CouponAndPointsPayment(const CString& total, const CString& coupon)
+{
+    vel::touchpos::TouchPayment pay;
+    pay.due.Format(L"%.02lf", std::wcstod(total.GetString(), nullptr) - 2);
+    pay.cash = pay.due;
+    pay.useScore = L"100";
+    pay.scoreAmount = L"1.00";
+    pay.couponAmount = L"1.00";
+    pay.coupons = {{coupon, L"1.00", L""}};
+    return pay;
+}
+
 class TouchMainWnd : public CWnd {
 public:
     struct Message {

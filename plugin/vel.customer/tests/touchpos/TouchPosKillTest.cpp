@@ -4,6 +4,7 @@
 // marked with it and no coupon of an absent bill is, and the points spent
 // went with the saved bills only.
 #include "../pos/CheckoutKill.h"
+#include "TouchPosFixture.h"
 
 #include "touchpos/SaleTouchScPosBill.h"
 
@@ -69,14 +70,7 @@ protected:
                              L"'K'||(MAX(ID)+1),1,0 FROM T_Coupons");
             const CString coupon =
                 db().ExecForScalarStr(L"SELECT CouponNo FROM T_Coupons WHERE Status=0 ORDER BY RANDOM() LIMIT 1");
-            vel::touchpos::TouchPayment pay;
-            pay.due.Format(L"%.02lf", std::wcstod(pos->TotalAmount().GetString(), nullptr) - 2);
-            pay.cash = pay.due;
-            pay.useScore = L"100";
-            pay.scoreAmount = L"1.00";
-            pay.couponAmount = L"1.00";
-            pay.coupons = {{coupon, L"1.00", L""}};
-            pos->SetPayment(pay);
+            pos->SetPayment(CouponAndPointsPayment(pos->TotalAmount(), coupon));
             const CString code = pos->BillCode();
             TellParent(fd, CheckoutIntent(code, held, 0, 0));
             const CString id = pos->SaveCashierBill();
