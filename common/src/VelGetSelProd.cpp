@@ -15,6 +15,7 @@
 #include "SuperLog.h"
 #include "Util.h"
 #include "VelGetSelData.h"
+#include "VelProdRows.h"
 
 namespace {
 
@@ -155,77 +156,6 @@ enum ListColumn { cName, cSku, cSearch, cCode, cType, cStock, cUnit, cSale, cIn,
 
 } // namespace
 
-// The rows of one product list, packed as UTF-16 in blocks: half the memory
-// of wide strings, no allocation per row while the list is read, and one
-// list is shared by the cache and the call that filled it instead of being
-// copied. Never changed once built. Blocks stay below the allocator's
-// mapping threshold, so a list rebuilt after ClearProdList reuses the
-// memory of the one it replaces instead of faulting in new pages.
-class CVelProdRows {
-public:
-    void Add(const std::wstring& row)
-    {
-        size_t units = row.size();
-        for (wchar_t c : row)
-            units += static_cast<uint32_t>(c) > 0xFFFF;
-        if (units > kBlock - m_used) {
-            m_blocks.emplace_back(new char16_t[std::max(units, kBlock)]); // written before read: no zeroing
-            m_used = 0;
-        }
-        char16_t* at = m_blocks.back().get() + m_used;
-        char16_t* p = at;
-        for (wchar_t c : row) {
-            auto cp = static_cast<uint32_t>(c);
-            if (cp > 0xFFFF) {
-                cp -= 0x10000;
-                *p++ = static_cast<char16_t>(0xD800 + (cp >> 10));
-                *p++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-            } else {
-                *p++ = static_cast<char16_t>(cp);
-            }
-        }
-        m_used = units > kBlock ? kBlock : m_used + units;
-        m_rows.push_back({at, static_cast<uint32_t>(units), units != row.size()});
-    }
-
-    INT_PTR Size() const { return static_cast<INT_PTR>(m_rows.size()); }
-
-    // Fills the array with the rows, reusing the strings it already holds.
-    void CopyTo(CStringArray& rows) const
-    {
-        rows.SetSize(Size());
-        CString* out = rows.GetData();
-        for (const Span& r : m_rows) {
-            std::wstring& s = (out++)->str();
-            if (!r.pairs) {
-                s.resize(r.units);
-                wchar_t* w = s.data();
-                for (uint32_t i = 0; i < r.units; ++i)
-                    w[i] = static_cast<wchar_t>(r.text[i]);
-                continue;
-            }
-            s.clear();
-            for (uint32_t i = 0; i < r.units; ++i) {
-                uint32_t c = r.text[i];
-                if (c >= 0xD800 && c < 0xDC00 && i + 1 < r.units)
-                    c = 0x10000 + ((c - 0xD800) << 10) + (r.text[++i] - 0xDC00);
-                s += static_cast<wchar_t>(c);
-            }
-        }
-    }
-
-private:
-    static constexpr size_t kBlock = size_t(1) << 15;
-    struct Span {
-        const char16_t* text;
-        uint32_t units;
-        bool pairs; // holds characters beyond the 16-bit range (decoded text has no lone halves)
-    };
-    std::vector<std::unique_ptr<char16_t[]>> m_blocks;
-    size_t m_used = kBlock;
-    std::vector<Span> m_rows;
-};
-
 namespace {
 
 using Cache = std::shared_ptr<const CVelProdRows>;
@@ -246,8 +176,10 @@ void NeutraliseSeparators(std::wstring& row, size_t from)
     }
 }
 
+// Fills rows, or with shared set only the unfiltered list read (whole or,
+// after an error, as far as it was read) without copying it out.
 UINT ProductRows(CppSQLite3DB* db, CStringArray& rows, LPCTSTR filter, bool purchase, int showInPrice, Cache& cache,
-                 bool& stored)
+                 bool& stored, Cache* shared = nullptr)
 {
     stored = false;
     CString f = filter ? CString(filter) : CString();
@@ -274,7 +206,9 @@ UINT ProductRows(CppSQLite3DB* db, CStringArray& rows, LPCTSTR filter, bool purc
         rows[count++].str() = row;
     };
     auto finish = [&] {
-        if (list)
+        if (list && shared)
+            *shared = list;
+        else if (list)
             list->CopyTo(rows);
         else
             rows.SetSize(count);
@@ -375,6 +309,17 @@ UINT CVelGetSelData::GetPurProdList(CppSQLite3DB* db, CStringArray& rows, LPCTST
     }
     bool stored = false;
     return ProductRows(db, rows, filter, true, 1, m_strArrPurProdList, stored);
+}
+
+std::shared_ptr<const CVelProdRows> CVelGetSelData::GetPurProdRows(CppSQLite3DB* db)
+{
+    if (Holds(m_strArrPurProdList))
+        return m_strArrPurProdList;
+    CStringArray unused;
+    bool stored = false;
+    Cache list;
+    ProductRows(db, unused, nullptr, true, 1, m_strArrPurProdList, stored, &list);
+    return list ? list : std::make_shared<const CVelProdRows>();
 }
 
 UINT CVelGetSelData::GetProdHasBOMList(CppSQLite3DB* db, CStringArray& rows, LPCTSTR filter)

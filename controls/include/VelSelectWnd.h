@@ -36,6 +36,9 @@ public:
     int Create(CWnd* parent, UINT id, int listType, int style);
 
     void SetListData(const CStringArray& rows);
+    // A whole product list (CVelGetSelData::GetPurProdRows), its store
+    // shared with the other selectors showing it.
+    void SetListData(const std::shared_ptr<const CVelProdRows>& rows);
     void DeleteAllItem();
     int GetItemCount() const;
     CString GetItemByIndex(int index) const;
@@ -71,6 +74,8 @@ public:
     CVelSelectWndEx& GetDropWnd() { return m_drop; }
     int IsListShown() const { return m_bListShown; }
     CString GetLastSel() const { return m_strLastSel; }
+    // Whether both show one store of rows (a shared product list).
+    bool SharesRowsWith(const CVelSelectWnd& other) const { return m_drop.SharesRowsWith(other.m_drop); }
     CRect GetDropBtnRect() const;
     CRect GetAddBtnRect() const;
     static bool HookInstalled();

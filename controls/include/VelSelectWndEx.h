@@ -14,6 +14,7 @@
 #include <vector>
 
 class CVelPicPopupDlg;
+class CVelProdRows;
 namespace vel::select {
 class RowStore;
 }
@@ -29,11 +30,14 @@ public:
     BOOL Create(CWnd* owner, int listType);
 
     void SetRows(const CStringArray& rows);
+    // A list shown by several selectors: they share one store of it.
+    void SetRows(const std::shared_ptr<const CVelProdRows>& rows);
     void DeleteAllRows();
     int RowCount() const;
     CString Row(int index) const;
     // The first row whose first field is the text, -1 when none.
     int FindFirstField(const CString& text) const;
+    bool SharesRowsWith(const CVelSelectWndEx& other) const;
 
     void SetMultiSel(int multi);
     int IsMultiSel() const { return m_bMulti; }
@@ -71,6 +75,7 @@ private:
         double width;
         int format;
     };
+    int UnsearchedFields() const;
     void SetupColumns();
     void ApplyWidths();
     void AddLine(size_t row);
@@ -90,7 +95,7 @@ private:
     CVelListCtrl m_list;
     CVelCheckBox m_chkAll;
     CVelBtn m_btnOK;
-    std::unique_ptr<vel::select::RowStore> m_rows;
+    std::shared_ptr<const vel::select::RowStore> m_rows; // never changed: replaced
     std::vector<size_t> m_lineRows;
     int m_nShown = 0;
     CString m_strCurID;

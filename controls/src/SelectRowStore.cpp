@@ -1,5 +1,7 @@
 #include "SelectRowStore.h"
 
+#include "VelProdRows.h"
+
 #include "HugeBlock.h"
 #include "Util.h"
 
@@ -93,21 +95,39 @@ inline char* Put(char* out, wchar_t c)
 
 void RowStore::Assign(const CStringArray& rows, int dropFields)
 {
-    Clear();
-    const size_t n = static_cast<size_t>(rows.GetSize());
     const CString* in = rows.GetData();
+    Build(
+        static_cast<size_t>(rows.GetSize()), [in](size_t i) -> const std::wstring& { return in[i].str(); },
+        [in](size_t i) { return in[i].str().size(); }, dropFields);
+}
+
+void RowStore::Assign(const CVelProdRows& rows, int dropFields)
+{
+    std::wstring row;
+    Build(
+        static_cast<size_t>(rows.Size()), [&rows, &row](size_t i) -> const std::wstring& {
+            rows.Row(i, row);
+            return row;
+        },
+        [&rows](size_t i) { return rows.Units(i); }, dropFields);
+}
+
+template <class RowAt, class Units>
+void RowStore::Build(size_t n, RowAt rowAt, Units units, int dropFields)
+{
+    Clear();
     const Letters& t = Table();
     // Room for the worst case (four bytes a character in the row, its search
     // text and its initials): pages never written are never given.
     size_t bound = 1;
-    for (size_t i = 0; i < n; ++i) bound += 12 * in[i].str().size();
+    for (size_t i = 0; i < n; ++i) bound += 12 * units(i);
     if (bound > UINT32_MAX) throw std::bad_alloc();
     m_text = Text(static_cast<char*>(vel::AllocateHugeBlock(bound)));
     m_entries.resize(n);
     char* const base = m_text.get();
     char* out = base;
     for (size_t i = 0; i < n; ++i) {
-        const std::wstring& row = in[i].str();
+        const std::wstring& row = rowAt(i);
         const size_t searchChars = SearchLength(row, dropFields);
         Entry& e = m_entries[i];
         e.at = static_cast<uint32_t>(out - base);

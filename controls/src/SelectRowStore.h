@@ -18,12 +18,15 @@
 #include <string_view>
 #include <vector>
 
+class CVelProdRows;
+
 namespace vel::select {
 
 class RowStore {
 public:
     // dropFields: trailing "|"-fields never searched (a product's id and type flag).
     void Assign(const CStringArray& rows, int dropFields);
+    void Assign(const CVelProdRows& rows, int dropFields);
     void Clear();
     size_t Size() const { return m_entries.size(); }
     bool Empty() const { return m_entries.empty(); }
@@ -40,6 +43,9 @@ public:
     long FindFirstField(const CString& text) const;
 
 private:
+    // rowAt(i) gives the row's text; units(i) at least its length.
+    template <class RowAt, class Units>
+    void Build(size_t n, RowAt rowAt, Units units, int dropFields);
     struct Entry {
         uint32_t at;          // the row's first byte
         uint32_t length;      // of the row

@@ -106,6 +106,12 @@ void CVelSelectWnd::SetListData(const CStringArray& rows)
     if (m_hWnd) ShowListCtrl(HIDE_LIST);
 }
 
+void CVelSelectWnd::SetListData(const std::shared_ptr<const CVelProdRows>& rows)
+{
+    m_drop.SetRows(rows);
+    if (m_hWnd) ShowListCtrl(HIDE_LIST);
+}
+
 void CVelSelectWnd::DeleteAllItem() { m_drop.DeleteAllRows(); }
 int CVelSelectWnd::GetItemCount() const { return const_cast<CVelSelectWndEx&>(m_drop).RowCount(); }
 

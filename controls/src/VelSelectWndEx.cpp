@@ -59,7 +59,7 @@ bool vel::select::RefuseShortRow(const CString& row, size_t have, size_t need, c
     return true;
 }
 
-CVelSelectWndEx::CVelSelectWndEx() : m_rows(std::make_unique<vel::select::RowStore>())
+CVelSelectWndEx::CVelSelectWndEx() : m_rows(std::make_shared<vel::select::RowStore>())
 {
     vel::skin::RegisterSkinClass(kVelSelectWndExClass);
 }
@@ -69,7 +69,6 @@ CVelSelectWndEx::~CVelSelectWndEx()
     if (m_pic && m_pic->m_hWnd) m_pic->DestroyWindow();
     m_pic.reset();
     if (m_hWnd) DestroyWindow();
-    m_rows->Clear();
 }
 
 BOOL CVelSelectWndEx::Create(CWnd* owner, int listType)
@@ -184,15 +183,54 @@ CString CVelSelectWndEx::Row(int index) const { return m_rows->Row(static_cast<s
 
 int CVelSelectWndEx::FindFirstField(const CString& text) const { return static_cast<int>(m_rows->FindFirstField(text)); }
 
+// Products: the id and type flag are not searched; other lists: the last field.
+int CVelSelectWndEx::UnsearchedFields() const { return m_nListType == 1 ? 2 : 1; }
+
 void CVelSelectWndEx::SetRows(const CStringArray& rows)
 {
-    // Products: the id and type flag are not searched; other lists: the last field.
-    m_rows->Assign(rows, m_nListType == 1 ? 2 : 1);
+    // The old rows go before the new are made.
+    m_rows = std::make_shared<vel::select::RowStore>();
+    auto store = std::make_shared<vel::select::RowStore>();
+    store->Assign(rows, UnsearchedFields());
+    m_rows = std::move(store);
+}
+
+void CVelSelectWndEx::SetRows(const std::shared_ptr<const CVelProdRows>& rows)
+{
+    // The stores of the lists selectors show now, by list (held only while
+    // the list lives, so a list made anew is never taken for an old one at
+    // its address) and by what is searched. Selectors live on the window
+    // thread.
+    struct Shared {
+        std::weak_ptr<const CVelProdRows> rows;
+        int unsearched;
+        std::weak_ptr<const vel::select::RowStore> store;
+    };
+    static std::vector<Shared> shown;
+    std::erase_if(shown, [](const Shared& s) { return s.rows.expired() || s.store.expired(); });
+    m_rows = std::make_shared<vel::select::RowStore>();
+    if (!rows) return;
+    for (const Shared& s : shown)
+        if (s.unsearched == UnsearchedFields() && s.rows.lock() == rows) {
+            if (auto store = s.store.lock()) {
+                m_rows = std::move(store);
+                return;
+            }
+        }
+    auto store = std::make_shared<vel::select::RowStore>();
+    store->Assign(*rows, UnsearchedFields());
+    shown.push_back({rows, UnsearchedFields(), store});
+    m_rows = std::move(store);
+}
+
+bool CVelSelectWndEx::SharesRowsWith(const CVelSelectWndEx& other) const
+{
+    return m_rows == other.m_rows && !m_rows->Empty();
 }
 
 void CVelSelectWndEx::DeleteAllRows()
 {
-    m_rows->Clear();
+    m_rows = std::make_shared<vel::select::RowStore>();
     if (m_list.m_hWnd) m_list.DeleteAllItems();
     m_lineRows.clear();
     m_nShown = 0;

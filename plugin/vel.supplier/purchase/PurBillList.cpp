@@ -158,9 +158,7 @@ BOOL CPurBillList::OnInitDialog()
     CVelGetSelData::GetCustList(db, rows, L" And CustType=2 ");
     m_supp.SetListData(rows);
     m_prod.Create(this, IDC_PROD, 1, 0);
-    rows.RemoveAll();
-    CVelGetSelData::GetPurProdList(db, rows);
-    m_prod.SetListData(rows);
+    m_prod.SetListData(CVelGetSelData::GetPurProdRows(db));
 
     m_key.SubclassDlgItem(IDC_KEY, this);
     m_key.SetTips(L"请输入单据号或备注或说明");
@@ -214,8 +212,7 @@ int CPurBillList::OnHostCommand(int nCmd, INT_PTR, INT_PTR, INT_PTR, INT_PTR)
         m_supp.SetListData(rows);
         LoadBillList();
     } else if (nCmd == 117) {
-        CVelGetSelData::GetPurProdList(db, rows);
-        m_prod.SetListData(rows);
+        m_prod.SetListData(CVelGetSelData::GetPurProdRows(db));
     }
     return 0;
 }

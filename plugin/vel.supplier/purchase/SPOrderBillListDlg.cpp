@@ -165,9 +165,7 @@ BOOL CSPOrderBillListDlg::OnInitDialog()
     m_supp.SetListData(rows);
     m_prod.Create(this, IDC_PROD, 1, 0);
     m_prod.SetListSize(500, 200);
-    rows.RemoveAll();
-    CVelGetSelData::GetPurProdList(db, rows);
-    m_prod.SetListData(rows);
+    m_prod.SetListData(CVelGetSelData::GetPurProdRows(db));
 
     m_key.SubclassDlgItem(IDC_KEY, this);
     m_key.SetTips(L"请输入单据号或备注或说明");
@@ -215,6 +213,8 @@ int CSPOrderBillListDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR, INT_PTR, INT_
         CVelGetSelData::GetCustList(&CDBAdapter::GetInstance()->m_db, rows, L" And CustType=2 ");
         m_supp.SetListData(rows);
         LoadOrderList();
+    } else if (nCmd == 117) {
+        m_prod.SetListData(CVelGetSelData::GetPurProdRows(&CDBAdapter::GetInstance()->m_db));
     }
     return 0;
 }

@@ -7,7 +7,9 @@
 #include "FileSystem.h"
 #include "PluginTestHost.h"
 #include "SpreadsheetFile.h"
+#include "VelGetSelData.h"
 #include "purchase/PurBillList.h"
+#include "purchase/SPOrderBillListDlg.h"
 #include "purchase/SupMonthBalDlg.h"
 #include "purchase/VelPayDlg.h"
 
@@ -347,6 +349,48 @@ TEST_F(PurBillListTest, PrivilegesRefuseSearchExportDeleteAndLock)
     });
     ClickTool(m_page->ToolBar(), 107);
     EXPECT_TRUE(opened);
+}
+
+// Pages open side by side show one product list between them, not a copy
+// each (a shop's 100,000 products); typing still finds a product at once and
+// a product added reaches both when the host tells them.
+TEST_F(PurBillListTest, ProductSelectorsShareOneListAndFindWhatIsTyped)
+{
+    ASSERT_NE(nullptr, m_page);
+    CVelGetSelData::ClearPurProdList();
+    m_page->OnHostCommand(117, 0, 0, 0, 0);
+    auto* orders = Open<CSPOrderBillListDlg>(L"FCGDDLB01");
+    ASSERT_NE(nullptr, orders);
+    EXPECT_EQ(2, m_page->Product().GetItemCount());
+    EXPECT_EQ(2, orders->Product().GetItemCount());
+    EXPECT_TRUE(m_page->Product().SharesRowsWith(orders->Product()));
+
+    Exec(L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SearchCode,UnitID,SKUID,TypeFlag,InPrice,CurStock,Status) "
+         L"VALUES ('P3','BC01','白茶','bc','111','',1,7,0,'1')");
+    CVelGetSelData::ClearPurProdList();
+    for (CSuppPluginDlg* page : {static_cast<CSuppPluginDlg*>(m_page), static_cast<CSuppPluginDlg*>(orders)})
+        EXPECT_EQ(0, page->OnHostCommand(117, 0, 0, 0, 0));
+    EXPECT_EQ(3, m_page->Product().GetItemCount());
+    EXPECT_EQ(3, orders->Product().GetItemCount());
+    EXPECT_TRUE(m_page->Product().SharesRowsWith(orders->Product())) << "the new list shared again";
+    EXPECT_FALSE(m_page->Product().SharesRowsWith(m_page->Supplier()));
+
+    orders->DestroyWindow();
+    Pump();
+
+    // Typed as keys: the one match listed, Enter picks it for the search.
+    const HWND edit = m_page->Product().GetEdit().GetSafeHwnd();
+    for (const char c : {'B', 'C'}) {
+        // The offscreen window system activates a shown pop-up: the keys stay with the edit.
+        ::SetFocus(edit);
+        Pump();
+        KeyPress(edit, c);
+    }
+    ASSERT_TRUE(m_page->Product().GetDropWnd().IsWindowVisible());
+    ASSERT_EQ(1, m_page->Product().GetDropWnd().GetShownCount());
+    KeyPress(edit, VK_RETURN);
+    Pump();
+    EXPECT_EQ(CString(L"P3"), m_page->PickedProdID());
 }
 
 TEST_F(PurBillListTest, EnterWalksTheFiltersAndSearchesWithoutAskingTheRight)
