@@ -25,4 +25,6 @@ public:
     virtual void RefreshProdList() = 0;
     // Puts the focus into the product field shortly (its timer 1).
     virtual void FocusSoon(UINT nElapse) = 0;
+    // A purchase order's lines take no serial numbers.
+    virtual void SetNoSerial(bool) {}
 };
