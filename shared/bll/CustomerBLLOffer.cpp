@@ -87,6 +87,9 @@ CppSQLite3Query CCustomerBLL::GetSaleOfferListQ(LPCTSTR szStartDate, LPCTSTR szE
                             OfferLike(cust)});
 }
 
+// The product of a line read from its tables rather than the product view:
+// a line whose product (or SKU item) is gone is left out as with the view,
+// without the view's other joins for every one of many lines.
 CppSQLite3Query CCustomerBLL::GetSaleOfferItemListQ(LPCTSTR szStartDate, LPCTSTR szEndDate, LPCTSTR szCust,
                                                     LPCTSTR szSearch)
 {
@@ -96,20 +99,26 @@ CppSQLite3Query CCustomerBLL::GetSaleOfferItemListQ(LPCTSTR szStartDate, LPCTSTR
         L"b.ClientBillCode AS ClientBillCode,b.BillDate AS BillDate,b.IsSystem AS IsSystem,"
         L"b.CompanyCode AS CompanyCode,b.CompanyName AS CompanyName,b.SendAddr AS SendAddr,b.Remark AS Remark,"
         L"b.UserName AS UserName,IFNULL(c.Tel,'') AS Tel,IFNULL(c.VipTypeName,'') AS CustTypeName,"
-        L"a.ProdName AS ProdName,a.ProdSearchCode AS ProdSearchCode,p.ProdCode AS ProdCode,p.SKUVal AS SKUVal,"
-        L"IFNULL(p.UnitName,'') AS UnitName,IFNULL(su.UnitName,'') AS ShowUnitName,"
-        L"IFNULL(p.ProdTypeName,'') AS ProdTypeName,a.Coefficient AS Coefficient,a.ProdCount AS ItemCount,"
-        L"a.ProdShowCount AS ItemShowCount,a.ProdPrice AS ItemPrice,a.ProdShowPrice AS ItemShowPrice,"
-        L"a.ProdAmount AS ItemAmount,a.Remark AS ItemRemark,IFNULL(a.ProdItemID,'') AS ProdItemID,"
-        L"a.ProdID AS ProdID,a.ProdPicture AS ProdPicture "
-        L"FROM T_SaleOfferMain b INNER JOIN T_SaleOfferItem a ON a.SaleID=b.SaleID "
-        L"INNER JOIN V_PRODLISTEX p ON p.ProdID=a.ProdID AND p.ProdItemID=IFNULL(a.ProdItemID,'') "
-        L"LEFT JOIN T_Customer c ON c.CustCode=b.CompanyCode AND c.CustType=1 "
+        L"a.ProdName AS ProdName,a.ProdSearchCode AS ProdSearchCode,"
+        L"CASE WHEN LENGTH(pr.SKUID)>0 AND pr.SKUID<>'0' THEN IFNULL(pi.ProdItemCode,'') ELSE pr.ProdCode END "
+        L"AS ProdCode,IFNULL(pi.SKUVal,'') AS SKUVal,IFNULL(u.UnitName,'') AS UnitName,"
+        L"IFNULL(su.UnitName,'') AS ShowUnitName,IFNULL(t.ProdTypeName,'') AS ProdTypeName,"
+        L"a.Coefficient AS Coefficient,a.ProdCount AS ItemCount,a.ProdShowCount AS ItemShowCount,"
+        L"a.ProdPrice AS ItemPrice,a.ProdShowPrice AS ItemShowPrice,a.ProdAmount AS ItemAmount,"
+        L"a.Remark AS ItemRemark,IFNULL(a.ProdItemID,'') AS ProdItemID,a.ProdID AS ProdID,"
+        L"a.ProdPicture AS ProdPicture "
+        // The customer looked up once per quotation, not once per line.
+        L"FROM T_SaleOfferMain b LEFT JOIN T_Customer c ON c.CustCode=b.CompanyCode AND c.CustType=1 "
+        L"CROSS JOIN T_SaleOfferItem a ON a.SaleID=b.SaleID "
+        L"INNER JOIN T_Prod pr ON pr.ProdID=a.ProdID "
+        L"LEFT JOIN T_ProdItem pi ON pi.ProdID=a.ProdID AND pi.ProdItemID=a.ProdItemID "
+        L"LEFT JOIN T_Unit u ON u.UnitID=pr.UnitID LEFT JOIN T_ProdType t ON t.ProdTypeID=pr.TypeID "
         L"LEFT JOIN T_Unit su ON su.UnitID=a.ProdShowUnitCode "
         L"WHERE b.IsSystem=0 AND b.BillDate>=?1 AND b.BillDate<=?2 "
+        L"AND (IFNULL(a.ProdItemID,'')='' OR pi.ProdItemID IS NOT NULL) "
         L"AND (?3='' OR b.CompanyName LIKE ?4 ESCAPE '\\' OR b.CompanyCode LIKE ?4 ESCAPE '\\') "
-        L"AND (?5='' OR p.ProdCode LIKE ?6 ESCAPE '\\' OR a.ProdName LIKE ?6 ESCAPE '\\' "
-        L"OR p.SKUVal LIKE ?6 ESCAPE '\\' OR b.BillCode LIKE ?6 ESCAPE '\\' OR b.ClientBillCode LIKE ?6 ESCAPE '\\' "
+        L"AND (?5='' OR ProdCode LIKE ?6 ESCAPE '\\' OR a.ProdName LIKE ?6 ESCAPE '\\' "
+        L"OR pi.SKUVal LIKE ?6 ESCAPE '\\' OR b.BillCode LIKE ?6 ESCAPE '\\' OR b.ClientBillCode LIKE ?6 ESCAPE '\\' "
         L"OR b.Remark LIKE ?6 ESCAPE '\\' OR a.Remark LIKE ?6 ESCAPE '\\' OR b.UserName=?5) "
         L"ORDER BY b.BillDate DESC,b.BillCode DESC,a.ID";
     return OfferQuery(sql, {OfferDay(szStartDate), OfferDayEnd(szEndDate), cust, OfferLike(cust), search,

@@ -1,6 +1,7 @@
 // Quotations stored, replaced, deleted, listed and written as a page, and a
 // stored quotation carried to another machine of the shop.
 #include "SyncApplyFixture.h"
+#include "IndexUpgradeFixture.h"
 
 #include "CustomerBLL.h"
 #include "DBTransaction.h"
@@ -266,6 +267,17 @@ TEST_F(QuotationRecordsTest, AQuotationSavedHereIsTheSameOnAnotherMachine)
     ExpectSameRows(lines, Rows(L"T_SaleOfferItem", local));
     EXPECT_EQ(CString(L"2"), Scalar(L"SELECT COUNT(*) FROM T_SaleOfferItem"));
     EXPECT_NE(CString(L"0"), id);
+}
+
+class QuotationIndexTest : public IndexUpgradeTest {
+};
+
+TEST_F(QuotationIndexTest, AnOldDatabaseGetsTheQuotationIndexes)
+{
+    ExpectOpeningMakesIndexes({
+        {L"SALEOFFER_DATEINDEX", L"SELECT SaleID FROM T_SaleOfferMain WHERE BillDate>='2024-05-01' AND BillDate<='2024-05-31~'"},
+        {L"SALEOFFERITEM_IDINDEX", L"DELETE FROM T_SaleOfferItem WHERE SaleID=7"},
+    });
 }
 
 } // namespace

@@ -166,9 +166,21 @@ int main(int argc, char** argv)
         rows = list->List().GetItemCount();
     }
     std::printf("line view rows: %d\n", rows);
+    // The statement stepped alone, for where the fill spends its time.
+    std::vector<double> step;
+    for (int r = 0; r < 3; ++r) {
+        CCustomerBLL bll;
+        auto t = Clock::now();
+        CppSQLite3Query q = bll.GetSaleOfferItemListQ(L"2024-05-01", L"2024-05-31", L"", L"");
+        int n = 0;
+        for (; !q.eof(); q.nextRow()) ++n;
+        step.push_back(Ms(Clock::now() - t));
+        if (n != rows) std::fprintf(stderr, "statement rows %d\n", n);
+    }
     bool ok = rows == kOffers / 2 * kOfferLines;
     ok = Report("quotation list, line view of one month (median)", Median(wall), 1000) && ok;
     Info("  its processor time (median)", Median(cpu));
+    Info("  the statement stepped alone (median)", Median(step));
     list->DestroyWindow();
 
     // The last quoted price of products the customers were quoted.

@@ -2,6 +2,7 @@
 
 #include "DBAdapter.h"
 #include "MemDC.h"
+#include "QueryRowCells.h"
 #include "Util.h"
 #include "VelControlApi.h"
 #include "VelDataCommon.h"
@@ -43,17 +44,14 @@ void OlMove(CWnd* w, int x, int y, int cx, int cy)
     if (w && w->m_hWnd) w->MoveWindow(x, y, cx > 0 ? cx : 0, cy);
 }
 
-// The query's columns by name, looked up once per fill.
-struct OlFields {
-    explicit OlFields(const CppSQLite3Query& q) : m_q(q) {}
-    int At(const wchar_t* name) const
-    {
-        for (int i = 0; i < m_q.numFields(); ++i)
-            if (m_q.fieldName(i) == name) return i;
-        return -1;
-    }
-    const CppSQLite3Query& m_q;
-};
+// The query columns a fill reads.
+enum OlField { OF_DATE, OF_CODE, OF_CUST, OF_USER, OF_ID, OF_PROD, OF_SKU, OF_PRODCODE, OF_COUNT, OF_UNIT, OF_PRICE,
+               OF_AMOUNT, OF_ITEMREMARK, OF_BILL, OF_DISC, OF_REMARK, OF_FIELDS };
+const wchar_t* const kOlFields[OF_FIELDS] = {
+    L"BillDate",      L"ClientBillCode", L"CompanyName",  L"UserName",   L"SaleID",         L"ProdName",
+    L"SKUVal",        L"ProdCode",       L"ItemShowCount", L"ShowUnitName", L"ItemShowPrice", L"ItemAmount",
+    L"ItemRemark",    L"BillAmount",     L"DiscountAmount", L"Remark"};
+using OlCells = vel::db::QueryRowCells<OF_FIELDS>;
 
 } // namespace
 
@@ -151,44 +149,40 @@ void CSaleOfferBillList::RefreshList()
     CppSQLite3Query q = RunQuery(f);
     if (q.numFields() == 0) return;
     const bool lines = LineView();
-    const OlFields at(q);
-    const int fDate = at.At(L"BillDate"), fCode = at.At(L"ClientBillCode"), fCust = at.At(L"CompanyName"),
-              fUser = at.At(L"UserName"), fID = at.At(L"SaleID");
-    const int fProd = at.At(L"ProdName"), fSku = at.At(L"SKUVal"), fProdCode = at.At(L"ProdCode"),
-              fCount = at.At(L"ItemShowCount"), fUnit = at.At(L"ShowUnitName"), fPrice = at.At(L"ItemShowPrice"),
-              fAmount = at.At(L"ItemAmount"), fItemRemark = at.At(L"ItemRemark");
-    const int fBill = at.At(L"BillAmount"), fDisc = at.At(L"DiscountAmount"), fRemark = at.At(L"Remark");
+    // Each value decoded into a reused buffer that the cell copies at once:
+    // a month of quotation lines makes many cells.
+    OlCells v(q, kOlFields);
+    vel::db::FixedCellText number;
     const int cd = CUtil::GetCountDecimalDot(), pd = CUtil::GetPriceDecimalDot();
     std::vector<CVelListRow> rows;
-    CString no, text;
+    rows.reserve(4096);
+    std::wstring text;
     for (int n = 1; !q.eof(); q.nextRow(), ++n) {
         CVelListCtrlData r(COL_ALL);
         if (r.InsertItem(0, L"", kOlText, kOlBack) < 0) break;
-        auto put = [&r](int col, const CString& s) { r.SetItemText(0, col, s, kOlText, kOlBack); };
-        no.Format(L"%d", n);
-        put(COL_NO, no);
-        put(COL_DATE, q.getStringField(fDate, L""));
-        put(COL_CODE, q.getStringField(fCode, L""));
-        put(COL_CUST, q.getStringField(fCust, L""));
-        put(COL_USER, q.getStringField(fUser, L""));
-        put(COL_ID, q.getStringField(fID, L""));
+        auto put = [&r](int col, const wchar_t* s) { r.SetItemText(0, col, s, kOlText, kOlBack); };
+        put(COL_NO, number.Put(L"", n, 0));
+        put(COL_DATE, v.Text(OF_DATE));
+        put(COL_CODE, v.Text(OF_CODE));
+        put(COL_CUST, v.Text(OF_CUST));
+        put(COL_USER, v.Text(OF_USER));
+        put(COL_ID, v.Text(OF_ID));
         if (lines) {
-            put(COL_PROD, q.getStringField(fProd, L""));
-            const CString sku = q.getStringField(fSku, L""), code = q.getStringField(fProdCode, L"");
-            if (sku.IsEmpty()) text = code;
-            else text.Format(L"%s %s", CUtil::GetProdSKUValSpeed(sku).GetString(), code.GetString());
-            put(COL_PROP, text);
-            put(COL_COUNT, CUtil::GetFormatString(q.getFloatField(fCount, 0), cd, 0) + q.getStringField(fUnit, L""));
-            put(COL_PRICE, CUtil::GetFormatString(q.getFloatField(fPrice, 0), pd, 0));
-            text.Format(L"%.02lf", q.getFloatField(fAmount, 0));
-            put(COL_AMOUNT, text);
-            put(COL_REMARK, q.getStringField(fItemRemark, L""));
+            put(COL_PROD, v.Text(OF_PROD));
+            const CString sku = v.Text(OF_SKU);
+            text = v.Text(OF_PRODCODE);
+            if (!sku.IsEmpty()) text = std::wstring(CUtil::GetProdSKUValSpeed(sku).GetString()) + L" " + text;
+            put(COL_PROP, text.c_str());
+            text = number.Put(L"", v.Num(OF_COUNT), cd);
+            text += v.Text(OF_UNIT);
+            put(COL_COUNT, text.c_str());
+            put(COL_PRICE, number.Put(L"", v.Num(OF_PRICE), pd));
+            put(COL_AMOUNT, number.Put(L"", v.Num(OF_AMOUNT), 2));
+            put(COL_REMARK, v.Text(OF_ITEMREMARK));
         } else {
-            text.Format(L"原：%.02lf", q.getFloatField(fBill, 0));
-            put(COL_AMOUNT, text);
-            text.Format(L"折：%.02lf", q.getFloatField(fDisc, 0));
-            put(COL_DISC, text);
-            put(COL_REMARK, q.getStringField(fRemark, L""));
+            put(COL_AMOUNT, number.Put(L"原：", v.Num(OF_BILL), 2));
+            put(COL_DISC, number.Put(L"折：", v.Num(OF_DISC), 2));
+            put(COL_REMARK, v.Text(OF_REMARK));
             r.SetColSpan(0, COL_AMOUNT, COL_DISC);
         }
         r.SetColSpan(0, COL_DATE, COL_CODE);

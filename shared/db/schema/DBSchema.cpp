@@ -13,6 +13,7 @@
 #include "PurBillSchema.h"
 #include "SaleListSchema.h"
 #include "SalePriceSchema.h"
+#include "QuoteSchema.h"
 #include "SaleSaveSchema.h"
 #include "SchemaData.h"
 #include "SyncApplySchema.h"
@@ -389,6 +390,9 @@ SchemaReport CreateTablesAndSeeds(CppSQLite3DB& db, const SchemaOptions& options
             report.upgraded.push_back(made);
         for (const CString& made :
              UpgradeSalePriceIndexes(db, [&run](const std::wstring& sql) { return run.Exec(sql, false); }))
+            report.upgraded.push_back(made);
+        for (const CString& made :
+             UpgradeQuoteIndexes(db, [&run](const std::wstring& sql) { return run.Exec(sql, false); }))
             report.upgraded.push_back(made);
         for (const CString& made :
              UpgradePurBillIndexes(db, [&run](const std::wstring& sql) { return run.Exec(sql, false); }))
