@@ -117,7 +117,17 @@ TEST_F(ProdEditorSideTest, SerialNumbersNeedASavedProductAndTheirImportIsAskedOf
     AddProd(L"P1", L"手机", L"6901", L"111", L"", 0, 0x9);
     Open(L"P1");
     EXPECT_EQ(L"导入", Field(CProdItemDlg::IDC_SERIAL_LINK));
-    ClickButton(Editor(), CProdItemDlg::IDC_SERIAL_LINK);
+    {
+        // The link opens the product's serial numbers.
+        ScriptedAnswers answers;
+        CString caption;
+        answers.Dialog([&caption](CDialog* d) {
+            d->GetWindowText(caption);
+            d->EndDialog(IDCANCEL);
+        });
+        ClickButton(Editor(), CProdItemDlg::IDC_SERIAL_LINK);
+        EXPECT_EQ(L"货品串号管理", caption.str());
+    }
     ASSERT_FALSE(vel::product::SideCalls().empty());
     EXPECT_EQ(L"imei:P1||1", vel::product::SideCalls().back().str());
     CString during;
