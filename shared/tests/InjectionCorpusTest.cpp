@@ -106,8 +106,9 @@ protected:
         std::map<std::wstring, int> d;
         for (const auto& [t, n] : after)
             // The full-text index's own tables grow with the text's length;
-            // the outbox's rows of files come and go with each transaction.
-            if (n != before.at(t) && t.find(L"FTS_") == std::wstring::npos && t != L"T_PacketOutbox")
+            // the names of files waiting for a commit come and go with each
+            // transaction.
+            if (n != before.at(t) && t.find(L"FTS_") == std::wstring::npos && t != L"T_PendingName")
                 d[t] = n - before.at(t);
         return d;
     }
