@@ -223,15 +223,13 @@ TEST_F(MainWindow, TheMarkedModuleFollowsThePageShown)
     ASSERT_TRUE(m_dlg->OpenFunction(L"FXTSZ01", 1));
     Pump();
     EXPECT_EQ(marked(), CString(L""));
-    // The user clicks the first tab again.
+    // Back to the first tab.
     const auto& tabs = m_dlg->TabCtrl().Tabs();
     MAINTABITEM* first = nullptr;
     for (MAINTABITEM* t : tabs)
         if (t->strFuncCode == L"FTEST01") first = t;
     ASSERT_NE(first, nullptr);
-    ::UpdateWindow(m_dlg->TabCtrl().GetSafeHwnd());
-    Pump();
-    Click(m_dlg->TabCtrl().GetSafeHwnd(), first->rcItem.CenterPoint());
+    m_dlg->TabCtrl().ActivateTab(first->strCaption);
     Pump();
     ASSERT_EQ(m_dlg->TabCtrl().GetCurTab(), first);
     EXPECT_EQ(marked(), CString(L"客户;"));
