@@ -13,7 +13,6 @@
 #include "SupplierSeams.h"
 #include "VelPayListDlg.h"
 #include "purbill/SuppInStockDlg.h"
-#include "purorder/SPOrderBillEditDlg.h"
 #include "Util.h"
 
 namespace {
@@ -36,7 +35,10 @@ const FuncRow kFuncs[] = {
     {L"FJHTJBB01", &Make<CSuppInStockRptDlg>},
     {L"FGYSDZD01", &Make<CSuppBillRptDlg>},
     {L"FGYSFXBB01", &Make<CSuppRepairRptDlg>},
-    {L"FCGDD01", &Make<CSPOrderBillEditDlg>},
+    // "Purchase order editor: lines, deposit, states and audit lock, saving with
+    // its confirmation, fills from low stock or a sale order, hand-over to a
+    // purchase bill, printing": the order list asks the host for it (100, 101).
+    {L"FCGDD01", nullptr},
     {L"FCGDDLB01", &Make<CSPOrderBillListDlg>},
     {L"FYFK01", &Make<CVelPayListDlg>},
 };
