@@ -230,6 +230,9 @@ void CVelToolBar::DoPaint(CDC* pDC, CRect rc)
         pDC->DrawText(L"全选", &m_rcCheck, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
         x = rc.left + 80;
     }
+    // An item that no longer fits keeps no rectangle of an earlier, wider
+    // paint: a click there belongs to "更多操作".
+    for (auto& item : m_items) item->rcItem = CRect(0, 0, 0, 0);
     int position = 0;
     for (size_t i = 0; i < m_items.size(); ++i) {
         tagToolBarItem& item = *m_items[i];

@@ -138,6 +138,41 @@ TEST_F(VelToolBarTest, ClicksOverflowSplitMenusAndTheCheckBoxReachTheParent)
     EXPECT_EQ(bar.GetCheckBox(), 1);
 }
 
+TEST_F(VelToolBarTest, ANarrowedBarLeavesNoClickableRectangleOfItemsThatNoLongerFit)
+{
+    RecordingParent parent;
+    parent.Make(800, 200);
+    CVelToolBar bar;
+    bar.SetSaveBtn(0);
+    for (int id = 1; id <= 6; ++id) {
+        CString caption;
+        caption.Format(L"操作%d", id);
+        bar.AddItem(id, caption, L"\\images\\toolbar\\add.png", L"", kButton, 0, 0, 1);
+    }
+    ASSERT_TRUE(bar.Create(CRect(0, 0, 700, 40), &parent, 900));
+    bar.SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(700, 40));
+    ::UpdateWindow(bar.m_hWnd);
+    Pump();
+    ASSERT_FALSE(bar.IsMoreShown());
+    const CRect wideLast = bar.GetItem(5).rcItem;
+    ASSERT_FALSE(wideLast.IsRectEmpty());
+    // Narrowed so that the last items go behind "更多操作".
+    bar.MoveWindow(0, 0, 400, 40);
+    bar.SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(400, 40));
+    bar.Invalidate(FALSE);
+    ::UpdateWindow(bar.m_hWnd);
+    Pump();
+    ASSERT_TRUE(bar.IsMoreShown());
+    EXPECT_TRUE(bar.GetItem(4).rcItem.IsRectEmpty());
+    EXPECT_TRUE(bar.GetItem(5).rcItem.IsRectEmpty());
+    // A click on the caption where an item once lay sends nothing.
+    const CPoint onCaption = bar.GetMoreCaptionRect().CenterPoint();
+    MouseMove(bar.m_hWnd, onCaption);
+    Click(bar.m_hWnd, onCaption);
+    Pump();
+    EXPECT_TRUE(parent.Of(CVelToolBar::MSG_COMMAND).empty());
+}
+
 // A customer dialog as the modules build it, for the picture.
 class CustomerDialog : public CDialog {
 public:

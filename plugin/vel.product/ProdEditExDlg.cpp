@@ -178,14 +178,16 @@ BOOL CProdEditExDlg::OnInitDialog()
     }
 
     m_tab.Create(CRect(63, rc.bottom - 40, rc.right - 66, rc.bottom - 20), this, IDC_TAB);
-    m_pageUnits = new CProdUnitDlg(this);
-    m_pageStock = new CProdStockHisDlg(this);
-    m_pageCost = new CProdCostHisDlg(this);
-    m_pageUnits->Create(CProdUnitDlg::IDD, this);
+    // The pages are the strip's children: it lays them out below its tabs in
+    // its own co-ordinates, and while collapsed it clips them away.
+    m_pageUnits = new CProdUnitDlg(&m_tab);
+    m_pageStock = new CProdStockHisDlg(&m_tab);
+    m_pageCost = new CProdCostHisDlg(&m_tab);
+    m_pageUnits->Create(CProdUnitDlg::IDD, &m_tab);
     m_pageUnits->ShowWindow(SW_HIDE);
-    m_pageStock->Create(CProdStockHisDlg::IDD, this);
+    m_pageStock->Create(CProdStockHisDlg::IDD, &m_tab);
     m_pageStock->ShowWindow(SW_HIDE);
-    m_pageCost->Create(CProdCostHisDlg::IDD, this);
+    m_pageCost->Create(CProdCostHisDlg::IDD, &m_tab);
     m_pageCost->ShowWindow(SW_HIDE);
     m_tab.AddItem(L"多单位", L"多单位", m_pageUnits);
     m_tab.AddItem(L"库存变动", L"库存变动", m_pageStock);
@@ -533,13 +535,18 @@ void CProdEditExDlg::SetExpanded(BOOL bExpand)
         m_bAnswering = FALSE;
     }
     Layout();
+    // Opened onto the stock changes of a product, the page lists them at once.
+    if (bExpand && m_pageStock && m_pageStock->IsWindow() && !m_strProdID.IsEmpty() &&
+        m_tab.GetCurrentWndName() == L"库存变动" && m_pageStock->List().GetItemCount() == 0)
+        m_pageStock->LoadStockHistory(FALSE);
 }
 
+// The strip's state is 0 while collapsed (its button reads "扩展") and 1 while
+// expanded ("收缩"); it asks with its state, so 0 asks to expand.
 LRESULT CProdEditExDlg::OnTabExpand(WPARAM wParam, LPARAM)
 {
-    if (m_bAnswering) return m_bExpanded ? 0 : 1;
-    SetExpanded(wParam == 0);
-    return m_bExpanded ? 0 : 1;
+    if (!m_bAnswering) SetExpanded(wParam == 0);
+    return m_bExpanded ? 1 : 0;
 }
 
 LRESULT CProdEditExDlg::OnPageHidden(WPARAM, LPARAM)
@@ -740,8 +747,13 @@ void CProdEditExDlg::Layout()
     m_pItemList->MoveWindow(body);
     if (m_bExpanded) m_tab.MoveWindow(63, 160, body.Width(), rc.bottom - 20 - 160);
     else m_tab.MoveWindow(63, rc.bottom - 40, body.Width(), 20);
-    for (CWnd* page : {static_cast<CWnd*>(m_pageUnits), static_cast<CWnd*>(m_pageStock), static_cast<CWnd*>(m_pageCost)})
-        if (page && page->IsWindow() && !m_bExpanded) page->ShowWindow(SW_HIDE);
+    // Expanded, the current tab's page shows; collapsed, none does.
+    const CString current = m_tab.GetCurrentWndName();
+    for (int i = 0; i < m_tab.GetItemCount(); ++i) {
+        CWnd* page = m_tab.GetItem(i).pWnd;
+        if (page && page->IsWindow())
+            page->ShowWindow(m_bExpanded && m_tab.GetItem(i).strName == current ? SW_SHOW : SW_HIDE);
+    }
     if (m_bExpanded) m_tab.ResizeAllWindow();
 }
 

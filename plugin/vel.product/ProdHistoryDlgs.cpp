@@ -339,7 +339,8 @@ BOOL CProdStockHisDlg::OnInitDialog()
 
 void CProdStockHisDlg::Layout(int cx, int cy)
 {
-    m_list.MoveWindow(0, 42, cx, std::max(0, cy - 42));
+    // The totals row hangs below the list: leave it room inside the page.
+    m_list.MoveWindow(0, 42, cx, std::max(0, cy - 42 - 24));
     SizeColumns(cx, kStockHisWidths);
 }
 
