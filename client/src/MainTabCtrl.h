@@ -7,6 +7,7 @@
 
 #include "AfxWin.h"
 #include "MainTabItem.h"
+#include "PluginItem.h"
 
 using MAINTABITEM = tagMainTabItem;
 
@@ -15,10 +16,10 @@ using MAINTABITEM = tagMainTabItem;
 class CVelImage;
 
 enum {
-    WM_TAB_PAGESHOWN = 7104, // to the parent: the item now showing; to a page: it was shown
+    WM_TAB_PAGESHOWN = WM_PLUGINPAGE_SHOWN, // to the parent: the item now showing; to a page: it was shown
     WM_TAB_PAGECLOSE = 7105, // to the parent: may this item close (non-zero: yes)
     WM_TAB_PAGEFOCUS = 7106, // to the parent: give the item's page the focus
-    WM_TAB_PAGEHIDDEN = 7107, // to a page: it was hidden
+    WM_TAB_PAGEHIDDEN = WM_PLUGINPAGE_HIDDEN, // to a page: it was hidden
     WM_TAB_CLOSEFUNC = 4057, // to the strip: close the tab of a function code
     ID_TAB_OVERFLOW_FIRST = 2000,
     ID_TAB_OVERFLOW_LAST = 3000,

@@ -45,6 +45,7 @@ CCustListDlg::CCustListDlg() : CCustPluginDlg(IDD)
     MapMessage(CVelToolBar::MSG_COMMAND, &CCustListDlg::OnToolBarCommand);
     MapMessage(CVelSelectWnd::MSG_PICK, &CCustListDlg::OnCategorySelected);
     MapMessage(MSG_PRINT, &CCustListDlg::OnPrintRequest);
+    MapMessage(WM_PLUGINPAGE_SHOWN, &CCustListDlg::OnPageShown);
     MapCommand(IDC_FIND, &CCustListDlg::OnSearch);
     MapCommand(IDC_LINK_COMM, &CCustListDlg::OnLinkComm);
     MapCommand(IDC_LINK_SCORE, &CCustListDlg::OnLinkScore);
@@ -160,6 +161,14 @@ void CCustListDlg::OnDestroy()
 int CCustListDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR, INT_PTR, INT_PTR)
 {
     if (nCmd == 105) LoadList(CString());
+    return 0;
+}
+
+// Shown again by its main-window tab: sales and receipts made meanwhile
+// change the debts and the totals; the list shown is read again.
+LRESULT CCustListDlg::OnPageShown(WPARAM, LPARAM)
+{
+    LoadList(m_search.GetWindowStr());
     return 0;
 }
 

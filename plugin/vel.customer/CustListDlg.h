@@ -66,6 +66,7 @@ protected:
     LRESULT OnToolBarCommand(WPARAM wParam, LPARAM lParam);
     LRESULT OnCategorySelected(WPARAM wParam, LPARAM lParam);
     LRESULT OnPrintRequest(WPARAM wParam, LPARAM lParam);
+    LRESULT OnPageShown(WPARAM wParam, LPARAM lParam);
 
     void ShowCustDetail(const tagCustListItemInfo* pItem);
     void OnLinkComm();

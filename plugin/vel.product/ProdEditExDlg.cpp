@@ -69,7 +69,8 @@ CProdEditExDlg::CProdEditExDlg(CWnd* pParent) : CDialog(IDD, pParent)
     MapMessage(CVelSSTab::MSG_EXPAND, &CProdEditExDlg::OnTabExpand);
     MapMessage(CVelPreviousNextBtn::MSG_STEP, &CProdEditExDlg::OnNavStep);
     MapMessage(CVelSelectWnd::MSG_PICK, &CProdEditExDlg::OnSelectorPick);
-    MapMessage(7107, &CProdEditExDlg::OnPageHidden);
+    MapMessage(WM_PLUGINPAGE_HIDDEN, &CProdEditExDlg::OnPageHidden);
+    MapMessage(WM_PLUGINPAGE_SHOWN, &CProdEditExDlg::OnPageShown);
     MapCommandRange(IDC_KIND_SIMPLE, IDC_KIND_CARD, &CProdEditExDlg::OnKindClicked);
     MapCommand(IDC_SCALE, &CProdEditExDlg::OnScaleClicked);
     MapCommand(IDC_SERIAL, &CProdEditExDlg::OnSerialClicked);
@@ -547,6 +548,18 @@ LRESULT CProdEditExDlg::OnTabExpand(WPARAM wParam, LPARAM)
 {
     if (!m_bAnswering) SetExpanded(wParam == 0);
     return m_bExpanded ? 1 : 0;
+}
+
+// Shown again by its main-window tab: bills saved meanwhile changed the stock
+// and cost; the page shows what the database holds now.
+LRESULT CProdEditExDlg::OnPageShown(WPARAM, LPARAM)
+{
+    if (m_strProdID.IsEmpty()) return 0;
+    const Json::Value rows = m_bll.GetProdRowJson(m_strProdID);
+    if (rows.isArray() && rows.size() > 0) SetStockTotal(std::wcstod(CString(rows[0]["CurStock"].asString().c_str()), nullptr));
+    if (m_pCurChild == m_pItemDlg.get()) m_pItemDlg->RefreshBookedFigures();
+    else if (m_pCurChild == m_pItemList.get()) m_pItemList->LoadItemList();
+    return 0;
 }
 
 LRESULT CProdEditExDlg::OnPageHidden(WPARAM, LPARAM)

@@ -92,6 +92,7 @@ private:
     LRESULT OnNavStep(WPARAM wParam, LPARAM lParam);
     LRESULT OnSelectorPick(WPARAM wParam, LPARAM lParam);
     LRESULT OnPageHidden(WPARAM wParam, LPARAM lParam);
+    LRESULT OnPageShown(WPARAM wParam, LPARAM lParam);
     void OnKindClicked(UINT nID);
     void OnScaleClicked();
     void OnSerialClicked();

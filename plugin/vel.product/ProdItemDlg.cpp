@@ -319,6 +319,17 @@ void CProdItemDlg::ShowPrivilegeMasks()
     }
 }
 
+void CProdItemDlg::RefreshBookedFigures()
+{
+    if (!m_pPage || m_pPage->m_strProdID.IsEmpty()) return;
+    ProdInfo info;
+    info.ProdID = m_pPage->m_strProdID;
+    info.ProdItemID = m_strProdItemID;
+    if (!(IsAdvanced() ? m_bll.LoadProdItemInfo(info) : m_bll.LoadProdInfo(info))) return;
+    SetDlgItemText(IDC_CURSTOCK, Count(info.CurStock));
+    SetDlgItemText(IDC_COST, ProdItemDlgPrice(info.CostPrice));
+}
+
 void CProdItemDlg::ShowProdItem()
 {
     if (!m_pPage) return;

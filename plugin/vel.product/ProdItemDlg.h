@@ -65,6 +65,9 @@ public:
     void LoadSKUValueLists();
     void RelayoutControls();
     void SetCurStockText(const CString& strText);
+    // The stock and cost figures the shop's bills keep changing, read again
+    // without touching what the user typed.
+    void RefreshBookedFigures();
 
     // The editor's own steps.
     void ClearItemFields(BOOL bWithPrices);

@@ -98,6 +98,7 @@ CProdListDlg::CProdListDlg(CWnd* pParent) : CDialog(IDD, pParent)
     MapMessage(CVelToolBar::MSG_COMMAND, &CProdListDlg::OnToolBarClick);
     MapMessage(CVelSelectWnd::MSG_PICK, &CProdListDlg::OnTypeSelected);
     MapMessage(MSG_LINK, &CProdListDlg::OnLink);
+    MapMessage(WM_PLUGINPAGE_SHOWN, &CProdListDlg::OnPageShown);
     MapMessage(MSG_ROW_DBLCLK, &CProdListDlg::OnDblClick);
     MapCommand(IDC_QUERY, &CProdListDlg::OnQuery);
     MapCommand(IDC_DETAIL, &CProdListDlg::OnDetailCheck);
@@ -265,8 +266,17 @@ LRESULT CProdListDlg::OnTypeSelected(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
+// Shown again by its main-window tab: edits and sales made meanwhile change
+// prices and stock; the same query runs again.
+LRESULT CProdListDlg::OnPageShown(WPARAM, LPARAM)
+{
+    if (m_bFirstLoaded) LoadProdList(m_nLastLimit);
+    return 0;
+}
+
 void CProdListDlg::LoadProdList(int nLimit)
 {
+    m_nLastLimit = nLimit;
     WaitCursor wait;
     m_list.DeleteAllItems();
     m_list.ClearSumList();

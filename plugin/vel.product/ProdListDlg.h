@@ -78,6 +78,7 @@ private:
     LRESULT OnTypeSelected(WPARAM wParam, LPARAM lParam);
     LRESULT OnLink(WPARAM wParam, LPARAM lParam);
     LRESULT OnDblClick(WPARAM wParam, LPARAM lParam);
+    LRESULT OnPageShown(WPARAM wParam, LPARAM lParam);
     void OnDetailCheck();
     void OnHideZeroCheck();
     void FillTypes();
@@ -102,5 +103,6 @@ private:
     BOOL m_bDetail = FALSE;
     BOOL m_bHideZero = FALSE;
     BOOL m_bFirstLoaded = FALSE;
+    int m_nLastLimit = 0;
     CProductBLL m_bll;
 };

@@ -25,6 +25,11 @@ protected:
     ~CPluginItem();
 };
 
+// Sent by the main window's tab strip to an item's window when its tab is
+// shown again or hidden; a page shown again reads again what other windows may
+// have changed meanwhile.
+enum : unsigned { WM_PLUGINPAGE_SHOWN = 7104, WM_PLUGINPAGE_HIDDEN = 7107 };
+
 // The entries every plug-in library exports (looked up by name).
 struct MSG;
 typedef CPluginItem* (*PFN_LOADPLUGINITEM)(CPluginMain* pMain, const wchar_t* pszFuncCode);

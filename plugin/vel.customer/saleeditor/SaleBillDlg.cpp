@@ -89,6 +89,7 @@ CSaleBillDlg::CSaleBillDlg() : CCustPluginDlg(IDD)
     MapMessage(CVelToolBar::MSG_COMMAND, &CSaleBillDlg::OnToolBar);
     MapMessage(CVelSelectWnd::MSG_PICK, &CSaleBillDlg::OnPick);
     MapMessage(CVelPreviousNextBtn::MSG_STEP, &CSaleBillDlg::OnStep);
+    MapMessage(WM_PLUGINPAGE_SHOWN, &CSaleBillDlg::OnPageShown);
     MapMessage(MSG_NOTIFY, &CSaleBillDlg::OnExtendNotify);
     MapMessage(CVelNumberEdit::MSG_FOCUS_LEFT, &CSaleBillDlg::OnNumberLeft);
     MapMessage(CVelDateTime::MSG_CHANGED, &CSaleBillDlg::OnDateChanged);
@@ -1233,6 +1234,23 @@ int CSaleBillDlg::RunServices()
 }
 
 // ---- loading ----
+
+// Shown again by its main-window tab: a receipt taken meanwhile (收欠款)
+// changes what the saved bill still owes and the customer's debt; the stamp
+// and figures follow the database, the lines as they stand.
+LRESULT CSaleBillDlg::OnPageShown(WPARAM, LPARAM)
+{
+    if (IsNewBill()) return 0;
+    CppSQLite3Query q = m_bll.GetSaleBillDetailQ(m_strSaleID);
+    if (q.numFields() == 0 || q.eof()) return 0;
+    m_dOwed = q.getFloatField(L"OweAmount", 0);
+    m_dLaterReceipts = q.getFloatField(L"RecBillGetAmount", 0);
+    m_owed.SetWindowTextW(SbdMoney(q.getFloatField(L"CompanyOweAmount", 0)));
+    q.finalize();
+    m_nStamp = m_dOwed > 0 ? 1 : 2;
+    Invalidate(FALSE);
+    return 0;
+}
 
 void CSaleBillDlg::LoadBill()
 {

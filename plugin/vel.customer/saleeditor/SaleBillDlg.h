@@ -116,6 +116,7 @@ private:
     LRESULT OnToolBar(WPARAM wParam, LPARAM lParam);
     LRESULT OnPick(WPARAM wParam, LPARAM lParam);
     LRESULT OnStep(WPARAM wParam, LPARAM lParam);
+    LRESULT OnPageShown(WPARAM wParam, LPARAM lParam);
     LRESULT OnExtendNotify(WPARAM wParam, LPARAM lParam);
     LRESULT OnNumberLeft(WPARAM wParam, LPARAM lParam);
     LRESULT OnDateChanged(WPARAM wParam, LPARAM lParam);

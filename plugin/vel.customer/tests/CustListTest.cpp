@@ -139,6 +139,33 @@ TEST_F(CustListTest, ListsSearchesAndFiltersQuoted)
     EXPECT_EQ(0, list->OnHostCommand(118, 0, 0, 0, 0));
 }
 
+// Shown again by its tab, the list and its totals read the debts that a sale
+// and a receipt changed meanwhile, keeping the search typed.
+TEST_F(CustListTest, ShownAgainTheListAndTotalsShowDebtsChangedMeanwhile)
+{
+    CCustListDlg* list = OpenList();
+    ASSERT_NE(nullptr, list);
+    ASSERT_EQ(CString(L"客户总欠款：36.00元，预收客户定金：10.00元"), list->TotalsText());
+    Search(list, L"李四");
+    ASSERT_EQ((std::vector<CString>{L"李四"}), Names(list));
+    auto debtOf = [&] { return list->List().GetRecord(0)->strDebt; };
+    const CString before = debtOf();
+
+    list->ShowWindow(SW_HIDE);
+    list->SendMessage(WM_PLUGINPAGE_HIDDEN, 0, 0);
+    // A sale leaving 15 owing, then 5 of it paid back, as their saves book them.
+    Exec(L"UPDATE T_Customer SET CurAmount=CurAmount+15 WHERE CustCode='C2'");
+    Exec(L"UPDATE T_Customer SET CurAmount=CurAmount-5 WHERE CustCode='C2'");
+    list->ShowWindow(SW_SHOW);
+    list->SendMessage(WM_PLUGINPAGE_SHOWN, 0, 0);
+    Pump();
+
+    ASSERT_EQ((std::vector<CString>{L"李四"}), Names(list));
+    EXPECT_NE(before, debtOf());
+    EXPECT_NE(-1, debtOf().Find(L"30.00")) << debtOf().ToUtf8();
+    EXPECT_NE(-1, list->TotalsText().Find(L"30.00")) << list->TotalsText().ToUtf8();
+}
+
 TEST_F(CustListTest, ARowClickFillsTheDetailPanel)
 {
     Seed({L"INSERT INTO T_Communicate(CompanyName,ContactID,ContactName,ContactTel,ComDate,ComContent,Status) VALUES "

@@ -417,5 +417,32 @@ TEST_F(ProdListTest, ClearingTheCountedMarksAndTheExportOfTheList)
     EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_Log WHERE FuncName='货品列表' AND OperateType='导出'"));
 }
 
+
+// Shown again by its tab, the list reads the prices and stock that an edit
+// and a sale changed meanwhile, with the search the user had typed.
+TEST_F(ProdListTest, ShownAgainTheListShowsWhatEditsAndSalesChangedMeanwhile)
+{
+    AddProd(L"P1", L"橙汁", L"6901", L"111", L"", 10, 1);
+    Exec(L"UPDATE T_Prod SET SalePrice=5 WHERE ProdID='P1'");
+    AddProd(L"P2", L"饼干", L"6904", L"111", L"", 7, 1);
+    OpenList();
+    Search(L"橙汁");
+    ASSERT_EQ(1, m_list->RowCount());
+    const std::wstring stockBefore = m_list->CellText(0, CProdListDlg::COL_STOCK).GetString();
+
+    m_list->ShowWindow(SW_HIDE);
+    m_list->SendMessage(WM_PLUGINPAGE_HIDDEN, 0, 0);
+    Exec(L"UPDATE T_Prod SET SalePrice=6,CurStock=CurStock-4 WHERE ProdID='P1'"); // an edit, then a sale of four
+    m_list->ShowWindow(SW_SHOW);
+    m_list->SendMessage(WM_PLUGINPAGE_SHOWN, 0, 0);
+    Pump();
+
+    ASSERT_EQ(1, m_list->RowCount());
+    EXPECT_EQ(L"橙汁", m_list->CellText(0, CProdListDlg::COL_NAME).str());
+    EXPECT_NE(std::wstring::npos, m_list->CellText(0, CProdListDlg::COL_SALE).str().find(L"6.00"));
+    EXPECT_NE(stockBefore, m_list->CellText(0, CProdListDlg::COL_STOCK).GetString());
+    EXPECT_NE(std::wstring::npos, m_list->CellText(0, CProdListDlg::COL_STOCK).str().find(L"6.00"));
+}
+
 } // namespace
 } // namespace vel::testing

@@ -699,6 +699,32 @@ TEST_F(SaleBillDlgTest, StampTipShowsTheBillsMoneyUntilTheMouseLeaves)
     EXPECT_TRUE(PumpUntil([&] { return !page.StampTipShown() && !page.StampTips().IsWindowVisible(); }, 5000));
 }
 
+// An open tab of a bill owing 40: the debt paid meanwhile in another window,
+// the tab shown again stamps it paid and its tip tells the later receipt.
+TEST_F(SaleBillDlgTest, ShownAgainASavedBillShowsTheDebtPaidMeanwhile)
+{
+    StoreBill(5, L"XS5", L"2026-01-05", 100, 60, 0, 40, 0);
+    CSaleBillDlg& page = OpenPage();
+    page.OnHostCommand(101, 0, 0, 0, CCustPluginDlg::Arg(CString(L"5")));
+    ASSERT_EQ(1, page.Stamp());
+
+    page.ShowWindow(SW_HIDE);
+    page.SendMessage(WM_PLUGINPAGE_HIDDEN, 0, 0);
+    // 收欠款 books the rest against the bill.
+    Exec(L"UPDATE T_Sale SET OweAmount=0,RecBillGetAmount=40 WHERE SaleID=5");
+    page.ShowWindow(SW_SHOW);
+    page.SendMessage(WM_PLUGINPAGE_SHOWN, 0, 0);
+    Pump();
+
+    EXPECT_EQ(2, page.Stamp());
+    const CRect stamp = page.StampRect();
+    MouseAway();
+    MouseMove(page.m_hWnd, POINT{stamp.left + 10, stamp.top + 3});
+    ASSERT_TRUE(page.StampTipShown());
+    EXPECT_EQ(CString(L" 本次收现款：60.00  | 后续收款：40.00| 单据欠款：0.00"), page.StampTips().GetText());
+    MouseAway();
+}
+
 TEST_F(SaleBillDlgTest, ClinicServicesOfASavedBillAreSettledFromBalanceCardAndCash)
 {
     SetValue(L"_VELSOFTVER", L"ZHY");
