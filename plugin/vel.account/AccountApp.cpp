@@ -6,6 +6,7 @@
 #include "PluginMain.h"
 #include "PrintDBAdapter.h"
 #include "Util.h"
+#include "PluginUnbuilt.h"
 
 namespace {
 
@@ -81,7 +82,11 @@ CPluginItem* CVelAccountApp::LoadPluginItem(CPluginMain* pMain, const CString& c
         return nullptr;
     }
     const FuncRow* row = FindRow(code);
-    if (!row || !row->make) return nullptr;
+    if (!row) return nullptr;
+    if (!row->make) {
+        vel::plugin::TellNotBuilt(host, code);
+        return nullptr;
+    }
     CAccPluginDlg* dlg = row->make();
     dlg->m_pPluginMain = pMain;
     dlg->m_strFuncCode = code;

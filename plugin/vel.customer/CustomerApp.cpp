@@ -23,6 +23,7 @@
 #include "saleeditor/SaleBillDlg.h"
 #include "saleeditor/VelSaleJournal.h"
 #include "Util.h"
+#include "PluginUnbuilt.h"
 
 namespace {
 
@@ -138,7 +139,11 @@ CPluginItem* CVelCustomerApp::LoadPluginItem(CPluginMain* pMain, const CString& 
         return nullptr;
     }
     const FuncRow* row = FindRow(code);
-    if (!row || !row->make) return nullptr;
+    if (!row) return nullptr;
+    if (!row->make) {
+        vel::plugin::TellNotBuilt(host, code);
+        return nullptr;
+    }
     CCustPluginDlg* dlg = row->make();
     if (!dlg) return nullptr;
     dlg->m_pPluginMain = pMain;

@@ -7,6 +7,7 @@
 #include "EmpListDlg.h"
 #include "PluginMain.h"
 #include "Util.h"
+#include "PluginUnbuilt.h"
 
 namespace {
 
@@ -84,6 +85,10 @@ CPluginItem* CVelEmployeeApp::LoadPluginItem(CPluginMain* pMain, const CString& 
     }
     const FuncRow* row = FindRow(code);
     if (!row) return nullptr;
+    if (!row->make) {
+        vel::plugin::TellNotBuilt(host, code);
+        return nullptr;
+    }
     CEmpPluginDlg* dlg = row->make();
     dlg->m_pPluginMain = pMain;
     dlg->m_strFuncCode = code;

@@ -14,6 +14,7 @@
 #include "VelPayListDlg.h"
 #include "purbill/SuppInStockDlg.h"
 #include "Util.h"
+#include "PluginUnbuilt.h"
 
 namespace {
 
@@ -102,7 +103,11 @@ CPluginItem* CVelSupplierApp::LoadPluginItem(CPluginMain* pMain, const CString& 
         return nullptr;
     }
     const FuncRow* row = FindRow(code);
-    if (!row || !row->make) return nullptr;
+    if (!row) return nullptr;
+    if (!row->make) {
+        vel::plugin::TellNotBuilt(host, code);
+        return nullptr;
+    }
     return Install(pMain, code, row->make());
 }
 

@@ -55,6 +55,17 @@ TEST_F(EntryTest, EachCodeOpensItsWindowOrNothing)
     EXPECT_EQ(nullptr, app.GetSlot(L""));
 }
 
+// A row of the table whose window is not built yet answers no window but
+// tells the user, in the host's words; codes of no row stay silent.
+TEST_F(EntryTest, AFunctionWithoutItsWindowYetSaysSoAndOthersStaySilent)
+{
+    CVelCustomerApp& app = CVelCustomerApp::Get();
+    EXPECT_EQ(nullptr, app.LoadPluginItem(&m_host, L"NOSUCH"));
+    EXPECT_EQ(CString(), ToolTipText());
+    EXPECT_EQ(nullptr, app.LoadPluginItem(&m_host, L"FKHGTGL"));
+    EXPECT_EQ(CString(L"[沟通管理]功能正在开发中..."), ToolTipText());
+}
+
 TEST_F(EntryTest, ASecondWindowTakesTheSlotAndObjectsGoOnlyWithTheirWindows)
 {
     CVelCustomerApp& app = CVelCustomerApp::Get();
