@@ -75,8 +75,11 @@ void CCustContanct::OnSize(UINT nType, int cx, int cy)
     m_qq.MoveWindow(311, y, 80, h);
     m_labels[3].MoveWindow(401, y + 3, 30, 20);
     m_birth.MoveWindow(431, y, 100, h);
-    m_wish.MoveWindow(541, y + 2, 110, 20);
-    m_add.MoveWindow(651, y - 1, 60, 26);
+    // On a narrow page the button keeps to its right edge; the greeting box
+    // gives way.
+    const int add = std::min(651, cx - 62);
+    m_wish.MoveWindow(541, y + 2, std::max(60, add - 541), 20);
+    m_add.MoveWindow(add, y - 1, 60, 26);
     m_list.MoveWindow(0, 48, cx, std::max(0, cy - 48));
     for (int i = 0; i < 8; ++i) m_list.SetColumnWidth(i, static_cast<int>((cx - 4) * kCustContanctCols[i].width));
 }

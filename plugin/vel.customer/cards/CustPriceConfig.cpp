@@ -74,8 +74,10 @@ void CCustPriceConfig::OnSize(UINT nType, int cx, int cy)
     m_note.MoveWindow(220, 18, std::max(100, cx - 230), 20);
     // Resource order: quotation, original price, last price, fixed discount.
     const int order[4] = {3, 0, 1, 2};
+    // The rows close up on a low page so the fourth stays in sight.
+    const int step = std::clamp((cy - 55 - 24) / 3, 24, 30);
     for (int k = 0; k < 4; ++k) {
-        const int i = order[k], y = 55 + 30 * k;
+        const int i = order[k], y = 55 + step * k;
         m_radios[i].MoveWindow(20, y, 140, 22);
         if (i == 2) {
             m_discount.MoveWindow(165, y, 70, 24);

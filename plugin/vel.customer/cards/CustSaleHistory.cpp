@@ -73,9 +73,12 @@ void CCustSaleHistory::OnSize(UINT nType, int cx, int cy)
     m_labels[1].MoveWindow(142, 14, 15, 20);
     m_to.MoveWindow(157, 11, 100, 24);
     m_labels[2].MoveWindow(265, 14, 50, 20);
-    m_search.MoveWindow(315, 11, 220, 24);
-    m_query.MoveWindow(545, 10, 80, 26);
-    m_newSale.MoveWindow(635, 10, 80, 26);
+    // On a narrow page the buttons keep to its right edge and the search
+    // field gives way.
+    const int newSale = std::min(635, cx - 82), query = newSale - 90;
+    m_search.MoveWindow(315, 11, std::max(80, query - 10 - 315), 24);
+    m_query.MoveWindow(query, 10, 80, 26);
+    m_newSale.MoveWindow(newSale, 10, 80, 26);
     m_list.MoveWindow(0, 48, cx, std::max(0, cy - 48));
     for (int i = 0; i < 11; ++i) m_list.SetColumnWidth(i, static_cast<int>((cx - 4) * kCustSaleHistoryCols[i].width));
 }

@@ -64,6 +64,36 @@ TEST_F(CardPagesTest, AContactOnAnUnsavedCardSavesTheCardQuietlyFirst)
     EXPECT_EQ(list.pixel(list.width() - 9, y), list.pixel(list.width() / 2, y));
 }
 
+// At the smallest content area of the main window (880 x 620) every control
+// of every tab page lies whole inside its page.
+TEST_F(CardPagesTest, AtTheSmallestSizeEveryTabPageShowsItsControlsWhole)
+{
+    AddCustomer(L"C1", L"甲");
+    CCustEditDlg* card = OpenOn(L"甲", L"C1");
+    ASSERT_NE(nullptr, card);
+    card->MoveWindow(0, 0, 850, 465);
+    Pump();
+    for (int i = 0; i < card->Tabs().GetItemCount(); ++i) {
+        const tagSSTabItem& tab = card->Tabs().GetItem(i);
+        if (tab.bHidden || !tab.pWnd) continue;
+        card->Tabs().SetCurrentWnd(tab.strName);
+        Pump();
+        CRect client;
+        tab.pWnd->GetClientRect(&client);
+        for (CWnd* child = tab.pWnd->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+            if (!child->IsWindowVisible()) continue;
+            CRect r;
+            child->GetWindowRect(&r);
+            tab.pWnd->ScreenToClient(&r);
+            CString text;
+            child->GetWindowText(text);
+            EXPECT_LE(r.right, client.right) << tab.strName.ToUtf8() << " " << text.ToUtf8() << " id " << child->GetDlgCtrlID();
+            EXPECT_LE(r.bottom, client.bottom) << tab.strName.ToUtf8() << " " << text.ToUtf8() << " id " << child->GetDlgCtrlID();
+        }
+        Picture(card->GetSafeHwnd(), "customer_card_small_tab" + std::to_string(i) + ".png");
+    }
+}
+
 TEST_F(CardPagesTest, ContactsAreChangedDeletedAndTheirGreetingSwitched)
 {
     AddCustomer(L"C1", L"甲");
