@@ -152,6 +152,7 @@ protected:
     void DoPaint(CDC* pDC, CRect rect, int row);
     void DrawTextW(int row, int col, CDC* pDC, CRect rect, tagLISTCTRLDATA* data, COLORREF text, COLORREF back);
     void DrawWrapped(CDC* pDC, const CString& str, CRect box, UINT align);
+    static bool IsFigureText(const CString& str);
     void DrawLinkItemText(int row, int col, CDC* pDC, CRect rect, tagLISTCTRLDATA* data, COLORREF text, COLORREF back);
     void DrawBtnItem(int row, int col, CDC* pDC, CRect rect, tagLISTCTRLDATA* data);
     void DrawImageItem(int row, int col, CDC* pDC, CRect rect, tagLISTCTRLDATA* data);

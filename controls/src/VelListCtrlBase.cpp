@@ -1093,7 +1093,7 @@ void CVelListCtrlBase::DrawTextW(int row, int col, CDC* pDC, CRect rect, tagLIST
     }
     pDC->SetBkMode(TRANSPARENT);
     pDC->SetTextColor(text);
-    if (m_bMultiLine) {
+    if (m_bMultiLine && !IsFigureText(str)) {
         // Whole 12-pixel lines, as many as the text needs and the cell holds, centred.
         const int width = pDC->GetTextExtent(str).cx;
         const int lines = rect.Width() > 0 ? (width + rect.Width() - 1) / rect.Width() : 1;
@@ -1106,6 +1106,16 @@ void CVelListCtrlBase::DrawTextW(int row, int col, CDC* pDC, CRect rect, tagLIST
         pDC->DrawText(str, &rect, align | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
     }
     pDC->SelectObject(oldFont);
+}
+
+// A figure ("100.00%", "-1,234.50") reads wrong split over two lines: it is
+// drawn on one, shortened if it must be.
+bool CVelListCtrlBase::IsFigureText(const CString& str)
+{
+    if (str.IsEmpty()) return false;
+    for (int i = 0; i < str.GetLength(); ++i)
+        if (!std::wcschr(L"0123456789.,%+- ", str[i])) return false;
+    return true;
 }
 
 // Word-wrapped text in 12-pixel lines (the skin font's line), the last one

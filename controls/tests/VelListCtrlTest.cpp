@@ -655,6 +655,9 @@ TEST_F(ReportListTest, NegativeNumbersMultiLineCellsAndMergedColumnsPaint)
     list->SetItemText(1, C_MONEY, L"5", RGB(0, 0, 255), -1);
     list->SetColumnWidth(C_BILL, 100);
     list->SetItemText(2, C_BILL, L"康师傅红烧牛肉面五连包超值装加量不加价限时特惠");
+    // A figure wider than its column.
+    list->SetColumnWidth(C_DATE, 34);
+    list->SetItemText(2, C_DATE, L"100.00%");
     MouseAway();
     const QImage img = Grab(l->m_hWnd);
     auto rectOf = [&](int r, int c) {
@@ -677,6 +680,17 @@ TEST_F(ReportListTest, NegativeNumbersMultiLineCellsAndMergedColumnsPaint)
     EXPECT_GE(top, cell.top() + 2);
     EXPECT_LE(bottom, cell.top() + 26);
     EXPECT_GT(bottom - top, 14);
+    // The figure is not split over two lines.
+    const QRect figure = rectOf(2, C_DATE);
+    int ftop = -1, fbottom = -1;
+    for (int y = figure.top(); y <= figure.bottom(); ++y)
+        for (int x = figure.left() + 1; x < figure.right(); ++x)
+            if (img.pixelColor(x, y).lightness() < 140) {
+                if (ftop < 0) ftop = y;
+                fbottom = y;
+            }
+    ASSERT_GE(ftop, 0);
+    EXPECT_LE(fbottom - ftop, 12);
 
     // No grid line between the two columns captioned alike; one before the group.
     const CRect s1 = CellRect(l, 0, C_SPEC1), s2 = CellRect(l, 0, C_SPEC2);
