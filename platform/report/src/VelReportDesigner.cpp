@@ -549,16 +549,18 @@ void CVelReportDesigner::Apply(UINT id)
 
 void CVelReportDesigner::PrepareView()
 {
-    // The page is drawn from a copy whose fields all hold their own names,
-    // so that every element shows where its value will print.
-    Template v = m_t;
-    for (FieldDef& f : v.fields) f.type = FieldText;
+    // The page is drawn from a copy holding one record: text fields show
+    // their own names, so that every element shows what prints there, and
+    // numbers show as their format writes them.
     m_view->Clear();
-    m_view->SetTemplate(v);
+    m_view->SetTemplate(m_t);
     CVelReportRecordset* rs = m_view->Recordset();
     rs->Append();
-    for (const FieldDef& f : v.fields)
-        if (CVelReportField* fld = m_view->FieldByName(f.name.c_str())) fld->SetText((L"[" + f.name + L"]").c_str());
+    for (const FieldDef& f : m_t.fields)
+        if (CVelReportField* fld = m_view->FieldByName(f.name.c_str())) {
+            if (IsNumericType(f.type)) fld->SetNumber(0);
+            else fld->SetText((L"[" + f.name + L"]").c_str());
+        }
     rs->Post();
     m_view->Prepare();
 
