@@ -52,7 +52,8 @@ bool ParseNumber(const CString& text, double& out)
     if (t.IsEmpty()) return false;
     wchar_t* end = nullptr;
     const double v = std::wcstod(t.GetString(), &end);
-    if (!end || *end || !std::isfinite(v)) return false;
+    // Sizes beyond a hundred metres are typing slips; the page could not be drawn.
+    if (!end || *end || !std::isfinite(v) || std::fabs(v) > 100000) return false;
     out = v;
     return true;
 }

@@ -1,5 +1,6 @@
 // The template designer, driven with the mouse and keyboard as a user does.
 #include "ReportTemplate.h"
+#include "SpreadsheetFile.h"
 #include "UiTest.h"
 #include "VelReport.h"
 #include "VelReportDesigner.h"
@@ -20,17 +21,6 @@ using vel::testing::KeyPress;
 
 namespace {
 
-Item Element(ItemKind kind, double x, double y, double w, double h)
-{
-    Item it;
-    it.kind = kind;
-    it.x = x;
-    it.y = y;
-    it.w = w;
-    it.h = h;
-    return it;
-}
-
 // A bill: a title, the bill code and a box in the header, a grid of two
 // columns, a total and the page number.
 Template Bill()
@@ -39,31 +29,21 @@ Template Bill()
     t.title = L"销售单";
     t.fields = {{L"BillCode", FieldText, L""}, {L"SaleContent", FieldText, L""}, {L"SaleAmount", FieldCurrency, L""}};
     t.reportHeader.height = 30;
-    Item title = Element(ItemKind::Text, 0, 0, 190, 10);
-    title.text = L"销售单";
-    title.align = AlignCenter;
-    title.font.size = 16;
-    title.font.bold = true;
-    t.reportHeader.items.push_back(title);
-    Item code = Element(ItemKind::Field, 10, 14, 80, 7);
-    code.text = L"单据编号：";
-    code.field = L"BillCode";
-    t.reportHeader.items.push_back(code);
-    t.reportHeader.items.push_back(Element(ItemKind::Rect, 120, 12, 60, 14));
+    t.reportHeader.items = {
+        Item{.kind = ItemKind::Text, .w = 190, .h = 10, .text = L"销售单", .align = AlignCenter,
+             .font = {L"", 16, true}},
+        Item{.kind = ItemKind::Field, .x = 10, .y = 14, .w = 80, .h = 7, .text = L"单据编号：", .field = L"BillCode"},
+        Item{.kind = ItemKind::Rect, .x = 120, .y = 12, .w = 60, .h = 14},
+    };
     Grid g;
     g.columns = {{L"货品名称", L"货品名称", L"SaleContent", 100, AlignLeft, L""},
                  {L"金额", L"金额", L"SaleAmount", 50, AlignRight, L"0.00"}};
     t.grid = g;
     t.reportFooter.height = 12;
-    Item sum = Element(ItemKind::Sum, 100, 2, 80, 7);
-    sum.text = L"合计：";
-    sum.field = L"SaleAmount";
-    sum.format = L"0.00";
-    t.reportFooter.items.push_back(sum);
+    t.reportFooter.items = {Item{.kind = ItemKind::Sum, .x = 100, .y = 2, .w = 80, .h = 7, .text = L"合计：",
+                                 .field = L"SaleAmount", .format = L"0.00"}};
     t.pageFooter.height = 8;
-    Item page = Element(ItemKind::PageNumber, 0, 1, 190, 6);
-    page.text = L"第{page}页/共{pages}页";
-    t.pageFooter.items.push_back(page);
+    t.pageFooter.items = {Item{.kind = ItemKind::PageNumber, .y = 1, .w = 190, .h = 6, .text = L"第{page}页/共{pages}页"}};
     return t;
 }
 
@@ -256,6 +236,12 @@ TEST_F(ReportDesigner, EditsAndEvents)
              TypeInto(D::PropBandHeight, L"20");
          },
          [](Template& w, const Template&) { w.reportFooter.height = 20; }, {}, true},
+        {"a pasted position that is no length on paper is left out",
+         [&] {
+             ClickItem(RH, 1);
+             ::SetWindowText(Control(D::PropX), L"1e300");
+         },
+         [](Template&, const Template&) {}, {}, false},
         {"landscape picked",
          [&] {
              ::SetFocus(Control(D::PropOrientation));
@@ -335,15 +321,58 @@ TEST_F(ReportDesigner, CommitAndReload)
 {
     ClickItem(Band_::BandReportHeader, 1);
     TypeInto(CVelReportDesigner::PropText, L"票据号：");
+    Click(Canvas(), Center(m_designer.ColumnRect(1)));
+    TypeInto(CVelReportDesigner::PropText, L"销售金额");
     m_designer.Commit();
     EXPECT_EQ(WriteTemplate(m_designer.GetTemplate()), WriteTemplate(m_report.GetTemplate()));
     EXPECT_EQ(L"票据号：", m_report.GetTemplate().reportHeader.items[1].text);
+    // Saved and loaded again, it is the same template, and exports with the
+    // column's new title.
+    const std::string path = m_folder + "/销售单.grf";
+    ASSERT_TRUE(m_report.SaveToFile(CString(path.c_str())));
+    CVelReport again;
+    ASSERT_TRUE(again.LoadFromFile(CString(path.c_str())));
+    EXPECT_EQ(WriteTemplate(m_designer.GetTemplate()), WriteTemplate(again.GetTemplate()));
+    again.Recordset()->Append();
+    again.FieldByName(L"SaleContent")->SetText(L"苹果");
+    again.FieldByName(L"SaleAmount")->SetNumber(7.5);
+    again.Recordset()->Post();
+    const std::string xls = m_folder + "/out.xls";
+    ASSERT_TRUE(again.ExportDirect(1, CString(xls.c_str())));
+    vel::office::Book book;
+    ASSERT_TRUE(vel::office::ReadBook(xls, book));
+    const vel::office::Sheet& sheet = book.sheets.at(0);
+    EXPECT_EQ(L"货品名称", sheet.At(1, 1)->text);
+    EXPECT_EQ(L"销售金额", sheet.At(1, 2)->text);
+    EXPECT_DOUBLE_EQ(7.5, sheet.At(2, 2)->number);
     Template other = Bill();
     other.title = L"另一张";
     m_report.SetTemplate(other);
     m_designer.Reload();
     EXPECT_EQ(WriteTemplate(other), WriteTemplate(m_designer.GetTemplate()));
     EXPECT_FALSE(m_designer.IsModified());
+}
+
+
+// An edited template put in place keeps the records the program appended,
+// each value with its field, whatever fields the edit added or dropped.
+TEST(ReportCommit, RecordsFollowTheirFieldsByName)
+{
+    CVelReport r;
+    r.SetTemplate(Bill());
+    r.Recordset()->Append();
+    r.FieldByName(L"BillCode")->SetText(L"XS-1");
+    r.FieldByName(L"SaleAmount")->SetNumber(12.5);
+    r.Recordset()->Post();
+    Template edited = Bill();
+    edited.fields.erase(edited.fields.begin());
+    edited.fields.insert(edited.fields.begin(), FieldDef{L"Memo", FieldText, L""});
+    r.SetTemplate(edited);
+    ASSERT_EQ(1u, r.Records().size());
+    const CVelReport::Record& rec = r.Records()[0];
+    EXPECT_EQ(L"12.50", r.FieldText(&rec, L"SaleAmount", L"0.00"));
+    EXPECT_EQ(L"", r.FieldText(&rec, L"Memo", L""));
+    EXPECT_EQ(L"", r.FieldText(&rec, L"BillCode", L""));
 }
 
 } // namespace
