@@ -220,14 +220,13 @@ LRESULT CVelMainDlg::OnOpenFuncMessage(WPARAM wParam, LPARAM lParam)
         break;
     }
     case 108: {
-        const CString designer = m_strAppPath + L"\\VelRptDesign.exe";
-        if (CUtil::FileIsExist(designer)) {
-            try {
-                CString cmd;
-                cmd.Format(L"%s\\VelRptDesign.exe ", m_strAppPath.GetString());
-                CUtil::StartProcess(cmd + TextOf(lParam));
-            } catch (...) {
-            }
+        // The program is looked for as the start finds it (no ".exe" on
+        // disk), and the template name goes over as one argument, blanks and
+        // all: the designer checks the name and builds the path itself.
+        const std::string designer = vel::ProgramPathOnDisk(m_strAppPath + L"\\VelRptDesign.exe");
+        if (CUtil::FileIsExist(CString(vel::Utf8ToWide(designer).c_str()))) {
+            DWORD error = 0;
+            vel::Processes().Start(designer, {TextOf(lParam).ToUtf8()}, std::string(), &error);
         } else {
             ShowTip(L"系统找不到相关的组件，建议重新安装！");
         }

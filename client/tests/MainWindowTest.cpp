@@ -1,6 +1,7 @@
 // The main window's frame, messages, timers and short-cut pop-up.
 #include "Alpha.h"
 #include "ShellFixture.h"
+#include "ProcessRecorder.h"
 
 #include "admin/AdminWindows.h"
 
@@ -289,6 +290,41 @@ TEST_F(MainWindow, Message5030SubCodes)
     EXPECT_TRUE(m_dlg->TabCtrl().GetHomeItem());
     // Unknown sub-codes do nothing and answer 0.
     EXPECT_EQ(0, m_dlg->SendMessage(WM_VEL_OPENFUNCMSG, 999, 0));
+}
+
+// Sub-code 108 starts the template designer program with the template name
+// as one argument, and only when the program is there.
+TEST_F(MainWindow, Message5030StartsTheTemplateDesigner)
+{
+    const struct {
+        const char* what;
+        bool programPresent;
+        const wchar_t* name;
+    } cases[] = {
+        {"a name with a blank", true, L"销售 单"},
+        {"a plain name", true, L"销售单"},
+        {"a name that is no file name is passed on as it is", true, L"..\\x"},
+        {"no program", false, L"销售单"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(Path("VelRptDesign"));
+        if (c.programPresent) WriteFileBytes(Path("VelRptDesign"), "#!/bin/sh\n");
+        ProcessRecorder processes;
+        vel::client::ShownToolTips().clear();
+        m_dlg->SendMessage(WM_VEL_OPENFUNCMSG, 108, reinterpret_cast<LPARAM>(c.name));
+        const auto started = processes.StartedPrograms();
+        if (!c.programPresent) {
+            EXPECT_TRUE(started.empty());
+            ASSERT_FALSE(vel::client::ShownToolTips().empty());
+            EXPECT_EQ(CString(L"系统找不到相关的组件，建议重新安装！"), vel::client::ShownToolTips().back());
+            continue;
+        }
+        EXPECT_TRUE(vel::client::ShownToolTips().empty());
+        ASSERT_EQ(1u, started.size());
+        EXPECT_EQ(Path("VelRptDesign"), started[0].program);
+        EXPECT_EQ(std::vector<std::string>{CString(c.name).ToUtf8()}, started[0].args);
+    }
 }
 
 TEST_F(MainWindow, Message5033ArmsSynchronisationTimersAndGroupsRunOnce)

@@ -12,6 +12,7 @@
 #include "UiTest.h"
 #include "Util.h"
 #include "VelReport.h"
+#include "VelReportDesigner.h"
 #include "VelReportPreview.h"
 
 #include "CodePage.h"
@@ -381,6 +382,70 @@ TEST_F(PrintDlgTest, WorkingCopyIsMadeOnceAndOutlivesTheShippedTemplate)
     std::filesystem::remove(Path("Report/销售单.grf"));
     CPrintHost::GetInstance()->ShowPrintDlg(0, L"销售单", 1);
     EXPECT_EQ(3u, Pdfs("销售单").size());
+}
+
+// The working copy edited in the designer: a text dragged elsewhere and a
+// field's prefix typed anew, saved with Ctrl+S; the file holds both edits and
+// nothing else changed, and the print dialog prints the new text.
+TEST_F(PrintDlgTest, TemplateEditedInTheDesignerPrints)
+{
+    StageSaleBill();
+    Settings(L"销售单", vel::report::kPdfPrinterName, L"A4");
+    const std::string working = Path("Report/Desgin/销售单.grf");
+    std::filesystem::create_directories(Path("Report/Desgin"));
+    std::filesystem::copy_file(Path("Report/销售单.grf"), working);
+    CVelReport report;
+    ASSERT_TRUE(report.LoadFromFile(CString(working.c_str())));
+
+    struct Host : CWnd {
+    } host;
+    ASSERT_TRUE(host.CreateEx(0, nullptr, L"模板设计", WS_POPUP | WS_VISIBLE, 0, 0, 820, 580, nullptr, nullptr));
+    CVelReportDesigner designer;
+    ASSERT_TRUE(designer.Create(CRect(0, 0, 820, 580), &host, 1089));
+    designer.AttachReport(&report);
+    designer.SetEventHandler([&](int event) {
+        if (event != vel::report::EventDesignerSave) return;
+        designer.Commit();
+        EXPECT_TRUE(report.SaveToFile(CString(working.c_str())));
+        designer.SetModified(FALSE);
+    });
+    Pump(50);
+    const HWND canvas = designer.Canvas()->m_hWnd;
+    auto center = [](const CRect& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
+    // The title "销售单" (a static text) goes 12 pixels down and 40 right.
+    const auto& header = designer.GetTemplate().reportHeader.items;
+    ASSERT_EQ(L"销售单", header.at(1).text);
+    ASSERT_EQ(L"BillCode", header.at(3).field);
+    const POINT from = center(designer.ItemRect(CVelReportDesigner::BandReportHeader, 1));
+    Drag(canvas, from, POINT{from.x + 40, from.y + 12});
+    Click(canvas, center(designer.ItemRect(CVelReportDesigner::BandReportHeader, 3)));
+    const HWND text = designer.GetDlgItem(CVelReportDesigner::PropText)->m_hWnd;
+    Click(text);
+    ::SendMessage(text, EM_SETSEL, 0, -1);
+    TypeText(text, L"票据号：");
+    KeyPress(canvas, 'S', false, true);
+    EXPECT_FALSE(designer.IsModified());
+
+    vel::report::Template want, saved;
+    ASSERT_TRUE(vel::report::LoadTemplateFile(vel::Utf8ToWide(Path("Report/销售单.grf")), want));
+    ASSERT_TRUE(vel::report::LoadTemplateFile(vel::Utf8ToWide(working), saved));
+    const vel::report::Item& moved = saved.reportHeader.items.at(1);
+    const double k = designer.Scale();
+    EXPECT_NEAR(want.reportHeader.items[1].x + 40 / k, moved.x, 0.11);
+    EXPECT_NEAR(want.reportHeader.items[1].y + 12 / k, moved.y, 0.11);
+    want.reportHeader.items[1].x = moved.x;
+    want.reportHeader.items[1].y = moved.y;
+    want.reportHeader.items[3].text = L"票据号：";
+    EXPECT_EQ(vel::report::WriteTemplate(want), vel::report::WriteTemplate(saved));
+    designer.DestroyWindow();
+    host.DestroyWindow();
+
+    CPrintHost::GetInstance()->ShowPrintDlg(0, L"销售单", 1);
+    ASSERT_EQ(1u, Pdfs("销售单").size());
+    const std::string printed = PdfText(Pdfs("销售单")[0]);
+    EXPECT_NE(std::string::npos, printed.find("票据号：XSD001")) << printed;
+    EXPECT_EQ(std::string::npos, printed.find("单据编号")) << printed;
+    EXPECT_NE(std::string::npos, printed.find("销售单")) << printed;
 }
 
 TEST_F(PrintDlgTest, TicketPrinterOnASerialPort)

@@ -18,7 +18,11 @@ class CVelReport;
 
 namespace vel::report {
 // Engine event numbers.
-enum Event { EventInitialize = 1, EventFetchRecord = 2, EventPrintEnd = 41, EventPreviewCommand = 30 };
+enum Event {
+    EventInitialize = 1, EventFetchRecord = 2, EventPrintEnd = 41, EventPreviewCommand = 30,
+    // The designer's (CVelReportDesigner): the edits were dropped; save them.
+    EventDesignerDiscard = 6, EventDesignerSave = 7
+};
 // The printer that writes a PDF into the program folder's Print folder.
 extern const wchar_t* const kPdfPrinterName;
 // True for a printer name that is an ESC/POS ticket printer: a serial port
@@ -185,6 +189,10 @@ public:
     };
     using Record = std::vector<Value>;
     const vel::report::Template& GetTemplate() const { return m_t; }
+    // Puts an edited template in place (the designer's commit): fields keep
+    // their records by name, and the next run lays the pages out again.
+    // Control and field objects handed out before are invalid afterwards.
+    void SetTemplate(const vel::report::Template& t);
     const std::vector<Record>& Records() const { return m_records; }
     // The displayed text of a record's field (by name), with a format.
     std::wstring FieldText(const Record* rec, const std::wstring& field, const std::wstring& format) const;

@@ -174,6 +174,26 @@ BOOL CVelReport::SaveToFile(LPCTSTR path)
     return TRUE;
 }
 
+void CVelReport::SetTemplate(const Template& t)
+{
+    // Records are kept by field name, so that a field the edit added or
+    // dropped does not shift the values of the others.
+    std::vector<Record> records;
+    records.reserve(m_records.size());
+    for (const Record& old : m_records) {
+        Record rec(t.fields.size());
+        for (size_t i = 0; i < t.fields.size(); ++i)
+            for (size_t j = 0; j < m_t.fields.size() && j < old.size(); ++j)
+                if (SameName(t.fields[i].name, m_t.fields[j].name)) rec[i] = old[j];
+        records.push_back(std::move(rec));
+    }
+    m_t = t;
+    m_records = std::move(records);
+    m_appending = false;
+    m_printer.SetDefaultPaperName(m_t.paper.c_str());
+    ResetObjects();
+}
+
 void CVelReport::Clear()
 {
     m_t = Template();
