@@ -662,29 +662,25 @@ void CVipCardOptDlg::SettleOperation()
     // The operation, its money and its packet stand or fall together; a
     // ticket that cannot be printed afterwards takes nothing back.
     const bool saved = InTransaction([&] {
+        // Database errors raise: the step under way names the failure.
+        failure = L"保存会员卡记录失败！";
         if (!CVelDataCommon::SaveVipCardOpt(optID, card.custCode, m_strCardID, user, L"", optType, optDate, remark, counted,
-                                            1, 0, opt, billAmount, discount, received)) {
-            failure = L"保存会员卡记录失败！";
+                                            1, 0, opt, billAmount, discount, received))
             return false;
-        }
         if (money) {
+            failure = L"保存会员卡其他收支记录失败！";
             code = db->GetNewBillCode(optType == kTopUp ? 4 : 6, optDate, 0);
             if (!CVelDataCommon::SaveBillReceipt(receiptKind, code, optID, account, project, optDate, L"", L"",
-                                                 std::fabs(received))) {
-                failure = L"保存会员卡其他收支记录失败！";
+                                                 std::fabs(received)))
                 return false;
-            }
             // A return takes its points back.
             m_bll.SaveBillScore(card.custName, code, 4, L"", received, 0);
         }
-        if (!CVelDataCommon::MakeWebVipOptFile(optID, 1, L"")) {
-            failure = L"保存会员卡记录失败！";
-            return false;
-        }
-        return true;
+        failure = L"保存会员卡记录失败！";
+        return CVelDataCommon::MakeWebVipOptFile(optID, 1, L"") != 0;
     });
     if (!saved) {
-        Tip(failure.IsEmpty() ? CString(L"保存会员卡记录失败！") : failure);
+        Tip(failure);
         return;
     }
     ::PostMessage(CUtil::GetVelMainDlgHwnd(), 5033, 1, 1017);

@@ -53,6 +53,9 @@ protected:
                   double price = 100, int goods = 0, const wchar_t* date = nullptr)
     {
         const wchar_t* prod = type == 256 ? L"PC" : type == 512 ? L"PP" : L"PV";
+        // The number registered for its card product, as imported card numbers are.
+        Exec(CString(L"INSERT INTO T_ProdIMEI(ProdID,BillType,IMEINO,IMEICount) VALUES ('") + prod + L"','手动添加','" + no +
+             L"',1)");
         CString flag;
         flag.Format(L"%d", type);
         std::vector<std::vector<CString>> lines;
