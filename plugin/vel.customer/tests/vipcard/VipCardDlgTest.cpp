@@ -5,6 +5,7 @@
 #include "VipCardFixture.h"
 
 #include "MobServiceStandIn.h"
+#include "vipcard/MemberSet.h"
 #include "vipcard/VipCardSeams.h"
 
 #include <filesystem>
@@ -132,9 +133,7 @@ TEST_F(VipCardDlgTest, HostCommandsNamesAndTheBirthdayGreeting)
         EXPECT_EQ(w.Text(CVipCardDlg::IDC_KIND), c.kind);
     }
     // 105 shows the box's card again, quietly and without asking the service.
-    auto server = std::make_unique<StandInServer>();
-    UseMobServer(*server);
-    SetValue(L"APPACCOUNT", L"boss");
+    StartServer();
     w.CardBox().SetWindowTextW(L"9999");
     EXPECT_EQ(0, w.OnHostCommand(105, 0, 0, 0, 0));
     Pump();
@@ -142,8 +141,6 @@ TEST_F(VipCardDlgTest, HostCommandsNamesAndTheBirthdayGreeting)
     EXPECT_EQ(w.Text(CVipCardDlg::IDC_KIND), L"充值卡");
     EXPECT_EQ(PopupText(), L"");
     EXPECT_EQ(0u, server->Requests().size());
-    server.reset();
-    CVelServerUrlEx::LoadSettings();
 
     // A member whose birthday is today is greeted once the card is read.
     Exec(CString(L"UPDATE T_Customer SET BirthDay='1990") + Today().Mid(4) + L"' WHERE CustCode='M1'");
@@ -155,10 +152,7 @@ TEST_F(VipCardDlgTest, HostCommandsNamesAndTheBirthdayGreeting)
 
 TEST_F(VipCardDlgTest, CardsNotStoredHereAreFetchedOrExplained)
 {
-    auto server = std::make_unique<StandInServer>();
-    UseMobServer(*server);
-    SetValue(L"APPACCOUNT", L"boss");
-    SetValue(L"APPACCOUNTPSW", L"pw");
+    StartServer();
     server->SetAnswer("/velhubMob/intf_queryVipcardInfo", MobReply("0-3"));
     server->SetAnswer("/velhubMob/intf_queryVipcardBaseInfo", MobReply("0-3"));
     CVipCardDlg& w = OpenCard();
@@ -179,8 +173,6 @@ TEST_F(VipCardDlgTest, CardsNotStoredHereAreFetchedOrExplained)
         EXPECT_EQ(server->Last("/velhubMob/intf_queryVipcardInfo").Field("fileKey"), CString(c.no).ToUtf8());
     }
     w.Server().WaitForThreads();
-    server.reset();
-    CVelServerUrlEx::LoadSettings();
 }
 
 TEST_F(VipCardDlgTest, ThePasswordIsStoredEncryptedAndTheCardMarkedForUpload)
@@ -327,6 +319,16 @@ TEST_F(VipCardDlgTest, IssuingAndMemberDataGoThroughTheSeam)
     EXPECT_EQ(asked[2].custCode, L"M1");
     EXPECT_EQ(asked[2].cardNo, L"8801");
     EXPECT_EQ(w.Text(CVipCardDlg::IDC_TEL), L"13900000009");
+    // The points link opens the member's points settings.
+    m_answers->Dialog([](CDialog* d) {
+        auto* set = dynamic_cast<CMemberSet*>(d);
+        ASSERT_NE(nullptr, set);
+        EXPECT_EQ(set->m_strCustCode, L"M1");
+        EXPECT_EQ(set->m_strCustName, L"张三");
+        d->EndDialog(IDCANCEL);
+    });
+    ClickCtl(w, CVipCardDlg::IDC_POINTS);
+    EXPECT_EQ(0u, m_answers->Pending());
 }
 
 TEST_F(VipCardDlgTest, PickedFromTheListAndLookedAt)

@@ -7,6 +7,7 @@
 
 #include "AESHelper.h"
 #include "CustomerBLL.h"
+#include "MobServiceStandIn.h"
 #include "VelDataCommon.h"
 #include "VelGetSelData.h"
 #include "vipcard/CustVipScore.h"
@@ -85,6 +86,21 @@ protected:
         return Scalar(CString(L"SELECT CardID FROM T_VipCard WHERE CardNo='") + no + L"'");
     }
 
+    void TearDown() override
+    {
+        server.reset();
+        CustWindowTest::TearDown();
+        CVelServerUrlEx::LoadSettings();
+    }
+    // The mobile service of the shop's cloud account, stood in for.
+    void StartServer()
+    {
+        server = std::make_unique<StandInServer>();
+        UseMobServer(*server);
+        SetValue(L"APPACCOUNT", L"boss");
+        SetValue(L"APPACCOUNTPSW", L"pw");
+    }
+
     CVipCardDlg& OpenCard()
     {
         auto* page = Open<CVipCardDlg>(L"FHYK01");
@@ -149,6 +165,8 @@ protected:
                            L"r.AccountID=a.AccID),0))>0.001"))
             << Scalar(L"SELECT group_concat(AccID||':'||CurAmount) FROM T_Account").ToUtf8();
     }
+
+    std::unique_ptr<StandInServer> server;
 };
 
 } // namespace vel::testing

@@ -19,17 +19,12 @@ protected:
     void SetUp() override
     {
         VipCardWindowTest::SetUp();
-        server = std::make_unique<StandInServer>();
-        UseMobServer(*server);
-        SetValue(L"APPACCOUNT", L"boss");
-        SetValue(L"APPACCOUNTPSW", L"pw");
+        StartServer();
     }
     void TearDown() override
     {
         CExportUi::Reset();
-        server.reset();
         VipCardWindowTest::TearDown();
-        CVelServerUrlEx::LoadSettings();
     }
     // An operation stored as the operations tab stores it.
     CString Opt(const CString& cardID, int type, const char* add, const char* free, const wchar_t* shop,
@@ -57,9 +52,7 @@ protected:
     {
         his.SendMessage(CVelListCtrlBase::MSG_CLICK_ACTIVE, static_cast<WPARAM>(row), col);
         Pump();
-    }
-    std::unique_ptr<StandInServer> server;
-};
+    }};
 
 TEST_F(VipCardHisTest, FiltersAndTheCellsOfEachKindOfRecord)
 {

@@ -15,16 +15,7 @@ protected:
     void SetUp() override
     {
         VipCardWindowTest::SetUp();
-        server = std::make_unique<StandInServer>();
-        UseMobServer(*server);
-        SetValue(L"APPACCOUNT", L"boss");
-        SetValue(L"APPACCOUNTPSW", L"pw");
-    }
-    void TearDown() override
-    {
-        server.reset();
-        VipCardWindowTest::TearDown();
-        CVelServerUrlEx::LoadSettings();
+        StartServer();
     }
     // Clears a number edit and types into it, then leaves it for the remark.
     void Type(CVipCardOptDlg& page, UINT id, const wchar_t* text)
@@ -45,8 +36,6 @@ protected:
     }
     double Leave(const CString& id) { return std::wcstod(Card(L"LeaveAmount", id), nullptr); }
     CString LastQuestion() { return m_answers->MessageTexts().empty() ? CString() : m_answers->MessageTexts().back(); }
-
-    std::unique_ptr<StandInServer> server;
 };
 
 TEST_F(VipCardOptTest, UseTopUpAndReturnOfAStoredValueCardKeepTheMoneyInStep)
@@ -79,8 +68,12 @@ TEST_F(VipCardOptTest, UseTopUpAndReturnOfAStoredValueCardKeepTheMoneyInStep)
     EXPECT_EQ(Printed(5031), std::vector<std::wstring>{L"会员卡消费"});
     ExpectAccountsInStep();
 
-    // A top-up from the card product: its money is a receipt on the cash account.
+    // A top-up from the card product: its money is a receipt on the cash
+    // account, as no cashier account is bound to bank cards.
     ClickCtl(page, CVipCardOptDlg::IDC_TOPUP);
+    ClickCtl(page, CVipCardOptDlg::IDC_BANK);
+    EXPECT_EQ(page.LastMessage(), L"您未设置刷卡绑定账户，请到资金->账户列表->详情设置！");
+    EXPECT_TRUE(page.GetDlgItem(CVipCardOptDlg::IDC_CASH)->SendMessage(BM_GETCHECK));
     EXPECT_EQ(page.KindSelector().GetItemCount(), 1);
     EXPECT_EQ(page.Text(CVipCardOptDlg::IDC_ADD), L"200.00");
     EXPECT_EQ(page.Text(CVipCardOptDlg::IDC_AMOUNT), L"100.00");
