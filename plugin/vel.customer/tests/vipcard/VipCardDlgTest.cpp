@@ -69,7 +69,7 @@ TEST_F(VipCardDlgTest, CardsShowByKindAndState)
         sql.Format(L"UPDATE T_VipCard SET CardName='%s',CardType=%d,Status=%d,EndDate='%s' WHERE CardID='%s'", c.cardName,
                    c.type, c.status, Today(c.endDays).GetString(), value.GetString());
         Exec(sql);
-        Read(w, L"8801");
+        Read(w, L"8801", &c == &cases[0]);
         EXPECT_EQ(w.CardID(), value);
         EXPECT_EQ(w.Text(CVipCardDlg::IDC_KIND), c.kind);
         EXPECT_EQ(w.Text(CVipCardDlg::IDC_ADD), c.add);

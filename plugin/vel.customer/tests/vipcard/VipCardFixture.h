@@ -110,11 +110,14 @@ protected:
         Pump();
         return *page;
     }
-    // Types the number into the card box and presses "读卡(&R)".
-    void Read(CVipCardDlg& w, const wchar_t* no)
+    // Puts the number into the card box and presses "读卡(&R)": with the
+    // mouse, or as the button tells its window (repainting once, not at
+    // every step of a click).
+    void Read(CVipCardDlg& w, const wchar_t* no, bool mouse = false)
     {
         w.CardBox().SetWindowTextW(no);
-        Click(w.GetDlgItem(CVipCardDlg::IDC_READ)->GetSafeHwnd());
+        if (mouse) Click(w.GetDlgItem(CVipCardDlg::IDC_READ)->GetSafeHwnd());
+        else w.SendMessage(WM_COMMAND, MAKEWPARAM(CVipCardDlg::IDC_READ, BN_CLICKED), 0);
         Pump();
     }
     void ClickCtl(CWnd& parent, UINT id)
