@@ -16,6 +16,7 @@
 #include "salebill/SaleListDlg.h"
 #include "pos/SalePosBill.h"
 #include "touchpos/SaleTouchScPosBill.h"
+#include "vipcard/VipCardDlg.h"
 #include "order/OrderEditDlg.h"
 #include "order/OrderListDlg.h"
 #include "order/SaleOfferBill.h"
@@ -65,7 +66,7 @@ const FuncRow kFuncs[] = {
     {L"FKHBJ01", &Make<CSaleOfferBill>, false},
     {L"FKHBJLB01", &Make<CSaleOfferBillList>, false},
     {L"FYSK01", &Make<CVelRecListDlg>, false},
-    {L"FHYK01", nullptr, false},
+    {L"FHYK01", &Make<CVipCardDlg>, false},
     {L"FHYKKJL", nullptr, false},
     {L"FHYXFJL", nullptr, false},
     {L"FKHGTGL", nullptr, false},

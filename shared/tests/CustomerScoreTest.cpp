@@ -168,6 +168,8 @@ TEST_F(CustomerScoreTest, AnOldDatabaseGetsThePointsIndexes)
                                 L"ScoreType=3"},
         {L"VIPSCORE_NAMEINDEX", L"SELECT * FROM T_VipMemberScore WHERE CompanyName='a' Order by CreateDate desc"},
         {L"CUST_NAMEINDEX", L"UPDATE T_Customer SET CurScore=CurScore+1 WHERE CustName='a' And CustType=1"},
+        {L"VIPCARDOPT_CARDINDEX", L"SELECT * FROM T_VipCardOptList WHERE CardID='c' AND IsDelete=0 AND OptDate BETWEEN "
+                                  L"'2024-01-01' AND '2024-12-31' ORDER BY OptDate DESC,CardNo,CreateDate DESC"},
     };
     std::vector<CString> names;
     for (const Case& c : cases) {

@@ -1,7 +1,9 @@
 // CustCardBench [folder]: builds a shop of 100,000 customers, the first of
 // them with 500 contacts and 2,000 sale lines of this year, then opens the
-// retail customer card offscreen, loads that customer and saves a change,
-// and prints the median times. Exit code 1 when a goal is missed.
+// retail customer card offscreen, loads that customer and saves a change;
+// then gives the shop 100,000 member cards with 1,000,000 operations and
+// reads one card with its history tab in the member card window. Prints the
+// median times; exit code 1 when a goal is missed.
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
 #include "BenchMemory.h"
@@ -12,6 +14,8 @@
 #include "cards/CustContanct.h"
 #include "cards/CustEditDlg.h"
 #include "cards/CustSaleHistory.h"
+#include "vipcard/VipCardDlg.h"
+#include "vipcard/VipCardHisDlg.h"
 
 #include <QApplication>
 
@@ -29,6 +33,8 @@ constexpr int kCustomers = 100000;
 constexpr int kContacts = 500;
 constexpr int kSaleLines = 2000;
 constexpr int kRuns = 5;
+constexpr int kCards = 100000;
+constexpr int kCardOpts = 1000000;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -96,6 +102,57 @@ void MakeShop(CDBAdapter& db)
     c.execDML(L"ANALYZE");
 }
 
+// Cards of the first customers, ten operations each, spread over two years.
+void MakeCards(CDBAdapter& db)
+{
+    CppSQLite3DB& c = db.m_db;
+    c.execDML(L"BEGIN");
+    CppSQLite3Statement card = c.compileStatement(
+        L"INSERT INTO T_VipCard(CardID,CustCode,CustName,CardNo,CardName,DiscountRate,CardType,ShopName,AddAmount,"
+        L"FreeAmount,UsedAmount,LeaveAmount,StartDate,EndDate,Status,CreateDate,UpdateDate) VALUES(?,?,?,?,'储值卡',1,1024,"
+        L"'总店',1000,0,100,900,'2025-01-01','2030-12-31',1,'2025-01-01 10:00:00','2025-01-01 10:00:00')");
+    for (int i = 0; i < kCards; ++i) {
+        CString id, code, name, no;
+        id.Format(L"CARD%07d", i);
+        code.Format(L"C%06d", i);
+        name.Format(L"客户%06d", i);
+        no.Format(L"88%08d", i);
+        card.bind(1, id);
+        card.bind(2, code);
+        card.bind(3, name);
+        card.bind(4, no);
+        card.execDML();
+    }
+    CppSQLite3Statement opt = c.compileStatement(
+        L"INSERT INTO T_VipCardOptList(OptID,CustCode,CustName,CardID,CardNo,CardType,OptType,OptDate,ShopName,AddAmount,"
+        L"FreeAmount,StartDate,EndDate,BillAmount,Discount,GetAmount,UserName,Remark,IsTongji,IsDelete,CreateDate,"
+        L"UpdateDate) VALUES(?,?,?,?,?,1024,?,?,'总店',10,0,'2025-01-01','2030-12-31',10,1,10,'老板','',1,0,?,?)");
+    const int perCard = kCardOpts / kCards;
+    for (int i = 0; i < kCardOpts; ++i) {
+        const int n = i % kCards; // a card's operations are spread through the table
+        CString optID, id, code, name, no, date;
+        optID.Format(L"OPT%08d", i);
+        id.Format(L"CARD%07d", n);
+        code.Format(L"C%06d", n);
+        name.Format(L"客户%06d", n);
+        no.Format(L"88%08d", n);
+        date.Format(L"%04d-%02d-%02d", 2025 + (i / kCards) % 2, 1 + (i / kCards) % 12, 1 + n % 28);
+        opt.bind(1, optID);
+        opt.bind(2, code);
+        opt.bind(3, name);
+        opt.bind(4, id);
+        opt.bind(5, no);
+        opt.bind(6, i < kCards ? 0 : 1 + (i / kCards) % 2);
+        opt.bind(7, date);
+        opt.bind(8, date + L" 10:00:00");
+        opt.bind(9, date + L" 10:00:00");
+        opt.execDML();
+    }
+    (void)perCard;
+    c.execDML(L"COMMIT");
+    c.execDML(L"ANALYZE");
+}
+
 double Median(const std::function<void()>& run)
 {
     std::vector<double> times;
@@ -159,7 +216,27 @@ int main(int argc, char** argv)
                 lines);
     std::printf("card save (navigation list included):  %8.2f ms  %d of %d saved (goal < 300 ms)\n", save, saved, kRuns);
     card->DestroyWindow();
+
+    const auto c0 = Clock::now();
+    MakeCards(db);
+    std::printf("cards: %d cards with %d operations, built in %.0f ms\n", kCards, kCardOpts, Ms(Clock::now() - c0));
+    auto* cards = dynamic_cast<CVipCardDlg*>(CVelCustomerApp::Get().LoadPluginItem(&host, L"FHYK01"));
+    if (!cards) return 2;
+    cards->MoveWindow(0, 0, 1100, 700);
+    int rows = 0, read = 0;
+    const double cardRead = Median([&] {
+        // Another card each time: nothing of the last read is reused.
+        CString no;
+        no.Format(L"88%08d", 4242 + 1000 * read++);
+        cards->CardBox().SetWindowTextW(no);
+        cards->ReadCard();
+        rows = cards->History().List().GetItemCount();
+    });
+    const double hisOnly = Median([&] { cards->History().LoadHistory(); });
+    std::printf("  of which history tab:                %8.2f ms\n", hisOnly);
+    std::printf("card read with its history (%d rows):  %8.2f ms  (goal < 300 ms)\n", rows, cardRead);
+    cards->DestroyWindow();
     content.DestroyWindow();
     const bool lean = vel::bench::ReportPeakResident();
-    return load < 200 && save < 300 && saved == kRuns && lean ? 0 : 1;
+    return load < 200 && save < 300 && saved == kRuns && cardRead < 300 && rows == kCardOpts / kCards && lean ? 0 : 1;
 }

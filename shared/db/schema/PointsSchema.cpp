@@ -15,6 +15,9 @@ const IndexDef kIndexes[] = {
      L"CREATE INDEX IF NOT EXISTS VIPSCORE_NAMEINDEX ON T_VipMemberScore(CompanyName,CreateDate);"},
     // Points, receipts and cards find their customer by name.
     {L"T_Customer", L"CUST_NAMEINDEX", L"CREATE INDEX IF NOT EXISTS CUST_NAMEINDEX ON T_Customer(CustName,CustType);"},
+    // A card's history, read with every card the card window shows.
+    {L"T_VipCardOptList", L"VIPCARDOPT_CARDINDEX",
+     L"CREATE INDEX IF NOT EXISTS VIPCARDOPT_CARDINDEX ON T_VipCardOptList(CardID,OptDate);"},
 };
 
 } // namespace

@@ -1,5 +1,6 @@
-// Indexes that booking points and the points list find their rows by; made
-// on new databases and given to older ones when opened.
+// Indexes that booking points, the points list and a member card's history
+// find their rows by; made on new databases and given to older ones when
+// opened.
 #pragma once
 
 #include "CppSQLite3U.h"
