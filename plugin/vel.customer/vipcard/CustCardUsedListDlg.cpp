@@ -303,8 +303,9 @@ void CCustCardUsedListDlg::LoadRecords()
         m_list.SetSumText(2, s, kRecRowText, 0, DT_LEFT);
         s.Format(L"共计 %d 人", static_cast<int>(totals.cards.size()));
         m_list.SetSumText(4, s, kRecRowText, 0, DT_LEFT);
+        // From the shop column on, so that it does not cover the count of members.
         s.Format(L"充值卡消费：%0.2lf 元", totals.money);
-        m_list.SetSumText(4, s, RGB(0, 0, 0), 8, DT_RIGHT);
+        m_list.SetSumText(6, s, RGB(0, 0, 0), 8, DT_RIGHT);
         s.Format(L"次卡消费：%d 次", totals.uses);
         m_list.SetSumText(9, s, RGB(0, 0, 0), 11, DT_RIGHT);
     }

@@ -225,7 +225,7 @@ void CVipCardNewDlg::ArrangeControls()
         if (CWnd* c = GetDlgItem(id)) c->MoveWindow(x, y, w, h);
     };
     // Below the frame's title band; rows 30 apart, two columns of label and field.
-    const int L1 = 50, F1 = 115, L2 = 230, F2 = 295, LW = 60, FW = 120, FH = 25;
+    const int L1 = 50, F1 = 115, L2 = 245, F2 = 305, LW = 60, FW = 120, FH = 25;
     int y = 40;
     if (!member) {
         move(IDC_MEMBER_HEAD, 20, y, 120, 22);
@@ -842,7 +842,9 @@ bool CVipCardNewDlg::SaveCardSale(const CString& name)
     }
 
     CCustomerBLL::SaleBillAccountRows accounts;
-    if (m_bank.GetCheck()) {
+    // Nothing received books no money line.
+    if (received <= 0) {
+    } else if (m_bank.GetCheck()) {
         CString id, accName;
         m_bll.GetPOSAccount(id, accName);
         accounts.push_back({accName, receivedText, id});
@@ -901,6 +903,8 @@ bool CVipCardNewDlg::SaveCardSale(const CString& name)
 
 bool CVipCardNewDlg::BookCardPoints(const CString& strCustName, const CString& strBillCode, double dReceived)
 {
+    // Nothing received earns nothing (and the points store refuses it).
+    if (dReceived <= 0) return true;
     return m_bll.SaveBillScore(strCustName, strBillCode, 3, L"", dReceived, 0) != FALSE;
 }
 
