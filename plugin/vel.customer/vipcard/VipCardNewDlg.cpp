@@ -578,9 +578,16 @@ void CVipCardNewDlg::OnBankCard()
     m_cash.SetCheck(1);
 }
 
-LRESULT CVipCardNewDlg::OnCustSelected(WPARAM, LPARAM lParam)
+LRESULT CVipCardNewDlg::OnCustSelected(WPARAM wParam, LPARAM lParam)
 {
     if (static_cast<UINT>(lParam) != IDC_NAME_SEL) return 1;
+    if (!wParam) {
+        // A name typed over a picked one is a member of its own: what was
+        // typed in the other fields stays, the save finds it by its name.
+        m_strLoadedName.Empty();
+        m_strCustCode.Empty();
+        return 1;
+    }
     m_nameSel.GetWindowTextW(m_strLoadedName);
     LoadMemberInfo();
     return 1;

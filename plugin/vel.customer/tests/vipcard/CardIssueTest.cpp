@@ -355,17 +355,31 @@ TEST_F(CardIssueTest, PointsFollowTheSavedMemberAndAMissingTicketStillFinishes)
     Exec(L"CREATE TRIGGER NoIssue AFTER INSERT ON T_VipCardOptList WHEN NEW.OptType=0 BEGIN "
          L"UPDATE T_VipCardOptList SET OptType=9 WHERE ID=NEW.ID; END");
     CString tip;
-    Issue([&](CVipCardNewDlg* d) {
-        // Typed, never picked: the member is known only by what was typed.
-        TypeName(d, L"孙八");
-        Type(d->Edit(CVipCardNewDlg::IDC_TEL).GetSafeHwnd(), L"133");
-        ReadCard(d, L"C001");
-        Save(d);
-        tip = ToolTipText();
-    });
+    Issue(
+        [&](CVipCardNewDlg* d) {
+            // A known member picked, then given another telephone: saved as a
+            // new member named with the telephone.
+            TypeName(d, L"老会员");
+            const CString picked = L"老会员|老会员|13800000001|C1|1|C1";
+            d->SendMessage(CVelSelectWnd::MSG_PICK, reinterpret_cast<WPARAM>(picked.GetString()), CVipCardNewDlg::IDC_NAME_SEL);
+            EXPECT_EQ(d->CustCode(), L"C1");
+            EXPECT_EQ(d->Edit(CVipCardNewDlg::IDC_TEL).GetWindowStr(), L"13800000001");
+            Type(d->Edit(CVipCardNewDlg::IDC_TEL).GetSafeHwnd(), L"13900000009");
+            ReadCard(d, L"C001");
+            Save(d);
+            tip = ToolTipText();
+        },
+        [&] { m_answers->ShowMessageBox(1); });
+    ASSERT_EQ(m_answers->MessageTexts().size(), 1u);
+    EXPECT_EQ(m_answers->MessageTexts()[0],
+              L"该会员原电话为[13800000001],现电话已改为[13900000009]，您是否要新增会员？\r\n\r\n[新增]请点“是”，[修改]请点“否”");
     EXPECT_EQ(tip, L"数据错误，无法打印！");
-    EXPECT_EQ(Scalar(L"SELECT CompanyName||'|'||printf('%g',Score) FROM T_VipMemberScore WHERE ScoreType=3"), L"孙八|300");
-    EXPECT_EQ(Scalar(L"SELECT printf('%g',CurScore) FROM T_Customer WHERE CustName='孙八'"), L"300");
+    EXPECT_EQ(Card(L"C001").Left(20), L"老会员_13900000009|256|");
+    EXPECT_EQ(Scalar(L"SELECT CompanyName||'|'||printf('%g',Score) FROM T_VipMemberScore WHERE ScoreType=3"),
+              L"老会员_13900000009|300");
+    EXPECT_EQ(Scalar(L"SELECT printf('%g',CurScore) FROM T_Customer WHERE CustName='老会员_13900000009'"), L"300");
+    EXPECT_EQ(Scalar(L"SELECT printf('%g',IFNULL(CurScore,0)) FROM T_Customer WHERE CustCode='C1'"), L"0");
+    // The sale stands: the card window opened, no ticket printed.
     ASSERT_EQ(m_host.Of(101).size(), 1u);
     EXPECT_EQ(m_host.Of(101)[0].texts[3], L"C001");
     EXPECT_TRUE(m_mainRec.messages.empty());
@@ -419,7 +433,8 @@ TEST_F(CardIssueTest, APhotoFromAnyFolderReplacesTheOldOnlyOnceInPlace)
     CString shown;
     Issue([&](CVipCardNewDlg* d) {
         TypeName(d, L"老会员");
-        d->SendMessage(CVelSelectWnd::MSG_PICK, 0, CVipCardNewDlg::IDC_NAME_SEL);
+        const CString picked = L"老会员|老会员|13800000001|C1|1|C1";
+        d->SendMessage(CVelSelectWnd::MSG_PICK, reinterpret_cast<WPARAM>(picked.GetString()), CVipCardNewDlg::IDC_NAME_SEL);
         const CString shot = L"\\camera\\shot5.jpg";
         d->SendMessage(CVipCardNewDlg::MSG_CAMERA_PHOTO, reinterpret_cast<WPARAM>(shot.GetString()), 0);
         shown = d->PhotoPath();
