@@ -3,6 +3,7 @@
 // retail customer card offscreen, loads that customer and saves a change,
 // and prints the median times. Exit code 1 when a goal is missed.
 #include "BenchDatabase.h"
+#include "CardRecordsBench.h"
 #include "BenchFolder.h"
 #include "BenchMemory.h"
 #include "CustomerApp.h"
@@ -159,7 +160,8 @@ int main(int argc, char** argv)
                 lines);
     std::printf("card save (navigation list included):  %8.2f ms  %d of %d saved (goal < 300 ms)\n", save, saved, kRuns);
     card->DestroyWindow();
+    const bool cards = RunCardRecordsBench(content.GetSafeHwnd(), host);
     content.DestroyWindow();
     const bool lean = vel::bench::ReportPeakResident();
-    return load < 200 && save < 300 && saved == kRuns && lean ? 0 : 1;
+    return load < 200 && save < 300 && saved == kRuns && cards && lean ? 0 : 1;
 }

@@ -5,6 +5,9 @@
 
 #include "CustPluginDlg.h"
 #include "VelListCtrlNew.h"
+#include "VelToolBar.h"
+
+#include <initializer_list>
 
 namespace vel::vipcard {
 
@@ -16,6 +19,27 @@ public:
     // The first ticked row, or -1.
     int FirstTicked(int nCol);
 };
+
+// One control of a page's filter row (placed by the page's layout).
+struct PageControl {
+    const wchar_t* cls;
+    const wchar_t* text;
+    UINT id;
+    DWORD style; // beside WS_CHILD
+    DWORD exStyle = 0;
+};
+// A card page's child template with the controls of its filter row.
+DialogTemplate CardPageTemplate(std::initializer_list<PageControl> controls);
+// The list of a card page: its columns, 40-pixel rows and a 24-pixel header.
+struct PageColumn {
+    const wchar_t* title;
+    int align;
+};
+void CreateCardRowList(CCardRowList& list, CWnd* page, UINT id, const PageColumn* columns, int count);
+// The member tool items both pages start with ("修改资料", "会员消费").
+void AddMemberToolItems(CVelToolBar& bar, CWnd* page, UINT id);
+// The page's white face with the strip behind its tool bar.
+void PaintCardPage(CWnd* page);
 
 // The card window on that card number (an empty one opens it blank).
 void OpenCardWindow(CCustPluginDlg& page, const CString& strCardNo);

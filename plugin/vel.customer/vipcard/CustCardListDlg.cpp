@@ -5,7 +5,6 @@
 #include "Util.h"
 #include "VelDataCommon.h"
 #include "VelGetSelData.h"
-#include "VelImageMgr.h"
 #include "VelListCtrlData.h"
 
 #include <algorithm>
@@ -18,19 +17,15 @@ namespace {
 const COLORREF kCardRowBack = RGB(252, 252, 252);
 const COLORREF kCardRowText = RGB(60, 60, 60);
 
-struct CardListColumn {
-    const wchar_t* title;
-    int align;
-    double share;
+const PageColumn kCardListColumns[CCustCardListDlg::COL_COUNT] = {
+    {L"行号", LVCFMT_CENTER}, {L"选择", LVCFMT_RIGHT}, {L"卡号", LVCFMT_LEFT},   {L"卡号", LVCFMT_LEFT},
+    {L"客户名称", LVCFMT_LEFT}, {L"客户名称", LVCFMT_LEFT}, {L"开卡店名", LVCFMT_LEFT}, {L"有效期", LVCFMT_RIGHT},
+    {L"有效期", LVCFMT_RIGHT}, {L"已用", LVCFMT_RIGHT}, {L"剩余", LVCFMT_RIGHT},  {L"状态", LVCFMT_LEFT},
+    {L"备注", LVCFMT_LEFT},   {L"操作", LVCFMT_LEFT},  {L"操作", LVCFMT_LEFT},   {L"CARDID", LVCFMT_LEFT},
+    {L"CUSTCODE", LVCFMT_LEFT},
 };
-const CardListColumn kCardListColumns[CCustCardListDlg::COL_COUNT] = {
-    {L"行号", LVCFMT_CENTER, 0.05}, {L"选择", LVCFMT_RIGHT, 0.05},  {L"卡号", LVCFMT_LEFT, 0.12},
-    {L"卡号", LVCFMT_LEFT, 0},      {L"客户名称", LVCFMT_LEFT, 0.15}, {L"客户名称", LVCFMT_LEFT, 0},
-    {L"开卡店名", LVCFMT_LEFT, 0.14}, {L"有效期", LVCFMT_RIGHT, 0.10}, {L"有效期", LVCFMT_RIGHT, 0},
-    {L"已用", LVCFMT_RIGHT, 0.09},  {L"剩余", LVCFMT_RIGHT, 0.09},   {L"状态", LVCFMT_LEFT, 0.05},
-    {L"备注", LVCFMT_LEFT, 0.14},   {L"操作", LVCFMT_LEFT, 0},       {L"操作", LVCFMT_LEFT, 0},
-    {L"CARDID", LVCFMT_LEFT, 0},    {L"CUSTCODE", LVCFMT_LEFT, 0},
-};
+const double kCardListShares[CCustCardListDlg::COL_COUNT] = {0.05, 0.05, 0.12, 0, 0.15, 0, 0.14, 0.10, 0,
+                                                             0.09, 0.09, 0.05, 0.14, 0, 0,    0, 0};
 
 // The query columns of the cells 2 to 12, 15 and 16.
 enum CardField {
@@ -78,22 +73,13 @@ CCustCardListDlg::~CCustCardListDlg() = default;
 
 DialogTemplate CCustCardListDlg::GetTemplate() const
 {
-    DialogTemplate t;
-    t.rect = CRect(0, 0, 1000, 600);
-    t.inPixels = true;
-    t.style = WS_CHILD | WS_CLIPCHILDREN;
-    t.fontFace = L"微软雅黑";
-    t.fontSize = 9;
-    const DWORD vis = WS_CHILD | WS_VISIBLE;
-    const CRect r0(0, 0, 10, 10);
-    t.items.push_back({L"STATIC", L"关键字：", IDC_KEY_LABEL, r0, vis});
-    t.items.push_back({L"EDIT", L"", IDC_KEY, r0, vis | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE});
-    t.items.push_back({L"STATIC", L"时间从： ", IDC_FROM_LABEL, r0, WS_CHILD});
-    t.items.push_back({L"STATIC", L"至", IDC_TO_LABEL, r0, WS_CHILD});
-    t.items.push_back({L"BUTTON", L"包含失效和退卡", IDC_ALL, r0, vis | WS_TABSTOP | BS_AUTOCHECKBOX});
-    t.items.push_back({L"BUTTON", L"查询(&Q)", IDC_QUERY, r0, vis | WS_TABSTOP | BS_OWNERDRAW});
-    t.items.push_back({L"BUTTON", L"导出(&E)", IDC_EXPORT, r0, vis | WS_TABSTOP | BS_OWNERDRAW});
-    return t;
+    return CardPageTemplate({{L"STATIC", L"关键字：", IDC_KEY_LABEL, WS_VISIBLE},
+                             {L"EDIT", L"", IDC_KEY, WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE},
+                             {L"STATIC", L"时间从： ", IDC_FROM_LABEL, 0},
+                             {L"STATIC", L"至", IDC_TO_LABEL, 0},
+                             {L"BUTTON", L"包含失效和退卡", IDC_ALL, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX},
+                             {L"BUTTON", L"查询(&Q)", IDC_QUERY, WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW},
+                             {L"BUTTON", L"导出(&E)", IDC_EXPORT, WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW}});
 }
 
 BOOL CCustCardListDlg::OnInitDialog()
@@ -105,17 +91,11 @@ BOOL CCustCardListDlg::OnInitDialog()
     m_from.SetTime(COleDateTime::GetCurrentTime() - COleDateTimeSpan(30, 0, 0, 0));
     m_to.SetTime(COleDateTime::GetCurrentTime());
 
-    m_toolBar.Create(CRect(0, 0, 100, 40), this, IDC_TOOLBAR);
-    m_toolBar.SetSaveBtn(0);
-    m_toolBar.AddItem(101, L"修改资料", L"\\images\\toolbar\\custlist.png", L"修改会员资料", CSize(90, 27), 0, 0, 0);
-    m_toolBar.AddItem(102, L"会员消费", L"\\images\\toolbar\\rec.png", L"会员消费", CSize(90, 27), 0, 0, 0);
+    AddMemberToolItems(m_toolBar, this, IDC_TOOLBAR);
     m_toolBar.AddItem(103, L"导出明细", L"\\images\\toolbar\\export.png", L"导出明细", CSize(90, 27), 0, 0, 0);
     m_toolBar.AddItem(104, L"导入会员卡", L"\\images\\toolbar\\import.png", L"导入会员卡资料", CSize(102, 27), 0, 0, 0);
 
-    m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL, CRect(0, 0, 100, 100), this, IDC_LIST);
-    for (int i = 0; i < COL_COUNT; ++i) m_list.InsertColumn(i, kCardListColumns[i].title, kCardListColumns[i].align, 0);
-    m_list.SetItemHeight(40);
-    m_list.SetHeaderShow(1, 24);
+    CreateCardRowList(m_list, this, IDC_LIST, kCardListColumns, COL_COUNT);
 
     m_key.SubclassDlgItem(IDC_KEY, this);
     m_key.SetTips(L"卡号、客户名称、手机号码");
@@ -153,21 +133,10 @@ void CCustCardListDlg::SetColumnWidths()
 {
     CRect rc;
     m_list.GetClientRect(&rc);
-    for (int i = 0; i < COL_COUNT; ++i) m_list.SetColumnWidth(i, static_cast<int>(rc.Width() * kCardListColumns[i].share));
+    for (int i = 0; i < COL_COUNT; ++i) m_list.SetColumnWidth(i, static_cast<int>(rc.Width() * kCardListShares[i]));
 }
 
-void CCustCardListDlg::OnPaint()
-{
-    CPaintDC paint(this);
-    CRect rc;
-    GetClientRect(&rc);
-    CDC& dc = paint;
-    dc.FillSolidRect(&rc, RGB(255, 255, 255));
-    if (CVelImage* top = CVelImageMgr::GetInstance()->GetImage(L"\\images\\customer\\common_top_bg.png")) {
-        CRect strip(rc.left - 2, 45, rc.right + 2, 85);
-        top->Draw(dc.GetSafeHdc(), strip);
-    }
-}
+void CCustCardListDlg::OnPaint() { PaintCardPage(this); }
 
 BOOL CCustCardListDlg::PreTranslateMessage(MSG* pMsg)
 {

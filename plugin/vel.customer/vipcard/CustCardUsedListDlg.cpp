@@ -6,7 +6,6 @@
 #include "SuperLog.h"
 #include "Util.h"
 #include "VelDataCommon.h"
-#include "VelImageMgr.h"
 #include "VelListCtrlData.h"
 
 #include <algorithm>
@@ -23,21 +22,17 @@ const COLORREF kRecRowBack = RGB(252, 252, 252);
 const COLORREF kRecRowText = RGB(60, 60, 60);
 const wchar_t* const kOptKinds[] = {L"开卡", L"消费", L"充值", L"退卡", L"挂失", L"解挂", L"停用", L"启用"};
 
-struct RecColumn {
-    const wchar_t* title;
-    int align;
-    double detail, sum;
+const PageColumn kRecColumns[CCustCardUsedListDlg::COL_COUNT] = {
+    {L"行号", LVCFMT_CENTER},     {L"选择", LVCFMT_LEFT},   {L"卡号", LVCFMT_LEFT},      {L"卡号", LVCFMT_LEFT},
+    {L"客户名称", LVCFMT_LEFT},   {L"客户名称", LVCFMT_LEFT}, {L"开卡店名", LVCFMT_LEFT}, {L"消费店名/日期", LVCFMT_LEFT},
+    {L"消费店名/日期", LVCFMT_LEFT}, {L"类型", LVCFMT_CENTER}, {L"次数/金额", LVCFMT_RIGHT}, {L"收款金额", LVCFMT_RIGHT},
+    {L"营业员", LVCFMT_LEFT},     {L"营业员", LVCFMT_LEFT},  {L"操作", LVCFMT_LEFT},      {L"操作", LVCFMT_LEFT},
+    {L"ID", LVCFMT_LEFT},         {L"ID", LVCFMT_LEFT},
 };
-const RecColumn kRecColumns[CCustCardUsedListDlg::COL_COUNT] = {
-    {L"行号", LVCFMT_CENTER, 0.04, 0.04},     {L"选择", LVCFMT_LEFT, 0.04, 0.04},
-    {L"卡号", LVCFMT_LEFT, 0.13, 0.3},        {L"卡号", LVCFMT_LEFT, 0, 0},
-    {L"客户名称", LVCFMT_LEFT, 0.15, 0},      {L"客户名称", LVCFMT_LEFT, 0, 0},
-    {L"开卡店名", LVCFMT_LEFT, 0.1, 0},       {L"消费店名/日期", LVCFMT_LEFT, 0.18, 0},
-    {L"消费店名/日期", LVCFMT_LEFT, 0, 0},    {L"类型", LVCFMT_CENTER, 0.06, 0.24},
-    {L"次数/金额", LVCFMT_RIGHT, 0.1, 0.2},   {L"收款金额", LVCFMT_RIGHT, 0.1, 0.2},
-    {L"营业员", LVCFMT_LEFT, 0.1, 0},         {L"营业员", LVCFMT_LEFT, 0, 0},
-    {L"操作", LVCFMT_LEFT, 0, 0},             {L"操作", LVCFMT_LEFT, 0, 0},
-    {L"ID", LVCFMT_LEFT, 0, 0},               {L"ID", LVCFMT_LEFT, 0, 0},
+// Width shares of the client width, one row per mode: detail, totals.
+const double kRecShares[2][CCustCardUsedListDlg::COL_COUNT] = {
+    {0.04, 0.04, 0.13, 0, 0.15, 0, 0.1, 0.18, 0, 0.06, 0.1, 0.1, 0.1, 0, 0, 0, 0, 0},
+    {0.04, 0.04, 0.3, 0, 0, 0, 0, 0, 0, 0.24, 0.2, 0.2, 0, 0, 0, 0, 0, 0},
 };
 
 enum RecField {
@@ -134,31 +129,22 @@ CCustCardUsedListDlg::~CCustCardUsedListDlg() = default;
 
 DialogTemplate CCustCardUsedListDlg::GetTemplate() const
 {
-    DialogTemplate t;
-    t.rect = CRect(0, 0, 1000, 600);
-    t.inPixels = true;
-    t.style = WS_CHILD | WS_CLIPCHILDREN;
-    t.fontFace = L"微软雅黑";
-    t.fontSize = 9;
-    const DWORD vis = WS_CHILD | WS_VISIBLE;
-    const CRect r0(0, 0, 10, 10);
-    t.items.push_back({L"STATIC", L"类别", IDC_KIND_LABEL, r0, vis});
-    t.items.push_back({L"STATIC", L"卡号", IDC_KEY_LABEL, r0, vis});
-    t.items.push_back({L"EDIT", L"", IDC_KEY, r0, vis | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE});
-    t.items.push_back({L"STATIC", L"时间从", IDC_FROM_LABEL, r0, vis});
-    t.items.push_back({L"STATIC", L"至", IDC_TO_LABEL, r0, vis});
-    t.items.push_back({L"BUTTON", L"只看跨店", IDC_OTHER_SHOPS, r0, vis | WS_TABSTOP | BS_AUTOCHECKBOX});
-    t.items.push_back({L"BUTTON", L"按卡类合计", IDC_SUM, r0, vis | WS_TABSTOP | BS_AUTOCHECKBOX});
-    t.items.push_back({L"BUTTON", L"查询(&Q)", IDC_QUERY, r0, vis | WS_TABSTOP | BS_OWNERDRAW});
-    t.items.push_back({L"BUTTON", L"导出(&E)", IDC_EXPORT, r0, vis | WS_TABSTOP | BS_OWNERDRAW});
-    return t;
+    const DWORD vis = WS_VISIBLE;
+    return CardPageTemplate({{L"STATIC", L"类别", IDC_KIND_LABEL, vis},
+                             {L"STATIC", L"卡号", IDC_KEY_LABEL, vis},
+                             {L"EDIT", L"", IDC_KEY, vis | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE},
+                             {L"STATIC", L"时间从", IDC_FROM_LABEL, vis},
+                             {L"STATIC", L"至", IDC_TO_LABEL, vis},
+                             {L"BUTTON", L"只看跨店", IDC_OTHER_SHOPS, vis | WS_TABSTOP | BS_AUTOCHECKBOX},
+                             {L"BUTTON", L"按卡类合计", IDC_SUM, vis | WS_TABSTOP | BS_AUTOCHECKBOX},
+                             {L"BUTTON", L"查询(&Q)", IDC_QUERY, vis | WS_TABSTOP | BS_OWNERDRAW},
+                             {L"BUTTON", L"导出(&E)", IDC_EXPORT, vis | WS_TABSTOP | BS_OWNERDRAW}});
 }
 
 BOOL CCustCardUsedListDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    m_toolBar.Create(CRect(0, 0, 100, 40), this, IDC_TOOLBAR);
-    m_toolBar.SetSaveBtn(0);
+    AddMemberToolItems(m_toolBar, this, IDC_TOOLBAR);
     m_kind.Create(this, IDC_KIND, 7, 1);
     CStringArray kinds;
     kinds.Add(L"|||");
@@ -168,14 +154,8 @@ BOOL CCustCardUsedListDlg::OnInitDialog()
     m_kind.SetEditEnable(0);
     m_kind.SetWindowTextW(L"消费");
 
-    m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL, CRect(0, 0, 100, 100), this, IDC_LIST);
-    for (int i = 0; i < COL_COUNT; ++i) m_list.InsertColumn(i, kRecColumns[i].title, kRecColumns[i].align, 0);
-    m_list.SetItemHeight(40);
+    CreateCardRowList(m_list, this, IDC_LIST, kRecColumns, COL_COUNT);
     m_list.SetSumShow(1, 24);
-    m_list.SetHeaderShow(1, 24);
-
-    m_toolBar.AddItem(101, L"修改资料", L"\\images\\toolbar\\custlist.png", L"修改会员资料", CSize(90, 27), 0, 0, 0);
-    m_toolBar.AddItem(102, L"会员消费", L"\\images\\toolbar\\rec.png", L"会员消费", CSize(90, 27), 0, 0, 0);
     m_toolBar.AddItem(103, L"导出记录", L"\\images\\toolbar\\export.png", L"导出记录明细", CSize(90, 27), 0, 0, 0);
     m_toolBar.AddItem(200, L"打印日营业报表", L"\\images\\toolbar\\print.png", L"打印日营业报表", CSize(170, 27), 0, 0, 0);
     m_toolBar.AddItem(201, L"预览", L"", L"预览", CSize(66, 27), 0, 0, 0);
@@ -225,23 +205,11 @@ void CCustCardUsedListDlg::SetColumnWidths()
     CRect rc;
     GetClientRect(&rc);
     const double w = rc.Width() - 16;
-    const bool sum = SumMode();
-    for (int i = 0; i < COL_COUNT; ++i)
-        m_list.SetColumnWidth(i, static_cast<int>(w * (sum ? kRecColumns[i].sum : kRecColumns[i].detail)));
+    const double* shares = kRecShares[SumMode() ? 1 : 0];
+    for (int i = 0; i < COL_COUNT; ++i) m_list.SetColumnWidth(i, static_cast<int>(w * shares[i]));
 }
 
-void CCustCardUsedListDlg::OnPaint()
-{
-    CPaintDC paint(this);
-    CRect rc;
-    GetClientRect(&rc);
-    CDC& dc = paint;
-    dc.FillSolidRect(&rc, RGB(255, 255, 255));
-    if (CVelImage* top = CVelImageMgr::GetInstance()->GetImage(L"\\images\\customer\\common_top_bg.png")) {
-        CRect strip(rc.left - 2, 45, rc.right + 2, 85);
-        top->Draw(dc.GetSafeHdc(), strip);
-    }
-}
+void CCustCardUsedListDlg::OnPaint() { PaintCardPage(this); }
 
 BOOL CCustCardUsedListDlg::PreTranslateMessage(MSG* pMsg)
 {

@@ -217,6 +217,32 @@ TEST_F(CardListsTest, TheRecordsListTotalExportAndPrintTheDayReport)
     EXPECT_EQ(page->List().GetSumText(9), L"次卡消费：2 次");
     Picture(page->GetSafeHwnd(), "card_records.png");
 
+    // The member of a listed card renamed to a name nobody has: made a new
+    // member, and the card with its operations moves to it.
+    Tick(*page, page->List(), 0);
+    m_answers->Dialog([this](CDialog* dlg) {
+        auto* d = dynamic_cast<CVipCardNewDlg*>(dlg);
+        ASSERT_NE(nullptr, d);
+        Pump();
+        CVelEdit& name = d->Edit(CVipCardNewDlg::IDC_NAME);
+        name.SetFocus();
+        name.SendMessage(EM_SETSEL, 0, -1);
+        TypeText(name.GetSafeHwnd(), L"李小四");
+        KeyPress(name.GetSafeHwnd(), VK_F5);
+    });
+    m_answers->ShowMessageBox(1);
+    page->SendMessage(CVelToolBar::MSG_COMMAND, 101, 0);
+    ASSERT_EQ(m_answers->MessageTexts().size(), 1u);
+    EXPECT_EQ(m_answers->MessageTexts()[0],
+              L"该会员原姓名为[李四],现姓名已改为[李小四]，您是否要新增会员？\r\n\r\n[新增]请点“是”，[修改]请点“否”");
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Customer WHERE CustName='李四'"), 1);
+    EXPECT_EQ(Scalar(L"SELECT v.CustName||'|'||(v.CustCode=c.CustCode)||'|'||v.InitPassWord FROM T_VipCard v, T_Customer c "
+                     L"WHERE v.CardNo='8002' AND c.CustName='李小四'"),
+              L"李小四|1|13922223333");
+    EXPECT_EQ(Scalar(L"SELECT group_concat(DISTINCT CustName) FROM T_VipCardOptList WHERE CardNo='8002'"), L"李小四");
+    // Reloaded: the row shows the new member.
+    EXPECT_EQ(page->List().Cell(0, 4), L"李小四");
+
     // The detail export names texts with their units.
     page->SendMessage(CVelToolBar::MSG_COMMAND, 103, 0);
     ASSERT_EQ(m_mainRec.messages.size(), 1u);
@@ -226,7 +252,7 @@ TEST_F(CardListsTest, TheRecordsListTotalExportAndPrintTheDayReport)
 
     // Every kind: the empty first row of the selector.
     page->Kind().SetWindowTextW(L"");
-    Search(page->Keyword(), L"李四");
+    Search(page->Keyword(), L"13922223333");
     EXPECT_EQ(Column(page->List(), 16), L"O4,O3");
     EXPECT_EQ(Column(page->List(), 11), L"100 元,0 元");
 
@@ -262,6 +288,21 @@ TEST_F(CardListsTest, TheRecordsListTotalExportAndPrintTheDayReport)
                     L"划卡合计||||总店|老板|100.00|50.00\n"
                     L" *金额|12.50|||总店|老板|100.00|50.00\n"
                     L" *次数|2.00|||总店|老板|100.00|50.00\n");
+
+    // A period without business still prints, every amount 0.00.
+    page->From().SetTime(COleDateTime(2001, 1, 1, 0, 0, 0));
+    page->To().SetTime(COleDateTime(2001, 1, 31, 0, 0, 0));
+    page->SendMessage(CVelToolBar::MSG_COMMAND, 200, 0);
+    EXPECT_EQ(m_host.Of(114).size(), 2u);
+    rows.Empty();
+    {
+        CppSQLite3Query q = CPrintDBAdapter::GetInstance()->ExecQuery(
+            L"SELECT TypeName||'|'||CashAmount||'|'||POSAmount||'|'||TotalAmount||'|'||RptDateStart||'|'||RptDate||'|'||"
+            L"CashTotal||'|'||POSTotal FROM R_DAYSALERPT ORDER BY rowid");
+        for (; !q.eof(); q.nextRow()) rows += CString(q.getStringField(0, L"")) + L"\n";
+    }
+    EXPECT_EQ(rows, L"项目收入|0.00|0.00|0.00|2001-01-01|2001-01-31|0.00|0.00\n"
+                    L"会员办卡|0.00|0.00|0.00|2001-01-01|2001-01-31|0.00|0.00\n");
     page->DestroyWindow();
 }
 
