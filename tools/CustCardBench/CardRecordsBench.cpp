@@ -17,7 +17,7 @@
 #include <ctime>
 #include <vector>
 
-namespace {
+namespace cardbench {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kCards = 100000;
@@ -110,15 +110,16 @@ void MakeCards(CDBAdapter& db)
     c.execDML(L"ANALYZE");
 }
 
-} // namespace
+} // namespace cardbench
+
 
 bool RunCardRecordsBench(HWND hContent, CPluginMain& host)
 {
     CDBAdapter& db = *CDBAdapter::GetInstance();
-    const auto t0 = Clock::now();
-    MakeCards(db);
-    std::printf("cards: %d cards and %d operations over %d days, built in %.0f ms\n", kCards, kOperations, kDays,
-                Ms(Clock::now() - t0));
+    const auto t0 = cardbench::Clock::now();
+    cardbench::MakeCards(db);
+    std::printf("cards: %d cards and %d operations over %d days, built in %.0f ms\n", cardbench::kCards, cardbench::kOperations, cardbench::kDays,
+                cardbench::Ms(cardbench::Clock::now() - t0));
     (void)hContent;
     auto* list = dynamic_cast<CCustCardListDlg*>(CVelCustomerApp::Get().LoadPluginItem(&host, L"FHYKKJL"));
     auto* records = dynamic_cast<CCustCardUsedListDlg*>(CVelCustomerApp::Get().LoadPluginItem(&host, L"FHYXFJL"));
@@ -128,7 +129,7 @@ bool RunCardRecordsBench(HWND hContent, CPluginMain& host)
 
     list->Keyword().SetWindowText(L"0012");
     int found = 0;
-    const Timing search = Median([&] {
+    const cardbench::Timing search = cardbench::Median([&] {
         list->LoadCardList();
         found = list->List().GetItemCount();
     });
@@ -136,7 +137,7 @@ bool RunCardRecordsBench(HWND hContent, CPluginMain& host)
     records->From().SetTime(COleDateTime::GetCurrentTime() - COleDateTimeSpan(30, 0, 0, 0));
     records->To().SetTime(COleDateTime::GetCurrentTime());
     int rows = 0;
-    const Timing month = Median([&] {
+    const cardbench::Timing month = cardbench::Median([&] {
         records->LoadRecords();
         rows = records->List().GetItemCount();
     });
