@@ -36,7 +36,9 @@ CString PhotoTitle(const CString& relativePath);
 // After a partner is saved: its picture becomes the code's file in
 // userPicFolder, with an upload copy in userPicFolderUp, and the cached
 // upload picture is dropped; the new relative path (the old one when there
-// is nothing to move). Failing file operations leave what they found.
+// is nothing to move). The picture may lie in any folder below the program
+// folder. Failing file operations leave what they found: the code's old
+// picture is replaced only by a complete new one.
 CString MovePhotoToCode(const CString& relativePath, const CString& code);
 
 CString JsonStr(const Json::Value& row, const char* key);

@@ -80,13 +80,29 @@ CString MovePhotoToCode(const CString& relativePath, const CString& code)
     const CString title = PhotoTitle(relativePath);
     if (title.IsEmpty() || title == code) return relativePath;
     const CString folder = CUtil::GetCurrentPath() + L"\\userPicFolder\\";
-    const fs::path from = vel::NativePath(folder + title + L".jpg"), to = vel::NativePath(folder + code + L".jpg");
+    const fs::path to = vel::NativePath(folder + code + L".jpg");
     const fs::path upDir = vel::NativePath(CUtil::GetCurrentPath() + L"\\userPicFolderUp");
     std::error_code ec;
-    if (!fs::exists(from, ec)) return relativePath;
-    fs::remove(to, ec);
-    fs::rename(from, to, ec);
-    if (ec) return relativePath;
+    // The picture where it was chosen or taken, in whatever folder; the
+    // picture folder's file of that title otherwise.
+    fs::path from = vel::NativePath(CUtil::GetCurrentPath() + relativePath);
+    if (!fs::is_regular_file(from, ec)) from = vel::NativePath(folder + title + L".jpg");
+    if (!fs::is_regular_file(from, ec)) return relativePath;
+    // The code's picture is replaced in one step by a complete copy, so that
+    // a failing step leaves the old one in place.
+    fs::path temp = to;
+    temp += ".new";
+    fs::create_directories(to.parent_path(), ec);
+    if (!fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec) || ec) {
+        fs::remove(temp, ec);
+        return relativePath;
+    }
+    fs::rename(temp, to, ec);
+    if (ec) {
+        fs::remove(temp, ec);
+        return relativePath;
+    }
+    fs::remove(from, ec);
     fs::create_directories(upDir, ec);
     fs::copy_file(to, upDir / to.filename(), fs::copy_options::overwrite_existing, ec);
     // Whatever picture of the code the cache holds is an older one now.

@@ -12,6 +12,9 @@
 #include "PluginMain.h"
 #include "PrintDBAdapter.h"
 #include "VelRecListDlg.h"
+#include "vipcard/CustCardListDlg.h"
+#include "vipcard/CustCardUsedListDlg.h"
+#include "vipcard/VipCardNewDlg.h"
 #include "salebill/SaleGlassDlg.h"
 #include "salebill/SaleListDlg.h"
 #include "pos/SalePosBill.h"
@@ -67,10 +70,10 @@ const FuncRow kFuncs[] = {
     {L"FKHBJLB01", &Make<CSaleOfferBillList>, false},
     {L"FYSK01", &Make<CVelRecListDlg>, false},
     {L"FHYK01", &Make<CVipCardDlg>, false},
-    {L"FHYKKJL", nullptr, false},
-    {L"FHYXFJL", nullptr, false},
+    {L"FHYKKJL", &Make<CCustCardListDlg>, false},
+    {L"FHYXFJL", &Make<CCustCardUsedListDlg>, false},
     {L"FKHGTGL", nullptr, false},
-    {L"FHYKK", nullptr, true},
+    {L"FHYKK", &Make<CVipCardNewDlg>, true},
     {L"FKHPJ", &Make<CSaleGlassDlg>, true},
 };
 

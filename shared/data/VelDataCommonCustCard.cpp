@@ -228,8 +228,11 @@ CString CVelDataCommon::MakeVipOptStatSql(int nOptType, LPCTSTR szDateFrom, LPCT
                   L"A.IsTongji=0 THEN 0 ELSE A.GetAmount END AS GetAmount,A.UserID,A.UserName,A.Remark,A.IsDelete,"
                   L"A.IsTongji,D.InitPassWord AS Tel,(A.OptDate || ' ' || substr(A.CreateDate,12,8)) AS OptDateTime,%s AS "
                   L"OptName,CASE WHEN A.IsTongji=0 THEN '免单' ELSE '' END AS IsFree,D.CardName AS CardName,D.ShopName AS "
-                  L"StartShopName,CASE WHEN A.OptType=1 THEN 0 ELSE A.GetAmount END AS RelGetAmount,A.CreateDate AS "
-                  L"CreateDate FROM T_VipCardOptList A LEFT JOIN T_VipCard D ON A.CardNo=D.CardNo WHERE A.IsDelete=0 AND "
+                  L"StartShopName,CASE WHEN A.OptType=1 THEN 0 ELSE A.GetAmount END AS RelGetAmount,"
+                  // The export's texts, with the units the list shows.
+                  L"(A.AddAmount || CASE WHEN (A.CardType & 1024)<>0 THEN ' 元' ELSE ' 次' END) AS AddAmountTxt,"
+                  L"((CASE WHEN A.OptType=1 THEN 0 ELSE A.GetAmount END) || ' 元') AS RelGetAmountTxt,"
+                  L"A.CreateDate AS CreateDate FROM T_VipCardOptList A LEFT JOIN T_VipCard D ON A.CardNo=D.CardNo WHERE A.IsDelete=0 AND "
                   L"A.OptDate BETWEEN '%s' AND '%s' %s",
                   optName, SqlEscape(szDateFrom), SqlEscape(szDateTo), filter);
     CString sql;

@@ -233,6 +233,11 @@ public:
     int GetBillExtendSql(LPCTSTR szBillCode, CString& strCols, CString& strVals);
     // ---- end of sale bills ----
 
+    // The statements that rebuild the print table R_DAYSALERPT (the day
+    // business report) for the period; FALSE, with none, after a database
+    // error (DBAdapterDaySaleRpt.cpp).
+    BOOL SaveDaySaleRpt(CStringArray& arrSql, LPCTSTR szDateFrom, LPCTSTR szDateTo);
+
 
     // The schema version the main program requires.
     static constexpr int kRequiredDBVersion = 56;

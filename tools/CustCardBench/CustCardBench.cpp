@@ -5,6 +5,7 @@
 // reads one card with its history tab in the member card window. Prints the
 // median times; exit code 1 when a goal is missed.
 #include "BenchDatabase.h"
+#include "CardRecordsBench.h"
 #include "BenchFolder.h"
 #include "BenchMemory.h"
 #include "CustomerApp.h"
@@ -236,7 +237,10 @@ int main(int argc, char** argv)
     std::printf("  of which history tab:                %8.2f ms\n", hisOnly);
     std::printf("card read with its history (%d rows):  %8.2f ms  (goal < 300 ms)\n", rows, cardRead);
     cards->DestroyWindow();
+    const bool records = RunCardRecordsBench(content.GetSafeHwnd(), host);
     content.DestroyWindow();
     const bool lean = vel::bench::ReportPeakResident();
-    return load < 200 && save < 300 && saved == kRuns && cardRead < 300 && rows == kCardOpts / kCards && lean ? 0 : 1;
+    return load < 200 && save < 300 && saved == kRuns && cardRead < 300 && rows == kCardOpts / kCards && records && lean
+               ? 0
+               : 1;
 }

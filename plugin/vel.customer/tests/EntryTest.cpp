@@ -149,6 +149,8 @@ TEST_F(LoadedLibraryTest, OpensTheCodesOfItsTable)
     for (const Case& c : {Case{L"", true}, Case{L"FKHGL01", true}, Case{L"FKHGLLB01", true}, Case{L"fkhgl01", false},
                           Case{L"FHYKK", false}}) {
         SCOPED_TRACE(CString(c.code).ToUtf8());
+        // FHYKK runs the card issuing dialog modally; it is cancelled.
+        if (CString(c.code) == L"FHYKK") m_answers->Dialog(IDCANCEL);
         CPluginItem* item = Load(c.code);
         ASSERT_EQ(c.window, item != nullptr);
         if (!item) continue;

@@ -1,10 +1,9 @@
-// The issuing dialog that the card window's "开卡" and "资料修改" open comes
-// with "Member card windows: issuing, member card list, operation records and
-// daily business report"; until it is wired here the window reaches nothing
-// and the dialog counts as cancelled.
+// The issuing dialog that the card window's "开卡" and "资料修改" open
+// (CVipCardNewDlg); tests put a stand-in in its place.
 #pragma once
 
 #include "AfxWin.h"
+#include "vipcard/VipCardNewDlg.h"
 
 #include <functional>
 
@@ -20,7 +19,7 @@ struct NewCardRequest {
     CPluginMain* host = nullptr;
 };
 
-// Runs the dialog modally; IDOK when it saved.
+// Runs the dialog modally; IDOK when it saved. Empty: the real dialog.
 using NewCardDialog = std::function<INT_PTR(CWnd* pParent, const NewCardRequest& request)>;
 
 inline NewCardDialog& NewCardDialogSeam()
@@ -32,7 +31,8 @@ inline NewCardDialog& NewCardDialogSeam()
 inline INT_PTR RunNewCardDialog(CWnd* pParent, const NewCardRequest& request)
 {
     const NewCardDialog& run = NewCardDialogSeam();
-    return run ? run(pParent, request) : IDCANCEL;
+    if (run) return run(pParent, request);
+    return ShowVipCardNewDlg(request.host, request.mode, request.cardNo, request.custCode) ? IDOK : IDCANCEL;
 }
 
 } // namespace vel::vipcard

@@ -1,0 +1,127 @@
+// The day business report: the statements that rebuild R_DAYSALERPT of the
+// print database for a period, from the sales, card operations and their
+// money in the shop database.
+#include "DBAdapter.h"
+
+#include "SqlEscape.h"
+#include "SuperLog.h"
+#include "Util.h"
+
+namespace {
+
+// Card lines carry a card kind in ProdSNOFlag (count 256, period 512,
+// stored value 1024).
+#define DAYRPT_CARD_BITS L"1792"
+
+// The money of the cards: each receipt of a card operation of the period
+// (a payment counts negative) and each receipt of a sale bill of the period
+// that sells a card; rows without a receipt have account 0.
+const wchar_t kCardMoney[] =
+    L"SELECT R.BillCode AS BillCode,IFNULL(V.CardName,'') AS Name,IFNULL(R.AccountID,0) AS AccountID,"
+    L"CASE WHEN R.BillType=6 THEN -IFNULL(R.RecAmount,0) ELSE IFNULL(R.RecAmount,0) END AS Amount "
+    L"FROM T_VipCardOptList O LEFT JOIN T_VipCard V ON V.CardID=O.CardID LEFT JOIN T_Receipts R ON R.BillCode=O.OptID "
+    L"WHERE IFNULL(O.IsDelete,0)=0 AND O.OptDate BETWEEN ?1 AND ?2 %s "
+    L"UNION SELECT R.BillCode,IFNULL(L.SaleContent,''),IFNULL(R.AccountID,0),IFNULL(R.RecAmount,0) "
+    L"FROM T_SaleList L INNER JOIN T_Sale S ON S.SaleID=L.SaleID LEFT JOIN T_Receipts R ON R.BillCode=S.BillCode "
+    L"WHERE S.BillDate BETWEEN ?1 AND ?2 AND (IFNULL(L.ProdSNOFlag,0) & " DAYRPT_CARD_BITS L")<>0";
+
+CString Money(double v)
+{
+    CString s;
+    s.Format(L"%0.2lf", v);
+    return s;
+}
+
+} // namespace
+
+BOOL CDBAdapter::SaveDaySaleRpt(CStringArray& arrSql, LPCTSTR szDateFrom, LPCTSTR szDateTo)
+{
+    arrSql.RemoveAll();
+    const CString from(szDateFrom ? szDateFrom : L""), to(szDateTo ? szDateTo : L"");
+    const CString user = SqlEscape(CUtil::GetMemoryValue(L"_CURUSERNAME"));
+    const CString shop = SqlEscape(CUtil::GetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L""));
+    const CString qFrom = SqlEscape(from), qTo = SqlEscape(to);
+    auto row = [&](const CString& type, const CString& cash, const CString& pos, const CString& total) {
+        CString sql;
+        sql.Format(L"INSERT INTO R_DAYSALERPT(TypeName,CashAmount,POSAmount,TotalAmount,UserName,RptDateStart,RptDate,"
+                   L"ShopName) VALUES ('%s','%s','%s','%s','%s','%s','%s','%s');",
+                   SqlEscape(type).GetString(), cash.GetString(), pos.GetString(), total.GetString(), user.GetString(),
+                   qFrom.GetString(), qTo.GetString(), shop.GetString());
+        arrSql.Add(sql);
+    };
+    try {
+        arrSql.Add(L"DELETE FROM R_DAYSALERPT;");
+        double cashTotal = 0, posTotal = 0;
+        {
+            // Project income: the receipts of the period's bills that sell products.
+            CppSQLite3Query q = QueryBound(
+                L"SELECT IFNULL(SUM(CASE WHEN R.AccountID=1 THEN R.RecAmount ELSE 0 END),0),"
+                L"IFNULL(SUM(CASE WHEN R.AccountID>1 THEN R.RecAmount ELSE 0 END),0) FROM T_Receipts R WHERE R.BillCode IN "
+                L"(SELECT S.BillCode FROM T_Sale S WHERE S.BillDate BETWEEN ?1 AND ?2 AND EXISTS (SELECT 1 FROM T_SaleList L "
+                L"WHERE L.SaleID=S.SaleID AND (IFNULL(L.ProdSNOFlag,0) & " DAYRPT_CARD_BITS L")=0))",
+                {from, to});
+            cashTotal = q.eof() ? 0 : q.getFloatField(0, 0.0);
+            posTotal = q.eof() ? 0 : q.getFloatField(1, 0.0);
+            row(L"项目收入", Money(cashTotal), Money(posTotal), Money(cashTotal + posTotal));
+        }
+        {
+            CppSQLite3Query q = QueryBound(
+                L"SELECT B.ProdTypeName,SUM(L.SaleAmount*L.SaleDiscountRate*S.DiscountRate) FROM T_SaleList L INNER JOIN "
+                L"T_Sale S ON S.SaleID=L.SaleID INNER JOIN V_PRODLISTEX B ON L.SaleCode=B.ProdID AND L.SaleItemID=B.ProdItemID "
+                L"WHERE S.BillDate BETWEEN ?1 AND ?2 AND (IFNULL(L.ProdSNOFlag,0) & " DAYRPT_CARD_BITS L")=0 "
+                L"GROUP BY B.ProdTypeName ORDER BY B.ProdTypeName",
+                {from, to});
+            for (; !q.eof(); q.nextRow())
+                row(CString(L" *") + q.getStringField(0, L""), CString(), CString(), Money(q.getFloatField(1, 0.0)));
+        }
+        {
+            CString sql, money;
+            money.Format(kCardMoney, L"");
+            sql.Format(L"SELECT IFNULL(SUM(CASE WHEN AccountID=1 THEN Amount ELSE 0 END),0),IFNULL(SUM(CASE WHEN "
+                       L"AccountID>1 THEN Amount ELSE 0 END),0) FROM (%s)",
+                       money.GetString());
+            CppSQLite3Query q = QueryBound(sql, {from, to});
+            const double cash = q.eof() ? 0 : q.getFloatField(0, 0.0), pos = q.eof() ? 0 : q.getFloatField(1, 0.0);
+            row(L"会员办卡", Money(cash), Money(pos), Money(cash + pos));
+            cashTotal += cash;
+            posTotal += pos;
+        }
+        {
+            CString money;
+            money.Format(kCardMoney, L"AND R.AccountID>0");
+            CString sql;
+            sql.Format(L"SELECT Name,SUM(CASE WHEN AccountID=1 THEN Amount ELSE 0 END) AS Cash,SUM(CASE WHEN AccountID>1 "
+                       L"THEN Amount ELSE 0 END) AS Pos FROM (%s) GROUP BY Name ORDER BY Name",
+                       money.GetString());
+            CppSQLite3Query q = QueryBound(sql, {from, to});
+            for (; !q.eof(); q.nextRow()) {
+                const double cash = q.getFloatField(1, 0.0), pos = q.getFloatField(2, 0.0);
+                if (cash == 0) continue;
+                row(CString(L" *") + q.getStringField(0, L""), Money(cash), Money(pos), Money(cash + pos));
+            }
+        }
+        {
+            CppSQLite3Query q = QueryBound(
+                L"SELECT CASE WHEN (IFNULL(V.CardType,O.CardType) & 1024)=0 THEN ' *次数' ELSE ' *金额' END AS Kind,"
+                L"SUM(O.AddAmount) FROM T_VipCardOptList O LEFT JOIN T_VipCard V ON V.CardID=O.CardID WHERE O.OptType=1 AND "
+                L"O.IsTongji=1 AND IFNULL(O.IsDelete,0)=0 AND O.OptDate BETWEEN ?1 AND ?2 GROUP BY Kind ORDER BY Kind DESC",
+                {from, to});
+            bool first = true;
+            for (; !q.eof(); q.nextRow()) {
+                if (first) row(L"划卡合计", CString(), CString(), CString());
+                first = false;
+                row(q.getStringField(0, L""), Money(q.getFloatField(1, 0.0)), CString(), CString());
+            }
+        }
+        CString totals;
+        totals.Format(L"UPDATE R_DAYSALERPT SET CashTotal='%0.2lf' ,POSTotal='%0.2lf'", cashTotal, posTotal);
+        arrSql.Add(totals);
+        return TRUE;
+    } catch (CppSQLite3Exception& e) {
+        CString log;
+        log.Format(L"%s:Error +%s", L"CDBAdapter::SaveDaySaleRpt", e.errorMessage());
+        CSuperLog::WriteLog(log, 1, true);
+        arrSql.RemoveAll();
+        return FALSE;
+    }
+}
