@@ -105,6 +105,45 @@ CppSQLite3Query CSupplierBll::GetLowStockProdList()
     return SupplierBllPurQueryDb().ExecQuery(L"SELECT *,(LowStock-CurStock) AS PurStock FROM V_PRODLISTEX WHERE CurStock<LowStock");
 }
 
+CppSQLite3Query CSupplierBll::GetSaleOrderByCode(LPCTSTR szBillCode)
+{
+    // The product's columns come line by line and are empty for a deleted
+    // product, so its line still reaches the purchase order; the deposit's
+    // account is one payment line's, so no line is repeated. A line in the
+    // base unit has no unit row of its own: its unit price is the
+    // product's, never 0.
+#define SO_SHOWPRICE                                                                                                   \
+    L"COALESCE(m.InPrice,(SELECT InPrice FROM V_PRODLISTEX e WHERE e.ProdID=a.ProdID AND "                            \
+    L"e.ProdItemID=a.ProdItemID)*a.Coefficient)"
+    static const wchar_t kSql[] =
+        L"select b.*,ex.CurID,ex.CurName,ex.ExRate,a.ID AS ItemID,a.ProdID,a.ProdName,a.ProdSearchCode,a.ProdProperty,"
+        L"(SELECT ProdCode FROM V_PRODLISTEX e WHERE e.ProdID=a.ProdID AND e.ProdItemID=a.ProdItemID) as ProdCode,"
+        L"a.OrderCount AS ItemOrderCount,a.RecCount AS ItemRecCount,"
+        L"(SELECT UnitName FROM V_PRODLISTEX e WHERE e.ProdID=a.ProdID AND e.ProdItemID=a.ProdItemID) as UnitName,"
+        L"d.UnitName as ShowUnitName,a.Coefficient,a.ProdCount,a.ProdShowCount,"
+        L"(SELECT InPrice FROM V_PRODLISTEX e WHERE e.ProdID=a.ProdID AND e.ProdItemID=a.ProdItemID) as ProdPrice,"
+        L"" SO_SHOWPRICE L" as ProdShowPrice,sup.Tel as CompanyTel,sup.QQ as CompanyQQ,sup.Addr as CompanyAddr,"
+        L"(sup.InitAmount+sup.CurAmount) as CompanyOweAmount,sup.BalanceAmount as CompanyBalAmount,"
+        L"" SO_SHOWPRICE L"*a.ProdShowCount as ProdAmount," SO_SHOWPRICE L"*a.ProdDiscountRate as ProdDiscountPrice,"
+        L"a.ProdDiscountRate*100.0 as ProdDiscountRate,a.Remark as ItemRemark,a.ProdItemID,a.ProdPicture,"
+        L"(SELECT SKUVal FROM V_PRODLISTEX e WHERE e.ProdID=a.ProdID AND e.ProdItemID=a.ProdItemID) AS SKUVal,"
+        L"(SELECT Img FROM V_PRODLISTEX e WHERE e.ProdID=a.ProdID AND e.ProdItemID=a.ProdItemID) as Img,"
+        L"(SELECT rec.AccountID FROM T_Receipts rec WHERE rec.BillCode=b.BillCode AND b.BillCode<>'' ORDER BY rec.ID "
+        L"LIMIT 1) as AccountID from T_SaleOrderItem a inner join T_SaleOrderMain b on a.OrderID=b.OrderID Left join "
+        L"T_Unit d On a.ProdShowUnitCode=d.UnitID left join T_Customer sup on a.CompanyCode = sup.CustCode  left join "
+        L"T_BillExtend ex on b.BillCode = ex.BillID  left join T_MultiUnit m on a.ProdID = m.ProdID And "
+        L"a.ProdShowUnitCode = m.MuUnitID  where a.IsSystem=0 And a.BillCode=? ORDER BY a.ID;";
+#undef SO_SHOWPRICE
+    try {
+        return SupplierBllPurQueryDb().QueryBound(kSql, {szBillCode});
+    } catch (CppSQLite3Exception&) {
+        CString log;
+        log.Format(L"%s_Error SQL:%s", L"CSupplierBll::GetSaleOrderByCode", kSql);
+        CSuperLog::WriteLog(log, 1, true);
+        return CppSQLite3Query();
+    }
+}
+
 CString CSupplierBll::MakeOrderLinesText(LPCTSTR szPurID, LPCTSTR szSupplierName)
 {
     std::vector<PurBillLine> lines;

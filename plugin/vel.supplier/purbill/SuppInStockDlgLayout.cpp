@@ -1,10 +1,8 @@
 // Layout and painting of the purchase bill editor page.
 #include "SuppInStockDlg.h"
 
-#include "MemDC.h"
+#include "PurBillFrame.h"
 #include "VelAccountEditDlg.h"
-#include "VelImage.h"
-#include "VelImageMgr.h"
 
 namespace {
 
@@ -87,30 +85,5 @@ void CSuppInStockDlg::OnPaint()
     CPaintDC dc(this);
     CRect rc;
     GetClientRect(&rc);
-    CMemDC mem(&dc, rc);
-    mem.FillSolidRect(rc, RGB(236, 240, 245));
-    CVelImageMgr* images = CVelImageMgr::GetInstance();
-    const CRect sheet(rc.left + 65, rc.top + 60, rc.right - 65, rc.bottom - 15);
-    if (CVelImage* bk = images->GetImage(L"\\images\\salebill\\bill_top_bk.png"))
-        bk->Draw9grid(mem.m_hDC, sheet, CRect(10, 10, 10, 10));
-    else
-        mem.FillSolidRect(sheet, RGB(255, 255, 255));
-    if (CVelImage* pin = images->GetImage(L"\\images\\customer\\Pin.png")) pin->Draw(mem.m_hDC, rc.left + 65, rc.top + 52, 24, 24);
-    if (CVelImage* band = images->GetImage(L"\\images\\customer\\common_top_bg.png"))
-        band->Draw9grid(mem.m_hDC, CRect(rc.left + 65, rc.bottom - 85, rc.right - 65, rc.bottom - 18), CRect(5, 5, 5, 5));
-    // The totals line.
-    const CRect totals(rc.left + 65, rc.bottom - 110, rc.right - 65, rc.bottom - 83);
-    mem.FillSolidRect(totals, RGB(245, 248, 252));
-    CFont* old = mem.SelectObject(&m_fontTotals);
-    mem.SetBkMode(TRANSPARENT);
-    mem.SetTextColor(static_cast<COLORREF>(3506974));
-    const UINT fmt = DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
-    CRect label(totals.left + 15, totals.top, totals.left + 120, totals.bottom);
-    mem.DrawText(L"合计", -1, &label, DT_LEFT | fmt);
-    const int w = rc.Width() - 16;
-    CRect count(totals.left + static_cast<int>(0.32 * w), totals.top, totals.left + static_cast<int>(0.44 * w), totals.bottom);
-    mem.DrawText(m_strTotalCount, -1, &count, DT_RIGHT | fmt);
-    CRect amount(totals.left + static_cast<int>(0.7 * w), totals.top, totals.left + static_cast<int>(0.84 * w), totals.bottom);
-    mem.DrawText(m_strTotalAmount, -1, &amount, DT_RIGHT | fmt);
-    mem.SelectObject(old);
+    vel::purbill::DrawBillSheet(dc, rc, m_fontTotals, m_strTotalCount, m_strTotalAmount, {0.32, 0.44, 0.7, 0.84});
 }
