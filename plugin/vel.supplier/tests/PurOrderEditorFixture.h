@@ -8,7 +8,10 @@
 #include "purorder/OrderSaveConfimDlg.h"
 #include "purorder/SPOrderBillEditDlg.h"
 
+#include "UiQt.h"
+
 #include <QTest>
+#include <QTimer>
 
 namespace vel::testing {
 
@@ -41,16 +44,32 @@ protected:
         m_order->Supplier().SetWindowTextW(name);
         m_order->SendMessage(CVelSelectWnd::MSG_PICK, reinterpret_cast<WPARAM>(name), Dlg::IDC_SUPP);
     }
-    // The save button, the confirmation answered with its Alt key (S draft,
-    // C submitted) as a user presses it.
-    void SaveAnswering(Qt::Key key)
+    // The next save confirmation answered with its Alt key (S draft, C
+    // submitted) as a user presses it. A question the key did not end
+    // fails the test and is closed, rather than waiting for ever.
+    void AnswerConfirmation(Qt::Key key)
     {
         m_answers->Dialog([key](CDialog* d) {
             CString caption;
             d->GetWindowText(caption);
             EXPECT_EQ(CString(L"订单保存确认"), caption);
-            QTest::keyClick(KeyboardFocus(), key, Qt::AltModifier);
+            const HWND h = d->m_hWnd;
+            QWidget* focus = KeyboardFocus();
+            EXPECT_EQ(h, ::GetAncestor(::GetFocus(), GA_ROOT)) << "the question has not got the keys";
+            QTest::keyClick(focus, key, Qt::AltModifier);
+            // The key takes effect in the question's own loop.
+            QTimer::singleShot(3000, vel::ui::WindowWidget(h), [h] {
+                auto* dlg = ::IsWindow(h) ? dynamic_cast<COrderSaveConfimDlg*>(CWnd::FromHandlePermanent(h)) : nullptr;
+                if (!dlg) return;
+                ADD_FAILURE() << "the save question stayed open after its key";
+                dlg->EndDialog(IDCANCEL);
+            });
         });
+    }
+    // The save button with the confirmation answered so.
+    void SaveAnswering(Qt::Key key)
+    {
+        AnswerConfirmation(key);
         m_order->SendMessage(CVelToolBar::MSG_COMMAND, CVelToolBar::ID_SAVE, 0);
     }
     POINT OrderCell(int row, int col)

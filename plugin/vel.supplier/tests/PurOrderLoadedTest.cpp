@@ -2,6 +2,7 @@
 // loads it: an order keyed in through the library's message filter, lines
 // sent as the line editor's scan and import send them, saved as a draft.
 #include "PurOrderEditorFixture.h"
+#include "purbill/VelBillEditDlg.h"
 
 namespace vel::testing {
 namespace {
@@ -47,6 +48,7 @@ TEST_F(PurOrderLoadedTest, AnOrderKeyedIntoTheLoadedEditorIsSaved)
     ::ShowWindow(m_hPage, SW_SHOW);
     Pump(150);
     CWnd* page = CWnd::FromHandle(m_hPage);
+    EXPECT_EQ(nullptr, m_editor) << "the library has its own seams; this program's stand-in is not its line editor";
     EXPECT_EQ(CString(L"采购订单"), Text(Dlg::IDC_TITLE));
     CWnd* supplier = page->GetDlgItem(Dlg::IDC_SUPP);
     ASSERT_NE(nullptr, supplier);
@@ -71,7 +73,11 @@ TEST_F(PurOrderLoadedTest, AnOrderKeyedIntoTheLoadedEditorIsSaved)
     EXPECT_EQ(1, Key(edit, VK_ESCAPE));
     EXPECT_EQ(1, Key(edit, VK_F5));
     EXPECT_EQ(0, Key(edit, 'A'));
-    m_answers->Dialog([](CDialog*) { QTest::keyClick(KeyboardFocus(), Qt::Key_S, Qt::AltModifier); });
+    // The line editor moves the focus into its product field a moment after
+    // F5; a user reaches the save button later than that.
+    ASSERT_TRUE(PumpUntil([] { return ::GetDlgCtrlID(::GetParent(::GetFocus())) == CVelBillEditDlg::IDC_PROD; }, 1000))
+        << "the line editor's product field took no focus";
+    AnswerConfirmation(Qt::Key_S);
     ::SendMessage(m_hPage, CVelToolBar::MSG_COMMAND, CVelToolBar::ID_SAVE, 0);
     EXPECT_EQ(Scalar(L"SELECT CompanyName||'|'||printf('%g',BillAmount)||'|'||OrderStatus FROM T_PurOrderMain"),
               L"甲供应商|40|0");
