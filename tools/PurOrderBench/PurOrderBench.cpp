@@ -9,6 +9,7 @@
 #include "BenchFolder.h"
 #include "BenchMemory.h"
 #include "BenchTiming.h"
+#include "BenchTrace.h"
 #include "DBAdapter.h"
 #include "DBTransaction.h"
 #include "Dialog.h"
@@ -148,6 +149,19 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the low-stock fill gave %d lines\n", page->Lines().RowCount());
             return 2;
         }
+    }
+    // VEL_BENCH_TRACE=1: where one more opening and fill spend their statements' time.
+    if (std::getenv("VEL_BENCH_TRACE")) {
+        StatementTimer timer(db.m_db.getHandle(), true);
+        auto s = Clock::now();
+        page->OnHostCommand(101, 0, 0, 0, CSuppPluginDlg::Arg(purID));
+        std::printf("open: %.2f ms, statements %.2f ms (%d)\n", Ms(Clock::now() - s), timer.TotalMs(), timer.Count());
+        timer.PrintTop(8, 1);
+        timer.Reset();
+        s = Clock::now();
+        page->OnHostCommand(122, CSuppPluginDlg::Arg(CString(L"FCGDD01")), 0, 10, 0);
+        std::printf("fill: %.2f ms, statements %.2f ms (%d)\n", Ms(Clock::now() - s), timer.TotalMs(), timer.Count());
+        timer.PrintTop(8, 1);
     }
     const double open = Median(opens), fill = Median(fills);
     std::printf("%-52s %8.2f ms (cpu %7.2f ms, goal < %.0f ms) %s\n", "open a saved 500-line order in the editor", open,

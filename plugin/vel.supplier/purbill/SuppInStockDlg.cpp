@@ -454,31 +454,12 @@ LRESULT CSuppInStockDlg::OnLineMessage(UINT message, WPARAM wParam, LPARAM lPara
 
 void CSuppInStockDlg::RefreshGrid()
 {
-    m_list.DeleteAllItems();
-    for (int r = 0; r < m_lines.RowCount(); ++r) {
-        const PurRow& row = m_lines.Row(r);
-        m_list.InsertItem(r, row.col[COL_NO]);
-        m_list.SetItemText(r, COL_NO, row.col[COL_NO]);
-        for (int c = 1; c < COL_COUNT_ALL; ++c) {
-            if (c == COL_PIC) m_list.SetItemImage(r, c, L"", row.col[COL_PIC]);
-            else if (c >= COL_ADD && c <= COL_DELETE) m_list.SetLinkItemText(r, c, row.col[static_cast<size_t>(c)], 1);
-            else m_list.SetItemText(r, c, row.col[static_cast<size_t>(c)]);
-        }
-        m_list.SetColSpan(r, COL_NAME, COL_PROP);
-        m_list.SetColSpan(r, COL_SHOWPRICE, COL_DISCPRICE);
-    }
-    m_list.SetItemCount(m_lines.RowCount());
-    m_list.Invalidate(FALSE);
+    vel::purbill::FillGrid(m_list, m_lines, {{vel::purbill::COL_SHOWPRICE, vel::purbill::COL_DISCPRICE}});
 }
 
 void CSuppInStockDlg::SelectLastRow() { vel::purbill::SelectLastRow(m_list); }
 
-void CSuppInStockDlg::ShowRowInEditor(int nRow)
-{
-    if (!m_pEditor) return;
-    if (m_lines.Cell(nRow, COL_NAME).IsEmpty()) m_pEditor->SetLineData(nRow, CString(), {});
-    else m_pEditor->SetLineData(nRow, m_lines.Cell(nRow, COL_NAME), m_lines.EditorFields(nRow));
-}
+void CSuppInStockDlg::ShowRowInEditor(int nRow) { vel::purbill::ShowRowInEditor(m_pEditor.get(), m_lines, nRow); }
 
 void CSuppInStockDlg::OpenEditorOnRow(int nRow)
 {

@@ -162,6 +162,7 @@ private:
     CString m_strLockDate;
 
     CFont m_fontBillNo, m_fontTitle, m_fontBold, m_fontTotals;
+    vel::purbill::CBillSheet m_sheet;
     CVelToolBar m_toolBar;
     CVelPreviousNextBtnMgr m_nav;
     CVelSelectWnd m_supp, m_user, m_currency;

@@ -39,18 +39,6 @@ CString SvText(const Json::Value& v, const char* key)
     return CCharsetTransfer::UTF8ToUnicodeString(v[key].asString().c_str());
 }
 
-Json::Value SvCurrencyItem(const char* key, const char* type, const CString& value)
-{
-    Json::Value f;
-    f["FieldKey"] = key;
-    f["DataType"] = type;
-    f["Caption"] = "ID";
-    f["IsFee"] = "0";
-    f["Value"] = CJsonHelper::CString2stdString(value);
-    f["AccoutName"] = "";
-    return f;
-}
-
 } // namespace
 
 int CSuppInStockDlg::SaveBill()
@@ -77,9 +65,7 @@ int CSuppInStockDlg::SaveBill()
     CString curName;
     m_currency.GetWindowTextW(curName);
     const CString exRate = LabelText(IDC_EXRATE);
-    text.append(SvCurrencyItem("CurID", "文本", CVelDataCommon::GetCurrencyID(curName)));
-    text.append(SvCurrencyItem("CurName", "文本", curName));
-    text.append(SvCurrencyItem("ExRate", "小数", exRate));
+    vel::purbill::AppendCurrency(text, curName, exRate);
     Json::Value extend;
     extend["Text"] = text;
     extend["Date"] = dates.isArray() ? dates : Json::Value(Json::arrayValue);

@@ -52,10 +52,6 @@ CString OeRate(double fraction)
     s.Format(L"%0.6lf", fraction * 100);
     return s;
 }
-void OeMove(CWnd* w, int x, int y, int cx, int cy)
-{
-    if (w && w->m_hWnd) w->MoveWindow(x, y, cx > 0 ? cx : 1, cy);
-}
 
 } // namespace
 
@@ -407,32 +403,11 @@ LRESULT CSPOrderBillEditDlg::OnLineMessage(UINT message, WPARAM wParam, LPARAM l
     return 0;
 }
 
-void CSPOrderBillEditDlg::RefreshGrid()
-{
-    m_list.DeleteAllItems();
-    for (int r = 0; r < m_lines.RowCount(); ++r) {
-        const OrderRow& row = m_lines.Row(r);
-        m_list.InsertItem(r, row.col[OC_NO]);
-        m_list.SetItemText(r, OC_NO, row.col[OC_NO]);
-        for (int c = 1; c < OC_COUNT_ALL; ++c) {
-            if (c == OC_PIC) m_list.SetItemImage(r, c, L"", row.col[OC_PIC]);
-            else if (c >= OC_ADD && c <= OC_DELETE) m_list.SetLinkItemText(r, c, row.col[static_cast<size_t>(c)], 1);
-            else m_list.SetItemText(r, c, row.col[static_cast<size_t>(c)]);
-        }
-        m_list.SetColSpan(r, OC_NAME, OC_PROP);
-    }
-    m_list.SetItemCount(m_lines.RowCount());
-    m_list.Invalidate(FALSE);
-}
+void CSPOrderBillEditDlg::RefreshGrid() { vel::purbill::FillGrid(m_list, m_lines); }
 
 void CSPOrderBillEditDlg::SelectLastRow() { vel::purbill::SelectLastRow(m_list); }
 
-void CSPOrderBillEditDlg::ShowRowInEditor(int nRow)
-{
-    if (!m_pEditor) return;
-    if (m_lines.Cell(nRow, OC_NAME).IsEmpty()) m_pEditor->SetLineData(nRow, CString(), {});
-    else m_pEditor->SetLineData(nRow, m_lines.Cell(nRow, OC_NAME), m_lines.EditorFields(nRow));
-}
+void CSPOrderBillEditDlg::ShowRowInEditor(int nRow) { vel::purbill::ShowRowInEditor(m_pEditor.get(), m_lines, nRow); }
 
 void CSPOrderBillEditDlg::OpenEditorOnRow(int nRow)
 {
@@ -995,56 +970,21 @@ void CSPOrderBillEditDlg::OnSize(UINT nType, int cx, int cy)
 {
     CSuppPluginDlg::OnSize(nType, cx, cy);
     if (nType == SIZE_MINIMIZED || !m_list.m_hWnd) return;
-    const int W = cx, right = cx, bottom = cy;
-    m_toolBar.MoveWindow(65, 12, W - 130, 40);
-    const int d = (W - 140) / 3;
-    // Title, currency and rate, number.
-    int y = 65;
-    OeMove(&m_title, 85, y, 110, 30);
-    OeMove(GetDlgItem(IDC_CUR_LABEL), 85 + d - 40, y + 6, 40, 18);
-    OeMove(&m_currency, 85 + d, y + 2, d / 2 - 10, 24);
-    OeMove(&m_exRate, 85 + d + d / 2, y + 5, 60, 20);
-    OeMove(&m_exRateEdit, 85 + d + d / 2, y + 2, 60, 22);
-    OeMove(&m_billNo, right - 85 - d, y + 2, d - 34, 28);
-    OeMove(&m_textBtn, right - 85 - 30, y + 2, 28, 22);
-    // Supplier, owed, date.
-    y = 101;
-    OeMove(GetDlgItem(IDC_SUPP_LABEL), 100, y + 3, 55, 18);
-    OeMove(&m_supp, 155, y, d - 55, 23);
-    OeMove(GetDlgItem(IDC_OWED_LABEL), 110 + d, y + 3, 40, 18);
-    OeMove(&m_owed, 150 + d, y + 3, d - 150, 18);
-    OeMove(GetDlgItem(IDC_DATE_LABEL), right - 85 - d + 20, y + 3, 40, 18);
-    OeMove(&m_date, right - 85 - d + 60, y, d - 100, 23);
-    OeMove(&m_dateBtn, right - 85 - 30, y, 28, 23);
-    // The grid, with the edit panel over its lower part when it is open.
-    const int gridTop = y + 33, gridBottom = bottom - 110;
-    m_list.MoveWindow(65, gridTop, W - 130, gridBottom - gridTop);
-    CRect lc;
-    m_list.GetClientRect(&lc);
-    const int lw = lc.Width() - 16;
-    for (int c = 0; c < OC_COUNT_ALL; ++c) m_list.SetColumnWidth(c, static_cast<int>(lw * kOeWidths[c]));
-    m_addLine.MoveWindow((lc.Width() - 152) / 2, (lc.Height() - 53) / 2, 152, 53);
-    if (m_panel.m_hWnd) {
-        const int top = std::max(0, std::min(m_nPanelTop, gridBottom - gridTop - 170));
-        m_panel.SetWindowPos(nullptr, 65 + lw / 4, gridTop + top, (W - 130) - lw / 4, 170, SWP_NOACTIVATE | SWP_NOZORDER);
-    }
-    // Bottom rows, four columns; the discount rate keeps no width.
-    const int col = (W - 180) / 4, x0 = 90;
-    int by = bottom - 80;
-    OeMove(GetDlgItem(IDC_ORDERAMT_LABEL), x0, by + 3, 70, 18);
-    OeMove(&m_orderAmt, x0 + 70, by, col - 80, 20);
-    OeMove(&m_depositLabel, x0 + col, by + 3, 70, 18);
-    OeMove(&m_deposit, x0 + col + 70, by, col - 80, 20);
-    OeMove(GetDlgItem(IDC_ACC_LABEL), x0 + 2 * col, by + 3, 70, 18);
-    OeMove(&m_account, x0 + 2 * col + 70, by, col - 80, 20);
-    by += 24;
-    OeMove(GetDlgItem(IDC_REMARK_LABEL), x0, by + 3, 70, 18);
-    OeMove(&m_remark, x0 + 70, by, 2 * col - 80, 20);
-    OeMove(GetDlgItem(IDC_USER_LABEL), x0 + 2 * col, by + 3, 70, 18);
-    OeMove(&m_user, x0 + 2 * col + 70, by, col - 80, 20);
-    by += 24;
-    OeMove(GetDlgItem(IDC_ADDR_LABEL), x0, by + 3, 70, 18);
-    OeMove(&m_addr, x0 + 70, by, 2 * col - 80, 20);
+    m_toolBar.MoveWindow(65, 12, cx - 130, 40);
+    const vel::purbill::PageParts parts{
+        &m_title, GetDlgItem(IDC_CUR_LABEL), &m_currency, &m_exRate, &m_exRateEdit, &m_billNo, &m_textBtn,
+        GetDlgItem(IDC_SUPP_LABEL), &m_supp, GetDlgItem(IDC_OWED_LABEL), &m_owed, GetDlgItem(IDC_DATE_LABEL), &m_date,
+        &m_dateBtn, &m_list, &m_addLine, &m_panel, GetDlgItem(IDC_REMARK_LABEL), &m_remark, GetDlgItem(IDC_USER_LABEL),
+        &m_user, GetDlgItem(IDC_ADDR_LABEL), &m_addr};
+    const auto rows = vel::purbill::LayoutPage(parts, cx, cy, 110, kOeWidths, OC_COUNT_ALL, m_nPanelTop);
+    // The first lower row: order amount, deposit, its account; the discount rate keeps no width.
+    const int col = rows.col, x0 = rows.x0, by = rows.top;
+    vel::purbill::MoveIfMade(GetDlgItem(IDC_ORDERAMT_LABEL), x0, by + 3, 70, 18);
+    vel::purbill::MoveIfMade(&m_orderAmt, x0 + 70, by, col - 80, 20);
+    vel::purbill::MoveIfMade(&m_depositLabel, x0 + col, by + 3, 70, 18);
+    vel::purbill::MoveIfMade(&m_deposit, x0 + col + 70, by, col - 80, 20);
+    vel::purbill::MoveIfMade(GetDlgItem(IDC_ACC_LABEL), x0 + 2 * col, by + 3, 70, 18);
+    vel::purbill::MoveIfMade(&m_account, x0 + 2 * col + 70, by, col - 80, 20);
     Invalidate(FALSE);
 }
 
@@ -1053,5 +993,5 @@ void CSPOrderBillEditDlg::OnPaint()
     CPaintDC dc(this);
     CRect rc;
     GetClientRect(&rc);
-    vel::purbill::DrawBillSheet(dc, rc, m_fontTotals, m_strTotalCount, m_strTotalAmount, {0.32, 0.44, 0.58, 0.72});
+    m_sheet.Draw(dc, rc, m_fontTotals, m_strTotalCount, m_strTotalAmount, {0.32, 0.44, 0.58, 0.72});
 }

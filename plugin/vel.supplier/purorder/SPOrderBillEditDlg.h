@@ -156,6 +156,7 @@ private:
     int m_nEditRow = -1, m_nPanelTop = 35;
 
     CFont m_fontBillNo, m_fontTitle, m_fontBold, m_fontTotals;
+    vel::purbill::CBillSheet m_sheet;
     CVelToolBar m_toolBar;
     CVelSelectWnd m_supp, m_user, m_currency, m_account;
     CVelDateTime m_date;

@@ -25,18 +25,6 @@ const wchar_t kOsNoTemplate[] = L"您选择的默认打印模板[%s]不存在，
 
 double OsNum(const CString& s) { return std::wcstod(s.GetString(), nullptr); }
 
-Json::Value OsCurrencyItem(const char* key, const char* type, const CString& value)
-{
-    Json::Value f;
-    f["FieldKey"] = key;
-    f["DataType"] = type;
-    f["Caption"] = "ID";
-    f["IsFee"] = "0";
-    f["Value"] = CJsonHelper::CString2stdString(value);
-    f["AccoutName"] = "";
-    return f;
-}
-
 } // namespace
 
 // The tip of a locked order that refuses a save; 0.
@@ -68,9 +56,7 @@ int CSPOrderBillEditDlg::SaveOrder()
     if (!text.isArray()) text = Json::Value(Json::arrayValue);
     CString curName;
     m_currency.GetWindowTextW(curName);
-    text.append(OsCurrencyItem("CurID", "文本", CVelDataCommon::GetCurrencyID(curName)));
-    text.append(OsCurrencyItem("CurName", "文本", curName));
-    text.append(OsCurrencyItem("ExRate", "小数", LabelText(IDC_EXRATE)));
+    vel::purbill::AppendCurrency(text, curName, LabelText(IDC_EXRATE));
     Json::Value extend;
     extend["Text"] = text;
     extend["Date"] = dates.isArray() ? dates : Json::Value(Json::arrayValue);
