@@ -13,6 +13,7 @@
 #include "SupplierSeams.h"
 #include "VelPayListDlg.h"
 #include "purbill/SuppInStockDlg.h"
+#include "purorder/SPOrderBillEditDlg.h"
 #include "Util.h"
 #include "PluginUnbuilt.h"
 
@@ -36,10 +37,7 @@ const FuncRow kFuncs[] = {
     {L"FJHTJBB01", &Make<CSuppInStockRptDlg>},
     {L"FGYSDZD01", &Make<CSuppBillRptDlg>},
     {L"FGYSFXBB01", &Make<CSuppRepairRptDlg>},
-    // "Purchase order editor: lines, deposit, states and audit lock, saving with
-    // its confirmation, fills from low stock or a sale order, hand-over to a
-    // purchase bill, printing": the order list asks the host for it (100, 101).
-    {L"FCGDD01", nullptr},
+    {L"FCGDD01", &Make<CSPOrderBillEditDlg>},
     {L"FCGDDLB01", &Make<CSPOrderBillListDlg>},
     {L"FYFK01", &Make<CVelPayListDlg>},
 };

@@ -178,6 +178,12 @@ public:
     Json::Value GetPurBillAccounts(LPCTSTR szPurID);
     CString GetProdNameByID(LPCTSTR szProdID);
     CppSQLite3Query GetLowStockProdList();
+    // One row per line of the sale order of that number, each with the
+    // order's header, priced at the current purchase prices (ProdPrice per
+    // base unit, ProdShowPrice of the line's unit). Lines of deleted
+    // products come with empty product columns. An empty query (logged) on
+    // a database error.
+    CppSQLite3Query GetSaleOrderByCode(LPCTSTR szBillCode);
     // The lines text of the order's lines with what is still to receive,
     // each received against its order row, for a new purchase bill.
     CString MakeOrderLinesText(LPCTSTR szPurID, LPCTSTR szSupplierName);

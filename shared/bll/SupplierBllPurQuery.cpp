@@ -63,23 +63,29 @@ CppSQLite3Query CSupplierBll::GetPurBillByID(LPCTSTR szPurID)
 
 CppSQLite3Query CSupplierBll::GetPurOrderByID(LPCTSTR szPurID)
 {
-    // The deposit's account comes from one payment line of the order's
-    // number: a join would repeat every order line once per payment line.
+    // The product's few columns come from its own rows by key, as the
+    // product view would give them: joining the view made the whole view
+    // first. A line whose product was deleted still loads (its product
+    // columns empty), so that a save refuses it instead of dropping it. The
+    // deposit's account comes from one payment line of the order's number:
+    // a join would repeat every order line once per payment line.
     CString sql;
     sql.Format(L"select b.*,ex.CurID as CurID,ex.CurName as CurName,ex.ExRate as ExRate,a.ID AS ItemID,a.ProdCode as "
-               L"ProdID,a.ProdName as ProdName,a.ProdSearchCode as ProdSearchCode,a.ProdProperty as ProdProperty,e.ProdCode "
-               L"as ProdCode, a.OrderCount AS ItemOrderCount,a.RecCount AS ItemRecCount,(a.OrderCount-a.RecCount) AS "
-               L"LeaveCount, e.UnitName as UnitName,d.UnitName as ShowUnitName,a.Coefficient as Coefficient,a.ProdCount as "
+               L"ProdID,a.ProdName as ProdName,a.ProdSearchCode as ProdSearchCode,a.ProdProperty as ProdProperty,CASE WHEN "
+               L"LENGTH(p.SKUID)>0 AND p.SKUID<>'0' THEN IFNULL(i.ProdItemCode,'') ELSE p.ProdCode END as ProdCode, "
+               L"a.OrderCount AS ItemOrderCount,a.RecCount AS ItemRecCount,(a.OrderCount-a.RecCount) AS LeaveCount, "
+               L"pu.UnitName as UnitName,d.UnitName as ShowUnitName,a.Coefficient as Coefficient,a.ProdCount as "
                L"ProdCount,a.ProdShowCount as ProdShowCount,a.ProdPrice as ProdPrice,a.ProdShowPrice as ProdShowPrice,"
                L"sup.Tel as CompanyTel,sup.QQ as CompanyQQ,sup.Addr as CompanyAddr,(sup.InitAmount+sup.CurAmount) as "
                L"CompanyOweAmount,sup.BalanceAmount as CompanyBalAmount,a.ProdAmount as ProdAmount,a.ProdDiscountPrice as "
                L"ProdDiscountPrice,a.ProdDiscountRate*100.0 as ProdDiscountRate,a.Remark as ItemRemark,a.ProdItemID as "
-               L"ProdItemID,a.ProdCode as ProdCode,e.Img as ProdPicture,a.RowID AS RowID,e.SKUVal AS SKUVal,(SELECT "
-               L"rec.AccountID FROM T_Receipts rec WHERE rec.BillCode=b.BillCode AND b.BillCode<>'' ORDER BY rec.ID LIMIT 1) "
-               L"as AccountID from T_PurOrderItem a inner join T_PurOrderMain b on a.PurID=b.PurID inner join V_PRODLISTEX "
-               L"e on a.ProdCode =e.ProdID And a.ProdItemID=e.ProdItemID  Left join T_Unit d On a.ProdShowUnitCode=d.UnitID "
-               L"left join T_Customer sup on a.CompanyCode = sup.CustCode  left join T_BillExtend ex on b.BillCode = "
-               L"ex.BillID  where a.IsSystem=0 And a.PurID=%d ORDER BY a.ID;",
+               L"ProdItemID,a.ProdCode as ProdCode,IFNULL(i.ProdItemID,p.ProdID) as ProdPicture,a.RowID AS RowID,"
+               L"IFNULL(i.SKUVal,'') AS SKUVal,(SELECT rec.AccountID FROM T_Receipts rec WHERE rec.BillCode=b.BillCode AND "
+               L"b.BillCode<>'' ORDER BY rec.ID LIMIT 1) as AccountID from T_PurOrderItem a inner join T_PurOrderMain b on "
+               L"a.PurID=b.PurID left join T_Prod p on p.ProdID=a.ProdCode left join T_ProdItem i on i.ProdID=a.ProdCode "
+               L"And i.ProdItemID=a.ProdItemID And a.ProdItemID<>'' left join T_Unit pu on pu.UnitID=p.UnitID Left join "
+               L"T_Unit d On a.ProdShowUnitCode=d.UnitID left join T_Customer sup on a.CompanyCode = sup.CustCode  left "
+               L"join T_BillExtend ex on b.BillCode = ex.BillID  where a.IsSystem=0 And a.PurID=%d ORDER BY a.ID;",
                vel::cust::ToInt(szPurID));
     return QuietQuery(sql);
 }
@@ -103,6 +109,45 @@ CString CSupplierBll::GetProdNameByID(LPCTSTR szProdID)
 CppSQLite3Query CSupplierBll::GetLowStockProdList()
 {
     return SupplierBllPurQueryDb().ExecQuery(L"SELECT *,(LowStock-CurStock) AS PurStock FROM V_PRODLISTEX WHERE CurStock<LowStock");
+}
+
+CppSQLite3Query CSupplierBll::GetSaleOrderByCode(LPCTSTR szBillCode)
+{
+    // The product's columns come line by line and are empty for a deleted
+    // product, so its line still reaches the purchase order; the deposit's
+    // account is one payment line's, so no line is repeated. A line in the
+    // base unit has no unit row of its own: its unit price is the
+    // product's, never 0.
+#define SO_SHOWPRICE                                                                                                   \
+    L"COALESCE(m.InPrice,(SELECT InPrice FROM V_PRODLISTEX e WHERE e.ProdID=a.ProdID AND "                            \
+    L"e.ProdItemID=a.ProdItemID)*a.Coefficient)"
+    static const wchar_t kSql[] =
+        L"select b.*,ex.CurID,ex.CurName,ex.ExRate,a.ID AS ItemID,a.ProdID,a.ProdName,a.ProdSearchCode,a.ProdProperty,"
+        L"(SELECT ProdCode FROM V_PRODLISTEX e WHERE e.ProdID=a.ProdID AND e.ProdItemID=a.ProdItemID) as ProdCode,"
+        L"a.OrderCount AS ItemOrderCount,a.RecCount AS ItemRecCount,"
+        L"(SELECT UnitName FROM V_PRODLISTEX e WHERE e.ProdID=a.ProdID AND e.ProdItemID=a.ProdItemID) as UnitName,"
+        L"d.UnitName as ShowUnitName,a.Coefficient,a.ProdCount,a.ProdShowCount,"
+        L"(SELECT InPrice FROM V_PRODLISTEX e WHERE e.ProdID=a.ProdID AND e.ProdItemID=a.ProdItemID) as ProdPrice,"
+        L"" SO_SHOWPRICE L" as ProdShowPrice,sup.Tel as CompanyTel,sup.QQ as CompanyQQ,sup.Addr as CompanyAddr,"
+        L"(sup.InitAmount+sup.CurAmount) as CompanyOweAmount,sup.BalanceAmount as CompanyBalAmount,"
+        L"" SO_SHOWPRICE L"*a.ProdShowCount as ProdAmount," SO_SHOWPRICE L"*a.ProdDiscountRate as ProdDiscountPrice,"
+        L"a.ProdDiscountRate*100.0 as ProdDiscountRate,a.Remark as ItemRemark,a.ProdItemID,a.ProdPicture,"
+        L"(SELECT SKUVal FROM V_PRODLISTEX e WHERE e.ProdID=a.ProdID AND e.ProdItemID=a.ProdItemID) AS SKUVal,"
+        L"(SELECT Img FROM V_PRODLISTEX e WHERE e.ProdID=a.ProdID AND e.ProdItemID=a.ProdItemID) as Img,"
+        L"(SELECT rec.AccountID FROM T_Receipts rec WHERE rec.BillCode=b.BillCode AND b.BillCode<>'' ORDER BY rec.ID "
+        L"LIMIT 1) as AccountID from T_SaleOrderItem a inner join T_SaleOrderMain b on a.OrderID=b.OrderID Left join "
+        L"T_Unit d On a.ProdShowUnitCode=d.UnitID left join T_Customer sup on a.CompanyCode = sup.CustCode  left join "
+        L"T_BillExtend ex on b.BillCode = ex.BillID  left join T_MultiUnit m on a.ProdID = m.ProdID And "
+        L"a.ProdShowUnitCode = m.MuUnitID  where a.IsSystem=0 And a.BillCode=? ORDER BY a.ID;";
+#undef SO_SHOWPRICE
+    try {
+        return SupplierBllPurQueryDb().QueryBound(kSql, {szBillCode});
+    } catch (CppSQLite3Exception&) {
+        CString log;
+        log.Format(L"%s_Error SQL:%s", L"CSupplierBll::GetSaleOrderByCode", kSql);
+        CSuperLog::WriteLog(log, 1, true);
+        return CppSQLite3Query();
+    }
 }
 
 CString CSupplierBll::MakeOrderLinesText(LPCTSTR szPurID, LPCTSTR szSupplierName)

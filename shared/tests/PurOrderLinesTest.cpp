@@ -133,6 +133,23 @@ TEST_F(PurOrderLinesTest, AnOrderReadsOneRowPerLine)
     EXPECT_EQ(rows, (std::vector<CString>{L"OK3-1|6|个|2", L"OK3-2|-1|箱|2"}));
 }
 
+TEST_F(PurOrderLinesTest, AnOrderKeepsTheLinesOfDeletedProductsWithTheProductsColumns)
+{
+    Exec(L"INSERT INTO T_PurOrderMain(PurID,BillCode,CompanyCode) VALUES (8,'CGDD8','S1');"
+         L"INSERT INTO T_PurOrderItem(PurID,PurBillCode,CompanyCode,ProdCode,ProdItemID,ProdName,ProdShowUnitCode,"
+         L"OrderCount,RowID,IsSystem) VALUES (8,'CGDD8','S1','P1','','茶','U12',1,'OK8-1',0),"
+         L"(8,'CGDD8','S1','P2','I1','衫','U1',1,'OK8-2',0),(8,'CGDD8','S1','GONE','','旧货','U1',1,'OK8-3',0);");
+    CppSQLite3Query q = bll.GetPurOrderByID(L"8");
+    std::vector<CString> rows;
+    for (; !q.eof(); q.nextRow())
+        rows.push_back(CString(q.getStringField(L"ProdName", L"")) + L"|" + q.getStringField(L"ProdCode", L"") + L"|" +
+                       q.getStringField(L"UnitName", L"") + L"|" + q.getStringField(L"ShowUnitName", L"") + L"|" +
+                       q.getStringField(L"ProdPicture", L"") + L"|" + q.getStringField(L"SKUVal", L"") + L"|" +
+                       q.getStringField(L"RowID", L""));
+    EXPECT_EQ(rows, (std::vector<CString>{L"茶|A01|个|箱|P1||OK8-1", L"衫|B01-1|个|个|I1|{\"颜色\":\"红\"}|OK8-2",
+                                          L"旧货|||个|||OK8-3"}));
+}
+
 TEST_F(PurOrderLinesTest, TheOrderHandsOverWhatIsStillToCome)
 {
     std::vector<PurBillLine> lines;

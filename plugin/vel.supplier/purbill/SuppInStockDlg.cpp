@@ -454,48 +454,19 @@ LRESULT CSuppInStockDlg::OnLineMessage(UINT message, WPARAM wParam, LPARAM lPara
 
 void CSuppInStockDlg::RefreshGrid()
 {
-    m_list.DeleteAllItems();
-    for (int r = 0; r < m_lines.RowCount(); ++r) {
-        const PurRow& row = m_lines.Row(r);
-        m_list.InsertItem(r, row.col[COL_NO]);
-        m_list.SetItemText(r, COL_NO, row.col[COL_NO]);
-        for (int c = 1; c < COL_COUNT_ALL; ++c) {
-            if (c == COL_PIC) m_list.SetItemImage(r, c, L"", row.col[COL_PIC]);
-            else if (c >= COL_ADD && c <= COL_DELETE) m_list.SetLinkItemText(r, c, row.col[static_cast<size_t>(c)], 1);
-            else m_list.SetItemText(r, c, row.col[static_cast<size_t>(c)]);
-        }
-        m_list.SetColSpan(r, COL_NAME, COL_PROP);
-        m_list.SetColSpan(r, COL_SHOWPRICE, COL_DISCPRICE);
-    }
-    m_list.SetItemCount(m_lines.RowCount());
-    m_list.Invalidate(FALSE);
+    vel::purbill::FillGrid(m_list, m_lines, {{vel::purbill::COL_SHOWPRICE, vel::purbill::COL_DISCPRICE}});
 }
 
-void CSuppInStockDlg::SelectLastRow()
-{
-    const int last = m_list.GetItemCount() - 1;
-    if (last < 0) return;
-    m_list.SetItemState(last, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    m_list.EnsureVisible(last, FALSE);
-}
+void CSuppInStockDlg::SelectLastRow() { vel::purbill::SelectLastRow(m_list); }
 
-void CSuppInStockDlg::ShowRowInEditor(int nRow)
-{
-    if (!m_pEditor) return;
-    if (m_lines.Cell(nRow, COL_NAME).IsEmpty()) m_pEditor->SetLineData(nRow, CString(), {});
-    else m_pEditor->SetLineData(nRow, m_lines.Cell(nRow, COL_NAME), m_lines.EditorFields(nRow));
-}
+void CSuppInStockDlg::ShowRowInEditor(int nRow) { vel::purbill::ShowRowInEditor(m_pEditor.get(), m_lines, nRow); }
 
 void CSuppInStockDlg::OpenEditorOnRow(int nRow)
 {
     if (nRow < 0 || nRow >= m_lines.RowCount()) return;
     ShowRowInEditor(nRow);
     if (m_pEditor) m_pEditor->FocusSoon(100);
-    CRect row, client;
-    m_list.GetItemRect(nRow, &row, LVIR_BOUNDS);
-    m_list.GetClientRect(&client);
-    m_nPanelTop = row.bottom;
-    if (row.bottom > client.bottom - 2 * row.Height()) m_nPanelTop = row.top - 190;
+    m_nPanelTop = vel::purbill::PanelTopForRow(m_list, nRow);
     CRect rc;
     GetClientRect(&rc);
     OnSize(SIZE_RESTORED, rc.Width(), rc.Height());
@@ -504,14 +475,7 @@ void CSuppInStockDlg::OpenEditorOnRow(int nRow)
     if (m_pEditor) m_pEditor->FocusSoon(100);
 }
 
-void CSuppInStockDlg::AddLineAction()
-{
-    m_panel.ShowWindowEx(TRUE);
-    m_panel.ShowEditWnd(TRUE, FALSE);
-    if (!m_pEditor) return;
-    m_pEditor->RefreshLine();
-    m_pEditor->FocusSoon(100);
-}
+void CSuppInStockDlg::AddLineAction() { vel::purbill::StartNewLine(m_panel, m_pEditor.get()); }
 
 int CSuppInStockDlg::StartCellEdit(int nRow, int nCol, int nTop)
 {
@@ -1134,14 +1098,7 @@ void CSuppInStockDlg::UpdateLockState()
         m_billNo.SetWindowTextW(LabelText(IDC_BILLNO) + L"(锁定)");
         m_billNo.StaticUpdata();
     }
-    static const wchar_t* const kinds[] = {L"Button", L"Edit", L"SysDateTimePick32", L"SysListView32", L"VelSelectWnd",
-                                           L"VelEditPanel"};
-    for (CWnd* w = GetWindow(GW_CHILD); w; w = w->GetWindow(GW_HWNDNEXT)) {
-        wchar_t cls[64] = {};
-        ::GetClassName(w->m_hWnd, cls, 64);
-        for (const wchar_t* k : kinds)
-            if (CString(cls).CompareNoCase(k) == 0) w->EnableWindow(!m_bLocked);
-    }
+    vel::purbill::EnableForLock(*this, m_bLocked != 0);
 }
 
 CString CSuppInStockDlg::GetBillContentKey() const

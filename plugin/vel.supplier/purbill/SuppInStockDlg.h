@@ -5,6 +5,7 @@
 #pragma once
 
 #include "BillExtendWnd.h"
+#include "PurBillFrame.h"
 #include "PurBillLines.h"
 #include "SuppPluginDlg.h"
 #include "SupplierBll.h"
@@ -23,23 +24,6 @@
 
 class CPurLineEditor;
 class CVelAccountEditDlg;
-
-// The wait cursor while a bill loads or saves.
-class CPurWaitCursor {
-public:
-    CPurWaitCursor() : m_old(::SetCursor(::LoadCursor(nullptr, IDC_WAIT))) {}
-    ~CPurWaitCursor() { ::SetCursor(m_old ? m_old : ::LoadCursor(nullptr, IDC_ARROW)); }
-    CPurWaitCursor(const CPurWaitCursor&) = delete;
-    CPurWaitCursor& operator=(const CPurWaitCursor&) = delete;
-
-private:
-    HCURSOR m_old;
-};
-
-class CPurBillGrid : public CVelListCtrlNew {
-public:
-    CString Cell(int nRow, int nCol) const { return nRow >= 0 && nRow < RowCount() ? CellText(nRow, nCol) : CString(); }
-};
 
 class CSuppInStockDlg : public CSuppPluginDlg {
 public:
@@ -178,6 +162,7 @@ private:
     CString m_strLockDate;
 
     CFont m_fontBillNo, m_fontTitle, m_fontBold, m_fontTotals;
+    vel::purbill::CBillSheet m_sheet;
     CVelToolBar m_toolBar;
     CVelPreviousNextBtnMgr m_nav;
     CVelSelectWnd m_supp, m_user, m_currency;

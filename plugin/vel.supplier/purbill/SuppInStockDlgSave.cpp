@@ -6,7 +6,7 @@
 #include "DBAdapter.h"
 #include "DBTransaction.h"
 #include "JsonHelper.h"
-#include "PrintDBAdapter.h"
+#include "PurBillFrame.h"
 #include "PurLineEditor.h"
 #include "SuperLog.h"
 #include "Util.h"
@@ -39,18 +39,6 @@ CString SvText(const Json::Value& v, const char* key)
     return CCharsetTransfer::UTF8ToUnicodeString(v[key].asString().c_str());
 }
 
-Json::Value SvCurrencyItem(const char* key, const char* type, const CString& value)
-{
-    Json::Value f;
-    f["FieldKey"] = key;
-    f["DataType"] = type;
-    f["Caption"] = "ID";
-    f["IsFee"] = "0";
-    f["Value"] = CJsonHelper::CString2stdString(value);
-    f["AccoutName"] = "";
-    return f;
-}
-
 } // namespace
 
 int CSuppInStockDlg::SaveBill()
@@ -77,9 +65,7 @@ int CSuppInStockDlg::SaveBill()
     CString curName;
     m_currency.GetWindowTextW(curName);
     const CString exRate = LabelText(IDC_EXRATE);
-    text.append(SvCurrencyItem("CurID", "文本", CVelDataCommon::GetCurrencyID(curName)));
-    text.append(SvCurrencyItem("CurName", "文本", curName));
-    text.append(SvCurrencyItem("ExRate", "小数", exRate));
+    vel::purbill::AppendCurrency(text, curName, exRate);
     Json::Value extend;
     extend["Text"] = text;
     extend["Date"] = dates.isArray() ? dates : Json::Value(Json::arrayValue);
@@ -260,28 +246,12 @@ int CSuppInStockDlg::SaveBill()
 
 void CSuppInStockDlg::AddPrintItems(const CString& code)
 {
-    const Json::Value rpts = CPrintDBAdapter::GetRptList(code);
-    if (!rpts.isArray()) return;
-    CDBAdapter* dba = CDBAdapter::GetInstance();
-    m_toolBar.AddItem(200, L"打印", L"\\images\\toolbar\\print.png", L"打印", CSize(100, 27), 0, 1, 1);
-    m_toolBar.AddItem(201, L"预览", L"", L"预览", CSize(66, 27), 0, 0, 1);
-    m_strPrintTemplate = dba->GetDefaultReport(code);
-    if (m_strPrintTemplate.IsEmpty()) {
-        m_strPrintTemplate = L"进货单";
-        dba->SaveDefaultReport(code, m_strPrintTemplate);
-    }
-    const bool several = rpts.size() > 1;
-    if (several)
-        for (Json::ArrayIndex n = 0; n < rpts.size(); ++n) {
-            const CString name = SvText(rpts[n], "RptName");
-            m_toolBar.AddDropDownList(200, 1000 + static_cast<int>(n), name, name == m_strPrintTemplate, 0);
-        }
+    const std::vector<CString> names = AddPrintTools(m_toolBar, code, L"进货单", m_strPrintTemplate);
+    if (names.empty()) return;
     m_toolBar.AddItem(202, L"打印模板设置", L"\\images\\toolbar\\diy.png", L"设置", CSize(105, 27), 0, 1, 0);
-    if (several)
-        for (Json::ArrayIndex n = 0; n < rpts.size(); ++n) {
-            const CString name = SvText(rpts[n], "RptName");
-            m_toolBar.AddDropDownList(202, 1500 + static_cast<int>(n), name, name == m_strDesignTemplate, 0);
-        }
+    if (names.size() > 1)
+        for (size_t n = 0; n < names.size(); ++n)
+            m_toolBar.AddDropDownList(202, 1500 + static_cast<int>(n), names[n], names[n] == m_strDesignTemplate, 0);
 }
 
 int CSuppInStockDlg::Print(bool preview)
@@ -297,11 +267,7 @@ int CSuppInStockDlg::Print(bool preview)
         return 0;
     }
     // A table that could not be filled must not print the bill filled before it.
-    std::vector<CString> statements;
-    CStringArray sql;
-    const bool made = m_bll.MakePurBillPrintData(statements, m_strBillCode) > 0 && !statements.empty();
-    for (const CString& s : statements) sql.Add(s);
-    if (!made || !CPrintDBAdapter::GetInstance()->ExecSqlList(sql)) {
+    if (!FillPrintTable([this](std::vector<CString>& sql) { return m_bll.MakePurBillPrintData(sql, m_strBillCode); })) {
         Tip(L"生成打印数据失败，单据未打印！");
         return 0;
     }

@@ -14,26 +14,26 @@
 #include "purchase/PurBillList.h"
 #include "purchase/SPOrderBillListDlg.h"
 #include "purbill/SuppInStockDlg.h"
+#include "purorder/SPOrderBillEditDlg.h"
 
 namespace vel::testing {
 namespace {
 
 using EntryTest = SuppWindowTest;
 
-enum class Kind { None, Home, List, Report, Card, Payables, PurBills, PurOrders, PurBill };
+enum class Kind { None, Home, List, Report, Card, Payables, PurBills, PurOrders, PurBill, PurOrder };
 
 struct CodeCase {
     const wchar_t* code;
     Kind kind;
     const wchar_t* slot;
 };
-// The purchase order editor is not part of the library yet.
 const CodeCase kCodes[] = {
     {L"", Kind::Home, L"FGYSGL01"},           {L"FGYSGL01", Kind::Home, L"FGYSGL01"},
     {L"FGYSLB01", Kind::List, L"FGYSLB01"},   {L"FJHTJBB01", Kind::Report, L"FJHTJBB01"},
     {L"FGYSDZD01", Kind::Report, L"FGYSDZD01"}, {L"FGYSFXBB01", Kind::Report, L"FGYSFXBB01"},
     {L"FXJGYS01", Kind::Card, L"FXJGYS01"},   {L"FGYSJHL01", Kind::PurBills, L"FGYSJHL01"},
-    {L"FGYSJHD01", Kind::PurBill, L"FGYSJHD01"}, {L"FCGDD01", Kind::None, nullptr},
+    {L"FGYSJHD01", Kind::PurBill, L"FGYSJHD01"}, {L"FCGDD01", Kind::PurOrder, L"FCGDD01"},
     {L"FCGDDLB01", Kind::PurOrders, L"FCGDDLB01"}, {L"FYFK01", Kind::Payables, L"FYFK01"},
     {L"fgyslb01", Kind::None, nullptr},       {L"FGYSLB01 ", Kind::None, nullptr},
     {L"FKHGL01", Kind::None, nullptr},
@@ -49,6 +49,7 @@ Kind KindOf(CSuppPluginDlg* dlg)
     if (dynamic_cast<CPurBillList*>(dlg)) return Kind::PurBills;
     if (dynamic_cast<CSPOrderBillListDlg*>(dlg)) return Kind::PurOrders;
     if (dynamic_cast<CSuppInStockDlg*>(dlg)) return Kind::PurBill;
+    if (dynamic_cast<CSPOrderBillEditDlg*>(dlg)) return Kind::PurOrder;
     return Kind::None;
 }
 

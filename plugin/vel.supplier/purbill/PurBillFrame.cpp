@@ -1,0 +1,212 @@
+#include "PurBillFrame.h"
+
+#include "CharsetTransfer.h"
+#include "DBAdapter.h"
+#include "PrintDBAdapter.h"
+#include "PurLineEditor.h"
+#include "VelDataCommon.h"
+#include "VelImage.h"
+#include "VelImageMgr.h"
+
+#include <algorithm>
+
+namespace vel::purbill {
+
+namespace {
+
+// The band of the totals line on a page of size rc.
+CRect TotalsBand(const CRect& rc) { return CRect(rc.left + 65, rc.bottom - 110, rc.right - 65, rc.bottom - 83); }
+
+void DrawSheetBack(CDC& dc, const CRect& rc)
+{
+    dc.FillSolidRect(rc, RGB(236, 240, 245));
+    CVelImageMgr* images = CVelImageMgr::GetInstance();
+    const CRect sheet(rc.left + 65, rc.top + 60, rc.right - 65, rc.bottom - 15);
+    if (CVelImage* bk = images->GetImage(L"\\images\\salebill\\bill_top_bk.png"))
+        bk->Draw9grid(dc.m_hDC, sheet, CRect(10, 10, 10, 10));
+    else
+        dc.FillSolidRect(sheet, RGB(255, 255, 255));
+    if (CVelImage* pin = images->GetImage(L"\\images\\customer\\Pin.png")) pin->Draw(dc.m_hDC, rc.left + 65, rc.top + 52, 24, 24);
+    if (CVelImage* band = images->GetImage(L"\\images\\customer\\common_top_bg.png"))
+        band->Draw9grid(dc.m_hDC, CRect(rc.left + 65, rc.bottom - 85, rc.right - 65, rc.bottom - 18), CRect(5, 5, 5, 5));
+    dc.FillSolidRect(TotalsBand(rc), RGB(245, 248, 252));
+}
+
+} // namespace
+
+void CBillSheet::Draw(CDC& dc, const CRect& rc, CFont& totalsFont, const CString& count, const CString& amount,
+                      const TotalsPlaces& places)
+{
+    CDC back;
+    if (!back.CreateCompatibleDC(&dc)) return;
+    const bool kept = m_back.GetSafeHandle() && m_size == rc.Size();
+    if (!kept) {
+        m_back.DeleteObject();
+        m_size = CSize();
+        if (!m_back.CreateCompatibleBitmap(&dc, rc.Width(), rc.Height())) return;
+        m_size = rc.Size();
+    }
+    CBitmap* oldBack = back.SelectObject(&m_back);
+    if (!kept) DrawSheetBack(back, CRect(0, 0, rc.Width(), rc.Height()));
+    dc.BitBlt(rc.left, rc.top, rc.Width(), rc.Height(), &back, 0, 0, SRCCOPY);
+    back.SelectObject(oldBack);
+    const CRect totals = TotalsBand(rc);
+    CFont* old = dc.SelectObject(&totalsFont);
+    const int oldMode = dc.SetBkMode(TRANSPARENT);
+    const COLORREF oldColour = dc.SetTextColor(static_cast<COLORREF>(3506974));
+    const UINT fmt = DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
+    CRect label(totals.left + 15, totals.top, totals.left + 120, totals.bottom);
+    dc.DrawText(L"合计", -1, &label, DT_LEFT | fmt);
+    const int w = rc.Width() - 16;
+    auto at = [&](double from, double to) {
+        return CRect(totals.left + static_cast<int>(from * w), totals.top, totals.left + static_cast<int>(to * w),
+                     totals.bottom);
+    };
+    CRect c = at(places.countFrom, places.countTo), a = at(places.amountFrom, places.amountTo);
+    dc.DrawText(count, -1, &c, DT_RIGHT | fmt);
+    dc.DrawText(amount, -1, &a, DT_RIGHT | fmt);
+    dc.SetTextColor(oldColour);
+    dc.SetBkMode(oldMode);
+    dc.SelectObject(old);
+}
+
+std::vector<CString> AddPrintTools(CVelToolBar& bar, const CString& code, const wchar_t* defaultName, CString& current)
+{
+    const Json::Value rpts = CPrintDBAdapter::GetRptList(code);
+    std::vector<CString> names;
+    if (!rpts.isArray()) return names;
+    for (const Json::Value& r : rpts)
+        names.push_back(r.isObject() && r["RptName"].isString()
+                            ? CCharsetTransfer::UTF8ToUnicodeString(r["RptName"].asString().c_str())
+                            : CString());
+    CDBAdapter* dba = CDBAdapter::GetInstance();
+    bar.AddItem(200, L"打印", L"\\images\\toolbar\\print.png", L"打印", CSize(100, 27), 0, 1, 1);
+    bar.AddItem(201, L"预览", L"", L"预览", CSize(66, 27), 0, 0, 1);
+    current = dba->GetDefaultReport(code);
+    if (current.IsEmpty()) {
+        current = defaultName;
+        dba->SaveDefaultReport(code, current);
+    }
+    if (names.size() > 1)
+        for (size_t n = 0; n < names.size(); ++n)
+            bar.AddDropDownList(200, 1000 + static_cast<int>(n), names[n], names[n] == current, 0);
+    return names;
+}
+
+bool FillPrintTable(const std::function<int(std::vector<CString>&)>& make)
+{
+    std::vector<CString> statements;
+    if (make(statements) <= 0 || statements.empty()) return false;
+    CStringArray sql;
+    for (const CString& s : statements) sql.Add(s);
+    return CPrintDBAdapter::GetInstance()->ExecSqlList(sql) != 0;
+}
+
+void EnableForLock(CWnd& page, bool locked)
+{
+    static const wchar_t* const kinds[] = {L"Button", L"Edit", L"SysDateTimePick32", L"SysListView32", L"VelSelectWnd",
+                                           L"VelEditPanel"};
+    for (CWnd* w = page.GetWindow(GW_CHILD); w; w = w->GetWindow(GW_HWNDNEXT)) {
+        wchar_t cls[64] = {};
+        ::GetClassName(w->m_hWnd, cls, 64);
+        for (const wchar_t* k : kinds)
+            if (CString(cls).CompareNoCase(k) == 0) w->EnableWindow(!locked);
+    }
+}
+
+void SelectLastRow(CVelListCtrlNew& list)
+{
+    const int last = list.GetItemCount() - 1;
+    if (last < 0) return;
+    list.SetItemState(last, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    list.EnsureVisible(last, FALSE);
+}
+
+void MoveIfMade(CWnd* w, int x, int y, int cx, int cy)
+{
+    if (w && w->m_hWnd) w->MoveWindow(x, y, cx > 0 ? cx : 1, cy);
+}
+
+LowerRows LayoutPage(const PageParts& p, int cx, int cy, int titleWidth, const double* widths, int columns, int panelTop)
+{
+    const int W = cx, right = cx, bottom = cy;
+    const int d = (W - 140) / 3;
+    // Title, currency and rate, number.
+    int y = 65;
+    MoveIfMade(p.title, 85, y, titleWidth, 30);
+    MoveIfMade(p.curLabel, 85 + d - 40, y + 6, 40, 18);
+    MoveIfMade(p.currency, 85 + d, y + 2, d / 2 - 10, 24);
+    MoveIfMade(p.exRate, 85 + d + d / 2, y + 5, 60, 20);
+    MoveIfMade(p.exRateEdit, 85 + d + d / 2, y + 2, 60, 22);
+    MoveIfMade(p.billNo, right - 85 - d, y + 2, d - 34, 28);
+    MoveIfMade(p.textBtn, right - 85 - 30, y + 2, 28, 22);
+    // Supplier, owed, date.
+    y = 101;
+    MoveIfMade(p.suppLabel, 100, y + 3, 55, 18);
+    MoveIfMade(p.supp, 155, y, d - 55, 23);
+    MoveIfMade(p.owedLabel, 110 + d, y + 3, 40, 18);
+    MoveIfMade(p.owed, 150 + d, y + 3, d - 150, 18);
+    MoveIfMade(p.dateLabel, right - 85 - d + 20, y + 3, 40, 18);
+    MoveIfMade(p.date, right - 85 - d + 60, y, d - 100, 23);
+    MoveIfMade(p.dateBtn, right - 85 - 30, y, 28, 23);
+    // The grid, with the edit panel over its lower part when it is open.
+    const int gridTop = y + 33, gridBottom = bottom - 110;
+    p.list->MoveWindow(65, gridTop, W - 130, gridBottom - gridTop);
+    CRect lc;
+    p.list->GetClientRect(&lc);
+    const int lw = lc.Width() - 16;
+    for (int c = 0; c < columns; ++c) p.list->SetColumnWidth(c, static_cast<int>(lw * widths[c]));
+    MoveIfMade(p.addLine, (lc.Width() - 152) / 2, (lc.Height() - 53) / 2, 152, 53);
+    if (p.panel && p.panel->m_hWnd) {
+        const int top = std::max(0, std::min(panelTop, gridBottom - gridTop - 170));
+        p.panel->SetWindowPos(nullptr, 65 + (W - 130) / 4, gridTop + top, (W - 130) - (W - 130) / 4, 170,
+                              SWP_NOACTIVATE | SWP_NOZORDER);
+    }
+    // The lower rows, four columns: remark and salesman, then the address.
+    const LowerRows rows{(W - 180) / 4, 90, bottom - 80};
+    int by = rows.top + 24;
+    MoveIfMade(p.remarkLabel, rows.x0, by + 3, 70, 18);
+    MoveIfMade(p.remark, rows.x0 + 70, by, 2 * rows.col - 80, 20);
+    MoveIfMade(p.userLabel, rows.x0 + 2 * rows.col, by + 3, 70, 18);
+    MoveIfMade(p.user, rows.x0 + 2 * rows.col + 70, by, rows.col - 80, 20);
+    by += 24;
+    MoveIfMade(p.addrLabel, rows.x0, by + 3, 70, 18);
+    MoveIfMade(p.addr, rows.x0 + 70, by, 2 * rows.col - 80, 20);
+    return rows;
+}
+
+void AppendCurrency(Json::Value& text, const CString& curName, const CString& exRate)
+{
+    auto item = [](const char* key, const char* type, const CString& value) {
+        Json::Value f;
+        f["FieldKey"] = key;
+        f["DataType"] = type;
+        f["Caption"] = "ID";
+        f["IsFee"] = "0";
+        f["Value"] = CJsonHelper::CString2stdString(value);
+        f["AccoutName"] = "";
+        return f;
+    };
+    text.append(item("CurID", "文本", CVelDataCommon::GetCurrencyID(curName)));
+    text.append(item("CurName", "文本", curName));
+    text.append(item("ExRate", "小数", exRate));
+}
+
+void StartNewLine(CVelEditPanel& panel, CPurLineEditor* editor)
+{
+    panel.ShowWindowEx(TRUE);
+    panel.ShowEditWnd(TRUE, FALSE);
+    if (!editor) return;
+    editor->RefreshLine();
+    editor->FocusSoon(100);
+}
+
+int PanelTopForRow(CVelListCtrlNew& list, int row)
+{
+    CRect rc, client;
+    list.GetItemRect(row, &rc, LVIR_BOUNDS);
+    list.GetClientRect(&client);
+    return client.Height() - 2 * rc.Height() < rc.bottom ? rc.top - 190 : rc.bottom;
+}
+
+} // namespace vel::purbill
