@@ -13,7 +13,7 @@
 namespace vel::testing {
 namespace {
 
-CString Today() { return CUtil::COleDateTime2CString(COleDateTime::GetCurrentTime(), 0); }
+CString CardListsToday() { return CUtil::COleDateTime2CString(COleDateTime::GetCurrentTime(), 0); }
 CString Yesterday() { return CUtil::COleDateTime2CString(COleDateTime::GetCurrentTime() - COleDateTimeSpan(1, 0, 0, 0), 0); }
 
 class CardListsTest : public CustWindowTest {
@@ -29,7 +29,7 @@ protected:
         Exec(L"DELETE FROM T_Customer");
         AddCustomer(L"C1", L"张三", 0, 0, 0, L"", L"13811112222");
         AddCustomer(L"C2", L"李四", 0, 0, 0, L"", L"13922223333");
-        const CString today = Today(), yesterday = Yesterday();
+        const CString today = CardListsToday(), yesterday = Yesterday();
         CString sql;
         sql.Format(L"INSERT INTO T_VipCard(CardID,CustCode,CustName,CardNo,CardName,CardType,ShopName,PassWord,InitPassWord,"
                    L"AddAmount,UsedAmount,LeaveAmount,Status,StartDate,EndDate) VALUES "
