@@ -3,7 +3,10 @@
 #include "AccountApp.h"
 #include "DBAdapter.h"
 #include "PluginMain.h"
+#include "Util.h"
 #include "VelControlApi.h"
+#include "VelDateTime.h"
+#include "VelSelectWnd.h"
 
 int CAccPluginDlg::HostCommand(int nCmd, INT_PTR p1, INT_PTR p2, INT_PTR p3, INT_PTR p4)
 {
@@ -58,6 +61,68 @@ void AddControl(DialogTemplate& t, const wchar_t* cls, const wchar_t* text, UINT
 void Log(const wchar_t* szFunc, const wchar_t* szType, const CString& strRemark)
 {
     CDBAdapter::GetInstance()->WriteOperateLog(L"资金", szFunc, szType, strRemark);
+}
+
+} // namespace vel::account
+
+namespace vel::account {
+
+CString PickerDate(CVelDateTime& picker)
+{
+    COleDateTime t;
+    picker.GetTime(t);
+    return CUtil::COleDateTime2CString(t, 0);
+}
+
+CString SelectorText(const CVelSelectWnd& sel)
+{
+    CString text;
+    sel.GetWindowTextW(text);
+    return text.Trim();
+}
+
+namespace {
+CString PipeField(const CString& text, int nField)
+{
+    int start = 0;
+    for (int i = 0; i < nField; ++i) {
+        start = text.Find(L'|', start);
+        if (start < 0) return CString();
+        ++start;
+    }
+    const int end = text.Find(L'|', start);
+    return end < 0 ? text.Mid(start) : text.Mid(start, end - start);
+}
+} // namespace
+
+CString RowValue(const CVelSelectWnd& sel, int nRow)
+{
+    if (nRow < 0 || nRow >= sel.GetItemCount()) return CString();
+    return PipeField(sel.GetItemByIndex(nRow), 1);
+}
+
+CString PickedValue(WPARAM wParam)
+{
+    const wchar_t* text = reinterpret_cast<const wchar_t*>(wParam);
+    return text ? PipeField(text, 2) : CString();
+}
+
+bool SelectByValue(CVelSelectWnd& sel, const CString& strValue)
+{
+    for (int i = 0; i < sel.GetItemCount(); ++i)
+        if (!strValue.IsEmpty() && RowValue(sel, i) == strValue) {
+            sel.SetSelItemByIndex(i);
+            return true;
+        }
+    sel.SetSelItemByIndex(0);
+    return false;
+}
+
+bool Allowed(CWnd* pOwner, const wchar_t* szPriv)
+{
+    if (CDBAdapter::GetInstance()->CheckPrivilege(szPriv)) return true;
+    ToolTip(pOwner, L"您没有权限，请联系管理员！");
+    return false;
 }
 
 } // namespace vel::account
