@@ -86,7 +86,8 @@ private:
     CVelBtn m_btnCurrency;
     CVelToolBar m_toolBar;
     CVelPreviousNextBtnMgr m_nav;
-    CVelSSTab m_tabs;
+    // The page outlives the strip, which lets go of its pages when it goes.
     std::unique_ptr<CAccRPListDlg> m_pMovements;
+    CVelSSTab m_tabs;
     CVelImage *m_pBack = nullptr, *m_pPin = nullptr;
 };
