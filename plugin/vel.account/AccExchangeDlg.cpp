@@ -247,6 +247,7 @@ void CAccExchangeDlg::OnTimer(UINT_PTR nIDEvent)
 {
     if (nIDEvent != TIMER_CLOSE) return;
     KillTimer(nIDEvent);
+    m_bDone = true;
     EndDialog(IDOK);
 }
 

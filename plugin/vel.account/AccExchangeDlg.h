@@ -29,6 +29,8 @@ public:
     void OnConfirm();
     void OnDelete();
     int RateMode() const { return m_nRateMode; }
+    // The save or deletion is done and the window is ending.
+    bool Done() const { return m_bDone; }
     CString OutAccID() const { return m_strOutID; }
     CString InAccID() const { return m_strInID; }
 
@@ -57,6 +59,7 @@ private:
 
     CString m_strRecCode, m_strOutID, m_strInID;
     int m_nRateMode = 1;
+    bool m_bDone = false;
     CVelSelectWnd m_selOut, m_selIn;
     CVelNumberEdit m_outAmount, m_rate, m_inAmount;
     CVelEdit m_remark;

@@ -91,9 +91,9 @@ BOOL CAccountEditDlg::OnInitDialog()
     m_toolBar.AddItem(105, L"反馈", L"\\images\\toolbar\\diy.png", L"我要反馈", CSize(75, 27), 0, 0, 0);
 
     m_tabs.Create(CRect(0, 0, 100, 100), this, IDC_TABS);
-    m_pMovements = std::make_unique<CAccRPListDlg>(this);
+    m_pMovements = new CAccRPListDlg(this);
     m_pMovements->Create(CAccRPListDlg::IDD, &m_tabs);
-    m_tabs.AddItem(L"收支记录", L"收支记录", m_pMovements.get());
+    m_tabs.AddItem(L"收支记录", L"收支记录", m_pMovements);
     m_tabs.SetCurrentItem(0);
 
     m_currency.Create(this, IDC_CURRENCY, 4, 0);

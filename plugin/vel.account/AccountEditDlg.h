@@ -13,8 +13,6 @@
 #include "VelSelectWnd.h"
 #include "VelToolBar.h"
 
-#include <memory>
-
 class CAccRPListDlg;
 class CVelImage;
 
@@ -86,8 +84,7 @@ private:
     CVelBtn m_btnCurrency;
     CVelToolBar m_toolBar;
     CVelPreviousNextBtnMgr m_nav;
-    // The page outlives the strip, which lets go of its pages when it goes.
-    std::unique_ptr<CAccRPListDlg> m_pMovements;
     CVelSSTab m_tabs;
+    CAccRPListDlg* m_pMovements = nullptr; // owned by the tab strip
     CVelImage *m_pBack = nullptr, *m_pPin = nullptr;
 };
