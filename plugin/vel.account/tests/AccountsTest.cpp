@@ -11,7 +11,7 @@
 namespace vel::testing {
 namespace {
 
-CString Today() { return CUtil::COleDateTime2CString(COleDateTime::GetCurrentTime()); }
+CString AccountsDay() { return CUtil::COleDateTime2CString(COleDateTime::GetCurrentTime()); }
 
 class AccountsTest : public AccWindowTest {
 protected:
@@ -190,8 +190,8 @@ TEST_F(AccountsTest, TheNavigatorStepsAndTheCurrencyShowsOnlyWithManyCurrencies)
 
 TEST_F(AccountsTest, TheListTotalsTheAccountsAndShowsTheClickedOnesSummary)
 {
-    ASSERT_TRUE(CVelDataCommon::SaveBillReceipt(5, L"", L"", L"", L"", Today(), L"", L"", 120, 2));
-    ASSERT_TRUE(CVelDataCommon::SaveBillReceipt(6, L"", L"", L"", L"", Today(), L"", L"", 20.5, 2));
+    ASSERT_TRUE(CVelDataCommon::SaveBillReceipt(5, L"", L"", L"", L"", AccountsDay(), L"", L"", 120, 2));
+    ASSERT_TRUE(CVelDataCommon::SaveBillReceipt(6, L"", L"", L"", L"", AccountsDay(), L"", L"", 20.5, 2));
     Exec(L"INSERT INTO T_RptList(FuncName,RptName,RptTName) VALUES ('FZHGL01','账户清单','R_ACC'),"
          L"('FZHGL01','账户清单2','R_ACC')");
     CAccountMgrDlg* list = OpenList();
