@@ -6,6 +6,7 @@
 #include "Util.h"
 #include "VelControlApi.h"
 #include "VelDateTime.h"
+#include "VelGetSelData.h"
 #include "VelSelectWnd.h"
 
 int CAccPluginDlg::HostCommand(int nCmd, INT_PTR p1, INT_PTR p2, INT_PTR p3, INT_PTR p4)
@@ -116,6 +117,23 @@ bool SelectByValue(CVelSelectWnd& sel, const CString& strValue)
         }
     sel.SetSelItemByIndex(0);
     return false;
+}
+
+void FillItemRows(CVelSelectWnd& sel, const CString& strKind, bool bAllKinds)
+{
+    CppSQLite3DB* db = &CDBAdapter::GetInstance()->m_db;
+    auto items = bAllKinds ? &CVelGetSelData::GetAllProjectList : &CVelGetSelData::GetProjectList;
+    CStringArray rows, more;
+    rows.Add(L"|||");
+    const bool in = strKind.Find(L"收入") >= 0, out = strKind.Find(L"支出") >= 0;
+    for (int income : {1, 0}) {
+        if ((income && out && !in) || (!income && in && !out)) continue;
+        more.RemoveAll();
+        items(db, more, income, 0);
+        rows.Append(more);
+    }
+    sel.SetListData(rows);
+    sel.SetSelItemByIndex(0);
 }
 
 bool Allowed(CWnd* pOwner, const wchar_t* szPriv)

@@ -67,6 +67,10 @@ public:
 private:
     HCURSOR m_old;
 };
+// Refills an item selector for a kind text: a blank row, then the income
+// items ("收入" in the text), the expense items ("支出"), or both; the
+// blank row is chosen. bAllKinds takes the items of every project type.
+void FillItemRows(CVelSelectWnd& sel, const CString& strKind, bool bAllKinds);
 // The privilege, or the refusal's tool tip.
 bool Allowed(CWnd* pOwner, const wchar_t* szPriv);
 

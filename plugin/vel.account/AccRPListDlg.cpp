@@ -62,24 +62,7 @@ BOOL CAccRPListDlg::OnInitDialog()
     return TRUE;
 }
 
-void CAccRPListDlg::FillItems(const CString& strKind)
-{
-    CppSQLite3DB* db = &CDBAdapter::GetInstance()->m_db;
-    CStringArray rows, more;
-    rows.Add(L"|||");
-    const bool in = strKind.Find(L"收入") >= 0, out = strKind.Find(L"支出") >= 0;
-    if (in || !out) {
-        CVelGetSelData::GetAllProjectList(db, more, 1);
-        rows.Append(more);
-    }
-    if (out || !in) {
-        more.RemoveAll();
-        CVelGetSelData::GetAllProjectList(db, more, 0);
-        rows.Append(more);
-    }
-    m_selItem.SetListData(rows);
-    m_selItem.SetSelItemByIndex(0);
-}
+void CAccRPListDlg::FillItems(const CString& strKind) { vel::account::FillItemRows(m_selItem, strKind, true); }
 
 LRESULT CAccRPListDlg::OnPick(WPARAM, LPARAM lParam)
 {

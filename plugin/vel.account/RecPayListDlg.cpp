@@ -104,24 +104,7 @@ BOOL CRecPayListDlg::OnInitDialog()
     return TRUE;
 }
 
-void CRecPayListDlg::FillItems(const CString& strKind)
-{
-    CppSQLite3DB* db = &CDBAdapter::GetInstance()->m_db;
-    CStringArray rows, more;
-    rows.Add(L"|||");
-    const bool in = strKind.Find(L"收入") >= 0, out = strKind.Find(L"支出") >= 0;
-    if (in || !out) {
-        CVelGetSelData::GetProjectList(db, more, 1);
-        rows.Append(more);
-    }
-    if (out || !in) {
-        more.RemoveAll();
-        CVelGetSelData::GetProjectList(db, more, 0);
-        rows.Append(more);
-    }
-    m_selItem.SetListData(rows);
-    m_selItem.SetSelItemByIndex(0);
-}
+void CRecPayListDlg::FillItems(const CString& strKind) { vel::account::FillItemRows(m_selItem, strKind, false); }
 
 LRESULT CRecPayListDlg::OnPick(WPARAM wParam, LPARAM lParam)
 {

@@ -9,6 +9,7 @@
 
 #include "AccPluginDlg.h"
 #include "AccountApp.h"
+#include "ExportUi.h"
 #include "PrintDBAdapter.h"
 #include "VelImageMgr.h"
 #include "VelListCtrl.h"
@@ -67,6 +68,7 @@ protected:
         EXPECT_EQ(0u, CVelAccountApp::Get().LiveObjects()) << "window objects left";
         EXPECT_EQ(0u, m_answers->Pending()) << "scripted answers left unused";
         m_answers.reset();
+        CExportUi::Reset();
         CPrintDBAdapter::GetInstance()->CloseDB();
         CPrintDBAdapter::DestroyInstance();
         CVelToolTips::DestroyInstance();
@@ -171,6 +173,20 @@ protected:
         sql.Format(L"SELECT IFNULL(CurAmount,0) FROM T_Account WHERE AccID=%d", acc);
         return std::wcstod(Scalar(sql.GetString()), nullptr);
     }
+    // The user accepts the file name an export proposes; the saved files are
+    // kept instead of being opened.
+    void CatchExports()
+    {
+        CExportUi::saveDialog = [this](const CString& def, const CString&, const CString&, CString& path) {
+            m_proposed.push_back(def);
+            path = Folder() + L"/" + def;
+            return 1;
+        };
+        CExportUi::shellOpen = [this](const CString& path) -> INT_PTR {
+            m_opened.push_back(path);
+            return 42;
+        };
+    }
     CString ToolTipText() { return CVelToolTips::GetInstance() ? CVelToolTips::GetInstance()->GetText() : CString(); }
     CString PopupText() { return CVelPopupTips::GetInstance() ? CVelPopupTips::GetInstance()->GetText() : CString(); }
     void Picture(HWND h, const std::string& name) { EXPECT_TRUE(GrabToPng(h, OutputFolder() + "/" + name)); }
@@ -178,6 +194,7 @@ protected:
     CRecordingHostWnd m_host;
     std::unique_ptr<CFundsHost> m_plugMain;
     std::unique_ptr<ScriptedAnswers> m_answers;
+    std::vector<CString> m_opened, m_proposed;
 };
 
 } // namespace vel::testing

@@ -22,20 +22,7 @@ protected:
         Exec(L"INSERT INTO T_Account(AccID,AccName,AccBankName,AccBankNo,CurID,CurName,CurAmount,InitAmount,IsDefault,"
              L"Status) VALUES (1,'现金','','','d6e0b5daab6546948ef7019caa4109ee','人民币',1000,1000,0,0),"
              L"(2,'银行','工行','A-1','d6e0b5daab6546948ef7019caa4109ee','人民币',500,500,1,0)");
-        CExportUi::saveDialog = [this](const CString& def, const CString&, const CString&, CString& path) {
-            m_proposed.push_back(def);
-            path = Folder() + L"/" + def;
-            return 1;
-        };
-        CExportUi::shellOpen = [this](const CString& path) -> INT_PTR {
-            m_opened.push_back(path);
-            return 42;
-        };
-    }
-    void TearDown() override
-    {
-        CExportUi::Reset();
-        AccWindowTest::TearDown();
+        CatchExports();
     }
     CAccountEditDlg* OpenCard()
     {
@@ -68,7 +55,6 @@ protected:
         CVelToolTips::DestroyInstance();
         ClickTool(card.ToolBar(), CVelToolBar::ID_SAVE);
     }
-    std::vector<CString> m_opened, m_proposed;
 };
 
 TEST_F(AccountsTest, TheCardCreatesAndCorrectsAccounts)

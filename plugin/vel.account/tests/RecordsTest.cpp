@@ -31,21 +31,7 @@ protected:
                            L"IsDisable=0 AND IsDelete=0 ORDER BY ID LIMIT 1 OFFSET 1");
         ASSERT_FALSE(m_income.IsEmpty());
         ASSERT_FALSE(m_expense.IsEmpty());
-        // The user accepts the proposed file name.
-        CExportUi::saveDialog = [this](const CString& def, const CString&, const CString&, CString& path) {
-            m_proposed.push_back(def);
-            path = Folder() + L"/" + def;
-            return 1;
-        };
-        CExportUi::shellOpen = [this](const CString& path) -> INT_PTR {
-            m_opened.push_back(path);
-            return 42;
-        };
-    }
-    void TearDown() override
-    {
-        CExportUi::Reset();
-        AccWindowTest::TearDown();
+        CatchExports();
     }
     // Runs a record window; the action drives it while it is open.
     int Record(CRecPayEditDlg& dlg, const std::function<void(CRecPayEditDlg&)>& action)
@@ -60,7 +46,6 @@ protected:
     }
     CString Row(const wchar_t* sql) { return Scalar(sql); }
     CString m_income, m_expense;
-    std::vector<CString> m_opened, m_proposed;
 };
 
 TEST_F(RecordsTest, ARecordMovesTheAccountPickedByIdAndCreatesANewPartner)
@@ -257,6 +242,17 @@ TEST_F(RecordsListTest, TheFiltersChooseTheRowsAndTheTotalsCountIncomeAndExpense
         std::sort(got.begin(), got.end());
         EXPECT_EQ(c.amounts, got);
         EXPECT_EQ(CString(c.balance), list->List().GetSumText(CRecPayListDlg::COL_REMARK));
+    }
+    // Each category offers a blank row and its own side's items only.
+    const int income = Count(L"SELECT COUNT(*) FROM T_Project WHERE ProjectType=3 AND AccountType='收入' AND "
+                             L"IsDisable=0 AND IsDelete=0"),
+              expense = Count(L"SELECT COUNT(*) FROM T_Project WHERE ProjectType=3 AND AccountType='支出' AND "
+                              L"IsDisable=0 AND IsDelete=0");
+    for (auto [kind, rows] : {std::pair{L"支出记录", expense}, std::pair{L"收入记录", income},
+                              std::pair{L"所有收支", income + expense}}) {
+        Pick(list->Kind(), kind);
+        EXPECT_EQ(1 + rows, list->Item().GetItemCount()) << CString(kind).ToUtf8();
+        EXPECT_EQ(CString(), vel::account::RowValue(list->Item(), 0));
     }
     // A sale receipt is shown, yet can be deleted only in its own window.
     const int sale = AccWindowTest::Row(list->List(), CRecPayListDlg::COL_CODE, L"XS1");

@@ -15,6 +15,7 @@ protected:
     void SetUp() override
     {
         AccWindowTest::SetUp();
+        SetValue(L"_EXRATE", L"5"); // the shop's decimal places of rates
         Exec(L"DELETE FROM T_Currency");
         Exec(L"INSERT INTO T_Currency(CurID,CurCode,CurName,IsBase,ExRate,Decimal) VALUES "
              L"('c1','CNY','人民币',1,1,5),('c2','HKD','港币',0,0.5,5),('c3','USD','美元',0,6.5,5)");
