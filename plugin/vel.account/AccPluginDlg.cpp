@@ -3,7 +3,11 @@
 #include "AccountApp.h"
 #include "DBAdapter.h"
 #include "PluginMain.h"
+#include "Util.h"
 #include "VelControlApi.h"
+#include "VelDateTime.h"
+#include "VelGetSelData.h"
+#include "VelSelectWnd.h"
 
 int CAccPluginDlg::HostCommand(int nCmd, INT_PTR p1, INT_PTR p2, INT_PTR p3, INT_PTR p4)
 {
@@ -58,6 +62,85 @@ void AddControl(DialogTemplate& t, const wchar_t* cls, const wchar_t* text, UINT
 void Log(const wchar_t* szFunc, const wchar_t* szType, const CString& strRemark)
 {
     CDBAdapter::GetInstance()->WriteOperateLog(L"资金", szFunc, szType, strRemark);
+}
+
+} // namespace vel::account
+
+namespace vel::account {
+
+CString PickerDate(CVelDateTime& picker)
+{
+    COleDateTime t;
+    picker.GetTime(t);
+    return CUtil::COleDateTime2CString(t, 0);
+}
+
+CString SelectorText(const CVelSelectWnd& sel)
+{
+    CString text;
+    sel.GetWindowTextW(text);
+    return text.Trim();
+}
+
+namespace {
+CString PipeField(const CString& text, int nField)
+{
+    int start = 0;
+    for (int i = 0; i < nField; ++i) {
+        start = text.Find(L'|', start);
+        if (start < 0) return CString();
+        ++start;
+    }
+    const int end = text.Find(L'|', start);
+    return end < 0 ? text.Mid(start) : text.Mid(start, end - start);
+}
+} // namespace
+
+CString RowValue(const CVelSelectWnd& sel, int nRow)
+{
+    if (nRow < 0 || nRow >= sel.GetItemCount()) return CString();
+    return PipeField(sel.GetItemByIndex(nRow), 1);
+}
+
+CString PickedValue(WPARAM wParam)
+{
+    const wchar_t* text = reinterpret_cast<const wchar_t*>(wParam);
+    return text ? PipeField(text, 2) : CString();
+}
+
+bool SelectByValue(CVelSelectWnd& sel, const CString& strValue)
+{
+    for (int i = 0; i < sel.GetItemCount(); ++i)
+        if (!strValue.IsEmpty() && RowValue(sel, i) == strValue) {
+            sel.SetSelItemByIndex(i);
+            return true;
+        }
+    sel.SetSelItemByIndex(0);
+    return false;
+}
+
+void FillItemRows(CVelSelectWnd& sel, const CString& strKind, bool bAllKinds)
+{
+    CppSQLite3DB* db = &CDBAdapter::GetInstance()->m_db;
+    auto items = bAllKinds ? &CVelGetSelData::GetAllProjectList : &CVelGetSelData::GetProjectList;
+    CStringArray rows, more;
+    rows.Add(L"|||");
+    const bool in = strKind.Find(L"收入") >= 0, out = strKind.Find(L"支出") >= 0;
+    for (int income : {1, 0}) {
+        if ((income && out && !in) || (!income && in && !out)) continue;
+        more.RemoveAll();
+        items(db, more, income, 0);
+        rows.Append(more);
+    }
+    sel.SetListData(rows);
+    sel.SetSelItemByIndex(0);
+}
+
+bool Allowed(CWnd* pOwner, const wchar_t* szPriv)
+{
+    if (CDBAdapter::GetInstance()->CheckPrivilege(szPriv)) return true;
+    ToolTip(pOwner, L"您没有权限，请联系管理员！");
+    return false;
 }
 
 } // namespace vel::account

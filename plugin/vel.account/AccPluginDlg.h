@@ -40,3 +40,38 @@ void AddControl(DialogTemplate& t, const wchar_t* cls, const wchar_t* text, UINT
 void Log(const wchar_t* szFunc, const wchar_t* szType, const CString& strRemark);
 
 } // namespace vel::account
+
+class CVelDateTime;
+class CVelSelectWnd;
+
+namespace vel::account {
+
+// The picker's date as year-month-day text.
+CString PickerDate(CVelDateTime& picker);
+// The text a selector shows.
+CString SelectorText(const CVelSelectWnd& sel);
+// The value (second field) of a selector's row; empty past its rows.
+CString RowValue(const CVelSelectWnd& sel, int nRow);
+// The value a pick notification carries: the third "|"-field of its text.
+CString PickedValue(WPARAM wParam);
+// Selects the row whose value is given; false (and the first row) when none.
+bool SelectByValue(CVelSelectWnd& sel, const CString& strValue);
+// The wait cursor while a list loads.
+class WaitCursor {
+public:
+    WaitCursor() : m_old(::SetCursor(::LoadCursor(nullptr, IDC_WAIT))) {}
+    ~WaitCursor() { ::SetCursor(m_old ? m_old : ::LoadCursor(nullptr, IDC_ARROW)); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    HCURSOR m_old;
+};
+// Refills an item selector for a kind text: a blank row, then the income
+// items ("收入" in the text), the expense items ("支出"), or both; the
+// blank row is chosen. bAllKinds takes the items of every project type.
+void FillItemRows(CVelSelectWnd& sel, const CString& strKind, bool bAllKinds);
+// The privilege, or the refusal's tool tip.
+bool Allowed(CWnd* pOwner, const wchar_t* szPriv);
+
+} // namespace vel::account

@@ -1,7 +1,10 @@
 #include "AccountApp.h"
 
 #include "AccPluginDlg.h"
+#include "AccountEditDlg.h"
 #include "AccountMainDlg.h"
+#include "AccountMgrDlg.h"
+#include "RecPayListDlg.h"
 #include "DBAdapter.h"
 #include "PluginMain.h"
 #include "PrintDBAdapter.h"
@@ -18,14 +21,13 @@ struct FuncRow {
 
 template <class T> CAccPluginDlg* Make() { return new T; }
 
-// Every function code of the library. The accounts list, the account card
-// and the records list come with the next windows of the module.
+// Every function code of the library.
 const FuncRow kFuncs[] = {
-    {L"", L"FZHGL01", nullptr},
-    {L"FZHGL01", L"FZHGL01", nullptr},
-    {L"FXJZH01", L"FXJZH01", nullptr},
+    {L"", L"FZHGL01", &Make<CAccountMgrDlg>},
+    {L"FZHGL01", L"FZHGL01", &Make<CAccountMgrDlg>},
+    {L"FXJZH01", L"FXJZH01", &Make<CAccountEditDlg>},
     {L"FZHZJ01", L"FZHZJ01", &Make<CAccountMainDlg>},
-    {L"FSZJL01", L"FSZJL01", nullptr},
+    {L"FSZJL01", L"FSZJL01", &Make<CRecPayListDlg>},
 };
 
 const FuncRow* FindRow(const CString& code)

@@ -75,8 +75,10 @@ public:
 
     // ---- Funds module: accounts, transfers, items, currencies ----
     // (shared/bll/AccountBLLFunds*.cpp). Text arguments are bound; database
-    // errors pass to the caller unless said otherwise. No operation opens a
-    // transaction of its own except UpdateCurrency.
+    // errors pass to the caller unless said otherwise. The writes a window
+    // runs (SaveAccount, SaveTransfer, DelAccExchangeBill, DeleteAccount,
+    // DeleteRecPayRecord) are whole: part of the caller's transaction, or in
+    // one of their own when there is none.
 
     Json::Value GetAccountList();             // active accounts
     CppSQLite3Query GetAccountListQuery();
@@ -173,4 +175,10 @@ private:
     // saves; bRecount sets the balance to the sum of the account's lines
     // once an adjustment was written.
     BOOL SaveAccountRow(int nAccID, const AccountInfo& info, bool bRecount);
+    // The steps of the writes that run whole (in a transaction of their own
+    // when the caller has none).
+    BOOL DeleteRecPayStep(const CString& strCode);
+    BOOL SaveAccountStep(const AccountInfo& info, CString& strAccID);
+    BOOL SaveTransferStep(AccExchangeInfo& info);
+    BOOL DeleteAccountStep(int nAccID);
 };

@@ -2,6 +2,7 @@
 #include "AccountBLL.h"
 
 #include "DBAdapter.h"
+#include "DBTransaction.h"
 #include "JsonHelper.h"
 #include "SuperLog.h"
 #include "Util.h"
@@ -62,6 +63,16 @@ CppSQLite3Query CAccountBLL::GetAccInfoByName(LPCTSTR szName)
 }
 
 BOOL CAccountBLL::SaveAccount(const AccountInfo& info, CString& strAccID)
+{
+    // The row, its adjustment records and the recount go together; a new id
+    // is given back only when they went in.
+    CString id = strAccID;
+    if (!vel::db::RunWhole([&] { return SaveAccountStep(info, id) != FALSE; })) return FALSE;
+    strAccID = id;
+    return TRUE;
+}
+
+BOOL CAccountBLL::SaveAccountStep(const AccountInfo& info, CString& strAccID)
 {
     CDBAdapter& db = ListDb();
     const CString given = CString(strAccID).Trim();

@@ -3,6 +3,7 @@
 #include "AccountBLL.h"
 
 #include "DBAdapter.h"
+#include "DBTransaction.h"
 #include "MainBLLSupport.h"
 #include "SuperLog.h"
 #include "Util.h"
@@ -83,6 +84,16 @@ CString AccountName(CDBAdapter& db, int id)
 
 BOOL CAccountBLL::SaveTransfer(AccExchangeInfo& info)
 {
+    // Both halves, and for an edit the old pair taken back, go together; the
+    // caller's info gets its new code only when they went in.
+    AccExchangeInfo work = info;
+    if (!vel::db::RunWhole([&] { return SaveTransferStep(work) != FALSE; })) return FALSE;
+    info = work;
+    return TRUE;
+}
+
+BOOL CAccountBLL::SaveTransferStep(AccExchangeInfo& info)
+{
     CDBAdapter& db = XferDb();
     const CString outName = AccountName(db, info.OutAccID), inName = AccountName(db, info.InAccID);
     if (outName == L"\x1" || inName == L"\x1" || info.OutAccID == info.InAccID) return FALSE;
@@ -120,11 +131,13 @@ BOOL CAccountBLL::DelAccExchangeBill(LPCTSTR szRecCode)
 {
     const CString code = XferText(szRecCode);
     if (code.IsEmpty()) return TRUE;
-    const CString inCode = RemoveTransfer(XferDb(), code);
-    if (inCode.IsEmpty()) return FALSE;
-    CVelDataCommon::MakeDelRecFile(code, CString());
-    CVelDataCommon::MakeDelRecFile(inCode, CString());
-    return TRUE;
+    return vel::db::RunWhole([&] {
+        const CString inCode = RemoveTransfer(XferDb(), code);
+        if (inCode.IsEmpty()) return false;
+        CVelDataCommon::MakeDelRecFile(code, CString());
+        CVelDataCommon::MakeDelRecFile(inCode, CString());
+        return true;
+    });
 }
 
 // ---- income and expense items ----

@@ -1,6 +1,7 @@
 #include "AccountBLL.h"
 
 #include "DBAdapter.h"
+#include "DBTransaction.h"
 #include "SqlEscape.h"
 #include "VelDataCommon.h"
 #include "VelDataCommonBillHelpers.h"
@@ -36,6 +37,12 @@ BOOL CAccountBLL::DeleteRecPayRecord(LPCTSTR szRecCode)
 {
     const CString strCode = szRecCode ? szRecCode : L"";
     if (strCode.IsEmpty()) return FALSE;
+    // Alone, the balances and the rows go together or not at all.
+    return vel::db::RunWhole([&] { return DeleteRecPayStep(strCode) != FALSE; });
+}
+
+BOOL CAccountBLL::DeleteRecPayStep(const CString& strCode)
+{
     CDBAdapter* db = CDBAdapter::GetInstance();
     CString sql;
     sql.Format(L"SELECT RecAmount,AccountID,BillType,BalanceAmount FROM T_Receipts WHERE RecCode='%s'",

@@ -4,6 +4,7 @@
 #include "AccountBLL.h"
 
 #include "DBAdapter.h"
+#include "DBTransaction.h"
 #include "Util.h"
 
 #include <cmath>
@@ -149,8 +150,13 @@ BOOL CAccountBLL::SaveAccountRow(int id, const AccountInfo& info, bool bRecount)
 
 BOOL CAccountBLL::DeleteAccount(LPCTSTR szAccID)
 {
-    CDBAdapter& db = *CDBAdapter::GetInstance();
     const int id = FundsID(szAccID);
+    return vel::db::RunWhole([&] { return DeleteAccountStep(id) != FALSE; });
+}
+
+BOOL CAccountBLL::DeleteAccountStep(int id)
+{
+    CDBAdapter& db = *CDBAdapter::GetInstance();
     // Only the adjustment records of the account may go with it: any other
     // money line still needs the account.
     if (db.ScalarBound(L"SELECT COUNT(*) FROM T_Receipts WHERE AccountID=? AND BillType NOT IN(?,?)",

@@ -2,6 +2,7 @@
 
 #include "AccountBLL.h"
 #include "DBAdapter.h"
+#include "DBTransaction.h"
 #include "SqlEscape.h"
 #include "Util.h"
 #include "VelDataCommonBillHelpers.h"
@@ -20,11 +21,29 @@ const int kCodeReceipt = 4;  // "SKD"
 const int kCodePayment = 6;  // "FKD"
 const int kCodeTransfer = 8; // "SDTZ"
 
+BOOL SaveBillReceiptStep(int nBillType, LPCTSTR szRecCode, LPCTSTR szBillCode, LPCTSTR szAccName,
+                         LPCTSTR szProjectName, LPCTSTR szDate, LPCTSTR szRemark, LPCTSTR szCompanyName,
+                         double dAmount, int nAccountID);
+
 } // namespace
 
 BOOL CVelDataCommon::SaveBillReceipt(int nBillType, LPCTSTR szRecCode, LPCTSTR szBillCode, LPCTSTR szAccName,
                                      LPCTSTR szProjectName, LPCTSTR szDate, LPCTSTR szRemark,
                                      LPCTSTR szCompanyName, double dAmount, int nAccountID)
+{
+    // A record saved again is first taken back: alone, both go in one
+    // transaction, so that a failure part-way never loses the old record.
+    return vel::db::RunWhole([&] {
+        return SaveBillReceiptStep(nBillType, szRecCode, szBillCode, szAccName, szProjectName, szDate, szRemark,
+                                   szCompanyName, dAmount, nAccountID) != FALSE;
+    });
+}
+
+namespace {
+
+BOOL SaveBillReceiptStep(int nBillType, LPCTSTR szRecCode, LPCTSTR szBillCode, LPCTSTR szAccName,
+                         LPCTSTR szProjectName, LPCTSTR szDate, LPCTSTR szRemark, LPCTSTR szCompanyName,
+                         double dAmount, int nAccountID)
 {
     if (nBillType != 5 && nBillType != 6 && nBillType != 13 && nBillType != 14) return FALSE;
     if (dAmount == 0) return TRUE;
@@ -135,10 +154,12 @@ BOOL CVelDataCommon::SaveBillReceipt(int nBillType, LPCTSTR szRecCode, LPCTSTR s
         db->IncBillCodeNo(kCodeTransfer, strDate, 0);
     }
     // A record that came from the host is not sent back to it.
-    if (!IsSet(L"_CLIENT_UPDATE")) MakeRecBillFile(strRecCode, 1, CString());
-    MakeMobRecFile(strRecCode, 0);
+    if (!IsSet(L"_CLIENT_UPDATE")) CVelDataCommon::MakeRecBillFile(strRecCode, 1, CString());
+    CVelDataCommon::MakeMobRecFile(strRecCode, 0);
     return TRUE;
 }
+
+} // namespace
 
 double CVelDataCommon::GetAccountRateByName(LPCTSTR szAccName)
 {

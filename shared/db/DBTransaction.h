@@ -17,3 +17,14 @@ namespace vel::db {
 bool InTransaction(const std::function<bool()>& work, CString* error = nullptr);
 
 } // namespace vel::db
+
+namespace vel::db {
+
+// Runs the work whole for a business step that callers use both alone and
+// inside their own transaction: inside an open transaction it is simply a
+// part of it (the caller commits or rolls back); alone it gets one of its
+// own, committed only when the work reports success. Database errors pass
+// to the caller either way, after the rollback.
+bool RunWhole(const std::function<bool()>& work);
+
+} // namespace vel::db

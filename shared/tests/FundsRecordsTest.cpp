@@ -3,6 +3,9 @@
 // across currencies), income and expense items and currencies.
 #include "AccountBLL.h"
 #include "PacketTestFixture.h"
+#include "VelDataCommon.h"
+
+#include <functional>
 
 
 namespace vel::testing {
@@ -341,6 +344,93 @@ TEST_F(FundsCurrencyTest, OneFieldAtATimeOnlyForItsColumns)
     EXPECT_EQ(3, n);
     CppSQLite3Query broken = bll.GetCurrencyList(L"AND NoSuchColumn=1");
     EXPECT_NE(LogText().find(L"GetCurrencyList 错误+"), std::wstring::npos);
+}
+
+} // namespace
+} // namespace vel::testing
+
+namespace vel::testing {
+namespace {
+
+// Each write of the funds windows used alone: a step made to fail part-way
+// (a trigger raising) leaves every table, every balance and the packet
+// folder as they were.
+TEST_F(FundsRecordsTest, AWriteThatFailsPartWayLeavesNothingBehind)
+{
+    AccExchangeInfo t;
+    t.RecDate = L"2024-05-02";
+    t.OutAccID = 1;
+    t.InAccID = 3;
+    t.Amount = 100;
+    ASSERT_TRUE(bll.SaveTransfer(t));
+    ASSERT_TRUE(CVelDataCommon::SaveBillReceipt(5, L"", L"", L"", L"房租", L"2024-05-03", L"收租", L"", 50, 2));
+    const CString income = Scalar(L"SELECT RecCode FROM T_Receipts WHERE BillType=5");
+    AccountInfo card;
+    card.AccName = L"新户";
+    card.InitAmount = card.CurAmount = 30;
+    CString newAcc;
+    ASSERT_TRUE(bll.SaveAccount(card, newAcc));
+
+    struct Case {
+        const char* what;
+        const wchar_t* trigger; // raises on the step that fails
+        std::function<BOOL()> write;
+    };
+    const Case cases[] = {
+        {"a record saved again under its code",
+         L"BEFORE INSERT ON T_Receipts BEGIN SELECT RAISE(ABORT,'disk'); END",
+         [&] { return CVelDataCommon::SaveBillReceipt(5, income, L"", L"", L"房租", L"2024-05-03", L"", L"", 80, 2); }},
+        {"a transfer edited", L"BEFORE INSERT ON T_Receipts WHEN NEW.BillType=13 BEGIN SELECT RAISE(ABORT,'disk'); END",
+         [&] {
+             AccExchangeInfo e = t;
+             e.Amount = 40;
+             return bll.SaveTransfer(e);
+         }},
+        {"a new transfer", L"BEFORE INSERT ON T_Receipts WHEN NEW.BillType=13 BEGIN SELECT RAISE(ABORT,'disk'); END",
+         [&] {
+             AccExchangeInfo e;
+             e.RecDate = L"2024-05-04";
+             e.OutAccID = 2;
+             e.InAccID = 1;
+             e.Amount = 7;
+             return bll.SaveTransfer(e);
+         }},
+        {"a transfer deleted", L"BEFORE DELETE ON T_Receipts WHEN OLD.BillType=13 BEGIN SELECT RAISE(ABORT,'disk'); END",
+         [&] { return bll.DelAccExchangeBill(t.RecCode); }},
+        {"a record deleted", L"BEFORE DELETE ON T_ReceiptsMain BEGIN SELECT RAISE(ABORT,'disk'); END",
+         [&] { return bll.DeleteRecPayRecord(income); }},
+        {"an account corrected in its card", L"AFTER INSERT ON T_Receipts BEGIN SELECT RAISE(ABORT,'disk'); END",
+         [&] {
+             AccountInfo c = card;
+             c.InitAmount = 60;
+             c.CurAmount = 90;
+             CString id = newAcc;
+             return bll.SaveAccount(c, id);
+         }},
+        {"an account deleted", L"BEFORE DELETE ON T_Account BEGIN SELECT RAISE(ABORT,'disk'); END",
+         [&] { return bll.DeleteAccount(newAcc); }},
+    };
+    const CString state =
+        L"SELECT (SELECT group_concat(AccID||':'||AccName||':'||InitAmount||':'||CurAmount,'/') FROM T_Account)||'|'||"
+        L"(SELECT group_concat(RecCode||':'||BillType||':'||RecAmount||':'||AccountID,'/') FROM T_Receipts)||'|'||"
+        L"(SELECT group_concat(RecCode||':'||RecAmount,'/') FROM T_ReceiptsMain)||'|'||"
+        L"(SELECT group_concat(AccID||':'||InitAmount,'/') FROM T_AccInit)";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CString before = Scalar(state);
+        const size_t files = Files().size();
+        Exec(CString(L"CREATE TEMP TRIGGER fail_step ") + c.trigger + L";");
+        BOOL ok = TRUE;
+        try {
+            ok = c.write();
+        } catch (CppSQLite3Exception&) {
+            ok = FALSE;
+        }
+        Exec(L"DROP TRIGGER fail_step");
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(before, Scalar(state));
+        EXPECT_EQ(files, Files().size());
+    }
 }
 
 } // namespace

@@ -2,22 +2,31 @@
 // added up to 1,000,000 over five accounts (or copies the one kept in
 // VEL_BENCH_SHOP), then times the funds module's reads: the accounts list
 // with its total, one account's summary of today, 7 and 30 days, and one
-// month of other income and expense out of 200,000; prints the medians, the
-// engine's plan of each statement and the peak resident size. Exit code 1
-// when a goal is missed.
+// month of other income and expense out of 200,000, first as statements and
+// then through the accounts list and the records list opened offscreen
+// (the list loaded, a clicked account's summary, one month listed); prints
+// the medians with their processor time, the engine's plan of each
+// statement and the peak resident size. Exit code 1 when a goal is missed.
+#include "AccountApp.h"
 #include "AccountBLL.h"
+#include "AccountMgrDlg.h"
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
 #include "BenchMemory.h"
 #include "DBAdapter.h"
 #include "ShopBuilder.h"
+#include "PluginMain.h"
+#include "RecPayListDlg.h"
 #include "Util.h"
+
+#include <QApplication>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -104,11 +113,25 @@ CString Plan(CDBAdapter& db, const CString& sql)
     return plan;
 }
 
+// The process's processor time: on a shared machine it shows the work when
+// the wall clock also counts waiting for a core.
+double CpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+class CBenchHost : public CPluginMain {
+public:
+    int OnPluginCommand(int, INT_PTR, INT_PTR, INT_PTR, INT_PTR) override { return 0; }
+};
+
 struct Timed {
     const char* what;
     double goal;
     std::function<int()> run; // rows read
-    double ms = 0;
+    double ms = 0, cpu = 0;
     int rows = 0;
 };
 
@@ -116,6 +139,8 @@ struct Timed {
 
 int main(int argc, char** argv)
 {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const std::string folder = vel::bench::PrepareProgramFolder(argc, argv, "fundsbench");
     if (folder.empty()) return 2;
     const auto t0 = Clock::now();
@@ -156,21 +181,55 @@ int main(int argc, char** argv)
                          q.getStringField(L"ProjectName", L"").GetLength();
              return sink < -1e18 ? 0 : rows;
          }},
+        {"accounts list window loaded", 100, {}},
+        {"a clicked account's summary shown", 50, {}},
+        {"records list window, one month", 500, {}},
+    };
+    // The two list windows as the host opens them, offscreen.
+    CUtil::CreateMemoryMapping(L"_CURLOGIN", L"1");
+    CUtil::CreateMemoryMapping(L"_ISADMIN", L"1");
+    CWnd content;
+    content.CreateEx(0, nullptr, L"content", WS_POPUP | WS_VISIBLE, 0, 0, 1200, 800, nullptr, nullptr);
+    CBenchHost host;
+    host.m_hMainWnd = content.GetSafeHwnd();
+    auto* accounts = dynamic_cast<CAccountMgrDlg*>(CVelAccountApp::Get().LoadPluginItem(&host, L"FZHGL01"));
+    auto* records = dynamic_cast<CRecPayListDlg*>(CVelAccountApp::Get().LoadPluginItem(&host, L"FSZJL01"));
+    if (!accounts || !records) return 2;
+    for (CWnd* w : {static_cast<CWnd*>(accounts), static_cast<CWnd*>(records)}) {
+        w->MoveWindow(0, 0, 1200, 800);
+        w->ShowWindow(SW_SHOW);
+    }
+    records->From().SetTime(CUtil::CString2COleDateTime(from));
+    records->To().SetTime(CUtil::CString2COleDateTime(to));
+    runs[3].run = [&] {
+        accounts->LoadList();
+        return accounts->List().GetItemCount();
+    };
+    runs[4].run = [&] {
+        accounts->OnListClick(2, CAccountMgrDlg::COL_NAME);
+        return accounts->Summary().in30.IsEmpty() ? 0 : 6;
+    };
+    runs[5].run = [&] {
+        records->QueryList();
+        return records->List().GetItemCount();
     };
     bool ok = true;
     for (Timed& r : runs) {
-        std::vector<double> ms;
+        std::vector<double> ms, cpu;
         for (int i = 0; i < Runs(); ++i) {
             const auto t = Clock::now();
+            const double c = CpuMs();
             r.rows = r.run();
             ms.push_back(Ms(Clock::now() - t));
+            cpu.push_back(CpuMs() - c);
         }
         r.ms = Median(ms);
+        r.cpu = Median(cpu);
         ok = ok && r.ms < r.goal && r.rows > 0;
     }
     for (const Timed& r : runs)
-        std::printf("%-45s %9.2f ms %8d rows  (goal < %.0f ms) %s\n", r.what, r.ms, r.rows, r.goal,
-                    r.ms < r.goal ? "ok" : "TOO SLOW");
+        std::printf("%-45s %9.2f ms (processor %9.2f ms) %8d rows  (goal < %.0f ms) %s\n", r.what, r.ms, r.cpu,
+                    r.rows, r.goal, r.ms < r.goal ? "ok" : "TOO SLOW");
     std::printf("plan, summary: %s\n",
                 Plan(db, L"SELECT SUM(RecAmount) FROM T_Receipts A WHERE A.AccountID='3' AND A.RecDate>='" + DaysAgo(29) +
                              L"' AND A.RecDate<='" + DaysAgo(0) + L"'")
@@ -181,6 +240,9 @@ int main(int argc, char** argv)
                              from + L"' AND B.RecDate<='" + to + L"' ORDER BY B.RecDate DESC,B.ID DESC")
                     .ToUtf8()
                     .c_str());
+    accounts->DestroyWindow();
+    records->DestroyWindow();
+    content.DestroyWindow();
     const bool lean = vel::bench::ReportPeakResident();
     return ok && lean ? 0 : 1;
 }

@@ -9,9 +9,12 @@
 
 #include "AccPluginDlg.h"
 #include "AccountApp.h"
+#include "ExportUi.h"
 #include "PrintDBAdapter.h"
 #include "VelImageMgr.h"
 #include "VelListCtrl.h"
+#include "VelSelectWnd.h"
+#include "VelToolBar.h"
 #include "VelPopupTips.h"
 #include "VelToolTips.h"
 
@@ -23,7 +26,7 @@ namespace vel::testing {
 // The recording host, which also keeps the point of a command 107.
 class CFundsHost : public CRecordingPluginMain {
 public:
-    explicit CFundsHost(HWND hWnd) : CRecordingPluginMain(hWnd) { m_textCommands = {100, 101, 106, 111, 112}; }
+    explicit CFundsHost(HWND hWnd) : CRecordingPluginMain(hWnd) { m_textCommands = {100, 101, 105, 106, 111, 112}; }
     int OnPluginCommand(int nCmd, INT_PTR p1, INT_PTR p2, INT_PTR p3, INT_PTR p4) override
     {
         if (nCmd == 107) m_points.push_back({CString(reinterpret_cast<const wchar_t*>(p1)), p2});
@@ -65,6 +68,7 @@ protected:
         EXPECT_EQ(0u, CVelAccountApp::Get().LiveObjects()) << "window objects left";
         EXPECT_EQ(0u, m_answers->Pending()) << "scripted answers left unused";
         m_answers.reset();
+        CExportUi::Reset();
         CPrintDBAdapter::GetInstance()->CloseDB();
         CPrintDBAdapter::DestroyInstance();
         CVelToolTips::DestroyInstance();
@@ -131,6 +135,58 @@ protected:
             if (f.find(tag) != std::string::npos) out.push_back(f);
         return out;
     }
+    // Moves onto a tool-bar button and clicks it, as the user does.
+    void ClickTool(CVelToolBar& bar, int id)
+    {
+        for (int i = 0; i < bar.GetItemCount(); ++i) {
+            const tagToolBarItem& item = bar.GetItem(i);
+            if (item.nID != id) continue;
+            ASSERT_FALSE(item.rcItem.IsRectEmpty()) << id;
+            MouseAway();
+            Pump();
+            MouseMove(bar.GetSafeHwnd(), item.rcItem.CenterPoint());
+            Pump();
+            Click(bar.GetSafeHwnd(), item.rcItem.CenterPoint());
+            Pump();
+            return;
+        }
+        ADD_FAILURE() << "no tool " << id;
+    }
+    // Picks the selector's row whose field (0 the name, 1 the value) is given.
+    void Pick(CVelSelectWnd& sel, const wchar_t* value, int field = 0)
+    {
+        sel.SetSelItemWithSelOK(value, field);
+        // The selector takes the focus back a moment after a pick.
+        Pump(120);
+    }
+    // The host commands of that number, in order.
+    std::vector<HostCommandRecord> Commands(int nCmd) const
+    {
+        std::vector<HostCommandRecord> out;
+        for (const HostCommandRecord& c : m_plugMain->m_commands)
+            if (c.nCmd == nCmd) out.push_back(c);
+        return out;
+    }
+    double Balance(int acc)
+    {
+        CString sql;
+        sql.Format(L"SELECT IFNULL(CurAmount,0) FROM T_Account WHERE AccID=%d", acc);
+        return std::wcstod(Scalar(sql.GetString()), nullptr);
+    }
+    // The user accepts the file name an export proposes; the saved files are
+    // kept instead of being opened.
+    void CatchExports()
+    {
+        CExportUi::saveDialog = [this](const CString& def, const CString&, const CString&, CString& path) {
+            m_proposed.push_back(def);
+            path = Folder() + L"/" + def;
+            return 1;
+        };
+        CExportUi::shellOpen = [this](const CString& path) -> INT_PTR {
+            m_opened.push_back(path);
+            return 42;
+        };
+    }
     CString ToolTipText() { return CVelToolTips::GetInstance() ? CVelToolTips::GetInstance()->GetText() : CString(); }
     CString PopupText() { return CVelPopupTips::GetInstance() ? CVelPopupTips::GetInstance()->GetText() : CString(); }
     void Picture(HWND h, const std::string& name) { EXPECT_TRUE(GrabToPng(h, OutputFolder() + "/" + name)); }
@@ -138,6 +194,7 @@ protected:
     CRecordingHostWnd m_host;
     std::unique_ptr<CFundsHost> m_plugMain;
     std::unique_ptr<ScriptedAnswers> m_answers;
+    std::vector<CString> m_opened, m_proposed;
 };
 
 } // namespace vel::testing

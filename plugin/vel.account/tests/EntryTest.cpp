@@ -3,7 +3,13 @@
 // main program loads it.
 #include "AccTestFixture.h"
 
+#include "AccountEditDlg.h"
 #include "AccountMainDlg.h"
+#include "AccountMgrDlg.h"
+#include "RecPayListDlg.h"
+
+#include <functional>
+#include <type_traits>
 
 namespace vel::testing {
 namespace {
@@ -14,28 +20,40 @@ TEST_F(EntryTest, EachCodeOpensItsWindowOrNothing)
 {
     struct Case {
         const wchar_t* code;
-        bool home; // the home page; every other code has no window yet or none at all
+        std::function<bool(CPluginItem*)> isWindow; // empty: no window for the code
     };
-    // The accounts list, the card and the records list are not built yet.
-    const Case cases[] = {{L"FZHZJ01", true},  {L"", false},        {L"FZHGL01", false}, {L"FXJZH01", false},
-                          {L"FSZJL01", false}, {L"fzhzj01", false}, {L"FZHZJ01 ", false}, {L"FKHGL01", false}};
+    auto is = [](auto* sample) {
+        using T = std::remove_pointer_t<decltype(sample)>;
+        return [](CPluginItem* item) { return dynamic_cast<T*>(item) != nullptr; };
+    };
+    // The empty code is the accounts list's.
+    const Case cases[] = {{L"FZHZJ01", is(static_cast<CAccountMainDlg*>(nullptr))},
+                          {L"", is(static_cast<CAccountMgrDlg*>(nullptr))},
+                          {L"FZHGL01", is(static_cast<CAccountMgrDlg*>(nullptr))},
+                          {L"FXJZH01", is(static_cast<CAccountEditDlg*>(nullptr))},
+                          {L"FSZJL01", is(static_cast<CRecPayListDlg*>(nullptr))},
+                          {L"fzhzj01", {}},
+                          {L"FZHZJ01 ", {}},
+                          {L"FKHGL01", {}}};
     CVelAccountApp& app = CVelAccountApp::Get();
     for (const Case& c : cases) {
         SCOPED_TRACE(CString(c.code).ToUtf8());
         CPluginItem* item = app.LoadPluginItem(m_plugMain.get(), c.code);
-        if (!c.home) {
+        if (!c.isWindow) {
             EXPECT_EQ(nullptr, item);
             EXPECT_EQ(nullptr, app.GetSlot(c.code));
             continue;
         }
         ASSERT_NE(nullptr, item);
-        auto* dlg = dynamic_cast<CAccountMainDlg*>(item);
-        ASSERT_NE(nullptr, dlg);
+        EXPECT_TRUE(c.isWindow(item));
         EXPECT_EQ(CString(c.code), item->m_strFuncCode);
         EXPECT_EQ(m_plugMain.get(), item->m_pPluginMain);
-        EXPECT_EQ(dlg->GetSafeHwnd(), item->m_hPluginWnd);
         EXPECT_EQ(m_host.GetSafeHwnd(), ::GetParent(item->m_hPluginWnd));
-        EXPECT_EQ(dlg, app.GetSlot(c.code));
+        EXPECT_EQ(dynamic_cast<CAccPluginDlg*>(item), app.GetSlot(c.code));
+        EXPECT_EQ(dynamic_cast<CAccPluginDlg*>(item)->GetSafeHwnd(), item->m_hPluginWnd);
+        ::DestroyWindow(item->m_hPluginWnd);
+        Pump();
+        EXPECT_EQ(nullptr, app.GetSlot(c.code));
     }
     EXPECT_EQ(0u, m_answers->MessageTexts().size());
 }
@@ -89,8 +107,17 @@ TEST_F(EntryTest, TheLoadedLibraryOpensTheHomePageAndPassesItsKeys)
     CLoadedPlugin lib;
     ASSERT_TRUE(lib.Load("Plugin/Vel.Account/VelAccount.so"));
     ASSERT_TRUE(lib.HasExports());
-    EXPECT_EQ(nullptr, lib.LoadItem(m_plugMain.get(), L""));
     EXPECT_EQ(nullptr, lib.LoadItem(m_plugMain.get(), L"NOSUCH"));
+    // The three windows of the accounts and records open from the library too.
+    for (const wchar_t* code : {L"FZHGL01", L"FXJZH01", L"FSZJL01"}) {
+        CPluginItem* page = lib.LoadItem(m_plugMain.get(), code);
+        ASSERT_NE(nullptr, page) << CString(code).ToUtf8();
+        EXPECT_EQ(CString(code), page->m_strFuncCode);
+        EXPECT_TRUE(::IsWindow(page->m_hPluginWnd));
+        EXPECT_EQ(0, page->OnHostCommand(105, 0, 0, 0, 0));
+        ::DestroyWindow(page->m_hPluginWnd);
+        Pump();
+    }
     CPluginItem* item = lib.LoadItem(m_plugMain.get(), L"FZHZJ01");
     ASSERT_NE(nullptr, item);
     EXPECT_EQ(CString(L"FZHZJ01"), item->m_strFuncCode);

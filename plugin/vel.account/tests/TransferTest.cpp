@@ -1,0 +1,218 @@
+// Transfers between accounts through their dialog: both ways of expressing
+// a rate, the refusals, the accounts picked by id, a failure part-way, and a
+// stored transfer opened from the card's movements, edited and deleted.
+#include "AccTestFixture.h"
+
+#include "AccExchangeDlg.h"
+#include "AccRPListDlg.h"
+#include "AccountEditDlg.h"
+
+namespace vel::testing {
+namespace {
+
+class TransferTest : public AccWindowTest {
+protected:
+    void SetUp() override
+    {
+        AccWindowTest::SetUp();
+        SetValue(L"_EXRATE", L"5"); // the shop's decimal places of rates
+        Exec(L"DELETE FROM T_Currency");
+        Exec(L"INSERT INTO T_Currency(CurID,CurCode,CurName,IsBase,ExRate,Decimal) VALUES "
+             L"('c1','CNY','人民币',1,1,5),('c2','HKD','港币',0,0.5,5),('c3','USD','美元',0,6.5,5)");
+        Exec(L"DELETE FROM T_Account");
+        Exec(L"INSERT INTO T_Account(AccID,AccName,AccBankNo,CurID,CurName,CurAmount,InitAmount,IsDefault,Status) VALUES "
+             L"(1,'现金','','c1','人民币',1000,1000,1,0),(2,'港币户','','c2','港币',1000,1000,0,0),"
+             L"(3,'美元户','','c3','美元',1000,1000,0,0),(4,'同名','A','c1','人民币',1000,1000,0,0),"
+             L"(5,'同名','B','c1','人民币',1000,1000,0,0)");
+    }
+    // Runs the dialog; the action drives it; the modal result is returned.
+    int Run(CAccExchangeDlg& dlg, const std::function<void(CAccExchangeDlg&)>& action, int waitMs = 2500)
+    {
+        m_answers->Dialog([&](CDialog* d) {
+            Pump();
+            action(dlg);
+            // A save closes the window a moment later.
+            if (waitMs > 0) PumpUntil([&] { return dlg.Done(); }, waitMs);
+            if (!dlg.Done()) d->EndDialog(IDCANCEL);
+        });
+        return static_cast<int>(dlg.DoModal());
+    }
+    // Types into an amount box and leaves it, as a user tabbing on.
+    void TypeAmount(CAccExchangeDlg& d, CWnd& box, const wchar_t* text)
+    {
+        Type(&box, text);
+        Click(d.Remark().GetSafeHwnd());
+        Pump();
+    }
+    CString Balances()
+    {
+        return Scalar(L"SELECT group_concat(AccID||'='||printf('%g',CurAmount),' ') FROM T_Account ORDER BY AccID");
+    }
+};
+
+TEST_F(TransferTest, BothRateModesConvertTheOutAmount)
+{
+    struct Case {
+        const char* what;
+        const wchar_t *out, *in;
+        int mode;
+        const wchar_t *rate, *inAmount, *balances;
+        double factor;
+    };
+    const Case cases[] = {
+        {"base to a currency worth 0.5", L"1", L"2", 2, L"0.50000", L"200.00", L"1=900 2=1200 3=1000 4=1000 5=1000", 2},
+        {"a currency worth 6.5 to base", L"3", L"1", 1, L"6.50000", L"650.00", L"1=1550 2=1200 3=900 4=1000 5=1000",
+         6.5},
+    };
+    WritePrivateProfileString(L"SYSCONFIG", L"MULTICURRENCY", L"1", (Folder() + L"/VelClient.ini").GetString());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CAccExchangeDlg dlg(CString(), &m_host);
+        const int result = Run(dlg, [&](CAccExchangeDlg& d) {
+            EXPECT_TRUE(d.GetDlgItem(CAccExchangeDlg::IDC_RATE)->IsWindowVisible());
+            Pick(d.OutAccount(), c.out, 1);
+            Pick(d.InAccount(), c.in, 1);
+            EXPECT_EQ(c.mode, d.RateMode());
+            EXPECT_EQ(CString(c.rate), d.Rate().GetWindowStr());
+            TypeAmount(d, d.OutAmount(), L"100");
+            EXPECT_EQ(CString(c.inAmount), d.InAmount().GetWindowStr());
+            Type(&d.Remark(), L"换汇");
+            if (c.mode == 2) Picture(d.GetSafeHwnd(), "funds_transfer.png");
+            ClickButton(&d, CAccExchangeDlg::IDC_OK);
+            EXPECT_EQ(CString(L"保存成功！"), ToolTipText());
+        });
+        EXPECT_EQ(IDOK, result);
+        EXPECT_EQ(CString(c.balances), Balances());
+        // The in record holds the out amount times the factor.
+        CString sql;
+        sql.Format(L"SELECT COUNT(*) FROM T_Receipts WHERE BillType=13 AND ABS(RecAmount-%f)<0.001", 100 * c.factor);
+        EXPECT_EQ(1, Count(sql.GetString()));
+    }
+    EXPECT_EQ(4u, Packets("ZRECBILL").size());
+}
+
+TEST_F(TransferTest, TheHiddenRateStillConvertsAndTheAccountsArePickedById)
+{
+    CAccExchangeDlg dlg(CString(), &m_host);
+    Run(dlg, [&](CAccExchangeDlg& d) {
+        EXPECT_FALSE(d.GetDlgItem(CAccExchangeDlg::IDC_RATE)->IsWindowVisible());
+        Pick(d.OutAccount(), L"3", 1);
+        Pick(d.InAccount(), L"5", 1); // the second of two accounts named 同名
+        TypeAmount(d, d.OutAmount(), L"10");
+        EXPECT_EQ(CString(L"65.00"), d.InAmount().GetWindowStr());
+        // The in amount typed gives the out amount back.
+        TypeAmount(d, d.InAmount(), L"130");
+        EXPECT_EQ(CString(L"20.00"), d.OutAmount().GetWindowStr());
+        ClickButton(&d, CAccExchangeDlg::IDC_OK);
+    });
+    EXPECT_EQ(CString(L"1=1000 2=1000 3=980 4=1000 5=1130"), Balances());
+}
+
+TEST_F(TransferTest, RefusalsAndAFailureLeaveEveryBalance)
+{
+    WritePrivateProfileString(L"SYSCONFIG", L"MULTICURRENCY", L"1", (Folder() + L"/VelClient.ini").GetString());
+    struct Case {
+        const char* what;
+        const wchar_t *out, *in, *amount, *rate, *tip;
+    };
+    const Case cases[] = {
+        {"no out account", nullptr, L"2", L"5", nullptr, L"请选择转出账户！"},
+        {"no in account", L"1", nullptr, L"5", nullptr, L"请选择转入账户！"},
+        {"one account twice", L"4", L"4", L"5", nullptr, L"转出账户和转入账户不能一样，请重新选择！"},
+        {"no amount", L"1", L"4", L"0", nullptr, L"金额应该大于0元，请输入正确的金额！"},
+        {"a negative amount", L"1", L"4", L"-3", nullptr, L"金额应该大于0元，请输入正确的金额！"},
+        {"no rate", L"1", L"4", L"5", L"0", L"汇率不能为零，请输入正确的汇率！"},
+        {"a step fails", L"1", L"4", L"5", nullptr, L"保存失败！"},
+    };
+    const CString before = Balances();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::string(c.what) == "a step fails")
+            Exec(L"CREATE TEMP TRIGGER fail_in BEFORE INSERT ON T_Receipts WHEN NEW.BillType=13 BEGIN "
+                 L"SELECT RAISE(ABORT,'disk'); END;");
+        CVelToolTips::DestroyInstance();
+        CAccExchangeDlg dlg(CString(), &m_host);
+        const int result = Run(dlg, [&](CAccExchangeDlg& d) {
+            if (c.out) Pick(d.OutAccount(), c.out, 1);
+            if (c.in) Pick(d.InAccount(), c.in, 1);
+            TypeAmount(d, d.OutAmount(), c.amount);
+            if (c.rate) TypeAmount(d, d.Rate(), c.rate);
+            ClickButton(&d, CAccExchangeDlg::IDC_OK);
+            EXPECT_EQ(CString(c.tip), ToolTipText());
+            Pump(1200);
+            EXPECT_FALSE(d.Done()); // still open with its input
+        }, 0);
+        EXPECT_EQ(IDCANCEL, result);
+        EXPECT_EQ(before, Balances());
+    }
+    EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_Receipts"));
+    EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(TransferTest, AStoredTransferOpensFromEitherRecordAndIsEditedOrDeletedWhole)
+{
+    AccExchangeInfo t;
+    t.RecDate = CUtil::COleDateTime2CString(COleDateTime::GetCurrentTime());
+    t.Remark = L"存银行";
+    t.OutAccID = 1;
+    t.InAccID = 2;
+    t.ExRate = 2;
+    t.Amount = 100;
+    ASSERT_TRUE(CAccountBLL().SaveTransfer(t));
+    CAccountEditDlg* card = Open<CAccountEditDlg>(L"FXJZH01");
+    ASSERT_NE(nullptr, card);
+    card->MoveWindow(0, 0, 830, 600);
+    card->OnHostCommand(101, CAccPluginDlg::Arg(CString(L"FXJZH01")), 0, 0, CAccPluginDlg::Arg(CString(L"2")));
+    Pump();
+    CVelListCtrl& moves = card->Movements().List();
+    ASSERT_EQ(1, moves.GetItemCount());
+    EXPECT_EQ(CString(L"账户转入"), moves.GetCellText(0, CAccRPListDlg::COL_KIND));
+    EXPECT_EQ(CString(L"200.00"), moves.GetCellText(0, CAccRPListDlg::COL_AMOUNT));
+    Picture(card->GetSafeHwnd(), "funds_card_movements.png");
+
+    // The in record's link opens the transfer by its out record; edited there.
+    m_answers->Dialog([&](CDialog* d) {
+        Pump();
+        auto* x = dynamic_cast<CAccExchangeDlg*>(d);
+        ASSERT_NE(nullptr, x);
+        EXPECT_EQ(CString(L"100.00"), x->OutAmount().GetWindowStr());
+        EXPECT_EQ(CString(L"200.00"), x->InAmount().GetWindowStr());
+        EXPECT_EQ(CString(L"1"), x->OutAccID());
+        EXPECT_EQ(CString(L"2"), x->InAccID());
+        EXPECT_EQ(2, x->RateMode());
+        EXPECT_TRUE(x->GetDlgItem(CAccExchangeDlg::IDC_DELETE)->IsWindowVisible());
+        Type(&x->OutAmount(), L"40");
+        Click(x->Remark().GetSafeHwnd());
+        Pump();
+        ClickButton(x, CAccExchangeDlg::IDC_OK);
+        PumpUntil([&] { return x->Done(); }, 2500);
+    });
+    ClickCell(moves, 0, CAccRPListDlg::COL_LINK);
+    EXPECT_EQ(CString(L"1=960 2=1080 3=1000 4=1000 5=1000"), Balances());
+    EXPECT_EQ(CString(L"80.00"), moves.GetCellText(0, CAccRPListDlg::COL_AMOUNT)); // reloaded
+    EXPECT_EQ(t.RecCode, Scalar(L"SELECT RecCode FROM T_Receipts WHERE BillType=14"));
+
+    // Deleted from the out record's side, after the question.
+    card->OnHostCommand(101, CAccPluginDlg::Arg(CString(L"FXJZH01")), 0, 0, CAccPluginDlg::Arg(CString(L"1")));
+    Pump();
+    ASSERT_EQ(1, moves.GetItemCount());
+    EXPECT_EQ(CString(L"账户转出"), moves.GetCellText(0, CAccRPListDlg::COL_KIND));
+    m_answers->Dialog([&](CDialog* d) {
+        Pump();
+        m_answers->ShowMessageBox(1);
+        ClickButton(d, CAccExchangeDlg::IDC_DELETE);
+        EXPECT_EQ(CString(L"删除成功！"), ToolTipText());
+        auto* x = dynamic_cast<CAccExchangeDlg*>(d);
+        ASSERT_NE(nullptr, x);
+        PumpUntil([&] { return x->Done(); }, 3000);
+    });
+    ClickCell(moves, 0, CAccRPListDlg::COL_LINK);
+    EXPECT_EQ(CString(L"1=1000 2=1000 3=1000 4=1000 5=1000"), Balances());
+    EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_Receipts"));
+    EXPECT_EQ(0, moves.GetItemCount());
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_Log WHERE FuncName='账户转账' AND OperateType='删除'"));
+    EXPECT_EQ(2u, Packets("REC").size());
+}
+
+} // namespace
+} // namespace vel::testing
