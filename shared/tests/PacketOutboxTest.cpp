@@ -1,0 +1,149 @@
+// The outbox a transaction's files wait in: rows that go with the commit,
+// removed once their files are synced; written out again by the next
+// opening; settled before the folders are sent away.
+#include "PacketTestFixture.h"
+
+#include "DBAdapter.h"
+#include "PacketOutbox.h"
+#include "VelDataCommonPacket.h"
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include <sys/stat.h>
+
+namespace vel::testing {
+namespace {
+
+using PacketOutboxTest = PacketTest;
+
+CString OutboxFile(int n)
+{
+    CString path;
+    path.Format(L"%s\\MobData\\R%d.json", CUtil::GetCurrentPath().GetString(), n);
+    return path;
+}
+
+std::string OutboxText(int n) { return "{\"n\":" + std::to_string(n) + "}\n"; }
+
+// One committed transaction that publishes the files numbered from..to-1.
+void OutboxPublish(CDBAdapter& db, int from, int to)
+{
+    db.BeginTransaction();
+    for (int n = from; n < to; ++n) ASSERT_TRUE(vel::packet::PublishFile(OutboxFile(n), OutboxText(n), false));
+    db.CommitTransaction();
+}
+
+ino_t OutboxInode(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST_F(PacketOutboxTest, RowsGoWithTheCommitAndALaterTransactionRemovesThoseSynced)
+{
+    std::filesystem::create_directories(Path("MobData"));
+    db().BeginTransaction();
+    ASSERT_TRUE(vel::packet::PublishFile(OutboxFile(0), OutboxText(0), false));
+    EXPECT_EQ(Scalar(L"SELECT Path FROM T_PacketOutbox"), L"MobData/R0.json") << "kept by the program folder's name";
+    EXPECT_TRUE(Files("MobData").empty()) << "written before the commit";
+    db().RollbackTransaction();
+    EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox"), L"0");
+    EXPECT_TRUE(Files("MobData").empty()) << "a file of a rolled-back transaction";
+
+    int next = 0;
+    for (const int count : {1, 6, 120}) {
+        SCOPED_TRACE(count);
+        OutboxPublish(db(), next, next + count);
+        next += count;
+        EXPECT_EQ(Files("MobData").size(), static_cast<size_t>(next));
+        EXPECT_EQ(ReadFileBytes(Path("MobData/R" + std::to_string(next - 1) + ".json")), OutboxText(next - 1));
+    }
+    // The thread syncs them in the background; each later transaction takes
+    // the rows of those synced by then away with it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox") != L"1" && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        OutboxPublish(db(), next, next + 1);
+        ++next;
+    }
+    EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox"), L"1") << "rows of synced files stay";
+    EXPECT_EQ(Files("MobData").size(), static_cast<size_t>(next));
+}
+
+// A process that ended after its commit: the next opening writes out each
+// row whole, leaves a file already whole as it is, and removes the rows.
+TEST_F(PacketOutboxTest, OpeningWritesOutTheRowsLeftAndKeepsWholeFiles)
+{
+    std::filesystem::create_directories(Path("MobData"));
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> damage;
+        bool sameFile; // the file found there is kept
+    } cases[] = {
+        {"whole", [](const std::string&) {}, true},
+        {"torn", [](const std::string& p) { std::filesystem::resize_file(p, 3); }, false},
+        {"missing", [](const std::string& p) { std::filesystem::remove(p); }, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OutboxPublish(db(), n, n + 1);
+        const std::string file = Path("MobData/R" + std::to_string(n) + ".json");
+        ASSERT_GE(Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox"), L"1");
+        c.damage(file);
+        const ino_t before = OutboxInode(file);
+        // Ends as a killed process does: nothing after the commit happens.
+        db().CloseDB();
+        db().OpenDB(Folder() + L"/VelDB.db");
+        EXPECT_EQ(ReadFileBytes(file), OutboxText(n));
+        if (c.sameFile) EXPECT_EQ(OutboxInode(file), before) << "a whole file written again";
+        EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox"), L"0");
+        for (const std::string& f : Files("MobData")) EXPECT_EQ(f.find(".tmp"), std::string::npos) << f;
+        ++n;
+    }
+}
+
+// What is sent and removed after the outbox was settled never comes back;
+// a file removed without settling is written again by the next opening
+// (which is why the senders settle first).
+TEST_F(PacketOutboxTest, FilesSentAfterSettlingAreNotWrittenAgain)
+{
+    std::filesystem::create_directories(Path("MobData"));
+    int n = 0;
+    for (const bool settled : {true, false}) {
+        SCOPED_TRACE(settled ? "settled" : "not settled");
+        OutboxPublish(db(), n, n + 2);
+        if (settled) {
+            ASSERT_TRUE(vel::packet::SettleOutbox());
+            EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox"), L"0");
+        }
+        // Sent and removed, then the process ends.
+        for (const std::string& f : Files("MobData")) std::filesystem::remove(Path("MobData/" + f));
+        db().CloseDB();
+        db().OpenDB(Folder() + L"/VelDB.db");
+        EXPECT_EQ(Files("MobData").size(), settled ? 0u : 2u);
+        n += 2;
+    }
+}
+
+// A committed file that cannot be written under its name (here a folder in
+// the way) keeps its row; the next settling writes it once the way is free.
+TEST_F(PacketOutboxTest, FileThatCouldNotBeWrittenStaysARowUntilItIs)
+{
+    std::filesystem::create_directories(Path("MobData/R1.json/x"));
+    OutboxPublish(db(), 0, 3);
+    EXPECT_EQ(Files("MobData"), (std::vector<std::string>{"R0.json", "R1.json", "R2.json"}));
+    EXPECT_TRUE(std::filesystem::is_directory(Path("MobData/R1.json")));
+    EXPECT_FALSE(vel::packet::SettleOutbox());
+    EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox WHERE Path='MobData/R1.json'"), L"1");
+    std::filesystem::remove_all(Path("MobData/R1.json"));
+    ASSERT_TRUE(vel::packet::SettleOutbox());
+    EXPECT_EQ(ReadFileBytes(Path("MobData/R1.json")), OutboxText(1));
+    EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox"), L"0");
+}
+
+} // namespace
+} // namespace vel::testing
