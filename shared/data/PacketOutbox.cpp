@@ -71,16 +71,23 @@ struct OutboxState {
     std::vector<long long> synced;
     unsigned generation = 0;
     bool syncing = false;
+    // Each start of the thread has its number; a stop names the one to end.
+    unsigned run = 0, stopRun = 0;
     // The process whose thread syncs: a child made by fork has neither that
     // thread nor a usable lock, and leaves its rows to the next opening.
     std::atomic<pid_t> owner{0};
+    std::thread* worker = nullptr;
+
+    // The thread runs this module's code: it ends before a plug-in library
+    // that holds it is unloaded, and before the process ends.
+    ~OutboxState() { Stop(); }
+    void Stop();
 };
 
-// Never destroyed: its thread may still wait on it while the process ends.
 OutboxState& State()
 {
-    static OutboxState* state = new OutboxState;
-    return *state;
+    static OutboxState state;
+    return state;
 }
 
 bool Usable(OutboxState& s)
@@ -89,7 +96,9 @@ bool Usable(OutboxState& s)
     return owner == 0 || owner == ::getpid();
 }
 
-// fdatasync of each file, then fsync of their folders (the names).
+// fdatasync of each file, then fsync of their folders (the names). A file
+// or folder no longer there was taken away whole by whoever sends the
+// files: nothing of it is left to lose.
 bool SyncFiles(const std::vector<std::string>& files)
 {
     std::set<std::string> folders;
@@ -97,7 +106,7 @@ bool SyncFiles(const std::vector<std::string>& files)
     for (const std::string& f : files) {
         const int fd = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
-            ok = false;
+            if (errno != ENOENT) ok = false;
             continue;
         }
         if (::fdatasync(fd) != 0 && errno != EINVAL) ok = false;
@@ -106,7 +115,7 @@ bool SyncFiles(const std::vector<std::string>& files)
     }
     for (const std::string& folder : folders) {
         const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0 || (::fsync(fd) != 0 && errno != EINVAL)) ok = false;
+        if (fd < 0 ? errno != ENOENT : ::fsync(fd) != 0 && errno != EINVAL) ok = false;
         if (fd >= 0) ::close(fd);
     }
     return ok;
@@ -114,11 +123,13 @@ bool SyncFiles(const std::vector<std::string>& files)
 
 // Syncs what was written, in batches: the checkouts of a busy till share
 // their flushes, off the thread that commits.
-void SyncWorker(OutboxState* s)
+void SyncWorker(OutboxState* s, unsigned run)
 {
     std::unique_lock<std::mutex> g(s->lock);
     for (;;) {
-        s->wake.wait(g, [s] { return !s->written.empty(); });
+        s->wake.wait(g, [s, run] { return s->stopRun == run || !s->written.empty(); });
+        // What is left unsynced at a stop is the settling's.
+        if (s->stopRun == run) return;
         std::vector<std::pair<long long, std::string>> batch;
         batch.swap(s->written);
         const unsigned generation = s->generation;
@@ -137,14 +148,29 @@ void SyncWorker(OutboxState* s)
     }
 }
 
+void OutboxState::Stop()
+{
+    std::thread* t = nullptr;
+    {
+        std::lock_guard<std::mutex> g(lock);
+        if (worker == nullptr || owner.load() != ::getpid()) return;
+        t = worker;
+        worker = nullptr;
+        stopRun = run;
+        wake.notify_all();
+    }
+    t->join();
+    delete t;
+}
+
 void Written(long long seq, const std::string& path)
 {
     OutboxState& s = State();
     if (!Usable(s)) return;
     std::lock_guard<std::mutex> g(s.lock);
-    if (s.owner.load() == 0) {
+    if (s.worker == nullptr) {
         s.owner = ::getpid();
-        std::thread(SyncWorker, &s).detach();
+        s.worker = new std::thread(SyncWorker, &s, ++s.run);
     }
     s.written.emplace_back(seq, path);
     s.wake.notify_one();
@@ -292,5 +318,18 @@ bool SettleOutbox()
 }
 
 void ReplayOutbox(CDBAdapter& db) { Settle(db, true); }
+
+void CloseOutbox(CDBAdapter& db)
+{
+    State().Stop();
+    sqlite3* h = db.m_db.getHandle();
+    if (h == nullptr || sqlite3_get_autocommit(h) == 0) return;
+    try {
+        // A database that never had the table (a copy opened to be read) is left as it is.
+        if (db.m_db.execScalarStr(L"SELECT COUNT(*) FROM sqlite_master WHERE name='T_PacketOutbox'") != L"0") Settle(db, false);
+    } catch (CppSQLite3Exception& e) {
+        vel::db::WriteDBLog(CString(L"The outbox could not be settled: ") + e.errorMessage());
+    }
+}
 
 } // namespace vel::packet

@@ -5,9 +5,9 @@
 // then a rename) without a sync of its own; a thread syncs the files written
 // in a batch later, and the next transaction removes their rows. The next
 // opening of the database writes out every row left (a process or machine
-// that stopped in between), and whatever reads the folders to send files
-// away settles the outbox first, so that no file sent and removed is ever
-// written again.
+// that stopped in between). Whatever reads the folders to send files away
+// settles the outbox first, and so does a clean close of the database, so
+// that no file sent and removed is ever written again.
 #pragma once
 
 #include <string>
@@ -30,5 +30,10 @@ bool SettleOutbox();
 // process left are written out (the in-process record of written files
 // belongs to the database closed before).
 void ReplayOutbox(CDBAdapter& db);
+
+// Before the database closes, on its connection: the syncing thread ends
+// (none outlives the connection), and the outbox is settled, so that files
+// sent away after a clean close are never written again.
+void CloseOutbox(CDBAdapter& db);
 
 } // namespace vel::packet

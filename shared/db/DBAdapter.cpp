@@ -123,6 +123,7 @@ void CDBAdapter::OpenDB(LPCTSTR path)
 void CDBAdapter::CloseDB()
 {
     std::unique_lock<std::recursive_timed_mutex> g(m_lock);
+    vel::packet::CloseOutbox(*this);
     // The last connection to close copies the log and removes it: the
     // checkpointer's must be gone by then.
     StopCheckpointer();

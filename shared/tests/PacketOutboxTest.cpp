@@ -9,10 +9,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vel::testing {
 namespace {
@@ -34,6 +37,31 @@ void OutboxPublish(CDBAdapter& db, int from, int to)
     db.BeginTransaction();
     for (int n = from; n < to; ++n) ASSERT_TRUE(vel::packet::PublishFile(OutboxFile(n), OutboxText(n), false));
     db.CommitTransaction();
+}
+
+// The same in a process of its own that ends right after the commit, as a
+// killed one does: nothing after the commit settles the outbox. The
+// database is closed meanwhile and opened again afterwards (the opening
+// that finds what the process left).
+void OutboxPublishAndEnd(CDBAdapter& db, const CString& dbPath, int from, int to,
+                         const std::function<void()>& afterEnd = [] {})
+{
+    db.CloseDB();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        CUtil::SetVelMainDlgHwnd(nullptr);
+        db.OpenDB(dbPath);
+        db.BeginTransaction();
+        for (int n = from; n < to; ++n)
+            if (!vel::packet::PublishFile(OutboxFile(n), OutboxText(n), false)) ::_exit(2);
+        db.CommitTransaction();
+        ::_exit(0);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    afterEnd();
+    db.OpenDB(dbPath);
 }
 
 ino_t OutboxInode(const std::string& path)
@@ -90,14 +118,16 @@ TEST_F(PacketOutboxTest, OpeningWritesOutTheRowsLeftAndKeepsWholeFiles)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        OutboxPublish(db(), n, n + 1);
         const std::string file = Path("MobData/R" + std::to_string(n) + ".json");
-        ASSERT_GE(Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox"), L"1");
-        c.damage(file);
-        const ino_t before = OutboxInode(file);
-        // Ends as a killed process does: nothing after the commit happens.
-        db().CloseDB();
-        db().OpenDB(Folder() + L"/VelDB.db");
+        ino_t before = 0;
+        OutboxPublishAndEnd(db(), Folder() + L"/VelDB.db", n, n + 1, [&] {
+            CppSQLite3DB left;
+            left.open(Folder() + L"/VelDB.db");
+            EXPECT_EQ(left.execScalar(L"SELECT COUNT(*) FROM T_PacketOutbox"), 1) << "the row the process left";
+            left.close();
+            c.damage(file);
+            before = OutboxInode(file);
+        });
         EXPECT_EQ(ReadFileBytes(file), OutboxText(n));
         if (c.sameFile) EXPECT_EQ(OutboxInode(file), before) << "a whole file written again";
         EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox"), L"0");
@@ -106,26 +136,67 @@ TEST_F(PacketOutboxTest, OpeningWritesOutTheRowsLeftAndKeepsWholeFiles)
     }
 }
 
-// What is sent and removed after the outbox was settled never comes back;
-// a file removed without settling is written again by the next opening
-// (which is why the senders settle first).
+// What is sent and removed after the outbox was settled never comes back,
+// nor what a clean close settled; a file removed without settling by a
+// process that then ended is written again by the next opening (which is
+// why the senders settle first).
 TEST_F(PacketOutboxTest, FilesSentAfterSettlingAreNotWrittenAgain)
 {
     std::filesystem::create_directories(Path("MobData"));
-    int n = 0;
-    for (const bool settled : {true, false}) {
-        SCOPED_TRACE(settled ? "settled" : "not settled");
-        OutboxPublish(db(), n, n + 2);
-        if (settled) {
-            ASSERT_TRUE(vel::packet::SettleOutbox());
-            EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox"), L"0");
-        }
-        // Sent and removed, then the process ends.
+    auto sendAll = [this] {
         for (const std::string& f : Files("MobData")) std::filesystem::remove(Path("MobData/" + f));
-        db().CloseDB();
-        db().OpenDB(Folder() + L"/VelDB.db");
-        EXPECT_EQ(Files("MobData").size(), settled ? 0u : 2u);
+    };
+    const CString dbPath = Folder() + L"/VelDB.db";
+    struct Case {
+        const char* what;
+        std::function<void(int)> publishAndSend;
+        size_t back; // files there after the next opening
+    } cases[] = {
+        {"settled, then sent",
+         [&](int n) {
+             OutboxPublish(db(), n, n + 2);
+             ASSERT_TRUE(vel::packet::SettleOutbox());
+             EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox"), L"0");
+             sendAll();
+             db().CloseDB();
+             db().OpenDB(dbPath);
+         },
+         0},
+        {"sent, then closed",
+         [&](int n) {
+             OutboxPublish(db(), n, n + 2);
+             sendAll();
+             db().CloseDB();
+             db().OpenDB(dbPath);
+         },
+         0},
+        {"sent after the process ended", [&](int n) { OutboxPublishAndEnd(db(), dbPath, n, n + 2, sendAll); }, 2},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.publishAndSend(n);
+        EXPECT_EQ(Files("MobData").size(), c.back);
+        EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox"), L"0");
+        sendAll();
         n += 2;
+    }
+}
+
+// Files taken away before the thread synced them: they are done with, and
+// no settling writes them again.
+TEST_F(PacketOutboxTest, FilesTakenBeforeTheirSyncAreNotWrittenAgain)
+{
+    std::filesystem::create_directories(Path("MobData"));
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        OutboxPublish(db(), 3 * round, 3 * round + 3);
+        for (const std::string& f : Files("MobData")) std::filesystem::remove(Path("MobData/" + f));
+        // Now and then the thread has its turn first.
+        if (round % 2) std::this_thread::sleep_for(std::chrono::milliseconds(5 * round));
+        EXPECT_TRUE(vel::packet::SettleOutbox());
+        EXPECT_TRUE(Files("MobData").empty());
+        EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox"), L"0");
     }
 }
 
