@@ -30,7 +30,21 @@ namespace {
 // Made at each opening. A row's number is known in memory only while the
 // row is there (a settling forgets what it removes), so a number given again
 // is never mistaken for an older row's.
-const wchar_t kOutboxTable[] = L"CREATE TABLE IF NOT EXISTS T_PacketOutbox(Seq INTEGER PRIMARY KEY,Path TEXT NOT NULL,Body TEXT NOT NULL)";
+const wchar_t kOutboxTable[] =
+    L"CREATE TABLE IF NOT EXISTS T_PacketOutbox(Seq INTEGER PRIMARY KEY,Path TEXT NOT NULL,Body TEXT NOT NULL,Home TEXT)";
+
+// The database file a row was written in (device and file number). A copy
+// of the file (a backup put back, the host's database downloaded by a
+// client) carries rows whose files were written long ago, or on another
+// machine: only the file that wrote a row writes it out.
+std::string Home(CDBAdapter& db)
+{
+    sqlite3* h = db.m_db.getHandle();
+    const char* file = h ? sqlite3_db_filename(h, "main") : nullptr;
+    struct stat st;
+    if (file == nullptr || *file == 0 || ::stat(file, &st) != 0) return std::string();
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
 
 // Rows are kept by the path relative to the program folder: a folder moved
 // with its database still finds its files.
@@ -222,17 +236,25 @@ bool Settle(CDBAdapter& db, bool forget)
         s.synced.clear();
     }
     db.m_db.execDML(kOutboxTable);
+    if (db.m_db.execScalar(L"SELECT COUNT(*) FROM pragma_table_info('T_PacketOutbox') WHERE name='Home'") == 0)
+        db.m_db.execDML(L"ALTER TABLE T_PacketOutbox ADD COLUMN Home TEXT");
+    const std::string home = Home(db);
     std::map<std::string, std::pair<long long, std::string>> latest; // by path
     long long last = 0;
     {
-        CppSQLite3Query q = db.m_db.execQuery(L"SELECT Seq,Path,Body FROM T_PacketOutbox ORDER BY Seq");
+        CppSQLite3Query q = db.m_db.execQuery(L"SELECT Seq,Path,Body,Home FROM T_PacketOutbox ORDER BY Seq");
         for (; !q.eof(); q.nextRow()) {
-            int pathBytes = 0, bodyBytes = 0;
+            int pathBytes = 0, bodyBytes = 0, homeBytes = 0;
             const auto* path = reinterpret_cast<const char*>(q.getBlobField(1, pathBytes));
             const auto* body = reinterpret_cast<const char*>(q.getBlobField(2, bodyBytes));
+            const auto* rowHome = reinterpret_cast<const char*>(q.getBlobField(3, homeBytes));
             last = q.getInt64Field(0);
-            latest[std::string(path ? path : "", static_cast<size_t>(pathBytes))] = {
-                last, std::string(body ? body : "", static_cast<size_t>(bodyBytes))};
+            std::string stored(path ? path : "", static_cast<size_t>(pathBytes));
+            if (rowHome != nullptr && std::string(rowHome, static_cast<size_t>(homeBytes)) != home) {
+                vel::db::WriteDBLog(L"Left by another copy of the database, not written: " + CString(stored));
+                continue;
+            }
+            latest[std::move(stored)] = {last, std::string(body ? body : "", static_cast<size_t>(bodyBytes))};
         }
     }
     if (last == 0) return true;
@@ -266,8 +288,12 @@ bool AddToOutbox(CDBAdapter& db, const std::string& path, const std::string& byt
         const std::string stored = StoredPath(path);
         // A database put in place since the opening may lack the table.
         if (db.ScalarBound(L"SELECT 1 FROM sqlite_master WHERE name='T_PacketOutbox'", {}) != L"1") db.ExecDML(kOutboxTable);
-        db.ExecBound(L"INSERT INTO T_PacketOutbox(Path,Body) VALUES(?1,?2)", {V::Utf8(stored), V::Utf8(bytes)});
+        db.ExecBound(L"INSERT INTO T_PacketOutbox(Path,Body,Home) VALUES(?1,?2,?3)",
+                     {V::Utf8(stored), V::Utf8(bytes), V::Utf8(Home(db))});
         seq = sqlite3_last_insert_rowid(db.m_db.getHandle());
+        // An older version of the file still waiting (one that could not be
+        // written) must never be written over this one later.
+        db.ExecBound(L"DELETE FROM T_PacketOutbox WHERE Path=?1 AND Seq<?2", {V::Utf8(stored), seq});
         // The rows of files synced since go with this transaction.
         if (Usable(s)) {
             std::lock_guard<std::mutex> g(s.lock);

@@ -183,6 +183,37 @@ TEST_F(PacketOutboxTest, FilesSentAfterSettlingAreNotWrittenAgain)
     }
 }
 
+// A copy of a database with rows left in it (a backup put back, the host's
+// database downloaded by a client): the files of those rows were the
+// original's, written and sent long ago or on another machine, and are
+// never written from the copy; the original itself still writes its own.
+TEST_F(PacketOutboxTest, RowsInACopyOfTheDatabaseAreNotWrittenOut)
+{
+    std::filesystem::create_directories(Path("MobData"));
+    const CString dbPath = Folder() + L"/VelDB.db";
+    int n = 0;
+    for (const bool copy : {true, false}) {
+        SCOPED_TRACE(copy ? "a copy put in place" : "the same file");
+        OutboxPublishAndEnd(db(), dbPath, n, n + 2, [&] {
+            for (const std::string& f : Files("MobData")) std::filesystem::remove(Path("MobData/" + f));
+            if (!copy) return;
+            // Copied whole (its log too) and put in place of the original.
+            for (const char* ext : {"", "-wal"})
+                if (std::filesystem::exists(Path(std::string("VelDB.db") + ext)))
+                    std::filesystem::copy_file(Path(std::string("VelDB.db") + ext),
+                                               Path(std::string("copy.db") + ext));
+            std::filesystem::remove(Path("VelDB.db-shm"));
+            for (const char* ext : {"", "-wal"})
+                if (std::filesystem::exists(Path(std::string("copy.db") + ext)))
+                    std::filesystem::rename(Path(std::string("copy.db") + ext), Path(std::string("VelDB.db") + ext));
+        });
+        EXPECT_EQ(Files("MobData").size(), copy ? 0u : 2u);
+        EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox"), L"0");
+        for (const std::string& f : Files("MobData")) std::filesystem::remove(Path("MobData/" + f));
+        n += 2;
+    }
+}
+
 // Files taken away before the thread synced them: they are done with, and
 // no settling writes them again.
 TEST_F(PacketOutboxTest, FilesTakenBeforeTheirSyncAreNotWrittenAgain)
@@ -214,6 +245,29 @@ TEST_F(PacketOutboxTest, FileThatCouldNotBeWrittenStaysARowUntilItIs)
     ASSERT_TRUE(vel::packet::SettleOutbox());
     EXPECT_EQ(ReadFileBytes(Path("MobData/R1.json")), OutboxText(1));
     EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox"), L"0");
+}
+
+// A file that could not be written waits as a row; a later version of it,
+// written and synced meanwhile, is never replaced by that older text.
+TEST_F(PacketOutboxTest, OlderVersionThatCouldNotBeWrittenNeverReplacesALaterOne)
+{
+    std::filesystem::create_directories(Path("MobData/R1.json/x"));
+    OutboxPublish(db(), 1, 2);
+    std::filesystem::remove_all(Path("MobData/R1.json"));
+    db().BeginTransaction();
+    ASSERT_TRUE(vel::packet::PublishFile(OutboxFile(1), "{\"later\":1}\n", false));
+    db().CommitTransaction();
+    // Later transactions take the synced rows away.
+    int next = 10;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox WHERE Path='MobData/R1.json' AND Body LIKE '%later%'") != L"0" &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        OutboxPublish(db(), next, next + 1);
+        ++next;
+    }
+    ASSERT_TRUE(vel::packet::SettleOutbox());
+    EXPECT_EQ(ReadFileBytes(Path("MobData/R1.json")), "{\"later\":1}\n");
 }
 
 } // namespace
