@@ -2,11 +2,11 @@
 // writer goes through.
 #include "VelDataCommonPacket.h"
 
-#include "CommitSyncWay.h"
 #include "CompactJson.h"
 #include "DBAdapter.h"
 #include "FileSystem.h"
 #include "JsonHelper.h"
+#include "PacketOutbox.h"
 #include "ProfileBatch.h"
 #include "StdioFileEx.h"
 #include "SuperLog.h"
@@ -442,65 +442,6 @@ void PostNotice()
 
 namespace {
 
-// Packets of committed changes that could not get their names stay under
-// their temporary names, listed in this file of their folder ("temporary
-// name<TAB>name" per line) until a later publication in that folder, in
-// this run or the next, gives them their names.
-const wchar_t kUnpublishedList[] = L"~unpublished.lst";
-
-std::mutex g_unpublishedLock;
-// Per folder: whether its list may hold entries (absent: not looked at yet).
-std::map<std::wstring, bool> g_unpublished;
-
-void KeepUnpublished(const CString& folder, const CString& temp, const CString& path)
-{
-    std::lock_guard<std::mutex> g(g_unpublishedLock);
-    vel::ExactNewNames programNames;
-    std::ofstream out(vel::NativePath(folder + kUnpublishedList), std::ios::app | std::ios::binary);
-    out << U8(temp) << '\t' << U8(path) << '\n';
-    out.flush();
-    g_unpublished[folder.GetString()] = true;
-    Log(L"Publish data file ERROR  " + path + (out ? L"  kept as " + temp : L"  lost: the list cannot be written"));
-}
-
-// Gives the kept packets of the folder their names; those that still fail
-// stay listed.
-void PublishKept(const CString& folder)
-{
-    std::lock_guard<std::mutex> g(g_unpublishedLock);
-    auto known = g_unpublished.find(folder.GetString());
-    if (known != g_unpublished.end() && !known->second) return;
-    const std::string list = vel::NativePath(folder + kUnpublishedList);
-    std::ifstream in(list, std::ios::binary);
-    std::string line, left;
-    bool any = false;
-    while (std::getline(in, line)) {
-        const size_t tab = line.find('\t');
-        if (tab == std::string::npos) continue;
-        const CString temp = CString(line.substr(0, tab));
-        const CString path = CString(line.substr(tab + 1));
-        if (!CUtil::FileIsExist(temp)) continue;
-        if (::MoveFileEx(temp, path, MOVEFILE_REPLACE_EXISTING)) {
-            Log(L"Publish data file OK  " + path);
-            continue;
-        }
-        left += line + '\n';
-        any = true;
-    }
-    in.close();
-    if (any) {
-        std::ofstream out(list, std::ios::trunc | std::ios::binary);
-        out << left;
-    } else {
-        std::remove(list.c_str());
-    }
-    g_unpublished[folder.GetString()] = any;
-}
-
-} // namespace
-
-namespace {
-
 // Old versions of replaced files (mobile records above all: a customer's
 // record is replaced at each of its sales) are moved into this folder of the
 // program folder and removed there by a thread of their own. Removing a file
@@ -624,9 +565,8 @@ CString TempTag()
 }
 
 // The whole text under a new file; false (and no file) when it cannot be.
-// Synced at once only when asked: inside a transaction the file is handed
-// over open (keep) and waits for the commit (DurableAtCommit).
-bool WriteNewFile(const std::string& file, const std::string& utf8, bool sync, int* keep = nullptr)
+// Synced only when asked: the outbox makes a transaction's files durable.
+bool WriteNewFile(const std::string& file, const std::string& utf8, bool sync)
 {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
@@ -639,262 +579,64 @@ bool WriteNewFile(const std::string& file, const std::string& utf8, bool sync, i
     }
     // On the disk before the file can get its name: after a power loss a
     // renamed file whose data was still in memory can be found empty.
-    const bool synced = done == utf8.size() && (!sync || ::fdatasync(fd) == 0 || errno == EINVAL);
-    if (synced && keep != nullptr) {
-        // Not written out here: a syncfs at the commit has that done off
-        // this thread.
-        *keep = fd;
-        return true;
-    }
-    if (::close(fd) != 0 || !synced) {
+    const bool written = done == utf8.size() && (!sync || ::fdatasync(fd) == 0 || errno == EINVAL);
+    if (::close(fd) != 0 || !written) {
         ::unlink(file.c_str());
         return false;
     }
     return true;
 }
 
-// What the two ways of making a commit's files durable cost lately. One
-// syncfs writes out everything else waiting on the file system too (the
-// database file's copied pages, other programs' files): on a quiet disk
-// about a millisecond more per checkout than syncing its few files and
-// their folders one by one. But each of those is a flush of the disk's
-// cache, and on a busy disk flushes cost several times that. Each commit
-// takes the way that cost less lately, and now and then the other one, to
-// follow the disk.
-class SyncWayCosts {
-public:
-    bool OneByOneNext()
-    {
-        std::lock_guard<std::mutex> g(m_lock);
-        if (m_way != CommitSyncWay::Measured) return m_way == CommitSyncWay::FileByFile;
-        if (m_oneByOne < 0 || m_whole < 0) return m_oneByOne < 0;
-        const bool cheaper = m_oneByOne <= m_whole;
-        return ++m_commits % kTryOtherEvery == 0 ? !cheaper : cheaper;
-    }
-    void Set(CommitSyncWay way)
-    {
-        std::lock_guard<std::mutex> g(m_lock);
-        m_way = way;
-    }
-    void Took(bool oneByOne, double ms)
-    {
-        std::lock_guard<std::mutex> g(m_lock);
-        double& cost = oneByOne ? m_oneByOne : m_whole;
-        cost = cost < 0 ? ms : cost + (ms - cost) / 4;
-    }
+} // namespace
 
-private:
-    static constexpr unsigned kTryOtherEvery = 16;
-    std::mutex m_lock;
-    double m_oneByOne = -1, m_whole = -1; // ms, -1 before the first
-    unsigned m_commits = 0;
-    CommitSyncWay m_way = CommitSyncWay::Measured;
-};
-
-SyncWayCosts& SyncWays()
+bool WriteNamed(const std::string& path, const std::string& utf8, bool sync)
 {
-    static SyncWayCosts& costs = *new SyncWayCosts; // used by commits until the process ends
-    return costs;
+    // The synchronisation worker takes "*.json" only: the text is complete
+    // under a name it never looks at before it gets its own.
+    const size_t slash = path.rfind('/');
+    const size_t name = slash == std::string::npos ? 0 : slash + 1;
+    const std::string temp = path.substr(0, name) + "~" + path.substr(name) + "." + U8(TempTag()) + ".tmp";
+    if (!WriteNewFile(temp, utf8, sync)) return false;
+    if (GiveName(temp, path)) return true;
+    ::unlink(temp.c_str());
+    return false;
 }
-
-} // namespace
-
-void SetCommitSyncWay(CommitSyncWay way) { SyncWays().Set(way); }
-
-namespace {
-
-// What must be on the disk before the open transaction commits: its new
-// files, their folders' entries, and the renames of earlier commits (whose
-// noted names the commit drops); by one syncfs, or file by file with the
-// folders (SyncWayCosts). Past a few files the flushes one by one always
-// cost more: a save with its mobile records, or an import, takes syncfs.
-class DurableAtCommit {
-public:
-    static constexpr size_t kFilesSyncedOneByOne = 4;
-
-    ~DurableAtCommit()
-    {
-        for (const auto& [folder, fd] : m_folders) ::close(fd);
-        for (const int fd : m_files) ::close(fd);
-    }
-    // Before the folder's first file is written: a sync reports the write
-    // errors met since its descriptor was opened.
-    bool Add(const std::string& folder)
-    {
-        if (m_folders.count(folder)) return true;
-        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        struct stat st;
-        if (fd < 0 || ::fstat(fd, &st) != 0) {
-            if (fd >= 0) ::close(fd);
-            return false;
-        }
-        m_folders.emplace(folder, fd);
-        m_systems.emplace(st.st_dev, fd);
-        return true;
-    }
-    // Takes the open descriptor of a new file written for the transaction.
-    void AddFile(int fd)
-    {
-        if (!m_wholeSystems && m_files.size() < kFilesSyncedOneByOne) {
-            m_files.push_back(fd);
-            return;
-        }
-        ::close(fd);
-        if (m_wholeSystems) return;
-        m_wholeSystems = true;
-        for (const int kept : m_files) ::close(kept);
-        m_files.clear();
-    }
-    bool Sync() const
-    {
-        if (m_wholeSystems) return SyncWholeSystems();
-        const bool oneByOne = SyncWays().OneByOneNext();
-        const auto start = std::chrono::steady_clock::now();
-        const bool synced = oneByOne ? SyncOneByOne() : SyncWholeSystems();
-        if (synced)
-            SyncWays().Took(oneByOne, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        return synced;
-    }
-
-    // The open transaction's set, made and hung on its commit with its
-    // first file; null when it cannot be.
-    static std::shared_ptr<DurableAtCommit> ForTransaction(CDBAdapter& db)
-    {
-        static std::weak_ptr<DurableAtCommit> current;
-        static unsigned long long serial = 0;
-        std::lock_guard<std::mutex> g(Lock());
-        std::shared_ptr<DurableAtCommit> set = current.lock();
-        if (set && serial == db.TransactionSerial()) return set;
-        set = std::make_shared<DurableAtCommit>();
-        // The commit drops the noted names of files named since the last
-        // sync: their renames go to the disk with it. A folder gone since
-        // has no name left to keep.
-        for (const std::string& folder : Named()) set->Add(folder);
-        Named().clear();
-        if (!db.BeforeCommit([set] { return set->Sync(); })) return nullptr;
-        current = set;
-        serial = db.TransactionSerial();
-        return set;
-    }
-    // A file of a committed transaction got its name in this folder.
-    static void NamedIn(const std::string& folder)
-    {
-        std::lock_guard<std::mutex> g(Lock());
-        Named().insert(folder);
-    }
-
-private:
-    bool SyncWholeSystems() const
-    {
-        for (const auto& [dev, fd] : m_systems)
-            if (::syncfs(fd) != 0) return false;
-        return true;
-    }
-    bool SyncOneByOne() const
-    {
-        for (const int fd : m_files)
-            if (::fdatasync(fd) != 0 && errno != EINVAL) return false;
-        for (const auto& [folder, fd] : m_folders)
-            if (::fsync(fd) != 0 && errno != EINVAL) return false;
-        return true;
-    }
-    static std::mutex& Lock()
-    {
-        static std::mutex m;
-        return m;
-    }
-    static std::set<std::string>& Named()
-    {
-        static std::set<std::string> folders;
-        return folders;
-    }
-    // Each folder's descriptor; the first of each file system serves its syncfs.
-    std::map<std::string, int> m_folders;
-    std::map<dev_t, int> m_systems;
-    std::vector<int> m_files;
-    bool m_wholeSystems = false;
-};
-
-} // namespace
 
 BOOL PublishFile(const CString& path, const std::string& utf8, bool notify)
 {
     if (path.IsEmpty() || utf8.empty()) return FALSE;
-    // The synchronisation worker takes "*.json" only: the text is complete
-    // under a name it never looks at before it gets its own.
-    const int slash = path.ReverseFind(L'\\');
-    const CString folder = path.Left(slash + 1);
-    PublishKept(folder);
-    CString temp = folder;
-    temp += L'~';
-    temp += path.Mid(slash + 1);
-    temp += L'.';
-    temp += TempTag();
-    temp += L".tmp";
-    vel::ExactNewNames programNames;
-    // Both names as the disk knows them, from the folder's: the names
-    // themselves are the program's own and taken as written.
-    std::string nativeTemp, nativePath;
-    if (slash > 0) {
-        std::string nativeFolder = vel::NativePath(path.Left(slash));
-        if (nativeFolder.back() != '/') nativeFolder += '/';
-        nativeTemp = nativeFolder + U8(temp.Mid(slash + 1));
-        nativePath = nativeFolder + U8(path.Mid(slash + 1));
-    } else {
-        nativeTemp = vel::NativePath(temp);
-        nativePath = vel::NativePath(path);
+    // The path as the disk knows it, from its folder's: the name itself is
+    // the program's own and taken as written.
+    std::string nativePath;
+    {
+        vel::ExactNewNames programNames;
+        const int slash = path.ReverseFind(L'\\');
+        if (slash > 0) {
+            nativePath = vel::NativePath(path.Left(slash));
+            if (nativePath.back() != '/') nativePath += '/';
+            nativePath += U8(path.Mid(slash + 1));
+        } else {
+            nativePath = vel::NativePath(path);
+        }
     }
     CDBAdapter* db = CDBAdapter::GetInstance();
     // Whether a transaction is open, and whose, holds until the file hangs on it.
     const CDBAdapter::ConnectionHold hold = db->Lock();
-    {
-        CostTimer t(Cost().fileMs);
-        const std::string nativeFolder = nativeTemp.substr(0, nativeTemp.rfind('/') + 1);
-        sqlite3* h = db->m_db.getHandle();
-        std::shared_ptr<DurableAtCommit> durable;
-        if (h != nullptr && sqlite3_get_autocommit(h) == 0) {
-            durable = DurableAtCommit::ForTransaction(*db);
-            if (durable && !durable->Add(nativeFolder.empty() ? std::string(".") : nativeFolder)) durable.reset();
-        }
-        int kept = -1;
-        if (!WriteNewFile(nativeTemp, utf8, durable == nullptr, durable ? &kept : nullptr)) {
-            // A change whose packet cannot be written (a full disk) is not
-            // committed: the host would never hear of it.
-            db->BeforeCommit([] { return false; });
-            return FALSE;
-        }
-        if (durable) durable->AddFile(kept);
+    CostTimer t(Cost().fileMs);
+    sqlite3* h = db->m_db.getHandle();
+    if (h != nullptr && sqlite3_get_autocommit(h) == 0) {
+        if (AddToOutbox(*db, nativePath, utf8, notify)) return TRUE;
+        // A change whose packet cannot be written is not committed: the
+        // host would never hear of it.
+        db->BeforeCommit([] { return false; });
+        return FALSE;
     }
-    // Outside a transaction the file gets its name at once, and a failure
-    // to give it is this write's failure.
-    auto named = std::make_shared<bool>(true);
-    try {
-        // Named by the next opening of the database should the process end
-        // between the commit and the naming.
-        const bool noted = db->NoteNameAtCommit(nativeTemp, nativePath);
-        db->AtTransactionEnd(
-            [temp, path, folder, nativeTemp, nativePath, notify, named, noted](bool committed) {
-                vel::ExactNewNames programNames;
-                CostTimer t(Cost().fileMs);
-                if (committed && (GiveName(nativeTemp, nativePath) ||
-                                  ::MoveFileEx(temp, path, MOVEFILE_REPLACE_EXISTING) != FALSE)) {
-                    if (noted) {
-                        CDBAdapter::GetInstance()->NamedAtCommit(nativeTemp);
-                        DurableAtCommit::NamedIn(nativeTemp.substr(0, nativeTemp.rfind('/') + 1));
-                    }
-                    if (notify) PostNotice();
-                    return;
-                }
-                *named = false;
-                // A committed change must still be announced: its packet waits.
-                if (committed) KeepUnpublished(folder, temp, path);
-                else ::unlink(nativeTemp.c_str());
-            });
-    } catch (...) {
-        ::unlink(nativeTemp.c_str());
-        throw;
+    if (!WriteNamed(nativePath, utf8, true)) {
+        Log(L"Publish data file ERROR  " + path);
+        return FALSE;
     }
-    return *named ? TRUE : FALSE;
+    if (notify) PostNotice();
+    return TRUE;
 }
 
 namespace {

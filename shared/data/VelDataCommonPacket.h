@@ -74,12 +74,15 @@ CString SettingsValue(LPCTSTR section, LPCTSTR key, LPCTSTR fallback);
 // value someone else wrote to the file is where the next number comes from.
 long long NextCounter(LPCTSTR key);
 
-// Writes the text whole to a temporary name beside the path and gives it the
-// path once the open transaction commits (at once when none is open); a
-// rollback removes it. A committed packet that cannot get its name is kept,
-// logged, and named by the next publication in its folder. notify posts the notice after it got its name. FALSE
-// when the text could not be written.
+// Writes the text whole as the file at the path. Inside a transaction it is
+// a row of the outbox that goes with the commit and the file is written
+// after it (PacketOutbox.h); a rollback leaves neither. Outside one, at once
+// and synced. notify posts the notice once the file is there. FALSE when
+// the text could not be written (inside a transaction: it cannot commit).
 BOOL PublishFile(const CString& path, const std::string& utf8, bool notify);
+// The whole text under a temporary name beside the path (a disk path), then
+// the path's: never half a file under the name. synced: before the naming.
+bool WriteNamed(const std::string& path, const std::string& utf8, bool synced);
 
 // The writer frame from the envelope on: text, name from label and key part,
 // publication. Returns the packet's path, or "" when it was not written.

@@ -1,5 +1,6 @@
 // CDBAdapter: instance, connection, statements and the connection lock.
 #include "DBAdapter.h"
+#include "PacketOutbox.h"
 
 #include "ConnectionMemory.h"
 #include "DBAdapterLog.h"
@@ -122,6 +123,7 @@ void CDBAdapter::OpenDB(LPCTSTR path)
 void CDBAdapter::CloseDB()
 {
     std::unique_lock<std::recursive_timed_mutex> g(m_lock);
+    vel::packet::CloseOutbox(*this);
     // The last connection to close copies the log and removes it: the
     // checkpointer's must be gone by then.
     StopCheckpointer();
@@ -139,56 +141,21 @@ void CDBAdapter::CloseDB()
 
 void CDBAdapter::NamePendingFiles()
 {
-    m_namedFiles.clear();
-    m_db.execDML(L"CREATE TABLE IF NOT EXISTS T_PendingName(TempPath TEXT PRIMARY KEY,Path TEXT NOT NULL)");
-    std::vector<std::pair<std::string, std::string>> pairs;
-    {
-        // The names as noted, without a trip through wide text.
+    if (m_db.execScalarStr(L"SELECT COUNT(*) FROM sqlite_master WHERE name='T_PendingName'") != L"0") {
         CppSQLite3Query q = m_db.execQuery(L"SELECT TempPath,Path FROM T_PendingName");
         for (; !q.eof(); q.nextRow()) {
             int tempBytes = 0, pathBytes = 0;
             const auto* temp = reinterpret_cast<const char*>(q.getBlobField(0, tempBytes));
             const auto* path = reinterpret_cast<const char*>(q.getBlobField(1, pathBytes));
-            pairs.emplace_back(std::string(temp ? temp : "", static_cast<size_t>(tempBytes)),
-                               std::string(path ? path : "", static_cast<size_t>(pathBytes)));
+            const std::string from(temp ? temp : "", static_cast<size_t>(tempBytes));
+            const std::string to(path ? path : "", static_cast<size_t>(pathBytes));
+            if (::access(from.c_str(), F_OK) == 0 && ::rename(from.c_str(), to.c_str()) == 0)
+                vel::db::WriteDBLog(L"Named after a restart: " + CString(to));
         }
+        q.finalize();
+        m_db.execDML(L"DROP TABLE T_PendingName");
     }
-    if (pairs.empty()) return;
-    // A file still under its temporary name belongs to a committed
-    // transaction whose process ended before naming it.
-    for (const auto& [temp, path] : pairs) {
-        if (::access(temp.c_str(), F_OK) != 0) continue;
-        if (::rename(temp.c_str(), path.c_str()) == 0) {
-            vel::db::WriteDBLog(L"Named after a restart: " + CString(path));
-        } else {
-            vel::db::WriteDBLog(L"Could not be named after a restart: " + CString(path));
-        }
-    }
-    m_db.execDML(L"DELETE FROM T_PendingName");
-}
-
-bool CDBAdapter::NoteNameAtCommit(const std::string& temp, const std::string& path)
-{
-    ConnectionHold g(*this);
-    sqlite3* h = m_db.getHandle();
-    if (h == nullptr || sqlite3_get_autocommit(h) != 0) return false;
-    try {
-        // The names as the disk knows them, bound as they are.
-        using V = CppSQLite3Value;
-        for (const std::string& done : m_namedFiles)
-            ExecBound(L"DELETE FROM T_PendingName WHERE TempPath=?1", {V::Utf8(done)});
-        m_namedFiles.clear();
-        ExecBound(L"INSERT OR REPLACE INTO T_PendingName(TempPath,Path) VALUES(?1,?2)", {V::Utf8(temp), V::Utf8(path)});
-        return true;
-    } catch (CppSQLite3Exception&) {
-        return false;
-    }
-}
-
-void CDBAdapter::NamedAtCommit(const std::string& temp)
-{
-    ConnectionHold g(*this);
-    m_namedFiles.push_back(temp);
+    vel::packet::ReplayOutbox(*this);
 }
 
 void CDBAdapter::StopCheckpointer()

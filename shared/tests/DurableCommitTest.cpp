@@ -1,16 +1,21 @@
 // What a commit reported done must survive a power loss: every connection
 // logs ahead and syncs the log at each commit, and the packet and mobile
-// files of a save are synced before they get their final names (a renamed
-// file whose data was still in memory can be found empty after a power
-// loss).
-#include "CommitSyncWay.h"
+// files of a save are rows of the outbox in its transaction until they are
+// synced under their final names (a renamed file whose data was still in
+// memory can be found empty after a power loss).
 #include "DiskErrorWalk.h"
 #include "FileSyncWatch.h"
 #include "FaultVfs.h"
 #include "PrintDBAdapter.h"
 #include "ProgramFolder.h"
 #include "SaleSaveFixture.h"
+#include "PacketOutbox.h"
 #include "VelDataCommonPacket.h"
+
+#include <csignal>
+#include <thread>
+
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <string>
@@ -30,7 +35,6 @@ protected:
     void TearDown() override
     {
         fault::WatchNaming(std::string());
-        vel::packet::SetCommitSyncWay(vel::packet::CommitSyncWay::Measured);
         CPrintDBAdapter::DestroyInstance();
         SaleSaveTest::TearDown();
     }
@@ -40,6 +44,23 @@ protected:
         for (const std::string& n : names) text += n + "\n";
         return text;
     }
+    // Named files that are neither synced nor rows of the outbox: a power
+    // loss could leave them empty or short, and nothing would write them again.
+    std::string Unkept()
+    {
+        std::string text;
+        for (const std::string& n : fault::UnsyncedNamings()) {
+            const std::string to = n.substr(n.find(" -> ") + 4);
+            // An old version retired, swapped out of its name.
+            if (to.find("/~retired/") != std::string::npos) continue;
+            const std::string stored = to.substr(Folder().ToUtf8().size() + 1);
+            if (Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox WHERE Path='" + CString(stored.c_str()) + L"'") == L"0" &&
+                !fault::SyncedSinceWatching(to))
+                text += n + "\n";
+        }
+        return text;
+    }
+    int OutboxRows() { return Count(L"SELECT COUNT(*) FROM T_PacketOutbox"); }
 };
 
 TEST_F(DurableCommitTest, EveryConnectionSyncsItsLogAtEachCommit)
@@ -77,32 +98,42 @@ TEST_F(DurableCommitTest, EveryConnectionSyncsItsLogAtEachCommit)
     Exec(L"PRAGMA synchronous=FULL");
 }
 
-TEST_F(DurableCommitTest, PacketAndMobileFilesAreSyncedBeforeTheirNames)
+TEST_F(DurableCommitTest, PacketAndMobileFilesAreRowsUntilSyncedUnderTheirNames)
 {
     fault::WatchNaming(Folder().ToUtf8());
     const CString id = Save({}, {{.showCount = 2}, {.prod = L"P2", .item = L"I1"}});
     ASSERT_NE(id, L"0") << m_error.ToUtf8();
     ASSERT_GE(SalePackets(), 1);
     EXPECT_GE(fault::Namings(), 2) << "the packet and the mobile records";
-    EXPECT_EQ(Joined(fault::UnsyncedNamings()), "");
+    EXPECT_EQ(Unkept(), "");
+    ASSERT_TRUE(vel::packet::SettleOutbox());
+    EXPECT_EQ(OutboxRows(), 0);
+    for (const char* folder : {"CSDataUp", "MobData"}) {
+        EXPECT_TRUE(fault::SyncedSinceWatching(Path(folder))) << folder;
+        for (const std::string& f : Files(folder)) EXPECT_TRUE(fault::SyncedSinceWatching(Path(folder) + "/" + f)) << f;
+    }
+    // The check itself: a file named unsynced without a row is seen.
+    WriteFileBytes(Path("CSDataUp/~late.json.tmp"), "{}\n");
+    ASSERT_EQ(std::rename(Path("CSDataUp/~late.json.tmp").c_str(), Path("CSDataUp/late.json").c_str()), 0);
+    EXPECT_NE(Unkept(), "");
 }
 
-// The files of a transaction wait for its end under temporary names: named
-// after the commit with their contents on the disk, never named when it
-// rolls back.
-TEST_F(DurableCommitTest, FilesOfATransactionAreNamedOnlyAfterItsCommit)
+// The files of a transaction wait for its end as rows: written after the
+// commit, never when it rolls back.
+TEST_F(DurableCommitTest, FilesOfATransactionAreWrittenOnlyAfterItsCommit)
 {
     fault::WatchNaming(Folder().ToUtf8());
-    auto waiting = [this] {
+    auto temporary = [this] {
         int n = 0;
         for (const char* folder : {"CSDataUp", "MobData"})
             for (const std::string& f : Files(folder)) n += f.size() > 4 && f.substr(f.size() - 4) == ".tmp";
         return n;
     };
+    ASSERT_TRUE(vel::packet::SettleOutbox());
     const int packets = SalePackets();
     ASSERT_NE(Save({}, {{.showCount = 1}}, {}, Json::Value(), {}, false), L"0") << m_error.ToUtf8();
     EXPECT_EQ(SalePackets(), packets);
-    EXPECT_EQ(waiting(), 0) << "the files of a rolled-back save are left";
+    EXPECT_EQ(OutboxRows(), 0) << "rows of a rolled-back save";
     EXPECT_EQ(fault::Namings(), 0);
 
     db().BeginTransaction();
@@ -111,52 +142,18 @@ TEST_F(DurableCommitTest, FilesOfATransactionAreNamedOnlyAfterItsCommit)
         ASSERT_NE(m_bll.SaveSaleBill(m_error, MakeHead({}, LinesTotal(rows)), rows, {}, Json::Value(), {}), L"0")
             << m_error.ToUtf8();
     }
-    EXPECT_EQ(SalePackets(), packets) << "named before the commit";
-    EXPECT_GE(waiting(), 2);
+    EXPECT_EQ(SalePackets(), packets) << "written before the commit";
+    EXPECT_EQ(fault::Namings(), 0);
+    EXPECT_GE(OutboxRows(), 4) << "two packets and their mobile records";
     db().CommitTransaction();
     EXPECT_EQ(SalePackets(), packets + 2);
-    EXPECT_EQ(waiting(), 0);
-    EXPECT_GE(fault::Namings(), 4) << "two packets and their mobile records";
-    EXPECT_EQ(Joined(fault::UnsyncedNamings()), "");
-
-    // The check itself: a file written after the last sync is seen.
-    WriteFileBytes(Path("CSDataUp/~late.json.tmp"), "{}\n");
-    ASSERT_EQ(std::rename(Path("CSDataUp/~late.json.tmp").c_str(), Path("CSDataUp/late.json").c_str()), 0);
-    EXPECT_NE(Joined(fault::UnsyncedNamings()), "");
+    EXPECT_EQ(temporary(), 0);
+    EXPECT_GE(fault::Namings(), 4);
+    EXPECT_EQ(Unkept(), "");
 }
 
-// A commit's renames reach the disk with the next commit, which drops their
-// noted names: the folders that got names are synced with it, as are the
-// folders of its own new files (their entries), whichever way the files
-// themselves are synced.
-TEST_F(DurableCommitTest, FoldersOfNewFilesAndOfNamesGivenAreSyncedAtTheNextCommit)
-{
-    std::filesystem::create_directories(Path("Other"));
-    using W = vel::packet::CommitSyncWay;
-    for (const W way : {W::FileByFile, W::WholeFileSystem})
-    for (const int files : {1, 12}) {
-        SCOPED_TRACE(std::to_string(files) + " files in the next commit, way " + std::to_string(static_cast<int>(way)));
-        vel::packet::SetCommitSyncWay(way);
-        ASSERT_NE(Save({}, {{.showCount = 1}}), L"0") << m_error.ToUtf8();
-        ASSERT_GE(Scalar(L"SELECT COUNT(*) FROM T_PendingName WHERE Path LIKE '%/CSDataUp/%'"), L"1");
-        ASSERT_GE(Scalar(L"SELECT COUNT(*) FROM T_PendingName WHERE Path LIKE '%/MobData/%'"), L"1");
-        // Forgets every sync so far.
-        fault::WatchNaming(Folder().ToUtf8());
-        db().BeginTransaction();
-        for (int n = 0; n < files; ++n) {
-            const CString path = CUtil::GetCurrentPath() + L"\\Other\\F" + CString(std::to_wstring(n).c_str()) + L".json";
-            ASSERT_TRUE(vel::packet::PublishFile(path, "{}\n", false));
-        }
-        db().CommitTransaction();
-        EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM T_PendingName WHERE Path NOT LIKE '%/Other/%'"), L"0");
-        for (const char* folder : {"CSDataUp", "MobData", "Other"})
-            EXPECT_TRUE(fault::SyncedSinceWatching(Path(folder))) << folder;
-        EXPECT_EQ(Joined(fault::UnsyncedNamings()), "");
-    }
-}
-
-// The files of a transaction are held open until it ends, however many it
-// writes and however it ends; each is on the disk before its name.
+// The files of a transaction leave no descriptor open, however many it
+// writes and however it ends.
 TEST_F(DurableCommitTest, FilesOfATransactionLeaveNoDescriptorOpen)
 {
     auto descriptors = [] {
@@ -167,13 +164,11 @@ TEST_F(DurableCommitTest, FilesOfATransactionLeaveNoDescriptorOpen)
     std::filesystem::create_directories(Path("MobData"));
     fault::WatchNaming(Folder().ToUtf8());
     int name = 0;
-    using W = vel::packet::CommitSyncWay;
-    for (const W way : {W::FileByFile, W::WholeFileSystem})
     for (const bool commit : {true, false})
-        for (const int files : {2, 4, 5, 40}) {
-            SCOPED_TRACE(std::to_string(files) + (commit ? " files committed" : " files rolled back") + ", way " +
-                         std::to_string(static_cast<int>(way)));
-            vel::packet::SetCommitSyncWay(way);
+        for (const int files : {2, 5, 40}) {
+            SCOPED_TRACE(std::to_string(files) + (commit ? " files committed" : " files rolled back"));
+            // The syncing thread's descriptors are its own while it works.
+            ASSERT_TRUE(vel::packet::SettleOutbox());
             const size_t before = descriptors();
             const size_t named = Files("MobData").size();
             db().BeginTransaction();
@@ -183,116 +178,94 @@ TEST_F(DurableCommitTest, FilesOfATransactionLeaveNoDescriptorOpen)
             }
             if (commit) db().CommitTransaction();
             else db().RollbackTransaction();
+            ASSERT_TRUE(vel::packet::SettleOutbox());
             EXPECT_EQ(descriptors(), before);
             EXPECT_EQ(Files("MobData").size(), named + (commit ? files : 0));
-            EXPECT_EQ(Joined(fault::UnsyncedNamings()), "");
+            EXPECT_EQ(OutboxRows(), 0);
         }
-    EXPECT_GE(fault::Namings(), 2 * (2 + 4 + 5 + 40));
+    EXPECT_GE(fault::Namings(), 2 + 5 + 40);
 }
 
-// A sync that fails at the commit (a full disk shows itself there), be it
-// of a file or of a folder, turns the commit into a rollback that leaves no
-// file; the next commit goes through.
-TEST_F(DurableCommitTest, AFailedSyncAtTheCommitLeavesNoFile)
+// A sync of the written files that fails (a full disk shows itself there)
+// leaves their rows; the next settling makes them durable.
+TEST_F(DurableCommitTest, AFailedSyncOfTheWrittenFilesKeepsTheirRows)
 {
     std::filesystem::create_directories(Path("MobData"));
-    auto publish = [](int from, int count) {
-        for (int n = from; n < from + count; ++n) {
-            const CString path = CUtil::GetCurrentPath() + L"\\MobData\\S" + CString(std::to_wstring(n).c_str()) + L".json";
-            if (!vel::packet::PublishFile(path, "{}\n", false)) return false;
-        }
-        return true;
-    };
-    using W = vel::packet::CommitSyncWay;
-    int name = 0;
-    for (const W way : {W::FileByFile, W::WholeFileSystem}) {
-        vel::packet::SetCommitSyncWay(way);
-        fault::FailFileSync("MobData", 0);
-        db().BeginTransaction();
-        ASSERT_TRUE(publish(name, 2));
-        db().CommitTransaction();
-        name += 2;
-        // File by file: the two files and their folder.
-        const int syncs = fault::FileSyncs();
-        ASSERT_GE(syncs, way == W::FileByFile ? 3 : 1);
-        for (int nth = 1; nth <= syncs; ++nth) {
-            SCOPED_TRACE("way " + std::to_string(static_cast<int>(way)) + ", sync " + std::to_string(nth));
-            const std::vector<std::string> before = Files("MobData");
-            fault::FailFileSync("MobData", nth);
-            db().BeginTransaction();
-            ASSERT_TRUE(publish(name, 2));
-            EXPECT_THROW(db().CommitTransaction(), CppSQLite3Exception);
-            fault::FailFileSync(std::string(), 0);
-            db().RollbackIfOpen();
-            EXPECT_EQ(Files("MobData"), before) << "a file of the failed commit is left";
-            db().BeginTransaction();
-            ASSERT_TRUE(publish(name + 2, 2));
-            db().CommitTransaction();
-            name += 4;
-            EXPECT_EQ(Files("MobData").size(), before.size() + 2);
-        }
+    ASSERT_TRUE(vel::packet::SettleOutbox());
+    fault::FailFileSync("MobData", 1);
+    db().BeginTransaction();
+    for (int n = 0; n < 2; ++n) {
+        const CString path = CUtil::GetCurrentPath() + L"\\MobData\\S" + CString(std::to_wstring(n).c_str()) + L".json";
+        ASSERT_TRUE(vel::packet::PublishFile(path, "{}\n", false));
     }
+    db().CommitTransaction();
+    // The syncing thread meets the failure.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (fault::FileSyncs() < 1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GE(fault::FileSyncs(), 1);
+    // Until it is done with its batch.
+    for (int seen = -1; seen != fault::FileSyncs();) {
+        seen = fault::FileSyncs();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    fault::FailFileSync("MobData", 1);
+    EXPECT_FALSE(vel::packet::SettleOutbox()) << "a settling whose sync failed";
+    fault::FailFileSync(std::string(), 0);
+    EXPECT_EQ(OutboxRows(), 2);
+    EXPECT_EQ(Files("MobData"), (std::vector<std::string>{"S0.json", "S1.json"}));
+    ASSERT_TRUE(vel::packet::SettleOutbox());
+    EXPECT_EQ(OutboxRows(), 0);
 }
 
-// A full disk met while a packet or mobile file is written (seen when its
-// data is flushed): the save fails and leaves nothing, or it goes through
-// and its files are whole under their names; the next save goes through.
-TEST_F(DurableCommitTest, FullDiskWhileWritingPacketFilesLeavesNoHalfFile)
+// A full disk met while the files are written after the commit: the save
+// stands, no half file is under a name, the rows stay, and the files come
+// with the next settling; the next save goes through.
+TEST_F(DurableCommitTest, FullDiskWhileWritingFilesAfterTheCommitKeepsTheirRows)
 {
-    // Saved as a window saves: a commit that fails is a failed save.
-    auto save = [this](std::vector<SaleLineSpec> lines) {
-        std::vector<std::vector<CString>> rows;
-        for (const SaleLineSpec& l : lines) rows.push_back(MakeLine(l));
-        m_error.Empty();
-        db().BeginTransaction();
-        CString id = m_bll.SaveSaleBill(m_error, MakeHead({}, LinesTotal(rows)), rows, {}, Json::Value(), {});
-        try {
-            if (id != L"0") db().CommitTransaction();
-        } catch (CppSQLite3Exception& e) {
-            m_error = e.errorMessage();
-            id = L"0";
-        }
-        if (id == L"0" && sqlite3_get_autocommit(db().m_db.getHandle()) == 0) db().RollbackTransaction();
-        return id;
-    };
+    ASSERT_TRUE(vel::packet::SettleOutbox());
+    for (const char* folder : {"CSDataUp", "MobData"}) std::filesystem::create_directories(Path(folder));
     auto whole = [this] {
+        int n = 0;
         for (const char* folder : {"CSDataUp", "MobData"})
             for (const auto& e : std::filesystem::directory_iterator(Path(folder))) {
                 const std::string name = e.path().filename().string();
+                EXPECT_EQ(name.find(".tmp"), std::string::npos) << name << " left";
                 if (name.size() < 5 || name.substr(name.size() - 5) != ".json") continue;
                 Json::Value v;
                 std::istringstream in(ReadFileBytes(e.path().string()));
                 std::string errs;
                 EXPECT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &v, &errs)) << name << " is not whole";
+                ++n;
             }
+        return n;
     };
-    int steps = 0, failed = 0;
-    for (const char* folder : {"CSDataUp", "MobData"}) {
-        fault::FailFileSync(folder, 0);
-        ASSERT_NE(save({{.showCount = 1}}), L"0") << m_error.ToUtf8();
-        const int count = fault::FileSyncs();
-        ASSERT_GE(count, 1) << folder;
-        for (int n = 1; n <= count; ++n) {
-            SCOPED_TRACE(std::string(folder) + " sync " + std::to_string(n) + " of " + std::to_string(count));
-            const std::string before = ShopState(db(), {Path("CSDataUp"), Path("MobData")});
-            const int packets = SalePackets();
-            fault::FailFileSync(folder, n);
-            const CString id = save({{.showCount = 1}, {.prod = L"P2", .item = L"I1"}});
-            fault::FailFileSync(std::string(), 0);
-            ++steps;
-            failed += id == L"0";
-            if (id == L"0") {
-                EXPECT_FALSE(m_error.IsEmpty()) << "a failed save told nothing";
-                EXPECT_EQ(ShopState(db(), {Path("CSDataUp"), Path("MobData")}), before);
-            } else {
-                EXPECT_EQ(SalePackets(), packets + 1) << "a saved bill without its packet";
-            }
-            whole();
-            EXPECT_NE(save({{.showCount = 1}}), L"0") << "the next save: " << m_error.ToUtf8();
-        }
-    }
-    soak::Report("packet and mobile files (full disk)", steps,
-                 std::to_string(failed) + " failed saves in " + std::to_string(steps) + " injected errors");
+    const int packets = SalePackets();
+    const int files = whole();
+    struct rlimit normal {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &normal), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    db().BeginTransaction();
+    // From the commit on, no file grows past a byte: a full disk.
+    db().AtTransactionEnd([normal](bool) {
+        struct rlimit full = normal;
+        full.rlim_cur = 1;
+        ::setrlimit(RLIMIT_FSIZE, &full);
+    });
+    std::vector<std::vector<CString>> rows{MakeLine({.showCount = 1}), MakeLine({.prod = L"P2", .item = L"I1"})};
+    const CString id = m_bll.SaveSaleBill(m_error, MakeHead({}, LinesTotal(rows)), rows, {}, Json::Value(), {});
+    ASSERT_NE(id, L"0") << m_error.ToUtf8();
+    db().CommitTransaction();
+    ::setrlimit(RLIMIT_FSIZE, &normal);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(SalePackets(), packets);
+    EXPECT_EQ(whole(), files) << "a file of the save written on a full disk";
+    EXPECT_GE(OutboxRows(), 2) << "the packet and the mobile records";
+    ASSERT_TRUE(vel::packet::SettleOutbox());
+    EXPECT_EQ(SalePackets(), packets + 1);
+    EXPECT_GT(whole(), files);
+    EXPECT_EQ(OutboxRows(), 0);
+    EXPECT_NE(Save({}, {{.showCount = 1}}), L"0") << "the next save: " << m_error.ToUtf8();
 }
 
 } // namespace

@@ -106,9 +106,8 @@ protected:
         std::map<std::wstring, int> d;
         for (const auto& [t, n] : after)
             // The full-text index's own tables grow with the text's length;
-            // the names of files waiting for a commit come and go with each
-            // transaction.
-            if (n != before.at(t) && t.find(L"FTS_") == std::wstring::npos && t != L"T_PendingName")
+            // the outbox's rows of files come and go with each transaction.
+            if (n != before.at(t) && t.find(L"FTS_") == std::wstring::npos && t != L"T_PacketOutbox")
                 d[t] = n - before.at(t);
         return d;
     }

@@ -4,6 +4,7 @@
 
 #include "CompactJson.h"
 #include "DBAdapter.h"
+#include "PacketOutbox.h"
 #include "VelDataCommonPacket.h"
 
 #include <sys/wait.h>
@@ -150,30 +151,16 @@ TEST_F(PacketFrameTest, PacketOfARolledBackTransactionIsNeverSeen)
     EXPECT_EQ(Files(), std::vector<std::string>{"M01_CUST_C1_1.json"});
 }
 
-TEST_F(PacketFrameTest, UncommittedPacketsWaitUnderNamesOfThisProcess)
+TEST_F(PacketFrameTest, UncommittedPacketsWaitAsRowsAndLeaveNoTemporaryName)
 {
     db().BeginTransaction();
     ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"C1", L""), 1);
     ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"C2", L""), 1);
-    const std::vector<std::string> waiting = Files();
+    EXPECT_TRUE(Files().empty());
+    EXPECT_EQ(Scalar(L"SELECT group_concat(Path,' ') FROM (SELECT Path FROM T_PacketOutbox ORDER BY Seq)"),
+              L"CSDataUp/M01_CUST_C1_1.json CSDataUp/M01_CUST_C2_2.json");
     db().CommitTransaction();
-    // "~", the packet's name, this process's id and a count in hexadecimal.
-    char pid[16];
-    std::snprintf(pid, sizeof pid, "%x", static_cast<unsigned>(getpid()));
-    const std::vector<std::string> named = Files();
-    ASSERT_EQ(waiting.size(), 2u);
-    ASSERT_EQ(named.size(), 2u);
-    std::set<std::string> counts;
-    for (size_t i = 0; i < waiting.size(); ++i) {
-        const std::string prefix = "~" + named[i] + "." + pid;
-        ASSERT_EQ(waiting[i].substr(0, prefix.size()), prefix) << waiting[i];
-        const std::string count = waiting[i].substr(prefix.size());
-        ASSERT_EQ(count.size(), 16u + 4u) << waiting[i];
-        EXPECT_EQ(count.substr(16), ".tmp");
-        EXPECT_EQ(count.find_first_not_of("0123456789abcdef"), 16u) << waiting[i];
-        counts.insert(count);
-    }
-    EXPECT_EQ(counts.size(), 2u);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"M01_CUST_C1_1.json", "M01_CUST_C2_2.json"}));
 }
 
 TEST_F(PacketFrameTest, PacketOfARolledBackSavepointNeverGoesOut)
@@ -184,8 +171,8 @@ TEST_F(PacketFrameTest, PacketOfARolledBackSavepointNeverGoesOut)
     ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"UNDONE", L""), 1);
     db().ExecDML(L"ROLLBACK TO SAVEPOINT inner_work;");
     db().ExecDML(L"RELEASE SAVEPOINT inner_work;");
-    // Its temporary file is gone at once, not only at the end.
-    EXPECT_EQ(Files().size(), 1u);
+    // Its row is gone at once, not only at the end.
+    EXPECT_EQ(Scalar(L"SELECT Path FROM T_PacketOutbox"), L"CSDataUp/M01_CUST_KEPT_1.json");
     db().CommitTransaction();
     EXPECT_EQ(Files(), std::vector<std::string>{"M01_CUST_KEPT_1.json"});
     EXPECT_EQ(Notices(), 1);
@@ -349,26 +336,23 @@ TEST_F(PacketFrameTest, CounterThatCannotBeWrittenRefusesTheCommit)
     EXPECT_EQ(Notices(), 0);
 }
 
-TEST_F(PacketFrameTest, CommittedPacketThatCannotBeNamedWaitsForTheNextOne)
+TEST_F(PacketFrameTest, CommittedPacketThatCannotBeNamedWaitsInTheOutbox)
 {
-    // A folder under the packet's name: the rename after the commit fails.
+    // A folder under the packet's name: its writing after the commit fails.
     std::filesystem::create_directories(UpFolder() + "/M01_CUST_C1_1.json/x");
     db().BeginTransaction();
     ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"C1", L""), 1);
     db().CommitTransaction();
-    EXPECT_NE(LogText().find(L"Publish data file ERROR"), std::wstring::npos);
-    std::vector<std::string> kept;
-    for (const std::string& f : Files())
-        if (f.size() > 4 && f.substr(f.size() - 4) == ".tmp") kept.push_back(f);
-    ASSERT_EQ(kept.size(), 1u) << "the packet of a committed change was thrown away";
-    const std::string text = ReadFileBytes(UpFolder() + "/" + kept[0]);
-    EXPECT_NE(text.find("\"C1\""), std::string::npos);
+    EXPECT_EQ(Files(), std::vector<std::string>{"M01_CUST_C1_1.json"}) << "a temporary file left";
+    const CString text = Scalar(L"SELECT Body FROM T_PacketOutbox WHERE Path='CSDataUp/M01_CUST_C1_1.json'");
+    EXPECT_NE(text.Find(L"\"C1\""), -1) << "the packet of a committed change was thrown away";
 
-    // The way is free again; the next packet, even of the next run, names it.
+    // The way is free again; the next settling, or the next run, writes it.
     std::filesystem::remove_all(UpFolder() + "/M01_CUST_C1_1.json");
     ASSERT_EQ(CVelDataCommon::MakeDelCustFile(L"C2", L""), 1);
+    ASSERT_TRUE(vel::packet::SettleOutbox());
     EXPECT_EQ(Files(), (std::vector<std::string>{"M01_CUST_C1_1.json", "M01_CUST_C2_2.json"}));
-    EXPECT_EQ(ReadFileBytes(UpFolder() + "/M01_CUST_C1_1.json"), text);
+    EXPECT_EQ(CString(ReadFileBytes(UpFolder() + "/M01_CUST_C1_1.json").c_str()), text);
 }
 
 // Files of the folder where old versions of replaced files wait for their
@@ -485,7 +469,7 @@ TEST_F(PacketFrameTest, PacketOfACommitWhoseProcessDiedBeforeNamingItIsNamedAtTh
             EXPECT_TRUE(named.empty());
             EXPECT_EQ(Scalar(L"SELECT CustName FROM T_Customer WHERE CustCode='C1'"), L"乙");
         }
-        EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM T_PendingName"), L"0");
+        EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox"), L"0");
     }
 }
 

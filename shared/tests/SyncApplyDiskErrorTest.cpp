@@ -71,7 +71,7 @@ protected:
     }
     // The rows of every table, with what each application draws afresh set
     // apart: the moments it stamps (today's) and the codes it makes (a new
-    // customer's); without the names of files still to be confirmed, whose
+    // customer's); without the outbox's files still to be confirmed, whose
     // numbers a stopped run has used up.
     std::string State()
     {
@@ -79,10 +79,16 @@ protected:
         // (A code made here is a GUID's 32 hexadecimal digits.)
         static const std::regex code("[0-9a-f]{32}");
         std::string kept, line, table;
+        // A table's name heads its rows (an outbox row's text holds lines too).
+        std::set<std::string> tables;
+        {
+            CppSQLite3Query q = db().ExecQuery(L"SELECT name FROM sqlite_master WHERE type='table'");
+            for (; !q.eof(); q.nextRow()) tables.insert(CString(q.getStringField(0, L"")).ToUtf8());
+        }
         std::istringstream rows(Dump());
         while (std::getline(rows, line)) {
-            if (line.find('|') == std::string::npos) table = line;
-            if (table != "T_PendingName" || line == table) kept += line + "\n";
+            if (tables.count(line)) table = line;
+            if (table != "T_PacketOutbox" || line == table) kept += line + "\n";
         }
         return std::regex_replace(std::regex_replace(kept, today, "<now>"), code, "<code>");
     }

@@ -4,6 +4,7 @@
 #include "CppSQLite3U.h"
 #include "FileSystem.h"
 #include "HttpHelper.h"
+#include "PacketOutbox.h"
 #include "SuperLog.h"
 #include "Util.h"
 #include "VelServerUrlEx.h"
@@ -26,6 +27,16 @@ void RemoveFile(const CString& path) { std::remove(vel::NativePath(path).c_str()
 
 // The packets now waiting in the folder (names only).
 std::vector<CString> WaitingPackets(const CString& folder) { return CSyncRuns::ListFiles(folder, L"*.json"); }
+
+// Called after the packets to send are listed: none of them has a row left
+// in the outbox once sent, so a later start never writes one again. False:
+// no upload now.
+bool OutboxSettled()
+{
+    if (vel::packet::SettleOutbox()) return true;
+    CSuperLog::WriteLog(L"自动上传等待数据文件写入磁盘");
+    return false;
+}
 
 // The scratch folder of the upload archives, made when missing.
 CString ScratchFolder()
@@ -254,6 +265,12 @@ void CSyncRuns::UploadPackets()
         FileIdentity id;
         if (ReadIdentity(upNative + "/" + utf8, id)) before.emplace(std::move(utf8), id);
     }
+    if (!OutboxSettled()) {
+        CUtil::DeleteDirectory(scratch);
+        m_flags.webSyncBusy = 0;
+        m_flags.applyAllowed = 1;
+        return;
+    }
     CString names, listName;
     if (!CXZipHelper::ZipMultiFileByWeb(archive, upFolder, names, listName)) {
         CSuperLog::WriteLog(names.IsEmpty() ? L"没有需要上传的文件" : L"压缩自动上传失败");
@@ -319,6 +336,12 @@ void CSyncRuns::UploadDatabase()
     // Every packet listed now was committed before the copy starts, so the
     // copy holds it; packets written later stay for the next upload.
     const std::vector<CString> inCopy = WaitingPackets(upFolder);
+    if (!OutboxSettled()) {
+        CUtil::DeleteDirectory(scratch);
+        m_flags.webSyncBusy = 0;
+        m_flags.applyAllowed = 1;
+        return;
+    }
     bool copied = false;
     const CString error = CopyWithBaseline(CUtil::GetCurrentPath() + L"\\VelDB.db", copy, baseline, copied);
     if (copied && !error.IsEmpty()) {

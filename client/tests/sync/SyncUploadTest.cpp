@@ -2,6 +2,9 @@
 // packet service, driven without windows and with a recording clock.
 #include "SyncTestSupport.h"
 
+#include "DBAdapter.h"
+#include "VelDataCommonPacket.h"
+
 #include <sqlite3.h>
 
 namespace {
@@ -113,6 +116,32 @@ TEST_F(SyncUploadTest, PacketUploadTable)
         }
         EXPECT_EQ(listed, expected);
     }
+}
+
+// Packets of committed saves are still rows of the outbox when an upload
+// starts: the upload settles them before it sends, so that a start after a
+// crash never writes a sent packet again.
+TEST_F(SyncUploadTest, SentPacketsLeaveNoOutboxRowsBehind)
+{
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    db.OpenDB(Folder() + L"/VelDB.db");
+    const std::vector<std::string> names = {"M01_CUST_K1_1.json", "M01_CUST_K2_2.json"};
+    db.BeginTransaction();
+    for (const std::string& n : names)
+        ASSERT_TRUE(vel::packet::PublishFile(Folder() + L"\\CSDataUp\\" + CString(n.c_str()), "{\"DataType\":\"CUST\"}\n", false));
+    db.CommitTransaction();
+    ASSERT_EQ(db.ExecForScalarStr(L"SELECT COUNT(*) FROM T_PacketOutbox"), L"2");
+    vel::testing::UseMobServer(*server);
+    server->SetWebBaseline("boss", "总店", "1700000000000");
+    host.strUser = L"boss";
+    busy = 1;
+    applyAllowed = 0;
+    RunWithWrite(1013, "");
+    EXPECT_EQ(server->Count("/velhubMob/pcUpload"), 1);
+    EXPECT_EQ(Uploaded(server->Last("/velhubMob/pcUpload")), std::set<std::string>(names.begin(), names.end()));
+    EXPECT_TRUE(Waiting().empty());
+    EXPECT_EQ(db.ExecForScalarStr(L"SELECT COUNT(*) FROM T_PacketOutbox"), L"0") << "a start after a crash would write them again";
+    db.CloseDB();
 }
 
 // A small live database with the settings table.

@@ -8,6 +8,7 @@
 #include "DiskErrorWalk.h"
 #include "FileSyncWatch.h"
 #include "MainBLLSupport.h"
+#include "PacketOutbox.h"
 #include "ProdListDlg.h"
 #include "ProdMuMgrDlg.h"
 #include "ProdPriceDlgs.h"
@@ -242,12 +243,13 @@ TEST_F(ProdDiskErrorTest, AFailedChangeIsToldLeavesNothingAndTheNextOneIsMade)
     }
 }
 
-// The packet and the mobile record of a saved product are written with the
-// save, before its commit: a full disk met while writing them (seen when
-// their data is flushed) fails the save and leaves nothing, where a save that
-// commits first would keep a product no other machine ever hears of. A new
-// product and a change of a saved one, for each folder.
-TEST_F(ProdDiskErrorTest, AProductWhosePacketCannotBeWrittenIsNotSaved)
+// The packet and the mobile record of a saved product are rows of the
+// save's transaction, made durable by its commit: a failed flush of their
+// files afterwards leaves the save standing and the rows in place until a
+// settling has the files whole and flushed, so every other machine still
+// hears of the product. A new product and a change of a saved one, for each
+// folder.
+TEST_F(ProdDiskErrorTest, AProductWhosePacketCannotBeFlushedKeepsItsRowsUntilSettled)
 {
     OpenPage();
     const CString saved = NextProduct(L"PS");
@@ -265,34 +267,29 @@ TEST_F(ProdDiskErrorTest, AProductWhosePacketCannotBeWrittenIsNotSaved)
             }
             TypeField(CProdItemDlg::IDC_SALEPRICE, price);
             vel::product::Notices().clear();
-            const std::string before = WithoutLog(ShopState(db(), {Path("CSDataUp"), Path("MobData")}));
+            const size_t packetsBefore = Packets("BPROD").size();
             fault::FailFileSync(folder, 1);
             ClickButton(Editor(), CProdItemDlg::IDC_SAVE);
             const int syncs = fault::FileSyncs();
             fault::FailFileSync(std::string(), 0);
             ASSERT_GE(syncs, 1) << "nothing of the save was flushed";
-            EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Prod WHERE (ProdName='" + m_id + L"' OR ProdID='" + m_id +
-                            L"') AND abs(SalePrice-" + CString(price.c_str()) + L")<0.001"),
-                      0)
-                << "the product was saved without its files";
-            EXPECT_TRUE(WithoutLog(ShopState(db(), {Path("CSDataUp"), Path("MobData")})) == before)
-                << "a failed save left something behind";
-            EXPECT_NE(Told().Find(L"失败"), -1) << Told().ToUtf8();
-            EXPECT_FALSE(vel::mainbll::InTransaction());
-
-            // The disk has room again: the same save goes through, with its files.
-            const size_t packets = Packets("BPROD").size();
-            ClickButton(Editor(), CProdItemDlg::IDC_SAVE);
-            const CString id = Scalar(L"SELECT ProdID FROM T_Prod WHERE ProdName='" + m_id + L"' OR ProdID='" +
-                                      m_id + L"'");
-            ASSERT_FALSE(id.IsEmpty()) << Told().ToUtf8();
-            EXPECT_EQ(Packets("BPROD").size(), packets + 1);
-            bool recorded = false;
-            for (const std::string& f : Files("MobData"))
-                if (f.rfind("PROD_" + id.ToUtf8(), 0) == 0 && f.size() > 5 && f.substr(f.size() - 5) == ".json")
-                    recorded |= ReadFileBytes(Path("MobData/" + f)).find(CString(price.c_str()).ToUtf8()) !=
-                                std::string::npos;
-            EXPECT_TRUE(recorded) << "the mobile record of the saved product";
+            {
+                EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Prod WHERE (ProdName='" + m_id + L"' OR ProdID='" + m_id +
+                                L"') AND abs(SalePrice-" + CString(price.c_str()) + L")<0.001"),
+                          1);
+                EXPECT_GE(Count(L"SELECT COUNT(*) FROM T_PacketOutbox WHERE Path LIKE '" + CString(folder) + L"/%'"), 1);
+                ASSERT_TRUE(vel::packet::SettleOutbox());
+                EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_PacketOutbox"), 0);
+                const CString id = Scalar(L"SELECT ProdID FROM T_Prod WHERE ProdName='" + m_id + L"' OR ProdID='" +
+                                          m_id + L"'");
+                bool recorded = false;
+                for (const std::string& f : Files("MobData"))
+                    if (f.rfind("PROD_" + id.ToUtf8(), 0) == 0 && f.size() > 5 && f.substr(f.size() - 5) == ".json")
+                        recorded |= ReadFileBytes(Path("MobData/" + f)).find(CString(price.c_str()).ToUtf8()) !=
+                                    std::string::npos;
+                EXPECT_TRUE(recorded) << "the mobile record of the saved product";
+                EXPECT_EQ(Packets("BPROD").size(), packetsBefore + 1);
+            }
         }
     }
 }

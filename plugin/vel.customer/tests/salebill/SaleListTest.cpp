@@ -5,6 +5,7 @@
 #include "ExportUi.h"
 #include "FileSyncWatch.h"
 #include "FileSystem.h"
+#include "PacketOutbox.h"
 #include "SpreadsheetFile.h"
 #include "VelRecDlg.h"
 #include "salebill/SaleListDlg.h"
@@ -257,12 +258,11 @@ TEST_F(SaleListTest, ReceiveAndDelete)
     EXPECT_EQ(std::wstring(L"1"), m_host.commands.back().texts[3]);
 }
 
-// The clinic trade's deletion writes the bill's mobile record with the
-// deletion, before its commit: a full disk met while the record is written
-// (seen when its data is flushed) fails the deletion and keeps the bill,
-// where a deletion committed first would be one the mobile report never
-// hears of.
-TEST_F(SaleListTest, AClinicDeletionWhoseMobileRecordCannotBeWrittenKeepsTheBill)
+// The clinic trade's deletion makes the bill's mobile record a row of its
+// transaction, durable with the commit: a failed flush of the record's file
+// afterwards keeps the deletion, and the row stays until a settling has the
+// record whole and flushed, so the mobile report still hears of it.
+TEST_F(SaleListTest, AClinicDeletionWhoseMobileRecordCannotBeFlushedKeepsItsRowUntilSettled)
 {
     SetValue(L"_VELSOFTVER", L"ZHY");
     m_page->DestroyWindow();
@@ -287,17 +287,11 @@ TEST_F(SaleListTest, AClinicDeletionWhoseMobileRecordCannotBeWrittenKeepsTheBill
     const int syncs = fault::FileSyncs();
     fault::FailFileSync(std::string(), 0);
     ASSERT_GE(syncs, 1) << "nothing of the deletion was flushed";
-    EXPECT_EQ(1, Count(L"SELECT COUNT(1) FROM T_Sale WHERE BillCode='XS002'")) << "deleted without its record";
-    EXPECT_EQ(1, Count(L"SELECT COUNT(1) FROM T_SaleList WHERE SaleID=2"));
-    EXPECT_NE(-1, ToolTipText().Find(L"失败")) << ToolTipText().ToUtf8();
-    EXPECT_FALSE(std::filesystem::exists(record));
-    EXPECT_EQ(0, Count(L"SELECT COUNT(1) FROM T_Log WHERE FuncName='销售列表' AND OperateType='删除'"));
-
-    // The disk has room again: the deletion goes through with its record.
-    m_answers->ShowMessageBox(1);
-    EXPECT_EQ(1, m_page->OnLink(rowOf(L"XS002"), CSaleListDlg::COL_DEL));
     EXPECT_EQ(0, Count(L"SELECT COUNT(1) FROM T_Sale WHERE BillCode='XS002'"));
     EXPECT_EQ(CString(L"删除单据成功！"), ToolTipText());
+    EXPECT_EQ(1, Count(L"SELECT COUNT(1) FROM T_PacketOutbox WHERE Path='MobData/SALE_XS002.json'"));
+    ASSERT_TRUE(vel::packet::SettleOutbox());
+    EXPECT_EQ(0, Count(L"SELECT COUNT(1) FROM T_PacketOutbox"));
     EXPECT_TRUE(std::filesystem::exists(record));
 }
 

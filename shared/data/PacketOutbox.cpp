@@ -1,0 +1,361 @@
+#include "PacketOutbox.h"
+
+#include "DBAdapter.h"
+#include "DBAdapterLog.h"
+#include "FileSystem.h"
+#include "Util.h"
+#include "VelDataCommonPacket.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vel::packet {
+
+namespace {
+
+// Made at each opening. A row's number is known in memory only while the
+// row is there (a settling forgets what it removes), so a number given again
+// is never mistaken for an older row's.
+const wchar_t kOutboxTable[] =
+    L"CREATE TABLE IF NOT EXISTS T_PacketOutbox(Seq INTEGER PRIMARY KEY,Path TEXT NOT NULL,Body TEXT NOT NULL,Home TEXT)";
+
+// The database file a row was written in (device and file number). A copy
+// of the file (a backup put back, the host's database downloaded by a
+// client) carries rows whose files were written long ago, or on another
+// machine: only the file that wrote a row writes it out.
+std::string Home(CDBAdapter& db)
+{
+    sqlite3* h = db.m_db.getHandle();
+    const char* file = h ? sqlite3_db_filename(h, "main") : nullptr;
+    struct stat st;
+    if (file == nullptr || *file == 0 || ::stat(file, &st) != 0) return std::string();
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+// Rows are kept by the path relative to the program folder: a folder moved
+// with its database still finds its files.
+std::string ProgramFolder()
+{
+    vel::ExactNewNames programNames;
+    std::string folder = vel::NativePath(CUtil::GetCurrentPath());
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+std::string StoredPath(const std::string& path)
+{
+    const std::string base = ProgramFolder();
+    return base.size() > 1 && path.compare(0, base.size(), base) == 0 ? path.substr(base.size()) : path;
+}
+
+std::string DiskPath(const std::string& stored)
+{
+    return !stored.empty() && stored[0] == '/' ? stored : ProgramFolder() + stored;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+// What this process knows of the rows of the open database's outbox: files
+// written whole and waiting for the thread's sync, and rows whose files are
+// synced, for the next transaction to remove. A row known to neither is
+// written out by the next settling or opening. Entries of a database closed
+// since (another generation) are dropped.
+struct OutboxState {
+    std::mutex lock;
+    std::condition_variable wake, idle;
+    std::vector<std::pair<long long, std::string>> written;
+    std::vector<long long> synced;
+    unsigned generation = 0;
+    bool syncing = false;
+    // Each start of the thread has its number; a stop names the one to end.
+    unsigned run = 0, stopRun = 0;
+    // The process whose thread syncs: a child made by fork has neither that
+    // thread nor a usable lock, and leaves its rows to the next opening.
+    std::atomic<pid_t> owner{0};
+    std::thread* worker = nullptr;
+
+    // The thread runs this module's code: it ends before a plug-in library
+    // that holds it is unloaded, and before the process ends.
+    ~OutboxState() { Stop(); }
+    void Stop();
+};
+
+OutboxState& State()
+{
+    static OutboxState state;
+    return state;
+}
+
+bool Usable(OutboxState& s)
+{
+    const pid_t owner = s.owner.load();
+    return owner == 0 || owner == ::getpid();
+}
+
+// fdatasync of each file, then fsync of their folders (the names). A file
+// or folder no longer there was taken away whole by whoever sends the
+// files: nothing of it is left to lose.
+bool SyncFiles(const std::vector<std::string>& files)
+{
+    std::set<std::string> folders;
+    bool ok = true;
+    for (const std::string& f : files) {
+        const int fd = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno != ENOENT) ok = false;
+            continue;
+        }
+        if (::fdatasync(fd) != 0 && errno != EINVAL) ok = false;
+        ::close(fd);
+        folders.insert(FolderOf(f));
+    }
+    for (const std::string& folder : folders) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0 ? errno != ENOENT : ::fsync(fd) != 0 && errno != EINVAL) ok = false;
+        if (fd >= 0) ::close(fd);
+    }
+    return ok;
+}
+
+// Syncs what was written, in batches: the checkouts of a busy till share
+// their flushes, off the thread that commits.
+void SyncWorker(OutboxState* s, unsigned run)
+{
+    std::unique_lock<std::mutex> g(s->lock);
+    for (;;) {
+        s->wake.wait(g, [s, run] { return s->stopRun == run || !s->written.empty(); });
+        // What is left unsynced at a stop is the settling's.
+        if (s->stopRun == run) return;
+        std::vector<std::pair<long long, std::string>> batch;
+        batch.swap(s->written);
+        const unsigned generation = s->generation;
+        s->syncing = true;
+        g.unlock();
+        std::vector<std::string> files;
+        for (const auto& [seq, path] : batch) files.push_back(path);
+        const bool ok = SyncFiles(files);
+        g.lock();
+        s->syncing = false;
+        // A failed sync may have lost the data: the rows stay, and the
+        // next settling or opening writes those files again.
+        if (ok && generation == s->generation)
+            for (const auto& [seq, path] : batch) s->synced.push_back(seq);
+        s->idle.notify_all();
+    }
+}
+
+void OutboxState::Stop()
+{
+    std::thread* t = nullptr;
+    {
+        std::lock_guard<std::mutex> g(lock);
+        if (worker == nullptr || owner.load() != ::getpid()) return;
+        t = worker;
+        worker = nullptr;
+        stopRun = run;
+        wake.notify_all();
+    }
+    t->join();
+    delete t;
+}
+
+void Written(long long seq, const std::string& path)
+{
+    OutboxState& s = State();
+    if (!Usable(s)) return;
+    std::lock_guard<std::mutex> g(s.lock);
+    if (s.worker == nullptr) {
+        s.owner = ::getpid();
+        s.worker = new std::thread(SyncWorker, &s, ++s.run);
+    }
+    s.written.emplace_back(seq, path);
+    s.wake.notify_one();
+}
+
+// Whether the file under the name holds exactly the text.
+bool Holds(const std::string& path, const std::string& bytes)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) == bytes.size();
+    std::string read(same ? bytes.size() : 0, '\0');
+    size_t done = 0;
+    while (same && done < read.size()) {
+        const ssize_t n = ::read(fd, read.data() + done, read.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) same = false;
+        else done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return same && read == bytes;
+}
+
+// The whole text under the name, unless the file there already holds it
+// (a file sent and left in place is then not changed under the sender).
+bool WriteOut(const std::string& path, const std::string& bytes)
+{
+    return Holds(path, bytes) || WriteNamed(path, bytes, false);
+}
+
+// Writes out every row not known to be whole, syncs all and removes the
+// rows; the connection held, no transaction open.
+bool Settle(CDBAdapter& db, bool forget)
+{
+    OutboxState& s = State();
+    std::set<long long> known; // whole under their names
+    if (Usable(s)) {
+        std::unique_lock<std::mutex> g(s.lock);
+        if (forget) {
+            ++s.generation;
+            s.written.clear();
+            s.synced.clear();
+        }
+        s.idle.wait(g, [&s] { return !s.syncing; });
+        for (const auto& [seq, path] : s.written) known.insert(seq);
+        for (const long long seq : s.synced) known.insert(seq);
+        s.written.clear();
+        s.synced.clear();
+    }
+    db.m_db.execDML(kOutboxTable);
+    if (db.m_db.execScalar(L"SELECT COUNT(*) FROM pragma_table_info('T_PacketOutbox') WHERE name='Home'") == 0)
+        db.m_db.execDML(L"ALTER TABLE T_PacketOutbox ADD COLUMN Home TEXT");
+    const std::string home = Home(db);
+    std::map<std::string, std::pair<long long, std::string>> latest; // by path
+    long long last = 0;
+    {
+        CppSQLite3Query q = db.m_db.execQuery(L"SELECT Seq,Path,Body,Home FROM T_PacketOutbox ORDER BY Seq");
+        for (; !q.eof(); q.nextRow()) {
+            int pathBytes = 0, bodyBytes = 0, homeBytes = 0;
+            const auto* path = reinterpret_cast<const char*>(q.getBlobField(1, pathBytes));
+            const auto* body = reinterpret_cast<const char*>(q.getBlobField(2, bodyBytes));
+            const auto* rowHome = reinterpret_cast<const char*>(q.getBlobField(3, homeBytes));
+            last = q.getInt64Field(0);
+            std::string stored(path ? path : "", static_cast<size_t>(pathBytes));
+            if (rowHome != nullptr && std::string(rowHome, static_cast<size_t>(homeBytes)) != home) {
+                vel::db::WriteDBLog(L"Left by another copy of the database, not written: " + CString(stored));
+                continue;
+            }
+            latest[std::move(stored)] = {last, std::string(body ? body : "", static_cast<size_t>(bodyBytes))};
+        }
+    }
+    if (last == 0) return true;
+    std::vector<std::string> files;
+    bool ok = true;
+    for (const auto& [stored, row] : latest) {
+        const std::string path = DiskPath(stored);
+        if (!known.count(row.first) && !WriteOut(path, row.second)) {
+            vel::db::WriteDBLog(L"An outbox file could not be written: " + CString(path));
+            ok = false;
+            continue;
+        }
+        files.push_back(path);
+    }
+    if (!SyncFiles(files) || !ok) return false;
+    CString sql;
+    sql.Format(L"DELETE FROM T_PacketOutbox WHERE Seq<=%lld", last);
+    db.m_db.execDML(sql);
+    return true;
+}
+
+} // namespace
+
+bool AddToOutbox(CDBAdapter& db, const std::string& path, const std::string& bytes, bool notify)
+{
+    long long seq = 0;
+    std::vector<long long> done;
+    OutboxState& s = State();
+    try {
+        using V = CppSQLite3Value;
+        const std::string stored = StoredPath(path);
+        // A database put in place since the opening may lack the table.
+        if (db.ScalarBound(L"SELECT 1 FROM sqlite_master WHERE name='T_PacketOutbox'", {}) != L"1") db.ExecDML(kOutboxTable);
+        db.ExecBound(L"INSERT INTO T_PacketOutbox(Path,Body,Home) VALUES(?1,?2,?3)",
+                     {V::Utf8(stored), V::Utf8(bytes), V::Utf8(Home(db))});
+        seq = sqlite3_last_insert_rowid(db.m_db.getHandle());
+        // An older version of the file still waiting (one that could not be
+        // written) must never be written over this one later.
+        db.ExecBound(L"DELETE FROM T_PacketOutbox WHERE Path=?1 AND Seq<?2", {V::Utf8(stored), seq});
+        // The rows of files synced since go with this transaction.
+        if (Usable(s)) {
+            std::lock_guard<std::mutex> g(s.lock);
+            done.swap(s.synced);
+        }
+        for (const long long gone : done) db.ExecBound(L"DELETE FROM T_PacketOutbox WHERE Seq=?1", {gone});
+    } catch (CppSQLite3Exception&) {
+        if (!done.empty() && Usable(s)) {
+            std::lock_guard<std::mutex> g(s.lock);
+            s.synced.insert(s.synced.end(), done.begin(), done.end());
+        }
+        return false;
+    }
+    db.AtTransactionEnd([seq, path, bytes, notify, done](bool committed) {
+        OutboxState& s = State();
+        if (!committed) {
+            if (!done.empty() && Usable(s)) {
+                std::lock_guard<std::mutex> g(s.lock);
+                s.synced.insert(s.synced.end(), done.begin(), done.end());
+            }
+            return;
+        }
+        if (!WriteNamed(path, bytes, false)) {
+            // A full disk: the row stays, and the next settling or opening
+            // writes the file.
+            vel::db::WriteDBLog(L"Written later from the outbox: " + CString(path));
+            return;
+        }
+        Written(seq, path);
+        if (notify) PostNotice();
+    });
+    return true;
+}
+
+bool SettleOutbox()
+{
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    const CDBAdapter::ConnectionHold hold = db.Lock();
+    sqlite3* h = db.m_db.getHandle();
+    if (h == nullptr) return true;
+    if (sqlite3_get_autocommit(h) == 0) return false;
+    try {
+        return Settle(db, false);
+    } catch (CppSQLite3Exception& e) {
+        vel::db::WriteDBLog(CString(L"The outbox could not be settled: ") + e.errorMessage());
+        return false;
+    }
+}
+
+void ReplayOutbox(CDBAdapter& db) { Settle(db, true); }
+
+void CloseOutbox(CDBAdapter& db)
+{
+    State().Stop();
+    sqlite3* h = db.m_db.getHandle();
+    if (h == nullptr || sqlite3_get_autocommit(h) == 0) return;
+    try {
+        // A database that never had the table (a copy opened to be read) is left as it is.
+        if (db.m_db.execScalarStr(L"SELECT COUNT(*) FROM sqlite_master WHERE name='T_PacketOutbox'") != L"0") Settle(db, false);
+    } catch (CppSQLite3Exception& e) {
+        vel::db::WriteDBLog(CString(L"The outbox could not be settled: ") + e.errorMessage());
+    }
+}
+
+} // namespace vel::packet

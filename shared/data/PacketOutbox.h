@@ -1,0 +1,39 @@
+// The outbox of the packet and mobile-record files. A file a transaction
+// makes is written as a row of T_PacketOutbox in that transaction, so the
+// commit's one sync of the database's log makes it durable. After the commit
+// the file is written under its name (never half of it: a temporary name,
+// then a rename) without a sync of its own; a thread syncs the files written
+// in a batch later, and the next transaction removes their rows. The next
+// opening of the database writes out every row left (a process or machine
+// that stopped in between). Whatever reads the folders to send files away
+// settles the outbox first, and so does a clean close of the database, so
+// that no file sent and removed is ever written again.
+#pragma once
+
+#include <string>
+
+class CDBAdapter;
+
+namespace vel::packet {
+
+// The file (its path as the disk knows it) is one of the open transaction's:
+// its row is added; after the commit the file is written. False when the row
+// cannot be written; the transaction then cannot commit.
+bool AddToOutbox(CDBAdapter& db, const std::string& path, const std::string& bytes, bool notify);
+
+// Every file of the outbox whole under its name and synced, and the rows of
+// those removed. Waits for the connection. False when a file cannot be made
+// durable (its row stays).
+bool SettleOutbox();
+
+// At the opening of the database, on its connection: the rows a stopped
+// process left are written out (the in-process record of written files
+// belongs to the database closed before).
+void ReplayOutbox(CDBAdapter& db);
+
+// Before the database closes, on its connection: the syncing thread ends
+// (none outlives the connection), and the outbox is settled, so that files
+// sent away after a clean close are never written again.
+void CloseOutbox(CDBAdapter& db);
+
+} // namespace vel::packet

@@ -1,0 +1,274 @@
+// The outbox a transaction's files wait in: rows that go with the commit,
+// removed once their files are synced; written out again by the next
+// opening; settled before the folders are sent away.
+#include "PacketTestFixture.h"
+
+#include "DBAdapter.h"
+#include "PacketOutbox.h"
+#include "VelDataCommonPacket.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vel::testing {
+namespace {
+
+using PacketOutboxTest = PacketTest;
+
+CString OutboxFile(int n)
+{
+    CString path;
+    path.Format(L"%s\\MobData\\R%d.json", CUtil::GetCurrentPath().GetString(), n);
+    return path;
+}
+
+std::string OutboxText(int n) { return "{\"n\":" + std::to_string(n) + "}\n"; }
+
+// One committed transaction that publishes the files numbered from..to-1.
+void OutboxPublish(CDBAdapter& db, int from, int to)
+{
+    db.BeginTransaction();
+    for (int n = from; n < to; ++n) ASSERT_TRUE(vel::packet::PublishFile(OutboxFile(n), OutboxText(n), false));
+    db.CommitTransaction();
+}
+
+// The same in a process of its own that ends right after the commit, as a
+// killed one does: nothing after the commit settles the outbox. The
+// database is closed meanwhile and opened again afterwards (the opening
+// that finds what the process left).
+void OutboxPublishAndEnd(CDBAdapter& db, const CString& dbPath, int from, int to,
+                         const std::function<void()>& afterEnd = [] {})
+{
+    db.CloseDB();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        CUtil::SetVelMainDlgHwnd(nullptr);
+        db.OpenDB(dbPath);
+        db.BeginTransaction();
+        for (int n = from; n < to; ++n)
+            if (!vel::packet::PublishFile(OutboxFile(n), OutboxText(n), false)) ::_exit(2);
+        db.CommitTransaction();
+        ::_exit(0);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    afterEnd();
+    db.OpenDB(dbPath);
+}
+
+ino_t OutboxInode(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST_F(PacketOutboxTest, RowsGoWithTheCommitAndALaterTransactionRemovesThoseSynced)
+{
+    std::filesystem::create_directories(Path("MobData"));
+    db().BeginTransaction();
+    ASSERT_TRUE(vel::packet::PublishFile(OutboxFile(0), OutboxText(0), false));
+    EXPECT_EQ(Scalar(L"SELECT Path FROM T_PacketOutbox"), L"MobData/R0.json") << "kept by the program folder's name";
+    EXPECT_TRUE(Files("MobData").empty()) << "written before the commit";
+    db().RollbackTransaction();
+    EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox"), L"0");
+    EXPECT_TRUE(Files("MobData").empty()) << "a file of a rolled-back transaction";
+
+    int next = 0;
+    for (const int count : {1, 6, 120}) {
+        SCOPED_TRACE(count);
+        OutboxPublish(db(), next, next + count);
+        next += count;
+        EXPECT_EQ(Files("MobData").size(), static_cast<size_t>(next));
+        EXPECT_EQ(ReadFileBytes(Path("MobData/R" + std::to_string(next - 1) + ".json")), OutboxText(next - 1));
+    }
+    // The thread syncs them in the background; each later transaction takes
+    // the rows of those synced by then away with it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox") != L"1" && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        OutboxPublish(db(), next, next + 1);
+        ++next;
+    }
+    EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox"), L"1") << "rows of synced files stay";
+    EXPECT_EQ(Files("MobData").size(), static_cast<size_t>(next));
+}
+
+// A process that ended after its commit: the next opening writes out each
+// row whole, leaves a file already whole as it is, and removes the rows.
+TEST_F(PacketOutboxTest, OpeningWritesOutTheRowsLeftAndKeepsWholeFiles)
+{
+    std::filesystem::create_directories(Path("MobData"));
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> damage;
+        bool sameFile; // the file found there is kept
+    } cases[] = {
+        {"whole", [](const std::string&) {}, true},
+        {"torn", [](const std::string& p) { std::filesystem::resize_file(p, 3); }, false},
+        {"missing", [](const std::string& p) { std::filesystem::remove(p); }, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = Path("MobData/R" + std::to_string(n) + ".json");
+        ino_t before = 0;
+        OutboxPublishAndEnd(db(), Folder() + L"/VelDB.db", n, n + 1, [&] {
+            CppSQLite3DB left;
+            left.open(Folder() + L"/VelDB.db");
+            EXPECT_EQ(left.execScalar(L"SELECT COUNT(*) FROM T_PacketOutbox"), 1) << "the row the process left";
+            left.close();
+            c.damage(file);
+            before = OutboxInode(file);
+        });
+        EXPECT_EQ(ReadFileBytes(file), OutboxText(n));
+        if (c.sameFile) EXPECT_EQ(OutboxInode(file), before) << "a whole file written again";
+        EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox"), L"0");
+        for (const std::string& f : Files("MobData")) EXPECT_EQ(f.find(".tmp"), std::string::npos) << f;
+        ++n;
+    }
+}
+
+// What is sent and removed after the outbox was settled never comes back,
+// nor what a clean close settled; a file removed without settling by a
+// process that then ended is written again by the next opening (which is
+// why the senders settle first).
+TEST_F(PacketOutboxTest, FilesSentAfterSettlingAreNotWrittenAgain)
+{
+    std::filesystem::create_directories(Path("MobData"));
+    auto sendAll = [this] {
+        for (const std::string& f : Files("MobData")) std::filesystem::remove(Path("MobData/" + f));
+    };
+    const CString dbPath = Folder() + L"/VelDB.db";
+    struct Case {
+        const char* what;
+        std::function<void(int)> publishAndSend;
+        size_t back; // files there after the next opening
+    } cases[] = {
+        {"settled, then sent",
+         [&](int n) {
+             OutboxPublish(db(), n, n + 2);
+             ASSERT_TRUE(vel::packet::SettleOutbox());
+             EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox"), L"0");
+             sendAll();
+             db().CloseDB();
+             db().OpenDB(dbPath);
+         },
+         0},
+        {"sent, then closed",
+         [&](int n) {
+             OutboxPublish(db(), n, n + 2);
+             sendAll();
+             db().CloseDB();
+             db().OpenDB(dbPath);
+         },
+         0},
+        {"sent after the process ended", [&](int n) { OutboxPublishAndEnd(db(), dbPath, n, n + 2, sendAll); }, 2},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.publishAndSend(n);
+        EXPECT_EQ(Files("MobData").size(), c.back);
+        EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox"), L"0");
+        sendAll();
+        n += 2;
+    }
+}
+
+// A copy of a database with rows left in it (a backup put back, the host's
+// database downloaded by a client): the files of those rows were the
+// original's, written and sent long ago or on another machine, and are
+// never written from the copy; the original itself still writes its own.
+TEST_F(PacketOutboxTest, RowsInACopyOfTheDatabaseAreNotWrittenOut)
+{
+    std::filesystem::create_directories(Path("MobData"));
+    const CString dbPath = Folder() + L"/VelDB.db";
+    int n = 0;
+    for (const bool copy : {true, false}) {
+        SCOPED_TRACE(copy ? "a copy put in place" : "the same file");
+        OutboxPublishAndEnd(db(), dbPath, n, n + 2, [&] {
+            for (const std::string& f : Files("MobData")) std::filesystem::remove(Path("MobData/" + f));
+            if (!copy) return;
+            // Copied whole (its log too) and put in place of the original.
+            for (const char* ext : {"", "-wal"})
+                if (std::filesystem::exists(Path(std::string("VelDB.db") + ext)))
+                    std::filesystem::copy_file(Path(std::string("VelDB.db") + ext),
+                                               Path(std::string("copy.db") + ext));
+            std::filesystem::remove(Path("VelDB.db-shm"));
+            for (const char* ext : {"", "-wal"})
+                if (std::filesystem::exists(Path(std::string("copy.db") + ext)))
+                    std::filesystem::rename(Path(std::string("copy.db") + ext), Path(std::string("VelDB.db") + ext));
+        });
+        EXPECT_EQ(Files("MobData").size(), copy ? 0u : 2u);
+        EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox"), L"0");
+        for (const std::string& f : Files("MobData")) std::filesystem::remove(Path("MobData/" + f));
+        n += 2;
+    }
+}
+
+// Files taken away before the thread synced them: they are done with, and
+// no settling writes them again.
+TEST_F(PacketOutboxTest, FilesTakenBeforeTheirSyncAreNotWrittenAgain)
+{
+    std::filesystem::create_directories(Path("MobData"));
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        OutboxPublish(db(), 3 * round, 3 * round + 3);
+        for (const std::string& f : Files("MobData")) std::filesystem::remove(Path("MobData/" + f));
+        // Now and then the thread has its turn first.
+        if (round % 2) std::this_thread::sleep_for(std::chrono::milliseconds(5 * round));
+        EXPECT_TRUE(vel::packet::SettleOutbox());
+        EXPECT_TRUE(Files("MobData").empty());
+        EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox"), L"0");
+    }
+}
+
+// A committed file that cannot be written under its name (here a folder in
+// the way) keeps its row; the next settling writes it once the way is free.
+TEST_F(PacketOutboxTest, FileThatCouldNotBeWrittenStaysARowUntilItIs)
+{
+    std::filesystem::create_directories(Path("MobData/R1.json/x"));
+    OutboxPublish(db(), 0, 3);
+    EXPECT_EQ(Files("MobData"), (std::vector<std::string>{"R0.json", "R1.json", "R2.json"}));
+    EXPECT_TRUE(std::filesystem::is_directory(Path("MobData/R1.json")));
+    EXPECT_FALSE(vel::packet::SettleOutbox());
+    EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox WHERE Path='MobData/R1.json'"), L"1");
+    std::filesystem::remove_all(Path("MobData/R1.json"));
+    ASSERT_TRUE(vel::packet::SettleOutbox());
+    EXPECT_EQ(ReadFileBytes(Path("MobData/R1.json")), OutboxText(1));
+    EXPECT_EQ(Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox"), L"0");
+}
+
+// A file that could not be written waits as a row; a later version of it,
+// written and synced meanwhile, is never replaced by that older text.
+TEST_F(PacketOutboxTest, OlderVersionThatCouldNotBeWrittenNeverReplacesALaterOne)
+{
+    std::filesystem::create_directories(Path("MobData/R1.json/x"));
+    OutboxPublish(db(), 1, 2);
+    std::filesystem::remove_all(Path("MobData/R1.json"));
+    db().BeginTransaction();
+    ASSERT_TRUE(vel::packet::PublishFile(OutboxFile(1), "{\"later\":1}\n", false));
+    db().CommitTransaction();
+    // Later transactions take the synced rows away.
+    int next = 10;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Scalar(L"SELECT COUNT(*) FROM T_PacketOutbox WHERE Path='MobData/R1.json' AND Body LIKE '%later%'") != L"0" &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        OutboxPublish(db(), next, next + 1);
+        ++next;
+    }
+    ASSERT_TRUE(vel::packet::SettleOutbox());
+    EXPECT_EQ(ReadFileBytes(Path("MobData/R1.json")), "{\"later\":1}\n");
+}
+
+} // namespace
+} // namespace vel::testing
