@@ -5,6 +5,7 @@
 #pragma once
 
 #include "AfxWin.h"
+#include "CppSQLite3U.h"
 #include "Dialog.h"
 #include "VelBtn.h"
 #include "VelDateTime.h"

@@ -2,7 +2,10 @@
 // bills leaves only whole bills: lines, stock, ledger, receipts, accounts, the customer's amounts and
 // deposits all agree afterwards, and no bill that was not saved has a packet.
 #include "DBAdapterFixture.h"
+#include "DBTransaction.h"
+#include "DiskErrorWalk.h"
 #include "KillWhileSaving.h"
+#include "MainBLLSupport.h"
 #include "SaleSaveFixture.h"
 
 #include "Util.h"
@@ -12,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -50,6 +54,52 @@ protected:
                   1);
     }
 
+    // A bill of 1-6 random lines saved inside the caller's transaction:
+    // a new one, or with `again` (drawn when not given) one saved before
+    // saved again under its number. The bill's id, or "0" when it failed.
+    static CString SaveOne(CDBAdapter& d, CCustomerBLL& bll, std::mt19937& rnd, std::optional<bool> again,
+                           CString& error)
+    {
+        std::vector<std::vector<CString>> lines;
+        const int n = 1 + static_cast<int>(rnd() % 6);
+        for (int i = 0; i < n; ++i) {
+            const int p = static_cast<int>(rnd() % (kSaleSaveCrashTestProducts + 1));
+            CString prod, item;
+            prod.Format(L"P%d", p);
+            if (p == kSaleSaveCrashTestProducts) item.Format(L"I%d", static_cast<int>(rnd() % 2));
+            const bool box = rnd() % 3 == 0;
+            lines.push_back(MakeLine({.prod = prod, .item = item, .showUnit = box ? L"箱" : L"个",
+                                      .coef = box ? 12.0 : 1.0, .showCount = 1.0 + rnd() % 3,
+                                      .showPrice = box ? 100.0 : 10.0}));
+        }
+        const double total = LinesTotal(lines);
+        const double get = static_cast<double>(rnd() % static_cast<unsigned>(total + 1));
+        const double bal = std::min(get, static_cast<double>(rnd() % 5));
+        const double cash = get - bal;
+        const double first = static_cast<double>(rnd() % static_cast<unsigned>(cash + 1));
+        CString remark, saleID = L"", code = L"";
+        remark.Format(L"n=%d", n);
+        if (again ? *again : rnd() % 4 == 0) {
+            CppSQLite3Query q = d.ExecQuery(L"SELECT SaleID,BillCode FROM T_Sale ORDER BY RANDOM() LIMIT 1");
+            if (!q.eof()) {
+                saleID = q.getStringField(0, L"");
+                code = q.getStringField(1, L"");
+            }
+        }
+        std::vector<CString> head = MakeHead({.saleID = saleID, .code = code, .get = get, .bal = bal}, total);
+        head[CCustomerBLL::SALEMAIN_REMARK] = remark;
+        return bll.SaveSaleBill(error, head, lines, {{L"现金", Num(first), L"1"}, {L"银行", Num(cash - first), L"2"}},
+                                Json::Value(), {});
+    }
+
+    // A saved bill, picked at random, deleted inside the caller's
+    // transaction; false when there was none or the deletion failed.
+    static bool DeleteOne(CDBAdapter& d, CCustomerBLL& bll)
+    {
+        const CString id = d.ExecForScalarStr(L"SELECT SaleID FROM T_Sale ORDER BY RANDOM() LIMIT 1");
+        return !id.IsEmpty() && bll.DeleteSaleBill(id, 0, 1) == 1;
+    }
+
     // Saves bills until killed: new ones mostly, now and then one saved
     // again and, with `deletes`, one deleted. Each save is told through the
     // pipe before it begins and once it is over.
@@ -61,11 +111,10 @@ protected:
         CCustomerBLL bll;
         for (;;) {
             if (deletes && rnd() % 8 == 0) {
-                const CString id = d.ExecForScalarStr(L"SELECT SaleID FROM T_Sale ORDER BY RANDOM() LIMIT 1");
-                if (id.IsEmpty()) continue;
+                if (d.ExecForScalarStr(L"SELECT COUNT(*) FROM T_Sale") == L"0") continue;
                 TellParent(committed, "B");
                 d.BeginTransaction();
-                if (bll.DeleteSaleBill(id, 0, 1) == 1) {
+                if (DeleteOne(d, bll)) {
                     d.CommitTransaction();
                     TellParent(committed, "D");
                 } else {
@@ -74,40 +123,10 @@ protected:
                 }
                 continue;
             }
-            std::vector<std::vector<CString>> lines;
-            const int n = 1 + static_cast<int>(rnd() % 6);
-            for (int i = 0; i < n; ++i) {
-                const int p = static_cast<int>(rnd() % (kSaleSaveCrashTestProducts + 1));
-                CString prod, item;
-                prod.Format(L"P%d", p);
-                if (p == kSaleSaveCrashTestProducts) item.Format(L"I%d", static_cast<int>(rnd() % 2));
-                const bool box = rnd() % 3 == 0;
-                lines.push_back(MakeLine({.prod = prod, .item = item, .showUnit = box ? L"箱" : L"个",
-                                          .coef = box ? 12.0 : 1.0, .showCount = 1.0 + rnd() % 3,
-                                          .showPrice = box ? 100.0 : 10.0}));
-            }
-            const double total = LinesTotal(lines);
-            const double get = static_cast<double>(rnd() % static_cast<unsigned>(total + 1));
-            const double bal = std::min(get, static_cast<double>(rnd() % 5));
-            const double cash = get - bal;
-            const double first = static_cast<double>(rnd() % static_cast<unsigned>(cash + 1));
-            CString remark, saleID = L"", code = L"";
-            remark.Format(L"n=%d", n);
-            if (rnd() % 4 == 0) {
-                CppSQLite3Query q = d.ExecQuery(L"SELECT SaleID,BillCode FROM T_Sale ORDER BY RANDOM() LIMIT 1");
-                if (!q.eof()) {
-                    saleID = q.getStringField(0, L"");
-                    code = q.getStringField(1, L"");
-                }
-            }
-            std::vector<CString> head = MakeHead({.saleID = saleID, .code = code, .get = get, .bal = bal}, total);
-            head[CCustomerBLL::SALEMAIN_REMARK] = remark;
             CString error;
             TellParent(committed, "B");
             d.BeginTransaction();
-            const CString id = bll.SaveSaleBill(error, head, lines,
-                                                {{L"现金", Num(first), L"1"}, {L"银行", Num(cash - first), L"2"}},
-                                                Json::Value(), {});
+            const CString id = SaveOne(d, bll, rnd, std::nullopt, error);
             if (id == L"0") {
                 d.RollbackTransaction();
                 TellParent(committed, "F");
@@ -218,6 +237,59 @@ TEST_F(SaleSaveCrashTest, KilledWhileSavingLeavesOnlyWholeBills)
     }
     EXPECT_GE(Count(L"SELECT COUNT(*) FROM T_Sale"), 1);
     EXPECT_GE(m_packets.Size(), 1u);
+}
+
+// Disk errors at every open, write and sync of a new bill, a bill saved
+// again and a deletion, each in one transaction as the windows run them:
+// work that fails is told, leaves the shop, its packets and mobile records
+// as they were and the connection outside a transaction, and the next work
+// goes through.
+TEST_F(SaleSaveCrashTest, ADiskErrorFailsTheWorkWholeAndTheNextGoesThrough)
+{
+    ReopenThroughFaultVfs(db(), Folder() + L"/VelDB.db");
+    CCustomerBLL bll;
+    std::mt19937 rnd(soak::Seed(20241215));
+    enum class Work { New, Again, Delete };
+    auto work = [&](Work what, CString& message) {
+        CString error;
+        const bool done = vel::db::InTransaction(
+            [&] {
+                return what == Work::Delete ? DeleteOne(db(), bll)
+                                            : SaveOne(db(), bll, rnd, what == Work::Again, error) != L"0";
+            },
+            &error);
+        // A window shows the reason given, or its own words.
+        message = error.IsEmpty() ? CString(L"保存失败！") : error;
+        return done;
+    };
+    const struct {
+        const char* name;
+        Work what;
+    } kinds[] = {{"new sale bill with receipts", Work::New},
+                 {"sale bill saved again", Work::Again},
+                 {"sale bill deleted", Work::Delete}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        DiskErrorWalk walk;
+        walk.prepare = [&] {
+            // Bills to save again and delete, made undisturbed.
+            for (int made = 0; Count(L"SELECT COUNT(*) FROM T_Sale") < 2; ++made) {
+                CString message;
+                ASSERT_TRUE(work(Work::New, message)) << message.ToUtf8();
+                ASSERT_LT(made, 10) << "no bill saved";
+            }
+        };
+        walk.save = [&](CString& message) { return work(k.what, message); };
+        walk.state = [&] { return ShopState(db(), {Path("CSDataUp"), Path("MobData")}); };
+        walk.check = [&] {
+            EXPECT_FALSE(vel::mainbll::InTransaction()) << "the connection was left inside a transaction";
+            CheckWhole();
+        };
+        walk.ci = 1;
+        walk.ciKinds = 2;
+        EXPECT_GT(WalkDiskErrors(k.name, walk), 0) << "no error made the work fail";
+        if (HasFailure()) break;
+    }
 }
 
 TEST_F(SaleSaveCrashTest, BackupTakenWhileSavingHoldsEveryEarlierBill)

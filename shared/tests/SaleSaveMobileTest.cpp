@@ -2,10 +2,14 @@
 // each file holds what its records read once the transaction is over.
 #include "SaleSaveFixture.h"
 
+#include "DiskErrorWalk.h"
+#include "KillWhileSaving.h"
+
 #include "VelDataCommon.h"
 #include "VelDataCommonPacket.h"
 
 #include <filesystem>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -209,6 +213,52 @@ TEST_F(SaleSaveMobileTest, DeferredRecordsOfAProcessThatEndedAreWrittenAtTheNext
     ExpectCurrent(third);
     EXPECT_EQ(ReadFileBytes(Path("MobData/SALE_" + deleted.ToUtf8() + ".json")), deletion)
         << "the deletion's record stands";
+}
+
+// Disk errors at every open, write and sync of writing the noted records: a
+// write that fails leaves the notes, the files and the database as they
+// were and the records waiting, so a later call writes them; one that goes
+// through leaves the bills' current records and no note.
+TEST_F(SaleSaveMobileTest, ADiskErrorWhileWritingDeferredRecordsKeepsThemWaiting)
+{
+    Exec(L"UPDATE T_Prod SET CurStock=100000 WHERE ProdID='P1'");
+    ReopenThroughFaultVfs(db(), Folder() + L"/VelDB.db");
+    JsonFilesRead files;
+    DiskErrorWalk walk;
+    walk.prepare = [&] {
+        // A checkout's bill, its records waiting.
+        const vel::packet::MobDeferScope defer;
+        ASSERT_NE(Save({}, {{.showCount = 1}}), L"0") << m_error.GetString();
+        ASSERT_TRUE(vel::packet::MobDeferredWaiting());
+    };
+    walk.save = [&](CString& message) {
+        std::vector<CString> noted;
+        for (CppSQLite3Query q = db().ExecQuery(L"SELECT DISTINCT Code FROM T_PendingMob"); !q.eof(); q.nextRow())
+            noted.push_back(q.getStringField(0, L""));
+        const int written = vel::packet::WriteDeferredMob();
+        if (written == 0) {
+            // Nobody is told: the records wait for the cashier's next idle moment.
+            if (vel::packet::MobDeferredWaiting()) message = L"waiting";
+            return false;
+        }
+        EXPECT_EQ(written, static_cast<int>(noted.size()));
+        EXPECT_EQ(Notes(), L"0");
+        EXPECT_FALSE(vel::packet::MobDeferredWaiting());
+        for (const CString& code : noted) ExpectCurrent(code);
+        return true;
+    };
+    walk.state = [&] { return ShopState(db(), {Path("MobData")}); };
+    walk.check = [&] {
+        EXPECT_EQ(Scalar(L"PRAGMA integrity_check"), L"ok");
+        for (const auto& e : std::filesystem::directory_iterator(Path("MobData"))) {
+            const std::string name = e.path().filename().string();
+            EXPECT_NE(e.path().extension(), ".tmp") << name << " was left under its temporary name";
+            if (e.path().extension() == ".json") EXPECT_TRUE(files.Read(e.path())) << name << " is not whole";
+        }
+    };
+    walk.ci = 1;
+    walk.ciKinds = 2;
+    EXPECT_GT(WalkDiskErrors("deferred mobile records", walk), 0) << "no error made the writing fail";
 }
 
 } // namespace

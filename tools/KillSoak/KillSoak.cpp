@@ -4,7 +4,11 @@
 // disk-error walk over all its operations. Prints per scenario the rounds,
 // the share of a save the kills covered and the violations; exits 1 on any.
 // With --minutes, a scenario still running after that long is stopped and
-// reported with the rounds it finished.
+// reported with the rounds it finished. --tests runs the test programs of
+// another build: in an unsanitized Release build a round takes about a
+// tenth of its time under the sanitizers (there every fork copies a large
+// process page by page, and every allocation records its stack), which
+// makes a thousand rounds a matter of minutes.
 #include "Soak.h"
 
 #include <chrono>
@@ -51,13 +55,15 @@ const Scenario kScenarios[] = {
 int Usage()
 {
     std::fprintf(stderr, "usage: KillSoak [--rounds N] [--walk | --walk-only] [--only TEXT] [--program NAME] [--minutes M] [--seed N]\n"
+                         "                [--tests DIR]\n"
                          "  --rounds N  rounds of each kill scenario (default 20)\n"
                          "  --walk      also walk every disk error over every operation of a save\n"
                          "  --walk-only only the disk-error walks\n"
                          "  --only TEXT only the scenarios whose test name holds TEXT\n"
                          "  --program NAME only the scenarios of that test program (runs can share the work)\n"
                          "  --minutes M stop a scenario after M minutes, reporting the rounds it finished\n"
-                         "  --seed N    other saves and kill moments than the tests' own (0)\n");
+                         "  --seed N    other saves and kill moments than the tests' own (0)\n"
+                         "  --tests DIR the test programs of another build (default: this build's)\n");
     return 2;
 }
 
@@ -120,6 +126,7 @@ int main(int argc, char** argv)
         else if (a == "--program" && i + 1 < argc) program = argv[++i];
         else if (a == "--minutes" && i + 1 < argc) minutes = std::atof(argv[++i]);
         else if (a == "--seed" && i + 1 < argc) ::setenv("VEL_SOAK_SEED", argv[++i], 1);
+        else if (a == "--tests" && i + 1 < argc) ::setenv("VEL_TEST_DIR", argv[++i], 1);
         else return Usage();
     }
     if (rounds <= 0) return Usage();
