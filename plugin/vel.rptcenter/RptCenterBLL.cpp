@@ -8,6 +8,7 @@
 #include "SuperLog.h"
 #include "Util.h"
 #include "VelControlApi.h"
+#include "VelImageMgr.h"
 #include "VelListCtrl.h"
 
 #include <cwchar>
@@ -165,4 +166,22 @@ void CRptCenterBLL::ShowRows(CVelListCtrl& list, const std::vector<std::vector<C
     }
     list.SetRedraw(TRUE);
     list.Invalidate();
+}
+
+void CRptCenterBLL::PaintPageTop(CDC& dc, const CRect& client, int nHeight)
+{
+    CVelImage* top = CVelImageMgr::GetInstance()->GetImage(L"\\images\\customer\\common_top_bg.png");
+    if (!top || !top->IsValid() || top->GetWidth() <= 4 || top->GetHeight() <= 2) {
+        CRect band(client.left, client.top, client.right, client.top + nHeight);
+        dc.FillSolidRect(&band, RGB(244, 247, 252));
+        return;
+    }
+    top->StretchBlt(dc.GetSafeHdc(), client.left, client.top, client.Width(), nHeight, 2, 1, top->GetWidth() - 4,
+                    top->GetHeight() - 2);
+}
+
+void CRptCenterBLL::SetUpList(CVelListCtrl& list, bool bTotals)
+{
+    list.SetHeaderShow(1, 24);
+    if (bTotals) list.SetSumShow(1, 24);
 }

@@ -73,5 +73,12 @@ public:
     static void ShowRows(CVelListCtrl& list, const std::vector<std::vector<CString>>& rows,
                          const std::vector<int>& sumColumns = {}, int decimals = 2);
 
+    // The page's top band: the header picture, less its outer two pixels at
+    // the sides and one at top and bottom, stretched across the page.
+    static void PaintPageTop(CDC& dc, const CRect& client, int nHeight = 72);
+    // A report list as the pages show it: a 24-pixel header and, when the
+    // report has one, a totals row.
+    static void SetUpList(CVelListCtrl& list, bool bTotals);
+
     // ---- Report look-ups ----
 };

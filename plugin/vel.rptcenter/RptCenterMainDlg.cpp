@@ -44,7 +44,7 @@ std::vector<CString> PickedFields(CString text)
 
 void AddItem(DialogTemplate& t, const wchar_t* cls, const wchar_t* text, UINT id, DWORD style)
 {
-    t.items.push_back(DialogItem{cls, text, id, CRect(0, 0, 10, 10), WS_CHILD | style, 0});
+    t.items.push_back(DialogItem{cls, text, id, CRect(0, 0, 10, 10), static_cast<DWORD>(WS_CHILD | style), 0});
 }
 
 } // namespace

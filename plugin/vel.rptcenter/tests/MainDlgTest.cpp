@@ -372,9 +372,11 @@ TEST_F(MainDlgTest, PictureOfTheReportCentre)
     Picture(dlg->GetSafeHwnd(), "rptcenter_start.png");
     Pick(dlg->Reports(), L"FHPXSBB01");
     Picture(dlg->GetSafeHwnd(), "rptcenter_product_sales.png");
-    dlg->Reports().ShowListCtrl(CVelSelectWnd::SHOW_LIST);
+    // The report selector's drop-down, as a click on its arrow opens it.
+    Click(dlg->Reports().GetSafeHwnd(), dlg->Reports().GetDropBtnRect().CenterPoint());
     Pump(50);
-    Picture(dlg->GetSafeHwnd(), "rptcenter_reports_open.png");
+    ASSERT_TRUE(dlg->Reports().GetDropWnd().IsWindowVisible());
+    Picture(dlg->Reports().GetDropWnd().GetSafeHwnd(), "rptcenter_report_list.png");
     dlg->Reports().ShowListCtrl(CVelSelectWnd::HIDE_LIST);
 }
 

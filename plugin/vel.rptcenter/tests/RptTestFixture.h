@@ -11,7 +11,10 @@
 #include "RptCenterApp.h"
 #include "RptCenterMainDlg.h"
 #include "RptPages.h"
+#include "MemDC.h"
+#include "PaintDC.h"
 #include "VelImageMgr.h"
+#include "VelStatic.h"
 #include "VelListCtrl.h"
 #include "VelPopupTips.h"
 #include "VelToolTips.h"
@@ -56,18 +59,32 @@ protected:
         t.rect = CRect(0, 0, 600, 400);
         t.inPixels = true;
         t.style = WS_CHILD;
-        t.items.push_back({L"STATIC", L"【 测试报表 】", IDC_NAME, CRect(10, 10, 200, 40), WS_CHILD | WS_VISIBLE});
+        t.items.push_back({L"STATIC", L"【 测试报表 】", IDC_NAME, CRect(10, 20, 200, 50), WS_CHILD | WS_VISIBLE});
         t.items.push_back({L"SysListView32", L"", IDC_LIST, CRect(10, 80, 590, 390), WS_CHILD | WS_VISIBLE | LVS_REPORT});
         return t;
     }
     BOOL OnInitDialog() override
     {
         CDialog::OnInitDialog();
+        m_title.SubclassDlgItem(IDC_NAME, this);
+        m_title.SetTextFont(CVelRptCenterApp::Get().TitleFont());
         m_list.SubclassDlgItem(IDC_LIST, this);
+        CRptCenterBLL::SetUpList(m_list, true);
         m_list.InsertColumn(0, L"名称", LVCFMT_LEFT, 200);
         m_list.InsertColumn(1, L"金额", LVCFMT_RIGHT, 100);
         return TRUE;
     }
+    void OnPaint() override
+    {
+        CPaintDC dc(this);
+        CRect rc;
+        GetClientRect(&rc);
+        CMemDC mem(&dc, rc);
+        mem.FillSolidRect(&rc, RGB(255, 255, 255));
+        CRptCenterBLL::PaintPageTop(mem, rc);
+    }
+    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+    CVelStatic m_title;
     void OnOK() override {}
     void OnCancel() override {}
     LRESULT OnPageCommand(WPARAM wParam, LPARAM lParam)
