@@ -39,6 +39,15 @@ using vel::bench::Clock;
 using vel::bench::Median;
 using vel::bench::Ms;
 
+// The ids of a quoted, comma-separated list (ids hold no comma).
+int IdCount(const CString& list)
+{
+    if (list.IsEmpty()) return 0;
+    int n = 1;
+    for (int i = 0; i < list.GetLength(); ++i) n += list[i] == L',' ? 1 : 0;
+    return n;
+}
+
 class CBenchHost : public CPluginMain {
 public:
     int OnPluginCommand(int, INT_PTR, INT_PTR, INT_PTR, INT_PTR) override { return 0; }
@@ -104,13 +113,14 @@ int main(int argc, char** argv)
         {"module picked, its reports listed", 1000,
          [&](std::vector<double>&) { return 0; }},
         {"category descendants, top of the tree", 1000,
-         [&](std::vector<double>&) { return db->GetSubProdTypeIDs(L"BT07").GetLength() > 0 ? 1 + 9 * 11 : 0; }},
+         [&](std::vector<double>&) { return IdCount(db->GetSubProdTypeIDs(L"BT07")); }},
         {"category descendants, middle", 1000,
-         [&](std::vector<double>&) { return db->GetSubProdTypeIDs(L"BT07_4").GetLength() > 0 ? 11 : 0; }},
+         [&](std::vector<double>&) { return IdCount(db->GetSubProdTypeIDs(L"BT07_4")); }},
         {"category descendants, leaf", 1000,
-         [&](std::vector<double>&) { return db->GetSubProdTypeIDs(L"BT07_4_3").GetLength() > 0 ? 1 : 0; }},
+         [&](std::vector<double>&) { return IdCount(db->GetSubProdTypeIDs(L"BT07_4_3")); }},
+        // No list at all stands for every category.
         {"category descendants, all (\"0\")", 1000,
-         [&](std::vector<double>&) { return db->GetSubProdTypeIDs(L"0").IsEmpty() ? 1 : 0; }},
+         [&](std::vector<double>&) { return db->GetSubProdTypeIDs(L"0").IsEmpty() ? vel::bench::kTypes : 0; }},
     };
     // Picking another module in the open report centre.
     CRptCenterMainDlg* centre =
