@@ -104,7 +104,7 @@ TEST_F(MainDlgTest, ChoosingAReportMakesItsPageOnceAndShowsOnePageAtATime)
     RegisterRecordingPages({L"FKHXSBB01", L"FHPXSBB01"});
     CRptCenterMainDlg* dlg = OpenCentre();
     ASSERT_NE(nullptr, dlg);
-    Pick(dlg->Reports(), L"FKHXSBB01");
+    PickByMouse(dlg->Reports(), L"FKHXSBB01");
     CRecordingPage* cust = Page(*dlg, L"FKHXSBB01");
     ASSERT_NE(nullptr, cust);
     EXPECT_EQ(cust, dlg->CurrentPage());
@@ -166,7 +166,7 @@ TEST_F(MainDlgTest, ThePlaceholderAndAnEmptyOpenAskForAReport)
 {
     CRptCenterMainDlg* dlg = OpenCentre();
     ASSERT_NE(nullptr, dlg);
-    Pick(dlg->Reports(), L"");
+    PickByMouse(dlg->Reports(), L"");
     EXPECT_EQ(CString(L"请选择需要查看的报表名称！"), PopupText());
     CVelPopupTips::DestroyInstance();
     // Enter pressed in the window opens the chosen report: none is chosen.
@@ -185,7 +185,7 @@ TEST_F(MainDlgTest, ChoosingAModuleListsItsReports)
 {
     CRptCenterMainDlg* dlg = OpenCentre();
     ASSERT_NE(nullptr, dlg);
-    Pick(dlg->Modules(), L"FKCGL01");
+    PickByMouse(dlg->Modules(), L"FKCGL01");
     EXPECT_EQ(CString(L"FKCGL01"), dlg->CurrentModule());
     const std::vector<CString> reports = Codes(dlg->Reports());
     EXPECT_TRUE(Has(reports, L"FCCTJBJ01"));

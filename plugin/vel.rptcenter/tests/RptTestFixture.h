@@ -170,6 +170,24 @@ protected:
     }
     // Picks the row whose code (second field) it is, as a user clicks it in the drop-down.
     void Pick(CVelSelectWnd& sel, const CString& code) { sel.SetSelItemWithSelOK(code, 1); Pump(); }
+    // As a user does: a click on the selector's arrow, then on the row of the code.
+    void PickByMouse(CVelSelectWnd& sel, const CString& code)
+    {
+        MouseAway();
+        Click(sel.GetSafeHwnd(), sel.GetDropBtnRect().CenterPoint());
+        Pump(50);
+        ASSERT_TRUE(sel.GetDropWnd().IsWindowVisible());
+        CVelListCtrl& grid = sel.GetDropWnd().Grid();
+        int line = -1;
+        // Grid column c shows field c - 1; the code is field 1.
+        for (int i = 0; i < grid.GetItemCount() && line < 0; ++i)
+            if (grid.GetItemText(i, 2) == code) line = i;
+        ASSERT_GE(line, 0) << code.ToUtf8();
+        CRect cell;
+        ASSERT_TRUE(grid.GetSubItemRect(line, 1, LVIR_BOUNDS, cell));
+        Click(grid.m_hWnd, cell.CenterPoint());
+        Pump();
+    }
     static std::vector<CString> Codes(CVelSelectWnd& sel)
     {
         std::vector<CString> out;
