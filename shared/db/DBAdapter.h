@@ -202,6 +202,18 @@ public:
 
     // ---- end of plug-in look-ups ----
 
+    // ---- Report centre look-ups (DBAdapterReport.cpp) ----
+
+    // The function list of GetFuncList as JSON rows; null when the current
+    // user cannot be read.
+    Json::Value GetFuncJsonList();
+    // The quoted, comma-separated ids of the category and all its
+    // descendants, for an IN (...) list; empty for "0" (every category).
+    CString GetSubProdTypeIDs(LPCTSTR szTypeID);
+
+    // ---- end of report centre look-ups ----
+
+
 
     // ---- Products: saving, queries, units, categories, transfers,
     //      batch changes (DBAdapterProd*.cpp) ----

@@ -1,0 +1,49 @@
+#include "RptPages.h"
+
+#include "Dialog.h"
+
+#include <map>
+
+namespace vel::rpt {
+namespace {
+
+struct PageRow {
+    const wchar_t* code;
+    PageMaker make;
+};
+
+// One line per report page, e.g.
+//     {L"FKHXSBB01", &MakePage<CRptCustSaleDlg>},
+//     {L"FLRBB01", &MakePageOf<CSaleProfitDlg>},
+//     {L"FYYTX", &MakePageFor<CWarningDlg>},
+// A code without a line has no page: the report centre says it is still
+// being made.
+const PageRow kPages[] = {
+    {nullptr, nullptr},
+};
+
+std::map<CString, PageMaker>& Registered()
+{
+    static std::map<CString, PageMaker> pages;
+    return pages;
+}
+
+} // namespace
+
+PageMaker FindPageMaker(const CString& code)
+{
+    if (code.IsEmpty()) return nullptr;
+    const auto it = Registered().find(code);
+    if (it != Registered().end()) return it->second;
+    for (const PageRow& row : kPages)
+        if (row.code && code == row.code) return row.make;
+    return nullptr;
+}
+
+void RegisterPage(const CString& code, PageMaker make)
+{
+    if (make) Registered()[code] = make;
+    else Registered().erase(code);
+}
+
+} // namespace vel::rpt

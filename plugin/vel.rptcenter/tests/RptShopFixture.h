@@ -1,0 +1,85 @@
+// The shop every report test starts from: a few products in a small
+// category tree, customers and a supplier, sale and purchase bills, money
+// records of every kind, deposits, stock and cost changes, member cards and
+// their operations, a course card with a service record, and reminders, all
+// written by the program's own writers as the windows write them.
+//
+// To give a report what it needs: add a function for the new part (its data
+// as a table the test can sum), call it from Build(), and keep the tables
+// below the source of every expected figure.
+#pragma once
+
+#include "CustomerBLL.h"
+#include "DBAdapter.h"
+#include "SupplierBll.h"
+
+#include <vector>
+
+namespace vel::testing {
+
+struct ShopSale {
+    const wchar_t* date;
+    const wchar_t* cust;
+    const wchar_t* prod;
+    const wchar_t* item;
+    double count, price, paid; // paid in cash
+};
+struct ShopPurchase {
+    const wchar_t* date;
+    const wchar_t* prod;
+    const wchar_t* item;
+    double count, price, paid; // paid in cash with the bill
+};
+struct ShopMoney {
+    int billType; // 5, 13 in; 6, 14 out
+    const wchar_t* account;
+    const wchar_t* project;
+    const wchar_t* date;
+    double amount;
+};
+
+class CRptShop {
+public:
+    // Every part, in order; false (with the reason in Error()) when a writer refused.
+    bool Build();
+
+    bool Basics();
+    bool Purchases();
+    bool Sales();
+    bool MoneyRecords();
+    bool Deposits();
+    bool StockAndCost();
+    bool Cards();
+    bool Care();
+    bool Reminders();
+
+    const CString& Error() const { return m_error; }
+
+    static const std::vector<ShopSale>& SaleRows();
+    static const std::vector<ShopPurchase>& PurchaseRows();
+    static const std::vector<ShopMoney>& MoneyRows();
+    // The supplier is paid this much later, in cash, against the first purchase.
+    static constexpr double kSupplierPayment = 30;
+    // Deposits of 顾客甲, in cash: amount and gift.
+    static constexpr double kDeposit = 200, kDepositGift = 20;
+    // A stock adjustment of P1 and its cost.
+    static constexpr double kAdjustCount = 5, kAdjustCost = 7;
+    // The stored-value card of 顾客甲: opened with, topped up, used.
+    static constexpr double kCardOpen = 100, kCardTopUp = 50, kCardUse = 30;
+    // The course card of 顾客乙: uses and price, paid in cash; one record.
+    static constexpr double kCoursePrice = 300, kCoursePaid = 100;
+    static constexpr int kCourseUses = 10;
+    static constexpr int kReminders = 3;
+    // Opening cash and bank.
+    static constexpr double kCash = 1000, kBank = 500;
+    static constexpr double kOpeningStock = 100;
+
+private:
+    bool Fail(const CString& what);
+    CCustomerBLL m_cust;
+    CSupplierBll m_sup;
+    CString m_error;
+    CString m_firstPurchase;
+};
+
+} // namespace vel::testing

@@ -1,0 +1,239 @@
+// The report benchmark shop: the shop of ShopBuilder.h (100,000 products,
+// 1,000,000 sale lines over 2023, 1,000 customers) with what the reports
+// read besides: purchases with their ledger and cost rows, money records of
+// every kind, member cards and their operations, course cards with service
+// records, reminders, and a three-level tree of 2,000 categories. Written
+// straight into the database, as the shop builder does; the purchases are
+// those of PurHistoryBuilder.h (suppliers S0000 to S0099).
+//
+// A report that needs more: one function per part, called from
+// MakeReportShop, its keys made by the builder itself (no quoting needed).
+#pragma once
+
+#include "PurHistoryBuilder.h"
+#include "ShopBuilder.h"
+
+namespace vel::bench {
+
+inline constexpr int kPurchaseBills = 5000;
+inline constexpr int kLinesPerPurchase = 10;
+inline constexpr int kMoneyRecordsPerKind = 3000;
+inline constexpr int kCards = 2000;
+inline constexpr int kCardOptsPerCard = 10;
+inline constexpr int kCourseCards = 1000;
+inline constexpr int kServiceRecordsPerCard = 10;
+inline constexpr int kReminders = 3000;
+// 20 top categories, each with 9 below it, each of those with 10 below it.
+inline constexpr int kTopTypes = 20, kMidTypes = 9, kLeafTypes = 10;
+inline constexpr int kTypes = kTopTypes * (1 + kMidTypes * (1 + kLeafTypes));
+
+inline CString Date2023(int i)
+{
+    CString s;
+    s.Format(L"2023-%02d-%02d", 1 + i % 12, 1 + i % 28);
+    return s;
+}
+
+// Money in and out of the accounts (5, 13 in; 6, 14 out), payments to
+// suppliers (2) and deposits (17), each a header and a line.
+inline void MakeMoneyRecords(CppSQLite3DB& c)
+{
+    CppSQLite3Statement head = c.compileStatement(
+        L"INSERT INTO T_ReceiptsMain(RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,BillAmount,RecAmount,"
+        L"OweAmount,RecDate,FileKey) VALUES(?,0,'',?,?,?,?,?,0,?,?)");
+    CppSQLite3Statement line = c.compileStatement(
+        L"INSERT INTO T_Receipts(MainBillID,RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,AmountType,"
+        L"BillAmount,RecAmount,RecDate,AccountID,AccountName,ProjectID,SrcBillFileKey) VALUES(?,?,0,'',?,?,?,1,?,?,?,?,?,19,?)");
+    const int kinds[] = {5, 6, 13, 14, 2, 17};
+    int n = 0;
+    for (int kind : kinds)
+        for (int i = 0; i < kMoneyRecordsPerKind; ++i, ++n) {
+            CString code, partner, partnerName, key;
+            code.Format(L"ZJ%02d2023%06d", kind, i);
+            const bool supplier = kind == 2 || kind == 6 || kind == 14;
+            partner.Format(supplier ? L"S%04d" : L"C%04d", supplier ? i % 100 : i % 1000);
+            partnerName.Format(supplier ? L"供应商%d" : L"客户%d", supplier ? i % 100 : i % 1000);
+            key.Format(L"MK%030d", n);
+            const double amount = 10 + i % 300;
+            const CString date = Date2023(i);
+            const int acc = 1 + i % 2;
+            head.bind(1, code);
+            head.bind(2, kind);
+            head.bind(3, partner);
+            head.bind(4, partnerName);
+            head.bind(5, amount);
+            head.bind(6, amount);
+            head.bind(7, date);
+            head.bind(8, key);
+            head.execDML();
+            line.bind(1, c.lastRowId());
+            line.bind(2, code);
+            line.bind(3, kind);
+            line.bind(4, partner);
+            line.bind(5, partnerName);
+            line.bind(6, amount);
+            line.bind(7, amount);
+            line.bind(8, date);
+            line.bind(9, acc);
+            line.bind(10, acc == 1 ? L"现金" : L"银行");
+            line.bind(11, key);
+            line.execDML();
+        }
+}
+
+inline void MakeCards(CppSQLite3DB& c)
+{
+    CppSQLite3Statement card = c.compileStatement(
+        L"INSERT INTO T_VipCard(CardID,CustCode,CustName,CardNo,CardType,CardName,DiscountRate,ShopName,AddAmount,"
+        L"FreeAmount,UsedAmount,LeaveAmount,StartDate,EndDate,UserID,UserName,Status,CreateDate) "
+        L"VALUES(?,?,?,?,1024,'储值卡',1,'本店',?,0,?,?,'2023-01-01','2030-12-31',1,'老板',1,'2023-01-01')");
+    CppSQLite3Statement opt = c.compileStatement(
+        L"INSERT INTO T_VipCardOptList(OptID,CustCode,CustName,CardID,CardNo,CardType,OptType,OptDate,ShopName,"
+        L"AddAmount,FreeAmount,BillAmount,Discount,GetAmount,UserID,UserName,IsTongji,CreateDate) "
+        L"VALUES(?,?,?,?,?,1024,?,?,'本店',?,0,?,0,?,1,'老板',1,?)");
+    for (int i = 0; i < kCards; ++i) {
+        CString id, cust, custName, no;
+        id.Format(L"CARD%028d", i);
+        cust.Format(L"C%04d", i % 1000);
+        custName.Format(L"客户%d", i % 1000);
+        no.Format(L"V%06d", i);
+        card.bind(1, id);
+        card.bind(2, cust);
+        card.bind(3, custName);
+        card.bind(4, no);
+        card.bind(5, 1000.0);
+        card.bind(6, 300.0);
+        card.bind(7, 700.0);
+        card.execDML();
+        for (int k = 0; k < kCardOptsPerCard; ++k) {
+            CString optID;
+            optID.Format(L"OPT%025d%04d", i, k);
+            const int kind = k == 0 ? 0 : k % 3 == 0 ? 2 : 1;
+            const double amount = kind == 1 ? 30 : 100;
+            const CString date = Date2023(i + k * 31);
+            opt.bind(1, optID);
+            opt.bind(2, cust);
+            opt.bind(3, custName);
+            opt.bind(4, id);
+            opt.bind(5, no);
+            opt.bind(6, kind);
+            opt.bind(7, date);
+            opt.bind(8, amount);
+            opt.bind(9, amount);
+            opt.bind(10, amount);
+            opt.bind(11, date);
+            opt.execDML();
+        }
+    }
+}
+
+inline void MakeCare(CppSQLite3DB& c)
+{
+    c.execDML(L"INSERT INTO T_Services(SerType,ServiceID,TypeID,ServiceCode,ServiceName) VALUES "
+              L"(1,'SVB1','','LC1','护理疗程'),(0,'SVB2','','FW2','面部护理')");
+    CppSQLite3Statement card = c.compileStatement(
+        L"INSERT INTO T_CustSerCard(CSCID,CustID,SerCardType,BillCode,ProdID,ProdItemID,ServiceContent,StartDate,"
+        L"EndDate,TotalTime,UsedTime,SalePrice,DiscountPrice,GetAmount,OweAmount,AdviserID,UserID,Status,CreateDate) "
+        L"VALUES(?,?,1,?,'SVB1','','十次',?,'2030-12-31',10,?,300,300,300,0,2,1,1,?)");
+    CppSQLite3Statement record = c.compileStatement(
+        L"INSERT INTO T_CSRecords(CSRecordID,BillCode,CustID,CSCID,ServiceID,SalePrice,DiscountPrice,SaleCount,Amount,"
+        L"GetAmount,OweAmount,IsFree,Times,DoneDate,NextDate,AdviserID,DoUserID,UserID,Status,CreateDate) "
+        L"VALUES(?,?,?,?,'SVB2',30,30,1,30,0,0,0,1,?,?,2,1,1,1,?)");
+    for (int i = 0; i < kCourseCards; ++i) {
+        CString cscid, bill;
+        cscid.Format(L"CSC%029d", i);
+        bill.Format(L"KK2023%06d", i);
+        const CString date = Date2023(i);
+        card.bind(1, cscid);
+        card.bind(2, 1 + i % 1000);
+        card.bind(3, bill);
+        card.bind(4, date);
+        card.bind(5, kServiceRecordsPerCard);
+        card.bind(6, date);
+        card.execDML();
+        for (int k = 0; k < kServiceRecordsPerCard; ++k) {
+            CString id, code;
+            id.Format(L"CSR%025d%04d", i, k);
+            code.Format(L"FW2023%06d%02d", i, k);
+            const CString done = Date2023(i + k * 29);
+            record.bind(1, id);
+            record.bind(2, code);
+            record.bind(3, 1 + i % 1000);
+            record.bind(4, cscid);
+            record.bind(5, done);
+            record.bind(6, done);
+            record.bind(7, done);
+            record.execDML();
+        }
+    }
+}
+
+inline void MakeReminders(CppSQLite3DB& c)
+{
+    CppSQLite3Statement w = c.compileStatement(
+        L"INSERT INTO T_Warning(FrmType,CustID,FrmCode,WarningContent,WarningDate,Status,CreateDate) VALUES(?,?,?,?,?,0,?)");
+    const wchar_t* const codes[] = {L"FYYTX", L"FHFTX", L"FSRTX"};
+    for (int i = 0; i < kReminders; ++i) {
+        CString text;
+        text.Format(L"客户%d的提醒", i % 1000);
+        const CString date = Date2023(i);
+        w.bind(1, i % 3);
+        w.bind(2, 1 + i % 1000);
+        w.bind(3, codes[i % 3]);
+        w.bind(4, text);
+        w.bind(5, date);
+        w.bind(6, date);
+        w.execDML();
+    }
+}
+
+// Ids "BT%02d", "BT%02d_%d" and "BT%02d_%d_%d"; paths of names joined by "->".
+inline void MakeTypeTree(CppSQLite3DB& c)
+{
+    CppSQLite3Statement t = c.compileStatement(
+        L"INSERT INTO T_ProdType(TypeType,ProdTypeID,ProdTypeName,ParentID,SortID,Remark) VALUES(0,?,?,?,?,?)");
+    int sort = 0;
+    auto add = [&](const CString& id, const CString& name, const CString& parent, const CString& path) {
+        t.bind(1, id);
+        t.bind(2, name);
+        t.bind(3, parent);
+        t.bind(4, ++sort);
+        t.bind(5, path);
+        t.execDML();
+    };
+    for (int a = 0; a < kTopTypes; ++a) {
+        CString id, name;
+        id.Format(L"BT%02d", a);
+        name.Format(L"类别%d", a);
+        add(id, name, L"0", name);
+        for (int b = 0; b < kMidTypes; ++b) {
+            CString id2, name2;
+            id2.Format(L"BT%02d_%d", a, b);
+            name2.Format(L"%s->子类%d", name.GetString(), b);
+            add(id2, name2.Mid(name2.ReverseFind(L'>') + 1), id, name2);
+            for (int k = 0; k < kLeafTypes; ++k) {
+                CString id3, name3;
+                id3.Format(L"BT%02d_%d_%d", a, b, k);
+                name3.Format(L"%s->细类%d", name2.GetString(), k);
+                add(id3, name3.Mid(name3.ReverseFind(L'>') + 1), id2, name3);
+            }
+        }
+    }
+}
+
+inline void MakeReportShop(CDBAdapter& db)
+{
+    MakeShop(db);
+    CppSQLite3DB& c = db.m_db;
+    c.execDML(L"BEGIN");
+    MakePurchaseHistory(c, kPurchaseBills, kLinesPerPurchase, 0);
+    MakeMoneyRecords(c);
+    MakeCards(c);
+    MakeCare(c);
+    MakeReminders(c);
+    MakeTypeTree(c);
+    c.execDML(L"COMMIT");
+    c.execDML(L"ANALYZE");
+}
+
+} // namespace vel::bench
