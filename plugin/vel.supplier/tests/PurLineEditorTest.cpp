@@ -217,6 +217,9 @@ TEST_F(PurLineEditorTest, RowMovesEditingAndRefusals)
     }
     ASSERT_EQ(2u, m_owner.lines.size());
     EXPECT_EQ(CString(L"3/2"), ed.LabelText(CVelBillEditDlg::IDC_POS));
+    // A saved line sends the keyboard back to the product 100 ms later; a button held
+    // down across that loses its click, as it does for a user, so let it pass first.
+    Pump(200);
     // Back to the phone: editing mode with its serial entry.
     Click(ed.GetDlgItem(CVelBillEditDlg::IDC_PREV)->m_hWnd);
     EXPECT_EQ(1, m_owner.Count(CVelBillEditDlg::MSG_SHOW_LINE));
@@ -238,6 +241,7 @@ TEST_F(PurLineEditorTest, RowMovesEditingAndRefusals)
                                           m_owner.Sent()[2].snoFlag);
     EXPECT_EQ(CString(L"已修改！"), ToolTipText());
     EXPECT_EQ(2u, m_owner.lines.size());
+    Pump(200);
     Click(ed.GetDlgItem(CVelBillEditDlg::IDC_PREV)->m_hWnd);
     Click(ed.GetDlgItem(CVelBillEditDlg::IDC_PREV)->m_hWnd);
     EXPECT_EQ(0, ed.Row());
