@@ -343,7 +343,14 @@ bool SettleOutbox()
     }
 }
 
-void ReplayOutbox(CDBAdapter& db) { Settle(db, true); }
+void ReplayOutbox(CDBAdapter& db)
+{
+    Settle(db, true);
+    // A process killed between writing a file and naming it left the text
+    // under its temporary name; the sender never takes it, and its row (if
+    // it had one) was just written out again.
+    for (const char* folder : {"CSDataUp", "MobData"}) RemoveStrayTempFiles(ProgramFolder() + folder);
+}
 
 void CloseOutbox(CDBAdapter& db)
 {

@@ -36,6 +36,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -600,6 +601,31 @@ bool WriteNamed(const std::string& path, const std::string& utf8, bool sync)
     if (GiveName(temp, path)) return true;
     ::unlink(temp.c_str());
     return false;
+}
+
+int RemoveStrayTempFiles(const std::string& folder)
+{
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec), end;
+    int removed = 0;
+    for (; !ec && it != end; it.increment(ec)) {
+        // "~<name>.<writer's process in hex><16 hex digits>.tmp"
+        const std::string name = it->path().filename().string();
+        if (name.size() < 6 || name[0] != '~' || name.compare(name.size() - 4, 4, ".tmp") != 0) continue;
+        const std::string stem = name.substr(0, name.size() - 4);
+        const size_t dot = stem.rfind('.');
+        if (dot == std::string::npos) continue;
+        const std::string tag = stem.substr(dot + 1);
+        if (tag.size() <= 16 || tag.size() > 24 ||
+            tag.find_first_not_of("0123456789abcdef") != std::string::npos)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stoul(tag.substr(0, tag.size() - 16), nullptr, 16));
+        // A living writer may be about to name its file.
+        if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        std::error_code rm;
+        if (std::filesystem::remove(it->path(), rm)) ++removed;
+    }
+    return removed;
 }
 
 BOOL PublishFile(const CString& path, const std::string& utf8, bool notify)

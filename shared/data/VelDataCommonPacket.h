@@ -83,6 +83,10 @@ BOOL PublishFile(const CString& path, const std::string& utf8, bool notify);
 // The whole text under a temporary name beside the path (a disk path), then
 // the path's: never half a file under the name. synced: before the naming.
 bool WriteNamed(const std::string& path, const std::string& utf8, bool synced);
+// Removes from the folder (a disk path) the temporary files of WriteNamed
+// whose writing process is gone: it was killed before it could name them.
+// Returns how many were removed.
+int RemoveStrayTempFiles(const std::string& folder);
 
 // The writer frame from the envelope on: text, name from label and key part,
 // publication. Returns the packet's path, or "" when it was not written.

@@ -8,7 +8,9 @@
 #include "VelDataCommonPacket.h"
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -268,6 +270,45 @@ TEST_F(PacketOutboxTest, OlderVersionThatCouldNotBeWrittenNeverReplacesALaterOne
     }
     ASSERT_TRUE(vel::packet::SettleOutbox());
     EXPECT_EQ(ReadFileBytes(Path("MobData/R1.json")), "{\"later\":1}\n");
+}
+
+// A process killed between writing a file and naming it leaves the text
+// under a temporary name. The next opening removes those of writers that
+// are gone, and nothing else: a living writer may be about to name its own.
+TEST_F(PacketOutboxTest, OpeningRemovesTheTemporaryFilesOfKilledWriters)
+{
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    auto hex = [](unsigned long v) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%lx", v);
+        return std::string(b);
+    };
+    const std::string counter = "00000000000000a7";
+    const struct {
+        const char* folder;
+        std::string name;
+        bool stays;
+    } cases[] = {
+        {"CSDataUp", "~1_ASALE_x_3.json." + hex(static_cast<unsigned long>(gone)) + counter + ".tmp", false},
+        {"MobData", "~R1.json." + hex(static_cast<unsigned long>(gone)) + counter + ".tmp", false},
+        {"CSDataUp", "~1_ASALE_y_4.json." + hex(static_cast<unsigned long>(::getpid())) + counter + ".tmp", true},
+        {"CSDataUp", "~notes.tmp", true},
+        {"CSDataUp", "~a.json.zz" + counter + ".tmp", true},
+        {"CSDataUp", "1_ASALE_z_5.json", true},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::create_directories(Path(c.folder));
+        std::ofstream(Path(std::string(c.folder) + "/" + c.name)) << "{\"half\":";
+    }
+    db().CloseDB();
+    db().OpenDB(Folder() + L"/VelDB.db");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(std::filesystem::exists(Path(std::string(c.folder) + "/" + c.name)), c.stays);
+    }
 }
 
 } // namespace
