@@ -7,6 +7,7 @@
 #include "DBAdapter.h"
 #include "PluginTestHost.h"
 #include "PrintHost.h"
+#include "ProcessRecorder.h"
 #include "ReportTemplate.h"
 #include "RptDesginDlg.h"
 #include "RptFileNameDlg.h"
@@ -193,9 +194,11 @@ TEST_F(RptMgrTest, ListsHoldTheCatalogueAndAPickShowsItsStoredSettings)
     CUtil::SetVelClientINIVal(L"PRINTER", L"进货单", L"COM3");
     CUtil::SetVelClientINIVal(L"PRINTER", L"进货单_PaperName", L"80mm");
     CUtil::SetVelClientINIVal(L"PRINTER", L"进货单_Orientation", L"1");
+    fs::remove_all(Path("Report/Desgin"));
     CRptMgrDlg* page = OpenManager();
     ASSERT_NE(nullptr, page);
     EXPECT_EQ(m_shell->Page(L"DYMB"), page);
+    EXPECT_TRUE(fs::is_directory(Path("Report/Desgin")));
     CRect rc;
     page->GetWindowRect(&rc);
     m_shell->ScreenToClient(&rc);
@@ -475,7 +478,7 @@ TEST_F(RptMgrTest, PictureOfTheTemplatePage)
     EXPECT_EQ(qRgb(220, 224, 230), shot.pixel(200 + 400, 41));
 }
 
-class RptDesignTest : public RptMgrTest {
+class RptDesignPageTest : public RptMgrTest {
 protected:
     CRptDesginDlg* OpenDesigner(CVelMainDlg* main)
     {
@@ -485,12 +488,18 @@ protected:
     }
 };
 
-TEST_F(RptDesignTest, WorkingCopyIsMadeOnceEditsAreSavedAndCopiesOnlyOpenNothing)
+TEST_F(RptDesignPageTest, WorkingCopyIsMadeOnceEditsAreSavedAndCopiesOnlyOpenNothing)
 {
     CVelMainDlg* main = OpenMainWindow();
     CRptDesginDlg* page = OpenDesigner(main);
     ASSERT_NE(nullptr, page);
     EXPECT_TRUE(page->GetOpenPath().IsEmpty()) << "opened as a function, it shows no template";
+    CRect client, designerRect;
+    page->GetClientRect(&client);
+    page->Designer().GetWindowRect(&designerRect);
+    page->ScreenToClient(&designerRect);
+    EXPECT_EQ(client, designerRect);
+    EXPECT_GT(client.Width(), 600);
     const std::string working = Path("Report/Desgin/销售单.grf");
     EXPECT_FALSE(fs::exists(working));
 
@@ -555,6 +564,47 @@ TEST_F(RptDesignTest, WorkingCopyIsMadeOnceEditsAreSavedAndCopiesOnlyOpenNothing
     page->SendMessage(CRptDesginDlg::WM_OPEN_TEMPLATE, 0, reinterpret_cast<LPARAM>(L"销售单"));
     page->SendMessage(CRptDesginDlg::WM_OPEN_TEMPLATE, 0, 0);
     EXPECT_TRUE(page->GetOpenPath().IsEmpty());
+}
+
+// A page made with a template's name opens it at once.
+TEST_F(RptDesignPageTest, APageMadeWithANameOpensItsTemplate)
+{
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, nullptr, L"", WS_POPUP | WS_VISIBLE, 0, 0, 820, 560, nullptr, nullptr));
+    CRptDesginDlg page(L"进货单", &host);
+    ASSERT_TRUE(page.Create(&host));
+    EXPECT_EQ(CUtil::GetCurrentPath() + L"\\Report\\Desgin\\进货单.grf", page.GetOpenPath());
+    EXPECT_EQ(ReadFileBytes(Path("Report/进货单.grf")), ReadFileBytes(Path("Report/Desgin/进货单.grf")));
+    EXPECT_FALSE(page.Designer().GetTemplate().reportHeader.items.empty());
+    page.DestroyWindow();
+    host.DestroyWindow();
+}
+
+// In the program the template page's edit button reaches the main window,
+// which starts the designer program with the template's name.
+TEST_F(RptDesignPageTest, TheSettingsTemplatePageStartsTheDesignerProgram)
+{
+    WriteFileBytes(Path("VelRptDesign"), "#!/bin/sh\n");
+    CVelMainDlg* main = OpenMainWindow();
+    ASSERT_TRUE(main->OpenFunction(L"FXTSZ01", 1));
+    Pump();
+    auto* shell = dynamic_cast<CSysSettingDlg*>(main->TabCtrl().GetTabPage(L"FXTSZ01"));
+    ASSERT_NE(nullptr, shell);
+    tagSettingItem* entry = shell->Navigation().GetItem(L"DYMB");
+    ASSERT_NE(nullptr, entry);
+    MouseAway();
+    Click(shell->Navigation().GetSafeHwnd(), entry->rcItem.CenterPoint());
+    Pump();
+    auto* page = dynamic_cast<CRptMgrDlg*>(shell->CurrentPage());
+    ASSERT_NE(nullptr, page);
+    Pick(page->List(CRptMgrDlg::IDC_LIST_SALE), L"销售单");
+    ProcessRecorder processes;
+    Pump(200);
+    ClickOn(*page->GetDlgItem(CRptMgrDlg::IDC_EDIT_SALE));
+    const auto started = processes.StartedPrograms();
+    ASSERT_EQ(1u, started.size());
+    EXPECT_EQ(Path("VelRptDesign"), started[0].program);
+    EXPECT_EQ(std::vector<std::string>{"销售单"}, started[0].args);
 }
 
 } // namespace
