@@ -51,8 +51,13 @@ void CRptDesginDlg::OpenTemplate(const CString& strName)
     }
     // The user's edits live in the working copy: never replaced.
     if (!CUtil::FileIsExist(work)) ::CopyFile(shipped, work, TRUE);
-    m_strRptFile = work;
-    if (!m_report.LoadFromFile(work)) m_report.Clear();
+    // A copy that cannot be read is not opened: a save would overwrite it.
+    if (m_report.LoadFromFile(work)) {
+        m_strRptFile = work;
+    } else {
+        m_strRptFile.Empty();
+        m_report.Clear();
+    }
     m_designer.Reload();
 }
 
@@ -60,7 +65,11 @@ void CRptDesginDlg::OnDesignerEvent(int nEvent)
 {
     if (nEvent == vel::report::EventDesignerSave && !m_strRptFile.IsEmpty()) {
         m_designer.Commit();
-        m_report.SaveToFile(m_strRptFile);
+        // A copy that could not be written keeps the edits marked unsaved.
+        if (!m_report.SaveToFile(m_strRptFile)) {
+            ShowToolTips(L"打印模板保存失败！", this, 96, 0, 0, 1000, 380, 32);
+            return;
+        }
         ShowToolTips(L"打印模板保存成功！", this, 96, 0, 0, 1000, 380, 32);
     }
     m_designer.SetModified(FALSE);

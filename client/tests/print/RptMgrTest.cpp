@@ -541,9 +541,19 @@ TEST_F(RptDesignPageTest, WorkingCopyIsMadeOnceEditsAreSavedAndCopiesOnlyOpenNot
     EXPECT_EQ(L"好运来销售单", t.reportHeader.items.at(1).text);
     const std::string saved = ReadFileBytes(working);
 
-    // Dropped edits clear the modified flag and write nothing.
+    // A save that cannot write the copy says so and keeps the edits marked.
     designer.DoCommand(CVelReportDesigner::CmdDelete);
     EXPECT_TRUE(designer.IsModified());
+    fs::remove(working);
+    fs::create_directory(working);
+    KeyPress(designer.Canvas()->m_hWnd, 'S', false, true);
+    Pump(50);
+    EXPECT_TRUE(designer.IsModified());
+    EXPECT_EQ(CString(L"打印模板保存失败！"), CVelToolTips::GetInstance()->GetText());
+    fs::remove(working);
+    WriteFileBytes(working, saved);
+
+    // Dropped edits clear the modified flag and write nothing.
     designer.DoCommand(CVelReportDesigner::CmdDiscard);
     EXPECT_FALSE(designer.IsModified());
     EXPECT_EQ(saved, ReadFileBytes(working));
@@ -560,6 +570,14 @@ TEST_F(RptDesignPageTest, WorkingCopyIsMadeOnceEditsAreSavedAndCopiesOnlyOpenNot
     Pump(50);
     EXPECT_EQ(copyBytes, ReadFileBytes(Path("Report/Desgin/仅副本.grf")));
     EXPECT_EQ(saved, ReadFileBytes(working));
+    // A working copy that cannot be read opens nothing, and a save leaves it as it is.
+    WriteFileBytes(Path("Report/Desgin/进货单.grf"), "broken");
+    page->SendMessage(CRptDesginDlg::WM_OPEN_TEMPLATE, 0, reinterpret_cast<LPARAM>(L"进货单"));
+    Pump(50);
+    EXPECT_TRUE(page->GetOpenPath().IsEmpty());
+    KeyPress(designer.Canvas()->m_hWnd, 'S', false, true);
+    Pump(50);
+    EXPECT_EQ("broken", ReadFileBytes(Path("Report/Desgin/进货单.grf")));
     // Null opens nothing too.
     page->SendMessage(CRptDesginDlg::WM_OPEN_TEMPLATE, 0, reinterpret_cast<LPARAM>(L"销售单"));
     page->SendMessage(CRptDesginDlg::WM_OPEN_TEMPLATE, 0, 0);
