@@ -63,10 +63,14 @@ TEST_F(AdminSettingsTest, HostAndClientMachinesSeeTheirEntries)
         auto shell = OpenShell();
         EXPECT_EQ(Names(*shell), c.names);
         EXPECT_EQ(shell->GetSelectedPageCode(), CString(c.first));
-        // A host page chosen by name on a client machine changes nothing.
+        // A host page chosen by name on a client machine changes nothing:
+        // the print-template page it starts on stays.
         shell->SelectPageByName(L"数据备份恢复");
         Pump();
-        EXPECT_EQ(shell->CurrentPage() != nullptr, c.isClient == CString(L"0"));
+        CWnd* expected = shell->Page(c.isClient == CString(L"0") ? L"SJGL01" : L"DYMB");
+        EXPECT_NE(expected, nullptr);
+        EXPECT_EQ(shell->CurrentPage(), expected);
+        EXPECT_EQ(shell->GetSelectedPageCode(), CString(c.isClient == CString(L"0") ? L"SJGL01" : L"DYMB"));
         shell->DestroyWindow();
     }
 }
@@ -110,7 +114,7 @@ TEST_F(AdminSettingsTest, ClickingAnEntryAlwaysLeavesOnlyItsOwnPageShown)
     };
     auto shownPages = [&] {
         std::vector<CString> shown;
-        for (const wchar_t* code : {L"SYSPARAM", L"SJGL01", L"LOG", L"QKSJ"})
+        for (const wchar_t* code : {L"SYSPARAM", L"SJGL01", L"LOG", L"QKSJ", L"DYMB"})
             if (CWnd* page = shell->Page(code); page && page->IsWindowVisible()) shown.push_back(code);
         return shown;
     };
@@ -119,7 +123,7 @@ TEST_F(AdminSettingsTest, ClickingAnEntryAlwaysLeavesOnlyItsOwnPageShown)
         const wchar_t* code;
         std::vector<CString> shown;
     } steps[] = {
-        {L"QKSJ", {L"QKSJ"}},   {L"DYMB", {}},          {L"SJGL01", {L"SJGL01"}},
+        {L"QKSJ", {L"QKSJ"}},   {L"DYMB", {L"DYMB"}},   {L"SJGL01", {L"SJGL01"}},
         {L"YHZX01", {}},        {L"LOG", {L"LOG"}},     {L"QKSJ", {L"QKSJ"}},
     };
     for (const Step& step : steps) {

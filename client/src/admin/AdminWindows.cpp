@@ -7,6 +7,7 @@
 #include "FuncSetDlgs.h"
 #include "LocalLogin.h"
 #include "Restart.h"
+#include "RptDesginDlg.h"
 #include "SysSettingDlg.h"
 #include "VelMainHelpDlg.h"
 #include "UpdateDlg.h"
@@ -74,6 +75,14 @@ void InstallAdminWindows()
             return nullptr;
         }
         return shell;
+    };
+    CVelMainDlg::BuiltinPages()[L"FRPTDESIGN"] = [](CVelMainDlg* pMain) -> CWnd* {
+        auto* page = new CRptDesginDlg(L"", pMain);
+        if (!page->Create(pMain)) {
+            delete page;
+            return nullptr;
+        }
+        return page;
     };
     // Only the settings page is ever opened under FXTSZ01.
     CVelMainDlg::SettingsPageSelector() = [](CWnd* pPage, CString strName) {

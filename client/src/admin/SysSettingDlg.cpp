@@ -2,6 +2,7 @@
 
 #include "DBBackupDlgs.h"
 #include "LogPages.h"
+#include "RptMgrDlg.h"
 #include "SysParamDlgs.h"
 #include "Util.h"
 
@@ -28,6 +29,7 @@ std::map<CString, CSysSettingDlg::PageMaker>& CSysSettingDlg::PageMakers()
         {L"SJGL01", &MakePage<CDBBackDlg>},
         {L"LOG", &MakePage<CVelLogDlg>},
         {L"QKSJ", &MakePage<CSysClearDataDlg>},
+        {L"DYMB", &MakePage<CRptMgrDlg>},
     };
     return makers;
 }
