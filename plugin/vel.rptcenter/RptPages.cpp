@@ -2,6 +2,10 @@
 
 #include "Dialog.h"
 #include "SaleProfitDlg.h"
+#include "PaymentListDlg.h"
+#include "EmpPerformRptDlg.h"
+#include "EmpPerformRptProdDlg.h"
+#include "SaleProfitExDlg.h"
 
 #include <map>
 
@@ -21,6 +25,10 @@ struct PageRow {
 // being made.
 const PageRow kPages[] = {
     {L"FLRBB01", &MakePage<CSaleProfitDlg>},
+    {L"FZLFXBJ", &MakePage<CPaymentListDlg>},
+    {L"FYGYJTJBB01", &MakePage<CEmpPerformRptDlg>},
+    {L"FYGYJTJPROD01", &MakePage<CEmpPerformRptProdDlg>},
+    {L"FLRBB02", &MakePage<CSaleProfitExDlg>},
     {nullptr, nullptr},
 };
 

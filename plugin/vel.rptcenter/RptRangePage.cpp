@@ -1,7 +1,9 @@
 #include "RptRangePage.h"
 
+#include "DBAdapter.h"
 #include "MemDC.h"
 #include "PaintDC.h"
+#include "PluginMain.h"
 #include "RptCenterApp.h"
 #include "RptCenterBLL.h"
 #include "RptCenterMainDlg.h"
@@ -139,6 +141,16 @@ void CRptRangePage::SetTotals(const std::vector<Sum>& sums)
     m_list.ClearSumList();
     m_list.SetSumText(0, L"合计", text, 0, DT_CENTER);
     for (const Sum& s : sums) m_list.SetSumText(s.col, s.text, text, s.last < 0 ? s.col : s.last, DT_RIGHT);
+}
+
+void CRptRangePage::NotReady(bool bPreview, const wchar_t* szPrivCode)
+{
+    if (bPreview)
+        if (CPluginMain* host = CRptCenterBLL::HostOf(this))
+            host->OnPluginCommand(106, reinterpret_cast<INT_PTR>(szPrivCode), 0, 0, 0);
+    CRptCenterBLL::ToolTip(this, L"该功能正在开发中...");
+    if (!CDBAdapter::GetInstance()->CheckPrivilege(szPrivCode))
+        CRptCenterBLL::ToolTip(this, L"您没有权限，请联系管理员！");
 }
 
 LRESULT CRptRangePage::OnPageCommand(WPARAM wParam, LPARAM)

@@ -77,6 +77,9 @@ protected:
     };
     // "合计" in column 0 of the totals row, then the sums.
     void SetTotals(const std::vector<Sum>& sums);
+    // Print and preview of a report that does not print yet: the tip, or
+    // the refusal in its place; a preview tells its usage first.
+    void NotReady(bool bPreview, const wchar_t* szPrivCode);
 
     static constexpr int kRowTop = 35, kRowHeight = 27;
     CVelStatic m_title, m_lblDate, m_lblTo;

@@ -231,12 +231,7 @@ void CSaleProfitDlg::OnReportCommand(WPARAM nCmd)
         break;
     case CRptCenterMainDlg::CMD_PREVIEW:
     case CRptCenterMainDlg::CMD_PRINT:
-        if (nCmd == CRptCenterMainDlg::CMD_PREVIEW)
-            if (CPluginMain* host = CRptCenterBLL::HostOf(this))
-                host->OnPluginCommand(106, reinterpret_cast<INT_PTR>(L"010003"), 0, 0, 0);
-        CRptCenterBLL::ToolTip(this, L"该功能正在开发中...");
-        if (!CDBAdapter::GetInstance()->CheckPrivilege(L"010003"))
-            CRptCenterBLL::ToolTip(this, L"您没有权限，请联系管理员！");
+        NotReady(nCmd == CRptCenterMainDlg::CMD_PREVIEW, L"010003");
         break;
     default:
         break;
