@@ -108,9 +108,8 @@ void CPaymentListDlg::OnBnClickedQuery()
     SetTotals(totals);
 }
 
-void CPaymentListDlg::OnReportCommand(WPARAM nCmd)
+void CPaymentListDlg::Export()
 {
-    if (nCmd != CRptCenterMainDlg::CMD_EXPORT) return;
     const CString cust = CustomerText(), cutOff = DayText(m_to);
     CString captions = L"客户名称,金额";
     for (const CString& c : m_captions) captions += L"," + c;

@@ -22,7 +22,7 @@ protected:
     void AddItems(DialogTemplate& t) const override;
     void InitControls() override;
     void LayoutRow(int& x) override;
-    void OnReportCommand(WPARAM nCmd) override;
+    void Export() override;
     const std::vector<Column>& Columns() const override { return m_columns; }
     int ListTop() const override { return 71; }
     int ListBottomGap() const override { return 25; }

@@ -11,8 +11,10 @@
 
 #include <algorithm>
 
-CRptRangePage::CRptRangePage(UINT nIDD, const wchar_t* szTitle, int nTopHeight, bool bRange, const wchar_t* szQuery)
-    : CDialog(nIDD), m_strTitle(szTitle), m_strQuery(szQuery), m_nTopHeight(nTopHeight), m_bRange(bRange)
+CRptRangePage::CRptRangePage(UINT nIDD, const wchar_t* szTitle, int nTopHeight, bool bRange, const wchar_t* szQuery,
+                             const wchar_t* szPrintPriv)
+    : CDialog(nIDD), m_strTitle(szTitle), m_strQuery(szQuery), m_szPrintPriv(szPrintPriv), m_nTopHeight(nTopHeight),
+      m_bRange(bRange)
 {
     MapMessage(CRptCenterMainDlg::MSG_PAGE_COMMAND, &CRptRangePage::OnPageCommand);
     MapCommand(IDC_QUERY, &CRptRangePage::OnBnClickedQuery);
@@ -151,6 +153,13 @@ void CRptRangePage::NotReady(bool bPreview, const wchar_t* szPrivCode)
     CRptCenterBLL::ToolTip(this, L"该功能正在开发中...");
     if (!CDBAdapter::GetInstance()->CheckPrivilege(szPrivCode))
         CRptCenterBLL::ToolTip(this, L"您没有权限，请联系管理员！");
+}
+
+void CRptRangePage::OnReportCommand(WPARAM nCmd)
+{
+    if (nCmd == CRptCenterMainDlg::CMD_EXPORT) Export();
+    else if ((nCmd == CRptCenterMainDlg::CMD_PRINT || nCmd == CRptCenterMainDlg::CMD_PREVIEW) && m_szPrintPriv)
+        NotReady(nCmd == CRptCenterMainDlg::CMD_PREVIEW, m_szPrintPriv);
 }
 
 LRESULT CRptRangePage::OnPageCommand(WPARAM wParam, LPARAM)

@@ -42,7 +42,8 @@ public:
 protected:
     // nTopHeight: the header band; bRange: two dates, else a cut-off date
     // alone (in the "to" picker, today at opening).
-    CRptRangePage(UINT nIDD, const wchar_t* szTitle, int nTopHeight, bool bRange, const wchar_t* szQuery = L"统计");
+    CRptRangePage(UINT nIDD, const wchar_t* szTitle, int nTopHeight, bool bRange, const wchar_t* szQuery = L"统计",
+                  const wchar_t* szPrintPriv = nullptr);
 
     DialogTemplate GetTemplate() const override;
     BOOL OnInitDialog() override;
@@ -59,7 +60,10 @@ protected:
     // The control row's items between the title and the list, left to
     // right from x 10: the page places its own at `x` and moves it on.
     virtual void LayoutRow(int& x) = 0;
-    virtual void OnReportCommand(WPARAM nCmd) = 0;
+    // The report centre's command: the export as Export(), print and
+    // preview answered as not ready when the page names their privilege.
+    virtual void OnReportCommand(WPARAM nCmd);
+    virtual void Export() {}
     virtual const std::vector<Column>& Columns() const = 0;
     // The list's bottom margin.
     virtual int ListBottomGap() const { return 30; }
@@ -90,6 +94,7 @@ protected:
 private:
     LRESULT OnPageCommand(WPARAM wParam, LPARAM lParam);
     CString m_strTitle, m_strQuery;
+    const wchar_t* m_szPrintPriv;
     int m_nTopHeight;
     bool m_bRange;
 };

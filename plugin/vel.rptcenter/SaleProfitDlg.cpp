@@ -53,7 +53,7 @@ const ExportRow kExports[] = {
 
 } // namespace
 
-CSaleProfitDlg::CSaleProfitDlg() : CRptRangePage(IDD, L"【 利润统计报表 】", 72, true)
+CSaleProfitDlg::CSaleProfitDlg() : CRptRangePage(IDD, L"【 利润统计报表 】", 72, true, L"统计", L"010003")
 {
     MapMessage(CVelSelectWnd::MSG_PICK, &CSaleProfitDlg::OnModeSelected);
     for (int c = 0; c < COL_ALL; ++c)
@@ -220,20 +220,5 @@ void CSaleProfitDlg::Export()
         CRptCenterBLL::Export(this, spec, std::function<CppSQLite3Query()>([&] {
                                   return CRptCenterBLL::GetSaleProfitList(begin, end, mode, keyword);
                               }));
-    }
-}
-
-void CSaleProfitDlg::OnReportCommand(WPARAM nCmd)
-{
-    switch (nCmd) {
-    case CRptCenterMainDlg::CMD_EXPORT:
-        Export();
-        break;
-    case CRptCenterMainDlg::CMD_PREVIEW:
-    case CRptCenterMainDlg::CMD_PRINT:
-        NotReady(nCmd == CRptCenterMainDlg::CMD_PREVIEW, L"010003");
-        break;
-    default:
-        break;
     }
 }

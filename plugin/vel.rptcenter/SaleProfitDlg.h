@@ -26,12 +26,12 @@ protected:
     void AddItems(DialogTemplate& t) const override;
     void InitControls() override;
     void LayoutRow(int& x) override;
-    void OnReportCommand(WPARAM nCmd) override;
     const std::vector<Column>& Columns() const override;
+
+    void Export() override;
 
 private:
     LRESULT OnModeSelected(WPARAM wParam, LPARAM lParam);
-    void Export();
     CString KeywordText() const;
 
     CString m_strMode = L"CUST";

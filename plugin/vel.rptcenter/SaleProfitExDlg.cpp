@@ -8,7 +8,7 @@
 #include "Util.h"
 #include "VelListCtrlData.h"
 
-CSaleProfitExDlg::CSaleProfitExDlg() : CRptRangePage(IDD, L"【 利润统计报表扩展 】", 72, true) {}
+CSaleProfitExDlg::CSaleProfitExDlg() : CRptRangePage(IDD, L"【 利润统计报表扩展 】", 72, true, L"统计", L"010003") {}
 
 const std::vector<CRptRangePage::Column>& CSaleProfitExDlg::Columns() const
 {
@@ -93,19 +93,4 @@ void CSaleProfitExDlg::Export()
     }
     // No copies named: the host exports one.
     host->OnPluginCommand(123, reinterpret_cast<INT_PTR>(kReport), 0, 0, 0);
-}
-
-void CSaleProfitExDlg::OnReportCommand(WPARAM nCmd)
-{
-    switch (nCmd) {
-    case CRptCenterMainDlg::CMD_EXPORT:
-        Export();
-        break;
-    case CRptCenterMainDlg::CMD_PREVIEW:
-    case CRptCenterMainDlg::CMD_PRINT:
-        NotReady(nCmd == CRptCenterMainDlg::CMD_PREVIEW, L"010003");
-        break;
-    default:
-        break;
-    }
 }

@@ -17,9 +17,6 @@ public:
 
 protected:
     void LayoutRow(int& x) override;
-    void OnReportCommand(WPARAM nCmd) override;
     const std::vector<Column>& Columns() const override;
-
-private:
-    void Export();
+    void Export() override;
 };

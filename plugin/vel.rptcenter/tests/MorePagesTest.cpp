@@ -3,7 +3,7 @@
 // button pressed, rows and totals read off the list, exports read back.
 #include "EmpPerformRptDlg.h"
 #include "EmpPerformRptProdDlg.h"
-#include "ExportUi.h"
+#include "ExportCapture.h"
 #include "PaymentListDlg.h"
 #include "ProfitRows.h"
 #include "RptTestFixture.h"
@@ -24,13 +24,7 @@ protected:
         AddProduct(db(), L"P1", L"A01", L"绿茶");
         AddProduct(db(), L"P2", L"B01", L"衬衫");
         db().ExecDML(L"INSERT INTO T_User(ID,UserName) VALUES(11,'小王'),(12,'小李')");
-        std::filesystem::create_directories(Path("export"));
-        CExportUi::saveDialog = [this](const CString& def, const CString&, const CString&, CString& path) {
-            path = CString(Path("export").c_str()) + L"/" + def;
-            m_saved.push_back(path.ToUtf8());
-            return 1;
-        };
-        CExportUi::shellOpen = [](const CString&) -> INT_PTR { return 42; };
+        m_exports = std::make_unique<CExportCapture>(Path("export"));
         m_plugMain->m_textCommands.push_back(123);
         m_centre = OpenCentre();
         ASSERT_NE(nullptr, m_centre);
@@ -52,8 +46,7 @@ protected:
     }
     void TearDown() override
     {
-        CExportUi::saveDialog = nullptr;
-        CExportUi::shellOpen = nullptr;
+        m_exports.reset();
         RptWindowTest::TearDown();
     }
     template <class Page> Page* Show(const wchar_t* code)
@@ -105,7 +98,8 @@ protected:
         return std::find(texts.begin(), texts.end(), std::wstring(want)) != texts.end();
     }
     CRptCenterMainDlg* m_centre = nullptr;
-    std::vector<std::string> m_saved;
+    std::unique_ptr<CExportCapture> m_exports;
+    const std::vector<std::string>& Saved() const { return m_exports->Saved(); }
 };
 
 class CommissionPageTest : public PagesTest {
@@ -166,9 +160,9 @@ TEST_F(CommissionPageTest, EachKindPerEmployeeWithItsCommissionAndMoneyTotals)
     page->Employee().SetWindowTextW(L"请选择");
     Query(page);
     ClickButton(m_centre, CRptCenterMainDlg::IDC_EXPORT);
-    ASSERT_EQ(1u, m_saved.size());
-    EXPECT_NE(std::string::npos, m_saved[0].find("员工业绩提成"));
-    const auto texts = SheetTexts(m_saved[0], 6, 6);
+    ASSERT_EQ(1u, Saved().size());
+    EXPECT_NE(std::string::npos, Saved()[0].find("员工业绩提成"));
+    const auto texts = SheetTexts(Saved()[0], 6, 6);
     for (const wchar_t* want : {L"员工姓名", L"金额/次数", L"提成比率%", L"小王", L"护理业绩", L"固定金额", L"30.00"})
         EXPECT_TRUE(Has(texts, want)) << CString(want).ToUtf8();
     EXPECT_EQ(1u, Usages(L"050302"));
@@ -199,8 +193,8 @@ TEST_F(CommissionPageTest, ProductRowsPerEmployeeAndTheirExport)
     Query(page);
     EXPECT_EQ(0, page->List().GetItemCount());
     ClickButton(m_centre, CRptCenterMainDlg::IDC_EXPORT);
-    ASSERT_EQ(1u, m_saved.size());
-    const auto texts = SheetTexts(m_saved[0], 2, 8);
+    ASSERT_EQ(1u, Saved().size());
+    const auto texts = SheetTexts(Saved()[0], 2, 8);
     EXPECT_TRUE(Has(texts, L"货品条码"));
     EXPECT_FALSE(Has(texts, L"小王"));
 }
@@ -259,9 +253,9 @@ TEST_F(AgingPageTest, TheCutOffDatePickedCountsTheAges)
     EXPECT_EQ((std::vector<CString>{L"顾客乙|8.00"}), Rows(page, {A::COL_NAME, A::COL_OWE}));
 
     ClickButton(m_centre, CRptCenterMainDlg::IDC_EXPORT);
-    ASSERT_EQ(1u, m_saved.size());
-    EXPECT_NE(std::string::npos, m_saved[0].find("应收账款账龄分析表"));
-    const auto texts = SheetTexts(m_saved[0], 4, 7);
+    ASSERT_EQ(1u, Saved().size());
+    EXPECT_NE(std::string::npos, Saved()[0].find("应收账款账龄分析表"));
+    const auto texts = SheetTexts(Saved()[0], 4, 7);
     for (const wchar_t* want : {L"客户名称", L"金额", L"1至30天", L"31至60天", L"91至180天", L"181天以上", L"顾客乙"})
         EXPECT_TRUE(Has(texts, want)) << CString(want).ToUtf8();
     EXPECT_FALSE(Has(texts, L"顾客甲"));

@@ -1,7 +1,7 @@
 // The sales profit report page as a user works it in the report centre:
 // dates and mode picked, a keyword typed, "统计" pressed, the rows and
 // totals read off the list, the export read back.
-#include "ExportUi.h"
+#include "ExportCapture.h"
 #include "ProfitRows.h"
 #include "RptTestFixture.h"
 #include "SaleProfitDlg.h"
@@ -15,10 +15,7 @@ protected:
     void SetUp() override
     {
         RptWindowTest::SetUp();
-        AddType(db(), L"T1", L"饮料", L"食品->饮料");
-        AddType(db(), L"T2", L"服装", L"服装");
-        AddProduct(db(), L"P1", L"A01", L"绿茶");
-        AddProduct(db(), L"P2", L"B01", L"衬衫", L"T2");
+        AddTeaAndShirt(db());
         AddCost(db(), L"P1", L"", L"2024-01-01", 6);
         AddCost(db(), L"P2", L"", L"2024-01-01", 30);
         AddSale(db(), {L"K1", L"2024-05-03", L"顾客甲", L"P1", L"", 3, 10, 30});
@@ -26,13 +23,7 @@ protected:
         AddSale(db(), {L"K2", L"2024-05-04", L"顾客乙", L"P1", L"", 5, 10, 50});
         AddSale(db(), {L"K3", L"2024-05-05", L"赠送户", L"P2", L"", 1, 0, 0});
         AddSale(db(), {L"K4", L"2024-06-05", L"顾客乙", L"P2", L"", 9, 50, 450}); // after the range
-        std::filesystem::create_directories(Path("export"));
-        CExportUi::saveDialog = [this](const CString& def, const CString&, const CString&, CString& path) {
-            path = CString(Path("export").c_str()) + L"/" + def;
-            m_saved.push_back(path.ToUtf8());
-            return 1;
-        };
-        CExportUi::shellOpen = [](const CString&) -> INT_PTR { return 42; };
+        m_exports = std::make_unique<CExportCapture>(Path("export"));
         m_centre = OpenCentre();
         ASSERT_NE(nullptr, m_centre);
         m_centre->ShowReport(L"FLRBB01");
@@ -44,8 +35,7 @@ protected:
     }
     void TearDown() override
     {
-        CExportUi::saveDialog = nullptr;
-        CExportUi::shellOpen = nullptr;
+        m_exports.reset();
         RptWindowTest::TearDown();
     }
     void Query()
@@ -67,7 +57,8 @@ protected:
     }
     CRptCenterMainDlg* m_centre = nullptr;
     CSaleProfitDlg* m_page = nullptr;
-    std::vector<std::string> m_saved;
+    std::unique_ptr<CExportCapture> m_exports;
+    const std::vector<std::string>& Saved() const { return m_exports->Saved(); }
 };
 
 using P = CSaleProfitDlg;
@@ -129,9 +120,9 @@ TEST_F(ProfitPageTest, TheExportWritesTheModesColumnsOrSaysThereIsNothing)
 {
     PickByMouse(m_page->ModeSelector(), L"PROD");
     ClickButton(m_centre, CRptCenterMainDlg::IDC_EXPORT);
-    ASSERT_EQ(1u, m_saved.size());
+    ASSERT_EQ(1u, Saved().size());
     vel::office::Book book;
-    ASSERT_TRUE(vel::office::ReadBook(m_saved[0], book));
+    ASSERT_TRUE(vel::office::ReadBook(Saved()[0], book));
     ASSERT_FALSE(book.sheets.empty());
     const vel::office::Sheet& s = book.sheets[0];
     std::vector<std::wstring> cells;
@@ -148,8 +139,32 @@ TEST_F(ProfitPageTest, TheExportWritesTheModesColumnsOrSaysThereIsNothing)
     m_page->FromDate().SetTime(COleDateTime(2023, 1, 1, 0, 0, 0));
     m_page->ToDate().SetTime(COleDateTime(2023, 1, 31, 0, 0, 0));
     ClickButton(m_centre, CRptCenterMainDlg::IDC_EXPORT);
-    EXPECT_EQ(1u, m_saved.size());
+    EXPECT_EQ(1u, Saved().size());
     EXPECT_EQ(CString(L"没有需要导出的数据！"), ToolTipText());
+}
+
+TEST_F(ProfitPageTest, TheProductExportSpreadsTheShopsSkuFields)
+{
+    SetValue(L"SKUVAL", L"颜色|尺码");
+    for (const wchar_t* mode : {L"PROD", L"CUST"}) {
+        PickByMouse(m_page->ModeSelector(), mode);
+        ClickButton(m_centre, CRptCenterMainDlg::IDC_EXPORT);
+    }
+    ASSERT_EQ(2u, Saved().size());
+    std::vector<std::wstring> heads[2];
+    for (int k = 0; k < 2; ++k) {
+        vel::office::Book book;
+        ASSERT_TRUE(vel::office::ReadBook(Saved()[k], book));
+        ASSERT_FALSE(book.sheets.empty());
+        for (int r = 1; r <= 2; ++r)
+            for (int c = 1; c <= 10; ++c)
+                if (const auto* cell = book.sheets[0].At(r, c)) heads[k].push_back(cell->text);
+    }
+    // Only the product export has SKU columns.
+    for (const wchar_t* want : {L"颜色", L"尺码", L"货品条码"})
+        EXPECT_NE(heads[0].end(), std::find(heads[0].begin(), heads[0].end(), std::wstring(want))) << CString(want).ToUtf8();
+    EXPECT_EQ(heads[1].end(), std::find(heads[1].begin(), heads[1].end(), std::wstring(L"颜色")));
+    EXPECT_EQ(heads[0].end(), std::find(heads[0].begin(), heads[0].end(), std::wstring(L"[SKU]")));
 }
 
 TEST_F(ProfitPageTest, PrintAndPreviewOnlySayTheyAreNotReady)

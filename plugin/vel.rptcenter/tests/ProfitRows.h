@@ -36,6 +36,15 @@ inline void AddType(CDBAdapter& db, const wchar_t* id, const wchar_t* name, cons
                  {CString(id), CString(name), CString(path)});
 }
 
+// 绿茶 (P1, code A01) under 食品->饮料 and 衬衫 (P2, B01) under 服装.
+inline void AddTeaAndShirt(CDBAdapter& db)
+{
+    AddType(db, L"T1", L"饮料", L"食品->饮料");
+    AddType(db, L"T2", L"服装", L"服装");
+    AddProduct(db, L"P1", L"A01", L"绿茶");
+    AddProduct(db, L"P2", L"B01", L"衬衫", L"T2");
+}
+
 // One bill per call with its one line (a bill already written gets the line).
 inline void AddSale(CDBAdapter& db, const ProfitSale& s)
 {

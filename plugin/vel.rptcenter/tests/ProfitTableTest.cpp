@@ -14,10 +14,7 @@ protected:
     void SetUp() override
     {
         DBAdapterTest::SetUp();
-        AddType(db(), L"T1", L"饮料", L"食品->饮料");
-        AddType(db(), L"T2", L"服装", L"服装");
-        AddProduct(db(), L"P1", L"A01", L"绿茶");
-        AddProduct(db(), L"P2", L"B01", L"衬衫", L"T2");
+        AddTeaAndShirt(db());
         db().ExecDML(L"INSERT INTO T_User(ID,UserName) VALUES(11,'小王'),(12,'小李')");
     }
     double Num(const CString& sql) { return std::wcstod(Scalar(sql).GetString(), nullptr); }
