@@ -8,16 +8,17 @@
 
 namespace {
 
-// ", IFNULL(E.Text1,'') AS Text1, ..." and the same for Num1..Num20.
-CString ExtensionValues(const wchar_t* alias, bool withNames)
+// ",IFNULL(EXT.Text1,''),...,IFNULL(EXT.Num20,'0')": a bill without
+// extension row gives empty texts and zeros.
+CString ExtensionValues(const wchar_t* alias)
 {
     CString out, one;
     for (int i = 1; i <= 20; ++i) {
-        one.Format(withNames ? L",IFNULL(%s.Text%d,'') AS Text%d" : L",IFNULL(%s.Text%d,'')", alias, i, i);
+        one.Format(L",IFNULL(%s.Text%d,'')", alias, i);
         out += one;
     }
     for (int i = 1; i <= 20; ++i) {
-        one.Format(withNames ? L",IFNULL(%s.Num%d,0) AS Num%d" : L",IFNULL(%s.Num%d,'0')", alias, i, i);
+        one.Format(L",IFNULL(%s.Num%d,'0')", alias, i);
         out += one;
     }
     return out;
@@ -78,7 +79,7 @@ int CRptCenterBLL::FillSaleProfitData(const CString& strBegin, const CString& st
         L" LEFT JOIN T_ProdType AS P ON B.TypeID = P.ProdTypeID"
         L" LEFT JOIN T_BillExtend AS EXT ON C.BillCode=EXT.BillID"
         L" WHERE %s AND A.SaleDate>='%s' AND A.SaleDate<='%s' AND A.IsSystem =0",
-        ExtensionColumns().GetString(), ExtensionValues(L"EXT", false).GetString(), filter.GetString(),
+        ExtensionColumns().GetString(), ExtensionValues(L"EXT").GetString(), filter.GetString(),
         SqlEscape(strBegin).GetString(), SqlEscape(strEnd).GetString());
     std::vector<CString> statements{insert};
     if (CUtil::GetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"0") != L"1")
