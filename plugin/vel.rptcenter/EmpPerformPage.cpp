@@ -2,6 +2,7 @@
 
 #include "CharsetTransfer.h"
 #include "DBAdapter.h"
+#include "SuperLog.h"
 #include "Util.h"
 #include "VelGetSelData.h"
 
@@ -57,4 +58,34 @@ void CEmpPerformPage::ExportShown(const std::vector<std::pair<const char*, int>>
         rows.append(row);
     }
     CUtil::WriteExcel(L"员工业绩提成", rows, strCaptions, keys, strFormats);
+}
+
+CVelListCtrlData CEmpPerformPage::CommissionRow(const CommissionColumns& cols, int nRow, CppSQLite3Query& q,
+                                                double dAmount, double dRate, double dBonus, const CString& strRemark)
+{
+    const COLORREF text = RGB(60, 60, 60), back = RGB(255, 255, 255);
+    CString no, id;
+    no.Format(L"%d", nRow + 1);
+    id.Format(L"%d", q.getIntField(L"UserID", 0));
+    CVelListCtrlData row(cols.count);
+    row.InsertItem(0, no, text, back);
+    row.SetItemText(0, cols.no, no, text, back);
+    row.SetItemText(0, cols.user, q.getStringField(L"UserName", L""), text, back);
+    row.SetItemText(0, cols.amount, Money(dAmount), text, back);
+    row.SetItemText(0, cols.rate, Money(dRate), text, back);
+    row.SetItemText(0, cols.bonus, Money(dBonus), text, back);
+    row.SetItemText(0, cols.id, id, text, back);
+    row.SetItemText(0, cols.remark, strRemark, text, back);
+    return row;
+}
+
+void CEmpPerformPage::ShowCommission(std::vector<CVelListRow>&& rows, const CString& strError,
+                                     const CommissionColumns& cols, double dAmountTotal, double dBonusTotal)
+{
+    m_list.SetAllItems(std::move(rows));
+    if (!strError.IsEmpty()) {
+        CSuperLog::WriteLog(strError, 1, true);
+        return;
+    }
+    SetTotals({{cols.amount, Money(dAmountTotal)}, {cols.bonus, Money(dBonusTotal)}});
 }

@@ -3,7 +3,9 @@
 // the top 220 px, and the export of the rows on screen under "员工业绩提成".
 #pragma once
 
+#include "CppSQLite3U.h"
 #include "RptRangePage.h"
+#include "VelListCtrlData.h"
 #include "VelSelectWnd.h"
 
 class CEmpPerformPage : public CRptRangePage {
@@ -11,6 +13,11 @@ public:
     enum { IDC_USER = 17004 };
 
     CVelSelectWnd& Employee() { return m_selUser; }
+
+    // Where both lists keep the cells they fill alike.
+    struct CommissionColumns {
+        int count, no, user, amount, rate, bonus, id, remark;
+    };
 
 protected:
     CEmpPerformPage(UINT nIDD, const wchar_t* szTitle);
@@ -26,6 +33,14 @@ protected:
     void ExportShown(const std::vector<std::pair<const char*, int>>& cells, const CString& strCaptions,
                      const CString& strFormats);
     static CString Money(double d);
+
+    // A row of the query's employee with its performance and commission;
+    // the page adds its own cells.
+    static CVelListCtrlData CommissionRow(const CommissionColumns& cols, int nRow, CppSQLite3Query& q, double dAmount,
+                                          double dRate, double dBonus, const CString& strRemark);
+    // The rows made; with their totals unless the run failed (then logged).
+    void ShowCommission(std::vector<CVelListRow>&& rows, const CString& strError, const CommissionColumns& cols,
+                        double dAmountTotal, double dBonusTotal);
 
     CVelSelectWnd m_selUser;
 };

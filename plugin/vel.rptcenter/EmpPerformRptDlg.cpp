@@ -3,7 +3,6 @@
 #include "DBAdapter.h"
 #include "RptCenterBLL.h"
 #include "RptCenterMainDlg.h"
-#include "SuperLog.h"
 #include "Util.h"
 #include "VelListCtrlData.h"
 
@@ -19,6 +18,10 @@ const Kind kKinds[] = {
     {1, L"产品", nullptr, true}, {2, L"开卡", nullptr, true}, {3, L"服务", L"护理手工", true},
     {4, L"服务2", L"护理业绩", false}, {5, L"充值", L"客户充值", false},
 };
+
+const CEmpPerformPage::CommissionColumns kPerformCols = {
+    CEmpPerformRptDlg::COL_ALL,  CEmpPerformRptDlg::COL_NO, CEmpPerformRptDlg::COL_USER,   CEmpPerformRptDlg::COL_AMOUNT,
+    CEmpPerformRptDlg::COL_RATE, CEmpPerformRptDlg::COL_BONUS, CEmpPerformRptDlg::COL_ID, CEmpPerformRptDlg::COL_REMARK};
 
 } // namespace
 
@@ -45,6 +48,7 @@ void CEmpPerformRptDlg::OnBnClickedQuery()
     // Money and counts do not add up: the total is of the money alone.
     double amountTotal = 0, bonusTotal = 0;
     std::vector<CVelListRow> rows;
+    CString error;
     const COLORREF text = RGB(60, 60, 60), back = RGB(255, 255, 255);
     try {
         if (CDBAdapter::GetInstance()->GetSysSetting(L"PerformBase", L"1") == L"2")
@@ -59,35 +63,18 @@ void CEmpPerformRptDlg::OnBnClickedQuery()
                 const double amount = q.getFloatField(L"Amount", 0);
                 double rate = 0;
                 const double bonus = CRptCenterBLL::CalcBonusFor(type, val, amount, rate);
-                CString no, id;
-                no.Format(L"%d", static_cast<int>(rows.size()) + 1);
-                id.Format(L"%d", q.getIntField(L"UserID", 0));
-                CVelListCtrlData row(COL_ALL);
-                row.InsertItem(0, no, text, back);
-                row.SetItemText(0, COL_NO, no, text, back);
-                row.SetItemText(0, COL_USER, q.getStringField(L"UserName", L""), text, back);
+                CVelListCtrlData row = CommissionRow(kPerformCols, static_cast<int>(rows.size()), q, amount, rate, bonus, type);
                 row.SetItemText(0, COL_TYPE, k.label ? CString(k.label) : CString(q.getStringField(L"BillType", L"")),
                                 text, back);
-                row.SetItemText(0, COL_AMOUNT, Money(amount), text, back);
-                row.SetItemText(0, COL_RATE, Money(rate), text, back);
-                row.SetItemText(0, COL_BONUS, Money(bonus), text, back);
-                row.SetItemText(0, COL_ID, id, text, back);
-                row.SetItemText(0, COL_REMARK, type, text, back);
                 rows.push_back(row.GetData());
                 if (money) amountTotal += amount;
                 bonusTotal += bonus;
             }
         }
     } catch (CppSQLite3Exception& e) {
-        CSuperLog::WriteLog(e.errorMessage(), 1, true);
-        m_list.SetAllItems(std::move(rows));
-        return;
+        error = e.errorMessage();
     }
-    m_list.SetAllItems(std::move(rows));
-    CString a, b;
-    a.Format(L"%.02lf", amountTotal);
-    b.Format(L"%.02lf", bonusTotal);
-    SetTotals({{COL_AMOUNT, a}, {COL_BONUS, b}});
+    ShowCommission(std::move(rows), error, kPerformCols, amountTotal, bonusTotal);
 }
 
 void CEmpPerformRptDlg::OnReportCommand(WPARAM nCmd)

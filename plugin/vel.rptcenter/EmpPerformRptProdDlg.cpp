@@ -3,9 +3,17 @@
 #include "DBAdapter.h"
 #include "RptCenterBLL.h"
 #include "RptCenterMainDlg.h"
-#include "SuperLog.h"
 #include "Util.h"
 #include "VelListCtrlData.h"
+
+namespace {
+
+const CEmpPerformPage::CommissionColumns kProdCols = {
+    CEmpPerformRptProdDlg::COL_ALL,     CEmpPerformRptProdDlg::COL_NO,   CEmpPerformRptProdDlg::COL_USER,
+    CEmpPerformRptProdDlg::COL_AMOUNT,  CEmpPerformRptProdDlg::COL_RATE, CEmpPerformRptProdDlg::COL_BONUS,
+    CEmpPerformRptProdDlg::COL_ID,      CEmpPerformRptProdDlg::COL_REMARK};
+
+} // namespace
 
 CEmpPerformRptProdDlg::CEmpPerformRptProdDlg() : CEmpPerformPage(IDD, L"【 员工产品销售业绩报表 】") {}
 
@@ -36,6 +44,7 @@ void CEmpPerformRptProdDlg::OnBnClickedQuery()
     const CString begin = DayText(m_from), end = DayText(m_to), user = EmployeeText();
     double amountTotal = 0, bonusTotal = 0;
     std::vector<CVelListRow> rows;
+    CString error;
     const COLORREF text = RGB(60, 60, 60), back = RGB(255, 255, 255);
     try {
         if (CDBAdapter::GetInstance()->GetSysSetting(L"PerformBase", L"1") == L"2")
@@ -47,23 +56,12 @@ void CEmpPerformRptProdDlg::OnBnClickedQuery()
             const double amount = q.getFloatField(L"Amount", 0);
             double rate = 0;
             const double bonus = CRptCenterBLL::CalcBonusFor(type, val, amount, rate);
-            CString no, id;
-            no.Format(L"%d", static_cast<int>(rows.size()) + 1);
-            id.Format(L"%d", q.getIntField(L"UserID", 0));
             const CString code = q.getStringField(L"ProdCode", L""), sku = q.getStringField(L"SKUVal", L"");
-            CVelListCtrlData row(COL_ALL);
-            row.InsertItem(0, no, text, back);
-            row.SetItemText(0, COL_NO, no, text, back);
-            row.SetItemText(0, COL_USER, q.getStringField(L"UserName", L""), text, back);
+            CVelListCtrlData row = CommissionRow(kProdCols, static_cast<int>(rows.size()), q, amount, rate, bonus, type);
             row.SetItemText(0, COL_TYPE, q.getStringField(L"TypeName", L""), text, back);
             row.SetItemText(0, COL_NAME, q.getStringField(L"ProdName", L""), text, back);
             row.SetItemText(0, COL_PROP, sku.IsEmpty() ? code : CUtil::GetProdSKUValSpeed(sku) + L" " + code, text, back);
             row.SetColSpan(0, COL_NAME, COL_PROP);
-            row.SetItemText(0, COL_AMOUNT, Money(amount), text, back);
-            row.SetItemText(0, COL_RATE, Money(rate), text, back);
-            row.SetItemText(0, COL_BONUS, Money(bonus), text, back);
-            row.SetItemText(0, COL_ID, id, text, back);
-            row.SetItemText(0, COL_REMARK, type, text, back);
             row.SetItemText(0, COL_CODE, code, text, back);
             row.SetItemText(0, COL_SKU, sku, text, back);
             rows.push_back(row.GetData());
@@ -71,12 +69,9 @@ void CEmpPerformRptProdDlg::OnBnClickedQuery()
             bonusTotal += bonus;
         }
     } catch (CppSQLite3Exception& e) {
-        CSuperLog::WriteLog(e.errorMessage(), 1, true);
-        m_list.SetAllItems(std::move(rows));
-        return;
+        error = e.errorMessage();
     }
-    m_list.SetAllItems(std::move(rows));
-    SetTotals({{COL_AMOUNT, Money(amountTotal)}, {COL_BONUS, Money(bonusTotal)}});
+    ShowCommission(std::move(rows), error, kProdCols, amountTotal, bonusTotal);
 }
 
 void CEmpPerformRptProdDlg::OnReportCommand(WPARAM nCmd)

@@ -31,7 +31,7 @@ DialogTemplate CRptRangePage::GetTemplate() const
         t.items.push_back({L"STATIC", L"日期范围", IDC_DATE_LABEL, CRect(0, kRowTop, 60, kRowTop + kRowHeight),
                            WS_CHILD | WS_VISIBLE | SS_CENTERIMAGE});
     t.items.push_back({L"STATIC", L"至", IDC_TO_LABEL, CRect(0, kRowTop, 18, kRowTop + kRowHeight),
-                       WS_CHILD | (m_bRange ? WS_VISIBLE : 0) | SS_CENTERIMAGE | SS_CENTER});
+                       static_cast<DWORD>(WS_CHILD | (m_bRange ? WS_VISIBLE : 0) | SS_CENTERIMAGE | SS_CENTER)});
     t.items.push_back({L"BUTTON", m_strQuery, IDC_QUERY, CRect(0, kRowTop, 80, kRowTop + kRowHeight),
                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW});
     AddItems(t);
