@@ -81,4 +81,57 @@ public:
     static void SetUpList(CVelListCtrl& list, bool bTotals);
 
     // ---- Report look-ups ----
+
+    // ---- Sales profit work table and the profit reports ----
+
+    // Refills T_SaleProfitData with the sale lines of the period (all
+    // salespeople for an empty name), priced at the cost history unless
+    // costs are entered at sale time; 1 done, 0 failed (logged, rolled back).
+    static int FillSaleProfitData(const CString& strBegin, const CString& strEnd, const CString& strUserName);
+    // A product's (item's) unit cost on a date: the latest change on or
+    // before it, else the first after it, else 0.
+    static double GetCostPriceAtDate(const CString& strProdID, const CString& strItemID, const CString& strDate);
+    // The one statement that prices every row of the work table as
+    // GetCostPriceAtDate would.
+    static CString SaleProfitCostSql();
+    // Grouped by "CUST", "BILL", "PROD" or any other mode (category); an
+    // empty query when the database refuses.
+    static CppSQLite3Query GetSaleProfitList(const CString& strBegin, const CString& strEnd, const CString& strMode,
+                                             CString strKeyword);
+    // The work table from the period's purchase lines, with their products'
+    // sales and the bills' fees; 1 done, 0 failed.
+    static int FillPurchaseProfitData(const CString& strBegin, const CString& strEnd);
+    // One row per purchase bill of the period (the work table refilled).
+    static CppSQLite3Query GetSaleProfitExList(const CString& strBegin, const CString& strEnd);
+    // The statements that fill R_SaleProfitData with those rows; 1 done.
+    static int MakeSaleProfitExPrintSql(const CString& strBegin, const CString& strEnd, CStringArray& arrSql);
+
+    // ---- Employee performance and commission ----
+
+    // The kind's setting; "固定比例" and "0" without one.
+    static void GetBonusSetting(int nTypeID, CString& strType, CString& strVal);
+    // The commission on the amount under the kind's setting; nRate gets the
+    // rate (or amount per unit) applied, 0 when none.
+    static double CalcBonus(int nTypeID, double dAmount, double& dRate);
+    // The same rule for a setting already read.
+    static double CalcBonusFor(const CString& strType, const CString& strVal, double dAmount, double& dRate);
+    // The user's ID as text; "" for an empty name or no such user.
+    static CString GetUserIDByName(const CString& strUserName);
+    // Per employee: category "产品", "开卡", "服务", "服务2" or "充值",
+    // measure "金额" or "次数"; an empty user name for all.
+    static CppSQLite3Query GetEmpPerformList(const CString& strCategory, const CString& strMeasure,
+                                             const CString& strBegin, const CString& strEnd,
+                                             const CString& strUserName);
+    // Per employee and product.
+    static CppSQLite3Query GetEmpProdPerformList(const CString& strBegin, const CString& strEnd,
+                                                 const CString& strUserName);
+
+    // ---- Receivables aging ----
+
+    // Per customer: what is owed and how much of it is how old at the
+    // cut-off date, in the five buckets of "b0|b1|b2|b3|b4".
+    static CppSQLite3Query GetPaymentList(const CString& strCustName, const CString& strCutOff,
+                                          const CString& strBuckets);
+    // The five limits of a bucket list, the default ones when it has fewer.
+    static std::vector<int> AgingLimits(const CString& strBuckets);
 };

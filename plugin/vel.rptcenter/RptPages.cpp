@@ -1,6 +1,11 @@
 #include "RptPages.h"
 
 #include "Dialog.h"
+#include "SaleProfitDlg.h"
+#include "PaymentListDlg.h"
+#include "EmpPerformRptDlg.h"
+#include "EmpPerformRptProdDlg.h"
+#include "SaleProfitExDlg.h"
 
 #include <map>
 
@@ -19,6 +24,11 @@ struct PageRow {
 // A code without a line has no page: the report centre says it is still
 // being made.
 const PageRow kPages[] = {
+    {L"FLRBB01", &MakePage<CSaleProfitDlg>},
+    {L"FZLFXBJ", &MakePage<CPaymentListDlg>},
+    {L"FYGYJTJBB01", &MakePage<CEmpPerformRptDlg>},
+    {L"FYGYJTJPROD01", &MakePage<CEmpPerformRptProdDlg>},
+    {L"FLRBB02", &MakePage<CSaleProfitExDlg>},
     {nullptr, nullptr},
 };
 

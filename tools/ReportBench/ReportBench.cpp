@@ -15,6 +15,8 @@
 #include "ReportShop.h"
 #include "RptCenterApp.h"
 #include "RptCenterMainDlg.h"
+#include "RptRangePage.h"
+#include "SaleProfitDlg.h"
 #include "Util.h"
 
 #include <json/json.h>
@@ -24,6 +26,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -69,7 +73,69 @@ struct Timed {
 // its reports here, one entry per report and period, with its statistics
 // run as the page's button runs it:
 //     {"customer sales, May 2023", 1000, [&](std::vector<double>& p) { return RunCustSales(L"2023-05-01", ...); }},
-std::vector<Timed> ReportRuns() { return {}; }
+// The report centre the report runs show their pages in.
+CRptCenterMainDlg* g_reportCentre = nullptr;
+
+std::vector<Timed> ReportRuns()
+{
+    std::vector<Timed> runs;
+    struct Period {
+        const char* name;
+        COleDateTime from, to;
+    };
+    const Period periods[] = {{"May 2023", COleDateTime(2023, 5, 1, 0, 0, 0), COleDateTime(2023, 5, 31, 0, 0, 0)},
+                              {"2023", COleDateTime(2023, 1, 1, 0, 0, 0), COleDateTime(2023, 12, 31, 0, 0, 0)}};
+    // The page of the code in the open report centre, its dates set.
+    auto page = [](const wchar_t* code, const Period& p) -> CRptRangePage* {
+        CRptCenterMainDlg* centre = g_reportCentre;
+        if (!centre) return nullptr;
+        centre->ShowReport(code);
+        auto* shown = dynamic_cast<CRptRangePage*>(centre->CurrentPage());
+        if (shown) {
+            shown->FromDate().SetTime(p.from);
+            shown->ToDate().SetTime(p.to);
+        }
+        return shown;
+    };
+    auto statistics = [](CRptRangePage* shown) {
+        if (!shown) return 0;
+        shown->OnBnClickedQuery();
+        return shown->List().GetItemCount();
+    };
+    static std::vector<std::string> names;
+    names.reserve(64);
+    for (const Period& p : periods) {
+        auto name = [&](const char* what) { return names.emplace_back(std::string(what) + ", " + p.name).c_str(); };
+        runs.push_back({name("profit work table fill"), 1000, [p](std::vector<double>&) {
+                            CRptCenterBLL::FillSaleProfitData(CUtil::COleDateTime2CString(p.from, 0),
+                                                              CUtil::COleDateTime2CString(p.to, 0), L"");
+                            return CDBAdapter::GetInstance()->ExecForScalarInt(L"SELECT COUNT(*) FROM T_SaleProfitData");
+                        }});
+        for (const wchar_t* mode : {L"CUST", L"BILL", L"PROD", L"PRODTYPE"}) {
+            static const std::map<CString, const char*> labels = {{L"CUST", "profit by customer"},
+                                                                  {L"BILL", "profit by bill"},
+                                                                  {L"PROD", "profit by product"},
+                                                                  {L"PRODTYPE", "profit by category"}};
+            runs.push_back({name(labels.at(mode)), 1000, [=](std::vector<double>&) {
+                                auto* shown = dynamic_cast<CSaleProfitDlg*>(page(L"FLRBB01", p));
+                                if (!shown) return 0;
+                                if (shown->Mode() != mode) shown->ModeSelector().SetSelItemWithSelOK(mode, 1);
+                                return statistics(shown);
+                            }});
+        }
+        runs.push_back({name("extended profit (purchase bills)"), 1000,
+                        [=](std::vector<double>&) { return statistics(page(L"FLRBB02", p)); }});
+        runs.push_back({name("employee commission"), 1000,
+                        [=](std::vector<double>&) { return statistics(page(L"FYGYJTJBB01", p)); }});
+        runs.push_back({name("employee product commission"), 1000,
+                        [=](std::vector<double>&) { return statistics(page(L"FYGYJTJPROD01", p)); }});
+    }
+    runs.push_back({"receivables aging, every open bill", 1000, [=](std::vector<double>&) {
+                        return statistics(page(L"FZLFXBJ", {"", COleDateTime(2023, 1, 1, 0, 0, 0),
+                                                            COleDateTime(2024, 1, 31, 0, 0, 0)}));
+                    }});
+    return runs;
+}
 
 } // namespace
 
@@ -132,6 +198,7 @@ int main(int argc, char** argv)
         centre->Modules().SetSelItemWithSelOK(flip ? L"FKCGL01" : L"FKHGL01", 1);
         return centre->Reports().GetItemCount();
     };
+    g_reportCentre = centre;
     for (Timed& r : ReportRuns()) steps.push_back(r);
 
     bool ok = true;

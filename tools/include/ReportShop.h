@@ -221,6 +221,26 @@ inline void MakeTypeTree(CppSQLite3DB& c)
     }
 }
 
+// Ten salespeople share the sale bills; a third of the bills are partly
+// owing; the commission settings of the employee module.
+inline void MakeSalespeopleAndDebts(CppSQLite3DB& c)
+{
+    for (int i = 2; i <= 10; ++i) {
+        CString sql;
+        sql.Format(L"INSERT INTO T_User(ID,UserName,EmployeeNo) VALUES(%d,'业务员%d','YW%d')", 100 + i, i, i);
+        c.execDML(sql);
+    }
+    c.execDML(L"UPDATE T_Sale SET UserID=CASE WHEN SaleID%10=0 THEN 1 ELSE 100+SaleID%10 END");
+    c.execDML(L"UPDATE T_Sale SET UserName=IFNULL((SELECT UserName FROM T_User WHERE ID=T_Sale.UserID),UserName)");
+    c.execDML(L"UPDATE T_Sale SET OweAmount=ROUND(BillAmount*0.3,2) WHERE SaleID%3=0");
+    // Sale receipts are booked as sales income, as the sale editor books them.
+    c.execDML(L"UPDATE T_Receipts SET ProjectID=1 WHERE BillType=1");
+    c.execDML(L"INSERT OR REPLACE INTO T_BonusSetting(TypeID,BonusType,BonusVal) VALUES(1,'固定比例','3'),"
+              L"(2,'固定金额','10'),(3,'固定比例','5'),(4,'阶梯比例',"
+              L"'[{\"rowno\":\"1\",\"RefAmt\":\"1000\",\"BonusRate\":\"2\"},"
+              L"{\"rowno\":\"2\",\"RefAmt\":\"3000\",\"BonusRate\":\"3\"}]')");
+}
+
 inline void MakeReportShop(CDBAdapter& db)
 {
     MakeShop(db);
@@ -232,6 +252,7 @@ inline void MakeReportShop(CDBAdapter& db)
     MakeCare(c);
     MakeReminders(c);
     MakeTypeTree(c);
+    MakeSalespeopleAndDebts(c);
     c.execDML(L"COMMIT");
     c.execDML(L"ANALYZE");
 }

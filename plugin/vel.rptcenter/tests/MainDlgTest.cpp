@@ -153,8 +153,8 @@ TEST_F(MainDlgTest, AReportWithoutPageIsStillBeingMadeAndTheEarlierChoiceStays)
     Pick(dlg->Reports(), L"FKHXSBB01");
     CDialog* page = dlg->CurrentPage();
     ASSERT_NE(nullptr, page);
-    Pick(dlg->Reports(), L"FLRBB01");
-    EXPECT_EQ(CString(L"【利润统计报表】正在开发中..."), ToolTipText());
+    Pick(dlg->Reports(), L"FWDDKHTX");
+    EXPECT_EQ(CString(L"【未到店客户提醒】正在开发中..."), ToolTipText());
     EXPECT_EQ(CString(L"FKHXSBB01"), dlg->CurrentReport());
     EXPECT_EQ(CString(L"客户销售报表"), EditText(dlg->Reports()));
     EXPECT_EQ(page, dlg->CurrentPage());
@@ -235,7 +235,7 @@ TEST_F(MainDlgTest, TheHostOpensAReportOfAnyModuleAndHandsItsPageTheArgument)
     // does not get the argument.
     CDialog* before = dlg->CurrentPage();
     const size_t got = Page(*dlg, L"FZJTJBB01")->m_commands.size();
-    const CString code(L"FLRBB01"), arg(L"x");
+    const CString code(L"FWDDKHTX"), arg(L"x");
     dlg->OnHostCommand(112, reinterpret_cast<INT_PTR>(code.GetString()), reinterpret_cast<INT_PTR>(arg.GetString()), 0,
                        0);
     Pump();

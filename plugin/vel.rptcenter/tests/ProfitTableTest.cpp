@@ -1,0 +1,167 @@
+// The sales profit work table: what a sale line becomes in it, the cost it
+// is priced at, whose lines a salesperson's fill keeps, and the grouped
+// profit report read from it.
+#include "DBAdapterFixture.h"
+#include "ProfitRows.h"
+#include "RptCenterBLL.h"
+#include "Util.h"
+
+namespace vel::testing {
+namespace {
+
+class ProfitTableTest : public DBAdapterTest {
+protected:
+    void SetUp() override
+    {
+        DBAdapterTest::SetUp();
+        AddTeaAndShirt(db());
+        db().ExecDML(L"INSERT INTO T_User(ID,UserName) VALUES(11,'小王'),(12,'小李')");
+    }
+    double Num(const CString& sql) { return std::wcstod(Scalar(sql).GetString(), nullptr); }
+    CString CostOf(const wchar_t* bill)
+    {
+        CString sql;
+        sql.Format(L"SELECT printf('%%.2f',CostPrice) FROM T_SaleProfitData WHERE BillCode='%s'", bill);
+        return Scalar(sql);
+    }
+};
+
+TEST_F(ProfitTableTest, ALineCarriesTheBillDiscountCopiesAndExtension)
+{
+    AddSale(db(), {L"X1", L"2024-05-03", L"顾客甲", L"P1", L"", 3, 50, 100, 0.9, 2, 4, 1});
+    db().ExecDML(L"INSERT INTO T_BillExtend(BillID,CurName,ExRate,PaymentTime,Text1,Num2) "
+                 L"VALUES('X1','美元',6.5,15,'批A',7.5)");
+    AddSale(db(), {L"X2", L"2024-05-04", L"顾客乙", L"P2", L"", 1, 20, 20});
+    // Outside the period, and a system line: neither enters the table.
+    AddSale(db(), {L"X3", L"2024-06-01", L"顾客乙", L"P2", L"", 1, 20, 20});
+    AddSale(db(), {L"X4", L"2024-05-05", L"顾客乙", L"P2", L"", 1, 20, 20, 1, 1, 0, 0, 1, 1});
+
+    ASSERT_EQ(1, CRptCenterBLL::FillSaleProfitData(L"2024-05-01", L"2024-05-31", L""));
+    EXPECT_EQ(2, Count(L"SELECT COUNT(*) FROM T_SaleProfitData"));
+    EXPECT_EQ(CString(L"6.00|180.00|45.00|绿茶|A01|个|食品->饮料|美元|15|批A||7.50|0.00"),
+              Scalar(L"SELECT printf('%.2f|%.2f|%.2f|',ProdCount,SaleAmount,SalePrice)||ProdName||'|'||ProdCode||'|'"
+                     L"||UnitName||'|'||ProdTypeFullName||'|'||CurName||'|'||PaymentTime||'|'||Text1||'|'||Text2||'|'"
+                     L"||printf('%.2f|%.2f',Num2,Num3) FROM T_SaleProfitData WHERE BillCode='X1'"));
+    // No extension row: empty texts and zeros.
+    EXPECT_EQ(CString(L"||0.00"), Scalar(L"SELECT CurName||'|'||Text1||'|'||printf('%.2f',Num1) FROM "
+                                         L"T_SaleProfitData WHERE BillCode='X2'"));
+}
+
+TEST_F(ProfitTableTest, EachLineIsPricedAtTheCostThatAppliedOnItsDate)
+{
+    AddCost(db(), L"P1", L"", L"2024-05-10", 6);
+    AddCost(db(), L"P1", L"", L"2024-05-20", 7);
+    AddCost(db(), L"P1", L"", L"2024-05-20", 8); // same date, later change
+    AddCost(db(), L"P1", L"I9", L"2024-05-01", 99); // another item of the product
+    struct Case {
+        const wchar_t* bill;
+        const wchar_t* date;
+        const wchar_t* prod;
+        const wchar_t* cost;
+    } cases[] = {
+        {L"B1", L"2024-05-02", L"P1", L"6.00"}, // before the first change: the first change
+        {L"B2", L"2024-05-10", L"P1", L"6.00"}, // on the day of a change
+        {L"B3", L"2024-05-15", L"P1", L"6.00"},
+        {L"B4", L"2024-05-20", L"P1", L"8.00"}, // two changes that day: the later one
+        {L"B5", L"2024-05-30", L"P1", L"8.00"},
+        {L"B6", L"2024-05-30", L"P2", L"0.00"}, // no cost history
+    };
+    for (const Case& c : cases) AddSale(db(), {c.bill, c.date, L"顾客甲", c.prod, L"", 1, 10, 10, 1, 1, 3, 0.5});
+
+    for (const wchar_t* setting : {L"0", L""}) {
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", setting);
+        ASSERT_EQ(1, CRptCenterBLL::FillSaleProfitData(L"2024-05-01", L"2024-05-31", L""));
+        for (const Case& c : cases) {
+            EXPECT_EQ(CString(c.cost), CostOf(c.bill)) << c.bill;
+            CString one;
+            one.Format(L"%.2f", CRptCenterBLL::GetCostPriceAtDate(c.prod, L"", c.date));
+            EXPECT_EQ(CString(c.cost), one) << c.bill;
+        }
+    }
+    // Costs entered at sale time: the line's cost and commission stand.
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"1");
+    ASSERT_EQ(1, CRptCenterBLL::FillSaleProfitData(L"2024-05-01", L"2024-05-31", L""));
+    for (const Case& c : cases) EXPECT_EQ(CString(L"3.50"), CostOf(c.bill)) << c.bill;
+}
+
+TEST_F(ProfitTableTest, TheCostLookUpIsServedByTheCostIndex)
+{
+    const CString plan = QueryPlan(CRptCenterBLL::SaleProfitCostSql());
+    EXPECT_NE(-1, plan.Find(L"PROD_COST_BASISINDEX (ProdID=? AND ProdItemID=? AND ChangeDate<?)")) << plan.ToUtf8();
+    EXPECT_NE(-1, plan.Find(L"PROD_COST_BASISINDEX (ProdID=? AND ProdItemID=? AND ChangeDate>?)")) << plan.ToUtf8();
+    EXPECT_EQ(-1, plan.Find(L"SCAN C")) << plan.ToUtf8();
+}
+
+TEST_F(ProfitTableTest, ASalespersonsFillKeepsTheLinesOfTheirBills)
+{
+    AddSale(db(), {L"W1", L"2024-05-03", L"顾客甲", L"P1", L"", 1, 10, 10, 1, 1, 0, 0, 11});
+    AddSale(db(), {L"W2", L"2024-05-04", L"顾客甲", L"P2", L"", 2, 10, 20, 1, 1, 0, 0, 12});
+    AddSale(db(), {L"W3", L"2024-05-05", L"顾客乙", L"P2", L"", 3, 10, 30, 1, 1, 0, 0, 11});
+    const struct {
+        const wchar_t* user;
+        const wchar_t* bills;
+    } cases[] = {{L"小王", L"W1,W3"}, {L"小李", L"W2"}, {L"", L"W1,W2,W3"}, {L"无此人", L""}, {L"O'Neil", L""}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(1, CRptCenterBLL::FillSaleProfitData(L"2024-05-01", L"2024-05-31", c.user)) << c.user;
+        EXPECT_EQ(CString(c.bills),
+                  Scalar(L"SELECT IFNULL(group_concat(BillCode),'') FROM (SELECT BillCode FROM T_SaleProfitData "
+                         L"ORDER BY BillCode)"))
+            << c.user;
+    }
+}
+
+TEST_F(ProfitTableTest, AFailingFillIsLoggedAndLeavesNothingBehind)
+{
+    AddSale(db(), {L"F1", L"2024-05-03", L"顾客甲", L"P1", L"", 1, 10, 10});
+    ASSERT_EQ(1, CRptCenterBLL::FillSaleProfitData(L"2024-05-01", L"2024-05-31", L""));
+    Exec(L"DROP TABLE T_ProdCost");
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"0");
+    EXPECT_EQ(0, CRptCenterBLL::FillSaleProfitData(L"2024-05-01", L"2024-05-31", L""));
+    EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_SaleProfitData"));
+    EXPECT_NE(std::wstring::npos, LogText().find(L"sql=UPDATE T_SaleProfitData SET CostPrice")) << LogText();
+    EXPECT_NE(std::wstring::npos, LogText().find(L";err:")) << LogText();
+}
+
+TEST_F(ProfitTableTest, TheProfitReportGroupsEachWayAndFiltersByKeyword)
+{
+    AddCost(db(), L"P1", L"", L"2024-01-01", 6);
+    AddCost(db(), L"P2", L"", L"2024-01-01", 30);
+    AddSale(db(), {L"K1", L"2024-05-03", L"顾客甲", L"P1", L"", 3, 10, 30});
+    AddSale(db(), {L"K1", L"2024-05-03", L"顾客甲", L"P2", L"", 1, 50, 50});
+    AddSale(db(), {L"K2", L"2024-05-04", L"顾客乙", L"P1", L"", 5, 10, 50});
+    // Given away: no sale amount, cost only.
+    AddSale(db(), {L"K3", L"2024-05-05", L"赠送户", L"P2", L"", 1, 0, 0});
+    const struct {
+        const wchar_t* mode;
+        const wchar_t* keyword;
+        std::vector<std::wstring> rows;
+    } cases[] = {
+        {L"CUST", L"", {L"顾客甲|80.00|48.00|32.00", L"顾客乙|50.00|30.00|20.00", L"赠送户|0.00|30.00|-30.00"}},
+        {L"CUST", L"乙", {L"顾客乙|50.00|30.00|20.00"}},
+        {L"BILL", L"K2", {L"K2 顾客乙 2024-05-04|50.00|30.00|20.00"}},
+        {L"PROD", L"", {L"A01 绿茶|80.00|48.00|32.00", L"B01 衬衫|50.00|60.00|-10.00"}},
+        {L"PROD", L"衬", {L"B01 衬衫|50.00|60.00|-10.00"}},
+        {L"PRODTYPE", L"食品", {L"食品->饮料|80.00|48.00|32.00"}},
+        {L"PRODTYPE", L"x'y", {}},
+    };
+    for (const auto& c : cases) {
+        CppSQLite3Query q = CRptCenterBLL::GetSaleProfitList(L"2024-05-01", L"2024-05-31", c.mode, c.keyword);
+        std::vector<std::wstring> rows;
+        for (; !q.eof(); q.nextRow()) {
+            CString row;
+            const CString mode = c.mode;
+            CString key = mode == L"CUST"   ? CString(q.getStringField(L"CustName"))
+                          : mode == L"BILL" ? CString(q.getStringField(L"BillCode")) + L" " +
+                                                  q.getStringField(L"CustName") + L" " + q.getStringField(L"BillDate")
+                          : mode == L"PROD" ? CString(q.getStringField(L"ProdCode")) + L" " + q.getStringField(L"ProdName")
+                                            : CString(q.getStringField(L"ProdTypeFullName"));
+            row.Format(L"%s|%.2f|%.2f|%.2f", key.GetString(), q.getFloatField(L"SaleAmount"),
+                       q.getFloatField(L"CostAmount"), q.getFloatField(L"Profit"));
+            rows.push_back(row.GetString());
+        }
+        EXPECT_EQ(c.rows, rows) << c.mode << " " << c.keyword;
+    }
+}
+
+} // namespace
+} // namespace vel::testing
