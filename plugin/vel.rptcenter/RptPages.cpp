@@ -1,6 +1,8 @@
 #include "RptPages.h"
 
 #include "Dialog.h"
+#include "RptAccListDlg.h"
+#include "RptAccountCheckingDlg.h"
 
 #include <map>
 
@@ -19,6 +21,9 @@ struct PageRow {
 // A code without a line has no page: the report centre says it is still
 // being made.
 const PageRow kPages[] = {
+    {L"FZJTJBB01", &MakePage<CRptAccListDlg>},
+    {L"FHKDZD01", &MakePageFor<CRptAccountCheckingDlg>},
+    {L"FGYSDZD01", &MakePageFor<CRptAccountCheckingDlg>},
     {nullptr, nullptr},
 };
 
