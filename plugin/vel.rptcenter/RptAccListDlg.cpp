@@ -103,7 +103,7 @@ BOOL CRptAccListDlg::OnInitDialog()
     vel::rpt::StartOfMonth(m_from);
 
     CppSQLite3DB* db = &CDBAdapter::GetInstance()->m_db;
-    m_selAcc.Create(this, IDC_ACC, 11, 0);
+    m_selAcc.Create(this, IDC_ACC, 7, 1);
     CStringArray rows;
     CVelGetSelData::GetAccountList(db, rows, 1);
     m_selAcc.SetListData(rows);
@@ -112,7 +112,7 @@ BOOL CRptAccListDlg::OnInitDialog()
     m_selAcc.SetSelItemByIndex(0);
     m_strAccID = m_selAcc.GetSelValByIndex(1, 0);
 
-    m_selKind.Create(this, IDC_KIND, 11, 0);
+    m_selKind.Create(this, IDC_KIND, 7, 1);
     rows.RemoveAll();
     for (const auto& [name, code] : {std::pair{L"所有收支", L"SYSZ"}, {L"收入记录", L"SYSR"}, {L"支出记录", L"SYZC"}}) {
         CString row;
@@ -124,9 +124,9 @@ BOOL CRptAccListDlg::OnInitDialog()
     m_selKind.SetListSize(0, 100);
     m_selKind.SetSelItemByIndex(0);
 
-    m_selItem.Create(this, IDC_ITEM, 11, 0);
+    m_selItem.Create(this, IDC_ITEM, 7, 1);
     m_selItem.SetEditEnable(0);
-    m_selItem.SetListSize(200, 200);
+    m_selItem.SetListSize(200, 320);
     FillItems(CString());
 
     m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(0, 0, 100, 100), this, IDC_LIST);
@@ -382,25 +382,33 @@ void CRptAccListDlg::Export()
 void CRptAccListDlg::Print(bool bPreview)
 {
     if (!CRptCenterBLL::BeginCommand(this, L"040403")) return;
-    CRptCenterBLL::PrintSpec spec;
-    spec.report = m_bBusiness ? kDayReport : kFundsReport;
-    spec.preview = bPreview;
-    spec.missingTemplate = kMissingTemplate;
-    spec.emptyTip = L"没有打印数据！";
-    spec.direct = true;
+    const CString report = m_bBusiness ? kDayReport : kFundsReport;
+    if (!CUtil::CheckRptFileExist(report)) {
+        CString text;
+        text.Format(kMissingTemplate, report.GetString());
+        CRptCenterBLL::ToolTip(this, text);
+        return;
+    }
     const CString from = PickerDate(m_from), to = PickerDate(m_to);
-    const bool business = m_bBusiness;
-    CRptCenterBLL::Print(this, spec, [&] {
+    {
         vel::rpt::WaitCursor wait;
         CStringArray statements;
-        if (business) {
-            if (!CDBAdapter::GetInstance()->SaveDaySaleRpt(statements, from, to)) return false;
-        } else {
-            CRptCenterBLL bll;
-            for (const CString& s : bll.AccListPrintSql(m_strAccID, from, to, ItemName(), KindCode())) statements.Add(s);
+        try {
+            if (m_bBusiness) {
+                CDBAdapter::GetInstance()->SaveDaySaleRpt(statements, from, to);
+            } else {
+                CRptCenterBLL bll;
+                for (const CString& s : bll.AccListPrintSql(m_strAccID, from, to, ItemName(), KindCode()))
+                    statements.Add(s);
+            }
+        } catch (CppSQLite3Exception&) {
+            return; // the adapter logged the statement
         }
-        return statements.GetSize() == 0 || CPrintDBAdapter::GetInstance()->ExecSqlList(statements) != FALSE;
-    });
+        if (statements.GetSize() > 0 && !CPrintDBAdapter::GetInstance()->ExecSqlList(statements)) return;
+    }
+    // One copy to the printer; the preview takes none.
+    if (CPluginMain* host = CRptCenterBLL::HostOf(this))
+        host->OnPluginCommand(bPreview ? 115 : 114, reinterpret_cast<INT_PTR>(report.GetString()), bPreview ? 0 : 1, 0, 0);
 }
 
 LRESULT CRptAccListDlg::OnListClick(WPARAM wParam, LPARAM lParam)

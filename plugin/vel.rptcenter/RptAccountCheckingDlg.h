@@ -3,6 +3,7 @@
 #pragma once
 
 #include "AfxWin.h"
+#include "CppSQLite3U.h"
 #include "Dialog.h"
 #include "RptOpenList.h"
 #include "VelBtn.h"

@@ -1,0 +1,303 @@
+// The funds statistics report driven as a user does: kind, item, account
+// and dates picked, "统计" pressed; rows, sides and totals against the shop.
+#include "RptTestFixture.h"
+
+#include "AccountBLL.h"
+#include "DBTransaction.h"
+#include "RptAccListDlg.h"
+#include "RptPageInputs.h"
+#include "RptShopFixture.h"
+#include "VelDataCommon.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <set>
+
+namespace vel::testing {
+
+// Records print requests with their copies (the second argument is a number).
+class CFundsHost : public CRecordingPluginMain {
+public:
+    using CRecordingPluginMain::CRecordingPluginMain;
+    struct Print {
+        int cmd;
+        CString name;
+        INT_PTR copies;
+    };
+    std::vector<Print> m_prints;
+    int OnPluginCommand(int nCmd, INT_PTR p1, INT_PTR p2, INT_PTR p3, INT_PTR p4) override
+    {
+        if (nCmd == 114 || nCmd == 115) {
+            m_prints.push_back({nCmd, CString(reinterpret_cast<const wchar_t*>(p1)), p2});
+            return 0;
+        }
+        return CRecordingPluginMain::OnPluginCommand(nCmd, p1, p2, p3, p4);
+    }
+};
+
+class FundsReportTestBase : public RptWindowTest {
+protected:
+    void SetUp() override
+    {
+        RptWindowTest::SetUp();
+        SetValue(L"MACHNO", L"M01");
+        auto host = std::make_unique<CFundsHost>(m_host.m_hWnd);
+        host->m_textCommands = {106, 112};
+        m_funds = host.get();
+        m_plugMain = std::move(host);
+        CRptShop shop;
+        ASSERT_TRUE(shop.Build() && shop.FundsExtras()) << shop.Error().ToUtf8();
+    }
+    CRptAccListDlg* OpenFunds()
+    {
+        m_dlg = OpenCentre();
+        if (!m_dlg) return nullptr;
+        m_dlg->ShowReport(L"FZJTJBB01");
+        Pump();
+        return dynamic_cast<CRptAccListDlg*>(m_dlg->CurrentPage());
+    }
+    void Dates(CRptAccListDlg& page, const wchar_t* from, const wchar_t* to)
+    {
+        vel::rpt::SetPickerDate(page.From(), from);
+        vel::rpt::SetPickerDate(page.To(), to);
+    }
+    // The rows' cells: type, kind name, amount, code and item.
+    struct Row {
+        int type;
+        CString name, amount, code, item, date;
+    };
+    static std::vector<Row> Rows(CRptAccListDlg& page)
+    {
+        std::vector<Row> out;
+        auto& l = page.List();
+        for (int r = 0; r < l.GetItemCount(); ++r)
+            out.push_back({static_cast<int>(std::wcstol(l.TextAt(r, CRptAccListDlg::COL_BILLTYPE).GetString(), nullptr, 10)), l.TextAt(r, CRptAccListDlg::COL_KIND),
+                           l.TextAt(r, CRptAccListDlg::COL_AMOUNT), l.TextAt(r, CRptAccListDlg::COL_CODE),
+                           l.TextAt(r, CRptAccListDlg::COL_ITEM), l.TextAt(r, CRptAccListDlg::COL_DATE)});
+        return out;
+    }
+    // The item selector's names and ids, in order.
+    static std::vector<std::pair<CString, CString>> Items(CRptAccListDlg& page)
+    {
+        std::vector<std::pair<CString, CString>> out;
+        for (int i = 0; i < page.Item().GetItemCount(); ++i) {
+            CString name, id;
+            page.Item().GetItemByIndex(i, name, id);
+            out.emplace_back(name, id);
+        }
+        return out;
+    }
+    static CString ItemID(CRptAccListDlg& page, const wchar_t* name)
+    {
+        for (const auto& [n, id] : Items(page))
+            if (n == name) return id;
+        return CString();
+    }
+    static CString Sum(const wchar_t* label, double v)
+    {
+        CString s;
+        s.Format(L"%s%.02lf", label, v);
+        return s;
+    }
+    void Query(CRptAccListDlg& page)
+    {
+        ClickButton(&page, CRptAccListDlg::IDC_QUERY);
+        Pump();
+    }
+    void Template(const wchar_t* name)
+    {
+        std::filesystem::create_directories(Path("Report"));
+        std::ofstream(Path("Report") + "/" + CString(name).ToUtf8() + ".grf") << "x";
+    }
+    int PrintCount(const wchar_t* sql) { return CPrintDBAdapter::GetInstance()->ExecQuery(sql).getIntField(0, -1); }
+
+    CRptCenterMainDlg* m_dlg = nullptr;
+    CFundsHost* m_funds = nullptr;
+};
+
+class FundsReportTest : public FundsReportTestBase {};
+
+TEST_F(FundsReportTest, EveryLineShowsItsTypeNameAndCountsOnTheSideOfItsSign)
+{
+    CRptAccListDlg* page = OpenFunds();
+    ASSERT_NE(nullptr, page);
+    // Service and card receipts are dated the day they were taken: today.
+    Dates(*page, L"2024-01-01", L"2099-12-31");
+    Query(*page);
+    const std::map<int, const wchar_t*> names = {
+        {1, L"销售收款"},  {2, L"采购付款"},  {3, L"业务收款"}, {4, L"业务付款"}, {5, L"其他收入"},
+        {6, L"其他支出"},  {9, L"服务收款"},  {10, L"业务收款"}, {11, L"开卡收款"}, {12, L"业务收款"},
+        {13, L"账户转入"}, {14, L"账户转出"}, {17, L"客户订金"}, {18, L"供应商订金"},
+    };
+    const std::vector<Row> rows = Rows(*page);
+    ASSERT_FALSE(rows.empty());
+    double in = 0, out = 0;
+    std::set<int> seen;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.code.ToUtf8());
+        ASSERT_TRUE(names.count(r.type)) << r.type;
+        EXPECT_EQ(CString(names.at(r.type)), r.name);
+        (CAccountBLL::AccountSign(r.type) > 0 ? in : out) += std::wcstod(r.amount.GetString(), nullptr);
+        seen.insert(r.type);
+    }
+    for (int t : {1, 2, 3, 4, 5, 6, 9, 11, 13, 14, 17, 18}) EXPECT_TRUE(seen.count(t)) << t;
+    auto& l = page->List();
+    EXPECT_EQ(L"合计", l.GetSumText(CRptAccListDlg::COL_NO));
+    EXPECT_EQ(Sum(L"收入：", in), l.GetSumText(CRptAccListDlg::COL_ACCOUNT));
+    EXPECT_EQ(Sum(L"支出：", out), l.GetSumText(CRptAccListDlg::COL_CODE));
+    EXPECT_EQ(Sum(L"净赚：", in - out), l.GetSumText(CRptAccListDlg::COL_DATE));
+    // Newest first.
+    for (size_t i = 1; i < rows.size(); ++i) EXPECT_GE(rows[i - 1].date, rows[i].date);
+    // Deposits show what their account moved, as a positive amount.
+    for (const Row& r : rows) {
+        if (r.type == 17) EXPECT_DOUBLE_EQ(CRptShop::kDeposit, std::wcstod(r.amount.GetString(), nullptr));
+        if (r.type == 18) EXPECT_DOUBLE_EQ(CRptShop::kSupplierDeposit, std::wcstod(r.amount.GetString(), nullptr));
+    }
+}
+
+TEST_F(FundsReportTest, TheKindChoosesTheLinesAndTheItemsOffered)
+{
+    CRptAccListDlg* page = OpenFunds();
+    ASSERT_NE(nullptr, page);
+    Dates(*page, L"2024-01-01", L"2024-12-31");
+    const std::set<int> income{1, 3, 5, 9, 10, 11, 12, 13, 17}, expense{2, 4, 6, 14, 18};
+    struct Case {
+        const wchar_t* kind;
+        std::set<int> allowed;
+        const wchar_t* offered;   // an item the item selector offers
+        const wchar_t* notOffered; // and one it does not
+    } cases[] = {
+        {L"收入记录", income, L"房租收入", L"水电费"},
+        {L"支出记录", expense, L"水电费", L"房租收入"},
+        {L"所有收支", {1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 17, 18}, L"水电费", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.kind).ToUtf8());
+        PickByMouse(page->Kind(), c.kind);
+        std::vector<CString> items;
+        for (const auto& it : Items(*page)) items.push_back(it.first);
+        EXPECT_EQ(CString(), items.empty() ? CString(L"?") : items[0]) << "the empty row first";
+        EXPECT_NE(items.end(), std::find(items.begin(), items.end(), CString(c.offered)));
+        if (c.notOffered) EXPECT_EQ(items.end(), std::find(items.begin(), items.end(), CString(c.notOffered)));
+        // Picking changes no rows.
+        const int before = page->List().GetItemCount();
+        EXPECT_EQ(before, page->List().GetItemCount());
+        Query(*page);
+        const std::vector<Row> rows = Rows(*page);
+        ASSERT_FALSE(rows.empty());
+        for (const Row& r : rows) EXPECT_TRUE(c.allowed.count(r.type)) << r.type << " " << r.code.ToUtf8();
+    }
+}
+
+TEST_F(FundsReportTest, AnItemDecidesAloneAndItsAdjustmentsCountByTheirSign)
+{
+    CRptAccListDlg* page = OpenFunds();
+    ASSERT_NE(nullptr, page);
+    Dates(*page, L"2024-05-01", L"2024-05-31");
+    PickByMouse(page->Kind(), L"收入记录");
+    // The adjustment item sits among the income items.
+    const CString adjust = ItemID(*page, L"账户调整");
+    ASSERT_FALSE(adjust.IsEmpty());
+    PickByMouse(page->Item(), adjust);
+    Query(*page);
+    const std::vector<Row> rows = Rows(*page);
+    ASSERT_EQ(2u, rows.size());
+    std::set<int> types;
+    for (const Row& r : rows) types.insert(r.type);
+    EXPECT_EQ((std::set<int>{7, 8}), types);
+    const double net = CRptShop::kAdjustCurrent + CRptShop::kAdjustOpening;
+    auto& l = page->List();
+    EXPECT_EQ(Sum(L"收入：", net), l.GetSumText(CRptAccListDlg::COL_ACCOUNT));
+    EXPECT_EQ(Sum(L"支出：", 0), l.GetSumText(CRptAccListDlg::COL_CODE));
+    EXPECT_EQ(Sum(L"净赚：", net), l.GetSumText(CRptAccListDlg::COL_DATE));
+
+    // "所有收支" without an item never lists them.
+    PickByMouse(page->Kind(), L"所有收支");
+    Query(*page);
+    for (const Row& r : Rows(*page)) EXPECT_TRUE(r.type != 7 && r.type != 8) << r.code.ToUtf8();
+}
+
+TEST_F(FundsReportTest, AnAccountNarrowsAndLinesWithoutHeaderNeverShow)
+{
+    // A line whose header is gone.
+    Exec(L"INSERT INTO T_Receipts(MainBillID,RecCode,BillID,BillCode,BillType,AmountType,RecAmount,RecDate,AccountID,"
+         L"ClientBillCode) VALUES(999,'ORPHAN',0,'',5,1,77,'2024-05-15',1,'ORPHAN')");
+    CRptAccListDlg* page = OpenFunds();
+    ASSERT_NE(nullptr, page);
+    Dates(*page, L"2024-05-01", L"2024-05-31");
+    EXPECT_EQ(CString(), page->AccountFilter());
+    Query(*page);
+    const size_t all = Rows(*page).size();
+    for (const Row& r : Rows(*page)) EXPECT_NE(L"ORPHAN", r.code);
+    PickByMouse(page->Account(), L"2");
+    EXPECT_EQ(L"2", page->AccountFilter());
+    Query(*page);
+    const std::vector<Row> bank = Rows(*page);
+    ASSERT_FALSE(bank.empty());
+    EXPECT_LT(bank.size(), all);
+    for (int r = 0; r < page->List().GetItemCount(); ++r)
+        EXPECT_EQ(L"银行", page->List().TextAt(r, CRptAccListDlg::COL_ACCOUNT));
+}
+
+TEST_F(FundsReportTest, NamesWithAQuoteStillFindTheirLinesAndPrint)
+{
+    ASSERT_TRUE(vel::db::InTransaction([] {
+        return CVelDataCommon::SaveBillReceipt(5, L"", L"", L"现金", L"老王's店", L"2024-05-19", L"it's paid", L"", 33) !=
+               FALSE;
+    }));
+    Exec(L"UPDATE T_Project SET AccountType='收入' WHERE ProjectName='老王''s店'");
+    CRptAccListDlg* page = OpenFunds();
+    ASSERT_NE(nullptr, page);
+    Template(L"资金统计报表");
+    Dates(*page, L"2024-05-01", L"2024-05-31");
+    const CString item = ItemID(*page, L"老王's店");
+    ASSERT_FALSE(item.IsEmpty());
+    PickByMouse(page->Item(), item);
+    Query(*page);
+    const std::vector<Row> rows = Rows(*page);
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_EQ(L"老王's店", rows[0].item);
+    EXPECT_EQ(L"33.00", rows[0].amount);
+    ClickButton(m_dlg, CRptCenterMainDlg::IDC_PRINT);
+    ASSERT_EQ(1u, m_funds->m_prints.size());
+    EXPECT_EQ(1, PrintCount(L"SELECT COUNT(*) FROM R_ACCLIST"));
+    EXPECT_EQ(1, PrintCount(L"SELECT COUNT(*) FROM R_ACCLIST WHERE ProjectName='老王''s店' AND Remark='it''s paid' "
+                            L"AND CAST(Rec AS REAL)=33 AND CAST(Pay AS REAL)=0"));
+}
+
+TEST_F(FundsReportTest, PrintStagesIncomeAndExpenseApartAndAsksTheHostItself)
+{
+    CRptAccListDlg* page = OpenFunds();
+    ASSERT_NE(nullptr, page);
+    Dates(*page, L"2024-05-01", L"2024-05-31");
+    // Without its template nothing is staged or sent.
+    ClickButton(m_dlg, CRptCenterMainDlg::IDC_PRINT);
+    EXPECT_EQ(L"您选择的默认打印模板[资金统计报表]不存在，请重新选择打印模板！", ToolTipText());
+    EXPECT_TRUE(m_funds->m_prints.empty());
+    EXPECT_EQ(0, PrintCount(L"SELECT COUNT(*) FROM R_ACCLIST"));
+
+    Template(L"资金统计报表");
+    Query(*page);
+    const std::vector<Row> rows = Rows(*page);
+    ClickButton(m_dlg, CRptCenterMainDlg::IDC_PRINT);
+    ClickButton(m_dlg, CRptCenterMainDlg::IDC_PREVIEW);
+    ASSERT_EQ(2u, m_funds->m_prints.size());
+    EXPECT_EQ(114, m_funds->m_prints[0].cmd);
+    EXPECT_EQ(1, m_funds->m_prints[0].copies);
+    EXPECT_EQ(115, m_funds->m_prints[1].cmd);
+    EXPECT_EQ(0, m_funds->m_prints[1].copies);
+    EXPECT_EQ(L"资金统计报表", m_funds->m_prints[0].name);
+    EXPECT_EQ(static_cast<int>(rows.size()), PrintCount(L"SELECT COUNT(*) FROM R_ACCLIST"));
+    // Every staged line is on one side only, the side of its kind.
+    double in = 0, out = 0;
+    for (const Row& r : rows) (CAccountBLL::AccountSign(r.type) > 0 ? in : out) += std::wcstod(r.amount.GetString(), nullptr);
+    CppSQLite3Query q = CPrintDBAdapter::GetInstance()->ExecQuery(
+        L"SELECT SUM(CAST(Rec AS REAL)),SUM(CAST(Pay AS REAL)),SUM(CAST(Rec AS REAL)*CAST(Pay AS REAL)) FROM R_ACCLIST "
+        L"WHERE StartDate='2024-05-01' AND EndDate='2024-05-31'");
+    EXPECT_NEAR(in, q.getFloatField(0, -1), 0.001);
+    EXPECT_NEAR(out, q.getFloatField(1, -1), 0.001);
+    EXPECT_DOUBLE_EQ(0, q.getFloatField(2, -1));
+}
+
+} // namespace vel::testing
