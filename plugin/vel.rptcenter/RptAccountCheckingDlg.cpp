@@ -88,7 +88,8 @@ BOOL CRptAccountCheckingDlg::OnInitDialog()
     m_btnQuery.SubclassDlgItem(IDC_QUERY, this);
     m_btnQuery.SetRedBtn(1);
 
-    m_selPartner.Create(this, IDC_PARTNER, 1, 0);
+    m_selPartner.Create(this, IDC_PARTNER, 0, 1);
+    m_selPartner.SetEnableAdd(0);
     CStringArray rows;
     CVelGetSelData::GetCustList(&CDBAdapter::GetInstance()->m_db, rows, IsSupplier() ? L" And CustType=2 " : nullptr);
     m_selPartner.SetListData(rows);
