@@ -129,7 +129,7 @@ BOOL CRptAccListDlg::OnInitDialog()
     m_selItem.SetListSize(200, 320);
     FillItems(CString());
 
-    m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(0, 0, 100, 100), this, IDC_LIST);
+    m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL, CRect(0, 0, 100, 100), this, IDC_LIST);
     for (int c = 0; c < COL_COUNT; ++c) m_list.InsertColumn(c, kFundsColumns[c].title, kFundsColumns[c].align, 0);
     m_list.SetHeaderShow(1, 24);
     m_list.SetSumShow(1, 24);

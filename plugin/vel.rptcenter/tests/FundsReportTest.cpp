@@ -301,3 +301,229 @@ TEST_F(FundsReportTest, PrintStagesIncomeAndExpenseApartAndAsksTheHostItself)
 }
 
 } // namespace vel::testing
+
+namespace vel::testing {
+namespace {
+
+class FundsDetailTest : public FundsReportTestBase {
+protected:
+    // The row of that money record in the list; -1 when not listed.
+    static int RowOf(CRptAccListDlg& page, const CString& code, int type)
+    {
+        for (int r = 0; r < page.List().GetItemCount(); ++r)
+            if (page.List().TextAt(r, CRptAccListDlg::COL_CODE) == code &&
+                std::wcstol(page.List().TextAt(r, CRptAccListDlg::COL_BILLTYPE).GetString(), nullptr, 10) == type)
+                return r;
+        return -1;
+    }
+    static CString Text(CWnd* w)
+    {
+        CString s;
+        if (w) w->GetWindowText(s);
+        return s;
+    }
+    static bool Shown(CWnd* w) { return w && w->GetSafeHwnd() && w->IsWindowVisible(); }
+};
+
+TEST_F(FundsDetailTest, EachKindOfLineOpensThePopupOfWhatItCameFrom)
+{
+    // A free service with its receipt, and a card receipt without a card.
+    Exec(L"INSERT INTO T_ReceiptsMain(RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,RecAmount,RecDate,"
+         L"ClientBillCode) SELECT 'FREE1',0,BillCode,9,'C2','顾客乙',0,'2024-05-26','FREE1' FROM T_CSRecords WHERE IsFree=1");
+    Exec(L"INSERT INTO T_Receipts(MainBillID,RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,AmountType,RecAmount,"
+         L"RecDate,AccountID,ClientBillCode) SELECT (SELECT ID FROM T_ReceiptsMain WHERE RecCode='FREE1'),'FREE1',0,BillCode,"
+         L"9,'C2','顾客乙',1,0,'2024-05-26',1,'FREE1' FROM T_CSRecords WHERE IsFree=1");
+    Exec(L"INSERT INTO T_ReceiptsMain(RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,RecAmount,RecDate,"
+         L"ClientBillCode) VALUES('NOCARD1',0,'KK-NONE',11,'C1','顾客甲',10,'2024-05-27','NOCARD1')");
+    Exec(L"INSERT INTO T_Receipts(MainBillID,RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,AmountType,RecAmount,"
+         L"RecDate,AccountID,ClientBillCode) VALUES((SELECT ID FROM T_ReceiptsMain WHERE RecCode='NOCARD1'),'NOCARD1',0,"
+         L"'KK-NONE',11,'C1','顾客甲',1,10,'2024-05-27',1,'NOCARD1')");
+    CRptAccListDlg* page = OpenFunds();
+    ASSERT_NE(nullptr, page);
+    Dates(*page, L"2024-01-01", L"2099-12-31");
+    Query(*page);
+    const CString serviceCode = Scalar(L"SELECT RecCode FROM T_Receipts WHERE BillType=9 AND RecCode<>'FREE1'");
+    const CString cardCode = Scalar(L"SELECT RecCode FROM T_Receipts WHERE BillType=11 AND RecCode<>'NOCARD1'");
+    const CString saleCode = Scalar(L"SELECT RecCode FROM T_Receipts WHERE BillType=1 AND CompanyName='顾客甲' "
+                                    L"ORDER BY RecDate LIMIT 1");
+    const CString purCode = Scalar(L"SELECT RecCode FROM T_Receipts WHERE BillType=2 ORDER BY RecDate LIMIT 1");
+    const CString otherIn = Scalar(L"SELECT RecCode FROM T_Receipts WHERE BillType=5 AND ProjectName='房租收入'");
+    enum Popup { BILL, RECORD, SERVICE, CARD };
+    struct Case {
+        const char* what;
+        CString code;
+        int type;
+        Popup popup;
+        std::vector<std::pair<int, CString>> texts; // control id and its text
+    } cases[] = {
+        {"sale receipt", saleCode, 1, BILL,
+         {{CAccDetailDlg::IDC_PARTNER_LABEL, L"客户："}, {CAccDetailDlg::IDC_NOW_LABEL, L"本次收款："},
+          {CAccDetailDlg::IDC_LATER_LABEL, L"后续收款："}, {CAccDetailDlg::IDC_PARTNER, L"顾客甲"},
+          {CAccDetailDlg::IDC_AMOUNT, L"30.00"}}},
+        {"purchase payment", purCode, 2, BILL,
+         {{CAccDetailDlg::IDC_PARTNER_LABEL, L"供应商："}, {CAccDetailDlg::IDC_NOW_LABEL, L"本次付款："},
+          {CAccDetailDlg::IDC_LATER_LABEL, L"后续付款："}, {CAccDetailDlg::IDC_PARTNER, L"供应商甲"},
+          {CAccDetailDlg::IDC_AMOUNT, L"120.00"}}},
+        {"other income", otherIn, 5, RECORD,
+         {{CAccRPDetailDlg::IDC_ACC_LABEL, L"账户："}, {CAccRPDetailDlg::IDC_ACC, L"现金"},
+          {CAccRPDetailDlg::IDC_KIND_LABEL, L"类别："}, {CAccRPDetailDlg::IDC_KIND, L"房租收入"},
+          {CAccRPDetailDlg::IDC_AMOUNT, L"80.00"}, {CAccRPDetailDlg::IDC_DATE, L"2024-05-05"}}},
+        {"customer deposit", L"SKD2024050005", 17, RECORD, {{CAccRPDetailDlg::IDC_AMOUNT, L"200.00"}}},
+        {"supplier deposit", L"FKD2024050004", 18, RECORD, {{CAccRPDetailDlg::IDC_AMOUNT, L"60.00"}}},
+        {"transfer, out record", L"SDTZ2024050001", 14, RECORD,
+         {{CAccRPDetailDlg::IDC_ACC_LABEL, L"转出："}, {CAccRPDetailDlg::IDC_ACC, L"现金"},
+          {CAccRPDetailDlg::IDC_KIND_LABEL, L"转入："}, {CAccRPDetailDlg::IDC_KIND, L"银行"},
+          {CAccRPDetailDlg::IDC_REMARK, L"存银行"}}},
+        {"transfer, in record", L"SDTZ2024050002", 13, RECORD,
+         {{CAccRPDetailDlg::IDC_ACC_LABEL, L"转出："}, {CAccRPDetailDlg::IDC_ACC, L"现金"},
+          {CAccRPDetailDlg::IDC_KIND_LABEL, L"转入："}, {CAccRPDetailDlg::IDC_KIND, L"银行"}}},
+        {"service receipt", serviceCode, 9, SERVICE,
+         {{CAccSerItemDetailDlg::IDC_CUST, L"顾客乙"}, {CAccSerItemDetailDlg::IDC_SERVICE, L"护理疗程"},
+          {CAccSerItemDetailDlg::IDC_DATE, L"2024-05-25"}, {CAccSerItemDetailDlg::IDC_GET, L"30.00"}}},
+        {"free service", L"FREE1", 9, SERVICE,
+         {{CAccSerItemDetailDlg::IDC_REMARK, L"免单"}, {CAccSerItemDetailDlg::IDC_OWED, L"0.00"}}},
+        {"card receipt", cardCode, 11, CARD,
+         {{CAccNewCardDetailDlg::IDC_CUST, L"顾客乙"}, {CAccNewCardDetailDlg::IDC_CARD, L"护理疗程"},
+          {CAccNewCardDetailDlg::IDC_TOTAL, L"10"}, {CAccNewCardDetailDlg::IDC_GET, L"100.00"}}},
+        {"card receipt without a card", L"NOCARD1", 11, CARD,
+         {{CAccNewCardDetailDlg::IDC_CUST, L"顾客甲"}, {CAccNewCardDetailDlg::IDC_CARD, L""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int row = RowOf(*page, c.code, c.type);
+        ASSERT_GE(row, 0) << c.code.ToUtf8();
+        page->OpenDetail(row);
+        Pump();
+        CAccPopupBase* shown[] = {page->BillPopup(), page->RecordPopup(), page->ServicePopup(), page->CardPopup()};
+        ASSERT_TRUE(Shown(shown[c.popup]));
+        // The bill and record pop-ups never show together.
+        if (c.popup == BILL) EXPECT_FALSE(Shown(page->RecordPopup()));
+        if (c.popup == RECORD) EXPECT_FALSE(Shown(page->BillPopup()));
+        for (const auto& [id, text] : c.texts) EXPECT_EQ(text, Text(shown[c.popup]->GetDlgItem(id))) << id;
+        if (c.popup == SERVICE)
+            EXPECT_EQ(c.code == L"FREE1", page->ServicePopup()->IsFree());
+        if (c.popup == CARD && c.code == cardCode) EXPECT_EQ(L"十次", page->CardPopup()->Content());
+        // It sits beside the row, within the page.
+        CRect pageRc, popRc;
+        page->GetWindowRect(&pageRc);
+        shown[c.popup]->GetWindowRect(&popRc);
+        EXPECT_LE(popRc.bottom, pageRc.bottom);
+    }
+}
+
+TEST_F(FundsDetailTest, ABillShowsItsLinesAndKeepsItsCodeAndAnInitialDebtShowsATip)
+{
+    CRptAccListDlg* page = OpenFunds();
+    ASSERT_NE(nullptr, page);
+    Dates(*page, L"2024-05-09", L"2024-05-10");
+    Query(*page);
+    // As a user does: a click on "详细" of a sale receipt row.
+    const CString code = Scalar(L"SELECT RecCode FROM T_Receipts WHERE BillType=1 AND RecDate='2024-05-10'");
+    const int row = RowOf(*page, code, 1);
+    ASSERT_GE(row, 0);
+    CRect cell;
+    ASSERT_TRUE(page->List().GetSubItemRect(row, CRptAccListDlg::COL_DETAIL, LVIR_BOUNDS, cell));
+    MouseAway();
+    Click(page->List().GetSafeHwnd(), cell.CenterPoint());
+    Pump(100);
+    CAccDetailDlg* bill = page->BillPopup();
+    ASSERT_TRUE(Shown(bill));
+    const CString billCode = Scalar((L"SELECT BillCode FROM T_Receipts WHERE RecCode='" + code + L"'").GetString());
+    EXPECT_EQ(billCode, bill->Code());
+    EXPECT_EQ(Scalar((L"SELECT ClientBillCode FROM T_Sale WHERE BillCode='" + billCode + L"'").GetString()), bill->BillNo());
+    ASSERT_EQ(1, bill->Lines().GetItemCount());
+    EXPECT_EQ(L"绿茶", bill->Lines().GetItemText(0, 2));
+    EXPECT_EQ(L"原：12.00", bill->Lines().GetItemText(0, 5));
+    EXPECT_EQ(L"48.00", bill->Lines().GetItemText(0, 7));
+    Picture(bill->GetSafeHwnd(), "funds_bill_popup.png");
+
+    // The same row again shows what it showed, without asking again.
+    Exec((L"UPDATE T_Sale SET CompanyName='改名' WHERE BillCode='" + billCode + L"'").GetString());
+    bill->ShowWindow(SW_HIDE);
+    const CPoint left = cell.CenterPoint();
+    DoubleClick(page->List().GetSafeHwnd(), POINT{left.x - cell.Width() * 3, left.y});
+    Pump(100);
+    EXPECT_TRUE(Shown(bill));
+    EXPECT_EQ(L"顾客乙", Text(bill->GetDlgItem(CAccDetailDlg::IDC_PARTNER)));
+
+    // The close button hides it.
+    CWnd* close = bill->GetDlgItem(CAccDetailDlg::IDC_CLOSE);
+    ASSERT_NE(nullptr, close);
+    Click(close->GetSafeHwnd());
+    Pump();
+    EXPECT_FALSE(Shown(bill));
+
+    // A receipt against an initial debt has no bill: the tip says what was paid.
+    const int debt = RowOf(*page, L"SK900", 3);
+    ASSERT_GE(debt, 0);
+    CVelToolTips::DestroyInstance();
+    page->OpenDetail(debt);
+    EXPECT_EQ(L"客 户：顾客乙\r\n    收欠款：40.00", ToolTipText());
+    EXPECT_FALSE(Shown(bill));
+
+    // A receipt without a bill number.
+    Exec((L"UPDATE T_Receipts SET BillCode='' WHERE RecCode='" + code + L"'").GetString());
+    Query(*page);
+    CVelToolTips::DestroyInstance();
+    page->OpenDetail(RowOf(*page, code, 1));
+    EXPECT_EQ(L"单据编号错误!", ToolTipText());
+    EXPECT_FALSE(Shown(bill));
+    EXPECT_TRUE(bill->Code().IsEmpty());
+}
+
+TEST_F(FundsDetailTest, BusinessModeListsTheDayReportWithItsColouredRowsAndTotals)
+{
+    CRptAccListDlg* page = OpenFunds();
+    ASSERT_NE(nullptr, page);
+    Dates(*page, L"2024-05-01", L"2024-05-31");
+    Query(*page);
+    Picture(page->GetSafeHwnd(), "funds_report.png");
+    // The main window's box, ticked as a user does, turns the page at the next statistics.
+    ASSERT_TRUE(m_dlg->AccountMode().IsWindowVisible());
+    Click(m_dlg->AccountMode().GetSafeHwnd());
+    Pump();
+    ASSERT_EQ(1, m_dlg->AccountMode().GetCheck());
+    EXPECT_FALSE(page->BusinessMode());
+    Query(*page);
+    EXPECT_TRUE(page->BusinessMode());
+    CppSQLite3Query q = CPrintDBAdapter::GetInstance()->ExecQuery(L"SELECT * FROM R_DAYSALERPT");
+    auto& l = page->List();
+    int r = 0;
+    double cash = 0, pos = 0;
+    int coloured = 0;
+    for (; !q.eof(); q.nextRow(), ++r) {
+        ASSERT_LT(r, l.GetItemCount());
+        const CString type = q.getStringField(L"TypeName", L"");
+        SCOPED_TRACE(type.ToUtf8());
+        if (r == 0) {
+            cash = q.getFloatField(L"CashTotal", 0.0);
+            pos = q.getFloatField(L"POSTotal", 0.0);
+        }
+        EXPECT_EQ(type, l.TextAt(r, CRptAccListDlg::COL_DAY_ITEM));
+        EXPECT_EQ(q.getStringField(L"TotalAmount", L""), l.TextAt(r, CRptAccListDlg::COL_DAY_TOTAL));
+        const bool marked = type == L"会员办卡" || type == L"项目收入";
+        const bool colour = marked || type == L"划卡合计";
+        coloured += colour ? 1 : 0;
+        EXPECT_EQ(colour ? RGB(255, 204, 153) : RGB(252, 252, 252), l.CellAt(r, CRptAccListDlg::COL_DAY_ITEM)->crBack);
+        CString t = type;
+        t.Trim();
+        if (t.Right(2) == L"次数") EXPECT_EQ(l.TextAt(r, CRptAccListDlg::COL_DAY_CASH).Right(1), L"次");
+        if (marked) {
+            CString pos2;
+            pos2.Format(L"%0.2f", q.getFloatField(L"TotalAmount", 0.0) - q.getFloatField(L"CashAmount", 0.0));
+            EXPECT_EQ(pos2, l.TextAt(r, CRptAccListDlg::COL_DAY_POS));
+        }
+    }
+    EXPECT_GT(r, 0);
+    EXPECT_GT(coloured, 0);
+    EXPECT_EQ(r, l.GetItemCount());
+    CString text;
+    text.Format(L"现金：%.02lf", cash);
+    EXPECT_EQ(text, l.GetSumText(CRptAccListDlg::COL_DAY_CASH));
+    text.Format(L"合计：%.02lf", cash + pos);
+    EXPECT_EQ(text, l.GetSumText(CRptAccListDlg::COL_DAY_TOTAL));
+    Picture(page->GetSafeHwnd(), "funds_business_mode.png");
+}
+
+} // namespace
+} // namespace vel::testing
