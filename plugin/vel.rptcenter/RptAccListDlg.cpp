@@ -316,6 +316,7 @@ void CRptAccListDlg::FillBusiness()
         CPrintDBAdapter::GetInstance()->ExecSqlList(statements);
     double cashTotal = 0, posTotal = 0;
     int n = 0;
+    std::vector<CVelListRow> rows;
     try {
         for (CppSQLite3Query q = CPrintDBAdapter::GetInstance()->ExecQuery(L"SELECT * FROM R_DAYSALERPT"); !q.eof();
              q.nextRow(), ++n) {
@@ -335,18 +336,24 @@ void CRptAccListDlg::FillBusiness()
             else if (trimmed.Right(2) == L"金额" || marked) cashText.Format(L"%0.2lf", cash);
             CString posText;
             if (marked) posText.Format(L"%0.2f", q.getFloatField(L"TotalAmount", 0.0) - cash);
-            m_list.InsertItem(n, std::to_wstring(n + 1).c_str(), kFundsText, back);
-            for (int c = 1; c < COL_COUNT; ++c) m_list.SetItemText(n, c, L"", kFundsText, back);
-            m_list.SetLinkItemText(n, COL_DETAIL, L"详细", 1, kFundsText, back);
-            m_list.SetItemText(n, COL_DAY_ITEM, type, kFundsText, back);
-            m_list.SetItemText(n, COL_DAY_CASH, cashText, kFundsText, back);
-            m_list.SetItemText(n, COL_DAY_POS, posText, kFundsText, back);
-            m_list.SetItemText(n, COL_DAY_TOTAL, q.getStringField(L"TotalAmount", L""), kFundsText, back);
+            CVelListCtrlData row(COL_COUNT);
+            if (row.InsertItem(0, L"", kFundsText, back) < 0) break;
+            row.SetItemText(0, COL_NO, std::to_wstring(n + 1).c_str(), kFundsText, back);
+            for (int c = 1; c < COL_COUNT; ++c) row.SetItemText(0, c, L"", kFundsText, back);
+            row.SetLinkItemText(0, COL_DETAIL, L"详细", 1, kFundsText, back);
+            row.SetItemText(0, COL_DAY_ITEM, type, kFundsText, back);
+            row.SetItemText(0, COL_DAY_CASH, cashText, kFundsText, back);
+            row.SetItemText(0, COL_DAY_POS, posText, kFundsText, back);
+            row.SetItemText(0, COL_DAY_TOTAL, q.getStringField(L"TotalAmount", L""), kFundsText, back);
+            rows.push_back(row.GetData());
         }
     } catch (CppSQLite3Exception& e) {
+        // The rows read so far stay; the totals are not set.
+        if (!rows.empty()) m_list.SetAllItems(std::move(rows));
         ::MessageBox(m_hWnd, e.errorMessage(), L"", MB_OK);
         return;
     }
+    if (!rows.empty()) m_list.SetAllItems(std::move(rows));
     m_list.SetSumText(COL_NO, L"合计", kFundsText, 0, DT_CENTER);
     m_list.SetSumText(COL_DAY_ITEM, L"", kFundsText, 0, DT_RIGHT);
     m_list.SetSumText(COL_DAY_CASH, FundsNumber(L"现金：%.02lf", cashTotal), kFundsText, 0, DT_RIGHT);

@@ -517,6 +517,8 @@ TEST_F(FundsDetailTest, BusinessModeListsTheDayReportWithItsColouredRowsAndTotal
     EXPECT_GT(r, 0);
     EXPECT_GT(coloured, 0);
     EXPECT_EQ(r, l.GetItemCount());
+    // The view holds them too, not only the list's store.
+    EXPECT_EQ(r, static_cast<int>(l.SendMessage(LVM_GETITEMCOUNT)));
     CString text;
     text.Format(L"现金：%.02lf", cash);
     EXPECT_EQ(text, l.GetSumText(CRptAccListDlg::COL_DAY_CASH));
