@@ -12,6 +12,7 @@
 #include "BenchTiming.h"
 #include "DBAdapter.h"
 #include "PluginMain.h"
+#include "PrintDBAdapter.h"
 #include "ReportShop.h"
 #include "RptAccListDlg.h"
 #include "RptAccountCheckingDlg.h"
@@ -90,6 +91,8 @@ struct FundsPages {
     void Open()
     {
         if (centre) return;
+        // The business report is staged in the print store, made anew as the program starts.
+        CPrintDBAdapter::RecreatePrintDB(CUtil::GetCurrentPath() + L"/PrintDB.db");
         content.CreateEx(0, nullptr, L"funds", WS_POPUP | WS_VISIBLE, 0, 0, 1200, 800, nullptr, nullptr);
         host.m_hMainWnd = content.GetSafeHwnd();
         centre = dynamic_cast<CRptCenterMainDlg*>(CVelRptCenterApp::Get().LoadPluginItem(&host, L"FRPTCENTER"));
@@ -136,6 +139,13 @@ std::vector<Timed> ReportRuns()
     return {
         {"funds list, May 2023", 1000, [](std::vector<double>&) { return RunFunds(L"2023-05-01", L"2023-05-31", false); }},
         {"funds list, 2023", 1000, [](std::vector<double>&) { return RunFunds(L"2023-01-01", L"2023-12-31", false); }},
+        // Where the business report's time goes: the statements that fill it.
+        {"day business report statements, 2023", 1000,
+         [](std::vector<double>&) {
+             CStringArray sql;
+             CDBAdapter::GetInstance()->SaveDaySaleRpt(sql, L"2023-01-01", L"2023-12-31");
+             return static_cast<int>(sql.GetSize());
+         }},
         {"funds, business report of a day", 1000,
          [](std::vector<double>&) { return RunFunds(L"2023-05-06", L"2023-05-06", true); }},
         {"funds, business report of May 2023", 1000,
