@@ -2,6 +2,8 @@
 // and dates picked, "统计" pressed; rows, sides and totals against the shop.
 #include "RptTestFixture.h"
 
+#include "RptPdfPrint.h"
+
 #include "AccountBLL.h"
 #include "DBTransaction.h"
 #include "RptAccListDlg.h"
@@ -298,6 +300,19 @@ TEST_F(FundsReportTest, PrintStagesIncomeAndExpenseApartAndAsksTheHostItself)
     EXPECT_NEAR(in, q.getFloatField(0, -1), 0.001);
     EXPECT_NEAR(out, q.getFloatField(1, -1), 0.001);
     EXPECT_DOUBLE_EQ(0, q.getFloatField(2, -1));
+}
+
+TEST_F(FundsReportTest, ThePrintedReportShowsItsRows)
+{
+    CRptAccListDlg* page = OpenFunds();
+    ASSERT_NE(nullptr, page);
+    ShippedTemplate(Folder().ToUtf8(), L"资金统计报表");
+    Dates(*page, L"2024-05-01", L"2024-05-31");
+    ClickButton(m_dlg, CRptCenterMainDlg::IDC_PRINT);
+    ASSERT_EQ(1u, m_funds->m_prints.size());
+    const std::string text = PrintToPdf(Folder().ToUtf8(), L"资金统计报表");
+    for (const char* want : {"房租收入", "水电费", "SDTZ2024050001", "供应商订金", "存银行"})
+        EXPECT_NE(std::string::npos, text.find(want)) << want << "\n" << text;
 }
 
 } // namespace vel::testing

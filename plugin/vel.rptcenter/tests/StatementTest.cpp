@@ -3,6 +3,8 @@
 // balance against the shop; export, print and the opening argument.
 #include "RptTestFixture.h"
 
+#include "RptPdfPrint.h"
+
 #include "DBTransaction.h"
 #include "ExportUi.h"
 #include "RptAccountCheckingDlg.h"
@@ -313,6 +315,19 @@ TEST_F(StatementTest, TheExportPutsTheSkuCaptionsInPlace)
     for (const wchar_t* want : {L"颜色", L"蓝", L"货品条码", L"期初", L"已收款"})
         EXPECT_NE(cells.end(), std::find(cells.begin(), cells.end(), std::wstring(want))) << CString(want).ToUtf8();
     EXPECT_EQ(cells.end(), std::find(cells.begin(), cells.end(), std::wstring(L"[SKU]")));
+}
+
+TEST_F(StatementTest, ThePrintedStatementShowsItsRows)
+{
+    ShippedTemplate(Folder().ToUtf8(), L"客户对账单");
+    CRptAccountCheckingDlg* page = Open(L"FHKDZD01");
+    ASSERT_NE(nullptr, page);
+    Partner(*page, L"顾客乙");
+    ClickButton(m_dlg, CRptCenterMainDlg::IDC_PRINT);
+    ASSERT_EQ(1u, m_prints->m_prints.size());
+    const std::string text = PrintToPdf(Folder().ToUtf8(), L"客户对账单");
+    for (const char* want : {"顾客乙", "期初", "绿茶", "XSD2024050002"})
+        EXPECT_NE(std::string::npos, text.find(want)) << want << "\n" << text;
 }
 
 } // namespace

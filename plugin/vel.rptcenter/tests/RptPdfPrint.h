@@ -1,0 +1,48 @@
+// Printing a report's staged rows through the report engine into a PDF and
+// reading its text back, as the main program prints them.
+#pragma once
+
+#include "PrintHost.h"
+#include "Util.h"
+#include "VelReport.h"
+
+#include <QDir>
+#include <QStringList>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace vel::testing {
+
+// The report's template as the program ships it, and the text of the PDF that
+// printing the staged rows to "PDF 文件" makes.
+inline void ShippedTemplate(const std::string& folder, const wchar_t* name)
+{
+    std::filesystem::create_directories(folder + "/Report");
+    const char* bin = std::getenv("VEL_BIN_DIR");
+    if (!bin) return;
+    const std::string file = "/Report/" + CString(name).ToUtf8() + ".grf";
+    std::filesystem::copy_file(std::string(bin) + file, folder + file, std::filesystem::copy_options::overwrite_existing);
+}
+inline std::string PrintToPdf(const std::string& folder, const wchar_t* name)
+{
+    CUtil::SetVelClientINIVal(L"PRINTER", name, vel::report::kPdfPrinterName);
+    CUtil::SetVelClientINIVal(L"PRINTER", CString(name) + L"_PaperName", L"A4");
+    CUtil::SetVelClientINIVal(L"PRINTER", CString(name) + L"_Orientation", L"1");
+    if (!CPrintHost::GetInstance()->LoadRptList()) return std::string();
+    CPrintHost::GetInstance()->ShowPrintDlg(0, name, 1);
+    const QStringList pdfs = QDir(QString::fromStdString(folder + "/Print"))
+                                 .entryList({QString::fromStdWString(std::wstring(name)) + QStringLiteral("_*.pdf")}, QDir::Files);
+    std::string text;
+    if (pdfs.size() != 1) return text;
+    if (FILE* p = ::popen(("pdftotext -layout '" + folder + "/Print/" + pdfs[0].toStdString() + "' -").c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+        ::pclose(p);
+    }
+    CPrintHost::DestroyInstance();
+    return text;
+}
+
+} // namespace vel::testing
