@@ -46,31 +46,81 @@ CString OpeningRow(const wchar_t* saleId, const wchar_t* code, const wchar_t* co
     return s;
 }
 
+// What the opening rows sum over a partner's bills (T_Sale or T_Purchase)
+// and the money records of its payment kinds and its deposit kind.
+struct OpeningSources {
+    CString chargedBefore, paidBefore, deposits, initial, initialPaid, regular, regularPaid;
+};
+
+OpeningSources Opening(const wchar_t* bills, const wchar_t* payTypes, int depositType, const CString& n,
+                       const CString& before)
+{
+    OpeningSources o;
+    o.chargedBefore.Format(L"SELECT BillAmount,DiscountAmount,0 AS GetAmount,DiscountAmount AS OweAmount FROM %s "
+                           L"WHERE CompanyName='%s' AND (IsSystem=1 OR (IsSystem=0 AND BillDate<'%s'))",
+                           bills, n.GetString(), before.GetString());
+    o.paidBefore.Format(L"SELECT 0,0,IFNULL(RecAmount,0),0 FROM T_ReceiptsMain WHERE CompanyName='%s' AND BillType IN (%s) "
+                        L"AND RecDate<'%s'",
+                        n.GetString(), payTypes, before.GetString());
+    o.deposits.Format(L"SELECT 0,0,-(SELECT IFNULL(SUM(R.BalanceAmount),0) FROM T_Receipts R WHERE R.RecCode=B.RecCode),0 "
+                      L"FROM T_ReceiptsMain B WHERE B.CompanyName='%s' AND B.BillType=%d AND B.RecDate<'%s'",
+                      n.GetString(), depositType, before.GetString());
+    for (const bool initial : {true, false}) {
+        CString& bill = initial ? o.initial : o.regular;
+        CString& paid = initial ? o.initialPaid : o.regularPaid;
+        bill.Format(L"SELECT BillAmount,DiscountAmount,0 AS GetAmount,DiscountAmount AS OweAmount FROM %s "
+                    L"WHERE CompanyName='%s' AND IsSystem=%d%s",
+                    bills, n.GetString(), initial ? 1 : 0, initial ? L"" : (L" AND BillDate<'" + before + L"'").GetString());
+        paid.Format(L"SELECT 0,0,IFNULL(R.RecAmount,0),0 FROM T_Receipts R JOIN T_ReceiptsMain B ON R.RecCode=B.RecCode "
+                    L"WHERE B.CompanyName='%s' AND B.BillType IN (%s) AND B.RecDate<'%s' AND R.BillCode IN "
+                    L"(SELECT BillCode FROM %s WHERE CompanyName='%s' AND IsSystem=%d)",
+                    n.GetString(), payTypes, before.GetString(), bills, n.GetString(), initial ? 1 : 0);
+    }
+    return o;
+}
+
+// The opening row without a range: what the partner's opening bills charged
+// (payments against them are rows of their own).
+CString InitialDebtRow(const wchar_t* bills, const CString& n)
+{
+    CString s;
+    s.Format(L"SELECT 0 AS SaleID,'' AS CreateDate,'' AS BillCode,'XSD' AS SaleCode,'' AS SaleItemID,"
+             L"'期初' AS SaleContent,'' AS ProdCode,'' AS SKUVal,'' AS BillDate,'' AS UnitName,"
+             L"'' AS SaleShowCount,'' AS SaleDiscountPrice,SUM(BillAmount) AS BillAmount,"
+             L"SUM(DiscountAmount) AS DiscountAmount,0 AS GetAmount,SUM(DiscountAmount) AS OweAmount,"
+             L"MAX(Remark) AS Remark FROM %s WHERE IsSystem=1 AND CompanyName='%s'",
+             bills, n.GetString());
+    return s;
+}
+
+// The three opening rows of a range: the balance before it ('期初', counted
+// in the totals), then the initial debt and the regular balance apart (not
+// counted). `care` and `careOwed` add a customer's cards and services.
+CString OpeningRows(const OpeningSources& o, const CString& before, const CString& care, const CString& careOwed,
+                    const wchar_t* balanceRemark)
+{
+    const CString more = care.IsEmpty() ? CString() : L" UNION ALL " + care;
+    const CString moreOwed = careOwed.IsEmpty() ? CString() : L" UNION ALL " + careOwed;
+    return OpeningRow(L"0", L"XSD", L"期初", before + L"之前欠款汇总",
+                      o.chargedBefore + L" UNION ALL " + o.paidBefore + L" UNION ALL " + o.deposits + more) +
+           L" UNION ALL " +
+           OpeningRow(L"1", L"QCD", L"  期初-初始欠款", CString(), o.initial + L" UNION ALL " + o.initialPaid) +
+           L" UNION ALL " +
+           OpeningRow(L"999999", L"QCD", L"  期初-期末余额", before + balanceRemark,
+                      o.regular + L" UNION ALL " + o.regularPaid + L" UNION ALL " + o.deposits + moreOwed);
+}
+
 CString CustomerUnion(const StatementSql& p)
 {
     const CString n = p.name;
     const CString before = p.from;
     CString open;
     if (!p.range) {
-        // Initial debt: what the opening bills charged (receipts against them are rows of their own).
-        open.Format(L"SELECT 0 AS SaleID,'' AS CreateDate,'' AS BillCode,'XSD' AS SaleCode,'' AS SaleItemID,"
-                    L"'期初' AS SaleContent,'' AS ProdCode,'' AS SKUVal,'' AS BillDate,'' AS UnitName,"
-                    L"'' AS SaleShowCount,'' AS SaleDiscountPrice,SUM(BillAmount) AS BillAmount,"
-                    L"SUM(DiscountAmount) AS DiscountAmount,0 AS GetAmount,SUM(DiscountAmount) AS OweAmount,"
-                    L"MAX(Remark) AS Remark FROM T_Sale WHERE IsSystem=1 AND CompanyName='%s'",
-                    n.GetString());
+        open = InitialDebtRow(L"T_Sale", n);
     } else {
-        CString sales, receipts, deposits, care, careOwed, initial, initialPaid, regular, regularPaid;
-        sales.Format(L"SELECT BillAmount,DiscountAmount,0 AS GetAmount,DiscountAmount AS OweAmount FROM T_Sale "
-                     L"WHERE CompanyName='%s' AND (IsSystem=1 OR (IsSystem=0 AND BillDate<'%s'))",
-                     n.GetString(), before.GetString());
-        receipts.Format(L"SELECT 0,0,IFNULL(RecAmount,0),0 FROM T_ReceiptsMain WHERE CompanyName='%s' AND BillType IN (%s) "
-                        L"AND RecDate<'%s'",
-                        n.GetString(), kCustRecTypes, before.GetString());
-        deposits.Format(L"SELECT 0,0,-(SELECT IFNULL(SUM(R.BalanceAmount),0) FROM T_Receipts R WHERE R.RecCode=B.RecCode),0 "
-                        L"FROM T_ReceiptsMain B WHERE B.CompanyName='%s' AND B.BillType=17 AND B.RecDate<'%s'",
-                        n.GetString(), before.GetString());
-        // Cards and services charge here; what was paid for them came in as receipts above.
+        const OpeningSources o = Opening(L"T_Sale", kCustRecTypes, 17, n, before);
+        CString care, careOwed;
+        // Cards and services charge here; what was paid for them came in as receipts.
         care.Format(L"SELECT IFNULL(a.SalePrice,0),IFNULL(a.DiscountPrice,0),0,IFNULL(a.DiscountPrice,0) FROM T_CustSerCard a "
                     L"LEFT JOIN T_Customer b ON a.CustID=b.CustCode WHERE b.CustName='%s' AND a.StartDate<'%s' "
                     L"UNION ALL SELECT CASE WHEN a.IsFree=1 THEN 0 ELSE IFNULL(a.SalePrice,0) END,"
@@ -87,28 +137,7 @@ CString CustomerUnion(const StatementSql& p)
                         L"IFNULL(a.GetAmount,0)+IFNULL(a.LastPayAmount,0),IFNULL(a.OweAmount,0) FROM T_CSRecords a "
                         L"LEFT JOIN T_Customer b ON a.CustID=b.CustCode WHERE b.CustName='%s' AND a.DoneDate<'%s'",
                         n.GetString(), before.GetString(), n.GetString(), before.GetString());
-        initial.Format(L"SELECT BillAmount,DiscountAmount,0 AS GetAmount,DiscountAmount AS OweAmount FROM T_Sale "
-                       L"WHERE CompanyName='%s' AND IsSystem=1",
-                       n.GetString());
-        initialPaid.Format(L"SELECT 0,0,IFNULL(R.RecAmount,0),0 FROM T_Receipts R JOIN T_ReceiptsMain B ON R.RecCode=B.RecCode "
-                           L"WHERE B.CompanyName='%s' AND B.BillType IN (%s) AND B.RecDate<'%s' AND R.BillCode IN "
-                           L"(SELECT BillCode FROM T_Sale WHERE CompanyName='%s' AND IsSystem=1)",
-                           n.GetString(), kCustRecTypes, before.GetString(), n.GetString());
-        regular.Format(L"SELECT BillAmount,DiscountAmount,0 AS GetAmount,DiscountAmount AS OweAmount FROM T_Sale "
-                       L"WHERE CompanyName='%s' AND IsSystem=0 AND BillDate<'%s'",
-                       n.GetString(), before.GetString());
-        regularPaid.Format(L"SELECT 0,0,IFNULL(R.RecAmount,0),0 FROM T_Receipts R JOIN T_ReceiptsMain B ON R.RecCode=B.RecCode "
-                           L"WHERE B.CompanyName='%s' AND B.BillType IN (%s) AND B.RecDate<'%s' AND R.BillCode IN "
-                           L"(SELECT BillCode FROM T_Sale WHERE CompanyName='%s' AND IsSystem=0)",
-                           n.GetString(), kCustRecTypes, before.GetString(), n.GetString());
-        open = OpeningRow(L"0", L"XSD", L"期初", before + L"之前欠款汇总",
-                          sales + L" UNION ALL " + receipts + L" UNION ALL " + deposits + L" UNION ALL " + care) +
-               L" UNION ALL " +
-               OpeningRow(L"1", L"QCD", L"  期初-初始欠款", CString(), initial + L" UNION ALL " + initialPaid) +
-               L" UNION ALL " +
-               OpeningRow(L"999999", L"QCD", L"  期初-期末余额", before + L"之前欠款",
-                          regular + L" UNION ALL " + regularPaid + L" UNION ALL " + deposits + L" UNION ALL " +
-                              careOwed);
+        open = OpeningRows(o, before, care, careOwed, L"之前欠款");
     }
     CString rows;
     rows.Format(
@@ -152,46 +181,8 @@ CString SupplierUnion(const StatementSql& p)
     const CString before = p.from;
     const wchar_t* payTypes = L"2,4";
     CString open;
-    if (!p.range) {
-        open.Format(L"SELECT 0 AS SaleID,'' AS CreateDate,'' AS BillCode,'XSD' AS SaleCode,'' AS SaleItemID,"
-                    L"'期初' AS SaleContent,'' AS ProdCode,'' AS SKUVal,'' AS BillDate,'' AS UnitName,"
-                    L"'' AS SaleShowCount,'' AS SaleDiscountPrice,SUM(BillAmount) AS BillAmount,"
-                    L"SUM(DiscountAmount) AS DiscountAmount,0 AS GetAmount,SUM(DiscountAmount) AS OweAmount,"
-                    L"MAX(Remark) AS Remark FROM T_Purchase WHERE IsSystem=1 AND CompanyName='%s'",
-                    n.GetString());
-    } else {
-        CString purchases, payments, deposits, initial, initialPaid, regular, regularPaid;
-        purchases.Format(L"SELECT BillAmount,DiscountAmount,0 AS GetAmount,DiscountAmount AS OweAmount FROM T_Purchase "
-                         L"WHERE CompanyName='%s' AND (IsSystem=1 OR (IsSystem=0 AND BillDate<'%s'))",
-                         n.GetString(), before.GetString());
-        payments.Format(L"SELECT 0,0,IFNULL(RecAmount,0),0 FROM T_ReceiptsMain WHERE CompanyName='%s' AND BillType IN (%s) "
-                        L"AND RecDate<'%s'",
-                        n.GetString(), payTypes, before.GetString());
-        deposits.Format(L"SELECT 0,0,-(SELECT IFNULL(SUM(R.BalanceAmount),0) FROM T_Receipts R WHERE R.RecCode=B.RecCode),0 "
-                        L"FROM T_ReceiptsMain B WHERE B.CompanyName='%s' AND B.BillType=18 AND B.RecDate<'%s'",
-                        n.GetString(), before.GetString());
-        initial.Format(L"SELECT BillAmount,DiscountAmount,0 AS GetAmount,DiscountAmount AS OweAmount FROM T_Purchase "
-                       L"WHERE CompanyName='%s' AND IsSystem=1",
-                       n.GetString());
-        initialPaid.Format(L"SELECT 0,0,IFNULL(R.RecAmount,0),0 FROM T_Receipts R JOIN T_ReceiptsMain B ON R.RecCode=B.RecCode "
-                           L"WHERE B.CompanyName='%s' AND B.BillType IN (%s) AND B.RecDate<'%s' AND R.BillCode IN "
-                           L"(SELECT BillCode FROM T_Purchase WHERE CompanyName='%s' AND IsSystem=1)",
-                           n.GetString(), payTypes, before.GetString(), n.GetString());
-        regular.Format(L"SELECT BillAmount,DiscountAmount,0 AS GetAmount,DiscountAmount AS OweAmount FROM T_Purchase "
-                       L"WHERE CompanyName='%s' AND IsSystem=0 AND BillDate<'%s'",
-                       n.GetString(), before.GetString());
-        regularPaid.Format(L"SELECT 0,0,IFNULL(R.RecAmount,0),0 FROM T_Receipts R JOIN T_ReceiptsMain B ON R.RecCode=B.RecCode "
-                           L"WHERE B.CompanyName='%s' AND B.BillType IN (%s) AND B.RecDate<'%s' AND R.BillCode IN "
-                           L"(SELECT BillCode FROM T_Purchase WHERE CompanyName='%s' AND IsSystem=0)",
-                           n.GetString(), payTypes, before.GetString(), n.GetString());
-        open = OpeningRow(L"0", L"XSD", L"期初", before + L"之前欠款汇总",
-                          purchases + L" UNION ALL " + payments + L" UNION ALL " + deposits) +
-               L" UNION ALL " +
-               OpeningRow(L"1", L"QCD", L"  期初-初始欠款", CString(), initial + L" UNION ALL " + initialPaid) +
-               L" UNION ALL " +
-               OpeningRow(L"999999", L"QCD", L"  期初-期末余额", before + L"之前欠款汇总",
-                          regular + L" UNION ALL " + regularPaid + L" UNION ALL " + deposits);
-    }
+    if (!p.range) open = InitialDebtRow(L"T_Purchase", n);
+    else open = OpeningRows(Opening(L"T_Purchase", payTypes, 18, n, before), before, CString(), CString(), L"之前欠款汇总");
     CString rows;
     rows.Format(
         L" UNION ALL SELECT PurID,CreateDate,BillCode,'XSD','','进货 '||ClientBillCode,'','',BillDate,'','','',"

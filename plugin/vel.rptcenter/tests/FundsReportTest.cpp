@@ -18,33 +18,13 @@
 
 namespace vel::testing {
 
-// Records print requests with their copies (the second argument is a number).
-class CFundsHost : public CRecordingPluginMain {
-public:
-    using CRecordingPluginMain::CRecordingPluginMain;
-    struct Print {
-        int cmd;
-        CString name;
-        INT_PTR copies;
-    };
-    std::vector<Print> m_prints;
-    int OnPluginCommand(int nCmd, INT_PTR p1, INT_PTR p2, INT_PTR p3, INT_PTR p4) override
-    {
-        if (nCmd == 114 || nCmd == 115) {
-            m_prints.push_back({nCmd, CString(reinterpret_cast<const wchar_t*>(p1)), p2});
-            return 0;
-        }
-        return CRecordingPluginMain::OnPluginCommand(nCmd, p1, p2, p3, p4);
-    }
-};
-
 class FundsReportTestBase : public RptWindowTest {
 protected:
     void SetUp() override
     {
         RptWindowTest::SetUp();
         SetValue(L"MACHNO", L"M01");
-        auto host = std::make_unique<CFundsHost>(m_host.m_hWnd);
+        auto host = std::make_unique<CPrintRecordingHost>(m_host.m_hWnd);
         host->m_textCommands = {106, 112};
         m_funds = host.get();
         m_plugMain = std::move(host);
@@ -115,7 +95,7 @@ protected:
     int PrintCount(const wchar_t* sql) { return CPrintDBAdapter::GetInstance()->ExecQuery(sql).getIntField(0, -1); }
 
     CRptCenterMainDlg* m_dlg = nullptr;
-    CFundsHost* m_funds = nullptr;
+    CPrintRecordingHost* m_funds = nullptr;
 };
 
 class FundsReportTest : public FundsReportTestBase {};

@@ -1,7 +1,9 @@
-// Printing a report's staged rows through the report engine into a PDF and
-// reading its text back, as the main program prints them.
+// A host that records the print requests of the report pages, and printing
+// the staged rows through the report engine into a PDF whose text is read
+// back, as the main program prints them.
 #pragma once
 
+#include "PluginTestHost.h"
 #include "PrintHost.h"
 #include "Util.h"
 #include "VelReport.h"
@@ -12,8 +14,29 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace vel::testing {
+
+// 114 and 115 recorded with their report and copies (a number, not a text).
+class CPrintRecordingHost : public CRecordingPluginMain {
+public:
+    using CRecordingPluginMain::CRecordingPluginMain;
+    struct Print {
+        int cmd;
+        CString name;
+        INT_PTR copies;
+    };
+    std::vector<Print> m_prints;
+    int OnPluginCommand(int nCmd, INT_PTR p1, INT_PTR p2, INT_PTR p3, INT_PTR p4) override
+    {
+        if (nCmd == 114 || nCmd == 115) {
+            m_prints.push_back({nCmd, CString(reinterpret_cast<const wchar_t*>(p1)), p2});
+            return 0;
+        }
+        return CRecordingPluginMain::OnPluginCommand(nCmd, p1, p2, p3, p4);
+    }
+};
 
 // The report's template as the program ships it, and the text of the PDF that
 // printing the staged rows to "PDF 文件" makes.

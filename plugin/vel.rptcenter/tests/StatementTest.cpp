@@ -18,27 +18,13 @@
 namespace vel::testing {
 namespace {
 
-class CStatementHost : public CRecordingPluginMain {
-public:
-    using CRecordingPluginMain::CRecordingPluginMain;
-    std::vector<std::pair<int, CString>> m_prints;
-    int OnPluginCommand(int nCmd, INT_PTR p1, INT_PTR p2, INT_PTR p3, INT_PTR p4) override
-    {
-        if (nCmd == 114 || nCmd == 115) {
-            m_prints.emplace_back(nCmd, CString(reinterpret_cast<const wchar_t*>(p1)));
-            return 0;
-        }
-        return CRecordingPluginMain::OnPluginCommand(nCmd, p1, p2, p3, p4);
-    }
-};
-
 class StatementTest : public RptWindowTest {
 protected:
     void SetUp() override
     {
         RptWindowTest::SetUp();
         SetValue(L"MACHNO", L"M01");
-        auto host = std::make_unique<CStatementHost>(m_host.m_hWnd);
+        auto host = std::make_unique<CPrintRecordingHost>(m_host.m_hWnd);
         host->m_textCommands = {106, 112};
         m_prints = host.get();
         m_plugMain = std::move(host);
@@ -90,7 +76,7 @@ protected:
     int PrintCount(const CString& sql) { return CPrintDBAdapter::GetInstance()->ExecQuery(sql).getIntField(0, -1); }
 
     CRptCenterMainDlg* m_dlg = nullptr;
-    CStatementHost* m_prints = nullptr;
+    CPrintRecordingHost* m_prints = nullptr;
     std::string m_saved;
 };
 
@@ -246,7 +232,7 @@ TEST_F(StatementTest, APrintWithoutRowsSendsNothingAndAQuotedNamePrintsItsOwnRow
     Partner(*page, L"顾客乙");
     ClickButton(m_dlg, CRptCenterMainDlg::IDC_PRINT);
     ASSERT_EQ(1u, m_prints->m_prints.size());
-    EXPECT_EQ(L"客户对账单", m_prints->m_prints[0].second);
+    EXPECT_EQ(L"客户对账单", m_prints->m_prints[0].name);
     Query(*page);
     EXPECT_EQ(page->List().GetItemCount(), PrintCount(L"SELECT COUNT(*) FROM R_ACCOUNTCHECKING"));
     EXPECT_EQ(1, PrintCount(L"SELECT COUNT(*) FROM R_ACCOUNTCHECKING WHERE SKUVal0='蓝'"));
