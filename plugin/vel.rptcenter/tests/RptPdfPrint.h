@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,17 @@ public:
 
 // The report's template as the program ships it, and the text of the PDF that
 // printing the staged rows to "PDF 文件" makes.
+// The host of a test becomes a print-recording one (the texts of 114 and
+// 115 are read by it, not by the base recorder).
+inline CPrintRecordingHost* InstallPrintHost(std::unique_ptr<CRecordingPluginMain>& slot, HWND hMain)
+{
+    auto host = std::make_unique<CPrintRecordingHost>(hMain);
+    host->m_textCommands = {106, 112};
+    CPrintRecordingHost* made = host.get();
+    slot = std::move(host);
+    return made;
+}
+
 inline void ShippedTemplate(const std::string& folder, const wchar_t* name)
 {
     std::filesystem::create_directories(folder + "/Report");

@@ -24,10 +24,7 @@ protected:
     {
         RptWindowTest::SetUp();
         SetValue(L"MACHNO", L"M01");
-        auto host = std::make_unique<CPrintRecordingHost>(m_host.m_hWnd);
-        host->m_textCommands = {106, 112};
-        m_prints = host.get();
-        m_plugMain = std::move(host);
+        m_prints = InstallPrintHost(m_plugMain, m_host.m_hWnd);
         CRptShop shop;
         ASSERT_TRUE(shop.Build() && shop.FundsExtras()) << shop.Error().ToUtf8();
         std::filesystem::create_directories(Path("export"));
