@@ -6,6 +6,8 @@
 
 #include "AccountBLL.h"
 #include "DBTransaction.h"
+#include "ExportUi.h"
+#include "SpreadsheetFile.h"
 #include "RptAccListDlg.h"
 #include "RptPageInputs.h"
 #include "RptShopFixture.h"
@@ -277,6 +279,48 @@ TEST_F(FundsReportTest, PrintStagesIncomeAndExpenseApartAndAsksTheHostItself)
     EXPECT_NEAR(in, q.getFloatField(0, -1), 0.001);
     EXPECT_NEAR(out, q.getFloatField(1, -1), 0.001);
     EXPECT_DOUBLE_EQ(0, q.getFloatField(2, -1));
+}
+
+TEST_F(FundsReportTest, TheExportHoldsEveryItemOfTheKindAndNeedsItsRight)
+{
+    std::string saved;
+    std::filesystem::create_directories(Path("export"));
+    CExportUi::saveDialog = [&](const CString& def, const CString&, const CString&, CString& path) {
+        path = CString(Path("export").c_str()) + L"/" + def;
+        saved = path.ToUtf8();
+        return 1;
+    };
+    CExportUi::shellOpen = [](const CString&) -> INT_PTR { return 42; };
+    CRptAccListDlg* page = OpenFunds();
+    ASSERT_NE(nullptr, page);
+    Dates(*page, L"2024-05-01", L"2024-05-31");
+    PickByMouse(page->Kind(), L"收入记录");
+    PickByMouse(page->Item(), ItemID(*page, L"房租收入"));
+    ClickButton(m_dlg, CRptCenterMainDlg::IDC_EXPORT);
+    CExportUi::saveDialog = nullptr;
+    CExportUi::shellOpen = nullptr;
+    ASSERT_FALSE(saved.empty());
+    vel::office::Book book;
+    ASSERT_TRUE(vel::office::ReadBook(saved, book));
+    ASSERT_FALSE(book.sheets.empty());
+    std::vector<std::wstring> cells;
+    for (int r = 1; r <= 30; ++r)
+        for (int c = 1; c <= 8; ++c)
+            if (const auto* cell = book.sheets[0].At(r, c))
+                cells.push_back(cell->text.starts_with(L"'") ? cell->text.substr(1) : cell->text);
+    auto has = [&](const wchar_t* t) { return std::find(cells.begin(), cells.end(), std::wstring(t)) != cells.end(); };
+    for (const wchar_t* want : {L"账户", L"收支单号", L"房租收入", L"销售收款", L"客户订金"})
+        EXPECT_TRUE(has(want)) << CString(want).ToUtf8();
+    for (const wchar_t* unwanted : {L"其他支出", L"供应商订金", L"调整当前"})
+        EXPECT_FALSE(has(unwanted)) << CString(unwanted).ToUtf8();
+
+    // A clerk without the export right gets the refusal and no file.
+    saved.clear();
+    AsClerk({L"040401"});
+    CVelToolTips::DestroyInstance();
+    ClickButton(m_dlg, CRptCenterMainDlg::IDC_EXPORT);
+    EXPECT_EQ(L"您没有权限，请联系管理员！", ToolTipText());
+    EXPECT_TRUE(saved.empty());
 }
 
 TEST_F(FundsReportTest, ThePrintedReportShowsItsRows)
