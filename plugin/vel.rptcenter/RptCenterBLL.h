@@ -134,4 +134,43 @@ public:
                                           const CString& strBuckets);
     // The five limits of a bucket list, the default ones when it has fewer.
     static std::vector<int> AgingLimits(const CString& strBuckets);
+    // ---- Funds statistics and the bill detail pop-ups ----
+    // (RptCenterBLLFunds.cpp)
+
+    // Money lines of the dates (both included), newest first, of one account
+    // (empty: every account). With an item name the item alone decides;
+    // otherwise nKind 3 income, 4 expense, 0 both (adjustments only through
+    // an item).
+    CppSQLite3Query GetAccRecPayList(const CString& strAccID, const CString& strFrom, const CString& strTo,
+                                     const CString& strProject, int nKind);
+    // The first item of that name; 0 when none, -1 for an empty name.
+    int GetProjectID(const CString& strProject);
+    CppSQLite3Query GetRecPayDetail(const CString& strRecCode);
+    // The out record's number of a transfer, from its in record's number.
+    CString GetTransferOutCode(const CString& strCode);
+    // Income (true) or expense of a money line in the funds totals.
+    static bool IsFundsIncome(int nBillType);
+    // The statements that refill R_ACCLIST with the rows of the list.
+    std::vector<CString> AccListPrintSql(const CString& strAccID, const CString& strFrom, const CString& strTo,
+                                         const CString& strProject, int nKind);
+    CppSQLite3Query GetBillHeadByCode(const CString& strBillCode, bool bSale);
+    CppSQLite3Query GetBillLinesByCode(const CString& strBillCode, bool bSale);
+    CppSQLite3Query GetAccExchangeDetail(const CString& strRecCode);
+    CppSQLite3Query GetSerItemByRecCode(const CString& strRecCode);
+    CppSQLite3Query GetNewCardByRecCode(const CString& strRecCode);
+
+    // ---- Customer and supplier statements ----
+    // (RptCenterBLLStatement.cpp)
+
+    // The partner's statement: opening rows, then bills, their lines and
+    // payments by date; with bRange only the dates' rows after three opening
+    // rows. A failing query is logged and gives an empty one.
+    CppSQLite3Query GetAccountCheckingByCust(const CString& strName, bool bRange, const CString& strFrom,
+                                             const CString& strTo);
+    CppSQLite3Query GetAccountCheckingBySupplier(const CString& strName, bool bRange, const CString& strFrom,
+                                                 const CString& strTo);
+    // The statements that refill the partner's print table with the
+    // statement's rows; empty when it has none.
+    std::vector<CString> AccountCheckingPrintSql(bool bSupplier, const CString& strName, bool bRange,
+                                                 const CString& strFrom, const CString& strTo);
 };

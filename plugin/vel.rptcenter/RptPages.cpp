@@ -6,6 +6,8 @@
 #include "EmpPerformRptDlg.h"
 #include "EmpPerformRptProdDlg.h"
 #include "SaleProfitExDlg.h"
+#include "RptAccListDlg.h"
+#include "RptAccountCheckingDlg.h"
 
 #include <map>
 
@@ -29,6 +31,9 @@ const PageRow kPages[] = {
     {L"FYGYJTJBB01", &MakePage<CEmpPerformRptDlg>},
     {L"FYGYJTJPROD01", &MakePage<CEmpPerformRptProdDlg>},
     {L"FLRBB02", &MakePage<CSaleProfitExDlg>},
+    {L"FZJTJBB01", &MakePage<CRptAccListDlg>},
+    {L"FHKDZD01", &MakePageFor<CRptAccountCheckingDlg>},
+    {L"FGYSDZD01", &MakePageFor<CRptAccountCheckingDlg>},
     {nullptr, nullptr},
 };
 

@@ -12,7 +12,11 @@
 #include "BenchTiming.h"
 #include "DBAdapter.h"
 #include "PluginMain.h"
+#include "PrintDBAdapter.h"
 #include "ReportShop.h"
+#include "RptAccListDlg.h"
+#include "RptAccountCheckingDlg.h"
+#include "RptPageInputs.h"
 #include "RptCenterApp.h"
 #include "RptCenterMainDlg.h"
 #include "RptRangePage.h"
@@ -135,6 +139,92 @@ std::vector<Timed> ReportRuns()
                                                             COleDateTime(2024, 1, 31, 0, 0, 0)}));
                     }});
     return runs;
+// The funds report and the partner statements, on pages of a report centre
+// of their own. Kept to the end of the program: the windows go with it.
+struct FundsPages {
+    CWnd content;
+    CBenchHost host;
+    CRptCenterMainDlg* centre = nullptr;
+    CRptAccListDlg* funds = nullptr;
+    CRptAccountCheckingDlg* customer = nullptr;
+    CRptAccountCheckingDlg* supplier = nullptr;
+    static FundsPages& Get()
+    {
+        static FundsPages* pages = new FundsPages;
+        pages->Open();
+        return *pages;
+    }
+    void Open()
+    {
+        if (centre) return;
+        // The business report is staged in the print store, made anew as the program starts.
+        CPrintDBAdapter::RecreatePrintDB(CUtil::GetCurrentPath() + L"/PrintDB.db");
+        content.CreateEx(0, nullptr, L"funds", WS_POPUP | WS_VISIBLE, 0, 0, 1200, 800, nullptr, nullptr);
+        host.m_hMainWnd = content.GetSafeHwnd();
+        centre = dynamic_cast<CRptCenterMainDlg*>(CVelRptCenterApp::Get().LoadPluginItem(&host, L"FRPTCENTER"));
+        if (!centre) return;
+        centre->MoveWindow(0, 0, 1200, 800);
+        centre->ShowReport(L"FZJTJBB01");
+        funds = dynamic_cast<CRptAccListDlg*>(centre->CurrentPage());
+        centre->ShowReport(L"FHKDZD01");
+        customer = dynamic_cast<CRptAccountCheckingDlg*>(centre->CurrentPage());
+        centre->ShowReport(L"FGYSDZD01");
+        supplier = dynamic_cast<CRptAccountCheckingDlg*>(centre->CurrentPage());
+    }
+};
+
+// The funds list from "统计" to the filled list; in business-report mode the day report.
+int RunFunds(const wchar_t* from, const wchar_t* to, bool business)
+{
+    FundsPages& p = FundsPages::Get();
+    if (!p.funds) return 0;
+    p.centre->AccountMode().SetCheck(business ? 1 : 0);
+    vel::rpt::SetPickerDate(p.funds->From(), from);
+    vel::rpt::SetPickerDate(p.funds->To(), to);
+    p.funds->RunStatistics();
+    return p.funds->List().GetItemCount();
+}
+
+int RunStatement(bool supplier, const wchar_t* name, const wchar_t* from, const wchar_t* to)
+{
+    FundsPages& p = FundsPages::Get();
+    CRptAccountCheckingDlg* page = supplier ? p.supplier : p.customer;
+    if (!page) return 0;
+    page->Partner().SetWindowTextW(name);
+    page->Range().SetCheck(from ? 1 : 0);
+    if (from) {
+        vel::rpt::SetPickerDate(page->From(), from);
+        vel::rpt::SetPickerDate(page->To(), to);
+    }
+    page->RunStatistics();
+    return page->List().GetItemCount();
+}
+
+std::vector<Timed> ReportRuns()
+{
+    return {
+        {"funds list, May 2023", 1000, [](std::vector<double>&) { return RunFunds(L"2023-05-01", L"2023-05-31", false); }},
+        {"funds list, 2023", 1000, [](std::vector<double>&) { return RunFunds(L"2023-01-01", L"2023-12-31", false); }},
+        // Where the business report's time goes: the statements that fill it.
+        {"day business report statements, 2023", 1000,
+         [](std::vector<double>&) {
+             CStringArray sql;
+             CDBAdapter::GetInstance()->SaveDaySaleRpt(sql, L"2023-01-01", L"2023-12-31");
+             return static_cast<int>(sql.GetSize());
+         }},
+        {"funds, business report of a day", 1000,
+         [](std::vector<double>&) { return RunFunds(L"2023-05-06", L"2023-05-06", true); }},
+        {"funds, business report of May 2023", 1000,
+         [](std::vector<double>&) { return RunFunds(L"2023-05-01", L"2023-05-31", true); }},
+        {"funds, business report of 2023", 1000,
+         [](std::vector<double>&) { return RunFunds(L"2023-01-01", L"2023-12-31", true); }},
+        {"customer statement, whole history", 1000,
+         [](std::vector<double>&) { return RunStatement(false, L"客户7", nullptr, nullptr); }},
+        {"customer statement, March to September", 1000,
+         [](std::vector<double>&) { return RunStatement(false, L"客户7", L"2023-03-01", L"2023-09-30"); }},
+        {"supplier statement, whole history", 1000,
+         [](std::vector<double>&) { return RunStatement(true, L"供应商7", nullptr, nullptr); }},
+    };
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "RptShopFixture.h"
 
+#include "AccountBLL.h"
 #include "DBTransaction.h"
 #include "SaleSaveFixture.h"
 #include "VelDataCommon.h"
@@ -230,6 +231,62 @@ bool CRptShop::Reminders()
                Db().AddWarning(c2, L"FSRTX", L"2024-07-02", L"顾客乙生日", 2);
     });
     return ok || Fail(L"reminders");
+}
+
+bool CRptShop::FundsExtras()
+{
+    CDBAdapter& db = Db();
+    // Adjustments and the initial debt come from the account card and the
+    // customer card, whose records are written here as they store them.
+    auto money = [&](int type, const wchar_t* code, const wchar_t* billCode, const wchar_t* partner, int acc,
+                     const wchar_t* project, const wchar_t* date, double amount) {
+        db.ExecBound(L"INSERT INTO T_ReceiptsMain(RecCode,BillID,BillCode,BillType,CompanyName,RecAmount,RecDate,Remark,"
+                     L"ClientBillCode,CreateDate) VALUES(?,0,?,?,?,?,?,'',?,?)",
+                     {CString(code), CString(billCode), type, CString(partner), amount, CString(date), CString(code),
+                      CString(date)});
+        const CString mainID = db.ExecForScalarStr(L"SELECT MAX(ID) FROM T_ReceiptsMain");
+        db.ExecBound(L"INSERT INTO T_Receipts(MainBillID,RecCode,BillID,BillCode,BillType,CompanyName,AmountType,"
+                     L"BillAmount,RecAmount,RecDate,Remark,AccountID,ProjectID,ClientBillCode,CreateDate) VALUES"
+                     L"(?,?,0,?,?,?,1,?,?,?,'',?,(SELECT ID FROM T_Project WHERE ProjectName=?),?,?)",
+                     {mainID, CString(code), CString(billCode), type, CString(partner), amount, amount, CString(date),
+                      acc, CString(project), CString(code), CString(date)});
+    };
+    bool ok = vel::db::InTransaction([&] {
+        db.ExecDML(L"INSERT INTO T_Project(ID,ProjectName,ProjectType,SearchCode,AccountType,IsSystem,IsDisable,IsDelete) "
+                   L"VALUES((SELECT IFNULL(MAX(ID),0)+1 FROM T_Project),'账户调整',3,'zhtz','收入',0,0,0)");
+        money(7, L"TZ001", L"", L"", 1, L"账户调整", L"2024-05-21", kAdjustCurrent);
+        money(8, L"TZ002", L"", L"", 1, L"账户调整", L"2024-05-22", kAdjustOpening);
+        db.ExecBound(L"INSERT INTO T_Sale(BillCode,BillType,CompanyCode,CompanyName,BillAmount,DiscountAmount,DiscountRate,"
+                     L"GetAmount,OweAmount,Copies,BillDate,IsSystem,Remark,ClientBillCode,CreateDate) VALUES"
+                     L"('QCXSD2024040001',1,'C2','顾客乙',?,?,1,0,?,1,'2024-04-01',1,'初始欠款','QCXSD2024040001',"
+                     L"'2024-04-01')",
+                     {kInitialDebt, kInitialDebt, kInitialDebt - kInitialDebtPaid});
+        money(3, L"SK900", L"QCXSD2024040001", L"顾客乙", 1, L"", L"2024-05-09", kInitialDebtPaid);
+        return true;
+    });
+    if (!ok) return Fail(L"adjustments");
+    CAccountBLL acc;
+    AccExchangeInfo transfer;
+    transfer.RecDate = L"2024-05-23";
+    transfer.Remark = L"存银行";
+    transfer.OutAccID = 1;
+    transfer.InAccID = 2;
+    transfer.Amount = kTransfer;
+    if (!vel::db::InTransaction([&] { return acc.SaveTransfer(transfer) != FALSE; })) return Fail(L"transfer");
+    if (!vel::db::InTransaction([&] {
+            return m_sup.PaySupplierDeposit(L"供应商甲", L"", L"现金", L"预付", L"2024-05-24", L"老板", kSupplierDeposit);
+        }))
+        return Fail(L"supplier deposit");
+    for (const bool free : {false, true}) {
+        CString id;
+        const CString price = N(free ? kFreeServicePrice : kServicePrice);
+        const std::vector<CString> record{L"C2", L"", L"SV1", L"1", price, price, free ? L"0" : price,
+                                          free ? L"2024-05-26" : L"2024-05-25", L"", free ? L"免单" : L"", L"1", L"1",
+                                          free ? L"1" : L"0", L"现金", L"0", L"M01"};
+        if (!vel::db::InTransaction([&] { return m_cust.SaveCustServiceRecord(id, record); }))
+            return Fail(L"service record");
+    }
+    return true;
 }
 
 } // namespace vel::testing

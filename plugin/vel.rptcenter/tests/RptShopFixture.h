@@ -52,6 +52,10 @@ public:
     bool Cards();
     bool Care();
     bool Reminders();
+    // Not part of Build(): what the funds report and the statements need
+    // besides (adjustments, a transfer, a supplier deposit, an initial debt
+    // with a receipt against it, service records of 顾客乙).
+    bool FundsExtras();
 
     const CString& Error() const { return m_error; }
 
@@ -73,6 +77,12 @@ public:
     // Opening cash and bank.
     static constexpr double kCash = 1000, kBank = 500;
     static constexpr double kOpeningStock = 100;
+    // FundsExtras: adjustments of 现金 through the item 账户调整 (current,
+    // opening), a transfer from 现金 to 银行, a deposit paid to 供应商甲, the
+    // initial debt of 顾客乙 and what was received against it, a paid and a
+    // free service of 顾客乙.
+    static constexpr double kAdjustCurrent = 50, kAdjustOpening = -20, kTransfer = 70, kSupplierDeposit = 60;
+    static constexpr double kInitialDebt = 120, kInitialDebtPaid = 40, kServicePrice = 30, kFreeServicePrice = 25;
 
 private:
     bool Fail(const CString& what);
