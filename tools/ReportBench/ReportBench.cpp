@@ -77,68 +77,6 @@ struct Timed {
 // its reports here, one entry per report and period, with its statistics
 // run as the page's button runs it:
 //     {"customer sales, May 2023", 1000, [&](std::vector<double>& p) { return RunCustSales(L"2023-05-01", ...); }},
-// The report centre the report runs show their pages in.
-CRptCenterMainDlg* g_reportCentre = nullptr;
-
-std::vector<Timed> ReportRuns()
-{
-    std::vector<Timed> runs;
-    struct Period {
-        const char* name;
-        COleDateTime from, to;
-    };
-    const Period periods[] = {{"May 2023", COleDateTime(2023, 5, 1, 0, 0, 0), COleDateTime(2023, 5, 31, 0, 0, 0)},
-                              {"2023", COleDateTime(2023, 1, 1, 0, 0, 0), COleDateTime(2023, 12, 31, 0, 0, 0)}};
-    // The page of the code in the open report centre, its dates set.
-    auto page = [](const wchar_t* code, const Period& p) -> CRptRangePage* {
-        CRptCenterMainDlg* centre = g_reportCentre;
-        if (!centre) return nullptr;
-        centre->ShowReport(code);
-        auto* shown = dynamic_cast<CRptRangePage*>(centre->CurrentPage());
-        if (shown) {
-            shown->FromDate().SetTime(p.from);
-            shown->ToDate().SetTime(p.to);
-        }
-        return shown;
-    };
-    auto statistics = [](CRptRangePage* shown) {
-        if (!shown) return 0;
-        shown->OnBnClickedQuery();
-        return shown->List().GetItemCount();
-    };
-    static std::vector<std::string> names;
-    names.reserve(64);
-    for (const Period& p : periods) {
-        auto name = [&](const char* what) { return names.emplace_back(std::string(what) + ", " + p.name).c_str(); };
-        runs.push_back({name("profit work table fill"), 1000, [p](std::vector<double>&) {
-                            CRptCenterBLL::FillSaleProfitData(CUtil::COleDateTime2CString(p.from, 0),
-                                                              CUtil::COleDateTime2CString(p.to, 0), L"");
-                            return CDBAdapter::GetInstance()->ExecForScalarInt(L"SELECT COUNT(*) FROM T_SaleProfitData");
-                        }});
-        for (const wchar_t* mode : {L"CUST", L"BILL", L"PROD", L"PRODTYPE"}) {
-            static const std::map<CString, const char*> labels = {{L"CUST", "profit by customer"},
-                                                                  {L"BILL", "profit by bill"},
-                                                                  {L"PROD", "profit by product"},
-                                                                  {L"PRODTYPE", "profit by category"}};
-            runs.push_back({name(labels.at(mode)), 1000, [=](std::vector<double>&) {
-                                auto* shown = dynamic_cast<CSaleProfitDlg*>(page(L"FLRBB01", p));
-                                if (!shown) return 0;
-                                if (shown->Mode() != mode) shown->ModeSelector().SetSelItemWithSelOK(mode, 1);
-                                return statistics(shown);
-                            }});
-        }
-        runs.push_back({name("extended profit (purchase bills)"), 1000,
-                        [=](std::vector<double>&) { return statistics(page(L"FLRBB02", p)); }});
-        runs.push_back({name("employee commission"), 1000,
-                        [=](std::vector<double>&) { return statistics(page(L"FYGYJTJBB01", p)); }});
-        runs.push_back({name("employee product commission"), 1000,
-                        [=](std::vector<double>&) { return statistics(page(L"FYGYJTJPROD01", p)); }});
-    }
-    runs.push_back({"receivables aging, every open bill", 1000, [=](std::vector<double>&) {
-                        return statistics(page(L"FZLFXBJ", {"", COleDateTime(2023, 1, 1, 0, 0, 0),
-                                                            COleDateTime(2024, 1, 31, 0, 0, 0)}));
-                    }});
-    return runs;
 // The funds report and the partner statements, on pages of a report centre
 // of their own. Kept to the end of the program: the windows go with it.
 struct FundsPages {
@@ -200,7 +138,7 @@ int RunStatement(bool supplier, const wchar_t* name, const wchar_t* from, const 
     return page->List().GetItemCount();
 }
 
-std::vector<Timed> ReportRuns()
+std::vector<Timed> FundsRuns()
 {
     return {
         {"funds list, May 2023", 1000, [](std::vector<double>&) { return RunFunds(L"2023-05-01", L"2023-05-31", false); }},
@@ -225,6 +163,79 @@ std::vector<Timed> ReportRuns()
         {"supplier statement, whole history", 1000,
          [](std::vector<double>&) { return RunStatement(true, L"供应商7", nullptr, nullptr); }},
     };
+}
+
+// The report centre the report runs show their pages in.
+CRptCenterMainDlg* g_reportCentre = nullptr;
+
+std::vector<Timed> ProfitRuns()
+{
+    std::vector<Timed> runs;
+    struct Period {
+        const char* name;
+        COleDateTime from, to;
+    };
+    const Period periods[] = {{"May 2023", COleDateTime(2023, 5, 1, 0, 0, 0), COleDateTime(2023, 5, 31, 0, 0, 0)},
+                              {"2023", COleDateTime(2023, 1, 1, 0, 0, 0), COleDateTime(2023, 12, 31, 0, 0, 0)}};
+    // The page of the code in the open report centre, its dates set.
+    auto page = [](const wchar_t* code, const Period& p) -> CRptRangePage* {
+        CRptCenterMainDlg* centre = g_reportCentre;
+        if (!centre) return nullptr;
+        centre->ShowReport(code);
+        auto* shown = dynamic_cast<CRptRangePage*>(centre->CurrentPage());
+        if (shown) {
+            shown->FromDate().SetTime(p.from);
+            shown->ToDate().SetTime(p.to);
+        }
+        return shown;
+    };
+    auto statistics = [](CRptRangePage* shown) {
+        if (!shown) return 0;
+        shown->OnBnClickedQuery();
+        return shown->List().GetItemCount();
+    };
+    static std::vector<std::string> names;
+    names.reserve(64);
+    for (const Period& p : periods) {
+        auto name = [&](const char* what) { return names.emplace_back(std::string(what) + ", " + p.name).c_str(); };
+        runs.push_back({name("profit work table fill"), 1000, [p](std::vector<double>&) {
+                            CRptCenterBLL::FillSaleProfitData(CUtil::COleDateTime2CString(p.from, 0),
+                                                              CUtil::COleDateTime2CString(p.to, 0), L"");
+                            return CDBAdapter::GetInstance()->ExecForScalarInt(L"SELECT COUNT(*) FROM T_SaleProfitData");
+                        }});
+        for (const wchar_t* mode : {L"CUST", L"BILL", L"PROD", L"PRODTYPE"}) {
+            static const std::map<CString, const char*> labels = {{L"CUST", "profit by customer"},
+                                                                  {L"BILL", "profit by bill"},
+                                                                  {L"PROD", "profit by product"},
+                                                                  {L"PRODTYPE", "profit by category"}};
+            runs.push_back({name(labels.at(mode)), 1000, [=](std::vector<double>&) {
+                                auto* shown = dynamic_cast<CSaleProfitDlg*>(page(L"FLRBB01", p));
+                                if (!shown) return 0;
+                                if (shown->Mode() != mode) shown->ModeSelector().SetSelItemWithSelOK(mode, 1);
+                                return statistics(shown);
+                            }});
+        }
+        runs.push_back({name("extended profit (purchase bills)"), 1000,
+                        [=](std::vector<double>&) { return statistics(page(L"FLRBB02", p)); }});
+        runs.push_back({name("employee commission"), 1000,
+                        [=](std::vector<double>&) { return statistics(page(L"FYGYJTJBB01", p)); }});
+        runs.push_back({name("employee product commission"), 1000,
+                        [=](std::vector<double>&) { return statistics(page(L"FYGYJTJPROD01", p)); }});
+    }
+    runs.push_back({"receivables aging, every open bill", 1000, [=](std::vector<double>&) {
+                        return statistics(page(L"FZLFXBJ", {"", COleDateTime(2023, 1, 1, 0, 0, 0),
+                                                            COleDateTime(2024, 1, 31, 0, 0, 0)}));
+                    }});
+    return runs;
+}
+
+// Every report's runs, one list per group of reports.
+std::vector<Timed> ReportRuns()
+{
+    std::vector<Timed> runs;
+    for (auto group : {&ProfitRuns, &FundsRuns})
+        for (Timed& r : group()) runs.push_back(std::move(r));
+    return runs;
 }
 
 } // namespace
