@@ -1,6 +1,11 @@
 #include "RptPages.h"
 
 #include "Dialog.h"
+#include "ProdDateLimitDlg.h"
+#include "RptProdStockDlg.h"
+#include "RptStockWarningDlg.h"
+#include "StockChangeDlg.h"
+#include "StockCostDlg.h"
 
 #include <map>
 
@@ -19,6 +24,11 @@ struct PageRow {
 // A code without a line has no page: the report centre says it is still
 // being made.
 const PageRow kPages[] = {
+    {L"FCCTJBJ01", &MakePage<CRptProdStockDlg>},
+    {L"FKCBD", &MakePage<CStockChangeDlg>},
+    {L"FCCJE01", &MakePage<CStockCostDlg>},
+    {L"FCCYJ01", &MakePage<CRptStockWarningDlg>},
+    {L"FYXQYJ", &MakePage<CProdDateLimitDlg>},
     {nullptr, nullptr},
 };
 

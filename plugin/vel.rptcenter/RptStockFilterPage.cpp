@@ -1,0 +1,247 @@
+#include "RptStockFilterPage.h"
+
+#include "DBAdapter.h"
+#include "FixedDigits.h"
+#include "MemDC.h"
+#include "PaintDC.h"
+#include "PluginMain.h"
+#include "RptCenterApp.h"
+#include "RptCenterMainDlg.h"
+#include "Util.h"
+#include "Utf8Into.h"
+#include "VelGetSelData.h"
+
+namespace vel::rpt {
+
+CString SkuAndCode(const CString& sku, const CString& code)
+{
+    if (sku.IsEmpty() || sku == L"0") return code;
+    return CUtil::GetProdSKUValSpeed(sku) + L" " + code;
+}
+
+const wchar_t* CRowTexts::Text(int field)
+{
+    m_text.clear();
+    if (field >= 0) vel::Utf8ToWideInto(m_bytes[static_cast<size_t>(field)], m_text);
+    return m_text.c_str();
+}
+
+const wchar_t* CRowTexts::Fixed(double value, int decimals)
+{
+    m_digits.clear();
+    vel::AppendFixed(m_digits, value, decimals);
+    return m_digits.c_str();
+}
+
+void AddPageItem(DialogTemplate& t, const wchar_t* cls, const wchar_t* text, UINT id, DWORD style)
+{
+    t.items.push_back(DialogItem{cls, text, id, CRect(0, 0, 10, 10), static_cast<DWORD>(WS_CHILD | WS_VISIBLE | style), 0});
+}
+
+void NotPrinting(CWnd* page, const CString& code)
+{
+    if (CPluginMain* host = CRptCenterBLL::HostOf(page))
+        host->OnPluginCommand(106, reinterpret_cast<INT_PTR>(code.GetString()), 0, 0, 0);
+    CRptCenterBLL::ToolTip(page, L"该功能正在开发中...");
+    CRptCenterBLL::BeginCommand(page, code, false);
+}
+
+CString DayText(const CVelDateTime& picker)
+{
+    COleDateTime t;
+    picker.GetTime(t);
+    return t.Format(L"%Y-%m-%d");
+}
+
+} // namespace vel::rpt
+
+
+CRptStockFilterPage::CRptStockFilterPage(UINT idd, const wchar_t* title, const wchar_t* group, unsigned dropHeight)
+    : CDialog(idd), m_strTitle(title), m_strGroup(group), m_nDropHeight(dropHeight)
+{
+    MapMessage(CRptCenterMainDlg::MSG_PAGE_COMMAND, &CRptStockFilterPage::OnPageCommand);
+    MapMessage(CVelSelectWnd::MSG_PICK, &CRptStockFilterPage::OnPicked);
+    MapCommand(IDC_QUERY, &CRptStockFilterPage::OnQuery);
+}
+
+CString CRptStockFilterPage::StartText() const { return vel::rpt::DayText(m_start); }
+CString CRptStockFilterPage::EndText() const { return vel::rpt::DayText(m_end); }
+
+DialogTemplate CRptStockFilterPage::GetTemplate() const
+{
+    DialogTemplate t;
+    t.rect = CRect(0, 0, 1000, 550);
+    t.inPixels = true;
+    t.style = WS_CHILD | WS_CLIPCHILDREN;
+    t.fontFace = L"宋体";
+    t.fontSize = 9;
+    vel::rpt::AddPageItem(t, L"STATIC", m_strTitle, IDC_TITLE, 0);
+    vel::rpt::AddPageItem(t, L"STATIC", L"货品类别", IDC_TYPE_LABEL, SS_CENTERIMAGE | SS_RIGHT);
+    vel::rpt::AddPageItem(t, L"STATIC", L"日期范围", IDC_DATE_LABEL, SS_CENTERIMAGE | SS_RIGHT);
+    vel::rpt::AddPageItem(t, L"SysDateTimePick32", L"", IDC_START, WS_TABSTOP);
+    vel::rpt::AddPageItem(t, L"STATIC", L"至", IDC_TO, SS_CENTERIMAGE | SS_CENTER);
+    vel::rpt::AddPageItem(t, L"SysDateTimePick32", L"", IDC_END, WS_TABSTOP);
+    vel::rpt::AddPageItem(t, L"STATIC", L"关键字", IDC_KEY_LABEL, SS_CENTERIMAGE | SS_RIGHT);
+    vel::rpt::AddPageItem(t, L"EDIT", L"", IDC_KEYWORD, WS_TABSTOP | ES_AUTOHSCROLL);
+    vel::rpt::AddPageItem(t, L"BUTTON", L"统计(&Q)", IDC_QUERY, WS_TABSTOP | BS_OWNERDRAW);
+    t.items.push_back(DialogItem{L"STATIC", L"统计字段：", IDC_FIELDS, CRect(0, 0, 10, 10), WS_CHILD, 0});
+    AddItems(t);
+    return t;
+}
+
+BOOL CRptStockFilterPage::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    m_title.SubclassDlgItem(IDC_TITLE, this);
+    m_title.SetTextFont(CVelRptCenterApp::Get().TitleFont());
+    m_lblType.SubclassDlgItem(IDC_TYPE_LABEL, this);
+    m_lblDate.SubclassDlgItem(IDC_DATE_LABEL, this);
+    m_lblTo.SubclassDlgItem(IDC_TO, this);
+    m_lblKey.SubclassDlgItem(IDC_KEY_LABEL, this);
+    m_lblFields.SubclassDlgItem(IDC_FIELDS, this);
+    m_start.SubclassDlgItem(IDC_START, this);
+    m_end.SubclassDlgItem(IDC_END, this);
+    m_keyword.SubclassDlgItem(IDC_KEYWORD, this);
+    m_keyword.SetTips(L"名称、条码、属性或备注");
+    m_btnQuery.SubclassDlgItem(IDC_QUERY, this);
+    m_btnQuery.SetRedBtn(1);
+
+    m_types.Create(this, IDC_TYPES, 9, 1);
+    m_types.SetListSize(300, m_nDropHeight);
+    CStringArray rows;
+    CVelGetSelData::GetProdTypeList(&CDBAdapter::GetInstance()->m_db, rows, nullptr, 1);
+    m_types.SetListData(rows);
+    m_types.SetSelItemByIndex(0);
+    m_strTypeID.Empty(); // "所有类别"
+
+    // The first of this month to today.
+    const COleDateTime now = COleDateTime::GetCurrentTime();
+    m_start.SetTime(COleDateTime(now.GetYear(), now.GetMonth(), 1, 0, 0, 0));
+    m_end.SetTime(now);
+
+    m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL, CRect(0, 0, 10, 10), this,
+                  IDC_LIST);
+    const std::vector<Column> columns = Columns();
+    for (size_t c = 0; c < columns.size(); ++c)
+        m_list.InsertColumn(static_cast<int>(c), columns[c].caption, columns[c].format, 0);
+    m_list.SetItemHeight(35);
+    m_list.SetSortEnable(0);
+    m_list.SetHeaderShow(1, 24);
+    m_list.SetSumShow(1, 24);
+
+    m_bReady = true;
+    CRect rc;
+    GetClientRect(&rc);
+    OnSize(0, rc.Width(), rc.Height());
+    return TRUE;
+}
+
+void CRptStockFilterPage::OnSize(UINT nType, int cx, int cy)
+{
+    CDialog::OnSize(nType, cx, cy);
+    if (!m_bReady || nType == SIZE_MINIMIZED) return;
+    m_title.MoveWindow(10, 10, 400, 36);
+    const int top = 48, h = 27;
+    int x = 10;
+    auto place = [&](CWnd& w, int width) {
+        w.MoveWindow(x, top, width, h);
+        x += width + 5;
+    };
+    place(m_lblType, 55);
+    place(m_types, 110);
+    place(m_lblDate, 55);
+    place(m_start, 100);
+    place(m_lblTo, 15);
+    place(m_end, 100);
+    place(m_lblKey, 45);
+    place(m_keyword, 150);
+    place(m_btnQuery, 80);
+    x = PlaceAfterButton(x, top, h);
+    m_lblFields.MoveWindow(x, top, 70, h);
+    // The totals row sits under the list.
+    m_list.MoveWindow(0, 80, cx, cy > 105 ? cy - 105 : 0);
+    ApplyWidths();
+    Invalidate();
+}
+
+void CRptStockFilterPage::ApplyWidths()
+{
+    if (!m_list.GetSafeHwnd()) return;
+    CRect rc;
+    GetClientRect(&rc);
+    const std::vector<double> widths = Widths();
+    for (size_t c = 0; c < widths.size(); ++c)
+        m_list.SetColumnWidth(static_cast<int>(c), static_cast<int>(rc.Width() * widths[c]));
+}
+
+void CRptStockFilterPage::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect rc;
+    GetClientRect(&rc);
+    CMemDC mem(&dc, rc);
+    mem.FillSolidRect(&rc, RGB(255, 255, 255));
+    CRptCenterBLL::PaintPageTop(mem, rc, 72);
+}
+
+BOOL CRptStockFilterPage::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg && pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE)) {
+        // An open category drop-down takes its own Enter.
+        if (pMsg->wParam == VK_RETURN && !m_types.GetDropWnd().IsWindowVisible()) OnQuery();
+        if (pMsg->wParam == VK_ESCAPE || !m_types.GetDropWnd().IsWindowVisible()) return TRUE;
+    }
+    return CDialog::PreTranslateMessage(pMsg);
+}
+
+void CRptStockFilterPage::OnQuery()
+{
+    if (!CRptCenterBLL::BeginCommand(this, Code(L"01"), false)) return;
+    CRptWaitCursor wait;
+    RunStatistics();
+}
+
+bool CRptStockFilterPage::BeginExport()
+{
+    if (!CRptCenterBLL::BeginCommand(this, Code(L"02"))) return false;
+    if (CDBAdapter::GetInstance()->CheckPrivilege(L"9902")) return true;
+    CRptCenterBLL::ToolTip(this, L"您没有权限，请联系管理员！");
+    return false;
+}
+
+int CRptStockFilterPage::WriteBook(const CString& title, CppSQLite3Query& rows, const CString& captions,
+                                   const CString& keys, const CString& formats, const CString& skuCaptions,
+                                   const CString& skuKeys, const CString& skuFormats)
+{
+    const CString sku = CUtil::GetMemoryValue(L"SKUVAL");
+    if (sku.IsEmpty()) return CUtil::WriteExcel(title, rows, captions, keys, formats);
+    return CUtil::WriteExcelForSKU(title, rows, skuCaptions, skuKeys, skuFormats, sku);
+}
+
+
+LRESULT CRptStockFilterPage::OnPageCommand(WPARAM wParam, LPARAM)
+{
+    switch (wParam) {
+    case CRptCenterMainDlg::CMD_EXPORT: ExportRows(); break;
+    case CRptCenterMainDlg::CMD_PRINT:
+    case CRptCenterMainDlg::CMD_PREVIEW: vel::rpt::NotPrinting(this, Code(L"03")); break;
+    default: break;
+    }
+    return 0;
+}
+
+LRESULT CRptStockFilterPage::OnPicked(WPARAM wParam, LPARAM lParam)
+{
+    if (static_cast<UINT>(lParam) != IDC_TYPES) return 0;
+    CString text(wParam ? reinterpret_cast<const wchar_t*>(wParam) : L"");
+    if (text.IsEmpty()) {
+        m_strTypeID.Empty();
+        return 0;
+    }
+    text.Remove(L'~');
+    CStringArray f;
+    CUtil::splitString(text, '|', f);
+    // The picked text: the row number, the category's path, its id.
+    m_strTypeID = f.GetSize() >= 3 ? f[2] : CString();
+    return 0;
+}
