@@ -19,6 +19,13 @@ CString SkuAndCode(const CString& sku, const CString& code)
     return CUtil::GetProdSKUValSpeed(sku) + L" " + code;
 }
 
+int CRowTexts::Field(const wchar_t* name) const
+{
+    for (int i = 0; i < m_q.numFields(); ++i)
+        if (m_q.fieldName(i) == name) return i;
+    return -1;
+}
+
 const wchar_t* CRowTexts::Text(int field)
 {
     m_text.clear();

@@ -113,7 +113,8 @@ class CRowTexts {
 public:
     explicit CRowTexts(CppSQLite3Query& q) : m_q(q) {}
     void Next() { m_q.getRowBytes(m_bytes); }
-    int Field(const wchar_t* name) { return m_q.fieldIndex(name); }
+    // The column of that name; -1 when the statement has none (its cells read empty).
+    int Field(const wchar_t* name) const;
     const wchar_t* Text(int field);
     bool Empty(int field) const { return field < 0 || m_bytes[static_cast<size_t>(field)].empty(); }
     double Number(int field) { return field < 0 ? 0.0 : m_q.getFloatField(field); }

@@ -8,30 +8,30 @@
 namespace vel::testing {
 namespace {
 
-using D = CRptProdStockDlg;
+using PS = CRptProdStockDlg;
 
 class ProdStockRptTest : public StockPageTest {
 protected:
     void SetUp() override
     {
         StockPageTest::SetUp();
-        m_page = Show<D>(L"FCCTJBJ01");
+        m_page = Show<PS>(L"FCCTJBJ01");
         ASSERT_NE(nullptr, m_page);
         SetRange(*m_page, 2024, 5, 1, 2024, 5, 31);
     }
     void Run()
     {
-        ClickButton(m_page, D::IDC_QUERY);
-        m_rows = RowsByName(m_page->List(), D::COL_NAME, D::COL_COUNT);
+        ClickButton(m_page, PS::IDC_QUERY);
+        m_rows = RowsByName(m_page->List(), PS::COL_NAME, PS::COL_COUNT);
     }
     const std::vector<CString>& Row(const wchar_t* name)
     {
-        static const std::vector<CString> none(D::COL_COUNT);
+        static const std::vector<CString> none(PS::COL_COUNT);
         const auto it = m_rows.find(name);
         EXPECT_NE(m_rows.end(), it) << CString(name).ToUtf8();
         return it == m_rows.end() ? none : it->second;
     }
-    D* m_page = nullptr;
+    PS* m_page = nullptr;
     std::map<CString, std::vector<CString>> m_rows;
 };
 
@@ -45,28 +45,28 @@ TEST_F(ProdStockRptTest, EachChangeTypeFallsInItsColumnAndTheClosingStockCountsE
         int col;
         const wchar_t *count, *amount, *stock;
     } cases[] = {
-        {L"库存01", D::COL_OUT, L"3.00", L"27.00", L"97.00 个"},   // 3 x 10 at the bill's 0.9; June not yet
-        {L"库存02", D::COL_IN, L"4.00", L"10.00", L"4.00 个"},     // 4 x 5 at 0.5
-        {L"库存03", D::COL_RIN, L"2.00", L"6.00", L"2.00 个"},
-        {L"库存04", D::COL_RIN, L"5.00", L"10.00", L"5.00 个"},    // a transfer by its sign: in
-        {L"库存05", D::COL_ROUT, L"6.00", L"12.00", L"-6.00 个"},  // and out
-        {L"库存06", D::COL_ROUT, L"1.00", L"4.00", L"-1.00 个"},
-        {L"库存07", D::COL_SOUT, L"2.00", L"2.00", L"-2.00 个"},
-        {L"库存08", D::COL_SOUT, L"3.00", L"6.00", L"-3.00 个"},
-        {L"库存09", D::COL_SOUT, L"1.00", L"5.00", L"-1.00 个"},
-        {L"库存10", D::COL_SOUT, L"4.00", L"4.00", L"-4.00 个"},
-        {L"库存11", D::COL_SIN, L"3.00", L"3.00", L"3.00 个"},
-        {L"库存12", D::COL_SIN, L"2.00", L"4.00", L"2.00 个"},
-        {L"库存13", D::COL_SIN, L"6.00", L"6.00", L"6.00 个"},
+        {L"库存01", PS::COL_OUT, L"3.00", L"27.00", L"97.00 个"},   // 3 x 10 at the bill's 0.9; June not yet
+        {L"库存02", PS::COL_IN, L"4.00", L"10.00", L"4.00 个"},     // 4 x 5 at 0.5
+        {L"库存03", PS::COL_RIN, L"2.00", L"6.00", L"2.00 个"},
+        {L"库存04", PS::COL_RIN, L"5.00", L"10.00", L"5.00 个"},    // a transfer by its sign: in
+        {L"库存05", PS::COL_ROUT, L"6.00", L"12.00", L"-6.00 个"},  // and out
+        {L"库存06", PS::COL_ROUT, L"1.00", L"4.00", L"-1.00 个"},
+        {L"库存07", PS::COL_SOUT, L"2.00", L"2.00", L"-2.00 个"},
+        {L"库存08", PS::COL_SOUT, L"3.00", L"6.00", L"-3.00 个"},
+        {L"库存09", PS::COL_SOUT, L"1.00", L"5.00", L"-1.00 个"},
+        {L"库存10", PS::COL_SOUT, L"4.00", L"4.00", L"-4.00 个"},
+        {L"库存11", PS::COL_SIN, L"3.00", L"3.00", L"3.00 个"},
+        {L"库存12", PS::COL_SIN, L"2.00", L"4.00", L"2.00 个"},
+        {L"库存13", PS::COL_SIN, L"6.00", L"6.00", L"6.00 个"},
         {L"库存14", -1, nullptr, nullptr, L"7.00 个"},              // manual: stock only
         {L"库存15", -1, nullptr, nullptr, L"8.00 个"},              // opening stock: stock only
         {L"库存16", -1, nullptr, nullptr, L"1.00 个"},
-        {L"库存17", D::COL_OUT, L"2.00", L"0.00", L"-2.00 个"},    // its sale bill is missing
+        {L"库存17", PS::COL_OUT, L"2.00", L"0.00", L"-2.00 个"},    // its sale bill is missing
         {L"库存18", -1, nullptr, nullptr, L"0.00 个"},              // only after the end
         {L"库存19", -1, nullptr, nullptr, L"9.00 个"},              // only before the start
         {L"库存20", -1, nullptr, nullptr, L"0.00 个"},
     };
-    const int movementCols[] = {D::COL_OUT, D::COL_IN, D::COL_RIN, D::COL_ROUT, D::COL_SOUT, D::COL_SIN};
+    const int movementCols[] = {PS::COL_OUT, PS::COL_IN, PS::COL_RIN, PS::COL_ROUT, PS::COL_SOUT, PS::COL_SIN};
     for (const auto& c : cases) {
         SCOPED_TRACE(CString(c.name).ToUtf8());
         const std::vector<CString>& row = Row(c.name);
@@ -74,13 +74,13 @@ TEST_F(ProdStockRptTest, EachChangeTypeFallsInItsColumnAndTheClosingStockCountsE
             EXPECT_EQ(CString(col == c.col ? c.count : L"0.00"), row[col]) << col;
             EXPECT_EQ(CString(col == c.col ? c.amount : L"0.00"), row[col + 1]) << col + 1;
         }
-        EXPECT_EQ(CString(c.stock), row[D::COL_STOCK]);
+        EXPECT_EQ(CString(c.stock), row[PS::COL_STOCK]);
     }
     // The latest cost row up to the end (3 of 20 May, not 9 of June); none: 0.
-    EXPECT_EQ(CString(L"3.00"), Row(L"库存01")[D::COL_COST]);
-    EXPECT_EQ(CString(L"291.00"), Row(L"库存01")[D::COL_AMOUNT]);
-    EXPECT_EQ(CString(L"0.00"), Row(L"库存02")[D::COL_COST]);
-    EXPECT_EQ(CString(L"0.00"), Row(L"库存02")[D::COL_AMOUNT]);
+    EXPECT_EQ(CString(L"3.00"), Row(L"库存01")[PS::COL_COST]);
+    EXPECT_EQ(CString(L"291.00"), Row(L"库存01")[PS::COL_AMOUNT]);
+    EXPECT_EQ(CString(L"0.00"), Row(L"库存02")[PS::COL_COST]);
+    EXPECT_EQ(CString(L"0.00"), Row(L"库存02")[PS::COL_AMOUNT]);
     // Left out: no stock kept, switched off.
     EXPECT_EQ(0u, m_rows.count(L"不计库存"));
     EXPECT_EQ(0u, m_rows.count(L"停用货品"));
@@ -93,16 +93,16 @@ TEST_F(ProdStockRptTest, SkuItemsHaveRowsOfTheirOwnWithTheirPropertiesUnderTheNa
     ASSERT_EQ(2, m_page->List().GetItemCount());
     // Sorted by name, then SKU text: 蓝 (KS2) and 红 (KS1) in that text's order.
     std::vector<CString> second;
-    for (int r = 0; r < 2; ++r) second.push_back(m_page->List().GetItemText(r, D::COL_SKU));
+    for (int r = 0; r < 2; ++r) second.push_back(m_page->List().GetItemText(r, PS::COL_SKU));
     EXPECT_NE(second[0], second[1]);
     for (const CString& s : second) EXPECT_TRUE(s.Find(L"KS0-") > 0) << s.ToUtf8();
     const int red = second[0].Find(L"红") >= 0 ? 0 : 1;
     EXPECT_TRUE(second[red].Find(L"红") >= 0);
-    EXPECT_EQ(CString(L"1.00"), m_page->List().GetItemText(red, D::COL_OUT));
-    EXPECT_EQ(CString(L"18.00"), m_page->List().GetItemText(red, D::COL_OUT_AMT));
-    EXPECT_EQ(CString(L"2.00"), m_page->List().GetItemText(1 - red, D::COL_IN));
-    EXPECT_EQ(CString(L"8.00"), m_page->List().GetItemText(1 - red, D::COL_IN_AMT));
-    EXPECT_EQ(CString(L"16.00"), m_page->List().GetItemText(1 - red, D::COL_AMOUNT));
+    EXPECT_EQ(CString(L"1.00"), m_page->List().GetItemText(red, PS::COL_OUT));
+    EXPECT_EQ(CString(L"18.00"), m_page->List().GetItemText(red, PS::COL_OUT_AMT));
+    EXPECT_EQ(CString(L"2.00"), m_page->List().GetItemText(1 - red, PS::COL_IN));
+    EXPECT_EQ(CString(L"8.00"), m_page->List().GetItemText(1 - red, PS::COL_IN_AMT));
+    EXPECT_EQ(CString(L"16.00"), m_page->List().GetItemText(1 - red, PS::COL_AMOUNT));
 }
 
 TEST_F(ProdStockRptTest, CategoryAndKeywordNarrowTheProducts)
@@ -142,29 +142,29 @@ TEST_F(ProdStockRptTest, TheTotalsRowSumsTheShownRows)
     PickByMouse(m_page->Types(), L"T31");
     Run();
     CVelListCtrlNew& list = m_page->List();
-    EXPECT_EQ(CString(L"合计"), list.GetSumText(D::COL_NO));
+    EXPECT_EQ(CString(L"合计"), list.GetSumText(PS::COL_NO));
     // Sales of 库存01 (3), 库存17 (2) and the red item (1).
-    EXPECT_EQ(CString(L"6.00"), list.GetSumText(D::COL_OUT));
-    EXPECT_EQ(CString(L"45.00"), list.GetSumText(D::COL_OUT_AMT));
-    EXPECT_EQ(CString(L"6.00"), list.GetSumText(D::COL_IN));
-    EXPECT_EQ(CString(L"18.00"), list.GetSumText(D::COL_IN_AMT));
-    EXPECT_EQ(CString(L"7.00"), list.GetSumText(D::COL_RIN));
-    EXPECT_EQ(CString(L"7.00"), list.GetSumText(D::COL_ROUT));
-    EXPECT_EQ(CString(L"10.00"), list.GetSumText(D::COL_SOUT));
-    EXPECT_EQ(CString(L"11.00"), list.GetSumText(D::COL_SIN));
+    EXPECT_EQ(CString(L"6.00"), list.GetSumText(PS::COL_OUT));
+    EXPECT_EQ(CString(L"45.00"), list.GetSumText(PS::COL_OUT_AMT));
+    EXPECT_EQ(CString(L"6.00"), list.GetSumText(PS::COL_IN));
+    EXPECT_EQ(CString(L"18.00"), list.GetSumText(PS::COL_IN_AMT));
+    EXPECT_EQ(CString(L"7.00"), list.GetSumText(PS::COL_RIN));
+    EXPECT_EQ(CString(L"7.00"), list.GetSumText(PS::COL_ROUT));
+    EXPECT_EQ(CString(L"10.00"), list.GetSumText(PS::COL_SOUT));
+    EXPECT_EQ(CString(L"11.00"), list.GetSumText(PS::COL_SIN));
     // The transfer and other amounts have no total.
-    EXPECT_EQ(CString(), list.GetSumText(D::COL_RIN_AMT));
-    EXPECT_EQ(CString(), list.GetSumText(D::COL_SOUT_AMT));
+    EXPECT_EQ(CString(), list.GetSumText(PS::COL_RIN_AMT));
+    EXPECT_EQ(CString(), list.GetSumText(PS::COL_SOUT_AMT));
     // 97 + 4 + 2 + 5 - 6 - 1 - 2 - 3 - 1 - 4 + 3 + 2 + 6 + 7 + 8 + 1 - 2 + 0 + 9 + 0, the items -1 + 2, and 12
-    EXPECT_EQ(CString(L"138.00"), list.GetSumText(D::COL_STOCK));
-    EXPECT_EQ(CString(L"307.00"), list.GetSumText(D::COL_AMOUNT)); // 291 + 16
+    EXPECT_EQ(CString(L"138.00"), list.GetSumText(PS::COL_STOCK));
+    EXPECT_EQ(CString(L"307.00"), list.GetSumText(PS::COL_AMOUNT)); // 291 + 16
 
     // Nothing found: the totals row keeps "合计" and zeros.
     TypeKeyword(m_page->Keyword(), L"没有这个货品");
     Run();
     EXPECT_EQ(0, list.GetItemCount());
-    EXPECT_EQ(CString(L"合计"), list.GetSumText(D::COL_NO));
-    EXPECT_EQ(CString(L"0.00"), list.GetSumText(D::COL_STOCK));
+    EXPECT_EQ(CString(L"合计"), list.GetSumText(PS::COL_NO));
+    EXPECT_EQ(CString(L"0.00"), list.GetSumText(PS::COL_STOCK));
 }
 
 TEST_F(ProdStockRptTest, WithoutTheCostPrivilegeCostsShowAsStarsAndTheExportIsRefused)
@@ -185,12 +185,12 @@ TEST_F(ProdStockRptTest, WithoutTheCostPrivilegeCostsShowAsStarsAndTheExportIsRe
         CVelToolTips::DestroyInstance();
         Run();
         const std::vector<CString>& row = Row(L"库存01");
-        EXPECT_EQ(CString(c.cost ? L"3.00" : L"*"), row[D::COL_COST]);
-        EXPECT_EQ(CString(c.cost ? L"291.00" : L"*"), row[D::COL_AMOUNT]);
-        EXPECT_EQ(CString(c.cost ? L"0.00" : L"*"), row[D::COL_IN_AMT]);
-        EXPECT_EQ(CString(L"27.00"), row[D::COL_OUT_AMT]);
-        EXPECT_EQ(c.cost, m_page->List().GetSumText(D::COL_AMOUNT) != L"*");
-        EXPECT_EQ(c.cost, m_page->List().GetSumText(D::COL_IN_AMT) != L"*");
+        EXPECT_EQ(CString(c.cost ? L"3.00" : L"*"), row[PS::COL_COST]);
+        EXPECT_EQ(CString(c.cost ? L"291.00" : L"*"), row[PS::COL_AMOUNT]);
+        EXPECT_EQ(CString(c.cost ? L"0.00" : L"*"), row[PS::COL_IN_AMT]);
+        EXPECT_EQ(CString(L"27.00"), row[PS::COL_OUT_AMT]);
+        EXPECT_EQ(c.cost, m_page->List().GetSumText(PS::COL_AMOUNT) != L"*");
+        EXPECT_EQ(c.cost, m_page->List().GetSumText(PS::COL_IN_AMT) != L"*");
         m_dlg->SendMessage(WM_COMMAND, CRptCenterMainDlg::IDC_EXPORT, 0);
         Pump();
         EXPECT_EQ(c.cost, !m_saved.empty());
@@ -200,7 +200,7 @@ TEST_F(ProdStockRptTest, WithoutTheCostPrivilegeCostsShowAsStarsAndTheExportIsRe
     Exec(L"DELETE FROM T_User_Privilege");
     AsClerk({});
     const int before = m_page->List().GetItemCount();
-    ClickButton(m_page, D::IDC_QUERY);
+    ClickButton(m_page, PS::IDC_QUERY);
     EXPECT_EQ(CString(L"您没有权限，请联系管理员！"), ToolTipText());
     EXPECT_EQ(before, m_page->List().GetItemCount());
 }

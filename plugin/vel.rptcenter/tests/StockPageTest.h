@@ -23,6 +23,8 @@ protected:
     {
         RptWindowTest::SetUp();
         m_plugMain->m_textCommands.push_back(122);
+        // The exports' columns follow the shop's SKU captions: none unless a test sets them.
+        SetValue(L"SKUVAL", L"");
         CRptShop shop;
         ASSERT_TRUE(shop.Basics() && shop.StockLedger() && shop.StockLevels()) << shop.Error().ToUtf8();
         std::filesystem::create_directories(Path("export"));
