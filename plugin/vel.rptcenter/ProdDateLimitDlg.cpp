@@ -1,14 +1,9 @@
 #include "ProdDateLimitDlg.h"
 
 #include "DBAdapter.h"
-#include "MemDC.h"
-#include "PaintDC.h"
 #include "PrintDBAdapter.h"
 #include "RptCenterApp.h"
-#include "RptCenterMainDlg.h"
-#include "RptStockFilterPage.h"
 #include "Util.h"
-#include "VelGetSelData.h"
 
 #include <cwchar>
 #include <vector>
@@ -21,21 +16,14 @@ const double kLimitWidths[CProdDateLimitDlg::COL_COUNT] = {0.05, 0.05, 0.49, 0, 
 
 } // namespace
 
-CProdDateLimitDlg::CProdDateLimitDlg() : CDialog(IDD)
+CProdDateLimitDlg::CProdDateLimitDlg() : CRptStockPage(IDD, L"031003")
 {
-    MapMessage(CRptCenterMainDlg::MSG_PAGE_COMMAND, &CProdDateLimitDlg::OnPageCommand);
-    MapMessage(CVelSelectWnd::MSG_PICK, &CProdDateLimitDlg::OnPicked);
     MapCommand(IDC_QUERY, &CProdDateLimitDlg::OnQuery);
 }
 
 DialogTemplate CProdDateLimitDlg::GetTemplate() const
 {
-    DialogTemplate t;
-    t.rect = CRect(0, 0, 1000, 550);
-    t.inPixels = true;
-    t.style = WS_CHILD | WS_CLIPCHILDREN;
-    t.fontFace = L"宋体";
-    t.fontSize = 9;
+    DialogTemplate t = PageTemplate();
     vel::rpt::AddPageItem(t, L"STATIC", L"【有效期预警报表】", IDC_TITLE, 0);
     vel::rpt::AddPageItem(t, L"STATIC", L"类别：", IDC_TYPE_LABEL, SS_CENTERIMAGE | SS_RIGHT);
     vel::rpt::AddPageItem(t, L"STATIC", L"失效日期：", IDC_DATE_LABEL, SS_CENTERIMAGE | SS_RIGHT);
@@ -77,11 +65,7 @@ BOOL CProdDateLimitDlg::OnInitDialog()
     CRptCenterBLL::SetUpList(m_list, false);
 
     // No row is picked: the first query covers every category.
-    m_types.Create(this, IDC_TYPES, 9, 1);
-    m_types.SetListSize(300, 200);
-    CStringArray rows;
-    CVelGetSelData::GetProdTypeList(&CDBAdapter::GetInstance()->m_db, rows, nullptr, 1);
-    m_types.SetListData(rows);
+    CreateTypes(m_types, 200);
 
     m_bReady = true;
     CRect rc;
@@ -111,36 +95,6 @@ void CProdDateLimitDlg::OnSize(UINT nType, int cx, int cy)
     m_list.MoveWindow(0, 80, cx, cy > 80 ? cy - 80 : 0);
     for (int c = 0; c < COL_COUNT; ++c) m_list.SetColumnWidth(c, static_cast<int>(cx * kLimitWidths[c]));
     Invalidate();
-}
-
-void CProdDateLimitDlg::OnPaint()
-{
-    CPaintDC dc(this);
-    CRect rc;
-    GetClientRect(&rc);
-    CMemDC mem(&dc, rc);
-    mem.FillSolidRect(&rc, RGB(255, 255, 255));
-    CRptCenterBLL::PaintPageTop(mem, rc, 72);
-}
-
-BOOL CProdDateLimitDlg::PreTranslateMessage(MSG* pMsg)
-{
-    if (pMsg && pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE)) {
-        if (pMsg->wParam == VK_RETURN && !m_types.GetDropWnd().IsWindowVisible()) OnQuery();
-        if (pMsg->wParam == VK_ESCAPE || !m_types.GetDropWnd().IsWindowVisible()) return TRUE;
-    }
-    return CDialog::PreTranslateMessage(pMsg);
-}
-
-LRESULT CProdDateLimitDlg::OnPicked(WPARAM wParam, LPARAM lParam)
-{
-    if (static_cast<UINT>(lParam) != IDC_TYPES) return 0;
-    CString text(wParam ? reinterpret_cast<const wchar_t*>(wParam) : L"");
-    text.Remove(L'~');
-    CStringArray f;
-    if (!text.IsEmpty()) CUtil::splitString(text, '|', f);
-    m_strTypeID = f.GetSize() >= 3 ? f[2] : CString();
-    return 0;
 }
 
 void CProdDateLimitDlg::OnQuery()
@@ -233,15 +187,4 @@ void CProdDateLimitDlg::ExportRows()
     ExportColumns(CUtil::GetMemoryValue(L"SKUVAL"), captions, keys, types);
     CPrintDBAdapter::GetInstance()->SetQuickExportInfo(captions, keys, types, m_strSql);
     ::SendMessage(CUtil::GetVelMainDlgHwnd(), 5037, 0, 0);
-}
-
-LRESULT CProdDateLimitDlg::OnPageCommand(WPARAM wParam, LPARAM)
-{
-    switch (wParam) {
-    case CRptCenterMainDlg::CMD_EXPORT: ExportRows(); break;
-    case CRptCenterMainDlg::CMD_PRINT:
-    case CRptCenterMainDlg::CMD_PREVIEW: vel::rpt::NotPrinting(this, L"031003"); break;
-    default: break;
-    }
-    return 0;
 }

@@ -4,9 +4,7 @@
 // last query to the host's quick export.
 #pragma once
 
-#include "AfxWin.h"
-#include "Dialog.h"
-#include "RptCenterBLL.h"
+#include "RptStockPage.h"
 #include "VelBtn.h"
 #include "VelDateTime.h"
 #include "VelListCtrl.h"
@@ -14,10 +12,10 @@
 #include "VelSelectWnd.h"
 #include "VelStatic.h"
 
-class CProdDateLimitDlg : public CDialog {
+class CProdDateLimitDlg : public CRptStockPage {
 public:
     enum {
-        IDD = 10042, IDC_TITLE = 10053, IDC_TYPE_LABEL = 7021, IDC_TYPES = 18121, IDC_DATE_LABEL = 10056,
+        IDD = 10042, IDC_TITLE = 10053, IDC_TYPE_LABEL = 7021, IDC_DATE_LABEL = 10056,
         IDC_DATE = 10041, IDC_DAYS_LABEL = 10116, IDC_DAYS = 10039, IDC_QUERY = 10045, IDC_LIST = 10046
     };
     enum { COL_NO, COL_PIC, COL_NAME, COL_SKU, COL_STOCK, COL_EXPIRY, COL_LEFT, COL_COUNT };
@@ -27,10 +25,8 @@ public:
     CVelDateTime& Date() { return m_date; }
     CVelNumberEdit& Days() { return m_days; }
     CVelListCtrl& List() { return m_list; }
-    const CString& TypeID() const { return m_strTypeID; }
     const CString& LastSql() const { return m_strSql; }
-    void OnQuery();
-    BOOL PreTranslateMessage(MSG* pMsg) override;
+    void OnQuery() override;
 
     // The export's captions, keys and types for the shop's SKU captions
     // ("|"-separated, empty when none): one entry each per column.
@@ -41,24 +37,16 @@ protected:
     DialogTemplate GetTemplate() const override;
     BOOL OnInitDialog() override;
     void OnSize(UINT nType, int cx, int cy) override;
-    void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
-    void OnOK() override {}
-    void OnCancel() override {}
+    void ExportRows() override;
+    CVelSelectWnd* TypeSelector() override { return &m_types; }
 
 private:
-    LRESULT OnPageCommand(WPARAM wParam, LPARAM lParam);
-    LRESULT OnPicked(WPARAM wParam, LPARAM lParam);
-    void ExportRows();
-
-    CRptCenterBLL m_bll;
     CVelStatic m_title, m_lblType, m_lblDate, m_lblDays;
     CVelSelectWnd m_types;
     CVelDateTime m_date;
     CVelNumberEdit m_days;
     CVelBtn m_btnQuery;
     CVelListCtrl m_list;
-    CString m_strTypeID;
     CString m_strSql; // the statement of the last query
     bool m_bReady = false;
 };

@@ -1,87 +1,18 @@
 #include "RptStockFilterPage.h"
 
 #include "DBAdapter.h"
-#include "FixedDigits.h"
-#include "MemDC.h"
-#include "PaintDC.h"
-#include "PluginMain.h"
 #include "RptCenterApp.h"
-#include "RptCenterMainDlg.h"
 #include "Util.h"
-#include "Utf8Into.h"
-#include "VelGetSelData.h"
-
-namespace vel::rpt {
-
-CString SkuAndCode(const CString& sku, const CString& code)
-{
-    if (sku.IsEmpty() || sku == L"0") return code;
-    return CUtil::GetProdSKUValSpeed(sku) + L" " + code;
-}
-
-int CRowTexts::Field(const wchar_t* name) const
-{
-    for (int i = 0; i < m_q.numFields(); ++i)
-        if (m_q.fieldName(i) == name) return i;
-    return -1;
-}
-
-const wchar_t* CRowTexts::Text(int field)
-{
-    m_text.clear();
-    if (field >= 0) vel::Utf8ToWideInto(m_bytes[static_cast<size_t>(field)], m_text);
-    return m_text.c_str();
-}
-
-const wchar_t* CRowTexts::Fixed(double value, int decimals)
-{
-    m_digits.clear();
-    vel::AppendFixed(m_digits, value, decimals);
-    return m_digits.c_str();
-}
-
-void AddPageItem(DialogTemplate& t, const wchar_t* cls, const wchar_t* text, UINT id, DWORD style)
-{
-    t.items.push_back(DialogItem{cls, text, id, CRect(0, 0, 10, 10), static_cast<DWORD>(WS_CHILD | WS_VISIBLE | style), 0});
-}
-
-void NotPrinting(CWnd* page, const CString& code)
-{
-    if (CPluginMain* host = CRptCenterBLL::HostOf(page))
-        host->OnPluginCommand(106, reinterpret_cast<INT_PTR>(code.GetString()), 0, 0, 0);
-    CRptCenterBLL::ToolTip(page, L"该功能正在开发中...");
-    CRptCenterBLL::BeginCommand(page, code, false);
-}
-
-CString DayText(const CVelDateTime& picker)
-{
-    COleDateTime t;
-    picker.GetTime(t);
-    return t.Format(L"%Y-%m-%d");
-}
-
-} // namespace vel::rpt
-
 
 CRptStockFilterPage::CRptStockFilterPage(UINT idd, const wchar_t* title, const wchar_t* group, unsigned dropHeight)
-    : CDialog(idd), m_strTitle(title), m_strGroup(group), m_nDropHeight(dropHeight)
+    : CRptStockPage(idd, CString(group) + L"03"), m_strTitle(title), m_strGroup(group), m_nDropHeight(dropHeight)
 {
-    MapMessage(CRptCenterMainDlg::MSG_PAGE_COMMAND, &CRptStockFilterPage::OnPageCommand);
-    MapMessage(CVelSelectWnd::MSG_PICK, &CRptStockFilterPage::OnPicked);
     MapCommand(IDC_QUERY, &CRptStockFilterPage::OnQuery);
 }
 
-CString CRptStockFilterPage::StartText() const { return vel::rpt::DayText(m_start); }
-CString CRptStockFilterPage::EndText() const { return vel::rpt::DayText(m_end); }
-
 DialogTemplate CRptStockFilterPage::GetTemplate() const
 {
-    DialogTemplate t;
-    t.rect = CRect(0, 0, 1000, 550);
-    t.inPixels = true;
-    t.style = WS_CHILD | WS_CLIPCHILDREN;
-    t.fontFace = L"宋体";
-    t.fontSize = 9;
+    DialogTemplate t = PageTemplate();
     vel::rpt::AddPageItem(t, L"STATIC", m_strTitle, IDC_TITLE, 0);
     vel::rpt::AddPageItem(t, L"STATIC", L"货品类别", IDC_TYPE_LABEL, SS_CENTERIMAGE | SS_RIGHT);
     vel::rpt::AddPageItem(t, L"STATIC", L"日期范围", IDC_DATE_LABEL, SS_CENTERIMAGE | SS_RIGHT);
@@ -113,11 +44,7 @@ BOOL CRptStockFilterPage::OnInitDialog()
     m_btnQuery.SubclassDlgItem(IDC_QUERY, this);
     m_btnQuery.SetRedBtn(1);
 
-    m_types.Create(this, IDC_TYPES, 9, 1);
-    m_types.SetListSize(300, m_nDropHeight);
-    CStringArray rows;
-    CVelGetSelData::GetProdTypeList(&CDBAdapter::GetInstance()->m_db, rows, nullptr, 1);
-    m_types.SetListData(rows);
+    CreateTypes(m_types, m_nDropHeight);
     m_types.SetSelItemByIndex(0);
     m_strTypeID.Empty(); // "所有类别"
 
@@ -181,26 +108,6 @@ void CRptStockFilterPage::ApplyWidths()
         m_list.SetColumnWidth(static_cast<int>(c), static_cast<int>(rc.Width() * widths[c]));
 }
 
-void CRptStockFilterPage::OnPaint()
-{
-    CPaintDC dc(this);
-    CRect rc;
-    GetClientRect(&rc);
-    CMemDC mem(&dc, rc);
-    mem.FillSolidRect(&rc, RGB(255, 255, 255));
-    CRptCenterBLL::PaintPageTop(mem, rc, 72);
-}
-
-BOOL CRptStockFilterPage::PreTranslateMessage(MSG* pMsg)
-{
-    if (pMsg && pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE)) {
-        // An open category drop-down takes its own Enter.
-        if (pMsg->wParam == VK_RETURN && !m_types.GetDropWnd().IsWindowVisible()) OnQuery();
-        if (pMsg->wParam == VK_ESCAPE || !m_types.GetDropWnd().IsWindowVisible()) return TRUE;
-    }
-    return CDialog::PreTranslateMessage(pMsg);
-}
-
 void CRptStockFilterPage::OnQuery()
 {
     if (!CRptCenterBLL::BeginCommand(this, Code(L"01"), false)) return;
@@ -226,29 +133,3 @@ int CRptStockFilterPage::WriteBook(const CString& title, CppSQLite3Query& rows, 
 }
 
 
-LRESULT CRptStockFilterPage::OnPageCommand(WPARAM wParam, LPARAM)
-{
-    switch (wParam) {
-    case CRptCenterMainDlg::CMD_EXPORT: ExportRows(); break;
-    case CRptCenterMainDlg::CMD_PRINT:
-    case CRptCenterMainDlg::CMD_PREVIEW: vel::rpt::NotPrinting(this, Code(L"03")); break;
-    default: break;
-    }
-    return 0;
-}
-
-LRESULT CRptStockFilterPage::OnPicked(WPARAM wParam, LPARAM lParam)
-{
-    if (static_cast<UINT>(lParam) != IDC_TYPES) return 0;
-    CString text(wParam ? reinterpret_cast<const wchar_t*>(wParam) : L"");
-    if (text.IsEmpty()) {
-        m_strTypeID.Empty();
-        return 0;
-    }
-    text.Remove(L'~');
-    CStringArray f;
-    CUtil::splitString(text, '|', f);
-    // The picked text: the row number, the category's path, its id.
-    m_strTypeID = f.GetSize() >= 3 ? f[2] : CString();
-    return 0;
-}

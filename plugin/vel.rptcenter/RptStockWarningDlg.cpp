@@ -1,12 +1,8 @@
 #include "RptStockWarningDlg.h"
 
 #include "DBAdapter.h"
-#include "MemDC.h"
-#include "PaintDC.h"
 #include "PluginMain.h"
 #include "RptCenterApp.h"
-#include "RptCenterMainDlg.h"
-#include "RptStockFilterPage.h"
 #include "Util.h"
 #include "VelListCtrlData.h"
 
@@ -22,21 +18,15 @@ const double kWarningWidths[CRptStockWarningDlg::COL_COUNT] = {0.05, 0.05, 0.29,
 
 } // namespace
 
-CRptStockWarningDlg::CRptStockWarningDlg() : CDialog(IDD)
+CRptStockWarningDlg::CRptStockWarningDlg() : CRptStockPage(IDD, L"030403")
 {
-    MapMessage(CRptCenterMainDlg::MSG_PAGE_COMMAND, &CRptStockWarningDlg::OnPageCommand);
     MapCommand(IDC_QUERY, &CRptStockWarningDlg::OnQuery);
     MapCommand(IDC_ORDER, &CRptStockWarningDlg::OnPurchaseOrder);
 }
 
 DialogTemplate CRptStockWarningDlg::GetTemplate() const
 {
-    DialogTemplate t;
-    t.rect = CRect(0, 0, 1000, 550);
-    t.inPixels = true;
-    t.style = WS_CHILD | WS_CLIPCHILDREN;
-    t.fontFace = L"宋体";
-    t.fontSize = 9;
+    DialogTemplate t = PageTemplate();
     vel::rpt::AddPageItem(t, L"STATIC", L"【 库存预警报表 】", IDC_TITLE, 0);
     vel::rpt::AddPageItem(t, L"STATIC", L"关键字", IDC_KEY_LABEL, SS_CENTERIMAGE | SS_RIGHT);
     vel::rpt::AddPageItem(t, L"EDIT", L"", IDC_KEYWORD, WS_TABSTOP | ES_AUTOHSCROLL);
@@ -91,25 +81,6 @@ void CRptStockWarningDlg::OnSize(UINT nType, int cx, int cy)
     m_list.MoveWindow(0, 80, cx, cy > 80 ? cy - 80 : 0);
     for (int c = 0; c < COL_COUNT; ++c) m_list.SetColumnWidth(c, static_cast<int>(cx * kWarningWidths[c]));
     Invalidate();
-}
-
-void CRptStockWarningDlg::OnPaint()
-{
-    CPaintDC dc(this);
-    CRect rc;
-    GetClientRect(&rc);
-    CMemDC mem(&dc, rc);
-    mem.FillSolidRect(&rc, RGB(255, 255, 255));
-    CRptCenterBLL::PaintPageTop(mem, rc, 72);
-}
-
-BOOL CRptStockWarningDlg::PreTranslateMessage(MSG* pMsg)
-{
-    if (pMsg && pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE)) {
-        if (pMsg->wParam == VK_RETURN) OnQuery();
-        return TRUE;
-    }
-    return CDialog::PreTranslateMessage(pMsg);
 }
 
 void CRptStockWarningDlg::OnQuery()
@@ -214,15 +185,4 @@ void CRptStockWarningDlg::ExportRows()
     } catch (CppSQLite3Exception&) {
         // Logged by the adapter; nothing written.
     }
-}
-
-LRESULT CRptStockWarningDlg::OnPageCommand(WPARAM wParam, LPARAM)
-{
-    switch (wParam) {
-    case CRptCenterMainDlg::CMD_EXPORT: ExportRows(); break;
-    case CRptCenterMainDlg::CMD_PRINT:
-    case CRptCenterMainDlg::CMD_PREVIEW: vel::rpt::NotPrinting(this, L"030403"); break;
-    default: break;
-    }
-    return 0;
 }

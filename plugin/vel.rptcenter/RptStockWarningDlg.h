@@ -3,15 +3,13 @@
 // what is missing opens from here.
 #pragma once
 
-#include "AfxWin.h"
-#include "Dialog.h"
-#include "RptCenterBLL.h"
+#include "RptStockPage.h"
 #include "VelBtn.h"
 #include "VelEdit.h"
 #include "VelListCtrlNew.h"
 #include "VelStatic.h"
 
-class CRptStockWarningDlg : public CDialog {
+class CRptStockWarningDlg : public CRptStockPage {
 public:
     enum {
         IDD = 10027, IDC_TITLE = 10053, IDC_KEY_LABEL = 10043, IDC_KEYWORD = 10073, IDC_QUERY = 10045,
@@ -25,24 +23,16 @@ public:
 
     CVelEdit& Keyword() { return m_keyword; }
     CVelListCtrlNew& List() { return m_list; }
-    void OnQuery();
+    void OnQuery() override;
     void OnPurchaseOrder();
-    BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
     DialogTemplate GetTemplate() const override;
     BOOL OnInitDialog() override;
     void OnSize(UINT nType, int cx, int cy) override;
-    void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
-    void OnOK() override {}
-    void OnCancel() override {}
+    void ExportRows() override;
 
 private:
-    LRESULT OnPageCommand(WPARAM wParam, LPARAM lParam);
-    void ExportRows();
-
-    CRptCenterBLL m_bll;
     CVelStatic m_title, m_lblKey;
     CVelEdit m_keyword;
     CVelBtn m_btnQuery, m_btnOrder;
