@@ -64,7 +64,9 @@ CString CRptCenterBLL::ProdStockRptSql(CString typeID, CString keyword, const CS
     if (!keyword.IsEmpty()) products += KeywordCondition(keyword, L"");
 
     // Movements of the range by kind; an amount of a sale or purchase whose
-    // bill is missing adds nothing.
+    // bill is missing adds nothing. The grouping is kept off the ledger's
+    // product index ("+"), which would read every row of the ledger in
+    // product order instead of the range's rows by type and date.
     CString moves;
     moves.Format(
         L"SELECT L.ProdID, L.ProdItemID,"
@@ -92,7 +94,7 @@ CString CRptCenterBLL::ProdStockRptSql(CString typeID, CString keyword, const CS
         L" LEFT JOIN T_Purchase U ON L.ChangeType='采购进货' AND U.BillCode=L.BillCode"
         L" WHERE L.ChangeType IN ('销售出货','采购进货','调拨入库','调拨出库','库存调拨','库存盘亏','消耗出库',"
         L"'报废出库','借货出库','库存盘盈','还货入库','成品入库') AND %s"
-        L" GROUP BY L.ProdID, L.ProdItemID",
+        L" GROUP BY +L.ProdID, +L.ProdItemID",
         RangeCondition(L"L.", start, end).GetString());
 
     // The latest cost row on or before the end date (the highest ID wins:
@@ -138,36 +140,40 @@ CString CRptCenterBLL::StockChangeRptSql(CString typeID, CString keyword, const 
     if (!keyword.IsEmpty()) filter += KeywordCondition(keyword, L"P.");
     filter += CategoryCondition(typeID, L"P.TypeID");
     CString sql;
+    // The ledger rows drive (CROSS JOIN keeps them the outer loop): each finds
+    // its product, instead of each product searching the ledger.
     if (detail) {
         sql.Format(L"SELECT L.ProdID AS ProdID, L.ChangeType AS ChangeType, L.ChangeDate AS ChangeDate,"
                    L" L.Count AS Count, L.BillCode AS BillCode, P.Img AS Img, P.ProdName AS ProdName,"
                    L" P.SKUVal AS SKUVal, P.ProdCode AS ProdCode, P.ProdTypeFullName AS TypeName"
-                   L" FROM T_ProdStock L INNER JOIN V_PRODLISTEX P ON P.ProdID=L.ProdID AND P.ProdItemID=L.ProdItemID"
+                   L" FROM T_ProdStock L CROSS JOIN V_PRODLISTEX P ON P.ProdID=L.ProdID AND P.ProdItemID=L.ProdItemID"
                    L" WHERE %s AND L.Count<>0%s",
                    RangeCondition(L"L.", start, end).GetString(), filter.GetString());
         return sql;
     }
-    // Each ledger row's kind first; kinds outside the five columns add to none.
-    CString kinds;
-    kinds.Format(L"SELECT ProdID, ProdItemID, Count, CASE"
-                 L" WHEN ChangeType IN ('报废出库','库存盘亏','调拨出库','消耗出库','借货出库')"
-                 L" OR (ChangeType='库存调拨' AND Count<0) THEN '其他出库'"
-                 L" WHEN ChangeType IN ('库存盘盈','调拨入库','还货入库','成品入库')"
-                 L" OR (ChangeType='库存调拨' AND Count>0) THEN '其他入库'"
-                 L" WHEN ChangeType IN ('初始库存','手动调整') THEN '手动调整'"
-                 L" ELSE ChangeType END AS Kind"
-                 L" FROM T_ProdStock WHERE %s AND Count<>0",
-                 RangeCondition(L"", start, end).GetString());
+    // The ledger summed per product and item first (from the ledger's index
+    // alone), then joined to the products; a kind outside the five columns
+    // adds to none, but its product is listed.
+    const wchar_t* const otherOut = L"(ChangeType IN ('报废出库','库存盘亏','调拨出库','消耗出库','借货出库')"
+                                    L" OR (ChangeType='库存调拨' AND Count<0))";
+    const wchar_t* const otherIn = L"(ChangeType IN ('库存盘盈','调拨入库','还货入库','成品入库')"
+                                   L" OR (ChangeType='库存调拨' AND Count>0))";
+    CString sums;
+    sums.Format(L"SELECT ProdID, ProdItemID,"
+                L" SUM(CASE WHEN ChangeType='销售出货' THEN Count ELSE 0 END) AS SaleCount,"
+                L" SUM(CASE WHEN ChangeType='采购进货' THEN Count ELSE 0 END) AS PurCount,"
+                L" SUM(CASE WHEN %s THEN Count ELSE 0 END) AS ROutCount,"
+                L" SUM(CASE WHEN %s THEN Count ELSE 0 END) AS RInCount,"
+                L" SUM(CASE WHEN ChangeType IN ('初始库存','手动调整') THEN Count ELSE 0 END) AS SCount"
+                L" FROM T_ProdStock WHERE %s AND Count<>0 GROUP BY ProdID, ProdItemID",
+                otherOut, otherIn, RangeCondition(L"", start, end).GetString());
     sql.Format(L"SELECT P.ProdID AS ProdID, P.ProdItemID AS ProdItemID, P.ProdName AS ProdName, P.SKUVal AS SKUVal,"
                L" P.ProdCode AS ProdCode, P.Img AS Img, P.ProdTypeFullName AS TypeName,"
-               L" SUM(CASE WHEN L.Kind='销售出货' THEN L.Count ELSE 0 END) AS SaleCount,"
-               L" SUM(CASE WHEN L.Kind='采购进货' THEN L.Count ELSE 0 END) AS PurCount,"
-               L" SUM(CASE WHEN L.Kind='其他出库' THEN L.Count ELSE 0 END) AS ROutCount,"
-               L" SUM(CASE WHEN L.Kind='其他入库' THEN L.Count ELSE 0 END) AS RInCount,"
-               L" SUM(CASE WHEN L.Kind='手动调整' THEN L.Count ELSE 0 END) AS SCount"
-               L" FROM (%s) L INNER JOIN V_PRODLISTEX P ON P.ProdID=L.ProdID AND P.ProdItemID=L.ProdItemID"
-               L" WHERE 1=1%s GROUP BY P.ProdID, P.ProdItemID",
-               kinds.GetString(), filter.GetString());
+               L" L.SaleCount AS SaleCount, L.PurCount AS PurCount, L.ROutCount AS ROutCount,"
+               L" L.RInCount AS RInCount, L.SCount AS SCount"
+               L" FROM (%s) L CROSS JOIN V_PRODLISTEX P ON P.ProdID=L.ProdID AND P.ProdItemID=L.ProdItemID"
+               L" WHERE 1=1%s",
+               sums.GetString(), filter.GetString());
     return sql;
 }
 
@@ -189,7 +195,7 @@ CString CRptCenterBLL::StockCostRptSql(CString typeID, const CString& keyword, c
     moves.Format(L"SELECT ProdID, ProdItemID,"
                  L" SUM(CASE WHEN ChangeType='销售出货' THEN -Count ELSE 0 END) AS OutCount,"
                  L" SUM(CASE WHEN ChangeType='采购进货' THEN Count ELSE 0 END) AS InCount"
-                 L" FROM T_ProdStock WHERE ChangeType IN ('销售出货','采购进货') AND %s GROUP BY ProdID, ProdItemID",
+                 L" FROM T_ProdStock WHERE ChangeType IN ('销售出货','采购进货') AND %s GROUP BY +ProdID, +ProdItemID",
                  RangeCondition(L"", start, end).GetString());
     CString sql;
     sql.Format(L"SELECT P.ProdID AS ProdID, P.ProdItemID AS ProdItemID, P.ProdName AS ProdName, P.ProdCode AS ProdCode,"
