@@ -64,9 +64,7 @@ void CRptProdStockDlg::RunStatistics()
         for (int i = 0; !q.eof(); q.nextRow(), ++i) {
             r.Next();
             CVelListCtrlData row(COL_COUNT);
-            const std::wstring no = std::to_wstring(i + 1);
-            row.InsertItem(0, no.c_str(), text, back);
-            row.SetItemText(0, COL_NO, no.c_str(), text, back);
+            vel::rpt::StartRow(row, i, text, back);
             row.SetItemText(0, COL_NAME, r.Text(fName), text, back);
             const CString code = r.Text(fCode);
             const CString skuID = r.Text(fSkuID);
@@ -121,26 +119,19 @@ void CRptProdStockDlg::RunStatistics()
 
 void CRptProdStockDlg::ExportRows()
 {
-    if (!BeginExport()) return;
-    CRptWaitCursor wait;
-    const CString start = StartText(), end = EndText();
-    CString title;
-    title.Format(L"货品库存统计报表【%s-%s】", start.GetString(), end.GetString());
-    try {
-        CppSQLite3Query q = m_bll.GetProdStockRpt(m_strTypeID, m_keyword.GetWindowStr(), start, end, L"");
-        WriteBook(title, q,
-                  L"货品条码,货品名称,类别,销售数量,销售金额,进货数量,进货金额,调出数量,调出金额,调入数量,调入金额,"
-                  L"其他出库数量,其他出库金额,其他入库数量,其他入库金额,库存数量,单位,成本价,库存金额,备注",
-                  L"ProdCode,ProdName,TypeName,OutCount,OutAmount,InCount,InAmount,ROutCount,ROutAmount,RInCount,"
-                  L"RInAmount,SOutCount,SOutAmount,SInCount,SInAmount,LastStock,UnitName,CostPrice,LastAmount,Remark",
-                  L"-1,-1,-1,8,8,8,8,8,8,8,8,8,8,8,8,8,-1,8,8,-1",
-                  L"货品条码,货品名称,[SKU],类别,销售数量,销售金额,进货数量,进货金额,调出数量,调出金额,调入数量,"
-                  L"调入金额,其他出库数量,其他出库金额,其他入库数量,其他入库金额,库存数量,单位,成本价,库存金额,备注",
-                  L"ProdCode,ProdName,SKUVal,TypeName,OutCount,OutAmount,InCount,InAmount,ROutCount,ROutAmount,"
-                  L"RInCount,RInAmount,SOutCount,SOutAmount,SInCount,SInAmount,LastStock,UnitName,CostPrice,"
-                  L"LastAmount,Remark",
-                  L"-1,-1,-1,-1,8,8,8,8,8,8,8,8,8,8,8,8,8,-1,8,8,-1");
-    } catch (CppSQLite3Exception&) {
-        // Logged by the adapter; nothing written.
-    }
+    ExportRange({L"货品库存统计报表【%s-%s】",
+                 L"货品条码,货品名称,类别,销售数量,销售金额,进货数量,进货金额,调出数量,调出金额,调入数量,调入金额,"
+                 L"其他出库数量,其他出库金额,其他入库数量,其他入库金额,库存数量,单位,成本价,库存金额,备注",
+                 L"ProdCode,ProdName,TypeName,OutCount,OutAmount,InCount,InAmount,ROutCount,ROutAmount,RInCount,"
+                 L"RInAmount,SOutCount,SOutAmount,SInCount,SInAmount,LastStock,UnitName,CostPrice,LastAmount,Remark",
+                 L"-1,-1,-1,8,8,8,8,8,8,8,8,8,8,8,8,8,-1,8,8,-1",
+                 L"货品条码,货品名称,[SKU],类别,销售数量,销售金额,进货数量,进货金额,调出数量,调出金额,调入数量,"
+                 L"调入金额,其他出库数量,其他出库金额,其他入库数量,其他入库金额,库存数量,单位,成本价,库存金额,备注",
+                 L"ProdCode,ProdName,SKUVal,TypeName,OutCount,OutAmount,InCount,InAmount,ROutCount,ROutAmount,"
+                 L"RInCount,RInAmount,SOutCount,SOutAmount,SInCount,SInAmount,LastStock,UnitName,CostPrice,"
+                 L"LastAmount,Remark",
+                 L"-1,-1,-1,-1,8,8,8,8,8,8,8,8,8,8,8,8,8,-1,8,8,-1"},
+                [this](const CString& start, const CString& end) {
+                    return m_bll.GetProdStockRpt(m_strTypeID, m_keyword.GetWindowStr(), start, end, L"");
+                });
 }

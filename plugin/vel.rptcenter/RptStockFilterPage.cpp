@@ -115,21 +115,28 @@ void CRptStockFilterPage::OnQuery()
     RunStatistics();
 }
 
-bool CRptStockFilterPage::BeginExport()
+void CRptStockFilterPage::ExportRange(const Book& book,
+                                      const std::function<CppSQLite3Query(const CString&, const CString&)>& query)
 {
-    if (!CRptCenterBLL::BeginCommand(this, Code(L"02"))) return false;
-    if (CDBAdapter::GetInstance()->CheckPrivilege(L"9902")) return true;
-    CRptCenterBLL::ToolTip(this, L"您没有权限，请联系管理员！");
-    return false;
-}
-
-int CRptStockFilterPage::WriteBook(const CString& title, CppSQLite3Query& rows, const CString& captions,
-                                   const CString& keys, const CString& formats, const CString& skuCaptions,
-                                   const CString& skuKeys, const CString& skuFormats)
-{
+    if (!CRptCenterBLL::BeginCommand(this, Code(L"02"))) return;
+    if (!CDBAdapter::GetInstance()->CheckPrivilege(L"9902")) {
+        CRptCenterBLL::ToolTip(this, L"您没有权限，请联系管理员！");
+        return;
+    }
+    CRptWaitCursor wait;
+    const CString start = StartText(), end = EndText();
+    CString title;
+    title.Format(book.titleFormat, start.GetString(), end.GetString());
     const CString sku = CUtil::GetMemoryValue(L"SKUVAL");
-    if (sku.IsEmpty()) return CUtil::WriteExcel(title, rows, captions, keys, formats);
-    return CUtil::WriteExcelForSKU(title, rows, skuCaptions, skuKeys, skuFormats, sku);
+    try {
+        CppSQLite3Query rows = query(start, end);
+        if (sku.IsEmpty())
+            CUtil::WriteExcel(title, rows, book.captions, book.keys, book.formats);
+        else
+            CUtil::WriteExcelForSKU(title, rows, book.skuCaptions, book.skuKeys, book.skuFormats, sku);
+    } catch (CppSQLite3Exception&) {
+        // Logged by the adapter; nothing written.
+    }
 }
 
 

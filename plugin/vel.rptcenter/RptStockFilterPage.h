@@ -11,6 +11,7 @@
 #include "VelSelectWnd.h"
 #include "VelStatic.h"
 
+#include <functional>
 #include <vector>
 
 class CRptStockFilterPage : public CRptStockPage {
@@ -56,12 +57,14 @@ protected:
     void OnSize(UINT nType, int cx, int cy) override;
 
     void ApplyWidths();
-    // Export through the spreadsheet writer, also of no rows.
-    static int WriteBook(const CString& title, CppSQLite3Query& rows, const CString& captions,
-                         const CString& keys, const CString& formats, const CString& skuCaptions,
-                         const CString& skuKeys, const CString& skuFormats);
-    // The export's usage event and privileges (with "9902").
-    bool BeginExport();
+    // The export: its usage event and privileges (with "9902"), then the
+    // query of the range in the controls written by the spreadsheet writer,
+    // also when it has no rows. titleFormat takes the two dates; the SKU
+    // lists serve when the shop has SKU captions.
+    struct Book {
+        const wchar_t *titleFormat, *captions, *keys, *formats, *skuCaptions, *skuKeys, *skuFormats;
+    };
+    void ExportRange(const Book& book, const std::function<CppSQLite3Query(const CString&, const CString&)>& query);
     CString Code(const wchar_t* suffix) const { return m_strGroup + suffix; }
 
     CVelStatic m_title, m_lblType, m_lblDate, m_lblTo, m_lblKey, m_lblFields;

@@ -33,6 +33,13 @@ const wchar_t* CRowTexts::Fixed(double value, int decimals)
     return m_digits.c_str();
 }
 
+void StartRow(CVelListCtrlData& row, int index, COLORREF text, COLORREF back)
+{
+    const std::wstring no = std::to_wstring(index + 1);
+    row.InsertItem(0, no.c_str(), text, back);
+    row.SetItemText(0, 0, no.c_str(), text, back);
+}
+
 void AddPageItem(DialogTemplate& t, const wchar_t* cls, const wchar_t* text, UINT id, DWORD style)
 {
     t.items.push_back(DialogItem{cls, text, id, CRect(0, 0, 10, 10), static_cast<DWORD>(WS_CHILD | WS_VISIBLE | style), 0});

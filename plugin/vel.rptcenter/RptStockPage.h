@@ -9,6 +9,7 @@
 #include "Dialog.h"
 #include "RptCenterBLL.h"
 #include "VelDateTime.h"
+#include "VelListCtrlData.h"
 #include "VelSelectWnd.h"
 
 #include <string>
@@ -83,6 +84,8 @@ private:
     std::vector<std::string_view> m_bytes;
     std::wstring m_text, m_digits;
 };
+// A new list row numbered from 1 in its first column.
+void StartRow(CVelListCtrlData& row, int index, COLORREF text, COLORREF back);
 // A visible control of a page template, placed by the page's size handler.
 void AddPageItem(DialogTemplate& t, const wchar_t* cls, const wchar_t* text, UINT id, DWORD style);
 // The name cell's second line: SKU value text, a blank and the code; the

@@ -108,9 +108,7 @@ void CRptStockWarningDlg::OnQuery()
         for (int i = 0; !q.eof(); q.nextRow(), ++i) {
             r.Next();
             CVelListCtrlData row(COL_COUNT);
-            const std::wstring no = std::to_wstring(i + 1);
-            row.InsertItem(0, no.c_str(), text, back);
-            row.SetItemText(0, COL_NO, no.c_str(), text, back);
+            vel::rpt::StartRow(row, i, text, back);
             row.SetItemImage(0, COL_PIC, L"", CUtil::GetProdPicByCode(r.Text(fImg)));
             row.SetItemText(0, COL_NAME, r.Text(fName), text, back);
             const CString code = r.Text(fCode);

@@ -80,9 +80,7 @@ void CStockChangeDlg::RunStatistics()
         for (int i = 0; !q.eof(); q.nextRow(), ++i) {
             r.Next();
             CVelListCtrlData row(COL_COUNT);
-            const std::wstring no = std::to_wstring(i + 1);
-            row.InsertItem(0, no.c_str(), text, back);
-            row.SetItemText(0, COL_NO, no.c_str(), text, back);
+            vel::rpt::StartRow(row, i, text, back);
             const std::wstring img = r.Text(fImg);
             auto pic = pictures.find(img);
             if (pic == pictures.end()) pic = pictures.emplace(img, CUtil::GetProdPicByCode(img.c_str())).first;
@@ -124,28 +122,22 @@ void CStockChangeDlg::RunStatistics()
 
 void CStockChangeDlg::ExportRows()
 {
-    if (!BeginExport()) return;
-    CRptWaitCursor wait;
-    const CString start = StartText(), end = EndText();
-    const bool detail = DetailMode();
-    CString title;
-    title.Format(L"货品库存变动报表【%s-%s】", start.GetString(), end.GetString());
-    try {
-        CppSQLite3Query q =
-            m_bll.GetStockChangeRpt(m_strTypeID, m_keyword.GetWindowStr(), start, end, detail ? 1 : 0);
-        if (detail)
-            WriteBook(title, q, L"货品条码,货品名称,类别,变动日期,变动类型,变动数量",
-                      L"ProdCode,ProdName,TypeName,ChangeDate,ChangeType,Count", L"-1,-1,-1,-1,-1,8",
-                      L"货品条码,货品名称,[SKU],类别,变动日期,变动类型,变动数量",
-                      L"ProdCode,ProdName,SKUVal,TypeName,ChangeDate,ChangeType,Count", L"-1,-1,-1,-1,-1,-1,8");
-        else
-            WriteBook(title, q, L"货品条码,货品名称,类别,销售数量,进货数量,其他出库数量,其他入库数量,手动调整数量",
-                      L"ProdCode,ProdName,TypeName,SaleCount,PurCount,ROutCount,RInCount,SCount",
-                      L"-1,-1,-1,8,8,8,8,8",
-                      L"货品条码,货品名称,[SKU],类别,销售数量,进货数量,其他出库数量,其他入库数量,手动调整数量",
-                      L"ProdCode,ProdName,SKUVal,TypeName,SaleCount,PurCount,ROutCount,RInCount,SCount",
-                      L"-1,-1,-1,-1,8,8,8,8,8");
-    } catch (CppSQLite3Exception&) {
-        // Logged by the adapter; nothing written.
-    }
+    const int detail = DetailMode() ? 1 : 0;
+    const Book summary{L"货品库存变动报表【%s-%s】",
+                       L"货品条码,货品名称,类别,销售数量,进货数量,其他出库数量,其他入库数量,手动调整数量",
+                       L"ProdCode,ProdName,TypeName,SaleCount,PurCount,ROutCount,RInCount,SCount",
+                       L"-1,-1,-1,8,8,8,8,8",
+                       L"货品条码,货品名称,[SKU],类别,销售数量,进货数量,其他出库数量,其他入库数量,手动调整数量",
+                       L"ProdCode,ProdName,SKUVal,TypeName,SaleCount,PurCount,ROutCount,RInCount,SCount",
+                       L"-1,-1,-1,-1,8,8,8,8,8"};
+    const Book rows{L"货品库存变动报表【%s-%s】",
+                    L"货品条码,货品名称,类别,变动日期,变动类型,变动数量",
+                    L"ProdCode,ProdName,TypeName,ChangeDate,ChangeType,Count",
+                    L"-1,-1,-1,-1,-1,8",
+                    L"货品条码,货品名称,[SKU],类别,变动日期,变动类型,变动数量",
+                    L"ProdCode,ProdName,SKUVal,TypeName,ChangeDate,ChangeType,Count",
+                    L"-1,-1,-1,-1,-1,-1,8"};
+    ExportRange(detail ? rows : summary, [this, detail](const CString& start, const CString& end) {
+        return m_bll.GetStockChangeRpt(m_strTypeID, m_keyword.GetWindowStr(), start, end, detail);
+    });
 }

@@ -51,9 +51,7 @@ void CStockCostDlg::RunStatistics()
         for (int i = 0; !q.eof(); q.nextRow(), ++i) {
             r.Next();
             CVelListCtrlData row(COL_COUNT);
-            const std::wstring no = std::to_wstring(i + 1);
-            row.InsertItem(0, no.c_str(), text, back);
-            row.SetItemText(0, COL_NO, no.c_str(), text, back);
+            vel::rpt::StartRow(row, i, text, back);
             row.SetItemText(0, COL_NAME, r.Text(fName), text, back);
             const CString code = r.Text(fCode);
             const CString skuID = r.Text(fSkuID);
@@ -94,21 +92,15 @@ void CStockCostDlg::RunStatistics()
 
 void CStockCostDlg::ExportRows()
 {
-    if (!BeginExport()) return;
-    CRptWaitCursor wait;
-    const CString start = StartText(), end = EndText();
-    CString title;
-    title.Format(L"货品库存金额统计报表【%s-%s】", start.GetString(), end.GetString());
-    try {
-        CppSQLite3Query q = m_bll.GetStockCostRpt(m_strTypeID, m_keyword.GetWindowStr(), start, end, L"");
-        WriteBook(title, q, L"货品条码,货品名称,销售数量,销售成本,进货数量,进货成本,库存数量,单位,成本价,库存金额",
-                  L"ProdCode,ProdName,OutCount,OutAmount,InCount,InAmount,LastStock,UnitName,CostPrice,LastAmount",
-                  L"-1,-1,8,8,8,8,8,-1,8,8",
-                  L"货品条码,货品名称,[SKU],销售数量,销售成本,进货数量,进货成本,库存数量,单位,成本价,库存金额",
-                  L"ProdCode,ProdName,SKUVal,OutCount,OutAmount,InCount,InAmount,LastStock,UnitName,CostPrice,"
-                  L"LastAmount",
-                  L"-1,-1,-1,8,8,8,8,8,-1,8,8");
-    } catch (CppSQLite3Exception&) {
-        // Logged by the adapter; nothing written.
-    }
+    ExportRange({L"货品库存金额统计报表【%s-%s】",
+                 L"货品条码,货品名称,销售数量,销售成本,进货数量,进货成本,库存数量,单位,成本价,库存金额",
+                 L"ProdCode,ProdName,OutCount,OutAmount,InCount,InAmount,LastStock,UnitName,CostPrice,LastAmount",
+                 L"-1,-1,8,8,8,8,8,-1,8,8",
+                 L"货品条码,货品名称,[SKU],销售数量,销售成本,进货数量,进货成本,库存数量,单位,成本价,库存金额",
+                 L"ProdCode,ProdName,SKUVal,OutCount,OutAmount,InCount,InAmount,LastStock,UnitName,CostPrice,"
+                 L"LastAmount",
+                 L"-1,-1,-1,8,8,8,8,8,-1,8,8"},
+                [this](const CString& start, const CString& end) {
+                    return m_bll.GetStockCostRpt(m_strTypeID, m_keyword.GetWindowStr(), start, end, L"");
+                });
 }
