@@ -173,4 +173,35 @@ public:
     // statement's rows; empty when it has none.
     std::vector<CString> AccountCheckingPrintSql(bool bSupplier, const CString& strName, bool bRange,
                                                  const CString& strFrom, const CString& strTo);
+    // ---- Stock reports (RptCenterBLLStock.cpp) ----
+
+    // Every active stock-keeping product or SKU item of the category (with
+    // its sub-categories) and keyword: the movements of the date range by
+    // kind, the stock at the end date with the cost price of then. The
+    // fifth argument is not used.
+    CppSQLite3Query GetProdStockRpt(CString strTypeID, CString strKeyword, CString strStart, CString strEnd,
+                                    CString strUnused = CString());
+    // The ledger rows of the range one by one (bDetail), or per product and
+    // SKU item summed by kind of change.
+    CppSQLite3Query GetStockChangeRpt(CString strTypeID, CString strKeyword, CString strStart, CString strEnd,
+                                      int bDetail);
+    // The range's sales and purchases and the stock at its end, valued at
+    // today's cost price.
+    CppSQLite3Query GetStockCostRpt(CString strTypeID, CString strKeyword, CString strStart, CString strEnd,
+                                    CString strUnused = CString());
+    // Products below their minimum or above a set maximum, lowest stock first.
+    CppSQLite3Query GetStockWarningList(const CString& strKeyword);
+    // SKU items in stock whose expiry field sorts before the limit date;
+    // strSql gets the statement it ran.
+    CppSQLite3Query GetProdDateLimitList(CString strTypeID, const CString& strLimitDate, CString& strSql);
+    // The statements themselves, as the operations above run them.
+    static CString ProdStockRptSql(CString strTypeID, CString strKeyword, const CString& strStart, const CString& strEnd);
+    static CString StockChangeRptSql(CString strTypeID, CString strKeyword, const CString& strStart,
+                                     const CString& strEnd, int bDetail);
+    static CString StockCostRptSql(CString strTypeID, const CString& strKeyword, const CString& strStart,
+                                   const CString& strEnd);
+    static CString StockWarningSql(const CString& strKeyword);
+    static CString ProdDateLimitSql(CString strTypeID, const CString& strLimitDate);
+
+    // ---- end of stock reports ----
 };

@@ -8,6 +8,11 @@
 #include "SaleProfitExDlg.h"
 #include "RptAccListDlg.h"
 #include "RptAccountCheckingDlg.h"
+#include "ProdDateLimitDlg.h"
+#include "RptProdStockDlg.h"
+#include "RptStockWarningDlg.h"
+#include "StockChangeDlg.h"
+#include "StockCostDlg.h"
 
 #include <map>
 
@@ -34,6 +39,11 @@ const PageRow kPages[] = {
     {L"FZJTJBB01", &MakePage<CRptAccListDlg>},
     {L"FHKDZD01", &MakePageFor<CRptAccountCheckingDlg>},
     {L"FGYSDZD01", &MakePageFor<CRptAccountCheckingDlg>},
+    {L"FCCTJBJ01", &MakePage<CRptProdStockDlg>},
+    {L"FKCBD", &MakePage<CStockChangeDlg>},
+    {L"FCCJE01", &MakePage<CStockCostDlg>},
+    {L"FCCYJ01", &MakePage<CRptStockWarningDlg>},
+    {L"FYXQYJ", &MakePage<CProdDateLimitDlg>},
     {nullptr, nullptr},
 };
 

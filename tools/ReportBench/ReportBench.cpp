@@ -21,6 +21,11 @@
 #include "RptCenterMainDlg.h"
 #include "RptRangePage.h"
 #include "SaleProfitDlg.h"
+#include "ProdDateLimitDlg.h"
+#include "RptProdStockDlg.h"
+#include "RptStockWarningDlg.h"
+#include "StockChangeDlg.h"
+#include "StockCostDlg.h"
 #include "Util.h"
 
 #include <json/json.h>
@@ -32,6 +37,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -238,6 +245,92 @@ std::vector<Timed> ReportRuns()
     return runs;
 }
 
+// The stock reports as their buttons run them, each page shown in the report
+// centre first; the rows listed.
+template <class Page> Page* StockPage(CRptCenterMainDlg& centre, const wchar_t* code)
+{
+    centre.ShowReport(code);
+    return dynamic_cast<Page*>(centre.FindPage(code));
+}
+
+int RunStockFilterPage(CRptCenterMainDlg& centre, const wchar_t* code, const COleDateTime& from, const COleDateTime& to,
+                       int detail = -1)
+{
+    CRptStockFilterPage* page = nullptr;
+    if (CString(code) == L"FKCBD") {
+        auto* change = StockPage<CStockChangeDlg>(centre, code);
+        if (change && change->DetailMode() != (detail == 1)) change->DetailBox().SetCheck(detail == 1 ? 1 : 0);
+        page = change;
+    } else if (CString(code) == L"FCCJE01") {
+        page = StockPage<CStockCostDlg>(centre, code);
+    } else {
+        page = StockPage<CRptProdStockDlg>(centre, code);
+    }
+    if (!page) return 0;
+    page->StartDate().SetTime(from);
+    page->EndDate().SetTime(to);
+    page->OnQuery();
+    return page->List().GetItemCount();
+}
+
+// Reading the change detail's rows without a list: where the year's time goes.
+int ReadStockChangeDetail(const wchar_t* from, const wchar_t* to, std::vector<double>& parts)
+{
+    CRptCenterBLL bll;
+    const auto t0 = Clock::now();
+    CppSQLite3Query q = bll.GetStockChangeRpt(L"", L"", from, to, 1);
+    parts.push_back(Ms(Clock::now() - t0));
+    const auto t1 = Clock::now();
+    int rows = 0;
+    std::vector<std::string_view> bytes;
+    for (; !q.eof(); q.nextRow(), ++rows) q.getRowBytes(bytes);
+    parts.push_back(Ms(Clock::now() - t1));
+    parts.push_back(0);
+    return rows;
+}
+
+std::vector<Timed> StockReportRuns(CRptCenterMainDlg& centre)
+{
+    const COleDateTime may(2023, 5, 1, 0, 0, 0), mayEnd(2023, 5, 31, 0, 0, 0), jan(2023, 1, 1, 0, 0, 0),
+        dec(2023, 12, 31, 0, 0, 0);
+    CRptCenterMainDlg* c = &centre;
+    return {
+        {"stock statistics, May 2023", 1000,
+         [=](std::vector<double>&) { return RunStockFilterPage(*c, L"FCCTJBJ01", may, mayEnd); }},
+        {"stock statistics, 2023", 1000,
+         [=](std::vector<double>&) { return RunStockFilterPage(*c, L"FCCTJBJ01", jan, dec); }},
+        {"stock changes summary, May 2023", 1000,
+         [=](std::vector<double>&) { return RunStockFilterPage(*c, L"FKCBD", may, mayEnd, 0); }},
+        {"stock changes summary, 2023", 1000,
+         [=](std::vector<double>&) { return RunStockFilterPage(*c, L"FKCBD", jan, dec, 0); }},
+        {"stock changes detail, May 2023", 1000,
+         [=](std::vector<double>&) { return RunStockFilterPage(*c, L"FKCBD", may, mayEnd, 1); }},
+        {"stock changes detail, 2023", 1000,
+         [=](std::vector<double>&) { return RunStockFilterPage(*c, L"FKCBD", jan, dec, 1); }},
+        {"stock changes detail, 2023, rows only", 1000,
+         [](std::vector<double>& p) { return ReadStockChangeDetail(L"2023-01-01", L"2023-12-31", p); }},
+        {"stock amount, May 2023", 1000,
+         [=](std::vector<double>&) { return RunStockFilterPage(*c, L"FCCJE01", may, mayEnd); }},
+        {"stock amount, 2023", 1000,
+         [=](std::vector<double>&) { return RunStockFilterPage(*c, L"FCCJE01", jan, dec); }},
+        {"stock warning, all products", 1000,
+         [=](std::vector<double>&) {
+             auto* page = StockPage<CRptStockWarningDlg>(*c, L"FCCYJ01");
+             if (!page) return 0;
+             page->OnQuery();
+             return page->List().GetItemCount();
+         }},
+        {"expiry warning, all items", 1000,
+         [=](std::vector<double>&) {
+             auto* page = StockPage<CProdDateLimitDlg>(*c, L"FYXQYJ");
+             if (!page) return 0;
+             page->Date().SetTime(COleDateTime(2023, 6, 30, 0, 0, 0));
+             page->OnQuery();
+             return page->List().GetItemCount();
+         }},
+    };
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -301,6 +394,7 @@ int main(int argc, char** argv)
     };
     g_reportCentre = centre;
     for (Timed& r : ReportRuns()) steps.push_back(r);
+    for (Timed& r : StockReportRuns(*centre)) steps.push_back(r);
 
     bool ok = true;
     for (Timed& s : steps) {

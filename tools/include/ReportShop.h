@@ -241,6 +241,29 @@ inline void MakeSalespeopleAndDebts(CppSQLite3DB& c)
               L"{\"rowno\":\"2\",\"RefAmt\":\"3000\",\"BonusRate\":\"3\"}]')");
 }
 
+// The stock reports: every seventh product (and item) below a minimum of
+// 1,500, every eleventh above a maximum of 500; the SKU items carry their
+// dates in the SKU fields, expiry dates spread over 2023 and 2024.
+inline void MakeStockLevelsAndDates(CppSQLite3DB& c)
+{
+    c.execDML(L"UPDATE T_Prod SET LowStock=1500 WHERE CAST(ProdID AS INTEGER)%7=0");
+    c.execDML(L"UPDATE T_Prod SET HightStock=500 WHERE CAST(ProdID AS INTEGER)%11=0");
+    c.execDML(L"UPDATE T_ProdItem SET LowStock=1500 WHERE CAST(ProdID AS INTEGER)%7=0");
+    CppSQLite3Statement sku = c.compileStatement(
+        L"INSERT INTO T_ProdSKU(ProdID,ProdItemID,SKUVal0,SKUVal1,SKUVal2) VALUES(?,?,'2023-01-01','365',?)");
+    for (int i = 0; i < kProducts; ++i) {
+        if (!HasItems(i)) continue;
+        for (int k = 0; k < 3; ++k) {
+            CString expiry;
+            expiry.Format(L"%d-%02d-%02d", 2023 + (i / 10 + k) % 2, 1 + (i + k) % 12, 1 + (i + k) % 28);
+            sku.bind(1, ProdID(i));
+            sku.bind(2, ItemID(i, k));
+            sku.bind(3, expiry);
+            sku.execDML();
+        }
+    }
+}
+
 inline void MakeReportShop(CDBAdapter& db)
 {
     MakeShop(db);
@@ -253,6 +276,7 @@ inline void MakeReportShop(CDBAdapter& db)
     MakeReminders(c);
     MakeTypeTree(c);
     MakeSalespeopleAndDebts(c);
+    MakeStockLevelsAndDates(c);
     c.execDML(L"COMMIT");
     c.execDML(L"ANALYZE");
 }

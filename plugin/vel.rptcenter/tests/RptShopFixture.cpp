@@ -52,6 +52,150 @@ const std::vector<ShopMoney>& CRptShop::MoneyRows()
     return rows;
 }
 
+const std::vector<ShopStockChange>& CRptShop::StockChanges()
+{
+    // KT01 to KT16: one change type each within May 2024; KT17 a sale whose
+    // bill is missing; KT18 only after May, KT19 only before it; KT20 a row
+    // of no quantity; KS1/KS2 the two SKU items of 库存规格; KP1 in the
+    // parent category; KQ1 a name with a quote; KN1 keeps no stock, KN2 is
+    // switched off.
+    static const std::vector<ShopStockChange> rows = {
+        {L"KT01", L"", L"初始库存", L"", L"2024-04-01", 100, 2},
+        {L"KT01", L"", L"销售出货", L"KX1", L"2024-05-10", -3, 10},
+        {L"KT01", L"", L"销售出货", L"KX1", L"2024-06-05", -50, 10},
+        {L"KT02", L"", L"采购进货", L"KJ1", L"2024-05-11", 4, 5},
+        {L"KT03", L"", L"调拨入库", L"DB1", L"2024-05-12", 2, 3},
+        {L"KT04", L"", L"库存调拨", L"DB2", L"2024-05-12", 5, 2},
+        {L"KT05", L"", L"库存调拨", L"DB3", L"2024-05-12", -6, 2},
+        {L"KT06", L"", L"调拨出库", L"DB4", L"2024-05-13", -1, 4},
+        {L"KT07", L"", L"库存盘亏", L"PD1", L"2024-05-14", -2, 1},
+        {L"KT08", L"", L"消耗出库", L"XH1", L"2024-05-15", -3, 2},
+        {L"KT09", L"", L"报废出库", L"BF1", L"2024-05-16", -1, 5},
+        {L"KT10", L"", L"借货出库", L"JH1", L"2024-05-17", -4, 1},
+        {L"KT11", L"", L"库存盘盈", L"PD2", L"2024-05-18", 3, 1},
+        {L"KT12", L"", L"还货入库", L"HH1", L"2024-05-19", 2, 2},
+        {L"KT13", L"", L"成品入库", L"CP1", L"2024-05-20", 6, 1},
+        {L"KT14", L"", L"手动调整", L"", L"2024-05-21", 7, 1},
+        {L"KT15", L"", L"初始库存", L"", L"2024-05-01", 8, 1},
+        {L"KT16", L"", L"其他变动", L"", L"2024-05-31", 1, 1},
+        {L"KT17", L"", L"销售出货", L"NOBILL", L"2024-05-22", -2, 10},
+        {L"KT18", L"", L"销售出货", L"KX1", L"2024-06-01", -5, 10},
+        {L"KT19", L"", L"采购进货", L"KJ1", L"2024-04-30", 9, 1},
+        {L"KT20", L"", L"手动调整", L"", L"2024-05-23", 0, 1},
+        {L"KS", L"KS1", L"销售出货", L"KX1", L"2024-05-24", -1, 20},
+        {L"KS", L"KS2", L"采购进货", L"KJ1", L"2024-05-25", 2, 8},
+        {L"KP1", L"", L"手动调整", L"", L"2024-05-02", 11, 1},
+        {L"KQ1", L"", L"手动调整", L"", L"2024-05-02", 12, 1},
+        {L"KN1", L"", L"手动调整", L"", L"2024-05-02", 13, 1},
+        {L"KN2", L"", L"手动调整", L"", L"2024-05-02", 14, 1},
+    };
+    return rows;
+}
+
+const std::vector<ShopStockLevel>& CRptShop::StockLevelRows()
+{
+    static const std::vector<ShopStockLevel> rows = {
+        {L"预警低", 5, 10, 0, true, L"↓"},
+        {L"预警高", 15, 10, 12, true, L"↑"},
+        {L"预警正常", 11, 10, 12, false, L""},
+        {L"预警无上限", 1000, 10, 0, false, L""},
+        {L"预警负数", -3, 0, 0, true, L"↓"},
+    };
+    return rows;
+}
+
+const std::vector<ShopExpiry>& CRptShop::ExpiryRows()
+{
+    static const std::vector<ShopExpiry> rows = {
+        {L"到期当天", L"2024-03-17", 5, L"T11"},
+        {L"次日到期", L"2024-03-18", 5, L"T11"},
+        {L"已过期", L"2024-03-01", 2, L"T2"},
+        {L"短写日期", L"2024-3-5", 5, L"T11"},
+        {L"无库存", L"2024-03-02", 0, L"T11"},
+        {L"空日期", L"", 5, L"T11"},
+    };
+    return rows;
+}
+
+bool CRptShop::StockLedger()
+{
+    const bool ok = vel::db::InTransaction([&] {
+        CDBAdapter& db = Db();
+        db.ExecDML(L"INSERT INTO T_ProdType(TypeType,ProdTypeID,ProdTypeName,ParentID,SortID,Remark) VALUES "
+                   L"(0,'T3','仓储','0',4,'仓储'),(0,'T31','散装','T3',5,'仓储->散装')");
+        // Products in the sub-category unless named otherwise; the keys are
+        // the fixture's own.
+        CString values;
+        for (int i = 1; i <= 20; ++i) {
+            CString one;
+            one.Format(L"('KT%02d','K%02d','库存%02d','kc%02d','T31','111','',1,'1','备注%02d'),", i, i, i, i, i);
+            values += one;
+        }
+        db.ExecDML(L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SearchCode,TypeID,UnitID,SKUID,TypeFlag,Status,Remark) "
+                   L"VALUES " + values +
+                   L"('KS','KS0','库存规格','kcgg','T31','111','DFT100',3,'1',''),"
+                   L"('KP1','KP1','父类货品','flhp','T3','111','',1,'1',''),"
+                   L"('KQ1','KQ1','O''Neil茶','oneil','T31','111','',1,'1',''),"
+                   L"('KN1','KN1','不计库存','bjkc','T31','111','',17,'1',''),"
+                   L"('KN2','KN2','停用货品','tyhp','T31','111','',1,'0','')");
+        db.ExecDML(L"INSERT INTO T_ProdItem(ProdID,ProdItemID,ProdItemCode,SKUID,SKUVal,Status) VALUES "
+                   L"('KS','KS1','KS0-1','DFT100','{\"颜色\":\"红\"}','1'),"
+                   L"('KS','KS2','KS0-2','DFT100','{\"颜色\":\"蓝\"}','1')");
+        db.ExecDML(L"INSERT INTO T_Sale(BillCode,BillType,BillDate,DiscountRate) VALUES ('KX1',1,'2024-05-10',0.9);"
+                   L"INSERT INTO T_Purchase(BillCode,BillType,BillDate,DiscountRate) VALUES ('KJ1',1,'2024-05-11',0.5)");
+        // Cost of 库存01: the latest row on or before the end of May wins.
+        db.ExecDML(L"INSERT INTO T_ProdCost(ProdID,ProdItemID,ChangeDate,ChangeType,Price,Status) VALUES "
+                   L"('KT01','','2024-04-01','初始库存',2,1),('KT01','','2024-05-20','采购进货',3,1),"
+                   L"('KT01','','2024-06-10','采购进货',9,1),('KS','KS2','2024-05-25','采购进货',8,1)");
+        for (const ShopStockChange& c : StockChanges())
+            if (!db.InsertProdStock(c.prod, c.item, c.type, c.bill, c.date, L"", c.count, c.price)) return false;
+        return true;
+    });
+    return ok || Fail(L"stock ledger");
+}
+
+bool CRptShop::StockLevels()
+{
+    const bool ok = vel::db::InTransaction([&] {
+        int n = 0;
+        for (const ShopStockLevel& l : StockLevelRows()) {
+            CString id;
+            id.Format(L"KW%d", ++n);
+            Db().ExecBound(L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SearchCode,TypeID,UnitID,SKUID,TypeFlag,Status,"
+                           L"CurStock,LowStock,HightStock,InPrice,WholeSalePrice,SalePrice,Remark) "
+                           L"VALUES (?,?,?,'yj','T2','111','',1,'1',?,?,?,4,5,6,'预警')",
+                           {id, id, CString(l.name), N(l.stock), N(l.low), N(l.high)});
+        }
+        return true;
+    });
+    return ok || Fail(L"stock levels");
+}
+
+bool CRptShop::ExpiryItems()
+{
+    const bool ok = vel::db::InTransaction([&] {
+        if (!CVelDataCommon::InitProdDateLimit(1)) return false;
+        int n = 0;
+        for (const ShopExpiry& e : ExpiryRows()) {
+            CString prod, item;
+            prod.Format(L"KE%d", ++n);
+            item.Format(L"KE%d-1", n);
+            Db().ExecBound(L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SearchCode,TypeID,UnitID,SKUID,TypeFlag,Status) "
+                           L"VALUES (?,?,?,'yxq',?,'111','DFT100',3,'1')",
+                           {prod, prod, CString(e.name), CString(e.type)});
+            const CString sku = L"{\"生产日期\":\"2024-01-01\",\"保质天数\":\"60\",\"有效期至\":\"" +
+                                CString(e.expiry) + L"\"}";
+            Db().ExecBound(L"INSERT INTO T_ProdItem(ProdID,ProdItemID,ProdItemCode,SKUID,SKUVal,CurStock,Status) "
+                           L"VALUES (?,?,?,'DFT100',?,?,'1')",
+                           {prod, item, item, sku, N(e.stock)});
+            Db().ExecBound(L"INSERT INTO T_ProdSKU(ProdID,ProdItemID,SKUVal0,SKUVal1,SKUVal2) VALUES (?,?,'2024-01-01','60',?)",
+                           {prod, item, CString(e.expiry)});
+        }
+        return true;
+    });
+    return ok || Fail(L"expiry items");
+}
+
 bool CRptShop::Fail(const CString& what)
 {
     if (m_error.IsEmpty()) m_error = what;

@@ -38,6 +38,32 @@ struct ShopMoney {
     double amount;
 };
 
+// One stock-ledger row of the stock reports' products (category 仓储 and
+// its sub-category): the product, its SKU item (may be empty), the row.
+struct ShopStockChange {
+    const wchar_t* prod;
+    const wchar_t* item;
+    const wchar_t* type;
+    const wchar_t* bill;
+    const wchar_t* date;
+    double count, price;
+};
+// A product of the stock warning report: stock and its two levels.
+struct ShopStockLevel {
+    const wchar_t* name;
+    double stock, low, high;
+    bool listed;
+    const wchar_t* arrow;
+};
+// A SKU item with its dates in the SKU fields (production date, shelf life,
+// expiry date), for the expiry report.
+struct ShopExpiry {
+    const wchar_t* name;
+    const wchar_t* expiry;
+    double stock;
+    const wchar_t* type;
+};
+
 class CRptShop {
 public:
     // Every part, in order; false (with the reason in Error()) when a writer refused.
@@ -56,12 +82,22 @@ public:
     // besides (adjustments, a transfer, a supplier deposit, an initial debt
     // with a receipt against it, service records of 顾客乙).
     bool FundsExtras();
+    // The stock reports' own products, ledger, cost rows and bills (not part of Build()).
+    bool StockLedger();
+    bool StockLevels();
+    bool ExpiryItems();
 
     const CString& Error() const { return m_error; }
 
     static const std::vector<ShopSale>& SaleRows();
     static const std::vector<ShopPurchase>& PurchaseRows();
     static const std::vector<ShopMoney>& MoneyRows();
+    // The ledger rows of StockLedger(), a sale bill of discount kStockSaleRate
+    // ("KX1") and a purchase bill of kStockPurRate ("KJ1"); cost rows of "库存甲".
+    static const std::vector<ShopStockChange>& StockChanges();
+    static constexpr double kStockSaleRate = 0.9, kStockPurRate = 0.5;
+    static const std::vector<ShopStockLevel>& StockLevelRows();
+    static const std::vector<ShopExpiry>& ExpiryRows();
     // The supplier is paid this much later, in cash, against the first purchase.
     static constexpr double kSupplierPayment = 30;
     // Deposits of 顾客甲, in cash: amount and gift.

@@ -15,6 +15,7 @@
 #include "SalePriceSchema.h"
 #include "QuoteSchema.h"
 #include "SaleSaveSchema.h"
+#include "StockReportSchema.h"
 #include "SchemaData.h"
 #include "SyncApplySchema.h"
 
@@ -405,6 +406,9 @@ SchemaReport CreateTablesAndSeeds(CppSQLite3DB& db, const SchemaOptions& options
             report.upgraded.push_back(made);
         for (const CString& made :
              UpgradeSyncApplyIndexes(db, [&run](const std::wstring& sql) { return run.Exec(sql, false); }))
+            report.upgraded.push_back(made);
+        for (const CString& made :
+             UpgradeStockReportIndexes(db, [&run](const std::wstring& sql) { return run.Exec(sql, false); }))
             report.upgraded.push_back(made);
         run.Exec(L" COMMIT  TRANSACTION; ", false);
     } catch (...) {

@@ -1,0 +1,96 @@
+// What the five stock report pages share: the page frame with its header
+// band, Enter running the query (unless the category drop-down is open),
+// Escape doing nothing, the category picked in the selector, and the main
+// window's commands: export, and print and preview, which these reports do
+// not have. Also the helpers their lists are filled with.
+#pragma once
+
+#include "AfxWin.h"
+#include "Dialog.h"
+#include "RptCenterBLL.h"
+#include "VelDateTime.h"
+#include "VelListCtrlData.h"
+#include "VelSelectWnd.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CRptStockPage : public CDialog {
+public:
+    enum { IDC_TYPES = 18121 };
+
+    // The category picked: its id, empty for all.
+    const CString& TypeID() const { return m_strTypeID; }
+    // The page's statistics or query button.
+    virtual void OnQuery() = 0;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+protected:
+    // printCode: the usage event and privilege of print and preview.
+    CRptStockPage(UINT idd, const wchar_t* printCode);
+
+    // The frame of a page template, without controls.
+    static DialogTemplate PageTemplate();
+    // The category rows, "所有类别" first, in the selector made as the page's child.
+    void CreateTypes(CVelSelectWnd& sel, unsigned dropHeight);
+    virtual void ExportRows() = 0;
+    // The page's category selector; null when it has none.
+    virtual CVelSelectWnd* TypeSelector() { return nullptr; }
+
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+    void OnOK() override {}
+    void OnCancel() override {}
+
+    CRptCenterBLL m_bll;
+    CString m_strTypeID;
+
+private:
+    LRESULT OnPageCommand(WPARAM wParam, LPARAM lParam);
+    LRESULT OnPicked(WPARAM wParam, LPARAM lParam);
+    CString m_strPrintCode;
+};
+
+// The wait cursor while an object lives.
+class CRptWaitCursor {
+public:
+    CRptWaitCursor() : m_old(::SetCursor(::LoadCursor(nullptr, IDC_WAIT))) {}
+    ~CRptWaitCursor() { ::SetCursor(m_old ? m_old : ::LoadCursor(nullptr, IDC_ARROW)); }
+    CRptWaitCursor(const CRptWaitCursor&) = delete;
+    CRptWaitCursor& operator=(const CRptWaitCursor&) = delete;
+
+private:
+    HCURSOR m_old;
+};
+
+namespace vel::rpt {
+// Reads a query's rows into reused buffers: a report of every product would
+// otherwise make a dozen strings a row.
+class CRowTexts {
+public:
+    explicit CRowTexts(CppSQLite3Query& q) : m_q(q) {}
+    void Next() { m_q.getRowBytes(m_bytes); }
+    // The column of that name; -1 when the statement has none (its cells read empty).
+    int Field(const wchar_t* name) const;
+    const wchar_t* Text(int field);
+    bool Empty(int field) const { return field < 0 || m_bytes[static_cast<size_t>(field)].empty(); }
+    double Number(int field) { return field < 0 ? 0.0 : m_q.getFloatField(field); }
+    // The number with that many decimals ("%.<n>lf").
+    const wchar_t* Fixed(double value, int decimals);
+
+private:
+    CppSQLite3Query& m_q;
+    std::vector<std::string_view> m_bytes;
+    std::wstring m_text, m_digits;
+};
+// A new list row numbered from 1 in its first column.
+void StartRow(CVelListCtrlData& row, int index, COLORREF text, COLORREF back);
+// A visible control of a page template, placed by the page's size handler.
+void AddPageItem(DialogTemplate& t, const wchar_t* cls, const wchar_t* text, UINT id, DWORD style);
+// The name cell's second line: SKU value text, a blank and the code; the
+// code alone for a product without SKU items.
+CString SkuAndCode(const CString& strSkuVal, const CString& strCode);
+// A date picker's day as YYYY-MM-DD.
+CString DayText(const CVelDateTime& picker);
+} // namespace vel::rpt

@@ -1,0 +1,143 @@
+#include "StockChangeDlg.h"
+
+#include "Util.h"
+#include "VelListCtrlData.h"
+
+#include <string>
+#include <unordered_map>
+
+CStockChangeDlg::CStockChangeDlg() : CRptStockFilterPage(IDD, L"【 库存变动报表 】", L"0305", 200)
+{
+    MapCommand(IDC_DETAIL, &CStockChangeDlg::OnModeSwitch);
+}
+
+void CStockChangeDlg::AddItems(DialogTemplate& t) const
+{
+    t.items.push_back(DialogItem{L"BUTTON", L"明细报表", IDC_DETAIL, CRect(0, 0, 10, 10),
+                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0});
+}
+
+BOOL CStockChangeDlg::OnInitDialog()
+{
+    m_chkDetail.SubclassDlgItem(IDC_DETAIL, this);
+    m_chkDetail.SetCheck(CUtil::GetVelClientINIVal(L"SYSCONFIG", L"RPTSTOCKCHANGEMODE", L"0") == L"1" ? 1 : 0);
+    CRptStockFilterPage::OnInitDialog();
+    m_list.SetShowProdPic(COL_PIC, 1);
+    return TRUE;
+}
+
+int CStockChangeDlg::PlaceAfterButton(int x, int top, int height)
+{
+    if (!m_chkDetail.GetSafeHwnd()) return x;
+    m_chkDetail.MoveWindow(x + 5, top, 80, height);
+    return x + 90;
+}
+
+std::vector<CRptStockFilterPage::Column> CStockChangeDlg::Columns() const
+{
+    const int L = LVCFMT_LEFT, R = LVCFMT_RIGHT, C = LVCFMT_CENTER;
+    return {{L"行号", C},         {L"货品名称", L},     {L"货品名称", L},     {L"货品名称", L}, {L"销售数量", R},
+            {L"进货数量", R},     {L"其他出库数量", R}, {L"其他入库数量", R}, {L"手动调整数量", R},
+            {L"变动类别", C},     {L"相关单号", C},     {L"变动数量", R},     {L"变动时间", C}};
+}
+
+std::vector<double> CStockChangeDlg::Widths() const
+{
+    if (m_chkDetail.GetSafeHwnd() && DetailMode()) return {0.05, 0.05, 0.28, 0, 0, 0, 0, 0, 0, 0.15, 0.15, 0.15, 0.14};
+    return {0.05, 0.05, 0.28, 0, 0.12, 0.12, 0.12, 0.12, 0.11, 0, 0, 0, 0};
+}
+
+void CStockChangeDlg::OnModeSwitch()
+{
+    m_list.DeleteAllItems();
+    m_list.ClearSumList();
+    ApplyWidths();
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"RPTSTOCKCHANGEMODE", DetailMode() ? L"1" : L"0");
+    m_list.Invalidate();
+}
+
+void CStockChangeDlg::RunStatistics()
+{
+    const bool detail = DetailMode();
+    const int countDot = CUtil::GetCountDecimalDot();
+    const COLORREF back = RGB(255, 255, 255), text = RGB(60, 60, 60);
+    std::vector<CVelListRow> rows;
+    double sums[5] = {0, 0, 0, 0, 0}, sumChange = 0;
+    m_list.DeleteAllItems();
+    m_list.ClearSumList();
+    try {
+        CppSQLite3Query q =
+            m_bll.GetStockChangeRpt(m_strTypeID, m_keyword.GetWindowStr(), StartText(), EndText(), detail ? 1 : 0);
+        vel::rpt::CRowTexts r(q);
+        const int fImg = r.Field(L"Img"), fName = r.Field(L"ProdName"), fSku = r.Field(L"SKUVal"),
+                  fCode = r.Field(L"ProdCode");
+        const int fKinds[5] = {r.Field(L"SaleCount"), r.Field(L"PurCount"), r.Field(L"ROutCount"),
+                               r.Field(L"RInCount"), r.Field(L"SCount")};
+        const int fType = r.Field(L"ChangeType"), fBill = r.Field(L"BillCode"), fCount = r.Field(L"Count"),
+                  fDate = r.Field(L"ChangeDate");
+        // One look for a picture per product, not per ledger row.
+        std::unordered_map<std::wstring, CString> pictures;
+        for (int i = 0; !q.eof(); q.nextRow(), ++i) {
+            r.Next();
+            CVelListCtrlData row(COL_COUNT);
+            vel::rpt::StartRow(row, i, text, back);
+            const std::wstring img = r.Text(fImg);
+            auto pic = pictures.find(img);
+            if (pic == pictures.end()) pic = pictures.emplace(img, CUtil::GetProdPicByCode(img.c_str())).first;
+            row.SetItemImage(0, COL_PIC, L"", pic->second);
+            row.SetItemText(0, COL_NAME, r.Text(fName), text, back);
+            const CString code = r.Text(fCode);
+            row.SetItemText(0, COL_SKU, r.Empty(fSku) ? code : vel::rpt::SkuAndCode(r.Text(fSku), code), text, back);
+            row.SetColSpan(0, COL_NAME, COL_SKU);
+            if (detail) {
+                row.SetItemText(0, COL_TYPE, r.Text(fType), text, back);
+                row.SetItemText(0, COL_BILL, r.Text(fBill), text, back);
+                const double v = r.Number(fCount);
+                sumChange += v;
+                row.SetItemText(0, COL_CHANGE, r.Fixed(v, countDot), text, back);
+                row.SetItemText(0, COL_DATE, r.Text(fDate), text, back);
+            } else {
+                for (int k = 0; k < 5; ++k) {
+                    const double v = r.Number(fKinds[k]);
+                    sums[k] += v;
+                    row.SetItemText(0, COL_SALE + k, r.Fixed(v, countDot), text, back);
+                }
+            }
+            rows.push_back(row.GetData());
+        }
+    } catch (CppSQLite3Exception&) {
+        // The adapter logged the statement; what was read is shown.
+    }
+    if (!rows.empty()) m_list.SetAllItems(std::move(rows));
+    const COLORREF sum = RGB(60, 60, 60);
+    m_list.SetSumText(COL_NO, L"合计", sum, COL_NO, DT_CENTER);
+    if (detail) {
+        m_list.SetSumText(COL_CHANGE, CUtil::GetFormatString(sumChange, countDot), sum, COL_CHANGE, DT_RIGHT);
+    } else {
+        for (int k = 0; k < 5; ++k)
+            m_list.SetSumText(COL_SALE + k, CUtil::GetFormatString(sums[k], countDot), sum, COL_SALE + k, DT_RIGHT);
+    }
+    m_list.Invalidate();
+}
+
+void CStockChangeDlg::ExportRows()
+{
+    const int detail = DetailMode() ? 1 : 0;
+    const Book summary{L"货品库存变动报表【%s-%s】",
+                       L"货品条码,货品名称,类别,销售数量,进货数量,其他出库数量,其他入库数量,手动调整数量",
+                       L"ProdCode,ProdName,TypeName,SaleCount,PurCount,ROutCount,RInCount,SCount",
+                       L"-1,-1,-1,8,8,8,8,8",
+                       L"货品条码,货品名称,[SKU],类别,销售数量,进货数量,其他出库数量,其他入库数量,手动调整数量",
+                       L"ProdCode,ProdName,SKUVal,TypeName,SaleCount,PurCount,ROutCount,RInCount,SCount",
+                       L"-1,-1,-1,-1,8,8,8,8,8"};
+    const Book rows{L"货品库存变动报表【%s-%s】",
+                    L"货品条码,货品名称,类别,变动日期,变动类型,变动数量",
+                    L"ProdCode,ProdName,TypeName,ChangeDate,ChangeType,Count",
+                    L"-1,-1,-1,-1,-1,8",
+                    L"货品条码,货品名称,[SKU],类别,变动日期,变动类型,变动数量",
+                    L"ProdCode,ProdName,SKUVal,TypeName,ChangeDate,ChangeType,Count",
+                    L"-1,-1,-1,-1,-1,-1,8"};
+    ExportRange(detail ? rows : summary, [this, detail](const CString& start, const CString& end) {
+        return m_bll.GetStockChangeRpt(m_strTypeID, m_keyword.GetWindowStr(), start, end, detail);
+    });
+}

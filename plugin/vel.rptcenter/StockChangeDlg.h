@@ -1,0 +1,33 @@
+// The stock change report (FKCBD): the ledger of a date range, summed per
+// product and SKU item by kind of change, or row by row in the detail mode
+// ("明细报表", kept in VelClient.ini). Quantities only.
+#pragma once
+
+#include "RptStockFilterPage.h"
+#include "VelCheckBox.h"
+
+class CStockChangeDlg : public CRptStockFilterPage {
+public:
+    enum { IDD = 10041, IDC_DETAIL = 10115 };
+    enum {
+        COL_NO, COL_PIC, COL_NAME, COL_SKU, COL_SALE, COL_PUR, COL_OTHER_OUT, COL_OTHER_IN, COL_ADJUST, COL_TYPE,
+        COL_BILL, COL_CHANGE, COL_DATE, COL_COUNT
+    };
+    CStockChangeDlg();
+
+    CVelCheckBox& DetailBox() { return m_chkDetail; }
+    bool DetailMode() const { return m_chkDetail.GetCheck() != 0; }
+
+protected:
+    BOOL OnInitDialog() override;
+    void AddItems(DialogTemplate& t) const override;
+    int PlaceAfterButton(int x, int top, int height) override;
+    std::vector<Column> Columns() const override;
+    std::vector<double> Widths() const override;
+    void RunStatistics() override;
+    void ExportRows() override;
+
+private:
+    void OnModeSwitch();
+    CVelCheckBox m_chkDetail;
+};
