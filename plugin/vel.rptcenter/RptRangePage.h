@@ -7,6 +7,7 @@
 
 #include "AfxWin.h"
 #include "Dialog.h"
+#include "RptWaitCursor.h"
 #include "VelBtn.h"
 #include "VelDateTime.h"
 #include "VelListCtrlNew.h"
@@ -99,14 +100,3 @@ private:
     bool m_bRange;
 };
 
-// The wait cursor while it lives.
-class CRptWaitCursor {
-public:
-    CRptWaitCursor() : m_old(::SetCursor(::LoadCursor(nullptr, IDC_WAIT))) {}
-    ~CRptWaitCursor() { ::SetCursor(m_old ? m_old : ::LoadCursor(nullptr, IDC_ARROW)); }
-    CRptWaitCursor(const CRptWaitCursor&) = delete;
-    CRptWaitCursor& operator=(const CRptWaitCursor&) = delete;
-
-private:
-    HCURSOR m_old;
-};

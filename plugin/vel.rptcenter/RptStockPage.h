@@ -8,6 +8,7 @@
 #include "AfxWin.h"
 #include "Dialog.h"
 #include "RptCenterBLL.h"
+#include "RptWaitCursor.h"
 #include "VelDateTime.h"
 #include "VelListCtrlData.h"
 #include "VelSelectWnd.h"
@@ -52,17 +53,6 @@ private:
     CString m_strPrintCode;
 };
 
-// The wait cursor while an object lives.
-class CRptWaitCursor {
-public:
-    CRptWaitCursor() : m_old(::SetCursor(::LoadCursor(nullptr, IDC_WAIT))) {}
-    ~CRptWaitCursor() { ::SetCursor(m_old ? m_old : ::LoadCursor(nullptr, IDC_ARROW)); }
-    CRptWaitCursor(const CRptWaitCursor&) = delete;
-    CRptWaitCursor& operator=(const CRptWaitCursor&) = delete;
-
-private:
-    HCURSOR m_old;
-};
 
 namespace vel::rpt {
 // Reads a query's rows into reused buffers: a report of every product would
