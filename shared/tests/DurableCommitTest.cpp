@@ -200,10 +200,7 @@ TEST_F(DurableCommitTest, AFailedSyncOfTheWrittenFilesKeepsTheirRows)
     }
     db().CommitTransaction();
     // The syncing thread meets the failure.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (fault::FileSyncs() < 1 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_GE(fault::FileSyncs(), 1);
+    ASSERT_GE(fault::AwaitFileSyncs(1, std::chrono::seconds(60)), 1);
     // Until it is done with its batch.
     for (int seen = -1; seen != fault::FileSyncs();) {
         seen = fault::FileSyncs();

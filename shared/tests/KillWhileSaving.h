@@ -25,7 +25,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,6 +74,142 @@ inline pid_t StartSaver(const std::function<void(int)>& body, int& readFd)
     return child;
 }
 
+// Savers forked by a process the test forks once, before its checks grow
+// its heap. A fork of the grown parent took that heap along: after a few
+// hundred rounds of checks the child's first allocations walked, and so
+// copied page by page, the thousands of blocks the parent had freed, and
+// every round was slower than the one before. A fresh start of the program
+// for each child would cost more than the save it is killed in.
+class SaverForks {
+public:
+    // Forks the server; each child runs body(seed, write end), never
+    // returning. Made while the test holds no database open.
+    explicit SaverForks(std::function<void(unsigned, int)> body)
+    {
+        int pair[2];
+        if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return;
+        const pid_t server = ::fork();
+        if (server == 0) {
+            ::close(pair[0]);
+            Serve(pair[1], body);
+        }
+        ::close(pair[1]);
+        if (server < 0) {
+            ::close(pair[0]);
+            return;
+        }
+        m_server = server;
+        m_socket = pair[0];
+    }
+    SaverForks(const SaverForks&) = delete;
+    SaverForks& operator=(const SaverForks&) = delete;
+    ~SaverForks()
+    {
+        if (m_socket >= 0) ::close(m_socket); // the server ends when it reads the end
+        if (m_server > 0) ::waitpid(m_server, nullptr, 0);
+    }
+
+    // A child drawing from `seed`; readFd is the parent's end of its pipe.
+    // -1 when it could not be started.
+    pid_t Start(unsigned seed, int& readFd) const
+    {
+        int fds[2];
+        if (m_socket < 0 || ::pipe2(fds, O_CLOEXEC) != 0) return -1;
+        Ask ask{kStart, seed, 0};
+        Answer answer{};
+        const bool sent = Send(m_socket, ask, fds[1]) && Receive(m_socket, answer);
+        ::close(fds[1]);
+        if (!sent || answer.pid <= 0) {
+            ::close(fds[0]);
+            return -1;
+        }
+        readFd = fds[0];
+        return answer.pid;
+    }
+
+    // The end of a child it started, as waitpid tells it.
+    int Wait(pid_t child) const
+    {
+        Answer answer{};
+        if (!Send(m_socket, Ask{kWait, 0, child}, -1) || !Receive(m_socket, answer)) return 0;
+        return answer.status;
+    }
+
+private:
+    enum { kStart, kWait };
+    struct Ask {
+        int what;
+        unsigned seed;
+        pid_t child;
+    };
+    struct Answer {
+        pid_t pid;
+        int status;
+    };
+
+    static bool Send(int socket, const Ask& ask, int fd)
+    {
+        iovec io{const_cast<Ask*>(&ask), sizeof ask};
+        alignas(cmsghdr) char room[CMSG_SPACE(sizeof(int))] = {};
+        msghdr m{};
+        m.msg_iov = &io;
+        m.msg_iovlen = 1;
+        if (fd >= 0) {
+            m.msg_control = room;
+            m.msg_controllen = sizeof room;
+            cmsghdr* c = CMSG_FIRSTHDR(&m);
+            c->cmsg_level = SOL_SOCKET;
+            c->cmsg_type = SCM_RIGHTS;
+            c->cmsg_len = CMSG_LEN(sizeof(int));
+            std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
+        }
+        return ::sendmsg(socket, &m, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof ask);
+    }
+    static bool Receive(int socket, Answer& answer)
+    {
+        return ::recv(socket, &answer, sizeof answer, 0) == static_cast<ssize_t>(sizeof answer);
+    }
+
+    [[noreturn]] static void Serve(int socket, const std::function<void(unsigned, int)>& body)
+    {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        for (;;) {
+            Ask ask{};
+            iovec io{&ask, sizeof ask};
+            alignas(cmsghdr) char room[CMSG_SPACE(sizeof(int))] = {};
+            msghdr m{};
+            m.msg_iov = &io;
+            m.msg_iovlen = 1;
+            m.msg_control = room;
+            m.msg_controllen = sizeof room;
+            if (::recvmsg(socket, &m, MSG_CMSG_CLOEXEC) != static_cast<ssize_t>(sizeof ask)) ::_exit(0);
+            Answer answer{-1, 0};
+            if (ask.what == kWait) {
+                ::waitpid(ask.child, &answer.status, 0);
+                answer.pid = ask.child;
+            } else {
+                int fd = -1;
+                if (cmsghdr* c = CMSG_FIRSTHDR(&m); c && c->cmsg_type == SCM_RIGHTS)
+                    std::memcpy(&fd, CMSG_DATA(c), sizeof fd);
+                if (fd >= 0) {
+                    answer.pid = ::fork();
+                    if (answer.pid == 0) {
+                        ::close(socket);
+                        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                        body(ask.seed, fd);
+                        ::_exit(4);
+                    }
+                    ::close(fd);
+                }
+            }
+            if (::send(socket, &answer, sizeof answer, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof answer)) ::_exit(0);
+        }
+    }
+
+    pid_t m_server = -1;
+    int m_socket = -1;
+};
+
 struct KilledSaver {
     std::vector<std::string> told; // every record, the ones before the kill included
     bool stuck = false;            // it told fewer records than awaited
@@ -79,12 +218,15 @@ struct KilledSaver {
 };
 
 // Kills the child and reads what it told before dying.
-inline KilledSaver KillSaver(pid_t child, int readFd, std::vector<std::string> told = {})
+// `forks` the server that started it, when not this process.
+inline KilledSaver KillSaver(pid_t child, int readFd, std::vector<std::string> told = {},
+                             const SaverForks* forks = nullptr)
 {
     KilledSaver k;
     ::kill(child, SIGKILL);
     int status = 0;
-    ::waitpid(child, &status, 0);
+    if (forks) status = forks->Wait(child);
+    else ::waitpid(child, &status, 0);
     k.signalled = WIFSIGNALED(status);
     for (std::vector<std::string> more = ReadTold(readFd, 0); !more.empty(); more = ReadTold(readFd, 0))
         told.insert(told.end(), more.begin(), more.end());
@@ -124,16 +266,14 @@ struct SaveMarks {
     std::vector<std::string> ends;
 };
 
-// Starts a saver, lets it go through `saves` saves, timing them, and kills it
-// at `share` (0 to about 1) of the usual length of a save after the next
-// one starts: kills over many rounds cover the whole save, its commit and
-// what follows the commit too.
-inline KilledSaver KillWithinSave(const std::function<void(int)>& body, int saves, double share,
-                                  const SaveMarks& marks, int waitMs = 30000)
+// Lets a started saver, telling through `fd`, go through `saves` saves,
+// timing them, and kills it at `share` (0 to about 1) of the usual length of
+// a save after the next one starts: kills over many rounds cover the whole
+// save, its commit and what follows the commit too.
+inline KilledSaver KillStartedWithinSave(pid_t child, int fd, int saves, double share, const SaveMarks& marks,
+                                         int waitMs, const SaverForks* forks = nullptr)
 {
     using Clock = std::chrono::steady_clock;
-    int fd = -1;
-    const pid_t child = StartSaver(body, fd);
     if (child < 0) return KilledSaver{{}, true, false};
     auto starts = [&](const std::string& t) { return t.rfind(marks.start, 0) == 0; };
     auto ends = [&](const std::string& t) {
@@ -181,10 +321,28 @@ inline KilledSaver KillWithinSave(const std::function<void(int)>& body, int save
         }
         if (t) at = std::chrono::duration<double>(Clock::now() - start).count() / usual;
     }
-    KilledSaver k = KillSaver(child, fd, std::move(told));
+    KilledSaver k = KillSaver(child, fd, std::move(told), forks);
     k.stuck = stuck;
     k.share = at;
     return k;
+}
+
+// The same for a forked saver running body(write end).
+inline KilledSaver KillWithinSave(const std::function<void(int)>& body, int saves, double share,
+                                  const SaveMarks& marks, int waitMs = 30000)
+{
+    int fd = -1;
+    const pid_t child = StartSaver(body, fd);
+    return KillStartedWithinSave(child, fd, saves, share, marks, waitMs);
+}
+
+// The same for a saver the fork server starts with `seed`.
+inline KilledSaver KillWithinSave(const SaverForks& forks, unsigned seed, int saves, double share,
+                                  const SaveMarks& marks, int waitMs = 30000)
+{
+    int fd = -1;
+    const pid_t child = forks.Start(seed, fd);
+    return KillStartedWithinSave(child, fd, saves, share, marks, waitMs, &forks);
 }
 
 // What a sale bill killed while being saved must not leave behind: each
@@ -205,25 +363,34 @@ inline constexpr SavedRule kNothingOfABillWithoutIt[] = {
      L"T_Sale)"},
 };
 
-// JSON files read once, and again only when their size or time changes:
-// the checks after each kill of a long soak go over thousands of packets and
-// mobile records, and reading them all every round made the rounds ever
-// slower.
+// What a check needs of JSON files, read once and again only when their
+// size or time changes: the checks after each kill of a long soak go over
+// thousands of packets and mobile records, and reading them all every round
+// made the rounds ever slower. Only the text asked for is kept: the whole
+// documents of thousands of files left the checking process's heap in so
+// many small blocks that its every allocation searched among the freed ones
+// between them.
 class JsonFilesRead {
 public:
-    // The file's content, or null when it is not whole JSON.
-    const Json::Value* Read(const std::filesystem::path& path)
+    using Keep = std::function<std::string(const Json::Value&)>;
+    // `keep` gives the text kept of a whole file (none by default).
+    explicit JsonFilesRead(Keep keep = {}) : m_keep(std::move(keep)) {}
+
+    // The kept text of the file, or null when it is not whole JSON.
+    const std::string* Read(const std::filesystem::path& path)
     {
         std::error_code ec;
         const std::uintmax_t size = std::filesystem::file_size(path, ec);
         const std::filesystem::file_time_type time = std::filesystem::last_write_time(path, ec);
         File& f = m_files[path.string()];
-        if (f.read && f.size == size && f.time == time) return f.whole ? &f.value : nullptr;
+        if (f.read && f.size == size && f.time == time) return f.whole ? &f.kept : nullptr;
         std::ifstream in(path, std::ios::binary);
         std::string errs;
-        f = {size, time, true, false, Json::Value()};
-        f.whole = Json::parseFromStream(Json::CharReaderBuilder(), in, &f.value, &errs);
-        return f.whole ? &f.value : nullptr;
+        Json::Value v;
+        f = {size, time, true, false, std::string()};
+        f.whole = Json::parseFromStream(Json::CharReaderBuilder(), in, &v, &errs);
+        if (f.whole && m_keep) f.kept = m_keep(v);
+        return f.whole ? &f.kept : nullptr;
     }
 
 private:
@@ -232,8 +399,9 @@ private:
         std::filesystem::file_time_type time;
         bool read = false;
         bool whole = false;
-        Json::Value value;
+        std::string kept;
     };
+    Keep m_keep;
     std::map<std::string, File> m_files;
 };
 

@@ -220,12 +220,16 @@ protected:
              L"COUNT(*) FROM T_ProdStock WHERE ChangeType='采购进货' AND BillCode NOT IN (SELECT BillCode FROM "
              L"T_Purchase))"},
             {"one cost row per line, none without its bill",
-             L"SELECT (SELECT COUNT(*) FROM T_Purchase b WHERE (SELECT COUNT(*) FROM T_ProdCost WHERE "
-             L"BillCode=b.BillCode)<>(SELECT COUNT(*) FROM T_PurchaseList WHERE PurID=b.PurID))+(SELECT COUNT(*) FROM "
-             L"T_ProdCost WHERE ChangeType='采购进货' AND BillCode NOT IN (SELECT BillCode FROM T_Purchase))"},
+             // Counted once per bill and joined: the cost rows have no index by
+             // bill, and a count for each bill made a long soak's checks grow
+             // with the square of its bills.
+             L"SELECT (SELECT COUNT(*) FROM T_Purchase b LEFT JOIN (SELECT BillCode AS code,COUNT(*) AS n FROM "
+             L"T_ProdCost GROUP BY BillCode) c ON c.code=b.BillCode LEFT JOIN (SELECT PurID AS id,COUNT(*) AS n FROM "
+             L"T_PurchaseList GROUP BY PurID) l ON l.id=b.PurID WHERE IFNULL(c.n,0)<>IFNULL(l.n,0))+(SELECT COUNT(*) "
+             L"FROM T_ProdCost WHERE ChangeType='采购进货' AND BillCode NOT IN (SELECT BillCode FROM T_Purchase))"},
             {"order lines count what the bills received",
-             L"SELECT COUNT(*) FROM T_PurOrderItem o WHERE abs(o.RecCount-IFNULL((SELECT SUM(ProdShowCount) FROM "
-             L"T_PurchaseList WHERE RowID=o.RowID),0))>1e-6"},
+             L"SELECT COUNT(*) FROM T_PurOrderItem o LEFT JOIN (SELECT RowID AS line,SUM(ProdShowCount) AS n FROM "
+             L"T_PurchaseList GROUP BY RowID) l ON l.line=o.RowID WHERE abs(o.RecCount-IFNULL(l.n,0))>1e-6"},
             {"accounts hold what the payments and deposits moved",
              L"SELECT COUNT(*) FROM T_Account a WHERE abs(a.CurAmount-1000000+IFNULL((SELECT SUM(RecAmount) FROM "
              L"T_Receipts WHERE AccountID=a.AccID AND BillType IN (2,4)),0)-IFNULL((SELECT SUM(BalanceAmount) FROM "
@@ -254,10 +258,10 @@ protected:
         for (const auto& e : std::filesystem::directory_iterator(folder)) {
             const std::string name = e.path().filename().string();
             if (name.size() < 5 || name.substr(name.size() - 5) != ".json") continue;
-            const Json::Value* v = m_packets.Read(e.path());
-            ASSERT_TRUE(v) << name << " is not whole";
+            const std::string* code = m_packets.Read(e.path());
+            ASSERT_TRUE(code) << name << " is not whole";
             if (name.rfind("M01_PUR_", 0) == 0) deleted.insert(name.substr(8, name.rfind('_') - 8));
-            if (name.rfind("M01_PURBILL_", 0) == 0) bills.emplace_back(name, (*v)["Data"]["BillCode"].asString());
+            if (name.rfind("M01_PURBILL_", 0) == 0) bills.emplace_back(name, *code);
         }
         // The saved bills' numbers, read at once instead of once for each packet.
         std::map<std::string, int> saved;
@@ -271,7 +275,7 @@ protected:
         }
     }
 
-    JsonFilesRead m_packets;
+    JsonFilesRead m_packets{[](const Json::Value& v) { return v["Data"]["BillCode"].asString(); }};
 };
 
 TEST_F(PurBillCrashTest, KilledWhileWorkingLeavesOnlyWholeBills)
@@ -279,14 +283,16 @@ TEST_F(PurBillCrashTest, KilledWhileWorkingLeavesOnlyWholeBills)
     std::mt19937 rnd(soak::Seed(20240510));
     const int rounds = soak::Rounds(5);
     soak::Coverage covered;
+    db().CloseDB();
+    const SaverForks savers([this](unsigned seed, int fd) { WorkForever(seed, fd); });
     for (int round = 0; round < rounds && !HasFailure(); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         db().CloseDB();
         // Let the child work a few times, then kill it somewhere in the next.
         const int saves = 1 + static_cast<int>(rnd() % 8);
         const double share = std::uniform_real_distribution<double>(0, 1.1)(rnd);
-        const KilledSaver k = KillWithinSave([&](int fd) { WorkForever(soak::Seed(2000u) + static_cast<unsigned>(round), fd); },
-                                             saves, share, {"B", {"S", "F"}});
+        const KilledSaver k = KillWithinSave(savers, soak::Seed(2000u) + static_cast<unsigned>(round), saves,
+                                             share, {"B", {"S", "F"}});
         ASSERT_FALSE(k.stuck) << "the child committed nothing";
         ASSERT_TRUE(k.signalled) << "the child stopped by itself";
         covered.Add(k.share);

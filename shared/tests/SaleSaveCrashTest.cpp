@@ -163,9 +163,9 @@ protected:
         for (const auto& e : std::filesystem::directory_iterator(Path("MobData"))) {
             const std::string name = e.path().filename().string();
             if (name.size() < 5 || name.substr(name.size() - 5) != ".json") continue;
-            const Json::Value* v = m_mobile.Read(e.path());
+            const std::string* v = m_mobile.Read(e.path());
             ASSERT_TRUE(v) << name;
-            EXPECT_LE(std::atoll((*v)["DBVer"].asString().c_str()), ver) << name;
+            EXPECT_LE(std::atoll(v->c_str()), ver) << name;
         }
     }
 
@@ -210,7 +210,7 @@ protected:
     }
 
     PacketNumbersSeen m_packets;
-    JsonFilesRead m_mobile;
+    JsonFilesRead m_mobile{[](const Json::Value& v) { return v["DBVer"].asString(); }};
 };
 
 TEST_F(SaleSaveCrashTest, KilledWhileSavingLeavesOnlyWholeBills)
@@ -218,6 +218,8 @@ TEST_F(SaleSaveCrashTest, KilledWhileSavingLeavesOnlyWholeBills)
     std::mt19937 rnd(soak::Seed(20240510));
     const int rounds = soak::Rounds(5);
     soak::Coverage covered;
+    db().CloseDB();
+    const SaverForks savers([this](unsigned seed, int fd) { SaveForever(seed, fd, true); });
     for (int round = 0; round < rounds && !HasFailure(); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         db().CloseDB();
@@ -225,9 +227,8 @@ TEST_F(SaleSaveCrashTest, KilledWhileSavingLeavesOnlyWholeBills)
         // next save.
         const int saves = 1 + static_cast<int>(rnd() % 3);
         const double share = std::uniform_real_distribution<double>(0, 1.1)(rnd);
-        const KilledSaver k =
-            KillWithinSave([&](int fd) { SaveForever(soak::Seed(1000u) + static_cast<unsigned>(round), fd, true); }, saves, share,
-                           {"B", {"S|", "F", "D"}});
+        const KilledSaver k = KillWithinSave(savers, soak::Seed(1000u) + static_cast<unsigned>(round), saves,
+                                             share, {"B", {"S|", "F", "D"}});
         ASSERT_FALSE(k.stuck) << "the child saved nothing";
         ASSERT_TRUE(k.signalled) << "the child stopped by itself";
         covered.Add(k.share);

@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <utility>
 
 namespace vel::testing::fault {
@@ -143,6 +144,14 @@ int FileSyncs()
 {
     std::lock_guard<std::mutex> g(W().lock);
     return W().syncs;
+}
+
+int AwaitFileSyncs(int count, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (FileSyncs() < count && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return FileSyncs();
 }
 
 std::vector<std::string> UnsyncedNamings()

@@ -3,6 +3,7 @@
 // power loss could leave empty or short under their final names.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -25,5 +26,8 @@ bool SyncedSinceWatching(const std::string& path);
 // none. Answers nothing; FileSyncs counts the syncs of such files since.
 void FailFileSync(const std::string& part, int nth);
 int FileSyncs();
+// Waits until `count` such syncs were seen, at most `limit`: the files a
+// save writes are synced by a thread after the save returned. FileSyncs() then.
+int AwaitFileSyncs(int count, std::chrono::milliseconds limit);
 
 } // namespace vel::testing::fault

@@ -270,7 +270,7 @@ TEST_F(ProdDiskErrorTest, AProductWhosePacketCannotBeFlushedKeepsItsRowsUntilSet
             const size_t packetsBefore = Packets("BPROD").size();
             fault::FailFileSync(folder, 1);
             ClickButton(Editor(), CProdItemDlg::IDC_SAVE);
-            const int syncs = fault::FileSyncs();
+            const int syncs = fault::AwaitFileSyncs(1, std::chrono::seconds(60));
             fault::FailFileSync(std::string(), 0);
             ASSERT_GE(syncs, 1) << "nothing of the save was flushed";
             {

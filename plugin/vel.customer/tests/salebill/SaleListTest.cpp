@@ -284,7 +284,7 @@ TEST_F(SaleListTest, AClinicDeletionWhoseMobileRecordCannotBeFlushedKeepsItsRowU
     fault::FailFileSync("MobData", 1);
     m_answers->ShowMessageBox(1);
     m_page->OnLink(rowOf(L"XS002"), CSaleListDlg::COL_DEL);
-    const int syncs = fault::FileSyncs();
+    const int syncs = fault::AwaitFileSyncs(1, std::chrono::seconds(60));
     fault::FailFileSync(std::string(), 0);
     ASSERT_GE(syncs, 1) << "nothing of the deletion was flushed";
     EXPECT_EQ(0, Count(L"SELECT COUNT(1) FROM T_Sale WHERE BillCode='XS002'"));
