@@ -1,6 +1,8 @@
 #include "RptPages.h"
 
 #include "Dialog.h"
+#include "RptCustSaleDlg.h"
+#include "RptFUZProdSaleRptDlg.h"
 
 #include <map>
 
@@ -19,6 +21,8 @@ struct PageRow {
 // A code without a line has no page: the report centre says it is still
 // being made.
 const PageRow kPages[] = {
+    {L"FKHXSBB01", &MakePage<CRptCustSaleDlg>},
+    {L"FHPXSBB01", &MakePage<CRptFUZProdSaleRptDlg>},
     {nullptr, nullptr},
 };
 
