@@ -169,7 +169,8 @@ void CRptFUZProdSaleRptDlg::OnQuery()
         for (int n = 1; !q.eof(); q.nextRow(), ++n) {
             CVelListCtrlData r(COL_TOTAL);
             no.Format(L"%d", n);
-            r.InsertItem(0, no, kRowText, kRowBack);
+            r.InsertItem(0, L"", kRowText, kRowBack);
+            r.SetItemText(0, COL_NO, no, kRowText, kRowBack);
             r.SetItemText(0, COL_NAME, q.getStringField(fName, L""), kRowText, kRowBack);
             const CString sku = q.getStringField(fSku, L"");
             code = q.getStringField(fCode, L"");

@@ -14,16 +14,16 @@ namespace {
 #define DAYRPT_CARD_BITS L"1792"
 
 // The sale bills of the period with their card share: the part of the
-// bill's line amounts that sells cards (by line count when the lines have
+// bill's line amounts (discounted already) that sells cards (by line count when the lines have
 // no amount). A bill's receipts are split by it, so a bill that sells both
 // products and cards counts its money once: the card part under the cards,
 // the rest as project income.
 const wchar_t kBillShares[] =
-    L"WITH B AS (SELECT S.SaleID AS SaleID,S.BillCode AS BillCode,SUM(L.SaleAmount*L.SaleDiscountRate) AS Total,"
+    L"WITH B AS (SELECT S.SaleID AS SaleID,S.BillCode AS BillCode,SUM(L.SaleAmount) AS Total,"
     L"COUNT(*) AS Lines,SUM(CASE WHEN (IFNULL(L.ProdSNOFlag,0) & " DAYRPT_CARD_BITS L")<>0 THEN 1 ELSE 0 END) AS CardLines "
     L"FROM T_Sale S INNER JOIN T_SaleList L ON L.SaleID=S.SaleID WHERE S.BillDate BETWEEN ?1 AND ?2 GROUP BY S.SaleID),"
     L"W AS (SELECT B.BillCode AS BillCode,IFNULL(L.SaleContent,'') AS Name,SUM(CASE WHEN B.Total<>0 THEN "
-    L"L.SaleAmount*L.SaleDiscountRate/B.Total ELSE 1.0/B.Lines END) AS Share FROM B INNER JOIN T_SaleList L ON "
+    L"1.0*L.SaleAmount/B.Total ELSE 1.0/B.Lines END) AS Share FROM B INNER JOIN T_SaleList L ON "
     L"L.SaleID=B.SaleID WHERE (IFNULL(L.ProdSNOFlag,0) & " DAYRPT_CARD_BITS L")<>0 GROUP BY B.BillCode,Name) ";
 
 // The money of the cards: each receipt of a card operation of the period
