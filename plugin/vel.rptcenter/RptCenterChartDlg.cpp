@@ -165,7 +165,9 @@ void CRptCenterChartDlg::DrawBars(Rows rows, int rowCount)
     x->append(labels);
     x->setTitleText(Q(m_xTitle));
     auto* y = new QValueAxis;
+    // Bars keep room for their labels above them, on round ticks.
     y->setRange(0, LineAxisTop(m_rows, m_shown));
+    y->applyNiceNumbers();
     y->setLabelFormat("%.0f");
     y->setTitleText(Q(m_yTitle));
     chart->addAxis(x, Qt::AlignBottom);

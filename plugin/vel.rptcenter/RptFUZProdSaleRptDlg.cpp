@@ -72,6 +72,7 @@ BOOL CRptFUZProdSaleRptDlg::OnInitDialog()
     m_to.SetTime(COleDateTime::GetCurrentTime());
     m_prod.Create(this, IDC_PROD, 1, 1);
     m_prod.SetListSize(500, 200);
+    m_prod.SetEnableAdd(0);
     CStringArray rows;
     CVelGetSelData::GetProdList(&CDBAdapter::GetInstance()->m_db, rows);
     m_prod.SetListData(rows);
