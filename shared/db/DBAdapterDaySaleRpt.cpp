@@ -19,12 +19,13 @@ namespace {
 // products and cards counts its money once: the card part under the cards,
 // the rest as project income.
 const wchar_t kBillShares[] =
-    L"WITH B AS (SELECT S.SaleID AS SaleID,S.BillCode AS BillCode,SUM(L.SaleAmount) AS Total,"
+    L"WITH B AS MATERIALIZED (SELECT S.SaleID AS SaleID,S.BillCode AS BillCode,SUM(L.SaleAmount) AS Total,"
     L"COUNT(*) AS Lines,SUM(CASE WHEN (IFNULL(L.ProdSNOFlag,0) & " DAYRPT_CARD_BITS L")<>0 THEN 1 ELSE 0 END) AS CardLines "
     L"FROM T_Sale S INNER JOIN T_SaleList L ON L.SaleID=S.SaleID WHERE S.BillDate BETWEEN ?1 AND ?2 GROUP BY S.SaleID),"
-    L"W AS (SELECT B.BillCode AS BillCode,IFNULL(L.SaleContent,'') AS Name,SUM(CASE WHEN B.Total<>0 THEN "
+    L"W AS MATERIALIZED (SELECT B.BillCode AS BillCode,IFNULL(L.SaleContent,'') AS Name,SUM(CASE WHEN B.Total<>0 THEN "
     L"1.0*L.SaleAmount/B.Total ELSE 1.0/B.Lines END) AS Share FROM B INNER JOIN T_SaleList L ON "
-    L"L.SaleID=B.SaleID WHERE (IFNULL(L.ProdSNOFlag,0) & " DAYRPT_CARD_BITS L")<>0 GROUP BY B.BillCode,Name) ";
+    L"L.SaleID=B.SaleID WHERE B.CardLines>0 AND (IFNULL(L.ProdSNOFlag,0) & " DAYRPT_CARD_BITS L")<>0 "
+    L"GROUP BY B.BillCode,Name) ";
 
 // The money of the cards: each receipt of a card operation of the period
 // (a payment counts negative) and each receipt of a sale bill of the period
@@ -71,8 +72,9 @@ BOOL CDBAdapter::SaveDaySaleRpt(CStringArray& arrSql, LPCTSTR szDateFrom, LPCTST
             CString sql;
             sql.Format(L"%sSELECT IFNULL(SUM(CASE WHEN R.AccountID=1 THEN R.RecAmount*P.Share ELSE 0 END),0),"
                        L"IFNULL(SUM(CASE WHEN R.AccountID>1 THEN R.RecAmount*P.Share ELSE 0 END),0) FROM T_Receipts R "
-                       L"INNER JOIN (SELECT B.BillCode AS BillCode,1-IFNULL((SELECT SUM(W.Share) FROM W WHERE "
-                       L"W.BillCode=B.BillCode),0) AS Share FROM B WHERE B.Lines>B.CardLines) P ON R.BillCode=P.BillCode",
+                       L"INNER JOIN (SELECT B.BillCode AS BillCode,1-IFNULL(C.Share,0) AS Share FROM B LEFT JOIN "
+                       L"(SELECT BillCode,SUM(Share) AS Share FROM W GROUP BY BillCode) C ON C.BillCode=B.BillCode "
+                       L"WHERE B.Lines>B.CardLines) P ON R.BillCode=P.BillCode",
                        kBillShares);
             CppSQLite3Query q = QueryBound(sql, {from, to});
             cashTotal = q.eof() ? 0 : q.getFloatField(0, 0.0);
@@ -81,10 +83,13 @@ BOOL CDBAdapter::SaveDaySaleRpt(CStringArray& arrSql, LPCTSTR szDateFrom, LPCTST
         }
         {
             CppSQLite3Query q = QueryBound(
-                L"SELECT B.ProdTypeName,SUM(L.SaleAmount*L.SaleDiscountRate*S.DiscountRate) FROM T_SaleList L INNER JOIN "
-                L"T_Sale S ON S.SaleID=L.SaleID INNER JOIN V_PRODLISTEX B ON L.SaleCode=B.ProdID AND L.SaleItemID=B.ProdItemID "
-                L"WHERE S.BillDate BETWEEN ?1 AND ?2 AND (IFNULL(L.ProdSNOFlag,0) & " DAYRPT_CARD_BITS L")=0 "
-                L"GROUP BY B.ProdTypeName ORDER BY B.ProdTypeName",
+                // Summed per product first: a year's million lines meet the
+                // product view a hundred thousand times instead.
+                L"SELECT B.ProdTypeName,SUM(G.Amount) FROM (SELECT L.SaleCode AS ProdID,L.SaleItemID AS ItemID,"
+                L"SUM(L.SaleAmount*L.SaleDiscountRate*S.DiscountRate) AS Amount FROM T_SaleList L INNER JOIN T_Sale S ON "
+                L"S.SaleID=L.SaleID WHERE S.BillDate BETWEEN ?1 AND ?2 AND (IFNULL(L.ProdSNOFlag,0) & " DAYRPT_CARD_BITS L")=0 "
+                L"GROUP BY L.SaleCode,L.SaleItemID) G INNER JOIN V_PRODLISTEX B ON G.ProdID=B.ProdID AND "
+                L"G.ItemID=B.ProdItemID GROUP BY B.ProdTypeName ORDER BY B.ProdTypeName",
                 {from, to});
             for (; !q.eof(); q.nextRow())
                 row(CString(L" *") + q.getStringField(0, L""), CString(), CString(), Money(q.getFloatField(1, 0.0)));

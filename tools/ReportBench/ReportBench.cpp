@@ -68,9 +68,11 @@ struct Timed {
 };
 
 // A report page of the open report centre, shown as when it is picked.
+CRptCenterMainDlg* g_centre = nullptr; // the open report centre
+
 template <class Page> Page* ShownPage(const wchar_t* code)
 {
-    CRptCenterMainDlg* centre = CVelRptCenterApp::Get().MainWnd();
+    CRptCenterMainDlg* centre = g_centre;
     if (!centre) return nullptr;
     centre->ShowReport(code);
     return dynamic_cast<Page*>(centre->FindPage(code));
@@ -205,6 +207,7 @@ int main(int argc, char** argv)
     CRptCenterMainDlg* centre =
         dynamic_cast<CRptCenterMainDlg*>(CVelRptCenterApp::Get().LoadPluginItem(&host, L"FRPTCENTER"));
     if (!centre) return 2;
+    g_centre = centre;
     steps[2].run = [&](std::vector<double>&) {
         static bool flip = false;
         flip = !flip;
