@@ -136,6 +136,25 @@ void CRptCenterChartDlg::ClearLabels()
     m_values.clear();
 }
 
+QValueAxis* CRptCenterChartDlg::AddSeries(QChart* chart, QAbstractSeries* series, const QStringList& labels,
+                                          int rowCount)
+{
+    chart->addSeries(series);
+    auto* x = new QBarCategoryAxis;
+    x->append(labels);
+    x->setTitleText(Q(m_xTitle));
+    auto* y = new QValueAxis;
+    y->setRange(0, LineAxisTop(m_rows, m_shown));
+    y->setLabelFormat("%.0f");
+    y->setTitleText(Q(m_yTitle));
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(x);
+    series->attachAxis(y);
+    chart->setTitle(Q(TitleText(rowCount)));
+    return y;
+}
+
 void CRptCenterChartDlg::DrawBars(Rows rows, int rowCount)
 {
     m_kind = KIND_BARS;
@@ -160,21 +179,9 @@ void CRptCenterChartDlg::DrawBars(Rows rows, int rowCount)
     }
     auto* series = new QBarSeries;
     series->append(set);
-    chart->addSeries(series);
-    auto* x = new QBarCategoryAxis;
-    x->append(labels);
-    x->setTitleText(Q(m_xTitle));
-    auto* y = new QValueAxis;
+    QValueAxis* y = AddSeries(chart, series, labels, rowCount);
     // Bars keep room for their labels above them, on round ticks.
-    y->setRange(0, LineAxisTop(m_rows, m_shown));
     y->applyNiceNumbers();
-    y->setLabelFormat("%.0f");
-    y->setTitleText(Q(m_yTitle));
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(x);
-    series->attachAxis(y);
-    chart->setTitle(Q(TitleText(rowCount)));
     Place();
 }
 
@@ -204,21 +211,9 @@ void CRptCenterChartDlg::DrawLines(Rows rows, int rowCount)
         m_values.push_back(std::wcstod(value.GetString(), nullptr));
         series->append(i, m_values.back());
     }
-    chart->addSeries(series);
-    auto* x = new QBarCategoryAxis;
-    x->append(labels);
-    x->setTitleText(Q(m_xTitle));
-    auto* y = new QValueAxis;
-    y->setRange(0, LineAxisTop(m_rows, m_shown));
+    QValueAxis* y = AddSeries(chart, series, labels, rowCount);
     y->setTickCount(11);
     y->setMinorTickCount(1);
-    y->setLabelFormat("%.0f");
-    y->setTitleText(Q(m_yTitle));
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(x);
-    series->attachAxis(y);
-    chart->setTitle(Q(TitleText(rowCount)));
     Place();
 }
 

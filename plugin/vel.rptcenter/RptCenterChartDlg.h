@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
+class QAbstractSeries;
 class QChart;
+class QValueAxis;
 class QChartView;
 class QGraphicsSimpleTextItem;
 
@@ -61,6 +63,8 @@ private:
     void PlaceLabels();
     void ClearLabels();
     CString TitleText(int rowCount) const;
+    // The series with its category and value axes and the chart's title; the value axis.
+    QValueAxis* AddSeries(QChart* chart, QAbstractSeries* series, const QStringList& labels, int rowCount);
 
     CString m_title = L"图表名称", m_xTitle = L"图表X轴标题", m_yTitle = L"图表Y轴标题";
     int m_kind = KIND_BARS;
