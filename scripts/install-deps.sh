@@ -14,6 +14,8 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   # Qt's own texts (standard buttons, edit menus) in Chinese
   qt6-translations-l10n
+  # the report centre's charts
+  qt6-charts-dev libqt6opengl6-dev
   libcurl4-openssl-dev libssl-dev
   libcpp-httplib-dev
   fonts-wqy-microhei

@@ -204,4 +204,25 @@ public:
     static CString ProdDateLimitSql(CString strTypeID, const CString& strLimitDate);
 
     // ---- end of stock reports ----
+    // ---- Sales reports ----
+
+    // Customer sales grouped by customer (1) or by date (3); by date the
+    // rows are days below a span of 31 days, weeks up to 216, years from 217.
+    enum { CUST_BY_CUSTOMER = 1, CUST_BY_DATE = 3 };
+    enum DateStep { STEP_DAY = 0, STEP_WEEK = 1, STEP_YEAR = 2 };
+    static DateStep CustSaleDateStep(const CString& strFrom, const CString& strTo);
+    // Rows CompanyName, SaleContent, SaleCount, SaleAmount, SaleDate,
+    // StartDate, EndDate; null when there are none or the work table could
+    // not be filled.
+    static Json::Value GetCustSaleRpt(int nGroup, const CString& strFrom, const CString& strTo);
+    // The same rows into the report's print table; false when none.
+    static bool SaveCustSalePrintData(const CString& strReport, int nGroup, const CString& strFrom,
+                                      const CString& strTo);
+    // Product sales per SKU item (bPerItem) or per product, the product
+    // name containing strFilter when it is not empty.
+    static CppSQLite3Query GetProdSaleQuery(const CString& strFrom, const CString& strTo, const CString& strFilter,
+                                            bool bPerItem);
+    // The statements that stage the query's rows in B_PRODSALERPT.
+    static bool MakeProdSalePrintSql(const CString& strFrom, const CString& strTo, CppSQLite3Query& query,
+                                     CStringArray& arrSql);
 };

@@ -13,6 +13,8 @@
 #include "RptStockWarningDlg.h"
 #include "StockChangeDlg.h"
 #include "StockCostDlg.h"
+#include "RptCustSaleDlg.h"
+#include "RptFUZProdSaleRptDlg.h"
 
 #include <map>
 
@@ -44,6 +46,8 @@ const PageRow kPages[] = {
     {L"FCCJE01", &MakePage<CStockCostDlg>},
     {L"FCCYJ01", &MakePage<CRptStockWarningDlg>},
     {L"FYXQYJ", &MakePage<CProdDateLimitDlg>},
+    {L"FKHXSBB01", &MakePage<CRptCustSaleDlg>},
+    {L"FHPXSBB01", &MakePage<CRptFUZProdSaleRptDlg>},
     {nullptr, nullptr},
 };
 

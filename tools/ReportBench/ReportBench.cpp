@@ -19,6 +19,8 @@
 #include "RptPageInputs.h"
 #include "RptCenterApp.h"
 #include "RptCenterMainDlg.h"
+#include "RptCustSaleDlg.h"
+#include "RptFUZProdSaleRptDlg.h"
 #include "RptRangePage.h"
 #include "SaleProfitDlg.h"
 #include "ProdDateLimitDlg.h"
@@ -236,11 +238,92 @@ std::vector<Timed> ProfitRuns()
     return runs;
 }
 
+// A report page of the open report centre, shown as when it is picked.
+CRptCenterMainDlg* g_centre = nullptr; // the open report centre
+
+template <class Page> Page* ShownPage(const wchar_t* code)
+{
+    CRptCenterMainDlg* centre = g_centre;
+    if (!centre) return nullptr;
+    centre->ShowReport(code);
+    return dynamic_cast<Page*>(centre->FindPage(code));
+}
+
+void SetDates(CVelDateTime& from, CVelDateTime& to, const wchar_t* start, const wchar_t* end)
+{
+    COleDateTime a, b;
+    a.ParseDateTime(start);
+    b.ParseDateTime(end);
+    from.SetTime(a);
+    to.SetTime(b);
+}
+
+// The customer sales page's statistics by customer (1) or by date (3), the chart drawn; the list's rows.
+int RunCustSales(int group, const wchar_t* from, const wchar_t* to)
+{
+    auto* page = ShownPage<CRptCustSaleDlg>(L"FKHXSBB01");
+    if (!page) return 0;
+    page->GroupSelector().SetSelItemWithSelOK(group == 1 ? L"按客户统计" : L"按日期统计", 0);
+    if (page->Group() != group) return 0;
+    SetDates(page->From(), page->To(), from, to);
+    page->OnQuery();
+    return page->List().GetItemCount();
+}
+
+// The product sales page's statistics per SKU item or per product; the list's rows.
+int RunProdSales(bool perProduct, const wchar_t* from, const wchar_t* to)
+{
+    auto* page = ShownPage<CRptFUZProdSaleRptDlg>(L"FHPXSBB01");
+    if (!page) return 0;
+    page->PerProduct().SetCheck(perProduct ? 1 : 0);
+    SetDates(page->From(), page->To(), from, to);
+    page->OnQuery();
+    return page->List().GetItemCount();
+}
+
+// The day business report's statements for the range.
+int RunDayReport(const wchar_t* from, const wchar_t* to)
+{
+    CStringArray sql;
+    if (!CDBAdapter::GetInstance()->SaveDaySaleRpt(sql, from, to)) return 0;
+    return static_cast<int>(sql.GetSize());
+}
+
+std::vector<Timed> SalesRuns()
+{
+    return {
+        {"customer sales by customer, May 2023", 1000,
+         [](std::vector<double>&) { return RunCustSales(1, L"2023-05-01", L"2023-05-31"); }},
+        {"customer sales by customer, 2023", 1000,
+         [](std::vector<double>&) { return RunCustSales(1, L"2023-01-01", L"2023-12-31"); }},
+        {"customer sales per day, May 2023", 1000,
+         [](std::vector<double>&) { return RunCustSales(3, L"2023-05-01", L"2023-05-31"); }},
+        {"customer sales per week, 216 days of 2023", 1000,
+         [](std::vector<double>&) { return RunCustSales(3, L"2023-01-01", L"2023-08-05"); }},
+        {"customer sales per year, 2023", 1000,
+         [](std::vector<double>&) { return RunCustSales(3, L"2023-01-01", L"2023-12-31"); }},
+        {"product sales per SKU item, May 2023", 1000,
+         [](std::vector<double>&) { return RunProdSales(false, L"2023-05-01", L"2023-05-31"); }},
+        {"product sales per SKU item, 2023", 1000,
+         [](std::vector<double>&) { return RunProdSales(false, L"2023-01-01", L"2023-12-31"); }},
+        {"product sales per product, May 2023", 1000,
+         [](std::vector<double>&) { return RunProdSales(true, L"2023-05-01", L"2023-05-31"); }},
+        {"product sales per product, 2023", 1000,
+         [](std::vector<double>&) { return RunProdSales(true, L"2023-01-01", L"2023-12-31"); }},
+        {"day business report, 2023-05-10", 1000,
+         [](std::vector<double>&) { return RunDayReport(L"2023-05-10", L"2023-05-10"); }},
+        {"day business report, May 2023", 1000,
+         [](std::vector<double>&) { return RunDayReport(L"2023-05-01", L"2023-05-31"); }},
+        {"day business report, 2023", 1000,
+         [](std::vector<double>&) { return RunDayReport(L"2023-01-01", L"2023-12-31"); }},
+    };
+}
+
 // Every report's runs, one list per group of reports.
 std::vector<Timed> ReportRuns()
 {
     std::vector<Timed> runs;
-    for (auto group : {&ProfitRuns, &FundsRuns})
+    for (auto group : {&SalesRuns, &ProfitRuns, &FundsRuns})
         for (Timed& r : group()) runs.push_back(std::move(r));
     return runs;
 }
@@ -393,6 +476,7 @@ int main(int argc, char** argv)
         return centre->Reports().GetItemCount();
     };
     g_reportCentre = centre;
+    g_centre = centre;
     for (Timed& r : ReportRuns()) steps.push_back(r);
     for (Timed& r : StockReportRuns(*centre)) steps.push_back(r);
 

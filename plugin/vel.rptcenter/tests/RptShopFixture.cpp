@@ -88,6 +88,15 @@ const std::vector<ShopStockChange>& CRptShop::StockChanges()
         {L"KQ1", L"", L"手动调整", L"", L"2024-05-02", 12, 1},
         {L"KN1", L"", L"手动调整", L"", L"2024-05-02", 13, 1},
         {L"KN2", L"", L"手动调整", L"", L"2024-05-02", 14, 1},
+const std::vector<ShopSalesBill>& CRptShop::SalesBills()
+{
+    static const std::vector<ShopSalesBill> rows = {
+        {L"2024-06-03", L"顾客丙", 0.9, 36, 0, false, {{L"P3", L"红茶", L"1", L"", 2, 20, 2}}},
+        {L"2024-06-05", L"顾客丙", 1, 0, 0, true, {{L"P3", L"红茶", L"1", L"", 1, 20, 1}}},
+        {L"2024-06-10", L"顾客丙", 1, 60, 40, false, {{L"PK", L"储值卡", L"1024", L"VIP100", 1, 100, 1}}},
+        {L"2024-06-12", L"顾客丙", 1, 70, 30, false,
+         {{L"PK", L"储值卡", L"1024", L"VIP101", 1, 80, 1}, {L"P3", L"红茶", L"1", L"", 1, 20, 1}}},
+        {L"2024-06-15", L"顾客丙", 1, 30, 0, false, {{L"P4", L"O'Neil衬衫", L"1", L"", 1, 30, 1}}},
     };
     return rows;
 }
@@ -194,6 +203,62 @@ bool CRptShop::ExpiryItems()
         return true;
     });
     return ok || Fail(L"expiry items");
+bool CRptShop::SalesReports()
+{
+    try {
+        Db().m_db.execDML(
+            L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,Tel,CurAmount,InitAmount,BalanceAmount,CurID,"
+            L"CurName) VALUES (1,'C3','顾客丙','gkb','13800000003',0,0,0,'d6e0b5daab6546948ef7019caa4109ee','人民币');"
+            L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SearchCode,TypeID,UnitID,SKUID,TypeFlag,SalePrice,InPrice,"
+            L"CostPrice,CurStock,Status) VALUES ('P3','A03','红茶','hc','T11','111','',1,20,8,8,50,'1'),"
+            L"('P4','B04','O''Neil衬衫','oc','T2','111','',1,30,15,15,10,'1'),"
+            L"('PK','K01','储值卡','czk','','111','',17,100,0,0,0,'1');");
+    } catch (CppSQLite3Exception& e) {
+        return Fail(e.errorMessage());
+    }
+    for (const ShopSalesBill& b : SalesBills()) {
+        std::vector<std::vector<CString>> lines;
+        std::vector<Json::Value> extends;
+        for (const ShopSalesLine& l : b.lines) {
+            SaleLineSpec spec;
+            spec.name = l.name;
+            spec.prod = l.prod;
+            spec.showCount = l.count;
+            spec.showPrice = l.price;
+            spec.copies = l.copies;
+            spec.flag = l.flag;
+            spec.sno = l.sno;
+            lines.push_back(MakeLine(spec));
+            if (CString(l.flag) == L"1024") {
+                Json::Value card(Json::objectValue);
+                card["AddAmount"] = std::to_string(l.price);
+                card["FreeAmount"] = "0";
+                card["StartDate"] = "2024-06-01";
+                card["EndDate"] = "2030-12-31";
+                extends.push_back(card);
+            }
+        }
+        SaleHeadSpec head;
+        head.cust = b.cust;
+        head.date = b.date;
+        head.rate = b.rate;
+        head.get = b.cash + b.bank;
+        std::vector<std::vector<CString>> accounts;
+        if (b.cash > 0) accounts.push_back({L"现金", N(b.cash), L"1"});
+        if (b.bank > 0) accounts.push_back({L"银行", N(b.bank), L"2"});
+        CString error, id;
+        const bool ok = vel::db::InTransaction([&] {
+            id = m_cust.SaveSaleBill(error, MakeHead(head, LinesTotal(lines)), lines, accounts, Json::Value(), extends);
+            if (id == L"0") return false;
+            if (b.system) {
+                Db().ExecBound(L"UPDATE T_Sale SET IsSystem=1 WHERE SaleID=?", {id});
+                Db().ExecBound(L"UPDATE T_SaleList SET IsSystem=1 WHERE SaleID=?", {id});
+            }
+            return true;
+        });
+        if (!ok) return Fail(CString(L"sales report bill ") + b.date + L": " + error);
+    }
+    return true;
 }
 
 bool CRptShop::Fail(const CString& what)

@@ -30,6 +30,24 @@ struct ShopPurchase {
     const wchar_t* item;
     double count, price, paid; // paid in cash with the bill
 };
+// A June bill of the sales reports' part: a discount, copies, a system
+// bill, card lines (flag 1024) alone or with a product, and a quote in a
+// product's name.
+struct ShopSalesLine {
+    const wchar_t* prod;
+    const wchar_t* name;
+    const wchar_t* flag; // "1024" sells a stored-value card
+    const wchar_t* sno;  // the card's number
+    double count, price, copies;
+};
+struct ShopSalesBill {
+    const wchar_t* date;
+    const wchar_t* cust;
+    double rate;       // the bill's discount
+    double cash, bank; // received
+    bool system;       // a system bill, left out of the sales reports
+    std::vector<ShopSalesLine> lines;
+};
 struct ShopMoney {
     int billType; // 5, 13 in; 6, 14 out
     const wchar_t* account;
@@ -86,6 +104,9 @@ public:
     bool StockLedger();
     bool StockLevels();
     bool ExpiryItems();
+    // Not part of Build(): the June bills of SalesBills(), with their
+    // products 红茶 (P3), O'Neil衬衫 (P4), the card 储值卡 (PK) and 顾客丙.
+    bool SalesReports();
 
     const CString& Error() const { return m_error; }
 
@@ -98,6 +119,7 @@ public:
     static constexpr double kStockSaleRate = 0.9, kStockPurRate = 0.5;
     static const std::vector<ShopStockLevel>& StockLevelRows();
     static const std::vector<ShopExpiry>& ExpiryRows();
+    static const std::vector<ShopSalesBill>& SalesBills();
     // The supplier is paid this much later, in cash, against the first purchase.
     static constexpr double kSupplierPayment = 30;
     // Deposits of 顾客甲, in cash: amount and gift.

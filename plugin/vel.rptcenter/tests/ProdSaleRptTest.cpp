@@ -1,0 +1,286 @@
+// The product sales report and the day business report driven through the
+// report centre: per SKU item or per product, the name filter, the export
+// with its rights, the staged print rows, and the day report's money.
+#include "SalesRptFixture.h"
+
+#include "PrintHost.h"
+#include "RptFUZProdSaleRptDlg.h"
+#include "VelReport.h"
+
+#include <QDir>
+
+#include <cstdio>
+#include <map>
+
+namespace vel::testing {
+namespace {
+
+class ProdSaleRptTest : public SalesRptTest {
+protected:
+    void SetUp() override
+    {
+        SalesRptTest::SetUp();
+        m_page = dynamic_cast<CRptFUZProdSaleRptDlg*>(OpenReport(L"FKHGL01", L"FHPXSBB01"));
+        ASSERT_NE(nullptr, m_page);
+    }
+    void Run(const wchar_t* from, const wchar_t* to, bool perProduct = false, const wchar_t* filter = L"")
+    {
+        SetDate(m_page->From(), from);
+        SetDate(m_page->To(), to);
+        if ((m_page->PerProduct().GetCheck() != 0) != perProduct) {
+            Click(m_page->PerProduct().m_hWnd);
+            Pump();
+        }
+        CVelSelectEdit& edit = m_page->Product().GetEdit();
+        edit.SetWindowText(L"");
+        if (*filter) TypeText(edit.m_hWnd, filter);
+        m_page->Product().HideDropWnd(1);
+        Pump();
+        MouseAway();
+        ClickButton(m_page, CRptFUZProdSaleRptDlg::IDC_QUERY);
+    }
+    std::vector<std::vector<CString>> Rows()
+    {
+        std::vector<std::vector<CString>> out;
+        CVelListCtrlNew& list = m_page->List();
+        for (int i = 0; i < list.GetItemCount(); ++i) {
+            std::vector<CString>& r = out.emplace_back();
+            for (int c = 0; c < CRptFUZProdSaleRptDlg::COL_TOTAL; ++c) r.push_back(list.GetItemText(i, c));
+        }
+        return out;
+    }
+    // R_DAYSALERPT as staged: type, cash, POS, total per row.
+    std::vector<std::vector<CString>> DayRows(CString& cashTotals, CString& posTotals)
+    {
+        std::vector<std::vector<CString>> out;
+        CppSQLite3Query q = CPrintDBAdapter::GetInstance()->ExecQuery(
+            L"SELECT TypeName,CashAmount,POSAmount,TotalAmount,CashTotal,POSTotal FROM R_DAYSALERPT ORDER BY rowid");
+        std::set<CString> cash, pos;
+        for (; !q.eof(); q.nextRow()) {
+            out.push_back({q.getStringField(0, L""), q.getStringField(1, L""), q.getStringField(2, L""),
+                           q.getStringField(3, L"")});
+            cash.insert(q.getStringField(4, L""));
+            pos.insert(q.getStringField(5, L""));
+        }
+        // The same totals on every row.
+        cashTotals = cash.size() == 1 ? *cash.begin() : CString(L"differ");
+        posTotals = pos.size() == 1 ? *pos.begin() : CString(L"differ");
+        return out;
+    }
+
+    CRptFUZProdSaleRptDlg* m_page = nullptr;
+};
+
+TEST_F(ProdSaleRptTest, OneRowPerSkuItemOrPerProduct)
+{
+    struct Case {
+        bool perProduct;
+        std::vector<std::vector<CString>> rows; // name, code column, count, amount
+    } cases[] = {
+        {false,
+         {{L"绿茶", L"A01", L"4.00", L"48.00"}, {L"衬衫", L"红 B01-1", L"2.00", L"100.00"},
+          {L"衬衫", L"蓝 B01-2", L"1.00", L"55.00"}}},
+        {true, {{L"绿茶", L"A01", L"4.00", L"48.00"}, {L"衬衫", L"", L"3.00", L"155.00"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.perProduct);
+        Run(L"2024-05-01", L"2024-05-31", c.perProduct);
+        const auto rows = Rows();
+        ASSERT_EQ(c.rows.size(), rows.size());
+        double amount = 0;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            CString no;
+            no.Format(L"%d", static_cast<int>(i) + 1);
+            EXPECT_EQ(no, rows[i][CRptFUZProdSaleRptDlg::COL_NO]);
+            EXPECT_EQ(c.rows[i][0], rows[i][CRptFUZProdSaleRptDlg::COL_NAME]);
+            // Per product the code is one item's, whichever the engine took.
+            if (!c.rows[i][1].IsEmpty()) EXPECT_EQ(c.rows[i][1], rows[i][CRptFUZProdSaleRptDlg::COL_CODE]);
+            EXPECT_EQ(c.rows[i][2], rows[i][CRptFUZProdSaleRptDlg::COL_COUNT]);
+            EXPECT_EQ(c.rows[i][3], rows[i][CRptFUZProdSaleRptDlg::COL_AMOUNT]);
+            amount += Num(rows[i][CRptFUZProdSaleRptDlg::COL_AMOUNT]);
+        }
+        EXPECT_NEAR(SoldBetween(L"2024-05-01", L"2024-05-31"), amount, 0.001);
+        CString total;
+        total.Format(L"%.02lf", amount);
+        EXPECT_EQ(total, m_page->List().GetSumText(CRptFUZProdSaleRptDlg::COL_AMOUNT));
+        EXPECT_EQ(CString(L"合计"), m_page->List().GetSumText(0));
+    }
+    Picture(m_dlg->GetSafeHwnd(), "rpt_prodsale_list.png");
+}
+
+TEST_F(ProdSaleRptTest, TheFilterKeepsTheProductsWhoseNameHoldsIt)
+{
+    Run(L"2024-04-01", L"2024-06-30", true, L"茶");
+    const auto rows = Rows();
+    std::map<CString, double> counts;
+    for (const auto& r : rows) counts[r[CRptFUZProdSaleRptDlg::COL_NAME]] = Num(r[CRptFUZProdSaleRptDlg::COL_COUNT]);
+    // Every tea sold, with copies; the system bill's tea is left out.
+    std::map<CString, double> want;
+    for (const ShopSale& s : CRptShop::SaleRows())
+        if (CString(s.prod) == L"P1") want[L"绿茶"] += s.count;
+    for (const ShopSalesBill& b : CRptShop::SalesBills())
+        for (const ShopSalesLine& l : b.lines)
+            if (!b.system && CString(l.name).Find(L"茶") >= 0) want[l.name] += l.count * l.copies;
+    EXPECT_EQ(want, counts);
+    // A pattern character is only text.
+    Run(L"2024-04-01", L"2024-06-30", true, L"%");
+    EXPECT_EQ(0, m_page->List().GetItemCount());
+}
+
+TEST_F(ProdSaleRptTest, TheExportNeedsTheCostPriceRightAndNamesTheSkuFields)
+{
+    SetValue(L"SKUVAL", L"颜色");
+    struct Case {
+        const char* who;
+        std::vector<const wchar_t*> rights; // empty with admin: the administrator
+        bool admin;
+        bool written;
+    } cases[] = {
+        {"clerk without 9902", {L"010902"}, false, false},
+        {"clerk without 010902", {L"9902"}, false, false},
+        {"clerk with both", {L"010902", L"9902"}, false, true},
+        {"administrator", {}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        Exec(L"DELETE FROM T_User_Privilege");
+        if (c.admin) {
+            SetValue(L"_CURLOGIN", L"1");
+            SetValue(L"_ISADMIN", L"1");
+        } else {
+            AsClerk(c.rights);
+        }
+        CVelToolTips::DestroyInstance();
+        m_saved.clear();
+        SetDate(m_page->From(), L"2024-05-01");
+        SetDate(m_page->To(), L"2024-05-31");
+        m_page->SendMessage(CRptCenterMainDlg::MSG_PAGE_COMMAND, CRptCenterMainDlg::CMD_EXPORT, 0);
+        if (!c.written) {
+            EXPECT_TRUE(m_saved.empty());
+            EXPECT_EQ(CString(L"您没有权限，请联系管理员！"), ToolTipText());
+            continue;
+        }
+        ASSERT_FALSE(m_saved.empty());
+        EXPECT_NE(std::string::npos, m_saved.find(CString(L"货品销售报表【2024-05-01-2024-05-31】").ToUtf8()));
+        const auto rows = SheetRows(8);
+        const std::vector<std::wstring> head = {L"货品条码", L"货品名称", L"颜色", L"类别", L"销售数量", L"单位", L"价格", L"金额"};
+        size_t at = 0;
+        while (at < rows.size() && rows[at] != head) ++at;
+        ASSERT_LT(at + 3, rows.size());
+        std::set<std::wstring> colours;
+        for (size_t r = at + 1; r < rows.size(); ++r) colours.insert(rows[r][2]);
+        EXPECT_TRUE(colours.count(L"红") && colours.count(L"蓝"));
+    }
+    // Nothing sold: nothing written.
+    SetDate(m_page->From(), L"2023-01-01");
+    SetDate(m_page->To(), L"2023-01-31");
+    m_saved.clear();
+    m_page->SendMessage(CRptCenterMainDlg::MSG_PAGE_COMMAND, CRptCenterMainDlg::CMD_EXPORT, 0);
+    EXPECT_TRUE(m_saved.empty());
+    EXPECT_EQ(CString(L"没有需要导出的数据，请重新选择查询条件！"), ToolTipText());
+}
+
+TEST_F(ProdSaleRptTest, PrintStagesEveryRowEvenANameWithAQuote)
+{
+    CopyReport("货品销售报表");
+    for (WPARAM cmd : {CRptCenterMainDlg::CMD_PRINT, CRptCenterMainDlg::CMD_PREVIEW}) {
+        SCOPED_TRACE(cmd);
+        Run(L"2024-06-01", L"2024-06-30");
+        m_plugMain->m_commands.clear();
+        m_page->SendMessage(CRptCenterMainDlg::MSG_PAGE_COMMAND, cmd, 0);
+        const auto sent = Commands(cmd == CRptCenterMainDlg::CMD_PRINT ? 114 : 115);
+        ASSERT_EQ(1u, sent.size());
+        EXPECT_EQ(CString(L"货品销售报表"), sent[0].text1);
+        CppSQLite3Query q = CPrintDBAdapter::GetInstance()->ExecQuery(
+            L"SELECT ProdName,ProdAmount,StartDate,EndDate FROM B_PRODSALERPT ORDER BY rowid");
+        std::vector<CString> names;
+        for (; !q.eof(); q.nextRow()) {
+            names.push_back(q.getStringField(0, L""));
+            EXPECT_EQ(CString(L"2024-06-01"), CString(q.getStringField(2, L"")));
+        }
+        std::vector<CString> shown;
+        for (const auto& r : Rows()) shown.push_back(r[CRptFUZProdSaleRptDlg::COL_NAME]);
+        EXPECT_EQ(shown, names);
+        EXPECT_NE(names.end(), std::find(names.begin(), names.end(), CString(L"O'Neil衬衫")));
+    }
+    // Nothing sold: nothing goes to the host.
+    Run(L"2023-01-01", L"2023-01-31");
+    m_plugMain->m_commands.clear();
+    m_page->SendMessage(CRptCenterMainDlg::MSG_PAGE_COMMAND, CRptCenterMainDlg::CMD_PRINT, 0);
+    EXPECT_TRUE(Commands(114).empty());
+    EXPECT_EQ(CString(L"没有打印数据！"), ToolTipText());
+}
+
+TEST_F(ProdSaleRptTest, TheDayReportCountsEachBillsMoneyOnce)
+{
+    // On 06-12 one bill sells a card of 80 and tea of 20 for 70 cash and
+    // 30 bank: four fifths of each is card money.
+    struct Case {
+        const wchar_t* day;
+        std::vector<std::vector<CString>> rows;
+    } cases[] = {
+        {L"2024-06-10",
+         {{L"项目收入", L"0.00", L"0.00", L"0.00"},
+          {L"会员办卡", L"60.00", L"40.00", L"100.00"},
+          {L" *储值卡", L"60.00", L"40.00", L"100.00"}}},
+        {L"2024-06-12",
+         {{L"项目收入", L"14.00", L"6.00", L"20.00"},
+          {L" *饮料", L"", L"", L"20.00"},
+          {L"会员办卡", L"56.00", L"24.00", L"80.00"},
+          {L" *储值卡", L"56.00", L"24.00", L"80.00"}}},
+        {L"2024-06-20", {{L"项目收入", L"0.00", L"0.00", L"0.00"}, {L"会员办卡", L"0.00", L"0.00", L"0.00"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.day).ToUtf8());
+        SetDate(m_page->From(), c.day);
+        SetDate(m_page->To(), c.day);
+        m_plugMain->m_commands.clear();
+        m_page->SendMessage(CRptCenterMainDlg::MSG_PAGE_COMMAND, CRptCenterMainDlg::CMD_DAY_PREVIEW, 0);
+        const auto sent = Commands(115);
+        ASSERT_EQ(1u, sent.size());
+        EXPECT_EQ(CString(L"日营业报表"), sent[0].text1);
+        CString cash, pos;
+        EXPECT_EQ(c.rows, DayRows(cash, pos));
+        // The totals are the money received that day.
+        double received = 0, bank = 0;
+        for (const ShopSalesBill& b : CRptShop::SalesBills())
+            if (CString(b.date) == c.day) {
+                received += b.cash;
+                bank += b.bank;
+            }
+        EXPECT_NEAR(received, Num(cash), 0.001);
+        EXPECT_NEAR(bank, Num(pos), 0.001);
+    }
+}
+
+TEST_F(ProdSaleRptTest, TheStagedDayReportPrintsItsRows)
+{
+    CopyReport("日营业报表");
+    SetDate(m_page->From(), L"2024-06-12");
+    SetDate(m_page->To(), L"2024-06-12");
+    ClickButton(m_dlg, CRptCenterMainDlg::IDC_DAY_PRINT);
+    ASSERT_EQ(1u, Commands(114).size());
+    EXPECT_EQ(CString(L"日营业报表"), Commands(114)[0].text1);
+    CString cash, pos;
+    ASSERT_EQ(4u, DayRows(cash, pos).size());
+    CUtil::SetVelClientINIVal(L"PRINTER", L"日营业报表", vel::report::kPdfPrinterName);
+    CUtil::SetVelClientINIVal(L"PRINTER", L"日营业报表_PaperName", L"A4");
+    CUtil::SetVelClientINIVal(L"PRINTER", L"日营业报表_Orientation", L"1");
+    ASSERT_TRUE(CPrintHost::GetInstance()->LoadRptList());
+    CPrintHost::GetInstance()->ShowPrintDlg(0, L"日营业报表", 1);
+    const QStringList pdfs =
+        QDir(QString::fromStdString(Path("Print"))).entryList({QStringLiteral("日营业报表_*.pdf")}, QDir::Files);
+    ASSERT_EQ(1, pdfs.size());
+    std::string text;
+    if (FILE* p = ::popen(("pdftotext -layout '" + Path("Print/" + pdfs[0].toStdString()) + "' -").c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+        ::pclose(p);
+    }
+    for (const char* want : {"项目收入", "会员办卡", "储值卡", "饮料", "56.00", "14.00"})
+        EXPECT_NE(std::string::npos, text.find(want)) << want;
+    CPrintHost::DestroyInstance();
+}
+
+} // namespace
+} // namespace vel::testing
