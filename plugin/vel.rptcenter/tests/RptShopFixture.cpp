@@ -88,15 +88,6 @@ const std::vector<ShopStockChange>& CRptShop::StockChanges()
         {L"KQ1", L"", L"手动调整", L"", L"2024-05-02", 12, 1},
         {L"KN1", L"", L"手动调整", L"", L"2024-05-02", 13, 1},
         {L"KN2", L"", L"手动调整", L"", L"2024-05-02", 14, 1},
-const std::vector<ShopSalesBill>& CRptShop::SalesBills()
-{
-    static const std::vector<ShopSalesBill> rows = {
-        {L"2024-06-03", L"顾客丙", 0.9, 36, 0, false, {{L"P3", L"红茶", L"1", L"", 2, 20, 2}}},
-        {L"2024-06-05", L"顾客丙", 1, 0, 0, true, {{L"P3", L"红茶", L"1", L"", 1, 20, 1}}},
-        {L"2024-06-10", L"顾客丙", 1, 60, 40, false, {{L"PK", L"储值卡", L"1024", L"VIP100", 1, 100, 1}}},
-        {L"2024-06-12", L"顾客丙", 1, 70, 30, false,
-         {{L"PK", L"储值卡", L"1024", L"VIP101", 1, 80, 1}, {L"P3", L"红茶", L"1", L"", 1, 20, 1}}},
-        {L"2024-06-15", L"顾客丙", 1, 30, 0, false, {{L"P4", L"O'Neil衬衫", L"1", L"", 1, 30, 1}}},
     };
     return rows;
 }
@@ -203,6 +194,21 @@ bool CRptShop::ExpiryItems()
         return true;
     });
     return ok || Fail(L"expiry items");
+}
+
+const std::vector<ShopSalesBill>& CRptShop::SalesBills()
+{
+    static const std::vector<ShopSalesBill> rows = {
+        {L"2024-06-03", L"顾客丙", 0.9, 36, 0, false, {{L"P3", L"红茶", L"1", L"", 2, 20, 2}}},
+        {L"2024-06-05", L"顾客丙", 1, 0, 0, true, {{L"P3", L"红茶", L"1", L"", 1, 20, 1}}},
+        {L"2024-06-10", L"顾客丙", 1, 60, 40, false, {{L"PK", L"储值卡", L"1024", L"VIP100", 1, 100, 1}}},
+        {L"2024-06-12", L"顾客丙", 1, 70, 30, false,
+         {{L"PK", L"储值卡", L"1024", L"VIP101", 1, 80, 1}, {L"P3", L"红茶", L"1", L"", 1, 20, 1}}},
+        {L"2024-06-15", L"顾客丙", 1, 30, 0, false, {{L"P4", L"O'Neil衬衫", L"1", L"", 1, 30, 1}}},
+    };
+    return rows;
+}
+
 bool CRptShop::SalesReports()
 {
     try {
