@@ -5,8 +5,7 @@
 // row as well.
 #include "CustomerBLL.h"
 #include "DBAdapterFixture.h"
-
-#include <sqlite3.h>
+#include "StatementTrace.h"
 
 #include <functional>
 #include <string>
@@ -14,14 +13,6 @@
 
 namespace vel::testing {
 namespace {
-
-std::vector<std::string> g_orderListsRun;
-
-int OrderListsTrace(unsigned, void*, void* stmt, void*)
-{
-    if (const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt))) g_orderListsRun.emplace_back(sql);
-    return 0;
-}
 
 class OrderListsPlanTest : public DBAdapterTest {
 };
@@ -41,14 +32,12 @@ TEST_F(OrderListsPlanTest, LineViewsReadProductsFromTheListIndexesWithoutStatist
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        g_orderListsRun.clear();
-        sqlite3_trace_v2(db().m_db.getHandle(), SQLITE_TRACE_STMT, OrderListsTrace, nullptr);
-        CppSQLite3Query q = c.run();
-        sqlite3_trace_v2(db().m_db.getHandle(), 0, nullptr, nullptr);
+        int fields = 0;
+        const std::vector<std::string> run = StatementsRun(db().m_db.getHandle(), [&] { fields = c.run().numFields(); });
         // A statement that failed to prepare answers with an empty query.
-        EXPECT_GT(q.numFields(), 0);
-        ASSERT_FALSE(g_orderListsRun.empty());
-        const CString plan = QueryPlan(CString(g_orderListsRun.back().c_str()));
+        EXPECT_GT(fields, 0);
+        ASSERT_FALSE(run.empty());
+        const CString plan = QueryPlan(CString(run.back().c_str()));
         EXPECT_NE(plan.Find(L"COVERING INDEX PROD_LISTINDEX"), -1) << plan.ToUtf8();
         EXPECT_NE(plan.Find(L"COVERING INDEX PRODITEM_LISTINDEX"), -1) << plan.ToUtf8();
     }
