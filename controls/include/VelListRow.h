@@ -24,3 +24,15 @@ public:
 private:
     vel::lists::ListRow* m_row = nullptr;
 };
+
+// While one lives, the memory of rows freed is kept for the rows made next
+// rather than given back: a list emptied and filled again writes its new
+// rows into the old rows' pages, which the system need not clear again. What
+// is still unused goes back when the last one ends.
+class CVelListRowReuse {
+public:
+    CVelListRowReuse();
+    ~CVelListRowReuse();
+    CVelListRowReuse(const CVelListRowReuse&) = delete;
+    CVelListRowReuse& operator=(const CVelListRowReuse&) = delete;
+};

@@ -2,6 +2,7 @@
 // notifications, sorting on a header click, the totals row, the tool tip and
 // the picture pop-up, and the painting of rows.
 #include "VelListCtrl.h"
+#include "VelListRow.h"
 
 #include "HugeBlock.h"
 #include "ListPicPopup.h"
@@ -104,17 +105,46 @@ public:
         slab->free = p;
         if (wasFull) size.open.push_back(slab);
         if (--slab->used > 0) return;
-        if (size.empty == 0) {
+        if (size.empty == 0 || m_holds > 0) {
             ++size.empty;
             return;
         }
+        Unmap(size, slab);
+    }
+    // While held, emptied slabs stay for the rows made next: a list refilled
+    // in place writes its new rows into pages already there instead of
+    // having the system clear new ones. Letting go returns what is still
+    // empty (but one slab per size, as always).
+    void Hold()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_holds;
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_holds == 0 || --m_holds > 0) return;
+        std::vector<Slab*> empty;
+        for (const auto& [base, slab] : m_byAddress)
+            if (slab->used == 0) empty.push_back(slab);
+        for (Slab* slab : empty) {
+            Size& size = m_sizes[slab->bytes];
+            if (size.empty < 2) continue;
+            --size.empty;
+            Unmap(size, slab);
+        }
+    }
+
+private:
+    struct Slab;
+    struct Size;
+    void Unmap(Size& size, Slab* slab)
+    {
         size.open.erase(std::find(size.open.begin(), size.open.end(), slab));
         m_byAddress.erase(slab->base);
         ::munmap(slab->base, slab->length);
         delete slab;
     }
-
-private:
     struct Slab {
         unsigned char* base;
         size_t bytes;     // of a block
@@ -162,6 +192,7 @@ private:
     static constexpr size_t kPage = 4096;
     static constexpr int kSmallSlabs = 8;
     std::mutex m_mutex;
+    int m_holds = 0;
     std::unordered_map<size_t, Size> m_sizes;
     std::map<unsigned char*, Slab*> m_byAddress;
 };
@@ -183,9 +214,13 @@ size_t BlockBytes(int count)
 namespace vel::lists {
 void* PoolTake(size_t bytes) { return Pool().Take(bytes); }
 void PoolGive(void* block, size_t) { Pool().Give(block); }
+
 void SetRecordsOwner(tagLISTCTRLDATA* records, ListRow* owner) { BlockOf(records)->owner = owner; }
 ListRow* RecordsOwner(const tagLISTCTRLDATA* records) { return records ? BlockOf(records)->owner : nullptr; }
 } // namespace vel::lists
+
+CVelListRowReuse::CVelListRowReuse() { Pool().Hold(); }
+CVelListRowReuse::~CVelListRowReuse() { Pool().Release(); }
 
 tagLISTCTRLDATA* VelNewListRecords(int count)
 {

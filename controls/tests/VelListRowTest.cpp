@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -399,4 +400,55 @@ TEST_F(ListRowTest, RowsOfAnEmptiedListGiveTheirMemoryBack)
     grid->SetAllItems(std::move(again));
     for (int n = 0; n < 3000; n += 3) grid->SetCheckbox(n, RT_CHECK, 1);
     ExpectRowsWhole("bound after the memory went back");
+}
+
+// A list emptied and filled again while a CVelListRowReuse lives writes its
+// new rows into the pages of its old ones, which the system then need not
+// clear again; the pages the new rows did not need go back when it ends.
+TEST_F(ListRowTest, ARefilledListWritesItsRowsIntoTheOldRowsPages)
+{
+    MakeGrid(0);
+    constexpr int kRows = 40000;
+    const auto pageSize = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    auto pageOf = [&](const void* p) { return reinterpret_cast<uintptr_t>(p) / pageSize * pageSize; };
+    std::vector<CVelListRow> built;
+    std::set<uintptr_t> oldPages;
+    std::vector<uintptr_t> sample;
+    for (int n = 0; n < kRows; ++n) {
+        built.push_back(RowTestBuild(n));
+        oldPages.insert(pageOf(built.back().Row()));
+        if (n % 50 == 0) sample.push_back(pageOf(built.back().Row()));
+    }
+    grid->SetAllItems(std::move(built));
+    Pump();
+    auto mapped = [&] {
+        size_t n = 0;
+        for (uintptr_t at : sample) {
+            unsigned char resident = 0;
+            n += ::mincore(reinterpret_cast<void*>(at), 1, &resident) == 0;
+        }
+        return n;
+    };
+    ASSERT_EQ(mapped(), sample.size());
+    {
+        CVelListRowReuse reuse;
+        grid->DeleteAllItems();
+        EXPECT_EQ(mapped(), sample.size()) << "the old rows' pages went back before the new rows came";
+        std::vector<CVelListRow> again;
+        int inOldPages = 0;
+        for (int n = 0; n < kRows / 2; ++n) {
+            again.push_back(RowTestBuild(n));
+            inOldPages += oldPages.count(pageOf(again.back().Row())) > 0;
+        }
+        EXPECT_EQ(inOldPages, kRows / 2);
+        grid->SetAllItems(std::move(again));
+    }
+    EXPECT_LT(mapped() * 4, sample.size() * 3) << "pages the new rows did not need are still mapped";
+    ASSERT_EQ(grid->GetItemCount(), kRows / 2);
+    for (int r : {0, kRows / 4, kRows / 2 - 1}) {
+        EXPECT_EQ(grid->GetItemText(r, RT_BILL).str(), RowTestBill(r));
+        EXPECT_EQ(grid->GetItemText(r, RT_DATE).str(), RowTestDate(r));
+    }
+    grid->DeleteAllItems();
+    EXPECT_LT(mapped() * 4, sample.size()) << "rows' memory still mapped after the list was emptied";
 }

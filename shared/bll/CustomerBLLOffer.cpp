@@ -110,8 +110,11 @@ CppSQLite3Query CCustomerBLL::GetSaleOfferItemListQ(LPCTSTR szStartDate, LPCTSTR
         // The customer looked up once per quotation, not once per line.
         L"FROM T_SaleOfferMain b LEFT JOIN T_Customer c ON c.CustCode=b.CompanyCode AND c.CustType=1 "
         L"CROSS JOIN T_SaleOfferItem a ON a.SaleID=b.SaleID "
-        L"INNER JOIN T_Prod pr ON pr.ProdID=a.ProdID "
-        L"LEFT JOIN T_ProdItem pi ON pi.ProdID=a.ProdID AND pi.ProdItemID=a.ProdItemID "
+        // The product columns from the list indexes alone: without the
+        // shop's statistics the unique indexes were taken, and each line
+        // read its product's row too.
+        L"INNER JOIN T_Prod pr INDEXED BY PROD_LISTINDEX ON pr.ProdID=a.ProdID "
+        L"LEFT JOIN T_ProdItem pi INDEXED BY PRODITEM_LISTINDEX ON pi.ProdID=a.ProdID AND pi.ProdItemID=a.ProdItemID "
         L"LEFT JOIN T_Unit u ON u.UnitID=pr.UnitID LEFT JOIN T_ProdType t ON t.ProdTypeID=pr.TypeID "
         L"LEFT JOIN T_Unit su ON su.UnitID=a.ProdShowUnitCode "
         L"WHERE b.IsSystem=0 AND b.BillDate>=?1 AND b.BillDate<=?2 "

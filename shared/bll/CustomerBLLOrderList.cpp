@@ -12,17 +12,27 @@ namespace {
 
 const int kOrderClosed = 5;
 
-// ?1 start, ?2 end, ?3 customer, ?4 product, ?5 keyword (LIKE-escaped),
-// ?6 hide closed ("1"). The ids of the orders with a line that matches.
+// ?1 start, ?2 end, ?4 product, ?5 keyword (LIKE-escaped): the ids of the
+// orders with a line that matches. An order's own fields are read only for
+// a keyword its line lacks.
 const wchar_t kMatchingOrders[] =
-    L"SELECT A2.OrderID FROM T_SaleOrderItem A2 INNER JOIN T_SaleOrderMain B2 ON A2.OrderID=B2.OrderID "
-    L"WHERE A2.BillDate BETWEEN ?1 AND ?2 AND (?3='' OR B2.CompanyName=?3) AND (?4='' OR A2.ProdName=?4) "
-    L"AND (?6<>'1' OR B2.OrderStatus<>5) AND (?5='' OR A2.BillCode LIKE ?5 ESCAPE '\\' "
+    L"SELECT A2.OrderID FROM T_SaleOrderItem A2 WHERE A2.BillDate BETWEEN ?1 AND ?2 AND (?4='' OR A2.ProdName=?4) "
+    L"AND (?5='' OR A2.BillCode LIKE ?5 ESCAPE '\\' "
     L"OR A2.ProdProperty LIKE ?5 ESCAPE '\\' OR A2.Remark LIKE ?5 ESCAPE '\\' "
-    L"OR A2.ProdSearchCode LIKE ?5 ESCAPE '\\' OR A2.ProdName LIKE ?5 ESCAPE '\\' OR B2.Remark LIKE ?5 ESCAPE '\\' "
+    L"OR A2.ProdSearchCode LIKE ?5 ESCAPE '\\' OR A2.ProdName LIKE ?5 ESCAPE '\\' "
+    L"OR EXISTS (SELECT 1 FROM T_SaleOrderMain B2 WHERE B2.OrderID=A2.OrderID AND (B2.Remark LIKE ?5 ESCAPE '\\' "
     L"OR B2.SendAddr LIKE ?5 ESCAPE '\\' OR EXISTS (SELECT 1 FROM T_BillExtend X2 WHERE X2.BillID=B2.BillCode AND "
     L"(X2.Text1 LIKE ?5 ESCAPE '\\' OR X2.Text2 LIKE ?5 ESCAPE '\\' OR X2.Text3 LIKE ?5 ESCAPE '\\' "
-    L"OR X2.Text4 LIKE ?5 ESCAPE '\\' OR X2.Text5 LIKE ?5 ESCAPE '\\' OR X2.Text6 LIKE ?5 ESCAPE '\\')))";
+    L"OR X2.Text4 LIKE ?5 ESCAPE '\\' OR X2.Text5 LIKE ?5 ESCAPE '\\' OR X2.Text6 LIKE ?5 ESCAPE '\\')))))";
+
+// ?3 customer and ?6 hide closed ("1") hold on the order itself: tested
+// once per order, not for each of its lines.
+CString OrderOnly(const wchar_t* alias)
+{
+    CString s = L" AND (?3='' OR ORDER_ONLY.CompanyName=?3) AND (?6<>'1' OR ORDER_ONLY.OrderStatus<>5)";
+    s.Replace(L"ORDER_ONLY", alias);
+    return s;
+}
 
 CString OrderListText(LPCTSTR sz)
 {
@@ -75,7 +85,8 @@ CppSQLite3Query CCustomerBLL::GetSaleOrderListQ(LPCTSTR szStart, LPCTSTR szEnd, 
 {
     static const CString sql = CString(L"SELECT T.*,X.Text11 AS Text11 FROM T_SaleOrderMain T "
                                        L"LEFT JOIN T_BillExtend X ON T.BillCode=X.BillID WHERE T.OrderID IN (") +
-                               kMatchingOrders + L") ORDER BY X.Text11 ASC,T.BillDate DESC,T.BillCode DESC";
+                               kMatchingOrders + L")" + OrderOnly(L"T") +
+                               L" ORDER BY X.Text11 ASC,T.BillDate DESC,T.BillCode DESC";
     return OrderListRun(sql, szStart, szEnd, szCust, szProd, szKey, szHideClosed);
 }
 
@@ -95,8 +106,8 @@ CppSQLite3Query CCustomerBLL::GetSaleOrderItemListQ(LPCTSTR szStart, LPCTSTR szE
                 L"B.SendAddr AS SendAddr,B.FileKey AS FileKey,E.Tel AS Tel,X.Text11 AS Text11 "
                 L"FROM T_SaleOrderMain B LEFT JOIN T_Customer E ON B.CompanyCode=E.CustCode "
                 L"LEFT JOIN T_BillExtend X ON B.BillCode=X.BillID WHERE B.OrderID IN (") +
-        kMatchingOrders +
-        L") ORDER BY X.Text11 ASC,B.BillDate DESC,B.BillCode DESC) "
+        kMatchingOrders + L")" + OrderOnly(L"B") +
+        L" ORDER BY X.Text11 ASC,B.BillDate DESC,B.BillCode DESC) "
         L"SELECT A.ID AS ItemID,A.ProdAmount AS ProdAmount,O.BillCode AS BillCode,O.ClientBillCode AS ClientBillCode,"
         L"O.BillDate AS BillDate,O.CompanyName AS CompanyName,O.OrderID AS OrderID,O.BillAmount AS BillAmount,"
         L"O.Tel AS Tel,A.ProdName AS ProdName,A.ProdSearchCode AS ProdSearchCode,O.UserName AS UserName,"
@@ -112,7 +123,10 @@ CppSQLite3Query CCustomerBLL::GetSaleOrderItemListQ(LPCTSTR szStart, LPCTSTR szE
         // CROSS JOIN keeps the orders' order as the outer loop; each order's
         // lines come from its index in the order they were stored.
         L"FROM O CROSS JOIN T_SaleOrderItem A ON A.OrderID=O.OrderID "
-        L"INNER JOIN T_Prod P ON A.ProdID=P.ProdID LEFT JOIN T_ProdItem I ON P.ProdID=I.ProdID "
+        // The product columns come from the list indexes alone, whether or
+        // not the shop's statistics were ever gathered.
+        L"INNER JOIN T_Prod P INDEXED BY PROD_LISTINDEX ON A.ProdID=P.ProdID "
+        L"LEFT JOIN T_ProdItem I INDEXED BY PRODITEM_LISTINDEX ON P.ProdID=I.ProdID "
         L"LEFT JOIN T_Unit U ON P.UnitID=U.UnitID LEFT JOIN T_Unit D ON A.ProdShowUnitCode=D.UnitID "
         L"WHERE A.IsSystem=0 AND A.ProdItemID=IFNULL(I.ProdItemID,'')";
     return OrderListRun(sql, szStart, szEnd, szCust, szProd, szKey, szHideClosed);

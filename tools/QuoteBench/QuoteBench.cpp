@@ -4,9 +4,10 @@
 // line view on May 2024 and times its fill; then times the last quoted price
 // of a product for a customer whose prices are the ones quoted to him, as
 // every line entered for him asks it. Prints medians (wall and processor
-// time); exit code 1 when a goal is missed.
+// time) and the peak resident memory; exit code 1 when a goal is missed.
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
+#include "BenchMemory.h"
 #include "BenchTiming.h"
 #include "CustomerApp.h"
 #include "CustomerBLL.h"
@@ -210,5 +211,6 @@ int main(int argc, char** argv)
     Info("  its 90th percentile", Percentile(priceWall, 0.9));
     Info("  its processor time (median)", Median(priceCpu));
     content.DestroyWindow();
-    return ok && found == static_cast<int>(asks.size()) ? 0 : 1;
+    const bool lean = ReportPeakResident();
+    return ok && lean && found == static_cast<int>(asks.size()) ? 0 : 1;
 }

@@ -154,8 +154,8 @@ int main(int argc, char** argv)
     }
     {
         CppSQLite3Query plan = CDBAdapter::GetInstance()->ExecQuery(
-            L"EXPLAIN QUERY PLAN SELECT A2.OrderID FROM T_SaleOrderItem A2 INNER JOIN T_SaleOrderMain B2 ON "
-            L"A2.OrderID=B2.OrderID WHERE A2.BillDate BETWEEN '2023-05-01' AND '2023-05-31'");
+            L"EXPLAIN QUERY PLAN SELECT A2.OrderID FROM T_SaleOrderItem A2 "
+            L"WHERE A2.BillDate BETWEEN '2023-05-01' AND '2023-05-31'");
         for (; !plan.eof(); plan.nextRow()) std::printf("plan of the period: %s\n", CString(plan.getStringField(3, L"")).ToUtf8().c_str());
     }
 
@@ -177,7 +177,11 @@ int main(int argc, char** argv)
                   {"order rows", false, L"", 1000},
                   {"order rows, keyword", false, L"XSDD202305", 1000}};
     bool ok = true;
+    // VEL_BENCH_FILL=n times only the n-th fill (0 the line rows), for a
+    // profile of one fill.
+    const char* only = std::getenv("VEL_BENCH_FILL");
     for (Run& r : runs) {
+        if (only && std::atoi(only) != &r - runs) continue;
         list->DetailCheck().SetCheck(r.detail ? 1 : 0);
         list->Keyword().SetWindowTextW(r.key);
         std::vector<double> wall, cpu, query, rows, hand;
@@ -201,6 +205,7 @@ int main(int argc, char** argv)
         ok = ok && r.ms < r.goal && r.count > 0;
     }
     for (const Run& r : runs) {
+        if (only && std::atoi(only) != &r - runs) continue;
         std::printf("sale-order list fill, %-20s %8.2f ms (processor %8.2f ms)  %6d rows  (goal < %.0f ms)\n", r.what,
                     r.ms, r.cpuMs, r.count, r.goal);
         std::printf("    query to its first row %7.2f | rows read into list rows %7.2f | to the list %6.2f ms\n", r.query,

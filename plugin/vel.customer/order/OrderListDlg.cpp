@@ -297,7 +297,8 @@ void COrderListDlg::LoadOrderList()
     std::vector<CVelListRow> rows;
     auto queried = began;
     bool failed = false;
-    // The rows shown go first: the new ones take their memory.
+    // The rows shown go first: the new ones take their memory, pages and all.
+    CVelListRowReuse reuse;
     m_list.DeleteAllItems();
     try {
         CppSQLite3Query q = style.detail ? m_bll.GetSaleOrderItemListQ(start, end, cust, prod, key, hide)

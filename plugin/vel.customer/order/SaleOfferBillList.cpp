@@ -144,6 +144,8 @@ CppSQLite3Query CSaleOfferBillList::RunQuery(const Filter& f)
 void CSaleOfferBillList::RefreshList()
 {
     CWaitCursorScope wait;
+    // The new rows are written into the pages of the rows shown.
+    CVelListRowReuse reuse;
     m_list.DeleteAllItems();
     const Filter f = ReadFilter();
     CppSQLite3Query q = RunQuery(f);
