@@ -14,6 +14,7 @@
 #include "SaleListSchema.h"
 #include "SalePriceSchema.h"
 #include "QuoteSchema.h"
+#include "ProdSerialSchema.h"
 #include "SaleSaveSchema.h"
 #include "SchemaData.h"
 #include "SyncApplySchema.h"
@@ -405,6 +406,9 @@ SchemaReport CreateTablesAndSeeds(CppSQLite3DB& db, const SchemaOptions& options
             report.upgraded.push_back(made);
         for (const CString& made :
              UpgradeSyncApplyIndexes(db, [&run](const std::wstring& sql) { return run.Exec(sql, false); }))
+            report.upgraded.push_back(made);
+        for (const CString& made :
+             UpgradeProdSerialIndexes(db, [&run](const std::wstring& sql) { return run.Exec(sql, false); }))
             report.upgraded.push_back(made);
         run.Exec(L" COMMIT  TRANSACTION; ", false);
     } catch (...) {
