@@ -114,7 +114,8 @@ void CSCNOMgrDlg::Layout(int cx, int cy)
     if (!m_list.IsWindow()) return;
     m_selProd.MoveWindow(50, 8, 185, 25);
     m_toolbar.MoveWindow(0, 38, cx, 34);
-    m_list.MoveWindow(0, 76, cx, std::max(0, cy - 76));
+    // The totals row hangs below the list: leave it room inside the page.
+    m_list.MoveWindow(0, 76, cx, std::max(0, cy - 76 - 24));
     for (int c = 0; c < COL_COUNT_ALL; ++c) m_list.SetColumnWidth(c, static_cast<int>(cx * kSCNOWidths[c]));
 }
 

@@ -1,6 +1,7 @@
 #include "GdiData.h"
 #include "GdiQt.h"
 
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QPolygon>
 
@@ -138,6 +139,25 @@ QImage Opaque(const QImage& src)
         for (QRgb* const end = px + width; px != end; ++px) *px |= 0xFF000000u;
     }
     return out.reinterpretAsFormat(QImage::Format_RGB32) ? out : out.convertToFormat(QImage::Format_RGB32);
+}
+
+// The part of a rectangle (the painter's co-ordinates) that drawing can
+// change: inside the painter's clip and the part of its surface being
+// painted now (a window asked for a few of its pixels paints only those).
+// The rectangle itself when the painter maps other than by moving.
+QRect PaintablePart(QPainter* p, const QRect& r)
+{
+    const QTransform toDevice = p->deviceTransform();
+    if (toDevice.type() > QTransform::TxTranslate) return r;
+    QRect part = r;
+    if (p->hasClipping()) part &= p->clipBoundingRect().toAlignedRect();
+    QPaintEngine* engine = p->paintEngine();
+    const QPaintDevice* surface = engine ? engine->paintDevice() : nullptr;
+    if (!surface) return part;
+    QRect visible(0, 0, surface->width(), surface->height());
+    const QRegion system = engine->systemClip();
+    if (!system.isEmpty()) visible &= system.boundingRect();
+    return part & toDevice.inverted().mapRect(visible);
 }
 
 bool DestinationHasAlpha(const DcData* d)
@@ -636,14 +656,23 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
     NormalizeSpan(xSrc, wSrc, fx);
     NormalizeSpan(ySrc, hSrc, fy);
     if (wSrc == 0 || hSrc == 0) return FALSE;
-    std::optional<QImage> pix = SourcePixels(hdcSrc, QRect(xSrc, ySrc, wSrc, hSrc));
-    if (!pix) return FALSE;
+    if (!DcOf(hdcSrc)) return FALSE;
     Drawing g(hdcDest);
     if (!g) return FALSE;
+    QRect target(xDest, yDest, wDest, hDest), from(xSrc, ySrc, wSrc, hSrc);
+    if (wSrc == wDest && hSrc == hDest && !fx && !fy) {
+        // A plain copy reads and converts only the pixels that can show.
+        QRect part = PaintablePart(g.p, target);
+        // One clipped pixel still tells whether the source can be read.
+        if (part.isEmpty()) part = QRect(target.topLeft(), QSize(1, 1));
+        from = part.translated(from.topLeft() - target.topLeft());
+        target = part;
+    }
+    std::optional<QImage> pix = SourcePixels(hdcSrc, from);
+    if (!pix) return FALSE;
     const QImage src = Flipped(*pix, fx, fy);
     g.p->setRenderHint(QPainter::SmoothPixmapTransform,
                        g.d->st.stretchMode == HALFTONE && (wSrc != wDest || hSrc != hDest));
-    const QRect target(xDest, yDest, wDest, hDest);
     if ((rop & 0x00FFFFFFu) == SRCCOPY) {
         if (DestinationHasAlpha(g.d)) {
             g.p->setCompositionMode(QPainter::CompositionMode_Source);

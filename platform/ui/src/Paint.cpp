@@ -48,8 +48,10 @@ void AttachWindowDC(HWND h, CDC* dc)
         return;
     }
     auto s = std::make_unique<Scratch>();
-    const QSize size = w && w->widget ? w->widget->size() : QSize(1, 1);
-    s->image = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    // Nothing drawn here is ever read (reads go to the window): a pixel is
+    // enough, instead of clearing a surface as large as the window each
+    // time a control looks at its parent.
+    s->image = QImage(QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
     s->image.fill(Qt::transparent);
     s->painter = std::make_unique<QPainter>(&s->image);
     // Drawing goes nowhere, but reads show what the window shows.

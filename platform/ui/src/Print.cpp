@@ -20,16 +20,23 @@ namespace {
 // gets nothing instead of recursing.
 thread_local std::set<const QWidget*> t_rendering;
 
-// The window's pixels, its children included or not, at its client origin.
-QImage RenderWindow(QWidget* widget, bool children)
+// The window's pixels in `area` of its client co-ordinates (the whole client
+// when null), its children included or not. Only that part is painted: a
+// skinned control reading the few pixels behind it must not pay for a
+// rendering of the whole page. Pixels outside the window stay transparent.
+QImage RenderWindow(QWidget* widget, bool children, const QRect& area = QRect())
 {
     if (!widget || t_rendering.count(widget)) return {};
-    QImage image(widget->size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    const QRect want = area.isNull() ? widget->rect() : area;
+    QImage image(want.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
+    const QRect inside = want & widget->rect();
+    // An empty region would make Qt render the whole window.
+    if (inside.isEmpty()) return image;
     t_rendering.insert(widget);
     QWidget::RenderFlags flags = QWidget::DrawWindowBackground;
     if (children) flags |= QWidget::DrawChildren;
-    widget->render(&image, QPoint(), QRegion(), flags);
+    widget->render(&image, inside.topLeft() - want.topLeft(), QRegion(inside), flags);
     t_rendering.erase(widget);
     return image;
 }
@@ -60,8 +67,7 @@ QImage ReadWindowPixels(QPaintDevice* device, const QRect& rect)
         part.setDevicePixelRatio(1);
         return part.size() == rect.size() ? part : part.scaled(rect.size());
     }
-    const QImage all = RenderWindow(widget, false);
-    return all.isNull() ? all : all.copy(rect);
+    return RenderWindow(widget, false, rect);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include <memory>
+#include <string>
 
 using namespace vel::testing;
 
@@ -115,6 +116,114 @@ TEST_F(ParentDrawingTest, ClientDCOfAParentReadsItsPixelsWithoutItsChildren)
     EXPECT_EQ(mem.dc.GetPixel(1, 1), kBack);
     EXPECT_EQ(mem.dc.GetPixel(10, 10), kMark);  // the parent's square, under the child
     EXPECT_EQ(from.GetPixel(50, 50), kBack);
+}
+
+std::string Text(const CRect& r)
+{
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+// Keeps the rectangle each paint was asked for.
+class PaintRecorder : public Painted {
+public:
+    std::vector<CRect> painted;
+    void OnPaint() override
+    {
+        CPaintDC dc(this);
+        painted.emplace_back(dc.m_ps.rcPaint);
+        dc.FillSolidRect(10, 10, 20, 20, kMark);
+    }
+};
+
+// Reading a few pixels of a large window paints only the part read, and
+// gives the same pixels as the whole window shows there; what lies outside
+// the window reads as nothing.
+TEST_F(ParentDrawingTest, ReadingAPartOfAWindowPaintsOnlyThatPart)
+{
+    PaintRecorder host;
+    ASSERT_TRUE(host.CreateEx(0, nullptr, L"host", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+    Pump();
+    const QImage whole = Grab(host.m_hWnd);
+    struct Case {
+        CRect read;
+        POINT at;  // in the part read
+        COLORREF expected;
+    } cases[] = {
+        {CRect(5, 5, 45, 45), {1, 1}, kBack},
+        {CRect(5, 5, 45, 45), {10, 10}, kMark},
+        {CRect(20, 20, 60, 40), {5, 5}, kMark},
+        {CRect(20, 20, 60, 40), {15, 5}, kBack},
+        {CRect(300, 250, 420, 320), {50, 30}, kBack},
+        {CRect(300, 250, 420, 320), {110, 60}, RGB(0, 0, 0)},  // outside the window
+        {CRect(-10, -10, 20, 20), {2, 2}, RGB(0, 0, 0)},
+        {CRect(-10, -10, 20, 20), {25, 25}, kMark},
+        {CRect(-10, -10, 20, 20), {15, 15}, kBack},
+        {CRect(500, 500, 520, 520), {5, 5}, RGB(0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("read " + Text(c.read));
+        host.painted.clear();
+        CClientDC from(&host);
+        Memory mem(c.read.Width(), c.read.Height());
+        mem.dc.FillSolidRect(0, 0, c.read.Width(), c.read.Height(), RGB(0, 0, 0));
+        const BOOL read = mem.dc.BitBlt(0, 0, c.read.Width(), c.read.Height(), &from, c.read.left, c.read.top, SRCCOPY);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(mem.dc.GetPixel(c.at), c.expected);
+        CRect window(0, 0, 400, 300), inside;
+        if (!inside.IntersectRect(&window, &c.read)) {
+            EXPECT_TRUE(host.painted.empty());
+            continue;
+        }
+        ASSERT_EQ(host.painted.size(), 1u);
+        EXPECT_EQ(Text(host.painted[0]), Text(inside));
+        // Pixel for pixel what the window shows there.
+        for (int y = inside.top; y < inside.bottom; y += 3)
+            for (int x = inside.left; x < inside.right; x += 3) {
+                const QRgb p = whole.pixel(x, y);
+                ASSERT_EQ(mem.dc.GetPixel(x - c.read.left, y - c.read.top), RGB(qRed(p), qGreen(p), qBlue(p)))
+                    << x << "," << y;
+            }
+    }
+}
+
+// A copy into a clipped context reads only the source pixels that can show
+// there: a window as source paints only that part. The clipped-out pixels
+// of the target stay as they were.
+TEST_F(ParentDrawingTest, ACopyIntoAClippedContextReadsOnlyWhatShows)
+{
+    PaintRecorder host;
+    ASSERT_TRUE(host.CreateEx(0, nullptr, L"host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+    Pump();
+    constexpr COLORREF kUntouched = RGB(1, 2, 3);
+    struct Case {
+        CRect clip;      // of the target, which copies the window's (5,5)-(105,105) to its (0,0)
+        CRect expected;  // the window's part painted
+    } cases[] = {
+        {CRect(0, 0, 10, 10), CRect(5, 5, 15, 15)},
+        {CRect(20, 30, 60, 50), CRect(25, 35, 65, 55)},
+        {CRect(90, 90, 150, 150), CRect(95, 95, 105, 105)},
+        {CRect(0, 0, 100, 100), CRect(5, 5, 105, 105)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("clip " + Text(c.clip));
+        Memory mem(100, 100);
+        mem.dc.IntersectClipRect(&c.clip);
+        host.painted.clear();
+        CClientDC from(&host);
+        ASSERT_TRUE(mem.dc.BitBlt(0, 0, 100, 100, &from, 5, 5, SRCCOPY));
+        ASSERT_EQ(host.painted.size(), 1u);
+        EXPECT_EQ(Text(host.painted[0]), Text(c.expected));
+        mem.dc.SelectClipRgn(nullptr);
+        CRect shown = c.clip;
+        shown.IntersectRect(&shown, CRect(0, 0, 100, 100));
+        for (const POINT p : {POINT{0, 0}, POINT{12, 12}, POINT{50, 50}, POINT{99, 99}, POINT{8, 8}}) {
+            const bool inside = shown.PtInRect(p) != FALSE;
+            // The window's square covers its (10,10)-(30,30): the target's (5,5)-(25,25).
+            const bool onMark = p.x >= 5 && p.x < 25 && p.y >= 5 && p.y < 25;
+            EXPECT_EQ(mem.dc.GetPixel(p), !inside ? kUntouched : onMark ? kMark : kBack) << p.x << "," << p.y;
+        }
+    }
 }
 
 // A child that looks at what lies under it while it erases.

@@ -108,6 +108,11 @@ protected:
                             static_cast<CWnd*>(m_page->CostPage())})
             if (other != page) EXPECT_FALSE(other->IsWindowVisible());
         EXPECT_FALSE(Editor()->IsWindowVisible());
+        // The stock page's totals row (a window of its own) shows with it only.
+        CWnd* totals = m_page->StockPage()->List().GetSumWnd();
+        ASSERT_TRUE(totals);
+        const bool stock = page == m_page->StockPage();
+        EXPECT_TRUE(PumpUntil([&] { return (totals->IsWindowVisible() != FALSE) == stock; }, 1000));
     }
 };
 

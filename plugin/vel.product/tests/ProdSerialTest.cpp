@@ -4,7 +4,10 @@
 
 #include "DBAdapter.h"
 #include "ProdIMEIDlgs.h"
+#include "SCNOMgrDlg.h"
 #include "Util.h"
+
+#include <QImage>
 
 namespace vel::testing {
 namespace {
@@ -141,6 +144,67 @@ TEST_F(ProdSerialTest, PictureOfTheNumbersOfAnItem)
         dlg.EndDialog(IDCANCEL);
     });
     dlg.DoModal();
+}
+
+// The serial-number page with its skin pictures.
+class ProdSerialPageTest : public ProdPictureTest {};
+
+// The serial-number page: the numbers in stock with their sum, its box
+// "不显示零库存串号" drawn ticked or not as it stands, and the choice kept.
+TEST_F(ProdSerialPageTest, TheSerialNumberPageListsTheNumbersAndItsBoxShowsItsTick)
+{
+    AddProd(L"S1", L"手机", L"8801", L"111", L"", 0, 9);
+    for (const wchar_t* row : {L"'356938035643809','进货单',1", L"'356938035643809','销售单',-1",
+                               L"'356938035643810','进货单',1", L"'356938035643811','手动添加',1"})
+        Exec((CString(L"INSERT INTO T_ProdIMEI(ProdID,ProdItemID,BillDate,IMEINO,BillType,IMEICount) VALUES('S1','',"
+                      L"'2024-01-01',") +
+              row + L")")
+                 .GetString());
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"IMEIQUERY", L"1");
+    CSCNOMgrDlg page(&m_host);
+    page.m_strFuncCode = L"FCHGL";
+    ASSERT_TRUE(page.Create(CSCNOMgrDlg::IDD, &m_host));
+    page.MoveWindow(0, 0, 820, 560);
+    page.ShowWindow(SW_SHOW);
+    Pump();
+    Click(page.GetDlgItem(CSCNOMgrDlg::IDC_QUERY)->m_hWnd);
+    Pump();
+    ASSERT_EQ(2, page.List().GetItemCount());
+    EXPECT_EQ(L"356938035643810", page.List().GetItemText(0, CSCNOMgrDlg::COL_NUMBER).str());
+    EXPECT_EQ(L"2", page.List().GetSumText(CSCNOMgrDlg::COL_COUNT).str());
+
+    CWnd* box = page.GetDlgItem(CSCNOMgrDlg::IDC_HIDE_ZERO);
+    ASSERT_TRUE(box);
+    // The mark, with the pointer away from the box (no hover row).
+    auto mark = [&] {
+        MouseMove(page.m_hWnd, POINT{400, 400});
+        Pump(50);
+        return Grab(box->m_hWnd).copy(0, 0, 15, 15);
+    };
+    auto differing = [](const QImage& a, const QImage& b) {
+        int n = 0;
+        for (int y = 0; y < 15; ++y)
+            for (int x = 0; x < 15; ++x) n += a.pixel(x, y) != b.pixel(x, y);
+        return n;
+    };
+    const QImage ticked = mark();
+    Click(box->m_hWnd);
+    Pump();
+    EXPECT_EQ(3, page.List().GetItemCount());
+    EXPECT_EQ(L"0", CUtil::GetVelClientINIVal(L"SYSCONFIG", L"IMEIQUERY", L"1").str());
+    const QImage unticked = mark();
+    EXPECT_GT(differing(ticked, unticked), 10);
+    Click(box->m_hWnd);
+    Pump();
+    EXPECT_EQ(2, page.List().GetItemCount());
+    EXPECT_EQ(L"1", CUtil::GetVelClientINIVal(L"SYSCONFIG", L"IMEIQUERY", L"0").str());
+    EXPECT_EQ(0, differing(ticked, mark()));
+
+    // The main window's tab shows the page's totals row with the page.
+    page.List().SendMessage(CVelListCtrlBase::MSG_PAGE_SHOWN, 5, 0);
+    Pump();
+    EXPECT_TRUE(GrabWithTotalsToPng(page.m_hWnd, OutputFolder() + "/prod-serial-page.png"));
+    page.DestroyWindow();
 }
 
 } // namespace

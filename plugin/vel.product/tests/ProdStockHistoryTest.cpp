@@ -122,7 +122,21 @@ TEST_F(ProdStockHistoryTest, PictureOfTheStockPage)
     stock->ShowWindow(SW_SHOW);
     Press(stock, CProdStockHisDlg::IDC_QUERY);
     Pump(100);
-    EXPECT_TRUE(GrabToPng(stock->m_hWnd, OutputFolder() + "/prod-stock-history.png"));
+    // The totals row lies under the list, inside the page.
+    CWnd* totals = stock->List().GetSumWnd();
+    ASSERT_TRUE(totals);
+    // Out of the product page, nothing shows the row as its tab does.
+    stock->List().SendMessage(CVelListCtrlBase::MSG_PAGE_SHOWN, 5, 0);
+    EXPECT_TRUE(PumpUntil([&] { return totals->IsWindowVisible() != FALSE; }));
+    EXPECT_EQ(L"合计", stock->List().GetSumText(CProdHistoryPage::COL_NO).str());
+    EXPECT_FALSE(stock->List().GetSumText(CProdHistoryPage::COL_COUNT).IsEmpty());
+    CRect shown, list, row;
+    stock->GetWindowRect(&shown);
+    stock->List().GetWindowRect(&list);
+    totals->GetWindowRect(&row);
+    EXPECT_EQ(list.bottom - 1, row.top);
+    EXPECT_LE(row.bottom, shown.bottom);
+    EXPECT_TRUE(GrabWithTotalsToPng(stock->m_hWnd, OutputFolder() + "/prod-stock-history.png"));
     stock->ShowWindow(SW_HIDE);
     stock->ModifyStyle(WS_POPUP, WS_CHILD);
     stock->SetParent(page);

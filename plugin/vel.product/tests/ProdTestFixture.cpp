@@ -8,6 +8,7 @@
 #include "VelSelectWnd.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <cstdio>
 #include <filesystem>
@@ -232,6 +233,42 @@ void ProdPictureTest::TearDown()
     CVelToolTips::DestroyInstance();
     CVelPopupTips::DestroyInstance();
     CVelImageMgr::DestroyInstance();
+}
+
+bool GrabWithTotalsToPng(HWND page, const std::string& path)
+{
+    if (!GrabToPng(page, path)) return false;
+    struct Found {
+        HWND page;
+        std::vector<HWND> rows;
+    } found{page, {}};
+    ::EnumWindows(
+        [](HWND h, LPARAM lp) {
+            auto* f = reinterpret_cast<Found*>(lp);
+            wchar_t cls[32] = {};
+            ::GetClassName(h, cls, 31);
+            RECT page{}, row{}, both{};
+            ::GetWindowRect(f->page, &page);
+            ::GetWindowRect(h, &row);
+            // A row lying on the page, whichever window owns it.
+            if (std::wstring(cls) == L"CVelListSum" && ::IsWindowVisible(h) && ::IntersectRect(&both, &page, &row) &&
+                ::EqualRect(&both, &row))
+                f->rows.push_back(h);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    if (found.rows.empty()) return false;
+    RECT at{};
+    ::GetWindowRect(page, &at);
+    QImage picture = Grab(page);
+    QPainter paint(&picture);
+    for (HWND row : found.rows) {
+        RECT r{};
+        ::GetWindowRect(row, &r);
+        paint.drawImage(static_cast<int>(r.left - at.left), static_cast<int>(r.top - at.top), Grab(row));
+    }
+    paint.end();
+    return picture.save(QString::fromStdString(path), "PNG");
 }
 
 } // namespace vel::testing

@@ -79,4 +79,9 @@ protected:
     void TearDown() override;
 };
 
+// The page as it shows, with the totals rows of its lists (windows of their
+// own lying over the page's bottom) drawn where they are, saved as PNG.
+// False when the picture could not be saved or no totals row is shown.
+bool GrabWithTotalsToPng(HWND page, const std::string& path);
+
 } // namespace vel::testing

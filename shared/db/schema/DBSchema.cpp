@@ -14,6 +14,7 @@
 #include "SaleListSchema.h"
 #include "SalePriceSchema.h"
 #include "QuoteSchema.h"
+#include "ProdSerialSchema.h"
 #include "ReportSchema.h"
 #include "SaleSaveSchema.h"
 #include "StockReportSchema.h"
@@ -413,6 +414,9 @@ SchemaReport CreateTablesAndSeeds(CppSQLite3DB& db, const SchemaOptions& options
             report.upgraded.push_back(made);
         for (const CString& made :
              UpgradeReportIndexes(db, [&run](const std::wstring& sql) { return run.Exec(sql, false); }))
+            report.upgraded.push_back(made);
+        for (const CString& made :
+             UpgradeProdSerialIndexes(db, [&run](const std::wstring& sql) { return run.Exec(sql, false); }))
             report.upgraded.push_back(made);
         run.Exec(L" COMMIT  TRANSACTION; ", false);
     } catch (...) {
