@@ -81,4 +81,21 @@ public:
     static void SetUpList(CVelListCtrl& list, bool bTotals);
 
     // ---- Report look-ups ----
+
+    // ---- Sales settlement ----
+    // Every sale line of the range (year-month-day texts, both included)
+    // with its settlement price by the price choice ("0" retail, "1"
+    // wholesale, "3" cost at the end date else retail, other purchase).
+    static CppSQLite3Query GetSaleCheckData(const CString& strChoice, const CString& strFrom, const CString& strTo);
+    // The lines written as the settlement file below SCData; the file's path,
+    // or empty with the reason in strMessage.
+    static CString MakeSaleCheckJsonFile(const CString& strChoice, const CString& strFrom, const CString& strTo,
+                                         CString& strMessage);
+    // True when the mobile-data service accepted the file.
+    static bool SendSaleCheckRptFile(const CString& strUser, const CString& strPassword, const CString& strPath,
+                                     CString& strMessage);
+    static bool UploadSaleCheckRpt(const CString& strUser, const CString& strPassword, const CString& strChoice,
+                                   const CString& strFrom, const CString& strTo, CString& strMessage);
+    // The maker's service telephone the failure texts end with.
+    static CString ServiceTel();
 };

@@ -1,6 +1,7 @@
 #include "RptPages.h"
 
 #include "Dialog.h"
+#include "SaleCheckRptDlg.h"
 
 #include <map>
 
@@ -19,6 +20,7 @@ struct PageRow {
 // A code without a line has no page: the report centre says it is still
 // being made.
 const PageRow kPages[] = {
+    {L"FXSJSBJ", &MakePageOf<CSaleCheckRptDlg>},
     {nullptr, nullptr},
 };
 
