@@ -98,4 +98,10 @@ public:
                                    const CString& strFrom, const CString& strTo, CString& strMessage);
     // The maker's service telephone the failure texts end with.
     static CString ServiceTel();
+
+    // ---- Customers not come ----
+    // This shop's cards in use that were used after strPeriodStart and not
+    // since strDayLimit (YYYY-MM-DD); strSql gets the statement run.
+    static CppSQLite3Query GetCustNotComeData(const CString& strPeriodStart, const CString& strDayLimit,
+                                              CString& strSql);
 };

@@ -2,6 +2,7 @@
 
 #include "Dialog.h"
 #include "SaleCheckRptDlg.h"
+#include "CustNotComeDlg.h"
 
 #include <map>
 
@@ -21,6 +22,7 @@ struct PageRow {
 // being made.
 const PageRow kPages[] = {
     {L"FXSJSBJ", &MakePageOf<CSaleCheckRptDlg>},
+    {L"FWDDKHTX", &MakePageOf<CCustNotComeDlg>},
     {nullptr, nullptr},
 };
 

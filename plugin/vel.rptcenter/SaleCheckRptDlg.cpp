@@ -58,7 +58,7 @@ void AddSettleItem(DialogTemplate& t, const wchar_t* cls, const wchar_t* text, U
 
 } // namespace
 
-CSaleCheckRptDlg::CSaleCheckRptDlg(CRptCenterMainDlg* pMain) : CDialog(IDD), m_pMain(pMain)
+CSaleCheckRptDlg::CSaleCheckRptDlg(CRptCenterMainDlg*) : CDialog(IDD)
 {
     MapMessage(CRptCenterMainDlg::MSG_PAGE_COMMAND, &CSaleCheckRptDlg::OnReportCommand);
     MapCommand(IDC_QUERY, &CSaleCheckRptDlg::OnQuery);

@@ -49,7 +49,6 @@ private:
     bool CheckedRange(CString& strFrom, CString& strTo);
     void Layout(int cx, int cy);
 
-    CRptCenterMainDlg* m_pMain;
     CVelStatic m_lblRange, m_lblTo, m_lblTitle;
     CVelDateTime m_dateFrom, m_dateTo;
     CVelBtn m_btnQuery, m_btnSubmit;
