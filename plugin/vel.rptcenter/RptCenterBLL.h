@@ -104,4 +104,20 @@ public:
     // since strDayLimit (YYYY-MM-DD); strSql gets the statement run.
     static CppSQLite3Query GetCustNotComeData(const CString& strPeriodStart, const CString& strDayLimit,
                                               CString& strSql);
+
+    // ---- Reminders and call-backs ----
+    // The open reminders of the kind (0 call-back, 1 appointment) in the
+    // range; kind 2: the customers' and contacts' birthdays of this month up
+    // to today.
+    static CppSQLite3Query GetWarningData(int nKind, const CString& strFrom, const CString& strTo);
+    // A birthday reminder moves to the same day of the next year; the others
+    // are closed.
+    static BOOL CloseWarningData(int nKind, const CString& strID);
+    // A birthday one year on: 29 February becomes 28 February.
+    static CString NextBirthday(const CString& strDate);
+    static CppSQLite3Query GetCSRecordForCallBack(const CString& strCSRecordID);
+    // Writes the call-back and links the care record to it, both or neither;
+    // an empty strCallBackID gets a new one.
+    static BOOL SaveCallBack(CString strCallBackID, const CString& strCustID, const CString& strUserID,
+                             const CString& strDate, const CString& strCSRecordID, const CString& strContent);
 };

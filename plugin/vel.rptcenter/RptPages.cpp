@@ -3,6 +3,7 @@
 #include "Dialog.h"
 #include "SaleCheckRptDlg.h"
 #include "CustNotComeDlg.h"
+#include "WarningDlg.h"
 
 #include <map>
 
@@ -23,6 +24,9 @@ struct PageRow {
 const PageRow kPages[] = {
     {L"FXSJSBJ", &MakePageOf<CSaleCheckRptDlg>},
     {L"FWDDKHTX", &MakePageOf<CCustNotComeDlg>},
+    {L"FHFTX", &MakePageFor<CWarningDlg>},
+    {L"FYYTX", &MakePageFor<CWarningDlg>},
+    {L"FSRTX", &MakePageFor<CWarningDlg>},
     {nullptr, nullptr},
 };
 
