@@ -2,6 +2,7 @@
 
 #include "DBAdapter.h"
 #include "RptCenterBLL.h"
+#include "RptPageKit.h"
 #include "Util.h"
 #include "VelGetSelData.h"
 #include "VelSubClassWnd.h"
@@ -26,11 +27,6 @@ const CallBackField kCallBackFields[] = {
     {CCallBackDlg::IDC_CONTENT_LABEL, L"回访内容：", 0, 20, 205},
 };
 
-void AddCallBackItem(DialogTemplate& t, const wchar_t* cls, const wchar_t* text, UINT id, DWORD style)
-{
-    t.items.push_back(DialogItem{cls, text, id, CRect(0, 0, 10, 10), static_cast<DWORD>(WS_CHILD | style), 0});
-}
-
 } // namespace
 
 CCallBackDlg::CCallBackDlg(const CString& strCSRecordID, CWnd* pParent)
@@ -52,14 +48,14 @@ DialogTemplate CCallBackDlg::GetTemplate() const
     t.fontFace = L"宋体";
     t.fontSize = 9;
     for (const CallBackField& f : kCallBackFields) {
-        AddCallBackItem(t, L"STATIC", f.caption, f.label, WS_VISIBLE | SS_CENTERIMAGE);
-        if (f.value) AddCallBackItem(t, L"STATIC", L"", f.value, WS_VISIBLE | SS_CENTERIMAGE);
+        vel::rpt::AddPageItem(t, L"STATIC", f.caption, f.label, WS_VISIBLE | SS_CENTERIMAGE);
+        if (f.value) vel::rpt::AddPageItem(t, L"STATIC", L"", f.value, WS_VISIBLE | SS_CENTERIMAGE);
     }
-    AddCallBackItem(t, L"STATIC", L"可选择没有回访的客户护理记录", IDC_HINT, SS_CENTERIMAGE);
-    AddCallBackItem(t, L"EDIT", L"", IDC_CONTENT,
+    vel::rpt::AddPageItem(t, L"STATIC", L"可选择没有回访的客户护理记录", IDC_HINT, SS_CENTERIMAGE);
+    vel::rpt::AddPageItem(t, L"EDIT", L"", IDC_CONTENT,
                     WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VSCROLL);
-    AddCallBackItem(t, L"BUTTON", L"保存", IDC_SAVE, WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW);
-    AddCallBackItem(t, L"BUTTON", L"取消", IDC_CANCEL_BTN, WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW);
+    vel::rpt::AddPageItem(t, L"BUTTON", L"保存", IDC_SAVE, WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW);
+    vel::rpt::AddPageItem(t, L"BUTTON", L"取消", IDC_CANCEL_BTN, WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW);
     return t;
 }
 

@@ -1,13 +1,12 @@
 #include "CustNotComeDlg.h"
 
 #include "DBAdapter.h"
-#include "MemDC.h"
-#include "PaintDC.h"
 #include "PluginMain.h"
 #include "PrintDBAdapter.h"
 #include "RptCenterApp.h"
 #include "RptCenterBLL.h"
 #include "RptCenterMainDlg.h"
+#include "RptPageKit.h"
 #include "Util.h"
 
 namespace {
@@ -26,21 +25,6 @@ const double kNotComeWidths[CCustNotComeDlg::COL_COUNT_ALL] = {0.05, 0.05, 0.20,
 const wchar_t* const kNotComeFields[] = {L"CardName", L"CardNo",        L"CustName", L"Tel",
                                          L"UsedAmountTxt", L"LeaveAmountTxt", L"OptDate",  L"CardID"};
 
-void AddNotComeItem(DialogTemplate& t, const wchar_t* cls, const wchar_t* text, UINT id, DWORD style)
-{
-    t.items.push_back(
-        DialogItem{cls, text, id, CRect(0, 0, 10, 10), static_cast<DWORD>(WS_CHILD | WS_VISIBLE | style), 0});
-}
-
-class CNotComeWait {
-public:
-    CNotComeWait() : m_old(::SetCursor(::LoadCursor(nullptr, IDC_WAIT))) {}
-    ~CNotComeWait() { ::SetCursor(m_old); }
-
-private:
-    HCURSOR m_old;
-};
-
 } // namespace
 
 CCustNotComeDlg::CCustNotComeDlg(CRptCenterMainDlg*) : CDialog(IDD)
@@ -58,17 +42,12 @@ CCustNotComeDlg::~CCustNotComeDlg()
 
 DialogTemplate CCustNotComeDlg::GetTemplate() const
 {
-    DialogTemplate t;
-    t.rect = CRect(0, 0, 1000, 600);
-    t.inPixels = true;
-    t.style = WS_CHILD | WS_CLIPCHILDREN;
-    t.fontFace = L"宋体";
-    t.fontSize = 9;
-    AddNotComeItem(t, L"STATIC", L"【 未到店客户提醒 】", IDC_TITLE, 0);
-    AddNotComeItem(t, L"STATIC", L"在", IDC_IN_LABEL, SS_CENTERIMAGE);
-    AddNotComeItem(t, L"STATIC", L"，未到店天数大于", IDC_DAYS_LABEL, SS_CENTERIMAGE);
-    AddNotComeItem(t, L"EDIT", L"15", IDC_DAYS, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-    AddNotComeItem(t, L"BUTTON", L"统计(&Q)", IDC_QUERY, BS_OWNERDRAW | WS_TABSTOP);
+    DialogTemplate t = vel::rpt::PageTemplate();
+    vel::rpt::AddPageItem(t, L"STATIC", L"【 未到店客户提醒 】", IDC_TITLE, WS_VISIBLE);
+    vel::rpt::AddPageItem(t, L"STATIC", L"在", IDC_IN_LABEL, WS_VISIBLE | SS_CENTERIMAGE);
+    vel::rpt::AddPageItem(t, L"STATIC", L"，未到店天数大于", IDC_DAYS_LABEL, WS_VISIBLE | SS_CENTERIMAGE);
+    vel::rpt::AddPageItem(t, L"EDIT", L"15", IDC_DAYS, WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
+    vel::rpt::AddPageItem(t, L"BUTTON", L"统计(&Q)", IDC_QUERY, WS_VISIBLE | BS_OWNERDRAW | WS_TABSTOP);
     return t;
 }
 
@@ -141,12 +120,7 @@ void CCustNotComeDlg::Layout(int cx, int cy)
 
 void CCustNotComeDlg::OnPaint()
 {
-    CPaintDC dc(this);
-    CRect rc;
-    GetClientRect(&rc);
-    CMemDC mem(&dc, rc);
-    mem.FillSolidRect(&rc, RGB(255, 255, 255));
-    CRptCenterBLL::PaintPageTop(mem, rc, 72);
+    vel::rpt::PaintPage(this);
 }
 
 BOOL CCustNotComeDlg::PreTranslateMessage(MSG* pMsg)
@@ -165,7 +139,7 @@ void CCustNotComeDlg::OnQuery()
         return;
     }
     m_toolbar.SetCheckBox(0);
-    CNotComeWait wait;
+    vel::rpt::CWaitCursorScope wait;
     m_list.DeleteAllItems();
     const int limitDays = static_cast<int>(m_days.GetDouble());
     CString text;
@@ -199,8 +173,7 @@ void CCustNotComeDlg::OnQuery()
 
 LRESULT CCustNotComeDlg::OnToolCheck(WPARAM wParam, LPARAM)
 {
-    for (int r = 0; r < m_list.GetItemCount(); ++r) m_list.SetCheckbox(r, COL_CHECK, wParam ? 1 : 0);
-    m_list.Invalidate();
+    vel::rpt::TickAll(m_list, COL_CHECK, wParam ? 1 : 0);
     return 0;
 }
 
@@ -212,15 +185,8 @@ LRESULT CCustNotComeDlg::OnToolCommand(WPARAM wParam, LPARAM)
 
 void CCustNotComeDlg::SendSms()
 {
-    CString numbers;
-    for (int r = 0; r < m_list.GetItemCount(); ++r) {
-        if (m_list.GetCheckbox(r, COL_CHECK) != 1) continue;
-        CString tel = m_list.GetItemText(r, COL_TEL);
-        tel.Trim();
-        if (tel.GetLength() < 10) continue;
-        if (!numbers.IsEmpty()) numbers += L",";
-        numbers += tel;
-    }
+    // Numbers of at least 10 characters.
+    const CString numbers = vel::rpt::TickedTexts(m_list, COL_CHECK, COL_TEL, 10);
     if (numbers.IsEmpty()) {
         CRptCenterBLL::ToolTip(this, L"请勾选需要发短信的客户！");
         return;
@@ -234,7 +200,7 @@ void CCustNotComeDlg::Export()
 {
     if (CPluginMain* host = CRptCenterBLL::HostOf(this))
         host->OnPluginCommand(106, reinterpret_cast<INT_PTR>(L"010002"), 0, 0, 0);
-    CNotComeWait wait;
+    vel::rpt::CWaitCursorScope wait;
     if (m_strSql.IsEmpty()) OnQuery();
     CPrintDBAdapter::GetInstance()->SetQuickExportInfo(L"卡名|卡号|客户名称|客户电话|已用|剩余|最后时间",
                                                        L"CardName|CardNo|CustName|Tel|UsedAmountTxt|LeaveAmountTxt|OptDate",

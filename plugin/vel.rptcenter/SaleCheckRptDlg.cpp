@@ -1,12 +1,11 @@
 #include "SaleCheckRptDlg.h"
 
 #include "DBAdapter.h"
-#include "MemDC.h"
-#include "PaintDC.h"
 #include "PluginMain.h"
 #include "RptCenterApp.h"
 #include "RptCenterBLL.h"
 #include "RptCenterMainDlg.h"
+#include "RptPageKit.h"
 #include "Util.h"
 #include "VelControlApi.h"
 
@@ -41,21 +40,6 @@ COleDateTime DayOf(CVelDateTime& picker)
 
 CString SettlePrice() { return CDBAdapter::GetInstance()->GetSysSetting(L"SaleCheckRptPrice", L"1"); }
 
-// The wait cursor while the page works.
-class CWaitCursorScope {
-public:
-    CWaitCursorScope() : m_old(::SetCursor(::LoadCursor(nullptr, IDC_WAIT))) {}
-    ~CWaitCursorScope() { ::SetCursor(m_old); }
-
-private:
-    HCURSOR m_old;
-};
-
-void AddSettleItem(DialogTemplate& t, const wchar_t* cls, const wchar_t* text, UINT id, DWORD style)
-{
-    t.items.push_back(DialogItem{cls, text, id, CRect(0, 0, 10, 10), static_cast<DWORD>(WS_CHILD | WS_VISIBLE | style), 0});
-}
-
 } // namespace
 
 CSaleCheckRptDlg::CSaleCheckRptDlg(CRptCenterMainDlg*) : CDialog(IDD)
@@ -72,17 +56,12 @@ CSaleCheckRptDlg::~CSaleCheckRptDlg()
 
 DialogTemplate CSaleCheckRptDlg::GetTemplate() const
 {
-    DialogTemplate t;
-    t.rect = CRect(0, 0, 1000, 600);
-    t.inPixels = true;
-    t.style = WS_CHILD | WS_CLIPCHILDREN;
-    t.fontFace = L"宋体";
-    t.fontSize = 9;
-    AddSettleItem(t, L"STATIC", L"【销售结算报表 】", IDC_TITLE, 0);
-    AddSettleItem(t, L"STATIC", L"日期范围", IDC_RANGE_LABEL, SS_CENTERIMAGE);
-    AddSettleItem(t, L"STATIC", L"至", IDC_TO_LABEL, SS_CENTERIMAGE | SS_CENTER);
-    AddSettleItem(t, L"BUTTON", L"统计(&Q)", IDC_QUERY, BS_OWNERDRAW | WS_TABSTOP);
-    AddSettleItem(t, L"BUTTON", L"提交结算报表", IDC_SUBMIT, BS_OWNERDRAW | WS_TABSTOP);
+    DialogTemplate t = vel::rpt::PageTemplate();
+    vel::rpt::AddPageItem(t, L"STATIC", L"【销售结算报表 】", IDC_TITLE, WS_VISIBLE);
+    vel::rpt::AddPageItem(t, L"STATIC", L"日期范围", IDC_RANGE_LABEL, WS_VISIBLE | SS_CENTERIMAGE);
+    vel::rpt::AddPageItem(t, L"STATIC", L"至", IDC_TO_LABEL, WS_VISIBLE | SS_CENTERIMAGE | SS_CENTER);
+    vel::rpt::AddPageItem(t, L"BUTTON", L"统计(&Q)", IDC_QUERY, WS_VISIBLE | BS_OWNERDRAW | WS_TABSTOP);
+    vel::rpt::AddPageItem(t, L"BUTTON", L"提交结算报表", IDC_SUBMIT, WS_VISIBLE | BS_OWNERDRAW | WS_TABSTOP);
     return t;
 }
 
@@ -144,12 +123,7 @@ void CSaleCheckRptDlg::Layout(int cx, int cy)
 
 void CSaleCheckRptDlg::OnPaint()
 {
-    CPaintDC dc(this);
-    CRect rc;
-    GetClientRect(&rc);
-    CMemDC mem(&dc, rc);
-    mem.FillSolidRect(&rc, RGB(255, 255, 255));
-    CRptCenterBLL::PaintPageTop(mem, rc, 72);
+    vel::rpt::PaintPage(this);
 }
 
 BOOL CSaleCheckRptDlg::PreTranslateMessage(MSG* pMsg)
@@ -185,7 +159,7 @@ void CSaleCheckRptDlg::OnQuery()
 
 void CSaleCheckRptDlg::QueryReport()
 {
-    CWaitCursorScope wait;
+    vel::rpt::CWaitCursorScope wait;
     m_list.SetRedraw(FALSE);
     m_list.DeleteAllItems();
     m_list.ClearSumList();
@@ -260,7 +234,7 @@ void CSaleCheckRptDlg::Export()
         spec.keys = L"BillCode,BillDate,CustName,ProdCode,ProdName,ProdCount,SalePrice,SaleAmount,CheckPrice,CheckAmount";
         spec.formats = L"-1,-1,-1,-1,-1,8,8,8,8,8";
     }
-    CWaitCursorScope wait;
+    vel::rpt::CWaitCursorScope wait;
     CRptCenterBLL::Export(this, spec, std::function<CppSQLite3Query()>([&] {
                               return CRptCenterBLL::GetSaleCheckData(choice, from, to);
                           }));
@@ -309,7 +283,7 @@ void CSaleCheckRptDlg::OnBnClickedSubmit()
     const CString choice = SettlePrice();
     CString from, to;
     if (!CheckedRange(from, to)) return;
-    CWaitCursorScope wait;
+    vel::rpt::CWaitCursorScope wait;
     CString message;
     if (CRptCenterBLL::UploadSaleCheckRpt(user, password, choice, from, to, message)) {
         CRptCenterBLL::ToolTip(this, L"销售结算报表提交成功！");

@@ -2,12 +2,11 @@
 
 #include "CallBackDlg.h"
 #include "DBAdapter.h"
-#include "MemDC.h"
-#include "PaintDC.h"
 #include "PluginMain.h"
 #include "RptCenterApp.h"
 #include "RptCenterBLL.h"
 #include "RptCenterMainDlg.h"
+#include "RptPageKit.h"
 #include "Util.h"
 
 namespace {
@@ -27,12 +26,6 @@ const WarningKind kWarningKinds[] = {
 const wchar_t* const kWarningHeaders[CWarningDlg::COL_COUNT_ALL] = {
     L"行号", L"选择", L"类别", L"客户", L"客户", L"提醒日期", L"提醒内容", L"操作", L"操作", L"BillCode", L"CustID", L"VAL"};
 const double kWarningWidths[CWarningDlg::COL_COUNT_ALL] = {0.05, 0.05, 0.10, 0.18, 0, 0.10, 0.40, 0.10, 0, 0, 0, 0};
-
-void AddWarningItem(DialogTemplate& t, const wchar_t* cls, const wchar_t* text, UINT id, DWORD style)
-{
-    t.items.push_back(
-        DialogItem{cls, text, id, CRect(0, 0, 10, 10), static_cast<DWORD>(WS_CHILD | WS_VISIBLE | style), 0});
-}
 
 } // namespace
 
@@ -64,16 +57,11 @@ CWarningDlg::~CWarningDlg()
 
 DialogTemplate CWarningDlg::GetTemplate() const
 {
-    DialogTemplate t;
-    t.rect = CRect(0, 0, 1000, 600);
-    t.inPixels = true;
-    t.style = WS_CHILD | WS_CLIPCHILDREN;
-    t.fontFace = L"宋体";
-    t.fontSize = 9;
-    AddWarningItem(t, L"STATIC", m_strTitle, IDC_TITLE, 0);
-    AddWarningItem(t, L"STATIC", L"日期范围", IDC_RANGE_LABEL, SS_CENTERIMAGE);
-    AddWarningItem(t, L"STATIC", L"至", IDC_TO_LABEL, SS_CENTERIMAGE | SS_CENTER);
-    AddWarningItem(t, L"BUTTON", L"统计(&Q)", IDC_QUERY, BS_OWNERDRAW | WS_TABSTOP);
+    DialogTemplate t = vel::rpt::PageTemplate();
+    vel::rpt::AddPageItem(t, L"STATIC", m_strTitle, IDC_TITLE, WS_VISIBLE);
+    vel::rpt::AddPageItem(t, L"STATIC", L"日期范围", IDC_RANGE_LABEL, WS_VISIBLE | SS_CENTERIMAGE);
+    vel::rpt::AddPageItem(t, L"STATIC", L"至", IDC_TO_LABEL, WS_VISIBLE | SS_CENTERIMAGE | SS_CENTER);
+    vel::rpt::AddPageItem(t, L"BUTTON", L"统计(&Q)", IDC_QUERY, WS_VISIBLE | BS_OWNERDRAW | WS_TABSTOP);
     return t;
 }
 
@@ -141,12 +129,7 @@ void CWarningDlg::Layout(int cx, int cy)
 
 void CWarningDlg::OnPaint()
 {
-    CPaintDC dc(this);
-    CRect rc;
-    GetClientRect(&rc);
-    CMemDC mem(&dc, rc);
-    mem.FillSolidRect(&rc, RGB(255, 255, 255));
-    CRptCenterBLL::PaintPageTop(mem, rc, 72);
+    vel::rpt::PaintPage(this);
 }
 
 BOOL CWarningDlg::PreTranslateMessage(MSG* pMsg)
@@ -228,8 +211,7 @@ void CWarningDlg::HandleRow(int row)
 
 LRESULT CWarningDlg::OnToolCheck(WPARAM wParam, LPARAM)
 {
-    for (int r = 0; r < m_list.GetItemCount(); ++r) m_list.SetCheckbox(r, COL_CHECK, wParam ? 1 : 0);
-    m_list.Invalidate();
+    vel::rpt::TickAll(m_list, COL_CHECK, wParam ? 1 : 0);
     return 0;
 }
 
@@ -241,15 +223,8 @@ LRESULT CWarningDlg::OnToolCommand(WPARAM wParam, LPARAM)
 
 void CWarningDlg::SendSms()
 {
-    CString numbers;
-    for (int r = 0; r < m_list.GetItemCount(); ++r) {
-        if (m_list.GetCheckbox(r, COL_CHECK) != 1) continue;
-        CString tel = m_list.GetItemText(r, COL_TEL);
-        tel.Trim();
-        if (tel.GetLength() <= 10) continue;
-        if (!numbers.IsEmpty()) numbers += L",";
-        numbers += tel;
-    }
+    // Numbers longer than 10 characters.
+    const CString numbers = vel::rpt::TickedTexts(m_list, COL_CHECK, COL_TEL, 11);
     if (numbers.IsEmpty()) {
         CRptCenterBLL::ToolTip(this, L"手机号为空，请勾选需要发短信的客户！");
         return;

@@ -2,6 +2,7 @@
 // the numbers handed to the SMS care centre and the quick export of the
 // last statistics.
 #include "RptTestFixture.h"
+#include "RptToolClick.h"
 
 #include "CustNotComeDlg.h"
 #include "PrintHost.h"
@@ -88,22 +89,7 @@ protected:
         for (int r = 0; r < m_page->List().GetItemCount(); ++r) out.push_back(m_page->List().GetItemText(r, col));
         return out;
     }
-    void ClickTool(int id)
-    {
-        CVelToolBar& bar = m_page->ToolBar();
-        for (int i = 0; i < bar.GetItemCount(); ++i)
-            if (bar.GetItem(i).nID == id) {
-                ASSERT_FALSE(bar.GetItem(i).rcItem.IsRectEmpty()) << id;
-                MouseAway();
-                Pump();
-                MouseMove(bar.GetSafeHwnd(), bar.GetItem(i).rcItem.CenterPoint());
-                Pump();
-                Click(bar.GetSafeHwnd(), bar.GetItem(i).rcItem.CenterPoint());
-                Pump();
-                return;
-            }
-        ADD_FAILURE() << "no item " << id;
-    }
+    void ClickTool(int id) { ClickToolItem(m_page->ToolBar(), id); }
     void Tick(int row)
     {
         CRect cell;

@@ -2,6 +2,7 @@
 // handling one closes or moves it, the call-back record and its link to the
 // care record, and the numbers handed to the SMS care centre.
 #include "RptTestFixture.h"
+#include "RptToolClick.h"
 
 #include "CallBackDlg.h"
 #include "ExportUi.h"
@@ -78,21 +79,7 @@ protected:
         Click(page->List().m_hWnd, cell.CenterPoint());
         Pump();
     }
-    void ClickTool(CVelToolBar& bar, int id)
-    {
-        for (int i = 0; i < bar.GetItemCount(); ++i)
-            if (bar.GetItem(i).nID == id) {
-                ASSERT_FALSE(bar.GetItem(i).rcItem.IsRectEmpty()) << id;
-                MouseAway();
-                Pump();
-                MouseMove(bar.GetSafeHwnd(), bar.GetItem(i).rcItem.CenterPoint());
-                Pump();
-                Click(bar.GetSafeHwnd(), bar.GetItem(i).rcItem.CenterPoint());
-                Pump();
-                return;
-            }
-        ADD_FAILURE() << "no item " << id;
-    }
+    void ClickTool(CVelToolBar& bar, int id) { ClickToolItem(bar, id); }
     CString Status(int id)
     {
         CString sql;
