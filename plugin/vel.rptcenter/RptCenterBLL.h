@@ -225,4 +225,42 @@ public:
     // The statements that stage the query's rows in B_PRODSALERPT.
     static bool MakeProdSalePrintSql(const CString& strFrom, const CString& strTo, CppSQLite3Query& query,
                                      CStringArray& arrSql);
+    // ---- Sales settlement ----
+    // Every sale line of the range (year-month-day texts, both included)
+    // with its settlement price by the price choice ("0" retail, "1"
+    // wholesale, "3" cost at the end date else retail, other purchase).
+    static CppSQLite3Query GetSaleCheckData(const CString& strChoice, const CString& strFrom, const CString& strTo);
+    // The lines written as the settlement file below SCData; the file's path,
+    // or empty with the reason in strMessage.
+    static CString MakeSaleCheckJsonFile(const CString& strChoice, const CString& strFrom, const CString& strTo,
+                                         CString& strMessage);
+    // True when the mobile-data service accepted the file.
+    static bool SendSaleCheckRptFile(const CString& strUser, const CString& strPassword, const CString& strPath,
+                                     CString& strMessage);
+    static bool UploadSaleCheckRpt(const CString& strUser, const CString& strPassword, const CString& strChoice,
+                                   const CString& strFrom, const CString& strTo, CString& strMessage);
+    // The maker's service telephone the failure texts end with.
+    static CString ServiceTel();
+
+    // ---- Customers not come ----
+    // This shop's cards in use that were used after strPeriodStart and not
+    // since strDayLimit (YYYY-MM-DD); strSql gets the statement run.
+    static CppSQLite3Query GetCustNotComeData(const CString& strPeriodStart, const CString& strDayLimit,
+                                              CString& strSql);
+
+    // ---- Reminders and call-backs ----
+    // The open reminders of the kind (0 call-back, 1 appointment) in the
+    // range; kind 2: the customers' and contacts' birthdays of this month up
+    // to today.
+    static CppSQLite3Query GetWarningData(int nKind, const CString& strFrom, const CString& strTo);
+    // A birthday reminder moves to the same day of the next year; the others
+    // are closed.
+    static BOOL CloseWarningData(int nKind, const CString& strID);
+    // A birthday one year on: 29 February becomes 28 February.
+    static CString NextBirthday(const CString& strDate);
+    static CppSQLite3Query GetCSRecordForCallBack(const CString& strCSRecordID);
+    // Writes the call-back and links the care record to it, both or neither;
+    // an empty strCallBackID gets a new one.
+    static BOOL SaveCallBack(CString strCallBackID, const CString& strCustID, const CString& strUserID,
+                             const CString& strDate, const CString& strCSRecordID, const CString& strContent);
 };

@@ -15,6 +15,9 @@
 #include "StockCostDlg.h"
 #include "RptCustSaleDlg.h"
 #include "RptFUZProdSaleRptDlg.h"
+#include "SaleCheckRptDlg.h"
+#include "CustNotComeDlg.h"
+#include "WarningDlg.h"
 
 #include <map>
 
@@ -48,6 +51,11 @@ const PageRow kPages[] = {
     {L"FYXQYJ", &MakePage<CProdDateLimitDlg>},
     {L"FKHXSBB01", &MakePage<CRptCustSaleDlg>},
     {L"FHPXSBB01", &MakePage<CRptFUZProdSaleRptDlg>},
+    {L"FXSJSBJ", &MakePageOf<CSaleCheckRptDlg>},
+    {L"FWDDKHTX", &MakePageOf<CCustNotComeDlg>},
+    {L"FHFTX", &MakePageFor<CWarningDlg>},
+    {L"FYYTX", &MakePageFor<CWarningDlg>},
+    {L"FSRTX", &MakePageFor<CWarningDlg>},
     {nullptr, nullptr},
 };
 

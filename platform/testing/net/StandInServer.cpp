@@ -66,6 +66,8 @@ const std::map<std::string, std::vector<std::vector<std::string>>>& ExpectedFiel
         {"/velhubMob/pcUpload#dbd",
          {{"userName", "toShopName", "uploadType", "userType", "password", "fileKey", "fileSize", "shopName",
            "fileStatus", "fileMD5"}}},
+        // The sales settlement report.
+        {"/velhubMob/pcUpload#xsjs", {{"userName", "password", "shopName", "uploadType", "userType"}}},
         // The packet service: packet archives (isDb 0) and whole databases (isDb 1).
         {"/velhubMob/pcUpload#web",
          {{"userName", "password", "dbBaseVesion", "dbCurVesion", "isDb", "userType", "shopName", "uploadType",
@@ -383,6 +385,7 @@ void StandInServer::Handle(const void* request, void* response)
             std::string kind = seen.path;
             if (seen.Field("uploadType") == "dbd") kind += "#dbd";
             if (seen.Field("uploadType") == "web") kind += "#web";
+            if (seen.Field("uploadType") == "xsjs") kind += "#xsjs";
             auto it = ExpectedFields().find(kind);
             if (it != ExpectedFields().end()) {
                 bool match = false;

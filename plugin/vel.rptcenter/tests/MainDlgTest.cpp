@@ -148,6 +148,7 @@ TEST_F(MainDlgTest, ChoosingAReportMakesItsPageOnceAndShowsOnePageAtATime)
 TEST_F(MainDlgTest, AReportWithoutPageIsStillBeingMadeAndTheEarlierChoiceStays)
 {
     RegisterRecordingPages({L"FKHXSBB01"});
+    RegisterPagelessReports({L"FWDDKHTX"});
     CRptCenterMainDlg* dlg = OpenCentre();
     ASSERT_NE(nullptr, dlg);
     Pick(dlg->Reports(), L"FKHXSBB01");
@@ -196,6 +197,7 @@ TEST_F(MainDlgTest, ChoosingAModuleListsItsReports)
 TEST_F(MainDlgTest, TheHostOpensAReportOfAnyModuleAndHandsItsPageTheArgument)
 {
     RegisterRecordingPages({L"FKHXSBB01", L"FZJTJBB01", L"FGYSDZD01"});
+    RegisterPagelessReports({L"FWDDKHTX"});
     CRptCenterMainDlg* dlg = OpenCentre();
     ASSERT_NE(nullptr, dlg);
     struct Case {

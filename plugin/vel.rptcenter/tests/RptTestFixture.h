@@ -148,6 +148,14 @@ protected:
             m_registered.push_back(code);
         }
     }
+    // Reports whose page is not built: the centre says they are still being made.
+    void RegisterPagelessReports(std::initializer_list<const wchar_t*> codes)
+    {
+        for (const wchar_t* code : codes) {
+            vel::rpt::RegisterPage(code, [](CRptCenterMainDlg*, const CString&) -> CDialog* { return nullptr; });
+            m_registered.push_back(code);
+        }
+    }
     CRptCenterMainDlg* OpenCentre(const wchar_t* code = L"FRPTCENTER")
     {
         CPluginItem* item = CVelRptCenterApp::Get().LoadPluginItem(m_plugMain.get(), code);

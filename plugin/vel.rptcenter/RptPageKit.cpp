@@ -1,0 +1,59 @@
+#include "RptPageKit.h"
+
+#include "MemDC.h"
+#include "PaintDC.h"
+#include "RptCenterBLL.h"
+#include "VelListCtrl.h"
+
+namespace vel::rpt {
+
+DialogTemplate PageTemplate()
+{
+    DialogTemplate t;
+    t.rect = CRect(0, 0, 1000, 600);
+    t.inPixels = true;
+    t.style = WS_CHILD | WS_CLIPCHILDREN;
+    t.fontFace = L"宋体";
+    t.fontSize = 9;
+    return t;
+}
+
+void AddPageItem(DialogTemplate& t, const wchar_t* cls, const wchar_t* text, UINT id, DWORD style)
+{
+    t.items.push_back(DialogItem{cls, text, id, CRect(0, 0, 10, 10), static_cast<DWORD>(WS_CHILD | style), 0});
+}
+
+CWaitCursorScope::CWaitCursorScope() : m_old(::SetCursor(::LoadCursor(nullptr, IDC_WAIT))) {}
+CWaitCursorScope::~CWaitCursorScope() { ::SetCursor(m_old); }
+
+void TickAll(CVelListCtrl& list, int nCheckCol, int nState)
+{
+    for (int r = 0; r < list.GetItemCount(); ++r) list.SetCheckbox(r, nCheckCol, nState ? 1 : 0);
+    list.Invalidate();
+}
+
+CString TickedTexts(CVelListCtrl& list, int nCheckCol, int nTextCol, int nMinLength)
+{
+    CString out;
+    for (int r = 0; r < list.GetItemCount(); ++r) {
+        if (list.GetCheckbox(r, nCheckCol) != 1) continue;
+        CString text = list.GetItemText(r, nTextCol);
+        text.Trim();
+        if (text.GetLength() < nMinLength) continue;
+        if (!out.IsEmpty()) out += L",";
+        out += text;
+    }
+    return out;
+}
+
+void PaintPage(CWnd* pPage)
+{
+    CPaintDC dc(pPage);
+    CRect rc;
+    pPage->GetClientRect(&rc);
+    CMemDC mem(&dc, rc);
+    mem.FillSolidRect(&rc, RGB(255, 255, 255));
+    CRptCenterBLL::PaintPageTop(mem, rc, 72);
+}
+
+} // namespace vel::rpt

@@ -1,0 +1,35 @@
+// Small pieces the report pages with a tool bar, check boxes and links
+// share: their dialog template, the wait cursor, ticking every row, the
+// ticked rows' numbers, and the 72-pixel page top.
+#pragma once
+
+#include "AfxWin.h"
+#include "Dialog.h"
+
+class CVelListCtrl;
+
+namespace vel::rpt {
+
+// A page template of 1000 x 600 pixels in the pages' font, controls added with AddPageItem.
+DialogTemplate PageTemplate();
+void AddPageItem(DialogTemplate& t, const wchar_t* cls, const wchar_t* text, UINT id, DWORD style);
+
+// The wait cursor while a page works.
+class CWaitCursorScope {
+public:
+    CWaitCursorScope();
+    ~CWaitCursorScope();
+
+private:
+    HCURSOR m_old;
+};
+
+// Every row's check box in the column set to the state.
+void TickAll(CVelListCtrl& list, int nCheckCol, int nState);
+// The trimmed texts of the column in the ticked rows at least nMinLength
+// long, joined with ",".
+CString TickedTexts(CVelListCtrl& list, int nCheckCol, int nTextCol, int nMinLength);
+// White page with the header picture 72 pixels high.
+void PaintPage(CWnd* pPage);
+
+} // namespace vel::rpt

@@ -1,0 +1,296 @@
+#include "SaleCheckRptDlg.h"
+
+#include "DBAdapter.h"
+#include "PluginMain.h"
+#include "RptCenterApp.h"
+#include "RptCenterBLL.h"
+#include "RptCenterMainDlg.h"
+#include "RptPageKit.h"
+#include "Util.h"
+#include "VelControlApi.h"
+
+#include <cwchar>
+
+namespace {
+
+const wchar_t* const kSettleHeaders[CSaleCheckRptDlg::COL_COUNT_ALL] = {
+    L"行号", L"销售单", L"销售单", L"货品名称", L"货品名称", L"销售数量", L"单位",
+    L"销售价格", L"销售金额", L"结算价格", L"结算金额", L"", L""};
+const double kSettleWidths[CSaleCheckRptDlg::COL_COUNT_ALL] = {0.04, 0.10, 0, 0.28, 0, 0.10, 0.05,
+                                                               0.10, 0.10, 0.10, 0.10, 0, 0};
+const int kSettleFormats[CSaleCheckRptDlg::COL_COUNT_ALL] = {
+    LVCFMT_CENTER, LVCFMT_LEFT,  LVCFMT_LEFT,  LVCFMT_LEFT,  LVCFMT_LEFT, LVCFMT_RIGHT, LVCFMT_CENTER,
+    LVCFMT_RIGHT,  LVCFMT_RIGHT, LVCFMT_RIGHT, LVCFMT_RIGHT, LVCFMT_LEFT, LVCFMT_LEFT};
+constexpr int kSettleMaxDays = 60;
+constexpr double kSettleWaitMinutes = 30;
+
+CString SettleDay(CVelDateTime& picker)
+{
+    COleDateTime t;
+    picker.GetTime(t);
+    return CUtil::COleDateTime2CString(t, 0);
+}
+
+COleDateTime DayOf(CVelDateTime& picker)
+{
+    COleDateTime t;
+    picker.GetTime(t);
+    return COleDateTime(t.GetYear(), t.GetMonth(), t.GetDay(), 0, 0, 0);
+}
+
+CString SettlePrice() { return CDBAdapter::GetInstance()->GetSysSetting(L"SaleCheckRptPrice", L"1"); }
+
+} // namespace
+
+CSaleCheckRptDlg::CSaleCheckRptDlg(CRptCenterMainDlg*) : CDialog(IDD)
+{
+    MapMessage(CRptCenterMainDlg::MSG_PAGE_COMMAND, &CSaleCheckRptDlg::OnReportCommand);
+    MapCommand(IDC_QUERY, &CSaleCheckRptDlg::OnQuery);
+    MapCommand(IDC_SUBMIT, &CSaleCheckRptDlg::OnBnClickedSubmit);
+}
+
+CSaleCheckRptDlg::~CSaleCheckRptDlg()
+{
+    if (IsWindow()) DestroyWindow();
+}
+
+DialogTemplate CSaleCheckRptDlg::GetTemplate() const
+{
+    DialogTemplate t = vel::rpt::PageTemplate();
+    vel::rpt::AddPageItem(t, L"STATIC", L"【销售结算报表 】", IDC_TITLE, WS_VISIBLE);
+    vel::rpt::AddPageItem(t, L"STATIC", L"日期范围", IDC_RANGE_LABEL, WS_VISIBLE | SS_CENTERIMAGE);
+    vel::rpt::AddPageItem(t, L"STATIC", L"至", IDC_TO_LABEL, WS_VISIBLE | SS_CENTERIMAGE | SS_CENTER);
+    vel::rpt::AddPageItem(t, L"BUTTON", L"统计(&Q)", IDC_QUERY, WS_VISIBLE | BS_OWNERDRAW | WS_TABSTOP);
+    vel::rpt::AddPageItem(t, L"BUTTON", L"提交结算报表", IDC_SUBMIT, WS_VISIBLE | BS_OWNERDRAW | WS_TABSTOP);
+    return t;
+}
+
+BOOL CSaleCheckRptDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    m_lblTitle.SubclassDlgItem(IDC_TITLE, this);
+    m_lblTitle.SetTextFont(CVelRptCenterApp::Get().TitleFont());
+    m_lblRange.SubclassDlgItem(IDC_RANGE_LABEL, this);
+    m_lblTo.SubclassDlgItem(IDC_TO_LABEL, this);
+    m_btnQuery.SubclassDlgItem(IDC_QUERY, this);
+    m_btnQuery.SetRedBtn(1);
+    m_btnSubmit.SubclassDlgItem(IDC_SUBMIT, this);
+
+    m_dateFrom.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(70, 35, 170, 62), this, IDC_FROM);
+    m_dateTo.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(192, 35, 292, 62), this, IDC_TO);
+    m_dateFrom.SetFormat(L"yyyy-MM-dd");
+    m_dateTo.SetFormat(L"yyyy-MM-dd");
+    const COleDateTime now = COleDateTime::GetCurrentTime();
+    m_dateFrom.SetTime(COleDateTime(now.GetYear(), now.GetMonth(), 1, 0, 0, 0));
+    m_dateTo.SetTime(now);
+
+    m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(0, 72, 1000, 570), this, IDC_LIST);
+    for (int c = 0; c < COL_COUNT_ALL; ++c) m_list.InsertColumn(c, kSettleHeaders[c], kSettleFormats[c], 0);
+    m_list.SetItemHeight(35);
+    m_list.SetBkColor(RGB(255, 255, 255));
+    m_list.SetSortEnable(0);
+    CRptCenterBLL::SetUpList(m_list, true);
+
+    CRect rc;
+    GetClientRect(&rc);
+    Layout(rc.Width(), rc.Height());
+    return TRUE;
+}
+
+void CSaleCheckRptDlg::OnSize(UINT nType, int cx, int cy)
+{
+    CDialog::OnSize(nType, cx, cy);
+    if (nType != SIZE_MINIMIZED) Layout(cx, cy);
+}
+
+void CSaleCheckRptDlg::Layout(int cx, int cy)
+{
+    if (!m_list.GetSafeHwnd()) return;
+    const int y = 35, h = 27;
+    m_lblTitle.MoveWindow(10, 5, cx - 20, 20);
+    m_lblRange.MoveWindow(10, y, 60, h);
+    m_dateFrom.MoveWindow(70, y, 100, h);
+    m_lblTo.MoveWindow(174, y, 18, h);
+    m_dateTo.MoveWindow(192, y, 100, h);
+    m_btnQuery.MoveWindow(302, y, 80, h);
+    m_btnSubmit.MoveWindow(cx - 110, y, 100, h);
+    m_list.MoveWindow(0, 72, cx, cy - 72 - 30 > 0 ? cy - 72 - 30 : 0);
+    CRect inner;
+    m_list.GetClientRect(&inner);
+    for (int c = 0; c < COL_COUNT_ALL; ++c)
+        m_list.SetColumnWidth(c, static_cast<int>(inner.Width() * kSettleWidths[c]));
+}
+
+void CSaleCheckRptDlg::OnPaint()
+{
+    vel::rpt::PaintPage(this);
+}
+
+BOOL CSaleCheckRptDlg::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg && pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_ESCAPE || pMsg->wParam == VK_RETURN)) {
+        if (pMsg->wParam == VK_RETURN) OnQuery();
+        return TRUE;
+    }
+    return CDialog::PreTranslateMessage(pMsg);
+}
+
+bool CSaleCheckRptDlg::CheckedRange(CString& strFrom, CString& strTo)
+{
+    const COleDateTime from = DayOf(m_dateFrom), to = DayOf(m_dateTo);
+    if (from > to) {
+        CRptCenterBLL::ToolTip(this, L"时间范围选择有误，开始日期不能大于截止日期！");
+        return false;
+    }
+    if ((to - from).GetDays() > kSettleMaxDays) {
+        CRptCenterBLL::ToolTip(this, L"销售结算报表日期范围不能超过60天，请减少时间范围！");
+        return false;
+    }
+    strFrom = SettleDay(m_dateFrom);
+    strTo = SettleDay(m_dateTo);
+    return true;
+}
+
+void CSaleCheckRptDlg::OnQuery()
+{
+    if (!CRptCenterBLL::BeginCommand(this, L"040501")) return;
+    QueryReport();
+}
+
+void CSaleCheckRptDlg::QueryReport()
+{
+    vel::rpt::CWaitCursorScope wait;
+    m_list.SetRedraw(FALSE);
+    m_list.DeleteAllItems();
+    m_list.ClearSumList();
+    m_list.SetRedraw(TRUE);
+    const CString choice = SettlePrice();
+    CString from, to;
+    if (!CheckedRange(from, to)) return;
+    std::vector<std::vector<CString>> rows;
+    if (!CRptCenterBLL::ReadRows([&] { return CRptCenterBLL::GetSaleCheckData(choice, from, to); },
+                                 {L"BillCode", L"BillDate", L"ProdName", L"SKUID", L"SKUVal", L"ProdCode",
+                                  L"ProdCount", L"UnitName", L"SalePrice", L"SaleAmount", L"CheckPrice",
+                                  L"CheckAmount"},
+                                 rows))
+        return;
+    const int countDot = CUtil::GetCountDecimalDot(), priceDot = CUtil::GetPriceDecimalDot();
+    const auto num = [](const CString& s) { return std::wcstod(s.GetString(), nullptr); };
+    double count = 0, sale = 0, check = 0;
+    m_list.SetRedraw(FALSE);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const std::vector<CString>& f = rows[r];
+        CString no;
+        no.Format(L"%d", static_cast<int>(r + 1));
+        const int at = m_list.InsertItem(static_cast<int>(r), no);
+        m_list.SetItemText(at, COL_BILL, f[0]);
+        m_list.SetItemText(at, COL_DATE, f[1]);
+        m_list.SetItemText(at, COL_NAME, f[2]);
+        CString code = f[5];
+        if (!f[3].IsEmpty() && f[3] != L"0")
+            code.Format(L"%s %s", CUtil::GetProdSKUValSpeed(f[4]).GetString(), f[5].GetString());
+        m_list.SetItemText(at, COL_CODE, code);
+        m_list.SetItemText(at, COL_COUNT, CUtil::GetFormatString(num(f[6]), countDot));
+        m_list.SetItemText(at, COL_UNIT, f[7]);
+        m_list.SetItemText(at, COL_PRICE, CUtil::GetFormatString(num(f[8]), countDot));
+        m_list.SetItemText(at, COL_AMOUNT, CUtil::GetFormatString(num(f[9]), priceDot));
+        m_list.SetItemText(at, COL_CHECK_PRICE, CUtil::GetFormatString(num(f[10]), priceDot));
+        m_list.SetItemText(at, COL_CHECK_AMOUNT, CUtil::GetFormatString(num(f[11]), priceDot));
+        m_list.SetColSpan(at, COL_BILL, COL_DATE);
+        m_list.SetColSpan(at, COL_NAME, COL_CODE);
+        count += num(f[6]);
+        sale += num(f[9]);
+        check += num(f[11]);
+    }
+    const COLORREF text = RGB(60, 60, 60);
+    CString s;
+    m_list.SetSumText(COL_NO, L"合计", text, COL_NO, DT_CENTER);
+    m_list.SetSumText(COL_COUNT, CUtil::GetFormatString(count, countDot), text, COL_COUNT, DT_RIGHT);
+    s.Format(L"%.02lf", sale);
+    m_list.SetSumText(COL_AMOUNT, s, text, COL_AMOUNT, DT_RIGHT);
+    s.Format(L"%.02lf", check);
+    m_list.SetSumText(COL_CHECK_AMOUNT, s, text, COL_CHECK_AMOUNT, DT_RIGHT);
+    m_list.SetRedraw(TRUE);
+    m_list.Invalidate();
+}
+
+void CSaleCheckRptDlg::Export()
+{
+    if (!CRptCenterBLL::BeginCommand(this, L"040502")) return;
+    CString from, to;
+    if (!CheckedRange(from, to)) return;
+    const CString choice = SettlePrice();
+    CRptCenterBLL::ExportSpec spec;
+    spec.title.Format(L"销售结算报表【%s-%s】", from.GetString(), to.GetString());
+    spec.sku = true;
+    spec.emptyTip = L"没有需要导出的数据！";
+    if (!CUtil::GetMemoryValue(L"SKUVAL").IsEmpty()) {
+        // The SKU columns take the sale price's place.
+        spec.captions = L"单据编号,单据日期,客户名称,货品条码,货品名称,[SKU],销售数量,销售金额,结算价格,结算金额";
+        spec.keys = L"BillCode,BillDate,CustName,ProdCode,ProdName,SKUVal,ProdCount,SaleAmount,CheckPrice,CheckAmount";
+        spec.formats = L"-1,-1,-1,-1,-1,-1,8,8,8,8";
+    } else {
+        spec.captions = L"单据编号,单据日期,客户名称,货品条码,货品名称,销售数量,销售价格,销售金额,结算价格,结算金额";
+        spec.keys = L"BillCode,BillDate,CustName,ProdCode,ProdName,ProdCount,SalePrice,SaleAmount,CheckPrice,CheckAmount";
+        spec.formats = L"-1,-1,-1,-1,-1,8,8,8,8,8";
+    }
+    vel::rpt::CWaitCursorScope wait;
+    CRptCenterBLL::Export(this, spec, std::function<CppSQLite3Query()>([&] {
+                              return CRptCenterBLL::GetSaleCheckData(choice, from, to);
+                          }));
+}
+
+LRESULT CSaleCheckRptDlg::OnReportCommand(WPARAM wParam, LPARAM)
+{
+    if (wParam == CRptCenterMainDlg::CMD_EXPORT) {
+        Export();
+    } else if (wParam == CRptCenterMainDlg::CMD_PRINT || wParam == CRptCenterMainDlg::CMD_PREVIEW) {
+        // This report has no printout.
+        if (CPluginMain* host = CRptCenterBLL::HostOf(this))
+            host->OnPluginCommand(106, reinterpret_cast<INT_PTR>(L"040503"), 0, 0, 0);
+        CRptCenterBLL::ToolTip(this, L"该功能正在开发中...");
+        if (!CDBAdapter::GetInstance()->CheckPrivilege(L"040503"))
+            CRptCenterBLL::ToolTip(this, L"您没有权限，请联系管理员！");
+    }
+    return 0;
+}
+
+void CSaleCheckRptDlg::OnBnClickedSubmit()
+{
+    if (!CDBAdapter::GetInstance()->CheckPrivilege(L"040504")) {
+        CRptCenterBLL::ToolTip(this, L"您没有当前权限，请联系管理员！");
+        return;
+    }
+    const CString last = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"LASTUPSALECHECKRPT", L"");
+    COleDateTime lastTime;
+    if (!last.IsEmpty() && lastTime.ParseDateTime(last)) {
+        const double seconds = (COleDateTime::GetCurrentTime() - lastTime).GetTotalSeconds();
+        if (static_cast<long long>(seconds + 0.5) / 60 < static_cast<long long>(kSettleWaitMinutes)) {
+            ::ShowMessageBox(L"服务器正在处理您刚刚同步成功的数据，\r\n请30分钟后再做同步！\r\n\r\n上次同步时间：" + last, 96,
+                             0, this);
+            return;
+        }
+    }
+    CString user, password;
+    CDBAdapter::GetInstance()->GetCurCloudUser(user, password);
+    const CString shop = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"");
+    if (user.IsEmpty() || shop.IsEmpty()) {
+        if (::ShowMessageBox(L"您还未启用移动报表服务，无法将销售结算报表提交至网页版中，是否立即开通？", 32, 4, this) == 1)
+            if (CPluginMain* host = CRptCenterBLL::HostOf(this))
+                host->OnPluginCommand(100, reinterpret_cast<INT_PTR>(L"mob"), 0, 0, 0);
+        return;
+    }
+    const CString choice = SettlePrice();
+    CString from, to;
+    if (!CheckedRange(from, to)) return;
+    vel::rpt::CWaitCursorScope wait;
+    CString message;
+    if (CRptCenterBLL::UploadSaleCheckRpt(user, password, choice, from, to, message)) {
+        CRptCenterBLL::ToolTip(this, L"销售结算报表提交成功！");
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"LASTUPSALECHECKRPT",
+                                  COleDateTime::GetCurrentTime().Format(L"%Y-%m-%d %H:%M:%S"));
+        return;
+    }
+    CRptCenterBLL::ToolTip(this, L"销售结算报表提交失败，请确认网络畅通，或联系Brenmora客服人员！" +
+                                     CRptCenterBLL::ServiceTel());
+}
