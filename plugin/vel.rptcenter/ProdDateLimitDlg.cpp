@@ -24,13 +24,13 @@ CProdDateLimitDlg::CProdDateLimitDlg() : CRptStockPage(IDD, L"031003")
 DialogTemplate CProdDateLimitDlg::GetTemplate() const
 {
     DialogTemplate t = PageTemplate();
-    vel::rpt::AddPageItem(t, L"STATIC", L"【有效期预警报表】", IDC_TITLE, 0);
-    vel::rpt::AddPageItem(t, L"STATIC", L"类别：", IDC_TYPE_LABEL, SS_CENTERIMAGE | SS_RIGHT);
-    vel::rpt::AddPageItem(t, L"STATIC", L"失效日期：", IDC_DATE_LABEL, SS_CENTERIMAGE | SS_RIGHT);
-    vel::rpt::AddPageItem(t, L"SysDateTimePick32", L"", IDC_DATE, WS_TABSTOP);
-    vel::rpt::AddPageItem(t, L"STATIC", L"提前预警天数：", IDC_DAYS_LABEL, SS_CENTERIMAGE | SS_RIGHT);
-    vel::rpt::AddPageItem(t, L"EDIT", L"", IDC_DAYS, WS_TABSTOP | ES_AUTOHSCROLL);
-    vel::rpt::AddPageItem(t, L"BUTTON", L"查询(&Q)", IDC_QUERY, WS_TABSTOP | BS_OWNERDRAW);
+    vel::rpt::AddShownPageItem(t, L"STATIC", L"【有效期预警报表】", IDC_TITLE, 0);
+    vel::rpt::AddShownPageItem(t, L"STATIC", L"类别：", IDC_TYPE_LABEL, SS_CENTERIMAGE | SS_RIGHT);
+    vel::rpt::AddShownPageItem(t, L"STATIC", L"失效日期：", IDC_DATE_LABEL, SS_CENTERIMAGE | SS_RIGHT);
+    vel::rpt::AddShownPageItem(t, L"SysDateTimePick32", L"", IDC_DATE, WS_TABSTOP);
+    vel::rpt::AddShownPageItem(t, L"STATIC", L"提前预警天数：", IDC_DAYS_LABEL, SS_CENTERIMAGE | SS_RIGHT);
+    vel::rpt::AddShownPageItem(t, L"EDIT", L"", IDC_DAYS, WS_TABSTOP | ES_AUTOHSCROLL);
+    vel::rpt::AddShownPageItem(t, L"BUTTON", L"查询(&Q)", IDC_QUERY, WS_TABSTOP | BS_OWNERDRAW);
     return t;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "OleDateTime.h"
+#include "RptWaitCursor.h"
 #include "Util.h"
 #include "VelDateTime.h"
 #include "VelSelectWnd.h"
@@ -51,15 +52,6 @@ inline CString PickedField(WPARAM wParam, bool& bHas)
 }
 
 // The wait cursor while an object lives.
-class WaitCursor {
-public:
-    WaitCursor() : m_old(::SetCursor(::LoadCursor(nullptr, IDC_WAIT))) {}
-    ~WaitCursor() { ::SetCursor(m_old ? m_old : ::LoadCursor(nullptr, IDC_ARROW)); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    HCURSOR m_old;
-};
+using WaitCursor = CRptWaitCursor;
 
 } // namespace vel::rpt

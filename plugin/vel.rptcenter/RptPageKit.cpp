@@ -18,13 +18,6 @@ DialogTemplate PageTemplate()
     return t;
 }
 
-void AddPageItem(DialogTemplate& t, const wchar_t* cls, const wchar_t* text, UINT id, DWORD style)
-{
-    t.items.push_back(DialogItem{cls, text, id, CRect(0, 0, 10, 10), static_cast<DWORD>(WS_CHILD | style), 0});
-}
-
-CWaitCursorScope::CWaitCursorScope() : m_old(::SetCursor(::LoadCursor(nullptr, IDC_WAIT))) {}
-CWaitCursorScope::~CWaitCursorScope() { ::SetCursor(m_old); }
 
 void TickAll(CVelListCtrl& list, int nCheckCol, int nState)
 {

@@ -3,6 +3,9 @@
 // ticked rows' numbers, and the 72-pixel page top.
 #pragma once
 
+#include "RptPageItems.h"
+#include "RptWaitCursor.h"
+
 #include "AfxWin.h"
 #include "Dialog.h"
 
@@ -12,17 +15,9 @@ namespace vel::rpt {
 
 // A page template of 1000 x 600 pixels in the pages' font, controls added with AddPageItem.
 DialogTemplate PageTemplate();
-void AddPageItem(DialogTemplate& t, const wchar_t* cls, const wchar_t* text, UINT id, DWORD style);
 
 // The wait cursor while a page works.
-class CWaitCursorScope {
-public:
-    CWaitCursorScope();
-    ~CWaitCursorScope();
-
-private:
-    HCURSOR m_old;
-};
+using CWaitCursorScope = CRptWaitCursor;
 
 // Every row's check box in the column set to the state.
 void TickAll(CVelListCtrl& list, int nCheckCol, int nState);

@@ -13,15 +13,15 @@ CRptStockFilterPage::CRptStockFilterPage(UINT idd, const wchar_t* title, const w
 DialogTemplate CRptStockFilterPage::GetTemplate() const
 {
     DialogTemplate t = PageTemplate();
-    vel::rpt::AddPageItem(t, L"STATIC", m_strTitle, IDC_TITLE, 0);
-    vel::rpt::AddPageItem(t, L"STATIC", L"货品类别", IDC_TYPE_LABEL, SS_CENTERIMAGE | SS_RIGHT);
-    vel::rpt::AddPageItem(t, L"STATIC", L"日期范围", IDC_DATE_LABEL, SS_CENTERIMAGE | SS_RIGHT);
-    vel::rpt::AddPageItem(t, L"SysDateTimePick32", L"", IDC_START, WS_TABSTOP);
-    vel::rpt::AddPageItem(t, L"STATIC", L"至", IDC_TO, SS_CENTERIMAGE | SS_CENTER);
-    vel::rpt::AddPageItem(t, L"SysDateTimePick32", L"", IDC_END, WS_TABSTOP);
-    vel::rpt::AddPageItem(t, L"STATIC", L"关键字", IDC_KEY_LABEL, SS_CENTERIMAGE | SS_RIGHT);
-    vel::rpt::AddPageItem(t, L"EDIT", L"", IDC_KEYWORD, WS_TABSTOP | ES_AUTOHSCROLL);
-    vel::rpt::AddPageItem(t, L"BUTTON", L"统计(&Q)", IDC_QUERY, WS_TABSTOP | BS_OWNERDRAW);
+    vel::rpt::AddShownPageItem(t, L"STATIC", m_strTitle, IDC_TITLE, 0);
+    vel::rpt::AddShownPageItem(t, L"STATIC", L"货品类别", IDC_TYPE_LABEL, SS_CENTERIMAGE | SS_RIGHT);
+    vel::rpt::AddShownPageItem(t, L"STATIC", L"日期范围", IDC_DATE_LABEL, SS_CENTERIMAGE | SS_RIGHT);
+    vel::rpt::AddShownPageItem(t, L"SysDateTimePick32", L"", IDC_START, WS_TABSTOP);
+    vel::rpt::AddShownPageItem(t, L"STATIC", L"至", IDC_TO, SS_CENTERIMAGE | SS_CENTER);
+    vel::rpt::AddShownPageItem(t, L"SysDateTimePick32", L"", IDC_END, WS_TABSTOP);
+    vel::rpt::AddShownPageItem(t, L"STATIC", L"关键字", IDC_KEY_LABEL, SS_CENTERIMAGE | SS_RIGHT);
+    vel::rpt::AddShownPageItem(t, L"EDIT", L"", IDC_KEYWORD, WS_TABSTOP | ES_AUTOHSCROLL);
+    vel::rpt::AddShownPageItem(t, L"BUTTON", L"统计(&Q)", IDC_QUERY, WS_TABSTOP | BS_OWNERDRAW);
     t.items.push_back(DialogItem{L"STATIC", L"统计字段：", IDC_FIELDS, CRect(0, 0, 10, 10), WS_CHILD, 0});
     AddItems(t);
     return t;

@@ -40,11 +40,6 @@ void StartRow(CVelListCtrlData& row, int index, COLORREF text, COLORREF back)
     row.SetItemText(0, 0, no.c_str(), text, back);
 }
 
-void AddPageItem(DialogTemplate& t, const wchar_t* cls, const wchar_t* text, UINT id, DWORD style)
-{
-    t.items.push_back(DialogItem{cls, text, id, CRect(0, 0, 10, 10), static_cast<DWORD>(WS_CHILD | WS_VISIBLE | style), 0});
-}
-
 CString SkuAndCode(const CString& sku, const CString& code)
 {
     if (sku.IsEmpty() || sku == L"0") return code;

@@ -8,6 +8,7 @@
 #include "AfxWin.h"
 #include "Dialog.h"
 #include "RptCenterBLL.h"
+#include "RptPageItems.h"
 #include "RptWaitCursor.h"
 #include "VelDateTime.h"
 #include "VelListCtrlData.h"
@@ -76,8 +77,6 @@ private:
 };
 // A new list row numbered from 1 in its first column.
 void StartRow(CVelListCtrlData& row, int index, COLORREF text, COLORREF back);
-// A visible control of a page template, placed by the page's size handler.
-void AddPageItem(DialogTemplate& t, const wchar_t* cls, const wchar_t* text, UINT id, DWORD style);
 // The name cell's second line: SKU value text, a blank and the code; the
 // code alone for a product without SKU items.
 CString SkuAndCode(const CString& strSkuVal, const CString& strCode);

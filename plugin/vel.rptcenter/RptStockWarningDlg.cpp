@@ -27,11 +27,11 @@ CRptStockWarningDlg::CRptStockWarningDlg() : CRptStockPage(IDD, L"030403")
 DialogTemplate CRptStockWarningDlg::GetTemplate() const
 {
     DialogTemplate t = PageTemplate();
-    vel::rpt::AddPageItem(t, L"STATIC", L"【 库存预警报表 】", IDC_TITLE, 0);
-    vel::rpt::AddPageItem(t, L"STATIC", L"关键字", IDC_KEY_LABEL, SS_CENTERIMAGE | SS_RIGHT);
-    vel::rpt::AddPageItem(t, L"EDIT", L"", IDC_KEYWORD, WS_TABSTOP | ES_AUTOHSCROLL);
-    vel::rpt::AddPageItem(t, L"BUTTON", L"统计", IDC_QUERY, WS_TABSTOP | BS_OWNERDRAW);
-    vel::rpt::AddPageItem(t, L"BUTTON", L"生成采购订单", IDC_ORDER, WS_TABSTOP | BS_OWNERDRAW);
+    vel::rpt::AddShownPageItem(t, L"STATIC", L"【 库存预警报表 】", IDC_TITLE, 0);
+    vel::rpt::AddShownPageItem(t, L"STATIC", L"关键字", IDC_KEY_LABEL, SS_CENTERIMAGE | SS_RIGHT);
+    vel::rpt::AddShownPageItem(t, L"EDIT", L"", IDC_KEYWORD, WS_TABSTOP | ES_AUTOHSCROLL);
+    vel::rpt::AddShownPageItem(t, L"BUTTON", L"统计", IDC_QUERY, WS_TABSTOP | BS_OWNERDRAW);
+    vel::rpt::AddShownPageItem(t, L"BUTTON", L"生成采购订单", IDC_ORDER, WS_TABSTOP | BS_OWNERDRAW);
     return t;
 }
 

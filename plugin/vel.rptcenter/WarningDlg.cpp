@@ -25,7 +25,7 @@ const WarningKind kWarningKinds[] = {
 
 const wchar_t* const kWarningHeaders[CWarningDlg::COL_COUNT_ALL] = {
     L"行号", L"选择", L"类别", L"客户", L"客户", L"提醒日期", L"提醒内容", L"操作", L"操作", L"BillCode", L"CustID", L"VAL"};
-const double kWarningWidths[CWarningDlg::COL_COUNT_ALL] = {0.05, 0.05, 0.10, 0.18, 0, 0.10, 0.40, 0.10, 0, 0, 0, 0};
+const double kReminderWidths[CWarningDlg::COL_COUNT_ALL] = {0.05, 0.05, 0.10, 0.18, 0, 0.10, 0.40, 0.10, 0, 0, 0, 0};
 
 } // namespace
 
@@ -124,7 +124,7 @@ void CWarningDlg::Layout(int cx, int cy)
     CRect inner;
     m_list.GetClientRect(&inner);
     for (int c = 0; c < COL_COUNT_ALL; ++c)
-        m_list.SetColumnWidth(c, static_cast<int>(inner.Width() * kWarningWidths[c]));
+        m_list.SetColumnWidth(c, static_cast<int>(inner.Width() * kReminderWidths[c]));
 }
 
 void CWarningDlg::OnPaint()
