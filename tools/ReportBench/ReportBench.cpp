@@ -5,7 +5,8 @@
 // category at each depth of a tree of 2,000, and each report over one month
 // (about 83,000 sale lines) and over the year, from the statistics button to
 // the filled list, split into the statement, reading its rows and filling
-// the list. Exit code 1 when a goal is missed.
+// the list. VEL_BENCH_ONLY=<text> keeps the steps whose name holds the text.
+// Exit code 1 when a goal is missed.
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
 #include "BenchMemory.h"
@@ -479,6 +480,14 @@ int main(int argc, char** argv)
     g_centre = centre;
     for (Timed& r : ReportRuns()) steps.push_back(r);
     for (Timed& r : StockReportRuns(*centre)) steps.push_back(r);
+    // VEL_BENCH_ONLY=<text> times only the steps whose name holds it, so that
+    // one report's figures and peak memory can be read alone.
+    if (const char* only = std::getenv("VEL_BENCH_ONLY"); only && *only) {
+        std::vector<Timed> kept;
+        for (Timed& s : steps)
+            if (std::string_view(s.what).find(only) != std::string_view::npos) kept.push_back(s);
+        steps = kept;
+    }
 
     bool ok = true;
     for (Timed& s : steps) {
