@@ -164,26 +164,28 @@ CppSQLite3Query CRptCenterBLL::GetEmpProdPerformList(const CString& strBegin, co
                                                      const CString& strUserName)
 {
     CString who = L" 1=1 ";
-    if (!strUserName.IsEmpty()) who.Format(L"  T.UserName='%s'", SqlEscape(strUserName).GetString());
+    if (!strUserName.IsEmpty()) who.Format(L"  C.UserName='%s'", SqlEscape(strUserName).GetString());
+    // The lines are summed per employee and product name first; the
+    // product's code, SKU and category are then looked up once per row
+    // shown, from the line the sum kept (as a per-line look-up would give).
     CString inner;
     if (CDBAdapter::GetInstance()->GetSysSetting(L"PerformBase", L"1") == L"2")
-        inner = L"SELECT A.ProdName AS ProdName,B.UserID AS UserID,C.UserName AS UserName,'' AS Remark,"
-                L"A.ProdCount*(A.SalePrice-A.CostPrice) AS Amount,E.ProdCode AS ProdCode,E.SKUVal AS SKUVal,"
-                L"E.ProdTypeName AS TypeName FROM T_SaleProfitData AS A"
-                L" LEFT JOIN V_PRODLISTEX AS E ON A.ProdID=E.ProdID AND A.ProdItemID=E.ProdItemID"
-                L" JOIN T_Sale AS B ON A.BillCode=B.BillCode LEFT JOIN T_User AS C ON B.UserID=C.ID";
+        inner = L"SELECT A.ProdName AS ProdName,B.UserID AS UserID,'' AS Remark,A.ProdID AS ProdID,"
+                L"A.ProdItemID AS ProdItemID,SUM(A.ProdCount*(A.SalePrice-A.CostPrice)) AS Amount"
+                L" FROM T_SaleProfitData AS A JOIN T_Sale AS B ON A.BillCode=B.BillCode"
+                L" GROUP BY B.UserID,A.ProdName";
     else
-        inner.Format(L"SELECT A.SaleContent AS ProdName,B.UserID AS UserID,C.UserName AS UserName,A.Remark AS Remark,"
-                     L"A.SaleAmount*B.DiscountRate AS Amount,E.ProdCode AS ProdCode,E.SKUVal AS SKUVal,"
-                     L"E.ProdTypeName AS TypeName FROM T_SaleList AS A JOIN T_Sale AS B ON A.SaleID=B.SaleID"
-                     L" LEFT JOIN V_PRODLISTEX AS E ON A.SaleCode = E.ProdID AND A.SaleItemID=E.ProdItemID"
-                     L" LEFT JOIN T_User AS C ON B.UserID=C.ID"
-                     L" WHERE A.IsSystem <> 1 and B.BillCode <> '' AND A.SaleDate>='%s' AND A.SaleDate<='%s'",
+        inner.Format(L"SELECT A.SaleContent AS ProdName,B.UserID AS UserID,A.Remark AS Remark,A.SaleCode AS ProdID,"
+                     L"A.SaleItemID AS ProdItemID,SUM(A.SaleAmount*B.DiscountRate) AS Amount"
+                     L" FROM T_SaleList AS A JOIN T_Sale AS B ON A.SaleID=B.SaleID"
+                     L" WHERE A.IsSystem <> 1 and B.BillCode <> '' AND A.SaleDate>='%s' AND A.SaleDate<='%s'"
+                     L" GROUP BY B.UserID,A.SaleContent",
                      SqlEscape(strBegin).GetString(), SqlEscape(strEnd).GetString());
     CString sql;
-    sql.Format(L"SELECT T.ProdName AS ProdName,T.UserID AS UserID,T.UserName AS UserName,T.Remark AS Remark,"
-               L"SUM(T.Amount) AS Amount,T.ProdCode AS ProdCode,T.SKUVal AS SKUVal,T.TypeName AS TypeName"
-               L" FROM (%s) AS T WHERE %s GROUP BY T.UserID,T.ProdName ORDER BY T.UserName,T.TypeName,Amount DESC",
+    sql.Format(L"SELECT T.ProdName AS ProdName,T.UserID AS UserID,C.UserName AS UserName,T.Remark AS Remark,"
+               L"T.Amount AS Amount,E.ProdCode AS ProdCode,E.SKUVal AS SKUVal,E.ProdTypeName AS TypeName"
+               L" FROM (%s) AS T LEFT JOIN V_PRODLISTEX AS E ON T.ProdID=E.ProdID AND T.ProdItemID=E.ProdItemID"
+               L" LEFT JOIN T_User AS C ON T.UserID=C.ID WHERE %s ORDER BY C.UserName,TypeName,Amount DESC",
                inner.GetString(), who.GetString());
     return CDBAdapter::GetInstance()->ExecQuery(sql);
 }

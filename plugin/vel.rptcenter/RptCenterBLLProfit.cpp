@@ -6,6 +6,15 @@
 #include "SuperLog.h"
 #include "Util.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
 namespace {
 
 // ",IFNULL(EXT.Text1,''),...,IFNULL(EXT.Num20,'0')": a bill without
@@ -43,6 +52,422 @@ void LogFailure(const CString& sql, const CString& error)
     CSuperLog::WriteLog(line, 1, true);
 }
 
+std::string_view Text(sqlite3_stmt* stmt, int col)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+    return text ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(stmt, col))) : std::string_view();
+}
+
+std::string_view Text(sqlite3_value* v)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return text ? std::string_view(text, static_cast<size_t>(sqlite3_value_bytes(v))) : std::string_view();
+}
+
+// The whole cost history in memory, so that a year's million sale lines are
+// priced by a search in a short sorted list each, not by two index probes
+// into T_ProdCost each. It answers exactly as the look-ups of
+// SaleProfitCostSql: same text comparisons, and a change without a price
+// falls through to the next rule as IFNULL does there.
+class CostHistory {
+public:
+    ~CostHistory()
+    {
+        for (auto& item : m_items)
+            for (Change& c : item.second) sqlite3_value_free(c.price);
+    }
+
+    // Nullptr when T_ProdCost cannot be read.
+    static std::unique_ptr<CostHistory> Load(sqlite3* db)
+    {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db,
+                               "SELECT ProdID,ProdItemID,ChangeDate,ID,Price FROM T_ProdCost WHERE ProdID IS NOT NULL"
+                               " AND ProdItemID IS NOT NULL AND ChangeDate IS NOT NULL",
+                               -1, &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return nullptr;
+        }
+        auto history = std::make_unique<CostHistory>();
+        std::string key;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            Key(Text(stmt, 0), Text(stmt, 1), key);
+            history->m_items[key].push_back(
+                {std::string(Text(stmt, 2)), sqlite3_column_int64(stmt, 3), sqlite3_value_dup(sqlite3_column_value(stmt, 4))});
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE) return nullptr;
+        for (auto& item : history->m_items)
+            std::sort(item.second.begin(), item.second.end(), [](const Change& a, const Change& b) {
+                return a.date != b.date ? a.date < b.date : a.id < b.id;
+            });
+        return history;
+    }
+
+    // vel_cost_at(product, item, date).
+    static void CostAt(sqlite3_context* ctx, int, sqlite3_value** argv)
+    {
+        auto* self = static_cast<CostHistory*>(sqlite3_user_data(ctx));
+        for (int i = 0; i < 3; ++i)
+            if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+                sqlite3_result_int(ctx, 0);
+                return;
+            }
+        if (sqlite3_value* price = self->Find(Text(argv[0]), Text(argv[1]), Text(argv[2])))
+            sqlite3_result_value(ctx, price);
+        else
+            sqlite3_result_int(ctx, 0);
+    }
+
+    // The price of the latest change on or before the date (the larger ID
+    // on one date), else of the first after it; nullptr for none or no
+    // price. The last answer is kept: lines come in runs of one product.
+    sqlite3_value* Find(std::string_view prod, std::string_view item, std::string_view date)
+    {
+        Key(prod, item, m_key);
+        if (m_key == m_lastKey && date == m_lastDate) return m_last;
+        m_lastKey = m_key;
+        m_lastDate = date;
+        m_last = nullptr;
+        const auto found = m_items.find(m_key);
+        if (found == m_items.end()) return nullptr;
+        const std::vector<Change>& changes = found->second;
+        const auto after = std::upper_bound(changes.begin(), changes.end(), date,
+                                            [](std::string_view d, const Change& c) { return d < c.date; });
+        if (after != changes.begin() && sqlite3_value_type(std::prev(after)->price) != SQLITE_NULL)
+            m_last = std::prev(after)->price;
+        else if (after != changes.end() && sqlite3_value_type(after->price) != SQLITE_NULL)
+            m_last = after->price;
+        return m_last;
+    }
+
+    static void Destroy(void* p) { delete static_cast<CostHistory*>(p); }
+
+private:
+    struct Change {
+        std::string date;
+        sqlite3_int64 id;
+        sqlite3_value* price;
+    };
+
+    // The product's length first: no text can make two pairs meet.
+    static void Key(std::string_view prod, std::string_view item, std::string& out)
+    {
+        out = std::to_string(prod.size());
+        out += ':';
+        out += prod;
+        out += item;
+    }
+
+    std::unordered_map<std::string, std::vector<Change>> m_items;
+    std::string m_key, m_lastKey, m_lastDate;
+    sqlite3_value* m_last = nullptr;
+};
+
+// The cost of the sale line `A` (T_SaleList) as the work table prices it:
+// the entered cost and commission when costs are entered at sale time,
+// else the cost history's answer for its product, item and date.
+CString LineCostSql()
+{
+    if (CUtil::GetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"0") == L"1") return L"(A.SaleCost + A.Bonus)";
+    sqlite3* db = CDBAdapter::GetInstance()->m_db.getHandle();
+    std::unique_ptr<CostHistory> history = db ? CostHistory::Load(db) : nullptr;
+    // The function is defined afresh for each report, replacing (and
+    // freeing) the last history; it fails while a statement runs.
+    if (history && sqlite3_create_function_v2(db, "vel_cost_at", 3, SQLITE_UTF8, history.release(),
+                                              &CostHistory::CostAt, nullptr, nullptr,
+                                              &CostHistory::Destroy) == SQLITE_OK)
+        return L"vel_cost_at(A.SaleCode,A.SaleItemID,A.SaleDate)";
+    return L"IFNULL((SELECT C.Price FROM T_ProdCost AS C WHERE C.ProdID=A.SaleCode AND C.ProdItemID=A.SaleItemID"
+           L" AND C.ChangeDate<=A.SaleDate ORDER BY C.ChangeDate DESC,C.ID DESC LIMIT 1),IFNULL("
+           L"(SELECT C.Price FROM T_ProdCost AS C WHERE C.ProdID=A.SaleCode AND C.ProdItemID=A.SaleItemID"
+           L" AND C.ChangeDate>A.SaleDate ORDER BY C.ChangeDate ASC,C.ID ASC LIMIT 1),0))";
+}
+
+// A number as the engine holds it, for sums that come out exactly as the
+// engine's own over the work table would: integer or real, or no value.
+struct SqlNum {
+    bool null = true;
+    bool isInt = false;
+    sqlite3_int64 i = 0;
+    double r = 0;
+
+    double Real() const { return isInt ? static_cast<double>(i) : r; }
+    static SqlNum Int(sqlite3_int64 v) { return {false, true, v, 0}; }
+    static SqlNum Dbl(double v) { return {false, false, 0, v}; }
+
+    // What arithmetic makes of a stored value (text read as a number).
+    static SqlNum Of(sqlite3_value* v)
+    {
+        switch (sqlite3_value_numeric_type(v)) {
+        case SQLITE_NULL: return {};
+        case SQLITE_INTEGER: return Int(sqlite3_value_int64(v));
+        case SQLITE_FLOAT: return Dbl(sqlite3_value_double(v));
+        default: return Dbl(sqlite3_value_double(v)).Stored();
+        }
+    }
+    // Kept in a NUMERIC column: a real without fraction becomes an integer.
+    SqlNum Stored() const
+    {
+        if (null || isInt) return *this;
+        const auto v = static_cast<sqlite3_int64>(r);
+        if (r == 0.0 || (static_cast<double>(v) == r && v >= -2251799813685248LL && v < 2251799813685248LL))
+            return Int(v);
+        return *this;
+    }
+    friend SqlNum operator*(const SqlNum& a, const SqlNum& b)
+    {
+        if (a.null || b.null) return {};
+        sqlite3_int64 v;
+        if (a.isInt && b.isInt && !__builtin_mul_overflow(a.i, b.i, &v)) return Int(v);
+        return Dbl(a.Real() * b.Real());
+    }
+    friend SqlNum operator+(const SqlNum& a, const SqlNum& b)
+    {
+        if (a.null || b.null) return {};
+        sqlite3_int64 v;
+        if (a.isInt && b.isInt && !__builtin_add_overflow(a.i, b.i, &v)) return Int(v);
+        return Dbl(a.Real() + b.Real());
+    }
+    friend SqlNum operator-(const SqlNum& a, const SqlNum& b)
+    {
+        if (a.null || b.null) return {};
+        sqlite3_int64 v;
+        if (a.isInt && b.isInt && !__builtin_sub_overflow(a.i, b.i, &v)) return Int(v);
+        return Dbl(a.Real() - b.Real());
+    }
+};
+
+// SUM() as the engine adds: every value into a real, integers also into
+// an exact integer that stands as long as no real came.
+struct SqlSum {
+    bool any = false, approx = false;
+    sqlite3_int64 i = 0;
+    double r = 0;
+
+    void Add(const SqlNum& v)
+    {
+        if (v.null) return;
+        any = true;
+        if (v.isInt) {
+            r += static_cast<double>(v.i);
+            if (!approx && __builtin_add_overflow(i, v.i, &i)) approx = true;
+        } else {
+            r += v.r;
+            approx = true;
+        }
+    }
+    void Bind(sqlite3_stmt* stmt, int n) const
+    {
+        if (!any) sqlite3_bind_null(stmt, n);
+        else if (approx) sqlite3_bind_double(stmt, n, r);
+        else sqlite3_bind_int64(stmt, n, i);
+    }
+};
+
+// A text that may be missing; groups order missing first, then by bytes.
+struct SqlText {
+    bool null = true;
+    std::string text;
+
+    static SqlText Of(sqlite3_stmt* stmt, int col)
+    {
+        if (sqlite3_column_type(stmt, col) == SQLITE_NULL) return {};
+        return {false, std::string(Text(stmt, col))};
+    }
+    void Bind(sqlite3_stmt* stmt, int n) const
+    {
+        if (null) sqlite3_bind_null(stmt, n);
+        else sqlite3_bind_text(stmt, n, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    }
+    friend bool operator<(const SqlText& a, const SqlText& b)
+    {
+        if (a.null != b.null) return a.null;
+        return a.text < b.text;
+    }
+    void AppendKey(std::string& key) const
+    {
+        if (null) {
+            key += '-';
+            return;
+        }
+        key += std::to_string(text.size());
+        key += ':';
+        key += text;
+    }
+};
+
+// One row of the profit report: its key, the texts of the last line added
+// (as a grouped statement shows columns it does not group by) and sums.
+struct ProfitGroup {
+    SqlText key1, key2;
+    SqlText billDate, custName, prodName;
+    SqlSum count, sale, cost, profit;
+};
+
+// A statement of the plain engine interface that finalizes itself.
+struct Stmt {
+    sqlite3_stmt* p = nullptr;
+    Stmt(sqlite3* db, const char* sql)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &p, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(p);
+            p = nullptr;
+        }
+    }
+    ~Stmt() { sqlite3_finalize(p); }
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+};
+
+CString LastError(sqlite3* db) { return CString(sqlite3_errmsg(db)); }
+
+// The period's sale lines summed per customer ("CUST"), bill ("BILL") or
+// product item (any other mode) into TEMP.T_SaleProfitRows, in the order of
+// their keys. Each line counts as the work table would hold it (count
+// times copies, amount after the bill's discount, its cost), but is read
+// once and summed in memory: no year of lines is copied or sorted.
+bool SumSaleProfit(const CString& strBegin, const CString& strEnd, const CString& strMode, CString& sqlFailed,
+                   CString& error)
+{
+    sqlite3* db = CDBAdapter::GetInstance()->m_db.getHandle();
+    const bool entered = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"0") == L"1";
+    std::unique_ptr<CostHistory> history;
+    if (!entered && !(history = CostHistory::Load(db))) {
+        sqlFailed = L"SELECT ProdID,ProdItemID,ChangeDate,ID,Price FROM T_ProdCost";
+        error = LastError(db);
+        return false;
+    }
+    // The bills' discounts: a line without its bill has no amount.
+    std::unordered_map<std::string, SqlNum> discount;
+    {
+        const char* sql = "SELECT BillCode,DiscountRate FROM T_Sale WHERE BillCode IS NOT NULL";
+        Stmt bills(db, sql);
+        if (!bills.p) {
+            sqlFailed = sql;
+            error = LastError(db);
+            return false;
+        }
+        while (sqlite3_step(bills.p) == SQLITE_ROW)
+            discount.emplace(std::string(Text(bills.p, 0)), SqlNum::Of(sqlite3_column_value(bills.p, 1)));
+    }
+    const bool byCust = strMode == L"CUST", byBill = strMode == L"BILL", byProd = !byCust && !byBill;
+    const char* sql = "SELECT SaleBillCode,CompanyName,SaleCode,SaleItemID,SaleDate,SaleContent,SaleCount,Copies,"
+                      "SaleAmount,SaleCost,Bonus FROM T_SaleList WHERE SaleDate>=? AND SaleDate<=? AND IsSystem =0";
+    Stmt lines(db, sql);
+    if (!lines.p) {
+        sqlFailed = sql;
+        error = LastError(db);
+        return false;
+    }
+    const std::string begin = strBegin.ToUtf8(), end = strEnd.ToUtf8();
+    sqlite3_bind_text(lines.p, 1, begin.data(), static_cast<int>(begin.size()), SQLITE_STATIC);
+    sqlite3_bind_text(lines.p, 2, end.data(), static_cast<int>(end.size()), SQLITE_STATIC);
+    std::unordered_map<std::string, ProfitGroup> groups;
+    std::string key;
+    int rc;
+    while ((rc = sqlite3_step(lines.p)) == SQLITE_ROW) {
+        auto value = [&](int col) { return SqlNum::Of(sqlite3_column_value(lines.p, col)); };
+        SqlText k1 = SqlText::Of(lines.p, byCust ? 1 : byBill ? 0 : 2), k2;
+        if (byProd) k2 = SqlText::Of(lines.p, 3);
+        key.clear();
+        k1.AppendKey(key);
+        k2.AppendKey(key);
+        auto [at, added] = groups.try_emplace(key);
+        ProfitGroup& g = at->second;
+        if (added) {
+            g.key1 = std::move(k1);
+            g.key2 = std::move(k2);
+        }
+        if (byBill) {
+            g.billDate = SqlText::Of(lines.p, 4);
+            g.custName = SqlText::Of(lines.p, 1);
+        } else if (byProd) {
+            g.prodName = SqlText::Of(lines.p, 5);
+        }
+        SqlNum rate;
+        if (sqlite3_column_type(lines.p, 0) != SQLITE_NULL)
+            if (const auto bill = discount.find(std::string(Text(lines.p, 0))); bill != discount.end()) rate = bill->second;
+        const SqlNum copies = value(7);
+        const SqlNum count = (value(6) * copies).Stored();
+        const SqlNum sale = (value(8) * rate * copies).Stored();
+        SqlNum cost;
+        if (entered) {
+            cost = (value(9) + value(10)).Stored();
+        } else {
+            sqlite3_value* price = nullptr;
+            if (sqlite3_column_type(lines.p, 2) != SQLITE_NULL && sqlite3_column_type(lines.p, 3) != SQLITE_NULL &&
+                sqlite3_column_type(lines.p, 4) != SQLITE_NULL)
+                price = history->Find(Text(lines.p, 2), Text(lines.p, 3), Text(lines.p, 4));
+            cost = price ? SqlNum::Of(price).Stored() : SqlNum::Int(0);
+        }
+        const SqlNum costAmount = cost * count;
+        g.count.Add(count);
+        g.sale.Add(sale);
+        g.cost.Add(costAmount);
+        g.profit.Add(sale - costAmount);
+    }
+    if (rc != SQLITE_DONE) {
+        sqlFailed = sql;
+        error = LastError(db);
+        return false;
+    }
+    std::vector<const ProfitGroup*> ordered;
+    ordered.reserve(groups.size());
+    for (const auto& g : groups) ordered.push_back(&g.second);
+    std::sort(ordered.begin(), ordered.end(), [](const ProfitGroup* a, const ProfitGroup* b) {
+        if (a->key1 < b->key1) return true;
+        if (b->key1 < a->key1) return false;
+        return a->key2 < b->key2;
+    });
+
+    const char* const prepare[] = {
+        ("CREATE TEMP TABLE IF NOT EXISTS T_SaleProfitRows(BillDate,BillCode,CustName,ProdName,ProdID,ProdItemID,"
+         "ProdCount,SaleAmount,CostAmount,Profit)"),
+        "SAVEPOINT SaleProfitRows", "DELETE FROM temp.T_SaleProfitRows"};
+    for (const char* one : prepare)
+        if (sqlite3_exec(db, one, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            sqlFailed = one;
+            error = LastError(db);
+            return false;
+        }
+    bool ok = true;
+    {
+        const char* ins = "INSERT INTO temp.T_SaleProfitRows VALUES(?,?,?,?,?,?,?,?,?,?)";
+        Stmt insert(db, ins);
+        ok = insert.p != nullptr;
+        for (size_t n = 0; ok && n < ordered.size(); ++n) {
+            const ProfitGroup& g = *ordered[n];
+            sqlite3_reset(insert.p);
+            sqlite3_clear_bindings(insert.p);
+            if (byBill) {
+                g.billDate.Bind(insert.p, 1);
+                g.key1.Bind(insert.p, 2);
+                g.custName.Bind(insert.p, 3);
+            } else if (byCust) {
+                g.key1.Bind(insert.p, 3);
+            } else {
+                g.prodName.Bind(insert.p, 4);
+                g.key1.Bind(insert.p, 5);
+                g.key2.Bind(insert.p, 6);
+            }
+            g.count.Bind(insert.p, 7);
+            g.sale.Bind(insert.p, 8);
+            g.cost.Bind(insert.p, 9);
+            g.profit.Bind(insert.p, 10);
+            ok = sqlite3_step(insert.p) == SQLITE_DONE;
+        }
+        if (!ok) {
+            sqlFailed = ins;
+            error = LastError(db);
+        }
+    }
+    sqlite3_exec(db, ok ? "RELEASE SaleProfitRows" : "ROLLBACK TO SaleProfitRows; RELEASE SaleProfitRows", nullptr,
+                 nullptr, nullptr);
+    return ok;
+}
+
 } // namespace
 
 CString CRptCenterBLL::SaleProfitCostSql()
@@ -66,24 +491,28 @@ int CRptCenterBLL::FillSaleProfitData(const CString& strBegin, const CString& st
     CString filter = L" 1=1 ";
     if (!strUserName.IsEmpty())
         filter.Format(L" C.UserID IN (SELECT ID FROM T_User WHERE UserName='%s') ", SqlEscape(strUserName).GetString());
+    // Each line is priced as it is copied; without the history in memory
+    // the copy keeps the entered cost and one update prices the table.
+    const CString cost = LineCostSql();
+    const bool priced = cost.Find(L"SELECT") < 0;
     CString insert;
     insert.Format(
         L"INSERT INTO T_SaleProfitData(BillDate,BillCode,CustName,ProdID,ProdItemID,ProdCode,ProdName,SKUVal,"
         L"ProdCount,UnitName,SalePrice,SaleAmount,CostPrice,ProdTypeID,ProdTypeName,ProdTypeFullName,CurName,ExRate,"
         L"PaymentTime%s) SELECT A.SaleDate,A.SaleBillCode,A.CompanyName,A.SaleCode,A.SaleItemID,B.ProdCode,"
         L"A.SaleContent,B.SKUVal,A.SaleCount*A.Copies,B.UnitName,A.SaleDiscountPrice*C.DiscountRate,"
-        L"A.SaleAmount*C.DiscountRate*A.Copies,(A.SaleCost + A.Bonus),B.TypeID,P.ProdTypeName,P.Remark,"
+        L"A.SaleAmount*C.DiscountRate*A.Copies,%s,B.TypeID,P.ProdTypeName,P.Remark,"
         L"IFNULL(EXT.CurName,''),IFNULL(EXT.ExRate,''),IFNULL(EXT.PaymentTime,'')%s"
         L" FROM T_SaleList AS A LEFT JOIN T_Sale AS C ON A.SaleBillCode = C.BillCode"
         L" LEFT JOIN V_PRODLISTEX AS B ON A.SaleCode=B.ProdID AND A.SaleItemID=B.ProdItemID"
         L" LEFT JOIN T_ProdType AS P ON B.TypeID = P.ProdTypeID"
         L" LEFT JOIN T_BillExtend AS EXT ON C.BillCode=EXT.BillID"
         L" WHERE %s AND A.SaleDate>='%s' AND A.SaleDate<='%s' AND A.IsSystem =0",
-        ExtensionColumns().GetString(), ExtensionValues(L"EXT").GetString(), filter.GetString(),
-        SqlEscape(strBegin).GetString(), SqlEscape(strEnd).GetString());
+        ExtensionColumns().GetString(), priced ? cost.GetString() : L"(A.SaleCost + A.Bonus)",
+        ExtensionValues(L"EXT").GetString(), filter.GetString(), SqlEscape(strBegin).GetString(),
+        SqlEscape(strEnd).GetString());
     std::vector<CString> statements{insert};
-    if (CUtil::GetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"0") != L"1")
-        statements.push_back(SaleProfitCostSql());
+    if (!priced) statements.push_back(SaleProfitCostSql());
     return ExecWrite(statements) ? 1 : 0;
 }
 
@@ -106,32 +535,43 @@ double CRptCenterBLL::GetCostPriceAtDate(const CString& strProdID, const CString
 CppSQLite3Query CRptCenterBLL::GetSaleProfitList(const CString& strBegin, const CString& strEnd,
                                                  const CString& strMode, CString strKeyword)
 {
-    CString sql;
+    CString sql, error;
+    if (!SumSaleProfit(strBegin, strEnd, strMode, sql, error)) {
+        LogFailure(sql, error);
+        return CppSQLite3Query();
+    }
     try {
-        FillSaleProfitData(strBegin, strEnd, L"");
-        const wchar_t* const sums = L"SUM(ProdCount) AS ProdCount,0 AS SalePrice,SUM(SaleAmount) AS SaleAmount,"
-                                    L"SUM(CostPrice*ProdCount) AS CostAmount,SUM(SaleAmount-CostPrice*ProdCount) AS Profit";
+        const wchar_t* const sums = L"ProdCount,0 AS SalePrice,SaleAmount,CostAmount,Profit";
         CString group;
         if (strMode == L"CUST")
             group.Format(L"SELECT '' AS BillDate,'' AS BillCode,CustName,'' AS ProdName,'' AS ProdID,'' AS ProdItemID,"
                          L"'' AS ProdCode,'' AS SKUVal,'' AS UnitName,'' AS ProdTypeID,'' AS ProdTypeName,"
-                         L"'' AS ProdTypeFullName,%s FROM T_SaleProfitData GROUP BY CustName",
+                         L"'' AS ProdTypeFullName,%s FROM temp.T_SaleProfitRows",
                          sums);
         else if (strMode == L"BILL")
             group.Format(L"SELECT BillDate,BillCode,CustName,'' AS ProdName,'' AS ProdID,'' AS ProdItemID,"
                          L"'' AS ProdCode,'' AS SKUVal,'' AS UnitName,'' AS ProdTypeID,'' AS ProdTypeName,"
-                         L"'' AS ProdTypeFullName,%s FROM T_SaleProfitData GROUP BY BillCode",
+                         L"'' AS ProdTypeFullName,%s FROM temp.T_SaleProfitRows",
                          sums);
-        else if (strMode == L"PROD")
-            group.Format(L"SELECT '' AS BillDate,'' AS BillCode,'' AS CustName,ProdName,ProdID,ProdItemID,ProdCode,"
-                         L"SKUVal,UnitName,ProdTypeID,ProdTypeName,ProdTypeFullName,%s FROM T_SaleProfitData"
-                         L" GROUP BY ProdID,ProdItemID",
-                         sums);
-        else
-            group.Format(L"SELECT '' AS BillDate,'' AS BillCode,'' AS CustName,'' AS ProdName,'' AS ProdID,"
-                         L"'' AS ProdItemID,'' AS ProdCode,'' AS SKUVal,'' AS UnitName,ProdTypeID,ProdTypeName,"
-                         L"ProdTypeFullName,%s FROM T_SaleProfitData GROUP BY ProdTypeID",
-                         sums);
+        else {
+            // The product's code, unit and category, looked up once per item.
+            const wchar_t* const regroup = L"SUM(G.ProdCount) AS ProdCount,0 AS SalePrice,SUM(G.SaleAmount) AS SaleAmount,"
+                                           L"SUM(G.CostAmount) AS CostAmount,SUM(G.Profit) AS Profit";
+            const wchar_t* const items = L"temp.T_SaleProfitRows AS G"
+                                         L" LEFT JOIN V_PRODLISTEX AS B ON G.ProdID=B.ProdID AND G.ProdItemID=B.ProdItemID"
+                                         L" LEFT JOIN T_ProdType AS P ON B.TypeID = P.ProdTypeID";
+            if (strMode == L"PROD")
+                group.Format(L"SELECT '' AS BillDate,'' AS BillCode,'' AS CustName,G.ProdName AS ProdName,"
+                             L"G.ProdID AS ProdID,G.ProdItemID AS ProdItemID,B.ProdCode AS ProdCode,B.SKUVal AS SKUVal,"
+                             L"B.UnitName AS UnitName,B.TypeID AS ProdTypeID,P.ProdTypeName AS ProdTypeName,"
+                             L"P.Remark AS ProdTypeFullName,%s FROM %s GROUP BY G.ProdID,G.ProdItemID",
+                             regroup, items);
+            else
+                group.Format(L"SELECT '' AS BillDate,'' AS BillCode,'' AS CustName,'' AS ProdName,'' AS ProdID,"
+                             L"'' AS ProdItemID,'' AS ProdCode,'' AS SKUVal,'' AS UnitName,B.TypeID AS ProdTypeID,"
+                             L"P.ProdTypeName AS ProdTypeName,P.Remark AS ProdTypeFullName,%s FROM %s GROUP BY B.TypeID",
+                             regroup, items);
+        }
         CUtil::GetSafeString(strKeyword);
         const CString key = SqlEscape(strKeyword);
         CString where;

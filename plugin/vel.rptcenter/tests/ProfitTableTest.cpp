@@ -84,6 +84,76 @@ TEST_F(ProfitTableTest, EachLineIsPricedAtTheCostThatAppliedOnItsDate)
     for (const Case& c : cases) EXPECT_EQ(CString(L"3.50"), CostOf(c.bill)) << c.bill;
 }
 
+// Changes without a price or a date, a sale time on a change's day, and
+// products whose id and item run together: the fill prices each line as
+// the one-statement look-up does, and the report sums those costs.
+TEST_F(ProfitTableTest, TheFillPricesAsTheCostStatementDoes)
+{
+    Exec(L"INSERT INTO T_ProdCost(ID,ChangeDate,ProdID,ProdItemID,Price) VALUES"
+         L"(1,'2024-05-10','P1','',6),(2,'2024-05-20','P1','',NULL),(3,'2024-05-25','P1','',9),"
+         L"(4,'2024-05-25','P1','',NULL),(5,'2024-05-05','P2','I1',4),(6,NULL,'P2','I1',100),"
+         L"(7,'2024-05-01','P12','',50),(8,'2024-05-15','P3','',NULL)");
+    const struct {
+        const wchar_t* bill;
+        const wchar_t* date;
+        const wchar_t* prod;
+        const wchar_t* item;
+        const wchar_t* cost;
+    } cases[] = {
+        {L"N1", L"2024-05-12", L"P1", L"", L"6.00"},
+        {L"N2", L"2024-05-21", L"P1", L"", L"9.00"},          // the change before has no price: the next one
+        {L"N3", L"2024-05-20 10:30:00", L"P1", L"", L"9.00"}, // later that day than the priceless change
+        {L"N4", L"2024-05-26", L"P1", L"", L"0.00"},          // the day's last change has no price, none after
+        {L"N5", L"2024-05-01", L"P2", L"I1", L"4.00"},        // a change without a date never counts
+        {L"N6", L"2024-05-09", L"P1", L"2", L"0.00"},         // not P12's history
+        {L"N7", L"2024-05-16", L"P3", L"", L"0.00"},
+        {L"N8", L"2024-05-02", L"P12", L"", L"50.00"},
+    };
+    for (const auto& c : cases) AddSale(db(), {c.bill, c.date, L"顾客甲", c.prod, c.item, 1, 10, 10, 1, 1, 3, 0.5});
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"0");
+
+    ASSERT_EQ(1, CRptCenterBLL::FillSaleProfitData(L"2024-05-01", L"2024-05-31", L""));
+    for (const auto& c : cases) EXPECT_EQ(CString(c.cost), CostOf(c.bill)) << c.bill;
+    const CString filled = Scalar(L"SELECT group_concat(CostPrice,'|') FROM (SELECT CostPrice FROM T_SaleProfitData "
+                                  L"ORDER BY BillCode)");
+    Exec(CRptCenterBLL::SaleProfitCostSql());
+    EXPECT_EQ(filled, Scalar(L"SELECT group_concat(CostPrice,'|') FROM (SELECT CostPrice FROM T_SaleProfitData "
+                             L"ORDER BY BillCode)"));
+
+    CppSQLite3Query q = CRptCenterBLL::GetSaleProfitList(L"2024-05-01", L"2024-05-31", L"CUST", L"");
+    ASSERT_FALSE(q.eof());
+    EXPECT_DOUBLE_EQ(78, q.getFloatField(L"CostAmount"));
+    EXPECT_DOUBLE_EQ(2, q.getFloatField(L"Profit"));
+}
+
+// A report asked for while another one's rows are still being read (the
+// cost function cannot be redefined then) gives the same rows.
+TEST_F(ProfitTableTest, AReportWhileAnotherIsReadGivesTheSameRows)
+{
+    AddCost(db(), L"P1", L"", L"2024-01-01", 6);
+    AddCost(db(), L"P2", L"", L"2024-05-04", 30);
+    AddSale(db(), {L"K1", L"2024-05-03", L"顾客甲", L"P1", L"", 3, 10, 30});
+    AddSale(db(), {L"K2", L"2024-05-03", L"顾客乙", L"P2", L"", 1, 50, 50});
+    AddSale(db(), {L"K3", L"2024-05-05", L"顾客乙", L"P2", L"", 2, 50, 100});
+    auto rows = [](CppSQLite3Query& q) {
+        std::vector<std::wstring> out;
+        for (; !q.eof(); q.nextRow()) {
+            CString row;
+            row.Format(L"%s|%.2f|%.2f|%.2f", q.getStringField(L"BillCode"), q.getFloatField(L"SaleAmount"),
+                       q.getFloatField(L"CostAmount"), q.getFloatField(L"Profit"));
+            out.push_back(row.GetString());
+        }
+        return out;
+    };
+    const std::vector<std::wstring> expected = {L"K3|100.00|60.00|40.00", L"K2|50.00|30.00|20.00",
+                                                L"K1|30.00|18.00|12.00"};
+    CppSQLite3Query first = CRptCenterBLL::GetSaleProfitList(L"2024-05-01", L"2024-05-31", L"BILL", L"");
+    ASSERT_FALSE(first.eof());
+    CppSQLite3Query second = CRptCenterBLL::GetSaleProfitList(L"2024-05-01", L"2024-05-31", L"BILL", L"");
+    EXPECT_EQ(expected, rows(second));
+    EXPECT_EQ(expected, rows(first));
+}
+
 TEST_F(ProfitTableTest, TheCostLookUpIsServedByTheCostIndex)
 {
     const CString plan = QueryPlan(CRptCenterBLL::SaleProfitCostSql());
