@@ -9,10 +9,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -52,6 +54,74 @@ void LogFailure(const CString& sql, const CString& error)
     CSuperLog::WriteLog(line, 1, true);
 }
 
+// Texts numbered 0, 1, ... in the order added, in one open-addressed
+// table: a look-up reads a slot or two where a map of nodes walks a chain
+// of scattered ones, and a million look-ups a report make that tell.
+class TextIndex {
+public:
+    static constexpr uint32_t kNone = UINT32_MAX;
+
+    uint32_t Find(std::string_view key) const
+    {
+        if (m_slots.empty()) return kNone;
+        const size_t hash = std::hash<std::string_view>()(key);
+        for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+            const Slot& s = m_slots[i];
+            if (s.index == kNone) return kNone;
+            if (s.hash == hash && m_keys[s.index] == key) return s.index;
+        }
+    }
+    // The key's number; `added` tells whether it was new.
+    uint32_t Add(std::string_view key, bool& added)
+    {
+        if ((m_keys.size() + 1) * 2 > m_slots.size()) Grow();
+        const size_t hash = std::hash<std::string_view>()(key);
+        size_t i = hash & m_mask;
+        for (; m_slots[i].index != kNone; i = (i + 1) & m_mask)
+            if (m_slots[i].hash == hash && m_keys[m_slots[i].index] == key) {
+                added = false;
+                return m_slots[i].index;
+            }
+        added = true;
+        m_slots[i] = {hash, static_cast<uint32_t>(m_keys.size())};
+        m_keys.emplace_back(key);
+        return m_slots[i].index;
+    }
+    size_t Size() const { return m_keys.size(); }
+
+private:
+    struct Slot {
+        size_t hash = 0;
+        uint32_t index = kNone;
+    };
+    void Grow()
+    {
+        std::vector<Slot> old(std::max<size_t>(64, m_slots.size() * 2));
+        old.swap(m_slots);
+        m_mask = m_slots.size() - 1;
+        for (const Slot& s : old) {
+            if (s.index == kNone) continue;
+            size_t i = s.hash & m_mask;
+            while (m_slots[i].index != kNone) i = (i + 1) & m_mask;
+            m_slots[i] = s;
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+    std::vector<std::string> m_keys;
+};
+
+// "<bytes>:" before a text, so that texts put one after the other never
+// read as another pair.
+void AppendLength(std::string& out, size_t bytes)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, bytes).ptr;
+    out.append(digits, end);
+    out += ':';
+}
+
 std::string_view Text(sqlite3_stmt* stmt, int col)
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
@@ -73,8 +143,8 @@ class CostHistory {
 public:
     ~CostHistory()
     {
-        for (auto& item : m_items)
-            for (Change& c : item.second) sqlite3_value_free(c.price);
+        for (auto& item : m_changes)
+            for (Change& c : item) sqlite3_value_free(c.price);
     }
 
     // Nullptr when T_ProdCost cannot be read.
@@ -93,13 +163,16 @@ public:
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             Key(Text(stmt, 0), Text(stmt, 1), key);
-            history->m_items[key].push_back(
+            bool added = false;
+            const uint32_t at = history->m_index.Add(key, added);
+            if (added) history->m_changes.emplace_back();
+            history->m_changes[at].push_back(
                 {std::string(Text(stmt, 2)), sqlite3_column_int64(stmt, 3), sqlite3_value_dup(sqlite3_column_value(stmt, 4))});
         }
         sqlite3_finalize(stmt);
         if (rc != SQLITE_DONE) return nullptr;
-        for (auto& item : history->m_items)
-            std::sort(item.second.begin(), item.second.end(), [](const Change& a, const Change& b) {
+        for (auto& item : history->m_changes)
+            std::sort(item.begin(), item.end(), [](const Change& a, const Change& b) {
                 return a.date != b.date ? a.date < b.date : a.id < b.id;
             });
         return history;
@@ -130,9 +203,9 @@ public:
         m_lastKey = m_key;
         m_lastDate = date;
         m_last = nullptr;
-        const auto found = m_items.find(m_key);
-        if (found == m_items.end()) return nullptr;
-        const std::vector<Change>& changes = found->second;
+        const uint32_t found = m_index.Find(m_key);
+        if (found == TextIndex::kNone) return nullptr;
+        const std::vector<Change>& changes = m_changes[found];
         const auto after = std::upper_bound(changes.begin(), changes.end(), date,
                                             [](std::string_view d, const Change& c) { return d < c.date; });
         if (after != changes.begin() && sqlite3_value_type(std::prev(after)->price) != SQLITE_NULL)
@@ -154,13 +227,14 @@ private:
     // The product's length first: no text can make two pairs meet.
     static void Key(std::string_view prod, std::string_view item, std::string& out)
     {
-        out = std::to_string(prod.size());
-        out += ':';
+        out.clear();
+        AppendLength(out, prod.size());
         out += prod;
         out += item;
     }
 
-    std::unordered_map<std::string, std::vector<Change>> m_items;
+    TextIndex m_index;
+    std::vector<std::vector<Change>> m_changes; // by the index's numbers
     std::string m_key, m_lastKey, m_lastDate;
     sqlite3_value* m_last = nullptr;
 };
@@ -271,10 +345,12 @@ struct SqlText {
     bool null = true;
     std::string text;
 
-    static SqlText Of(sqlite3_stmt* stmt, int col)
+    // The column's text, in the room the last one left.
+    void Set(sqlite3_stmt* stmt, int col)
     {
-        if (sqlite3_column_type(stmt, col) == SQLITE_NULL) return {};
-        return {false, std::string(Text(stmt, col))};
+        null = sqlite3_column_type(stmt, col) == SQLITE_NULL;
+        if (null) text.clear();
+        else text.assign(Text(stmt, col));
     }
     void Bind(sqlite3_stmt* stmt, int n) const
     {
@@ -286,17 +362,19 @@ struct SqlText {
         if (a.null != b.null) return a.null;
         return a.text < b.text;
     }
-    void AppendKey(std::string& key) const
-    {
-        if (null) {
-            key += '-';
-            return;
-        }
-        key += std::to_string(text.size());
-        key += ':';
-        key += text;
-    }
 };
+
+// The column's text as a part of a group's key; a missing one stands apart.
+void AppendKey(sqlite3_stmt* stmt, int col, std::string& key)
+{
+    if (sqlite3_column_type(stmt, col) == SQLITE_NULL) {
+        key += '-';
+        return;
+    }
+    const std::string_view text = Text(stmt, col);
+    AppendLength(key, text.size());
+    key += text;
+}
 
 // One row of the profit report: its key, the texts of the last line added
 // (as a grouped statement shows columns it does not group by) and sums.
@@ -340,17 +418,21 @@ bool SumSaleProfit(const CString& strBegin, const CString& strEnd, const CString
         return false;
     }
     // The bills' discounts: a line without its bill has no amount.
-    std::unordered_map<std::string, SqlNum> discount;
+    TextIndex bills;
+    std::vector<SqlNum> discount;
     {
         const char* sql = "SELECT BillCode,DiscountRate FROM T_Sale WHERE BillCode IS NOT NULL";
-        Stmt bills(db, sql);
-        if (!bills.p) {
+        Stmt read(db, sql);
+        if (!read.p) {
             sqlFailed = sql;
             error = LastError(db);
             return false;
         }
-        while (sqlite3_step(bills.p) == SQLITE_ROW)
-            discount.emplace(std::string(Text(bills.p, 0)), SqlNum::Of(sqlite3_column_value(bills.p, 1)));
+        while (sqlite3_step(read.p) == SQLITE_ROW) {
+            bool added = false;
+            bills.Add(Text(read.p, 0), added);
+            if (added) discount.push_back(SqlNum::Of(sqlite3_column_value(read.p, 1)));
+        }
     }
     const bool byCust = strMode == L"CUST", byBill = strMode == L"BILL", byProd = !byCust && !byBill;
     const char* sql = "SELECT SaleBillCode,CompanyName,SaleCode,SaleItemID,SaleDate,SaleContent,SaleCount,Copies,"
@@ -364,31 +446,45 @@ bool SumSaleProfit(const CString& strBegin, const CString& strEnd, const CString
     const std::string begin = strBegin.ToUtf8(), end = strEnd.ToUtf8();
     sqlite3_bind_text(lines.p, 1, begin.data(), static_cast<int>(begin.size()), SQLITE_STATIC);
     sqlite3_bind_text(lines.p, 2, end.data(), static_cast<int>(end.size()), SQLITE_STATIC);
-    std::unordered_map<std::string, ProfitGroup> groups;
+    TextIndex groupKeys;
+    std::vector<ProfitGroup> groups;
+    // A bill's lines come one after another: its discount is looked up once.
+    std::string lastBill;
+    SqlNum lastRate;
+    bool haveLastBill = false;
     std::string key;
     int rc;
     while ((rc = sqlite3_step(lines.p)) == SQLITE_ROW) {
         auto value = [&](int col) { return SqlNum::Of(sqlite3_column_value(lines.p, col)); };
-        SqlText k1 = SqlText::Of(lines.p, byCust ? 1 : byBill ? 0 : 2), k2;
-        if (byProd) k2 = SqlText::Of(lines.p, 3);
+        const int col1 = byCust ? 1 : byBill ? 0 : 2;
         key.clear();
-        k1.AppendKey(key);
-        k2.AppendKey(key);
-        auto [at, added] = groups.try_emplace(key);
-        ProfitGroup& g = at->second;
+        AppendKey(lines.p, col1, key);
+        if (byProd) AppendKey(lines.p, 3, key);
+        bool added = false;
+        const uint32_t at = groupKeys.Add(key, added);
         if (added) {
-            g.key1 = std::move(k1);
-            g.key2 = std::move(k2);
+            groups.emplace_back();
+            groups.back().key1.Set(lines.p, col1);
+            if (byProd) groups.back().key2.Set(lines.p, 3);
         }
+        ProfitGroup& g = groups[at];
         if (byBill) {
-            g.billDate = SqlText::Of(lines.p, 4);
-            g.custName = SqlText::Of(lines.p, 1);
+            g.billDate.Set(lines.p, 4);
+            g.custName.Set(lines.p, 1);
         } else if (byProd) {
-            g.prodName = SqlText::Of(lines.p, 5);
+            g.prodName.Set(lines.p, 5);
         }
         SqlNum rate;
-        if (sqlite3_column_type(lines.p, 0) != SQLITE_NULL)
-            if (const auto bill = discount.find(std::string(Text(lines.p, 0))); bill != discount.end()) rate = bill->second;
+        if (sqlite3_column_type(lines.p, 0) != SQLITE_NULL) {
+            const std::string_view bill = Text(lines.p, 0);
+            if (!haveLastBill || bill != lastBill) {
+                const uint32_t found = bills.Find(bill);
+                lastRate = found == TextIndex::kNone ? SqlNum() : discount[found];
+                lastBill.assign(bill);
+                haveLastBill = true;
+            }
+            rate = lastRate;
+        }
         const SqlNum copies = value(7);
         const SqlNum count = (value(6) * copies).Stored();
         const SqlNum sale = (value(8) * rate * copies).Stored();
@@ -415,7 +511,7 @@ bool SumSaleProfit(const CString& strBegin, const CString& strEnd, const CString
     }
     std::vector<const ProfitGroup*> ordered;
     ordered.reserve(groups.size());
-    for (const auto& g : groups) ordered.push_back(&g.second);
+    for (const ProfitGroup& g : groups) ordered.push_back(&g);
     std::sort(ordered.begin(), ordered.end(), [](const ProfitGroup* a, const ProfitGroup* b) {
         if (a->key1 < b->key1) return true;
         if (b->key1 < a->key1) return false;
