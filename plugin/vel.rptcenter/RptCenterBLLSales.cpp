@@ -20,14 +20,14 @@ COleDateTime Day(const CString& text)
 }
 
 // The sale lines of the range: copies and the bill's discount counted,
-// system bills left out. By date the lines are summed per day as they are
-// written, so a year writes at most one row a day instead of every line.
-CString CustSaleFrom(const CString& from, const CString& to)
+// system bills left out. `lines` names the index the lines are read from: it
+// holds every column the reports take, in the order they group by.
+CString CustSaleFrom(const wchar_t* lines, const CString& from, const CString& to)
 {
     CString sql;
-    sql.Format(L"FROM T_SaleList AS A LEFT JOIN T_Sale AS B ON A.SaleBillCode=B.BillCode WHERE B.IsSystem=0 AND "
-               L"A.SaleDate >= '%s' AND A.SaleDate <= '%s'",
-               SqlEscape(from).GetString(), SqlEscape(to).GetString());
+    sql.Format(L"FROM T_SaleList AS A INDEXED BY %s LEFT JOIN T_Sale AS B INDEXED BY SALE_BILLRATEINDEX ON "
+               L"A.SaleBillCode=B.BillCode WHERE B.IsSystem=0 AND A.SaleDate >= '%s' AND A.SaleDate <= '%s'",
+               lines, SqlEscape(from).GetString(), SqlEscape(to).GetString());
     return sql;
 }
 
@@ -43,11 +43,16 @@ bool FillCustSaleDays(const CString& from, const CString& to)
                 L"SELECT '','',0,0,Day FROM D;",
                 qFrom.GetString(), qTo.GetString());
     sql.push_back(days);
+    // By date the lines are summed per day as they are written, so a year
+    // writes at most one row a day instead of every line; the index holds the
+    // lines in day order, so none is sorted. The day's bounds follow from the
+    // range and let the index seek to it.
     CString lines;
     lines.Format(L"INSERT INTO tmp_CustSaleRpt(CompanyName,SaleContent,SaleCount,SaleAmount,SaleDate) SELECT '','',"
                  L"SUM(A.SaleCount*A.Copies),SUM(A.SaleAmount*B.DiscountRate*A.Copies),substr(A.SaleDate,1,10) %s "
+                 L"AND substr(A.SaleDate,1,10) >= substr('%s',1,10) AND substr(A.SaleDate,1,10) <= substr('%s',1,10) "
                  L"GROUP BY substr(A.SaleDate,1,10);",
-                 CustSaleFrom(from, to).GetString());
+                 CustSaleFrom(L"SALELIST_DAYRPTINDEX", from, to).GetString(), qFrom.GetString(), qTo.GetString());
     sql.push_back(lines);
     switch (CRptCenterBLL::CustSaleDateStep(from, to)) {
     case CRptCenterBLL::STEP_WEEK:
@@ -73,7 +78,7 @@ bool CustSaleQuery(int group, const CString& from, const CString& to, CppSQLite3
         sql.Format(L"SELECT A.CompanyName AS CompanyName,'' AS SaleContent,SUM(A.SaleCount*A.Copies) AS SaleCount,"
                    L"SUM(A.SaleAmount*B.DiscountRate*A.Copies) AS SaleAmount,'' AS SaleDate,'%s' AS StartDate,"
                    L"'%s' AS EndDate %s GROUP BY A.CompanyName ORDER BY SaleAmount DESC",
-                   qFrom.GetString(), qTo.GetString(), CustSaleFrom(from, to).GetString());
+                   qFrom.GetString(), qTo.GetString(), CustSaleFrom(L"SALELIST_CUSTRPTINDEX", from, to).GetString());
     } else {
         if (!FillCustSaleDays(from, to)) return false;
         sql.Format(L"SELECT '' AS CompanyName,'' AS SaleContent,SUM(SaleCount) AS SaleCount,SUM(SaleAmount) AS SaleAmount,"
@@ -112,19 +117,33 @@ CppSQLite3Query CRptCenterBLL::GetProdSaleQuery(const CString& from, const CStri
                                                 bool perItem)
 {
     // The lines are summed first and only the groups are matched to their
-    // products: a year has a million lines but a hundred thousand groups.
+    // products: a year has a million lines but a hundred thousand groups. The
+    // lines come from an index in product and item order, so they are summed
+    // as they are read rather than sorted; a group's name, unit and price are
+    // those of its earliest line, per product too.
+    // A group has its product's row when the item is the product's, or when it
+    // has none and the product has no items.
+    const wchar_t* const matched =
+        L"(P.ProdID IS NOT NULL AND (I.ProdID IS NOT NULL OR (G.SaleItemID='' AND NOT EXISTS(SELECT 1 FROM "
+        L"T_ProdItem AS X WHERE X.ProdID=P.ProdID))))";
+    const CString sku = perItem ? CString(L"CASE WHEN ") + matched + L" THEN IFNULL(I.SKUVal,'') END" : CString(L"''");
     CString sql;
-    sql.Format(L"SELECT G.ProdName AS ProdName,B.ProdCode AS ProdCode,%s AS SKUVal,G.SaleCount AS SaleCount,"
-               L"U.UnitName AS UnitName,G.SalePrice AS SalePrice,G.SaleAmount AS SaleAmount,B.ProdTypeName AS TypeName "
+    sql.Format(L"SELECT G.ProdName AS ProdName,CASE WHEN %s THEN CASE WHEN LENGTH(P.SKUID)>0 AND P.SKUID<>'0' THEN "
+               L"IFNULL(I.ProdItemCode,'') ELSE P.ProdCode END END AS ProdCode,%s AS SKUVal,G.SaleCount AS SaleCount,"
+               L"U.UnitName AS UnitName,G.SalePrice AS SalePrice,G.SaleAmount AS SaleAmount,CASE WHEN %s THEN "
+               L"E.ProdTypeName END AS TypeName "
                L"FROM (SELECT A.SaleCode AS SaleCode,A.SaleItemID AS SaleItemID,A.SaleContent AS ProdName,"
                L"A.SaleUnitCode AS UnitCode,SUM(A.SaleCount*A.Copies) AS SaleCount,"
                L"(A.SalePrice*A.SaleDiscountRate*S.DiscountRate) AS SalePrice,"
-               L"SUM(A.SaleAmount*A.Copies*S.DiscountRate) AS SaleAmount,SUM(A.SaleCount) AS SortCount "
-               L"FROM T_SaleList AS A LEFT JOIN T_Sale AS S ON A.SaleID=S.SaleID "
+               L"SUM(A.SaleAmount*A.Copies*S.DiscountRate) AS SaleAmount,SUM(A.SaleCount) AS SortCount%s "
+               L"FROM T_SaleList AS A INDEXED BY SALELIST_PRODRPTINDEX LEFT JOIN T_Sale AS S INDEXED BY "
+               L"SALE_IDRATEINDEX ON A.SaleID=S.SaleID "
                L"WHERE A.IsSystem = 0 AND A.SaleDate>=?1 AND A.SaleDate<=?2%s GROUP BY A.SaleCode%s) AS G "
-               L"LEFT JOIN V_PRODLISTEX AS B ON G.SaleCode=B.ProdID AND G.SaleItemID=B.ProdItemID "
+               L"LEFT JOIN T_Prod AS P ON P.ProdID=G.SaleCode LEFT JOIN T_ProdItem AS I ON I.ProdID=G.SaleCode AND "
+               L"I.ProdItemID=G.SaleItemID LEFT JOIN T_ProdType AS E ON E.ProdTypeID=P.TypeID "
                L"LEFT JOIN T_Unit AS U ON G.UnitCode=U.UnitID ORDER BY G.SortCount DESC",
-               perItem ? L"B.SKUVal" : L"''",
+               matched,
+               sku.GetString(), matched, perItem ? L"" : L",MIN(A.SaleDate||char(9)||printf('%012d',A.ID)) AS FirstLine",
                filter.IsEmpty() ? L"" : L" AND (A.SaleContent LIKE ?3 ESCAPE '\\')", perItem ? L",A.SaleItemID" : L"");
     // The filter is text, not a pattern.
     CString pattern = filter;

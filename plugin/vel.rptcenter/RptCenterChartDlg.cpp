@@ -9,6 +9,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QFontMetrics>
 #include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
 #include <QValueAxis>
@@ -23,27 +24,22 @@ const QColor kBackdrop(248, 249, 250);
 
 QString Q(const CString& s) { return QString::fromWCharArray(s.GetString(), s.GetLength()); }
 
-QChartView* MakeView(QWidget* host)
+QChart* MakeChart()
 {
     auto* chart = new QChart;
     chart->setBackgroundBrush(kBackdrop);
     chart->setBackgroundRoundness(0);
     chart->legend()->hide();
-    auto* view = new QChartView(chart, host);
+    return chart;
+}
+
+QChartView* MakeView(QWidget* host)
+{
+    auto* view = new QChartView(MakeChart(), host);
     view->setRenderHint(QPainter::Antialiasing);
     view->setBackgroundBrush(kBackdrop);
     view->hide();
     return view;
-}
-
-// Takes the chart's series and axes away before new ones are added.
-void Reset(QChart* chart)
-{
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
 }
 
 } // namespace
@@ -74,8 +70,7 @@ BOOL CRptCenterChartDlg::OnInitDialog()
     QWidget* host = vel::ui::WindowWidget(m_hWnd);
     m_bars = MakeView(host);
     m_lines = MakeView(host);
-    for (QChartView* v : {m_bars.data(), m_lines.data()})
-        QObject::connect(v->chart(), &QChart::plotAreaChanged, v, [this] { PlaceLabels(); });
+    for (QChartView* v : {m_bars.data(), m_lines.data()}) Watch(v->chart());
     Place();
     return TRUE;
 }
@@ -155,6 +150,24 @@ QValueAxis* CRptCenterChartDlg::AddSeries(QChart* chart, QAbstractSeries* series
     return y;
 }
 
+void CRptCenterChartDlg::Watch(QChart* chart)
+{
+    QObject::connect(chart, &QChart::plotAreaChanged, chart, [this] { PlaceLabels(); });
+}
+
+QChart* CRptCenterChartDlg::Fresh(QChartView* view)
+{
+    // A new chart for each draw: axes taken off a drawn chart leave their
+    // numbers and ticks painted under the new ones.
+    ClearLabels();
+    QChart* old = view->chart();
+    QChart* chart = MakeChart();
+    Watch(chart);
+    view->setChart(chart);
+    delete old;
+    return chart;
+}
+
 void CRptCenterChartDlg::DrawBars(Rows rows, int rowCount)
 {
     m_kind = KIND_BARS;
@@ -165,9 +178,7 @@ void CRptCenterChartDlg::DrawBars(Rows rows, int rowCount)
     }
     m_rows = std::move(rows);
     m_shown = std::min(m_shown, static_cast<int>(m_rows.size()));
-    ClearLabels();
-    QChart* chart = m_bars->chart();
-    Reset(chart);
+    QChart* chart = Fresh(m_bars);
     auto* set = new QBarSet(QString());
     set->setColor(QColor(79, 129, 189));
     QStringList labels;
@@ -195,9 +206,7 @@ void CRptCenterChartDlg::DrawLines(Rows rows, int rowCount)
     }
     m_rows = std::move(rows);
     m_shown = std::min(m_shown, static_cast<int>(m_rows.size()));
-    ClearLabels();
-    QChart* chart = m_lines->chart();
-    Reset(chart);
+    QChart* chart = Fresh(m_lines);
     auto* series = new QLineSeries;
     series->setName(QStringLiteral("日期销售统计"));
     QPen pen(QColor(0, 0, 255));
@@ -217,10 +226,29 @@ void CRptCenterChartDlg::DrawLines(Rows rows, int rowCount)
     Place();
 }
 
+void CRptCenterChartDlg::FitAxisLabels(QChart* chart)
+{
+    QBarCategoryAxis* x = nullptr;
+    for (QAbstractAxis* a : chart->axes(Qt::Horizontal))
+        if ((x = qobject_cast<QBarCategoryAxis*>(a))) break;
+    if (!x || x->count() == 0) return;
+    // Labels wider than their slot would be cut to "..."; standing upright,
+    // 31 of them fit side by side.
+    const QFontMetrics fm(x->labelsFont());
+    int widest = 0;
+    for (const QString& c : x->categories()) widest = std::max(widest, fm.horizontalAdvance(c));
+    const qreal slot = chart->plotArea().width() / x->count();
+    const int angle = widest + 6 > slot ? -90 : 0;
+    if (x->labelsAngle() != angle) x->setLabelsAngle(angle);
+    // Upright labels have room for their whole text.
+    x->setTruncateLabels(angle == 0);
+}
+
 void CRptCenterChartDlg::PlaceLabels()
 {
     QChart* chart = CurrentChart();
     if (!chart || chart->series().isEmpty()) return;
+    FitAxisLabels(chart);
     QAbstractSeries* series = chart->series().first();
     if (m_labels.empty())
         for (double v : m_values) {
@@ -228,11 +256,21 @@ void CRptCenterChartDlg::PlaceLabels()
             item->setBrush(QColor(60, 60, 60));
             m_labels.push_back(item);
         }
-    // Each amount over its bar or point.
+    // Each amount over its bar or point, where it does not run into one
+    // already shown: with many points only every second or third shows.
+    std::vector<QRectF> shown;
     for (size_t i = 0; i < m_labels.size(); ++i) {
         const QPointF at = chart->mapToPosition(QPointF(static_cast<double>(i), m_values[i]), series);
         const QRectF box = m_labels[i]->boundingRect();
-        m_labels[i]->setPos(at.x() - box.width() / 2, at.y() - box.height() - 3);
+        // Kept over the plot, off the value axis's numbers.
+        const QRectF plot = chart->plotArea();
+        const qreal left = std::clamp(at.x() - box.width() / 2, plot.left(), std::max(plot.left(), plot.right() - box.width()));
+        const QPointF pos(left, at.y() - box.height() - 3);
+        m_labels[i]->setPos(pos);
+        const QRectF room = QRectF(pos, box.size()).adjusted(-2, 0, 2, 0);
+        const bool fits = std::none_of(shown.begin(), shown.end(), [&](const QRectF& r) { return r.intersects(room); });
+        m_labels[i]->setVisible(fits);
+        if (fits) shown.push_back(room);
     }
 }
 

@@ -61,6 +61,9 @@ protected:
 private:
     void Place();
     void PlaceLabels();
+    void FitAxisLabels(QChart* chart);
+    void Watch(QChart* chart);
+    QChart* Fresh(QChartView* view);
     void ClearLabels();
     CString TitleText(int rowCount) const;
     // The series with its category and value axes and the chart's title; the value axis.

@@ -282,6 +282,22 @@ int RunProdSales(bool perProduct, const wchar_t* from, const wchar_t* to)
     return page->List().GetItemCount();
 }
 
+// The product sales statement and reading its rows, without the page: where
+// the year's time goes.
+int ReadProdSales(bool perProduct, const wchar_t* from, const wchar_t* to, std::vector<double>& parts)
+{
+    const auto t0 = Clock::now();
+    CppSQLite3Query q = CRptCenterBLL::GetProdSaleQuery(from, to, L"", !perProduct);
+    parts.push_back(Ms(Clock::now() - t0));
+    const auto t1 = Clock::now();
+    int rows = 0;
+    std::vector<std::string_view> bytes;
+    for (; !q.eof(); q.nextRow(), ++rows) q.getRowBytes(bytes);
+    parts.push_back(Ms(Clock::now() - t1));
+    parts.push_back(0);
+    return rows;
+}
+
 // The day business report's statements for the range.
 int RunDayReport(const wchar_t* from, const wchar_t* to)
 {
@@ -311,6 +327,10 @@ std::vector<Timed> SalesRuns()
          [](std::vector<double>&) { return RunProdSales(true, L"2023-05-01", L"2023-05-31"); }},
         {"product sales per product, 2023", 1000,
          [](std::vector<double>&) { return RunProdSales(true, L"2023-01-01", L"2023-12-31"); }},
+        {"product sales per SKU item, 2023, rows only", 1000,
+         [](std::vector<double>& p) { return ReadProdSales(false, L"2023-01-01", L"2023-12-31", p); }},
+        {"product sales per product, 2023, rows only", 1000,
+         [](std::vector<double>& p) { return ReadProdSales(true, L"2023-01-01", L"2023-12-31", p); }},
         {"day business report, 2023-05-10", 1000,
          [](std::vector<double>&) { return RunDayReport(L"2023-05-10", L"2023-05-10"); }},
         {"day business report, May 2023", 1000,

@@ -9,6 +9,8 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QFontMetrics>
+#include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
 #include <QValueAxis>
 
@@ -129,6 +131,95 @@ TEST_F(ChartViewTest, AtMost31RowsAreDrawnAndTheTitleSaysSo)
         EXPECT_TRUE(m_chart.CurrentView()->isVisible());
     }
     Picture(m_parent.GetSafeHwnd(), "rpt_chart_32_lines.png");
+}
+
+// A month of dates or 31 customers: no axis label is cut to "...", and the
+// amounts shown over the points never run into each other.
+TEST_F(ChartViewTest, ThirtyOnePointsStayReadable)
+{
+    struct Case {
+        int kind;
+        const wchar_t* labels;
+        int rows;
+        double first, step;
+        int fewestShown;
+    } cases[] = {
+        {CRptCenterChartDlg::KIND_LINES, L"2024-05-%02d", 31, 1000, 37.5, 8},
+        {CRptCenterChartDlg::KIND_LINES, L"2024-05-%02d", 31, 5000, 0, 8}, // a flat line
+        {CRptCenterChartDlg::KIND_BARS, L"%d号客户名称很长", 31, 12000, -300, 8},
+        {CRptCenterChartDlg::KIND_LINES, L"2024-05-%02d", 5, 1000, 37.5, 5}, // few points: every amount
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.kind << " " << c.rows << " " << c.step);
+        std::vector<double> values;
+        for (int i = 0; i < c.rows; ++i) values.push_back(c.first + c.step * i);
+        CRptCenterChartDlg::Rows rows = Rows(values, c.labels);
+        if (c.kind == CRptCenterChartDlg::KIND_BARS)
+            for (auto& row : rows) row.first = row.first.Left(6) + L"...";
+        m_chart.SetTitles(L"按日期统计-每天", L"日期", L"金额/元");
+        if (c.kind == CRptCenterChartDlg::KIND_BARS) m_chart.DrawBars(rows, c.rows);
+        else m_chart.DrawLines(rows, c.rows);
+        Pump();
+        QChart* q = m_chart.CurrentChart();
+        ASSERT_NE(nullptr, q);
+
+        QBarCategoryAxis* x = nullptr;
+        for (QAbstractAxis* a : q->axes(Qt::Horizontal))
+            if ((x = qobject_cast<QBarCategoryAxis*>(a))) break;
+        ASSERT_NE(nullptr, x);
+        ASSERT_EQ(c.rows, x->count());
+        const QFontMetrics fm(x->labelsFont());
+        const qreal slot = q->plotArea().width() / c.rows;
+        const bool upright = std::abs(std::abs(x->labelsAngle()) - 90) < 1;
+        for (const QString& label : x->categories()) {
+            const qreal across = upright ? fm.height() : fm.horizontalAdvance(label);
+            EXPECT_LE(across, slot) << label.toStdString() << " angle " << x->labelsAngle();
+        }
+
+        std::vector<QRectF> shown;
+        QStringList texts;
+        for (QGraphicsItem* item : q->childItems())
+            if (auto* text = dynamic_cast<QGraphicsSimpleTextItem*>(item); text && text->isVisible()) {
+                shown.push_back(text->sceneBoundingRect());
+                texts << text->text();
+            }
+        EXPECT_GE(static_cast<int>(shown.size()), c.fewestShown);
+        // Off the value axis's numbers.
+        for (const QRectF& r : shown) {
+            EXPECT_GE(r.left(), q->plotArea().left() - 0.5);
+            EXPECT_LE(r.right(), q->plotArea().right() + 0.5);
+        }
+        EXPECT_TRUE(texts.contains(QString::number(values.front(), 'f', 2)));
+        for (size_t i = 0; i < shown.size(); ++i)
+            for (size_t j = i + 1; j < shown.size(); ++j)
+                EXPECT_FALSE(shown[i].intersects(shown[j])) << texts[static_cast<int>(i)].toStdString() << " / "
+                                                            << texts[static_cast<int>(j)].toStdString();
+        // Every amount is still known to the chart, shown or not.
+        EXPECT_EQ(c.rows, m_chart.PointLabels().size());
+        Picture(m_parent.GetSafeHwnd(), "rpt_chart_31_" + std::to_string(&c - cases) + ".png");
+    }
+}
+
+// Statistics run again on other rows: the chart shows only the new axes, as
+// a chart drawn once with them does.
+TEST_F(ChartViewTest, ARedrawLeavesNothingOfTheLastChart)
+{
+    CRptCenterChartDlg fresh;
+    ASSERT_TRUE(fresh.Create(CRptCenterChartDlg::IDD, &m_parent));
+    fresh.MoveWindow(0, 0, 700, 420);
+    std::vector<double> month;
+    for (int i = 0; i < 31; ++i) month.push_back(1000 + 40.0 * i);
+    m_chart.SetTitles(L"按日期统计-每天", L"日期", L"金额/元");
+    fresh.SetTitles(L"按日期统计-每天", L"日期", L"金额/元");
+    m_chart.DrawLines(Rows(month, L"2024-05-%02d"), 31);
+    Pump();
+    m_chart.DrawLines(Rows({5000, 20, 300}, L"2024-06-%02d"), 3);
+    fresh.DrawLines(Rows({5000, 20, 300}, L"2024-06-%02d"), 3);
+    Pump();
+    ASSERT_NE(nullptr, m_chart.CurrentView()->scene());
+    EXPECT_EQ(fresh.CurrentView()->scene()->items().size(), m_chart.CurrentView()->scene()->items().size());
+    fresh.DestroyWindow();
+    Picture(m_parent.GetSafeHwnd(), "rpt_chart_redrawn.png");
 }
 
 TEST_F(ChartViewTest, ANewDrawReplacesTheRowsAndNoRowsHideTheChart)

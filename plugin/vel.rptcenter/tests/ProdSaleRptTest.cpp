@@ -108,6 +108,38 @@ TEST_F(ProdSaleRptTest, OneRowPerSkuItemOrPerProduct)
     Picture(m_dlg->GetSafeHwnd(), "rpt_prodsale_list.png");
 }
 
+// Per product a row takes its name, price and code from the product's
+// earliest line, whichever item that line sold.
+TEST_F(ProdSaleRptTest, PerProductTheEarliestLineNamesTheRow)
+{
+    // Blue (I2) sold first at 70, red (I1) later at 40, in a month of their own.
+    db().ExecDML(L"INSERT INTO T_Sale(SaleID,BillCode,CompanyCode,CompanyName,BillDate,DiscountRate,IsSystem) VALUES "
+                 L"(901,'XSD-901','C1','顾客甲','2024-09-02',1,0),(902,'XSD-902','C1','顾客甲','2024-09-05',1,0)");
+    db().ExecDML(L"INSERT INTO T_SaleList(SaleID,SaleBillCode,CompanyCode,CompanyName,SaleCode,SaleItemID,SaleContent,"
+                 L"SaleDate,SaleUnitCode,SaleCount,SalePrice,SaleAmount,SaleDiscountRate,Copies,IsSystem) VALUES "
+                 L"(902,'XSD-902','C1','顾客甲','P2','I1','衬衫(红)','2024-09-05','',1,40,40,1,1,0),"
+                 L"(901,'XSD-901','C1','顾客甲','P2','I2','衬衫(蓝)','2024-09-02','',1,70,70,1,1,0)");
+    struct Case {
+        bool perProduct;
+        std::vector<std::vector<CString>> rows; // name, code column, price, amount
+    } cases[] = {
+        {true, {{L"衬衫(蓝)", L"B01-2", L"70.00", L"110.00"}}},
+        {false, {{L"衬衫(红)", L"红 B01-1", L"40.00", L"40.00"}, {L"衬衫(蓝)", L"蓝 B01-2", L"70.00", L"70.00"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.perProduct);
+        Run(L"2024-09-01", L"2024-09-30", c.perProduct);
+        const auto rows = Rows();
+        ASSERT_EQ(c.rows.size(), rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(c.rows[i][0], rows[i][CRptFUZProdSaleRptDlg::COL_NAME]);
+            EXPECT_EQ(c.rows[i][1], rows[i][CRptFUZProdSaleRptDlg::COL_CODE]);
+            EXPECT_EQ(c.rows[i][2], rows[i][CRptFUZProdSaleRptDlg::COL_PRICE]);
+            EXPECT_EQ(c.rows[i][3], rows[i][CRptFUZProdSaleRptDlg::COL_AMOUNT]);
+        }
+    }
+}
+
 TEST_F(ProdSaleRptTest, TheFilterKeepsTheProductsWhoseNameHoldsIt)
 {
     Run(L"2024-04-01", L"2024-06-30", true, L"茶");

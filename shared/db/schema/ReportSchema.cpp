@@ -10,6 +10,24 @@ const IndexDef kReportIndexes[] = {
     // The sales reports take the lines of a date range: without it even a
     // month reads every line there is.
     {L"T_SaleList", L"SALELIST_DATEINDEX", L"CREATE INDEX IF NOT EXISTS SALELIST_DATEINDEX ON T_SaleList(SaleDate);"},
+    // The sales reports read a year's lines from these alone, already in the
+    // order they group by (ID keeps the lines of a day in the order they were
+    // written, so the sums come out as before), instead of sorting a million
+    // rows and fetching each one from the table.
+    {L"T_SaleList", L"SALELIST_CUSTRPTINDEX",
+     L"CREATE INDEX IF NOT EXISTS SALELIST_CUSTRPTINDEX ON "
+     L"T_SaleList(CompanyName,SaleDate,ID,SaleBillCode,SaleCount,SaleAmount,Copies);"},
+    // By day: led by the day itself, so plain date ranges keep the index above.
+    {L"T_SaleList", L"SALELIST_DAYRPTINDEX",
+     L"CREATE INDEX IF NOT EXISTS SALELIST_DAYRPTINDEX ON "
+     L"T_SaleList(substr(SaleDate,1,10),ID,SaleDate,SaleBillCode,SaleCount,SaleAmount,Copies);"},
+    {L"T_SaleList", L"SALELIST_PRODRPTINDEX",
+     L"CREATE INDEX IF NOT EXISTS SALELIST_PRODRPTINDEX ON T_SaleList(SaleCode,SaleItemID,SaleDate,ID,IsSystem,"
+     L"SaleContent,SaleUnitCode,SaleCount,Copies,SalePrice,SaleDiscountRate,SaleAmount,SaleID);"},
+    // A bill's discount for each of its lines, without reading the bill's row.
+    {L"T_Sale", L"SALE_BILLRATEINDEX",
+     L"CREATE INDEX IF NOT EXISTS SALE_BILLRATEINDEX ON T_Sale(BillCode,IsSystem,DiscountRate);"},
+    {L"T_Sale", L"SALE_IDRATEINDEX", L"CREATE INDEX IF NOT EXISTS SALE_IDRATEINDEX ON T_Sale(SaleID,DiscountRate);"},
 };
 
 } // namespace
