@@ -34,5 +34,13 @@ TEST_F(ReportUpgradeTest, AnOldDatabaseGetsTheSalesReportIndexes)
     });
 }
 
+TEST_F(ReportUpgradeTest, AnOldDatabaseGetsTheCardLineIndex)
+{
+    ExpectOpeningMakesIndexes({
+        {L"SALELIST_CARDINDEX", L"SELECT S.BillCode FROM T_Sale S WHERE S.BillDate BETWEEN '2024-05-01' AND '2024-05-31' "
+                                L"AND S.SaleID IN (SELECT C.SaleID FROM T_SaleList C WHERE (IFNULL(C.ProdSNOFlag,0) & 1792)<>0)"},
+    });
+}
+
 } // namespace
 } // namespace vel::testing

@@ -28,6 +28,10 @@ const IndexDef kReportIndexes[] = {
     {L"T_Sale", L"SALE_BILLRATEINDEX",
      L"CREATE INDEX IF NOT EXISTS SALE_BILLRATEINDEX ON T_Sale(BillCode,IsSystem,DiscountRate);"},
     {L"T_Sale", L"SALE_IDRATEINDEX", L"CREATE INDEX IF NOT EXISTS SALE_IDRATEINDEX ON T_Sale(SaleID,DiscountRate);"},
+    // The day business report splits the money of the bills that sell a
+    // card: this finds them (few) without reading every line of the range.
+    {L"T_SaleList", L"SALELIST_CARDINDEX",
+     L"CREATE INDEX IF NOT EXISTS SALELIST_CARDINDEX ON T_SaleList(SaleID) WHERE (IFNULL(ProdSNOFlag,0) & 1792)<>0;"},
 };
 
 } // namespace
