@@ -64,9 +64,11 @@ CString CRptCenterBLL::ProdStockRptSql(CString typeID, CString keyword, const CS
     if (!keyword.IsEmpty()) products += KeywordCondition(keyword, L"");
 
     // Movements of the range by kind; an amount of a sale or purchase whose
-    // bill is missing adds nothing. The grouping is kept off the ledger's
-    // product index ("+"), which would read every row of the ledger in
-    // product order instead of the range's rows by type and date.
+    // bill is missing adds nothing. The rows are read from the table in its
+    // own order ("+" on the date and the grouping): the product index would
+    // fetch every row of the ledger in product order, and the type and date
+    // index each row of the range apart, which took half again as long
+    // for a year.
     CString moves;
     moves.Format(
         L"SELECT L.ProdID, L.ProdItemID,"
@@ -95,7 +97,7 @@ CString CRptCenterBLL::ProdStockRptSql(CString typeID, CString keyword, const CS
         L" WHERE L.ChangeType IN ('销售出货','采购进货','调拨入库','调拨出库','库存调拨','库存盘亏','消耗出库',"
         L"'报废出库','借货出库','库存盘盈','还货入库','成品入库') AND %s"
         L" GROUP BY +L.ProdID, +L.ProdItemID",
-        RangeCondition(L"L.", start, end).GetString());
+        RangeCondition(L"+L.", start, end).GetString());
 
     // The latest cost row on or before the end date (the highest ID wins:
     // SQLite takes the bare column from the row of the maximum).
@@ -141,19 +143,25 @@ CString CRptCenterBLL::StockChangeRptSql(CString typeID, CString keyword, const 
     filter += CategoryCondition(typeID, L"P.TypeID");
     CString sql;
     // The ledger rows drive (CROSS JOIN keeps them the outer loop): each finds
-    // its product, instead of each product searching the ledger.
+    // its product, instead of each product searching the ledger. The range
+    // is read from the table in its own order ("+"): through the type and
+    // date index each row would be fetched from the table apart, which
+    // took four times as long for a year's million rows and longer still
+    // for a month's.
     if (detail) {
         sql.Format(L"SELECT L.ProdID AS ProdID, L.ChangeType AS ChangeType, L.ChangeDate AS ChangeDate,"
                    L" L.Count AS Count, L.BillCode AS BillCode, P.Img AS Img, P.ProdName AS ProdName,"
                    L" P.SKUVal AS SKUVal, P.ProdCode AS ProdCode, P.ProdTypeFullName AS TypeName"
                    L" FROM T_ProdStock L CROSS JOIN V_PRODLISTEX P ON P.ProdID=L.ProdID AND P.ProdItemID=L.ProdItemID"
                    L" WHERE %s AND L.Count<>0%s",
-                   RangeCondition(L"L.", start, end).GetString(), filter.GetString());
+                   RangeCondition(L"+L.", start, end).GetString(), filter.GetString());
         return sql;
     }
-    // The ledger summed per product and item first (from the ledger's index
-    // alone), then joined to the products; a kind outside the five columns
-    // adds to none, but its product is listed.
+    // The ledger summed per product and item first, from the ledger's
+    // (product, item, date, type, count) index alone and in its order ("+"
+    // keeps the type and date index, which needs the table, out), then
+    // joined to the products; a kind outside the five columns adds to
+    // none, but its product is listed.
     const wchar_t* const otherOut = L"(ChangeType IN ('报废出库','库存盘亏','调拨出库','消耗出库','借货出库')"
                                     L" OR (ChangeType='库存调拨' AND Count<0))";
     const wchar_t* const otherIn = L"(ChangeType IN ('库存盘盈','调拨入库','还货入库','成品入库')"
@@ -166,7 +174,7 @@ CString CRptCenterBLL::StockChangeRptSql(CString typeID, CString keyword, const 
                 L" SUM(CASE WHEN %s THEN Count ELSE 0 END) AS RInCount,"
                 L" SUM(CASE WHEN ChangeType IN ('初始库存','手动调整') THEN Count ELSE 0 END) AS SCount"
                 L" FROM T_ProdStock WHERE %s AND Count<>0 GROUP BY ProdID, ProdItemID",
-                otherOut, otherIn, RangeCondition(L"", start, end).GetString());
+                otherOut, otherIn, RangeCondition(L"+", start, end).GetString());
     sql.Format(L"SELECT P.ProdID AS ProdID, P.ProdItemID AS ProdItemID, P.ProdName AS ProdName, P.SKUVal AS SKUVal,"
                L" P.ProdCode AS ProdCode, P.Img AS Img, P.ProdTypeFullName AS TypeName,"
                L" L.SaleCount AS SaleCount, L.PurCount AS PurCount, L.ROutCount AS ROutCount,"
@@ -191,25 +199,27 @@ CString CRptCenterBLL::StockCostRptSql(CString typeID, const CString& keyword, c
                        L"IFNULL(CostPrice,0) AS CostPrice FROM V_PRODLISTEX WHERE Status='1' AND (TypeFlag&16)=0";
     products += CategoryCondition(typeID, L"TypeID");
     if (!keyword.IsEmpty()) products += KeywordCondition(keyword, L"");
+    // The range's sales and purchases and the stock at the end date in one
+    // pass over the ledger's (product, item, date, type, count) index.
     CString moves;
     moves.Format(L"SELECT ProdID, ProdItemID,"
-                 L" SUM(CASE WHEN ChangeType='销售出货' THEN -Count ELSE 0 END) AS OutCount,"
-                 L" SUM(CASE WHEN ChangeType='采购进货' THEN Count ELSE 0 END) AS InCount"
-                 L" FROM T_ProdStock WHERE ChangeType IN ('销售出货','采购进货') AND %s GROUP BY +ProdID, +ProdItemID",
-                 RangeCondition(L"", start, end).GetString());
+                 L" SUM(CASE WHEN ChangeDate>='%s' AND ChangeType='销售出货' THEN -Count ELSE 0 END) AS OutCount,"
+                 L" SUM(CASE WHEN ChangeDate>='%s' AND ChangeType='采购进货' THEN Count ELSE 0 END) AS InCount,"
+                 L" SUM(Count) AS LastStock"
+                 L" FROM T_ProdStock WHERE ChangeDate<='%s' GROUP BY ProdID, ProdItemID",
+                 SqlEscape(start).GetString(), SqlEscape(start).GetString(), SqlEscape(end).GetString());
     CString sql;
     sql.Format(L"SELECT P.ProdID AS ProdID, P.ProdItemID AS ProdItemID, P.ProdName AS ProdName, P.ProdCode AS ProdCode,"
                L" P.Img AS Img, P.SKUID AS SKUID, P.SKUVal AS SKUVal, P.SKUValName AS SKUValName,"
                L" P.UnitName AS UnitName,"
                L" IFNULL(M.OutCount,0) AS OutCount, IFNULL(M.OutCount,0)*P.CostPrice AS OutAmount,"
                L" IFNULL(M.InCount,0) AS InCount, IFNULL(M.InCount,0)*P.CostPrice AS InAmount,"
-               L" IFNULL(K.LastStock,0) AS LastStock, P.CostPrice AS CostPrice,"
-               L" IFNULL(K.LastStock,0)*P.CostPrice AS LastAmount"
+               L" IFNULL(M.LastStock,0) AS LastStock, P.CostPrice AS CostPrice,"
+               L" IFNULL(M.LastStock,0)*P.CostPrice AS LastAmount"
                L" FROM (%s) P"
                L" LEFT JOIN (%s) M ON M.ProdID=P.ProdID AND M.ProdItemID=P.ProdItemID"
-               L" LEFT JOIN (%s) K ON K.ProdID=P.ProdID AND K.ProdItemID=P.ProdItemID"
                L" ORDER BY P.ProdName, P.SKUVal",
-               products.GetString(), moves.GetString(), ClosingStock(end).GetString());
+               products.GetString(), moves.GetString());
     return sql;
 }
 

@@ -6,9 +6,13 @@
 #include "PaintDC.h"
 #include "PluginMain.h"
 #include "RptCenterMainDlg.h"
+#include "FileSystem.h"
 #include "Utf8Into.h"
 #include "Util.h"
 #include "VelGetSelData.h"
+
+#include <cwctype>
+#include <filesystem>
 
 namespace vel::rpt {
 
@@ -31,6 +35,28 @@ const wchar_t* CRowTexts::Fixed(double value, int decimals)
     m_digits.clear();
     vel::AppendFixed(m_digits, value, decimals);
     return m_digits.c_str();
+}
+
+namespace {
+std::wstring LowerCase(std::wstring s)
+{
+    for (wchar_t& c : s) c = static_cast<wchar_t>(std::towlower(c));
+    return s;
+}
+} // namespace
+
+CProdPictures::CProdPictures() : m_default(CUtil::GetProdPicByCode(CString()))
+{
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(vel::NativePath(CUtil::GetPicturePath()), ec))
+        m_names.insert(LowerCase(e.path().filename().wstring()));
+}
+
+CString CProdPictures::Of(const CString& key) const
+{
+    // Only a name the folder holds is worth the file check.
+    if (key.IsEmpty() || !m_names.count(LowerCase(std::wstring(key.GetString()) + L".jpg"))) return m_default;
+    return CUtil::GetProdPicByCode(key);
 }
 
 void StartRow(CVelListCtrlData& row, int index, COLORREF text, COLORREF back)

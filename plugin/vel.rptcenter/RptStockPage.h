@@ -16,6 +16,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 class CRptStockPage : public CDialog {
@@ -74,6 +75,17 @@ private:
     CppSQLite3Query& m_q;
     std::vector<std::string_view> m_bytes;
     std::wstring m_text, m_digits;
+};
+// Product pictures as CUtil::GetProdPicByCode gives them, with the picture
+// folder read once: a list of every product would check a file a row.
+class CProdPictures {
+public:
+    CProdPictures();
+    CString Of(const CString& key) const;
+
+private:
+    CString m_default;
+    std::unordered_set<std::wstring> m_names; // lower case
 };
 // A new list row numbered from 1 in its first column.
 void StartRow(CVelListCtrlData& row, int index, COLORREF text, COLORREF back);
