@@ -64,6 +64,11 @@ CString CRptCenterBLL::ProdStockRptSql(CString typeID, CString keyword, const CS
     const CString rout = L"(" + range + L" AND (L.ChangeType='调拨出库' OR (L.ChangeType='库存调拨' AND L.Count<0)))";
     const CString sout = L"(" + range + L" AND L.ChangeType IN ('库存盘亏','消耗出库','报废出库','借货出库'))";
     const CString sin = L"(" + range + L" AND L.ChangeType IN ('库存盘盈','还货入库','成品入库'))";
+    // The discount from the sale index that holds it (when the shop has it):
+    // through the bill code's own index each sale line also read the bill.
+    const bool discountIndex =
+        CDBAdapter::GetInstance()->ExecForScalarInt(
+            L"SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name='SALE_DISCOUNT_REPORTINDEX'") > 0;
     CString moves;
     moves.Format(L"SELECT L.ProdID, L.ProdItemID,"
                  L" SUM(CASE WHEN %s THEN -L.Count ELSE 0 END) AS OutCount,"
@@ -80,12 +85,13 @@ CString CRptCenterBLL::ProdStockRptSql(CString typeID, CString keyword, const CS
                  L" SUM(CASE WHEN %s THEN L.Count*L.Price ELSE 0 END) AS SInAmount,"
                  L" SUM(L.Count) AS LastStock"
                  L" FROM T_ProdStock L"
-                 L" LEFT JOIN T_Sale S ON %s AND S.BillCode=L.BillCode"
+                 L" LEFT JOIN T_Sale S%s ON %s AND S.BillCode=L.BillCode"
                  L" LEFT JOIN T_Purchase U ON %s AND U.BillCode=L.BillCode"
                  L" WHERE L.ChangeDate<='%s' GROUP BY L.ProdID, L.ProdItemID",
                  sale.GetString(), sale.GetString(), purchase.GetString(), purchase.GetString(), rin.GetString(),
                  rin.GetString(), rout.GetString(), rout.GetString(), sout.GetString(), sout.GetString(),
-                 sin.GetString(), sin.GetString(), sale.GetString(), purchase.GetString(),
+                 sin.GetString(), sin.GetString(), discountIndex ? L" INDEXED BY SALE_DISCOUNT_REPORTINDEX" : L"",
+                 sale.GetString(), purchase.GetString(),
                  SqlEscape(end).GetString());
 
     // The latest cost row on or before the end date (the highest ID wins:
