@@ -6,6 +6,9 @@
 #include "VelListCtrl.h"
 #include "VelListRow.h"
 
+#include <deque>
+#include <functional>
+#include <unordered_set>
 #include <vector>
 
 class CVelListCtrlNew : public CVelListCtrlBase {
@@ -19,6 +22,12 @@ public:
     void SetAllItems(std::vector<CVelListRow> rows);
     // Record arrays (VelNewListRecords, or a built row's records).
     void SetAllItems(std::vector<tagLISTCTRLDATA*> rows);
+    // `count` rows, each made by `make` from its index (a row builder's
+    // GetData()) when it is first painted or read, and only the rows made
+    // last kept: a list of a million rows holds about a screenful of them.
+    // Rows whose cells were changed, and rows inserted, are kept for good.
+    // Such a list neither sorts nor deletes single rows.
+    void SetRowSource(int count, std::function<CVelListRow(int)> make);
     int GetItemCount() const;
     int InsertItem(int row, const wchar_t* text);
     int InsertItem(int row, const wchar_t* text, COLORREF textColour, COLORREF backColour);
@@ -56,6 +65,12 @@ private:
     vel::lists::ListRow* Row(int row) const;
     COLORREF Text(COLORREF colour) const;
     COLORREF Back(COLORREF colour) const;
-    std::vector<vel::lists::ListRow*> m_rows;
+    // A row that will change: a source's row is then never dropped.
+    vel::lists::ListRow* Kept(int row) const;
+    void DropSource();
+    mutable std::vector<vel::lists::ListRow*> m_rows;
     int m_bGridMulti = 0;
+    std::function<CVelListRow(int)> m_source;
+    mutable std::deque<int> m_made; // rows the source made, oldest first
+    mutable std::unordered_set<int> m_kept;
 };

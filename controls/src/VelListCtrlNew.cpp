@@ -8,7 +8,10 @@
 
 namespace {
 constexpr COLORREF kNone = static_cast<COLORREF>(-1);
-}
+// Rows a row source's list keeps made: several screens, so that painting
+// and hovering never drop a row still in use.
+constexpr size_t kSourceRowsKept = 1024;
+} // namespace
 
 CVelListCtrlNew::CVelListCtrlNew() { MapReflectNotify(LVN_GETDISPINFO, &CVelListCtrlNew::OnGetDispInfo); }
 
@@ -22,7 +25,45 @@ int CVelListCtrlNew::RowCount() const { return static_cast<int>(m_rows.size()); 
 
 vel::lists::ListRow* CVelListCtrlNew::Row(int row) const
 {
-    return row >= 0 && row < RowCount() ? m_rows[static_cast<size_t>(row)] : nullptr;
+    if (row < 0 || row >= RowCount()) return nullptr;
+    vel::lists::ListRow*& r = m_rows[static_cast<size_t>(row)];
+    if (r || !m_source) return r;
+    r = m_source(row).Row();
+    if (!r) return nullptr;
+    m_made.push_back(row);
+    while (m_made.size() > kSourceRowsKept) {
+        const int old = m_made.front();
+        m_made.pop_front();
+        if (m_kept.count(old)) continue;
+        vel::lists::FreeRow(m_rows[static_cast<size_t>(old)]);
+        m_rows[static_cast<size_t>(old)] = nullptr;
+    }
+    return r;
+}
+
+vel::lists::ListRow* CVelListCtrlNew::Kept(int row) const
+{
+    vel::lists::ListRow* r = Row(row);
+    if (r && m_source) m_kept.insert(row);
+    return r;
+}
+
+void CVelListCtrlNew::DropSource()
+{
+    m_source = nullptr;
+    m_made.clear();
+    m_kept.clear();
+}
+
+void CVelListCtrlNew::SetRowSource(int count, std::function<CVelListRow(int)> make)
+{
+    FreeAllRows();
+    if (count > 0 && make) {
+        m_rows.assign(static_cast<size_t>(count), nullptr);
+        m_source = std::move(make);
+    }
+    CListCtrl::SetItemCount(RowCount());
+    Invalidate();
 }
 
 tagLISTCTRLDATA* CVelListCtrlNew::RowRecords(int row) const { return vel::lists::Records(Row(row)); }
@@ -33,6 +74,7 @@ void CVelListCtrlNew::FreeAllRows()
 {
     for (vel::lists::ListRow* r : m_rows) vel::lists::FreeRow(r);
     m_rows.clear();
+    DropSource();
 }
 
 void CVelListCtrlNew::OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult)
@@ -47,6 +89,7 @@ void CVelListCtrlNew::OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult)
 void CVelListCtrlNew::SetAllItems(std::vector<CVelListRow> rows)
 {
     m_rows.clear();
+    DropSource();
     m_rows.reserve(rows.size());
     for (const CVelListRow& r : rows) m_rows.push_back(r.Row());
     CListCtrl::SetItemCount(static_cast<int>(m_rows.size()));
@@ -56,6 +99,7 @@ void CVelListCtrlNew::SetAllItems(std::vector<CVelListRow> rows)
 void CVelListCtrlNew::SetAllItems(std::vector<tagLISTCTRLDATA*> rows)
 {
     m_rows.clear();
+    DropSource();
     m_rows.reserve(rows.size());
     for (tagLISTCTRLDATA* r : rows) m_rows.push_back(vel::lists::RowOfRecords(r));
     CListCtrl::SetItemCount(static_cast<int>(m_rows.size()));
@@ -73,12 +117,13 @@ int CVelListCtrlNew::InsertItem(int row, const wchar_t*, COLORREF textColour, CO
     if (!made) return -1;
     vel::lists::SetColours(made, 0, textColour, backColour);
     m_rows.push_back(made);
+    if (m_source) m_kept.insert(RowCount() - 1);
     return 0;
 }
 
 vel::lists::ListRow* CVelListCtrlNew::Writable(int row, int col) const
 {
-    vel::lists::ListRow* r = col >= 0 && col < ColumnCount() ? Row(row) : nullptr;
+    vel::lists::ListRow* r = col >= 0 && col < ColumnCount() ? Kept(row) : nullptr;
     // A row made before a column was added has no cell for it.
     return r && col < r->count ? r : nullptr;
 }
@@ -136,22 +181,22 @@ int CVelListCtrlNew::SetLinkItemText(int row, int col, const wchar_t* text, unsi
 
 int CVelListCtrlNew::SetItemColor(int row, COLORREF backColour, COLORREF textColour)
 {
-    vel::lists::ListRow* r = Row(row);
+    vel::lists::ListRow* r = Kept(row);
     if (!r || r->count < 1) return 0;
     vel::lists::SetColours(r, 0, Text(textColour), Back(backColour));
     UpdateSubItem(row, -1);
     return 1;
 }
 
-void CVelListCtrlNew::SetColSpan(int row, int first, int last) { vel::lists::SetSpan(Row(row), first, last); }
+void CVelListCtrlNew::SetColSpan(int row, int first, int last) { vel::lists::SetSpan(Kept(row), first, last); }
 
 int CVelListCtrlNew::CheckState(int row, int col) { return vel::lists::CheckState(Row(row), col); }
 
-bool CVelListCtrlNew::SetCheckState(int row, int col, int state) { return vel::lists::SetCheckState(Row(row), col, state); }
+bool CVelListCtrlNew::SetCheckState(int row, int col, int state) { return vel::lists::SetCheckState(Kept(row), col, state); }
 
 BOOL CVelListCtrlNew::DeleteItem(int row)
 {
-    if (row < 0 || row >= RowCount()) return FALSE;
+    if (row < 0 || row >= RowCount() || m_source) return FALSE;
     vel::lists::FreeRow(m_rows[static_cast<size_t>(row)]);
     m_rows.erase(m_rows.begin() + row);
     CListCtrl::SetItemCount(RowCount());
@@ -188,6 +233,7 @@ void CVelListCtrlNew::SendDblClick(int row, int col)
 
 void CVelListCtrlNew::SortRows(int col, int direction)
 {
+    if (m_source) return;
     const size_t n = m_rows.size();
     std::vector<std::pair<vel::lists::SortKey, vel::lists::ListRow*>> keyed;
     keyed.reserve(n);

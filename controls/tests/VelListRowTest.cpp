@@ -9,6 +9,7 @@
 #include "VelListCtrlNew.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -451,4 +452,76 @@ TEST_F(ListRowTest, ARefilledListWritesItsRowsIntoTheOldRowsPages)
     }
     grid->DeleteAllItems();
     EXPECT_LT(mapped() * 4, sample.size()) << "rows' memory still mapped after the list was emptied";
+}
+
+// A list of rows made on demand: only rows shown or read are made, only the
+// last ones made are kept, and a row whose cells changed keeps its change.
+TEST_F(ListRowTest, ASourcesRowsAreMadeWhenReadAndOnlyTheLastOnesKept)
+{
+    MakeGrid(0);
+    constexpr int kRows = 200000;
+    std::map<int, int> made; // row -> times the source made it
+    int madeTotal = 0;
+    grid->SetRowSource(kRows, [&](int row) {
+        ++made[row];
+        ++madeTotal;
+        return RowTestBuild(row);
+    });
+    Pump();
+    EXPECT_EQ(grid->GetItemCount(), kRows);
+    EXPECT_EQ(grid->CListCtrl::GetItemCount(), kRows);
+    // Painting made the rows in sight, not the list's 200,000.
+    EXPECT_GT(madeTotal, 0);
+    EXPECT_LT(madeTotal, 100);
+
+    // Read through the list view, as painted records, by any row.
+    for (int row : {0, 1, 99999, kRows - 1}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(grid->GetItemText(row, RT_BILL).str(), RowTestBill(row));
+        EXPECT_EQ(Number(row), row);
+        tagLISTCTRLDATA* records = grid->Records(row);
+        ASSERT_NE(records, nullptr);
+        EXPECT_EQ(records[RT_DATE].strShowText.str(), RowTestDate(row));
+        EXPECT_EQ(grid->GetCheckbox(row, RT_CHECK), 0);
+    }
+    EXPECT_EQ(grid->GetItemText(kRows, RT_BILL), CString());
+    EXPECT_EQ(grid->Records(-1), nullptr);
+
+    // A row read again soon is not made again; after many other rows it is,
+    // and alike.
+    const int before = made[99999];
+    EXPECT_EQ(grid->GetItemText(99999, RT_QTY).str(), RowTestQty(99999));
+    EXPECT_EQ(made[99999], before);
+    grid->SetCheckbox(5, RT_CHECK, 1);
+    grid->SetItemText(6, RT_BILL, L"改过的单号");
+    for (int row = 10000; row < 30000; ++row) (void)grid->GetItemText(row, RT_NO);
+    EXPECT_EQ(grid->GetItemText(99999, RT_QTY).str(), RowTestQty(99999));
+    EXPECT_EQ(made[99999], before + 1);
+    // Rows changed are kept with their change.
+    EXPECT_EQ(grid->GetCheckbox(5, RT_CHECK), 1);
+    EXPECT_EQ(grid->GetItemText(6, RT_BILL), CString(L"改过的单号"));
+    EXPECT_EQ(made[5], 1);
+    EXPECT_EQ(made[6], 1);
+
+    // Neither sorting nor a single delete shifts rows away from their source.
+    EXPECT_FALSE(grid->DeleteItem(3));
+    CRect head;
+    grid->GetHeaderCtrl()->GetItemRect(RT_QTY, &head);
+    Click(grid->GetHeaderCtrl()->m_hWnd, POINT{head.CenterPoint().x, head.CenterPoint().y});
+    Pump();
+    for (int row : {0, 2, 3, 4}) EXPECT_EQ(Number(row), row);
+
+    // Emptied, the list asks its source for nothing more.
+    grid->DeleteAllItems();
+    const int total = madeTotal;
+    EXPECT_EQ(grid->GetItemCount(), 0);
+    EXPECT_EQ(grid->GetItemText(0, RT_BILL), CString());
+    Pump();
+    EXPECT_EQ(madeTotal, total);
+    // Bound rows replace a source.
+    std::vector<CVelListRow> built;
+    for (int n = 0; n < 5; ++n) built.push_back(RowTestBuild(n + 500));
+    grid->SetAllItems(std::move(built));
+    EXPECT_EQ(grid->GetItemCount(), 5);
+    EXPECT_EQ(Number(4), 504);
 }

@@ -1,6 +1,7 @@
 #include "RptProdStockDlg.h"
 
 #include "DBAdapter.h"
+#include "FixedDigits.h"
 #include "Util.h"
 #include "VelListCtrlData.h"
 
@@ -24,97 +25,103 @@ std::vector<double> CRptProdStockDlg::Widths() const
     return {0.04, 0, 0.15, 0, 0, 0.09, 0, 0.09, 0, 0.09, 0, 0.09, 0, 0.1, 0, 0.1, 0, 0.12, 0, 0.1, 0};
 }
 
+namespace prodstock {
+// The numbers of a row, in the order of kNumberColumns, then the stock.
+enum {
+    N_OUT, N_OUT_AMT, N_IN, N_IN_AMT, N_RIN, N_RIN_AMT, N_ROUT, N_ROUT_AMT, N_SOUT, N_SOUT_AMT, N_SIN, N_SIN_AMT,
+    N_COST, N_AMOUNT, N_STOCK, N_COUNT
+};
+const wchar_t* const kNumberFields[N_COUNT] = {
+    L"OutCount",   L"OutAmount",  L"InCount",    L"InAmount",  L"RInCount",   L"RInAmount", L"ROutCount", L"ROutAmount",
+    L"SOutCount",  L"SOutAmount", L"SInCount",   L"SInAmount", L"CostPrice",  L"LastAmount", L"LastStock"};
+const int kNumberColumns[N_STOCK] = {
+    CRptProdStockDlg::COL_OUT,  CRptProdStockDlg::COL_OUT_AMT,  CRptProdStockDlg::COL_IN,
+    CRptProdStockDlg::COL_IN_AMT, CRptProdStockDlg::COL_RIN, CRptProdStockDlg::COL_RIN_AMT,
+    CRptProdStockDlg::COL_ROUT, CRptProdStockDlg::COL_ROUT_AMT, CRptProdStockDlg::COL_SOUT,
+    CRptProdStockDlg::COL_SOUT_AMT, CRptProdStockDlg::COL_SIN, CRptProdStockDlg::COL_SIN_AMT,
+    CRptProdStockDlg::COL_COST, CRptProdStockDlg::COL_AMOUNT};
+// Shown as "*" without the cost privilege.
+bool Guarded(int n) { return n == N_IN_AMT || n == N_COST || n == N_AMOUNT; }
+bool IsAmount(int n) { return n == N_OUT_AMT || n == N_IN_AMT || n == N_RIN_AMT || n == N_ROUT_AMT || n == N_SOUT_AMT ||
+                              n == N_SIN_AMT || n == N_AMOUNT; }
+} // namespace prodstock
+
 void CRptProdStockDlg::RunStatistics()
 {
+    using namespace prodstock;
+    using namespace vel::rpt;
     m_list.DeleteAllItems();
     m_list.ClearSumList();
-    const bool cost = CDBAdapter::GetInstance()->CheckPrivilege(L"9902") != FALSE;
-    const int countDot = CUtil::GetCountDecimalDot(), priceDot = CUtil::GetPriceDecimalDot();
-    const COLORREF back = RGB(252, 252, 252), text = RGB(60, 60, 60);
-    std::vector<CVelListRow> rows;
-    double sumOut = 0, sumOutAmt = 0, sumIn = 0, sumInAmt = 0, sumRIn = 0, sumROut = 0, sumSOut = 0, sumSIn = 0,
-           sumStock = 0, sumAmount = 0;
+    m_rows.Clear();
+    m_bCost = CDBAdapter::GetInstance()->CheckPrivilege(L"9902") != FALSE;
+    m_nCountDot = CUtil::GetCountDecimalDot();
+    m_nPriceDot = CUtil::GetPriceDecimalDot();
+    double sums[N_COUNT] = {};
     try {
         CppSQLite3Query q = m_bll.GetProdStockRpt(m_strTypeID, m_keyword.GetWindowStr(), StartText(), EndText(), L"");
-        vel::rpt::CRowTexts r(q);
-        const int fName = r.Field(L"ProdName"), fCode = r.Field(L"ProdCode"), fSkuID = r.Field(L"SKUID"),
-                  fSku = r.Field(L"SKUVal"), fUnit = r.Field(L"UnitName");
-        const struct {
-            int col, field, decimals;
-            double* sum;
-            bool guarded;
-        } numbers[] = {
-            {COL_OUT, r.Field(L"OutCount"), countDot, &sumOut, false},
-            {COL_OUT_AMT, r.Field(L"OutAmount"), 2, &sumOutAmt, false},
-            {COL_IN, r.Field(L"InCount"), countDot, &sumIn, false},
-            {COL_IN_AMT, r.Field(L"InAmount"), 2, &sumInAmt, true},
-            {COL_RIN, r.Field(L"RInCount"), countDot, &sumRIn, false},
-            {COL_RIN_AMT, r.Field(L"RInAmount"), 2, nullptr, false},
-            {COL_ROUT, r.Field(L"ROutCount"), countDot, &sumROut, false},
-            {COL_ROUT_AMT, r.Field(L"ROutAmount"), 2, nullptr, false},
-            {COL_SOUT, r.Field(L"SOutCount"), countDot, &sumSOut, false},
-            {COL_SOUT_AMT, r.Field(L"SOutAmount"), 2, nullptr, false},
-            {COL_SIN, r.Field(L"SInCount"), countDot, &sumSIn, false},
-            {COL_SIN_AMT, r.Field(L"SInAmount"), 2, nullptr, false},
-            {COL_COST, r.Field(L"CostPrice"), priceDot, nullptr, true},
-            {COL_AMOUNT, r.Field(L"LastAmount"), 2, &sumAmount, true},
-        };
-        const int fStock = r.Field(L"LastStock");
-        std::wstring cell;
-        for (int i = 0; !q.eof(); q.nextRow(), ++i) {
-            r.Next();
-            CVelListCtrlData row(COL_COUNT);
-            vel::rpt::StartRow(row, i, text, back);
-            row.SetItemText(0, COL_NAME, r.Text(fName), text, back);
-            const CString code = r.Text(fCode);
-            const CString skuID = r.Text(fSkuID);
-            if (!skuID.IsEmpty() && skuID != L"0") {
-                const CString sku = vel::rpt::SkuAndCode(r.Text(fSku), code);
-                row.SetItemText(0, COL_SKU, sku, text, back);
-            } else {
-                row.SetItemText(0, COL_SKU, code, text, back);
-            }
-            row.SetItemText(0, COL_CODE, code, text, back);
-            for (const auto& n : numbers) {
-                const double v = r.Number(n.field);
-                if (n.sum) *n.sum += v;
-                row.SetItemText(0, n.col, n.guarded && !cost ? L"*" : r.Fixed(v, n.decimals), text, back);
-            }
-            const double stock = r.Number(fStock);
-            sumStock += stock;
-            cell = r.Fixed(stock, countDot);
-            cell += L' ';
-            cell += r.Text(fUnit);
-            row.SetItemText(0, COL_STOCK, cell.c_str(), text, back);
-            row.SetItemText(0, COL_SKUID, skuID, text, back);
-            for (int c : {COL_NAME, COL_OUT, COL_IN, COL_RIN, COL_ROUT, COL_SOUT, COL_SIN, COL_STOCK})
-                row.SetColSpan(0, c, c + 1);
-            rows.push_back(row.GetData());
+        const vel::rpt::CRowTexts r(q);
+        const std::vector<int> texts = ProductTextFields(r);
+        std::vector<int> numbers;
+        for (const wchar_t* f : kNumberFields) numbers.push_back(r.Field(f));
+        for (; !q.eof(); q.nextRow()) {
+            m_rows.Add(q, texts, numbers);
+            const size_t row = m_rows.Size() - 1;
+            for (int n = 0; n < N_COUNT; ++n) sums[n] += m_rows.Number(row, n);
         }
     } catch (CppSQLite3Exception&) {
         // The adapter logged the statement; what was read is shown.
     }
-    if (!rows.empty()) m_list.SetAllItems(std::move(rows));
+    if (m_rows.Size())
+        m_list.SetRowSource(static_cast<int>(m_rows.Size()), [this](int i) { return MakeRow(i); });
 
     const COLORREF sum = RGB(60, 60, 60);
-    auto count = [&](double v) { return CUtil::GetFormatString(v, countDot); };
+    auto count = [&](double v) { return CUtil::GetFormatString(v, m_nCountDot); };
     auto money = [](double v) {
         CString s;
         s.Format(L"%.02lf", v);
         return s;
     };
     m_list.SetSumText(COL_NO, L"合计", sum, COL_NO, DT_CENTER);
-    m_list.SetSumText(COL_OUT, count(sumOut), sum, COL_OUT, DT_RIGHT);
-    m_list.SetSumText(COL_OUT_AMT, money(sumOutAmt), sum, COL_OUT_AMT, DT_RIGHT);
-    m_list.SetSumText(COL_IN, count(sumIn), sum, COL_IN, DT_RIGHT);
-    m_list.SetSumText(COL_IN_AMT, cost ? money(sumInAmt) : CString(L"*"), sum, COL_IN_AMT, DT_RIGHT);
-    m_list.SetSumText(COL_RIN, count(sumRIn), sum, COL_RIN_AMT, DT_RIGHT);
-    m_list.SetSumText(COL_ROUT, count(sumROut), sum, COL_ROUT_AMT, DT_RIGHT);
-    m_list.SetSumText(COL_SOUT, count(sumSOut), sum, COL_SOUT_AMT, DT_RIGHT);
-    m_list.SetSumText(COL_SIN, count(sumSIn), sum, COL_SIN_AMT, DT_RIGHT);
-    m_list.SetSumText(COL_STOCK, count(sumStock), sum, COL_STOCK, DT_RIGHT);
-    m_list.SetSumText(COL_AMOUNT, cost ? money(sumAmount) : CString(L"*"), sum, COL_AMOUNT, DT_RIGHT);
+    m_list.SetSumText(COL_OUT, count(sums[N_OUT]), sum, COL_OUT, DT_RIGHT);
+    m_list.SetSumText(COL_OUT_AMT, money(sums[N_OUT_AMT]), sum, COL_OUT_AMT, DT_RIGHT);
+    m_list.SetSumText(COL_IN, count(sums[N_IN]), sum, COL_IN, DT_RIGHT);
+    m_list.SetSumText(COL_IN_AMT, m_bCost ? money(sums[N_IN_AMT]) : CString(L"*"), sum, COL_IN_AMT, DT_RIGHT);
+    m_list.SetSumText(COL_RIN, count(sums[N_RIN]), sum, COL_RIN_AMT, DT_RIGHT);
+    m_list.SetSumText(COL_ROUT, count(sums[N_ROUT]), sum, COL_ROUT_AMT, DT_RIGHT);
+    m_list.SetSumText(COL_SOUT, count(sums[N_SOUT]), sum, COL_SOUT_AMT, DT_RIGHT);
+    m_list.SetSumText(COL_SIN, count(sums[N_SIN]), sum, COL_SIN_AMT, DT_RIGHT);
+    m_list.SetSumText(COL_STOCK, count(sums[N_STOCK]), sum, COL_STOCK, DT_RIGHT);
+    m_list.SetSumText(COL_AMOUNT, m_bCost ? money(sums[N_AMOUNT]) : CString(L"*"), sum, COL_AMOUNT, DT_RIGHT);
     m_list.Invalidate();
+}
+
+CVelListRow CRptProdStockDlg::MakeRow(int index) const
+{
+    using namespace prodstock;
+    using namespace vel::rpt;
+    const size_t i = static_cast<size_t>(index);
+    const COLORREF back = RGB(252, 252, 252), text = RGB(60, 60, 60);
+    CVelListCtrlData row(COL_COUNT);
+    vel::rpt::StartRow(row, index, text, back);
+    const CString skuID = SetProductCells(row, m_rows, i, COL_NAME, COL_SKU, COL_CODE, text, back);
+    std::wstring cell;
+    for (int n = 0; n < N_STOCK; ++n) {
+        cell.clear();
+        if (Guarded(n) && !m_bCost)
+            cell = L"*";
+        else
+            vel::AppendFixed(cell, m_rows.Number(i, n), IsAmount(n) ? 2 : n == N_COST ? m_nPriceDot : m_nCountDot);
+        row.SetItemText(0, kNumberColumns[n], cell.c_str(), text, back);
+    }
+    cell.clear();
+    vel::AppendFixed(cell, m_rows.Number(i, N_STOCK), m_nCountDot);
+    cell += L' ';
+    cell += m_rows.Text(i, T_UNIT).GetString();
+    row.SetItemText(0, COL_STOCK, cell.c_str(), text, back);
+    row.SetItemText(0, COL_SKUID, skuID, text, back);
+    for (int c : {COL_NAME, COL_OUT, COL_IN, COL_RIN, COL_ROUT, COL_SOUT, COL_SIN, COL_STOCK})
+        row.SetColSpan(0, c, c + 1);
+    return row.GetData();
 }
 
 void CRptProdStockDlg::ExportRows()

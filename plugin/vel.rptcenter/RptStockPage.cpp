@@ -6,9 +6,13 @@
 #include "PaintDC.h"
 #include "PluginMain.h"
 #include "RptCenterMainDlg.h"
+#include "FileSystem.h"
 #include "Utf8Into.h"
 #include "Util.h"
 #include "VelGetSelData.h"
+
+#include <cwctype>
+#include <filesystem>
 
 namespace vel::rpt {
 
@@ -31,6 +35,76 @@ const wchar_t* CRowTexts::Fixed(double value, int decimals)
     m_digits.clear();
     vel::AppendFixed(m_digits, value, decimals);
     return m_digits.c_str();
+}
+
+void CCompactRows::Clear()
+{
+    m_offsets.clear();
+    m_bytes.clear();
+    m_values.clear();
+}
+
+void CCompactRows::Add(CppSQLite3Query& q, const std::vector<int>& textFields, const std::vector<int>& numberFields)
+{
+    q.getRowBytes(m_row);
+    m_offsets.push_back(static_cast<uint32_t>(m_bytes.size()));
+    for (int t = 0; t < m_texts; ++t) {
+        const int f = t < static_cast<int>(textFields.size()) ? textFields[static_cast<size_t>(t)] : -1;
+        if (f >= 0) m_bytes += m_row[static_cast<size_t>(f)];
+        m_bytes += '\0';
+    }
+    for (int n = 0; n < m_numbers; ++n) {
+        const int f = n < static_cast<int>(numberFields.size()) ? numberFields[static_cast<size_t>(n)] : -1;
+        m_values.push_back(f < 0 ? 0.0 : q.getFloatField(f));
+    }
+}
+
+CString CCompactRows::Text(size_t row, int text) const
+{
+    const char* at = m_bytes.data() + m_offsets[row];
+    for (int t = 0; t < text; ++t) at += std::char_traits<char>::length(at) + 1;
+    std::wstring wide;
+    vel::Utf8ToWideInto(std::string_view(at), wide);
+    return CString(wide.c_str());
+}
+
+std::vector<int> ProductTextFields(const CRowTexts& r)
+{
+    return {r.Field(L"ProdName"), r.Field(L"ProdCode"), r.Field(L"SKUID"), r.Field(L"SKUVal"), r.Field(L"UnitName")};
+}
+
+CString SetProductCells(CVelListCtrlData& row, const CCompactRows& rows, size_t i, int colName, int colSecond,
+                        int colCode, COLORREF text, COLORREF back)
+{
+    row.SetItemText(0, colName, rows.Text(i, T_NAME), text, back);
+    const CString code = rows.Text(i, T_CODE);
+    const CString skuID = rows.Text(i, T_SKUID);
+    const bool sku = !skuID.IsEmpty() && skuID != L"0";
+    row.SetItemText(0, colSecond, sku ? SkuAndCode(rows.Text(i, T_SKU), code) : code, text, back);
+    row.SetItemText(0, colCode, code, text, back);
+    return skuID;
+}
+
+namespace {
+std::wstring LowerCase(std::wstring s)
+{
+    for (wchar_t& c : s) c = static_cast<wchar_t>(std::towlower(c));
+    return s;
+}
+} // namespace
+
+CProdPictures::CProdPictures() : m_default(CUtil::GetProdPicByCode(CString()))
+{
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(vel::NativePath(CUtil::GetPicturePath()), ec))
+        m_names.insert(LowerCase(e.path().filename().wstring()));
+}
+
+CString CProdPictures::Of(const CString& key) const
+{
+    // Only a name the folder holds is worth the file check.
+    if (key.IsEmpty() || !m_names.count(LowerCase(std::wstring(key.GetString()) + L".jpg"))) return m_default;
+    return CUtil::GetProdPicByCode(key);
 }
 
 void StartRow(CVelListCtrlData& row, int index, COLORREF text, COLORREF back)

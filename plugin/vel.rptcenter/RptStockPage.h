@@ -14,8 +14,10 @@
 #include "VelListCtrlData.h"
 #include "VelSelectWnd.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 class CRptStockPage : public CDialog {
@@ -74,6 +76,49 @@ private:
     CppSQLite3Query& m_q;
     std::vector<std::string_view> m_bytes;
     std::wstring m_text, m_digits;
+};
+// A report's rows as read from its query, kept compact until the list asks
+// for a row (CVelListCtrlNew::SetRowSource): each row's texts as UTF-8, each
+// ended by a zero, and its numbers as numbers. A list of every product
+// would otherwise hold a formatted text for each of its cells.
+class CCompactRows {
+public:
+    CCompactRows(int texts, int numbers) : m_texts(texts), m_numbers(numbers) {}
+    void Clear();
+    // The row of the query's current row: the text fields and number fields
+    // given (a field of -1 reads empty, or 0).
+    void Add(CppSQLite3Query& q, const std::vector<int>& textFields, const std::vector<int>& numberFields);
+    size_t Size() const { return m_offsets.size(); }
+    CString Text(size_t row, int text) const;
+    double Number(size_t row, int number) const
+    {
+        return m_values[row * static_cast<size_t>(m_numbers) + static_cast<size_t>(number)];
+    }
+
+private:
+    int m_texts, m_numbers;
+    std::vector<uint32_t> m_offsets;
+    std::string m_bytes;
+    std::vector<double> m_values;
+    std::vector<std::string_view> m_row;
+};
+// The product texts the statistics and amount pages keep per row.
+enum ProductText { T_NAME, T_CODE, T_SKUID, T_SKU, T_UNIT, T_COUNT };
+std::vector<int> ProductTextFields(const CRowTexts& r);
+// The name cell, its second line (the SKU text and code, or the code) and
+// the code cell of a kept row; the SKU id.
+CString SetProductCells(CVelListCtrlData& row, const CCompactRows& rows, size_t i, int colName, int colSecond,
+                        int colCode, COLORREF text, COLORREF back);
+// Product pictures as CUtil::GetProdPicByCode gives them, with the picture
+// folder read once: a list of every product would check a file a row.
+class CProdPictures {
+public:
+    CProdPictures();
+    CString Of(const CString& key) const;
+
+private:
+    CString m_default;
+    std::unordered_set<std::wstring> m_names; // lower case
 };
 // A new list row numbered from 1 in its first column.
 void StartRow(CVelListCtrlData& row, int index, COLORREF text, COLORREF back);

@@ -1,9 +1,13 @@
 #include "StockChangeDlg.h"
 
+#include "FixedDigits.h"
+#include "Utf8Into.h"
 #include "Util.h"
 #include "VelListCtrlData.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 CStockChangeDlg::CStockChangeDlg() : CRptStockFilterPage(IDD, L"【 库存变动报表 】", L"0305", 200)
@@ -58,50 +62,41 @@ void CStockChangeDlg::OnModeSwitch()
 
 void CStockChangeDlg::RunStatistics()
 {
-    const bool detail = DetailMode();
+    m_list.DeleteAllItems();
+    m_list.ClearSumList();
+    m_rows.clear();
+    m_products.clear();
+    m_types.clear();
+    m_texts.clear();
+    if (DetailMode()) {
+        RunDetail(StartText(), EndText());
+        return;
+    }
     const int countDot = CUtil::GetCountDecimalDot();
     const COLORREF back = RGB(255, 255, 255), text = RGB(60, 60, 60);
     std::vector<CVelListRow> rows;
-    double sums[5] = {0, 0, 0, 0, 0}, sumChange = 0;
-    m_list.DeleteAllItems();
-    m_list.ClearSumList();
+    double sums[5] = {0, 0, 0, 0, 0};
     try {
-        CppSQLite3Query q =
-            m_bll.GetStockChangeRpt(m_strTypeID, m_keyword.GetWindowStr(), StartText(), EndText(), detail ? 1 : 0);
+        CppSQLite3Query q = m_bll.GetStockChangeRpt(m_strTypeID, m_keyword.GetWindowStr(), StartText(), EndText(), 0);
         vel::rpt::CRowTexts r(q);
         const int fImg = r.Field(L"Img"), fName = r.Field(L"ProdName"), fSku = r.Field(L"SKUVal"),
                   fCode = r.Field(L"ProdCode");
         const int fKinds[5] = {r.Field(L"SaleCount"), r.Field(L"PurCount"), r.Field(L"ROutCount"),
                                r.Field(L"RInCount"), r.Field(L"SCount")};
-        const int fType = r.Field(L"ChangeType"), fBill = r.Field(L"BillCode"), fCount = r.Field(L"Count"),
-                  fDate = r.Field(L"ChangeDate");
-        // One look for a picture per product, not per ledger row.
-        std::unordered_map<std::wstring, CString> pictures;
+        const vel::rpt::CProdPictures pictures;
         for (int i = 0; !q.eof(); q.nextRow(), ++i) {
             r.Next();
             CVelListCtrlData row(COL_COUNT);
             vel::rpt::StartRow(row, i, text, back);
-            const std::wstring img = r.Text(fImg);
-            auto pic = pictures.find(img);
-            if (pic == pictures.end()) pic = pictures.emplace(img, CUtil::GetProdPicByCode(img.c_str())).first;
-            row.SetItemImage(0, COL_PIC, L"", pic->second);
+            row.SetItemImage(0, COL_PIC, L"", pictures.Of(r.Text(fImg)));
             row.SetItemText(0, COL_NAME, r.Text(fName), text, back);
             const CString code = r.Text(fCode);
             row.SetItemText(0, COL_SKU, r.Empty(fSku) ? code : vel::rpt::SkuAndCode(r.Text(fSku), code), text, back);
             row.SetColSpan(0, COL_NAME, COL_SKU);
-            if (detail) {
-                row.SetItemText(0, COL_TYPE, r.Text(fType), text, back);
-                row.SetItemText(0, COL_BILL, r.Text(fBill), text, back);
-                const double v = r.Number(fCount);
-                sumChange += v;
-                row.SetItemText(0, COL_CHANGE, r.Fixed(v, countDot), text, back);
-                row.SetItemText(0, COL_DATE, r.Text(fDate), text, back);
-            } else {
-                for (int k = 0; k < 5; ++k) {
-                    const double v = r.Number(fKinds[k]);
-                    sums[k] += v;
-                    row.SetItemText(0, COL_SALE + k, r.Fixed(v, countDot), text, back);
-                }
+            for (int k = 0; k < 5; ++k) {
+                const double v = r.Number(fKinds[k]);
+                sums[k] += v;
+                row.SetItemText(0, COL_SALE + k, r.Fixed(v, countDot), text, back);
             }
             rows.push_back(row.GetData());
         }
@@ -111,13 +106,112 @@ void CStockChangeDlg::RunStatistics()
     if (!rows.empty()) m_list.SetAllItems(std::move(rows));
     const COLORREF sum = RGB(60, 60, 60);
     m_list.SetSumText(COL_NO, L"合计", sum, COL_NO, DT_CENTER);
-    if (detail) {
-        m_list.SetSumText(COL_CHANGE, CUtil::GetFormatString(sumChange, countDot), sum, COL_CHANGE, DT_RIGHT);
-    } else {
-        for (int k = 0; k < 5; ++k)
-            m_list.SetSumText(COL_SALE + k, CUtil::GetFormatString(sums[k], countDot), sum, COL_SALE + k, DT_RIGHT);
-    }
+    for (int k = 0; k < 5; ++k)
+        m_list.SetSumText(COL_SALE + k, CUtil::GetFormatString(sums[k], countDot), sum, COL_SALE + k, DT_RIGHT);
     m_list.Invalidate();
+}
+
+namespace {
+
+// Keys of the products met so far, looked up by the bytes of a row.
+struct BytesHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
+CString Utf8Text(std::string_view bytes)
+{
+    std::wstring w;
+    vel::Utf8ToWideInto(bytes, w);
+    return CString(w.c_str());
+}
+
+} // namespace
+
+void CStockChangeDlg::RunDetail(const CString& start, const CString& end)
+{
+    double sumChange = 0;
+    m_countDot = CUtil::GetCountDecimalDot();
+    try {
+        CppSQLite3Query q = m_bll.GetStockChangeRpt(m_strTypeID, m_keyword.GetWindowStr(), start, end, 1);
+        vel::rpt::CRowTexts r(q);
+        const int fImg = r.Field(L"Img"), fName = r.Field(L"ProdName"), fSku = r.Field(L"SKUVal"),
+                  fCode = r.Field(L"ProdCode"), fType = r.Field(L"ChangeType"), fBill = r.Field(L"BillCode"),
+                  fCount = r.Field(L"Count"), fDate = r.Field(L"ChangeDate");
+        const vel::rpt::CProdPictures pictures;
+        std::unordered_map<std::string, uint32_t, BytesHash, std::equal_to<>> products;
+        std::vector<std::string> types;
+        std::vector<std::string_view> bytes;
+        std::string lastText;
+        uint32_t lastOffset = 0;
+        auto field = [&bytes](int f) { return f < 0 ? std::string_view() : bytes[static_cast<size_t>(f)]; };
+        for (; !q.eof(); q.nextRow()) {
+            q.getRowBytes(bytes);
+            LedgerRow row{};
+            const std::string_view img = field(fImg);
+            auto p = products.find(img);
+            if (p == products.end()) {
+                r.Next();
+                const CString code = r.Text(fCode);
+                Product made{r.Text(fName), r.Empty(fSku) ? code : vel::rpt::SkuAndCode(r.Text(fSku), code),
+                             pictures.Of(Utf8Text(img))};
+                m_products.push_back(std::move(made));
+                p = products.emplace(std::string(img), static_cast<uint32_t>(m_products.size() - 1)).first;
+            }
+            row.product = p->second;
+            const std::string_view type = field(fType);
+            size_t t = 0;
+            while (t < types.size() && types[t] != type) ++t;
+            if (t == types.size()) {
+                types.emplace_back(type);
+                m_types.push_back(Utf8Text(type));
+            }
+            row.type = static_cast<uint32_t>(t);
+            // The rows of one bill follow each other: their texts are kept once.
+            std::string text(field(fBill));
+            text += '\0';
+            text += field(fDate);
+            text += '\0';
+            if (m_texts.empty() || text != lastText) {
+                lastOffset = static_cast<uint32_t>(m_texts.size());
+                m_texts += text;
+                lastText.swap(text);
+            }
+            row.text = lastOffset;
+            row.count = fCount < 0 ? 0.0 : q.getFloatField(fCount);
+            sumChange += row.count;
+            m_rows.push_back(row);
+        }
+    } catch (CppSQLite3Exception&) {
+        // The adapter logged the statement; what was read is shown.
+    }
+    if (!m_rows.empty()) m_list.SetRowSource(static_cast<int>(m_rows.size()), [this](int i) { return DetailRow(i); });
+    const COLORREF sum = RGB(60, 60, 60);
+    m_list.SetSumText(COL_NO, L"合计", sum, COL_NO, DT_CENTER);
+    m_list.SetSumText(COL_CHANGE, CUtil::GetFormatString(sumChange, m_countDot), sum, COL_CHANGE, DT_RIGHT);
+    m_list.Invalidate();
+}
+
+CVelListRow CStockChangeDlg::DetailRow(int index) const
+{
+    const COLORREF back = RGB(255, 255, 255), text = RGB(60, 60, 60);
+    const LedgerRow& l = m_rows[static_cast<size_t>(index)];
+    const Product& p = m_products[l.product];
+    CVelListCtrlData row(COL_COUNT);
+    vel::rpt::StartRow(row, index, text, back);
+    row.SetItemImage(0, COL_PIC, L"", p.picture);
+    row.SetItemText(0, COL_NAME, p.name, text, back);
+    row.SetItemText(0, COL_SKU, p.second, text, back);
+    row.SetColSpan(0, COL_NAME, COL_SKU);
+    row.SetItemText(0, COL_TYPE, m_types[l.type], text, back);
+    const char* bill = m_texts.data() + l.text;
+    const std::string_view billText(bill);
+    row.SetItemText(0, COL_BILL, Utf8Text(billText), text, back);
+    row.SetItemText(0, COL_DATE, Utf8Text(std::string_view(bill + billText.size() + 1)), text, back);
+    std::wstring count;
+    vel::AppendFixed(count, l.count, m_countDot);
+    row.SetItemText(0, COL_CHANGE, count.c_str(), text, back);
+    return row.GetData();
 }
 
 void CStockChangeDlg::ExportRows()

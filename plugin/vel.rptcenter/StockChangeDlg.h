@@ -6,6 +6,10 @@
 #include "RptStockFilterPage.h"
 #include "VelCheckBox.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 class CStockChangeDlg : public CRptStockFilterPage {
 public:
     enum { IDD = 10041, IDC_DETAIL = 10115 };
@@ -29,5 +33,25 @@ protected:
 
 private:
     void OnModeSwitch();
+    void RunDetail(const CString& start, const CString& end);
+    // A detail row of the list, made when it is shown or read.
+    CVelListRow DetailRow(int index) const;
     CVelCheckBox m_chkDetail;
+
+    // The detail's ledger rows, kept as numbers and offsets: the year's
+    // million rows would take a gigabyte as list rows.
+    struct Product {
+        CString name, second, picture;
+    };
+    struct LedgerRow {
+        uint32_t product;
+        uint32_t text; // the bill code and the date in m_texts, each ended by a zero
+        uint32_t type;
+        double count;
+    };
+    std::vector<Product> m_products;
+    std::vector<CString> m_types;
+    std::vector<LedgerRow> m_rows;
+    std::string m_texts;
+    int m_countDot = 2;
 };

@@ -1,6 +1,7 @@
 #include "StockCostDlg.h"
 
 #include "DBAdapter.h"
+#include "FixedDigits.h"
 #include "Util.h"
 #include "VelListCtrlData.h"
 
@@ -21,59 +22,47 @@ std::vector<double> CStockCostDlg::Widths() const
     return {0.05, 0, 0.35, 0, 0, 0.08, 0.07, 0.08, 0.07, 0.08, 0.02, 0.08, 0.09, 0};
 }
 
+namespace stockcost {
+enum { N_OUT, N_OUT_AMT, N_IN, N_IN_AMT, N_STOCK, N_COST, N_AMOUNT, N_COUNT };
+const wchar_t* const kNumberFields[N_COUNT] = {L"OutCount",  L"OutAmount", L"InCount",   L"InAmount",
+                                               L"LastStock", L"CostPrice", L"LastAmount"};
+const int kNumberColumns[N_COUNT] = {CStockCostDlg::COL_OUT,   CStockCostDlg::COL_OUT_AMT, CStockCostDlg::COL_IN,
+                                     CStockCostDlg::COL_IN_AMT, CStockCostDlg::COL_STOCK,  CStockCostDlg::COL_COST,
+                                     CStockCostDlg::COL_AMOUNT};
+// Shown as "*" without the cost privilege.
+bool Guarded(int n) { return n == N_OUT_AMT || n == N_IN_AMT || n == N_COST || n == N_AMOUNT; }
+} // namespace stockcost
+
 void CStockCostDlg::RunStatistics()
 {
+    using namespace stockcost;
+    using namespace vel::rpt;
     m_list.DeleteAllItems();
     m_list.ClearSumList();
-    const bool cost = CDBAdapter::GetInstance()->CheckPrivilege(L"9902") != FALSE;
-    const int countDot = CUtil::GetCountDecimalDot(), priceDot = CUtil::GetPriceDecimalDot();
-    const COLORREF back = RGB(252, 252, 252), text = RGB(60, 60, 60);
-    std::vector<CVelListRow> rows;
-    double sumOut = 0, sumOutAmt = 0, sumIn = 0, sumInAmt = 0, sumStock = 0, sumAmount = 0;
+    m_rows.Clear();
+    m_bCost = CDBAdapter::GetInstance()->CheckPrivilege(L"9902") != FALSE;
+    m_nCountDot = CUtil::GetCountDecimalDot();
+    m_nPriceDot = CUtil::GetPriceDecimalDot();
+    double sums[N_COUNT] = {};
     try {
         CppSQLite3Query q = m_bll.GetStockCostRpt(m_strTypeID, m_keyword.GetWindowStr(), StartText(), EndText(), L"");
-        vel::rpt::CRowTexts r(q);
-        const int fName = r.Field(L"ProdName"), fCode = r.Field(L"ProdCode"), fSkuID = r.Field(L"SKUID"),
-                  fSku = r.Field(L"SKUVal"), fUnit = r.Field(L"UnitName");
-        const struct {
-            int col, field, decimals;
-            double* sum;
-            bool guarded;
-        } numbers[] = {
-            {COL_OUT, r.Field(L"OutCount"), countDot, &sumOut, false},
-            {COL_OUT_AMT, r.Field(L"OutAmount"), priceDot, &sumOutAmt, true},
-            {COL_IN, r.Field(L"InCount"), countDot, &sumIn, false},
-            {COL_IN_AMT, r.Field(L"InAmount"), 2, &sumInAmt, true},
-            {COL_STOCK, r.Field(L"LastStock"), countDot, &sumStock, false},
-            {COL_COST, r.Field(L"CostPrice"), priceDot, nullptr, true},
-            {COL_AMOUNT, r.Field(L"LastAmount"), 2, &sumAmount, true},
-        };
-        for (int i = 0; !q.eof(); q.nextRow(), ++i) {
-            r.Next();
-            CVelListCtrlData row(COL_COUNT);
-            vel::rpt::StartRow(row, i, text, back);
-            row.SetItemText(0, COL_NAME, r.Text(fName), text, back);
-            const CString code = r.Text(fCode);
-            const CString skuID = r.Text(fSkuID);
-            const CString second = !skuID.IsEmpty() && skuID != L"0" ? vel::rpt::SkuAndCode(r.Text(fSku), code) : code;
-            row.SetItemText(0, COL_SKU, second, text, back);
-            row.SetItemText(0, COL_CODE, code, text, back);
-            for (const auto& n : numbers) {
-                const double v = r.Number(n.field);
-                if (n.sum) *n.sum += v;
-                row.SetItemText(0, n.col, n.guarded && !cost ? L"*" : r.Fixed(v, n.decimals), text, back);
-            }
-            row.SetItemText(0, COL_UNIT, r.Text(fUnit), text, back);
-            row.SetItemText(0, COL_SKUID, skuID, text, back);
-            row.SetColSpan(0, COL_NAME, COL_SKU);
-            rows.push_back(row.GetData());
+        const vel::rpt::CRowTexts r(q);
+        const std::vector<int> texts = ProductTextFields(r);
+        std::vector<int> numbers;
+        for (const wchar_t* f : kNumberFields) numbers.push_back(r.Field(f));
+        for (; !q.eof(); q.nextRow()) {
+            m_rows.Add(q, texts, numbers);
+            const size_t row = m_rows.Size() - 1;
+            for (int n = 0; n < N_COUNT; ++n) sums[n] += m_rows.Number(row, n);
         }
     } catch (CppSQLite3Exception&) {
         // The adapter logged the statement; what was read is shown.
     }
-    if (!rows.empty()) m_list.SetAllItems(std::move(rows));
+    if (m_rows.Size())
+        m_list.SetRowSource(static_cast<int>(m_rows.Size()), [this](int i) { return MakeRow(i); });
 
     const COLORREF sum = RGB(60, 60, 60);
+    const bool cost = m_bCost;
     auto money = [cost](double v) {
         if (!cost) return CString(L"*");
         CString s;
@@ -81,13 +70,40 @@ void CStockCostDlg::RunStatistics()
         return s;
     };
     m_list.SetSumText(COL_NO, L"合计", sum, COL_NO, DT_CENTER);
-    m_list.SetSumText(COL_OUT, CUtil::GetFormatString(sumOut, countDot), sum, COL_OUT, DT_RIGHT);
-    m_list.SetSumText(COL_OUT_AMT, money(sumOutAmt), sum, COL_OUT_AMT, DT_RIGHT);
-    m_list.SetSumText(COL_IN, CUtil::GetFormatString(sumIn, countDot), sum, COL_IN, DT_RIGHT);
-    m_list.SetSumText(COL_IN_AMT, money(sumInAmt), sum, COL_IN_AMT, DT_RIGHT);
-    m_list.SetSumText(COL_STOCK, CUtil::GetFormatString(sumStock, countDot), sum, COL_UNIT, DT_RIGHT);
-    m_list.SetSumText(COL_AMOUNT, money(sumAmount), sum, COL_AMOUNT, DT_RIGHT);
+    m_list.SetSumText(COL_OUT, CUtil::GetFormatString(sums[N_OUT], m_nCountDot), sum, COL_OUT, DT_RIGHT);
+    m_list.SetSumText(COL_OUT_AMT, money(sums[N_OUT_AMT]), sum, COL_OUT_AMT, DT_RIGHT);
+    m_list.SetSumText(COL_IN, CUtil::GetFormatString(sums[N_IN], m_nCountDot), sum, COL_IN, DT_RIGHT);
+    m_list.SetSumText(COL_IN_AMT, money(sums[N_IN_AMT]), sum, COL_IN_AMT, DT_RIGHT);
+    m_list.SetSumText(COL_STOCK, CUtil::GetFormatString(sums[N_STOCK], m_nCountDot), sum, COL_UNIT, DT_RIGHT);
+    m_list.SetSumText(COL_AMOUNT, money(sums[N_AMOUNT]), sum, COL_AMOUNT, DT_RIGHT);
     m_list.Invalidate();
+}
+
+CVelListRow CStockCostDlg::MakeRow(int index) const
+{
+    using namespace stockcost;
+    using namespace vel::rpt;
+    const size_t i = static_cast<size_t>(index);
+    const COLORREF back = RGB(252, 252, 252), text = RGB(60, 60, 60);
+    CVelListCtrlData row(COL_COUNT);
+    vel::rpt::StartRow(row, index, text, back);
+    const CString skuID = SetProductCells(row, m_rows, i, COL_NAME, COL_SKU, COL_CODE, text, back);
+    std::wstring cell;
+    for (int n = 0; n < N_COUNT; ++n) {
+        cell.clear();
+        const int decimals = n == N_OUT || n == N_IN || n == N_STOCK ? m_nCountDot
+                             : n == N_IN_AMT || n == N_AMOUNT      ? 2
+                                                                   : m_nPriceDot;
+        if (Guarded(n) && !m_bCost)
+            cell = L"*";
+        else
+            vel::AppendFixed(cell, m_rows.Number(i, n), decimals);
+        row.SetItemText(0, kNumberColumns[n], cell.c_str(), text, back);
+    }
+    row.SetItemText(0, COL_UNIT, m_rows.Text(i, T_UNIT), text, back);
+    row.SetItemText(0, COL_SKUID, skuID, text, back);
+    row.SetColSpan(0, COL_NAME, COL_SKU);
+    return row.GetData();
 }
 
 void CStockCostDlg::ExportRows()

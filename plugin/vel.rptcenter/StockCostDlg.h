@@ -18,4 +18,10 @@ protected:
     std::vector<double> Widths() const override;
     void RunStatistics() override;
     void ExportRows() override;
+
+private:
+    CVelListRow MakeRow(int index) const;
+    vel::rpt::CCompactRows m_rows{5, 7};
+    bool m_bCost = false;
+    int m_nCountDot = 2, m_nPriceDot = 2;
 };

@@ -4,6 +4,11 @@
 
 #include "StockChangeDlg.h"
 
+#include "FileSystem.h"
+
+#include <filesystem>
+#include <fstream>
+
 namespace vel::testing {
 namespace {
 
@@ -166,6 +171,36 @@ TEST_F(StockChangeTest, AQuotedKeywordIsCleanedAndTheExportFollowsTheMode)
     Pump();
     EXPECT_TRUE(m_saved.empty());
     EXPECT_EQ(CString(L"您没有权限，请联系管理员！"), ToolTipText());
+}
+
+
+// The pictures of a list come from one read of the picture folder: a name
+// the folder holds gets its file, any other key the default picture, as a
+// file check per product gives them.
+TEST_F(StockChangeTest, PicturesComeFromOneReadOfTheFolder)
+{
+    const std::filesystem::path folder(vel::NativePath(CUtil::GetPicturePath()));
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"P100.jpg", "P200.png"}) std::ofstream(folder / name) << "x";
+    const vel::rpt::CProdPictures pictures;
+    const struct {
+        const wchar_t* key;
+        const wchar_t* picture;
+    } cases[] = {
+        {L"P100", L"\\userPicFolder\\P100.jpg"}, {L"P200", L"\\images\\ProdDeft.jpg"},
+        {L"P300", L"\\images\\ProdDeft.jpg"},    {L"", L"\\images\\ProdDeft.jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.key).ToUtf8());
+        EXPECT_EQ(pictures.Of(c.key), CString(c.picture));
+        EXPECT_EQ(pictures.Of(c.key), CUtil::GetProdPicByCode(c.key));
+    }
+    // A key of another case is looked up as the file check finds it.
+    EXPECT_EQ(pictures.Of(L"p100"), CUtil::GetProdPicByCode(L"p100"));
+    // A file added later is not seen by a list already being filled.
+    std::ofstream(folder / "P300.jpg") << "x";
+    EXPECT_EQ(pictures.Of(L"P300"), CString(L"\\images\\ProdDeft.jpg"));
+    EXPECT_EQ(vel::rpt::CProdPictures().Of(L"P300"), CString(L"\\userPicFolder\\P300.jpg"));
 }
 
 } // namespace

@@ -7,16 +7,28 @@ namespace vel::db {
 namespace {
 
 const IndexDef kStockReportSchemaIndexes[] = {
-    // Closing stock per product and item at a date: (product, item) in
-    // order, the date and count in the entry.
+    // The stock reports read the ledger from this index alone, (product,
+    // item) in order: closing stock at a date, the movements with their
+    // amounts (price, and the bill for its discount) and the change detail.
     {L"T_ProdStock", L"PROD_STOCK_REPORTINDEX",
-     L"CREATE INDEX IF NOT EXISTS PROD_STOCK_REPORTINDEX ON T_ProdStock(ProdID,ProdItemID,ChangeDate,ChangeType,Count);"},
+     L"CREATE INDEX IF NOT EXISTS PROD_STOCK_REPORTINDEX ON "
+     L"T_ProdStock(ProdID,ProdItemID,ChangeDate,ChangeType,Count,BillCode,Price);"},
+    // A sale's discount by its bill code from the index alone: the stock
+    // statistics look it up for each sale line of the range.
+    {L"T_Sale", L"SALE_DISCOUNT_REPORTINDEX",
+     L"CREATE INDEX IF NOT EXISTS SALE_DISCOUNT_REPORTINDEX ON T_Sale(BillCode,DiscountRate);"},
 };
+constexpr int kReportIndexColumns = 7;
 
 } // namespace
 
 std::vector<CString> UpgradeStockReportIndexes(CppSQLite3DB& db, const std::function<int(const std::wstring&)>& exec)
 {
+    // The index's first version, without the bill and the price, is made again.
+    if (db.tableExists(L"T_ProdStock")) {
+        const int columns = db.execScalar(L"SELECT COUNT(*) FROM pragma_index_info('PROD_STOCK_REPORTINDEX')");
+        if (columns > 0 && columns < kReportIndexColumns) exec(L"DROP INDEX PROD_STOCK_REPORTINDEX");
+    }
     return MakeMissingIndexes(db, kStockReportSchemaIndexes, exec);
 }
 
