@@ -130,6 +130,9 @@ protected:
     // asking for the row's records where a list keeps them apart.
     virtual int CheckState(int row, int col);
     virtual bool SetCheckState(int row, int col, int state);
+    // A column span kept apart from the row's records until they are made;
+    // false when the list has the records set it.
+    virtual bool KeepColSpan(int, int, int) { return false; }
     // The record of a cell, null when the row has none for that column.
     tagLISTCTRLDATA* Cell(int row, int col) const;
     bool InRange(int row, int col) const;
@@ -261,6 +264,7 @@ protected:
     void FreeAllRows() override;
     int CheckState(int row, int col) override;
     bool SetCheckState(int row, int col, int state) override;
+    bool KeepColSpan(int row, int first, int last) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult);
 

@@ -152,8 +152,28 @@ tagLISTCTRLDATA* CellStore::Records(PackedRow* row)
         }
         if (c.button) r.nButton = 0;
     }
+    for (int s = 0; s < 2 && row->spanCount[s]; ++s) {
+        const int first = row->spanFirst[s], count = row->spanCount[s];
+        for (int c = first; c < first + count && c < row->count; ++c) {
+            records[c].bStacked = 1;
+            records[c].nStackCount = count;
+            records[c].nStackIndex = c - first;
+        }
+    }
     row->records = records;
     return records;
+}
+
+bool KeepSpan(PackedRow* row, int first, int last)
+{
+    if (!row || row->records || first < 0 || last < first || last >= row->count || last > UINT8_MAX) return false;
+    for (int s = 0; s < 2; ++s)
+        if (!row->spanCount[s]) {
+            row->spanFirst[s] = static_cast<uint8_t>(first);
+            row->spanCount[s] = static_cast<uint8_t>(last - first + 1);
+            return true;
+        }
+    return false;
 }
 
 } // namespace vel::lists

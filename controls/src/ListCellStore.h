@@ -33,9 +33,20 @@ struct PackedRow {
     PackedRow* prev = nullptr;
     PackedRow* next = nullptr;
     int count = 0;
+    // Up to two column spans, kept here until the records are made (a span
+    // on every row of a long report would otherwise make every row's
+    // records); a count of 0 is a free slot.
+    uint8_t spanFirst[2] = {0, 0};
+    uint8_t spanCount[2] = {0, 0};
     PackedCell* Cells() { return reinterpret_cast<PackedCell*>(this + 1); }
     const PackedCell* Cells() const { return reinterpret_cast<const PackedCell*>(this + 1); }
 };
+
+static_assert(sizeof(void*) != 8 || sizeof(PackedRow) == 32, "the spans fit in the row's padding");
+
+// Keeps a span of the row's cells first..last for its records to come;
+// false when the row has its records or both slots are taken.
+bool KeepSpan(PackedRow* row, int first, int last);
 
 class CellStore {
 public:

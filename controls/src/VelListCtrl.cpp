@@ -217,6 +217,11 @@ int CVelListCtrl::SetItemText(int row, int col, const wchar_t* text)
     return SetItemText(row, col, text, kVelListCtrlNone, kVelListCtrlNone);
 }
 
+bool CVelListCtrl::KeepColSpan(int row, int first, int last)
+{
+    return row < RowCount() && vel::lists::KeepSpan(Packed(row), first, last);
+}
+
 PackedRow* CVelListCtrl::Target(int row, int col) const
 {
     if (row < 0 || col < 0) return nullptr;

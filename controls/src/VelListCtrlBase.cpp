@@ -511,6 +511,7 @@ int CVelListCtrlBase::SetItemColor(int row, COLORREF backColour, COLORREF textCo
 void CVelListCtrlBase::SetColSpan(int row, int first, int last)
 {
     if (last < first) return;
+    if (KeepColSpan(row, first, last)) return;
     tagLISTCTRLDATA* records = row >= 0 && row < RowCount() ? RowRecords(row) : nullptr;
     if (!records || first < 0 || last >= VelListRecordCount(records)) return;
     for (int c = first; c <= last; ++c) {

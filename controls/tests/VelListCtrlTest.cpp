@@ -410,6 +410,44 @@ TEST_F(ReportListTest, RecordsAskedForHoldTheCellsSetBefore)
     EXPECT_EQ(list->GetItemText(34, C_BILL), L"再改");
 }
 
+// A span set while the row has no records yet reaches them when they are
+// made, in the order the spans were set, as one set on the records does.
+TEST_F(ReportListTest, SpansSetBeforeTheRecordsReachThem)
+{
+    Make(false, 40);
+    list->SetColSpan(30, C_BILL, C_DATE);
+    list->SetColSpan(30, C_SPEC1, C_SPEC2);
+    // A third span, overlapping the first two.
+    list->SetColSpan(31, C_BILL, C_MONEY);
+    list->SetColSpan(31, C_SPEC1, C_LINK);
+    list->SetColSpan(31, C_DATE, C_MONEY);
+    // Beyond the row's cells: nothing.
+    list->SetColSpan(32, C_CHECK, C_COUNT);
+    // On records already made.
+    ASSERT_NE(list->GetItemData(33), 0u);
+    list->SetColSpan(33, C_MONEY, C_SPEC1);
+    struct Case {
+        int row, col;
+        int stacked, count, index;
+    } cases[] = {
+        {30, C_NO, 0, 0, -1},    {30, C_BILL, 1, 2, 0},  {30, C_DATE, 1, 2, 1},  {30, C_MONEY, 0, 0, -1},
+        {30, C_SPEC1, 1, 2, 0},  {30, C_SPEC2, 1, 2, 1}, {30, C_LINK, 0, 0, -1}, {31, C_BILL, 1, 3, 0},
+        {31, C_DATE, 1, 2, 0},   {31, C_MONEY, 1, 2, 1}, {31, C_SPEC1, 1, 3, 0}, {31, C_LINK, 1, 3, 2},
+        {31, C_BUTTON, 0, 0, -1}, {32, C_CHECK, 0, 0, -1}, {33, C_DATE, 0, 0, -1}, {33, C_MONEY, 1, 2, 0},
+        {33, C_SPEC1, 1, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.col));
+        auto* records = reinterpret_cast<tagLISTCTRLDATA*>(list->GetItemData(c.row));
+        ASSERT_NE(records, nullptr);
+        const tagLISTCTRLDATA& r = records[c.col];
+        EXPECT_EQ(r.bStacked, c.stacked);
+        if (!c.stacked) continue;
+        EXPECT_EQ(r.nStackCount, c.count);
+        EXPECT_EQ(r.nStackIndex, c.index);
+    }
+}
+
 TEST_F(ReportListTest, CellTextsFollowTheirRowsThroughInsertsDeletesSortsAndManyChanges)
 {
     Make(false, 40);

@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr int kTitleBand = 30; // the frame's title band, drawn over the top of the face
+
 struct CallBackField {
     UINT label;
     const wchar_t* caption;
@@ -36,6 +38,7 @@ CCallBackDlg::CCallBackDlg(const CString& strCSRecordID, CWnd* pParent)
     MapCommand(IDC_CANCEL_BTN, &CCallBackDlg::OnCancelBtn);
     MapMessage(CVelSelectWnd::MSG_PICK, &CCallBackDlg::OnPicked);
     MapMessage(CVelSubClassWnd::MSG_CLOSE, &CCallBackDlg::OnFrameClose);
+    MapMessage(CVelSubClassWnd::MSG_PAINT_BACK, &CCallBackDlg::OnFrameBack);
 }
 
 DialogTemplate CCallBackDlg::GetTemplate() const
@@ -141,11 +144,14 @@ BOOL CCallBackDlg::PreTranslateMessage(MSG* pMsg)
 {
     if (pMsg && pMsg->message == WM_KEYDOWN) {
         if (pMsg->wParam == VK_ESCAPE) return TRUE;
-        // Enter makes a new line in the content and nothing elsewhere.
+        // Enter makes a new line in the content and nothing elsewhere. The
+        // line break is put in here: passed on, the key would reach the
+        // windows that own this dialog, and the report page eats Enter.
         if (pMsg->wParam == VK_RETURN) {
             CWnd* content = GetDlgItem(IDC_CONTENT);
-            if (!content || pMsg->hwnd != content->GetSafeHwnd()) return TRUE;
-            return FALSE; // straight to the edit, not the dialog's default button
+            if (content && pMsg->hwnd == content->GetSafeHwnd())
+                content->SendMessage(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"\r\n"));
+            return TRUE;
         }
     }
     return CDialog::PreTranslateMessage(pMsg);
@@ -165,6 +171,18 @@ LRESULT CCallBackDlg::OnPicked(WPARAM wParam, LPARAM lParam)
     }
     fields.push_back(text.Mid(start));
     if (fields.size() >= 4 && static_cast<UINT>(lParam) == IDC_PERSON) m_strPerson = fields[3];
+    return 0;
+}
+
+LRESULT CCallBackDlg::OnFrameBack(WPARAM wParam, LPARAM lParam)
+{
+    // The frame's background keeps its header colour down to 220 pixels from
+    // the bottom, its edge line stretched into a grey stripe across the
+    // fields: below the title band the face is plain white.
+    if (!wParam || !lParam) return 0;
+    const RECT* rc = reinterpret_cast<const RECT*>(lParam);
+    CRect face(rc->left + 1, rc->top + kTitleBand, rc->right - 1, rc->bottom - 1);
+    CDC::FromHandle(reinterpret_cast<HDC>(wParam))->FillSolidRect(&face, RGB(255, 255, 255));
     return 0;
 }
 

@@ -41,6 +41,7 @@ private:
     void OnCancelBtn() { EndDialog(IDCANCEL); }
     LRESULT OnPicked(WPARAM wParam, LPARAM lParam);
     LRESULT OnFrameClose(WPARAM, LPARAM);
+    LRESULT OnFrameBack(WPARAM wParam, LPARAM lParam);
     bool LoadRecord();
     void Layout(int cx, int cy);
 

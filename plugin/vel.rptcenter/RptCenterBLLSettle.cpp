@@ -3,7 +3,6 @@
 #include "RptCenterBLL.h"
 
 #include "AESHelper.h"
-#include "CharsetTransfer.h"
 #include "CompactJson.h"
 #include "DBAdapter.h"
 #include "HttpHelper.h"
@@ -11,6 +10,11 @@
 #include "SuperLog.h"
 #include "Util.h"
 #include "VelServerUrlEx.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -53,7 +57,10 @@ CppSQLite3Query CRptCenterBLL::GetSaleCheckData(const CString& strChoice, const 
                L" FROM T_SaleList A LEFT JOIN T_Sale S ON A.SaleID=S.SaleID"
                L" LEFT JOIN V_PRODLISTEX B ON A.SaleCode=B.ProdID AND A.SaleItemID=B.ProdItemID%s"
                L" WHERE SUBSTR(A.SaleBillCode,1,5)<>'QCXSD' AND A.SaleDate>='%s' AND A.SaleDate<='%s'"
-               L" ORDER BY A.ID",
+               // Not the bare ID: the engine would walk every line in ID
+               // order to spare the sort instead of taking the range
+               // through the date index.
+               L" ORDER BY +A.ID",
                price.GetString(), price.GetString(), costJoin.GetString(), from.GetString(), to.GetString());
     return CDBAdapter::GetInstance()->ExecQuery(sql);
 }
@@ -63,39 +70,93 @@ CString CRptCenterBLL::MakeSaleCheckJsonFile(const CString& strChoice, const CSt
 {
     CString shop = MobShopName();
     if (shop.IsEmpty()) shop = CDBAdapter::GetInstance()->GetSysSetting(L"MOBDATASHOPNAME", L"");
-    Json::Value root(Json::objectValue);
-    Json::Value& items = root["Items"] = Json::Value(Json::arrayValue);
-    try {
-        CppSQLite3Query q = GetSaleCheckData(strChoice, strFrom, strTo);
-        const std::string checkDate = Utf8(COleDateTime::GetCurrentTime().Format(L"%Y-%m-%d %H:%M:%S"));
-        static const char* const kCopied[] = {"BillCode", "BillDate",  "CheckAmount", "CheckPrice", "CustName",
-                                              "ProdCode", "ProdCount", "ProdID",      "ProdItemID", "ProdName",
-                                              "SaleAmount", "SalePrice", "UnitName"};
-        for (; !q.eof(); q.nextRow()) {
-            Json::Value line(Json::objectValue);
-            for (const char* name : kCopied) line[name] = Utf8(q.getStringField(CString(name), L""));
-            line["CheckDate"] = checkDate;
-            line["Remark"] = "";
-            line["SKUVal"] = Utf8(CUtil::GetProdSKUValSpeed(q.getStringField(L"SKUVal", L"")));
-            items.append(line);
-        }
-    } catch (CppSQLite3Exception&) {
-        strMessage = L"生成销售结算报表数据失败！";
-        return CString();
-    }
-    if (items.empty()) {
-        strMessage = L"没有销售结算报表数据！";
-        return CString();
-    }
-    root["EndDate"] = Utf8(strTo);
-    root["ShopName"] = Utf8(shop);
-    root["StartDate"] = Utf8(strFrom);
-
     const CString folder = CUtil::GetCurrentPath() + L"\\SCData";
     if (!PathFileExists(folder)) CreateDirectory(folder, nullptr);
     const CString path = folder + L"\\" + CUtil::GetMiliSecondTime() + L".json";
     if (PathFileExists(path)) DeleteFile(path);
-    if (CUtil::WriteUTF8DataToFile(path, CCharsetTransfer::UTF8ToUnicodeString(vel::packet::CompactJson(root).c_str())) <= 0) {
+    const std::string target = path.ToUtf8();
+
+    // The compact text written straight from the rows to the file a
+    // megabyte at a time, members in byte order as CompactJson orders them:
+    // a tree of 170,000 lines and its wide copy took gigabytes.
+    static const char* const kCopied[] = {"BillCode", "BillDate",  "CheckAmount", "CheckPrice", "CustName",
+                                          "ProdCode", "ProdCount", "ProdID",      "ProdItemID", "ProdName",
+                                          "SaleAmount", "SalePrice", "UnitName"};
+    enum { CHECK_DATE = -1, REMARK = -2, SKU_VAL = -3 };
+    struct Member {
+        std::string name;
+        int column; // a column of the statement, or one of the three above
+    };
+    std::vector<Member> members;
+    std::string text;
+    bool started = false, written = true;
+    const auto append = [&text](std::string_view value) { vel::packet::AppendJsonString(text, value.data(), value.size()); };
+    const auto flush = [&](size_t atLeast) {
+        if (!written || text.size() < atLeast || text.empty()) return;
+        const long n = static_cast<long>(text.size());
+        written = CUtil::WriteDataToFile(target.c_str(), text.data(), n, started ? "ab" : "wb", -1, 0) == n;
+        started = true;
+        text.clear();
+    };
+    bool lines = false;
+    try {
+        CppSQLite3Query q = GetSaleCheckData(strChoice, strFrom, strTo);
+        for (const char* name : kCopied) members.push_back({name, q.fieldIndex(CString(name))});
+        members.push_back({"CheckDate", CHECK_DATE});
+        members.push_back({"Remark", REMARK});
+        members.push_back({"SKUVal", SKU_VAL});
+        std::sort(members.begin(), members.end(), [](const Member& a, const Member& b) { return a.name < b.name; });
+        const int skuColumn = q.fieldIndex(L"SKUVal");
+        const std::string checkDate = Utf8(COleDateTime::GetCurrentTime().Format(L"%Y-%m-%d %H:%M:%S"));
+        text = "{\"EndDate\":";
+        append(Utf8(strTo));
+        text += ",\"Items\":[";
+        // Each value as the engine's UTF-8 text; only the SKU values need
+        // their readable form.
+        std::vector<std::string_view> row;
+        for (; !q.eof() && written; q.nextRow()) {
+            q.getRowBytes(row);
+            text += lines ? ",{" : "{";
+            lines = true;
+            bool firstMember = true;
+            for (const Member& m : members) {
+                if (!firstMember) text += ',';
+                firstMember = false;
+                append(m.name);
+                text += ':';
+                if (m.column == CHECK_DATE) {
+                    append(checkDate);
+                } else if (m.column == SKU_VAL) {
+                    const std::string_view sku = skuColumn >= 0 ? row[static_cast<size_t>(skuColumn)] : std::string_view();
+                    append(sku.empty() ? std::string()
+                                       : Utf8(CUtil::GetProdSKUValSpeed(CString(std::string(sku).c_str()))));
+                } else if (m.column >= 0) {
+                    append(row[static_cast<size_t>(m.column)]);
+                } else {
+                    append(std::string_view());
+                }
+            }
+            text += '}';
+            flush(1 << 20);
+        }
+    } catch (CppSQLite3Exception&) {
+        if (started) DeleteFile(path);
+        strMessage = L"生成销售结算报表数据失败！";
+        return CString();
+    }
+    if (!lines) {
+        if (started) DeleteFile(path);
+        strMessage = L"没有销售结算报表数据！";
+        return CString();
+    }
+    text += "],\"ShopName\":";
+    append(Utf8(shop));
+    text += ",\"StartDate\":";
+    append(Utf8(strFrom));
+    text += '}';
+    flush(0);
+    if (!written) {
+        DeleteFile(path);
         SettleLog(L"WRITE REQSTORE DATA ERROE");
         strMessage = L"生成销售结算报表数据失败！";
         return CString();

@@ -167,40 +167,52 @@ void CSaleCheckRptDlg::QueryReport()
     const CString choice = SettlePrice();
     CString from, to;
     if (!CheckedRange(from, to)) return;
-    std::vector<std::vector<CString>> rows;
-    if (!CRptCenterBLL::ReadRows([&] { return CRptCenterBLL::GetSaleCheckData(choice, from, to); },
-                                 {L"BillCode", L"BillDate", L"ProdName", L"SKUID", L"SKUVal", L"ProdCode",
-                                  L"ProdCount", L"UnitName", L"SalePrice", L"SaleAmount", L"CheckPrice",
-                                  L"CheckAmount"},
-                                 rows))
-        return;
     const int countDot = CUtil::GetCountDecimalDot(), priceDot = CUtil::GetPriceDecimalDot();
     const auto num = [](const CString& s) { return std::wcstod(s.GetString(), nullptr); };
     double count = 0, sale = 0, check = 0;
+    // Straight from the statement into the list: 60 days are some 170,000
+    // lines, whose texts held twice over would cost hundreds of megabytes.
     m_list.SetRedraw(FALSE);
-    for (size_t r = 0; r < rows.size(); ++r) {
-        const std::vector<CString>& f = rows[r];
-        CString no;
-        no.Format(L"%d", static_cast<int>(r + 1));
-        const int at = m_list.InsertItem(static_cast<int>(r), no);
-        m_list.SetItemText(at, COL_BILL, f[0]);
-        m_list.SetItemText(at, COL_DATE, f[1]);
-        m_list.SetItemText(at, COL_NAME, f[2]);
-        CString code = f[5];
-        if (!f[3].IsEmpty() && f[3] != L"0")
-            code.Format(L"%s %s", CUtil::GetProdSKUValSpeed(f[4]).GetString(), f[5].GetString());
-        m_list.SetItemText(at, COL_CODE, code);
-        m_list.SetItemText(at, COL_COUNT, CUtil::GetFormatString(num(f[6]), countDot));
-        m_list.SetItemText(at, COL_UNIT, f[7]);
-        m_list.SetItemText(at, COL_PRICE, CUtil::GetFormatString(num(f[8]), countDot));
-        m_list.SetItemText(at, COL_AMOUNT, CUtil::GetFormatString(num(f[9]), priceDot));
-        m_list.SetItemText(at, COL_CHECK_PRICE, CUtil::GetFormatString(num(f[10]), priceDot));
-        m_list.SetItemText(at, COL_CHECK_AMOUNT, CUtil::GetFormatString(num(f[11]), priceDot));
-        m_list.SetColSpan(at, COL_BILL, COL_DATE);
-        m_list.SetColSpan(at, COL_NAME, COL_CODE);
-        count += num(f[6]);
-        sale += num(f[9]);
-        check += num(f[11]);
+    try {
+        CppSQLite3Query q = CRptCenterBLL::GetSaleCheckData(choice, from, to);
+        enum { BILL, DATE, NAME, SKUID, SKUVAL, CODE, COUNT, UNIT, PRICE, AMOUNT, CHECK_PRICE, CHECK_AMOUNT, FIELDS };
+        static const wchar_t* const kFields[FIELDS] = {L"BillCode",  L"BillDate",   L"ProdName",  L"SKUID",
+                                                       L"SKUVal",    L"ProdCode",   L"ProdCount", L"UnitName",
+                                                       L"SalePrice", L"SaleAmount", L"CheckPrice", L"CheckAmount"};
+        int at[FIELDS];
+        for (int f = 0; f < FIELDS; ++f) at[f] = q.fieldIndex(kFields[f]);
+        const auto field = [&](int f) { return at[f] >= 0 ? q.getStringField(at[f], L"") : CString(); };
+        for (int r = 0; !q.eof(); q.nextRow(), ++r) {
+            CString no;
+            no.Format(L"%d", r + 1);
+            const int row = m_list.InsertItem(r, no);
+            m_list.SetItemText(row, COL_BILL, field(BILL));
+            m_list.SetItemText(row, COL_DATE, field(DATE));
+            m_list.SetItemText(row, COL_NAME, field(NAME));
+            const CString skuID = field(SKUID);
+            CString code = field(CODE);
+            if (!skuID.IsEmpty() && skuID != L"0")
+                code.Format(L"%s %s", CUtil::GetProdSKUValSpeed(field(SKUVAL)).GetString(), CString(code).GetString());
+            m_list.SetItemText(row, COL_CODE, code);
+            const double lineCount = num(field(COUNT)), amount = num(field(AMOUNT)), checkAmount = num(field(CHECK_AMOUNT));
+            m_list.SetItemText(row, COL_COUNT, CUtil::GetFormatString(lineCount, countDot));
+            m_list.SetItemText(row, COL_UNIT, field(UNIT));
+            m_list.SetItemText(row, COL_PRICE, CUtil::GetFormatString(num(field(PRICE)), countDot));
+            m_list.SetItemText(row, COL_AMOUNT, CUtil::GetFormatString(amount, priceDot));
+            m_list.SetItemText(row, COL_CHECK_PRICE, CUtil::GetFormatString(num(field(CHECK_PRICE)), priceDot));
+            m_list.SetItemText(row, COL_CHECK_AMOUNT, CUtil::GetFormatString(checkAmount, priceDot));
+            m_list.SetColSpan(row, COL_BILL, COL_DATE);
+            m_list.SetColSpan(row, COL_NAME, COL_CODE);
+            count += lineCount;
+            sale += amount;
+            check += checkAmount;
+        }
+    } catch (CppSQLite3Exception&) {
+        // A statement that failed half-way shows nothing rather than part of the range.
+        m_list.DeleteAllItems();
+        m_list.SetRedraw(TRUE);
+        m_list.Invalidate();
+        return;
     }
     const COLORREF text = RGB(60, 60, 60);
     CString s;

@@ -11,6 +11,7 @@
 #include "BenchFolder.h"
 #include "BenchMemory.h"
 #include "BenchTiming.h"
+#include "CustNotComeDlg.h"
 #include "DBAdapter.h"
 #include "PluginMain.h"
 #include "PrintDBAdapter.h"
@@ -27,9 +28,11 @@
 #include "ProdDateLimitDlg.h"
 #include "RptProdStockDlg.h"
 #include "RptStockWarningDlg.h"
+#include "SaleCheckRptDlg.h"
 #include "StockChangeDlg.h"
 #include "StockCostDlg.h"
 #include "Util.h"
+#include "WarningDlg.h"
 
 #include <json/json.h>
 
@@ -37,6 +40,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -340,11 +344,101 @@ std::vector<Timed> SalesRuns()
     };
 }
 
+// The settlement report, the care reminders and the customers not come, as
+// their "统计" buttons run them in the open report centre.
+template <class Page> int ClickQuery(Page* page)
+{
+    if (!page) return 0;
+    CWnd* button = page->GetDlgItem(Page::IDC_QUERY);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(Page::IDC_QUERY, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(button ? button->GetSafeHwnd() : nullptr));
+    return page->List().GetItemCount();
+}
+
+int RunSettlement(const wchar_t* from, const wchar_t* to)
+{
+    auto* page = ShownPage<CSaleCheckRptDlg>(L"FXSJSBJ");
+    if (!page) return 0;
+    SetDates(page->From(), page->To(), from, to);
+    return ClickQuery(page);
+}
+
+// The settlement file for the range, removed again; its size in kilobytes.
+int WriteSettlementFile(const wchar_t* from, const wchar_t* to)
+{
+    CString message;
+    const CString path = CRptCenterBLL::MakeSaleCheckJsonFile(
+        CDBAdapter::GetInstance()->GetSysSetting(L"SaleCheckRptPrice", L"1"), from, to, message);
+    if (path.IsEmpty()) return 0;
+    std::uintmax_t bytes = 0;
+    const std::filesystem::path folder = (CUtil::GetCurrentPath() + L"/SCData").ToUtf8();
+    for (const auto& file : std::filesystem::directory_iterator(folder)) {
+        bytes += std::filesystem::file_size(file.path());
+        std::filesystem::remove(file.path());
+    }
+    return static_cast<int>(bytes / 1024);
+}
+
+// The settlement lines read without a list: the statement and its rows.
+int ReadSettlementRows(const wchar_t* from, const wchar_t* to, std::vector<double>& parts)
+{
+    const auto t0 = Clock::now();
+    CppSQLite3Query q = CRptCenterBLL::GetSaleCheckData(L"1", from, to);
+    parts.push_back(Ms(Clock::now() - t0));
+    const auto t1 = Clock::now();
+    int rows = 0;
+    std::vector<std::string_view> bytes;
+    for (; !q.eof(); q.nextRow(), ++rows) q.getRowBytes(bytes);
+    parts.push_back(Ms(Clock::now() - t1));
+    parts.push_back(0);
+    return rows;
+}
+
+int RunReminders(const wchar_t* code, const wchar_t* from, const wchar_t* to)
+{
+    auto* page = ShownPage<CWarningDlg>(code);
+    if (!page) return 0;
+    if (from) SetDates(page->From(), page->To(), from, to);
+    return ClickQuery(page);
+}
+
+std::vector<Timed> CareRuns()
+{
+    // The care reports count back from today: a shop copied from an older
+    // build gets its recent card use and birthdays once.
+    if (CppSQLite3DB& c = CDBAdapter::GetInstance()->m_db; !vel::bench::HasRecentCareData(c)) {
+        c.execDML(L"BEGIN");
+        vel::bench::MakeRecentCareData(c, COleDateTime::GetCurrentTime());
+        c.execDML(L"COMMIT");
+        c.execDML(L"ANALYZE T_VipCardOptList");
+        c.execDML(L"ANALYZE T_Warning");
+    }
+    // The cards counted are those of this shop.
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"本店");
+    return {
+        {"settlement report, 60 days", 1000,
+         [](std::vector<double>&) { return RunSettlement(L"2023-05-01", L"2023-06-30"); }},
+        {"settlement file, 60 days (KB, not rows)", 1000,
+         [](std::vector<double>&) { return WriteSettlementFile(L"2023-05-01", L"2023-06-30"); }},
+        {"settlement lines, 60 days, rows only", 1000,
+         [](std::vector<double>& p) { return ReadSettlementRows(L"2023-05-01", L"2023-06-30", p); }},
+        // The shop's call-back reminders fall in every third month from January.
+        {"call-back reminders, April 2023", 1000,
+         [](std::vector<double>&) { return RunReminders(L"FHFTX", L"2023-04-01", L"2023-04-30"); }},
+        {"appointment reminders, May 2023", 1000,
+         [](std::vector<double>&) { return RunReminders(L"FYYTX", L"2023-05-01", L"2023-05-31"); }},
+        {"birthday reminders, 1,000 customers", 1000,
+         [](std::vector<double>&) { return RunReminders(L"FSRTX", nullptr, nullptr); }},
+        {"customers not come, a year", 1000,
+         [](std::vector<double>&) { return ClickQuery(ShownPage<CCustNotComeDlg>(L"FWDDKHTX")); }},
+    };
+}
+
 // Every report's runs, one list per group of reports.
 std::vector<Timed> ReportRuns()
 {
     std::vector<Timed> runs;
-    for (auto group : {&SalesRuns, &ProfitRuns, &FundsRuns})
+    for (auto group : {&SalesRuns, &ProfitRuns, &FundsRuns, &CareRuns})
         for (Timed& r : group()) runs.push_back(std::move(r));
     return runs;
 }

@@ -264,6 +264,66 @@ inline void MakeStockLevelsAndDates(CppSQLite3DB& c)
     }
 }
 
+// What the care reports read relative to the day they run: each card used
+// about ten times over the 400 days before `today` (some within the last
+// fortnight, most not), and a birthday reminder for each of the 1,000
+// customers spread over the year around `today`. Their keys start with "RU"
+// and their reminders' text with "生日", so a copied shop is topped up once.
+inline constexpr int kRecentUsesPerCard = 10;
+
+inline bool HasRecentCareData(CppSQLite3DB& c)
+{
+    return c.execScalar(L"SELECT COUNT(*) FROM T_VipCardOptList WHERE OptID LIKE 'RU%'") > 0;
+}
+
+inline void MakeRecentCareData(CppSQLite3DB& c, const COleDateTime& today)
+{
+    CppSQLite3Statement opt = c.compileStatement(
+        L"INSERT INTO T_VipCardOptList(OptID,CustCode,CustName,CardID,CardNo,CardType,OptType,OptDate,ShopName,"
+        L"AddAmount,FreeAmount,BillAmount,Discount,GetAmount,UserID,UserName,IsTongji,CreateDate) "
+        L"VALUES(?,?,?,?,?,1024,1,?,'本店',0,0,30,0,30,1,'老板',1,?)");
+    auto day = [&](int back) {
+        const COleDateTime d = today - COleDateTimeSpan(back, 0, 0, 0);
+        CString s;
+        s.Format(L"%04d-%02d-%02d", d.GetYear(), d.GetMonth(), d.GetDay());
+        return s;
+    };
+    for (int i = 0; i < kCards; ++i) {
+        CString id, cust, custName, no;
+        id.Format(L"CARD%028d", i);
+        cust.Format(L"C%04d", i % 1000);
+        custName.Format(L"客户%d", i % 1000);
+        no.Format(L"V%06d", i);
+        for (int k = 0; k < kRecentUsesPerCard; ++k) {
+            CString optID;
+            optID.Format(L"RU%026d%04d", i, k);
+            const CString date = day((i * 7 + k * 37) % 400);
+            opt.bind(1, optID);
+            opt.bind(2, cust);
+            opt.bind(3, custName);
+            opt.bind(4, id);
+            opt.bind(5, no);
+            opt.bind(6, date);
+            opt.bind(7, date);
+            opt.execDML();
+        }
+    }
+    CppSQLite3Statement w = c.compileStatement(
+        L"INSERT INTO T_Warning(FrmType,CustID,FrmCode,WarningContent,WarningDate,Status,CreateDate) "
+        L"VALUES(2,?,'FSRTX',?,?,0,?)");
+    for (int i = 0; i < 1000; ++i) {
+        CString cust, text;
+        cust.Format(L"C%04d", i);
+        text.Format(L"生日：客户%d", i);
+        const CString date = day(182 - i * 365 / 1000);
+        w.bind(1, cust);
+        w.bind(2, text);
+        w.bind(3, date);
+        w.bind(4, date);
+        w.execDML();
+    }
+}
+
 inline void MakeReportShop(CDBAdapter& db)
 {
     MakeShop(db);
@@ -277,6 +337,7 @@ inline void MakeReportShop(CDBAdapter& db)
     MakeTypeTree(c);
     MakeSalespeopleAndDebts(c);
     MakeStockLevelsAndDates(c);
+    MakeRecentCareData(c, COleDateTime::GetCurrentTime());
     c.execDML(L"COMMIT");
     c.execDML(L"ANALYZE");
 }

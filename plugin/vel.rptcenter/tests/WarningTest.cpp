@@ -10,6 +10,8 @@
 #include "Util.h"
 #include "WarningDlg.h"
 
+#include <QImage>
+
 #include <algorithm>
 
 namespace vel::testing {
@@ -258,6 +260,72 @@ TEST_F(WarningTest, ACallBackClosesItsReminderOnlyWhenARecordWasSaved)
     EXPECT_EQ(32, Scalar(L"SELECT CallbackID FROM T_Callback").GetLength());
     EXPECT_EQ(L"1|" + Today(), Status(1));
     EXPECT_EQ(0, page->List().GetItemCount());
+}
+
+TEST_F(WarningTest, EnterInTheCallBackContentStartsANewLine)
+{
+    AddWarning(1, 0, L"CS1", L"C1", Today(), L"回访王美丽");
+    CWarningDlg* page = OpenPage(L"FHFTX");
+    ASSERT_NE(nullptr, page);
+    ASSERT_EQ(1, page->List().GetItemCount());
+    bool open = false;
+    m_answers->Dialog([&](CDialog* d) {
+        auto* dlg = dynamic_cast<CCallBackDlg*>(d);
+        ASSERT_NE(nullptr, dlg);
+        Pump(200);
+        HWND content = dlg->GetDlgItem(CCallBackDlg::IDC_CONTENT)->m_hWnd;
+        Click(content);
+        Pump();
+        ASSERT_EQ(content, ::GetFocus());
+        TypeText(content, L"皮肤好转");
+        // The keys as the keyboard sends them to the focused edit.
+        KeyPress(content, VK_RETURN);
+        KeyPress(content, VK_RETURN);
+        TypeText(content, L"下周复诊");
+        Pump();
+        // Enter neither saves nor closes.
+        open = dlg->IsWindowVisible() && !dlg->Saved();
+        EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_Callback"));
+        Picture(dlg->GetSafeHwnd(), "call_back_dialog_lines.png");
+        Pump(200);
+        Click(dlg->GetDlgItem(CCallBackDlg::IDC_SAVE)->m_hWnd);
+        Pump();
+    });
+    ClickCell(page, 0, CWarningDlg::COL_LINK);
+    EXPECT_TRUE(open);
+    ASSERT_EQ(1, Count(L"SELECT COUNT(*) FROM T_Callback"));
+    CString stored = Scalar(L"SELECT CallbackContent FROM T_Callback");
+    stored.Replace(L"\r\n", L"\n");
+    EXPECT_EQ(L"皮肤好转\n\n下周复诊", stored) << stored.ToUtf8();
+}
+
+// Below the title band the dialog is one plain face: the margins beside and
+// between the controls show no stripe or second colour.
+TEST_F(WarningTest, TheCallBackDialogsFaceIsOneColourBelowItsTitle)
+{
+    AddWarning(1, 0, L"CS1", L"C1", Today(), L"回访王美丽");
+    CWarningDlg* page = OpenPage(L"FHFTX");
+    ASSERT_NE(nullptr, page);
+    m_answers->Dialog([&](CDialog* d) {
+        auto* dlg = dynamic_cast<CCallBackDlg*>(d);
+        ASSERT_NE(nullptr, dlg);
+        Pump(200);
+        const QImage img = Grab(dlg->GetSafeHwnd());
+        ASSERT_FALSE(img.isNull());
+        CRect content;
+        dlg->GetDlgItem(CCallBackDlg::IDC_CONTENT)->GetWindowRect(&content);
+        dlg->ScreenToClient(&content);
+        const QRgb face = img.pixel(8, content.top - 2);
+        // The left margin from below the title to the content box, and the
+        // gap between the last row of fields and the content's label.
+        for (int y = 32; y < content.top; ++y)
+            ASSERT_EQ(face, img.pixel(8, y)) << "left margin at y " << y;
+        for (int x = 8; x < img.width() - 8; ++x)
+            ASSERT_EQ(face, img.pixel(x, 200)) << "between the rows at x " << x;
+        Click(dlg->GetDlgItem(CCallBackDlg::IDC_CANCEL_BTN)->m_hWnd);
+        Pump();
+    });
+    ClickCell(page, 0, CWarningDlg::COL_LINK);
 }
 
 TEST_F(WarningTest, AFailedLinkLeavesNoCallBackAndTheDialogOpen)
