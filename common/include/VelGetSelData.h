@@ -49,6 +49,9 @@ public:
     // user without the purchase-price privilege never gets purchase prices.
     static UINT GetProdList(CppSQLite3DB* db, CStringArray& rows, LPCTSTR filter = nullptr, int showInPrice = 0);
     static UINT GetPurProdList(CppSQLite3DB* db, CStringArray& rows, LPCTSTR filter = nullptr, int flag = 0);
+    // The whole sale list as GetProdList's cache holds it (same showInPrice
+    // rule), for selectors to share instead of each keeping a copy.
+    static std::shared_ptr<const CVelProdRows> GetProdRows(CppSQLite3DB* db, int showInPrice = 0);
     // The whole purchase list as the cache holds it, for selectors to share
     // (CVelSelectWnd::SetListData) instead of each keeping a copy.
     static std::shared_ptr<const CVelProdRows> GetPurProdRows(CppSQLite3DB* db);

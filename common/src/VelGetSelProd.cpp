@@ -301,6 +301,20 @@ UINT CVelGetSelData::GetProdList(CppSQLite3DB* db, CStringArray& rows, LPCTSTR f
     return n;
 }
 
+std::shared_ptr<const CVelProdRows> CVelGetSelData::GetProdRows(CppSQLite3DB* db, int showInPrice)
+{
+    const int wanted = showInPrice ? 1 : 0;
+    if (Holds(m_strArrProdList) && g_cachedInPrice == wanted)
+        return m_strArrProdList;
+    CStringArray unused;
+    bool stored = false;
+    Cache list;
+    ProductRows(db, unused, nullptr, false, wanted, m_strArrProdList, stored, &list);
+    if (stored)
+        g_cachedInPrice = wanted;
+    return list ? list : std::make_shared<const CVelProdRows>();
+}
+
 UINT CVelGetSelData::GetPurProdList(CppSQLite3DB* db, CStringArray& rows, LPCTSTR filter, int /*flag*/)
 {
     if ((!filter || !*filter) && Holds(m_strArrPurProdList)) {

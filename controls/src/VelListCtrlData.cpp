@@ -24,10 +24,7 @@ int CVelListCtrlData::InsertItem(int row, const wchar_t*, COLORREF textColour, C
     vel::lists::ListRow* made = vel::lists::NewRow(m_nColumns);
     if (!made) return -1;
     m_pRow = made;
-    if (m_nColumns > 0) {
-        m_pRow->Cells()[0].crText = Text(textColour);
-        m_pRow->Cells()[0].crBack = Back(backColour);
-    }
+    if (m_nColumns > 0) vel::lists::SetColours(m_pRow, 0, Text(textColour), Back(backColour));
     return 0;
 }
 

@@ -116,7 +116,29 @@ TEST_F(ListRowTest, RecordsMadeLaterHoldWhatTheBuilderSet)
         Build build;
         RowTestExpect want;
     };
+    // Latin-1 texts (a byte a character in the cells) beside wider ones,
+    // through an area rebuilt by a long text and a text replaced after it.
+    const std::wstring longLatin(300, L'\u00E9');
+    const Build mixed = [&](CVelListCtrlData& d) {
+        d.SetItemText(0, RT_NO, L"n\u00E9\u00D7\u00FF", -1, -1);
+        d.SetItemText(0, RT_BILL, L"单号Ab", -1, -1);
+        d.SetItemText(0, RT_DATE, L"\u0100x", -1, -1);
+        d.SetItemText(0, RT_CHECK, longLatin.c_str(), -1, -1);
+        d.SetItemText(0, RT_SPEC1, longLatin.c_str(), -1, -1);
+        d.SetItemText(0, RT_BILL, L"\u00FF9", -1, -1);
+        d.SetItemButton(0, RT_BUTTON, L"ok", L"\\images\\图.png");
+    };
     const Case cases[] = {
+        {"Latin-1 beside wider texts: the Latin-1 one", RT_NO, mixed,
+         {L"n\u00E9\u00D7\u00FF", L"n\u00E9\u00D7\u00FF", text, back, -1, 1, -1, -1, -1, L"", 0, 0, -1}},
+        {"Latin-1 beside wider texts: the first beyond Latin-1", RT_DATE, mixed,
+         {L"\u0100x", L"\u0100x", text, back, -1, 1, -1, -1, -1, L"", 0, 0, -1}},
+        {"Latin-1 beside wider texts: the long one", RT_CHECK, mixed,
+         {longLatin.c_str(), longLatin.c_str(), text, back, -1, 1, -1, -1, -1, L"", 0, 0, -1}},
+        {"Latin-1 beside wider texts: replaced after the rebuild", RT_BILL, mixed,
+         {L"\u00FF9", L"\u00FF9", text, back, -1, 1, -1, -1, -1, L"", 0, 0, -1}},
+        {"Latin-1 beside wider texts: a Latin-1 text with a wider picture", RT_BUTTON, mixed,
+         {L"ok", L"", text, back, -1, 1, 0, -1, -1, L"\\images\\图.png", 0, 0, -1}},
         {"text and colours", RT_BILL, [](CVelListCtrlData& d) { d.SetItemText(0, RT_BILL, L"单号一", RGB(1, 2, 3), -1); },
          {L"单号一", L"单号一", RGB(1, 2, 3), back, -1, 1, -1, -1, -1, L"", 0, 0, -1}},
         {"a text longer than the row's own space", RT_DATE,
@@ -524,4 +546,39 @@ TEST_F(ListRowTest, ASourcesRowsAreMadeWhenReadAndOnlyTheLastOnesKept)
     grid->SetAllItems(std::move(built));
     EXPECT_EQ(grid->GetItemCount(), 5);
     EXPECT_EQ(Number(4), 504);
+}
+
+// Cells name their colours by a place in a table of limited size: rows of
+// more colours than it holds keep every colour all the same, whether set on
+// the new row, with a text or on a row already bound.
+TEST_F(ListRowTest, RowsOfMoreColoursThanTheTableHoldsKeepEachColour)
+{
+    MakeGrid(0);
+    constexpr int kRows = 700;
+    auto fore = [](int n) { return RGB(n % 256, n / 256, 201); };
+    auto back = [](int n) { return RGB(202, n % 256, n / 256); };
+    auto bill = [](int n) { return RGB(n / 256, 203, n % 256); };
+    std::vector<CVelListRow> rows;
+    for (int n = 0; n < kRows; ++n) {
+        CVelListCtrlData d(RT_COUNT);
+        d.InsertItem(0, L"", fore(n), back(n));
+        d.SetItemText(0, RT_BILL, RowTestBill(n).c_str(), bill(n), -1);
+        d.SetItemText(0, RT_DATE, RowTestDate(n).c_str(), -1, -1);
+        rows.push_back(d.GetData());
+    }
+    grid->SetAllItems(std::move(rows));
+    // A bound row's colours changed: the first cell takes them.
+    for (int n = 0; n < kRows; n += 7) grid->SetItemColor(n, bill(n), back(n));
+    int wrong = 0;
+    for (int n = 0; n < kRows; ++n) {
+        EXPECT_EQ(grid->GetItemText(n, RT_BILL).str(), RowTestBill(n)) << n;
+        const tagLISTCTRLDATA* r = grid->Records(n);
+        ASSERT_NE(r, nullptr);
+        const bool changed = n % 7 == 0;
+        wrong += r[RT_NO].crText != (changed ? back(n) : fore(n)) || r[RT_NO].crBack != (changed ? bill(n) : back(n)) ||
+                 r[RT_BILL].crText != bill(n) || r[RT_DATE].crText != RGB(60, 60, 60) ||
+                 r[RT_DATE].crBack != RGB(252, 252, 252);
+        EXPECT_EQ(r[RT_DATE].strShowText.str(), RowTestDate(n)) << n;
+    }
+    EXPECT_EQ(wrong, 0);
 }

@@ -167,6 +167,8 @@ int main(int argc, char** argv)
     CUtil::SetVelClientINIVal(L"BILLSETTING", L"SaleORDERHIDE", L"1");
     auto* list = dynamic_cast<COrderListDlg*>(CVelCustomerApp::Get().LoadPluginItem(&host, L"FKHDDLB01"));
     if (!list) return 2;
+    // What the window keeps before any fill: its selectors' lists.
+    ReportPeakResident("after opening the list");
     list->MoveWindow(0, 0, 1200, 800);
     list->ShowWindow(SW_SHOW);
     list->StartDate().SetTime(COleDateTime(2023, 5, 1, 0, 0, 0));

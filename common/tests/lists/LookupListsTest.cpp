@@ -5,6 +5,7 @@
 #include "FileSystem.h"
 #include "Util.h"
 #include "VelGetSelData.h"
+#include "VelProdRows.h"
 #include "VelImageOprate.h"
 #include "VelTest.h"
 
@@ -218,6 +219,47 @@ TEST_F(ProdListsTest, CacheNeverHandsPurchasePricesToAUserWithoutTheRight)
     CVelGetSelData::ClearProdList();
     CVelGetSelData::GetProdList(&db, rows, nullptr, 0);
     EXPECT_EQ(Fields(rows.GetAt(0))[0], "改名");
+}
+
+// The shared list a selector shows holds the rows GetProdList gives, under
+// the same purchase-price rule, and is the cache's own rows, not a copy.
+TEST_F(ProdListsTest, SharedRowsAreTheListsRowsUnderTheSamePriceRule)
+{
+    auto texts = [](const CVelProdRows& list) {
+        std::vector<std::wstring> out(static_cast<size_t>(list.Size()));
+        for (size_t i = 0; i < out.size(); ++i) list.Row(i, out[i]);
+        return out;
+    };
+    auto listed = [this](int showInPrice) {
+        CStringArray rows;
+        CVelGetSelData::ClearProdList();
+        CVelGetSelData::GetProdList(&db, rows, nullptr, showInPrice);
+        std::vector<std::wstring> out;
+        for (INT_PTR i = 0; i < rows.GetSize(); ++i) out.push_back(rows.GetAt(i).str());
+        return out;
+    };
+    const std::vector<std::wstring> withIn = listed(1), withoutIn = listed(0);
+    ASSERT_EQ(withoutIn.size(), 2u);
+    ASSERT_NE(withIn, withoutIn);
+
+    struct Case {
+        const char* what;
+        int filledWith; // -1: empty cache
+        int asked;
+    };
+    for (const Case& c : {Case{"from the database", -1, 0}, Case{"from a cache of the same choice", 0, 0},
+                          Case{"a cache with purchase prices never reaches a user without the right", 1, 0},
+                          Case{"purchase prices asked of a cache without them", 0, 1}}) {
+        SCOPED_TRACE(c.what);
+        CVelGetSelData::ClearProdList();
+        CStringArray rows;
+        if (c.filledWith >= 0) CVelGetSelData::GetProdList(&db, rows, nullptr, c.filledWith);
+        const std::shared_ptr<const CVelProdRows> shared = CVelGetSelData::GetProdRows(&db, c.asked);
+        ASSERT_TRUE(shared);
+        EXPECT_EQ(texts(*shared), c.asked ? withIn : withoutIn);
+        EXPECT_EQ(CVelGetSelData::GetProdRows(&db, c.asked), shared) << "the cached rows themselves";
+        EXPECT_EQ(CVelGetSelData::GetProdList(&db, rows, nullptr, c.asked), 1u) << "and the cache serves the list";
+    }
 }
 
 TEST_F(ProdListsTest, OpenOrdersShowAsSignedCounts)

@@ -211,9 +211,9 @@ BOOL COrderListDlg::OnInitDialog()
     m_cust.SetListData(rows);
     m_prod.Create(this, IDC_PROD, 1, 1);
     m_prod.SetListSize(500, 200);
-    rows.RemoveAll();
-    CVelGetSelData::GetProdList(db, rows);
-    m_prod.SetListData(rows);
+    // Shared with the cache, not copied: 100,000 products as separate texts
+    // held the window's memory long after it opened.
+    m_prod.SetListData(CVelGetSelData::GetProdRows(db));
 
     m_key.SubclassDlgItem(IDC_KEY, this);
     m_key.SetTips(L"请输入单据号或备注或说明");
