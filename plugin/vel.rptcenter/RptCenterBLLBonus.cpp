@@ -181,11 +181,19 @@ CppSQLite3Query CRptCenterBLL::GetEmpProdPerformList(const CString& strBegin, co
                      L" WHERE A.IsSystem <> 1 and B.BillCode <> '' AND A.SaleDate>='%s' AND A.SaleDate<='%s'"
                      L" GROUP BY B.UserID,A.SaleContent",
                      SqlEscape(strBegin).GetString(), SqlEscape(strEnd).GetString());
+    // An inner join lets the product view be searched by its index for each
+    // row; a left join would build the whole view first. Rows of products
+    // the view does not know keep empty product columns.
     CString sql;
-    sql.Format(L"SELECT T.ProdName AS ProdName,T.UserID AS UserID,C.UserName AS UserName,T.Remark AS Remark,"
-               L"T.Amount AS Amount,E.ProdCode AS ProdCode,E.SKUVal AS SKUVal,E.ProdTypeName AS TypeName"
-               L" FROM (%s) AS T LEFT JOIN V_PRODLISTEX AS E ON T.ProdID=E.ProdID AND T.ProdItemID=E.ProdItemID"
-               L" LEFT JOIN T_User AS C ON T.UserID=C.ID WHERE %s ORDER BY C.UserName,TypeName,Amount DESC",
+    sql.Format(L"WITH T AS MATERIALIZED (%s)"
+               L" SELECT X.ProdName AS ProdName,X.UserID AS UserID,C.UserName AS UserName,X.Remark AS Remark,"
+               L"X.Amount AS Amount,X.ProdCode AS ProdCode,X.SKUVal AS SKUVal,X.TypeName AS TypeName"
+               L" FROM (SELECT T.ProdName AS ProdName,T.UserID AS UserID,T.Remark AS Remark,T.Amount AS Amount,"
+               L"E.ProdCode AS ProdCode,E.SKUVal AS SKUVal,E.ProdTypeName AS TypeName FROM T"
+               L" JOIN V_PRODLISTEX AS E ON T.ProdID=E.ProdID AND T.ProdItemID=E.ProdItemID"
+               L" UNION ALL SELECT T.ProdName,T.UserID,T.Remark,T.Amount,NULL,NULL,NULL FROM T WHERE NOT EXISTS"
+               L" (SELECT 1 FROM V_PRODLISTEX AS E WHERE T.ProdID=E.ProdID AND T.ProdItemID=E.ProdItemID)) AS X"
+               L" LEFT JOIN T_User AS C ON X.UserID=C.ID WHERE %s ORDER BY C.UserName,TypeName,Amount DESC",
                inner.GetString(), who.GetString());
     return CDBAdapter::GetInstance()->ExecQuery(sql);
 }

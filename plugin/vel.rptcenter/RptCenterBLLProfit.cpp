@@ -651,21 +651,30 @@ CppSQLite3Query CRptCenterBLL::GetSaleProfitList(const CString& strBegin, const 
                          sums);
         else {
             // The product's code, unit and category, looked up once per item.
-            const wchar_t* const regroup = L"SUM(G.ProdCount) AS ProdCount,0 AS SalePrice,SUM(G.SaleAmount) AS SaleAmount,"
-                                           L"SUM(G.CostAmount) AS CostAmount,SUM(G.Profit) AS Profit";
-            const wchar_t* const items = L"temp.T_SaleProfitRows AS G"
-                                         L" LEFT JOIN V_PRODLISTEX AS B ON G.ProdID=B.ProdID AND G.ProdItemID=B.ProdItemID"
-                                         L" LEFT JOIN T_ProdType AS P ON B.TypeID = P.ProdTypeID";
+            // An inner join lets the product view be searched by its index
+            // for each item; a left join would build the whole view first.
+            // Items the view does not know keep empty product columns.
+            const wchar_t* const regroup = L"SUM(I.ProdCount) AS ProdCount,0 AS SalePrice,SUM(I.SaleAmount) AS SaleAmount,"
+                                           L"SUM(I.CostAmount) AS CostAmount,SUM(I.Profit) AS Profit";
+            const wchar_t* const items =
+                L"(SELECT G.ProdName AS ProdName,G.ProdID AS ProdID,G.ProdItemID AS ProdItemID,G.ProdCount AS ProdCount,"
+                L"G.SaleAmount AS SaleAmount,G.CostAmount AS CostAmount,G.Profit AS Profit,B.ProdCode AS ProdCode,"
+                L"B.SKUVal AS SKUVal,B.UnitName AS UnitName,B.TypeID AS TypeID FROM temp.T_SaleProfitRows AS G"
+                L" JOIN V_PRODLISTEX AS B ON G.ProdID=B.ProdID AND G.ProdItemID=B.ProdItemID"
+                L" UNION ALL SELECT G.ProdName,G.ProdID,G.ProdItemID,G.ProdCount,G.SaleAmount,G.CostAmount,G.Profit,"
+                L"NULL,NULL,NULL,NULL FROM temp.T_SaleProfitRows AS G WHERE NOT EXISTS (SELECT 1 FROM V_PRODLISTEX AS B"
+                L" WHERE G.ProdID=B.ProdID AND G.ProdItemID=B.ProdItemID)) AS I"
+                L" LEFT JOIN T_ProdType AS P ON I.TypeID = P.ProdTypeID";
             if (strMode == L"PROD")
-                group.Format(L"SELECT '' AS BillDate,'' AS BillCode,'' AS CustName,G.ProdName AS ProdName,"
-                             L"G.ProdID AS ProdID,G.ProdItemID AS ProdItemID,B.ProdCode AS ProdCode,B.SKUVal AS SKUVal,"
-                             L"B.UnitName AS UnitName,B.TypeID AS ProdTypeID,P.ProdTypeName AS ProdTypeName,"
-                             L"P.Remark AS ProdTypeFullName,%s FROM %s GROUP BY G.ProdID,G.ProdItemID",
+                group.Format(L"SELECT '' AS BillDate,'' AS BillCode,'' AS CustName,I.ProdName AS ProdName,"
+                             L"I.ProdID AS ProdID,I.ProdItemID AS ProdItemID,I.ProdCode AS ProdCode,I.SKUVal AS SKUVal,"
+                             L"I.UnitName AS UnitName,I.TypeID AS ProdTypeID,P.ProdTypeName AS ProdTypeName,"
+                             L"P.Remark AS ProdTypeFullName,%s FROM %s GROUP BY I.ProdID,I.ProdItemID",
                              regroup, items);
             else
                 group.Format(L"SELECT '' AS BillDate,'' AS BillCode,'' AS CustName,'' AS ProdName,'' AS ProdID,"
-                             L"'' AS ProdItemID,'' AS ProdCode,'' AS SKUVal,'' AS UnitName,B.TypeID AS ProdTypeID,"
-                             L"P.ProdTypeName AS ProdTypeName,P.Remark AS ProdTypeFullName,%s FROM %s GROUP BY B.TypeID",
+                             L"'' AS ProdItemID,'' AS ProdCode,'' AS SKUVal,'' AS UnitName,I.TypeID AS ProdTypeID,"
+                             L"P.ProdTypeName AS ProdTypeName,P.Remark AS ProdTypeFullName,%s FROM %s GROUP BY I.TypeID",
                              regroup, items);
         }
         CUtil::GetSafeString(strKeyword);

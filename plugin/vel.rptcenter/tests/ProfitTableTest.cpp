@@ -126,8 +126,8 @@ TEST_F(ProfitTableTest, TheFillPricesAsTheCostStatementDoes)
     EXPECT_DOUBLE_EQ(2, q.getFloatField(L"Profit"));
 }
 
-// A report asked for while another one's rows are still being read (the
-// cost function cannot be redefined then) gives the same rows.
+// A report asked for while another one's rows are still being read (its
+// summed rows are rewritten meanwhile) gives the same rows to both.
 TEST_F(ProfitTableTest, AReportWhileAnotherIsReadGivesTheSameRows)
 {
     AddCost(db(), L"P1", L"", L"2024-01-01", 6);
@@ -152,6 +152,44 @@ TEST_F(ProfitTableTest, AReportWhileAnotherIsReadGivesTheSameRows)
     CppSQLite3Query second = CRptCenterBLL::GetSaleProfitList(L"2024-05-01", L"2024-05-31", L"BILL", L"");
     EXPECT_EQ(expected, rows(second));
     EXPECT_EQ(expected, rows(first));
+}
+
+// A product the shop no longer lists still has its sales counted, with
+// empty product columns, in the profit report and the product commission.
+TEST_F(ProfitTableTest, ProductsTheShopNoLongerListsKeepTheirRows)
+{
+    AddCost(db(), L"P1", L"", L"2024-01-01", 6);
+    AddSale(db(), {L"K1", L"2024-05-03", L"顾客甲", L"P1", L"", 3, 10, 30, 1, 1, 0, 0, 11});
+    AddSale(db(), {L"K2", L"2024-05-04", L"顾客乙", L"P9", L"", 2, 20, 40, 1, 1, 0, 0, 11});
+    const struct {
+        const wchar_t* mode;
+        std::vector<std::wstring> rows;
+    } cases[] = {
+        {L"PROD", {L"P9||40.00|0.00|40.00", L"P1|A01|30.00|18.00|12.00"}},
+        {L"PRODTYPE", {L"||40.00|0.00|40.00", L"|食品->饮料|30.00|18.00|12.00"}},
+    };
+    for (const auto& c : cases) {
+        CppSQLite3Query q = CRptCenterBLL::GetSaleProfitList(L"2024-05-01", L"2024-05-31", c.mode, L"");
+        std::vector<std::wstring> rows;
+        for (; !q.eof(); q.nextRow()) {
+            CString row;
+            row.Format(L"%s|%s|%.2f|%.2f|%.2f", q.getStringField(L"ProdID", L""),
+                       CString(c.mode) == L"PROD" ? q.getStringField(L"ProdCode", L"")
+                                                 : q.getStringField(L"ProdTypeFullName", L""),
+                       q.getFloatField(L"SaleAmount"), q.getFloatField(L"CostAmount"), q.getFloatField(L"Profit"));
+            rows.push_back(row.GetString());
+        }
+        EXPECT_EQ(c.rows, rows) << c.mode;
+    }
+    CppSQLite3Query q = CRptCenterBLL::GetEmpProdPerformList(L"2024-05-01", L"2024-05-31", L"小王");
+    std::vector<std::wstring> rows;
+    for (; !q.eof(); q.nextRow()) {
+        CString row;
+        row.Format(L"%s|%s|%s|%.2f", q.getStringField(L"UserName", L""), q.getStringField(L"ProdName", L""),
+                   q.getStringField(L"ProdCode", L""), q.getFloatField(L"Amount"));
+        rows.push_back(row.GetString());
+    }
+    EXPECT_EQ((std::vector<std::wstring>{L"小王|||40.00", L"小王|绿茶|A01|30.00"}), rows);
 }
 
 TEST_F(ProfitTableTest, TheCostLookUpIsServedByTheCostIndex)
