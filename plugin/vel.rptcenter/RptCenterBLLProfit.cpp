@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -54,62 +55,37 @@ void LogFailure(const CString& sql, const CString& error)
     CSuperLog::WriteLog(line, 1, true);
 }
 
-// Texts numbered 0, 1, ... in the order added, in one open-addressed
-// table: a look-up reads a slot or two where a map of nodes walks a chain
-// of scattered ones, and a million look-ups a report make that tell.
+// Texts numbered 0, 1, ... in the order added; looked up by a view of the
+// text without making a string of it (a report looks up a million).
 class TextIndex {
 public:
     static constexpr uint32_t kNone = UINT32_MAX;
 
     uint32_t Find(std::string_view key) const
     {
-        if (m_slots.empty()) return kNone;
-        const size_t hash = std::hash<std::string_view>()(key);
-        for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
-            const Slot& s = m_slots[i];
-            if (s.index == kNone) return kNone;
-            if (s.hash == hash && m_keys[s.index] == key) return s.index;
-        }
+        const auto it = m_numbers.find(key);
+        return it == m_numbers.end() ? kNone : it->second;
     }
     // The key's number; `added` tells whether it was new.
     uint32_t Add(std::string_view key, bool& added)
     {
-        if ((m_keys.size() + 1) * 2 > m_slots.size()) Grow();
-        const size_t hash = std::hash<std::string_view>()(key);
-        size_t i = hash & m_mask;
-        for (; m_slots[i].index != kNone; i = (i + 1) & m_mask)
-            if (m_slots[i].hash == hash && m_keys[m_slots[i].index] == key) {
-                added = false;
-                return m_slots[i].index;
-            }
+        if (const auto it = m_numbers.find(key); it != m_numbers.end()) {
+            added = false;
+            return it->second;
+        }
         added = true;
-        m_slots[i] = {hash, static_cast<uint32_t>(m_keys.size())};
-        m_keys.emplace_back(key);
-        return m_slots[i].index;
+        const auto number = static_cast<uint32_t>(m_numbers.size());
+        m_numbers.emplace(std::string(key), number);
+        return number;
     }
-    size_t Size() const { return m_keys.size(); }
+    size_t Size() const { return m_numbers.size(); }
 
 private:
-    struct Slot {
-        size_t hash = 0;
-        uint32_t index = kNone;
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
     };
-    void Grow()
-    {
-        std::vector<Slot> old(std::max<size_t>(64, m_slots.size() * 2));
-        old.swap(m_slots);
-        m_mask = m_slots.size() - 1;
-        for (const Slot& s : old) {
-            if (s.index == kNone) continue;
-            size_t i = s.hash & m_mask;
-            while (m_slots[i].index != kNone) i = (i + 1) & m_mask;
-            m_slots[i] = s;
-        }
-    }
-
-    std::vector<Slot> m_slots;
-    size_t m_mask = 0;
-    std::vector<std::string> m_keys;
+    std::unordered_map<std::string, uint32_t, Hash, std::equal_to<>> m_numbers;
 };
 
 // "<bytes>:" before a text, so that texts put one after the other never
