@@ -5,6 +5,7 @@
 #include "Util.h"
 #include "VelListCtrlData.h"
 
+#include <iterator>
 #include <string>
 
 CRptProdStockDlg::CRptProdStockDlg() : CRptStockFilterPage(IDD, L"【 库存统计报表 】", L"0305", 200) {}
@@ -56,18 +57,10 @@ void CRptProdStockDlg::RunStatistics()
     m_bCost = CDBAdapter::GetInstance()->CheckPrivilege(L"9902") != FALSE;
     m_nCountDot = CUtil::GetCountDecimalDot();
     m_nPriceDot = CUtil::GetPriceDecimalDot();
-    double sums[N_COUNT] = {};
+    std::vector<double> sums(N_COUNT, 0.0);
     try {
         CppSQLite3Query q = m_bll.GetProdStockRpt(m_strTypeID, m_keyword.GetWindowStr(), StartText(), EndText(), L"");
-        const vel::rpt::CRowTexts r(q);
-        const std::vector<int> texts = ProductTextFields(r);
-        std::vector<int> numbers;
-        for (const wchar_t* f : kNumberFields) numbers.push_back(r.Field(f));
-        for (; !q.eof(); q.nextRow()) {
-            m_rows.Add(q, texts, numbers);
-            const size_t row = m_rows.Size() - 1;
-            for (int n = 0; n < N_COUNT; ++n) sums[n] += m_rows.Number(row, n);
-        }
+        sums = m_rows.AddAll(q, kProductTexts, {std::begin(kNumberFields), std::end(kNumberFields)});
     } catch (CppSQLite3Exception&) {
         // The adapter logged the statement; what was read is shown.
     }
@@ -102,16 +95,12 @@ CVelListRow CRptProdStockDlg::MakeRow(int index) const
     const size_t i = static_cast<size_t>(index);
     const COLORREF back = RGB(252, 252, 252), text = RGB(60, 60, 60);
     CVelListCtrlData row(COL_COUNT);
-    vel::rpt::StartRow(row, index, text, back);
-    const CString skuID = SetProductCells(row, m_rows, i, COL_NAME, COL_SKU, COL_CODE, text, back);
+    const CString skuID = StartProductRow(row, m_rows, index, COL_NAME, COL_SKU, COL_CODE, text, back);
     std::wstring cell;
     for (int n = 0; n < N_STOCK; ++n) {
-        cell.clear();
-        if (Guarded(n) && !m_bCost)
-            cell = L"*";
-        else
-            vel::AppendFixed(cell, m_rows.Number(i, n), IsAmount(n) ? 2 : n == N_COST ? m_nPriceDot : m_nCountDot);
-        row.SetItemText(0, kNumberColumns[n], cell.c_str(), text, back);
+        const int decimals = IsAmount(n) ? 2 : n == N_COST ? m_nPriceDot : m_nCountDot;
+        row.SetItemText(0, kNumberColumns[n], NumberText(cell, m_rows.Number(i, n), decimals, Guarded(n) && !m_bCost),
+                        text, back);
     }
     cell.clear();
     vel::AppendFixed(cell, m_rows.Number(i, N_STOCK), m_nCountDot);

@@ -59,6 +59,25 @@ void CCompactRows::Add(CppSQLite3Query& q, const std::vector<int>& textFields, c
     }
 }
 
+std::vector<double> CCompactRows::AddAll(CppSQLite3Query& q, const std::vector<const wchar_t*>& textNames,
+                                         const std::vector<const wchar_t*>& numberNames)
+{
+    const CRowTexts r(q);
+    std::vector<int> texts, numbers;
+    for (const wchar_t* name : textNames) texts.push_back(r.Field(name));
+    for (const wchar_t* name : numberNames) numbers.push_back(r.Field(name));
+    std::vector<double> sums(numbers.size(), 0.0);
+    try {
+        for (; !q.eof(); q.nextRow()) {
+            Add(q, texts, numbers);
+            for (size_t n = 0; n < sums.size(); ++n) sums[n] += Number(Size() - 1, static_cast<int>(n));
+        }
+    } catch (CppSQLite3Exception&) {
+        // What was read is kept, with its sums.
+    }
+    return sums;
+}
+
 CString CCompactRows::Text(size_t row, int text) const
 {
     const char* at = m_bytes.data() + m_offsets[row];
@@ -68,14 +87,13 @@ CString CCompactRows::Text(size_t row, int text) const
     return CString(wide.c_str());
 }
 
-std::vector<int> ProductTextFields(const CRowTexts& r)
-{
-    return {r.Field(L"ProdName"), r.Field(L"ProdCode"), r.Field(L"SKUID"), r.Field(L"SKUVal"), r.Field(L"UnitName")};
-}
+const std::vector<const wchar_t*> kProductTexts = {L"ProdName", L"ProdCode", L"SKUID", L"SKUVal", L"UnitName"};
 
-CString SetProductCells(CVelListCtrlData& row, const CCompactRows& rows, size_t i, int colName, int colSecond,
+CString StartProductRow(CVelListCtrlData& row, const CCompactRows& rows, int index, int colName, int colSecond,
                         int colCode, COLORREF text, COLORREF back)
 {
+    const size_t i = static_cast<size_t>(index);
+    StartRow(row, index, text, back);
     row.SetItemText(0, colName, rows.Text(i, T_NAME), text, back);
     const CString code = rows.Text(i, T_CODE);
     const CString skuID = rows.Text(i, T_SKUID);
@@ -83,6 +101,16 @@ CString SetProductCells(CVelListCtrlData& row, const CCompactRows& rows, size_t 
     row.SetItemText(0, colSecond, sku ? SkuAndCode(rows.Text(i, T_SKU), code) : code, text, back);
     row.SetItemText(0, colCode, code, text, back);
     return skuID;
+}
+
+const wchar_t* NumberText(std::wstring& cell, double value, int decimals, bool hidden)
+{
+    cell.clear();
+    if (hidden)
+        cell = L"*";
+    else
+        vel::AppendFixed(cell, value, decimals);
+    return cell.c_str();
 }
 
 namespace {

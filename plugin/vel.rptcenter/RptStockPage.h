@@ -88,6 +88,10 @@ public:
     // The row of the query's current row: the text fields and number fields
     // given (a field of -1 reads empty, or 0).
     void Add(CppSQLite3Query& q, const std::vector<int>& textFields, const std::vector<int>& numberFields);
+    // Every row of the query with the texts and the numbers of those names;
+    // the sum of each number.
+    std::vector<double> AddAll(CppSQLite3Query& q, const std::vector<const wchar_t*>& textNames,
+                               const std::vector<const wchar_t*>& numberNames);
     size_t Size() const { return m_offsets.size(); }
     CString Text(size_t row, int text) const;
     double Number(size_t row, int number) const
@@ -104,11 +108,14 @@ private:
 };
 // The product texts the statistics and amount pages keep per row.
 enum ProductText { T_NAME, T_CODE, T_SKUID, T_SKU, T_UNIT, T_COUNT };
-std::vector<int> ProductTextFields(const CRowTexts& r);
-// The name cell, its second line (the SKU text and code, or the code) and
-// the code cell of a kept row; the SKU id.
-CString SetProductCells(CVelListCtrlData& row, const CCompactRows& rows, size_t i, int colName, int colSecond,
+extern const std::vector<const wchar_t*> kProductTexts;
+// Starts the list row of a kept row (numbered from 1), with its name cell,
+// the name's second line (the SKU text and code, or the code) and the code
+// cell; the SKU id.
+CString StartProductRow(CVelListCtrlData& row, const CCompactRows& rows, int index, int colName, int colSecond,
                         int colCode, COLORREF text, COLORREF back);
+// A number cell's text: "*" when hidden, else the number with that many decimals.
+const wchar_t* NumberText(std::wstring& cell, double value, int decimals, bool hidden);
 // Product pictures as CUtil::GetProdPicByCode gives them, with the picture
 // folder read once: a list of every product would check a file a row.
 class CProdPictures {

@@ -68,47 +68,48 @@ void CStockChangeDlg::RunStatistics()
     m_products.clear();
     m_types.clear();
     m_texts.clear();
+    m_summary.Clear();
     if (DetailMode()) {
         RunDetail(StartText(), EndText());
         return;
     }
-    const int countDot = CUtil::GetCountDecimalDot();
-    const COLORREF back = RGB(255, 255, 255), text = RGB(60, 60, 60);
-    std::vector<CVelListRow> rows;
-    double sums[5] = {0, 0, 0, 0, 0};
+    m_countDot = CUtil::GetCountDecimalDot();
+    std::vector<double> sums(5, 0.0);
     try {
         CppSQLite3Query q = m_bll.GetStockChangeRpt(m_strTypeID, m_keyword.GetWindowStr(), StartText(), EndText(), 0);
-        vel::rpt::CRowTexts r(q);
-        const int fImg = r.Field(L"Img"), fName = r.Field(L"ProdName"), fSku = r.Field(L"SKUVal"),
-                  fCode = r.Field(L"ProdCode");
-        const int fKinds[5] = {r.Field(L"SaleCount"), r.Field(L"PurCount"), r.Field(L"ROutCount"),
-                               r.Field(L"RInCount"), r.Field(L"SCount")};
-        const vel::rpt::CProdPictures pictures;
-        for (int i = 0; !q.eof(); q.nextRow(), ++i) {
-            r.Next();
-            CVelListCtrlData row(COL_COUNT);
-            vel::rpt::StartRow(row, i, text, back);
-            row.SetItemImage(0, COL_PIC, L"", pictures.Of(r.Text(fImg)));
-            row.SetItemText(0, COL_NAME, r.Text(fName), text, back);
-            const CString code = r.Text(fCode);
-            row.SetItemText(0, COL_SKU, r.Empty(fSku) ? code : vel::rpt::SkuAndCode(r.Text(fSku), code), text, back);
-            row.SetColSpan(0, COL_NAME, COL_SKU);
-            for (int k = 0; k < 5; ++k) {
-                const double v = r.Number(fKinds[k]);
-                sums[k] += v;
-                row.SetItemText(0, COL_SALE + k, r.Fixed(v, countDot), text, back);
-            }
-            rows.push_back(row.GetData());
-        }
+        m_pictures = vel::rpt::CProdPictures();
+        sums = m_summary.AddAll(q, {L"Img", L"ProdName", L"SKUVal", L"ProdCode"},
+                                {L"SaleCount", L"PurCount", L"ROutCount", L"RInCount", L"SCount"});
     } catch (CppSQLite3Exception&) {
         // The adapter logged the statement; what was read is shown.
     }
-    if (!rows.empty()) m_list.SetAllItems(std::move(rows));
+    if (m_summary.Size())
+        m_list.SetRowSource(static_cast<int>(m_summary.Size()), [this](int i) { return SummaryRow(i); });
     const COLORREF sum = RGB(60, 60, 60);
     m_list.SetSumText(COL_NO, L"合计", sum, COL_NO, DT_CENTER);
     for (int k = 0; k < 5; ++k)
-        m_list.SetSumText(COL_SALE + k, CUtil::GetFormatString(sums[k], countDot), sum, COL_SALE + k, DT_RIGHT);
+        m_list.SetSumText(COL_SALE + k, CUtil::GetFormatString(sums[static_cast<size_t>(k)], m_countDot), sum,
+                          COL_SALE + k, DT_RIGHT);
     m_list.Invalidate();
+}
+
+CVelListRow CStockChangeDlg::SummaryRow(int index) const
+{
+    enum { S_IMG, S_NAME, S_SKU, S_CODE };
+    const size_t i = static_cast<size_t>(index);
+    const COLORREF back = RGB(255, 255, 255), text = RGB(60, 60, 60);
+    CVelListCtrlData row(COL_COUNT);
+    vel::rpt::StartRow(row, index, text, back);
+    row.SetItemImage(0, COL_PIC, L"", m_pictures.Of(m_summary.Text(i, S_IMG)));
+    row.SetItemText(0, COL_NAME, m_summary.Text(i, S_NAME), text, back);
+    const CString code = m_summary.Text(i, S_CODE), sku = m_summary.Text(i, S_SKU);
+    row.SetItemText(0, COL_SKU, sku.IsEmpty() ? code : vel::rpt::SkuAndCode(sku, code), text, back);
+    row.SetColSpan(0, COL_NAME, COL_SKU);
+    std::wstring cell;
+    for (int k = 0; k < 5; ++k)
+        row.SetItemText(0, COL_SALE + k, vel::rpt::NumberText(cell, m_summary.Number(i, k), m_countDot, false), text,
+                        back);
+    return row.GetData();
 }
 
 namespace {

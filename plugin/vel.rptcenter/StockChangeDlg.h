@@ -34,8 +34,9 @@ protected:
 private:
     void OnModeSwitch();
     void RunDetail(const CString& start, const CString& end);
-    // A detail row of the list, made when it is shown or read.
+    // A row of the list, made when it is shown or read.
     CVelListRow DetailRow(int index) const;
+    CVelListRow SummaryRow(int index) const;
     CVelCheckBox m_chkDetail;
 
     // The detail's ledger rows, kept as numbers and offsets: the year's
@@ -54,4 +55,6 @@ private:
     std::vector<LedgerRow> m_rows;
     std::string m_texts;
     int m_countDot = 2;
+    vel::rpt::CCompactRows m_summary{4, 5};
+    vel::rpt::CProdPictures m_pictures;
 };

@@ -5,6 +5,7 @@
 #include "Util.h"
 #include "VelListCtrlData.h"
 
+#include <iterator>
 #include <string>
 
 CStockCostDlg::CStockCostDlg() : CRptStockFilterPage(IDD, L"【 库存金额报表 】", L"0306", 250) {}
@@ -43,18 +44,10 @@ void CStockCostDlg::RunStatistics()
     m_bCost = CDBAdapter::GetInstance()->CheckPrivilege(L"9902") != FALSE;
     m_nCountDot = CUtil::GetCountDecimalDot();
     m_nPriceDot = CUtil::GetPriceDecimalDot();
-    double sums[N_COUNT] = {};
+    std::vector<double> sums(N_COUNT, 0.0);
     try {
         CppSQLite3Query q = m_bll.GetStockCostRpt(m_strTypeID, m_keyword.GetWindowStr(), StartText(), EndText(), L"");
-        const vel::rpt::CRowTexts r(q);
-        const std::vector<int> texts = ProductTextFields(r);
-        std::vector<int> numbers;
-        for (const wchar_t* f : kNumberFields) numbers.push_back(r.Field(f));
-        for (; !q.eof(); q.nextRow()) {
-            m_rows.Add(q, texts, numbers);
-            const size_t row = m_rows.Size() - 1;
-            for (int n = 0; n < N_COUNT; ++n) sums[n] += m_rows.Number(row, n);
-        }
+        sums = m_rows.AddAll(q, kProductTexts, {std::begin(kNumberFields), std::end(kNumberFields)});
     } catch (CppSQLite3Exception&) {
         // The adapter logged the statement; what was read is shown.
     }
@@ -86,19 +79,14 @@ CVelListRow CStockCostDlg::MakeRow(int index) const
     const size_t i = static_cast<size_t>(index);
     const COLORREF back = RGB(252, 252, 252), text = RGB(60, 60, 60);
     CVelListCtrlData row(COL_COUNT);
-    vel::rpt::StartRow(row, index, text, back);
-    const CString skuID = SetProductCells(row, m_rows, i, COL_NAME, COL_SKU, COL_CODE, text, back);
+    const CString skuID = StartProductRow(row, m_rows, index, COL_NAME, COL_SKU, COL_CODE, text, back);
     std::wstring cell;
     for (int n = 0; n < N_COUNT; ++n) {
-        cell.clear();
         const int decimals = n == N_OUT || n == N_IN || n == N_STOCK ? m_nCountDot
                              : n == N_IN_AMT || n == N_AMOUNT      ? 2
                                                                    : m_nPriceDot;
-        if (Guarded(n) && !m_bCost)
-            cell = L"*";
-        else
-            vel::AppendFixed(cell, m_rows.Number(i, n), decimals);
-        row.SetItemText(0, kNumberColumns[n], cell.c_str(), text, back);
+        row.SetItemText(0, kNumberColumns[n], NumberText(cell, m_rows.Number(i, n), decimals, Guarded(n) && !m_bCost),
+                        text, back);
     }
     row.SetItemText(0, COL_UNIT, m_rows.Text(i, T_UNIT), text, back);
     row.SetItemText(0, COL_SKUID, skuID, text, back);

@@ -115,6 +115,8 @@ TEST_F(StockChangeTest, TheDetailListsEachLedgerRowAndTheModeOutlivesTheWindow)
     // -3 + 4 + 2 + 5 - 6 - 1 - 2 - 3 - 1
     EXPECT_EQ(CString(L"-5.00"), m_page->List().GetSumText(SC::COL_CHANGE));
     EXPECT_EQ(CString(), m_page->List().GetSumText(SC::COL_SALE));
+    Pump();
+    Picture(m_dlg->GetSafeHwnd(), "rpt_stock_changes_detail.png");
 
     // A new report centre starts in the mode last chosen.
     m_dlg->DestroyWindow();
