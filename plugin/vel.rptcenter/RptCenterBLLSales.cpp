@@ -75,9 +75,10 @@ bool CustSaleQuery(int group, const CString& from, const CString& to, CppSQLite3
     const CString qFrom = SqlEscape(from), qTo = SqlEscape(to);
     CString sql;
     if (group == CRptCenterBLL::CUST_BY_CUSTOMER) {
+        // Customers of equal amounts keep the order they always had.
         sql.Format(L"SELECT A.CompanyName AS CompanyName,'' AS SaleContent,SUM(A.SaleCount*A.Copies) AS SaleCount,"
                    L"SUM(A.SaleAmount*B.DiscountRate*A.Copies) AS SaleAmount,'' AS SaleDate,'%s' AS StartDate,"
-                   L"'%s' AS EndDate %s GROUP BY A.CompanyName ORDER BY SaleAmount DESC",
+                   L"'%s' AS EndDate %s GROUP BY A.CompanyName||'' ORDER BY SaleAmount DESC,CompanyName DESC",
                    qFrom.GetString(), qTo.GetString(), CustSaleFrom(L"SALELIST_CUSTRPTINDEX", from, to).GetString());
     } else {
         if (!FillCustSaleDays(from, to)) return false;
@@ -138,13 +139,13 @@ CppSQLite3Query CRptCenterBLL::GetProdSaleQuery(const CString& from, const CStri
                L"SUM(A.SaleAmount*A.Copies*S.DiscountRate) AS SaleAmount,SUM(A.SaleCount) AS SortCount%s "
                L"FROM T_SaleList AS A INDEXED BY SALELIST_PRODRPTINDEX LEFT JOIN T_Sale AS S INDEXED BY "
                L"SALE_IDRATEINDEX ON A.SaleID=S.SaleID "
-               L"WHERE A.IsSystem = 0 AND A.SaleDate>=?1 AND A.SaleDate<=?2%s GROUP BY A.SaleCode%s) AS G "
+               L"WHERE A.IsSystem = 0 AND A.SaleDate>=?1 AND A.SaleDate<=?2%s GROUP BY A.SaleCode||''%s) AS G "
                L"LEFT JOIN T_Prod AS P ON P.ProdID=G.SaleCode LEFT JOIN T_ProdItem AS I ON I.ProdID=G.SaleCode AND "
                L"I.ProdItemID=G.SaleItemID LEFT JOIN T_ProdType AS E ON E.ProdTypeID=P.TypeID "
                L"LEFT JOIN T_Unit AS U ON G.UnitCode=U.UnitID ORDER BY G.SortCount DESC",
                matched,
                sku.GetString(), matched, perItem ? L"" : L",MIN(A.SaleDate||char(9)||printf('%012d',A.ID)) AS FirstLine",
-               filter.IsEmpty() ? L"" : L" AND (A.SaleContent LIKE ?3 ESCAPE '\\')", perItem ? L",A.SaleItemID" : L"");
+               filter.IsEmpty() ? L"" : L" AND (A.SaleContent LIKE ?3 ESCAPE '\\')", perItem ? L",A.SaleItemID||''" : L"");
     // The filter is text, not a pattern.
     CString pattern = filter;
     pattern.Replace(L"\\", L"\\\\");

@@ -13,6 +13,7 @@
 #include "Util.h"
 #include "VelGetSelData.h"
 #include "VelListCtrlData.h"
+#include "VelListRow.h"
 
 #include <algorithm>
 
@@ -152,6 +153,8 @@ void CRptFUZProdSaleRptDlg::OnQuery()
 {
     if (!CRptCenterBLL::BeginCommand(this, L"010901", false)) return;
     CRptWaitCursor wait;
+    // The rows shown go first: a year's hundred thousand new ones take their memory.
+    CVelListRowReuse reuse;
     m_list.DeleteAllItems();
     m_list.ClearSumList();
     m_countTotal = m_amountTotal = 0;

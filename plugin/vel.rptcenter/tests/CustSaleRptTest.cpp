@@ -136,6 +136,7 @@ TEST_F(CustSaleRptTest, DaysWithoutSalesShowZeroAndTheChartKeepsEveryDay)
     EXPECT_DOUBLE_EQ(110, AxisTop(q));
     EXPECT_EQ(QStringLiteral("100.00"), m_page->Chart().PointLabels().at(2));
     EXPECT_EQ(QStringLiteral("0.00"), m_page->Chart().PointLabels().at(1));
+    Picture(m_dlg->GetSafeHwnd(), "rpt_custsale_month.png");
 }
 
 TEST_F(CustSaleRptTest, ByCustomerBillDiscountAndCopiesCountAndSystemBillsDoNot)

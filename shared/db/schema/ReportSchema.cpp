@@ -14,16 +14,19 @@ const IndexDef kReportIndexes[] = {
     // order they group by (ID keeps the lines of a day in the order they were
     // written, so the sums come out as before), instead of sorting a million
     // rows and fetching each one from the table.
+    // Each is led by an expression only these reports group by, so that no
+    // other look-up of customers, products or days takes it and lists its
+    // rows in another order than before.
     {L"T_SaleList", L"SALELIST_CUSTRPTINDEX",
      L"CREATE INDEX IF NOT EXISTS SALELIST_CUSTRPTINDEX ON "
-     L"T_SaleList(CompanyName,SaleDate,ID,SaleBillCode,SaleCount,SaleAmount,Copies);"},
-    // By day: led by the day itself, so plain date ranges keep the index above.
+     L"T_SaleList(CompanyName||'',SaleDate,ID,CompanyName,SaleBillCode,SaleCount,SaleAmount,Copies);"},
     {L"T_SaleList", L"SALELIST_DAYRPTINDEX",
      L"CREATE INDEX IF NOT EXISTS SALELIST_DAYRPTINDEX ON "
      L"T_SaleList(substr(SaleDate,1,10),ID,SaleDate,SaleBillCode,SaleCount,SaleAmount,Copies);"},
     {L"T_SaleList", L"SALELIST_PRODRPTINDEX",
-     L"CREATE INDEX IF NOT EXISTS SALELIST_PRODRPTINDEX ON T_SaleList(SaleCode,SaleItemID,SaleDate,ID,IsSystem,"
-     L"SaleContent,SaleUnitCode,SaleCount,Copies,SalePrice,SaleDiscountRate,SaleAmount,SaleID);"},
+     L"CREATE INDEX IF NOT EXISTS SALELIST_PRODRPTINDEX ON T_SaleList(SaleCode||'',SaleItemID||'',SaleDate,ID,"
+     L"IsSystem,SaleCode,SaleItemID,SaleContent,SaleUnitCode,SaleCount,Copies,SalePrice,SaleDiscountRate,SaleAmount,"
+     L"SaleID);"},
     // A bill's discount for each of its lines, without reading the bill's row.
     {L"T_Sale", L"SALE_BILLRATEINDEX",
      L"CREATE INDEX IF NOT EXISTS SALE_BILLRATEINDEX ON T_Sale(BillCode,IsSystem,DiscountRate);"},
