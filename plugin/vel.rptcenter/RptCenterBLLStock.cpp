@@ -68,7 +68,7 @@ CString CRptCenterBLL::ProdStockRptSql(CString typeID, CString keyword, const CS
     // through the bill code's own index each sale line also read the bill.
     const bool discountIndex =
         CDBAdapter::GetInstance()->ExecForScalarInt(
-            L"SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name='SALE_DISCOUNT_REPORTINDEX'") > 0;
+            L"SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name='SALE_BILLRATEINDEX'") > 0;
     CString moves;
     moves.Format(L"SELECT L.ProdID, L.ProdItemID,"
                  L" SUM(CASE WHEN %s THEN -L.Count ELSE 0 END) AS OutCount,"
@@ -90,7 +90,7 @@ CString CRptCenterBLL::ProdStockRptSql(CString typeID, CString keyword, const CS
                  L" WHERE L.ChangeDate<='%s' GROUP BY L.ProdID, L.ProdItemID",
                  sale.GetString(), sale.GetString(), purchase.GetString(), purchase.GetString(), rin.GetString(),
                  rin.GetString(), rout.GetString(), rout.GetString(), sout.GetString(), sout.GetString(),
-                 sin.GetString(), sin.GetString(), discountIndex ? L" INDEXED BY SALE_DISCOUNT_REPORTINDEX" : L"",
+                 sin.GetString(), sin.GetString(), discountIndex ? L" INDEXED BY SALE_BILLRATEINDEX" : L"",
                  sale.GetString(), purchase.GetString(),
                  SqlEscape(end).GetString());
 

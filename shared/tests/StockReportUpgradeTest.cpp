@@ -15,14 +15,6 @@ TEST_F(StockReportUpgradeTest, AnOldDatabaseGetsTheLedgerIndexOfTheStockReports)
     });
 }
 
-TEST_F(StockReportUpgradeTest, AnOldDatabaseGetsTheSaleDiscountIndexOfTheStockStatistics)
-{
-    ExpectOpeningMakesIndexes({
-        {L"SALE_DISCOUNT_REPORTINDEX",
-         L"SELECT DiscountRate FROM T_Sale INDEXED BY SALE_DISCOUNT_REPORTINDEX WHERE BillCode='XSD1'"},
-    });
-}
-
 // A database with the index's first version, without the bill and price,
 // gets it made again, and the change detail and the movements with their
 // amounts are read from it without the table.

@@ -13,10 +13,6 @@ const IndexDef kStockReportSchemaIndexes[] = {
     {L"T_ProdStock", L"PROD_STOCK_REPORTINDEX",
      L"CREATE INDEX IF NOT EXISTS PROD_STOCK_REPORTINDEX ON "
      L"T_ProdStock(ProdID,ProdItemID,ChangeDate,ChangeType,Count,BillCode,Price);"},
-    // A sale's discount by its bill code from the index alone: the stock
-    // statistics look it up for each sale line of the range.
-    {L"T_Sale", L"SALE_DISCOUNT_REPORTINDEX",
-     L"CREATE INDEX IF NOT EXISTS SALE_DISCOUNT_REPORTINDEX ON T_Sale(BillCode,DiscountRate);"},
 };
 constexpr int kReportIndexColumns = 7;
 
