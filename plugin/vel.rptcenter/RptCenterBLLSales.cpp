@@ -119,9 +119,11 @@ CppSQLite3Query CRptCenterBLL::GetProdSaleQuery(const CString& from, const CStri
 {
     // The lines are summed first and only the groups are matched to their
     // products: a year has a million lines but a hundred thousand groups. The
-    // lines come from an index in product and item order, so they are summed
-    // as they are read rather than sorted; a group's name, unit and price are
-    // those of its earliest line, per product too.
+    // lines are taken by date and sorted into their groups: an index in
+    // product order would serve the grouping, but every sale line saved would
+    // then write a page at a random place of a second copy of the lines (a
+    // 20-line bill took half as long again to save). Per product a group's
+    // name, unit and price are those of its earliest line.
     // A group has its product's row when the item is the product's, or when it
     // has none and the product has no items.
     const wchar_t* const matched =
@@ -137,7 +139,7 @@ CppSQLite3Query CRptCenterBLL::GetProdSaleQuery(const CString& from, const CStri
                L"A.SaleUnitCode AS UnitCode,SUM(A.SaleCount*A.Copies) AS SaleCount,"
                L"(A.SalePrice*A.SaleDiscountRate*S.DiscountRate) AS SalePrice,"
                L"SUM(A.SaleAmount*A.Copies*S.DiscountRate) AS SaleAmount,SUM(A.SaleCount) AS SortCount%s "
-               L"FROM T_SaleList AS A INDEXED BY SALELIST_PRODRPTINDEX LEFT JOIN T_Sale AS S INDEXED BY "
+               L"FROM T_SaleList AS A LEFT JOIN T_Sale AS S INDEXED BY "
                L"SALE_IDRATEINDEX ON A.SaleID=S.SaleID "
                L"WHERE A.IsSystem = 0 AND A.SaleDate>=?1 AND A.SaleDate<=?2%s GROUP BY A.SaleCode||''%s) AS G "
                L"LEFT JOIN T_Prod AS P ON P.ProdID=G.SaleCode LEFT JOIN T_ProdItem AS I ON I.ProdID=G.SaleCode AND "

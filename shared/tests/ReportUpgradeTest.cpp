@@ -25,9 +25,6 @@ TEST_F(ReportUpgradeTest, AnOldDatabaseGetsTheSalesReportIndexes)
          L"SALELIST_CUSTRPTINDEX WHERE SaleDate >= '2024-05-01' AND SaleDate <= '2024-05-31' GROUP BY CompanyName||''"},
         {L"SALELIST_DAYRPTINDEX", L"SELECT SaleDate,SUM(SaleAmount) FROM T_SaleList INDEXED BY SALELIST_DAYRPTINDEX "
                                   L"WHERE SaleDate >= '2024-05-01' GROUP BY SaleDate"},
-        {L"SALELIST_PRODRPTINDEX",
-         L"SELECT SaleCode,SaleItemID,SUM(SaleAmount*Copies) FROM T_SaleList INDEXED BY SALELIST_PRODRPTINDEX "
-         L"WHERE IsSystem=0 AND SaleDate >= '2024-05-01' GROUP BY SaleCode||'',SaleItemID||''"},
         {L"SALE_BILLRATEINDEX",
          L"SELECT DiscountRate FROM T_Sale INDEXED BY SALE_BILLRATEINDEX WHERE BillCode='XSD1' AND IsSystem=0"},
         {L"SALE_IDRATEINDEX", L"SELECT DiscountRate FROM T_Sale INDEXED BY SALE_IDRATEINDEX WHERE SaleID=7"},

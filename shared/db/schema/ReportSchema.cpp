@@ -15,7 +15,7 @@ const IndexDef kReportIndexes[] = {
     // written, so the sums come out as before), instead of sorting a million
     // rows and fetching each one from the table.
     // Each is led by an expression only these reports group by, so that no
-    // other look-up of customers, products or days takes it and lists its
+    // other look-up of customers or days takes it and lists its
     // rows in another order than before.
     {L"T_SaleList", L"SALELIST_CUSTRPTINDEX",
      L"CREATE INDEX IF NOT EXISTS SALELIST_CUSTRPTINDEX ON "
@@ -23,10 +23,6 @@ const IndexDef kReportIndexes[] = {
     {L"T_SaleList", L"SALELIST_DAYRPTINDEX",
      L"CREATE INDEX IF NOT EXISTS SALELIST_DAYRPTINDEX ON "
      L"T_SaleList(substr(SaleDate,1,10),ID,SaleDate,SaleBillCode,SaleCount,SaleAmount,Copies);"},
-    {L"T_SaleList", L"SALELIST_PRODRPTINDEX",
-     L"CREATE INDEX IF NOT EXISTS SALELIST_PRODRPTINDEX ON T_SaleList(SaleCode||'',SaleItemID||'',SaleDate,ID,"
-     L"IsSystem,SaleCode,SaleItemID,SaleContent,SaleUnitCode,SaleCount,Copies,SalePrice,SaleDiscountRate,SaleAmount,"
-     L"SaleID);"},
     // A bill's discount for each of its lines, without reading the bill's row.
     {L"T_Sale", L"SALE_BILLRATEINDEX",
      L"CREATE INDEX IF NOT EXISTS SALE_BILLRATEINDEX ON T_Sale(BillCode,IsSystem,DiscountRate);"},
