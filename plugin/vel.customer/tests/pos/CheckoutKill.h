@@ -263,7 +263,7 @@ protected:
             // Whole integrity checks grow with the shop: a long soak runs
             // one every 25 rounds and at its end, quick ones between.
             CheckCheckouts(told, kind, round < 25 || round % 25 == 0 || round + 1 == rounds);
-            soak::Report(kind.name, round + 1, covered.Text());
+            soak::Report(kind.name, round + 1, covered);
         }
         if (HasFailure()) return;
         EXPECT_GE(Count(L"SELECT COUNT(*) FROM T_Sale"), rounds);
