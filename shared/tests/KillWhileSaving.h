@@ -29,6 +29,7 @@
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -363,6 +364,22 @@ inline constexpr SavedRule kNothingOfABillWithoutIt[] = {
      L"T_Sale)"},
 };
 
+// A file as a check last saw it: read with one call, since the checks
+// after every kill look at thousands of files. A file put in place anew (a
+// rename) has another inode even when its size and time are the same.
+struct FileSeen {
+    std::uintmax_t size = 0;
+    long long seconds = 0, nanos = 0;
+    ino_t inode = 0;
+    bool operator==(const FileSeen&) const = default;
+};
+inline FileSeen SeeFile(const std::filesystem::path& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return {static_cast<std::uintmax_t>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ino};
+}
+
 // What a check needs of JSON files, read once and again only when their
 // size or time changes: the checks after each kill of a long soak go over
 // thousands of packets and mobile records, and reading them all every round
@@ -379,15 +396,13 @@ public:
     // The kept text of the file, or null when it is not whole JSON.
     const std::string* Read(const std::filesystem::path& path)
     {
-        std::error_code ec;
-        const std::uintmax_t size = std::filesystem::file_size(path, ec);
-        const std::filesystem::file_time_type time = std::filesystem::last_write_time(path, ec);
+        const FileSeen seen = SeeFile(path);
         File& f = m_files[path.string()];
-        if (f.read && f.size == size && f.time == time) return f.whole ? &f.kept : nullptr;
+        if (f.read && f.seen == seen) return f.whole ? &f.kept : nullptr;
         std::ifstream in(path, std::ios::binary);
         std::string errs;
         Json::Value v;
-        f = {size, time, true, false, std::string()};
+        f = {seen, true, false, std::string()};
         f.whole = Json::parseFromStream(Json::CharReaderBuilder(), in, &v, &errs);
         if (f.whole && m_keep) f.kept = m_keep(v);
         return f.whole ? &f.kept : nullptr;
@@ -395,8 +410,7 @@ public:
 
 private:
     struct File {
-        std::uintmax_t size = 0;
-        std::filesystem::file_time_type time;
+        FileSeen seen;
         bool read = false;
         bool whole = false;
         std::string kept;
@@ -449,19 +463,16 @@ public:
 
 private:
     struct Read {
-        std::uintmax_t size = 0;
-        std::filesystem::file_time_type time;
+        FileSeen seen;
         std::string billCode;
     };
     // The packet as read before, or read now; null when it is not whole JSON.
     const Read* ReadPacket(const std::filesystem::path& path)
     {
-        std::error_code ec;
-        const std::uintmax_t size = std::filesystem::file_size(path, ec);
-        const std::filesystem::file_time_type time = std::filesystem::last_write_time(path, ec);
+        const FileSeen seen = SeeFile(path);
         const std::string name = path.filename().string();
         auto known = m_read.find(name);
-        if (known != m_read.end() && known->second.size == size && known->second.time == time) return &known->second;
+        if (known != m_read.end() && known->second.seen == seen) return &known->second;
         std::ifstream in(path);
         std::stringstream text;
         text << in.rdbuf();
@@ -470,7 +481,7 @@ private:
         std::istringstream is(text.str());
         if (!Json::parseFromStream(Json::CharReaderBuilder(), is, &v, &errs)) return nullptr;
         Read& r = m_read[name];
-        r = {size, time, v["Data"]["BillCode"].asString()};
+        r = {seen, v["Data"]["BillCode"].asString()};
         return &r;
     }
 

@@ -299,7 +299,7 @@ TEST_F(PurBillCrashTest, KilledWhileWorkingLeavesOnlyWholeBills)
         db().OpenDB(Folder() + L"/VelDB.db");
         CheckRules();
         CheckPackets();
-        soak::Report("purchase save, edit, delete, orders, payments and deposits", round + 1, covered.Text());
+        soak::Report("purchase save, edit, delete, orders, payments and deposits", round + 1, covered);
     }
     EXPECT_GE(Count(L"SELECT COUNT(*) FROM T_Purchase"), 1);
 }

@@ -234,7 +234,7 @@ TEST_F(SaleSaveCrashTest, KilledWhileSavingLeavesOnlyWholeBills)
         covered.Add(k.share);
         db().OpenDB(Folder() + L"/VelDB.db");
         CheckWhole();
-        soak::Report("sale save, edit and delete", round + 1, covered.Text());
+        soak::Report("sale save, edit and delete", round + 1, covered);
     }
     EXPECT_GE(Count(L"SELECT COUNT(*) FROM T_Sale"), 1);
     EXPECT_GE(m_packets.Size(), 1u);

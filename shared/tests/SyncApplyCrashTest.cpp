@@ -138,7 +138,7 @@ TEST_F(SyncApplyCrashTest, KilledWhileApplyingLeavesWholePacketsAndTheNextRunApp
         db().OpenDB(Folder() + L"/VelDB.db");
         CheckWhole();
         CheckNoneLost();
-        soak::Report("applying downloaded packets", round + 1, covered.Text());
+        soak::Report("applying downloaded packets", round + 1, covered);
     }
     if (HasFailure()) return;
     // The next run, uninterrupted, with every file the worker still holds;

@@ -4,13 +4,18 @@
 // disk-error walk over all its operations. Prints per scenario the rounds,
 // the share of a save the kills covered and the violations; exits 1 on any.
 // With --minutes, a scenario still running after that long is stopped and
-// reported with the rounds it finished. --tests runs the test programs of
-// another build: in an unsanitized Release build a round takes about a
-// tenth of its time under the sanitizers (there every fork copies a large
-// process page by page, and every allocation records its stack), which
-// makes a thousand rounds a matter of minutes.
+// reported with the rounds it finished. --jobs N shares a kill scenario's
+// rounds among N runs of its program side by side: a round is mostly one
+// processor starting a second program and saving in it, so a machine with
+// processors to spare runs a thousand rounds in a fraction of the time.
+// --tests runs the test programs of another build: in an unsanitized
+// Release build a round takes about a tenth of its time under the
+// sanitizers (there every fork copies a large process page by page, and
+// every allocation records its stack), which makes a thousand rounds a
+// matter of minutes.
 #include "Soak.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -19,7 +24,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,9 +58,11 @@ const Scenario kScenarios[] = {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: KillSoak [--rounds N] [--walk | --walk-only] [--only TEXT] [--program NAME] [--minutes M] [--seed N]\n"
-                         "                [--tests DIR]\n"
+    std::fprintf(stderr, "usage: KillSoak [--rounds N] [--jobs N] [--walk | --walk-only] [--only TEXT] [--program NAME]\n"
+                         "                [--minutes M] [--seed N] [--tests DIR]\n"
                          "  --rounds N  rounds of each kill scenario (default 20)\n"
+                         "  --jobs N    a kill scenario's rounds shared by N programs side by side, each on\n"
+                         "              its own shop (default 1); the figures are their sums\n"
                          "  --walk      also walk every disk error over every operation of a save\n"
                          "  --walk-only only the disk-error walks\n"
                          "  --only TEXT only the scenarios whose test name holds TEXT\n"
@@ -72,14 +78,16 @@ void SetDefault(const char* name, const std::string& value)
     if (!std::getenv(name)) ::setenv(name, value.c_str(), 1);
 }
 
-// Runs one test program with its output to `log`, in a process group of
-// its own so that a stop takes its savers along; its exit status, or -2
-// when it was stopped after `minutes`.
-int Run(const std::string& program, const std::string& filter, const std::string& log, double minutes)
+// A test program started with its output to `log`, in a process group of
+// its own so that a stop takes its savers along, with `env` added to its
+// environment.
+pid_t Start(const std::string& program, const std::string& filter, const std::string& log,
+            const std::vector<std::pair<std::string, std::string>>& env)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setpgid(0, 0);
+        for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
         FILE* out = std::fopen(log.c_str(), "w");
         if (out) {
             ::dup2(::fileno(out), 1);
@@ -90,30 +98,51 @@ int Run(const std::string& program, const std::string& filter, const std::string
         std::perror(program.c_str());
         ::_exit(127);
     }
-    if (pid < 0) return -1;
-    ::setpgid(pid, pid);
+    if (pid > 0) ::setpgid(pid, pid);
+    return pid;
+}
+
+// Waits for the started programs; each one's exit status, -1 when it could
+// not be started, or -2 when it was stopped after `minutes`.
+std::vector<int> Wait(const std::vector<pid_t>& pids, double minutes)
+{
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double, std::ratio<60>>(minutes);
-    int status = 0;
-    for (;;) {
-        const pid_t done = ::waitpid(pid, &status, minutes > 0 ? WNOHANG : 0);
-        if (done == pid) break;
-        if (done < 0) return -1;
-        if (std::chrono::steady_clock::now() >= end) {
-            ::kill(-pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return -2;
+    std::vector<int> rc(pids.size(), -1);
+    std::vector<bool> running(pids.size());
+    size_t left = 0;
+    for (size_t i = 0; i < pids.size(); ++i) left += running[i] = pids[i] > 0;
+    while (left > 0) {
+        for (size_t i = 0; i < pids.size(); ++i) {
+            if (!running[i]) continue;
+            int status = 0;
+            const pid_t done = ::waitpid(pids[i], &status, WNOHANG);
+            if (done == 0) continue;
+            running[i] = false;
+            --left;
+            ::kill(-pids[i], SIGKILL); // a saver the program left behind
+            rc[i] = done < 0 ? -1 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (left > 0 && minutes > 0 && std::chrono::steady_clock::now() >= end) {
+            for (size_t i = 0; i < pids.size(); ++i) {
+                if (!running[i]) continue;
+                ::kill(-pids[i], SIGKILL);
+                ::waitpid(pids[i], nullptr, 0);
+                rc[i] = -2;
+            }
+            break;
+        }
+        if (left > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    ::kill(-pid, SIGKILL); // a saver the program left behind
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return rc;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int rounds = 20;
+    int rounds = 20, jobs = 1;
+    // Another run's saves and kill moments; as a run before the option was given.
+    unsigned long seed = std::getenv("VEL_SOAK_SEED") ? std::strtoul(std::getenv("VEL_SOAK_SEED"), nullptr, 10) : 0;
     double minutes = 0;
     bool walk = false, walkOnly = false;
     std::string only, program;
@@ -125,11 +154,12 @@ int main(int argc, char** argv)
         else if (a == "--only" && i + 1 < argc) only = argv[++i];
         else if (a == "--program" && i + 1 < argc) program = argv[++i];
         else if (a == "--minutes" && i + 1 < argc) minutes = std::atof(argv[++i]);
-        else if (a == "--seed" && i + 1 < argc) ::setenv("VEL_SOAK_SEED", argv[++i], 1);
+        else if (a == "--seed" && i + 1 < argc) seed = std::strtoul(argv[++i], nullptr, 10);
+        else if (a == "--jobs" && i + 1 < argc) jobs = std::atoi(argv[++i]);
         else if (a == "--tests" && i + 1 < argc) ::setenv("VEL_TEST_DIR", argv[++i], 1);
         else return Usage();
     }
-    if (rounds <= 0) return Usage();
+    if (rounds <= 0 || jobs <= 0) return Usage();
     const std::string testDir = std::getenv("VEL_TEST_DIR") ? std::getenv("VEL_TEST_DIR") : VEL_TEST_DIR;
     const std::string source = VEL_SOURCE_DIR;
     // The environment ctest gives the test programs.
@@ -139,7 +169,6 @@ int main(int argc, char** argv)
     SetDefault("LSAN_OPTIONS", "suppressions=" + source + "/scripts/lsan.supp:print_suppressions=0");
     SetDefault("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:quarantine_size_mb=32");
     SetDefault("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1");
-    ::setenv("VEL_SOAK_ROUNDS", std::to_string(rounds).c_str(), 1);
     ::setenv("VEL_SOAK_WALK", "full", 1);
     ::unsetenv("GTEST_TOTAL_SHARDS");
     ::unsetenv("GTEST_SHARD_INDEX");
@@ -167,45 +196,65 @@ int main(int argc, char** argv)
         if (s.walk ? !walk : walkOnly) continue;
         if (!only.empty() && std::string(s.filter).find(only) == std::string::npos) continue;
         if (!program.empty() && program != s.program) continue;
-        const std::string report = std::string(folder) + "/report" + std::to_string(n);
-        const std::string log = std::string(folder) + "/log" + std::to_string(n++);
-        ::setenv("VEL_SOAK_REPORT", report.c_str(), 1);
+        // A kill scenario's rounds shared by programs side by side, each on
+        // a shop of its own and drawing other saves and kill moments; a walk
+        // goes over its operations once.
+        const int workers = s.walk ? 1 : std::min(jobs, rounds);
+        std::vector<std::string> reports, logs;
+        std::vector<pid_t> pids;
         const auto began = std::chrono::steady_clock::now();
         // The time of day too: a long run's figures depend on what else the machine did then.
         char from[16] = {};
         const std::time_t now = std::time(nullptr);
         std::tm utc{};
         std::strftime(from, sizeof from, "%H:%M:%S", ::gmtime_r(&now, &utc));
-        const int rc = Run(testDir + "/" + s.program, s.filter, log, minutes);
-        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-        // The last line of each scenario: the rounds it finished.
-        std::map<std::string, vel::testing::soak::ReportLine> last;
-        std::vector<std::string> order;
-        std::ifstream in(report);
-        for (std::string line; std::getline(in, line);) {
-            vel::testing::soak::ReportLine r;
-            if (!vel::testing::soak::ParseReport(line, r)) continue;
-            if (!last.count(r.scenario)) order.push_back(r.scenario);
-            last[r.scenario] = r;
+        for (int w = 0; w < workers; ++w) {
+            const std::string tag = std::to_string(n) + (workers > 1 ? "." + std::to_string(w) : std::string());
+            reports.push_back(std::string(folder) + "/report" + tag);
+            logs.push_back(std::string(folder) + "/log" + tag);
+            const std::string tmp = scratch + "/" + std::to_string(w);
+            std::filesystem::create_directories(tmp);
+            const int share = rounds / workers + (w < rounds % workers);
+            // One program draws from the seed asked for; more each from one of their own.
+            pids.push_back(Start(testDir + "/" + s.program, s.filter, logs.back(),
+                                 {{"VEL_SOAK_REPORT", reports.back()},
+                                  {"VEL_SOAK_ROUNDS", std::to_string(share)},
+                                  {"VEL_SOAK_SEED", std::to_string(seed * static_cast<unsigned long>(jobs) + w)},
+                                  {"TMPDIR", tmp}}));
         }
+        ++n;
+        const std::vector<int> rcs = Wait(pids, minutes);
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        std::vector<std::vector<vel::testing::soak::ReportLine>> runs;
+        for (const std::string& report : reports) {
+            std::ifstream in(report);
+            runs.push_back(vel::testing::soak::LastLines(in));
+        }
+        const std::vector<vel::testing::soak::ReportLine> lines = vel::testing::soak::JoinRuns(runs);
+        const bool stopped = std::find(rcs.begin(), rcs.end(), -2) != rcs.end();
+        char how[32] = {};
+        if (workers > 1) std::snprintf(how, sizeof how, ", %d programs", workers);
         int seen = 0;
-        for (const std::string& name : order) {
-            const vel::testing::soak::ReportLine& r = last[name];
+        for (const vel::testing::soak::ReportLine& r : lines) {
             seen += r.violations;
-            std::printf("%-52s %7d  %-44s %d  (%.0f s from %s UTC%s)\n", r.scenario.c_str(), r.rounds,
-                        r.covered.c_str(), r.violations, took, from, rc == -2 ? ", stopped at the time limit" : "");
+            std::printf("%-52s %7d  %-44s %d  (%.0f s from %s UTC%s%s)\n", r.scenario.c_str(), r.rounds,
+                        r.covered.c_str(), r.violations, took, from, how, stopped ? ", stopped at the time limit" : "");
         }
         std::fflush(stdout);
         violations += seen;
-        if ((rc != 0 && rc != -2) || order.empty()) {
+        bool failed = false;
+        for (int w = 0; w < workers; ++w) {
             // A failed check stops a scenario; the test program says which.
-            violations += seen == 0;
-            std::printf("%s %s: the test program ended with %d; its output is kept in %s\n", s.program, s.filter, rc,
-                        log.c_str());
-        } else {
-            std::remove(log.c_str());
+            if ((rcs[w] != 0 && rcs[w] != -2) || runs[w].empty()) {
+                failed = true;
+                std::printf("%s %s: the test program ended with %d; its output is kept in %s\n", s.program, s.filter,
+                            rcs[w], logs[w].c_str());
+            } else {
+                std::remove(logs[w].c_str());
+            }
+            std::remove(reports[w].c_str());
         }
-        std::remove(report.c_str());
+        violations += failed && seen == 0;
         std::filesystem::remove_all(scratch);
         std::filesystem::create_directories(scratch);
     }

@@ -3,7 +3,9 @@
 // leaves for the tool.
 #pragma once
 
+#include <istream>
 #include <string>
+#include <vector>
 
 namespace vel::testing::soak {
 
@@ -31,6 +33,11 @@ public:
     int Kills() const { return m_kills; }
     int After() const { return m_after; }
     std::string Text() const;
+    // The kills of another run of the scenario, run side by side with this one.
+    void Join(const Coverage& other);
+    // As a report line keeps it (which tenths, the kills, those after), and back.
+    std::string Fields() const;
+    static bool FromFields(const std::string& fields, Coverage& out);
 
 private:
     unsigned m_tenths = 0;
@@ -46,6 +53,9 @@ int Violations();
 // violations seen. Written after every round; the last line of a scenario
 // holds, also for a run the tool stopped at its time limit.
 void Report(const std::string& scenario, int rounds, const std::string& covered);
+// The same for a kill scenario: its kill moments are kept so that the
+// lines of runs side by side can be joined.
+void Report(const std::string& scenario, int rounds, const Coverage& covered);
 
 // A line Report wrote, read back; false for anything else.
 struct ReportLine {
@@ -53,7 +63,19 @@ struct ReportLine {
     int rounds = 0;
     std::string covered;
     int violations = 0;
+    bool killed = false; // a kill scenario's line, with its kills
+    Coverage kills;
 };
 bool ParseReport(const std::string& line, ReportLine& out);
+
+// The last line of each scenario of a report file, in the order the
+// scenarios first came: a scenario writes one after every round.
+std::vector<ReportLine> LastLines(std::istream& report);
+
+// One line a scenario for runs of the same scenarios side by side (each
+// its own rounds of its own shop): rounds, kills and violations summed,
+// the tenths of a save the kills fell in joined. A scenario without its
+// kills in a line gets no coverage text.
+std::vector<ReportLine> JoinRuns(const std::vector<std::vector<ReportLine>>& runs);
 
 } // namespace vel::testing::soak

@@ -7,8 +7,9 @@
 // The child is a second run of the test program (a fork of a process with Qt
 // threads may hang on a lock one of them held), running one test that is
 // skipped unless the parent started it: that test calls
-// BecomeCheckoutChild() and then checks out until killed, telling the
-// parent CheckoutIntent(...) before each save and CheckoutDone(...) after it.
+// BecomeCheckoutChild(), which waits for the parent's word that the shop is
+// its own, and then checks out until killed, telling the parent
+// CheckoutIntent(...) before each save and CheckoutDone(...) after it.
 //
 // Each way of checking out is a CounterCheckoutKind. Another cashier adds
 // itself by including this header from its own tests folder, deriving its
@@ -25,6 +26,8 @@
 #include "pos/PosCheckoutSave.h"
 
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,6 +41,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vel::testing {
@@ -68,6 +73,8 @@ protected:
     static constexpr const wchar_t* kCardID = L"KC1";
     // Where the child finds the write end of its pipe to the parent.
     static constexpr int kCheckoutChildFd = 3;
+    // Where it reads the parent's word that the shop is its own.
+    static constexpr int kCheckoutGoFd = 4;
 
     void SetUp() override
     {
@@ -83,6 +90,17 @@ protected:
         if (!folder) return false;
         fd = std::atoi(std::getenv("VEL_CHECKOUT_FD"));
         seed = static_cast<unsigned>(std::strtoul(std::getenv("VEL_CHECKOUT_SEED"), nullptr, 10));
+        // Started ahead, the child waits until the round before it has been
+        // checked: until then the shop is the parent's. No word, no round.
+        if (const char* go = std::getenv("VEL_CHECKOUT_GO")) {
+            const int goFd = std::atoi(go);
+            char word = 0;
+            ssize_t n;
+            while ((n = ::read(goFd, &word, 1)) < 0 && errno == EINTR) {
+            }
+            if (n != 1) ::_exit(0);
+            ::close(goFd);
+        }
         db().CloseDB();
         RemoveTree(m_folder); // killed, the child never tears its own folder down
         m_folder = folder;
@@ -91,9 +109,124 @@ protected:
         return true;
     }
 
+    // A child started ahead of its round, waiting for the word to go.
+    class CheckoutChild {
+    public:
+        CheckoutChild() = default;
+        CheckoutChild(const CheckoutChild&) = delete;
+        CheckoutChild& operator=(const CheckoutChild&) = delete;
+        CheckoutChild(CheckoutChild&& o) noexcept { *this = std::move(o); }
+        CheckoutChild& operator=(CheckoutChild&& o) noexcept
+        {
+            if (this != &o) {
+                Drop();
+                pid = std::exchange(o.pid, -1);
+                told = std::exchange(o.told, -1);
+                go = std::exchange(o.go, -1);
+                out = std::move(o.out);
+            }
+            return *this;
+        }
+        // One that never got its word (the test stopped) is killed, not left waiting.
+        ~CheckoutChild() { Drop(); }
+
+        // Lets it take the shop; false when it is gone.
+        bool Go()
+        {
+            const char word = 'g';
+            const bool told = ::write(go, &word, 1) == 1;
+            ::close(go);
+            go = -1;
+            return told;
+        }
+
+        pid_t pid = -1;
+        int told = -1; // the parent's end of the records it tells
+        int go = -1;   // the parent's end of its word to go
+        std::string out;
+
+    private:
+        void Drop()
+        {
+            if (pid > 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+            for (int fd : {told, go})
+                if (fd >= 0) ::close(fd);
+            pid = -1;
+            told = go = -1;
+        }
+    };
+
+    // Runs the test program again as the child of round `round`: it starts
+    // and sets its own test up, then waits on kCheckoutGoFd. Everything it
+    // needs is made before the fork: after it the child only places its
+    // pipes and output and runs the program.
+    CheckoutChild StartCheckoutChild(const std::string& self, const char* childTest, unsigned seed, int round)
+    {
+        CheckoutChild c;
+        // Two files: the next child starts while this one still writes to its own.
+        c.out = Path("child" + std::to_string(round % 2) + ".out");
+        const int outFd = ::open(c.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        int toldPipe[2] = {-1, -1}, goPipe[2] = {-1, -1};
+        // Close-on-exec: a child started ahead must not hold the pipes of the one checking out.
+        if (outFd < 0 || ::pipe2(toldPipe, O_CLOEXEC) != 0 || ::pipe2(goPipe, O_CLOEXEC) != 0) {
+            for (int fd : {outFd, toldPipe[0], toldPipe[1], goPipe[0], goPipe[1]})
+                if (fd >= 0) ::close(fd);
+            return c;
+        }
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string v(*e);
+            if (v.rfind("GTEST_", 0) != 0 && v.rfind("VEL_CHECKOUT_", 0) != 0) env.push_back(v);
+        }
+        env.push_back("VEL_CHECKOUT_CHILD=" + m_folder);
+        env.push_back("VEL_CHECKOUT_FD=" + std::to_string(kCheckoutChildFd));
+        env.push_back("VEL_CHECKOUT_GO=" + std::to_string(kCheckoutGoFd));
+        env.push_back("VEL_CHECKOUT_SEED=" + std::to_string(seed * 31u + static_cast<unsigned>(round)));
+        std::vector<std::string> args = {self, std::string("--gtest_filter=") + childTest};
+        std::vector<char*> argv, envp;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (std::string& v : env) envp.push_back(v.data());
+        envp.push_back(nullptr);
+        const pid_t parent = ::getpid();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            // A parent that dies takes its children along, also the one still waiting.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent) ::_exit(7);
+            // Above the fds placed below, so that no dup2 overwrites another's source.
+            const int toldW = ::fcntl(toldPipe[1], F_DUPFD_CLOEXEC, 10);
+            const int goR = ::fcntl(goPipe[0], F_DUPFD_CLOEXEC, 10);
+            ::dup2(outFd, 1);
+            ::dup2(outFd, 2);
+            ::dup2(toldW, kCheckoutChildFd);
+            ::dup2(goR, kCheckoutGoFd);
+            ::execve(self.c_str(), argv.data(), envp.data());
+            ::_exit(127);
+        }
+        ::close(outFd);
+        ::close(toldPipe[1]);
+        ::close(goPipe[0]);
+        if (pid < 0) {
+            ::close(toldPipe[0]);
+            ::close(goPipe[1]);
+            return c;
+        }
+        c.pid = pid;
+        c.told = toldPipe[0];
+        c.go = goPipe[1];
+        return c;
+    }
+
     // Rounds of a child checking out and killed after 2 to 5 checkouts and a
     // random pause; the database is checked after each. A round costs a start
-    // of the test program: a few rounds keep the test within seconds.
+    // of the test program: a few rounds keep the test within seconds. Each
+    // child is started while the round before it runs and waits until that
+    // round is checked: the program's start and the child's own set-up were
+    // more than half a round.
     void KillWhileCheckingOut(const CounterCheckoutKind& kind, int rounds, unsigned seed)
     {
         char self[4096] = {};
@@ -104,40 +237,21 @@ protected:
         std::vector<std::string> told;
         rounds = soak::Rounds(rounds);
         soak::Coverage covered;
+        CheckoutChild next = StartCheckoutChild(self, kind.childTest, seed, 0);
         for (int round = 0; round < rounds && !HasFailure(); ++round) {
             SCOPED_TRACE(std::string(kind.name) + " round " + std::to_string(round));
             const int checkouts = 2 + static_cast<int>(rnd() % 4);
             const double share = std::uniform_real_distribution<double>(0, 1.1)(rnd);
-            // Everything the child needs is made before the fork: after it
-            // the child only redirects its output and runs the program again.
-            const std::string out = Path("child.out");
-            const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ASSERT_GE(outFd, 0);
-            std::vector<std::string> env;
-            for (char** e = environ; *e; ++e) {
-                const std::string v(*e);
-                if (v.rfind("GTEST_", 0) != 0 && v.rfind("VEL_CHECKOUT_", 0) != 0) env.push_back(v);
-            }
-            env.push_back("VEL_CHECKOUT_CHILD=" + m_folder);
-            env.push_back("VEL_CHECKOUT_FD=" + std::to_string(kCheckoutChildFd));
-            env.push_back("VEL_CHECKOUT_SEED=" + std::to_string(seed * 31u + static_cast<unsigned>(round)));
-            std::vector<std::string> args = {self, std::string("--gtest_filter=") + kind.childTest};
-            std::vector<char*> argv, envp;
-            for (std::string& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            for (std::string& v : env) envp.push_back(v.data());
-            envp.push_back(nullptr);
-            const KilledSaver k = KillWithinSave(
-                [&](int fd) {
-                    ::dup2(outFd, 1);
-                    ::dup2(outFd, 2);
-                    ::dup2(fd, kCheckoutChildFd);
-                    ::execve(self, argv.data(), envp.data());
-                },
-                checkouts, share, {"B|", {"S|", "F|"}}, 60000);
-            ::close(outFd);
-            ASSERT_FALSE(k.stuck) << "the child checked nothing out:\n" << ReadFileBytes(out);
-            ASSERT_TRUE(k.signalled) << "the child stopped by itself:\n" << ReadFileBytes(out);
+            CheckoutChild child = std::move(next);
+            ASSERT_GT(child.pid, 0) << "the child could not be started";
+            const bool went = child.Go();
+            if (round + 1 < rounds) next = StartCheckoutChild(self, kind.childTest, seed, round + 1);
+            KilledSaver k = KillStartedWithinSave(child.pid, std::exchange(child.told, -1), checkouts, share,
+                                                  {"B|", {"S|", "F|"}}, 60000);
+            child.pid = -1; // reaped
+            ASSERT_TRUE(went) << "the child ended before its round:\n" << ReadFileBytes(child.out);
+            ASSERT_FALSE(k.stuck) << "the child checked nothing out:\n" << ReadFileBytes(child.out);
+            ASSERT_TRUE(k.signalled) << "the child stopped by itself:\n" << ReadFileBytes(child.out);
             covered.Add(k.share);
             told.insert(told.end(), k.told.begin(), k.told.end());
             // Checked as the program finds the shop when it opens again: the
@@ -149,7 +263,7 @@ protected:
             // Whole integrity checks grow with the shop: a long soak runs
             // one every 25 rounds and at its end, quick ones between.
             CheckCheckouts(told, kind, round < 25 || round % 25 == 0 || round + 1 == rounds);
-            soak::Report(kind.name, round + 1, covered.Text());
+            soak::Report(kind.name, round + 1, covered);
         }
         if (HasFailure()) return;
         EXPECT_GE(Count(L"SELECT COUNT(*) FROM T_Sale"), rounds);
@@ -243,10 +357,14 @@ protected:
              L"instr(OperateRemark,'，')-5) FROM T_Log WHERE FuncName='收银台' AND OperateRemark LIKE '单据号：%，%' "
              L"GROUP BY 1 HAVING COUNT(*)=1))+abs((SELECT COUNT(*) FROM T_Log WHERE FuncName='收银台')-(SELECT "
              L"COUNT(*) FROM T_Sale))"},
+            // T_ProdIMEI has no index on BillCode: its rows are counted per
+            // bill in one pass (a count for each bill read the whole table
+            // each time, most of a round's checks after a few hundred rounds).
             {"every serial number of a bill is recorded, and only those",
-             L"SELECT (SELECT COUNT(*) FROM T_Sale s WHERE (SELECT COUNT(*) FROM T_ProdIMEI WHERE BillType='销售单' AND "
-             L"BillCode=s.BillCode)<>IFNULL((SELECT SUM(SaleShowCount) FROM T_SaleList WHERE SaleID=s.SaleID AND "
-             L"IFNULL(ProdSNO,'')<>''),0))+(SELECT COUNT(*) FROM T_ProdIMEI WHERE BillType='销售单' AND BillCode NOT "
+             L"SELECT (SELECT COUNT(*) FROM T_Sale s LEFT JOIN (SELECT BillCode,COUNT(*) AS n FROM T_ProdIMEI WHERE "
+             L"BillType='销售单' GROUP BY BillCode) i ON i.BillCode=s.BillCode LEFT JOIN (SELECT SaleID,SUM(SaleShowCount) "
+             L"AS n FROM T_SaleList WHERE IFNULL(ProdSNO,'')<>'' GROUP BY SaleID) l ON l.SaleID=s.SaleID WHERE "
+             L"IFNULL(i.n,0)<>IFNULL(l.n,0))+(SELECT COUNT(*) FROM T_ProdIMEI WHERE BillType='销售单' AND BillCode NOT "
              L"IN (SELECT BillCode FROM T_Sale))"},
             {"each card use has its receipt line",
              L"SELECT abs((SELECT COUNT(*) FROM T_VipCardOptList WHERE OptType=1)-(SELECT COUNT(*) FROM T_Receipts "
