@@ -379,21 +379,6 @@ int WriteSettlementFile(const wchar_t* from, const wchar_t* to)
     return static_cast<int>(bytes / 1024);
 }
 
-// The settlement lines read without a list: the statement and its rows.
-int ReadSettlementRows(const wchar_t* from, const wchar_t* to, std::vector<double>& parts)
-{
-    const auto t0 = Clock::now();
-    CppSQLite3Query q = CRptCenterBLL::GetSaleCheckData(L"1", from, to);
-    parts.push_back(Ms(Clock::now() - t0));
-    const auto t1 = Clock::now();
-    int rows = 0;
-    std::vector<std::string_view> bytes;
-    for (; !q.eof(); q.nextRow(), ++rows) q.getRowBytes(bytes);
-    parts.push_back(Ms(Clock::now() - t1));
-    parts.push_back(0);
-    return rows;
-}
-
 int RunReminders(const wchar_t* code, const wchar_t* from, const wchar_t* to)
 {
     auto* page = ShownPage<CWarningDlg>(code);
@@ -420,8 +405,6 @@ std::vector<Timed> CareRuns()
          [](std::vector<double>&) { return RunSettlement(L"2023-05-01", L"2023-06-30"); }},
         {"settlement file, 60 days (KB, not rows)", 1000,
          [](std::vector<double>&) { return WriteSettlementFile(L"2023-05-01", L"2023-06-30"); }},
-        {"settlement lines, 60 days, rows only", 1000,
-         [](std::vector<double>& p) { return ReadSettlementRows(L"2023-05-01", L"2023-06-30", p); }},
         // The shop's call-back reminders fall in every third month from January.
         {"call-back reminders, April 2023", 1000,
          [](std::vector<double>&) { return RunReminders(L"FHFTX", L"2023-04-01", L"2023-04-30"); }},

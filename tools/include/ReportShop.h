@@ -278,50 +278,28 @@ inline bool HasRecentCareData(CppSQLite3DB& c)
 
 inline void MakeRecentCareData(CppSQLite3DB& c, const COleDateTime& today)
 {
+    CString day;
+    day.Format(L"%04d-%02d-%02d", today.GetYear(), today.GetMonth(), today.GetDay());
+    // Card n's k-th use (n*7 + k*37) % 400 days back.
     CppSQLite3Statement opt = c.compileStatement(
         L"INSERT INTO T_VipCardOptList(OptID,CustCode,CustName,CardID,CardNo,CardType,OptType,OptDate,ShopName,"
         L"AddAmount,FreeAmount,BillAmount,Discount,GetAmount,UserID,UserName,IsTongji,CreateDate) "
-        L"VALUES(?,?,?,?,?,1024,1,?,'本店',0,0,30,0,30,1,'老板',1,?)");
-    auto day = [&](int back) {
-        const COleDateTime d = today - COleDateTimeSpan(back, 0, 0, 0);
-        CString s;
-        s.Format(L"%04d-%02d-%02d", d.GetYear(), d.GetMonth(), d.GetDay());
-        return s;
-    };
-    for (int i = 0; i < kCards; ++i) {
-        CString id, cust, custName, no;
-        id.Format(L"CARD%028d", i);
-        cust.Format(L"C%04d", i % 1000);
-        custName.Format(L"客户%d", i % 1000);
-        no.Format(L"V%06d", i);
-        for (int k = 0; k < kRecentUsesPerCard; ++k) {
-            CString optID;
-            optID.Format(L"RU%026d%04d", i, k);
-            const CString date = day((i * 7 + k * 37) % 400);
-            opt.bind(1, optID);
-            opt.bind(2, cust);
-            opt.bind(3, custName);
-            opt.bind(4, id);
-            opt.bind(5, no);
-            opt.bind(6, date);
-            opt.bind(7, date);
-            opt.execDML();
-        }
+        L"SELECT printf('RU%s%04d',CardNo,?2),CustCode,CustName,CardID,CardNo,1024,1,D,'本店',0,0,30,0,30,1,'老板',1,D"
+        L" FROM (SELECT *,date(?1,printf('-%d days',(CAST(SUBSTR(CardNo,2) AS INTEGER)*7+?2*37)%400)) AS D"
+        L" FROM T_VipCard WHERE CardNo LIKE 'V%')");
+    for (int k = 0; k < kRecentUsesPerCard; ++k) {
+        opt.bind(1, day);
+        opt.bind(2, k);
+        opt.execDML();
+        opt.reset();
     }
+    // Customer n's birthday 182 - n*365/1000 days from today.
     CppSQLite3Statement w = c.compileStatement(
         L"INSERT INTO T_Warning(FrmType,CustID,FrmCode,WarningContent,WarningDate,Status,CreateDate) "
-        L"VALUES(2,?,'FSRTX',?,?,0,?)");
-    for (int i = 0; i < 1000; ++i) {
-        CString cust, text;
-        cust.Format(L"C%04d", i);
-        text.Format(L"生日：客户%d", i);
-        const CString date = day(182 - i * 365 / 1000);
-        w.bind(1, cust);
-        w.bind(2, text);
-        w.bind(3, date);
-        w.bind(4, date);
-        w.execDML();
-    }
+        L"SELECT 2,CustCode,'FSRTX','生日：'||CustName,D,0,D FROM (SELECT *,date(?1,printf('%+d days',"
+        L"182-CAST(SUBSTR(CustCode,2) AS INTEGER)*365/1000)) AS D FROM T_Customer WHERE CustCode LIKE 'C%')");
+    w.bind(1, day);
+    w.execDML();
 }
 
 inline void MakeReportShop(CDBAdapter& db)
