@@ -124,6 +124,10 @@ protected:
     {
         CWnd* c = parent.GetDlgItem(id);
         ASSERT_NE(nullptr, c) << id;
+        // The card window sends the keyboard back to its card box on a 100 ms
+        // timer after a read or a key; a button that loses the focus between
+        // press and release does not click, so the timer passes first.
+        Pump(150);
         Click(c->GetSafeHwnd());
         Pump();
     }
