@@ -286,12 +286,12 @@ int RunProdSales(bool perProduct, const wchar_t* from, const wchar_t* to)
     return page->List().GetItemCount();
 }
 
-// The product sales statement and reading its rows, without the page: where
-// the year's time goes.
-int ReadProdSales(bool perProduct, const wchar_t* from, const wchar_t* to, std::vector<double>& parts)
+// A statement and reading its rows, without a page: where a year's time
+// goes (statement, rows read, no list).
+int ReadRows(const std::function<CppSQLite3Query()>& statement, std::vector<double>& parts)
 {
     const auto t0 = Clock::now();
-    CppSQLite3Query q = CRptCenterBLL::GetProdSaleQuery(from, to, L"", !perProduct);
+    CppSQLite3Query q = statement();
     parts.push_back(Ms(Clock::now() - t0));
     const auto t1 = Clock::now();
     int rows = 0;
@@ -300,6 +300,11 @@ int ReadProdSales(bool perProduct, const wchar_t* from, const wchar_t* to, std::
     parts.push_back(Ms(Clock::now() - t1));
     parts.push_back(0);
     return rows;
+}
+
+int ReadProdSales(bool perProduct, const wchar_t* from, const wchar_t* to, std::vector<double>& parts)
+{
+    return ReadRows([&] { return CRptCenterBLL::GetProdSaleQuery(from, to, L"", !perProduct); }, parts);
 }
 
 // The day business report's statements for the range.
@@ -454,20 +459,10 @@ int RunStockFilterPage(CRptCenterMainDlg& centre, const wchar_t* code, const COl
     return page->List().GetItemCount();
 }
 
-// Reading the change detail's rows without a list: where the year's time goes.
 int ReadStockChangeDetail(const wchar_t* from, const wchar_t* to, std::vector<double>& parts)
 {
     CRptCenterBLL bll;
-    const auto t0 = Clock::now();
-    CppSQLite3Query q = bll.GetStockChangeRpt(L"", L"", from, to, 1);
-    parts.push_back(Ms(Clock::now() - t0));
-    const auto t1 = Clock::now();
-    int rows = 0;
-    std::vector<std::string_view> bytes;
-    for (; !q.eof(); q.nextRow(), ++rows) q.getRowBytes(bytes);
-    parts.push_back(Ms(Clock::now() - t1));
-    parts.push_back(0);
-    return rows;
+    return ReadRows([&] { return bll.GetStockChangeRpt(L"", L"", from, to, 1); }, parts);
 }
 
 std::vector<Timed> StockReportRuns(CRptCenterMainDlg& centre)
