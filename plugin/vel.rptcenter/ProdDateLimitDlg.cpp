@@ -3,6 +3,7 @@
 #include "DBAdapter.h"
 #include "PrintDBAdapter.h"
 #include "RptCenterApp.h"
+#include "RptStockPage.h"
 #include "Util.h"
 
 #include <cwchar>
@@ -122,10 +123,12 @@ void CProdDateLimitDlg::OnQuery()
         const int fItem = r.Field(L"ProdItemID"), fName = r.Field(L"ProdName"), fSku = r.Field(L"SKUVal"),
                   fCode = r.Field(L"ProdCode"), fStock = r.Field(L"CurStock"), fUnit = r.Field(L"UnitName"),
                   fExpiry = r.Field(L"SKUVal2");
+        // One read of the picture folder, not a file check per item.
+        const vel::rpt::CProdPictures pictures;
         for (; !q.eof(); q.nextRow()) {
             r.Next();
             Row row;
-            row.picture = CUtil::GetProdPicByCode(r.Text(fItem));
+            row.picture = pictures.Of(r.Text(fItem));
             row.name = r.Text(fName);
             const CString code = r.Text(fCode);
             row.sku = vel::rpt::SkuAndCode(r.Text(fSku), code);

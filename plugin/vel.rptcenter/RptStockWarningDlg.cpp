@@ -99,6 +99,8 @@ void CRptStockWarningDlg::OnQuery()
                   fSale = r.Field(L"SalePrice"), fStock = r.Field(L"CurStock"), fUnit = r.Field(L"UnitName"),
                   fLow = r.Field(L"LowStock"), fHigh = r.Field(L"HightStock"), fRemark = r.Field(L"Remark"),
                   fProd = r.Field(L"ProdID"), fItem = r.Field(L"ProdItemID");
+        // One read of the picture folder, not a file check per product.
+        const vel::rpt::CProdPictures pictures;
         std::wstring cell;
         auto prefixed = [&](const wchar_t* prefix, double v, int decimals) {
             cell = prefix;
@@ -109,7 +111,7 @@ void CRptStockWarningDlg::OnQuery()
             r.Next();
             CVelListCtrlData row(COL_COUNT);
             vel::rpt::StartRow(row, i, text, back);
-            row.SetItemImage(0, COL_PIC, L"", CUtil::GetProdPicByCode(r.Text(fImg)));
+            row.SetItemImage(0, COL_PIC, L"", pictures.Of(r.Text(fImg)));
             row.SetItemText(0, COL_NAME, r.Text(fName), text, back);
             const CString code = r.Text(fCode);
             row.SetItemText(0, COL_SKU, r.Empty(fSku) ? code : vel::rpt::SkuAndCode(r.Text(fSku), code), text, back);
