@@ -78,7 +78,6 @@ public:
         m_numbers.emplace(std::string(key), number);
         return number;
     }
-    size_t Size() const { return m_numbers.size(); }
 
 private:
     struct Hash {
