@@ -4,6 +4,7 @@
 
 #include "CppSQLite3U.h"
 #include "DBAdapter.h"
+#include "DBSchema.h"
 #include "CodePage.h"
 #include "Encode.h"
 #include "HttpHelper.h"
@@ -18,6 +19,7 @@
 #include "ShortCutBar.h"
 #include "VelBroadCastWnd.h"
 #include "SuperLog.h"
+#include "UpgradeProgress.h"
 #include "Util.h"
 #include "VelDataCommon.h"
 #include "VelDataCommonPacket.h"
@@ -160,7 +162,11 @@ BOOL CVelMainDlg::OnInitDialog()
         CDBStartupHooks hooks;
         hooks.recreatePrintDB = [this] { CPrintDBAdapter::RecreatePrintDB(ProgramFile(L"PrintDB.db")); };
         hooks.runRepairs = [] { CVelMainBLL::RunDataRepairs(); };
-        if (!db->StartUpDatabase(hooks)) throw std::runtime_error("VelDB.db");
+        {
+            CUpgradeProgress upgrade(this);
+            vel::db::IndexProgressScope shown([&upgrade](int perMille) { upgrade.Show(perMille); });
+            if (!db->StartUpDatabase(hooks)) throw std::runtime_error("VelDB.db");
+        }
         db->SaveSysSetting(L"VELPROGVER", L"STD");
         OpenEventDB();
 

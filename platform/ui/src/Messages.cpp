@@ -29,6 +29,8 @@ std::mutex g_queueMutex;
 std::deque<MSG> g_queue;
 bool g_wakePending = false;
 thread_local int t_suspendPump = 0;
+// Inside PaintPending: timers wait for their next period.
+thread_local int t_paintOnly = 0;
 std::atomic<DWORD> g_uiThreadId{0};
 
 MSG g_lastMessage{};
@@ -336,6 +338,19 @@ BOOL PeekMessage(LPMSG m, HWND h, UINT lo, UINT hi, UINT flags)
     return got;
 }
 
+namespace vel::ui {
+void PaintPending()
+{
+    if (!qApp || !IsUiThread()) return;
+    SuspendPump(1);
+    ++t_paintOnly;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    --t_paintOnly;
+    SuspendPump(-1);
+    WakeQueue();
+}
+} // namespace vel::ui
+
 BOOL GetMessage(LPMSG m, HWND h, UINT lo, UINT hi)
 {
     if (!m || !IsUiThread()) return -1;
@@ -443,6 +458,7 @@ LRESULT CallNextHookEx(HHOOK hhk, int code, WPARAM wp, LPARAM lp)
 
 static void FireTimer(HWND h, UINT_PTR id)
 {
+    if (t_paintOnly > 0) return;
     TIMERPROC proc = nullptr;
     if (h) {
         Window* w = Lookup(h);

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace vel::testing;
@@ -611,6 +612,39 @@ TEST_F(MessageTest, OnPaintDrawsWhatTheWindowShows)
     w.UpdateWindow();
     EXPECT_EQ(w.paints, paints + 1);
     EXPECT_EQ(w.erases, erases);
+}
+
+// A long task on this thread keeps its window painted, and nothing else runs
+// in between: no timer, no posted message.
+TEST_F(MessageTest, PaintPendingPaintsAndRunsNothingElse)
+{
+    class Busy : public RecordingWnd {
+    public:
+        int paints = 0;
+        void OnPaint() override
+        {
+            ++paints;
+            CPaintDC dc(this);
+        }
+    };
+    Busy w;
+    ASSERT_TRUE(w.CreateTop());
+    Pump(20);
+    w.log.clear();
+    ASSERT_EQ(w.SetTimer(1, 1), 1u);
+    ASSERT_TRUE(w.PostMessage(WM_USER + 1, 5, 0));
+    const int paints = w.paints;
+    w.Invalidate(FALSE);
+    // The task's work, longer than the timer's period.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    vel::ui::PaintPending();
+    EXPECT_GT(w.paints, paints);
+    EXPECT_TRUE(w.timers.empty());
+    EXPECT_EQ(std::count(w.log.begin(), w.log.end(), "private 5,0"), 0);
+    // Once the task is over they come as usual.
+    EXPECT_TRUE(PumpUntil([&] {
+        return !w.timers.empty() && std::count(w.log.begin(), w.log.end(), "private 5,0") == 1;
+    }));
 }
 
 TEST_F(MessageTest, CloseDestroysByDefaultAndCanBeRefused)

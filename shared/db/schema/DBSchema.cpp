@@ -18,11 +18,14 @@
 #include "ReportSchema.h"
 #include "SaleSaveSchema.h"
 #include "StockReportSchema.h"
+#include "IndexBuildProgress.h"
 #include "SchemaData.h"
 #include "SyncApplySchema.h"
 
 namespace vel::db {
 namespace {
+
+thread_local IndexProgressScope* t_indexProgress = nullptr;
 
 using detail::Direct;
 using detail::Seed;
@@ -61,6 +64,15 @@ const wchar_t* const kViewProductList =
     L" LEFT JOIN T_SKU C ON A.SKUID = C.SKUID AND C.Type = 1"
     L" LEFT JOIN T_Unit D ON A.UnitID = D.UnitID"
     L" LEFT JOIN T_ProdType E ON A.TypeID = E.ProdTypeID;";
+
+// What an older layout lacks, made in this order: indexes, and the words
+// table of the product search.
+using Upgrade = std::vector<CString> (*)(CppSQLite3DB&, const std::function<int(const std::wstring&)>&);
+const Upgrade kUpgrades[] = {
+    &UpgradeProductData,     &UpgradeSaleSaveIndexes,    &UpgradeSalePriceIndexes, &UpgradeQuoteIndexes,
+    &UpgradePurBillIndexes,  &UpgradePointsIndexes,      &UpgradeSaleListIndexes,  &UpgradeSyncApplyIndexes,
+    &UpgradeStockReportIndexes, &UpgradeReportIndexes,   &UpgradeProdSerialIndexes,
+};
 
 struct ViewDef {
     const wchar_t* name;
@@ -196,6 +208,32 @@ public:
             if (sql.starts_with(L"INSERT"))
                 ++m_report.seedRowsAdded;
         }
+    }
+
+    void UpgradeIndexes(const std::function<void(int)>& report)
+    {
+        if (!report) {
+            for (Upgrade upgrade : kUpgrades)
+                for (const CString& made : upgrade(m_db, [this](const std::wstring& sql) { return Exec(sql, false); }))
+                    m_report.upgraded.push_back(made);
+            return;
+        }
+        // What will be built is counted first (the same checks, nothing run),
+        // so that the progress shown has an end.
+        std::vector<std::wstring> planned;
+        for (Upgrade upgrade : kUpgrades)
+            upgrade(m_db, [&planned](const std::wstring& sql) {
+                planned.push_back(sql);
+                return 0;
+            });
+        IndexBuildProgress progress(m_db, planned, report);
+        progress.Begin();
+        const auto exec = [this](const std::wstring& sql) { return Exec(sql, false); };
+        for (Upgrade upgrade : kUpgrades)
+            for (const CString& made :
+                 upgrade(m_db, [&](const std::wstring& sql) { return progress.Run(sql, exec); }))
+                m_report.upgraded.push_back(made);
+        progress.End();
     }
 
     void Views()
@@ -374,6 +412,19 @@ private:
 
 } // namespace
 
+IndexProgressScope::IndexProgressScope(std::function<void(int perMille)> report)
+    : m_report(std::move(report)), m_outer(t_indexProgress)
+{
+    t_indexProgress = this;
+}
+
+IndexProgressScope::~IndexProgressScope() { t_indexProgress = m_outer; }
+
+std::function<void(int perMille)> IndexProgressScope::Current()
+{
+    return t_indexProgress ? t_indexProgress->m_report : std::function<void(int)>();
+}
+
 SchemaReport CreateTablesAndSeeds(CppSQLite3DB& db, const SchemaOptions& options)
 {
     SchemaReport report;
@@ -387,37 +438,7 @@ SchemaReport CreateTablesAndSeeds(CppSQLite3DB& db, const SchemaOptions& options
         for (const auto& t : detail::kSchema)
             if (t.afterViews)
                 run.CreateOrComplete(t);
-        report.upgraded = UpgradeProductData(db, [&run](const std::wstring& sql) { return run.Exec(sql, false); });
-        for (const CString& made :
-             UpgradeSaleSaveIndexes(db, [&run](const std::wstring& sql) { return run.Exec(sql, false); }))
-            report.upgraded.push_back(made);
-        for (const CString& made :
-             UpgradeSalePriceIndexes(db, [&run](const std::wstring& sql) { return run.Exec(sql, false); }))
-            report.upgraded.push_back(made);
-        for (const CString& made :
-             UpgradeQuoteIndexes(db, [&run](const std::wstring& sql) { return run.Exec(sql, false); }))
-            report.upgraded.push_back(made);
-        for (const CString& made :
-             UpgradePurBillIndexes(db, [&run](const std::wstring& sql) { return run.Exec(sql, false); }))
-            report.upgraded.push_back(made);
-        for (const CString& made :
-             UpgradePointsIndexes(db, [&run](const std::wstring& sql) { return run.Exec(sql, false); }))
-            report.upgraded.push_back(made);
-        for (const CString& made :
-             UpgradeSaleListIndexes(db, [&run](const std::wstring& sql) { return run.Exec(sql, false); }))
-            report.upgraded.push_back(made);
-        for (const CString& made :
-             UpgradeSyncApplyIndexes(db, [&run](const std::wstring& sql) { return run.Exec(sql, false); }))
-            report.upgraded.push_back(made);
-        for (const CString& made :
-             UpgradeStockReportIndexes(db, [&run](const std::wstring& sql) { return run.Exec(sql, false); }))
-            report.upgraded.push_back(made);
-        for (const CString& made :
-             UpgradeReportIndexes(db, [&run](const std::wstring& sql) { return run.Exec(sql, false); }))
-            report.upgraded.push_back(made);
-        for (const CString& made :
-             UpgradeProdSerialIndexes(db, [&run](const std::wstring& sql) { return run.Exec(sql, false); }))
-            report.upgraded.push_back(made);
+        run.UpgradeIndexes(options.onIndexProgress ? options.onIndexProgress : IndexProgressScope::Current());
         run.Exec(L" COMMIT  TRANSACTION; ", false);
     } catch (...) {
         try {

@@ -33,6 +33,30 @@ struct SchemaOptions {
     // process-wide store). It is called inside the transaction and is not
     // undone by a rollback.
     std::function<void(const CString& identity)> onNewIdentity;
+    // Told how far the building of indexes over rows already stored has
+    // come, in thousandths: 0 before the first, then as it goes (also within
+    // a long index, and now and then while a figure stands still), 1000 when
+    // all are built. Not called when there is none to build. It runs inside
+    // the engine's work: it must not use this connection. When empty, the
+    // innermost IndexProgressScope of the thread is told.
+    std::function<void(int perMille)> onIndexProgress;
+};
+
+// While one lives, the creation runs of this thread tell it how far the
+// building of indexes has come (as SchemaOptions::onIndexProgress), however
+// deep in a start they run.
+class IndexProgressScope {
+public:
+    explicit IndexProgressScope(std::function<void(int perMille)> report);
+    ~IndexProgressScope();
+    IndexProgressScope(const IndexProgressScope&) = delete;
+    IndexProgressScope& operator=(const IndexProgressScope&) = delete;
+    // The innermost one's; empty when there is none.
+    static std::function<void(int perMille)> Current();
+
+private:
+    std::function<void(int perMille)> m_report;
+    IndexProgressScope* m_outer;
 };
 
 struct SchemaReport {

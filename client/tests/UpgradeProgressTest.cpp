@@ -1,0 +1,116 @@
+// The start of a shop made by an older version: while the indexes it lacks
+// are built the wait window shows with its text and a bar that runs to its
+// end, then goes; a shop that lacks nothing starts without it.
+#include "ShellFixture.h"
+
+#include "DBAdapter.h"
+#include "LoadingDlg.h"
+#include "UpgradeProgress.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace vel::testing {
+namespace {
+
+// What the wait windows on screen show, looked at whenever the start lets
+// the windowing system paint.
+class WaitWindowWatch {
+public:
+    WaitWindowWatch()
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Look(); });
+        m_timer.start();
+    }
+
+    std::vector<CString> texts;
+    std::vector<int> positions;
+    std::string pictureAtEnd;  // the window grabbed when its bar was full
+
+private:
+    void Look()
+    {
+        std::vector<HWND> tops;
+        ::EnumWindows([](HWND h, LPARAM lp) {
+            reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+            return TRUE;
+        }, reinterpret_cast<LPARAM>(&tops));
+        for (HWND h : tops) {
+            auto* dlg = dynamic_cast<CLoadingDlg*>(CWnd::FromHandle(h));
+            if (!dlg || !::IsWindowVisible(h) || dlg->TipText().IsEmpty()) continue;
+            texts.push_back(dlg->TipText());
+            positions.push_back(dlg->ProgressPos());
+            if (dlg->ProgressPos() == 100 && pictureAtEnd.empty()) {
+                pictureAtEnd = OutputFolder() + "/upgrade_progress.png";
+                EXPECT_TRUE(GrabToPng(h, pictureAtEnd));
+            }
+        }
+    }
+
+    QTimer m_timer;
+};
+
+class UpgradeProgressTest : public ShellTest {
+protected:
+    // A shop with sale lines; without the two indexes of the sales reports
+    // when old is set.
+    void MakeShop(bool old)
+    {
+        AddTestFunctions();
+        CDBAdapter* db = CDBAdapter::GetInstance();
+        ASSERT_TRUE(db->StartUpDatabase());
+        ExecSql(L"INSERT INTO T_SaleList(SaleID,SaleDate,CompanyCode,CompanyName,SaleCode,SaleBillCode,SaleCount,SaleAmount,Copies) "
+                L"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<5000) "
+                L"SELECT i/4, printf('2024-05-%02d 10:00:00', i%28+1), 'K'||(i%50), 'C'||(i%50), 'P'||(i%300), 'XSD'||(i/4), 1, i*0.5, 1 FROM n");
+        if (old) {
+            ExecSql(L"DROP INDEX SALELIST_CUSTRPTINDEX");
+            ExecSql(L"DROP INDEX SALELIST_DAYRPTINDEX");
+        }
+        CDBAdapter::DestroyInstance();
+    }
+    int Indexes(const wchar_t* names)
+    {
+        return CDBAdapter::GetInstance()->m_db.execScalar(
+            (CString(L"SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name IN (") + names + L")")
+                .GetString());
+    }
+};
+
+TEST_F(UpgradeProgressTest, BuildingTheMissingIndexesShowsItsProgress)
+{
+    MakeShop(true);
+    WaitWindowWatch watch;
+    CVelMainDlg* main = OpenMainWindow();
+    ASSERT_NE(main, nullptr);
+
+    ASSERT_FALSE(watch.texts.empty()) << "no wait window while the indexes were built";
+    for (const CString& t : watch.texts) EXPECT_EQ(t, CString(CUpgradeProgress::kText));
+    EXPECT_EQ(watch.positions.front(), 0);
+    EXPECT_TRUE(std::is_sorted(watch.positions.begin(), watch.positions.end()));
+    EXPECT_EQ(watch.positions.back(), 100);
+    EXPECT_FALSE(watch.pictureAtEnd.empty());
+    EXPECT_EQ(Indexes(L"'SALELIST_CUSTRPTINDEX','SALELIST_DAYRPTINDEX'"), 2);
+
+    // Gone with the upgrade, and the main window takes input.
+    const size_t seen = watch.texts.size();
+    Pump(50);
+    EXPECT_EQ(watch.texts.size(), seen);
+    EXPECT_TRUE(main->IsWindowEnabled());
+}
+
+TEST_F(UpgradeProgressTest, AShopThatLacksNothingStartsWithoutIt)
+{
+    MakeShop(false);
+    WaitWindowWatch watch;
+    ASSERT_NE(OpenMainWindow(), nullptr);
+    Pump(50);
+    EXPECT_TRUE(watch.texts.empty());
+    EXPECT_EQ(Indexes(L"'SALELIST_CUSTRPTINDEX','SALELIST_DAYRPTINDEX'"), 2);
+}
+
+} // namespace
+} // namespace vel::testing
