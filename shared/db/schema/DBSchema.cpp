@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cwctype>
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "CppSQLite3U.h"
@@ -212,28 +213,29 @@ public:
 
     void UpgradeIndexes(const std::function<void(int)>& report)
     {
-        if (!report) {
-            for (Upgrade upgrade : kUpgrades)
-                for (const CString& made : upgrade(m_db, [this](const std::wstring& sql) { return Exec(sql, false); }))
-                    m_report.upgraded.push_back(made);
-            return;
-        }
-        // What will be built is counted first (the same checks, nothing run),
-        // so that the progress shown has an end.
-        std::vector<std::wstring> planned;
+        // Nothing is counted on a start that builds nothing: at the first
+        // index to build, what is still missing is counted (the same checks,
+        // nothing run), so that the progress shown has an end.
+        std::optional<IndexBuildProgress> progress;
+        const auto plain = [this](const std::wstring& sql) { return Exec(sql, false); };
+        const auto exec = [&](const std::wstring& sql) {
+            if (report && !progress && IndexBuildProgress::Builds(sql)) {
+                std::vector<std::wstring> planned;
+                for (Upgrade upgrade : kUpgrades)
+                    upgrade(m_db, [&planned](const std::wstring& s) {
+                        planned.push_back(s);
+                        return 0;
+                    });
+                progress.emplace(m_db, planned, report);
+                progress->Begin();
+            }
+            return progress ? progress->Run(sql, plain) : plain(sql);
+        };
         for (Upgrade upgrade : kUpgrades)
-            upgrade(m_db, [&planned](const std::wstring& sql) {
-                planned.push_back(sql);
-                return 0;
-            });
-        IndexBuildProgress progress(m_db, planned, report);
-        progress.Begin();
-        const auto exec = [this](const std::wstring& sql) { return Exec(sql, false); };
-        for (Upgrade upgrade : kUpgrades)
-            for (const CString& made :
-                 upgrade(m_db, [&](const std::wstring& sql) { return progress.Run(sql, exec); }))
+            for (const CString& made : upgrade(m_db, exec))
                 m_report.upgraded.push_back(made);
-        progress.End();
+        if (progress)
+            progress->End();
     }
 
     void Views()

@@ -34,7 +34,7 @@ bool StartsWith(const std::wstring& s, std::wstring_view prefix)
 {
     if (s.size() < prefix.size()) return false;
     for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::towupper(s[i]) != prefix[i]) return false;
+        if (static_cast<wchar_t>(std::towupper(s[i])) != prefix[i]) return false;
     return true;
 }
 
@@ -77,15 +77,18 @@ bool ParseDropIndex(const std::wstring& sql, std::wstring& name)
 
 } // namespace
 
+bool IndexBuildProgress::Builds(const std::wstring& sql)
+{
+    IndexText index;
+    std::wstring name;
+    const std::wstring text = Trimmed(sql);
+    return ParseCreateIndex(text, index) || ParseDropIndex(text, name);
+}
+
 IndexBuildProgress::IndexBuildProgress(CppSQLite3DB& db, const std::vector<std::wstring>& planned, Report report)
     : m_db(db), m_report(std::move(report))
 {
-    for (const std::wstring& sql : planned) {
-        const double w = Weight(Trimmed(sql), When::Planned);
-        if (w <= 0) continue;
-        m_total += w;
-        ++m_indexes;
-    }
+    for (const std::wstring& sql : planned) m_total += Weight(Trimmed(sql), When::Planned);
 }
 
 IndexBuildProgress::~IndexBuildProgress()

@@ -23,10 +23,10 @@ public:
     IndexBuildProgress(const IndexBuildProgress&) = delete;
     IndexBuildProgress& operator=(const IndexBuildProgress&) = delete;
 
+    // Whether the statement builds an index (or drops one to make it anew).
+    static bool Builds(const std::wstring& sql);
     // Whether the plan builds an index at all; without one nothing is reported.
     bool HasWork() const { return m_total > 0; }
-    // How many indexes the plan builds.
-    int Indexes() const { return m_indexes; }
 
     // Reports 0 and follows the engine from now on.
     void Begin();
@@ -46,7 +46,6 @@ private:
     CppSQLite3DB& m_db;
     Report m_report;
     double m_total = 0;
-    int m_indexes = 0;
     bool m_following = false;
     double m_done = 0;        // weight of the statements run
     double m_stepWeight = 0;  // of the statement running
