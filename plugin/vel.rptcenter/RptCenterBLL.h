@@ -11,6 +11,7 @@
 #include <json/json.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class CPluginMain;
@@ -222,6 +223,15 @@ public:
     // name containing strFilter when it is not empty.
     static CppSQLite3Query GetProdSaleQuery(const CString& strFrom, const CString& strTo, const CString& strFilter,
                                             bool bPerItem);
+    // A row of the product sales list, its texts in UTF-8.
+    struct ProdSaleRow {
+        std::string name, code, sku, type, unit;
+        double count = 0, price = 0, amount = 0;
+    };
+    // GetProdSaleQuery's rows, in its order, summed from the range's lines
+    // read once; raises CppSQLite3Exception when a read fails.
+    static std::vector<ProdSaleRow> GetProdSaleRows(const CString& strFrom, const CString& strTo,
+                                                    const CString& strFilter, bool bPerItem);
     // The statements that stage the query's rows in B_PRODSALERPT.
     static bool MakeProdSalePrintSql(const CString& strFrom, const CString& strTo, CppSQLite3Query& query,
                                      CStringArray& arrSql);

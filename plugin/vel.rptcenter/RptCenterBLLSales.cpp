@@ -8,6 +8,13 @@
 #include "SqlEscape.h"
 #include "Util.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
 namespace {
 
 CDBAdapter& Db() { return *CDBAdapter::GetInstance(); }
@@ -90,7 +97,308 @@ bool CustSaleQuery(int group, const CString& from, const CString& to, CppSQLite3
     return true;
 }
 
+// The filter is text, not a pattern: a LIKE pattern, escaped by a
+// backslash, that holds it.
+CString NamePattern(const CString& filter)
+{
+    CString pattern = filter;
+    pattern.Replace(L"\\", L"\\\\");
+    pattern.Replace(L"%", L"\\%");
+    pattern.Replace(L"_", L"\\_");
+    return L"%" + pattern + L"%";
+}
+
+namespace prodsale {
+
+// ---- Product sales summed in memory ----
+// A year's million lines are read once, in the order they were sold, from
+// the date index that holds them, and summed per group in a hash map; the
+// products, items, categories and units are read once into maps. Sorting a
+// million lines into their groups in the engine took three seconds.
+
+struct BytesHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+template <class T> using BytesMap = std::unordered_map<std::string, T, BytesHash, std::equal_to<>>;
+
+// NaN stands for NULL: it spreads through products as NULL does, and the
+// engine never stores a NaN.
+const double kNull = std::numeric_limits<double>::quiet_NaN();
+
+double Number(CppSQLite3Query& q, int field)
+{
+    return q.fieldIsNull(field) ? kNull : q.getFloatField(field);
+}
+
+// A text column's bytes, without the engine's conversion of a number; a
+// NULL is told apart from the empty text, as a join could match the latter.
+struct LineText {
+    std::string_view bytes;
+    bool null = false;
+};
+LineText TextOf(CppSQLite3Query& q, int field)
+{
+    int n = 0;
+    const unsigned char* p = q.getBlobField(field, n);
+    if (!p) return {std::string_view(), q.fieldIsNull(field)};
+    return {std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(n)), false};
+}
+
+// A NULL-skipping sum, as SUM() adds: in the order of the lines, NULL when
+// every value was NULL.
+struct Sum {
+    double value = 0;
+    bool any = false;
+    void Add(double v)
+    {
+        if (std::isnan(v)) return;
+        value += v;
+        any = true;
+    }
+    double Shown() const { return any ? value : 0.0; }
+};
+
+// A group of lines: per product, or per product and item. Its name, unit,
+// item (per product) and price are those of its first line.
+struct SaleGroup {
+    std::string code, item, name, unit;
+    bool itemNull = false, unitNull = false;
+    double price = kNull;
+};
+
+// The groups met so far by their key bytes, with their sums: open
+// addressing over a table of numbers, the keys in one string. A year's
+// million look-ups each touch three places in memory instead of a node
+// list, a key string and a group of a hash map.
+class GroupSums {
+public:
+    struct Entry {
+        uint64_t hash;
+        uint32_t offset, size;
+        Sum count, amount, sort;
+    };
+    // The group of the key; `made` tells a new one.
+    Entry& Find(std::string_view key, uint32_t& group, bool& made)
+    {
+        if ((m_entries.size() + 1) * 2 > m_slots.size()) Grow();
+        const uint64_t hash = std::hash<std::string_view>()(key);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const uint32_t slot = m_slots[i];
+            if (slot == 0) {
+                m_entries.push_back({hash, static_cast<uint32_t>(m_bytes.size()), static_cast<uint32_t>(key.size()), {}, {}, {}});
+                m_bytes += key;
+                m_slots[i] = static_cast<uint32_t>(m_entries.size());
+                group = static_cast<uint32_t>(m_entries.size() - 1);
+                made = true;
+                return m_entries.back();
+            }
+            Entry& e = m_entries[slot - 1];
+            if (e.hash == hash && std::string_view(m_bytes).substr(e.offset, e.size) == key) {
+                group = slot - 1;
+                made = false;
+                return e;
+            }
+        }
+    }
+    const Entry& operator[](size_t group) const { return m_entries[group]; }
+    size_t Size() const { return m_entries.size(); }
+
+private:
+    void Grow()
+    {
+        m_slots.assign(std::max<size_t>(1024, m_slots.size() * 2), 0);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t g = 0; g < m_entries.size(); ++g) {
+            size_t i = m_entries[g].hash & mask;
+            while (m_slots[i] != 0) i = (i + 1) & mask;
+            m_slots[i] = static_cast<uint32_t>(g + 1);
+        }
+    }
+    std::vector<uint32_t> m_slots; // a group's number + 1, 0 for free
+    std::vector<Entry> m_entries;
+    std::string m_bytes;
+};
+
+struct SummedGroups {
+    std::vector<SaleGroup> groups;
+    GroupSums sums;
+    std::vector<uint32_t> order; // the groups as the report lists them
+};
+
+// The groups in the report's order: the most sold (by the lines' counts
+// without copies) first, equal ones in the order of their keys, text as
+// bytes and a missing item first.
+bool ShownBefore(const SummedGroups& s, uint32_t x, uint32_t y)
+{
+    const Sum &a = s.sums[x].sort, &b = s.sums[y].sort;
+    if (a.any != b.any) return a.any;
+    if (a.any && a.value != b.value) return a.value > b.value;
+    const SaleGroup &g = s.groups[x], &h = s.groups[y];
+    if (const int c = g.code.compare(h.code); c != 0) return c < 0;
+    if (g.itemNull != h.itemNull) return g.itemNull;
+    return g.item < h.item;
+}
+
+void SumSaleLines(const CString& from, const CString& to, const CString& filter, bool perItem, SummedGroups& out)
+{
+    std::unordered_map<long long, double> rates; // a bill's discount by its id
+    {
+        CppSQLite3Query q = Db().ExecQuery(L"SELECT SaleID,DiscountRate FROM T_Sale INDEXED BY SALE_IDRATEINDEX");
+        for (; !q.eof(); q.nextRow())
+            if (!q.fieldIsNull(0)) rates.emplace(q.getInt64Field(0), Number(q, 1));
+    }
+    CString sql = L"SELECT SaleCode,SaleItemID,SaleContent,SaleUnitCode,SaleCount*Copies,SaleAmount*Copies,"
+                  L"SalePrice*SaleDiscountRate,SaleCount,SaleID FROM T_SaleList INDEXED BY SALELIST_DATERPTINDEX "
+                  L"WHERE SaleDate>=?1 AND SaleDate<=?2 AND IsSystem = 0";
+    if (!filter.IsEmpty()) sql += L" AND (SaleContent LIKE ?3 ESCAPE '\\')";
+    sql += L" ORDER BY SaleDate,ID";
+    CppSQLite3Query q = filter.IsEmpty() ? Db().QueryBound(sql, {from, to})
+                                         : Db().QueryBound(sql, {from, to, NamePattern(filter)});
+    enum { F_CODE, F_ITEM, F_NAME, F_UNIT, F_COUNT, F_AMOUNT, F_PRICE, F_SORT, F_BILL };
+    std::string key;
+    // Most lines add to a group met before: only its key and numbers are read.
+    for (; !q.eof(); q.nextRow()) {
+        const LineText code = TextOf(q, F_CODE);
+        key.assign(code.bytes);
+        LineText item;
+        if (perItem) {
+            item = TextOf(q, F_ITEM);
+            // A missing item is a group apart from the empty one.
+            key += item.null ? '\1' : '\0';
+            key += item.bytes;
+        }
+        const auto bill = q.fieldIsNull(F_BILL) ? rates.end() : rates.find(q.getInt64Field(F_BILL));
+        const double rate = bill == rates.end() ? kNull : bill->second;
+        uint32_t group = 0;
+        bool made = false;
+        GroupSums::Entry& sums = out.sums.Find(key, group, made);
+        if (made) {
+            SaleGroup& g = out.groups.emplace_back();
+            if (!perItem) item = TextOf(q, F_ITEM);
+            g.code.assign(code.bytes);
+            g.item.assign(item.bytes);
+            g.itemNull = item.null;
+            g.name.assign(TextOf(q, F_NAME).bytes);
+            const LineText unit = TextOf(q, F_UNIT);
+            g.unit.assign(unit.bytes);
+            g.unitNull = unit.null;
+            g.price = Number(q, F_PRICE) * rate;
+        }
+        sums.count.Add(Number(q, F_COUNT));
+        sums.amount.Add(Number(q, F_AMOUNT) * rate);
+        sums.sort.Add(Number(q, F_SORT));
+    }
+    out.order.resize(out.groups.size());
+    for (size_t i = 0; i < out.order.size(); ++i) out.order[i] = static_cast<uint32_t>(i);
+    std::sort(out.order.begin(), out.order.end(), [&out](uint32_t x, uint32_t y) { return ShownBefore(out, x, y); });
+}
+
+struct ProdInfo {
+    std::string code, typeID;
+    bool sku = false, typeNull = false;
+};
+struct ItemInfo {
+    std::string code, sku;
+};
+
+std::string Utf8(CppSQLite3Query& q, int field)
+{
+    int n = 0;
+    const unsigned char* p = q.getBlobField(field, n);
+    return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
+}
+
+} // namespace prodsale
+
 } // namespace
+
+std::vector<CRptCenterBLL::ProdSaleRow> CRptCenterBLL::GetProdSaleRows(const CString& from, const CString& to,
+                                                                       const CString& filter, bool perItem)
+{
+    using namespace prodsale;
+    SummedGroups summed;
+    SumSaleLines(from, to, filter, perItem, summed);
+    std::vector<ProdSaleRow> out;
+    if (summed.groups.empty()) return out;
+    BytesMap<ProdInfo> prods;
+    {
+        CppSQLite3Query q = Db().ExecQuery(L"SELECT ProdID,ProdCode,SKUID,TypeID FROM T_Prod WHERE ProdID IS NOT NULL");
+        for (; !q.eof(); q.nextRow()) {
+            ProdInfo p;
+            p.code = Utf8(q, 1);
+            const std::string skuID = Utf8(q, 2);
+            p.sku = !skuID.empty() && skuID != "0";
+            p.typeID = Utf8(q, 3);
+            p.typeNull = q.fieldIsNull(3);
+            prods.emplace(Utf8(q, 0), std::move(p));
+        }
+    }
+    BytesMap<ItemInfo> items; // by product id, a zero and item id
+    std::unordered_set<std::string, BytesHash, std::equal_to<>> withItems;
+    {
+        CppSQLite3Query q = Db().ExecQuery(
+            L"SELECT ProdID,ProdItemID,ProdItemCode,SKUVal FROM T_ProdItem WHERE ProdID IS NOT NULL");
+        for (; !q.eof(); q.nextRow()) {
+            std::string prod = Utf8(q, 0);
+            if (!q.fieldIsNull(1)) items.emplace(prod + '\0' + Utf8(q, 1), ItemInfo{Utf8(q, 2), Utf8(q, 3)});
+            withItems.insert(std::move(prod));
+        }
+    }
+    // Category ids are not unique: a product of a doubled one shows a row
+    // for each, as the joined statement did.
+    BytesMap<std::vector<std::string>> types;
+    {
+        CppSQLite3Query q =
+            Db().ExecQuery(L"SELECT ProdTypeID,ProdTypeName FROM T_ProdType WHERE ProdTypeID IS NOT NULL ORDER BY rowid");
+        for (; !q.eof(); q.nextRow()) types[Utf8(q, 0)].push_back(Utf8(q, 1));
+    }
+    BytesMap<std::string> units;
+    {
+        CppSQLite3Query q = Db().ExecQuery(L"SELECT UnitID,UnitName FROM T_Unit WHERE UnitID IS NOT NULL");
+        for (; !q.eof(); q.nextRow()) units.emplace(Utf8(q, 0), Utf8(q, 1));
+    }
+    static const std::vector<std::string> kNoType(1);
+    std::string key;
+    out.reserve(summed.groups.size());
+    for (const uint32_t n : summed.order) {
+        SaleGroup& g = summed.groups[n];
+        ProdSaleRow r;
+        r.name = std::move(g.name);
+        r.count = summed.sums[n].count.Shown();
+        r.amount = summed.sums[n].amount.Shown();
+        r.price = std::isnan(g.price) ? 0.0 : g.price;
+        if (!g.unitNull)
+            if (auto u = units.find(g.unit); u != units.end()) r.unit = u->second;
+        const auto p = prods.find(g.code);
+        const ItemInfo* item = nullptr;
+        if (p != prods.end() && !g.itemNull) {
+            key.assign(g.code);
+            key += '\0';
+            key += g.item;
+            if (auto i = items.find(key); i != items.end()) item = &i->second;
+        }
+        // The row shows its product's code and category only when the item
+        // is the product's, or when it has none and the product has no items.
+        const bool matched = p != prods.end() && (item || (!g.itemNull && g.item.empty() && !withItems.count(g.code)));
+        if (matched) {
+            r.code = p->second.sku ? (item ? item->code : std::string()) : p->second.code;
+            if (perItem && item) r.sku = item->sku;
+        }
+        const std::vector<std::string>* names = &kNoType;
+        if (p != prods.end() && !p->second.typeNull)
+            if (auto t = types.find(p->second.typeID); t != types.end()) names = &t->second;
+        for (size_t t = 0; t < names->size(); ++t) {
+            if (matched) r.type = (*names)[t];
+            if (t + 1 == names->size())
+                out.push_back(std::move(r));
+            else
+                out.push_back(r);
+        }
+    }
+    return out;
+}
 
 CRptCenterBLL::DateStep CRptCenterBLL::CustSaleDateStep(const CString& from, const CString& to)
 {
@@ -148,14 +456,8 @@ CppSQLite3Query CRptCenterBLL::GetProdSaleQuery(const CString& from, const CStri
                matched,
                sku.GetString(), matched, perItem ? L"" : L",MIN(A.SaleDate||char(9)||printf('%012d',A.ID)) AS FirstLine",
                filter.IsEmpty() ? L"" : L" AND (A.SaleContent LIKE ?3 ESCAPE '\\')", perItem ? L",A.SaleItemID||''" : L"");
-    // The filter is text, not a pattern.
-    CString pattern = filter;
-    pattern.Replace(L"\\", L"\\\\");
-    pattern.Replace(L"%", L"\\%");
-    pattern.Replace(L"_", L"\\_");
-    pattern = L"%" + pattern + L"%";
     if (filter.IsEmpty()) return Db().QueryBound(sql, {from, to});
-    return Db().QueryBound(sql, {from, to, pattern});
+    return Db().QueryBound(sql, {from, to, NamePattern(filter)});
 }
 
 bool CRptCenterBLL::MakeProdSalePrintSql(const CString& from, const CString& to, CppSQLite3Query& q,

@@ -161,45 +161,18 @@ void CRptFUZProdSaleRptDlg::OnQuery()
     CString from, to, filter;
     bool perItem = true;
     ReadConditions(from, to, filter, perItem);
-    std::vector<CVelListRow> rows;
     try {
-        CppSQLite3Query q = CRptCenterBLL::GetProdSaleQuery(from, to, filter, perItem);
-        const int countDots = CUtil::GetCountDecimalDot(), priceDots = CUtil::GetPriceDecimalDot();
-        const int fName = q.fieldIndex(L"ProdName"), fCode = q.fieldIndex(L"ProdCode"), fSku = q.fieldIndex(L"SKUVal"),
-                  fType = q.fieldIndex(L"TypeName"), fCount = q.fieldIndex(L"SaleCount"),
-                  fUnit = q.fieldIndex(L"UnitName"), fPrice = q.fieldIndex(L"SalePrice"),
-                  fAmount = q.fieldIndex(L"SaleAmount");
-        CString no, code, amount;
-        for (int n = 1; !q.eof(); q.nextRow(), ++n) {
-            CVelListCtrlData r(COL_TOTAL);
-            no.Format(L"%d", n);
-            r.InsertItem(0, L"", kRowText, kRowBack);
-            r.SetItemText(0, COL_NO, no, kRowText, kRowBack);
-            r.SetItemText(0, COL_NAME, q.getStringField(fName, L""), kRowText, kRowBack);
-            const CString sku = q.getStringField(fSku, L"");
-            code = q.getStringField(fCode, L"");
-            if (!sku.IsEmpty() && sku != L"{}") {
-                const CString values = CUtil::GetProdSKUValSpeed(sku);
-                if (!values.IsEmpty()) code = values + L" " + code;
-            }
-            r.SetItemText(0, COL_CODE, code, kRowText, kRowBack);
-            r.SetColSpan(0, COL_NAME, COL_CODE);
-            r.SetItemText(0, COL_TYPE, q.getStringField(fType, L""), kRowText, kRowBack);
-            const double count = q.getFloatField(fCount, 0.0), price = q.getFloatField(fPrice, 0.0),
-                         money = q.getFloatField(fAmount, 0.0);
-            r.SetItemText(0, COL_COUNT, CUtil::GetFormatString(count, countDots), kRowText, kRowBack);
-            r.SetItemText(0, COL_UNIT, q.getStringField(fUnit, L""), kRowText, kRowBack);
-            r.SetItemText(0, COL_PRICE, CUtil::GetFormatString(price, priceDots), kRowText, kRowBack);
-            amount.Format(L"%0.2lf", money);
-            r.SetItemText(0, COL_AMOUNT, amount, kRowText, kRowBack);
-            m_countTotal += count;
-            m_amountTotal += money;
-            rows.push_back(r.GetData());
-        }
+        m_rows = CRptCenterBLL::GetProdSaleRows(from, to, filter, perItem);
     } catch (CppSQLite3Exception&) {
+        m_rows.clear();
         return; // logged by the adapter; the list stays empty
     }
-    m_list.SetAllItems(std::move(rows));
+    for (const CRptCenterBLL::ProdSaleRow& r : m_rows) {
+        m_countTotal += r.count;
+        m_amountTotal += r.amount;
+    }
+    // A year's hundred thousand rows are made only as they are shown.
+    m_list.SetRowSource(static_cast<int>(m_rows.size()), [this](int i) { return MakeRow(i); });
     m_list.SetSumText(0, L"合计", kProdSumText, 0, DT_CENTER);
     m_list.SetSumText(COL_COUNT, CUtil::GetFormatString(m_countTotal, CUtil::GetCountDecimalDot()), kProdSumText,
                       COL_COUNT, DT_RIGHT);
@@ -207,6 +180,32 @@ void CRptFUZProdSaleRptDlg::OnQuery()
     total.Format(L"%.02lf", m_amountTotal);
     m_list.SetSumText(COL_AMOUNT, total, kProdSumText, COL_AMOUNT, DT_RIGHT);
     m_list.Invalidate();
+}
+
+CVelListRow CRptFUZProdSaleRptDlg::MakeRow(int index) const
+{
+    const CRptCenterBLL::ProdSaleRow& row = m_rows[static_cast<size_t>(index)];
+    CVelListCtrlData r(COL_TOTAL);
+    CString no;
+    no.Format(L"%d", index + 1);
+    r.InsertItem(0, L"", kRowText, kRowBack);
+    r.SetItemText(0, COL_NO, no, kRowText, kRowBack);
+    r.SetItemText(0, COL_NAME, CString(row.name), kRowText, kRowBack);
+    CString code(row.code);
+    if (!row.sku.empty() && row.sku != "{}") {
+        const CString values = CUtil::GetProdSKUValSpeed(CString(row.sku));
+        if (!values.IsEmpty()) code = values + L" " + code;
+    }
+    r.SetItemText(0, COL_CODE, code, kRowText, kRowBack);
+    r.SetColSpan(0, COL_NAME, COL_CODE);
+    r.SetItemText(0, COL_TYPE, CString(row.type), kRowText, kRowBack);
+    r.SetItemText(0, COL_COUNT, CUtil::GetFormatString(row.count, CUtil::GetCountDecimalDot()), kRowText, kRowBack);
+    r.SetItemText(0, COL_UNIT, CString(row.unit), kRowText, kRowBack);
+    r.SetItemText(0, COL_PRICE, CUtil::GetFormatString(row.price, CUtil::GetPriceDecimalDot()), kRowText, kRowBack);
+    CString amount;
+    amount.Format(L"%0.2lf", row.amount);
+    r.SetItemText(0, COL_AMOUNT, amount, kRowText, kRowBack);
+    return r.GetData();
 }
 
 LRESULT CRptFUZProdSaleRptDlg::OnPageCommand(WPARAM wParam, LPARAM)

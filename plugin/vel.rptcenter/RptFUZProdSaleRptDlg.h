@@ -5,6 +5,7 @@
 
 #include "AfxWin.h"
 #include "Dialog.h"
+#include "RptCenterBLL.h"
 #include "VelBtn.h"
 #include "VelCheckBox.h"
 #include "VelDateTime.h"
@@ -50,6 +51,7 @@ private:
     void Export();
     void Print(bool bPreview);
     void PrintDayReport(bool bPreview);
+    CVelListRow MakeRow(int nIndex) const;
 
     CVelStatic m_title;
     CVelDateTime m_from, m_to;
@@ -57,5 +59,6 @@ private:
     CVelCheckBox m_perProduct;
     CVelBtn m_query;
     CVelListCtrlNew m_list;
+    std::vector<CRptCenterBLL::ProdSaleRow> m_rows;
     double m_countTotal = 0, m_amountTotal = 0;
 };

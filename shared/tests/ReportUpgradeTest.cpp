@@ -10,9 +10,25 @@ class ReportUpgradeTest : public IndexUpgradeTest {};
 TEST_F(ReportUpgradeTest, AnOldDatabaseGetsTheSaleDateIndex)
 {
     ExpectOpeningMakesIndexes({
-        {L"SALELIST_DATEINDEX", L"SELECT SUM(SaleAmount) FROM T_SaleList WHERE SaleDate >= '2024-05-01' AND "
-                                L"SaleDate <= '2024-05-31'"},
+        {L"SALELIST_DATERPTINDEX", L"SELECT SUM(SaleAmount) FROM T_SaleList WHERE SaleDate >= '2024-05-01' AND "
+                                   L"SaleDate <= '2024-05-31'"},
     });
+}
+
+// A database whose date index holds the date alone gets the wide one in its
+// place: two indexes on the date would both be written by every sale saved.
+TEST_F(ReportUpgradeTest, TheDateAloneIndexGivesWayToTheWideOne)
+{
+    Exec(L"DROP INDEX SALELIST_DATERPTINDEX");
+    Exec(L"CREATE INDEX SALELIST_DATEINDEX ON T_SaleList(SaleDate)");
+    EXPECT_EQ(std::vector<CString>{L"SALELIST_DATERPTINDEX"}, vel::db::CreateTablesAndSeeds(m_db->m_db, {}).upgraded);
+    EXPECT_EQ(0, m_db->m_db.execScalar(L"SELECT COUNT(*) FROM sqlite_master WHERE name='SALELIST_DATEINDEX'"));
+    // The product sales report's lines come from the index alone.
+    const CString plan = QueryPlan(L"SELECT SaleCode,SaleItemID,SaleContent,SaleUnitCode,SaleCount,Copies,SalePrice,"
+                                   L"SaleDiscountRate,SaleAmount,SaleID FROM T_SaleList WHERE SaleDate >= '2024-05-01' "
+                                   L"AND SaleDate <= '2024-05-31' AND IsSystem=0 ORDER BY SaleDate,ID");
+    EXPECT_NE(plan.Find(L"COVERING INDEX SALELIST_DATERPTINDEX"), -1) << plan.ToUtf8();
+    EXPECT_EQ(plan.Find(L"TEMP B-TREE"), -1) << plan.ToUtf8();
 }
 
 // The sales reports read their lines from indexes that hold every column

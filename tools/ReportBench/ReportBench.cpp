@@ -302,9 +302,15 @@ int ReadRows(const std::function<CppSQLite3Query()>& statement, std::vector<doub
     return rows;
 }
 
+// The product sales rows as the page takes them, without the list.
 int ReadProdSales(bool perProduct, const wchar_t* from, const wchar_t* to, std::vector<double>& parts)
 {
-    return ReadRows([&] { return CRptCenterBLL::GetProdSaleQuery(from, to, L"", !perProduct); }, parts);
+    const auto t0 = Clock::now();
+    const size_t rows = CRptCenterBLL::GetProdSaleRows(from, to, L"", !perProduct).size();
+    parts.push_back(Ms(Clock::now() - t0));
+    parts.push_back(0);
+    parts.push_back(0);
+    return static_cast<int>(rows);
 }
 
 // The day business report's statements for the range.

@@ -4,6 +4,7 @@
 #include "SalesRptFixture.h"
 
 #include "PrintHost.h"
+#include "RptCenterBLL.h"
 #include "RptFUZProdSaleRptDlg.h"
 #include "VelReport.h"
 
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 
 namespace vel::testing {
 namespace {
@@ -138,6 +140,72 @@ TEST_F(ProdSaleRptTest, PerProductTheEarliestLineNamesTheRow)
             EXPECT_EQ(c.rows[i][3], rows[i][CRptFUZProdSaleRptDlg::COL_AMOUNT]);
         }
     }
+}
+
+// The rows are summed in memory from the lines read in date order; they
+// must be the joined statement's rows, in its order, also for the lines it
+// matches to nothing: a product or item deleted since, an empty or missing
+// item, a bill missing or dated apart from its lines, a category id used
+// twice, equal counts (kept in key order) and a system line.
+TEST_F(ProdSaleRptTest, TheSummedRowsAreTheStatementsRows)
+{
+    db().ExecDML(L"INSERT INTO T_ProdType(TypeType,ProdTypeID,ProdTypeName,ParentID,SortID) VALUES "
+                 L"(0,'TD','甲类','0',8),(0,'TD','乙类','0',9)");
+    db().ExecDML(L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,TypeID,UnitID,SKUID) VALUES "
+                 L"('PD','D01','双类货','TD','111','')");
+    db().ExecDML(L"INSERT INTO T_Sale(SaleID,BillCode,CompanyCode,CompanyName,BillDate,DiscountRate,IsSystem) VALUES "
+                 L"(911,'XSD-911','C1','顾客甲','2024-10-02',0.9,0),(912,'XSD-912','C1','顾客甲','2024-09-28',1,0),"
+                 L"(913,'XSD-913','C1','顾客甲','2024-10-02',1,1)");
+    db().ExecDML(L"INSERT INTO T_SaleList(SaleID,SaleBillCode,CompanyCode,CompanyName,SaleCode,SaleItemID,SaleContent,"
+                 L"SaleDate,SaleUnitCode,SaleCount,SalePrice,SaleAmount,SaleDiscountRate,Copies,IsSystem) VALUES "
+                 L"(911,'XSD-911','C1','顾客甲','P1','','绿茶','2024-10-02','111',2,12,24,1,2,0),"
+                 L"(911,'XSD-911','C1','顾客甲','P2','I1','衬衫(红)','2024-10-02','111',1,50,50,0.8,1,0),"
+                 L"(912,'XSD-912','C1','顾客甲','GONE','','已删货品','2024-10-03','NOUNIT',3,5,15,1,1,0),"
+                 L"(912,'XSD-912','C1','顾客甲','P2','I9','衬衫(旧)','2024-10-03','111',3,40,120,1,1,0),"
+                 L"(912,'XSD-912','C1','顾客甲','P2','','衬衫','2024-10-03','111',1,45,45,1,1,0),"
+                 L"(999,'XSD-999','C1','顾客甲','P1','','绿茶_散','2024-10-04','111',1,12,12,1,1,0),"
+                 L"(912,'XSD-912','C1','顾客甲','P2',NULL,'衬衫?','2024-10-05','111',2,30,60,1,1,0),"
+                 L"(911,'XSD-911','C1','顾客甲','PD','','双类货','2024-10-06','111',1,9,9,1,1,0),"
+                 L"(913,'XSD-913','C1','顾客甲','P1','','绿茶','2024-10-06','111',7,12,84,1,1,1),"
+                 L"(911,'XSD-911','C1','顾客甲','P2','I1','衬衫(红)','2024-10-07','111',2,55,110,1,3,0)");
+    struct Case {
+        const wchar_t *from, *to, *filter;
+        size_t atLeast; // rows, per SKU item
+    } cases[] = {
+        {L"2024-10-01", L"2024-10-31", L"", 8},
+        {L"2024-01-01", L"2024-12-31", L"", 10},
+        {L"2024-01-01", L"2024-12-31", L"茶", 2},
+        {L"2024-10-01", L"2024-10-31", L"_", 1},
+    };
+    for (const Case& c : cases) {
+        for (const bool perItem : {true, false}) {
+            SCOPED_TRACE(CString(c.from).ToUtf8() + " " + CString(c.filter).ToUtf8() + (perItem ? " item" : " product"));
+            const auto rows = CRptCenterBLL::GetProdSaleRows(c.from, c.to, c.filter, perItem);
+            if (perItem) EXPECT_GE(rows.size(), c.atLeast);
+            CppSQLite3Query q = CRptCenterBLL::GetProdSaleQuery(c.from, c.to, c.filter, perItem);
+            size_t i = 0;
+            for (; !q.eof(); q.nextRow(), ++i) {
+                ASSERT_LT(i, rows.size());
+                const CRptCenterBLL::ProdSaleRow& r = rows[i];
+                SCOPED_TRACE(i);
+                EXPECT_EQ(q.getStringField(L"ProdName"), CString(r.name));
+                EXPECT_EQ(q.getStringField(L"ProdCode"), CString(r.code));
+                EXPECT_EQ(q.getStringField(L"SKUVal"), CString(r.sku));
+                EXPECT_EQ(q.getStringField(L"TypeName"), CString(r.type));
+                EXPECT_EQ(q.getStringField(L"UnitName"), CString(r.unit));
+                EXPECT_EQ(q.getFloatField(L"SaleCount"), r.count);
+                EXPECT_EQ(q.getFloatField(L"SalePrice"), r.price);
+                EXPECT_EQ(q.getFloatField(L"SaleAmount"), r.amount);
+            }
+            EXPECT_EQ(i, rows.size());
+        }
+    }
+    // The doubled category shows twice, as the statement joins it.
+    const auto october = CRptCenterBLL::GetProdSaleRows(L"2024-10-01", L"2024-10-31", L"", true);
+    std::multiset<CString> types;
+    for (const auto& r : october) types.insert(CString(r.type));
+    EXPECT_EQ(1u, types.count(L"甲类"));
+    EXPECT_EQ(1u, types.count(L"乙类"));
 }
 
 TEST_F(ProdSaleRptTest, TheFilterKeepsTheProductsWhoseNameHoldsIt)

@@ -8,8 +8,12 @@ namespace {
 
 const IndexDef kReportIndexes[] = {
     // The sales reports take the lines of a date range: without it even a
-    // month reads every line there is.
-    {L"T_SaleList", L"SALELIST_DATEINDEX", L"CREATE INDEX IF NOT EXISTS SALELIST_DATEINDEX ON T_SaleList(SaleDate);"},
+    // month reads every line there is. It holds what the product sales
+    // report sums, so a year's lines are read from it alone, in the order
+    // they were sold, instead of fetching each line's row from the table.
+    {L"T_SaleList", L"SALELIST_DATERPTINDEX",
+     L"CREATE INDEX IF NOT EXISTS SALELIST_DATERPTINDEX ON T_SaleList(SaleDate,ID,SaleCode,SaleItemID,SaleContent,"
+     L"SaleUnitCode,SaleCount,Copies,SalePrice,SaleDiscountRate,SaleAmount,SaleID,IsSystem);"},
     // The sales reports read a year's lines from these alone, already in the
     // order they group by (ID keeps the lines of a day in the order they were
     // written, so the sums come out as before), instead of sorting a million
@@ -37,6 +41,9 @@ const IndexDef kReportIndexes[] = {
 
 std::vector<CString> UpgradeReportIndexes(CppSQLite3DB& db, const std::function<int(const std::wstring&)>& exec)
 {
+    // The date index's first version, the date alone, gives way to the wide one.
+    if (db.execScalar(L"SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name='SALELIST_DATEINDEX'") > 0)
+        exec(L"DROP INDEX SALELIST_DATEINDEX");
     return MakeMissingIndexes(db, kReportIndexes, exec);
 }
 
