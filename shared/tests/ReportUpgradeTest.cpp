@@ -10,9 +10,22 @@ class ReportUpgradeTest : public IndexUpgradeTest {};
 TEST_F(ReportUpgradeTest, AnOldDatabaseGetsTheSaleDateIndex)
 {
     ExpectOpeningMakesIndexes({
-        {L"SALELIST_DATEINDEX", L"SELECT SUM(SaleAmount) FROM T_SaleList WHERE SaleDate >= '2024-05-01' AND "
-                                L"SaleDate <= '2024-05-31'"},
+        {L"SALELIST_DATERPTINDEX", L"SELECT SUM(SaleAmount) FROM T_SaleList WHERE SaleDate >= '2024-05-01' AND "
+                                   L"SaleDate <= '2024-05-31'"},
     });
+}
+
+// The day business report's lines come from the date index alone, and the
+// plain date index it replaces goes: each index costs every sale saved.
+TEST_F(ReportUpgradeTest, TheWideDateIndexReplacesThePlainOne)
+{
+    Exec(L"DROP INDEX SALELIST_DATERPTINDEX");
+    Exec(L"CREATE INDEX SALELIST_DATEINDEX ON T_SaleList(SaleDate)");
+    EXPECT_EQ(vel::db::CreateTablesAndSeeds(m_db->m_db, {}).upgraded, std::vector<CString>{L"SALELIST_DATERPTINDEX"});
+    EXPECT_EQ(0, db().ExecForScalarInt(L"SELECT COUNT(*) FROM sqlite_master WHERE name='SALELIST_DATEINDEX'"));
+    const CString plan = QueryPlan(L"SELECT SaleID,ID,SaleCode,SaleItemID,SaleAmount*SaleDiscountRate FROM T_SaleList "
+                                   L"WHERE SaleDate BETWEEN '2024-05-01' AND '2024-05-31'");
+    EXPECT_NE(plan.Find(L"COVERING INDEX SALELIST_DATERPTINDEX"), -1) << plan.ToUtf8();
 }
 
 // The sales reports read their lines from indexes that hold every column

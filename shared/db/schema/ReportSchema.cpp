@@ -8,8 +8,13 @@ namespace {
 
 const IndexDef kReportIndexes[] = {
     // The sales reports take the lines of a date range: without it even a
-    // month reads every line there is.
-    {L"T_SaleList", L"SALELIST_DATEINDEX", L"CREATE INDEX IF NOT EXISTS SALELIST_DATEINDEX ON T_SaleList(SaleDate);"},
+    // month reads every line there is. It holds what the day business
+    // report sums per product, so a year's lines are read from it alone
+    // instead of each from the table (every index on the lines is paid by
+    // each sale saved: widen this one rather than add another).
+    {L"T_SaleList", L"SALELIST_DATERPTINDEX",
+     L"CREATE INDEX IF NOT EXISTS SALELIST_DATERPTINDEX ON "
+     L"T_SaleList(SaleDate,ID,SaleID,SaleCode,SaleItemID,SaleAmount,SaleDiscountRate);"},
     // The sales reports read a year's lines from these alone, already in the
     // order they group by (ID keeps the lines of a day in the order they were
     // written, so the sums come out as before), instead of sorting a million
@@ -37,7 +42,12 @@ const IndexDef kReportIndexes[] = {
 
 std::vector<CString> UpgradeReportIndexes(CppSQLite3DB& db, const std::function<int(const std::wstring&)>& exec)
 {
-    return MakeMissingIndexes(db, kReportIndexes, exec);
+    std::vector<CString> made = MakeMissingIndexes(db, kReportIndexes, exec);
+    // The wider date index serves every look-up the plain one did.
+    if (db.execScalar(L"SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name='SALELIST_DATEINDEX'") > 0 &&
+        db.execScalar(L"SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name='SALELIST_DATERPTINDEX'") > 0)
+        exec(L"DROP INDEX IF EXISTS SALELIST_DATEINDEX;");
+    return made;
 }
 
 } // namespace vel::db
