@@ -73,13 +73,12 @@ const wchar_t kMoney[] =
 // first and the places fetched ahead of the comparisons.
 class ProductSums {
 public:
-    using TypeKey = std::pair<bool, std::string>; // false: no type
     struct Entry {
         uint64_t hash = 0;
         size_t at = 0; // product then item in m_bytes
         uint32_t codeLen = 0, itemLen = 0;
         double amount = 0;
-        std::vector<TypeKey> types;
+        std::vector<uint32_t> types; // numbers of ProductTypeSums' type names
     };
 
     static uint64_t Hash(std::string_view code, std::string_view item)
@@ -178,7 +177,7 @@ public:
     }
 
     // Type name (UTF-8) and amount, in the order of the names' bytes, no name first.
-    using TypeKey = ProductSums::TypeKey;
+    using TypeKey = std::pair<bool, std::string>; // false: no type
     const std::map<TypeKey, double>& Types() const { return m_types; }
 
 private:
@@ -324,8 +323,11 @@ private:
                 if (e) e->types.push_back(TypeOf(q, 2));
             }
         }
+        std::vector<double> amounts(m_typeNames.size(), 0.0);
         for (const ProductSums::Entry& e : sold)
-            for (const TypeKey& type : e.types) m_types[type] += e.amount;
+            for (uint32_t type : e.types) amounts[type] += e.amount;
+        for (const auto& [name, n] : m_typeNames)
+            m_types.emplace(TypeKey(name[0] == '1', name.substr(1)), amounts[n]);
     }
 
     static std::string_view Text(const unsigned char* p, int len)
@@ -334,12 +336,18 @@ private:
                        : std::string_view();
     }
 
-    static TypeKey TypeOf(const CppSQLite3Query& q, int col)
+    // The number of the type name in the column: '0' for NULL, else '1' and the name.
+    uint32_t TypeOf(const CppSQLite3Query& q, int col)
     {
         int len = 0;
         const auto* name = q.getBlobField(col, len);
-        if (!name && q.fieldIsNull(col)) return {false, std::string()};
-        return {true, std::string(Text(name, len))};
+        if (!name && q.fieldIsNull(col)) m_typeName.assign(1, '0');
+        else m_typeName.assign(1, '1').append(Text(name, len));
+        const auto at = m_typeNames.find(m_typeName);
+        if (at != m_typeNames.end()) return at->second;
+        const auto n = static_cast<uint32_t>(m_typeNames.size());
+        m_typeNames.emplace(m_typeName, n);
+        return n;
     }
 
     static constexpr size_t kBatch = 64;
@@ -349,6 +357,8 @@ private:
     ProductSums m_sums;
     std::vector<Line> m_batch;
     std::string m_batchBytes;
+    std::unordered_map<std::string, uint32_t> m_typeNames;
+    std::string m_typeName;
     std::map<TypeKey, double> m_types;
 };
 
