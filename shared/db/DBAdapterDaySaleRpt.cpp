@@ -7,7 +7,16 @@
 #include "SuperLog.h"
 #include "Util.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,14 +67,300 @@ const wchar_t kMoney[] =
     L"UNION ALL SELECT 2,Name,SUM(CASE WHEN AccountID=1 THEN Amount ELSE 0 END),"
     L"SUM(CASE WHEN AccountID>1 THEN Amount ELSE 0 END) FROM M GROUP BY Name ORDER BY 1,2";
 
-// Product sales per product type. Summed per product first: a year's
-// million lines meet the product view a hundred thousand times instead.
-const wchar_t kTypes[] =
-    L"SELECT B.ProdTypeName,SUM(G.Amount) FROM (SELECT L.SaleCode AS ProdID,L.SaleItemID AS ItemID,"
-    L"SUM(L.SaleAmount*L.SaleDiscountRate*S.DiscountRate) AS Amount FROM T_SaleList L INNER JOIN T_Sale S ON "
-    L"S.SaleID=L.SaleID WHERE S.BillDate BETWEEN ?1 AND ?2 AND (IFNULL(L.ProdSNOFlag,0) & 1792)=0 "
-    L"GROUP BY L.SaleCode,L.SaleItemID) G INNER JOIN V_PRODLISTEX B ON G.ProdID=B.ProdID AND "
-    L"G.ItemID=B.ProdItemID GROUP BY B.ProdTypeName ORDER BY B.ProdTypeName";
+// Sums per product and item, found by the bytes of both. Open addressing
+// over a flat table: a year's million look-ups, spread over a hundred
+// thousand products, each miss the caches, so a batch of lines is hashed
+// first and the places fetched ahead of the comparisons.
+class ProductSums {
+public:
+    struct Entry {
+        uint64_t hash = 0;
+        size_t at = 0; // product then item in m_bytes
+        uint32_t codeLen = 0, itemLen = 0;
+        double amount = 0;
+        std::vector<uint32_t> types; // numbers of ProductTypeSums' type names
+    };
+
+    static uint64_t Hash(std::string_view code, std::string_view item)
+    {
+        const uint64_t a = std::hash<std::string_view>{}(code), b = std::hash<std::string_view>{}(item);
+        return a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
+    }
+    // Fetches ahead, in three steps, what Find will read for the hash: its
+    // place, the entry there, the entry's bytes.
+    void Prefetch(uint64_t hash, int step) const
+    {
+        if (m_slots.empty()) return;
+        const uint32_t* slot = &m_slots[hash & m_mask];
+        if (step == 0) {
+            __builtin_prefetch(slot);
+        } else if (*slot != 0) {
+            const Entry& e = m_entries[*slot - 1];
+            if (step == 1) __builtin_prefetch(&e);
+            else if (e.hash == hash) __builtin_prefetch(m_bytes.data() + e.at);
+        }
+    }
+    Entry& Find(uint64_t hash, std::string_view code, std::string_view item)
+    {
+        if ((m_entries.size() + 1) * 2 > m_slots.size()) Grow();
+        for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+            const uint32_t at = m_slots[i];
+            if (at == 0) {
+                m_slots[i] = static_cast<uint32_t>(m_entries.size() + 1);
+                Entry& e = m_entries.emplace_back();
+                e.hash = hash;
+                e.at = m_bytes.size();
+                e.codeLen = static_cast<uint32_t>(code.size());
+                e.itemLen = static_cast<uint32_t>(item.size());
+                m_bytes.append(code).append(item);
+                return e;
+            }
+            Entry& e = m_entries[at - 1];
+            if (e.hash == hash && Code(e) == code && Item(e) == item) return e;
+        }
+    }
+    // The entry of a product and item, if sold.
+    Entry* Sold(std::string_view code, std::string_view item)
+    {
+        if (m_slots.empty()) return nullptr;
+        const uint64_t hash = Hash(code, item);
+        for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+            const uint32_t at = m_slots[i];
+            if (at == 0) return nullptr;
+            Entry& e = m_entries[at - 1];
+            if (e.hash == hash && Code(e) == code && Item(e) == item) return &e;
+        }
+    }
+    std::string_view Code(const Entry& e) const { return std::string_view(m_bytes).substr(e.at, e.codeLen); }
+    std::string_view Item(const Entry& e) const
+    {
+        return std::string_view(m_bytes).substr(e.at + e.codeLen, e.itemLen);
+    }
+    std::vector<Entry>& Entries() { return m_entries; }
+
+private:
+    void Grow()
+    {
+        std::vector<uint32_t> slots(std::max<size_t>(1024, m_slots.size() * 2), 0);
+        m_mask = slots.size() - 1;
+        for (size_t n = 0; n < m_entries.size(); ++n) {
+            size_t i = m_entries[n].hash & m_mask;
+            while (slots[i] != 0) i = (i + 1) & m_mask;
+            slots[i] = static_cast<uint32_t>(n + 1);
+        }
+        m_slots.swap(slots);
+    }
+
+    std::vector<uint32_t> m_slots; // entry number + 1; 0 is free
+    size_t m_mask = 0;
+    std::vector<Entry> m_entries;
+    std::string m_bytes;
+};
+
+// Product sales per product type, for the bills dated in the range.
+//
+// The range's lines are read once, in date order, from the sale-line date
+// index that holds every column used here, and summed per product and item
+// in memory: a year is a million lines, which a GROUP BY would sort. A bill
+// may be dated apart from its lines (its date changed after the lines were
+// written): each bill's line count shows the bills with lines outside the
+// range, and only those bills' other lines are read again.
+class ProductTypeSums {
+public:
+    ProductTypeSums(CDBAdapter& db, const CString& from, const CString& to) : m_db(db)
+    {
+        ReadBills(from, to);
+        ReadCardLines(from, to);
+        ReadLines(from, to);
+        ReadLinesApart(from, to);
+        SumTypes();
+    }
+
+    // Type name (UTF-8) and amount, in the order of the names' bytes, no name first.
+    using TypeKey = std::pair<bool, std::string>; // false: no type
+    const std::map<TypeKey, double>& Types() const { return m_types; }
+
+private:
+    struct Bill {
+        double rate = 0;
+        bool hasRate = false;
+        long long lines = 0, seen = 0;
+    };
+    // A line read, its text held until the batch is summed.
+    struct Line {
+        const Bill* bill;
+        uint64_t hash;
+        size_t at;
+        uint32_t codeLen, itemLen;
+        bool hasAmount;
+        double amount;
+    };
+
+    void ReadBills(const CString& from, const CString& to)
+    {
+        CppSQLite3Query q = m_db.QueryBound(
+            L"SELECT S.SaleID,S.DiscountRate,(SELECT COUNT(*) FROM T_SaleList L WHERE L.SaleID=S.SaleID) FROM T_Sale S "
+            L"WHERE S.BillDate BETWEEN ?1 AND ?2",
+            {from, to});
+        for (; !q.eof(); q.nextRow()) {
+            Bill& b = m_bills[q.getInt64Field(0)];
+            b.hasRate = !q.fieldIsNull(1);
+            b.rate = q.getFloatField(1);
+            b.lines = q.getInt64Field(2);
+        }
+    }
+
+    // The card lines of the range's bills (few, from the card-line index):
+    // their money is counted apart. The date index leaves the card kind out,
+    // so that the look-ups of card lines keep to the card-line index.
+    void ReadCardLines(const CString& from, const CString& to)
+    {
+        CppSQLite3Query q = m_db.QueryBound(
+            L"SELECT C.ID FROM T_Sale S INNER JOIN T_SaleList C INDEXED BY SALELIST_CARDINDEX ON C.SaleID=S.SaleID "
+            L"WHERE S.BillDate BETWEEN ?1 AND ?2 AND (IFNULL(C.ProdSNOFlag,0) & 1792)<>0",
+            {from, to});
+        for (; !q.eof(); q.nextRow()) m_cardLines.insert(q.getInt64Field(0));
+    }
+
+    // Columns from `code`: product, item, amount after the line's discount.
+    void AddLine(const CppSQLite3Query& q, int code, const Bill& bill)
+    {
+        int codeLen = 0, itemLen = 0;
+        const auto* prod = q.getBlobField(code, codeLen);
+        const auto* item = q.getBlobField(code + 1, itemLen);
+        // A NULL product or item matches no product; '' is a value.
+        if ((!prod && q.fieldIsNull(code)) || (!item && q.fieldIsNull(code + 1))) return;
+        Line& l = m_batch.emplace_back();
+        l.bill = &bill;
+        l.at = m_batchBytes.size();
+        l.codeLen = static_cast<uint32_t>(codeLen);
+        l.itemLen = static_cast<uint32_t>(itemLen);
+        if (codeLen > 0) m_batchBytes.append(reinterpret_cast<const char*>(prod), static_cast<size_t>(codeLen));
+        if (itemLen > 0) m_batchBytes.append(reinterpret_cast<const char*>(item), static_cast<size_t>(itemLen));
+        // A NULL amount or rate adds nothing, but the product still has a row.
+        l.hasAmount = bill.hasRate && !q.fieldIsNull(code + 2);
+        l.amount = l.hasAmount ? q.getFloatField(code + 2) : 0;
+        if (m_batch.size() == kBatch) SumBatch();
+    }
+
+    void SumBatch()
+    {
+        const std::string_view bytes(m_batchBytes);
+        for (Line& l : m_batch) {
+            l.hash = ProductSums::Hash(bytes.substr(l.at, l.codeLen), bytes.substr(l.at + l.codeLen, l.itemLen));
+            m_sums.Prefetch(l.hash, 0);
+        }
+        for (int step = 1; step <= 2; ++step)
+            for (const Line& l : m_batch) m_sums.Prefetch(l.hash, step);
+        for (const Line& l : m_batch) {
+            ProductSums::Entry& e =
+                m_sums.Find(l.hash, bytes.substr(l.at, l.codeLen), bytes.substr(l.at + l.codeLen, l.itemLen));
+            if (l.hasAmount) e.amount += l.amount * l.bill->rate;
+        }
+        m_batch.clear();
+        m_batchBytes.clear();
+    }
+
+    void ReadLines(const CString& from, const CString& to)
+    {
+        CppSQLite3Query q = m_db.QueryBound(
+            L"SELECT SaleID,ID,SaleCode,SaleItemID,SaleAmount*SaleDiscountRate FROM T_SaleList "
+            L"WHERE SaleDate BETWEEN ?1 AND ?2",
+            {from, to});
+        long long lastID = 0;
+        Bill* last = nullptr; // a bill's lines mostly follow each other
+        for (; !q.eof(); q.nextRow()) {
+            const long long id = q.getInt64Field(0);
+            if (!last || id != lastID) {
+                const auto bill = m_bills.find(id);
+                last = bill == m_bills.end() ? nullptr : &bill->second;
+                lastID = id;
+            }
+            if (!last) continue; // a line of a bill dated elsewhere
+            ++last->seen;
+            if (!m_cardLines.empty() && m_cardLines.count(q.getInt64Field(1))) continue;
+            AddLine(q, 2, *last);
+        }
+        SumBatch();
+    }
+
+    void ReadLinesApart(const CString& from, const CString& to)
+    {
+        for (const auto& [id, bill] : m_bills) {
+            if (bill.seen >= bill.lines) continue;
+            CppSQLite3Query q = m_db.QueryBound(
+                L"SELECT SaleCode,SaleItemID,SaleAmount*SaleDiscountRate FROM T_SaleList WHERE SaleID=?1 AND "
+                L"IFNULL(SaleDate BETWEEN ?2 AND ?3,0)=0 AND (IFNULL(ProdSNOFlag,0) & 1792)=0",
+                {id, from, to});
+            for (; !q.eof(); q.nextRow()) AddLine(q, 0, bill);
+        }
+        SumBatch();
+    }
+
+    // Each product and item sold, with its rows of the product list (a
+    // product may have none, or, through doubled catalogue rows, several):
+    // read one by one for a few, else the whole list once.
+    void SumTypes()
+    {
+        std::vector<ProductSums::Entry>& sold = m_sums.Entries();
+        if (sold.empty()) return;
+        const auto products = static_cast<size_t>(m_db.ExecForScalarInt(L"SELECT COUNT(*) FROM T_Prod"));
+        if (sold.size() * 8 < products) {
+            for (ProductSums::Entry& e : sold) {
+                CppSQLite3Query q =
+                    m_db.QueryBound(L"SELECT ProdTypeName FROM V_PRODLISTEX WHERE ProdID=?1 AND ProdItemID=?2",
+                                    {CppSQLite3Value::Utf8(m_sums.Code(e)), CppSQLite3Value::Utf8(m_sums.Item(e))});
+                for (; !q.eof(); q.nextRow()) e.types.push_back(TypeOf(q, 0));
+            }
+        } else {
+            CppSQLite3Query q = m_db.QueryBound(L"SELECT ProdID,ProdItemID,ProdTypeName FROM V_PRODLISTEX", {});
+            for (; !q.eof(); q.nextRow()) {
+                int codeLen = 0, itemLen = 0;
+                const auto* code = q.getBlobField(0, codeLen);
+                const auto* item = q.getBlobField(1, itemLen);
+                if (!code && q.fieldIsNull(0)) continue;
+                ProductSums::Entry* e = m_sums.Sold(Text(code, codeLen), Text(item, itemLen));
+                if (e) e->types.push_back(TypeOf(q, 2));
+            }
+        }
+        std::vector<double> amounts(m_typeNames.size(), 0.0);
+        for (const ProductSums::Entry& e : sold)
+            for (uint32_t type : e.types) amounts[type] += e.amount;
+        for (const auto& [name, n] : m_typeNames)
+            m_types.emplace(TypeKey(name[0] == '1', name.substr(1)), amounts[n]);
+    }
+
+    static std::string_view Text(const unsigned char* p, int len)
+    {
+        return len > 0 ? std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(len))
+                       : std::string_view();
+    }
+
+    // The number of the type name in the column: '0' for NULL, else '1' and the name.
+    uint32_t TypeOf(const CppSQLite3Query& q, int col)
+    {
+        int len = 0;
+        const auto* name = q.getBlobField(col, len);
+        if (!name && q.fieldIsNull(col)) m_typeName.assign(1, '0');
+        else m_typeName.assign(1, '1').append(Text(name, len));
+        const auto at = m_typeNames.find(m_typeName);
+        if (at != m_typeNames.end()) return at->second;
+        const auto n = static_cast<uint32_t>(m_typeNames.size());
+        m_typeNames.emplace(m_typeName, n);
+        return n;
+    }
+
+    static constexpr size_t kBatch = 64;
+    CDBAdapter& m_db;
+    std::unordered_map<long long, Bill> m_bills;
+    std::unordered_set<long long> m_cardLines; // ID
+    ProductSums m_sums;
+    std::vector<Line> m_batch;
+    std::string m_batchBytes;
+    std::unordered_map<std::string, uint32_t> m_typeNames;
+    std::string m_typeName;
+    std::map<TypeKey, double> m_types;
+};
 
 CString Money(double v)
 {
@@ -116,11 +411,9 @@ BOOL CDBAdapter::SaveDaySaleRpt(CStringArray& arrSql, LPCTSTR szDateFrom, LPCTST
                 }
             }
         }
-        {
-            CppSQLite3Query q = QueryBound(kTypes, {from, to});
-            for (; !q.eof(); q.nextRow())
-                row(CString(L" *") + q.getStringField(0, L""), CString(), CString(), Money(q.getFloatField(1, 0.0)));
-        }
+        const ProductTypeSums types(*this, from, to);
+        for (const auto& [type, amount] : types.Types())
+            row(CString(L" *") + CString(type.second), CString(), CString(), Money(amount));
         for (const auto& r : cardRows) row(r[0], r[1], r[2], r[3]);
         {
             CppSQLite3Query q = QueryBound(

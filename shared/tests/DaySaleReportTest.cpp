@@ -142,5 +142,84 @@ TEST_F(DaySaleReportTest, EveryBillAndCardOperationCountsOnceInItsRow)
     }
 }
 
+// The rows per product type come from the lines read once and summed in
+// memory; they must be those of one grouped statement over the bills of the
+// range, for lines that such a statement treats apart: lines dated apart
+// from their bill (earlier, later, without a date), a line of a bill dated
+// outside the range, card lines (counted apart even under a product's code),
+// lines without item or amount, products without a type
+// or whose type is doubled in the catalogue, and names whose byte order is
+// not their UTF-16 order. Each range is asked with few products in the
+// shop and again with many, which changes how the types are looked up.
+TEST_F(DaySaleReportTest, TypeRowsAreThoseOfTheGroupedStatement)
+{
+    Exec(L"INSERT INTO T_ProdType(ProdTypeID,ProdTypeName) VALUES ('T4',''),('T5','ｱ'),('T5','𠀀')");
+    Exec(L"INSERT INTO T_Prod(ProdID,ProdName,TypeID) VALUES ('P3','无类','TX'),('P4','空类','T4'),('P5','双类','T5')");
+    Bill(7, L"XSD7", L"2024-03-05", 0.95, {{L"P1", L"", L"茶", 0, 10.01, 0.5}, {L"P5", L"", L"双类", 0, 3.2, 1}}, {});
+    Exec(L"UPDATE T_SaleList SET SaleDate='2024-03-01' WHERE SaleBillCode='XSD7' AND SaleCode='P1'");
+    Exec(L"INSERT INTO T_SaleList(SaleID,SaleBillCode,CompanyCode,SaleCode,SaleItemID,ProdSNOFlag,SaleAmount,"
+         L"SaleDiscountRate,SaleDate) VALUES (7,'XSD7','','P2','I2a','0',7.77,1,'2024-03-08'),"
+         L"(7,'XSD7','','P3','','0',12,1,NULL),(7,'XSD7','','P4','','0',NULL,1,'2024-03-05'),"
+         L"(7,'XSD7','','P1',NULL,'0',40,1,'2024-03-05'),(7,'XSD7','','P1','','256',500,1,'2024-03-02'),"
+         L"(7,'XSD7','','P1','','1024',800,1,'2024-03-05')");
+    Bill(8, L"XSD8", L"2024-03-09", 1, {{L"P5", L"", L"双类", 0, 2, 1}, {L"P4", L"", L"空类", 0, 1.5, 1}}, {});
+    Exec(L"UPDATE T_SaleList SET SaleDate='2024-03-05' WHERE SaleBillCode='XSD8' AND SaleCode='P4'");
+    Bill(9, L"XSD9", L"2024-03-05", 1, {{L"P1", L"", L"茶", 0, 1, 1}}, {});
+    Exec(L"UPDATE T_Sale SET DiscountRate=NULL WHERE BillCode='XSD9'");
+
+    auto grouped = [&](const wchar_t* from, const wchar_t* to) {
+        std::vector<std::wstring> rows;
+        CppSQLite3Query q = db().QueryBound(
+            L"SELECT B.ProdTypeName,SUM(G.Amount) FROM (SELECT L.SaleCode AS ProdID,L.SaleItemID AS ItemID,"
+            L"SUM(L.SaleAmount*L.SaleDiscountRate*S.DiscountRate) AS Amount FROM T_SaleList L INNER JOIN T_Sale S ON "
+            L"S.SaleID=L.SaleID WHERE S.BillDate BETWEEN ?1 AND ?2 AND (IFNULL(L.ProdSNOFlag,0) & 1792)=0 "
+            L"GROUP BY L.SaleCode,L.SaleItemID) G INNER JOIN V_PRODLISTEX B ON G.ProdID=B.ProdID AND "
+            L"G.ItemID=B.ProdItemID GROUP BY B.ProdTypeName ORDER BY B.ProdTypeName",
+            {from, to});
+        for (; !q.eof(); q.nextRow()) {
+            CString row;
+            row.Format(L" *%s|||%0.2lf", q.getStringField(0, L"").GetString(), q.getFloatField(1, 0.0));
+            rows.emplace_back(row.GetString());
+        }
+        return rows;
+    };
+    auto staged = [&](const wchar_t* from, const wchar_t* to) {
+        Exec(L"DELETE FROM temp.R_DAYSALERPT");
+        std::wstring totals;
+        std::vector<std::wstring> rows;
+        bool types = false;
+        for (const std::wstring& r : Staged(from, to, totals)) {
+            if (r.rfind(L"会员办卡", 0) == 0) break;
+            if (types) rows.push_back(r);
+            types = types || r.rfind(L"项目收入", 0) == 0;
+        }
+        return rows;
+    };
+    const std::pair<const wchar_t*, const wchar_t*> ranges[] = {{L"2024-03-05", L"2024-03-05"},
+                                                               {L"2024-03-01", L"2024-03-31"},
+                                                               {L"2024-03-05", L"2024-03-06"},
+                                                               {L"2024-03-09", L"2024-03-09"}};
+    for (int many = 0; many < 2; ++many) {
+        if (many) {
+            for (int i = 0; i < 200; ++i) {
+                CString sql;
+                sql.Format(L"INSERT INTO T_Prod(ProdID,ProdName,TypeID) VALUES ('U%d','未售','T1')", i);
+                Exec(sql);
+            }
+        }
+        for (const auto& [from, to] : ranges) {
+            SCOPED_TRACE(CString(from).ToUtf8() + " " + CString(to).ToUtf8() + (many ? " many" : " few"));
+            const std::vector<std::wstring> expected = grouped(from, to);
+            EXPECT_FALSE(expected.empty());
+            EXPECT_EQ(expected, staged(from, to));
+        }
+    }
+    // The odd lines show: no type first, then the empty name, both halves
+    // of the doubled type, and the earlier and later lines of XSD7 counted.
+    EXPECT_EQ((std::vector<std::wstring>{L" *|||11.40", L" *|||0.00", L" *服装|||63.38", L" *饮料|||194.75",
+                                         L" *ｱ|||3.04", L" *𠀀|||3.04"}),
+              staged(L"2024-03-05", L"2024-03-06"));
+}
+
 } // namespace
 } // namespace vel::testing

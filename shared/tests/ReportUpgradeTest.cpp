@@ -29,6 +29,10 @@ TEST_F(ReportUpgradeTest, TheDateAloneIndexGivesWayToTheWideOne)
                                    L"AND SaleDate <= '2024-05-31' AND IsSystem=0 ORDER BY SaleDate,ID");
     EXPECT_NE(plan.Find(L"COVERING INDEX SALELIST_DATERPTINDEX"), -1) << plan.ToUtf8();
     EXPECT_EQ(plan.Find(L"TEMP B-TREE"), -1) << plan.ToUtf8();
+    // So do the day business report's.
+    const CString day = QueryPlan(L"SELECT SaleID,ID,SaleCode,SaleItemID,SaleAmount*SaleDiscountRate FROM T_SaleList "
+                                  L"WHERE SaleDate BETWEEN '2024-05-01' AND '2024-05-31'");
+    EXPECT_NE(day.Find(L"COVERING INDEX SALELIST_DATERPTINDEX"), -1) << day.ToUtf8();
 }
 
 // The sales reports read their lines from indexes that hold every column

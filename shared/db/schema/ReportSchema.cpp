@@ -8,12 +8,15 @@ namespace {
 
 const IndexDef kReportIndexes[] = {
     // The sales reports take the lines of a date range: without it even a
-    // month reads every line there is. It holds what the product sales
-    // report sums, so a year's lines are read from it alone, in the order
-    // they were sold, instead of fetching each line's row from the table.
+    // month reads every line there is. It holds what the product sales,
+    // day business and settlement reports read of a line, so a year's lines
+    // come from it alone, in the order they were sold, instead of each from
+    // the table. Every index on the lines is paid by each sale saved: widen
+    // this one rather than add another.
     {L"T_SaleList", L"SALELIST_DATERPTINDEX",
      L"CREATE INDEX IF NOT EXISTS SALELIST_DATERPTINDEX ON T_SaleList(SaleDate,ID,SaleCode,SaleItemID,SaleContent,"
-     L"SaleUnitCode,SaleCount,Copies,SalePrice,SaleDiscountRate,SaleAmount,SaleID,IsSystem);"},
+     L"SaleUnitCode,SaleCount,Copies,SalePrice,SaleDiscountRate,SaleAmount,SaleDiscountPrice,SaleID,SaleBillCode,"
+     L"CompanyName,IsSystem);"},
     // The sales reports read a year's lines from these alone, already in the
     // order they group by (ID keeps the lines of a day in the order they were
     // written, so the sums come out as before), instead of sorting a million
