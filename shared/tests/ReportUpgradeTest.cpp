@@ -10,9 +10,23 @@ class ReportUpgradeTest : public IndexUpgradeTest {};
 TEST_F(ReportUpgradeTest, AnOldDatabaseGetsTheSaleDateIndex)
 {
     ExpectOpeningMakesIndexes({
-        {L"SALELIST_DATEINDEX", L"SELECT SUM(SaleAmount) FROM T_SaleList WHERE SaleDate >= '2024-05-01' AND "
-                                L"SaleDate <= '2024-05-31'"},
+        {L"SALELIST_DATERPTINDEX", L"SELECT SUM(SaleAmount) FROM T_SaleList WHERE SaleDate >= '2024-05-01' AND "
+                                   L"SaleDate <= '2024-05-31'"},
     });
+}
+
+// The date index's first version, on the date alone, gives way to the wide
+// one: a range's lines are read from it without the table.
+TEST_F(ReportUpgradeTest, TheNarrowDateIndexGivesWayToTheWideOne)
+{
+    Exec(L"DROP INDEX SALELIST_DATERPTINDEX");
+    Exec(L"CREATE INDEX SALELIST_DATEINDEX ON T_SaleList(SaleDate)");
+    EXPECT_EQ(std::vector<CString>{L"SALELIST_DATERPTINDEX"}, vel::db::CreateTablesAndSeeds(m_db->m_db, {}).upgraded);
+    EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM sqlite_master WHERE name='SALELIST_DATEINDEX'"));
+    const CString plan = QueryPlan(L"SELECT SaleBillCode,CompanyName,SaleCode,SaleItemID,SaleCount*Copies,SaleAmount,"
+                                   L"SaleDiscountPrice,SaleID FROM T_SaleList WHERE SaleDate >= '2024-05-01' AND "
+                                   L"SaleDate <= '2024-05-31' ORDER BY +ID");
+    EXPECT_NE(-1, plan.Find(L"COVERING INDEX SALELIST_DATERPTINDEX")) << plan.ToUtf8();
 }
 
 // The sales reports read their lines from indexes that hold every column

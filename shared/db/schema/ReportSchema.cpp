@@ -8,8 +8,12 @@ namespace {
 
 const IndexDef kReportIndexes[] = {
     // The sales reports take the lines of a date range: without it even a
-    // month reads every line there is.
-    {L"T_SaleList", L"SALELIST_DATEINDEX", L"CREATE INDEX IF NOT EXISTS SALELIST_DATEINDEX ON T_SaleList(SaleDate);"},
+    // month reads every line there is. The settlement report reads its
+    // lines' columns from it alone instead of fetching each line from a
+    // table whose lines of two months lie all over the file.
+    {L"T_SaleList", L"SALELIST_DATERPTINDEX",
+     L"CREATE INDEX IF NOT EXISTS SALELIST_DATERPTINDEX ON T_SaleList(SaleDate,ID,SaleBillCode,CompanyName,SaleCode,"
+     L"SaleItemID,SaleCount,Copies,SaleAmount,SaleDiscountPrice,SaleID);"},
     // The sales reports read a year's lines from these alone, already in the
     // order they group by (ID keeps the lines of a day in the order they were
     // written, so the sums come out as before), instead of sorting a million
@@ -37,6 +41,10 @@ const IndexDef kReportIndexes[] = {
 
 std::vector<CString> UpgradeReportIndexes(CppSQLite3DB& db, const std::function<int(const std::wstring&)>& exec)
 {
+    // The wider date index serves every read the narrow one did.
+    if (db.tableExists(L"T_SaleList") &&
+        db.execScalar(L"SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name='SALELIST_DATEINDEX'") > 0)
+        exec(L"DROP INDEX SALELIST_DATEINDEX");
     return MakeMissingIndexes(db, kReportIndexes, exec);
 }
 
