@@ -78,6 +78,7 @@ public:
         return r;
     }
     std::string_view operator[](Ref r) const { return std::string_view(m_text).substr(r.at, r.size); }
+    void Reserve(size_t bytes) { m_text.reserve(bytes); }
 
 private:
     std::string m_text;
@@ -86,9 +87,12 @@ private:
 // A value as the engine holds it, kept without the engine.
 struct SqlValue {
     int type = SQLITE_NULL;
-    sqlite3_int64 i = 0;
-    double r = 0;
-    TextPool::Ref text;
+    union {
+        sqlite3_int64 i;
+        double r;
+        TextPool::Ref text;
+    };
+    SqlValue() : i(0) {}
 
     static SqlValue Of(sqlite3_value* v, TextPool& pool)
     {
@@ -148,9 +152,9 @@ public:
         TextPool::Ref key;
         uint32_t prod; // kNoProd: only a cost was found
         TextPool::Ref code, skuVal;
-        SqlValue price; // the view's price of the choice
-        SqlValue cost;  // the latest cost up to the end date, for choice "3"
-        bool hasCost = false;
+        // The view's price of the choice; for choice "3" the latest cost up
+        // to the end date when there is one.
+        SqlValue price;
     };
     static constexpr uint32_t kNoProd = UINT32_MAX;
 
@@ -167,7 +171,20 @@ public:
                 into.emplace(std::string(SettleText(s, 0)), static_cast<uint32_t>(sqlite3_column_int64(s, 1)));
             };
         };
-        std::vector<std::pair<std::string, std::string>> unitRows;
+        // Room made once: growing a hundred thousand entries and their texts
+        // step by step copied them over and over.
+        const auto rows = [db](const char* sql) {
+            sqlite3_int64 n = 0;
+            EachRow(db, sql, {}, [&n](sqlite3_stmt* s) { n = sqlite3_column_int64(s, 0); });
+            return static_cast<size_t>(std::max<sqlite3_int64>(n, 0));
+        };
+        const size_t prods = rows("SELECT COUNT(*) FROM T_Prod"), itemRows = rows("SELECT COUNT(*) FROM T_ProdItem");
+        m_prods.reserve(prods);
+        m_entries.reserve(prods + itemRows);
+        m_pool.Reserve((prods + itemRows) * 48);
+        size_t slots = 1024;
+        while (slots < (prods + itemRows) * 2) slots *= 2;
+        m_slots.assign(slots, Slot{0, 0});
         if (!EachRow(db, "SELECT SKUID,COUNT(*) FROM T_SKU WHERE Type=1 AND SKUID IS NOT NULL GROUP BY SKUID", {},
                      count(skuRows)) ||
             !EachRow(db, "SELECT ProdTypeID,COUNT(*) FROM T_ProdType WHERE ProdTypeID IS NOT NULL GROUP BY ProdTypeID", {},
@@ -237,10 +254,8 @@ public:
                      {&endDate}, [&](sqlite3_stmt* s) {
                          if (IsNull(s, 2)) return;
                          PairKey(SettleText(s, 0), SettleText(s, 1), key);
-                         Entry* e = FindKey(key);
-                         if (!e) e = &m_entries[Add(key, kNoProd, {}, {}, SqlValue())];
-                         e->cost = SqlValue::Of(sqlite3_column_value(s, 2), m_pool);
-                         e->hasCost = true;
+                         m_entries[Add(key, kNoProd, {}, {}, SqlValue())].price =
+                             SqlValue::Of(sqlite3_column_value(s, 2), m_pool);
                      }))
             return false;
         return true;
@@ -271,7 +286,7 @@ public:
         if (!e)
             sqlite3_result_null(ctx);
         else
-            (e->hasCost ? e->cost : e->price).Result(ctx, self->m_pool);
+            e->price.Result(ctx, self->m_pool);
     }
 
     // vel_settle_entry(product, item): the number of the entry the price
@@ -296,37 +311,45 @@ private:
     // Open addressing over the entries' numbers (0 free): a node per key
     // cost more than the key.
     static size_t Hash(std::string_view key) { return std::hash<std::string_view>()(key); }
-    Entry* FindKey(std::string_view key)
+    // A slot holds the key's hash beside the number, so that a probe
+    // reads an entry and its key only when the hashes meet.
+    struct Slot {
+        uint32_t hash, n;
+    };
+    Entry* FindKey(std::string_view key) { return FindKey(key, static_cast<uint32_t>(Hash(key))); }
+    Entry* FindKey(std::string_view key, uint32_t hash)
     {
         if (m_slots.empty()) return nullptr;
         const size_t mask = m_slots.size() - 1;
-        for (size_t at = Hash(key) & mask;; at = (at + 1) & mask) {
-            const uint32_t n = m_slots[at];
-            if (n == 0) return nullptr;
-            if (m_pool[m_entries[n - 1].key] == key) return &m_entries[n - 1];
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            const Slot& slot = m_slots[at];
+            if (slot.n == 0) return nullptr;
+            if (slot.hash == hash && m_pool[m_entries[slot.n - 1].key] == key) return &m_entries[slot.n - 1];
         }
     }
     // The entry's number; a key seen before keeps its first product.
     uint32_t Add(std::string_view key, uint32_t prod, TextPool::Ref code, TextPool::Ref skuVal, const SqlValue& price)
     {
-        if (Entry* e = FindKey(key)) return static_cast<uint32_t>(e - m_entries.data());
+        const auto hash = static_cast<uint32_t>(Hash(key));
+        if (Entry* e = FindKey(key, hash)) return static_cast<uint32_t>(e - m_entries.data());
         if ((m_entries.size() + 1) * 2 > m_slots.size()) Grow();
-        m_entries.push_back({m_pool.Add(key), prod, code, skuVal, price, SqlValue(), false});
+        m_entries.push_back({m_pool.Add(key), prod, code, skuVal, price});
         const size_t mask = m_slots.size() - 1;
-        size_t at = Hash(key) & mask;
-        while (m_slots[at] != 0) at = (at + 1) & mask;
-        m_slots[at] = static_cast<uint32_t>(m_entries.size());
+        size_t at = hash & mask;
+        while (m_slots[at].n != 0) at = (at + 1) & mask;
+        m_slots[at] = {hash, static_cast<uint32_t>(m_entries.size())};
         m_lastKey.clear(); // the cached answer may point into the old entries
         return static_cast<uint32_t>(m_entries.size() - 1);
     }
     void Grow()
     {
-        std::vector<uint32_t> slots(m_slots.empty() ? 1024 : m_slots.size() * 2, 0);
+        std::vector<Slot> slots(m_slots.empty() ? 1024 : m_slots.size() * 2, Slot{0, 0});
         const size_t mask = slots.size() - 1;
-        for (size_t n = 0; n < m_entries.size(); ++n) {
-            size_t at = Hash(m_pool[m_entries[n].key]) & mask;
-            while (slots[at] != 0) at = (at + 1) & mask;
-            slots[at] = static_cast<uint32_t>(n + 1);
+        for (const Slot& old : m_slots) {
+            if (old.n == 0) continue;
+            size_t at = old.hash & mask;
+            while (slots[at].n != 0) at = (at + 1) & mask;
+            slots[at] = old;
         }
         m_slots.swap(slots);
     }
@@ -335,7 +358,7 @@ private:
     std::vector<Prod> m_prods;
     std::vector<TextPool::Ref> m_unitNames;
     std::vector<Entry> m_entries;
-    std::vector<uint32_t> m_slots;
+    std::vector<Slot> m_slots;
     std::string m_key, m_lastKey;
     const Entry* m_last = nullptr;
 };
