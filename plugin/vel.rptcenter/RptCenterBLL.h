@@ -10,8 +10,10 @@
 
 #include <json/json.h>
 
+#include <array>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CPluginMain;
@@ -240,6 +242,19 @@ public:
     // with its settlement price by the price choice ("0" retail, "1"
     // wholesale, "3" cost at the end date else retail, other purchase).
     static CppSQLite3Query GetSaleCheckData(const CString& strChoice, const CString& strFrom, const CString& strTo);
+    // The same rows, columns in this order, as the engine's UTF-8 texts (NULL
+    // as the empty text), handed one by one to `each`; products are looked up
+    // in memory read once per call instead of through the product list view
+    // for each line. False when the lines could not be read.
+    enum SaleCheckField {
+        SC_BILL_DATE, SC_BILL_CODE, SC_CUST_NAME, SC_PROD_ID, SC_PROD_ITEM_ID, SC_UNIT_NAME, SC_SKU_ID, SC_SKU_VAL,
+        SC_PROD_CODE, SC_PROD_NAME, SC_PROD_COUNT, SC_SALE_AMOUNT, SC_SALE_PRICE, SC_CHECK_PRICE, SC_CHECK_AMOUNT,
+        SC_FIELD_COUNT
+    };
+    static const char* const kSaleCheckFields[SC_FIELD_COUNT]; // the statement's column names
+    using SaleCheckRow = std::array<std::string_view, SC_FIELD_COUNT>;
+    static bool ReadSaleCheckRows(const CString& strChoice, const CString& strFrom, const CString& strTo,
+                                  const std::function<void(const SaleCheckRow&)>& each);
     // The lines written as the settlement file below SCData; the file's path,
     // or empty with the reason in strMessage.
     static CString MakeSaleCheckJsonFile(const CString& strChoice, const CString& strFrom, const CString& strTo,

@@ -11,9 +11,15 @@
 #include "Util.h"
 #include "VelServerUrlEx.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -23,6 +29,339 @@ void SettleLog(const CString& text) { CSuperLog::WriteLog(text, 1, true); }
 CString MobShopName() { return CUtil::GetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L""); }
 
 std::string Utf8(const CString& s) { return s.ToUtf8(); }
+
+std::string_view SettleText(sqlite3_stmt* stmt, int col)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+    return text ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(stmt, col))) : std::string_view();
+}
+
+std::string_view SettleText(sqlite3_value* v)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return text ? std::string_view(text, static_cast<size_t>(sqlite3_value_bytes(v))) : std::string_view();
+}
+
+bool IsNull(sqlite3_stmt* stmt, int col) { return sqlite3_column_type(stmt, col) == SQLITE_NULL; }
+
+// Steps a statement, its parameters bound to the texts, through its rows;
+// false when it fails.
+bool EachRow(sqlite3* db, const char* sql, std::initializer_list<const std::string*> params,
+             const std::function<void(sqlite3_stmt*)>& each)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    int at = 0;
+    for (const std::string* p : params)
+        sqlite3_bind_text(stmt, ++at, p->data(), static_cast<int>(p->size()), SQLITE_STATIC);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) each(stmt);
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE;
+}
+
+// Texts kept one after the other in one buffer: a hundred thousand
+// products' names and codes as strings of their own took three times the
+// room.
+class TextPool {
+public:
+    struct Ref {
+        uint32_t at = 0, size = 0;
+    };
+    Ref Add(std::string_view text)
+    {
+        const Ref r{static_cast<uint32_t>(m_text.size()), static_cast<uint32_t>(text.size())};
+        m_text += text;
+        return r;
+    }
+    std::string_view operator[](Ref r) const { return std::string_view(m_text).substr(r.at, r.size); }
+    void Reserve(size_t bytes) { m_text.reserve(bytes); }
+
+private:
+    std::string m_text;
+};
+
+// A value as the engine holds it, kept without the engine.
+struct SqlValue {
+    int type = SQLITE_NULL;
+    union {
+        sqlite3_int64 i;
+        double r;
+        TextPool::Ref text;
+    };
+    SqlValue() : i(0) {}
+
+    static SqlValue Of(sqlite3_value* v, TextPool& pool)
+    {
+        SqlValue out;
+        out.type = sqlite3_value_type(v);
+        if (out.type == SQLITE_INTEGER) out.i = sqlite3_value_int64(v);
+        if (out.type == SQLITE_FLOAT) out.r = sqlite3_value_double(v);
+        if (out.type == SQLITE_TEXT || out.type == SQLITE_BLOB) {
+            const auto* bytes = static_cast<const char*>(sqlite3_value_blob(v));
+            out.text = pool.Add(std::string_view(bytes ? bytes : "", static_cast<size_t>(sqlite3_value_bytes(v))));
+        }
+        return out;
+    }
+    void Result(sqlite3_context* ctx, const TextPool& pool) const
+    {
+        switch (type) {
+        case SQLITE_INTEGER: sqlite3_result_int64(ctx, i); break;
+        case SQLITE_FLOAT: sqlite3_result_double(ctx, r); break;
+        case SQLITE_TEXT:
+            sqlite3_result_text(ctx, pool[text].data(), static_cast<int>(text.size), SQLITE_TRANSIENT);
+            break;
+        case SQLITE_BLOB:
+            sqlite3_result_blob(ctx, pool[text].data(), static_cast<int>(text.size), SQLITE_TRANSIENT);
+            break;
+        default: sqlite3_result_null(ctx);
+        }
+    }
+};
+
+// A product and item as one text, the product's length first so that no
+// two pairs read alike.
+void PairKey(std::string_view prod, std::string_view item, std::string& out)
+{
+    char digits[24];
+    out.assign(digits, std::to_chars(digits, digits + sizeof digits, prod.size()).ptr);
+    out += ':';
+    out += prod;
+    out += item;
+}
+
+// What the product list view gives a sale line, read once per report from
+// its tables: the view's rows for a product and item, and the line's
+// settlement price. The view repeats a product's row for each template row
+// of its SKU in T_SKU and each row of its category id in T_ProdType, and
+// gives one per row of its unit id in T_Unit; the report lists a line once
+// per row, so the counts are kept. T_Prod's ProdID and T_ProdItem's pair
+// are unique (their indexes say so), so one product and item have one row
+// of each and one price.
+class SettleProducts {
+public:
+    struct Prod {
+        TextPool::Ref code, name, skuID;
+        uint32_t copies;                // T_SKU template rows x T_ProdType rows, at least 1
+        uint32_t firstUnit, unitCount;  // T_Unit's names under its unit id, in m_unitNames
+    };
+    struct Entry {
+        TextPool::Ref key;
+        uint32_t prod; // kNoProd: only a cost was found
+        TextPool::Ref code, skuVal;
+        // The view's price of the choice; for choice "3" the latest cost up
+        // to the end date when there is one.
+        SqlValue price;
+    };
+    static constexpr uint32_t kNoProd = UINT32_MAX;
+
+    bool Load(sqlite3* db, const CString& choice, const std::string& endDate)
+    {
+        const char* column = choice == L"0" || choice == L"3" ? "SalePrice"
+                             : choice == L"1"                 ? "WholeSalePrice"
+                                                              : "InPrice";
+        // Read into passing maps, dropped once the products are made.
+        std::unordered_map<std::string, uint32_t> skuRows, typeRows;
+        std::unordered_map<std::string, std::pair<uint32_t, uint32_t>> units;
+        const auto count = [](std::unordered_map<std::string, uint32_t>& into) {
+            return [&into](sqlite3_stmt* s) {
+                into.emplace(std::string(SettleText(s, 0)), static_cast<uint32_t>(sqlite3_column_int64(s, 1)));
+            };
+        };
+        // Room made once: growing a hundred thousand entries and their texts
+        // step by step copied them over and over.
+        const auto rows = [db](const char* sql) {
+            sqlite3_int64 n = 0;
+            EachRow(db, sql, {}, [&n](sqlite3_stmt* s) { n = sqlite3_column_int64(s, 0); });
+            return static_cast<size_t>(std::max<sqlite3_int64>(n, 0));
+        };
+        const size_t prods = rows("SELECT COUNT(*) FROM T_Prod"), itemRows = rows("SELECT COUNT(*) FROM T_ProdItem");
+        m_prods.reserve(prods);
+        m_entries.reserve(prods + itemRows);
+        m_pool.Reserve((prods + itemRows) * 48);
+        size_t slots = 1024;
+        while (slots < (prods + itemRows) * 2) slots *= 2;
+        m_slots.assign(slots, Slot{0, 0});
+        if (!EachRow(db, "SELECT SKUID,COUNT(*) FROM T_SKU WHERE Type=1 AND SKUID IS NOT NULL GROUP BY SKUID", {},
+                     count(skuRows)) ||
+            !EachRow(db, "SELECT ProdTypeID,COUNT(*) FROM T_ProdType WHERE ProdTypeID IS NOT NULL GROUP BY ProdTypeID", {},
+                     count(typeRows)) ||
+            !EachRow(db, "SELECT UnitID,UnitName FROM T_Unit WHERE UnitID IS NOT NULL ORDER BY UnitID", {},
+                     [&](sqlite3_stmt* s) {
+                         const std::string id(SettleText(s, 0));
+                         auto [it, added] = units.try_emplace(id, static_cast<uint32_t>(m_unitNames.size()), 0);
+                         if (!added && it->second.first + it->second.second != m_unitNames.size()) return;
+                         m_unitNames.push_back(m_pool.Add(SettleText(s, 1)));
+                         ++it->second.second;
+                     }))
+            return false;
+        const auto rowsOf = [](const std::unordered_map<std::string, uint32_t>& rows, sqlite3_stmt* s, int col) {
+            if (IsNull(s, col)) return 1u;
+            const auto it = rows.find(std::string(SettleText(s, col)));
+            return it == rows.end() ? 1u : it->second;
+        };
+        // Each product's items, by product.
+        struct Item {
+            std::string id, code, skuVal; // a NULL id reads as the view's ''
+            SqlValue price;
+        };
+        std::unordered_map<std::string, std::vector<Item>> items;
+        std::string sql = "SELECT ProdID,ProdItemID,ProdItemCode,SKUVal,";
+        sql += column;
+        sql += " FROM T_ProdItem WHERE ProdID IS NOT NULL";
+        bool ok = EachRow(db, sql.c_str(), {}, [&](sqlite3_stmt* s) {
+            items[std::string(SettleText(s, 0))].push_back({std::string(SettleText(s, 1)),
+                                                            std::string(SettleText(s, 2)), std::string(SettleText(s, 3)),
+                                                            SqlValue::Of(sqlite3_column_value(s, 4), m_pool)});
+        });
+        sql = "SELECT ProdID,ProdCode,ProdName,SKUID,UnitID,TypeID,";
+        sql += column;
+        sql += " FROM T_Prod WHERE ProdID IS NOT NULL";
+        std::string key;
+        ok = ok && EachRow(db, sql.c_str(), {}, [&](sqlite3_stmt* s) {
+            const auto prod = static_cast<uint32_t>(m_prods.size());
+            const std::string_view id = SettleText(s, 0), skuID = SettleText(s, 3);
+            const auto unit = IsNull(s, 4) ? units.end() : units.find(std::string(SettleText(s, 4)));
+            const Prod p{m_pool.Add(SettleText(s, 1)), m_pool.Add(SettleText(s, 2)), m_pool.Add(skuID),
+                         rowsOf(skuRows, s, 3) * rowsOf(typeRows, s, 5),
+                         unit == units.end() ? 0 : unit->second.first, unit == units.end() ? 0 : unit->second.second};
+            m_prods.push_back(p);
+            // A SKU product's code is its item's; "0" is no SKU.
+            const bool sku = !skuID.empty() && skuID != "0";
+            const SqlValue own = SqlValue::Of(sqlite3_column_value(s, 6), m_pool);
+            const auto found = items.find(std::string(id));
+            if (found == items.end()) {
+                PairKey(id, {}, key);
+                Add(key, prod, sku ? TextPool::Ref{} : p.code, {}, own);
+                return;
+            }
+            for (const Item& item : found->second) {
+                PairKey(id, item.id, key);
+                Add(key, prod, sku ? m_pool.Add(item.code) : p.code, m_pool.Add(item.skuVal),
+                    item.price.type == SQLITE_NULL ? own : item.price);
+            }
+            items.erase(found);
+        });
+        if (!ok) return false;
+        if (choice == L"3" &&
+            // The cost of the latest change (largest ID) up to the end date.
+            !EachRow(db,
+                     "SELECT ProdID,ProdItemID,Price FROM T_ProdCost WHERE ID IN (SELECT MAX(ID) FROM T_ProdCost"
+                     " WHERE ChangeDate<=?1 GROUP BY ProdID,ProdItemID) AND ProdID IS NOT NULL AND ProdItemID IS NOT NULL",
+                     {&endDate}, [&](sqlite3_stmt* s) {
+                         if (IsNull(s, 2)) return;
+                         PairKey(SettleText(s, 0), SettleText(s, 1), key);
+                         m_entries[Add(key, kNoProd, {}, {}, SqlValue())].price =
+                             SqlValue::Of(sqlite3_column_value(s, 2), m_pool);
+                     }))
+            return false;
+        return true;
+    }
+
+    // The view's rows and prices for a line's product and item; null when
+    // neither the view nor the cost history has them.
+    const Entry* Find(std::string_view prod, std::string_view item)
+    {
+        PairKey(prod, item, m_key);
+        if (m_key == m_lastKey) return m_last;
+        m_lastKey = m_key;
+        m_last = FindKey(m_key);
+        return m_last;
+    }
+    const Prod* ProdOf(const Entry& e) const { return e.prod == kNoProd ? nullptr : &m_prods[e.prod]; }
+    std::string_view TextOf(TextPool::Ref r) const { return m_pool[r]; }
+    std::string_view UnitName(const Prod& p, uint32_t n) const { return m_pool[m_unitNames[p.firstUnit + n]]; }
+
+    // vel_settle_price(product, item): the settlement price the view and
+    // the cost history give, NULL for none.
+    static void PriceOf(sqlite3_context* ctx, int, sqlite3_value** argv)
+    {
+        auto* self = static_cast<SettleProducts*>(sqlite3_user_data(ctx));
+        const Entry* e = sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL
+                             ? nullptr
+                             : self->Find(SettleText(argv[0]), SettleText(argv[1]));
+        if (!e)
+            sqlite3_result_null(ctx);
+        else
+            e->price.Result(ctx, self->m_pool);
+    }
+
+    // vel_settle_entry(product, item): the number of the entry the price
+    // came from, NULL for none.
+    static void EntryOf(sqlite3_context* ctx, int, sqlite3_value** argv)
+    {
+        auto* self = static_cast<SettleProducts*>(sqlite3_user_data(ctx));
+        const Entry* e = sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL
+                             ? nullptr
+                             : self->Find(SettleText(argv[0]), SettleText(argv[1]));
+        if (e)
+            sqlite3_result_int64(ctx, e - self->m_entries.data());
+        else
+            sqlite3_result_null(ctx);
+    }
+    const Entry* EntryAt(sqlite3_int64 n) const
+    {
+        return n >= 0 && static_cast<size_t>(n) < m_entries.size() ? &m_entries[static_cast<size_t>(n)] : nullptr;
+    }
+
+private:
+    // Open addressing over the entries' numbers (0 free): a node per key
+    // cost more than the key.
+    static size_t Hash(std::string_view key) { return std::hash<std::string_view>()(key); }
+    // A slot holds the key's hash beside the number, so that a probe
+    // reads an entry and its key only when the hashes meet.
+    struct Slot {
+        uint32_t hash, n;
+    };
+    Entry* FindKey(std::string_view key) { return FindKey(key, static_cast<uint32_t>(Hash(key))); }
+    Entry* FindKey(std::string_view key, uint32_t hash)
+    {
+        if (m_slots.empty()) return nullptr;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            const Slot& slot = m_slots[at];
+            if (slot.n == 0) return nullptr;
+            if (slot.hash == hash && m_pool[m_entries[slot.n - 1].key] == key) return &m_entries[slot.n - 1];
+        }
+    }
+    // The entry's number; a key seen before keeps its first product.
+    uint32_t Add(std::string_view key, uint32_t prod, TextPool::Ref code, TextPool::Ref skuVal, const SqlValue& price)
+    {
+        const auto hash = static_cast<uint32_t>(Hash(key));
+        if (Entry* e = FindKey(key, hash)) return static_cast<uint32_t>(e - m_entries.data());
+        if ((m_entries.size() + 1) * 2 > m_slots.size()) Grow();
+        m_entries.push_back({m_pool.Add(key), prod, code, skuVal, price});
+        const size_t mask = m_slots.size() - 1;
+        size_t at = hash & mask;
+        while (m_slots[at].n != 0) at = (at + 1) & mask;
+        m_slots[at] = {hash, static_cast<uint32_t>(m_entries.size())};
+        m_lastKey.clear(); // the cached answer may point into the old entries
+        return static_cast<uint32_t>(m_entries.size() - 1);
+    }
+    void Grow()
+    {
+        std::vector<Slot> slots(m_slots.empty() ? 1024 : m_slots.size() * 2, Slot{0, 0});
+        const size_t mask = slots.size() - 1;
+        for (const Slot& old : m_slots) {
+            if (old.n == 0) continue;
+            size_t at = old.hash & mask;
+            while (slots[at].n != 0) at = (at + 1) & mask;
+            slots[at] = old;
+        }
+        m_slots.swap(slots);
+    }
+
+    TextPool m_pool;
+    std::vector<Prod> m_prods;
+    std::vector<TextPool::Ref> m_unitNames;
+    std::vector<Entry> m_entries;
+    std::vector<Slot> m_slots;
+    std::string m_key, m_lastKey;
+    const Entry* m_last = nullptr;
+};
 
 } // namespace
 
@@ -65,6 +404,73 @@ CppSQLite3Query CRptCenterBLL::GetSaleCheckData(const CString& strChoice, const 
     return CDBAdapter::GetInstance()->ExecQuery(sql);
 }
 
+const char* const CRptCenterBLL::kSaleCheckFields[SC_FIELD_COUNT] = {
+    "BillDate", "BillCode", "CustName", "ProdID",   "ProdItemID", "UnitName",  "SKUID",      "SKUVal",
+    "ProdCode", "ProdName", "ProdCount", "SaleAmount", "SalePrice", "CheckPrice", "CheckAmount"};
+
+bool CRptCenterBLL::ReadSaleCheckRows(const CString& strChoice, const CString& strFrom, const CString& strTo,
+                                      const std::function<void(const SaleCheckRow&)>& each)
+{
+    sqlite3* db = CDBAdapter::GetInstance()->m_db.getHandle();
+    if (!db) return false;
+    // A line's date may carry a time: the end day is taken whole.
+    const std::string from = Utf8(strFrom), to = Utf8(strTo) + " 23:59:59";
+    SettleProducts products;
+    if (!products.Load(db, strChoice, to)) return false;
+    // Defined for this read only; no statement keeps them after it.
+    const auto define = [db, &products](const char* name, void (*fn)(sqlite3_context*, int, sqlite3_value**)) {
+        return sqlite3_create_function_v2(db, name, 2, SQLITE_UTF8, fn ? &products : nullptr, fn, nullptr, nullptr,
+                                          nullptr) == SQLITE_OK;
+    };
+    bool ok = define("vel_settle_price", &SettleProducts::PriceOf) && define("vel_settle_entry", &SettleProducts::EntryOf);
+    // The amounts are the engine's arithmetic as before, so their texts stay
+    // the same; the entry is the one the price was just found in. Not
+    // ordered by the bare ID: the engine would walk every line in ID order
+    // to spare the sort instead of taking the range through the date index.
+    enum { PROD = 3, ITEM = 4, ENTRY = 10 };
+    SaleCheckRow row{};
+    ok = ok && EachRow(
+        db,
+        "SELECT A.SaleDate,A.SaleBillCode,A.CompanyName,A.SaleCode,A.SaleItemID,A.SaleCount*A.Copies,"
+        "A.SaleAmount*A.Copies*IFNULL(S.DiscountRate,1),A.SaleDiscountPrice*IFNULL(S.DiscountRate,1),"
+        "IFNULL(vel_settle_price(A.SaleCode,A.SaleItemID),0),"
+        "IFNULL(vel_settle_price(A.SaleCode,A.SaleItemID),0)*A.SaleCount*A.Copies,"
+        "vel_settle_entry(A.SaleCode,A.SaleItemID)"
+        " FROM T_SaleList A LEFT JOIN T_Sale S ON A.SaleID=S.SaleID"
+        " WHERE SUBSTR(A.SaleBillCode,1,5)<>'QCXSD' AND A.SaleDate>=?1 AND A.SaleDate<=?2 ORDER BY +A.ID",
+        {&from, &to},
+        [&](sqlite3_stmt* s) {
+            static constexpr int kLineFields[] = {SC_BILL_DATE,  SC_BILL_CODE,   SC_CUST_NAME,  SC_PROD_ID,
+                                                  SC_PROD_ITEM_ID, SC_PROD_COUNT, SC_SALE_AMOUNT, SC_SALE_PRICE,
+                                                  SC_CHECK_PRICE, SC_CHECK_AMOUNT};
+            for (int c = 0; c < static_cast<int>(std::size(kLineFields)); ++c) row[kLineFields[c]] = SettleText(s, c);
+            const SettleProducts::Prod* prod = nullptr;
+            const SettleProducts::Entry* e = nullptr;
+            if (!IsNull(s, ENTRY)) {
+                e = products.EntryAt(sqlite3_column_int64(s, ENTRY));
+                prod = e ? products.ProdOf(*e) : nullptr;
+            }
+            if (!prod) {
+                // A deleted product (or a missing item): the view gave nothing.
+                for (int f : {SC_UNIT_NAME, SC_SKU_ID, SC_SKU_VAL, SC_PROD_CODE, SC_PROD_NAME}) row[f] = {};
+                each(row);
+                return;
+            }
+            row[SC_SKU_ID] = products.TextOf(prod->skuID);
+            row[SC_SKU_VAL] = products.TextOf(e->skuVal);
+            row[SC_PROD_CODE] = products.TextOf(e->code);
+            row[SC_PROD_NAME] = products.TextOf(prod->name);
+            // No unit row: the view's NULL name.
+            for (uint32_t unit = 0; unit < std::max(prod->unitCount, 1u); ++unit) {
+                row[SC_UNIT_NAME] = prod->unitCount ? products.UnitName(*prod, unit) : std::string_view();
+                for (uint32_t copy = 0; copy < prod->copies; ++copy) each(row);
+            }
+        });
+    define("vel_settle_price", nullptr);
+    define("vel_settle_entry", nullptr);
+    return ok;
+}
+
 CString CRptCenterBLL::MakeSaleCheckJsonFile(const CString& strChoice, const CString& strFrom, const CString& strTo,
                                              CString& strMessage)
 {
@@ -79,15 +485,26 @@ CString CRptCenterBLL::MakeSaleCheckJsonFile(const CString& strChoice, const CSt
     // The compact text written straight from the rows to the file a
     // megabyte at a time, members in byte order as CompactJson orders them:
     // a tree of 170,000 lines and its wide copy took gigabytes.
-    static const char* const kCopied[] = {"BillCode", "BillDate",  "CheckAmount", "CheckPrice", "CustName",
-                                          "ProdCode", "ProdCount", "ProdID",      "ProdItemID", "ProdName",
-                                          "SaleAmount", "SalePrice", "UnitName"};
+    static const CRptCenterBLL::SaleCheckField kCopied[] = {
+        SC_BILL_CODE, SC_BILL_DATE, SC_CHECK_AMOUNT, SC_CHECK_PRICE, SC_CUST_NAME,   SC_PROD_CODE,   SC_PROD_COUNT,
+        SC_PROD_ID,   SC_PROD_ITEM_ID, SC_PROD_NAME, SC_SALE_AMOUNT, SC_SALE_PRICE, SC_UNIT_NAME};
     enum { CHECK_DATE = -1, REMARK = -2, SKU_VAL = -3 };
     struct Member {
         std::string name;
-        int column; // a column of the statement, or one of the three above
+        int field; // a field of the row, or one of the three above
     };
     std::vector<Member> members;
+    for (const SaleCheckField f : kCopied) members.push_back({kSaleCheckFields[f], f});
+    members.push_back({"CheckDate", CHECK_DATE});
+    members.push_back({"Remark", REMARK});
+    members.push_back({"SKUVal", SKU_VAL});
+    std::sort(members.begin(), members.end(), [](const Member& a, const Member& b) { return a.name < b.name; });
+    // The member names as they stand in the text, quoted, with the colon.
+    for (Member& m : members) {
+        std::string quoted;
+        vel::packet::AppendJsonString(quoted, m.name.data(), m.name.size());
+        m.name = quoted + ':';
+    }
     std::string text;
     bool started = false, written = true;
     const auto append = [&text](std::string_view value) { vel::packet::AppendJsonString(text, value.data(), value.size()); };
@@ -99,47 +516,36 @@ CString CRptCenterBLL::MakeSaleCheckJsonFile(const CString& strChoice, const CSt
         text.clear();
     };
     bool lines = false;
-    try {
-        CppSQLite3Query q = GetSaleCheckData(strChoice, strFrom, strTo);
-        for (const char* name : kCopied) members.push_back({name, q.fieldIndex(CString(name))});
-        members.push_back({"CheckDate", CHECK_DATE});
-        members.push_back({"Remark", REMARK});
-        members.push_back({"SKUVal", SKU_VAL});
-        std::sort(members.begin(), members.end(), [](const Member& a, const Member& b) { return a.name < b.name; });
-        const int skuColumn = q.fieldIndex(L"SKUVal");
-        const std::string checkDate = Utf8(COleDateTime::GetCurrentTime().Format(L"%Y-%m-%d %H:%M:%S"));
-        text = "{\"EndDate\":";
-        append(Utf8(strTo));
-        text += ",\"Items\":[";
-        // Each value as the engine's UTF-8 text; only the SKU values need
-        // their readable form.
-        std::vector<std::string_view> row;
-        for (; !q.eof() && written; q.nextRow()) {
-            q.getRowBytes(row);
-            text += lines ? ",{" : "{";
-            lines = true;
-            bool firstMember = true;
-            for (const Member& m : members) {
-                if (!firstMember) text += ',';
-                firstMember = false;
-                append(m.name);
-                text += ':';
-                if (m.column == CHECK_DATE) {
-                    append(checkDate);
-                } else if (m.column == SKU_VAL) {
-                    const std::string_view sku = skuColumn >= 0 ? row[static_cast<size_t>(skuColumn)] : std::string_view();
-                    append(sku.empty() ? std::string()
-                                       : Utf8(CUtil::GetProdSKUValSpeed(CString(std::string(sku).c_str()))));
-                } else if (m.column >= 0) {
-                    append(row[static_cast<size_t>(m.column)]);
-                } else {
-                    append(std::string_view());
-                }
+    const std::string checkDate = Utf8(COleDateTime::GetCurrentTime().Format(L"%Y-%m-%d %H:%M:%S"));
+    text = "{\"EndDate\":";
+    append(Utf8(strTo));
+    text += ",\"Items\":[";
+    // Each value as the engine's UTF-8 text; only the SKU values need
+    // their readable form.
+    const bool read = ReadSaleCheckRows(strChoice, strFrom, strTo, [&](const SaleCheckRow& row) {
+        if (!written) return;
+        text += lines ? ",{" : "{";
+        lines = true;
+        bool firstMember = true;
+        for (const Member& m : members) {
+            if (!firstMember) text += ',';
+            firstMember = false;
+            text += m.name;
+            if (m.field == CHECK_DATE) {
+                append(checkDate);
+            } else if (m.field == SKU_VAL) {
+                const std::string_view sku = row[SC_SKU_VAL];
+                append(sku.empty() ? std::string() : Utf8(CUtil::GetProdSKUValSpeed(CString(std::string(sku).c_str()))));
+            } else if (m.field >= 0) {
+                append(row[static_cast<size_t>(m.field)]);
+            } else {
+                append(std::string_view());
             }
-            text += '}';
-            flush(1 << 20);
         }
-    } catch (CppSQLite3Exception&) {
+        text += '}';
+        flush(1 << 20);
+    });
+    if (!read) {
         if (started) DeleteFile(path);
         strMessage = L"生成销售结算报表数据失败！";
         return CString();

@@ -6,10 +6,17 @@
 #include "RptCenterBLL.h"
 #include "RptCenterMainDlg.h"
 #include "RptPageKit.h"
+#include "FixedDigits.h"
 #include "Util.h"
+#include "Utf8Into.h"
 #include "VelControlApi.h"
 
+#include <cstdlib>
 #include <cwchar>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -168,47 +175,71 @@ void CSaleCheckRptDlg::QueryReport()
     CString from, to;
     if (!CheckedRange(from, to)) return;
     const int countDot = CUtil::GetCountDecimalDot(), priceDot = CUtil::GetPriceDecimalDot();
-    const auto num = [](const CString& s) { return std::wcstod(s.GetString(), nullptr); };
     double count = 0, sale = 0, check = 0;
     // Straight from the statement into the list: 60 days are some 170,000
     // lines, whose texts held twice over would cost hundreds of megabytes.
     m_list.SetRedraw(FALSE);
-    try {
-        CppSQLite3Query q = CRptCenterBLL::GetSaleCheckData(choice, from, to);
-        enum { BILL, DATE, NAME, SKUID, SKUVAL, CODE, COUNT, UNIT, PRICE, AMOUNT, CHECK_PRICE, CHECK_AMOUNT, FIELDS };
-        static const wchar_t* const kFields[FIELDS] = {L"BillCode",  L"BillDate",   L"ProdName",  L"SKUID",
-                                                       L"SKUVal",    L"ProdCode",   L"ProdCount", L"UnitName",
-                                                       L"SalePrice", L"SaleAmount", L"CheckPrice", L"CheckAmount"};
-        int at[FIELDS];
-        for (int f = 0; f < FIELDS; ++f) at[f] = q.fieldIndex(kFields[f]);
-        const auto field = [&](int f) { return at[f] >= 0 ? q.getStringField(at[f], L"") : CString(); };
-        for (int r = 0; !q.eof(); q.nextRow(), ++r) {
-            CString no;
-            no.Format(L"%d", r + 1);
-            const int row = m_list.InsertItem(r, no);
-            m_list.SetItemText(row, COL_BILL, field(BILL));
-            m_list.SetItemText(row, COL_DATE, field(DATE));
-            m_list.SetItemText(row, COL_NAME, field(NAME));
-            const CString skuID = field(SKUID);
-            CString code = field(CODE);
-            if (!skuID.IsEmpty() && skuID != L"0")
-                code.Format(L"%s %s", CUtil::GetProdSKUValSpeed(field(SKUVAL)).GetString(), CString(code).GetString());
-            m_list.SetItemText(row, COL_CODE, code);
-            const double lineCount = num(field(COUNT)), amount = num(field(AMOUNT)), checkAmount = num(field(CHECK_AMOUNT));
-            m_list.SetItemText(row, COL_COUNT, CUtil::GetFormatString(lineCount, countDot));
-            m_list.SetItemText(row, COL_UNIT, field(UNIT));
-            m_list.SetItemText(row, COL_PRICE, CUtil::GetFormatString(num(field(PRICE)), countDot));
-            m_list.SetItemText(row, COL_AMOUNT, CUtil::GetFormatString(amount, priceDot));
-            m_list.SetItemText(row, COL_CHECK_PRICE, CUtil::GetFormatString(num(field(CHECK_PRICE)), priceDot));
-            m_list.SetItemText(row, COL_CHECK_AMOUNT, CUtil::GetFormatString(checkAmount, priceDot));
-            m_list.SetColSpan(row, COL_BILL, COL_DATE);
-            m_list.SetColSpan(row, COL_NAME, COL_CODE);
-            count += lineCount;
-            sale += amount;
-            check += checkAmount;
+    using B = CRptCenterBLL;
+    // One buffer for every cell's text: 170,000 rows of a dozen cells made
+    // a string each.
+    std::wstring cell, sku;
+    const auto put = [&](int row, int col, std::string_view utf8) {
+        vel::Utf8ToWideInto(utf8, cell);
+        m_list.SetItemText(row, col, cell.c_str());
+    };
+    const auto putNumber = [&](int row, int col, double value, int dot) {
+        cell.clear();
+        vel::AppendFixed(cell, value, dot);
+        m_list.SetItemText(row, col, cell.c_str());
+    };
+    const auto num = [](std::string_view v) {
+        char buf[64];
+        if (v.empty() || v.size() >= sizeof buf) return v.empty() ? 0.0 : std::strtod(std::string(v).c_str(), nullptr);
+        v.copy(buf, v.size());
+        buf[v.size()] = 0;
+        return std::strtod(buf, nullptr);
+    };
+    // A SKU value's readable text, made once for each value.
+    std::unordered_map<std::string, std::wstring> skuTexts;
+    int r = 0;
+    const bool read = B::ReadSaleCheckRows(choice, from, to, [&](const B::SaleCheckRow& f) {
+        wchar_t no[16];
+        std::swprintf(no, std::size(no), L"%d", r + 1);
+        const int row = m_list.InsertItem(r++, no);
+        put(row, COL_BILL, f[B::SC_BILL_CODE]);
+        put(row, COL_DATE, f[B::SC_BILL_DATE]);
+        put(row, COL_NAME, f[B::SC_PROD_NAME]);
+        const std::string_view skuID = f[B::SC_SKU_ID];
+        if (!skuID.empty() && skuID != "0") {
+            auto [it, added] = skuTexts.try_emplace(std::string(f[B::SC_SKU_VAL]));
+            if (added) {
+                vel::Utf8ToWideInto(f[B::SC_SKU_VAL], sku);
+                it->second = CUtil::GetProdSKUValSpeed(CString(sku.c_str())).GetString();
+            }
+            vel::Utf8ToWideInto(f[B::SC_PROD_CODE], sku);
+            cell = it->second;
+            cell += L' ';
+            cell += sku;
+            m_list.SetItemText(row, COL_CODE, cell.c_str());
+        } else {
+            put(row, COL_CODE, f[B::SC_PROD_CODE]);
         }
-    } catch (CppSQLite3Exception&) {
-        // A statement that failed half-way shows nothing rather than part of the range.
+        const double lineCount = num(f[B::SC_PROD_COUNT]), amount = num(f[B::SC_SALE_AMOUNT]),
+                     checkAmount = num(f[B::SC_CHECK_AMOUNT]);
+        putNumber(row, COL_COUNT, lineCount, countDot);
+        put(row, COL_UNIT, f[B::SC_UNIT_NAME]);
+        putNumber(row, COL_PRICE, num(f[B::SC_SALE_PRICE]), countDot);
+        putNumber(row, COL_AMOUNT, amount, priceDot);
+        putNumber(row, COL_CHECK_PRICE, num(f[B::SC_CHECK_PRICE]), priceDot);
+        putNumber(row, COL_CHECK_AMOUNT, checkAmount, priceDot);
+        m_list.SetColSpan(row, COL_BILL, COL_DATE);
+        m_list.SetColSpan(row, COL_NAME, COL_CODE);
+        count += lineCount;
+        sale += amount;
+        check += checkAmount;
+    });
+    if (!read) {
+        // A read that failed half-way shows nothing rather than part of the range.
         m_list.DeleteAllItems();
         m_list.SetRedraw(TRUE);
         m_list.Invalidate();

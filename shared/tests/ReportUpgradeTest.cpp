@@ -33,6 +33,11 @@ TEST_F(ReportUpgradeTest, TheDateAloneIndexGivesWayToTheWideOne)
     const CString day = QueryPlan(L"SELECT SaleID,ID,SaleCode,SaleItemID,SaleAmount*SaleDiscountRate FROM T_SaleList "
                                   L"WHERE SaleDate BETWEEN '2024-05-01' AND '2024-05-31'");
     EXPECT_NE(day.Find(L"COVERING INDEX SALELIST_DATERPTINDEX"), -1) << day.ToUtf8();
+    // And the settlement report's, in the order they were written.
+    const CString settle = QueryPlan(L"SELECT SaleBillCode,CompanyName,SaleCode,SaleItemID,SaleCount*Copies,SaleAmount,"
+                                     L"SaleDiscountPrice,SaleID FROM T_SaleList WHERE SaleDate >= '2024-05-01' AND "
+                                     L"SaleDate <= '2024-05-31' ORDER BY +ID");
+    EXPECT_NE(-1, settle.Find(L"COVERING INDEX SALELIST_DATERPTINDEX")) << settle.ToUtf8();
 }
 
 // The sales reports read their lines from indexes that hold every column

@@ -258,6 +258,140 @@ TEST_F(SaleCheckRptTest, TheSettlementFileHoldsTheLinesCompactInKeyOrder)
     EXPECT_EQ(1u, SettleFiles().size());
 }
 
+// Products whose rows in the product list view repeat or are missing, and
+// lines that meet them: the report's rows must be those of the statement
+// through the view, line for line, for every price choice.
+class SaleCheckRowsTest : public SaleCheckRptTest {
+protected:
+    void SetUp() override
+    {
+        SaleCheckRptTest::SetUp();
+        if (HasFatalFailure()) return;
+        Run(L"INSERT INTO T_Unit(UnitID,UnitName) VALUES ('QU1','瓶'),('QU2','件')");
+        // Two category rows under one id, two SKU template rows under one id
+        // (and a common-value row that is no template).
+        Run(L"INSERT INTO T_ProdType(TypeType,ProdTypeID,ProdTypeName,ParentID,SortID,Remark) VALUES "
+             L"(0,'QT1','水','0',9,'水'),(0,'QT1','水饮','0',10,'水饮'),(0,'QT2','鞋','0',11,'鞋')");
+        Run(L"INSERT INTO T_SKU(SKUID,SKUName,SKUVal,Type) VALUES ('QS1','模版','颜色',1),('QS1','模版二','颜色',1),"
+             L"('QS1','常用','红',0),('QS2','模版','尺码',1)");
+        Run(L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SearchCode,TypeID,UnitID,SKUID,SalePrice,WholeSalePrice,"
+             L"InPrice,Status) VALUES "
+             L"('Q1','QA1','矿泉水','ksq','QT1','QU1','',2.5,2,1.25,'1'),"       // two category rows
+             L"('Q2','QB1','球鞋','qx','QT2','QU2','QS1',300,250,150,'1'),"      // two template rows
+             L"('Q3','QC1','毛巾','mj',NULL,'QNONE','0',3.25,NULL,1,'1'),"       // no unit, SKU id 0
+             L"('Q4','QD1','帽子','mz','QT2','QU1','QS2',40,35,20,'1')");         // SKU product without items
+        Run(L"INSERT INTO T_ProdItem(ProdID,ProdItemID,ProdItemCode,SKUID,SKUVal,SalePrice,WholeSalePrice,InPrice,"
+             L"Status) VALUES ('Q2','QI1','QB1-1','QS1','{\"颜色\":\"白\"}',310,NULL,155,'1'),"
+             L"('Q2','QI2','QB1-2','QS1','{\"颜色\":\"黑\"}',NULL,260,NULL,'1')");
+        Run(L"INSERT INTO T_Sale(BillCode,BillType,BillDate,DiscountRate) VALUES ('QX1',1,'2024-05-12',0.8),"
+             L"('QX2',1,'2024-05-13',1)");
+        // Lines out of date order (ID order is the report's), one of a deleted
+        // product, one naming no item of a product with items, one with no
+        // item at all, one of no bill, one on the last day late, and an
+        // opening bill's line.
+        Run(L"INSERT INTO T_SaleList(CompanyCode,SaleID,SaleBillCode,CompanyName,SaleCode,SaleItemID,SaleDate,"
+             L"SaleCount,SaleAmount,SaleDiscountPrice,Copies) VALUES "
+             L"('C',(SELECT SaleID FROM T_Sale WHERE BillCode='QX1'),'QX1','顾客甲','Q2','QI1','2024-05-20',2,620,310,1),"
+             L"('C',(SELECT SaleID FROM T_Sale WHERE BillCode='QX1'),'QX1','顾客甲','Q1','','2024-05-12',3,7.5,2.5,2),"
+             L"('C',(SELECT SaleID FROM T_Sale WHERE BillCode='QX1'),'QX1','顾客甲','Q2','QI2','2024-05-02 09:15:00',1,"
+             L"333.333,333.333,1),"
+             L"('C',(SELECT SaleID FROM T_Sale WHERE BillCode='QX2'),'QX2',NULL,'QGONE','','2024-05-14',1.5,30,20,1),"
+             L"('C',(SELECT SaleID FROM T_Sale WHERE BillCode='QX2'),'QX2','顾客乙','Q2','','2024-05-14',1,300,300,1),"
+             L"('C',(SELECT SaleID FROM T_Sale WHERE BillCode='QX2'),'QX2','顾客乙','Q1',NULL,'2024-05-14',1,2.5,2.5,1),"
+             L"('C',9999,'QX3','顾客乙','Q3','','2024-05-15',0.333,1.08,3.25,3),"
+             L"('C',(SELECT SaleID FROM T_Sale WHERE BillCode='QX2'),'QX2','顾客乙','Q4','','2024-05-31 23:30:00',1,40,40,1),"
+             L"('C',0,'QCXSD0009','顾客乙','Q1','','2024-05-16',9,9,1,1)");
+        // Two changes on one date (the later one counts), one after the
+        // range, one without a price, and one of the deleted product.
+        Run(L"INSERT INTO T_ProdCost(ChangeDate,ProdID,ProdItemID,Price) VALUES ('2024-05-20','Q1','',1.1),"
+             L"('2024-05-20','Q1','',1.2),('2024-06-02','Q1','',9),('2024-05-01','Q2','QI1',NULL),"
+             L"('2024-05-01','QGONE','',4),('2024-05-01','Q4','',21.5)");
+    }
+    // A statement of the fixture, its failure told.
+    void Run(const wchar_t* sql)
+    {
+        try {
+            db().m_db.execDML(sql);
+        } catch (CppSQLite3Exception& e) {
+            FAIL() << CString(e.errorMessage()).ToUtf8() << " in " << CString(sql).ToUtf8();
+        }
+    }
+    using Rows = std::vector<std::vector<std::string>>;
+    // The rows of the statement through the view.
+    static Rows ViewRows(const wchar_t* choice)
+    {
+        Rows rows;
+        CppSQLite3Query q = CRptCenterBLL::GetSaleCheckData(choice, L"2024-05-01", L"2024-05-31");
+        std::vector<std::string> names = q.fieldNamesUtf8();
+        EXPECT_EQ(std::vector<std::string>(std::begin(CRptCenterBLL::kSaleCheckFields),
+                                           std::end(CRptCenterBLL::kSaleCheckFields)),
+                  names);
+        std::vector<std::string_view> bytes;
+        for (; !q.eof(); q.nextRow()) {
+            q.getRowBytes(bytes);
+            rows.emplace_back(bytes.begin(), bytes.end());
+        }
+        return rows;
+    }
+    static Rows ReadRows(const wchar_t* choice)
+    {
+        Rows rows;
+        EXPECT_TRUE(CRptCenterBLL::ReadSaleCheckRows(choice, L"2024-05-01", L"2024-05-31",
+                                                     [&](const CRptCenterBLL::SaleCheckRow& row) {
+                                                         rows.emplace_back(row.begin(), row.end());
+                                                     }));
+        return rows;
+    }
+    static size_t RowsOf(const Rows& rows, const char* prod, const char* item)
+    {
+        return static_cast<size_t>(std::count_if(rows.begin(), rows.end(), [&](const std::vector<std::string>& r) {
+            return r[CRptCenterBLL::SC_PROD_ID] == prod && r[CRptCenterBLL::SC_PROD_ITEM_ID] == item;
+        }));
+    }
+};
+
+TEST_F(SaleCheckRowsTest, TheRowsAreThoseOfTheStatementThroughTheProductView)
+{
+    for (const wchar_t* choice : {L"0", L"1", L"3", L"2"}) {
+        SCOPED_TRACE(CString(choice).ToUtf8());
+        const Rows expected = ViewRows(choice);
+        // The fixture holds what it is meant to: repeated rows and lines
+        // the view has no row for.
+        ASSERT_EQ(3u, RowsOf(expected, "Q1", "")); // twice for its categories, once with no item
+        ASSERT_EQ(2u, RowsOf(expected, "Q2", "QI1"));
+        ASSERT_EQ(1u, RowsOf(expected, "QGONE", ""));
+        EXPECT_EQ(expected, ReadRows(choice));
+    }
+}
+
+// The file is written from the same rows: each item is a row of the
+// statement, repeated rows included.
+TEST_F(SaleCheckRowsTest, TheFileHoldsTheStatementsRows)
+{
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"总店");
+    const Rows expected = ViewRows(L"3");
+    CString message;
+    ASSERT_FALSE(CRptCenterBLL::MakeSaleCheckJsonFile(L"3", L"2024-05-01", L"2024-05-31", message).IsEmpty())
+        << message.ToUtf8();
+    const auto files = SettleFiles();
+    ASSERT_EQ(1u, files.size());
+    Json::Value file;
+    ASSERT_TRUE(Json::Reader().parse(ReadFile(files[0]), file));
+    const Json::Value& items = file["Items"];
+    ASSERT_EQ(expected.size(), items.size());
+    for (Json::ArrayIndex i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(i);
+        for (int f = 0; f < CRptCenterBLL::SC_FIELD_COUNT; ++f) {
+            if (f == CRptCenterBLL::SC_SKU_ID) continue; // not in the file
+            const std::string& value = expected[i][static_cast<size_t>(f)];
+            const std::string shown = f == CRptCenterBLL::SC_SKU_VAL && !value.empty()
+                                          ? CUtil::GetProdSKUValSpeed(CString(value.c_str())).ToUtf8()
+                                          : value;
+            EXPECT_EQ(shown, items[i][CRptCenterBLL::kSaleCheckFields[f]].asString()) << CRptCenterBLL::kSaleCheckFields[f];
+        }
+    }
+}
+
 TEST_F(SaleCheckRptTest, ASubmitUploadsTheFileAndOnlyTheServersYesCounts)
 {
     struct Case {
