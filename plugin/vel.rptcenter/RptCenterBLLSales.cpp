@@ -167,58 +167,33 @@ struct SaleGroup {
     double price = kNull;
 };
 
-// The groups met so far by their key bytes, with their sums: open
-// addressing over a table of numbers, the keys in one string. A year's
-// million look-ups each touch three places in memory instead of a node
-// list, a key string and a group of a hash map.
+// The groups met so far by their key bytes, numbered in the order met,
+// with their sums.
 class GroupSums {
 public:
     struct Entry {
-        uint64_t hash;
-        uint32_t offset, size;
         Sum count, amount, sort;
     };
     // The group of the key; `made` tells a new one.
     Entry& Find(std::string_view key, uint32_t& group, bool& made)
     {
-        if ((m_entries.size() + 1) * 2 > m_slots.size()) Grow();
-        const uint64_t hash = std::hash<std::string_view>()(key);
-        const size_t mask = m_slots.size() - 1;
-        for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            const uint32_t slot = m_slots[i];
-            if (slot == 0) {
-                m_entries.push_back({hash, static_cast<uint32_t>(m_bytes.size()), static_cast<uint32_t>(key.size()), {}, {}, {}});
-                m_bytes += key;
-                m_slots[i] = static_cast<uint32_t>(m_entries.size());
-                group = static_cast<uint32_t>(m_entries.size() - 1);
-                made = true;
-                return m_entries.back();
-            }
-            Entry& e = m_entries[slot - 1];
-            if (e.hash == hash && std::string_view(m_bytes).substr(e.offset, e.size) == key) {
-                group = slot - 1;
-                made = false;
-                return e;
-            }
+        if (m_numbers.empty()) m_numbers.reserve(1 << 16);
+        const auto found = m_numbers.find(key);
+        made = found == m_numbers.end();
+        if (!made) {
+            group = found->second;
+            return m_entries[group];
         }
+        group = static_cast<uint32_t>(m_entries.size());
+        m_numbers.emplace(std::string(key), group);
+        return m_entries.emplace_back();
     }
     const Entry& operator[](size_t group) const { return m_entries[group]; }
     size_t Size() const { return m_entries.size(); }
 
 private:
-    void Grow()
-    {
-        m_slots.assign(std::max<size_t>(1024, m_slots.size() * 2), 0);
-        const size_t mask = m_slots.size() - 1;
-        for (size_t g = 0; g < m_entries.size(); ++g) {
-            size_t i = m_entries[g].hash & mask;
-            while (m_slots[i] != 0) i = (i + 1) & mask;
-            m_slots[i] = static_cast<uint32_t>(g + 1);
-        }
-    }
-    std::vector<uint32_t> m_slots; // a group's number + 1, 0 for free
+    BytesMap<uint32_t> m_numbers;
     std::vector<Entry> m_entries;
-    std::string m_bytes;
 };
 
 struct SummedGroups {

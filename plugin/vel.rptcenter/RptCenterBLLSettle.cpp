@@ -182,9 +182,7 @@ public:
         m_prods.reserve(prods);
         m_entries.reserve(prods + itemRows);
         m_pool.Reserve((prods + itemRows) * 48);
-        size_t slots = 1024;
-        while (slots < (prods + itemRows) * 2) slots *= 2;
-        m_slots.assign(slots, Slot{0, 0});
+        m_numbers.reserve(prods + itemRows);
         if (!EachRow(db, "SELECT SKUID,COUNT(*) FROM T_SKU WHERE Type=1 AND SKUID IS NOT NULL GROUP BY SKUID", {},
                      count(skuRows)) ||
             !EachRow(db, "SELECT ProdTypeID,COUNT(*) FROM T_ProdType WHERE ProdTypeID IS NOT NULL GROUP BY ProdTypeID", {},
@@ -308,57 +306,30 @@ public:
     }
 
 private:
-    // Open addressing over the entries' numbers (0 free): a node per key
-    // cost more than the key.
-    static size_t Hash(std::string_view key) { return std::hash<std::string_view>()(key); }
-    // A slot holds the key's hash beside the number, so that a probe
-    // reads an entry and its key only when the hashes meet.
-    struct Slot {
-        uint32_t hash, n;
+    struct BytesHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
     };
-    Entry* FindKey(std::string_view key) { return FindKey(key, static_cast<uint32_t>(Hash(key))); }
-    Entry* FindKey(std::string_view key, uint32_t hash)
+    Entry* FindKey(std::string_view key)
     {
-        if (m_slots.empty()) return nullptr;
-        const size_t mask = m_slots.size() - 1;
-        for (size_t at = hash & mask;; at = (at + 1) & mask) {
-            const Slot& slot = m_slots[at];
-            if (slot.n == 0) return nullptr;
-            if (slot.hash == hash && m_pool[m_entries[slot.n - 1].key] == key) return &m_entries[slot.n - 1];
-        }
+        const auto found = m_numbers.find(key);
+        return found == m_numbers.end() ? nullptr : &m_entries[found->second];
     }
     // The entry's number; a key seen before keeps its first product.
     uint32_t Add(std::string_view key, uint32_t prod, TextPool::Ref code, TextPool::Ref skuVal, const SqlValue& price)
     {
-        const auto hash = static_cast<uint32_t>(Hash(key));
-        if (Entry* e = FindKey(key, hash)) return static_cast<uint32_t>(e - m_entries.data());
-        if ((m_entries.size() + 1) * 2 > m_slots.size()) Grow();
+        const auto [at, added] = m_numbers.try_emplace(std::string(key), static_cast<uint32_t>(m_entries.size()));
+        if (!added) return at->second;
         m_entries.push_back({m_pool.Add(key), prod, code, skuVal, price});
-        const size_t mask = m_slots.size() - 1;
-        size_t at = hash & mask;
-        while (m_slots[at].n != 0) at = (at + 1) & mask;
-        m_slots[at] = {hash, static_cast<uint32_t>(m_entries.size())};
         m_lastKey.clear(); // the cached answer may point into the old entries
-        return static_cast<uint32_t>(m_entries.size() - 1);
-    }
-    void Grow()
-    {
-        std::vector<Slot> slots(m_slots.empty() ? 1024 : m_slots.size() * 2, Slot{0, 0});
-        const size_t mask = slots.size() - 1;
-        for (const Slot& old : m_slots) {
-            if (old.n == 0) continue;
-            size_t at = old.hash & mask;
-            while (slots[at].n != 0) at = (at + 1) & mask;
-            slots[at] = old;
-        }
-        m_slots.swap(slots);
+        return at->second;
     }
 
     TextPool m_pool;
     std::vector<Prod> m_prods;
     std::vector<TextPool::Ref> m_unitNames;
     std::vector<Entry> m_entries;
-    std::vector<Slot> m_slots;
+    std::unordered_map<std::string, uint32_t, BytesHash, std::equal_to<>> m_numbers;
     std::string m_key, m_lastKey;
     const Entry* m_last = nullptr;
 };
