@@ -42,8 +42,8 @@ inline CString DayText(const COleDateTime& d)
     return s;
 }
 
-// Days a card has from `from` to the end of its last day: the whole hours
-// (after rounding to the half second), divided by 24 and rounded up.
+// Days a card has from `from` to the end of its last day (23:59:59), after
+// rounding to the half second; a part of a day counts as a day.
 inline int DaysLeft(const COleDateTime& from, const CString& endDate)
 {
     const COleDateTime day = ParseDay(endDate);
@@ -51,8 +51,10 @@ inline int DaysLeft(const COleDateTime& from, const CString& endDate)
     double span = static_cast<double>(end) - static_cast<double>(from);
     const double half = 0.5 / 86400.0;
     span += span < 0 ? -half : half;
-    const int hours = static_cast<int>(span * 24);
-    return static_cast<int>(std::ceil(hours / 24.0));
+    // Any part of a day left counts as a day. Counting whole hours first
+    // lost a day in the last hour of every day: from 23:00 a card ending
+    // today showed expired.
+    return static_cast<int>(std::ceil(span));
 }
 
 // The shared tool tip of the card pages (96, 0, 0, 1000, 380, 32).

@@ -7,6 +7,7 @@
 #include "MobServiceStandIn.h"
 #include "vipcard/MemberSet.h"
 #include "vipcard/VipCardSeams.h"
+#include "vipcard/VipCardText.h"
 
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,23 @@ protected:
         std::ofstream(p, std::ios::binary) << text;
     }
 };
+
+// A period card's days left at moments of its last days: any part of a day
+// counts, the last hour of a day included.
+TEST(VipCardDaysLeft, ACardIsGoodUntilTheEndOfItsLastDay)
+{
+    struct Case {
+        int day, hour, minute;
+        int days;
+    } const cases[] = {
+        {15, 0, 0, 1},   {15, 12, 0, 1}, {15, 22, 59, 1}, {15, 23, 0, 1}, {15, 23, 30, 1},
+        {15, 23, 59, 1}, {14, 23, 30, 2}, {14, 0, 0, 2},  {5, 23, 30, 11}, {16, 0, 0, 0},  {17, 12, 0, -1},
+    };
+    for (const Case& c : cases) {
+        const COleDateTime now(2024, 3, c.day, c.hour, c.minute, 0);
+        EXPECT_EQ(c.days, vel::vipcard::DaysLeft(now, L"2024-03-15")) << c.day << " " << c.hour << ":" << c.minute;
+    }
+}
 
 TEST_F(VipCardDlgTest, CardsShowByKindAndState)
 {
