@@ -1,5 +1,6 @@
 // The sales profit work table and the two profit reports read from it.
 #include "RptCenterBLL.h"
+#include "RptSqlText.h"
 
 #include "DBAdapter.h"
 #include "SqlEscape.h"
@@ -97,17 +98,8 @@ void AppendLength(std::string& out, size_t bytes)
     out += ':';
 }
 
-std::string_view Text(sqlite3_stmt* stmt, int col)
-{
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-    return text ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(stmt, col))) : std::string_view();
-}
-
-std::string_view Text(sqlite3_value* v)
-{
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
-    return text ? std::string_view(text, static_cast<size_t>(sqlite3_value_bytes(v))) : std::string_view();
-}
+std::string_view Text(sqlite3_stmt* stmt, int col) { return vel::rpt::ColumnText(stmt, col); }
+std::string_view Text(sqlite3_value* v) { return vel::rpt::ArgText(v); }
 
 // The whole cost history in memory, so that a year's million sale lines are
 // priced by a search in a short sorted list each, not by two index probes

@@ -1,6 +1,7 @@
 // The sales settlement report: its lines, the settlement file and its
 // upload to the mobile-data service.
 #include "RptCenterBLL.h"
+#include "RptSqlText.h"
 
 #include "AESHelper.h"
 #include "CompactJson.h"
@@ -30,17 +31,8 @@ CString MobShopName() { return CUtil::GetVelClientINIVal(L"SYSCONFIG", L"MOBDATA
 
 std::string Utf8(const CString& s) { return s.ToUtf8(); }
 
-std::string_view SettleText(sqlite3_stmt* stmt, int col)
-{
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-    return text ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(stmt, col))) : std::string_view();
-}
-
-std::string_view SettleText(sqlite3_value* v)
-{
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
-    return text ? std::string_view(text, static_cast<size_t>(sqlite3_value_bytes(v))) : std::string_view();
-}
+std::string_view SettleText(sqlite3_stmt* stmt, int col) { return vel::rpt::ColumnText(stmt, col); }
+std::string_view SettleText(sqlite3_value* v) { return vel::rpt::ArgText(v); }
 
 bool IsNull(sqlite3_stmt* stmt, int col) { return sqlite3_column_type(stmt, col) == SQLITE_NULL; }
 
