@@ -180,7 +180,7 @@ void CRptCenterBLL::PaintPageTop(CDC& dc, const CRect& client, int nHeight)
                     top->GetHeight() - 2);
 }
 
-void CRptCenterBLL::SetUpList(CVelListCtrl& list, bool bTotals)
+void CRptCenterBLL::SetUpList(CVelListCtrlBase& list, bool bTotals)
 {
     list.SetHeaderShow(1, 24);
     if (bTotals) list.SetSumShow(1, 24);

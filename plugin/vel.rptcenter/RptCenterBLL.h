@@ -18,6 +18,7 @@
 
 class CPluginMain;
 class CVelListCtrl;
+class CVelListCtrlBase;
 
 class CRptCenterBLL {
 public:
@@ -81,7 +82,7 @@ public:
     static void PaintPageTop(CDC& dc, const CRect& client, int nHeight = 72);
     // A report list as the pages show it: a 24-pixel header and, when the
     // report has one, a totals row.
-    static void SetUpList(CVelListCtrl& list, bool bTotals);
+    static void SetUpList(CVelListCtrlBase& list, bool bTotals);
 
     // ---- Report look-ups ----
 

@@ -10,6 +10,7 @@
 #include "Util.h"
 #include "Utf8Into.h"
 #include "VelControlApi.h"
+#include "VelListCtrlData.h"
 
 #include <cstdlib>
 #include <cwchar>
@@ -28,6 +29,8 @@ const double kSettleWidths[CSaleCheckRptDlg::COL_COUNT_ALL] = {0.04, 0.10, 0, 0.
 const int kSettleFormats[CSaleCheckRptDlg::COL_COUNT_ALL] = {
     LVCFMT_CENTER, LVCFMT_LEFT,  LVCFMT_LEFT,  LVCFMT_LEFT,  LVCFMT_LEFT, LVCFMT_RIGHT, LVCFMT_CENTER,
     LVCFMT_RIGHT,  LVCFMT_RIGHT, LVCFMT_RIGHT, LVCFMT_RIGHT, LVCFMT_LEFT, LVCFMT_LEFT};
+// The report lists' usual row colours.
+constexpr COLORREF kRowText = RGB(60, 60, 60), kRowBack = RGB(252, 252, 252);
 constexpr int kSettleMaxDays = 60;
 constexpr double kSettleWaitMinutes = 30;
 
@@ -91,7 +94,8 @@ BOOL CSaleCheckRptDlg::OnInitDialog()
     m_dateFrom.SetTime(COleDateTime(now.GetYear(), now.GetMonth(), 1, 0, 0, 0));
     m_dateTo.SetTime(now);
 
-    m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(0, 72, 1000, 570), this, IDC_LIST);
+    m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL, CRect(0, 72, 1000, 570), this,
+                  IDC_LIST);
     for (int c = 0; c < COL_COUNT_ALL; ++c) m_list.InsertColumn(c, kSettleHeaders[c], kSettleFormats[c], 0);
     m_list.SetItemHeight(35);
     m_list.SetBkColor(RGB(255, 255, 255));
@@ -171,27 +175,16 @@ void CSaleCheckRptDlg::QueryReport()
     m_list.DeleteAllItems();
     m_list.ClearSumList();
     m_list.SetRedraw(TRUE);
+    m_lines.clear();
+    m_texts.clear();
+    m_skuTexts.clear();
     const CString choice = SettlePrice();
     CString from, to;
     if (!CheckedRange(from, to)) return;
-    const int countDot = CUtil::GetCountDecimalDot(), priceDot = CUtil::GetPriceDecimalDot();
+    m_countDot = CUtil::GetCountDecimalDot();
+    m_priceDot = CUtil::GetPriceDecimalDot();
     double count = 0, sale = 0, check = 0;
-    // Straight from the statement into the list: 60 days are some 170,000
-    // lines, whose texts held twice over would cost hundreds of megabytes.
-    m_list.SetRedraw(FALSE);
     using B = CRptCenterBLL;
-    // One buffer for every cell's text: 170,000 rows of a dozen cells made
-    // a string each.
-    std::wstring cell, sku;
-    const auto put = [&](int row, int col, std::string_view utf8) {
-        vel::Utf8ToWideInto(utf8, cell);
-        m_list.SetItemText(row, col, cell.c_str());
-    };
-    const auto putNumber = [&](int row, int col, double value, int dot) {
-        cell.clear();
-        vel::AppendFixed(cell, value, dot);
-        m_list.SetItemText(row, col, cell.c_str());
-    };
     const auto num = [](std::string_view v) {
         char buf[64];
         if (v.empty() || v.size() >= sizeof buf) return v.empty() ? 0.0 : std::strtod(std::string(v).c_str(), nullptr);
@@ -199,62 +192,105 @@ void CSaleCheckRptDlg::QueryReport()
         buf[v.size()] = 0;
         return std::strtod(buf, nullptr);
     };
+    const auto keep = [this](std::string_view utf8) {
+        m_texts += utf8;
+        m_texts += '\0';
+    };
     // A SKU value's readable text, made once for each value.
-    std::unordered_map<std::string, std::wstring> skuTexts;
-    int r = 0;
+    std::unordered_map<std::string, uint32_t> skuTexts;
+    std::wstring sku;
     const bool read = B::ReadSaleCheckRows(choice, from, to, [&](const B::SaleCheckRow& f) {
-        wchar_t no[16];
-        std::swprintf(no, std::size(no), L"%d", r + 1);
-        const int row = m_list.InsertItem(r++, no);
-        put(row, COL_BILL, f[B::SC_BILL_CODE]);
-        put(row, COL_DATE, f[B::SC_BILL_DATE]);
-        put(row, COL_NAME, f[B::SC_PROD_NAME]);
+        Line line{static_cast<uint32_t>(m_texts.size()), kNoSku, num(f[B::SC_PROD_COUNT]), num(f[B::SC_SALE_PRICE]),
+                  num(f[B::SC_SALE_AMOUNT]), num(f[B::SC_CHECK_PRICE]), num(f[B::SC_CHECK_AMOUNT])};
+        keep(f[B::SC_BILL_CODE]);
+        keep(f[B::SC_BILL_DATE]);
+        keep(f[B::SC_PROD_NAME]);
+        keep(f[B::SC_PROD_CODE]);
+        keep(f[B::SC_UNIT_NAME]);
         const std::string_view skuID = f[B::SC_SKU_ID];
         if (!skuID.empty() && skuID != "0") {
-            auto [it, added] = skuTexts.try_emplace(std::string(f[B::SC_SKU_VAL]));
+            auto [it, added] = skuTexts.try_emplace(std::string(f[B::SC_SKU_VAL]), static_cast<uint32_t>(m_skuTexts.size()));
             if (added) {
                 vel::Utf8ToWideInto(f[B::SC_SKU_VAL], sku);
-                it->second = CUtil::GetProdSKUValSpeed(CString(sku.c_str())).GetString();
+                m_skuTexts.emplace_back(CUtil::GetProdSKUValSpeed(CString(sku.c_str())).GetString());
             }
-            vel::Utf8ToWideInto(f[B::SC_PROD_CODE], sku);
-            cell = it->second;
-            cell += L' ';
-            cell += sku;
-            m_list.SetItemText(row, COL_CODE, cell.c_str());
-        } else {
-            put(row, COL_CODE, f[B::SC_PROD_CODE]);
+            line.sku = it->second;
         }
-        const double lineCount = num(f[B::SC_PROD_COUNT]), amount = num(f[B::SC_SALE_AMOUNT]),
-                     checkAmount = num(f[B::SC_CHECK_AMOUNT]);
-        putNumber(row, COL_COUNT, lineCount, countDot);
-        put(row, COL_UNIT, f[B::SC_UNIT_NAME]);
-        putNumber(row, COL_PRICE, num(f[B::SC_SALE_PRICE]), countDot);
-        putNumber(row, COL_AMOUNT, amount, priceDot);
-        putNumber(row, COL_CHECK_PRICE, num(f[B::SC_CHECK_PRICE]), priceDot);
-        putNumber(row, COL_CHECK_AMOUNT, checkAmount, priceDot);
-        m_list.SetColSpan(row, COL_BILL, COL_DATE);
-        m_list.SetColSpan(row, COL_NAME, COL_CODE);
-        count += lineCount;
-        sale += amount;
-        check += checkAmount;
+        m_lines.push_back(line);
+        count += line.count;
+        sale += line.amount;
+        check += line.checkAmount;
     });
     if (!read) {
         // A read that failed half-way shows nothing rather than part of the range.
-        m_list.DeleteAllItems();
-        m_list.SetRedraw(TRUE);
+        m_lines.clear();
+        m_texts.clear();
+        m_skuTexts.clear();
         m_list.Invalidate();
         return;
     }
+    m_list.SetRedraw(FALSE);
+    if (!m_lines.empty()) m_list.SetRowSource(static_cast<int>(m_lines.size()), [this](int i) { return MakeRow(i); });
     const COLORREF text = RGB(60, 60, 60);
     CString s;
     m_list.SetSumText(COL_NO, L"合计", text, COL_NO, DT_CENTER);
-    m_list.SetSumText(COL_COUNT, CUtil::GetFormatString(count, countDot), text, COL_COUNT, DT_RIGHT);
+    m_list.SetSumText(COL_COUNT, CUtil::GetFormatString(count, m_countDot), text, COL_COUNT, DT_RIGHT);
     s.Format(L"%.02lf", sale);
     m_list.SetSumText(COL_AMOUNT, s, text, COL_AMOUNT, DT_RIGHT);
     s.Format(L"%.02lf", check);
     m_list.SetSumText(COL_CHECK_AMOUNT, s, text, COL_CHECK_AMOUNT, DT_RIGHT);
     m_list.SetRedraw(TRUE);
     m_list.Invalidate();
+}
+
+CVelListRow CSaleCheckRptDlg::MakeRow(int index) const
+{
+    const Line& line = m_lines[static_cast<size_t>(index)];
+    CVelListCtrlData r(COL_COUNT_ALL);
+    std::wstring cell;
+    wchar_t no[16];
+    std::swprintf(no, std::size(no), L"%d", index + 1);
+    r.InsertItem(0, L"", kRowText, kRowBack);
+    r.SetItemText(0, COL_NO, no, kRowText, kRowBack);
+    // The kept texts in the order QueryReport wrote them.
+    const char* at = m_texts.data() + line.texts;
+    const auto next = [&at] {
+        const std::string_view text(at);
+        at += text.size() + 1;
+        return text;
+    };
+    const auto put = [&](int col, std::string_view utf8) {
+        vel::Utf8ToWideInto(utf8, cell);
+        r.SetItemText(0, col, cell.c_str(), kRowText, kRowBack);
+    };
+    const auto putNumber = [&](int col, double value, int dot) {
+        cell.clear();
+        vel::AppendFixed(cell, value, dot);
+        r.SetItemText(0, col, cell.c_str(), kRowText, kRowBack);
+    };
+    put(COL_BILL, next());
+    put(COL_DATE, next());
+    put(COL_NAME, next());
+    const std::string_view code = next();
+    if (line.sku != kNoSku) {
+        std::wstring wide;
+        vel::Utf8ToWideInto(code, wide);
+        cell = m_skuTexts[line.sku];
+        cell += L' ';
+        cell += wide;
+        r.SetItemText(0, COL_CODE, cell.c_str(), kRowText, kRowBack);
+    } else {
+        put(COL_CODE, code);
+    }
+    putNumber(COL_COUNT, line.count, m_countDot);
+    put(COL_UNIT, next());
+    putNumber(COL_PRICE, line.price, m_countDot);
+    putNumber(COL_AMOUNT, line.amount, m_priceDot);
+    putNumber(COL_CHECK_PRICE, line.checkPrice, m_priceDot);
+    putNumber(COL_CHECK_AMOUNT, line.checkAmount, m_priceDot);
+    r.SetColSpan(0, COL_BILL, COL_DATE);
+    r.SetColSpan(0, COL_NAME, COL_CODE);
+    return r.GetData();
 }
 
 void CSaleCheckRptDlg::Export()

@@ -7,8 +7,13 @@
 #include "Dialog.h"
 #include "VelBtn.h"
 #include "VelDateTime.h"
-#include "VelListCtrl.h"
+#include "VelListCtrlNew.h"
+#include "VelListRow.h"
 #include "VelStatic.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 class CRptCenterMainDlg;
 
@@ -28,7 +33,7 @@ public:
 
     void QueryReport();
     void OnBnClickedSubmit();
-    CVelListCtrl& List() { return m_list; }
+    CVelListCtrlNew& List() { return m_list; }
     CVelDateTime& From() { return m_dateFrom; }
     CVelDateTime& To() { return m_dateTo; }
 
@@ -48,9 +53,24 @@ private:
     // The range as year-month-day texts; false (told) when it is refused.
     bool CheckedRange(CString& strFrom, CString& strTo);
     void Layout(int cx, int cy);
+    // The list row of a kept line, made when the list first shows or reads it.
+    CVelListRow MakeRow(int index) const;
 
     CVelStatic m_lblRange, m_lblTo, m_lblTitle;
     CVelDateTime m_dateFrom, m_dateTo;
     CVelBtn m_btnQuery, m_btnSubmit;
-    CVelListCtrl m_list;
+    CVelListCtrlNew m_list;
+
+    // The lines of the last query kept compact: 170,000 rows of a dozen
+    // formatted cells each took hundreds of megabytes and most of the time.
+    struct Line {
+        uint32_t texts;  // bill, date, name, code and unit in m_texts, each ended by a zero
+        uint32_t sku;    // the readable SKU text in m_skuTexts, kNoSku for none
+        double count, price, amount, checkPrice, checkAmount;
+    };
+    static constexpr uint32_t kNoSku = UINT32_MAX;
+    std::vector<Line> m_lines;
+    std::string m_texts;
+    std::vector<std::wstring> m_skuTexts;
+    int m_countDot = 0, m_priceDot = 0;
 };

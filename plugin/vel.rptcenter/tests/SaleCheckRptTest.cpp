@@ -81,7 +81,7 @@ protected:
     std::vector<std::vector<CString>> ListRows()
     {
         std::vector<std::vector<CString>> rows;
-        CVelListCtrl& list = m_page->List();
+        CVelListCtrlBase& list = m_page->List();
         for (int r = 0; r < list.GetItemCount(); ++r) {
             std::vector<CString>& row = rows.emplace_back();
             for (int c = 0; c < CSaleCheckRptDlg::COL_PAD1; ++c) row.push_back(list.GetItemText(r, c));
@@ -167,11 +167,43 @@ TEST_F(SaleCheckRptTest, TheListShowsTheRangesLinesWithoutOpeningBills)
     EXPECT_NE(-1, rows[0][CSaleCheckRptDlg::COL_CODE].Find(L"红"));
     EXPECT_NE(-1, rows[0][CSaleCheckRptDlg::COL_CODE].Find(L"B01-1"));
     for (const auto& row : rows) EXPECT_NE(0, row[CSaleCheckRptDlg::COL_BILL].Find(L"QCXSD"));
-    CVelListCtrl& list = m_page->List();
+    CVelListCtrlBase& list = m_page->List();
     EXPECT_EQ(L"合计", list.GetSumText(CSaleCheckRptDlg::COL_NO));
     EXPECT_EQ(L"7.00", list.GetSumText(CSaleCheckRptDlg::COL_COUNT).Left(4));
     EXPECT_EQ(L"203.00", list.GetSumText(CSaleCheckRptDlg::COL_AMOUNT)); // 2x50 + 4x12 + 1x55
     Picture(m_dlg->GetSafeHwnd(), "sale_check_report.png");
+}
+
+TEST_F(SaleCheckRptTest, ALongListShowsEachLineAgainAfterScrollingAway)
+{
+    // More lines than the list keeps made at once: rows read early are
+    // dropped and made again from the kept lines.
+    constexpr int kMore = 1500;
+    Exec(L"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<1500)"
+         L" INSERT INTO T_SaleList(SaleID,SaleBillCode,CompanyCode,CompanyName,SaleCode,SaleItemID,SaleDate,SaleCount,"
+         L"SaleAmount,SaleDiscountPrice,Copies) SELECT 0,printf('XS%05d',i),'C1','顾客甲','P1','','2024-05-10',i,i*12,12,1"
+         L" FROM n");
+    May();
+    Query();
+    const auto first = ListRows();
+    ASSERT_EQ(3u + kMore, first.size());
+    for (int k = 1; k <= kMore; ++k) {
+        const auto& row = first[static_cast<size_t>(2 + k)];
+        CString bill, no;
+        bill.Format(L"XS%05d", k);
+        no.Format(L"%d", 3 + k);
+        ASSERT_EQ(no, row[CSaleCheckRptDlg::COL_NO]);
+        ASSERT_EQ(bill, row[CSaleCheckRptDlg::COL_BILL]);
+        ASSERT_EQ(L"绿茶", row[CSaleCheckRptDlg::COL_NAME]);
+        ASSERT_EQ(k, std::wcstol(row[CSaleCheckRptDlg::COL_COUNT].GetString(), nullptr, 10));
+        ASSERT_EQ(k * 12, std::wcstol(row[CSaleCheckRptDlg::COL_AMOUNT].GetString(), nullptr, 10));
+    }
+    // The first rows were dropped while the rest were read: made again alike.
+    CVelListCtrlBase& list = m_page->List();
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < CSaleCheckRptDlg::COL_PAD1; ++c)
+            EXPECT_EQ(first[static_cast<size_t>(r)][static_cast<size_t>(c)], list.GetItemText(r, c));
+    EXPECT_EQ(L"1125757", list.GetSumText(CSaleCheckRptDlg::COL_COUNT).SpanExcluding(L"."));
 }
 
 TEST_F(SaleCheckRptTest, TheRangeMustRunForwardAndSpanAtMostSixtyDays)
