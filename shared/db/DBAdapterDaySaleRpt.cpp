@@ -7,6 +7,8 @@
 #include "SuperLog.h"
 #include "Util.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -20,6 +22,49 @@
 #include <vector>
 
 namespace {
+
+// A statement stepped on the sqlite3 handle itself: the readers below take a
+// million rows, and a wrapper call per column was a third of their time.
+class Rows {
+public:
+    Rows(CDBAdapter& db, const char* sql) : m_handle(db.m_db.getHandle())
+    {
+        if (sqlite3_prepare_v2(m_handle, sql, -1, &m_stmt, nullptr) != SQLITE_OK) Raise();
+    }
+    ~Rows() { sqlite3_finalize(m_stmt); }
+    Rows(const Rows&) = delete;
+    Rows& operator=(const Rows&) = delete;
+
+    void Bind(int at, const std::string& text)
+    {
+        sqlite3_bind_text(m_stmt, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    void Bind(int at, long long v) { sqlite3_bind_int64(m_stmt, at, v); }
+    // Starts the statement again with other values bound.
+    void Reset() { sqlite3_reset(m_stmt); }
+    bool Next()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW) return true;
+        if (rc != SQLITE_DONE) Raise();
+        return false;
+    }
+    bool IsNull(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_NULL; }
+    long long Int(int col) const { return sqlite3_column_int64(m_stmt, col); }
+    double Real(int col) const { return sqlite3_column_double(m_stmt, col); }
+    // The bytes of a value that is not NULL (check IsNull first).
+    std::string_view Bytes(int col) const
+    {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(m_stmt, col));
+        return p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(m_stmt, col))) : std::string_view();
+    }
+
+private:
+    [[noreturn]] void Raise() const { throw CppSQLite3Exception(sqlite3_errcode(m_handle), sqlite3_errmsg(m_handle)); }
+
+    sqlite3* m_handle;
+    sqlite3_stmt* m_stmt = nullptr;
+};
 
 // Card lines carry a card kind in ProdSNOFlag (count 256, period 512,
 // stored value 1024). Written as the card-line index's condition is, so
@@ -167,12 +212,13 @@ private:
 // range, and only those bills' other lines are read again.
 class ProductTypeSums {
 public:
-    ProductTypeSums(CDBAdapter& db, const CString& from, const CString& to) : m_db(db)
+    ProductTypeSums(CDBAdapter& db, const CString& from, const CString& to)
+        : m_db(db), m_hold(db.Lock()), m_from(from.ToUtf8()), m_to(to.ToUtf8())
     {
-        ReadBills(from, to);
-        ReadCardLines(from, to);
-        ReadLines(from, to);
-        ReadLinesApart(from, to);
+        ReadBills();
+        ReadCardLines();
+        ReadLines();
+        ReadLinesApart();
         SumTypes();
     }
 
@@ -196,50 +242,71 @@ private:
         double amount;
     };
 
-    void ReadBills(const CString& from, const CString& to)
+    void ReadBills()
     {
-        CppSQLite3Query q = m_db.QueryBound(
-            L"SELECT S.SaleID,S.DiscountRate,(SELECT COUNT(*) FROM T_SaleList L WHERE L.SaleID=S.SaleID) FROM T_Sale S "
-            L"WHERE S.BillDate BETWEEN ?1 AND ?2",
-            {from, to});
-        for (; !q.eof(); q.nextRow()) {
-            Bill& b = m_bills[q.getInt64Field(0)];
-            b.hasRate = !q.fieldIsNull(1);
-            b.rate = q.getFloatField(1);
-            b.lines = q.getInt64Field(2);
+        Rows q(m_db, "SELECT SaleID,DiscountRate FROM T_Sale WHERE BillDate BETWEEN ?1 AND ?2");
+        q.Bind(1, m_from);
+        q.Bind(2, m_to);
+        long long low = 0, high = 0;
+        while (q.Next()) {
+            const long long id = q.Int(0);
+            Bill& b = m_bills[id];
+            b.hasRate = !q.IsNull(1);
+            b.rate = q.Real(1);
+            if (m_bills.size() == 1 || id < low) low = id;
+            if (m_bills.size() == 1 || id > high) high = id;
+        }
+        if (m_bills.empty()) return;
+        // The bills' line counts: when their numbers are mostly the range's
+        // own (a year's bills), one ordered read of the bill-number index
+        // over them; else (a day with a few old bills dated into it) one
+        // look-up per bill.
+        if (static_cast<unsigned long long>(high - low) / 4 <= m_bills.size() + 256) {
+            Rows c(m_db, "SELECT SaleID,COUNT(*) FROM T_SaleList WHERE SaleID BETWEEN ?1 AND ?2 GROUP BY SaleID");
+            c.Bind(1, low);
+            c.Bind(2, high);
+            while (c.Next()) {
+                const auto bill = m_bills.find(c.Int(0));
+                if (bill != m_bills.end()) bill->second.lines = c.Int(1);
+            }
+        } else {
+            Rows c(m_db, "SELECT COUNT(*) FROM T_SaleList WHERE SaleID=?1");
+            for (auto& [id, bill] : m_bills) {
+                c.Reset();
+                c.Bind(1, id);
+                if (c.Next()) bill.lines = c.Int(0);
+            }
         }
     }
 
     // The card lines of the range's bills (few, from the card-line index):
     // their money is counted apart. The date index leaves the card kind out,
     // so that the look-ups of card lines keep to the card-line index.
-    void ReadCardLines(const CString& from, const CString& to)
+    void ReadCardLines()
     {
-        CppSQLite3Query q = m_db.QueryBound(
-            L"SELECT C.ID FROM T_Sale S INNER JOIN T_SaleList C INDEXED BY SALELIST_CARDINDEX ON C.SaleID=S.SaleID "
-            L"WHERE S.BillDate BETWEEN ?1 AND ?2 AND (IFNULL(C.ProdSNOFlag,0) & 1792)<>0",
-            {from, to});
-        for (; !q.eof(); q.nextRow()) m_cardLines.insert(q.getInt64Field(0));
+        Rows q(m_db,
+               "SELECT C.ID FROM T_Sale S INNER JOIN T_SaleList C INDEXED BY SALELIST_CARDINDEX ON C.SaleID=S.SaleID "
+               "WHERE S.BillDate BETWEEN ?1 AND ?2 AND (IFNULL(C.ProdSNOFlag,0) & 1792)<>0");
+        q.Bind(1, m_from);
+        q.Bind(2, m_to);
+        while (q.Next()) m_cardLines.insert(q.Int(0));
     }
 
     // Columns from `code`: product, item, amount after the line's discount.
-    void AddLine(const CppSQLite3Query& q, int code, const Bill& bill)
+    void AddLine(const Rows& q, int code, const Bill& bill)
     {
-        int codeLen = 0, itemLen = 0;
-        const auto* prod = q.getBlobField(code, codeLen);
-        const auto* item = q.getBlobField(code + 1, itemLen);
         // A NULL product or item matches no product; '' is a value.
-        if ((!prod && q.fieldIsNull(code)) || (!item && q.fieldIsNull(code + 1))) return;
+        if (q.IsNull(code) || q.IsNull(code + 1)) return;
+        const std::string_view prod = q.Bytes(code), item = q.Bytes(code + 1);
         Line& l = m_batch.emplace_back();
         l.bill = &bill;
         l.at = m_batchBytes.size();
-        l.codeLen = static_cast<uint32_t>(codeLen);
-        l.itemLen = static_cast<uint32_t>(itemLen);
-        if (codeLen > 0) m_batchBytes.append(reinterpret_cast<const char*>(prod), static_cast<size_t>(codeLen));
-        if (itemLen > 0) m_batchBytes.append(reinterpret_cast<const char*>(item), static_cast<size_t>(itemLen));
+        l.codeLen = static_cast<uint32_t>(prod.size());
+        l.itemLen = static_cast<uint32_t>(item.size());
+        m_batchBytes.append(prod).append(item);
         // A NULL amount or rate adds nothing, but the product still has a row.
-        l.hasAmount = bill.hasRate && !q.fieldIsNull(code + 2);
-        l.amount = l.hasAmount ? q.getFloatField(code + 2) : 0;
+        l.hasAmount = bill.hasRate && !q.IsNull(code + 2);
+        l.amount = l.hasAmount ? q.Real(code + 2) : 0;
         if (m_batch.size() == kBatch) SumBatch();
     }
 
@@ -261,16 +328,16 @@ private:
         m_batchBytes.clear();
     }
 
-    void ReadLines(const CString& from, const CString& to)
+    void ReadLines()
     {
-        CppSQLite3Query q = m_db.QueryBound(
-            L"SELECT SaleID,ID,SaleCode,SaleItemID,SaleAmount*SaleDiscountRate FROM T_SaleList "
-            L"WHERE SaleDate BETWEEN ?1 AND ?2",
-            {from, to});
+        Rows q(m_db, "SELECT SaleID,ID,SaleCode,SaleItemID,SaleAmount*SaleDiscountRate FROM T_SaleList "
+                     "WHERE SaleDate BETWEEN ?1 AND ?2");
+        q.Bind(1, m_from);
+        q.Bind(2, m_to);
         long long lastID = 0;
         Bill* last = nullptr; // a bill's lines mostly follow each other
-        for (; !q.eof(); q.nextRow()) {
-            const long long id = q.getInt64Field(0);
+        while (q.Next()) {
+            const long long id = q.Int(0);
             if (!last || id != lastID) {
                 const auto bill = m_bills.find(id);
                 last = bill == m_bills.end() ? nullptr : &bill->second;
@@ -278,21 +345,23 @@ private:
             }
             if (!last) continue; // a line of a bill dated elsewhere
             ++last->seen;
-            if (!m_cardLines.empty() && m_cardLines.count(q.getInt64Field(1))) continue;
+            if (!m_cardLines.empty() && m_cardLines.count(q.Int(1))) continue;
             AddLine(q, 2, *last);
         }
         SumBatch();
     }
 
-    void ReadLinesApart(const CString& from, const CString& to)
+    void ReadLinesApart()
     {
+        Rows q(m_db, "SELECT SaleCode,SaleItemID,SaleAmount*SaleDiscountRate FROM T_SaleList WHERE SaleID=?1 AND "
+                     "IFNULL(SaleDate BETWEEN ?2 AND ?3,0)=0 AND (IFNULL(ProdSNOFlag,0) & 1792)=0");
         for (const auto& [id, bill] : m_bills) {
             if (bill.seen >= bill.lines) continue;
-            CppSQLite3Query q = m_db.QueryBound(
-                L"SELECT SaleCode,SaleItemID,SaleAmount*SaleDiscountRate FROM T_SaleList WHERE SaleID=?1 AND "
-                L"IFNULL(SaleDate BETWEEN ?2 AND ?3,0)=0 AND (IFNULL(ProdSNOFlag,0) & 1792)=0",
-                {id, from, to});
-            for (; !q.eof(); q.nextRow()) AddLine(q, 0, bill);
+            q.Reset();
+            q.Bind(1, id);
+            q.Bind(2, m_from);
+            q.Bind(3, m_to);
+            while (q.Next()) AddLine(q, 0, bill);
         }
         SumBatch();
     }
@@ -306,20 +375,18 @@ private:
         if (sold.empty()) return;
         const auto products = static_cast<size_t>(m_db.ExecForScalarInt(L"SELECT COUNT(*) FROM T_Prod"));
         if (sold.size() * 8 < products) {
+            Rows q(m_db, "SELECT ProdTypeName FROM V_PRODLISTEX WHERE ProdID=?1 AND ProdItemID=?2");
             for (ProductSums::Entry& e : sold) {
-                CppSQLite3Query q =
-                    m_db.QueryBound(L"SELECT ProdTypeName FROM V_PRODLISTEX WHERE ProdID=?1 AND ProdItemID=?2",
-                                    {CppSQLite3Value::Utf8(m_sums.Code(e)), CppSQLite3Value::Utf8(m_sums.Item(e))});
-                for (; !q.eof(); q.nextRow()) e.types.push_back(TypeOf(q, 0));
+                q.Reset();
+                q.Bind(1, std::string(m_sums.Code(e)));
+                q.Bind(2, std::string(m_sums.Item(e)));
+                while (q.Next()) e.types.push_back(TypeOf(q, 0));
             }
         } else {
-            CppSQLite3Query q = m_db.QueryBound(L"SELECT ProdID,ProdItemID,ProdTypeName FROM V_PRODLISTEX", {});
-            for (; !q.eof(); q.nextRow()) {
-                int codeLen = 0, itemLen = 0;
-                const auto* code = q.getBlobField(0, codeLen);
-                const auto* item = q.getBlobField(1, itemLen);
-                if (!code && q.fieldIsNull(0)) continue;
-                ProductSums::Entry* e = m_sums.Sold(Text(code, codeLen), Text(item, itemLen));
+            Rows q(m_db, "SELECT ProdID,ProdItemID,ProdTypeName FROM V_PRODLISTEX");
+            while (q.Next()) {
+                if (q.IsNull(0)) continue;
+                ProductSums::Entry* e = m_sums.Sold(q.Bytes(0), q.IsNull(1) ? std::string_view() : q.Bytes(1));
                 if (e) e->types.push_back(TypeOf(q, 2));
             }
         }
@@ -330,19 +397,11 @@ private:
             m_types.emplace(TypeKey(name[0] == '1', name.substr(1)), amounts[n]);
     }
 
-    static std::string_view Text(const unsigned char* p, int len)
-    {
-        return len > 0 ? std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(len))
-                       : std::string_view();
-    }
-
     // The number of the type name in the column: '0' for NULL, else '1' and the name.
-    uint32_t TypeOf(const CppSQLite3Query& q, int col)
+    uint32_t TypeOf(const Rows& q, int col)
     {
-        int len = 0;
-        const auto* name = q.getBlobField(col, len);
-        if (!name && q.fieldIsNull(col)) m_typeName.assign(1, '0');
-        else m_typeName.assign(1, '1').append(Text(name, len));
+        if (q.IsNull(col)) m_typeName.assign(1, '0');
+        else m_typeName.assign(1, '1').append(q.Bytes(col));
         const auto at = m_typeNames.find(m_typeName);
         if (at != m_typeNames.end()) return at->second;
         const auto n = static_cast<uint32_t>(m_typeNames.size());
@@ -352,6 +411,8 @@ private:
 
     static constexpr size_t kBatch = 64;
     CDBAdapter& m_db;
+    const CDBAdapter::ConnectionHold m_hold; // the statements below use the handle itself
+    const std::string m_from, m_to;
     std::unordered_map<long long, Bill> m_bills;
     std::unordered_set<long long> m_cardLines; // ID
     ProductSums m_sums;

@@ -199,8 +199,15 @@ TEST_F(DaySaleReportTest, TypeRowsAreThoseOfTheGroupedStatement)
                                                                {L"2024-03-01", L"2024-03-31"},
                                                                {L"2024-03-05", L"2024-03-06"},
                                                                {L"2024-03-09", L"2024-03-09"}};
-    for (int many = 0; many < 2; ++many) {
-        if (many) {
+    // Pass 2 adds a bill whose number lies far from the others', with a line
+    // dated apart: the line counts are then found bill by bill.
+    for (int many = 0; many < 3; ++many) {
+        if (many == 2) {
+            Bill(50000, L"XSD50000", L"2024-03-05", 1, {{L"P2", L"I2b", L"衬衫", 0, 9, 1}}, {});
+            Exec(L"INSERT INTO T_SaleList(SaleID,SaleBillCode,CompanyCode,SaleCode,SaleItemID,ProdSNOFlag,SaleAmount,"
+                 L"SaleDiscountRate,SaleDate) VALUES (50000,'XSD50000','','P1','','0',70,1,'2024-02-01')");
+        }
+        if (many == 1) {
             for (int i = 0; i < 200; ++i) {
                 CString sql;
                 sql.Format(L"INSERT INTO T_Prod(ProdID,ProdName,TypeID) VALUES ('U%d','未售','T1')", i);
@@ -208,15 +215,16 @@ TEST_F(DaySaleReportTest, TypeRowsAreThoseOfTheGroupedStatement)
             }
         }
         for (const auto& [from, to] : ranges) {
-            SCOPED_TRACE(CString(from).ToUtf8() + " " + CString(to).ToUtf8() + (many ? " many" : " few"));
+            SCOPED_TRACE(CString(from).ToUtf8() + " " + CString(to).ToUtf8() + " pass " + std::to_string(many));
             const std::vector<std::wstring> expected = grouped(from, to);
             EXPECT_FALSE(expected.empty());
             EXPECT_EQ(expected, staged(from, to));
         }
     }
     // The odd lines show: no type first, then the empty name, both halves
-    // of the doubled type, and the earlier and later lines of XSD7 counted.
-    EXPECT_EQ((std::vector<std::wstring>{L" *|||11.40", L" *|||0.00", L" *服装|||63.38", L" *饮料|||194.75",
+    // of the doubled type, and the earlier and later lines of XSD7 and
+    // XSD50000 counted.
+    EXPECT_EQ((std::vector<std::wstring>{L" *|||11.40", L" *|||0.00", L" *服装|||72.38", L" *饮料|||264.75",
                                          L" *ｱ|||3.04", L" *𠀀|||3.04"}),
               staged(L"2024-03-05", L"2024-03-06"));
 }
