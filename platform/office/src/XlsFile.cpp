@@ -345,8 +345,12 @@ bool ReadXls(const std::string& path, Book& book, std::string& error)
         ok = freexl_get_worksheet_name(handle, i, &name) == FREEXL_OK &&
              freexl_select_active_worksheet(handle, i) == FREEXL_OK &&
              freexl_worksheet_dimensions(handle, &rows, &cols) == FREEXL_OK;
-        if (!ok)
+        // A BIFF8 sheet holds at most 65,536 rows of 256 columns; a damaged
+        // dimensions record can claim four billion rows, walked cell by cell.
+        if (!ok || rows > 65536 || cols > 256) {
+            ok = false;
             break;
+        }
         Sheet sheet;
         sheet.name = Utf8ToWide(name ? name : "");
         for (unsigned int r = 0; ok && r < rows; ++r)

@@ -193,6 +193,36 @@ TEST_F(OfficeFileTest, XlsWithLengthsPastTheirBytesIsRefused)
     }
 }
 
+// A second, damaged dimensions record in a later sheet can claim four
+// billion rows of no columns; read cell by cell, the workbook never finished
+// loading.
+TEST_F(OfficeFileTest, XlsSheetClaimingMoreRowsThanTheFormatHoldsIsRefused)
+{
+    Book book;
+    Sheet first, second;
+    first.name = L"A";
+    first.cells[{1, 1}] = Num(1);
+    second.name = L"B";
+    second.cells[{3, 2}] = Num(2);
+    book.sheets = {first, second};
+    std::string error;
+    const std::string good = Path("two.xls");
+    ASSERT_TRUE(WriteBook(good, book, FileFormat::Xls, &error)) << error;
+    std::string bytes = vel::testing::ReadFileBytes(good);
+    // The second sheet's number cell (row 2, column 1; same record length)
+    // becomes a dimensions record after the sheet's sound one.
+    const std::string number("\x03\x02\x0E\x00\x02\x00\x01\x00", 8);
+    const size_t at = bytes.find(number);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(bytes.find(number, at + 1), std::string::npos);
+    bytes.replace(at, 18, std::string("\x00\x02\x0E\x00\x00\x00\x00\x00\x0F\x00\xFF\xFF\x00\x00\x00\x00\x00\x00", 18));
+    const std::string bad = Path("rows.xls");
+    vel::testing::WriteFileBytes(bad, bytes);
+    Book back;
+    EXPECT_FALSE(ReadBook(bad, back, &error));
+    EXPECT_NE(error.find("damaged"), std::string::npos) << error;
+}
+
 TEST_F(OfficeFileTest, FormatFollowsTheExtension)
 {
     EXPECT_EQ(FormatForName("/a/b.XLSX"), FileFormat::Xlsx);
