@@ -1,7 +1,13 @@
 // Excel 97-2003 workbooks: BIFF8 records in a compound file. Written here
 // (Debian has no C or C++ library that writes them), read with libfreexl.
+#include <fcntl.h>
 #include <freexl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -324,17 +330,58 @@ bool WriteXls(const std::string& path, const Book& book, std::string& error)
     return true;
 }
 
-bool ReadXls(const std::string& path, Book& book, std::string& error)
+namespace {
+
+// libfreexl has read memory it did not set on damaged files (a crash seen
+// once under the fuzzer, not reproducible), so it reads in a child process:
+// a fault of the library becomes an import error instead of taking the
+// shop's program down. The child streams what it reads over a pipe:
+// 'S' name, 'N' row col number, 'T' row col text per cell, 'E' ok error.
+class XlsPipeWriter {
+public:
+    explicit XlsPipeWriter(int fd) : m_fd(fd) {}
+    void Tag(char tag) { m_out += tag; }
+    void U32(uint32_t v) { m_out.append(reinterpret_cast<const char*>(&v), sizeof v); }
+    void Number(double v) { m_out.append(reinterpret_cast<const char*>(&v), sizeof v); }
+    void Text(const char* text)
+    {
+        const size_t n = std::strlen(text);
+        U32(static_cast<uint32_t>(n));
+        m_out.append(text, n);
+        if (m_out.size() >= 65536) Flush();
+    }
+    void Flush()
+    {
+        for (size_t at = 0; at < m_out.size();) {
+            const ssize_t n = write(m_fd, m_out.data() + at, m_out.size() - at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) _exit(1);
+            at += static_cast<size_t>(n);
+        }
+        m_out.clear();
+    }
+
+private:
+    int m_fd;
+    std::string m_out;
+};
+
+void ReadXlsInChild(const std::string& path, int fd)
 {
-    if (!CheckXlsFile(path, error))
-        return false;
+    XlsPipeWriter out(fd);
+    const auto finish = [&](bool ok, const std::string& error) {
+        out.Tag('E');
+        out.Tag(ok ? '1' : '0');
+        out.Text(error.c_str());
+        out.Flush();
+        _exit(0);
+    };
     const void* handle = nullptr;
     int rc = freexl_open(path.c_str(), &handle);
     if (rc != FREEXL_OK) {
         if (handle)
             freexl_close(handle);
-        error = "not a readable Excel 97-2003 workbook (" + std::to_string(rc) + ")";
-        return false;
+        finish(false, "not a readable Excel 97-2003 workbook (" + std::to_string(rc) + ")");
     }
     unsigned int count = 0;
     bool ok = freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) == FREEXL_OK;
@@ -351,8 +398,8 @@ bool ReadXls(const std::string& path, Book& book, std::string& error)
             ok = false;
             break;
         }
-        Sheet sheet;
-        sheet.name = Utf8ToWide(name ? name : "");
+        out.Tag('S');
+        out.Text(name ? name : "");
         for (unsigned int r = 0; ok && r < rows; ++r)
             for (unsigned short c = 0; c < cols; ++c) {
                 FreeXL_CellValue v;
@@ -360,33 +407,150 @@ bool ReadXls(const std::string& path, Book& book, std::string& error)
                     ok = false;
                     break;
                 }
-                Cell cell;
                 switch (v.type) {
                 case FREEXL_CELL_INT:
-                    cell.kind = Cell::Number, cell.number = v.value.int_value;
-                    break;
                 case FREEXL_CELL_DOUBLE:
-                    cell.kind = Cell::Number, cell.number = v.value.double_value;
+                    out.Tag('N'), out.U32(r + 1), out.U32(c + 1u);
+                    out.Number(v.type == FREEXL_CELL_INT ? v.value.int_value : v.value.double_value);
                     break;
                 case FREEXL_CELL_TEXT:
                 case FREEXL_CELL_SST_TEXT:
                 case FREEXL_CELL_DATE:
                 case FREEXL_CELL_DATETIME:
                 case FREEXL_CELL_TIME:
-                    cell.kind = Cell::Text, cell.text = Utf8ToWide(v.value.text_value ? v.value.text_value : "");
+                    if (v.value.text_value && *v.value.text_value) {
+                        out.Tag('T'), out.U32(r + 1), out.U32(c + 1u);
+                        out.Text(v.value.text_value);
+                    }
                     break;
                 default:
                     break;
                 }
-                if (cell.kind != Cell::Empty && !(cell.kind == Cell::Text && cell.text.empty()))
-                    sheet.cells[{static_cast<long>(r) + 1, static_cast<long>(c) + 1}] = std::move(cell);
             }
-        book.sheets.push_back(std::move(sheet));
     }
     freexl_close(handle);
-    if (!ok)
-        error = "damaged Excel 97-2003 workbook";
-    return ok;
+    finish(ok, ok ? std::string() : "damaged Excel 97-2003 workbook");
+}
+
+class XlsPipeReader {
+public:
+    explicit XlsPipeReader(std::string data) : m_data(std::move(data)) {}
+    bool Byte(char& c) { return Take(&c, 1); }
+    bool U32(uint32_t& v) { return Take(&v, sizeof v); }
+    bool Number(double& v) { return Take(&v, sizeof v); }
+    bool Text(std::string& text)
+    {
+        uint32_t n = 0;
+        if (!U32(n) || n > m_data.size() - m_at) return false;
+        text.assign(m_data, m_at, n);
+        m_at += n;
+        return true;
+    }
+
+private:
+    bool Take(void* to, size_t n)
+    {
+        if (n > m_data.size() - m_at) return false;
+        std::memcpy(to, m_data.data() + m_at, n);
+        m_at += n;
+        return true;
+    }
+    std::string m_data;
+    size_t m_at = 0;
+};
+
+// False when the stream is cut short or malformed; `error` is the child's own
+// reason when it finished but refused the file.
+bool UnpackXls(std::string data, Book& book, std::string& error)
+{
+    XlsPipeReader in(std::move(data));
+    std::string text;
+    char tag = 0;
+    while (in.Byte(tag)) {
+        uint32_t row = 0, col = 0;
+        if (tag == 'S') {
+            if (!in.Text(text)) return false;
+            book.sheets.emplace_back();
+            book.sheets.back().name = Utf8ToWide(text.c_str());
+        } else if (tag == 'N' || tag == 'T') {
+            if (book.sheets.empty() || !in.U32(row) || !in.U32(col)) return false;
+            Cell cell;
+            if (tag == 'N') {
+                cell.kind = Cell::Number;
+                if (!in.Number(cell.number)) return false;
+            } else {
+                cell.kind = Cell::Text;
+                if (!in.Text(text)) return false;
+                cell.text = Utf8ToWide(text.c_str());
+            }
+            book.sheets.back().cells.emplace_hint(book.sheets.back().cells.end(),
+                                                  std::make_pair(static_cast<long>(row), static_cast<long>(col)),
+                                                  std::move(cell));
+        } else if (tag == 'E') {
+            char ok = 0;
+            if (!in.Byte(ok) || !in.Text(error)) return false;
+            return ok == '1';
+        } else {
+            return false;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool ReadXls(const std::string& path, Book& book, std::string& error)
+{
+    if (!CheckXlsFile(path, error))
+        return false;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        error = "cannot start the Excel 97-2003 reader";
+        return false;
+    }
+    const pid_t child = fork();
+    if (child < 0) {
+        close(fds[0]), close(fds[1]);
+        error = "cannot start the Excel 97-2003 reader";
+        return false;
+    }
+    if (child == 0) {
+        close(fds[0]);
+        ReadXlsInChild(path, fds[1]);
+    }
+    close(fds[1]);
+    // A reader that sends nothing for this long is stuck on a damaged file.
+    constexpr int kQuietLimitMs = 120000;
+    std::string data;
+    bool stuck = false;
+    char buffer[65536];
+    for (;;) {
+        pollfd pfd{fds[0], POLLIN, 0};
+        const int ready = poll(&pfd, 1, kQuietLimitMs);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) {
+            stuck = true;
+            break;
+        }
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        data.append(buffer, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    if (stuck) kill(child, SIGKILL);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    const bool exited = !stuck && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    Book read;
+    error.clear();
+    if (!exited || !UnpackXls(std::move(data), read, error)) {
+        if (!exited || error.empty())
+            error = "damaged Excel 97-2003 workbook (the reader stopped on it)";
+        return false;
+    }
+    for (Sheet& sheet : read.sheets) book.sheets.push_back(std::move(sheet));
+    return true;
 }
 
 } // namespace vel::office
