@@ -10,8 +10,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <string_view>
+#include <utility>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -112,7 +116,7 @@ namespace prodsale {
 
 // ---- Product sales summed in memory ----
 // A year's million lines are read once, in the order they were sold, from
-// the date index that holds them, and summed per group in a hash map; the
+// the date index that holds them, and summed per group in memory; the
 // products, items, categories and units are read once into maps. Sorting a
 // million lines into their groups in the engine took three seconds.
 
@@ -128,7 +132,7 @@ const double kNull = std::numeric_limits<double>::quiet_NaN();
 
 double Number(CppSQLite3Query& q, int field)
 {
-    return q.fieldIsNull(field) ? kNull : q.getFloatField(field);
+    return q.getFloatField(field, kNull);
 }
 
 // A text column's bytes, without the engine's conversion of a number; a
@@ -137,68 +141,232 @@ struct LineText {
     std::string_view bytes;
     bool null = false;
 };
-LineText TextOf(CppSQLite3Query& q, int field)
+LineText TextOf(CppSQLite3Query& q, int field, bool mayBeNull = true)
 {
     int n = 0;
     const unsigned char* p = q.getBlobField(field, n);
-    if (!p) return {std::string_view(), q.fieldIsNull(field)};
+    if (!p) return {std::string_view(), mayBeNull && q.fieldIsNull(field)};
     return {std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(n)), false};
 }
 
-// A NULL-skipping sum, as SUM() adds: in the order of the lines, NULL when
-// every value was NULL.
-struct Sum {
-    double value = 0;
-    bool any = false;
-    void Add(double v)
+// Product and item ids as numbers: a shop's ids are mostly digits, and a
+// line's group is found by two numbers far faster than by hashing and
+// comparing its texts. A digit text whose value fits 57 bits is that value
+// with its length (so "007" and "7" stay apart); any other text is numbered,
+// top bit set, as it is first met. Equal texts always get equal numbers.
+class IdNumbers {
+public:
+    static constexpr uint64_t kMissing = ~0ULL; // a NULL item, apart from the empty one
+
+    uint64_t Of(std::string_view text)
     {
-        if (std::isnan(v)) return;
-        value += v;
-        any = true;
+        constexpr uint64_t kMax = (1ULL << 57) - 1;
+        if (text.size() < 64) {
+            uint64_t value = 0;
+            size_t i = 0;
+            for (; i < text.size(); ++i) {
+                const unsigned digit = static_cast<unsigned char>(text[i]) - '0';
+                if (digit > 9 || value > (kMax - digit) / 10) break;
+                value = value * 10 + digit;
+            }
+            if (i == text.size()) return value << 6 | text.size();
+        }
+        if (const auto found = m_numbers.find(text); found != m_numbers.end()) return found->second;
+        const uint64_t number = kText | m_texts.size();
+        m_texts.push_back(&m_numbers.emplace(std::string(text), number).first->first);
+        return number;
     }
-    double Shown() const { return any ? value : 0.0; }
+    // The text of a number Of gave; `digits` holds a digit text.
+    std::string_view Text(uint64_t number, char (&digits)[64]) const
+    {
+        if (number & kText) return *m_texts[number & ~kText];
+        const size_t size = number & 63;
+        uint64_t value = number >> 6;
+        for (size_t i = size; i-- > 0; value /= 10) digits[i] = static_cast<char>('0' + value % 10);
+        return std::string_view(digits, size);
+    }
+    // The order of the texts of two numbers, as bytes.
+    int Compare(uint64_t a, uint64_t b) const
+    {
+        if (a == b) return 0;
+        // Digit texts of one length are in the order of their values.
+        if (!(a & kText) && !(b & kText) && (a & 63) == (b & 63)) return a < b ? -1 : 1;
+        char x[64], y[64];
+        return Text(a, x).compare(Text(b, y));
+    }
+
+private:
+    static constexpr uint64_t kText = 1ULL << 63;
+    BytesMap<uint64_t> m_numbers;
+    std::vector<const std::string*> m_texts; // by number, the map's own keys
+};
+
+struct IdPairHash {
+    size_t operator()(const std::pair<uint64_t, uint64_t>& k) const
+    {
+        const uint64_t h = (k.first ^ (k.second * 0xC2B2AE3D27D4EB4FULL)) * 0x9E3779B97F4A7C15ULL;
+        return static_cast<size_t>(h ^ h >> 29);
+    }
+};
+
+// The texts the groups keep, one after another in one buffer.
+class TextStore {
+public:
+    struct Ref {
+        uint32_t at = 0, size = 0;
+    };
+    Ref Keep(std::string_view text)
+    {
+        const Ref r{static_cast<uint32_t>(m_bytes.size()), static_cast<uint32_t>(text.size())};
+        m_bytes.append(text);
+        return r;
+    }
+    std::string_view operator[](Ref r) const { return std::string_view(m_bytes).substr(r.at, r.size); }
+
+private:
+    std::string m_bytes;
+};
+
+// A NULL-skipping sum per group, as SUM() adds: in the order of the lines,
+// NULL (shown 0) when every value was NULL.
+struct GroupSums {
+    enum : uint8_t { COUNT = 1, AMOUNT = 2, SORT = 4 };
+    double count = 0, amount = 0, sort = 0;
+    uint8_t any = 0;
+    double Shown(double value, uint8_t bit) const { return any & bit ? value : 0.0; }
+};
+
+// The groups by their two id numbers, in one table of open addressing whose
+// slot holds the key and the sums: a line costs one look at one place in
+// memory, where a node map took four.
+class GroupTable {
+public:
+    static constexpr uint32_t kFree = ~0U;
+    struct Slot {
+        uint64_t prod = 0, item = 0;
+        double count = 0, amount = 0, sort = 0;
+        uint32_t group = kFree;
+        uint8_t any = 0;
+        void Add(double& to, uint8_t bit, double v)
+        {
+            if (std::isnan(v)) return;
+            to += v;
+            any |= bit;
+        }
+    };
+
+    GroupTable() { m_slots.resize(size_t{1} << m_bits); }
+    void Prefetch(uint64_t prod, uint64_t item) const { __builtin_prefetch(&m_slots[Home(prod, item)]); }
+    // The slot of the key; `made` tells a new group, numbered in the order met.
+    Slot& Find(uint64_t prod, uint64_t item, bool& made)
+    {
+        made = false;
+        for (size_t i = Home(prod, item);; i = (i + 1) & Mask()) {
+            Slot& s = m_slots[i];
+            if (s.group == kFree) break;
+            if (s.prod == prod && s.item == item) return s;
+        }
+        if ((m_used + 1) * 2 > m_slots.size()) Grow();
+        size_t i = Home(prod, item);
+        while (m_slots[i].group != kFree) i = (i + 1) & Mask();
+        Slot& s = m_slots[i];
+        s.prod = prod;
+        s.item = item;
+        s.group = static_cast<uint32_t>(m_used++);
+        made = true;
+        return s;
+    }
+    // The sums, by group number; the table is left empty.
+    std::vector<GroupSums> TakeSums()
+    {
+        std::vector<GroupSums> out(m_used);
+        for (const Slot& s : m_slots)
+            if (s.group != kFree) out[s.group] = GroupSums{s.count, s.amount, s.sort, s.any};
+        std::vector<Slot>().swap(m_slots);
+        m_used = 0;
+        return out;
+    }
+
+private:
+    size_t Mask() const { return m_slots.size() - 1; }
+    size_t Home(uint64_t prod, uint64_t item) const
+    {
+        const uint64_t h = (prod ^ (item * 0xC2B2AE3D27D4EB4FULL)) * 0x9E3779B97F4A7C15ULL;
+        return static_cast<size_t>(h >> (64 - m_bits));
+    }
+    void Grow()
+    {
+        std::vector<Slot> old(size_t{1} << ++m_bits);
+        old.swap(m_slots);
+        for (const Slot& s : old) {
+            if (s.group == kFree) continue;
+            size_t i = Home(s.prod, s.item);
+            while (m_slots[i].group != kFree) i = (i + 1) & Mask();
+            m_slots[i] = s;
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    unsigned m_bits = 12;
+    size_t m_used = 0;
+};
+
+// The bills' discounts by id; ids are handed out in turn, so they are
+// mostly a table indexed by id.
+class BillRates {
+public:
+    void Read()
+    {
+        std::vector<std::pair<long long, double>> all;
+        CppSQLite3Query q = Db().ExecQuery(L"SELECT SaleID,DiscountRate FROM T_Sale INDEXED BY SALE_IDRATEINDEX");
+        for (; !q.eof(); q.nextRow())
+            if (!q.fieldIsNull(0)) all.emplace_back(q.getInt64Field(0), Number(q, 1));
+        if (all.empty()) return;
+        const auto [low, high] = std::minmax_element(all.begin(), all.end());
+        const unsigned long long span =
+            static_cast<unsigned long long>(high->first) - static_cast<unsigned long long>(low->first);
+        if (span < all.size() * 4 + 4096) {
+            m_first = low->first;
+            m_dense.assign(span + 1, kNull);
+            for (const auto& [id, rate] : all) m_dense[static_cast<size_t>(id - m_first)] = rate;
+        } else {
+            for (const auto& [id, rate] : all) m_sparse.emplace(id, rate);
+        }
+    }
+    // The line's bill's discount; NULL for a missing bill.
+    double Of(CppSQLite3Query& q, int field, bool mayBeNull) const
+    {
+        if (mayBeNull && q.fieldIsNull(field)) return kNull;
+        const long long id = q.getInt64Field(field);
+        if (!m_dense.empty()) {
+            const unsigned long long at =
+                static_cast<unsigned long long>(id) - static_cast<unsigned long long>(m_first);
+            return at < m_dense.size() ? m_dense[static_cast<size_t>(at)] : kNull;
+        }
+        const auto found = m_sparse.find(id);
+        return found == m_sparse.end() ? kNull : found->second;
+    }
+
+private:
+    std::vector<double> m_dense;
+    long long m_first = 0;
+    std::unordered_map<long long, double> m_sparse;
 };
 
 // A group of lines: per product, or per product and item. Its name, unit,
 // item (per product) and price are those of its first line.
 struct SaleGroup {
-    std::string code, item, name, unit;
-    bool itemNull = false, unitNull = false;
+    uint64_t prod = 0, item = 0; // IdNumbers
+    TextStore::Ref name, unit;
     double price = kNull;
-};
-
-// The groups met so far by their key bytes, numbered in the order met,
-// with their sums.
-class GroupSums {
-public:
-    struct Entry {
-        Sum count, amount, sort;
-    };
-    // The group of the key; `made` tells a new one.
-    Entry& Find(std::string_view key, uint32_t& group, bool& made)
-    {
-        if (m_numbers.empty()) m_numbers.reserve(1 << 16);
-        const auto found = m_numbers.find(key);
-        made = found == m_numbers.end();
-        if (!made) {
-            group = found->second;
-            return m_entries[group];
-        }
-        group = static_cast<uint32_t>(m_entries.size());
-        m_numbers.emplace(std::string(key), group);
-        return m_entries.emplace_back();
-    }
-    const Entry& operator[](size_t group) const { return m_entries[group]; }
-    size_t Size() const { return m_entries.size(); }
-
-private:
-    BytesMap<uint32_t> m_numbers;
-    std::vector<Entry> m_entries;
+    bool unitNull = false;
 };
 
 struct SummedGroups {
+    IdNumbers ids;
+    TextStore texts;
     std::vector<SaleGroup> groups;
-    GroupSums sums;
+    std::vector<GroupSums> sums;
     std::vector<uint32_t> order; // the groups as the report lists them
 };
 
@@ -207,64 +375,70 @@ struct SummedGroups {
 // bytes and a missing item first.
 bool ShownBefore(const SummedGroups& s, uint32_t x, uint32_t y)
 {
-    const Sum &a = s.sums[x].sort, &b = s.sums[y].sort;
-    if (a.any != b.any) return a.any;
-    if (a.any && a.value != b.value) return a.value > b.value;
+    const GroupSums &a = s.sums[x], &b = s.sums[y];
+    const bool anyA = a.any & GroupSums::SORT, anyB = b.any & GroupSums::SORT;
+    if (anyA != anyB) return anyA;
+    if (anyA && a.sort != b.sort) return a.sort > b.sort;
     const SaleGroup &g = s.groups[x], &h = s.groups[y];
-    if (const int c = g.code.compare(h.code); c != 0) return c < 0;
-    if (g.itemNull != h.itemNull) return g.itemNull;
-    return g.item < h.item;
+    if (const int c = s.ids.Compare(g.prod, h.prod); c != 0) return c < 0;
+    const bool nullG = g.item == IdNumbers::kMissing, nullH = h.item == IdNumbers::kMissing;
+    if (nullG != nullH) return nullG;
+    return !nullG && s.ids.Compare(g.item, h.item) < 0;
 }
 
 void SumSaleLines(const CString& from, const CString& to, const CString& filter, bool perItem, SummedGroups& out)
 {
-    std::unordered_map<long long, double> rates; // a bill's discount by its id
-    {
-        CppSQLite3Query q = Db().ExecQuery(L"SELECT SaleID,DiscountRate FROM T_Sale INDEXED BY SALE_IDRATEINDEX");
-        for (; !q.eof(); q.nextRow())
-            if (!q.fieldIsNull(0)) rates.emplace(q.getInt64Field(0), Number(q, 1));
-    }
+    BillRates rates;
+    rates.Read();
     CString sql = L"SELECT SaleCode,SaleItemID,SaleContent,SaleUnitCode,SaleCount*Copies,SaleAmount*Copies,"
-                  L"SalePrice*SaleDiscountRate,SaleCount,SaleID FROM T_SaleList INDEXED BY SALELIST_DATERPTINDEX "
+                  L"SalePrice*SaleDiscountRate,SaleCount,SaleID,(SaleItemID IS NULL OR SaleCount IS NULL OR Copies IS "
+                  L"NULL OR SaleAmount IS NULL OR SaleID IS NULL) FROM T_SaleList INDEXED BY SALELIST_DATERPTINDEX "
                   L"WHERE SaleDate>=?1 AND SaleDate<=?2 AND IsSystem = 0";
     if (!filter.IsEmpty()) sql += L" AND (SaleContent LIKE ?3 ESCAPE '\\')";
     sql += L" ORDER BY SaleDate,ID";
     CppSQLite3Query q = filter.IsEmpty() ? Db().QueryBound(sql, {from, to})
                                          : Db().QueryBound(sql, {from, to, NamePattern(filter)});
-    enum { F_CODE, F_ITEM, F_NAME, F_UNIT, F_COUNT, F_AMOUNT, F_PRICE, F_SORT, F_BILL };
-    std::string key;
-    // Most lines add to a group met before: only its key and numbers are read.
+    enum { F_CODE, F_ITEM, F_NAME, F_UNIT, F_COUNT, F_AMOUNT, F_PRICE, F_SORT, F_BILL, F_NULLS };
+    GroupTable table;
+    // Nearly every line has no NULL where the sums could meet one: its
+    // values are then read without asking each whether it is NULL.
+    bool nulls = false;
+    auto itemOf = [&](uint64_t& id) {
+        const LineText item = TextOf(q, F_ITEM, nulls);
+        id = item.null ? IdNumbers::kMissing : out.ids.Of(item.bytes);
+    };
+    auto number = [&](int field) { return nulls ? Number(q, field) : q.getFloatField(field); };
+    // Most lines add to a group met before: only its ids and numbers are read.
     for (; !q.eof(); q.nextRow()) {
-        const LineText code = TextOf(q, F_CODE);
-        key.assign(code.bytes);
-        LineText item;
-        if (perItem) {
-            item = TextOf(q, F_ITEM);
-            // A missing item is a group apart from the empty one.
-            key += item.null ? '\1' : '\0';
-            key += item.bytes;
-        }
-        const auto bill = q.fieldIsNull(F_BILL) ? rates.end() : rates.find(q.getInt64Field(F_BILL));
-        const double rate = bill == rates.end() ? kNull : bill->second;
-        uint32_t group = 0;
+        nulls = q.getIntField(F_NULLS) != 0;
+        const uint64_t prod = out.ids.Of(TextOf(q, F_CODE).bytes);
+        uint64_t item = 0;
+        if (perItem) itemOf(item);
+        // The group's slot is far off in memory: it is fetched while the
+        // line's numbers are read.
+        table.Prefetch(prod, item);
+        const double rate = rates.Of(q, F_BILL, nulls);
+        const double count = number(F_COUNT), amount = number(F_AMOUNT) * rate, sort = number(F_SORT);
         bool made = false;
-        GroupSums::Entry& sums = out.sums.Find(key, group, made);
+        GroupTable::Slot& slot = table.Find(prod, item, made);
         if (made) {
             SaleGroup& g = out.groups.emplace_back();
-            if (!perItem) item = TextOf(q, F_ITEM);
-            g.code.assign(code.bytes);
-            g.item.assign(item.bytes);
-            g.itemNull = item.null;
-            g.name.assign(TextOf(q, F_NAME).bytes);
+            g.prod = prod;
+            if (perItem)
+                g.item = item;
+            else
+                itemOf(g.item);
+            g.name = out.texts.Keep(TextOf(q, F_NAME).bytes);
             const LineText unit = TextOf(q, F_UNIT);
-            g.unit.assign(unit.bytes);
+            g.unit = out.texts.Keep(unit.bytes);
             g.unitNull = unit.null;
             g.price = Number(q, F_PRICE) * rate;
         }
-        sums.count.Add(Number(q, F_COUNT));
-        sums.amount.Add(Number(q, F_AMOUNT) * rate);
-        sums.sort.Add(Number(q, F_SORT));
+        slot.Add(slot.count, GroupSums::COUNT, count);
+        slot.Add(slot.amount, GroupSums::AMOUNT, amount);
+        slot.Add(slot.sort, GroupSums::SORT, sort);
     }
+    out.sums = table.TakeSums();
     out.order.resize(out.groups.size());
     for (size_t i = 0; i < out.order.size(); ++i) out.order[i] = static_cast<uint32_t>(i);
     std::sort(out.order.begin(), out.order.end(), [&out](uint32_t x, uint32_t y) { return ShownBefore(out, x, y); });
@@ -285,6 +459,11 @@ std::string Utf8(CppSQLite3Query& q, int field)
     return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
 }
 
+std::string_view Bytes(CppSQLite3Query& q, int field)
+{
+    return TextOf(q, field).bytes;
+}
+
 } // namespace prodsale
 
 } // namespace
@@ -297,28 +476,30 @@ std::vector<CRptCenterBLL::ProdSaleRow> CRptCenterBLL::GetProdSaleRows(const CSt
     SumSaleLines(from, to, filter, perItem, summed);
     std::vector<ProdSaleRow> out;
     if (summed.groups.empty()) return out;
-    BytesMap<ProdInfo> prods;
+    IdNumbers& ids = summed.ids;
+    std::unordered_map<uint64_t, ProdInfo> prods;
     {
         CppSQLite3Query q = Db().ExecQuery(L"SELECT ProdID,ProdCode,SKUID,TypeID FROM T_Prod WHERE ProdID IS NOT NULL");
+        prods.reserve(1 << 16);
         for (; !q.eof(); q.nextRow()) {
             ProdInfo p;
             p.code = Utf8(q, 1);
-            const std::string skuID = Utf8(q, 2);
+            const std::string_view skuID = Bytes(q, 2);
             p.sku = !skuID.empty() && skuID != "0";
             p.typeID = Utf8(q, 3);
             p.typeNull = q.fieldIsNull(3);
-            prods.emplace(Utf8(q, 0), std::move(p));
+            prods.emplace(ids.Of(Bytes(q, 0)), std::move(p));
         }
     }
-    BytesMap<ItemInfo> items; // by product id, a zero and item id
-    std::unordered_set<std::string, BytesHash, std::equal_to<>> withItems;
+    std::unordered_map<std::pair<uint64_t, uint64_t>, ItemInfo, IdPairHash> items; // by product and item
+    std::unordered_set<uint64_t> withItems;
     {
         CppSQLite3Query q = Db().ExecQuery(
             L"SELECT ProdID,ProdItemID,ProdItemCode,SKUVal FROM T_ProdItem WHERE ProdID IS NOT NULL");
         for (; !q.eof(); q.nextRow()) {
-            std::string prod = Utf8(q, 0);
-            if (!q.fieldIsNull(1)) items.emplace(prod + '\0' + Utf8(q, 1), ItemInfo{Utf8(q, 2), Utf8(q, 3)});
-            withItems.insert(std::move(prod));
+            const uint64_t prod = ids.Of(Bytes(q, 0));
+            if (!q.fieldIsNull(1)) items.emplace(std::pair(prod, ids.Of(Bytes(q, 1))), ItemInfo{Utf8(q, 2), Utf8(q, 3)});
+            withItems.insert(prod);
         }
     }
     // Category ids are not unique: a product of a doubled one shows a row
@@ -335,28 +516,33 @@ std::vector<CRptCenterBLL::ProdSaleRow> CRptCenterBLL::GetProdSaleRows(const CSt
         for (; !q.eof(); q.nextRow()) units.emplace(Utf8(q, 0), Utf8(q, 1));
     }
     static const std::vector<std::string> kNoType(1);
-    std::string key;
     out.reserve(summed.groups.size());
-    for (const uint32_t n : summed.order) {
-        SaleGroup& g = summed.groups[n];
+    const size_t shown = summed.order.size();
+    for (size_t at = 0; at < shown; ++at) {
+        // The groups are taken in the report's order, all over memory.
+        if (at + 8 < shown) {
+            __builtin_prefetch(&summed.groups[summed.order[at + 8]]);
+            __builtin_prefetch(&summed.sums[summed.order[at + 8]]);
+        }
+        const uint32_t n = summed.order[at];
+        const SaleGroup& g = summed.groups[n];
+        const GroupSums& sums = summed.sums[n];
         ProdSaleRow r;
-        r.name = std::move(g.name);
-        r.count = summed.sums[n].count.Shown();
-        r.amount = summed.sums[n].amount.Shown();
+        r.name = summed.texts[g.name];
+        r.count = sums.Shown(sums.count, GroupSums::COUNT);
+        r.amount = sums.Shown(sums.amount, GroupSums::AMOUNT);
         r.price = std::isnan(g.price) ? 0.0 : g.price;
         if (!g.unitNull)
-            if (auto u = units.find(g.unit); u != units.end()) r.unit = u->second;
-        const auto p = prods.find(g.code);
+            if (auto u = units.find(summed.texts[g.unit]); u != units.end()) r.unit = u->second;
+        const auto p = prods.find(g.prod);
         const ItemInfo* item = nullptr;
-        if (p != prods.end() && !g.itemNull) {
-            key.assign(g.code);
-            key += '\0';
-            key += g.item;
-            if (auto i = items.find(key); i != items.end()) item = &i->second;
-        }
+        const bool itemNull = g.item == IdNumbers::kMissing;
+        if (p != prods.end() && !itemNull)
+            if (auto i = items.find(std::pair(g.prod, g.item)); i != items.end()) item = &i->second;
         // The row shows its product's code and category only when the item
         // is the product's, or when it has none and the product has no items.
-        const bool matched = p != prods.end() && (item || (!g.itemNull && g.item.empty() && !withItems.count(g.code)));
+        const bool matched =
+            p != prods.end() && (item || (g.item == ids.Of("") && !withItems.count(g.prod)));
         if (matched) {
             r.code = p->second.sku ? (item ? item->code : std::string()) : p->second.code;
             if (perItem && item) r.sku = item->sku;

@@ -156,6 +156,9 @@ void CRptFUZProdSaleRptDlg::OnQuery()
     // The rows shown go first: a year's hundred thousand new ones take their memory.
     CVelListRowReuse reuse;
     m_list.DeleteAllItems();
+    // The list no longer reads them: a year's rows would otherwise stay
+    // beside the new ones while those are summed.
+    std::vector<CRptCenterBLL::ProdSaleRow>().swap(m_rows);
     m_list.ClearSumList();
     m_countTotal = m_amountTotal = 0;
     CString from, to, filter;

@@ -70,6 +70,30 @@ protected:
         return out;
     }
 
+    // The rows summed in memory against the joined statement's, row by row; their count.
+    static size_t ExpectTheStatementsRows(const wchar_t* from, const wchar_t* to, const wchar_t* filter, bool perItem)
+    {
+        const auto rows = CRptCenterBLL::GetProdSaleRows(from, to, filter, perItem);
+        CppSQLite3Query q = CRptCenterBLL::GetProdSaleQuery(from, to, filter, perItem);
+        size_t i = 0;
+        for (; !q.eof(); q.nextRow(), ++i) {
+            if (i >= rows.size()) break;
+            const CRptCenterBLL::ProdSaleRow& r = rows[i];
+            SCOPED_TRACE(i);
+            EXPECT_EQ(q.getStringField(L"ProdName"), CString(r.name));
+            EXPECT_EQ(q.getStringField(L"ProdCode"), CString(r.code));
+            EXPECT_EQ(q.getStringField(L"SKUVal"), CString(r.sku));
+            EXPECT_EQ(q.getStringField(L"TypeName"), CString(r.type));
+            EXPECT_EQ(q.getStringField(L"UnitName"), CString(r.unit));
+            EXPECT_EQ(q.getFloatField(L"SaleCount"), r.count);
+            EXPECT_EQ(q.getFloatField(L"SalePrice"), r.price);
+            EXPECT_EQ(q.getFloatField(L"SaleAmount"), r.amount);
+        }
+        EXPECT_TRUE(q.eof()) << "the statement has more rows";
+        EXPECT_EQ(i, rows.size());
+        return rows.size();
+    }
+
     CRptFUZProdSaleRptDlg* m_page = nullptr;
 };
 
@@ -180,24 +204,8 @@ TEST_F(ProdSaleRptTest, TheSummedRowsAreTheStatementsRows)
     for (const Case& c : cases) {
         for (const bool perItem : {true, false}) {
             SCOPED_TRACE(CString(c.from).ToUtf8() + " " + CString(c.filter).ToUtf8() + (perItem ? " item" : " product"));
-            const auto rows = CRptCenterBLL::GetProdSaleRows(c.from, c.to, c.filter, perItem);
-            if (perItem) EXPECT_GE(rows.size(), c.atLeast);
-            CppSQLite3Query q = CRptCenterBLL::GetProdSaleQuery(c.from, c.to, c.filter, perItem);
-            size_t i = 0;
-            for (; !q.eof(); q.nextRow(), ++i) {
-                ASSERT_LT(i, rows.size());
-                const CRptCenterBLL::ProdSaleRow& r = rows[i];
-                SCOPED_TRACE(i);
-                EXPECT_EQ(q.getStringField(L"ProdName"), CString(r.name));
-                EXPECT_EQ(q.getStringField(L"ProdCode"), CString(r.code));
-                EXPECT_EQ(q.getStringField(L"SKUVal"), CString(r.sku));
-                EXPECT_EQ(q.getStringField(L"TypeName"), CString(r.type));
-                EXPECT_EQ(q.getStringField(L"UnitName"), CString(r.unit));
-                EXPECT_EQ(q.getFloatField(L"SaleCount"), r.count);
-                EXPECT_EQ(q.getFloatField(L"SalePrice"), r.price);
-                EXPECT_EQ(q.getFloatField(L"SaleAmount"), r.amount);
-            }
-            EXPECT_EQ(i, rows.size());
+            const size_t rows = ExpectTheStatementsRows(c.from, c.to, c.filter, perItem);
+            if (perItem) EXPECT_GE(rows, c.atLeast);
         }
     }
     // The doubled category shows twice, as the statement joins it.
@@ -206,6 +214,78 @@ TEST_F(ProdSaleRptTest, TheSummedRowsAreTheStatementsRows)
     for (const auto& r : october) types.insert(CString(r.type));
     EXPECT_EQ(1u, types.count(L"甲类"));
     EXPECT_EQ(1u, types.count(L"乙类"));
+}
+
+// Ids made of digits are summed by their values, yet "7", "07" and "007"
+// are other products, an id too long for a number is still one, and each
+// matches its product and items, shows their codes and sorts among equal
+// counts as its text does. NULL counts, amounts and bills add nothing.
+TEST_F(ProdSaleRptTest, DigitIdsGroupAndSortAsTheirTexts)
+{
+    const wchar_t* const big = L"123456789012345678901234";
+    CString sql;
+    sql.Format(L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,TypeID,UnitID,SKUID) VALUES "
+               L"('7','N7','七号','','111',''),('007','N007','零零七','','111','1'),('07','N07','零七','','111',''),"
+               L"('%s','NBIG','大号','','111',''),('%s9','NBIG9','大号九','','111',''),('7A','N7A','七甲','','111','')",
+               big, big);
+    db().ExecDML(sql);
+    db().ExecDML(L"INSERT INTO T_ProdItem(ProdID,ProdItemID,ProdItemCode,SKUVal) VALUES "
+                 L"('007','1','N007-1','{\"颜色\":\"红\"}'),('007','01','N007-01','{\"颜色\":\"蓝\"}'),"
+                 L"('07','1','N07-1','{}')");
+    db().ExecDML(L"INSERT INTO T_Sale(SaleID,BillCode,CompanyCode,CompanyName,BillDate,DiscountRate,IsSystem) VALUES "
+                 L"(931,'XSD-931','C1','顾客甲','2024-11-02',0.5,0)");
+    // Every line sells one, so the order of the rows is the order of the ids.
+    sql.Format(L"INSERT INTO T_SaleList(SaleID,SaleBillCode,CompanyCode,CompanyName,SaleCode,SaleItemID,SaleContent,"
+               L"SaleDate,SaleUnitCode,SaleCount,SalePrice,SaleAmount,SaleDiscountRate,Copies,IsSystem) VALUES "
+               L"(931,'XSD-931','C1','顾客甲','7','','七号','2024-11-02','111',1,10,10,1,1,0),"
+               L"(931,'XSD-931','C1','顾客甲','007','1','零零七红','2024-11-02','111',1,20,20,1,1,0),"
+               L"(931,'XSD-931','C1','顾客甲','007','01','零零七蓝','2024-11-03','111',1,30,30,1,1,0),"
+               L"(931,'XSD-931','C1','顾客甲','007','001','零零七旧','2024-11-03','111',1,5,5,1,1,0),"
+               L"(931,'XSD-931','C1','顾客甲','07','1','零七','2024-11-04','111',1,6,6,1,1,0),"
+               L"(931,'XSD-931','C1','顾客甲','0007','','无此货','2024-11-04','111',1,3,3,1,1,0),"
+               L"(931,'XSD-931','C1','顾客甲','%s','','大号','2024-11-05','111',1,40,40,1,1,0),"
+               L"(931,'XSD-931','C1','顾客甲','%s9','','大号九','2024-11-05','111',1,41,41,1,1,0),"
+               L"(931,'XSD-931','C1','顾客甲','7A','7','七甲','2024-11-06','111',1,8,8,1,1,0),"
+               L"(931,'XSD-931','C1','顾客甲','7',NULL,'七号?','2024-11-06','111',1,11,11,1,1,0),"
+               L"(NULL,'XSD-931','C1','顾客甲','07','1','零七无单','2024-11-07','111',1,6,6,1,1,0),"
+               L"(931,'XSD-931','C1','顾客甲','007','1','零零七红','2024-11-07','111',NULL,20,NULL,1,1,0),"
+               L"(931,'XSD-931','C1','顾客甲','007','01','零零七蓝','2024-11-08','111',1,30,30,1,NULL,0)",
+               big, big);
+    db().ExecDML(sql);
+    struct Case {
+        bool perItem;
+        std::vector<std::vector<CString>> rows; // name, code, count, amount
+    } cases[] = {
+        // Per product: "007" sold four (one count NULL), "07" and "7" two
+        // each, the rest one; "0007" has no product, "7A" no item "7".
+        {false,
+         {{L"零零七红", L"N007-1", L"3.00", L"27.50"}, {L"零七", L"N07", L"2.00", L"3.00"},
+          {L"七号", L"N7", L"2.00", L"10.50"}, {L"无此货", L"", L"1.00", L"1.50"},
+          {L"大号", L"NBIG", L"1.00", L"20.00"}, {L"大号九", L"NBIG9", L"1.00", L"20.50"},
+          {L"七甲", L"", L"1.00", L"4.00"}}},
+        // Per item "007"/"01" and "07"/"1" sold two; "001" is no item of
+        // "007", and the NULL item of "7" comes before its empty one.
+        {true,
+         {{L"零零七蓝", L"蓝 N007-01", L"1.00", L"15.00"}, {L"零七", L"N07", L"2.00", L"3.00"},
+          {L"无此货", L"", L"1.00", L"1.50"}, {L"零零七旧", L"", L"1.00", L"2.50"},
+          {L"零零七红", L"红 N007-1", L"1.00", L"10.00"}, {L"大号", L"NBIG", L"1.00", L"20.00"},
+          {L"大号九", L"NBIG9", L"1.00", L"20.50"}, {L"七号?", L"", L"1.00", L"5.50"},
+          {L"七号", L"N7", L"1.00", L"5.00"}, {L"七甲", L"", L"1.00", L"4.00"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.perItem ? "per item" : "per product");
+        EXPECT_EQ(c.rows.size(), ExpectTheStatementsRows(L"2024-11-01", L"2024-11-30", L"", c.perItem));
+        Run(L"2024-11-01", L"2024-11-30", !c.perItem);
+        const auto rows = Rows();
+        ASSERT_EQ(c.rows.size(), rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(c.rows[i][0], rows[i][CRptFUZProdSaleRptDlg::COL_NAME]);
+            EXPECT_EQ(c.rows[i][1], rows[i][CRptFUZProdSaleRptDlg::COL_CODE]);
+            EXPECT_EQ(c.rows[i][2], rows[i][CRptFUZProdSaleRptDlg::COL_COUNT]);
+            EXPECT_EQ(c.rows[i][3], rows[i][CRptFUZProdSaleRptDlg::COL_AMOUNT]);
+        }
+    }
 }
 
 TEST_F(ProdSaleRptTest, TheFilterKeepsTheProductsWhoseNameHoldsIt)
