@@ -16,6 +16,8 @@ PACKAGES=(
   qt6-translations-l10n
   # the report centre's charts
   qt6-charts-dev libqt6opengl6-dev
+  # flat hash tables for reports grouping a year's lines in memory
+  libabsl-dev
   libcurl4-openssl-dev libssl-dev
   libcpp-httplib-dev
   fonts-wqy-microhei

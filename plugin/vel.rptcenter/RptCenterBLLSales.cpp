@@ -8,6 +8,8 @@
 #include "SqlEscape.h"
 #include "Util.h"
 
+#include <absl/container/flat_hash_map.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -236,16 +238,13 @@ struct GroupSums {
     double Shown(double value, uint8_t bit) const { return any & bit ? value : 0.0; }
 };
 
-// The groups by their two id numbers, in one table of open addressing whose
-// slot holds the key and the sums: a line costs one look at one place in
-// memory, where a node map took four.
+// The groups by their two id numbers, with their sums, in a flat table: a
+// line costs one look at one place in memory, where a node map took four.
 class GroupTable {
 public:
-    static constexpr uint32_t kFree = ~0U;
     struct Slot {
-        uint64_t prod = 0, item = 0;
         double count = 0, amount = 0, sort = 0;
-        uint32_t group = kFree;
+        uint32_t group = 0;
         uint8_t any = 0;
         void Add(double& to, uint8_t bit, double v)
         {
@@ -255,60 +254,28 @@ public:
         }
     };
 
-    GroupTable() { m_slots.resize(size_t{1} << m_bits); }
-    void Prefetch(uint64_t prod, uint64_t item) const { __builtin_prefetch(&m_slots[Home(prod, item)]); }
+    GroupTable() { m_slots.reserve(size_t{1} << 12); }
+    void Prefetch(uint64_t prod, uint64_t item) const { m_slots.prefetch(Key{prod, item}); }
     // The slot of the key; `made` tells a new group, numbered in the order met.
     Slot& Find(uint64_t prod, uint64_t item, bool& made)
     {
-        made = false;
-        for (size_t i = Home(prod, item);; i = (i + 1) & Mask()) {
-            Slot& s = m_slots[i];
-            if (s.group == kFree) break;
-            if (s.prod == prod && s.item == item) return s;
-        }
-        if ((m_used + 1) * 2 > m_slots.size()) Grow();
-        size_t i = Home(prod, item);
-        while (m_slots[i].group != kFree) i = (i + 1) & Mask();
-        Slot& s = m_slots[i];
-        s.prod = prod;
-        s.item = item;
-        s.group = static_cast<uint32_t>(m_used++);
-        made = true;
-        return s;
+        const auto [at, added] = m_slots.try_emplace(Key{prod, item});
+        made = added;
+        if (added) at->second.group = static_cast<uint32_t>(m_slots.size() - 1);
+        return at->second;
     }
     // The sums, by group number; the table is left empty.
     std::vector<GroupSums> TakeSums()
     {
-        std::vector<GroupSums> out(m_used);
-        for (const Slot& s : m_slots)
-            if (s.group != kFree) out[s.group] = GroupSums{s.count, s.amount, s.sort, s.any};
-        std::vector<Slot>().swap(m_slots);
-        m_used = 0;
+        std::vector<GroupSums> out(m_slots.size());
+        for (const auto& [key, s] : m_slots) out[s.group] = GroupSums{s.count, s.amount, s.sort, s.any};
+        decltype(m_slots)().swap(m_slots);
         return out;
     }
 
 private:
-    size_t Mask() const { return m_slots.size() - 1; }
-    size_t Home(uint64_t prod, uint64_t item) const
-    {
-        const uint64_t h = (prod ^ (item * 0xC2B2AE3D27D4EB4FULL)) * 0x9E3779B97F4A7C15ULL;
-        return static_cast<size_t>(h >> (64 - m_bits));
-    }
-    void Grow()
-    {
-        std::vector<Slot> old(size_t{1} << ++m_bits);
-        old.swap(m_slots);
-        for (const Slot& s : old) {
-            if (s.group == kFree) continue;
-            size_t i = Home(s.prod, s.item);
-            while (m_slots[i].group != kFree) i = (i + 1) & Mask();
-            m_slots[i] = s;
-        }
-    }
-
-    std::vector<Slot> m_slots;
-    unsigned m_bits = 12;
-    size_t m_used = 0;
+    using Key = std::pair<uint64_t, uint64_t>;
+    absl::flat_hash_map<Key, Slot> m_slots;
 };
 
 // The bills' discounts by id; ids are handed out in turn, so they are
