@@ -11,6 +11,7 @@
 #include <json/json.h>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -206,6 +207,40 @@ public:
                                    const CString& strEnd);
     static CString StockWarningSql(const CString& strKeyword);
     static CString ProdDateLimitSql(CString strTypeID, const CString& strLimitDate);
+
+    // The lists' rows of the statistics, change and amount reports, the
+    // same as the statements above give them, summed here from one pass
+    // over the ledger in its (product, item, date) index order, with the
+    // bills' discounts and the cost prices read once into maps: the
+    // statements weigh a dozen conditions, and the sales a look-up of their
+    // bill, for every ledger row. A row comes with the product texts named
+    // (UTF-8, valid during the call) and the numbers in the order of the
+    // report's enum.
+    using StockRowSink = std::function<void(const std::vector<std::string_view>& texts, const double* numbers)>;
+    enum ProdStockNumber {
+        PS_OUT, PS_OUT_AMT, PS_IN, PS_IN_AMT, PS_RIN, PS_RIN_AMT, PS_ROUT, PS_ROUT_AMT, PS_SOUT, PS_SOUT_AMT,
+        PS_SIN, PS_SIN_AMT, PS_COST, PS_AMOUNT, PS_STOCK, PS_COUNT
+    };
+    void ReadProdStockRows(CString strTypeID, CString strKeyword, const CString& strStart, const CString& strEnd,
+                           const std::vector<const wchar_t*>& texts, const StockRowSink& row);
+    enum StockCostNumber { SC_OUT, SC_OUT_AMT, SC_IN, SC_IN_AMT, SC_STOCK, SC_COST, SC_AMOUNT, SC_COUNT };
+    void ReadStockCostRows(CString strTypeID, const CString& strKeyword, const CString& strStart,
+                           const CString& strEnd, const std::vector<const wchar_t*>& texts, const StockRowSink& row);
+    enum StockChangeNumber { CHG_SALE, CHG_PUR, CHG_OUT, CHG_IN, CHG_ADJUST, CHG_COUNT };
+    void ReadStockChangeSums(CString strTypeID, CString strKeyword, const CString& strStart, const CString& strEnd,
+                             const std::vector<const wchar_t*>& texts, const StockRowSink& row);
+    // The detail's ledger rows: product is the number of the product (the
+    // first time it comes, its texts are given to newProduct before its row).
+    struct StockChangeLine {
+        uint32_t product;
+        std::string_view type, bill, date;
+        double count;
+    };
+    void ReadStockChangeLines(CString strTypeID, CString strKeyword, const CString& strStart, const CString& strEnd,
+                              const std::vector<const wchar_t*>& texts,
+                              const std::function<void(uint32_t product, const std::vector<std::string_view>& texts)>&
+                                  newProduct,
+                              const std::function<void(const StockChangeLine&)>& line);
 
     // ---- end of stock reports ----
     // ---- Sales reports ----

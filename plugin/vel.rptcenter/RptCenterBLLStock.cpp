@@ -7,6 +7,14 @@
 #include "SqlEscape.h"
 #include "Util.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
 namespace {
 
 // The products of a category with all its sub-categories; empty for all.
@@ -34,6 +42,38 @@ CString KeywordCondition(const CString& keyword, const wchar_t* alias)
     return sql;
 }
 
+// The statistics report's products.
+CString ProdStockProductsSql(const CString& typeID, CString keyword)
+{
+    keyword.Trim();
+    CString products = L"SELECT ProdID, ProdItemID, ProdName, ProdCode, Img, SKUID, SKUVal, SKUValName, UnitName, "
+                       L"ProdTypeName, Remark FROM V_PRODLISTEX WHERE Status='1' AND (TypeFlag&16)=0";
+    products += CategoryCondition(typeID, L"TypeID");
+    if (!keyword.IsEmpty()) products += KeywordCondition(keyword, L"");
+    return products;
+}
+
+// The amount report's products; the keyword as passed, blanks included.
+CString StockCostProductsSql(const CString& typeID, const CString& keyword)
+{
+    CString products = L"SELECT ProdID, ProdItemID, ProdName, ProdCode, Img, SKUID, SKUVal, SKUValName, UnitName, "
+                       L"IFNULL(CostPrice,0) AS CostPrice FROM V_PRODLISTEX WHERE Status='1' AND (TypeFlag&16)=0";
+    products += CategoryCondition(typeID, L"TypeID");
+    if (!keyword.IsEmpty()) products += KeywordCondition(keyword, L"");
+    return products;
+}
+
+// The change report's products, as conditions on V_PRODLISTEX P.
+CString StockChangeFilter(const CString& typeID, CString keyword)
+{
+    CUtil::GetSafeString(keyword);
+    keyword.Trim();
+    CString filter = L" AND P.Status='1' AND (P.TypeFlag&16)=0";
+    if (!keyword.IsEmpty()) filter += KeywordCondition(keyword, L"P.");
+    filter += CategoryCondition(typeID, L"P.TypeID");
+    return filter;
+}
+
 CString RangeCondition(const wchar_t* alias, const CString& start, const CString& end)
 {
     CString sql;
@@ -46,11 +86,7 @@ CString RangeCondition(const wchar_t* alias, const CString& start, const CString
 
 CString CRptCenterBLL::ProdStockRptSql(CString typeID, CString keyword, const CString& start, const CString& end)
 {
-    keyword.Trim();
-    CString products = L"SELECT ProdID, ProdItemID, ProdName, ProdCode, Img, SKUID, SKUVal, SKUValName, UnitName, "
-                       L"ProdTypeName, Remark FROM V_PRODLISTEX WHERE Status='1' AND (TypeFlag&16)=0";
-    products += CategoryCondition(typeID, L"TypeID");
-    if (!keyword.IsEmpty()) products += KeywordCondition(keyword, L"");
+    const CString products = ProdStockProductsSql(typeID, keyword);
 
     // Movements of the range by kind and the stock at the end date, in one
     // pass over the ledger's (product, item, date, type, count, bill, price)
@@ -130,11 +166,7 @@ CppSQLite3Query CRptCenterBLL::GetProdStockRpt(CString typeID, CString keyword, 
 CString CRptCenterBLL::StockChangeRptSql(CString typeID, CString keyword, const CString& start, const CString& end,
                                          int detail)
 {
-    CUtil::GetSafeString(keyword);
-    keyword.Trim();
-    CString filter = L" AND P.Status='1' AND (P.TypeFlag&16)=0";
-    if (!keyword.IsEmpty()) filter += KeywordCondition(keyword, L"P.");
-    filter += CategoryCondition(typeID, L"P.TypeID");
+    const CString filter = StockChangeFilter(typeID, keyword);
     CString sql;
     // The ledger rows drive (CROSS JOIN keeps them the outer loop): each finds
     // its product, instead of each product searching the ledger. "+" keeps
@@ -189,11 +221,7 @@ CppSQLite3Query CRptCenterBLL::GetStockChangeRpt(CString typeID, CString keyword
 CString CRptCenterBLL::StockCostRptSql(CString typeID, const CString& keyword, const CString& start,
                                        const CString& end)
 {
-    // The keyword as passed, blanks included.
-    CString products = L"SELECT ProdID, ProdItemID, ProdName, ProdCode, Img, SKUID, SKUVal, SKUValName, UnitName, "
-                       L"IFNULL(CostPrice,0) AS CostPrice FROM V_PRODLISTEX WHERE Status='1' AND (TypeFlag&16)=0";
-    products += CategoryCondition(typeID, L"TypeID");
-    if (!keyword.IsEmpty()) products += KeywordCondition(keyword, L"");
+    const CString products = StockCostProductsSql(typeID, keyword);
     // The range's sales and purchases and the stock at the end date in one
     // pass over the ledger's (product, item, date, type, count) index.
     CString moves;
@@ -262,4 +290,520 @@ CppSQLite3Query CRptCenterBLL::GetProdDateLimitList(CString typeID, const CStrin
 {
     strSql = ProdDateLimitSql(typeID, limitDate);
     return CDBAdapter::GetInstance()->ExecQuery(strSql);
+}
+
+// ---- The lists' rows, summed from one pass over the ledger ----
+
+namespace stockrows {
+
+// A ledger or product row's columns as bytes, read with one engine call per
+// column, and its numbers: a whole number from its digits, any other as the
+// engine reads it.
+class RowBytes {
+public:
+    explicit RowBytes(CppSQLite3Query& q) : m_q(q) {}
+    void Read() { m_q.getRowBytes(m_bytes); }
+    std::string_view operator[](int field) const
+    {
+        return field < 0 ? std::string_view() : m_bytes[static_cast<size_t>(field)];
+    }
+    // NULL and the empty text read alike; only NULL never equals anything.
+    bool Null(int field) const
+    {
+        return field >= 0 && m_bytes[static_cast<size_t>(field)].empty() && m_q.fieldIsNull(field);
+    }
+    double Number(int field) const
+    {
+        if (field < 0) return 0.0;
+        const std::string_view s = m_bytes[static_cast<size_t>(field)];
+        long long whole = 0;
+        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), whole);
+        if (!s.empty() && ec == std::errc() && end == s.data() + s.size()) return static_cast<double>(whole);
+        return m_q.getFloatField(field);
+    }
+
+private:
+    CppSQLite3Query& m_q;
+    std::vector<std::string_view> m_bytes;
+};
+
+int FieldOf(const CppSQLite3Query& q, const wchar_t* name)
+{
+    for (int i = 0; i < q.numFields(); ++i)
+        if (q.fieldName(i) == name) return i;
+    return -1;
+}
+
+// Keys looked up by their bytes, kept elsewhere (the views stay valid while
+// the table is used).
+template <class V> using ViewTable = std::unordered_map<std::string_view, V>;
+
+// Values by short texts kept in the table (a bill code fits in the string
+// itself, so that a look-up reads no bytes elsewhere), found by their bytes.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
+};
+template <class V> using TextTable = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
+
+// A product and its item as one key: no id holds the zero byte between them.
+void MakeKey(std::string& key, std::string_view prod, std::string_view item)
+{
+    key.assign(prod);
+    key += '\0';
+    key += item;
+}
+
+bool KeyIs(const std::string& key, std::string_view prod, std::string_view item)
+{
+    return key.size() == prod.size() + 1 + item.size() && key.compare(0, prod.size(), prod) == 0 &&
+           key[prod.size()] == '\0' && key.compare(prod.size() + 1, std::string::npos, item) == 0;
+}
+
+// The products a report lists, as its statement gives them (the first two
+// columns the product and item), numbered in that order, with the texts
+// named and a number; a product the view lists twice is met twice, as a
+// join meets it. The sums of the ledger go by number: a vector instead of a
+// map entry for each product.
+class ProductList {
+public:
+    static constexpr uint32_t kNone = UINT32_MAX;
+
+    // nullName: the column whose NULL is told apart from the empty text.
+    ProductList(CppSQLite3Query& q, const std::vector<const wchar_t*>& names, const wchar_t* numberName = nullptr,
+                const wchar_t* nullName = nullptr)
+        : m_count(names.size() + 1)
+    {
+        std::vector<int> fields;
+        for (const wchar_t* name : names) fields.push_back(FieldOf(q, name));
+        const int numberField = numberName ? FieldOf(q, numberName) : -1;
+        const int nullField = nullName ? FieldOf(q, nullName) : -1;
+        // Room for a hundred thousand products or so: what is reserved and
+        // not written takes no memory, and growing would copy all kept.
+        m_bytes.reserve(size_t(16) << 20);
+        m_offsets.reserve(size_t(1) << 20);
+        std::vector<bool> keyed;
+        RowBytes r(q);
+        for (; !q.eof(); q.nextRow()) {
+            r.Read();
+            // The key first; none for a product without one.
+            const bool key = !r.Null(0) && !r.Null(1);
+            keyed.push_back(key);
+            Keep(r[0]);
+            if (key) {
+                m_bytes += '\0';
+                m_bytes += r[1];
+            }
+            for (int f : fields) Keep(r[f]);
+            m_numbers.push_back(numberField < 0 ? 0.0 : q.getFloatField(numberField));
+            m_null.push_back(r.Null(nullField));
+        }
+        m_offsets.push_back(static_cast<uint32_t>(m_bytes.size()));
+        // The keys are looked up once all bytes are kept.
+        const auto size = static_cast<uint32_t>(m_numbers.size());
+        m_first.assign(size, kNone);
+        m_next.assign(size, kNone);
+        m_index.reserve(size);
+        std::vector<uint32_t> last(size, kNone);
+        for (uint32_t p = 0; p < size; ++p) {
+            if (!keyed[p]) continue;
+            const auto [at, added] = m_index.try_emplace(View(p, 0), p);
+            m_first[p] = at->second;
+            if (!added) m_next[last[at->second]] = p;
+            last[at->second] = p;
+        }
+    }
+    uint32_t Size() const { return static_cast<uint32_t>(m_numbers.size()); }
+    // The first product of the key (kNone when none), then the next of it.
+    uint32_t Find(std::string_view prod, std::string_view item)
+    {
+        MakeKey(m_key, prod, item);
+        const auto at = m_index.find(m_key);
+        return at == m_index.end() ? kNone : at->second;
+    }
+    uint32_t Next(uint32_t p) const { return m_next[p]; }
+    // The first product of p's key: where its sums are kept; kNone without a key.
+    uint32_t First(uint32_t p) const { return m_first[p]; }
+    std::string_view Text(uint32_t p, size_t t) const { return View(p, t + 1); }
+    double Number(uint32_t p) const { return m_numbers[p]; }
+    bool IsNull(uint32_t p) const { return m_null[p]; }
+    // The first texts of the product, that many of them (all by default).
+    const std::vector<std::string_view>& Texts(uint32_t p, size_t count = SIZE_MAX)
+    {
+        m_views.resize(std::min(count, m_count - 1));
+        for (size_t t = 0; t < m_views.size(); ++t) m_views[t] = View(p, t + 1);
+        return m_views;
+    }
+
+private:
+    void Keep(std::string_view s)
+    {
+        m_offsets.push_back(static_cast<uint32_t>(m_bytes.size()));
+        m_bytes += s;
+    }
+    std::string_view View(uint32_t p, size_t t) const
+    {
+        const size_t at = p * m_count + t;
+        return std::string_view(m_bytes).substr(m_offsets[at], m_offsets[at + 1] - m_offsets[at]);
+    }
+
+    size_t m_count;
+    std::string m_bytes, m_key;
+    std::vector<uint32_t> m_offsets, m_first, m_next;
+    std::vector<double> m_numbers;
+    std::vector<bool> m_null;
+    ViewTable<uint32_t> m_index;
+    std::vector<std::string_view> m_views;
+};
+
+// The products' numbers as ORDER BY ProdName, SKUVal gives them (bytes, a
+// NULL name first; rows alike in the statement's order): the statement
+// walked the products by the name index, a seek into the table for each.
+std::vector<uint32_t> ByName(const ProductList& products, size_t nameText, size_t skuText)
+{
+    struct Entry {
+        std::string_view name, sku;
+        uint32_t p;
+        bool named;
+    };
+    std::vector<Entry> order;
+    order.reserve(products.Size());
+    for (uint32_t p = 0; p < products.Size(); ++p)
+        order.push_back(Entry{products.Text(p, nameText), products.Text(p, skuText), p, !products.IsNull(p)});
+    std::stable_sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
+        if (a.named != b.named) return !a.named;
+        const int c = a.name.compare(b.name);
+        return c != 0 ? c < 0 : a.sku < b.sku;
+    });
+    std::vector<uint32_t> out;
+    out.reserve(order.size());
+    for (const Entry& e : order) out.push_back(e.p);
+    return out;
+}
+
+// The kinds of change the reports tell apart.
+enum class ChangeKind : uint8_t { Sale, Purchase, Transfer, TransferIn, TransferOut, OtherOut, OtherIn, Adjust, None };
+
+ChangeKind KindOf(std::string_view type)
+{
+    static const std::pair<std::string_view, ChangeKind> kinds[] = {
+        {"销售出货", ChangeKind::Sale},       {"采购进货", ChangeKind::Purchase},   {"库存调拨", ChangeKind::Transfer},
+        {"调拨入库", ChangeKind::TransferIn}, {"调拨出库", ChangeKind::TransferOut}, {"库存盘亏", ChangeKind::OtherOut},
+        {"消耗出库", ChangeKind::OtherOut},   {"报废出库", ChangeKind::OtherOut},   {"借货出库", ChangeKind::OtherOut},
+        {"库存盘盈", ChangeKind::OtherIn},    {"还货入库", ChangeKind::OtherIn},    {"成品入库", ChangeKind::OtherIn},
+        {"初始库存", ChangeKind::Adjust},     {"手动调整", ChangeKind::Adjust}};
+    for (const auto& k : kinds)
+        if (k.first == type) return k.second;
+    return ChangeKind::None;
+}
+
+// The kinds of the types met: a ledger holds a handful of them.
+class KindCache {
+public:
+    ChangeKind Of(std::string_view type)
+    {
+        for (const auto& s : m_seen)
+            if (s.first == type) return s.second;
+        m_seen.emplace_back(std::string(type), KindOf(type));
+        return m_seen.back().second;
+    }
+
+private:
+    std::vector<std::pair<std::string, ChangeKind>> m_seen;
+};
+
+// Every bill's discount rate of a bill table, read once: the range's sales
+// look their bill up, a million of them in a year.
+class BillRates {
+public:
+    explicit BillRates(const wchar_t* table)
+    {
+        CString sql;
+        sql.Format(L"SELECT BillCode, DiscountRate FROM %s WHERE BillCode IS NOT NULL", table);
+        CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);
+        RowBytes r(q);
+        for (; !q.eof(); q.nextRow()) {
+            r.Read();
+            // The first row of a code wins, as the first match of a join would.
+            m_rates.try_emplace(std::string(r[0]), q.fieldIsNull(1) ? std::nan("") : q.getFloatField(1));
+        }
+    }
+    // The rate of the bill; NaN when it has none or is missing.
+    double Rate(std::string_view code) const
+    {
+        const auto at = m_rates.find(code);
+        return at == m_rates.end() ? std::nan("") : at->second;
+    }
+
+private:
+    TextTable<double> m_rates;
+};
+
+using Sums = std::array<double, CRptCenterBLL::PS_COUNT>;
+
+// Per listed product (by its first number): the range's movements by kind
+// (the amounts with them when asked) in the statistics report's places, and
+// in PS_STOCK the stock at the end date. The rows are added in the index's
+// order, as the statement summed them; the rows of products not listed are
+// passed over.
+std::vector<Sums> LedgerMoves(ProductList& products, const CString& start, const CString& end, bool amounts)
+{
+    using B = CRptCenterBLL;
+    std::vector<Sums> out(products.Size(), Sums{});
+    const std::string from = start.ToUtf8();
+    // The bill and price only when the amounts need them.
+    CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
+        amounts ? L"SELECT ProdID, ProdItemID, ChangeDate, ChangeType, Count, BillCode, Price FROM T_ProdStock"
+                  L" WHERE +ChangeDate<=? AND ProdID IS NOT NULL AND ProdItemID IS NOT NULL"
+                  L" ORDER BY ProdID, ProdItemID, ChangeDate, ChangeType, Count, BillCode, Price"
+                : L"SELECT ProdID, ProdItemID, ChangeDate, ChangeType, Count FROM T_ProdStock"
+                  L" WHERE +ChangeDate<=? AND ProdID IS NOT NULL AND ProdItemID IS NOT NULL"
+                  L" ORDER BY ProdID, ProdItemID, ChangeDate, ChangeType, Count, BillCode, Price",
+        {end});
+    RowBytes r(q);
+    std::string key;
+    Sums* sums = nullptr;
+    bool open = false;
+    KindCache kinds;
+    std::optional<BillRates> sales, purchases;
+    // The amount of a sale or purchase: nothing when its bill is missing.
+    auto billed = [&](std::optional<BillRates>& bills, const wchar_t* table, double value, int n) {
+        if (r.Null(5)) return;
+        if (!bills) bills.emplace(table);
+        const double rate = bills->Rate(r[5]);
+        if (!std::isnan(rate)) (*sums)[static_cast<size_t>(n)] += value * rate;
+    };
+    auto add = [&](int n, double value) { (*sums)[static_cast<size_t>(n)] += value; };
+    // A quantity and its amount, which follows it in the places.
+    auto moved = [&](int n, double quantity, double price) {
+        add(n, quantity);
+        add(n + 1, quantity * price);
+    };
+    for (; !q.eof(); q.nextRow()) {
+        r.Read();
+        const std::string_view prod = r[0], item = r[1];
+        if (!open || !KeyIs(key, prod, item)) {
+            MakeKey(key, prod, item);
+            const uint32_t p = products.Find(prod, item);
+            sums = p == ProductList::kNone ? nullptr : &out[p];
+            open = true;
+        }
+        if (!sums) continue;
+        const double count = r.Number(4);
+        add(B::PS_STOCK, count);
+        if (r[2] < std::string_view(from)) continue;
+        const ChangeKind kind = kinds.Of(r[3]);
+        if (kind == ChangeKind::None || kind == ChangeKind::Adjust) continue;
+        const double price = amounts ? r.Number(6) : 0.0;
+        switch (kind) {
+        case ChangeKind::Sale:
+            add(B::PS_OUT, -count);
+            if (amounts) billed(sales, L"T_Sale", -count * price, B::PS_OUT_AMT);
+            break;
+        case ChangeKind::Purchase:
+            add(B::PS_IN, count);
+            if (amounts) billed(purchases, L"T_Purchase", count * price, B::PS_IN_AMT);
+            break;
+        case ChangeKind::Transfer:
+            if (count > 0) moved(B::PS_RIN, count, price);
+            if (count < 0) moved(B::PS_ROUT, -count, price);
+            break;
+        case ChangeKind::TransferIn: moved(B::PS_RIN, count, price); break;
+        case ChangeKind::TransferOut: moved(B::PS_ROUT, -count, price); break;
+        case ChangeKind::OtherOut: moved(B::PS_SOUT, -count, price); break;
+        case ChangeKind::OtherIn: moved(B::PS_SIN, count, price); break;
+        default: break;
+        }
+    }
+    return out;
+}
+
+// The price of the latest cost row on or before the date (the highest ID)
+// of each listed product, by its first number; NaN for none.
+std::vector<double> CostPrices(ProductList& products, const CString& end)
+{
+    std::vector<double> out(products.Size(), std::nan(""));
+    CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
+        L"SELECT ProdID, ProdItemID, Price, MAX(ID) FROM T_ProdCost"
+        L" WHERE ChangeDate<=? AND ProdID IS NOT NULL AND ProdItemID IS NOT NULL GROUP BY ProdID, ProdItemID",
+        {end});
+    RowBytes r(q);
+    for (; !q.eof(); q.nextRow()) {
+        r.Read();
+        const uint32_t p = products.Find(r[0], r[1]);
+        if (p != ProductList::kNone) out[p] = q.getFloatField(2);
+    }
+    return out;
+}
+
+// The ledger rows of the range with a quantity, in the report index's order.
+// The bill code only for the rows listed one by one.
+CppSQLite3Query RangeLedger(const CString& start, const CString& end, bool withBill)
+{
+    return CDBAdapter::GetInstance()->QueryBound(
+        withBill ? L"SELECT ProdID, ProdItemID, ChangeType, ChangeDate, Count, BillCode FROM T_ProdStock"
+                   L" WHERE +ChangeDate>=? AND +ChangeDate<=? AND Count<>0 AND ProdID IS NOT NULL"
+                   L" AND ProdItemID IS NOT NULL ORDER BY ProdID, ProdItemID, ChangeDate, ChangeType, Count, BillCode, Price"
+                 : L"SELECT ProdID, ProdItemID, ChangeType, ChangeDate, Count FROM T_ProdStock"
+                   L" WHERE +ChangeDate>=? AND +ChangeDate<=? AND Count<>0 AND ProdID IS NOT NULL"
+                   L" AND ProdItemID IS NOT NULL ORDER BY ProdID, ProdItemID, ChangeDate, ChangeType, Count, BillCode, Price",
+        {start, end});
+}
+
+// The change report's products.
+CppSQLite3Query ChangeProducts(const CString& filter, const std::vector<const wchar_t*>& names)
+{
+    CString sql = L"SELECT P.ProdID, P.ProdItemID";
+    for (const wchar_t* name : names) sql += CString(L", P.") + name;
+    sql += L" FROM V_PRODLISTEX P WHERE 1=1" + filter;
+    return CDBAdapter::GetInstance()->ExecQuery(sql);
+}
+
+} // namespace stockrows
+
+namespace {
+// The texts asked for, with the name and SKU text the rows are sorted by
+// (added when not asked for); their places.
+std::vector<const wchar_t*> WithSortTexts(std::vector<const wchar_t*> texts, size_t& name, size_t& sku)
+{
+    auto place = [&texts](const wchar_t* wanted) {
+        for (size_t t = 0; t < texts.size(); ++t)
+            if (CString(texts[t]) == wanted) return t;
+        texts.push_back(wanted);
+        return texts.size() - 1;
+    };
+    name = place(L"ProdName");
+    sku = place(L"SKUVal");
+    return texts;
+}
+} // namespace
+
+void CRptCenterBLL::ReadProdStockRows(CString typeID, CString keyword, const CString& start, const CString& end,
+                                      const std::vector<const wchar_t*>& texts, const StockRowSink& row)
+{
+    CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(ProdStockProductsSql(typeID, keyword));
+    size_t name = 0, sku = 0;
+    stockrows::ProductList products(q, WithSortTexts(texts, name, sku), nullptr, L"ProdName");
+    const std::vector<stockrows::Sums> moves = stockrows::LedgerMoves(products, start, end, true);
+    const std::vector<double> costs = stockrows::CostPrices(products, end);
+    for (const uint32_t p : stockrows::ByName(products, name, sku)) {
+        const uint32_t first = products.First(p);
+        stockrows::Sums n{};
+        if (first != stockrows::ProductList::kNone) {
+            n = moves[first];
+            n[PS_COST] = std::isnan(costs[first]) ? 0.0 : costs[first];
+        }
+        n[PS_AMOUNT] = n[PS_STOCK] * n[PS_COST];
+        row(products.Texts(p, texts.size()), n.data());
+    }
+}
+
+void CRptCenterBLL::ReadStockCostRows(CString typeID, const CString& keyword, const CString& start,
+                                      const CString& end, const std::vector<const wchar_t*>& texts,
+                                      const StockRowSink& row)
+{
+    CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(StockCostProductsSql(typeID, keyword));
+    size_t name = 0, sku = 0;
+    stockrows::ProductList products(q, WithSortTexts(texts, name, sku), L"CostPrice", L"ProdName");
+    const std::vector<stockrows::Sums> moves = stockrows::LedgerMoves(products, start, end, false);
+    const stockrows::Sums none{};
+    for (const uint32_t p : stockrows::ByName(products, name, sku)) {
+        const uint32_t first = products.First(p);
+        const stockrows::Sums& s = first == stockrows::ProductList::kNone ? none : moves[first];
+        const double cost = products.Number(p);
+        double n[SC_COUNT];
+        n[SC_OUT] = s[PS_OUT];
+        n[SC_OUT_AMT] = s[PS_OUT] * cost;
+        n[SC_IN] = s[PS_IN];
+        n[SC_IN_AMT] = s[PS_IN] * cost;
+        n[SC_STOCK] = s[PS_STOCK];
+        n[SC_COST] = cost;
+        n[SC_AMOUNT] = s[PS_STOCK] * cost;
+        row(products.Texts(p, texts.size()), n);
+    }
+}
+
+void CRptCenterBLL::ReadStockChangeSums(CString typeID, CString keyword, const CString& start, const CString& end,
+                                        const std::vector<const wchar_t*>& texts, const StockRowSink& row)
+{
+    using stockrows::ChangeKind;
+    using stockrows::ProductList;
+    CppSQLite3Query pq = stockrows::ChangeProducts(StockChangeFilter(typeID, keyword), texts);
+    ProductList products(pq, texts);
+    CppSQLite3Query q = stockrows::RangeLedger(start, end, false);
+    std::string key;
+    std::array<double, CHG_COUNT> sums{};
+    uint32_t product = ProductList::kNone;
+    bool open = false;
+    // A product's sums go out when its rows end, once for each of its
+    // products (none when the filter left it out).
+    auto flush = [&] {
+        for (uint32_t p = product; open && p != ProductList::kNone; p = products.Next(p))
+            row(products.Texts(p), sums.data());
+    };
+    stockrows::KindCache kinds;
+    stockrows::RowBytes r(q);
+    for (; !q.eof(); q.nextRow()) {
+        r.Read();
+        const std::string_view prod = r[0], item = r[1];
+        if (!open || !stockrows::KeyIs(key, prod, item)) {
+            flush();
+            stockrows::MakeKey(key, prod, item);
+            product = products.Find(prod, item);
+            sums.fill(0.0);
+            open = true;
+        }
+        if (product == ProductList::kNone) continue;
+        const double count = r.Number(4);
+        switch (kinds.Of(r[2])) {
+        case ChangeKind::Sale: sums[CHG_SALE] += count; break;
+        case ChangeKind::Purchase: sums[CHG_PUR] += count; break;
+        case ChangeKind::Transfer:
+            if (count < 0) sums[CHG_OUT] += count;
+            if (count > 0) sums[CHG_IN] += count;
+            break;
+        case ChangeKind::TransferOut:
+        case ChangeKind::OtherOut: sums[CHG_OUT] += count; break;
+        case ChangeKind::TransferIn:
+        case ChangeKind::OtherIn: sums[CHG_IN] += count; break;
+        case ChangeKind::Adjust: sums[CHG_ADJUST] += count; break;
+        default: break;
+        }
+    }
+    flush();
+}
+
+void CRptCenterBLL::ReadStockChangeLines(
+    CString typeID, CString keyword, const CString& start, const CString& end, const std::vector<const wchar_t*>& texts,
+    const std::function<void(uint32_t product, const std::vector<std::string_view>& texts)>& newProduct,
+    const std::function<void(const StockChangeLine&)>& line)
+{
+    using stockrows::ProductList;
+    CppSQLite3Query pq = stockrows::ChangeProducts(StockChangeFilter(typeID, keyword), texts);
+    ProductList products(pq, texts);
+    CppSQLite3Query q = stockrows::RangeLedger(start, end, true);
+    std::string key;
+    uint32_t product = ProductList::kNone;
+    bool open = false;
+    std::vector<bool> announced(products.Size(), false);
+    stockrows::RowBytes r(q);
+    for (; !q.eof(); q.nextRow()) {
+        r.Read();
+        const std::string_view prod = r[0], item = r[1];
+        if (!open || !stockrows::KeyIs(key, prod, item)) {
+            stockrows::MakeKey(key, prod, item);
+            product = products.Find(prod, item);
+            open = true;
+        }
+        if (product == ProductList::kNone) continue;
+        StockChangeLine l{product, r[2], r[5], r[3], r.Number(4)};
+        for (uint32_t p = product; p != ProductList::kNone; p = products.Next(p)) {
+            if (!announced[p]) {
+                announced[p] = true;
+                newProduct(p, products.Texts(p));
+            }
+            l.product = p;
+            line(l);
+        }
+    }
 }

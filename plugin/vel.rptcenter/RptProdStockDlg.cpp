@@ -5,7 +5,6 @@
 #include "Util.h"
 #include "VelListCtrlData.h"
 
-#include <iterator>
 #include <string>
 
 CRptProdStockDlg::CRptProdStockDlg() : CRptStockFilterPage(IDD, L"【 库存统计报表 】", L"0305", 200) {}
@@ -32,9 +31,6 @@ enum {
     N_OUT, N_OUT_AMT, N_IN, N_IN_AMT, N_RIN, N_RIN_AMT, N_ROUT, N_ROUT_AMT, N_SOUT, N_SOUT_AMT, N_SIN, N_SIN_AMT,
     N_COST, N_AMOUNT, N_STOCK, N_COUNT
 };
-const wchar_t* const kNumberFields[N_COUNT] = {
-    L"OutCount",   L"OutAmount",  L"InCount",    L"InAmount",  L"RInCount",   L"RInAmount", L"ROutCount", L"ROutAmount",
-    L"SOutCount",  L"SOutAmount", L"SInCount",   L"SInAmount", L"CostPrice",  L"LastAmount", L"LastStock"};
 const int kNumberColumns[N_STOCK] = {
     CRptProdStockDlg::COL_OUT,  CRptProdStockDlg::COL_OUT_AMT,  CRptProdStockDlg::COL_IN,
     CRptProdStockDlg::COL_IN_AMT, CRptProdStockDlg::COL_RIN, CRptProdStockDlg::COL_RIN_AMT,
@@ -57,10 +53,15 @@ void CRptProdStockDlg::RunStatistics()
     m_bCost = CDBAdapter::GetInstance()->CheckPrivilege(L"9902") != FALSE;
     m_nCountDot = CUtil::GetCountDecimalDot();
     m_nPriceDot = CUtil::GetPriceDecimalDot();
+    static_assert(int(N_COUNT) == int(CRptCenterBLL::PS_COUNT) && int(N_STOCK) == int(CRptCenterBLL::PS_STOCK) &&
+                  int(N_COST) == int(CRptCenterBLL::PS_COST));
     std::vector<double> sums(N_COUNT, 0.0);
     try {
-        CppSQLite3Query q = m_bll.GetProdStockRpt(m_strTypeID, m_keyword.GetWindowStr(), StartText(), EndText(), L"");
-        sums = m_rows.AddAll(q, kProductTexts, {std::begin(kNumberFields), std::end(kNumberFields)});
+        m_bll.ReadProdStockRows(m_strTypeID, m_keyword.GetWindowStr(), StartText(), EndText(), kProductTexts,
+                                [&](const std::vector<std::string_view>& texts, const double* numbers) {
+                                    m_rows.Add(texts, numbers);
+                                    for (int n = 0; n < N_COUNT; ++n) sums[static_cast<size_t>(n)] += numbers[n];
+                                });
     } catch (CppSQLite3Exception&) {
         // The adapter logged the statement; what was read is shown.
     }

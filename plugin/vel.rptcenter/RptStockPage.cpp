@@ -44,38 +44,14 @@ void CCompactRows::Clear()
     m_values.clear();
 }
 
-void CCompactRows::Add(CppSQLite3Query& q, const std::vector<int>& textFields, const std::vector<int>& numberFields)
+void CCompactRows::Add(const std::vector<std::string_view>& texts, const double* numbers)
 {
-    q.getRowBytes(m_row);
     m_offsets.push_back(static_cast<uint32_t>(m_bytes.size()));
     for (int t = 0; t < m_texts; ++t) {
-        const int f = t < static_cast<int>(textFields.size()) ? textFields[static_cast<size_t>(t)] : -1;
-        if (f >= 0) m_bytes += m_row[static_cast<size_t>(f)];
+        if (t < static_cast<int>(texts.size())) m_bytes += texts[static_cast<size_t>(t)];
         m_bytes += '\0';
     }
-    for (int n = 0; n < m_numbers; ++n) {
-        const int f = n < static_cast<int>(numberFields.size()) ? numberFields[static_cast<size_t>(n)] : -1;
-        m_values.push_back(f < 0 ? 0.0 : q.getFloatField(f));
-    }
-}
-
-std::vector<double> CCompactRows::AddAll(CppSQLite3Query& q, const std::vector<const wchar_t*>& textNames,
-                                         const std::vector<const wchar_t*>& numberNames)
-{
-    const CRowTexts r(q);
-    std::vector<int> texts, numbers;
-    for (const wchar_t* name : textNames) texts.push_back(r.Field(name));
-    for (const wchar_t* name : numberNames) numbers.push_back(r.Field(name));
-    std::vector<double> sums(numbers.size(), 0.0);
-    try {
-        for (; !q.eof(); q.nextRow()) {
-            Add(q, texts, numbers);
-            for (size_t n = 0; n < sums.size(); ++n) sums[n] += Number(Size() - 1, static_cast<int>(n));
-        }
-    } catch (CppSQLite3Exception&) {
-        // What was read is kept, with its sums.
-    }
-    return sums;
+    m_values.insert(m_values.end(), numbers, numbers + m_numbers);
 }
 
 CString CCompactRows::Text(size_t row, int text) const

@@ -77,7 +77,7 @@ private:
     std::vector<std::string_view> m_bytes;
     std::wstring m_text, m_digits;
 };
-// A report's rows as read from its query, kept compact until the list asks
+// A report's rows as its reader gives them, kept compact until the list asks
 // for a row (CVelListCtrlNew::SetRowSource): each row's texts as UTF-8, each
 // ended by a zero, and its numbers as numbers. A list of every product
 // would otherwise hold a formatted text for each of its cells.
@@ -85,13 +85,8 @@ class CCompactRows {
 public:
     CCompactRows(int texts, int numbers) : m_texts(texts), m_numbers(numbers) {}
     void Clear();
-    // The row of the query's current row: the text fields and number fields
-    // given (a field of -1 reads empty, or 0).
-    void Add(CppSQLite3Query& q, const std::vector<int>& textFields, const std::vector<int>& numberFields);
-    // Every row of the query with the texts and the numbers of those names;
-    // the sum of each number.
-    std::vector<double> AddAll(CppSQLite3Query& q, const std::vector<const wchar_t*>& textNames,
-                               const std::vector<const wchar_t*>& numberNames);
+    // A row of those texts (UTF-8) and numbers; missing texts read empty.
+    void Add(const std::vector<std::string_view>& texts, const double* numbers);
     size_t Size() const { return m_offsets.size(); }
     CString Text(size_t row, int text) const;
     double Number(size_t row, int number) const
@@ -104,7 +99,6 @@ private:
     std::vector<uint32_t> m_offsets;
     std::string m_bytes;
     std::vector<double> m_values;
-    std::vector<std::string_view> m_row;
 };
 // The product texts the statistics and amount pages keep per row.
 enum ProductText { T_NAME, T_CODE, T_SKUID, T_SKU, T_UNIT, T_COUNT };

@@ -8,7 +8,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 CStockChangeDlg::CStockChangeDlg() : CRptStockFilterPage(IDD, L"【 库存变动报表 】", L"0305", 200)
 {
@@ -76,10 +75,14 @@ void CStockChangeDlg::RunStatistics()
     m_countDot = CUtil::GetCountDecimalDot();
     std::vector<double> sums(5, 0.0);
     try {
-        CppSQLite3Query q = m_bll.GetStockChangeRpt(m_strTypeID, m_keyword.GetWindowStr(), StartText(), EndText(), 0);
         m_pictures = vel::rpt::CProdPictures();
-        sums = m_summary.AddAll(q, {L"Img", L"ProdName", L"SKUVal", L"ProdCode"},
-                                {L"SaleCount", L"PurCount", L"ROutCount", L"RInCount", L"SCount"});
+        m_bll.ReadStockChangeSums(m_strTypeID, m_keyword.GetWindowStr(), StartText(), EndText(),
+                                  {L"Img", L"ProdName", L"SKUVal", L"ProdCode"},
+                                  [&](const std::vector<std::string_view>& texts, const double* numbers) {
+                                      m_summary.Add(texts, numbers);
+                                      for (int k = 0; k < CRptCenterBLL::CHG_COUNT; ++k)
+                                          sums[static_cast<size_t>(k)] += numbers[k];
+                                  });
     } catch (CppSQLite3Exception&) {
         // The adapter logged the statement; what was read is shown.
     }
@@ -114,12 +117,6 @@ CVelListRow CStockChangeDlg::SummaryRow(int index) const
 
 namespace {
 
-// Keys of the products met so far, looked up by the bytes of a row.
-struct BytesHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-};
-
 CString Utf8Text(std::string_view bytes)
 {
     std::wstring w;
@@ -134,55 +131,49 @@ void CStockChangeDlg::RunDetail(const CString& start, const CString& end)
     double sumChange = 0;
     m_countDot = CUtil::GetCountDecimalDot();
     try {
-        CppSQLite3Query q = m_bll.GetStockChangeRpt(m_strTypeID, m_keyword.GetWindowStr(), start, end, 1);
-        vel::rpt::CRowTexts r(q);
-        const int fImg = r.Field(L"Img"), fName = r.Field(L"ProdName"), fSku = r.Field(L"SKUVal"),
-                  fCode = r.Field(L"ProdCode"), fType = r.Field(L"ChangeType"), fBill = r.Field(L"BillCode"),
-                  fCount = r.Field(L"Count"), fDate = r.Field(L"ChangeDate");
         const vel::rpt::CProdPictures pictures;
-        std::unordered_map<std::string, uint32_t, BytesHash, std::equal_to<>> products;
+        // The place in m_products of each product met, by its number.
+        std::vector<uint32_t> places;
         std::vector<std::string> types;
-        std::vector<std::string_view> bytes;
-        std::string lastText;
-        uint32_t lastOffset = 0;
-        auto field = [&bytes](int f) { return f < 0 ? std::string_view() : bytes[static_cast<size_t>(f)]; };
-        for (; !q.eof(); q.nextRow()) {
-            q.getRowBytes(bytes);
-            LedgerRow row{};
-            const std::string_view img = field(fImg);
-            auto p = products.find(img);
-            if (p == products.end()) {
-                r.Next();
-                const CString code = r.Text(fCode);
-                Product made{r.Text(fName), r.Empty(fSku) ? code : vel::rpt::SkuAndCode(r.Text(fSku), code),
-                             pictures.Of(Utf8Text(img))};
-                m_products.push_back(std::move(made));
-                p = products.emplace(std::string(img), static_cast<uint32_t>(m_products.size() - 1)).first;
-            }
-            row.product = p->second;
-            const std::string_view type = field(fType);
-            size_t t = 0;
-            while (t < types.size() && types[t] != type) ++t;
-            if (t == types.size()) {
-                types.emplace_back(type);
-                m_types.push_back(Utf8Text(type));
-            }
-            row.type = static_cast<uint32_t>(t);
-            // The rows of one bill follow each other: their texts are kept once.
-            std::string text(field(fBill));
-            text += '\0';
-            text += field(fDate);
-            text += '\0';
-            if (m_texts.empty() || text != lastText) {
-                lastOffset = static_cast<uint32_t>(m_texts.size());
-                m_texts += text;
-                lastText.swap(text);
-            }
-            row.text = lastOffset;
-            row.count = fCount < 0 ? 0.0 : q.getFloatField(fCount);
-            sumChange += row.count;
-            m_rows.push_back(row);
-        }
+        size_t lastText = std::string::npos;
+        m_bll.ReadStockChangeLines(
+            m_strTypeID, m_keyword.GetWindowStr(), start, end, {L"Img", L"ProdName", L"SKUVal", L"ProdCode"},
+            [&](uint32_t product, const std::vector<std::string_view>& t) {
+                const CString code = Utf8Text(t[3]);
+                m_products.push_back(
+                    Product{Utf8Text(t[1]), t[2].empty() ? code : vel::rpt::SkuAndCode(Utf8Text(t[2]), code),
+                            pictures.Of(Utf8Text(t[0]))});
+                if (places.size() <= product) places.resize(product + 1);
+                places[product] = static_cast<uint32_t>(m_products.size() - 1);
+            },
+            [&](const CRptCenterBLL::StockChangeLine& l) {
+                LedgerRow row{};
+                row.product = places[l.product];
+                size_t t = 0;
+                while (t < types.size() && types[t] != l.type) ++t;
+                if (t == types.size()) {
+                    types.emplace_back(l.type);
+                    m_types.push_back(Utf8Text(l.type));
+                }
+                row.type = static_cast<uint32_t>(t);
+                // The bill code and date, each ended by a zero; the same
+                // texts as the row before are kept once.
+                const bool same = lastText != std::string::npos &&
+                                  m_texts.size() - lastText == l.bill.size() + l.date.size() + 2 &&
+                                  m_texts.compare(lastText, l.bill.size(), l.bill) == 0 &&
+                                  m_texts.compare(lastText + l.bill.size() + 1, l.date.size(), l.date) == 0;
+                if (!same) {
+                    lastText = m_texts.size();
+                    m_texts += l.bill;
+                    m_texts += '\0';
+                    m_texts += l.date;
+                    m_texts += '\0';
+                }
+                row.text = static_cast<uint32_t>(lastText);
+                row.count = l.count;
+                sumChange += row.count;
+                m_rows.push_back(row);
+            });
     } catch (CppSQLite3Exception&) {
         // The adapter logged the statement; what was read is shown.
     }

@@ -5,7 +5,6 @@
 #include "Util.h"
 #include "VelListCtrlData.h"
 
-#include <iterator>
 #include <string>
 
 CStockCostDlg::CStockCostDlg() : CRptStockFilterPage(IDD, L"【 库存金额报表 】", L"0306", 250) {}
@@ -25,8 +24,6 @@ std::vector<double> CStockCostDlg::Widths() const
 
 namespace stockcost {
 enum { N_OUT, N_OUT_AMT, N_IN, N_IN_AMT, N_STOCK, N_COST, N_AMOUNT, N_COUNT };
-const wchar_t* const kNumberFields[N_COUNT] = {L"OutCount",  L"OutAmount", L"InCount",   L"InAmount",
-                                               L"LastStock", L"CostPrice", L"LastAmount"};
 const int kNumberColumns[N_COUNT] = {CStockCostDlg::COL_OUT,   CStockCostDlg::COL_OUT_AMT, CStockCostDlg::COL_IN,
                                      CStockCostDlg::COL_IN_AMT, CStockCostDlg::COL_STOCK,  CStockCostDlg::COL_COST,
                                      CStockCostDlg::COL_AMOUNT};
@@ -44,10 +41,15 @@ void CStockCostDlg::RunStatistics()
     m_bCost = CDBAdapter::GetInstance()->CheckPrivilege(L"9902") != FALSE;
     m_nCountDot = CUtil::GetCountDecimalDot();
     m_nPriceDot = CUtil::GetPriceDecimalDot();
+    static_assert(int(N_COUNT) == int(CRptCenterBLL::SC_COUNT) && int(N_STOCK) == int(CRptCenterBLL::SC_STOCK) &&
+                  int(N_AMOUNT) == int(CRptCenterBLL::SC_AMOUNT));
     std::vector<double> sums(N_COUNT, 0.0);
     try {
-        CppSQLite3Query q = m_bll.GetStockCostRpt(m_strTypeID, m_keyword.GetWindowStr(), StartText(), EndText(), L"");
-        sums = m_rows.AddAll(q, kProductTexts, {std::begin(kNumberFields), std::end(kNumberFields)});
+        m_bll.ReadStockCostRows(m_strTypeID, m_keyword.GetWindowStr(), StartText(), EndText(), kProductTexts,
+                                [&](const std::vector<std::string_view>& texts, const double* numbers) {
+                                    m_rows.Add(texts, numbers);
+                                    for (int n = 0; n < N_COUNT; ++n) sums[static_cast<size_t>(n)] += numbers[n];
+                                });
     } catch (CppSQLite3Exception&) {
         // The adapter logged the statement; what was read is shown.
     }

@@ -1,0 +1,221 @@
+// The stock lists' rows, summed in one pass over the ledger, against the
+// statements the exports still run: the same rows with the same numbers,
+// also in the cases the page tests do not meet (a ledger line whose product
+// was deleted, two cost rows on one date, a bill dated apart from its lines,
+// a missing or NULL discount, fractions, lines without a product, a bill or
+// a quantity, names that sort by their bytes, a name twice, none at all).
+#include "DBAdapterFixture.h"
+#include "RptCenterBLL.h"
+#include "RptShopFixture.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vel::testing {
+namespace {
+
+struct Row {
+    std::vector<std::string> texts;
+    std::vector<double> numbers;
+    bool operator<(const Row& o) const { return texts != o.texts ? texts < o.texts : numbers < o.numbers; }
+};
+using Rows = std::vector<Row>;
+using Names = std::vector<const wchar_t*>;
+
+Rows FromQuery(CppSQLite3Query q, const Names& texts, const Names& numbers)
+{
+    Rows out;
+    for (; !q.eof(); q.nextRow()) {
+        Row r;
+        for (const wchar_t* t : texts) r.texts.push_back(q.getStringField(t).ToUtf8());
+        for (const wchar_t* n : numbers) r.numbers.push_back(q.getFloatField(n));
+        out.push_back(r);
+    }
+    return out;
+}
+
+// What a reader gives: the texts asked for and its numbers.
+CRptCenterBLL::StockRowSink Into(Rows& out, int numbers)
+{
+    return [&out, numbers](const std::vector<std::string_view>& t, const double* n) {
+        Row r;
+        for (std::string_view s : t) r.texts.emplace_back(s);
+        r.numbers.assign(n, n + numbers);
+        out.push_back(r);
+    };
+}
+
+void ExpectSame(const Rows& read, const Rows& statement)
+{
+    ASSERT_EQ(statement.size(), read.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(statement[i].texts, read[i].texts);
+        ASSERT_EQ(statement[i].numbers.size(), read[i].numbers.size());
+        for (size_t n = 0; n < read[i].numbers.size(); ++n)
+            EXPECT_DOUBLE_EQ(statement[i].numbers[n], read[i].numbers[n]) << "number " << n;
+    }
+}
+
+Rows Sorted(Rows rows)
+{
+    std::stable_sort(rows.begin(), rows.end());
+    return rows;
+}
+
+class StockRowsTest : public DBAdapterTest {
+protected:
+    void SetUp() override
+    {
+        DBAdapterTest::SetUp();
+        CRptShop shop;
+        ASSERT_TRUE(shop.Basics() && shop.StockLedger()) << shop.Error().ToUtf8();
+        // A sale bill dated in April with a May line and a discount of 0.8;
+        // a bill without a discount; two cost rows of one day (the later
+        // written wins); fractions; a line of a deleted product, lines
+        // without an item, a bill or a quantity, and an SKU product's line
+        // without its item.
+        // Names that sort by their bytes ("B" before "a"), a name twice and
+        // a product without a name.
+        Exec(L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SearchCode,TypeID,UnitID,SKUID,TypeFlag,Status,Remark) "
+             L"VALUES ('KTA','KA','a货','a','T31','111','',1,'1',''),('KTB','KB','B货','b','T31','111','',1,'1',''),"
+             L"('KTC','KC','库存01','kc','T31','111','',1,'1',''),('KTD','KD',NULL,'kd','T31','111','',1,'1','')");
+        // A second template row of the SKU products' template: the product
+        // view lists each of their items twice, and each copy gets the sums.
+        Exec(L"INSERT INTO T_SKU(SKUID,SKUName,SKUVal,Type) VALUES ('DFT100','另一模版','颜色',1)");
+        Exec(L"INSERT INTO T_Sale(BillCode,BillType,BillDate,DiscountRate) VALUES ('KX2',1,'2024-04-28',0.8),"
+             L"('KX3',1,'2024-05-02',NULL)");
+        Exec(L"INSERT INTO T_Purchase(BillCode,BillType,BillDate,DiscountRate) VALUES ('KJ2',1,'2024-05-02',0.75)");
+        Exec(L"INSERT INTO T_ProdCost(ProdID,ProdItemID,ChangeDate,ChangeType,Price,Status) VALUES "
+             L"('KT02','','2024-05-05','采购进货',4,1),('KT02','','2024-05-05','采购进货',6,1),"
+             L"('KT03','','2024-06-02','采购进货',7,1)");
+        Exec(L"INSERT INTO T_ProdStock(ProdID,ProdItemID,ChangeType,BillCode,ChangeDate,Count,Price) VALUES "
+             L"('KT02','','销售出货','KX2','2024-05-03',-1.5,2.25),"
+             L"('KT02','','销售出货','KX3','2024-05-04',-2,3),"
+             L"('KT02','','采购进货','KJ2','2024-05-06',3.5,1.1),"
+             L"('KT02','','销售出货',NULL,'2024-05-07',-1,4),"
+             L"('KT03','','库存调拨','DB9','2024-05-08',-0.25,3),"
+             L"('KT03','','销售出货','KX2','2024-05-09',NULL,3),"
+             L"('KT03','','销售出货','KX2','2024-04-09',-4,3),"
+             L"('KGONE','','销售出货','KX1','2024-05-09',-9,3),"
+             L"('KT04',NULL,'调拨入库','DB8','2024-05-09',30,3),"
+             L"('KS','','采购进货','KJ1','2024-05-09',40,3),"
+             L"('KT05','','手动调整','','2024-05-31',-0.5,1),('KTA','','手动调整','','2024-05-02',1,1),"
+             L"('KTC','','手动调整','','2024-05-02',2,1),('KTD','','手动调整','','2024-05-02',3,1)");
+    }
+
+    // Each range with each category and keyword.
+    void EachCase(const std::function<void(const wchar_t* type, const wchar_t* key, const wchar_t* from,
+                                           const wchar_t* to)>& f)
+    {
+        for (const auto& range : kRanges)
+            for (const auto& filter : kFilters) {
+                SCOPED_TRACE(CString(range[0]).ToUtf8() + " " + CString(filter[0]).ToUtf8() + " " +
+                             CString(filter[1]).ToUtf8());
+                f(filter[0], filter[1], range[0], range[1]);
+            }
+    }
+
+    static constexpr const wchar_t* kRanges[][2] = {
+        {L"2024-05-01", L"2024-05-31"}, {L"2024-01-01", L"2024-12-31"}, {L"2024-05-12", L"2024-05-12"},
+        {L"2025-01-01", L"2025-12-31"}, {L"2024-05-10", L"2024-06-05"},
+    };
+    // Category and keyword.
+    static constexpr const wchar_t* kFilters[][2] = {
+        {L"", L""}, {L"T3", L""}, {L"T31", L"库存0"}, {L"", L"O'Neil"}, {L"", L" Neil "}, {L"", L"kc1"},
+    };
+};
+
+TEST_F(StockRowsTest, TheStatisticsRowsAreTheStatementsRows)
+{
+    const Names texts = {L"ProdID", L"ProdItemID", L"ProdName", L"SKUVal", L"UnitName"};
+    const Names numbers = {L"OutCount",  L"OutAmount",  L"InCount",   L"InAmount",  L"RInCount",
+                           L"RInAmount", L"ROutCount",  L"ROutAmount", L"SOutCount", L"SOutAmount",
+                           L"SInCount",  L"SInAmount",  L"CostPrice", L"LastAmount", L"LastStock"};
+    ASSERT_EQ(numbers.size(), size_t(CRptCenterBLL::PS_COUNT));
+    CRptCenterBLL bll;
+    EachCase([&](const wchar_t* type, const wchar_t* key, const wchar_t* from, const wchar_t* to) {
+        Rows read;
+        bll.ReadProdStockRows(type, key, from, to, texts, Into(read, CRptCenterBLL::PS_COUNT));
+        ExpectSame(read, FromQuery(bll.GetProdStockRpt(type, key, from, to), texts, numbers));
+    });
+    // The cases themselves, May: the April bill's discount on a May line,
+    // nothing for the bill without a discount or without a code; the later
+    // of one day's two cost rows.
+    Rows may;
+    bll.ReadProdStockRows(L"", L"库存02", L"2024-05-01", L"2024-05-31", texts, Into(may, CRptCenterBLL::PS_COUNT));
+    ASSERT_EQ(1u, may.size());
+    const std::vector<double>& n = may[0].numbers;
+    EXPECT_DOUBLE_EQ(4.5, n[CRptCenterBLL::PS_OUT]);
+    EXPECT_DOUBLE_EQ(1.5 * 2.25 * 0.8, n[CRptCenterBLL::PS_OUT_AMT]);
+    EXPECT_DOUBLE_EQ(7.5, n[CRptCenterBLL::PS_IN]);
+    EXPECT_DOUBLE_EQ(4 * 5 * 0.5 + 3.5 * 1.1 * 0.75, n[CRptCenterBLL::PS_IN_AMT]);
+    EXPECT_DOUBLE_EQ(6, n[CRptCenterBLL::PS_COST]);
+    EXPECT_DOUBLE_EQ(3, n[CRptCenterBLL::PS_STOCK]);
+}
+
+TEST_F(StockRowsTest, TheAmountRowsAreTheStatementsRows)
+{
+    const Names texts = {L"ProdID", L"ProdItemID", L"ProdName", L"SKUVal", L"ProdCode"};
+    const Names numbers = {L"OutCount", L"OutAmount", L"InCount", L"InAmount", L"LastStock", L"CostPrice", L"LastAmount"};
+    ASSERT_EQ(numbers.size(), size_t(CRptCenterBLL::SC_COUNT));
+    // Today's cost prices, one of them a fraction.
+    Exec(L"UPDATE T_Prod SET CostPrice=2.5 WHERE ProdID='KT02'");
+    Exec(L"UPDATE T_ProdItem SET CostPrice=1.25 WHERE ProdItemID='KS2'");
+    CRptCenterBLL bll;
+    EachCase([&](const wchar_t* type, const wchar_t* key, const wchar_t* from, const wchar_t* to) {
+        Rows read;
+        bll.ReadStockCostRows(type, key, from, to, texts, Into(read, CRptCenterBLL::SC_COUNT));
+        ExpectSame(read, FromQuery(bll.GetStockCostRpt(type, key, from, to), texts, numbers));
+    });
+}
+
+TEST_F(StockRowsTest, TheChangeSummaryRowsAreTheStatementsRows)
+{
+    const Names texts = {L"ProdID", L"ProdItemID", L"Img", L"ProdName", L"SKUVal", L"ProdCode"};
+    const Names numbers = {L"SaleCount", L"PurCount", L"ROutCount", L"RInCount", L"SCount"};
+    ASSERT_EQ(numbers.size(), size_t(CRptCenterBLL::CHG_COUNT));
+    CRptCenterBLL bll;
+    EachCase([&](const wchar_t* type, const wchar_t* key, const wchar_t* from, const wchar_t* to) {
+        Rows read;
+        bll.ReadStockChangeSums(type, key, from, to, texts, Into(read, CRptCenterBLL::CHG_COUNT));
+        // Both in the ledger's product order.
+        const Rows statement = FromQuery(bll.GetStockChangeRpt(type, key, from, to, 0), texts, numbers);
+        EXPECT_TRUE(std::is_sorted(read.begin(), read.end()));
+        ExpectSame(read, Sorted(statement));
+    });
+}
+
+TEST_F(StockRowsTest, TheChangeDetailRowsAreTheStatementsRows)
+{
+    const Names texts = {L"ProdID", L"Img", L"ProdName", L"SKUVal", L"ProdCode"};
+    CRptCenterBLL bll;
+    EachCase([&](const wchar_t* type, const wchar_t* key, const wchar_t* from, const wchar_t* to) {
+        std::vector<std::vector<std::string>> products;
+        Rows read;
+        bll.ReadStockChangeLines(
+            type, key, from, to, texts,
+            [&](uint32_t p, const std::vector<std::string_view>& t) {
+                if (products.size() <= p) products.resize(p + 1);
+                EXPECT_TRUE(products[p].empty()) << "a product's texts come once";
+                for (std::string_view s : t) products[p].emplace_back(s);
+            },
+            [&](const CRptCenterBLL::StockChangeLine& l) {
+                ASSERT_LT(l.product, products.size());
+                ASSERT_FALSE(products[l.product].empty()) << "the texts come before the product's first line";
+                Row r{products[l.product], {l.count}};
+                for (std::string_view s : {l.type, l.date, l.bill}) r.texts.emplace_back(s);
+                read.push_back(r);
+            });
+        const Rows statement = FromQuery(bll.GetStockChangeRpt(type, key, from, to, 1),
+                                         {L"ProdID", L"Img", L"ProdName", L"SKUVal", L"ProdCode", L"ChangeType",
+                                          L"ChangeDate", L"BillCode"},
+                                         {L"Count"});
+        ExpectSame(Sorted(read), Sorted(statement));
+    });
+}
+
+} // namespace
+} // namespace vel::testing
