@@ -102,6 +102,15 @@ public:
     // empty query when the database refuses.
     static CppSQLite3Query GetSaleProfitList(const CString& strBegin, const CString& strEnd, const CString& strMode,
                                              CString strKeyword);
+    // A row of the profit report, its texts in UTF-8.
+    struct SaleProfitRow {
+        std::string billDate, billCode, custName, prodName, prodCode, sku, unit, typeFullName;
+        double count = 0, sale = 0, cost = 0, profit = 0;
+    };
+    // GetSaleProfitList's rows, in its order, made in memory from the
+    // period's lines read once; empty when a read fails (logged).
+    static std::vector<SaleProfitRow> GetSaleProfitRows(const CString& strBegin, const CString& strEnd,
+                                                        const CString& strMode, CString strKeyword);
     // The work table from the period's purchase lines, with their products'
     // sales and the bills' fees; 1 done, 0 failed.
     static int FillPurchaseProfitData(const CString& strBegin, const CString& strEnd);
