@@ -11,7 +11,9 @@
 #include <json/json.h>
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,8 +106,29 @@ public:
                                              CString strKeyword);
     // A row of the profit report, its texts in UTF-8.
     struct SaleProfitRow {
-        std::string billDate, billCode, custName, prodName, prodCode, sku, unit, typeFullName;
+        enum Field { BillDate, BillCode, CustName, ProdName, ProdCode, SKUVal, UnitName, TypeFullName, Fields };
         double count = 0, sale = 0, cost = 0, profit = 0;
+        std::string_view Text(Field f) const
+        {
+            const uint32_t begin = f == 0 ? 0 : ends[f - 1];
+            return std::string_view(texts).substr(begin, ends[f] - begin);
+        }
+        // Sets the texts, those not named empty; a year's rows by product
+        // keep one string each, not eight.
+        void SetTexts(std::initializer_list<std::pair<Field, std::string_view>> given)
+        {
+            std::string_view values[Fields];
+            for (const auto& [f, v] : given) values[f] = v;
+            texts.clear();
+            for (int f = 0; f < Fields; ++f) {
+                texts += values[f];
+                ends[f] = static_cast<uint32_t>(texts.size());
+            }
+        }
+
+    private:
+        std::string texts;
+        uint32_t ends[Fields] = {};
     };
     // GetSaleProfitList's rows, in its order, made in memory from the
     // period's lines read once; empty when a read fails (logged).

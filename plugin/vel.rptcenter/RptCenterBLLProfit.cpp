@@ -936,13 +936,12 @@ std::vector<CRptCenterBLL::SaleProfitRow> CRptCenterBLL::GetSaleProfitRows(const
             const ProfitGroup& g = groups[n];
             if (!pattern.empty() && (g.key1.null || !like(g.key1.text))) continue;
             SaleProfitRow row;
-            if (byBill) {
-                row.billDate = g.billDate.text;
-                row.billCode = g.key1.text;
-                row.custName = g.custName.text;
-            } else {
-                row.custName = g.key1.text;
-            }
+            if (byBill)
+                row.SetTexts({{SaleProfitRow::BillDate, g.billDate.text},
+                              {SaleProfitRow::BillCode, g.key1.text},
+                              {SaleProfitRow::CustName, g.custName.text}});
+            else
+                row.SetTexts({{SaleProfitRow::CustName, g.key1.text}});
             add(std::move(row), Stored(g.count), Stored(g.sale), Stored(g.cost), Stored(g.profit));
         }
     } else {
@@ -988,11 +987,11 @@ std::vector<CRptCenterBLL::SaleProfitRow> CRptCenterBLL::GetSaleProfitRows(const
                 if (!pattern.empty() && !like(f.code) && (g.prodName.null || !like(g.prodName.text)) && !like(f.sku))
                     continue;
                 SaleProfitRow row;
-                row.prodName = g.prodName.text;
-                row.prodCode = f.code;
-                row.sku = f.sku;
-                row.unit = f.unit;
-                row.typeFullName = category(lastType).fullName;
+                row.SetTexts({{SaleProfitRow::ProdName, g.prodName.text},
+                              {SaleProfitRow::ProdCode, f.code},
+                              {SaleProfitRow::SKUVal, f.sku},
+                              {SaleProfitRow::UnitName, f.unit},
+                              {SaleProfitRow::TypeFullName, category(lastType).fullName}});
                 add(std::move(row), Stored(count), Stored(sale), Stored(cost), Stored(profit));
             }
         } else {
@@ -1032,7 +1031,7 @@ std::vector<CRptCenterBLL::SaleProfitRow> CRptCenterBLL::GetSaleProfitRows(const
                 const ProductJoin::Category& c = category(r.lastCategory);
                 if (!pattern.empty() && !like(c.name) && !like(c.fullName)) continue;
                 SaleProfitRow row;
-                row.typeFullName = c.fullName;
+                row.SetTexts({{SaleProfitRow::TypeFullName, c.fullName}});
                 add(std::move(row), Stored(r.count), Stored(r.sale), Stored(r.cost), Stored(r.profit));
             }
         }

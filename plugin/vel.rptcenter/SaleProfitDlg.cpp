@@ -142,6 +142,7 @@ void CSaleProfitDlg::OnBnClickedQuery()
     CVelListRowReuse reuse;
     m_list.DeleteAllItems();
     m_list.ClearSumList();
+    std::vector<CRptCenterBLL::SaleProfitRow>().swap(m_rows);
     m_rows = CRptCenterBLL::GetSaleProfitRows(DayText(m_from), DayText(m_to), m_strMode, KeywordText());
     double count = 0, sale = 0, cost = 0, profit = 0;
     for (const CRptCenterBLL::SaleProfitRow& r : m_rows) {
@@ -161,6 +162,11 @@ void CSaleProfitDlg::OnBnClickedQuery()
                {COL_PROFIT, CUtil::GetFormatString(profit, 2)}});
 }
 
+namespace {
+using Row = CRptCenterBLL::SaleProfitRow;
+CString Text(const Row& r, Row::Field f) { return CString(std::string(r.Text(f))); }
+} // namespace
+
 CVelListRow CSaleProfitDlg::MakeRow(int index) const
 {
     const CRptCenterBLL::SaleProfitRow& r = m_rows[static_cast<size_t>(index)];
@@ -170,17 +176,17 @@ CVelListRow CSaleProfitDlg::MakeRow(int index) const
     no.Format(L"%d", index + 1);
     row.InsertItem(0, no, text, back);
     row.SetItemText(0, COL_NO, no, text, back);
-    row.SetItemText(0, COL_DATE, CString(r.billDate), text, back);
-    row.SetItemText(0, COL_BILL, CString(r.billCode), text, back);
-    row.SetItemText(0, COL_CUST, CString(r.custName), text, back);
-    row.SetItemText(0, COL_NAME, CString(r.prodName), text, back);
-    const CString code(r.prodCode), sku(r.sku);
+    row.SetItemText(0, COL_DATE, Text(r, Row::BillDate), text, back);
+    row.SetItemText(0, COL_BILL, Text(r, Row::BillCode), text, back);
+    row.SetItemText(0, COL_CUST, Text(r, Row::CustName), text, back);
+    row.SetItemText(0, COL_NAME, Text(r, Row::ProdName), text, back);
+    const CString code = Text(r, Row::ProdCode), sku = Text(r, Row::SKUVal);
     row.SetItemText(0, COL_PROP, sku.IsEmpty() ? code : CUtil::GetProdSKUValSpeed(sku) + L" " + code, text, back);
     row.SetColSpan(0, COL_NAME, COL_PROP);
     row.SetItemText(0, COL_CODE, code, text, back);
-    row.SetItemText(0, COL_TYPE, CString(r.typeFullName), text, back);
+    row.SetItemText(0, COL_TYPE, Text(r, Row::TypeFullName), text, back);
     row.SetItemText(0, COL_COUNT, CUtil::GetFormatString(r.count, CUtil::GetCountDecimalDot()), text, back);
-    row.SetItemText(0, COL_UNIT, CString(r.unit), text, back);
+    row.SetItemText(0, COL_UNIT, Text(r, Row::UnitName), text, back);
     cell.Format(L"%0.2lf", r.sale);
     row.SetItemText(0, COL_SALE, cell, text, back);
     cell.Format(L"%0.2lf", r.cost);

@@ -315,14 +315,14 @@ TEST_F(ProfitTableTest, TheRowsMadeInMemoryAreTheStatementsRows)
                 ASSERT_LT(n, rows.size()) << mode << " " << keyword;
                 const CRptCenterBLL::SaleProfitRow& r = rows[n];
                 auto text = [&](const wchar_t* f) { return CString(q.getStringField(f, L"")).ToUtf8(); };
-                EXPECT_EQ(text(L"BillDate"), r.billDate);
-                EXPECT_EQ(text(L"BillCode"), r.billCode);
-                EXPECT_EQ(text(L"CustName"), r.custName);
-                EXPECT_EQ(text(L"ProdName"), r.prodName);
-                EXPECT_EQ(text(L"ProdCode"), r.prodCode);
-                EXPECT_EQ(text(L"SKUVal"), r.sku);
-                EXPECT_EQ(text(L"UnitName"), r.unit);
-                EXPECT_EQ(text(L"ProdTypeFullName"), r.typeFullName) << mode << " " << keyword << " row " << n;
+                EXPECT_EQ(text(L"BillDate"), r.Text(CRptCenterBLL::SaleProfitRow::BillDate));
+                EXPECT_EQ(text(L"BillCode"), r.Text(CRptCenterBLL::SaleProfitRow::BillCode));
+                EXPECT_EQ(text(L"CustName"), r.Text(CRptCenterBLL::SaleProfitRow::CustName));
+                EXPECT_EQ(text(L"ProdName"), r.Text(CRptCenterBLL::SaleProfitRow::ProdName));
+                EXPECT_EQ(text(L"ProdCode"), r.Text(CRptCenterBLL::SaleProfitRow::ProdCode));
+                EXPECT_EQ(text(L"SKUVal"), r.Text(CRptCenterBLL::SaleProfitRow::SKUVal));
+                EXPECT_EQ(text(L"UnitName"), r.Text(CRptCenterBLL::SaleProfitRow::UnitName));
+                EXPECT_EQ(text(L"ProdTypeFullName"), r.Text(CRptCenterBLL::SaleProfitRow::TypeFullName)) << mode << " " << keyword << " row " << n;
                 EXPECT_EQ(q.getFloatField(L"ProdCount", 0), r.count) << mode << " " << keyword << " row " << n;
                 EXPECT_EQ(q.getFloatField(L"SaleAmount", 0), r.sale) << mode << " " << keyword << " row " << n;
                 EXPECT_EQ(q.getFloatField(L"CostAmount", 0), r.cost) << mode << " " << keyword << " row " << n;
@@ -338,9 +338,9 @@ TEST_F(ProfitTableTest, TheRowsMadeInMemoryAreTheStatementsRows)
     ASSERT_EQ(2u, prod.size());
     // The view lists 0042 once per row of its category, and the report meets
     // each of those once per row again: four times 2 x 7.
-    EXPECT_EQ("C42a", prod[0].prodCode);
+    EXPECT_EQ("C42a", prod[0].Text(CRptCenterBLL::SaleProfitRow::ProdCode));
     EXPECT_DOUBLE_EQ(56, prod[0].cost);
-    EXPECT_EQ("C42b", prod[1].prodCode);
+    EXPECT_EQ("C42b", prod[1].Text(CRptCenterBLL::SaleProfitRow::ProdCode));
     EXPECT_DOUBLE_EQ(15, prod[1].cost);
 }
 
