@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,6 +104,36 @@ public:
     // empty query when the database refuses.
     static CppSQLite3Query GetSaleProfitList(const CString& strBegin, const CString& strEnd, const CString& strMode,
                                              CString strKeyword);
+    // A row of the profit report, its texts in UTF-8.
+    struct SaleProfitRow {
+        enum Field { BillDate, BillCode, CustName, ProdName, ProdCode, SKUVal, UnitName, TypeFullName, Fields };
+        double count = 0, sale = 0, cost = 0, profit = 0;
+        std::string_view Text(Field f) const
+        {
+            const uint32_t begin = f == 0 ? 0 : ends[f - 1];
+            return std::string_view(texts).substr(begin, ends[f] - begin);
+        }
+        // Sets the texts, those not named empty; a year's rows by product
+        // keep one string each, not eight.
+        void SetTexts(std::initializer_list<std::pair<Field, std::string_view>> given)
+        {
+            std::string_view values[Fields];
+            for (const auto& [f, v] : given) values[f] = v;
+            texts.clear();
+            for (int f = 0; f < Fields; ++f) {
+                texts += values[f];
+                ends[f] = static_cast<uint32_t>(texts.size());
+            }
+        }
+
+    private:
+        std::string texts;
+        uint32_t ends[Fields] = {};
+    };
+    // GetSaleProfitList's rows, in its order, made in memory from the
+    // period's lines read once; empty when a read fails (logged).
+    static std::vector<SaleProfitRow> GetSaleProfitRows(const CString& strBegin, const CString& strEnd,
+                                                        const CString& strMode, CString strKeyword);
     // The work table from the period's purchase lines, with their products'
     // sales and the bills' fees; 1 done, 0 failed.
     static int FillPurchaseProfitData(const CString& strBegin, const CString& strEnd);

@@ -18,7 +18,6 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
 namespace {
 
 // ",IFNULL(EXT.Text1,''),...,IFNULL(EXT.Num20,'0')": a bill without
@@ -76,9 +75,11 @@ public:
         }
         added = true;
         const auto number = static_cast<uint32_t>(m_numbers.size());
-        m_numbers.emplace(std::string(key), number);
+        m_texts.push_back(&m_numbers.emplace(std::string(key), number).first->first);
         return number;
     }
+    uint32_t Size() const { return static_cast<uint32_t>(m_texts.size()); }
+    const std::string& Text(uint32_t number) const { return *m_texts[number]; }
 
 private:
     struct Hash {
@@ -86,6 +87,132 @@ private:
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
     };
     std::unordered_map<std::string, uint32_t, Hash, std::equal_to<>> m_numbers;
+    std::vector<const std::string*> m_texts; // by number
+};
+
+// Pairs of texts (product and item) numbered as TextIndex does, looked up
+// by views of both without joining them into one string. Ids of digits
+// alone, as the shop makes them, are keyed by their values and lengths:
+// no text to hash or compare a million times.
+class PairIndex {
+public:
+    static constexpr uint32_t kNone = UINT32_MAX;
+
+    uint32_t Find(std::string_view a, std::string_view b) const
+    {
+        if (IdKey k; Ids(a, b, k)) {
+            if (k.b == 0 && k.a < m_dense.size() && m_dense[k.a].lengths == k.lengths) return m_dense[k.a].number;
+            const auto it = m_ids.find(k);
+            return it == m_ids.end() ? kNone : it->second;
+        }
+        const auto it = m_texts.find(View{a, b});
+        return it == m_texts.end() ? kNone : it->second;
+    }
+    uint32_t Add(std::string_view a, std::string_view b, bool& added)
+    {
+        const uint32_t next = m_count;
+        if (IdKey k; Ids(a, b, k)) {
+            const auto [it, fresh] = m_ids.try_emplace(k, next);
+            added = fresh;
+            m_count += fresh ? 1 : 0;
+            return it->second;
+        }
+        if (const auto it = m_texts.find(View{a, b}); it != m_texts.end()) {
+            added = false;
+            return it->second;
+        }
+        added = true;
+        m_texts.emplace(Key{std::string(a), std::string(b)}, next);
+        ++m_count;
+        return next;
+    }
+
+    size_t Size() const { return m_count; }
+
+    // Done adding: when the ids without item are dense enough, they are
+    // found by their value in an array rather than hashed.
+    void Freeze()
+    {
+        uint64_t top = 0;
+        for (const auto& [k, n] : m_ids)
+            if (k.b == 0) top = std::max(top, k.a);
+        if (m_ids.empty() || top > 4 * m_ids.size() + 1024) return;
+        m_dense.assign(static_cast<size_t>(top) + 1, Dense{});
+        for (auto it = m_ids.begin(); it != m_ids.end();)
+            if (Dense& d = m_dense[it->first.a]; it->first.b == 0 && d.lengths == kNoLengths) {
+                d = {it->first.lengths, it->second};
+                it = m_ids.erase(it);
+            } else {
+                ++it;
+            }
+    }
+
+private:
+    static constexpr uint32_t kNoLengths = UINT32_MAX;
+    struct Dense {
+        uint32_t lengths = kNoLengths, number = kNone;
+    };
+    std::vector<Dense> m_dense;
+    struct IdKey {
+        uint64_t a = 0, b = 0;
+        uint32_t lengths = 0;
+        bool operator==(const IdKey&) const = default;
+    };
+    // A text of up to 19 significant digits (leading zeros kept apart by
+    // the length); false for any other.
+    static bool Digits(std::string_view s, uint64_t& value)
+    {
+        if (s.size() >= 0xFFFF) return false;
+        value = 0;
+        int significant = 0;
+        for (const char c : s) {
+            if (c < '0' || c > '9') return false;
+            if (value == 0 && c == '0') continue;
+            if (++significant > 19) return false;
+            value = value * 10 + static_cast<uint64_t>(c - '0');
+        }
+        return true;
+    }
+    static bool Ids(std::string_view a, std::string_view b, IdKey& k)
+    {
+        if (!Digits(a, k.a) || !Digits(b, k.b)) return false;
+        k.lengths = static_cast<uint32_t>(a.size()) << 16 | static_cast<uint32_t>(b.size());
+        return true;
+    }
+    struct IdHash {
+        size_t operator()(const IdKey& k) const
+        {
+            uint64_t h = k.a * 0x9E3779B97F4A7C15ULL;
+            h ^= (k.b + k.lengths) * 0xC2B2AE3D27D4EB4FULL + (h >> 29);
+            return static_cast<size_t>(h ^ (h >> 32));
+        }
+    };
+    struct Key {
+        std::string a, b;
+    };
+    struct View {
+        std::string_view a, b;
+    };
+    static size_t HashOf(std::string_view a, std::string_view b)
+    {
+        const std::hash<std::string_view> h;
+        return h(a) * 0x9E3779B97F4A7C15ULL ^ h(b);
+    }
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(const View& v) const { return HashOf(v.a, v.b); }
+        size_t operator()(const Key& k) const { return HashOf(k.a, k.b); }
+    };
+    struct Equal {
+        using is_transparent = void;
+        template <class X, class Y> bool operator()(const X& x, const Y& y) const
+        {
+            return std::string_view(x.a) == std::string_view(y.a) && std::string_view(x.b) == std::string_view(y.b);
+        }
+    };
+    std::unordered_map<IdKey, uint32_t, IdHash> m_ids;
+    std::unordered_map<Key, uint32_t, Hash, Equal> m_texts;
+    uint32_t m_count = 0;
 };
 
 // "<bytes>:" before a text, so that texts put one after the other never
@@ -100,131 +227,6 @@ void AppendLength(std::string& out, size_t bytes)
 
 std::string_view Text(sqlite3_stmt* stmt, int col) { return vel::rpt::ColumnText(stmt, col); }
 std::string_view Text(sqlite3_value* v) { return vel::rpt::ArgText(v); }
-
-// The whole cost history in memory, so that a year's million sale lines are
-// priced by a search in a short sorted list each, not by two index probes
-// into T_ProdCost each. It answers exactly as the look-ups of
-// SaleProfitCostSql: same text comparisons, and a change without a price
-// falls through to the next rule as IFNULL does there.
-class CostHistory {
-public:
-    ~CostHistory()
-    {
-        for (auto& item : m_changes)
-            for (Change& c : item) sqlite3_value_free(c.price);
-    }
-
-    // Nullptr when T_ProdCost cannot be read.
-    static std::unique_ptr<CostHistory> Load(sqlite3* db)
-    {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db,
-                               "SELECT ProdID,ProdItemID,ChangeDate,ID,Price FROM T_ProdCost WHERE ProdID IS NOT NULL"
-                               " AND ProdItemID IS NOT NULL AND ChangeDate IS NOT NULL",
-                               -1, &stmt, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(stmt);
-            return nullptr;
-        }
-        auto history = std::make_unique<CostHistory>();
-        std::string key;
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            Key(Text(stmt, 0), Text(stmt, 1), key);
-            bool added = false;
-            const uint32_t at = history->m_index.Add(key, added);
-            if (added) history->m_changes.emplace_back();
-            history->m_changes[at].push_back(
-                {std::string(Text(stmt, 2)), sqlite3_column_int64(stmt, 3), sqlite3_value_dup(sqlite3_column_value(stmt, 4))});
-        }
-        sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE) return nullptr;
-        for (auto& item : history->m_changes)
-            std::sort(item.begin(), item.end(), [](const Change& a, const Change& b) {
-                return a.date != b.date ? a.date < b.date : a.id < b.id;
-            });
-        return history;
-    }
-
-    // vel_cost_at(product, item, date).
-    static void CostAt(sqlite3_context* ctx, int, sqlite3_value** argv)
-    {
-        auto* self = static_cast<CostHistory*>(sqlite3_user_data(ctx));
-        for (int i = 0; i < 3; ++i)
-            if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
-                sqlite3_result_int(ctx, 0);
-                return;
-            }
-        if (sqlite3_value* price = self->Find(Text(argv[0]), Text(argv[1]), Text(argv[2])))
-            sqlite3_result_value(ctx, price);
-        else
-            sqlite3_result_int(ctx, 0);
-    }
-
-    // The price of the latest change on or before the date (the larger ID
-    // on one date), else of the first after it; nullptr for none or no
-    // price. The last answer is kept: lines come in runs of one product.
-    sqlite3_value* Find(std::string_view prod, std::string_view item, std::string_view date)
-    {
-        Key(prod, item, m_key);
-        if (m_key == m_lastKey && date == m_lastDate) return m_last;
-        m_lastKey = m_key;
-        m_lastDate = date;
-        m_last = nullptr;
-        const uint32_t found = m_index.Find(m_key);
-        if (found == TextIndex::kNone) return nullptr;
-        const std::vector<Change>& changes = m_changes[found];
-        const auto after = std::upper_bound(changes.begin(), changes.end(), date,
-                                            [](std::string_view d, const Change& c) { return d < c.date; });
-        if (after != changes.begin() && sqlite3_value_type(std::prev(after)->price) != SQLITE_NULL)
-            m_last = std::prev(after)->price;
-        else if (after != changes.end() && sqlite3_value_type(after->price) != SQLITE_NULL)
-            m_last = after->price;
-        return m_last;
-    }
-
-    static void Destroy(void* p) { delete static_cast<CostHistory*>(p); }
-
-private:
-    struct Change {
-        std::string date;
-        sqlite3_int64 id;
-        sqlite3_value* price;
-    };
-
-    // The product's length first: no text can make two pairs meet.
-    static void Key(std::string_view prod, std::string_view item, std::string& out)
-    {
-        out.clear();
-        AppendLength(out, prod.size());
-        out += prod;
-        out += item;
-    }
-
-    TextIndex m_index;
-    std::vector<std::vector<Change>> m_changes; // by the index's numbers
-    std::string m_key, m_lastKey, m_lastDate;
-    sqlite3_value* m_last = nullptr;
-};
-
-// The cost of the sale line `A` (T_SaleList) as the work table prices it:
-// the entered cost and commission when costs are entered at sale time,
-// else the cost history's answer for its product, item and date.
-CString LineCostSql()
-{
-    if (CUtil::GetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"0") == L"1") return L"(A.SaleCost + A.Bonus)";
-    sqlite3* db = CDBAdapter::GetInstance()->m_db.getHandle();
-    std::unique_ptr<CostHistory> history = db ? CostHistory::Load(db) : nullptr;
-    // The function is defined afresh for each report, replacing (and
-    // freeing) the last history; it fails while a statement runs.
-    if (history && sqlite3_create_function_v2(db, "vel_cost_at", 3, SQLITE_UTF8, history.release(),
-                                              &CostHistory::CostAt, nullptr, nullptr,
-                                              &CostHistory::Destroy) == SQLITE_OK)
-        return L"vel_cost_at(A.SaleCode,A.SaleItemID,A.SaleDate)";
-    return L"IFNULL((SELECT C.Price FROM T_ProdCost AS C WHERE C.ProdID=A.SaleCode AND C.ProdItemID=A.SaleItemID"
-           L" AND C.ChangeDate<=A.SaleDate ORDER BY C.ChangeDate DESC,C.ID DESC LIMIT 1),IFNULL("
-           L"(SELECT C.Price FROM T_ProdCost AS C WHERE C.ProdID=A.SaleCode AND C.ProdItemID=A.SaleItemID"
-           L" AND C.ChangeDate>A.SaleDate ORDER BY C.ChangeDate ASC,C.ID ASC LIMIT 1),0))";
-}
 
 // A number as the engine holds it, for sums that come out exactly as the
 // engine's own over the work table would: integer or real, or no value.
@@ -279,6 +281,145 @@ struct SqlNum {
         return Dbl(a.Real() - b.Real());
     }
 };
+
+// The whole cost history in memory, so that a year's million sale lines are
+// priced by a search in a short sorted list each, not by two index probes
+// into T_ProdCost each. It answers exactly as the look-ups of
+// SaleProfitCostSql: same text comparisons, and a change without a price
+// falls through to the next rule as IFNULL does there.
+class CostHistory {
+public:
+    static constexpr uint32_t kNone = PairIndex::kNone;
+    struct Change {
+        std::string date;
+        sqlite3_int64 id;
+        sqlite3_value* price;
+        SqlNum cost; // the price as a cost column keeps it
+    };
+
+    ~CostHistory()
+    {
+        for (Change& c : m_all) sqlite3_value_free(c.price);
+    }
+
+    // Nullptr when T_ProdCost cannot be read.
+    static std::unique_ptr<CostHistory> Load(sqlite3* db)
+    {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db,
+                               "SELECT ProdID,ProdItemID,ChangeDate,ID,Price FROM T_ProdCost WHERE ProdID IS NOT NULL"
+                               " AND ProdItemID IS NOT NULL AND ChangeDate IS NOT NULL",
+                               -1, &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return nullptr;
+        }
+        auto history = std::make_unique<CostHistory>();
+        std::vector<uint32_t> slots;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            bool added = false;
+            slots.push_back(history->m_index.Add(Text(stmt, 0), Text(stmt, 1), added));
+            sqlite3_value* price = sqlite3_value_dup(sqlite3_column_value(stmt, 4));
+            history->m_all.push_back(
+                {std::string(Text(stmt, 2)), sqlite3_column_int64(stmt, 3), price, SqlNum::Of(price).Stored()});
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE) return nullptr;
+        history->m_index.Freeze();
+        // One array of every change, each item's together and oldest first.
+        std::vector<uint32_t> order(slots.size());
+        for (uint32_t n = 0; n < order.size(); ++n) order[n] = n;
+        const std::vector<Change>& all = history->m_all;
+        std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
+            if (slots[x] != slots[y]) return slots[x] < slots[y];
+            const Change &a = all[x], &b = all[y];
+            return a.date != b.date ? a.date < b.date : a.id < b.id;
+        });
+        std::vector<Change> sorted;
+        sorted.reserve(order.size());
+        for (const uint32_t n : order) sorted.push_back(std::move(history->m_all[n]));
+        history->m_all = std::move(sorted);
+        history->m_begin.assign(history->m_index.Size() + 1, 0);
+        for (const uint32_t slot : slots) ++history->m_begin[slot + 1];
+        for (size_t n = 1; n < history->m_begin.size(); ++n) history->m_begin[n] += history->m_begin[n - 1];
+        return history;
+    }
+
+    // vel_cost_at(product, item, date).
+    static void CostAt(sqlite3_context* ctx, int, sqlite3_value** argv)
+    {
+        auto* self = static_cast<CostHistory*>(sqlite3_user_data(ctx));
+        for (int i = 0; i < 3; ++i)
+            if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+                sqlite3_result_int(ctx, 0);
+                return;
+            }
+        if (const Change* c = self->Find(Text(argv[0]), Text(argv[1]), Text(argv[2])))
+            sqlite3_result_value(ctx, c->price);
+        else
+            sqlite3_result_int(ctx, 0);
+    }
+
+    // The number of a product's item with changes; kNone for none.
+    uint32_t Slot(std::string_view prod, std::string_view item) const { return m_index.Find(prod, item); }
+    uint32_t Slots() const { return static_cast<uint32_t>(m_index.Size()); }
+
+    // The latest change of the item on or before the date (the larger ID on
+    // one date) with a price, else the first after it; nullptr for none.
+    const Change* At(uint32_t slot, std::string_view date) const
+    {
+        const auto first = m_all.begin() + m_begin[slot], last = m_all.begin() + m_begin[slot + 1];
+        const auto after =
+            std::upper_bound(first, last, date, [](std::string_view d, const Change& c) { return d < c.date; });
+        if (after != first && sqlite3_value_type(std::prev(after)->price) != SQLITE_NULL) return &*std::prev(after);
+        if (after != last && sqlite3_value_type(after->price) != SQLITE_NULL) return &*after;
+        return nullptr;
+    }
+
+    // At for the product's item. The last answer is kept: lines come in
+    // runs of one product.
+    const Change* Find(std::string_view prod, std::string_view item, std::string_view date)
+    {
+        if (m_haveLast && prod == m_lastProd && item == m_lastItem && date == m_lastDate) return m_last;
+        m_haveLast = true;
+        m_lastProd = prod;
+        m_lastItem = item;
+        m_lastDate = date;
+        const uint32_t slot = Slot(prod, item);
+        m_last = slot == kNone ? nullptr : At(slot, date);
+        return m_last;
+    }
+
+    static void Destroy(void* p) { delete static_cast<CostHistory*>(p); }
+
+private:
+    PairIndex m_index;
+    std::vector<Change> m_all;     // by item, then date and ID
+    std::vector<uint32_t> m_begin; // an item's first change in m_all
+    bool m_haveLast = false;
+    std::string m_lastProd, m_lastItem, m_lastDate;
+    const Change* m_last = nullptr;
+};
+
+// The cost of the sale line `A` (T_SaleList) as the work table prices it:
+// the entered cost and commission when costs are entered at sale time,
+// else the cost history's answer for its product, item and date.
+CString LineCostSql()
+{
+    if (CUtil::GetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"0") == L"1") return L"(A.SaleCost + A.Bonus)";
+    sqlite3* db = CDBAdapter::GetInstance()->m_db.getHandle();
+    std::unique_ptr<CostHistory> history = db ? CostHistory::Load(db) : nullptr;
+    // The function is defined afresh for each report, replacing (and
+    // freeing) the last history; it fails while a statement runs.
+    if (history && sqlite3_create_function_v2(db, "vel_cost_at", 3, SQLITE_UTF8, history.release(),
+                                              &CostHistory::CostAt, nullptr, nullptr,
+                                              &CostHistory::Destroy) == SQLITE_OK)
+        return L"vel_cost_at(A.SaleCode,A.SaleItemID,A.SaleDate)";
+    return L"IFNULL((SELECT C.Price FROM T_ProdCost AS C WHERE C.ProdID=A.SaleCode AND C.ProdItemID=A.SaleItemID"
+           L" AND C.ChangeDate<=A.SaleDate ORDER BY C.ChangeDate DESC,C.ID DESC LIMIT 1),IFNULL("
+           L"(SELECT C.Price FROM T_ProdCost AS C WHERE C.ProdID=A.SaleCode AND C.ProdItemID=A.SaleItemID"
+           L" AND C.ChangeDate>A.SaleDate ORDER BY C.ChangeDate ASC,C.ID ASC LIMIT 1),0))";
+}
 
 // SUM() as the engine adds: every value into a real, integers also into
 // an exact integer that stands as long as no real came.
@@ -368,33 +509,63 @@ struct Stmt {
 
 CString LastError(sqlite3* db) { return CString(sqlite3_errmsg(db)); }
 
+// Where a read failed: the statement and the engine's message.
+struct Failure {
+    CString sql, error;
+};
+
+bool Fail(sqlite3* db, const char* sql, Failure& failed)
+{
+    failed.sql = sql;
+    failed.error = LastError(db);
+    return false;
+}
+
+// Whether the column holds the text `last` (or no value, `lastNull`), the
+// one seen on the line before.
+bool SameText(sqlite3_stmt* stmt, int col, bool lastNull, const std::string& last)
+{
+    if (sqlite3_column_type(stmt, col) == SQLITE_NULL) return lastNull;
+    return !lastNull && Text(stmt, col) == last;
+}
+
+// By product: which group holds a product's item. Items with cost changes
+// are found through the history's numbers, the others by their texts.
+struct ItemGroups {
+    std::unique_ptr<CostHistory> history;
+    std::vector<uint32_t> slotGroup; // by history slot
+    PairIndex items;
+    std::vector<uint32_t> itemGroup; // by the number in items
+
+    uint32_t Find(std::string_view prod, std::string_view item) const
+    {
+        if (history)
+            if (const uint32_t slot = history->Slot(prod, item); slot != CostHistory::kNone) return slotGroup[slot];
+        const uint32_t n = items.Find(prod, item);
+        return n == PairIndex::kNone ? UINT32_MAX : itemGroup[n];
+    }
+};
+
 // The period's sale lines summed per customer ("CUST"), bill ("BILL") or
-// product item (any other mode) into TEMP.T_SaleProfitRows, in the order of
-// their keys. Each line counts as the work table would hold it (count
-// times copies, amount after the bill's discount, its cost), but is read
-// once and summed in memory: no year of lines is copied or sorted.
-bool SumSaleProfit(const CString& strBegin, const CString& strEnd, const CString& strMode, CString& sqlFailed,
-                   CString& error)
+// product item (any other mode), in the order of their keys. Each line
+// counts as the work table would hold it (count times copies, amount after
+// the bill's discount, its cost), but is read once and summed in memory:
+// no year of lines is copied or sorted.
+bool SumSaleLines(const CString& strBegin, const CString& strEnd, const CString& strMode,
+                  std::vector<ProfitGroup>& groups, std::vector<uint32_t>& order, ItemGroups& found, Failure& failed)
 {
     sqlite3* db = CDBAdapter::GetInstance()->m_db.getHandle();
     const bool entered = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"0") == L"1";
-    std::unique_ptr<CostHistory> history;
-    if (!entered && !(history = CostHistory::Load(db))) {
-        sqlFailed = L"SELECT ProdID,ProdItemID,ChangeDate,ID,Price FROM T_ProdCost";
-        error = LastError(db);
-        return false;
-    }
+    std::unique_ptr<CostHistory>& history = found.history;
+    if (!entered && !(history = CostHistory::Load(db)))
+        return Fail(db, "SELECT ProdID,ProdItemID,ChangeDate,ID,Price FROM T_ProdCost", failed);
     // The bills' discounts: a line without its bill has no amount.
     TextIndex bills;
     std::vector<SqlNum> discount;
     {
         const char* sql = "SELECT BillCode,DiscountRate FROM T_Sale WHERE BillCode IS NOT NULL";
         Stmt read(db, sql);
-        if (!read.p) {
-            sqlFailed = sql;
-            error = LastError(db);
-            return false;
-        }
+        if (!read.p) return Fail(db, sql, failed);
         while (sqlite3_step(read.p) == SQLITE_ROW) {
             bool added = false;
             bills.Add(Text(read.p, 0), added);
@@ -402,48 +573,82 @@ bool SumSaleProfit(const CString& strBegin, const CString& strEnd, const CString
         }
     }
     const bool byCust = strMode == L"CUST", byBill = strMode == L"BILL", byProd = !byCust && !byBill;
-    const char* sql = "SELECT SaleBillCode,CompanyName,SaleCode,SaleItemID,SaleDate,SaleContent,SaleCount,Copies,"
-                      "SaleAmount,SaleCost,Bonus FROM T_SaleList WHERE SaleDate>=? AND SaleDate<=? AND IsSystem =0";
+    // Without entered costs every column read is in the date index, so the
+    // lines come from it alone; entered costs live in the table.
+    const char* sql = entered ? "SELECT SaleBillCode,CompanyName,SaleCode,SaleItemID,SaleDate,SaleContent,SaleCount,"
+                                "Copies,SaleAmount,SaleCost,Bonus FROM T_SaleList WHERE SaleDate>=? AND SaleDate<=?"
+                                " AND IsSystem =0"
+                              : "SELECT SaleBillCode,CompanyName,SaleCode,SaleItemID,SaleDate,SaleContent,SaleCount,"
+                                "Copies,SaleAmount FROM T_SaleList WHERE SaleDate>=? AND SaleDate<=? AND IsSystem =0";
     Stmt lines(db, sql);
-    if (!lines.p) {
-        sqlFailed = sql;
-        error = LastError(db);
-        return false;
-    }
+    if (!lines.p) return Fail(db, sql, failed);
     const std::string begin = strBegin.ToUtf8(), end = strEnd.ToUtf8();
     sqlite3_bind_text(lines.p, 1, begin.data(), static_cast<int>(begin.size()), SQLITE_STATIC);
     sqlite3_bind_text(lines.p, 2, end.data(), static_cast<int>(end.size()), SQLITE_STATIC);
+    // Customers and bills come in runs of a bill's lines: their group is
+    // looked up once a run. Items are keyed by the pair of their texts.
     TextIndex groupKeys;
-    std::vector<ProfitGroup> groups;
-    // A bill's lines come one after another: its discount is looked up once.
+    PairIndex& items = found.items;
+    std::vector<uint32_t>& itemGroup = found.itemGroup;
+    std::vector<uint32_t> keyGroup; // groupKeys' numbers to groups
+    std::vector<uint32_t>& slotGroup = found.slotGroup;
+    slotGroup.assign(history ? history->Slots() : 0, CostHistory::kNone);
+    const int col1 = byCust ? 1 : byBill ? 0 : 2;
+    std::string lastKey, key;
+    bool lastKeyNull = false, haveLastKey = false;
+    uint32_t lastGroup = 0;
     std::string lastBill;
     SqlNum lastRate;
     bool haveLastBill = false;
-    std::string key;
     int rc;
     while ((rc = sqlite3_step(lines.p)) == SQLITE_ROW) {
-        auto value = [&](int col) { return SqlNum::Of(sqlite3_column_value(lines.p, col)); };
-        const int col1 = byCust ? 1 : byBill ? 0 : 2;
-        key.clear();
-        AppendKey(lines.p, col1, key);
-        if (byProd) AppendKey(lines.p, 3, key);
+        sqlite3_stmt* const st = lines.p;
+        uint32_t at = 0;
         bool added = false;
-        const uint32_t at = groupKeys.Add(key, added);
+        const bool itemKnown = sqlite3_column_type(st, 2) != SQLITE_NULL && sqlite3_column_type(st, 3) != SQLITE_NULL;
+        // The item's changes: by product also its group when it has any.
+        const uint32_t slot = history && itemKnown ? history->Slot(Text(st, 2), Text(st, 3)) : CostHistory::kNone;
+        if (byProd && slot != CostHistory::kNone) {
+            uint32_t& n = slotGroup[slot];
+            added = n == CostHistory::kNone;
+            if (added) n = static_cast<uint32_t>(groups.size());
+            at = n;
+        } else if (byProd && itemKnown) {
+            const uint32_t n = items.Add(Text(st, 2), Text(st, 3), added);
+            if (added) itemGroup.push_back(static_cast<uint32_t>(groups.size()));
+            at = itemGroup[n];
+        } else if (!byProd && haveLastKey && SameText(st, col1, lastKeyNull, lastKey)) {
+            at = lastGroup;
+        } else {
+            key.clear();
+            AppendKey(st, col1, key);
+            if (byProd) AppendKey(st, 3, key);
+            const uint32_t n = groupKeys.Add(key, added);
+            if (added) keyGroup.push_back(static_cast<uint32_t>(groups.size()));
+            at = keyGroup[n];
+            if (!byProd) {
+                haveLastKey = true;
+                lastKeyNull = sqlite3_column_type(st, col1) == SQLITE_NULL;
+                lastKey.assign(lastKeyNull ? std::string_view() : Text(st, col1));
+            }
+        }
         if (added) {
             groups.emplace_back();
-            groups.back().key1.Set(lines.p, col1);
-            if (byProd) groups.back().key2.Set(lines.p, 3);
+            ProfitGroup& g = groups.back();
+            g.key1.Set(st, col1);
+            if (byProd) g.key2.Set(st, 3);
         }
+        lastGroup = at;
         ProfitGroup& g = groups[at];
         if (byBill) {
-            g.billDate.Set(lines.p, 4);
-            g.custName.Set(lines.p, 1);
+            g.billDate.Set(st, 4);
+            g.custName.Set(st, 1);
         } else if (byProd) {
-            g.prodName.Set(lines.p, 5);
+            g.prodName.Set(st, 5);
         }
         SqlNum rate;
-        if (sqlite3_column_type(lines.p, 0) != SQLITE_NULL) {
-            const std::string_view bill = Text(lines.p, 0);
+        if (sqlite3_column_type(st, 0) != SQLITE_NULL) {
+            const std::string_view bill = Text(st, 0);
             if (!haveLastBill || bill != lastBill) {
                 const uint32_t found = bills.Find(bill);
                 lastRate = found == TextIndex::kNone ? SqlNum() : discount[found];
@@ -452,6 +657,7 @@ bool SumSaleProfit(const CString& strBegin, const CString& strEnd, const CString
             }
             rate = lastRate;
         }
+        auto value = [&](int col) { return SqlNum::Of(sqlite3_column_value(st, col)); };
         const SqlNum copies = value(7);
         const SqlNum count = (value(6) * copies).Stored();
         const SqlNum sale = (value(8) * rate * copies).Stored();
@@ -459,11 +665,10 @@ bool SumSaleProfit(const CString& strBegin, const CString& strEnd, const CString
         if (entered) {
             cost = (value(9) + value(10)).Stored();
         } else {
-            sqlite3_value* price = nullptr;
-            if (sqlite3_column_type(lines.p, 2) != SQLITE_NULL && sqlite3_column_type(lines.p, 3) != SQLITE_NULL &&
-                sqlite3_column_type(lines.p, 4) != SQLITE_NULL)
-                price = history->Find(Text(lines.p, 2), Text(lines.p, 3), Text(lines.p, 4));
-            cost = price ? SqlNum::Of(price).Stored() : SqlNum::Int(0);
+            const CostHistory::Change* change = slot != CostHistory::kNone && sqlite3_column_type(st, 4) != SQLITE_NULL
+                                                    ? history->At(slot, Text(st, 4))
+                                                    : nullptr;
+            cost = change ? change->cost : SqlNum::Int(0);
         }
         const SqlNum costAmount = cost * count;
         g.count.Add(count);
@@ -471,20 +676,122 @@ bool SumSaleProfit(const CString& strBegin, const CString& strEnd, const CString
         g.cost.Add(costAmount);
         g.profit.Add(sale - costAmount);
     }
-    if (rc != SQLITE_DONE) {
-        sqlFailed = sql;
-        error = LastError(db);
+    if (rc != SQLITE_DONE) return Fail(db, sql, failed);
+    order.resize(groups.size());
+    for (uint32_t n = 0; n < order.size(); ++n) order[n] = n;
+    std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
+        const ProfitGroup &a = groups[x], &b = groups[y];
+        if (a.key1 < b.key1) return true;
+        if (b.key1 < a.key1) return false;
+        return a.key2 < b.key2;
+    });
+    return true;
+}
+
+// A sum as the engine would have stored it in a column without type.
+SqlNum Stored(const SqlSum& sum)
+{
+    if (!sum.any) return {};
+    return sum.approx ? SqlNum::Dbl(sum.r) : SqlNum::Int(sum.i);
+}
+
+double Real(const SqlNum& v) { return v.null ? 0.0 : v.Real(); }
+
+// "ORDER BY x DESC" of numbers: no value last, integers and reals by value.
+bool Greater(const SqlNum& a, const SqlNum& b)
+{
+    if (a.null || b.null) return !a.null && b.null;
+    if (a.isInt && b.isInt) return a.i > b.i;
+    return static_cast<long double>(a.isInt ? a.i : 0) + (a.isInt ? 0 : a.r) >
+           static_cast<long double>(b.isInt ? b.i : 0) + (b.isInt ? 0 : b.r);
+}
+
+// What the rows by product or category take from the product view and the
+// categories, read once, as the report's joins meet them. A missing text
+// reads as an empty one: it shows empty and no keyword matches either.
+struct ProductJoin {
+    // A group's view rows, in reading order: the first, then each's next.
+    std::vector<uint32_t> first; // by group
+    std::vector<uint32_t> next;  // by view row
+    std::vector<uint32_t> type;  // by view row: its category id's number, or kNone
+    // By product, of the group's last view row: code, SKU and unit.
+    struct Facts {
+        std::string code, sku, unit;
+    };
+    std::vector<Facts> facts; // by group
+    // Category ids (of categories and of view rows) numbered; a category's
+    // rows, last read first, as the join meets them.
+    TextIndex typeIds;
+    std::vector<uint32_t> typeFirst, typeNext;
+    struct Category {
+        std::string name, fullName;
+    };
+    std::vector<Category> categories;
+
+    uint32_t TypeNumber(sqlite3_stmt* stmt, int col)
+    {
+        if (sqlite3_column_type(stmt, col) == SQLITE_NULL) return TextIndex::kNone;
+        bool added = false;
+        const uint32_t n = typeIds.Add(Text(stmt, col), added);
+        if (added) typeFirst.push_back(UINT32_MAX);
+        return n;
+    }
+
+    bool Read(sqlite3* db, const ItemGroups& groups, size_t groupCount, bool byProd, Failure& failed)
+    {
+        {
+            const char* sql = "SELECT ProdTypeID,ProdTypeName,Remark FROM T_ProdType WHERE ProdTypeID IS NOT NULL";
+            Stmt read(db, sql);
+            if (!read.p) return Fail(db, sql, failed);
+            int rc;
+            while ((rc = sqlite3_step(read.p)) == SQLITE_ROW) {
+                const uint32_t n = TypeNumber(read.p, 0);
+                categories.push_back({std::string(Text(read.p, 1)), std::string(Text(read.p, 2))});
+                typeNext.push_back(typeFirst[n]);
+                typeFirst[n] = static_cast<uint32_t>(categories.size() - 1);
+            }
+            if (rc != SQLITE_DONE) return Fail(db, sql, failed);
+        }
+        first.assign(groupCount, UINT32_MAX);
+        if (byProd) facts.resize(groupCount);
+        std::vector<uint32_t> last(groupCount, UINT32_MAX);
+        const char* sql = "SELECT ProdID,ProdItemID,ProdCode,SKUVal,UnitName,TypeID FROM V_PRODLISTEX";
+        Stmt read(db, sql);
+        if (!read.p) return Fail(db, sql, failed);
+        int rc;
+        while ((rc = sqlite3_step(read.p)) == SQLITE_ROW) {
+            // Only items sold in the period matter; no line's item is missing.
+            if (sqlite3_column_type(read.p, 0) == SQLITE_NULL || sqlite3_column_type(read.p, 1) == SQLITE_NULL)
+                continue;
+            const uint32_t g = groups.Find(Text(read.p, 0), Text(read.p, 1));
+            if (g == UINT32_MAX) continue;
+            const auto row = static_cast<uint32_t>(next.size());
+            next.push_back(UINT32_MAX);
+            type.push_back(TypeNumber(read.p, 5));
+            (last[g] == UINT32_MAX ? first[g] : next[last[g]]) = row;
+            last[g] = row;
+            if (byProd) facts[g] = {std::string(Text(read.p, 2)), std::string(Text(read.p, 3)), std::string(Text(read.p, 4))};
+        }
+        return rc == SQLITE_DONE || Fail(db, sql, failed);
+    }
+};
+
+// The groups of SumSaleLines put in TEMP.T_SaleProfitRows, in the order of
+// their keys, for the statement that shows or exports them.
+bool SumSaleProfit(const CString& strBegin, const CString& strEnd, const CString& strMode, CString& sqlFailed,
+                   CString& error)
+{
+    sqlite3* db = CDBAdapter::GetInstance()->m_db.getHandle();
+    std::vector<ProfitGroup> groups;
+    std::vector<uint32_t> ordered;
+    ItemGroups found;
+    Failure failed;
+    if (!SumSaleLines(strBegin, strEnd, strMode, groups, ordered, found, failed)) {
+        sqlFailed = failed.sql;
+        error = failed.error;
         return false;
     }
-    std::vector<const ProfitGroup*> ordered;
-    ordered.reserve(groups.size());
-    for (const ProfitGroup& g : groups) ordered.push_back(&g);
-    std::sort(ordered.begin(), ordered.end(), [](const ProfitGroup* a, const ProfitGroup* b) {
-        if (a->key1 < b->key1) return true;
-        if (b->key1 < a->key1) return false;
-        return a->key2 < b->key2;
-    });
-
+    const bool byCust = strMode == L"CUST", byBill = strMode == L"BILL";
     const char* const prepare[] = {
         ("CREATE TEMP TABLE IF NOT EXISTS T_SaleProfitRows(BillDate,BillCode,CustName,ProdName,ProdID,ProdItemID,"
          "ProdCount,SaleAmount,CostAmount,Profit)"),
@@ -501,7 +808,7 @@ bool SumSaleProfit(const CString& strBegin, const CString& strEnd, const CString
         Stmt insert(db, ins);
         ok = insert.p != nullptr;
         for (size_t n = 0; ok && n < ordered.size(); ++n) {
-            const ProfitGroup& g = *ordered[n];
+            const ProfitGroup& g = groups[ordered[n]];
             sqlite3_reset(insert.p);
             sqlite3_clear_bindings(insert.p);
             if (byBill) {
@@ -593,6 +900,162 @@ double CRptCenterBLL::GetCostPriceAtDate(const CString& strProdID, const CString
         if (!q.eof()) return q.getFloatField(0, 0.0);
     }
     return 0;
+}
+
+std::vector<CRptCenterBLL::SaleProfitRow> CRptCenterBLL::GetSaleProfitRows(const CString& strBegin,
+                                                                           const CString& strEnd,
+                                                                           const CString& strMode, CString strKeyword)
+{
+    std::vector<ProfitGroup> groups;
+    std::vector<uint32_t> ordered;
+    ItemGroups found;
+    Failure failed;
+    sqlite3* db = CDBAdapter::GetInstance()->m_db.getHandle();
+    if (!SumSaleLines(strBegin, strEnd, strMode, groups, ordered, found, failed)) {
+        LogFailure(failed.sql, failed.error);
+        return {};
+    }
+    CUtil::GetSafeString(strKeyword);
+    const std::string pattern = strKeyword.IsEmpty() ? std::string() : "%" + strKeyword.ToUtf8() + "%";
+    // As LIKE: no value never matches.
+    auto like = [&](const std::string& t) { return sqlite3_strlike(pattern.c_str(), t.c_str(), 0) == 0; };
+    std::vector<SaleProfitRow> rows;
+    std::vector<SqlNum> sales; // the rows' amounts as the engine orders them
+    auto add = [&](SaleProfitRow row, const SqlNum& count, const SqlNum& sale, const SqlNum& cost,
+                   const SqlNum& profit) {
+        row.count = Real(count);
+        row.sale = Real(sale);
+        row.cost = Real(cost);
+        row.profit = Real(profit);
+        rows.push_back(std::move(row));
+        sales.push_back(sale);
+    };
+    const bool byCust = strMode == L"CUST", byBill = strMode == L"BILL";
+    if (byCust || byBill) {
+        for (const uint32_t n : ordered) {
+            const ProfitGroup& g = groups[n];
+            if (!pattern.empty() && (g.key1.null || !like(g.key1.text))) continue;
+            SaleProfitRow row;
+            if (byBill)
+                row.SetTexts({{SaleProfitRow::BillDate, g.billDate.text},
+                              {SaleProfitRow::BillCode, g.key1.text},
+                              {SaleProfitRow::CustName, g.custName.text}});
+            else
+                row.SetTexts({{SaleProfitRow::CustName, g.key1.text}});
+            add(std::move(row), Stored(g.count), Stored(g.sale), Stored(g.cost), Stored(g.profit));
+        }
+    } else {
+        const bool byProd = strMode == L"PROD";
+        ProductJoin join;
+        if (!join.Read(db, found, groups.size(), byProd, failed)) {
+            LogFailure(failed.sql, failed.error);
+            return {};
+        }
+        found = ItemGroups();
+        // A group once per view row of its item and category row of that
+        // one's category (or once, without either), as the joins meet them.
+        auto combos = [&](uint32_t group, auto&& f) {
+            for (uint32_t v = join.first[group];; v = join.next[v]) {
+                const uint32_t type = v == UINT32_MAX ? TextIndex::kNone : join.type[v];
+                for (uint32_t t = type == TextIndex::kNone ? UINT32_MAX : join.typeFirst[type];;
+                     t = join.typeNext[t]) {
+                    f(type, t);
+                    if (t == UINT32_MAX || join.typeNext[t] == UINT32_MAX) break;
+                }
+                if (v == UINT32_MAX || join.next[v] == UINT32_MAX) break;
+            }
+        };
+        static const ProductJoin::Category kNoCategory;
+        auto category = [&](uint32_t t) -> const ProductJoin::Category& {
+            return t == UINT32_MAX ? kNoCategory : join.categories[t];
+        };
+        if (byProd) {
+            // One row per group, in the order of their keys.
+            for (const uint32_t n : ordered) {
+                const ProfitGroup& g = groups[n];
+                SqlSum count, sale, cost, profit;
+                uint32_t lastType = UINT32_MAX;
+                combos(n, [&](uint32_t, uint32_t t) {
+                    count.Add(Stored(g.count));
+                    sale.Add(Stored(g.sale));
+                    cost.Add(Stored(g.cost));
+                    profit.Add(Stored(g.profit));
+                    lastType = t; // columns outside the grouping show the last row's
+                });
+                static const ProductJoin::Facts kNoFacts;
+                const ProductJoin::Facts& f = join.first[n] == UINT32_MAX ? kNoFacts : join.facts[n];
+                if (!pattern.empty() && !like(f.code) && (g.prodName.null || !like(g.prodName.text)) && !like(f.sku))
+                    continue;
+                SaleProfitRow row;
+                row.SetTexts({{SaleProfitRow::ProdName, g.prodName.text},
+                              {SaleProfitRow::ProdCode, f.code},
+                              {SaleProfitRow::SKUVal, f.sku},
+                              {SaleProfitRow::UnitName, f.unit},
+                              {SaleProfitRow::TypeFullName, category(lastType).fullName}});
+                add(std::move(row), Stored(count), Stored(sale), Stored(cost), Stored(profit));
+            }
+        } else {
+            // Per category id of the view: the items it lists first, then
+            // the others under no id, each in the order of their keys.
+            struct Regroup {
+                uint32_t type = TextIndex::kNone, lastCategory = UINT32_MAX;
+                SqlSum count, sale, cost, profit;
+            };
+            std::vector<Regroup> regroups;
+            std::vector<uint32_t> regroupOf(join.typeIds.Size() + 1, UINT32_MAX); // by type number, none last
+            for (int pass = 0; pass < 2; ++pass)
+                for (const uint32_t n : ordered) {
+                    if ((join.first[n] != UINT32_MAX) != (pass == 0)) continue;
+                    const ProfitGroup& g = groups[n];
+                    combos(n, [&](uint32_t type, uint32_t t) {
+                        uint32_t& at = regroupOf[type == TextIndex::kNone ? join.typeIds.Size() : type];
+                        if (at == UINT32_MAX) {
+                            at = static_cast<uint32_t>(regroups.size());
+                            regroups.push_back({type});
+                        }
+                        Regroup& r = regroups[at];
+                        r.lastCategory = t;
+                        r.count.Add(Stored(g.count));
+                        r.sale.Add(Stored(g.sale));
+                        r.cost.Add(Stored(g.cost));
+                        r.profit.Add(Stored(g.profit));
+                    });
+                }
+            // In the order of the category ids, no id first.
+            std::stable_sort(regroups.begin(), regroups.end(), [&](const Regroup& a, const Regroup& b) {
+                if (a.type == TextIndex::kNone || b.type == TextIndex::kNone)
+                    return a.type == TextIndex::kNone && b.type != TextIndex::kNone;
+                return join.typeIds.Text(a.type) < join.typeIds.Text(b.type);
+            });
+            for (const Regroup& r : regroups) {
+                const ProductJoin::Category& c = category(r.lastCategory);
+                if (!pattern.empty() && !like(c.name) && !like(c.fullName)) continue;
+                SaleProfitRow row;
+                row.SetTexts({{SaleProfitRow::TypeFullName, c.fullName}});
+                add(std::move(row), Stored(r.count), Stored(r.sale), Stored(r.cost), Stored(r.profit));
+            }
+        }
+    }
+    std::vector<ProfitGroup>().swap(groups);
+    // ORDER BY SaleAmount DESC, equal amounts kept in the order above; the
+    // rows are moved into place, not copied.
+    std::vector<uint32_t> order(rows.size());
+    for (uint32_t n = 0; n < order.size(); ++n) order[n] = n;
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return Greater(sales[a], sales[b]); });
+    for (uint32_t start = 0; start < order.size(); ++start) {
+        if (order[start] == start || order[start] == UINT32_MAX) continue;
+        SaleProfitRow held = std::move(rows[start]);
+        uint32_t at = start;
+        while (order[at] != start) {
+            const uint32_t from = order[at];
+            rows[at] = std::move(rows[from]);
+            order[at] = UINT32_MAX;
+            at = from;
+        }
+        rows[at] = std::move(held);
+        order[at] = UINT32_MAX;
+    }
+    return rows;
 }
 
 CppSQLite3Query CRptCenterBLL::GetSaleProfitList(const CString& strBegin, const CString& strEnd,

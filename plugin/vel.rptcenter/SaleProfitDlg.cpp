@@ -138,64 +138,62 @@ void CSaleProfitDlg::OnBnClickedQuery()
 {
     if (!CRptCenterBLL::BeginCommand(this, L"010001", false)) return;
     CRptWaitCursor wait;
+    // The rows shown go first: a year's hundred thousand new ones take their memory.
+    CVelListRowReuse reuse;
     m_list.DeleteAllItems();
     m_list.ClearSumList();
-    const int countDot = CUtil::GetCountDecimalDot(), priceDot = CUtil::GetPriceDecimalDot();
+    std::vector<CRptCenterBLL::SaleProfitRow>().swap(m_rows);
+    m_rows = CRptCenterBLL::GetSaleProfitRows(DayText(m_from), DayText(m_to), m_strMode, KeywordText());
     double count = 0, sale = 0, cost = 0, profit = 0;
-    std::vector<CVelListRow> rows;
-    CppSQLite3Query q = CRptCenterBLL::GetSaleProfitList(DayText(m_from), DayText(m_to), m_strMode, KeywordText());
-    try {
-        if (!q.isNull()) {
-            const int fDate = q.fieldIndex(L"BillDate"), fBill = q.fieldIndex(L"BillCode"),
-                      fCust = q.fieldIndex(L"CustName"), fName = q.fieldIndex(L"ProdName"),
-                      fCode = q.fieldIndex(L"ProdCode"), fSku = q.fieldIndex(L"SKUVal"),
-                      fType = q.fieldIndex(L"ProdTypeFullName"), fCount = q.fieldIndex(L"ProdCount"),
-                      fUnit = q.fieldIndex(L"UnitName"), fSale = q.fieldIndex(L"SaleAmount"),
-                      fCost = q.fieldIndex(L"CostAmount"), fProfit = q.fieldIndex(L"Profit");
-            const COLORREF text = RGB(60, 60, 60), back = RGB(255, 255, 255);
-            CString no, cell;
-            for (int n = 0; !q.eof(); q.nextRow(), ++n) {
-                CVelListCtrlData row(COL_ALL);
-                no.Format(L"%d", n + 1);
-                row.InsertItem(0, no, text, back);
-                row.SetItemText(0, COL_NO, no, text, back);
-                row.SetItemText(0, COL_DATE, q.getStringField(fDate, L""), text, back);
-                row.SetItemText(0, COL_BILL, q.getStringField(fBill, L""), text, back);
-                row.SetItemText(0, COL_CUST, q.getStringField(fCust, L""), text, back);
-                row.SetItemText(0, COL_NAME, q.getStringField(fName, L""), text, back);
-                const CString code = q.getStringField(fCode, L""), sku = q.getStringField(fSku, L"");
-                row.SetItemText(0, COL_PROP, sku.IsEmpty() ? code : CUtil::GetProdSKUValSpeed(sku) + L" " + code, text,
-                                back);
-                row.SetColSpan(0, COL_NAME, COL_PROP);
-                row.SetItemText(0, COL_CODE, code, text, back);
-                row.SetItemText(0, COL_TYPE, q.getStringField(fType, L""), text, back);
-                const double c = q.getFloatField(fCount, 0), s = q.getFloatField(fSale, 0),
-                             k = q.getFloatField(fCost, 0), p = q.getFloatField(fProfit, 0);
-                row.SetItemText(0, COL_COUNT, CUtil::GetFormatString(c, countDot), text, back);
-                row.SetItemText(0, COL_UNIT, q.getStringField(fUnit, L""), text, back);
-                cell.Format(L"%0.2lf", s);
-                row.SetItemText(0, COL_SALE, cell, text, back);
-                cell.Format(L"%0.2lf", k);
-                row.SetItemText(0, COL_COST, cell, text, back);
-                row.SetItemText(0, COL_PROFIT, CUtil::GetFormatString(p, priceDot), text, back);
-                row.SetItemText(0, COL_MARGIN, Margin(p, s), text, back);
-                rows.push_back(row.GetData());
-                count += c;
-                sale += s;
-                cost += k;
-                profit += p;
-            }
-        }
-    } catch (CppSQLite3Exception&) {
-        // The rows read so far are shown.
+    for (const CRptCenterBLL::SaleProfitRow& r : m_rows) {
+        count += r.count;
+        sale += r.sale;
+        cost += r.cost;
+        profit += r.profit;
     }
-    m_list.SetAllItems(std::move(rows));
+    // A year's rows by product are made only as they are shown.
+    m_list.SetRowSource(static_cast<int>(m_rows.size()), [this](int i) { return MakeRow(i); });
+    const int countDot = CUtil::GetCountDecimalDot();
     CString saleText;
     saleText.Format(L"%.02lf", sale);
     SetTotals({{COL_COUNT, CUtil::GetFormatString(count, countDot), COL_UNIT},
                {COL_SALE, saleText},
                {COL_COST, CUtil::GetFormatString(cost, 2)},
                {COL_PROFIT, CUtil::GetFormatString(profit, 2)}});
+}
+
+namespace {
+using Row = CRptCenterBLL::SaleProfitRow;
+CString Text(const Row& r, Row::Field f) { return CString(std::string(r.Text(f))); }
+} // namespace
+
+CVelListRow CSaleProfitDlg::MakeRow(int index) const
+{
+    const CRptCenterBLL::SaleProfitRow& r = m_rows[static_cast<size_t>(index)];
+    const COLORREF text = RGB(60, 60, 60), back = RGB(255, 255, 255);
+    CVelListCtrlData row(COL_ALL);
+    CString no, cell;
+    no.Format(L"%d", index + 1);
+    row.InsertItem(0, no, text, back);
+    row.SetItemText(0, COL_NO, no, text, back);
+    row.SetItemText(0, COL_DATE, Text(r, Row::BillDate), text, back);
+    row.SetItemText(0, COL_BILL, Text(r, Row::BillCode), text, back);
+    row.SetItemText(0, COL_CUST, Text(r, Row::CustName), text, back);
+    row.SetItemText(0, COL_NAME, Text(r, Row::ProdName), text, back);
+    const CString code = Text(r, Row::ProdCode), sku = Text(r, Row::SKUVal);
+    row.SetItemText(0, COL_PROP, sku.IsEmpty() ? code : CUtil::GetProdSKUValSpeed(sku) + L" " + code, text, back);
+    row.SetColSpan(0, COL_NAME, COL_PROP);
+    row.SetItemText(0, COL_CODE, code, text, back);
+    row.SetItemText(0, COL_TYPE, Text(r, Row::TypeFullName), text, back);
+    row.SetItemText(0, COL_COUNT, CUtil::GetFormatString(r.count, CUtil::GetCountDecimalDot()), text, back);
+    row.SetItemText(0, COL_UNIT, Text(r, Row::UnitName), text, back);
+    cell.Format(L"%0.2lf", r.sale);
+    row.SetItemText(0, COL_SALE, cell, text, back);
+    cell.Format(L"%0.2lf", r.cost);
+    row.SetItemText(0, COL_COST, cell, text, back);
+    row.SetItemText(0, COL_PROFIT, CUtil::GetFormatString(r.profit, CUtil::GetPriceDecimalDot()), text, back);
+    row.SetItemText(0, COL_MARGIN, Margin(r.profit, r.sale), text, back);
+    return row.GetData();
 }
 
 void CSaleProfitDlg::Export()

@@ -2,6 +2,7 @@
 // a date range, by customer, sale bill, product or product category.
 #pragma once
 
+#include "RptCenterBLL.h"
 #include "RptRangePage.h"
 #include "VelEdit.h"
 #include "VelSelectWnd.h"
@@ -33,8 +34,10 @@ protected:
 private:
     LRESULT OnModeSelected(WPARAM wParam, LPARAM lParam);
     CString KeywordText() const;
+    CVelListRow MakeRow(int index) const;
 
     CString m_strMode = L"CUST";
+    std::vector<CRptCenterBLL::SaleProfitRow> m_rows; // the list's, made into list rows when shown
     std::vector<Column> m_columns;
     CVelStatic m_lblMode, m_lblKey, m_lblFields;
     CVelSelectWnd m_selMode;

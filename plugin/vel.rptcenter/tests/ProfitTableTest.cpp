@@ -271,5 +271,78 @@ TEST_F(ProfitTableTest, TheProfitReportGroupsEachWayAndFiltersByKeyword)
     }
 }
 
+// The rows the page shows, made in memory, are the report statement's rows
+// in its order, down to the cases a sum in memory could get wrong: ids of
+// digits that differ only in leading zeros, a product the view lists twice
+// (its category has two rows), one it no longer lists, a line without its
+// bill or item, two cost changes on one date, equal amounts, and keywords
+// with LIKE's wildcard and case.
+TEST_F(ProfitTableTest, TheRowsMadeInMemoryAreTheStatementsRows)
+{
+    AddType(db(), L"T3", L"杂货", L"杂货");
+    AddType(db(), L"T3", L"杂货二", L"杂货->二");
+    AddProduct(db(), L"0042", L"C42a", L"零零四二", L"T3");
+    AddProduct(db(), L"42", L"C42b", L"四二");
+    AddCost(db(), L"0042", L"", L"2024-01-01", 7);
+    AddCost(db(), L"42", L"", L"2024-01-01", 3);
+    AddCost(db(), L"P1", L"", L"2024-05-04", 6);
+    AddCost(db(), L"P1", L"", L"2024-05-04", 8); // the larger ID holds that day
+    AddCost(db(), L"P2", L"I1", L"2024-05-10", 25.5);
+    AddSale(db(), {L"K1", L"2024-05-03", L"顾客甲", L"P1", L"", 3, 10, 30, 0.9, 2});
+    AddSale(db(), {L"K1", L"2024-05-03", L"顾客甲", L"0042", L"", 1, 20, 20, 0.9, 2});
+    AddSale(db(), {L"K2", L"2024-05-04", L"顾客乙", L"P1", L"", 2.5, 10, 25});
+    AddSale(db(), {L"K2", L"2024-05-04", L"顾客乙", L"42", L"", 4, 5, 20});
+    AddSale(db(), {L"K3", L"2024-05-05", L"顾客丙", L"P2", L"I1", 1, 45, 45});
+    AddSale(db(), {L"K3", L"2024-05-05", L"顾客丙", L"P9", L"", 2, 10, 20});
+    AddSale(db(), {L"K4", L"2024-05-06", L"A_b", L"P2", L"", 1, 45, 45});
+    AddSale(db(), {L"K5", L"2024-05-06", L"顾客丁", L"42", L"", 1, 25, 25});
+    // A line whose bill is gone and one without item.
+    Exec(L"INSERT INTO T_SaleList(SaleBillCode,CompanyCode,CompanyName,SaleCode,SaleItemID,SaleContent,SaleDate,"
+         L"SaleCount,SaleAmount,Copies,IsSystem) VALUES('GONE','x','顾客戊','P1','','绿茶','2024-05-07',1,10,1,0),"
+         L"('K5','x','顾客丁','P2',NULL,'衬衫','2024-05-07',1,12.25,1,0)");
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"0");
+
+    const wchar_t* const modes[] = {L"CUST", L"BILL", L"PROD", L"PRODTYPE"};
+    const wchar_t* const keywords[] = {L"", L"乙", L"a_B", L"c42", L"杂货", L"K", L"无此"};
+    int compared = 0;
+    for (const wchar_t* mode : modes)
+        for (const wchar_t* keyword : keywords) {
+            const std::vector<CRptCenterBLL::SaleProfitRow> rows =
+                CRptCenterBLL::GetSaleProfitRows(L"2024-05-01", L"2024-05-31", mode, keyword);
+            CppSQLite3Query q = CRptCenterBLL::GetSaleProfitList(L"2024-05-01", L"2024-05-31", mode, keyword);
+            size_t n = 0;
+            for (; !q.eof(); q.nextRow(), ++n) {
+                ASSERT_LT(n, rows.size()) << mode << " " << keyword;
+                const CRptCenterBLL::SaleProfitRow& r = rows[n];
+                auto text = [&](const wchar_t* f) { return CString(q.getStringField(f, L"")).ToUtf8(); };
+                EXPECT_EQ(text(L"BillDate"), r.Text(CRptCenterBLL::SaleProfitRow::BillDate));
+                EXPECT_EQ(text(L"BillCode"), r.Text(CRptCenterBLL::SaleProfitRow::BillCode));
+                EXPECT_EQ(text(L"CustName"), r.Text(CRptCenterBLL::SaleProfitRow::CustName));
+                EXPECT_EQ(text(L"ProdName"), r.Text(CRptCenterBLL::SaleProfitRow::ProdName));
+                EXPECT_EQ(text(L"ProdCode"), r.Text(CRptCenterBLL::SaleProfitRow::ProdCode));
+                EXPECT_EQ(text(L"SKUVal"), r.Text(CRptCenterBLL::SaleProfitRow::SKUVal));
+                EXPECT_EQ(text(L"UnitName"), r.Text(CRptCenterBLL::SaleProfitRow::UnitName));
+                EXPECT_EQ(text(L"ProdTypeFullName"), r.Text(CRptCenterBLL::SaleProfitRow::TypeFullName)) << mode << " " << keyword << " row " << n;
+                EXPECT_EQ(q.getFloatField(L"ProdCount", 0), r.count) << mode << " " << keyword << " row " << n;
+                EXPECT_EQ(q.getFloatField(L"SaleAmount", 0), r.sale) << mode << " " << keyword << " row " << n;
+                EXPECT_EQ(q.getFloatField(L"CostAmount", 0), r.cost) << mode << " " << keyword << " row " << n;
+                EXPECT_EQ(q.getFloatField(L"Profit", 0), r.profit) << mode << " " << keyword << " row " << n;
+                ++compared;
+            }
+            EXPECT_EQ(n, rows.size()) << mode << " " << keyword;
+        }
+    EXPECT_GT(compared, 30);
+    // The two digit ids stay two products at their own costs.
+    const std::vector<CRptCenterBLL::SaleProfitRow> prod =
+        CRptCenterBLL::GetSaleProfitRows(L"2024-05-01", L"2024-05-31", L"PROD", L"C42");
+    ASSERT_EQ(2u, prod.size());
+    // The view lists 0042 once per row of its category, and the report meets
+    // each of those once per row again: four times 2 x 7.
+    EXPECT_EQ("C42a", prod[0].Text(CRptCenterBLL::SaleProfitRow::ProdCode));
+    EXPECT_DOUBLE_EQ(56, prod[0].cost);
+    EXPECT_EQ("C42b", prod[1].Text(CRptCenterBLL::SaleProfitRow::ProdCode));
+    EXPECT_DOUBLE_EQ(15, prod[1].cost);
+}
+
 } // namespace
 } // namespace vel::testing
