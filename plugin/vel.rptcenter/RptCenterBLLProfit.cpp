@@ -7,6 +7,8 @@
 #include "SuperLog.h"
 #include "Util.h"
 
+#include <absl/container/flat_hash_map.h>
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -141,7 +143,7 @@ public:
         for (auto it = m_ids.begin(); it != m_ids.end();)
             if (Dense& d = m_dense[it->first.a]; it->first.b == 0 && d.lengths == kNoLengths) {
                 d = {it->first.lengths, it->second};
-                it = m_ids.erase(it);
+                m_ids.erase(it++);
             } else {
                 ++it;
             }
@@ -210,8 +212,8 @@ private:
             return std::string_view(x.a) == std::string_view(y.a) && std::string_view(x.b) == std::string_view(y.b);
         }
     };
-    std::unordered_map<IdKey, uint32_t, IdHash> m_ids;
-    std::unordered_map<Key, uint32_t, Hash, Equal> m_texts;
+    absl::flat_hash_map<IdKey, uint32_t, IdHash> m_ids;
+    absl::flat_hash_map<Key, uint32_t, Hash, Equal> m_texts;
     uint32_t m_count = 0;
 };
 
