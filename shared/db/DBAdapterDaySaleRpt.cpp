@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -52,6 +53,7 @@ public:
     bool IsNull(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_NULL; }
     long long Int(int col) const { return sqlite3_column_int64(m_stmt, col); }
     double Real(int col) const { return sqlite3_column_double(m_stmt, col); }
+    sqlite3_stmt* Handle() const { return m_stmt; }
     // The bytes of a value that is not NULL (check IsNull first).
     std::string_view Bytes(int col) const
     {
@@ -71,9 +73,10 @@ private:
 // that the look-ups below use it.
 #define DAYRPT_CARD_LINE(alias) L"(IFNULL(" alias L".ProdSNOFlag,0) & 1792)<>0"
 
-// The money of the period in one statement, so that the bills are read
-// once: part 0 the project income (cash, POS), part 1 the card money, part
-// 2 the card money per card name.
+// The card money of the period in one statement: part 1 the card money,
+// part 2 the card money per card name, part 3 the project share of each
+// bill that sells a card and a product (the other bills' money is summed
+// from the bills already read, see DaySales::ProjectIncome).
 //
 // K: the period's bills that sell a card, with their line total, line count
 // and card lines; only these are read line by line (through the card-line
@@ -81,8 +84,7 @@ private:
 // card share of its lines' amounts (discounted already), by line count when
 // the lines have no amount. A bill's receipts are split by it, so a bill
 // that sells both products and cards counts its money once: the card part
-// under the cards, the rest as project income. P: the bills with a product
-// line and their project share (1 for a bill without card lines).
+// under the cards, the rest as project income.
 // M: each receipt of a card operation of the period (a payment counts
 // negative; rows without a receipt have account 0) and each receipt of a
 // bill of K, its card part per card name.
@@ -94,23 +96,18 @@ const wchar_t kMoney[] =
     L"W AS MATERIALIZED (SELECT K.BillCode AS BillCode,IFNULL(L.SaleContent,'') AS Name,SUM(CASE WHEN K.Total<>0 "
     L"THEN 1.0*L.SaleAmount/K.Total ELSE 1.0/K.Lines END) AS Share FROM K INNER JOIN T_SaleList L ON "
     L"L.SaleID=K.SaleID WHERE " DAYRPT_CARD_LINE(L"L") L" GROUP BY K.BillCode,Name),"
-    L"P AS (SELECT S.BillCode AS BillCode,1 AS Share FROM T_Sale S WHERE S.BillDate BETWEEN ?1 AND ?2 AND "
-    L"S.SaleID NOT IN (SELECT SaleID FROM K) AND EXISTS (SELECT 1 FROM T_SaleList L WHERE L.SaleID=S.SaleID) "
-    L"UNION ALL SELECT K.BillCode,1-IFNULL((SELECT SUM(W.Share) FROM W WHERE W.BillCode=K.BillCode),0) FROM K "
-    L"WHERE K.Lines>K.CardLines),"
     L"M AS MATERIALIZED (SELECT R.BillCode AS BillCode,IFNULL(V.CardName,'') AS Name,IFNULL(R.AccountID,0) AS "
     L"AccountID,CASE WHEN R.BillType=6 THEN -IFNULL(R.RecAmount,0) ELSE IFNULL(R.RecAmount,0) END AS Amount "
     L"FROM T_VipCardOptList O LEFT JOIN T_VipCard V ON V.CardID=O.CardID LEFT JOIN T_Receipts R ON R.BillCode=O.OptID "
     L"WHERE IFNULL(O.IsDelete,0)=0 AND O.OptDate BETWEEN ?1 AND ?2 "
     L"UNION ALL SELECT R.BillCode,W.Name,IFNULL(R.AccountID,0),IFNULL(R.RecAmount,0)*W.Share "
     L"FROM W INNER JOIN T_Receipts R ON R.BillCode=W.BillCode) "
-    L"SELECT 0 AS Part,'' AS Name,IFNULL(SUM(CASE WHEN R.AccountID=1 THEN R.RecAmount*P.Share ELSE 0 END),0),"
-    L"IFNULL(SUM(CASE WHEN R.AccountID>1 THEN R.RecAmount*P.Share ELSE 0 END),0) FROM P INNER JOIN T_Receipts R ON "
-    L"R.BillCode=P.BillCode "
-    L"UNION ALL SELECT 1,'',IFNULL(SUM(CASE WHEN AccountID=1 THEN Amount ELSE 0 END),0),"
+    L"SELECT 1 AS Part,'' AS Name,IFNULL(SUM(CASE WHEN AccountID=1 THEN Amount ELSE 0 END),0),"
     L"IFNULL(SUM(CASE WHEN AccountID>1 THEN Amount ELSE 0 END),0) FROM M "
     L"UNION ALL SELECT 2,Name,SUM(CASE WHEN AccountID=1 THEN Amount ELSE 0 END),"
-    L"SUM(CASE WHEN AccountID>1 THEN Amount ELSE 0 END) FROM M GROUP BY Name ORDER BY 1,2";
+    L"SUM(CASE WHEN AccountID>1 THEN Amount ELSE 0 END) FROM M GROUP BY Name "
+    L"UNION ALL SELECT 3,'',K.SaleID,1-IFNULL((SELECT SUM(W.Share) FROM W WHERE W.BillCode=K.BillCode),0) FROM K "
+    L"WHERE K.Lines>K.CardLines ORDER BY 1,2";
 
 // Sums per product and item, found by the bytes of both. Open addressing
 // over a flat table: a year's million look-ups, spread over a hundred
@@ -118,12 +115,12 @@ const wchar_t kMoney[] =
 // first and the places fetched ahead of the comparisons.
 class ProductSums {
 public:
+    // Two to a cache line.
     struct Entry {
         uint64_t hash = 0;
         size_t at = 0; // product then item in m_bytes
         uint32_t codeLen = 0, itemLen = 0;
         double amount = 0;
-        std::vector<uint32_t> types; // numbers of ProductTypeSums' type names
     };
 
     static uint64_t Hash(std::string_view code, std::string_view item)
@@ -147,7 +144,7 @@ public:
     }
     Entry& Find(uint64_t hash, std::string_view code, std::string_view item)
     {
-        if ((m_entries.size() + 1) * 2 > m_slots.size()) Grow();
+        if ((m_entries.size() + 1) * 2 > m_slots.size()) Grow(std::max<size_t>(1024, m_slots.size() * 2));
         for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
             const uint32_t at = m_slots[i];
             if (at == 0) {
@@ -161,19 +158,29 @@ public:
                 return e;
             }
             Entry& e = m_entries[at - 1];
-            if (e.hash == hash && Code(e) == code && Item(e) == item) return e;
+            if (e.hash == hash && Same(e, code, item)) return e;
         }
     }
+    // Room for about `n` products of `bytes` bytes each without growing:
+    // a table copied as it grows took a quarter of the summing.
+    void Reserve(size_t n, size_t bytes)
+    {
+        m_entries.reserve(n);
+        m_bytes.reserve(n * bytes);
+        size_t size = std::max<size_t>(1024, m_slots.size());
+        while (size < n * 2) size *= 2;
+        if (size > m_slots.size()) Grow(size);
+    }
     // The entry of a product and item, if sold.
-    Entry* Sold(std::string_view code, std::string_view item)
+    Entry* Sold(std::string_view code, std::string_view item) { return Sold(Hash(code, item), code, item); }
+    Entry* Sold(uint64_t hash, std::string_view code, std::string_view item)
     {
         if (m_slots.empty()) return nullptr;
-        const uint64_t hash = Hash(code, item);
         for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
             const uint32_t at = m_slots[i];
             if (at == 0) return nullptr;
             Entry& e = m_entries[at - 1];
-            if (e.hash == hash && Code(e) == code && Item(e) == item) return &e;
+            if (e.hash == hash && Same(e, code, item)) return &e;
         }
     }
     std::string_view Code(const Entry& e) const { return std::string_view(m_bytes).substr(e.at, e.codeLen); }
@@ -184,9 +191,13 @@ public:
     std::vector<Entry>& Entries() { return m_entries; }
 
 private:
-    void Grow()
+    bool Same(const Entry& e, std::string_view code, std::string_view item) const
     {
-        std::vector<uint32_t> slots(std::max<size_t>(1024, m_slots.size() * 2), 0);
+        return e.codeLen == code.size() && e.itemLen == item.size() && Code(e) == code && Item(e) == item;
+    }
+    void Grow(size_t size)
+    {
+        std::vector<uint32_t> slots(size, 0);
         m_mask = slots.size() - 1;
         for (size_t n = 0; n < m_entries.size(); ++n) {
             size_t i = m_entries[n].hash & m_mask;
@@ -202,7 +213,15 @@ private:
     std::string m_bytes;
 };
 
-// Product sales per product type, for the bills dated in the range.
+// Strings found by their bytes without making a string per look-up.
+struct BytesHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+};
+template <class T> using ByBytes = std::unordered_map<std::string, T, BytesHash, std::equal_to<>>;
+
+// The bills dated in the range: their project income and their product
+// sales per product type.
 //
 // The range's lines are read once, in date order, from the sale-line date
 // index that holds every column used here, and summed per product and item
@@ -210,14 +229,16 @@ private:
 // may be dated apart from its lines (its date changed after the lines were
 // written): each bill's line count shows the bills with lines outside the
 // range, and only those bills' other lines are read again.
-class ProductTypeSums {
+class DaySales {
 public:
-    ProductTypeSums(CDBAdapter& db, const CString& from, const CString& to)
+    DaySales(CDBAdapter& db, const CString& from, const CString& to)
         : m_db(db), m_hold(db.Lock()), m_from(from.ToUtf8()), m_to(to.ToUtf8())
     {
         ReadBills();
         ReadCardLines();
         ReadLines();
+        CountLines();
+        ReadReceipts();
         ReadLinesApart();
         SumTypes();
     }
@@ -226,11 +247,39 @@ public:
     using TypeKey = std::pair<bool, std::string>; // false: no type
     const std::map<TypeKey, double>& Types() const { return m_types; }
 
+    // The project income (cash, POS): every receipt of a bill with a line,
+    // whole, or by its project share for a bill that sells cards (`shares`:
+    // bill and share, from the card money statement). Summed in the order
+    // and with the arithmetic of the statement this replaced (bills by date
+    // and number, then the card bills by number), so the cents stay its own.
+    std::pair<double, double> ProjectIncome(std::vector<std::pair<long long, double>> shares) const
+    {
+        double cash = 0, pos = 0;
+        auto add = [&](const Bill& bill, double share) {
+            for (const Receipt& r : bill.receipts) (r.cash ? cash : pos) += r.amount * share;
+        };
+        for (const Bill* bill : m_order)
+            if (!bill->card && bill->lines > 0) add(*bill, 1.0);
+        std::sort(shares.begin(), shares.end());
+        for (const auto& [id, share] : shares) {
+            const auto bill = m_bills.find(id);
+            if (bill != m_bills.end()) add(bill->second, share);
+        }
+        return {cash, pos};
+    }
+
 private:
+    // A receipt's amount, by cash (account 1) or POS (a higher account).
+    struct Receipt {
+        bool cash;
+        double amount;
+    };
     struct Bill {
         double rate = 0;
-        bool hasRate = false;
+        bool hasRate = false, card = false;
         long long lines = 0, seen = 0;
+        std::optional<std::string> code; // BillCode, none when NULL
+        std::vector<Receipt> receipts;
     };
     // A line read, its text held until the batch is summed.
     struct Line {
@@ -242,26 +291,58 @@ private:
         double amount;
     };
 
+    // Bills by date and number. When the range holds a good part of the
+    // bills (a year's), the table is read through instead of looked up bill
+    // by bill from the date index, which took ten times as long.
     void ReadBills()
     {
-        Rows q(m_db, "SELECT SaleID,DiscountRate FROM T_Sale WHERE BillDate BETWEEN ?1 AND ?2");
+        Rows count(m_db, "SELECT COUNT(*) FROM T_Sale WHERE BillDate BETWEEN ?1 AND ?2");
+        count.Bind(1, m_from);
+        count.Bind(2, m_to);
+        const long long inRange = count.Next() ? count.Int(0) : 0;
+        if (inRange == 0) return;
+        const long long all = m_db.ExecForScalarInt(L"SELECT IFNULL(MAX(SaleID),0) FROM T_Sale");
+        Rows q(m_db, inRange * 4 >= all ? "SELECT SaleID,DiscountRate,BillCode FROM T_Sale NOT INDEXED WHERE BillDate "
+                                          "BETWEEN ?1 AND ?2 ORDER BY BillDate,BillCode,SaleID"
+                                        : "SELECT SaleID,DiscountRate,BillCode FROM T_Sale WHERE BillDate BETWEEN ?1 "
+                                          "AND ?2 ORDER BY BillDate,BillCode,SaleID");
         q.Bind(1, m_from);
         q.Bind(2, m_to);
-        long long low = 0, high = 0;
+        m_bills.reserve(static_cast<size_t>(inRange));
+        m_order.reserve(static_cast<size_t>(inRange));
         while (q.Next()) {
             const long long id = q.Int(0);
             Bill& b = m_bills[id];
             b.hasRate = !q.IsNull(1);
             b.rate = q.Real(1);
-            if (m_bills.size() == 1 || id < low) low = id;
-            if (m_bills.size() == 1 || id > high) high = id;
+            if (!q.IsNull(2)) b.code.emplace(q.Bytes(2));
+            m_order.push_back(&b);
+            if (m_bills.size() == 1 || id < m_low) m_low = id;
+            if (m_bills.size() == 1 || id > m_high) m_high = id;
         }
+    }
+
+    // The bills' line counts, which show the bills with lines dated outside
+    // the range. When the range held most lines (a year of a shop's only
+    // year), from the few lines outside it; else when the bills' numbers are
+    // mostly the range's own, one ordered read of the bill-number index over
+    // them; else (a day with a few old bills dated into it) one look-up per bill.
+    void CountLines()
+    {
         if (m_bills.empty()) return;
-        // The bills' line counts: when their numbers are mostly the range's
-        // own (a year's bills), one ordered read of the bill-number index
-        // over them; else (a day with a few old bills dated into it) one
-        // look-up per bill.
-        if (static_cast<unsigned long long>(high - low) / 4 <= m_bills.size() + 256) {
+        for (auto& [id, bill] : m_bills) bill.lines = bill.seen;
+        const long long lines = m_db.ExecForScalarInt(L"SELECT IFNULL(MAX(ID),0) FROM T_SaleList");
+        if (lines - m_linesRead <= m_linesRead / 2) {
+            Rows c(m_db, "SELECT SaleID FROM T_SaleList WHERE SaleDate<?1 UNION ALL SELECT SaleID FROM T_SaleList "
+                         "WHERE SaleDate>?2 UNION ALL SELECT SaleID FROM T_SaleList WHERE SaleDate IS NULL");
+            c.Bind(1, m_from);
+            c.Bind(2, m_to);
+            while (c.Next()) {
+                const auto bill = m_bills.find(c.Int(0));
+                if (bill != m_bills.end()) ++bill->second.lines;
+            }
+        } else if (static_cast<unsigned long long>(m_high - m_low) / 4 <= m_bills.size() + 256) {
+            const long long low = m_low, high = m_high;
             Rows c(m_db, "SELECT SaleID,COUNT(*) FROM T_SaleList WHERE SaleID BETWEEN ?1 AND ?2 GROUP BY SaleID");
             c.Bind(1, low);
             c.Bind(2, high);
@@ -285,11 +366,51 @@ private:
     void ReadCardLines()
     {
         Rows q(m_db,
-               "SELECT C.ID FROM T_Sale S INNER JOIN T_SaleList C INDEXED BY SALELIST_CARDINDEX ON C.SaleID=S.SaleID "
-               "WHERE S.BillDate BETWEEN ?1 AND ?2 AND (IFNULL(C.ProdSNOFlag,0) & 1792)<>0");
+               "SELECT C.ID,C.SaleID FROM T_Sale S INNER JOIN T_SaleList C INDEXED BY SALELIST_CARDINDEX ON "
+               "C.SaleID=S.SaleID WHERE S.BillDate BETWEEN ?1 AND ?2 AND (IFNULL(C.ProdSNOFlag,0) & 1792)<>0");
         q.Bind(1, m_from);
         q.Bind(2, m_to);
-        while (q.Next()) m_cardLines.insert(q.Int(0));
+        while (q.Next()) {
+            m_cardLines.insert(q.Int(0));
+            const auto bill = m_bills.find(q.Int(1));
+            if (bill != m_bills.end()) bill->second.card = true;
+        }
+    }
+
+    // The receipts of the bills with lines, each bill's in the order written:
+    // for many bills one read of the whole receipts table, for a few one
+    // look-up per bill.
+    void ReadReceipts()
+    {
+        auto add = [](Bill& bill, const Rows& q, int col) {
+            // Account NULL, 0 or below counts nowhere; a text account compares above any number.
+            const int type = sqlite3_column_type(q.Handle(), col);
+            if (type == SQLITE_NULL || q.IsNull(col + 1)) return;
+            const bool text = type == SQLITE_TEXT || type == SQLITE_BLOB;
+            const double account = text ? 0 : q.Real(col);
+            if (!text && account < 1) return;
+            bill.receipts.push_back({!text && account == 1, q.Real(col + 1)});
+        };
+        const auto receipts = static_cast<size_t>(m_db.ExecForScalarInt(L"SELECT IFNULL(MAX(ID),0) FROM T_Receipts"));
+        if (m_order.size() * 8 >= receipts) {
+            std::unordered_map<std::string_view, Bill*> byCode;
+            for (Bill* bill : m_order)
+                if (bill->code && bill->lines > 0) byCode.emplace(*bill->code, bill);
+            Rows q(m_db, "SELECT BillCode,AccountID,RecAmount FROM T_Receipts ORDER BY ID");
+            while (q.Next()) {
+                if (q.IsNull(0)) continue;
+                const auto bill = byCode.find(q.Bytes(0));
+                if (bill != byCode.end()) add(*bill->second, q, 1);
+            }
+        } else {
+            Rows q(m_db, "SELECT AccountID,RecAmount FROM T_Receipts WHERE BillCode=?1 ORDER BY ID");
+            for (Bill* bill : m_order) {
+                if (!bill->code || bill->lines == 0) continue;
+                q.Reset();
+                q.Bind(1, *bill->code);
+                while (q.Next()) add(*bill, q, 0);
+            }
+        }
     }
 
     // Columns from `code`: product, item, amount after the line's discount.
@@ -330,13 +451,22 @@ private:
 
     void ReadLines()
     {
-        Rows q(m_db, "SELECT SaleID,ID,SaleCode,SaleItemID,SaleAmount*SaleDiscountRate FROM T_SaleList "
-                     "WHERE SaleDate BETWEEN ?1 AND ?2");
+        if (m_bills.empty()) return;
+        // The table sized once for the products that may sell, not grown a dozen times.
+        const auto products = static_cast<size_t>(m_db.ExecForScalarInt(L"SELECT IFNULL(MAX(ID),0) FROM T_Prod")) +
+                               static_cast<size_t>(m_db.ExecForScalarInt(L"SELECT IFNULL(MAX(ID),0) FROM T_ProdItem"));
+        m_sums.Reserve(std::min(products, m_bills.size() * 16), 64);
+        // The line number only matters beside a card line.
+        Rows q(m_db, m_cardLines.empty() ? "SELECT SaleID,0,SaleCode,SaleItemID,SaleAmount*SaleDiscountRate FROM "
+                                           "T_SaleList WHERE SaleDate BETWEEN ?1 AND ?2"
+                                         : "SELECT SaleID,ID,SaleCode,SaleItemID,SaleAmount*SaleDiscountRate FROM "
+                                           "T_SaleList WHERE SaleDate BETWEEN ?1 AND ?2");
         q.Bind(1, m_from);
         q.Bind(2, m_to);
         long long lastID = 0;
         Bill* last = nullptr; // a bill's lines mostly follow each other
         while (q.Next()) {
+            ++m_linesRead;
             const long long id = q.Int(0);
             if (!last || id != lastID) {
                 const auto bill = m_bills.find(id);
@@ -380,28 +510,139 @@ private:
                 q.Reset();
                 q.Bind(1, std::string(m_sums.Code(e)));
                 q.Bind(2, std::string(m_sums.Item(e)));
-                while (q.Next()) e.types.push_back(TypeOf(q, 0));
+                const auto n = static_cast<uint32_t>(&e - sold.data());
+                while (q.Next()) m_soldTypes.emplace_back(n, TypeOf(q, 0));
             }
         } else {
-            Rows q(m_db, "SELECT ProdID,ProdItemID,ProdTypeName FROM V_PRODLISTEX");
-            while (q.Next()) {
-                if (q.IsNull(0)) continue;
-                ProductSums::Entry* e = m_sums.Sold(q.Bytes(0), q.IsNull(1) ? std::string_view() : q.Bytes(1));
-                if (e) e->types.push_back(TypeOf(q, 2));
-            }
+            ReadProductTypes();
         }
         std::vector<double> amounts(m_typeNames.size(), 0.0);
-        for (const ProductSums::Entry& e : sold)
-            for (uint32_t type : e.types) amounts[type] += e.amount;
+        // Summed product by product, in the order sold, each product's types
+        // in the order found: the types put in product order, keeping that.
+        std::vector<uint32_t> start(sold.size() + 1, 0);
+        for (const auto& [n, type] : m_soldTypes) ++start[n + 1];
+        for (size_t n = 1; n < start.size(); ++n) start[n] += start[n - 1];
+        std::vector<uint32_t> byProduct(m_soldTypes.size());
+        for (const auto& [n, type] : m_soldTypes) byProduct[start[n]++] = type;
+        for (size_t n = 0, at = 0; n < sold.size(); ++n)
+            for (; at < start[n]; ++at) amounts[byProduct[at]] += sold[n].amount;
         for (const auto& [name, n] : m_typeNames)
             m_types.emplace(TypeKey(name[0] == '1', name.substr(1)), amounts[n]);
     }
 
-    // The number of the type name in the column: '0' for NULL, else '1' and the name.
+    // The whole product list's type names, from its tables: the product
+    // view looks up the items, a type, SKU title and unit for each product,
+    // a hundred thousand searches; here each table is read once, products
+    // and items side by side in product order. A row of the view is
+    // repeated by each doubled title, unit or type row, and so it is here.
+    void ReadProductTypes()
+    {
+        auto counts = [&](const char* sql) {
+            ByBytes<long long> n;
+            Rows q(m_db, sql);
+            while (q.Next()) n.emplace(q.Bytes(0), q.Int(1));
+            return n;
+        };
+        const ByBytes<long long> titles =
+            counts("SELECT SKUID,COUNT(*) FROM T_SKU WHERE Type=1 AND SKUID IS NOT NULL GROUP BY SKUID");
+        const ByBytes<long long> units =
+            counts("SELECT UnitID,COUNT(*) FROM T_Unit WHERE UnitID IS NOT NULL GROUP BY UnitID");
+        auto copiesOf = [](const ByBytes<long long>& n, const Rows& q, int col) -> long long {
+            if (q.IsNull(col)) return 1;
+            const auto at = n.find(q.Bytes(col));
+            return at == n.end() ? 1 : at->second;
+        };
+        std::vector<std::optional<std::string>> names; // none: a NULL name
+        ByBytes<std::vector<uint32_t>> typesOf;         // type id: its rows in names
+        {
+            Rows q(m_db, "SELECT ProdTypeID,ProdTypeName FROM T_ProdType WHERE ProdTypeID IS NOT NULL");
+            while (q.Next()) {
+                typesOf[std::string(q.Bytes(0))].push_back(static_cast<uint32_t>(names.size()));
+                names.emplace_back();
+                if (!q.IsNull(1)) names.back().emplace(q.Bytes(1));
+            }
+        }
+        constexpr uint32_t kUnnumbered = UINT32_MAX;
+        std::vector<uint32_t> numbers(names.size(), kUnnumbered); // of TypeOf, given when first sold
+        // A batch of product rows, looked up in the sums as the lines are
+        // (SumBatch): fetched ahead, as most miss the caches.
+        struct Row {
+            uint64_t hash;
+            size_t at;
+            uint32_t codeLen, itemLen;
+            long long copies;
+            const std::vector<uint32_t>* types; // none: no type row
+        };
+        std::vector<Row> batch;
+        std::string bytes;
+        auto lookUp = [&] {
+            for (const Row& r : batch) m_sums.Prefetch(r.hash, 0);
+            for (int step = 1; step <= 2; ++step)
+                for (const Row& r : batch) m_sums.Prefetch(r.hash, step);
+            const std::string_view all(bytes);
+            for (const Row& r : batch) {
+                const ProductSums::Entry* e =
+                    m_sums.Sold(r.hash, all.substr(r.at, r.codeLen), all.substr(r.at + r.codeLen, r.itemLen));
+                if (!e) continue;
+                const auto n = static_cast<uint32_t>(e - m_sums.Entries().data());
+                for (long long c = 0; c < r.copies; ++c) {
+                    if (!r.types) {
+                        m_soldTypes.emplace_back(n, TypeOf(std::nullopt));
+                        continue;
+                    }
+                    for (const uint32_t t : *r.types) {
+                        if (numbers[t] == kUnnumbered)
+                            numbers[t] = TypeOf(names[t] ? std::optional<std::string_view>(*names[t]) : std::nullopt);
+                        m_soldTypes.emplace_back(n, numbers[t]);
+                    }
+                }
+            }
+            batch.clear();
+            bytes.clear();
+        };
+        auto sold = [&](const Rows& q, std::string_view product, std::string_view item) {
+            const auto types = q.IsNull(3) ? typesOf.end() : typesOf.find(q.Bytes(3));
+            batch.push_back({ProductSums::Hash(product, item), bytes.size(), static_cast<uint32_t>(product.size()),
+                             static_cast<uint32_t>(item.size()), copiesOf(titles, q, 1) * copiesOf(units, q, 2),
+                             types == typesOf.end() ? nullptr : &types->second});
+            bytes.append(product).append(item);
+            if (batch.size() == kBatch) lookUp();
+        };
+        // Both in the byte order of the product id, as compared here.
+        Rows products(m_db, "SELECT ProdID,SKUID,UnitID,TypeID FROM T_Prod WHERE ProdID IS NOT NULL ORDER BY ProdID");
+        Rows items(m_db, "SELECT ProdID,ProdItemID FROM T_ProdItem WHERE ProdID IS NOT NULL ORDER BY ProdID");
+        bool item = items.Next();
+        std::string last;                   // the product whose items are in lastItems
+        std::vector<std::string> lastItems; // a NULL item id listed as ''
+        size_t lastCount = 0;
+        bool first = true;
+        while (products.Next()) {
+            const std::string_view product = products.Bytes(0);
+            if (first || product != last) {
+                first = false;
+                last.assign(product);
+                lastCount = 0;
+                while (item && items.Bytes(0) < product) item = items.Next();
+                for (; item && items.Bytes(0) == product; item = items.Next(), ++lastCount) {
+                    if (lastItems.size() <= lastCount) lastItems.emplace_back();
+                    lastItems[lastCount].assign(items.IsNull(1) ? std::string_view() : items.Bytes(1));
+                }
+            }
+            if (lastCount == 0) sold(products, product, std::string_view());
+            for (size_t n = 0; n < lastCount; ++n) sold(products, product, lastItems[n]);
+        }
+        lookUp();
+    }
+
     uint32_t TypeOf(const Rows& q, int col)
     {
-        if (q.IsNull(col)) m_typeName.assign(1, '0');
-        else m_typeName.assign(1, '1').append(q.Bytes(col));
+        return TypeOf(q.IsNull(col) ? std::nullopt : std::optional<std::string_view>(q.Bytes(col)));
+    }
+    // The number of a type name (none: NULL), keyed '0' for NULL, else '1' and the name.
+    uint32_t TypeOf(std::optional<std::string_view> name)
+    {
+        if (!name) m_typeName.assign(1, '0');
+        else m_typeName.assign(1, '1').append(*name);
         const auto at = m_typeNames.find(m_typeName);
         if (at != m_typeNames.end()) return at->second;
         const auto n = static_cast<uint32_t>(m_typeNames.size());
@@ -414,6 +655,9 @@ private:
     const CDBAdapter::ConnectionHold m_hold; // the statements below use the handle itself
     const std::string m_from, m_to;
     std::unordered_map<long long, Bill> m_bills;
+    std::vector<Bill*> m_order; // by date and number
+    long long m_low = 0, m_high = 0; // the bills' lowest and highest number
+    long long m_linesRead = 0;      // from the range's dates
     std::unordered_set<long long> m_cardLines; // ID
     ProductSums m_sums;
     std::vector<Line> m_batch;
@@ -421,6 +665,7 @@ private:
     std::unordered_map<std::string, uint32_t> m_typeNames;
     std::string m_typeName;
     std::map<TypeKey, double> m_types;
+    std::vector<std::pair<uint32_t, uint32_t>> m_soldTypes; // entry of m_sums, type number
 };
 
 CString Money(double v)
@@ -449,31 +694,33 @@ BOOL CDBAdapter::SaveDaySaleRpt(CStringArray& arrSql, LPCTSTR szDateFrom, LPCTST
     };
     try {
         arrSql.Add(L"DELETE FROM R_DAYSALERPT;");
-        // Project income, then the card money and its rows per card name:
-        // those follow the product types, so they wait here.
-        double cashTotal = 0, posTotal = 0;
+        // The card money and its rows per card name, and the card bills'
+        // project shares; the project income, then the product types, come first.
         std::vector<std::array<CString, 4>> cardRows;
+        std::vector<std::pair<long long, double>> shares;
+        double cardCash = 0, cardPos = 0;
         {
             CppSQLite3Query q = QueryBound(kMoney, {from, to});
             for (; !q.eof(); q.nextRow()) {
                 const int part = q.getIntField(0, 0);
                 const double cash = q.getFloatField(2, 0.0), pos = q.getFloatField(3, 0.0);
-                if (part == 0) {
-                    row(L"项目收入", Money(cash), Money(pos), Money(cash + pos));
-                } else if (part == 1) {
+                if (part == 1) {
                     cardRows.push_back({L"会员办卡", Money(cash), Money(pos), Money(cash + pos)});
-                } else if (cash != 0) { // a card name without cash gets no row
+                    cardCash = cash;
+                    cardPos = pos;
+                } else if (part == 2 && cash != 0) { // a card name without cash gets no row
                     cardRows.push_back(
                         {CString(L" *") + q.getStringField(1, L""), Money(cash), Money(pos), Money(cash + pos)});
-                }
-                if (part <= 1) {
-                    cashTotal += cash;
-                    posTotal += pos;
+                } else if (part == 3) {
+                    shares.emplace_back(q.getInt64Field(2, 0), pos);
                 }
             }
         }
-        const ProductTypeSums types(*this, from, to);
-        for (const auto& [type, amount] : types.Types())
+        const DaySales sales(*this, from, to);
+        const auto [cash, pos] = sales.ProjectIncome(std::move(shares));
+        row(L"项目收入", Money(cash), Money(pos), Money(cash + pos));
+        const double cashTotal = cash + cardCash, posTotal = pos + cardPos;
+        for (const auto& [type, amount] : sales.Types())
             row(CString(L" *") + CString(type.second), CString(), CString(), Money(amount));
         for (const auto& r : cardRows) row(r[0], r[1], r[2], r[3]);
         {

@@ -166,6 +166,15 @@ TEST_F(DaySaleReportTest, TypeRowsAreThoseOfTheGroupedStatement)
     Exec(L"UPDATE T_SaleList SET SaleDate='2024-03-05' WHERE SaleBillCode='XSD8' AND SaleCode='P4'");
     Bill(9, L"XSD9", L"2024-03-05", 1, {{L"P1", L"", L"茶", 0, 1, 1}}, {});
     Exec(L"UPDATE T_Sale SET DiscountRate=NULL WHERE BillCode='XSD9'");
+    // A product whose SKU template has two title rows (each doubles its
+    // rows in the product list) besides a value row, and an item row
+    // without an item id (listed as '').
+    Exec(L"INSERT INTO T_SKU(SKUID,SKUName,SKUVal,Type) VALUES ('S6','色','红',1),('S6','码','L',1),('S6','色','蓝',0)");
+    Exec(L"INSERT INTO T_Unit(UnitID,UnitName) VALUES ('U6','件')");
+    Exec(L"INSERT INTO T_Prod(ProdID,ProdName,TypeID,SKUID,UnitID) VALUES ('P6','多码','T2','S6','U6'),"
+         L"('P7','无号','T1','','')");
+    Exec(L"INSERT INTO T_ProdItem(ProdID,ProdItemID) VALUES ('P6','I6'),('P7',NULL)");
+    Bill(10, L"XSD10", L"2024-03-20", 1, {{L"P6", L"I6", L"多码", 0, 6, 1}, {L"P7", L"", L"无号", 0, 0.5, 1}}, {});
 
     auto grouped = [&](const wchar_t* from, const wchar_t* to) {
         std::vector<std::wstring> rows;
@@ -221,12 +230,79 @@ TEST_F(DaySaleReportTest, TypeRowsAreThoseOfTheGroupedStatement)
             EXPECT_EQ(expected, staged(from, to));
         }
     }
+    EXPECT_EQ((std::vector<std::wstring>{L" *服装|||12.00", L" *饮料|||0.50"}), staged(L"2024-03-20", L"2024-03-20"));
     // The odd lines show: no type first, then the empty name, both halves
     // of the doubled type, and the earlier and later lines of XSD7 and
     // XSD50000 counted.
     EXPECT_EQ((std::vector<std::wstring>{L" *|||11.40", L" *|||0.00", L" *服装|||72.38", L" *饮料|||264.75",
                                          L" *ｱ|||3.04", L" *𠀀|||3.04"}),
               staged(L"2024-03-05", L"2024-03-06"));
+}
+
+// The project income is summed from the bills and receipts read in memory;
+// it must be that of the statement over the bills of the range, for
+// receipts that statement passes over or splits: without account, amount
+// or bill number, on accounts 0, above 2 and not a number, of bills without
+// lines and of a bill without number, and cents whose sum depends on its
+// order. Each range is asked with few receipts in the shop and again with
+// many, which changes how the receipts are read.
+TEST_F(DaySaleReportTest, ProjectIncomeIsThatOfTheReceiptsStatement)
+{
+    Receipt(L"XSD1", 1, 2, 0.1);
+    Receipt(L"XSD1", 1, 1, 0.7);
+    Receipt(L"XSD2", 1, 1, 0.2);
+    Receipt(L"XSD4", 1, 5, 0.3);
+    Receipt(L"XSD4", 1, 0, 1000);
+    Receipt(L"XSD6", 5, 1, 0.1);
+    Exec(L"INSERT INTO T_Receipts(BillID,BillCode,BillType,AccountID,RecAmount) VALUES "
+         L"(0,'XSD1',1,NULL,500),(0,'XSD1',1,1,NULL),(0,NULL,1,1,800),(0,'XSD6',1,2,'7.25'),(0,'XSD1',1,'x',3)");
+    Exec(L"INSERT INTO T_Sale(SaleID,BillCode,BillDate,DiscountRate) VALUES (11,NULL,'2024-03-05',1)");
+    Exec(L"INSERT INTO T_SaleList(SaleID,SaleBillCode,CompanyCode,SaleCode,SaleItemID,SaleContent,ProdSNOFlag,SaleAmount,"
+         L"SaleDiscountRate,SaleDate) VALUES (11,'','','P1','','茶','0',5,1,'2024-03-05')");
+
+    auto statement = [&](const wchar_t* from, const wchar_t* to) {
+        CppSQLite3Query q = db().QueryBound(
+            L"WITH K AS (SELECT S.SaleID AS SaleID,S.BillCode AS BillCode,SUM(L.SaleAmount) AS Total,COUNT(*) AS Lines,"
+            L"SUM(CASE WHEN (IFNULL(L.ProdSNOFlag,0) & 1792)<>0 THEN 1 ELSE 0 END) AS CardLines FROM T_Sale S INNER "
+            L"JOIN T_SaleList L ON L.SaleID=S.SaleID WHERE S.BillDate BETWEEN ?1 AND ?2 AND S.SaleID IN (SELECT "
+            L"C.SaleID FROM T_SaleList C WHERE (IFNULL(C.ProdSNOFlag,0) & 1792)<>0) GROUP BY S.SaleID),"
+            L"W AS (SELECT K.BillCode AS BillCode,SUM(CASE WHEN K.Total<>0 THEN 1.0*L.SaleAmount/K.Total ELSE "
+            L"1.0/K.Lines END) AS Share FROM K INNER JOIN T_SaleList L ON L.SaleID=K.SaleID WHERE "
+            L"(IFNULL(L.ProdSNOFlag,0) & 1792)<>0 GROUP BY K.BillCode),"
+            L"P AS (SELECT S.BillCode AS BillCode,1 AS Share FROM T_Sale S WHERE S.BillDate BETWEEN ?1 AND ?2 AND "
+            L"S.SaleID NOT IN (SELECT SaleID FROM K) AND EXISTS (SELECT 1 FROM T_SaleList L WHERE L.SaleID=S.SaleID) "
+            L"UNION ALL SELECT K.BillCode,1-IFNULL((SELECT SUM(W.Share) FROM W WHERE W.BillCode=K.BillCode),0) FROM K "
+            L"WHERE K.Lines>K.CardLines) "
+            L"SELECT IFNULL(SUM(CASE WHEN R.AccountID=1 THEN R.RecAmount*P.Share ELSE 0 END),0),"
+            L"IFNULL(SUM(CASE WHEN R.AccountID>1 THEN R.RecAmount*P.Share ELSE 0 END),0) FROM P INNER JOIN T_Receipts R "
+            L"ON R.BillCode=P.BillCode",
+            {from, to});
+        const double cash = q.getFloatField(0, 0.0), pos = q.getFloatField(1, 0.0);
+        CString row;
+        row.Format(L"项目收入|%0.2lf|%0.2lf|%0.2lf", cash, pos, cash + pos);
+        return std::wstring(row.GetString());
+    };
+    const std::pair<const wchar_t*, const wchar_t*> ranges[] = {
+        {L"2024-03-05", L"2024-03-05"}, {L"2024-03-05", L"2024-03-06"}, {L"2024-03-06", L"2024-03-06"}};
+    for (int many = 0; many < 2; ++many) {
+        if (many == 1) {
+            for (int i = 0; i < 100; ++i) Receipt(L"XSD99", 1, 1, 1);
+        }
+        for (const auto& [from, to] : ranges) {
+            SCOPED_TRACE(CString(from).ToUtf8() + " " + CString(to).ToUtf8() + " pass " + std::to_string(many));
+            Exec(L"DELETE FROM temp.R_DAYSALERPT");
+            std::wstring totals;
+            const std::vector<std::wstring> rows = Staged(from, to, totals);
+            ASSERT_FALSE(rows.empty());
+            EXPECT_EQ(statement(from, to), rows.front());
+        }
+    }
+    // Of 03-05: XSD1 100+0.7 cash, 26+0.1+3 POS (an account that is text
+    // compares above 1); XSD2 its shirt's share of 50 cash and 50 POS and of
+    // 0.2; XSD4 30 cash, 0.3 POS; the bill without number nothing.
+    Exec(L"DELETE FROM temp.R_DAYSALERPT");
+    std::wstring totals;
+    EXPECT_EQ(L"项目收入|140.74|39.40|180.14", Staged(L"2024-03-05", L"2024-03-05", totals).front());
 }
 
 } // namespace
