@@ -4,9 +4,9 @@
 // offscreen on May and times its fill: one row per line (100,000 rows) and
 // one row per order (20,000), with and without a keyword. Prints the medians
 // of the wall clock and of the processor time, where a fill spends its time
-// (the query to its first row, reading the rows into list rows, handing them
-// to the list) and the plan of the line query. Exit code 1 when a goal is
-// missed.
+// (the query to its first row, reading the rows and keeping them, handing
+// them to the list, painting its first screen) and the plan of the line
+// query. Exit code 1 when a goal is missed.
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
 #include "BenchMemory.h"
@@ -191,6 +191,8 @@ int main(int argc, char** argv)
             const auto t = Clock::now();
             const double c = ThreadCpuMs();
             list->LoadOrderList();
+            // The first screen painted: its rows are made when shown.
+            list->List().UpdateWindow();
             wall.push_back(Ms(Clock::now() - t));
             cpu.push_back(ThreadCpuMs() - c);
             const COrderListDlg::LoadTimes& parts = list->LastLoadTimes();
@@ -210,8 +212,8 @@ int main(int argc, char** argv)
         if (only && std::atoi(only) != &r - runs) continue;
         std::printf("sale-order list fill, %-20s %8.2f ms (processor %8.2f ms)  %6d rows  (goal < %.0f ms)\n", r.what,
                     r.ms, r.cpuMs, r.count, r.goal);
-        std::printf("    query to its first row %7.2f | rows read into list rows %7.2f | to the list %6.2f ms\n", r.query,
-                    r.rows, r.list);
+        std::printf("    query to its first row %7.2f | rows read and kept %7.2f | to the list %6.2f | first screen %6.2f ms\n",
+                    r.query, r.rows, r.list, r.ms - r.query - r.rows - r.list);
     }
     list->DestroyWindow();
     content.DestroyWindow();
