@@ -91,7 +91,7 @@ public:
     CVelToolBar& ToolBar() { return m_toolBar; }
     CBillExtendWnd& Extend() { return m_extend; }
     // Where the last load spent its time, in ms: the query to its first row,
-    // reading the rows into list rows, handing them to the list, the whole.
+    // reading and keeping the rows, handing them to the list, the whole.
     struct LoadTimes {
         double query = 0, rows = 0, list = 0, total = 0;
     };
