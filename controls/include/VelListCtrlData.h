@@ -22,6 +22,8 @@ public:
     int SetItemButton(int row, int col, const wchar_t* text);
     int SetItemImage(int row, int col, const wchar_t* text, const wchar_t* picture);
     int SetItemCheckBox(int row, int col, const wchar_t* text);
+    // A tick box cell's state (1 ticked, 0 not), e.g. a row made again.
+    int SetCheck(int row, int col, int state);
     int SetLinkItemText(int row, int col, const wchar_t* text, unsigned format);
     int SetLinkItemText(int row, int col, const wchar_t* text, unsigned format, COLORREF textColour, COLORREF backColour);
     void SetColSpan(int row, int first, int last);

@@ -28,6 +28,12 @@ public:
     // Rows whose cells were changed, and rows inserted, are kept for good.
     // Such a list neither sorts nor deletes single rows.
     void SetRowSource(int count, std::function<CVelListRow(int)> make);
+    // A row source's rows made afresh (kept ones too) when next shown, after
+    // the data they come from changed; the count, scrolling and selection stay.
+    void RemakeRows();
+    // The rows' order sorted on their texts as a header click sorts them:
+    // the row indexes from the first row shown to the last.
+    static std::vector<int> SortOrder(int count, const std::function<CString(int)>& text, int direction);
     int GetItemCount() const;
     int InsertItem(int row, const wchar_t* text);
     int InsertItem(int row, const wchar_t* text, COLORREF textColour, COLORREF backColour);

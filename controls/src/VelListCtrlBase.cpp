@@ -826,7 +826,9 @@ void CVelListCtrlBase::OnClick(NMHDR* pNMHDR, LRESULT* pResult)
     }
     tagLISTCTRLDATA* cell = Cell(row, col);
     if (cell && cell->nCheck != -1) {
-        cell->nCheck = cell->nCheck ? 0 : 1;
+        // Through the list's own setter: a list of rows made when shown
+        // keeps a ticked row, which it would otherwise drop and make afresh.
+        SetCheckState(row, col, cell->nCheck ? 0 : 1);
         m_nCheckState = 2;
         UpdateSubItem(row, col);
         SendClick(row, col, true);

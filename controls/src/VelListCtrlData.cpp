@@ -59,6 +59,11 @@ int CVelListCtrlData::SetItemCheckBox(int row, int col, const wchar_t* text)
     return 0;
 }
 
+int CVelListCtrlData::SetCheck(int row, int col, int state)
+{
+    return Writable(row, col) && vel::lists::SetCheckState(m_pRow, col, state) ? 1 : 0;
+}
+
 int CVelListCtrlData::SetLinkItemText(int row, int col, const wchar_t* text, unsigned format)
 {
     return SetLinkItemText(row, col, text, format, m_crDefText, m_crDefBack);

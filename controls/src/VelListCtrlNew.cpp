@@ -66,6 +66,18 @@ void CVelListCtrlNew::SetRowSource(int count, std::function<CVelListRow(int)> ma
     Invalidate();
 }
 
+void CVelListCtrlNew::RemakeRows()
+{
+    if (!m_source) return;
+    for (vel::lists::ListRow*& r : m_rows) {
+        vel::lists::FreeRow(r);
+        r = nullptr;
+    }
+    m_made.clear();
+    m_kept.clear();
+    Invalidate();
+}
+
 tagLISTCTRLDATA* CVelListCtrlNew::RowRecords(int row) const { return vel::lists::Records(Row(row)); }
 
 CString CVelListCtrlNew::CellText(int row, int col) const { return vel::lists::ShownText(Row(row), col); }
@@ -231,17 +243,29 @@ void CVelListCtrlNew::SendDblClick(int row, int col)
     else parent->SendMessage(MSG_DBLCLK, row, col);
 }
 
-void CVelListCtrlNew::SortRows(int col, int direction)
+std::vector<int> CVelListCtrlNew::SortOrder(int count, const std::function<CString(int)>& text, int direction)
 {
-    if (m_source) return;
-    const size_t n = m_rows.size();
-    std::vector<std::pair<vel::lists::SortKey, vel::lists::ListRow*>> keyed;
-    keyed.reserve(n);
-    for (size_t r = 0; r < n; ++r) keyed.emplace_back(vel::lists::MakeSortKey(CellText(static_cast<int>(r), col)), m_rows[r]);
+    std::vector<std::pair<vel::lists::SortKey, int>> keyed;
+    keyed.reserve(static_cast<size_t>(std::max(count, 0)));
+    for (int r = 0; r < count; ++r) keyed.emplace_back(vel::lists::MakeSortKey(text(r)), r);
     vel::TolerantSort(keyed.begin(), keyed.end(), [direction](const auto& a, const auto& b) {
         const int c = vel::lists::CompareIntegersOrText(a.first, b.first);
         return direction == 1 ? c < 0 : c > 0;
     });
-    for (size_t r = 0; r < n; ++r) m_rows[r] = keyed[r].second;
+    std::vector<int> order;
+    order.reserve(keyed.size());
+    for (const auto& k : keyed) order.push_back(k.second);
+    return order;
+}
+
+void CVelListCtrlNew::SortRows(int col, int direction)
+{
+    if (m_source) return;
+    const std::vector<int> order =
+        SortOrder(RowCount(), [this, col](int r) { return CellText(r, col); }, direction);
+    std::vector<vel::lists::ListRow*> sorted;
+    sorted.reserve(order.size());
+    for (int r : order) sorted.push_back(m_rows[static_cast<size_t>(r)]);
+    m_rows = std::move(sorted);
     Invalidate();
 }

@@ -548,6 +548,35 @@ TEST_F(ListRowTest, ASourcesRowsAreMadeWhenReadAndOnlyTheLastOnesKept)
     EXPECT_EQ(Number(4), 504);
 }
 
+// A tick made with the mouse on a source's row stays when the row was
+// dropped and made again; rows made afresh ask the source again.
+TEST_F(ListRowTest, AMouseTickOnASourcesRowOutlivesTheRowsMadeAfterIt)
+{
+    MakeGrid(0);
+    constexpr int kRows = 5000;
+    int madeTotal = 0;
+    grid->SetRowSource(kRows, [&](int row) {
+        ++madeTotal;
+        return RowTestBuild(row);
+    });
+    Pump();
+    CRect rc;
+    ASSERT_TRUE(grid->GetSubItemRect(2, RT_CHECK, LVIR_BOUNDS, rc));
+    Click(grid->m_hWnd, rc.CenterPoint());
+    Pump();
+    ASSERT_EQ(grid->GetCheckbox(2, RT_CHECK), 1);
+    for (int row = 100; row < kRows; ++row) (void)grid->GetItemText(row, RT_NO);
+    EXPECT_EQ(grid->GetCheckbox(2, RT_CHECK), 1);
+    EXPECT_EQ(grid->GetItemText(2, RT_BILL).str(), RowTestBill(2));
+
+    const int before = madeTotal;
+    grid->RemakeRows();
+    EXPECT_EQ(grid->GetItemCount(), kRows);
+    EXPECT_EQ(grid->GetItemText(2, RT_BILL).str(), RowTestBill(2));
+    EXPECT_EQ(grid->GetCheckbox(2, RT_CHECK), 0) << "made afresh from the source";
+    EXPECT_EQ(madeTotal, before + 1);
+}
+
 // Cells name their colours by a place in a table of limited size: rows of
 // more colours than it holds keep every colour all the same, whether set on
 // the new row, with a text or on a row already bound.

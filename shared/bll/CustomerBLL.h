@@ -9,6 +9,7 @@
 
 #include <json/json.h>
 
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -604,6 +605,12 @@ public:
     // line view.
     CppSQLite3Query GetSaleOrderItemListQ(LPCTSTR szStart, LPCTSTR szEnd, LPCTSTR szCust, LPCTSTR szProd,
                                           LPCTSTR szKey, LPCTSTR szHideClosed);
+    // The list's own read of either view (lines or orders), row by row on
+    // the statement: the same rows in the same order as the two queries
+    // above, the line view with only the columns the list shows, by the
+    // same names. False, after rows perhaps, when the statement fails.
+    static bool ReadSaleOrderList(bool bLines, LPCTSTR szStart, LPCTSTR szEnd, LPCTSTR szCust, LPCTSTR szProd,
+                                  LPCTSTR szKey, LPCTSTR szHideClosed, const std::function<void(sqlite3_stmt*)>& each);
     // The header row; no rows on an error.
     CppSQLite3Query GetSaleOrderByIDQ(LPCTSTR szOrderID);
     // Closes the orders of a comma-separated list of ids, header and lines.

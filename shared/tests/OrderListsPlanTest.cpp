@@ -7,6 +7,8 @@
 #include "DBAdapterFixture.h"
 #include "StatementTrace.h"
 
+#include <sqlite3.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,6 +42,80 @@ TEST_F(OrderListsPlanTest, LineViewsReadProductsFromTheListIndexesWithoutStatist
         const CString plan = QueryPlan(CString(run.back().c_str()));
         EXPECT_NE(plan.Find(L"COVERING INDEX PROD_LISTINDEX"), -1) << plan.ToUtf8();
         EXPECT_NE(plan.Find(L"COVERING INDEX PRODITEM_LISTINDEX"), -1) << plan.ToUtf8();
+    }
+}
+
+// The list's own read gives the rows of the two list queries, in their
+// order and with the same values under each name it reads, also where the
+// joins drop or repeat rows: a line whose product was removed, a product
+// with SKU items (and a line naming none), a line in another unit, two
+// customers of one code, an order with two extension rows, a closed order.
+TEST_F(OrderListsPlanTest, TheListsOwnReadGivesTheQueriesRows)
+{
+    Exec(L"INSERT INTO T_Prod(ProdID,ProdName,ProdCode,UnitID,SKUID) VALUES ('P1','绿茶','LC01','111',''),"
+         L"('P2','红茶','HC01','111','S1'),('P3','白茶','BC01','111','')");
+    Exec(L"INSERT INTO T_ProdItem(ProdID,ProdItemID,ProdItemCode,SKUVal) VALUES ('P2','I1','HC01-1','大'),"
+         L"('P2','I2','HC01-2','小')");
+    Exec(L"INSERT INTO T_Customer(CustCode,CustName,SearchCode,Tel) VALUES ('C1','张三','zs','1'),('C1','张三丰','zsf','2'),('C2','李四','ls','3')");
+    Exec(L"INSERT INTO T_SaleOrderMain(OrderID,BillCode,ClientBillCode,BillDate,CompanyCode,CompanyName,FileKey,"
+         L"BillAmount,DiscountRate,GetAmount,OrderStatus,AuditStatus,UserName,Remark,SendAddr) VALUES "
+         L"(1,'B1','K1','2024-05-03','C1','张三','F1',100,0.9,10,3,3,'老板','急',''),"
+         L"(2,'B2','K2','2024-05-04','C2','李四','F2',50,1,0,1,3,'老板','','东街'),"
+         L"(3,'B3','K3','2024-05-05','C2','李四','F3',20,1,0,5,3,'老板','',''),"
+         L"(4,'B4','K4','2024-06-01','C2','李四','F4',20,1,0,3,3,'老板','','')");
+    Exec(L"INSERT INTO T_BillExtend(BillID,Text11) VALUES ('B2','月底'),('B2','月初')");
+    Exec(L"INSERT INTO T_SaleOrderItem(OrderID,BillCode,CompanyCode,ProdID,ProdItemID,ProdName,ProdShowUnitCode,OrderCount,"
+         L"RecCount,ProdAmount,ProdDiscountPrice,BillDate,RowID,Remark) VALUES "
+         L"(1,'B1','C1','P1','','绿茶','112',2,1,20,10,'2024-05-03','R11','a'),"
+         L"(1,'B1','C1','P2','I2','红茶','111',3,0,30,10,'2024-05-03','R12',''),"
+         L"(1,'B1','C1','P3','','白茶','111',1,0,5,5,'2024-05-03','R13',''),"
+         L"(1,'B1','C1','P2','','红茶','111',1,0,5,5,'2024-05-03','R14',''),"
+         L"(2,'B2','C2','P1','','绿茶','111',4,4,40,10,'2024-05-04','R21',''),"
+         L"(2,'B2','C2','P2','I1','红茶','111',1,0,10,10,'2024-05-04','R22',''),"
+         L"(3,'B3','C2','P1','','绿茶','111',2,0,20,10,'2024-05-05','R31',''),"
+         L"(4,'B4','C2','P1','','绿茶','111',2,0,20,10,'2024-06-01','R41','')");
+    Exec(L"DELETE FROM T_Prod WHERE ProdID='P3'");
+    struct Case {
+        const wchar_t* cust;
+        const wchar_t* prod;
+        const wchar_t* key;
+        const wchar_t* hide;
+        int lines, orders;
+    };
+    const Case cases[] = {
+        {L"", L"", L"", L"1", 2 * 2 + 2 * 2, 3},
+        {L"", L"", L"", L"0", 2 * 2 + 2 * 2 + 1, 4},
+        {L"李四", L"", L"", L"0", 2 * 2 + 1, 3},
+        {L"", L"红茶", L"", L"1", 8, 3},
+        {L"", L"", L"急", L"1", 4, 1},
+    };
+    CCustomerBLL bll;
+    for (const Case& c : cases) {
+        for (const bool lines : {true, false}) {
+            SCOPED_TRACE(CString(c.cust).ToUtf8() + "|" + CString(c.prod).ToUtf8() + "|" + CString(c.key).ToUtf8() +
+                         "|" + CString(c.hide).ToUtf8() + (lines ? " lines" : " orders"));
+            CppSQLite3Query q = lines ? bll.GetSaleOrderItemListQ(L"2024-05-01", L"2024-05-31", c.cust, c.prod, c.key, c.hide)
+                                      : bll.GetSaleOrderListQ(L"2024-05-01", L"2024-05-31", c.cust, c.prod, c.key, c.hide);
+            ASSERT_GT(q.numFields(), 0);
+            int rows = 0;
+            const bool read = CCustomerBLL::ReadSaleOrderList(
+                lines, L"2024-05-01", L"2024-05-31", c.cust, c.prod, c.key, c.hide, [&](sqlite3_stmt* stmt) {
+                    ++rows;
+                    ASSERT_FALSE(q.eof()) << "row " << rows;
+                    for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+                        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+                        int length = 0;
+                        const unsigned char* old = q.getBlobField(CString(sqlite3_column_name(stmt, i)), length);
+                        EXPECT_EQ(std::string(old ? reinterpret_cast<const char*>(old) : "", static_cast<size_t>(length)),
+                                  std::string(text ? text : ""))
+                            << "row " << rows << " " << sqlite3_column_name(stmt, i);
+                    }
+                    q.nextRow();
+                });
+            EXPECT_TRUE(read);
+            EXPECT_TRUE(q.eof()) << "rows the list's read left out";
+            EXPECT_EQ(lines ? c.lines : c.orders, rows);
+        }
     }
 }
 

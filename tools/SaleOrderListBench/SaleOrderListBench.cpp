@@ -4,9 +4,9 @@
 // offscreen on May and times its fill: one row per line (100,000 rows) and
 // one row per order (20,000), with and without a keyword. Prints the medians
 // of the wall clock and of the processor time, where a fill spends its time
-// (the query to its first row, reading the rows into list rows, handing them
-// to the list) and the plan of the line query. Exit code 1 when a goal is
-// missed.
+// (the query to its first row, reading the rows and keeping them, handing
+// them to the list, painting its first screen) and the plan of the line
+// query. Exit code 1 when a goal is missed.
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
 #include "BenchMemory.h"
@@ -127,7 +127,7 @@ struct Run {
     bool detail;
     const wchar_t* key;
     double goal;
-    double ms = 0, cpuMs = 0, query = 0, rows = 0, list = 0;
+    double ms = 0, cpuMs = 0, query = 0, rows = 0, list = 0, screen = 0;
     int count = 0;
 };
 
@@ -186,12 +186,16 @@ int main(int argc, char** argv)
         if (only && std::atoi(only) != &r - runs) continue;
         list->DetailCheck().SetCheck(r.detail ? 1 : 0);
         list->Keyword().SetWindowTextW(r.key);
-        std::vector<double> wall, cpu, query, rows, hand;
+        std::vector<double> wall, cpu, query, rows, hand, screen;
         for (int i = 0; i < Runs(); ++i) {
             const auto t = Clock::now();
             const double c = ThreadCpuMs();
             list->LoadOrderList();
+            // The first screen painted: its rows are made when shown.
+            const auto filled = Clock::now();
+            list->List().UpdateWindow();
             wall.push_back(Ms(Clock::now() - t));
+            screen.push_back(Ms(Clock::now() - filled));
             cpu.push_back(ThreadCpuMs() - c);
             const COrderListDlg::LoadTimes& parts = list->LastLoadTimes();
             query.push_back(parts.query);
@@ -204,14 +208,15 @@ int main(int argc, char** argv)
         r.query = Median(query);
         r.rows = Median(rows);
         r.list = Median(hand);
+        r.screen = Median(screen);
         ok = ok && r.ms < r.goal && r.count > 0;
     }
     for (const Run& r : runs) {
         if (only && std::atoi(only) != &r - runs) continue;
         std::printf("sale-order list fill, %-20s %8.2f ms (processor %8.2f ms)  %6d rows  (goal < %.0f ms)\n", r.what,
                     r.ms, r.cpuMs, r.count, r.goal);
-        std::printf("    query to its first row %7.2f | rows read into list rows %7.2f | to the list %6.2f ms\n", r.query,
-                    r.rows, r.list);
+        std::printf("    query to its first row %7.2f | rows read and kept %7.2f | to the list %6.2f | first screen %6.2f ms\n",
+                    r.query, r.rows, r.list, r.screen);
     }
     list->DestroyWindow();
     content.DestroyWindow();

@@ -1,14 +1,12 @@
 #include "OrderListDlg.h"
 
 #include "DBAdapter.h"
-#include "QueryRowCells.h"
 #include "SuperLog.h"
 #include "Util.h"
 #include "VelControlApi.h"
 #include "VelDataCommon.h"
 #include "VelGetSelData.h"
 #include "VelImageMgr.h"
-#include "VelListCtrlData.h"
 
 #include <algorithm>
 #include <chrono>
@@ -19,7 +17,6 @@
 namespace {
 
 const wchar_t kOrderListNoRight[] = L"您没有权限，请联系管理员！";
-const COLORREF kOrderRowBack = RGB(252, 252, 252);
 const COLORREF kOrderRowText = RGB(60, 60, 60);
 
 struct OrderListColumn {
@@ -39,112 +36,6 @@ const OrderListColumn kOrderListColumns[COrderListDlg::COL_COUNT] = {
     {L"", LVCFMT_LEFT, 0, 0},             {L"AuditStatus", LVCFMT_LEFT, 0, 0},      {L"RowID", LVCFMT_LEFT, 0, 0},
     {L"FileKey", LVCFMT_LEFT, 0, 0},
 };
-
-enum OrderListField {
-    OLF_DATE, OLF_CODE, OLF_CUST, OLF_ORDERCOUNT, OLF_RECCOUNT, OLF_BILLAMOUNT, OLF_GETAMOUNT, OLF_USER, OLF_REMARK,
-    OLF_TEXT11, OLF_STATUS, OLF_ID, OLF_AUDIT, OLF_FILEKEY, OLF_PRODNAME, OLF_SKUVAL, OLF_PRODCODE, OLF_UNIT,
-    OLF_DISPRICE, OLF_PRODAMOUNT, OLF_ITEMREMARK, OLF_ITEMID, OLF_PRODID, OLF_ITEMPRODID, OLF_ROWID, OLF_FIELDS
-};
-const wchar_t* const kOrderListFieldNames[OLF_FIELDS] = {
-    L"BillDate",   L"ClientBillCode", L"CompanyName",  L"OrderCount",   L"RecCount",   L"BillAmount", L"GetAmount",
-    L"UserName",   L"Remark",         L"Text11",       L"OrderStatus",  L"OrderID",    L"AuditStatus", L"FileKey",
-    L"ProdName",   L"SKUVal",         L"ProdCode",     L"ShowUnitName", L"ItemDisPrice", L"ProdAmount", L"ItemRemark",
-    L"ItemID",     L"ProdID",         L"ProdItemID",   L"RowID"};
-
-const wchar_t* OrderStatusText(int status)
-{
-    switch (status) {
-    case 0: return L"草案";
-    case 1:
-    case 3: return L"发货中";
-    case 5: return L"已关闭";
-    default: return L"";
-    }
-}
-
-void SetOrderCell(CVelListCtrlData& row, int col, const wchar_t* text)
-{
-    row.SetItemText(0, col, text, kOrderRowText, kOrderRowBack);
-}
-
-struct OrderListTotals {
-    double ordered = 0, received = 0, amount = 0, deposit = 0;
-};
-
-struct OrderRowStyle {
-    bool detail = false, prices = true;
-    int countDot = 2, priceDot = 2;
-};
-
-// Every row of the query as a list row of 28 cells; cells a view leaves
-// empty are not written, so a long list keeps no record for them.
-void ReadOrderListRows(CppSQLite3Query& q, const OrderRowStyle& style, OrderListTotals& totals,
-                       std::vector<CVelListRow>& rows)
-{
-    if (q.numFields() == 0 || q.eof()) return;
-    vel::db::QueryRowCells<OLF_FIELDS> v(q, kOrderListFieldNames);
-    vel::db::FixedCellText a;
-    std::wstring unit, code, counted;
-    for (int n = 1; !q.eof(); q.nextRow(), ++n) {
-        CVelListCtrlData r(COrderListDlg::COL_COUNT);
-        if (r.InsertItem(0, L"", kOrderRowText, kOrderRowBack) < 0) break;
-        SetOrderCell(r, 0, a.Put(L"", n, 0));
-        for (int first : {2, 5, 15}) r.SetColSpan(0, first, first + 1);
-        r.SetItemCheckBox(0, 1, L"");
-        SetOrderCell(r, 2, v.Text(OLF_DATE));
-        r.SetLinkItemText(0, 3, v.Text(OLF_CODE), 0, kOrderRowText, kOrderRowBack);
-        SetOrderCell(r, 4, v.Text(OLF_CUST));
-        const double ordered = v.Num(OLF_ORDERCOUNT), received = v.Num(OLF_RECCOUNT);
-        SetOrderCell(r, 8, a.Put(L"", received, style.countDot));
-        SetOrderCell(r, 13, v.Text(OLF_USER));
-        SetOrderCell(r, 15, v.Text(OLF_TEXT11));
-        const int status = static_cast<int>(v.Num(OLF_STATUS));
-        SetOrderCell(r, 16, OrderStatusText(status));
-        SetOrderCell(r, 17, v.Text(OLF_ID));
-        SetOrderCell(r, 24, a.Put(L"", status, 0));
-        SetOrderCell(r, 25, a.Put(L"", v.Num(OLF_AUDIT), 0));
-        SetOrderCell(r, 27, v.Text(OLF_FILEKEY));
-        if (style.detail) {
-            SetOrderCell(r, 5, v.Text(OLF_PRODNAME));
-            // The unit, the code and the SKU values each go to two cells.
-            unit = v.Text(OLF_UNIT);
-            SetOrderCell(r, 12, unit.c_str());
-            counted.assign(a.Put(L"", ordered, style.countDot));
-            counted += L' ';
-            counted += unit;
-            SetOrderCell(r, 7, counted.c_str());
-            code = v.Text(OLF_PRODCODE);
-            SetOrderCell(r, 21, code.c_str());
-            const wchar_t* sku = v.Text(OLF_SKUVAL);
-            SetOrderCell(r, 22, sku);
-            if (*sku) SetOrderCell(r, 6, CUtil::GetProdSKUValSpeed(sku) + L" " + code.c_str());
-            else SetOrderCell(r, 6, code.c_str());
-            SetOrderCell(r, 9, style.prices ? a.Put(L"", v.Num(OLF_DISPRICE), style.priceDot) : L"*");
-            const double amount = v.Num(OLF_PRODAMOUNT);
-            SetOrderCell(r, 10, style.prices ? a.Put(L"", amount, 2) : L"*");
-            SetOrderCell(r, 14, v.Text(OLF_ITEMREMARK));
-            SetOrderCell(r, 18, v.Text(OLF_ITEMID));
-            SetOrderCell(r, 19, v.Text(OLF_PRODID));
-            SetOrderCell(r, 20, v.Text(OLF_ITEMPRODID));
-            const double left = ordered - received;
-            SetOrderCell(r, 23, left < 0.000001 ? L"0" : a.Put(L"", left, style.countDot));
-            SetOrderCell(r, 26, v.Text(OLF_ROWID));
-            totals.amount += amount;
-        } else {
-            SetOrderCell(r, 7, a.Put(L"", ordered, style.countDot));
-            const double amount = v.Num(OLF_BILLAMOUNT), deposit = v.Num(OLF_GETAMOUNT);
-            SetOrderCell(r, 10, style.prices ? a.Put(L"", amount, 2) : L"*");
-            SetOrderCell(r, 11, style.prices ? a.Put(L"", deposit, 2) : L"*");
-            SetOrderCell(r, 14, v.Text(OLF_REMARK));
-            SetOrderCell(r, 23, L"0");
-            totals.amount += amount;
-            totals.deposit += deposit;
-        }
-        totals.ordered += ordered;
-        totals.received += received;
-        rows.push_back(r.GetData());
-    }
-}
 
 CString OrderPickerDate(CVelDateTime& d)
 {
@@ -288,31 +179,28 @@ void COrderListDlg::LoadOrderList()
     const CString cust = OrderWindowText(m_cust), prod = OrderWindowText(m_prod), key = m_key.GetWindowStr(),
                   start = OrderPickerDate(m_start), end = OrderPickerDate(m_end),
                   hide = m_closed.GetCheck() ? L"0" : L"1";
-    OrderRowStyle style;
+    COrderListRows::Style style;
     style.detail = DetailMode();
     style.prices = CDBAdapter::GetInstance()->CheckPrivilege(L"9904") != FALSE;
     style.countDot = CUtil::GetCountDecimalDot();
     style.priceDot = CUtil::GetPriceDecimalDot();
-    OrderListTotals totals;
-    std::vector<CVelListRow> rows;
+    // The rows shown go first: the new ones take their memory.
+    m_list.ShowRows(nullptr);
+    m_lines.Reset(style);
     auto queried = began;
-    bool failed = false;
-    // The rows shown go first: the new ones take their memory, pages and all.
-    CVelListRowReuse reuse;
-    m_list.DeleteAllItems();
-    try {
-        CppSQLite3Query q = style.detail ? m_bll.GetSaleOrderItemListQ(start, end, cust, prod, key, hide)
-                                         : m_bll.GetSaleOrderListQ(start, end, cust, prod, key, hide);
-        queried = std::chrono::steady_clock::now();
-        ReadOrderListRows(q, style, totals, rows);
-        q.finalize();
-    } catch (CppSQLite3Exception& e) {
-        CSuperLog::WriteLog(e.errorMessage(), 1, true);
-        failed = true;
-    }
-    const auto read = std::chrono::steady_clock::now();
-    if (!rows.empty()) m_list.SetAllItems(std::move(rows));
+    bool first = true;
+    const bool read = CCustomerBLL::ReadSaleOrderList(style.detail, start, end, cust, prod, key, hide,
+                                                      [&](sqlite3_stmt* stmt) {
+                                                          if (first) queried = std::chrono::steady_clock::now();
+                                                          first = false;
+                                                          m_lines.Add(stmt);
+                                                      });
+    const auto done = std::chrono::steady_clock::now();
+    if (first) queried = done;
+    if (!read) CSuperLog::WriteLog(L"销售订单列表查询失败", 1, true);
+    m_list.ShowRows(&m_lines);
     const auto handed = std::chrono::steady_clock::now();
+    const COrderListRows::Totals& totals = m_lines.Sums();
     m_list.ClearSumList();
     m_list.SetSumText(0, L"合计", kOrderRowText, 0, DT_CENTER);
     m_list.SetSumText(7, CUtil::GetFormatString(totals.ordered, style.countDot), kOrderRowText, 0, DT_RIGHT);
@@ -322,9 +210,9 @@ void COrderListDlg::LoadOrderList()
     m_list.SetSumText(11, style.prices ? CUtil::GetFormatString(totals.deposit, 2) : CString(L"*"), kOrderRowText, 0,
                       DT_RIGHT);
     m_list.Invalidate(FALSE);
-    if (failed) Tip(L"查询出现错误！");
+    if (!read) Tip(L"查询出现错误！");
     auto ms = [](std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    m_times = {ms(queried - began), ms(read - queried), ms(handed - read), ms(std::chrono::steady_clock::now() - began)};
+    m_times = {ms(queried - began), ms(done - queried), ms(handed - done), ms(std::chrono::steady_clock::now() - began)};
 }
 
 LRESULT COrderListDlg::OnSelOK(WPARAM, LPARAM)
@@ -517,8 +405,7 @@ void COrderListDlg::OnShowClosed()
 
 void COrderListDlg::OnSelectAll()
 {
-    const int state = m_all.GetCheck() ? 1 : 0;
-    for (int row = 0; row < m_list.GetItemCount(); ++row) m_list.SetCheckbox(row, COL_CHECK, state);
+    m_list.TickAll(m_all.GetCheck() ? 1 : 0);
     m_list.Invalidate(FALSE);
 }
 
@@ -612,4 +499,44 @@ void COrderListDlg::OnPaint()
         CRect strip(rc.left - 2, 59, rc.right + 2, 99);
         top->Draw(dc.GetSafeHdc(), strip);
     }
+}
+
+void COrderListCtrl::ShowRows(COrderListRows* lines)
+{
+    m_lines = nullptr;
+    DeleteAllItems();
+    m_lines = lines;
+    if (lines && lines->Count() > 0) SetRowSource(lines->Count(), [lines](int row) { return lines->MakeRow(row); });
+}
+
+void COrderListCtrl::TickAll(int state)
+{
+    if (!m_lines) {
+        SetCheckbox(-1, COrderListDlg::COL_CHECK, state);
+        return;
+    }
+    m_lines->TickAll(state);
+    RemakeRows();
+}
+
+int COrderListCtrl::CheckState(int row, int col)
+{
+    if (m_lines && col == COrderListDlg::COL_CHECK) return m_lines->Tick(row);
+    return CVelListCtrlNew::CheckState(row, col);
+}
+
+bool COrderListCtrl::SetCheckState(int row, int col, int state)
+{
+    if (m_lines && col == COrderListDlg::COL_CHECK) m_lines->SetTick(row, state);
+    return CVelListCtrlNew::SetCheckState(row, col, state);
+}
+
+void COrderListCtrl::SortRows(int col, int direction)
+{
+    if (!m_lines) {
+        CVelListCtrlNew::SortRows(col, direction);
+        return;
+    }
+    m_lines->Reorder(SortOrder(RowCount(), [this, col](int row) { return m_lines->Text(row, col); }, direction));
+    RemakeRows();
 }

@@ -7,6 +7,7 @@
 #include "BillExtendWnd.h"
 #include "CustPluginDlg.h"
 #include "CustomerBLL.h"
+#include "OrderListRows.h"
 #include "VelBtn.h"
 #include "VelCheckBox.h"
 #include "VelDateTime.h"
@@ -19,10 +20,16 @@
 
 #include <vector>
 
-// The list with its cell texts readable.
+// The list with its cell texts readable. Its rows come from the page's kept
+// rows, each made when shown; ticks and the shown order live there too, so
+// that ticking, reading ticks and sorting never make every row.
 class COrderListCtrl : public CVelListCtrlNew {
 public:
-    CString Cell(int nRow, int nCol) const { return nRow >= 0 && nRow < RowCount() ? CellText(nRow, nCol) : CString(); }
+    CString Cell(int nRow, int nCol) const
+    {
+        if (nRow < 0 || nRow >= RowCount()) return CString();
+        return m_lines ? m_lines->Text(nRow, nCol) : CellText(nRow, nCol);
+    }
     // Whether the mouse is in the lower half of the cell, where the second
     // column of a two-line cell is drawn.
     bool InLowerHalf(int nRow, int nCol)
@@ -30,6 +37,17 @@ public:
         CRect rc;
         return GetSubItemRect(nRow, nCol, LVIR_BOUNDS, rc) && m_ptLast.y > rc.CenterPoint().y;
     }
+    // Shows the kept rows (none for null); they must outlive their showing.
+    void ShowRows(COrderListRows* lines);
+    void TickAll(int state);
+
+protected:
+    int CheckState(int row, int col) override;
+    bool SetCheckState(int row, int col, int state) override;
+    void SortRows(int col, int direction) override;
+
+private:
+    COrderListRows* m_lines = nullptr;
 };
 
 class COrderListDlg : public CCustPluginDlg {
@@ -73,7 +91,7 @@ public:
     CVelToolBar& ToolBar() { return m_toolBar; }
     CBillExtendWnd& Extend() { return m_extend; }
     // Where the last load spent its time, in ms: the query to its first row,
-    // reading the rows into list rows, handing them to the list, the whole.
+    // reading and keeping the rows, handing them to the list, the whole.
     struct LoadTimes {
         double query = 0, rows = 0, list = 0, total = 0;
     };
@@ -126,6 +144,9 @@ private:
     CBillExtendWnd m_extend;
     CVelToolBar m_toolBar;
     CVelCheckBox m_detail, m_closed, m_all;
+    // The rows of the last fill, which the list shows (declared first: the
+    // list goes before them).
+    COrderListRows m_lines;
     COrderListCtrl m_list;
     // The line extensions of the shipment being saved.
     std::vector<Json::Value> m_lineExtends;

@@ -689,6 +689,109 @@ TEST_F(OrderListTest, TheDeliveryNotePrintsThroughTheReportEngine)
     (void)page;
 }
 
+// A line view longer than the rows the list keeps made: every row, as the
+// list makes it when shown, is the line view statement's row in its order;
+// ticks made with the mouse, a header sort and a double click work on rows
+// made again.
+TEST_F(OrderListTest, ALongLineViewShowsTheStatementsRowsMadeWhenShown)
+{
+    constexpr int kBulk = 260; // of 5 lines each: beyond the 1024 rows kept made
+    Exec(L"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" + N(kBulk) +
+         L") INSERT INTO T_SaleOrderMain(BillCode,ClientBillCode,BillDate,CompanyCode,CompanyName,FileKey,BillAmount,"
+         L"DiscountRate,GetAmount,OrderStatus,AuditStatus,UserName,Remark,SendAddr) SELECT printf('BULK%04d',i),"
+         L"printf('PD%04d',i),'" + DayText(5) + L"','C9','张三',printf('FK%04d',i),100,1,0,3,3,'老板','','' FROM n");
+    Exec(L"INSERT INTO T_SaleOrderItem(OrderID,BillCode,CompanyCode,CompanyName,ProdID,ProdItemID,ProdName,"
+         L"ProdShowUnitCode,OrderCount,RecCount,ProdAmount,ProdDiscountPrice,BillDate,RowID,OrderStatus,Remark) "
+         L"SELECT M.OrderID,M.BillCode,'C9','张三',CASE k%2 WHEN 0 THEN 'P1' ELSE 'P2' END,'',"
+         L"CASE k%2 WHEN 0 THEN '绿茶' ELSE '红茶' END,'111',k+M.OrderID%7,k%3,10*k,10,M.BillDate,M.FileKey||'-'||k,3,'' "
+         L"FROM T_SaleOrderMain M,(SELECT 1 k UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4 UNION ALL "
+         L"SELECT 5) WHERE M.BillCode LIKE 'BULK%' ORDER BY M.OrderID,k");
+    COrderListDlg& page = OpenPage();
+    SwitchToLines();
+    COrderListCtrl& list = page.List();
+    // What the line view statement gives for the first week, open orders.
+    struct Expected {
+        CString id, rowID, ordered, left;
+    };
+    std::vector<Expected> rows;
+    double ordered = 0, amount = 0;
+    {
+        CppSQLite3Query q =
+            CCustomerBLL().GetSaleOrderItemListQ(DayText(7), DayText(0), L"", L"", L"", L"1");
+        for (; !q.eof(); q.nextRow()) {
+            const double o = q.getFloatField(L"OrderCount"), r = q.getFloatField(L"RecCount");
+            rows.push_back({q.getStringField(L"OrderID"), q.getStringField(L"RowID"),
+                            CUtil::GetFormatString(o, 2) + L" " + q.getStringField(L"ShowUnitName"),
+                            o - r < 0.000001 ? CString(L"0") : CUtil::GetFormatString(o - r, 2)});
+            ordered += o;
+            amount += q.getFloatField(L"ProdAmount");
+        }
+    }
+    ASSERT_EQ(static_cast<int>(rows.size()), kBulk * 5 + 5);
+    ASSERT_EQ(list.GetItemCount(), static_cast<int>(rows.size()));
+    EXPECT_EQ(CUtil::GetFormatString(ordered, 2), list.GetSumText(7));
+    EXPECT_EQ(CUtil::GetFormatString(amount, 2), list.GetSumText(10));
+
+    // The first line of an order far down ticks its lines, by the mouse.
+    const int far = list.GetItemCount() - 10;
+    int first = far;
+    while (list.Cell(first - 1, COrderListDlg::COL_ID) == list.Cell(far, COrderListDlg::COL_ID)) --first;
+    Tick(first);
+    ASSERT_TRUE(Ticked(first));
+    EXPECT_TRUE(Ticked(first + 1));
+    const CString tickedOrder = list.Cell(first, COrderListDlg::COL_ID);
+
+    // Every row read as the list shows it, made afresh past the rows kept.
+    const auto expectRows = [&](bool reversed) {
+        const int n = static_cast<int>(rows.size());
+        for (int i = 0; i < n; ++i) {
+            const Expected& e = rows[static_cast<size_t>(reversed ? n - 1 - i : i)];
+            ASSERT_EQ(e.rowID, list.GetItemText(i, COrderListDlg::COL_ROWID)) << i;
+            ASSERT_EQ(e.id, list.GetItemText(i, COrderListDlg::COL_ID)) << i;
+            ASSERT_EQ(e.ordered, list.GetItemText(i, COrderListDlg::COL_ORDERCOUNT)) << i;
+            ASSERT_EQ(e.left, list.GetItemText(i, COrderListDlg::COL_LEFT)) << i;
+            ASSERT_EQ(list.GetItemText(i, COrderListDlg::COL_CODE), list.Cell(i, COrderListDlg::COL_CODE)) << i;
+            ASSERT_EQ(e.id == tickedOrder, Ticked(i)) << i;
+        }
+    };
+    expectRows(false);
+    // Its tick survived the row made again: a click takes it off.
+    Tick(first);
+    EXPECT_FALSE(Ticked(first));
+    EXPECT_FALSE(Ticked(first + 1));
+    Tick(first);
+
+    // Two clicks on the number's header: up, then down.
+    CRect head;
+    for (int i = 0; i < 2; ++i) {
+        list.GetHeaderCtrl()->GetItemRect(0, &head);
+        Click(list.GetHeaderCtrl()->m_hWnd, head.CenterPoint());
+        Pump();
+    }
+    expectRows(true);
+    Picture(page.m_hWnd, "order_list_long_lines.png");
+
+    // A double click on a row made after the sort opens its order.
+    const int last = list.GetItemCount() - 1;
+    ClickCell(last, 2, true);
+    ASSERT_EQ(1u, m_host.Of(101).size());
+    EXPECT_EQ(std::wstring(rows.front().id.GetString()), m_host.Of(101)[0].texts[3]);
+
+    // Closing takes the ticked order alone.
+    m_answers->ShowMessageBox(1);
+    ClickTool(103);
+    EXPECT_EQ(5, Status(tickedOrder));
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_SaleOrderMain WHERE OrderStatus=5 AND BillCode LIKE 'BULK%'"));
+    EXPECT_EQ(static_cast<int>(rows.size()) - 5, list.GetItemCount()) << "reloaded without it";
+
+    // "全选" ticks every row, also rows not made yet.
+    page.AllCheck().SetCheck(1);
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(COrderListDlg::IDC_ALL, BN_CLICKED), 0);
+    for (int i = 0; i < list.GetItemCount(); i += 97) EXPECT_TRUE(Ticked(i)) << i;
+    EXPECT_TRUE(Ticked(list.GetItemCount() - 1));
+    EXPECT_EQ(CString(), list.GetItemText(list.GetItemCount(), COrderListDlg::COL_ID));
+}
+
 TEST_F(OrderListTest, OnlyWholeNumbersCloseOrders)
 {
     const CString statuses = L"SELECT (SELECT group_concat(OrderStatus) FROM (SELECT OrderStatus FROM T_SaleOrderMain "
