@@ -525,7 +525,13 @@ public:
         CString sql;
         sql.Format(L"SELECT BillCode, DiscountRate FROM %s WHERE BillCode IS NOT NULL", table);
         CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);
-        Resize(1024);
+        // Sized once for the bills there are: growing would leave the
+        // smaller tables behind.
+        CString count;
+        count.Format(L"SELECT COUNT(*) FROM %s WHERE BillCode IS NOT NULL", table);
+        size_t size = 1024;
+        while (size < 2 * static_cast<size_t>(std::max(0, CDBAdapter::GetInstance()->ExecForScalarInt(count)))) size *= 2;
+        Resize(size);
         RowBytes r(q);
         for (; !q.eof(); q.nextRow()) {
             r.Read();
