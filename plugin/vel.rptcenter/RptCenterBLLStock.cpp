@@ -11,7 +11,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -514,10 +513,7 @@ private:
 };
 
 // Every bill's discount rate of a bill table, read once: the range's sales
-// look their bill up, a million of them in a year, in the ledger's product
-// order, so each look-up lands anywhere in the table. A short code is kept
-// in its slot (a look-up reads one slot, mostly one cache line) and only the
-// rates other than 1 apart; a longer code goes to a map.
+// look their bill up, a million of them in a year.
 class BillRates {
 public:
     explicit BillRates(const wchar_t* table)
@@ -525,113 +521,22 @@ public:
         CString sql;
         sql.Format(L"SELECT BillCode, DiscountRate FROM %s WHERE BillCode IS NOT NULL", table);
         CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);
-        // Sized once for the bills there are: growing would leave the
-        // smaller tables behind.
-        CString count;
-        count.Format(L"SELECT COUNT(*) FROM %s WHERE BillCode IS NOT NULL", table);
-        size_t size = 1024;
-        while (size < 2 * static_cast<size_t>(std::max(0, CDBAdapter::GetInstance()->ExecForScalarInt(count)))) size *= 2;
-        Resize(size);
         RowBytes r(q);
         for (; !q.eof(); q.nextRow()) {
             r.Read();
             // The first row of a code wins, as the first match of a join would.
-            Add(r[0], q.fieldIsNull(1) ? std::nan("") : q.getFloatField(1));
+            m_rates.try_emplace(std::string(r[0]), q.fieldIsNull(1) ? std::nan("") : q.getFloatField(1));
         }
     }
     // The rate of the bill; NaN when it has none or is missing.
     double Rate(std::string_view code) const
     {
-        if (code.size() >= kInline) {
-            const auto at = m_long.find(code);
-            return at == m_long.end() ? std::nan("") : at->second;
-        }
-        const Slot key = SlotOf(code);
-        for (size_t at = Hash(key) & m_mask;; at = (at + 1) & m_mask) {
-            const Slot& slot = m_slots[at];
-            if (!slot.used()) return std::nan("");
-            if (!slot.Same(key)) continue;
-            if (!(slot.bytes[kInline] & kOther)) return 1.0;
-            return m_other.find(code)->second;
-        }
+        const auto at = m_rates.find(code);
+        return at == m_rates.end() ? std::nan("") : at->second;
     }
 
 private:
-    static constexpr size_t kInline = 15;
-    static constexpr unsigned char kOther = 0x80;
-    // The code's bytes, zero-filled, and in the last byte its length plus one
-    // (so a used slot is never all zero), with kOther for a rate kept apart.
-    struct Slot {
-        unsigned char bytes[kInline + 1] = {};
-        bool used() const { return bytes[kInline] != 0; }
-        bool Same(const Slot& key) const
-        {
-            return std::memcmp(bytes, key.bytes, kInline) == 0 &&
-                   (bytes[kInline] & ~kOther) == key.bytes[kInline];
-        }
-    };
-    static Slot SlotOf(std::string_view code)
-    {
-        Slot slot;
-        std::memcpy(slot.bytes, code.data(), code.size());
-        slot.bytes[kInline] = static_cast<unsigned char>(code.size() + 1);
-        return slot;
-    }
-    static size_t Hash(const Slot& slot)
-    {
-        uint64_t a = 0, b = 0;
-        std::memcpy(&a, slot.bytes, 8);
-        std::memcpy(&b, slot.bytes + 8, 8);
-        // Not the flag of a rate kept apart: a slot moves with it when the
-        // table grows.
-        unsigned char last = slot.bytes[kInline] & static_cast<unsigned char>(~kOther);
-        std::memcpy(reinterpret_cast<unsigned char*>(&b) + (kInline - 8), &last, 1);
-        // Both halves mixed through every bit: codes differ in a few digits.
-        uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ b;
-        h ^= h >> 33;
-        h *= 0xFF51AFD7ED558CCDull;
-        h ^= h >> 33;
-        h *= 0xC4CEB9FE1A85EC53ull;
-        return static_cast<size_t>(h ^ (h >> 33));
-    }
-    void Add(std::string_view code, double rate)
-    {
-        if (code.size() >= kInline) {
-            m_long.try_emplace(std::string(code), rate);
-            return;
-        }
-        // At most half full: a miss ends at the first free slot.
-        if (2 * (m_used + 1) > m_slots.size()) Resize(2 * m_slots.size());
-        const Slot key = SlotOf(code);
-        Slot* slot = Place(key);
-        if (slot->used()) return;
-        *slot = key;
-        ++m_used;
-        // NaN never equals 1: a missing rate is kept apart too.
-        if (!(rate == 1.0)) {
-            slot->bytes[kInline] |= kOther;
-            m_other.try_emplace(std::string(code), rate);
-        }
-    }
-    void Resize(size_t size)
-    {
-        std::vector<Slot> old(size);
-        old.swap(m_slots);
-        m_mask = size - 1;
-        for (const Slot& slot : old)
-            if (slot.used()) *Place(slot) = slot;
-    }
-    // The slot of the key, or the free one where it would go.
-    Slot* Place(const Slot& key)
-    {
-        size_t at = Hash(key) & m_mask;
-        while (m_slots[at].used() && !m_slots[at].Same(key)) at = (at + 1) & m_mask;
-        return &m_slots[at];
-    }
-
-    std::vector<Slot> m_slots;
-    size_t m_mask = 0, m_used = 0;
-    TextTable<double> m_other, m_long;
+    TextTable<double> m_rates;
 };
 
 using Sums = std::array<double, CRptCenterBLL::PS_COUNT>;
@@ -674,7 +579,6 @@ std::vector<Sums> LedgerMoves(ProductList& products, const CString& start, const
         add(n, quantity);
         add(n + 1, quantity * price);
     };
-    const std::string_view fromDate(from);
     for (; !q.eof(); q.nextRow()) {
         r.Read();
         const std::string_view prod = r[0], item = r[1];
@@ -687,7 +591,7 @@ std::vector<Sums> LedgerMoves(ProductList& products, const CString& start, const
         if (!sums) continue;
         const double count = r.Number(4);
         add(B::PS_STOCK, count);
-        if (r[2] < fromDate) continue;
+        if (r[2] < std::string_view(from)) continue;
         const ChangeKind kind = kinds.Of(r[3]);
         if (kind == ChangeKind::None || kind == ChangeKind::Adjust) continue;
         const double price = amounts ? r.Number(6) : 0.0;
