@@ -156,6 +156,43 @@ TEST_F(StockRowsTest, TheStatisticsRowsAreTheStatementsRows)
     EXPECT_DOUBLE_EQ(3, n[CRptCenterBLL::PS_STOCK]);
 }
 
+// The sales' discounts by bill code: thousands of bills, codes just under,
+// at and over the length kept in place, codes that are the start of another
+// or hold a zero byte, bills without a discount or whose
+// discount is 1, and lines whose bill is missing.
+TEST_F(StockRowsTest, TheStatisticsAmountsFindEachBillsDiscount)
+{
+    Exec(L"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
+         L"INSERT INTO T_Sale(BillCode,BillType,BillDate,DiscountRate) SELECT 'KB'||i,1,'2024-05-01',"
+         L"CASE WHEN i%7=0 THEN 0.5 WHEN i%11=0 THEN NULL ELSE 1 END FROM n");
+    Exec(L"INSERT INTO T_Sale(BillCode,BillType,BillDate,DiscountRate) VALUES ('KBILLCODE00014',1,'2024-05-01',0.9),"
+         L"('KBILLCODE000015',1,'2024-05-01',0.8),('KBILLCODE0000016',1,'2024-05-01',0.7),"
+         L"('KBILLCODE000015X',1,'2024-05-01',0.6),('K'||char(0)||'Z',1,'2024-05-01',0.4)");
+    // Lines of every bill, and of codes no bill has.
+    Exec(L"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3010) "
+         L"INSERT INTO T_ProdStock(ProdID,ProdItemID,ChangeType,BillCode,ChangeDate,Count,Price) "
+         L"SELECT CASE WHEN i%2=0 THEN 'KT02' ELSE 'KT03' END,'','销售出货','KB'||i,'2024-05-20',-1,i FROM n");
+    Exec(L"INSERT INTO T_ProdStock(ProdID,ProdItemID,ChangeType,BillCode,ChangeDate,Count,Price) VALUES "
+         L"('KT02','','销售出货','KBILLCODE00014','2024-05-21',-1,10),"
+         L"('KT02','','销售出货','KBILLCODE000015','2024-05-21',-1,100),"
+         L"('KT02','','销售出货','KBILLCODE0000016','2024-05-21',-1,1000),"
+         L"('KT03','','销售出货','KBILLCODE000015X','2024-05-21',-1,10),"
+         L"('KT03','','销售出货','KBILLCODE00001','2024-05-21',-1,100),"
+         L"('KT03','','销售出货','K'||char(0)||'Z','2024-05-21',-1,1000),"
+         L"('KT03','','销售出货','K','2024-05-21',-1,10000),('KT03','','销售出货','','2024-05-21',-1,30000)");
+    const Names texts = {L"ProdID", L"ProdItemID", L"ProdName"};
+    const Names numbers = {L"OutCount",  L"OutAmount",  L"InCount",   L"InAmount",  L"RInCount",
+                           L"RInAmount", L"ROutCount",  L"ROutAmount", L"SOutCount", L"SOutAmount",
+                           L"SInCount",  L"SInAmount",  L"CostPrice", L"LastAmount", L"LastStock"};
+    CRptCenterBLL bll;
+    for (const auto& range : kRanges) {
+        SCOPED_TRACE(CString(range[0]).ToUtf8());
+        Rows read;
+        bll.ReadProdStockRows(L"", L"", range[0], range[1], texts, Into(read, CRptCenterBLL::PS_COUNT));
+        ExpectSame(read, FromQuery(bll.GetProdStockRpt(L"", L"", range[0], range[1]), texts, numbers));
+    }
+}
+
 TEST_F(StockRowsTest, TheAmountRowsAreTheStatementsRows)
 {
     const Names texts = {L"ProdID", L"ProdItemID", L"ProdName", L"SKUVal", L"ProdCode"};
