@@ -1,6 +1,7 @@
 // The sales profit work table and the two profit reports read from it.
 #include "RptCenterBLL.h"
 #include "RptSqlText.h"
+#include "RptTextKeep.h"
 
 #include "DBAdapter.h"
 #include "SqlEscape.h"
@@ -84,11 +85,7 @@ public:
     const std::string& Text(uint32_t number) const { return *m_texts[number]; }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-    };
-    std::unordered_map<std::string, uint32_t, Hash, std::equal_to<>> m_numbers;
+    vel::rpt::TextMap<uint32_t> m_numbers;
     std::vector<const std::string*> m_texts; // by number
 };
 

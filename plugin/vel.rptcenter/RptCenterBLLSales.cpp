@@ -1,6 +1,7 @@
 // The sales reports' queries: customer sales by customer or by date, and
 // product sales with their print rows.
 #include "RptCenterBLL.h"
+#include "RptTextKeep.h"
 
 #include "DBAdapter.h"
 #include "JsonHelper.h"
@@ -22,6 +23,9 @@
 #include <unordered_set>
 
 namespace {
+
+using vel::rpt::TextMap;
+using vel::rpt::TextPool;
 
 CDBAdapter& Db() { return *CDBAdapter::GetInstance(); }
 
@@ -122,12 +126,6 @@ namespace prodsale {
 // products, items, categories and units are read once into maps. Sorting a
 // million lines into their groups in the engine took three seconds.
 
-struct BytesHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-};
-template <class T> using BytesMap = std::unordered_map<std::string, T, BytesHash, std::equal_to<>>;
-
 // NaN stands for NULL: it spreads through products as NULL does, and the
 // engine never stores a NaN.
 const double kNull = std::numeric_limits<double>::quiet_NaN();
@@ -199,34 +197,8 @@ public:
 
 private:
     static constexpr uint64_t kText = 1ULL << 63;
-    BytesMap<uint64_t> m_numbers;
+    TextMap<uint64_t> m_numbers;
     std::vector<const std::string*> m_texts; // by number, the map's own keys
-};
-
-struct IdPairHash {
-    size_t operator()(const std::pair<uint64_t, uint64_t>& k) const
-    {
-        const uint64_t h = (k.first ^ (k.second * 0xC2B2AE3D27D4EB4FULL)) * 0x9E3779B97F4A7C15ULL;
-        return static_cast<size_t>(h ^ h >> 29);
-    }
-};
-
-// The texts the groups keep, one after another in one buffer.
-class TextStore {
-public:
-    struct Ref {
-        uint32_t at = 0, size = 0;
-    };
-    Ref Keep(std::string_view text)
-    {
-        const Ref r{static_cast<uint32_t>(m_bytes.size()), static_cast<uint32_t>(text.size())};
-        m_bytes.append(text);
-        return r;
-    }
-    std::string_view operator[](Ref r) const { return std::string_view(m_bytes).substr(r.at, r.size); }
-
-private:
-    std::string m_bytes;
 };
 
 // A NULL-skipping sum per group, as SUM() adds: in the order of the lines,
@@ -324,14 +296,14 @@ private:
 // item (per product) and price are those of its first line.
 struct SaleGroup {
     uint64_t prod = 0, item = 0; // IdNumbers
-    TextStore::Ref name, unit;
+    TextPool::Ref name, unit;
     double price = kNull;
     bool unitNull = false;
 };
 
 struct SummedGroups {
     IdNumbers ids;
-    TextStore texts;
+    TextPool texts; // the groups' names and units
     std::vector<SaleGroup> groups;
     std::vector<GroupSums> sums;
     std::vector<uint32_t> order; // the groups as the report lists them
@@ -395,9 +367,9 @@ void SumSaleLines(const CString& from, const CString& to, const CString& filter,
                 g.item = item;
             else
                 itemOf(g.item);
-            g.name = out.texts.Keep(TextOf(q, F_NAME).bytes);
+            g.name = out.texts.Add(TextOf(q, F_NAME).bytes);
             const LineText unit = TextOf(q, F_UNIT);
-            g.unit = out.texts.Keep(unit.bytes);
+            g.unit = out.texts.Add(unit.bytes);
             g.unitNull = unit.null;
             g.price = Number(q, F_PRICE) * rate;
         }
@@ -458,7 +430,7 @@ std::vector<CRptCenterBLL::ProdSaleRow> CRptCenterBLL::GetProdSaleRows(const CSt
             prods.emplace(ids.Of(Bytes(q, 0)), std::move(p));
         }
     }
-    std::unordered_map<std::pair<uint64_t, uint64_t>, ItemInfo, IdPairHash> items; // by product and item
+    absl::flat_hash_map<std::pair<uint64_t, uint64_t>, ItemInfo> items; // by product and item
     std::unordered_set<uint64_t> withItems;
     {
         CppSQLite3Query q = Db().ExecQuery(
@@ -471,13 +443,13 @@ std::vector<CRptCenterBLL::ProdSaleRow> CRptCenterBLL::GetProdSaleRows(const CSt
     }
     // Category ids are not unique: a product of a doubled one shows a row
     // for each, as the joined statement did.
-    BytesMap<std::vector<std::string>> types;
+    TextMap<std::vector<std::string>> types;
     {
         CppSQLite3Query q =
             Db().ExecQuery(L"SELECT ProdTypeID,ProdTypeName FROM T_ProdType WHERE ProdTypeID IS NOT NULL ORDER BY rowid");
         for (; !q.eof(); q.nextRow()) types[Utf8(q, 0)].push_back(Utf8(q, 1));
     }
-    BytesMap<std::string> units;
+    TextMap<std::string> units;
     {
         CppSQLite3Query q = Db().ExecQuery(L"SELECT UnitID,UnitName FROM T_Unit WHERE UnitID IS NOT NULL");
         for (; !q.eof(); q.nextRow()) units.emplace(Utf8(q, 0), Utf8(q, 1));

@@ -1,6 +1,7 @@
 // The sales settlement report: its lines, the settlement file and its
 // upload to the mobile-data service.
 #include "RptCenterBLL.h"
+#include "RptTextKeep.h"
 #include "RptSqlText.h"
 
 #include "AESHelper.h"
@@ -24,6 +25,9 @@
 #include <vector>
 
 namespace {
+
+using vel::rpt::TextMap;
+using vel::rpt::TextPool;
 
 void SettleLog(const CString& text) { CSuperLog::WriteLog(text, 1, true); }
 
@@ -54,27 +58,6 @@ bool EachRow(sqlite3* db, const char* sql, std::initializer_list<const std::stri
     sqlite3_finalize(stmt);
     return rc == SQLITE_DONE;
 }
-
-// Texts kept one after the other in one buffer: a hundred thousand
-// products' names and codes as strings of their own took three times the
-// room.
-class TextPool {
-public:
-    struct Ref {
-        uint32_t at = 0, size = 0;
-    };
-    Ref Add(std::string_view text)
-    {
-        const Ref r{static_cast<uint32_t>(m_text.size()), static_cast<uint32_t>(text.size())};
-        m_text += text;
-        return r;
-    }
-    std::string_view operator[](Ref r) const { return std::string_view(m_text).substr(r.at, r.size); }
-    void Reserve(size_t bytes) { m_text.reserve(bytes); }
-
-private:
-    std::string m_text;
-};
 
 // A value as the engine holds it, kept without the engine.
 struct SqlValue {
@@ -298,10 +281,6 @@ public:
     }
 
 private:
-    struct BytesHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-    };
     Entry* FindKey(std::string_view key)
     {
         const auto found = m_numbers.find(key);
@@ -321,7 +300,7 @@ private:
     std::vector<Prod> m_prods;
     std::vector<TextPool::Ref> m_unitNames;
     std::vector<Entry> m_entries;
-    std::unordered_map<std::string, uint32_t, BytesHash, std::equal_to<>> m_numbers;
+    TextMap<uint32_t> m_numbers;
     std::string m_key, m_lastKey;
     const Entry* m_last = nullptr;
 };

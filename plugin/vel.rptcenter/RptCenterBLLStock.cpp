@@ -2,6 +2,7 @@
 // per change; the stock at a date is the sum of the rows dated on or before
 // it. Keywords reach the statements only through SqlEscape.
 #include "RptCenterBLL.h"
+#include "RptTextKeep.h"
 
 #include "DBAdapter.h"
 #include "SqlEscape.h"
@@ -338,14 +339,6 @@ int FieldOf(const CppSQLite3Query& q, const wchar_t* name)
 // the table is used).
 template <class V> using ViewTable = std::unordered_map<std::string_view, V>;
 
-// Values by short texts kept in the table (a bill code fits in the string
-// itself, so that a look-up reads no bytes elsewhere), found by their bytes.
-struct TextHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
-};
-template <class V> using TextTable = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
-
 // A product and its item as one key: no id holds the zero byte between them.
 void MakeKey(std::string& key, std::string_view prod, std::string_view item)
 {
@@ -536,7 +529,8 @@ public:
     }
 
 private:
-    TextTable<double> m_rates;
+    // A bill code fits in the key string itself: a look-up reads no bytes elsewhere.
+    vel::rpt::TextMap<double> m_rates;
 };
 
 using Sums = std::array<double, CRptCenterBLL::PS_COUNT>;
