@@ -1,0 +1,105 @@
+#include "RptParallel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <thread>
+
+namespace vel::rpt {
+namespace {
+
+// "YYYY-MM-DD" at the start of a text, as a day.
+std::optional<std::chrono::sys_days> DayOf(const std::string& text)
+{
+    int y = 0;
+    unsigned m = 0, d = 0;
+    char tail = 0;
+    if (text.size() < 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    if (std::sscanf(text.c_str(), "%4d-%2u-%2u%c", &y, &m, &d, &tail) < 3) return std::nullopt;
+    const std::chrono::year_month_day day{std::chrono::year(y), std::chrono::month(m), std::chrono::day(d)};
+    if (!day.ok()) return std::nullopt;
+    return std::chrono::sys_days(day);
+}
+
+std::string TextOf(std::chrono::sys_days day)
+{
+    const std::chrono::year_month_day d(day);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(d.year()), static_cast<unsigned>(d.month()),
+                  static_cast<unsigned>(d.day()));
+    return text;
+}
+
+// A connection of a reader thread: it only reads, and its page cache stays
+// small because it walks its run once (the system keeps the file's pages).
+sqlite3* OpenReader(const char* file)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_exec(db, "PRAGMA query_only=1;PRAGMA cache_size=-4096;PRAGMA temp_store=MEMORY;", nullptr, nullptr,
+                 nullptr);
+    return db;
+}
+
+} // namespace
+
+int ReaderCount(sqlite3* db)
+{
+    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    if (!file || !*file || !sqlite3_get_autocommit(db)) return 1;
+    int n = static_cast<int>(std::thread::hardware_concurrency());
+    if (const char* set = std::getenv("VEL_REPORT_READERS"); set && *set) n = std::atoi(set);
+    return std::clamp(n, 1, 4);
+}
+
+std::vector<DayRun> SplitDays(const std::string& begin, const std::string& end, int n)
+{
+    const auto first = DayOf(begin), last = DayOf(end);
+    if (n <= 1 || !first || !last || *last <= *first) return {DayRun{begin, end, true}};
+    const long days = (*last - *first).count() + 1;
+    n = static_cast<int>(std::min<long>(n, days));
+    std::vector<DayRun> runs;
+    std::string from = begin;
+    for (int k = 1; k < n; ++k) {
+        std::string to = TextOf(*first + std::chrono::days(days * k / n));
+        runs.push_back(DayRun{from, to, false});
+        from = std::move(to);
+    }
+    runs.push_back(DayRun{from, end, true});
+    return runs;
+}
+
+bool ReadInParallel(sqlite3* db, int runs, const std::function<bool(int, sqlite3*)>& job)
+{
+    if (runs <= 1) return runs < 1 || job(0, db);
+    const char* file = sqlite3_db_filename(db, "main");
+    std::atomic<bool> ok{true};
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<size_t>(runs - 1));
+    for (int k = 1; k < runs; ++k)
+        threads.emplace_back([&, k] {
+            sqlite3* own = OpenReader(file);
+            try {
+                if (!own || !job(k, own)) ok = false;
+            } catch (...) { // out of memory: the run fails, the program goes on
+                ok = false;
+            }
+            sqlite3_close(own);
+        });
+    try {
+        if (!job(0, db)) ok = false;
+    } catch (...) {
+        ok = false;
+    }
+    for (std::thread& t : threads) t.join();
+    return ok;
+}
+
+} // namespace vel::rpt

@@ -1,0 +1,40 @@
+#pragma once
+// A year of lines is read by several threads at once, each over its own run
+// of days and on its own connection to the shop's database; the caller then
+// joins their sums in the order of the runs. A report over a month or less
+// stays on one thread: starting connections would cost more than it saves.
+#include <sqlite3.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vel::rpt {
+
+// One reader's run of days: from <= date, and date < to (or <= to for the
+// last run, which ends where the caller's range ends).
+struct DayRun {
+    std::string from, to;
+    bool toIncluded = true;
+};
+
+// How many readers a report on the connection db may use: 1 where another
+// connection would not see what db sees (a database in memory or in a
+// temporary file, a transaction open on db), else the machine's processors,
+// at most 4. The setting VEL_REPORT_READERS=<n> in the environment overrides
+// the processors (tests compare one reader with several).
+int ReaderCount(sqlite3* db);
+
+// The days from begin to end ("YYYY-MM-DD", with or without a time) cut
+// into at most n runs of whole days, in order; fewer when the range has
+// fewer days, one run [begin, end] for texts of another shape.
+std::vector<DayRun> SplitDays(const std::string& begin, const std::string& end, int n);
+
+// Runs job(k, connection) for k in [0, runs): run 0 on the calling thread
+// with db itself, the others on their own threads, each with a connection
+// of its own to db's file that only reads. True when every job returned
+// true; a connection that cannot be opened makes its run fail. The jobs
+// must not touch db's statements; what they share they only read.
+bool ReadInParallel(sqlite3* db, int runs, const std::function<bool(int, sqlite3*)>& job);
+
+} // namespace vel::rpt
