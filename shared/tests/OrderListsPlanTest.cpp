@@ -17,6 +17,36 @@ namespace vel::testing {
 namespace {
 
 class OrderListsPlanTest : public DBAdapterTest {
+protected:
+    // Four orders (one of June), their lines (one whose product was removed),
+    // products with and without SKU items, two customers of one code, an
+    // order with two extension rows.
+    void MakeOrders()
+    {
+        Exec(L"INSERT INTO T_Prod(ProdID,ProdName,ProdCode,UnitID,SKUID) VALUES ('P1','绿茶','LC01','111',''),"
+             L"('P2','红茶','HC01','111','S1'),('P3','白茶','BC01','111','')");
+        Exec(L"INSERT INTO T_ProdItem(ProdID,ProdItemID,ProdItemCode,SKUVal) VALUES ('P2','I1','HC01-1','大'),"
+             L"('P2','I2','HC01-2','小')");
+        Exec(L"INSERT INTO T_Customer(CustCode,CustName,SearchCode,Tel) VALUES ('C1','张三','zs','1'),('C1','张三丰','zsf','2'),('C2','李四','ls','3')");
+        Exec(L"INSERT INTO T_SaleOrderMain(OrderID,BillCode,ClientBillCode,BillDate,CompanyCode,CompanyName,FileKey,"
+             L"BillAmount,DiscountRate,GetAmount,OrderStatus,AuditStatus,UserName,Remark,SendAddr) VALUES "
+             L"(1,'B1','K1','2024-05-03','C1','张三','F1',100,0.9,10,3,3,'老板','急',''),"
+             L"(2,'B2','K2','2024-05-04','C2','李四','F2',50,1,0,1,3,'老板','','东街'),"
+             L"(3,'B3','K3','2024-05-05','C2','李四','F3',20,1,0,5,3,'老板','',''),"
+             L"(4,'B4','K4','2024-06-01','C2','李四','F4',20,1,0,3,3,'老板','','')");
+        Exec(L"INSERT INTO T_BillExtend(BillID,Text11) VALUES ('B2','月底'),('B2','月初')");
+        Exec(L"INSERT INTO T_SaleOrderItem(OrderID,BillCode,CompanyCode,ProdID,ProdItemID,ProdName,ProdShowUnitCode,OrderCount,"
+             L"RecCount,ProdAmount,ProdDiscountPrice,BillDate,RowID,Remark) VALUES "
+             L"(1,'B1','C1','P1','','绿茶','112',2,1,20,10,'2024-05-03','R11','a'),"
+             L"(1,'B1','C1','P2','I2','红茶','111',3,0,30,10,'2024-05-03','R12',''),"
+             L"(1,'B1','C1','P3','','白茶','111',1,0,5,5,'2024-05-03','R13',''),"
+             L"(1,'B1','C1','P2','','红茶','111',1,0,5,5,'2024-05-03','R14',''),"
+             L"(2,'B2','C2','P1','','绿茶','111',4,4,40,10,'2024-05-04','R21',''),"
+             L"(2,'B2','C2','P2','I1','红茶','111',1,0,10,10,'2024-05-04','R22',''),"
+             L"(3,'B3','C2','P1','','绿茶','111',2,0,20,10,'2024-05-05','R31',''),"
+             L"(4,'B4','C2','P1','','绿茶','111',2,0,20,10,'2024-06-01','R41','')");
+        Exec(L"DELETE FROM T_Prod WHERE ProdID='P3'");
+    }
 };
 
 TEST_F(OrderListsPlanTest, LineViewsReadProductsFromTheListIndexesWithoutStatistics)
@@ -52,29 +82,7 @@ TEST_F(OrderListsPlanTest, LineViewsReadProductsFromTheListIndexesWithoutStatist
 // customers of one code, an order with two extension rows, a closed order.
 TEST_F(OrderListsPlanTest, TheListsOwnReadGivesTheQueriesRows)
 {
-    Exec(L"INSERT INTO T_Prod(ProdID,ProdName,ProdCode,UnitID,SKUID) VALUES ('P1','绿茶','LC01','111',''),"
-         L"('P2','红茶','HC01','111','S1'),('P3','白茶','BC01','111','')");
-    Exec(L"INSERT INTO T_ProdItem(ProdID,ProdItemID,ProdItemCode,SKUVal) VALUES ('P2','I1','HC01-1','大'),"
-         L"('P2','I2','HC01-2','小')");
-    Exec(L"INSERT INTO T_Customer(CustCode,CustName,SearchCode,Tel) VALUES ('C1','张三','zs','1'),('C1','张三丰','zsf','2'),('C2','李四','ls','3')");
-    Exec(L"INSERT INTO T_SaleOrderMain(OrderID,BillCode,ClientBillCode,BillDate,CompanyCode,CompanyName,FileKey,"
-         L"BillAmount,DiscountRate,GetAmount,OrderStatus,AuditStatus,UserName,Remark,SendAddr) VALUES "
-         L"(1,'B1','K1','2024-05-03','C1','张三','F1',100,0.9,10,3,3,'老板','急',''),"
-         L"(2,'B2','K2','2024-05-04','C2','李四','F2',50,1,0,1,3,'老板','','东街'),"
-         L"(3,'B3','K3','2024-05-05','C2','李四','F3',20,1,0,5,3,'老板','',''),"
-         L"(4,'B4','K4','2024-06-01','C2','李四','F4',20,1,0,3,3,'老板','','')");
-    Exec(L"INSERT INTO T_BillExtend(BillID,Text11) VALUES ('B2','月底'),('B2','月初')");
-    Exec(L"INSERT INTO T_SaleOrderItem(OrderID,BillCode,CompanyCode,ProdID,ProdItemID,ProdName,ProdShowUnitCode,OrderCount,"
-         L"RecCount,ProdAmount,ProdDiscountPrice,BillDate,RowID,Remark) VALUES "
-         L"(1,'B1','C1','P1','','绿茶','112',2,1,20,10,'2024-05-03','R11','a'),"
-         L"(1,'B1','C1','P2','I2','红茶','111',3,0,30,10,'2024-05-03','R12',''),"
-         L"(1,'B1','C1','P3','','白茶','111',1,0,5,5,'2024-05-03','R13',''),"
-         L"(1,'B1','C1','P2','','红茶','111',1,0,5,5,'2024-05-03','R14',''),"
-         L"(2,'B2','C2','P1','','绿茶','111',4,4,40,10,'2024-05-04','R21',''),"
-         L"(2,'B2','C2','P2','I1','红茶','111',1,0,10,10,'2024-05-04','R22',''),"
-         L"(3,'B3','C2','P1','','绿茶','111',2,0,20,10,'2024-05-05','R31',''),"
-         L"(4,'B4','C2','P1','','绿茶','111',2,0,20,10,'2024-06-01','R41','')");
-    Exec(L"DELETE FROM T_Prod WHERE ProdID='P3'");
+    MakeOrders();
     struct Case {
         const wchar_t* cust;
         const wchar_t* prod;
@@ -117,6 +125,99 @@ TEST_F(OrderListsPlanTest, TheListsOwnReadGivesTheQueriesRows)
             EXPECT_EQ(lines ? c.lines : c.orders, rows);
         }
     }
+}
+
+// The line view reads a period's lines from the order lines' indexes alone:
+// the orders of the period's lines from the date index, each order's lines
+// from its id's index, not from the table.
+TEST_F(OrderListsPlanTest, TheLineViewReadsThePeriodsLinesFromIndexesAlone)
+{
+    MakeOrders();
+    const std::vector<std::string> run = StatementsRun(db().m_db.getHandle(), [] {
+        EXPECT_TRUE(CCustomerBLL::ReadSaleOrderList(true, L"2024-05-01", L"2024-05-31", L"", L"", L"", L"1",
+                                                    [](sqlite3_stmt*) {}));
+    });
+    ASSERT_FALSE(run.empty());
+    const CString plan = QueryPlan(CString(run.back().c_str()));
+    EXPECT_NE(plan.Find(L"COVERING INDEX SALEORDERITEM_ORDERIDINDEX (OrderID=?)"), -1) << plan.ToUtf8();
+    EXPECT_NE(plan.Find(L"INDEX SALEORDERITEM_DATEINDEX (BillDate>? AND BillDate<?)"), -1) << plan.ToUtf8();
+    const CString orders =
+        QueryPlan(L"SELECT OrderID FROM T_SaleOrderItem WHERE BillDate BETWEEN '2024-05-01' AND '2024-05-31'");
+    EXPECT_NE(orders.Find(L"COVERING INDEX SALEORDERITEM_DATEINDEX"), -1) << orders.ToUtf8();
+}
+
+// Each statement's rows, every column as text (NULL apart), in their order.
+std::vector<std::string> ListRows(bool lines, bool own, const wchar_t* cust, const wchar_t* prod, const wchar_t* key,
+                                  const wchar_t* hide)
+{
+    std::vector<std::string> rows;
+    const auto cell = [](const char* text, bool null) { return null ? std::string("<null>") : std::string(text); };
+    if (own) {
+        EXPECT_TRUE(CCustomerBLL::ReadSaleOrderList(lines, L"2024-05-01", L"2024-05-31", cust, prod, key, hide,
+                                                    [&](sqlite3_stmt* stmt) {
+                                                        std::string row;
+                                                        for (int i = 0; i < sqlite3_column_count(stmt); ++i)
+                                                            row += cell(reinterpret_cast<const char*>(
+                                                                            sqlite3_column_text(stmt, i)),
+                                                                        sqlite3_column_type(stmt, i) == SQLITE_NULL) +
+                                                                   "|";
+                                                        rows.push_back(row);
+                                                    }));
+        return rows;
+    }
+    CCustomerBLL bll;
+    CppSQLite3Query q = lines ? bll.GetSaleOrderItemListQ(L"2024-05-01", L"2024-05-31", cust, prod, key, hide)
+                              : bll.GetSaleOrderListQ(L"2024-05-01", L"2024-05-31", cust, prod, key, hide);
+    EXPECT_GT(q.numFields(), 0);
+    for (; q.numFields() > 0 && !q.eof(); q.nextRow()) {
+        std::string row;
+        for (int i = 0; i < q.numFields(); ++i)
+            row += cell(CString(q.getStringField(i, L"")).ToUtf8().c_str(), q.fieldIsNull(i)) + "|";
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The order lines' indexes hold more than the id or the date they are looked
+// up by: the lists' rows and their order are those the first, narrow versions
+// gave, also for the lines of an order stored out of their products' order,
+// a system line and a line whose order lies outside the period.
+TEST_F(OrderListsPlanTest, TheListsRowsAreThoseOfTheNarrowIndexes)
+{
+    MakeOrders();
+    Exec(L"INSERT INTO T_SaleOrderItem(OrderID,BillCode,CompanyCode,ProdID,ProdItemID,ProdName,ProdShowUnitCode,OrderCount,"
+         L"RecCount,ProdAmount,ProdDiscountPrice,BillDate,RowID,Remark,IsSystem) VALUES "
+         L"(2,'B2','C2','P2','I2','红茶','111',1,0,10,10,'2024-05-04','R23','',0),"
+         L"(2,'B2','C2','P1','','绿茶','',2,1,20,10,'2024-05-04','R24',NULL,0),"
+         L"(2,'B2','C2','P1','','绿茶','111',1,0,10,10,'2024-05-04','R25','',1),"
+         L"(1,'B1','C1','P1','','绿茶','111',1,0,10,10,'2024-05-03','R15','急',0),"
+         L"(4,'B4','C2','P2','I1','红茶','111',1,0,10,10,'2024-05-30','R42','',0)");
+    struct Case {
+        const wchar_t* cust;
+        const wchar_t* prod;
+        const wchar_t* key;
+        const wchar_t* hide;
+    };
+    const Case cases[] = {
+        {L"", L"", L"", L"1"}, {L"", L"", L"", L"0"}, {L"李四", L"", L"", L"0"},
+        {L"", L"红茶", L"", L"1"}, {L"", L"", L"急", L"1"}, {L"", L"绿茶", L"B", L"0"},
+    };
+    const auto read = [&] {
+        std::vector<std::vector<std::string>> all;
+        for (const Case& c : cases)
+            for (const bool lines : {true, false})
+                for (const bool own : {true, false}) all.push_back(ListRows(lines, own, c.cust, c.prod, c.key, c.hide));
+        return all;
+    };
+    const std::vector<std::vector<std::string>> wide = read();
+    ASSERT_GT(wide.front().size(), 8u);
+    Exec(L"DROP INDEX SALEORDERITEM_ORDERIDINDEX");
+    Exec(L"DROP INDEX SALEORDERITEM_DATEINDEX");
+    Exec(L"CREATE INDEX SALEORDERITEM_ORDERIDINDEX ON T_SaleOrderItem(OrderID)");
+    Exec(L"CREATE INDEX SALEORDERITEM_DATEINDEX ON T_SaleOrderItem(BillDate)");
+    const std::vector<std::vector<std::string>> narrow = read();
+    ASSERT_EQ(narrow.size(), wide.size());
+    for (size_t i = 0; i < wide.size(); ++i) EXPECT_EQ(narrow[i], wide[i]) << "case " << i / 4 << " statement " << i % 4;
 }
 
 } // namespace

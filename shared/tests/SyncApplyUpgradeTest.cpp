@@ -44,5 +44,30 @@ TEST_F(SyncApplyUpgradeTest, AnOldDatabaseGetsTheLookUpIndexes)
     ExpectOpeningMakesIndexes(cases);
 }
 
+// A database with the order lines' first, narrow indexes gets them made
+// again, and the order list's line view then reads a period's lines from
+// them without the table.
+TEST_F(SyncApplyUpgradeTest, TheOrderLinesNarrowIndexesAreMadeAgain)
+{
+    Exec(L"DROP INDEX SALEORDERITEM_ORDERIDINDEX");
+    Exec(L"DROP INDEX SALEORDERITEM_DATEINDEX");
+    Exec(L"CREATE INDEX SALEORDERITEM_ORDERIDINDEX ON T_SaleOrderItem(OrderID)");
+    Exec(L"CREATE INDEX SALEORDERITEM_DATEINDEX ON T_SaleOrderItem(BillDate)");
+    EXPECT_EQ(vel::db::CreateTablesAndSeeds(m_db->m_db, {}).upgraded,
+              (std::vector<CString>{L"SALEORDERITEM_ORDERIDINDEX", L"SALEORDERITEM_DATEINDEX"}));
+    const IndexedLookUp lookups[] = {
+        {L"SALEORDERITEM_DATEINDEX",
+         L"SELECT OrderID FROM T_SaleOrderItem WHERE BillDate BETWEEN '2024-05-01' AND '2024-05-31'"},
+        {L"SALEORDERITEM_ORDERIDINDEX",
+         L"SELECT ID,ProdAmount,ProdName,OrderCount,RecCount,ProdDiscountPrice,Remark,ProdItemID,ProdID,RowID,"
+         L"ProdShowUnitCode FROM T_SaleOrderItem WHERE OrderID=3 AND IsSystem=0"},
+    };
+    for (const IndexedLookUp& l : lookups) {
+        const CString plan = QueryPlan(l.lookup);
+        EXPECT_NE(plan.Find(CString(L"COVERING INDEX ") + l.index), -1) << plan.ToUtf8();
+    }
+    EXPECT_TRUE(vel::db::CreateTablesAndSeeds(m_db->m_db, {}).upgraded.empty());
+}
+
 } // namespace
 } // namespace vel::testing

@@ -38,13 +38,20 @@ const IndexDef kSyncApplySchemaIndexes[] = {
     // line a sale bill delivers.
     {L"T_SaleOrderMain", L"SALEORDER_FILEKEYINDEX",
      L"CREATE INDEX IF NOT EXISTS SALEORDER_FILEKEYINDEX ON T_SaleOrderMain(FileKey);"},
+    // It also holds what the order list's line view reads of a line, so a
+    // period's lines come from it alone, each order's in the order they were
+    // stored (ID), instead of each from the table: a month's lines lay on
+    // nearly every page of it. Every index on the lines is paid by each
+    // order saved: widen this one rather than add another.
     {L"T_SaleOrderItem", L"SALEORDERITEM_ORDERIDINDEX",
-     L"CREATE INDEX IF NOT EXISTS SALEORDERITEM_ORDERIDINDEX ON T_SaleOrderItem(OrderID);"},
+     L"CREATE INDEX IF NOT EXISTS SALEORDERITEM_ORDERIDINDEX ON T_SaleOrderItem(OrderID,ID,IsSystem,ProdID,"
+     L"ProdItemID,ProdShowUnitCode,ProdName,ProdAmount,OrderCount,RecCount,ProdDiscountPrice,Remark,RowID);"},
     {L"T_SaleOrderItem", L"SALEORDERITEM_ROWIDINDEX",
      L"CREATE INDEX IF NOT EXISTS SALEORDERITEM_ROWIDINDEX ON T_SaleOrderItem(RowID);"},
-    // The order list reads the lines of a period.
+    // The order list reads the orders of a period's lines: with their
+    // order's id here it reads no line from the table.
     {L"T_SaleOrderItem", L"SALEORDERITEM_DATEINDEX",
-     L"CREATE INDEX IF NOT EXISTS SALEORDERITEM_DATEINDEX ON T_SaleOrderItem(BillDate);"},
+     L"CREATE INDEX IF NOT EXISTS SALEORDERITEM_DATEINDEX ON T_SaleOrderItem(BillDate,OrderID);"},
     {L"T_SaleOfferMain", L"SALEOFFER_FILEKEYINDEX",
      L"CREATE INDEX IF NOT EXISTS SALEOFFER_FILEKEYINDEX ON T_SaleOfferMain(FileKey);"},
     // A customer's course cards and data, a bill field by its id, a product's
@@ -70,6 +77,16 @@ const IndexDef kSyncApplySchemaIndexes[] = {
 
 std::vector<CString> UpgradeSyncApplyIndexes(CppSQLite3DB& db, const std::function<int(const std::wstring&)>& exec)
 {
+    // The first versions of the order lines' indexes, narrower, are made again.
+    const struct {
+        const wchar_t* name;
+        int columns;
+    } widened[] = {{L"SALEORDERITEM_ORDERIDINDEX", 13}, {L"SALEORDERITEM_DATEINDEX", 2}};
+    for (const auto& w : widened) {
+        const std::wstring count = std::wstring(L"SELECT COUNT(*) FROM pragma_index_info('") + w.name + L"')";
+        const int columns = db.execScalar(count.c_str());
+        if (columns > 0 && columns < w.columns) exec(std::wstring(L"DROP INDEX ") + w.name);
+    }
     return MakeMissingIndexes(db, kSyncApplySchemaIndexes, exec);
 }
 
