@@ -38,11 +38,11 @@ const IndexDef kSyncApplySchemaIndexes[] = {
     // line a sale bill delivers.
     {L"T_SaleOrderMain", L"SALEORDER_FILEKEYINDEX",
      L"CREATE INDEX IF NOT EXISTS SALEORDER_FILEKEYINDEX ON T_SaleOrderMain(FileKey);"},
-    // It also holds what the order list's line view reads of a line, so a
-    // period's lines come from it alone, each order's in the order they were
-    // stored (ID), instead of each from the table: a month's lines lay on
-    // nearly every page of it. Every index on the lines is paid by each
-    // order saved: widen this one rather than add another.
+    // An order's lines also hold here what the order list's line view reads,
+    // so a period's lines come from the index alone, each order's in the
+    // order they were stored (ID), instead of each from the table, where a
+    // month's lines lie scattered over most of its pages. Every index on the
+    // lines is paid by each order saved: widen this one rather than add another.
     {L"T_SaleOrderItem", L"SALEORDERITEM_ORDERIDINDEX",
      L"CREATE INDEX IF NOT EXISTS SALEORDERITEM_ORDERIDINDEX ON T_SaleOrderItem(OrderID,ID,IsSystem,ProdID,"
      L"ProdItemID,ProdShowUnitCode,ProdName,ProdAmount,OrderCount,RecCount,ProdDiscountPrice,Remark,RowID);"},
