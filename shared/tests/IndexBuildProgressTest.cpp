@@ -114,6 +114,44 @@ TEST_F(IndexBuildProgressTest, MovesWithinALongIndex)
     EXPECT_LT(between.front(), 100);
 }
 
+// An index that an older shop has in a narrower form is dropped and made
+// again: the plan counts it by the form it is made in, so the figure neither
+// stands short of the end while a wider index is still being built nor jumps
+// to the end from far below it.
+TEST_F(IndexBuildProgressTest, AnIndexMadeAgainWiderCountsByItsNewForm)
+{
+    Exec(L"INSERT INTO T_SaleOrderItem(OrderID,CompanyCode,ProdID,ProdName,BillDate,RowID) "
+         L"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<20000) "
+         L"SELECT i/5, 'K'||(i%50), 'P'||(i%300), '货品', printf('2024-05-%02d', i%28+1), 'R'||i FROM n");
+    Exec(L"DROP INDEX SALEORDERITEM_ORDERIDINDEX");
+    Exec(L"DROP INDEX SALEORDERITEM_DATEINDEX");
+    Exec(L"CREATE INDEX SALEORDERITEM_ORDERIDINDEX ON T_SaleOrderItem(OrderID)");
+    Exec(L"CREATE INDEX SALEORDERITEM_DATEINDEX ON T_SaleOrderItem(BillDate)");
+    // The figures, with -1 where the second index starts.
+    std::vector<int> told;
+    vel::db::SchemaOptions o;
+    o.execDML = [&](const CString& sql) {
+        if (sql.Find(L"INDEX IF NOT EXISTS SALEORDERITEM_DATEINDEX") != -1) told.push_back(-1);
+        return m_db->m_db.execDML(sql);
+    };
+    o.onIndexProgress = [&](int perMille) { told.push_back(perMille); };
+    EXPECT_EQ(vel::db::CreateTablesAndSeeds(m_db->m_db, o).upgraded,
+              (std::vector<CString>{L"SALEORDERITEM_ORDERIDINDEX", L"SALEORDERITEM_DATEINDEX"}));
+    const auto second = std::find(told.begin(), told.end(), -1);
+    ASSERT_NE(second, told.end()) << ::testing::PrintToString(told);
+    std::vector<int> figures(told.begin(), second);
+    figures.insert(figures.end(), second + 1, told.end());
+    ExpectWholeRun(figures);
+    // The first holds 13 columns of every line, the second 2: about two
+    // thirds of the work is done when the second starts.
+    ASSERT_NE(second, told.begin());
+    EXPECT_GT(*(second - 1), 550) << ::testing::PrintToString(told);
+    EXPECT_LT(*std::max_element(told.begin(), second), 800) << ::testing::PrintToString(told);
+    // The last figure before the end comes when the second is built.
+    ASSERT_GE(figures.size(), 2u);
+    EXPECT_GE(figures[figures.size() - 2], 950) << ::testing::PrintToString(told);
+}
+
 TEST_F(IndexBuildProgressTest, NothingToldWhenNothingIsMissing)
 {
     EXPECT_TRUE(Open(true).told.empty());

@@ -39,7 +39,7 @@ bool StartsWith(const std::wstring& s, std::wstring_view prefix)
 }
 
 struct IndexText {
-    std::wstring table;
+    std::wstring name, table;
     int columns = 0;
 };
 
@@ -55,6 +55,9 @@ bool ParseCreateIndex(const std::wstring& sql, IndexText& out)
         }
     const size_t open = on == std::wstring::npos ? on : sql.find(L'(', on);
     if (open == std::wstring::npos) return false;
+    const size_t index = StartsWith(sql, L"CREATE INDEX ") ? 13 : 20;
+    out.name = Trimmed(sql.substr(index, on - 4 - index));
+    if (StartsWith(out.name, L"IF NOT EXISTS ")) out.name = Trimmed(out.name.substr(14));
     out.table = Trimmed(sql.substr(on, open - on));
     out.columns = 1;
     int depth = 0;
@@ -88,7 +91,18 @@ bool IndexBuildProgress::Builds(const std::wstring& sql)
 IndexBuildProgress::IndexBuildProgress(CppSQLite3DB& db, const std::vector<std::wstring>& planned, Report report)
     : m_db(db), m_report(std::move(report))
 {
-    for (const std::wstring& sql : planned) m_total += Weight(Trimmed(sql), When::Planned);
+    // An index the plan drops and makes again counts once, in the form it is
+    // made in: a wider one takes longer than the one dropped.
+    std::vector<std::wstring> made;
+    IndexText index;
+    for (const std::wstring& sql : planned)
+        if (ParseCreateIndex(Trimmed(sql), index)) made.push_back(index.name);
+    for (const std::wstring& sql : planned) {
+        const std::wstring text = Trimmed(sql);
+        std::wstring dropped;
+        if (ParseDropIndex(text, dropped) && std::find(made.begin(), made.end(), dropped) != made.end()) continue;
+        m_total += Weight(text, When::Planned);
+    }
 }
 
 IndexBuildProgress::~IndexBuildProgress()

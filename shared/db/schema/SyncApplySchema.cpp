@@ -2,6 +2,8 @@
 
 #include "SchemaIndexList.h"
 
+#include <string_view>
+
 namespace vel::db {
 
 namespace {
@@ -77,17 +79,24 @@ const IndexDef kSyncApplySchemaIndexes[] = {
 
 std::vector<CString> UpgradeSyncApplyIndexes(CppSQLite3DB& db, const std::function<int(const std::wstring&)>& exec)
 {
-    // The first versions of the order lines' indexes, narrower, are made again.
+    // The first versions of the order lines' indexes, narrower, are made
+    // again here, so that the start's progress counts what they hold now.
     const struct {
         const wchar_t* name;
         int columns;
     } widened[] = {{L"SALEORDERITEM_ORDERIDINDEX", 13}, {L"SALEORDERITEM_DATEINDEX", 2}};
+    std::vector<CString> made;
     for (const auto& w : widened) {
         const std::wstring count = std::wstring(L"SELECT COUNT(*) FROM pragma_index_info('") + w.name + L"')";
         const int columns = db.execScalar(count.c_str());
-        if (columns > 0 && columns < w.columns) exec(std::wstring(L"DROP INDEX ") + w.name);
+        if (columns == 0 || columns >= w.columns) continue;
+        exec(std::wstring(L"DROP INDEX ") + w.name);
+        for (const IndexDef& i : kSyncApplySchemaIndexes)
+            if (std::wstring_view(i.name) == w.name) exec(i.sql);
+        made.emplace_back(w.name);
     }
-    return MakeMissingIndexes(db, kSyncApplySchemaIndexes, exec);
+    for (const CString& name : MakeMissingIndexes(db, kSyncApplySchemaIndexes, exec)) made.push_back(name);
+    return made;
 }
 
 } // namespace vel::db
