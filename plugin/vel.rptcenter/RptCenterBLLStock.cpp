@@ -2,6 +2,7 @@
 // per change; the stock at a date is the sum of the rows dated on or before
 // it. Keywords reach the statements only through SqlEscape.
 #include "RptCenterBLL.h"
+#include "RptParallel.h"
 #include "RptTextKeep.h"
 
 #include "DBAdapter.h"
@@ -12,7 +13,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -414,7 +414,19 @@ public:
         const auto at = m_index.find(m_key);
         return at == m_index.end() ? kNone : at->second;
     }
+    // The same by the key MakeKey makes; safe on several threads at once.
+    uint32_t FindKey(std::string_view key) const
+    {
+        const auto at = m_index.find(key);
+        return at == m_index.end() ? kNone : at->second;
+    }
     uint32_t Next(uint32_t p) const { return m_next[p]; }
+    // The product number of a product with a key.
+    std::string_view ProdOf(uint32_t p) const
+    {
+        const std::string_view key = View(p, 0);
+        return key.substr(0, key.find('\0'));
+    }
     // The first product of p's key: where its sums are kept; kNone without a key.
     uint32_t First(uint32_t p) const { return m_first[p]; }
     std::string_view Text(uint32_t p, size_t t) const { return View(p, t + 1); }
@@ -505,21 +517,79 @@ private:
     std::vector<std::pair<std::string, ChangeKind>> m_seen;
 };
 
+// A row of a statement run on a connection of its own, read as RowBytes
+// reads one: the bytes of a column (NULL as the empty text) and its number.
+class StmtRow {
+public:
+    explicit StmtRow(sqlite3_stmt* s) : m_s(s) {}
+    std::string_view operator[](int field) const
+    {
+        const auto* at = static_cast<const char*>(sqlite3_column_blob(m_s, field));
+        return at ? std::string_view(at, static_cast<size_t>(sqlite3_column_bytes(m_s, field))) : std::string_view();
+    }
+    bool Null(int field) const { return sqlite3_column_type(m_s, field) == SQLITE_NULL; }
+    double Number(int field) const
+    {
+        const int type = sqlite3_column_type(m_s, field);
+        if (type == SQLITE_INTEGER) return static_cast<double>(sqlite3_column_int64(m_s, field));
+        if (type == SQLITE_TEXT) {
+            const std::string_view s = (*this)[field];
+            long long whole = 0;
+            const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), whole);
+            if (!s.empty() && ec == std::errc() && end == s.data() + s.size()) return static_cast<double>(whole);
+        }
+        return sqlite3_column_double(m_s, field);
+    }
+
+private:
+    sqlite3_stmt* m_s;
+};
+
+// A statement on a reader's connection, finalized with it.
+class Stmt {
+public:
+    Stmt(sqlite3* db, const char* sql)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_s, nullptr) != SQLITE_OK) m_s = nullptr;
+    }
+    ~Stmt() { sqlite3_finalize(m_s); }
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+    explicit operator bool() const { return m_s != nullptr; }
+    sqlite3_stmt* get() const { return m_s; }
+    void Bind(int n, std::string_view text)
+    {
+        sqlite3_bind_text(m_s, n, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    // The next row: true for one, false at the end or on a failure (Done tells).
+    bool Step()
+    {
+        m_rc = sqlite3_step(m_s);
+        return m_rc == SQLITE_ROW;
+    }
+    bool Done() const { return m_rc == SQLITE_DONE; }
+
+private:
+    sqlite3_stmt* m_s = nullptr;
+    int m_rc = SQLITE_OK;
+};
+
 // Every bill's discount rate of a bill table, read once: the range's sales
 // look their bill up, a million of them in a year.
 class BillRates {
 public:
-    explicit BillRates(const wchar_t* table)
+    // False when the table could not be read.
+    bool Read(sqlite3* db, const char* table)
     {
-        CString sql;
-        sql.Format(L"SELECT BillCode, DiscountRate FROM %s WHERE BillCode IS NOT NULL", table);
-        CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);
-        RowBytes r(q);
-        for (; !q.eof(); q.nextRow()) {
-            r.Read();
+        const std::string sql = std::string("SELECT BillCode, DiscountRate FROM ") + table + " WHERE BillCode IS NOT NULL";
+        Stmt q(db, sql.c_str());
+        if (!q) return false;
+        const StmtRow r(q.get());
+        while (q.Step()) {
             // The first row of a code wins, as the first match of a join would.
-            m_rates.try_emplace(std::string(r[0]), q.fieldIsNull(1) ? std::nan("") : q.getFloatField(1));
+            m_rates.try_emplace(std::string(r[0]), r.Null(1) ? std::nan("") : sqlite3_column_double(q.get(), 1));
         }
+        return q.Done();
     }
     // The rate of the bill; NaN when it has none or is missing.
     double Rate(std::string_view code) const
@@ -535,36 +605,72 @@ private:
 
 using Sums = std::array<double, CRptCenterBLL::PS_COUNT>;
 
-// Per listed product (by its first number): the range's movements by kind
-// (the amounts with them when asked) in the statistics report's places, and
-// in PS_STOCK the stock at the end date. The rows are added in the index's
-// order, as the statement summed them; the rows of products not listed are
-// passed over.
-std::vector<Sums> LedgerMoves(ProductList& products, const CString& start, const CString& end, bool amounts)
+// The ledger walked on several connections at once, each run over the
+// products whose number lies between two cuts: all rows of a product fall in
+// one run and are added in the index's order, so the sums are those of one
+// walk whatever the number of runs.
+class LedgerWalk {
+public:
+    LedgerWalk(const ProductList& products, std::vector<Sums>& out, const CString& start, const CString& end,
+               bool amounts)
+        : m_products(products), m_out(out), m_from(start.ToUtf8()), m_end(end.ToUtf8()), m_amounts(amounts)
+    {
+    }
+    // The runs' cuts: product numbers that split the listed products into at
+    // most n runs of about as many products.
+    void Cut(int n)
+    {
+        std::vector<std::string_view> ids;
+        ids.reserve(m_products.Size());
+        for (uint32_t p = 0; p < m_products.Size(); ++p)
+            if (m_products.First(p) == p) ids.push_back(m_products.ProdOf(p));
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        n = static_cast<int>(std::min<size_t>(static_cast<size_t>(std::max(n, 1)), std::max<size_t>(ids.size(), 1)));
+        m_cuts.clear();
+        for (int k = 1; k < n; ++k) m_cuts.push_back(ids[ids.size() * static_cast<size_t>(k) / static_cast<size_t>(n)]);
+    }
+    int Runs() const { return static_cast<int>(m_cuts.size()) + 1; }
+    // The bills' rates, read before the runs when amounts are asked for.
+    BillRates sales, purchases;
+    // Run k of the walk on the connection db; false on a failure.
+    bool Run(int k, sqlite3* db) const;
+
+private:
+    const ProductList& m_products;
+    std::vector<Sums>& m_out;
+    const std::string m_from, m_end;
+    const bool m_amounts;
+    std::vector<std::string_view> m_cuts;
+};
+
+bool LedgerWalk::Run(int k, sqlite3* db) const
 {
     using B = CRptCenterBLL;
-    std::vector<Sums> out(products.Size(), Sums{});
-    const std::string from = start.ToUtf8();
-    // The bill and price only when the amounts need them.
-    CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
-        amounts ? L"SELECT ProdID, ProdItemID, ChangeDate, ChangeType, Count, BillCode, Price FROM T_ProdStock"
-                  L" WHERE +ChangeDate<=? AND ProdID IS NOT NULL AND ProdItemID IS NOT NULL"
-                  L" ORDER BY ProdID, ProdItemID, ChangeDate, ChangeType, Count, BillCode, Price"
-                : L"SELECT ProdID, ProdItemID, ChangeDate, ChangeType, Count FROM T_ProdStock"
-                  L" WHERE +ChangeDate<=? AND ProdID IS NOT NULL AND ProdItemID IS NOT NULL"
-                  L" ORDER BY ProdID, ProdItemID, ChangeDate, ChangeType, Count, BillCode, Price",
-        {end});
-    RowBytes r(q);
+    // The first run has no lower end and the last no upper one: a number
+    // the texts do not order (a blob) still falls in one run.
+    std::string sql = m_amounts ? "SELECT ProdID, ProdItemID, ChangeDate, ChangeType, Count, BillCode, Price"
+                                : "SELECT ProdID, ProdItemID, ChangeDate, ChangeType, Count";
+    sql += " FROM T_ProdStock WHERE +ChangeDate<=?1 AND ProdID IS NOT NULL AND ProdItemID IS NOT NULL";
+    const bool low = k > 0, high = k + 1 < Runs();
+    if (low) sql += " AND ProdID>=?2";
+    if (high) sql += " AND ProdID<?3";
+    sql += " ORDER BY ProdID, ProdItemID, ChangeDate, ChangeType, Count, BillCode, Price";
+    Stmt q(db, sql.c_str());
+    if (!q) return false;
+    q.Bind(1, m_end);
+    if (low) q.Bind(2, m_cuts[static_cast<size_t>(k - 1)]);
+    if (high) q.Bind(3, m_cuts[static_cast<size_t>(k)]);
+    const StmtRow r(q.get());
+    const std::string_view from(m_from);
     std::string key;
     Sums* sums = nullptr;
     bool open = false;
     KindCache kinds;
-    std::optional<BillRates> sales, purchases;
     // The amount of a sale or purchase: nothing when its bill is missing.
-    auto billed = [&](std::optional<BillRates>& bills, const wchar_t* table, double value, int n) {
+    auto billed = [&](const BillRates& bills, double value, int n) {
         if (r.Null(5)) return;
-        if (!bills) bills.emplace(table);
-        const double rate = bills->Rate(r[5]);
+        const double rate = bills.Rate(r[5]);
         if (!std::isnan(rate)) (*sums)[static_cast<size_t>(n)] += value * rate;
     };
     auto add = [&](int n, double value) { (*sums)[static_cast<size_t>(n)] += value; };
@@ -573,30 +679,29 @@ std::vector<Sums> LedgerMoves(ProductList& products, const CString& start, const
         add(n, quantity);
         add(n + 1, quantity * price);
     };
-    for (; !q.eof(); q.nextRow()) {
-        r.Read();
+    while (q.Step()) {
         const std::string_view prod = r[0], item = r[1];
         if (!open || !KeyIs(key, prod, item)) {
             MakeKey(key, prod, item);
-            const uint32_t p = products.Find(prod, item);
-            sums = p == ProductList::kNone ? nullptr : &out[p];
+            const uint32_t p = m_products.FindKey(key);
+            sums = p == ProductList::kNone ? nullptr : &m_out[p];
             open = true;
         }
         if (!sums) continue;
         const double count = r.Number(4);
         add(B::PS_STOCK, count);
-        if (r[2] < std::string_view(from)) continue;
+        if (r[2] < from) continue;
         const ChangeKind kind = kinds.Of(r[3]);
         if (kind == ChangeKind::None || kind == ChangeKind::Adjust) continue;
-        const double price = amounts ? r.Number(6) : 0.0;
+        const double price = m_amounts ? r.Number(6) : 0.0;
         switch (kind) {
         case ChangeKind::Sale:
             add(B::PS_OUT, -count);
-            if (amounts) billed(sales, L"T_Sale", -count * price, B::PS_OUT_AMT);
+            if (m_amounts) billed(sales, -count * price, B::PS_OUT_AMT);
             break;
         case ChangeKind::Purchase:
             add(B::PS_IN, count);
-            if (amounts) billed(purchases, L"T_Purchase", count * price, B::PS_IN_AMT);
+            if (m_amounts) billed(purchases, count * price, B::PS_IN_AMT);
             break;
         case ChangeKind::Transfer:
             if (count > 0) moved(B::PS_RIN, count, price);
@@ -609,6 +714,40 @@ std::vector<Sums> LedgerMoves(ProductList& products, const CString& start, const
         default: break;
         }
     }
+    return q.Done();
+}
+
+// Raises the connection's failure as the adapter's statements do.
+[[noreturn]] void RaiseFailure(sqlite3* db, const char* what)
+{
+    const int code = sqlite3_errcode(db);
+    throw CppSQLite3Exception(code == SQLITE_OK ? CPPSQLITE_ERROR : code, what);
+}
+
+// Per listed product (by its first number): the range's movements by kind
+// (the amounts with them when asked) in the statistics report's places, and
+// in PS_STOCK the stock at the end date. The rows are added in the index's
+// order, as the statement summed them; the rows of products not listed are
+// passed over.
+std::vector<Sums> LedgerMoves(const ProductList& products, const CString& start, const CString& end, bool amounts)
+{
+    std::vector<Sums> out(products.Size(), Sums{});
+    CDBAdapter* adapter = CDBAdapter::GetInstance();
+    const CDBAdapter::ConnectionHold hold = adapter->Lock();
+    sqlite3* db = adapter->m_db.getHandle();
+    LedgerWalk walk(products, out, start, end, amounts);
+    const int readers = vel::rpt::ReaderCount(db);
+    walk.Cut(readers);
+    // The bills first, each table on a reader of its own, then the ledger.
+    bool ok = true;
+    if (amounts)
+        ok = vel::rpt::ReadInParallel(db, readers > 1 ? 2 : 1, [&](int k, sqlite3* c) {
+            if (readers > 1) return k == 0 ? walk.sales.Read(c, "T_Sale") : walk.purchases.Read(c, "T_Purchase");
+            return walk.sales.Read(c, "T_Sale") && walk.purchases.Read(c, "T_Purchase");
+        });
+    if (!ok) RaiseFailure(db, "the bills' discounts could not be read");
+    if (!vel::rpt::ReadInParallel(db, walk.Runs(), [&](int k, sqlite3* c) { return walk.Run(k, c); }))
+        RaiseFailure(db, "the stock ledger could not be read");
     return out;
 }
 
