@@ -11,8 +11,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <latch>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -421,12 +427,6 @@ public:
         return at == m_index.end() ? kNone : at->second;
     }
     uint32_t Next(uint32_t p) const { return m_next[p]; }
-    // The product number of a product with a key.
-    std::string_view ProdOf(uint32_t p) const
-    {
-        const std::string_view key = View(p, 0);
-        return key.substr(0, key.find('\0'));
-    }
     // The first product of p's key: where its sums are kept; kNone without a key.
     uint32_t First(uint32_t p) const { return m_first[p]; }
     std::string_view Text(uint32_t p, size_t t) const { return View(p, t + 1); }
@@ -519,30 +519,52 @@ private:
 
 // A row of a statement run on a connection of its own, read as RowBytes
 // reads one: the bytes of a column (NULL as the empty text) and its number.
+// The values are the engine's own, read while the caller holds the
+// connection's lock (DbHold): without it each read took the lock again.
 class StmtRow {
 public:
-    explicit StmtRow(sqlite3_stmt* s) : m_s(s) {}
+    StmtRow(sqlite3_stmt* s, int columns) : m_s(s), m_v(static_cast<size_t>(columns)) {}
+    void Read()
+    {
+        for (size_t i = 0; i < m_v.size(); ++i) m_v[i] = sqlite3_column_value(m_s, static_cast<int>(i));
+    }
     std::string_view operator[](int field) const
     {
-        const auto* at = static_cast<const char*>(sqlite3_column_blob(m_s, field));
-        return at ? std::string_view(at, static_cast<size_t>(sqlite3_column_bytes(m_s, field))) : std::string_view();
+        sqlite3_value* v = m_v[static_cast<size_t>(field)];
+        const auto* at = static_cast<const char*>(sqlite3_value_blob(v));
+        return at ? std::string_view(at, static_cast<size_t>(sqlite3_value_bytes(v))) : std::string_view();
     }
-    bool Null(int field) const { return sqlite3_column_type(m_s, field) == SQLITE_NULL; }
+    bool Null(int field) const { return sqlite3_value_type(m_v[static_cast<size_t>(field)]) == SQLITE_NULL; }
     double Number(int field) const
     {
-        const int type = sqlite3_column_type(m_s, field);
-        if (type == SQLITE_INTEGER) return static_cast<double>(sqlite3_column_int64(m_s, field));
+        sqlite3_value* v = m_v[static_cast<size_t>(field)];
+        const int type = sqlite3_value_type(v);
+        if (type == SQLITE_INTEGER) return static_cast<double>(sqlite3_value_int64(v));
         if (type == SQLITE_TEXT) {
             const std::string_view s = (*this)[field];
             long long whole = 0;
             const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), whole);
             if (!s.empty() && ec == std::errc() && end == s.data() + s.size()) return static_cast<double>(whole);
         }
-        return sqlite3_column_double(m_s, field);
+        return sqlite3_value_double(v);
     }
 
 private:
     sqlite3_stmt* m_s;
+    std::vector<sqlite3_value*> m_v;
+};
+
+// The connection's lock held over a whole walk (none on a reader's own
+// connection, which has no lock).
+class DbHold {
+public:
+    explicit DbHold(sqlite3* db) : m_mutex(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(m_mutex); }
+    ~DbHold() { sqlite3_mutex_leave(m_mutex); }
+    DbHold(const DbHold&) = delete;
+    DbHold& operator=(const DbHold&) = delete;
+
+private:
+    sqlite3_mutex* m_mutex;
 };
 
 // A statement on a reader's connection, finalized with it.
@@ -582,12 +604,14 @@ public:
     bool Read(sqlite3* db, const char* table)
     {
         const std::string sql = std::string("SELECT BillCode, DiscountRate FROM ") + table + " WHERE BillCode IS NOT NULL";
+        const DbHold lock(db);
         Stmt q(db, sql.c_str());
         if (!q) return false;
-        const StmtRow r(q.get());
+        StmtRow r(q.get(), 2);
         while (q.Step()) {
+            r.Read();
             // The first row of a code wins, as the first match of a join would.
-            m_rates.try_emplace(std::string(r[0]), r.Null(1) ? std::nan("") : sqlite3_column_double(q.get(), 1));
+            m_rates.try_emplace(std::string(r[0]), r.Null(1) ? std::nan("") : sqlite3_value_double(sqlite3_column_value(q.get(), 1)));
         }
         return q.Done();
     }
@@ -605,46 +629,87 @@ private:
 
 using Sums = std::array<double, CRptCenterBLL::PS_COUNT>;
 
-// The ledger walked on several connections at once, each run over the
-// products whose number lies between two cuts: all rows of a product fall in
-// one run and are added in the index's order, so the sums are those of one
-// walk whatever the number of runs.
-class LedgerWalk {
-public:
-    LedgerWalk(const ProductList& products, std::vector<Sums>& out, const CString& start, const CString& end,
-               bool amounts)
-        : m_products(products), m_out(out), m_from(start.ToUtf8()), m_end(end.ToUtf8()), m_amounts(amounts)
-    {
-    }
-    // The runs' cuts: product numbers that split the listed products into at
-    // most n runs of about as many products.
-    void Cut(int n)
-    {
-        std::vector<std::string_view> ids;
-        ids.reserve(m_products.Size());
-        for (uint32_t p = 0; p < m_products.Size(); ++p)
-            if (m_products.First(p) == p) ids.push_back(m_products.ProdOf(p));
-        std::sort(ids.begin(), ids.end());
-        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-        n = static_cast<int>(std::min<size_t>(static_cast<size_t>(std::max(n, 1)), std::max<size_t>(ids.size(), 1)));
-        m_cuts.clear();
-        for (int k = 1; k < n; ++k) m_cuts.push_back(ids[ids.size() * static_cast<size_t>(k) / static_cast<size_t>(n)]);
-    }
-    int Runs() const { return static_cast<int>(m_cuts.size()) + 1; }
-    // The bills' rates, read before the runs when amounts are asked for.
-    BillRates sales, purchases;
-    // Run k of the walk on the connection db; false on a failure.
-    bool Run(int k, sqlite3* db) const;
-
-private:
-    const ProductList& m_products;
-    std::vector<Sums>& m_out;
-    const std::string m_from, m_end;
-    const bool m_amounts;
-    std::vector<std::string_view> m_cuts;
+// What one run of the ledger walk summed: each product key it met, in the
+// index's order, and which of them the report lists.
+struct RunSums {
+    struct Entry {
+        vel::rpt::TextPool::Ref key;
+        Sums sums;
+    };
+    vel::rpt::TextPool keys;
+    std::vector<Entry> entries;
+    // (listed product, entry) of the keys the report lists.
+    std::vector<std::pair<uint32_t, uint32_t>> listed;
 };
 
-bool LedgerWalk::Run(int k, sqlite3* db) const
+// Per listed product (by its first number): the range's movements by kind
+// (the amounts with them when asked) in the statistics report's places, and
+// in PS_STOCK the stock at the end date. The rows are added in the index's
+// order, as the statement summed them.
+//
+// The ledger is walked on several connections at once, each run over the
+// product numbers between two cuts, while the caller's thread reads the
+// products: all rows of a product key fall in one run and are added in the
+// index's order, so the sums are those of one walk whatever the number of
+// runs. With one reader all is done in turn on the caller's connection.
+class LedgerSums {
+public:
+    LedgerSums(const CString& start, const CString& end, bool amounts)
+        : m_from(start.ToUtf8()), m_end(end.ToUtf8()), m_amounts(amounts)
+    {
+    }
+    // products() reads the listed products on the caller's thread and
+    // connection; then() goes on there with what else the caller reads.
+    void Read(const std::function<const ProductList&()>& products, const std::function<void()>& then);
+    const Sums& Of(uint32_t first) const
+    {
+        const Sums* s = m_of[first];
+        return s ? *s : m_none;
+    }
+
+private:
+    enum Task { CutTask, SalesTask, PurchasesTask };
+    bool Prepare(Task task, sqlite3* db, int readers);
+    bool Walk(size_t k, sqlite3* db, RunSums& out) const;
+    void Join(const ProductList& products);
+
+    const std::string m_from, m_end;
+    const bool m_amounts;
+    BillRates m_sales, m_purchases;
+    // Run k holds the product numbers from m_cuts[k-1] (none for the first)
+    // up to m_cuts[k] (none for the last).
+    std::vector<std::string> m_cuts;
+    std::vector<RunSums> m_runs;
+    std::vector<const Sums*> m_of;
+    // Sums of a key met in two places (a number stored as a blob besides
+    // its text): added together.
+    std::deque<Sums> m_merged;
+    const Sums m_none{};
+};
+
+bool LedgerSums::Prepare(Task task, sqlite3* db, int readers)
+{
+    if (task == SalesTask) return m_sales.Read(db, "T_Sale");
+    if (task == PurchasesTask) return m_purchases.Read(db, "T_Purchase");
+    // The products' numbers in the engine's order, cut into runs of about
+    // as many products.
+    const DbHold lock(db);
+    Stmt count(db, "SELECT COUNT(*) FROM T_Prod WHERE ProdID IS NOT NULL");
+    if (!count || !count.Step()) return false;
+    const auto n = static_cast<size_t>(sqlite3_column_int64(count.get(), 0));
+    const size_t runs = std::min(static_cast<size_t>(readers), std::max<size_t>(n, 1));
+    Stmt q(db, "SELECT ProdID FROM T_Prod WHERE ProdID IS NOT NULL ORDER BY ProdID");
+    if (!q) return false;
+    StmtRow r(q.get(), 1);
+    for (size_t at = 0; m_cuts.size() + 1 < runs && q.Step(); ++at)
+        if (at == n * (m_cuts.size() + 1) / runs) {
+            r.Read();
+            m_cuts.emplace_back(r[0]);
+        }
+    return m_cuts.size() + 1 == runs;
+}
+
+bool LedgerSums::Walk(size_t k, sqlite3* db, RunSums& out) const
 {
     using B = CRptCenterBLL;
     // The first run has no lower end and the last no upper one: a number
@@ -652,20 +717,20 @@ bool LedgerWalk::Run(int k, sqlite3* db) const
     std::string sql = m_amounts ? "SELECT ProdID, ProdItemID, ChangeDate, ChangeType, Count, BillCode, Price"
                                 : "SELECT ProdID, ProdItemID, ChangeDate, ChangeType, Count";
     sql += " FROM T_ProdStock WHERE +ChangeDate<=?1 AND ProdID IS NOT NULL AND ProdItemID IS NOT NULL";
-    const bool low = k > 0, high = k + 1 < Runs();
+    const bool low = k > 0, high = k < m_cuts.size();
     if (low) sql += " AND ProdID>=?2";
     if (high) sql += " AND ProdID<?3";
     sql += " ORDER BY ProdID, ProdItemID, ChangeDate, ChangeType, Count, BillCode, Price";
+    const DbHold lock(db);
     Stmt q(db, sql.c_str());
     if (!q) return false;
     q.Bind(1, m_end);
-    if (low) q.Bind(2, m_cuts[static_cast<size_t>(k - 1)]);
-    if (high) q.Bind(3, m_cuts[static_cast<size_t>(k)]);
-    const StmtRow r(q.get());
+    if (low) q.Bind(2, m_cuts[k - 1]);
+    if (high) q.Bind(3, m_cuts[k]);
+    StmtRow r(q.get(), m_amounts ? 7 : 5);
     const std::string_view from(m_from);
     std::string key;
     Sums* sums = nullptr;
-    bool open = false;
     KindCache kinds;
     // The amount of a sale or purchase: nothing when its bill is missing.
     auto billed = [&](const BillRates& bills, double value, int n) {
@@ -680,14 +745,13 @@ bool LedgerWalk::Run(int k, sqlite3* db) const
         add(n + 1, quantity * price);
     };
     while (q.Step()) {
+        r.Read();
         const std::string_view prod = r[0], item = r[1];
-        if (!open || !KeyIs(key, prod, item)) {
+        if (!sums || !KeyIs(key, prod, item)) {
             MakeKey(key, prod, item);
-            const uint32_t p = m_products.FindKey(key);
-            sums = p == ProductList::kNone ? nullptr : &m_out[p];
-            open = true;
+            out.entries.push_back(RunSums::Entry{out.keys.Add(key), Sums{}});
+            sums = &out.entries.back().sums;
         }
-        if (!sums) continue;
         const double count = r.Number(4);
         add(B::PS_STOCK, count);
         if (r[2] < from) continue;
@@ -697,11 +761,11 @@ bool LedgerWalk::Run(int k, sqlite3* db) const
         switch (kind) {
         case ChangeKind::Sale:
             add(B::PS_OUT, -count);
-            if (m_amounts) billed(sales, -count * price, B::PS_OUT_AMT);
+            if (m_amounts) billed(m_sales, -count * price, B::PS_OUT_AMT);
             break;
         case ChangeKind::Purchase:
             add(B::PS_IN, count);
-            if (m_amounts) billed(purchases, count * price, B::PS_IN_AMT);
+            if (m_amounts) billed(m_purchases, count * price, B::PS_IN_AMT);
             break;
         case ChangeKind::Transfer:
             if (count > 0) moved(B::PS_RIN, count, price);
@@ -717,38 +781,93 @@ bool LedgerWalk::Run(int k, sqlite3* db) const
     return q.Done();
 }
 
-// Raises the connection's failure as the adapter's statements do.
-[[noreturn]] void RaiseFailure(sqlite3* db, const char* what)
+// The runs' keys the report lists, found on the run's own thread.
+void FindListed(const ProductList& products, RunSums& run)
 {
-    const int code = sqlite3_errcode(db);
-    throw CppSQLite3Exception(code == SQLITE_OK ? CPPSQLITE_ERROR : code, what);
+    for (uint32_t i = 0; i < run.entries.size(); ++i) {
+        const uint32_t p = products.FindKey(run.keys[run.entries[i].key]);
+        if (p != ProductList::kNone) run.listed.emplace_back(p, i);
+    }
 }
 
-// Per listed product (by its first number): the range's movements by kind
-// (the amounts with them when asked) in the statistics report's places, and
-// in PS_STOCK the stock at the end date. The rows are added in the index's
-// order, as the statement summed them; the rows of products not listed are
-// passed over.
-std::vector<Sums> LedgerMoves(const ProductList& products, const CString& start, const CString& end, bool amounts)
+void LedgerSums::Join(const ProductList& products)
 {
-    std::vector<Sums> out(products.Size(), Sums{});
+    m_of.assign(products.Size(), nullptr);
+    for (const RunSums& run : m_runs)
+        for (const auto& [p, i] : run.listed) {
+            const Sums* s = &run.entries[i].sums;
+            if (m_of[p]) {
+                Sums& both = m_merged.emplace_back(*m_of[p]);
+                for (size_t n = 0; n < both.size(); ++n) both[n] += (*s)[n];
+                s = &both;
+            }
+            m_of[p] = s;
+        }
+}
+
+// A failure of the walk, raised as the adapter's statements raise theirs.
+[[noreturn]] void RaiseFailure(const char* what) { throw CppSQLite3Exception(CPPSQLITE_ERROR, what); }
+
+void LedgerSums::Read(const std::function<const ProductList&()>& products, const std::function<void()>& then)
+{
     CDBAdapter* adapter = CDBAdapter::GetInstance();
     const CDBAdapter::ConnectionHold hold = adapter->Lock();
     sqlite3* db = adapter->m_db.getHandle();
-    LedgerWalk walk(products, out, start, end, amounts);
     const int readers = vel::rpt::ReaderCount(db);
-    walk.Cut(readers);
-    // The bills first, each table on a reader of its own, then the ledger.
-    bool ok = true;
-    if (amounts)
-        ok = vel::rpt::ReadInParallel(db, readers > 1 ? 2 : 1, [&](int k, sqlite3* c) {
-            if (readers > 1) return k == 0 ? walk.sales.Read(c, "T_Sale") : walk.purchases.Read(c, "T_Purchase");
-            return walk.sales.Read(c, "T_Sale") && walk.purchases.Read(c, "T_Purchase");
-        });
-    if (!ok) RaiseFailure(db, "the bills' discounts could not be read");
-    if (!vel::rpt::ReadInParallel(db, walk.Runs(), [&](int k, sqlite3* c) { return walk.Run(k, c); }))
-        RaiseFailure(db, "the stock ledger could not be read");
-    return out;
+    std::vector<Task> tasks;
+    if (readers > 1) tasks.push_back(CutTask);
+    if (m_amounts) tasks.insert(tasks.end(), {SalesTask, PurchasesTask});
+    if (readers <= 1) {
+        const ProductList& listed = products();
+        for (const Task t : tasks)
+            if (!Prepare(t, db, 1)) RaiseFailure("the bills' discounts could not be read");
+        m_runs.resize(1);
+        if (!Walk(0, db, m_runs[0])) RaiseFailure("the stock ledger could not be read");
+        FindListed(listed, m_runs[0]);
+        then();
+        Join(listed);
+        return;
+    }
+    // Reader j (from 1) does the tasks j-1, j-1+readers ..., then walks run
+    // j-1 once all tasks are done and finds its keys once the products are.
+    const auto walkers = static_cast<size_t>(readers);
+    m_runs.resize(walkers);
+    std::latch prepared(static_cast<std::ptrdiff_t>(tasks.size())), listed(1);
+    std::atomic<bool> preparedOk{true};
+    const ProductList* read = nullptr;
+    std::exception_ptr failure;
+    const bool ok = vel::rpt::ReadInParallel(db, readers + 1, [&](int k, sqlite3* c) {
+        if (k == 0) {
+            try {
+                read = &products();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            listed.count_down();
+            if (!read) return false;
+            try {
+                then();
+            } catch (...) {
+                failure = std::current_exception();
+                return false;
+            }
+            return true;
+        }
+        const auto run = static_cast<size_t>(k - 1);
+        for (size_t t = run; t < tasks.size(); t += walkers) {
+            if (!Prepare(tasks[t], c, readers)) preparedOk = false;
+            prepared.count_down();
+        }
+        prepared.wait();
+        if (!preparedOk) return false;
+        if (run <= m_cuts.size() && !Walk(run, c, m_runs[run])) return false;
+        listed.wait();
+        if (read) FindListed(*read, m_runs[run]);
+        return read != nullptr;
+    });
+    if (failure) std::rethrow_exception(failure);
+    if (!ok) RaiseFailure("the stock ledger could not be read");
+    Join(*read);
 }
 
 // The price of the latest cost row on or before the date (the highest ID)
@@ -814,20 +933,29 @@ std::vector<const wchar_t*> WithSortTexts(std::vector<const wchar_t*> texts, siz
 void CRptCenterBLL::ReadProdStockRows(CString typeID, CString keyword, const CString& start, const CString& end,
                                       const std::vector<const wchar_t*>& texts, const StockRowSink& row)
 {
-    CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(ProdStockProductsSql(typeID, keyword));
     size_t name = 0, sku = 0;
-    stockrows::ProductList products(q, WithSortTexts(texts, name, sku), nullptr, L"ProdName");
-    const std::vector<stockrows::Sums> moves = stockrows::LedgerMoves(products, start, end, true);
-    const std::vector<double> costs = stockrows::CostPrices(products, end);
-    for (const uint32_t p : stockrows::ByName(products, name, sku)) {
-        const uint32_t first = products.First(p);
+    std::optional<stockrows::ProductList> products;
+    std::vector<double> costs;
+    std::vector<uint32_t> order;
+    stockrows::LedgerSums moves(start, end, true);
+    moves.Read(
+        [&]() -> const stockrows::ProductList& {
+            CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(ProdStockProductsSql(typeID, keyword));
+            return products.emplace(q, WithSortTexts(texts, name, sku), nullptr, L"ProdName");
+        },
+        [&] {
+            costs = stockrows::CostPrices(*products, end);
+            order = stockrows::ByName(*products, name, sku);
+        });
+    for (const uint32_t p : order) {
+        const uint32_t first = products->First(p);
         stockrows::Sums n{};
         if (first != stockrows::ProductList::kNone) {
-            n = moves[first];
+            n = moves.Of(first);
             n[PS_COST] = std::isnan(costs[first]) ? 0.0 : costs[first];
         }
         n[PS_AMOUNT] = n[PS_STOCK] * n[PS_COST];
-        row(products.Texts(p, texts.size()), n.data());
+        row(products->Texts(p, texts.size()), n.data());
     }
 }
 
@@ -835,15 +963,21 @@ void CRptCenterBLL::ReadStockCostRows(CString typeID, const CString& keyword, co
                                       const CString& end, const std::vector<const wchar_t*>& texts,
                                       const StockRowSink& row)
 {
-    CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(StockCostProductsSql(typeID, keyword));
     size_t name = 0, sku = 0;
-    stockrows::ProductList products(q, WithSortTexts(texts, name, sku), L"CostPrice", L"ProdName");
-    const std::vector<stockrows::Sums> moves = stockrows::LedgerMoves(products, start, end, false);
+    std::optional<stockrows::ProductList> products;
+    std::vector<uint32_t> order;
+    stockrows::LedgerSums moves(start, end, false);
+    moves.Read(
+        [&]() -> const stockrows::ProductList& {
+            CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(StockCostProductsSql(typeID, keyword));
+            return products.emplace(q, WithSortTexts(texts, name, sku), L"CostPrice", L"ProdName");
+        },
+        [&] { order = stockrows::ByName(*products, name, sku); });
     const stockrows::Sums none{};
-    for (const uint32_t p : stockrows::ByName(products, name, sku)) {
-        const uint32_t first = products.First(p);
-        const stockrows::Sums& s = first == stockrows::ProductList::kNone ? none : moves[first];
-        const double cost = products.Number(p);
+    for (const uint32_t p : order) {
+        const uint32_t first = products->First(p);
+        const stockrows::Sums& s = first == stockrows::ProductList::kNone ? none : moves.Of(first);
+        const double cost = products->Number(p);
         double n[SC_COUNT];
         n[SC_OUT] = s[PS_OUT];
         n[SC_OUT_AMT] = s[PS_OUT] * cost;
@@ -852,7 +986,7 @@ void CRptCenterBLL::ReadStockCostRows(CString typeID, const CString& keyword, co
         n[SC_STOCK] = s[PS_STOCK];
         n[SC_COST] = cost;
         n[SC_AMOUNT] = s[PS_STOCK] * cost;
-        row(products.Texts(p, texts.size()), n);
+        row(products->Texts(p, texts.size()), n);
     }
 }
 

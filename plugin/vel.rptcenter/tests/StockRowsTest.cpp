@@ -228,11 +228,11 @@ TEST_F(StockRowsTest, TheRowsAreTheSameWhateverTheNumberOfReaders)
                 bll.ReadProdStockRows(L"", L"", range[0], range[1], texts, Into(stats.back(), CRptCenterBLL::PS_COUNT));
                 bll.ReadStockCostRows(L"", L"", range[0], range[1], texts, Into(costs.back(), CRptCenterBLL::SC_COUNT));
             });
-            // Past one reader the caller's connection walks the first run only.
-            const bool split = std::any_of(run.begin(), run.end(), [](const std::string& sql) {
-                return sql.find("FROM T_ProdStock") != std::string::npos && sql.find("ProdID<?") != std::string::npos;
+            // Past one reader the ledger is walked on the readers' connections.
+            const bool walked = std::any_of(run.begin(), run.end(), [](const std::string& sql) {
+                return sql.find("FROM T_ProdStock") != std::string::npos;
             });
-            EXPECT_EQ(split, std::string(readers) != "1") << readers << " readers";
+            EXPECT_EQ(walked, std::string(readers) == "1") << readers << " readers";
         }
         ExpectSame(stats[0], FromQuery(bll.GetProdStockRpt(L"", L"", range[0], range[1]), texts, statNumbers));
         ExpectSame(costs[0], FromQuery(bll.GetStockCostRpt(L"", L"", range[0], range[1]), texts, costNumbers));
