@@ -9,6 +9,8 @@
 #include "SqlEscape.h"
 #include "Util.h"
 
+#include <absl/container/flat_hash_map.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -615,6 +617,16 @@ public:
         }
         return q.Done();
     }
+    // Room for the bills of the table made by the caller's thread: the
+    // readers' threads keep what they take for themselves.
+    bool Reserve(sqlite3* db, const char* table)
+    {
+        const std::string sql = std::string("SELECT COUNT(*) FROM ") + table;
+        Stmt count(db, sql.c_str());
+        if (!count || !count.Step()) return false;
+        m_rates.reserve(static_cast<size_t>(sqlite3_column_int64(count.get(), 0)));
+        return true;
+    }
     // The rate of the bill; NaN when it has none or is missing.
     double Rate(std::string_view code) const
     {
@@ -623,8 +635,9 @@ public:
     }
 
 private:
-    // A bill code fits in the key string itself: a look-up reads no bytes elsewhere.
-    vel::rpt::TextMap<double> m_rates;
+    // A bill code fits in the key string itself: a look-up reads no bytes
+    // elsewhere, and one slot of a flat table rather than a node.
+    absl::flat_hash_map<std::string, double, vel::rpt::TextHash, std::equal_to<>> m_rates;
 };
 
 using Sums = std::array<double, CRptCenterBLL::PS_COUNT>;
@@ -668,8 +681,9 @@ public:
     }
 
 private:
-    enum Task { CutTask, SalesTask, PurchasesTask };
-    bool Prepare(Task task, sqlite3* db, int readers);
+    enum Task { SalesTask, PurchasesTask };
+    bool Prepare(Task task, sqlite3* db);
+    bool Cut(sqlite3* db, int readers);
     bool Walk(size_t k, sqlite3* db, RunSums& out) const;
     void Join(const ProductList& products);
 
@@ -687,12 +701,17 @@ private:
     const Sums m_none{};
 };
 
-bool LedgerSums::Prepare(Task task, sqlite3* db, int readers)
+bool LedgerSums::Prepare(Task task, sqlite3* db)
 {
-    if (task == SalesTask) return m_sales.Read(db, "T_Sale");
-    if (task == PurchasesTask) return m_purchases.Read(db, "T_Purchase");
-    // The products' numbers in the engine's order, cut into runs of about
-    // as many products.
+    return task == SalesTask ? m_sales.Read(db, "T_Sale") : m_purchases.Read(db, "T_Purchase");
+}
+
+// The products' numbers in the engine's order, cut into runs of about as
+// many products, and room for the runs' sums made here: what a reader's
+// thread takes for itself stays with that thread's heap, apart from what
+// the program freed before.
+bool LedgerSums::Cut(sqlite3* db, int readers)
+{
     const DbHold lock(db);
     Stmt count(db, "SELECT COUNT(*) FROM T_Prod WHERE ProdID IS NOT NULL");
     if (!count || !count.Step()) return false;
@@ -706,7 +725,15 @@ bool LedgerSums::Prepare(Task task, sqlite3* db, int readers)
             r.Read();
             m_cuts.emplace_back(r[0]);
         }
-    return m_cuts.size() + 1 == runs;
+    if (m_cuts.size() + 1 != runs) return false;
+    // A product's items have keys of their own: half as many again.
+    m_runs.resize(static_cast<size_t>(readers));
+    const size_t keys = n * 3 / 2 / runs + 16;
+    for (size_t k = 0; k < runs; ++k) {
+        m_runs[k].entries.reserve(keys);
+        m_runs[k].keys.Reserve(keys * 48);
+    }
+    return true;
 }
 
 bool LedgerSums::Walk(size_t k, sqlite3* db, RunSums& out) const
@@ -815,12 +842,11 @@ void LedgerSums::Read(const std::function<const ProductList&()>& products, const
     sqlite3* db = adapter->m_db.getHandle();
     const int readers = vel::rpt::ReaderCount(db);
     std::vector<Task> tasks;
-    if (readers > 1) tasks.push_back(CutTask);
-    if (m_amounts) tasks.insert(tasks.end(), {SalesTask, PurchasesTask});
+    if (m_amounts) tasks = {SalesTask, PurchasesTask};
     if (readers <= 1) {
         const ProductList& listed = products();
         for (const Task t : tasks)
-            if (!Prepare(t, db, 1)) RaiseFailure("the bills' discounts could not be read");
+            if (!Prepare(t, db)) RaiseFailure("the bills' discounts could not be read");
         m_runs.resize(1);
         if (!Walk(0, db, m_runs[0])) RaiseFailure("the stock ledger could not be read");
         FindListed(listed, m_runs[0]);
@@ -831,7 +857,9 @@ void LedgerSums::Read(const std::function<const ProductList&()>& products, const
     // Reader j (from 1) does the tasks j-1, j-1+readers ..., then walks run
     // j-1 once all tasks are done and finds its keys once the products are.
     const auto walkers = static_cast<size_t>(readers);
-    m_runs.resize(walkers);
+    if (!Cut(db, readers)) RaiseFailure("the products' numbers could not be read");
+    if (m_amounts && !(m_sales.Reserve(db, "T_Sale") && m_purchases.Reserve(db, "T_Purchase")))
+        RaiseFailure("the bills could not be counted");
     std::latch prepared(static_cast<std::ptrdiff_t>(tasks.size())), listed(1);
     std::atomic<bool> preparedOk{true};
     const ProductList* read = nullptr;
@@ -854,8 +882,11 @@ void LedgerSums::Read(const std::function<const ProductList&()>& products, const
             return true;
         }
         const auto run = static_cast<size_t>(k - 1);
+        // Each page is read once: a small cache, the pages of the ledger's
+        // index kept by the system rather than by each reader.
+        sqlite3_exec(c, "PRAGMA cache_size=-512", nullptr, nullptr, nullptr);
         for (size_t t = run; t < tasks.size(); t += walkers) {
-            if (!Prepare(tasks[t], c, readers)) preparedOk = false;
+            if (!Prepare(tasks[t], c)) preparedOk = false;
             prepared.count_down();
         }
         prepared.wait();
