@@ -537,6 +537,8 @@ public:
         return at ? std::string_view(at, static_cast<size_t>(sqlite3_value_bytes(v))) : std::string_view();
     }
     bool Null(int field) const { return sqlite3_value_type(m_v[static_cast<size_t>(field)]) == SQLITE_NULL; }
+    // The number as the engine reads it (NULL as 0).
+    double Real(int field) const { return sqlite3_value_double(m_v[static_cast<size_t>(field)]); }
     double Number(int field) const
     {
         sqlite3_value* v = m_v[static_cast<size_t>(field)];
@@ -605,7 +607,8 @@ public:
     // False when the table could not be read.
     bool Read(sqlite3* db, const char* table)
     {
-        const std::string sql = std::string("SELECT BillCode, DiscountRate FROM ") + table + " WHERE BillCode IS NOT NULL";
+        const std::string sql =
+            std::string("SELECT BillCode, DiscountRate FROM ") + table + " WHERE BillCode IS NOT NULL";
         const DbHold lock(db);
         Stmt q(db, sql.c_str());
         if (!q) return false;
@@ -613,7 +616,7 @@ public:
         while (q.Step()) {
             r.Read();
             // The first row of a code wins, as the first match of a join would.
-            m_rates.try_emplace(std::string(r[0]), r.Null(1) ? std::nan("") : sqlite3_value_double(sqlite3_column_value(q.get(), 1)));
+            m_rates.try_emplace(std::string(r[0]), r.Null(1) ? std::nan("") : r.Real(1));
         }
         return q.Done();
     }
