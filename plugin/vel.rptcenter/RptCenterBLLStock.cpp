@@ -20,6 +20,7 @@
 #include <exception>
 #include <functional>
 #include <latch>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -560,16 +561,13 @@ private:
 
 // The connection's lock held over a whole walk (none on a reader's own
 // connection, which has no lock).
-class DbHold {
-public:
-    explicit DbHold(sqlite3* db) : m_mutex(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(m_mutex); }
-    ~DbHold() { sqlite3_mutex_leave(m_mutex); }
-    DbHold(const DbHold&) = delete;
-    DbHold& operator=(const DbHold&) = delete;
-
-private:
-    sqlite3_mutex* m_mutex;
-};
+using DbHold = std::unique_ptr<sqlite3_mutex, decltype(&sqlite3_mutex_leave)>;
+DbHold HoldDb(sqlite3* db)
+{
+    sqlite3_mutex* mutex = sqlite3_db_mutex(db);
+    sqlite3_mutex_enter(mutex);
+    return DbHold(mutex, &sqlite3_mutex_leave);
+}
 
 // A statement on a reader's connection, finalized with it.
 class Stmt {
@@ -609,7 +607,7 @@ public:
     {
         const std::string sql =
             std::string("SELECT BillCode, DiscountRate FROM ") + table + " WHERE BillCode IS NOT NULL";
-        const DbHold lock(db);
+        const DbHold lock = HoldDb(db);
         Stmt q(db, sql.c_str());
         if (!q) return false;
         StmtRow r(q.get(), 2);
@@ -715,7 +713,7 @@ bool LedgerSums::Prepare(Task task, sqlite3* db)
 // the program freed before.
 bool LedgerSums::Cut(sqlite3* db, int readers)
 {
-    const DbHold lock(db);
+    const DbHold lock = HoldDb(db);
     Stmt count(db, "SELECT COUNT(*) FROM T_Prod WHERE ProdID IS NOT NULL");
     if (!count || !count.Step()) return false;
     const auto n = static_cast<size_t>(sqlite3_column_int64(count.get(), 0));
@@ -751,7 +749,7 @@ bool LedgerSums::Walk(size_t k, sqlite3* db, RunSums& out) const
     if (low) sql += " AND ProdID>=?2";
     if (high) sql += " AND ProdID<?3";
     sql += " ORDER BY ProdID, ProdItemID, ChangeDate, ChangeType, Count, BillCode, Price";
-    const DbHold lock(db);
+    const DbHold lock = HoldDb(db);
     Stmt q(db, sql.c_str());
     if (!q) return false;
     q.Bind(1, m_end);
