@@ -848,7 +848,10 @@ void LedgerSums::Read(const std::function<const ProductList&()>& products, const
         const ProductList& listed = products();
         for (const Task t : tasks)
             if (!Prepare(t, db)) RaiseFailure("the bills' discounts could not be read");
+        // About a key a listed product: room made once rather than grown.
         m_runs.resize(1);
+        m_runs[0].entries.reserve(listed.Size() + 16);
+        m_runs[0].keys.Reserve((listed.Size() + 16) * 48);
         if (!Walk(0, db, m_runs[0])) RaiseFailure("the stock ledger could not be read");
         FindListed(listed, m_runs[0]);
         then();
