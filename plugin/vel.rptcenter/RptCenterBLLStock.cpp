@@ -2,16 +2,25 @@
 // per change; the stock at a date is the sum of the rows dated on or before
 // it. Keywords reach the statements only through SqlEscape.
 #include "RptCenterBLL.h"
+#include "RptParallel.h"
 #include "RptTextKeep.h"
 
 #include "DBAdapter.h"
 #include "SqlEscape.h"
 #include "Util.h"
 
+#include <absl/container/flat_hash_map.h>
+
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <latch>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -414,6 +423,12 @@ public:
         const auto at = m_index.find(m_key);
         return at == m_index.end() ? kNone : at->second;
     }
+    // The same by the key MakeKey makes; safe on several threads at once.
+    uint32_t FindKey(std::string_view key) const
+    {
+        const auto at = m_index.find(key);
+        return at == m_index.end() ? kNone : at->second;
+    }
     uint32_t Next(uint32_t p) const { return m_next[p]; }
     // The first product of p's key: where its sums are kept; kNone without a key.
     uint32_t First(uint32_t p) const { return m_first[p]; }
@@ -505,21 +520,113 @@ private:
     std::vector<std::pair<std::string, ChangeKind>> m_seen;
 };
 
+// A row of a statement run on a connection of its own, read as RowBytes
+// reads one: the bytes of a column (NULL as the empty text) and its number.
+// The values are the engine's own, read while the caller holds the
+// connection's lock (DbHold): without it each read took the lock again.
+class StmtRow {
+public:
+    StmtRow(sqlite3_stmt* s, int columns) : m_s(s), m_v(static_cast<size_t>(columns)) {}
+    void Read()
+    {
+        for (size_t i = 0; i < m_v.size(); ++i) m_v[i] = sqlite3_column_value(m_s, static_cast<int>(i));
+    }
+    std::string_view operator[](int field) const
+    {
+        sqlite3_value* v = m_v[static_cast<size_t>(field)];
+        const auto* at = static_cast<const char*>(sqlite3_value_blob(v));
+        return at ? std::string_view(at, static_cast<size_t>(sqlite3_value_bytes(v))) : std::string_view();
+    }
+    bool Null(int field) const { return sqlite3_value_type(m_v[static_cast<size_t>(field)]) == SQLITE_NULL; }
+    // The number as the engine reads it (NULL as 0).
+    double Real(int field) const { return sqlite3_value_double(m_v[static_cast<size_t>(field)]); }
+    double Number(int field) const
+    {
+        sqlite3_value* v = m_v[static_cast<size_t>(field)];
+        const int type = sqlite3_value_type(v);
+        if (type == SQLITE_INTEGER) return static_cast<double>(sqlite3_value_int64(v));
+        if (type == SQLITE_TEXT) {
+            const std::string_view s = (*this)[field];
+            long long whole = 0;
+            const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), whole);
+            if (!s.empty() && ec == std::errc() && end == s.data() + s.size()) return static_cast<double>(whole);
+        }
+        return sqlite3_value_double(v);
+    }
+
+private:
+    sqlite3_stmt* m_s;
+    std::vector<sqlite3_value*> m_v;
+};
+
+// The connection's lock held over a whole walk (none on a reader's own
+// connection, which has no lock).
+using DbHold = std::unique_ptr<sqlite3_mutex, decltype(&sqlite3_mutex_leave)>;
+DbHold HoldDb(sqlite3* db)
+{
+    sqlite3_mutex* mutex = sqlite3_db_mutex(db);
+    sqlite3_mutex_enter(mutex);
+    return DbHold(mutex, &sqlite3_mutex_leave);
+}
+
+// A statement on a reader's connection, finalized with it.
+class Stmt {
+public:
+    Stmt(sqlite3* db, const char* sql)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_s, nullptr) != SQLITE_OK) m_s = nullptr;
+    }
+    ~Stmt() { sqlite3_finalize(m_s); }
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+    explicit operator bool() const { return m_s != nullptr; }
+    sqlite3_stmt* get() const { return m_s; }
+    void Bind(int n, std::string_view text)
+    {
+        sqlite3_bind_text(m_s, n, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    // The next row: true for one, false at the end or on a failure (Done tells).
+    bool Step()
+    {
+        m_rc = sqlite3_step(m_s);
+        return m_rc == SQLITE_ROW;
+    }
+    bool Done() const { return m_rc == SQLITE_DONE; }
+
+private:
+    sqlite3_stmt* m_s = nullptr;
+    int m_rc = SQLITE_OK;
+};
+
 // Every bill's discount rate of a bill table, read once: the range's sales
 // look their bill up, a million of them in a year.
 class BillRates {
 public:
-    explicit BillRates(const wchar_t* table)
+    // False when the table could not be read.
+    bool Read(sqlite3* db, const char* table)
     {
-        CString sql;
-        sql.Format(L"SELECT BillCode, DiscountRate FROM %s WHERE BillCode IS NOT NULL", table);
-        CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);
-        RowBytes r(q);
-        for (; !q.eof(); q.nextRow()) {
+        const std::string sql =
+            std::string("SELECT BillCode, DiscountRate FROM ") + table + " WHERE BillCode IS NOT NULL";
+        const DbHold lock = HoldDb(db);
+        Stmt q(db, sql.c_str());
+        if (!q) return false;
+        StmtRow r(q.get(), 2);
+        while (q.Step()) {
             r.Read();
             // The first row of a code wins, as the first match of a join would.
-            m_rates.try_emplace(std::string(r[0]), q.fieldIsNull(1) ? std::nan("") : q.getFloatField(1));
+            m_rates.try_emplace(std::string(r[0]), r.Null(1) ? std::nan("") : r.Real(1));
         }
+        return q.Done();
+    }
+    // Room for the bills of the table made by the caller's thread: the
+    // readers' threads keep what they take for themselves.
+    bool Reserve(sqlite3* db, const char* table)
+    {
+        const std::string sql = std::string("SELECT COUNT(*) FROM ") + table;
+        Stmt count(db, sql.c_str());
+        if (!count || !count.Step()) return false;
+        m_rates.reserve(static_cast<size_t>(sqlite3_column_int64(count.get(), 0)));
+        return true;
     }
     // The rate of the bill; NaN when it has none or is missing.
     double Rate(std::string_view code) const
@@ -529,42 +636,134 @@ public:
     }
 
 private:
-    // A bill code fits in the key string itself: a look-up reads no bytes elsewhere.
-    vel::rpt::TextMap<double> m_rates;
+    // A bill code fits in the key string itself: a look-up reads no bytes
+    // elsewhere, and one slot of a flat table rather than a node.
+    absl::flat_hash_map<std::string, double, vel::rpt::TextHash, std::equal_to<>> m_rates;
 };
 
 using Sums = std::array<double, CRptCenterBLL::PS_COUNT>;
 
+// What one run of the ledger walk summed: each product key it met, in the
+// index's order, and which of them the report lists.
+struct RunSums {
+    struct Entry {
+        vel::rpt::TextPool::Ref key;
+        Sums sums;
+    };
+    vel::rpt::TextPool keys;
+    std::vector<Entry> entries;
+    // (listed product, entry) of the keys the report lists.
+    std::vector<std::pair<uint32_t, uint32_t>> listed;
+};
+
 // Per listed product (by its first number): the range's movements by kind
 // (the amounts with them when asked) in the statistics report's places, and
 // in PS_STOCK the stock at the end date. The rows are added in the index's
-// order, as the statement summed them; the rows of products not listed are
-// passed over.
-std::vector<Sums> LedgerMoves(ProductList& products, const CString& start, const CString& end, bool amounts)
+// order, as the statement summed them.
+//
+// The ledger is walked on several connections at once, each run over the
+// product numbers between two cuts, while the caller's thread reads the
+// products: all rows of a product key fall in one run and are added in the
+// index's order, so the sums are those of one walk whatever the number of
+// runs. With one reader all is done in turn on the caller's connection.
+class LedgerSums {
+public:
+    LedgerSums(const CString& start, const CString& end, bool amounts)
+        : m_from(start.ToUtf8()), m_end(end.ToUtf8()), m_amounts(amounts)
+    {
+    }
+    // products() reads the listed products on the caller's thread and
+    // connection; then() goes on there with what else the caller reads.
+    void Read(const std::function<const ProductList&()>& products, const std::function<void()>& then);
+    const Sums& Of(uint32_t first) const
+    {
+        const Sums* s = m_of[first];
+        return s ? *s : m_none;
+    }
+
+private:
+    enum Task { SalesTask, PurchasesTask };
+    bool Prepare(Task task, sqlite3* db);
+    bool Cut(sqlite3* db, int readers);
+    bool Walk(size_t k, sqlite3* db, RunSums& out) const;
+    void Join(const ProductList& products);
+
+    const std::string m_from, m_end;
+    const bool m_amounts;
+    BillRates m_sales, m_purchases;
+    // Run k holds the product numbers from m_cuts[k-1] (none for the first)
+    // up to m_cuts[k] (none for the last).
+    std::vector<std::string> m_cuts;
+    std::vector<RunSums> m_runs;
+    std::vector<const Sums*> m_of;
+    // Sums of a key met in two places (a number stored as a blob besides
+    // its text): added together.
+    std::deque<Sums> m_merged;
+    const Sums m_none{};
+};
+
+bool LedgerSums::Prepare(Task task, sqlite3* db)
+{
+    return task == SalesTask ? m_sales.Read(db, "T_Sale") : m_purchases.Read(db, "T_Purchase");
+}
+
+// The products' numbers in the engine's order, cut into runs of about as
+// many products, and room for the runs' sums made here: what a reader's
+// thread takes for itself stays with that thread's heap, apart from what
+// the program freed before.
+bool LedgerSums::Cut(sqlite3* db, int readers)
+{
+    const DbHold lock = HoldDb(db);
+    Stmt count(db, "SELECT COUNT(*) FROM T_Prod WHERE ProdID IS NOT NULL");
+    if (!count || !count.Step()) return false;
+    const auto n = static_cast<size_t>(sqlite3_column_int64(count.get(), 0));
+    const size_t runs = std::min(static_cast<size_t>(readers), std::max<size_t>(n, 1));
+    Stmt q(db, "SELECT ProdID FROM T_Prod WHERE ProdID IS NOT NULL ORDER BY ProdID");
+    if (!q) return false;
+    StmtRow r(q.get(), 1);
+    for (size_t at = 0; m_cuts.size() + 1 < runs && q.Step(); ++at)
+        if (at == n * (m_cuts.size() + 1) / runs) {
+            r.Read();
+            m_cuts.emplace_back(r[0]);
+        }
+    if (m_cuts.size() + 1 != runs) return false;
+    // A product's items have keys of their own: half as many again.
+    m_runs.resize(static_cast<size_t>(readers));
+    const size_t keys = n * 3 / 2 / runs + 16;
+    for (size_t k = 0; k < runs; ++k) {
+        m_runs[k].entries.reserve(keys);
+        m_runs[k].keys.Reserve(keys * 48);
+    }
+    return true;
+}
+
+bool LedgerSums::Walk(size_t k, sqlite3* db, RunSums& out) const
 {
     using B = CRptCenterBLL;
-    std::vector<Sums> out(products.Size(), Sums{});
-    const std::string from = start.ToUtf8();
-    // The bill and price only when the amounts need them.
-    CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
-        amounts ? L"SELECT ProdID, ProdItemID, ChangeDate, ChangeType, Count, BillCode, Price FROM T_ProdStock"
-                  L" WHERE +ChangeDate<=? AND ProdID IS NOT NULL AND ProdItemID IS NOT NULL"
-                  L" ORDER BY ProdID, ProdItemID, ChangeDate, ChangeType, Count, BillCode, Price"
-                : L"SELECT ProdID, ProdItemID, ChangeDate, ChangeType, Count FROM T_ProdStock"
-                  L" WHERE +ChangeDate<=? AND ProdID IS NOT NULL AND ProdItemID IS NOT NULL"
-                  L" ORDER BY ProdID, ProdItemID, ChangeDate, ChangeType, Count, BillCode, Price",
-        {end});
-    RowBytes r(q);
+    // The first run has no lower end and the last no upper one: a number
+    // the texts do not order (a blob) still falls in one run.
+    std::string sql = m_amounts ? "SELECT ProdID, ProdItemID, ChangeDate, ChangeType, Count, BillCode, Price"
+                                : "SELECT ProdID, ProdItemID, ChangeDate, ChangeType, Count";
+    sql += " FROM T_ProdStock WHERE +ChangeDate<=?1 AND ProdID IS NOT NULL AND ProdItemID IS NOT NULL";
+    const bool low = k > 0, high = k < m_cuts.size();
+    if (low) sql += " AND ProdID>=?2";
+    if (high) sql += " AND ProdID<?3";
+    sql += " ORDER BY ProdID, ProdItemID, ChangeDate, ChangeType, Count, BillCode, Price";
+    const DbHold lock = HoldDb(db);
+    Stmt q(db, sql.c_str());
+    if (!q) return false;
+    q.Bind(1, m_end);
+    if (low) q.Bind(2, m_cuts[k - 1]);
+    if (high) q.Bind(3, m_cuts[k]);
+    StmtRow r(q.get(), m_amounts ? 7 : 5);
+    const std::string_view from(m_from);
     std::string key;
     Sums* sums = nullptr;
-    bool open = false;
     KindCache kinds;
-    std::optional<BillRates> sales, purchases;
     // The amount of a sale or purchase: nothing when its bill is missing.
-    auto billed = [&](std::optional<BillRates>& bills, const wchar_t* table, double value, int n) {
+    auto billed = [&](const BillRates& bills, double value, int n) {
         if (r.Null(5)) return;
-        if (!bills) bills.emplace(table);
-        const double rate = bills->Rate(r[5]);
+        const double rate = bills.Rate(r[5]);
         if (!std::isnan(rate)) (*sums)[static_cast<size_t>(n)] += value * rate;
     };
     auto add = [&](int n, double value) { (*sums)[static_cast<size_t>(n)] += value; };
@@ -573,30 +772,28 @@ std::vector<Sums> LedgerMoves(ProductList& products, const CString& start, const
         add(n, quantity);
         add(n + 1, quantity * price);
     };
-    for (; !q.eof(); q.nextRow()) {
+    while (q.Step()) {
         r.Read();
         const std::string_view prod = r[0], item = r[1];
-        if (!open || !KeyIs(key, prod, item)) {
+        if (!sums || !KeyIs(key, prod, item)) {
             MakeKey(key, prod, item);
-            const uint32_t p = products.Find(prod, item);
-            sums = p == ProductList::kNone ? nullptr : &out[p];
-            open = true;
+            out.entries.push_back(RunSums::Entry{out.keys.Add(key), Sums{}});
+            sums = &out.entries.back().sums;
         }
-        if (!sums) continue;
         const double count = r.Number(4);
         add(B::PS_STOCK, count);
-        if (r[2] < std::string_view(from)) continue;
+        if (r[2] < from) continue;
         const ChangeKind kind = kinds.Of(r[3]);
         if (kind == ChangeKind::None || kind == ChangeKind::Adjust) continue;
-        const double price = amounts ? r.Number(6) : 0.0;
+        const double price = m_amounts ? r.Number(6) : 0.0;
         switch (kind) {
         case ChangeKind::Sale:
             add(B::PS_OUT, -count);
-            if (amounts) billed(sales, L"T_Sale", -count * price, B::PS_OUT_AMT);
+            if (m_amounts) billed(m_sales, -count * price, B::PS_OUT_AMT);
             break;
         case ChangeKind::Purchase:
             add(B::PS_IN, count);
-            if (amounts) billed(purchases, L"T_Purchase", count * price, B::PS_IN_AMT);
+            if (m_amounts) billed(m_purchases, count * price, B::PS_IN_AMT);
             break;
         case ChangeKind::Transfer:
             if (count > 0) moved(B::PS_RIN, count, price);
@@ -609,7 +806,103 @@ std::vector<Sums> LedgerMoves(ProductList& products, const CString& start, const
         default: break;
         }
     }
-    return out;
+    return q.Done();
+}
+
+// The runs' keys the report lists, found on the run's own thread.
+void FindListed(const ProductList& products, RunSums& run)
+{
+    for (uint32_t i = 0; i < run.entries.size(); ++i) {
+        const uint32_t p = products.FindKey(run.keys[run.entries[i].key]);
+        if (p != ProductList::kNone) run.listed.emplace_back(p, i);
+    }
+}
+
+void LedgerSums::Join(const ProductList& products)
+{
+    m_of.assign(products.Size(), nullptr);
+    for (const RunSums& run : m_runs)
+        for (const auto& [p, i] : run.listed) {
+            const Sums* s = &run.entries[i].sums;
+            if (m_of[p]) {
+                Sums& both = m_merged.emplace_back(*m_of[p]);
+                for (size_t n = 0; n < both.size(); ++n) both[n] += (*s)[n];
+                s = &both;
+            }
+            m_of[p] = s;
+        }
+}
+
+// A failure of the walk, raised as the adapter's statements raise theirs.
+[[noreturn]] void RaiseFailure(const char* what) { throw CppSQLite3Exception(CPPSQLITE_ERROR, what); }
+
+void LedgerSums::Read(const std::function<const ProductList&()>& products, const std::function<void()>& then)
+{
+    CDBAdapter* adapter = CDBAdapter::GetInstance();
+    const CDBAdapter::ConnectionHold hold = adapter->Lock();
+    sqlite3* db = adapter->m_db.getHandle();
+    const int readers = vel::rpt::ReaderCount(db);
+    std::vector<Task> tasks;
+    if (m_amounts) tasks = {SalesTask, PurchasesTask};
+    if (readers <= 1) {
+        const ProductList& listed = products();
+        for (const Task t : tasks)
+            if (!Prepare(t, db)) RaiseFailure("the bills' discounts could not be read");
+        // About a key a listed product: room made once rather than grown.
+        m_runs.resize(1);
+        m_runs[0].entries.reserve(listed.Size() + 16);
+        m_runs[0].keys.Reserve((listed.Size() + 16) * 48);
+        if (!Walk(0, db, m_runs[0])) RaiseFailure("the stock ledger could not be read");
+        FindListed(listed, m_runs[0]);
+        then();
+        Join(listed);
+        return;
+    }
+    // Reader j (from 1) does the tasks j-1, j-1+readers ..., then walks run
+    // j-1 once all tasks are done and finds its keys once the products are.
+    const auto walkers = static_cast<size_t>(readers);
+    if (!Cut(db, readers)) RaiseFailure("the products' numbers could not be read");
+    if (m_amounts && !(m_sales.Reserve(db, "T_Sale") && m_purchases.Reserve(db, "T_Purchase")))
+        RaiseFailure("the bills could not be counted");
+    std::latch prepared(static_cast<std::ptrdiff_t>(tasks.size())), listed(1);
+    std::atomic<bool> preparedOk{true};
+    const ProductList* read = nullptr;
+    std::exception_ptr failure;
+    const bool ok = vel::rpt::ReadInParallel(db, readers + 1, [&](int k, sqlite3* c) {
+        if (k == 0) {
+            try {
+                read = &products();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            listed.count_down();
+            if (!read) return false;
+            try {
+                then();
+            } catch (...) {
+                failure = std::current_exception();
+                return false;
+            }
+            return true;
+        }
+        const auto run = static_cast<size_t>(k - 1);
+        // Each page is read once: a small cache, the pages of the ledger's
+        // index kept by the system rather than by each reader.
+        sqlite3_exec(c, "PRAGMA cache_size=-512", nullptr, nullptr, nullptr);
+        for (size_t t = run; t < tasks.size(); t += walkers) {
+            if (!Prepare(tasks[t], c)) preparedOk = false;
+            prepared.count_down();
+        }
+        prepared.wait();
+        if (!preparedOk) return false;
+        if (run <= m_cuts.size() && !Walk(run, c, m_runs[run])) return false;
+        listed.wait();
+        if (read) FindListed(*read, m_runs[run]);
+        return read != nullptr;
+    });
+    if (failure) std::rethrow_exception(failure);
+    if (!ok) RaiseFailure("the stock ledger could not be read");
+    Join(*read);
 }
 
 // The price of the latest cost row on or before the date (the highest ID)
@@ -675,20 +968,29 @@ std::vector<const wchar_t*> WithSortTexts(std::vector<const wchar_t*> texts, siz
 void CRptCenterBLL::ReadProdStockRows(CString typeID, CString keyword, const CString& start, const CString& end,
                                       const std::vector<const wchar_t*>& texts, const StockRowSink& row)
 {
-    CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(ProdStockProductsSql(typeID, keyword));
     size_t name = 0, sku = 0;
-    stockrows::ProductList products(q, WithSortTexts(texts, name, sku), nullptr, L"ProdName");
-    const std::vector<stockrows::Sums> moves = stockrows::LedgerMoves(products, start, end, true);
-    const std::vector<double> costs = stockrows::CostPrices(products, end);
-    for (const uint32_t p : stockrows::ByName(products, name, sku)) {
-        const uint32_t first = products.First(p);
+    std::optional<stockrows::ProductList> products;
+    std::vector<double> costs;
+    std::vector<uint32_t> order;
+    stockrows::LedgerSums moves(start, end, true);
+    moves.Read(
+        [&]() -> const stockrows::ProductList& {
+            CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(ProdStockProductsSql(typeID, keyword));
+            return products.emplace(q, WithSortTexts(texts, name, sku), nullptr, L"ProdName");
+        },
+        [&] {
+            costs = stockrows::CostPrices(*products, end);
+            order = stockrows::ByName(*products, name, sku);
+        });
+    for (const uint32_t p : order) {
+        const uint32_t first = products->First(p);
         stockrows::Sums n{};
         if (first != stockrows::ProductList::kNone) {
-            n = moves[first];
+            n = moves.Of(first);
             n[PS_COST] = std::isnan(costs[first]) ? 0.0 : costs[first];
         }
         n[PS_AMOUNT] = n[PS_STOCK] * n[PS_COST];
-        row(products.Texts(p, texts.size()), n.data());
+        row(products->Texts(p, texts.size()), n.data());
     }
 }
 
@@ -696,15 +998,21 @@ void CRptCenterBLL::ReadStockCostRows(CString typeID, const CString& keyword, co
                                       const CString& end, const std::vector<const wchar_t*>& texts,
                                       const StockRowSink& row)
 {
-    CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(StockCostProductsSql(typeID, keyword));
     size_t name = 0, sku = 0;
-    stockrows::ProductList products(q, WithSortTexts(texts, name, sku), L"CostPrice", L"ProdName");
-    const std::vector<stockrows::Sums> moves = stockrows::LedgerMoves(products, start, end, false);
+    std::optional<stockrows::ProductList> products;
+    std::vector<uint32_t> order;
+    stockrows::LedgerSums moves(start, end, false);
+    moves.Read(
+        [&]() -> const stockrows::ProductList& {
+            CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(StockCostProductsSql(typeID, keyword));
+            return products.emplace(q, WithSortTexts(texts, name, sku), L"CostPrice", L"ProdName");
+        },
+        [&] { order = stockrows::ByName(*products, name, sku); });
     const stockrows::Sums none{};
-    for (const uint32_t p : stockrows::ByName(products, name, sku)) {
-        const uint32_t first = products.First(p);
-        const stockrows::Sums& s = first == stockrows::ProductList::kNone ? none : moves[first];
-        const double cost = products.Number(p);
+    for (const uint32_t p : order) {
+        const uint32_t first = products->First(p);
+        const stockrows::Sums& s = first == stockrows::ProductList::kNone ? none : moves.Of(first);
+        const double cost = products->Number(p);
         double n[SC_COUNT];
         n[SC_OUT] = s[PS_OUT];
         n[SC_OUT_AMT] = s[PS_OUT] * cost;
@@ -713,7 +1021,7 @@ void CRptCenterBLL::ReadStockCostRows(CString typeID, const CString& keyword, co
         n[SC_STOCK] = s[PS_STOCK];
         n[SC_COST] = cost;
         n[SC_AMOUNT] = s[PS_STOCK] * cost;
-        row(products.Texts(p, texts.size()), n);
+        row(products->Texts(p, texts.size()), n);
     }
 }
 

@@ -7,8 +7,10 @@
 #include "DBAdapterFixture.h"
 #include "RptCenterBLL.h"
 #include "RptShopFixture.h"
+#include "StatementTrace.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -190,6 +192,60 @@ TEST_F(StockRowsTest, TheStatisticsAmountsFindEachBillsDiscount)
         Rows read;
         bll.ReadProdStockRows(L"", L"", range[0], range[1], texts, Into(read, CRptCenterBLL::PS_COUNT));
         ExpectSame(read, FromQuery(bll.GetProdStockRpt(L"", L"", range[0], range[1]), texts, numbers));
+    }
+}
+
+// The ledger walked on one to four connections at once: the same rows to
+// the last bit, which are the statement's; the products at the runs' cuts
+// keep all their rows. Many lines of fractions a product, sums whose order
+// shows in the last bit.
+TEST_F(StockRowsTest, TheRowsAreTheSameWhateverTheNumberOfReaders)
+{
+    Exec(L"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<600) "
+         L"INSERT INTO T_ProdStock(ProdID,ProdItemID,ChangeType,BillCode,ChangeDate,Count,Price) "
+         L"SELECT CASE WHEN i%23=0 THEN 'KS' ELSE printf('KT%02d',i%20+1) END,CASE WHEN i%23=0 THEN 'KS1' ELSE '' END,"
+         L"CASE i%5 WHEN 0 THEN '销售出货' WHEN 1 THEN '采购进货' WHEN 2 THEN '库存调拨' WHEN 3 THEN '报废出库'"
+         L" ELSE '成品入库' END,CASE i%5 WHEN 0 THEN 'KX2' WHEN 1 THEN 'KJ2' ELSE 'DB'||i END,"
+         L"printf('2024-%02d-%02d',i%7+3,i%28+1),(CASE WHEN i%2=0 THEN -0.1 ELSE 0.7 END)*i/3.0,0.1+i/7.0 FROM n");
+    const Names texts = {L"ProdID", L"ProdItemID", L"ProdName", L"SKUVal"};
+    const Names statNumbers = {L"OutCount",  L"OutAmount",  L"InCount",   L"InAmount",  L"RInCount",
+                               L"RInAmount", L"ROutCount",  L"ROutAmount", L"SOutCount", L"SOutAmount",
+                               L"SInCount",  L"SInAmount",  L"CostPrice", L"LastAmount", L"LastStock"};
+    const Names costNumbers = {L"OutCount",  L"OutAmount", L"InCount",   L"InAmount",
+                               L"LastStock", L"CostPrice", L"LastAmount"};
+    struct Unset {
+        ~Unset() { ::unsetenv("VEL_REPORT_READERS"); }
+    } unset;
+    CRptCenterBLL bll;
+    for (const auto& range : kRanges) {
+        SCOPED_TRACE(CString(range[0]).ToUtf8());
+        std::vector<Rows> stats, costs;
+        for (const char* readers : {"1", "2", "3", "4"}) {
+            ::setenv("VEL_REPORT_READERS", readers, 1);
+            stats.emplace_back();
+            costs.emplace_back();
+            const std::vector<std::string> run = StatementsRun(db().m_db.getHandle(), [&] {
+                bll.ReadProdStockRows(L"", L"", range[0], range[1], texts, Into(stats.back(), CRptCenterBLL::PS_COUNT));
+                bll.ReadStockCostRows(L"", L"", range[0], range[1], texts, Into(costs.back(), CRptCenterBLL::SC_COUNT));
+            });
+            // Past one reader the ledger is walked on the readers' connections.
+            const bool walked = std::any_of(run.begin(), run.end(), [](const std::string& sql) {
+                return sql.find("FROM T_ProdStock") != std::string::npos;
+            });
+            EXPECT_EQ(walked, std::string(readers) == "1") << readers << " readers";
+        }
+        ExpectSame(stats[0], FromQuery(bll.GetProdStockRpt(L"", L"", range[0], range[1]), texts, statNumbers));
+        ExpectSame(costs[0], FromQuery(bll.GetStockCostRpt(L"", L"", range[0], range[1]), texts, costNumbers));
+        for (size_t k = 1; k < stats.size(); ++k) {
+            SCOPED_TRACE(k + 1);
+            ASSERT_EQ(stats[0].size(), stats[k].size());
+            ASSERT_EQ(costs[0].size(), costs[k].size());
+            for (size_t i = 0; i < stats[0].size(); ++i) {
+                EXPECT_EQ(stats[0][i].texts, stats[k][i].texts);
+                EXPECT_EQ(stats[0][i].numbers, stats[k][i].numbers) << stats[0][i].texts[0];
+            }
+            for (size_t i = 0; i < costs[0].size(); ++i) EXPECT_EQ(costs[0][i].numbers, costs[k][i].numbers);
+        }
     }
 }
 
