@@ -1,15 +1,18 @@
 // The sales reports' queries: customer sales by customer or by date, and
 // product sales with their print rows.
 #include "RptCenterBLL.h"
+#include "RptParallel.h"
 #include "RptTextKeep.h"
 
 #include "DBAdapter.h"
+#include "DBAdapterLog.h"
 #include "JsonHelper.h"
 #include "PrintDBAdapter.h"
 #include "SqlEscape.h"
 #include "Util.h"
 
 #include <absl/container/flat_hash_map.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -176,6 +179,12 @@ public:
         m_texts.push_back(&m_numbers.emplace(std::string(text), number).first->first);
         return number;
     }
+    // The number here of what `other` numbered `number`.
+    uint64_t From(const IdNumbers& other, uint64_t number)
+    {
+        if (number == kMissing || !(number & kText)) return number;
+        return Of(*other.m_texts[number & ~kText]);
+    }
     // The text of a number Of gave; `digits` holds a digit text.
     std::string_view Text(uint64_t number, char (&digits)[64]) const
     {
@@ -201,57 +210,8 @@ private:
     std::vector<const std::string*> m_texts; // by number, the map's own keys
 };
 
-// A NULL-skipping sum per group, as SUM() adds: in the order of the lines,
-// NULL (shown 0) when every value was NULL.
-struct GroupSums {
-    enum : uint8_t { COUNT = 1, AMOUNT = 2, SORT = 4 };
-    double count = 0, amount = 0, sort = 0;
-    uint8_t any = 0;
-    double Shown(double value, uint8_t bit) const { return any & bit ? value : 0.0; }
-};
-
-// The groups by their two id numbers, with their sums, in a flat table: a
-// line costs one look at one place in memory, where a node map took four.
-class GroupTable {
-public:
-    struct Slot {
-        double count = 0, amount = 0, sort = 0;
-        uint32_t group = 0;
-        uint8_t any = 0;
-        void Add(double& to, uint8_t bit, double v)
-        {
-            if (std::isnan(v)) return;
-            to += v;
-            any |= bit;
-        }
-    };
-
-    GroupTable() { m_slots.reserve(size_t{1} << 12); }
-    void Prefetch(uint64_t prod, uint64_t item) const { m_slots.prefetch(Key{prod, item}); }
-    // The slot of the key; `made` tells a new group, numbered in the order met.
-    Slot& Find(uint64_t prod, uint64_t item, bool& made)
-    {
-        const auto [at, added] = m_slots.try_emplace(Key{prod, item});
-        made = added;
-        if (added) at->second.group = static_cast<uint32_t>(m_slots.size() - 1);
-        return at->second;
-    }
-    // The sums, by group number; the table is left empty.
-    std::vector<GroupSums> TakeSums()
-    {
-        std::vector<GroupSums> out(m_slots.size());
-        for (const auto& [key, s] : m_slots) out[s.group] = GroupSums{s.count, s.amount, s.sort, s.any};
-        decltype(m_slots)().swap(m_slots);
-        return out;
-    }
-
-private:
-    using Key = std::pair<uint64_t, uint64_t>;
-    absl::flat_hash_map<Key, Slot> m_slots;
-};
-
 // The bills' discounts by id; ids are handed out in turn, so they are
-// mostly a table indexed by id.
+// mostly a table indexed by id. Read once, then only read by the readers.
 class BillRates {
 public:
     void Read()
@@ -273,10 +233,10 @@ public:
         }
     }
     // The line's bill's discount; NULL for a missing bill.
-    double Of(CppSQLite3Query& q, int field, bool mayBeNull) const
+    double Of(sqlite3_stmt* s, int field, bool mayBeNull) const
     {
-        if (mayBeNull && q.fieldIsNull(field)) return kNull;
-        const long long id = q.getInt64Field(field);
+        if (mayBeNull && sqlite3_column_type(s, field) == SQLITE_NULL) return kNull;
+        const long long id = sqlite3_column_int64(s, field);
         if (!m_dense.empty()) {
             const unsigned long long at =
                 static_cast<unsigned long long>(id) - static_cast<unsigned long long>(m_first);
@@ -299,6 +259,133 @@ struct SaleGroup {
     TextPool::Ref name, unit;
     double price = kNull;
     bool unitNull = false;
+};
+
+using GroupKey = std::pair<uint64_t, uint64_t>;
+
+// The lines of one run of days as its reader found them: the run's groups in
+// the order met, and each line's group and values in the order read. The
+// values are added only when the runs are joined, run after run: every sum
+// then adds its values in the order one reader adds them, to the last bit.
+struct RunLines {
+    struct Block {
+        static constexpr size_t kLines = 4096;
+        uint32_t group[kLines];
+        double value[kLines][3]; // count, amount, sort
+    };
+    IdNumbers ids; // its own numbers for ids that are not digits
+    TextPool texts;
+    std::vector<SaleGroup> groups;
+    absl::flat_hash_map<GroupKey, uint32_t> index; // by ids, into groups
+    std::vector<std::unique_ptr<Block>> blocks; // in blocks: no copy as they grow
+    size_t lines = 0;
+    int error = SQLITE_OK;
+    std::string message;
+
+    void Add(uint32_t group, double count, double amount, double sort)
+    {
+        const size_t at = lines++ % Block::kLines;
+        if (at == 0) blocks.emplace_back(new Block); // left unset: every line is written
+        Block& b = *blocks.back();
+        b.group[at] = group;
+        b.value[at][0] = count;
+        b.value[at][1] = amount;
+        b.value[at][2] = sort;
+    }
+};
+
+double Number(sqlite3_stmt* s, int field)
+{
+    return sqlite3_column_type(s, field) == SQLITE_NULL ? kNull : sqlite3_column_double(s, field);
+}
+
+LineText TextOf(sqlite3_stmt* s, int field, bool mayBeNull = true)
+{
+    const auto* p = static_cast<const char*>(sqlite3_column_blob(s, field));
+    if (!p) return {std::string_view(), mayBeNull && sqlite3_column_type(s, field) == SQLITE_NULL};
+    return {std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(s, field))), false};
+}
+
+// The report's lines of one run of days, in the order they were sold; false
+// (with the engine's error) when they could not be read.
+bool ReadRun(sqlite3* db, const vel::rpt::DayRun& run, const std::string& pattern, bool perItem,
+             const BillRates& rates, RunLines& out)
+{
+    std::string sql = "SELECT SaleCode,SaleItemID,SaleContent,SaleUnitCode,SaleCount*Copies,SaleAmount*Copies,"
+                      "SalePrice*SaleDiscountRate,SaleCount,SaleID,(SaleItemID IS NULL OR SaleCount IS NULL OR Copies "
+                      "IS NULL OR SaleAmount IS NULL OR SaleID IS NULL) FROM T_SaleList INDEXED BY "
+                      "SALELIST_DATERPTINDEX WHERE SaleDate>=?1 AND SaleDate";
+    sql += run.toIncluded ? "<=?2 AND IsSystem = 0" : "<?2 AND IsSystem = 0";
+    if (!pattern.empty()) sql += " AND (SaleContent LIKE ?3 ESCAPE '\\')";
+    sql += " ORDER BY SaleDate,ID";
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
+    // Finalized also when the room for the lines runs out.
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> finalize(s, &sqlite3_finalize);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text(s, 1, run.from.data(), static_cast<int>(run.from.size()), SQLITE_STATIC);
+        sqlite3_bind_text(s, 2, run.to.data(), static_cast<int>(run.to.size()), SQLITE_STATIC);
+        if (!pattern.empty())
+            sqlite3_bind_text(s, 3, pattern.data(), static_cast<int>(pattern.size()), SQLITE_STATIC);
+    }
+    enum { F_CODE, F_ITEM, F_NAME, F_UNIT, F_COUNT, F_AMOUNT, F_PRICE, F_SORT, F_BILL, F_NULLS };
+    // Nearly every line has no NULL where the sums could meet one: its
+    // values are then read without asking each whether it is NULL.
+    bool nulls = false;
+    auto itemOf = [&](uint64_t& id) {
+        const LineText item = TextOf(s, F_ITEM, nulls);
+        id = item.null ? IdNumbers::kMissing : out.ids.Of(item.bytes);
+    };
+    auto number = [&](int field) { return nulls ? Number(s, field) : sqlite3_column_double(s, field); };
+    // Most lines add to a group met before: only its ids and numbers are read.
+    while (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) {
+        rc = SQLITE_OK;
+        nulls = sqlite3_column_int(s, F_NULLS) != 0;
+        const uint64_t prod = out.ids.Of(TextOf(s, F_CODE).bytes);
+        uint64_t item = 0;
+        if (perItem) itemOf(item);
+        // The group's place is far off in memory: it is fetched while the
+        // line's numbers are read.
+        const GroupKey key{prod, item};
+        out.index.prefetch(key);
+        const double rate = rates.Of(s, F_BILL, nulls);
+        const double count = number(F_COUNT), amount = number(F_AMOUNT) * rate, sort = number(F_SORT);
+        const auto [at, made] = out.index.try_emplace(key, static_cast<uint32_t>(out.groups.size()));
+        if (made) {
+            SaleGroup& g = out.groups.emplace_back();
+            g.prod = prod;
+            if (perItem)
+                g.item = item;
+            else
+                itemOf(g.item);
+            g.name = out.texts.Add(TextOf(s, F_NAME).bytes);
+            const LineText unit = TextOf(s, F_UNIT);
+            g.unit = out.texts.Add(unit.bytes);
+            g.unitNull = unit.null;
+            g.price = Number(s, F_PRICE) * rate;
+        }
+        out.Add(at->second, count, amount, sort);
+    }
+    if (rc != SQLITE_DONE) {
+        out.error = rc;
+        out.message = sqlite3_errmsg(db);
+    }
+    return rc == SQLITE_DONE;
+}
+
+// A NULL-skipping sum per group, as SUM() adds: in the order of the lines,
+// NULL (shown 0) when every value was NULL.
+struct GroupSums {
+    enum : uint8_t { COUNT = 1, AMOUNT = 2, SORT = 4 };
+    double count = 0, amount = 0, sort = 0;
+    uint8_t any = 0;
+    double Shown(double value, uint8_t bit) const { return any & bit ? value : 0.0; }
+    void Add(double& to, uint8_t bit, double v)
+    {
+        if (std::isnan(v)) return;
+        to += v;
+        any |= bit;
+    }
 };
 
 struct SummedGroups {
@@ -325,59 +412,77 @@ bool ShownBefore(const SummedGroups& s, uint32_t x, uint32_t y)
     return !nullG && s.ids.Compare(g.item, h.item) < 0;
 }
 
+// Adds a run's groups and lines to those of the runs before it, and lets
+// the run go. New groups come after those of the runs before, in the order
+// the run met them: the order one reader meets them in.
+void JoinRun(RunLines& run, bool perItem, absl::flat_hash_map<GroupKey, uint32_t>& index, SummedGroups& out)
+{
+    std::vector<uint32_t> joined(run.groups.size());
+    if (out.groups.empty()) {
+        // The first run's numbers and texts are taken as they are.
+        out.ids = std::move(run.ids);
+        out.texts = std::move(run.texts);
+        out.groups = std::move(run.groups);
+        index = std::move(run.index);
+        for (size_t n = 0; n < joined.size(); ++n) joined[n] = static_cast<uint32_t>(n);
+    } else {
+        for (size_t n = 0; n < run.groups.size(); ++n) {
+            SaleGroup g = run.groups[n];
+            g.prod = out.ids.From(run.ids, g.prod);
+            g.item = out.ids.From(run.ids, g.item);
+            const auto [at, made] =
+                index.try_emplace(GroupKey{g.prod, perItem ? g.item : 0}, static_cast<uint32_t>(out.groups.size()));
+            if (made) {
+                g.name = out.texts.Add(run.texts[g.name]);
+                g.unit = out.texts.Add(run.texts[g.unit]);
+                out.groups.push_back(g);
+            }
+            joined[n] = at->second;
+        }
+    }
+    const size_t lines = run.lines;
+    std::vector<std::unique_ptr<RunLines::Block>> owned = std::move(run.blocks);
+    run = RunLines(); // its groups' room is free for the sums
+    out.sums.resize(out.groups.size());
+    for (size_t line = 0; line < lines; ++line) {
+        const size_t at = line % RunLines::Block::kLines;
+        const RunLines::Block& b = *owned[line / RunLines::Block::kLines];
+        GroupSums& sums = out.sums[joined[b.group[at]]];
+        sums.Add(sums.count, GroupSums::COUNT, b.value[at][0]);
+        sums.Add(sums.amount, GroupSums::AMOUNT, b.value[at][1]);
+        sums.Add(sums.sort, GroupSums::SORT, b.value[at][2]);
+        if (at + 1 == RunLines::Block::kLines) owned[line / RunLines::Block::kLines].reset();
+    }
+}
+
 void SumSaleLines(const CString& from, const CString& to, const CString& filter, bool perItem, SummedGroups& out)
 {
     BillRates rates;
     rates.Read();
-    CString sql = L"SELECT SaleCode,SaleItemID,SaleContent,SaleUnitCode,SaleCount*Copies,SaleAmount*Copies,"
-                  L"SalePrice*SaleDiscountRate,SaleCount,SaleID,(SaleItemID IS NULL OR SaleCount IS NULL OR Copies IS "
-                  L"NULL OR SaleAmount IS NULL OR SaleID IS NULL) FROM T_SaleList INDEXED BY SALELIST_DATERPTINDEX "
-                  L"WHERE SaleDate>=?1 AND SaleDate<=?2 AND IsSystem = 0";
-    if (!filter.IsEmpty()) sql += L" AND (SaleContent LIKE ?3 ESCAPE '\\')";
-    sql += L" ORDER BY SaleDate,ID";
-    CppSQLite3Query q = filter.IsEmpty() ? Db().QueryBound(sql, {from, to})
-                                         : Db().QueryBound(sql, {from, to, NamePattern(filter)});
-    enum { F_CODE, F_ITEM, F_NAME, F_UNIT, F_COUNT, F_AMOUNT, F_PRICE, F_SORT, F_BILL, F_NULLS };
-    GroupTable table;
-    // Nearly every line has no NULL where the sums could meet one: its
-    // values are then read without asking each whether it is NULL.
-    bool nulls = false;
-    auto itemOf = [&](uint64_t& id) {
-        const LineText item = TextOf(q, F_ITEM, nulls);
-        id = item.null ? IdNumbers::kMissing : out.ids.Of(item.bytes);
-    };
-    auto number = [&](int field) { return nulls ? Number(q, field) : q.getFloatField(field); };
-    // Most lines add to a group met before: only its ids and numbers are read.
-    for (; !q.eof(); q.nextRow()) {
-        nulls = q.getIntField(F_NULLS) != 0;
-        const uint64_t prod = out.ids.Of(TextOf(q, F_CODE).bytes);
-        uint64_t item = 0;
-        if (perItem) itemOf(item);
-        // The group's slot is far off in memory: it is fetched while the
-        // line's numbers are read.
-        table.Prefetch(prod, item);
-        const double rate = rates.Of(q, F_BILL, nulls);
-        const double count = number(F_COUNT), amount = number(F_AMOUNT) * rate, sort = number(F_SORT);
-        bool made = false;
-        GroupTable::Slot& slot = table.Find(prod, item, made);
-        if (made) {
-            SaleGroup& g = out.groups.emplace_back();
-            g.prod = prod;
-            if (perItem)
-                g.item = item;
-            else
-                itemOf(g.item);
-            g.name = out.texts.Add(TextOf(q, F_NAME).bytes);
-            const LineText unit = TextOf(q, F_UNIT);
-            g.unit = out.texts.Add(unit.bytes);
-            g.unitNull = unit.null;
-            g.price = Number(q, F_PRICE) * rate;
-        }
-        slot.Add(slot.count, GroupSums::COUNT, count);
-        slot.Add(slot.amount, GroupSums::AMOUNT, amount);
-        slot.Add(slot.sort, GroupSums::SORT, sort);
+    const std::string pattern = filter.IsEmpty() ? std::string() : NamePattern(filter).ToUtf8();
+    const auto hold = Db().Lock();
+    sqlite3* db = Db().m_db.getHandle();
+    // A month is read on one thread: more connections would cost more than they save.
+    const double days = static_cast<double>(Day(to) - Day(from));
+    const int readers = days < 31 ? 1 : vel::rpt::ReaderCount(db);
+    const std::vector<vel::rpt::DayRun> runs = vel::rpt::SplitDays(from.ToUtf8(), to.ToUtf8(), readers);
+    std::vector<RunLines> lines(runs.size());
+    const bool ok = vel::rpt::ReadInParallel(db, static_cast<int>(runs.size()), [&](int k, sqlite3* conn) {
+        return ReadRun(conn, runs[static_cast<size_t>(k)], pattern, perItem, rates, lines[static_cast<size_t>(k)]);
+    });
+    if (!ok) {
+        CppSQLite3Exception failed(CPPSQLITE_ERROR, "the sale lines could not be read");
+        for (const RunLines& run : lines)
+            if (run.error != SQLITE_OK) {
+                failed = CppSQLite3Exception(run.error, run.message.c_str());
+                break;
+            }
+        vel::db::WriteSqlError(L"T_SaleList INDEXED BY SALELIST_DATERPTINDEX", failed.errorMessage());
+        throw failed;
     }
-    out.sums = table.TakeSums();
+    absl::flat_hash_map<GroupKey, uint32_t> index;
+    for (RunLines& run : lines) JoinRun(run, perItem, index, out);
+    decltype(index)().swap(index);
     out.order.resize(out.groups.size());
     for (size_t i = 0; i < out.order.size(); ++i) out.order[i] = static_cast<uint32_t>(i);
     std::sort(out.order.begin(), out.order.end(), [&out](uint32_t x, uint32_t y) { return ShownBefore(out, x, y); });
