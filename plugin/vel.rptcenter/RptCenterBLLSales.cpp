@@ -12,6 +12,7 @@
 #include "Util.h"
 
 #include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -19,11 +20,11 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <malloc.h>
 #include <memory>
 #include <string_view>
 #include <utility>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace {
 
@@ -144,12 +145,11 @@ struct LineText {
     std::string_view bytes;
     bool null = false;
 };
-LineText TextOf(CppSQLite3Query& q, int field, bool mayBeNull = true)
+LineText TextOf(sqlite3_stmt* s, int field, bool mayBeNull = true)
 {
-    int n = 0;
-    const unsigned char* p = q.getBlobField(field, n);
-    if (!p) return {std::string_view(), mayBeNull && q.fieldIsNull(field)};
-    return {std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(n)), false};
+    const auto* p = static_cast<const char*>(sqlite3_column_blob(s, field));
+    if (!p) return {std::string_view(), mayBeNull && sqlite3_column_type(s, field) == SQLITE_NULL};
+    return {std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(s, field))), false};
 }
 
 // Product and item ids as numbers: a shop's ids are mostly digits, and a
@@ -178,6 +178,14 @@ public:
         const uint64_t number = kText | m_texts.size();
         m_texts.push_back(&m_numbers.emplace(std::string(text), number).first->first);
         return number;
+    }
+    // The number here of what `other` numbered `number`, kMissing for a
+    // text not met here.
+    uint64_t Known(const IdNumbers& other, uint64_t number) const
+    {
+        if (number == kMissing || !(number & kText)) return number;
+        const auto found = m_numbers.find(*other.m_texts[number & ~kText]);
+        return found == m_numbers.end() ? kMissing : found->second;
     }
     // The number here of what `other` numbered `number`.
     uint64_t From(const IdNumbers& other, uint64_t number)
@@ -263,10 +271,27 @@ struct SaleGroup {
 
 using GroupKey = std::pair<uint64_t, uint64_t>;
 
+// A NULL-skipping sum per group, as SUM() adds: in the order of the lines,
+// NULL (shown 0) when every value was NULL.
+struct GroupSums {
+    enum : uint8_t { COUNT = 1, AMOUNT = 2, SORT = 4 };
+    double count = 0, amount = 0, sort = 0;
+    uint8_t any = 0;
+    double Shown(double value, uint8_t bit) const { return any & bit ? value : 0.0; }
+    void Add(double& to, uint8_t bit, double v)
+    {
+        if (std::isnan(v)) return;
+        to += v;
+        any |= bit;
+    }
+};
+
 // The lines of one run of days as its reader found them: the run's groups in
 // the order met, and each line's group and values in the order read. The
 // values are added only when the runs are joined, run after run: every sum
 // then adds its values in the order one reader adds them, to the last bit.
+// The first run's lines come first whatever the others hold: it sums them
+// as it reads.
 struct RunLines {
     struct Block {
         static constexpr size_t kLines = 4096;
@@ -279,11 +304,20 @@ struct RunLines {
     absl::flat_hash_map<GroupKey, uint32_t> index; // by ids, into groups
     std::vector<std::unique_ptr<Block>> blocks; // in blocks: no copy as they grow
     size_t lines = 0;
+    bool summed = false;
+    std::vector<GroupSums> sums; // by group, when summed
     int error = SQLITE_OK;
     std::string message;
 
     void Add(uint32_t group, double count, double amount, double sort)
     {
+        if (summed) {
+            GroupSums& to = sums[group];
+            to.Add(to.count, GroupSums::COUNT, count);
+            to.Add(to.amount, GroupSums::AMOUNT, amount);
+            to.Add(to.sort, GroupSums::SORT, sort);
+            return;
+        }
         const size_t at = lines++ % Block::kLines;
         if (at == 0) blocks.emplace_back(new Block); // left unset: every line is written
         Block& b = *blocks.back();
@@ -297,13 +331,6 @@ struct RunLines {
 double Number(sqlite3_stmt* s, int field)
 {
     return sqlite3_column_type(s, field) == SQLITE_NULL ? kNull : sqlite3_column_double(s, field);
-}
-
-LineText TextOf(sqlite3_stmt* s, int field, bool mayBeNull = true)
-{
-    const auto* p = static_cast<const char*>(sqlite3_column_blob(s, field));
-    if (!p) return {std::string_view(), mayBeNull && sqlite3_column_type(s, field) == SQLITE_NULL};
-    return {std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(s, field))), false};
 }
 
 // The report's lines of one run of days, in the order they were sold; false
@@ -352,6 +379,7 @@ bool ReadRun(sqlite3* db, const vel::rpt::DayRun& run, const std::string& patter
         const double count = number(F_COUNT), amount = number(F_AMOUNT) * rate, sort = number(F_SORT);
         const auto [at, made] = out.index.try_emplace(key, static_cast<uint32_t>(out.groups.size()));
         if (made) {
+            if (out.summed) out.sums.emplace_back();
             SaleGroup& g = out.groups.emplace_back();
             g.prod = prod;
             if (perItem)
@@ -372,21 +400,6 @@ bool ReadRun(sqlite3* db, const vel::rpt::DayRun& run, const std::string& patter
     }
     return rc == SQLITE_DONE;
 }
-
-// A NULL-skipping sum per group, as SUM() adds: in the order of the lines,
-// NULL (shown 0) when every value was NULL.
-struct GroupSums {
-    enum : uint8_t { COUNT = 1, AMOUNT = 2, SORT = 4 };
-    double count = 0, amount = 0, sort = 0;
-    uint8_t any = 0;
-    double Shown(double value, uint8_t bit) const { return any & bit ? value : 0.0; }
-    void Add(double& to, uint8_t bit, double v)
-    {
-        if (std::isnan(v)) return;
-        to += v;
-        any |= bit;
-    }
-};
 
 struct SummedGroups {
     IdNumbers ids;
@@ -424,6 +437,7 @@ void JoinRun(RunLines& run, bool perItem, absl::flat_hash_map<GroupKey, uint32_t
         out.texts = std::move(run.texts);
         out.groups = std::move(run.groups);
         index = std::move(run.index);
+        if (run.summed) out.sums = std::move(run.sums);
         for (size_t n = 0; n < joined.size(); ++n) joined[n] = static_cast<uint32_t>(n);
     } else {
         for (size_t n = 0; n < run.groups.size(); ++n) {
@@ -455,7 +469,86 @@ void JoinRun(RunLines& run, bool perItem, absl::flat_hash_map<GroupKey, uint32_t
     }
 }
 
-void SumSaleLines(const CString& from, const CString& to, const CString& filter, bool perItem, SummedGroups& out)
+// A product's code and category, an item's code and SKU values, as
+// places in ProductMaps::texts.
+struct ProdInfo {
+    TextPool::Ref code, typeID;
+    bool sku = false, typeNull = false;
+};
+struct ItemInfo {
+    TextPool::Ref code, sku;
+};
+
+// Steps a statement through its rows; false (with the engine's error) when it fails.
+bool EachRow(sqlite3* db, const char* sql, int& error, std::string& message,
+             const std::function<void(sqlite3_stmt*)>& each)
+{
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> finalize(s, &sqlite3_finalize);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) {
+        rc = SQLITE_OK;
+        each(s);
+    }
+    if (rc == SQLITE_DONE) return true;
+    error = rc;
+    message = sqlite3_errmsg(db);
+    return false;
+}
+
+// The products, items, categories and units, products and items by the
+// numbers of their ids, numbered apart from the lines' ids.
+struct ProductMaps {
+    IdNumbers ids;
+    TextPool texts;
+    absl::flat_hash_map<uint64_t, ProdInfo> prods;
+    absl::flat_hash_map<std::pair<uint64_t, uint64_t>, ItemInfo> items; // by product and item
+    absl::flat_hash_set<uint64_t> withItems; // the products that have items
+    TextMap<std::vector<TextPool::Ref>> types;
+    TextMap<TextPool::Ref> units;
+    int error = SQLITE_OK;
+    std::string message;
+
+    bool Read(sqlite3* db)
+    {
+        prods.reserve(1 << 16);
+        // Category ids are not unique: a product of a doubled one shows a row
+        // for each, as the joined statement did.
+        return EachRow(db, "SELECT ProdID,ProdCode,SKUID,TypeID FROM T_Prod WHERE ProdID IS NOT NULL", error, message,
+                       [&](sqlite3_stmt* s) {
+                           ProdInfo p;
+                           p.code = texts.Add(TextOf(s, 1).bytes);
+                           const std::string_view skuID = TextOf(s, 2).bytes;
+                           p.sku = !skuID.empty() && skuID != "0";
+                           const LineText type = TextOf(s, 3);
+                           p.typeID = texts.Add(type.bytes);
+                           p.typeNull = type.null;
+                           prods.emplace(ids.Of(TextOf(s, 0).bytes), p);
+                       }) &&
+               EachRow(db, "SELECT ProdID,ProdItemID,ProdItemCode,SKUVal FROM T_ProdItem WHERE ProdID IS NOT NULL",
+                       error, message,
+                       [&](sqlite3_stmt* s) {
+                           const uint64_t prod = ids.Of(TextOf(s, 0).bytes);
+                           if (sqlite3_column_type(s, 1) != SQLITE_NULL) {
+                               const auto [at, made] = items.try_emplace(std::pair(prod, ids.Of(TextOf(s, 1).bytes)));
+                               if (made)
+                                   at->second = ItemInfo{texts.Add(TextOf(s, 2).bytes), texts.Add(TextOf(s, 3).bytes)};
+                           }
+                           withItems.insert(prod);
+                       }) &&
+               EachRow(db, "SELECT ProdTypeID,ProdTypeName FROM T_ProdType WHERE ProdTypeID IS NOT NULL ORDER BY rowid",
+                       error, message,
+                       [&](sqlite3_stmt* s) {
+                           types[std::string(TextOf(s, 0).bytes)].push_back(texts.Add(TextOf(s, 1).bytes));
+                       }) &&
+               EachRow(db, "SELECT UnitID,UnitName FROM T_Unit WHERE UnitID IS NOT NULL", error, message,
+                       [&](sqlite3_stmt* s) { units.emplace(TextOf(s, 0).bytes, texts.Add(TextOf(s, 1).bytes)); });
+    }
+};
+
+// The range's lines summed per group, and the products they are shown with.
+void SumSaleLines(const CString& from, const CString& to, const CString& filter, bool perItem, SummedGroups& out,
+                  ProductMaps& products)
 {
     BillRates rates;
     rates.Read();
@@ -466,8 +559,14 @@ void SumSaleLines(const CString& from, const CString& to, const CString& filter,
     const double days = static_cast<double>(Day(to) - Day(from));
     const int readers = days < 31 ? 1 : vel::rpt::ReaderCount(db);
     const std::vector<vel::rpt::DayRun> runs = vel::rpt::SplitDays(from.ToUtf8(), to.ToUtf8(), readers);
+    const int jobs = static_cast<int>(runs.size());
     std::vector<RunLines> lines(runs.size());
-    const bool ok = vel::rpt::ReadInParallel(db, static_cast<int>(runs.size()), [&](int k, sqlite3* conn) {
+    lines[0].summed = true;
+    // The readers' threads take their room from heaps of their own, not from
+    // what this thread has freed (a page's rows shown before): that is handed
+    // back first.
+    if (jobs > 1) malloc_trim(0);
+    bool ok = vel::rpt::ReadInParallel(db, jobs, [&](int k, sqlite3* conn) {
         return ReadRun(conn, runs[static_cast<size_t>(k)], pattern, perItem, rates, lines[static_cast<size_t>(k)]);
     });
     if (!ok) {
@@ -480,87 +579,68 @@ void SumSaleLines(const CString& from, const CString& to, const CString& filter,
         vel::db::WriteSqlError(L"T_SaleList INDEXED BY SALELIST_DATERPTINDEX", failed.errorMessage());
         throw failed;
     }
-    absl::flat_hash_map<GroupKey, uint32_t> index;
-    for (RunLines& run : lines) JoinRun(run, perItem, index, out);
-    decltype(index)().swap(index);
-    out.order.resize(out.groups.size());
-    for (size_t i = 0; i < out.order.size(); ++i) out.order[i] = static_cast<uint32_t>(i);
-    std::sort(out.order.begin(), out.order.end(), [&out](uint32_t x, uint32_t y) { return ShownBefore(out, x, y); });
-}
-
-struct ProdInfo {
-    std::string code, typeID;
-    bool sku = false, typeNull = false;
-};
-struct ItemInfo {
-    std::string code, sku;
-};
-
-std::string Utf8(CppSQLite3Query& q, int field)
-{
-    int n = 0;
-    const unsigned char* p = q.getBlobField(field, n);
-    return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
-}
-
-std::string_view Bytes(CppSQLite3Query& q, int field)
-{
-    return TextOf(q, field).bytes;
+    // The products are read on a connection of their own while the runs are
+    // joined and sorted, where another connection sees what this one sees.
+    const bool apart = jobs > 1;
+    ok = vel::rpt::ReadInParallel(db, apart ? 2 : 1, [&](int k, sqlite3* conn) {
+        if (k == 1) return products.Read(conn);
+        absl::flat_hash_map<GroupKey, uint32_t> index;
+        for (RunLines& run : lines) JoinRun(run, perItem, index, out);
+        decltype(index)().swap(index);
+        // What the readers' threads took is free now, but it stays with their
+        // threads' heaps unless handed back: the rows made next would come on top.
+        if (apart) malloc_trim(0);
+        out.order.resize(out.groups.size());
+        for (size_t i = 0; i < out.order.size(); ++i) out.order[i] = static_cast<uint32_t>(i);
+        std::sort(out.order.begin(), out.order.end(),
+                  [&out](uint32_t x, uint32_t y) { return ShownBefore(out, x, y); });
+        return true;
+    });
+    if (ok && !apart) ok = products.Read(db);
+    if (!ok) {
+        const CppSQLite3Exception failed =
+            products.error != SQLITE_OK ? CppSQLite3Exception(products.error, products.message.c_str())
+                                        : CppSQLite3Exception(CPPSQLITE_ERROR, "the sale lines could not be summed");
+        vel::db::WriteSqlError(L"T_Prod", failed.errorMessage());
+        throw failed;
+    }
 }
 
 } // namespace prodsale
 
 } // namespace
 
-std::vector<CRptCenterBLL::ProdSaleRow> CRptCenterBLL::GetProdSaleRows(const CString& from, const CString& to,
-                                                                       const CString& filter, bool perItem)
+CRptCenterBLL::ProdSaleRow CRptCenterBLL::ProdSaleList::Row(size_t i) const
+{
+    const Kept& k = m_rows[i];
+    ProdSaleRow r;
+    r.name = m_texts[k.name];
+    r.code = m_texts[k.code];
+    r.sku = m_texts[k.sku];
+    r.type = m_texts[k.type];
+    r.unit = m_texts[k.unit];
+    r.count = k.count;
+    r.price = k.price;
+    r.amount = k.amount;
+    return r;
+}
+
+CRptCenterBLL::ProdSaleList CRptCenterBLL::GetProdSaleList(const CString& from, const CString& to,
+                                                           const CString& filter, bool perItem)
 {
     using namespace prodsale;
     SummedGroups summed;
-    SumSaleLines(from, to, filter, perItem, summed);
-    std::vector<ProdSaleRow> out;
+    ProductMaps products;
+    SumSaleLines(from, to, filter, perItem, summed, products);
+    ProdSaleList out;
     if (summed.groups.empty()) return out;
-    IdNumbers& ids = summed.ids;
-    std::unordered_map<uint64_t, ProdInfo> prods;
-    {
-        CppSQLite3Query q = Db().ExecQuery(L"SELECT ProdID,ProdCode,SKUID,TypeID FROM T_Prod WHERE ProdID IS NOT NULL");
-        prods.reserve(1 << 16);
-        for (; !q.eof(); q.nextRow()) {
-            ProdInfo p;
-            p.code = Utf8(q, 1);
-            const std::string_view skuID = Bytes(q, 2);
-            p.sku = !skuID.empty() && skuID != "0";
-            p.typeID = Utf8(q, 3);
-            p.typeNull = q.fieldIsNull(3);
-            prods.emplace(ids.Of(Bytes(q, 0)), std::move(p));
-        }
-    }
-    absl::flat_hash_map<std::pair<uint64_t, uint64_t>, ItemInfo> items; // by product and item
-    std::unordered_set<uint64_t> withItems;
-    {
-        CppSQLite3Query q = Db().ExecQuery(
-            L"SELECT ProdID,ProdItemID,ProdItemCode,SKUVal FROM T_ProdItem WHERE ProdID IS NOT NULL");
-        for (; !q.eof(); q.nextRow()) {
-            const uint64_t prod = ids.Of(Bytes(q, 0));
-            if (!q.fieldIsNull(1)) items.emplace(std::pair(prod, ids.Of(Bytes(q, 1))), ItemInfo{Utf8(q, 2), Utf8(q, 3)});
-            withItems.insert(prod);
-        }
-    }
-    // Category ids are not unique: a product of a doubled one shows a row
-    // for each, as the joined statement did.
-    TextMap<std::vector<std::string>> types;
-    {
-        CppSQLite3Query q =
-            Db().ExecQuery(L"SELECT ProdTypeID,ProdTypeName FROM T_ProdType WHERE ProdTypeID IS NOT NULL ORDER BY rowid");
-        for (; !q.eof(); q.nextRow()) types[Utf8(q, 0)].push_back(Utf8(q, 1));
-    }
-    TextMap<std::string> units;
-    {
-        CppSQLite3Query q = Db().ExecQuery(L"SELECT UnitID,UnitName FROM T_Unit WHERE UnitID IS NOT NULL");
-        for (; !q.eof(); q.nextRow()) units.emplace(Utf8(q, 0), Utf8(q, 1));
-    }
-    static const std::vector<std::string> kNoType(1);
-    out.reserve(summed.groups.size());
+    // The rows' texts go where the groups' names are: a row only points at them.
+    TextPool& texts = out.m_texts;
+    texts = std::move(summed.texts);
+    const TextPool& known = products.texts;
+    static const std::vector<TextPool::Ref> kNoType(1);
+    out.m_rows.reserve(summed.groups.size());
+    const uint64_t noItem = summed.ids.Of("");
     const size_t shown = summed.order.size();
     for (size_t at = 0; at < shown; ++at) {
         // The groups are taken in the report's order, all over memory.
@@ -571,38 +651,50 @@ std::vector<CRptCenterBLL::ProdSaleRow> CRptCenterBLL::GetProdSaleRows(const CSt
         const uint32_t n = summed.order[at];
         const SaleGroup& g = summed.groups[n];
         const GroupSums& sums = summed.sums[n];
-        ProdSaleRow r;
-        r.name = summed.texts[g.name];
+        ProdSaleList::Kept r;
+        r.name = g.name;
         r.count = sums.Shown(sums.count, GroupSums::COUNT);
         r.amount = sums.Shown(sums.amount, GroupSums::AMOUNT);
         r.price = std::isnan(g.price) ? 0.0 : g.price;
         if (!g.unitNull)
-            if (auto u = units.find(summed.texts[g.unit]); u != units.end()) r.unit = u->second;
-        const auto p = prods.find(g.prod);
+            if (auto u = products.units.find(texts[g.unit]); u != products.units.end())
+                r.unit = texts.Add(known[u->second]);
+        const uint64_t prod = products.ids.Known(summed.ids, g.prod);
+        const auto p = products.prods.find(prod);
         const ItemInfo* item = nullptr;
         const bool itemNull = g.item == IdNumbers::kMissing;
-        if (p != prods.end() && !itemNull)
-            if (auto i = items.find(std::pair(g.prod, g.item)); i != items.end()) item = &i->second;
+        if (p != products.prods.end() && !itemNull)
+            if (auto i = products.items.find(std::pair(prod, products.ids.Known(summed.ids, g.item)));
+                i != products.items.end())
+                item = &i->second;
         // The row shows its product's code and category only when the item
         // is the product's, or when it has none and the product has no items.
         const bool matched =
-            p != prods.end() && (item || (g.item == ids.Of("") && !withItems.count(g.prod)));
+            p != products.prods.end() && (item || (g.item == noItem && !products.withItems.contains(prod)));
         if (matched) {
-            r.code = p->second.sku ? (item ? item->code : std::string()) : p->second.code;
-            if (perItem && item) r.sku = item->sku;
+            r.code = p->second.sku ? (item ? texts.Add(known[item->code]) : TextPool::Ref())
+                                   : texts.Add(known[p->second.code]);
+            if (perItem && item) r.sku = texts.Add(known[item->sku]);
         }
-        const std::vector<std::string>* names = &kNoType;
-        if (p != prods.end() && !p->second.typeNull)
-            if (auto t = types.find(p->second.typeID); t != types.end()) names = &t->second;
-        for (size_t t = 0; t < names->size(); ++t) {
-            if (matched) r.type = (*names)[t];
-            if (t + 1 == names->size())
-                out.push_back(std::move(r));
-            else
-                out.push_back(r);
+        const std::vector<TextPool::Ref>* names = &kNoType;
+        if (p != products.prods.end() && !p->second.typeNull)
+            if (auto t = products.types.find(known[p->second.typeID]); t != products.types.end()) names = &t->second;
+        for (const TextPool::Ref name : *names) {
+            if (matched) r.type = texts.Add(known[name]);
+            out.m_rows.push_back(r);
         }
     }
     return out;
+}
+
+std::vector<CRptCenterBLL::ProdSaleRow> CRptCenterBLL::GetProdSaleRows(const CString& from, const CString& to,
+                                                                       const CString& filter, bool perItem)
+{
+    const ProdSaleList list = GetProdSaleList(from, to, filter, perItem);
+    std::vector<ProdSaleRow> rows;
+    rows.reserve(list.Size());
+    for (size_t i = 0; i < list.Size(); ++i) rows.push_back(list.Row(i));
+    return rows;
 }
 
 CRptCenterBLL::DateStep CRptCenterBLL::CustSaleDateStep(const CString& from, const CString& to)
