@@ -310,10 +310,10 @@ public:
     private:
         friend class CRptCenterBLL;
         struct Kept {
-            vel::rpt::TextPool::Ref name, code, sku, type, unit;
+            vel::rpt::TextPool::Ref name, code, sku, type, unit; // name in m_names, the rest in m_known
             double count = 0, price = 0, amount = 0;
         };
-        vel::rpt::TextPool m_texts;
+        vel::rpt::TextPool m_names, m_known;
         std::vector<Kept> m_rows;
     };
     // GetProdSaleQuery's rows, in its order, summed from the range's lines

@@ -409,20 +409,36 @@ struct SummedGroups {
     std::vector<uint32_t> order; // the groups as the report lists them
 };
 
-// The groups in the report's order: the most sold (by the lines' counts
-// without copies) first, equal ones in the order of their keys, text as
-// bytes and a missing item first.
-bool ShownBefore(const SummedGroups& s, uint32_t x, uint32_t y)
+bool KeyBefore(const SummedGroups& s, uint32_t x, uint32_t y)
 {
-    const GroupSums &a = s.sums[x], &b = s.sums[y];
-    const bool anyA = a.any & GroupSums::SORT, anyB = b.any & GroupSums::SORT;
-    if (anyA != anyB) return anyA;
-    if (anyA && a.sort != b.sort) return a.sort > b.sort;
     const SaleGroup &g = s.groups[x], &h = s.groups[y];
     if (const int c = s.ids.Compare(g.prod, h.prod); c != 0) return c < 0;
     const bool nullG = g.item == IdNumbers::kMissing, nullH = h.item == IdNumbers::kMissing;
     if (nullG != nullH) return nullG;
     return !nullG && s.ids.Compare(g.item, h.item) < 0;
+}
+
+// The groups in the report's order: the most sold (by the lines' counts
+// without copies) first, equal ones in the order of their keys, text as
+// bytes and a missing item first. The counts are sorted beside the group
+// numbers: a group's own data is looked at only for a tie.
+void SortShown(SummedGroups& s)
+{
+    struct Shown {
+        double sort;
+        uint32_t group;
+        bool any;
+    };
+    std::vector<Shown> shown(s.groups.size());
+    for (size_t n = 0; n < shown.size(); ++n)
+        shown[n] = Shown{s.sums[n].sort, static_cast<uint32_t>(n), (s.sums[n].any & GroupSums::SORT) != 0};
+    std::sort(shown.begin(), shown.end(), [&s](const Shown& a, const Shown& b) {
+        if (a.any != b.any) return a.any;
+        if (a.any && a.sort != b.sort) return a.sort > b.sort;
+        return KeyBefore(s, a.group, b.group);
+    });
+    s.order.resize(shown.size());
+    for (size_t i = 0; i < shown.size(); ++i) s.order[i] = shown[i].group;
 }
 
 // Adds a run's groups and lines to those of the runs before it, and lets
@@ -472,8 +488,9 @@ void JoinRun(RunLines& run, bool perItem, absl::flat_hash_map<GroupKey, uint32_t
 // A product's code and category, an item's code and SKU values, as
 // places in ProductMaps::texts.
 struct ProdInfo {
-    TextPool::Ref code, typeID;
-    bool sku = false, typeNull = false;
+    TextPool::Ref code;
+    const std::vector<TextPool::Ref>* types = nullptr; // the names of its category id
+    bool sku = false;
 };
 struct ItemInfo {
     TextPool::Ref code, sku;
@@ -514,15 +531,19 @@ struct ProductMaps {
         prods.reserve(1 << 16);
         // Category ids are not unique: a product of a doubled one shows a row
         // for each, as the joined statement did.
-        return EachRow(db, "SELECT ProdID,ProdCode,SKUID,TypeID FROM T_Prod WHERE ProdID IS NOT NULL", error, message,
+        return EachRow(db, "SELECT ProdTypeID,ProdTypeName FROM T_ProdType WHERE ProdTypeID IS NOT NULL ORDER BY rowid",
+                       error, message,
+                       [&](sqlite3_stmt* s) {
+                           types[std::string(TextOf(s, 0).bytes)].push_back(texts.Add(TextOf(s, 1).bytes));
+                       }) &&
+               EachRow(db, "SELECT ProdID,ProdCode,SKUID,TypeID FROM T_Prod WHERE ProdID IS NOT NULL", error, message,
                        [&](sqlite3_stmt* s) {
                            ProdInfo p;
                            p.code = texts.Add(TextOf(s, 1).bytes);
                            const std::string_view skuID = TextOf(s, 2).bytes;
                            p.sku = !skuID.empty() && skuID != "0";
-                           const LineText type = TextOf(s, 3);
-                           p.typeID = texts.Add(type.bytes);
-                           p.typeNull = type.null;
+                           if (const LineText type = TextOf(s, 3); !type.null)
+                               if (const auto t = types.find(type.bytes); t != types.end()) p.types = &t->second;
                            prods.emplace(ids.Of(TextOf(s, 0).bytes), p);
                        }) &&
                EachRow(db, "SELECT ProdID,ProdItemID,ProdItemCode,SKUVal FROM T_ProdItem WHERE ProdID IS NOT NULL",
@@ -535,11 +556,6 @@ struct ProductMaps {
                                    at->second = ItemInfo{texts.Add(TextOf(s, 2).bytes), texts.Add(TextOf(s, 3).bytes)};
                            }
                            withItems.insert(prod);
-                       }) &&
-               EachRow(db, "SELECT ProdTypeID,ProdTypeName FROM T_ProdType WHERE ProdTypeID IS NOT NULL ORDER BY rowid",
-                       error, message,
-                       [&](sqlite3_stmt* s) {
-                           types[std::string(TextOf(s, 0).bytes)].push_back(texts.Add(TextOf(s, 1).bytes));
                        }) &&
                EachRow(db, "SELECT UnitID,UnitName FROM T_Unit WHERE UnitID IS NOT NULL", error, message,
                        [&](sqlite3_stmt* s) { units.emplace(TextOf(s, 0).bytes, texts.Add(TextOf(s, 1).bytes)); });
@@ -555,9 +571,12 @@ void SumSaleLines(const CString& from, const CString& to, const CString& filter,
     const std::string pattern = filter.IsEmpty() ? std::string() : NamePattern(filter).ToUtf8();
     const auto hold = Db().Lock();
     sqlite3* db = Db().m_db.getHandle();
-    // A month is read on one thread: more connections would cost more than they save.
+    // A month is read on one thread: more connections would cost more than
+    // they save. A year on at most three: each reader holds most of the
+    // year's groups until the runs are joined (about 17 MB a reader), and a
+    // fourth saved little on a busy machine.
     const double days = static_cast<double>(Day(to) - Day(from));
-    const int readers = days < 31 ? 1 : vel::rpt::ReaderCount(db);
+    const int readers = days < 31 ? 1 : std::min(vel::rpt::ReaderCount(db), 3);
     const std::vector<vel::rpt::DayRun> runs = vel::rpt::SplitDays(from.ToUtf8(), to.ToUtf8(), readers);
     const int jobs = static_cast<int>(runs.size());
     std::vector<RunLines> lines(runs.size());
@@ -590,10 +609,7 @@ void SumSaleLines(const CString& from, const CString& to, const CString& filter,
         // What the readers' threads took is free now, but it stays with their
         // threads' heaps unless handed back: the rows made next would come on top.
         if (apart) malloc_trim(0);
-        out.order.resize(out.groups.size());
-        for (size_t i = 0; i < out.order.size(); ++i) out.order[i] = static_cast<uint32_t>(i);
-        std::sort(out.order.begin(), out.order.end(),
-                  [&out](uint32_t x, uint32_t y) { return ShownBefore(out, x, y); });
+        SortShown(out);
         return true;
     });
     if (ok && !apart) ok = products.Read(db);
@@ -614,11 +630,11 @@ CRptCenterBLL::ProdSaleRow CRptCenterBLL::ProdSaleList::Row(size_t i) const
 {
     const Kept& k = m_rows[i];
     ProdSaleRow r;
-    r.name = m_texts[k.name];
-    r.code = m_texts[k.code];
-    r.sku = m_texts[k.sku];
-    r.type = m_texts[k.type];
-    r.unit = m_texts[k.unit];
+    r.name = m_names[k.name];
+    r.code = m_known[k.code];
+    r.sku = m_known[k.sku];
+    r.type = m_known[k.type];
+    r.unit = m_known[k.unit];
     r.count = k.count;
     r.price = k.price;
     r.amount = k.amount;
@@ -634,13 +650,17 @@ CRptCenterBLL::ProdSaleList CRptCenterBLL::GetProdSaleList(const CString& from, 
     SumSaleLines(from, to, filter, perItem, summed, products);
     ProdSaleList out;
     if (summed.groups.empty()) return out;
-    // The rows' texts go where the groups' names are: a row only points at them.
-    TextPool& texts = out.m_texts;
-    texts = std::move(summed.texts);
-    const TextPool& known = products.texts;
+    // A row only points at its texts: its name among the groups' names, the
+    // rest among the products' texts.
+    out.m_names = std::move(summed.texts);
+    const TextPool& names = out.m_names;
     static const std::vector<TextPool::Ref> kNoType(1);
     out.m_rows.reserve(summed.groups.size());
     const uint64_t noItem = summed.ids.Of("");
+    // Most rows have the unit of the row before.
+    std::string_view lastUnit;
+    TextPool::Ref lastUnitName;
+    bool lastUnitFound = false;
     const size_t shown = summed.order.size();
     for (size_t at = 0; at < shown; ++at) {
         // The groups are taken in the report's order, all over memory.
@@ -656,9 +676,15 @@ CRptCenterBLL::ProdSaleList CRptCenterBLL::GetProdSaleList(const CString& from, 
         r.count = sums.Shown(sums.count, GroupSums::COUNT);
         r.amount = sums.Shown(sums.amount, GroupSums::AMOUNT);
         r.price = std::isnan(g.price) ? 0.0 : g.price;
-        if (!g.unitNull)
-            if (auto u = products.units.find(texts[g.unit]); u != products.units.end())
-                r.unit = texts.Add(known[u->second]);
+        if (!g.unitNull) {
+            if (const std::string_view unit = names[g.unit]; at == 0 || unit != lastUnit) {
+                const auto u = products.units.find(unit);
+                lastUnit = unit;
+                lastUnitFound = u != products.units.end();
+                if (lastUnitFound) lastUnitName = u->second;
+            }
+            if (lastUnitFound) r.unit = lastUnitName;
+        }
         const uint64_t prod = products.ids.Known(summed.ids, g.prod);
         const auto p = products.prods.find(prod);
         const ItemInfo* item = nullptr;
@@ -672,18 +698,17 @@ CRptCenterBLL::ProdSaleList CRptCenterBLL::GetProdSaleList(const CString& from, 
         const bool matched =
             p != products.prods.end() && (item || (g.item == noItem && !products.withItems.contains(prod)));
         if (matched) {
-            r.code = p->second.sku ? (item ? texts.Add(known[item->code]) : TextPool::Ref())
-                                   : texts.Add(known[p->second.code]);
-            if (perItem && item) r.sku = texts.Add(known[item->sku]);
+            r.code = p->second.sku ? (item ? item->code : TextPool::Ref()) : p->second.code;
+            if (perItem && item) r.sku = item->sku;
         }
-        const std::vector<TextPool::Ref>* names = &kNoType;
-        if (p != products.prods.end() && !p->second.typeNull)
-            if (auto t = products.types.find(known[p->second.typeID]); t != products.types.end()) names = &t->second;
-        for (const TextPool::Ref name : *names) {
-            if (matched) r.type = texts.Add(known[name]);
+        const std::vector<TextPool::Ref>* types = &kNoType;
+        if (p != products.prods.end() && p->second.types) types = p->second.types;
+        for (const TextPool::Ref type : *types) {
+            if (matched) r.type = type;
             out.m_rows.push_back(r);
         }
     }
+    out.m_known = std::move(products.texts);
     return out;
 }
 

@@ -220,7 +220,7 @@ TEST_F(ProdSaleRptTest, TheSummedRowsAreTheStatementsRows)
 
 // A year is read by several readers, each over its own run of days; the
 // rows must be one reader's to the last bit, in its order. The lines below
-// sit in the runs of two, three and four readers so that groups span runs,
+// sit in the runs of two and three readers so that groups span runs,
 // a text id is first met in a later run, a product's first line and a
 // NULL count sit in another run than its other lines, and reals add up to
 // another last bit when a run's lines are summed apart: 0.1 + (0.2 + 0.3)
@@ -278,7 +278,7 @@ TEST_F(ProdSaleRptTest, SeveralReadersGiveOneReadersRowsToTheLastBit)
         ::setenv("VEL_REPORT_READERS", "1", 1);
         const Rows one = CRptCenterBLL::GetProdSaleRows(c.from, c.to, c.filter, c.perItem);
         ASSERT_EQ(c.rows, one.size());
-        for (const char* readers : {"2", "3", "4"}) {
+        for (const char* readers : {"2", "3"}) {
             SCOPED_TRACE(readers);
             ::setenv("VEL_REPORT_READERS", readers, 1);
             expectSame(one, CRptCenterBLL::GetProdSaleRows(c.from, c.to, c.filter, c.perItem));
@@ -287,7 +287,7 @@ TEST_F(ProdSaleRptTest, SeveralReadersGiveOneReadersRowsToTheLastBit)
     // One reader adds in the order of the lines: 0.1, 0.2, 0.3 make more
     // than the 0.6 of a single line, so they come before it, not in the
     // order of the ids as equal counts do.
-    ::setenv("VEL_REPORT_READERS", "4", 1);
+    ::setenv("VEL_REPORT_READERS", "3", 1);
     const Rows year = CRptCenterBLL::GetProdSaleRows(L"2022-01-01", L"2022-12-31", L"", true);
     const std::vector<std::string> names = {"衬衫(红)", "甲(早)", "绿茶", "零(中)", "乙(晚)", "衬衫(蓝)", "甲(空)"};
     ASSERT_EQ(names.size(), year.size());
@@ -296,7 +296,7 @@ TEST_F(ProdSaleRptTest, SeveralReadersGiveOneReadersRowsToTheLastBit)
     EXPECT_EQ(3 + 14 + 3, year[0].count);
     // A run that cannot be read fails the whole report, not only its days.
     db().ExecDML(L"DROP INDEX SALELIST_DATERPTINDEX");
-    for (const char* readers : {"1", "4"}) {
+    for (const char* readers : {"1", "3"}) {
         ::setenv("VEL_REPORT_READERS", readers, 1);
         EXPECT_THROW(CRptCenterBLL::GetProdSaleRows(L"2022-01-01", L"2022-12-31", L"", true), CppSQLite3Exception)
             << readers;
