@@ -298,8 +298,8 @@ public:
         std::string name, code, sku, type, unit;
         double count = 0, price = 0, amount = 0;
     };
-    // The same rows with their texts kept together, each made only when
-    // asked for: a year has a hundred thousand, and a list shows a few.
+    // Product sales rows with their texts kept together, each made only
+    // when asked for: a year has a hundred thousand, and a list shows a few.
     class ProdSaleList {
     public:
         size_t Size() const { return m_rows.size(); }
@@ -320,6 +320,7 @@ public:
     // read once; raises CppSQLite3Exception when a read fails.
     static ProdSaleList GetProdSaleList(const CString& strFrom, const CString& strTo, const CString& strFilter,
                                         bool bPerItem);
+    // The same rows, each made.
     static std::vector<ProdSaleRow> GetProdSaleRows(const CString& strFrom, const CString& strTo,
                                                     const CString& strFilter, bool bPerItem);
     // The statements that stage the query's rows in B_PRODSALERPT.
