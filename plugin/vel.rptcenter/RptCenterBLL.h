@@ -7,6 +7,7 @@
 
 #include "AfxWin.h"
 #include "CppSQLite3U.h"
+#include "RptTextKeep.h"
 
 #include <json/json.h>
 
@@ -297,8 +298,29 @@ public:
         std::string name, code, sku, type, unit;
         double count = 0, price = 0, amount = 0;
     };
+    // Product sales rows with their texts kept together, each made only
+    // when asked for: a year has a hundred thousand, and a list shows a few.
+    class ProdSaleList {
+    public:
+        size_t Size() const { return m_rows.size(); }
+        ProdSaleRow Row(size_t i) const;
+        double Count(size_t i) const { return m_rows[i].count; }
+        double Amount(size_t i) const { return m_rows[i].amount; }
+
+    private:
+        friend class CRptCenterBLL;
+        struct Kept {
+            vel::rpt::TextPool::Ref name, code, sku, type, unit; // name in m_names, the rest in m_known
+            double count = 0, price = 0, amount = 0;
+        };
+        vel::rpt::TextPool m_names, m_known;
+        std::vector<Kept> m_rows;
+    };
     // GetProdSaleQuery's rows, in its order, summed from the range's lines
     // read once; raises CppSQLite3Exception when a read fails.
+    static ProdSaleList GetProdSaleList(const CString& strFrom, const CString& strTo, const CString& strFilter,
+                                        bool bPerItem);
+    // The same rows, each made.
     static std::vector<ProdSaleRow> GetProdSaleRows(const CString& strFrom, const CString& strTo,
                                                     const CString& strFilter, bool bPerItem);
     // The statements that stage the query's rows in B_PRODSALERPT.

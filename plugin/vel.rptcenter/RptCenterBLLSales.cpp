@@ -1,26 +1,30 @@
 // The sales reports' queries: customer sales by customer or by date, and
 // product sales with their print rows.
 #include "RptCenterBLL.h"
+#include "RptParallel.h"
 #include "RptTextKeep.h"
 
 #include "DBAdapter.h"
+#include "DBAdapterLog.h"
 #include "JsonHelper.h"
 #include "PrintDBAdapter.h"
 #include "SqlEscape.h"
 #include "Util.h"
 
 #include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <malloc.h>
 #include <memory>
 #include <string_view>
 #include <utility>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace {
 
@@ -141,12 +145,11 @@ struct LineText {
     std::string_view bytes;
     bool null = false;
 };
-LineText TextOf(CppSQLite3Query& q, int field, bool mayBeNull = true)
+LineText TextOf(sqlite3_stmt* s, int field, bool mayBeNull = true)
 {
-    int n = 0;
-    const unsigned char* p = q.getBlobField(field, n);
-    if (!p) return {std::string_view(), mayBeNull && q.fieldIsNull(field)};
-    return {std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(n)), false};
+    const auto* p = static_cast<const char*>(sqlite3_column_blob(s, field));
+    if (!p) return {std::string_view(), mayBeNull && sqlite3_column_type(s, field) == SQLITE_NULL};
+    return {std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(s, field))), false};
 }
 
 // Product and item ids as numbers: a shop's ids are mostly digits, and a
@@ -176,6 +179,20 @@ public:
         m_texts.push_back(&m_numbers.emplace(std::string(text), number).first->first);
         return number;
     }
+    // The number here of what `other` numbered `number`, kMissing for a
+    // text not met here.
+    uint64_t Known(const IdNumbers& other, uint64_t number) const
+    {
+        if (number == kMissing || !(number & kText)) return number;
+        const auto found = m_numbers.find(*other.m_texts[number & ~kText]);
+        return found == m_numbers.end() ? kMissing : found->second;
+    }
+    // The number here of what `other` numbered `number`.
+    uint64_t From(const IdNumbers& other, uint64_t number)
+    {
+        if (number == kMissing || !(number & kText)) return number;
+        return Of(*other.m_texts[number & ~kText]);
+    }
     // The text of a number Of gave; `digits` holds a digit text.
     std::string_view Text(uint64_t number, char (&digits)[64]) const
     {
@@ -201,57 +218,8 @@ private:
     std::vector<const std::string*> m_texts; // by number, the map's own keys
 };
 
-// A NULL-skipping sum per group, as SUM() adds: in the order of the lines,
-// NULL (shown 0) when every value was NULL.
-struct GroupSums {
-    enum : uint8_t { COUNT = 1, AMOUNT = 2, SORT = 4 };
-    double count = 0, amount = 0, sort = 0;
-    uint8_t any = 0;
-    double Shown(double value, uint8_t bit) const { return any & bit ? value : 0.0; }
-};
-
-// The groups by their two id numbers, with their sums, in a flat table: a
-// line costs one look at one place in memory, where a node map took four.
-class GroupTable {
-public:
-    struct Slot {
-        double count = 0, amount = 0, sort = 0;
-        uint32_t group = 0;
-        uint8_t any = 0;
-        void Add(double& to, uint8_t bit, double v)
-        {
-            if (std::isnan(v)) return;
-            to += v;
-            any |= bit;
-        }
-    };
-
-    GroupTable() { m_slots.reserve(size_t{1} << 12); }
-    void Prefetch(uint64_t prod, uint64_t item) const { m_slots.prefetch(Key{prod, item}); }
-    // The slot of the key; `made` tells a new group, numbered in the order met.
-    Slot& Find(uint64_t prod, uint64_t item, bool& made)
-    {
-        const auto [at, added] = m_slots.try_emplace(Key{prod, item});
-        made = added;
-        if (added) at->second.group = static_cast<uint32_t>(m_slots.size() - 1);
-        return at->second;
-    }
-    // The sums, by group number; the table is left empty.
-    std::vector<GroupSums> TakeSums()
-    {
-        std::vector<GroupSums> out(m_slots.size());
-        for (const auto& [key, s] : m_slots) out[s.group] = GroupSums{s.count, s.amount, s.sort, s.any};
-        decltype(m_slots)().swap(m_slots);
-        return out;
-    }
-
-private:
-    using Key = std::pair<uint64_t, uint64_t>;
-    absl::flat_hash_map<Key, Slot> m_slots;
-};
-
 // The bills' discounts by id; ids are handed out in turn, so they are
-// mostly a table indexed by id.
+// mostly a table indexed by id. Read once, then only read by the readers.
 class BillRates {
 public:
     void Read()
@@ -273,10 +241,10 @@ public:
         }
     }
     // The line's bill's discount; NULL for a missing bill.
-    double Of(CppSQLite3Query& q, int field, bool mayBeNull) const
+    double Of(sqlite3_stmt* s, int field, bool mayBeNull) const
     {
-        if (mayBeNull && q.fieldIsNull(field)) return kNull;
-        const long long id = q.getInt64Field(field);
+        if (mayBeNull && sqlite3_column_type(s, field) == SQLITE_NULL) return kNull;
+        const long long id = sqlite3_column_int64(s, field);
         if (!m_dense.empty()) {
             const unsigned long long at =
                 static_cast<unsigned long long>(id) - static_cast<unsigned long long>(m_first);
@@ -301,6 +269,138 @@ struct SaleGroup {
     bool unitNull = false;
 };
 
+using GroupKey = std::pair<uint64_t, uint64_t>;
+
+// A NULL-skipping sum per group, as SUM() adds: in the order of the lines,
+// NULL (shown 0) when every value was NULL.
+struct GroupSums {
+    enum : uint8_t { COUNT = 1, AMOUNT = 2, SORT = 4 };
+    double count = 0, amount = 0, sort = 0;
+    uint8_t any = 0;
+    double Shown(double value, uint8_t bit) const { return any & bit ? value : 0.0; }
+    void Add(double& to, uint8_t bit, double v)
+    {
+        if (std::isnan(v)) return;
+        to += v;
+        any |= bit;
+    }
+};
+
+// The lines of one run of days as its reader found them: the run's groups in
+// the order met, and each line's group and values in the order read. The
+// values are added only when the runs are joined, run after run: every sum
+// then adds its values in the order one reader adds them, to the last bit.
+// The first run's lines come first whatever the others hold: it sums them
+// as it reads.
+struct RunLines {
+    struct Block {
+        static constexpr size_t kLines = 4096;
+        uint32_t group[kLines];
+        double value[kLines][3]; // count, amount, sort
+    };
+    IdNumbers ids; // its own numbers for ids that are not digits
+    TextPool texts;
+    std::vector<SaleGroup> groups;
+    absl::flat_hash_map<GroupKey, uint32_t> index; // by ids, into groups
+    std::vector<std::unique_ptr<Block>> blocks; // in blocks: no copy as they grow
+    size_t lines = 0;
+    bool summed = false;
+    std::vector<GroupSums> sums; // by group, when summed
+    int error = SQLITE_OK;
+    std::string message;
+
+    void Add(uint32_t group, double count, double amount, double sort)
+    {
+        if (summed) {
+            GroupSums& to = sums[group];
+            to.Add(to.count, GroupSums::COUNT, count);
+            to.Add(to.amount, GroupSums::AMOUNT, amount);
+            to.Add(to.sort, GroupSums::SORT, sort);
+            return;
+        }
+        const size_t at = lines++ % Block::kLines;
+        if (at == 0) blocks.emplace_back(new Block); // left unset: every line is written
+        Block& b = *blocks.back();
+        b.group[at] = group;
+        b.value[at][0] = count;
+        b.value[at][1] = amount;
+        b.value[at][2] = sort;
+    }
+};
+
+double Number(sqlite3_stmt* s, int field)
+{
+    return sqlite3_column_type(s, field) == SQLITE_NULL ? kNull : sqlite3_column_double(s, field);
+}
+
+// The report's lines of one run of days, in the order they were sold; false
+// (with the engine's error) when they could not be read.
+bool ReadRun(sqlite3* db, const vel::rpt::DayRun& run, const std::string& pattern, bool perItem,
+             const BillRates& rates, RunLines& out)
+{
+    std::string sql = "SELECT SaleCode,SaleItemID,SaleContent,SaleUnitCode,SaleCount*Copies,SaleAmount*Copies,"
+                      "SalePrice*SaleDiscountRate,SaleCount,SaleID,(SaleItemID IS NULL OR SaleCount IS NULL OR Copies "
+                      "IS NULL OR SaleAmount IS NULL OR SaleID IS NULL) FROM T_SaleList INDEXED BY "
+                      "SALELIST_DATERPTINDEX WHERE SaleDate>=?1 AND SaleDate";
+    sql += run.toIncluded ? "<=?2 AND IsSystem = 0" : "<?2 AND IsSystem = 0";
+    if (!pattern.empty()) sql += " AND (SaleContent LIKE ?3 ESCAPE '\\')";
+    sql += " ORDER BY SaleDate,ID";
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
+    // Finalized also when the room for the lines runs out.
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> finalize(s, &sqlite3_finalize);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text(s, 1, run.from.data(), static_cast<int>(run.from.size()), SQLITE_STATIC);
+        sqlite3_bind_text(s, 2, run.to.data(), static_cast<int>(run.to.size()), SQLITE_STATIC);
+        if (!pattern.empty())
+            sqlite3_bind_text(s, 3, pattern.data(), static_cast<int>(pattern.size()), SQLITE_STATIC);
+    }
+    enum { F_CODE, F_ITEM, F_NAME, F_UNIT, F_COUNT, F_AMOUNT, F_PRICE, F_SORT, F_BILL, F_NULLS };
+    // Nearly every line has no NULL where the sums could meet one: its
+    // values are then read without asking each whether it is NULL.
+    bool nulls = false;
+    auto itemOf = [&](uint64_t& id) {
+        const LineText item = TextOf(s, F_ITEM, nulls);
+        id = item.null ? IdNumbers::kMissing : out.ids.Of(item.bytes);
+    };
+    auto number = [&](int field) { return nulls ? Number(s, field) : sqlite3_column_double(s, field); };
+    // Most lines add to a group met before: only its ids and numbers are read.
+    while (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) {
+        rc = SQLITE_OK;
+        nulls = sqlite3_column_int(s, F_NULLS) != 0;
+        const uint64_t prod = out.ids.Of(TextOf(s, F_CODE).bytes);
+        uint64_t item = 0;
+        if (perItem) itemOf(item);
+        // The group's place is far off in memory: it is fetched while the
+        // line's numbers are read.
+        const GroupKey key{prod, item};
+        out.index.prefetch(key);
+        const double rate = rates.Of(s, F_BILL, nulls);
+        const double count = number(F_COUNT), amount = number(F_AMOUNT) * rate, sort = number(F_SORT);
+        const auto [at, made] = out.index.try_emplace(key, static_cast<uint32_t>(out.groups.size()));
+        if (made) {
+            if (out.summed) out.sums.emplace_back();
+            SaleGroup& g = out.groups.emplace_back();
+            g.prod = prod;
+            if (perItem)
+                g.item = item;
+            else
+                itemOf(g.item);
+            g.name = out.texts.Add(TextOf(s, F_NAME).bytes);
+            const LineText unit = TextOf(s, F_UNIT);
+            g.unit = out.texts.Add(unit.bytes);
+            g.unitNull = unit.null;
+            g.price = Number(s, F_PRICE) * rate;
+        }
+        out.Add(at->second, count, amount, sort);
+    }
+    if (rc != SQLITE_DONE) {
+        out.error = rc;
+        out.message = sqlite3_errmsg(db);
+    }
+    return rc == SQLITE_DONE;
+}
+
 struct SummedGroups {
     IdNumbers ids;
     TextPool texts; // the groups' names and units
@@ -309,15 +409,8 @@ struct SummedGroups {
     std::vector<uint32_t> order; // the groups as the report lists them
 };
 
-// The groups in the report's order: the most sold (by the lines' counts
-// without copies) first, equal ones in the order of their keys, text as
-// bytes and a missing item first.
-bool ShownBefore(const SummedGroups& s, uint32_t x, uint32_t y)
+bool KeyBefore(const SummedGroups& s, uint32_t x, uint32_t y)
 {
-    const GroupSums &a = s.sums[x], &b = s.sums[y];
-    const bool anyA = a.any & GroupSums::SORT, anyB = b.any & GroupSums::SORT;
-    if (anyA != anyB) return anyA;
-    if (anyA && a.sort != b.sort) return a.sort > b.sort;
     const SaleGroup &g = s.groups[x], &h = s.groups[y];
     if (const int c = s.ids.Compare(g.prod, h.prod); c != 0) return c < 0;
     const bool nullG = g.item == IdNumbers::kMissing, nullH = h.item == IdNumbers::kMissing;
@@ -325,137 +418,249 @@ bool ShownBefore(const SummedGroups& s, uint32_t x, uint32_t y)
     return !nullG && s.ids.Compare(g.item, h.item) < 0;
 }
 
-void SumSaleLines(const CString& from, const CString& to, const CString& filter, bool perItem, SummedGroups& out)
+// The groups in the report's order: the most sold (by the lines' counts
+// without copies) first, equal ones in the order of their keys, text as
+// bytes and a missing item first. The counts are sorted beside the group
+// numbers: a group's own data is looked at only for a tie.
+void SortShown(SummedGroups& s)
+{
+    struct Shown {
+        double sort;
+        uint32_t group;
+        bool any;
+    };
+    std::vector<Shown> shown(s.groups.size());
+    for (size_t n = 0; n < shown.size(); ++n)
+        shown[n] = Shown{s.sums[n].sort, static_cast<uint32_t>(n), (s.sums[n].any & GroupSums::SORT) != 0};
+    std::sort(shown.begin(), shown.end(), [&s](const Shown& a, const Shown& b) {
+        if (a.any != b.any) return a.any;
+        if (a.any && a.sort != b.sort) return a.sort > b.sort;
+        return KeyBefore(s, a.group, b.group);
+    });
+    s.order.resize(shown.size());
+    for (size_t i = 0; i < shown.size(); ++i) s.order[i] = shown[i].group;
+}
+
+// Adds a run's groups and lines to those of the runs before it, and lets
+// the run go. New groups come after those of the runs before, in the order
+// the run met them: the order one reader meets them in.
+void JoinRun(RunLines& run, bool perItem, absl::flat_hash_map<GroupKey, uint32_t>& index, SummedGroups& out)
+{
+    std::vector<uint32_t> joined(run.groups.size());
+    if (out.groups.empty()) {
+        // The first run's numbers and texts are taken as they are.
+        out.ids = std::move(run.ids);
+        out.texts = std::move(run.texts);
+        out.groups = std::move(run.groups);
+        index = std::move(run.index);
+        if (run.summed) out.sums = std::move(run.sums);
+        for (size_t n = 0; n < joined.size(); ++n) joined[n] = static_cast<uint32_t>(n);
+    } else {
+        for (size_t n = 0; n < run.groups.size(); ++n) {
+            SaleGroup g = run.groups[n];
+            g.prod = out.ids.From(run.ids, g.prod);
+            g.item = out.ids.From(run.ids, g.item);
+            const auto [at, made] =
+                index.try_emplace(GroupKey{g.prod, perItem ? g.item : 0}, static_cast<uint32_t>(out.groups.size()));
+            if (made) {
+                g.name = out.texts.Add(run.texts[g.name]);
+                g.unit = out.texts.Add(run.texts[g.unit]);
+                out.groups.push_back(g);
+            }
+            joined[n] = at->second;
+        }
+    }
+    const size_t lines = run.lines;
+    std::vector<std::unique_ptr<RunLines::Block>> owned = std::move(run.blocks);
+    run = RunLines(); // its groups' room is free for the sums
+    out.sums.resize(out.groups.size());
+    for (size_t line = 0; line < lines; ++line) {
+        const size_t at = line % RunLines::Block::kLines;
+        const RunLines::Block& b = *owned[line / RunLines::Block::kLines];
+        GroupSums& sums = out.sums[joined[b.group[at]]];
+        sums.Add(sums.count, GroupSums::COUNT, b.value[at][0]);
+        sums.Add(sums.amount, GroupSums::AMOUNT, b.value[at][1]);
+        sums.Add(sums.sort, GroupSums::SORT, b.value[at][2]);
+        if (at + 1 == RunLines::Block::kLines) owned[line / RunLines::Block::kLines].reset();
+    }
+}
+
+// A product's code and category, an item's code and SKU values, as
+// places in ProductMaps::texts.
+struct ProdInfo {
+    TextPool::Ref code;
+    const std::vector<TextPool::Ref>* types = nullptr; // the names of its category id
+    bool sku = false;
+};
+struct ItemInfo {
+    TextPool::Ref code, sku;
+};
+
+// Steps a statement through its rows; false (with the engine's error) when it fails.
+bool EachRow(sqlite3* db, const char* sql, int& error, std::string& message,
+             const std::function<void(sqlite3_stmt*)>& each)
+{
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> finalize(s, &sqlite3_finalize);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) {
+        rc = SQLITE_OK;
+        each(s);
+    }
+    if (rc == SQLITE_DONE) return true;
+    error = rc;
+    message = sqlite3_errmsg(db);
+    return false;
+}
+
+// The products, items, categories and units, products and items by the
+// numbers of their ids, numbered apart from the lines' ids.
+struct ProductMaps {
+    IdNumbers ids;
+    TextPool texts;
+    absl::flat_hash_map<uint64_t, ProdInfo> prods;
+    absl::flat_hash_map<std::pair<uint64_t, uint64_t>, ItemInfo> items; // by product and item
+    absl::flat_hash_set<uint64_t> withItems; // the products that have items
+    TextMap<std::vector<TextPool::Ref>> types;
+    TextMap<TextPool::Ref> units;
+    int error = SQLITE_OK;
+    std::string message;
+
+    bool Read(sqlite3* db)
+    {
+        prods.reserve(1 << 16);
+        // Category ids are not unique: a product of a doubled one shows a row
+        // for each, as the joined statement did.
+        return EachRow(db, "SELECT ProdTypeID,ProdTypeName FROM T_ProdType WHERE ProdTypeID IS NOT NULL ORDER BY rowid",
+                       error, message,
+                       [&](sqlite3_stmt* s) {
+                           types[std::string(TextOf(s, 0).bytes)].push_back(texts.Add(TextOf(s, 1).bytes));
+                       }) &&
+               EachRow(db, "SELECT ProdID,ProdCode,SKUID,TypeID FROM T_Prod WHERE ProdID IS NOT NULL", error, message,
+                       [&](sqlite3_stmt* s) {
+                           ProdInfo p;
+                           p.code = texts.Add(TextOf(s, 1).bytes);
+                           const std::string_view skuID = TextOf(s, 2).bytes;
+                           p.sku = !skuID.empty() && skuID != "0";
+                           if (const LineText type = TextOf(s, 3); !type.null)
+                               if (const auto t = types.find(type.bytes); t != types.end()) p.types = &t->second;
+                           prods.emplace(ids.Of(TextOf(s, 0).bytes), p);
+                       }) &&
+               EachRow(db, "SELECT ProdID,ProdItemID,ProdItemCode,SKUVal FROM T_ProdItem WHERE ProdID IS NOT NULL",
+                       error, message,
+                       [&](sqlite3_stmt* s) {
+                           const uint64_t prod = ids.Of(TextOf(s, 0).bytes);
+                           if (sqlite3_column_type(s, 1) != SQLITE_NULL) {
+                               const auto [at, made] = items.try_emplace(std::pair(prod, ids.Of(TextOf(s, 1).bytes)));
+                               if (made)
+                                   at->second = ItemInfo{texts.Add(TextOf(s, 2).bytes), texts.Add(TextOf(s, 3).bytes)};
+                           }
+                           withItems.insert(prod);
+                       }) &&
+               EachRow(db, "SELECT UnitID,UnitName FROM T_Unit WHERE UnitID IS NOT NULL", error, message,
+                       [&](sqlite3_stmt* s) { units.emplace(TextOf(s, 0).bytes, texts.Add(TextOf(s, 1).bytes)); });
+    }
+};
+
+// The range's lines summed per group, and the products they are shown with.
+void SumSaleLines(const CString& from, const CString& to, const CString& filter, bool perItem, SummedGroups& out,
+                  ProductMaps& products)
 {
     BillRates rates;
     rates.Read();
-    CString sql = L"SELECT SaleCode,SaleItemID,SaleContent,SaleUnitCode,SaleCount*Copies,SaleAmount*Copies,"
-                  L"SalePrice*SaleDiscountRate,SaleCount,SaleID,(SaleItemID IS NULL OR SaleCount IS NULL OR Copies IS "
-                  L"NULL OR SaleAmount IS NULL OR SaleID IS NULL) FROM T_SaleList INDEXED BY SALELIST_DATERPTINDEX "
-                  L"WHERE SaleDate>=?1 AND SaleDate<=?2 AND IsSystem = 0";
-    if (!filter.IsEmpty()) sql += L" AND (SaleContent LIKE ?3 ESCAPE '\\')";
-    sql += L" ORDER BY SaleDate,ID";
-    CppSQLite3Query q = filter.IsEmpty() ? Db().QueryBound(sql, {from, to})
-                                         : Db().QueryBound(sql, {from, to, NamePattern(filter)});
-    enum { F_CODE, F_ITEM, F_NAME, F_UNIT, F_COUNT, F_AMOUNT, F_PRICE, F_SORT, F_BILL, F_NULLS };
-    GroupTable table;
-    // Nearly every line has no NULL where the sums could meet one: its
-    // values are then read without asking each whether it is NULL.
-    bool nulls = false;
-    auto itemOf = [&](uint64_t& id) {
-        const LineText item = TextOf(q, F_ITEM, nulls);
-        id = item.null ? IdNumbers::kMissing : out.ids.Of(item.bytes);
-    };
-    auto number = [&](int field) { return nulls ? Number(q, field) : q.getFloatField(field); };
-    // Most lines add to a group met before: only its ids and numbers are read.
-    for (; !q.eof(); q.nextRow()) {
-        nulls = q.getIntField(F_NULLS) != 0;
-        const uint64_t prod = out.ids.Of(TextOf(q, F_CODE).bytes);
-        uint64_t item = 0;
-        if (perItem) itemOf(item);
-        // The group's slot is far off in memory: it is fetched while the
-        // line's numbers are read.
-        table.Prefetch(prod, item);
-        const double rate = rates.Of(q, F_BILL, nulls);
-        const double count = number(F_COUNT), amount = number(F_AMOUNT) * rate, sort = number(F_SORT);
-        bool made = false;
-        GroupTable::Slot& slot = table.Find(prod, item, made);
-        if (made) {
-            SaleGroup& g = out.groups.emplace_back();
-            g.prod = prod;
-            if (perItem)
-                g.item = item;
-            else
-                itemOf(g.item);
-            g.name = out.texts.Add(TextOf(q, F_NAME).bytes);
-            const LineText unit = TextOf(q, F_UNIT);
-            g.unit = out.texts.Add(unit.bytes);
-            g.unitNull = unit.null;
-            g.price = Number(q, F_PRICE) * rate;
-        }
-        slot.Add(slot.count, GroupSums::COUNT, count);
-        slot.Add(slot.amount, GroupSums::AMOUNT, amount);
-        slot.Add(slot.sort, GroupSums::SORT, sort);
+    const std::string pattern = filter.IsEmpty() ? std::string() : NamePattern(filter).ToUtf8();
+    const auto hold = Db().Lock();
+    sqlite3* db = Db().m_db.getHandle();
+    // A month is read on one thread: more connections would cost more than
+    // they save. A year on at most three: each reader holds most of the
+    // year's groups until the runs are joined (about 17 MB a reader), and a
+    // fourth saved little on a busy machine.
+    const double days = static_cast<double>(Day(to) - Day(from));
+    const int readers = days < 31 ? 1 : std::min(vel::rpt::ReaderCount(db), 3);
+    const std::vector<vel::rpt::DayRun> runs = vel::rpt::SplitDays(from.ToUtf8(), to.ToUtf8(), readers);
+    const int jobs = static_cast<int>(runs.size());
+    std::vector<RunLines> lines(runs.size());
+    lines[0].summed = true;
+    // The readers' threads take their room from heaps of their own, not from
+    // what this thread has freed (a page's rows shown before): that is handed
+    // back first.
+    if (jobs > 1) malloc_trim(0);
+    bool ok = vel::rpt::ReadInParallel(db, jobs, [&](int k, sqlite3* conn) {
+        return ReadRun(conn, runs[static_cast<size_t>(k)], pattern, perItem, rates, lines[static_cast<size_t>(k)]);
+    });
+    if (!ok) {
+        CppSQLite3Exception failed(CPPSQLITE_ERROR, "the sale lines could not be read");
+        for (const RunLines& run : lines)
+            if (run.error != SQLITE_OK) {
+                failed = CppSQLite3Exception(run.error, run.message.c_str());
+                break;
+            }
+        vel::db::WriteSqlError(L"T_SaleList INDEXED BY SALELIST_DATERPTINDEX", failed.errorMessage());
+        throw failed;
     }
-    out.sums = table.TakeSums();
-    out.order.resize(out.groups.size());
-    for (size_t i = 0; i < out.order.size(); ++i) out.order[i] = static_cast<uint32_t>(i);
-    std::sort(out.order.begin(), out.order.end(), [&out](uint32_t x, uint32_t y) { return ShownBefore(out, x, y); });
-}
-
-struct ProdInfo {
-    std::string code, typeID;
-    bool sku = false, typeNull = false;
-};
-struct ItemInfo {
-    std::string code, sku;
-};
-
-std::string Utf8(CppSQLite3Query& q, int field)
-{
-    int n = 0;
-    const unsigned char* p = q.getBlobField(field, n);
-    return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
-}
-
-std::string_view Bytes(CppSQLite3Query& q, int field)
-{
-    return TextOf(q, field).bytes;
+    // The products are read on a connection of their own while the runs are
+    // joined and sorted, where another connection sees what this one sees.
+    const bool apart = jobs > 1;
+    ok = vel::rpt::ReadInParallel(db, apart ? 2 : 1, [&](int k, sqlite3* conn) {
+        if (k == 1) return products.Read(conn);
+        absl::flat_hash_map<GroupKey, uint32_t> index;
+        for (RunLines& run : lines) JoinRun(run, perItem, index, out);
+        decltype(index)().swap(index);
+        // What the readers' threads took is free now, but it stays with their
+        // threads' heaps unless handed back: the rows made next would come on top.
+        if (apart) malloc_trim(0);
+        SortShown(out);
+        return true;
+    });
+    if (ok && !apart) ok = products.Read(db);
+    if (!ok) {
+        const CppSQLite3Exception failed =
+            products.error != SQLITE_OK ? CppSQLite3Exception(products.error, products.message.c_str())
+                                        : CppSQLite3Exception(CPPSQLITE_ERROR, "the sale lines could not be summed");
+        vel::db::WriteSqlError(L"T_Prod", failed.errorMessage());
+        throw failed;
+    }
 }
 
 } // namespace prodsale
 
 } // namespace
 
-std::vector<CRptCenterBLL::ProdSaleRow> CRptCenterBLL::GetProdSaleRows(const CString& from, const CString& to,
-                                                                       const CString& filter, bool perItem)
+CRptCenterBLL::ProdSaleRow CRptCenterBLL::ProdSaleList::Row(size_t i) const
+{
+    const Kept& k = m_rows[i];
+    ProdSaleRow r;
+    r.name = m_names[k.name];
+    r.code = m_known[k.code];
+    r.sku = m_known[k.sku];
+    r.type = m_known[k.type];
+    r.unit = m_known[k.unit];
+    r.count = k.count;
+    r.price = k.price;
+    r.amount = k.amount;
+    return r;
+}
+
+CRptCenterBLL::ProdSaleList CRptCenterBLL::GetProdSaleList(const CString& from, const CString& to,
+                                                           const CString& filter, bool perItem)
 {
     using namespace prodsale;
     SummedGroups summed;
-    SumSaleLines(from, to, filter, perItem, summed);
-    std::vector<ProdSaleRow> out;
+    ProductMaps products;
+    SumSaleLines(from, to, filter, perItem, summed, products);
+    ProdSaleList out;
     if (summed.groups.empty()) return out;
-    IdNumbers& ids = summed.ids;
-    std::unordered_map<uint64_t, ProdInfo> prods;
-    {
-        CppSQLite3Query q = Db().ExecQuery(L"SELECT ProdID,ProdCode,SKUID,TypeID FROM T_Prod WHERE ProdID IS NOT NULL");
-        prods.reserve(1 << 16);
-        for (; !q.eof(); q.nextRow()) {
-            ProdInfo p;
-            p.code = Utf8(q, 1);
-            const std::string_view skuID = Bytes(q, 2);
-            p.sku = !skuID.empty() && skuID != "0";
-            p.typeID = Utf8(q, 3);
-            p.typeNull = q.fieldIsNull(3);
-            prods.emplace(ids.Of(Bytes(q, 0)), std::move(p));
-        }
-    }
-    absl::flat_hash_map<std::pair<uint64_t, uint64_t>, ItemInfo> items; // by product and item
-    std::unordered_set<uint64_t> withItems;
-    {
-        CppSQLite3Query q = Db().ExecQuery(
-            L"SELECT ProdID,ProdItemID,ProdItemCode,SKUVal FROM T_ProdItem WHERE ProdID IS NOT NULL");
-        for (; !q.eof(); q.nextRow()) {
-            const uint64_t prod = ids.Of(Bytes(q, 0));
-            if (!q.fieldIsNull(1)) items.emplace(std::pair(prod, ids.Of(Bytes(q, 1))), ItemInfo{Utf8(q, 2), Utf8(q, 3)});
-            withItems.insert(prod);
-        }
-    }
-    // Category ids are not unique: a product of a doubled one shows a row
-    // for each, as the joined statement did.
-    TextMap<std::vector<std::string>> types;
-    {
-        CppSQLite3Query q =
-            Db().ExecQuery(L"SELECT ProdTypeID,ProdTypeName FROM T_ProdType WHERE ProdTypeID IS NOT NULL ORDER BY rowid");
-        for (; !q.eof(); q.nextRow()) types[Utf8(q, 0)].push_back(Utf8(q, 1));
-    }
-    TextMap<std::string> units;
-    {
-        CppSQLite3Query q = Db().ExecQuery(L"SELECT UnitID,UnitName FROM T_Unit WHERE UnitID IS NOT NULL");
-        for (; !q.eof(); q.nextRow()) units.emplace(Utf8(q, 0), Utf8(q, 1));
-    }
-    static const std::vector<std::string> kNoType(1);
-    out.reserve(summed.groups.size());
+    // A row only points at its texts: its name among the groups' names, the
+    // rest among the products' texts.
+    out.m_names = std::move(summed.texts);
+    const TextPool& names = out.m_names;
+    static const std::vector<TextPool::Ref> kNoType(1);
+    out.m_rows.reserve(summed.groups.size());
+    const uint64_t noItem = summed.ids.Of("");
+    // Most rows have the unit of the row before.
+    std::string_view lastUnit;
+    TextPool::Ref lastUnitName;
+    bool lastUnitFound = false;
     const size_t shown = summed.order.size();
     for (size_t at = 0; at < shown; ++at) {
         // The groups are taken in the report's order, all over memory.
@@ -466,38 +671,55 @@ std::vector<CRptCenterBLL::ProdSaleRow> CRptCenterBLL::GetProdSaleRows(const CSt
         const uint32_t n = summed.order[at];
         const SaleGroup& g = summed.groups[n];
         const GroupSums& sums = summed.sums[n];
-        ProdSaleRow r;
-        r.name = summed.texts[g.name];
+        ProdSaleList::Kept r;
+        r.name = g.name;
         r.count = sums.Shown(sums.count, GroupSums::COUNT);
         r.amount = sums.Shown(sums.amount, GroupSums::AMOUNT);
         r.price = std::isnan(g.price) ? 0.0 : g.price;
-        if (!g.unitNull)
-            if (auto u = units.find(summed.texts[g.unit]); u != units.end()) r.unit = u->second;
-        const auto p = prods.find(g.prod);
+        if (!g.unitNull) {
+            if (const std::string_view unit = names[g.unit]; at == 0 || unit != lastUnit) {
+                const auto u = products.units.find(unit);
+                lastUnit = unit;
+                lastUnitFound = u != products.units.end();
+                if (lastUnitFound) lastUnitName = u->second;
+            }
+            if (lastUnitFound) r.unit = lastUnitName;
+        }
+        const uint64_t prod = products.ids.Known(summed.ids, g.prod);
+        const auto p = products.prods.find(prod);
         const ItemInfo* item = nullptr;
         const bool itemNull = g.item == IdNumbers::kMissing;
-        if (p != prods.end() && !itemNull)
-            if (auto i = items.find(std::pair(g.prod, g.item)); i != items.end()) item = &i->second;
+        if (p != products.prods.end() && !itemNull)
+            if (auto i = products.items.find(std::pair(prod, products.ids.Known(summed.ids, g.item)));
+                i != products.items.end())
+                item = &i->second;
         // The row shows its product's code and category only when the item
         // is the product's, or when it has none and the product has no items.
         const bool matched =
-            p != prods.end() && (item || (g.item == ids.Of("") && !withItems.count(g.prod)));
+            p != products.prods.end() && (item || (g.item == noItem && !products.withItems.contains(prod)));
         if (matched) {
-            r.code = p->second.sku ? (item ? item->code : std::string()) : p->second.code;
+            r.code = p->second.sku ? (item ? item->code : TextPool::Ref()) : p->second.code;
             if (perItem && item) r.sku = item->sku;
         }
-        const std::vector<std::string>* names = &kNoType;
-        if (p != prods.end() && !p->second.typeNull)
-            if (auto t = types.find(p->second.typeID); t != types.end()) names = &t->second;
-        for (size_t t = 0; t < names->size(); ++t) {
-            if (matched) r.type = (*names)[t];
-            if (t + 1 == names->size())
-                out.push_back(std::move(r));
-            else
-                out.push_back(r);
+        const std::vector<TextPool::Ref>* types = &kNoType;
+        if (p != products.prods.end() && p->second.types) types = p->second.types;
+        for (const TextPool::Ref type : *types) {
+            if (matched) r.type = type;
+            out.m_rows.push_back(r);
         }
     }
+    out.m_known = std::move(products.texts);
     return out;
+}
+
+std::vector<CRptCenterBLL::ProdSaleRow> CRptCenterBLL::GetProdSaleRows(const CString& from, const CString& to,
+                                                                       const CString& filter, bool perItem)
+{
+    const ProdSaleList list = GetProdSaleList(from, to, filter, perItem);
+    std::vector<ProdSaleRow> rows;
+    rows.reserve(list.Size());
+    for (size_t i = 0; i < list.Size(); ++i) rows.push_back(list.Row(i));
+    return rows;
 }
 
 CRptCenterBLL::DateStep CRptCenterBLL::CustSaleDateStep(const CString& from, const CString& to)

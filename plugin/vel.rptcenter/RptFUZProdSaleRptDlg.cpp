@@ -158,24 +158,24 @@ void CRptFUZProdSaleRptDlg::OnQuery()
     m_list.DeleteAllItems();
     // The list no longer reads them: a year's rows would otherwise stay
     // beside the new ones while those are summed.
-    std::vector<CRptCenterBLL::ProdSaleRow>().swap(m_rows);
+    m_rows = CRptCenterBLL::ProdSaleList();
     m_list.ClearSumList();
     m_countTotal = m_amountTotal = 0;
     CString from, to, filter;
     bool perItem = true;
     ReadConditions(from, to, filter, perItem);
     try {
-        m_rows = CRptCenterBLL::GetProdSaleRows(from, to, filter, perItem);
+        m_rows = CRptCenterBLL::GetProdSaleList(from, to, filter, perItem);
     } catch (CppSQLite3Exception&) {
-        m_rows.clear();
+        m_rows = CRptCenterBLL::ProdSaleList();
         return; // logged by the adapter; the list stays empty
     }
-    for (const CRptCenterBLL::ProdSaleRow& r : m_rows) {
-        m_countTotal += r.count;
-        m_amountTotal += r.amount;
+    for (size_t i = 0; i < m_rows.Size(); ++i) {
+        m_countTotal += m_rows.Count(i);
+        m_amountTotal += m_rows.Amount(i);
     }
     // A year's hundred thousand rows are made only as they are shown.
-    m_list.SetRowSource(static_cast<int>(m_rows.size()), [this](int i) { return MakeRow(i); });
+    m_list.SetRowSource(static_cast<int>(m_rows.Size()), [this](int i) { return MakeRow(i); });
     m_list.SetSumText(0, L"合计", kProdSumText, 0, DT_CENTER);
     m_list.SetSumText(COL_COUNT, CUtil::GetFormatString(m_countTotal, CUtil::GetCountDecimalDot()), kProdSumText,
                       COL_COUNT, DT_RIGHT);
@@ -187,7 +187,7 @@ void CRptFUZProdSaleRptDlg::OnQuery()
 
 CVelListRow CRptFUZProdSaleRptDlg::MakeRow(int index) const
 {
-    const CRptCenterBLL::ProdSaleRow& row = m_rows[static_cast<size_t>(index)];
+    const CRptCenterBLL::ProdSaleRow row = m_rows.Row(static_cast<size_t>(index));
     CVelListCtrlData r(COL_TOTAL);
     CString no;
     no.Format(L"%d", index + 1);

@@ -59,6 +59,6 @@ private:
     CVelCheckBox m_perProduct;
     CVelBtn m_query;
     CVelListCtrlNew m_list;
-    std::vector<CRptCenterBLL::ProdSaleRow> m_rows;
+    CRptCenterBLL::ProdSaleList m_rows;
     double m_countTotal = 0, m_amountTotal = 0;
 };

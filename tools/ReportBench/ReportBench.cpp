@@ -306,7 +306,7 @@ int ReadRows(const std::function<CppSQLite3Query()>& statement, std::vector<doub
 int ReadProdSales(bool perProduct, const wchar_t* from, const wchar_t* to, std::vector<double>& parts)
 {
     const auto t0 = Clock::now();
-    const size_t rows = CRptCenterBLL::GetProdSaleRows(from, to, L"", !perProduct).size();
+    const size_t rows = CRptCenterBLL::GetProdSaleList(from, to, L"", !perProduct).Size();
     parts.push_back(Ms(Clock::now() - t0));
     parts.push_back(0);
     parts.push_back(0);

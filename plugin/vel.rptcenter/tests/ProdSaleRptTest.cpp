@@ -6,11 +6,13 @@
 #include "PrintHost.h"
 #include "RptCenterBLL.h"
 #include "RptFUZProdSaleRptDlg.h"
+#include "RptParallel.h"
 #include "VelReport.h"
 
 #include <QDir>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -214,6 +216,92 @@ TEST_F(ProdSaleRptTest, TheSummedRowsAreTheStatementsRows)
     for (const auto& r : october) types.insert(CString(r.type));
     EXPECT_EQ(1u, types.count(L"甲类"));
     EXPECT_EQ(1u, types.count(L"乙类"));
+}
+
+// A year is read by several readers, each over its own run of days; the
+// rows must be one reader's to the last bit, in its order. The lines below
+// sit in the runs of two and three readers so that groups span runs,
+// a text id is first met in a later run, a product's first line and a
+// NULL count sit in another run than its other lines, and reals add up to
+// another last bit when a run's lines are summed apart: 0.1 + (0.2 + 0.3)
+// ties with 0.6, (0.1 + 0.2) + 0.3 does not.
+TEST_F(ProdSaleRptTest, SeveralReadersGiveOneReadersRowsToTheLastBit)
+{
+    db().ExecDML(L"INSERT INTO T_Sale(SaleID,BillCode,CompanyCode,CompanyName,BillDate,DiscountRate,IsSystem) VALUES "
+                 L"(941,'XSD-941','C1','顾客甲','2022-02-10',0.7,0),(942,'XSD-942','C1','顾客甲','2022-06-15',1,0),"
+                 L"(943,'XSD-943','C1','顾客甲','2022-11-20',0.3,0)");
+    db().ExecDML(L"INSERT INTO T_SaleList(SaleID,SaleBillCode,CompanyCode,CompanyName,SaleCode,SaleItemID,SaleContent,"
+                 L"SaleDate,SaleUnitCode,SaleCount,SalePrice,SaleAmount,SaleDiscountRate,Copies,IsSystem) VALUES "
+                 L"(941,'XSD-941','C1','顾客甲','TX-A','','甲(早)','2022-02-10','111',0.1,0.1,0.1,1,1,0),"
+                 L"(941,'XSD-941','C1','顾客甲','P2','I1','衬衫(红)','2022-02-10 09:00:00','111',1,1.1,1.1,0.9,3,0),"
+                 L"(942,'XSD-942','C1','顾客甲','P1','','绿茶','2022-06-15','111',NULL,12,0.7,1,1,0),"
+                 L"(942,'XSD-942','C1','顾客甲','TX-0','','零(中)','2022-06-15','111',0.6,0.6,0.6,1,1,0),"
+                 L"(942,'XSD-942','C1','顾客甲','P2','I2','衬衫(蓝)','2022-07-01 23:59:59','111',0.2,2.2,2.2,1,1,0),"
+                 L"(943,'XSD-943','C1','顾客甲','TX-B','','乙(晚)','2022-11-20','111',0.6,0.6,0.6,1,1,0),"
+                 L"(943,'XSD-943','C1','顾客甲','TX-A','','甲(晚)','2022-11-20','111',0.2,0.2,0.2,1,1,0),"
+                 L"(943,'XSD-943','C1','顾客甲','TX-A',NULL,'甲(空)','2022-11-20','111',0.2,0.2,0.2,1,1,0),"
+                 L"(943,'XSD-943','C1','顾客甲','TX-A','','甲(晚)','2022-12-31','111',0.3,0.3,0.3,1,1,0),"
+                 L"(943,'XSD-943','C1','顾客甲','P1','','绿茶','2022-12-31','111',0.6,12,0.1,1,1,0),"
+                 L"(943,'XSD-943','C1','顾客甲','P2','I1','衬衫(红)','2022-12-31','111',2,1.3,1.3,1,7,0),"
+                 L"(943,'XSD-943','C1','顾客甲','P2','I1','衬衫(红)','2022-12-31','111',3,1.7,1.7,1,1,0)");
+    ::setenv("VEL_REPORT_READERS", "4", 1);
+    ASSERT_EQ(4, vel::rpt::ReaderCount(db().m_db.getHandle())) << "the shop must be one that several readers can read";
+    using Rows = std::vector<CRptCenterBLL::ProdSaleRow>;
+    auto expectSame = [](const Rows& want, const Rows& got) {
+        ASSERT_EQ(want.size(), got.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(want[i].name, got[i].name);
+            EXPECT_EQ(want[i].code, got[i].code);
+            EXPECT_EQ(want[i].sku, got[i].sku);
+            EXPECT_EQ(want[i].type, got[i].type);
+            EXPECT_EQ(want[i].unit, got[i].unit);
+            EXPECT_EQ(want[i].count, got[i].count);
+            EXPECT_EQ(want[i].price, got[i].price);
+            EXPECT_EQ(want[i].amount, got[i].amount);
+        }
+    };
+    struct Case {
+        const wchar_t *from, *to, *filter;
+        bool perItem;
+        size_t rows;
+    } cases[] = {
+        {L"2022-01-01", L"2022-12-31", L"", true, 7},
+        {L"2022-01-01", L"2022-12-31", L"", false, 5},
+        {L"2022-02-10", L"2022-12-31 23:59:59", L"", true, 7},
+        {L"2022-02-11", L"2022-12-30", L"", true, 6},
+        {L"2022-01-01", L"2022-12-31", L"甲", false, 1},
+        {L"2022-01-01", L"2022-12-31", L"(", true, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.from).ToUtf8() + " " + CString(c.filter).ToUtf8() + (c.perItem ? " item" : " product"));
+        ::setenv("VEL_REPORT_READERS", "1", 1);
+        const Rows one = CRptCenterBLL::GetProdSaleRows(c.from, c.to, c.filter, c.perItem);
+        ASSERT_EQ(c.rows, one.size());
+        for (const char* readers : {"2", "3"}) {
+            SCOPED_TRACE(readers);
+            ::setenv("VEL_REPORT_READERS", readers, 1);
+            expectSame(one, CRptCenterBLL::GetProdSaleRows(c.from, c.to, c.filter, c.perItem));
+        }
+    }
+    // One reader adds in the order of the lines: 0.1, 0.2, 0.3 make more
+    // than the 0.6 of a single line, so they come before it, not in the
+    // order of the ids as equal counts do.
+    ::setenv("VEL_REPORT_READERS", "3", 1);
+    const Rows year = CRptCenterBLL::GetProdSaleRows(L"2022-01-01", L"2022-12-31", L"", true);
+    const std::vector<std::string> names = {"衬衫(红)", "甲(早)", "绿茶", "零(中)", "乙(晚)", "衬衫(蓝)", "甲(空)"};
+    ASSERT_EQ(names.size(), year.size());
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(names[i], year[i].name) << i;
+    EXPECT_EQ(0.1 + 0.2 + 0.3, year[1].count);
+    EXPECT_EQ(3 + 14 + 3, year[0].count);
+    // A run that cannot be read fails the whole report, not only its days.
+    db().ExecDML(L"DROP INDEX SALELIST_DATERPTINDEX");
+    for (const char* readers : {"1", "3"}) {
+        ::setenv("VEL_REPORT_READERS", readers, 1);
+        EXPECT_THROW(CRptCenterBLL::GetProdSaleRows(L"2022-01-01", L"2022-12-31", L"", true), CppSQLite3Exception)
+            << readers;
+    }
+    ::unsetenv("VEL_REPORT_READERS");
 }
 
 // Ids made of digits are summed by their values, yet "7", "07" and "007"
