@@ -1,5 +1,6 @@
 // The sales profit work table and the two profit reports read from it.
 #include "RptCenterBLL.h"
+#include "RptParallel.h"
 #include "RptSqlText.h"
 #include "RptTextKeep.h"
 
@@ -13,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <functional>
@@ -459,6 +461,11 @@ struct SqlText {
         if (null) text.clear();
         else text.assign(Text(stmt, col));
     }
+    void Set(bool isNull, std::string_view value)
+    {
+        null = isNull;
+        text.assign(isNull ? std::string_view() : value);
+    }
     void Bind(sqlite3_stmt* stmt, int n) const
     {
         if (null) sqlite3_bind_null(stmt, n);
@@ -471,14 +478,13 @@ struct SqlText {
     }
 };
 
-// The column's text as a part of a group's key; a missing one stands apart.
-void AppendKey(sqlite3_stmt* stmt, int col, std::string& key)
+// A text (or no value) as a part of a group's key; a missing one stands apart.
+void AppendKey(bool null, std::string_view text, std::string& key)
 {
-    if (sqlite3_column_type(stmt, col) == SQLITE_NULL) {
+    if (null) {
         key += '-';
         return;
     }
-    const std::string_view text = Text(stmt, col);
     AppendLength(key, text.size());
     key += text;
 }
@@ -545,137 +551,273 @@ struct ItemGroups {
     }
 };
 
+// What the runs of a range read alike: loaded once before them, and only
+// read while they run.
+struct SaleLineFacts {
+    const CostHistory* history = nullptr; // none when costs are entered
+    TextIndex bills;
+    std::vector<SqlNum> discount; // by bill number
+    bool entered = false, byCust = false, byBill = false, byProd = false;
+    int col1 = 0; // the column of the group's first key
+};
+
+// A line's values as a run after the first keeps them: its groups' sums
+// cannot start from zero and still come out as the engine's (reals added
+// in another order may differ in the last bit), so its lines are added
+// once the runs before have been.
+struct KeptLine {
+    uint32_t group;     // the run's
+    uint8_t kinds;      // 2 bits a value: 0 none, 1 integer, 2 real
+    uint64_t values[3]; // count, sale, cost
+};
+
+uint8_t Pack(const SqlNum& v, uint64_t& bits)
+{
+    if (v.null) {
+        bits = 0;
+        return 0;
+    }
+    bits = v.isInt ? std::bit_cast<uint64_t>(v.i) : std::bit_cast<uint64_t>(v.r);
+    return v.isInt ? 1 : 2;
+}
+
+SqlNum Unpack(uint8_t kind, uint64_t bits)
+{
+    if (kind == 0) return {};
+    return kind == 1 ? SqlNum::Int(std::bit_cast<sqlite3_int64>(bits)) : SqlNum::Dbl(std::bit_cast<double>(bits));
+}
+
+// A line counted into its group as the work table would hold it: count
+// times copies, the amount after the bill's discount, its cost.
+void AddLine(ProfitGroup& g, const SqlNum& count, const SqlNum& sale, const SqlNum& cost)
+{
+    g.count.Add(count);
+    g.sale.Add(sale);
+    g.cost.Add(cost);
+    g.profit.Add(sale - cost);
+}
+
+// The groups of one run of days (or of the whole range). Customers and
+// bills come in runs of a bill's lines: their group is looked up once a
+// run. Items are keyed by the pair of their texts, or the history's slot.
+struct ProfitRun {
+    std::vector<ProfitGroup> groups;
+    ItemGroups found; // by product; its history is the shared one's owner, if any
+    TextIndex groupKeys;
+    std::vector<uint32_t> keyGroup; // groupKeys' numbers to groups
+    std::string key;
+    bool keep = false; // its lines kept, not summed
+    std::vector<KeptLine> kept;
+
+    // The group of the keys (the item's by product, whose history slot is
+    // given), made when new.
+    uint32_t GroupOf(const SaleLineFacts& f, bool null1, std::string_view key1, bool null2, std::string_view key2,
+                     uint32_t slot, bool& added)
+    {
+        uint32_t at = 0;
+        added = false;
+        if (f.byProd && slot != CostHistory::kNone) {
+            uint32_t& n = found.slotGroup[slot];
+            added = n == CostHistory::kNone;
+            if (added) n = static_cast<uint32_t>(groups.size());
+            at = n;
+        } else if (f.byProd && !null1 && !null2) {
+            const uint32_t n = found.items.Add(key1, key2, added);
+            if (added) found.itemGroup.push_back(static_cast<uint32_t>(groups.size()));
+            at = found.itemGroup[n];
+        } else {
+            key.clear();
+            AppendKey(null1, key1, key);
+            if (f.byProd) AppendKey(null2, key2, key);
+            const uint32_t n = groupKeys.Add(key, added);
+            if (added) keyGroup.push_back(static_cast<uint32_t>(groups.size()));
+            at = keyGroup[n];
+        }
+        if (added) {
+            groups.emplace_back();
+            groups.back().key1.Set(null1, key1);
+            if (f.byProd) groups.back().key2.Set(null2, key2);
+        }
+        return at;
+    }
+
+    // The lines of [run.from, run.to) (or to included) summed, or kept.
+    bool Read(const SaleLineFacts& f, sqlite3* db, const vel::rpt::DayRun& run, Failure& failed)
+    {
+        found.slotGroup.assign(f.history ? f.history->Slots() : 0, CostHistory::kNone);
+        // Without entered costs every column read is in the date index, so
+        // the lines come from it alone; entered costs live in the table.
+        std::string sql = f.entered ? "SELECT SaleBillCode,CompanyName,SaleCode,SaleItemID,SaleDate,SaleContent,"
+                                      "SaleCount,Copies,SaleAmount,SaleCost,Bonus FROM T_SaleList"
+                                    : "SELECT SaleBillCode,CompanyName,SaleCode,SaleItemID,SaleDate,SaleContent,"
+                                      "SaleCount,Copies,SaleAmount FROM T_SaleList";
+        sql += run.toIncluded ? " WHERE SaleDate>=? AND SaleDate<=? AND IsSystem =0"
+                              : " WHERE SaleDate>=? AND SaleDate<? AND IsSystem =0";
+        Stmt lines(db, sql.c_str());
+        if (!lines.p) return Fail(db, sql.c_str(), failed);
+        sqlite3_bind_text(lines.p, 1, run.from.data(), static_cast<int>(run.from.size()), SQLITE_STATIC);
+        sqlite3_bind_text(lines.p, 2, run.to.data(), static_cast<int>(run.to.size()), SQLITE_STATIC);
+        const int col1 = f.col1;
+        std::string lastKey;
+        bool lastKeyNull = false, haveLastKey = false;
+        uint32_t lastGroup = 0;
+        std::string lastBill;
+        SqlNum lastRate;
+        bool haveLastBill = false;
+        int rc;
+        while ((rc = sqlite3_step(lines.p)) == SQLITE_ROW) {
+            sqlite3_stmt* const st = lines.p;
+            uint32_t at = 0;
+            bool added = false;
+            const bool itemKnown =
+                sqlite3_column_type(st, 2) != SQLITE_NULL && sqlite3_column_type(st, 3) != SQLITE_NULL;
+            // The item's changes: by product also its group when it has any.
+            const uint32_t slot =
+                f.history && itemKnown ? f.history->Slot(Text(st, 2), Text(st, 3)) : CostHistory::kNone;
+            if (!f.byProd && haveLastKey && SameText(st, col1, lastKeyNull, lastKey)) {
+                at = lastGroup;
+            } else {
+                const bool null1 = sqlite3_column_type(st, col1) == SQLITE_NULL;
+                const bool null2 = f.byProd && sqlite3_column_type(st, 3) == SQLITE_NULL;
+                at = GroupOf(f, null1, null1 ? std::string_view() : Text(st, col1), null2,
+                             f.byProd && !null2 ? Text(st, 3) : std::string_view(), slot, added);
+                if (!f.byProd) {
+                    haveLastKey = true;
+                    lastKeyNull = null1;
+                    lastKey.assign(null1 ? std::string_view() : Text(st, col1));
+                }
+            }
+            lastGroup = at;
+            ProfitGroup& g = groups[at];
+            if (f.byBill) {
+                g.billDate.Set(st, 4);
+                g.custName.Set(st, 1);
+            } else if (f.byProd) {
+                g.prodName.Set(st, 5);
+            }
+            SqlNum rate;
+            if (sqlite3_column_type(st, 0) != SQLITE_NULL) {
+                const std::string_view bill = Text(st, 0);
+                if (!haveLastBill || bill != lastBill) {
+                    const uint32_t n = f.bills.Find(bill);
+                    lastRate = n == TextIndex::kNone ? SqlNum() : f.discount[n];
+                    lastBill.assign(bill);
+                    haveLastBill = true;
+                }
+                rate = lastRate;
+            }
+            auto value = [&](int col) { return SqlNum::Of(sqlite3_column_value(st, col)); };
+            const SqlNum copies = value(7);
+            const SqlNum count = (value(6) * copies).Stored();
+            const SqlNum sale = (value(8) * rate * copies).Stored();
+            SqlNum cost;
+            if (f.entered) {
+                cost = (value(9) + value(10)).Stored();
+            } else {
+                const CostHistory::Change* change =
+                    slot != CostHistory::kNone && sqlite3_column_type(st, 4) != SQLITE_NULL
+                        ? f.history->At(slot, Text(st, 4))
+                        : nullptr;
+                cost = change ? change->cost : SqlNum::Int(0);
+            }
+            const SqlNum costAmount = cost * count;
+            if (keep) {
+                KeptLine& line = kept.emplace_back();
+                line.group = at;
+                line.kinds = static_cast<uint8_t>(Pack(count, line.values[0]) | Pack(sale, line.values[1]) << 2 |
+                                                  Pack(costAmount, line.values[2]) << 4);
+            } else {
+                AddLine(g, count, sale, costAmount);
+            }
+        }
+        return rc == SQLITE_DONE || Fail(db, sql.c_str(), failed);
+    }
+
+    // A later run's groups and lines added after this one's, as if its
+    // lines had come next; it is emptied.
+    void Join(const SaleLineFacts& f, ProfitRun& later)
+    {
+        std::vector<uint32_t> at(later.groups.size());
+        for (size_t j = 0; j < later.groups.size(); ++j) {
+            const ProfitGroup& g = later.groups[j];
+            const uint32_t slot = f.byProd && f.history && !g.key1.null && !g.key2.null
+                                      ? f.history->Slot(g.key1.text, g.key2.text)
+                                      : CostHistory::kNone;
+            bool added = false;
+            at[j] = GroupOf(f, g.key1.null, g.key1.text, g.key2.null, g.key2.text, slot, added);
+        }
+        for (const KeptLine& line : later.kept)
+            AddLine(groups[at[line.group]], Unpack(line.kinds & 3, line.values[0]),
+                    Unpack(line.kinds >> 2 & 3, line.values[1]), Unpack(line.kinds >> 4 & 3, line.values[2]));
+        std::vector<KeptLine>().swap(later.kept);
+        // Columns outside the grouping show the group's last line's.
+        for (size_t j = 0; j < later.groups.size(); ++j) {
+            ProfitGroup &g = groups[at[j]], &from = later.groups[j];
+            g.billDate = std::move(from.billDate);
+            g.custName = std::move(from.custName);
+            g.prodName = std::move(from.prodName);
+        }
+        later = ProfitRun();
+    }
+};
+
 // The period's sale lines summed per customer ("CUST"), bill ("BILL") or
 // product item (any other mode), in the order of their keys. Each line
-// counts as the work table would hold it (count times copies, amount after
-// the bill's discount, its cost), but is read once and summed in memory:
-// no year of lines is copied or sorted.
+// counts as the work table would hold it, but is read once and summed in
+// memory: no year of lines is copied or sorted. A long period is read in
+// runs of days on several threads, each run's lines added after the runs'
+// before it, so the sums are the same however many read.
 bool SumSaleLines(const CString& strBegin, const CString& strEnd, const CString& strMode,
                   std::vector<ProfitGroup>& groups, std::vector<uint32_t>& order, ItemGroups& found, Failure& failed)
 {
     sqlite3* db = CDBAdapter::GetInstance()->m_db.getHandle();
-    const bool entered = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"0") == L"1";
-    std::unique_ptr<CostHistory>& history = found.history;
-    if (!entered && !(history = CostHistory::Load(db)))
+    SaleLineFacts f;
+    f.entered = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"0") == L"1";
+    if (!f.entered && !(found.history = CostHistory::Load(db)))
         return Fail(db, "SELECT ProdID,ProdItemID,ChangeDate,ID,Price FROM T_ProdCost", failed);
+    f.history = found.history.get();
     // The bills' discounts: a line without its bill has no amount.
-    TextIndex bills;
-    std::vector<SqlNum> discount;
     {
         const char* sql = "SELECT BillCode,DiscountRate FROM T_Sale WHERE BillCode IS NOT NULL";
         Stmt read(db, sql);
         if (!read.p) return Fail(db, sql, failed);
         while (sqlite3_step(read.p) == SQLITE_ROW) {
             bool added = false;
-            bills.Add(Text(read.p, 0), added);
-            if (added) discount.push_back(SqlNum::Of(sqlite3_column_value(read.p, 1)));
+            f.bills.Add(Text(read.p, 0), added);
+            if (added) f.discount.push_back(SqlNum::Of(sqlite3_column_value(read.p, 1)));
         }
     }
-    const bool byCust = strMode == L"CUST", byBill = strMode == L"BILL", byProd = !byCust && !byBill;
-    // Without entered costs every column read is in the date index, so the
-    // lines come from it alone; entered costs live in the table.
-    const char* sql = entered ? "SELECT SaleBillCode,CompanyName,SaleCode,SaleItemID,SaleDate,SaleContent,SaleCount,"
-                                "Copies,SaleAmount,SaleCost,Bonus FROM T_SaleList WHERE SaleDate>=? AND SaleDate<=?"
-                                " AND IsSystem =0"
-                              : "SELECT SaleBillCode,CompanyName,SaleCode,SaleItemID,SaleDate,SaleContent,SaleCount,"
-                                "Copies,SaleAmount FROM T_SaleList WHERE SaleDate>=? AND SaleDate<=? AND IsSystem =0";
-    Stmt lines(db, sql);
-    if (!lines.p) return Fail(db, sql, failed);
+    f.byCust = strMode == L"CUST";
+    f.byBill = strMode == L"BILL";
+    f.byProd = !f.byCust && !f.byBill;
+    f.col1 = f.byCust ? 1 : f.byBill ? 0 : 2;
+    // A month or less is read by one reader: more connections would cost
+    // more than they save.
     const std::string begin = strBegin.ToUtf8(), end = strEnd.ToUtf8();
-    sqlite3_bind_text(lines.p, 1, begin.data(), static_cast<int>(begin.size()), SQLITE_STATIC);
-    sqlite3_bind_text(lines.p, 2, end.data(), static_cast<int>(end.size()), SQLITE_STATIC);
-    // Customers and bills come in runs of a bill's lines: their group is
-    // looked up once a run. Items are keyed by the pair of their texts.
-    TextIndex groupKeys;
-    PairIndex& items = found.items;
-    std::vector<uint32_t>& itemGroup = found.itemGroup;
-    std::vector<uint32_t> keyGroup; // groupKeys' numbers to groups
-    std::vector<uint32_t>& slotGroup = found.slotGroup;
-    slotGroup.assign(history ? history->Slots() : 0, CostHistory::kNone);
-    const int col1 = byCust ? 1 : byBill ? 0 : 2;
-    std::string lastKey, key;
-    bool lastKeyNull = false, haveLastKey = false;
-    uint32_t lastGroup = 0;
-    std::string lastBill;
-    SqlNum lastRate;
-    bool haveLastBill = false;
-    int rc;
-    while ((rc = sqlite3_step(lines.p)) == SQLITE_ROW) {
-        sqlite3_stmt* const st = lines.p;
-        uint32_t at = 0;
-        bool added = false;
-        const bool itemKnown = sqlite3_column_type(st, 2) != SQLITE_NULL && sqlite3_column_type(st, 3) != SQLITE_NULL;
-        // The item's changes: by product also its group when it has any.
-        const uint32_t slot = history && itemKnown ? history->Slot(Text(st, 2), Text(st, 3)) : CostHistory::kNone;
-        if (byProd && slot != CostHistory::kNone) {
-            uint32_t& n = slotGroup[slot];
-            added = n == CostHistory::kNone;
-            if (added) n = static_cast<uint32_t>(groups.size());
-            at = n;
-        } else if (byProd && itemKnown) {
-            const uint32_t n = items.Add(Text(st, 2), Text(st, 3), added);
-            if (added) itemGroup.push_back(static_cast<uint32_t>(groups.size()));
-            at = itemGroup[n];
-        } else if (!byProd && haveLastKey && SameText(st, col1, lastKeyNull, lastKey)) {
-            at = lastGroup;
-        } else {
-            key.clear();
-            AppendKey(st, col1, key);
-            if (byProd) AppendKey(st, 3, key);
-            const uint32_t n = groupKeys.Add(key, added);
-            if (added) keyGroup.push_back(static_cast<uint32_t>(groups.size()));
-            at = keyGroup[n];
-            if (!byProd) {
-                haveLastKey = true;
-                lastKeyNull = sqlite3_column_type(st, col1) == SQLITE_NULL;
-                lastKey.assign(lastKeyNull ? std::string_view() : Text(st, col1));
+    constexpr size_t kMonth = 31;
+    const std::vector<vel::rpt::DayRun> days = vel::rpt::SplitDays(
+        begin, end, vel::rpt::SplitDays(begin, end, kMonth + 1).size() > kMonth ? vel::rpt::ReaderCount(db) : 1);
+    std::vector<ProfitRun> runs(days.size());
+    std::vector<Failure> failures(days.size());
+    for (size_t k = 1; k < runs.size(); ++k) runs[k].keep = true;
+    if (!vel::rpt::ReadInParallel(db, static_cast<int>(days.size()), [&](int k, sqlite3* own) {
+            return runs[static_cast<size_t>(k)].Read(f, own, days[static_cast<size_t>(k)],
+                                                     failures[static_cast<size_t>(k)]);
+        })) {
+        for (const Failure& one : failures)
+            if (!one.sql.IsEmpty()) {
+                failed = one;
+                return false;
             }
-        }
-        if (added) {
-            groups.emplace_back();
-            ProfitGroup& g = groups.back();
-            g.key1.Set(st, col1);
-            if (byProd) g.key2.Set(st, 3);
-        }
-        lastGroup = at;
-        ProfitGroup& g = groups[at];
-        if (byBill) {
-            g.billDate.Set(st, 4);
-            g.custName.Set(st, 1);
-        } else if (byProd) {
-            g.prodName.Set(st, 5);
-        }
-        SqlNum rate;
-        if (sqlite3_column_type(st, 0) != SQLITE_NULL) {
-            const std::string_view bill = Text(st, 0);
-            if (!haveLastBill || bill != lastBill) {
-                const uint32_t found = bills.Find(bill);
-                lastRate = found == TextIndex::kNone ? SqlNum() : discount[found];
-                lastBill.assign(bill);
-                haveLastBill = true;
-            }
-            rate = lastRate;
-        }
-        auto value = [&](int col) { return SqlNum::Of(sqlite3_column_value(st, col)); };
-        const SqlNum copies = value(7);
-        const SqlNum count = (value(6) * copies).Stored();
-        const SqlNum sale = (value(8) * rate * copies).Stored();
-        SqlNum cost;
-        if (entered) {
-            cost = (value(9) + value(10)).Stored();
-        } else {
-            const CostHistory::Change* change = slot != CostHistory::kNone && sqlite3_column_type(st, 4) != SQLITE_NULL
-                                                    ? history->At(slot, Text(st, 4))
-                                                    : nullptr;
-            cost = change ? change->cost : SqlNum::Int(0);
-        }
-        const SqlNum costAmount = cost * count;
-        g.count.Add(count);
-        g.sale.Add(sale);
-        g.cost.Add(costAmount);
-        g.profit.Add(sale - costAmount);
+        failed.sql = "T_SaleList";
+        failed.error = "a reader of the lines could not be opened";
+        return false;
     }
-    if (rc != SQLITE_DONE) return Fail(db, sql, failed);
+    for (size_t k = 1; k < runs.size(); ++k) runs[0].Join(f, runs[k]);
+    groups = std::move(runs[0].groups);
+    found.slotGroup = std::move(runs[0].found.slotGroup);
+    found.items = std::move(runs[0].found.items);
+    found.itemGroup = std::move(runs[0].found.itemGroup);
     order.resize(groups.size());
     for (uint32_t n = 0; n < order.size(); ++n) order[n] = n;
     std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
