@@ -561,32 +561,6 @@ struct SaleLineFacts {
     int col1 = 0; // the column of the group's first key
 };
 
-// A line's values as a run after the first keeps them: its groups' sums
-// cannot start from zero and still come out as the engine's (reals added
-// in another order may differ in the last bit), so its lines are added
-// once the runs before have been.
-struct KeptLine {
-    uint32_t group;     // the run's
-    uint8_t kinds;      // 2 bits a value: 0 none, 1 integer, 2 real
-    uint64_t values[3]; // count, sale, cost
-};
-
-uint8_t Pack(const SqlNum& v, uint64_t& bits)
-{
-    if (v.null) {
-        bits = 0;
-        return 0;
-    }
-    bits = v.isInt ? std::bit_cast<uint64_t>(v.i) : std::bit_cast<uint64_t>(v.r);
-    return v.isInt ? 1 : 2;
-}
-
-SqlNum Unpack(uint8_t kind, uint64_t bits)
-{
-    if (kind == 0) return {};
-    return kind == 1 ? SqlNum::Int(std::bit_cast<sqlite3_int64>(bits)) : SqlNum::Dbl(std::bit_cast<double>(bits));
-}
-
 // A line counted into its group as the work table would hold it: count
 // times copies, the amount after the bill's discount, its cost.
 void AddLine(ProfitGroup& g, const SqlNum& count, const SqlNum& sale, const SqlNum& cost)
@@ -597,20 +571,106 @@ void AddLine(ProfitGroup& g, const SqlNum& count, const SqlNum& sale, const SqlN
     g.profit.Add(sale - cost);
 }
 
+// The lines of a run after the first, as it keeps them: its groups' sums
+// cannot start from zero and still come out as the engine's (reals added
+// in another order may differ in the last bit), so its lines are added once
+// the runs before have been. Each is its group's number and its values,
+// integers in as few bytes as they need: a year's lines take a few bytes
+// each.
+class KeptLines {
+public:
+    void Add(uint32_t group, const SqlNum& count, const SqlNum& sale, const SqlNum& cost)
+    {
+        Unsigned(group);
+        const size_t kinds = m_bytes.size();
+        m_bytes.push_back(0);
+        uint8_t k = 0;
+        int shift = 0;
+        for (const SqlNum* v : {&count, &sale, &cost}) {
+            if (v->null) {
+            } else if (v->isInt) {
+                k |= static_cast<uint8_t>(1 << shift);
+                // Zigzag: small negative numbers stay short too.
+                Unsigned(static_cast<uint64_t>(v->i) << 1 ^ static_cast<uint64_t>(v->i >> 63));
+            } else {
+                k |= static_cast<uint8_t>(2 << shift);
+                const auto bits = std::bit_cast<uint64_t>(v->r);
+                for (int b = 0; b < 64; b += 8) m_bytes.push_back(static_cast<uint8_t>(bits >> b));
+            }
+            shift += 2;
+        }
+        m_bytes[kinds] = k;
+    }
+
+    // f(group, count, sale, cost) for each line, in the order added.
+    template <class F> void ForEach(F&& f) const
+    {
+        const uint8_t* p = m_bytes.data();
+        const uint8_t* const end = p + m_bytes.size();
+        while (p < end) {
+            const auto group = static_cast<uint32_t>(ReadUnsigned(p));
+            const uint8_t k = *p++;
+            SqlNum v[3];
+            for (int n = 0; n < 3; ++n) {
+                const int kind = k >> (2 * n) & 3;
+                if (kind == 1) {
+                    const uint64_t z = ReadUnsigned(p);
+                    v[n] = SqlNum::Int(static_cast<sqlite3_int64>(z >> 1 ^ (~(z & 1) + 1)));
+                } else if (kind == 2) {
+                    uint64_t bits = 0;
+                    for (int b = 0; b < 64; b += 8) bits |= static_cast<uint64_t>(*p++) << b;
+                    v[n] = SqlNum::Dbl(std::bit_cast<double>(bits));
+                }
+            }
+            f(group, v[0], v[1], v[2]);
+        }
+    }
+
+private:
+    void Unsigned(uint64_t v)
+    {
+        for (; v >= 0x80; v >>= 7) m_bytes.push_back(static_cast<uint8_t>(v | 0x80));
+        m_bytes.push_back(static_cast<uint8_t>(v));
+    }
+    static uint64_t ReadUnsigned(const uint8_t*& p)
+    {
+        uint64_t v = 0;
+        for (int shift = 0;; shift += 7) {
+            const uint8_t b = *p++;
+            v |= static_cast<uint64_t>(b & 0x7F) << shift;
+            if (!(b & 0x80)) return v;
+        }
+    }
+    std::vector<uint8_t> m_bytes;
+};
+
+// A group of a run after the first: its keys and the texts its last line
+// shows (bill date and customer, or the product's name), in the run's
+// pool of texts; the sums wait for the join.
+struct LaterGroup {
+    vel::rpt::TextPool::Ref key1, key2, shown[2];
+    uint32_t slot = UINT32_MAX;
+    uint8_t nulls = 0; // 1 key1, 2 key2, 4 and 8 the shown texts
+};
+
 // The groups of one run of days (or of the whole range). Customers and
 // bills come in runs of a bill's lines: their group is looked up once a
 // run. Items are keyed by the pair of their texts, or the history's slot.
+// The first run sums its lines into its groups; the later ones keep them.
 struct ProfitRun {
-    std::vector<ProfitGroup> groups;
-    ItemGroups found; // by product; its history is the shared one's owner, if any
+    std::vector<ProfitGroup> groups; // the first run's
+    ItemGroups found;                // by product; its history is the shared one's owner, if any
     TextIndex groupKeys;
     std::vector<uint32_t> keyGroup; // groupKeys' numbers to groups
     std::string key;
-    bool keep = false; // its lines kept, not summed
-    std::vector<KeptLine> kept;
+    uint32_t groupCount = 0;
+    bool keep = false; // a later run
+    std::vector<LaterGroup> later;
+    vel::rpt::TextPool texts;
+    KeptLines kept;
 
-    // The group of the keys (the item's by product, whose history slot is
-    // given), made when new.
+    // The number of the group of the keys (the item's by product, whose
+    // history slot is given); `added` when it is new.
     uint32_t GroupOf(const SaleLineFacts& f, bool null1, std::string_view key1, bool null2, std::string_view key2,
                      uint32_t slot, bool& added)
     {
@@ -619,26 +679,49 @@ struct ProfitRun {
         if (f.byProd && slot != CostHistory::kNone) {
             uint32_t& n = found.slotGroup[slot];
             added = n == CostHistory::kNone;
-            if (added) n = static_cast<uint32_t>(groups.size());
+            if (added) n = groupCount;
             at = n;
         } else if (f.byProd && !null1 && !null2) {
             const uint32_t n = found.items.Add(key1, key2, added);
-            if (added) found.itemGroup.push_back(static_cast<uint32_t>(groups.size()));
+            if (added) found.itemGroup.push_back(groupCount);
             at = found.itemGroup[n];
         } else {
             key.clear();
             AppendKey(null1, key1, key);
             if (f.byProd) AppendKey(null2, key2, key);
             const uint32_t n = groupKeys.Add(key, added);
-            if (added) keyGroup.push_back(static_cast<uint32_t>(groups.size()));
+            if (added) keyGroup.push_back(groupCount);
             at = keyGroup[n];
         }
-        if (added) {
-            groups.emplace_back();
-            groups.back().key1.Set(null1, key1);
-            if (f.byProd) groups.back().key2.Set(null2, key2);
+        if (!added) return at;
+        ++groupCount;
+        if (keep) {
+            LaterGroup& g = later.emplace_back();
+            g.slot = slot;
+            g.nulls = static_cast<uint8_t>((null1 ? 1 : 0) | (null2 ? 2 : 0));
+            if (!null1) g.key1 = texts.Add(key1);
+            if (f.byProd && !null2) g.key2 = texts.Add(key2);
+        } else {
+            ProfitGroup& g = groups.emplace_back();
+            g.key1.Set(null1, key1);
+            if (f.byProd) g.key2.Set(null2, key2);
         }
         return at;
+    }
+
+    // A later group's shown text n set to the column's, kept again only
+    // when it changes.
+    void Show(LaterGroup& g, int n, sqlite3_stmt* st, int col)
+    {
+        const auto nullBit = static_cast<uint8_t>(4 << n);
+        if (sqlite3_column_type(st, col) == SQLITE_NULL) {
+            g.nulls |= nullBit;
+            return;
+        }
+        const std::string_view text = Text(st, col);
+        if (!(g.nulls & nullBit) && g.shown[n].size == text.size() && texts[g.shown[n]] == text) return;
+        g.nulls &= static_cast<uint8_t>(~nullBit);
+        g.shown[n] = texts.Add(text);
     }
 
     // The lines of [run.from, run.to) (or to included) summed, or kept.
@@ -688,12 +771,19 @@ struct ProfitRun {
                 }
             }
             lastGroup = at;
-            ProfitGroup& g = groups[at];
-            if (f.byBill) {
-                g.billDate.Set(st, 4);
-                g.custName.Set(st, 1);
+            if (keep) {
+                LaterGroup& g = later[at];
+                if (f.byBill) {
+                    Show(g, 0, st, 4);
+                    Show(g, 1, st, 1);
+                } else if (f.byProd) {
+                    Show(g, 0, st, 5);
+                }
+            } else if (f.byBill) {
+                groups[at].billDate.Set(st, 4);
+                groups[at].custName.Set(st, 1);
             } else if (f.byProd) {
-                g.prodName.Set(st, 5);
+                groups[at].prodName.Set(st, 5);
             }
             SqlNum rate;
             if (sqlite3_column_type(st, 0) != SQLITE_NULL) {
@@ -721,43 +811,38 @@ struct ProfitRun {
                 cost = change ? change->cost : SqlNum::Int(0);
             }
             const SqlNum costAmount = cost * count;
-            if (keep) {
-                KeptLine& line = kept.emplace_back();
-                line.group = at;
-                line.kinds = static_cast<uint8_t>(Pack(count, line.values[0]) | Pack(sale, line.values[1]) << 2 |
-                                                  Pack(costAmount, line.values[2]) << 4);
-            } else {
-                AddLine(g, count, sale, costAmount);
-            }
+            if (keep) kept.Add(at, count, sale, costAmount);
+            else AddLine(groups[at], count, sale, costAmount);
         }
         return rc == SQLITE_DONE || Fail(db, sql.c_str(), failed);
     }
 
     // A later run's groups and lines added after this one's, as if its
     // lines had come next; it is emptied.
-    void Join(const SaleLineFacts& f, ProfitRun& later)
+    void Join(const SaleLineFacts& f, ProfitRun& run)
     {
-        std::vector<uint32_t> at(later.groups.size());
-        for (size_t j = 0; j < later.groups.size(); ++j) {
-            const ProfitGroup& g = later.groups[j];
-            const uint32_t slot = f.byProd && f.history && !g.key1.null && !g.key2.null
-                                      ? f.history->Slot(g.key1.text, g.key2.text)
-                                      : CostHistory::kNone;
+        std::vector<uint32_t> at(run.later.size());
+        for (size_t j = 0; j < run.later.size(); ++j) {
+            const LaterGroup& g = run.later[j];
             bool added = false;
-            at[j] = GroupOf(f, g.key1.null, g.key1.text, g.key2.null, g.key2.text, slot, added);
+            at[j] = GroupOf(f, (g.nulls & 1) != 0, run.texts[g.key1], (g.nulls & 2) != 0, run.texts[g.key2], g.slot,
+                            added);
         }
-        for (const KeptLine& line : later.kept)
-            AddLine(groups[at[line.group]], Unpack(line.kinds & 3, line.values[0]),
-                    Unpack(line.kinds >> 2 & 3, line.values[1]), Unpack(line.kinds >> 4 & 3, line.values[2]));
-        std::vector<KeptLine>().swap(later.kept);
+        run.kept.ForEach([&](uint32_t group, const SqlNum& count, const SqlNum& sale, const SqlNum& cost) {
+            AddLine(groups[at[group]], count, sale, cost);
+        });
         // Columns outside the grouping show the group's last line's.
-        for (size_t j = 0; j < later.groups.size(); ++j) {
-            ProfitGroup &g = groups[at[j]], &from = later.groups[j];
-            g.billDate = std::move(from.billDate);
-            g.custName = std::move(from.custName);
-            g.prodName = std::move(from.prodName);
+        for (size_t j = 0; j < run.later.size(); ++j) {
+            const LaterGroup& from = run.later[j];
+            ProfitGroup& g = groups[at[j]];
+            if (f.byBill) {
+                g.billDate.Set((from.nulls & 4) != 0, run.texts[from.shown[0]]);
+                g.custName.Set((from.nulls & 8) != 0, run.texts[from.shown[1]]);
+            } else if (f.byProd) {
+                g.prodName.Set((from.nulls & 4) != 0, run.texts[from.shown[0]]);
+            }
         }
-        later = ProfitRun();
+        run = ProfitRun();
     }
 };
 

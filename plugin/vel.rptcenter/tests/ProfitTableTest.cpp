@@ -380,7 +380,12 @@ TEST_F(ProfitTableTest, SeveralReadersGiveTheRowsOfOne)
          L"('A6','x','顾客乙','P2','I1','衬衫','2024-12-31 18:00:00',2,0.35,NULL,0),"
          L"('GONE','x','顾客丁','P9','','旧货','2024-10-01',1,5,1,0),"
          L"('A6','x',NULL,'P9',NULL,'旧货','2024-03-01',1,0.45,1,0),"
-         L"('A6','x',NULL,'P9',NULL,'旧货','2024-08-30',1,0.15,1,0)");
+         L"('A6','x',NULL,'P9',NULL,'旧货','2024-08-30',1,0.15,1,0),"
+         // A return, and integers whose sum no longer fits in 64 bits.
+         L"('A6','x','顾客乙','P2','I1','衬衫','2024-12-30',-2,-0.35,1,0),"
+         L"('A6','x','顾客丁','P9','','旧货','2024-02-01',1,4611686018427387904,1,0),"
+         L"('A6','x','顾客丁','P9','','旧货','2024-06-01',-1,-3,1,0),"
+         L"('A6','x','顾客丁','P9','','旧货','2024-09-01',1,4611686018427387904,1,0)");
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"0");
 
     using Row = CRptCenterBLL::SaleProfitRow;
