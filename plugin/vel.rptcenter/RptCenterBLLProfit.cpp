@@ -846,14 +846,68 @@ struct ProfitRun {
     }
 };
 
+// The product view's rows a report by product or category takes, read on
+// a thread of their own while the lines are read; missing texts read as
+// empty ones, a missing category as none.
+struct ViewRows {
+    struct Row {
+        vel::rpt::TextPool::Ref prod, item, code, sku, unit, type;
+        bool typeNull = true;
+    };
+    vel::rpt::TextPool texts;
+    std::vector<Row> rows;
+    bool read = false; // else the join reads the view itself
+    static constexpr const char* kSql = "SELECT ProdID,ProdItemID,ProdCode,SKUVal,UnitName,TypeID FROM V_PRODLISTEX";
+
+    // f(prod, item, code, sku, unit, typeNull, type) for each row with a
+    // product and item, as the statement gives them.
+    template <class F> static bool Each(sqlite3* db, F&& f, Failure& failed)
+    {
+        Stmt read(db, kSql);
+        if (!read.p) return Fail(db, kSql, failed);
+        int rc;
+        while ((rc = sqlite3_step(read.p)) == SQLITE_ROW) {
+            if (sqlite3_column_type(read.p, 0) == SQLITE_NULL || sqlite3_column_type(read.p, 1) == SQLITE_NULL)
+                continue;
+            f(Text(read.p, 0), Text(read.p, 1), Text(read.p, 2), Text(read.p, 3), Text(read.p, 4),
+              sqlite3_column_type(read.p, 5) == SQLITE_NULL, Text(read.p, 5));
+        }
+        return rc == SQLITE_DONE || Fail(db, kSql, failed);
+    }
+
+    // The rows kept; by category the product's code, SKU and unit are not.
+    bool Read(sqlite3* db, bool byProd, Failure& failed)
+    {
+        return Each(
+            db,
+            [&](std::string_view prod, std::string_view item, std::string_view code, std::string_view sku,
+                std::string_view unit, bool typeNull, std::string_view type) {
+                Row& r = rows.emplace_back();
+                r.prod = texts.Add(prod);
+                r.item = texts.Add(item);
+                if (byProd) {
+                    r.code = texts.Add(code);
+                    r.sku = texts.Add(sku);
+                    r.unit = texts.Add(unit);
+                }
+                r.typeNull = typeNull;
+                if (!typeNull) r.type = texts.Add(type);
+            },
+            failed);
+    }
+};
+
 // The period's sale lines summed per customer ("CUST"), bill ("BILL") or
 // product item (any other mode), in the order of their keys. Each line
 // counts as the work table would hold it, but is read once and summed in
 // memory: no year of lines is copied or sorted. A long period is read in
 // runs of days on several threads, each run's lines added after the runs'
 // before it, so the sums are the same however many read.
+// The product view's rows, when asked for, are read into `view` on a
+// thread of their own while the lines are read by several.
 bool SumSaleLines(const CString& strBegin, const CString& strEnd, const CString& strMode,
-                  std::vector<ProfitGroup>& groups, std::vector<uint32_t>& order, ItemGroups& found, Failure& failed)
+                  std::vector<ProfitGroup>& groups, std::vector<uint32_t>& order, ItemGroups& found, Failure& failed,
+                  ViewRows* view = nullptr)
 {
     sqlite3* db = CDBAdapter::GetInstance()->m_db.getHandle();
     SaleLineFacts f;
@@ -883,11 +937,14 @@ bool SumSaleLines(const CString& strBegin, const CString& strEnd, const CString&
     const std::vector<vel::rpt::DayRun> days = vel::rpt::SplitDays(
         begin, end, vel::rpt::SplitDays(begin, end, kMonth + 1).size() > kMonth ? vel::rpt::ReaderCount(db) : 1);
     std::vector<ProfitRun> runs(days.size());
-    std::vector<Failure> failures(days.size());
+    const bool viewAlongside = view && days.size() > 1, keepFacts = strMode == L"PROD";
+    if (view) view->read = viewAlongside;
+    std::vector<Failure> failures(days.size() + 1);
     for (size_t k = 1; k < runs.size(); ++k) runs[k].keep = true;
-    if (!vel::rpt::ReadInParallel(db, static_cast<int>(days.size()), [&](int k, sqlite3* own) {
-            return runs[static_cast<size_t>(k)].Read(f, own, days[static_cast<size_t>(k)],
-                                                     failures[static_cast<size_t>(k)]);
+    if (!vel::rpt::ReadInParallel(db, static_cast<int>(days.size() + (viewAlongside ? 1 : 0)), [&](int k, sqlite3* own) {
+            const auto n = static_cast<size_t>(k);
+            return n == days.size() ? view->Read(own, keepFacts, failures[n])
+                                    : runs[n].Read(f, own, days[n], failures[n]);
         })) {
         for (const Failure& one : failures)
             if (!one.sql.IsEmpty()) {
@@ -954,16 +1011,22 @@ struct ProductJoin {
     };
     std::vector<Category> categories;
 
-    uint32_t TypeNumber(sqlite3_stmt* stmt, int col)
+    uint32_t TypeNumber(bool null, std::string_view id)
     {
-        if (sqlite3_column_type(stmt, col) == SQLITE_NULL) return TextIndex::kNone;
+        if (null) return TextIndex::kNone;
         bool added = false;
-        const uint32_t n = typeIds.Add(Text(stmt, col), added);
+        const uint32_t n = typeIds.Add(id, added);
         if (added) typeFirst.push_back(UINT32_MAX);
         return n;
     }
+    uint32_t TypeNumber(sqlite3_stmt* stmt, int col)
+    {
+        return TypeNumber(sqlite3_column_type(stmt, col) == SQLITE_NULL, Text(stmt, col));
+    }
 
-    bool Read(sqlite3* db, const ItemGroups& groups, size_t groupCount, bool byProd, Failure& failed)
+    // The view's rows from `view` when they were read already.
+    bool Read(sqlite3* db, const ItemGroups& groups, size_t groupCount, bool byProd, const ViewRows* view,
+              Failure& failed)
     {
         {
             const char* sql = "SELECT ProdTypeID,ProdTypeName,Remark FROM T_ProdType WHERE ProdTypeID IS NOT NULL";
@@ -981,24 +1044,23 @@ struct ProductJoin {
         first.assign(groupCount, UINT32_MAX);
         if (byProd) facts.resize(groupCount);
         std::vector<uint32_t> last(groupCount, UINT32_MAX);
-        const char* sql = "SELECT ProdID,ProdItemID,ProdCode,SKUVal,UnitName,TypeID FROM V_PRODLISTEX";
-        Stmt read(db, sql);
-        if (!read.p) return Fail(db, sql, failed);
-        int rc;
-        while ((rc = sqlite3_step(read.p)) == SQLITE_ROW) {
+        auto take = [&](std::string_view prod, std::string_view item, std::string_view code, std::string_view sku,
+                        std::string_view unit, bool typeNull, std::string_view typeId) {
             // Only items sold in the period matter; no line's item is missing.
-            if (sqlite3_column_type(read.p, 0) == SQLITE_NULL || sqlite3_column_type(read.p, 1) == SQLITE_NULL)
-                continue;
-            const uint32_t g = groups.Find(Text(read.p, 0), Text(read.p, 1));
-            if (g == UINT32_MAX) continue;
+            const uint32_t g = groups.Find(prod, item);
+            if (g == UINT32_MAX) return;
             const auto row = static_cast<uint32_t>(next.size());
             next.push_back(UINT32_MAX);
-            type.push_back(TypeNumber(read.p, 5));
+            type.push_back(TypeNumber(typeNull, typeId));
             (last[g] == UINT32_MAX ? first[g] : next[last[g]]) = row;
             last[g] = row;
-            if (byProd) facts[g] = {std::string(Text(read.p, 2)), std::string(Text(read.p, 3)), std::string(Text(read.p, 4))};
-        }
-        return rc == SQLITE_DONE || Fail(db, sql, failed);
+            if (byProd) facts[g] = {std::string(code), std::string(sku), std::string(unit)};
+        };
+        if (!view || !view->read) return ViewRows::Each(db, take, failed);
+        const vel::rpt::TextPool& t = view->texts;
+        for (const ViewRows::Row& r : view->rows)
+            take(t[r.prod], t[r.item], t[r.code], t[r.sku], t[r.unit], r.typeNull, t[r.type]);
+        return true;
     }
 };
 
@@ -1137,7 +1199,9 @@ std::vector<CRptCenterBLL::SaleProfitRow> CRptCenterBLL::GetSaleProfitRows(const
     ItemGroups found;
     Failure failed;
     sqlite3* db = CDBAdapter::GetInstance()->m_db.getHandle();
-    if (!SumSaleLines(strBegin, strEnd, strMode, groups, ordered, found, failed)) {
+    const bool byCust = strMode == L"CUST", byBill = strMode == L"BILL";
+    ViewRows view;
+    if (!SumSaleLines(strBegin, strEnd, strMode, groups, ordered, found, failed, byCust || byBill ? nullptr : &view)) {
         LogFailure(failed.sql, failed.error);
         return {};
     }
@@ -1156,7 +1220,6 @@ std::vector<CRptCenterBLL::SaleProfitRow> CRptCenterBLL::GetSaleProfitRows(const
         rows.push_back(std::move(row));
         sales.push_back(sale);
     };
-    const bool byCust = strMode == L"CUST", byBill = strMode == L"BILL";
     if (byCust || byBill) {
         for (const uint32_t n : ordered) {
             const ProfitGroup& g = groups[n];
@@ -1173,11 +1236,12 @@ std::vector<CRptCenterBLL::SaleProfitRow> CRptCenterBLL::GetSaleProfitRows(const
     } else {
         const bool byProd = strMode == L"PROD";
         ProductJoin join;
-        if (!join.Read(db, found, groups.size(), byProd, failed)) {
+        if (!join.Read(db, found, groups.size(), byProd, &view, failed)) {
             LogFailure(failed.sql, failed.error);
             return {};
         }
         found = ItemGroups();
+        view = ViewRows();
         // A group once per view row of its item and category row of that
         // one's category (or once, without either), as the joins meet them.
         auto combos = [&](uint32_t group, auto&& f) {

@@ -361,6 +361,8 @@ TEST_F(ProfitTableTest, SeveralReadersGiveTheRowsOfOne)
 {
     AddCost(db(), L"P1", L"", L"2024-01-01", 0.7);
     AddCost(db(), L"P1", L"", L"2024-07-01", 1.1);
+    // 绿茶's category has two rows: the product view lists it twice.
+    AddType(db(), L"T1", L"饮料二", L"食品->饮料二");
     // Three readers take the year in runs from January, May and September.
     AddSale(db(), {L"A1", L"2024-01-05", L"顾客甲", L"P1", L"", 1, 0.1, 0.1});
     AddSale(db(), {L"A2", L"2024-04-30", L"顾客乙", L"P2", L"", 3, 0.1, 0.3});
@@ -432,8 +434,10 @@ TEST_F(ProfitTableTest, SeveralReadersGiveTheRowsOfOne)
     const std::vector<Row> byProd = read("3", L"PROD", L"A01");
     ASSERT_EQ(1u, byProd.size());
     EXPECT_EQ("绿茶(新)", byProd[0].Text(Row::ProdName));
-    // Lines of the product before and after its cost changed.
-    EXPECT_DOUBLE_EQ(0.7 * (1 + 1 + 1 + 2) + 1.1 * (1 + 1 + 3), byProd[0].cost);
+    // Lines of the product before and after its cost changed; the view lists
+    // it once per row of its category, and the report meets each of those
+    // once per row again.
+    EXPECT_DOUBLE_EQ(4 * (0.7 * (1 + 1 + 1 + 2) + 1.1 * (1 + 1 + 3)), byProd[0].cost);
 }
 
 } // namespace
