@@ -943,8 +943,14 @@ bool SumSaleLines(const CString& strBegin, const CString& strEnd, const CString&
     for (size_t k = 1; k < runs.size(); ++k) runs[k].keep = true;
     if (!vel::rpt::ReadInParallel(db, static_cast<int>(days.size() + (viewAlongside ? 1 : 0)), [&](int k, sqlite3* own) {
             const auto n = static_cast<size_t>(k);
-            return n == days.size() ? view->Read(own, keepFacts, failures[n])
-                                    : runs[n].Read(f, own, days[n], failures[n]);
+            if (n == days.size()) return view->Read(own, keepFacts, failures[n]);
+            // The first run, too, reads on a connection of its own when
+            // there are others: the program's connection serializes every
+            // call and keeps every page it reads.
+            sqlite3* first = n == 0 && days.size() > 1 ? vel::rpt::OpenReader(sqlite3_db_filename(db, "main")) : nullptr;
+            const bool ok = runs[n].Read(f, first ? first : own, days[n], failures[n]);
+            sqlite3_close(first);
+            return ok;
         })) {
         for (const Failure& one : failures)
             if (!one.sql.IsEmpty()) {
