@@ -897,6 +897,14 @@ struct ViewRows {
     }
 };
 
+// The order of the groups' keys, a missing text first.
+bool KeyLess(const ProfitGroup& a, const ProfitGroup& b)
+{
+    if (a.key1 < b.key1) return true;
+    if (b.key1 < a.key1) return false;
+    return a.key2 < b.key2;
+}
+
 // The period's sale lines summed per customer ("CUST"), bill ("BILL") or
 // product item (any other mode), in the order of their keys. Each line
 // counts as the work table would hold it, but is read once and summed in
@@ -904,10 +912,11 @@ struct ViewRows {
 // runs of days on several threads, each run's lines added after the runs'
 // before it, so the sums are the same however many read.
 // The product view's rows, when asked for, are read into `view` on a
-// thread of their own while the lines are read by several.
+// thread of their own while the lines are read by several. `order` is the
+// groups' in the order of their keys, or as they were made.
 bool SumSaleLines(const CString& strBegin, const CString& strEnd, const CString& strMode,
                   std::vector<ProfitGroup>& groups, std::vector<uint32_t>& order, ItemGroups& found, Failure& failed,
-                  ViewRows* view = nullptr)
+                  ViewRows* view = nullptr, bool sortByKey = true)
 {
     sqlite3* db = CDBAdapter::GetInstance()->m_db.getHandle();
     SaleLineFacts f;
@@ -968,12 +977,8 @@ bool SumSaleLines(const CString& strBegin, const CString& strEnd, const CString&
     found.itemGroup = std::move(runs[0].found.itemGroup);
     order.resize(groups.size());
     for (uint32_t n = 0; n < order.size(); ++n) order[n] = n;
-    std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
-        const ProfitGroup &a = groups[x], &b = groups[y];
-        if (a.key1 < b.key1) return true;
-        if (b.key1 < a.key1) return false;
-        return a.key2 < b.key2;
-    });
+    if (sortByKey)
+        std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) { return KeyLess(groups[x], groups[y]); });
     return true;
 }
 
@@ -1207,7 +1212,11 @@ std::vector<CRptCenterBLL::SaleProfitRow> CRptCenterBLL::GetSaleProfitRows(const
     sqlite3* db = CDBAdapter::GetInstance()->m_db.getHandle();
     const bool byCust = strMode == L"CUST", byBill = strMode == L"BILL";
     ViewRows view;
-    if (!SumSaleLines(strBegin, strEnd, strMode, groups, ordered, found, failed, byCust || byBill ? nullptr : &view)) {
+    // By product each row is its group's alone: the rows are put in the
+    // order of their keys where they are ordered by amount.
+    const bool byProd = strMode == L"PROD";
+    if (!SumSaleLines(strBegin, strEnd, strMode, groups, ordered, found, failed, byCust || byBill ? nullptr : &view,
+                      !byProd)) {
         LogFailure(failed.sql, failed.error);
         return {};
     }
@@ -1217,6 +1226,7 @@ std::vector<CRptCenterBLL::SaleProfitRow> CRptCenterBLL::GetSaleProfitRows(const
     auto like = [&](const std::string& t) { return sqlite3_strlike(pattern.c_str(), t.c_str(), 0) == 0; };
     std::vector<SaleProfitRow> rows;
     std::vector<SqlNum> sales; // the rows' amounts as the engine orders them
+    std::vector<uint32_t> rowGroup; // by product: the rows' groups
     auto add = [&](SaleProfitRow row, const SqlNum& count, const SqlNum& sale, const SqlNum& cost,
                    const SqlNum& profit) {
         row.count = Real(count);
@@ -1240,7 +1250,6 @@ std::vector<CRptCenterBLL::SaleProfitRow> CRptCenterBLL::GetSaleProfitRows(const
             add(std::move(row), Stored(g.count), Stored(g.sale), Stored(g.cost), Stored(g.profit));
         }
     } else {
-        const bool byProd = strMode == L"PROD";
         ProductJoin join;
         if (!join.Read(db, found, groups.size(), byProd, &view, failed)) {
             LogFailure(failed.sql, failed.error);
@@ -1289,6 +1298,7 @@ std::vector<CRptCenterBLL::SaleProfitRow> CRptCenterBLL::GetSaleProfitRows(const
                               {SaleProfitRow::UnitName, f.unit},
                               {SaleProfitRow::TypeFullName, category(lastType).fullName}});
                 add(std::move(row), Stored(count), Stored(sale), Stored(cost), Stored(profit));
+                rowGroup.push_back(n);
             }
         } else {
             // Per category id of the view: the items it lists first, then
@@ -1332,12 +1342,18 @@ std::vector<CRptCenterBLL::SaleProfitRow> CRptCenterBLL::GetSaleProfitRows(const
             }
         }
     }
-    std::vector<ProfitGroup>().swap(groups);
-    // ORDER BY SaleAmount DESC, equal amounts kept in the order above; the
-    // rows are moved into place, not copied.
+    // ORDER BY SaleAmount DESC, equal amounts kept in the order above (by
+    // product, of their keys); the rows are moved into place, not copied.
     std::vector<uint32_t> order(rows.size());
     for (uint32_t n = 0; n < order.size(); ++n) order[n] = n;
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return Greater(sales[a], sales[b]); });
+    if (byProd)
+        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+            if (Greater(sales[a], sales[b])) return true;
+            return !Greater(sales[b], sales[a]) && KeyLess(groups[rowGroup[a]], groups[rowGroup[b]]);
+        });
+    else
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return Greater(sales[a], sales[b]); });
+    std::vector<ProfitGroup>().swap(groups);
     for (uint32_t start = 0; start < order.size(); ++start) {
         if (order[start] == start || order[start] == UINT32_MAX) continue;
         SaleProfitRow held = std::move(rows[start]);
