@@ -495,6 +495,9 @@ struct ProfitGroup {
     SqlText key1, key2;
     SqlText billDate, custName, prodName;
     SqlSum count, sale, cost, profit;
+    // Its lines, and which sums have had small integers alone (ExactBits).
+    uint32_t lines = 0;
+    uint8_t exact = 15;
 };
 
 // A statement of the plain engine interface that finalizes itself.
@@ -561,14 +564,29 @@ struct SaleLineFacts {
     int col1 = 0; // the column of the group's first key
 };
 
+// Which of a line's count, amount, cost and profit (bits 1, 2, 4, 8) are
+// no value or an integer of at most 31 bits. A group's sums of up to 2^21
+// such lines stay below 2^52, where the real sum counts integers exactly
+// too: they come out the same added in any order.
+uint8_t ExactBits(const SqlNum& count, const SqlNum& sale, const SqlNum& cost, const SqlNum& profit)
+{
+    auto small = [](const SqlNum& v) { return v.null || (v.isInt && v.i > -(1LL << 31) && v.i < (1LL << 31)); };
+    return static_cast<uint8_t>((small(count) ? 1 : 0) | (small(sale) ? 2 : 0) | (small(cost) ? 4 : 0) |
+                                (small(profit) ? 8 : 0));
+}
+constexpr uint32_t kExactLines = 1U << 21;
+
 // A line counted into its group as the work table would hold it: count
 // times copies, the amount after the bill's discount, its cost.
 void AddLine(ProfitGroup& g, const SqlNum& count, const SqlNum& sale, const SqlNum& cost)
 {
+    const SqlNum profit = sale - cost;
     g.count.Add(count);
     g.sale.Add(sale);
     g.cost.Add(cost);
-    g.profit.Add(sale - cost);
+    g.profit.Add(profit);
+    ++g.lines;
+    g.exact &= ExactBits(count, sale, cost, profit);
 }
 
 // The lines of a run after the first, as it keeps them: its groups' sums
@@ -651,6 +669,27 @@ struct LaterGroup {
     vel::rpt::TextPool::Ref key1, key2, shown[2];
     uint32_t slot = UINT32_MAX;
     uint8_t nulls = 0; // 1 key1, 2 key2, 4 and 8 the shown texts
+    // While its lines hold small integers alone, their sums: added to the
+    // runs' before at once, not line by line.
+    uint8_t exact = 15, any = 0;
+    uint32_t lines = 0;
+    sqlite3_int64 sums[4] = {};
+
+    void Count(const SqlNum& count, const SqlNum& sale, const SqlNum& cost)
+    {
+        const SqlNum profit = sale - cost;
+        ++lines;
+        exact &= ExactBits(count, sale, cost, profit);
+        if (exact != 15 || lines > kExactLines) return;
+        int n = 0;
+        for (const SqlNum* v : {&count, &sale, &cost, &profit}) {
+            if (!v->null) {
+                any |= static_cast<uint8_t>(1 << n);
+                sums[n] += v->i;
+            }
+            ++n;
+        }
+    }
 };
 
 // The groups of one run of days (or of the whole range). Customers and
@@ -811,8 +850,12 @@ struct ProfitRun {
                 cost = change ? change->cost : SqlNum::Int(0);
             }
             const SqlNum costAmount = cost * count;
-            if (keep) kept.Add(at, count, sale, costAmount);
-            else AddLine(groups[at], count, sale, costAmount);
+            if (keep) {
+                kept.Add(at, count, sale, costAmount);
+                later[at].Count(count, sale, costAmount);
+            } else {
+                AddLine(groups[at], count, sale, costAmount);
+            }
         }
         return rc == SQLITE_DONE || Fail(db, sql.c_str(), failed);
     }
@@ -828,8 +871,25 @@ struct ProfitRun {
             at[j] = GroupOf(f, (g.nulls & 1) != 0, run.texts[g.key1], (g.nulls & 2) != 0, run.texts[g.key2], g.slot,
                             added);
         }
+        // Sums of small integers alone on both sides add up at once; the
+        // others take the run's lines one by one, in their order.
+        std::vector<bool> added(run.later.size());
+        for (size_t j = 0; j < run.later.size(); ++j) {
+            const LaterGroup& from = run.later[j];
+            ProfitGroup& g = groups[at[j]];
+            if (g.exact != 15 || from.exact != 15 || g.lines + from.lines > kExactLines) continue;
+            SqlSum* const sums[] = {&g.count, &g.sale, &g.cost, &g.profit};
+            for (int n = 0; n < 4; ++n)
+                if (from.any & (1 << n)) {
+                    sums[n]->any = true;
+                    sums[n]->i += from.sums[n];
+                    sums[n]->r += static_cast<double>(from.sums[n]);
+                }
+            g.lines += from.lines;
+            added[j] = true;
+        }
         run.kept.ForEach([&](uint32_t group, const SqlNum& count, const SqlNum& sale, const SqlNum& cost) {
-            AddLine(groups[at[group]], count, sale, cost);
+            if (!added[group]) AddLine(groups[at[group]], count, sale, cost);
         });
         // Columns outside the grouping show the group's last line's.
         for (size_t j = 0; j < run.later.size(); ++j) {

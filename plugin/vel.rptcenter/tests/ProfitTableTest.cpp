@@ -387,7 +387,10 @@ TEST_F(ProfitTableTest, SeveralReadersGiveTheRowsOfOne)
          L"('A6','x','顾客乙','P2','I1','衬衫','2024-12-30',-2,-0.35,1,0),"
          L"('A6','x','顾客丁','P9','','旧货','2024-02-01',1,4611686018427387904,1,0),"
          L"('A6','x','顾客丁','P9','','旧货','2024-06-01',-1,-3,1,0),"
-         L"('A6','x','顾客丁','P9','','旧货','2024-09-01',1,4611686018427387904,1,0)");
+         L"('A6','x','顾客丁','P9','','旧货','2024-09-01',1,4611686018427387904,1,0),"
+         // Integers alone, the count first without a value.
+         L"('A1','x','顾客戊','P9','','旧货','2024-01-20',NULL,5,1,0),"
+         L"('A1','x','顾客戊','P9','','旧货','2024-10-20',2,7,1,0)");
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"0");
 
     using Row = CRptCenterBLL::SaleProfitRow;
@@ -425,6 +428,10 @@ TEST_F(ProfitTableTest, SeveralReadersGiveTheRowsOfOne)
     const std::vector<Row> byCust = read("3", L"CUST", L"甲");
     ASSERT_EQ(1u, byCust.size());
     EXPECT_EQ(inOrder, byCust[0].sale);
+    const std::vector<Row> integers = read("3", L"CUST", L"戊");
+    ASSERT_EQ(1u, integers.size());
+    EXPECT_EQ(2, integers[0].count);
+    EXPECT_EQ(12, integers[0].sale);
     // Columns outside the grouping come from the group's last line, read by
     // the last run.
     const std::vector<Row> byBill = read("3", L"BILL", L"A2");
