@@ -1,5 +1,6 @@
 // The sales profit work table and the two profit reports read from it.
 #include "RptCenterBLL.h"
+#include "RptParallel.h"
 #include "RptSqlText.h"
 #include "RptTextKeep.h"
 
@@ -12,7 +13,10 @@
 
 #include <sqlite3.h>
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <functional>
@@ -459,6 +463,11 @@ struct SqlText {
         if (null) text.clear();
         else text.assign(Text(stmt, col));
     }
+    void Set(bool isNull, std::string_view value)
+    {
+        null = isNull;
+        text.assign(isNull ? std::string_view() : value);
+    }
     void Bind(sqlite3_stmt* stmt, int n) const
     {
         if (null) sqlite3_bind_null(stmt, n);
@@ -471,14 +480,13 @@ struct SqlText {
     }
 };
 
-// The column's text as a part of a group's key; a missing one stands apart.
-void AppendKey(sqlite3_stmt* stmt, int col, std::string& key)
+// A text (or no value) as a part of a group's key; a missing one stands apart.
+void AppendKey(bool null, std::string_view text, std::string& key)
 {
-    if (sqlite3_column_type(stmt, col) == SQLITE_NULL) {
+    if (null) {
         key += '-';
         return;
     }
-    const std::string_view text = Text(stmt, col);
     AppendLength(key, text.size());
     key += text;
 }
@@ -489,6 +497,9 @@ struct ProfitGroup {
     SqlText key1, key2;
     SqlText billDate, custName, prodName;
     SqlSum count, sale, cost, profit;
+    // Its lines, and which sums have had small integers alone (ExactBits).
+    uint32_t lines = 0;
+    uint8_t exact = 15;
 };
 
 // A statement of the plain engine interface that finalizes itself.
@@ -545,145 +556,496 @@ struct ItemGroups {
     }
 };
 
+// What the runs of a range read alike: loaded once before them, and only
+// read while they run.
+struct SaleLineFacts {
+    const CostHistory* history = nullptr; // none when costs are entered
+    TextIndex bills;
+    std::vector<SqlNum> discount; // by bill number
+    bool entered = false, byCust = false, byBill = false, byProd = false;
+    int col1 = 0; // the column of the group's first key
+};
+
+// Which of a line's count, amount, cost and profit (bits 1, 2, 4, 8) are
+// no value or an integer of at most 31 bits. A group's sums of up to 2^21
+// such lines stay below 2^52, where the real sum counts integers exactly
+// too: they come out the same added in any order.
+uint8_t ExactBits(const SqlNum& count, const SqlNum& sale, const SqlNum& cost, const SqlNum& profit)
+{
+    auto small = [](const SqlNum& v) { return v.null || (v.isInt && v.i > -(1LL << 31) && v.i < (1LL << 31)); };
+    return static_cast<uint8_t>((small(count) ? 1 : 0) | (small(sale) ? 2 : 0) | (small(cost) ? 4 : 0) |
+                                (small(profit) ? 8 : 0));
+}
+constexpr uint32_t kExactLines = 1U << 21;
+
+// A line counted into its group as the work table would hold it: count
+// times copies, the amount after the bill's discount, its cost.
+void AddLine(ProfitGroup& g, const SqlNum& count, const SqlNum& sale, const SqlNum& cost)
+{
+    const SqlNum profit = sale - cost;
+    g.count.Add(count);
+    g.sale.Add(sale);
+    g.cost.Add(cost);
+    g.profit.Add(profit);
+    ++g.lines;
+    g.exact &= ExactBits(count, sale, cost, profit);
+}
+
+// The lines of a run after the first, as it keeps them: its groups' sums
+// cannot start from zero and still come out as the engine's (reals added
+// in another order may differ in the last bit), so its lines are added once
+// the runs before have been. Each is its group's number and its values,
+// integers in as few bytes as they need: a year's lines take a few bytes
+// each.
+class KeptLines {
+public:
+    void Add(uint32_t group, const SqlNum& count, const SqlNum& sale, const SqlNum& cost)
+    {
+        Unsigned(group);
+        const size_t kinds = m_bytes.size();
+        m_bytes.push_back(0);
+        uint8_t k = 0;
+        int shift = 0;
+        for (const SqlNum* v : {&count, &sale, &cost}) {
+            if (v->null) {
+            } else if (v->isInt) {
+                k |= static_cast<uint8_t>(1 << shift);
+                // Zigzag: small negative numbers stay short too.
+                Unsigned(static_cast<uint64_t>(v->i) << 1 ^ static_cast<uint64_t>(v->i >> 63));
+            } else {
+                k |= static_cast<uint8_t>(2 << shift);
+                const auto bits = std::bit_cast<uint64_t>(v->r);
+                for (int b = 0; b < 64; b += 8) m_bytes.push_back(static_cast<uint8_t>(bits >> b));
+            }
+            shift += 2;
+        }
+        m_bytes[kinds] = k;
+    }
+
+    // f(group, count, sale, cost) for each line, in the order added.
+    template <class F> void ForEach(F&& f) const
+    {
+        const uint8_t* p = m_bytes.data();
+        const uint8_t* const end = p + m_bytes.size();
+        while (p < end) {
+            const auto group = static_cast<uint32_t>(ReadUnsigned(p));
+            const uint8_t k = *p++;
+            SqlNum v[3];
+            for (int n = 0; n < 3; ++n) {
+                const int kind = k >> (2 * n) & 3;
+                if (kind == 1) {
+                    const uint64_t z = ReadUnsigned(p);
+                    v[n] = SqlNum::Int(static_cast<sqlite3_int64>(z >> 1 ^ (~(z & 1) + 1)));
+                } else if (kind == 2) {
+                    uint64_t bits = 0;
+                    for (int b = 0; b < 64; b += 8) bits |= static_cast<uint64_t>(*p++) << b;
+                    v[n] = SqlNum::Dbl(std::bit_cast<double>(bits));
+                }
+            }
+            f(group, v[0], v[1], v[2]);
+        }
+    }
+
+private:
+    void Unsigned(uint64_t v)
+    {
+        for (; v >= 0x80; v >>= 7) m_bytes.push_back(static_cast<uint8_t>(v | 0x80));
+        m_bytes.push_back(static_cast<uint8_t>(v));
+    }
+    static uint64_t ReadUnsigned(const uint8_t*& p)
+    {
+        uint64_t v = 0;
+        for (int shift = 0;; shift += 7) {
+            const uint8_t b = *p++;
+            v |= static_cast<uint64_t>(b & 0x7F) << shift;
+            if (!(b & 0x80)) return v;
+        }
+    }
+    std::vector<uint8_t> m_bytes;
+};
+
+// A group of a run after the first: its keys and the texts its last line
+// shows (bill date and customer, or the product's name), in the run's
+// pool of texts; the sums wait for the join.
+struct LaterGroup {
+    vel::rpt::TextPool::Ref key1, key2, shown[2];
+    uint32_t slot = UINT32_MAX;
+    uint8_t nulls = 0; // 1 key1, 2 key2, 4 and 8 the shown texts
+    // While its lines hold small integers alone, their sums: added to the
+    // runs' before at once, not line by line.
+    uint8_t exact = 15, any = 0;
+    uint32_t lines = 0;
+    sqlite3_int64 sums[4] = {};
+
+    void Count(const SqlNum& count, const SqlNum& sale, const SqlNum& cost)
+    {
+        const SqlNum profit = sale - cost;
+        ++lines;
+        exact &= ExactBits(count, sale, cost, profit);
+        if (exact != 15 || lines > kExactLines) return;
+        int n = 0;
+        for (const SqlNum* v : {&count, &sale, &cost, &profit}) {
+            if (!v->null) {
+                any |= static_cast<uint8_t>(1 << n);
+                sums[n] += v->i;
+            }
+            ++n;
+        }
+    }
+};
+
+// The groups of one run of days (or of the whole range). Customers and
+// bills come in runs of a bill's lines: their group is looked up once a
+// run. Items are keyed by the pair of their texts, or the history's slot.
+// The first run sums its lines into its groups; the later ones keep them.
+struct ProfitRun {
+    std::vector<ProfitGroup> groups; // the first run's
+    ItemGroups found;                // by product; its history is the shared one's owner, if any
+    TextIndex groupKeys;
+    std::vector<uint32_t> keyGroup; // groupKeys' numbers to groups
+    std::string key;
+    uint32_t groupCount = 0;
+    bool keep = false; // a later run
+    std::vector<LaterGroup> later;
+    vel::rpt::TextPool texts;
+    KeptLines kept;
+
+    // The number of the group of the keys (the item's by product, whose
+    // history slot is given); `added` when it is new.
+    uint32_t GroupOf(const SaleLineFacts& f, bool null1, std::string_view key1, bool null2, std::string_view key2,
+                     uint32_t slot, bool& added)
+    {
+        uint32_t at = 0;
+        added = false;
+        if (f.byProd && slot != CostHistory::kNone) {
+            uint32_t& n = found.slotGroup[slot];
+            added = n == CostHistory::kNone;
+            if (added) n = groupCount;
+            at = n;
+        } else if (f.byProd && !null1 && !null2) {
+            const uint32_t n = found.items.Add(key1, key2, added);
+            if (added) found.itemGroup.push_back(groupCount);
+            at = found.itemGroup[n];
+        } else {
+            key.clear();
+            AppendKey(null1, key1, key);
+            if (f.byProd) AppendKey(null2, key2, key);
+            const uint32_t n = groupKeys.Add(key, added);
+            if (added) keyGroup.push_back(groupCount);
+            at = keyGroup[n];
+        }
+        if (!added) return at;
+        ++groupCount;
+        if (keep) {
+            LaterGroup& g = later.emplace_back();
+            g.slot = slot;
+            g.nulls = static_cast<uint8_t>((null1 ? 1 : 0) | (null2 ? 2 : 0));
+            if (!null1) g.key1 = texts.Add(key1);
+            if (f.byProd && !null2) g.key2 = texts.Add(key2);
+        } else {
+            ProfitGroup& g = groups.emplace_back();
+            g.key1.Set(null1, key1);
+            if (f.byProd) g.key2.Set(null2, key2);
+        }
+        return at;
+    }
+
+    // A later group's shown text n set to the column's, kept again only
+    // when it changes.
+    void Show(LaterGroup& g, int n, sqlite3_stmt* st, int col)
+    {
+        const auto nullBit = static_cast<uint8_t>(4 << n);
+        if (sqlite3_column_type(st, col) == SQLITE_NULL) {
+            g.nulls |= nullBit;
+            return;
+        }
+        const std::string_view text = Text(st, col);
+        if (!(g.nulls & nullBit) && g.shown[n].size == text.size() && texts[g.shown[n]] == text) return;
+        g.nulls &= static_cast<uint8_t>(~nullBit);
+        g.shown[n] = texts.Add(text);
+    }
+
+    // The lines of [run.from, run.to) (or to included) summed, or kept.
+    bool Read(const SaleLineFacts& f, sqlite3* db, const vel::rpt::DayRun& run, Failure& failed)
+    {
+        found.slotGroup.assign(f.history ? f.history->Slots() : 0, CostHistory::kNone);
+        // Without entered costs every column read is in the date index, so
+        // the lines come from it alone; entered costs live in the table.
+        std::string sql = f.entered ? "SELECT SaleBillCode,CompanyName,SaleCode,SaleItemID,SaleDate,SaleContent,"
+                                      "SaleCount,Copies,SaleAmount,SaleCost,Bonus FROM T_SaleList"
+                                    : "SELECT SaleBillCode,CompanyName,SaleCode,SaleItemID,SaleDate,SaleContent,"
+                                      "SaleCount,Copies,SaleAmount FROM T_SaleList";
+        sql += run.toIncluded ? " WHERE SaleDate>=? AND SaleDate<=? AND IsSystem =0"
+                              : " WHERE SaleDate>=? AND SaleDate<? AND IsSystem =0";
+        Stmt lines(db, sql.c_str());
+        if (!lines.p) return Fail(db, sql.c_str(), failed);
+        sqlite3_bind_text(lines.p, 1, run.from.data(), static_cast<int>(run.from.size()), SQLITE_STATIC);
+        sqlite3_bind_text(lines.p, 2, run.to.data(), static_cast<int>(run.to.size()), SQLITE_STATIC);
+        const int col1 = f.col1;
+        std::string lastKey;
+        bool lastKeyNull = false, haveLastKey = false;
+        uint32_t lastGroup = 0;
+        std::string lastBill;
+        SqlNum lastRate;
+        bool haveLastBill = false;
+        int rc;
+        while ((rc = sqlite3_step(lines.p)) == SQLITE_ROW) {
+            sqlite3_stmt* const st = lines.p;
+            uint32_t at = 0;
+            bool added = false;
+            const bool itemKnown =
+                sqlite3_column_type(st, 2) != SQLITE_NULL && sqlite3_column_type(st, 3) != SQLITE_NULL;
+            // The item's changes: by product also its group when it has any.
+            const uint32_t slot =
+                f.history && itemKnown ? f.history->Slot(Text(st, 2), Text(st, 3)) : CostHistory::kNone;
+            if (!f.byProd && haveLastKey && SameText(st, col1, lastKeyNull, lastKey)) {
+                at = lastGroup;
+            } else {
+                const bool null1 = sqlite3_column_type(st, col1) == SQLITE_NULL;
+                const bool null2 = f.byProd && sqlite3_column_type(st, 3) == SQLITE_NULL;
+                at = GroupOf(f, null1, null1 ? std::string_view() : Text(st, col1), null2,
+                             f.byProd && !null2 ? Text(st, 3) : std::string_view(), slot, added);
+                if (!f.byProd) {
+                    haveLastKey = true;
+                    lastKeyNull = null1;
+                    lastKey.assign(null1 ? std::string_view() : Text(st, col1));
+                }
+            }
+            lastGroup = at;
+            if (keep) {
+                LaterGroup& g = later[at];
+                if (f.byBill) {
+                    Show(g, 0, st, 4);
+                    Show(g, 1, st, 1);
+                } else if (f.byProd) {
+                    Show(g, 0, st, 5);
+                }
+            } else if (f.byBill) {
+                groups[at].billDate.Set(st, 4);
+                groups[at].custName.Set(st, 1);
+            } else if (f.byProd) {
+                groups[at].prodName.Set(st, 5);
+            }
+            SqlNum rate;
+            if (sqlite3_column_type(st, 0) != SQLITE_NULL) {
+                const std::string_view bill = Text(st, 0);
+                if (!haveLastBill || bill != lastBill) {
+                    const uint32_t n = f.bills.Find(bill);
+                    lastRate = n == TextIndex::kNone ? SqlNum() : f.discount[n];
+                    lastBill.assign(bill);
+                    haveLastBill = true;
+                }
+                rate = lastRate;
+            }
+            auto value = [&](int col) { return SqlNum::Of(sqlite3_column_value(st, col)); };
+            const SqlNum copies = value(7);
+            const SqlNum count = (value(6) * copies).Stored();
+            const SqlNum sale = (value(8) * rate * copies).Stored();
+            SqlNum cost;
+            if (f.entered) {
+                cost = (value(9) + value(10)).Stored();
+            } else {
+                const CostHistory::Change* change =
+                    slot != CostHistory::kNone && sqlite3_column_type(st, 4) != SQLITE_NULL
+                        ? f.history->At(slot, Text(st, 4))
+                        : nullptr;
+                cost = change ? change->cost : SqlNum::Int(0);
+            }
+            const SqlNum costAmount = cost * count;
+            if (keep) {
+                kept.Add(at, count, sale, costAmount);
+                later[at].Count(count, sale, costAmount);
+            } else {
+                AddLine(groups[at], count, sale, costAmount);
+            }
+        }
+        return rc == SQLITE_DONE || Fail(db, sql.c_str(), failed);
+    }
+
+    // A later run's groups and lines added after this one's, as if its
+    // lines had come next; it is emptied.
+    void Join(const SaleLineFacts& f, ProfitRun& run)
+    {
+        std::vector<uint32_t> at(run.later.size());
+        for (size_t j = 0; j < run.later.size(); ++j) {
+            const LaterGroup& g = run.later[j];
+            bool added = false;
+            at[j] = GroupOf(f, (g.nulls & 1) != 0, run.texts[g.key1], (g.nulls & 2) != 0, run.texts[g.key2], g.slot,
+                            added);
+        }
+        // Sums of small integers alone on both sides add up at once; the
+        // others take the run's lines one by one, in their order.
+        std::vector<bool> added(run.later.size());
+        for (size_t j = 0; j < run.later.size(); ++j) {
+            const LaterGroup& from = run.later[j];
+            ProfitGroup& g = groups[at[j]];
+            if (g.exact != 15 || from.exact != 15 || g.lines + from.lines > kExactLines) continue;
+            SqlSum* const sums[] = {&g.count, &g.sale, &g.cost, &g.profit};
+            for (int n = 0; n < 4; ++n)
+                if (from.any & (1 << n)) {
+                    sums[n]->any = true;
+                    sums[n]->i += from.sums[n];
+                    sums[n]->r += static_cast<double>(from.sums[n]);
+                }
+            g.lines += from.lines;
+            added[j] = true;
+        }
+        run.kept.ForEach([&](uint32_t group, const SqlNum& count, const SqlNum& sale, const SqlNum& cost) {
+            if (!added[group]) AddLine(groups[at[group]], count, sale, cost);
+        });
+        // Columns outside the grouping show the group's last line's.
+        for (size_t j = 0; j < run.later.size(); ++j) {
+            const LaterGroup& from = run.later[j];
+            ProfitGroup& g = groups[at[j]];
+            if (f.byBill) {
+                g.billDate.Set((from.nulls & 4) != 0, run.texts[from.shown[0]]);
+                g.custName.Set((from.nulls & 8) != 0, run.texts[from.shown[1]]);
+            } else if (f.byProd) {
+                g.prodName.Set((from.nulls & 4) != 0, run.texts[from.shown[0]]);
+            }
+        }
+        run = ProfitRun();
+    }
+};
+
+// The product view's rows a report by product or category takes, read on
+// a thread of their own while the lines are read; missing texts read as
+// empty ones, a missing category as none.
+struct ViewRows {
+    struct Row {
+        vel::rpt::TextPool::Ref prod, item, code, sku, unit, type;
+        bool typeNull = true;
+    };
+    vel::rpt::TextPool texts;
+    std::vector<Row> rows;
+    bool read = false; // else the join reads the view itself
+    static constexpr const char* kSql = "SELECT ProdID,ProdItemID,ProdCode,SKUVal,UnitName,TypeID FROM V_PRODLISTEX";
+
+    // f(prod, item, code, sku, unit, typeNull, type) for each row with a
+    // product and item, as the statement gives them.
+    template <class F> static bool Each(sqlite3* db, F&& f, Failure& failed)
+    {
+        Stmt read(db, kSql);
+        if (!read.p) return Fail(db, kSql, failed);
+        int rc;
+        while ((rc = sqlite3_step(read.p)) == SQLITE_ROW) {
+            if (sqlite3_column_type(read.p, 0) == SQLITE_NULL || sqlite3_column_type(read.p, 1) == SQLITE_NULL)
+                continue;
+            f(Text(read.p, 0), Text(read.p, 1), Text(read.p, 2), Text(read.p, 3), Text(read.p, 4),
+              sqlite3_column_type(read.p, 5) == SQLITE_NULL, Text(read.p, 5));
+        }
+        return rc == SQLITE_DONE || Fail(db, kSql, failed);
+    }
+
+    // The rows kept; by category the product's code, SKU and unit are not.
+    bool Read(sqlite3* db, bool byProd, Failure& failed)
+    {
+        return Each(
+            db,
+            [&](std::string_view prod, std::string_view item, std::string_view code, std::string_view sku,
+                std::string_view unit, bool typeNull, std::string_view type) {
+                Row& r = rows.emplace_back();
+                r.prod = texts.Add(prod);
+                r.item = texts.Add(item);
+                if (byProd) {
+                    r.code = texts.Add(code);
+                    r.sku = texts.Add(sku);
+                    r.unit = texts.Add(unit);
+                }
+                r.typeNull = typeNull;
+                if (!typeNull) r.type = texts.Add(type);
+            },
+            failed);
+    }
+};
+
+// The order of the groups' keys, a missing text first.
+bool KeyLess(const ProfitGroup& a, const ProfitGroup& b)
+{
+    if (a.key1 < b.key1) return true;
+    if (b.key1 < a.key1) return false;
+    return a.key2 < b.key2;
+}
+
 // The period's sale lines summed per customer ("CUST"), bill ("BILL") or
 // product item (any other mode), in the order of their keys. Each line
-// counts as the work table would hold it (count times copies, amount after
-// the bill's discount, its cost), but is read once and summed in memory:
-// no year of lines is copied or sorted.
+// counts as the work table would hold it, but is read once and summed in
+// memory: no year of lines is copied or sorted. A long period is read in
+// runs of days on several threads, each run's lines added after the runs'
+// before it, so the sums are the same however many read.
+// The product view's rows, when asked for, are read into `view` on a
+// thread of their own while the lines are read by several. `order` is the
+// groups' in the order of their keys, or as they were made.
 bool SumSaleLines(const CString& strBegin, const CString& strEnd, const CString& strMode,
-                  std::vector<ProfitGroup>& groups, std::vector<uint32_t>& order, ItemGroups& found, Failure& failed)
+                  std::vector<ProfitGroup>& groups, std::vector<uint32_t>& order, ItemGroups& found, Failure& failed,
+                  ViewRows* view = nullptr, bool sortByKey = true)
 {
     sqlite3* db = CDBAdapter::GetInstance()->m_db.getHandle();
-    const bool entered = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"0") == L"1";
-    std::unique_ptr<CostHistory>& history = found.history;
-    if (!entered && !(history = CostHistory::Load(db)))
+    SaleLineFacts f;
+    f.entered = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"0") == L"1";
+    if (!f.entered && !(found.history = CostHistory::Load(db)))
         return Fail(db, "SELECT ProdID,ProdItemID,ChangeDate,ID,Price FROM T_ProdCost", failed);
+    f.history = found.history.get();
     // The bills' discounts: a line without its bill has no amount.
-    TextIndex bills;
-    std::vector<SqlNum> discount;
     {
         const char* sql = "SELECT BillCode,DiscountRate FROM T_Sale WHERE BillCode IS NOT NULL";
         Stmt read(db, sql);
         if (!read.p) return Fail(db, sql, failed);
         while (sqlite3_step(read.p) == SQLITE_ROW) {
             bool added = false;
-            bills.Add(Text(read.p, 0), added);
-            if (added) discount.push_back(SqlNum::Of(sqlite3_column_value(read.p, 1)));
+            f.bills.Add(Text(read.p, 0), added);
+            if (added) f.discount.push_back(SqlNum::Of(sqlite3_column_value(read.p, 1)));
         }
     }
-    const bool byCust = strMode == L"CUST", byBill = strMode == L"BILL", byProd = !byCust && !byBill;
-    // Without entered costs every column read is in the date index, so the
-    // lines come from it alone; entered costs live in the table.
-    const char* sql = entered ? "SELECT SaleBillCode,CompanyName,SaleCode,SaleItemID,SaleDate,SaleContent,SaleCount,"
-                                "Copies,SaleAmount,SaleCost,Bonus FROM T_SaleList WHERE SaleDate>=? AND SaleDate<=?"
-                                " AND IsSystem =0"
-                              : "SELECT SaleBillCode,CompanyName,SaleCode,SaleItemID,SaleDate,SaleContent,SaleCount,"
-                                "Copies,SaleAmount FROM T_SaleList WHERE SaleDate>=? AND SaleDate<=? AND IsSystem =0";
-    Stmt lines(db, sql);
-    if (!lines.p) return Fail(db, sql, failed);
+    f.byCust = strMode == L"CUST";
+    f.byBill = strMode == L"BILL";
+    f.byProd = !f.byCust && !f.byBill;
+    f.col1 = f.byCust ? 1 : f.byBill ? 0 : 2;
+    // A month or less is read by one reader: more connections would cost
+    // more than they save. Three at most: a fourth's groups took another
+    // 27 MB for a year by product and saved no time on a busy machine.
     const std::string begin = strBegin.ToUtf8(), end = strEnd.ToUtf8();
-    sqlite3_bind_text(lines.p, 1, begin.data(), static_cast<int>(begin.size()), SQLITE_STATIC);
-    sqlite3_bind_text(lines.p, 2, end.data(), static_cast<int>(end.size()), SQLITE_STATIC);
-    // Customers and bills come in runs of a bill's lines: their group is
-    // looked up once a run. Items are keyed by the pair of their texts.
-    TextIndex groupKeys;
-    PairIndex& items = found.items;
-    std::vector<uint32_t>& itemGroup = found.itemGroup;
-    std::vector<uint32_t> keyGroup; // groupKeys' numbers to groups
-    std::vector<uint32_t>& slotGroup = found.slotGroup;
-    slotGroup.assign(history ? history->Slots() : 0, CostHistory::kNone);
-    const int col1 = byCust ? 1 : byBill ? 0 : 2;
-    std::string lastKey, key;
-    bool lastKeyNull = false, haveLastKey = false;
-    uint32_t lastGroup = 0;
-    std::string lastBill;
-    SqlNum lastRate;
-    bool haveLastBill = false;
-    int rc;
-    while ((rc = sqlite3_step(lines.p)) == SQLITE_ROW) {
-        sqlite3_stmt* const st = lines.p;
-        uint32_t at = 0;
-        bool added = false;
-        const bool itemKnown = sqlite3_column_type(st, 2) != SQLITE_NULL && sqlite3_column_type(st, 3) != SQLITE_NULL;
-        // The item's changes: by product also its group when it has any.
-        const uint32_t slot = history && itemKnown ? history->Slot(Text(st, 2), Text(st, 3)) : CostHistory::kNone;
-        if (byProd && slot != CostHistory::kNone) {
-            uint32_t& n = slotGroup[slot];
-            added = n == CostHistory::kNone;
-            if (added) n = static_cast<uint32_t>(groups.size());
-            at = n;
-        } else if (byProd && itemKnown) {
-            const uint32_t n = items.Add(Text(st, 2), Text(st, 3), added);
-            if (added) itemGroup.push_back(static_cast<uint32_t>(groups.size()));
-            at = itemGroup[n];
-        } else if (!byProd && haveLastKey && SameText(st, col1, lastKeyNull, lastKey)) {
-            at = lastGroup;
-        } else {
-            key.clear();
-            AppendKey(st, col1, key);
-            if (byProd) AppendKey(st, 3, key);
-            const uint32_t n = groupKeys.Add(key, added);
-            if (added) keyGroup.push_back(static_cast<uint32_t>(groups.size()));
-            at = keyGroup[n];
-            if (!byProd) {
-                haveLastKey = true;
-                lastKeyNull = sqlite3_column_type(st, col1) == SQLITE_NULL;
-                lastKey.assign(lastKeyNull ? std::string_view() : Text(st, col1));
+    constexpr size_t kMonth = 31;
+    const std::vector<vel::rpt::DayRun> days = vel::rpt::SplitDays(
+        begin, end,
+        vel::rpt::SplitDays(begin, end, kMonth + 1).size() > kMonth ? std::min(vel::rpt::ReaderCount(db), 3) : 1);
+    std::vector<ProfitRun> runs(days.size());
+    const bool viewAlongside = view && days.size() > 1, keepFacts = strMode == L"PROD";
+    if (view) view->read = viewAlongside;
+    std::vector<Failure> failures(days.size() + 1);
+    for (size_t k = 1; k < runs.size(); ++k) runs[k].keep = true;
+    if (!vel::rpt::ReadInParallel(db, static_cast<int>(days.size() + (viewAlongside ? 1 : 0)), [&](int k, sqlite3* own) {
+            const auto n = static_cast<size_t>(k);
+            if (n == days.size()) return view->Read(own, keepFacts, failures[n]);
+            // The first run, too, reads on a connection of its own when
+            // there are others: the program's connection serializes every
+            // call and keeps every page it reads.
+            sqlite3* first = n == 0 && days.size() > 1 ? vel::rpt::OpenReader(sqlite3_db_filename(db, "main")) : nullptr;
+            const bool ok = runs[n].Read(f, first ? first : own, days[n], failures[n]);
+            sqlite3_close(first);
+            return ok;
+        })) {
+        for (const Failure& one : failures)
+            if (!one.sql.IsEmpty()) {
+                failed = one;
+                return false;
             }
-        }
-        if (added) {
-            groups.emplace_back();
-            ProfitGroup& g = groups.back();
-            g.key1.Set(st, col1);
-            if (byProd) g.key2.Set(st, 3);
-        }
-        lastGroup = at;
-        ProfitGroup& g = groups[at];
-        if (byBill) {
-            g.billDate.Set(st, 4);
-            g.custName.Set(st, 1);
-        } else if (byProd) {
-            g.prodName.Set(st, 5);
-        }
-        SqlNum rate;
-        if (sqlite3_column_type(st, 0) != SQLITE_NULL) {
-            const std::string_view bill = Text(st, 0);
-            if (!haveLastBill || bill != lastBill) {
-                const uint32_t found = bills.Find(bill);
-                lastRate = found == TextIndex::kNone ? SqlNum() : discount[found];
-                lastBill.assign(bill);
-                haveLastBill = true;
-            }
-            rate = lastRate;
-        }
-        auto value = [&](int col) { return SqlNum::Of(sqlite3_column_value(st, col)); };
-        const SqlNum copies = value(7);
-        const SqlNum count = (value(6) * copies).Stored();
-        const SqlNum sale = (value(8) * rate * copies).Stored();
-        SqlNum cost;
-        if (entered) {
-            cost = (value(9) + value(10)).Stored();
-        } else {
-            const CostHistory::Change* change = slot != CostHistory::kNone && sqlite3_column_type(st, 4) != SQLITE_NULL
-                                                    ? history->At(slot, Text(st, 4))
-                                                    : nullptr;
-            cost = change ? change->cost : SqlNum::Int(0);
-        }
-        const SqlNum costAmount = cost * count;
-        g.count.Add(count);
-        g.sale.Add(sale);
-        g.cost.Add(costAmount);
-        g.profit.Add(sale - costAmount);
+        failed.sql = "T_SaleList";
+        failed.error = "a reader of the lines could not be opened";
+        return false;
     }
-    if (rc != SQLITE_DONE) return Fail(db, sql, failed);
+    for (size_t k = 1; k < runs.size(); ++k) runs[0].Join(f, runs[k]);
+    // What the readers' threads freed stays with them otherwise, on top of
+    // what the program takes next.
+    if (runs.size() > 1) malloc_trim(0);
+    groups = std::move(runs[0].groups);
+    found.slotGroup = std::move(runs[0].found.slotGroup);
+    found.items = std::move(runs[0].found.items);
+    found.itemGroup = std::move(runs[0].found.itemGroup);
     order.resize(groups.size());
     for (uint32_t n = 0; n < order.size(); ++n) order[n] = n;
-    std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
-        const ProfitGroup &a = groups[x], &b = groups[y];
-        if (a.key1 < b.key1) return true;
-        if (b.key1 < a.key1) return false;
-        return a.key2 < b.key2;
-    });
+    if (sortByKey)
+        std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) { return KeyLess(groups[x], groups[y]); });
     return true;
 }
 
@@ -727,16 +1089,22 @@ struct ProductJoin {
     };
     std::vector<Category> categories;
 
-    uint32_t TypeNumber(sqlite3_stmt* stmt, int col)
+    uint32_t TypeNumber(bool null, std::string_view id)
     {
-        if (sqlite3_column_type(stmt, col) == SQLITE_NULL) return TextIndex::kNone;
+        if (null) return TextIndex::kNone;
         bool added = false;
-        const uint32_t n = typeIds.Add(Text(stmt, col), added);
+        const uint32_t n = typeIds.Add(id, added);
         if (added) typeFirst.push_back(UINT32_MAX);
         return n;
     }
+    uint32_t TypeNumber(sqlite3_stmt* stmt, int col)
+    {
+        return TypeNumber(sqlite3_column_type(stmt, col) == SQLITE_NULL, Text(stmt, col));
+    }
 
-    bool Read(sqlite3* db, const ItemGroups& groups, size_t groupCount, bool byProd, Failure& failed)
+    // The view's rows from `view` when they were read already.
+    bool Read(sqlite3* db, const ItemGroups& groups, size_t groupCount, bool byProd, const ViewRows* view,
+              Failure& failed)
     {
         {
             const char* sql = "SELECT ProdTypeID,ProdTypeName,Remark FROM T_ProdType WHERE ProdTypeID IS NOT NULL";
@@ -754,24 +1122,23 @@ struct ProductJoin {
         first.assign(groupCount, UINT32_MAX);
         if (byProd) facts.resize(groupCount);
         std::vector<uint32_t> last(groupCount, UINT32_MAX);
-        const char* sql = "SELECT ProdID,ProdItemID,ProdCode,SKUVal,UnitName,TypeID FROM V_PRODLISTEX";
-        Stmt read(db, sql);
-        if (!read.p) return Fail(db, sql, failed);
-        int rc;
-        while ((rc = sqlite3_step(read.p)) == SQLITE_ROW) {
+        auto take = [&](std::string_view prod, std::string_view item, std::string_view code, std::string_view sku,
+                        std::string_view unit, bool typeNull, std::string_view typeId) {
             // Only items sold in the period matter; no line's item is missing.
-            if (sqlite3_column_type(read.p, 0) == SQLITE_NULL || sqlite3_column_type(read.p, 1) == SQLITE_NULL)
-                continue;
-            const uint32_t g = groups.Find(Text(read.p, 0), Text(read.p, 1));
-            if (g == UINT32_MAX) continue;
+            const uint32_t g = groups.Find(prod, item);
+            if (g == UINT32_MAX) return;
             const auto row = static_cast<uint32_t>(next.size());
             next.push_back(UINT32_MAX);
-            type.push_back(TypeNumber(read.p, 5));
+            type.push_back(TypeNumber(typeNull, typeId));
             (last[g] == UINT32_MAX ? first[g] : next[last[g]]) = row;
             last[g] = row;
-            if (byProd) facts[g] = {std::string(Text(read.p, 2)), std::string(Text(read.p, 3)), std::string(Text(read.p, 4))};
-        }
-        return rc == SQLITE_DONE || Fail(db, sql, failed);
+            if (byProd) facts[g] = {std::string(code), std::string(sku), std::string(unit)};
+        };
+        if (!view || !view->read) return ViewRows::Each(db, take, failed);
+        const vel::rpt::TextPool& t = view->texts;
+        for (const ViewRows::Row& r : view->rows)
+            take(t[r.prod], t[r.item], t[r.code], t[r.sku], t[r.unit], r.typeNull, t[r.type]);
+        return true;
     }
 };
 
@@ -910,7 +1277,13 @@ std::vector<CRptCenterBLL::SaleProfitRow> CRptCenterBLL::GetSaleProfitRows(const
     ItemGroups found;
     Failure failed;
     sqlite3* db = CDBAdapter::GetInstance()->m_db.getHandle();
-    if (!SumSaleLines(strBegin, strEnd, strMode, groups, ordered, found, failed)) {
+    const bool byCust = strMode == L"CUST", byBill = strMode == L"BILL";
+    ViewRows view;
+    // By product each row is its group's alone: the rows are put in the
+    // order of their keys where they are ordered by amount.
+    const bool byProd = strMode == L"PROD";
+    if (!SumSaleLines(strBegin, strEnd, strMode, groups, ordered, found, failed, byCust || byBill ? nullptr : &view,
+                      !byProd)) {
         LogFailure(failed.sql, failed.error);
         return {};
     }
@@ -920,6 +1293,7 @@ std::vector<CRptCenterBLL::SaleProfitRow> CRptCenterBLL::GetSaleProfitRows(const
     auto like = [&](const std::string& t) { return sqlite3_strlike(pattern.c_str(), t.c_str(), 0) == 0; };
     std::vector<SaleProfitRow> rows;
     std::vector<SqlNum> sales; // the rows' amounts as the engine orders them
+    std::vector<uint32_t> rowGroup; // by product: the rows' groups
     auto add = [&](SaleProfitRow row, const SqlNum& count, const SqlNum& sale, const SqlNum& cost,
                    const SqlNum& profit) {
         row.count = Real(count);
@@ -929,7 +1303,6 @@ std::vector<CRptCenterBLL::SaleProfitRow> CRptCenterBLL::GetSaleProfitRows(const
         rows.push_back(std::move(row));
         sales.push_back(sale);
     };
-    const bool byCust = strMode == L"CUST", byBill = strMode == L"BILL";
     if (byCust || byBill) {
         for (const uint32_t n : ordered) {
             const ProfitGroup& g = groups[n];
@@ -944,13 +1317,16 @@ std::vector<CRptCenterBLL::SaleProfitRow> CRptCenterBLL::GetSaleProfitRows(const
             add(std::move(row), Stored(g.count), Stored(g.sale), Stored(g.cost), Stored(g.profit));
         }
     } else {
-        const bool byProd = strMode == L"PROD";
         ProductJoin join;
-        if (!join.Read(db, found, groups.size(), byProd, failed)) {
+        if (!join.Read(db, found, groups.size(), byProd, &view, failed)) {
             LogFailure(failed.sql, failed.error);
             return {};
         }
         found = ItemGroups();
+        if (view.read) {
+            view = ViewRows();
+            malloc_trim(0);
+        }
         // A group once per view row of its item and category row of that
         // one's category (or once, without either), as the joins meet them.
         auto combos = [&](uint32_t group, auto&& f) {
@@ -992,6 +1368,7 @@ std::vector<CRptCenterBLL::SaleProfitRow> CRptCenterBLL::GetSaleProfitRows(const
                               {SaleProfitRow::UnitName, f.unit},
                               {SaleProfitRow::TypeFullName, category(lastType).fullName}});
                 add(std::move(row), Stored(count), Stored(sale), Stored(cost), Stored(profit));
+                rowGroup.push_back(n);
             }
         } else {
             // Per category id of the view: the items it lists first, then
@@ -1035,12 +1412,18 @@ std::vector<CRptCenterBLL::SaleProfitRow> CRptCenterBLL::GetSaleProfitRows(const
             }
         }
     }
-    std::vector<ProfitGroup>().swap(groups);
-    // ORDER BY SaleAmount DESC, equal amounts kept in the order above; the
-    // rows are moved into place, not copied.
+    // ORDER BY SaleAmount DESC, equal amounts kept in the order above (by
+    // product, of their keys); the rows are moved into place, not copied.
     std::vector<uint32_t> order(rows.size());
     for (uint32_t n = 0; n < order.size(); ++n) order[n] = n;
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return Greater(sales[a], sales[b]); });
+    if (byProd)
+        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+            if (Greater(sales[a], sales[b])) return true;
+            return !Greater(sales[b], sales[a]) && KeyLess(groups[rowGroup[a]], groups[rowGroup[b]]);
+        });
+    else
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return Greater(sales[a], sales[b]); });
+    std::vector<ProfitGroup>().swap(groups);
     for (uint32_t start = 0; start < order.size(); ++start) {
         if (order[start] == start || order[start] == UINT32_MAX) continue;
         SaleProfitRow held = std::move(rows[start]);

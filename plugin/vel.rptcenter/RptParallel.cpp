@@ -33,6 +33,8 @@ std::string TextOf(std::chrono::sys_days day)
     return text;
 }
 
+} // namespace
+
 // A connection of a reader thread: it only reads, and its page cache stays
 // small because it walks its run once (the system keeps the file's pages).
 sqlite3* OpenReader(const char* file)
@@ -47,8 +49,6 @@ sqlite3* OpenReader(const char* file)
                  nullptr);
     return db;
 }
-
-} // namespace
 
 int ReaderCount(sqlite3* db)
 {

@@ -30,6 +30,10 @@ int ReaderCount(sqlite3* db);
 // fewer days, one run [begin, end] for texts of another shape.
 std::vector<DayRun> SplitDays(const std::string& begin, const std::string& end, int n);
 
+// A connection of its own to the database file that only reads, as the
+// readers' are; nullptr when it cannot be opened.
+sqlite3* OpenReader(const char* file);
+
 // Runs job(k, connection) for k in [0, runs): run 0 on the calling thread
 // with db itself, the others on their own threads, each with a connection
 // of its own to db's file that only reads. True when every job returned

@@ -6,6 +6,8 @@
 #include "RptCenterBLL.h"
 #include "Util.h"
 
+#include <cstdlib>
+
 namespace vel::testing {
 namespace {
 
@@ -342,6 +344,107 @@ TEST_F(ProfitTableTest, TheRowsMadeInMemoryAreTheStatementsRows)
     EXPECT_DOUBLE_EQ(56, prod[0].cost);
     EXPECT_EQ("C42b", prod[1].Text(CRptCenterBLL::SaleProfitRow::ProdCode));
     EXPECT_DOUBLE_EQ(15, prod[1].cost);
+}
+
+// The number of readers a report may use, for one test.
+struct Readers {
+    explicit Readers(const char* n) { ::setenv("VEL_REPORT_READERS", n, 1); }
+    ~Readers() { ::unsetenv("VEL_REPORT_READERS"); }
+};
+
+// A year read by several threads at once gives the rows of one reader, to
+// the last bit: groups whose lines fall in several runs of days (reals whose
+// sum depends on the order they are added in), groups first met in a later
+// run, columns that show a group's last line, lines without count, copies,
+// bill, item or customer, and equal amounts.
+TEST_F(ProfitTableTest, SeveralReadersGiveTheRowsOfOne)
+{
+    AddCost(db(), L"P1", L"", L"2024-01-01", 0.7);
+    AddCost(db(), L"P1", L"", L"2024-07-01", 1.1);
+    // 绿茶's category has two rows: the product view lists it twice.
+    AddType(db(), L"T1", L"饮料二", L"食品->饮料二");
+    // Three readers take the year in runs from January, May and September.
+    AddSale(db(), {L"A1", L"2024-01-05", L"顾客甲", L"P1", L"", 1, 0.1, 0.1});
+    AddSale(db(), {L"A2", L"2024-04-30", L"顾客乙", L"P2", L"", 3, 0.1, 0.3});
+    AddSale(db(), {L"A3", L"2024-06-10", L"顾客甲", L"P1", L"", 1, 0.2, 0.2});
+    AddSale(db(), {L"A3", L"2024-06-10", L"顾客甲", L"P2", L"", 1, 0.3, 0.3});
+    AddSale(db(), {L"A4", L"2024-06-11", L"顾客丙", L"P1", L"", 2, 0.3, 0.6, 1, 1});
+    AddSale(db(), {L"A5", L"2024-11-20", L"顾客甲", L"P1", L"", 1, 0.3, 0.3});
+    AddSale(db(), {L"A7", L"2024-11-25", L"顾客丙", L"P1", L"", 1, 0.3, 0.3, 0.9, 3});
+    AddSale(db(), {L"A6", L"2024-12-31", L"顾客乙", L"P2", L"", 1, 0.3, 0.3});
+    // A bill whose lines are months apart, the later one under another name
+    // and product text; lines without count, copies, bill, item or customer.
+    Exec(L"INSERT INTO T_SaleList(SaleBillCode,CompanyCode,CompanyName,SaleCode,SaleItemID,SaleContent,SaleDate,"
+         L"SaleCount,SaleAmount,Copies,IsSystem) VALUES"
+         L"('A2','x','顾客乙','P1','','绿茶','2024-04-30',1,0.7,1,0),"
+         L"('A2','x','顾客乙二','P1','','绿茶(新)','2024-12-02',1,0.1,1,0),"
+         L"('A4','x','顾客丙','P2','I1','衬衫','2024-06-11',NULL,0.25,1,0),"
+         L"('A6','x','顾客乙','P2','I1','衬衫','2024-12-31 18:00:00',2,0.35,NULL,0),"
+         L"('GONE','x','顾客丁','P9','','旧货','2024-10-01',1,5,1,0),"
+         L"('A6','x',NULL,'P9',NULL,'旧货','2024-03-01',1,0.45,1,0),"
+         L"('A6','x',NULL,'P9',NULL,'旧货','2024-08-30',1,0.15,1,0),"
+         // A return, and integers whose sum no longer fits in 64 bits.
+         L"('A6','x','顾客乙','P2','I1','衬衫','2024-12-30',-2,-0.35,1,0),"
+         L"('A6','x','顾客丁','P9','','旧货','2024-02-01',1,4611686018427387904,1,0),"
+         L"('A6','x','顾客丁','P9','','旧货','2024-06-01',-1,-3,1,0),"
+         L"('A6','x','顾客丁','P9','','旧货','2024-09-01',1,4611686018427387904,1,0),"
+         // Integers alone, the count first without a value.
+         L"('A1','x','顾客戊','P9','','旧货','2024-01-20',NULL,5,1,0),"
+         L"('A1','x','顾客戊','P9','','旧货','2024-10-20',2,7,1,0)");
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"0");
+
+    using Row = CRptCenterBLL::SaleProfitRow;
+    auto read = [](const char* readers, const wchar_t* mode, const wchar_t* keyword) {
+        const Readers set(readers);
+        return CRptCenterBLL::GetSaleProfitRows(L"2024-01-01", L"2024-12-31", mode, keyword);
+    };
+    const wchar_t* const modes[] = {L"CUST", L"BILL", L"PROD", L"PRODTYPE"};
+    const wchar_t* const keywords[] = {L"", L"甲", L"A", L"茶"};
+    for (const wchar_t* mode : modes)
+        for (const wchar_t* keyword : keywords) {
+            const std::vector<Row> one = read("1", mode, keyword);
+            if (*keyword == 0) EXPECT_LT(2u, one.size()) << mode;
+            for (const char* readers : {"2", "3", "4"}) {
+                const std::vector<Row> several = read(readers, mode, keyword);
+                ASSERT_EQ(one.size(), several.size()) << mode << " " << keyword << " " << readers;
+                for (size_t n = 0; n < one.size(); ++n) {
+                    const Row &a = one[n], &b = several[n];
+                    for (int f = 0; f < Row::Fields; ++f)
+                        EXPECT_EQ(a.Text(Row::Field(f)), b.Text(Row::Field(f)))
+                            << mode << " " << keyword << " " << readers << " row " << n << " field " << f;
+                    // Exactly equal, not within a cent.
+                    EXPECT_EQ(a.count, b.count) << mode << " " << readers << " row " << n;
+                    EXPECT_EQ(a.sale, b.sale) << mode << " " << readers << " row " << n;
+                    EXPECT_EQ(a.cost, b.cost) << mode << " " << readers << " row " << n;
+                    EXPECT_EQ(a.profit, b.profit) << mode << " " << readers << " row " << n;
+                }
+            }
+        }
+
+    // 顾客甲's amounts are added in the order of the sales: summed per run
+    // first, the last bit would differ.
+    const double inOrder = ((0.1 + 0.2) + 0.3) + 0.3;
+    ASSERT_NE(inOrder, (0.1 + (0.2 + 0.3)) + 0.3);
+    const std::vector<Row> byCust = read("3", L"CUST", L"甲");
+    ASSERT_EQ(1u, byCust.size());
+    EXPECT_EQ(inOrder, byCust[0].sale);
+    const std::vector<Row> integers = read("3", L"CUST", L"戊");
+    ASSERT_EQ(1u, integers.size());
+    EXPECT_EQ(2, integers[0].count);
+    EXPECT_EQ(12, integers[0].sale);
+    // Columns outside the grouping come from the group's last line, read by
+    // the last run.
+    const std::vector<Row> byBill = read("3", L"BILL", L"A2");
+    ASSERT_EQ(1u, byBill.size());
+    EXPECT_EQ("2024-12-02", byBill[0].Text(Row::BillDate));
+    EXPECT_EQ("顾客乙二", byBill[0].Text(Row::CustName));
+    const std::vector<Row> byProd = read("3", L"PROD", L"A01");
+    ASSERT_EQ(1u, byProd.size());
+    EXPECT_EQ("绿茶(新)", byProd[0].Text(Row::ProdName));
+    // Lines of the product before and after its cost changed; the view lists
+    // it once per row of its category, and the report meets each of those
+    // once per row again.
+    EXPECT_DOUBLE_EQ(4 * (0.7 * (1 + 1 + 1 + 2) + 1.1 * (1 + 1 + 3)), byProd[0].cost);
 }
 
 } // namespace
