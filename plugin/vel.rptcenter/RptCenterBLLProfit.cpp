@@ -1,5 +1,6 @@
 // The sales profit work table and the two profit reports read from it.
 #include "RptCenterBLL.h"
+#include "RptParallel.h"
 #include "RptProfitFill.h"
 #include "RptSqlText.h"
 #include "RptTextKeep.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <exception>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -841,19 +843,44 @@ CString CRptCenterBLL::SaleProfitCostSql()
 int CRptCenterBLL::FillSaleProfitData(const CString& strBegin, const CString& strEnd, const CString& strUserName)
 {
     CDBAdapter* db = CDBAdapter::GetInstance();
-    db->ExecDML(L"DELETE FROM T_SaleProfitData;");
-    // Each line is priced as it is copied; without the history in memory
-    // the copy keeps the entered cost and one update prices the table.
-    const CString cost = LineCostSql();
-    const bool priced = cost.Find(L"SELECT") < 0;
     // The salesperson is the bill's: the sale line names none.
-    const vel::rpt::ProfitFill fill{strBegin.ToUtf8(), strEnd.ToUtf8(), !strUserName.IsEmpty(), strUserName.ToUtf8(),
-                                    (priced ? cost : CString(L"(A.SaleCost + A.Bonus)")).ToUtf8()};
+    vel::rpt::ProfitFill fill{strBegin.ToUtf8(), strEnd.ToUtf8(), !strUserName.IsEmpty(), strUserName.ToUtf8(), {}};
+    vel::rpt::ProfitTables tables;
     std::string copyFailed, copyError;
+    bool read = false, priced = false;
+    std::exception_ptr raised;
+    // The tables the lines are joined to are read on a connection of their
+    // own while the last fill is deleted (a year's takes a second or two).
+    sqlite3* h = db->m_db.getHandle();
+    const int runs = std::min(2, vel::rpt::ReaderCount(h));
+    vel::rpt::ReadInParallel(h, runs, [&](int run, sqlite3* own) {
+        if (run == 1) {
+            read = tables.Read(own, fill, copyFailed, copyError);
+            return true;
+        }
+        try {
+            db->ExecDML(L"DELETE FROM T_SaleProfitData;");
+            // Each line is priced as it is copied; without the history in
+            // memory the copy keeps the entered cost and one update prices
+            // the table.
+            const CString cost = LineCostSql();
+            priced = cost.Find(L"SELECT") < 0;
+            fill.cost = (priced ? cost : CString(L"(A.SaleCost + A.Bonus)")).ToUtf8();
+        } catch (...) {
+            raised = std::current_exception();
+        }
+        if (runs == 1 && !raised) read = tables.Read(own, fill, copyFailed, copyError);
+        return true;
+    });
+    if (raised) std::rethrow_exception(raised);
     CString failed, error;
+    if (!read) {
+        LogFailure(CString(copyFailed), CString(copyError));
+        return 0;
+    }
     const bool ok = vel::db::InTransaction(
         [&] {
-            if (!vel::rpt::CopySaleLinesForProfit(db->m_db.getHandle(), fill, copyFailed, copyError)) {
+            if (!tables.Copy(h, fill, copyFailed, copyError)) {
                 failed = CString(copyFailed);
                 error = CString(copyError);
                 return false;

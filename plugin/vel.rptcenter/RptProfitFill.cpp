@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -314,21 +315,39 @@ private:
     std::map<int, Stmt> m_plain, m_ext; // by rows
 };
 
+struct Bill {
+    Cell rate;
+    bool kept; // made by the salesperson asked for
+};
+
 } // namespace
 
-bool CopySaleLinesForProfit(sqlite3* db, const ProfitFill& fill, std::string& failedSql, std::string& error)
-{
-    Failure fail{db, failedSql, error};
+// The four small tables, as the lines are joined to them.
+struct ProfitTables::Data {
     Cells kept;
+    std::vector<Bill> bills;
+    Chains billsOf;
+    std::vector<Type> types;
+    Chains typesOf;
+    std::vector<Product> products;
+    Chains productsOf;
+    std::vector<Cell> exts;
+    Chains extsOf;
+};
+
+ProfitTables::ProfitTables() = default;
+ProfitTables::~ProfitTables() = default;
+
+bool ProfitTables::Read(sqlite3* db, const ProfitFill& fill, std::string& failedSql, std::string& error)
+{
+    m = std::make_unique<Data>();
+    Failure fail{db, failedSql, error};
+    Cells& kept = m->kept;
     KeyOf key;
 
     // Bills: the discount, and whether the salesperson asked for made it.
-    struct Bill {
-        Cell rate;
-        bool kept;
-    };
-    std::vector<Bill> bills;
-    Chains billsOf;
+    std::vector<Bill>& bills = m->bills;
+    Chains& billsOf = m->billsOf;
     {
         const std::string sql = std::string("SELECT BillCode,DiscountRate,") +
                                 (fill.byUser ? "C.UserID IN (SELECT ID FROM T_User WHERE UserName=?1)" : "1") +
@@ -344,15 +363,15 @@ bool CopySaleLinesForProfit(sqlite3* db, const ProfitFill& fill, std::string& fa
         if (rc != SQLITE_DONE) return fail(sql);
     }
     // Categories, then the product view's rows, each with its category's.
-    std::vector<Type> types;
-    Chains typesOf;
+    std::vector<Type>& types = m->types;
+    Chains& typesOf = m->typesOf;
     if (!Each(db, "SELECT ProdTypeID,ProdTypeName,Remark FROM T_ProdType ORDER BY rowid", fail, [&](sqlite3_stmt* s) {
             types.push_back({kept.Keep(s, 1), kept.Keep(s, 2)});
             typesOf.Add(key.One(sqlite3_column_value(s, 0)));
         }))
         return false;
-    std::vector<Product> products;
-    Chains productsOf;
+    std::vector<Product>& products = m->products;
+    Chains& productsOf = m->productsOf;
     if (!Each(db, "SELECT ProdID,ProdItemID,ProdCode,SKUVal,UnitName,TypeID FROM V_PRODLISTEX", fail,
               [&](sqlite3_stmt* s) {
                   const uint32_t firstType = typesOf.First(key.One(sqlite3_column_value(s, 5)));
@@ -360,8 +379,8 @@ bool CopySaleLinesForProfit(sqlite3* db, const ProfitFill& fill, std::string& fa
                   productsOf.Add(key.Pair(sqlite3_column_value(s, 0), sqlite3_column_value(s, 1)));
               }))
         return false;
-    std::vector<Cell> exts;
-    Chains extsOf;
+    std::vector<Cell>& exts = m->exts;
+    Chains& extsOf = m->extsOf;
     if (!Each(db, "SELECT BillID,CurName,ExRate,PaymentTime" + Numbered("Text") + Numbered("Num") +
                       " FROM T_BillExtend ORDER BY rowid",
               fail, [&](sqlite3_stmt* s) {
@@ -369,7 +388,22 @@ bool CopySaleLinesForProfit(sqlite3* db, const ProfitFill& fill, std::string& fa
                   extsOf.Add(key.One(sqlite3_column_value(s, 0)));
               }))
         return false;
+    return true;
+}
 
+bool ProfitTables::Copy(sqlite3* db, const ProfitFill& fill, std::string& failedSql, std::string& error) const
+{
+    Failure fail{db, failedSql, error};
+    const Cells& kept = m->kept;
+    const std::vector<Bill>& bills = m->bills;
+    const Chains& billsOf = m->billsOf;
+    const std::vector<Type>& types = m->types;
+    const Chains& typesOf = m->typesOf;
+    const std::vector<Product>& products = m->products;
+    const Chains& productsOf = m->productsOf;
+    const std::vector<Cell>& exts = m->exts;
+    const Chains& extsOf = m->extsOf;
+    KeyOf key;
     const std::string linesSql =
         "SELECT A.SaleDate,A.SaleBillCode,A.CompanyName,A.SaleCode,A.SaleItemID,A.SaleContent,A.SaleCount,A.Copies,"
         "A.SaleDiscountPrice,A.SaleAmount," +

@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -311,16 +312,21 @@ TEST_F(ProfitTableTest, TheFillWritesTheJoinedStatementsRows)
         const wchar_t* user;
         size_t rows;
     } users[] = {{L"", 19}, {L"小王", 13}, {L"O'Neil", 3}, {L"无此人", 0}};
-    for (const auto& setting : settings)
-        for (const auto& user : users) {
-            CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", setting.setting);
-            ASSERT_EQ(1, CRptCenterBLL::FillSaleProfitData(L"2024-05-01", L"2024-05-31", user.user));
-            const std::vector<std::string> filled = ExactRows(h);
-            Exec(L"DELETE FROM T_SaleProfitData");
-            Exec(JoinedFillSql(user.user, setting.cost));
-            EXPECT_EQ(ExactRows(h), filled) << setting.setting << " " << CString(user.user);
-            EXPECT_EQ(user.rows, filled.size()) << setting.setting << " " << CString(user.user);
-        }
+    // The joined tables read on the fill's own connection, or on another
+    // while the last fill is deleted.
+    for (const char* readers : {"1", "2"})
+        for (const auto& setting : settings)
+            for (const auto& user : users) {
+                ::setenv("VEL_REPORT_READERS", readers, 1);
+                CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", setting.setting);
+                ASSERT_EQ(1, CRptCenterBLL::FillSaleProfitData(L"2024-05-01", L"2024-05-31", user.user));
+                ::unsetenv("VEL_REPORT_READERS");
+                const std::vector<std::string> filled = ExactRows(h);
+                Exec(L"DELETE FROM T_SaleProfitData");
+                Exec(JoinedFillSql(user.user, setting.cost));
+                EXPECT_EQ(ExactRows(h), filled) << readers << " " << setting.setting << " " << CString(user.user);
+                EXPECT_EQ(user.rows, filled.size()) << readers << " " << setting.setting << " " << CString(user.user);
+            }
 }
 
 TEST_F(ProfitTableTest, TheCostLookUpIsServedByTheCostIndex)
