@@ -1,10 +1,12 @@
 // The sales profit work table and the two profit reports read from it.
 #include "RptCenterBLL.h"
 #include "RptParallel.h"
+#include "RptProfitFill.h"
 #include "RptSqlText.h"
 #include "RptTextKeep.h"
 
 #include "DBAdapter.h"
+#include "DBTransaction.h"
 #include "SqlEscape.h"
 #include "SuperLog.h"
 #include "Util.h"
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <exception>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,22 +29,6 @@
 #include <unordered_map>
 #include <vector>
 namespace {
-
-// ",IFNULL(EXT.Text1,''),...,IFNULL(EXT.Num20,'0')": a bill without
-// extension row gives empty texts and zeros.
-CString ExtensionValues(const wchar_t* alias)
-{
-    CString out, one;
-    for (int i = 1; i <= 20; ++i) {
-        one.Format(L",IFNULL(%s.Text%d,'')", alias, i);
-        out += one;
-    }
-    for (int i = 1; i <= 20; ++i) {
-        one.Format(L",IFNULL(%s.Num%d,'0')", alias, i);
-        out += one;
-    }
-    return out;
-}
 
 // ",Text1,...,Text20,Num1,...,Num20", each prefixed by `alias.` when given.
 CString ExtensionColumns(const wchar_t* alias = nullptr)
@@ -1222,34 +1209,58 @@ CString CRptCenterBLL::SaleProfitCostSql()
 int CRptCenterBLL::FillSaleProfitData(const CString& strBegin, const CString& strEnd, const CString& strUserName)
 {
     CDBAdapter* db = CDBAdapter::GetInstance();
-    db->ExecDML(L"DELETE FROM T_SaleProfitData;");
     // The salesperson is the bill's: the sale line names none.
-    CString filter = L" 1=1 ";
-    if (!strUserName.IsEmpty())
-        filter.Format(L" C.UserID IN (SELECT ID FROM T_User WHERE UserName='%s') ", SqlEscape(strUserName).GetString());
-    // Each line is priced as it is copied; without the history in memory
-    // the copy keeps the entered cost and one update prices the table.
-    const CString cost = LineCostSql();
-    const bool priced = cost.Find(L"SELECT") < 0;
-    CString insert;
-    insert.Format(
-        L"INSERT INTO T_SaleProfitData(BillDate,BillCode,CustName,ProdID,ProdItemID,ProdCode,ProdName,SKUVal,"
-        L"ProdCount,UnitName,SalePrice,SaleAmount,CostPrice,ProdTypeID,ProdTypeName,ProdTypeFullName,CurName,ExRate,"
-        L"PaymentTime%s) SELECT A.SaleDate,A.SaleBillCode,A.CompanyName,A.SaleCode,A.SaleItemID,B.ProdCode,"
-        L"A.SaleContent,B.SKUVal,A.SaleCount*A.Copies,B.UnitName,A.SaleDiscountPrice*C.DiscountRate,"
-        L"A.SaleAmount*C.DiscountRate*A.Copies,%s,B.TypeID,P.ProdTypeName,P.Remark,"
-        L"IFNULL(EXT.CurName,''),IFNULL(EXT.ExRate,''),IFNULL(EXT.PaymentTime,'')%s"
-        L" FROM T_SaleList AS A LEFT JOIN T_Sale AS C ON A.SaleBillCode = C.BillCode"
-        L" LEFT JOIN V_PRODLISTEX AS B ON A.SaleCode=B.ProdID AND A.SaleItemID=B.ProdItemID"
-        L" LEFT JOIN T_ProdType AS P ON B.TypeID = P.ProdTypeID"
-        L" LEFT JOIN T_BillExtend AS EXT ON C.BillCode=EXT.BillID"
-        L" WHERE %s AND A.SaleDate>='%s' AND A.SaleDate<='%s' AND A.IsSystem =0",
-        ExtensionColumns().GetString(), priced ? cost.GetString() : L"(A.SaleCost + A.Bonus)",
-        ExtensionValues(L"EXT").GetString(), filter.GetString(), SqlEscape(strBegin).GetString(),
-        SqlEscape(strEnd).GetString());
-    std::vector<CString> statements{insert};
-    if (!priced) statements.push_back(SaleProfitCostSql());
-    return ExecWrite(statements) ? 1 : 0;
+    vel::rpt::ProfitFill fill{strBegin.ToUtf8(), strEnd.ToUtf8(), !strUserName.IsEmpty(), strUserName.ToUtf8(), {}};
+    vel::rpt::ProfitTables tables;
+    std::string copyFailed, copyError;
+    bool read = false, priced = false;
+    std::exception_ptr raised;
+    // The tables the lines are joined to are read on a connection of their
+    // own while the last fill is deleted (a year's takes a second or two).
+    sqlite3* h = db->m_db.getHandle();
+    const int runs = std::min(2, vel::rpt::ReaderCount(h));
+    vel::rpt::ReadInParallel(h, runs, [&](int run, sqlite3* own) {
+        if (run == 1) {
+            read = tables.Read(own, fill, copyFailed, copyError);
+            return true;
+        }
+        try {
+            db->ExecDML(L"DELETE FROM T_SaleProfitData;");
+            // Each line is priced as it is copied; without the history in
+            // memory the copy keeps the entered cost and one update prices
+            // the table.
+            const CString cost = LineCostSql();
+            priced = cost.Find(L"SELECT") < 0;
+            fill.cost = (priced ? cost : CString(L"(A.SaleCost + A.Bonus)")).ToUtf8();
+        } catch (...) {
+            raised = std::current_exception();
+        }
+        if (runs == 1 && !raised) read = tables.Read(own, fill, copyFailed, copyError);
+        return true;
+    });
+    if (raised) std::rethrow_exception(raised);
+    CString failed, error;
+    if (!read) {
+        LogFailure(CString(copyFailed), CString(copyError));
+        return 0;
+    }
+    const bool ok = vel::db::InTransaction(
+        [&] {
+            if (!tables.Copy(h, fill, copyFailed, copyError)) {
+                failed = CString(copyFailed);
+                error = CString(copyError);
+                return false;
+            }
+            if (!priced) {
+                failed = SaleProfitCostSql();
+                db->ExecDML(failed);
+            }
+            failed.Empty();
+            return true;
+        },
+        &error);
+    if (!ok) LogFailure(failed, error);
+    return ok ? 1 : 0;
 }
 
 double CRptCenterBLL::GetCostPriceAtDate(const CString& strProdID, const CString& strItemID, const CString& strDate)

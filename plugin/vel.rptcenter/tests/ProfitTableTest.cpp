@@ -4,9 +4,15 @@
 #include "DBAdapterFixture.h"
 #include "ProfitRows.h"
 #include "RptCenterBLL.h"
+#include "SqlEscape.h"
 #include "Util.h"
 
+#include <sqlite3.h>
+
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace vel::testing {
 namespace {
@@ -192,6 +198,135 @@ TEST_F(ProfitTableTest, ProductsTheShopNoLongerListsKeepTheirRows)
         rows.push_back(row.GetString());
     }
     EXPECT_EQ((std::vector<std::wstring>{L"小王|||40.00", L"小王|绿茶|A01|30.00"}), rows);
+}
+
+// The work table's rows as one statement joins them: the lines of the
+// period with their bill, the product view, the category and the bill's
+// extension rows.
+CString JoinedFillSql(const wchar_t* user, const wchar_t* cost)
+{
+    CString columns, values, one;
+    for (const wchar_t* kind : {L"Text", L"Num"})
+        for (int i = 1; i <= 20; ++i) {
+            one.Format(L",%s%d", kind, i);
+            columns += one;
+            one.Format(L",IFNULL(EXT.%s%d,'%s')", kind, i, CString(kind) == L"Num" ? L"0" : L"");
+            values += one;
+        }
+    CString filter = L" 1=1 ";
+    if (*user) filter.Format(L" C.UserID IN (SELECT ID FROM T_User WHERE UserName='%s') ", SqlEscape(user).GetString());
+    CString sql;
+    sql.Format(
+        L"INSERT INTO T_SaleProfitData(BillDate,BillCode,CustName,ProdID,ProdItemID,ProdCode,ProdName,SKUVal,"
+        L"ProdCount,UnitName,SalePrice,SaleAmount,CostPrice,ProdTypeID,ProdTypeName,ProdTypeFullName,CurName,ExRate,"
+        L"PaymentTime%s) SELECT A.SaleDate,A.SaleBillCode,A.CompanyName,A.SaleCode,A.SaleItemID,B.ProdCode,"
+        L"A.SaleContent,B.SKUVal,A.SaleCount*A.Copies,B.UnitName,A.SaleDiscountPrice*C.DiscountRate,"
+        L"A.SaleAmount*C.DiscountRate*A.Copies,%s,B.TypeID,P.ProdTypeName,P.Remark,"
+        L"IFNULL(EXT.CurName,''),IFNULL(EXT.ExRate,''),IFNULL(EXT.PaymentTime,'')%s"
+        L" FROM T_SaleList AS A LEFT JOIN T_Sale AS C ON A.SaleBillCode = C.BillCode"
+        L" LEFT JOIN V_PRODLISTEX AS B ON A.SaleCode=B.ProdID AND A.SaleItemID=B.ProdItemID"
+        L" LEFT JOIN T_ProdType AS P ON B.TypeID = P.ProdTypeID"
+        L" LEFT JOIN T_BillExtend AS EXT ON C.BillCode=EXT.BillID"
+        L" WHERE %s AND A.SaleDate>='2024-05-01' AND A.SaleDate<='2024-05-31' AND A.IsSystem =0",
+        columns.GetString(), cost, values.GetString(), filter.GetString());
+    return sql;
+}
+
+// Every column but the id, as its kind and exact value (a real's bits), in
+// the order of the ids.
+std::vector<std::string> ExactRows(sqlite3* db)
+{
+    std::vector<std::string> rows;
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(SQLITE_OK, sqlite3_prepare_v2(db, "SELECT * FROM T_SaleProfitData ORDER BY ID", -1, &s, nullptr));
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        std::string row;
+        for (int c = 1; c < sqlite3_column_count(s); ++c) {
+            const int type = sqlite3_column_type(s, c);
+            row += "|" + std::to_string(type) + ":";
+            if (type == SQLITE_INTEGER) {
+                row += std::to_string(sqlite3_column_int64(s, c));
+            } else if (type == SQLITE_FLOAT) {
+                const double d = sqlite3_column_double(s, c);
+                uint64_t bits = 0;
+                std::memcpy(&bits, &d, sizeof bits);
+                row += std::to_string(d) + "#" + std::to_string(bits);
+            } else if (type != SQLITE_NULL) {
+                const void* p = type == SQLITE_BLOB ? sqlite3_column_blob(s, c) : sqlite3_column_text(s, c);
+                row.append(static_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(s, c)));
+            }
+        }
+        rows.push_back(row);
+    }
+    sqlite3_finalize(s);
+    return rows;
+}
+
+// The fill writes, value for value and in order, what the joined statement
+// writes: lines without bill, with a blob for a bill code, without product
+// or item, a product whose id and item run together as another's, an
+// item's own code, a category with two rows, a bill with two extension
+// rows (odd numbers among them) and bills with none, texts with quotes,
+// awkward discounts, each cost setting and salesperson.
+TEST_F(ProfitTableTest, TheFillWritesTheJoinedStatementsRows)
+{
+    AddType(db(), L"T3", L"杂货", L"杂货");
+    AddType(db(), L"T3", L"杂货二", L"杂货->二");
+    AddProduct(db(), L"0042", L"C42a", L"零零四二", L"T3");
+    AddProduct(db(), L"42", L"C42b", L"四二");
+    AddProduct(db(), L"Q1", L"Q01", L"Q一", L"T2");
+    Exec(L"UPDATE T_Prod SET SKUID='S1' WHERE ProdID IN ('P2','Q1')");
+    Exec(L"INSERT INTO T_ProdItem(ProdID,ProdItemID,ProdItemCode,SKUVal) VALUES('P2','I1','B01-1','红'),"
+         L"('Q1','2','Q01-2','大')");
+    Exec(L"INSERT INTO T_User(ID,UserName) VALUES(13,'O''Neil')");
+    AddCost(db(), L"P1", L"", L"2024-05-04", 6);
+    AddCost(db(), L"P1", L"", L"2024-05-04", 8);
+    AddCost(db(), L"P2", L"I1", L"2024-05-10", 25.5);
+    AddSale(db(), {L"K1", L"2024-05-01", L"顾客甲", L"P1", L"", 3, 10, 30, 0.9, 2, 4, 1, 11});
+    AddSale(db(), {L"K1", L"2024-05-01", L"顾客甲", L"0042", L"", 1, 20.1, 20.1, 0.9, 2, 0, 0, 11});
+    AddSale(db(), {L"K2", L"2024-05-04", L"O'Neil", L"P2", L"I1", 2.5, 10.1, 25.25, 1.0 / 3, 1, 1.5, 0, 13});
+    AddSale(db(), {L"K2", L"2024-05-04", L"O'Neil", L"Q12", L"", 1, 7, 7, 1.0 / 3, 1, 0, 0, 13});
+    AddSale(db(), {L"K2", L"2024-05-04", L"O'Neil", L"Q1", L"2", 1, 7, 7, 1.0 / 3, 1, 0, 0, 13});
+    AddSale(db(), {L"K3", L"2024-05-05", L"顾客乙", L"P1", L"", 1, 45, 45, 0.95, 1, 2, 0, 11});
+    AddSale(db(), {L"K3", L"2024-05-05", L"顾客乙", L"42", L"", 4, 5, 20, 0.95, 1, 0, 0, 11});
+    AddSale(db(), {L"K4", L"2024-05-06", L"顾客丙", L"P9", L"", 2, 10, 20, 1, 1, 0, 0, 12});
+    AddSale(db(), {L"K4", L"2024-05-31 10:00:00", L"顾客丙", L"P1", L"", 1, 10, 10, 1, 1, 0, 0, 12});
+    AddSale(db(), {L"K5", L"2024-05-06", L"顾客丁", L"P1", L"", 1, 10, 10, 1, 1, 0, 0, 11, 1});
+    AddSale(db(), {L"K6", L"2024-06-01", L"顾客丁", L"P1", L"", 1, 10, 10, 1, 1, 0, 0, 11});
+    Exec(L"INSERT INTO T_SaleList(SaleBillCode,CompanyCode,CompanyName,SaleCode,SaleItemID,SaleContent,SaleDate,"
+         L"SaleCount,SaleAmount,SaleDiscountPrice,Copies,IsSystem) VALUES"
+         L"('GONE','x','顾客戊','P1','','绿茶','2024-05-07',1,10,10,1,0),"
+         L"(CAST('K1' AS BLOB),'x','顾客甲','P1','','绿茶','2024-05-07',1,10,10,1,0),"
+         L"('K3','x','顾客乙','P2',NULL,'衬衫','2024-05-02',1,12.25,12.25,1,0),"
+         L"('K3','x','顾客乙','P1','','绿茶','2024-05-31',2,10,10,3,0)");
+    Exec(L"INSERT INTO T_BillExtend(BillID,CurName,ExRate,PaymentTime,Text1,Text20,Num1,Num20) VALUES"
+         L"('K3','美元',6.5,15,'批A','z',7.5,'3'),('K3','欧元',NULL,NULL,NULL,'',NULL,'x'),"
+         L"('K4',NULL,NULL,NULL,'t',NULL,NULL,NULL),('GONE','镑',1,1,'g','g',1,1)");
+
+    sqlite3* h = db().m_db.getHandle();
+    const struct {
+        const wchar_t* setting;
+        const wchar_t* cost;
+    } settings[] = {{L"0", L"vel_cost_at(A.SaleCode,A.SaleItemID,A.SaleDate)"}, {L"1", L"(A.SaleCost + A.Bonus)"}};
+    const struct {
+        const wchar_t* user;
+        size_t rows;
+    } users[] = {{L"", 19}, {L"小王", 13}, {L"O'Neil", 3}, {L"无此人", 0}};
+    // The joined tables read on the fill's own connection, or on another
+    // while the last fill is deleted.
+    for (const char* readers : {"1", "2"})
+        for (const auto& setting : settings)
+            for (const auto& user : users) {
+                ::setenv("VEL_REPORT_READERS", readers, 1);
+                CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", setting.setting);
+                ASSERT_EQ(1, CRptCenterBLL::FillSaleProfitData(L"2024-05-01", L"2024-05-31", user.user));
+                ::unsetenv("VEL_REPORT_READERS");
+                const std::vector<std::string> filled = ExactRows(h);
+                Exec(L"DELETE FROM T_SaleProfitData");
+                Exec(JoinedFillSql(user.user, setting.cost));
+                EXPECT_EQ(ExactRows(h), filled) << readers << " " << setting.setting << " " << CString(user.user);
+                EXPECT_EQ(user.rows, filled.size()) << readers << " " << setting.setting << " " << CString(user.user);
+            }
 }
 
 TEST_F(ProfitTableTest, TheCostLookUpIsServedByTheCostIndex)

@@ -1,0 +1,467 @@
+#include "RptProfitFill.h"
+
+#include <absl/container/flat_hash_map.h>
+
+#include <cstdint>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// A year is a million lines. Joined in one statement, each line cost four
+// index searches (its bill, the product view, the category, the extension),
+// most of the fill's time. Here the four small tables are read once into
+// maps, and the rows are written by inserts whose expressions are the
+// statement's over the same values, so that every row comes out the same.
+// The inserts take many rows each: the work table counts its ids in
+// sqlite_sequence, which each insert statement reads and writes once.
+namespace vel::rpt {
+namespace {
+
+constexpr uint32_t kNone = UINT32_MAX;
+constexpr int kBatch = 64;    // rows per insert
+constexpr int kExtCells = 43; // currency, rate, payment time, 20 texts, 20 numbers
+
+struct Stmt {
+    sqlite3_stmt* p = nullptr;
+    Stmt() = default;
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+    ~Stmt() { sqlite3_finalize(p); }
+};
+
+std::string_view Bytes(sqlite3_value* v, int type)
+{
+    const void* p = type == SQLITE_BLOB ? sqlite3_value_blob(v) : sqlite3_value_text(v);
+    return p ? std::string_view(static_cast<const char*>(p), static_cast<size_t>(sqlite3_value_bytes(v)))
+             : std::string_view();
+}
+
+// A value as read, kept to be bound again as it was (type and bytes).
+struct Cell {
+    int type = SQLITE_NULL;
+    sqlite3_int64 i = 0;
+    double r = 0;
+    uint32_t at = 0, size = 0; // the bytes of a text or blob in its Cells
+};
+
+class Cells {
+public:
+    Cell Keep(sqlite3_value* v)
+    {
+        Cell c;
+        c.type = sqlite3_value_type(v);
+        if (c.type == SQLITE_INTEGER)
+            c.i = sqlite3_value_int64(v);
+        else if (c.type == SQLITE_FLOAT)
+            c.r = sqlite3_value_double(v);
+        else if (c.type != SQLITE_NULL) {
+            const std::string_view b = Bytes(v, c.type);
+            c.at = static_cast<uint32_t>(m_bytes.size());
+            c.size = static_cast<uint32_t>(b.size());
+            m_bytes += b;
+        }
+        return c;
+    }
+    Cell Keep(sqlite3_stmt* s, int col) { return Keep(sqlite3_column_value(s, col)); }
+    // Bound without a copy: no cell is kept until the statement has run.
+    int Bind(sqlite3_stmt* s, int at, const Cell& c) const
+    {
+        const char* b = m_bytes.data() + c.at;
+        switch (c.type) {
+        case SQLITE_INTEGER: return sqlite3_bind_int64(s, at, c.i);
+        case SQLITE_FLOAT: return sqlite3_bind_double(s, at, c.r);
+        case SQLITE_TEXT: return sqlite3_bind_text(s, at, b, static_cast<int>(c.size), SQLITE_STATIC);
+        case SQLITE_BLOB:
+            return c.size == 0 ? sqlite3_bind_zeroblob(s, at, 0)
+                               : sqlite3_bind_blob(s, at, b, static_cast<int>(c.size), SQLITE_STATIC);
+        default: return sqlite3_bind_null(s, at);
+        }
+    }
+    void Clear() { m_bytes.clear(); }
+
+private:
+    std::string m_bytes;
+};
+
+// The join keys are columns with text affinity on both sides: equal when of
+// one kind (text or blob) and byte for byte the same; no value never
+// matches. `key` gets the value's bytes and, after `Seal`, the kinds and
+// the first part's length, so that a pair of values is one text.
+bool AddKey(sqlite3_value* v, std::string& key, std::string& kinds)
+{
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_NULL) return false;
+    const std::string_view b = Bytes(v, type);
+    if (!kinds.empty()) {
+        // The first value's length, so that ("ab","c") and ("a","bc") differ.
+        const auto n = static_cast<uint32_t>(key.size());
+        kinds.append(reinterpret_cast<const char*>(&n), sizeof n);
+    }
+    key.append(b);
+    kinds.push_back(static_cast<char>('0' + type));
+    return true;
+}
+
+// Keys read from columns: one value, or a pair.
+class KeyOf {
+public:
+    const std::string* One(sqlite3_value* v)
+    {
+        Reset();
+        if (!AddKey(v, m_key, m_kinds)) return nullptr;
+        return &Seal();
+    }
+    const std::string* Pair(sqlite3_value* a, sqlite3_value* b)
+    {
+        Reset();
+        if (!AddKey(a, m_key, m_kinds) || !AddKey(b, m_key, m_kinds)) return nullptr;
+        return &Seal();
+    }
+
+private:
+    void Reset()
+    {
+        m_key.clear();
+        m_kinds.clear();
+    }
+    const std::string& Seal() { return m_key.append(m_kinds); }
+    std::string m_key, m_kinds;
+};
+
+// Rows under a key, in the order read: the first found by the key, each
+// linked to the next.
+class Chains {
+public:
+    // Row n (the rows are numbered 0, 1, ... as added) under the key.
+    void Add(const std::string* key)
+    {
+        const auto n = static_cast<uint32_t>(m_next.size());
+        m_next.push_back(kNone);
+        if (!key) return;
+        const auto [it, added] = m_ends.try_emplace(*key, n, n);
+        if (!added) {
+            m_next[it->second.second] = n;
+            it->second.second = n;
+        }
+    }
+    uint32_t First(const std::string* key) const
+    {
+        if (!key) return kNone;
+        const auto it = m_ends.find(*key);
+        return it == m_ends.end() ? kNone : it->second.first;
+    }
+    uint32_t Next(uint32_t n) const { return m_next[n]; }
+
+private:
+    absl::flat_hash_map<std::string, std::pair<uint32_t, uint32_t>> m_ends; // first and last row
+    std::vector<uint32_t> m_next;
+};
+
+struct Failure {
+    sqlite3* db;
+    std::string& sql;
+    std::string& error;
+
+    bool operator()(const std::string& failed)
+    {
+        sql = failed;
+        error = sqlite3_errmsg(db);
+        return false;
+    }
+};
+
+bool Prepare(sqlite3* db, Stmt& s, const std::string& sql, Failure& fail)
+{
+    return sqlite3_prepare_v2(db, sql.c_str(), -1, &s.p, nullptr) == SQLITE_OK || fail(sql);
+}
+
+// Each row of the statement to `row`; false on a failure.
+template <class F> bool Each(sqlite3* db, const std::string& sql, Failure& fail, F&& row)
+{
+    Stmt s;
+    if (!Prepare(db, s, sql, fail)) return false;
+    int rc;
+    while ((rc = sqlite3_step(s.p)) == SQLITE_ROW) row(s.p);
+    return rc == SQLITE_DONE || fail(sql);
+}
+
+std::string Numbered(const char* kind)
+{
+    std::string out;
+    for (int i = 1; i <= 20; ++i) out += "," + std::string(kind) + std::to_string(i);
+    return out;
+}
+
+struct Type {
+    Cell name, fullName;
+};
+struct Product {
+    Cell code, sku, unit, type;
+    uint32_t firstType;
+};
+
+// The rows to write, kept until a batch is full and then inserted.
+class Writer {
+public:
+    Writer(sqlite3* db, const Cells& kept, Failure& fail) : m_db(db), m_kept(kept), m_fail(fail) {}
+
+    // A row of the line: its values, the bill's discount, the product and
+    // category rows (or none) and the extension's values (or none).
+    bool Add(sqlite3_stmt* line, const Cell& rate, const Product& p, const Type& t, const Cell* ext)
+    {
+        if (!m_rows.empty() && (ext != nullptr) != m_withExt && !Flush()) return false;
+        m_withExt = ext != nullptr;
+        Row& r = m_rows.emplace_back();
+        if (!m_lineKept) {
+            // The line's values once per line (and batch), shared by its rows.
+            for (int c = 0; c < kLineCells; ++c) m_lineCells[c] = m_own.Keep(line, c);
+            m_lineKept = true;
+        }
+        for (int c = 0; c < kLineCells; ++c) r.line[c] = m_lineCells[c];
+        r.rate = rate;
+        r.product = &p;
+        r.type = &t;
+        r.ext = ext;
+        return static_cast<int>(m_rows.size()) < kBatch || Flush();
+    }
+    // A new line: its values are kept on its first row.
+    void NextLine() { m_lineKept = false; }
+    bool Flush()
+    {
+        if (m_rows.empty()) return true;
+        const int n = static_cast<int>(m_rows.size());
+        Stmt& s = m_withExt ? m_ext[n] : m_plain[n];
+        const std::string sql = s.p ? std::string() : Sql(n, m_withExt);
+        if (!s.p && !Prepare(m_db, s, sql, m_fail)) return false;
+        const int per = m_withExt ? 18 + kExtCells : 18;
+        for (int k = 0; k < n; ++k) {
+            const Row& r = m_rows[k];
+            const int base = k * per;
+            for (int c = 0; c < kLineCells; ++c) m_own.Bind(s.p, base + kLineParam[c], r.line[c]);
+            m_kept.Bind(s.p, base + 6, r.product->code);
+            m_kept.Bind(s.p, base + 8, r.product->sku);
+            m_kept.Bind(s.p, base + 11, r.product->unit);
+            m_kept.Bind(s.p, base + 13, r.rate);
+            m_kept.Bind(s.p, base + 16, r.product->type);
+            m_kept.Bind(s.p, base + 17, r.type->name);
+            m_kept.Bind(s.p, base + 18, r.type->fullName);
+            if (r.ext)
+                for (int c = 0; c < kExtCells; ++c) m_kept.Bind(s.p, base + 19 + c, r.ext[c]);
+        }
+        const int rc = sqlite3_step(s.p);
+        sqlite3_reset(s.p);
+        m_rows.clear();
+        m_own.Clear();
+        m_lineKept = false;
+        // The statement's shape, not its thousands of parameters.
+        return rc == SQLITE_DONE || m_fail(Sql(1, m_withExt));
+    }
+
+private:
+    // The line's columns (as the line reader selects them) and the
+    // parameters of a row they go to.
+    static constexpr int kLineCells = 11;
+    static constexpr int kLineParam[kLineCells] = {1, 2, 3, 4, 5, 7, 9, 10, 12, 14, 15};
+    struct Row {
+        Cell line[kLineCells];
+        Cell rate;
+        const Product* product;
+        const Type* type;
+        const Cell* ext;
+    };
+
+    // n rows of ?1 date, ?2 bill, ?3 customer, ?4 product, ?5 item, ?6 code,
+    // ?7 name, ?8 SKU, ?9 count, ?10 copies, ?11 unit, ?12 discounted price,
+    // ?13 the bill's discount, ?14 amount, ?15 cost, ?16 category id, ?17
+    // its name, ?18 its full name and ?19... the extension's values, each
+    // row's numbered on from the last's. Without extension row, a bill's
+    // columns get what IFNULL gives, as the columns keep it.
+    static std::string Sql(int n, bool withExt)
+    {
+        std::string sql = "INSERT INTO T_SaleProfitData(BillDate,BillCode,CustName,ProdID,ProdItemID,ProdCode,"
+                          "ProdName,SKUVal,ProdCount,UnitName,SalePrice,SaleAmount,CostPrice,ProdTypeID,"
+                          "ProdTypeName,ProdTypeFullName,CurName,ExRate,PaymentTime" +
+                          Numbered("Text") + Numbered("Num") + ") VALUES";
+        const int per = withExt ? 18 + kExtCells : 18;
+        for (int k = 0; k < n; ++k) {
+            auto p = [&](int i) { return "?" + std::to_string(k * per + i); };
+            sql += (k ? ",(" : "(") + p(1) + "," + p(2) + "," + p(3) + "," + p(4) + "," + p(5) + "," + p(6) + "," +
+                   p(7) + "," + p(8) + "," + p(9) + "*" + p(10) + "," + p(11) + "," + p(12) + "*" + p(13) + "," +
+                   p(14) + "*" + p(13) + "*" + p(10) + "," + p(15) + "," + p(16) + "," + p(17) + "," + p(18);
+            if (withExt) {
+                for (int i = 0; i < 23; ++i) sql += ",IFNULL(" + p(19 + i) + ",'')";
+                for (int i = 0; i < 20; ++i) sql += ",IFNULL(" + p(42 + i) + ",'0')";
+            } else {
+                sql += ",'','',''";
+                for (int i = 0; i < 20; ++i) sql += ",''";
+                for (int i = 0; i < 20; ++i) sql += ",0";
+            }
+            sql += ")";
+        }
+        return sql;
+    }
+
+    sqlite3* m_db;
+    const Cells& m_kept;
+    Failure& m_fail;
+    Cells m_own; // the lines' values of the rows in the batch
+    std::vector<Row> m_rows;
+    bool m_withExt = false;
+    Cell m_lineCells[kLineCells];
+    bool m_lineKept = false;
+    std::map<int, Stmt> m_plain, m_ext; // by rows
+};
+
+struct Bill {
+    Cell rate;
+    bool kept; // made by the salesperson asked for
+};
+
+} // namespace
+
+// The four small tables, as the lines are joined to them.
+struct ProfitTables::Data {
+    Cells kept;
+    std::vector<Bill> bills;
+    Chains billsOf;
+    std::vector<Type> types;
+    Chains typesOf;
+    std::vector<Product> products;
+    Chains productsOf;
+    std::vector<Cell> exts;
+    Chains extsOf;
+};
+
+ProfitTables::ProfitTables() = default;
+ProfitTables::~ProfitTables() = default;
+
+bool ProfitTables::Read(sqlite3* db, const ProfitFill& fill, std::string& failedSql, std::string& error)
+{
+    m = std::make_unique<Data>();
+    Failure fail{db, failedSql, error};
+    Cells& kept = m->kept;
+    KeyOf key;
+
+    // Bills: the discount, and whether the salesperson asked for made it.
+    std::vector<Bill>& bills = m->bills;
+    Chains& billsOf = m->billsOf;
+    {
+        const std::string sql = std::string("SELECT BillCode,DiscountRate,") +
+                                (fill.byUser ? "C.UserID IN (SELECT ID FROM T_User WHERE UserName=?1)" : "1") +
+                                " FROM T_Sale AS C ORDER BY rowid";
+        Stmt s;
+        if (!Prepare(db, s, sql, fail)) return false;
+        if (fill.byUser) sqlite3_bind_text(s.p, 1, fill.user.data(), static_cast<int>(fill.user.size()), SQLITE_STATIC);
+        int rc;
+        while ((rc = sqlite3_step(s.p)) == SQLITE_ROW) {
+            bills.push_back({kept.Keep(s.p, 1), sqlite3_column_int(s.p, 2) != 0});
+            billsOf.Add(key.One(sqlite3_column_value(s.p, 0)));
+        }
+        if (rc != SQLITE_DONE) return fail(sql);
+    }
+    // Categories, then the product view's rows, each with its category's.
+    std::vector<Type>& types = m->types;
+    Chains& typesOf = m->typesOf;
+    if (!Each(db, "SELECT ProdTypeID,ProdTypeName,Remark FROM T_ProdType ORDER BY rowid", fail, [&](sqlite3_stmt* s) {
+            types.push_back({kept.Keep(s, 1), kept.Keep(s, 2)});
+            typesOf.Add(key.One(sqlite3_column_value(s, 0)));
+        }))
+        return false;
+    std::vector<Product>& products = m->products;
+    Chains& productsOf = m->productsOf;
+    if (!Each(db, "SELECT ProdID,ProdItemID,ProdCode,SKUVal,UnitName,TypeID FROM V_PRODLISTEX", fail,
+              [&](sqlite3_stmt* s) {
+                  const uint32_t firstType = typesOf.First(key.One(sqlite3_column_value(s, 5)));
+                  products.push_back({kept.Keep(s, 2), kept.Keep(s, 3), kept.Keep(s, 4), kept.Keep(s, 5), firstType});
+                  productsOf.Add(key.Pair(sqlite3_column_value(s, 0), sqlite3_column_value(s, 1)));
+              }))
+        return false;
+    std::vector<Cell>& exts = m->exts;
+    Chains& extsOf = m->extsOf;
+    if (!Each(db, "SELECT BillID,CurName,ExRate,PaymentTime" + Numbered("Text") + Numbered("Num") +
+                      " FROM T_BillExtend ORDER BY rowid",
+              fail, [&](sqlite3_stmt* s) {
+                  for (int c = 1; c <= kExtCells; ++c) exts.push_back(kept.Keep(s, c));
+                  extsOf.Add(key.One(sqlite3_column_value(s, 0)));
+              }))
+        return false;
+    return true;
+}
+
+bool ProfitTables::Copy(sqlite3* db, const ProfitFill& fill, std::string& failedSql, std::string& error) const
+{
+    Failure fail{db, failedSql, error};
+    const Cells& kept = m->kept;
+    const std::vector<Bill>& bills = m->bills;
+    const Chains& billsOf = m->billsOf;
+    const std::vector<Type>& types = m->types;
+    const Chains& typesOf = m->typesOf;
+    const std::vector<Product>& products = m->products;
+    const Chains& productsOf = m->productsOf;
+    const std::vector<Cell>& exts = m->exts;
+    const Chains& extsOf = m->extsOf;
+    KeyOf key;
+    const std::string linesSql =
+        "SELECT A.SaleDate,A.SaleBillCode,A.CompanyName,A.SaleCode,A.SaleItemID,A.SaleContent,A.SaleCount,A.Copies,"
+        "A.SaleDiscountPrice,A.SaleAmount," +
+        fill.cost + " FROM T_SaleList AS A WHERE A.SaleDate>=?1 AND A.SaleDate<=?2 AND A.IsSystem =0"
+                    " ORDER BY A.SaleDate,A.ID";
+    Stmt lines;
+    if (!Prepare(db, lines, linesSql, fail)) return false;
+    sqlite3_bind_text(lines.p, 1, fill.begin.data(), static_cast<int>(fill.begin.size()), SQLITE_STATIC);
+    sqlite3_bind_text(lines.p, 2, fill.end.data(), static_cast<int>(fill.end.size()), SQLITE_STATIC);
+    Writer out(db, kept, fail);
+    static const Cell kNull;
+    static const Product kNoProduct{{}, {}, {}, {}, kNone};
+    static const Type kNoType;
+    // A bill's lines come one after another: its look-up is kept.
+    std::string lastBill;
+    bool haveLast = false;
+    uint32_t firstBill = kNone, firstExt = kNone;
+    int rc;
+    while ((rc = sqlite3_step(lines.p)) == SQLITE_ROW) {
+        out.NextLine();
+        const std::string* billKey = key.One(sqlite3_column_value(lines.p, 1));
+        if (!billKey) {
+            haveLast = false;
+            firstBill = firstExt = kNone;
+        } else if (!haveLast || *billKey != lastBill) {
+            lastBill = *billKey;
+            haveLast = true;
+            firstBill = billsOf.First(billKey);
+            firstExt = firstBill == kNone ? kNone : extsOf.First(billKey);
+        }
+        const uint32_t firstProduct =
+            productsOf.First(key.Pair(sqlite3_column_value(lines.p, 3), sqlite3_column_value(lines.p, 4)));
+        // Nested as the joins are: bill, product row, category row, extension row.
+        for (uint32_t b = firstBill;; b = billsOf.Next(b)) {
+            const Bill* bill = b == kNone ? nullptr : &bills[b];
+            if (!fill.byUser || (bill && bill->kept)) {
+                const Cell& rate = bill ? bill->rate : kNull;
+                for (uint32_t p = firstProduct;; p = productsOf.Next(p)) {
+                    const Product& product = p == kNone ? kNoProduct : products[p];
+                    for (uint32_t t = product.firstType;; t = typesOf.Next(t)) {
+                        const Type& type = t == kNone ? kNoType : types[t];
+                        if (!bill || firstExt == kNone) {
+                            if (!out.Add(lines.p, rate, product, type, nullptr)) return false;
+                        } else {
+                            for (uint32_t e = firstExt; e != kNone; e = extsOf.Next(e))
+                                if (!out.Add(lines.p, rate, product, type, &exts[size_t{e} * kExtCells]))
+                                    return false;
+                        }
+                        if (t == kNone || typesOf.Next(t) == kNone) break;
+                    }
+                    if (p == kNone || productsOf.Next(p) == kNone) break;
+                }
+            }
+            if (b == kNone || billsOf.Next(b) == kNone) break;
+        }
+    }
+    if (rc != SQLITE_DONE) return fail(linesSql);
+    return out.Flush();
+}
+
+} // namespace vel::rpt
