@@ -1239,6 +1239,8 @@ struct AllDaysRuns {
 //     SELECT C.SaleCode,C.SaleItemID,SUM(C.SaleAmount*IFNULL(SB.DiscountRate,1)) FROM T_SaleList AS C
 //     LEFT JOIN T_Sale AS SB ON C.SaleBillCode=SB.BillCode GROUP BY C.SaleCode,C.SaleItemID
 // for those items, each line read once, on several connections at once.
+// Their rows of the product view go in temp.T_PurchaseProds, found by the
+// view's indexes: a left join of the view would build all of it.
 bool FillPurchaseSold(sqlite3* db, const std::string& begin, const std::string& end, Failure& failed)
 {
     PairIndex items;
@@ -1313,7 +1315,10 @@ bool FillPurchaseSold(sqlite3* db, const std::string& begin, const std::string& 
     const char* const prepare[] = {
         "CREATE TEMP TABLE IF NOT EXISTS T_PurchaseSold(SaleCode TEXT,SaleItemID TEXT,SaleAmount,"
         "PRIMARY KEY(SaleCode,SaleItemID))",
-        "SAVEPOINT PurchaseSold", "DELETE FROM temp.T_PurchaseSold"};
+        "CREATE TEMP TABLE IF NOT EXISTS T_PurchaseProds(ProdID TEXT,ProdItemID TEXT,ProdCode,ProdName,SKUVal,"
+        "UnitName,TypeID)",
+        "CREATE INDEX IF NOT EXISTS temp.T_PurchaseProdsKey ON T_PurchaseProds(ProdID,ProdItemID)",
+        "SAVEPOINT PurchaseSold", "DELETE FROM temp.T_PurchaseSold", "DELETE FROM temp.T_PurchaseProds"};
     for (const char* one : prepare)
         if (sqlite3_exec(db, one, nullptr, nullptr, nullptr) != SQLITE_OK) return Fail(db, one, failed);
     const char* ins = "INSERT INTO temp.T_PurchaseSold VALUES(?,?,?)";
@@ -1332,6 +1337,13 @@ bool FillPurchaseSold(sqlite3* db, const std::string& begin, const std::string& 
         }
         if (!ok) Fail(db, ins, failed);
     }
+    // A product's rows keep the view's order: its tables are searched by the
+    // same indexes the whole view is read with.
+    const char* prods = "INSERT INTO temp.T_PurchaseProds SELECT B.ProdID,B.ProdItemID,B.ProdCode,B.ProdName,B.SKUVal,"
+                        "B.UnitName,B.TypeID FROM (SELECT DISTINCT ProdCode,ProdItemID FROM T_PurchaseList"
+                        " WHERE BillDate>=?1 AND BillDate<=?2 AND IsSystem =0) AS K"
+                        " JOIN V_PRODLISTEX AS B ON K.ProdCode=B.ProdID AND K.ProdItemID=B.ProdItemID";
+    ok = ok && EachRow(db, prods, {begin, end}, failed, [](sqlite3_stmt*) { return true; });
     sqlite3_exec(db, ok ? "RELEASE PurchaseSold" : "ROLLBACK TO PurchaseSold; RELEASE PurchaseSold", nullptr,
                  nullptr, nullptr);
     return ok;
@@ -1552,7 +1564,7 @@ int CRptCenterBLL::FillPurchaseProfitData(const CString& strBegin, const CString
         L" GROUP BY A.PurBillCode,A.ProdCode,A.ProdItemID) AS G"
         L" LEFT JOIN temp.T_PurchaseSold AS SOLD ON G.ProdCode=SOLD.SaleCode AND G.ProdItemID=SOLD.SaleItemID"
         L" LEFT JOIN T_BillExtend AS E ON G.PurBillCode=E.BillID"
-        L" LEFT JOIN V_PRODLISTEX AS B ON G.ProdCode=B.ProdID AND G.ProdItemID=B.ProdItemID"
+        L" LEFT JOIN temp.T_PurchaseProds AS B ON G.ProdCode=B.ProdID AND G.ProdItemID=B.ProdItemID"
         L" LEFT JOIN T_ProdType AS P ON B.TypeID=P.ProdTypeID"
         L" LEFT JOIN (SELECT R.BillCode AS BillCode%s FROM T_Receipts AS R"
         L" JOIN T_BillExtendSet AS S ON S.BillType='进货单' AND R.ProjectName=S.Caption"

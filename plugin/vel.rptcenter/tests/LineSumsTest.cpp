@@ -3,6 +3,7 @@
 // are, value for value, the rows of the grouped statements they replace,
 // however many readers share the lines.
 #include "DBAdapterFixture.h"
+#include "ProfitRows.h"
 #include "RptCenterBLL.h"
 
 #include <cstdlib>
@@ -123,6 +124,38 @@ TEST_F(LineSumsTest, WhatThePurchasedItemsSoldIsTheStatementsSumWhateverTheReade
         L" GROUP BY C.SaleCode,C.SaleItemID) AS SOLD WHERE EXISTS (SELECT 1 FROM T_PurchaseList AS A WHERE"
         L" A.BillDate>='2024-05-01' AND A.BillDate<='2024-05-31' AND A.IsSystem =0 AND A.ProdCode=SOLD.SaleCode"
         L" AND A.ProdItemID=SOLD.SaleItemID) ORDER BY 1,2";
+    // What the fill joins to each purchased item, as the one statement it
+    // was joined it: the product view (a category listed twice, an item of
+    // a product with items, products it no longer lists) and the sales.
+    AddType(db(), L"T1", L"饮料", L"食品->饮料");
+    AddType(db(), L"T1", L"饮料二", L"食品->饮料二");
+    AddType(db(), L"T2", L"服装", L"服装");
+    AddProduct(db(), L"P1", L"A01", L"绿茶");
+    AddProduct(db(), L"0042", L"C42", L"四二", L"T2");
+    AddProduct(db(), L"P2", L"B01", L"衬衫", L"T2");
+    Exec(L"UPDATE T_Prod SET SKUID='DFT' WHERE ProdID='P2'");
+    Exec(L"INSERT INTO T_ProdItem(ProdID,ProdItemID,ProdItemCode,SKUID,SKUVal) VALUES('P2','I1','B01-1','DFT','{}'),"
+         L"('P2','I2','B01-2','DFT','{}')");
+    Exec(L"INSERT INTO T_BillExtend(BillID,ExRate) VALUES('J1',6.5)");
+    const CString joined =
+        L"SELECT G.PurBillCode,G.ProdCode,G.ProdItemID,B.ProdCode,B.ProdName,B.SKUVal,B.UnitName,B.TypeID,"
+        L"P.ProdTypeName,P.Remark,IFNULL(SOLD.SaleAmount,0)*IFNULL(E.ExRate,1.0),G.PurAmount*IFNULL(E.ExRate,1.00)"
+        L" FROM (SELECT MIN(A.BillDate) AS BillDate,A.PurBillCode AS PurBillCode,A.ProdCode AS ProdCode,"
+        L"A.ProdItemID AS ProdItemID,SUM(A.ProdAmount*IFNULL(Pur.DiscountRate,1)) AS PurAmount FROM T_PurchaseList"
+        L" AS A LEFT JOIN T_Purchase AS Pur ON A.PurBillCode=Pur.BillCode WHERE A.BillDate>='2024-05-01' AND"
+        L" A.BillDate<='2024-05-31' AND A.IsSystem =0 GROUP BY A.PurBillCode,A.ProdCode,A.ProdItemID) AS G"
+        L" LEFT JOIN (" + old.Left(old.Find(L" WHERE EXISTS")) + L") AS SOLD"
+        L" ON G.ProdCode=SOLD.SaleCode AND G.ProdItemID=SOLD.SaleItemID"
+        L" LEFT JOIN T_BillExtend AS E ON G.PurBillCode=E.BillID"
+        L" LEFT JOIN V_PRODLISTEX AS B ON G.ProdCode=B.ProdID AND G.ProdItemID=B.ProdItemID"
+        L" LEFT JOIN T_ProdType AS P ON B.TypeID=P.ProdTypeID";
+    // Kept in columns of the work table's own types, as the fill keeps them.
+    const wchar_t* const filled = L"BillCode,ProdID,ProdItemID,ProdCode,ProdName,SKUVal,UnitName,ProdTypeID,"
+                                  L"ProdTypeName,ProdTypeFullName,SaleAmount,CostPrice";
+    Exec(L"CREATE TEMP TABLE OldFill AS SELECT " + CString(filled) + L" FROM T_SaleProfitData WHERE 0");
+    Exec(L"INSERT INTO temp.OldFill " + joined);
+    const std::vector<std::wstring> joinedRows = Exact(L"SELECT * FROM temp.OldFill ORDER BY rowid", 12);
+    ASSERT_EQ(8u, joinedRows.size());
     const std::vector<std::wstring> expected = Exact(old, 3);
     ASSERT_EQ(4u, expected.size());
     // P1's lines added in another order than the date index's give another
@@ -139,6 +172,8 @@ TEST_F(LineSumsTest, WhatThePurchasedItemsSoldIsTheStatementsSumWhateverTheReade
         CppSQLite3Query q = CRptCenterBLL::GetSaleProfitExList(L"2024-05-01", L"2024-05-31");
         const std::vector<std::wstring> rows = AllRowsAsText(q);
         EXPECT_EQ(expected, Exact(L"SELECT * FROM temp.T_PurchaseSold ORDER BY 1,2", 3)) << readers;
+        EXPECT_EQ(joinedRows, Exact(L"SELECT " + CString(filled) + L" FROM T_SaleProfitData ORDER BY rowid", 12))
+            << readers;
         EXPECT_EQ(2u, rows.size()) << readers;
         if (shown.empty()) shown = rows;
         EXPECT_EQ(shown, rows) << readers;
