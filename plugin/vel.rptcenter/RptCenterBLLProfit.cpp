@@ -1271,9 +1271,32 @@ bool FillPurchaseSold(sqlite3* db, const std::string& begin, const std::string& 
     AllDaysRuns runs;
     if (!itemTexts.empty() && !AllDaysRuns::Make(db, "SaleCode,SaleItemID,SaleAmount,SaleBillCode", runs, failed))
         return false;
+    const char* const prepare[] = {
+        "CREATE TEMP TABLE IF NOT EXISTS T_PurchaseSold(SaleCode TEXT,SaleItemID TEXT,SaleAmount,"
+        "PRIMARY KEY(SaleCode,SaleItemID))",
+        "CREATE TEMP TABLE IF NOT EXISTS T_PurchaseProds(ProdID TEXT,ProdItemID TEXT,ProdCode,ProdName,SKUVal,"
+        "UnitName,TypeID)",
+        "CREATE INDEX IF NOT EXISTS temp.T_PurchaseProdsKey ON T_PurchaseProds(ProdID,ProdItemID)",
+        "SAVEPOINT PurchaseSold", "DELETE FROM temp.T_PurchaseSold", "DELETE FROM temp.T_PurchaseProds"};
+    for (const char* one : prepare)
+        if (sqlite3_exec(db, one, nullptr, nullptr, nullptr) != SQLITE_OK) return Fail(db, one, failed);
+    // The items' rows of the view, on the caller's connection while the
+    // lines are read on others (with one reader, before them). A product's
+    // rows keep the view's order: its tables are searched by the same
+    // indexes the whole view is read with.
+    const char* prods = "INSERT INTO temp.T_PurchaseProds SELECT B.ProdID,B.ProdItemID,B.ProdCode,B.ProdName,B.SKUVal,"
+                        "B.UnitName,B.TypeID FROM (SELECT DISTINCT ProdCode,ProdItemID FROM T_PurchaseList"
+                        " WHERE BillDate>=?1 AND BillDate<=?2 AND IsSystem =0) AS K"
+                        " JOIN V_PRODLISTEX AS B ON K.ProdCode=B.ProdID AND K.ProdItemID=B.ProdItemID";
+    if (runs.runs.size() > 1) runs.runs.insert(runs.runs.begin(), std::vector<AllDaysRuns::Part>());
+    if (runs.runs.empty()) runs.runs.emplace_back();
     std::vector<LineValues> values(runs.runs.size());
     RunFailures failures(runs.runs.size());
     const bool read = vel::rpt::ReadInParallel(db, static_cast<int>(runs.runs.size()), [&](int k, sqlite3* conn) {
+        if (k == 0 && !EachRow(conn, prods, {begin, end}, failures.runs[k], [](sqlite3_stmt*) { return true; })) {
+            failures.failed[k] = 1;
+            return false;
+        }
         std::string lastBill;
         bool haveLast = false;
         SqlNum lastRate;
@@ -1304,7 +1327,7 @@ bool FillPurchaseSold(sqlite3* db, const std::string& begin, const std::string& 
         }
         return true;
     });
-    if (!read) return failures.Report(failed);
+    bool ok = read || failures.Report(failed);
     std::vector<SqlSum> sums(itemTexts.size());
     std::vector<char> sold(itemTexts.size(), 0);
     for (const LineValues& v : values)
@@ -1312,18 +1335,8 @@ bool FillPurchaseSold(sqlite3* db, const std::string& begin, const std::string& 
             sold[item] = 1;
             sums[item].Add(x);
         });
-    const char* const prepare[] = {
-        "CREATE TEMP TABLE IF NOT EXISTS T_PurchaseSold(SaleCode TEXT,SaleItemID TEXT,SaleAmount,"
-        "PRIMARY KEY(SaleCode,SaleItemID))",
-        "CREATE TEMP TABLE IF NOT EXISTS T_PurchaseProds(ProdID TEXT,ProdItemID TEXT,ProdCode,ProdName,SKUVal,"
-        "UnitName,TypeID)",
-        "CREATE INDEX IF NOT EXISTS temp.T_PurchaseProdsKey ON T_PurchaseProds(ProdID,ProdItemID)",
-        "SAVEPOINT PurchaseSold", "DELETE FROM temp.T_PurchaseSold", "DELETE FROM temp.T_PurchaseProds"};
-    for (const char* one : prepare)
-        if (sqlite3_exec(db, one, nullptr, nullptr, nullptr) != SQLITE_OK) return Fail(db, one, failed);
     const char* ins = "INSERT INTO temp.T_PurchaseSold VALUES(?,?,?)";
-    bool ok;
-    {
+    if (ok) {
         Stmt insert(db, ins);
         ok = insert.p != nullptr;
         for (size_t n = 0; ok && n < itemTexts.size(); ++n) {
@@ -1337,13 +1350,6 @@ bool FillPurchaseSold(sqlite3* db, const std::string& begin, const std::string& 
         }
         if (!ok) Fail(db, ins, failed);
     }
-    // A product's rows keep the view's order: its tables are searched by the
-    // same indexes the whole view is read with.
-    const char* prods = "INSERT INTO temp.T_PurchaseProds SELECT B.ProdID,B.ProdItemID,B.ProdCode,B.ProdName,B.SKUVal,"
-                        "B.UnitName,B.TypeID FROM (SELECT DISTINCT ProdCode,ProdItemID FROM T_PurchaseList"
-                        " WHERE BillDate>=?1 AND BillDate<=?2 AND IsSystem =0) AS K"
-                        " JOIN V_PRODLISTEX AS B ON K.ProdCode=B.ProdID AND K.ProdItemID=B.ProdItemID";
-    ok = ok && EachRow(db, prods, {begin, end}, failed, [](sqlite3_stmt*) { return true; });
     sqlite3_exec(db, ok ? "RELEASE PurchaseSold" : "ROLLBACK TO PurchaseSold; RELEASE PurchaseSold", nullptr,
                  nullptr, nullptr);
     return ok;
@@ -1524,7 +1530,8 @@ int CRptCenterBLL::FillPurchaseProfitData(const CString& strBegin, const CString
     const CString begin = SqlEscape(strBegin), end = SqlEscape(strEnd);
     // One group per purchase bill, product and item: its lines' counts and
     // costs add up, and the product's sales (summed in memory first) are
-    // taken once, however many lines of the bill name it.
+    // taken once, however many lines of the bill name it. Only the period's
+    // bills' fees are summed: their receipts are found by the bill's code.
     CString fees, one;
     for (int i = 1; i <= 20; ++i) {
         one.Format(L",SUM(CASE WHEN S.FieldKey='Num%d' THEN R.RecAmount*IFNULL(CU.ExRate,1.0) ELSE 0 END) AS Num%d", i,
@@ -1569,9 +1576,11 @@ int CRptCenterBLL::FillPurchaseProfitData(const CString& strBegin, const CString
         L" LEFT JOIN (SELECT R.BillCode AS BillCode%s FROM T_Receipts AS R"
         L" JOIN T_BillExtendSet AS S ON S.BillType='进货单' AND R.ProjectName=S.Caption"
         L" LEFT JOIN T_Account AS AC ON R.AccountID=AC.AccID LEFT JOIN T_Currency AS CU ON AC.CurID=CU.CurID"
-        L" WHERE IFNULL(R.BillCode,'')<>'' GROUP BY R.BillCode) AS EXT ON G.PurBillCode=EXT.BillCode",
+        L" WHERE IFNULL(R.BillCode,'')<>'' AND R.BillCode IN (SELECT PurBillCode FROM T_PurchaseList"
+        L" WHERE BillDate>='%s' AND BillDate<='%s' AND IsSystem =0) GROUP BY R.BillCode) AS EXT"
+        L" ON G.PurBillCode=EXT.BillCode",
         textColumns.GetString(), numColumns.GetString(), texts.GetString(), numbers.GetString(), begin.GetString(),
-        end.GetString(), fees.GetString());
+        end.GetString(), fees.GetString(), begin.GetString(), end.GetString());
     Failure failed;
     if (!FillPurchaseSold(db->m_db.getHandle(), strBegin.ToUtf8(), strEnd.ToUtf8(), failed)) {
         LogFailure(failed.sql, failed.error);
