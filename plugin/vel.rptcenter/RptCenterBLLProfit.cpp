@@ -1431,6 +1431,11 @@ bool SumEmployeeProducts(sqlite3* db, const std::string& begin, const std::strin
     const bool read = vel::rpt::ReadInParallel(db, static_cast<int>(days.size()), [&](int k, sqlite3* conn) {
         Run& run = runs[k];
         std::string key;
+        // A bill's lines come together, often of one name: their group is
+        // the last line's when bill and name (a text or none) are the same.
+        uint32_t lastBill = UINT32_MAX, lastGroup = 0;
+        int lastType = SQLITE_NULL;
+        std::string lastName;
         const bool ok = EachRow(
             conn,
             days[k].toIncluded ? "SELECT SaleID,SaleContent,SaleAmount,ID FROM T_SaleList WHERE SaleDate>=? AND"
@@ -1442,13 +1447,23 @@ bool SumEmployeeProducts(sqlite3* db, const std::string& begin, const std::strin
                 const auto found = billOf.find(sqlite3_column_int64(s, 0));
                 if (found == billOf.end()) return true;
                 const Bill& b = bills[found->second];
-                key.assign(b.userKey);
-                AppendValueKey(sqlite3_column_value(s, 1), key);
-                bool added = false;
-                const uint32_t group = run.keys.Add(key, added);
-                if (added) {
-                    run.bill.push_back(found->second);
-                    run.firstLine.push_back(sqlite3_column_int64(s, 3));
+                const int type = sqlite3_column_type(s, 1);
+                const bool plain = type == SQLITE_TEXT || type == SQLITE_NULL;
+                const std::string_view name = type == SQLITE_TEXT ? Text(s, 1) : std::string_view();
+                uint32_t group = lastGroup;
+                if (!plain || found->second != lastBill || type != lastType || name != lastName) {
+                    key.assign(b.userKey);
+                    AppendValueKey(sqlite3_column_value(s, 1), key);
+                    bool added = false;
+                    group = run.keys.Add(key, added);
+                    if (added) {
+                        run.bill.push_back(found->second);
+                        run.firstLine.push_back(sqlite3_column_int64(s, 3));
+                    }
+                    lastBill = plain ? found->second : UINT32_MAX;
+                    lastType = type;
+                    lastName.assign(name);
+                    lastGroup = group;
                 }
                 run.values.Add(group, SqlNum::Of(sqlite3_column_value(s, 2)) * b.rate);
                 return true;
