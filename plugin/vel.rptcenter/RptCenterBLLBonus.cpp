@@ -4,7 +4,8 @@
 
 #include "DBAdapter.h"
 #include "SqlEscape.h"
-#include "SuperLog.h"
+
+#include <sqlite3.h>
 
 #include <cwchar>
 
@@ -178,14 +179,11 @@ CppSQLite3Query CRptCenterBLL::GetEmpProdPerformList(const CString& strBegin, co
                 L" GROUP BY B.UserID,A.ProdName";
     else {
         // A year's lines are summed in memory, each read once, rather than
-        // sorted by the statement; the groups come in its order.
+        // sorted by the statement; the groups come in its order. A failed
+        // read fails as the statement would have.
         CString failedSql, error;
-        if (!vel::rpt::SumEmployeeProductSales(strBegin, strEnd, failedSql, error)) {
-            CString line;
-            line.Format(L"sql=%s;err:%s", failedSql.GetString(), error.GetString());
-            CSuperLog::WriteLog(line, 1, true);
-            return CppSQLite3Query();
-        }
+        if (!vel::rpt::SumEmployeeProductSales(strBegin, strEnd, failedSql, error))
+            throw CppSQLite3Exception(SQLITE_ERROR, (error + L" (" + failedSql + L")").GetString());
         inner = L"SELECT ProdName,UserID,Remark,ProdID,ProdItemID,Amount FROM temp.T_EmpProdRows"
                 L" ORDER BY UserID,ProdName";
     }

@@ -211,5 +211,18 @@ TEST_F(LineSumsTest, TheCommissionGroupsAreTheStatementsWhateverTheReaders)
     }
 }
 
+// A read that fails fails the list as the statement did: the page logs it.
+TEST_F(LineSumsTest, ACommissionWhoseLinesCannotBeReadThrows)
+{
+    AddShop();
+    Exec(L"DROP INDEX IF EXISTS SALELIST_DATERPTINDEX");
+    Exec(L"ALTER TABLE T_SaleList RENAME COLUMN SaleContent TO Content");
+    for (const char* readers : {"1", "4"}) {
+        ::setenv("VEL_REPORT_READERS", readers, 1);
+        EXPECT_THROW(CRptCenterBLL::GetEmpProdPerformList(L"2024-01-01", L"2024-04-30", L""), CppSQLite3Exception)
+            << readers;
+    }
+}
+
 } // namespace
 } // namespace vel::testing
