@@ -1,8 +1,11 @@
 // Employee performance and the commission earned on it.
 #include "RptCenterBLL.h"
+#include "RptLineSums.h"
 
 #include "DBAdapter.h"
 #include "SqlEscape.h"
+
+#include <sqlite3.h>
 
 #include <cwchar>
 
@@ -174,13 +177,16 @@ CppSQLite3Query CRptCenterBLL::GetEmpProdPerformList(const CString& strBegin, co
                 L"A.ProdItemID AS ProdItemID,SUM(A.ProdCount*(A.SalePrice-A.CostPrice)) AS Amount"
                 L" FROM T_SaleProfitData AS A JOIN T_Sale AS B ON A.BillCode=B.BillCode"
                 L" GROUP BY B.UserID,A.ProdName";
-    else
-        inner.Format(L"SELECT A.SaleContent AS ProdName,B.UserID AS UserID,A.Remark AS Remark,A.SaleCode AS ProdID,"
-                     L"A.SaleItemID AS ProdItemID,SUM(A.SaleAmount*B.DiscountRate) AS Amount"
-                     L" FROM T_SaleList AS A JOIN T_Sale AS B ON A.SaleID=B.SaleID"
-                     L" WHERE A.IsSystem <> 1 and B.BillCode <> '' AND A.SaleDate>='%s' AND A.SaleDate<='%s'"
-                     L" GROUP BY B.UserID,A.SaleContent",
-                     SqlEscape(strBegin).GetString(), SqlEscape(strEnd).GetString());
+    else {
+        // A year's lines are summed in memory, each read once, rather than
+        // sorted by the statement; the groups come in its order. A failed
+        // read fails as the statement would have.
+        CString failedSql, error;
+        if (!vel::rpt::SumEmployeeProductSales(strBegin, strEnd, failedSql, error))
+            throw CppSQLite3Exception(SQLITE_ERROR, (error + L" (" + failedSql + L")").GetString());
+        inner = L"SELECT ProdName,UserID,Remark,ProdID,ProdItemID,Amount FROM temp.T_EmpProdRows"
+                L" ORDER BY UserID,ProdName";
+    }
     // An inner join lets the product view be searched by its index for each
     // row; a left join would build the whole view first. Rows of products
     // the view does not know keep empty product columns.

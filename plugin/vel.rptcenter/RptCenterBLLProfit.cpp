@@ -1,5 +1,6 @@
 // The sales profit work table and the two profit reports read from it.
 #include "RptCenterBLL.h"
+#include "RptLineSums.h"
 #include "RptParallel.h"
 #include "RptProfitFill.h"
 #include "RptSqlText.h"
@@ -1524,14 +1525,420 @@ CppSQLite3Query CRptCenterBLL::GetSaleProfitList(const CString& strBegin, const 
     }
 }
 
+namespace {
+
+// The values a sum takes, in the order its lines were read: each line's
+// group and value. Runs read apart keep their own and are added up in the
+// runs' order, so that a sum of reals comes out to the bit as one reader's.
+class LineValues {
+public:
+    void Add(uint32_t group, const SqlNum& v)
+    {
+        m_tags.push_back(group << 2 | (v.null ? 0u : v.isInt ? 1u : 2u));
+        m_bits.push_back(v.isInt ? std::bit_cast<uint64_t>(v.i) : std::bit_cast<uint64_t>(v.r));
+    }
+    template <class F> void ForEach(F&& f) const
+    {
+        for (size_t n = 0; n < m_tags.size(); ++n) {
+            const uint32_t kind = m_tags[n] & 3;
+            f(m_tags[n] >> 2, kind == 0   ? SqlNum()
+                              : kind == 1 ? SqlNum::Int(std::bit_cast<sqlite3_int64>(m_bits[n]))
+                                          : SqlNum::Dbl(std::bit_cast<double>(m_bits[n])));
+        }
+    }
+
+private:
+    std::vector<uint32_t> m_tags;
+    std::vector<uint64_t> m_bits;
+};
+
+// Runs a statement with text parameters; `row` gets each row and may stop
+// the read by returning false.
+template <class F>
+bool EachRow(sqlite3* db, const char* sql, const std::vector<std::string_view>& params, Failure& failed, F&& row)
+{
+    Stmt read(db, sql);
+    if (!read.p) return Fail(db, sql, failed);
+    int n = 0;
+    for (const std::string_view p : params)
+        sqlite3_bind_text(read.p, ++n, p.data(), static_cast<int>(p.size()), SQLITE_STATIC);
+    int rc;
+    while ((rc = sqlite3_step(read.p)) == SQLITE_ROW)
+        if (!row(read.p)) return true;
+    return rc == SQLITE_DONE || Fail(db, sql, failed);
+}
+
+// Each run's failure, the first one reported.
+struct RunFailures {
+    std::vector<Failure> runs;
+    std::vector<char> failed;
+    explicit RunFailures(size_t n) : runs(n), failed(n, 0) {}
+    bool Report(Failure& out) const
+    {
+        for (size_t k = 0; k < runs.size(); ++k)
+            if (failed[k]) {
+                out = runs[k];
+                return false;
+            }
+        out = {L"", L"a reader could not open the shop"};
+        return false;
+    }
+};
+
+// Every sale line, whatever its date, in the order of the date index (lines
+// without a date first), cut into runs of days that ReadInParallel reads on
+// connections of their own: each run's statements and their parameters.
+struct AllDaysRuns {
+    struct Part {
+        std::string sql;
+        std::vector<std::string> params;
+    };
+    std::vector<std::vector<Part>> runs;
+
+    static bool Make(sqlite3* db, const std::string& columns, AllDaysRuns& out, Failure& failed)
+    {
+        std::vector<vel::rpt::DayRun> days(1);
+        if (const int readers = vel::rpt::ReaderCount(db); readers > 1) {
+            std::string first, last;
+            const char* bounds[] = {"SELECT MIN(SaleDate) FROM T_SaleList WHERE SaleDate>=''",
+                                    "SELECT MAX(SaleDate) FROM T_SaleList WHERE SaleDate>=''"};
+            for (std::string* bound : {&first, &last})
+                if (!EachRow(db, bounds[bound == &last], {}, failed, [&](sqlite3_stmt* s) {
+                        bound->assign(Text(s, 0));
+                        return false;
+                    }))
+                    return false;
+            days = vel::rpt::SplitDays(first, last, readers);
+        }
+        const std::string select = "SELECT " + columns + " FROM T_SaleList WHERE ";
+        const std::string order = " ORDER BY SaleDate,ID";
+        out.runs.assign(days.size(), {});
+        for (size_t k = 0; k < days.size(); ++k) {
+            std::vector<Part>& parts = out.runs[k];
+            if (k == 0) parts.push_back({select + "SaleDate IS NULL ORDER BY ID", {}});
+            if (days.size() == 1) parts.push_back({select + "SaleDate IS NOT NULL" + order, {}});
+            else if (k == 0) parts.push_back({select + "SaleDate<?" + order, {days[1].from}});
+            else if (k + 1 < days.size())
+                parts.push_back({select + "SaleDate>=? AND SaleDate<?" + order, {days[k].from, days[k + 1].from}});
+            else parts.push_back({select + "SaleDate>=?" + order, {days[k].from}});
+        }
+        return true;
+    }
+};
+
+// What the period's purchased products and items sold, ever, at their
+// bills' discounts, put in temp.T_PurchaseSold: the sums of
+//     SELECT C.SaleCode,C.SaleItemID,SUM(C.SaleAmount*IFNULL(SB.DiscountRate,1)) FROM T_SaleList AS C
+//     LEFT JOIN T_Sale AS SB ON C.SaleBillCode=SB.BillCode GROUP BY C.SaleCode,C.SaleItemID
+// for those items, each line read once, on several connections at once.
+// Their rows of the product view go in temp.T_PurchaseProds, found by the
+// view's indexes: a left join of the view would build all of it.
+bool FillPurchaseSold(sqlite3* db, const std::string& begin, const std::string& end, Failure& failed)
+{
+    PairIndex items;
+    std::vector<std::pair<std::string, std::string>> itemTexts;
+    if (!EachRow(db,
+                 "SELECT ProdCode,ProdItemID FROM T_PurchaseList WHERE BillDate>=? AND BillDate<=? AND IsSystem =0"
+                 " AND ProdCode IS NOT NULL AND ProdItemID IS NOT NULL",
+                 {begin, end}, failed, [&](sqlite3_stmt* s) {
+                     bool added = false;
+                     items.Add(Text(s, 0), Text(s, 1), added);
+                     if (added) itemTexts.emplace_back(Text(s, 0), Text(s, 1));
+                     return true;
+                 }))
+        return false;
+    items.Freeze();
+    // IFNULL(SB.DiscountRate,1) by bill; a line without its bill counts whole.
+    TextIndex bills;
+    std::vector<SqlNum> rates;
+    if (!EachRow(db, "SELECT BillCode,DiscountRate FROM T_Sale WHERE BillCode IS NOT NULL", {}, failed,
+                 [&](sqlite3_stmt* s) {
+                     bool added = false;
+                     bills.Add(Text(s, 0), added);
+                     const SqlNum rate = SqlNum::Of(sqlite3_column_value(s, 1));
+                     if (added) rates.push_back(rate.null ? SqlNum::Int(1) : rate);
+                     return true;
+                 }))
+        return false;
+    AllDaysRuns runs;
+    if (!itemTexts.empty() && !AllDaysRuns::Make(db, "SaleCode,SaleItemID,SaleAmount,SaleBillCode", runs, failed))
+        return false;
+    const char* const prepare[] = {
+        "CREATE TEMP TABLE IF NOT EXISTS T_PurchaseSold(SaleCode TEXT,SaleItemID TEXT,SaleAmount,"
+        "PRIMARY KEY(SaleCode,SaleItemID))",
+        "CREATE TEMP TABLE IF NOT EXISTS T_PurchaseProds(ProdID TEXT,ProdItemID TEXT,ProdCode,ProdName,SKUVal,"
+        "UnitName,TypeID)",
+        "CREATE INDEX IF NOT EXISTS temp.T_PurchaseProdsKey ON T_PurchaseProds(ProdID,ProdItemID)",
+        "SAVEPOINT PurchaseSold", "DELETE FROM temp.T_PurchaseSold", "DELETE FROM temp.T_PurchaseProds"};
+    for (const char* one : prepare)
+        if (sqlite3_exec(db, one, nullptr, nullptr, nullptr) != SQLITE_OK) return Fail(db, one, failed);
+    // The items' rows of the view, on the caller's connection while the
+    // lines are read on others (with one reader, before them). A product's
+    // rows keep the view's order: its tables are searched by the same
+    // indexes the whole view is read with.
+    const char* prods = "INSERT INTO temp.T_PurchaseProds SELECT B.ProdID,B.ProdItemID,B.ProdCode,B.ProdName,B.SKUVal,"
+                        "B.UnitName,B.TypeID FROM (SELECT DISTINCT ProdCode,ProdItemID FROM T_PurchaseList"
+                        " WHERE BillDate>=?1 AND BillDate<=?2 AND IsSystem =0) AS K"
+                        " JOIN V_PRODLISTEX AS B ON K.ProdCode=B.ProdID AND K.ProdItemID=B.ProdItemID";
+    if (runs.runs.size() > 1) runs.runs.insert(runs.runs.begin(), std::vector<AllDaysRuns::Part>());
+    if (runs.runs.empty()) runs.runs.emplace_back();
+    std::vector<LineValues> values(runs.runs.size());
+    RunFailures failures(runs.runs.size());
+    const bool read = vel::rpt::ReadInParallel(db, static_cast<int>(runs.runs.size()), [&](int k, sqlite3* conn) {
+        if (k == 0 && !EachRow(conn, prods, {begin, end}, failures.runs[k], [](sqlite3_stmt*) { return true; })) {
+            failures.failed[k] = 1;
+            return false;
+        }
+        std::string lastBill;
+        bool haveLast = false;
+        SqlNum lastRate;
+        for (const AllDaysRuns::Part& part : runs.runs[k]) {
+            const std::vector<std::string_view> params(part.params.begin(), part.params.end());
+            const bool ok = EachRow(conn, part.sql.c_str(), params, failures.runs[k], [&](sqlite3_stmt* s) {
+                if (sqlite3_column_type(s, 0) == SQLITE_NULL || sqlite3_column_type(s, 1) == SQLITE_NULL) return true;
+                const uint32_t item = items.Find(Text(s, 0), Text(s, 1));
+                if (item == PairIndex::kNone) return true;
+                SqlNum rate = SqlNum::Int(1);
+                if (sqlite3_column_type(s, 3) != SQLITE_NULL) {
+                    const std::string_view bill = Text(s, 3);
+                    if (!haveLast || bill != lastBill) {
+                        const uint32_t n = bills.Find(bill);
+                        lastRate = n == TextIndex::kNone ? SqlNum::Int(1) : rates[n];
+                        lastBill.assign(bill);
+                        haveLast = true;
+                    }
+                    rate = lastRate;
+                }
+                values[k].Add(item, SqlNum::Of(sqlite3_column_value(s, 2)) * rate);
+                return true;
+            });
+            if (!ok) {
+                failures.failed[k] = 1;
+                return false;
+            }
+        }
+        return true;
+    });
+    bool ok = read || failures.Report(failed);
+    std::vector<SqlSum> sums(itemTexts.size());
+    std::vector<char> sold(itemTexts.size(), 0);
+    for (const LineValues& v : values)
+        v.ForEach([&](uint32_t item, const SqlNum& x) {
+            sold[item] = 1;
+            sums[item].Add(x);
+        });
+    const char* ins = "INSERT INTO temp.T_PurchaseSold VALUES(?,?,?)";
+    if (ok) {
+        Stmt insert(db, ins);
+        ok = insert.p != nullptr;
+        for (size_t n = 0; ok && n < itemTexts.size(); ++n) {
+            if (!sold[n]) continue;
+            sqlite3_reset(insert.p);
+            const auto& [code, item] = itemTexts[n];
+            sqlite3_bind_text(insert.p, 1, code.data(), static_cast<int>(code.size()), SQLITE_STATIC);
+            sqlite3_bind_text(insert.p, 2, item.data(), static_cast<int>(item.size()), SQLITE_STATIC);
+            sums[n].Bind(insert.p, 3);
+            ok = sqlite3_step(insert.p) == SQLITE_DONE;
+        }
+        if (!ok) Fail(db, ins, failed);
+    }
+    sqlite3_exec(db, ok ? "RELEASE PurchaseSold" : "ROLLBACK TO PurchaseSold; RELEASE PurchaseSold", nullptr,
+                 nullptr, nullptr);
+    return ok;
+}
+
+// A value as a part of a group's key: values the engine groups together
+// give the same bytes (an integer and a real of the same value alike).
+void AppendValueKey(sqlite3_value* v, std::string& key)
+{
+    auto integer = [&](sqlite3_int64 i) {
+        key += 'I';
+        key.append(reinterpret_cast<const char*>(&i), sizeof i);
+    };
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL: key += 'N'; break;
+    case SQLITE_INTEGER: integer(sqlite3_value_int64(v)); break;
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_value_double(v);
+        if (d >= -9.2e18 && d <= 9.2e18 && static_cast<double>(static_cast<sqlite3_int64>(d)) == d) {
+            integer(static_cast<sqlite3_int64>(d));
+        } else {
+            key += 'R';
+            key.append(reinterpret_cast<const char*>(&d), sizeof d);
+        }
+        break;
+    }
+    default: {
+        key += sqlite3_value_type(v) == SQLITE_TEXT ? 'T' : 'B';
+        const std::string_view bytes = Text(v);
+        AppendLength(key, bytes.size());
+        key += bytes;
+    }
+    }
+}
+
+using ValueCopy = std::unique_ptr<sqlite3_value, decltype(&sqlite3_value_free)>;
+
+// The period's sale lines summed per salesperson and product name into
+// temp.T_EmpProdRows, as
+//     SELECT A.SaleContent,B.UserID,A.Remark,A.SaleCode,A.SaleItemID,SUM(A.SaleAmount*B.DiscountRate)
+//     FROM T_SaleList AS A JOIN T_Sale AS B ON A.SaleID=B.SaleID WHERE A.IsSystem <> 1 AND B.BillCode <> ''
+//     AND A.SaleDate>=? AND A.SaleDate<=? GROUP BY B.UserID,A.SaleContent
+// gives them: its sums in the order of the date index, the texts of each
+// group's first line there (the grouping sorts lines of one group in the
+// order read, and shows the first's). The lines are read on several
+// connections at once.
+bool SumEmployeeProducts(sqlite3* db, const std::string& begin, const std::string& end, Failure& failed)
+{
+    struct Bill {
+        std::string userKey;
+        ValueCopy user{nullptr, &sqlite3_value_free};
+        SqlNum rate;
+    };
+    std::vector<Bill> bills;
+    absl::flat_hash_map<sqlite3_int64, uint32_t> billOf; // by SaleID
+    if (!EachRow(db, "SELECT SaleID,UserID,DiscountRate FROM T_Sale WHERE BillCode <> ''", {}, failed,
+                 [&](sqlite3_stmt* s) {
+                     Bill b;
+                     AppendValueKey(sqlite3_column_value(s, 1), b.userKey);
+                     b.user.reset(sqlite3_value_dup(sqlite3_column_value(s, 1)));
+                     b.rate = SqlNum::Of(sqlite3_column_value(s, 2));
+                     if (billOf.try_emplace(sqlite3_column_int64(s, 0), static_cast<uint32_t>(bills.size())).second)
+                         bills.push_back(std::move(b));
+                     return true;
+                 }))
+        return false;
+    // Each run's groups (by key, in the order met) with their bill and first
+    // line, and its lines' values.
+    struct Run {
+        TextIndex keys;
+        std::vector<uint32_t> bill;
+        std::vector<sqlite3_int64> firstLine;
+        LineValues values;
+    };
+    const int readers = vel::rpt::ReaderCount(db);
+    const std::vector<vel::rpt::DayRun> days = vel::rpt::SplitDays(begin, end, readers);
+    std::vector<Run> runs(days.size());
+    RunFailures failures(days.size());
+    const bool read = vel::rpt::ReadInParallel(db, static_cast<int>(days.size()), [&](int k, sqlite3* conn) {
+        Run& run = runs[k];
+        std::string key;
+        // A bill's lines come together, often of one name: their group is
+        // the last line's when bill and name (a text or none) are the same.
+        uint32_t lastBill = UINT32_MAX, lastGroup = 0;
+        int lastType = SQLITE_NULL;
+        std::string lastName;
+        const bool ok = EachRow(
+            conn,
+            days[k].toIncluded ? "SELECT SaleID,SaleContent,SaleAmount,ID FROM T_SaleList WHERE SaleDate>=? AND"
+                                 " SaleDate<=? AND IsSystem <> 1 ORDER BY SaleDate,ID"
+                               : "SELECT SaleID,SaleContent,SaleAmount,ID FROM T_SaleList WHERE SaleDate>=? AND"
+                                 " SaleDate<? AND IsSystem <> 1 ORDER BY SaleDate,ID",
+            {days[k].from, days[k].to}, failures.runs[k], [&](sqlite3_stmt* s) {
+                if (sqlite3_column_type(s, 0) != SQLITE_INTEGER) return true;
+                const auto found = billOf.find(sqlite3_column_int64(s, 0));
+                if (found == billOf.end()) return true;
+                const Bill& b = bills[found->second];
+                const int type = sqlite3_column_type(s, 1);
+                const bool plain = type == SQLITE_TEXT || type == SQLITE_NULL;
+                const std::string_view name = type == SQLITE_TEXT ? Text(s, 1) : std::string_view();
+                uint32_t group = lastGroup;
+                if (!plain || found->second != lastBill || type != lastType || name != lastName) {
+                    key.assign(b.userKey);
+                    AppendValueKey(sqlite3_column_value(s, 1), key);
+                    bool added = false;
+                    group = run.keys.Add(key, added);
+                    if (added) {
+                        run.bill.push_back(found->second);
+                        run.firstLine.push_back(sqlite3_column_int64(s, 3));
+                    }
+                    lastBill = plain ? found->second : UINT32_MAX;
+                    lastType = type;
+                    lastName.assign(name);
+                    lastGroup = group;
+                }
+                run.values.Add(group, SqlNum::Of(sqlite3_column_value(s, 2)) * b.rate);
+                return true;
+            });
+        failures.failed[k] = ok ? 0 : 1;
+        return ok;
+    });
+    if (!read) return failures.Report(failed);
+    // The runs' groups joined in the runs' order: the first run's first
+    // line is the group's first.
+    struct Group {
+        uint32_t bill;
+        sqlite3_int64 firstLine;
+        SqlSum amount;
+    };
+    TextIndex keys;
+    std::vector<Group> groups;
+    for (Run& run : runs) {
+        std::vector<uint32_t> joined(run.keys.Size());
+        for (uint32_t n = 0; n < run.keys.Size(); ++n) {
+            bool added = false;
+            joined[n] = keys.Add(run.keys.Text(n), added);
+            if (added) groups.push_back({run.bill[n], run.firstLine[n], {}});
+        }
+        run.values.ForEach([&](uint32_t n, const SqlNum& v) { groups[joined[n]].amount.Add(v); });
+        run = Run();
+    }
+    const char* const prepare[] = {
+        "CREATE TEMP TABLE IF NOT EXISTS T_EmpProdRows(ProdName TEXT,UserID INTEGER,Remark TEXT,ProdID TEXT,"
+        "ProdItemID TEXT,Amount)",
+        "SAVEPOINT EmpProdRows", "DELETE FROM temp.T_EmpProdRows"};
+    for (const char* one : prepare)
+        if (sqlite3_exec(db, one, nullptr, nullptr, nullptr) != SQLITE_OK) return Fail(db, one, failed);
+    const char* lineSql = "SELECT SaleContent,Remark,SaleCode,SaleItemID FROM T_SaleList WHERE ID=?";
+    const char* insertSql = "INSERT INTO temp.T_EmpProdRows VALUES(?,?,?,?,?,?)";
+    bool ok;
+    {
+        Stmt line(db, lineSql), insert(db, insertSql);
+        ok = line.p && insert.p;
+        if (!ok) Fail(db, line.p ? insertSql : lineSql, failed);
+        for (size_t n = 0; ok && n < groups.size(); ++n) {
+            const Group& g = groups[n];
+            sqlite3_reset(line.p);
+            sqlite3_bind_int64(line.p, 1, g.firstLine);
+            if (sqlite3_step(line.p) != SQLITE_ROW) {
+                ok = Fail(db, lineSql, failed);
+                break;
+            }
+            sqlite3_reset(insert.p);
+            sqlite3_bind_value(insert.p, 1, sqlite3_column_value(line.p, 0));
+            sqlite3_bind_value(insert.p, 2, bills[g.bill].user.get());
+            for (int c = 1; c <= 3; ++c) sqlite3_bind_value(insert.p, 2 + c, sqlite3_column_value(line.p, c));
+            g.amount.Bind(insert.p, 6);
+            ok = sqlite3_step(insert.p) == SQLITE_DONE || Fail(db, insertSql, failed);
+        }
+    }
+    sqlite3_exec(db, ok ? "RELEASE EmpProdRows" : "ROLLBACK TO EmpProdRows; RELEASE EmpProdRows", nullptr, nullptr,
+                 nullptr);
+    return ok;
+}
+
+} // namespace
+
+bool vel::rpt::SumEmployeeProductSales(const CString& strBegin, const CString& strEnd, CString& failedSql,
+                                       CString& error)
+{
+    Failure failed;
+    if (SumEmployeeProducts(CDBAdapter::GetInstance()->m_db.getHandle(), strBegin.ToUtf8(), strEnd.ToUtf8(), failed))
+        return true;
+    failedSql = failed.sql;
+    error = failed.error;
+    return false;
+}
+
 int CRptCenterBLL::FillPurchaseProfitData(const CString& strBegin, const CString& strEnd)
 {
     CDBAdapter* db = CDBAdapter::GetInstance();
     db->ExecDML(L"DELETE FROM T_SaleProfitData;");
     const CString begin = SqlEscape(strBegin), end = SqlEscape(strEnd);
     // One group per purchase bill, product and item: its lines' counts and
-    // costs add up, and the product's sales are taken once, however many
-    // lines of the bill name it.
+    // costs add up, and the product's sales (summed in memory first) are
+    // taken once, however many lines of the bill name it. Only the period's
+    // bills' fees are summed: their receipts are found by the bill's code.
     CString fees, one;
     for (int i = 1; i <= 20; ++i) {
         one.Format(L",SUM(CASE WHEN S.FieldKey='Num%d' THEN R.RecAmount*IFNULL(CU.ExRate,1.0) ELSE 0 END) AS Num%d", i,
@@ -1569,21 +1976,23 @@ int CRptCenterBLL::FillPurchaseProfitData(const CString& strBegin, const CString
         L" FROM T_PurchaseList AS A LEFT JOIN T_Purchase AS Pur ON A.PurBillCode=Pur.BillCode"
         L" WHERE A.BillDate>='%s' AND A.BillDate<='%s' AND A.IsSystem =0"
         L" GROUP BY A.PurBillCode,A.ProdCode,A.ProdItemID) AS G"
-        L" LEFT JOIN (SELECT C.SaleCode AS SaleCode,C.SaleItemID AS SaleItemID,"
-        L"SUM(C.SaleAmount*IFNULL(SB.DiscountRate,1)) AS SaleAmount"
-        L" FROM T_SaleList AS C LEFT JOIN T_Sale AS SB ON C.SaleBillCode=SB.BillCode"
-        L" WHERE C.SaleCode IN (SELECT ProdCode FROM T_PurchaseList WHERE BillDate>='%s' AND BillDate<='%s'"
-        L" AND IsSystem =0) GROUP BY C.SaleCode,C.SaleItemID) AS SOLD"
-        L" ON G.ProdCode=SOLD.SaleCode AND G.ProdItemID=SOLD.SaleItemID"
+        L" LEFT JOIN temp.T_PurchaseSold AS SOLD ON G.ProdCode=SOLD.SaleCode AND G.ProdItemID=SOLD.SaleItemID"
         L" LEFT JOIN T_BillExtend AS E ON G.PurBillCode=E.BillID"
-        L" LEFT JOIN V_PRODLISTEX AS B ON G.ProdCode=B.ProdID AND G.ProdItemID=B.ProdItemID"
+        L" LEFT JOIN temp.T_PurchaseProds AS B ON G.ProdCode=B.ProdID AND G.ProdItemID=B.ProdItemID"
         L" LEFT JOIN T_ProdType AS P ON B.TypeID=P.ProdTypeID"
         L" LEFT JOIN (SELECT R.BillCode AS BillCode%s FROM T_Receipts AS R"
         L" JOIN T_BillExtendSet AS S ON S.BillType='进货单' AND R.ProjectName=S.Caption"
         L" LEFT JOIN T_Account AS AC ON R.AccountID=AC.AccID LEFT JOIN T_Currency AS CU ON AC.CurID=CU.CurID"
-        L" WHERE IFNULL(R.BillCode,'')<>'' GROUP BY R.BillCode) AS EXT ON G.PurBillCode=EXT.BillCode",
+        L" WHERE IFNULL(R.BillCode,'')<>'' AND R.BillCode IN (SELECT PurBillCode FROM T_PurchaseList"
+        L" WHERE BillDate>='%s' AND BillDate<='%s' AND IsSystem =0) GROUP BY R.BillCode) AS EXT"
+        L" ON G.PurBillCode=EXT.BillCode",
         textColumns.GetString(), numColumns.GetString(), texts.GetString(), numbers.GetString(), begin.GetString(),
-        end.GetString(), begin.GetString(), end.GetString(), fees.GetString());
+        end.GetString(), fees.GetString(), begin.GetString(), end.GetString());
+    Failure failed;
+    if (!FillPurchaseSold(db->m_db.getHandle(), strBegin.ToUtf8(), strEnd.ToUtf8(), failed)) {
+        LogFailure(failed.sql, failed.error);
+        return 0;
+    }
     return ExecWrite({insert}) ? 1 : 0;
 }
 
