@@ -74,9 +74,9 @@ BOOL CRptFUZProdSaleRptDlg::OnInitDialog()
     m_prod.Create(this, IDC_PROD, 1, 1);
     m_prod.SetListSize(500, 200);
     m_prod.SetEnableAdd(0);
-    CStringArray rows;
-    CVelGetSelData::GetProdList(&CDBAdapter::GetInstance()->m_db, rows);
-    m_prod.SetListData(rows);
+    // The product cache's own rows, shared with the other product selectors
+    // rather than copied out as a hundred thousand texts.
+    m_prod.SetListData(CVelGetSelData::GetProdRows(&CDBAdapter::GetInstance()->m_db));
     m_perProduct.SubclassDlgItem(IDC_PER_PRODUCT, this);
     m_perProduct.SetBackColor(RGB(255, 255, 255));
     m_query.SubclassDlgItem(IDC_QUERY, this);
@@ -214,6 +214,13 @@ CVelListRow CRptFUZProdSaleRptDlg::MakeRow(int index) const
 LRESULT CRptFUZProdSaleRptDlg::OnPageCommand(WPARAM wParam, LPARAM)
 {
     switch (wParam) {
+    case CRptCenterMainDlg::CMD_HIDDEN:
+        m_list.DeleteAllItems();
+        std::vector<CRptCenterBLL::ProdSaleRow>().swap(m_rows);
+        m_list.ClearSumList();
+        m_countTotal = m_amountTotal = 0;
+        m_list.Invalidate();
+        break;
     case CRptCenterMainDlg::CMD_EXPORT: Export(); break;
     case CRptCenterMainDlg::CMD_PRINT: Print(false); break;
     case CRptCenterMainDlg::CMD_PREVIEW: Print(true); break;
