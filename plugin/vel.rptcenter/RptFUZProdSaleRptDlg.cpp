@@ -74,9 +74,9 @@ BOOL CRptFUZProdSaleRptDlg::OnInitDialog()
     m_prod.Create(this, IDC_PROD, 1, 1);
     m_prod.SetListSize(500, 200);
     m_prod.SetEnableAdd(0);
-    // The product cache's own rows, shared with the other product selectors
-    // rather than copied out as a hundred thousand texts.
-    m_prod.SetListData(CVelGetSelData::GetProdRows(&CDBAdapter::GetInstance()->m_db));
+    CStringArray rows;
+    CVelGetSelData::GetProdList(&CDBAdapter::GetInstance()->m_db, rows);
+    m_prod.SetListData(rows);
     m_perProduct.SubclassDlgItem(IDC_PER_PRODUCT, this);
     m_perProduct.SetBackColor(RGB(255, 255, 255));
     m_query.SubclassDlgItem(IDC_QUERY, this);
