@@ -191,3 +191,9 @@ void CProdDateLimitDlg::ExportRows()
     CPrintDBAdapter::GetInstance()->SetQuickExportInfo(captions, keys, types, m_strSql);
     ::SendMessage(CUtil::GetVelMainDlgHwnd(), 5037, 0, 0);
 }
+
+void CProdDateLimitDlg::ReleaseRows()
+{
+    m_list.DeleteAllItems();
+    m_list.Invalidate();
+}

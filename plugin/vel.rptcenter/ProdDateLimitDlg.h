@@ -38,6 +38,7 @@ protected:
     BOOL OnInitDialog() override;
     void OnSize(UINT nType, int cx, int cy) override;
     void ExportRows() override;
+    void ReleaseRows() override;
     CVelSelectWnd* TypeSelector() override { return &m_types; }
 
 private:

@@ -364,7 +364,11 @@ void CRptAccListDlg::FillBusiness()
 
 LRESULT CRptAccListDlg::OnPageCommand(WPARAM wParam, LPARAM)
 {
-    if (wParam == CRptCenterMainDlg::CMD_EXPORT) Export();
+    if (wParam == CRptCenterMainDlg::CMD_HIDDEN) {
+        m_list.DeleteAllItems();
+        m_list.ClearSumList();
+        m_list.Invalidate();
+    } else if (wParam == CRptCenterMainDlg::CMD_EXPORT) Export();
     else if (wParam == CRptCenterMainDlg::CMD_PRINT) Print(false);
     else if (wParam == CRptCenterMainDlg::CMD_PREVIEW) Print(true);
     return 0;

@@ -262,6 +262,7 @@ void CRptCenterMainDlg::ShowReport(const CString& code)
     if (m_pCurPage && m_pCurPage != page) {
         m_pCurPage->ShowWindow(SW_HIDE);
         TellLists(m_pCurPage, 0);
+        m_pCurPage->SendMessage(MSG_PAGE_COMMAND, CMD_HIDDEN, 0);
     }
     m_pCurPage = page;
     m_pCurPage->ShowWindow(SW_SHOW);

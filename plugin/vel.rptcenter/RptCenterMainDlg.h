@@ -31,6 +31,10 @@ public:
         MSG_PAGE_COMMAND = 4324, // to the shown page; wParam one of the CMD_ values
         CMD_EXPORT = 4325, CMD_PRINT = 4326, CMD_PREVIEW = 4327, CMD_ARGUMENT = 4328,
         CMD_DAY_PRINT = 4329, CMD_DAY_PREVIEW = 4330,
+        // To a page another report replaces: its conditions stay, its rows go
+        // (the list empty until 统计 again) rather than each page visited
+        // keeping a year's rows while it is not seen.
+        CMD_HIDDEN = 4331,
         MSG_PRINT = 1559, // from a page: wParam PRINT_PRINT or PRINT_PREVIEW, lParam the report name
         PRINT_PRINT = 1559, PRINT_PREVIEW = 1560,
         MSG_SHOW_REPORT = 7530, // wParam a report code, lParam an argument for the page or null

@@ -214,6 +214,13 @@ CVelListRow CRptFUZProdSaleRptDlg::MakeRow(int index) const
 LRESULT CRptFUZProdSaleRptDlg::OnPageCommand(WPARAM wParam, LPARAM)
 {
     switch (wParam) {
+    case CRptCenterMainDlg::CMD_HIDDEN:
+        m_list.DeleteAllItems();
+        std::vector<CRptCenterBLL::ProdSaleRow>().swap(m_rows);
+        m_list.ClearSumList();
+        m_countTotal = m_amountTotal = 0;
+        m_list.Invalidate();
+        break;
     case CRptCenterMainDlg::CMD_EXPORT: Export(); break;
     case CRptCenterMainDlg::CMD_PRINT: Print(false); break;
     case CRptCenterMainDlg::CMD_PREVIEW: Print(true); break;

@@ -132,3 +132,9 @@ void CRptProdStockDlg::ExportRows()
                     return m_bll.GetProdStockRpt(m_strTypeID, m_keyword.GetWindowStr(), start, end, L"");
                 });
 }
+
+void CRptProdStockDlg::ReleaseRows()
+{
+    CRptStockFilterPage::ReleaseRows();
+    m_rows.Release();
+}

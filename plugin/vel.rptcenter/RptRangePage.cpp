@@ -164,6 +164,14 @@ void CRptRangePage::OnReportCommand(WPARAM nCmd)
 
 LRESULT CRptRangePage::OnPageCommand(WPARAM wParam, LPARAM)
 {
-    if (GetParent()) OnReportCommand(wParam);
+    if (wParam == CRptCenterMainDlg::CMD_HIDDEN) ReleaseRows();
+    else if (GetParent()) OnReportCommand(wParam);
     return 0;
+}
+
+void CRptRangePage::ReleaseRows()
+{
+    m_list.DeleteAllItems();
+    m_list.ClearSumList();
+    m_list.Invalidate();
 }

@@ -64,6 +64,9 @@ protected:
     // The report centre's command: the export as Export(), print and
     // preview answered as not ready when the page names their privilege.
     virtual void OnReportCommand(WPARAM nCmd);
+    // Another report replaced the page: the list and its totals emptied; a
+    // page with rows of its own gives them up too.
+    virtual void ReleaseRows();
     virtual void Export() {}
     virtual const std::vector<Column>& Columns() const = 0;
     // The list's bottom margin.

@@ -139,4 +139,9 @@ void CRptStockFilterPage::ExportRange(const Book& book,
     }
 }
 
-
+void CRptStockFilterPage::ReleaseRows()
+{
+    m_list.DeleteAllItems();
+    m_list.ClearSumList();
+    m_list.Invalidate();
+}

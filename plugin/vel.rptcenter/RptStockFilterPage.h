@@ -51,6 +51,8 @@ protected:
     // Template items of the page's own.
     virtual void AddItems(DialogTemplate&) const {}
     CVelSelectWnd* TypeSelector() override { return &m_types; }
+    // The list and its totals emptied; a page with rows of its own gives them up too.
+    void ReleaseRows() override;
 
     DialogTemplate GetTemplate() const override;
     BOOL OnInitDialog() override;

@@ -44,6 +44,13 @@ void CCompactRows::Clear()
     m_values.clear();
 }
 
+void CCompactRows::Release()
+{
+    std::vector<uint32_t>().swap(m_offsets);
+    std::string().swap(m_bytes);
+    std::vector<double>().swap(m_values);
+}
+
 void CCompactRows::Add(const std::vector<std::string_view>& texts, const double* numbers)
 {
     m_offsets.push_back(static_cast<uint32_t>(m_bytes.size()));
@@ -187,6 +194,7 @@ BOOL CRptStockPage::PreTranslateMessage(MSG* pMsg)
 LRESULT CRptStockPage::OnPageCommand(WPARAM wParam, LPARAM)
 {
     switch (wParam) {
+    case CRptCenterMainDlg::CMD_HIDDEN: ReleaseRows(); break;
     case CRptCenterMainDlg::CMD_EXPORT: ExportRows(); break;
     case CRptCenterMainDlg::CMD_PRINT:
     case CRptCenterMainDlg::CMD_PREVIEW:

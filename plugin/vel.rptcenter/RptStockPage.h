@@ -41,6 +41,8 @@ protected:
     virtual void ExportRows() = 0;
     // The page's category selector; null when it has none.
     virtual CVelSelectWnd* TypeSelector() { return nullptr; }
+    // Another report replaced the page: its rows go, its conditions stay.
+    virtual void ReleaseRows() {}
 
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
@@ -87,6 +89,8 @@ public:
     void Clear();
     // A row of those texts (UTF-8) and numbers; missing texts read empty.
     void Add(const std::vector<std::string_view>& texts, const double* numbers);
+    // Clear, the memory given back too.
+    void Release();
     size_t Size() const { return m_offsets.size(); }
     CString Text(size_t row, int text) const;
     double Number(size_t row, int number) const

@@ -186,3 +186,9 @@ void CRptStockWarningDlg::ExportRows()
         // Logged by the adapter; nothing written.
     }
 }
+
+void CRptStockWarningDlg::ReleaseRows()
+{
+    m_list.DeleteAllItems();
+    m_list.Invalidate();
+}

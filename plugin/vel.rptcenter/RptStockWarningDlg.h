@@ -31,6 +31,7 @@ protected:
     BOOL OnInitDialog() override;
     void OnSize(UINT nType, int cx, int cy) override;
     void ExportRows() override;
+    void ReleaseRows() override;
 
 private:
     CVelStatic m_title, m_lblKey;

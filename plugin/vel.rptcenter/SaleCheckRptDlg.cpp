@@ -321,7 +321,14 @@ void CSaleCheckRptDlg::Export()
 
 LRESULT CSaleCheckRptDlg::OnReportCommand(WPARAM wParam, LPARAM)
 {
-    if (wParam == CRptCenterMainDlg::CMD_EXPORT) {
+    if (wParam == CRptCenterMainDlg::CMD_HIDDEN) {
+        m_list.DeleteAllItems();
+        m_list.ClearSumList();
+        std::vector<Line>().swap(m_lines);
+        std::string().swap(m_texts);
+        std::vector<std::wstring>().swap(m_skuTexts);
+        m_list.Invalidate();
+    } else if (wParam == CRptCenterMainDlg::CMD_EXPORT) {
         Export();
     } else if (wParam == CRptCenterMainDlg::CMD_PRINT || wParam == CRptCenterMainDlg::CMD_PREVIEW) {
         // This report has no printout.

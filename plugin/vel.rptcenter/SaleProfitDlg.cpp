@@ -220,3 +220,9 @@ void CSaleProfitDlg::Export()
                               }));
     }
 }
+
+void CSaleProfitDlg::ReleaseRows()
+{
+    CRptRangePage::ReleaseRows();
+    std::vector<CRptCenterBLL::SaleProfitRow>().swap(m_rows);
+}

@@ -38,6 +38,7 @@ private:
 
     CString m_strMode = L"CUST";
     std::vector<CRptCenterBLL::SaleProfitRow> m_rows; // the list's, made into list rows when shown
+    void ReleaseRows() override;
     std::vector<Column> m_columns;
     CVelStatic m_lblMode, m_lblKey, m_lblFields;
     CVelSelectWnd m_selMode;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 CStockChangeDlg::CStockChangeDlg() : CRptStockFilterPage(IDD, L"【 库存变动报表 】", L"0305", 200)
 {
@@ -65,6 +66,8 @@ void CStockChangeDlg::RunStatistics()
     m_list.ClearSumList();
     m_rows.clear();
     m_products.clear();
+    m_productTexts.clear();
+    m_pictureTexts.clear();
     m_types.clear();
     m_texts.clear();
     m_summary.Clear();
@@ -134,15 +137,24 @@ void CStockChangeDlg::RunDetail(const CString& start, const CString& end)
         const vel::rpt::CProdPictures pictures;
         // The place in m_products of each product met, by its number.
         std::vector<uint32_t> places;
+        // Most products show the same picture: each one kept once.
+        std::unordered_map<std::wstring, uint32_t> pictureAt;
         std::vector<std::string> types;
         size_t lastText = std::string::npos;
         m_bll.ReadStockChangeLines(
             m_strTypeID, m_keyword.GetWindowStr(), start, end, {L"Img", L"ProdName", L"SKUVal", L"ProdCode"},
             [&](uint32_t product, const std::vector<std::string_view>& t) {
                 const CString code = Utf8Text(t[3]);
-                m_products.push_back(
-                    Product{Utf8Text(t[1]), t[2].empty() ? code : vel::rpt::SkuAndCode(Utf8Text(t[2]), code),
-                            pictures.Of(Utf8Text(t[0]))});
+                const CString picture = pictures.Of(Utf8Text(t[0]));
+                const auto [at, added] =
+                    pictureAt.try_emplace(picture.str(), static_cast<uint32_t>(m_pictureTexts.size()));
+                if (added) m_pictureTexts.push_back(picture);
+                m_products.push_back(Product{static_cast<uint32_t>(m_productTexts.size()), at->second});
+                m_productTexts += t[1];
+                m_productTexts += '\0';
+                m_productTexts +=
+                    t[2].empty() ? std::string(t[3]) : vel::rpt::SkuAndCode(Utf8Text(t[2]), code).ToUtf8();
+                m_productTexts += '\0';
                 if (places.size() <= product) places.resize(product + 1);
                 places[product] = static_cast<uint32_t>(m_products.size() - 1);
             },
@@ -191,9 +203,10 @@ CVelListRow CStockChangeDlg::DetailRow(int index) const
     const Product& p = m_products[l.product];
     CVelListCtrlData row(COL_COUNT);
     vel::rpt::StartRow(row, index, text, back);
-    row.SetItemImage(0, COL_PIC, L"", p.picture);
-    row.SetItemText(0, COL_NAME, p.name, text, back);
-    row.SetItemText(0, COL_SKU, p.second, text, back);
+    row.SetItemImage(0, COL_PIC, L"", m_pictureTexts[p.picture]);
+    const std::string_view name(m_productTexts.data() + p.text);
+    row.SetItemText(0, COL_NAME, Utf8Text(name), text, back);
+    row.SetItemText(0, COL_SKU, Utf8Text(std::string_view(name.data() + name.size() + 1)), text, back);
     row.SetColSpan(0, COL_NAME, COL_SKU);
     row.SetItemText(0, COL_TYPE, m_types[l.type], text, back);
     const char* bill = m_texts.data() + l.text;
@@ -226,4 +239,16 @@ void CStockChangeDlg::ExportRows()
     ExportRange(detail ? rows : summary, [this, detail](const CString& start, const CString& end) {
         return m_bll.GetStockChangeRpt(m_strTypeID, m_keyword.GetWindowStr(), start, end, detail);
     });
+}
+
+void CStockChangeDlg::ReleaseRows()
+{
+    CRptStockFilterPage::ReleaseRows();
+    std::deque<LedgerRow>().swap(m_rows);
+    std::vector<Product>().swap(m_products);
+    std::string().swap(m_productTexts);
+    std::vector<CString>().swap(m_pictureTexts);
+    std::vector<CString>().swap(m_types);
+    std::string().swap(m_texts);
+    m_summary.Release();
 }

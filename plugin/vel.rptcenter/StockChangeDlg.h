@@ -7,6 +7,7 @@
 #include "VelCheckBox.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ protected:
     std::vector<double> Widths() const override;
     void RunStatistics() override;
     void ExportRows() override;
+    void ReleaseRows() override;
 
 private:
     void OnModeSwitch();
@@ -40,9 +42,11 @@ private:
     CVelCheckBox m_chkDetail;
 
     // The detail's ledger rows, kept as numbers and offsets: the year's
-    // million rows would take a gigabyte as list rows.
+    // million rows would take a gigabyte as list rows. In blocks rather than
+    // one array, which would be copied into one twice its size as it grows.
     struct Product {
-        CString name, second, picture;
+        uint32_t text;    // the name and the second line in m_productTexts, each ended by a zero
+        uint32_t picture; // in m_pictureTexts
     };
     struct LedgerRow {
         uint32_t product;
@@ -51,8 +55,10 @@ private:
         double count;
     };
     std::vector<Product> m_products;
+    std::string m_productTexts;
+    std::vector<CString> m_pictureTexts;
     std::vector<CString> m_types;
-    std::vector<LedgerRow> m_rows;
+    std::deque<LedgerRow> m_rows;
     std::string m_texts;
     int m_countDot = 2;
     vel::rpt::CCompactRows m_summary{4, 5};

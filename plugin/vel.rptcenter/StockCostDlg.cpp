@@ -110,3 +110,9 @@ void CStockCostDlg::ExportRows()
                     return m_bll.GetStockCostRpt(m_strTypeID, m_keyword.GetWindowStr(), start, end, L"");
                 });
 }
+
+void CStockCostDlg::ReleaseRows()
+{
+    CRptStockFilterPage::ReleaseRows();
+    m_rows.Release();
+}

@@ -18,6 +18,7 @@ protected:
     std::vector<double> Widths() const override;
     void RunStatistics() override;
     void ExportRows() override;
+    void ReleaseRows() override;
 
 private:
     CVelListRow MakeRow(int index) const;

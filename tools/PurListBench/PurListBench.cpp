@@ -11,6 +11,7 @@
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
 #include "BenchMemory.h"
+#include "BenchTiming.h"
 #include "DBAdapter.h"
 #include "PluginMain.h"
 #include "PurHistoryBuilder.h"
@@ -60,6 +61,16 @@ double Median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// VEL_BENCH_MEMORY=1: the memory after each part of the run.
+void PrintMemory(const char* after)
+{
+    if (!std::getenv("VEL_BENCH_MEMORY")) return;
+    const vel::bench::Resident r = vel::bench::ResidentNow();
+    std::printf("after %-34s own %6.1f MB | files %6.1f MB | peak %6.1f MB\n", after, r.ownMb, r.fileMb,
+                vel::bench::PeakResidentMb());
+    std::fflush(stdout);
+}
+
 class CBenchHost : public CPluginMain {
 public:
     int OnPluginCommand(int, INT_PTR, INT_PTR, INT_PTR, INT_PTR) override { return 0; }
@@ -89,12 +100,14 @@ int main(int argc, char** argv)
         [](CDBAdapter& db) {
             db.m_db.execDML(L"BEGIN");
             vel::bench::MakeProducts(db.m_db);
+            PrintMemory("products made");
             vel::bench::MakePurchaseHistory(db.m_db, kBills, kLines, kOrders);
+            PrintMemory("purchase history made");
             db.m_db.execDML(L"COMMIT");
         },
         opened);
     if (!opened) return 2;
-    if (std::getenv("VEL_BENCH_MEMORY")) std::printf("shop open: peak %.0f MB\n", vel::bench::PeakResidentMb());
+    PrintMemory("the shop opened");
     CUtil::CreateMemoryMapping(L"_CURLOGIN", L"1");
     CUtil::CreateMemoryMapping(L"_ISADMIN", L"1");
     std::printf("shop: %d products, %d purchase lines in %d bills, %d orders, %s in %.0f ms\n", vel::bench::kProducts,
@@ -117,7 +130,7 @@ int main(int argc, char** argv)
     CSPOrderBillListDlg* orders = nullptr;
     if (!bills) return 2;
     show(bills);
-    if (std::getenv("VEL_BENCH_MEMORY")) std::printf("bill list open: peak %.0f MB\n", vel::bench::PeakResidentMb());
+    PrintMemory("the bill list opened");
     auto openOrders = [&] {
         if (orders) return true;
         bills->DestroyWindow();
@@ -184,7 +197,7 @@ int main(int argc, char** argv)
         r.read = Median(read);
         r.list = Median(list);
         ok = ok && r.ms < kGoalMs && r.rows > 0;
-        if (std::getenv("VEL_BENCH_MEMORY")) std::printf("after %s: peak %.0f MB\n", r.what, vel::bench::PeakResidentMb());
+        PrintMemory(r.what);
     }
     for (const Run& r : runs) {
         std::printf("%-30s %8.2f ms (processor %8.2f ms) %7d rows (goal < %.0f ms)\n", r.what, r.ms, r.cpu, r.rows,

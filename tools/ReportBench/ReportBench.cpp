@@ -38,6 +38,8 @@
 
 #include <QApplication>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -587,6 +589,18 @@ int main(int argc, char** argv)
         steps = kept;
     }
 
+    // VEL_BENCH_MEMORY=1: where the memory goes, step by step.
+    const bool memory = std::getenv("VEL_BENCH_MEMORY") != nullptr;
+    auto printMemory = [](const char* after) {
+        const vel::bench::Resident r = vel::bench::ResidentNow();
+        // What the heap holds for the program and what it keeps free for it (of every arena).
+        const struct mallinfo2 heap = mallinfo2();
+        std::printf("memory after %-44s own %6.1f MB | files %6.1f MB | peak %6.1f MB | heap used %6.1f, free %6.1f MB\n",
+                    after, r.ownMb, r.fileMb, vel::bench::PeakResidentMb(), (heap.uordblks + heap.hblkhd) / 1048576.0,
+                    heap.fordblks / 1048576.0);
+        std::fflush(stdout);
+    };
+    if (memory) printMemory("the report centre opened");
     bool ok = true;
     for (Timed& s : steps) {
         std::vector<double> wall, cpu;
@@ -609,6 +623,7 @@ int main(int argc, char** argv)
             s.parts.push_back(Median(one));
         }
         ok = ok && s.ms < s.goal && s.rows > 0;
+        if (memory) printMemory(s.what);
     }
     for (const Timed& s : steps) {
         std::printf("%-44s %9.2f ms (processor %9.2f ms)  %7d rows  (goal < %.0f ms)%s\n", s.what, s.ms, s.cpuMs,

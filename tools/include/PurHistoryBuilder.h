@@ -87,10 +87,12 @@ inline void MakePurchaseHistory(CppSQLite3DB& c, int bills, int linesPerBill, in
             ledger.execDML();
         }
     }
-    // Each purchase line's cost entry, in the order of the lines.
+    // Each purchase line's cost entry, in the order of the lines: read in
+    // that order, as the kind's index would give them sorted afresh in a
+    // temporary tree of a million rows held in memory.
     c.execDML(L"INSERT INTO T_ProdCost(ChangeDate,ChangeType,BillCode,ProdID,ProdItemID,InPrice,ProdCount,Price,Status) "
-              L"SELECT ChangeDate,ChangeType,BillCode,ProdID,ProdItemID,Price,Count,Price,1 FROM T_ProdStock WHERE "
-              L"ChangeType='采购进货' ORDER BY ID");
+              L"SELECT ChangeDate,ChangeType,BillCode,ProdID,ProdItemID,Price,Count,Price,1 FROM T_ProdStock NOT INDEXED "
+              L"WHERE ChangeType='采购进货' ORDER BY ID");
     CppSQLite3Statement order = c.compileStatement(
         L"INSERT INTO T_PurOrderMain(BillCode,BillDate,CompanyCode,CompanyName,FileKey,OrderStatus,RecCount,OrderCount) "
         L"VALUES(?,?,?,?,?,3,0,50)");

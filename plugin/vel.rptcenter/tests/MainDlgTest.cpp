@@ -128,9 +128,13 @@ TEST_F(MainDlgTest, ChoosingAReportMakesItsPageOnceAndShowsOnePageAtATime)
     EXPECT_FALSE(cust->IsWindowVisible());
     EXPECT_TRUE(prod->IsWindowVisible());
     EXPECT_EQ((std::vector<WPARAM>{5, 0}), cust->m_list.m_shown);
+    // The page replaced is told, so that it may give its rows up; the one shown is not.
+    ASSERT_EQ(1u, cust->m_commands.size());
+    EXPECT_EQ(WPARAM(CRptCenterMainDlg::CMD_HIDDEN), cust->m_commands[0].cmd);
+    EXPECT_TRUE(prod->m_commands.empty());
     EXPECT_EQ(std::vector<WPARAM>{5}, prod->m_list.m_shown);
 
-    // Back to the first: the same page, as it was left.
+    // Back to the first: the same page, as it was left (this one keeps its rows).
     cust->m_list.InsertItem(0, L"留下的行");
     Pick(dlg->Reports(), L"FKHXSBB01");
     EXPECT_EQ(cust, Page(*dlg, L"FKHXSBB01"));
@@ -142,7 +146,9 @@ TEST_F(MainDlgTest, ChoosingAReportMakesItsPageOnceAndShowsOnePageAtATime)
     Pick(dlg->Reports(), L"FKHXSBB01");
     EXPECT_EQ((std::vector<WPARAM>{5, 0, 5}), cust->m_list.m_shown);
     EXPECT_EQ((std::vector<WPARAM>{5, 0}), prod->m_list.m_shown);
-    EXPECT_TRUE(cust->m_commands.empty());
+    EXPECT_EQ(1u, cust->m_commands.size());
+    ASSERT_EQ(1u, prod->m_commands.size());
+    EXPECT_EQ(WPARAM(CRptCenterMainDlg::CMD_HIDDEN), prod->m_commands[0].cmd);
 }
 
 TEST_F(MainDlgTest, AReportWithoutPageIsStillBeingMadeAndTheEarlierChoiceStays)

@@ -136,6 +136,37 @@ TEST_F(ProdSaleRptTest, OneRowPerSkuItemOrPerProduct)
     Picture(m_dlg->GetSafeHwnd(), "rpt_prodsale_list.png");
 }
 
+TEST_F(ProdSaleRptTest, ReplacedByAnotherReportThePageKeepsItsConditionsButNotItsRows)
+{
+    Run(L"2024-04-01", L"2024-06-30", true, L"茶");
+    const auto rows = Rows();
+    ASSERT_FALSE(rows.empty());
+    const CString total = m_page->List().GetSumText(CRptFUZProdSaleRptDlg::COL_AMOUNT);
+    ASSERT_FALSE(total.IsEmpty());
+    Pick(m_dlg->Reports(), L"FKHXSBB01");
+    ASSERT_NE(static_cast<CDialog*>(m_page), m_dlg->CurrentPage());
+    EXPECT_EQ(0, m_page->List().GetItemCount());
+    EXPECT_EQ(CString(), m_page->List().GetSumText(CRptFUZProdSaleRptDlg::COL_AMOUNT));
+    EXPECT_EQ(0, m_page->AmountTotal());
+    // Picked again: the range, the mode and the filter as they were; no rows until 统计.
+    Pick(m_dlg->Reports(), L"FHPXSBB01");
+    ASSERT_EQ(static_cast<CDialog*>(m_page), m_dlg->CurrentPage());
+    EXPECT_EQ(0, m_page->List().GetItemCount());
+    COleDateTime from, to;
+    m_page->From().GetTime(from);
+    m_page->To().GetTime(to);
+    EXPECT_EQ(CString(L"2024-04-01|2024-06-30"),
+              CUtil::COleDateTime2CString(from, 0) + L"|" + CUtil::COleDateTime2CString(to, 0));
+    EXPECT_EQ(1, m_page->PerProduct().GetCheck());
+    CString filter;
+    m_page->Product().GetWindowTextW(filter);
+    EXPECT_EQ(CString(L"茶"), filter);
+    MouseAway();
+    ClickButton(m_page, CRptFUZProdSaleRptDlg::IDC_QUERY);
+    EXPECT_EQ(rows, Rows());
+    EXPECT_EQ(total, m_page->List().GetSumText(CRptFUZProdSaleRptDlg::COL_AMOUNT));
+}
+
 // Per product a row takes its name, price and code from the product's
 // earliest line, whichever item that line sold.
 TEST_F(ProdSaleRptTest, PerProductTheEarliestLineNamesTheRow)

@@ -1,0 +1,117 @@
+// A report page another report replaces keeps its conditions and gives its
+// rows up: the list is empty when the page is picked again, nothing is run
+// for it, and 统计 then shows the same rows and totals as before.
+#include "StockPageTest.h"
+
+#include "ProdDateLimitDlg.h"
+#include "RptProdStockDlg.h"
+#include "RptStockWarningDlg.h"
+#include "StockChangeDlg.h"
+#include "StockCostDlg.h"
+
+#include <functional>
+
+namespace vel::testing {
+namespace {
+
+class HiddenPageTest : public StockPageTest {
+protected:
+    // Every cell of every row, then the totals row's cells.
+    static std::vector<std::vector<CString>> Shown(CListCtrl& list, CVelListCtrl* sums, int columns)
+    {
+        std::vector<std::vector<CString>> out;
+        for (int r = 0; r < list.GetItemCount(); ++r) {
+            std::vector<CString>& row = out.emplace_back();
+            for (int c = 0; c < columns; ++c) row.push_back(list.GetItemText(r, c));
+        }
+        if (sums) {
+            std::vector<CString>& row = out.emplace_back();
+            for (int c = 0; c < columns; ++c) row.push_back(sums->GetSumText(c));
+        }
+        return out;
+    }
+    static CString Day(CVelDateTime& picker)
+    {
+        COleDateTime t;
+        picker.GetTime(t);
+        return CUtil::COleDateTime2CString(t, 0);
+    }
+};
+
+TEST_F(HiddenPageTest, APageReplacedKeepsItsConditionsAndShowsItsRowsAgainOnlyAfterStatistics)
+{
+    ASSERT_TRUE(CRptShop().ExpiryItems());
+    // A filter page's range, keyword and mode.
+    auto filter = [](CRptStockFilterPage& p) {
+        p.StartDate().SetTime(COleDateTime(2024, 5, 1, 0, 0, 0));
+        p.EndDate().SetTime(COleDateTime(2024, 5, 31, 0, 0, 0));
+        p.Keyword().SetWindowTextW(L"库存");
+    };
+    auto filterConditions = [](CRptStockFilterPage& p) {
+        return Day(p.StartDate()) + L"|" + Day(p.EndDate()) + L"|" + p.Keyword().GetWindowStr();
+    };
+    struct Case {
+        const char* what;
+        const wchar_t* code;
+        int detail;      // the change report's mode; -1 for other pages
+        int columns;
+        std::function<void(CDialog&)> set;           // the page's conditions
+        std::function<CString(CDialog&)> conditions; // read back
+        std::function<CListCtrl&(CDialog&)> list;
+        bool sums;
+    };
+    auto asFilter = [](CDialog& d) -> CRptStockFilterPage& { return dynamic_cast<CRptStockFilterPage&>(d); };
+    const Case cases[] = {
+        {"stock statistics", L"FCCTJBJ01", -1, CRptProdStockDlg::COL_COUNT, [&](CDialog& d) { filter(asFilter(d)); },
+         [&](CDialog& d) { return filterConditions(asFilter(d)); },
+         [&](CDialog& d) -> CListCtrl& { return asFilter(d).List(); }, true},
+        {"stock amount", L"FCCJE01", -1, CStockCostDlg::COL_COUNT, [&](CDialog& d) { filter(asFilter(d)); },
+         [&](CDialog& d) { return filterConditions(asFilter(d)); },
+         [&](CDialog& d) -> CListCtrl& { return asFilter(d).List(); }, true},
+        {"stock changes summed", L"FKCBD", 0, CStockChangeDlg::COL_COUNT, [&](CDialog& d) { filter(asFilter(d)); },
+         [&](CDialog& d) { return filterConditions(asFilter(d)); },
+         [&](CDialog& d) -> CListCtrl& { return asFilter(d).List(); }, true},
+        {"stock changes row by row", L"FKCBD", 1, CStockChangeDlg::COL_COUNT, [&](CDialog& d) { filter(asFilter(d)); },
+         [&](CDialog& d) { return filterConditions(asFilter(d)); },
+         [&](CDialog& d) -> CListCtrl& { return asFilter(d).List(); }, true},
+        {"stock warning", L"FCCYJ01", -1, CRptStockWarningDlg::COL_COUNT,
+         [](CDialog& d) { dynamic_cast<CRptStockWarningDlg&>(d).Keyword().SetWindowTextW(L"预警"); },
+         [](CDialog& d) { return dynamic_cast<CRptStockWarningDlg&>(d).Keyword().GetWindowStr(); },
+         [](CDialog& d) -> CListCtrl& { return dynamic_cast<CRptStockWarningDlg&>(d).List(); }, false},
+        {"expiry warning", L"FYXQYJ", -1, CProdDateLimitDlg::COL_COUNT,
+         [](CDialog& d) { dynamic_cast<CProdDateLimitDlg&>(d).Date().SetTime(COleDateTime(2024, 6, 30, 0, 0, 0)); },
+         [](CDialog& d) { return Day(dynamic_cast<CProdDateLimitDlg&>(d).Date()); },
+         [](CDialog& d) -> CListCtrl& { return dynamic_cast<CProdDateLimitDlg&>(d).List(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* page = Show<CRptStockPage>(c.code);
+        ASSERT_NE(nullptr, page);
+        if (c.detail >= 0) {
+            auto& change = dynamic_cast<CStockChangeDlg&>(*page);
+            if (change.DetailMode() != (c.detail == 1)) change.DetailBox().SetCheck(c.detail);
+        }
+        c.set(*page);
+        const CString conditions = c.conditions(*page);
+        CListCtrl& list = c.list(*page);
+        auto* sums = c.sums ? dynamic_cast<CVelListCtrl*>(&list) : nullptr;
+        page->OnQuery();
+        const auto before = Shown(list, sums, c.columns);
+        ASSERT_GT(list.GetItemCount(), 0);
+
+        // Another report over it: an empty list, totals and all.
+        ASSERT_NE(nullptr, Show<CRptStockPage>(CString(c.code) == L"FCCYJ01" ? L"FKCBD" : L"FCCYJ01"));
+        EXPECT_EQ(0, list.GetItemCount());
+        if (sums)
+            for (int col = 0; col < c.columns; ++col) EXPECT_EQ(CString(), sums->GetSumText(col)) << col;
+        // Picked again: its conditions as they were, nothing run.
+        ASSERT_EQ(page, Show<CRptStockPage>(c.code));
+        EXPECT_EQ(conditions, c.conditions(*page));
+        EXPECT_EQ(0, list.GetItemCount());
+        page->OnQuery();
+        EXPECT_EQ(before, Shown(list, sums, c.columns));
+    }
+}
+
+} // namespace
+} // namespace vel::testing
