@@ -216,7 +216,7 @@ LRESULT CRptFUZProdSaleRptDlg::OnPageCommand(WPARAM wParam, LPARAM)
     switch (wParam) {
     case CRptCenterMainDlg::CMD_HIDDEN:
         m_list.DeleteAllItems();
-        std::vector<CRptCenterBLL::ProdSaleRow>().swap(m_rows);
+        m_rows = CRptCenterBLL::ProdSaleList();
         m_list.ClearSumList();
         m_countTotal = m_amountTotal = 0;
         m_list.Invalidate();
