@@ -16,8 +16,6 @@
 
 #include <sqlite3.h>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -1023,9 +1021,9 @@ bool SumSaleLines(const CString& strBegin, const CString& strEnd, const CString&
         return false;
     }
     for (size_t k = 1; k < runs.size(); ++k) runs[0].Join(f, runs[k]);
-    // What the readers' threads freed stays with them otherwise, on top of
-    // what the program takes next.
-    if (runs.size() > 1) malloc_trim(0);
+    // The readers' heaps are not trimmed here: handing their pages back made
+    // this report and the reports after it fault them in again (by product a
+    // third slower); the next readers reuse them.
     groups = std::move(runs[0].groups);
     found.slotGroup = std::move(runs[0].found.slotGroup);
     found.items = std::move(runs[0].found.items);
@@ -1335,10 +1333,7 @@ std::vector<CRptCenterBLL::SaleProfitRow> CRptCenterBLL::GetSaleProfitRows(const
             return {};
         }
         found = ItemGroups();
-        if (view.read) {
-            view = ViewRows();
-            malloc_trim(0);
-        }
+        if (view.read) view = ViewRows();
         // A group once per view row of its item and category row of that
         // one's category (or once, without either), as the joins meet them.
         auto combos = [&](uint32_t group, auto&& f) {
