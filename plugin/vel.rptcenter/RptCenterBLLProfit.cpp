@@ -987,14 +987,11 @@ bool SumSaleLines(const CString& strBegin, const CString& strEnd, const CString&
     f.byBill = strMode == L"BILL";
     f.byProd = !f.byCust && !f.byBill;
     f.col1 = f.byCust ? 1 : f.byBill ? 0 : 2;
-    // A month or less is read by one reader: more connections would cost
-    // more than they save. Three at most: a fourth's groups took another
-    // 27 MB for a year by product and saved no time on a busy machine.
+    // Three readers at most: a fourth's groups took another 27 MB for a
+    // year by product and saved no time on a busy machine.
     const std::string begin = strBegin.ToUtf8(), end = strEnd.ToUtf8();
-    constexpr size_t kMonth = 31;
-    const std::vector<vel::rpt::DayRun> days = vel::rpt::SplitDays(
-        begin, end,
-        vel::rpt::SplitDays(begin, end, kMonth + 1).size() > kMonth ? std::min(vel::rpt::ReaderCount(db), 3) : 1);
+    const std::vector<vel::rpt::DayRun> days =
+        vel::rpt::SplitDays(begin, end, vel::rpt::DayReaders(db, begin, end, 3));
     std::vector<ProfitRun> runs(days.size());
     const bool viewAlongside = view && days.size() > 1, keepFacts = strMode == L"PROD";
     if (view) view->read = viewAlongside;

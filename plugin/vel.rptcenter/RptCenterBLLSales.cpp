@@ -571,13 +571,12 @@ void SumSaleLines(const CString& from, const CString& to, const CString& filter,
     const std::string pattern = filter.IsEmpty() ? std::string() : NamePattern(filter).ToUtf8();
     const auto hold = Db().Lock();
     sqlite3* db = Db().m_db.getHandle();
-    // A month is read on one thread: more connections would cost more than
-    // they save. A year on at most three: each reader holds most of the
-    // year's groups until the runs are joined (about 17 MB a reader), and a
-    // fourth saved little on a busy machine.
-    const double days = static_cast<double>(Day(to) - Day(from));
-    const int readers = days < 31 ? 1 : std::min(vel::rpt::ReaderCount(db), 3);
-    const std::vector<vel::rpt::DayRun> runs = vel::rpt::SplitDays(from.ToUtf8(), to.ToUtf8(), readers);
+    // Three readers at most: each holds most of the year's groups until the
+    // runs are joined (about 17 MB a reader), and a fourth saved little on a
+    // busy machine.
+    const std::string begin = from.ToUtf8(), end = to.ToUtf8();
+    const std::vector<vel::rpt::DayRun> runs =
+        vel::rpt::SplitDays(begin, end, vel::rpt::DayReaders(db, begin, end, 3));
     const int jobs = static_cast<int>(runs.size());
     std::vector<RunLines> lines(runs.size());
     lines[0].summed = true;

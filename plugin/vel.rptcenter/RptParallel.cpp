@@ -76,6 +76,13 @@ std::vector<DayRun> SplitDays(const std::string& begin, const std::string& end, 
     return runs;
 }
 
+int DayReaders(sqlite3* db, const std::string& begin, const std::string& end, int most)
+{
+    constexpr int kMonth = 31;
+    if (static_cast<int>(SplitDays(begin, end, kMonth + 1).size()) <= kMonth) return 1;
+    return std::min(ReaderCount(db), most);
+}
+
 bool ReadInParallel(sqlite3* db, int runs, const std::function<bool(int, sqlite3*)>& job)
 {
     if (runs <= 1) return runs < 1 || job(0, db);

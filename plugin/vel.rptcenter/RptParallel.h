@@ -1,8 +1,7 @@
 #pragma once
 // A year of lines is read by several threads at once, each over its own run
 // of days and on its own connection to the shop's database; the caller then
-// joins their sums in the order of the runs. A report over a month or less
-// stays on one thread: starting connections would cost more than it saves.
+// joins their sums in the order of the runs.
 #include <sqlite3.h>
 
 #include <functional>
@@ -24,6 +23,11 @@ struct DayRun {
 // at most 4. The setting VEL_REPORT_READERS=<n> in the environment overrides
 // the processors (tests compare one reader with several).
 int ReaderCount(sqlite3* db);
+
+// Readers for the days from begin to end: one for a month (31 days) or
+// less, where starting connections would cost more than they save, else
+// ReaderCount(db) but at most `most`.
+int DayReaders(sqlite3* db, const std::string& begin, const std::string& end, int most);
 
 // The days from begin to end ("YYYY-MM-DD", with or without a time) cut
 // into at most n runs of whole days, in order; fewer when the range has

@@ -160,6 +160,11 @@ TEST_F(ParallelReadDbTest, OneReaderWhereOthersWouldNotSeeWhatTheConnectionSees)
     EXPECT_EQ(vel::rpt::ReaderCount(db), 1);
     Exec("ROLLBACK;");
     EXPECT_EQ(vel::rpt::ReaderCount(db), 4);
+    // A month or less stays on one reader; longer ranges take the readers up to the caller's most.
+    EXPECT_EQ(vel::rpt::DayReaders(db, "2023-05-01", "2023-05-31", 3), 1);
+    EXPECT_EQ(vel::rpt::DayReaders(db, "2023-05-01", "2023-06-01 23:59:59", 3), 3);
+    EXPECT_EQ(vel::rpt::DayReaders(db, "2023-01-01", "2023-12-31", 2), 2);
+    EXPECT_EQ(vel::rpt::DayReaders(db, "20230101", "2023-12-31", 3), 1);
     sqlite3* memory = nullptr;
     ASSERT_EQ(sqlite3_open(":memory:", &memory), SQLITE_OK);
     EXPECT_EQ(vel::rpt::ReaderCount(memory), 1);
