@@ -1,7 +1,7 @@
 // The sales profit work table and the two profit reports read from it.
 #include "RptCenterBLL.h"
 #include "RptLineSums.h"
-#include "RptParallel.h"
+#include "ParallelRead.h"
 #include "RptProfitFill.h"
 #include "RptSqlText.h"
 #include "RptTextKeep.h"
@@ -752,7 +752,7 @@ struct ProfitRun {
     }
 
     // The lines of [run.from, run.to) (or to included) summed, or kept.
-    bool Read(const SaleLineFacts& f, sqlite3* db, const vel::rpt::DayRun& run, Failure& failed)
+    bool Read(const SaleLineFacts& f, sqlite3* db, const vel::db::DayRun& run, Failure& failed)
     {
         found.slotGroup.assign(f.history ? f.history->Slots() : 0, CostHistory::kNone);
         // Without entered costs every column read is in the date index, so
@@ -990,20 +990,20 @@ bool SumSaleLines(const CString& strBegin, const CString& strEnd, const CString&
     // Three readers at most: a fourth's groups took another 27 MB for a
     // year by product and saved no time on a busy machine.
     const std::string begin = strBegin.ToUtf8(), end = strEnd.ToUtf8();
-    const std::vector<vel::rpt::DayRun> days =
-        vel::rpt::SplitDays(begin, end, vel::rpt::DayReaders(db, begin, end, 3));
+    const std::vector<vel::db::DayRun> days =
+        vel::db::SplitDays(begin, end, vel::db::DayReaders(db, begin, end, 3));
     std::vector<ProfitRun> runs(days.size());
     const bool viewAlongside = view && days.size() > 1, keepFacts = strMode == L"PROD";
     if (view) view->read = viewAlongside;
     std::vector<Failure> failures(days.size() + 1);
     for (size_t k = 1; k < runs.size(); ++k) runs[k].keep = true;
-    if (!vel::rpt::ReadInParallel(db, static_cast<int>(days.size() + (viewAlongside ? 1 : 0)), [&](int k, sqlite3* own) {
+    if (!vel::db::ReadInParallel(db, static_cast<int>(days.size() + (viewAlongside ? 1 : 0)), [&](int k, sqlite3* own) {
             const auto n = static_cast<size_t>(k);
             if (n == days.size()) return view->Read(own, keepFacts, failures[n]);
             // The first run, too, reads on a connection of its own when
             // there are others: the program's connection serializes every
             // call and keeps every page it reads.
-            sqlite3* first = n == 0 && days.size() > 1 ? vel::rpt::OpenReader(sqlite3_db_filename(db, "main")) : nullptr;
+            sqlite3* first = n == 0 && days.size() > 1 ? vel::db::OpenReader(sqlite3_db_filename(db, "main")) : nullptr;
             const bool ok = runs[n].Read(f, first ? first : own, days[n], failures[n]);
             sqlite3_close(first);
             return ok;
@@ -1214,8 +1214,8 @@ int CRptCenterBLL::FillSaleProfitData(const CString& strBegin, const CString& st
     // The tables the lines are joined to are read on a connection of their
     // own while the last fill is deleted (a year's takes a second or two).
     sqlite3* h = db->m_db.getHandle();
-    const int runs = std::min(2, vel::rpt::ReaderCount(h));
-    vel::rpt::ReadInParallel(h, runs, [&](int run, sqlite3* own) {
+    const int runs = std::min(2, vel::db::ReaderCount(h));
+    vel::db::ReadInParallel(h, runs, [&](int run, sqlite3* own) {
         if (run == 1) {
             read = tables.Read(own, fill, copyFailed, copyError);
             return true;
@@ -1589,8 +1589,8 @@ struct AllDaysRuns {
 
     static bool Make(sqlite3* db, const std::string& columns, AllDaysRuns& out, Failure& failed)
     {
-        std::vector<vel::rpt::DayRun> days(1);
-        if (const int readers = vel::rpt::ReaderCount(db); readers > 1) {
+        std::vector<vel::db::DayRun> days(1);
+        if (const int readers = vel::db::ReaderCount(db); readers > 1) {
             std::string first, last;
             const char* bounds[] = {"SELECT MIN(SaleDate) FROM T_SaleList WHERE SaleDate>=''",
                                     "SELECT MAX(SaleDate) FROM T_SaleList WHERE SaleDate>=''"};
@@ -1600,7 +1600,7 @@ struct AllDaysRuns {
                         return false;
                     }))
                     return false;
-            days = vel::rpt::SplitDays(first, last, readers);
+            days = vel::db::SplitDays(first, last, readers);
         }
         const std::string select = "SELECT " + columns + " FROM T_SaleList WHERE ";
         const std::string order = " ORDER BY SaleDate,ID";
@@ -1676,7 +1676,7 @@ bool FillPurchaseSold(sqlite3* db, const std::string& begin, const std::string& 
     if (runs.runs.empty()) runs.runs.emplace_back();
     std::vector<LineValues> values(runs.runs.size());
     RunFailures failures(runs.runs.size());
-    const bool read = vel::rpt::ReadInParallel(db, static_cast<int>(runs.runs.size()), [&](int k, sqlite3* conn) {
+    const bool read = vel::db::ReadInParallel(db, static_cast<int>(runs.runs.size()), [&](int k, sqlite3* conn) {
         if (k == 0 && !EachRow(conn, prods, {begin, end}, failures.runs[k], [](sqlite3_stmt*) { return true; })) {
             failures.failed[k] = 1;
             return false;
@@ -1808,11 +1808,11 @@ bool SumEmployeeProducts(sqlite3* db, const std::string& begin, const std::strin
         std::vector<sqlite3_int64> firstLine;
         LineValues values;
     };
-    const int readers = vel::rpt::ReaderCount(db);
-    const std::vector<vel::rpt::DayRun> days = vel::rpt::SplitDays(begin, end, readers);
+    const int readers = vel::db::ReaderCount(db);
+    const std::vector<vel::db::DayRun> days = vel::db::SplitDays(begin, end, readers);
     std::vector<Run> runs(days.size());
     RunFailures failures(days.size());
-    const bool read = vel::rpt::ReadInParallel(db, static_cast<int>(days.size()), [&](int k, sqlite3* conn) {
+    const bool read = vel::db::ReadInParallel(db, static_cast<int>(days.size()), [&](int k, sqlite3* conn) {
         Run& run = runs[k];
         std::string key;
         // A bill's lines come together, often of one name: their group is

@@ -1,7 +1,7 @@
 // The sales reports' queries: customer sales by customer or by date, and
 // product sales with their print rows.
 #include "RptCenterBLL.h"
-#include "RptParallel.h"
+#include "ParallelRead.h"
 #include "RptTextKeep.h"
 
 #include "DBAdapter.h"
@@ -335,7 +335,7 @@ double Number(sqlite3_stmt* s, int field)
 
 // The report's lines of one run of days, in the order they were sold; false
 // (with the engine's error) when they could not be read.
-bool ReadRun(sqlite3* db, const vel::rpt::DayRun& run, const std::string& pattern, bool perItem,
+bool ReadRun(sqlite3* db, const vel::db::DayRun& run, const std::string& pattern, bool perItem,
              const BillRates& rates, RunLines& out)
 {
     std::string sql = "SELECT SaleCode,SaleItemID,SaleContent,SaleUnitCode,SaleCount*Copies,SaleAmount*Copies,"
@@ -575,8 +575,8 @@ void SumSaleLines(const CString& from, const CString& to, const CString& filter,
     // runs are joined (about 17 MB a reader), and a fourth saved little on a
     // busy machine.
     const std::string begin = from.ToUtf8(), end = to.ToUtf8();
-    const std::vector<vel::rpt::DayRun> runs =
-        vel::rpt::SplitDays(begin, end, vel::rpt::DayReaders(db, begin, end, 3));
+    const std::vector<vel::db::DayRun> runs =
+        vel::db::SplitDays(begin, end, vel::db::DayReaders(db, begin, end, 3));
     const int jobs = static_cast<int>(runs.size());
     std::vector<RunLines> lines(runs.size());
     lines[0].summed = true;
@@ -584,7 +584,7 @@ void SumSaleLines(const CString& from, const CString& to, const CString& filter,
     // what this thread has freed (a page's rows shown before): that is handed
     // back first.
     if (jobs > 1) malloc_trim(0);
-    bool ok = vel::rpt::ReadInParallel(db, jobs, [&](int k, sqlite3* conn) {
+    bool ok = vel::db::ReadInParallel(db, jobs, [&](int k, sqlite3* conn) {
         return ReadRun(conn, runs[static_cast<size_t>(k)], pattern, perItem, rates, lines[static_cast<size_t>(k)]);
     });
     if (!ok) {
@@ -600,7 +600,7 @@ void SumSaleLines(const CString& from, const CString& to, const CString& filter,
     // The products are read on a connection of their own while the runs are
     // joined and sorted, where another connection sees what this one sees.
     const bool apart = jobs > 1;
-    ok = vel::rpt::ReadInParallel(db, apart ? 2 : 1, [&](int k, sqlite3* conn) {
+    ok = vel::db::ReadInParallel(db, apart ? 2 : 1, [&](int k, sqlite3* conn) {
         if (k == 1) return products.Read(conn);
         absl::flat_hash_map<GroupKey, uint32_t> index;
         for (RunLines& run : lines) JoinRun(run, perItem, index, out);

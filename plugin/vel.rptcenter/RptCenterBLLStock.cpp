@@ -2,7 +2,7 @@
 // per change; the stock at a date is the sum of the rows dated on or before
 // it. Keywords reach the statements only through SqlEscape.
 #include "RptCenterBLL.h"
-#include "RptParallel.h"
+#include "ParallelRead.h"
 #include "RptTextKeep.h"
 
 #include "DBAdapter.h"
@@ -841,7 +841,7 @@ void LedgerSums::Read(const std::function<const ProductList&()>& products, const
     CDBAdapter* adapter = CDBAdapter::GetInstance();
     const CDBAdapter::ConnectionHold hold = adapter->Lock();
     sqlite3* db = adapter->m_db.getHandle();
-    const int readers = vel::rpt::ReaderCount(db);
+    const int readers = vel::db::ReaderCount(db);
     std::vector<Task> tasks;
     if (m_amounts) tasks = {SalesTask, PurchasesTask};
     if (readers <= 1) {
@@ -868,7 +868,7 @@ void LedgerSums::Read(const std::function<const ProductList&()>& products, const
     std::atomic<bool> preparedOk{true};
     const ProductList* read = nullptr;
     std::exception_ptr failure;
-    const bool ok = vel::rpt::ReadInParallel(db, readers + 1, [&](int k, sqlite3* c) {
+    const bool ok = vel::db::ReadInParallel(db, readers + 1, [&](int k, sqlite3* c) {
         if (k == 0) {
             try {
                 read = &products();

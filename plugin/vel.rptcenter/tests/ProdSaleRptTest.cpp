@@ -6,7 +6,7 @@
 #include "PrintHost.h"
 #include "RptCenterBLL.h"
 #include "RptFUZProdSaleRptDlg.h"
-#include "RptParallel.h"
+#include "ParallelRead.h"
 #include "VelReport.h"
 
 #include <QDir>
@@ -276,7 +276,7 @@ TEST_F(ProdSaleRptTest, SeveralReadersGiveOneReadersRowsToTheLastBit)
                  L"(943,'XSD-943','C1','顾客甲','P2','I1','衬衫(红)','2022-12-31','111',2,1.3,1.3,1,7,0),"
                  L"(943,'XSD-943','C1','顾客甲','P2','I1','衬衫(红)','2022-12-31','111',3,1.7,1.7,1,1,0)");
     ::setenv("VEL_REPORT_READERS", "4", 1);
-    ASSERT_EQ(4, vel::rpt::ReaderCount(db().m_db.getHandle())) << "the shop must be one that several readers can read";
+    ASSERT_EQ(4, vel::db::ReaderCount(db().m_db.getHandle())) << "the shop must be one that several readers can read";
     using Rows = std::vector<CRptCenterBLL::ProdSaleRow>;
     auto expectSame = [](const Rows& want, const Rows& got) {
         ASSERT_EQ(want.size(), got.size());

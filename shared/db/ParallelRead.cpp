@@ -1,4 +1,4 @@
-#include "RptParallel.h"
+#include "ParallelRead.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,7 +8,7 @@
 #include <optional>
 #include <thread>
 
-namespace vel::rpt {
+namespace vel::db {
 namespace {
 
 // "YYYY-MM-DD" at the start of a text, as a day.
@@ -109,4 +109,4 @@ bool ReadInParallel(sqlite3* db, int runs, const std::function<bool(int, sqlite3
     return ok;
 }
 
-} // namespace vel::rpt
+} // namespace vel::db

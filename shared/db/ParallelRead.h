@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace vel::rpt {
+namespace vel::db {
 
 // One reader's run of days: from <= date, and date < to (or <= to for the
 // last run, which ends where the caller's range ends).
@@ -45,4 +45,4 @@ sqlite3* OpenReader(const char* file);
 // must not touch db's statements; what they share they only read.
 bool ReadInParallel(sqlite3* db, int runs, const std::function<bool(int, sqlite3*)>& job);
 
-} // namespace vel::rpt
+} // namespace vel::db

@@ -1,7 +1,7 @@
 // Reading a range of days on several connections at once: the runs cover
 // every day once, the readers see the shop's committed rows, and a reader
 // that fails makes the whole read fail.
-#include "RptParallel.h"
+#include "ParallelRead.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 namespace vel::testing {
 namespace {
 
-using vel::rpt::DayRun;
+using vel::db::DayRun;
 
 struct SplitCase {
     const char *begin, *end;
@@ -43,7 +43,7 @@ TEST(ParallelReadTest, DaysAreCutIntoOrderedRunsThatMeet)
         {"2023-01-01", "2023-12-31", 1, {{"2023-01-01", "2023-12-31", true}}},
     };
     for (const SplitCase& c : cases) {
-        const std::vector<DayRun> got = vel::rpt::SplitDays(c.begin, c.end, c.n);
+        const std::vector<DayRun> got = vel::db::SplitDays(c.begin, c.end, c.n);
         ASSERT_EQ(got.size(), c.runs.size()) << c.begin << " " << c.end;
         for (size_t k = 0; k < got.size(); ++k) {
             EXPECT_EQ(got[k].from, c.runs[k].from) << c.begin << " run " << k;
@@ -112,12 +112,12 @@ TEST_F(ParallelReadDbTest, RunsOnTheirOwnConnectionsSumToTheWholeRange)
         const long long whole = Sum(db, DayRun{r.begin, r.end, true});
         ASSERT_GT(whole, 0);
         for (int readers : {2, 3, 4}) {
-            const std::vector<DayRun> runs = vel::rpt::SplitDays(r.begin, r.end, readers);
+            const std::vector<DayRun> runs = vel::db::SplitDays(r.begin, r.end, readers);
             std::vector<long long> sums(runs.size(), -1);
             std::vector<sqlite3*> used(runs.size());
             std::atomic<int> threads{0};
             const std::thread::id caller = std::this_thread::get_id();
-            ASSERT_TRUE(vel::rpt::ReadInParallel(db, static_cast<int>(runs.size()), [&](int k, sqlite3* conn) {
+            ASSERT_TRUE(vel::db::ReadInParallel(db, static_cast<int>(runs.size()), [&](int k, sqlite3* conn) {
                 used[k] = conn;
                 if (std::this_thread::get_id() != caller) ++threads;
                 sums[k] = Sum(conn, runs[k]);
@@ -135,14 +135,14 @@ TEST_F(ParallelReadDbTest, RunsOnTheirOwnConnectionsSumToTheWholeRange)
 
 TEST_F(ParallelReadDbTest, AFailingRunOrAConnectionThatCannotWriteFailsTheRead)
 {
-    EXPECT_FALSE(vel::rpt::ReadInParallel(db, 3, [](int k, sqlite3*) { return k != 2; }));
-    EXPECT_FALSE(vel::rpt::ReadInParallel(db, 2, [](int k, sqlite3*) {
+    EXPECT_FALSE(vel::db::ReadInParallel(db, 3, [](int k, sqlite3*) { return k != 2; }));
+    EXPECT_FALSE(vel::db::ReadInParallel(db, 2, [](int k, sqlite3*) {
         if (k == 1) throw std::bad_alloc();
         return true;
     }));
     // The readers' connections only read.
     std::atomic<int> refused{0};
-    EXPECT_TRUE(vel::rpt::ReadInParallel(db, 2, [&](int k, sqlite3* conn) {
+    EXPECT_TRUE(vel::db::ReadInParallel(db, 2, [&](int k, sqlite3* conn) {
         if (k == 1 && sqlite3_exec(conn, "DELETE FROM L", nullptr, nullptr, nullptr) != SQLITE_OK) ++refused;
         return true;
     }));
@@ -153,23 +153,23 @@ TEST_F(ParallelReadDbTest, AFailingRunOrAConnectionThatCannotWriteFailsTheRead)
 TEST_F(ParallelReadDbTest, OneReaderWhereOthersWouldNotSeeWhatTheConnectionSees)
 {
     ::setenv("VEL_REPORT_READERS", "3", 1);
-    EXPECT_EQ(vel::rpt::ReaderCount(db), 3);
+    EXPECT_EQ(vel::db::ReaderCount(db), 3);
     ::setenv("VEL_REPORT_READERS", "9", 1);
-    EXPECT_EQ(vel::rpt::ReaderCount(db), 4);
+    EXPECT_EQ(vel::db::ReaderCount(db), 4);
     Exec("BEGIN;INSERT INTO L VALUES('2023-05-01', 1);");
-    EXPECT_EQ(vel::rpt::ReaderCount(db), 1);
+    EXPECT_EQ(vel::db::ReaderCount(db), 1);
     Exec("ROLLBACK;");
-    EXPECT_EQ(vel::rpt::ReaderCount(db), 4);
+    EXPECT_EQ(vel::db::ReaderCount(db), 4);
     // A month or less stays on one reader; longer ranges take the readers up to the caller's most.
-    EXPECT_EQ(vel::rpt::DayReaders(db, "2023-05-01", "2023-05-31", 3), 1);
-    EXPECT_EQ(vel::rpt::DayReaders(db, "2023-05-01", "2023-06-01 23:59:59", 3), 3);
-    EXPECT_EQ(vel::rpt::DayReaders(db, "2023-01-01", "2023-12-31", 2), 2);
-    EXPECT_EQ(vel::rpt::DayReaders(db, "20230101", "2023-12-31", 3), 1);
+    EXPECT_EQ(vel::db::DayReaders(db, "2023-05-01", "2023-05-31", 3), 1);
+    EXPECT_EQ(vel::db::DayReaders(db, "2023-05-01", "2023-06-01 23:59:59", 3), 3);
+    EXPECT_EQ(vel::db::DayReaders(db, "2023-01-01", "2023-12-31", 2), 2);
+    EXPECT_EQ(vel::db::DayReaders(db, "20230101", "2023-12-31", 3), 1);
     sqlite3* memory = nullptr;
     ASSERT_EQ(sqlite3_open(":memory:", &memory), SQLITE_OK);
-    EXPECT_EQ(vel::rpt::ReaderCount(memory), 1);
+    EXPECT_EQ(vel::db::ReaderCount(memory), 1);
     sqlite3_close(memory);
-    EXPECT_EQ(vel::rpt::ReaderCount(nullptr), 1);
+    EXPECT_EQ(vel::db::ReaderCount(nullptr), 1);
 }
 
 } // namespace
