@@ -51,8 +51,6 @@ void CEmpPerformRptDlg::OnBnClickedQuery()
     CString error;
     const COLORREF text = RGB(60, 60, 60), back = RGB(255, 255, 255);
     try {
-        if (CDBAdapter::GetInstance()->GetSysSetting(L"PerformBase", L"1") == L"2")
-            CRptCenterBLL::FillSaleProfitData(begin, end, L"");
         for (const Kind& k : kKinds) {
             if (k.typeID == 5 && !mer) continue;
             CString type, val;

@@ -47,8 +47,6 @@ void CEmpPerformRptProdDlg::OnBnClickedQuery()
     CString error;
     const COLORREF text = RGB(60, 60, 60), back = RGB(255, 255, 255);
     try {
-        if (CDBAdapter::GetInstance()->GetSysSetting(L"PerformBase", L"1") == L"2")
-            CRptCenterBLL::FillSaleProfitData(begin, end, user);
         CString type, val;
         CRptCenterBLL::GetBonusSetting(1, type, val);
         CppSQLite3Query q = CRptCenterBLL::GetEmpProdPerformList(begin, end, user);

@@ -128,10 +128,15 @@ CppSQLite3Query CRptCenterBLL::GetEmpPerformList(const CString& strCategory, con
                      L" LEFT JOIN T_User AS C ON B.AdviserID=C.ID WHERE A.BillType IN(11,12) AND A.ProjectID=1"
                      L" AND A.RecDate>='%s' AND A.RecDate<='%s'",
                      begin.GetString(), end.GetString());
-    else if (strCategory == L"产品" && CDBAdapter::GetInstance()->GetSysSetting(L"PerformBase", L"1") == L"2")
-        inner = L"SELECT '产品' AS BillType,B.UserID AS UserID,C.UserName AS UserName,"
-                L"A.ProdCount*(A.SalePrice-A.CostPrice) AS Amount FROM T_SaleProfitData AS A"
-                L" JOIN T_Sale AS B ON A.BillCode=B.BillCode LEFT JOIN T_User AS C ON B.UserID=C.ID";
+    else if (strCategory == L"产品" && CDBAdapter::GetInstance()->GetSysSetting(L"PerformBase", L"1") == L"2") {
+        // The profit of the period's lines, summed in memory per salesperson
+        // as the work table's rows would be: nothing is copied.
+        CString failedSql, error;
+        if (!vel::rpt::SumEmployeeProfits(strBegin, strEnd, L"", false, failedSql, error))
+            throw CppSQLite3Exception(SQLITE_ERROR, (error + L" (" + failedSql + L")").GetString());
+        inner = L"SELECT '产品' AS BillType,A.UserID AS UserID,C.UserName AS UserName,A.Amount AS Amount"
+                L" FROM temp.T_EmpProdRows AS A LEFT JOIN T_User AS C ON A.UserID=C.ID";
+    }
     else if (strCategory == L"产品")
         inner.Format(L"SELECT '产品' AS BillType,B.UserID AS UserID,C.UserName AS UserName,A.RecAmount AS Amount"
                      L" FROM T_Receipts AS A JOIN T_Sale AS B ON A.BillCode=B.BillCode"
@@ -171,22 +176,17 @@ CppSQLite3Query CRptCenterBLL::GetEmpProdPerformList(const CString& strBegin, co
     // The lines are summed per employee and product name first; the
     // product's code, SKU and category are then looked up once per row
     // shown, from the line the sum kept (as a per-line look-up would give).
-    CString inner;
-    if (CDBAdapter::GetInstance()->GetSysSetting(L"PerformBase", L"1") == L"2")
-        inner = L"SELECT A.ProdName AS ProdName,B.UserID AS UserID,'' AS Remark,A.ProdID AS ProdID,"
-                L"A.ProdItemID AS ProdItemID,SUM(A.ProdCount*(A.SalePrice-A.CostPrice)) AS Amount"
-                L" FROM T_SaleProfitData AS A JOIN T_Sale AS B ON A.BillCode=B.BillCode"
-                L" GROUP BY B.UserID,A.ProdName";
-    else {
-        // A year's lines are summed in memory, each read once, rather than
-        // sorted by the statement; the groups come in its order. A failed
-        // read fails as the statement would have.
-        CString failedSql, error;
-        if (!vel::rpt::SumEmployeeProductSales(strBegin, strEnd, failedSql, error))
-            throw CppSQLite3Exception(SQLITE_ERROR, (error + L" (" + failedSql + L")").GetString());
-        inner = L"SELECT ProdName,UserID,Remark,ProdID,ProdItemID,Amount FROM temp.T_EmpProdRows"
-                L" ORDER BY UserID,ProdName";
-    }
+    // A year's lines are summed in memory, each read once, rather than
+    // sorted by a statement (on profit: rather than copied into the work
+    // table first); the groups come in its order. A failed read fails as
+    // the statement would have.
+    CString failedSql, error;
+    const bool ok = CDBAdapter::GetInstance()->GetSysSetting(L"PerformBase", L"1") == L"2"
+                        ? vel::rpt::SumEmployeeProfits(strBegin, strEnd, strUserName, true, failedSql, error)
+                        : vel::rpt::SumEmployeeProductSales(strBegin, strEnd, failedSql, error);
+    if (!ok) throw CppSQLite3Exception(SQLITE_ERROR, (error + L" (" + failedSql + L")").GetString());
+    const CString inner = L"SELECT ProdName,UserID,Remark,ProdID,ProdItemID,Amount FROM temp.T_EmpProdRows"
+                          L" ORDER BY UserID,ProdName";
     // An inner join lets the product view be searched by its index for each
     // row; a left join would build the whole view first. Rows of products
     // the view does not know keep empty product columns.

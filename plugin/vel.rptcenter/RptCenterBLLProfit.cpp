@@ -1771,6 +1771,26 @@ void AppendValueKey(sqlite3_value* v, std::string& key)
 
 using ValueCopy = std::unique_ptr<sqlite3_value, decltype(&sqlite3_value_free)>;
 
+// temp.T_EmpProdRows emptied for the rows of a commission, in a savepoint
+// that EndEmpProdRows keeps or undoes.
+bool StartEmpProdRows(sqlite3* db, Failure& failed)
+{
+    const char* const prepare[] = {
+        "CREATE TEMP TABLE IF NOT EXISTS T_EmpProdRows(ProdName TEXT,UserID INTEGER,Remark TEXT,ProdID TEXT,"
+        "ProdItemID TEXT,Amount)",
+        "SAVEPOINT EmpProdRows", "DELETE FROM temp.T_EmpProdRows"};
+    for (const char* one : prepare)
+        if (sqlite3_exec(db, one, nullptr, nullptr, nullptr) != SQLITE_OK) return Fail(db, one, failed);
+    return true;
+}
+
+bool EndEmpProdRows(sqlite3* db, bool ok)
+{
+    sqlite3_exec(db, ok ? "RELEASE EmpProdRows" : "ROLLBACK TO EmpProdRows; RELEASE EmpProdRows", nullptr, nullptr,
+                 nullptr);
+    return ok;
+}
+
 // The period's sale lines summed per salesperson and product name into
 // temp.T_EmpProdRows, as
 //     SELECT A.SaleContent,B.UserID,A.Remark,A.SaleCode,A.SaleItemID,SUM(A.SaleAmount*B.DiscountRate)
@@ -1875,12 +1895,7 @@ bool SumEmployeeProducts(sqlite3* db, const std::string& begin, const std::strin
         run.values.ForEach([&](uint32_t n, const SqlNum& v) { groups[joined[n]].amount.Add(v); });
         run = Run();
     }
-    const char* const prepare[] = {
-        "CREATE TEMP TABLE IF NOT EXISTS T_EmpProdRows(ProdName TEXT,UserID INTEGER,Remark TEXT,ProdID TEXT,"
-        "ProdItemID TEXT,Amount)",
-        "SAVEPOINT EmpProdRows", "DELETE FROM temp.T_EmpProdRows"};
-    for (const char* one : prepare)
-        if (sqlite3_exec(db, one, nullptr, nullptr, nullptr) != SQLITE_OK) return Fail(db, one, failed);
+    if (!StartEmpProdRows(db, failed)) return false;
     const char* lineSql = "SELECT SaleContent,Remark,SaleCode,SaleItemID FROM T_SaleList WHERE ID=?";
     const char* insertSql = "INSERT INTO temp.T_EmpProdRows VALUES(?,?,?,?,?,?)";
     bool ok;
@@ -1904,12 +1919,292 @@ bool SumEmployeeProducts(sqlite3* db, const std::string& begin, const std::strin
             ok = sqlite3_step(insert.p) == SQLITE_DONE || Fail(db, insertSql, failed);
         }
     }
-    sqlite3_exec(db, ok ? "RELEASE EmpProdRows" : "ROLLBACK TO EmpProdRows; RELEASE EmpProdRows", nullptr, nullptr,
-                 nullptr);
-    return ok;
+    return EndEmpProdRows(db, ok);
+}
+
+// A text column's value as a part of a group's key, as a column of text
+// affinity holds it: numbers as their texts.
+void AppendTextKey(sqlite3_stmt* s, int col, std::string& key)
+{
+    const int type = sqlite3_column_type(s, col);
+    if (type == SQLITE_NULL) {
+        key += 'N';
+        return;
+    }
+    key += type == SQLITE_BLOB ? 'B' : 'T';
+    const std::string_view bytes = Text(s, col);
+    AppendLength(key, bytes.size());
+    key += bytes;
+}
+
+// The period's lines as the profit work table holds them and the
+// commissions on profit read them back from it:
+//     SELECT B.UserID,[A.ProdName,]SUM(A.ProdCount*(A.SalePrice-A.CostPrice)) FROM T_SaleProfitData AS A
+//     JOIN T_Sale AS B ON A.BillCode=B.BillCode GROUP BY B.UserID[,A.ProdName]
+// after FillSaleProfitData(begin, end, user), summed per salesperson (and
+// product name) into temp.T_EmpProdRows, each line read once and none
+// written. A line counts as often as the fill copies it (once per row of
+// the product view and category, and of its bill's extension), in the
+// order of the date index, each group with the product of its first line.
+// The lines are read on several connections at once.
+bool SumEmployeeProfits(sqlite3* db, const std::string& begin, const std::string& end, const std::string& user,
+                        bool byName, Failure& failed)
+{
+    const bool entered = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"0") == L"1";
+    const bool byUser = !user.empty();
+    struct Bill {
+        std::string userKey;
+        ValueCopy user{nullptr, &sqlite3_value_free};
+        SqlNum rate;
+        uint32_t copies = 1; // rows of its extension, at least one
+        bool kept = true;    // made by the salesperson asked for
+    };
+    std::vector<Bill> bills;
+    TextIndex billOf; // by code
+    std::unique_ptr<CostHistory> history;
+    // How many rows of the view and category an item's line is copied to,
+    // by the item; items the view lacks are copied once.
+    PairIndex items;
+    std::vector<uint32_t> itemCopies;
+    bool anyCopiedAgain = false;
+    Failure facts[2];
+    auto readBills = [&](sqlite3* conn) {
+        if (!entered && !(history = CostHistory::Load(conn)))
+            return Fail(conn, "SELECT ProdID,ProdItemID,ChangeDate,ID,Price FROM T_ProdCost", facts[0]);
+        const std::string sql = std::string("SELECT BillCode,UserID,DiscountRate,") +
+                                (byUser ? "UserID IN (SELECT ID FROM T_User WHERE UserName=?)" : "1") +
+                                " FROM T_Sale WHERE BillCode IS NOT NULL ORDER BY rowid";
+        std::vector<std::string_view> params;
+        if (byUser) params.push_back(user);
+        if (!EachRow(conn, sql.c_str(), params, facts[0], [&](sqlite3_stmt* s) {
+                bool added = false;
+                billOf.Add(Text(s, 0), added);
+                if (!added) return true;
+                Bill& b = bills.emplace_back();
+                AppendValueKey(sqlite3_column_value(s, 1), b.userKey);
+                b.user.reset(sqlite3_value_dup(sqlite3_column_value(s, 1)));
+                b.rate = SqlNum::Of(sqlite3_column_value(s, 2));
+                b.kept = sqlite3_column_int(s, 3) != 0;
+                return true;
+            }))
+            return false;
+        return EachRow(conn, "SELECT BillID,COUNT(*) FROM T_BillExtend WHERE BillID IS NOT NULL GROUP BY BillID", {},
+                       facts[0], [&](sqlite3_stmt* s) {
+                           if (const uint32_t n = billOf.Find(Text(s, 0)); n != TextIndex::kNone)
+                               bills[n].copies = static_cast<uint32_t>(sqlite3_column_int64(s, 1));
+                           return true;
+                       });
+    };
+    auto readItems = [&](sqlite3* conn) {
+        TextIndex typeOf;
+        std::vector<uint32_t> typeRows;
+        if (!EachRow(conn, "SELECT ProdTypeID FROM T_ProdType WHERE ProdTypeID IS NOT NULL", {}, facts[1],
+                     [&](sqlite3_stmt* s) {
+                         bool added = false;
+                         const uint32_t n = typeOf.Add(Text(s, 0), added);
+                         if (added) typeRows.push_back(0);
+                         ++typeRows[n];
+                         return true;
+                     }))
+            return false;
+        if (!EachRow(conn, "SELECT ProdID,ProdItemID,TypeID FROM V_PRODLISTEX", {}, facts[1], [&](sqlite3_stmt* s) {
+                if (sqlite3_column_type(s, 0) == SQLITE_NULL || sqlite3_column_type(s, 1) == SQLITE_NULL) return true;
+                bool added = false;
+                const uint32_t n = items.Add(Text(s, 0), Text(s, 1), added);
+                if (added) itemCopies.push_back(0);
+                const uint32_t type =
+                    sqlite3_column_type(s, 2) == SQLITE_NULL ? TextIndex::kNone : typeOf.Find(Text(s, 2));
+                itemCopies[n] += type == TextIndex::kNone ? 1 : typeRows[type];
+                return true;
+            }))
+            return false;
+        items.Freeze();
+        anyCopiedAgain = std::any_of(itemCopies.begin(), itemCopies.end(), [](uint32_t c) { return c != 1; });
+        return true;
+    };
+    // The bills on this connection, the view on another meanwhile.
+    const int factReaders = std::min(2, vel::db::ReaderCount(db));
+    if (!vel::db::ReadInParallel(db, factReaders, [&](int k, sqlite3* conn) {
+            if (k == 1) return readItems(conn);
+            return readBills(conn) && (factReaders == 2 || readItems(conn));
+        })) {
+        for (const Failure& one : facts)
+            if (!one.sql.IsEmpty()) {
+                failed = one;
+                return false;
+            }
+        failed = {L"", L"a reader could not open the shop"};
+        return false;
+    }
+
+    // Each run's groups (by key, in the order met) with their bill and the
+    // product of their first line, and its lines' values.
+    struct Run {
+        TextIndex keys;
+        std::vector<uint32_t> bill;
+        struct Shown {
+            vel::rpt::TextPool::Ref name, prod, item;
+            uint8_t nulls = 0; // 1 name, 2 product, 4 item
+        };
+        std::vector<Shown> shown;
+        vel::rpt::TextPool texts;
+        LineValues values;
+    };
+    const std::vector<vel::db::DayRun> days = vel::db::SplitDays(begin, end, vel::db::DayReaders(db, begin, end, 4));
+    std::vector<Run> runs(days.size());
+    RunFailures failures(days.size());
+    const CostHistory* const costs = history.get();
+    const bool read = vel::db::ReadInParallel(db, static_cast<int>(days.size()), [&](int k, sqlite3* conn) {
+        Run& run = runs[k];
+        // The program's connection serializes every call and keeps every
+        // page it reads: the first run, too, reads on its own when others do.
+        sqlite3* own = k == 0 && days.size() > 1 ? vel::db::OpenReader(sqlite3_db_filename(db, "main")) : nullptr;
+        std::string sql = entered ? "SELECT SaleBillCode,SaleCode,SaleItemID,SaleDate,SaleContent,SaleCount,Copies,"
+                                    "SaleDiscountPrice,SaleCost,Bonus FROM T_SaleList"
+                                  : "SELECT SaleBillCode,SaleCode,SaleItemID,SaleDate,SaleContent,SaleCount,Copies,"
+                                    "SaleDiscountPrice FROM T_SaleList";
+        sql += days[k].toIncluded ? " WHERE SaleDate>=? AND SaleDate<=? AND IsSystem =0 ORDER BY SaleDate,ID"
+                                  : " WHERE SaleDate>=? AND SaleDate<? AND IsSystem =0 ORDER BY SaleDate,ID";
+        std::string key, lastBillCode;
+        bool haveLastBill = false;
+        uint32_t lastBill = TextIndex::kNone;
+        // A bill's lines come together, often of one name: their group is
+        // the last line's when bill and name are the same.
+        uint32_t lastGroupBill = TextIndex::kNone, lastGroup = 0;
+        std::string lastName;
+        int lastNameType = -1;
+        const bool ok = EachRow(own ? own : conn, sql.c_str(), {days[k].from, days[k].to}, failures.runs[k],
+                                [&](sqlite3_stmt* s) {
+            if (sqlite3_column_type(s, 0) == SQLITE_NULL) return true;
+            const std::string_view code = Text(s, 0);
+            if (!haveLastBill || code != lastBillCode) {
+                lastBill = billOf.Find(code);
+                lastBillCode.assign(code);
+                haveLastBill = true;
+            }
+            if (lastBill == TextIndex::kNone) return true;
+            const Bill& b = bills[lastBill];
+            if (!b.kept) return true;
+            const bool itemKnown =
+                sqlite3_column_type(s, 1) != SQLITE_NULL && sqlite3_column_type(s, 2) != SQLITE_NULL;
+            uint32_t group = lastGroup;
+            const int nameType = byName ? sqlite3_column_type(s, 4) : SQLITE_NULL;
+            const std::string_view name = byName && nameType != SQLITE_NULL ? Text(s, 4) : std::string_view();
+            if (lastBill != lastGroupBill || nameType != lastNameType || name != lastName) {
+                key.assign(b.userKey);
+                if (byName) AppendTextKey(s, 4, key);
+                bool added = false;
+                group = run.keys.Add(key, added);
+                if (added) {
+                    run.bill.push_back(lastBill);
+                    Run::Shown& shown = run.shown.emplace_back();
+                    if (byName) {
+                        const int cols[] = {4, 1, 2};
+                        vel::rpt::TextPool::Ref* refs[] = {&shown.name, &shown.prod, &shown.item};
+                        for (int n = 0; n < 3; ++n) {
+                            if (sqlite3_column_type(s, cols[n]) == SQLITE_NULL)
+                                shown.nulls |= static_cast<uint8_t>(1 << n);
+                            else
+                                *refs[n] = run.texts.Add(Text(s, cols[n]));
+                        }
+                    }
+                }
+                lastGroupBill = lastBill;
+                lastNameType = nameType;
+                lastName.assign(name);
+                lastGroup = group;
+            }
+            auto value = [&](int col) { return SqlNum::Of(sqlite3_column_value(s, col)); };
+            // As the work table keeps them: count times copies, the price
+            // after the bill's discount, the cost.
+            const SqlNum count = (value(5) * value(6)).Stored();
+            const SqlNum price = (value(7) * b.rate).Stored();
+            SqlNum cost;
+            if (entered) {
+                cost = (value(8) + value(9)).Stored();
+            } else {
+                const uint32_t slot = itemKnown ? costs->Slot(Text(s, 1), Text(s, 2)) : CostHistory::kNone;
+                const CostHistory::Change* change = slot != CostHistory::kNone &&
+                                                            sqlite3_column_type(s, 3) != SQLITE_NULL
+                                                        ? costs->At(slot, Text(s, 3))
+                                                        : nullptr;
+                cost = change ? change->cost : SqlNum::Int(0);
+            }
+            const SqlNum profit = count * (price - cost);
+            uint32_t times = b.copies;
+            if (anyCopiedAgain && itemKnown)
+                if (const uint32_t n = items.Find(Text(s, 1), Text(s, 2)); n != PairIndex::kNone)
+                    times *= itemCopies[n];
+            for (uint32_t t = 0; t < times; ++t) run.values.Add(group, profit);
+            return true;
+        });
+        sqlite3_close(own);
+        failures.failed[k] = ok ? 0 : 1;
+        return ok;
+    });
+    if (!read) return failures.Report(failed);
+    // The runs' groups joined in the runs' order: the first run's first
+    // line is the group's first.
+    struct Group {
+        uint32_t bill, run, shown;
+        SqlSum amount;
+    };
+    TextIndex keys;
+    std::vector<Group> groups;
+    for (size_t k = 0; k < runs.size(); ++k) {
+        Run& run = runs[k];
+        std::vector<uint32_t> joined(run.keys.Size());
+        for (uint32_t n = 0; n < run.keys.Size(); ++n) {
+            bool added = false;
+            joined[n] = keys.Add(run.keys.Text(n), added);
+            if (added) groups.push_back({run.bill[n], static_cast<uint32_t>(k), n, {}});
+        }
+        run.values.ForEach([&](uint32_t n, const SqlNum& v) { groups[joined[n]].amount.Add(v); });
+        run.keys = TextIndex();
+        run.values = LineValues();
+    }
+    if (!StartEmpProdRows(db, failed)) return false;
+    const char* insertSql = "INSERT INTO temp.T_EmpProdRows VALUES(?,?,'',?,?,?)";
+    bool ok;
+    {
+        Stmt insert(db, insertSql);
+        ok = insert.p != nullptr || Fail(db, insertSql, failed);
+        for (size_t n = 0; ok && n < groups.size(); ++n) {
+            const Group& g = groups[n];
+            sqlite3_reset(insert.p);
+            sqlite3_clear_bindings(insert.p);
+            if (byName) {
+                const Run& run = runs[g.run];
+                const Run::Shown& shown = run.shown[g.shown];
+                const vel::rpt::TextPool::Ref refs[] = {shown.name, shown.prod, shown.item};
+                const int at[] = {1, 3, 4};
+                for (int c = 0; c < 3; ++c)
+                    if (!(shown.nulls & (1 << c))) {
+                        const std::string_view t = run.texts[refs[c]];
+                        sqlite3_bind_text(insert.p, at[c], t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
+                    }
+            }
+            sqlite3_bind_value(insert.p, 2, bills[g.bill].user.get());
+            g.amount.Bind(insert.p, 5);
+            ok = sqlite3_step(insert.p) == SQLITE_DONE || Fail(db, insertSql, failed);
+        }
+    }
+    return EndEmpProdRows(db, ok);
 }
 
 } // namespace
+
+bool vel::rpt::SumEmployeeProfits(const CString& strBegin, const CString& strEnd, const CString& strUserName,
+                                  bool byProduct, CString& failedSql, CString& error)
+{
+    Failure failed;
+    if (SumEmployeeProfits(CDBAdapter::GetInstance()->m_db.getHandle(), strBegin.ToUtf8(), strEnd.ToUtf8(),
+                           strUserName.ToUtf8(), byProduct, failed))
+        return true;
+    failedSql = failed.sql;
+    error = failed.error;
+    return false;
+}
 
 bool vel::rpt::SumEmployeeProductSales(const CString& strBegin, const CString& strEnd, CString& failedSql,
                                        CString& error)

@@ -13,4 +13,14 @@ namespace vel::rpt {
 // engine's message, when a read fails.
 bool SumEmployeeProductSales(const CString& strBegin, const CString& strEnd, CString& failedSql, CString& error);
 
+// The profit of the period's lines, as the profit work table filled for the
+// period (and salesperson, when named) would hold them, summed per
+// salesperson, and product name when byProduct, into the same table's
+// (ProdName, UserID, ProdID and ProdItemID of the group's first line, Remark
+// empty, Amount), as the commissions on profit group that work table;
+// without a product, ProdName and the product's ids are no value. Nothing
+// is written to the work table. False as above when a read fails.
+bool SumEmployeeProfits(const CString& strBegin, const CString& strEnd, const CString& strUserName, bool byProduct,
+                        CString& failedSql, CString& error);
+
 } // namespace vel::rpt

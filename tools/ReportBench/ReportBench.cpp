@@ -237,6 +237,17 @@ std::vector<Timed> ProfitRuns()
                         [=](std::vector<double>&) { return statistics(page(L"FYGYJTJBB01", p)); }});
         runs.push_back({name("employee product commission"), 1000,
                         [=](std::vector<double>&) { return statistics(page(L"FYGYJTJPROD01", p)); }});
+        // Commission on profit: the pages price each line at its cost (the
+        // setting is put back after, for the steps that follow).
+        for (const auto& [what, code] : {std::pair{"employee commission (cost base)", L"FYGYJTJBB01"},
+                                         std::pair{"employee product commission (cost base)", L"FYGYJTJPROD01"}})
+            runs.push_back({name(what), 1000, [=, code = code](std::vector<double>&) {
+                                CDBAdapter* db = CDBAdapter::GetInstance();
+                                db->SaveSysSetting(L"PerformBase", L"2");
+                                const int rows = statistics(page(code, p));
+                                db->SaveSysSetting(L"PerformBase", L"1");
+                                return rows;
+                            }});
     }
     runs.push_back({"receivables aging, every open bill", 1000, [=](std::vector<double>&) {
                         return statistics(page(L"FZLFXBJ", {"", COleDateTime(2023, 1, 1, 0, 0, 0),
