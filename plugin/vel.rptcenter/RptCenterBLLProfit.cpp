@@ -1967,10 +1967,12 @@ bool SumEmployeeProfits(sqlite3* db, const std::string& begin, const std::string
     PairIndex items;
     std::vector<uint32_t> itemCopies;
     bool anyCopiedAgain = false;
-    Failure facts[2];
+    Failure facts[3];
+    auto readCosts = [&](sqlite3* conn) {
+        return entered || (history = CostHistory::Load(conn)) ||
+               Fail(conn, "SELECT ProdID,ProdItemID,ChangeDate,ID,Price FROM T_ProdCost", facts[2]);
+    };
     auto readBills = [&](sqlite3* conn) {
-        if (!entered && !(history = CostHistory::Load(conn)))
-            return Fail(conn, "SELECT ProdID,ProdItemID,ChangeDate,ID,Price FROM T_ProdCost", facts[0]);
         const std::string sql = std::string("SELECT BillCode,UserID,DiscountRate,") +
                                 (byUser ? "UserID IN (SELECT ID FROM T_User WHERE UserName=?)" : "1") +
                                 " FROM T_Sale WHERE BillCode IS NOT NULL ORDER BY rowid";
@@ -1996,6 +1998,18 @@ bool SumEmployeeProfits(sqlite3* db, const std::string& begin, const std::string
                        });
     };
     auto readItems = [&](sqlite3* conn) {
+        // A view row per item, and one category row per view row, unless a
+        // table the view joins (or the category the fill joins) repeats a
+        // key: the view is then read, else it costs a tenth of a second.
+        bool repeats = false;
+        for (const char* sql : {"SELECT 1 FROM T_Prod GROUP BY ProdID HAVING COUNT(*)>1 LIMIT 1",
+                                "SELECT 1 FROM T_ProdItem GROUP BY ProdID,IFNULL(ProdItemID,'') HAVING COUNT(*)>1 LIMIT 1",
+                                "SELECT 1 FROM T_SKU WHERE Type = 1 GROUP BY SKUID HAVING COUNT(*)>1 LIMIT 1",
+                                "SELECT 1 FROM T_Unit GROUP BY UnitID HAVING COUNT(*)>1 LIMIT 1",
+                                "SELECT 1 FROM T_ProdType GROUP BY ProdTypeID HAVING COUNT(*)>1 LIMIT 1"})
+            if (!repeats && !EachRow(conn, sql, {}, facts[1], [&](sqlite3_stmt*) { return !(repeats = true); }))
+                return false;
+        if (!repeats) return true;
         TextIndex typeOf;
         std::vector<uint32_t> typeRows;
         if (!EachRow(conn, "SELECT ProdTypeID FROM T_ProdType WHERE ProdTypeID IS NOT NULL", {}, facts[1],
@@ -2022,11 +2036,13 @@ bool SumEmployeeProfits(sqlite3* db, const std::string& begin, const std::string
         anyCopiedAgain = std::any_of(itemCopies.begin(), itemCopies.end(), [](uint32_t c) { return c != 1; });
         return true;
     };
-    // The bills on this connection, the view on another meanwhile.
-    const int factReaders = std::min(2, vel::db::ReaderCount(db));
+    // The bills on this connection, the costs and the view on others
+    // meanwhile.
+    const int factReaders = std::min(3, vel::db::ReaderCount(db));
     if (!vel::db::ReadInParallel(db, factReaders, [&](int k, sqlite3* conn) {
             if (k == 1) return readItems(conn);
-            return readBills(conn) && (factReaders == 2 || readItems(conn));
+            if (k == 2) return readCosts(conn);
+            return readBills(conn) && (factReaders > 1 || readItems(conn)) && (factReaders > 2 || readCosts(conn));
         })) {
         for (const Failure& one : facts)
             if (!one.sql.IsEmpty()) {
@@ -2036,7 +2052,6 @@ bool SumEmployeeProfits(sqlite3* db, const std::string& begin, const std::string
         failed = {L"", L"a reader could not open the shop"};
         return false;
     }
-
     // Each run's groups (by key, in the order met) with their bill and the
     // product of their first line, and its lines' values.
     struct Run {

@@ -173,27 +173,33 @@ TEST_F(CommissionProfitRowsTest, TheRowsAreTheWorkTablesWithoutFillingIt)
         const wchar_t* entered; // SALECOSTINPUTSET
         const wchar_t* user;
         const char* readers;
-        size_t perEmployee, perProduct; // rows
+        size_t perEmployee, perProduct, perProductOnce; // rows, the last with the category listed once
     } cases[] = {
-        {L"0", L"", "1", 5, 9},       {L"0", L"", "4", 5, 9},     {L"1", L"", "1", 5, 9},
-        {L"1", L"", "4", 5, 9},       {L"0", L"小王", "4", 1, 2}, {L"1", L"O'Neil", "4", 1, 4},
-        {L"0", L"无此人", "4", 0, 0}, {L"0", L"小李", "1", 1, 1},
+        {L"0", L"", "1", 5, 9, 7},       {L"0", L"", "4", 5, 9, 7},     {L"1", L"", "1", 5, 9, 7},
+        {L"1", L"", "4", 5, 9, 7},       {L"0", L"小王", "4", 1, 2, 2}, {L"1", L"O'Neil", "4", 1, 4, 2},
+        {L"0", L"无此人", "4", 0, 0, 0}, {L"0", L"小李", "1", 1, 1, 1},
     };
-    for (const auto& c : cases) {
-        const std::string label = CString(c.entered).ToUtf8() + " " + CString(c.user).ToUtf8() + " " + c.readers;
-        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", c.entered);
-        ::setenv("VEL_REPORT_READERS", c.readers, 1);
-        const std::vector<std::wstring> oldEmployee = OldPerEmployee(c.user);
-        const std::vector<std::wstring> oldProduct = OldPerProduct(c.user);
-        EXPECT_EQ(c.perEmployee, oldEmployee.size()) << label;
-        EXPECT_EQ(c.perProduct, oldProduct.size()) << label;
-        // The table the fill left, to show that nothing writes to it.
-        Exec(L"DELETE FROM T_SaleProfitData");
-        Exec(L"INSERT INTO T_SaleProfitData(BillCode,ProdName) VALUES('S1','left over')");
-        EXPECT_EQ(oldEmployee, Exact(CRptCenterBLL::GetEmpPerformList(L"产品", L"金额", kBegin, kEnd, c.user)))
-            << label;
-        EXPECT_EQ(oldProduct, Exact(CRptCenterBLL::GetEmpProdPerformList(kBegin, kEnd, c.user))) << label;
-        EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_SaleProfitData WHERE ProdName='left over'")) << label;
+    // With a category listed twice the product view is read; listed once,
+    // no table repeats a key and it is not.
+    for (const bool twice : {true, false}) {
+        if (!twice) Exec(L"DELETE FROM T_ProdType WHERE ProdTypeName='服装二'");
+        for (const auto& c : cases) {
+            const std::string label = CString(c.entered).ToUtf8() + " " + CString(c.user).ToUtf8() + " " + c.readers +
+                                      (twice ? " twice" : " once");
+            CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", c.entered);
+            ::setenv("VEL_REPORT_READERS", c.readers, 1);
+            const std::vector<std::wstring> oldEmployee = OldPerEmployee(c.user);
+            const std::vector<std::wstring> oldProduct = OldPerProduct(c.user);
+            EXPECT_EQ(c.perEmployee, oldEmployee.size()) << label;
+            EXPECT_EQ(twice ? c.perProduct : c.perProductOnce, oldProduct.size()) << label;
+            // The table the fill left, to show that nothing writes to it.
+            Exec(L"DELETE FROM T_SaleProfitData");
+            Exec(L"INSERT INTO T_SaleProfitData(BillCode,ProdName) VALUES('S1','left over')");
+            EXPECT_EQ(oldEmployee, Exact(CRptCenterBLL::GetEmpPerformList(L"产品", L"金额", kBegin, kEnd, c.user)))
+                << label;
+            EXPECT_EQ(oldProduct, Exact(CRptCenterBLL::GetEmpProdPerformList(kBegin, kEnd, c.user))) << label;
+            EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_SaleProfitData WHERE ProdName='left over'")) << label;
+        }
     }
 }
 

@@ -199,6 +199,26 @@ TEST_F(CommissionPageTest, ProductRowsPerEmployeeAndTheirExport)
     EXPECT_FALSE(Has(texts, L"小王"));
 }
 
+// On profit the pages price the lines themselves: what the profit work
+// table holds is neither read nor replaced.
+TEST_F(CommissionPageTest, OnProfitThePagesLeaveTheWorkTableAlone)
+{
+    Exec(L"INSERT OR REPLACE INTO S_SysSetting(SetType,SetVal) VALUES('PerformBase','2')");
+    AddCost(db(), L"P2", L"", L"2024-01-01", 60);
+    Exec(L"INSERT INTO T_SaleProfitData(BillCode,ProdName,ProdCount,SalePrice,CostPrice) VALUES('W1','旧的',1,1000,0)");
+    auto* page = Show<E>(L"FYGYJTJBB01");
+    ASSERT_NE(nullptr, page);
+    Query(page);
+    EXPECT_EQ((std::vector<CString>{L"小王|产品|180.00", L"小李|产品|-10.00", L"小王|开卡|3.00", L"小李|护理业绩|40.00"}),
+              Rows(page, {E::COL_USER, E::COL_TYPE, E::COL_AMOUNT}));
+    auto* products = Show<EP>(L"FYGYJTJPROD01");
+    ASSERT_NE(nullptr, products);
+    Query(products);
+    EXPECT_EQ((std::vector<CString>{L"小李|衬衫|-10.00", L"小王|绿茶|100.00", L"小王|衬衫|80.00"}),
+              Rows(products, {EP::COL_USER, EP::COL_NAME, EP::COL_AMOUNT}));
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_SaleProfitData WHERE ProdName='旧的'"));
+}
+
 TEST_F(CommissionPageTest, PrintIsNotReadyAndAClerkNeedsTheRight)
 {
     auto* page = Show<E>(L"FYGYJTJBB01");
