@@ -168,25 +168,10 @@ CppSQLite3Query CRptCenterBLL::GetEmpPerformList(const CString& strCategory, con
     return CDBAdapter::GetInstance()->ExecQuery(sql);
 }
 
-CppSQLite3Query CRptCenterBLL::GetEmpProdPerformList(const CString& strBegin, const CString& strEnd,
-                                                     const CString& strUserName)
+CString vel::rpt::EmpProdPerformSql(const CString& strInner, const CString& strUserName)
 {
     CString who = L" 1=1 ";
     if (!strUserName.IsEmpty()) who.Format(L"  C.UserName='%s'", SqlEscape(strUserName).GetString());
-    // The lines are summed per employee and product name first; the
-    // product's code, SKU and category are then looked up once per row
-    // shown, from the line the sum kept (as a per-line look-up would give).
-    // A year's lines are summed in memory, each read once, rather than
-    // sorted by a statement (on profit: rather than copied into the work
-    // table first); the groups come in its order. A failed read fails as
-    // the statement would have.
-    CString failedSql, error;
-    const bool ok = CDBAdapter::GetInstance()->GetSysSetting(L"PerformBase", L"1") == L"2"
-                        ? vel::rpt::SumEmployeeProfits(strBegin, strEnd, strUserName, true, failedSql, error)
-                        : vel::rpt::SumEmployeeProductSales(strBegin, strEnd, failedSql, error);
-    if (!ok) throw CppSQLite3Exception(SQLITE_ERROR, (error + L" (" + failedSql + L")").GetString());
-    const CString inner = L"SELECT ProdName,UserID,Remark,ProdID,ProdItemID,Amount FROM temp.T_EmpProdRows"
-                          L" ORDER BY UserID,ProdName";
     // An inner join lets the product view be searched by its index for each
     // row; a left join would build the whole view first. Rows of products
     // the view does not know keep empty product columns.
@@ -200,6 +185,26 @@ CppSQLite3Query CRptCenterBLL::GetEmpProdPerformList(const CString& strBegin, co
                L" UNION ALL SELECT T.ProdName,T.UserID,T.Remark,T.Amount,NULL,NULL,NULL FROM T WHERE NOT EXISTS"
                L" (SELECT 1 FROM V_PRODLISTEX AS E WHERE T.ProdID=E.ProdID AND T.ProdItemID=E.ProdItemID)) AS X"
                L" LEFT JOIN T_User AS C ON X.UserID=C.ID WHERE %s ORDER BY C.UserName,TypeName,Amount DESC",
-               inner.GetString(), who.GetString());
-    return CDBAdapter::GetInstance()->ExecQuery(sql);
+               strInner.GetString(), who.GetString());
+    return sql;
+}
+
+CppSQLite3Query CRptCenterBLL::GetEmpProdPerformList(const CString& strBegin, const CString& strEnd,
+                                                     const CString& strUserName)
+{
+    // The lines are summed per employee and product name first; the
+    // product's code, SKU and category are then looked up once per row
+    // shown, from the line the sum kept (as a per-line look-up would give).
+    // A year's lines are summed in memory, each read once, rather than
+    // sorted by a statement (on profit: rather than copied into the work
+    // table first); the groups come in its order. A failed read fails as
+    // the statement would have.
+    CString failedSql, error;
+    const bool ok = CDBAdapter::GetInstance()->GetSysSetting(L"PerformBase", L"1") == L"2"
+                        ? vel::rpt::SumEmployeeProfits(strBegin, strEnd, strUserName, true, failedSql, error)
+                        : vel::rpt::SumEmployeeProductSales(strBegin, strEnd, failedSql, error);
+    if (!ok) throw CppSQLite3Exception(SQLITE_ERROR, (error + L" (" + failedSql + L")").GetString());
+    return CDBAdapter::GetInstance()->ExecQuery(vel::rpt::EmpProdPerformSql(
+        L"SELECT ProdName,UserID,Remark,ProdID,ProdItemID,Amount FROM temp.T_EmpProdRows ORDER BY UserID,ProdName",
+        strUserName));
 }

@@ -23,4 +23,10 @@ bool SumEmployeeProductSales(const CString& strBegin, const CString& strEnd, CSt
 bool SumEmployeeProfits(const CString& strBegin, const CString& strEnd, const CString& strUserName, bool byProduct,
                         CString& failedSql, CString& error);
 
+// The product commission's statement: the rows of strInner (ProdName,
+// UserID, Remark, ProdID, ProdItemID, Amount, in the grouping's order) with
+// their salesperson's name and their product's code, SKU and category, of
+// the salesperson named (all for an empty name), in the order shown.
+CString EmpProdPerformSql(const CString& strInner, const CString& strUserName);
+
 } // namespace vel::rpt

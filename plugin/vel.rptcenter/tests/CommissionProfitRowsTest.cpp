@@ -6,7 +6,7 @@
 #include "DBAdapterFixture.h"
 #include "ProfitRows.h"
 #include "RptCenterBLL.h"
-#include "SqlEscape.h"
+#include "RptLineSums.h"
 #include "Util.h"
 
 #include <sqlite3.h>
@@ -80,23 +80,11 @@ protected:
     std::vector<std::wstring> OldPerProduct(const CString& user)
     {
         EXPECT_EQ(1, CRptCenterBLL::FillSaleProfitData(kBegin, kEnd, user));
-        CString who = L" 1=1 ";
-        if (!user.IsEmpty()) who.Format(L"  C.UserName='%s'", SqlEscape(user).GetString());
-        CString sql;
-        sql.Format(L"WITH T AS MATERIALIZED (SELECT A.ProdName AS ProdName,B.UserID AS UserID,'' AS Remark,"
-                   L"A.ProdID AS ProdID,A.ProdItemID AS ProdItemID,SUM(A.ProdCount*(A.SalePrice-A.CostPrice)) AS Amount"
-                   L" FROM T_SaleProfitData AS A JOIN T_Sale AS B ON A.BillCode=B.BillCode"
-                   L" GROUP BY B.UserID,A.ProdName)"
-                   L" SELECT X.ProdName AS ProdName,X.UserID AS UserID,C.UserName AS UserName,X.Remark AS Remark,"
-                   L"X.Amount AS Amount,X.ProdCode AS ProdCode,X.SKUVal AS SKUVal,X.TypeName AS TypeName"
-                   L" FROM (SELECT T.ProdName AS ProdName,T.UserID AS UserID,T.Remark AS Remark,T.Amount AS Amount,"
-                   L"E.ProdCode AS ProdCode,E.SKUVal AS SKUVal,E.ProdTypeName AS TypeName FROM T"
-                   L" JOIN V_PRODLISTEX AS E ON T.ProdID=E.ProdID AND T.ProdItemID=E.ProdItemID"
-                   L" UNION ALL SELECT T.ProdName,T.UserID,T.Remark,T.Amount,NULL,NULL,NULL FROM T WHERE NOT EXISTS"
-                   L" (SELECT 1 FROM V_PRODLISTEX AS E WHERE T.ProdID=E.ProdID AND T.ProdItemID=E.ProdItemID)) AS X"
-                   L" LEFT JOIN T_User AS C ON X.UserID=C.ID WHERE %s ORDER BY C.UserName,TypeName,Amount DESC",
-                   who.GetString());
-        return Exact(db().ExecQuery(sql));
+        return Exact(db().ExecQuery(vel::rpt::EmpProdPerformSql(
+            L"SELECT A.ProdName AS ProdName,B.UserID AS UserID,'' AS Remark,A.ProdID AS ProdID,A.ProdItemID AS "
+            L"ProdItemID,SUM(A.ProdCount*(A.SalePrice-A.CostPrice)) AS Amount FROM T_SaleProfitData AS A"
+            L" JOIN T_Sale AS B ON A.BillCode=B.BillCode GROUP BY B.UserID,A.ProdName",
+            user)));
     }
 
     // Bills of salespeople present, removed and none, with and without a
