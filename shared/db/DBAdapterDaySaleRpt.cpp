@@ -295,7 +295,16 @@ private:
     public:
         LineSums(ProductSums& sums, bool keep) : m_sums(sums), m_keep(keep) {}
 
-        void Reserve(size_t products) { m_sums.Reserve(products, 64); }
+        // Room for `products` products and, when kept, `lines` lines.
+        void Reserve(size_t products, size_t lines)
+        {
+            m_sums.Reserve(products, 64);
+            m_batch.reserve(kBatch);
+            m_bytes.reserve(kBatch * 64);
+            if (!m_keep) return;
+            m_keptAt.reserve(lines);
+            m_keptValue.reserve(lines);
+        }
         // Columns from `code`: product, item, amount after the line's discount.
         void Add(const Rows& q, int code, const Bill& bill)
         {
@@ -522,20 +531,26 @@ private:
         runs.emplace_back(m_sums, false);
         std::vector<ProductSums> own(days.size() - 1);
         for (ProductSums& sums : own) runs.emplace_back(sums, true);
+        // Made here, not on the readers' threads: what a thread allocates stays
+        // with its heap when freed, and the program's memory would grow by it.
+        const auto lines = static_cast<size_t>(m_db.ExecForScalarInt(L"SELECT IFNULL(MAX(ID),0) FROM T_SaleList"));
+        for (LineSums& run : runs) run.Reserve(room, lines / runs.size() + lines / 64);
         std::vector<long long> read(days.size(), 0);
         // Over several runs, `beside`, the receipts and the product list (for
         // the types, unless few products sold) are read beside them, on a
         // connection of their own.
         const int lineRuns = static_cast<int>(days.size());
         const bool several = lineRuns > 1;
+        if (several) m_list.emplace().Reserve(products);
         const bool ok = vel::db::ReadInParallel(handle, lineRuns + (several ? 1 : 0), [&](int k, sqlite3* conn) {
+            // The readers walk their runs once: a small page cache will do.
+            if (k > 0) sqlite3_exec(conn, "PRAGMA cache_size=-1024", nullptr, nullptr, nullptr);
             if (k == lineRuns) {
                 beside(conn);
                 ReadReceipts(conn);
-                m_list.emplace(ReadProductList(conn));
+                ReadProductList(conn, *m_list);
                 return true;
             }
-            runs[k].Reserve(room);
             read[k] = ReadLineRun(conn, days[k], runs[k]);
             return true;
         });
@@ -618,7 +633,7 @@ private:
                 while (q.Next()) m_soldTypes.emplace_back(n, TypeOf(q, 0));
             }
         } else {
-            if (!m_list) m_list.emplace(ReadProductList(m_db.m_db.getHandle()));
+            if (!m_list) ReadProductList(m_db.m_db.getHandle(), m_list.emplace());
             LookUpTypes(*m_list);
         }
         m_list.reset();
@@ -654,10 +669,15 @@ private:
         ByBytes<std::vector<uint32_t>> typesOf;         // type id: its rows in names
         std::vector<Row> rows;                          // in product order
         std::string bytes;
+
+        void Reserve(size_t products)
+        {
+            rows.reserve(products);
+            bytes.reserve(products * 32);
+        }
     };
-    static ProductList ReadProductList(sqlite3* conn)
+    static void ReadProductList(sqlite3* conn, ProductList& list)
     {
-        ProductList list;
         auto counts = [&](const char* sql) {
             ByBytes<long long> n;
             Rows q(conn, sql);
@@ -712,7 +732,6 @@ private:
             if (lastCount == 0) add(products, product, std::string_view());
             for (size_t n = 0; n < lastCount; ++n) add(products, product, lastItems[n]);
         }
-        return list;
     }
 
     // The types of the products sold, from the list's rows in its order:
