@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -302,6 +303,7 @@ private:
             m_batch.reserve(kBatch);
             m_bytes.reserve(kBatch * 64);
             if (!m_keep) return;
+            m_at.reserve(products);
             m_keptAt.reserve(lines);
             m_keptValue.reserve(lines);
         }
@@ -348,10 +350,11 @@ private:
         }
         // Adds the products, in the order first sold, then the lines kept, in
         // the order read, to `to`, as if they had been read into it.
-        void AddTo(ProductSums& to) const
+        void AddTo(ProductSums& to)
         {
             const std::vector<ProductSums::Entry>& entries = m_sums.Entries();
-            std::vector<uint32_t> at(entries.size());
+            std::vector<uint32_t>& at = m_at;
+            at.resize(entries.size());
             for (size_t from = 0; from < entries.size(); from += kBatch) {
                 const size_t end = std::min(entries.size(), from + kBatch);
                 for (int step = 0; step <= 2; ++step)
@@ -386,6 +389,7 @@ private:
         std::string m_bytes;
         std::vector<uint32_t> m_keptAt; // entry of m_sums
         std::vector<double> m_keptValue;
+        std::vector<uint32_t> m_at; // entry of `to` for each of m_sums, in AddTo
     };
 
     // Bills by date and number. When the range holds a good part of the
@@ -536,6 +540,16 @@ private:
         const auto lines = static_cast<size_t>(m_db.ExecForScalarInt(L"SELECT IFNULL(MAX(ID),0) FROM T_SaleList"));
         for (LineSums& run : runs) run.Reserve(room, lines / runs.size() + lines / 64);
         std::vector<long long> read(days.size(), 0);
+        // Whichever run ends adds, in order, every later run read by then to
+        // the first's table, which is its own once it has ended.
+        std::mutex joining;
+        std::vector<char> ended(days.size(), 0);
+        size_t joined = 1;
+        auto join = [&](size_t k) {
+            const std::lock_guard hold(joining);
+            ended[k] = 1;
+            for (; ended[0] && joined < runs.size() && ended[joined]; ++joined) runs[joined].AddTo(m_sums);
+        };
         // Over several runs, `beside`, the receipts and the product list (for
         // the types, unless few products sold) are read beside them, on a
         // connection of their own.
@@ -552,15 +566,14 @@ private:
                 return true;
             }
             read[k] = ReadLineRun(conn, days[k], runs[k]);
+            join(static_cast<size_t>(k));
             return true;
         });
         if (!ok) throw CppSQLite3Exception(SQLITE_ERROR, "the sale lines could not be read");
         m_receiptsRead = several;
         if (!several) beside(handle);
-        for (size_t k = 0; k < runs.size(); ++k) {
-            m_linesRead += read[k];
-            if (k > 0) runs[k].AddTo(m_sums);
-        }
+        for (; joined < runs.size(); ++joined) runs[joined].AddTo(m_sums);
+        for (const long long n : read) m_linesRead += n;
     }
 
     // One run of days' lines; the number of lines read.
