@@ -528,8 +528,12 @@ private:
                                static_cast<size_t>(m_db.ExecForScalarInt(L"SELECT IFNULL(MAX(ID),0) FROM T_ProdItem"));
         const size_t room = std::min(products, m_bills.size() * 16);
         sqlite3* handle = m_db.m_db.getHandle();
-        const std::vector<vel::db::DayRun> days =
-            vel::db::SplitDays(m_from, m_to, vel::db::DayReaders(handle, m_from, m_to, kMostReaders));
+        // With several readers, one reads `beside`, the receipts and the
+        // product list (for the types, unless few products sold), the others
+        // the lines.
+        const int readers = vel::db::DayReaders(handle, m_from, m_to, kMostReaders);
+        const bool several = readers > 1;
+        const std::vector<vel::db::DayRun> days = vel::db::SplitDays(m_from, m_to, several ? readers - 1 : 1);
         std::vector<LineSums> runs;
         runs.reserve(days.size());
         runs.emplace_back(m_sums, false);
@@ -550,11 +554,7 @@ private:
             ended[k] = 1;
             for (; ended[0] && joined < runs.size() && ended[joined]; ++joined) runs[joined].AddTo(m_sums);
         };
-        // Over several runs, `beside`, the receipts and the product list (for
-        // the types, unless few products sold) are read beside them, on a
-        // connection of their own.
         const int lineRuns = static_cast<int>(days.size());
-        const bool several = lineRuns > 1;
         if (several) m_list.emplace().Reserve(products);
         const bool ok = vel::db::ReadInParallel(handle, lineRuns + (several ? 1 : 0), [&](int k, sqlite3* conn) {
             // The readers walk their runs once: a small page cache will do.

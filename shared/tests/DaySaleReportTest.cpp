@@ -336,8 +336,8 @@ TEST_F(DaySaleReportTest, SeveralReadersGiveTheRowsOfOne)
     auto line = [&](int id, const wchar_t* prod, const wchar_t* item, int flag, const wchar_t* amount,
                     const wchar_t* date) {
         CString sql;
-        sql.Format(L"INSERT INTO T_SaleList(SaleID,SaleBillCode,CompanyCode,SaleCode,SaleItemID,SaleContent,ProdSNOFlag,"
-                   L"SaleAmount,SaleDiscountRate,SaleDate) VALUES (%d,'','',%s,%s,'金卡','%d',%s,1,%s)",
+        sql.Format(L"INSERT INTO T_SaleList(SaleID,SaleBillCode,CompanyCode,SaleCode,SaleItemID,SaleContent,"
+                   L"ProdSNOFlag,SaleAmount,SaleDiscountRate,SaleDate) VALUES (%d,'','',%s,%s,'金卡','%d',%s,1,%s)",
                    id, prod, item, flag, amount, date);
         Exec(sql);
     };
@@ -372,7 +372,7 @@ TEST_F(DaySaleReportTest, SeveralReadersGiveTheRowsOfOne)
     // A type first sold in the last run.
     sale(25, L"XSD25", L"2024-12-30", L"1");
     line(25, L"'Q9'", L"''", 0, L"0.7", L"'2024-12-30'");
-    // Lines on the days where a year is cut into 2, 3 or 4 runs.
+    // Lines on the days where a year is cut into runs (2, 3 or 4 of them).
     sale(27, L"XSD27", L"2024-04-01", L"1");
     for (const wchar_t* day : {L"'2024-04-01'", L"'2024-05-02'", L"'2024-07-02'", L"'2024-09-01'", L"'2024-10-01'"})
         line(27, L"'P2'", L"'I2b'", 0, L"1", day);
@@ -407,7 +407,8 @@ TEST_F(DaySaleReportTest, SeveralReadersGiveTheRowsOfOne)
     };
     const double q7 = 1e15 + 0.1 + 0.1 + 0.1 - 1e15, mixed = 1e15 + -1e15 + (0.1 + 0.1 + 0.1);
     const std::vector<std::wstring> year = rows("4", L"2024-01-01", L"2024-12-31");
-    for (const std::wstring& row : {L" *顺序|||" + money(q7), L" *杂项|||" + money(mixed), std::wstring(L" *年末|||0.70")})
+    const std::wstring expected[] = {L" *顺序|||" + money(q7), L" *杂项|||" + money(mixed), L" *年末|||0.70"};
+    for (const std::wstring& row : expected)
         EXPECT_NE(std::find(year.begin(), year.end(), row), year.end()) << CString(row.c_str()).ToUtf8();
     EXPECT_NE(money(q7), money(1e15 + (0.1 + 0.1 + 0.1 - 1e15)));
     EXPECT_NE(money(mixed), money(1e15 + (0.1 + 0.1 + 0.1) + -1e15));
