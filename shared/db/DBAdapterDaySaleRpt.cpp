@@ -524,9 +524,9 @@ private:
     {
         if (m_bills.empty()) return beside(m_db.m_db.getHandle());
         // The tables sized once for the products that may sell, not grown a dozen times.
-        const auto products = static_cast<size_t>(m_db.ExecForScalarInt(L"SELECT IFNULL(MAX(ID),0) FROM T_Prod")) +
-                               static_cast<size_t>(m_db.ExecForScalarInt(L"SELECT IFNULL(MAX(ID),0) FROM T_ProdItem"));
-        const size_t room = std::min(products, m_bills.size() * 16);
+        m_products = static_cast<size_t>(m_db.ExecForScalarInt(L"SELECT IFNULL(MAX(ID),0) FROM T_Prod")) +
+                     static_cast<size_t>(m_db.ExecForScalarInt(L"SELECT IFNULL(MAX(ID),0) FROM T_ProdItem"));
+        const size_t room = std::min(m_products, m_bills.size() * 16);
         sqlite3* handle = m_db.m_db.getHandle();
         // With several readers, one reads `beside`, the receipts and the
         // product list (for the types, unless few products sold), the others
@@ -555,7 +555,7 @@ private:
             for (; ended[0] && joined < runs.size() && ended[joined]; ++joined) runs[joined].AddTo(m_sums);
         };
         const int lineRuns = static_cast<int>(days.size());
-        if (several) m_list.emplace().Reserve(products);
+        if (several) m_list.emplace().Reserve(m_products);
         const bool ok = vel::db::ReadInParallel(handle, lineRuns + (several ? 1 : 0), [&](int k, sqlite3* conn) {
             // The readers walk their runs once: a small page cache will do.
             if (k > 0) sqlite3_exec(conn, "PRAGMA cache_size=-1024", nullptr, nullptr, nullptr);
@@ -646,7 +646,10 @@ private:
                 while (q.Next()) m_soldTypes.emplace_back(n, TypeOf(q, 0));
             }
         } else {
-            if (!m_list) ReadProductList(m_db.m_db.getHandle(), m_list.emplace());
+            if (!m_list) {
+                m_list.emplace().Reserve(m_products);
+                ReadProductList(m_db.m_db.getHandle(), *m_list);
+            }
             LookUpTypes(*m_list);
         }
         m_list.reset();
@@ -806,6 +809,7 @@ private:
     std::vector<Bill*> m_order; // by date and number
     long long m_low = 0, m_high = 0; // the bills' lowest and highest number
     long long m_linesRead = 0;      // from the range's dates
+    size_t m_products = 0;          // products and items the shop has had
     std::unordered_set<long long> m_cardLines; // ID
     ProductSums m_sums;
     std::unordered_map<std::string, uint32_t> m_typeNames;
