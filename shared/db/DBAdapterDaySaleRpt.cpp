@@ -3,6 +3,7 @@
 // money in the shop database.
 #include "DBAdapter.h"
 
+#include "ParallelRead.h"
 #include "SqlEscape.h"
 #include "SuperLog.h"
 #include "Util.h"
@@ -11,10 +12,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,7 +32,8 @@ namespace {
 // million rows, and a wrapper call per column was a third of their time.
 class Rows {
 public:
-    Rows(CDBAdapter& db, const char* sql) : m_handle(db.m_db.getHandle())
+    Rows(CDBAdapter& db, const char* sql) : Rows(db.m_db.getHandle(), sql) {}
+    Rows(sqlite3* handle, const char* sql) : m_handle(handle)
     {
         if (sqlite3_prepare_v2(m_handle, sql, -1, &m_stmt, nullptr) != SQLITE_OK) Raise();
     }
@@ -231,14 +236,16 @@ template <class T> using ByBytes = std::unordered_map<std::string, T, BytesHash,
 // range, and only those bills' other lines are read again.
 class DaySales {
 public:
-    DaySales(CDBAdapter& db, const CString& from, const CString& to)
+    // `beside` reads what else the report needs, on the connection given,
+    // while the lines are read.
+    DaySales(CDBAdapter& db, const CString& from, const CString& to, const std::function<void(sqlite3*)>& beside)
         : m_db(db), m_hold(db.Lock()), m_from(from.ToUtf8()), m_to(to.ToUtf8())
     {
         ReadBills();
         ReadCardLines();
-        ReadLines();
+        ReadLines(beside);
         CountLines();
-        ReadReceipts();
+        if (!m_receiptsRead) ReadReceipts(m_db.m_db.getHandle());
         ReadLinesApart();
         SumTypes();
     }
@@ -281,14 +288,108 @@ private:
         std::optional<std::string> code; // BillCode, none when NULL
         std::vector<Receipt> receipts;
     };
-    // A line read, its text held until the batch is summed.
-    struct Line {
-        const Bill* bill;
-        uint64_t hash;
-        size_t at;
-        uint32_t codeLen, itemLen;
-        bool hasAmount;
-        double amount;
+    // Lines summed per product and item, a batch at a time: the batch's
+    // places in the table fetched ahead, as most miss the caches. With
+    // `keep`, each line's value is kept (entry, value) instead of summed,
+    // for AddTo.
+    class LineSums {
+    public:
+        LineSums(ProductSums& sums, bool keep) : m_sums(sums), m_keep(keep) {}
+
+        // Room for `products` products and, when kept, `lines` lines.
+        void Reserve(size_t products, size_t lines)
+        {
+            m_sums.Reserve(products, 64);
+            m_batch.reserve(kBatch);
+            m_bytes.reserve(kBatch * 64);
+            if (!m_keep) return;
+            m_at.reserve(products);
+            m_keptAt.reserve(lines);
+            m_keptValue.reserve(lines);
+        }
+        // Columns from `code`: product, item, amount after the line's discount.
+        void Add(const Rows& q, int code, const Bill& bill)
+        {
+            // A NULL product or item matches no product; '' is a value.
+            if (q.IsNull(code) || q.IsNull(code + 1)) return;
+            const std::string_view prod = q.Bytes(code), item = q.Bytes(code + 1);
+            Line& l = m_batch.emplace_back();
+            l.bill = &bill;
+            l.at = m_bytes.size();
+            l.codeLen = static_cast<uint32_t>(prod.size());
+            l.itemLen = static_cast<uint32_t>(item.size());
+            m_bytes.append(prod).append(item);
+            // A NULL amount or rate adds nothing, but the product still has a row.
+            l.hasAmount = bill.hasRate && !q.IsNull(code + 2);
+            l.amount = l.hasAmount ? q.Real(code + 2) : 0;
+            if (m_batch.size() == kBatch) Flush();
+        }
+        void Flush()
+        {
+            const std::string_view bytes(m_bytes);
+            for (Line& l : m_batch) {
+                l.hash = ProductSums::Hash(bytes.substr(l.at, l.codeLen), bytes.substr(l.at + l.codeLen, l.itemLen));
+                m_sums.Prefetch(l.hash, 0);
+            }
+            for (int step = 1; step <= 2; ++step)
+                for (const Line& l : m_batch) m_sums.Prefetch(l.hash, step);
+            for (const Line& l : m_batch) {
+                ProductSums::Entry& e =
+                    m_sums.Find(l.hash, bytes.substr(l.at, l.codeLen), bytes.substr(l.at + l.codeLen, l.itemLen));
+                if (!l.hasAmount) continue;
+                const double value = l.amount * l.bill->rate;
+                if (!m_keep) {
+                    e.amount += value;
+                    continue;
+                }
+                m_keptAt.push_back(static_cast<uint32_t>(&e - m_sums.Entries().data()));
+                m_keptValue.push_back(value);
+            }
+            m_batch.clear();
+            m_bytes.clear();
+        }
+        // Adds the products, in the order first sold, then the lines kept, in
+        // the order read, to `to`, as if they had been read into it.
+        void AddTo(ProductSums& to)
+        {
+            const std::vector<ProductSums::Entry>& entries = m_sums.Entries();
+            std::vector<uint32_t>& at = m_at;
+            at.resize(entries.size());
+            for (size_t from = 0; from < entries.size(); from += kBatch) {
+                const size_t end = std::min(entries.size(), from + kBatch);
+                for (int step = 0; step <= 2; ++step)
+                    for (size_t n = from; n < end; ++n) to.Prefetch(entries[n].hash, step);
+                for (size_t n = from; n < end; ++n)
+                    at[n] = static_cast<uint32_t>(&to.Find(entries[n].hash, m_sums.Code(entries[n]),
+                                                           m_sums.Item(entries[n])) -
+                                                  to.Entries().data());
+            }
+            std::vector<ProductSums::Entry>& sums = to.Entries();
+            constexpr size_t kAhead = 16;
+            for (size_t n = 0; n < m_keptAt.size(); ++n) {
+                if (n + kAhead < m_keptAt.size()) __builtin_prefetch(&sums[at[m_keptAt[n + kAhead]]]);
+                sums[at[m_keptAt[n]]].amount += m_keptValue[n];
+            }
+        }
+
+    private:
+        // A line read, its text held until the batch is summed.
+        struct Line {
+            const Bill* bill;
+            uint64_t hash;
+            size_t at;
+            uint32_t codeLen, itemLen;
+            bool hasAmount;
+            double amount;
+        };
+        static constexpr size_t kBatch = 64;
+        ProductSums& m_sums;
+        const bool m_keep;
+        std::vector<Line> m_batch;
+        std::string m_bytes;
+        std::vector<uint32_t> m_keptAt; // entry of m_sums
+        std::vector<double> m_keptValue;
+        std::vector<uint32_t> m_at; // entry of `to` for each of m_sums, in AddTo
     };
 
     // Bills by date and number. When the range holds a good part of the
@@ -377,10 +478,11 @@ private:
         }
     }
 
-    // The receipts of the bills with lines, each bill's in the order written:
-    // for many bills one read of the whole receipts table, for a few one
-    // look-up per bill.
-    void ReadReceipts()
+    // The receipts of the range's bills, each bill's in the order written
+    // (those of a bill without lines are read, as the lines may still be
+    // read beside, but not counted): for many bills one read of the whole
+    // receipts table, for a few one look-up per bill.
+    void ReadReceipts(sqlite3* conn)
     {
         auto add = [](Bill& bill, const Rows& q, int col) {
             // Account NULL, 0 or below counts nowhere; a text account compares above any number.
@@ -391,21 +493,22 @@ private:
             if (!text && account < 1) return;
             bill.receipts.push_back({!text && account == 1, q.Real(col + 1)});
         };
-        const auto receipts = static_cast<size_t>(m_db.ExecForScalarInt(L"SELECT IFNULL(MAX(ID),0) FROM T_Receipts"));
+        Rows most(conn, "SELECT IFNULL(MAX(ID),0) FROM T_Receipts");
+        const auto receipts = static_cast<size_t>(most.Next() ? most.Int(0) : 0);
         if (m_order.size() * 8 >= receipts) {
             std::unordered_map<std::string_view, Bill*> byCode;
             for (Bill* bill : m_order)
-                if (bill->code && bill->lines > 0) byCode.emplace(*bill->code, bill);
-            Rows q(m_db, "SELECT BillCode,AccountID,RecAmount FROM T_Receipts ORDER BY ID");
+                if (bill->code) byCode.emplace(*bill->code, bill);
+            Rows q(conn, "SELECT BillCode,AccountID,RecAmount FROM T_Receipts ORDER BY ID");
             while (q.Next()) {
                 if (q.IsNull(0)) continue;
                 const auto bill = byCode.find(q.Bytes(0));
                 if (bill != byCode.end()) add(*bill->second, q, 1);
             }
         } else {
-            Rows q(m_db, "SELECT AccountID,RecAmount FROM T_Receipts WHERE BillCode=?1 ORDER BY ID");
+            Rows q(conn, "SELECT AccountID,RecAmount FROM T_Receipts WHERE BillCode=?1 ORDER BY ID");
             for (Bill* bill : m_order) {
-                if (!bill->code || bill->lines == 0) continue;
+                if (!bill->code) continue;
                 q.Reset();
                 q.Bind(1, *bill->code);
                 while (q.Next()) add(*bill, q, 0);
@@ -413,76 +516,105 @@ private:
         }
     }
 
-    // Columns from `code`: product, item, amount after the line's discount.
-    void AddLine(const Rows& q, int code, const Bill& bill)
+    // The range's lines, read in runs of days on several connections when
+    // the range is long. Run 0 sums into the table itself; a later run sums
+    // into a table of its own and keeps each line's value, so that the join
+    // adds every line to its product in the order of one read.
+    void ReadLines(const std::function<void(sqlite3*)>& beside)
     {
-        // A NULL product or item matches no product; '' is a value.
-        if (q.IsNull(code) || q.IsNull(code + 1)) return;
-        const std::string_view prod = q.Bytes(code), item = q.Bytes(code + 1);
-        Line& l = m_batch.emplace_back();
-        l.bill = &bill;
-        l.at = m_batchBytes.size();
-        l.codeLen = static_cast<uint32_t>(prod.size());
-        l.itemLen = static_cast<uint32_t>(item.size());
-        m_batchBytes.append(prod).append(item);
-        // A NULL amount or rate adds nothing, but the product still has a row.
-        l.hasAmount = bill.hasRate && !q.IsNull(code + 2);
-        l.amount = l.hasAmount ? q.Real(code + 2) : 0;
-        if (m_batch.size() == kBatch) SumBatch();
+        if (m_bills.empty()) return beside(m_db.m_db.getHandle());
+        // The tables sized once for the products that may sell, not grown a dozen times.
+        m_products = static_cast<size_t>(m_db.ExecForScalarInt(L"SELECT IFNULL(MAX(ID),0) FROM T_Prod")) +
+                     static_cast<size_t>(m_db.ExecForScalarInt(L"SELECT IFNULL(MAX(ID),0) FROM T_ProdItem"));
+        const size_t room = std::min(m_products, m_bills.size() * 16);
+        sqlite3* handle = m_db.m_db.getHandle();
+        // With several readers, one reads `beside`, the receipts and the
+        // product list (for the types, unless few products sold), the others
+        // the lines.
+        const int readers = vel::db::DayReaders(handle, m_from, m_to, kMostReaders);
+        const bool several = readers > 1;
+        const std::vector<vel::db::DayRun> days = vel::db::SplitDays(m_from, m_to, several ? readers - 1 : 1);
+        std::vector<LineSums> runs;
+        runs.reserve(days.size());
+        runs.emplace_back(m_sums, false);
+        std::vector<ProductSums> own(days.size() - 1);
+        for (ProductSums& sums : own) runs.emplace_back(sums, true);
+        // Made here, not on the readers' threads: what a thread allocates stays
+        // with its heap when freed, and the program's memory would grow by it.
+        const auto lines = static_cast<size_t>(m_db.ExecForScalarInt(L"SELECT IFNULL(MAX(ID),0) FROM T_SaleList"));
+        for (LineSums& run : runs) run.Reserve(room, lines / runs.size() + lines / 64);
+        std::vector<long long> read(days.size(), 0);
+        // Whichever run ends adds, in order, every later run read by then to
+        // the first's table, which is its own once it has ended.
+        std::mutex joining;
+        std::vector<char> ended(days.size(), 0);
+        size_t joined = 1;
+        auto join = [&](size_t k) {
+            const std::lock_guard hold(joining);
+            ended[k] = 1;
+            for (; ended[0] && joined < runs.size() && ended[joined]; ++joined) runs[joined].AddTo(m_sums);
+        };
+        const int lineRuns = static_cast<int>(days.size());
+        if (several) m_list.emplace().Reserve(m_products);
+        const bool ok = vel::db::ReadInParallel(handle, lineRuns + (several ? 1 : 0), [&](int k, sqlite3* conn) {
+            // The readers walk their runs once: a small page cache will do.
+            if (k > 0) sqlite3_exec(conn, "PRAGMA cache_size=-1024", nullptr, nullptr, nullptr);
+            if (k == lineRuns) {
+                beside(conn);
+                ReadReceipts(conn);
+                ReadProductList(conn, *m_list);
+                return true;
+            }
+            read[k] = ReadLineRun(conn, days[k], runs[k]);
+            join(static_cast<size_t>(k));
+            return true;
+        });
+        if (!ok) throw CppSQLite3Exception(SQLITE_ERROR, "the sale lines could not be read");
+        m_receiptsRead = several;
+        if (!several) beside(handle);
+        for (; joined < runs.size(); ++joined) runs[joined].AddTo(m_sums);
+        for (const long long n : read) m_linesRead += n;
     }
 
-    void SumBatch()
+    // One run of days' lines; the number of lines read.
+    long long ReadLineRun(sqlite3* conn, const vel::db::DayRun& days, LineSums& sums)
     {
-        const std::string_view bytes(m_batchBytes);
-        for (Line& l : m_batch) {
-            l.hash = ProductSums::Hash(bytes.substr(l.at, l.codeLen), bytes.substr(l.at + l.codeLen, l.itemLen));
-            m_sums.Prefetch(l.hash, 0);
-        }
-        for (int step = 1; step <= 2; ++step)
-            for (const Line& l : m_batch) m_sums.Prefetch(l.hash, step);
-        for (const Line& l : m_batch) {
-            ProductSums::Entry& e =
-                m_sums.Find(l.hash, bytes.substr(l.at, l.codeLen), bytes.substr(l.at + l.codeLen, l.itemLen));
-            if (l.hasAmount) e.amount += l.amount * l.bill->rate;
-        }
-        m_batch.clear();
-        m_batchBytes.clear();
-    }
-
-    void ReadLines()
-    {
-        if (m_bills.empty()) return;
-        // The table sized once for the products that may sell, not grown a dozen times.
-        const auto products = static_cast<size_t>(m_db.ExecForScalarInt(L"SELECT IFNULL(MAX(ID),0) FROM T_Prod")) +
-                               static_cast<size_t>(m_db.ExecForScalarInt(L"SELECT IFNULL(MAX(ID),0) FROM T_ProdItem"));
-        m_sums.Reserve(std::min(products, m_bills.size() * 16), 64);
         // The line number only matters beside a card line.
-        Rows q(m_db, m_cardLines.empty() ? "SELECT SaleID,0,SaleCode,SaleItemID,SaleAmount*SaleDiscountRate FROM "
-                                           "T_SaleList WHERE SaleDate BETWEEN ?1 AND ?2"
-                                         : "SELECT SaleID,ID,SaleCode,SaleItemID,SaleAmount*SaleDiscountRate FROM "
-                                           "T_SaleList WHERE SaleDate BETWEEN ?1 AND ?2");
-        q.Bind(1, m_from);
-        q.Bind(2, m_to);
-        long long lastID = 0;
+        std::string sql = m_cardLines.empty() ? "SELECT SaleID,0," : "SELECT SaleID,ID,";
+        sql += "SaleCode,SaleItemID,SaleAmount*SaleDiscountRate FROM T_SaleList WHERE SaleDate>=?1 AND SaleDate";
+        sql += days.toIncluded ? "<=?2" : "<?2";
+        Rows q(conn, sql.c_str());
+        q.Bind(1, days.from);
+        q.Bind(2, days.to);
+        long long lines = 0, lastID = 0, seen = 0;
         Bill* last = nullptr; // a bill's lines mostly follow each other
+        // A bill's lines may fall in two runs: its count is added to, not set.
+        auto count = [&] {
+            if (last && seen) std::atomic_ref<long long>(last->seen).fetch_add(seen, std::memory_order_relaxed);
+            seen = 0;
+        };
         while (q.Next()) {
-            ++m_linesRead;
+            ++lines;
             const long long id = q.Int(0);
             if (!last || id != lastID) {
+                count();
                 const auto bill = m_bills.find(id);
                 last = bill == m_bills.end() ? nullptr : &bill->second;
                 lastID = id;
             }
             if (!last) continue; // a line of a bill dated elsewhere
-            ++last->seen;
-            if (!m_cardLines.empty() && m_cardLines.count(q.Int(1))) continue;
-            AddLine(q, 2, *last);
+            ++seen;
+            if (last->card && m_cardLines.count(q.Int(1))) continue;
+            sums.Add(q, 2, *last);
         }
-        SumBatch();
+        count();
+        sums.Flush();
+        return lines;
     }
 
     void ReadLinesApart()
     {
+        LineSums apart(m_sums, false);
         Rows q(m_db, "SELECT SaleCode,SaleItemID,SaleAmount*SaleDiscountRate FROM T_SaleList WHERE SaleID=?1 AND "
                      "IFNULL(SaleDate BETWEEN ?2 AND ?3,0)=0 AND (IFNULL(ProdSNOFlag,0) & 1792)=0");
         for (const auto& [id, bill] : m_bills) {
@@ -491,9 +623,9 @@ private:
             q.Bind(1, id);
             q.Bind(2, m_from);
             q.Bind(3, m_to);
-            while (q.Next()) AddLine(q, 0, bill);
+            while (q.Next()) apart.Add(q, 0, bill);
         }
-        SumBatch();
+        apart.Flush();
     }
 
     // Each product and item sold, with its rows of the product list (a
@@ -514,8 +646,13 @@ private:
                 while (q.Next()) m_soldTypes.emplace_back(n, TypeOf(q, 0));
             }
         } else {
-            ReadProductTypes();
+            if (!m_list) {
+                m_list.emplace().Reserve(m_products);
+                ReadProductList(m_db.m_db.getHandle(), *m_list);
+            }
+            LookUpTypes(*m_list);
         }
+        m_list.reset();
         std::vector<double> amounts(m_typeNames.size(), 0.0);
         // Summed product by product, in the order sold, each product's types
         // in the order found: the types put in product order, keeping that.
@@ -535,11 +672,31 @@ private:
     // a hundred thousand searches; here each table is read once, products
     // and items side by side in product order. A row of the view is
     // repeated by each doubled title, unit or type row, and so it is here.
-    void ReadProductTypes()
+    struct ProductList {
+        // A product and item with its copies in the view and its type rows.
+        struct Row {
+            uint64_t hash;
+            size_t at; // product then item in bytes
+            uint32_t codeLen, itemLen;
+            long long copies;
+            const std::vector<uint32_t>* types; // none: no type row
+        };
+        std::vector<std::optional<std::string>> names; // none: a NULL name
+        ByBytes<std::vector<uint32_t>> typesOf;         // type id: its rows in names
+        std::vector<Row> rows;                          // in product order
+        std::string bytes;
+
+        void Reserve(size_t products)
+        {
+            rows.reserve(products);
+            bytes.reserve(products * 32);
+        }
+    };
+    static void ReadProductList(sqlite3* conn, ProductList& list)
     {
         auto counts = [&](const char* sql) {
             ByBytes<long long> n;
-            Rows q(m_db, sql);
+            Rows q(conn, sql);
             while (q.Next()) n.emplace(q.Bytes(0), q.Int(1));
             return n;
         };
@@ -552,65 +709,25 @@ private:
             const auto at = n.find(q.Bytes(col));
             return at == n.end() ? 1 : at->second;
         };
-        std::vector<std::optional<std::string>> names; // none: a NULL name
-        ByBytes<std::vector<uint32_t>> typesOf;         // type id: its rows in names
         {
-            Rows q(m_db, "SELECT ProdTypeID,ProdTypeName FROM T_ProdType WHERE ProdTypeID IS NOT NULL");
+            Rows q(conn, "SELECT ProdTypeID,ProdTypeName FROM T_ProdType WHERE ProdTypeID IS NOT NULL");
             while (q.Next()) {
-                typesOf[std::string(q.Bytes(0))].push_back(static_cast<uint32_t>(names.size()));
-                names.emplace_back();
-                if (!q.IsNull(1)) names.back().emplace(q.Bytes(1));
+                list.typesOf[std::string(q.Bytes(0))].push_back(static_cast<uint32_t>(list.names.size()));
+                list.names.emplace_back();
+                if (!q.IsNull(1)) list.names.back().emplace(q.Bytes(1));
             }
         }
-        constexpr uint32_t kUnnumbered = UINT32_MAX;
-        std::vector<uint32_t> numbers(names.size(), kUnnumbered); // of TypeOf, given when first sold
-        // A batch of product rows, looked up in the sums as the lines are
-        // (SumBatch): fetched ahead, as most miss the caches.
-        struct Row {
-            uint64_t hash;
-            size_t at;
-            uint32_t codeLen, itemLen;
-            long long copies;
-            const std::vector<uint32_t>* types; // none: no type row
-        };
-        std::vector<Row> batch;
-        std::string bytes;
-        auto lookUp = [&] {
-            for (const Row& r : batch) m_sums.Prefetch(r.hash, 0);
-            for (int step = 1; step <= 2; ++step)
-                for (const Row& r : batch) m_sums.Prefetch(r.hash, step);
-            const std::string_view all(bytes);
-            for (const Row& r : batch) {
-                const ProductSums::Entry* e =
-                    m_sums.Sold(r.hash, all.substr(r.at, r.codeLen), all.substr(r.at + r.codeLen, r.itemLen));
-                if (!e) continue;
-                const auto n = static_cast<uint32_t>(e - m_sums.Entries().data());
-                for (long long c = 0; c < r.copies; ++c) {
-                    if (!r.types) {
-                        m_soldTypes.emplace_back(n, TypeOf(std::nullopt));
-                        continue;
-                    }
-                    for (const uint32_t t : *r.types) {
-                        if (numbers[t] == kUnnumbered)
-                            numbers[t] = TypeOf(names[t] ? std::optional<std::string_view>(*names[t]) : std::nullopt);
-                        m_soldTypes.emplace_back(n, numbers[t]);
-                    }
-                }
-            }
-            batch.clear();
-            bytes.clear();
-        };
-        auto sold = [&](const Rows& q, std::string_view product, std::string_view item) {
-            const auto types = q.IsNull(3) ? typesOf.end() : typesOf.find(q.Bytes(3));
-            batch.push_back({ProductSums::Hash(product, item), bytes.size(), static_cast<uint32_t>(product.size()),
-                             static_cast<uint32_t>(item.size()), copiesOf(titles, q, 1) * copiesOf(units, q, 2),
-                             types == typesOf.end() ? nullptr : &types->second});
-            bytes.append(product).append(item);
-            if (batch.size() == kBatch) lookUp();
+        auto add = [&](const Rows& q, std::string_view product, std::string_view item) {
+            const auto types = q.IsNull(3) ? list.typesOf.end() : list.typesOf.find(q.Bytes(3));
+            list.rows.push_back({ProductSums::Hash(product, item), list.bytes.size(),
+                                 static_cast<uint32_t>(product.size()), static_cast<uint32_t>(item.size()),
+                                 copiesOf(titles, q, 1) * copiesOf(units, q, 2),
+                                 types == list.typesOf.end() ? nullptr : &types->second});
+            list.bytes.append(product).append(item);
         };
         // Both in the byte order of the product id, as compared here.
-        Rows products(m_db, "SELECT ProdID,SKUID,UnitID,TypeID FROM T_Prod WHERE ProdID IS NOT NULL ORDER BY ProdID");
-        Rows items(m_db, "SELECT ProdID,ProdItemID FROM T_ProdItem WHERE ProdID IS NOT NULL ORDER BY ProdID");
+        Rows products(conn, "SELECT ProdID,SKUID,UnitID,TypeID FROM T_Prod WHERE ProdID IS NOT NULL ORDER BY ProdID");
+        Rows items(conn, "SELECT ProdID,ProdItemID FROM T_ProdItem WHERE ProdID IS NOT NULL ORDER BY ProdID");
         bool item = items.Next();
         std::string last;                   // the product whose items are in lastItems
         std::vector<std::string> lastItems; // a NULL item id listed as ''
@@ -628,10 +745,43 @@ private:
                     lastItems[lastCount].assign(items.IsNull(1) ? std::string_view() : items.Bytes(1));
                 }
             }
-            if (lastCount == 0) sold(products, product, std::string_view());
-            for (size_t n = 0; n < lastCount; ++n) sold(products, product, lastItems[n]);
+            if (lastCount == 0) add(products, product, std::string_view());
+            for (size_t n = 0; n < lastCount; ++n) add(products, product, lastItems[n]);
         }
-        lookUp();
+    }
+
+    // The types of the products sold, from the list's rows in its order:
+    // a batch of rows looked up in the sums as the lines are (LineSums),
+    // fetched ahead, as most miss the caches.
+    void LookUpTypes(const ProductList& list)
+    {
+        constexpr uint32_t kUnnumbered = UINT32_MAX;
+        std::vector<uint32_t> numbers(list.names.size(), kUnnumbered); // of TypeOf, given when first sold
+        const std::string_view all(list.bytes);
+        for (size_t from = 0; from < list.rows.size(); from += kBatch) {
+            const auto batch = std::span(list.rows).subspan(from, std::min(kBatch, list.rows.size() - from));
+            for (const ProductList::Row& r : batch) m_sums.Prefetch(r.hash, 0);
+            for (int step = 1; step <= 2; ++step)
+                for (const ProductList::Row& r : batch) m_sums.Prefetch(r.hash, step);
+            for (const ProductList::Row& r : batch) {
+                const ProductSums::Entry* e =
+                    m_sums.Sold(r.hash, all.substr(r.at, r.codeLen), all.substr(r.at + r.codeLen, r.itemLen));
+                if (!e) continue;
+                const auto n = static_cast<uint32_t>(e - m_sums.Entries().data());
+                for (long long c = 0; c < r.copies; ++c) {
+                    if (!r.types) {
+                        m_soldTypes.emplace_back(n, TypeOf(std::nullopt));
+                        continue;
+                    }
+                    for (const uint32_t t : *r.types) {
+                        if (numbers[t] == kUnnumbered)
+                            numbers[t] = TypeOf(list.names[t] ? std::optional<std::string_view>(*list.names[t])
+                                                              : std::nullopt);
+                        m_soldTypes.emplace_back(n, numbers[t]);
+                    }
+                }
+            }
+        }
     }
 
     uint32_t TypeOf(const Rows& q, int col)
@@ -651,6 +801,7 @@ private:
     }
 
     static constexpr size_t kBatch = 64;
+    static constexpr int kMostReaders = 4;
     CDBAdapter& m_db;
     const CDBAdapter::ConnectionHold m_hold; // the statements below use the handle itself
     const std::string m_from, m_to;
@@ -658,14 +809,15 @@ private:
     std::vector<Bill*> m_order; // by date and number
     long long m_low = 0, m_high = 0; // the bills' lowest and highest number
     long long m_linesRead = 0;      // from the range's dates
+    size_t m_products = 0;          // products and items the shop has had
     std::unordered_set<long long> m_cardLines; // ID
     ProductSums m_sums;
-    std::vector<Line> m_batch;
-    std::string m_batchBytes;
     std::unordered_map<std::string, uint32_t> m_typeNames;
     std::string m_typeName;
     std::map<TypeKey, double> m_types;
     std::vector<std::pair<uint32_t, uint32_t>> m_soldTypes; // entry of m_sums, type number
+    std::optional<ProductList> m_list; // read beside the lines
+    bool m_receiptsRead = false;       // beside the lines
 };
 
 CString Money(double v)
@@ -695,28 +847,32 @@ BOOL CDBAdapter::SaveDaySaleRpt(CStringArray& arrSql, LPCTSTR szDateFrom, LPCTST
     try {
         arrSql.Add(L"DELETE FROM R_DAYSALERPT;");
         // The card money and its rows per card name, and the card bills'
-        // project shares; the project income, then the product types, come first.
+        // project shares (read beside the sales); the project income, then
+        // the product types, come first.
         std::vector<std::array<CString, 4>> cardRows;
         std::vector<std::pair<long long, double>> shares;
         double cardCash = 0, cardPos = 0;
-        {
-            CppSQLite3Query q = QueryBound(kMoney, {from, to});
-            for (; !q.eof(); q.nextRow()) {
-                const int part = q.getIntField(0, 0);
-                const double cash = q.getFloatField(2, 0.0), pos = q.getFloatField(3, 0.0);
+        const std::string money = CString(kMoney).ToUtf8(), from8 = from.ToUtf8(), to8 = to.ToUtf8();
+        const DaySales sales(*this, from, to, [&](sqlite3* conn) {
+            Rows q(conn, money.c_str());
+            q.Bind(1, from8);
+            q.Bind(2, to8);
+            while (q.Next()) {
+                const long long part = q.Int(0);
+                const double cash = q.Real(2), pos = q.Real(3);
                 if (part == 1) {
                     cardRows.push_back({L"会员办卡", Money(cash), Money(pos), Money(cash + pos)});
                     cardCash = cash;
                     cardPos = pos;
                 } else if (part == 2 && cash != 0) { // a card name without cash gets no row
-                    cardRows.push_back(
-                        {CString(L" *") + q.getStringField(1, L""), Money(cash), Money(pos), Money(cash + pos)});
+                    const std::string_view name = q.IsNull(1) ? std::string_view() : q.Bytes(1);
+                    cardRows.push_back({CString(L" *") + CString(vel::Utf8ToWide(name)), Money(cash), Money(pos),
+                                        Money(cash + pos)});
                 } else if (part == 3) {
-                    shares.emplace_back(q.getInt64Field(2, 0), pos);
+                    shares.emplace_back(q.Int(2), pos);
                 }
             }
-        }
-        const DaySales sales(*this, from, to);
+        });
         const auto [cash, pos] = sales.ProjectIncome(std::move(shares));
         row(L"项目收入", Money(cash), Money(pos), Money(cash + pos));
         const double cashTotal = cash + cardCash, posTotal = pos + cardPos;

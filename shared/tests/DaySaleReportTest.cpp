@@ -4,12 +4,22 @@
 // that has every kind of bill, card operation and money line.
 #include "DBAdapterFixture.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace vel::testing {
 namespace {
+
+// The number of readers a long range may take, for one test.
+struct ReportReaders {
+    explicit ReportReaders(const char* n) { ::setenv("VEL_REPORT_READERS", n, 1); }
+    ~ReportReaders() { ::unsetenv("VEL_REPORT_READERS"); }
+    ReportReaders(const ReportReaders&) = delete;
+    ReportReaders& operator=(const ReportReaders&) = delete;
+};
 
 class DaySaleReportTest : public DBAdapterTest {
 protected:
@@ -303,6 +313,121 @@ TEST_F(DaySaleReportTest, ProjectIncomeIsThatOfTheReceiptsStatement)
     Exec(L"DELETE FROM temp.R_DAYSALERPT");
     std::wstring totals;
     EXPECT_EQ(L"项目收入|140.74|39.40|180.14", Staged(L"2024-03-05", L"2024-03-05", totals).front());
+}
+
+// A long range's lines are read in runs of days on several connections;
+// the rows must be those of one reader, to the cent: sums of reals whose
+// result depends on the order of the lines (within a product and across
+// products of a type), a bill whose lines fall in two runs, lines dated
+// outside the range or without a date, NULL amounts, rates and items, a
+// bill with product and card lines, a type first sold in a later run, and
+// a bill without lines.
+TEST_F(DaySaleReportTest, SeveralReadersGiveTheRowsOfOne)
+{
+    Exec(L"INSERT INTO T_ProdType(ProdTypeID,ProdTypeName) VALUES ('T7','顺序'),('T8','杂项'),('T9','年末')");
+    Exec(L"INSERT INTO T_Prod(ProdID,ProdName,TypeID) VALUES ('Q1','甲','T8'),('Q2','乙','T8'),('Q3','丙','T8'),"
+         L"('Q7','序','T7'),('Q9','末','T9')");
+    auto sale = [&](int id, const wchar_t* code, const wchar_t* date, const wchar_t* rate) {
+        CString sql;
+        sql.Format(L"INSERT INTO T_Sale(SaleID,BillCode,BillDate,DiscountRate) VALUES (%d,'%s','%s',%s)", id, code,
+                   date, rate);
+        Exec(sql);
+    };
+    auto line = [&](int id, const wchar_t* prod, const wchar_t* item, int flag, const wchar_t* amount,
+                    const wchar_t* date) {
+        CString sql;
+        sql.Format(L"INSERT INTO T_SaleList(SaleID,SaleBillCode,CompanyCode,SaleCode,SaleItemID,SaleContent,"
+                   L"ProdSNOFlag,SaleAmount,SaleDiscountRate,SaleDate) VALUES (%d,'','',%s,%s,'金卡','%d',%s,1,%s)",
+                   id, prod, item, flag, amount, date);
+        Exec(sql);
+    };
+    // Q7 alone makes its type: 1e15, three times 0.1 from August, -1e15.
+    sale(20, L"XSD20", L"2024-01-10", L"1");
+    line(20, L"'Q7'", L"''", 0, L"1e15", L"'2024-01-10'");
+    line(20, L"'Q2'", L"''", 0, L"1e15", L"'2024-01-10'");
+    line(20, L"'P1'", L"''", 0, L"0.1", L"'2024-01-10'");
+    sale(21, L"XSD21", L"2024-08-20", L"1");
+    for (const wchar_t* day : {L"'2024-08-20'", L"'2024-09-20'", L"'2024-10-20'"})
+        line(21, L"'Q7'", L"''", 0, L"0.1", day);
+    line(21, L"'Q7'", L"''", 0, L"-1e15", L"'2024-12-20'");
+    line(21, L"'P2'", L"'I2b'", 0, L"4.4", L"NULL");
+    // Q1 and then Q3 first sold in November, after Q2 of their type in
+    // January; with a card.
+    sale(22, L"XSD22", L"2024-11-20", L"1");
+    line(22, L"'Q1'", L"''", 0, L"-1e15", L"'2024-11-20'");
+    for (const wchar_t* day : {L"'2024-11-25'", L"'2024-11-26'", L"'2024-11-27'"})
+        line(22, L"'Q3'", L"''", 0, L"0.1", day);
+    line(22, L"'K'", L"''", 1024, L"10", L"'2024-11-20'");
+    Receipt(L"XSD22", 1, 1, 30);
+    // A bill whose lines fall in February and August, and before the year.
+    sale(23, L"XSD23", L"2024-02-10", L"0.5");
+    line(23, L"'P1'", L"''", 0, L"7.3", L"'2024-02-10'");
+    line(23, L"'P1'", L"''", 0, L"2.1", L"'2024-08-01'");
+    line(23, L"'P2'", L"'I2a'", 0, L"3.3", L"'2023-12-31'");
+    line(23, L"'P1'", L"''", 0, L"NULL", L"'2024-02-10'");
+    line(23, L"'P1'", L"NULL", 0, L"100", L"'2024-02-10'");
+    Receipt(L"XSD23", 1, 2, 0.3);
+    sale(24, L"XSD24", L"2024-06-15", L"NULL");
+    line(24, L"'Q2'", L"''", 0, L"5", L"'2024-06-15'");
+    // A type first sold in the last run.
+    sale(25, L"XSD25", L"2024-12-30", L"1");
+    line(25, L"'Q9'", L"''", 0, L"0.7", L"'2024-12-30'");
+    // Lines on the days where a year is cut into runs (2, 3 or 4 of them).
+    sale(27, L"XSD27", L"2024-04-01", L"1");
+    for (const wchar_t* day : {L"'2024-04-01'", L"'2024-05-02'", L"'2024-07-02'", L"'2024-09-01'", L"'2024-10-01'"})
+        line(27, L"'P2'", L"'I2b'", 0, L"1", day);
+    // A bill without lines, with money, in another run.
+    sale(26, L"XSD26", L"2024-09-09", L"1");
+    Receipt(L"XSD26", 1, 1, 55);
+
+    auto rows = [&](const char* readers, const wchar_t* from, const wchar_t* to) {
+        const ReportReaders set(readers);
+        Exec(L"DELETE FROM temp.R_DAYSALERPT");
+        std::wstring totals;
+        std::vector<std::wstring> staged = Staged(from, to, totals);
+        staged.push_back(totals);
+        return staged;
+    };
+    const std::pair<const wchar_t*, const wchar_t*> ranges[] = {{L"2024-01-01", L"2024-12-31"},
+                                                               {L"2024-01-10 08:00:00", L"2024-12-20 23:59:59"},
+                                                               {L"2024-02-10", L"2024-11-19"}};
+    for (const auto& [from, to] : ranges) {
+        const std::vector<std::wstring> one = rows("1", from, to);
+        for (const char* readers : {"2", "3", "4"}) {
+            SCOPED_TRACE(CString(from).ToUtf8() + " " + CString(to).ToUtf8() + " readers " + readers);
+            EXPECT_EQ(one, rows(readers, from, to));
+        }
+    }
+    // Each product summed line by line in date order, then the type's
+    // products in the order first sold.
+    auto money = [](double v) {
+        CString s;
+        s.Format(L"%0.2lf", v);
+        return std::wstring(s.GetString());
+    };
+    const double q7 = 1e15 + 0.1 + 0.1 + 0.1 - 1e15, mixed = 1e15 + -1e15 + (0.1 + 0.1 + 0.1);
+    const std::vector<std::wstring> year = rows("4", L"2024-01-01", L"2024-12-31");
+    const std::wstring expected[] = {L" *顺序|||" + money(q7), L" *杂项|||" + money(mixed), L" *年末|||0.70"};
+    for (const std::wstring& row : expected)
+        EXPECT_NE(std::find(year.begin(), year.end(), row), year.end()) << CString(row.c_str()).ToUtf8();
+    EXPECT_NE(money(q7), money(1e15 + (0.1 + 0.1 + 0.1 - 1e15)));
+    EXPECT_NE(money(mixed), money(1e15 + (0.1 + 0.1 + 0.1) + -1e15));
+}
+
+// Inside a transaction the report reads on the program's connection alone,
+// and so sees the rows the transaction has written.
+TEST_F(DaySaleReportTest, InsideATransactionTheUncommittedLinesCount)
+{
+    const ReportReaders four("4");
+    Exec(L"BEGIN");
+    Bill(30, L"XSD30", L"2024-07-01", 1, {{L"P1", L"", L"茶", 0, 1000, 1}}, {{1, 1000}});
+    Exec(L"DELETE FROM temp.R_DAYSALERPT");
+    std::wstring totals;
+    const std::vector<std::wstring> rows = Staged(L"2024-01-01", L"2024-12-31", totals);
+    Exec(L"ROLLBACK");
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(L"项目收入|2139.00|36.00|2175.00", rows[0]);
+    EXPECT_EQ(L" *饮料|||1190.00", rows[2]);
 }
 
 } // namespace
