@@ -39,6 +39,8 @@ public:
     // A whole product list (CVelGetSelData::GetPurProdRows), its store
     // shared with the other selectors showing it.
     void SetListData(const std::shared_ptr<const CVelProdRows>& rows);
+    // Such a list read when a row is first wanted (CVelSelectWndEx::SetRowSource).
+    void SetListSource(CVelSelectWndEx::RowSource source);
     void DeleteAllItem();
     int GetItemCount() const;
     CString GetItemByIndex(int index) const;

@@ -9,6 +9,7 @@
 #include "VelCheckBox.h"
 #include "VelListCtrl.h"
 
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,12 @@ public:
     void SetRows(const CStringArray& rows);
     // A list shown by several selectors: they share one store of it.
     void SetRows(const std::shared_ptr<const CVelProdRows>& rows);
+    // The list read only when a row is first wanted (the drop-down opened,
+    // a text typed or named): a page that is made but never picked from
+    // costs neither the reading nor the store.
+    using RowSource = std::function<std::shared_ptr<const CVelProdRows>()>;
+    void SetRowSource(RowSource source);
+    bool HasRowsRead() const { return !m_source; }
     void DeleteAllRows();
     int RowCount() const;
     CString Row(int index) const;
@@ -86,6 +93,8 @@ private:
     bool SearchHas(size_t row, std::string_view word) const;
     bool InitialsHas(size_t row, std::string_view word) const;
     CString LineText(int line, const int* cols, int count) const;
+    // The rows, read from the source first if they have not been.
+    const vel::select::RowStore& Rows() const;
 
     std::unique_ptr<CVelPicPopupDlg> m_pic;
     int m_nCurRow = -1;
@@ -95,7 +104,8 @@ private:
     CVelListCtrl m_list;
     CVelCheckBox m_chkAll;
     CVelBtn m_btnOK;
-    std::shared_ptr<const vel::select::RowStore> m_rows; // never changed: replaced
+    mutable std::shared_ptr<const vel::select::RowStore> m_rows; // never changed: replaced
+    mutable RowSource m_source;
     std::vector<size_t> m_lineRows;
     int m_nShown = 0;
     CString m_strCurID;

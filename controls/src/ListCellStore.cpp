@@ -18,6 +18,11 @@ namespace {
 constexpr size_t kChunkBytes = vel::kHugeBlock;
 constexpr size_t kChunkChars = kChunkBytes / sizeof(wchar_t);
 constexpr size_t kLargeChars = kChunkChars / 8;
+// A list's first chunks are small and of plain pages, each twice the one
+// before: a list of a few rows (a page's list, a drop-down's grid) held a
+// whole huge page for them, and a report centre has dozens of lists.
+constexpr size_t kFirstChunkChars = kChunkChars / 32;
+constexpr size_t kSmallChunks = 5; // 1/32 .. 1/2 of a huge page
 
 size_t RowBytes(int cells)
 {
@@ -92,8 +97,15 @@ const wchar_t* CellStore::Put(const wchar_t* text, size_t length)
         return t;
     }
     if (m_chunks.empty() || m_chunks.back().size - m_chunks.back().used < length) {
-        auto* base = static_cast<wchar_t*>(vel::AllocateHugeBlock(kChunkBytes));
-        m_chunks.push_back({base, kChunkChars, 0});
+        if (m_chunks.size() < kSmallChunks) {
+            const size_t chars = std::max(length, kFirstChunkChars << m_chunks.size());
+            auto* base = static_cast<wchar_t*>(std::malloc(chars * sizeof(wchar_t)));
+            if (!base) throw std::bad_alloc();
+            m_chunks.push_back({base, chars, 0});
+        } else {
+            auto* base = static_cast<wchar_t*>(vel::AllocateHugeBlock(kChunkBytes));
+            m_chunks.push_back({base, kChunkChars, 0});
+        }
     }
     Chunk& c = m_chunks.back();
     wchar_t* at = c.base + c.used;

@@ -59,8 +59,8 @@ public:
     void FreeRow(PackedRow* row);
     // Every row and text gone (the list emptied). keepChunk keeps the first
     // text chunk, emptied, for the rows to come: a list emptied and filled
-    // again (a cashier's bill) would otherwise give back and take again a
-    // huge page each time.
+    // again (a cashier's bill) would otherwise give back and take again its
+    // memory each time.
     void FreeAll(bool keepChunk = false);
     void SetText(PackedCell& cell, const wchar_t* text);
     // The full records of a row, made from its cells on first use.

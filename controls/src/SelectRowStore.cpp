@@ -122,7 +122,9 @@ void RowStore::Build(size_t n, RowAt rowAt, Units units, int dropFields)
     size_t bound = 1;
     for (size_t i = 0; i < n; ++i) bound += 12 * units(i);
     if (bound > UINT32_MAX) throw std::bad_alloc();
-    m_text = Text(static_cast<char*>(vel::AllocateHugeBlock(bound)));
+    const bool huge = bound > vel::kHugeBlock;
+    m_text = Text(static_cast<char*>(huge ? vel::AllocateHugeBlock(bound) : std::malloc(bound)));
+    if (!m_text) throw std::bad_alloc();
     m_entries.resize(n);
     char* const base = m_text.get();
     char* out = base;
@@ -164,6 +166,21 @@ void RowStore::Build(size_t n, RowAt rowAt, Units units, int dropFields)
             }
             e.initials = static_cast<uint32_t>(out - base) - e.initialsAt;
         }
+    }
+    // A store that does not fill a huge page is not kept on one (a touched
+    // huge page is resident whole): the lists of a few hundred rows that
+    // every page's selectors hold.
+    const size_t used = std::max<size_t>(1, static_cast<size_t>(out - base));
+    if (!huge) {
+        if (void* shrunk = std::realloc(m_text.get(), used)) {
+            m_text.release();
+            m_text.reset(static_cast<char*>(shrunk));
+        }
+    } else if (used < vel::kHugeBlock) {
+        Text exact(static_cast<char*>(std::malloc(used)));
+        if (!exact) throw std::bad_alloc();
+        std::memcpy(exact.get(), base, used);
+        m_text = std::move(exact);
     }
 }
 

@@ -112,6 +112,12 @@ void CVelSelectWnd::SetListData(const std::shared_ptr<const CVelProdRows>& rows)
     if (m_hWnd) ShowListCtrl(HIDE_LIST);
 }
 
+void CVelSelectWnd::SetListSource(CVelSelectWndEx::RowSource source)
+{
+    m_drop.SetRowSource(std::move(source));
+    if (m_hWnd) ShowListCtrl(HIDE_LIST);
+}
+
 void CVelSelectWnd::DeleteAllItem() { m_drop.DeleteAllRows(); }
 int CVelSelectWnd::GetItemCount() const { return const_cast<CVelSelectWndEx&>(m_drop).RowCount(); }
 

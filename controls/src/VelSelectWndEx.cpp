@@ -177,17 +177,18 @@ void CVelSelectWndEx::SetMultiSel(int multi)
     }
 }
 
-int CVelSelectWndEx::RowCount() const { return static_cast<int>(m_rows->Size()); }
+int CVelSelectWndEx::RowCount() const { return static_cast<int>(Rows().Size()); }
 
-CString CVelSelectWndEx::Row(int index) const { return m_rows->Row(static_cast<size_t>(index)); }
+CString CVelSelectWndEx::Row(int index) const { return Rows().Row(static_cast<size_t>(index)); }
 
-int CVelSelectWndEx::FindFirstField(const CString& text) const { return static_cast<int>(m_rows->FindFirstField(text)); }
+int CVelSelectWndEx::FindFirstField(const CString& text) const { return static_cast<int>(Rows().FindFirstField(text)); }
 
 // Products: the id and type flag are not searched; other lists: the last field.
 int CVelSelectWndEx::UnsearchedFields() const { return m_nListType == 1 ? 2 : 1; }
 
 void CVelSelectWndEx::SetRows(const CStringArray& rows)
 {
+    m_source = nullptr;
     // The old rows go before the new are made.
     m_rows = std::make_shared<vel::select::RowStore>();
     auto store = std::make_shared<vel::select::RowStore>();
@@ -195,12 +196,15 @@ void CVelSelectWndEx::SetRows(const CStringArray& rows)
     m_rows = std::move(store);
 }
 
-void CVelSelectWndEx::SetRows(const std::shared_ptr<const CVelProdRows>& rows)
+namespace {
+
+// The store of a list for the selectors showing it now, made once: kept by
+// list (held only while the list lives, so a list made anew is never taken
+// for an old one at its address) and by what is searched. Selectors live on
+// the window thread.
+std::shared_ptr<const vel::select::RowStore> SharedStore(const std::shared_ptr<const CVelProdRows>& rows,
+                                                         int unsearched)
 {
-    // The stores of the lists selectors show now, by list (held only while
-    // the list lives, so a list made anew is never taken for an old one at
-    // its address) and by what is searched. Selectors live on the window
-    // thread.
     struct Shared {
         std::weak_ptr<const CVelProdRows> rows;
         int unsearched;
@@ -208,28 +212,50 @@ void CVelSelectWndEx::SetRows(const std::shared_ptr<const CVelProdRows>& rows)
     };
     static std::vector<Shared> shown;
     std::erase_if(shown, [](const Shared& s) { return s.rows.expired() || s.store.expired(); });
-    m_rows = std::make_shared<vel::select::RowStore>();
-    if (!rows) return;
     for (const Shared& s : shown)
-        if (s.unsearched == UnsearchedFields() && s.rows.lock() == rows) {
-            if (auto store = s.store.lock()) {
-                m_rows = std::move(store);
-                return;
-            }
-        }
+        if (s.unsearched == unsearched && s.rows.lock() == rows)
+            if (auto store = s.store.lock()) return store;
     auto store = std::make_shared<vel::select::RowStore>();
-    store->Assign(*rows, UnsearchedFields());
-    shown.push_back({rows, UnsearchedFields(), store});
-    m_rows = std::move(store);
+    store->Assign(*rows, unsearched);
+    shown.push_back({rows, unsearched, store});
+    return store;
+}
+
+} // namespace
+
+void CVelSelectWndEx::SetRows(const std::shared_ptr<const CVelProdRows>& rows)
+{
+    m_source = nullptr;
+    m_rows = std::make_shared<vel::select::RowStore>();
+    if (rows) m_rows = SharedStore(rows, UnsearchedFields());
+}
+
+void CVelSelectWndEx::SetRowSource(RowSource source)
+{
+    m_rows = std::make_shared<vel::select::RowStore>();
+    m_source = std::move(source);
+}
+
+const vel::select::RowStore& CVelSelectWndEx::Rows() const
+{
+    if (m_source) {
+        // Taken first: a source that fails leaves an empty list, not one read again at every key.
+        const RowSource source = std::move(m_source);
+        m_source = nullptr;
+        if (const std::shared_ptr<const CVelProdRows> rows = source())
+            m_rows = SharedStore(rows, UnsearchedFields());
+    }
+    return *m_rows;
 }
 
 bool CVelSelectWndEx::SharesRowsWith(const CVelSelectWndEx& other) const
 {
-    return m_rows == other.m_rows && !m_rows->Empty();
+    return &Rows() == &other.Rows() && !m_rows->Empty();
 }
 
 void CVelSelectWndEx::DeleteAllRows()
 {
+    m_source = nullptr;
     m_rows = std::make_shared<vel::select::RowStore>();
     if (m_list.m_hWnd) m_list.DeleteAllItems();
     m_lineRows.clear();
@@ -245,7 +271,7 @@ void CVelSelectWndEx::AddLine(size_t r)
 {
     const int line = m_list.GetItemCount();
     m_lineRows.push_back(r);
-    std::vector<CString> f = vel::select::Fields(m_rows->Row(r));
+    std::vector<CString> f = vel::select::Fields(Rows().Row(r));
     m_list.InsertItem(line, L"", RGB(60, 60, 60), RGB(255, 255, 255));
     m_list.SetItemCheckBox(line, 0, L"");
     if (m_nListType == 1) {
@@ -275,7 +301,7 @@ int CVelSelectWndEx::Filter(CString text)
     int shown = 0;
     try {
         text.Trim();
-        if (m_rows->Empty()) {
+        if (Rows().Empty()) {
             if (m_hWnd) ShowWindow(SW_HIDE);
             return 0;
         }
@@ -284,7 +310,7 @@ int CVelSelectWndEx::Filter(CString text)
         m_lineRows.clear();
         CString upper = text;
         upper.MakeUpper();
-        const size_t n = m_rows->Size();
+        const size_t n = Rows().Size();
         const std::string key = vel::select::RowStore::Word(upper);
         if (m_nListType == 1 && !text.IsEmpty()) {
             // Words at single blanks; an empty word (two blanks) matches nothing.
@@ -314,7 +340,7 @@ int CVelSelectWndEx::Filter(CString text)
             for (size_t r = 0; r < n && shown < MAX_PROD_LINES; ++r, ++shown) AddLine(r);
         } else if (m_nListType == 14) {
             for (size_t r = 0; r < n; ++r) {
-                CString row = m_rows->Row(r);
+                CString row = Rows().Row(r);
                 if (row.MakeUpper().Find(upper) < 0) continue;
                 AddLine(r);
                 ++shown;
@@ -428,7 +454,7 @@ void CVelSelectWndEx::Pick()
     CString text, id;
     for (int line : lines) {
         // A line made from a short row has no cell for a field the pick needs.
-        const CString row = m_rows->Row(m_lineRows[static_cast<size_t>(line)]);
+        const CString row = Rows().Row(m_lineRows[static_cast<size_t>(line)]);
         if (vel::select::RefuseShortRow(row, vel::select::Fields(row).size(), static_cast<size_t>(needCols), L"pick"))
             return;
     }

@@ -16,7 +16,9 @@
 #include <QLabel>
 
 #include <cwchar>
+#include <iterator>
 #include <memory>
+#include <string>
 
 using namespace vel::testing;
 
@@ -491,6 +493,40 @@ TEST_F(ReportListTest, CellTextsFollowTheirRowsThroughInsertsDeletesSortsAndMany
         if (list->GetItemText(r, C_SPEC1).str() != text || list->GetItemText(r, C_BILL).IsEmpty()) ++wrong;
     }
     EXPECT_EQ(wrong, 0);
+}
+
+// Texts of every length keep their place as the list's text blocks grow
+// from small ones to huge pages, and after the list is emptied and filled again.
+TEST_F(ReportListTest, CellTextsOfEveryLengthSurviveTheTextBlocksGrowing)
+{
+    Make(false, 0);
+    // A first text longer than the first block, lengths about the sizes of
+    // the blocks (16,384 characters and twice that, on), and texts kept on
+    // their own (beyond 65,536).
+    const size_t lengths[] = {40000, 0, 1, 16383, 2, 16384, 30000, 65536, 65537, 70000, 200000, 5, 130000, 65536};
+    auto text = [](size_t length, int round, size_t k) {
+        std::wstring t(length, static_cast<wchar_t>(L'a' + (k + static_cast<size_t>(round)) % 26));
+        if (length > 0) t.back() = static_cast<wchar_t>(L'0' + round);
+        return t;
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        // Enough rows to pass several huge pages of text.
+        const int copies = 3;
+        int row = 0;
+        for (int copy = 0; copy < copies; ++copy)
+            for (size_t k = 0; k < std::size(lengths); ++k, ++row) {
+                ASSERT_EQ(list->InsertItem(row, L"r"), row);
+                list->SetItemText(row, C_SPEC1, text(lengths[k], round, k).c_str());
+            }
+        int wrong = 0;
+        row = 0;
+        for (int copy = 0; copy < copies; ++copy)
+            for (size_t k = 0; k < std::size(lengths); ++k, ++row)
+                wrong += list->GetCellText(row, C_SPEC1).str() != text(lengths[k], round, k);
+        EXPECT_EQ(wrong, 0);
+        list->DeleteAllItems();
+    }
 }
 
 TEST_F(ReportListTest, RowBuilderAndBoundRows)

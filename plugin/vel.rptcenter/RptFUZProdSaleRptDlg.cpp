@@ -74,9 +74,9 @@ BOOL CRptFUZProdSaleRptDlg::OnInitDialog()
     m_prod.Create(this, IDC_PROD, 1, 1);
     m_prod.SetListSize(500, 200);
     m_prod.SetEnableAdd(0);
-    CStringArray rows;
-    CVelGetSelData::GetProdList(&CDBAdapter::GetInstance()->m_db, rows);
-    m_prod.SetListData(rows);
+    // The 100,000 products of a shop are read when the picker is first
+    // used: most statistics are run without naming a product.
+    m_prod.SetListSource([] { return CVelGetSelData::GetProdRows(&CDBAdapter::GetInstance()->m_db); });
     m_perProduct.SubclassDlgItem(IDC_PER_PRODUCT, this);
     m_perProduct.SetBackColor(RGB(255, 255, 255));
     m_query.SubclassDlgItem(IDC_QUERY, this);

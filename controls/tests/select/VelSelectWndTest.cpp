@@ -5,7 +5,9 @@
 #include "VelPicPopupDlg.h"
 #include "VelSelectWnd.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 
 using namespace vel::testing;
 
@@ -199,6 +201,102 @@ TEST_F(SelectTest, RowsKeepTheirTextAndAreSearchedWhateverTheirCase)
         SCOPED_TRACE(CString(c.text).ToUtf8());
         EXPECT_EQ(pd.Filter(c.text), c.shown ? 1 : 0);
         EXPECT_EQ(pd.GetShownCount(), c.shown);
+    }
+}
+
+// A product list given as a source is read when a row is first wanted,
+// once, and then holds the rows the whole list would have given.
+TEST_F(SelectTest, AListGivenAsASourceIsReadOnceWhenARowIsFirstWanted)
+{
+    AddProducts(3);
+    const CStringArray whole = ProdRows();
+    ASSERT_EQ(whole.GetSize(), 4);
+    struct Case {
+        const char* name;
+        std::function<void(CVelSelectWnd&)> want; // what first wants a row
+        int picks;                                // notices it sends
+    };
+    const Case cases[] = {
+        {"letters typed", [this](CVelSelectWnd& s) { Keys(s, "CS"); }, 0},
+        {"the rows counted", [](CVelSelectWnd& s) { EXPECT_EQ(s.GetItemCount(), 4); }, 0},
+        {"a name set", [](CVelSelectWnd& s) { s.SetWindowTextW(L"帽子"); }, 0},
+        {"a row picked by its code", [](CVelSelectWnd& s) { EXPECT_EQ(s.SetSelItemWithSelOK(L"P002", 1), 1); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        parent.texts.clear();
+        CVelGetSelData::ClearProdList();
+        int reads = 0;
+        auto s = Make(1, 1);
+        s->SetListSource([&] {
+            ++reads;
+            return CVelGetSelData::GetProdRows(&db);
+        });
+        s->MoveWindow(20, 20, 310, 32);
+        Pump();
+        EXPECT_EQ(reads, 0) << "made and laid out: nothing read";
+        c.want(*s);
+        EXPECT_EQ(reads, 1);
+        EXPECT_EQ(static_cast<int>(parent.Picks().size()), c.picks);
+        ASSERT_EQ(s->GetItemCount(), 4);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(s->GetItemByIndex(i), whole[i]) << i;
+        EXPECT_EQ(s->GetDropWnd().Filter(L"cs"), 1);
+        EXPECT_EQ(s->GetDropWnd().GetShownCount(), 3);
+        EXPECT_EQ(reads, 1) << "read once";
+    }
+    // Rows given outright replace a source not yet read, which is never read.
+    int reads = 0;
+    auto s = Make(1, 1);
+    s->SetListSource([&] {
+        ++reads;
+        return CVelGetSelData::GetProdRows(&db);
+    });
+    CStringArray one;
+    one.Add(whole[3]);
+    s->SetListData(one);
+    EXPECT_EQ(s->GetItemCount(), 1);
+    s->DeleteAllItem();
+    EXPECT_EQ(s->GetItemCount(), 0);
+    EXPECT_EQ(reads, 0);
+    // A source that gives nothing leaves an empty list, asked once.
+    s->SetListSource([&] {
+        ++reads;
+        return std::shared_ptr<const CVelProdRows>();
+    });
+    EXPECT_EQ(s->GetDropWnd().Filter(L""), 0);
+    EXPECT_EQ(s->GetItemCount(), 0);
+    EXPECT_EQ(reads, 1);
+}
+
+// Lists of every size keep every row exactly, whether their texts fit in a
+// small block or take more than a huge page.
+TEST_F(SelectTest, ListsOfEverySizeKeepEveryRow)
+{
+    struct Case {
+        int rows;
+        int width; // characters of a row's first field
+    } const cases[] = {{0, 0}, {1, 1}, {300, 12}, {20000, 8}, {60000, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + " rows");
+        CStringArray rows;
+        for (int i = 0; i < c.rows; ++i) {
+            CString row;
+            row.Format(L"%s%06d宝|%d|k%d|C%d", std::wstring(static_cast<size_t>(c.width), L"aB"[i % 2]).c_str(), i, i,
+                       i, i);
+            rows.Add(row);
+        }
+        auto s = Make(0, 1);
+        s->SetListData(rows);
+        ASSERT_EQ(s->GetItemCount(), c.rows);
+        int wrong = 0;
+        for (int i = 0; i < c.rows; ++i) wrong += s->GetItemByIndex(i) != rows[i];
+        EXPECT_EQ(wrong, 0);
+        if (c.rows < 2) continue;
+        CVelSelectWndEx& d = s->GetDropWnd();
+        CString last;
+        last.Format(L"%06d宝", c.rows - 1);
+        EXPECT_EQ(d.Filter(last), 1) << "the last row is searched";
+        EXPECT_EQ(d.GetShownCount(), 1);
     }
 }
 
