@@ -561,6 +561,28 @@ void AppendKey(bool null, std::string_view text, std::string& key)
     key += text;
 }
 
+// Values kept in blocks of a fixed count, made as they are first asked
+// for: growing never moves them. A year by product has a hundred thousand
+// groups in each reader; in one array that doubles they were copied over
+// and over, the old and the new array resident at once.
+template <class T> class BlockList {
+public:
+    // A new value, as its type makes it.
+    T& emplace_back()
+    {
+        if (m_size % kBlock == 0) m_blocks.push_back(std::make_unique<T[]>(kBlock));
+        return (*this)[m_size++];
+    }
+    T& operator[](size_t n) { return m_blocks[n / kBlock][n % kBlock]; }
+    const T& operator[](size_t n) const { return m_blocks[n / kBlock][n % kBlock]; }
+    size_t size() const { return m_size; }
+
+private:
+    static constexpr size_t kBlock = 1024;
+    std::vector<std::unique_ptr<T[]>> m_blocks;
+    size_t m_size = 0;
+};
+
 // One row of the profit report: its key, the texts of the last line added
 // (as a grouped statement shows columns it does not group by) and sums.
 struct ProfitGroup {
@@ -770,14 +792,14 @@ struct LaterGroup {
 // run. Items are keyed by the pair of their texts, or the history's slot.
 // The first run sums its lines into its groups; the later ones keep them.
 struct ProfitRun {
-    std::vector<ProfitGroup> groups; // the first run's
+    BlockList<ProfitGroup> groups; // the first run's
     ItemGroups found;                // by product; its history is the shared one's owner, if any
     TextIndex groupKeys;
     std::vector<uint32_t> keyGroup; // groupKeys' numbers to groups
     std::string key;
     uint32_t groupCount = 0;
     bool keep = false; // a later run
-    std::vector<LaterGroup> later;
+    BlockList<LaterGroup> later;
     vel::rpt::TextPool texts;
     KeptLines kept;
 
@@ -1044,23 +1066,24 @@ bool KeyLess(const ProfitGroup& a, const ProfitGroup& b)
 // by the eight bytes of the first key after the start all keys share, and
 // only where those are equal by the whole keys: a year by product has a
 // hundred thousand codes of many digits that differ in their last ones.
-std::vector<uint32_t> KeyOrder(const std::vector<ProfitGroup>& groups)
+std::vector<uint32_t> KeyOrder(const BlockList<ProfitGroup>& groups)
 {
     std::string_view first;
     size_t shared = 0;
     bool any = false;
-    for (const ProfitGroup& g : groups) {
-        if (g.key1.null) continue;
-        const std::string_view text = g.key1.text;
+    for (size_t n = 0; n < groups.size(); ++n) {
+        const SqlText& key = groups[n].key1;
+        if (key.null) continue;
+        const std::string_view text = key.text;
         if (!any) {
             any = true;
             first = text;
             shared = text.size();
             continue;
         }
-        size_t n = 0;
-        while (n < shared && n < text.size() && text[n] == first[n]) ++n;
-        shared = n;
+        size_t same = 0;
+        while (same < shared && same < text.size() && text[same] == first[same]) ++same;
+        shared = same;
     }
     struct Entry {
         uint64_t prefix = 0; // big-endian: compares as the bytes do, a short key's end as zeros
@@ -1096,7 +1119,7 @@ std::vector<uint32_t> KeyOrder(const std::vector<ProfitGroup>& groups)
 // thread of their own while the lines are read by several. `order` is the
 // groups' in the order of their keys, or as they were made.
 bool SumSaleLines(const CString& strBegin, const CString& strEnd, const CString& strMode,
-                  std::vector<ProfitGroup>& groups, std::vector<uint32_t>& order, ItemGroups& found, Failure& failed,
+                  BlockList<ProfitGroup>& groups, std::vector<uint32_t>& order, ItemGroups& found, Failure& failed,
                   ViewRows* view = nullptr, bool sortByKey = true)
 {
     sqlite3* db = CDBAdapter::GetInstance()->m_db.getHandle();
@@ -1267,7 +1290,7 @@ bool SumSaleProfit(const CString& strBegin, const CString& strEnd, const CString
                    CString& error)
 {
     sqlite3* db = CDBAdapter::GetInstance()->m_db.getHandle();
-    std::vector<ProfitGroup> groups;
+    BlockList<ProfitGroup> groups;
     std::vector<uint32_t> ordered;
     ItemGroups found;
     Failure failed;
@@ -1415,7 +1438,7 @@ std::vector<CRptCenterBLL::SaleProfitRow> CRptCenterBLL::GetSaleProfitRows(const
                                                                            const CString& strEnd,
                                                                            const CString& strMode, CString strKeyword)
 {
-    std::vector<ProfitGroup> groups;
+    BlockList<ProfitGroup> groups;
     std::vector<uint32_t> ordered;
     ItemGroups found;
     Failure failed;
@@ -1578,7 +1601,7 @@ std::vector<CRptCenterBLL::SaleProfitRow> CRptCenterBLL::GetSaleProfitRows(const
     } else {
         std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return Greater(sales[a], sales[b]); });
     }
-    std::vector<ProfitGroup>().swap(groups);
+    groups = {};
     for (uint32_t start = 0; start < order.size(); ++start) {
         if (order[start] == start || order[start] == UINT32_MAX) continue;
         SaleProfitRow held = std::move(rows[start]);
