@@ -1460,6 +1460,13 @@ std::vector<CRptCenterBLL::SaleProfitRow> CRptCenterBLL::GetSaleProfitRows(const
     std::vector<SaleProfitRow> rows;
     std::vector<SqlNum> sales; // the rows' amounts as the engine orders them
     std::vector<uint32_t> rowGroup; // by product: the rows' groups
+    // A row per group at most (by category far fewer): a year's hundred
+    // thousand are not copied as the arrays grow.
+    if (byCust || byBill || byProd) {
+        rows.reserve(ordered.size());
+        sales.reserve(ordered.size());
+    }
+    if (byProd) rowGroup.reserve(ordered.size());
     auto add = [&](SaleProfitRow row, const SqlNum& count, const SqlNum& sale, const SqlNum& cost,
                    const SqlNum& profit) {
         row.count = Real(count);
