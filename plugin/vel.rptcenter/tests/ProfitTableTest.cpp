@@ -657,5 +657,32 @@ TEST_F(ProfitTableTest, SeveralReadersGiveTheRowsOfOne)
     EXPECT_DOUBLE_EQ(4 * (0.7 * (1 + 1 + 1 + 2) + 1.1 * (1 + 1 + 3)), byProd[0].cost);
 }
 
+// Thousands of groups, each reader holding more than a block of them: the
+// rows of one reader and of three are the statement's, by each way.
+TEST_F(ProfitTableTest, ThousandsOfGroupsKeepTheStatementsRows)
+{
+    Exec(L"WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<1799) "
+         L"INSERT INTO T_Sale(SaleID,BillCode,BillType,CompanyCode,CompanyName,BillAmount,DiscountRate,GetAmount,"
+         L"OweAmount,Copies,BillDate,IsSystem,UserID) SELECT NULL,'B'||i,0,'x','C'||(i%1300),0,"
+         L"CASE WHEN i%4=0 THEN 0.9 ELSE 1 END,0,0,1,'2024-01-01',0,1 FROM n");
+    Exec(L"WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<4999) "
+         L"INSERT INTO T_SaleList(SaleBillCode,CompanyCode,CompanyName,SaleCode,SaleItemID,SaleContent,SaleDate,"
+         L"SaleCount,SaleAmount,Copies,IsSystem) SELECT 'B'||(i%1800),'x','C'||(i%1300),printf('%06d',(i*7)%2600),"
+         L"CASE WHEN i%11=0 THEN 'I1' ELSE '' END,'货'||(i%5),date('2024-01-01','+'||((i*37)%366)||' days'),"
+         L"1+i%3,CASE WHEN i%2=0 THEN (i%9)*0.1 ELSE i%9 END,1,0 FROM n");
+    Exec(L"WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<2599) "
+         L"INSERT INTO T_ProdCost(ChangeDate,ProdID,ProdItemID,Price) SELECT '2024-06-01',printf('%06d',i),'',"
+         L"CASE WHEN i%10=0 THEN NULL ELSE 0.3+i%4 END FROM n WHERE i%3=0 "
+         L"UNION ALL SELECT '2024-09-01',printf('%06d',i),'',1.7 FROM n WHERE i%6=0");
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"0");
+    for (const char* readers : {"1", "3"}) {
+        const Readers set(readers);
+        for (const wchar_t* mode : {L"CUST", L"BILL", L"PROD", L"PRODTYPE"}) {
+            const int compared = ExpectStatementsRows(L"2024-01-01", L"2024-12-31", mode, L"");
+            EXPECT_LE(mode == CString(L"PRODTYPE") ? 1 : 1300, compared) << mode << " " << readers;
+        }
+    }
+}
+
 } // namespace
 } // namespace vel::testing
