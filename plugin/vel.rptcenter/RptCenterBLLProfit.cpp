@@ -84,37 +84,79 @@ private:
 // alone, as the shop makes them, are keyed by their values and lengths:
 // no text to hash or compare a million times.
 class PairIndex {
+    struct IdKey {
+        uint64_t a = 0, b = 0;
+        uint32_t lengths = 0;
+        bool operator==(const IdKey&) const = default;
+    };
+
 public:
     static constexpr uint32_t kNone = UINT32_MAX;
 
-    uint32_t Find(std::string_view a, std::string_view b) const
+    // A pair's key worked out once, for several look-ups of it.
+    struct Probe {
+        std::string_view a, b;
+        bool ids = false;
+        IdKey k;
+    };
+    static Probe Of(std::string_view a, std::string_view b)
     {
-        if (IdKey k; Ids(a, b, k)) {
+        Probe p{a, b, false, {}};
+        p.ids = Ids(a, b, p.k);
+        return p;
+    }
+
+    uint32_t Find(std::string_view a, std::string_view b) const { return Find(Of(a, b)); }
+    uint32_t Find(const Probe& p) const
+    {
+        if (p.ids) {
+            const IdKey& k = p.k;
             if (k.b == 0 && k.a < m_dense.size() && m_dense[k.a].lengths == k.lengths) return m_dense[k.a].number;
             const auto it = m_ids.find(k);
             return it == m_ids.end() ? kNone : it->second;
         }
-        const auto it = m_texts.find(View{a, b});
+        const auto it = m_texts.find(View{p.a, p.b});
         return it == m_texts.end() ? kNone : it->second;
     }
-    uint32_t Add(std::string_view a, std::string_view b, bool& added)
+    uint32_t Add(std::string_view a, std::string_view b, bool& added) { return Add(Of(a, b), added); }
+    uint32_t Add(const Probe& p, bool& added)
     {
         const uint32_t next = m_count;
-        if (IdKey k; Ids(a, b, k)) {
+        if (p.ids) {
+            const IdKey& k = p.k;
+            added = false;
+            if (k.b == 0 && k.a < m_dense.size() && m_dense[k.a].lengths == k.lengths) return m_dense[k.a].number;
+            if (Dense* d = k.b == 0 ? DenseCell(k.a) : nullptr; d && d->lengths == kNoLengths) {
+                // Found by value from the start: no hashing while a year's
+                // lines are grouped.
+                if (const auto it = m_ids.find(k); it != m_ids.end()) return it->second;
+                *d = {k.lengths, next};
+                added = true;
+                ++m_count;
+                return next;
+            }
             const auto [it, fresh] = m_ids.try_emplace(k, next);
             added = fresh;
             m_count += fresh ? 1 : 0;
             return it->second;
         }
-        if (const auto it = m_texts.find(View{a, b}); it != m_texts.end()) {
+        if (const auto it = m_texts.find(View{p.a, p.b}); it != m_texts.end()) {
             added = false;
             return it->second;
         }
         added = true;
-        m_texts.emplace(Key{std::string(a), std::string(b)}, next);
+        m_texts.emplace(Key{std::string(p.a), std::string(p.b)}, next);
         ++m_count;
         return next;
     }
+
+    // Ids without item below n are found by value as they are added (the
+    // caller knows they come near that many).
+    void DenseBelow(size_t n)
+    {
+        if (n > m_dense.size()) m_dense.resize(n, Dense{});
+    }
+    size_t DenseSize() const { return m_dense.size(); }
 
     size_t Size() const { return m_count; }
 
@@ -123,10 +165,17 @@ public:
     void Freeze()
     {
         uint64_t top = 0;
+        bool any = false;
         for (const auto& [k, n] : m_ids)
-            if (k.b == 0) top = std::max(top, k.a);
-        if (m_ids.empty() || top > 4 * m_ids.size() + 1024) return;
-        m_dense.assign(static_cast<size_t>(top) + 1, Dense{});
+            if (k.b == 0) {
+                top = std::max(top, k.a);
+                any = true;
+            }
+        if (!any) return;
+        if (top >= m_dense.size()) {
+            if (top > 4 * uint64_t{m_count} + 1024) return;
+            m_dense.resize(static_cast<size_t>(top) + 1, Dense{});
+        }
         for (auto it = m_ids.begin(); it != m_ids.end();)
             if (Dense& d = m_dense[it->first.a]; it->first.b == 0 && d.lengths == kNoLengths) {
                 d = {it->first.lengths, it->second};
@@ -142,11 +191,17 @@ private:
         uint32_t lengths = kNoLengths, number = kNone;
     };
     std::vector<Dense> m_dense;
-    struct IdKey {
-        uint64_t a = 0, b = 0;
-        uint32_t lengths = 0;
-        bool operator==(const IdKey&) const = default;
-    };
+    // The cell of the value, the array grown while values stay near the
+    // count of pairs; nullptr beyond.
+    Dense* DenseCell(uint64_t value)
+    {
+        if (value < m_dense.size()) return &m_dense[value];
+        const uint64_t most = 4 * uint64_t{m_count} + 1024;
+        if (value > most) return nullptr;
+        m_dense.resize(static_cast<size_t>(std::min(most, std::max(value, 2 * uint64_t{m_dense.size()}))) + 1,
+                       Dense{});
+        return &m_dense[value];
+    }
     // A text of up to 19 significant digits (leading zeros kept apart by
     // the length); false for any other.
     static bool Digits(std::string_view s, uint64_t& value)
@@ -328,9 +383,19 @@ public:
         sorted.reserve(order.size());
         for (const uint32_t n : order) sorted.push_back(std::move(history->m_all[n]));
         history->m_all = std::move(sorted);
-        history->m_begin.assign(history->m_index.Size() + 1, 0);
-        for (const uint32_t slot : slots) ++history->m_begin[slot + 1];
-        for (size_t n = 1; n < history->m_begin.size(); ++n) history->m_begin[n] += history->m_begin[n - 1];
+        std::vector<uint32_t> begin(history->m_index.Size() + 1, 0);
+        for (const uint32_t slot : slots) ++begin[slot + 1];
+        for (size_t n = 1; n < begin.size(); ++n) begin[n] += begin[n - 1];
+        history->m_items.resize(history->m_index.Size());
+        for (size_t n = 0; n < history->m_items.size(); ++n) {
+            Item& item = history->m_items[n];
+            item.begin = begin[n];
+            item.end = begin[n + 1];
+            // Most items changed once: whatever the date, that change
+            // answers, or none when it has no price.
+            item.fixed = item.end - item.begin == 1;
+            if (item.fixed && !history->m_all[item.begin].cost.null) item.cost = history->m_all[item.begin].cost;
+        }
         return history;
     }
 
@@ -351,18 +416,32 @@ public:
 
     // The number of a product's item with changes; kNone for none.
     uint32_t Slot(std::string_view prod, std::string_view item) const { return m_index.Find(prod, item); }
+    uint32_t Slot(const PairIndex::Probe& item) const { return m_index.Find(item); }
+    // Ids without item below this are found by value.
+    size_t DenseIds() const { return m_index.DenseSize(); }
     uint32_t Slots() const { return static_cast<uint32_t>(m_index.Size()); }
 
     // The latest change of the item on or before the date (the larger ID on
     // one date) with a price, else the first after it; nullptr for none.
+    // (A change's cost has no value exactly when its price has none.)
     const Change* At(uint32_t slot, std::string_view date) const
     {
-        const auto first = m_all.begin() + m_begin[slot], last = m_all.begin() + m_begin[slot + 1];
+        const auto first = m_all.begin() + m_items[slot].begin, last = m_all.begin() + m_items[slot].end;
         const auto after =
             std::upper_bound(first, last, date, [](std::string_view d, const Change& c) { return d < c.date; });
-        if (after != first && sqlite3_value_type(std::prev(after)->price) != SQLITE_NULL) return &*std::prev(after);
-        if (after != last && sqlite3_value_type(after->price) != SQLITE_NULL) return &*after;
+        if (after != first && !std::prev(after)->cost.null) return &*std::prev(after);
+        if (after != last && !after->cost.null) return &*after;
         return nullptr;
+    }
+
+    // The cost At's change gives the item's line of the date, 0 without
+    // one. An item changed once is answered without its changes: a year's
+    // lines mostly are.
+    SqlNum LineCost(uint32_t slot, std::string_view date) const
+    {
+        if (const Item& item = m_items[slot]; item.fixed) return item.cost;
+        const Change* c = At(slot, date);
+        return c ? c->cost : SqlNum::Int(0);
     }
 
     // At for the product's item. The last answer is kept: lines come in
@@ -384,7 +463,12 @@ public:
 private:
     PairIndex m_index;
     std::vector<Change> m_all;     // by item, then date and ID
-    std::vector<uint32_t> m_begin; // an item's first change in m_all
+    struct Item {
+        uint32_t begin = 0, end = 0; // its changes in m_all
+        bool fixed = false;          // LineCost is cost whatever the date
+        SqlNum cost = SqlNum::Int(0);
+    };
+    std::vector<Item> m_items; // by slot
     bool m_haveLast = false;
     std::string m_lastProd, m_lastItem, m_lastDate;
     const Change* m_last = nullptr;
@@ -477,6 +561,28 @@ void AppendKey(bool null, std::string_view text, std::string& key)
     key += text;
 }
 
+// Values kept in blocks of a fixed count, made as they are first asked
+// for: growing never moves them. A year by product has a hundred thousand
+// groups in each reader; in one array that doubles they were copied over
+// and over, the old and the new array resident at once.
+template <class T> class BlockList {
+public:
+    // A new value, as its type makes it.
+    T& emplace_back()
+    {
+        if (m_size % kBlock == 0) m_blocks.push_back(std::make_unique<T[]>(kBlock));
+        return (*this)[m_size++];
+    }
+    T& operator[](size_t n) { return m_blocks[n / kBlock][n % kBlock]; }
+    const T& operator[](size_t n) const { return m_blocks[n / kBlock][n % kBlock]; }
+    size_t size() const { return m_size; }
+
+private:
+    static constexpr size_t kBlock = 1024;
+    std::vector<std::unique_ptr<T[]>> m_blocks;
+    size_t m_size = 0;
+};
+
 // One row of the profit report: its key, the texts of the last line added
 // (as a grouped statement shows columns it does not group by) and sums.
 struct ProfitGroup {
@@ -549,6 +655,7 @@ struct SaleLineFacts {
     TextIndex bills;
     std::vector<SqlNum> discount; // by bill number
     bool entered = false, byCust = false, byBill = false, byProd = false;
+    bool named = false; // by product: its rows show the product's name (by category none)
     int col1 = 0; // the column of the group's first key
 };
 
@@ -685,21 +792,21 @@ struct LaterGroup {
 // run. Items are keyed by the pair of their texts, or the history's slot.
 // The first run sums its lines into its groups; the later ones keep them.
 struct ProfitRun {
-    std::vector<ProfitGroup> groups; // the first run's
+    BlockList<ProfitGroup> groups; // the first run's
     ItemGroups found;                // by product; its history is the shared one's owner, if any
     TextIndex groupKeys;
     std::vector<uint32_t> keyGroup; // groupKeys' numbers to groups
     std::string key;
     uint32_t groupCount = 0;
     bool keep = false; // a later run
-    std::vector<LaterGroup> later;
+    BlockList<LaterGroup> later;
     vel::rpt::TextPool texts;
     KeptLines kept;
 
     // The number of the group of the keys (the item's by product, whose
     // history slot is given); `added` when it is new.
     uint32_t GroupOf(const SaleLineFacts& f, bool null1, std::string_view key1, bool null2, std::string_view key2,
-                     uint32_t slot, bool& added)
+                     uint32_t slot, bool& added, const PairIndex::Probe* item = nullptr)
     {
         uint32_t at = 0;
         added = false;
@@ -709,7 +816,7 @@ struct ProfitRun {
             if (added) n = groupCount;
             at = n;
         } else if (f.byProd && !null1 && !null2) {
-            const uint32_t n = found.items.Add(key1, key2, added);
+            const uint32_t n = item ? found.items.Add(*item, added) : found.items.Add(key1, key2, added);
             if (added) found.itemGroup.push_back(groupCount);
             at = found.itemGroup[n];
         } else {
@@ -755,12 +862,14 @@ struct ProfitRun {
     bool Read(const SaleLineFacts& f, sqlite3* db, const vel::db::DayRun& run, Failure& failed)
     {
         found.slotGroup.assign(f.history ? f.history->Slots() : 0, CostHistory::kNone);
+        // Items without changes mostly have ids among those with some.
+        if (f.byProd && f.history) found.items.DenseBelow(f.history->DenseIds());
         // Without entered costs every column read is in the date index, so
         // the lines come from it alone; entered costs live in the table.
-        std::string sql = f.entered ? "SELECT SaleBillCode,CompanyName,SaleCode,SaleItemID,SaleDate,SaleContent,"
-                                      "SaleCount,Copies,SaleAmount,SaleCost,Bonus FROM T_SaleList"
-                                    : "SELECT SaleBillCode,CompanyName,SaleCode,SaleItemID,SaleDate,SaleContent,"
-                                      "SaleCount,Copies,SaleAmount FROM T_SaleList";
+        std::string sql = "SELECT SaleBillCode,CompanyName,SaleCode,SaleItemID,SaleDate,";
+        sql += f.named ? "SaleContent" : "NULL";
+        sql += f.entered ? ",SaleCount,Copies,SaleAmount,SaleCost,Bonus FROM T_SaleList"
+                         : ",SaleCount,Copies,SaleAmount FROM T_SaleList";
         sql += run.toIncluded ? " WHERE SaleDate>=? AND SaleDate<=? AND IsSystem =0"
                               : " WHERE SaleDate>=? AND SaleDate<? AND IsSystem =0";
         Stmt lines(db, sql.c_str());
@@ -782,15 +891,17 @@ struct ProfitRun {
             const bool itemKnown =
                 sqlite3_column_type(st, 2) != SQLITE_NULL && sqlite3_column_type(st, 3) != SQLITE_NULL;
             // The item's changes: by product also its group when it has any.
-            const uint32_t slot =
-                f.history && itemKnown ? f.history->Slot(Text(st, 2), Text(st, 3)) : CostHistory::kNone;
+            // Its key is worked out once for both.
+            const PairIndex::Probe item = itemKnown ? PairIndex::Of(Text(st, 2), Text(st, 3)) : PairIndex::Probe{};
+            const uint32_t slot = f.history && itemKnown ? f.history->Slot(item) : CostHistory::kNone;
             if (!f.byProd && haveLastKey && SameText(st, col1, lastKeyNull, lastKey)) {
                 at = lastGroup;
             } else {
                 const bool null1 = sqlite3_column_type(st, col1) == SQLITE_NULL;
                 const bool null2 = f.byProd && sqlite3_column_type(st, 3) == SQLITE_NULL;
                 at = GroupOf(f, null1, null1 ? std::string_view() : Text(st, col1), null2,
-                             f.byProd && !null2 ? Text(st, 3) : std::string_view(), slot, added);
+                             f.byProd && !null2 ? Text(st, 3) : std::string_view(), slot, added,
+                             f.byProd && itemKnown ? &item : nullptr);
                 if (!f.byProd) {
                     haveLastKey = true;
                     lastKeyNull = null1;
@@ -803,13 +914,13 @@ struct ProfitRun {
                 if (f.byBill) {
                     Show(g, 0, st, 4);
                     Show(g, 1, st, 1);
-                } else if (f.byProd) {
+                } else if (f.named) {
                     Show(g, 0, st, 5);
                 }
             } else if (f.byBill) {
                 groups[at].billDate.Set(st, 4);
                 groups[at].custName.Set(st, 1);
-            } else if (f.byProd) {
+            } else if (f.named) {
                 groups[at].prodName.Set(st, 5);
             }
             SqlNum rate;
@@ -831,11 +942,9 @@ struct ProfitRun {
             if (f.entered) {
                 cost = (value(9) + value(10)).Stored();
             } else {
-                const CostHistory::Change* change =
-                    slot != CostHistory::kNone && sqlite3_column_type(st, 4) != SQLITE_NULL
-                        ? f.history->At(slot, Text(st, 4))
-                        : nullptr;
-                cost = change ? change->cost : SqlNum::Int(0);
+                cost = slot != CostHistory::kNone && sqlite3_column_type(st, 4) != SQLITE_NULL
+                           ? f.history->LineCost(slot, Text(st, 4))
+                           : SqlNum::Int(0);
             }
             const SqlNum costAmount = cost * count;
             if (keep) {
@@ -886,7 +995,7 @@ struct ProfitRun {
             if (f.byBill) {
                 g.billDate.Set((from.nulls & 4) != 0, run.texts[from.shown[0]]);
                 g.custName.Set((from.nulls & 8) != 0, run.texts[from.shown[1]]);
-            } else if (f.byProd) {
+            } else if (f.named) {
                 g.prodName.Set((from.nulls & 4) != 0, run.texts[from.shown[0]]);
             }
         }
@@ -953,6 +1062,53 @@ bool KeyLess(const ProfitGroup& a, const ProfitGroup& b)
     return a.key2 < b.key2;
 }
 
+// The groups' numbers in the order of their keys (KeyLess). They are sorted
+// by the eight bytes of the first key after the start all keys share, and
+// only where those are equal by the whole keys: a year by product has a
+// hundred thousand codes of many digits that differ in their last ones.
+std::vector<uint32_t> KeyOrder(const BlockList<ProfitGroup>& groups)
+{
+    std::string_view first;
+    size_t shared = 0;
+    bool any = false;
+    for (size_t n = 0; n < groups.size(); ++n) {
+        const SqlText& key = groups[n].key1;
+        if (key.null) continue;
+        const std::string_view text = key.text;
+        if (!any) {
+            any = true;
+            first = text;
+            shared = text.size();
+            continue;
+        }
+        size_t same = 0;
+        while (same < shared && same < text.size() && text[same] == first[same]) ++same;
+        shared = same;
+    }
+    struct Entry {
+        uint64_t prefix = 0; // big-endian: compares as the bytes do, a short key's end as zeros
+        uint32_t group = 0;
+        bool present = false; // no key first
+    };
+    std::vector<Entry> entries(groups.size());
+    for (uint32_t n = 0; n < groups.size(); ++n) {
+        const SqlText& key = groups[n].key1;
+        Entry& e = entries[n];
+        e.group = n;
+        e.present = !key.null;
+        for (size_t i = shared; e.present && i < shared + 8; ++i)
+            e.prefix = e.prefix << 8 | (i < key.text.size() ? static_cast<unsigned char>(key.text[i]) : 0U);
+    }
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        if (a.present != b.present) return b.present;
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        return KeyLess(groups[a.group], groups[b.group]);
+    });
+    std::vector<uint32_t> order(entries.size());
+    for (size_t n = 0; n < entries.size(); ++n) order[n] = entries[n].group;
+    return order;
+}
+
 // The period's sale lines summed per customer ("CUST"), bill ("BILL") or
 // product item (any other mode), in the order of their keys. Each line
 // counts as the work table would hold it, but is read once and summed in
@@ -963,7 +1119,7 @@ bool KeyLess(const ProfitGroup& a, const ProfitGroup& b)
 // thread of their own while the lines are read by several. `order` is the
 // groups' in the order of their keys, or as they were made.
 bool SumSaleLines(const CString& strBegin, const CString& strEnd, const CString& strMode,
-                  std::vector<ProfitGroup>& groups, std::vector<uint32_t>& order, ItemGroups& found, Failure& failed,
+                  BlockList<ProfitGroup>& groups, std::vector<uint32_t>& order, ItemGroups& found, Failure& failed,
                   ViewRows* view = nullptr, bool sortByKey = true)
 {
     sqlite3* db = CDBAdapter::GetInstance()->m_db.getHandle();
@@ -986,6 +1142,7 @@ bool SumSaleLines(const CString& strBegin, const CString& strEnd, const CString&
     f.byCust = strMode == L"CUST";
     f.byBill = strMode == L"BILL";
     f.byProd = !f.byCust && !f.byBill;
+    f.named = strMode == L"PROD";
     f.col1 = f.byCust ? 1 : f.byBill ? 0 : 2;
     // Three readers at most: a fourth's groups took another 27 MB for a
     // year by product and saved no time on a busy machine.
@@ -1025,10 +1182,12 @@ bool SumSaleLines(const CString& strBegin, const CString& strEnd, const CString&
     found.slotGroup = std::move(runs[0].found.slotGroup);
     found.items = std::move(runs[0].found.items);
     found.itemGroup = std::move(runs[0].found.itemGroup);
-    order.resize(groups.size());
-    for (uint32_t n = 0; n < order.size(); ++n) order[n] = n;
-    if (sortByKey)
-        std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) { return KeyLess(groups[x], groups[y]); });
+    if (sortByKey) {
+        order = KeyOrder(groups);
+    } else {
+        order.resize(groups.size());
+        for (uint32_t n = 0; n < order.size(); ++n) order[n] = n;
+    }
     return true;
 }
 
@@ -1131,7 +1290,7 @@ bool SumSaleProfit(const CString& strBegin, const CString& strEnd, const CString
                    CString& error)
 {
     sqlite3* db = CDBAdapter::GetInstance()->m_db.getHandle();
-    std::vector<ProfitGroup> groups;
+    BlockList<ProfitGroup> groups;
     std::vector<uint32_t> ordered;
     ItemGroups found;
     Failure failed;
@@ -1279,7 +1438,7 @@ std::vector<CRptCenterBLL::SaleProfitRow> CRptCenterBLL::GetSaleProfitRows(const
                                                                            const CString& strEnd,
                                                                            const CString& strMode, CString strKeyword)
 {
-    std::vector<ProfitGroup> groups;
+    BlockList<ProfitGroup> groups;
     std::vector<uint32_t> ordered;
     ItemGroups found;
     Failure failed;
@@ -1301,6 +1460,13 @@ std::vector<CRptCenterBLL::SaleProfitRow> CRptCenterBLL::GetSaleProfitRows(const
     std::vector<SaleProfitRow> rows;
     std::vector<SqlNum> sales; // the rows' amounts as the engine orders them
     std::vector<uint32_t> rowGroup; // by product: the rows' groups
+    // A row per group at most (by category far fewer): a year's hundred
+    // thousand are not copied as the arrays grow.
+    if (byCust || byBill || byProd) {
+        rows.reserve(ordered.size());
+        sales.reserve(ordered.size());
+    }
+    if (byProd) rowGroup.reserve(ordered.size());
     auto add = [&](SaleProfitRow row, const SqlNum& count, const SqlNum& sale, const SqlNum& cost,
                    const SqlNum& profit) {
         row.count = Real(count);
@@ -1420,14 +1586,29 @@ std::vector<CRptCenterBLL::SaleProfitRow> CRptCenterBLL::GetSaleProfitRows(const
     // product, of their keys); the rows are moved into place, not copied.
     std::vector<uint32_t> order(rows.size());
     for (uint32_t n = 0; n < order.size(); ++n) order[n] = n;
-    if (byProd)
-        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-            if (Greater(sales[a], sales[b])) return true;
-            return !Greater(sales[b], sales[a]) && KeyLess(groups[rowGroup[a]], groups[rowGroup[b]]);
+    if (byProd) {
+        // Each group's place among the keys, next to its row's amount: the
+        // sort reads neither groups nor texts.
+        std::vector<uint32_t> keyRank(groups.size());
+        {
+            const std::vector<uint32_t> byKey = KeyOrder(groups);
+            for (uint32_t n = 0; n < byKey.size(); ++n) keyRank[byKey[n]] = n;
+        }
+        struct Place {
+            SqlNum sale;
+            uint32_t rank, row;
+        };
+        std::vector<Place> places(rows.size());
+        for (uint32_t n = 0; n < places.size(); ++n) places[n] = {sales[n], keyRank[rowGroup[n]], n};
+        std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+            if (Greater(a.sale, b.sale)) return true;
+            return !Greater(b.sale, a.sale) && a.rank < b.rank;
         });
-    else
+        for (uint32_t n = 0; n < places.size(); ++n) order[n] = places[n].row;
+    } else {
         std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return Greater(sales[a], sales[b]); });
-    std::vector<ProfitGroup>().swap(groups);
+    }
+    groups = {};
     for (uint32_t start = 0; start < order.size(); ++start) {
         if (order[start] == start || order[start] == UINT32_MAX) continue;
         SaleProfitRow held = std::move(rows[start]);

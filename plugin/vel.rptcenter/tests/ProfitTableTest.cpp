@@ -414,6 +414,35 @@ TEST_F(ProfitTableTest, TheProfitReportGroupsEachWayAndFiltersByKeyword)
 // (its category has two rows), one it no longer lists, a line without its
 // bill or item, two cost changes on one date, equal amounts, and keywords
 // with LIKE's wildcard and case.
+// GetSaleProfitRows against the statement's rows, in the same order, to the
+// last bit; the number of rows compared.
+int ExpectStatementsRows(const wchar_t* begin, const wchar_t* end, const wchar_t* mode, const wchar_t* keyword)
+{
+    const std::vector<CRptCenterBLL::SaleProfitRow> rows = CRptCenterBLL::GetSaleProfitRows(begin, end, mode, keyword);
+    CppSQLite3Query q = CRptCenterBLL::GetSaleProfitList(begin, end, mode, keyword);
+    size_t n = 0;
+    for (; !q.eof(); q.nextRow(), ++n) {
+        EXPECT_LT(n, rows.size()) << mode << " " << keyword;
+        if (n >= rows.size()) break;
+        const CRptCenterBLL::SaleProfitRow& r = rows[n];
+        auto text = [&](const wchar_t* f) { return CString(q.getStringField(f, L"")).ToUtf8(); };
+        EXPECT_EQ(text(L"BillDate"), r.Text(CRptCenterBLL::SaleProfitRow::BillDate));
+        EXPECT_EQ(text(L"BillCode"), r.Text(CRptCenterBLL::SaleProfitRow::BillCode));
+        EXPECT_EQ(text(L"CustName"), r.Text(CRptCenterBLL::SaleProfitRow::CustName));
+        EXPECT_EQ(text(L"ProdName"), r.Text(CRptCenterBLL::SaleProfitRow::ProdName)) << mode << " row " << n;
+        EXPECT_EQ(text(L"ProdCode"), r.Text(CRptCenterBLL::SaleProfitRow::ProdCode)) << mode << " row " << n;
+        EXPECT_EQ(text(L"SKUVal"), r.Text(CRptCenterBLL::SaleProfitRow::SKUVal));
+        EXPECT_EQ(text(L"UnitName"), r.Text(CRptCenterBLL::SaleProfitRow::UnitName));
+        EXPECT_EQ(text(L"ProdTypeFullName"), r.Text(CRptCenterBLL::SaleProfitRow::TypeFullName)) << mode << " " << keyword << " row " << n;
+        EXPECT_EQ(q.getFloatField(L"ProdCount", 0), r.count) << mode << " " << keyword << " row " << n;
+        EXPECT_EQ(q.getFloatField(L"SaleAmount", 0), r.sale) << mode << " " << keyword << " row " << n;
+        EXPECT_EQ(q.getFloatField(L"CostAmount", 0), r.cost) << mode << " " << keyword << " row " << n;
+        EXPECT_EQ(q.getFloatField(L"Profit", 0), r.profit) << mode << " " << keyword << " row " << n;
+    }
+    EXPECT_EQ(n, rows.size()) << mode << " " << keyword;
+    return static_cast<int>(n);
+}
+
 TEST_F(ProfitTableTest, TheRowsMadeInMemoryAreTheStatementsRows)
 {
     AddType(db(), L"T3", L"杂货", L"杂货");
@@ -443,31 +472,7 @@ TEST_F(ProfitTableTest, TheRowsMadeInMemoryAreTheStatementsRows)
     const wchar_t* const keywords[] = {L"", L"乙", L"a_B", L"c42", L"杂货", L"K", L"无此"};
     int compared = 0;
     for (const wchar_t* mode : modes)
-        for (const wchar_t* keyword : keywords) {
-            const std::vector<CRptCenterBLL::SaleProfitRow> rows =
-                CRptCenterBLL::GetSaleProfitRows(L"2024-05-01", L"2024-05-31", mode, keyword);
-            CppSQLite3Query q = CRptCenterBLL::GetSaleProfitList(L"2024-05-01", L"2024-05-31", mode, keyword);
-            size_t n = 0;
-            for (; !q.eof(); q.nextRow(), ++n) {
-                ASSERT_LT(n, rows.size()) << mode << " " << keyword;
-                const CRptCenterBLL::SaleProfitRow& r = rows[n];
-                auto text = [&](const wchar_t* f) { return CString(q.getStringField(f, L"")).ToUtf8(); };
-                EXPECT_EQ(text(L"BillDate"), r.Text(CRptCenterBLL::SaleProfitRow::BillDate));
-                EXPECT_EQ(text(L"BillCode"), r.Text(CRptCenterBLL::SaleProfitRow::BillCode));
-                EXPECT_EQ(text(L"CustName"), r.Text(CRptCenterBLL::SaleProfitRow::CustName));
-                EXPECT_EQ(text(L"ProdName"), r.Text(CRptCenterBLL::SaleProfitRow::ProdName));
-                EXPECT_EQ(text(L"ProdCode"), r.Text(CRptCenterBLL::SaleProfitRow::ProdCode));
-                EXPECT_EQ(text(L"SKUVal"), r.Text(CRptCenterBLL::SaleProfitRow::SKUVal));
-                EXPECT_EQ(text(L"UnitName"), r.Text(CRptCenterBLL::SaleProfitRow::UnitName));
-                EXPECT_EQ(text(L"ProdTypeFullName"), r.Text(CRptCenterBLL::SaleProfitRow::TypeFullName)) << mode << " " << keyword << " row " << n;
-                EXPECT_EQ(q.getFloatField(L"ProdCount", 0), r.count) << mode << " " << keyword << " row " << n;
-                EXPECT_EQ(q.getFloatField(L"SaleAmount", 0), r.sale) << mode << " " << keyword << " row " << n;
-                EXPECT_EQ(q.getFloatField(L"CostAmount", 0), r.cost) << mode << " " << keyword << " row " << n;
-                EXPECT_EQ(q.getFloatField(L"Profit", 0), r.profit) << mode << " " << keyword << " row " << n;
-                ++compared;
-            }
-            EXPECT_EQ(n, rows.size()) << mode << " " << keyword;
-        }
+        for (const wchar_t* keyword : keywords) compared += ExpectStatementsRows(L"2024-05-01", L"2024-05-31", mode, keyword);
     EXPECT_GT(compared, 30);
     // The two digit ids stay two products at their own costs.
     const std::vector<CRptCenterBLL::SaleProfitRow> prod =
@@ -479,6 +484,76 @@ TEST_F(ProfitTableTest, TheRowsMadeInMemoryAreTheStatementsRows)
     EXPECT_DOUBLE_EQ(56, prod[0].cost);
     EXPECT_EQ("C42b", prod[1].Text(CRptCenterBLL::SaleProfitRow::ProdCode));
     EXPECT_DOUBLE_EQ(15, prod[1].cost);
+}
+
+// Rows of equal amounts keep the statement's order of their keys where the
+// keys share a long start, differ past it only after many bytes, hold bytes
+// above 0x7F or are the start of another; by category the items' sums, of
+// reals, are added in that order too. Items changed once are priced at that
+// change whatever the date, or at nothing when it has no price.
+TEST_F(ProfitTableTest, EqualAmountsKeepTheOrderOfTheirKeys)
+{
+    AddType(db(), L"T3", L"杂货", L"杂货");
+    const struct {
+        const wchar_t* prod;
+        const wchar_t* item;
+        const wchar_t* cust;
+        const wchar_t* bill;
+        double amount;
+    } lines[] = {
+        {L"货品-000100000000B", L"", L"客户-0002", L"单-0001", 0.1},
+        {L"货品-000100000000A", L"", L"客户-0001", L"单-0002", 0.1},
+        {L"货品-0002", L"", L"客户-00010", L"单-0003", 0.1},
+        {L"货品-000z", L"", L"客户-0001é", L"单-0004", 0.1},
+        {L"货品-000é", L"", L"客户-0001z", L"单-0005", 0.1},
+        {L"货品-000", L"", L"客户-000", L"单-000", 0.1},
+        {L"货品-000", L"I2", L"客户-000", L"单-000", 0.2},
+        {L"货品-000", L"I1", L"客户-0003", L"单-0006", 0.2},
+        {L"货品-0001", L"", L"客户-0003", L"单-0006", 0.3},
+        {L"货品-00010", L"", L"客户-0004", L"单-0007", 0.3},
+        {L"货品-00000000000000000000000000041615", L"", L"客户-0005", L"单-0008", 0.3},
+        {L"货品-0000000000000000000000000041615", L"", L"客户-0006", L"单-0009", 0.3},
+        {L"货品-00000000000000000000000000041616", L"", L"客户-0007", L"单-0010", 0.3},
+    };
+    int day = 1;
+    for (const auto& l : lines) {
+        if (!*l.item) AddProduct(db(), l.prod, l.prod, l.prod, L"T3");
+        CString date;
+        date.Format(L"2024-05-%02d", day++ % 28 + 1);
+        AddSale(db(), {l.bill, date, l.cust, l.prod, l.item, 1, l.amount, l.amount});
+    }
+    // Changed once: before, on and after the lines' dates, without a price,
+    // with a price kept as text.
+    AddCost(db(), L"货品-0002", L"", L"2024-01-01", 0.7);
+    AddCost(db(), L"货品-0001", L"", L"2024-05-20", 0.3);
+    AddCost(db(), L"货品-000z", L"", L"2024-05-05", 1.1);
+    Exec(L"INSERT INTO T_ProdCost(ChangeDate,ProdID,ProdItemID,Price) VALUES('2024-05-01','货品-000é','',NULL),"
+         L"('2024-05-02','货品-00010','','0.25')");
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"0");
+
+    for (const wchar_t* mode : {L"CUST", L"BILL", L"PROD", L"PRODTYPE"})
+        for (const wchar_t* keyword : {L"", L"000"}) {
+            const int compared = ExpectStatementsRows(L"2024-05-01", L"2024-05-31", mode, keyword);
+            if (*keyword == 0) EXPECT_LE(mode == CString(L"PRODTYPE") ? 1 : 10, compared) << mode;
+        }
+    const std::vector<CRptCenterBLL::SaleProfitRow> byProd =
+        CRptCenterBLL::GetSaleProfitRows(L"2024-05-01", L"2024-05-31", L"PROD", L"");
+    std::vector<std::string> codes;
+    for (const auto& r : byProd) codes.emplace_back(r.Text(CRptCenterBLL::SaleProfitRow::ProdCode));
+    // The amounts' order, then the bytes' (the last digit past 8 shared
+    // bytes; a key before its continuations; é after z).
+    ASSERT_EQ(13u, codes.size());
+    EXPECT_EQ("货品-00000000000000000000000000041615", codes[0]);
+    EXPECT_EQ("货品-00000000000000000000000000041616", codes[1]);
+    EXPECT_EQ("货品-0000000000000000000000000041615", codes[2]);
+    EXPECT_EQ("货品-0001", codes[3]);
+    EXPECT_EQ("货品-00010", codes[4]);
+    EXPECT_EQ("货品-000", codes[7]);
+    EXPECT_EQ("货品-000100000000A", codes[8]);
+    EXPECT_EQ("货品-000100000000B", codes[9]);
+    EXPECT_EQ("货品-0002", codes[10]);
+    EXPECT_EQ("货品-000z", codes[11]);
+    EXPECT_EQ("货品-000é", codes[12]);
 }
 
 // The number of readers a report may use, for one test.
@@ -580,6 +655,33 @@ TEST_F(ProfitTableTest, SeveralReadersGiveTheRowsOfOne)
     // it once per row of its category, and the report meets each of those
     // once per row again.
     EXPECT_DOUBLE_EQ(4 * (0.7 * (1 + 1 + 1 + 2) + 1.1 * (1 + 1 + 3)), byProd[0].cost);
+}
+
+// Thousands of groups, each reader holding more than a block of them: the
+// rows of one reader and of three are the statement's, by each way.
+TEST_F(ProfitTableTest, ThousandsOfGroupsKeepTheStatementsRows)
+{
+    Exec(L"WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<1799) "
+         L"INSERT INTO T_Sale(SaleID,BillCode,BillType,CompanyCode,CompanyName,BillAmount,DiscountRate,GetAmount,"
+         L"OweAmount,Copies,BillDate,IsSystem,UserID) SELECT NULL,'B'||i,0,'x','C'||(i%1300),0,"
+         L"CASE WHEN i%4=0 THEN 0.9 ELSE 1 END,0,0,1,'2024-01-01',0,1 FROM n");
+    Exec(L"WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<4999) "
+         L"INSERT INTO T_SaleList(SaleBillCode,CompanyCode,CompanyName,SaleCode,SaleItemID,SaleContent,SaleDate,"
+         L"SaleCount,SaleAmount,Copies,IsSystem) SELECT 'B'||(i%1800),'x','C'||(i%1300),printf('%06d',(i*7)%2600),"
+         L"CASE WHEN i%11=0 THEN 'I1' ELSE '' END,'货'||(i%5),date('2024-01-01','+'||((i*37)%366)||' days'),"
+         L"1+i%3,CASE WHEN i%2=0 THEN (i%9)*0.1 ELSE i%9 END,1,0 FROM n");
+    Exec(L"WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<2599) "
+         L"INSERT INTO T_ProdCost(ChangeDate,ProdID,ProdItemID,Price) SELECT '2024-06-01',printf('%06d',i),'',"
+         L"CASE WHEN i%10=0 THEN NULL ELSE 0.3+i%4 END FROM n WHERE i%3=0 "
+         L"UNION ALL SELECT '2024-09-01',printf('%06d',i),'',1.7 FROM n WHERE i%6=0");
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SALECOSTINPUTSET", L"0");
+    for (const char* readers : {"1", "3"}) {
+        const Readers set(readers);
+        for (const wchar_t* mode : {L"CUST", L"BILL", L"PROD", L"PRODTYPE"}) {
+            const int compared = ExpectStatementsRows(L"2024-01-01", L"2024-12-31", mode, L"");
+            EXPECT_LE(mode == CString(L"PRODTYPE") ? 1 : 1300, compared) << mode << " " << readers;
+        }
+    }
 }
 
 } // namespace
