@@ -35,7 +35,7 @@ protected:
                                            L"'A'",    L"1",    L"1.0"};
         for (int i = 0; i < 30; ++i) names.push_back(L"'C" + std::to_wstring(i / 10) + std::to_wstring(i % 10) + L"'");
         // Amounts whose sum depends on the order they are added in, and NULL.
-        const wchar_t* const amounts[] = {L"1e16", L"1", L"-1e16", L"0.1", L"0.2", L"0.3", L"12.25", L"NULL", L"0.7"};
+        const wchar_t* const amounts[] = {L"1e20", L"0.5", L"-1e20", L"0.1", L"0.2", L"0.3", L"12.25", L"NULL", L"0.7"};
         const wchar_t* const bills[] = {L"B1", L"B2", L"B3", L"S1", L"GONE"};
         std::wstring sql = L"INSERT INTO T_SaleList(SaleBillCode,CompanyCode,CompanyName,SaleCode,SaleDate,SaleCount,"
                            L"SaleAmount,Copies,IsSystem) VALUES";
@@ -53,6 +53,10 @@ protected:
             }
         }
         Exec(sql.c_str());
+        // A customer whose lines of a year fall in different runs of days.
+        Exec(L"INSERT INTO T_SaleList(SaleBillCode,CompanyCode,CompanyName,SaleCode,SaleDate,SaleCount,SaleAmount,"
+             L"Copies,IsSystem) VALUES('B2','x','Y','P','2025-01-05',1,0.5,1,0),('B2','x','Y','P','2025-04-20',1,1e20,1,0),"
+             L"('B2','x','Y','P','2025-07-20',1,-1e20,1,0)");
     }
 
     // The statements the report ran before readers were added, their rows.
@@ -126,6 +130,7 @@ TEST_F(CustSaleRowsTest, SeveralReadersGiveTheRowsOfTheSingleStatement)
         {L"2024-01-01", L"2024-07-20", 43},          // by week
         {L"2024-03-01", L"2024-03-31", 8},           // a month: one reader
         {L"2023-01-01", L"2023-12-31", 0},           // nothing sold
+        {L"2025-01-01", L"2025-12-31", 1},           // sums that depend on the order
     };
     for (const Case& c : cases) {
         for (int group : {CRptCenterBLL::CUST_BY_CUSTOMER, CRptCenterBLL::CUST_BY_DATE}) {
@@ -142,11 +147,12 @@ TEST_F(CustSaleRowsTest, SeveralReadersGiveTheRowsOfTheSingleStatement)
     // The year by customer was read in runs: the groups went through the
     // sort of their own.
     EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM sqlite_temp_master WHERE name='CustSaleGroups'"));
-    // Sums that depend on the order of their lines: 1e16, 1, -1e16 added in
-    // the order of the days give 0, not 1.
-    const Json::Value year = CRptCenterBLL::GetCustSaleRpt(CRptCenterBLL::CUST_BY_DATE, L"2024-01-01", L"2024-12-31");
+    // The customer of 2025 adds its lines in their order: 0.5, 1e20, -1e20
+    // make 0 (in another order, 0.5), and so on any number of readers.
+    Readers three("3");
+    const Json::Value year = CRptCenterBLL::GetCustSaleRpt(CRptCenterBLL::CUST_BY_CUSTOMER, L"2025-01-01", L"2025-12-31");
     ASSERT_EQ(1u, year.size());
-    EXPECT_EQ(OldRows(CRptCenterBLL::CUST_BY_DATE, L"2024-01-01", L"2024-12-31"), CJsonHelper::JsonValue2CString(year));
+    EXPECT_EQ("0.0", year[0]["SaleAmount"].asString());
 }
 
 TEST_F(CustSaleRowsTest, InsideATransactionTheReportSeesItsUncommittedLines)
@@ -154,7 +160,7 @@ TEST_F(CustSaleRowsTest, InsideATransactionTheReportSeesItsUncommittedLines)
     Readers four("4");
     db().m_db.execDML(L"BEGIN");
     Exec(L"INSERT INTO T_SaleList(SaleBillCode,CompanyCode,CompanyName,SaleCode,SaleDate,SaleCount,SaleAmount,Copies,"
-         L"IsSystem) VALUES('B2','x','新客','P','2024-06-01',1,1e17,1,0)");
+         L"IsSystem) VALUES('B2','x','新客','P','2024-06-01',1,1e22,1,0)");
     const Json::Value byCustomer =
         CRptCenterBLL::GetCustSaleRpt(CRptCenterBLL::CUST_BY_CUSTOMER, L"2024-01-01", L"2024-12-31");
     ASSERT_EQ(44u, byCustomer.size());
