@@ -6,11 +6,9 @@
 
 #include "DBAdapter.h"
 #include "DBAdapterLog.h"
-#include "DBTransaction.h"
 #include "JsonHelper.h"
 #include "PrintDBAdapter.h"
 #include "SqlEscape.h"
-#include "SuperLog.h"
 #include "Util.h"
 
 #include <absl/container/flat_hash_map.h>
@@ -264,47 +262,27 @@ bool FillCustSaleDays(const CString& from, const CString& to)
             return false;
         }
     }
-    std::vector<CString> relabel;
+    std::vector<CString> sql = {L"DELETE FROM tmp_CustSaleRpt;", days};
     switch (CRptCenterBLL::CustSaleDateStep(from, to)) {
     case CRptCenterBLL::STEP_WEEK:
-        relabel.emplace_back(L"UPDATE  tmp_CustSaleRpt SET SaleDate = (substr(SaleDate,1,4) ||'年'|| strftime('%W',SaleDate) "
-                             L"|| '周')");
+        sql.emplace_back(L"UPDATE  tmp_CustSaleRpt SET SaleDate = (substr(SaleDate,1,4) ||'年'|| strftime('%W',SaleDate) "
+                         L"|| '周')");
         break;
     case CRptCenterBLL::STEP_YEAR:
-        relabel.emplace_back(L"UPDATE  tmp_CustSaleRpt SET SaleDate = (substr(SaleDate,1,4))||'年'; ");
+        sql.emplace_back(L"UPDATE  tmp_CustSaleRpt SET SaleDate = (substr(SaleDate,1,4))||'年'; ");
         break;
     case CRptCenterBLL::STEP_DAY:
         break;
     }
-    CString current, error;
-    const bool ok = vel::db::InTransaction(
-        [&] {
-            current = L"DELETE FROM tmp_CustSaleRpt;";
-            Db().ExecDML(current);
-            current = days;
-            Db().ExecDML(current);
-            current = L"INSERT INTO tmp_CustSaleRpt";
-            {
-                const auto hold = Db().Lock();
-                custsale::InsertRows(Db().m_db.getHandle(),
-                                     "INSERT INTO tmp_CustSaleRpt(CompanyName,SaleContent,SaleCount,SaleAmount,SaleDate) "
-                                     "VALUES('','',?,?,?)",
-                                     sums);
-            }
-            for (const CString& sql : relabel) {
-                current = sql;
-                Db().ExecDML(sql);
-            }
-            current.Empty();
-            return true;
-        },
-        &error);
-    if (!ok) {
-        CString line;
-        line.Format(L"sql=%s;err:%s", current.GetString(), error.GetString());
-        CSuperLog::WriteLog(line, 1, true);
-    }
-    return ok;
+    // The days' sums follow the rows of every day, as before.
+    return CRptCenterBLL::ExecWrite(sql, [&](size_t done) {
+        if (done != 2) return;
+        const auto hold = Db().Lock();
+        custsale::InsertRows(Db().m_db.getHandle(),
+                             "INSERT INTO tmp_CustSaleRpt(CompanyName,SaleContent,SaleCount,SaleAmount,SaleDate) "
+                             "VALUES('','',?,?,?)",
+                             sums);
+    });
 }
 
 // The report's rows; false when the date grouping's work table could not be
