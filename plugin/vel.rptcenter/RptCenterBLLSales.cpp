@@ -138,13 +138,19 @@ void InsertRows(sqlite3* db, const char* insert, const std::vector<RunRows>& run
 
 // Names that cut the customers' lines into about equal runs: customer names
 // of lines taken at even steps of ID, sorted as the index sorts them (texts
-// byte by byte, a shorter text before the longer one it starts). Strictly
-// rising; empty when the lines are too few to cut.
+// byte by byte, a shorter text before the longer one it starts, which holds
+// for a database in UTF-8 only). Strictly rising; empty when the lines are
+// too few to cut or the texts are kept in another encoding.
 std::vector<std::string> CustomerCuts(sqlite3* db, int runs)
 {
     sqlite3_stmt* raw = nullptr;
     std::vector<std::string> seen;
-    if (sqlite3_prepare_v2(db, "SELECT min(ID),max(ID) FROM T_SaleList", -1, &raw, nullptr) != SQLITE_OK) {
+    bool utf8 = false;
+    if (sqlite3_prepare_v2(db, "PRAGMA encoding", -1, &raw, nullptr) == SQLITE_OK && sqlite3_step(raw) == SQLITE_ROW)
+        utf8 = std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)), "UTF-8") == 0;
+    sqlite3_finalize(raw);
+    raw = nullptr;
+    if (!utf8 || sqlite3_prepare_v2(db, "SELECT min(ID),max(ID) FROM T_SaleList", -1, &raw, nullptr) != SQLITE_OK) {
         sqlite3_finalize(raw);
         return {};
     }
@@ -215,7 +221,8 @@ bool ReadCustomerGroups(const CString& from, const CString& to)
         InsertRows(db, "INSERT INTO temp.CustSaleGroups(CompanyName,SaleCount,SaleAmount) VALUES(?,?,?)", rows);
     } catch (CppSQLite3Exception& e) {
         vel::db::WriteSqlError(L"temp.CustSaleGroups", e.errorMessage());
-        Db().m_db.execDML(L"ROLLBACK TO CustSaleGroups; RELEASE CustSaleGroups");
+        Db().m_db.execDML(L"ROLLBACK TO CustSaleGroups");
+        Db().m_db.execDML(L"RELEASE CustSaleGroups");
         throw;
     }
     Db().m_db.execDML(L"RELEASE CustSaleGroups");
