@@ -103,15 +103,16 @@ bool CRptCenterBLL::FillPrintTable(const CString& strReport, const std::function
     return CPrintDBAdapter::GetInstance()->SavePrintData(strReport, rows, TRUE) != FALSE;
 }
 
-bool CRptCenterBLL::ExecWrite(const std::vector<CString>& statements)
+bool CRptCenterBLL::ExecWrite(const std::vector<CString>& statements, const std::function<void(size_t)>& after)
 {
     CDBAdapter* db = CDBAdapter::GetInstance();
     CString current, error;
     const bool ok = vel::db::InTransaction(
         [&] {
-            for (const CString& sql : statements) {
-                current = sql;
-                db->ExecDML(sql);
+            for (size_t i = 0; i < statements.size(); ++i) {
+                current = statements[i];
+                db->ExecDML(current);
+                if (after) after(i + 1);
             }
             current.Empty();
             return true;

@@ -69,7 +69,9 @@ public:
 
     // Runs the statements in one transaction; a failing one is logged with
     // its text and the engine's message, and everything is rolled back.
-    static bool ExecWrite(const std::vector<CString>& statements);
+    // after(n), when given, runs once the first n statements have.
+    static bool ExecWrite(const std::vector<CString>& statements,
+                          const std::function<void(size_t done)>& after = nullptr);
 
     // The named fields of every row of the query, as texts. A query that
     // fails (logged by the adapter) answers false and leaves `rows` as it was.

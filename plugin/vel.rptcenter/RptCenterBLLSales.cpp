@@ -52,29 +52,224 @@ CString CustSaleFrom(const wchar_t* lines, const CString& from, const CString& t
     return sql;
 }
 
+namespace custsale {
+
+struct ValueFree {
+    void operator()(sqlite3_value* v) const { sqlite3_value_free(v); }
+};
+using Value = std::unique_ptr<sqlite3_value, ValueFree>;
+
+// One statement with the texts bound to its parameters in order.
+struct Step {
+    std::string sql;
+    std::vector<std::string> binds;
+};
+
+// A run's rows, cell after cell, kept as SQLite gave them (type and all), so
+// that what is written or sorted afterwards is what the statement returned.
+struct RunRows {
+    std::vector<Value> cells;
+    int error = SQLITE_OK;
+    std::string message;
+};
+
+bool ReadSteps(sqlite3* conn, const std::vector<Step>& steps, RunRows& out)
+{
+    for (const Step& step : steps) {
+        sqlite3_stmt* raw = nullptr;
+        int rc = sqlite3_prepare_v2(conn, step.sql.c_str(), -1, &raw, nullptr);
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> s(raw, sqlite3_finalize);
+        for (size_t i = 0; rc == SQLITE_OK && i < step.binds.size(); ++i)
+            rc = sqlite3_bind_text(raw, static_cast<int>(i + 1), step.binds[i].data(),
+                                   static_cast<int>(step.binds[i].size()), SQLITE_TRANSIENT);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(raw)) == SQLITE_ROW) {
+            rc = SQLITE_OK;
+            for (int c = 0; c < sqlite3_column_count(raw) && rc == SQLITE_OK; ++c) {
+                out.cells.emplace_back(sqlite3_value_dup(sqlite3_column_value(raw, c)));
+                if (!out.cells.back()) rc = SQLITE_NOMEM;
+            }
+        }
+        if (rc != SQLITE_DONE) {
+            out.error = rc == SQLITE_OK ? SQLITE_ERROR : rc;
+            out.message = sqlite3_errmsg(conn);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Each run's steps on a reader of its own (run 0 on db itself); the rows in
+// the runs' order. Throws, logged, when a run cannot be read.
+std::vector<RunRows> ReadRuns(sqlite3* db, const std::vector<std::vector<Step>>& runs, const wchar_t* what)
+{
+    std::vector<RunRows> rows(runs.size());
+    const bool ok = vel::db::ReadInParallel(db, static_cast<int>(runs.size()), [&](int k, sqlite3* conn) {
+        return ReadSteps(conn, runs[static_cast<size_t>(k)], rows[static_cast<size_t>(k)]);
+    });
+    if (ok) return rows;
+    CppSQLite3Exception failed(CPPSQLITE_ERROR, "the sale lines could not be read");
+    for (const RunRows& run : rows)
+        if (run.error != SQLITE_OK) {
+            failed = CppSQLite3Exception(run.error, run.message.c_str());
+            break;
+        }
+    vel::db::WriteSqlError(what, failed.errorMessage());
+    throw failed;
+}
+
+// Writes the runs' rows in order with insert, whose parameters take a row's
+// cells; throws on a database error.
+void InsertRows(sqlite3* db, const char* insert, const std::vector<RunRows>& runs)
+{
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db, insert, -1, &raw, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> s(raw, sqlite3_finalize);
+    const int width = rc == SQLITE_OK ? sqlite3_bind_parameter_count(raw) : 1;
+    for (const RunRows& run : runs)
+        for (size_t at = 0; rc == SQLITE_OK && at + static_cast<size_t>(width) <= run.cells.size(); at += width) {
+            for (int c = 0; c < width && rc == SQLITE_OK; ++c) rc = sqlite3_bind_value(raw, c + 1, run.cells[at + c].get());
+            if (rc != SQLITE_OK) break;
+            const int step = sqlite3_step(raw);
+            rc = sqlite3_reset(raw);
+            if (step != SQLITE_DONE && rc == SQLITE_OK) rc = SQLITE_ERROR;
+        }
+    if (rc != SQLITE_OK) throw CppSQLite3Exception(sqlite3_errcode(db), sqlite3_errmsg(db));
+}
+
+// Names that cut the customers' lines into about equal runs: customer names
+// of lines taken at even steps of ID, sorted as the index sorts them (texts
+// byte by byte, a shorter text before the longer one it starts, which holds
+// for a database in UTF-8 only). Strictly rising; empty when the lines are
+// too few to cut or the texts are kept in another encoding.
+std::vector<std::string> CustomerCuts(sqlite3* db, int runs)
+{
+    sqlite3_stmt* raw = nullptr;
+    std::vector<std::string> seen;
+    bool utf8 = false;
+    if (sqlite3_prepare_v2(db, "PRAGMA encoding", -1, &raw, nullptr) == SQLITE_OK && sqlite3_step(raw) == SQLITE_ROW)
+        utf8 = std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)), "UTF-8") == 0;
+    sqlite3_finalize(raw);
+    raw = nullptr;
+    if (!utf8 || sqlite3_prepare_v2(db, "SELECT min(ID),max(ID) FROM T_SaleList", -1, &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return {};
+    }
+    sqlite3_int64 low = 0, high = 0;
+    if (sqlite3_step(raw) == SQLITE_ROW) {
+        low = sqlite3_column_int64(raw, 0);
+        high = sqlite3_column_int64(raw, 1);
+    }
+    sqlite3_finalize(raw);
+    raw = nullptr;
+    if (high <= low ||
+        sqlite3_prepare_v2(db, "SELECT CompanyName||'' FROM T_SaleList WHERE ID>=? ORDER BY ID LIMIT 1", -1, &raw,
+                           nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return {};
+    }
+    const int samples = 16 * runs;
+    for (int i = 0; i < samples; ++i) {
+        sqlite3_bind_int64(raw, 1, low + (high - low) * i / samples);
+        if (sqlite3_step(raw) == SQLITE_ROW && sqlite3_column_type(raw, 0) != SQLITE_NULL)
+            seen.emplace_back(static_cast<const char*>(sqlite3_column_blob(raw, 0)),
+                              static_cast<size_t>(sqlite3_column_bytes(raw, 0)));
+        sqlite3_reset(raw);
+    }
+    sqlite3_finalize(raw);
+    std::sort(seen.begin(), seen.end());
+    std::vector<std::string> cuts;
+    for (int k = 1; k < runs && !seen.empty(); ++k) {
+        const std::string& cut = seen[seen.size() * static_cast<size_t>(k) / static_cast<size_t>(runs)];
+        if (cut != seen.front() && (cuts.empty() || cuts.back() < cut)) cuts.push_back(cut);
+    }
+    return cuts;
+}
+
+// By customer over more than a month, the grouped statement runs on several
+// readers, each over a run of customer names read from the index (a
+// customer's lines lie wholly in one run, so each sum adds the same lines in
+// the same order as one statement does); the groups are then sorted by
+// SQLite itself, in the order the one statement would have given them.
+// False when one reader is all there is.
+bool ReadCustomerGroups(const CString& from, const CString& to)
+{
+    const auto hold = Db().Lock();
+    sqlite3* db = Db().m_db.getHandle();
+    const std::string begin = from.ToUtf8(), end = to.ToUtf8();
+    const int readers = vel::db::DayReaders(db, begin, end, 4);
+    if (readers < 2) return false;
+    const std::vector<std::string> cuts = CustomerCuts(db, readers);
+    if (cuts.empty()) return false;
+    const std::string head = CString(L"SELECT A.CompanyName,SUM(A.SaleCount*A.Copies),SUM(A.SaleAmount*B.DiscountRate*"
+                                     L"A.Copies) " +
+                                     CustSaleFrom(L"SALELIST_CUSTRPTINDEX", from, to))
+                                 .ToUtf8();
+    const std::string group = " GROUP BY A.CompanyName||''";
+    std::vector<std::vector<Step>> runs(cuts.size() + 1);
+    // Lines without a customer come first in the index, and so first here.
+    runs[0].push_back({head + " AND A.CompanyName||'' IS NULL HAVING COUNT(*)>0", {}});
+    runs[0].push_back({head + " AND A.CompanyName||''<?" + group, {cuts[0]}});
+    for (size_t k = 1; k < cuts.size(); ++k)
+        runs[k].push_back({head + " AND A.CompanyName||''>=? AND A.CompanyName||''<?" + group, {cuts[k - 1], cuts[k]}});
+    runs.back().push_back({head + " AND A.CompanyName||''>=?" + group, {cuts.back()}});
+    const std::vector<RunRows> rows = ReadRuns(db, runs, L"T_SaleList INDEXED BY SALELIST_CUSTRPTINDEX");
+    // Untyped columns keep each value as it was read.
+    Db().m_db.execDML(L"CREATE TEMP TABLE IF NOT EXISTS CustSaleGroups(CompanyName,SaleCount,SaleAmount)");
+    Db().m_db.execDML(L"SAVEPOINT CustSaleGroups");
+    try {
+        Db().m_db.execDML(L"DELETE FROM temp.CustSaleGroups");
+        InsertRows(db, "INSERT INTO temp.CustSaleGroups(CompanyName,SaleCount,SaleAmount) VALUES(?,?,?)", rows);
+    } catch (CppSQLite3Exception& e) {
+        vel::db::WriteSqlError(L"temp.CustSaleGroups", e.errorMessage());
+        Db().m_db.execDML(L"ROLLBACK TO CustSaleGroups");
+        Db().m_db.execDML(L"RELEASE CustSaleGroups");
+        throw;
+    }
+    Db().m_db.execDML(L"RELEASE CustSaleGroups");
+    return true;
+}
+
+} // namespace custsale
+
 bool FillCustSaleDays(const CString& from, const CString& to)
 {
     const CString qFrom = SqlEscape(from), qTo = SqlEscape(to);
-    std::vector<CString> sql;
-    sql.emplace_back(L"DELETE FROM tmp_CustSaleRpt;");
     CString days;
     // A row for every day, so days without sales show 0.
     days.Format(L"WITH RECURSIVE D(Day) AS (SELECT date('%s') UNION ALL SELECT date(Day,'+1 day') FROM D WHERE "
                 L"Day < date('%s')) INSERT INTO tmp_CustSaleRpt(CompanyName,SaleContent,SaleCount,SaleAmount,SaleDate) "
                 L"SELECT '','',0,0,Day FROM D;",
                 qFrom.GetString(), qTo.GetString());
-    sql.push_back(days);
-    // By date the lines are summed per day as they are written, so a year
+    // By date the lines are summed per day as they are read, so a year
     // writes at most one row a day instead of every line; the index holds the
     // lines in day order, so none is sorted. The day's bounds follow from the
-    // range and let the index seek to it.
+    // range and let the index seek to it. Over more than a month the days
+    // are cut into runs read on several readers (a day wholly in one run).
     CString lines;
-    lines.Format(L"INSERT INTO tmp_CustSaleRpt(CompanyName,SaleContent,SaleCount,SaleAmount,SaleDate) SELECT '','',"
-                 L"SUM(A.SaleCount*A.Copies),SUM(A.SaleAmount*B.DiscountRate*A.Copies),substr(A.SaleDate,1,10) %s "
-                 L"AND substr(A.SaleDate,1,10) >= substr('%s',1,10) AND substr(A.SaleDate,1,10) <= substr('%s',1,10) "
-                 L"GROUP BY substr(A.SaleDate,1,10);",
-                 CustSaleFrom(L"SALELIST_DAYRPTINDEX", from, to).GetString(), qFrom.GetString(), qTo.GetString());
-    sql.push_back(lines);
+    lines.Format(L"SELECT SUM(A.SaleCount*A.Copies),SUM(A.SaleAmount*B.DiscountRate*A.Copies),"
+                 L"substr(A.SaleDate,1,10) %s AND substr(A.SaleDate,1,10) >= substr(?,1,10) AND ",
+                 CustSaleFrom(L"SALELIST_DAYRPTINDEX", from, to).GetString());
+    const std::string head = lines.ToUtf8(), group = " GROUP BY substr(A.SaleDate,1,10)";
+    std::vector<custsale::RunRows> sums;
+    {
+        const auto hold = Db().Lock();
+        sqlite3* db = Db().m_db.getHandle();
+        const std::string begin = from.ToUtf8(), end = to.ToUtf8();
+        const std::vector<vel::db::DayRun> split =
+            vel::db::SplitDays(begin, end, vel::db::DayReaders(db, begin, end, 4));
+        std::vector<std::vector<custsale::Step>> runs;
+        for (const vel::db::DayRun& r : split)
+            runs.push_back({{head + (r.toIncluded ? "substr(A.SaleDate,1,10) <= substr(?,1,10)"
+                                                  : "substr(A.SaleDate,1,10) < substr(?,1,10)") +
+                                 group,
+                             {r.from, r.to}}});
+        try {
+            sums = custsale::ReadRuns(db, runs, L"T_SaleList INDEXED BY SALELIST_DAYRPTINDEX");
+        } catch (CppSQLite3Exception&) {
+            return false;
+        }
+    }
+    std::vector<CString> sql = {L"DELETE FROM tmp_CustSaleRpt;", days};
     switch (CRptCenterBLL::CustSaleDateStep(from, to)) {
     case CRptCenterBLL::STEP_WEEK:
         sql.emplace_back(L"UPDATE  tmp_CustSaleRpt SET SaleDate = (substr(SaleDate,1,4) ||'年'|| strftime('%W',SaleDate) "
@@ -86,7 +281,15 @@ bool FillCustSaleDays(const CString& from, const CString& to)
     case CRptCenterBLL::STEP_DAY:
         break;
     }
-    return CRptCenterBLL::ExecWrite(sql);
+    // The days' sums follow the rows of every day, as before.
+    return CRptCenterBLL::ExecWrite(sql, [&](size_t done) {
+        if (done != 2) return;
+        const auto hold = Db().Lock();
+        custsale::InsertRows(Db().m_db.getHandle(),
+                             "INSERT INTO tmp_CustSaleRpt(CompanyName,SaleContent,SaleCount,SaleAmount,SaleDate) "
+                             "VALUES('','',?,?,?)",
+                             sums);
+    });
 }
 
 // The report's rows; false when the date grouping's work table could not be
@@ -96,11 +299,17 @@ bool CustSaleQuery(int group, const CString& from, const CString& to, CppSQLite3
     const CString qFrom = SqlEscape(from), qTo = SqlEscape(to);
     CString sql;
     if (group == CRptCenterBLL::CUST_BY_CUSTOMER) {
-        // Customers of equal amounts keep the order they always had.
-        sql.Format(L"SELECT A.CompanyName AS CompanyName,'' AS SaleContent,SUM(A.SaleCount*A.Copies) AS SaleCount,"
-                   L"SUM(A.SaleAmount*B.DiscountRate*A.Copies) AS SaleAmount,'' AS SaleDate,'%s' AS StartDate,"
-                   L"'%s' AS EndDate %s GROUP BY A.CompanyName||'' ORDER BY SaleAmount DESC,CompanyName DESC",
-                   qFrom.GetString(), qTo.GetString(), CustSaleFrom(L"SALELIST_CUSTRPTINDEX", from, to).GetString());
+        // Customers of equal amounts keep the order they always had: the
+        // groups reach the sort in the index's order either way.
+        if (custsale::ReadCustomerGroups(from, to))
+            sql.Format(L"SELECT CompanyName,'' AS SaleContent,SaleCount,SaleAmount,'' AS SaleDate,'%s' AS StartDate,"
+                       L"'%s' AS EndDate FROM temp.CustSaleGroups ORDER BY SaleAmount DESC,CompanyName DESC",
+                       qFrom.GetString(), qTo.GetString());
+        else
+            sql.Format(L"SELECT A.CompanyName AS CompanyName,'' AS SaleContent,SUM(A.SaleCount*A.Copies) AS SaleCount,"
+                       L"SUM(A.SaleAmount*B.DiscountRate*A.Copies) AS SaleAmount,'' AS SaleDate,'%s' AS StartDate,"
+                       L"'%s' AS EndDate %s GROUP BY A.CompanyName||'' ORDER BY SaleAmount DESC,CompanyName DESC",
+                       qFrom.GetString(), qTo.GetString(), CustSaleFrom(L"SALELIST_CUSTRPTINDEX", from, to).GetString());
     } else {
         if (!FillCustSaleDays(from, to)) return false;
         sql.Format(L"SELECT '' AS CompanyName,'' AS SaleContent,SUM(SaleCount) AS SaleCount,SUM(SaleAmount) AS SaleAmount,"
