@@ -95,7 +95,7 @@ TEST_F(CoreTest, OpenFailureIsLoggedAndLaterStatementsRaise)
 
 TEST_F(CoreTest, OpenBoundsTheCacheAndSetsTheTemporaryStore)
 {
-    EXPECT_EQ(Count(L"PRAGMA cache_size"), -64 * 1024); // KB: 64 MB whatever the page size
+    EXPECT_EQ(Count(L"PRAGMA cache_size"), -48 * 1024); // KB: 48 MB whatever the page size
     EXPECT_EQ(Count(L"PRAGMA mmap_size"), 0);
     EXPECT_EQ(Count(L"PRAGMA temp_store"), 2); // MEMORY
 }

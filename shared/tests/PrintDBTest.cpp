@@ -62,7 +62,7 @@ protected:
 // bounded as the main database's is.
 TEST_F(PrintDBTest, OpenBoundsTheCache)
 {
-    EXPECT_EQ(PrintCount(L"PRAGMA cache_size"), -64 * 1024);
+    EXPECT_EQ(PrintCount(L"PRAGMA cache_size"), -48 * 1024);
     EXPECT_EQ(PrintCount(L"PRAGMA mmap_size"), 0);
 }
 
