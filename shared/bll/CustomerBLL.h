@@ -11,9 +11,35 @@
 
 #include <functional>
 #include <initializer_list>
+#include <string_view>
 #include <vector>
 
 #include <json/json.h>
+
+// A row of the sale-order list's own read: the statement's current row,
+// whose product code and item values may come from texts read apart from
+// the statement (the statement then holds NULL in their place).
+class CSaleOrderListRow {
+public:
+    int Columns() const;
+    const char* Name(int col) const;
+    bool IsNull(int col) const;
+    // The column's text (empty for NULL); the number of a column of the
+    // statement (0 for the texts read apart).
+    std::string_view Text(int col) const;
+    double Number(int col) const;
+
+private:
+    friend class CCustomerBLL;
+    struct Apart {
+        int col = -1;
+        const char* text = nullptr; // null for NULL
+        size_t size = 0;
+    };
+    const Apart* Find(int col) const { return col == code.col ? &code : col == sku.col ? &sku : nullptr; }
+    sqlite3_stmt* stmt = nullptr;
+    Apart code, sku;
+};
 
 class CCustomerBLL {
 public:
@@ -605,12 +631,17 @@ public:
     // line view.
     CppSQLite3Query GetSaleOrderItemListQ(LPCTSTR szStart, LPCTSTR szEnd, LPCTSTR szCust, LPCTSTR szProd,
                                           LPCTSTR szKey, LPCTSTR szHideClosed);
-    // The list's own read of either view (lines or orders), row by row on
-    // the statement: the same rows in the same order as the two queries
-    // above, the line view with only the columns the list shows, by the
-    // same names. False, after rows perhaps, when the statement fails.
+    // The list's own read of either view (lines or orders), row by row: the
+    // same rows in the same order as the two queries above, the line view
+    // with only the columns the list shows, by the same names. A line view
+    // of at least nMapFromLines lines in the period takes its products'
+    // codes and item values from the product lists read once, not from two
+    // index look-ups per line. False, after rows perhaps, on a failure.
+    static constexpr int kSaleOrderListMapFromLines = 30000;
     static bool ReadSaleOrderList(bool bLines, LPCTSTR szStart, LPCTSTR szEnd, LPCTSTR szCust, LPCTSTR szProd,
-                                  LPCTSTR szKey, LPCTSTR szHideClosed, const std::function<void(sqlite3_stmt*)>& each);
+                                  LPCTSTR szKey, LPCTSTR szHideClosed,
+                                  const std::function<void(const CSaleOrderListRow&)>& each,
+                                  int nMapFromLines = kSaleOrderListMapFromLines);
     // The header row; no rows on an error.
     CppSQLite3Query GetSaleOrderByIDQ(LPCTSTR szOrderID);
     // Closes the orders of a comma-separated list of ids, header and lines.

@@ -4,11 +4,17 @@
 #include "CustomerBLL.h"
 
 #include "DBAdapter.h"
+#include "ParallelRead.h"
 
+#include <absl/container/flat_hash_map.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cwctype>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -95,8 +101,10 @@ const CString& OrderListSql()
 // many lines sorts its orders, not its lines. The product columns are made
 // from the tables as the product view makes them, so that only the lines'
 // own products are looked at. The list's own read (shown) takes only the
-// columns it shows; the joins that can add rows stay in both.
-CString OrderLinesSql(bool shown)
+// columns it shows; the joins that can add rows stay in both. Without
+// products, the product columns are NULL and the products' joins left to
+// the reader (ProductLists), after the unit's, which adds no row.
+CString OrderLinesSql(bool shown, bool products = true)
 {
     const wchar_t* orderColumns =
         shown ? L"B.OrderID AS OrderID,B.ClientBillCode AS ClientBillCode,B.BillDate AS BillDate,"
@@ -128,23 +136,201 @@ CString OrderLinesSql(bool shown)
            L"LEFT JOIN T_BillExtend X ON B.BillCode=X.BillID WHERE B.OrderID IN (" +
            kMatchingOrders + L")" + OrderOnly(L"B") + L" ORDER BY X.Text11 ASC,B.BillDate DESC,B.BillCode DESC) " +
            lineColumns +
-           L"CASE WHEN LENGTH(P.SKUID)>0 AND P.SKUID<>'0' THEN IFNULL(I.ProdItemCode,'') ELSE P.ProdCode END AS ProdCode,"
-           L"IFNULL(I.SKUVal,'') AS SKUVal," +
+           (products ? L"CASE WHEN LENGTH(P.SKUID)>0 AND P.SKUID<>'0' THEN IFNULL(I.ProdItemCode,'') ELSE P.ProdCode "
+                       L"END AS ProdCode,IFNULL(I.SKUVal,'') AS SKUVal,"
+                     : L"NULL AS ProdCode,NULL AS SKUVal,") +
            (shown ? L"" : L"U.UnitName AS UnitName,") + L"D.UnitName AS ShowUnitName," +
            (shown ? L"" : L"O.SendAddr AS SendAddr,") +
            L"O.FileKey AS FileKey,O.Text11 AS Text11 "
            // CROSS JOIN keeps the orders' order as the outer loop; each order's
            // lines come from its index in the order they were stored.
-           L"FROM O CROSS JOIN T_SaleOrderItem A ON A.OrderID=O.OrderID "
+           L"FROM O CROSS JOIN T_SaleOrderItem A ON A.OrderID=O.OrderID " +
            // The product columns come from the list indexes alone, whether or
            // not the shop's statistics were ever gathered.
-           L"INNER JOIN T_Prod P INDEXED BY PROD_LISTINDEX ON A.ProdID=P.ProdID "
-           L"LEFT JOIN T_ProdItem I INDEXED BY PRODITEM_LISTINDEX ON P.ProdID=I.ProdID " +
+           (products ? L"INNER JOIN T_Prod P INDEXED BY PROD_LISTINDEX ON A.ProdID=P.ProdID "
+                       L"LEFT JOIN T_ProdItem I INDEXED BY PRODITEM_LISTINDEX ON P.ProdID=I.ProdID "
+                     : L"") +
            // A unit's id is unique: its name adds no row.
            (shown ? L"" : L"LEFT JOIN T_Unit U ON P.UnitID=U.UnitID ") +
-           L"LEFT JOIN T_Unit D ON A.ProdShowUnitCode=D.UnitID "
-           L"WHERE A.IsSystem=0 AND A.ProdItemID=IFNULL(I.ProdItemID,'')";
+           L"LEFT JOIN T_Unit D ON A.ProdShowUnitCode=D.UnitID WHERE A.IsSystem=0" +
+           (products ? L" AND A.ProdItemID=IFNULL(I.ProdItemID,'')" : L"");
 }
+
+// A value of a product list as the joins compare it: a text and a blob of
+// the same bytes differ, NULL equals nothing (no key).
+bool KeyOf(sqlite3_stmt* stmt, int col, std::string& key)
+{
+    const int type = sqlite3_column_type(stmt, col);
+    if (type == SQLITE_NULL) return false;
+    const void* bytes = type == SQLITE_BLOB ? sqlite3_column_blob(stmt, col) : sqlite3_column_text(stmt, col);
+    key.assign(1, type == SQLITE_BLOB ? 'b' : 't');
+    key.append(static_cast<const char*>(bytes), static_cast<size_t>(sqlite3_column_bytes(stmt, col)));
+    return true;
+}
+
+// The products and their SKU items, read once in the order of their list
+// indexes, so that a line finds its product's rows in the order the joins
+// of the list's statement visit them:
+//   INNER JOIN T_Prod P ON A.ProdID=P.ProdID
+//   LEFT JOIN T_ProdItem I ON P.ProdID=I.ProdID WHERE A.ProdItemID=IFNULL(I.ProdItemID,'')
+// with ProdCode and SKUVal made as that statement makes them.
+class ProductLists {
+public:
+    bool Read(sqlite3* db)
+    {
+        // Room for every row at once: a list that grows copies itself into
+        // fresh memory, whose first touch is most of the cost of a read on a
+        // connection just opened. The highest row ids bound the rows.
+        const size_t prodRows = HighestId(db, "SELECT MAX(ID) FROM T_Prod"),
+                     itemRows = HighestId(db, "SELECT MAX(ID) FROM T_ProdItem");
+        Starts prods, items;
+        prods.reserve(prodRows);
+        items.reserve(itemRows);
+        m_prodRows.reserve(prodRows);
+        m_itemRows.reserve(itemRows);
+        m_bytes.reserve(64 * (prodRows + itemRows));
+        if (!ReadRows(db,
+                      "SELECT ProdID,SKUID,ProdCode FROM T_Prod INDEXED BY PROD_LISTINDEX WHERE ProdID IS NOT NULL "
+                      "ORDER BY ProdID,SKUID,ProdCode",
+                      prods, [this](sqlite3_stmt* s) { AddProduct(s); }) ||
+            !ReadRows(db,
+                      "SELECT ProdID,ProdItemID,ProdItemCode,SKUVal FROM T_ProdItem INDEXED BY PRODITEM_LISTINDEX "
+                      "WHERE ProdID IS NOT NULL ORDER BY ProdID,ProdItemID,ProdItemCode,SKUVal",
+                      items, [this](sqlite3_stmt* s) { AddItem(s); }))
+            return false;
+        // The keys look into the bytes, which stop moving now. A product's
+        // items are found with it; items of no product join no line.
+        m_groups.reserve(prods.size());
+        for (size_t k = 0; k < prods.size(); ++k)
+            m_groups.emplace(Bytes(prods[k].first),
+                             Group{prods[k].second, RunEnd(prods, k, m_prodRows.size()), 0, 0});
+        for (size_t k = 0; k < items.size(); ++k) {
+            const auto g = m_groups.find(Bytes(items[k].first));
+            if (g == m_groups.end()) continue;
+            g->second.firstItem = items[k].second;
+            g->second.endItem = RunEnd(items, k, m_itemRows.size());
+        }
+        return true;
+    }
+
+    // Calls each(code, sku) for every row the joins give the line of that
+    // product and item (ProdID, ProdItemID columns of the statement).
+    template <typename Each>
+    void ForLine(sqlite3_stmt* stmt, int prodCol, int itemCol, Each&& each)
+    {
+        // A NULL item id equals no item, nor the '' of a product without items.
+        if (!KeyOf(stmt, prodCol, m_key) || !KeyOf(stmt, itemCol, m_lineItem)) return;
+        const auto found = m_groups.find(m_key);
+        if (found == m_groups.end()) return;
+        const Group& g = found->second;
+        for (uint32_t p = g.firstProd; p < g.endProd; ++p) {
+            const Product& prod = m_prodRows[p];
+            if (g.firstItem == g.endItem) {
+                if (m_lineItem == "t") each(prod.useItem ? Empty() : prod.code, Empty());
+                continue;
+            }
+            for (uint32_t i = g.firstItem; i < g.endItem; ++i) {
+                const Item& item = m_itemRows[i];
+                if (Bytes(item.id) == m_lineItem) each(prod.useItem ? item.code : prod.code, item.sku);
+            }
+        }
+    }
+
+    // A text kept, or NULL.
+    struct Text {
+        uint32_t at = 0, size = 0;
+        bool null = true;
+    };
+    const char* Data(const Text& t) const { return t.null ? nullptr : m_bytes.data() + t.at; }
+
+private:
+    // A product id's rows of either list.
+    struct Group {
+        uint32_t firstProd, endProd, firstItem, endItem;
+    };
+    struct Product {
+        Text code;
+        bool useItem = false;
+    };
+    struct Item {
+        Text id, code, sku; // the id as a key, the others never NULL
+    };
+    // Each key (the rows' first column) and its first row: a key's rows are one run.
+    using Starts = std::vector<std::pair<Text, uint32_t>>;
+
+    static size_t HighestId(sqlite3* db, const char* sql)
+    {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_int64 id = 0;
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+            id = sqlite3_column_int64(s, 0);
+        sqlite3_finalize(s);
+        // A shop's products number far below this; past it the lists grow as they must.
+        return static_cast<size_t>(std::clamp<sqlite3_int64>(id, 0, 4000000));
+    }
+    static Text Empty() { return Text{0, 0, false}; }
+    static uint32_t RunEnd(const Starts& starts, size_t k, size_t rows)
+    {
+        return k + 1 < starts.size() ? starts[k + 1].second : static_cast<uint32_t>(rows);
+    }
+    std::string_view Bytes(const Text& t) const { return std::string_view(m_bytes).substr(t.at, t.size); }
+    Text Keep(std::string_view bytes)
+    {
+        Text t{static_cast<uint32_t>(m_bytes.size()), static_cast<uint32_t>(bytes.size()), false};
+        m_bytes.append(bytes);
+        return t;
+    }
+    Text KeepColumn(sqlite3_stmt* s, int col, bool nullAsEmpty)
+    {
+        if (sqlite3_column_type(s, col) == SQLITE_NULL) return nullAsEmpty ? Empty() : Text{};
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+        return Keep(std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(s, col))));
+    }
+    template <typename Add>
+    bool ReadRows(sqlite3* db, const char* sql, Starts& starts, Add&& add)
+    {
+        sqlite3_stmt* s = nullptr;
+        uint32_t rows = 0;
+        int rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+        if (rc == SQLITE_OK) {
+            while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+                KeyOf(s, 0, m_key);
+                if (starts.empty() || Bytes(starts.back().first) != m_key) starts.emplace_back(Keep(m_key), rows);
+                add(s);
+                ++rows;
+            }
+        }
+        sqlite3_finalize(s);
+        return rc == SQLITE_DONE;
+    }
+    void AddProduct(sqlite3_stmt* s)
+    {
+        // LENGTH(SKUID)>0 AND SKUID<>'0': a text's length ends at a zero in it.
+        const int type = sqlite3_column_type(s, 1);
+        const auto* sku = static_cast<const char*>(sqlite3_column_blob(s, 1));
+        const auto bytes = static_cast<size_t>(sqlite3_column_bytes(s, 1));
+        const bool useItem = type == SQLITE_BLOB ? bytes > 0
+                             : type == SQLITE_NULL ? false
+                                                   : bytes > 0 && sku[0] != '\0' && std::string_view(sku, bytes) != "0";
+        m_prodRows.push_back(Product{KeepColumn(s, 2, false), useItem});
+    }
+    void AddItem(sqlite3_stmt* s)
+    {
+        // IFNULL(ProdItemID,''): the id a line names when its product has an item of no id.
+        Item item;
+        if (!KeyOf(s, 1, m_key)) m_key.assign(1, 't');
+        item.id = Keep(m_key);
+        item.code = KeepColumn(s, 2, true);
+        item.sku = KeepColumn(s, 3, true);
+        m_itemRows.push_back(item);
+    }
+
+    std::string m_bytes; // every text kept; the map's keys look into it once read
+    std::vector<Product> m_prodRows;
+    std::vector<Item> m_itemRows;
+    absl::flat_hash_map<std::string_view, Group> m_groups;
+    std::string m_key, m_lineItem;
+};
 
 } // namespace
 
@@ -161,25 +347,109 @@ CppSQLite3Query CCustomerBLL::GetSaleOrderItemListQ(LPCTSTR szStart, LPCTSTR szE
     return OrderListRun(sql, szStart, szEnd, szCust, szProd, szKey, szHideClosed);
 }
 
+int CSaleOrderListRow::Columns() const { return sqlite3_column_count(stmt); }
+
+const char* CSaleOrderListRow::Name(int col) const { return sqlite3_column_name(stmt, col); }
+
+bool CSaleOrderListRow::IsNull(int col) const
+{
+    const Apart* a = Find(col);
+    return a ? a->text == nullptr : sqlite3_column_type(stmt, col) == SQLITE_NULL;
+}
+
+std::string_view CSaleOrderListRow::Text(int col) const
+{
+    if (const Apart* a = Find(col)) return a->text ? std::string_view(a->text, a->size) : std::string_view();
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+    return text ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(stmt, col))) : std::string_view();
+}
+
+double CSaleOrderListRow::Number(int col) const { return Find(col) ? 0.0 : sqlite3_column_double(stmt, col); }
+
 bool CCustomerBLL::ReadSaleOrderList(bool bLines, LPCTSTR szStart, LPCTSTR szEnd, LPCTSTR szCust, LPCTSTR szProd,
                                      LPCTSTR szKey, LPCTSTR szHideClosed,
-                                     const std::function<void(sqlite3_stmt*)>& each)
+                                     const std::function<void(const CSaleOrderListRow&)>& each, int nMapFromLines)
 {
-    static const std::string lines = OrderLinesSql(true).ToUtf8(), orders = OrderListSql().ToUtf8();
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(CDBAdapter::GetInstance()->m_db.getHandle(), bLines ? lines.c_str() : orders.c_str(), -1,
-                           &stmt, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(stmt);
-        return false;
-    }
-    // Bound as OrderListRun binds them; the texts outlive the statement.
+    static const std::string joined = OrderLinesSql(true).ToUtf8(), apart = OrderLinesSql(true, false).ToUtf8(),
+                             orders = OrderListSql().ToUtf8();
+    sqlite3* db = CDBAdapter::GetInstance()->m_db.getHandle();
+    // Bound as OrderListRun binds them; the texts outlive the statements.
     const std::string values[] = {OrderListText(szStart).ToUtf8(), OrderListText(szEnd).ToUtf8(),
                                   OrderListText(szCust).ToUtf8(),  OrderListText(szProd).ToUtf8(),
                                   ContainsPattern(szKey).ToUtf8(), OrderListText(szHideClosed).ToUtf8()};
-    for (int i = 0; i < 6; ++i)
-        sqlite3_bind_text(stmt, i + 1, values[i].data(), static_cast<int>(values[i].size()), SQLITE_STATIC);
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) each(stmt);
+    // Reading every product (on a connection of its own, beside the orders'
+    // gathering) cost about what 25,000 lines' look-ups did on a shop of
+    // 100,000 products: a period of fewer lines keeps the joins. The count
+    // stops there.
+    bool map = false;
+    if (bLines && nMapFromLines <= 0) {
+        map = true;
+    } else if (bLines) {
+        sqlite3_stmt* count = nullptr;
+        if (sqlite3_prepare_v2(db,
+                               "SELECT COUNT(*) FROM (SELECT 1 FROM T_SaleOrderItem WHERE BillDate BETWEEN ?1 AND ?2 "
+                               "LIMIT ?3)",
+                               -1, &count, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(count, 1, values[0].data(), static_cast<int>(values[0].size()), SQLITE_STATIC);
+            sqlite3_bind_text(count, 2, values[1].data(), static_cast<int>(values[1].size()), SQLITE_STATIC);
+            sqlite3_bind_int(count, 3, nMapFromLines);
+            map = sqlite3_step(count) == SQLITE_ROW && sqlite3_column_int(count, 0) >= nMapFromLines;
+        }
+        sqlite3_finalize(count);
+    }
+    sqlite3_stmt* stmt = nullptr;
+    int rc = SQLITE_ERROR;
+    // The statement up to its first row, which gathers and sorts the orders.
+    const auto start = [&] {
+        const std::string& sql = !bLines ? orders : map ? apart : joined;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return false;
+        for (int i = 0; i < 6; ++i)
+            sqlite3_bind_text(stmt, i + 1, values[i].data(), static_cast<int>(values[i].size()), SQLITE_STATIC);
+        rc = sqlite3_step(stmt);
+        return true;
+    };
+    ProductLists products;
+    bool started = false, listed = !map;
+    if (map && vel::db::ReaderCount(db) > 1) {
+        // The products are read on a connection of their own meanwhile.
+        vel::db::ReadInParallel(db, 2, [&](int k, sqlite3* own) {
+            return k == 0 ? (started = start()) : (listed = products.Read(own));
+        });
+        if (!listed) products = ProductLists();
+    } else {
+        started = start();
+    }
+    // One connection where another would not see what this one sees.
+    if (!listed && started) listed = products.Read(db);
+    if (!started || !listed) {
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    CSaleOrderListRow row;
+    row.stmt = stmt;
+    int prodCol = -1, itemCol = -1;
+    if (map) {
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+            const std::string_view name = sqlite3_column_name(stmt, i);
+            if (name == "ProdCode") row.code.col = i;
+            else if (name == "SKUVal") row.sku.col = i;
+            else if (name == "ProdID") prodCol = i;
+            else if (name == "ProdItemID") itemCol = i;
+        }
+    }
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
+        if (!map) {
+            each(row);
+            continue;
+        }
+        products.ForLine(stmt, prodCol, itemCol, [&](const ProductLists::Text& code, const ProductLists::Text& sku) {
+            row.code.text = products.Data(code);
+            row.code.size = code.size;
+            row.sku.text = products.Data(sku);
+            row.sku.size = sku.size;
+            each(row);
+        });
+    }
     sqlite3_finalize(stmt);
     return rc == SQLITE_DONE;
 }
