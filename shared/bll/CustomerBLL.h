@@ -637,7 +637,7 @@ public:
     // of at least nMapFromLines lines in the period takes its products'
     // codes and item values from the product lists read once, not from two
     // index look-ups per line. False, after rows perhaps, on a failure.
-    static constexpr int kSaleOrderListMapFromLines = 30000;
+    static constexpr int kSaleOrderListMapFromLines = 60000;
     static bool ReadSaleOrderList(bool bLines, LPCTSTR szStart, LPCTSTR szEnd, LPCTSTR szCust, LPCTSTR szProd,
                                   LPCTSTR szKey, LPCTSTR szHideClosed,
                                   const std::function<void(const CSaleOrderListRow&)>& each,

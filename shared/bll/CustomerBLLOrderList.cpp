@@ -378,9 +378,10 @@ bool CCustomerBLL::ReadSaleOrderList(bool bLines, LPCTSTR szStart, LPCTSTR szEnd
                                   OrderListText(szCust).ToUtf8(),  OrderListText(szProd).ToUtf8(),
                                   ContainsPattern(szKey).ToUtf8(), OrderListText(szHideClosed).ToUtf8()};
     // Reading every product (on a connection of its own, beside the orders'
-    // gathering) cost about what 25,000 lines' look-ups did on a shop of
-    // 100,000 products: a period of fewer lines keeps the joins. The count
-    // stops there.
+    // gathering) made the first fill of 100,000 lines faster on a shop of
+    // 100,000 products, but cost a repeated fill of up to 50,000 lines more
+    // than their look-ups: a period of fewer lines keeps the joins. The
+    // count stops there.
     bool map = false;
     if (bLines && nMapFromLines <= 0) {
         map = true;
