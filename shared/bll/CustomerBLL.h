@@ -10,24 +10,40 @@
 #include <json/json.h>
 
 #include <functional>
+#include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include <json/json.h>
 
-// A row of the sale-order list's own read: the statement's current row,
-// whose product code and item values may come from texts read apart from
-// the statement (the statement then holds NULL in their place).
+// A row of the sale-order list's own read: the statement's current row, or
+// a row kept from a statement of another connection, whose product code and
+// item values may come from texts read apart from the statement (the
+// statement then holds NULL in their place).
 class CSaleOrderListRow {
 public:
     int Columns() const;
     const char* Name(int col) const;
     bool IsNull(int col) const;
-    // The column's text (empty for NULL); the number of a column of the
-    // statement (0 for the texts read apart).
+    // The column's type as the statement gives it (SQLITE_TEXT, ...).
+    int Type(int col) const;
+    // The column's text (empty for NULL), valid until the next call; the
+    // number of a column of the statement (0 for the texts read apart).
     std::string_view Text(int col) const;
     double Number(int col) const;
+
+    // A value of a kept row: a number, or a text or blob in the run's bytes.
+    struct Kept {
+        int type = 5; // SQLITE_NULL
+        uint32_t size = 0;
+        union {
+            long long i;
+            double d;
+            size_t at;
+        };
+    };
 
 private:
     friend class CCustomerBLL;
@@ -37,8 +53,16 @@ private:
         size_t size = 0;
     };
     const Apart* Find(int col) const { return col == code.col ? &code : col == sku.col ? &sku : nullptr; }
+    // The convert statement holds v as its row: a kept number's text, a
+    // kept text's number, as the statement would have made them.
+    bool Convert(const Kept& v) const;
     sqlite3_stmt* stmt = nullptr;
     Apart code, sku;
+    const Kept* kept = nullptr;
+    const char* keptBytes = nullptr;
+    const std::vector<std::string>* keptNames = nullptr;
+    sqlite3_stmt* convert = nullptr; // SELECT ?1
+    mutable std::string converted;
 };
 
 class CCustomerBLL {

@@ -10,8 +10,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
+#include <condition_variable>
 #include <cstdint>
 #include <cwctype>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -96,6 +99,53 @@ const CString& OrderListSql()
     return sql;
 }
 
+const wchar_t* OrderColumns(bool shown)
+{
+    return shown ? L"B.OrderID AS OrderID,B.ClientBillCode AS ClientBillCode,B.BillDate AS BillDate,"
+                   L"B.CompanyName AS CompanyName,B.UserName AS UserName,B.OrderStatus AS OrderStatus,"
+                   L"B.AuditStatus AS AuditStatus,B.DiscountRate AS DiscountRate,B.FileKey AS FileKey,X.Text11 AS Text11 "
+                 : L"B.OrderID AS OrderID,B.BillCode AS BillCode,"
+                   L"B.ClientBillCode AS ClientBillCode,B.BillDate AS BillDate,B.CompanyName AS CompanyName,"
+                   L"B.BillAmount AS BillAmount,B.UserName AS UserName,B.OrderStatus AS OrderStatus,"
+                   L"B.AuditStatus AS AuditStatus,B.DiscountRate AS DiscountRate,B.Remark AS Remark,"
+                   L"B.SendAddr AS SendAddr,B.FileKey AS FileKey,E.Tel AS Tel,X.Text11 AS Text11 ";
+}
+
+// The line view's orders in list order, from their tables and the
+// conditions; what is selected comes first.
+CString MatchingOrders(const CString& select)
+{
+    return CString(L"SELECT ") + select +
+           L"FROM T_SaleOrderMain B LEFT JOIN T_Customer E ON B.CompanyCode=E.CustCode "
+           L"LEFT JOIN T_BillExtend X ON B.BillCode=X.BillID WHERE B.OrderID IN (" +
+           kMatchingOrders + L")" + OrderOnly(L"B") + L" ORDER BY X.Text11 ASC,B.BillDate DESC,B.BillCode DESC";
+}
+
+// The row ids of the line view's orders and of the customer and extension
+// rows joined to each, in list order: each row of the orders again, on
+// another connection (KeptOrders). The orders are made as the line view's
+// statement makes them, and read in a join as there: the engine may leave
+// out the sort of orders read in a join, and then does so in both.
+const std::string& OrderKeysSql()
+{
+    static const std::string sql =
+        (L"WITH O AS MATERIALIZED (" +
+         MatchingOrders(CString(L"B.rowid AS KeyB,E.rowid AS KeyE,X.rowid AS KeyX,") + OrderColumns(true)) +
+         L") SELECT KeyB,KeyE,KeyX FROM O CROSS JOIN (SELECT 1 LIMIT 1)")
+            .ToUtf8();
+    return sql;
+}
+
+// ?1 a JSON list of [order, customer, extension] row ids (null for none) as
+// OrderKeysSql gives them: the line view's orders in that order.
+CString KeptOrders(bool shown)
+{
+    return CString(L"SELECT ") + OrderColumns(shown) +
+           L"FROM json_each(?1) J CROSS JOIN T_SaleOrderMain B ON B.rowid=json_extract(J.value,'$[0]') "
+           L"LEFT JOIN T_Customer E ON E.rowid=json_extract(J.value,'$[1]') "
+           L"LEFT JOIN T_BillExtend X ON X.rowid=json_extract(J.value,'$[2]') ORDER BY J.key";
+}
+
 // The orders are put in list order first, with what each line shows of its
 // order, and their lines follow each order in their own order: a period of
 // many lines sorts its orders, not its lines. The product columns are made
@@ -103,18 +153,10 @@ const CString& OrderListSql()
 // own products are looked at. The list's own read (shown) takes only the
 // columns it shows; the joins that can add rows stay in both. Without
 // products, the product columns are NULL and the products' joins left to
-// the reader (ProductLists), after the unit's, which adds no row.
-CString OrderLinesSql(bool shown, bool products = true)
+// the reader (ProductLists), after the unit's, which adds no row. Kept: the
+// orders are those of ?1 (KeptOrders).
+CString OrderLinesSql(bool shown, bool products = true, bool kept = false)
 {
-    const wchar_t* orderColumns =
-        shown ? L"B.OrderID AS OrderID,B.ClientBillCode AS ClientBillCode,B.BillDate AS BillDate,"
-                L"B.CompanyName AS CompanyName,B.UserName AS UserName,B.OrderStatus AS OrderStatus,"
-                L"B.AuditStatus AS AuditStatus,B.DiscountRate AS DiscountRate,B.FileKey AS FileKey,X.Text11 AS Text11 "
-              : L"B.OrderID AS OrderID,B.BillCode AS BillCode,"
-                L"B.ClientBillCode AS ClientBillCode,B.BillDate AS BillDate,B.CompanyName AS CompanyName,"
-                L"B.BillAmount AS BillAmount,B.UserName AS UserName,B.OrderStatus AS OrderStatus,"
-                L"B.AuditStatus AS AuditStatus,B.DiscountRate AS DiscountRate,B.Remark AS Remark,"
-                L"B.SendAddr AS SendAddr,B.FileKey AS FileKey,E.Tel AS Tel,X.Text11 AS Text11 ";
     const wchar_t* lineColumns =
         shown ? L"SELECT A.ID AS ItemID,A.ProdAmount AS ProdAmount,O.ClientBillCode AS ClientBillCode,"
                 L"O.BillDate AS BillDate,O.CompanyName AS CompanyName,O.OrderID AS OrderID,A.ProdName AS ProdName,"
@@ -131,10 +173,7 @@ CString OrderLinesSql(bool shown, bool products = true)
                 L"A.ProdDiscountRate*100.0*O.DiscountRate AS ItemDiscount,A.ProdDiscountPrice*O.DiscountRate AS ItemDisPrice,"
                 L"A.ProdAmount*O.DiscountRate AS ItemDisAmount,A.Remark AS ItemRemark,O.Remark AS Remark,"
                 L"A.ProdItemID AS ProdItemID,A.ProdID AS ProdID,A.ProdPicture AS ProdPicture,A.RowID AS RowID,";
-    return CString(L"WITH O AS MATERIALIZED (SELECT ") + orderColumns +
-           L"FROM T_SaleOrderMain B LEFT JOIN T_Customer E ON B.CompanyCode=E.CustCode "
-           L"LEFT JOIN T_BillExtend X ON B.BillCode=X.BillID WHERE B.OrderID IN (" +
-           kMatchingOrders + L")" + OrderOnly(L"B") + L" ORDER BY X.Text11 ASC,B.BillDate DESC,B.BillCode DESC) " +
+    return CString(L"WITH O AS MATERIALIZED (") + (kept ? KeptOrders(shown) : MatchingOrders(OrderColumns(shown))) + L") " +
            lineColumns +
            (products ? L"CASE WHEN LENGTH(P.SKUID)>0 AND P.SKUID<>'0' THEN IFNULL(I.ProdItemCode,'') ELSE P.ProdCode "
                        L"END AS ProdCode,IFNULL(I.SKUVal,'') AS SKUVal,"
@@ -165,6 +204,17 @@ bool KeyOf(sqlite3_stmt* stmt, int col, std::string& key)
     const void* bytes = type == SQLITE_BLOB ? sqlite3_column_blob(stmt, col) : sqlite3_column_text(stmt, col);
     key.assign(1, type == SQLITE_BLOB ? 'b' : 't');
     key.append(static_cast<const char*>(bytes), static_cast<size_t>(sqlite3_column_bytes(stmt, col)));
+    return true;
+}
+
+// KeyOf for a row of the list's read.
+bool RowKey(const CSaleOrderListRow& row, int col, std::string& key)
+{
+    const int type = row.Type(col);
+    if (type == SQLITE_NULL) return false;
+    const std::string_view bytes = row.Text(col);
+    key.assign(1, type == SQLITE_BLOB ? 'b' : 't');
+    key.append(bytes);
     return true;
 }
 
@@ -214,12 +264,12 @@ public:
     }
 
     // Calls each(code, sku) for every row the joins give the line of that
-    // product and item (ProdID, ProdItemID columns of the statement).
+    // product and item (ProdID, ProdItemID columns of the row).
     template <typename Each>
-    void ForLine(sqlite3_stmt* stmt, int prodCol, int itemCol, Each&& each)
+    void ForLine(const CSaleOrderListRow& row, int prodCol, int itemCol, Each&& each)
     {
         // A NULL item id equals no item, nor the '' of a product without items.
-        if (!KeyOf(stmt, prodCol, m_key) || !KeyOf(stmt, itemCol, m_lineItem)) return;
+        if (!RowKey(row, prodCol, m_key) || !RowKey(row, itemCol, m_lineItem)) return;
         const auto found = m_groups.find(m_key);
         if (found == m_groups.end()) return;
         const Group& g = found->second;
@@ -332,6 +382,138 @@ private:
     std::string m_key, m_lineItem;
 };
 
+// A long line view read in runs of orders: the orders are gathered and
+// sorted on the caller's connection, then each run's lines are read on a
+// connection of its own and kept, and the products are read on one more.
+// The runs' rows, handed on in the runs' order, are one statement's rows.
+class RunsOfOrders {
+public:
+    struct Run {
+        std::vector<CSaleOrderListRow::Kept> values; // the rows' columns one after another
+        std::string bytes;                           // their texts and blobs
+        std::vector<std::string> names;
+    };
+
+    // values: ?1..?6 of the line view's statement.
+    bool Read(sqlite3* db, int runs, const std::string* values, ProductLists& products)
+    {
+        m_runs.assign(static_cast<size_t>(runs), Run());
+        m_keys.assign(static_cast<size_t>(runs), std::string());
+        return vel::db::ReadInParallel(db, runs + 1, [&](int k, sqlite3* own) {
+            if (k == runs) return products.Read(own);
+            sqlite3_stmt* lines = nullptr;
+            bool ok = false;
+            if (k == 0) {
+                // The others wait for the orders, whatever happens here.
+                try {
+                    ok = Gather(own, values);
+                } catch (...) {
+                    Release(false);
+                    throw;
+                }
+                Release(ok);
+            }
+            ok = Prepare(own, lines, m_runs[static_cast<size_t>(k)]) && Wait() && Keep(lines, k);
+            sqlite3_finalize(lines);
+            return ok;
+        });
+    }
+    const std::vector<Run>& Runs() const { return m_runs; }
+
+private:
+    bool Gather(sqlite3* db, const std::string* values)
+    {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, OrderKeysSql().c_str(), -1, &s, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(s);
+            return false;
+        }
+        for (int i = 0; i < 6; ++i)
+            sqlite3_bind_text(s, i + 1, values[i].data(), static_cast<int>(values[i].size()), SQLITE_STATIC);
+        std::vector<std::string> orders;
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            std::string& o = orders.emplace_back("[");
+            for (int c = 0; c < 3; ++c) {
+                if (c) o += ',';
+                o += sqlite3_column_type(s, c) == SQLITE_NULL ? std::string("null")
+                                                              : std::to_string(sqlite3_column_int64(s, c));
+            }
+            o += ']';
+        }
+        sqlite3_finalize(s);
+        if (rc != SQLITE_DONE) return false;
+        // Runs of as many orders each, in list order.
+        const size_t n = m_keys.size();
+        for (size_t r = 0; r < n; ++r) {
+            std::string& keys = m_keys[r];
+            keys = "[";
+            for (size_t i = orders.size() * r / n; i < orders.size() * (r + 1) / n; ++i) {
+                if (keys.size() > 1) keys += ',';
+                keys += orders[i];
+            }
+            keys += ']';
+        }
+        return true;
+    }
+    void Release(bool ok)
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_ready = true;
+            m_gathered = ok;
+        }
+        m_wake.notify_all();
+    }
+    bool Wait()
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_wake.wait(hold, [this] { return m_ready; });
+        return m_gathered;
+    }
+    // Before the orders are gathered: a connection just opened reads its schema meanwhile.
+    static bool Prepare(sqlite3* db, sqlite3_stmt*& lines, Run& run)
+    {
+        static const std::string sql = OrderLinesSql(true, false, true).ToUtf8();
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &lines, nullptr) != SQLITE_OK) return false;
+        for (int c = 0; c < sqlite3_column_count(lines); ++c) run.names.emplace_back(sqlite3_column_name(lines, c));
+        return true;
+    }
+    bool Keep(sqlite3_stmt* lines, int k)
+    {
+        const std::string& keys = m_keys[static_cast<size_t>(k)];
+        Run& run = m_runs[static_cast<size_t>(k)];
+        sqlite3_bind_text(lines, 1, keys.data(), static_cast<int>(keys.size()), SQLITE_STATIC);
+        const int columns = sqlite3_column_count(lines);
+        int rc;
+        while ((rc = sqlite3_step(lines)) == SQLITE_ROW) {
+            for (int c = 0; c < columns; ++c) {
+                CSaleOrderListRow::Kept& v = run.values.emplace_back();
+                v.type = sqlite3_column_type(lines, c);
+                v.i = 0;
+                if (v.type == SQLITE_INTEGER) {
+                    v.i = sqlite3_column_int64(lines, c);
+                } else if (v.type == SQLITE_FLOAT) {
+                    v.d = sqlite3_column_double(lines, c);
+                } else if (v.type != SQLITE_NULL) {
+                    const void* bytes =
+                        v.type == SQLITE_BLOB ? sqlite3_column_blob(lines, c) : sqlite3_column_text(lines, c);
+                    v.size = static_cast<uint32_t>(sqlite3_column_bytes(lines, c));
+                    v.at = run.bytes.size();
+                    run.bytes.append(static_cast<const char*>(bytes), v.size);
+                }
+            }
+        }
+        return rc == SQLITE_DONE;
+    }
+
+    std::vector<Run> m_runs;
+    std::vector<std::string> m_keys; // each run's orders as ?1 of its statement
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_ready = false, m_gathered = false;
+};
+
 } // namespace
 
 CppSQLite3Query CCustomerBLL::GetSaleOrderListQ(LPCTSTR szStart, LPCTSTR szEnd, LPCTSTR szCust, LPCTSTR szProd,
@@ -347,24 +529,67 @@ CppSQLite3Query CCustomerBLL::GetSaleOrderItemListQ(LPCTSTR szStart, LPCTSTR szE
     return OrderListRun(sql, szStart, szEnd, szCust, szProd, szKey, szHideClosed);
 }
 
-int CSaleOrderListRow::Columns() const { return sqlite3_column_count(stmt); }
-
-const char* CSaleOrderListRow::Name(int col) const { return sqlite3_column_name(stmt, col); }
-
-bool CSaleOrderListRow::IsNull(int col) const
+int CSaleOrderListRow::Columns() const
 {
-    const Apart* a = Find(col);
-    return a ? a->text == nullptr : sqlite3_column_type(stmt, col) == SQLITE_NULL;
+    return keptNames ? static_cast<int>(keptNames->size()) : sqlite3_column_count(stmt);
+}
+
+const char* CSaleOrderListRow::Name(int col) const
+{
+    return keptNames ? (*keptNames)[static_cast<size_t>(col)].c_str() : sqlite3_column_name(stmt, col);
+}
+
+int CSaleOrderListRow::Type(int col) const
+{
+    if (const Apart* a = Find(col)) return a->text ? SQLITE_TEXT : SQLITE_NULL;
+    return kept ? kept[col].type : sqlite3_column_type(stmt, col);
+}
+
+bool CSaleOrderListRow::IsNull(int col) const { return Type(col) == SQLITE_NULL; }
+
+bool CSaleOrderListRow::Convert(const Kept& v) const
+{
+    sqlite3_reset(convert);
+    if (v.type == SQLITE_INTEGER) sqlite3_bind_int64(convert, 1, v.i);
+    else if (v.type == SQLITE_FLOAT) sqlite3_bind_double(convert, 1, v.d);
+    else if (v.type == SQLITE_TEXT)
+        sqlite3_bind_text(convert, 1, keptBytes + v.at, static_cast<int>(v.size), SQLITE_STATIC);
+    else sqlite3_bind_blob(convert, 1, keptBytes + v.at, static_cast<int>(v.size), SQLITE_STATIC);
+    return sqlite3_step(convert) == SQLITE_ROW;
 }
 
 std::string_view CSaleOrderListRow::Text(int col) const
 {
     if (const Apart* a = Find(col)) return a->text ? std::string_view(a->text, a->size) : std::string_view();
+    if (kept) {
+        const Kept& v = kept[col];
+        if (v.type == SQLITE_NULL) return {};
+        if (v.type == SQLITE_TEXT || v.type == SQLITE_BLOB) return std::string_view(keptBytes + v.at, v.size);
+        if (v.type == SQLITE_INTEGER) { // as SQLite writes a whole number
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, v.i).ptr;
+            converted.assign(digits, end);
+            return converted;
+        }
+        if (!Convert(v)) return {};
+        converted.assign(reinterpret_cast<const char*>(sqlite3_column_text(convert, 0)),
+                         static_cast<size_t>(sqlite3_column_bytes(convert, 0)));
+        return converted;
+    }
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
     return text ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(stmt, col))) : std::string_view();
 }
 
-double CSaleOrderListRow::Number(int col) const { return Find(col) ? 0.0 : sqlite3_column_double(stmt, col); }
+double CSaleOrderListRow::Number(int col) const
+{
+    if (Find(col)) return 0.0;
+    if (!kept) return sqlite3_column_double(stmt, col);
+    const Kept& v = kept[col];
+    if (v.type == SQLITE_NULL) return 0.0;
+    if (v.type == SQLITE_INTEGER) return static_cast<double>(v.i);
+    if (v.type == SQLITE_FLOAT) return v.d;
+    return Convert(v) ? sqlite3_column_double(convert, 0) : 0.0;
+}
 
 bool CCustomerBLL::ReadSaleOrderList(bool bLines, LPCTSTR szStart, LPCTSTR szEnd, LPCTSTR szCust, LPCTSTR szProd,
                                      LPCTSTR szKey, LPCTSTR szHideClosed,
@@ -410,6 +635,45 @@ bool CCustomerBLL::ReadSaleOrderList(bool bLines, LPCTSTR szStart, LPCTSTR szEnd
         return true;
     };
     ProductLists products;
+    if (const int runs = map ? vel::db::ReaderCount(db) : 1; runs > 1) {
+        // Several runs on connections of their own; should one fail, nothing
+        // was handed on yet and one connection reads it all.
+        RunsOfOrders read;
+        sqlite3_stmt* convert = nullptr;
+        if (read.Read(db, runs, values, products) &&
+            sqlite3_prepare_v2(db, "SELECT ?1", -1, &convert, nullptr) == SQLITE_OK) {
+            CSaleOrderListRow row;
+            row.convert = convert;
+            const std::vector<std::string>& names = read.Runs().front().names;
+            row.keptNames = &names;
+            int prodCol = -1, itemCol = -1;
+            for (size_t i = 0; i < names.size(); ++i) {
+                const int col = static_cast<int>(i);
+                if (names[i] == "ProdCode") row.code.col = col;
+                else if (names[i] == "SKUVal") row.sku.col = col;
+                else if (names[i] == "ProdID") prodCol = col;
+                else if (names[i] == "ProdItemID") itemCol = col;
+            }
+            for (const RunsOfOrders::Run& run : read.Runs()) {
+                row.keptBytes = run.bytes.data();
+                for (size_t at = 0; at < run.values.size(); at += names.size()) {
+                    row.kept = &run.values[at];
+                    products.ForLine(row, prodCol, itemCol,
+                                     [&](const ProductLists::Text& code, const ProductLists::Text& sku) {
+                                         row.code.text = products.Data(code);
+                                         row.code.size = code.size;
+                                         row.sku.text = products.Data(sku);
+                                         row.sku.size = sku.size;
+                                         each(row);
+                                     });
+                }
+            }
+            sqlite3_finalize(convert);
+            return true;
+        }
+        sqlite3_finalize(convert);
+        products = ProductLists();
+    }
     bool started = false, listed = !map;
     if (map && vel::db::ReaderCount(db) > 1) {
         // The products are read on a connection of their own meanwhile.
@@ -443,7 +707,7 @@ bool CCustomerBLL::ReadSaleOrderList(bool bLines, LPCTSTR szStart, LPCTSTR szEnd
             each(row);
             continue;
         }
-        products.ForLine(stmt, prodCol, itemCol, [&](const ProductLists::Text& code, const ProductLists::Text& sku) {
+        products.ForLine(row, prodCol, itemCol, [&](const ProductLists::Text& code, const ProductLists::Text& sku) {
             row.code.text = products.Data(code);
             row.code.size = code.size;
             row.sku.text = products.Data(sku);

@@ -22,9 +22,10 @@ namespace {
 
 class OrderListsPlanTest : public DBAdapterTest {
 protected:
-    // Four orders (one of June), their lines (one whose product was removed),
-    // products with and without SKU items, two customers of one code, an
-    // order with two extension rows.
+    // Four orders (one of June), their lines (one whose product was removed,
+    // one with a count that is a text and a remark that is a blob), products
+    // with and without SKU items, two customers of one code, an order with
+    // two extension rows.
     void MakeOrders()
     {
         Exec(L"INSERT INTO T_Prod(ProdID,ProdName,ProdCode,UnitID,SKUID) VALUES ('P1','绿茶','LC01','111',''),"
@@ -42,7 +43,7 @@ protected:
         Exec(L"INSERT INTO T_SaleOrderItem(OrderID,BillCode,CompanyCode,ProdID,ProdItemID,ProdName,ProdShowUnitCode,OrderCount,"
              L"RecCount,ProdAmount,ProdDiscountPrice,BillDate,RowID,Remark) VALUES "
              L"(1,'B1','C1','P1','','绿茶','112',2,1,20,10,'2024-05-03','R11','a'),"
-             L"(1,'B1','C1','P2','I2','红茶','111',3,0,30,10,'2024-05-03','R12',''),"
+             L"(1,'B1','C1','P2','I2','红茶','111',3,'2x',30,10,'2024-05-03','R12',CAST('b' AS BLOB)),"
              L"(1,'B1','C1','P3','','白茶','111',1,0,5,5,'2024-05-03','R13',''),"
              L"(1,'B1','C1','P2','','红茶','111',1,0,5,5,'2024-05-03','R14',''),"
              L"(2,'B2','C2','P1','','绿茶','111',4,4,40,10,'2024-05-04','R21',''),"
@@ -102,37 +103,51 @@ TEST_F(OrderListsPlanTest, TheListsOwnReadGivesTheQueriesRows)
         {L"", L"", L"急", L"1", 4, 1},
     };
     CCustomerBLL bll;
-    for (const Case& c : cases) {
-        // The line view's products by the joins, and read apart once.
-        for (const int mapFrom : {-1, std::numeric_limits<int>::max(), 0}) {
-            const bool lines = mapFrom >= 0;
-            SCOPED_TRACE(CString(c.cust).ToUtf8() + "|" + CString(c.prod).ToUtf8() + "|" + CString(c.key).ToUtf8() +
-                         "|" + CString(c.hide).ToUtf8() + (lines ? " lines" : " orders") +
-                         (mapFrom == 0 ? " apart" : ""));
-            CppSQLite3Query q = lines ? bll.GetSaleOrderItemListQ(L"2024-05-01", L"2024-05-31", c.cust, c.prod, c.key, c.hide)
-                                      : bll.GetSaleOrderListQ(L"2024-05-01", L"2024-05-31", c.cust, c.prod, c.key, c.hide);
-            ASSERT_GT(q.numFields(), 0);
-            int rows = 0;
-            const bool read = CCustomerBLL::ReadSaleOrderList(
-                lines, L"2024-05-01", L"2024-05-31", c.cust, c.prod, c.key, c.hide,
-                [&](const CSaleOrderListRow& row) {
-                    ++rows;
-                    ASSERT_FALSE(q.eof()) << "row " << rows;
-                    for (int i = 0; i < row.Columns(); ++i) {
-                        int length = 0;
-                        const unsigned char* old = q.getBlobField(CString(row.Name(i)), length);
-                        EXPECT_EQ(std::string(old ? reinterpret_cast<const char*>(old) : "", static_cast<size_t>(length)),
-                                  std::string(row.Text(i)))
-                            << "row " << rows << " " << row.Name(i);
-                    }
-                    q.nextRow();
-                },
-                std::max(mapFrom, 0));
-            EXPECT_TRUE(read);
-            EXPECT_TRUE(q.eof()) << "rows the list's read left out";
-            EXPECT_EQ(lines ? c.lines : c.orders, rows);
+    // One connection, or the long line view's orders cut into runs, each
+    // read on its own connection (fewer orders than runs leaves runs empty).
+    for (const char* readers : {"1", "2", "4"})
+        for (const Case& c : cases) {
+            // The line view's products by the joins, and read apart once.
+            for (const int mapFrom : {-1, std::numeric_limits<int>::max(), 0}) {
+                const bool lines = mapFrom >= 0;
+                SCOPED_TRACE(std::string("readers ") + readers + " " + CString(c.cust).ToUtf8() + "|" +
+                             CString(c.prod).ToUtf8() + "|" + CString(c.key).ToUtf8() + "|" + CString(c.hide).ToUtf8() +
+                             (lines ? " lines" : " orders") + (mapFrom == 0 ? " apart" : ""));
+                CppSQLite3Query q = lines ? bll.GetSaleOrderItemListQ(L"2024-05-01", L"2024-05-31", c.cust, c.prod,
+                                                                      c.key, c.hide)
+                                          : bll.GetSaleOrderListQ(L"2024-05-01", L"2024-05-31", c.cust, c.prod, c.key,
+                                                                  c.hide);
+                ASSERT_GT(q.numFields(), 0);
+                int rows = 0;
+                setenv("VEL_REPORT_READERS", readers, 1);
+                const bool read = CCustomerBLL::ReadSaleOrderList(
+                    lines, L"2024-05-01", L"2024-05-31", c.cust, c.prod, c.key, c.hide,
+                    [&](const CSaleOrderListRow& row) {
+                        ++rows;
+                        ASSERT_FALSE(q.eof()) << "row " << rows;
+                        for (int i = 0; i < row.Columns(); ++i) {
+                            const CString name(row.Name(i));
+                            // Types and numbers before the texts, which may convert the query's values.
+                            EXPECT_EQ(q.fieldIsNull(name), row.IsNull(i)) << "row " << rows << " " << row.Name(i);
+                            const std::string_view apart = row.Name(i);
+                            if (mapFrom != 0 || (apart != "ProdCode" && apart != "SKUVal"))
+                                EXPECT_EQ(q.getFloatField(name), row.Number(i)) << "row " << rows << " " << row.Name(i);
+                            int length = 0;
+                            const unsigned char* old = q.getBlobField(name, length);
+                            EXPECT_EQ(std::string(old ? reinterpret_cast<const char*>(old) : "",
+                                                  static_cast<size_t>(length)),
+                                      std::string(row.Text(i)))
+                                << "row " << rows << " " << row.Name(i);
+                        }
+                        q.nextRow();
+                    },
+                    std::max(mapFrom, 0));
+                unsetenv("VEL_REPORT_READERS");
+                EXPECT_TRUE(read);
+                EXPECT_TRUE(q.eof()) << "rows the list's read left out";
+                EXPECT_EQ(lines ? c.lines : c.orders, rows);
+            }
         }
-    }
 }
 
 // The line view reads a period's lines from the order lines' indexes alone:
@@ -141,19 +156,30 @@ TEST_F(OrderListsPlanTest, TheListsOwnReadGivesTheQueriesRows)
 TEST_F(OrderListsPlanTest, TheLineViewReadsThePeriodsLinesFromIndexesAlone)
 {
     MakeOrders();
-    // With the products by the joins, and read apart.
-    for (const int mapFrom : {std::numeric_limits<int>::max(), 0}) {
-        SCOPED_TRACE(mapFrom);
-        const std::vector<std::string> run = StatementsRun(db().m_db.getHandle(), [&] {
-            EXPECT_TRUE(CCustomerBLL::ReadSaleOrderList(true, L"2024-05-01", L"2024-05-31", L"", L"", L"", L"1",
-                                                        [](const CSaleOrderListRow&) {}, mapFrom));
-        });
-        const auto lines = std::find_if(run.begin(), run.end(), [](const std::string& sql) { return sql.rfind("WITH O", 0) == 0; });
-        ASSERT_NE(lines, run.end());
-        const CString plan = QueryPlan(CString(lines->c_str()));
-        EXPECT_NE(plan.Find(L"COVERING INDEX SALEORDERITEM_ORDERIDINDEX (OrderID=?)"), -1) << plan.ToUtf8();
-        EXPECT_NE(plan.Find(L"INDEX SALEORDERITEM_DATEINDEX (BillDate>? AND BillDate<?)"), -1) << plan.ToUtf8();
-    }
+    // With the products by the joins, and read apart; on one connection, or
+    // the orders gathered in one statement and their lines read in another.
+    for (const char* readers : {"1", "4"})
+        for (const int mapFrom : {std::numeric_limits<int>::max(), 0}) {
+            SCOPED_TRACE(std::string("readers ") + readers + " " + std::to_string(mapFrom));
+            setenv("VEL_REPORT_READERS", readers, 1);
+            const std::vector<std::string> run = StatementsRun(db().m_db.getHandle(), [&] {
+                EXPECT_TRUE(CCustomerBLL::ReadSaleOrderList(true, L"2024-05-01", L"2024-05-31", L"", L"", L"", L"1",
+                                                            [](const CSaleOrderListRow&) {}, mapFrom));
+            });
+            unsetenv("VEL_REPORT_READERS");
+            CString plan;
+            for (const std::string& sql : run)
+                if (sql.rfind("WITH O", 0) == 0) plan += QueryPlan(CString(sql.c_str())) + L"\n";
+            ASSERT_FALSE(plan.IsEmpty());
+            // Only a long line view on several connections reads its lines in runs of orders.
+            const bool inRuns = std::any_of(run.begin(), run.end(), [](const std::string& sql) {
+                return sql.find("json_each(?1)") != std::string::npos;
+            });
+            EXPECT_EQ(std::string(readers) != "1" && mapFrom == 0, inRuns);
+            EXPECT_NE(plan.Find(L"COVERING INDEX SALEORDERITEM_ORDERIDINDEX (OrderID=?)"), -1) << plan.ToUtf8();
+            EXPECT_NE(plan.Find(L"INDEX SALEORDERITEM_DATEINDEX (BillDate>? AND BillDate<?)"), -1) << plan.ToUtf8();
+            EXPECT_EQ(plan.Find(L"SCAN A"), -1) << plan.ToUtf8();
+        }
     const CString orders =
         QueryPlan(L"SELECT OrderID FROM T_SaleOrderItem WHERE BillDate BETWEEN '2024-05-01' AND '2024-05-31'");
     EXPECT_NE(orders.Find(L"COVERING INDEX SALEORDERITEM_DATEINDEX"), -1) << orders.ToUtf8();
@@ -313,7 +339,7 @@ TEST_F(OrderListsPlanTest, ProductsReadApartGiveTheJoinsRows)
     // 14 rows of the first order's 20 lines, 3 of the second's 2.
     ASSERT_EQ(17u, query.size());
     EXPECT_EQ(query, joined);
-    for (const char* readers : {"1", ""}) {
+    for (const char* readers : {"1", "2", "4", ""}) {
         SCOPED_TRACE(std::string("readers: ") + readers);
         if (*readers) setenv("VEL_REPORT_READERS", readers, 1);
         const std::vector<std::string> apart = OwnLineCells(0, names);
