@@ -388,11 +388,17 @@ private:
 // The runs' rows, handed on in the runs' order, are one statement's rows.
 class RunsOfOrders {
 public:
-    struct Run {
+    // Rows kept in pieces that never move: a list that grows copies itself,
+    // and the copies' pages count twice at the peak.
+    struct Piece {
         std::vector<CSaleOrderListRow::Kept> values; // the rows' columns one after another
         std::string bytes;                           // their texts and blobs
+    };
+    struct Run {
+        std::vector<Piece> pieces;
         std::vector<std::string> names;
     };
+    static constexpr size_t kPieceRows = 4096;
 
     // values: ?1..?6 of the line view's statement.
     bool Read(sqlite3* db, int runs, const std::string* values, ProductLists& products)
@@ -418,7 +424,7 @@ public:
             return ok;
         });
     }
-    const std::vector<Run>& Runs() const { return m_runs; }
+    std::vector<Run>& Runs() { return m_runs; }
 
 private:
     bool Gather(sqlite3* db, const std::string* values)
@@ -485,10 +491,17 @@ private:
         Run& run = m_runs[static_cast<size_t>(k)];
         sqlite3_bind_text(lines, 1, keys.data(), static_cast<int>(keys.size()), SQLITE_STATIC);
         const int columns = sqlite3_column_count(lines);
+        const size_t pieceValues = kPieceRows * static_cast<size_t>(columns);
         int rc;
         while ((rc = sqlite3_step(lines)) == SQLITE_ROW) {
+            if (run.pieces.empty() || run.pieces.back().values.size() == pieceValues) {
+                Piece& fresh = run.pieces.emplace_back();
+                fresh.values.reserve(pieceValues);
+                fresh.bytes.reserve(kPieceRows * 128);
+            }
+            Piece& piece = run.pieces.back();
             for (int c = 0; c < columns; ++c) {
-                CSaleOrderListRow::Kept& v = run.values.emplace_back();
+                CSaleOrderListRow::Kept& v = piece.values.emplace_back();
                 v.type = sqlite3_column_type(lines, c);
                 v.i = 0;
                 if (v.type == SQLITE_INTEGER) {
@@ -499,8 +512,8 @@ private:
                     const void* bytes =
                         v.type == SQLITE_BLOB ? sqlite3_column_blob(lines, c) : sqlite3_column_text(lines, c);
                     v.size = static_cast<uint32_t>(sqlite3_column_bytes(lines, c));
-                    v.at = run.bytes.size();
-                    run.bytes.append(static_cast<const char*>(bytes), v.size);
+                    v.at = piece.bytes.size();
+                    piece.bytes.append(static_cast<const char*>(bytes), v.size);
                 }
             }
         }
@@ -654,20 +667,23 @@ bool CCustomerBLL::ReadSaleOrderList(bool bLines, LPCTSTR szStart, LPCTSTR szEnd
                 else if (names[i] == "ProdID") prodCol = col;
                 else if (names[i] == "ProdItemID") itemCol = col;
             }
-            for (const RunsOfOrders::Run& run : read.Runs()) {
-                row.keptBytes = run.bytes.data();
-                for (size_t at = 0; at < run.values.size(); at += names.size()) {
-                    row.kept = &run.values[at];
-                    products.ForLine(row, prodCol, itemCol,
-                                     [&](const ProductLists::Text& code, const ProductLists::Text& sku) {
-                                         row.code.text = products.Data(code);
-                                         row.code.size = code.size;
-                                         row.sku.text = products.Data(sku);
-                                         row.sku.size = sku.size;
-                                         each(row);
-                                     });
+            // Each piece goes once handed on, making room for the list's own rows.
+            for (RunsOfOrders::Run& run : read.Runs())
+                for (RunsOfOrders::Piece& piece : run.pieces) {
+                    row.keptBytes = piece.bytes.data();
+                    for (size_t at = 0; at < piece.values.size(); at += names.size()) {
+                        row.kept = &piece.values[at];
+                        products.ForLine(row, prodCol, itemCol,
+                                         [&](const ProductLists::Text& code, const ProductLists::Text& sku) {
+                                             row.code.text = products.Data(code);
+                                             row.code.size = code.size;
+                                             row.sku.text = products.Data(sku);
+                                             row.sku.size = sku.size;
+                                             each(row);
+                                         });
+                    }
+                    piece = RunsOfOrders::Piece();
                 }
-            }
             sqlite3_finalize(convert);
             return true;
         }
