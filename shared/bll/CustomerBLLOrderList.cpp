@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cwctype>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -400,31 +401,48 @@ public:
     };
     static constexpr size_t kPieceRows = 4096;
 
-    // values: ?1..?6 of the line view's statement.
-    bool Read(sqlite3* db, int runs, const std::string* values, ProductLists& products)
+    // values: ?1..?6 of the line view's statement. hand(run) on the caller's
+    // thread gets each run in order, as soon as it and the products are
+    // read, while the runs after it are still read. False on a failure;
+    // handed() tells whether runs were handed on before it.
+    bool Read(sqlite3* db, int runs, const std::string* values, ProductLists& products,
+              const std::function<void(Run&)>& hand)
     {
         m_runs.assign(static_cast<size_t>(runs), Run());
         m_keys.assign(static_cast<size_t>(runs), std::string());
+        m_done.assign(static_cast<size_t>(runs) + 1, 0);
         return vel::db::ReadInParallel(db, runs + 1, [&](int k, sqlite3* own) {
-            if (k == runs) return products.Read(own);
-            sqlite3_stmt* lines = nullptr;
-            bool ok = false;
-            if (k == 0) {
-                // The others wait for the orders, whatever happens here.
-                try {
-                    ok = Gather(own, values);
-                } catch (...) {
-                    Release(false);
-                    throw;
+            // Whoever waits for this job learns how it ended, whatever happens here.
+            struct Finish {
+                RunsOfOrders& self;
+                int k;
+                bool ok = false, gathered = false;
+                ~Finish()
+                {
+                    if (k == 0 && !gathered) self.Release(false);
+                    self.Done(k, ok ? 1 : -1);
                 }
-                Release(ok);
+            } finish{*this, k};
+            if (k == runs) return finish.ok = products.Read(own);
+            sqlite3_stmt* lines = nullptr;
+            if (k == 0) {
+                const bool gathered = Gather(own, values);
+                Release(gathered);
+                finish.gathered = true;
             }
-            ok = Prepare(own, lines, m_runs[static_cast<size_t>(k)]) && Wait() && Keep(lines, k);
+            finish.ok = Prepare(own, lines, m_runs[static_cast<size_t>(k)]) && Wait() && Keep(lines, k);
             sqlite3_finalize(lines);
-            return ok;
-        });
+            if (k != 0 || !finish.ok) return finish.ok;
+            if (WaitFor(runs) < 0) return false;
+            for (int r = 0; r < runs; ++r) {
+                if (r > 0 && WaitFor(r) < 0) return false;
+                m_handed = true;
+                hand(m_runs[static_cast<size_t>(r)]);
+            }
+            return true;
+        }, [this](int k) { Done(k, -1); });
     }
-    std::vector<Run>& Runs() { return m_runs; }
+    bool Handed() const { return m_handed; }
 
 private:
     bool Gather(sqlite3* db, const std::string* values)
@@ -470,6 +488,20 @@ private:
             m_gathered = ok;
         }
         m_wake.notify_all();
+    }
+    void Done(int k, int end)
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_done[static_cast<size_t>(k)] = end;
+        }
+        m_wake.notify_all();
+    }
+    int WaitFor(int k)
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_wake.wait(hold, [&] { return m_done[static_cast<size_t>(k)] != 0; });
+        return m_done[static_cast<size_t>(k)];
     }
     bool Wait()
     {
@@ -522,9 +554,10 @@ private:
 
     std::vector<Run> m_runs;
     std::vector<std::string> m_keys; // each run's orders as ?1 of its statement
+    std::vector<int> m_done; // each run's end (1 read, -1 failed), then the products'
     std::mutex m_lock;
     std::condition_variable m_wake;
-    bool m_ready = false, m_gathered = false;
+    bool m_ready = false, m_gathered = false, m_handed = false;
 };
 
 } // namespace
@@ -649,26 +682,27 @@ bool CCustomerBLL::ReadSaleOrderList(bool bLines, LPCTSTR szStart, LPCTSTR szEnd
     };
     ProductLists products;
     if (const int runs = map ? vel::db::ReaderCount(db) : 1; runs > 1) {
-        // Several runs on connections of their own; should one fail, nothing
-        // was handed on yet and one connection reads it all.
+        // Several runs on connections of their own; should one fail before
+        // rows were handed on, one connection reads it all.
         RunsOfOrders read;
         sqlite3_stmt* convert = nullptr;
-        if (read.Read(db, runs, values, products) &&
-            sqlite3_prepare_v2(db, "SELECT ?1", -1, &convert, nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, "SELECT ?1", -1, &convert, nullptr) == SQLITE_OK) {
             CSaleOrderListRow row;
             row.convert = convert;
-            const std::vector<std::string>& names = read.Runs().front().names;
-            row.keptNames = &names;
             int prodCol = -1, itemCol = -1;
-            for (size_t i = 0; i < names.size(); ++i) {
-                const int col = static_cast<int>(i);
-                if (names[i] == "ProdCode") row.code.col = col;
-                else if (names[i] == "SKUVal") row.sku.col = col;
-                else if (names[i] == "ProdID") prodCol = col;
-                else if (names[i] == "ProdItemID") itemCol = col;
-            }
-            // Each piece goes once handed on, making room for the list's own rows.
-            for (RunsOfOrders::Run& run : read.Runs())
+            const auto hand = [&](RunsOfOrders::Run& run) {
+                const std::vector<std::string>& names = run.names;
+                if (!row.keptNames) {
+                    for (size_t i = 0; i < names.size(); ++i) {
+                        const int col = static_cast<int>(i);
+                        if (names[i] == "ProdCode") row.code.col = col;
+                        else if (names[i] == "SKUVal") row.sku.col = col;
+                        else if (names[i] == "ProdID") prodCol = col;
+                        else if (names[i] == "ProdItemID") itemCol = col;
+                    }
+                }
+                row.keptNames = &names;
+                // Each piece goes once handed on, making room for the list's own rows.
                 for (RunsOfOrders::Piece& piece : run.pieces) {
                     row.keptBytes = piece.bytes.data();
                     for (size_t at = 0; at < piece.values.size(); at += names.size()) {
@@ -684,10 +718,13 @@ bool CCustomerBLL::ReadSaleOrderList(bool bLines, LPCTSTR szStart, LPCTSTR szEnd
                     }
                     piece = RunsOfOrders::Piece();
                 }
+            };
+            const bool ok = read.Read(db, runs, values, products, hand);
             sqlite3_finalize(convert);
-            return true;
+            if (ok || read.Handed()) return ok;
+        } else {
+            sqlite3_finalize(convert);
         }
-        sqlite3_finalize(convert);
         products = ProductLists();
     }
     bool started = false, listed = !map;
