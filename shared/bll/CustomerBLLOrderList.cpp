@@ -96,7 +96,7 @@ const CString& OrderListSql()
     static const CString sql = CString(L"SELECT T.*,X.Text11 AS Text11 FROM T_SaleOrderMain T "
                                        L"LEFT JOIN T_BillExtend X ON T.BillCode=X.BillID WHERE T.OrderID IN (") +
                                kMatchingOrders + L")" + OrderOnly(L"T") +
-                               L" ORDER BY X.Text11 ASC,T.BillDate DESC,T.BillCode DESC";
+                               L" ORDER BY X.Text11 ASC,T.BillDate DESC,T.BillCode DESC,T.OrderID,X.rowid";
     return sql;
 }
 
@@ -112,27 +112,29 @@ const wchar_t* OrderColumns(bool shown)
                    L"B.SendAddr AS SendAddr,B.FileKey AS FileKey,E.Tel AS Tel,X.Text11 AS Text11 ";
 }
 
-// The line view's orders in list order, from their tables and the
-// conditions; what is selected comes first.
+// The line view's orders from their tables and the conditions, each with
+// its place in list order (Seq); what is selected follows. The engine may
+// drop an ORDER BY of orders that are read in a join, so the place is a
+// column and the statement reading them sorts by it.
 CString MatchingOrders(const CString& select)
 {
-    return CString(L"SELECT ") + select +
+    return CString(L"SELECT row_number() OVER (ORDER BY X.Text11 ASC,B.BillDate DESC,B.BillCode DESC,B.OrderID,"
+                   L"X.rowid,E.rowid) AS Seq,") +
+           select +
            L"FROM T_SaleOrderMain B LEFT JOIN T_Customer E ON B.CompanyCode=E.CustCode "
            L"LEFT JOIN T_BillExtend X ON B.BillCode=X.BillID WHERE B.OrderID IN (" +
-           kMatchingOrders + L")" + OrderOnly(L"B") + L" ORDER BY X.Text11 ASC,B.BillDate DESC,B.BillCode DESC";
+           kMatchingOrders + L")" + OrderOnly(L"B");
 }
 
 // The row ids of the line view's orders and of the customer and extension
 // rows joined to each, in list order: each row of the orders again, on
-// another connection (KeptOrders). The orders are made as the line view's
-// statement makes them, and read in a join as there: the engine may leave
-// out the sort of orders read in a join, and then does so in both.
+// another connection (KeptOrders).
 const std::string& OrderKeysSql()
 {
     static const std::string sql =
         (L"WITH O AS MATERIALIZED (" +
          MatchingOrders(CString(L"B.rowid AS KeyB,E.rowid AS KeyE,X.rowid AS KeyX,") + OrderColumns(true)) +
-         L") SELECT KeyB,KeyE,KeyX FROM O CROSS JOIN (SELECT 1 LIMIT 1)")
+         L") SELECT KeyB,KeyE,KeyX FROM O ORDER BY Seq")
             .ToUtf8();
     return sql;
 }
@@ -141,10 +143,10 @@ const std::string& OrderKeysSql()
 // OrderKeysSql gives them: the line view's orders in that order.
 CString KeptOrders(bool shown)
 {
-    return CString(L"SELECT ") + OrderColumns(shown) +
+    return CString(L"SELECT J.key AS Seq,") + OrderColumns(shown) +
            L"FROM json_each(?1) J CROSS JOIN T_SaleOrderMain B ON B.rowid=json_extract(J.value,'$[0]') "
            L"LEFT JOIN T_Customer E ON E.rowid=json_extract(J.value,'$[1]') "
-           L"LEFT JOIN T_BillExtend X ON X.rowid=json_extract(J.value,'$[2]') ORDER BY J.key";
+           L"LEFT JOIN T_BillExtend X ON X.rowid=json_extract(J.value,'$[2]')";
 }
 
 // The orders are put in list order first, with what each line shows of its
@@ -182,8 +184,8 @@ CString OrderLinesSql(bool shown, bool products = true, bool kept = false)
            (shown ? L"" : L"U.UnitName AS UnitName,") + L"D.UnitName AS ShowUnitName," +
            (shown ? L"" : L"O.SendAddr AS SendAddr,") +
            L"O.FileKey AS FileKey,O.Text11 AS Text11 "
-           // CROSS JOIN keeps the orders' order as the outer loop; each order's
-           // lines come from its index in the order they were stored.
+           // CROSS JOIN keeps the orders as the outer loop; each order's lines
+           // come from its index in the order they were stored.
            L"FROM O CROSS JOIN T_SaleOrderItem A ON A.OrderID=O.OrderID " +
            // The product columns come from the list indexes alone, whether or
            // not the shop's statistics were ever gathered.
@@ -193,7 +195,12 @@ CString OrderLinesSql(bool shown, bool products = true, bool kept = false)
            // A unit's id is unique: its name adds no row.
            (shown ? L"" : L"LEFT JOIN T_Unit U ON P.UnitID=U.UnitID ") +
            L"LEFT JOIN T_Unit D ON A.ProdShowUnitCode=D.UnitID WHERE A.IsSystem=0" +
-           (products ? L" AND A.ProdItemID=IFNULL(I.ProdItemID,'')" : L"");
+           (products ? L" AND A.ProdItemID=IFNULL(I.ProdItemID,'')" : L"") +
+           // The orders in list order, each order's lines as stored, and a
+           // line's product rows in their list indexes' order, as the reader
+           // of products apart (ProductLists) gives them.
+           L" ORDER BY O.Seq,A.ID" +
+           (products ? L",P.SKUID,P.ProdCode,P.UnitID,P.TypeID,P.rowid,I.ProdItemCode,I.SKUVal,I.rowid" : L"");
 }
 
 // A value of a product list as the joins compare it: a text and a blob of

@@ -150,6 +150,65 @@ TEST_F(OrderListsPlanTest, TheListsOwnReadGivesTheQueriesRows)
         }
 }
 
+// Both views list the orders by delivery date (extension Text11) rising, an
+// order without one first, then by bill date falling and bill code falling;
+// an order's lines as stored. The orders are stored in another order, so a
+// list in id order shows. Whether read by the queries or the list's own
+// read, on one connection or in runs on several.
+TEST_F(OrderListsPlanTest, BothViewsListTheOrdersByDeliveryThenBillDateAndCode)
+{
+    Exec(L"INSERT INTO T_Prod(ProdID,ProdName,ProdCode,UnitID,SKUID) VALUES ('P1','绿茶','LC01','111','')");
+    // id, bill code, bill date; delivery: none (2, 6), NULL (5), '' (3, 7, 8), dates (1, 4).
+    Exec(L"INSERT INTO T_SaleOrderMain(OrderID,BillCode,ClientBillCode,BillDate,CompanyCode,CompanyName,FileKey,"
+         L"BillAmount,DiscountRate,OrderStatus,AuditStatus,UserName) VALUES "
+         L"(1,'B10','K','2024-05-03','C1','张三','F1',1,1,1,3,'老板'),(2,'B20','K','2024-05-03','C1','张三','F2',1,1,1,3,'老板'),"
+         L"(3,'B30','K','2024-05-05','C1','张三','F3',1,1,1,3,'老板'),(4,'B40','K','2024-05-03','C1','张三','F4',1,1,1,3,'老板'),"
+         L"(5,'B50','K','2024-05-05','C1','张三','F5',1,1,1,3,'老板'),(6,'B05','K','2024-05-03','C1','张三','F6',1,1,1,3,'老板'),"
+         L"(7,'B60','K','2024-05-03','C1','张三','F7',1,1,1,3,'老板'),(8,'B31','K','2024-05-05','C1','张三','F8',1,1,1,3,'老板')");
+    Exec(L"INSERT INTO T_BillExtend(BillID,Text11) VALUES ('B10','2024-06-01'),('B30',''),('B40','2024-05-10'),"
+         L"('B50',NULL),('B60',''),('B31','')");
+    // Each order's second line stored after every first line.
+    for (const wchar_t* part : {L"a", L"b"})
+        for (int order = 1; order <= 8; ++order) {
+            CString sql;
+            sql.Format(L"INSERT INTO T_SaleOrderItem(OrderID,BillCode,CompanyCode,ProdID,ProdItemID,ProdName,"
+                       L"ProdShowUnitCode,OrderCount,ProdAmount,BillDate,RowID,IsSystem) SELECT OrderID,BillCode,"
+                       L"'C1','P1','','绿茶','111',1,1,BillDate,'%d%s',0 FROM T_SaleOrderMain WHERE OrderID=%d",
+                       order, part, order);
+            Exec(sql);
+        }
+    const std::vector<std::string> orders = {"5", "2", "6", "8", "3", "7", "4", "1"};
+    const std::vector<std::string> lines = {"5a", "5b", "2a", "2b", "6a", "6b", "8a", "8b",
+                                            "3a", "3b", "7a", "7b", "4a", "4b", "1a", "1b"};
+    CCustomerBLL bll;
+    for (const bool lineView : {false, true}) {
+        const std::vector<std::string>& expected = lineView ? lines : orders;
+        const wchar_t* key = lineView ? L"RowID" : L"OrderID";
+        SCOPED_TRACE(lineView ? "lines" : "orders");
+        std::vector<std::string> got;
+        CppSQLite3Query q = lineView ? bll.GetSaleOrderItemListQ(L"2024-05-01", L"2024-05-31", L"", L"", L"", L"0")
+                                     : bll.GetSaleOrderListQ(L"2024-05-01", L"2024-05-31", L"", L"", L"", L"0");
+        ASSERT_GT(q.numFields(), 0);
+        for (; !q.eof(); q.nextRow()) got.push_back(CString(q.getStringField(key, L"")).ToUtf8());
+        EXPECT_EQ(expected, got) << "query";
+        for (const char* readers : {"1", "4"})
+            for (const int mapFrom : {std::numeric_limits<int>::max(), 0}) {
+                SCOPED_TRACE(std::string("readers ") + readers + " map from " + std::to_string(mapFrom));
+                got.clear();
+                setenv("VEL_REPORT_READERS", readers, 1);
+                EXPECT_TRUE(CCustomerBLL::ReadSaleOrderList(
+                    lineView, L"2024-05-01", L"2024-05-31", L"", L"", L"", L"0",
+                    [&](const CSaleOrderListRow& row) {
+                        for (int i = 0; i < row.Columns(); ++i)
+                            if (CString(row.Name(i)) == key) got.emplace_back(row.Text(i));
+                    },
+                    mapFrom));
+                unsetenv("VEL_REPORT_READERS");
+                EXPECT_EQ(expected, got);
+            }
+    }
+}
+
 // The line view reads a period's lines from the order lines' indexes alone:
 // the orders of the period's lines from the date index, each order's lines
 // from its id's index, not from the table.
