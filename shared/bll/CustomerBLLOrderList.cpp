@@ -116,25 +116,32 @@ const wchar_t* OrderColumns(bool shown)
 // its place in list order (Seq); what is selected follows. The engine may
 // drop an ORDER BY of orders that are read in a join, so the place is a
 // column and the statement reading them sorts by it.
+// The list's order of the orders; OrderKeysSql sorts by the same keys.
+const wchar_t kOrdersInListOrder[] = L"X.Text11 ASC,B.BillDate DESC,B.BillCode DESC,B.OrderID,X.rowid,E.rowid";
+
+CString OrdersFrom()
+{
+    return CString(L"FROM T_SaleOrderMain B LEFT JOIN T_Customer E ON B.CompanyCode=E.CustCode "
+                   L"LEFT JOIN T_BillExtend X ON B.BillCode=X.BillID WHERE B.OrderID IN (") +
+           kMatchingOrders + L")" + OrderOnly(L"B");
+}
+
 CString MatchingOrders(const CString& select)
 {
-    return CString(L"SELECT row_number() OVER (ORDER BY X.Text11 ASC,B.BillDate DESC,B.BillCode DESC,B.OrderID,"
-                   L"X.rowid,E.rowid) AS Seq,") +
-           select +
-           L"FROM T_SaleOrderMain B LEFT JOIN T_Customer E ON B.CompanyCode=E.CustCode "
-           L"LEFT JOIN T_BillExtend X ON B.BillCode=X.BillID WHERE B.OrderID IN (" +
-           kMatchingOrders + L")" + OrderOnly(L"B");
+    return CString(L"SELECT row_number() OVER (ORDER BY ") + kOrdersInListOrder + L") AS Seq," + select + OrdersFrom();
 }
 
 // The row ids of the line view's orders and of the customer and extension
 // rows joined to each, in list order: each row of the orders again, on
-// another connection (KeptOrders).
+// another connection (KeptOrders). The same rows as MatchingOrders, sorted
+// once and narrow.
 const std::string& OrderKeysSql()
 {
     static const std::string sql =
-        (L"WITH O AS MATERIALIZED (" +
-         MatchingOrders(CString(L"B.rowid AS KeyB,E.rowid AS KeyE,X.rowid AS KeyX,") + OrderColumns(true)) +
-         L") SELECT KeyB,KeyE,KeyX FROM O ORDER BY Seq")
+        (CString(L"WITH O AS NOT MATERIALIZED (SELECT B.rowid AS KeyB,E.rowid AS KeyE,X.rowid AS KeyX,"
+                 L"X.Text11 AS Text11,B.BillDate AS BillDate,B.BillCode AS BillCode,B.OrderID AS OrderID ") +
+         OrdersFrom() +
+         L") SELECT KeyB,KeyE,KeyX FROM O ORDER BY Text11 ASC,BillDate DESC,BillCode DESC,OrderID,KeyX,KeyE")
             .ToUtf8();
     return sql;
 }
