@@ -10,10 +10,60 @@
 #include <json/json.h>
 
 #include <functional>
+#include <cstdint>
 #include <initializer_list>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <json/json.h>
+
+// A row of the sale-order list's own read: the statement's current row, or
+// a row kept from a statement of another connection, whose product code and
+// item values may come from texts read apart from the statement (the
+// statement then holds NULL in their place).
+class CSaleOrderListRow {
+public:
+    int Columns() const;
+    const char* Name(int col) const;
+    bool IsNull(int col) const;
+    // The column's type as the statement gives it (SQLITE_TEXT, ...).
+    int Type(int col) const;
+    // The column's text (empty for NULL), valid until the next call; the
+    // number of a column of the statement (0 for the texts read apart).
+    std::string_view Text(int col) const;
+    double Number(int col) const;
+
+    // A value of a kept row: a number, or a text or blob in the run's bytes.
+    struct Kept {
+        int type = 5; // SQLITE_NULL
+        uint32_t size = 0;
+        union {
+            long long i;
+            double d;
+            size_t at;
+        };
+    };
+
+private:
+    friend class CCustomerBLL;
+    struct Apart {
+        int col = -1;
+        const char* text = nullptr; // null for NULL
+        size_t size = 0;
+    };
+    const Apart* Find(int col) const { return col == code.col ? &code : col == sku.col ? &sku : nullptr; }
+    // The convert statement holds v as its row: a kept number's text, a
+    // kept text's number, as the statement would have made them.
+    bool Convert(const Kept& v) const;
+    sqlite3_stmt* stmt = nullptr;
+    Apart code, sku;
+    const Kept* kept = nullptr;
+    const char* keptBytes = nullptr;
+    const std::vector<std::string>* keptNames = nullptr;
+    sqlite3_stmt* convert = nullptr; // SELECT ?1
+    mutable std::string converted;
+};
 
 class CCustomerBLL {
 public:
@@ -605,12 +655,17 @@ public:
     // line view.
     CppSQLite3Query GetSaleOrderItemListQ(LPCTSTR szStart, LPCTSTR szEnd, LPCTSTR szCust, LPCTSTR szProd,
                                           LPCTSTR szKey, LPCTSTR szHideClosed);
-    // The list's own read of either view (lines or orders), row by row on
-    // the statement: the same rows in the same order as the two queries
-    // above, the line view with only the columns the list shows, by the
-    // same names. False, after rows perhaps, when the statement fails.
+    // The list's own read of either view (lines or orders), row by row: the
+    // same rows in the same order as the two queries above, the line view
+    // with only the columns the list shows, by the same names. A line view
+    // of at least nMapFromLines lines in the period takes its products'
+    // codes and item values from the product lists read once, not from two
+    // index look-ups per line. False, after rows perhaps, on a failure.
+    static constexpr int kSaleOrderListMapFromLines = 60000;
     static bool ReadSaleOrderList(bool bLines, LPCTSTR szStart, LPCTSTR szEnd, LPCTSTR szCust, LPCTSTR szProd,
-                                  LPCTSTR szKey, LPCTSTR szHideClosed, const std::function<void(sqlite3_stmt*)>& each);
+                                  LPCTSTR szKey, LPCTSTR szHideClosed,
+                                  const std::function<void(const CSaleOrderListRow&)>& each,
+                                  int nMapFromLines = kSaleOrderListMapFromLines);
     // The header row; no rows on an error.
     CppSQLite3Query GetSaleOrderByIDQ(LPCTSTR szOrderID);
     // Closes the orders of a comma-separated list of ids, header and lines.

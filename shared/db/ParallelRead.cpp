@@ -83,7 +83,8 @@ int DayReaders(sqlite3* db, const std::string& begin, const std::string& end, in
     return std::min(ReaderCount(db), most);
 }
 
-bool ReadInParallel(sqlite3* db, int runs, const std::function<bool(int, sqlite3*)>& job)
+bool ReadInParallel(sqlite3* db, int runs, const std::function<bool(int, sqlite3*)>& job,
+                    const std::function<void(int)>& unopened)
 {
     if (runs <= 1) return runs < 1 || job(0, db);
     const char* file = sqlite3_db_filename(db, "main");
@@ -93,6 +94,7 @@ bool ReadInParallel(sqlite3* db, int runs, const std::function<bool(int, sqlite3
     for (int k = 1; k < runs; ++k)
         threads.emplace_back([&, k] {
             sqlite3* own = OpenReader(file);
+            if (!own && unopened) unopened(k);
             try {
                 if (!own || !job(k, own)) ok = false;
             } catch (...) { // out of memory: the run fails, the program goes on

@@ -43,6 +43,9 @@ sqlite3* OpenReader(const char* file);
 // of its own to db's file that only reads. True when every job returned
 // true; a connection that cannot be opened makes its run fail. The jobs
 // must not touch db's statements; what they share they only read.
-bool ReadInParallel(sqlite3* db, int runs, const std::function<bool(int, sqlite3*)>& job);
+// unopened(k), if given, learns of a run whose connection could not be
+// opened (its job is not called): for jobs that wait for one another.
+bool ReadInParallel(sqlite3* db, int runs, const std::function<bool(int, sqlite3*)>& job,
+                    const std::function<void(int)>& unopened = {});
 
 } // namespace vel::db

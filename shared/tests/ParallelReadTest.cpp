@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -148,6 +152,34 @@ TEST_F(ParallelReadDbTest, AFailingRunOrAConnectionThatCannotWriteFailsTheRead)
     }));
     EXPECT_EQ(refused, 1);
     EXPECT_EQ(Sum(db, DayRun{"2023-01-01", "2023-12-31 23:59:59", true}), 1460LL * 1461 / 2);
+}
+
+// A job that waits for the others learns of a run whose connection could
+// not be opened (the file is gone), instead of waiting for ever.
+TEST_F(ParallelReadDbTest, ARunWithoutAConnectionIsToldToTheJobsThatWaitForIt)
+{
+    std::filesystem::remove(folder / "VelDB.db");
+    std::mutex lock;
+    std::condition_variable told;
+    std::vector<int> unopened, called;
+    const bool read = vel::db::ReadInParallel(
+        db, 3,
+        [&](int k, sqlite3*) {
+            std::unique_lock<std::mutex> hold(lock);
+            called.push_back(k);
+            return k == 0 && told.wait_for(hold, std::chrono::seconds(20), [&] { return unopened.size() == 2; });
+        },
+        [&](int k) {
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                unopened.push_back(k);
+            }
+            told.notify_all();
+        });
+    EXPECT_FALSE(read);
+    std::sort(unopened.begin(), unopened.end());
+    EXPECT_EQ(unopened, (std::vector<int>{1, 2}));
+    EXPECT_EQ(called, std::vector<int>{0});
 }
 
 TEST_F(ParallelReadDbTest, OneReaderWhereOthersWouldNotSeeWhatTheConnectionSees)

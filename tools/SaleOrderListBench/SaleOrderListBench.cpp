@@ -5,8 +5,10 @@
 // one row per order (20,000), with and without a keyword. Prints the medians
 // of the wall clock and of the processor time, where a fill spends its time
 // (the query to its first row, reading the rows and keeping them, handing
-// them to the list, painting its first screen) and the plan of the line
-// query. Exit code 1 when a goal is missed.
+// them to the list, painting its first screen), the first run of each fill
+// apart (of the first fill timed: the connection's cache still empty), the
+// processor time of all threads and the plan of the line query. Exit code 1
+// when a goal is missed.
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
 #include "BenchMemory.h"
@@ -26,6 +28,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include <time.h>
 
 using namespace vel::bench;
 
@@ -122,12 +126,22 @@ void MakeOrderListShop(CDBAdapter& db)
     c.execDML(L"ANALYZE");
 }
 
+// The processor time of every thread: a fill may read on several.
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 struct Run {
     const char* what;
     bool detail;
     const wchar_t* key;
     double goal;
-    double ms = 0, cpuMs = 0, query = 0, rows = 0, list = 0, screen = 0;
+    double ms = 0, cpuMs = 0, allCpuMs = 0, query = 0, rows = 0, list = 0, screen = 0;
+    // The first run: the first fill timed finds the connection's cache empty.
+    double firstMs = 0, firstCpuMs = 0, firstAllCpuMs = 0;
     int count = 0;
 };
 
@@ -186,10 +200,10 @@ int main(int argc, char** argv)
         if (only && std::atoi(only) != &r - runs) continue;
         list->DetailCheck().SetCheck(r.detail ? 1 : 0);
         list->Keyword().SetWindowTextW(r.key);
-        std::vector<double> wall, cpu, query, rows, hand, screen;
+        std::vector<double> wall, cpu, allCpu, query, rows, hand, screen;
         for (int i = 0; i < Runs(); ++i) {
             const auto t = Clock::now();
-            const double c = ThreadCpuMs();
+            const double c = ThreadCpuMs(), all = ProcessCpuMs();
             list->LoadOrderList();
             // The first screen painted: its rows are made when shown.
             const auto filled = Clock::now();
@@ -197,6 +211,7 @@ int main(int argc, char** argv)
             wall.push_back(Ms(Clock::now() - t));
             screen.push_back(Ms(Clock::now() - filled));
             cpu.push_back(ThreadCpuMs() - c);
+            allCpu.push_back(ProcessCpuMs() - all);
             const COrderListDlg::LoadTimes& parts = list->LastLoadTimes();
             query.push_back(parts.query);
             rows.push_back(parts.rows);
@@ -205,6 +220,10 @@ int main(int argc, char** argv)
         }
         r.ms = Median(wall);
         r.cpuMs = Median(cpu);
+        r.allCpuMs = Median(allCpu);
+        r.firstMs = wall.front();
+        r.firstCpuMs = cpu.front();
+        r.firstAllCpuMs = allCpu.front();
         r.query = Median(query);
         r.rows = Median(rows);
         r.list = Median(hand);
@@ -217,6 +236,8 @@ int main(int argc, char** argv)
                     r.ms, r.cpuMs, r.count, r.goal);
         std::printf("    query to its first row %7.2f | rows read and kept %7.2f | to the list %6.2f | first screen %6.2f ms\n",
                     r.query, r.rows, r.list, r.screen);
+        std::printf("    all threads' processor %8.2f ms; the first fill %8.2f ms (processor %8.2f ms, all threads %8.2f ms)\n",
+                    r.allCpuMs, r.firstMs, r.firstCpuMs, r.firstAllCpuMs);
     }
     list->DestroyWindow();
     content.DestroyWindow();

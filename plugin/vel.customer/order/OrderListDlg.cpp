@@ -190,10 +190,10 @@ void COrderListDlg::LoadOrderList()
     auto queried = began;
     bool first = true;
     const bool read = CCustomerBLL::ReadSaleOrderList(style.detail, start, end, cust, prod, key, hide,
-                                                      [&](sqlite3_stmt* stmt) {
+                                                      [&](const CSaleOrderListRow& row) {
                                                           if (first) queried = std::chrono::steady_clock::now();
                                                           first = false;
-                                                          m_lines.Add(stmt);
+                                                          m_lines.Add(row);
                                                       });
     const auto done = std::chrono::steady_clock::now();
     if (first) queried = done;

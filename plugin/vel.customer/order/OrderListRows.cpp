@@ -2,12 +2,12 @@
 
 #include "OrderListDlg.h"
 
+#include "CustomerBLL.h"
+
 #include "FixedDigits.h"
 #include "Util.h"
 #include "Utf8Into.h"
 #include "VelListCtrlData.h"
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstring>
@@ -62,17 +62,15 @@ const wchar_t* OrderStatusText(int status)
     }
 }
 
-std::string_view LineColumnText(sqlite3_stmt* stmt, int col)
+std::string_view LineColumnText(const CSaleOrderListRow& row, int col)
 {
     if (col < 0) return {};
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-    if (!text) return {};
-    const std::string_view all(text, static_cast<size_t>(sqlite3_column_bytes(stmt, col)));
+    const std::string_view all = row.Text(col);
     // A cell shows a text up to a zero in it.
     return all.substr(0, all.find('\0'));
 }
 
-double LineColumnNumber(sqlite3_stmt* stmt, int col) { return col < 0 ? 0.0 : sqlite3_column_double(stmt, col); }
+double LineColumnNumber(const CSaleOrderListRow& row, int col) { return col < 0 ? 0.0 : row.Number(col); }
 
 void FixedInto(std::wstring& out, double value, int decimals)
 {
@@ -106,7 +104,7 @@ const char* COrderListRows::Keep(const std::string& bytes)
     }
     if (m_block == m_blocks.size()) {
         const size_t size = std::max(kBlock, bytes.size());
-        m_blocks.emplace_back(std::make_unique<char[]>(size), size);
+        m_blocks.emplace_back(std::make_unique_for_overwrite<char[]>(size), size);
         m_used = 0;
     }
     char* at = m_blocks[m_block].first.get() + m_used;
@@ -115,12 +113,12 @@ const char* COrderListRows::Keep(const std::string& bytes)
     return at;
 }
 
-void COrderListRows::Add(sqlite3_stmt* stmt)
+void COrderListRows::Add(const CSaleOrderListRow& row)
 {
     if (m_columns.empty()) {
         m_columns.assign(OLF_FIELDS, -1);
-        for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-            const char* name = sqlite3_column_name(stmt, i);
+        for (int i = 0; i < row.Columns(); ++i) {
+            const char* name = row.Name(i);
             for (int f = 0; f < OLF_FIELDS && name; ++f)
                 if (m_columns[static_cast<size_t>(f)] < 0 && std::strcmp(name, kOrderListFieldNames[f]) == 0)
                     m_columns[static_cast<size_t>(f)] = i;
@@ -128,7 +126,7 @@ void COrderListRows::Add(sqlite3_stmt* stmt)
     }
     const auto column = [this](OrderListField f) { return m_columns[static_cast<size_t>(f)]; };
     const auto keep = [&](std::string& into, OrderListField f) {
-        into += LineColumnText(stmt, column(f));
+        into += LineColumnText(row, column(f));
         into += '\0';
     };
     m_order.clear();
@@ -145,12 +143,12 @@ void COrderListRows::Add(sqlite3_stmt* stmt)
     }
     Line line{m_lastOrderTexts, Keep(m_own), {}};
     double* n = line.numbers;
-    n[N_ORDERED] = LineColumnNumber(stmt, column(OLF_ORDERCOUNT));
-    n[N_RECEIVED] = LineColumnNumber(stmt, column(OLF_RECCOUNT));
-    n[N_STATUS] = LineColumnNumber(stmt, column(OLF_STATUS));
-    n[N_AUDIT] = LineColumnNumber(stmt, column(OLF_AUDIT));
-    n[N_FIRST] = LineColumnNumber(stmt, column(m_style.detail ? OLF_DISPRICE : OLF_BILLAMOUNT));
-    n[N_SECOND] = LineColumnNumber(stmt, column(m_style.detail ? OLF_PRODAMOUNT : OLF_GETAMOUNT));
+    n[N_ORDERED] = LineColumnNumber(row, column(OLF_ORDERCOUNT));
+    n[N_RECEIVED] = LineColumnNumber(row, column(OLF_RECCOUNT));
+    n[N_STATUS] = LineColumnNumber(row, column(OLF_STATUS));
+    n[N_AUDIT] = LineColumnNumber(row, column(OLF_AUDIT));
+    n[N_FIRST] = LineColumnNumber(row, column(m_style.detail ? OLF_DISPRICE : OLF_BILLAMOUNT));
+    n[N_SECOND] = LineColumnNumber(row, column(m_style.detail ? OLF_PRODAMOUNT : OLF_GETAMOUNT));
     if (m_style.detail) {
         m_totals.amount += n[N_SECOND];
     } else {

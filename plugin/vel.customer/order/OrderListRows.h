@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-struct sqlite3_stmt;
+class CSaleOrderListRow;
 
 class COrderListRows {
 public:
@@ -29,9 +29,8 @@ public:
 
     // Empty, for rows of that style.
     void Reset(const Style& style);
-    // The current row of the list's statement, its columns found by name
-    // on the first row.
-    void Add(sqlite3_stmt* stmt);
+    // A row of the list's read, its columns found by name on the first row.
+    void Add(const CSaleOrderListRow& row);
     int Count() const { return static_cast<int>(m_lines.size()); }
     const Totals& Sums() const { return m_totals; }
 
