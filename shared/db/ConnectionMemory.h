@@ -27,7 +27,8 @@ inline constexpr int kPageCacheKb = 48 * 1024;
 // Bounds the connection's page cache, and reads the file through the cache
 // rather than a memory map: mapped pages count as the program's resident
 // memory (a year's line list mapped 800 MB of the file) and every connection
-// maps them anew. A failure raises CppSQLite3Exception.
+// maps them anew. The first call also bounds what the process's heaps keep
+// free. A failure raises CppSQLite3Exception.
 void BoundConnectionMemory(CppSQLite3DB& db);
 
 } // namespace vel::db
