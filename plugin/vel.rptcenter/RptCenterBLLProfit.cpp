@@ -14,9 +14,12 @@
 
 #include <absl/container/flat_hash_map.h>
 
+#include <malloc.h>
+
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <exception>
@@ -434,6 +437,9 @@ public:
         return nullptr;
     }
 
+    // The item's facts asked for soon: fetched from memory meanwhile.
+    void Prefetch(uint32_t slot) const { __builtin_prefetch(&m_items[slot]); }
+
     // The cost At's change gives the item's line of the date, 0 without
     // one. An item changed once is answered without its changes: a year's
     // lines mostly are.
@@ -843,19 +849,85 @@ struct ProfitRun {
         return at;
     }
 
-    // A later group's shown text n set to the column's, kept again only
+    // A later group's shown text n set to the line's, kept again only
     // when it changes.
-    void Show(LaterGroup& g, int n, sqlite3_stmt* st, int col)
+    void Show(LaterGroup& g, int n, const SqlText& shown)
     {
         const auto nullBit = static_cast<uint8_t>(4 << n);
-        if (sqlite3_column_type(st, col) == SQLITE_NULL) {
+        if (shown.null) {
             g.nulls |= nullBit;
             return;
         }
-        const std::string_view text = Text(st, col);
+        const std::string_view text = shown.text;
         if (!(g.nulls & nullBit) && g.shown[n].size == text.size() && texts[g.shown[n]] == text) return;
         g.nulls &= static_cast<uint8_t>(~nullBit);
         g.shown[n] = texts.Add(text);
+    }
+
+    // A line read, waiting to be added to its group.
+    struct PendingLine {
+        uint32_t at = 0, slot = CostHistory::kNone; // slot: its cost is the history's at date
+        SqlNum count, sale, cost;
+        std::string date;
+        SqlText shown[2]; // by bill its date and customer, by product its name
+    };
+    // The last lines read, oldest first; their strings keep their room.
+    class PendingLines {
+    public:
+        PendingLine& Next()
+        {
+            PendingLine& line = m_lines[(m_first + m_count) % kCount];
+            ++m_count;
+            return line;
+        }
+        PendingLine& Take()
+        {
+            PendingLine& line = m_lines[m_first];
+            m_first = (m_first + 1) % kCount;
+            --m_count;
+            return line;
+        }
+        bool Full() const { return m_count == kCount; }
+        bool Empty() const { return m_count == 0; }
+
+    private:
+        static constexpr size_t kCount = 16;
+        std::array<PendingLine, kCount> m_lines;
+        size_t m_first = 0, m_count = 0;
+    };
+
+    template <class T> static void Prefetch(const T* p)
+    {
+        const char* const bytes = reinterpret_cast<const char*>(p);
+        for (size_t off = 0; off < sizeof(T); off += 64) __builtin_prefetch(bytes + off, 1);
+        __builtin_prefetch(bytes + sizeof(T) - 1, 1);
+    }
+
+    // A pending line counted into its group, or kept for the join.
+    void Add(const SaleLineFacts& f, PendingLine& line)
+    {
+        const SqlNum cost = line.slot == CostHistory::kNone ? line.cost : f.history->LineCost(line.slot, line.date);
+        const SqlNum costAmount = cost * line.count;
+        if (keep) {
+            LaterGroup& g = later[line.at];
+            if (f.byBill) {
+                Show(g, 0, line.shown[0]);
+                Show(g, 1, line.shown[1]);
+            } else if (f.named) {
+                Show(g, 0, line.shown[0]);
+            }
+            kept.Add(line.at, line.count, line.sale, costAmount);
+            g.Count(line.count, line.sale, costAmount);
+        } else {
+            ProfitGroup& g = groups[line.at];
+            if (f.byBill) {
+                g.billDate.Set(line.shown[0].null, line.shown[0].text);
+                g.custName.Set(line.shown[1].null, line.shown[1].text);
+            } else if (f.named) {
+                g.prodName.Set(line.shown[0].null, line.shown[0].text);
+            }
+            AddLine(g, line.count, line.sale, costAmount);
+        }
     }
 
     // The lines of [run.from, run.to) (or to included) summed, or kept.
@@ -883,6 +955,11 @@ struct ProfitRun {
         std::string lastBill;
         SqlNum lastRate;
         bool haveLastBill = false;
+        // A line is added to its group some lines after it is read: the group
+        // and its item's cost are fetched from memory meanwhile (a year by
+        // product has a hundred thousand groups, each line's a miss of the
+        // processor's caches). Lines are added in the order they are read.
+        PendingLines pending;
         int rc;
         while ((rc = sqlite3_step(lines.p)) == SQLITE_ROW) {
             sqlite3_stmt* const st = lines.p;
@@ -909,19 +986,13 @@ struct ProfitRun {
                 }
             }
             lastGroup = at;
-            if (keep) {
-                LaterGroup& g = later[at];
-                if (f.byBill) {
-                    Show(g, 0, st, 4);
-                    Show(g, 1, st, 1);
-                } else if (f.named) {
-                    Show(g, 0, st, 5);
-                }
-            } else if (f.byBill) {
-                groups[at].billDate.Set(st, 4);
-                groups[at].custName.Set(st, 1);
+            PendingLine& line = pending.Next();
+            line.at = at;
+            if (f.byBill) {
+                line.shown[0].Set(st, 4);
+                line.shown[1].Set(st, 1);
             } else if (f.named) {
-                groups[at].prodName.Set(st, 5);
+                line.shown[0].Set(st, 5);
             }
             SqlNum rate;
             if (sqlite3_column_type(st, 0) != SQLITE_NULL) {
@@ -936,24 +1007,23 @@ struct ProfitRun {
             }
             auto value = [&](int col) { return SqlNum::Of(sqlite3_column_value(st, col)); };
             const SqlNum copies = value(7);
-            const SqlNum count = (value(6) * copies).Stored();
-            const SqlNum sale = (value(8) * rate * copies).Stored();
-            SqlNum cost;
+            line.count = (value(6) * copies).Stored();
+            line.sale = (value(8) * rate * copies).Stored();
+            line.slot = CostHistory::kNone;
             if (f.entered) {
-                cost = (value(9) + value(10)).Stored();
+                line.cost = (value(9) + value(10)).Stored();
+            } else if (slot != CostHistory::kNone && sqlite3_column_type(st, 4) != SQLITE_NULL) {
+                line.slot = slot;
+                line.date.assign(Text(st, 4));
+                f.history->Prefetch(slot);
             } else {
-                cost = slot != CostHistory::kNone && sqlite3_column_type(st, 4) != SQLITE_NULL
-                           ? f.history->LineCost(slot, Text(st, 4))
-                           : SqlNum::Int(0);
+                line.cost = SqlNum::Int(0);
             }
-            const SqlNum costAmount = cost * count;
-            if (keep) {
-                kept.Add(at, count, sale, costAmount);
-                later[at].Count(count, sale, costAmount);
-            } else {
-                AddLine(groups[at], count, sale, costAmount);
-            }
+            if (keep) Prefetch(&later[at]);
+            else Prefetch(&groups[at]);
+            if (pending.Full()) Add(f, pending.Take());
         }
+        while (!pending.Empty()) Add(f, pending.Take());
         return rc == SQLITE_DONE || Fail(db, sql.c_str(), failed);
     }
 
@@ -1144,11 +1214,16 @@ bool SumSaleLines(const CString& strBegin, const CString& strEnd, const CString&
     f.byProd = !f.byCust && !f.byBill;
     f.named = strMode == L"PROD";
     f.col1 = f.byCust ? 1 : f.byBill ? 0 : 2;
-    // Three readers at most: a fourth's groups took another 27 MB for a
-    // year by product and saved no time on a busy machine.
+    // Four readers at most: each holds most of the year's groups until the
+    // runs are joined (by product about 20 MB a reader); a fourth saved a
+    // fifth of a year by product.
     const std::string begin = strBegin.ToUtf8(), end = strEnd.ToUtf8();
     const std::vector<vel::db::DayRun> days =
-        vel::db::SplitDays(begin, end, vel::db::DayReaders(db, begin, end, 3));
+        vel::db::SplitDays(begin, end, vel::db::DayReaders(db, begin, end, 4));
+    // The readers' threads take their room from heaps of their own, not from
+    // what this thread has freed (the rows shown before): that is handed
+    // back first.
+    if (days.size() > 1) malloc_trim(0);
     std::vector<ProfitRun> runs(days.size());
     const bool viewAlongside = view && days.size() > 1, keepFacts = strMode == L"PROD";
     if (view) view->read = viewAlongside;
