@@ -1250,9 +1250,10 @@ bool SumSaleLines(const CString& strBegin, const CString& strEnd, const CString&
         return false;
     }
     for (size_t k = 1; k < runs.size(); ++k) runs[0].Join(f, runs[k]);
-    // The readers' heaps are not trimmed here: handing their pages back made
-    // this report and the reports after it fault them in again (by product a
-    // third slower); the next readers reuse them.
+    // No malloc_trim here: handing back every free page of the readers'
+    // heaps made this report and the reports after it fault them in again (by
+    // product a third slower). Only their free tops go back, by themselves
+    // (the thresholds of ConnectionMemory.cpp).
     groups = std::move(runs[0].groups);
     found.slotGroup = std::move(runs[0].found.slotGroup);
     found.items = std::move(runs[0].found.items);
