@@ -13,6 +13,7 @@
 #include "BenchTiming.h"
 #include "CustNotComeDlg.h"
 #include "DBAdapter.h"
+#include "HeapPages.h"
 #include "PluginMain.h"
 #include "PrintDBAdapter.h"
 #include "ReportShop.h"
@@ -530,6 +531,8 @@ std::vector<Timed> StockReportRuns(CRptCenterMainDlg& centre)
 
 int main(int argc, char** argv)
 {
+    // The heap on huge pages, as the program itself runs.
+    vel::UseHeapHugePages(argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const std::string folder = vel::bench::PrepareProgramFolder(argc, argv, "reportbench");
