@@ -38,7 +38,6 @@ public:
     // costs neither the reading nor the store.
     using RowSource = std::function<std::shared_ptr<const CVelProdRows>()>;
     void SetRowSource(RowSource source);
-    bool HasRowsRead() const { return !m_source; }
     void DeleteAllRows();
     int RowCount() const;
     CString Row(int index) const;

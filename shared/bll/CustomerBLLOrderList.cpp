@@ -695,6 +695,24 @@ bool CCustomerBLL::ReadSaleOrderList(bool bLines, LPCTSTR szStart, LPCTSTR szEnd
         return true;
     };
     ProductLists products;
+    int prodCol = -1, itemCol = -1;
+    // The columns the products read apart fill (ProdCode, SKUVal) or are found by.
+    const auto findColumns = [&](CSaleOrderListRow& row, int col, std::string_view name) {
+        if (name == "ProdCode") row.code.col = col;
+        else if (name == "SKUVal") row.sku.col = col;
+        else if (name == "ProdID") prodCol = col;
+        else if (name == "ProdItemID") itemCol = col;
+    };
+    // The row handed on once for each row of its product the joins would give.
+    const auto eachWithProducts = [&](CSaleOrderListRow& row) {
+        products.ForLine(row, prodCol, itemCol, [&](const ProductLists::Text& code, const ProductLists::Text& sku) {
+            row.code.text = products.Data(code);
+            row.code.size = code.size;
+            row.sku.text = products.Data(sku);
+            row.sku.size = sku.size;
+            each(row);
+        });
+    };
     if (const int runs = map ? vel::db::ReaderCount(db) : 1; runs > 1) {
         // Several runs on connections of their own; should one fail before
         // rows were handed on, one connection reads it all.
@@ -703,32 +721,17 @@ bool CCustomerBLL::ReadSaleOrderList(bool bLines, LPCTSTR szStart, LPCTSTR szEnd
         if (sqlite3_prepare_v2(db, "SELECT ?1", -1, &convert, nullptr) == SQLITE_OK) {
             CSaleOrderListRow row;
             row.convert = convert;
-            int prodCol = -1, itemCol = -1;
             const auto hand = [&](RunsOfOrders::Run& run) {
                 const std::vector<std::string>& names = run.names;
-                if (!row.keptNames) {
-                    for (size_t i = 0; i < names.size(); ++i) {
-                        const int col = static_cast<int>(i);
-                        if (names[i] == "ProdCode") row.code.col = col;
-                        else if (names[i] == "SKUVal") row.sku.col = col;
-                        else if (names[i] == "ProdID") prodCol = col;
-                        else if (names[i] == "ProdItemID") itemCol = col;
-                    }
-                }
+                if (!row.keptNames)
+                    for (size_t i = 0; i < names.size(); ++i) findColumns(row, static_cast<int>(i), names[i]);
                 row.keptNames = &names;
                 // Each piece goes once handed on, making room for the list's own rows.
                 for (RunsOfOrders::Piece& piece : run.pieces) {
                     row.keptBytes = piece.bytes.data();
                     for (size_t at = 0; at < piece.values.size(); at += names.size()) {
                         row.kept = &piece.values[at];
-                        products.ForLine(row, prodCol, itemCol,
-                                         [&](const ProductLists::Text& code, const ProductLists::Text& sku) {
-                                             row.code.text = products.Data(code);
-                                             row.code.size = code.size;
-                                             row.sku.text = products.Data(sku);
-                                             row.sku.size = sku.size;
-                                             each(row);
-                                         });
+                        eachWithProducts(row);
                     }
                     piece = RunsOfOrders::Piece();
                 }
@@ -740,6 +743,7 @@ bool CCustomerBLL::ReadSaleOrderList(bool bLines, LPCTSTR szStart, LPCTSTR szEnd
             sqlite3_finalize(convert);
         }
         products = ProductLists();
+        prodCol = itemCol = -1;
     }
     bool started = false, listed = !map;
     if (map && vel::db::ReaderCount(db) > 1) {
@@ -759,28 +763,11 @@ bool CCustomerBLL::ReadSaleOrderList(bool bLines, LPCTSTR szStart, LPCTSTR szEnd
     }
     CSaleOrderListRow row;
     row.stmt = stmt;
-    int prodCol = -1, itemCol = -1;
-    if (map) {
-        for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-            const std::string_view name = sqlite3_column_name(stmt, i);
-            if (name == "ProdCode") row.code.col = i;
-            else if (name == "SKUVal") row.sku.col = i;
-            else if (name == "ProdID") prodCol = i;
-            else if (name == "ProdItemID") itemCol = i;
-        }
-    }
+    if (map)
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i) findColumns(row, i, sqlite3_column_name(stmt, i));
     for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
-        if (!map) {
-            each(row);
-            continue;
-        }
-        products.ForLine(row, prodCol, itemCol, [&](const ProductLists::Text& code, const ProductLists::Text& sku) {
-            row.code.text = products.Data(code);
-            row.code.size = code.size;
-            row.sku.text = products.Data(sku);
-            row.sku.size = sku.size;
-            each(row);
-        });
+        if (map) eachWithProducts(row);
+        else each(row);
     }
     sqlite3_finalize(stmt);
     return rc == SQLITE_DONE;
