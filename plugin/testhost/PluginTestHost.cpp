@@ -63,9 +63,16 @@ bool CLoadedPlugin::Load(const std::string& relativePath)
     static std::atomic<int> serial{0};
     const std::string copy = path + "." + std::to_string(::getpid()) + "." + std::to_string(++serial) + ".so";
     std::error_code ec;
-    std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing, ec);
-    m_handle = ::dlopen(ec ? path.c_str() : copy.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!ec) std::filesystem::remove(copy, ec);
+    bool copied = std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing, ec) && !ec;
+    // A copy cut short (a full disk) is mapped past its end and faults in
+    // the loader instead of failing: load the original then.
+    if (copied) {
+        std::error_code e1, e2;
+        const auto want = std::filesystem::file_size(path, e1);
+        copied = !e1 && std::filesystem::file_size(copy, e2) == want && !e2;
+    }
+    m_handle = ::dlopen(copied ? copy.c_str() : path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::filesystem::remove(copy, ec);
     if (!m_handle) return false;
     m_load = reinterpret_cast<PFN_LOADPLUGINITEM>(::dlsym(m_handle, "LoadPluginItem"));
     m_pre = reinterpret_cast<PFN_DLLPRETRANSLATEMESSAGE>(::dlsym(m_handle, "DllPreTranslateMessage"));
