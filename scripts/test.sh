@@ -54,6 +54,12 @@ fi
 # Half again as many programs as cores ran faster on 2 cores, but a program
 # that repaints without end can then starve; one per core unless asked.
 TEST_JOBS="${VEL_TEST_JOBS:-$JOBS}"
+# A disk that fills while the tests run shows as odd crashes (a plugin
+# mapped past the end of its short copy): say so before them.
+FREE_KB="$(df --output=avail -k "$BUILD_DIR" 2>/dev/null | tail -1 | tr -d ' ')"
+if [ -n "$FREE_KB" ] && [ "$FREE_KB" -lt 2097152 ] 2>/dev/null; then
+  echo "warning: only $((FREE_KB / 1024)) MB free beside $BUILD_DIR; tests that write files may fail" >&2
+fi
 cd "$BUILD_DIR"
 TMPDIR="${VEL_TEST_TMPDIR:-${TEST_TMP:-${TMPDIR:-/tmp}}}" \
   ctest --output-on-failure --parallel "$TEST_JOBS" --timeout 900
