@@ -6,8 +6,10 @@
 #include "Alpha.h"
 #include "ProcessRecorder.h"
 #include "SysWelcomeDlg.h"
+#include "UiQt.h"
 
 #include <QImage>
+#include <QWidget>
 
 namespace vel::testing {
 namespace {
@@ -75,6 +77,30 @@ TEST_F(WelcomePage, ButtonsShowTheirPicturesOnTheGreyPageAndTheTextsOpenTheSite)
     const std::vector<std::string> opened = processes.OpenedTargets();
     ASSERT_EQ(1u, opened.size());
     EXPECT_EQ("https://www.brenmora.example", opened[0]);
+}
+
+// The desktop's close (Alt+F4, the window list) ends the page as its own
+// close button does: the main window takes clicks again.
+TEST_F(WelcomePage, ClosedByTheDesktopItGivesTheMainWindowBack)
+{
+    bool shown = false;
+    m_answers->Dialog([&](CDialog* d) {
+        shown = true;
+        QWidget* top = vel::ui::WindowWidget(d->m_hWnd);
+        ASSERT_NE(nullptr, top);
+        top->close();
+    });
+    m_dlg->SendMessage(WM_COMMAND, ID_SYS_WELCOME, 0);
+    ASSERT_TRUE(shown);
+    Pump(30);
+    EXPECT_TRUE(m_dlg->IsWindowEnabled());
+    // The module's plug-in is not installed here: its message shows that the
+    // click came through.
+    Answer(1);
+    Click(m_dlg->ModuleButtons().at(1)->pBtn->m_hWnd);
+    Pump(30);
+    ASSERT_EQ(1u, m_boxTexts.size()) << "a module button after the page is gone";
+    EXPECT_EQ(CString(L"调用的插件不存在或者没有安装！"), m_boxTexts[0]);
 }
 
 } // namespace
