@@ -170,6 +170,7 @@ void CAccountEditDlg::LoadAccount()
     m_init.SetWindowTextW(L"0.00");
     m_cur.SetWindowTextW(L"0.00");
     m_cur.EnableWindow(FALSE);
+    m_bLoaded = false;
     if (!m_strAccID.IsEmpty()) {
         Json::Value rows;
         try {
@@ -185,8 +186,11 @@ void CAccountEditDlg::LoadAccount()
             CString amount;
             amount.Format(L"%0.2lf", std::wcstod(CardText(r["InitAmount"]).GetString(), nullptr));
             m_init.SetWindowTextW(amount);
+            m_dLoadedInit = std::wcstod(amount.GetString(), nullptr);
             amount.Format(L"%0.2lf", std::wcstod(CardText(r["CurAmount"]).GetString(), nullptr));
             m_cur.SetWindowTextW(amount);
+            m_dLoadedCur = std::wcstod(amount.GetString(), nullptr);
+            m_bLoaded = true;
             m_default.SetCheck(CardText(r["IsDefault"]) == L"1");
             m_pos.SetCheck(CardText(r["IsPOS"]) == L"1");
             m_nav.SetCurrentItemByCode(m_strAccID, 0);
@@ -204,6 +208,7 @@ void CAccountEditDlg::LoadAccount()
 void CAccountEditDlg::NewAccount()
 {
     m_strAccID.Empty();
+    m_bLoaded = false;
     ClearFields();
     for (CWnd* w : {static_cast<CWnd*>(&m_name), static_cast<CWnd*>(&m_bank), static_cast<CWnd*>(&m_bankNo),
                     static_cast<CWnd*>(&m_init)})
@@ -259,6 +264,10 @@ void CAccountEditDlg::OnSave()
     info.IsPOS = m_pos.GetCheck() ? 1 : 0;
     info.InitAmount = std::wcstod(m_init.GetWindowStr().GetString(), nullptr);
     info.CurAmount = std::wcstod(m_cur.GetWindowStr().GetString(), nullptr);
+    // Money booked elsewhere while the card was open is not the user's change.
+    info.HasLoaded = m_bLoaded;
+    info.LoadedInit = m_dLoadedInit;
+    info.LoadedCur = m_dLoadedCur;
     const bool added = m_strAccID.IsEmpty();
     CString id = m_strAccID;
     // The account, its adjustment records, its log row and its packet go

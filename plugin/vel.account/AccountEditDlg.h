@@ -76,6 +76,10 @@ private:
 
     CString m_strAccID;
     bool m_bMulti = false, m_bCollapsed = false;
+    // The amounts shown when the account was read: a save books only what
+    // the user changed from them.
+    bool m_bLoaded = false;
+    double m_dLoadedInit = 0, m_dLoadedCur = 0;
     CAccountBLL m_bll;
     CVelEdit m_name, m_bank, m_bankNo;
     CVelNumberEdit m_init, m_cur;

@@ -16,6 +16,11 @@ struct AccountInfo {
     CString AccName, AccBankName, AccBankNo, CurName;
     int IsDefault = 0, IsPOS = 0;
     double InitAmount = 0, CurAmount = 0;
+    // The amounts the card showed when it read the account: its save books
+    // only what the user changed from them, never what other windows or
+    // machines booked since. Without them the stored amounts are the base.
+    bool HasLoaded = false;
+    double LoadedInit = 0, LoadedCur = 0;
 };
 
 // A transfer between two accounts: RecCode is the out record's code (empty
@@ -94,7 +99,9 @@ public:
     // (empty, or one no row has) becomes a new account numbered one above
     // the largest and is given back. A changed opening amount is booked as
     // a type 8 record, a typed current amount beyond that as a type 7
-    // record; the balance is then recounted from the account's lines.
+    // record, both measured from the amounts the card loaded (info.Loaded*)
+    // and applied to the stored ones; the balance is then recounted from the
+    // account's lines.
     BOOL SaveAccount(const AccountInfo& info, CString& strAccID);
     // The account's lines other than adjustments; 0 for an empty id.
     int GetAccountRecordCount(LPCTSTR szAccID);

@@ -92,6 +92,13 @@ BOOL CAccountBLL::SaveAccountRow(int id, const AccountInfo& info, bool bRecount)
             oldCur = q.getFloatField(2, 0.0);
         }
     }
+    // What the user changed is measured from what the card showed; money
+    // booked elsewhere since then stays where it is.
+    const bool loaded = exists && info.HasLoaded;
+    const double baseInit = loaded ? info.LoadedInit : oldInit, baseCur = loaded ? info.LoadedCur : oldCur;
+    const bool initMoved = exists && AmountMoved(baseInit, dInitAmount);
+    const double initDelta = exists ? dInitAmount - baseInit : dInitAmount;
+    const double storedInit = exists ? oldInit + initDelta : dInitAmount;
     CString remark;
     bool adjusted = false;
     if (!exists) {
@@ -109,19 +116,21 @@ BOOL CAccountBLL::SaveAccountRow(int id, const AccountInfo& info, bool bRecount)
         remark.Format(L"期初金额录入[%0.2lf] 操作：%s", dInitAmount, user.GetString());
         WriteAdjustment(db, id, name, kOpeningAdjustment, dInitAmount, remark, now);
         adjusted = true;
-    } else if (AmountMoved(oldInit, dInitAmount)) {
-        remark.Format(L"期初金额从[%0.2lf]调整为[%0.2lf] 操作：%s", oldInit, dInitAmount, user.GetString());
-        WriteAdjustment(db, id, name, kOpeningAdjustment, dInitAmount - oldInit, remark, now);
+    } else if (initMoved) {
+        remark.Format(L"期初金额从[%0.2lf]调整为[%0.2lf] 操作：%s", oldInit, storedInit, user.GetString());
+        WriteAdjustment(db, id, name, kOpeningAdjustment, initDelta, remark, now);
         adjusted = true;
     }
     // The balance already moved with the change of the opening amount; what
-    // it differs by beyond that was typed as the current amount.
-    double cur = exists ? oldCur : 0.0;
-    if (!exists || AmountMoved(oldInit, dInitAmount)) cur += dInitAmount - oldInit;
-    if (AmountMoved(cur, dCurAmount)) {
-        remark.Format(L"当前金额从[%0.2lf]调整为[%0.2lf] 操作：%s", cur, dCurAmount, user.GetString());
-        WriteAdjustment(db, id, name, kCurrentAdjustment, dCurAmount - cur, remark, now);
-        cur = dCurAmount;
+    // the typed current amount differs by beyond that is its own change.
+    const bool bookedInit = !exists || initMoved;
+    double cur = (exists ? oldCur : 0.0) + (bookedInit ? initDelta : 0.0);
+    const double shown = (exists ? baseCur : 0.0) + (bookedInit ? initDelta : 0.0);
+    if (AmountMoved(shown, dCurAmount)) {
+        const double change = dCurAmount - shown;
+        remark.Format(L"当前金额从[%0.2lf]调整为[%0.2lf] 操作：%s", cur, cur + change, user.GetString());
+        WriteAdjustment(db, id, name, kCurrentAdjustment, change, remark, now);
+        cur += change;
         adjusted = true;
     }
     // Every line that moved the account counts, by the rule the other
@@ -139,7 +148,7 @@ BOOL CAccountBLL::SaveAccountRow(int id, const AccountInfo& info, bool bRecount)
     if (db.ExecBound(L"UPDATE T_Account SET AccName=?,AccBankNo=?,AccBankName=?,CurID=?,CurName=?,IsDefault=?,IsPOS=?,"
                      L"InitAmount=?,CurAmount=?,UpdateDate=? WHERE AccID=?",
                      {name, info.AccBankNo, info.AccBankName, curID, info.CurName, info.IsDefault, info.IsPOS,
-                      bRecount ? CppSQLite3Value::Fixed(dInitAmount, 2) : CppSQLite3Value(dInitAmount),
+                      bRecount ? CppSQLite3Value::Fixed(storedInit, 2) : CppSQLite3Value(storedInit),
                       CppSQLite3Value::Fixed(cur, 2), now, id}) <= 0)
         return FALSE;
     // The money lines show the account by name too.

@@ -4,6 +4,7 @@
 #include "AccountBLL.h"
 #include "PacketTestFixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vel::testing {
@@ -62,6 +63,15 @@ protected:
             out.push_back(std::to_wstring(q.getIntField(0, 0)) + L":" + CString(q.getStringField(1, L"")).GetString() +
                           L":" + CString(q.getStringField(2, L"")).GetString());
         return out;
+    }
+    // Saves the account as the card does; the adjustment records that save wrote.
+    std::vector<std::wstring> SavedAdjustments(const AccountInfo& info, CString& id)
+    {
+        const size_t before = Adjustments(id).size();
+        EXPECT_TRUE(bll.SaveAccount(info, id));
+        std::vector<std::wstring> records = Adjustments(id);
+        records.erase(records.begin(), records.begin() + static_cast<long>(std::min(before, records.size())));
+        return records;
     }
     // The account's lines summed by the rule every module books with.
     double LineSum(const CString& id)
@@ -150,18 +160,73 @@ TEST_F(FundsAccountTest, ChangedAmountsBecomeAdjustmentsAndTheBalanceEndsAtTheTy
         SCOPED_TRACE(c.name);
         db().BeginTransaction();
         CString id = NewAccount(L"现金", 100);
-        const size_t opening = Adjustments(id).size();
         AccountInfo info = Stored(id);
         info.InitAmount = c.init;
         info.CurAmount = c.cur;
-        ASSERT_TRUE(bll.SaveAccount(info, id));
-        std::vector<std::wstring> records = Adjustments(id);
-        records.erase(records.begin(), records.begin() + opening);
-        EXPECT_EQ(c.records, records);
+        EXPECT_EQ(c.records, SavedAdjustments(info, id));
         const AccountInfo s = Stored(id);
         EXPECT_DOUBLE_EQ(c.balance, s.CurAmount);
         EXPECT_NEAR(LineSum(id), s.CurAmount, 0.005);
         if (c.records.empty()) EXPECT_DOUBLE_EQ(std::round(c.init * 100) / 100, s.InitAmount);
+        db().RollbackTransaction();
+    }
+}
+
+TEST_F(FundsAccountTest, TheCardBooksOnlyWhatItsUserChangedFromTheAmountsItShowed)
+{
+    // The card read 100 / 100; then money moved elsewhere before its save.
+    enum Meanwhile { kReceipt, kPeersOpening };
+    struct Case {
+        const char* name;
+        Meanwhile meanwhile;
+        double init, cur; // typed on the card
+        std::vector<std::wstring> records;
+        double balance, opening;
+    };
+    const Case cases[] = {
+        {"a receipt, the bank corrected", kReceipt, 100, 100, {}, 150, 100},
+        {"a receipt, the current amount typed up",
+         kReceipt,
+         100,
+         120,
+         {L"7:20.00:当前金额从[150.00]调整为[170.00] 操作：老板"},
+         170,
+         100},
+        {"another machine's opening, nothing typed", kPeersOpening, 100, 100, {}, 130, 130},
+        {"another machine's opening, the opening typed down",
+         kPeersOpening,
+         90,
+         90,
+         {L"8:-10.00:期初金额从[130.00]调整为[120.00] 操作：老板"},
+         120,
+         120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().BeginTransaction();
+        CString id = NewAccount(L"现金", 100);
+        const AccountInfo shown = Stored(id);
+        if (c.meanwhile == kReceipt) {
+            db().ExecBound(L"INSERT INTO T_Receipts(BillID,BillType,RecCode,RecAmount,RecDate,AccountID) "
+                           L"VALUES(0,1,'XS1',50,'2024-05-01',?)",
+                           {id});
+            db().ExecBound(L"UPDATE T_Account SET CurAmount=CurAmount+50 WHERE AccID=?", {id});
+        } else {
+            ASSERT_TRUE(bll.SaveAccount(id, L"现金", L"", L"", L"人民币", 0, 0, 130, 130));
+        }
+        AccountInfo info = shown;
+        info.AccBankName = L"工商银行";
+        info.InitAmount = c.init;
+        info.CurAmount = c.cur;
+        info.HasLoaded = true;
+        info.LoadedInit = shown.InitAmount;
+        info.LoadedCur = shown.CurAmount;
+        EXPECT_EQ(c.records, SavedAdjustments(info, id));
+        const AccountInfo s = Stored(id);
+        EXPECT_DOUBLE_EQ(c.balance, s.CurAmount);
+        EXPECT_DOUBLE_EQ(c.opening, s.InitAmount);
+        EXPECT_EQ(CString(L"工商银行"), s.AccBankName);
+        EXPECT_NEAR(LineSum(id), s.CurAmount, 0.005);
         db().RollbackTransaction();
     }
 }

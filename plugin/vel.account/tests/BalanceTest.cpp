@@ -1,7 +1,8 @@
 // A shop's day of money played by a user through the funds windows:
 // accounts opened and corrected in the card, transfers within and across
 // currencies (one edited, one deleted), other income and expense (one
-// deleted from the records list), and money another module booked. After
+// deleted from the records list), money another module booked while the
+// card was open, and the card saved over it. After
 // each step every account's balance is the sum of its lines, and the
 // accounts list's total, its summary panel and the records list's totals
 // count the same lines, to the cent.
@@ -180,13 +181,27 @@ TEST_F(BalanceTest, EveryAccountIsTheSumOfItsLinesAfterADayInTheWindows)
     Transfer(CString(), CString(), L"20", cross); // edited: 130 in
     ExpectBalanced("transfers");
 
-    // Money booked by another module (a sale receipt, a customer deposit).
+    // Money booked by another module (a sale receipt, a customer deposit)
+    // while the card shows the bank.
+    m_card->OnHostCommand(101, CAccPluginDlg::Arg(CString(L"FXJZH01")), 0, 0, CAccPluginDlg::Arg(bank));
+    Pump();
     Exec((L"INSERT INTO T_Receipts(BillID,BillType,RecCode,RecAmount,BalanceAmount,RecDate,AccountID) VALUES "
           L"(0,1,'XS1',58.8,0,'" + BalanceDay() + L"'," + bank + L"),(0,17,'DJ1',0,-40,'" + BalanceDay() + L"'," + cash + L")")
              .GetString());
     Exec((L"UPDATE T_Account SET CurAmount=CurAmount+58.8 WHERE AccID=" + bank).GetString());
     Exec((L"UPDATE T_Account SET CurAmount=CurAmount+40 WHERE AccID=" + cash).GetString());
     ExpectBalanced("money of other modules");
+    // The card, still showing the amounts it read, saves a new bank name:
+    // that is all the user changed, so no amount is booked.
+    Show(m_card);
+    const CString adjustments = L"SELECT COUNT(*) FROM T_Receipts WHERE BillType IN(7,8) AND AccountID=" + bank;
+    const int before = Count(adjustments.GetString());
+    Type(&m_card->Bank(), L"工商银行");
+    CVelToolTips::DestroyInstance();
+    ClickTool(m_card->ToolBar(), CVelToolBar::ID_SAVE);
+    EXPECT_EQ(CString(L"账户数据保存成功！"), ToolTipText());
+    EXPECT_EQ(before, Count(adjustments.GetString()));
+    ExpectBalanced("the card saved over money booked while it was open");
 
     // Deletions from the lists: an expense, and the first transfer from the
     // bank's movements.
