@@ -232,6 +232,18 @@ void CRecPayListDlg::OnListAction(int nRow, int nCol)
     } else if (nCol == COL_DELETE && !m_list.GetCellText(nRow, COL_DELETE).IsEmpty()) {
         if (code.IsEmpty()) return;
         if (!Allowed(this, L"040308")) return;
+        // A document's money goes with its document, in its own window:
+        // deleted here, the account would move and the document keep it.
+        CString owner;
+        try {
+            owner = m_bll.GetRecPayOwner(code);
+        } catch (CppSQLite3Exception&) {
+            owner = L"删除失败！";
+        }
+        if (!owner.IsEmpty()) {
+            ::ShowMessageBox(owner, 48, 0, this);
+            return;
+        }
         if (!vel::account::Ask(this, L"您确定要删除该条收支记录吗？")) return;
         // The record, the balance and both packets go together.
         if (!vel::db::InTransaction([&] {

@@ -116,6 +116,11 @@ public:
     CppSQLite3Query GetRecPayList(const RecPayFilter& filter, int nAll);
     CppSQLite3Query GetRecPayByCode(LPCTSTR szRecCode);
     CString GetRecCodeByBillCode(LPCTSTR szBillCode);
+    // Why the funds window may not delete the record: a record booked for a
+    // document (a card operation, a bill's fee or receipt) names it in
+    // BillCode and goes only with it, so the answer names the window that
+    // owns it. Empty for a record typed in the funds window.
+    CString GetRecPayOwner(LPCTSTR szRecCode);
     // The name of a money kind as the lists show it; empty for unknown kinds.
     static CString BillTypeName(int nBillType);
 

@@ -199,3 +199,38 @@ CString CAccountBLL::GetRecCodeByBillCode(LPCTSTR szBillCode)
     if (code.IsEmpty()) return CString();
     return ListDb().ScalarBound(L"SELECT RecCode FROM T_Receipts WHERE BillCode=?", {code});
 }
+
+CString CAccountBLL::GetRecPayOwner(LPCTSTR szRecCode)
+{
+    CDBAdapter& db = ListDb();
+    const CString bill = CString(db.ScalarBound(L"SELECT IFNULL(MAX(TRIM(BillCode)),'') FROM (SELECT BillCode FROM "
+                                                L"T_ReceiptsMain WHERE RecCode=?1 UNION ALL SELECT BillCode FROM "
+                                                L"T_Receipts WHERE RecCode=?1)",
+                                                {ListText(szRecCode)}, L""))
+                             .Trim();
+    if (bill.IsEmpty()) return CString();
+    CString text;
+    const CString card = db.ScalarBound(L"SELECT CardNo FROM T_VipCardOptList WHERE OptID=? LIMIT 1", {bill}, L"\x1");
+    if (card != L"\x1") {
+        text.Format(L"该收支记录是会员卡[%s]的充值或退卡收支，请在会员卡记录中删除！", card.GetString());
+        return text;
+    }
+    // Bills whose fees or receipts are booked with their number.
+    struct Owner {
+        const wchar_t* sql;
+        const wchar_t* name;
+    };
+    static const Owner owners[] = {
+        {L"SELECT COUNT(*) FROM T_Purchase WHERE BillCode=?", L"进货单"},
+        {L"SELECT COUNT(*) FROM T_Sale WHERE BillCode=?", L"销售单"},
+        {L"SELECT COUNT(*) FROM T_PurOrderMain WHERE BillCode=?", L"采购订单"},
+        {L"SELECT COUNT(*) FROM T_SaleOrderMain WHERE BillCode=?", L"销售订单"},
+    };
+    for (const Owner& o : owners)
+        if (db.ScalarBound(o.sql, {bill}, L"0") != L"0") {
+            text.Format(L"该收支记录属于%s[%s]，请在%s中修改或删除！", o.name, bill.GetString(), o.name);
+            return text;
+        }
+    text.Format(L"该收支记录由单据[%s]生成，请在原单据中修改或删除！", bill.GetString());
+    return text;
+}

@@ -301,6 +301,52 @@ TEST_F(RecordsListTest, DeletingNeedsItsRightAndTakesTheMoneyBack)
     EXPECT_EQ(files + 1, Files().size());
 }
 
+TEST_F(RecordsListTest, ADocumentsRecordIsDeletedOnlyInTheWindowThatOwnsIt)
+{
+    // Income and expense booked for documents, as their windows book them:
+    // a card's top-up, a purchase bill's fee, a sale order's fee and one
+    // whose document is gone.
+    Exec(L"INSERT INTO T_VipCardOptList(OptID,CardID,CardNo,OptType,ShopName) VALUES ('OPT1','C1','K0001',2,'')");
+    Exec(L"INSERT INTO T_Purchase(BillCode,BillDate) VALUES ('JH0001','2024-05-01')");
+    Exec(L"INSERT INTO T_SaleOrderMain(BillCode) VALUES ('XSDD0001')");
+    struct Case {
+        const wchar_t *bill, *amount, *message;
+        int income;
+    };
+    const Case cases[] = {
+        {L"OPT1", L"200.00", L"该收支记录是会员卡[K0001]的充值或退卡收支，请在会员卡记录中删除！", 1},
+        {L"JH0001", L"15.00", L"该收支记录属于进货单[JH0001]，请在进货单中修改或删除！", 0},
+        {L"XSDD0001", L"7.00", L"该收支记录属于销售订单[XSDD0001]，请在销售订单中修改或删除！", 0},
+        {L"GONE1", L"3.00", L"该收支记录由单据[GONE1]生成，请在原单据中修改或删除！", 1},
+    };
+    for (const Case& c : cases)
+        ASSERT_TRUE(CVelDataCommon::SaveBillReceipt(c.income ? 5 : 6, L"", c.bill, L"", c.income ? m_income : m_expense,
+                                                    Today(), L"", L"", std::wcstod(c.amount, nullptr), 1));
+    CRecPayListDlg* list = OpenList();
+    ASSERT_NE(nullptr, list);
+    ClickButton(list, CRecPayListDlg::IDC_QUERY);
+    const double cash = Balance(1);
+    const int rows = list->List().GetItemCount();
+    const size_t files = Files().size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.bill).ToUtf8());
+        const int row = AccWindowTest::Row(list->List(), CRecPayListDlg::COL_AMOUNT, c.amount);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(CString(L"删除"), list->List().GetCellText(row, CRecPayListDlg::COL_DELETE));
+        const CString code = list->List().GetCellText(row, CRecPayListDlg::COL_CODE);
+        // The one answer goes to whatever box comes: the owner's name, or
+        // the question of a deletion.
+        m_answers->ShowMessageBox(1);
+        ClickCell(list->List(), row, CRecPayListDlg::COL_DELETE);
+        ASSERT_FALSE(m_answers->MessageTexts().empty());
+        EXPECT_EQ(CString(c.message), m_answers->MessageTexts().back());
+        EXPECT_EQ(1, Count((L"SELECT COUNT(*) FROM T_Receipts WHERE RecCode='" + code + L"'").GetString()));
+    }
+    EXPECT_DOUBLE_EQ(cash, Balance(1));
+    EXPECT_EQ(rows, list->List().GetItemCount());
+    EXPECT_EQ(files, Files().size());
+}
+
 TEST_F(RecordsListTest, NewRecordsFromTheToolBarAndTheExportWithoutTheItemFilter)
 {
     CRecPayListDlg* list = OpenList();
