@@ -8,12 +8,15 @@
 #include "VelGetSelData.h"
 #include "VelSubClassWnd.h"
 
+#include <cmath>
 #include <cwchar>
 
 using vel::account::ToolTip;
 
 namespace {
 double RateNumber(const CString& s) { return std::wcstod(s.GetString(), nullptr); }
+// An amount as it is booked, in whole cents.
+double Cents(double d) { return std::isfinite(d) ? static_cast<double>(std::llround(d * 100)) / 100.0 : 0.0; }
 } // namespace
 
 CAccExchangeDlg::CAccExchangeDlg(const CString& strRecCode, CWnd* pParent) : CDialog(IDD, pParent), m_strRecCode(strRecCode)
@@ -170,6 +173,7 @@ void CAccExchangeDlg::Recompute(UINT nChanged)
     const double rate = RateNumber(m_rate.GetWindowStr()), out = RateNumber(m_outAmount.GetWindowStr()),
                  in = RateNumber(m_inAmount.GetWindowStr());
     CString text;
+    if (nChanged == IDC_RATE || nChanged == IDC_OUT_AMOUNT || nChanged == IDC_IN_AMOUNT) m_nLastChanged = nChanged;
     if (nChanged == IDC_RATE || nChanged == IDC_OUT_AMOUNT) {
         if (m_nRateMode == 2 && rate == 0) return;
         text.Format(L"%.02lf", m_nRateMode == 1 ? out * rate : out / rate);
@@ -195,13 +199,21 @@ void CAccExchangeDlg::OnConfirm()
         ToolTip(this, L"转出账户和转入账户不能一样，请重新选择！");
         return;
     }
-    const double out = RateNumber(m_outAmount.GetWindowStr()), rate = RateNumber(m_rate.GetWindowStr());
-    if (out < 0.00001) {
+    // The amount that follows the last one changed is up to date, in cents,
+    // as shown; both are booked as they stand in their boxes.
+    Recompute(m_nLastChanged);
+    const double out = Cents(RateNumber(m_outAmount.GetWindowStr())), rate = RateNumber(m_rate.GetWindowStr()),
+                 in = Cents(RateNumber(m_inAmount.GetWindowStr()));
+    if (out < 0.01) {
         ToolTip(this, L"金额应该大于0元，请输入正确的金额！");
         return;
     }
     if (rate < 0.00001) {
         ToolTip(this, L"汇率不能为零，请输入正确的汇率！");
+        return;
+    }
+    if (in < 0.01) {
+        ToolTip(this, L"金额应该大于0元，请输入正确的金额！");
         return;
     }
     AccExchangeInfo info;
@@ -213,6 +225,7 @@ void CAccExchangeDlg::OnConfirm()
     info.InAccID = static_cast<int>(std::wcstol(m_strInID.GetString(), nullptr, 10));
     info.ExRate = m_nRateMode == 1 ? rate : 1.0 / rate;
     info.Amount = out;
+    info.InAmount = in;
     CAccountBLL bll;
     if (!vel::db::InTransaction([&] { return bll.SaveTransfer(info) != FALSE; })) {
         ToolTip(this, L"保存失败！");

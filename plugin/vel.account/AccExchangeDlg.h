@@ -59,6 +59,8 @@ private:
 
     CString m_strRecCode, m_strOutID, m_strInID;
     int m_nRateMode = 1;
+    // The amount or rate the user changed last: the other amount follows it.
+    UINT m_nLastChanged = 0;
     bool m_bDone = false;
     CVelSelectWnd m_selOut, m_selIn;
     CVelNumberEdit m_outAmount, m_rate, m_inAmount;

@@ -25,11 +25,12 @@ struct AccountInfo {
 
 // A transfer between two accounts: RecCode is the out record's code (empty
 // for a new transfer); the accounts are picked by id, since two accounts may
-// share a name. The in account receives Amount × ExRate.
+// share a name. The in account receives InAmount when one is given (typed
+// by the user), else Amount × ExRate; both sides are booked in whole cents.
 struct AccExchangeInfo {
     CString RecCode, RecDate, Remark;
     int OutAccID = 0, InAccID = 0;
-    double ExRate = 1, Amount = 0;
+    double ExRate = 1, Amount = 0, InAmount = 0;
 };
 
 // The money-record list's filter: kind 5 income, 6 expense, any other all;
@@ -126,8 +127,9 @@ public:
 
     // A new transfer takes two numbers of the adjustment sequence ("SDTZ");
     // an edited one keeps both. FALSE, with nothing written, when an account
-    // is missing, both are the same, or an edited transfer's in record is
-    // gone. The peers get both records' packets.
+    // is missing, both are the same, either side comes to less than a cent,
+    // or an edited transfer's in record is gone. The peers get both records'
+    // packets.
     BOOL SaveTransfer(AccExchangeInfo& info);
     // Columns RecCode, RecAmount, RecAmount2, Remark, OutAccID, InAccID, RecDate.
     CppSQLite3Query GetAccExchangeBill(LPCTSTR szRecCode);

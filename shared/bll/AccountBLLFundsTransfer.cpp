@@ -25,6 +25,10 @@ const int kTransferIn = 13;
 const int kTransferOut = 14;
 const int kTransferCodeKind = 8; // "SDTZ", shared with the adjustments
 
+// Money is booked in whole cents: a converted amount with more decimals
+// would put fractions of a cent on the account that no one can pay out.
+double Cents(double d) { return static_cast<double>(std::llround(d * 100)) / 100.0; }
+
 // One side of a transfer: its header, its line and the move of its account.
 void WriteTransferSide(CDBAdapter& db, int nType, const CString& code, double amount, const AccExchangeInfo& info,
                        int nAccID, const CString& strAccName, int nProjectID, const CString& now)
@@ -33,7 +37,7 @@ void WriteTransferSide(CDBAdapter& db, int nType, const CString& code, double am
     const int user = login.IsEmpty() ? 1 : XferInt(login);
     const int client = XferInt(CUtil::GetMemoryValue(L"_ISCLIENT"));
     const CString machine = CUtil::GetMemoryValue(L"MACHNO");
-    const CppSQLite3Value money = CppSQLite3Value::Fixed(amount, 8);
+    const CppSQLite3Value money = CppSQLite3Value::Fixed(amount, 2);
     db.ExecBound(L"INSERT INTO T_ReceiptsMain(BillType,BillID,RecCode,RecAmount,RecDate,Remark,UserID,IsClient,ClientNo,"
                  L"ClientBillCode,CreateDate,LastUpdateDate,FileKey) VALUES(?,0,?,?,?,?,?,?,?,?,?,?,?)",
                  {nType, code, money, info.RecDate, info.Remark, user, client, machine, code, now, now,
@@ -97,6 +101,13 @@ BOOL CAccountBLL::SaveTransferStep(AccExchangeInfo& info)
     CDBAdapter& db = XferDb();
     const CString outName = AccountName(db, info.OutAccID), inName = AccountName(db, info.InAccID);
     if (outName == L"\x1" || inName == L"\x1" || info.OutAccID == info.InAccID) return FALSE;
+    // An in amount the user typed is booked as typed, not recomputed from a
+    // rate that was itself derived from it.
+    const double inRaw = info.InAmount > 0 ? info.InAmount : info.ExRate * info.Amount;
+    const double kMost = 1e13; // beyond any account, and within a whole number of cents
+    if (!std::isfinite(info.Amount) || !std::isfinite(inRaw) || info.Amount > kMost || inRaw > kMost) return FALSE;
+    const double outAmount = Cents(info.Amount), inAmount = Cents(inRaw);
+    if (outAmount < 0.01 || inAmount < 0.01) return FALSE;
     const bool edited = !info.RecCode.IsEmpty();
     CString inCode;
     if (edited) {
@@ -106,10 +117,10 @@ BOOL CAccountBLL::SaveTransferStep(AccExchangeInfo& info)
     const CString now = CUtil::GetCurDateTimeString();
     if (!edited) info.RecCode = db.TakeNewBillCode(kTransferCodeKind, info.RecDate, 0);
     const int outItem = std::max(0, GetProjectIDByName(L"账户转出"));
-    WriteTransferSide(db, kTransferOut, info.RecCode, info.Amount, info, info.OutAccID, outName, outItem, now);
+    WriteTransferSide(db, kTransferOut, info.RecCode, outAmount, info, info.OutAccID, outName, outItem, now);
     if (!edited) inCode = db.TakeNewBillCode(kTransferCodeKind, info.RecDate, 0);
     const int inItem = std::max(0, GetProjectIDByName(L"账户转入"));
-    WriteTransferSide(db, kTransferIn, inCode, info.ExRate * info.Amount, info, info.InAccID, inName, inItem, now);
+    WriteTransferSide(db, kTransferIn, inCode, inAmount, info, info.InAccID, inName, inItem, now);
     // The out record names its in record.
     db.ExecBound(L"UPDATE T_ReceiptsMain SET BillCode=? WHERE RecCode=?", {inCode, info.RecCode});
     db.ExecBound(L"UPDATE T_Receipts SET BillCode=? WHERE RecCode=?", {inCode, info.RecCode});

@@ -108,6 +108,50 @@ TEST_F(TransferTest, TheHiddenRateStillConvertsAndTheAccountsArePickedById)
     EXPECT_EQ(CString(L"1=1000 2=1000 3=980 4=1000 5=1130"), Balances());
 }
 
+TEST_F(TransferTest, BothSidesAreBookedInWholeCentsAndATypedInAmountAsTyped)
+{
+    WritePrivateProfileString(L"SYSCONFIG", L"MULTICURRENCY", L"1", (Folder() + L"/VelClient.ini").GetString());
+    Exec(L"INSERT INTO T_Currency(CurID,CurCode,CurName,IsBase,ExRate,Decimal) VALUES ('c4','EUR','欧元',0,7.1234,5)");
+    Exec(L"INSERT INTO T_Account(AccID,AccName,AccBankNo,CurID,CurName,CurAmount,InitAmount,IsDefault,Status) VALUES "
+         L"(6,'欧元户','','c4','欧元',1000,1000,0,0)");
+    struct Case {
+        const char* what;
+        bool typeIn; // the in amount typed, else the out amount
+        const wchar_t *typed, *out, *in, *balances;
+    };
+    const Case cases[] = {
+        // 100 / 7.1234 shows 14.04 out; 14.04 × 7.1234 would be 100.012536.
+        {"the in amount typed", true, L"100", L"14.04", L"100.00", L"1=1100 2=1000 3=1000 4=1000 5=1000 6=985.96"},
+        // 33.33 × 7.1234 is 237.422922.
+        {"the out amount typed", false, L"33.33", L"33.33", L"237.42", L"1=1237.42 2=1000 3=1000 4=1000 5=1000 6=966.67"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec(L"DELETE FROM T_Receipts");
+        Exec(L"DELETE FROM T_ReceiptsMain");
+        Exec(L"UPDATE T_Account SET CurAmount=1000");
+        CAccExchangeDlg dlg(CString(), &m_host);
+        const int result = Run(dlg, [&](CAccExchangeDlg& d) {
+            Pick(d.OutAccount(), L"6", 1);
+            Pick(d.InAccount(), L"1", 1);
+            EXPECT_EQ(CString(L"7.12340"), d.Rate().GetWindowStr());
+            TypeAmount(d, c.typeIn ? d.InAmount() : d.OutAmount(), c.typed);
+            EXPECT_EQ(CString(c.out), d.OutAmount().GetWindowStr());
+            EXPECT_EQ(CString(c.in), d.InAmount().GetWindowStr());
+            ClickButton(&d, CAccExchangeDlg::IDC_OK);
+            EXPECT_EQ(CString(L"保存成功！"), ToolTipText());
+        });
+        EXPECT_EQ(IDOK, result);
+        // What the window showed is what the records and balances hold, to
+        // the last digit.
+        EXPECT_EQ(CString(c.out) + L"000000", Scalar(L"SELECT printf('%.8f',RecAmount) FROM T_Receipts WHERE BillType=14"));
+        EXPECT_EQ(CString(c.in) + L"000000", Scalar(L"SELECT printf('%.8f',RecAmount) FROM T_Receipts WHERE BillType=13"));
+        EXPECT_EQ(CString(c.out) + L"000000", Scalar(L"SELECT printf('%.8f',RecAmount) FROM T_ReceiptsMain WHERE BillType=14"));
+        EXPECT_EQ(CString(c.balances), Balances());
+        EXPECT_EQ(CString(L"0"), Scalar(L"SELECT COUNT(*) FROM T_Account WHERE ROUND(CurAmount,2)<>CurAmount"));
+    }
+}
+
 TEST_F(TransferTest, RefusalsAndAFailureLeaveEveryBalance)
 {
     WritePrivateProfileString(L"SYSCONFIG", L"MULTICURRENCY", L"1", (Folder() + L"/VelClient.ini").GetString());
