@@ -533,6 +533,11 @@ public:
     // 1, also when there are none, or 0 after a database error (the caller
     // rolls its transaction back).
     int DeleteBillScore(LPCTSTR szCustName, LPCTSTR szBillCode, int nScoreType);
+    // Takes every movement of that type booked under the code back from
+    // whoever holds it now (for a receipt that goes, type 4). Nothing for an
+    // empty code. Database errors pass to the caller, whose transaction
+    // undoes the rest.
+    static void TakeBackScore(LPCTSTR szBillCode, int nScoreType);
     // A customer's movements, newest first; database errors pass.
     CppSQLite3Query GetVipScoreList(LPCTSTR szCustName);
     // Rebuilds the points earned by bills and receipts from the receipts and

@@ -178,6 +178,13 @@ BOOL CCustomerBLL::ReplaceBillScore(LPCTSTR szCustName, LPCTSTR szBillCode, doub
     }) ? TRUE : FALSE;
 }
 
+void CCustomerBLL::TakeBackScore(LPCTSTR szBillCode, int nScoreType)
+{
+    const CString code = szBillCode ? szBillCode : L"";
+    if (code.IsEmpty()) return;
+    TakeBackBillScore(code, nScoreType);
+}
+
 int CCustomerBLL::DeleteBillScore(LPCTSTR szCustName, LPCTSTR szBillCode, int nScoreType)
 {
     CDBAdapter* db = CDBAdapter::GetInstance();

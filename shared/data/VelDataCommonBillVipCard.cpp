@@ -2,6 +2,7 @@
 #include "VelDataCommonPacket.h"
 
 #include "AccountBLL.h"
+#include "CustomerBLL.h"
 #include "DBAdapter.h"
 #include "JsonHelper.h"
 #include "SqlEscape.h"
@@ -77,6 +78,18 @@ CString LatestEndDate(CDBAdapter& db, const CString& strCardID)
 
 // Removes the money records whose bill code is one of the card's top-ups or
 // returns.
+// Card money goes back with the points it earned: a receipt's points are
+// booked under its code (type 4), to whoever held the card then.
+void TakeBackReceipts(const std::vector<CString>& codes)
+{
+    CAccountBLL account;
+    for (const CString& code : codes) {
+        if (code.IsEmpty()) continue;
+        CCustomerBLL::TakeBackScore(code, 4);
+        account.DeleteRecPayRecord(code);
+    }
+}
+
 void DeleteCardMoney(CDBAdapter& db, LPCTSTR szColumn, const CString& strKey)
 {
     CString sql;
@@ -87,8 +100,7 @@ void DeleteCardMoney(CDBAdapter& db, LPCTSTR szColumn, const CString& strKey)
     CppSQLite3Query q = db.ExecQuery(sql);
     for (; !q.eof(); q.nextRow()) codes.push_back(q.getStringField(0, L""));
     q.finalize();
-    CAccountBLL account;
-    for (const CString& code : codes) account.DeleteRecPayRecord(code);
+    TakeBackReceipts(codes);
 }
 
 void VelDataCommonBillVipCardLogError(LPCTSTR szWhere, const CString& sql)
@@ -354,7 +366,6 @@ BOOL CVelDataCommon::DeleteVipOpt(LPCTSTR szOptID)
 
         const CString id = SqlEscape(strCardID);
         const CardKind kind = KindOf(nCardType);
-        CAccountBLL account;
         sql.Empty();
         switch (nOptType) {
         case kIssue:
@@ -392,7 +403,7 @@ BOOL CVelDataCommon::DeleteVipOpt(LPCTSTR szOptID)
             }
             db->ExecDML(sql);
             sql.Empty();
-            for (const CString& code : codes) account.DeleteRecPayRecord(code);
+            TakeBackReceipts(codes);
             break;
         case kReturn: {
             const CString strEnd = SqlEscape(LatestEndDate(*db, strCardID));
@@ -405,7 +416,7 @@ BOOL CVelDataCommon::DeleteVipOpt(LPCTSTR szOptID)
             }
             db->ExecDML(sql);
             sql.Empty();
-            for (const CString& code : codes) account.DeleteRecPayRecord(code);
+            TakeBackReceipts(codes);
             break;
         }
         case kLost:

@@ -265,6 +265,62 @@ TEST_F(VipCardHisTest, DeletingTheIssueRecordTakesTheCardsOwnSaleBill)
     ExpectAccountsInStep();
 }
 
+TEST_F(VipCardHisTest, ADeletedRecordTakesItsReceiptsPointsBackFromWhoeverHoldsThem)
+{
+    AddCustomer(L"M2", L"李四", 0, 0, 0, L"", L"13800000002");
+    const CString score = L"SELECT group_concat(CustCode||'='||printf('%.2f',CurScore),' ') FROM T_Customer "
+                          L"WHERE CustCode IN('M1','M2') ORDER BY CustCode";
+    struct Case {
+        const char* name;
+        const wchar_t *no, *record; // the record deleted
+    } const cases[] = {
+        {"the top-up itself", L"8801", L"充值"},
+        {"the issue, with every top-up of the card", L"8802", L"开卡"},
+    };
+    CVipCardDlg& w = OpenCard();
+    w.Tabs().SetCurrentItem(1);
+    Pump();
+    CVipCardHisDlg& his = w.History();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CString card = Issue(c.no, 1024, 100, 0, Today(), Today(30));
+        Read(w, c.no);
+        const CString before = Scalar(score);
+        // A top-up with its receipt, which earns the holder points.
+        w.Tabs().SetCurrentItem(0);
+        Pump();
+        ClickCtl(w.Operations(), CVipCardOptDlg::IDC_TOPUP);
+        m_answers->ShowMessageBox(1);
+        ClickCtl(w.Operations(), CVipCardOptDlg::IDC_SETTLE);
+        const CString receipt =
+            Scalar(L"SELECT b.RecCode FROM T_VipCardOptList a JOIN T_ReceiptsMain b ON b.BillCode=a.OptID WHERE "
+                   L"a.CardID='" + card + L"' AND a.OptType=2");
+        ASSERT_FALSE(receipt.IsEmpty());
+        ASSERT_EQ(1, Count(L"SELECT COUNT(*) FROM T_VipMemberScore WHERE ScoreType=4 AND Score>0 AND CompanyCode='M1' "
+                           L"AND ScoreBillCode='" + receipt + L"'"));
+        ASSERT_NE(before, Scalar(score));
+        // The card changes hands; the points stay with the member who paid.
+        ASSERT_TRUE(CCustomerBLL().UpdateVipCardCust(c.no, L"M2", L"李四", L"13800000002"));
+        Read(w, c.no);
+        w.Tabs().SetCurrentItem(1);
+        Pump();
+        const int row = RowOf(his, c.record);
+        ASSERT_GE(row, 0);
+        his.List().EnsureVisible(row, FALSE);
+        Pump();
+        CRect cell;
+        ASSERT_TRUE(his.List().GetSubItemRect(row, CVipCardHisDlg::COL_DELETE, LVIR_BOUNDS, cell));
+        m_answers->ShowMessageBox(1);
+        Click(his.List().GetSafeHwnd(), cell.CenterPoint());
+        Pump();
+        EXPECT_EQ(his.LastMessage(), L"删除会员卡记录成功!");
+        EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_ReceiptsMain WHERE RecCode='" + receipt + L"'"));
+        EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_VipMemberScore WHERE ScoreBillCode='" + receipt + L"'"));
+        EXPECT_EQ(before, Scalar(score));
+        ExpectAccountsInStep();
+    }
+}
+
 TEST_F(VipCardHisTest, TicketsPreviewedAndPrinted)
 {
     const CString period = Issue(L"8801", 512, 30, 0, Today(), Today(30));
