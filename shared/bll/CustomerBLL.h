@@ -417,7 +417,11 @@ public:
     int GetAccountIDByName(LPCTSTR szAccName);
     CString GetCustBalanceAmount(LPCTSTR szCustName);
     CString GetPosAccountName();
+    // The account money goes to when no account is chosen: the default
+    // account, else the first account. Empty when the shop has none.
     CString GetDefaultAccountName();
+    // The same account's id and name; FALSE (both empty) when there is none.
+    BOOL GetDefaultAccountIDName(CString& strAccID, CString& strAccName);
     Json::Value GetSaleBillAccountList(LPCTSTR szSaleID);
 
     // Checks of bill lines before a save (CustomerBLLSaleQueryCheck.cpp).

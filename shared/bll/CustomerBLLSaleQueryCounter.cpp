@@ -199,9 +199,20 @@ CString CCustomerBLL::GetPosAccountName()
 
 CString CCustomerBLL::GetDefaultAccountName()
 {
-    CString strName = FirstField(L"SELECT * FROM T_Account WHERE IsDefault=1", L"AccName");
-    if (strName.IsEmpty()) strName = FirstField(L"SELECT * FROM T_Account limit 1;", L"AccName");
-    return strName;
+    CString id, name;
+    GetDefaultAccountIDName(id, name);
+    return name;
+}
+
+BOOL CCustomerBLL::GetDefaultAccountIDName(CString& strAccID, CString& strAccName)
+{
+    strAccID.Empty();
+    strAccName.Empty();
+    CppSQLite3Query q = DB()->ExecQuery(L"SELECT AccID,AccName FROM T_Account ORDER BY IsDefault=1 DESC,rowid LIMIT 1");
+    if (q.eof()) return FALSE;
+    strAccID = q.getStringField(0, L"");
+    strAccName = q.getStringField(1, L"");
+    return !strAccID.IsEmpty();
 }
 
 Json::Value CCustomerBLL::GetSaleBillAccountList(LPCTSTR szSaleID)

@@ -849,16 +849,19 @@ bool CVipCardNewDlg::SaveCardSale(const CString& name)
     }
 
     CCustomerBLL::SaleBillAccountRows accounts;
-    // Nothing received books no money line.
-    if (received <= 0) {
-    } else if (m_bank.GetCheck()) {
+    // Nothing received books no money line; money received goes to the card
+    // terminal's account or, as the card operations book it, to the default
+    // account. Without one the money would be reported received and be lost.
+    if (received > 0) {
         CString id, accName;
-        m_bll.GetPOSAccount(id, accName);
+        if (m_bank.GetCheck()) m_bll.GetPOSAccount(id, accName);
+        else m_bll.GetDefaultAccountIDName(id, accName);
+        if (id.IsEmpty() || accName.IsEmpty()) {
+            Tip(m_bank.GetCheck() ? L"您未设置刷卡绑定账户，请到资金->账户列表->详情设置！"
+                                  : L"没有收款账户，请到资金->账户列表新增账户！");
+            return false;
+        }
         accounts.push_back({accName, receivedText, id});
-    } else {
-        const Json::Value acc = m_bll.GetAccountByID(1);
-        if (acc.isArray() && !acc.empty())
-            accounts.push_back({vel::cards::JsonStr(acc[0], "AccName"), receivedText, vel::cards::JsonStr(acc[0], "AccID")});
     }
 
     Json::Value ext(Json::objectValue);

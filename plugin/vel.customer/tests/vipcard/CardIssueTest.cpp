@@ -251,6 +251,58 @@ TEST_F(CardIssueTest, CardChecksAndRefusals)
     EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Customer WHERE CustName='赵六'"), 1);
 }
 
+TEST_F(CardIssueTest, CashGoesToTheDefaultAccountAndWithoutOneNothingIsSold)
+{
+    struct Case {
+        const char* name;
+        const wchar_t* accounts; // the shop's accounts
+        const wchar_t *member, *cardNo;
+        const wchar_t* balances; // id=amount afterwards; empty: refused
+    } cases[] = {
+        {"the first account switched off, another the default",
+         L"(1,'现金',100,0,1),(2,'银行',100,0,0),(3,'微信',100,1,0)", L"甲", L"V001", L"1=100 2=100 3=600"},
+        {"the first account renamed and deleted", L"(2,'银行',100,0,0),(3,'微信',100,1,0)", L"乙", L"V002",
+         L"2=100 3=600"},
+        {"no default: the first account", L"(4,'零钱',100,0,0),(5,'银行',100,0,0)", L"丙", L"C002", L"4=400 5=100"},
+        {"no account at all", L"", L"丁", L"C001", L""},
+    };
+    Exec(L"DELETE FROM T_VipCard");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case its own accounts, and no money lines of another's.
+        for (const wchar_t* t : {L"T_Account", L"T_Receipts", L"T_ReceiptsMain"}) Exec(CString(L"DELETE FROM ") + t);
+        if (*c.accounts)
+            Exec(CString(L"INSERT INTO T_Account(AccID,AccName,CurAmount,IsDefault,Status) VALUES ") + c.accounts);
+        CVelToolTips::DestroyInstance();
+        const int sales = Count(L"SELECT COUNT(*) FROM T_Sale");
+        CString tip;
+        bool enabled = false;
+        Issue([&](CVipCardNewDlg* d) {
+            TypeName(d, c.member);
+            Type(d->Edit(CVipCardNewDlg::IDC_TEL).GetSafeHwnd(), CString(L"131") + c.cardNo);
+            ReadCard(d, c.cardNo);
+            Save(d);
+            tip = ToolTipText();
+            enabled = d->SaveButton().IsWindowEnabled() != FALSE;
+        });
+        const bool refused = !*c.balances;
+        if (refused) {
+            EXPECT_EQ(tip, CString(L"没有收款账户，请到资金->账户列表新增账户！"));
+            EXPECT_TRUE(enabled); // the clerk may add an account and save again
+            EXPECT_EQ(sales, Count(L"SELECT COUNT(*) FROM T_Sale"));
+            EXPECT_EQ(0, Count(CString(L"SELECT COUNT(*) FROM T_VipCard WHERE CardNo='") + c.cardNo + L"'"));
+            continue;
+        }
+        EXPECT_EQ(1, Count(CString(L"SELECT COUNT(*) FROM T_VipCard WHERE CardNo='") + c.cardNo + L"'"));
+        EXPECT_EQ(Scalar(L"SELECT group_concat(AccID||'='||printf('%g',CurAmount),' ') FROM (SELECT * FROM T_Account "
+                         L"ORDER BY AccID)"),
+                  CString(c.balances));
+        // The money line names the account that took the money.
+        EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_Receipts r LEFT JOIN T_Account a ON a.AccID=r.AccountID WHERE "
+                           L"r.RecAmount<>0 AND a.AccID IS NULL"));
+    }
+}
+
 TEST_F(CardIssueTest, AServerCardWithItsPasswordAndAZeroReceipt)
 {
     // The service knows the card: its product by name, and its password.
