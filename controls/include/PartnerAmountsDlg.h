@@ -53,9 +53,12 @@ protected:
     virtual CppSQLite3Query ReadDetail(bool bUnpaidOnly) = 0;
     // Marks a row read (the ID, the extra column, the delete link).
     virtual void FillRow(const vel::controls::MoneyRow& row, CppSQLite3Query& q) = 0;
-    // After a load: the running total of the rows listed; answers the
-    // initial amount and the total to show.
-    virtual void AfterLoad(double dRunning, double& dInitial, double& dTotal) = 0;
+    // After a complete read only: the running total of every row listed
+    // becomes the partner's stored running amount. A read cut short by a
+    // database error stores nothing: its rows are not the whole detail.
+    virtual void StoreRunning(double dRunning) = 0;
+    // After every load: the initial amount and the total to show.
+    virtual void AfterLoad(double& dInitial, double& dTotal) = 0;
     // Books the new initial amount with its packets; false shows "保存失败！".
     virtual bool SaveInitial(double dAmount) = 0;
     // A click on the delete link of a row.

@@ -134,6 +134,7 @@ void CPartnerAmountsDlg::LoadList()
     const bool owed = m_nMode == 0;
     m_list.DeleteAllItems();
     double running = 0;
+    bool complete = false;
     const vel::controls::MoneyRowLayout at{1, 2, COL_TYPE, COL_AMOUNT, 5};
     try {
         CppSQLite3Query q = ReadDetail(owed && m_oweOnly.GetCheck() != 0);
@@ -146,11 +147,14 @@ void CPartnerAmountsDlg::LoadList()
             m_list.SetItemText(r.row, COL_ID, q.getStringField(L"ID", L""));
             FillRow(r, q);
         }
+        complete = true;
     } catch (CppSQLite3Exception&) {
-        // An unreadable detail shows what was read.
+        // An unreadable detail shows what was read, and rewrites nothing.
     }
+    if (complete) StoreRunning(running);
+    else Tip(L"读取明细出错，余额未重新计算！");
     double initial = 0, total = 0;
-    AfterLoad(running, initial, total);
+    AfterLoad(initial, total);
     m_total.SetWindowTextW(AmountsMoney(total));
     m_initEdit.SetWindowText(AmountsMoney(initial));
     m_initShow.SetWindowTextW(AmountsMoney(initial));

@@ -39,7 +39,7 @@ CppSQLite3Query CCustInitModify::ReadDetail(bool bUnpaidOnly)
     return m_bll.GetBalanceRecordList(filter);
 }
 
-void CCustInitModify::AfterLoad(double dRunning, double& dInitial, double& dTotal)
+void CCustInitModify::StoreRunning(double dRunning)
 {
     const bool debt = m_nMode == 0;
     const CString code = m_bll.GetCustCodeByName(m_strCustName);
@@ -48,6 +48,11 @@ void CCustInitModify::AfterLoad(double dRunning, double& dInitial, double& dTota
                                                           L"CustCode", code);
     CVelDataCommon::UpdateTableFieldFloat(debt ? L"CurAmount" : L"BalanceAmount", L"T_Customer", L"CustCode", code,
                                           dRunning - std::wcstod(init, nullptr));
+}
+
+void CCustInitModify::AfterLoad(double& dInitial, double& dTotal)
+{
+    const bool debt = m_nMode == 0;
     const Json::Value rows = m_bll.GetCustomerByName(m_strCustName);
     if (!rows.isArray() || rows.empty()) return;
     const Json::Value& r = rows[rows.size() - 1];

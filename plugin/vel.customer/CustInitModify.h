@@ -24,7 +24,8 @@ protected:
     CString PartnerName() const override { return m_strCustName; }
     CppSQLite3Query ReadDetail(bool bUnpaidOnly) override;
     void FillRow(const vel::controls::MoneyRow&, CppSQLite3Query&) override {}
-    void AfterLoad(double dRunning, double& dInitial, double& dTotal) override;
+    void StoreRunning(double dRunning) override;
+    void AfterLoad(double& dInitial, double& dTotal) override;
     bool SaveInitial(double dAmount) override;
     void OnDeleteLink(int nRow) override;
     void OnExportClicked() override;

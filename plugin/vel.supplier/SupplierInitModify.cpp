@@ -53,7 +53,7 @@ void CSupplierInitModify::FillRow(const vel::controls::MoneyRow& row, CppSQLite3
     List().SetItemText(row.row, COL_BILLTYPE, m_nMode == 0 ? row.type : CString(q.getStringField(L"BillType", L"")));
 }
 
-void CSupplierInitModify::AfterLoad(double dRunning, double& dInitial, double& dTotal)
+void CSupplierInitModify::StoreRunning(double dRunning)
 {
     const bool owed = m_nMode == 0;
     // The running amount follows the detail listed.
@@ -61,6 +61,11 @@ void CSupplierInitModify::AfterLoad(double dRunning, double& dInitial, double& d
                                                           L"CustCode", m_strSupplierCode);
     CVelDataCommon::UpdateTableFieldFloat(owed ? L"CurAmount" : L"BalanceAmount", L"T_Customer", L"CustCode",
                                           m_strSupplierCode, dRunning - std::wcstod(init, nullptr));
+}
+
+void CSupplierInitModify::AfterLoad(double& dInitial, double& dTotal)
+{
+    const bool owed = m_nMode == 0;
     const Json::Value rows = m_bll.GetSupplierJsonByName(m_strSupplierName);
     if (!rows.isArray() || rows.empty()) return;
     const Json::Value& r = rows[rows.size() - 1];

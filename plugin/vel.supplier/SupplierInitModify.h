@@ -22,7 +22,8 @@ protected:
     CString PartnerName() const override { return m_strSupplierName; }
     CppSQLite3Query ReadDetail(bool bUnpaidOnly) override;
     void FillRow(const vel::controls::MoneyRow& row, CppSQLite3Query& q) override;
-    void AfterLoad(double dRunning, double& dInitial, double& dTotal) override;
+    void StoreRunning(double dRunning) override;
+    void AfterLoad(double& dInitial, double& dTotal) override;
     bool SaveInitial(double dAmount) override;
     void OnDeleteLink(int nRow) override;
     void OnExportClicked() override;

@@ -104,6 +104,33 @@ TEST_F(InitModifyTest, AFailureLeavesNothingAndExtensionsMayNotChange)
     EXPECT_EQ(CString(L"分机不允许修改期初数据！"), message);
 }
 
+TEST_F(InitModifyTest, ADetailThatCannotBeReadRewritesNoRunningAmount)
+{
+    Seed({L"INSERT INTO T_Sale(SaleID,BillCode,BillDate,CompanyCode,CompanyName,IsSystem,BillAmount,DiscountAmount,"
+          L"Copies,DiscountRate,GetAmount,OweAmount) VALUES (5,'XS0005','2024-02-01','C1','顾客',0,100,100,1,1,0,100)",
+          L"UPDATE T_Customer SET CurAmount=100,BalanceAmount=55 WHERE CustCode='C1'"});
+    // The money lines cannot be read: the detail stops with a database error.
+    Exec(L"ALTER TABLE T_Receipts RENAME TO T_Receipts_away");
+    for (const auto& [mode, column, kept] : {std::tuple{0, L"CurAmount", 100.0}, std::tuple{1, L"BalanceAmount", 55.0}}) {
+        SCOPED_TRACE(mode);
+        CString message, total;
+        Run(mode, [&](CCustInitModify& d) {
+            message = d.LastMessage();
+            total = d.Text(CCustInitModify::IDC_TOTAL);
+        });
+        EXPECT_EQ(CString(L"读取明细出错，余额未重新计算！"), message);
+        EXPECT_DOUBLE_EQ(kept, Cust(column));
+        // The total shown is the stored one.
+        EXPECT_DOUBLE_EQ(kept, std::wcstod(total.GetString(), nullptr));
+    }
+    Exec(L"ALTER TABLE T_Receipts_away RENAME TO T_Receipts");
+    // Read whole, the detail sets the running amount again.
+    Run(0, [](CCustInitModify&) {});
+    EXPECT_DOUBLE_EQ(100, Cust(L"CurAmount"));
+    Run(1, [](CCustInitModify&) {});
+    EXPECT_DOUBLE_EQ(0, Cust(L"BalanceAmount"));
+}
+
 TEST_F(InitModifyTest, ARepaymentIsDeletedFromTheDebtList)
 {
     Seed({L"INSERT INTO T_Sale(SaleID,BillCode,BillDate,CompanyCode,CompanyName,IsSystem,BillAmount,DiscountAmount,"

@@ -382,6 +382,22 @@ TEST_F(InitAmountsTest, TheUnpaidOnlyChoiceIsKeptAndFiltersTheListTheTotalAndThe
     EXPECT_EQ((std::vector<double>{30, 40, 10}), amounts);
 }
 
+TEST_F(InitAmountsTest, ADetailThatCannotBeReadSetsNoRunningAmountBack)
+{
+    PayDeposit(L"甲供应商", 60);
+    Exec(L"UPDATE T_Customer SET CurAmount=999,BalanceAmount=555 WHERE CustCode='S1'");
+    // The money lines cannot be read: the detail stops with a database error.
+    Exec(L"ALTER TABLE T_Receipts RENAME TO T_Receipts_away");
+    for (const auto& [mode, column, kept] : {std::tuple{0, L"CurAmount", 999.0}, std::tuple{1, L"BalanceAmount", 555.0}}) {
+        SCOPED_TRACE(mode);
+        CString message;
+        Run(mode, [&](CSupplierInitModify& d) { message = d.LastMessage(); });
+        EXPECT_EQ(CString(L"读取明细出错，余额未重新计算！"), message);
+        EXPECT_DOUBLE_EQ(kept, Supplier(column));
+    }
+    Exec(L"ALTER TABLE T_Receipts_away RENAME TO T_Receipts");
+}
+
 TEST_F(InitAmountsTest, OpeningSetsAWrongRunningAmountBackFromTheDetail)
 {
     PayDeposit(L"甲供应商", 60);
