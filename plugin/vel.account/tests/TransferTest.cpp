@@ -138,6 +138,7 @@ TEST_F(TransferTest, BothSidesAreBookedInWholeCentsAndATypedInAmountAsTyped)
             TypeAmount(d, c.typeIn ? d.InAmount() : d.OutAmount(), c.typed);
             EXPECT_EQ(CString(c.out), d.OutAmount().GetWindowStr());
             EXPECT_EQ(CString(c.in), d.InAmount().GetWindowStr());
+            if (c.typeIn) Picture(d.GetSafeHwnd(), "funds_transfer_in_typed.png");
             ClickButton(&d, CAccExchangeDlg::IDC_OK);
             EXPECT_EQ(CString(L"保存成功！"), ToolTipText());
         });

@@ -117,6 +117,7 @@ TEST_F(InitModifyTest, ADetailThatCannotBeReadRewritesNoRunningAmount)
         Run(mode, [&](CCustInitModify& d) {
             message = d.LastMessage();
             total = d.Text(CCustInitModify::IDC_TOTAL);
+            if (d.m_nMode == 0) Picture(d.GetSafeHwnd(), "customer_debt_unread.png");
         });
         EXPECT_EQ(CString(L"读取明细出错，余额未重新计算！"), message);
         EXPECT_DOUBLE_EQ(kept, Cust(column));
