@@ -44,6 +44,26 @@ int CProductBLL::SendReqStoreBill(CString strFileKey, CString strBillCode, CStri
     strMessage.Empty();
     strReqFileKey.Trim();
     CDBAdapter& db = DB();
+    // Only an unsent bill goes: a second send would take its stock out
+    // again and put a second copy on the server.
+    {
+        CString sql;
+        sql.Format(L"SELECT IFNULL((SELECT Status FROM T_ReqStore WHERE FileKey='%s' LIMIT 1),-1)", SqlEscape(strFileKey));
+        int status = -1;
+        try {
+            // ExecQuery raises on an error, where the scalar helper answers 0.
+            CppSQLite3Query q = db.ExecQuery(sql);
+            if (!q.eof()) status = q.getIntField(0, -1);
+            q.finalize();
+        } catch (CppSQLite3Exception&) {
+            status = -1;
+        }
+        if (status != 0) {
+            strMessage = status < 0 ? L"调拨单不存在！" : L"调拨单已经调出，不能再次调出！";
+            Log(L"SEND REQSTORE REFUSED STATUS " + strFileKey);
+            return REQSEND_FAILED;
+        }
+    }
     // Everything local is written first: a step that fails after the
     // server took the bill would leave a sent bill there that this shop
     // never sent.
