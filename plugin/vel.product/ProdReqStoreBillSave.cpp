@@ -94,12 +94,17 @@ void CProdReqStoreBillDlg::SaveBill(bool bSend)
             m_strBillCode.Empty();
         }
         CString error;
-        // The bill's rows, its number and the number series are one step:
-        // a failed BEGIN or COMMIT stores none of them.
+        // The bill's rows, its number, the number series and, for a save,
+        // its log row are one step: a failed BEGIN or COMMIT stores none.
         const bool saved = vel::db::InTransaction(
             [&] {
-                return m_bll.SaveReqStoreBill(m_strFileKey, m_strBillCode, alias, shop, date, remark, m_dTotalCount,
-                                              m_dTotalAmount, lines, error, kind, reqKey) != FALSE;
+                if (!m_bll.SaveReqStoreBill(m_strFileKey, m_strBillCode, alias, shop, date, remark, m_dTotalCount,
+                                            m_dTotalAmount, lines, error, kind, reqKey))
+                    return false;
+                if (bSend) return true;
+                CString logRemark;
+                logRemark.Format(L"调拨单号：%s", m_strBillCode.GetString());
+                return db->WriteOperateLog(L"货品", L"调拨单", L"保存", logRemark) != FALSE;
             },
             &error);
         if (!saved) {
@@ -121,7 +126,6 @@ void CProdReqStoreBillDlg::SaveBill(bool bSend)
             okList += shop + L",";
             m_selShops.SetWindowTextW(shop);
             m_lblBillNo.SetWindowText(label);
-            db->WriteOperateLog(L"货品", L"调拨单", L"保存", logRemark);
             continue;
         }
         CString message;
@@ -141,13 +145,14 @@ void CProdReqStoreBillDlg::SaveBill(bool bSend)
             requestPending = true;
             requestReason = message;
         }
-        if (m_nKind == 0) {
-            CVelDataCommon::MakeStockChangeFile(m_strFileKey, 1, CString());
-            CVelDataCommon::MakeMobStockChangeFile(m_strFileKey);
-        }
         m_lblBillNo.SetWindowText(label);
         m_selShops.SetWindowTextW(shop);
-        db->WriteOperateLog(L"货品", L"调拨单", L"调出", logRemark);
+        try {
+            db->WriteOperateLog(L"货品", L"调拨单", L"调出", logRemark);
+        } catch (CppSQLite3Exception&) {
+            // The bill went (its stock and packets with it); only the log
+            // row is missing, and the adapter logged why.
+        }
         okList += shop + L",";
     }
     const bool leftInList = bSend && HoldUnsent(unsent, wasNew);

@@ -5,6 +5,7 @@
 #include "ProductBLLStockCommon.h"
 #include "SqlEscape.h"
 #include "Util.h"
+#include "VelDataCommon.h"
 
 #include <algorithm>
 
@@ -74,8 +75,20 @@ int CProductBLL::SendReqStoreBill(CString strFileKey, CString strBillCode, CStri
             Log(L"SEND REQSTORE REQUEST MARK ERROR " + strReqFileKey);
             return REQSEND_STOPPED;
         }
-        if (!SetReqStoreStatus(1, strFileKey) ||
-            (iDataType == 0 && !TakeOutReqStoreStock(strFileKey, strBillCode, strRecShopName))) {
+        // The stock taken out and the packets telling the other machines
+        // of it are written with the bill's status, before the upload (a
+        // bill of services alone moves no stock and has none to tell).
+        auto stockOut = [&] {
+            if (!TakeOutReqStoreStock(strFileKey, strBillCode, strRecShopName)) return false;
+            CString sql;
+            sql.Format(L"SELECT COUNT(*) FROM T_ProdStock WHERE FileKey='%s'", SqlEscape(strFileKey));
+            CppSQLite3Query moved = db.ExecQuery(sql);
+            const bool any = !moved.eof() && moved.getIntField(0, 0) > 0;
+            moved.finalize();
+            return !any || (CVelDataCommon::MakeStockChangeFile(strFileKey, 1, CString()) &&
+                            CVelDataCommon::MakeMobStockChangeFile(strFileKey));
+        };
+        if (!SetReqStoreStatus(1, strFileKey) || (iDataType == 0 && !stockOut())) {
             db.RollbackIfOpen();
             Log(L"SEND REQSTORE LOCAL ERROR " + strFileKey);
             return REQSEND_FAILED;

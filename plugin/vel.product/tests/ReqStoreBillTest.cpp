@@ -4,6 +4,7 @@
 #include "ProdTestFixture.h"
 
 #include "DBAdapter.h"
+#include "DiskErrorWalk.h"
 #include "PrintDBAdapter.h"
 #include "PrintHost.h"
 #include "ProdBomSelDlg.h"
@@ -324,6 +325,41 @@ TEST_F(ReqStoreBillTest, AFailingStockStepLeavesNoSentBillOnTheServer)
     EXPECT_DOUBLE_EQ(10, ProdStock(L"P1"));
     EXPECT_TRUE(Packets("STOCKCHANGE").empty());
     EXPECT_TRUE(m_bill->GetDlgItem(CProdReqStoreBillDlg::IDC_SEND)->IsWindowVisible());
+}
+
+// Disk errors at every open, write and sync of a transfer bill's save: a
+// save that fails (its BEGIN or COMMIT included) names the shop with the
+// reason and leaves the shop as it was, the connection outside a
+// transaction; the next save goes through.
+TEST_F(ReqStoreBillTest, ASaveHitByADiskErrorIsToldAndLeavesNothing)
+{
+    ReopenThroughFaultVfs(db(), Folder() + L"/VelDB.db");
+    Open(0);
+    DiskErrorWalk walk;
+    walk.prepare = [&] {
+        m_bill->SendMessage(CVelToolBar::MSG_COMMAND, CProdReqStoreBillDlg::TOOL_NEW, 0);
+        Send9030(Record(L"P1", L"毛巾", L"5", L"6", L"8", L"4") + Record(L"P2", L"牙刷", L"0", L"0", L"3", L"2"));
+        PickShops({L"东区"});
+    };
+    walk.save = [&](CString& message) {
+        const CString told = Press(CProdReqStoreBillDlg::IDC_SAVE);
+        const bool saved = told == L"调往[东区]的单据已经保存成功！";
+        // A failure says more than that it failed: which shop, and why.
+        if (!saved && told.Find(L"\r\n东区：") >= 0) message = told;
+        return saved;
+    };
+    walk.state = [&] { return ShopState(db(), {Path("CSDataUp"), Path("MobData")}); };
+    walk.check = [&] {
+        ExpectSoundConnection(db());
+        EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_ReqStore H WHERE (SELECT COUNT(*) FROM T_ReqStoreItem WHERE "
+                        L"FileKey=H.FileKey)<>2"),
+                  0)
+            << "a bill without its two lines";
+        EXPECT_EQ(Count(L"SELECT COUNT(*) FROM (SELECT BillCode FROM T_ReqStore GROUP BY BillCode HAVING COUNT(*)>1)"), 0)
+            << "a number given twice";
+    };
+    walk.ci = 2;
+    EXPECT_GT(WalkDiskErrors("transfer bill save", walk), 0) << "no error made the save fail";
 }
 
 class ReqStoreRequestTest : public ReqStoreBillTest {
