@@ -257,6 +257,7 @@ TEST_F(ReqStoreBillTest, ASentBillIsNeitherSentAgainNorRewritten)
     const CString east = Col(L"SELECT FileKey FROM T_ReqStore WHERE RecShopName='东区'");
     EXPECT_EQ(east, m_bill->FileKey());
     EXPECT_EQ(L"东区", m_bill->ShopText().str());
+    GrabToPng(m_bill->m_hWnd, OutputFolder() + "/transfer_bill_left_unsent.png");
     EXPECT_EQ(L"调往[东区]的单据已经调出成功！", Press(CProdReqStoreBillDlg::IDC_SEND).str());
     EXPECT_EQ(L"1|1", Joined(L"SELECT Status FROM T_ReqStore ORDER BY RecShopName"));
     EXPECT_DOUBLE_EQ(2, ProdStock(L"P1"));
