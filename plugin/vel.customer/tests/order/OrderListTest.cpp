@@ -509,6 +509,23 @@ TEST_F(OrderListTest, AnOrderThatShippedAnythingIsKeptAndNamed)
     EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_Log WHERE FuncName='销售订单列表' AND OperateType='删除'"));
 }
 
+// A close that the database refuses leaves the order open and names it.
+TEST_F(OrderListTest, AnOrderThatCannotBeClosedIsNamed)
+{
+    Exec(L"CREATE TRIGGER keep_open BEFORE UPDATE OF OrderStatus ON T_SaleOrderMain WHEN OLD.OrderID=" + m_o3 +
+         L" BEGIN SELECT RAISE(ABORT,'kept'); END");
+    OpenPage();
+    SwitchToLines();
+    Tick(Row(m_o3));
+    Tick(Row(m_o1));
+    m_answers->ShowMessageBox(1).ShowMessageBox(1);
+    ClickTool(103);
+    ASSERT_EQ(2u, m_answers->MessageTexts().size());
+    EXPECT_EQ(L"以下订单关闭失败，没有关闭：\r\n" + Code(m_o3) + L"\r\n", m_answers->MessageTexts()[1]);
+    EXPECT_EQ(3, Status(m_o3));
+    EXPECT_EQ(5, Status(m_o1));
+}
+
 TEST_F(OrderListTest, QuickShippingDeliversWhatIsLeftAndOffersTheNote)
 {
     CopyReport("发货单");
