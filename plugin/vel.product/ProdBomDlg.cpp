@@ -1,6 +1,7 @@
 #include "ProdBomDlg.h"
 
 #include "DBAdapter.h"
+#include "DBTransaction.h"
 #include "ProdBomSelDlg.h"
 #include "ProdUi.h"
 #include "Util.h"
@@ -498,9 +499,8 @@ void CProdBomDlg::OnChkAutoExpand()
 
 // ---- assembling, disassembling and releasing ------------------------------------------------
 
-bool CProdBomDlg::SaveBom()
+bool CProdBomDlg::BomLines(CStringArray& lines)
 {
-    CStringArray lines;
     for (int r = 0; r < m_list.GetItemCount(); ++r) {
         CString ratio = Cell(r, COL_RATIO);
         if (ratio.IsEmpty()) ratio = L"0.0";
@@ -515,16 +515,27 @@ bool CProdBomDlg::SaveBom()
                     Cell(r, COL_COUNT).GetString());
         lines.Add(line);
     }
-    if (!m_bll.SaveProdBom(m_strProdID, m_strItemID, m_chkExpand.GetCheck() ? 1 : 0, lines)) {
-        ToolTip(this, L"保存货品配比关系失败！");
-        return false;
-    }
+    return true;
+}
+
+bool CProdBomDlg::WriteBom(const CStringArray& lines)
+{
+    if (!m_bll.SaveProdBom(m_strProdID, m_strItemID, m_chkExpand.GetCheck() ? 1 : 0, lines)) return false;
     CDBAdapter::GetInstance()->SetProdCostPrice(m_strProdID, m_strItemID);
+    return true;
+}
+
+void CProdBomDlg::BomStored()
+{
     // The stored flags are what the next change of the box compares with.
     m_nTypeFlag |= kBomHasBomFlag;
     if (m_chkExpand.GetCheck()) m_nTypeFlag |= kBomExpandFlag;
     else m_nTypeFlag &= ~kBomExpandFlag;
-    return true;
+    m_bSaved = true;
+    SetWidths();
+    m_lblRef.ShowWindow(SW_HIDE);
+    m_selRef.ShowWindow(SW_HIDE);
+    m_list.Invalidate();
 }
 
 bool CProdBomDlg::CheckPartsStock(double dCount)
@@ -546,39 +557,46 @@ bool CProdBomDlg::CheckPartsStock(double dCount)
     return true;
 }
 
+void CProdBomDlg::KeepExpandBox()
+{
+    const int box = m_chkExpand.GetCheck() ? 1 : 0, stored = (m_nTypeFlag & kBomExpandFlag) ? 1 : 0;
+    if (box != stored && m_bll.SetProdBomFlag(m_strProdID, m_strItemID, box)) {
+        if (box) m_nTypeFlag |= kBomExpandFlag;
+        else m_nTypeFlag &= ~kBomExpandFlag;
+        m_nChanged = 1;
+    }
+}
+
 void CProdBomDlg::DoAssemble(int bAssemble)
 {
     HideRatioEditor();
-    bool savedNow = false;
-    if (!m_bSaved) {
+    const bool saveBom = !m_bSaved;
+    CStringArray lines;
+    if (saveBom) {
         if (m_list.GetItemCount() == 0) {
             ToolTip(this, L"请添加组装该货品的配件！");
             return;
         }
         if (!Ask(this, L"您确认要按这个列表上的货品和配比数量来组装货品吗？\r\n组装清单和配比数量保存之后，将不允许修改。\r\n"))
             return;
-        if (!SaveBom()) return;
-        m_bSaved = true;
-        savedNow = true;
-        SetWidths();
-        m_lblRef.ShowWindow(SW_HIDE);
-        m_selRef.ShowWindow(SW_HIDE);
-        m_list.Invalidate();
-    } else {
-        const int box = m_chkExpand.GetCheck() ? 1 : 0, stored = (m_nTypeFlag & kBomExpandFlag) ? 1 : 0;
-        if (box != stored && m_bll.SetProdBomFlag(m_strProdID, m_strItemID, box)) {
-            if (box) m_nTypeFlag |= kBomExpandFlag;
-            else m_nTypeFlag &= ~kBomExpandFlag;
-            m_nChanged = 1;
-        }
+        if (!BomLines(lines)) return;
     }
     CString countText = m_editCount.GetWindowStr();
     if (countText.IsEmpty()) countText = L"0";
     const double count = BomNumber(countText);
     if (count <= 0.0001) {
         // Nothing to move: said so, rather than a success that changed no stock.
-        if (savedNow) m_nChanged = 1;
-        ToolTip(this, savedNow ? L"组装清单已保存，数量为0，库存没有变动！" : L"请输入大于0的数量，库存没有变动！");
+        if (saveBom) {
+            if (!vel::db::InTransaction([&] { return WriteBom(lines); })) {
+                ToolTip(this, L"保存货品配比关系失败！");
+                return;
+            }
+            BomStored();
+            m_nChanged = 1;
+        } else {
+            KeepExpandBox();
+        }
+        ToolTip(this, saveBom ? L"组装清单已保存，数量为0，库存没有变动！" : L"请输入大于0的数量，库存没有变动！");
         return;
     }
     if (bAssemble) {
@@ -587,15 +605,35 @@ void CProdBomDlg::DoAssemble(int bAssemble)
         ToolTip(this, L"当前拆卸的货品库存数量小于拆卸数量，不允许负库存出库！");
         return;
     }
-    if (!m_bll.AssembleProd(m_strProdID, m_strItemID, bAssemble, std::fabs(count))) {
+    const int box = m_chkExpand.GetCheck() ? 1 : 0, stored = (m_nTypeFlag & kBomExpandFlag) ? 1 : 0;
+    const bool flagChange = !saveBom && box != stored;
+    // The list, its cost, the stock moves and the packets telling the other
+    // machines of them are one change: stock moved that no machine hears
+    // of, or a list stored without its assembly, is none of it.
+    CString error;
+    const bool done = vel::db::InTransaction(
+        [&] {
+            if (saveBom && !WriteBom(lines)) return false;
+            if (flagChange && !m_bll.SetProdBomFlag(m_strProdID, m_strItemID, box)) return false;
+            if (!m_bll.AssembleProd(m_strProdID, m_strItemID, bAssemble, std::fabs(count))) return false;
+            return CVelDataCommon::MakeProdBomFile(m_strProdID, m_strItemID, m_editCount.GetWindowStr(), bAssemble,
+                                                   CString()) != 0 &&
+                   CVelDataCommon::MakeMobProdFile(m_strProdID, m_strItemID, 0) != 0;
+        },
+        &error);
+    if (!done) {
         CString text;
         text.Format(L"货品%s失败！", BomActionName(bAssemble));
+        if (!error.IsEmpty()) text += L"\r\n" + error;
         Inform(this, text);
         return;
     }
+    if (saveBom) BomStored();
+    if (flagChange) {
+        if (box) m_nTypeFlag |= kBomExpandFlag;
+        else m_nTypeFlag &= ~kBomExpandFlag;
+    }
     m_nChanged = 1;
-    CVelDataCommon::MakeProdBomFile(m_strProdID, m_strItemID, m_editCount.GetWindowStr(), bAssemble, CString());
-    CVelDataCommon::MakeMobProdFile(m_strProdID, m_strItemID, 0);
     CString text;
     text.Format(L"货品%s成功，货品和配件库存数量均已经更新！", BomActionName(bAssemble));
     Inform(this, text);

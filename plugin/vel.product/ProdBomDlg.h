@@ -71,7 +71,15 @@ private:
                    const CString& strStock, const CString& strUnit, const CString& strProd, const CString& strItem);
     bool Listed(const CString& strProd, const CString& strItem);
     void ApplyServiceRule(int nPartFlag);
-    bool SaveBom();
+    // The list rows as the business class stores them; false (and said)
+    // when a ratio is not above 0.
+    bool BomLines(CStringArray& lines);
+    // The list and the cost it gives: part of the caller's transaction.
+    bool WriteBom(const CStringArray& lines);
+    // The window after its list was stored.
+    void BomStored();
+    // A change of the expand box of a stored list, stored alone.
+    void KeepExpandBox();
     bool CheckPartsStock(double dCount);
     void UpdateTotal();
     void OpenRatioEditor(int nRow);

@@ -8,6 +8,7 @@
 #include "Util.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cwchar>
 
 using namespace vel::product;
@@ -155,7 +156,7 @@ void CProdCheckStockDlg::OnScanLine()
     const CString line = at < 0 ? text : text.Mid(at + 1);
     {
         std::lock_guard<std::mutex> g(m_shared->lock);
-        m_shared->lines.push_back(line);
+        m_shared->lines.emplace_back(++m_nNextScan, line);
     }
     if (!StartThread(RUN_LOOKUP)) {
         std::lock_guard<std::mutex> g(m_shared->lock);
@@ -199,10 +200,12 @@ void CProdCheckStockDlg::Run(int nThreadType)
     if (nThreadType != RUN_LOOKUP) return;
     const std::shared_ptr<Shared> shared = m_shared;
     CString line;
+    unsigned long long scan = 0;
     {
         std::lock_guard<std::mutex> g(shared->lock);
         if (shared->lines.empty() || !shared->hWnd) return;
-        line = shared->lines.front();
+        scan = shared->lines.front().first;
+        line = shared->lines.front().second;
         shared->lines.pop_front();
     }
     CSuperLog::WriteLog(line, 1, true);
@@ -222,7 +225,7 @@ void CProdCheckStockDlg::Run(int nThreadType)
     // cannot go away between the look and the post.
     std::lock_guard<std::mutex> g(shared->lock);
     if (!shared->hWnd) return;
-    shared->records.push_back(record);
+    shared->records.emplace_back(scan, record);
     ::PostMessage(shared->hWnd, MSG_SCANNED, 0, kFromWorkers);
 }
 
@@ -233,27 +236,35 @@ LRESULT CProdCheckStockDlg::OnScannedProd(WPARAM wParam, LPARAM lParam)
         return 0;
     }
     if (lParam != kFromWorkers) return 0;
-    std::deque<CString> records;
+    std::deque<std::pair<unsigned long long, CString>> records;
     {
         std::lock_guard<std::mutex> g(m_shared->lock);
         records.swap(m_shared->records);
     }
-    for (const CString& r : records) AddRecord(r);
+    for (const auto& [scan, r] : records) AddRecord(r, scan);
     if (!records.empty()) m_list.Invalidate();
     return 0;
 }
 
-void CProdCheckStockDlg::AddRecord(const CString& strRecord)
+void CProdCheckStockDlg::AddRecord(const CString& strRecord, unsigned long long nScan)
 {
     CStringArray f;
     CUtil::splitString(strRecord, '|', f);
     if (f.GetSize() < 2) return;
     while (f.GetSize() < 10) f.Add(CString());
-    const int row = m_list.GetItemCount();
+    if (nScan == 0) nScan = ++m_nNextScan;
+    // The row goes where its line was scanned, whenever its lookup ended.
+    const auto at = std::upper_bound(m_rowScan.begin(), m_rowScan.end(), nScan);
+    const int row = static_cast<int>(at - m_rowScan.begin());
+    m_rowScan.insert(at, nScan);
     CString no;
     no.Format(L"%d", row + 1);
     m_list.InsertItem(row, no);
     m_list.SetItemText(row, COL_NO, no);
+    for (int r = row + 1; r < m_list.GetItemCount(); ++r) {
+        no.Format(L"%d", r + 1);
+        m_list.SetItemText(r, COL_NO, no);
+    }
     if (f[1].IsEmpty()) {
         m_list.SetItemText(row, COL_PROP, f[0]);
         m_list.SetItemText(row, COL_STATE, kCheckStockUnknown);
@@ -303,6 +314,9 @@ void CProdCheckStockDlg::OnApplyCounts()
         WaitCursor wait;
         CProductBLL bll;
         // Rows that could not be applied stay in the list for the user.
+        // The rows stand in scan order: a code counted twice ends at its
+        // last count, as a count scanned again corrects the one before
+        // (the counts of one code are not summed).
         for (int row = 0; row < m_list.GetItemCount();) {
             const CString prod = m_list.GetItemText(row, COL_PROD);
             double counted = 0;
@@ -313,6 +327,7 @@ void CProdCheckStockDlg::OnApplyCounts()
             }
             if (applied) {
                 m_list.DeleteItem(row);
+                m_rowScan.erase(m_rowScan.begin() + row);
                 continue;
             }
             ++left;
@@ -340,6 +355,7 @@ void CProdCheckStockDlg::OnApplyCounts()
 void CProdCheckStockDlg::OnClear()
 {
     m_list.DeleteAllItems();
+    m_rowScan.clear();
     ResetEdit();
     m_list.Invalidate();
 }

@@ -12,6 +12,8 @@
 #include "VelListCtrl.h"
 
 #include <deque>
+#include <utility>
+#include <vector>
 #include <memory>
 #include <mutex>
 
@@ -39,7 +41,8 @@ public:
     void OnApplyCounts();
     void OnClear();
     // One row from a record "code|prod|item|name|sku|type|unit|stock|count|img".
-    void AddRecord(const CString& strRecord);
+    // A record without a place in the scan goes after every row.
+    void AddRecord(const CString& strRecord, unsigned long long nScan = 0);
     // The record of one scanned line; empty when the line counts nothing.
     static CString LookupLine(const CString& strLine);
 
@@ -55,8 +58,10 @@ private:
     // user-interface thread, so closing never waits on a blocked worker.
     struct Shared {
         std::mutex lock;
-        std::deque<CString> lines;   // scanned, not yet taken by a worker
-        std::deque<CString> records; // looked up, not yet shown
+        // Each line with its place in the scan: lookups end in any order,
+        // the rows and their application keep the order of the scan.
+        std::deque<std::pair<unsigned long long, CString>> lines;   // scanned, not yet taken by a worker
+        std::deque<std::pair<unsigned long long, CString>> records; // looked up, not yet shown
         HWND hWnd = nullptr;         // null once the window goes
     };
 
@@ -65,6 +70,9 @@ private:
     void ResetEdit();
 
     std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
+    // The place in the scan of each row, in row order; the next place.
+    std::vector<unsigned long long> m_rowScan;
+    unsigned long long m_nNextScan = 0;
     // The picture folder, read once for the rows of this run.
     std::unique_ptr<vel::product::PictureFolder> m_pictures;
     CStatic m_lblHint;

@@ -360,8 +360,10 @@ void CProdReqStoreBillDlg::LoadBill()
             no.Format(L"%d", row + 1);
             const CString sku = lines.getStringField(L"SKUVal", L""), code = lines.getStringField(L"ProdCode", L"");
             prop = sku.IsEmpty() ? code : CUtil::GetProdSKUValSpeed(sku) + L" " + code;
-            price.Format(L"%0.2lf", lines.getFloatField(L"Price", 0));
-            count.Format(L"%0.2lf", lines.getFloatField(L"SendProdCount", 0));
+            // The shop's decimals, as the lines were typed: a save of the
+            // reopened bill stores what the cells show.
+            price = CUtil::GetFormatString(lines.getFloatField(L"Price", 0), CUtil::GetPriceDecimalDot());
+            count = CUtil::GetFormatString(lines.getFloatField(L"SendProdCount", 0), CUtil::GetCountDecimalDot());
             m_list.InsertItem(row, no);
             m_list.SetItemText(row, COL_NAME, lines.getStringField(L"ProdName", L""));
             m_list.SetItemText(row, COL_PROP, prop);
@@ -464,7 +466,9 @@ LRESULT CProdReqStoreBillDlg::OnAddLines(WPARAM wParam, LPARAM)
                 Trimmed(m_list.GetItemText(i, COL_ITEM)) == f[REC_ITEM])
                 same = i;
         if (same >= 0) {
-            if (m_bScanning && m_nKind != 1) {
+            // A scan or an import counts the product again, as a second
+            // scan of it would; a pick from the list keeps the line.
+            if ((m_bScanning || m_bImporting) && m_nKind != 1) {
                 const double count = ToNum(m_list.GetItemText(same, COL_COUNT)) + ToNum(f[REC_COUNT]);
                 m_list.SetItemText(same, COL_COUNT, CUtil::GetFormatString(count, CUtil::GetCountDecimalDot()));
             }

@@ -112,6 +112,12 @@ private:
     void SetLinks(int nRow, bool bOn);
     void SetKindTexts(bool bLoaded);
     void ShowButtons(bool bShow);
+    // A receiving shop whose bill did not go, with the bill kept for it
+    // (key and number empty when nothing was stored).
+    struct UnsentBill {
+        CString shop, key, code;
+    };
+    bool HoldUnsent(const std::vector<UnsentBill>& unsent, bool bNew);
     void ShopTip(const CString& strText);
     void RunScan();
     void RunImport();

@@ -11,6 +11,8 @@
 #include "VelControlApi.h"
 #include "VelSubClassWnd.h"
 
+#include <cmath>
+#include <cwchar>
 #include <optional>
 
 namespace {
@@ -181,6 +183,24 @@ bool CReqStoreImportDlg::RowToRecord(CString code, CString name, const CString& 
     }
     auto f = [&prod](const wchar_t* n) { return CString(prod.getStringField(n, L"")); };
     const int priceDot = CUtil::GetPriceDecimalDot();
+    // The bill counts the product's own unit: a row in another of its
+    // units moves that unit's rate of pieces; a unit it lacks is no line.
+    const CString prodUnit = f(L"UnitName");
+    if (!unit.IsEmpty() && unit != prodUnit) {
+        CppSQLite3Query mu = CDBAdapter::GetInstance()->GetMultiUnitByName(f(L"ProdID"), unit);
+        if (mu.numFields() == 0 || mu.eof()) {
+            strError.Format(L"货品[%s]的单位[%s]不存在！", name.GetString(), unit.GetString());
+            return false;
+        }
+        const double rate = mu.getFloatField(L"ExRate", 1);
+        wchar_t* end = nullptr;
+        const double n = std::wcstod(count.GetString(), &end);
+        if (count.IsEmpty() || end == count.GetString() || !std::isfinite(n) || !std::isfinite(rate) || rate <= 0) {
+            strError.Format(L"货品[%s]的数量[%s]不正确！", name.GetString(), count.GetString());
+            return false;
+        }
+        count = CUtil::GetFormatString(n * rate, CUtil::GetCountDecimalDot());
+    }
     const CString prodCode = f(L"ProdCode"), sku = f(L"SKUVal");
     CString prop = prodCode;
     if (!sku.IsEmpty()) prop.Format(L"%s %s", CUtil::GetProdSKUValSpeed(sku).GetString(), prodCode.GetString());

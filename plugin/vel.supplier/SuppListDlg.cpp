@@ -341,7 +341,7 @@ void CSuppListDlg::OnDelete()
         const CString& code = row.first;
         const CString& name = row.second;
         ++ticked;
-        if (code.IsEmpty() || bll.SupplierHasPurBill(name)) continue;
+        if (code.IsEmpty() || bll.SupplierHasPurBill(name, code)) continue;
         // Each supplier in a transaction of its own: one that fails keeps
         // its card, its data and its packets, and is not counted.
         if (!vel::db::InTransaction([&] { return bll.DeleteSupplier(name, code) == 1; })) continue;

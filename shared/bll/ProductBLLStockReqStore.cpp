@@ -36,6 +36,20 @@ BOOL CProductBLL::SaveReqStoreBill(CString& strFileKey, CString& strBillCode, CS
     CString sql;
     const bool bNew = strBillCode.IsEmpty() || strFileKey.IsEmpty();
     if (!bNew) {
+        // A bill that has left this shop (sent, received, refused) is the
+        // peers' too: rewriting it would set it back to unsent, so that it
+        // could be sent and its stock taken out again.
+        sql.Format(L"SELECT COUNT(*) FROM T_ReqStore WHERE FileKey='%s' AND IFNULL(Status,0)<>0", SqlEscape(strFileKey));
+        // ExecQuery raises on an error (the save fails), where the scalar
+        // helper would answer 0.
+        CppSQLite3Query sent = db.ExecQuery(sql);
+        const int nSent = sent.eof() ? 1 : sent.getIntField(0, 1);
+        sent.finalize();
+        if (nSent != 0) {
+            strError = L"调拨单已经调出，不能再修改！";
+            Log(L"SaveReqStoreBill REFUSED SENT BILL " + strFileKey);
+            return FALSE;
+        }
         sql.Format(L"DELETE FROM T_ReqStore WHERE FileKey='%s'", SqlEscape(strFileKey));
         db.ExecDML(sql);
         sql.Format(L"DELETE FROM T_ReqStoreItem WHERE FileKey='%s'", SqlEscape(strFileKey));

@@ -5,6 +5,7 @@
 #include "ProductBLLStockCommon.h"
 #include "SqlEscape.h"
 #include "Util.h"
+#include "VelDataCommon.h"
 
 #include <algorithm>
 
@@ -44,6 +45,26 @@ int CProductBLL::SendReqStoreBill(CString strFileKey, CString strBillCode, CStri
     strMessage.Empty();
     strReqFileKey.Trim();
     CDBAdapter& db = DB();
+    // Only an unsent bill goes: a second send would take its stock out
+    // again and put a second copy on the server.
+    {
+        CString sql;
+        sql.Format(L"SELECT IFNULL((SELECT Status FROM T_ReqStore WHERE FileKey='%s' LIMIT 1),-1)", SqlEscape(strFileKey));
+        int status = -1;
+        try {
+            // ExecQuery raises on an error, where the scalar helper answers 0.
+            CppSQLite3Query q = db.ExecQuery(sql);
+            if (!q.eof()) status = q.getIntField(0, -1);
+            q.finalize();
+        } catch (CppSQLite3Exception&) {
+            status = -1;
+        }
+        if (status != 0) {
+            strMessage = status < 0 ? L"调拨单不存在！" : L"调拨单已经调出，不能再次调出！";
+            Log(L"SEND REQSTORE REFUSED STATUS " + strFileKey);
+            return REQSEND_FAILED;
+        }
+    }
     // Everything local is written first: a step that fails after the
     // server took the bill would leave a sent bill there that this shop
     // never sent.
@@ -54,8 +75,20 @@ int CProductBLL::SendReqStoreBill(CString strFileKey, CString strBillCode, CStri
             Log(L"SEND REQSTORE REQUEST MARK ERROR " + strReqFileKey);
             return REQSEND_STOPPED;
         }
-        if (!SetReqStoreStatus(1, strFileKey) ||
-            (iDataType == 0 && !TakeOutReqStoreStock(strFileKey, strBillCode, strRecShopName))) {
+        // The stock taken out and the packets telling the other machines
+        // of it are written with the bill's status, before the upload (a
+        // bill of services alone moves no stock and has none to tell).
+        auto stockOut = [&] {
+            if (!TakeOutReqStoreStock(strFileKey, strBillCode, strRecShopName)) return false;
+            CString sql;
+            sql.Format(L"SELECT COUNT(*) FROM T_ProdStock WHERE FileKey='%s'", SqlEscape(strFileKey));
+            CppSQLite3Query moved = db.ExecQuery(sql);
+            const bool any = !moved.eof() && moved.getIntField(0, 0) > 0;
+            moved.finalize();
+            return !any || (CVelDataCommon::MakeStockChangeFile(strFileKey, 1, CString()) &&
+                            CVelDataCommon::MakeMobStockChangeFile(strFileKey));
+        };
+        if (!SetReqStoreStatus(1, strFileKey) || (iDataType == 0 && !stockOut())) {
             db.RollbackIfOpen();
             Log(L"SEND REQSTORE LOCAL ERROR " + strFileKey);
             return REQSEND_FAILED;

@@ -305,7 +305,7 @@ public:
     double GetBillRecAmount(LPCTSTR szPurID);
     CppSQLite3Query GetPurItemList(LPCTSTR szWhere);
     int GetSupplierPurTotal(LPCTSTR szName, double& dAmount, double& dCount);
-    int SupplierHasPurBill(LPCTSTR szName);
+    int SupplierHasPurBill(LPCTSTR szName, LPCTSTR szCode = nullptr);
     bool IsDepositUsed(LPCTSTR szLineID);
 
     // ---- Price policy: 1 the product's purchase price, 2 the last price

@@ -151,17 +151,39 @@ int CSupplierBll::GetSupplierPurTotal(LPCTSTR szName, double& dAmount, double& d
     }
 }
 
-int CSupplierBll::SupplierHasPurBill(LPCTSTR szName)
+int CSupplierBll::SupplierHasPurBill(LPCTSTR szName, LPCTSTR szCode)
 {
-    CString sql;
-    sql.Format(L"Select a.PurID from T_Purchase a left join T_Customer b on a.CompanyCode=b.CustCode where a.IsSystem=0 "
-               L"And b.CustType=2 And a.CompanyName='%s' limit 1",
-               SqlEscape(szName).GetString());
+    // Any document that moved money or goods with the supplier (bills of
+    // every kind, the opening bill, orders, payments and deposits), or an
+    // amount still owed or prepaid, keeps the supplier: deleting it would
+    // leave those documents and their account lines pointing at nobody. A
+    // check that cannot be made keeps it as well.
+    const CString name = SqlEscape(szName ? szName : L"");
     try {
-        CppSQLite3Query q = SupplierBllSupQueryDb().ExecQuery(sql);
-        return q.eof() ? 0 : 1;
+        CDBAdapter& db = SupplierBllSupQueryDb();
+        CString code = szCode ? szCode : L"";
+        if (code.IsEmpty()) code = GetSupplierCodeByName(szName);
+        const CString ecode = SqlEscape(code);
+        CString sql;
+        sql.Format(L"SELECT (SELECT COUNT(*) FROM (SELECT 1 FROM T_Purchase WHERE CompanyName='%s' OR "
+                   L"(CompanyCode<>'' AND CompanyCode='%s') LIMIT 1))"
+                   L"+(SELECT COUNT(*) FROM (SELECT 1 FROM T_PurOrderMain WHERE CompanyName='%s' OR "
+                   L"(CompanyCode<>'' AND CompanyCode='%s') LIMIT 1))"
+                   L"+(SELECT COUNT(*) FROM (SELECT 1 FROM T_ReceiptsMain WHERE CompanyCode<>'' AND CompanyCode='%s' "
+                   L"LIMIT 1))"
+                   L"+(SELECT COUNT(*) FROM (SELECT 1 FROM T_Receipts WHERE CompanyCode<>'' AND CompanyCode='%s' LIMIT 1))"
+                   L"+(SELECT COUNT(*) FROM T_Customer WHERE CustType=2 AND (CustCode='%s' OR CustName='%s') AND "
+                   L"(abs(IFNULL(CurAmount,0))>=0.005 OR abs(IFNULL(InitAmount,0))>=0.005 OR "
+                   L"abs(IFNULL(BalanceAmount,0))>=0.005 OR abs(IFNULL(InitBalAmount,0))>=0.005))",
+                   name.GetString(), ecode.GetString(), name.GetString(), ecode.GetString(), ecode.GetString(),
+                   ecode.GetString(), ecode.GetString(), name.GetString());
+        // ExecQuery raises on an error, where the scalar helper answers 0.
+        CppSQLite3Query q = db.ExecQuery(sql);
+        const bool found = q.eof() || q.getIntField(0, 1) > 0;
+        q.finalize();
+        return found ? 1 : 0;
     } catch (CppSQLite3Exception&) {
-        return 0;
+        return 1;
     }
 }
 

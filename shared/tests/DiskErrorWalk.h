@@ -54,6 +54,26 @@ inline std::string ShopState(CDBAdapter& d, const std::vector<std::string>& fold
     return state;
 }
 
+// The shop's state without the operation log's rows: for a save whose log
+// row is written before it, whether or not it goes through.
+inline std::string WithoutLog(std::string state)
+{
+    const size_t at = state.find("\n[T_Log]");
+    if (at == std::string::npos) return state;
+    const size_t end = state.find("\n[", at + 1);
+    state.erase(at, end == std::string::npos ? std::string::npos : end - at);
+    return state;
+}
+
+// What holds after any save, failed or not: the connection is outside a
+// transaction and the database file is whole.
+inline void ExpectSoundConnection(CDBAdapter& d)
+{
+    sqlite3* h = d.m_db.getHandle();
+    EXPECT_TRUE(h == nullptr || sqlite3_get_autocommit(h) != 0) << "the connection was left inside a transaction";
+    EXPECT_EQ(d.ExecForScalarStr(L"PRAGMA integrity_check"), CString(L"ok"));
+}
+
 // Closes the adapter's connection and opens it again through the failing
 // file layer: a connection keeps the layer it was opened with.
 inline void ReopenThroughFaultVfs(CDBAdapter& d, const CString& path)

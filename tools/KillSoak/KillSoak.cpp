@@ -54,6 +54,7 @@ const Scenario kScenarios[] = {
     {"customer_salebill_tests", "*DiskError*", true},
     {"customer_cards_tests", "*DiskError*", true},
     {"product_plugin_tests", "*DiskError*", true},
+    {"customer_order_tests", "*DiskError*", true},
 };
 
 int Usage()

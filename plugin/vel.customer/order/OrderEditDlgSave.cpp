@@ -4,6 +4,7 @@
 
 #include "CharsetTransfer.h"
 #include "DBAdapter.h"
+#include "DBTransaction.h"
 #include "JsonHelper.h"
 #include "OrderCloudSeam.h"
 #include "PluginMain.h"
@@ -43,6 +44,21 @@ Json::Value OsField(const char* key, const char* type, const CString& value)
 }
 
 CString OsText(const Json::Value& v, const char* key) { return vel::saleeditor::JsonText(v[key]); }
+
+} // namespace
+
+namespace {
+
+// The log row of a save, written before it and kept when the save fails; a
+// disk that cannot take it fails the save's own transaction after it.
+void WriteLogRow(const wchar_t* operation, const CString& remark)
+{
+    try {
+        CDBAdapter::GetInstance()->WriteOperateLog(L"客户", L"销售订单", operation, remark);
+    } catch (CppSQLite3Exception&) {
+        // Logged by the adapter.
+    }
+}
 
 } // namespace
 
@@ -149,7 +165,7 @@ int COrderEditDlg::SaveOrder()
     if (IsNewOrder()) {
         log.Format(L"单号%s 金额%s 折后:%.02lf 付:%.02lf", m_strBillCode.GetString(), m_strTotalAmount.GetString(), amount,
                    deposit);
-        dba->WriteOperateLog(L"客户", L"销售订单", L"新增", log);
+        WriteLogRow(L"新增", log);
     } else {
         double oldAmount = 0, oldDisc = 0, oldGet = 0;
         CppSQLite3Query q = m_bll.GetSaleOrderQ(m_strOrderID);
@@ -160,49 +176,58 @@ int COrderEditDlg::SaveOrder()
         }
         log.Format(L"单号%s 原金额:%.02lf 折后:%.02lf 付:%.02lf，现金额%s 折后:%.02lf 付:%.02lf", m_strBillCode.GetString(),
                    oldAmount, oldDisc, oldGet, m_strTotalAmount.GetString(), amount, deposit);
-        dba->WriteOperateLog(L"客户", L"销售订单", L"修改", log);
+        WriteLogRow(L"修改", log);
     }
-    // 8. The order in one transaction.
-    dba->BeginTransaction();
-    CString error, billCode;
-    CString newID;
-    try {
-        newID = m_bll.SaveSaleOrderBill(head, lines, extend, m_lines.Extras(), error, m_strBillCode, &billCode);
-    } catch (CppSQLite3Exception& e) {
-        newID = L"0";
-        error = CString(L"保存销售订单失败!") + e.errorMessage();
-    }
-    if (newID.IsEmpty() || newID == L"0") {
-        dba->RollbackTransaction();
+    // 8, 9. The order, the cloud order's acceptance, a submitted order's
+    // status and the packets that send it out with its deposit are one
+    // transaction: a failed BEGIN or COMMIT, or any step of them, stores
+    // none of it and is told.
+    CString error, billCode, newID;
+    bool stepFailed = false;
+    const bool saved = vel::db::InTransaction(
+        [&] {
+            newID = m_bll.SaveSaleOrderBill(head, lines, extend, m_lines.Extras(), error, m_strBillCode, &billCode);
+            if (newID.IsEmpty() || newID == L"0") {
+                stepFailed = true;
+                return false;
+            }
+            // An order taken from a cloud order is kept only when the cloud
+            // order is marked as accepted.
+            if (m_nSourceKind == SOURCE_CLOUD && !m_strSourceKey.IsEmpty()) {
+                CloudOrderStore& cloud = CloudOrders();
+                const bool set = cloud.setStatus(m_strSourceKey, 3);
+                if (!set || !cloud.sendStatus(m_strSourceKey, 3)) {
+                    error = set ? L"更新来源云订单状态失败，请确认网络畅通后重试！" : L"更新来源云订单状态失败！";
+                    stepFailed = true;
+                    return false;
+                }
+            }
+            if (!submit) return true;
+            const CString code = billCode.IsEmpty() ? m_strBillCode : billCode;
+            if (!m_bll.SetSaleOrderStatus(newID, 3) || !CVelDataCommon::MakeSaleOrderFile(code, 1, CString())) {
+                error = L"提交发货状态操作失败，订单没有保存，请重试！";
+                stepFailed = true;
+                return false;
+            }
+            const CString recCode = CVelDataCommon::GetTableFieldStr(L"RecCode", L"T_ReceiptsMain", L"BillCode", code);
+            if (!recCode.IsEmpty() && !CVelDataCommon::MakeRecBillFile(recCode, 1, CString())) {
+                error = L"提交发货状态操作失败，订单没有保存，请重试！";
+                stepFailed = true;
+                return false;
+            }
+            return true;
+        },
+        &error);
+    if (!saved) {
+        // The window keeps the order it showed before.
+        if (!stepFailed) error = CString(L"保存销售订单失败!") + error;
+        else if (error.IsEmpty()) error = L"保存销售订单失败!";
         Tip(error);
         return 0;
     }
-    // An order taken from a cloud order is kept only when the cloud order is
-    // marked as accepted; otherwise nothing of the save stays, and the
-    // window keeps the order it showed before.
-    if (m_nSourceKind == SOURCE_CLOUD && !m_strSourceKey.IsEmpty()) {
-        CloudOrderStore& cloud = CloudOrders();
-        const bool set = cloud.setStatus(m_strSourceKey, 3);
-        if (!set || !cloud.sendStatus(m_strSourceKey, 3)) {
-            dba->RollbackTransaction();
-            Tip(set ? L"更新来源云订单状态失败，请确认网络畅通后重试！" : L"更新来源云订单状态失败！");
-            return 0;
-        }
-    }
-    dba->CommitTransaction();
     m_strOrderID = newID;
-    m_strBillCode = billCode;
-    // 9. A submitted order goes out to the other machines with its deposit.
-    if (submit) {
-        if (m_bll.SetSaleOrderStatus(m_strOrderID, 3)) {
-            CVelDataCommon::MakeSaleOrderFile(m_strBillCode, 1, CString());
-            const CString recCode = CVelDataCommon::GetTableFieldStr(L"RecCode", L"T_ReceiptsMain", L"BillCode", m_strBillCode);
-            if (!recCode.IsEmpty()) CVelDataCommon::MakeRecBillFile(recCode, 1, CString());
-            Tip(L"订单已保存！");
-        } else {
-            Tip(L"订单草案已保存，提交发货状态操作失败，请重试！");
-        }
-    }
+    if (!billCode.IsEmpty()) m_strBillCode = billCode;
+    if (submit) Tip(L"订单已保存！");
     // 10. Show it as stored.
     m_nSourceKind = SOURCE_NONE;
     m_strSourceKey.Empty();

@@ -54,6 +54,27 @@ CString OrderWindowText(CVelSelectWnd& w)
 
 bool FocusIn(const CWnd& w, HWND focus) { return w.m_hWnd && (focus == w.m_hWnd || ::IsChild(w.m_hWnd, focus)); }
 
+// Whether anything of the order went out: a shipped count, or a sale bill
+// line that points at one of its lines. A check that cannot be made says
+// yes, so that the order is kept.
+bool OrderShippedAny(const CString& orderID)
+{
+    try {
+        const int id = static_cast<int>(std::wcstol(orderID.GetString(), nullptr, 10));
+        CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
+            L"SELECT (SELECT COUNT(*) FROM T_SaleOrderMain WHERE OrderID=?1 AND abs(IFNULL(RecCount,0))>1e-9)"
+            L"+(SELECT COUNT(*) FROM T_SaleOrderItem WHERE OrderID=?1 AND abs(IFNULL(RecCount,0))>1e-9)"
+            L"+(SELECT COUNT(*) FROM T_SaleList WHERE IFNULL(RowID,'')<>'' AND RowID IN (SELECT RowID FROM "
+            L"T_SaleOrderItem WHERE OrderID=?1 AND IFNULL(RowID,'')<>''))",
+            {id});
+        const bool shipped = q.eof() || q.getIntField(0, 1) > 0;
+        q.finalize();
+        return shipped;
+    } catch (CppSQLite3Exception&) {
+        return true;
+    }
+}
+
 } // namespace
 
 COrderListDlg::COrderListDlg() : CCustPluginDlg(IDD)
@@ -315,7 +336,7 @@ bool COrderListDlg::FirstTickedOrder(CString& orderID, CString& code, const wcha
 void COrderListDlg::CloseOrders()
 {
     bool asked = false, tried = false;
-    CString lastClosed;
+    CString lastClosed, notClosed;
     for (int row = 0; row < m_list.GetItemCount(); ++row) {
         const CString status = m_list.Cell(row, COL_STATUS);
         if (!Ticked(row) || status == L"已关闭" || status == L"草案") continue;
@@ -336,9 +357,12 @@ void COrderListDlg::CloseOrders()
                        CVelDataCommon::MakeSaleOrderClosedFile(fileKey, CString()) == 1;
             }))
             lastClosed = orderID;
+        else if (notClosed.Find(m_list.Cell(row, COL_CODE) + L"\r\n") < 0)
+            notClosed += m_list.Cell(row, COL_CODE) + L"\r\n";
     }
     if (!tried) Tip(L"请勾选需要关闭的订单！");
     else LoadOrderList();
+    if (!notClosed.IsEmpty()) ShowMessageBox(L"以下订单关闭失败，没有关闭：\r\n" + notClosed, 48, 0, this);
 }
 
 void COrderListDlg::DeleteOrders()
@@ -357,6 +381,7 @@ void COrderListDlg::DeleteOrders()
     }
     if (ShowMessageBox(L"您确认要删除选中的订单吗？（这些订单已经完成关闭，不再处理了）", 32, 4, this) != 1) return;
     std::vector<CString> done;
+    CString notDeleted;
     for (int row : ticked) {
         CString orderID = m_list.Cell(row, COL_ID);
         orderID.Trim();
@@ -366,16 +391,25 @@ void COrderListDlg::DeleteOrders()
         CString log;
         log.Format(L"删除订单[%s],订购数量[%s],发货数量[%s]", m_list.Cell(row, COL_CODE).GetString(),
                    m_list.Cell(row, COL_ORDERCOUNT).GetString(), m_list.Cell(row, COL_RECCOUNT).GetString());
+        const CString code = m_list.Cell(row, COL_CODE);
+        // An order that shipped anything is kept: its sale bills point at
+        // its lines, and its deposit went towards them.
+        if (OrderShippedAny(orderID)) {
+            notDeleted += code + L"（已经发货，不能删除）\r\n";
+            continue;
+        }
         const CString fileKey = CVelDataCommon::GetTableFieldStr(L"FileKey", L"T_SaleOrderMain", L"OrderID", orderID);
         // The order with its lines, extensions and deposit, its log row and
         // its delete packet stand or fall together.
-        InTransaction([&] {
-            return m_bll.DeleteSaleOrderBill(orderID) &&
-                   CDBAdapter::GetInstance()->WriteOperateLog(L"客户", L"销售订单列表", L"删除", log) &&
-                   CVelDataCommon::MakeSALEORDERBILL(fileKey, CString()) == 1;
-        });
+        if (!InTransaction([&] {
+                return m_bll.DeleteSaleOrderBill(orderID) &&
+                       CDBAdapter::GetInstance()->WriteOperateLog(L"客户", L"销售订单列表", L"删除", log) &&
+                       CVelDataCommon::MakeSALEORDERBILL(fileKey, CString()) == 1;
+            }))
+            notDeleted += code + L"（删除失败）\r\n";
     }
     LoadOrderList();
+    if (!notDeleted.IsEmpty()) ShowMessageBox(L"以下订单没有删除：\r\n" + notDeleted, 48, 0, this);
 }
 
 void COrderListDlg::OnQuery()

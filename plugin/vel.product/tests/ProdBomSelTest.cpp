@@ -294,25 +294,30 @@ protected:
 
 TEST_F(ReqStoreImportTest, RowsBecomeOneLinePerProductAndRowsWithoutANameAreRefused)
 {
+    // A 箱 of the towel holds 12; the toothbrush has no 箱.
+    AddUnitRow(L"P1", L"111", L"116", 0, 12);
     const std::string path = Path("lines.xlsx");
     WriteSheet(path, {kHeader,
-                      {L"6901", L"毛巾", L"箱", L"3", L"99"},
+                      {L"6901", L"毛巾", L"箱", L"2", L"99"},
                       {L"6902", L"", L"", L"2", L""},
                       {L"", L"牙刷", L"", L"2", L""},
                       {L"6901", L"毛巾", L"", L"5", L""},
+                      {L"", L"牙刷", L"箱", L"1", L""},
                       {L"X9", L"不存在", L"", L"1", L""}});
     m_answers.ShowMessageBox(1);
     EXPECT_TRUE(Import(path, "transfer_import.png"));
     ASSERT_FALSE(m_answers.MessageTexts().empty());
-    EXPECT_EQ(L"您共导入5条记录（已去掉重复记录）,其中：3条有效,2条无效（无效原因可能是：名称为空或名、条码、单位不匹配等）！",
+    EXPECT_EQ(L"您共导入6条记录（已去掉重复记录）,其中：3条有效,3条无效（无效原因可能是：名称为空或名、条码、单位不匹配等）！",
               m_answers.MessageTexts().back().str());
     ASSERT_EQ(2, m_bill->RowCount());
     const int towel = m_bill->List().GetItemText(0, CProdReqStoreBillDlg::COL_PROD) == L"P1" ? 0 : 1;
-    // The first row of the product holds; the product's own unit and price rule.
-    EXPECT_EQ(L"3.00", m_bill->CellText(towel, CProdReqStoreBillDlg::COL_COUNT).str());
+    // Two 箱 are 24 pieces, the second row of the product adds its 5; the
+    // product's own unit and price rule.
+    EXPECT_EQ(L"29.00", m_bill->CellText(towel, CProdReqStoreBillDlg::COL_COUNT).str());
     EXPECT_EQ(L"个", m_bill->CellText(towel, CProdReqStoreBillDlg::COL_UNIT).str());
     EXPECT_EQ(L"5.00", m_bill->CellText(towel, CProdReqStoreBillDlg::COL_PRICE).str());
-    EXPECT_DOUBLE_EQ(5, m_bill->TotalCount());
+    EXPECT_EQ(L"2.00", m_bill->CellText(1 - towel, CProdReqStoreBillDlg::COL_COUNT).str());
+    EXPECT_DOUBLE_EQ(31, m_bill->TotalCount());
     GrabToPng(m_bill->m_hWnd, OutputFolder() + "/transfer_bill_imported.png");
 }
 

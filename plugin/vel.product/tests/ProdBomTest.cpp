@@ -205,6 +205,46 @@ TEST_F(ProdBomTest, AUserAssemblesAProductFromPickedPartsAndTheListIsFixed)
     EXPECT_EQ(2u, Packets("PRODBOM").size());
 }
 
+// The list, its cost, the stock moves and the packets are one change: when
+// the packet telling the other machines cannot be written, the assembly
+// fails whole, a new list included, and says so.
+TEST_F(ProdBomTest, AnAssemblyWhosePacketCannotBeWrittenFailsWhole)
+{
+    Exec(L"UPDATE T_Prod SET CostPrice=5 WHERE ProdID='P1'");
+    const CString costBefore = Scalar(L"SELECT IFNULL(CostPrice,'') FROM T_Prod WHERE ProdID='P5'");
+    // Three gift sets of two towels each, from a new list.
+    auto assemble = [&](bool expectDone) {
+        Run([&](CProdBomDlg& dlg) {
+            Choose(dlg, L"礼盒");
+            PickParts(dlg, {L"毛巾"});
+            TypeRatio(dlg, 0, L"2");
+            TypeCount(dlg, L"3");
+            ScriptedAnswers boxes;
+            boxes.ShowMessageBox(1).ShowMessageBox(1);
+            Click(dlg.GetDlgItem(CProdBomDlg::IDC_ASSEMBLE)->m_hWnd);
+            Pump();
+            EXPECT_EQ(expectDone, Closing(&dlg));
+            EXPECT_EQ(expectDone, dlg.Saved());
+        });
+        return LastNotice();
+    };
+    Exec(L"CREATE TRIGGER no_packet BEFORE INSERT ON T_PacketOutbox BEGIN SELECT RAISE(ABORT,'disk full'); END");
+    const std::wstring told = assemble(false);
+    EXPECT_EQ(0u, told.find(L"货品组装失败！")) << CString(told.c_str()).str();
+    EXPECT_EQ(0, Rows(L"T_ProdBOM"));
+    EXPECT_EQ(0, Rows(L"T_ProdStock"));
+    EXPECT_DOUBLE_EQ(10, ProdStock(L"P1"));
+    EXPECT_DOUBLE_EQ(0, ProdStock(L"P5"));
+    EXPECT_EQ(costBefore, Scalar(L"SELECT IFNULL(CostPrice,'') FROM T_Prod WHERE ProdID='P5'"));
+    EXPECT_TRUE(Packets("PRODBOM").empty());
+    // With the packet writable again the same assembly goes through once.
+    Exec(L"DROP TRIGGER no_packet");
+    EXPECT_EQ(L"货品组装成功，货品和配件库存数量均已经更新！", assemble(true));
+    EXPECT_DOUBLE_EQ(4, ProdStock(L"P1"));
+    EXPECT_DOUBLE_EQ(3, ProdStock(L"P5"));
+    EXPECT_EQ(1u, Packets("PRODBOM").size());
+}
+
 // Each refusal leaves stock and ledger as they were and the dialog open.
 TEST_F(ProdBomTest, RefusalsMoveNoStock)
 {

@@ -176,6 +176,31 @@ TEST_F(ProdCheckStockTest, FiveHundredCollectorLinesAreCountedAndApplied)
     EXPECT_EQ(0u, CBaseMultiThread::RegisteredThreads());
 }
 
+// A code counted again and again while earlier lookups still run: the rows
+// stand in scan order whenever their lookups end, and the last count
+// scanned is the stock (counts of one code are not summed).
+TEST_F(ProdCheckStockTest, ACodeCountedSeveralTimesEndsAtItsLastScannedCount)
+{
+    std::vector<std::wstring> lines;
+    for (int n = 1; n <= 120; ++n) {
+        lines.push_back(L"6901 " + std::to_wstring(n));
+        lines.push_back(L"6902 " + std::to_wstring(1000 + n));
+    }
+    Run([&](CProdCheckStockDlg& d) {
+        Flood(d, lines);
+        ASSERT_TRUE(RowsArrive(d, 240));
+        for (int r = 0; r < 240; ++r) {
+            ASSERT_EQ(lines[r].substr(5), d.List().GetItemText(r, CProdCheckStockDlg::COL_COUNTED).str()) << r;
+            ASSERT_EQ(std::to_wstring(r + 1), d.List().GetItemText(r, CProdCheckStockDlg::COL_NO).str()) << r;
+        }
+        ClickApply(d);
+        Pump();
+        EXPECT_EQ(0, d.List().GetItemCount());
+    });
+    EXPECT_DOUBLE_EQ(120, ProdStock(L"P1"));
+    EXPECT_DOUBLE_EQ(1120, Num(L"SELECT CurStock FROM T_ProdItem WHERE ProdItemID='I1'"));
+}
+
 TEST_F(ProdCheckStockTest, AnSkuItemTakesItsCountAndTheProductSumsItsItems)
 {
     AddItem(L"P2", L"I2", L"6903", L"{\"颜色\":\"黑\",\"尺码\":\"L\"}", 6);

@@ -75,16 +75,6 @@ struct Change {
     bool logsAttempt = false;  // the operation log records a failed attempt too
 };
 
-// The shop's state without the operation log's rows.
-std::string WithoutLog(std::string state)
-{
-    const size_t at = state.find("\n[T_Log]");
-    if (at == std::string::npos) return state;
-    const size_t end = state.find("\n[", at + 1);
-    state.erase(at, end == std::string::npos ? std::string::npos : end - at);
-    return state;
-}
-
 TEST_F(ProdDiskErrorTest, AFailedChangeIsToldLeavesNothingAndTheNextOneIsMade)
 {
     OpenPage();

@@ -4,6 +4,7 @@
 #include "ProdTestFixture.h"
 
 #include "DBAdapter.h"
+#include "DiskErrorWalk.h"
 #include "PrintDBAdapter.h"
 #include "PrintHost.h"
 #include "ProdBomSelDlg.h"
@@ -232,8 +233,84 @@ TEST_F(ReqStoreBillTest, ARefusedSecondShopIsNamedAndItsBillStaysSavedUnsent)
                        L"WHERE H.RecShopName='西区'"));
     EXPECT_DOUBLE_EQ(6, ProdStock(L"P1"));
     EXPECT_EQ(1u, Packets("STOCKCHANGE").size());
-    // The first shop is the first name: the bill is read-only now.
+    // The editor holds the one bill that did not go; sent again, only it goes.
+    EXPECT_EQ(Col(L"SELECT FileKey FROM T_ReqStore WHERE RecShopName='西区'"), m_bill->FileKey());
+    EXPECT_EQ(L"西区", m_bill->ShopText().str());
+    ASSERT_TRUE(m_bill->GetDlgItem(CProdReqStoreBillDlg::IDC_SEND)->IsWindowVisible());
+    EXPECT_EQ(L"调往[西区]的单据已经调出成功！", Press(CProdReqStoreBillDlg::IDC_SEND).str());
+    EXPECT_EQ(2, Count(L"SELECT COUNT(*) FROM T_ReqStore WHERE Status=1"));
+    EXPECT_DOUBLE_EQ(2, ProdStock(L"P1"));
+    EXPECT_EQ(2u, Packets("STOCKCHANGE").size());
     EXPECT_FALSE(m_bill->GetDlgItem(CProdReqStoreBillDlg::IDC_SEND)->IsWindowVisible());
+}
+
+// The first shop refused, the second taken: the editor must not stay on
+// the sent bill, where 调出 would take its stock out again and 保存 would
+// set it back to unsent.
+TEST_F(ReqStoreBillTest, ASentBillIsNeitherSentAgainNorRewritten)
+{
+    Open(0);
+    Send9030(Record(L"P1", L"毛巾", L"5", L"6", L"8", L"4"));
+    PickShops({L"东区", L"西区"});
+    m_server->SetAnswerOnce(kUpload, Body("-3"));
+    EXPECT_EQ(L"调往[西区]的单据已经调出成功,调往[东区]的单据调出失败！", Press(CProdReqStoreBillDlg::IDC_SEND).str());
+    const CString east = Col(L"SELECT FileKey FROM T_ReqStore WHERE RecShopName='东区'");
+    EXPECT_EQ(east, m_bill->FileKey());
+    EXPECT_EQ(L"东区", m_bill->ShopText().str());
+    GrabToPng(m_bill->m_hWnd, OutputFolder() + "/transfer_bill_left_unsent.png");
+    EXPECT_EQ(L"调往[东区]的单据已经调出成功！", Press(CProdReqStoreBillDlg::IDC_SEND).str());
+    EXPECT_EQ(L"1|1", Joined(L"SELECT Status FROM T_ReqStore ORDER BY RecShopName"));
+    EXPECT_DOUBLE_EQ(2, ProdStock(L"P1"));
+    EXPECT_EQ(2, Count(L"SELECT COUNT(*) FROM T_ProdStock WHERE ChangeType='调拨出库'"));
+    EXPECT_EQ(2u, Packets("STOCKCHANGE").size());
+    EXPECT_EQ(2u, ServerFiles().size());
+
+    // A sent bill opened again: neither 保存 nor 调出 touches it.
+    const CString west = Col(L"SELECT FileKey FROM T_ReqStore WHERE RecShopName='西区'");
+    m_bill->SendMessage(CVelToolBar::MSG_COMMAND, CProdReqStoreBillDlg::TOOL_NEW, 0);
+    Open(0, west.GetString());
+    ASSERT_EQ(1, m_bill->RowCount());
+    for (int button : {int(CProdReqStoreBillDlg::IDC_SAVE), int(CProdReqStoreBillDlg::IDC_SEND)}) {
+        m_bill->GetDlgItem(button)->ShowWindow(SW_SHOW);
+        const CString told = Press(button);
+        EXPECT_NE(-1, told.Find(L"失败")) << told.str();
+        EXPECT_NE(-1, told.Find(L"调拨单已经调出")) << told.str();
+        EXPECT_EQ(L"1", Col(L"SELECT Status FROM T_ReqStore WHERE FileKey='" + west + L"'").str());
+    }
+    EXPECT_DOUBLE_EQ(2, ProdStock(L"P1"));
+    EXPECT_EQ(2u, Packets("STOCKCHANGE").size());
+    EXPECT_EQ(2u, ServerFiles().size());
+    // The business step itself refuses a send of a sent bill.
+    CProductBLL bll;
+    CString message;
+    EXPECT_EQ(CProductBLL::REQSEND_FAILED,
+              bll.SendReqStoreBill(west, Col(L"SELECT BillCode FROM T_ReqStore WHERE FileKey='" + west + L"'"), L"西区",
+                                   0, L"", L"boss", L"pw", message));
+    EXPECT_FALSE(message.IsEmpty());
+    EXPECT_DOUBLE_EQ(2, ProdStock(L"P1"));
+}
+
+// Reopened, an unsent bill shows its counts and prices with the shop's
+// decimals, and saving it again stores them unrounded.
+TEST_F(ReqStoreBillTest, AReopenedBillKeepsTheShopsDecimals)
+{
+    CUtil::CreateMemoryMapping(L"_COUNTDOT", L"3");
+    CUtil::CreateMemoryMapping(L"_PRICEDOT", L"4");
+    Open(0);
+    Send9030(Record(L"P1", L"毛巾", L"5.1234", L"6", L"8", L"1.255"));
+    PickShops({L"东区"});
+    EXPECT_EQ(L"调往[东区]的单据已经保存成功！", Press(CProdReqStoreBillDlg::IDC_SAVE).str());
+    const CString key = m_bill->FileKey();
+    m_bill->SendMessage(CVelToolBar::MSG_COMMAND, CProdReqStoreBillDlg::TOOL_NEW, 0);
+    Open(0, key.GetString());
+    ASSERT_EQ(1, m_bill->RowCount());
+    EXPECT_EQ(L"1.255", m_bill->CellText(0, CProdReqStoreBillDlg::COL_COUNT).str());
+    EXPECT_EQ(L"5.1234", m_bill->CellText(0, CProdReqStoreBillDlg::COL_PRICE).str());
+    EXPECT_EQ(L"调往[东区]的单据已经保存成功！", Press(CProdReqStoreBillDlg::IDC_SAVE).str());
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_ReqStoreItem WHERE abs(SendProdCount-1.255)<1e-9 AND "
+                       L"abs(Price-5.1234)<1e-9"));
+    CUtil::CreateMemoryMapping(L"_COUNTDOT", L"");
+    CUtil::CreateMemoryMapping(L"_PRICEDOT", L"");
 }
 
 TEST_F(ReqStoreBillTest, AFailingStockStepLeavesNoSentBillOnTheServer)
@@ -249,6 +326,41 @@ TEST_F(ReqStoreBillTest, AFailingStockStepLeavesNoSentBillOnTheServer)
     EXPECT_DOUBLE_EQ(10, ProdStock(L"P1"));
     EXPECT_TRUE(Packets("STOCKCHANGE").empty());
     EXPECT_TRUE(m_bill->GetDlgItem(CProdReqStoreBillDlg::IDC_SEND)->IsWindowVisible());
+}
+
+// Disk errors at every open, write and sync of a transfer bill's save: a
+// save that fails (its BEGIN or COMMIT included) names the shop with the
+// reason and leaves the shop as it was, the connection outside a
+// transaction; the next save goes through.
+TEST_F(ReqStoreBillTest, ASaveHitByADiskErrorIsToldAndLeavesNothing)
+{
+    ReopenThroughFaultVfs(db(), Folder() + L"/VelDB.db");
+    Open(0);
+    DiskErrorWalk walk;
+    walk.prepare = [&] {
+        m_bill->SendMessage(CVelToolBar::MSG_COMMAND, CProdReqStoreBillDlg::TOOL_NEW, 0);
+        Send9030(Record(L"P1", L"毛巾", L"5", L"6", L"8", L"4") + Record(L"P2", L"牙刷", L"0", L"0", L"3", L"2"));
+        PickShops({L"东区"});
+    };
+    walk.save = [&](CString& message) {
+        const CString told = Press(CProdReqStoreBillDlg::IDC_SAVE);
+        const bool saved = told == L"调往[东区]的单据已经保存成功！";
+        // A failure says more than that it failed: which shop, and why.
+        if (!saved && told.Find(L"\r\n东区：") >= 0) message = told;
+        return saved;
+    };
+    walk.state = [&] { return ShopState(db(), {Path("CSDataUp"), Path("MobData")}); };
+    walk.check = [&] {
+        ExpectSoundConnection(db());
+        EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_ReqStore H WHERE (SELECT COUNT(*) FROM T_ReqStoreItem WHERE "
+                        L"FileKey=H.FileKey)<>2"),
+                  0)
+            << "a bill without its two lines";
+        EXPECT_EQ(Count(L"SELECT COUNT(*) FROM (SELECT BillCode FROM T_ReqStore GROUP BY BillCode HAVING COUNT(*)>1)"), 0)
+            << "a number given twice";
+    };
+    walk.ci = 2;
+    EXPECT_GT(WalkDiskErrors("transfer bill save", walk), 0) << "no error made the save fail";
 }
 
 class ReqStoreRequestTest : public ReqStoreBillTest {

@@ -525,6 +525,15 @@ void CSuppEditDlg::OnCamera() { ShowCameraDlg(this, CString()); }
 
 // ---- saving ----
 
+void CSuppEditDlg::StartAsNewSupplier()
+{
+    // The old supplier's opening debt and balances stay with it: the new
+    // one has no opening document behind them.
+    m_init.SetWindowText(L"0.00");
+    SetText(IDC_OWE, L"0.00");
+    SetText(IDC_PREPAID, L"0.00");
+}
+
 int CSuppEditDlg::SaveSupplierCard(int bShowMsg)
 {
     CString name = Text(IDC_NAME);
@@ -542,6 +551,7 @@ int CSuppEditDlg::SaveSupplierCard(int bShowMsg)
         if (ShowMessageBox(ask, 32, 4, this) == 1) {
             m_strCode.Empty();
             m_strName.Empty();
+            StartAsNewSupplier();
         }
     }
     if (!m_strCode.IsEmpty() && !UseRight(L"020204")) return 0;

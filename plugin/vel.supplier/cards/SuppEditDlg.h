@@ -44,6 +44,8 @@ public:
     void ReloadNavigator();
     void LoadSupplier();
     // bShowMsg 1: the tabs' pending input is stored and success is told. 1 saved.
+    // Saved as a new supplier: it starts with nothing owed or prepaid.
+    void StartAsNewSupplier();
     int SaveSupplierCard(int bShowMsg);
 
     CString SupplierCode() const { return m_strCode; }

@@ -89,6 +89,7 @@ int CSuppInStockDlg::SaveBill()
     head[2] = supplier;
     const bool newSupplier = m_bll.GetSupplierCodeByName(supplier).IsEmpty();
     // 6. Another supplier on a saved bill: a new bill, or the old one changed.
+    bool savedAsNew = false;
     if (m_strPurID != L"0" && !m_strSavedSupplier.IsEmpty() && m_strSavedSupplier != supplier) {
         CString q;
         q.Format(L"该单据原供应商为[%s],和当前供应商名称不同，您是否要新增单据？\r\n\r\n[新增]请点“是”，[确认修改]请点“否”",
@@ -98,6 +99,7 @@ int CSuppInStockDlg::SaveBill()
             head[0] = L"0";
             m_strBillCode = dba->GetNewBillCode(2, CUtil::COleDateTime2CString(date, 0), 0);
             head[1] = m_strBillCode;
+            savedAsNew = true;
         }
     }
     // 7. Date, remark, address, salesperson, amount.
@@ -161,7 +163,20 @@ int CSuppInStockDlg::SaveBill()
         return 0;
     }
     // 15. Lines.
-    const std::vector<std::vector<CString>> lines = m_lines.SaveLines();
+    std::vector<std::vector<CString>> lines = m_lines.SaveLines();
+    // A copy saved as a new bill receives no order line and stocks no
+    // serial number: the old bill did both already, and keeps them.
+    bool dropped = false;
+    if (savedAsNew) {
+        for (std::vector<CString>& l : lines) {
+            if (l.size() < 21) continue;
+            for (size_t i : {size_t(16), size_t(19), size_t(20)}) {
+                CString v = l[i];
+                if (!v.Trim().IsEmpty() && v != L"0") dropped = true;
+                l[i].Empty();
+            }
+        }
+    }
     if (!m_lines.AnyProduct()) {
         CRect rc;
         if (CWnd* label = GetDlgItem(IDC_OWED_LABEL)) label->GetWindowRect(&rc);
@@ -226,7 +241,7 @@ int CSuppInStockDlg::SaveBill()
         return 0;
     }
     m_strPurID = newID;
-    Tip(L"单据保存成功！");
+    Tip(dropped ? L"单据保存成功！新单据不再关联原单据的订单和串号。" : L"单据保存成功！");
     m_nav.ClearAll();
     m_nav.SetCurrentItem(m_strBillCode, 1);
     LoadBill();

@@ -21,6 +21,27 @@ using namespace vel::purlist;
 
 namespace {
 
+// Whether anything of the purchase order came in: a received count, or a
+// purchase bill line that points at the order or one of its lines. A check
+// that cannot be made says yes, so that the order is kept.
+bool PurOrderReceivedAny(const CString& purID)
+{
+    try {
+        const int id = static_cast<int>(std::wcstol(purID.GetString(), nullptr, 10));
+        CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
+            L"SELECT (SELECT COUNT(*) FROM T_PurOrderMain WHERE PurID=?1 AND abs(IFNULL(RecCount,0))>1e-9)"
+            L"+(SELECT COUNT(*) FROM T_PurOrderItem WHERE PurID=?1 AND abs(IFNULL(RecCount,0))>1e-9)"
+            L"+(SELECT COUNT(*) FROM T_PurchaseList WHERE PurOrderID=?1 OR (IFNULL(RowID,'')<>'' AND RowID IN "
+            L"(SELECT RowID FROM T_PurOrderItem WHERE PurID=?1 AND IFNULL(RowID,'')<>'')))",
+            {id});
+        const bool received = q.eof() || q.getIntField(0, 1) > 0;
+        q.finalize();
+        return received;
+    } catch (CppSQLite3Exception&) {
+        return true;
+    }
+}
+
 struct OrderColumn {
     const wchar_t* title;
     int align;
@@ -342,7 +363,7 @@ LRESULT CSPOrderBillListDlg::OnToolBar(WPARAM wParam, LPARAM)
 void CSPOrderBillListDlg::CloseOrders()
 {
     bool asked = false, taken = false;
-    CString lastClosed;
+    CString lastClosed, notClosed;
     for (int row = 0; row < m_list.GetItemCount(); ++row) {
         const CString status = m_list.Cell(row, COL_STATUS);
         if (!Ticked(row) || status == L"已关闭" || status == L"草案") continue;
@@ -363,9 +384,12 @@ void CSPOrderBillListDlg::CloseOrders()
                        CVelDataCommon::MakePurOrderClosedFile(fileKey, CString()) == 1;
             }))
             lastClosed = purID;
+        else if (notClosed.Find(m_list.Cell(row, COL_CODE) + L"\r\n") < 0)
+            notClosed += m_list.Cell(row, COL_CODE) + L"\r\n";
     }
     if (!taken) Tip(L"请勾选需要关闭的订单！");
     else LoadOrderList();
+    if (!notClosed.IsEmpty()) ShowMessageBox(L"以下订单关闭失败，没有关闭：\r\n" + notClosed, 48, 0, this);
 }
 
 void CSPOrderBillListDlg::DeleteOrders()
@@ -379,22 +403,33 @@ void CSPOrderBillListDlg::DeleteOrders()
     }
     if (ShowMessageBox(L"您确认要删除选中的订单吗？（这些订单已经完成关闭，不需要再处理了）", 32, 4, this) != 1) return;
     std::vector<CString> done;
+    CString notDeleted;
     for (int row : ticked) {
         const CString purID = m_list.Cell(row, COL_ID);
         // Several ticked lines of one order delete it once.
         if (purID.IsEmpty() || std::find(done.begin(), done.end(), purID) != done.end()) continue;
         done.push_back(purID);
+        const CString code = m_list.Cell(row, COL_CODE);
+        // An order that received anything is kept: its purchase bills point
+        // at its lines.
+        if (PurOrderReceivedAny(purID)) {
+            notDeleted += code + L"（已经签收，不能删除）\r\n";
+            continue;
+        }
         const CString fileKey = CVelDataCommon::GetTableFieldStr(L"FileKey", L"T_PurOrderMain", L"PurID", purID);
         CString log;
         log.Format(L"删除订单[%s],订购数量[%s]", m_list.Cell(row, COL_CODE).GetString(),
                    m_list.Cell(row, COL_ORDERCOUNT).GetString());
         // The order, its log row and its delete packet stand or fall together.
-        vel::db::InTransaction([&] {
-            return m_bll.DeletePurOrder(purID) && CDBAdapter::GetInstance()->WriteOperateLog(L"供应商", L"采购订单列表", L"删除", log) &&
-                   CVelDataCommon::MakePURORDERBILL(fileKey, CString()) == 1;
-        });
+        if (!vel::db::InTransaction([&] {
+                return m_bll.DeletePurOrder(purID) &&
+                       CDBAdapter::GetInstance()->WriteOperateLog(L"供应商", L"采购订单列表", L"删除", log) &&
+                       CVelDataCommon::MakePURORDERBILL(fileKey, CString()) == 1;
+            }))
+            notDeleted += code + L"（删除失败）\r\n";
     }
     LoadOrderList();
+    if (!notDeleted.IsEmpty()) ShowMessageBox(L"以下订单没有删除：\r\n" + notDeleted, 48, 0, this);
 }
 
 void CSPOrderBillListDlg::ReceiveOrders()

@@ -197,6 +197,48 @@ TEST_F(PurBillEditTest, OrderLinesFromTheHostBecomeANewBillWithItsBillToBillReco
     EXPECT_EQ(3, page.SourceKind());
 }
 
+// A bill that received order lines and stocked a serial number, saved as a
+// new bill of another supplier: the copy neither receives the order lines
+// again nor stocks the serial number a second time.
+TEST_F(PurBillEditTest, ABillSavedAsNewDropsItsOrderLinksAndSerialNumbers)
+{
+    CSuppInStockDlg& page = OpenEditor();
+    Exec(L"INSERT INTO T_PurOrderMain(PurID,BillCode,FileKey,CompanyCode,RecCount,OrderStatus) VALUES (1,'CGDD1','OK1','S1',0,0);"
+         L"INSERT INTO T_PurOrderItem(PurID,PurBillCode,CompanyCode,ProdCode,ProdItemID,RowID,OrderCount,RecCount,"
+         L"OrderStatus,IsSystem) VALUES (1,'CGDD1','S1','P1','','OK1-1',10,0,0,0);");
+    vel::purline::PurBillLine a = Line(L"茶", L"P1", 10, 10);
+    a.orderID = L"1";
+    a.rowID = L"OK1-1";
+    a.custName = L"甲供应商";
+    a.picture = L"";
+    const CString text = vel::purline::WriteLinesText({a});
+    page.OnHostCommand(122, reinterpret_cast<INT_PTR>(L"FGYSJHD01"), 0, 5, reinterpret_cast<INT_PTR>(text.GetString()));
+    ASSERT_EQ(1, page.Lines().RowCount());
+    SendLine(-1, Line(L"手机", L"P3", 1, 1000, 1000, L"", L"个", 1, L"SN-1", L"9"));
+    ChooseSupplier(L"甲供应商");
+    Save();
+    const CString first = page.BillCode();
+    ASSERT_EQ(1, Count(L"SELECT COUNT(*) FROM T_Purchase"));
+    ASSERT_EQ(L"10", Scalar(L"SELECT printf('%g',RecCount) FROM T_PurOrderItem WHERE RowID='OK1-1'"));
+    ASSERT_EQ(1, Count(L"SELECT COUNT(*) FROM T_ProdIMEI WHERE IMEINO='SN-1'"));
+    const CString stockBefore = Scalar(L"SELECT printf('%g',CurStock) FROM T_Prod WHERE ProdID='P1'");
+
+    ChooseSupplier(L"丙供应商");
+    m_answers->ShowMessageBox(1);
+    Save();
+    ASSERT_NE(first, page.BillCode());
+    EXPECT_EQ(2, Count(L"SELECT COUNT(*) FROM T_Purchase"));
+    // The order line is received once, the serial number stocked once.
+    EXPECT_EQ(L"10", Scalar(L"SELECT printf('%g',RecCount) FROM T_PurOrderItem WHERE RowID='OK1-1'"));
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_ProdIMEI WHERE IMEINO='SN-1'"));
+    EXPECT_EQ(first, Scalar(L"SELECT BillCode FROM T_ProdIMEI WHERE IMEINO='SN-1'"));
+    EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_PurchaseList WHERE PurBillCode='" + page.BillCode() +
+                       L"' AND (IFNULL(RowID,'')<>'' OR IFNULL(ProdSNO,'')<>'' OR IFNULL(PurOrderID,0)<>0)"));
+    // The copy's goods are stocked as plain goods.
+    EXPECT_EQ(2, Count(L"SELECT COUNT(*) FROM T_PurchaseList WHERE PurBillCode='" + page.BillCode() + L"'"));
+    EXPECT_NE(stockBefore, Scalar(L"SELECT printf('%g',CurStock) FROM T_Prod WHERE ProdID='P1'"));
+}
+
 TEST_F(PurBillEditTest, CancellingAnUnbalancedSplitPutsThePaymentBackOnTheDefaultAccount)
 {
     CSuppInStockDlg& page = OpenEditor();

@@ -165,6 +165,9 @@ TEST_F(PurOrderListTest, ClosingAsksOnceSkipsDraftsAndSendsTheFileKey)
 TEST_F(PurOrderListTest, DeletingRemovesEachTickedOrderOnce)
 {
     ASSERT_NE(nullptr, m_page);
+    // OK1 has received nothing here: an order that received goods is kept.
+    Exec(L"UPDATE T_PurOrderItem SET RecCount=0 WHERE PurID=" + m_o1 + L"; UPDATE T_PurOrderMain SET RecCount=0 WHERE PurID=" +
+         m_o1);
     SwitchToDetail();
     ClickTool(m_page->ToolBar(), 105);
     EXPECT_EQ(CString(L"请勾选需要删除的订单！"), ToolTipText());
@@ -176,9 +179,12 @@ TEST_F(PurOrderListTest, DeletingRemovesEachTickedOrderOnce)
     // OK3 cannot go: its own transaction rolls back, the walk goes on.
     Exec(L"CREATE TRIGGER keep_ok3 BEFORE DELETE ON T_PurOrderItem WHEN OLD.PurID=" + m_o3 +
          L" BEGIN SELECT RAISE(ABORT,'kept'); END");
-    m_answers->ShowMessageBox(1);
+    m_answers->ShowMessageBox(1).ShowMessageBox(1);
     ClickTool(m_page->ToolBar(), 105);
-    EXPECT_EQ(CString(L"您确认要删除选中的订单吗？（这些订单已经完成关闭，不需要再处理了）"), m_answers->MessageTexts().back());
+    ASSERT_EQ(2u, m_answers->MessageTexts().size());
+    EXPECT_EQ(CString(L"您确认要删除选中的订单吗？（这些订单已经完成关闭，不需要再处理了）"), m_answers->MessageTexts()[0]);
+    // The order that could not go is named.
+    EXPECT_EQ(L"以下订单没有删除：\r\n" + Code(m_o3) + L"（删除失败）\r\n", m_answers->MessageTexts()[1]);
     EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_PurOrderMain WHERE PurID=" + m_o1));
     EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_PurOrderItem WHERE PurID=" + m_o1));
     EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_PurOrderMain WHERE PurID=" + m_o3));
@@ -193,6 +199,43 @@ TEST_F(PurOrderListTest, DeletingRemovesEachTickedOrderOnce)
     EXPECT_EQ(std::string("OK1"), Packet("M01_PURORDER_OK1_")["Data"]["BillCode"].asString());
     for (const std::string& f : Files()) EXPECT_EQ(std::string::npos, f.find("OK3")) << f;
     EXPECT_EQ((std::vector<CString>{Code(m_o3), Code(m_o2)}), Codes());
+}
+
+// An order that received anything is kept, deposit and all, and named: a
+// received count, or a purchase bill line pointing at one of its lines.
+// Closing one that fails names it as well.
+TEST_F(PurOrderListTest, AnOrderThatReceivedAnythingIsKeptAndNamed)
+{
+    ASSERT_NE(nullptr, m_page);
+    // OK3 received nothing by count, but a purchase bill line points at it.
+    Exec(L"INSERT INTO T_PurchaseList(PurBillCode,CompanyCode,ProdCode,PurOrderID,RowID) SELECT 'JHD9','S9',ProdCode,"
+         L"PurID,RowID FROM T_PurOrderItem WHERE PurID=" + m_o3);
+    SwitchToDetail();
+    const CString bankBefore = Scalar(L"SELECT printf('%g',CurAmount) FROM T_Account WHERE AccID=2");
+    Tick(Row(m_o1));
+    Tick(Row(m_o3));
+    Tick(Row(m_o2));
+    m_answers->ShowMessageBox(1).ShowMessageBox(1);
+    ClickTool(m_page->ToolBar(), 105);
+    ASSERT_EQ(2u, m_answers->MessageTexts().size());
+    const CString told = m_answers->MessageTexts()[1];
+    EXPECT_EQ(0, told.Find(L"以下订单没有删除：")) << told.ToUtf8();
+    EXPECT_NE(-1, told.Find(Code(m_o1) + L"（已经签收，不能删除）")) << told.ToUtf8();
+    EXPECT_NE(-1, told.Find(Code(m_o3) + L"（已经签收，不能删除）")) << told.ToUtf8();
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_PurOrderMain WHERE PurID=" + m_o1));
+    EXPECT_EQ(2, Count(L"SELECT COUNT(*) FROM T_PurOrderItem WHERE PurID=" + m_o1));
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_PurOrderMain WHERE PurID=" + m_o3));
+    EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_PurOrderMain WHERE PurID=" + m_o2)) << "the draft goes";
+    EXPECT_EQ(bankBefore, Scalar(L"SELECT printf('%g',CurAmount) FROM T_Account WHERE AccID=2")) << "OK1's deposit stays";
+    // A close that fails is named too.
+    Exec(L"CREATE TRIGGER keep_open BEFORE UPDATE OF OrderStatus ON T_PurOrderMain WHEN OLD.PurID=" + m_o3 +
+         L" BEGIN SELECT RAISE(ABORT,'kept'); END");
+    Tick(Row(m_o3));
+    m_answers->ShowMessageBox(1).ShowMessageBox(1);
+    ClickTool(m_page->ToolBar(), 103);
+    ASSERT_EQ(4u, m_answers->MessageTexts().size());
+    EXPECT_EQ(L"以下订单关闭失败，没有关闭：\r\n" + Code(m_o3) + L"\r\n", m_answers->MessageTexts()[3]);
+    EXPECT_EQ(1, Status(m_o3));
 }
 
 TEST_F(PurOrderListTest, ReceivingRefusesMixedDraftAndClosedOrders)

@@ -148,6 +148,13 @@ TEST_F(SuppCardTest, RenamingAsksAndAnswersBothWays)
         // The card shows what it saved: a new supplier has a code of its own.
         EXPECT_EQ(Sup(L"CustCode", L"新名"), card->SupplierCode());
         EXPECT_EQ(c.answer == 1, card->SupplierCode() != L"S9");
+        // Saved as new, it starts with nothing owed: the opening debt stays
+        // with the old supplier, whose opening document it is.
+        EXPECT_DOUBLE_EQ(c.answer == 1 ? 0 : 30, std::wcstod(Sup(L"InitAmount", L"新名").GetString(), nullptr));
+        if (c.answer == 1) {
+            EXPECT_DOUBLE_EQ(30, std::wcstod(Sup(L"InitAmount", L"旧名").GetString(), nullptr));
+            EXPECT_EQ(0, Count(L"SELECT COUNT(1) FROM T_Purchase WHERE CompanyName='新名'"));
+        }
         card->DestroyWindow();
         Pump();
     }

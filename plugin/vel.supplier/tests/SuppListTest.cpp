@@ -305,7 +305,10 @@ TEST_F(SuppListTest, TickingCardsOneByOneSwitchesTheToolbarBox)
 
 TEST_F(SuppListTest, DeletesEachTickedSupplierInItsOwnTransaction)
 {
-    Seed({L"INSERT INTO T_Purchase(PurID,BillCode,CompanyCode,CompanyName,IsSystem) VALUES (1,'JH1','S2','乙供应商',0)",
+    Seed({// Only a supplier that owes and is owed nothing may go.
+          L"UPDATE T_Customer SET CurAmount=0,InitAmount=0,BalanceAmount=0,InitBalAmount=0 WHERE CustCode IN "
+          L"('S1','S3','S4')",
+          L"INSERT INTO T_Purchase(PurID,BillCode,CompanyCode,CompanyName,IsSystem) VALUES (1,'JH1','S2','乙供应商',0)",
           L"INSERT INTO T_Contact(ContactName,CompanyCode,CompanyName) VALUES ('甲联系人','S1','甲供应商'),"
           L"('欧联系人','S3','O''Brien'),('丙联系人','S4','丙供应商')",
           L"INSERT INTO T_Communicate(CompanyCode,CompanyName,ContactID,ContactName,ContactTel,ComContent) VALUES "
@@ -355,7 +358,7 @@ TEST_F(SuppListTest, DeletesEachTickedSupplierInItsOwnTransaction)
     EXPECT_EQ("D", mob["contents"][0u]["OperateType"].asString()) << mob.toStyledString();
     EXPECT_EQ(CString(L"共删除了2个供应商。2个供应商已发生进货业务，请选删除进货单！"), ToolTipText());
     // Nothing is reloaded: the totals stay.
-    EXPECT_EQ(CString(L"总共欠供应商：36.00元，预付供应商定金：11.00元"), list->TotalsText());
+    EXPECT_EQ(CString(L"总共欠供应商：20.00元，预付供应商定金：0.00元"), list->TotalsText());
 
     // Saying no deletes nothing; all ticked ones deleted say so.
     Exec(L"DROP TRIGGER keep_s4");
@@ -369,6 +372,53 @@ TEST_F(SuppListTest, DeletesEachTickedSupplierInItsOwnTransaction)
     EXPECT_EQ(std::vector<CString>{L"乙供应商"}, Names(list));
     EXPECT_EQ(CString(L"共删除了1个供应商！"), ToolTipText());
     EXPECT_EQ(0, Count(L"SELECT COUNT(1) FROM T_Contact WHERE CompanyCode='S4'"));
+}
+
+// A supplier with any money document, an order, or an amount owed or
+// prepaid is kept, and so is one whose check cannot be made; only a
+// supplier with none of these goes.
+TEST_F(SuppListTest, ASupplierWithMoneyDocumentsOrAmountsIsKept)
+{
+    const struct Case {
+        const char* what;
+        const wchar_t* seed;
+        bool kept;
+    } cases[] = {
+        {"nothing", L"", false},
+        {"a deposit", L"INSERT INTO T_ReceiptsMain(ID,RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,RecAmount,RecDate) "
+                      L"VALUES (7,'FKDJ7',0,'',20,'S2','乙供应商',0,'2024-02-01');"
+                      L"INSERT INTO T_Receipts(ID,MainBillID,RecCode,BillID,BillCode,BillType,CompanyCode,CompanyName,"
+                      L"AmountType,AccountID,AccountName,RecAmount,BalanceAmount,RecDate) VALUES "
+                      L"(71,7,'FKDJ7',0,'',20,'S2','乙供应商',2,1,'现金',0,0,'2024-02-01')",
+         true},
+        {"an opening bill", L"INSERT INTO T_Purchase(PurID,BillCode,CompanyCode,CompanyName,IsSystem) VALUES "
+                            L"(9,'QC9','S2','乙供应商',1)",
+         true},
+        {"an open order", L"INSERT INTO T_PurOrderMain(PurID,FileKey,BillCode,CompanyCode,CompanyName,OrderStatus) VALUES "
+                          L"(3,'K3','CGD3','S2','乙供应商',0)",
+         true},
+        {"an amount owed", L"UPDATE T_Customer SET CurAmount=0.5 WHERE CustCode='S2'", true},
+        {"an opening debt", L"UPDATE T_Customer SET InitAmount=-8 WHERE CustCode='S2'", true},
+        {"a prepaid amount", L"UPDATE T_Customer SET BalanceAmount=4 WHERE CustCode='S2'", true},
+        {"a check that fails", L"DROP TABLE T_PurOrderMain", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec(L"DELETE FROM T_ReceiptsMain; DELETE FROM T_Receipts; DELETE FROM T_Purchase; DELETE FROM T_PurOrderMain");
+        Exec(L"DELETE FROM T_Customer WHERE CustCode='S2'");
+        AddSupplier(L"S2", L"乙供应商", L"ygys");
+        if (*c.seed) Exec(c.seed);
+        CSuppListDlg* list = OpenList();
+        ASSERT_NE(nullptr, list);
+        Tick(list, Row(list, L"乙供应商"));
+        m_answers->ShowMessageBox(1);
+        ClickTool(list, 106);
+        EXPECT_EQ(c.kept ? 1 : 0, Count(L"SELECT COUNT(1) FROM T_Customer WHERE CustCode='S2'"));
+        EXPECT_EQ(CString(c.kept ? L"共删除了0个供应商。1个供应商已发生进货业务，请选删除进货单！" : L"共删除了1个供应商！"),
+                  ToolTipText());
+        list->DestroyWindow();
+        Pump();
+    }
 }
 
 TEST_F(SuppListTest, ExportsTheExactlyNamedSupplierOrAll)

@@ -444,9 +444,13 @@ TEST_F(OrderListTest, DeletingTakesEachOrderWholeOrNotAtAll)
     const std::string key1 = Scalar(L"SELECT FileKey FROM T_SaleOrderMain WHERE OrderID=" + m_o1).ToUtf8();
     Tick(Row(m_o1)); // both lines
     Tick(Row(m_o3));
-    m_answers->ShowMessageBox(1);
+    m_answers->ShowMessageBox(1).ShowMessageBox(1);
     ClickTool(105);
-    EXPECT_EQ(CString(L"您确认要删除选中的订单吗？（这些订单已经完成关闭，不再处理了）"), m_answers->MessageTexts().back());
+    ASSERT_GE(m_answers->MessageTexts().size(), 2u);
+    EXPECT_EQ(CString(L"您确认要删除选中的订单吗？（这些订单已经完成关闭，不再处理了）"),
+              m_answers->MessageTexts()[m_answers->MessageTexts().size() - 2]);
+    // The order that could not be deleted is named.
+    EXPECT_EQ(L"以下订单没有删除：\r\n" + code3 + L"（删除失败）\r\n", m_answers->MessageTexts().back());
     EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_SaleOrderMain WHERE OrderID=" + m_o1));
     EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_SaleOrderItem WHERE OrderID=" + m_o1));
     EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_Receipts WHERE BillCode='" + code1 + L"'"));
@@ -471,6 +475,55 @@ TEST_F(OrderListTest, DeletingTakesEachOrderWholeOrNotAtAll)
         EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_SaleOrderItem WHERE BillCode='" + code1 + L"'"));
         EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_SaleOrderMain WHERE BillCode='" + code3 + L"'"));
     });
+}
+
+// An order that shipped anything is kept with its deposit and named: a
+// shipped count on a line, or a sale bill line pointing at one of its lines.
+TEST_F(OrderListTest, AnOrderThatShippedAnythingIsKeptAndNamed)
+{
+    Exec(L"UPDATE T_SaleOrderItem SET RecCount=2 WHERE ID=(SELECT MIN(ID) FROM T_SaleOrderItem WHERE OrderID=" + m_o1 +
+         L")");
+    Exec(L"INSERT INTO T_SaleList(SaleID,SaleBillCode,CompanyCode,CompanyName,SaleCode,SaleCount,RowID) SELECT 99,"
+         L"'XSD99','C9','张三','P1',1,RowID FROM T_SaleOrderItem WHERE OrderID=" + m_o5);
+    ASSERT_EQ(1, Count(L"SELECT COUNT(*) FROM T_SaleList WHERE RowID<>''"));
+    COrderListDlg& page = OpenPage();
+    SwitchToLines();
+    const CString code1 = Code(m_o1), code5 = Code(m_o5);
+    Tick(Row(m_o1));
+    Tick(Row(m_o5));
+    Tick(Row(m_o2));
+    m_answers->ShowMessageBox(1).ShowMessageBox(1);
+    ClickTool(105);
+    ASSERT_FALSE(m_answers->MessageTexts().empty());
+    const CString told = m_answers->MessageTexts().back();
+    EXPECT_EQ(0, told.Find(L"以下订单没有删除：")) << told.ToUtf8();
+    EXPECT_NE(-1, told.Find(code1 + L"（已经发货，不能删除）")) << told.ToUtf8();
+    EXPECT_NE(-1, told.Find(code5 + L"（已经发货，不能删除）")) << told.ToUtf8();
+    for (const CString& kept : {m_o1, m_o5}) {
+        EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_SaleOrderMain WHERE OrderID=" + kept));
+        EXPECT_LT(0, Count(L"SELECT COUNT(*) FROM T_SaleOrderItem WHERE OrderID=" + kept));
+    }
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_Receipts WHERE BillCode='" + code1 + L"'")) << "o1's deposit stays";
+    EXPECT_EQ(50, Num(L"SELECT BalanceAmount FROM T_Customer WHERE CustCode='C9'"));
+    EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_SaleOrderMain WHERE OrderID=" + m_o2)) << "the draft goes";
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_Log WHERE FuncName='销售订单列表' AND OperateType='删除'"));
+}
+
+// A close that the database refuses leaves the order open and names it.
+TEST_F(OrderListTest, AnOrderThatCannotBeClosedIsNamed)
+{
+    Exec(L"CREATE TRIGGER keep_open BEFORE UPDATE OF OrderStatus ON T_SaleOrderMain WHEN OLD.OrderID=" + m_o3 +
+         L" BEGIN SELECT RAISE(ABORT,'kept'); END");
+    OpenPage();
+    SwitchToLines();
+    Tick(Row(m_o3));
+    Tick(Row(m_o1));
+    m_answers->ShowMessageBox(1).ShowMessageBox(1);
+    ClickTool(103);
+    ASSERT_EQ(2u, m_answers->MessageTexts().size());
+    EXPECT_EQ(L"以下订单关闭失败，没有关闭：\r\n" + Code(m_o3) + L"\r\n", m_answers->MessageTexts()[1]);
+    EXPECT_EQ(3, Status(m_o3));
+    EXPECT_EQ(5, Status(m_o1));
 }
 
 TEST_F(OrderListTest, QuickShippingDeliversWhatIsLeftAndOffersTheNote)
