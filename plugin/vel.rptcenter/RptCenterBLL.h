@@ -89,6 +89,10 @@ public:
     // report has one, a totals row.
     static void SetUpList(CVelListCtrlBase& list, bool bTotals);
 
+    // The bound a range's end day is compared with, so that every moment of
+    // that day is in the range (vel::db::EndOfDay).
+    static CString RangeEnd(const CString& strTo);
+
     // ---- Report look-ups ----
 
     // ---- Sales profit work table and the profit reports ----

@@ -48,7 +48,7 @@ CString CustSaleFrom(const wchar_t* lines, const CString& from, const CString& t
     CString sql;
     sql.Format(L"FROM T_SaleList AS A INDEXED BY %s LEFT JOIN T_Sale AS B INDEXED BY SALE_BILLRATEINDEX ON "
                L"A.SaleBillCode=B.BillCode WHERE B.IsSystem=0 AND A.SaleDate >= '%s' AND A.SaleDate <= '%s'",
-               lines, SqlEscape(from).GetString(), SqlEscape(to).GetString());
+               lines, SqlEscape(from).GetString(), SqlEscape(CRptCenterBLL::RangeEnd(to)).GetString());
     return sql;
 }
 
@@ -783,7 +783,7 @@ void SumSaleLines(const CString& from, const CString& to, const CString& filter,
     // Three readers at most: each holds most of the year's groups until the
     // runs are joined (about 17 MB a reader), and a fourth saved little on a
     // busy machine.
-    const std::string begin = from.ToUtf8(), end = to.ToUtf8();
+    const std::string begin = from.ToUtf8(), end = vel::db::EndOfDay(to.ToUtf8());
     const std::vector<vel::db::DayRun> runs =
         vel::db::SplitDays(begin, end, vel::db::DayReaders(db, begin, end, 3));
     const int jobs = static_cast<int>(runs.size());
@@ -986,8 +986,8 @@ CppSQLite3Query CRptCenterBLL::GetProdSaleQuery(const CString& from, const CStri
                matched,
                sku.GetString(), matched, perItem ? L"" : L",MIN(A.SaleDate||char(9)||printf('%012d',A.ID)) AS FirstLine",
                filter.IsEmpty() ? L"" : L" AND (A.SaleContent LIKE ?3 ESCAPE '\\')", perItem ? L",A.SaleItemID||''" : L"");
-    if (filter.IsEmpty()) return Db().QueryBound(sql, {from, to});
-    return Db().QueryBound(sql, {from, to, NamePattern(filter)});
+    if (filter.IsEmpty()) return Db().QueryBound(sql, {from, CRptCenterBLL::RangeEnd(to)});
+    return Db().QueryBound(sql, {from, CRptCenterBLL::RangeEnd(to), NamePattern(filter)});
 }
 
 bool CRptCenterBLL::MakeProdSalePrintSql(const CString& from, const CString& to, CppSQLite3Query& q,

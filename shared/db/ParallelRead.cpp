@@ -50,6 +50,13 @@ sqlite3* OpenReader(const char* file)
     return db;
 }
 
+std::string EndOfDay(const std::string& end)
+{
+    // '~' sorts after every character a time of day is written with.
+    if (end.size() == 10 && DayOf(end)) return end + "~";
+    return end;
+}
+
 int ReaderCount(sqlite3* db)
 {
     const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;

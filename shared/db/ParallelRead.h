@@ -34,6 +34,12 @@ int DayReaders(sqlite3* db, const std::string& begin, const std::string& end, in
 // fewer days, one run [begin, end] for texts of another shape.
 std::vector<DayRun> SplitDays(const std::string& begin, const std::string& end, int n);
 
+// The last bound of a range that ends on the day `end` ("YYYY-MM-DD"): every
+// text of that day, with or without a time of day, is at or below it, and the
+// next day above. Dates are compared as texts, and a range means its end day
+// whole. An end that is not a bare day (it has a time) is a moment and stays.
+std::string EndOfDay(const std::string& end);
+
 // A connection of its own to the database file that only reads, as the
 // readers' are; nullptr when it cannot be opened.
 sqlite3* OpenReader(const char* file);
