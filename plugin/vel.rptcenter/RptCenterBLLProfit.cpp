@@ -1239,7 +1239,7 @@ bool SumSaleLines(const CString& strBegin, const CString& strEnd, const CString&
             const bool ok = runs[n].Read(f, first ? first : own, days[n], failures[n]);
             sqlite3_close(first);
             return ok;
-        })) {
+        }, {}, vel::db::Moment::One)) {
         for (const Failure& one : failures)
             if (!one.sql.IsEmpty()) {
                 failed = one;
@@ -1970,7 +1970,7 @@ bool FillPurchaseSold(sqlite3* db, const std::string& begin, const std::string& 
             }
         }
         return true;
-    });
+    }, {}, vel::db::Moment::One);
     bool ok = read || failures.Report(failed);
     std::vector<SqlSum> sums(itemTexts.size());
     std::vector<char> sold(itemTexts.size(), 0);
@@ -2134,7 +2134,7 @@ bool SumEmployeeProducts(sqlite3* db, const std::string& begin, const std::strin
             });
         failures.failed[k] = ok ? 0 : 1;
         return ok;
-    });
+    }, {}, vel::db::Moment::One);
     if (!read) return failures.Report(failed);
     // The runs' groups joined in the runs' order: the first run's first
     // line is the group's first.
@@ -2303,7 +2303,7 @@ bool SumEmployeeProfits(sqlite3* db, const std::string& begin, const std::string
             if (k == 1) return readItems(conn);
             if (k == 2) return readCosts(conn);
             return readBills(conn) && (factReaders > 1 || readItems(conn)) && (factReaders > 2 || readCosts(conn));
-        })) {
+        }, {}, vel::db::Moment::One)) {
         for (const Failure& one : facts)
             if (!one.sql.IsEmpty()) {
                 failed = one;
@@ -2416,7 +2416,7 @@ bool SumEmployeeProfits(sqlite3* db, const std::string& begin, const std::string
         sqlite3_close(own);
         failures.failed[k] = ok ? 0 : 1;
         return ok;
-    });
+    }, {}, vel::db::Moment::One);
     if (!read) return failures.Report(failed);
     // The runs' groups joined in the runs' order: the first run's first
     // line is the group's first.

@@ -105,7 +105,7 @@ std::vector<RunRows> ReadRuns(sqlite3* db, const std::vector<std::vector<Step>>&
     std::vector<RunRows> rows(runs.size());
     const bool ok = vel::db::ReadInParallel(db, static_cast<int>(runs.size()), [&](int k, sqlite3* conn) {
         return ReadSteps(conn, runs[static_cast<size_t>(k)], rows[static_cast<size_t>(k)]);
-    });
+    }, {}, vel::db::Moment::One);
     if (ok) return rows;
     CppSQLite3Exception failed(CPPSQLITE_ERROR, "the sale lines could not be read");
     for (const RunRows& run : rows)
@@ -795,7 +795,7 @@ void SumSaleLines(const CString& from, const CString& to, const CString& filter,
     if (jobs > 1) malloc_trim(0);
     bool ok = vel::db::ReadInParallel(db, jobs, [&](int k, sqlite3* conn) {
         return ReadRun(conn, runs[static_cast<size_t>(k)], pattern, perItem, rates, lines[static_cast<size_t>(k)]);
-    });
+    }, {}, vel::db::Moment::One);
     if (!ok) {
         CppSQLite3Exception failed(CPPSQLITE_ERROR, "the sale lines could not be read");
         for (const RunLines& run : lines)
@@ -819,7 +819,7 @@ void SumSaleLines(const CString& from, const CString& to, const CString& filter,
         if (apart) malloc_trim(0);
         SortShown(out);
         return true;
-    });
+    }, {}, vel::db::Moment::One);
     if (ok && !apart) ok = products.Read(db);
     if (!ok) {
         const CppSQLite3Exception failed =

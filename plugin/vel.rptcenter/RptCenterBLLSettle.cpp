@@ -220,11 +220,8 @@ public:
         });
         if (!ok) return false;
         if (choice == L"3" &&
-            // The cost of the latest change (largest ID) up to the end date.
-            !EachRow(db,
-                     "SELECT ProdID,ProdItemID,Price FROM T_ProdCost WHERE ID IN (SELECT MAX(ID) FROM T_ProdCost"
-                     " WHERE ChangeDate<=?1 GROUP BY ProdID,ProdItemID) AND ProdID IS NOT NULL AND ProdItemID IS NOT NULL",
-                     {&endDate}, [&](sqlite3_stmt* s) {
+            // The cost at the end date.
+            !EachRow(db, CRptCenterBLL::CostAtDateSql(L"?1").ToUtf8().c_str(), {&endDate}, [&](sqlite3_stmt* s) {
                          if (IsNull(s, 2)) return;
                          PairKey(SettleText(s, 0), SettleText(s, 1), key);
                          m_entries[Add(key, kNoProd, {}, {}, SqlValue())].price =
@@ -320,10 +317,10 @@ CppSQLite3Query CRptCenterBLL::GetSaleCheckData(const CString& strChoice, const 
         price = L"B.WholeSalePrice";
     } else if (strChoice == L"3") {
         price = L"IFNULL(C.CostPrice,B.SalePrice)";
-        costJoin.Format(L" LEFT JOIN (SELECT ProdID,ProdItemID,Price AS CostPrice FROM T_ProdCost WHERE ID IN "
-                        L"(SELECT MAX(ID) FROM T_ProdCost WHERE ChangeDate<='%s' GROUP BY ProdID,ProdItemID)) C"
+        // The cost at the end date; the retail price without one.
+        costJoin.Format(L" LEFT JOIN (SELECT ProdID,ProdItemID,Price AS CostPrice FROM (%s)) C"
                         L" ON C.ProdID=A.SaleCode AND C.ProdItemID=A.SaleItemID",
-                        to.GetString());
+                        CostAtDateSql(L"'" + to + L"'").GetString());
     } else {
         price = L"B.InPrice";
     }

@@ -142,12 +142,8 @@ CString CRptCenterBLL::ProdStockRptSql(CString typeID, CString keyword, const CS
                  sale.GetString(), purchase.GetString(),
                  SqlEscape(end).GetString());
 
-    // The latest cost row on or before the end date (the highest ID wins:
-    // SQLite takes the bare column from the row of the maximum).
-    CString cost;
-    cost.Format(L"SELECT ProdID, ProdItemID, Price, MAX(ID) AS LastID FROM T_ProdCost WHERE ChangeDate<='%s' "
-                L"GROUP BY ProdID, ProdItemID",
-                SqlEscape(end).GetString());
+    // The cost at the end date.
+    const CString cost = CostAtDateSql(L"'" + SqlEscape(end) + L"'");
 
     CString sql;
     sql.Format(
@@ -905,21 +901,18 @@ void LedgerSums::Read(const std::function<const ProductList&()>& products, const
         listed.wait();
         if (read) FindListed(*read, m_runs[run]);
         return read != nullptr;
-    });
+    }, {}, vel::db::Moment::One);
     if (failure) std::rethrow_exception(failure);
     if (!ok) RaiseFailure("the stock ledger could not be read");
     Join(*read);
 }
 
-// The price of the latest cost row on or before the date (the highest ID)
-// of each listed product, by its first number; NaN for none.
+// The cost at the date of each listed product, by its first number; NaN
+// for none.
 std::vector<double> CostPrices(ProductList& products, const CString& end)
 {
     std::vector<double> out(products.Size(), std::nan(""));
-    CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
-        L"SELECT ProdID, ProdItemID, Price, MAX(ID) FROM T_ProdCost"
-        L" WHERE ChangeDate<=? AND ProdID IS NOT NULL AND ProdItemID IS NOT NULL GROUP BY ProdID, ProdItemID",
-        {end});
+    CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(CRptCenterBLL::CostAtDateSql(L"?"), {end});
     RowBytes r(q);
     for (; !q.eof(); q.nextRow()) {
         r.Read();

@@ -569,7 +569,7 @@ private:
             read[k] = ReadLineRun(conn, days[k], runs[k]);
             join(static_cast<size_t>(k));
             return true;
-        });
+        }, {}, vel::db::Moment::One);
         if (!ok) throw CppSQLite3Exception(SQLITE_ERROR, "the sale lines could not be read");
         m_receiptsRead = several;
         if (!several) beside(handle);

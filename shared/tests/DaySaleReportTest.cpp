@@ -3,6 +3,9 @@
 // the card money per card name and the card consumption, from a small shop
 // that has every kind of bill, card operation and money line.
 #include "DBAdapterFixture.h"
+#include "SaveBetweenRuns.h"
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -464,6 +467,32 @@ TEST_F(DaySaleReportTest, SeveralReadersGiveTheRowsOfOne)
         EXPECT_NE(std::find(year.begin(), year.end(), row), year.end()) << CString(row.c_str()).ToUtf8();
     EXPECT_NE(money(q7), money(1e15 + (0.1 + 0.1 + 0.1 - 1e15)));
     EXPECT_NE(money(mixed), money(1e15 + (0.1 + 0.1 + 0.1) + -1e15));
+}
+
+// A line saved while the year's runs are read counts in none of them: the
+// runs read the shop as it was when the report began.
+TEST_F(DaySaleReportTest, ALineSavedWhileTheRunsReadCountsNowhere)
+{
+    const ReportReaders four("4");
+    Bill(43, L"XSD43", L"2024-08-20", 1, {{L"P1", L"", L"茶", 0, 10, 1}}, {{1, 10}});
+    std::wstring totals;
+    const std::vector<std::wstring> before = Staged(L"2024-01-01", L"2024-12-31", totals);
+    std::vector<std::wstring> during;
+    bool saved = false;
+    {
+        SaveBetweenRuns save(sqlite3_db_filename(db().m_db.getHandle(), "main"),
+                             "INSERT INTO T_SaleList(SaleID,SaleBillCode,CompanyCode,SaleCode,SaleItemID,ProdSNOFlag,"
+                             "SaleAmount,SaleDiscountRate,SaleDate) VALUES (43,'XSD43','','P2','I2a','0',500,1,"
+                             "'2024-12-20')");
+        Exec(L"DELETE FROM temp.R_DAYSALERPT");
+        during = Staged(L"2024-01-01", L"2024-12-31", totals);
+        saved = save.Saved();
+    }
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(before, during);
+    // Read again, the saved line counts.
+    Exec(L"DELETE FROM temp.R_DAYSALERPT");
+    EXPECT_NE(before, Staged(L"2024-01-01", L"2024-12-31", totals));
 }
 
 // Inside a transaction the report reads on the program's connection alone,
