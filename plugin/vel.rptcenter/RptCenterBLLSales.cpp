@@ -960,8 +960,9 @@ CppSQLite3Query CRptCenterBLL::GetProdSaleQuery(const CString& from, const CStri
     // lines are taken by date and sorted into their groups: an index in
     // product order would serve the grouping, but every sale line saved would
     // then write a page at a random place of a second copy of the lines (a
-    // 20-line bill took half as long again to save). Per product a group's
-    // name, unit and price are those of its earliest line.
+    // 20-line bill took half as long again to save). A group's name, unit
+    // and price are those of its earliest line (the bare columns of the
+    // MIN), as the list shows them, per item as per product.
     // A group has its product's row when the item is the product's, or when it
     // has none and the product has no items.
     const wchar_t* const matched =
@@ -984,7 +985,7 @@ CppSQLite3Query CRptCenterBLL::GetProdSaleQuery(const CString& from, const CStri
                L"I.ProdItemID=G.SaleItemID LEFT JOIN T_ProdType AS E ON E.ProdTypeID=P.TypeID "
                L"LEFT JOIN T_Unit AS U ON G.UnitCode=U.UnitID ORDER BY G.SortCount DESC",
                matched,
-               sku.GetString(), matched, perItem ? L"" : L",MIN(A.SaleDate||char(9)||printf('%012d',A.ID)) AS FirstLine",
+               sku.GetString(), matched, L",MIN(A.SaleDate||char(9)||printf('%012d',A.ID)) AS FirstLine",
                filter.IsEmpty() ? L"" : L" AND (A.SaleContent LIKE ?3 ESCAPE '\\')", perItem ? L",A.SaleItemID||''" : L"");
     if (filter.IsEmpty()) return Db().QueryBound(sql, {from, CRptCenterBLL::RangeEnd(to)});
     return Db().QueryBound(sql, {from, CRptCenterBLL::RangeEnd(to), NamePattern(filter)});

@@ -199,6 +199,28 @@ TEST_F(ProdSaleRptTest, PerProductTheEarliestLineNamesTheRow)
     }
 }
 
+// The export's statement names, prices and measures a group as the list
+// does, by its earliest line, per SKU item as per product: here the
+// earliest line was entered last.
+TEST_F(ProdSaleRptTest, TheExportShowsTheEarliestLineOfEachGroupAsTheListDoes)
+{
+    db().ExecDML(L"INSERT INTO T_Unit(UnitID,UnitName) VALUES ('U-BOX','盒')");
+    db().ExecDML(L"INSERT INTO T_Sale(SaleID,BillCode,CompanyCode,CompanyName,BillDate,DiscountRate,IsSystem) VALUES "
+                 L"(961,'XSD-961','C1','顾客甲','2024-11-05',1,0),(962,'XSD-962','C1','顾客甲','2024-11-01',1,0)");
+    db().ExecDML(L"INSERT INTO T_SaleList(SaleID,SaleBillCode,CompanyCode,CompanyName,SaleCode,SaleItemID,SaleContent,"
+                 L"SaleDate,SaleUnitCode,SaleCount,SalePrice,SaleAmount,SaleDiscountRate,Copies,IsSystem) VALUES "
+                 L"(961,'XSD-961','C1','顾客甲','P2','I1','衬衫(晚)','2024-11-05','U-BOX',1,60,60,1,1,0),"
+                 L"(962,'XSD-962','C1','顾客甲','P2','I1','衬衫(早)','2024-11-01','111',1,50,50,1,1,0)");
+    for (const bool perItem : {true, false}) {
+        SCOPED_TRACE(perItem ? "item" : "product");
+        const auto rows = CRptCenterBLL::GetProdSaleRows(L"2024-11-01", L"2024-11-30", L"", perItem);
+        ASSERT_EQ(1u, rows.size());
+        EXPECT_EQ("衬衫(早)", rows[0].name);
+        EXPECT_EQ(50, rows[0].price);
+        ExpectTheStatementsRows(L"2024-11-01", L"2024-11-30", L"", perItem);
+    }
+}
+
 // The rows are summed in memory from the lines read in date order; they
 // must be the joined statement's rows, in its order, also for the lines it
 // matches to nothing: a product or item deleted since, an empty or missing
