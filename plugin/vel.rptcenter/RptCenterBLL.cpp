@@ -2,6 +2,7 @@
 
 #include "DBAdapter.h"
 #include "DBTransaction.h"
+#include "ParallelRead.h"
 #include "PluginMain.h"
 #include "PrintDBAdapter.h"
 #include "RptCenterMainDlg.h"
@@ -21,6 +22,18 @@ CPluginMain* CRptCenterBLL::HostOf(CWnd* pPage)
 }
 
 void CRptCenterBLL::ToolTip(CWnd* pPage, const CString& strText) { ::ShowToolTips(strText, pPage, 96, 0, 0, 1000, 380, 32); }
+
+CString CRptCenterBLL::RangeEnd(const CString& strTo)
+{
+    return CString(vel::db::EndOfDay(strTo.ToUtf8()).c_str());
+}
+
+CString CRptCenterBLL::CostAtDateSql(const CString& date)
+{
+    return L"SELECT ProdID,ProdItemID,Price FROM (SELECT ProdID,ProdItemID,Price,ROW_NUMBER() OVER (PARTITION BY "
+           L"ProdID,ProdItemID ORDER BY ChangeDate DESC,ID DESC) AS CostRank FROM T_ProdCost WHERE ChangeDate<=" +
+           date + L" AND ProdID IS NOT NULL AND ProdItemID IS NOT NULL) WHERE CostRank=1";
+}
 
 bool CRptCenterBLL::BeginCommand(CWnd* pPage, const CString& strPrivCode, bool bUsage)
 {

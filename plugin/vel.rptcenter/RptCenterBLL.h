@@ -89,6 +89,17 @@ public:
     // report has one, a totals row.
     static void SetUpList(CVelListCtrlBase& list, bool bTotals);
 
+    // The bound a range's end day is compared with, so that every moment of
+    // that day is in the range (vel::db::EndOfDay).
+    static CString RangeEnd(const CString& strTo);
+
+    // "Cost at a date", the one rule of every report that values at a date:
+    // per product and item (ProdID, ProdItemID, Price), the cost of the latest
+    // change dated on or before the date, the later entered of one date. A
+    // change entered late with an earlier date does not hide a later-dated
+    // one. `date` is SQL: a quoted text or a parameter.
+    static CString CostAtDateSql(const CString& date);
+
     // ---- Report look-ups ----
 
     // ---- Sales profit work table and the profit reports ----

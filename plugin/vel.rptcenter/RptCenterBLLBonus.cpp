@@ -92,7 +92,7 @@ CppSQLite3Query CRptCenterBLL::GetEmpPerformList(const CString& strCategory, con
                                                  const CString& strBegin, const CString& strEnd,
                                                  const CString& strUserName)
 {
-    const CString begin = SqlEscape(strBegin), end = SqlEscape(strEnd);
+    const CString begin = SqlEscape(strBegin), end = SqlEscape(RangeEnd(strEnd));
     // A name that is nobody's lists nobody, not everybody.
     CString who = L" ";
     if (!strUserName.IsEmpty()) {

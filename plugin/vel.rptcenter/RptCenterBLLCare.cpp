@@ -37,7 +37,7 @@ CppSQLite3Query CRptCenterBLL::GetWarningData(int nKind, const CString& strFrom,
         CString kind;
         if (nKind == 0 || nKind == 1) kind.Format(L" A.FrmType=%d AND", nKind);
         sql.Format(L"%s WHERE%s A.Status=0 AND A.WarningDate>='%s' AND A.WarningDate<='%s' ORDER BY A.ID DESC",
-                   kWarningColumns, kind.GetString(), SqlEscape(strFrom).GetString(), SqlEscape(strTo).GetString());
+                   kWarningColumns, kind.GetString(), SqlEscape(strFrom).GetString(), SqlEscape(RangeEnd(strTo)).GetString());
     }
     try {
         return CDBAdapter::GetInstance()->ExecQuery(sql);

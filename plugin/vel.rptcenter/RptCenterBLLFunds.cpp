@@ -24,7 +24,9 @@ const wchar_t kBillTypeNames[] =
 
 using namespace funds_sql;
 
-bool CRptCenterBLL::IsFundsIncome(int nBillType) { return CAccountBLL::AccountSign(nBillType) > 0; }
+// Type 15 moves no balance of its own (the accounts' sign leaves it out),
+// yet money of that type is received: the statistics count it as income.
+bool CRptCenterBLL::IsFundsIncome(int nBillType) { return nBillType == 15 || CAccountBLL::AccountSign(nBillType) > 0; }
 
 int CRptCenterBLL::GetProjectID(const CString& strProject)
 {
@@ -60,7 +62,7 @@ CppSQLite3Query CRptCenterBLL::GetAccRecPayList(const CString& strAccID, const C
                L"LEFT JOIN T_Account AS C ON B.AccountID=C.AccID LEFT JOIN T_Project AS D ON B.ProjectID=D.ID "
                L"WHERE %s AND B.RecDate>='%s' AND B.RecDate<='%s' AND A.BillType = B.BillType ORDER BY B.RecDate DESC",
                kBillTypeNames, 17, 18, FundsQ(strFrom).GetString(), FundsQ(strTo).GetString(), where.GetString(),
-               FundsQ(strFrom).GetString(), FundsQ(strTo).GetString());
+               FundsQ(strFrom).GetString(), FundsQ(RangeEnd(strTo)).GetString());
     return FundsDb().ExecQuery(sql);
 }
 

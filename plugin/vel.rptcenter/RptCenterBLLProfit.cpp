@@ -1217,7 +1217,7 @@ bool SumSaleLines(const CString& strBegin, const CString& strEnd, const CString&
     // Four readers at most: each holds most of the year's groups until the
     // runs are joined (by product about 20 MB a reader); a fourth saved a
     // fifth of a year by product.
-    const std::string begin = strBegin.ToUtf8(), end = strEnd.ToUtf8();
+    const std::string begin = strBegin.ToUtf8(), end = vel::db::EndOfDay(strEnd.ToUtf8());
     const std::vector<vel::db::DayRun> days =
         vel::db::SplitDays(begin, end, vel::db::DayReaders(db, begin, end, 4));
     // The readers' threads take their room from heaps of their own, not from
@@ -1239,7 +1239,7 @@ bool SumSaleLines(const CString& strBegin, const CString& strEnd, const CString&
             const bool ok = runs[n].Read(f, first ? first : own, days[n], failures[n]);
             sqlite3_close(first);
             return ok;
-        })) {
+        }, {}, vel::db::Moment::One)) {
         for (const Failure& one : failures)
             if (!one.sql.IsEmpty()) {
                 failed = one;
@@ -1441,7 +1441,8 @@ int CRptCenterBLL::FillSaleProfitData(const CString& strBegin, const CString& st
 {
     CDBAdapter* db = CDBAdapter::GetInstance();
     // The salesperson is the bill's: the sale line names none.
-    vel::rpt::ProfitFill fill{strBegin.ToUtf8(), strEnd.ToUtf8(), !strUserName.IsEmpty(), strUserName.ToUtf8(), {}};
+    vel::rpt::ProfitFill fill{strBegin.ToUtf8(), vel::db::EndOfDay(strEnd.ToUtf8()), !strUserName.IsEmpty(),
+                              strUserName.ToUtf8(), {}};
     vel::rpt::ProfitTables tables;
     std::string copyFailed, copyError;
     bool read = false, priced = false;
@@ -1503,9 +1504,11 @@ double CRptCenterBLL::GetCostPriceAtDate(const CString& strProdID, const CString
         L"SELECT Price FROM T_ProdCost WHERE ProdID=? AND ProdItemID=? AND ChangeDate >?"
         L" ORDER BY ChangeDate ASC,ID ASC LIMIT 1",
     };
+    // A change without a price says nothing: the next rule answers, as in
+    // the statements that price the reports' lines.
     for (const wchar_t* sql : queries) {
         CppSQLite3Query q = db->QueryBound(sql, {strProdID, strItemID, strDate});
-        if (!q.eof()) return q.getFloatField(0, 0.0);
+        if (!q.eof() && !q.fieldIsNull(0)) return q.getFloatField(0, 0.0);
     }
     return 0;
 }
@@ -1878,7 +1881,7 @@ struct AllDaysRuns {
 // What the period's purchased products and items sold, ever, at their
 // bills' discounts, put in temp.T_PurchaseSold: the sums of
 //     SELECT C.SaleCode,C.SaleItemID,SUM(C.SaleAmount*IFNULL(SB.DiscountRate,1)) FROM T_SaleList AS C
-//     LEFT JOIN T_Sale AS SB ON C.SaleBillCode=SB.BillCode GROUP BY C.SaleCode,C.SaleItemID
+//     JOIN T_Sale AS SB ON C.SaleBillCode=SB.BillCode GROUP BY C.SaleCode,C.SaleItemID
 // for those items, each line read once, on several connections at once.
 // Their rows of the product view go in temp.T_PurchaseProds, found by the
 // view's indexes: a left join of the view would build all of it.
@@ -1897,7 +1900,7 @@ bool FillPurchaseSold(sqlite3* db, const std::string& begin, const std::string& 
                  }))
         return false;
     items.Freeze();
-    // IFNULL(SB.DiscountRate,1) by bill; a line without its bill counts whole.
+    // IFNULL(SB.DiscountRate,1) by bill.
     TextIndex bills;
     std::vector<SqlNum> rates;
     if (!EachRow(db, "SELECT BillCode,DiscountRate FROM T_Sale WHERE BillCode IS NOT NULL", {}, failed,
@@ -1939,7 +1942,7 @@ bool FillPurchaseSold(sqlite3* db, const std::string& begin, const std::string& 
             return false;
         }
         std::string lastBill;
-        bool haveLast = false;
+        bool haveLast = false, lastFound = false;
         SqlNum lastRate;
         for (const AllDaysRuns::Part& part : runs.runs[k]) {
             const std::vector<std::string_view> params(part.params.begin(), part.params.end());
@@ -1947,18 +1950,18 @@ bool FillPurchaseSold(sqlite3* db, const std::string& begin, const std::string& 
                 if (sqlite3_column_type(s, 0) == SQLITE_NULL || sqlite3_column_type(s, 1) == SQLITE_NULL) return true;
                 const uint32_t item = items.Find(Text(s, 0), Text(s, 1));
                 if (item == PairIndex::kNone) return true;
-                SqlNum rate = SqlNum::Int(1);
-                if (sqlite3_column_type(s, 3) != SQLITE_NULL) {
-                    const std::string_view bill = Text(s, 3);
-                    if (!haveLast || bill != lastBill) {
-                        const uint32_t n = bills.Find(bill);
-                        lastRate = n == TextIndex::kNone ? SqlNum::Int(1) : rates[n];
-                        lastBill.assign(bill);
-                        haveLast = true;
-                    }
-                    rate = lastRate;
+                // A line whose bill is gone is left out, as in the other sales reports.
+                if (sqlite3_column_type(s, 3) == SQLITE_NULL) return true;
+                const std::string_view bill = Text(s, 3);
+                if (!haveLast || bill != lastBill) {
+                    const uint32_t n = bills.Find(bill);
+                    lastFound = n != TextIndex::kNone;
+                    if (lastFound) lastRate = rates[n];
+                    lastBill.assign(bill);
+                    haveLast = true;
                 }
-                values[k].Add(item, SqlNum::Of(sqlite3_column_value(s, 2)) * rate);
+                if (!lastFound) return true;
+                values[k].Add(item, SqlNum::Of(sqlite3_column_value(s, 2)) * lastRate);
                 return true;
             });
             if (!ok) {
@@ -1967,7 +1970,7 @@ bool FillPurchaseSold(sqlite3* db, const std::string& begin, const std::string& 
             }
         }
         return true;
-    });
+    }, {}, vel::db::Moment::One);
     bool ok = read || failures.Report(failed);
     std::vector<SqlSum> sums(itemTexts.size());
     std::vector<char> sold(itemTexts.size(), 0);
@@ -2131,7 +2134,7 @@ bool SumEmployeeProducts(sqlite3* db, const std::string& begin, const std::strin
             });
         failures.failed[k] = ok ? 0 : 1;
         return ok;
-    });
+    }, {}, vel::db::Moment::One);
     if (!read) return failures.Report(failed);
     // The runs' groups joined in the runs' order: the first run's first
     // line is the group's first.
@@ -2300,7 +2303,7 @@ bool SumEmployeeProfits(sqlite3* db, const std::string& begin, const std::string
             if (k == 1) return readItems(conn);
             if (k == 2) return readCosts(conn);
             return readBills(conn) && (factReaders > 1 || readItems(conn)) && (factReaders > 2 || readCosts(conn));
-        })) {
+        }, {}, vel::db::Moment::One)) {
         for (const Failure& one : facts)
             if (!one.sql.IsEmpty()) {
                 failed = one;
@@ -2413,7 +2416,7 @@ bool SumEmployeeProfits(sqlite3* db, const std::string& begin, const std::string
         sqlite3_close(own);
         failures.failed[k] = ok ? 0 : 1;
         return ok;
-    });
+    }, {}, vel::db::Moment::One);
     if (!read) return failures.Report(failed);
     // The runs' groups joined in the runs' order: the first run's first
     // line is the group's first.
@@ -2470,7 +2473,8 @@ bool vel::rpt::SumEmployeeProfits(const CString& strBegin, const CString& strEnd
                                   bool byProduct, CString& failedSql, CString& error)
 {
     Failure failed;
-    if (SumEmployeeProfits(CDBAdapter::GetInstance()->m_db.getHandle(), strBegin.ToUtf8(), strEnd.ToUtf8(),
+    if (SumEmployeeProfits(CDBAdapter::GetInstance()->m_db.getHandle(), strBegin.ToUtf8(),
+                           vel::db::EndOfDay(strEnd.ToUtf8()),
                            strUserName.ToUtf8(), byProduct, failed))
         return true;
     failedSql = failed.sql;
@@ -2482,7 +2486,8 @@ bool vel::rpt::SumEmployeeProductSales(const CString& strBegin, const CString& s
                                        CString& error)
 {
     Failure failed;
-    if (SumEmployeeProducts(CDBAdapter::GetInstance()->m_db.getHandle(), strBegin.ToUtf8(), strEnd.ToUtf8(), failed))
+    if (SumEmployeeProducts(CDBAdapter::GetInstance()->m_db.getHandle(), strBegin.ToUtf8(),
+                            vel::db::EndOfDay(strEnd.ToUtf8()), failed))
         return true;
     failedSql = failed.sql;
     error = failed.error;
@@ -2493,7 +2498,7 @@ int CRptCenterBLL::FillPurchaseProfitData(const CString& strBegin, const CString
 {
     CDBAdapter* db = CDBAdapter::GetInstance();
     db->ExecDML(L"DELETE FROM T_SaleProfitData;");
-    const CString begin = SqlEscape(strBegin), end = SqlEscape(strEnd);
+    const CString begin = SqlEscape(strBegin), end = SqlEscape(RangeEnd(strEnd));
     // One group per purchase bill, product and item: its lines' counts and
     // costs add up, and the product's sales (summed in memory first) are
     // taken once, however many lines of the bill name it. Only the period's
@@ -2548,7 +2553,7 @@ int CRptCenterBLL::FillPurchaseProfitData(const CString& strBegin, const CString
         textColumns.GetString(), numColumns.GetString(), texts.GetString(), numbers.GetString(), begin.GetString(),
         end.GetString(), fees.GetString(), begin.GetString(), end.GetString());
     Failure failed;
-    if (!FillPurchaseSold(db->m_db.getHandle(), strBegin.ToUtf8(), strEnd.ToUtf8(), failed)) {
+    if (!FillPurchaseSold(db->m_db.getHandle(), strBegin.ToUtf8(), vel::db::EndOfDay(strEnd.ToUtf8()), failed)) {
         LogFailure(failed.sql, failed.error);
         return 0;
     }

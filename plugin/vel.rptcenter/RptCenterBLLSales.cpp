@@ -48,7 +48,7 @@ CString CustSaleFrom(const wchar_t* lines, const CString& from, const CString& t
     CString sql;
     sql.Format(L"FROM T_SaleList AS A INDEXED BY %s LEFT JOIN T_Sale AS B INDEXED BY SALE_BILLRATEINDEX ON "
                L"A.SaleBillCode=B.BillCode WHERE B.IsSystem=0 AND A.SaleDate >= '%s' AND A.SaleDate <= '%s'",
-               lines, SqlEscape(from).GetString(), SqlEscape(to).GetString());
+               lines, SqlEscape(from).GetString(), SqlEscape(CRptCenterBLL::RangeEnd(to)).GetString());
     return sql;
 }
 
@@ -105,7 +105,7 @@ std::vector<RunRows> ReadRuns(sqlite3* db, const std::vector<std::vector<Step>>&
     std::vector<RunRows> rows(runs.size());
     const bool ok = vel::db::ReadInParallel(db, static_cast<int>(runs.size()), [&](int k, sqlite3* conn) {
         return ReadSteps(conn, runs[static_cast<size_t>(k)], rows[static_cast<size_t>(k)]);
-    });
+    }, {}, vel::db::Moment::One);
     if (ok) return rows;
     CppSQLite3Exception failed(CPPSQLITE_ERROR, "the sale lines could not be read");
     for (const RunRows& run : rows)
@@ -783,7 +783,7 @@ void SumSaleLines(const CString& from, const CString& to, const CString& filter,
     // Three readers at most: each holds most of the year's groups until the
     // runs are joined (about 17 MB a reader), and a fourth saved little on a
     // busy machine.
-    const std::string begin = from.ToUtf8(), end = to.ToUtf8();
+    const std::string begin = from.ToUtf8(), end = vel::db::EndOfDay(to.ToUtf8());
     const std::vector<vel::db::DayRun> runs =
         vel::db::SplitDays(begin, end, vel::db::DayReaders(db, begin, end, 3));
     const int jobs = static_cast<int>(runs.size());
@@ -795,7 +795,7 @@ void SumSaleLines(const CString& from, const CString& to, const CString& filter,
     if (jobs > 1) malloc_trim(0);
     bool ok = vel::db::ReadInParallel(db, jobs, [&](int k, sqlite3* conn) {
         return ReadRun(conn, runs[static_cast<size_t>(k)], pattern, perItem, rates, lines[static_cast<size_t>(k)]);
-    });
+    }, {}, vel::db::Moment::One);
     if (!ok) {
         CppSQLite3Exception failed(CPPSQLITE_ERROR, "the sale lines could not be read");
         for (const RunLines& run : lines)
@@ -819,7 +819,7 @@ void SumSaleLines(const CString& from, const CString& to, const CString& filter,
         if (apart) malloc_trim(0);
         SortShown(out);
         return true;
-    });
+    }, {}, vel::db::Moment::One);
     if (ok && !apart) ok = products.Read(db);
     if (!ok) {
         const CppSQLite3Exception failed =
@@ -960,8 +960,9 @@ CppSQLite3Query CRptCenterBLL::GetProdSaleQuery(const CString& from, const CStri
     // lines are taken by date and sorted into their groups: an index in
     // product order would serve the grouping, but every sale line saved would
     // then write a page at a random place of a second copy of the lines (a
-    // 20-line bill took half as long again to save). Per product a group's
-    // name, unit and price are those of its earliest line.
+    // 20-line bill took half as long again to save). A group's name, unit
+    // and price are those of its earliest line (the bare columns of the
+    // MIN), as the list shows them, per item as per product.
     // A group has its product's row when the item is the product's, or when it
     // has none and the product has no items.
     const wchar_t* const matched =
@@ -984,10 +985,10 @@ CppSQLite3Query CRptCenterBLL::GetProdSaleQuery(const CString& from, const CStri
                L"I.ProdItemID=G.SaleItemID LEFT JOIN T_ProdType AS E ON E.ProdTypeID=P.TypeID "
                L"LEFT JOIN T_Unit AS U ON G.UnitCode=U.UnitID ORDER BY G.SortCount DESC",
                matched,
-               sku.GetString(), matched, perItem ? L"" : L",MIN(A.SaleDate||char(9)||printf('%012d',A.ID)) AS FirstLine",
+               sku.GetString(), matched, L",MIN(A.SaleDate||char(9)||printf('%012d',A.ID)) AS FirstLine",
                filter.IsEmpty() ? L"" : L" AND (A.SaleContent LIKE ?3 ESCAPE '\\')", perItem ? L",A.SaleItemID||''" : L"");
-    if (filter.IsEmpty()) return Db().QueryBound(sql, {from, to});
-    return Db().QueryBound(sql, {from, to, NamePattern(filter)});
+    if (filter.IsEmpty()) return Db().QueryBound(sql, {from, CRptCenterBLL::RangeEnd(to)});
+    return Db().QueryBound(sql, {from, CRptCenterBLL::RangeEnd(to), NamePattern(filter)});
 }
 
 bool CRptCenterBLL::MakeProdSalePrintSql(const CString& from, const CString& to, CppSQLite3Query& q,

@@ -220,11 +220,8 @@ public:
         });
         if (!ok) return false;
         if (choice == L"3" &&
-            // The cost of the latest change (largest ID) up to the end date.
-            !EachRow(db,
-                     "SELECT ProdID,ProdItemID,Price FROM T_ProdCost WHERE ID IN (SELECT MAX(ID) FROM T_ProdCost"
-                     " WHERE ChangeDate<=?1 GROUP BY ProdID,ProdItemID) AND ProdID IS NOT NULL AND ProdItemID IS NOT NULL",
-                     {&endDate}, [&](sqlite3_stmt* s) {
+            // The cost at the end date.
+            !EachRow(db, CRptCenterBLL::CostAtDateSql(L"?1").ToUtf8().c_str(), {&endDate}, [&](sqlite3_stmt* s) {
                          if (IsNull(s, 2)) return;
                          PairKey(SettleText(s, 0), SettleText(s, 1), key);
                          m_entries[Add(key, kNoProd, {}, {}, SqlValue())].price =
@@ -312,7 +309,7 @@ CppSQLite3Query CRptCenterBLL::GetSaleCheckData(const CString& strChoice, const 
 {
     // A line's date may carry a time: the end day is taken whole.
     const CString from = SqlEscape(strFrom);
-    const CString to = SqlEscape(strTo) + L" 23:59:59";
+    const CString to = SqlEscape(RangeEnd(strTo));
     CString price, costJoin;
     if (strChoice == L"0") {
         price = L"B.SalePrice";
@@ -320,10 +317,10 @@ CppSQLite3Query CRptCenterBLL::GetSaleCheckData(const CString& strChoice, const 
         price = L"B.WholeSalePrice";
     } else if (strChoice == L"3") {
         price = L"IFNULL(C.CostPrice,B.SalePrice)";
-        costJoin.Format(L" LEFT JOIN (SELECT ProdID,ProdItemID,Price AS CostPrice FROM T_ProdCost WHERE ID IN "
-                        L"(SELECT MAX(ID) FROM T_ProdCost WHERE ChangeDate<='%s' GROUP BY ProdID,ProdItemID)) C"
+        // The cost at the end date; the retail price without one.
+        costJoin.Format(L" LEFT JOIN (SELECT ProdID,ProdItemID,Price AS CostPrice FROM (%s)) C"
                         L" ON C.ProdID=A.SaleCode AND C.ProdItemID=A.SaleItemID",
-                        to.GetString());
+                        CostAtDateSql(L"'" + to + L"'").GetString());
     } else {
         price = L"B.InPrice";
     }
@@ -335,7 +332,9 @@ CppSQLite3Query CRptCenterBLL::GetSaleCheckData(const CString& strChoice, const 
                L"A.SaleAmount*A.Copies*IFNULL(S.DiscountRate,1) AS SaleAmount,"
                L"A.SaleDiscountPrice*IFNULL(S.DiscountRate,1) AS SalePrice,"
                L"IFNULL(%s,0) AS CheckPrice,IFNULL(%s,0)*A.SaleCount*A.Copies AS CheckAmount"
-               L" FROM T_SaleList A LEFT JOIN T_Sale S ON A.SaleID=S.SaleID"
+               // A line whose bill is gone is left out, as every sales
+               // report leaves it; CROSS keeps the lines the outer loop.
+               L" FROM T_SaleList A CROSS JOIN T_Sale S ON A.SaleID=S.SaleID"
                L" LEFT JOIN V_PRODLISTEX B ON A.SaleCode=B.ProdID AND A.SaleItemID=B.ProdItemID%s"
                L" WHERE SUBSTR(A.SaleBillCode,1,5)<>'QCXSD' AND A.SaleDate>='%s' AND A.SaleDate<='%s'"
                // Not the bare ID: the engine would walk every line in ID
@@ -356,7 +355,7 @@ bool CRptCenterBLL::ReadSaleCheckRows(const CString& strChoice, const CString& s
     sqlite3* db = CDBAdapter::GetInstance()->m_db.getHandle();
     if (!db) return false;
     // A line's date may carry a time: the end day is taken whole.
-    const std::string from = Utf8(strFrom), to = Utf8(strTo) + " 23:59:59";
+    const std::string from = Utf8(strFrom), to = Utf8(RangeEnd(strTo));
     SettleProducts products;
     if (!products.Load(db, strChoice, to)) return false;
     // Defined for this read only; no statement keeps them after it.
@@ -369,6 +368,7 @@ bool CRptCenterBLL::ReadSaleCheckRows(const CString& strChoice, const CString& s
     // the same; the entry is the one the price was just found in. Not
     // ordered by the bare ID: the engine would walk every line in ID order
     // to spare the sort instead of taking the range through the date index.
+    // A line whose bill is gone is left out (CROSS keeps the lines outer).
     enum { PROD = 3, ITEM = 4, ENTRY = 10 };
     SaleCheckRow row{};
     ok = ok && EachRow(
@@ -378,7 +378,7 @@ bool CRptCenterBLL::ReadSaleCheckRows(const CString& strChoice, const CString& s
         "IFNULL(vel_settle_price(A.SaleCode,A.SaleItemID),0),"
         "IFNULL(vel_settle_price(A.SaleCode,A.SaleItemID),0)*A.SaleCount*A.Copies,"
         "vel_settle_entry(A.SaleCode,A.SaleItemID)"
-        " FROM T_SaleList A LEFT JOIN T_Sale S ON A.SaleID=S.SaleID"
+        " FROM T_SaleList A CROSS JOIN T_Sale S ON A.SaleID=S.SaleID"
         " WHERE SUBSTR(A.SaleBillCode,1,5)<>'QCXSD' AND A.SaleDate>=?1 AND A.SaleDate<=?2 ORDER BY +A.ID",
         {&from, &to},
         [&](sqlite3_stmt* s) {

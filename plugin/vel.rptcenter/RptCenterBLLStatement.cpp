@@ -235,7 +235,7 @@ CppSQLite3Query Statement(const CString& rows, bool bSupplier, const CString& na
 
 CppSQLite3Query StatementOf(bool bSupplier, const CString& name, bool range, const CString& from, const CString& to)
 {
-    const StatementSql p{SqlEscape(name), SqlEscape(from), SqlEscape(to), range};
+    const StatementSql p{SqlEscape(name), SqlEscape(from), SqlEscape(CRptCenterBLL::RangeEnd(to)), range};
     return Statement(bSupplier ? SupplierUnion(p) : CustomerUnion(p), bSupplier, p.name);
 }
 

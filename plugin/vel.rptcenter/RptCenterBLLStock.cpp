@@ -94,8 +94,10 @@ CString RangeCondition(const wchar_t* alias, const CString& start, const CString
 
 } // namespace
 
-CString CRptCenterBLL::ProdStockRptSql(CString typeID, CString keyword, const CString& start, const CString& end)
+CString CRptCenterBLL::ProdStockRptSql(CString typeID, CString keyword, const CString& start, const CString& endDay)
 {
+    // The end day whole, whatever time of day a row carries.
+    const CString end = RangeEnd(endDay);
     const CString products = ProdStockProductsSql(typeID, keyword);
 
     // Movements of the range by kind and the stock at the end date, in one
@@ -140,12 +142,8 @@ CString CRptCenterBLL::ProdStockRptSql(CString typeID, CString keyword, const CS
                  sale.GetString(), purchase.GetString(),
                  SqlEscape(end).GetString());
 
-    // The latest cost row on or before the end date (the highest ID wins:
-    // SQLite takes the bare column from the row of the maximum).
-    CString cost;
-    cost.Format(L"SELECT ProdID, ProdItemID, Price, MAX(ID) AS LastID FROM T_ProdCost WHERE ChangeDate<='%s' "
-                L"GROUP BY ProdID, ProdItemID",
-                SqlEscape(end).GetString());
+    // The cost at the end date.
+    const CString cost = CostAtDateSql(L"'" + SqlEscape(end) + L"'");
 
     CString sql;
     sql.Format(
@@ -173,9 +171,11 @@ CppSQLite3Query CRptCenterBLL::GetProdStockRpt(CString typeID, CString keyword, 
     return CDBAdapter::GetInstance()->ExecQuery(ProdStockRptSql(typeID, keyword, start, end));
 }
 
-CString CRptCenterBLL::StockChangeRptSql(CString typeID, CString keyword, const CString& start, const CString& end,
+CString CRptCenterBLL::StockChangeRptSql(CString typeID, CString keyword, const CString& start, const CString& endDay,
                                          int detail)
 {
+    // The end day whole, whatever time of day a row carries.
+    const CString end = RangeEnd(endDay);
     const CString filter = StockChangeFilter(typeID, keyword);
     CString sql;
     // The ledger rows drive (CROSS JOIN keeps them the outer loop): each finds
@@ -229,8 +229,10 @@ CppSQLite3Query CRptCenterBLL::GetStockChangeRpt(CString typeID, CString keyword
 }
 
 CString CRptCenterBLL::StockCostRptSql(CString typeID, const CString& keyword, const CString& start,
-                                       const CString& end)
+                                       const CString& endDay)
 {
+    // The end day whole, whatever time of day a row carries.
+    const CString end = RangeEnd(endDay);
     const CString products = StockCostProductsSql(typeID, keyword);
     // The range's sales and purchases and the stock at the end date in one
     // pass over the ledger's (product, item, date, type, count) index.
@@ -899,21 +901,18 @@ void LedgerSums::Read(const std::function<const ProductList&()>& products, const
         listed.wait();
         if (read) FindListed(*read, m_runs[run]);
         return read != nullptr;
-    });
+    }, {}, vel::db::Moment::One);
     if (failure) std::rethrow_exception(failure);
     if (!ok) RaiseFailure("the stock ledger could not be read");
     Join(*read);
 }
 
-// The price of the latest cost row on or before the date (the highest ID)
-// of each listed product, by its first number; NaN for none.
+// The cost at the date of each listed product, by its first number; NaN
+// for none.
 std::vector<double> CostPrices(ProductList& products, const CString& end)
 {
     std::vector<double> out(products.Size(), std::nan(""));
-    CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
-        L"SELECT ProdID, ProdItemID, Price, MAX(ID) FROM T_ProdCost"
-        L" WHERE ChangeDate<=? AND ProdID IS NOT NULL AND ProdItemID IS NOT NULL GROUP BY ProdID, ProdItemID",
-        {end});
+    CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(CRptCenterBLL::CostAtDateSql(L"?"), {end});
     RowBytes r(q);
     for (; !q.eof(); q.nextRow()) {
         r.Read();
@@ -965,9 +964,11 @@ std::vector<const wchar_t*> WithSortTexts(std::vector<const wchar_t*> texts, siz
 }
 } // namespace
 
-void CRptCenterBLL::ReadProdStockRows(CString typeID, CString keyword, const CString& start, const CString& end,
+void CRptCenterBLL::ReadProdStockRows(CString typeID, CString keyword, const CString& start, const CString& endDay,
                                       const std::vector<const wchar_t*>& texts, const StockRowSink& row)
 {
+    // The end day whole, whatever time of day a row carries.
+    const CString end = RangeEnd(endDay);
     size_t name = 0, sku = 0;
     std::optional<stockrows::ProductList> products;
     std::vector<double> costs;
@@ -995,9 +996,11 @@ void CRptCenterBLL::ReadProdStockRows(CString typeID, CString keyword, const CSt
 }
 
 void CRptCenterBLL::ReadStockCostRows(CString typeID, const CString& keyword, const CString& start,
-                                      const CString& end, const std::vector<const wchar_t*>& texts,
+                                      const CString& endDay, const std::vector<const wchar_t*>& texts,
                                       const StockRowSink& row)
 {
+    // The end day whole, whatever time of day a row carries.
+    const CString end = RangeEnd(endDay);
     size_t name = 0, sku = 0;
     std::optional<stockrows::ProductList> products;
     std::vector<uint32_t> order;
@@ -1025,9 +1028,11 @@ void CRptCenterBLL::ReadStockCostRows(CString typeID, const CString& keyword, co
     }
 }
 
-void CRptCenterBLL::ReadStockChangeSums(CString typeID, CString keyword, const CString& start, const CString& end,
+void CRptCenterBLL::ReadStockChangeSums(CString typeID, CString keyword, const CString& start, const CString& endDay,
                                         const std::vector<const wchar_t*>& texts, const StockRowSink& row)
 {
+    // The end day whole, whatever time of day a row carries.
+    const CString end = RangeEnd(endDay);
     using stockrows::ChangeKind;
     using stockrows::ProductList;
     CppSQLite3Query pq = stockrows::ChangeProducts(StockChangeFilter(typeID, keyword), texts);
@@ -1076,10 +1081,12 @@ void CRptCenterBLL::ReadStockChangeSums(CString typeID, CString keyword, const C
 }
 
 void CRptCenterBLL::ReadStockChangeLines(
-    CString typeID, CString keyword, const CString& start, const CString& end, const std::vector<const wchar_t*>& texts,
+    CString typeID, CString keyword, const CString& start, const CString& endDay, const std::vector<const wchar_t*>& texts,
     const std::function<void(uint32_t product, const std::vector<std::string_view>& texts)>& newProduct,
     const std::function<void(const StockChangeLine&)>& line)
 {
+    // The end day whole, whatever time of day a row carries.
+    const CString end = RangeEnd(endDay);
     using stockrows::ProductList;
     CppSQLite3Query pq = stockrows::ChangeProducts(StockChangeFilter(typeID, keyword), texts);
     ProductList products(pq, texts);

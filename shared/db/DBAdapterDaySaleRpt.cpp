@@ -239,7 +239,7 @@ public:
     // `beside` reads what else the report needs, on the connection given,
     // while the lines are read.
     DaySales(CDBAdapter& db, const CString& from, const CString& to, const std::function<void(sqlite3*)>& beside)
-        : m_db(db), m_hold(db.Lock()), m_from(from.ToUtf8()), m_to(to.ToUtf8())
+        : m_db(db), m_hold(db.Lock()), m_from(from.ToUtf8()), m_to(vel::db::EndOfDay(to.ToUtf8()))
     {
         ReadBills();
         ReadCardLines();
@@ -307,7 +307,8 @@ private:
             m_keptAt.reserve(lines);
             m_keptValue.reserve(lines);
         }
-        // Columns from `code`: product, item, amount after the line's discount.
+        // Columns from `code`: product, item, the line's amount (after its own
+        // discount already) times its copies.
         void Add(const Rows& q, int code, const Bill& bill)
         {
             // A NULL product or item matches no product; '' is a value.
@@ -568,7 +569,7 @@ private:
             read[k] = ReadLineRun(conn, days[k], runs[k]);
             join(static_cast<size_t>(k));
             return true;
-        });
+        }, {}, vel::db::Moment::One);
         if (!ok) throw CppSQLite3Exception(SQLITE_ERROR, "the sale lines could not be read");
         m_receiptsRead = several;
         if (!several) beside(handle);
@@ -581,7 +582,7 @@ private:
     {
         // The line number only matters beside a card line.
         std::string sql = m_cardLines.empty() ? "SELECT SaleID,0," : "SELECT SaleID,ID,";
-        sql += "SaleCode,SaleItemID,SaleAmount*SaleDiscountRate FROM T_SaleList WHERE SaleDate>=?1 AND SaleDate";
+        sql += "SaleCode,SaleItemID,SaleAmount*Copies FROM T_SaleList WHERE SaleDate>=?1 AND SaleDate";
         sql += days.toIncluded ? "<=?2" : "<?2";
         Rows q(conn, sql.c_str());
         q.Bind(1, days.from);
@@ -615,7 +616,7 @@ private:
     void ReadLinesApart()
     {
         LineSums apart(m_sums, false);
-        Rows q(m_db, "SELECT SaleCode,SaleItemID,SaleAmount*SaleDiscountRate FROM T_SaleList WHERE SaleID=?1 AND "
+        Rows q(m_db, "SELECT SaleCode,SaleItemID,SaleAmount*Copies FROM T_SaleList WHERE SaleID=?1 AND "
                      "IFNULL(SaleDate BETWEEN ?2 AND ?3,0)=0 AND (IFNULL(ProdSNOFlag,0) & 1792)=0");
         for (const auto& [id, bill] : m_bills) {
             if (bill.seen >= bill.lines) continue;
@@ -852,7 +853,9 @@ BOOL CDBAdapter::SaveDaySaleRpt(CStringArray& arrSql, LPCTSTR szDateFrom, LPCTST
         std::vector<std::array<CString, 4>> cardRows;
         std::vector<std::pair<long long, double>> shares;
         double cardCash = 0, cardPos = 0;
-        const std::string money = CString(kMoney).ToUtf8(), from8 = from.ToUtf8(), to8 = to.ToUtf8();
+        // The end day whole, whatever time of day a bill or operation carries.
+        const std::string money = CString(kMoney).ToUtf8(), from8 = from.ToUtf8(),
+                          to8 = vel::db::EndOfDay(to.ToUtf8());
         const DaySales sales(*this, from, to, [&](sqlite3* conn) {
             Rows q(conn, money.c_str());
             q.Bind(1, from8);
@@ -884,7 +887,7 @@ BOOL CDBAdapter::SaveDaySaleRpt(CStringArray& arrSql, LPCTSTR szDateFrom, LPCTST
                 L"SELECT CASE WHEN (IFNULL(V.CardType,O.CardType) & 1024)=0 THEN ' *次数' ELSE ' *金额' END AS Kind,"
                 L"SUM(O.AddAmount) FROM T_VipCardOptList O LEFT JOIN T_VipCard V ON V.CardID=O.CardID WHERE O.OptType=1 AND "
                 L"O.IsTongji=1 AND IFNULL(O.IsDelete,0)=0 AND O.OptDate BETWEEN ?1 AND ?2 GROUP BY Kind ORDER BY Kind DESC",
-                {from, to});
+                {from, CString(to8.c_str())});
             bool first = true;
             for (; !q.eof(); q.nextRow()) {
                 if (first) row(L"划卡合计", CString(), CString(), CString());

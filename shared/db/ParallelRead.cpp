@@ -50,6 +50,13 @@ sqlite3* OpenReader(const char* file)
     return db;
 }
 
+std::string EndOfDay(const std::string& end)
+{
+    // '~' sorts after every character a time of day is written with.
+    if (end.size() == 10 && DayOf(end)) return end + "~";
+    return end;
+}
+
 int ReaderCount(sqlite3* db)
 {
     const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
@@ -83,31 +90,102 @@ int DayReaders(sqlite3* db, const std::string& begin, const std::string& end, in
     return std::min(ReaderCount(db), most);
 }
 
+namespace {
+
+std::function<void(int)>& RunStartHook()
+{
+    static std::function<void(int)> hook;
+    return hook;
+}
+
+// Begins a read on db and on each reader at one moment: a connection of its
+// own holds the write lock meanwhile (waiting for a save under way), so no
+// commit falls between them. True when db's transaction was begun here. A
+// lock that cannot be had leaves the reads begun one after the other.
+bool BeginOneMoment(sqlite3* db, const char* file, const std::vector<sqlite3*>& readers)
+{
+    sqlite3* lock = nullptr;
+    if (sqlite3_txn_state(db, "main") != SQLITE_TXN_WRITE &&
+        sqlite3_open_v2(file, &lock, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(lock, 5000);
+        if (sqlite3_exec(lock, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            sqlite3_close(lock);
+            lock = nullptr;
+        }
+    } else {
+        sqlite3_close(lock);
+        lock = nullptr;
+    }
+    // A read of the schema's page starts the connection's read of the file.
+    const auto pin = [](sqlite3* c) {
+        sqlite3_exec(c, "SELECT 1 FROM main.sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
+    };
+    const bool began =
+        sqlite3_get_autocommit(db) && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    pin(db);
+    for (sqlite3* c : readers)
+        if (c && sqlite3_exec(c, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) pin(c);
+    if (lock) {
+        sqlite3_exec(lock, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(lock);
+    }
+    return began;
+}
+
+void EndRead(sqlite3* c)
+{
+    if (!c || sqlite3_get_autocommit(c)) return;
+    if (sqlite3_exec(c, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(c, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
+void SetRunStartHook(std::function<void(int)> hook) { RunStartHook() = std::move(hook); }
+
 bool ReadInParallel(sqlite3* db, int runs, const std::function<bool(int, sqlite3*)>& job,
-                    const std::function<void(int)>& unopened)
+                    const std::function<void(int)>& unopened, Moment moment)
 {
     if (runs <= 1) return runs < 1 || job(0, db);
     const char* file = sqlite3_db_filename(db, "main");
+    const bool one = moment == Moment::One;
+    // At one moment the readers are opened and their reads begun here,
+    // before any job starts; else each thread opens its own.
+    std::vector<sqlite3*> readers(static_cast<size_t>(runs), nullptr);
+    bool began = false;
+    if (one) {
+        for (int k = 1; k < runs; ++k) readers[static_cast<size_t>(k)] = OpenReader(file);
+        began = BeginOneMoment(db, file, readers);
+    }
     std::atomic<bool> ok{true};
     std::vector<std::thread> threads;
     threads.reserve(static_cast<size_t>(runs - 1));
     for (int k = 1; k < runs; ++k)
         threads.emplace_back([&, k] {
-            sqlite3* own = OpenReader(file);
+            sqlite3* own = one ? readers[static_cast<size_t>(k)] : OpenReader(file);
             if (!own && unopened) unopened(k);
             try {
+                if (own && RunStartHook()) RunStartHook()(k);
                 if (!own || !job(k, own)) ok = false;
             } catch (...) { // out of memory: the run fails, the program goes on
                 ok = false;
             }
-            sqlite3_close(own);
+            if (!one) sqlite3_close(own);
         });
     try {
+        if (RunStartHook()) RunStartHook()(0);
         if (!job(0, db)) ok = false;
     } catch (...) {
         ok = false;
     }
     for (std::thread& t : threads) t.join();
+    if (one) {
+        for (sqlite3* c : readers) {
+            EndRead(c);
+            sqlite3_close(c);
+        }
+        if (began) EndRead(db);
+    }
     return ok;
 }
 

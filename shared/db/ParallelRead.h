@@ -34,6 +34,12 @@ int DayReaders(sqlite3* db, const std::string& begin, const std::string& end, in
 // fewer days, one run [begin, end] for texts of another shape.
 std::vector<DayRun> SplitDays(const std::string& begin, const std::string& end, int n);
 
+// The last bound of a range that ends on the day `end` ("YYYY-MM-DD"): every
+// text of that day, with or without a time of day, is at or below it, and the
+// next day above. Dates are compared as texts, and a range means its end day
+// whole. An end that is not a bare day (it has a time) is a moment and stays.
+std::string EndOfDay(const std::string& end);
+
 // A connection of its own to the database file that only reads, as the
 // readers' are; nullptr when it cannot be opened.
 sqlite3* OpenReader(const char* file);
@@ -45,7 +51,18 @@ sqlite3* OpenReader(const char* file);
 // must not touch db's statements; what they share they only read.
 // unopened(k), if given, learns of a run whose connection could not be
 // opened (its job is not called): for jobs that wait for one another.
+//
+// With Moment::One every run reads the database as it was at one moment:
+// before any job starts, a read is begun on each connection (db too) while
+// no writer can commit, and ended after the last job; a save committed
+// meanwhile is counted by no run rather than by some. The jobs must then not
+// write to db's main database nor begin or end its transaction themselves.
+enum class Moment { Each, One };
+
+// For tests: called with k on each run's thread just before its job (and
+// after the reads of Moment::One are begun); empty by default.
+void SetRunStartHook(std::function<void(int)> hook);
 bool ReadInParallel(sqlite3* db, int runs, const std::function<bool(int, sqlite3*)>& job,
-                    const std::function<void(int)>& unopened = {});
+                    const std::function<void(int)>& unopened = {}, Moment moment = Moment::Each);
 
 } // namespace vel::db

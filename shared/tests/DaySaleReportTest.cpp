@@ -3,9 +3,13 @@
 // the card money per card name and the card consumption, from a small shop
 // that has every kind of bill, card operation and money line.
 #include "DBAdapterFixture.h"
+#include "SaveBetweenRuns.h"
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -131,13 +135,13 @@ TEST_F(DaySaleReportTest, EveryBillAndCardOperationCountsOnceInItsRow)
     } cases[] = {
         {L"2024-03-05",
          L"2024-03-05",
-         {L"项目收入|140.00|36.00|176.00", L" *服装|||56.00", L" *饮料|||90.00", L"会员办卡|225.00|150.00|375.00",
+         {L"项目收入|140.00|36.00|176.00", L" *服装|||65.00", L" *饮料|||90.00", L"会员办卡|225.00|150.00|375.00",
           L" *次卡|-5.00|10.00|5.00", L" *金卡|230.00|70.00|300.00", L"划卡合计|||", L" *金额|25.00||",
           L" *次数|3.00||"},
          L"365.00|186.00"},
         {L"2024-03-05",
          L"2024-03-06",
-         {L"项目收入|1139.00|36.00|1175.00", L" *服装|||56.00", L" *饮料|||190.00", L"会员办卡|225.00|150.00|375.00",
+         {L"项目收入|1139.00|36.00|1175.00", L" *服装|||65.00", L" *饮料|||190.00", L"会员办卡|225.00|150.00|375.00",
           L" *次卡|-5.00|10.00|5.00", L" *金卡|230.00|70.00|300.00", L"划卡合计|||", L" *金额|25.00||",
           L" *次数|7.00||"},
          L"1364.00|186.00"},
@@ -150,6 +154,57 @@ TEST_F(DaySaleReportTest, EveryBillAndCardOperationCountsOnceInItsRow)
         EXPECT_EQ(c.rows, Staged(c.from, c.to, totals));
         EXPECT_EQ(c.totals, totals);
     }
+}
+
+// A line's amount is stored after its own discount: a type row counts it
+// once, times its copies and the bill's discount, as the product sales
+// report does, and not the line's discount a second time.
+TEST_F(DaySaleReportTest, TypeRowsTakeTheLineAmountTimesCopiesAndTheBillsDiscount)
+{
+    struct SoldLine {
+        const wchar_t *prod, *item, *type;
+        double count, price, lineRate, copies;
+    } lines[] = {
+        {L"P1", L"", L"饮料", 2, 50, 0.8, 3},   // 2 at 50 less 20 %: stored as 80, three copies
+        {L"P2", L"I2a", L"服装", 1, 30, 1, 1},  // no discount of its own
+        {L"P2", L"I2b", L"服装", 4, 10, 0.5, 2}, // 20 after its discount, two copies
+    };
+    const double billRate = 0.9;
+    Exec(L"INSERT INTO T_Sale(SaleID,BillCode,BillDate,DiscountRate) VALUES (40,'XSD40','2024-04-02',0.9)");
+    std::map<std::wstring, double> want;
+    for (const SoldLine& l : lines) {
+        const double amount = l.count * l.price * l.lineRate;
+        CString sql;
+        sql.Format(L"INSERT INTO T_SaleList(SaleID,SaleBillCode,CompanyCode,SaleCode,SaleItemID,SaleContent,ProdSNOFlag,"
+                   L"SaleCount,SalePrice,SaleAmount,SaleDiscountRate,Copies,SaleDate) VALUES "
+                   L"(40,'XSD40','','%s','%s','货','0',%g,%g,%g,%g,%g,'2024-04-02')",
+                   l.prod, l.item, l.count, l.price, amount, l.lineRate, l.copies);
+        Exec(sql);
+        want[l.type] += amount * l.copies * billRate;
+    }
+    std::wstring totals;
+    const std::vector<std::wstring> rows = Staged(L"2024-04-02", L"2024-04-02", totals);
+    for (const auto& [type, amount] : want) {
+        CString row;
+        row.Format(L" *%s|||%0.2lf", type.c_str(), amount);
+        EXPECT_NE(std::find(rows.begin(), rows.end(), std::wstring(row.GetString())), rows.end())
+            << row.ToUtf8();
+    }
+}
+
+// A bill, a card operation or a money line stamped with a time of day on the
+// range's last day is in the range.
+TEST_F(DaySaleReportTest, TheEndDayIsTakenWhole)
+{
+    Bill(41, L"XSD41", L"2024-04-05 18:30:00", 1, {{L"P1", L"", L"茶", 0, 40, 1}}, {{1, 40}, {2, 8}});
+    Bill(42, L"XSD42", L"2024-04-06 00:00:00", 1, {{L"P1", L"", L"茶", 0, 900, 1}}, {{1, 900}});
+    Card(L"KD41", L"C1", 0, L"2024-04-05 20:00:00", 0, 0, 1, 5, 30);
+    Card(L"KX41", L"C1", 1, L"2024-04-05 21:00:00", 6, 0, 0, 0, 0);
+    std::wstring totals;
+    EXPECT_EQ((std::vector<std::wstring>{L"项目收入|40.00|8.00|48.00", L" *饮料|||40.00", L"会员办卡|30.00|0.00|30.00",
+                                         L" *金卡|30.00|0.00|30.00", L"划卡合计|||", L" *金额|6.00||"}),
+              Staged(L"2024-04-01", L"2024-04-05", totals));
+    EXPECT_EQ(L"70.00|8.00", totals);
 }
 
 // The rows per product type come from the lines read once and summed in
@@ -190,7 +245,7 @@ TEST_F(DaySaleReportTest, TypeRowsAreThoseOfTheGroupedStatement)
         std::vector<std::wstring> rows;
         CppSQLite3Query q = db().QueryBound(
             L"SELECT B.ProdTypeName,SUM(G.Amount) FROM (SELECT L.SaleCode AS ProdID,L.SaleItemID AS ItemID,"
-            L"SUM(L.SaleAmount*L.SaleDiscountRate*S.DiscountRate) AS Amount FROM T_SaleList L INNER JOIN T_Sale S ON "
+            L"SUM(L.SaleAmount*L.Copies*S.DiscountRate) AS Amount FROM T_SaleList L INNER JOIN T_Sale S ON "
             L"S.SaleID=L.SaleID WHERE S.BillDate BETWEEN ?1 AND ?2 AND (IFNULL(L.ProdSNOFlag,0) & 1792)=0 "
             L"GROUP BY L.SaleCode,L.SaleItemID) G INNER JOIN V_PRODLISTEX B ON G.ProdID=B.ProdID AND "
             L"G.ItemID=B.ProdItemID GROUP BY B.ProdTypeName ORDER BY B.ProdTypeName",
@@ -244,7 +299,7 @@ TEST_F(DaySaleReportTest, TypeRowsAreThoseOfTheGroupedStatement)
     // The odd lines show: no type first, then the empty name, both halves
     // of the doubled type, and the earlier and later lines of XSD7 and
     // XSD50000 counted.
-    EXPECT_EQ((std::vector<std::wstring>{L" *|||11.40", L" *|||0.00", L" *服装|||72.38", L" *饮料|||264.75",
+    EXPECT_EQ((std::vector<std::wstring>{L" *|||11.40", L" *|||0.00", L" *服装|||81.38", L" *饮料|||269.51",
                                          L" *ｱ|||3.04", L" *𠀀|||3.04"}),
               staged(L"2024-03-05", L"2024-03-06"));
 }
@@ -412,6 +467,32 @@ TEST_F(DaySaleReportTest, SeveralReadersGiveTheRowsOfOne)
         EXPECT_NE(std::find(year.begin(), year.end(), row), year.end()) << CString(row.c_str()).ToUtf8();
     EXPECT_NE(money(q7), money(1e15 + (0.1 + 0.1 + 0.1 - 1e15)));
     EXPECT_NE(money(mixed), money(1e15 + (0.1 + 0.1 + 0.1) + -1e15));
+}
+
+// A line saved while the year's runs are read counts in none of them: the
+// runs read the shop as it was when the report began.
+TEST_F(DaySaleReportTest, ALineSavedWhileTheRunsReadCountsNowhere)
+{
+    const ReportReaders four("4");
+    Bill(43, L"XSD43", L"2024-08-20", 1, {{L"P1", L"", L"茶", 0, 10, 1}}, {{1, 10}});
+    std::wstring totals;
+    const std::vector<std::wstring> before = Staged(L"2024-01-01", L"2024-12-31", totals);
+    std::vector<std::wstring> during;
+    bool saved = false;
+    {
+        SaveBetweenRuns save(sqlite3_db_filename(db().m_db.getHandle(), "main"),
+                             "INSERT INTO T_SaleList(SaleID,SaleBillCode,CompanyCode,SaleCode,SaleItemID,ProdSNOFlag,"
+                             "SaleAmount,SaleDiscountRate,SaleDate) VALUES (43,'XSD43','','P2','I2a','0',500,1,"
+                             "'2024-12-20')");
+        Exec(L"DELETE FROM temp.R_DAYSALERPT");
+        during = Staged(L"2024-01-01", L"2024-12-31", totals);
+        saved = save.Saved();
+    }
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(before, during);
+    // Read again, the saved line counts.
+    Exec(L"DELETE FROM temp.R_DAYSALERPT");
+    EXPECT_NE(before, Staged(L"2024-01-01", L"2024-12-31", totals));
 }
 
 // Inside a transaction the report reads on the program's connection alone,

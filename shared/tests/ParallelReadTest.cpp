@@ -2,6 +2,7 @@
 // every day once, the readers see the shop's committed rows, and a reader
 // that fails makes the whole read fail.
 #include "ParallelRead.h"
+#include "SaveBetweenRuns.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,36 @@ TEST_F(ParallelReadDbTest, RunsOnTheirOwnConnectionsSumToTheWholeRange)
             for (size_t k = 1; k < used.size(); ++k) EXPECT_NE(used[k], db);
             EXPECT_EQ(threads, static_cast<int>(runs.size()) - 1);
         }
+    }
+}
+
+// A save committed while the runs read: at one moment no run counts it;
+// each reading at its own moment, the runs after it do. The save is made
+// on the first reader's thread before any run reads.
+TEST_F(ParallelReadDbTest, AtOneMomentASaveCommittedBetweenRunsIsCountedByNone)
+{
+    const DayRun year{"2023-01-01", "2023-12-31~", true};
+    const long long before = Sum(db, year);
+    const std::vector<DayRun> runs = vel::db::SplitDays(year.from, year.to, 3);
+    ASSERT_EQ(3u, runs.size());
+    for (const vel::db::Moment moment : {vel::db::Moment::One, vel::db::Moment::Each}) {
+        std::vector<long long> sums(runs.size(), -1);
+        bool read = false, saved = false;
+        {
+            vel::testing::SaveBetweenRuns save((folder / "VelDB.db").c_str(),
+                                               "INSERT INTO L VALUES('2023-12-30 10:00:00',1000000)");
+            read = vel::db::ReadInParallel(
+                db, 3, [&](int k, sqlite3* conn) { return (sums[k] = Sum(conn, runs[k])) >= 0; }, {}, moment);
+            saved = save.Saved();
+        }
+        Exec("DELETE FROM L WHERE Amount=1000000");
+        ASSERT_TRUE(read);
+        ASSERT_TRUE(saved);
+        long long total = 0;
+        for (long long s : sums) total += s;
+        EXPECT_EQ(moment == vel::db::Moment::One ? before : before + 1000000, total);
+        // Afterwards the connection reads what is there now.
+        EXPECT_TRUE(sqlite3_get_autocommit(db));
     }
 }
 

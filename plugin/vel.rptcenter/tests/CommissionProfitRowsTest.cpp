@@ -225,9 +225,12 @@ TEST_F(CommissionProfitRowsTest, EachRuleShowsInTheSums)
     // O'Neil: P2 before its first change, at 12.25, copied for both rows
     // of its category in the product view and both again in the work
     // table: 4 x 2 x (30 - 12.25), and the nameless line's 17.3 - 12.25
-    // four times.
-    const double nameless = 17.3 - 12.25;
-    EXPECT_EQ(real(sum({35.5, 35.5, 35.5, 35.5, nameless, nameless, nameless, nameless})), amountOf(L"int:12"));
+    // four times; then S2's 5 x (30 - 12.25) of the last evening of the
+    // range (its end day is taken whole) four times.
+    const double nameless = 17.3 - 12.25, evening = 5 * (30 - 12.25);
+    EXPECT_EQ(real(sum({35.5, 35.5, 35.5, 35.5, nameless, nameless, nameless, nameless, evening, evening, evening,
+                        evening})),
+              amountOf(L"int:12"));
     // 小李: an unlisted product, three copies, copied for two extension rows.
     EXPECT_EQ(L"real:51|", amountOf(L"int:14"));
     // A removed salesperson (03-10 at 6.5) and none at all (half price).

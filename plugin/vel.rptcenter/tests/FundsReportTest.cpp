@@ -199,6 +199,43 @@ TEST_F(FundsReportTest, AnItemDecidesAloneAndItsAdjustmentsCountByTheirSign)
     for (const Row& r : Rows(*page)) EXPECT_TRUE(r.type != 7 && r.type != 8) << r.code.ToUtf8();
 }
 
+// Money of type 15 is received: under its item it counts as income.
+TEST_F(FundsReportTest, TypeFifteenUnderItsItemCountsAsIncome)
+{
+    const struct {
+        int type;
+        const wchar_t* code;
+        double amount;
+    } lines[] = {{15, L"T15A", 45}, {15, L"T15B", 5}, {6, L"T15C", 12}};
+    Exec(L"INSERT INTO T_Project(ID,ProjectName,ProjectType,SearchCode,AccountType,IsSystem,IsDisable,IsDelete) "
+         L"VALUES((SELECT IFNULL(MAX(ID),0)+1 FROM T_Project),'杂项收款',3,'zxsk','收入',0,0,0)");
+    double in = 0, out = 0;
+    for (const auto& l : lines) {
+        db().ExecBound(L"INSERT INTO T_ReceiptsMain(RecCode,BillID,BillCode,BillType,CompanyName,RecAmount,RecDate,"
+                       L"ClientBillCode) VALUES(?,0,'',?,'',?,'2024-05-18',?)",
+                       {CString(l.code), l.type, l.amount, CString(l.code)});
+        db().ExecBound(L"INSERT INTO T_Receipts(MainBillID,RecCode,BillID,BillCode,BillType,AmountType,RecAmount,"
+                       L"RecDate,AccountID,ProjectID,ClientBillCode) VALUES((SELECT ID FROM T_ReceiptsMain WHERE "
+                       L"RecCode=?1),?1,0,'',?2,1,?3,'2024-05-18',1,(SELECT ID FROM T_Project WHERE "
+                       L"ProjectName='杂项收款'),?1)",
+                       {CString(l.code), l.type, l.amount});
+        (l.type == 15 ? in : out) += l.amount;
+    }
+    CRptAccListDlg* page = OpenFunds();
+    ASSERT_NE(nullptr, page);
+    Dates(*page, L"2024-05-01", L"2024-05-31");
+    PickByMouse(page->Kind(), L"收入记录");
+    const CString item = ItemID(*page, L"杂项收款");
+    ASSERT_FALSE(item.IsEmpty());
+    PickByMouse(page->Item(), item);
+    Query(*page);
+    ASSERT_EQ(3u, Rows(*page).size());
+    auto& l = page->List();
+    EXPECT_EQ(Sum(L"收入：", in), l.GetSumText(CRptAccListDlg::COL_ACCOUNT));
+    EXPECT_EQ(Sum(L"支出：", out), l.GetSumText(CRptAccListDlg::COL_CODE));
+    EXPECT_EQ(Sum(L"净赚：", in - out), l.GetSumText(CRptAccListDlg::COL_DATE));
+}
+
 TEST_F(FundsReportTest, AnAccountNarrowsAndLinesWithoutHeaderNeverShow)
 {
     // A line whose header is gone.

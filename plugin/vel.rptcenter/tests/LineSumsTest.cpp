@@ -119,7 +119,7 @@ TEST_F(LineSumsTest, WhatThePurchasedItemsSoldIsTheStatementsSumWhateverTheReade
     const CString old =
         L"SELECT SOLD.SaleCode,SOLD.SaleItemID,SOLD.SaleAmount FROM (SELECT C.SaleCode AS SaleCode,"
         L"C.SaleItemID AS SaleItemID,SUM(C.SaleAmount*IFNULL(SB.DiscountRate,1)) AS SaleAmount FROM T_SaleList AS C"
-        L" LEFT JOIN T_Sale AS SB ON C.SaleBillCode=SB.BillCode WHERE C.SaleCode IN (SELECT ProdCode FROM"
+        L" JOIN T_Sale AS SB ON C.SaleBillCode=SB.BillCode WHERE C.SaleCode IN (SELECT ProdCode FROM"
         L" T_PurchaseList WHERE BillDate>='2024-05-01' AND BillDate<='2024-05-31' AND IsSystem =0)"
         L" GROUP BY C.SaleCode,C.SaleItemID) AS SOLD WHERE EXISTS (SELECT 1 FROM T_PurchaseList AS A WHERE"
         L" A.BillDate>='2024-05-01' AND A.BillDate<='2024-05-31' AND A.IsSystem =0 AND A.ProdCode=SOLD.SaleCode"
@@ -162,7 +162,7 @@ TEST_F(LineSumsTest, WhatThePurchasedItemsSoldIsTheStatementsSumWhateverTheReade
     // sum: the fixture tells an order kept from one that is not.
     const std::vector<std::wstring> backwards = Exact(
         L"SELECT 'P1','',SUM(V) FROM (SELECT C.SaleAmount*IFNULL(SB.DiscountRate,1) AS V FROM T_SaleList AS C"
-        L" LEFT JOIN T_Sale AS SB ON C.SaleBillCode=SB.BillCode WHERE C.SaleCode='P1' ORDER BY C.SaleDate DESC)",
+        L" JOIN T_Sale AS SB ON C.SaleBillCode=SB.BillCode WHERE C.SaleCode='P1' ORDER BY C.SaleDate DESC)",
         3);
     EXPECT_EQ(0u, expected[1].find(L"text:P1|text:|real:"));
     EXPECT_NE(backwards, std::vector<std::wstring>{expected[1]});

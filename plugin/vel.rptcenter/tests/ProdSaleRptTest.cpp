@@ -199,6 +199,28 @@ TEST_F(ProdSaleRptTest, PerProductTheEarliestLineNamesTheRow)
     }
 }
 
+// The export's statement names, prices and measures a group as the list
+// does, by its earliest line, per SKU item as per product: here the
+// earliest line was entered last.
+TEST_F(ProdSaleRptTest, TheExportShowsTheEarliestLineOfEachGroupAsTheListDoes)
+{
+    db().ExecDML(L"INSERT INTO T_Unit(UnitID,UnitName) VALUES ('U-BOX','盒')");
+    db().ExecDML(L"INSERT INTO T_Sale(SaleID,BillCode,CompanyCode,CompanyName,BillDate,DiscountRate,IsSystem) VALUES "
+                 L"(961,'XSD-961','C1','顾客甲','2024-11-05',1,0),(962,'XSD-962','C1','顾客甲','2024-11-01',1,0)");
+    db().ExecDML(L"INSERT INTO T_SaleList(SaleID,SaleBillCode,CompanyCode,CompanyName,SaleCode,SaleItemID,SaleContent,"
+                 L"SaleDate,SaleUnitCode,SaleCount,SalePrice,SaleAmount,SaleDiscountRate,Copies,IsSystem) VALUES "
+                 L"(961,'XSD-961','C1','顾客甲','P2','I1','衬衫(晚)','2024-11-05','U-BOX',1,60,60,1,1,0),"
+                 L"(962,'XSD-962','C1','顾客甲','P2','I1','衬衫(早)','2024-11-01','111',1,50,50,1,1,0)");
+    for (const bool perItem : {true, false}) {
+        SCOPED_TRACE(perItem ? "item" : "product");
+        const auto rows = CRptCenterBLL::GetProdSaleRows(L"2024-11-01", L"2024-11-30", L"", perItem);
+        ASSERT_EQ(1u, rows.size());
+        EXPECT_EQ("衬衫(早)", rows[0].name);
+        EXPECT_EQ(50, rows[0].price);
+        ExpectTheStatementsRows(L"2024-11-01", L"2024-11-30", L"", perItem);
+    }
+}
+
 // The rows are summed in memory from the lines read in date order; they
 // must be the joined statement's rows, in its order, also for the lines it
 // matches to nothing: a product or item deleted since, an empty or missing
@@ -508,6 +530,106 @@ TEST_F(ProdSaleRptTest, PrintStagesEveryRowEvenANameWithAQuote)
     m_page->SendMessage(CRptCenterMainDlg::MSG_PAGE_COMMAND, CRptCenterMainDlg::CMD_PRINT, 0);
     EXPECT_TRUE(Commands(114).empty());
     EXPECT_EQ(CString(L"没有打印数据！"), ToolTipText());
+}
+
+// A range means its end day whole: lines, bills and money stamped with a
+// time of day on the last day count in every report, as on any other day,
+// and the next day's first moment does not.
+TEST_F(ProdSaleRptTest, EveryReportTakesItsEndDayWhole)
+{
+    const double rate = 0.5;
+    const struct {
+        const wchar_t* date;
+        double count, price;
+        bool inRange;
+    } lines[] = {
+        {L"2025-03-01", 1, 7, true},
+        {L"2025-03-10", 1, 5, true},
+        {L"2025-03-10 18:30:00", 2, 12, true},
+        {L"2025-03-10 23:59:59", 1, 30, true},
+        {L"2025-03-11", 4, 100, false},
+        {L"2025-03-11 00:00:00", 3, 100, false},
+    };
+    db().ExecDML(L"INSERT INTO T_Sale(SaleID,BillCode,CompanyCode,CompanyName,BillDate,DiscountRate,IsSystem) VALUES "
+                 L"(951,'XSD-951','C1','顾客甲','2025-03-10 18:30:00',0.5,0)");
+    double count = 0, amount = 0;
+    size_t inRange = 0;
+    for (const auto& l : lines) {
+        db().ExecBound(L"INSERT INTO T_SaleList(SaleID,SaleBillCode,CompanyCode,CompanyName,SaleCode,SaleItemID,"
+                       L"SaleContent,SaleDate,SaleUnitCode,SaleCount,SalePrice,SaleAmount,SaleDiscountRate,Copies,"
+                       L"IsSystem) VALUES (951,'XSD-951','C1','顾客甲','P1','','绿茶',?,'111',?,?,?,1,1,0)",
+                       {CString(l.date), l.count, l.price, l.count * l.price});
+        if (!l.inRange) continue;
+        count += l.count;
+        amount += l.count * l.price * rate;
+        ++inRange;
+    }
+    db().ExecDML(L"INSERT INTO T_Receipts(MainBillID,RecCode,BillID,BillCode,BillType,AmountType,RecAmount,RecDate,"
+                 L"AccountID,ClientBillCode) VALUES(0,'SK-951',0,'XSD-951',1,1,61,'2025-03-10 18:30:00',1,'SK-951'),"
+                 L"(0,'SK-952',0,'XSD-952',1,1,99,'2025-03-11 00:00:00',1,'SK-952')");
+    db().ExecDML(L"INSERT INTO T_ReceiptsMain(RecCode,BillID,BillCode,BillType,CompanyName,RecAmount,RecDate,"
+                 L"ClientBillCode) VALUES('SK-951',0,'XSD-951',1,'顾客甲',61,'2025-03-10 18:30:00','SK-951'),"
+                 L"('SK-952',0,'XSD-952',1,'顾客甲',99,'2025-03-11 00:00:00','SK-952')");
+    const CString from = L"2025-03-01", to = L"2025-03-10";
+
+    // Product sales: the list's rows and the export's statement.
+    double listed = 0, listedCount = 0;
+    for (const auto& r : CRptCenterBLL::GetProdSaleRows(from, to, L"", true)) {
+        listed += r.amount;
+        listedCount += r.count;
+    }
+    EXPECT_DOUBLE_EQ(amount, listed);
+    EXPECT_DOUBLE_EQ(count, listedCount);
+    double exported = 0;
+    for (CppSQLite3Query q = CRptCenterBLL::GetProdSaleQuery(from, to, L"", true); !q.eof(); q.nextRow())
+        exported += q.getFloatField(L"SaleAmount");
+    EXPECT_DOUBLE_EQ(amount, exported);
+    // Customer sales by customer and by date.
+    for (const int group : {CRptCenterBLL::CUST_BY_CUSTOMER, CRptCenterBLL::CUST_BY_DATE}) {
+        const Json::Value rows = CRptCenterBLL::GetCustSaleRpt(group, from, to);
+        double sum = 0;
+        for (const Json::Value& r : rows)
+            sum += r["SaleAmount"].isString() ? std::atof(r["SaleAmount"].asString().c_str()) : r["SaleAmount"].asDouble();
+        EXPECT_NEAR(amount, sum, 1e-9) << group;
+    }
+    // Sales profit, and the work table the profit reports fill.
+    double profitSale = 0;
+    for (const auto& r : CRptCenterBLL::GetSaleProfitRows(from, to, L"BILL", L"")) profitSale += r.sale;
+    EXPECT_NEAR(amount, profitSale, 1e-9);
+    ASSERT_EQ(1, CRptCenterBLL::FillSaleProfitData(from, to, L""));
+    EXPECT_EQ(static_cast<int>(inRange), db().ExecForScalarInt(L"SELECT COUNT(*) FROM T_SaleProfitData"));
+    // The settlement.
+    size_t settled = 0;
+    double settledAmount = 0;
+    ASSERT_TRUE(CRptCenterBLL::ReadSaleCheckRows(L"0", from, to, [&](const CRptCenterBLL::SaleCheckRow& r) {
+        ++settled;
+        settledAmount += std::atof(std::string(r[CRptCenterBLL::SC_SALE_AMOUNT]).c_str());
+    }));
+    EXPECT_EQ(inRange, settled);
+    EXPECT_NEAR(amount, settledAmount, 1e-9);
+    // Funds statistics: the evening's receipt, not the next day's.
+    CRptCenterBLL bll;
+    size_t money = 0;
+    for (CppSQLite3Query q = bll.GetAccRecPayList(L"", from, to, L"", 0); !q.eof(); q.nextRow()) {
+        EXPECT_EQ(CString(L"SK-951"), q.getStringField(L"RecCode"));
+        ++money;
+    }
+    EXPECT_EQ(1u, money);
+    // The day business report of the end day alone.
+    SetDate(m_page->From(), L"2025-03-10");
+    SetDate(m_page->To(), L"2025-03-10");
+    m_page->SendMessage(CRptCenterMainDlg::MSG_PAGE_COMMAND, CRptCenterMainDlg::CMD_DAY_PREVIEW, 0);
+    CString cash, pos;
+    const auto day = DayRows(cash, pos);
+    ASSERT_FALSE(day.empty());
+    EXPECT_EQ((std::vector<CString>{L"项目收入", L"61.00", L"0.00", L"61.00"}), day[0]);
+    // By its bill's date: every line of the bill.
+    double dayAmount = 0;
+    for (const auto& l : lines) dayAmount += l.count * l.price * rate;
+    CString typeTotal;
+    typeTotal.Format(L"%0.2lf", dayAmount);
+    ASSERT_GE(day.size(), 2u);
+    EXPECT_EQ(typeTotal, day[1][3]);
 }
 
 TEST_F(ProdSaleRptTest, TheDayReportCountsEachBillsMoneyOnce)

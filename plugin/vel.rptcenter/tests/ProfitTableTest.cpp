@@ -61,6 +61,9 @@ TEST_F(ProfitTableTest, EachLineIsPricedAtTheCostThatAppliedOnItsDate)
     AddCost(db(), L"P1", L"", L"2024-05-20", 7);
     AddCost(db(), L"P1", L"", L"2024-05-20", 8); // same date, later change
     AddCost(db(), L"P1", L"I9", L"2024-05-01", 99); // another item of the product
+    // A change without a price tells nothing: the first change after it answers.
+    Exec(L"INSERT INTO T_ProdCost(ChangeDate,ProdID,ProdItemID,Price) VALUES ('2024-05-05','P9','',NULL)");
+    AddCost(db(), L"P9", L"", L"2024-05-25", 4);
     struct Case {
         const wchar_t* bill;
         const wchar_t* date;
@@ -73,6 +76,7 @@ TEST_F(ProfitTableTest, EachLineIsPricedAtTheCostThatAppliedOnItsDate)
         {L"B4", L"2024-05-20", L"P1", L"8.00"}, // two changes that day: the later one
         {L"B5", L"2024-05-30", L"P1", L"8.00"},
         {L"B6", L"2024-05-30", L"P2", L"0.00"}, // no cost history
+        {L"B7", L"2024-05-12", L"P9", L"4.00"}, // the change before has no price
     };
     for (const Case& c : cases) AddSale(db(), {c.bill, c.date, L"顾客甲", c.prod, L"", 1, 10, 10, 1, 1, 3, 0.5});
 
@@ -227,7 +231,7 @@ CString JoinedFillSql(const wchar_t* user, const wchar_t* cost)
         L" LEFT JOIN V_PRODLISTEX AS B ON A.SaleCode=B.ProdID AND A.SaleItemID=B.ProdItemID"
         L" LEFT JOIN T_ProdType AS P ON B.TypeID = P.ProdTypeID"
         L" LEFT JOIN T_BillExtend AS EXT ON C.BillCode=EXT.BillID"
-        L" WHERE %s AND A.SaleDate>='2024-05-01' AND A.SaleDate<='2024-05-31' AND A.IsSystem =0",
+        L" WHERE %s AND A.SaleDate>='2024-05-01' AND A.SaleDate<'2024-06-01' AND A.IsSystem =0",
         columns.GetString(), cost, values.GetString(), filter.GetString());
     return sql;
 }
@@ -311,7 +315,7 @@ TEST_F(ProfitTableTest, TheFillWritesTheJoinedStatementsRows)
     const struct {
         const wchar_t* user;
         size_t rows;
-    } users[] = {{L"", 19}, {L"小王", 13}, {L"O'Neil", 3}, {L"无此人", 0}};
+    } users[] = {{L"", 20}, {L"小王", 13}, {L"O'Neil", 3}, {L"无此人", 0}};
     // The joined tables read on the fill's own connection, or on another
     // while the last fill is deleted.
     for (const char* readers : {"1", "2"})

@@ -11,6 +11,7 @@
 #include "Util.h"
 #include "VelServerUrlEx.h"
 
+#include <set>
 #include <algorithm>
 #include <fstream>
 #include <regex>
@@ -179,9 +180,10 @@ TEST_F(SaleCheckRptTest, ALongListShowsEachLineAgainAfterScrollingAway)
     // More lines than the list keeps made at once: rows read early are
     // dropped and made again from the kept lines.
     constexpr int kMore = 1500;
+    Exec(L"INSERT INTO T_Sale(SaleID,BillCode,BillDate,DiscountRate,IsSystem) VALUES (90000,'XS-LONG','2024-05-10',1,0)");
     Exec(L"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<1500)"
          L" INSERT INTO T_SaleList(SaleID,SaleBillCode,CompanyCode,CompanyName,SaleCode,SaleItemID,SaleDate,SaleCount,"
-         L"SaleAmount,SaleDiscountPrice,Copies) SELECT 0,printf('XS%05d',i),'C1','顾客甲','P1','','2024-05-10',i,i*12,12,1"
+         L"SaleAmount,SaleDiscountPrice,Copies) SELECT 90000,printf('XS%05d',i),'C1','顾客甲','P1','','2024-05-10',i,i*12,12,1"
          L" FROM n");
     May();
     Query();
@@ -394,6 +396,27 @@ TEST_F(SaleCheckRowsTest, TheRowsAreThoseOfTheStatementThroughTheProductView)
         ASSERT_EQ(1u, RowsOf(expected, "QGONE", ""));
         EXPECT_EQ(expected, ReadRows(choice));
     }
+}
+
+// A line whose bill is gone (QX3) is left out, as the other sales reports
+// leave it; the line is there to be left out.
+TEST_F(SaleCheckRowsTest, ALineWhoseBillIsGoneIsLeftOut)
+{
+    ASSERT_EQ(0, db().ExecForScalarInt(L"SELECT COUNT(*) FROM T_Sale WHERE SaleID=9999"));
+    const int lines = db().ExecForScalarInt(
+        L"SELECT COUNT(*) FROM T_SaleList L JOIN T_Sale S ON S.SaleID=L.SaleID WHERE L.SaleDate>='2024-05-01' AND "
+        L"L.SaleDate<'2024-06-01' AND SUBSTR(L.SaleBillCode,1,5)<>'QCXSD'");
+    for (const wchar_t* choice : {L"0", L"3"}) {
+        SCOPED_TRACE(CString(choice).ToUtf8());
+        for (const Rows& rows : {ViewRows(choice), ReadRows(choice)}) {
+            std::set<std::string> bills;
+            for (const auto& r : rows) bills.insert(r[CRptCenterBLL::SC_BILL_CODE]);
+            EXPECT_EQ(0u, bills.count("QX3"));
+            EXPECT_FALSE(bills.empty());
+        }
+    }
+    // Each line of a bill once per row of the product view: at least one row each.
+    EXPECT_GE(ReadRows(L"0").size(), static_cast<size_t>(lines));
 }
 
 // The file is written from the same rows: each item is a row of the

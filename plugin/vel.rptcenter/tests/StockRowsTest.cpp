@@ -158,6 +158,68 @@ TEST_F(StockRowsTest, TheStatisticsRowsAreTheStatementsRows)
     EXPECT_DOUBLE_EQ(3, n[CRptCenterBLL::PS_STOCK]);
 }
 
+// Changes entered late with earlier dates (3.5 on the day of an
+// earlier-entered 05-20 change, then 9.5 dated 05-05) do not hide the
+// latest-dated one:
+// the cost at a date is the latest change dated on or before it, the later
+// entered of one day, in the stock statistics, the settlement at cost and
+// the profit's cost look-up alike.
+TEST_F(StockRowsTest, EveryReportTakesTheCostOfTheLatestDatedChange)
+{
+    Exec(L"INSERT INTO T_ProdCost(ProdID,ProdItemID,ChangeDate,ChangeType,Price,Status) VALUES "
+         L"('KT01','','2024-05-20','采购进货',3.5,1)");
+    Exec(L"INSERT INTO T_ProdCost(ProdID,ProdItemID,ChangeDate,ChangeType,Price,Status) VALUES "
+         L"('KT01','','2024-05-05','采购进货',9.5,1)");
+    Exec(L"INSERT INTO T_Sale(BillCode,BillType,BillDate,DiscountRate,IsSystem) VALUES ('KX9',1,'2024-05-28',1,0)");
+    Exec(L"INSERT INTO T_SaleList(SaleID,SaleBillCode,CompanyCode,SaleCode,SaleItemID,SaleDate,SaleCount,SaleAmount,"
+         L"SaleDiscountPrice,Copies,IsSystem) VALUES ((SELECT SaleID FROM T_Sale WHERE BillCode='KX9'),'KX9','C1',"
+         L"'KT01','','2024-05-28',2,40,20,1,0)");
+    // The changes in the order entered; the latest dated on or before the end.
+    const CString end = L"2024-05-31";
+    std::string bestDate;
+    double expected = -1;
+    for (CppSQLite3Query q = db().ExecQuery(L"SELECT ChangeDate,Price FROM T_ProdCost WHERE ProdID='KT01' AND "
+                                            L"ProdItemID='' ORDER BY ID");
+         !q.eof(); q.nextRow()) {
+        const std::string date = q.getStringField(0).ToUtf8();
+        if (date <= end.ToUtf8() && date >= bestDate) {
+            bestDate = date;
+            expected = q.getFloatField(1);
+        }
+    }
+    ASSERT_DOUBLE_EQ(3.5, expected); // the fixture is one that shows the rule
+
+    CRptCenterBLL bll;
+    const Names texts = {L"ProdID", L"ProdItemID"};
+    Rows read;
+    bll.ReadProdStockRows(L"", L"", L"2024-05-01", end, texts, Into(read, CRptCenterBLL::PS_COUNT));
+    size_t found = 0;
+    for (const Row& r : read)
+        if (r.texts[0] == "KT01") {
+            EXPECT_DOUBLE_EQ(expected, r.numbers[CRptCenterBLL::PS_COST]);
+            ++found;
+        }
+    EXPECT_EQ(1u, found);
+    for (CppSQLite3Query q = bll.GetProdStockRpt(L"", L"", L"2024-05-01", end); !q.eof(); q.nextRow())
+        if (q.getStringField(L"ProdID") == L"KT01") EXPECT_DOUBLE_EQ(expected, q.getFloatField(L"CostPrice"));
+
+    found = 0;
+    ASSERT_TRUE(CRptCenterBLL::ReadSaleCheckRows(L"3", L"2024-05-01", end, [&](const CRptCenterBLL::SaleCheckRow& r) {
+        if (r[CRptCenterBLL::SC_PROD_ID] != "KT01") return;
+        EXPECT_DOUBLE_EQ(expected, std::atof(std::string(r[CRptCenterBLL::SC_CHECK_PRICE]).c_str()));
+        ++found;
+    }));
+    EXPECT_GE(found, 1u);
+    found = 0;
+    for (CppSQLite3Query q = CRptCenterBLL::GetSaleCheckData(L"3", L"2024-05-01", end); !q.eof(); q.nextRow())
+        if (q.getStringField(L"ProdID") == L"KT01") {
+            EXPECT_DOUBLE_EQ(expected, q.getFloatField(L"CheckPrice"));
+            ++found;
+        }
+    EXPECT_GE(found, 1u);
+    EXPECT_DOUBLE_EQ(expected, CRptCenterBLL::GetCostPriceAtDate(L"KT01", L"", end));
+}
+
 // The sales' discounts by bill code: thousands of bills, codes just under,
 // at and over the length kept in place, codes that are the start of another
 // or hold a zero byte, bills without a discount or whose
