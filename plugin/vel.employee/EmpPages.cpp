@@ -2,11 +2,27 @@
 
 #include "EmpPluginDlg.h"
 #include "EmpPrivilegeDlg.h"
+#include "Util.h"
 #include "VelControlApi.h"
 
 namespace vel::employee {
 
 const wchar_t* const kNoRight = L"您没有权限，请联系管理员！";
+const wchar_t* const kOthersCard = L"您不能修改其他员工资料，请联系管理员！";
+
+bool IsAdministrator()
+{
+    CString me;
+    int admin = 0;
+    CUtil::GetCurUser(me, admin);
+    return admin != 0 || me == L"1";
+}
+
+bool MayOpenCard(const CString& employeeID)
+{
+    if (IsAdministrator()) return true;
+    return !employeeID.IsEmpty() && employeeID == CUtil::GetCurUser();
+}
 
 void Tip(CWnd* page, const CString& text) { ShowToolTips(text, page, 96, 0, 0, 1000, 380, 32); }
 

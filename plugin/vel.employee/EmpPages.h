@@ -12,6 +12,13 @@ class CEmpPrivilegeDlg;
 namespace vel::employee {
 
 extern const wchar_t* const kNoRight;
+extern const wchar_t* const kOthersCard;
+
+// The operator may see and change every card: the administrator.
+bool IsAdministrator();
+// The operator may open and save this employee's card: the administrator
+// any, everybody else only his own.
+bool MayOpenCard(const CString& employeeID);
 
 // A short notice over the page.
 void Tip(CWnd* page, const CString& text);
