@@ -327,7 +327,7 @@ void CEmpEditDlg::Privileges()
     }
     if (m_strID.IsEmpty()) Tip(this, L"请选择一个员工！");
     else if (m_strID == L"1") Tip(this, L"这是系统内置管理员，拥有全部权限！");
-    else ShowPrivileges(m_privilege, m_strID, m_strName);
+    else ShowPrivileges(this, m_privilege, m_strID, m_strName);
     CDBAdapter::GetInstance()->WriteOperateLog(L"员工", L"新建员工", L"权限设置", L"员工：" + m_strName);
 }
 

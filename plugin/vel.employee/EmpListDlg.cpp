@@ -227,7 +227,7 @@ void CEmpListDlg::Privileges()
         Tip(this, L"这是系统内置管理员，拥有全部权限！");
         return;
     }
-    ShowPrivileges(m_privilege, first->strID, first->strUserName);
+    ShowPrivileges(this, m_privilege, first->strID, first->strUserName);
 }
 
 LRESULT CEmpListDlg::OnCheckAll(WPARAM wParam, LPARAM)

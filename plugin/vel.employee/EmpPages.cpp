@@ -28,12 +28,15 @@ void Tip(CWnd* page, const CString& text) { ShowToolTips(text, page, 96, 0, 0, 1
 
 void CountUsage(CEmpPluginDlg* page, const wchar_t* code) { page->HostCommand(106, CEmpPluginDlg::Arg(CString(code))); }
 
-void ShowPrivileges(std::unique_ptr<CEmpPrivilegeDlg>& dlg, const CString& userID, const CString& userName)
+void ShowPrivileges(CWnd* page, std::unique_ptr<CEmpPrivilegeDlg>& dlg, const CString& userID, const CString& userName)
 {
     if (!dlg || !dlg->IsWindow()) {
         dlg = std::make_unique<CEmpPrivilegeDlg>();
-        // A top-level window: it stays open while the user moves between pages.
-        if (!dlg->Create(CEmpPrivilegeDlg::IDD, nullptr)) {
+        // Owned by the page's top window, not the desktop: it stays open while
+        // the user moves between pages, and the lock screen and the login,
+        // which hold that window, hold it too.
+        CWnd* top = page ? page->GetTopLevelParent() : nullptr;
+        if (!dlg->Create(CEmpPrivilegeDlg::IDD, top ? top : page)) {
             dlg.reset();
             return;
         }

@@ -24,8 +24,8 @@ bool MayOpenCard(const CString& employeeID);
 void Tip(CWnd* page, const CString& text);
 // Counts the action's usage code with the host.
 void CountUsage(CEmpPluginDlg* page, const wchar_t* code);
-// Shows the privilege dialog of an employee (modeless), made again when
-// its window is gone.
-void ShowPrivileges(std::unique_ptr<CEmpPrivilegeDlg>& dlg, const CString& userID, const CString& userName);
+// Shows the privilege dialog of an employee (modeless, owned by the page's
+// top window), made again when its window is gone.
+void ShowPrivileges(CWnd* page, std::unique_ptr<CEmpPrivilegeDlg>& dlg, const CString& userID, const CString& userName);
 
 } // namespace vel::employee

@@ -167,6 +167,11 @@ std::vector<int> CEmpPrivilegeDlg::CheckedRows() const
 void CEmpPrivilegeDlg::OnSavePrivileges()
 {
     if (m_strUserID.IsEmpty()) return;
+    // Asked again here: the dialog stays open while the operator changes.
+    if (!CDBAdapter::GetInstance()->CheckPrivilege(L"050103")) {
+        Tip(this, L"您没有权限，请联系管理员！");
+        return;
+    }
     const std::vector<int> rows = CheckedRows();
     bool saved = false;
     {
