@@ -46,16 +46,11 @@ bool InTransactionNow()
 // machine's narrower list).
 void GrantDefaultPrivileges(const CString& id, bool madeByOperator = false)
 {
-    std::set<CString> held;
     CString maker;
     int admin = 0;
     CUtil::GetCurUser(maker, admin);
     const bool filter = madeByOperator && !admin;
-    if (filter && IsWholeNumberText(maker))
-        for (CppSQLite3Query q = Db().QueryBound(L"select PrivCode from T_User_Privilege where UserID=?",
-                                                 {std::wcstoll(maker, nullptr, 10)});
-             !q.eof(); q.nextRow())
-            held.insert(q.getStringField(0));
+    const std::set<CString> held = filter ? UserPrivilegeCodes(maker) : std::set<CString>();
     DeleteUserPrivileges(id);
     for (const wchar_t* code : DefaultPrivilegeCodes())
         if (!filter || held.count(code)) AddUserPrivilege(id, code);
@@ -277,6 +272,17 @@ const std::vector<const wchar_t*>& DefaultPrivilegeCodes()
         L"010106", L"010109", L"010107", L"010108", L"010117", L"010118", L"010119", L"010121", L"010201",
         L"010202", L"010203", L"010301", L"010302", L"010401", L"010402", L"010403", L"011001", L"011002",
     };
+    return codes;
+}
+
+std::set<CString> UserPrivilegeCodes(const CString& strUserID)
+{
+    std::set<CString> codes;
+    if (!IsWholeNumberText(strUserID)) return codes;
+    for (CppSQLite3Query q = Db().QueryBound(L"select PrivCode from T_User_Privilege where UserID=?",
+                                             {std::wcstoll(strUserID, nullptr, 10)});
+         !q.eof(); q.nextRow())
+        codes.insert(q.getStringField(0));
     return codes;
 }
 

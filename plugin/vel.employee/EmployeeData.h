@@ -9,6 +9,7 @@
 #include <json/json.h>
 
 #include <functional>
+#include <set>
 #include <vector>
 
 // The rows of T_User by ID; disabled ones only with the flag. A non-empty
@@ -54,6 +55,9 @@ CppSQLite3Query GetUserPrivilegeList(const CString& strUserID);
 
 // The codes a new employee gets, in the order they are written.
 const std::vector<const wchar_t*>& DefaultPrivilegeCodes();
+// The codes the user holds (none for an ID that is not a number); raises
+// the database's error.
+std::set<CString> UserPrivilegeCodes(const CString& strUserID);
 // The writers raise the database's error, so that the caller's transaction
 // fails as a whole; a user ID that is not a number writes nothing.
 void DeleteUserPrivileges(const CString& strUserID);

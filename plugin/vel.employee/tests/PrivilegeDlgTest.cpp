@@ -297,6 +297,45 @@ TEST_F(PrivilegeDlgTest, TheDialogIsOwnedByThePagesWindowAndItsSaveAsksTheRight)
     Pump();
 }
 
+// An operator who may set privileges but is not the administrator hands out
+// only codes he holds: "全选" gives neither the employee nor himself more,
+// and the employee's codes he does not hold stay as they were.
+TEST_F(PrivilegeDlgTest, AnOperatorGivesAndTakesOnlyTheCodesHeHolds)
+{
+    const CString lead = AddEmployee(L"组长", L"Z02");
+    Grant(lead, {L"05", L"0501", L"050103", L"01", L"0101", L"010101"});
+    const CString id = AddEmployee(L"小周", L"Z01");
+    Grant(id, {L"02", L"0201", L"010101"});
+    SetValue(L"_CURLOGIN", lead);
+    SetValue(L"_ISADMIN", L"0");
+    struct Case {
+        const wchar_t* what;
+        CString who;
+        bool tickAll;
+        std::vector<CString> after;
+    };
+    const Case cases[] = {
+        {L"everything for the employee", id, true, {L"01", L"0101", L"010101", L"02", L"0201", L"05", L"0501", L"050103"}},
+        {L"nothing for the employee", id, false, {L"01", L"02", L"0201"}},
+        {L"everything for himself", lead, true, {L"01", L"0101", L"010101", L"05", L"0501", L"050103"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.what).ToUtf8());
+        Show(c.who, c.who == id ? L"小周" : L"组长");
+        m_dlg->LoadPrivilegeTree(c.who);
+        CVelCheckBox* all = static_cast<CVelCheckBox*>(m_dlg->GetDlgItem(CEmpPrivilegeDlg::IDC_ALL));
+        // Ticked, everything is ticked; unticked again, nothing is.
+        if (!all->GetCheck()) ClickButton(CEmpPrivilegeDlg::IDC_ALL);
+        if (!c.tickAll) ClickButton(CEmpPrivilegeDlg::IDC_ALL);
+        ASSERT_EQ(c.tickAll ? 1 : 0, all->GetCheck());
+        ClickButton(CEmpPrivilegeDlg::IDC_SAVE);
+        EXPECT_EQ(c.after, Codes(c.who));
+        m_dlg->DestroyWindow();
+        m_dlg.reset();
+        Pump();
+    }
+}
+
 TEST_F(PrivilegeDlgTest, ClosingOnlyHidesTheDialog)
 {
     const CString id = AddEmployee(L"小王", L"W01");
