@@ -3,8 +3,13 @@
 logs, settings files and packets the test programs left behind (collected
 under VEL_SECRET_SCAN_DIR by every test's program folder). Zip archives
 (packets, workbooks) are looked into; texts are searched as UTF-8, UTF-16LE
-and GBK. Exit status 1 with the places when one is found."""
+and GBK, and for the Base64 of those bytes, which gives a password back as
+easily. The stored form (Base64 of the GBK bytes) belongs only in the
+databases and their copies and as the "Password" member of an employee
+packet, which peers read. Exit status 1 with the places when one is found."""
+import base64
 import os
+import re
 import sys
 import zipfile
 
@@ -22,12 +27,42 @@ def forms(password):
     return out
 
 
+def encoded_forms(password):
+    return {base64.b64encode(f) for f in forms(password)}
+
+
+SQLITE_HEADER = b"SQLite format 3\x00"
+# The member a packet carries the stored form in (UTF-8 JSON, any spacing).
+PASSWORD_MEMBER = re.compile(rb'"Password"\s*:\s*"([A-Za-z0-9+/=]*)"')
+
+
+def allowed_stored_forms(data):
+    """The places of the Base64 forms that are where they belong."""
+    if data.startswith(SQLITE_HEADER):
+        return None  # a database or a copy of one: every stored form is its own
+    return [m.span(1) for m in PASSWORD_MEMBER.finditer(data)]
+
+
 def scan_bytes(data, where, found):
     for p in PASSWORDS:
         for f in forms(p):
             if f in data:
                 found.append(f"{where}: {p!r}")
                 break
+    allowed = allowed_stored_forms(data)
+    if allowed is None:
+        return
+    for p in PASSWORDS:
+        for f in encoded_forms(p):
+            start = data.find(f)
+            while start >= 0:
+                if not any(a <= start and start + len(f) <= b and b - a == len(f) for a, b in allowed):
+                    found.append(f"{where}: Base64 of {p!r}")
+                    break
+                start = data.find(f, start + 1)
+            else:
+                continue
+            break
 
 
 def main():

@@ -1,4 +1,6 @@
 #include "VelMainApp.h"
+
+#include "PrivateFiles.h"
 #include "admin/AdminWindows.h"
 
 #include "MenuMgr.h"
@@ -92,6 +94,7 @@ int CVelMainApp::CheckUpdateReady()
 BOOL CVelMainApp::InitInstance()
 {
     CWinApp::InitInstance();
+    KeepFilesPrivate();
     m_strStartArg = StartArgument(g_argc, g_argv);
     RegisterAppPath();
 

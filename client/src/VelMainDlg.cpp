@@ -2,6 +2,8 @@
 // the shut-down that stops the workers before anything they use goes away.
 #include "VelMainDlg.h"
 
+#include "PrivateFiles.h"
+
 #include "CppSQLite3U.h"
 #include "DBAdapter.h"
 #include "DBSchema.h"
@@ -506,11 +508,9 @@ void CVelMainDlg::OnDestroy()
 
 void CVelMainDlg::AutoBackup()
 {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) return;
-    const std::filesystem::path folder = std::filesystem::path(home) / "BRM_BAK";
+    const std::filesystem::path folder = PrivateBackupFolder();
+    if (folder.empty()) return;
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
     const CString date = CUtil::GetCurDateTimeString(0).Left(8);
     const std::filesystem::path target = folder / ("data_" + std::string(date.ToUtf8()) + "_auto.bak");
     const std::filesystem::path temp = folder / ("data_" + std::string(date.ToUtf8()) + "_auto.bak.part");
@@ -530,6 +530,8 @@ void CVelMainDlg::AutoBackup()
     }
     if (dst) ok = sqlite3_close(dst) == SQLITE_OK && ok;
     if (src) sqlite3_close(src);
+    // The copy holds the passwords: its owner's only, whatever made the process.
+    if (ok) std::filesystem::permissions(temp, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
     if (ok) {
         std::filesystem::rename(temp, target, ec);
         ok = !ec;

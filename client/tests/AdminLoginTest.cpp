@@ -300,6 +300,54 @@ TEST_F(AdminLoginTest, LockScreenShowsOnlyItsButtonsAndUnlocksWithThePassword)
     EXPECT_EQ(m_answers->Pending(), 0u);
 }
 
+// A window the main window owns (a page's privilege dialog) takes no clicks
+// while the screen is locked, and takes them again once it is unlocked.
+TEST_F(AdminLoginTest, TheLockHoldsTheWindowsTheMainWindowOwns)
+{
+    SetPassword(L"老板", L"7");
+    CVelMainBLL::SetCurUser(L"老板");
+    CVelMainDlg* main = OpenMainWindow();
+    class CClicks : public CDialog {
+    public:
+        int clicks = 0;
+        BOOL OnCommand(WPARAM wp, LPARAM lp) override
+        {
+            if (LOWORD(wp) != 100) return CDialog::OnCommand(wp, lp);
+            ++clicks;
+            return TRUE;
+        }
+    } owned;
+    DialogTemplate t;
+    t.rect = CRect(0, 0, 200, 100);
+    t.inPixels = true;
+    t.style = WS_POPUP | WS_CAPTION;
+    t.items.push_back({L"BUTTON", L"保存", 100, CRect(10, 10, 90, 40), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0});
+    ASSERT_TRUE(owned.CreateIndirect(t, main));
+    owned.ShowWindow(SW_SHOW);
+    Pump();
+    ASSERT_EQ(main->GetSafeHwnd(), ::GetWindow(owned.GetSafeHwnd(), GW_OWNER));
+    bool held = false;
+    int clicksWhileLocked = -1;
+    m_answers->Dialog([](CDialog*) {});
+    m_answers->Dialog([&](CDialog* d) {
+        held = !owned.IsWindowEnabled();
+        Click(owned.GetDlgItem(100)->GetSafeHwnd());
+        clicksWhileLocked = owned.clicks;
+        static_cast<CVelLockDlg*>(d)->OnUnlock();
+    });
+    m_answers->Dialog([](CDialog* d) {
+        TypePassword(d, L"7");
+        ClickOk(d);
+    });
+    main->OnSysMenuCommand(ID_SYS_LOCK);
+    EXPECT_TRUE(held);
+    EXPECT_EQ(0, clicksWhileLocked);
+    EXPECT_TRUE(owned.IsWindowEnabled());
+    Click(owned.GetDlgItem(100)->GetSafeHwnd());
+    EXPECT_EQ(1, owned.clicks);
+    owned.DestroyWindow();
+}
+
 TEST_F(AdminLoginTest, WithoutPasswordsTheLockOpensAtOnce)
 {
     ExecSql(L"UPDATE T_User SET Password=''");

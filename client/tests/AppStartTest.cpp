@@ -9,6 +9,10 @@
 #include "Util.h"
 #include "VelMainApp.h"
 
+#include "AfxFile.h"
+
+#include <sys/stat.h>
+
 #include <filesystem>
 
 namespace vel::testing {
@@ -109,6 +113,48 @@ TEST_F(AppStart, EndsAtOnceWhenAnUpdateIsWaiting)
     EXPECT_EQ(1u, processes.StartedPrograms().size());
     EXPECT_EQ(CString(L"1"), CUtil::GetVelClientINIVal(L"SYSCONFIG", L"RESTART", L"")) << "ended before the reset";
     EXPECT_FALSE(fs::exists(Path("VelDB.db")));
+}
+
+// The database, the day's copies and whatever the program writes after its
+// start (packets, printouts) hold passwords: only their owner reads them,
+// also when they were left readable by an older version.
+TEST_F(AppStart, TheDatabaseCopiesAndNewFilesAreTheOwnersOnly)
+{
+    AddTestFunctions();
+    ProcessRecorder processes;
+    const mode_t oldMask = ::umask(022);
+    fs::create_directories(Path("home/BRM_BAK"));
+    fs::permissions(Path("home/BRM_BAK"), fs::perms(0755));
+    WriteFileBytes(Path("home/BRM_BAK/data_20200101_auto.bak"), "old copy");
+    // Past the one-instance mutex that an earlier start in this process keeps.
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"RESTART", L"1");
+    fs::permissions(Path("home/BRM_BAK/data_20200101_auto.bak"), fs::perms(0644));
+    m_answers->Dialog([&](CDialog* d) {
+        auto* main = static_cast<CVelMainDlg*>(d);
+        PumpUntil([&] { return main->m_bReady != 0; }, 5000);
+        main->SendMessage(WM_COMMAND, IDC_MAIN_CLOSE, 0);
+    });
+    CVelMainApp app;
+    CVelMainApp::SetArguments(0, nullptr);
+    app.InitInstance();
+    // A folder and a file made afterwards, as the packet writers and the
+    // printer make theirs.
+    fs::create_directories(Path("later"));
+    CFile later;
+    EXPECT_TRUE(later.Open(CString(Path("later/packet.json").c_str()), CFile::modeCreate | CFile::modeWrite));
+    later.Close();
+    ::umask(oldMask);
+
+    auto mode = [&](const std::string& relative) {
+        return static_cast<unsigned>(fs::status(Path(relative)).permissions() & fs::perms::mask);
+    };
+    const CString day = CUtil::GetCurDateTimeString(0).Left(8);
+    EXPECT_EQ(0600u, mode("VelDB.db"));
+    EXPECT_EQ(0700u, mode("home/BRM_BAK"));
+    EXPECT_EQ(0600u, mode("home/BRM_BAK/data_20200101_auto.bak"));
+    EXPECT_EQ(0600u, mode("home/BRM_BAK/data_" + std::string(day.ToUtf8()) + "_auto.bak"));
+    EXPECT_EQ(0700u, mode("later"));
+    EXPECT_EQ(0600u, mode("later/packet.json"));
 }
 
 TEST_F(AppStart, TheStartArgumentIsWhatFollowsTheProgram)

@@ -141,6 +141,11 @@ TEST_F(VelClientStart, OpensItsWindowKeepsOneInstanceAndBacksUpOnSigterm)
     db.open(CString(copy.c_str()));
     EXPECT_GT(db.execScalar(L"SELECT COUNT(*) FROM S_Func"), 0) << "a complete database";
     db.close();
+    // The database and its copy hold passwords: their owner's only.
+    auto mode = [](const std::string& path) { return static_cast<unsigned>(fs::status(path).permissions() & fs::perms::mask); };
+    EXPECT_EQ(0600u, mode(Path("VelDB.db")));
+    EXPECT_EQ(0700u, mode(Path("home/BRM_BAK")));
+    EXPECT_EQ(0600u, mode(copy));
 }
 
 TEST_F(VelClientStart, EveryStartBeginsWithAnEmptyPrintDatabase)

@@ -5,7 +5,6 @@
 #include "EmpPrivilegeDlg.h"
 #include "EmployeeApp.h"
 #include "EmployeeData.h"
-#include "Encode.h"
 #include "FileSystem.h"
 #include "MemDC.h"
 #include "PaintDC.h"
@@ -172,6 +171,8 @@ bool CEmpEditDlg::FillNavigator()
     try {
         CppSQLite3Query q = GetEmployeeList(CString(), 0);
         for (; q.numFields() > 0 && !q.eof(); q.nextRow()) {
+            // Only the cards this operator may open are offered.
+            if (!MayOpenCard(q.getStringField(L"ID", L""))) continue;
             auto* d = new tagBaseData;
             d->nID = q.getIntField(L"ID", 0);
             d->strCode = q.getStringField(L"ID", L"");
@@ -186,13 +187,22 @@ bool CEmpEditDlg::FillNavigator()
     return true;
 }
 
-int CEmpEditDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR p2, INT_PTR p3, INT_PTR p4)
+int CEmpEditDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR p2, INT_PTR p3, INT_PTR)
 {
-    // The list's request as the host passes it on: the code, "Modify", the name and the ID.
+    // The list's request as the host passes it on: the code, "Modify", the name and the ID
+    // (the ID is looked up again from the name).
     auto text = [](INT_PTR p) { return p ? CString(reinterpret_cast<const wchar_t*>(p)) : CString(); };
     if (nCmd == 101 && text(p2) == L"Modify") {
-        m_strName = text(p3);
-        m_strID = text(p4);
+        // The card is the named one, whatever ID came with the name.
+        const CString name = text(p3);
+        const CString id = GetEmployeeID(name);
+        if (id.IsEmpty()) return 0;
+        if (!MayOpenCard(id)) {
+            Tip(this, kOthersCard);
+            return 0;
+        }
+        m_strName = name;
+        m_strID = id;
         LoadEmployee();
     }
     return 0;
@@ -220,11 +230,16 @@ void CEmpEditDlg::LoadEmployee()
     } else {
         const Json::Value rows = GetEmployeeByName(m_strName);
         if (rows.isNull()) return;
+        for (const Json::Value& r : rows)
+            if (!MayOpenCard(JsonText(r, "ID"))) {
+                Tip(this, kOthersCard);
+                return;
+            }
         m_nav.SetCurrentItem(m_strName, 0);
         for (const Json::Value& r : rows) {
             Edit(IDC_NAME).SetWindowTextW(JsonText(r, "UserName"));
-            const CString stored = JsonText(r, "Password");
-            Edit(IDC_PASSWORD).SetWindowTextW(stored.IsEmpty() ? CString() : CEncode::DecodeBase64(stored, stored.GetLength()));
+            // The stored password is never shown: an empty box keeps it.
+            Edit(IDC_PASSWORD).SetWindowTextW(L"");
             const bool female = JsonText(r, "Sex") == L"女";
             m_female.SetCheck(female ? 1 : 0);
             m_male.SetCheck(female ? 0 : 1);
@@ -266,6 +281,10 @@ LRESULT CEmpEditDlg::OnToolBarCommand(WPARAM wParam, LPARAM lParam)
         }
         break;
     case ITEM_ADD:
+        if (!CDBAdapter::GetInstance()->CheckPrivilege(L"0501")) {
+            Tip(this, kNoRight);
+            break;
+        }
         m_strName.Empty();
         m_strID.Empty();
         LoadEmployee();
@@ -308,7 +327,7 @@ void CEmpEditDlg::Privileges()
     }
     if (m_strID.IsEmpty()) Tip(this, L"请选择一个员工！");
     else if (m_strID == L"1") Tip(this, L"这是系统内置管理员，拥有全部权限！");
-    else ShowPrivileges(m_privilege, m_strID, m_strName);
+    else ShowPrivileges(this, m_privilege, m_strID, m_strName);
     CDBAdapter::GetInstance()->WriteOperateLog(L"员工", L"新建员工", L"权限设置", L"员工：" + m_strName);
 }
 
@@ -318,8 +337,15 @@ LRESULT CEmpEditDlg::OnNavStep(WPARAM, LPARAM lParam)
     m_nav.SetNextItem(static_cast<int>(lParam));
     const tagBaseData* cur = m_nav.GetCurrentItem();
     if (cur) {
+        CString id;
+        id.Format(L"%d", cur->nID);
+        if (!MayOpenCard(id)) {
+            m_nav.SetCurrentItem(m_strName, 0);
+            Tip(this, kOthersCard);
+            return 0;
+        }
         m_strName = cur->strName;
-        m_strID.Format(L"%d", cur->nID);
+        m_strID = id;
     } else {
         m_strName.Empty();
         m_strID.Empty();
@@ -389,6 +415,12 @@ void CEmpEditDlg::PointAt(UINT id, const wchar_t* text)
 
 int CEmpEditDlg::SaveEmployeeForm(int bShowMsg)
 {
+    // A new card needs the right to make employees; an existing one may be
+    // written only by whoever may open it.
+    if (m_strID.IsEmpty() ? !CDBAdapter::GetInstance()->CheckPrivilege(L"0501") : !MayOpenCard(m_strID)) {
+        if (bShowMsg) Tip(this, m_strID.IsEmpty() ? kNoRight : kOthersCard);
+        return 0;
+    }
     auto clean = [this](UINT id) {
         CString text = BoxText(Edit(id));
         return CUtil::GetSafeString(text);
@@ -413,7 +445,8 @@ int CEmpEditDlg::SaveEmployeeForm(int bShowMsg)
         return 0;
     }
     const CString position = clean(IDC_POSITION), tel = clean(IDC_TEL), email = clean(IDC_EMAIL);
-    if (m_strID == L"1" && !password.IsEmpty() && !CUtil::IsEmail(email)) {
+    // The boss's password, typed or kept, is recovered by this e-mail.
+    if (m_strID == L"1" && (!password.IsEmpty() || IsBossPasswordSet()) && !CUtil::IsEmail(email)) {
         PointAt(IDC_EMAIL, L"请输入正确的邮箱，以便忘记密码时找回！");
         return 0;
     }

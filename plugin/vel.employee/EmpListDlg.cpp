@@ -163,6 +163,10 @@ LRESULT CEmpListDlg::OnToolBarCommand(WPARAM wParam, LPARAM)
     switch (static_cast<int>(wParam)) {
     case ITEM_ADD:
         CountUsage(this, L"050203");
+        if (!CDBAdapter::GetInstance()->CheckPrivilege(L"0501")) {
+            Tip(this, kNoRight);
+            break;
+        }
         HostCommand(100, Arg(CString(L"FXJYG01")));
         break;
     case ITEM_SMS:
@@ -223,7 +227,7 @@ void CEmpListDlg::Privileges()
         Tip(this, L"这是系统内置管理员，拥有全部权限！");
         return;
     }
-    ShowPrivileges(m_privilege, first->strID, first->strUserName);
+    ShowPrivileges(this, m_privilege, first->strID, first->strUserName);
 }
 
 LRESULT CEmpListDlg::OnCheckAll(WPARAM wParam, LPARAM)
@@ -269,11 +273,8 @@ LRESULT CEmpListDlg::OnCardLink(WPARAM wParam, LPARAM lParam)
 
 void CEmpListDlg::EditCard(const tagEmployeeListItemInfo& card)
 {
-    CString me;
-    int admin = 0;
-    CUtil::GetCurUser(me, admin);
-    if (me != L"1" && me != card.strID) {
-        Tip(this, L"您不能修改其他员工资料，请联系管理员！");
+    if (!MayOpenCard(card.strID)) {
+        Tip(this, kOthersCard);
         return;
     }
     CountUsage(this, L"050206");

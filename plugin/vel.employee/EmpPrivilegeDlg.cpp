@@ -1,11 +1,14 @@
 #include "EmpPrivilegeDlg.h"
 
 #include "DBAdapter.h"
+#include "EmpPages.h"
 #include "EmployeeData.h"
 #include "Util.h"
 #include "VelControlApi.h"
 #include "VelDataCommon.h"
 #include "VelSubClassWnd.h"
+
+#include <set>
 
 namespace {
 
@@ -167,21 +170,35 @@ std::vector<int> CEmpPrivilegeDlg::CheckedRows() const
 void CEmpPrivilegeDlg::OnSavePrivileges()
 {
     if (m_strUserID.IsEmpty()) return;
+    // Asked again here: the dialog stays open while the operator changes.
+    if (!CDBAdapter::GetInstance()->CheckPrivilege(L"050103")) {
+        Tip(this, vel::employee::kNoRight);
+        return;
+    }
     const std::vector<int> rows = CheckedRows();
     bool saved = false;
     {
         CWaitCursor wait;
         try {
+            CDBAdapter& db = *CDBAdapter::GetInstance();
+            // An operator other than the administrator gives and takes only
+            // the codes he holds himself; the employee's others stay.
+            const bool limited = !vel::employee::IsAdministrator();
+            const std::set<CString> held = limited ? UserPrivilegeCodes(CUtil::GetCurUser()) : std::set<CString>();
             // The old rights go, the new ones come and the packet is written as one.
             saved = EmpInTransaction([&] {
-                DeleteUserPrivileges(m_strUserID);
                 if (!IsWholeNumberText(m_strUserID)) return false;
                 const long long user = std::wcstoll(m_strUserID, nullptr, 10);
-                for (int row : rows)
-                    CDBAdapter::GetInstance()->ExecBound(
-                        L"INSERT INTO T_User_Privilege(UserID,PrivCode) SELECT ? AS UserID, Code AS PrivCode "
-                        L"FROM T_Privilege WHERE ID=?",
-                        {user, row});
+                if (!limited) DeleteUserPrivileges(m_strUserID);
+                for (const CString& code : held)
+                    db.ExecBound(L"DELETE FROM T_User_Privilege WHERE UserID=? AND PrivCode=?", {user, code});
+                for (int row : rows) {
+                    if (limited && !held.count(db.ScalarBound(L"SELECT Code FROM T_Privilege WHERE ID=?", {row})))
+                        continue;
+                    db.ExecBound(L"INSERT INTO T_User_Privilege(UserID,PrivCode) SELECT ? AS UserID, Code AS PrivCode "
+                                 L"FROM T_Privilege WHERE ID=?",
+                                 {user, row});
+                }
                 return CVelDataCommon::MakeEmpPrivDataFile(m_strUserID, 1, L"") == 1;
             });
         } catch (...) {

@@ -2,9 +2,14 @@
 
 #include "DBAdapter.h"
 #include "Encode.h"
+#include "CodePage.h"
 #include "JsonHelper.h"
 
+#include "Util.h"
+
 #include <sqlite3.h>
+
+#include <set>
 
 namespace {
 
@@ -36,10 +41,19 @@ bool InTransactionNow()
     return h && sqlite3_get_autocommit(h) == 0;
 }
 
-void GrantDefaultPrivileges(const CString& id)
+// The default set; made by an operator who is not the administrator, only
+// the codes he holds himself (what he may do is read here, not on a client
+// machine's narrower list).
+void GrantDefaultPrivileges(const CString& id, bool madeByOperator = false)
 {
+    CString maker;
+    int admin = 0;
+    CUtil::GetCurUser(maker, admin);
+    const bool filter = madeByOperator && !admin;
+    const std::set<CString> held = filter ? UserPrivilegeCodes(maker) : std::set<CString>();
     DeleteUserPrivileges(id);
-    for (const wchar_t* code : DefaultPrivilegeCodes()) AddUserPrivilege(id, code);
+    for (const wchar_t* code : DefaultPrivilegeCodes())
+        if (!filter || held.count(code)) AddUserPrivilege(id, code);
 }
 
 } // namespace
@@ -59,6 +73,14 @@ bool EmpInTransaction(const std::function<bool()>& work)
     }
     db.RollbackIfOpen();
     return false;
+}
+
+bool PasswordFitsGbk(const CString& password)
+{
+    bool lost = false;
+    const std::wstring_view text(password.GetString(), static_cast<size_t>(password.GetLength()));
+    const std::string bytes = vel::EncodeCodePage(CP_ACP, text, &lost);
+    return !lost && vel::DecodeCodePage(CP_ACP, bytes) == text;
 }
 
 bool IsWholeNumberText(const CString& text)
@@ -136,6 +158,12 @@ int SaveEmployee(CString& strError, const std::vector<CString>& f, const std::fu
         strError = L"内置员工必须是系统操作员！";
         return 0;
     }
+    // The stored form is Base64 of the GBK bytes, which peers read too: a
+    // character GBK lacks would be stored as "?" and another text log in.
+    if (!PasswordFitsGbk(f[EMP_PASSWORD])) {
+        strError = L"密码中含有系统限制字符，请修改！";
+        return 0;
+    }
     // The login decodes the stored text as GBK bytes: encode all of them.
     const CString password = f[EMP_PASSWORD].IsEmpty() ? CString() : CEncode::EncodeBase64(f[EMP_PASSWORD], 0);
     const int isUser = f[EMP_ISUSER] == L"1" ? 1 : 0;
@@ -158,12 +186,14 @@ int SaveEmployee(CString& strError, const std::vector<CString>& f, const std::fu
                                {f[EMP_NAME], password, f[EMP_SEX], f[EMP_BIRTHDAY], f[EMP_NO], f[EMP_POSITION],
                                 f[EMP_TEL], f[EMP_EMAIL], f[EMP_ADDR], f[EMP_REMARK], f[EMP_HEADPIC], f[EMP_IMG], isUser});
                 const CString newID = IdOfName(f[EMP_NAME]);
-                GrantDefaultPrivileges(newID);
+                GrantDefaultPrivileges(newID, true);
                 return finish(newID);
             }
             const long long nID = std::wcstoll(id, nullptr, 10);
             const CString oldName = Db().ScalarBound(L"select UserName from T_User where ID=?", {nID});
-            Db().ExecBound(L"Update T_User set UserName=?,Password=?,Sex=?,Birthday=?,EmployeeNo=?,Position=?,Tel=?,"
+            // The editor never shows the stored password: an empty box keeps it.
+            Db().ExecBound(L"Update T_User set UserName=?,Password=CASE WHEN ?2='' THEN Password ELSE ?2 END,Sex=?,"
+                           L"Birthday=?,EmployeeNo=?,Position=?,Tel=?,"
                            L"Email=?,Addr=?,Remark=?,HeadPic=?,Img=?,IsUser=?,IsDelete=0 Where ID=?; ",
                            {f[EMP_NAME], password, f[EMP_SEX], f[EMP_BIRTHDAY], f[EMP_NO], f[EMP_POSITION], f[EMP_TEL],
                             f[EMP_EMAIL], f[EMP_ADDR], f[EMP_REMARK], f[EMP_HEADPIC], f[EMP_IMG], isUser, nID});
@@ -242,6 +272,17 @@ const std::vector<const wchar_t*>& DefaultPrivilegeCodes()
         L"010106", L"010109", L"010107", L"010108", L"010117", L"010118", L"010119", L"010121", L"010201",
         L"010202", L"010203", L"010301", L"010302", L"010401", L"010402", L"010403", L"011001", L"011002",
     };
+    return codes;
+}
+
+std::set<CString> UserPrivilegeCodes(const CString& strUserID)
+{
+    std::set<CString> codes;
+    if (!IsWholeNumberText(strUserID)) return codes;
+    for (CppSQLite3Query q = Db().QueryBound(L"select PrivCode from T_User_Privilege where UserID=?",
+                                             {std::wcstoll(strUserID, nullptr, 10)});
+         !q.eof(); q.nextRow())
+        codes.insert(q.getStringField(0));
     return codes;
 }
 

@@ -9,6 +9,7 @@
 #include <json/json.h>
 
 #include <functional>
+#include <set>
 #include <vector>
 
 // The rows of T_User by ID; disabled ones only with the flag. A non-empty
@@ -33,7 +34,10 @@ enum EmployeeField {
 // Saves a new (empty ID) or existing employee in one transaction: a new one
 // gets the default privileges, an existing one is enabled again and a
 // rename reaches its sale bills. 1 saved; 0 refused or failed, with the
-// reason in strError. `inside`, when given, runs in the same transaction
+// reason in strError. An empty password keeps an existing employee's
+// stored one; one that GBK cannot hold is refused. A new employee gets the
+// default codes that the current operator holds (all for the
+// administrator). `inside`, when given, runs in the same transaction
 // with the saved employee's ID (the packets that tell the other shops);
 // its false undoes the save.
 int SaveEmployee(CString& strError, const std::vector<CString>& fields,
@@ -51,6 +55,9 @@ CppSQLite3Query GetUserPrivilegeList(const CString& strUserID);
 
 // The codes a new employee gets, in the order they are written.
 const std::vector<const wchar_t*>& DefaultPrivilegeCodes();
+// The codes the user holds (none for an ID that is not a number); raises
+// the database's error.
+std::set<CString> UserPrivilegeCodes(const CString& strUserID);
 // The writers raise the database's error, so that the caller's transaction
 // fails as a whole; a user ID that is not a number writes nothing.
 void DeleteUserPrivileges(const CString& strUserID);
@@ -68,5 +75,7 @@ int SaveBonusSetting(int nTypeID, const CString& strType, const CString& strValu
 // Runs the work in one transaction: committed when it reports success,
 // rolled back when it does not, or when anything raises (passed on).
 bool EmpInTransaction(const std::function<bool()>& work);
+// True when the password comes back unchanged from its GBK bytes.
+bool PasswordFitsGbk(const CString& password);
 // True for a text of decimal digits only (an ID).
 bool IsWholeNumberText(const CString& text);

@@ -72,6 +72,9 @@ bool EnsurePartner(bool customer, const CString& name);
 // A member that the save reads as a number: refused unless finite.
 inline void CheckNumber(const CString& text, const char* name) { vel::packet::ToNumber(text, name); }
 
+// A sender's employee that was set aside here as another person.
+bool IsEmployeeSetAside(const CString& dataKey, int id);
+
 const HandlerTable& Handlers();
 
 // Level 1, flushed.

@@ -69,15 +69,6 @@ const SimpleDelete kSerCardDelete = {
 const SimpleDelete kSerRecordDelete = {
     "ID", false, [](const CString& k) { return CCustomerBLL().DeleteServiceRecord(k) > 0; },
     [](const CString& k, const CString& key) { return CVelDataCommon::MakeDelSerRecordFile(k, 1, key); }};
-// An employee is only marked deleted: bills keep naming the person.
-const SimpleDelete kEmployeeDelete = {
-    "ID", true,
-    [](const CString& k) {
-        CDBAdapter::GetInstance()->ExecBound(L"Update T_User set IsDelete=1 where ID=?",
-                                             {static_cast<int>(std::wcstol(k.GetString(), nullptr, 10))});
-        return true;
-    },
-    [](const CString& k, const CString& key) { return CVelDataCommon::MakeDelEmpDataFile(k, key); }};
 const SimpleDelete kPartnerDelete = {
     "CustCode", false,
     [](const CString& k) {
@@ -101,6 +92,25 @@ Step ParseSimpleDelete(const Envelope& env)
             return 0;
         }
         if (env.Relays() && !K.relay(key, env.dataKey)) return 0;
+        return 1;
+    };
+}
+
+// An employee is only marked deleted: bills keep naming the person. The
+// built-in boss and clerk are never taken off from afar, nor a local person
+// whose id a sender's own employee shares (set aside when it came).
+Step ParseEmployeeDelete(const Envelope& env)
+{
+    const CString key = Fields(env.data).Text("ID");
+    const int id = ToInt(key, 0, "ID");
+    if (env.own || key.IsEmpty()) return DeleteNothing();
+    return [id, &env] {
+        if (id == 1 || id == 2 || IsEmployeeSetAside(env.dataKey, id)) {
+            Log(L"ApplySyncFile: deletion of employee " + DeleteIdText(id) + L" from " + env.clientNo + L" set aside");
+            return 1;
+        }
+        CDBAdapter::GetInstance()->ExecBound(L"Update T_User set IsDelete=1 where ID=?", {id});
+        if (env.Relays() && !CVelDataCommon::MakeDelEmpDataFile(DeleteIdText(id), env.dataKey)) return 0;
         return 1;
     };
 }
@@ -246,7 +256,7 @@ void AddDeleteHandlers(HandlerTable& t)
     t.deletes.push_back({L"MONTHBAL", &ParseMonthBalanceDelete});
     t.deletes.push_back({L"SERCARD", &ParseSimpleDelete<kSerCardDelete>});
     t.deletes.push_back({L"SERRECORD", &ParseSimpleDelete<kSerRecordDelete>});
-    t.deletes.push_back({L"AEMPDATA", &ParseSimpleDelete<kEmployeeDelete>});
+    t.deletes.push_back({L"AEMPDATA", &ParseEmployeeDelete});
     t.deletes.push_back({L"SALEORDER", &ParseOrderDelete<kSaleOrderDelete>});
     t.deletes.push_back({L"PURORDER", &ParseOrderDelete<kPurOrderDelete>});
     t.deletes.push_back({L"SALEOFFER", &ParseOrderDelete<kOfferDelete>});

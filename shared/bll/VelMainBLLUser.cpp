@@ -35,19 +35,28 @@ BOOL CVelMainBLL::HasUserPassword()
 
 BOOL CVelMainBLL::CheckUserLogin(CString strUserName, CString strPassword, CString& strEmployeeNo)
 {
+    // Only the name goes into the log: never what was typed.
+    auto refuse = [&](const wchar_t* why) {
+        Log(L"CheckUserLogin: login of " + strUserName + L" refused (" + why + L")");
+        return FALSE;
+    };
     try {
         CString sql;
-        sql.Format(L"select * from T_User where UserName='%s'; ", SqlEscape(strUserName).GetString());
+        // Only a row that may log in: an operator, not taken off.
+        sql.Format(L"select * from T_User where UserName='%s' and IsUser=1 and IsDelete=0; ",
+                   SqlEscape(strUserName).GetString());
         CppSQLite3Query q = Db().ExecQuery(sql);
         // A name that matches no operator is refused whatever was typed.
-        if (q.eof()) return FALSE;
-        strEmployeeNo = q.getStringField(L"EmployeeNo", L"");
+        if (q.eof()) return refuse(L"no operator of that name");
+        const CString no = q.getStringField(L"EmployeeNo", L"");
         CString strStored = q.getStringField(L"Password", L"");
         q.finalize();
         if (!strStored.IsEmpty()) strStored = CEncode::DecodeBase64(strStored, strStored.GetLength());
-        return strStored == strPassword ? TRUE : FALSE;
+        if (strStored != strPassword) return refuse(L"wrong password");
+        strEmployeeNo = no;
+        return TRUE;
     } catch (CppSQLite3Exception&) {
-        return FALSE;
+        return refuse(L"database error");
     }
 }
 

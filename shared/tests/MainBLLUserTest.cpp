@@ -46,6 +46,40 @@ TEST_F(MainBLLUserTest, LoginCheck)
     EXPECT_EQ(strEmp, L"LB");
 }
 
+// Only a row that may log in is checked: an employee who is no operator, or
+// one taken off, is refused even with the right password, and every refusal
+// leaves a log line that names the operator, never the typed text.
+TEST_F(MainBLLUserTest, DeletedAndNonOperatorRowsCannotLogInAndRefusalsAreLogged)
+{
+    Exec(L"INSERT INTO T_User(UserName,EmployeeNo,IsUser,IsDelete,Password) VALUES ('停用的','T1',1,1,'" +
+         CEncode::EncodeBase64(L"pw9", 0) + L"'),('仓管','C1',0,0,'')");
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* typed;
+        bool accepted;
+    } cases[] = {
+        {L"停用的", L"pw9", false},
+        {L"仓管", L"", false},
+        {L"店员", L"", true},
+        {L"店员", L"p@ss word", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.name).ToUtf8());
+        const std::wstring before = LogText();
+        CString no = L"unchanged";
+        EXPECT_EQ(CVelMainBLL::CheckUserLogin(c.name, c.typed, no) != FALSE, c.accepted);
+        const std::wstring added = LogText().substr(before.size());
+        if (c.accepted) {
+            EXPECT_EQ(CString(L"YG"), no);
+            EXPECT_EQ(std::wstring::npos, added.find(L"CheckUserLogin"));
+        } else {
+            EXPECT_EQ(CString(L"unchanged"), no);
+            EXPECT_NE(std::wstring::npos, added.find(std::wstring(L"CheckUserLogin: login of ") + c.name)) << CString(added.c_str()).ToUtf8();
+            if (*c.typed) EXPECT_EQ(std::wstring::npos, added.find(c.typed));
+        }
+    }
+}
+
 TEST_F(MainBLLUserTest, PasswordsPresenceAndUserList)
 {
     EXPECT_FALSE(CVelMainBLL::HasUserPassword());

@@ -3,6 +3,8 @@
 // the host under the client's key.
 #include "SyncApplyFixture.h"
 
+#include "Encode.h"
+
 #include <functional>
 
 namespace vel::testing {
@@ -213,6 +215,78 @@ TEST_F(SyncApplyTest, AReceivedEmployeeCarriesItsLoginStateAndRenamesBillsOnlyOn
     }
     // A wrong mark refuses the packet.
     EXPECT_EQ(ApplyText(R"({"DataType":"AEMPDATA","AUD":"U","DataKey":"CLIENTKEY","Data":{"ID":"70","IsDelete":"y"}})"), 0);
+}
+
+// Packets from a branch shop set up on its own: its boss and clerk share
+// IDs 1 and 2 with the local ones, and its own employees are numbered from
+// 3 up like the local ones. A received row may update the same person but
+// never clear a set password, disable the built-in employees, or take over
+// another person's row, rights or login name.
+TEST_F(SyncApplyTest, AReceivedEmployeeNeverWeakensALocalLogin)
+{
+    const CString bossPw = CEncode::EncodeBase64(L"boss1", 0), liPw = CEncode::EncodeBase64(L"pw 7", 0);
+    Exec(L"UPDATE T_User SET Password='" + bossPw + L"', Email='boss@shop.cn' WHERE ID=1");
+    Exec(L"INSERT INTO T_User(ID,UserName,EmployeeNo,Password,IsUser,IsDelete) VALUES(7,'李四','L07','" + liPw + L"',1,0)");
+    Exec(L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES(7,'010101')");
+    auto employee = [](const char* key, const char* data) {
+        return std::string(R"({"DataType":"AEMPDATA","AUD":"U","ClientNo":"B09","DataKey":")") + key +
+               R"(","Data":{)" + data + "}}";
+    };
+    auto privileges = [](const char* key, const char* id, const char* codes) {
+        return std::string(R"({"DataType":"AEMPPRIV","AUD":"U","ClientNo":"B09","DataKey":")") + key +
+               R"(","Data":{"ID":")" + id + R"(","PrivCode":")" + codes + R"("}})";
+    };
+    auto deletion = [](const char* key, const char* id) {
+        return std::string(R"({"DataType":"AEMPDATA","AUD":"D","ClientNo":"B09","DataKey":")") + key +
+               R"(","Data":{"ID":")" + id + R"("}})";
+    };
+    const std::string wangPw = CEncode::EncodeBase64(L"x", 0).ToUtf8();
+    struct Case {
+        const char* name;
+        std::string packet;
+        const wchar_t* check;
+        CString expected;
+        bool setAside; // a log line says the packet was set aside
+    };
+    const Case cases[] = {
+        {"the boss without a password, disabled and not an operator",
+         employee("BRANCH", R"("ID":"1","UserName":"老板","EmployeeNo":"LB","Password":"","IsUser":"0","IsDelete":"1")"),
+         L"SELECT UserName||'/'||(Password<>'')||'/'||IsUser||'/'||IsDelete FROM T_User WHERE ID=1", L"老板/1/1/0",
+         false},
+        {"the built-in clerk disabled", employee("BRANCH", R"("ID":"2","UserName":"店员","EmployeeNo":"YG","IsDelete":"1")"),
+         L"SELECT IsUser||'/'||IsDelete FROM T_User WHERE ID=2", L"1/0", false},
+        {"the boss deleted", deletion("BRANCH", "1"), L"SELECT IsDelete FROM T_User WHERE ID=1", L"0", true},
+        {"the clerk deleted", deletion("BRANCH", "2"), L"SELECT IsDelete FROM T_User WHERE ID=2", L"0", true},
+        {"another person under ID 7",
+         employee("BRANCH", (R"("ID":"7","UserName":"王五","EmployeeNo":"W07","Password":")" + wangPw + R"(")").c_str()),
+         L"SELECT UserName||'/'||EmployeeNo||'/'||Password FROM T_User WHERE ID=7", L"李四/L07/" + liPw, true},
+        {"his rights", privileges("BRANCH", "7", "01,05,0501,050103"),
+         L"SELECT group_concat(PrivCode) FROM T_User_Privilege WHERE UserID=7", L"010101", true},
+        {"his deletion", deletion("BRANCH", "7"), L"SELECT IsDelete FROM T_User WHERE ID=7", L"0", true},
+        {"a new ID with a local login name", employee("BRANCH", R"("ID":"9","UserName":"李四","EmployeeNo":"B09")"),
+         L"SELECT COUNT(*) FROM T_User WHERE UserName='李四'", L"1", true},
+        {"the same person renamed, no password sent",
+         employee("MAKER", R"("ID":"7","UserName":"李四四","EmployeeNo":"L07","Password":"")"),
+         L"SELECT UserName||'/'||Password FROM T_User WHERE ID=7", L"李四四/" + liPw, false},
+        {"his rights from the shop that made him", privileges("MAKER", "7", "010101,010102"),
+         L"SELECT group_concat(PrivCode) FROM (SELECT PrivCode FROM T_User_Privilege WHERE UserID=7 ORDER BY 1)",
+         L"010101,010102", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int aside = LogLines(L"set aside");
+        EXPECT_EQ(ApplyText(c.packet), 1);
+        EXPECT_EQ(Scalar(c.check), c.expected);
+        EXPECT_EQ(LogLines(L"set aside"), aside + (c.setAside ? 1 : 0));
+    }
+    // The boss still logs in with his own password and is listed.
+    CString no;
+    EXPECT_TRUE(CVelMainBLL::CheckUserLogin(L"老板", L"boss1", no));
+    EXPECT_FALSE(CVelMainBLL::CheckUserLogin(L"老板", L"", no));
+    EXPECT_TRUE(CVelMainBLL::CheckUserLogin(L"李四四", L"pw 7", no));
+    bool bossListed = false;
+    for (const Json::Value& u : CVelMainBLL::GetUserList()) bossListed = bossListed || u["ID"].asString() == "1";
+    EXPECT_TRUE(bossListed);
 }
 
 TEST_F(SyncApplyTest, SettingsAPeerMayNotSetAreRefused)

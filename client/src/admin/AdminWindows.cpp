@@ -14,12 +14,49 @@
 #include "Util.h"
 #include "VelMainDlg.h"
 
+#include <vector>
+
 namespace vel::admin {
 
 namespace {
 
+// While the lock or the login shows, the windows the main window owns (a
+// page's privilege dialog, a pop-up left open) take no input either:
+// disabling the owner alone leaves them usable, as on the original system.
+class OwnedWindowsHeld {
+public:
+    explicit OwnedWindowsHeld(HWND owner)
+    {
+        struct Walk {
+            HWND owner;
+            std::vector<HWND>* held;
+        } walk{owner, &m_held};
+        ::EnumWindows(
+            [](HWND h, LPARAM lp) {
+                auto* w = reinterpret_cast<Walk*>(lp);
+                if (h != w->owner && ::GetWindow(h, GW_OWNER) == w->owner && ::IsWindowEnabled(h)) {
+                    ::EnableWindow(h, FALSE);
+                    w->held->push_back(h);
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&walk));
+    }
+    ~OwnedWindowsHeld()
+    {
+        for (HWND h : m_held)
+            if (::IsWindow(h)) ::EnableWindow(h, TRUE);
+    }
+    OwnedWindowsHeld(const OwnedWindowsHeld&) = delete;
+    OwnedWindowsHeld& operator=(const OwnedWindowsHeld&) = delete;
+
+private:
+    std::vector<HWND> m_held;
+};
+
 void RunBackdrop(CVelMainDlg* pMain, int nMode, int* pResult)
 {
+    const OwnedWindowsHeld held(pMain->GetSafeHwnd());
     CRect rc;
     pMain->GetClientRect(&rc);
     CLocalLoginBg bg(nMode == CLocalLoginBg::MODE_LOGIN ? 880 : rc.Width(),

@@ -7,10 +7,13 @@
 #include "EmpEditDlg.h"
 #include "EmpPrivilegeDlg.h"
 #include "EmployeeData.h"
+#include "Encode.h"
 #include "VelMainBLL.h"
 #include "VelPictureDlg.h"
 
 #include <QImage>
+
+#include <algorithm>
 
 namespace vel::testing {
 namespace {
@@ -269,6 +272,118 @@ TEST_F(EmpEditTest, ThePrivilegeButtonTellsAboutTheBossAndLogsEveryUse)
     EXPECT_TRUE(page->PrivilegeDlg()->IsWindowVisible());
     EXPECT_EQ(logs + 3, Logs());
     EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_Log WHERE OperateRemark='员工：丙三'"));
+}
+
+// Who may open and write which card, by every way into the editor: the
+// list's request passed on by the host (with a true or a forged ID), the
+// navigator's buttons and 新增员工. An opened card is then saved with a new
+// e-mail; a refused one leaves T_User exactly as it was, save or not.
+TEST_F(EmpEditTest, OnlyTheAdministratorOpensAnyCardOthersOnlyTheirOwn)
+{
+    const CString boss = m_db->ScalarBound(L"SELECT UserName FROM T_User WHERE ID=1", {});
+    const CString jia = AddEmployee(L"甲一", L"A01"), yi = AddEmployee(L"乙二", L"B02");
+    const CString bing = AddEmployee(L"丙三", L"C03");
+    Exec(L"UPDATE T_User SET Password='" + CEncode::EncodeBase64(L"pw 9", 0) + L"', Email='yi@shop.cn' WHERE UserName='乙二'");
+    // 甲一 may save a card, not make one; 丙三 may do both.
+    for (const wchar_t* code : {L"050101", L"050102"}) AddUserPrivilege(jia, code);
+    for (const wchar_t* code : {L"0501", L"050101", L"050102", L"01", L"0101", L"010101"}) AddUserPrivilege(bing, code);
+    enum Path { HOST, FORGED, PREVIOUS, NEXT, ADD };
+    struct Case {
+        const wchar_t* what;
+        CString op;        // the operator; "1" is the administrator
+        CString start;     // the card shown before the path is taken (a name, or empty)
+        Path path;
+        CString card;      // the card asked for (a name; empty: a new one)
+        bool opened;
+    };
+    const Case cases[] = {
+        {L"clerk asks for the boss", jia, L"", HOST, boss, false},
+        {L"clerk asks for another clerk", jia, L"", HOST, L"乙二", false},
+        {L"clerk names another with his own ID", jia, L"", FORGED, L"乙二", false},
+        {L"clerk opens his own card", jia, L"", HOST, L"甲一", true},
+        // The clerk's navigator holds his own card only: stepping stays on it.
+        {L"clerk steps back from his own card", jia, L"甲一", PREVIOUS, L"甲一", true},
+        {L"clerk steps on from his own card", jia, L"甲一", NEXT, L"甲一", true},
+        {L"clerk without 0501 makes a new card", jia, L"", ADD, L"", false},
+        {L"clerk with 0501 makes a new card", bing, L"丙三", ADD, L"", true},
+        {L"administrator asks for a clerk", L"1", L"", HOST, L"乙二", true},
+        {L"administrator steps on to the next card", L"1", L"甲一", NEXT, L"乙二", true},
+    };
+    auto snapshot = [this] {
+        return m_db->ScalarBound(L"SELECT group_concat(ID||'|'||IFNULL(UserName,'')||'|'||IFNULL(Password,'')||'|'||"
+                                 L"IFNULL(Email,'')||'|'||IsUser||'|'||IsDelete, ';') FROM (SELECT * FROM T_User ORDER BY ID)",
+                                 {});
+    };
+    auto modify = [](CEmpEditDlg* page, const CString& name, const CString& id) {
+        page->OnHostCommand(101, CEmpPluginDlg::Arg(CString(L"FXJYG01")), CEmpPluginDlg::Arg(CString(L"Modify")),
+                            CEmpPluginDlg::Arg(name), CEmpPluginDlg::Arg(id));
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.what).ToUtf8());
+        SetValue(L"_CURLOGIN", c.op);
+        SetValue(L"_ISADMIN", c.op == L"1" ? L"1" : L"0");
+        CEmpEditDlg* page = OpenEditor();
+        ASSERT_NE(nullptr, page);
+        if (!c.start.IsEmpty()) {
+            modify(page, c.start, GetEmployeeID(c.start));
+            ASSERT_EQ(c.start, page->CurrentName());
+        }
+        const CString before = snapshot();
+        CVelToolTips::DestroyInstance();
+        switch (c.path) {
+        case HOST: modify(page, c.card, GetEmployeeID(c.card)); break;
+        case FORGED: modify(page, c.card, c.op); break;
+        case PREVIOUS: Click(page->Navigator().PreviousButton().GetSafeHwnd()); break;
+        case NEXT: Click(page->Navigator().NextButton().GetSafeHwnd()); break;
+        case ADD: ClickItem(page, CEmpEditDlg::ITEM_ADD); break;
+        }
+        Pump();
+        // What the form shows: the card asked for, or still the one before.
+        const CString shown = Text(page, CEmpEditDlg::IDC_NAME);
+        if (c.opened) {
+            EXPECT_EQ(c.card, shown);
+            EXPECT_EQ(c.card.IsEmpty() ? CString() : GetEmployeeID(c.card), page->CurrentID());
+            EXPECT_TRUE(Text(page, CEmpEditDlg::IDC_PASSWORD).IsEmpty()) << "a stored password is never shown";
+        } else {
+            EXPECT_EQ(c.start, shown);
+            EXPECT_EQ(c.start, page->CurrentName());
+            if (c.path != ADD) EXPECT_EQ(CString(L"您不能修改其他员工资料，请联系管理员！"), ToolTipText());
+            else EXPECT_EQ(CString(L"您没有权限，请联系管理员！"), ToolTipText());
+        }
+        // The navigator offers only what this operator may open.
+        if (c.op != L"1") {
+            const tagBaseData* cur = page->Navigator().GetCurrentItem();
+            if (cur) EXPECT_EQ(c.op, cur->strCode);
+        }
+        CString mail;
+        mail.Format(L"m%d@shop.cn", ++n);
+        if (c.card.IsEmpty()) {
+            Type(page, CEmpEditDlg::IDC_NAME, L"新人" + std::wstring(mail.GetString()).substr(0, 2));
+            Type(page, CEmpEditDlg::IDC_EMPNO, L"N" + std::to_wstring(n));
+        }
+        Type(page, CEmpEditDlg::IDC_EMAIL, mail.GetString());
+        ClickItem(page, CVelToolBar::ID_SAVE);
+        if (!c.opened) {
+            EXPECT_EQ(before, snapshot()) << "T_User changed on a refusal";
+        } else if (c.card.IsEmpty()) {
+            // A new operator holds no code its maker lacks.
+            const CString made = m_db->ScalarBound(L"SELECT ID FROM T_User WHERE Email=?", {mail});
+            ASSERT_FALSE(made.IsEmpty());
+            const std::vector<CString> maker = Codes(c.op);
+            const std::vector<CString> codes = Codes(made);
+            EXPECT_FALSE(codes.empty());
+            for (const CString& code : codes)
+                EXPECT_TRUE(std::find(maker.begin(), maker.end(), code) != maker.end()) << code.ToUtf8();
+        } else {
+            EXPECT_EQ(mail, m_db->ScalarBound(L"SELECT Email FROM T_User WHERE UserName=?", {c.card}));
+        }
+        page->DestroyWindow();
+        Pump();
+    }
+    // Saved with an empty box, 乙二 kept the password.
+    CString no;
+    EXPECT_TRUE(CVelMainBLL::CheckUserLogin(L"乙二", L"pw 9", no));
 }
 
 } // namespace

@@ -252,6 +252,23 @@ TEST_F(EmpListTest, ACardOpensInTheEditorOnlyForTheBossOrItsOwnClerk)
     EXPECT_EQ(1u, m_host->Of(101).size());
 }
 
+// 新增员工 opens the editor only for an operator who may make employees.
+TEST_F(EmpListTest, AddingAnEmployeeAsksForTheRightToMakeEmployees)
+{
+    CEmpListDlg* list = Open<CEmpListDlg>(L"FYGLB01");
+    ASSERT_NE(nullptr, list);
+    SetValue(L"_CURLOGIN", m_yi);
+    SetValue(L"_ISADMIN", L"0");
+    m_host->commands.clear();
+    ClickItem(list, CEmpListDlg::ITEM_ADD);
+    EXPECT_TRUE(m_host->Of(100).empty());
+    EXPECT_EQ(CString(L"您没有权限，请联系管理员！"), ToolTipText());
+    AddUserPrivilege(m_yi, L"0501");
+    ClickItem(list, CEmpListDlg::ITEM_ADD);
+    ASSERT_EQ(1u, m_host->Of(100).size());
+    EXPECT_EQ(CString(L"FXJYG01"), m_host->Of(100)[0].text1);
+}
+
 TEST_F(EmpListTest, DeletingRemovesOrDisablesWithItsPacketAndRefusesTheBuiltInOnes)
 {
     CEmpListDlg* list = Open<CEmpListDlg>(L"FYGLB01");

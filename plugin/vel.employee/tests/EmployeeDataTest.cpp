@@ -139,6 +139,73 @@ TEST_F(EmployeeDataTest, APasswordIsStoredAsBase64OfItsGbkBytesAndTheLoginAccept
     }
 }
 
+// A password is stored as Base64 of its GBK bytes, the form peers read: a
+// character GBK lacks would come back as "?", lock the owner out and let
+// "lock?" in. Such a password is refused and the stored one stays.
+TEST_F(EmployeeDataTest, APasswordGbkCannotHoldIsRefusedAndAnEmptyOneKeepsTheStoredOne)
+{
+    const CString id = Add(L"小李", L"L01");
+    CString error;
+    ASSERT_EQ(1, SaveEmployee(error, Fields(id, L"小李", L"L01", L"1", L"old pw"))) << error.ToUtf8();
+    const CString stored = m_db->ScalarBound(L"SELECT Password FROM T_User WHERE ID=?", {id});
+    struct Case {
+        const wchar_t* password;
+        bool saved;
+    };
+    const Case cases[] = {
+        {L"lock🔒", false}, {L"Ωmega", true}, {L"한글", false}, {L"café", true}, {L"密码", true}, {L"", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.password).ToUtf8());
+        for (const CString& who : {CString(), id}) {
+            error = L"stale";
+            const CString name = who.IsEmpty() ? CString(L"新") + c.password : CString(L"小李");
+            const CString no = who.IsEmpty() ? CString(L"X") + c.password : CString(L"L01");
+            const int users = Rows(L"SELECT COUNT(*) FROM T_User", {});
+            const int saved = SaveEmployee(error, Fields(who, name, no, L"1", c.password));
+            if (!c.saved) {
+                EXPECT_EQ(0, saved);
+                EXPECT_EQ(CString(L"密码中含有系统限制字符，请修改！"), error);
+                EXPECT_EQ(users, Rows(L"SELECT COUNT(*) FROM T_User", {}));
+                EXPECT_EQ(stored, m_db->ScalarBound(L"SELECT Password FROM T_User WHERE ID=?", {id}));
+                CString employeeNo;
+                EXPECT_FALSE(CVelMainBLL::CheckUserLogin(L"小李", L"lock?", employeeNo));
+                continue;
+            }
+            ASSERT_EQ(1, saved) << error.ToUtf8();
+            CString employeeNo;
+            if (!who.IsEmpty() && CString(c.password).IsEmpty()) {
+                // An existing employee saved with an empty box keeps his password.
+                EXPECT_EQ(stored, m_db->ScalarBound(L"SELECT Password FROM T_User WHERE ID=?", {id}));
+                EXPECT_TRUE(CVelMainBLL::CheckUserLogin(L"小李", L"old pw", employeeNo));
+            } else {
+                EXPECT_TRUE(CVelMainBLL::CheckUserLogin(name, c.password, employeeNo));
+            }
+            if (!who.IsEmpty()) {
+                // Back to the old password for the next case.
+                ASSERT_EQ(1, SaveEmployee(error, Fields(id, L"小李", L"L01", L"1", L"old pw")));
+            }
+        }
+    }
+}
+
+// A new employee gets the default codes its maker holds; the administrator
+// passes on the whole default set.
+TEST_F(EmployeeDataTest, ANewEmployeeNeverGetsACodeItsMakerLacks)
+{
+    const CString maker = Add(L"店长", L"M01");
+    for (const wchar_t* code : {L"01", L"0101", L"010101", L"0501", L"050102", L"0206"}) AddUserPrivilege(maker, code);
+    SetValue(L"_CURLOGIN", maker);
+    SetValue(L"_ISADMIN", L"0");
+    CString error;
+    ASSERT_EQ(1, SaveEmployee(error, Fields(L"", L"学徒", L"S01"))) << error.ToUtf8();
+    EXPECT_EQ((std::vector<CString>{L"01", L"0101", L"010101"}), CodesOf(GetEmployeeID(L"学徒")));
+    SetValue(L"_CURLOGIN", L"1");
+    SetValue(L"_ISADMIN", L"1");
+    ASSERT_EQ(1, SaveEmployee(error, Fields(L"", L"学徒二", L"S02"))) << error.ToUtf8();
+    EXPECT_EQ(DefaultPrivilegeCodes().size(), CodesOf(GetEmployeeID(L"学徒二")).size());
+}
+
 TEST_F(EmployeeDataTest, SavingStoresEveryFieldEnablesTheEmployeeAndCarriesARenameToItsSales)
 {
     const CString id = Add(L"旧名", L"J01", 1, 1);

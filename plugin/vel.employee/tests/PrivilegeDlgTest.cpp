@@ -3,6 +3,7 @@
 // (rows and packet), a save that fails half-way, and closing that only hides.
 #include "EmpTestFixture.h"
 
+#include "EmpEditDlg.h"
 #include "EmpPrivilegeDlg.h"
 #include "EmployeeData.h"
 #include "VelSubClassWnd.h"
@@ -251,6 +252,88 @@ TEST_F(PrivilegeDlgTest, ASaveThatFailsKeepsTheOldRightsAndWritesNoPacket)
     EXPECT_EQ(1u, PrivilegePackets().size());
     const std::vector<CString> codes = Codes(id);
     EXPECT_NE(codes.end(), std::find(codes.begin(), codes.end(), CString(L"0504")));
+}
+
+// The editor's privilege dialog belongs to the page's top window (which the
+// lock screen and the login hold), and its save asks 050103 again: the
+// operator may have changed since it opened.
+TEST_F(PrivilegeDlgTest, TheDialogIsOwnedByThePagesWindowAndItsSaveAsksTheRight)
+{
+    const CString id = AddEmployee(L"小周", L"Z01");
+    Grant(id, {L"01", L"0101", L"010101"});
+    const CString clerk = AddEmployee(L"组长", L"Z02");
+    Grant(clerk, {L"05", L"0501", L"050101", L"050102"});
+    CEmpEditDlg* page = Open<CEmpEditDlg>(L"FXJYG01");
+    ASSERT_NE(nullptr, page);
+    page->OnHostCommand(101, 0, CEmpPluginDlg::Arg(CString(L"Modify")), CEmpPluginDlg::Arg(CString(L"小周")),
+                        CEmpPluginDlg::Arg(id));
+    ClickTool(page->ToolBar(), CEmpEditDlg::ITEM_PRIVILEGE);
+    CEmpPrivilegeDlg* dlg = page->PrivilegeDlg();
+    ASSERT_NE(nullptr, dlg);
+    ASSERT_TRUE(dlg->IsWindowVisible());
+    EXPECT_EQ(m_hostWnd.GetSafeHwnd(), ::GetWindow(dlg->GetSafeHwnd(), GW_OWNER));
+    EXPECT_EQ(m_hostWnd.GetSafeHwnd(), ::GetAncestor(dlg->GetSafeHwnd(), GA_ROOTOWNER));
+
+    // The operator changes to one without 050103: the save is refused.
+    SetValue(L"_CURLOGIN", clerk);
+    SetValue(L"_ISADMIN", L"0");
+    const std::vector<CString> before = Codes(id);
+    const size_t packets = PrivilegePackets().size();
+    CVelToolTips::DestroyInstance();
+    Click(dlg->GetDlgItem(CEmpPrivilegeDlg::IDC_SAVE)->GetSafeHwnd());
+    Pump();
+    EXPECT_EQ(CString(L"您没有权限，请联系管理员！"), ToolTipText());
+    EXPECT_EQ(before, Codes(id));
+    EXPECT_EQ(packets, PrivilegePackets().size());
+    EXPECT_TRUE(dlg->IsWindowVisible());
+
+    // Holding it, the same click saves.
+    Grant(clerk, {L"050103"});
+    Click(dlg->GetDlgItem(CEmpPrivilegeDlg::IDC_SAVE)->GetSafeHwnd());
+    Pump();
+    EXPECT_EQ(CString(L"员工权限设置成功！"), ToolTipText());
+    EXPECT_EQ(packets + 1, PrivilegePackets().size());
+    page->DestroyWindow();
+    Pump();
+}
+
+// An operator who may set privileges but is not the administrator hands out
+// only codes he holds: "全选" gives neither the employee nor himself more,
+// and the employee's codes he does not hold stay as they were.
+TEST_F(PrivilegeDlgTest, AnOperatorGivesAndTakesOnlyTheCodesHeHolds)
+{
+    const CString lead = AddEmployee(L"组长", L"Z02");
+    Grant(lead, {L"05", L"0501", L"050103", L"01", L"0101", L"010101"});
+    const CString id = AddEmployee(L"小周", L"Z01");
+    Grant(id, {L"02", L"0201", L"010101"});
+    SetValue(L"_CURLOGIN", lead);
+    SetValue(L"_ISADMIN", L"0");
+    struct Case {
+        const wchar_t* what;
+        CString who;
+        bool tickAll;
+        std::vector<CString> after;
+    };
+    const Case cases[] = {
+        {L"everything for the employee", id, true, {L"01", L"0101", L"010101", L"02", L"0201", L"05", L"0501", L"050103"}},
+        {L"nothing for the employee", id, false, {L"01", L"02", L"0201"}},
+        {L"everything for himself", lead, true, {L"01", L"0101", L"010101", L"05", L"0501", L"050103"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.what).ToUtf8());
+        Show(c.who, c.who == id ? L"小周" : L"组长");
+        m_dlg->LoadPrivilegeTree(c.who);
+        CVelCheckBox* all = static_cast<CVelCheckBox*>(m_dlg->GetDlgItem(CEmpPrivilegeDlg::IDC_ALL));
+        // Ticked, everything is ticked; unticked again, nothing is.
+        if (!all->GetCheck()) ClickButton(CEmpPrivilegeDlg::IDC_ALL);
+        if (!c.tickAll) ClickButton(CEmpPrivilegeDlg::IDC_ALL);
+        ASSERT_EQ(c.tickAll ? 1 : 0, all->GetCheck());
+        ClickButton(CEmpPrivilegeDlg::IDC_SAVE);
+        EXPECT_EQ(c.after, Codes(c.who));
+        m_dlg->DestroyWindow();
+        m_dlg.reset();
+        Pump();
+    }
 }
 
 TEST_F(PrivilegeDlgTest, ClosingOnlyHidesTheDialog)
