@@ -77,5 +77,5 @@ int main(int argc, char** argv)
                 copyMs, backupMs, backupMs / copyMs, restoreMs, restoreMs / copyMs);
     CDBAdapter::DestroyInstance();
     const bool lean = vel::bench::ReportPeakResident();
-    return backupMs <= 2 * copyMs && lean ? 0 : 1;
+    return vel::bench::Goal(backupMs <= 2 * copyMs) && lean ? 0 : 1;
 }

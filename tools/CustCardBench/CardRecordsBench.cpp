@@ -4,6 +4,8 @@
 // each through its page as the clerk runs it.
 #include "CardRecordsBench.h"
 
+#include "BenchQuick.h"
+
 #include "CustomerApp.h"
 #include "DBAdapter.h"
 #include "PluginMain.h"
@@ -20,8 +22,8 @@
 namespace cardbench {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kCards = 100000;
-constexpr int kOperations = 1000000;
+const int kCards = vel::bench::Sized(100000, 500);
+const int kOperations = vel::bench::Sized(1000000, 5000);
 constexpr int kDays = 730;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -150,5 +152,5 @@ bool RunCardRecordsBench(HWND hContent, CPluginMain& host)
                 month.cpu, rows);
     list->DestroyWindow();
     records->DestroyWindow();
-    return search.wall < 300 && month.wall < 1000 && found > 0 && rows > 0;
+    return vel::bench::Goal(search.wall < 300 && month.wall < 1000) && found > 0 && rows > 0;
 }

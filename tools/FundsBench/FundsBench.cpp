@@ -34,8 +34,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kMoneyLines = 1000000;
-constexpr int kOtherLines = 200000;
+const int kMoneyLines = vel::bench::Sized(1000000, 3000);
+const int kOtherLines = vel::bench::Sized(200000, 600);
 constexpr int kAccounts = 5;
 
 int Runs()
@@ -225,7 +225,7 @@ int main(int argc, char** argv)
         }
         r.ms = Median(ms);
         r.cpu = Median(cpu);
-        ok = ok && r.ms < r.goal && r.rows > 0;
+        ok = ok && vel::bench::Goal(r.ms < r.goal) && r.rows > 0;
     }
     for (const Timed& r : runs)
         std::printf("%-45s %9.2f ms (processor %9.2f ms) %8d rows  (goal < %.0f ms) %s\n", r.what, r.ms, r.cpu,

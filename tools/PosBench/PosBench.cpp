@@ -45,15 +45,16 @@ using vel::bench::Report;
 
 namespace {
 
-constexpr int kPosBenchRuns = 21;
-constexpr int kPosBenchWarmUp = 4;
+const int kPosBenchRuns = vel::bench::Sized(21, 3);
+const int kPosBenchWarmUp = vel::bench::Sized(4, 1);
 const wchar_t kPosBenchCardID[] = L"BENCHCARD0000000000000000000000001";
 
-// The barcode of a catalogue product (see the shop builder).
+// The barcode of a catalogue product (see the shop builder); the small
+// shop of a quick run has fewer.
 CString PosBenchCode(int i)
 {
     CString s;
-    s.Format(L"69%011d", i);
+    s.Format(L"69%011d", i % vel::bench::kProducts);
     return s;
 }
 
@@ -564,7 +565,7 @@ int main(int argc, char** argv)
                     mobileCpu.push_back(split.mobileCpu);
                 }
                 const double save = Median(saves), base = Median(plain), ratio = save / base;
-                const bool close = ratio <= 2.0;
+                const bool close = vel::bench::Goal(ratio <= 2.0);
                 std::printf("checkout of %2d lines, %-20s %8.3f ms, plain %8.3f ms, %5.2fx (goal <= 2x) %s\n", n,
                             card > 0 ? "card part + cash:" : "cash:", save, base, ratio, close ? "ok" : "TOO SLOW");
                 // The span timed is SaveCashierBill: from the payment taken to the

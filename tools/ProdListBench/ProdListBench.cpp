@@ -23,7 +23,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kProducts = 100000;
+const int kProducts = vel::bench::Sized(100000, 2000);
 constexpr int kItemsPerAdvanced = 5;
 
 const wchar_t* const kBrands[] = {L"华美", L"金星", L"蓝天", L"新时代", L"红叶", L"大洋", L"永安", L"百佳",
@@ -47,7 +47,7 @@ double Median(std::vector<double> v)
 
 bool Report(const char* what, double ms, double goalMs)
 {
-    const bool ok = ms < goalMs;
+    const bool ok = vel::bench::Goal(ms < goalMs);
     std::printf("%-60s %9.3f ms  (goal < %g ms) %s\n", what, ms, goalMs, ok ? "ok" : "TOO SLOW");
     return ok;
 }

@@ -24,9 +24,9 @@ using vel::bench::Report;
 
 namespace {
 
-constexpr int kProducts = 10000;
+const int kProducts = vel::bench::Sized(10000, 200);
 constexpr int kNumbersEach = 10;
-constexpr int kScanLines = 1000;
+const int kScanLines = vel::bench::Sized(1000, 30);
 
 void MakeCatalogue(CDBAdapter& db)
 {

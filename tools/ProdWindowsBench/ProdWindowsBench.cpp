@@ -31,7 +31,8 @@ using vel::bench::Report;
 
 namespace {
 
-constexpr int kProducts = 100000;
+// More than the 1,000 products of the batch price change.
+const int kProducts = vel::bench::Sized(100000, 1500);
 
 CString Id(const wchar_t* prefix, int i) { return vel::bench::RowKey(prefix, i); }
 

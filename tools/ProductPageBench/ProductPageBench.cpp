@@ -29,7 +29,8 @@ using vel::bench::Report;
 
 namespace {
 
-constexpr int kProducts = 100000;
+// More than the product with 500 items.
+const int kProducts = vel::bench::Sized(100000, 1000);
 
 CString Id(const wchar_t* prefix, int i) { return vel::bench::RowKey(prefix, i); }
 
@@ -122,7 +123,7 @@ int main(int argc, char** argv)
     }
 
     // Previous and next, from the middle of the catalogue.
-    const CString mid = Id(L"P", 50007);
+    const CString mid = Id(L"P", kProducts / 2 + 7);
     page.OnHostCommand(101, 0, reinterpret_cast<INT_PTR>(mid.GetString()), 0, 0);
     std::vector<double> next, prev;
     for (int r = 0; r < 200; ++r) {

@@ -28,8 +28,8 @@ using namespace vel::bench;
 
 namespace {
 
-constexpr int kCustomers = 1000;
-constexpr int kOffers = 10000;
+const int kCustomers = Sized(1000, 50);
+const int kOffers = Sized(10000, 100);
 constexpr int kOfferLines = 20;
 
 class CBenchHost : public CPluginMain {

@@ -191,7 +191,7 @@ int main(int argc, char** argv)
         r.read = Median(read);
         r.list = Median(hand);
         r.paint = Median(paint);
-        ok = ok && r.ms < r.goal && r.rows > 0;
+        ok = ok && vel::bench::Goal(r.ms < r.goal) && r.rows > 0;
     }
     for (const Run& r : runs) {
         std::printf("sale list refresh, %-20s %8.2f ms (processor %8.2f ms)  %6d rows  (goal < %.0f ms)\n", r.what, r.ms,

@@ -24,7 +24,8 @@ using vel::bench::Report;
 
 namespace {
 
-constexpr int kOtherBills = 12000;
+// A multiple of 12: each month holds as many.
+const int kOtherBills = vel::bench::Sized(12000, 240);
 
 void MakeOtherBills(CDBAdapter& db)
 {

@@ -27,7 +27,7 @@ double Median(std::vector<double> v)
 
 bool Report(const char* what, double ms, double goalMs)
 {
-    const bool ok = ms < goalMs;
+    const bool ok = vel::bench::Goal(ms < goalMs);
     std::printf("%-52s %9.3f ms  (goal < %g ms) %s\n", what, ms, goalMs, ok ? "ok" : "TOO SLOW");
     return ok;
 }
