@@ -36,7 +36,7 @@ struct Timing {
 template <class F> Timing Median(F&& run)
 {
     std::vector<double> wall, cpu;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < vel::bench::Rounds(5); ++i) {
         const auto t0 = Clock::now();
         const double c0 = CpuMs();
         run();
@@ -45,7 +45,7 @@ template <class F> Timing Median(F&& run)
     }
     std::sort(wall.begin(), wall.end());
     std::sort(cpu.begin(), cpu.end());
-    return {wall[2], cpu[2]};
+    return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
 }
 
 CString DayText(int daysBack)

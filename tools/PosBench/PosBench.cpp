@@ -355,7 +355,7 @@ bool PosBenchTouch(vel::bench::CHostWindow& host)
         for (int i = 0; i < 50; ++i) PosBenchTouchScan(touch, PosBenchCode(2000 + i * 37));
         QCoreApplication::processEvents();
         std::vector<double> scans, taps;
-        for (int r = 0; r < 15; ++r) {
+        for (int r = 0; r < vel::bench::Rounds(15); ++r) {
             scans.push_back(PosBenchTouchScan(touch, PosBenchCode(60000 + r * 101)));
             const auto t0 = Clock::now();
             touch.PressTile(tiles[static_cast<size_t>(r * 3)], CSaleTouchScPosBill::IDC_TILES);
@@ -371,7 +371,7 @@ bool PosBenchTouch(vel::bench::CHostWindow& host)
     int coupon = 0;
     for (const int lines : {5, 20}) {
         std::vector<double> saves;
-        for (int r = 0; r < 7; ++r) {
+        for (int r = 0; r < vel::bench::Rounds(7); ++r) {
             touch.NewBill();
             for (int i = 0; i < lines; ++i) PosBenchTouchScan(touch, PosBenchCode(3000 + i * 53 + r));
             touch.GetDlgItem(CSaleTouchScPosBill::IDC_CUST)->SetWindowText(L"会员");
@@ -450,7 +450,7 @@ int main(int argc, char** argv)
         for (int i = 0; i < 50; ++i) PosBenchScan(pos, PosBenchCode(1000 + i * 37));
         QCoreApplication::processEvents();
         std::vector<double> known, scale, unknown, cpu[3];
-        for (int r = 0; r < 15; ++r) {
+        for (int r = 0; r < vel::bench::Rounds(15); ++r) {
             double c = 0;
             known.push_back(PosBenchScan(pos, PosBenchCode(50000 + r * 101), &c));
             cpu[0].push_back(c);
@@ -496,7 +496,7 @@ int main(int argc, char** argv)
             const double traceCard = std::string(trace) == "card" ? 10.0 : 0.0;
             vel::bench::StatementTimer timer(c.getHandle(), true);
             std::vector<double> total;
-            for (int r = 0; r < 5; ++r) {
+            for (int r = 0; r < vel::bench::Rounds(5); ++r) {
                 const std::vector<PosBenchLine> lines = PosBenchPick(rnd, 20);
                 timer.On(false);
                 double ms = 0;
@@ -527,7 +527,7 @@ int main(int argc, char** argv)
             timer.PrintTop(25, 5);
             // The part of a checkout that readies the next bill.
             std::vector<double> fresh;
-            for (int r = 0; r < 9; ++r) {
+            for (int r = 0; r < vel::bench::Rounds(9); ++r) {
                 const auto t0 = Clock::now();
                 pos.NewBill();
                 fresh.push_back(Ms(Clock::now() - t0));

@@ -89,7 +89,7 @@ int main(int argc, char** argv)
         page.ShowWindow(SW_SHOW);
         QCoreApplication::processEvents();
         std::vector<double> t, cpu;
-        for (int r = 0; r < 3; ++r) {
+        for (int r = 0; r < vel::bench::Rounds(3); ++r) {
             const auto t0 = Clock::now();
             const double c0 = vel::bench::ThreadCpuMs();
             page.OnBtnQuery();

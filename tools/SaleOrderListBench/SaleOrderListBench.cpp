@@ -41,7 +41,7 @@ constexpr int kOrderLines = 5;
 int Runs()
 {
     const char* v = std::getenv("VEL_BENCH_RUNS");
-    return v && std::atoi(v) > 0 ? std::atoi(v) : Sized(5, 2);
+    return v && std::atoi(v) > 0 ? std::atoi(v) : Rounds(5);
 }
 
 class CBenchHost : public CPluginMain {

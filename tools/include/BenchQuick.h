@@ -32,6 +32,9 @@ inline bool Quick()
 // A size of the full run, or the small one of a quick run.
 inline int Sized(int full, int quick) { return Quick() ? quick : full; }
 
+// The rounds of a timed step: a quick run takes two at the most.
+inline int Rounds(int full) { return Quick() && full > 2 ? 2 : full; }
+
 // A goal: whether it was met in a full run; a quick run passes it.
 inline bool Goal(bool met) { return Quick() || met; }
 

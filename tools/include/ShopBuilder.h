@@ -14,8 +14,8 @@
 namespace vel::bench {
 
 // A quick run (BenchQuick.h) builds a shop of a few thousand rows.
-inline const int kProducts = Sized(100000, 2000);
-inline const int kHistoryBills = Sized(50000, 200);
+inline const int kProducts = Sized(100000, 400);
+inline const int kHistoryBills = Sized(50000, 60);
 inline constexpr int kLinesPerBill = 20;
 
 inline CString ProdID(int i)
