@@ -45,7 +45,7 @@ using vel::bench::Report;
 
 namespace {
 
-const int kPosBenchRuns = vel::bench::Sized(21, 3);
+const int kPosBenchRuns = vel::bench::Sized(21, 1);
 const int kPosBenchWarmUp = vel::bench::Sized(4, 1);
 const wchar_t kPosBenchCardID[] = L"BENCHCARD0000000000000000000000001";
 
@@ -352,7 +352,7 @@ bool PosBenchTouch(vel::bench::CHostWindow& host)
 
     for (int round = 0; round < 2; ++round) {
         touch.NewBill();
-        for (int i = 0; i < 50; ++i) PosBenchTouchScan(touch, PosBenchCode(2000 + i * 37));
+        for (int i = 0; i < vel::bench::Sized(50, 8); ++i) PosBenchTouchScan(touch, PosBenchCode(2000 + i * 37));
         QCoreApplication::processEvents();
         std::vector<double> scans, taps;
         for (int r = 0; r < vel::bench::Rounds(15); ++r) {
@@ -447,7 +447,7 @@ int main(int argc, char** argv)
 
     for (int round = 0; round < 2; ++round) {
         pos.NewBill();
-        for (int i = 0; i < 50; ++i) PosBenchScan(pos, PosBenchCode(1000 + i * 37));
+        for (int i = 0; i < vel::bench::Sized(50, 8); ++i) PosBenchScan(pos, PosBenchCode(1000 + i * 37));
         QCoreApplication::processEvents();
         std::vector<double> known, scale, unknown, cpu[3];
         for (int r = 0; r < vel::bench::Rounds(15); ++r) {

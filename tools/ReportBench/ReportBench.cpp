@@ -57,7 +57,7 @@ namespace {
 int Runs()
 {
     const char* v = std::getenv("VEL_BENCH_RUNS");
-    return v && std::atoi(v) > 0 ? std::atoi(v) : vel::bench::Rounds(5);
+    return v && std::atoi(v) > 0 ? std::atoi(v) : vel::bench::Quick() ? 1 : 5;
 }
 
 using vel::bench::Clock;
