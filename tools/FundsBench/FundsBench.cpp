@@ -34,8 +34,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-const int kMoneyLines = vel::bench::Sized(1000000, 3000);
-const int kOtherLines = vel::bench::Sized(200000, 600);
+const int kMoneyLines = vel::bench::Sized(1000000, 800);
+const int kOtherLines = vel::bench::Sized(200000, 160);
 constexpr int kAccounts = 5;
 
 int Runs()

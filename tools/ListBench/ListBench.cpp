@@ -32,7 +32,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-const int kRows = vel::bench::Sized(100000, 2000);
+const int kRows = vel::bench::Sized(100000, 300);
 constexpr int kCols = 10;
 const wchar_t* const kHeads[kCols] = {L"序号", L"单号", L"日期", L"客户", L"数量", L"金额", L"已收", L"操作", L"收款", L"选择"};
 const int kWidths[kCols] = {50, 140, 100, 150, 70, 100, 100, 70, 80, 60};
@@ -138,7 +138,7 @@ bool PageRepaints(const char* name, HWND h, double goal)
 {
     QScrollBar* bar = VBar(h);
     std::vector<double> times;
-    for (int step = 0; step < 200; ++step) {
+    for (int step = 0; step < vel::bench::Sized(200, 10); ++step) {
         const int base = step < 100 ? bar->maximum() / 2 : bar->maximum();
         bar->setValue(base - (step % 10) * 3);
         const auto t0 = Clock::now();

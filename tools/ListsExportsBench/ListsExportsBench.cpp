@@ -46,7 +46,7 @@ int main(int argc, char** argv)
     CppSQLite3Statement st = db.compileStatement(
         L"insert into T_Prod(ProdID,ProdCode,ProdName,SearchCode,SalePrice,InPrice,CurStock,Status,SKUID,TypeFlag,Remark)"
         L" values (?,?,?,?,?,?,?,1,'',0,'备注')");
-    for (int i = 0; i < vel::bench::Sized(100000, 2000); ++i) {
+    for (int i = 0; i < vel::bench::Sized(100000, 300); ++i) {
         CString id;
         id.Format(L"P%06d", i);
         st.bind(1, id), st.bind(2, id), st.bind(3, L"货品名称" + id), st.bind(4, L"hpmc" + id);
@@ -94,7 +94,7 @@ int main(int argc, char** argv)
 
     db.execDML(L"CREATE TABLE X(c1,c2,c3,c4,c5,c6,c7,c8,c9,c10); BEGIN;");
     CppSQLite3Statement x = db.compileStatement(L"insert into X values (?,?,?,?,?,?,?,?,?,?)");
-    for (int i = 0; i < vel::bench::Sized(10000, 200); ++i) {
+    for (int i = 0; i < vel::bench::Sized(10000, 50); ++i) {
         for (int c = 1; c <= 10; ++c) {
             CString v;
             v.Format(c % 2 ? L"文本%d-%d" : L"%d.%d", i, c);

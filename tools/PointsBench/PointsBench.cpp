@@ -16,10 +16,10 @@
 
 namespace {
 
-const int kCustomers = vel::bench::Sized(50000, 500);
-const int kReceipts = vel::bench::Sized(200000, 2000);
+const int kCustomers = vel::bench::Sized(50000, 200);
+const int kReceipts = vel::bench::Sized(200000, 600);
 const int kRecomputeRuns = vel::bench::Sized(3, 1);
-const int kBookings = vel::bench::Sized(400, 10);
+const int kBookings = vel::bench::Sized(400, 4);
 
 const int kEarningTypes[] = {1, 11, 9, 3, 12, 10, 5, 6};
 

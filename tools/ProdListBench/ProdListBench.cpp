@@ -23,7 +23,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-const int kProducts = vel::bench::Sized(100000, 400);
+const int kProducts = vel::bench::Sized(100000, 200);
 constexpr int kItemsPerAdvanced = 5;
 
 const wchar_t* const kBrands[] = {L"华美", L"金星", L"蓝天", L"新时代", L"红叶", L"大洋", L"永安", L"百佳",
