@@ -66,6 +66,11 @@ public:
     static void CreateDirRecur(CString strPath);
     static void DeleteReadOnly(CString strFile);
     static void CopyDir(CString strSource, CString strTarget);
+    // The upload copy of a picture: "<program folder>\userPicFolder\<name>"
+    // copied whole to the same name in "userPicFolderUp" (made when missing),
+    // under a temporary name, synced and renamed over an older copy, so that
+    // an upload run never takes half a picture. 1 when copied.
+    static int CopyPictureToUpload(CString strFileName);
     static int SaveUpdateList(CString strText, int iAppend);
     static CString GetUpdateList();
     static CString GetMainVersion(const wchar_t* pszFile = nullptr);

@@ -108,6 +108,18 @@ int CUtil::DirIsExist(CString strPath, int iCreate)
     return iCreate ? (CreateDirectory(strPath, nullptr) ? 1 : 0) : 0;
 }
 
+int CUtil::CopyPictureToUpload(CString strFileName)
+{
+    if (strFileName.IsEmpty()) return 0;
+    const CString folder = GetCurrentPath();
+    if (!DirIsExist(folder + L"\\userPicFolderUp", 1)) return 0;
+    // A copy over a file goes through a temporary file beside it: its name
+    // does not end in ".jpg", which is all an upload run takes.
+    return CopyFile(folder + L"\\userPicFolder\\" + strFileName, folder + L"\\userPicFolderUp\\" + strFileName, FALSE)
+               ? 1
+               : 0;
+}
+
 uint64_t CUtil::GetFileSize(CString strPath)
 {
     if (!FileIsExist(strPath)) return 0;

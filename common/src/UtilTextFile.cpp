@@ -2,6 +2,7 @@
 // export goes through these.
 #include "Util.h"
 
+#include "FileSystem.h"
 #include "StdioFileEx.h"
 
 #include <cstdio>
@@ -31,15 +32,13 @@ bool ReadAll(const CString& path, std::string& bytes)
     return !std::ferror(f.get());
 }
 
+// Replaced whole (a temporary file beside it, synced, renamed over it): a
+// reader never meets half a packet, and a failed write keeps the old file.
+// An empty text leaves an empty file.
 int WriteWhole(const CString& path, const std::string& bytes)
 {
-    if (bytes.empty()) return 0;
-    File f = OpenFile(path, "wb+");
-    if (!f) return 0;
-    size_t written = std::fwrite(bytes.data(), 1, bytes.size(), f.get());
-    bool flushed = std::fflush(f.get()) == 0;
-    bool closed = std::fclose(f.release()) == 0;
-    return written == bytes.size() && flushed && closed ? 1 : 0;
+    if (path.IsEmpty()) return 0;
+    return vel::WriteFileWhole(vel::NativePath(path), bytes) ? 1 : 0;
 }
 
 } // namespace

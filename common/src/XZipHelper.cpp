@@ -6,10 +6,19 @@
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -110,7 +119,51 @@ bool SafeEntryName(const CString& name)
     return true;
 }
 
-bool ExtractCurrent(unzFile uf, const CString& target)
+// An entry unpacked whole under a temporary name beside its own.
+struct Unpacked {
+    std::string temp, dest;
+};
+
+// "~<name>.<process>.<count>.unzipping": never a name the readers of the
+// folder take (packets are "*.json", archives "*.zip"), and the process
+// tells whose it is.
+const char kUnpackingEnd[] = ".unzipping";
+
+std::string UnpackingName(const std::string& dest)
+{
+    static std::atomic<unsigned long> count{0};
+    const size_t slash = dest.rfind('/');
+    const size_t name = slash == std::string::npos ? 0 : slash + 1;
+    return dest.substr(0, name) + "~" + dest.substr(name) + "." + std::to_string(::getpid()) + "." +
+           std::to_string(count.fetch_add(1)) + kUnpackingEnd;
+}
+
+// What an unpacking that was killed left in the folder: the temporary files
+// of processes that are gone.
+void RemoveStrayUnpacking(const std::string& folder)
+{
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const size_t endLength = sizeof kUnpackingEnd - 1;
+        if (name.size() <= endLength + 1 || name[0] != '~' ||
+            name.compare(name.size() - endLength, endLength, kUnpackingEnd) != 0)
+            continue;
+        const std::string stem = name.substr(0, name.size() - endLength);
+        const size_t countDot = stem.rfind('.');
+        const size_t pidDot = countDot == std::string::npos || countDot == 0 ? std::string::npos
+                                                                               : stem.rfind('.', countDot - 1);
+        if (pidDot == std::string::npos) continue;
+        const long pid = std::strtol(stem.c_str() + pidDot + 1, nullptr, 10);
+        if (pid <= 0 || (pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH))
+            std::filesystem::remove(it->path(), ec);
+        ec.clear();
+    }
+}
+
+// Unpacks the current entry under a temporary name; a whole entry whose
+// check matched is added to `whole` to be named, anything else is removed.
+bool ExtractCurrent(unzFile uf, const CString& target, std::vector<Unpacked>& whole)
 {
     unz_file_info64 info{};
     char rawName[1024];
@@ -127,7 +180,10 @@ bool ExtractCurrent(unzFile uf, const CString& target)
     int cut = dest.ReverseFind(L'\\');
     if (cut > 0 && name.Find(L'\\') >= 0) SHCreateDirectoryEx(nullptr, dest.Left(cut), nullptr);
     if (unzOpenCurrentFile(uf) != UNZ_OK) return false;
-    std::ofstream out(vel::NativePath(dest), std::ios::binary | std::ios::trunc);
+    Unpacked entry;
+    entry.dest = vel::NativePath(dest);
+    entry.temp = UnpackingName(entry.dest);
+    std::ofstream out(entry.temp, std::ios::binary | std::ios::trunc);
     bool ok = static_cast<bool>(out);
     thread_local std::vector<char> buf(65536);
     for (;;) {
@@ -142,6 +198,30 @@ bool ExtractCurrent(unzFile uf, const CString& target)
     if (unzCloseCurrentFile(uf) != UNZ_OK) ok = false; // also the CRC check
     out.close();
     if (!out) ok = false;
+    if (!ok) {
+        std::remove(entry.temp.c_str());
+        return false;
+    }
+    whole.push_back(std::move(entry));
+    return true;
+}
+
+// The unpacked entries on the disk, then under their names: the archive is
+// deleted after it is unpacked, and a packet renamed while its data were
+// still in memory could be found empty after a power cut. One sync of the
+// file system for the archive, not one per entry.
+bool NameUnpacked(const CString& target, std::vector<Unpacked>& whole)
+{
+    if (whole.empty()) return true;
+    bool ok = true;
+    const int fd = ::open(vel::NativePath(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::syncfs(fd) != 0) ok = false;
+    if (fd >= 0) ::close(fd);
+    for (const Unpacked& e : whole) {
+        if (ok && ::rename(e.temp.c_str(), e.dest.c_str()) == 0) continue;
+        std::remove(e.temp.c_str());
+        ok = false;
+    }
     return ok;
 }
 
@@ -220,11 +300,17 @@ int CXZipHelper::UnzipFile(CString strZipPath, CString strTargetFolder)
     // Callers go on to read the extracted files: an archive that cannot be
     // opened must not look unpacked.
     if (!uf) return 0;
+    RemoveStrayUnpacking(vel::NativePath(strTargetFolder));
     int result = 1;
+    // Each entry whole under a temporary name first: one that fails its
+    // check, or a process killed while it unpacks, leaves no part of a
+    // packet under a name the applier reads.
+    std::vector<Unpacked> whole;
     for (int rc = unzGoToFirstFile(uf); rc == UNZ_OK; rc = unzGoToNextFile(uf)) {
-        if (!ExtractCurrent(uf, strTargetFolder)) result = 0;
+        if (!ExtractCurrent(uf, strTargetFolder, whole)) result = 0;
     }
     unzClose(uf);
+    if (!NameUnpacked(strTargetFolder, whole)) result = 0;
     return result;
 }
 

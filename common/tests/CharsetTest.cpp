@@ -2,11 +2,15 @@
 #include "StdioFileEx.h"
 #include "Util.h"
 
+#include "FileSyncWatch.h"
 #include "VelTest.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 using vel::testing::ProgramFolderTest;
 using vel::testing::ReadFileBytes;
@@ -238,12 +242,55 @@ TEST_F(TextFileTest, Utf8ReadingEdgeCases)
 
 TEST_F(TextFileTest, WritersReportFailure)
 {
-    EXPECT_EQ(CUtil::WriteUTF8DataToFile(P("empty.txt"), L""), 0);
-    EXPECT_FALSE(std::filesystem::exists(Path("empty.txt")));
     EXPECT_EQ(CUtil::WriteUTF8DataToFile(P("no/such/dir/a.txt"), L"x"), 0);
     EXPECT_EQ(CUtil::WriteAnsiStringDataToFile(P("no/such/dir/a.txt"), L"x"), 0);
     EXPECT_EQ(CUtil::WriteAnsiStringDataToFile(P("gbk.txt"), L"中文a"), 1);
     EXPECT_EQ(ReadFileBytes(Path("gbk.txt")), std::string(kGbkZhongWen) + "a");
+}
+
+// A file is replaced whole: the new text is on the disk before it takes
+// the name, a write the disk refuses keeps the old text, and an empty text
+// leaves an empty file.
+TEST_F(TextFileTest, FilesAreReplacedWhole)
+{
+    namespace fault = vel::testing::fault;
+    using Writer = int (*)(CString, CString);
+    const struct {
+        const char* name;
+        Writer write;
+        std::string bytes; // of L"新版"
+    } writers[] = {
+        {"utf8", &CUtil::WriteUTF8DataToFile, "\xE6\x96\xB0\xE7\x89\x88"},
+        {"ansi", &CUtil::WriteAnsiStringDataToFile, "\xD0\xC2\xB0\xE6"},
+    };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.name);
+        const std::string file = Path((std::string(w.name) + ".json").c_str());
+        WriteFileBytes(file, "old text");
+        fault::WatchNaming(Folder().ToUtf8());
+        EXPECT_EQ(w.write(CString(file.c_str()), L"新版"), 1);
+        EXPECT_EQ(ReadFileBytes(file), w.bytes);
+        EXPECT_EQ(fault::Namings(), 1) << "written in place";
+        EXPECT_TRUE(fault::UnsyncedNamings().empty()) << "renamed before it was on the disk";
+
+        // A full disk shows when the data are flushed: the old text stays.
+        fault::FailFileSync(Folder().ToUtf8(), 1);
+        EXPECT_EQ(w.write(CString(file.c_str()), L"第三版"), 0);
+        EXPECT_EQ(fault::FileSyncs(), 1);
+        fault::FailFileSync(std::string(), 0);
+        EXPECT_EQ(ReadFileBytes(file), w.bytes);
+
+        EXPECT_EQ(w.write(CString(file.c_str()), L""), 1);
+        EXPECT_TRUE(std::filesystem::exists(file));
+        EXPECT_EQ(ReadFileBytes(file), "");
+        fault::WatchNaming(std::string());
+    }
+    // Nothing of the writes is left beside the files.
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(Folder().ToUtf8()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"ansi.json", "utf8.json"}));
 }
 
 TEST_F(TextFileTest, WindowsPathsReachTheFile)

@@ -1,5 +1,6 @@
 #include "Util.h"
 
+#include "FileSyncWatch.h"
 #include "VelTest.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <filesystem>
 #include <regex>
 #include <set>
+#include <string>
+#include <vector>
 
 using vel::testing::ProgramFolderTest;
 using vel::testing::ReadFileBytes;
@@ -38,6 +41,33 @@ TEST_F(PathsTest, ProductPictures)
         EXPECT_EQ(CUtil::GetProdPicByCode(c.code), c.prod) << CString(c.code);
         EXPECT_EQ(CUtil::GetProdPicByCodeEx(c.code), c.pos) << CString(c.code);
     }
+}
+
+// An upload run takes every "*.jpg" of userPicFolderUp and deletes it once
+// sent: a picture is never there in part, neither while it is copied nor
+// after a power cut, and a copy the disk refuses leaves the older one.
+TEST_F(PathsTest, PicturesReachTheUploadFolderWhole)
+{
+    namespace fault = vel::testing::fault;
+    const std::string picture(200000, 'p');
+    WriteFileBytes(Path("userPicFolder/P1.jpg"), picture);
+    fault::WatchNaming(Path("userPicFolderUp"));
+    EXPECT_EQ(CUtil::CopyPictureToUpload(L"P1.jpg"), 1);
+    EXPECT_EQ(ReadFileBytes(Path("userPicFolderUp/P1.jpg")), picture);
+    EXPECT_EQ(fault::Namings(), 1) << "copied under its own name";
+    EXPECT_EQ(fault::UnsyncedNamings(), std::vector<std::string>());
+
+    WriteFileBytes(Path("userPicFolder/P1.jpg"), "newer");
+    fault::FailFileSync(Path("userPicFolderUp"), 1);
+    EXPECT_EQ(CUtil::CopyPictureToUpload(L"P1.jpg"), 0);
+    fault::FailFileSync(std::string(), 0);
+    fault::WatchNaming(std::string());
+    EXPECT_EQ(ReadFileBytes(Path("userPicFolderUp/P1.jpg")), picture);
+    EXPECT_EQ(CUtil::CopyPictureToUpload(L"P404.jpg"), 0);
+    EXPECT_EQ(CUtil::CopyPictureToUpload(L""), 0);
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(Path("userPicFolderUp"))) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, std::set<std::string>{"P1.jpg"});
 }
 
 TEST_F(PathsTest, SmallIconsAndReportTemplates)

@@ -1,5 +1,6 @@
 #include "XZipHelper.h"
 
+#include "FileSyncWatch.h"
 #include "VelTest.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,11 @@
 
 #include <filesystem>
 #include <set>
+#include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using vel::testing::ReadFileBytes;
 using vel::testing::WriteFileBytes;
@@ -152,5 +157,43 @@ TEST_F(ZipTest, CorruptEntryFailsItsCheck)
     bytes[30 + 5 + 3] ^= 0x55;
     WriteFileBytes(Path("c.zip"), bytes);
     fs::create_directories(Path("out"));
+    // The packet of that name from an earlier download, not yet applied.
+    WriteFileBytes(Path("out/a.txt"), "earlier");
     EXPECT_EQ(0, CXZipHelper::UnzipFile(P("c.zip"), P("out") + L"\\"));
+    // Nothing of the failed entry is under its name or beside it.
+    EXPECT_EQ("earlier", ReadFileBytes(Path("out/a.txt")));
+    EXPECT_EQ(std::set<std::string>{"a.txt"}, Entries("out"));
+}
+
+// Every entry is whole and on the disk before it takes its name: the
+// archive is deleted once unpacked, and an entry renamed with its data still
+// in memory may be found empty after a power cut. A process killed while it
+// unpacked leaves only temporary files, which the next unpacking removes.
+TEST_F(ZipTest, EntriesTakeTheirNamesOnlyWholeAndOnTheDisk)
+{
+    RawArchive("p.zip", {{"1.json", std::string(70000, '1')}, {"2.json", "{}"}, {"3.json", "[]"}});
+    fs::create_directories(Path("down"));
+    // What a killed unpacking left: its process is gone.
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    const std::string stray = "down/~1.json." + std::to_string(gone) + ".0.unzipping";
+    WriteFileBytes(Path(stray), "11");
+    vel::testing::fault::WatchNaming(Path("down"));
+    EXPECT_EQ(1, CXZipHelper::UnzipFile(P("p.zip"), P("down") + L"\\"));
+    EXPECT_EQ(3, vel::testing::fault::Namings()) << "written under their own names";
+    EXPECT_EQ(std::vector<std::string>(), vel::testing::fault::UnsyncedNamings());
+    vel::testing::fault::WatchNaming(std::string());
+    EXPECT_EQ(std::string(70000, '1'), ReadFileBytes(Path("down/1.json")));
+    EXPECT_EQ((std::set<std::string>{"1.json", "2.json", "3.json"}), Entries("down"));
+
+    // A disk that cannot take the data: no entry is named, nothing is left.
+    fs::remove_all(Path("down"));
+    fs::create_directories(Path("down"));
+    vel::testing::fault::FailFileSync(Path("down"), 1);
+    EXPECT_EQ(0, CXZipHelper::UnzipFile(P("p.zip"), P("down") + L"\\"));
+    EXPECT_EQ(1, vel::testing::fault::FileSyncs());
+    vel::testing::fault::FailFileSync(std::string(), 0);
+    EXPECT_TRUE(Entries("down").empty());
 }

@@ -81,7 +81,6 @@ CString MovePhotoToCode(const CString& relativePath, const CString& code)
     if (title.IsEmpty() || title == code) return relativePath;
     const CString folder = CUtil::GetCurrentPath() + L"\\userPicFolder\\";
     const fs::path to = vel::NativePath(folder + code + L".jpg");
-    const fs::path upDir = vel::NativePath(CUtil::GetCurrentPath() + L"\\userPicFolderUp");
     std::error_code ec;
     // The picture where it was chosen or taken, in whatever folder; the
     // picture folder's file of that title otherwise.
@@ -103,8 +102,7 @@ CString MovePhotoToCode(const CString& relativePath, const CString& code)
         return relativePath;
     }
     fs::remove(from, ec);
-    fs::create_directories(upDir, ec);
-    fs::copy_file(to, upDir / to.filename(), fs::copy_options::overwrite_existing, ec);
+    CUtil::CopyPictureToUpload(code + L".jpg");
     // Whatever picture of the code the cache holds is an older one now.
     const CString relative = L"\\userPicFolder\\" + code + L".jpg";
     CVelImageMgr::GetInstance()->RemoveItem(relative);

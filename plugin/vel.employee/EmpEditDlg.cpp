@@ -396,12 +396,7 @@ CString CEmpEditDlg::FilePicture(const CString& path)
     const int dot = code.ReverseFind(L'.');
     if (dot >= 0) code = code.Left(dot);
     const CString file = code + L".jpg";
-    const fs::path up = vel::NativePath(CUtil::GetCurrentPath() + L"\\userPicFolderUp");
-    std::error_code ec;
-    fs::create_directories(up, ec);
-    fs::remove(up / vel::NativePath(file), ec);
-    fs::copy_file(vel::NativePath(CUtil::GetCurrentPath() + L"\\userPicFolder\\" + file), up / vel::NativePath(file),
-                  fs::copy_options::overwrite_existing, ec);
+    CUtil::CopyPictureToUpload(file);
     CVelImageMgr::GetInstance()->RemoveItem(L"\\userPicFolder\\" + file);
     return code;
 }

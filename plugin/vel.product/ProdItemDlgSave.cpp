@@ -95,20 +95,16 @@ void CProdItemDlg::RememberSKUValues(BOOL bReloadLists)
 void CProdItemDlg::MovePicture(const CString& strNewKey)
 {
     const CString folder = CUtil::GetCurrentPath();
-    CString oldFile, newFile, upFile, upFolder;
+    CString oldFile, newFile;
     oldFile.Format(L"%s\\userPicFolder\\%s.jpg", folder.GetString(), m_strPicKey.GetString());
     if (!std::filesystem::exists(FilePath(oldFile))) return;
-    upFolder.Format(L"%s\\userPicFolderUp", folder.GetString());
     std::error_code ec;
-    std::filesystem::create_directories(FilePath(upFolder), ec);
     newFile.Format(L"%s\\userPicFolder\\%s.jpg", folder.GetString(), strNewKey.GetString());
-    upFile.Format(L"%s\\userPicFolderUp\\%s.jpg", folder.GetString(), strNewKey.GetString());
     if (oldFile != newFile) {
         std::filesystem::remove(FilePath(newFile), ec);
         std::filesystem::rename(FilePath(oldFile), FilePath(newFile), ec);
     }
-    std::filesystem::remove(FilePath(upFile), ec);
-    std::filesystem::copy_file(FilePath(newFile), FilePath(upFile), ec);
+    CUtil::CopyPictureToUpload(strNewKey + L".jpg");
     // The cache reloads an entry in place when it is dropped: after the move,
     // so that it holds the new picture.
     CString cacheKey;

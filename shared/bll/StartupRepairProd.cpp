@@ -166,15 +166,13 @@ void MovePictures(const wchar_t* sql, std::vector<CString>& deletes)
         if (!IsPlainCode(code)) continue;
         CVelImageOprate::GetImage(&Db().m_db, code);
         if (code == id || !IsPlainCode(id)) continue;
-        CString from, to, up;
+        CString from, to;
         from.Format(L"%s\\userPicFolder\\%s.jpg", folder, code);
         if (!CUtil::FileIsExist(from)) continue;
         to.Format(L"%s\\userPicFolder\\%s.jpg", folder, id);
-        up.Format(L"%s\\userPicFolderUp\\%s.jpg", folder, id);
         DeleteFile(to);
         MoveFile(from, to);
-        DeleteFile(up);
-        CopyFile(to, up, FALSE);
+        CUtil::CopyPictureToUpload(id + L".jpg");
         CString del;
         del.Format(L"DELETE FROM T_UserPicture WHERE PictureCode='%s'", Q(code));
         deletes.push_back(del);

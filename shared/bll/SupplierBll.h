@@ -243,7 +243,9 @@ public:
     // Fields: file key (empty when new), supplier name, content, date,
     // follow-up, status, contact name.
     int SaveCommunicate(CString& strMsg, std::vector<CString> fields);
-    void SetCommunicateStatus(int nStatus, LPCTSTR szFileKey);
+    // TRUE when the record took the status; FALSE when it could not be
+    // changed (a database failure) or is no longer there.
+    BOOL SetCommunicateStatus(int nStatus, LPCTSTR szFileKey);
     // As the customers' list of the same records (CCustomerBLL).
     CppSQLite3Query GetCommunicateList(LPCTSTR szName, BOOL bOpenOnly);
 

@@ -436,15 +436,18 @@ int CSupplierBll::SaveCommunicate(CString& strMsg, std::vector<CString> f)
     return 0;
 }
 
-void CSupplierBll::SetCommunicateStatus(int nStatus, LPCTSTR szFileKey)
+BOOL CSupplierBll::SetCommunicateStatus(int nStatus, LPCTSTR szFileKey)
 {
     const CString key = szFileKey ? szFileKey : L"";
     CString sql;
     sql.Format(L"Update T_Communicate Set Status=%d where FileKey='%s'", nStatus, SqlEscape(key).GetString());
     try {
-        SupplierBllSupMasterDB()->ExecDML(sql);
+        // No row changed (the record was deleted meanwhile) is no change either.
+        if (SupplierBllSupMasterDB()->ExecDML(sql) <= 0) return FALSE;
         if (!vel::cust::IsClientUpdate()) AfterCommit([key] { CVelDataCommon::MakeCustCommFile(key, 1, L""); });
+        return TRUE;
     } catch (CppSQLite3Exception&) {
+        return FALSE;
     }
 }
 

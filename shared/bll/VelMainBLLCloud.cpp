@@ -94,6 +94,9 @@ int CVelMainBLL::SaveCloudUser(const CStringArray& arr)
     CString strReferrer = n > 2 ? parts[2] : CString();
     if (strReferrer == L"null") strReferrer.Empty();
     try {
+        // One step: a failure after "IsCurrent=0" must not leave the shop
+        // without a current account.
+        Savepoint txn(L"SaveCloudUser");
         CString sql;
         if (Db().ExecForScalarInt(L"SELECT count(1) FROM  T_CloudUser ;") <= 0)
             sql.Format(L"INSERT INTO T_CloudUser(UserName,Password,Email,AgentNo,Referrer,SysGUID) "
@@ -106,6 +109,7 @@ int CVelMainBLL::SaveCloudUser(const CStringArray& arr)
         Db().ExecDML(L"Update T_CloudUser set IsCurrent=0 ;");
         sql.Format(L"Update T_CloudUser set IsCurrent=1 where UserName='%s' ;", Q(strName));
         Db().ExecDML(sql);
+        txn.Release();
         return 1;
     } catch (CppSQLite3Exception&) {
         return 0;
@@ -211,8 +215,12 @@ int CVelMainBLL::UpdateCloudUserByJson(const Json::Value& user)
 BOOL CVelMainBLL::LogoutCloudUser()
 {
     try {
+        // Both or neither: the other accounts' rows never go while the
+        // current one keeps its name and password.
+        Savepoint txn(L"LogoutCloudUser");
         Db().ExecDML(L"DELETE FROM T_CloudUser where IsCurrent <> 1");
         Db().ExecDML(L"UPDATE T_CloudUser set UserName='',Password='',AgentNo='',Referrer='',Email='',Integral=0,Amount=0 ");
+        txn.Release();
         return TRUE;
     } catch (CppSQLite3Exception&) {
         return FALSE;

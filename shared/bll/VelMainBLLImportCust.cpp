@@ -82,6 +82,18 @@ BOOL SetInitDebt(int nType, const CString& strName, double dDebt)
     return bLine ? TRUE : FALSE;
 }
 
+// The id of the row the insert made: the highest id may be another writer's
+// (the synchronisation worker, another machine's connection) by the time it
+// is read.
+CString InsertedID(const CString& insert)
+{
+    auto hold = Db().Lock();
+    Db().ExecDML(insert);
+    CString id;
+    id.Format(L"%lld", static_cast<long long>(Db().m_db.lastRowId()));
+    return id;
+}
+
 CString Cell(const CStringArray& arr, int i) { return i < arr.GetSize() ? arr[i] : CString(); }
 
 } // namespace
@@ -105,8 +117,7 @@ CString CVelMainBLL::InsertPurchase(CString strBillCode, CString strBillDate, CS
                Q(strBillCode), Q(strBillDate), Q(strCompanyCode), Q(strCompanyName), dBillAmount, dDiscountAmount,
                dDiscountRate, dGetAmount, dPayBillGetAmount, dDiscountAmount - dGetAmount - dPayBillGetAmount, nUserID,
                Q(strUserName), Q(strRemark), Q(strSendAddr), strNow, strNow);
-    Db().ExecDML(sql);
-    return Scalar(L" SELECT  MAX(PurID) FROM  T_Purchase;");
+    return InsertedID(sql);
 }
 
 CString CVelMainBLL::InsertSaleBill(CString strBillCode, CString strBillType, CString strBillDate,
@@ -127,8 +138,7 @@ CString CVelMainBLL::InsertSaleBill(CString strBillCode, CString strBillType, CS
                dRecBillGetAmount, nCopies * dDiscountAmount - dGetAmount - dRecBillGetAmount, 0, Q(strUserName),
                Q(strRemark), Q(strSendAddr), strNow, strNow, nCopies, 0, Q(strEmpName), Q(strPaymentType),
                Q(strLogisticsName));
-    Db().ExecDML(sql);
-    return Scalar(L" SELECT  MAX(SaleID) FROM  T_Sale;");
+    return InsertedID(sql);
 }
 
 int CVelMainBLL::InsertPurchaseItem(int nPurID, CString strBillCode, CString strCompanyCode, CString strCompanyName,

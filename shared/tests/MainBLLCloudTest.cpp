@@ -107,6 +107,32 @@ TEST_F(MainBLLCloudTest, LogoutKeepsOnlyTheCurrentRowAndItsIdentity)
     EXPECT_EQ(Scalar(L"SELECT SysGUID FROM T_CloudUser"), guid);
 }
 
+// A login or logout that fails part way (here the last statement is
+// refused) changes nothing: the account that was current stays current,
+// with its name.
+TEST_F(MainBLLCloudTest, LoginAndLogoutAreWholeOrNothing)
+{
+    ASSERT_EQ(CVelMainBLL::SaveCloudUser(Texts({L"first", L"cHc=", L"m@x.example", L"OK|A|R"})), 1);
+    Exec(L"INSERT INTO T_CloudUser(UserName,IsCurrent) VALUES ('old',0)");
+    const CString before = Scalar(L"SELECT group_concat(UserName||'/'||IsCurrent||'/'||Password,';') FROM T_CloudUser");
+    Exec(L"CREATE TEMP TRIGGER refuse_current BEFORE UPDATE OF IsCurrent ON T_CloudUser WHEN NEW.IsCurrent=1 "
+         L"BEGIN SELECT RAISE(ABORT,'disk I/O error'); END");
+    EXPECT_EQ(CVelMainBLL::SaveCloudUser(Texts({L"second", L"cHc=", L"m@x.example", L"OK|A|R"})), 0);
+    EXPECT_EQ(Scalar(L"SELECT group_concat(UserName||'/'||IsCurrent||'/'||Password,';') FROM T_CloudUser"), before);
+    CString name, psw;
+    CVelMainBLL::GetCurCloudAccount(name, psw);
+    EXPECT_EQ(name, L"first");
+    Exec(L"DROP TRIGGER refuse_current");
+
+    Exec(L"CREATE TEMP TRIGGER refuse_logout BEFORE UPDATE OF UserName ON T_CloudUser WHEN NEW.UserName='' "
+         L"BEGIN SELECT RAISE(ABORT,'disk I/O error'); END");
+    EXPECT_FALSE(CVelMainBLL::LogoutCloudUser());
+    EXPECT_EQ(Scalar(L"SELECT group_concat(UserName||'/'||IsCurrent||'/'||Password,';') FROM T_CloudUser"), before);
+    Exec(L"DROP TRIGGER refuse_logout");
+    EXPECT_TRUE(CVelMainBLL::LogoutCloudUser());
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_CloudUser"), 1);
+}
+
 TEST_F(MainBLLCloudTest, CompanyCard)
 {
     EXPECT_TRUE(CVelMainBLL::SaveCloudUserCompany(L"Co'", L"Addr", L"Who", L"Tel", L"QQ", L"E", L"L", L"Biz", L"R"));

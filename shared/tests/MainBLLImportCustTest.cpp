@@ -159,6 +159,31 @@ TEST_F(MainBLLImportCustTest, SupplierDebtDownGivesANegativeBill)
     EXPECT_EQ(Scalar(L"SELECT group_concat(BillCode) FROM T_Purchase"), codes);
 }
 
+// The opening bill's lines go to the bill the insert made, also when another
+// writer's bill came in at the same moment (here a trigger writes it).
+TEST_F(MainBLLImportCustTest, OpeningBillsTakeTheIdOfTheirOwnRow)
+{
+    Exec(L"CREATE TEMP TRIGGER other_purchase AFTER INSERT ON T_Purchase WHEN NEW.BillCode NOT LIKE 'other%' BEGIN "
+         L"INSERT INTO T_Purchase(BillCode,BillDate,CompanyName) VALUES ('other'||NEW.BillCode,NEW.BillDate,'someone'); END");
+    Exec(L"CREATE TEMP TRIGGER other_sale AFTER INSERT ON T_Sale WHEN NEW.BillCode NOT LIKE 'other%' BEGIN "
+         L"INSERT INTO T_Sale(BillCode,BillDate,CompanyName) VALUES ('other'||NEW.BillCode,NEW.BillDate,'someone'); END");
+    const CString purchase = CVelMainBLL::InsertPurchase(L"JH-1", L"2026-01-02", L"S1", L"Vend", L"老板", L"", L"", 5, 5,
+                                                         1, 0, 0);
+    EXPECT_EQ(purchase, Scalar(L"SELECT PurID FROM T_Purchase WHERE BillCode='JH-1'"));
+    const CString sale = CVelMainBLL::InsertSaleBill(L"XS-1", L"1", L"2026-01-02", L"C1", L"Cust", L"老板", L"", L"",
+                                                     L"", L"", L"", 7, 7, 1, 0, 0, 1);
+    EXPECT_EQ(sale, Scalar(L"SELECT SaleID FROM T_Sale WHERE BillCode='XS-1'"));
+
+    ASSERT_TRUE(CVelMainBLL::ImportNewCustomer(1, NewRow(L"Debtor", L"0", L"0"), 0));
+    ASSERT_TRUE(CVelMainBLL::SetCustomerInitDebt(L"Debtor", 30));
+    // Its line is on its own bill, which is marked as the system's.
+    EXPECT_EQ(Scalar(L"SELECT COUNT(*)||'/'||MIN(s.IsSystem) FROM T_SaleList l JOIN T_Sale s ON s.SaleID=l.SaleID WHERE "
+                     L"s.CompanyName='Debtor' AND l.IsSystem=1"),
+              L"1/1");
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_SaleList l JOIN T_Sale s ON s.SaleID=l.SaleID WHERE s.BillCode LIKE 'other%'"),
+              0);
+}
+
 TEST_F(MainBLLImportCustTest, OpeningPoints)
 {
     ASSERT_TRUE(CVelMainBLL::ImportNewCustomer(1, NewRow(L"Pts", L"0", L"0"), 0));

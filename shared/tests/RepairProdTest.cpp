@@ -1,10 +1,13 @@
 // Start-up repairs of product, stock and picture data.
 #include "DBAdapterFixture.h"
 
+#include "FileSyncWatch.h"
 #include "Util.h"
 #include "VelMainBLL.h"
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace vel::testing {
 namespace {
@@ -84,7 +87,14 @@ TEST_F(RepairProdTest, PicturesMoveToTheProductName)
          L"('P1','a','a','121','111','1','code1'),('P2','b','b','121','111','1','P2'),"
          L"('P3','c','c','121','111','1','../../etc/passwd')");
     Exec(L"INSERT INTO T_UserPicture(PictureCode,PicturePath) VALUES ('code1','code1.jpg'),('P2','P2.jpg')");
+    // The upload copy an upload run may take at any moment.
+    fs::create_directories(Path("userPicFolderUp"));
+    WriteFileBytes(Path("userPicFolderUp/P1.jpg"), "queued earlier");
+    fault::WatchNaming(Path("userPicFolderUp"));
     ASSERT_TRUE(CVelMainBLL::RepairProdPictures());
+    EXPECT_EQ(fault::Namings(), 1) << "the upload copy is written under its own name";
+    EXPECT_EQ(fault::UnsyncedNamings(), std::vector<std::string>());
+    fault::WatchNaming(std::string());
     EXPECT_EQ(ReadFileBytes(Path("userPicFolder/P1.jpg")), "picture-1");
     EXPECT_EQ(ReadFileBytes(Path("userPicFolderUp/P1.jpg")), "picture-1");
     EXPECT_FALSE(fs::exists(Path("userPicFolder/code1.jpg")));

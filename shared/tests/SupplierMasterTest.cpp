@@ -242,13 +242,20 @@ TEST_F(SupplierMasterTest, CommunicationRecordsBelongToTheSupplier)
     EXPECT_EQ(Scalar(L"SELECT CompanyCode||'|'||ContactTel||'|'||ComContent FROM T_Communicate"), a + L"|66|谈价'");
     ASSERT_EQ(bll.SaveCommunicate(msg, {key, L"同名", L"定价", L"2024-01-03", L"", L"1", L"同名"}), 1);
     EXPECT_EQ(Scalar(L"SELECT COUNT(*)||ComContent||Status FROM T_Communicate"), L"1定价1");
-    bll.SetCommunicateStatus(2, key);
+    EXPECT_TRUE(bll.SetCommunicateStatus(2, key));
+    EXPECT_EQ(Scalar(L"SELECT Status FROM T_Communicate"), L"2");
+    // A change that does not go in is told, not passed over.
+    Exec(L"CREATE TEMP TRIGGER refuse_status BEFORE UPDATE OF Status ON T_Communicate "
+         L"BEGIN SELECT RAISE(ABORT,'disk I/O error'); END");
+    EXPECT_FALSE(bll.SetCommunicateStatus(1, key));
+    Exec(L"DROP TRIGGER refuse_status");
+    EXPECT_FALSE(bll.SetCommunicateStatus(1, L"no such record"));
     EXPECT_EQ(Scalar(L"SELECT Status FROM T_Communicate"), L"2");
     CppSQLite3Query q = bll.GetCommunicateList(L"同名", FALSE);
     EXPECT_FALSE(q.eof());
     // Only open records (status 0) when asked: this one is closed, then opened again.
     EXPECT_TRUE(bll.GetCommunicateList(L"同名", TRUE).eof());
-    bll.SetCommunicateStatus(0, key);
+    EXPECT_TRUE(bll.SetCommunicateStatus(0, key));
     CppSQLite3Query open = bll.GetCommunicateList(L"同名", TRUE);
     ASSERT_FALSE(open.eof());
     EXPECT_EQ(CString(open.getStringField(L"FileKey", L"")), key);

@@ -58,16 +58,16 @@ int main(int argc, char** argv)
     const double copyMs = Median([&] {
         std::error_code ec;
         return fs::copy_file(live, plain, fs::copy_options::overwrite_existing, ec);
-    }, 5);
+    }, vel::bench::Rounds(5));
     const CString backup = CString(folder.c_str()) + L"\\backup.bak";
-    const double backupMs = Median([&] { return vel::admin::BackupDatabaseFile(CString(live.c_str()), backup) == TRUE; }, 5);
+    const double backupMs = Median([&] { return vel::admin::BackupDatabaseFile(CString(live.c_str()), backup) == TRUE; }, vel::bench::Rounds(5));
     const double restoreMs = Median([&] {
         vel::admin::RestoreJob job;
         job.strSource = backup;
         job.strDBPath = CString(folder.c_str()) + L"\\VelDB.db";
         job.strSafetyFolder = CString(folder.c_str()) + L"\\DBBackup";
         return vel::admin::RestoreDatabase(job) == vel::admin::RestoreOutcome::Restored;
-    }, 5);
+    }, vel::bench::Rounds(5));
     if (copyMs < 0 || backupMs < 0 || restoreMs < 0) {
         std::fprintf(stderr, "a copy, backup or restore failed\n");
         return 2;
@@ -77,5 +77,5 @@ int main(int argc, char** argv)
                 copyMs, backupMs, backupMs / copyMs, restoreMs, restoreMs / copyMs);
     CDBAdapter::DestroyInstance();
     const bool lean = vel::bench::ReportPeakResident();
-    return backupMs <= 2 * copyMs && lean ? 0 : 1;
+    return vel::bench::Goal(backupMs <= 2 * copyMs) && lean ? 0 : 1;
 }

@@ -4,6 +4,8 @@
 // each through its page as the clerk runs it.
 #include "CardRecordsBench.h"
 
+#include "BenchQuick.h"
+
 #include "CustomerApp.h"
 #include "DBAdapter.h"
 #include "PluginMain.h"
@@ -20,8 +22,8 @@
 namespace cardbench {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kCards = 100000;
-constexpr int kOperations = 1000000;
+const int kCards = vel::bench::Sized(100000, 500);
+const int kOperations = vel::bench::Sized(1000000, 5000);
 constexpr int kDays = 730;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -34,7 +36,7 @@ struct Timing {
 template <class F> Timing Median(F&& run)
 {
     std::vector<double> wall, cpu;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < vel::bench::Rounds(5); ++i) {
         const auto t0 = Clock::now();
         const double c0 = CpuMs();
         run();
@@ -43,7 +45,7 @@ template <class F> Timing Median(F&& run)
     }
     std::sort(wall.begin(), wall.end());
     std::sort(cpu.begin(), cpu.end());
-    return {wall[2], cpu[2]};
+    return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
 }
 
 CString DayText(int daysBack)
@@ -150,5 +152,5 @@ bool RunCardRecordsBench(HWND hContent, CPluginMain& host)
                 month.cpu, rows);
     list->DestroyWindow();
     records->DestroyWindow();
-    return search.wall < 300 && month.wall < 1000 && found > 0 && rows > 0;
+    return vel::bench::Goal(search.wall < 300 && month.wall < 1000) && found > 0 && rows > 0;
 }

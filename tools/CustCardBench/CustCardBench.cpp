@@ -30,12 +30,12 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kCustomers = 100000;
-constexpr int kContacts = 500;
-constexpr int kSaleLines = 2000;
-constexpr int kRuns = 5;
-constexpr int kCards = 100000;
-constexpr int kCardOpts = 1000000;
+const int kCustomers = vel::bench::Sized(100000, 1000);
+const int kContacts = vel::bench::Sized(500, 20);
+const int kSaleLines = vel::bench::Sized(2000, 50);
+const int kRuns = vel::bench::Sized(5, 2);
+const int kCards = vel::bench::Sized(100000, 200);
+const int kCardOpts = vel::bench::Sized(1000000, 1000);
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -228,7 +228,7 @@ int main(int argc, char** argv)
     const double cardRead = Median([&] {
         // Another card each time: nothing of the last read is reused.
         CString no;
-        no.Format(L"88%08d", 4242 + 1000 * read++);
+        no.Format(L"88%08d", (4242 + 1000 * read++) % kCards);
         cards->CardBox().SetWindowTextW(no);
         cards->ReadCard();
         rows = cards->History().List().GetItemCount();
@@ -240,7 +240,8 @@ int main(int argc, char** argv)
     const bool records = RunCardRecordsBench(content.GetSafeHwnd(), host);
     content.DestroyWindow();
     const bool lean = vel::bench::ReportPeakResident();
-    return load < 200 && save < 300 && saved == kRuns && cardRead < 300 && rows == kCardOpts / kCards && records && lean
+    return vel::bench::Goal(load < 200 && save < 300 && cardRead < 300) && saved == kRuns && rows == kCardOpts / kCards &&
+                   records && lean
                ? 0
                : 1;
 }

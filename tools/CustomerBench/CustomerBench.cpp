@@ -26,9 +26,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kCustomers = 100000;
-constexpr int kOwedBills = 5000;
-constexpr int kRuns = 5;
+const int kCustomers = vel::bench::Sized(100000, 2000);
+const int kOwedBills = vel::bench::Sized(5000, 50);
+const int kRuns = vel::bench::Sized(5, 2);
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -157,5 +157,5 @@ int main(int argc, char** argv)
     std::printf("receivables list query:          %8.2f ms  %6d rows  (goal < 300 ms)\n", receivables, owedRows);
     content.DestroyWindow();
     const bool lean = vel::bench::ReportPeakResident();
-    return fill < 1000 && search < 300 && recPay < 300 && receivables < 300 && lean ? 0 : 1;
+    return vel::bench::Goal(fill < 1000 && search < 300 && recPay < 300 && receivables < 300) && lean ? 0 : 1;
 }

@@ -34,14 +34,14 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kMoneyLines = 1000000;
-constexpr int kOtherLines = 200000;
+const int kMoneyLines = vel::bench::Sized(1000000, 800);
+const int kOtherLines = vel::bench::Sized(200000, 160);
 constexpr int kAccounts = 5;
 
 int Runs()
 {
     const char* v = std::getenv("VEL_BENCH_RUNS");
-    return v && std::atoi(v) > 0 ? std::atoi(v) : 5;
+    return v && std::atoi(v) > 0 ? std::atoi(v) : vel::bench::Rounds(5);
 }
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -225,7 +225,7 @@ int main(int argc, char** argv)
         }
         r.ms = Median(ms);
         r.cpu = Median(cpu);
-        ok = ok && r.ms < r.goal && r.rows > 0;
+        ok = ok && vel::bench::Goal(r.ms < r.goal) && r.rows > 0;
     }
     for (const Timed& r : runs)
         std::printf("%-45s %9.2f ms (processor %9.2f ms) %8d rows  (goal < %.0f ms) %s\n", r.what, r.ms, r.cpu,

@@ -32,7 +32,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = vel::bench::Sized(100000, 300);
 constexpr int kCols = 10;
 const wchar_t* const kHeads[kCols] = {L"序号", L"单号", L"日期", L"客户", L"数量", L"金额", L"已收", L"操作", L"收款", L"选择"};
 const int kWidths[kCols] = {50, 140, 100, 150, 70, 100, 100, 70, 80, 60};
@@ -43,7 +43,7 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 bool Report(const char* what, double ms, double goal)
 {
-    const bool ok = ms < goal;
+    const bool ok = vel::bench::Goal(ms < goal);
     std::printf("%-62s %9.2f ms  (goal < %g ms) %s\n", what, ms, goal, ok ? "ok" : "TOO SLOW");
     return ok;
 }
@@ -138,7 +138,7 @@ bool PageRepaints(const char* name, HWND h, double goal)
 {
     QScrollBar* bar = VBar(h);
     std::vector<double> times;
-    for (int step = 0; step < 200; ++step) {
+    for (int step = 0; step < vel::bench::Sized(200, 10); ++step) {
         const int base = step < 100 ? bar->maximum() / 2 : bar->maximum();
         bar->setValue(base - (step % 10) * 3);
         const auto t0 = Clock::now();
@@ -178,7 +178,7 @@ int main(int argc, char** argv)
     Host host;
     if (!host.Make()) return 2;
     // "old", "new", "cards" or "records" runs one list alone, so that its memory is its own.
-    const std::string only = argc > 1 ? argv[1] : "";
+    const std::string only = argc > 1 && std::string(argv[1]).rfind("--", 0) != 0 ? argv[1] : "";
     auto runs = [&](const char* part) { return only.empty() || only == part; };
 
     // --- CVelListCtrl: rows inserted one by one --------------------------------------

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include <sys/resource.h>
 
@@ -34,7 +35,8 @@ int main(int argc, char** argv)
 {
     // As the program itself runs.
     vel::UseHeapHugePages(argv);
-    std::filesystem::path folder = argc > 1 ? argv[1] : std::filesystem::temp_directory_path() / "vel-bench";
+    const bool named = argc > 1 && std::string(argv[1]).rfind("--", 0) != 0;
+    std::filesystem::path folder = named ? argv[1] : std::filesystem::temp_directory_path() / "vel-bench";
     std::filesystem::create_directories(folder);
     std::filesystem::remove(folder / "bench.db");
     CppSQLite3DB db;
@@ -44,7 +46,7 @@ int main(int argc, char** argv)
     CppSQLite3Statement st = db.compileStatement(
         L"insert into T_Prod(ProdID,ProdCode,ProdName,SearchCode,SalePrice,InPrice,CurStock,Status,SKUID,TypeFlag,Remark)"
         L" values (?,?,?,?,?,?,?,1,'',0,'备注')");
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0; i < vel::bench::Sized(100000, 300); ++i) {
         CString id;
         id.Format(L"P%06d", i);
         st.bind(1, id), st.bind(2, id), st.bind(3, L"货品名称" + id), st.bind(4, L"hpmc" + id);
@@ -92,7 +94,7 @@ int main(int argc, char** argv)
 
     db.execDML(L"CREATE TABLE X(c1,c2,c3,c4,c5,c6,c7,c8,c9,c10); BEGIN;");
     CppSQLite3Statement x = db.compileStatement(L"insert into X values (?,?,?,?,?,?,?,?,?,?)");
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < vel::bench::Sized(10000, 50); ++i) {
         for (int c = 1; c <= 10; ++c) {
             CString v;
             v.Format(c % 2 ? L"文本%d-%d" : L"%d.%d", i, c);
@@ -112,7 +114,7 @@ int main(int argc, char** argv)
                               L"c1,c2,c3,c4,c5,c6,c7,c8,c9,c10", L"-1,2,-1,2,-1,2,-1,2,-1,2");
     double exportMs = Ms(t);
     std::printf("export 10000 x 10 to .xls: result %d, %.1f ms (goal 2000)\n", r, exportMs);
-    bool ok = r == 1 && cold < 300 && cached < 5 && exportMs < 2000;
+    bool ok = r == 1 && vel::bench::Goal(cold < 300 && cached < 5 && exportMs < 2000);
     std::printf(ok ? "all goals met\n" : "GOALS MISSED\n");
     const bool lean = vel::bench::ReportPeakResident();
     return ok && lean ? 0 : 1;

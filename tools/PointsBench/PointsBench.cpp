@@ -16,10 +16,10 @@
 
 namespace {
 
-constexpr int kCustomers = 50000;
-constexpr int kReceipts = 200000;
-constexpr int kRecomputeRuns = 3;
-constexpr int kBookings = 400;
+const int kCustomers = vel::bench::Sized(50000, 200);
+const int kReceipts = vel::bench::Sized(200000, 600);
+const int kRecomputeRuns = vel::bench::Sized(3, 1);
+const int kBookings = vel::bench::Sized(400, 4);
 
 const int kEarningTypes[] = {1, 11, 9, 3, 12, 10, 5, 6};
 

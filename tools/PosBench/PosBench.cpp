@@ -45,15 +45,16 @@ using vel::bench::Report;
 
 namespace {
 
-constexpr int kPosBenchRuns = 21;
-constexpr int kPosBenchWarmUp = 4;
+const int kPosBenchRuns = vel::bench::Sized(21, 1);
+const int kPosBenchWarmUp = vel::bench::Sized(4, 1);
 const wchar_t kPosBenchCardID[] = L"BENCHCARD0000000000000000000000001";
 
-// The barcode of a catalogue product (see the shop builder).
+// The barcode of a catalogue product (see the shop builder); the small
+// shop of a quick run has fewer.
 CString PosBenchCode(int i)
 {
     CString s;
-    s.Format(L"69%011d", i);
+    s.Format(L"69%011d", i % vel::bench::kProducts);
     return s;
 }
 
@@ -351,10 +352,10 @@ bool PosBenchTouch(vel::bench::CHostWindow& host)
 
     for (int round = 0; round < 2; ++round) {
         touch.NewBill();
-        for (int i = 0; i < 50; ++i) PosBenchTouchScan(touch, PosBenchCode(2000 + i * 37));
+        for (int i = 0; i < vel::bench::Sized(50, 8); ++i) PosBenchTouchScan(touch, PosBenchCode(2000 + i * 37));
         QCoreApplication::processEvents();
         std::vector<double> scans, taps;
-        for (int r = 0; r < 15; ++r) {
+        for (int r = 0; r < vel::bench::Rounds(15); ++r) {
             scans.push_back(PosBenchTouchScan(touch, PosBenchCode(60000 + r * 101)));
             const auto t0 = Clock::now();
             touch.PressTile(tiles[static_cast<size_t>(r * 3)], CSaleTouchScPosBill::IDC_TILES);
@@ -370,7 +371,7 @@ bool PosBenchTouch(vel::bench::CHostWindow& host)
     int coupon = 0;
     for (const int lines : {5, 20}) {
         std::vector<double> saves;
-        for (int r = 0; r < 7; ++r) {
+        for (int r = 0; r < vel::bench::Rounds(7); ++r) {
             touch.NewBill();
             for (int i = 0; i < lines; ++i) PosBenchTouchScan(touch, PosBenchCode(3000 + i * 53 + r));
             touch.GetDlgItem(CSaleTouchScPosBill::IDC_CUST)->SetWindowText(L"会员");
@@ -446,10 +447,10 @@ int main(int argc, char** argv)
 
     for (int round = 0; round < 2; ++round) {
         pos.NewBill();
-        for (int i = 0; i < 50; ++i) PosBenchScan(pos, PosBenchCode(1000 + i * 37));
+        for (int i = 0; i < vel::bench::Sized(50, 8); ++i) PosBenchScan(pos, PosBenchCode(1000 + i * 37));
         QCoreApplication::processEvents();
         std::vector<double> known, scale, unknown, cpu[3];
-        for (int r = 0; r < 15; ++r) {
+        for (int r = 0; r < vel::bench::Rounds(15); ++r) {
             double c = 0;
             known.push_back(PosBenchScan(pos, PosBenchCode(50000 + r * 101), &c));
             cpu[0].push_back(c);
@@ -495,7 +496,7 @@ int main(int argc, char** argv)
             const double traceCard = std::string(trace) == "card" ? 10.0 : 0.0;
             vel::bench::StatementTimer timer(c.getHandle(), true);
             std::vector<double> total;
-            for (int r = 0; r < 5; ++r) {
+            for (int r = 0; r < vel::bench::Rounds(5); ++r) {
                 const std::vector<PosBenchLine> lines = PosBenchPick(rnd, 20);
                 timer.On(false);
                 double ms = 0;
@@ -526,7 +527,7 @@ int main(int argc, char** argv)
             timer.PrintTop(25, 5);
             // The part of a checkout that readies the next bill.
             std::vector<double> fresh;
-            for (int r = 0; r < 9; ++r) {
+            for (int r = 0; r < vel::bench::Rounds(9); ++r) {
                 const auto t0 = Clock::now();
                 pos.NewBill();
                 fresh.push_back(Ms(Clock::now() - t0));
@@ -564,7 +565,7 @@ int main(int argc, char** argv)
                     mobileCpu.push_back(split.mobileCpu);
                 }
                 const double save = Median(saves), base = Median(plain), ratio = save / base;
-                const bool close = ratio <= 2.0;
+                const bool close = vel::bench::Goal(ratio <= 2.0);
                 std::printf("checkout of %2d lines, %-20s %8.3f ms, plain %8.3f ms, %5.2fx (goal <= 2x) %s\n", n,
                             card > 0 ? "card part + cash:" : "cash:", save, base, ratio, close ? "ok" : "TOO SLOW");
                 // The span timed is SaveCashierBill: from the payment taken to the

@@ -23,7 +23,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kProducts = 100000;
+const int kProducts = vel::bench::Sized(100000, 200);
 constexpr int kItemsPerAdvanced = 5;
 
 const wchar_t* const kBrands[] = {L"华美", L"金星", L"蓝天", L"新时代", L"红叶", L"大洋", L"永安", L"百佳",
@@ -47,7 +47,7 @@ double Median(std::vector<double> v)
 
 bool Report(const char* what, double ms, double goalMs)
 {
-    const bool ok = ms < goalMs;
+    const bool ok = vel::bench::Goal(ms < goalMs);
     std::printf("%-60s %9.3f ms  (goal < %g ms) %s\n", what, ms, goalMs, ok ? "ok" : "TOO SLOW");
     return ok;
 }
@@ -218,7 +218,7 @@ int main(int argc, char** argv)
         ok &= Report(what, ms, 1);
         std::vector<double> t;
         CString prodID, itemID;
-        for (int r = 0; r < 101; ++r) {
+        for (int r = 0; r < vel::bench::Rounds(101); ++r) {
             const auto c0 = Clock::now();
             cust.GetProdIDByCode(c.code, prodID, itemID);
             t.push_back(Ms(Clock::now() - c0));
@@ -234,7 +234,7 @@ int main(int argc, char** argv)
     // Saving a new advanced product with 50 SKU items in one transaction,
     // as the product editor does.
     std::vector<double> saves;
-    for (int r = 0; r < 11; ++r) {
+    for (int r = 0; r < vel::bench::Rounds(11); ++r) {
         const auto s0 = Clock::now();
         db.BeginTransaction();
         ProdInfo info;

@@ -24,9 +24,9 @@ using vel::bench::Report;
 
 namespace {
 
-constexpr int kProducts = 10000;
+const int kProducts = vel::bench::Sized(10000, 200);
 constexpr int kNumbersEach = 10;
-constexpr int kScanLines = 1000;
+const int kScanLines = vel::bench::Sized(1000, 30);
 
 void MakeCatalogue(CDBAdapter& db)
 {
@@ -89,7 +89,7 @@ int main(int argc, char** argv)
         page.ShowWindow(SW_SHOW);
         QCoreApplication::processEvents();
         std::vector<double> t, cpu;
-        for (int r = 0; r < 3; ++r) {
+        for (int r = 0; r < vel::bench::Rounds(3); ++r) {
             const auto t0 = Clock::now();
             const double c0 = vel::bench::ThreadCpuMs();
             page.OnBtnQuery();

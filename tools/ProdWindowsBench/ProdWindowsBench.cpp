@@ -31,7 +31,8 @@ using vel::bench::Report;
 
 namespace {
 
-constexpr int kProducts = 100000;
+// More than the products of the batch price change.
+const int kProducts = vel::bench::Sized(100000, 300);
 
 CString Id(const wchar_t* prefix, int i) { return vel::bench::RowKey(prefix, i); }
 
@@ -117,7 +118,7 @@ int main(int argc, char** argv)
     list.ShowWindow(SW_SHOW);
     QCoreApplication::processEvents();
     std::vector<double> t;
-    for (int r = 0; r < 15; ++r) {
+    for (int r = 0; r < vel::bench::Rounds(15); ++r) {
         const auto t0 = Clock::now();
         list.LoadProdList(CProdListDlg::FIRST_LOAD_LIMIT);
         t.push_back(Ms(Clock::now() - t0));
@@ -125,7 +126,7 @@ int main(int argc, char** argv)
     std::printf("first load shows %d rows\n", list.RowCount());
     ok &= Report("product list: first load of 200 products (median)", Median(t), 50);
     t.clear();
-    for (int r = 0; r < 3; ++r) {
+    for (int r = 0; r < vel::bench::Rounds(3); ++r) {
         const auto t0 = Clock::now();
         list.LoadProdList(0);
         t.push_back(Ms(Clock::now() - t0));
@@ -146,7 +147,7 @@ int main(int argc, char** argv)
     CProdMuMgrDlg mgr(&host);
     if (!mgr.Create(CProdMuMgrDlg::IDD, &host)) return 2;
     t.clear();
-    for (int r = 0; r < 3; ++r) {
+    for (int r = 0; r < vel::bench::Rounds(3); ++r) {
         const auto t0 = Clock::now();
         mgr.LoadProdList();
         t.push_back(Ms(Clock::now() - t0));
@@ -159,7 +160,7 @@ int main(int argc, char** argv)
     CSelProdByCodeDlg scan(&host);
     if (!scan.Create(CSelProdByCodeDlg::IDD, &host)) return 2;
     t.clear();
-    for (int r = 0; r < 101; ++r) {
+    for (int r = 0; r < vel::bench::Rounds(101); ++r) {
         CString code;
         // A product with SKU items is found by its items' codes.
         int i = (r * 977) % kProducts;
@@ -188,7 +189,7 @@ int main(int argc, char** argv)
             pick.SetDlgItemText(CProdBomSelDlg::IDC_KEYWORD, keyword);
             t.clear();
             std::vector<double> cpu;
-            for (int r = 0; r < 3; ++r) {
+            for (int r = 0; r < vel::bench::Rounds(3); ++r) {
                 const auto t0 = Clock::now();
                 const double c0 = vel::bench::ThreadCpuMs();
                 pick.SearchProducts();
@@ -222,7 +223,7 @@ int main(int argc, char** argv)
         CppSQLite3Statement bill = c.compileStatement(
             L"INSERT INTO T_ReqStore(Type,FileKey,BillCode,SendShopName,RecShopName,SendDate,RecDate,SendProdCount,"
             L"SendProdAmount,RecProdCount,Status,DataType) VALUES(?,?,?,?,?,?,'',?,?,0,?,?)");
-        for (int i = 0; i < 5000; ++i) {
+        for (int i = 0; i < vel::bench::Sized(5000, 100); ++i) {
             CString code;
             code.Format(L"DB%06d", i);
             const bool sent = i % 2 == 0;
@@ -246,7 +247,7 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
         t.clear();
         std::vector<double> cpu;
-        for (int r = 0; r < 5; ++r) {
+        for (int r = 0; r < vel::bench::Rounds(5); ++r) {
             const auto t0 = Clock::now();
             const double c0 = vel::bench::ThreadCpuMs();
             bills.LoadList();
@@ -269,7 +270,7 @@ int main(int argc, char** argv)
 
     // A batch price change of 1,000 products, packets included.
     CString selection;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < vel::bench::Sized(1000, 100); ++i) {
         const bool advanced = i * 97 % 10 == 3;
         selection += Id(L"P", i * 97) + L"-" + (advanced ? Id(L"I", i * 970) : CString()) + L"|";
     }

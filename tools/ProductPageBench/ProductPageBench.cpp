@@ -29,7 +29,8 @@ using vel::bench::Report;
 
 namespace {
 
-constexpr int kProducts = 100000;
+// More than the product with 500 items.
+const int kProducts = vel::bench::Sized(100000, 600);
 
 CString Id(const wchar_t* prefix, int i) { return vel::bench::RowKey(prefix, i); }
 
@@ -104,7 +105,7 @@ int main(int argc, char** argv)
     // Opening the product with 500 items (the page shows their list).
     const CString big = Id(L"P", 500);
     std::vector<double> t;
-    for (int r = 0; r < 9; ++r) {
+    for (int r = 0; r < vel::bench::Rounds(9); ++r) {
         const auto t0 = Clock::now();
         page.OnHostCommand(101, 0, reinterpret_cast<INT_PTR>(big.GetString()), 0, 0);
         t.push_back(Ms(Clock::now() - t0));
@@ -113,7 +114,7 @@ int main(int argc, char** argv)
     ok &= Report("opening a product with 500 SKU items (median)", Median(t), 100);
     {
         std::vector<double> l;
-        for (int r = 0; r < 5; ++r) {
+        for (int r = 0; r < vel::bench::Rounds(5); ++r) {
             const auto t0 = Clock::now();
             page.ItemList()->LoadItemList();
             l.push_back(Ms(Clock::now() - t0));
@@ -122,15 +123,15 @@ int main(int argc, char** argv)
     }
 
     // Previous and next, from the middle of the catalogue.
-    const CString mid = Id(L"P", 50007);
+    const CString mid = Id(L"P", kProducts / 2 + 7);
     page.OnHostCommand(101, 0, reinterpret_cast<INT_PTR>(mid.GetString()), 0, 0);
     std::vector<double> next, prev;
-    for (int r = 0; r < 200; ++r) {
+    for (int r = 0; r < vel::bench::Rounds(200); ++r) {
         const auto t0 = Clock::now();
         page.StepProduct(1);
         next.push_back(Ms(Clock::now() - t0));
     }
-    for (int r = 0; r < 200; ++r) {
+    for (int r = 0; r < vel::bench::Rounds(200); ++r) {
         const auto t0 = Clock::now();
         page.StepProduct(0);
         prev.push_back(Ms(Clock::now() - t0));
@@ -142,7 +143,7 @@ int main(int argc, char** argv)
     const CString fifty = Id(L"P", 50);
     page.OnHostCommand(101, 0, reinterpret_cast<INT_PTR>(fifty.GetString()), 0, 0);
     std::vector<double> saves;
-    for (int r = 0; r < 21; ++r) {
+    for (int r = 0; r < vel::bench::Rounds(21); ++r) {
         page.OpenProdItem(Id(L"I", 50 * 1000 + r));
         CString price;
         price.Format(L"%d.50", 10 + r);

@@ -43,8 +43,8 @@ using namespace vel::bench;
 
 namespace {
 
-constexpr int kRuns = 31;
-constexpr int kWarmUp = 8;
+const int kRuns = Sized(31, 3);
+const int kWarmUp = Sized(8, 1);
 struct BenchLine {
     int prod; // -1: a product not in the shop yet
     CString item, rowID;
@@ -450,5 +450,5 @@ int main(int argc, char** argv)
     db.CloseDB();
     CDBAdapter::DestroyInstance();
     const bool lean = vel::bench::ReportPeakResident();
-    return fast && close && rewriteFast && listsFast && lean ? 0 : 1;
+    return Goal(fast && close && rewriteFast && listsFast) && lean ? 0 : 1;
 }

@@ -35,8 +35,8 @@ using namespace vel::bench;
 
 namespace {
 
-constexpr int kRuns = 7;
-constexpr int kBillLines = 500;
+const int kRuns = Sized(7, 2);
+const int kBillLines = Sized(500, 20);
 constexpr double kOpenGoalMs = 300;
 constexpr double kSaveGoalMs = 500;
 
@@ -177,5 +177,5 @@ int main(int argc, char** argv)
     db.CloseDB();
     CDBAdapter::DestroyInstance();
     const bool lean = ReportPeakResident();
-    return open < kOpenGoalMs && save < kSaveGoalMs && lean ? 0 : 1;
+    return Goal(open < kOpenGoalMs && save < kSaveGoalMs) && lean ? 0 : 1;
 }

@@ -28,9 +28,9 @@ using namespace vel::bench;
 
 namespace {
 
-constexpr int kScans = 300;
-constexpr int kImportRows = 2000;
-constexpr int kImportRuns = 3;
+const int kScans = Sized(300, 20);
+const int kImportRows = Sized(2000, 40);
+const int kImportRuns = Sized(3, 1);
 constexpr double kScanGoalMs = 10;
 constexpr double kImportGoalMs = 5000;
 
@@ -181,5 +181,5 @@ int main(int argc, char** argv)
     CDBAdapter::GetInstance()->CloseDB();
     CDBAdapter::DestroyInstance();
     const bool lean = ReportPeakResident();
-    return scanMs < kScanGoalMs && importMs < kImportGoalMs && lean ? 0 : 1;
+    return Goal(scanMs < kScanGoalMs && importMs < kImportGoalMs) && lean ? 0 : 1;
 }

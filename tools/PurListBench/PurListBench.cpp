@@ -35,15 +35,15 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kBills = 100000;
+const int kBills = vel::bench::Sized(100000, 300);
 constexpr int kLines = 10;
-constexpr int kOrders = 20000;
+const int kOrders = vel::bench::Sized(20000, 100);
 constexpr double kGoalMs = 1000;
 
 int Runs()
 {
     const char* v = std::getenv("VEL_BENCH_RUNS");
-    return v && std::atoi(v) > 0 ? std::atoi(v) : 5;
+    return v && std::atoi(v) > 0 ? std::atoi(v) : vel::bench::Rounds(5);
 }
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -196,7 +196,7 @@ int main(int argc, char** argv)
         r.query = Median(query);
         r.read = Median(read);
         r.list = Median(list);
-        ok = ok && r.ms < kGoalMs && r.rows > 0;
+        ok = ok && vel::bench::Goal(r.ms < kGoalMs) && r.rows > 0;
         PrintMemory(r.what);
     }
     for (const Run& r : runs) {

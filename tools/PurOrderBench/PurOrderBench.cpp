@@ -32,9 +32,9 @@ using namespace vel::bench;
 
 namespace {
 
-constexpr int kRuns = 7;
-constexpr int kOrderLines = 500;
-constexpr int kLowRows = 5000;
+const int kRuns = Sized(7, 2);
+const int kOrderLines = Sized(500, 20);
+const int kLowRows = Sized(5000, 50);
 constexpr double kOpenGoalMs = 300;
 constexpr double kFillGoalMs = 1000;
 
@@ -173,5 +173,5 @@ int main(int argc, char** argv)
     db.CloseDB();
     CDBAdapter::DestroyInstance();
     const bool lean = ReportPeakResident();
-    return open < kOpenGoalMs && fill < kFillGoalMs && lean ? 0 : 1;
+    return Goal(open < kOpenGoalMs && fill < kFillGoalMs) && lean ? 0 : 1;
 }

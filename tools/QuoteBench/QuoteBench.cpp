@@ -28,8 +28,8 @@ using namespace vel::bench;
 
 namespace {
 
-constexpr int kCustomers = 1000;
-constexpr int kOffers = 10000;
+const int kCustomers = Sized(1000, 50);
+const int kOffers = Sized(10000, 100);
 constexpr int kOfferLines = 20;
 
 class CBenchHost : public CPluginMain {
@@ -158,7 +158,7 @@ int main(int argc, char** argv)
     list->EndDate().SetTime(COleDateTime(2024, 5, 31, 0, 0, 0));
     std::vector<double> wall, cpu;
     int rows = 0;
-    for (int r = 0; r < 5; ++r) {
+    for (int r = 0; r < vel::bench::Rounds(5); ++r) {
         auto t = Clock::now();
         const double c = CpuMs();
         list->RefreshList();
@@ -169,7 +169,7 @@ int main(int argc, char** argv)
     std::printf("line view rows: %d\n", rows);
     // The statement stepped alone, for where the fill spends its time.
     std::vector<double> step;
-    for (int r = 0; r < 3; ++r) {
+    for (int r = 0; r < vel::bench::Rounds(3); ++r) {
         CCustomerBLL bll;
         auto t = Clock::now();
         CppSQLite3Query q = bll.GetSaleOfferItemListQ(L"2024-05-01", L"2024-05-31", L"", L"");

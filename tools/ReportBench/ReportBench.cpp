@@ -57,7 +57,7 @@ namespace {
 int Runs()
 {
     const char* v = std::getenv("VEL_BENCH_RUNS");
-    return v && std::atoi(v) > 0 ? std::atoi(v) : 5;
+    return v && std::atoi(v) > 0 ? std::atoi(v) : vel::bench::Quick() ? 1 : 5;
 }
 
 using vel::bench::Clock;
@@ -636,7 +636,7 @@ int main(int argc, char** argv)
                 if (k < p.size()) one.push_back(p[k]);
             s.parts.push_back(Median(one));
         }
-        ok = ok && s.ms < s.goal && s.rows > 0;
+        ok = ok && vel::bench::Goal(s.ms < s.goal) && s.rows > 0;
         if (memory) printMemory(s.what);
     }
     for (const Timed& s : steps) {

@@ -46,8 +46,8 @@ using namespace vel::bench;
 
 namespace {
 
-constexpr int kRuns = 31;
-constexpr int kWarmUp = 8;
+const int kRuns = Sized(31, 3);
+const int kWarmUp = Sized(8, 1);
 
 // The processor time of this thread: unlike the clock it leaves out the time
 // other programs of a busy machine take, and the waits for the disk.
@@ -346,5 +346,5 @@ int main(int argc, char** argv)
     CDBAdapter::DestroyInstance();
     plainFiles.RemoveAll();
     const bool lean = vel::bench::ReportPeakResident();
-    return fast && close && lean ? 0 : 1;
+    return Goal(fast && close) && lean ? 0 : 1;
 }

@@ -36,10 +36,10 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kRuns = 5;
+const int kRuns = vel::bench::Sized(5, 2);
 constexpr double kGoalMs = 50;
-constexpr int kQuoteLines = 100000;
-constexpr int kQuoteRuns = 50;
+const int kQuoteLines = vel::bench::Sized(100000, 500);
+const int kQuoteRuns = vel::bench::Sized(50, 5);
 constexpr double kQuoteGoalMs = 10;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -243,5 +243,5 @@ int main(int argc, char** argv)
     db.CloseDB();
     CDBAdapter::DestroyInstance();
     const bool lean = vel::bench::ReportPeakResident();
-    return load < kGoalMs && save < kGoalMs && pick < kQuoteGoalMs && lean ? 0 : 1;
+    return vel::bench::Goal(load < kGoalMs && save < kGoalMs && pick < kQuoteGoalMs) && lean ? 0 : 1;
 }

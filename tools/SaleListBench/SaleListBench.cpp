@@ -37,7 +37,7 @@ namespace {
 int Runs()
 {
     const char* v = std::getenv("VEL_BENCH_RUNS");
-    return v && std::atoi(v) > 0 ? std::atoi(v) : 5;
+    return v && std::atoi(v) > 0 ? std::atoi(v) : vel::bench::Rounds(5);
 }
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -191,7 +191,7 @@ int main(int argc, char** argv)
         r.read = Median(read);
         r.list = Median(hand);
         r.paint = Median(paint);
-        ok = ok && r.ms < r.goal && r.rows > 0;
+        ok = ok && vel::bench::Goal(r.ms < r.goal) && r.rows > 0;
     }
     for (const Run& r : runs) {
         std::printf("sale list refresh, %-20s %8.2f ms (processor %8.2f ms)  %6d rows  (goal < %.0f ms)\n", r.what, r.ms,

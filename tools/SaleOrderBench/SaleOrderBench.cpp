@@ -26,10 +26,10 @@ using namespace vel::bench;
 
 namespace {
 
-constexpr int kOrders = 20000;
+const int kOrders = Sized(20000, 100);
 constexpr int kOrderLines = 30;
-constexpr int kRuns = 31;
-constexpr int kWarmUp = 8;
+const int kRuns = Sized(31, 3);
+const int kWarmUp = Sized(8, 1);
 
 // The shop and the orders taken before, written straight into the tables.
 void MakeOrderShop(CDBAdapter& db)

@@ -35,13 +35,13 @@ using namespace vel::bench;
 
 namespace {
 
-constexpr int kOrders = 60000;
+const int kOrders = Sized(60000, 300);
 constexpr int kOrderLines = 5;
 
 int Runs()
 {
     const char* v = std::getenv("VEL_BENCH_RUNS");
-    return v && std::atoi(v) > 0 ? std::atoi(v) : 5;
+    return v && std::atoi(v) > 0 ? std::atoi(v) : Rounds(5);
 }
 
 class CBenchHost : public CPluginMain {
@@ -228,7 +228,7 @@ int main(int argc, char** argv)
         r.rows = Median(rows);
         r.list = Median(hand);
         r.screen = Median(screen);
-        ok = ok && r.ms < r.goal && r.count > 0;
+        ok = ok && Goal(r.ms < r.goal) && r.count > 0;
     }
     for (const Run& r : runs) {
         if (only && std::atoi(only) != &r - runs) continue;

@@ -27,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kProducts = 100000;
+const int kProducts = vel::bench::Sized(100000, 400);
 const wchar_t* const kNames[] = {L"衬衫", L"长裤", L"帽子", L"外套", L"袜子", L"围巾", L"手套", L"皮鞋"};
 const wchar_t* const kColours[] = {L"红", L"蓝", L"黑", L"白", L"灰"};
 
@@ -35,7 +35,7 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 bool Report(const char* what, double ms, double goal)
 {
-    const bool ok = ms < goal;
+    const bool ok = vel::bench::Goal(ms < goal);
     std::printf("%-58s %9.2f ms  (goal < %g ms) %s\n", what, ms, goal, ok ? "ok" : "TOO SLOW");
     return ok;
 }

@@ -33,7 +33,7 @@ int main()
     vel::testing::StandInServer server;
     std::string replyPlain(1024, 'r');
     CString reply(server.EncryptReply(replyPlain).c_str());
-    const int rounds = 2000;
+    const int rounds = vel::bench::Sized(2000, 50);
     size_t sink = 0;
     auto t0 = Clock::now();
     for (int i = 0; i < rounds; ++i) {
@@ -46,7 +46,7 @@ int main()
     std::printf("encode 1 KB parameter + decode 1 KB reply: %.3f ms per request (%zu)\n", perRound, sink);
 
     // 2. Downloads from the loopback server.
-    const size_t big = 32 << 20;
+    const size_t big = static_cast<size_t>(vel::bench::Sized(32, 2)) << 20;
     vel::testing::StandInAnswer bigAnswer;
     bigAnswer.body = std::string(big, 'd');
     server.SetAnswer("/big.bin", bigAnswer);
@@ -83,5 +83,5 @@ int main()
     vel::ResetProgramFolder();
     vel::testing::RemoveTree(folder);
     const bool lean = vel::bench::ReportPeakResident();
-    return perRound < 1.0 && ok && lean ? 0 : 1;
+    return vel::bench::Goal(perRound < 1.0) && ok && lean ? 0 : 1;
 }

@@ -24,7 +24,8 @@ using vel::bench::Report;
 
 namespace {
 
-constexpr int kOtherBills = 12000;
+// A multiple of 12: each month holds as many.
+const int kOtherBills = vel::bench::Sized(12000, 240);
 
 void MakeOtherBills(CDBAdapter& db)
 {
@@ -88,7 +89,7 @@ int main(int argc, char** argv)
 
     std::vector<double> wall, cpu, plain;
     int rows = 0;
-    for (int r = 0; r < 9; ++r) {
+    for (int r = 0; r < vel::bench::Rounds(9); ++r) {
         const double c0 = vel::bench::ThreadCpuMs();
         const auto t0 = Clock::now();
         page.OnBtnQuery();
@@ -98,7 +99,7 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
     }
     CProductBLL bll;
-    for (int r = 0; r < 9; ++r) {
+    for (int r = 0; r < vel::bench::Rounds(9); ++r) {
         const auto t0 = Clock::now();
         CppSQLite3Query q = bll.QueryOtherStockRecords(L"", L"", L"", L"2023-06-01", L"2023-06-30", L"");
         int n = 0;

@@ -25,7 +25,7 @@ using namespace vel::bench::supplier;
 
 namespace {
 
-constexpr int kRuns = 11;
+const int kRuns = vel::bench::Sized(11, 3);
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -70,5 +70,5 @@ int main(int argc, char** argv)
     std::printf("GetSupOweList (first supplier):  %8.2f ms  %6d rows  (goal < 200 ms)\n", owe, oweRows);
     std::printf("GetSupOweDetailList (first):     %8.2f ms  %6d rows  (goal < 200 ms)\n", detail, detailRows);
     const bool lean = vel::bench::ReportPeakResident();
-    return list < 100 && owe < 200 && detail < 200 && lean ? 0 : 1;
+    return vel::bench::Goal(list < 100 && owe < 200 && detail < 200) && lean ? 0 : 1;
 }

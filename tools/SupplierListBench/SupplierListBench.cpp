@@ -27,9 +27,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kSuppliers = 10000;
+const int kSuppliers = vel::bench::Sized(10000, 200);
 constexpr int kCategories = 20;
-constexpr int kRuns = 7;
+const int kRuns = vel::bench::Sized(7, 2);
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -143,7 +143,8 @@ int main(int argc, char** argv)
         rows = list->List().GetRecordCount();
     });
     const double search = Median([&] {
-        list->LoadSupplierList(L"供应商0999");
+        // Ten names: the last ten of the shop, or ten of the small one.
+        list->LoadSupplierList(vel::bench::Quick() ? L"供应商0001" : L"供应商0999");
         found = list->List().GetRecordCount();
     });
     const double miss = Median([&] {
@@ -164,7 +165,10 @@ int main(int argc, char** argv)
     list->DestroyWindow();
 
     // The card: opened through the entry on a supplier, then saved from it.
-    const CString verb = L"Modify", name = L"供应商05000", code = L"S05000";
+    CString name, code;
+    name.Format(L"供应商%05d", kSuppliers / 2);
+    code.Format(L"S%05d", kSuppliers / 2);
+    const CString verb = L"Modify";
     int navigated = 0;
     const double cardOpen = Median([&] {
         auto* card = dynamic_cast<CSuppEditDlg*>(CVelSupplierApp::Get().LoadPluginItem(&host, L"FXJGYS01"));
@@ -187,7 +191,9 @@ int main(int argc, char** argv)
     });
     CString sql;
     sql.Format(L"SELECT Remark FROM T_Customer WHERE CustCode='%s'", code.GetString());
-    const bool stored = db.ExecForScalarStr(sql) == L"第7次";
+    CString last;
+    last.Format(L"第%d次", kRuns);
+    const bool stored = db.ExecForScalarStr(sql) == last;
     std::printf("supplier card open on a supplier:  %8.2f ms  (goal < 300 ms)\n", cardOpen);
     std::printf("supplier card save:                %8.2f ms  (goal < 300 ms)\n", cardSave);
     card->DestroyWindow();
@@ -196,8 +202,9 @@ int main(int argc, char** argv)
     const bool right = rows == kSuppliers && found == 10 && none == 0 && picked == 3 * kSuppliers / kCategories &&
                        navigated == 1 && saves == kRuns && stored;
     if (!right) std::printf("unexpected row counts\n");
-    return fill < 500 && search < 200 && miss < 200 && categories < 500 && cardOpen < 300 && cardSave < 300 && lean &&
-                   right
+    return vel::bench::Goal(fill < 500 && search < 200 && miss < 200 && categories < 500 && cardOpen < 300 &&
+                            cardSave < 300) &&
+                   lean && right
                ? 0
                : 1;
 }

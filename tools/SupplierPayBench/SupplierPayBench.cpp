@@ -27,7 +27,7 @@ using namespace vel::bench::supplier;
 
 namespace {
 
-constexpr int kRuns = 5;
+const int kRuns = vel::bench::Sized(5, 2);
 
 class CBenchHost : public CPluginMain {
 public:
@@ -108,5 +108,5 @@ int main(int argc, char** argv)
     page->DestroyWindow();
     content.DestroyWindow();
     const bool lean = vel::bench::ReportPeakResident();
-    return payables.wall < 300 && payDlg.wall < 300 && lean ? 0 : 1;
+    return vel::bench::Goal(payables.wall < 300 && payDlg.wall < 300) && lean ? 0 : 1;
 }

@@ -89,7 +89,7 @@ Phase Timed(CSyncRuns& runs, int kind)
 
 int main(int argc, char** argv)
 {
-    const int total = argc > 1 ? std::max(10, std::atoi(argv[1])) : 10000;
+    const int total = vel::bench::Quick() ? 20 : argc > 1 ? std::max(10, std::atoi(argv[1])) : 10000;
     const std::string root = vel::testing::MakeTempFolder("syncbench");
     vel::testing::StandInServer server;
     server.SetWebBaseline("boss", "总店", "1700000000000");
@@ -141,5 +141,5 @@ int main(int argc, char** argv)
     const bool complete = left == 0 && stored == static_cast<std::size_t>(total) && world.applied == total;
     if (!complete) std::printf("incomplete run\n");
     const bool lean = vel::bench::ReportPeakResident();
-    return complete && share < goal && lean ? 0 : 1;
+    return complete && vel::bench::Goal(share < goal) && lean ? 0 : 1;
 }

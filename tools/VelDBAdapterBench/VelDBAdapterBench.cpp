@@ -27,7 +27,7 @@ double Median(std::vector<double> v)
 
 bool Report(const char* what, double ms, double goalMs)
 {
-    const bool ok = ms < goalMs;
+    const bool ok = vel::bench::Goal(ms < goalMs);
     std::printf("%-52s %9.3f ms  (goal < %g ms) %s\n", what, ms, goalMs, ok ? "ok" : "TOO SLOW");
     return ok;
 }
@@ -49,7 +49,7 @@ int main(int argc, char** argv)
 
     bool ok = true;
     std::vector<double> startups;
-    for (int i = 0; i < 15; ++i) {
+    for (int i = 0; i < vel::bench::Rounds(15); ++i) {
         const auto t0 = Clock::now();
         const BOOL up = CDBAdapter::GetInstance()->StartUpDatabase();
         startups.push_back(Ms(Clock::now() - t0));
@@ -61,7 +61,7 @@ int main(int argc, char** argv)
 
     CDBAdapter* db = CDBAdapter::GetInstance();
     db->OpenDB(CString(folder) + L"/VelDB.db");
-    constexpr int kBills = 2000;
+    const int kBills = vel::bench::Sized(2000, 50);
     // A month that already has bills, as in a shop's daily work.
     auto t0 = Clock::now();
     for (int i = 0; i < kBills; ++i) {

@@ -30,7 +30,7 @@ double Ms(std::chrono::steady_clock::time_point from)
 
 int main(int argc, char** argv)
 {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const int rounds = vel::bench::Quick() ? 1 : argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     const double goalFreshMs = 300;
     std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vel-schema-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
@@ -56,5 +56,5 @@ int main(int argc, char** argv)
                 goalFreshMs, f < goalFreshMs ? "met" : "MISSED");
     std::printf("second run on the complete database:   median %.1f ms\n", a);
     const bool lean = vel::bench::ReportPeakResident();
-    return f < goalFreshMs && lean ? 0 : 1;
+    return vel::bench::Goal(f < goalFreshMs) && lean ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 // VelDB.db left there is removed so each run starts from a new database.
 #pragma once
 
+#include "BenchQuick.h"
 #include "afx.h"
 
 #include <cstdlib>
@@ -30,13 +31,15 @@ inline void RemoveAtExit(const std::string& folder)
     });
 }
 
+// The folder is the first argument that is not an option ("--quick").
 // Empty when no temporary folder could be made.
 inline std::string PrepareProgramFolder(int argc, char** argv, const char* tag)
 {
     namespace fs = std::filesystem;
     std::string folder;
-    if (argc > 1) {
-        folder = argv[1];
+    for (int i = 1; i < argc && folder.empty(); ++i)
+        if (std::string(argv[i]).rfind("--", 0) != 0) folder = argv[i];
+    if (!folder.empty()) {
         fs::create_directories(folder);
     } else {
         std::string tmpl = (fs::temp_directory_path() / (std::string(tag) + "-XXXXXX")).string();

@@ -2,6 +2,8 @@
 // beside the timings so that a change which buys speed with memory shows.
 #pragma once
 
+#include "BenchQuick.h"
+
 #include <cstdio>
 
 #include <sys/resource.h>
@@ -24,7 +26,8 @@ inline double PeakResidentMb()
 inline bool ReportPeakResident(const char* after = "after the run")
 {
     const double mb = PeakResidentMb();
-    const bool ok = mb < kPeakResidentGoalMb;
+    // ASan's shadow and quarantine would count in a quick run's figure.
+    const bool ok = Goal(mb < kPeakResidentGoalMb);
     char what[96];
     std::snprintf(what, sizeof what, "peak resident memory %s", after);
     std::printf("%-62s %9.0f MB  (goal < %g MB) %s\n", what, mb, kPeakResidentGoalMb, ok ? "ok" : "TOO MUCH");

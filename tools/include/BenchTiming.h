@@ -11,6 +11,8 @@
 
 #include <time.h>
 
+#include "BenchQuick.h"
+
 namespace vel::bench {
 
 using Clock = std::chrono::steady_clock;
@@ -44,6 +46,10 @@ inline double Percentile(std::vector<double> v, double share)
 
 inline bool Report(const char* what, double ms, double goalMs)
 {
+    if (Quick()) {
+        std::printf("%-62s %9.3f ms  (quick run, goal not checked)\n", what, ms);
+        return true;
+    }
     const bool ok = ms < goalMs;
     std::printf("%-62s %9.3f ms  (goal < %g ms) %s\n", what, ms, goalMs, ok ? "ok" : "TOO SLOW");
     return ok;

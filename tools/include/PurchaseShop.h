@@ -10,8 +10,9 @@
 namespace vel::bench {
 
 // VEL_BENCH_BILLS: fewer history bills, for a quick look.
-inline const int kPurBills = std::getenv("VEL_BENCH_BILLS") ? std::atoi(std::getenv("VEL_BENCH_BILLS")) : 50000;
-inline constexpr int kOrders = 5000;
+inline const int kPurBills =
+    std::getenv("VEL_BENCH_BILLS") ? std::atoi(std::getenv("VEL_BENCH_BILLS")) : Sized(50000, 60);
+inline const int kOrders = Sized(5000, 20);
 inline const wchar_t* const kSupplier = L"供应商1";
 
 inline void MakePurchaseHistory(CppSQLite3DB& c) { MakePurchaseHistory(c, kPurBills, kLinesPerBill, kOrders); }

@@ -15,14 +15,14 @@
 
 namespace vel::bench {
 
-inline constexpr int kPurchaseBills = 5000;
+inline const int kPurchaseBills = Sized(5000, 100);
 inline constexpr int kLinesPerPurchase = 10;
-inline constexpr int kMoneyRecordsPerKind = 3000;
-inline constexpr int kCards = 2000;
+inline const int kMoneyRecordsPerKind = Sized(3000, 60);
+inline const int kCards = Sized(2000, 100);
 inline constexpr int kCardOptsPerCard = 10;
-inline constexpr int kCourseCards = 1000;
+inline const int kCourseCards = Sized(1000, 50);
 inline constexpr int kServiceRecordsPerCard = 10;
-inline constexpr int kReminders = 3000;
+inline const int kReminders = Sized(3000, 60);
 // 20 top categories, each with 9 below it, each of those with 10 below it.
 inline constexpr int kTopTypes = 20, kMidTypes = 9, kLeafTypes = 10;
 inline constexpr int kTypes = kTopTypes * (1 + kMidTypes * (1 + kLeafTypes));

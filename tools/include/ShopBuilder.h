@@ -3,6 +3,7 @@
 // written straight into a new database.
 #pragma once
 
+#include "BenchQuick.h"
 #include "CppSQLite3U.h"
 #include "DBAdapter.h"
 #include "Util.h"
@@ -12,8 +13,9 @@
 
 namespace vel::bench {
 
-inline constexpr int kProducts = 100000;
-inline constexpr int kHistoryBills = 50000;
+// A quick run (BenchQuick.h) builds a shop of a few thousand rows.
+inline const int kProducts = Sized(100000, 400);
+inline const int kHistoryBills = Sized(50000, 60);
 inline constexpr int kLinesPerBill = 20;
 
 inline CString ProdID(int i)

@@ -3,15 +3,17 @@
 // supplier) and 300,000 payment lines, a tenth of them deposits.
 #pragma once
 
+#include "BenchQuick.h"
 #include "DBAdapter.h"
 #include "Util.h"
 
 namespace vel::bench::supplier {
 
-constexpr int kSuppliers = 10000;
-constexpr int kBills = 100000;
-constexpr int kFirstSupplierBills = 5000;
-constexpr int kPaymentLines = 300000;
+// A quick run (BenchQuick.h) builds a shop of a few thousand rows.
+inline const int kSuppliers = Sized(10000, 200);
+inline const int kBills = Sized(100000, 1000);
+inline const int kFirstSupplierBills = Sized(5000, 100);
+inline const int kPaymentLines = Sized(300000, 3000);
 
 inline CString Code(int i)
 {

@@ -78,6 +78,12 @@ DWORD ErrnoToWin32(int err);
 // file when its folder exists and a missing path otherwise.
 DWORD PathErrorFromErrno(int err, const std::string& native);
 
+// Puts the bytes under the path (as the disk knows it) whole: written under
+// a temporary name in the same folder, synced, then renamed over the old
+// file, which keeps its mode. A reader never sees half a file and a failure
+// leaves the old one as it was; false (GetLastError tells why) then.
+bool WriteFileWhole(const std::string& native, const std::string& bytes);
+
 // stat (or lstat) of a Windows path; on failure GetLastError tells why.
 bool StatPath(LPCTSTR path, struct stat& st, std::string* native = nullptr, bool follow = true);
 

@@ -203,7 +203,10 @@ bool CopyFileNative(const std::string& from, const std::string& to, bool failIfE
         FailPath(errno, to);
         return false;
     }
-    if (!CopyContents(in.get(), st, out.get()) || ::rename(tmp.c_str(), to.c_str()) != 0) {
+    // On the disk before it takes the name: after a power cut a file renamed
+    // with its data still in memory can be found empty.
+    if (!CopyContents(in.get(), st, out.get()) || ::fsync(out.get()) != 0 ||
+        ::rename(tmp.c_str(), to.c_str()) != 0) {
         int err = errno;
         ::unlink(tmp.c_str());
         SetLastErrorFromErrno(err);
@@ -212,7 +215,63 @@ bool CopyFileNative(const std::string& from, const std::string& to, bool failIfE
     return true;
 }
 
+// A new file beside `to` under a name no one else uses, with the mode a
+// file created there gets (the process's mask applies); -1 with errno set.
+int OpenBeside(const std::string& to, std::string& tmp)
+{
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 draw{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string tag(8, 'x');
+        for (char& c : tag) c = kChars[draw() % (sizeof kChars - 1)];
+        tmp = Join(ParentOf(to), "." + BaseName(to) + ".new" + tag);
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 } // namespace
+
+bool WriteFileWhole(const std::string& native, const std::string& bytes)
+{
+    if (native.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    struct stat old;
+    const bool replacing = ::stat(native.c_str(), &old) == 0;
+    if (replacing && S_ISDIR(old.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    std::string tmp;
+    const int out = OpenBeside(native, tmp);
+    if (out < 0) {
+        FailPath(errno, native);
+        return false;
+    }
+    // Written, on the disk, and only then under the name: a reader sees the
+    // old contents or the new, and a failure or a power cut keeps the old.
+    bool ok = WriteAll(out, bytes.data(), bytes.size());
+    if (ok && replacing) ::fchmod(out, old.st_mode & 07777);
+    ok = ok && ::fsync(out) == 0;
+    int err = errno;
+    if (::close(out) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::rename(tmp.c_str(), native.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        SetLastErrorFromErrno(err);
+    }
+    return ok;
+}
 
 namespace {
 thread_local int t_exactNewNames = 0;

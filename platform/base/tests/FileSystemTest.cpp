@@ -1,6 +1,10 @@
 #include "WindowsPathTest.h"
 
+#include "FileSyncWatch.h"
+
+#include <algorithm>
 #include <filesystem>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -141,6 +145,49 @@ TEST_F(Files, FoldersAreCreatedAndRemoved)
     EXPECT_EQ(static_cast<DWORD>(ERROR_DIR_NOT_EMPTY), GetLastError());
     EXPECT_TRUE(RemoveDirectory(Win(L"one\\two\\three")));
     EXPECT_FALSE(fs::exists(Path("One/Two/Three")));
+}
+
+// A copy over a file is on the disk before it takes the name (after a power
+// cut a renamed file whose data were still in memory can be found empty); a
+// disk that refuses the data keeps the old file.
+TEST_F(Files, ReplacingCopyIsFlushedBeforeItTakesTheName)
+{
+    namespace fault = vel::testing::fault;
+    WriteFileBytes(Path("src.txt"), "source");
+    WriteFileBytes(Path("dst.txt"), "old");
+    fault::WatchNaming(m_folder);
+    EXPECT_TRUE(CopyFile(Win(L"src.txt"), Win(L"dst.txt"), FALSE));
+    EXPECT_EQ("source", ReadFileBytes(Path("dst.txt")));
+    EXPECT_EQ(1, fault::Namings());
+    EXPECT_EQ(std::vector<std::string>(), fault::UnsyncedNamings());
+
+    WriteFileBytes(Path("src.txt"), "newer");
+    fault::FailFileSync(m_folder, 1);
+    EXPECT_FALSE(CopyFile(Win(L"src.txt"), Win(L"dst.txt"), FALSE));
+    EXPECT_EQ(1, fault::FileSyncs());
+    fault::FailFileSync(std::string(), 0);
+    fault::WatchNaming(std::string());
+    EXPECT_EQ("source", ReadFileBytes(Path("dst.txt")));
+
+    // The same for bytes put under a name whole; the file keeps its mode.
+    ::chmod(Path("dst.txt").c_str(), 0640);
+    fault::WatchNaming(m_folder);
+    EXPECT_TRUE(vel::WriteFileWhole(Path("dst.txt"), "whole"));
+    EXPECT_EQ(std::vector<std::string>(), fault::UnsyncedNamings());
+    fault::FailFileSync(m_folder, 1);
+    EXPECT_FALSE(vel::WriteFileWhole(Path("dst.txt"), "lost"));
+    fault::FailFileSync(std::string(), 0);
+    fault::WatchNaming(std::string());
+    EXPECT_EQ("whole", ReadFileBytes(Path("dst.txt")));
+    struct stat st;
+    ASSERT_EQ(0, ::stat(Path("dst.txt").c_str(), &st));
+    EXPECT_EQ(0640u, st.st_mode & 0777u);
+    EXPECT_FALSE(vel::WriteFileWhole(Path("no/such/folder/x"), "x"));
+
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(m_folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"dst.txt", "src.txt"}), names) << "a temporary file was left";
 }
 
 TEST_F(Files, CopyAndMoveFollowWindowsRules)

@@ -579,9 +579,7 @@ void CVipCardDlg::TakePhoto(const CString& strPath)
         if (source.parent_path() == target.parent_path() && source.filename() != target.filename())
             fs::remove(source, ignored);
     }
-    const fs::path up = Native(CUtil::GetCurrentPath() + L"\\userPicFolderUp");
-    fs::create_directories(up, ec);
-    fs::copy_file(target, up / target.filename(), fs::copy_options::overwrite_existing, ec);
+    CUtil::CopyPictureToUpload(code + L".jpg");
     const CString relative = L"\\userPicFolder\\" + code + L".jpg";
     CVelImageMgr::GetInstance()->RemoveItem(relative);
     if (!InTransaction([&] {

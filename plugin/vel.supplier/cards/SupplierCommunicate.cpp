@@ -195,7 +195,11 @@ LRESULT CSupplierCommunicate::OnListLinkClick(WPARAM wParam, LPARAM lParam)
         m_add.SetWindowTextW(L"保存");
     } else if (lParam == COL_CHANGE) {
         const bool pending = m_list.GetItemText(row, COL_STATUS) == L"待处理";
-        m_bll.SetCommunicateStatus(pending ? 1 : 0, m_list.GetItemText(row, COL_ID));
+        // The row shows what is stored: a change that did not go in is told.
+        if (!m_bll.SetCommunicateStatus(pending ? 1 : 0, m_list.GetItemText(row, COL_ID))) {
+            Tip(L"修改状态失败！");
+            return 0;
+        }
         m_list.SetItemText(row, COL_STATUS, pending ? L"已处理" : L"待处理");
         m_list.SetLinkItemText(row, COL_CHANGE, pending ? L"设为待处理" : L"设为已处理", 1);
     }

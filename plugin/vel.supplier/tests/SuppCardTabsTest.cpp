@@ -180,6 +180,14 @@ TEST_F(SuppTabsTest, RecordsAreAddedPendingSwitchedInPlaceAndEditedBackToPending
     EXPECT_EQ(CString(L"已处理"), tab.List().GetItemText(0, CSupplierCommunicate::COL_STATUS));
     EXPECT_EQ(CString(L"设为待处理"), tab.List().GetItemText(0, CSupplierCommunicate::COL_CHANGE));
     EXPECT_EQ(CString(L"(shown)"), tab.List().GetItemText(0, CSupplierCommunicate::COL_AFTER));
+    // A switch the database refuses is told, and the row keeps what is stored.
+    Exec(L"CREATE TEMP TRIGGER refuse_status BEFORE UPDATE OF Status ON T_Communicate "
+         L"BEGIN SELECT RAISE(ABORT,'disk I/O error'); END");
+    tab.SendMessage(CVelListCtrlBase::MSG_CLICK_ACTIVE, 0, CSupplierCommunicate::COL_CHANGE);
+    Exec(L"DROP TRIGGER refuse_status");
+    EXPECT_EQ(1, Count(L"SELECT COUNT(1) FROM T_Communicate WHERE Status=1"));
+    EXPECT_EQ(CString(L"已处理"), tab.List().GetItemText(0, CSupplierCommunicate::COL_STATUS));
+    EXPECT_EQ(CString(L"修改状态失败！"), ToolTipText());
     // A double click edits it; saved again it is pending once more.
     card->Records().RefreshList();
     tab.SendMessage(CVelListCtrlBase::MSG_DBLCLK, 0, 2);
