@@ -259,7 +259,10 @@ public:
     // Removes a bill's receipts (with bOwnOnly only the money paid together
     // with it) and moves back all they moved; false when the deposits they
     // used could not be given back, or for an empty code (changes nothing).
-    bool DeleteBillReceipts(LPCTSTR szCustCode, LPCTSTR szBillCode, int bOwnOnly, double dOweAmount);
+    // With pBalanceTaken the prepaid balance gets back that amount (what the
+    // bill's own save took) instead of what the receipts' lines record.
+    bool DeleteBillReceipts(LPCTSTR szCustCode, LPCTSTR szBillCode, int bOwnOnly, double dOweAmount,
+                            const double* pBalanceTaken = nullptr);
     // 1 done, 0 when the deposits the receipts used could not be given back.
     int DeleteReceiptsByBillCode(LPCTSTR szCustCode, LPCTSTR szBillCode, int bOwnOnly);
     int DeleteServiceRecordsBySaleBill(LPCTSTR szSaleBillCode);

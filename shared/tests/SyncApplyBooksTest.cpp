@@ -49,6 +49,8 @@ const BookTable kBooks[] = {
     // The stock change's rows; the other ledger rows are each machine's own
     // (a received product's opening stock is booked by the receiver).
     {L"T_ProdStock", nullptr, {L"ID", L"CreateDate", L"UpdateDate", L"LastUpdateDate"}, L"FileKey='SC1'"},
+    // Each customer's points movements: what the bills and receipts earned.
+    {L"T_VipMemberScore", nullptr, {L"ID", L"CreateDate", L"UpdateDate"}},
 };
 
 // A table's rows by key, each as its compared columns' values; NULL and the
@@ -60,19 +62,25 @@ protected:
     void SetUp() override
     {
         SyncApplyTest::SetUp();
-        // A second receiver, also started from the shop's database before the day.
+        // Two more receivers, also started from the shop's database before
+        // the day.
         m_twice = {MakeTempFolder("veltwice"), L"M03", L"1", L"TWICEKEY"};
+        m_pairs = {MakeTempFolder("velpairs"), L"M04", L"1", L"PAIRSKEY"};
         db().CloseDB();
-        std::filesystem::copy_file(Path("VelDB.db"), m_twice.folder + "/VelDB.db");
+        for (Machine* m : {&m_twice, &m_pairs})
+            std::filesystem::copy_file(Path("VelDB.db"), m->folder + "/VelDB.db");
         db().OpenDB(Folder() + L"/VelDB.db");
-        Use(m_twice);
-        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"LASTLOGINUSERNO", L"2");
+        for (Machine* m : {&m_twice, &m_pairs}) {
+            Use(*m);
+            CUtil::SetVelClientINIVal(L"SYSCONFIG", L"LASTLOGINUSERNO", L"2");
+        }
         Use(m_host);
     }
     void TearDown() override
     {
         SyncApplyTest::TearDown();
         RemoveTree(m_twice.folder);
+        RemoveTree(m_pairs.folder);
     }
 
     std::vector<BookRows> Books()
@@ -334,6 +342,13 @@ protected:
         Sell({.saleID = edited, .code = editedCode, .cust = L"赵总", .date = L"2024-06-01", .get = 16},
              {tea, SaleLineSpec{tea.name, tea.prod, tea.item, tea.unit, tea.showUnit, 1, 1, 8}},
              {{L"现金", L"16", L"1"}});
+        // A deposit with a gift, spent on a sale paid wholly from it and on
+        // one paid partly from it and partly in cash.
+        ASSERT_EQ(cust.ReceiveDeposit(L"李女士", L"", L"0", L"", cash, L"订金", L"2024-06-01", L"老板", 1, 200, 20), 1);
+        Sell({.cust = L"李女士", .date = L"2024-06-01", .get = 139, .bal = 139},
+             {SaleLineSpec{tea.name, tea.prod, tea.item, tea.unit, tea.showUnit, 1, 1, 139}}, {});
+        Sell({.cust = L"李女士", .date = L"2024-06-01", .get = 50, .bal = 30},
+             {SaleLineSpec{cup.name, cup.prod, cup.item, cup.unit, cup.showUnit, 1, 1, 50}}, {{L"微信", L"20", L"3"}});
         const CString deleted = Sell({.cust = L"李女士", .date = L"2024-06-01", .get = 5}, {wash}, {{L"现金", L"5", L"1"}});
         const CString deletedCode = Scalar(L"SELECT BillCode FROM T_Sale WHERE SaleID=" + deleted);
         db().BeginTransaction();
@@ -357,25 +372,29 @@ protected:
         db().CommitTransaction();
     }
 
-    // Every packet applied in one batch, as a download run applies them.
-    void ApplyBatch(const std::vector<CarriedPacket>& packets, const char* renamed)
+    // Every packet applied in one batch, as a download run applies them;
+    // with inPairs each one a second time right after, under another name.
+    void ApplyBatch(const std::vector<CarriedPacket>& packets, const char* renamed, bool inPairs = false)
     {
         ASSERT_TRUE(CVelMainBLL::BeginSyncApplyBatch());
-        for (CarriedPacket p : packets) {
-            if (*renamed) p.name = renamed + p.name;
-            EXPECT_EQ(Apply(p), 1) << p.name << "\n" << CString((LogText() + MachineLog()).c_str()).ToUtf8();
+        for (const CarriedPacket& sent : packets) {
+            for (int copy = 0; copy < (inPairs ? 2 : 1); ++copy) {
+                CarriedPacket p = sent;
+                if (*renamed || copy > 0) p.name = (copy > 0 ? "again_" : renamed) + p.name;
+                EXPECT_EQ(Apply(p), 1) << p.name << "\n" << CString((LogText() + MachineLog()).c_str()).ToUtf8();
+            }
         }
         ASSERT_TRUE(CVelMainBLL::EndSyncApplyBatch(TRUE));
         TakePackets();
     }
 
-    Machine m_twice;
+    Machine m_twice, m_pairs;
     CString m_unit, m_box, m_type, m_dayProducts, m_tea, m_wash, m_cup, m_cupRed, m_cupBlue, m_renamed, m_partPaid;
 };
 
 TEST_F(SyncApplyBooksTest, ADayAppliedOnceAndTwiceKeepsTheSameBooks)
 {
-    for (Machine* m : {&m_client, &m_twice, &m_host}) {
+    for (Machine* m : {&m_client, &m_twice, &m_pairs, &m_host}) {
         Use(*m);
         TakePackets();
         NoteOpenings();
@@ -397,6 +416,11 @@ TEST_F(SyncApplyBooksTest, ADayAppliedOnceAndTwiceKeepsTheSameBooks)
     ApplyBatch(day, "again_");
     ExpectSameBooks(sent);
     ExpectBooksBalance("applied twice");
+
+    Use(m_pairs);
+    ApplyBatch(day, "", true);
+    ExpectSameBooks(sent);
+    ExpectBooksBalance("each applied twice in a row");
     Use(m_host);
 }
 
