@@ -38,6 +38,8 @@ struct ReceiptPacket {
     CString projectName, accountName, srcBillFileKey;
     int projectID = 0, accountID = 0;
     std::vector<std::vector<CString>> accounts; // payment rows
+    // A sale receipt's lines paid by a stored-value card: amount and remark.
+    std::vector<std::pair<double, CString>> cardLines;
     Json::Value bills{Json::arrayValue};       // paid-bill rows
 };
 
@@ -81,12 +83,18 @@ ReceiptPacket ReadReceipt(const Envelope& env)
             r.freeAmount = row.Number("FreeAmount");
             first = false;
         }
-        r.balance = row.Number("BalanceAmount");
-        r.srcBillFileKey = row.Text("SrcBillFileKey");
         const CString amount = row.Text("RecAmount", L"0.0");
         CheckNumber(amount, "RecAmount");
         const CString accID = row.Text("AccountID", L"0");
         ToInt(accID, 0, "AccountID");
+        // A card line holds the card's part in its balance column: it moved
+        // no account and no deposit, and is written back as it stands.
+        if (r.kind == 1 && ToInt(row.Text("BillType"), 0, "BillType") == 20) {
+            r.cardLines.push_back({ToNumber(amount, "RecAmount"), row.Text("Remark")});
+            continue;
+        }
+        r.balance = row.Number("BalanceAmount");
+        r.srcBillFileKey = row.Text("SrcBillFileKey");
         if (payments) {
             r.accounts.push_back({row.Text("AccountName"), amount, accID});
             continue;
@@ -329,6 +337,14 @@ int SaveForeignReceipt(ReceiptPacket r, const Envelope& env)
     if (saved <= 0) {
         Log(L"ApplySyncFile RECBILL: the receipt was not saved " + number + L" " + error);
         return 0;
+    }
+    if (!r.cardLines.empty()) {
+        const CString head = ReceiptIdText(ReceiptHead(db, number));
+        for (const auto& [amount, remark] : r.cardLines)
+            if (cust.InsertReceiptItem(head, number, r.billID, r.billCode, 20, r.companyCode, r.companyName, 1,
+                                       r.recDate, remark, 0, L"", 1, L"销售收入", r.billAmount, amount, 0, amount,
+                                       0) < 0)
+                return 0;
     }
     // A later payment's head names the bill paid, its amount and what it
     // still owed as the paying machine saw them; the save of paid-bill rows

@@ -49,6 +49,8 @@ const BookTable kBooks[] = {
     // The stock change's rows; the other ledger rows are each machine's own
     // (a received product's opening stock is booked by the receiver).
     {L"T_ProdStock", nullptr, {L"ID", L"CreateDate", L"UpdateDate", L"LastUpdateDate"}, L"FileKey='SC1'"},
+    {L"T_VipCard", L"CardID", {L"ID", L"CreateDate", L"UpdateDate"}},
+    {L"T_VipCardOptList", L"OptID", {L"ID", L"CreateDate", L"UpdateDate"}},
     // Each customer's points movements: what the bills and receipts earned.
     {L"T_VipMemberScore", nullptr, {L"ID", L"CreateDate", L"UpdateDate"}},
 };
@@ -349,6 +351,30 @@ protected:
              {SaleLineSpec{tea.name, tea.prod, tea.item, tea.unit, tea.showUnit, 1, 1, 139}}, {});
         Sell({.cust = L"李女士", .date = L"2024-06-01", .get = 50, .bal = 30},
              {SaleLineSpec{cup.name, cup.prod, cup.item, cup.unit, cup.showUnit, 1, 1, 50}}, {{L"微信", L"20", L"3"}});
+        // A stored-value card, topped up, pays most of a counter sale: the
+        // card's part is taken in the sale's transaction, as the cashier does.
+        Exec(L"INSERT INTO T_VipCard(CardID,CustCode,CustName,CardNo,CardName,CardType,ShopName,PassWord,AddAmount,"
+             L"LeaveAmount,UsedAmount,Status) VALUES('K1','" + m_renamed + L"','赵总','8801','储值卡',1,'店','pw',0,0,0,1)");
+        ASSERT_EQ(CVelDataCommon::MakeWebVipCardFile(L"K1", 1, L""), 1);
+        Json::Value topUp(Json::objectValue);
+        topUp["AddAmount"] = "100";
+        topUp["FreeAmount"] = "0";
+        ASSERT_TRUE(CVelDataCommon::SaveVipCardOpt(L"OP1", m_renamed, L"K1", L"老板", L"店", 2, L"2024-06-01", L"充值", 1, 0,
+                                                   0, topUp, 0, 1, 100));
+        ASSERT_EQ(CVelDataCommon::MakeWebVipOptFile(L"OP1", 1, L""), 1);
+        {
+            const std::vector<std::vector<CString>> lines = {
+                MakeLine(SaleLineSpec{cup.name, cup.prod, cup.item, cup.unit, cup.showUnit, 1, 1, 40})};
+            db().BeginTransaction();
+            const CString byCard = m_bll.SaveSaleBill(
+                m_error, MakeHead({.cust = L"赵总", .date = L"2024-06-01", .get = 40}, LinesTotal(lines)), lines,
+                {{L"现金", L"10", L"1"}}, Json::Value(), {});
+            ASSERT_NE(byCard, L"0") << m_error.ToUtf8();
+            CString why;
+            ASSERT_TRUE(cust.SaveVipCardPay(byCard, L"K1", L"30", 0, L"0", &why)) << why.ToUtf8();
+            db().CommitTransaction();
+            m_bll.SaveBillScore(L"赵总", Scalar(L"SELECT BillCode FROM T_Sale WHERE SaleID=" + byCard), 3, L"", 40, 0);
+        }
         const CString deleted = Sell({.cust = L"李女士", .date = L"2024-06-01", .get = 5}, {wash}, {{L"现金", L"5", L"1"}});
         const CString deletedCode = Scalar(L"SELECT BillCode FROM T_Sale WHERE SaleID=" + deleted);
         db().BeginTransaction();
