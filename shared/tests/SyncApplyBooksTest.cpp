@@ -260,6 +260,26 @@ protected:
         return id;
     }
 
+    // The rows by which a receipt pays one bill from accounts (name, amount, id).
+    static Json::Value RepaidRows(const CString& saleID, const CString& code,
+                                  const std::vector<std::vector<CString>>& accounts)
+    {
+        Json::Value rows(Json::arrayValue);
+        for (const std::vector<CString>& a : accounts) {
+            Json::Value e(Json::objectValue);
+            e["BillID"] = saleID.ToUtf8();
+            e["BillCode"] = code.ToUtf8();
+            e["DisAmount"] = "0.00";
+            e["OweAmount"] = "0.00";
+            e["AccountName"] = a[0].ToUtf8();
+            e["GetAmount"] = a[1].ToUtf8();
+            e["Remark"] = "";
+            e["AccountID"] = a[2].ToUtf8();
+            rows.append(e);
+        }
+        return rows;
+    }
+
     // The day: base data, products, partners, bills and money of every kind.
     void Day()
     {
@@ -386,6 +406,26 @@ protected:
                   1)
             << error.ToUtf8();
         cust.SaveBillScore(L"王先生", Scalar(L"SELECT BillCode FROM T_Sale WHERE SaleID=" + m_partPaid), 4, L"", 25, 0);
+        // The rest repaid as the receipt window does it across two accounts,
+        // part from the prepaid balance: the cash alone earns points. And a
+        // repayment from the customer card, which earns none.
+        const CString partPaidCode = Scalar(L"SELECT BillCode FROM T_Sale WHERE SaleID=" + m_partPaid);
+        const CCustomerBLL::RepaymentPoints points{partPaidCode, 11};
+        db().BeginTransaction();
+        ASSERT_EQ(cust.ReceiveBillAmount(L"王先生", m_partPaid, L"", 1, L"还款", error, L"", L"2024-06-02",
+                                         RepaidRows(m_partPaid, partPaidCode, {{L"现金", L"6", L"1"}, {L"微信", L"5", L"3"}}),
+                                         19, 8, &points),
+                  1)
+            << error.ToUtf8();
+        db().CommitTransaction();
+        cust.SaveRepaymentScore(L"王先生", points);
+        const CString discountedCode = Scalar(L"SELECT BillCode FROM T_Sale WHERE SaleID=" + discounted);
+        db().BeginTransaction();
+        ASSERT_EQ(cust.ReceiveBillAmount(L"李女士", L"0", L"", 1, L"还款", error, L"老板", L"2024-06-02",
+                                         RepaidRows(discounted, discountedCode, {{L"现金", L"8", L"1"}}), 8, 0),
+                  1)
+            << error.ToUtf8();
+        db().CommitTransaction();
 
         // A stock change, and a product deleted.
         CString key = L"SC1";
