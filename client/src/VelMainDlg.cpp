@@ -185,8 +185,7 @@ BOOL CVelMainDlg::OnInitDialog()
         m_pCloudRecord->SetSize(5);
         CString user, psw;
         CVelMainBLL::GetCurCloudAccount(user, psw);
-        m_strCloudUser = user;
-        m_strCloudPsw = psw.IsEmpty() ? CString() : CEncode::DecodeBase64(psw, psw.GetLength());
+        SetCloudAccount(user, psw.IsEmpty() ? CString() : CEncode::DecodeBase64(psw, psw.GetLength()));
         m_pCloudRecord->SetAt(0, m_strCloudUser);
         m_pCloudRecord->SetAt(1, m_strCloudPsw);
         CUtil::CreateMemoryMapping(L"APPACCOUNT", m_strCloudUser);
@@ -194,7 +193,7 @@ BOOL CVelMainDlg::OnInitDialog()
 
         CString shop = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"");
         shop.Trim();
-        m_strMobShopName = shop;
+        SetMobShopName(shop);
         CUtil::CreateMemoryMapping(L"_MOBDATASTATUS",
                                    shop.IsEmpty() ? CString(L"0")
                                                   : CUtil::GetVelClientINIVal(L"SYSCONFIG", L"_MOBDATASTATUS", L""));
@@ -373,6 +372,27 @@ CString CVelMainDlg::GetMachineCode(BOOL bRenew)
     return code;
 }
 
+void CVelMainDlg::SetCloudAccount(const CString& strUser, const CString& strPsw)
+{
+    std::lock_guard<std::mutex> lock(m_hostTextsLock);
+    m_strCloudUser = strUser;
+    m_strCloudPsw = strPsw;
+}
+
+void CVelMainDlg::SetMobShopName(const CString& strShop)
+{
+    std::lock_guard<std::mutex> lock(m_hostTextsLock);
+    m_strMobShopName = strShop;
+}
+
+void CVelMainDlg::CopyHostTexts(CString& strUser, CString& strPsw, CString& strShop) const
+{
+    std::lock_guard<std::mutex> lock(m_hostTextsLock);
+    strUser = m_strCloudUser;
+    strPsw = m_strCloudPsw;
+    strShop = m_strMobShopName;
+}
+
 void CVelMainDlg::UpdateCloudUserButton()
 {
     const CString agent = CVelMainBLL::GetCurCloudAgentNo();
@@ -390,8 +410,7 @@ void CVelMainDlg::UpdateCloudUserButton()
                                                : L"\\mainframe\\skin\\mainBottom\\user_head.png";
     CString user, psw;
     CVelMainBLL::GetCurCloudAccount(user, psw);
-    m_strCloudUser = user;
-    m_strCloudPsw = psw.IsEmpty() ? CString() : CEncode::DecodeBase64(psw, psw.GetLength());
+    SetCloudAccount(user, psw.IsEmpty() ? CString() : CEncode::DecodeBase64(psw, psw.GetLength()));
     if (CWnd* login = GetDlgItem(IDC_MAIN_CLOUDLOGIN)) login->ShowWindow(m_strCloudUser.IsEmpty() ? SW_SHOW : SW_HIDE);
     if (IsWindow()) InvalidateRect(&m_rcAccount, FALSE);
 }

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -189,6 +190,11 @@ public:
     const CRptEntry* FindRptByName(CString strRptName);
     CString GetMachineCode(BOOL bRenew);
     void UpdateCloudUserButton();
+    // The cloud account and the shop name as the synchronisation workers
+    // read them: written on the window's thread, copied under one lock.
+    void SetCloudAccount(const CString& strUser, const CString& strPsw);
+    void SetMobShopName(const CString& strShop);
+    void CopyHostTexts(CString& strUser, CString& strPsw, CString& strShop) const;
     void RunClearAllData();
     void RegOCXCtrl();
 
@@ -273,6 +279,7 @@ public:
     std::atomic<int> m_bAutoApplyDownload{0};
     CSyncRuns& SyncRuns();
     std::shared_ptr<CSyncRuns> m_pSyncRuns;
+    mutable std::mutex m_hostTextsLock;
     int m_bHelpDue = 1;
     int m_bHelpDownload = 0;
     std::atomic<int> m_nProgressDone{0};

@@ -262,11 +262,14 @@ bool CVelRecDlg::SaveReceipt()
         deduct = owe;
     }
 
+    // Across several accounts only the cash earns points. The receipt's
+    // packet carries them, so that the other machines book the same.
+    const CCustomerBLL::RepaymentPoints points{billCode, m_bMulti ? cash : cash + deduct};
     CString error;
     const bool ok = InTransaction([&] {
         if (!m_bMulti) {
             if (m_bll.ReceiveBillAmount(name, m_strBillID, L"", m_nBillKind, remark, error, L"", date, Json::Value(),
-                                        cash + deduct, deduct) != 1)
+                                        cash + deduct, deduct, &points) != 1)
                 return false;
         } else {
             // The account rows give what the bill receives in cash, in order.
@@ -293,7 +296,7 @@ bool CVelRecDlg::SaveReceipt()
             CDBAdapter* db = CDBAdapter::GetInstance();
             m_strRecCode = db->GetNewBillCode(kReceiptCodeType, date, 0);
             if (m_bll.ReceiveBillAmount(name, m_strBillID, m_strRecCode, m_nBillKind, remark, error, L"", date, rows,
-                                        cash + deduct, deduct) != 1)
+                                        cash + deduct, deduct, &points) != 1)
                 return false;
             db->IncBillCodeNo(kReceiptCodeType, date, 0);
         }
@@ -313,8 +316,7 @@ bool CVelRecDlg::SaveReceipt()
         return false;
     }
     // Points follow the committed receipt; a failure there keeps the receipt.
-    // Across several accounts only the cash earns points.
-    m_bll.SaveBillScore(name, billCode, 4, L"", m_bMulti ? cash : cash + deduct, 0);
+    m_bll.SaveRepaymentScore(name, points);
     EndDialog(IDOK);
     return true;
 }

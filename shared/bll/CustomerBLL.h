@@ -237,11 +237,22 @@ public:
                         LPCTSTR szCustName, LPCTSTR szUserName, LPCTSTR szRemark, LPCTSTR szRecDate,
                         double dBillAmount, double dCopies, double dRecAmount, double dOweAmount, double dBalance,
                         const std::vector<std::vector<CString>>& accounts);
+    // The points a repayment earns: the bill they are booked on and the
+    // amount they are counted from (0: none). The receipt's packet carries
+    // them, so that every machine books the same for the receipt.
+    struct RepaymentPoints {
+        CString billCode;
+        double amount = 0;
+    };
+    // Books the points of a repayment (after its receipt is saved); false
+    // when nothing was booked.
+    BOOL SaveRepaymentScore(LPCTSTR szCustName, const RepaymentPoints& points);
     // nBillKind: 1 sale bill, 2 course card, 3 service record; bills: null
-    // for the one bill szBillID, else a list of owed bills.
+    // for the one bill szBillID, else a list of owed bills. pPoints: what the
+    // caller books for the receipt, sent with it (none when null).
     int ReceiveBillAmount(LPCTSTR szCustName, LPCTSTR szBillID, LPCTSTR szRecCode, int nBillKind, LPCTSTR szRemark,
                           CString& strError, LPCTSTR szUserName, LPCTSTR szRecDate, Json::Value bills, double dTotal,
-                          double dBalance);
+                          double dBalance, const RepaymentPoints* pPoints = nullptr);
     int ReceiveSaleBillPayment(LPCTSTR szCustName, LPCTSTR szSaleID, LPCTSTR szRemark, CString& strError,
                                CString& strAccName, LPCTSTR szUserName, LPCTSTR szRecDate, double dAmount,
                                double dBalance);
@@ -259,7 +270,10 @@ public:
     // Removes a bill's receipts (with bOwnOnly only the money paid together
     // with it) and moves back all they moved; false when the deposits they
     // used could not be given back, or for an empty code (changes nothing).
-    bool DeleteBillReceipts(LPCTSTR szCustCode, LPCTSTR szBillCode, int bOwnOnly, double dOweAmount);
+    // With pBalanceTaken the prepaid balance gets back that amount (what the
+    // bill's own save took) instead of what the receipts' lines record.
+    bool DeleteBillReceipts(LPCTSTR szCustCode, LPCTSTR szBillCode, int bOwnOnly, double dOweAmount,
+                            const double* pBalanceTaken = nullptr);
     // 1 done, 0 when the deposits the receipts used could not be given back.
     int DeleteReceiptsByBillCode(LPCTSTR szCustCode, LPCTSTR szBillCode, int bOwnOnly);
     int DeleteServiceRecordsBySaleBill(LPCTSTR szSaleBillCode);

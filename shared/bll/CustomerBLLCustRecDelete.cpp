@@ -78,7 +78,8 @@ const LPCTSTR kBillReceiptKinds = L"1,3,9,10,11,12";
 
 } // namespace
 
-bool CCustomerBLL::DeleteBillReceipts(LPCTSTR szCustCode, LPCTSTR szBillCode, int bOwnOnly, double dOweAmount)
+bool CCustomerBLL::DeleteBillReceipts(LPCTSTR szCustCode, LPCTSTR szBillCode, int bOwnOnly, double dOweAmount,
+                                      const double* pBalanceTaken)
 {
     CString strBill = szBillCode ? szBillCode : L"";
     strBill.Trim();
@@ -103,7 +104,7 @@ bool CCustomerBLL::DeleteBillReceipts(LPCTSTR szCustCode, LPCTSTR szBillCode, in
     }
     sql.Format(L" Update t_customer set CurAmount=CurAmount-(%.02lf),BalanceAmount=BalanceAmount+(%.02lf) where "
                L"CustCode='%s'",
-               dOweAmount, balanceUsed, SqlEscape(szCustCode));
+               dOweAmount, pBalanceTaken ? *pBalanceTaken : balanceUsed, SqlEscape(szCustCode));
     db->ExecDML(sql);
 
     sql.Format(L"select a.* from T_Receipts a inner join T_ReceiptsMain b on a.RecCode=b.RecCode where a.BillCode='%s' "

@@ -140,7 +140,7 @@ int CCustomerBLL::SaveBillReceipt(LPCTSTR szBillID, LPCTSTR szBillCode, LPCTSTR 
 
 int CCustomerBLL::ReceiveBillAmount(LPCTSTR szCustName, LPCTSTR szBillID, LPCTSTR szRecCode, int nBillKind,
                                     LPCTSTR szRemark, CString& strError, LPCTSTR szUserName, LPCTSTR szRecDate,
-                                    Json::Value bills, double dTotal, double dBalance)
+                                    Json::Value bills, double dTotal, double dBalance, const RepaymentPoints* pPoints)
 {
     if (dTotal == 0.0 && dBalance == 0.0) return 1;
     CDBAdapter* db = CustomerBLLCustReceiveDB();
@@ -267,7 +267,9 @@ int CCustomerBLL::ReceiveBillAmount(LPCTSTR szCustName, LPCTSTR szBillID, LPCTST
         log.Format(L"销售单据号：%s，客户：%s，收款单号:%s，金额%.02lf", lastBillCode, custName, recCode, dTotal);
         db->WriteOperateLog(L"客户", L"销售列表", L"收款", log);
         if (!vel::cust::IsClientUpdate()) {
-            CVelDataCommon::MakeRecBillFile(recCode, 1, CString());
+            const RepaymentPoints none;
+            const RepaymentPoints& points = pPoints ? *pPoints : none;
+            CVelDataCommon::MakeRecBillFile(recCode, 1, CString(), points.billCode, points.amount);
             CVelDataCommon::MakeMobRecFile(recCode, 0);
             CVelDataCommon::MakeMobCustFile(custCode, 0);
         }

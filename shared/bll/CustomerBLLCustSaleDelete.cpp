@@ -20,7 +20,7 @@ CDBAdapter* CustomerBLLCustSaleDeleteDB() { return CDBAdapter::GetInstance(); }
 struct SaleBillHead {
     bool found = false;
     CString billCode, companyCode, companyName, billDate, createDate;
-    double oweAmount = 0.0;
+    double oweAmount = 0.0, balAmount = 0.0;
 };
 
 SaleBillHead ReadSaleBill(LPCTSTR szSaleID)
@@ -33,6 +33,7 @@ SaleBillHead ReadSaleBill(LPCTSTR szSaleID)
     h.found = true;
     h.billCode = q.getStringField(L"BillCode");
     h.oweAmount = q.getFloatField(L"OweAmount");
+    h.balAmount = q.getFloatField(L"BalAmount", 0.0);
     h.companyCode = q.getStringField(L"CompanyCode");
     h.companyName = q.getStringField(L"CompanyName");
     h.billDate = q.getStringField(L"BillDate");
@@ -121,9 +122,15 @@ int CCustomerBLL::DeleteSaleBill(LPCTSTR szSaleID, int bKeepLaterReceipts, int b
     if (!bKeepLaterReceipts && !vel::cust::IsClientApplying() && !ReturnCardPayments(h.billCode)) return 0;
     CString sql;
     DeleteSaleRows(vel::cust::ToInt(szSaleID));
+    // A received bill replaced by a later copy of it gives the prepaid
+    // balance back what its save took, which its receipt, a packet of its own,
+    // only mirrors: that receipt may not have come yet, or may come again.
+    const bool bReplacingReceived = bKeepLaterReceipts && vel::cust::IsClientApplying();
     // Undoing the receipts only halfway would leave the deposits and the
     // customer's balance apart: the whole deletion fails instead.
-    if (!DeleteBillReceipts(h.companyCode, h.billCode, bKeepLaterReceipts, h.oweAmount)) return 0;
+    if (!DeleteBillReceipts(h.companyCode, h.billCode, bKeepLaterReceipts, h.oweAmount,
+                            bReplacingReceived ? &h.balAmount : nullptr))
+        return 0;
     sql.Format(L"Delete from T_ProdPrice where BillCode='%s'", SqlEscape(h.billCode));
     db->ExecDML(sql);
 

@@ -10,10 +10,12 @@ using namespace vel::billdata;
 
 double CCustomerBLL::GetSaleBillLaterRecAmount(LPCTSTR szSaleID)
 {
+    // Only lines of later receipts: a purchase payment's balance line, or a
+    // deposit's use line, names a bill of another table by the same number.
     CString sql;
-    sql.Format(L"Select Sum(ifnull(RecAmount,0)) as RecAmount from T_Receipts Where AmountType=%d And BillType "
-               L"in(%d,%d) And BillID = %d ;",
-               2, 3, 19, static_cast<int>(std::wcstol(szSaleID ? szSaleID : L"0", nullptr, 10)));
+    sql.Format(L"Select Sum(ifnull(a.RecAmount,0)) as RecAmount from T_Receipts a inner join T_ReceiptsMain b on "
+               L"a.MainBillID=b.ID Where a.AmountType=%d And a.BillType in(%d,%d) And b.BillType=%d And a.BillID = %d ;",
+               2, 3, 19, 3, static_cast<int>(std::wcstol(szSaleID ? szSaleID : L"0", nullptr, 10)));
     return TextToNumber(FirstText(*CDBAdapter::GetInstance(), sql, L"0"));
 }
 

@@ -157,6 +157,12 @@ BOOL CCustomerBLL::SaveBillScore(LPCTSTR szCustName, LPCTSTR szBillCode, int nSc
     return done && (booked > 0 || strCustName == kDefaultCustomer);
 }
 
+BOOL CCustomerBLL::SaveRepaymentScore(LPCTSTR szCustName, const RepaymentPoints& points)
+{
+    if (points.amount == 0) return FALSE;
+    return SaveBillScore(szCustName, points.billCode, 4, L"", points.amount, 0);
+}
+
 BOOL CCustomerBLL::ReplaceBillScore(LPCTSTR szCustName, LPCTSTR szBillCode, double dAmount)
 {
     const CString strCustName = szCustName ? szCustName : L"";

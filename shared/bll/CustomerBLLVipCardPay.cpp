@@ -97,10 +97,17 @@ BOOL CCustomerBLL::SaveVipCardPay(LPCTSTR szSaleID, LPCTSTR szCardID, LPCTSTR sz
             card["FreeAmount"] = "0.00";
             card["StartDate"] = CJsonHelper::CString2stdString(strNow);
             card["EndDate"] = CJsonHelper::CString2stdString(strNow);
-            if (!CVelDataCommon::SaveVipCardOpt(CUtil::GetMiliSecondTime(), h.custCode, strCardID, strUser, L"", 1,
-                                                h.recDate, remark, 1, 1, 0, card, 0, 1.0, 0)) {
+            const CString optID = CUtil::GetMiliSecondTime();
+            if (!CVelDataCommon::SaveVipCardOpt(optID, h.custCode, strCardID, strUser, L"", 1, h.recDate, remark, 1, 1,
+                                                0, card, 0, 1.0, 0)) {
                 return fail(L"保存会员卡消费记录失败！");
             }
+            // The other machines take the card's use and the receipt with
+            // its card line: both were written after the bill's packets.
+            if (!vel::cust::IsClientApplying() &&
+                (!CVelDataCommon::MakeWebVipOptFile(optID, 1, L"") ||
+                 (!h.recCode.IsEmpty() && !CVelDataCommon::MakeRecBillFile(h.recCode, 1, L""))))
+                return fail(L"保存会员卡消费记录失败！");
         }
 
         if (bChangePart) {
@@ -115,7 +122,8 @@ BOOL CCustomerBLL::SaveVipCardPay(LPCTSTR szSaleID, LPCTSTR szCardID, LPCTSTR sz
             CString optID = CUtil::GetMiliSecondTime();
             if (bPayPart) optID += L"1";
             if (!CVelDataCommon::SaveVipCardOpt(optID, h.custCode, strCardID, strUser, L"", 2, h.recDate, remark, 1, 1,
-                                                0, card, dChange, 1.0, dChange)) {
+                                                0, card, dChange, 1.0, dChange) ||
+                (!vel::cust::IsClientApplying() && !CVelDataCommon::MakeWebVipOptFile(optID, 1, L""))) {
                 return fail(L"保存会员卡其他收支记录失败！");
             }
             const Json::Value accounts = GetAccountByID(1);

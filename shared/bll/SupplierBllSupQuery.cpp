@@ -118,10 +118,12 @@ CppSQLite3Query CSupplierBll::GetSupOweDetailList(const vel::PartnerRecordFilter
 
 double CSupplierBll::GetBillRecAmount(LPCTSTR szPurID)
 {
+    // Only lines of later payments: a sale receipt's balance line, or a
+    // deposit's use line, names a bill of another table by the same number.
     CString sql;
-    sql.Format(L"select sum(IFNULL(RecAmount,0)) from T_Receipts where AmountType=2 And BillType in(%d,%d) And "
-               L"BillID=%d",
-               kLaterPayment, kSupplierBllSupQueryFromBalance, vel::cust::ToInt(szPurID));
+    sql.Format(L"select sum(IFNULL(a.RecAmount,0)) from T_Receipts a inner join T_ReceiptsMain b on a.MainBillID=b.ID "
+               L"where a.AmountType=2 And a.BillType in(%d,%d) And b.BillType=%d And a.BillID=%d",
+               kLaterPayment, kSupplierBllSupQueryFromBalance, kLaterPayment, vel::cust::ToInt(szPurID));
     CppSQLite3Query q = SupplierBllSupQueryDb().ExecQuery(sql);
     return q.eof() ? 0.0 : q.getFloatField(0, 0.0);
 }

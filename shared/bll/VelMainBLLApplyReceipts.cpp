@@ -38,6 +38,12 @@ struct ReceiptPacket {
     CString projectName, accountName, srcBillFileKey;
     int projectID = 0, accountID = 0;
     std::vector<std::vector<CString>> accounts; // payment rows
+    // The points the sender booked for the receipt, when the packet says.
+    bool hasPoints = false;
+    CString scoreBillCode;
+    double scoreAmount = 0;
+    // A sale receipt's lines paid by a stored-value card: amount and remark.
+    std::vector<std::pair<double, CString>> cardLines;
     Json::Value bills{Json::arrayValue};       // paid-bill rows
 };
 
@@ -66,6 +72,11 @@ ReceiptPacket ReadReceipt(const Envelope& env)
     r.clientBillCode = d.Text("ClientBillCode");
     r.clientNo = d.Text("ClientNo", L"1");
     r.isClient = d.Has("IsClient") ? ToInt(d.Text("IsClient"), 0, "IsClient") : 1;
+    r.hasPoints = d.Has("ScoreAmount");
+    if (r.hasPoints) {
+        r.scoreBillCode = d.Text("ScoreBillCode");
+        r.scoreAmount = d.Number("ScoreAmount");
+    }
 
     const Json::Value& rows = d.Value("BillData");
     if (!rows.isNull() && !rows.isArray()) throw Refusal("BillData is not a list");
@@ -81,12 +92,18 @@ ReceiptPacket ReadReceipt(const Envelope& env)
             r.freeAmount = row.Number("FreeAmount");
             first = false;
         }
-        r.balance = row.Number("BalanceAmount");
-        r.srcBillFileKey = row.Text("SrcBillFileKey");
         const CString amount = row.Text("RecAmount", L"0.0");
         CheckNumber(amount, "RecAmount");
         const CString accID = row.Text("AccountID", L"0");
         ToInt(accID, 0, "AccountID");
+        // A card line holds the card's part in its balance column: it moved
+        // no account and no deposit, and is written back as it stands.
+        if (r.kind == 1 && ToInt(row.Text("BillType"), 0, "BillType") == 20) {
+            r.cardLines.push_back({ToNumber(amount, "RecAmount"), row.Text("Remark")});
+            continue;
+        }
+        r.balance = row.Number("BalanceAmount");
+        r.srcBillFileKey = row.Text("SrcBillFileKey");
         if (payments) {
             r.accounts.push_back({row.Text("AccountName"), amount, accID});
             continue;
@@ -140,6 +157,16 @@ void FindPaidBill(bool sale, bool provisional, ReceiptPacket& r)
                     : sup.GetPurIDByClientBillCode(r.billCode, L"");
     const CString number = sale ? cust.GetBillCodeByID(r.billID, 1) : sup.GetPurBillCodeByID(r.billID);
     if (!number.IsEmpty()) r.billCode = number;
+}
+
+// A sale bill's number here: the sender's, or for a client's provisional
+// number the bill that carries it as client number; as sent when neither.
+CString LocalSaleNumber(const CString& code)
+{
+    CCustomerBLL cust;
+    if (code.IsEmpty() || !cust.GetSaleIDByCode(code).IsEmpty() || code.Left(1) != L"L") return code;
+    const CString number = cust.GetBillCodeByID(ReceiptIdText(cust.GetSaleIDByClientBillCode(code, L"")), 1);
+    return number.IsEmpty() ? code : number;
 }
 
 // The head of a receipt by its number: its row id and kind; 0 when there is none.
@@ -289,9 +316,6 @@ int SaveForeignReceipt(ReceiptPacket r, const Envelope& env)
                                               r.recDate, r.bills, r.recAmount, r.balance)
                        : sup.SavePurPayment(r.companyName, r.billID, number, r.remark, error, r.userName, r.recDate,
                                             r.bills, r.recAmount, r.balance);
-        // The points the receipt window gave the customer, once: a later
-        // copy finds them booked.
-        if (saved > 0 && k == 3 && !again) cust.SaveBillScore(r.companyName, r.billCode, 4, L"", r.recAmount, 0);
     } else if (k == 10 || k == 12) {
         // The record or card is named by its text key (the same on every
         // machine): the receipt's bill id, else its lines' source key, else
@@ -330,6 +354,22 @@ int SaveForeignReceipt(ReceiptPacket r, const Envelope& env)
         Log(L"ApplySyncFile RECBILL: the receipt was not saved " + number + L" " + error);
         return 0;
     }
+    // The points the sender booked for the receipt, once: a later copy finds
+    // them booked. A packet that does not say books a later sale receipt's
+    // points on its amount.
+    if (!again && (r.hasPoints || k == 3)) {
+        CCustomerBLL::RepaymentPoints points{r.billCode, r.recAmount};
+        if (r.hasPoints) points = {LocalSaleNumber(r.scoreBillCode), r.scoreAmount};
+        cust.SaveRepaymentScore(r.companyName, points);
+    }
+    if (!r.cardLines.empty()) {
+        const CString head = ReceiptIdText(ReceiptHead(db, number));
+        for (const auto& [amount, remark] : r.cardLines)
+            if (cust.InsertReceiptItem(head, number, r.billID, r.billCode, 20, r.companyCode, r.companyName, 1,
+                                       r.recDate, remark, 0, L"", 1, L"销售收入", r.billAmount, amount, 0, amount,
+                                       0) < 0)
+                return 0;
+    }
     // A later payment's head names the bill paid, its amount and what it
     // still owed as the paying machine saw them; the save of paid-bill rows
     // leaves them empty.
@@ -346,7 +386,10 @@ int SaveForeignReceipt(ReceiptPacket r, const Envelope& env)
         for (long long id : depositUses)
             db.ExecBound(L"UPDATE T_Receipts SET MainBillID=?,RecCode=? WHERE ID=?", {head, number, id});
     }
-    if (env.Relays() && !CVelDataCommon::MakeRecBillFile(number, 1, env.dataKey)) return 0;
+    if (env.Relays() && !(r.hasPoints ? CVelDataCommon::MakeRecBillFile(number, 1, env.dataKey, r.scoreBillCode,
+                                                                         r.scoreAmount)
+                                      : CVelDataCommon::MakeRecBillFile(number, 1, env.dataKey)))
+        return 0;
     CVelDataCommon::MakeMobRecFile(number, 0);
     return 1;
 }

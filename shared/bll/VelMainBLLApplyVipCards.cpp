@@ -216,14 +216,17 @@ Step ParseCardRow(const Envelope& env)
     return [c, &env] {
         CDBAdapter& db = *CDBAdapter::GetInstance();
         const CString now = CUtil::GetCurDateTimeString();
-        // A card that is here already is updated: one row per card.
+        // A card that is here already is updated: one row per card. Its
+        // amounts are what the operations applied here moved; the packet's
+        // are those of the moment it was written, so a late or repeated copy
+        // keeps them.
         if (db.ScalarBound(L"SELECT COUNT(*) FROM T_VipCard WHERE CardID=?", {c->cardID}) != L"0")
             db.ExecBound(L"Update T_VipCard set CustCode=?,CustName=?,CardNo=?,CardName=?,CardType=?,ShopName=?,"
-                         L"InitPassWord=?,PassWord=?,AddAmount=?,FreeAmount=?,UsedAmount=?,LeaveAmount=?,StartDate=?,"
-                         L"EndDate=?,Remark=?,UserID=?,UserName=?,Status=?,UpdateDate=? where CardID=?",
+                         L"InitPassWord=?,PassWord=?,StartDate=?,EndDate=?,Remark=?,UserID=?,UserName=?,Status=?,"
+                         L"UpdateDate=? where CardID=?",
                          {c->custCode, c->custName, c->cardNo, c->cardName, c->cardType, c->shopName, c->initPassword,
-                          c->password, c->add, c->free, c->used, c->leave, c->startDate, c->endDate, c->remark,
-                          c->userID, c->userName, c->status, now, c->cardID});
+                          c->password, c->startDate, c->endDate, c->remark, c->userID, c->userName, c->status, now,
+                          c->cardID});
         else
             db.ExecBound(L"Insert into T_VipCard(CardID,CustCode,CustName,CardNo,CardName,CardType,ShopName,"
                          L"InitPassWord,PassWord,AddAmount,FreeAmount,UsedAmount,LeaveAmount,StartDate,EndDate,Remark,"

@@ -99,6 +99,17 @@ int CVelDataCommon::MakeRecBillFile(CString strRecCode, int iNotify, CString str
     return MakeRecBillFile(strRecCode, path, iNotify, strDataKey);
 }
 
+int CVelDataCommon::MakeRecBillFile(CString strRecCode, int iNotify, CString strDataKey,
+                                    const CString& strScoreBillCode, double dScoreAmount)
+{
+    CString path, amount;
+    amount.Format(L"%.02lf", dScoreAmount);
+    return WriteBill(kRecBill, strRecCode, path, iNotify, strDataKey, [&](Json::Value& added) {
+        added["ScoreBillCode"] = U8(strScoreBillCode);
+        added["ScoreAmount"] = U8(amount);
+    });
+}
+
 int CVelDataCommon::MakeSaleOfferFile(CString strBillCode, CString& strPath, int iNotify, CString strDataKey)
 {
     return WriteBill(kSaleOffer, strBillCode, strPath, iNotify, strDataKey, nullptr);

@@ -52,6 +52,10 @@ public:
     static int MakePurBillFile(CString strBillCode, int iNotify, CString strDataKey);
     static int MakeRecBillFile(CString strRecCode, CString& strPath, int iNotify, CString strDataKey);
     static int MakeRecBillFile(CString strRecCode, int iNotify, CString strDataKey);
+    // The same with the points booked for the receipt ("ScoreBillCode" and
+    // "ScoreAmount", texts) in its packet.
+    static int MakeRecBillFile(CString strRecCode, int iNotify, CString strDataKey, const CString& strScoreBillCode,
+                               double dScoreAmount);
 
     // Partners and products
     static Json::Value GetCustJson(CString strCustCode);

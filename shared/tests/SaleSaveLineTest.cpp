@@ -237,10 +237,14 @@ TEST_F(SaleLineTest, RestoringGivesBackWhatEachLineTook)
 
 TEST_F(SaleLineTest, LaterReceiptsAndBusinessStatus)
 {
+    // A purchase payment's balance line and a deposit's use line that name
+    // the same number are not the sale's.
     Exec(L"INSERT INTO T_Sale(SaleID,BillCode,CompanyCode) VALUES (7,'XSD1','C1');"
+         L"INSERT INTO T_ReceiptsMain(ID,RecCode,BillID,BillType) VALUES (1,'S1',7,3),(2,'S2',7,3),(3,'S3',7,1),(4,'S4',7,3),"
+         L"(5,'S5',8,3),(6,'P6',7,4),(7,'D7',0,17);"
          L"INSERT INTO T_Receipts(MainBillID,RecCode,BillID,BillCode,BillType,AmountType,RecAmount) VALUES "
          L"(1,'S1',7,'XSD1',3,2,40),(2,'S2',7,'XSD1',19,2,5.5),(3,'S3',7,'XSD1',1,1,100),(4,'S4',7,'XSD1',3,1,9),"
-         L"(5,'S5',8,'XSD2',3,2,70)");
+         L"(5,'S5',8,'XSD2',3,2,70),(6,'P6',7,'JHD1',19,2,8),(7,'D7',7,'S1',3,2,3)");
     EXPECT_DOUBLE_EQ(m_bll.GetSaleBillLaterRecAmount(L"7"), 45.5);
     EXPECT_DOUBLE_EQ(m_bll.GetSaleBillLaterRecAmount(L"9"), 0);
     EXPECT_EQ(m_bll.GetSaleBizStatus(L"XSD1"), L"");

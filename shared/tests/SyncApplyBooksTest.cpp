@@ -49,6 +49,10 @@ const BookTable kBooks[] = {
     // The stock change's rows; the other ledger rows are each machine's own
     // (a received product's opening stock is booked by the receiver).
     {L"T_ProdStock", nullptr, {L"ID", L"CreateDate", L"UpdateDate", L"LastUpdateDate"}, L"FileKey='SC1'"},
+    {L"T_VipCard", L"CardID", {L"ID", L"CreateDate", L"UpdateDate"}},
+    {L"T_VipCardOptList", L"OptID", {L"ID", L"CreateDate", L"UpdateDate"}},
+    // Each customer's points movements: what the bills and receipts earned.
+    {L"T_VipMemberScore", nullptr, {L"ID", L"CreateDate", L"UpdateDate"}},
 };
 
 // A table's rows by key, each as its compared columns' values; NULL and the
@@ -60,19 +64,25 @@ protected:
     void SetUp() override
     {
         SyncApplyTest::SetUp();
-        // A second receiver, also started from the shop's database before the day.
+        // Two more receivers, also started from the shop's database before
+        // the day.
         m_twice = {MakeTempFolder("veltwice"), L"M03", L"1", L"TWICEKEY"};
+        m_pairs = {MakeTempFolder("velpairs"), L"M04", L"1", L"PAIRSKEY"};
         db().CloseDB();
-        std::filesystem::copy_file(Path("VelDB.db"), m_twice.folder + "/VelDB.db");
+        for (Machine* m : {&m_twice, &m_pairs})
+            std::filesystem::copy_file(Path("VelDB.db"), m->folder + "/VelDB.db");
         db().OpenDB(Folder() + L"/VelDB.db");
-        Use(m_twice);
-        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"LASTLOGINUSERNO", L"2");
+        for (Machine* m : {&m_twice, &m_pairs}) {
+            Use(*m);
+            CUtil::SetVelClientINIVal(L"SYSCONFIG", L"LASTLOGINUSERNO", L"2");
+        }
         Use(m_host);
     }
     void TearDown() override
     {
         SyncApplyTest::TearDown();
         RemoveTree(m_twice.folder);
+        RemoveTree(m_pairs.folder);
     }
 
     std::vector<BookRows> Books()
@@ -250,6 +260,26 @@ protected:
         return id;
     }
 
+    // The rows by which a receipt pays one bill from accounts (name, amount, id).
+    static Json::Value RepaidRows(const CString& saleID, const CString& code,
+                                  const std::vector<std::vector<CString>>& accounts)
+    {
+        Json::Value rows(Json::arrayValue);
+        for (const std::vector<CString>& a : accounts) {
+            Json::Value e(Json::objectValue);
+            e["BillID"] = saleID.ToUtf8();
+            e["BillCode"] = code.ToUtf8();
+            e["DisAmount"] = "0.00";
+            e["OweAmount"] = "0.00";
+            e["AccountName"] = a[0].ToUtf8();
+            e["GetAmount"] = a[1].ToUtf8();
+            e["Remark"] = "";
+            e["AccountID"] = a[2].ToUtf8();
+            rows.append(e);
+        }
+        return rows;
+    }
+
     // The day: base data, products, partners, bills and money of every kind.
     void Day()
     {
@@ -334,6 +364,37 @@ protected:
         Sell({.saleID = edited, .code = editedCode, .cust = L"赵总", .date = L"2024-06-01", .get = 16},
              {tea, SaleLineSpec{tea.name, tea.prod, tea.item, tea.unit, tea.showUnit, 1, 1, 8}},
              {{L"现金", L"16", L"1"}});
+        // A deposit with a gift, spent on a sale paid wholly from it and on
+        // one paid partly from it and partly in cash.
+        ASSERT_EQ(cust.ReceiveDeposit(L"李女士", L"", L"0", L"", cash, L"订金", L"2024-06-01", L"老板", 1, 200, 20), 1);
+        Sell({.cust = L"李女士", .date = L"2024-06-01", .get = 139, .bal = 139},
+             {SaleLineSpec{tea.name, tea.prod, tea.item, tea.unit, tea.showUnit, 1, 1, 139}}, {});
+        Sell({.cust = L"李女士", .date = L"2024-06-01", .get = 50, .bal = 30},
+             {SaleLineSpec{cup.name, cup.prod, cup.item, cup.unit, cup.showUnit, 1, 1, 50}}, {{L"微信", L"20", L"3"}});
+        // A stored-value card, topped up, pays most of a counter sale: the
+        // card's part is taken in the sale's transaction, as the cashier does.
+        Exec(L"INSERT INTO T_VipCard(CardID,CustCode,CustName,CardNo,CardName,CardType,ShopName,PassWord,AddAmount,"
+             L"LeaveAmount,UsedAmount,Status) VALUES('K1','" + m_renamed + L"','赵总','8801','储值卡',1,'店','pw',0,0,0,1)");
+        ASSERT_EQ(CVelDataCommon::MakeWebVipCardFile(L"K1", 1, L""), 1);
+        Json::Value topUp(Json::objectValue);
+        topUp["AddAmount"] = "100";
+        topUp["FreeAmount"] = "0";
+        ASSERT_TRUE(CVelDataCommon::SaveVipCardOpt(L"OP1", m_renamed, L"K1", L"老板", L"店", 2, L"2024-06-01", L"充值", 1, 0,
+                                                   0, topUp, 0, 1, 100));
+        ASSERT_EQ(CVelDataCommon::MakeWebVipOptFile(L"OP1", 1, L""), 1);
+        {
+            const std::vector<std::vector<CString>> lines = {
+                MakeLine(SaleLineSpec{cup.name, cup.prod, cup.item, cup.unit, cup.showUnit, 1, 1, 40})};
+            db().BeginTransaction();
+            const CString byCard = m_bll.SaveSaleBill(
+                m_error, MakeHead({.cust = L"赵总", .date = L"2024-06-01", .get = 40}, LinesTotal(lines)), lines,
+                {{L"现金", L"10", L"1"}}, Json::Value(), {});
+            ASSERT_NE(byCard, L"0") << m_error.ToUtf8();
+            CString why;
+            ASSERT_TRUE(cust.SaveVipCardPay(byCard, L"K1", L"30", 0, L"0", &why)) << why.ToUtf8();
+            db().CommitTransaction();
+            m_bll.SaveBillScore(L"赵总", Scalar(L"SELECT BillCode FROM T_Sale WHERE SaleID=" + byCard), 3, L"", 40, 0);
+        }
         const CString deleted = Sell({.cust = L"李女士", .date = L"2024-06-01", .get = 5}, {wash}, {{L"现金", L"5", L"1"}});
         const CString deletedCode = Scalar(L"SELECT BillCode FROM T_Sale WHERE SaleID=" + deleted);
         db().BeginTransaction();
@@ -345,6 +406,26 @@ protected:
                   1)
             << error.ToUtf8();
         cust.SaveBillScore(L"王先生", Scalar(L"SELECT BillCode FROM T_Sale WHERE SaleID=" + m_partPaid), 4, L"", 25, 0);
+        // The rest repaid as the receipt window does it across two accounts,
+        // part from the prepaid balance: the cash alone earns points. And a
+        // repayment from the customer card, which earns none.
+        const CString partPaidCode = Scalar(L"SELECT BillCode FROM T_Sale WHERE SaleID=" + m_partPaid);
+        const CCustomerBLL::RepaymentPoints points{partPaidCode, 11};
+        db().BeginTransaction();
+        ASSERT_EQ(cust.ReceiveBillAmount(L"王先生", m_partPaid, L"", 1, L"还款", error, L"", L"2024-06-02",
+                                         RepaidRows(m_partPaid, partPaidCode, {{L"现金", L"6", L"1"}, {L"微信", L"5", L"3"}}),
+                                         19, 8, &points),
+                  1)
+            << error.ToUtf8();
+        db().CommitTransaction();
+        cust.SaveRepaymentScore(L"王先生", points);
+        const CString discountedCode = Scalar(L"SELECT BillCode FROM T_Sale WHERE SaleID=" + discounted);
+        db().BeginTransaction();
+        ASSERT_EQ(cust.ReceiveBillAmount(L"李女士", L"0", L"", 1, L"还款", error, L"老板", L"2024-06-02",
+                                         RepaidRows(discounted, discountedCode, {{L"现金", L"8", L"1"}}), 8, 0),
+                  1)
+            << error.ToUtf8();
+        db().CommitTransaction();
 
         // A stock change, and a product deleted.
         CString key = L"SC1";
@@ -357,25 +438,29 @@ protected:
         db().CommitTransaction();
     }
 
-    // Every packet applied in one batch, as a download run applies them.
-    void ApplyBatch(const std::vector<CarriedPacket>& packets, const char* renamed)
+    // Every packet applied in one batch, as a download run applies them;
+    // with inPairs each one a second time right after, under another name.
+    void ApplyBatch(const std::vector<CarriedPacket>& packets, const char* renamed, bool inPairs = false)
     {
         ASSERT_TRUE(CVelMainBLL::BeginSyncApplyBatch());
-        for (CarriedPacket p : packets) {
-            if (*renamed) p.name = renamed + p.name;
-            EXPECT_EQ(Apply(p), 1) << p.name << "\n" << CString((LogText() + MachineLog()).c_str()).ToUtf8();
+        for (const CarriedPacket& sent : packets) {
+            for (int copy = 0; copy < (inPairs ? 2 : 1); ++copy) {
+                CarriedPacket p = sent;
+                if (*renamed || copy > 0) p.name = (copy > 0 ? "again_" : renamed) + p.name;
+                EXPECT_EQ(Apply(p), 1) << p.name << "\n" << CString((LogText() + MachineLog()).c_str()).ToUtf8();
+            }
         }
         ASSERT_TRUE(CVelMainBLL::EndSyncApplyBatch(TRUE));
         TakePackets();
     }
 
-    Machine m_twice;
+    Machine m_twice, m_pairs;
     CString m_unit, m_box, m_type, m_dayProducts, m_tea, m_wash, m_cup, m_cupRed, m_cupBlue, m_renamed, m_partPaid;
 };
 
 TEST_F(SyncApplyBooksTest, ADayAppliedOnceAndTwiceKeepsTheSameBooks)
 {
-    for (Machine* m : {&m_client, &m_twice, &m_host}) {
+    for (Machine* m : {&m_client, &m_twice, &m_pairs, &m_host}) {
         Use(*m);
         TakePackets();
         NoteOpenings();
@@ -397,6 +482,11 @@ TEST_F(SyncApplyBooksTest, ADayAppliedOnceAndTwiceKeepsTheSameBooks)
     ApplyBatch(day, "again_");
     ExpectSameBooks(sent);
     ExpectBooksBalance("applied twice");
+
+    Use(m_pairs);
+    ApplyBatch(day, "", true);
+    ExpectSameBooks(sent);
+    ExpectBooksBalance("each applied twice in a row");
     Use(m_host);
 }
 

@@ -82,7 +82,11 @@ struct CSyncBundle {
     explicit CSyncBundle(CVelMainDlg* pMain)
         : adapter(pMain),
           runs({pMain->m_bGroupRun1013, pMain->m_bApplyAllowed, pMain->m_bAutoApplyDownload, &pMain->m_bLoginHeld}, adapter,
-               [pMain] { return SyncHostTexts{pMain->m_strCloudUser, pMain->m_strCloudPsw, pMain->m_strMobShopName}; },
+               [pMain] {
+                   SyncHostTexts texts;
+                   pMain->CopyHostTexts(texts.strUser, texts.strPassword, texts.strShopAlias);
+                   return texts;
+               },
                adapter, &adapter)
     {
         runs.BindProgress(pMain->m_nProgressDone, pMain->m_nProgressTotal);

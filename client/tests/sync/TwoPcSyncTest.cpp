@@ -88,6 +88,9 @@ TEST_F(TwoPcSyncTest, HostAndExtensionEndAlike)
     server->SetAnswerAfterStore({.body = "000", .announce = 4096});
     const std::size_t before = Uploads();
     Peer("ext", "sale 老客户 P1 1 4 + run 1013 + run 1013 + run 1013 + run 1014 + run 1016");
+    // Part of a bill's debt taken back at the host from the customer card,
+    // which books no points for it: nor does the extension.
+    Peer("host", "repay 老客户 4 0");
     EXPECT_EQ(Uploads(), before + 3);
 
     // The host stops after applying a packet and before deleting it; the

@@ -4,7 +4,9 @@
 //   make <machine> <isClient> <key> <port>  new database with the shop's base data; prints
 //                                            "baseline=<its baseline>"
 //   join <machine> <isClient> <key> <port> <baseline>  settings of a PC whose VelDB.db was copied in
-//   sale <customer> <product> <count> <paid>  a sale bill paid in cash
+//   sale <customer> <product> <count> <paid>  a sale bill paid in cash, with the points it earns
+//   repay <customer> <amount> <points>      the customer's oldest owing bill repaid in cash; the points are
+//                                            counted from <points> (the customer card's repayment: 0)
 //   customer <code> <name>                   a new customer
 //   run <kind>                               run 1013, 1014 or 1016
 //   crash-after-apply                        run 1016, ending the process after the first
@@ -86,7 +88,8 @@ void Dump()
     rows(L"bills", L"SELECT BillCode,CompanyName,printf('%.2f',BillAmount),printf('%.2f',GetAmount) FROM T_Sale "
                    L"ORDER BY BillCode");
     rows(L"stock", L"SELECT ProdID,printf('%.2f',CurStock) FROM T_Prod ORDER BY ProdID");
-    rows(L"customers", L"SELECT CustCode,CustName,printf('%.2f',CurAmount) FROM T_Customer ORDER BY CustCode");
+    rows(L"customers", L"SELECT CustCode,CustName,printf('%.2f',CurAmount),printf('%g',CurScore) FROM T_Customer "
+                       L"ORDER BY CustCode");
     rows(L"accounts", L"SELECT AccName,printf('%.2f',CurAmount) FROM T_Account ORDER BY AccName");
     rows(L"receipts", L"SELECT FileKey,RecCode,BillType,BillCode,CompanyName,printf('%.2f',RecAmount),"
                       L"printf('%.2f',OweAmount) FROM T_ReceiptsMain ORDER BY FileKey");
@@ -143,6 +146,26 @@ int RunCommand(const std::vector<std::string>& args)
             return 1;
         }
         db.CommitTransaction();
+        // As the sale window does after its commit.
+        bll.SaveBillScore(cust, bll.GetBillCodeByID(id, 1), 3, L"", std::atof(args[4].c_str()), 0);
+        return 0;
+    }
+    if (cmd == "repay" && n >= 4) {
+        CCustomerBLL bll;
+        const CString saleID = db.ExecForScalarStr(L"SELECT SaleID FROM T_Sale WHERE CompanyName='" +
+                                                   SqlEscape(arg(1)) + L"' AND OweAmount>0 ORDER BY SaleID LIMIT 1");
+        const double amount = std::atof(args[2].c_str());
+        const CCustomerBLL::RepaymentPoints points{bll.GetBillCodeByID(saleID, 1), std::atof(args[3].c_str())};
+        CString error;
+        db.BeginTransaction();
+        if (saleID.IsEmpty() || bll.ReceiveBillAmount(arg(1), saleID, L"", 1, L"还款", error, L"老板", L"2024-05-11",
+                                                      Json::Value(), amount, 0, &points) != 1) {
+            db.RollbackTransaction();
+            std::fprintf(stderr, "repayment not saved: %s\n", error.ToUtf8().c_str());
+            return 1;
+        }
+        db.CommitTransaction();
+        bll.SaveRepaymentScore(arg(1), points);
         return 0;
     }
     if (cmd == "customer" && n >= 3) {
