@@ -471,7 +471,12 @@ int CSaleBillDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR p2, INT_PTR p3, INT_P
         return 0;
     case 118: {
         if (!m_lines.AnyProduct() || !IsBillModified()) return 0;
-        if (ShowMessageBox(L"单据是否保存？", 32, 4, this) != 1) return 0;
+        // Only 否 lets the tab go unsaved; a box closed unanswered keeps it.
+        switch (AskSaveBill(this)) {
+        case BACK_TO_BILL: return 1;
+        case DISCARD_BILL: return 0;
+        case SAVE_BILL: break;
+        }
         if (!CDBAdapter::GetInstance()->CheckPrivilege(L"010302")) {
             // The tab stays: closing would lose the bill the user wants kept.
             Tip(kSbdNoRight);
@@ -488,6 +493,11 @@ int CSaleBillDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR p2, INT_PTR p3, INT_P
         if (p3 == 1) {
             const CString json = text(p4);
             SendMessage(MSG_LINES, 0, reinterpret_cast<LPARAM>(json.GetString()));
+            // The orders shipped, by number: the bill's link to them, by
+            // which the rest of a partly shipped order stays on order.
+            std::vector<CString> rows;
+            for (int r = 0; r < m_lines.RowCount(); ++r) rows.push_back(m_lines.Cell(r, COL_ROWID));
+            m_strSourceText = CVelDataCommon::GetOrderCodesOfRows(rows, false);
         } else if (p3 == 6) {
             m_strSourceText = text(p4);
             LoadFromPurchaseBill();
