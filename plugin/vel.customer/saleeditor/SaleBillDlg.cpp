@@ -498,6 +498,9 @@ int CSaleBillDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR p2, INT_PTR p3, INT_P
             std::vector<CString> rows;
             for (int r = 0; r < m_lines.RowCount(); ++r) rows.push_back(m_lines.Cell(r, COL_ROWID));
             m_strSourceText = CVelDataCommon::GetOrderCodesOfRows(rows, false);
+            // The order's customer is the bill's, as if picked: its debt,
+            // address, currency and the balance its deposit left to take.
+            if (!CustomerName().IsEmpty()) OnCustomerChanged(CustomerName());
         } else if (p3 == 6) {
             m_strSourceText = text(p4);
             LoadFromPurchaseBill();
@@ -914,6 +917,10 @@ LRESULT CSaleBillDlg::OnExtendNotify(WPARAM wParam, LPARAM lParam)
         ShowPopupTips(msg, this, rc.left + 15, rc.top - 10, ARROW_TOP_LEFT, L"", 2000);
     } else {
         m_dBalanceDeduct = entered;
+        // What the balance pays is not received now.
+        const CString doses = m_doses.GetWindowStr();
+        const double due = SbdNum(m_discAmt.GetWindowStr()) * (doses.IsEmpty() ? 1 : SbdNum(doses));
+        m_received.SetWindowTextW(SbdMoney(std::max(0.0, due - entered)));
     }
     return 0;
 }

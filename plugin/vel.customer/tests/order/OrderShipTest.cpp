@@ -104,3 +104,78 @@ TEST_F(OrderShipTest, ABillShippedFromAnOrderKeepsItAndTheRestStaysOnOrder)
 
 } // namespace
 } // namespace vel::testing
+
+namespace vel::testing {
+namespace {
+
+// The deposit taken with an order is offered when the order ships: the bill
+// knows the customer's balance, a deduction lowers what is received now,
+// and the order shows again the deposit it stored.
+TEST_F(OrderShipTest, AShippedOrdersDepositIsOfferedAndTakenFromTheBalance)
+{
+    auto* order = Open<COrderEditDlg>(L"FKHDD01");
+    ASSERT_NE(nullptr, order);
+    Pump(150);
+    order->Customer().SetWindowTextW(L"张三");
+    order->SendMessage(CVelSelectWnd::MSG_PICK, reinterpret_cast<WPARAM>(L"张三"), COrderEditDlg::IDC_CUST);
+    SendOrderLine(*order, L"红茶", L"P2", L"2", L"21");
+    // The deposit typed in its box.
+    CVelNumberEdit& deposit = order->Amount(COrderEditDlg::IDC_DEPOSIT);
+    ::SetFocus(deposit.GetSafeHwnd());
+    Pump();
+    deposit.SendMessage(EM_SETSEL, 0, -1);
+    TypeText(deposit.GetSafeHwnd(), L"10");
+    Pump();
+    m_answers->Dialog([](CDialog*) { QTest::keyClick(KeyboardFocus(), Qt::Key_C, Qt::AltModifier); });
+    order->SendMessage(CVelToolBar::MSG_COMMAND, CVelToolBar::ID_SAVE, 0);
+    const CString orderID = order->OrderID();
+    ASSERT_NE(CString(L"0"), orderID);
+    ASSERT_EQ(CString(L"10.00"), Scalar(L"SELECT printf('%.2f',GetAmount) FROM T_SaleOrderMain"));
+    ASSERT_EQ(CString(L"10.00"), Scalar(L"SELECT printf('%.2f',BalanceAmount) FROM T_Customer WHERE CustCode='C9'"));
+    // Shown again, the order shows the deposit it stored.
+    order->OnHostCommand(101, 0, CCustPluginDlg::Arg(orderID), 0, 0);
+    Pump(300);
+    EXPECT_EQ(CString(L"10.00"), deposit.GetWindowStr());
+    // Passing through the discount and the order amount by keys and clicks
+    // changes nothing of it.
+    for (UINT id : {COrderEditDlg::IDC_RATE, COrderEditDlg::IDC_AMOUNT}) {
+        Click(order->Amount(id).GetSafeHwnd());
+        Pump();
+        KeyPress(order->Amount(id).GetSafeHwnd(), VK_RETURN);
+        Click(order->Remark().GetSafeHwnd());
+        Pump();
+    }
+    EXPECT_EQ(CString(L"10.00"), deposit.GetWindowStr());
+    Picture(order->GetSafeHwnd(), "sale_order_with_deposit.png");
+
+    m_host.commands.clear();
+    order->SendMessage(CVelToolBar::MSG_COMMAND, 107, 0);
+    ASSERT_EQ(1u, m_host.Of(122).size());
+    order->ShowWindow(SW_HIDE);
+    auto* bill = Open<CSaleBillDlg>(L"FKHXSD02");
+    ASSERT_NE(nullptr, bill);
+    Pump(150);
+    const CString lines = m_host.Of(122)[0].texts[3].c_str();
+    bill->OnHostCommand(122, 0, 0, 1, CCustPluginDlg::Arg(lines));
+    Pump(150);
+    // The balance window knows the customer's balance.
+    CBillExtendWnd& bal = bill->Extension(CSaleBillDlg::IDC_BALBTN);
+    EXPECT_EQ(CString(L"10.00"), bal.GetItemValue(L"StaticAmount", false));
+    EXPECT_EQ(CString(L"42.00"), bill->Amount(CSaleBillDlg::IDC_RECEIVED).GetWindowStr());
+    // The deposit taken: 10 of 42 from the balance, 32 received now.
+    Click(bill->GetDlgItem(CSaleBillDlg::IDC_BALBTN)->GetSafeHwnd());
+    Pump();
+    bal.SetItemValue(L"BalAmount", L"10", false);
+    bill->SendMessage(CSaleBillDlg::MSG_NOTIFY, reinterpret_cast<WPARAM>(L""), reinterpret_cast<LPARAM>(bal.m_hWnd));
+    Pump();
+    EXPECT_EQ(CString(L"32.00"), bill->Amount(CSaleBillDlg::IDC_RECEIVED).GetWindowStr());
+    Picture(bill->GetSafeHwnd(), "sale_bill_deposit_taken.png");
+    bill->SendMessage(CVelToolBar::MSG_COMMAND, CVelToolBar::ID_SAVE, 0);
+    ASSERT_NE(CString(L"0"), bill->SaleID()) << ToolTipText().ToUtf8();
+    EXPECT_EQ(CString(L"42.00|10.00"),
+              Scalar(L"SELECT printf('%.2f|%.2f',GetAmount,BalAmount) FROM T_Sale WHERE SaleID=" + bill->SaleID()));
+    EXPECT_EQ(CString(L"0.00"), Scalar(L"SELECT printf('%.2f',BalanceAmount) FROM T_Customer WHERE CustCode='C9'"));
+}
+
+} // namespace
+} // namespace vel::testing
