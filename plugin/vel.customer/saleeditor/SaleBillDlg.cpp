@@ -1120,6 +1120,9 @@ BOOL CSaleBillDlg::PreTranslateMessage(MSG* pMsg)
     auto in = [focus](const CWnd& w) { return w.m_hWnd && (focus == w.m_hWnd || ::IsChild(w.m_hWnd, focus)); };
     switch (pMsg->wParam) {
     case VK_RETURN:
+        // An open list takes its key: Enter picks the entry, as in the order.
+        if (m_cust.IsListShown() || m_user.IsListShown() || m_currency.IsListShown() || m_doctor.IsListShown())
+            return FALSE;
         if (in(m_cust)) m_date.SetFocus();
         else if (in(m_date)) AddLine();
         else if (in(m_remark)) m_addr.SetFocus();

@@ -1,5 +1,6 @@
 // The question a changed sale bill asks when its tab is closed, answered by
-// the mouse and the keyboard on the box itself: only 否 lets the bill go.
+// the mouse and the keyboard on the box itself: only 否 lets the bill go;
+// and the customer box picking a typed customer with Return.
 #include "../salebill/SaleEntryFixture.h"
 
 #include "MessageBox.h"
@@ -7,6 +8,9 @@
 #include "saleeditor/SaleBillDlg.h"
 
 #include <QTest>
+
+#include <cwctype>
+#include <string>
 
 namespace vel::testing {
 namespace {
@@ -88,6 +92,29 @@ TEST_F(SaleBillCloseTest, OnlyNoLetsAChangedBillGoUnsavedTheCloseBoxAndEscapeGoB
     m_answers->Dialog([](CDialog* d) { ClickYes(d); });
     EXPECT_EQ(0, page.OnHostCommand(118, 0, 0, 0, 0));
     EXPECT_EQ(CString(L"1"), Scalar(L"SELECT COUNT(*) FROM T_Sale"));
+}
+
+// Return on the search text typed into the customer box picks the customer
+// the open list shows, as the sale order's box does: its balance is offered.
+TEST_F(SaleBillCloseTest, ReturnOnATypedCustomerPicksIt)
+{
+    AddCustomer(L"C7", L"多瑞", 0, 0, 25, L"", L"", L"drq");
+    CVelGetSelData::ClearCustList();
+    CSaleBillDlg& page = OpenPage();
+    HWND edit = page.Customer().GetEdit().m_hWnd;
+    for (wchar_t c : std::wstring(L"drq")) {
+        ::SetFocus(edit);
+        Pump();
+        KeyPress(edit, std::towupper(c));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return page.Customer().IsListShown() != 0; }, 5000)) << "no list for the search";
+    Picture(page.GetSafeHwnd(), "sale_bill_customer_typed.png");
+    KeyPress(edit, VK_RETURN);
+    Pump(100);
+    CString name;
+    page.Customer().GetWindowTextW(name);
+    EXPECT_EQ(CString(L"多瑞"), name);
+    EXPECT_EQ(CString(L"25.00"), page.Extension(CSaleBillDlg::IDC_BALBTN).GetItemValue(L"StaticAmount", false));
 }
 
 } // namespace
