@@ -20,28 +20,35 @@
 namespace {
 
 // Open order quantities per product item: purchase orders bring stock in,
-// sale orders take it out; orders already turned into bills count only
-// what the bill did not take.
+// sale orders take it out; orders already turned into bills (linked to them
+// in S_Bill2BillLog) count only what those bills, all of them together, did
+// not take, an order line no bill took counting whole. A bill line received
+// or shipped against an order line names it by RowID; one that names none
+// is matched by product.
 const wchar_t* const kOrderCountSql =
     L"SELECT %s, t.OrderCount as OrderCount FROM V_PRODLISTEX PEX LEFT JOIN ("
     L"SELECT ProdID, ProdItemID, SUM(InCount) - SUM(OutCount) AS OrderCount FROM ("
     L" SELECT I.ProdCode AS ProdID, I.ProdItemID AS ProdItemID, I.ProdCount AS InCount, 0 AS OutCount"
     L"  FROM T_PurOrderItem I JOIN T_PurOrderMain M ON I.PurID = M.PurID WHERE M.OrderStatus = 3"
     L" UNION ALL"
-    L" SELECT I.ProdCode, I.ProdItemID, I.ProdCount - L.ProdCount, 0"
+    L" SELECT I.ProdCode, I.ProdItemID, I.ProdCount - IFNULL((SELECT SUM(L.ProdCount) FROM S_Bill2BillLog G"
+    L"  JOIN T_PurchaseList L ON L.PurBillCode = G.ToID AND (L.RowID = I.RowID OR (IFNULL(L.RowID, '') = ''"
+    L"  AND L.ProdCode = I.ProdCode AND L.ProdItemID = I.ProdItemID))"
+    L"  WHERE G.FromID = I.PurBillCode AND G.ExBillType = 5), 0), 0"
     L"  FROM T_PurOrderItem I JOIN T_PurOrderMain M ON I.PurID = M.PurID"
-    L"  JOIN S_Bill2BillLog G ON G.FromID = I.PurBillCode AND G.ExBillType = 5"
-    L"  JOIN T_PurchaseList L ON L.PurBillCode = G.ToID AND L.ProdCode = I.ProdCode AND L.ProdItemID = I.ProdItemID"
     L"  WHERE M.OrderStatus = 1"
+    L"  AND EXISTS (SELECT 1 FROM S_Bill2BillLog G WHERE G.FromID = I.PurBillCode AND G.ExBillType = 5)"
     L" UNION ALL"
     L" SELECT I.ProdID, I.ProdItemID, 0, I.ProdCount"
     L"  FROM T_SaleOrderItem I JOIN T_SaleOrderMain M ON I.OrderID = M.OrderID WHERE M.OrderStatus = 3"
     L" UNION ALL"
-    L" SELECT I.ProdID, I.ProdItemID, 0, I.ProdCount - L.SaleCount"
+    L" SELECT I.ProdID, I.ProdItemID, 0, I.ProdCount - IFNULL((SELECT SUM(L.SaleCount) FROM S_Bill2BillLog G"
+    L"  JOIN T_SaleList L ON L.SaleBillCode = G.ToID AND (L.RowID = I.RowID OR (IFNULL(L.RowID, '') = ''"
+    L"  AND L.SaleCode = I.ProdID AND L.SaleItemID = I.ProdItemID))"
+    L"  WHERE G.FromID = I.BillCode AND G.ExBillType = 1), 0)"
     L"  FROM T_SaleOrderItem I JOIN T_SaleOrderMain M ON I.OrderID = M.OrderID"
-    L"  JOIN S_Bill2BillLog G ON G.FromID = I.BillCode AND G.ExBillType = 1"
-    L"  JOIN T_SaleList L ON L.SaleBillCode = G.ToID AND L.SaleCode = I.ProdID AND L.SaleItemID = I.ProdItemID"
     L"  WHERE M.OrderStatus = 1"
+    L"  AND EXISTS (SELECT 1 FROM S_Bill2BillLog G WHERE G.FromID = I.BillCode AND G.ExBillType = 1)"
     L") GROUP BY ProdID, ProdItemID) t ON PEX.ProdID = t.ProdID AND PEX.ProdItemID = t.ProdItemID"
     L" WHERE PEX.Status='1' %s ORDER BY SearchCode,TypeID,SKUVal";
 

@@ -29,8 +29,10 @@ public:
     void OnOK() override;
     void OnCancel() override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    void OnClose() override;
 
 private:
+    void CloseUnanswered();
     void OnHiddenClose();
     LRESULT OnSkinPaint(WPARAM wParam, LPARAM lParam);
     void PlaceButtons();

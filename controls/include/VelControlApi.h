@@ -21,7 +21,8 @@ enum ARROW_DIRECTION {
 
 extern "C" {
 // Runs the skinned message box and returns 1 (first button or Enter), 2
-// (second button, Escape), 8 (command 9000) or 0 (the frame's close box).
+// (second button), 8 (command 9000) or 0 (the frame's close box, Escape or
+// the window closed otherwise: no answer).
 int ShowMessageBox(const wchar_t* text, int icon, int style, CWnd* parent);
 // A self-fading notice, centred on the main window when x and y are 0.
 void ShowToolTips(const wchar_t* text, CWnd* parent, int kind, int x, int y, int displayMs, int cx, int cy);
@@ -33,6 +34,16 @@ int ShowCameraDlg(CWnd* parent, CString callerText);
 // A tip bubble pointing at (x, y); a hint with a code shows until one of its links is clicked.
 void ShowPopupTips(const wchar_t* text, CWnd* parent, int x, int y, ARROW_DIRECTION direction, const wchar_t* code,
                    int displayMs);
+}
+
+// The question a bill page asks before its tab closes with unsaved changes:
+// SAVE_BILL (是), DISCARD_BILL (否 only) or BACK_TO_BILL (the box closed
+// unanswered, by its close box or Escape: nothing is lost).
+enum SaveBillAnswer { BACK_TO_BILL = 0, SAVE_BILL = 1, DISCARD_BILL = 2 };
+inline SaveBillAnswer AskSaveBill(CWnd* parent)
+{
+    const int result = ShowMessageBox(L"单据是否保存？", 32, 4, parent);
+    return result == 1 ? SAVE_BILL : result == 2 ? DISCARD_BILL : BACK_TO_BILL;
 }
 
 // The library's application object: default start and end only. Not a

@@ -116,6 +116,16 @@ void CMessageBox::OnCancel()
     EndDialog(IDCANCEL);
 }
 
+// The frame's close box, Escape and the window's own close leave the
+// question unanswered: the caller sees 0, neither yes nor no.
+void CMessageBox::OnClose() { CloseUnanswered(); }
+
+void CMessageBox::CloseUnanswered()
+{
+    m_nResult = RESULT_CLOSED;
+    EndDialog(IDCANCEL);
+}
+
 void CMessageBox::OnHiddenClose()
 {
     m_nResult = RESULT_HIDDEN;
@@ -126,7 +136,7 @@ BOOL CMessageBox::PreTranslateMessage(MSG* pMsg)
 {
     if (pMsg->message == WM_KEYDOWN) {
         if (pMsg->wParam == VK_ESCAPE) {
-            OnCancel();
+            CloseUnanswered();
             return TRUE;
         }
         if (pMsg->wParam == VK_RETURN) {

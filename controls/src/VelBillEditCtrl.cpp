@@ -476,6 +476,13 @@ void CVelBillEditCtrl::OnOK()
         m_type.SetEditFocus();
         return;
     }
+    // A name no product has makes a new product with the line: only when
+    // the user agrees.
+    if (!Existing() &&
+        ShowMessageBox(L"您选择的货品不存在！\r\n\r\n是否新建该货品？", 32, 4, this) != 1) {
+        m_prod.SetEditFocus();
+        return;
+    }
     SetAllVal(L"BILL_ERR", L"");
     if (!SendLine(m_bNewLine)) return;
     const CString err = GetVal(L"BILL_ERR");
@@ -533,6 +540,28 @@ LRESULT CVelBillEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 BOOL CVelBillEditCtrl::PreTranslateMessage(MSG* pMsg)
 {
     if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE) return TRUE;
+    const bool arrow = pMsg->wParam == VK_DOWN || pMsg->wParam == VK_UP;
+    if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || arrow)) {
+        // As in the sale bill's line editor: the arrows walk a selector's
+        // list, and an open pick list takes Enter as the pick itself; Enter
+        // on a name goes on to the unit instead of confirming the line.
+        const HWND focus = ::GetFocus();
+        for (CVelSelectWnd* sel : {&m_prod, &m_unit, &m_type}) {
+            const bool in = sel->m_hWnd && (focus == sel->m_hWnd || ::IsChild(sel->m_hWnd, focus));
+            if (!in) continue;
+            if (arrow || (sel->IsListShown() && sel->GetDropWnd().IsWindowVisible())) {
+                // Straight to the selector: the page around the panel would
+                // take an arrow or Enter as its own dialog navigation.
+                ::TranslateMessage(pMsg);
+                ::DispatchMessage(pMsg);
+                return TRUE;
+            }
+            if (sel == &m_prod) {
+                m_unit.SetEditFocus();
+                return TRUE;
+            }
+        }
+    }
     return CDialog::PreTranslateMessage(pMsg);
 }
 

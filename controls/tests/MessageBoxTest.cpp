@@ -31,7 +31,9 @@ TEST_F(MessageBoxTest, KeysButtonsAndCloseGiveTheirResults)
     } cases[] = {
         {"Enter on 否", [](CDialog* d) { ::SetFocus(d->GetDlgItem(IDCANCEL)->m_hWnd); KeyPress(::GetFocus(), VK_RETURN); }, 2},
         {"Enter on 是", [](CDialog* d) { ::SetFocus(d->GetDlgItem(IDOK)->m_hWnd); KeyPress(::GetFocus(), VK_RETURN); }, 1},
-        {"Escape", [](CDialog* d) { KeyPress(d->m_hWnd, VK_ESCAPE); }, 2},
+        // Escape and the window's close answer nothing: neither 是 nor 否.
+        {"Escape", [](CDialog* d) { KeyPress(d->m_hWnd, VK_ESCAPE); }, 0},
+        {"the window closed", [](CDialog* d) { d->SendMessage(WM_CLOSE, 0, 0); }, 0},
         {"click 是", [](CDialog* d) { Click(d->GetDlgItem(IDOK)->m_hWnd); }, 1},
         {"click 否", [](CDialog* d) { Click(d->GetDlgItem(IDCANCEL)->m_hWnd); }, 2},
         {"command 9000", [](CDialog* d) { d->SendMessage(WM_COMMAND, MAKEWPARAM(9000, BN_CLICKED), 0); }, 8},

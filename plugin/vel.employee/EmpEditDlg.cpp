@@ -225,6 +225,8 @@ void CEmpEditDlg::LoadEmployee()
         for (UINT id : {IDC_NAME, IDC_PASSWORD, IDC_EMPNO, IDC_POSITION, IDC_TEL, IDC_EMAIL, IDC_ADDR, IDC_REMARK})
             Edit(id).SetWindowTextW(L"");
         m_operator.SetCheck(1);
+        m_male.SetCheck(0);
+        m_female.SetCheck(0);
         m_birth.SetTime(COleDateTime(1980, 1, 1, 0, 0, 0));
         for (int i = 0; i < 4; ++i) SetPhoto(i, CString());
     } else {
@@ -240,9 +242,9 @@ void CEmpEditDlg::LoadEmployee()
             Edit(IDC_NAME).SetWindowTextW(JsonText(r, "UserName"));
             // The stored password is never shown: an empty box keeps it.
             Edit(IDC_PASSWORD).SetWindowTextW(L"");
-            const bool female = JsonText(r, "Sex") == L"女";
-            m_female.SetCheck(female ? 1 : 0);
-            m_male.SetCheck(female ? 0 : 1);
+            const CString sex = JsonText(r, "Sex");
+            m_female.SetCheck(sex == L"女" ? 1 : 0);
+            m_male.SetCheck(sex == L"男" ? 1 : 0);
             m_operator.SetCheck(JsonText(r, "IsUser") == L"1" ? 1 : 0);
             const CString birthday = JsonText(r, "Birthday");
             m_birth.SetTime(birthday.IsEmpty() ? COleDateTime(1980, 1, 1, 0, 0, 0) : CUtil::CString2COleDateTime(birthday));
@@ -430,7 +432,8 @@ int CEmpEditDlg::SaveEmployeeForm(int bShowMsg)
         Tip(this, L"密码中含有系统限制字符，请修改！");
         return 0;
     }
-    const CString sex = m_male.GetRadioCheck() ? L"男" : L"女";
+    // Neither ticked is a sex not given, not a woman.
+    const CString sex = m_male.GetRadioCheck() ? L"男" : m_female.GetRadioCheck() ? L"女" : L"";
     COleDateTime birth;
     m_birth.GetTime(birth);
     const CString birthday = CUtil::COleDateTime2CString(birth, 0);

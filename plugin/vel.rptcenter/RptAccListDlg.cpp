@@ -264,7 +264,7 @@ void CRptAccListDlg::FillNormal()
     m_list.DeleteAllItems();
     m_list.ClearSumList();
     std::vector<CVelListRow> rows;
-    double income = 0, expense = 0;
+    double income = 0, expense = 0, movedIn = 0, movedOut = 0;
     CRptCenterBLL bll;
     try {
         CppSQLite3Query q = bll.GetAccRecPayList(m_strAccID, PickerDate(m_from), PickerDate(m_to), ItemName(), KindCode());
@@ -275,7 +275,12 @@ void CRptAccListDlg::FillNormal()
         for (int n = 0; !q.eof(); q.nextRow(), ++n) {
             const int type = q.getIntField(fType, 0);
             const double amount = q.getFloatField(fAmount, 0.0);
-            (CRptCenterBLL::IsFundsIncome(type) ? income : expense) += amount;
+            // Transfers are shown apart, as money moved in and out.
+            if (CRptCenterBLL::IsFundsTransfer(type)) {
+                (type == 13 ? movedIn : movedOut) += amount;
+            } else {
+                (CRptCenterBLL::IsFundsIncome(type) ? income : expense) += amount;
+            }
             CVelListCtrlData r(COL_COUNT);
             if (r.InsertItem(0, L"", kFundsText, kFundsBack) < 0) break;
             r.SetItemText(0, COL_NO, std::to_wstring(n + 1).c_str(), kFundsText, kFundsBack);
@@ -303,6 +308,9 @@ void CRptAccListDlg::FillNormal()
     m_list.SetSumText(COL_ACCOUNT, FundsNumber(L"收入：%.02lf", income), kFundsText, COL_KIND, DT_RIGHT);
     m_list.SetSumText(COL_CODE, FundsNumber(L"支出：%.02lf", expense), kFundsText, COL_ITEM, DT_RIGHT);
     m_list.SetSumText(COL_DATE, FundsNumber(L"净赚：%.02lf", income - expense), kFundsText, COL_AMOUNT, DT_RIGHT);
+    CString moved;
+    moved.Format(L"转入：%.02lf 转出：%.02lf", movedIn, movedOut);
+    m_list.SetSumText(COL_REMARK, moved, kFundsText, 0, DT_RIGHT);
     m_list.Invalidate();
 }
 

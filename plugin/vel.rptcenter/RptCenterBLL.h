@@ -200,6 +200,9 @@ public:
     CString GetTransferOutCode(const CString& strCode);
     // Income (true) or expense of a money line in the funds totals.
     static bool IsFundsIncome(int nBillType);
+    // A transfer between the shop's own accounts (in 13, out 14): money
+    // moved, neither earned nor spent, so kept out of income and expense.
+    static bool IsFundsTransfer(int nBillType) { return nBillType == 13 || nBillType == 14; }
     // The statements that refill R_ACCLIST with the rows of the list.
     std::vector<CString> AccListPrintSql(const CString& strAccID, const CString& strFrom, const CString& strTo,
                                          const CString& strProject, int nKind);

@@ -72,7 +72,8 @@ std::vector<CString> CRptCenterBLL::AccListPrintSql(const CString& strAccID, con
     std::vector<CString> out{L"DELETE FROM R_ACCLIST;"};
     for (CppSQLite3Query q = GetAccRecPayList(strAccID, strFrom, strTo, strProject, nKind); !q.eof(); q.nextRow()) {
         const CString amount = q.getStringField(L"RecAmount", L"");
-        const bool income = IsFundsIncome(q.getIntField(L"BillType", 0));
+        const int type = q.getIntField(L"BillType", 0);
+        const bool income = IsFundsIncome(type), transfer = IsFundsTransfer(type);
         auto f = [&](const wchar_t* name) { return FundsQ(q.getStringField(name, L"")); };
         CString sql;
         sql.Format(L"INSERT INTO R_ACCLIST(IndexNo, AccNO, AccountName, StartDate, EndDate, BillTypeName, ProjectName, "
@@ -81,7 +82,8 @@ std::vector<CString> CRptCenterBLL::AccListPrintSql(const CString& strAccID, con
                    f(L"AccNO").GetString(), f(L"AccountName").GetString(), FundsQ(strFrom).GetString(),
                    FundsQ(strTo).GetString(), f(L"BillTypeName").GetString(), f(L"ProjectName").GetString(),
                    f(L"RecCode").GetString(), f(L"RecDate").GetString(), FundsQ(amount).GetString(),
-                   income ? FundsQ(amount).GetString() : L"0", income ? L"0" : FundsQ(amount).GetString(),
+                   income && !transfer ? FundsQ(amount).GetString() : L"0",
+                   income || transfer ? L"0" : FundsQ(amount).GetString(),
                    f(L"Remark").GetString());
         out.push_back(sql);
     }

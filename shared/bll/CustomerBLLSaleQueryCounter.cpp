@@ -11,6 +11,7 @@
 #include "Util.h"
 
 #include <algorithm>
+#include <cwchar>
 
 using vel::salequery::DB;
 
@@ -27,9 +28,14 @@ CString FirstField(const CString& sql, LPCTSTR szField)
 int CCustomerBLL::SaveTempPosBill(LPCTSTR szKey, LPCTSTR szCustName, LPCTSTR szAmount, LPCTSTR szBillItem)
 {
     CString sql;
-    sql.Format(L"  INSERT INTO T_TempPosBill(BillCode,CustName,BillDate,Amount,BillItem)VALUES('%s','%s','%s','%s','%s');",
-               SqlEscape(szKey).GetString(), SqlEscape(szCustName).GetString(),
-               CUtil::GetCurDateTimeString(1).GetString(), SqlEscape(szAmount).GetString(),
+    // The bill is held by the operator logged in.
+    const CString now = CUtil::GetCurDateTimeString(1);
+    sql.Format(L"  INSERT INTO T_TempPosBill(BillCode,CustName,BillDate,Amount,UserID,UserName,CreateDate,BillItem)"
+               L"VALUES('%s','%s','%s','%s',%d,'%s','%s','%s');",
+               SqlEscape(szKey).GetString(), SqlEscape(szCustName).GetString(), now.GetString(),
+               SqlEscape(szAmount).GetString(),
+               static_cast<int>(std::wcstol(CUtil::GetMemoryValue(L"_CURLOGIN").GetString(), nullptr, 10)),
+               SqlEscape(CUtil::GetMemoryValue(L"_CURUSERNAME")).GetString(), now.GetString(),
                SqlEscape(szBillItem).GetString());
     return DB()->ExecDML(sql) < 0 ? 0 : 1;
 }

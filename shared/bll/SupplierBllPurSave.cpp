@@ -373,8 +373,10 @@ CString CSupplierBll::SavePurBill(CString& strError, const std::vector<CString>&
         if (db.ExecBound(L"Delete from T_PurchaseList where PurID=?", {vel::cust::ToInt(purID)}) < 0)
             SupplierBllPurSaveFail(L"保存进货支出失败!");
         const SupplierBllPurSaveLookupScope lookups(lines);
+        int orderID = 0; // the first order a line is received against
         for (const std::vector<CString>& line : lines) {
             if (Field(line, 0).IsEmpty()) continue;
+            if (orderID <= 0) orderID = vel::cust::ToInt(Field(line, 16));
             PurLineRow r = vel::purchase::LineFromTexts(line);
             r.purID = purID;
             r.billCode = billCode;
@@ -390,6 +392,10 @@ CString CSupplierBll::SavePurBill(CString& strError, const std::vector<CString>&
             r.rate = rate;
             if (InsertPurchaseItem(r) == -1) SupplierBllPurSaveFail(L"保存进货单失败!");
         }
+        // The header names the order it was received from, as its lines do.
+        if (orderID > 0 &&
+            db.ExecBound(L"UPDATE T_Purchase SET PurOrderID=? WHERE PurID=?", {orderID, vel::cust::ToInt(purID)}) < 0)
+            SupplierBllPurSaveFail(L"保存进货单失败!");
 
         // Later payments and their headers follow the rewritten bill.
         const int purNo = vel::cust::ToInt(purID);

@@ -18,7 +18,6 @@
 
 using vel::cust::NowText;
 using vel::supplier::AfterCommit;
-using vel::cust::TodayText;
 using vel::cust::ToInt;
 
 namespace {
@@ -209,18 +208,20 @@ int CSupplierBll::SaveSupplier(CString& strCode, CString& strMsg, std::vector<CS
                 sql.Format(L"Update T_Communicate set CompanyCode='%s',CompanyName='%s' where ContactTel = '%s' And %s",
                            eCode.GetString(), eName.GetString(), SqlEscape(tel).GetString(), orphan.GetString());
                 db.ExecDML(sql);
-                sql.Format(L"Update T_Contact set CompanyCode='%s',CompanyName='%s',ContactBirth='%s',ContactQQ='' "
+                // The contact keeps the birthday it has: no one was born on
+                // the day a supplier was saved.
+                sql.Format(L"Update T_Contact set CompanyCode='%s',CompanyName='%s',ContactQQ='' "
                            L"where ContactPhone = '%s' And %s",
-                           eCode.GetString(), eName.GetString(), TodayText().GetString(), SqlEscape(tel).GetString(),
-                           orphan.GetString());
+                           eCode.GetString(), eName.GetString(), SqlEscape(tel).GetString(), orphan.GetString());
                 db.ExecDML(sql);
                 sql.Format(L"select ID from T_Contact where CompanyCode='%s' order by ID limit 1", eCode.GetString());
                 contactID = db.ExecForScalarInt(sql);
             } else {
+                // A birthday not known is left empty, out of the birthday reminders.
                 sql.Format(L"Insert into T_Contact(ContactName,SearchCode,CompanyCode,CompanyName,ContactPhone,"
-                           L"ContactBirth,ContactQQ)values('%s','%s','%s','%s','%s','%s','');",
+                           L"ContactBirth,ContactQQ)values('%s','%s','%s','%s','%s','','');",
                            eName.GetString(), eSearch.GetString(), eCode.GetString(), eName.GetString(),
-                           SqlEscape(tel).GetString(), TodayText().GetString());
+                           SqlEscape(tel).GetString());
                 db.ExecDML(sql);
                 contactID = db.ExecForScalarInt(L"select last_insert_rowid();");
             }

@@ -111,3 +111,37 @@ void CVelDataCommon::SaveBill2BillLog(LPCTSTR szFromID, LPCTSTR szToID, int nExB
                SqlEscape(szFromID), SqlEscape(szToID), nExBillType, CUtil::GetCurDateTimeString(1));
     db->ExecDML(sql);
 }
+
+void CVelDataCommon::SaveBill2BillLogs(const CString& strFromIDs, LPCTSTR szToID, int nExBillType)
+{
+    if (strFromIDs.Find(L',') < 0) {
+        SaveBill2BillLog(strFromIDs, szToID, nExBillType);
+        return;
+    }
+    int start = 0;
+    for (;;) {
+        const int comma = strFromIDs.Find(L',', start);
+        const CString code = strFromIDs.Mid(start, comma < 0 ? strFromIDs.GetLength() - start : comma - start);
+        if (!code.IsEmpty()) SaveBill2BillLog(code, szToID, nExBillType);
+        if (comma < 0) break;
+        start = comma + 1;
+    }
+}
+
+CString CVelDataCommon::GetOrderCodesOfRows(const std::vector<CString>& rowIDs, bool bPurchase)
+{
+    CDBAdapter* db = VelDataCommonCustProdDB();
+    const wchar_t* sql = bPurchase ? L"SELECT BillCode FROM T_PurOrderMain WHERE FileKey=? AND FileKey<>''"
+                                   : L"SELECT BillCode FROM T_SaleOrderMain WHERE FileKey=? AND FileKey<>''";
+    CString codes;
+    for (const CString& rowID : rowIDs) {
+        const int dash = rowID.ReverseFind(L'-');
+        if (dash <= 0) continue;
+        CString code = db->ScalarBound(sql, {rowID.Left(dash)}, L"");
+        code.Trim();
+        if (code.IsEmpty() || (L"," + codes + L",").Find(L"," + code + L",") >= 0) continue;
+        if (!codes.IsEmpty()) codes += L",";
+        codes += code;
+    }
+    return codes;
+}

@@ -286,6 +286,14 @@ public:
     static CppSQLite3Query GetProdViewRow(LPCTSTR szProdID, LPCTSTR szProdItemID);
     // Bill ToID was made from bill FromID.
     static void SaveBill2BillLog(LPCTSTR szFromID, LPCTSTR szToID, int nExBillType);
+    // The same for every bill number of a ","-joined list (a bill received
+    // or shipped from several orders at once); a list without "," is one
+    // number, an empty one included.
+    static void SaveBill2BillLogs(const CString& strFromIDs, LPCTSTR szToID, int nExBillType);
+    // The bill numbers, ","-joined in the order first met, of the sale orders
+    // (bPurchase false) or purchase orders the order rows belong to. An order
+    // row's RowID is its order's file key, "-" and the row's index.
+    static CString GetOrderCodesOfRows(const std::vector<CString>& rowIDs, bool bPurchase);
 
     // ---- end of customer module data ----
 

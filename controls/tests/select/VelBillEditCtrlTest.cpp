@@ -177,8 +177,12 @@ TEST_F(EditorTest, ConfirmChecksAndSavedNumbers)
     // the button is pressed itself.
     Item(4013)->SetFocus();
     Pump();
+    // A name no product has: made only when the user agrees.
+    ScriptedAnswers answers;
+    answers.ShowMessageBox(1);
     Item(IDOK)->SendMessage(BM_CLICK);
     Pump();
+    EXPECT_EQ(answers.MessageTexts().back(), L"您选择的货品不存在！\r\n\r\n是否新建该货品？");
     ASSERT_EQ(host.saved.size(), 1u);
     Json::Value v = LastSaved();
     EXPECT_EQ(v["SaleShowCount"].asString(), "1.00");
@@ -228,6 +232,8 @@ TEST_F(EditorTest, ARefusalShowsAsATipAndKeepsTheForm)
     editor->ProductSelector().GetEdit().SetWindowTextW(L"新货");
     editor->UnitSelector().GetEdit().SetWindowTextW(L"个");
     editor->TypeSelector().GetEdit().SetWindowTextW(L"默认");
+    ScriptedAnswers answers;
+    answers.ShowMessageBox(1);
     Confirm();
     ASSERT_EQ(host.saved.size(), 1u);
     EXPECT_EQ(CVelToolTips::GetInstance()->GetText(), L"该货品已停售");
@@ -264,6 +270,9 @@ TEST_F(EditorTest, AdvancedProductSkuValuesAndSettings)
     editor->ProductSelector().GetEdit().SetWindowTextW(L"新衫");
     editor->UnitSelector().GetEdit().SetWindowTextW(L"个");
     editor->TypeSelector().GetEdit().SetWindowTextW(L"默认");
+    // A new product: asked each time the line is confirmed.
+    ScriptedAnswers answers;
+    answers.ShowMessageBox(1).ShowMessageBox(1);
     Confirm();
     EXPECT_EQ(CVelPopupTips::GetInstance()->GetText(), L"货品属性不能全部为空！");
     EXPECT_TRUE(host.saved.empty());
@@ -289,6 +298,8 @@ TEST_F(EditorTest, PlainSkuValuesAreWrittenAsBefore)
     editor->UnitSelector().GetEdit().SetWindowTextW(L"个");
     editor->TypeSelector().GetEdit().SetWindowTextW(L"默认");
     editor->SkuEdit(0).SetWindowTextW(L" 红 ");
+    ScriptedAnswers answers;
+    answers.ShowMessageBox(1);
     Confirm();
     ASSERT_EQ(host.saved.size(), 1u);
     EXPECT_EQ(CString(LastSaved()["ProdSKUVal"].asString()), L"{\"颜色\":\"红\",\"尺码\":\"\"}");

@@ -20,6 +20,7 @@
 #include "saleeditor/SaleBillLines.h"
 
 #include <cwchar>
+#include <utility>
 
 using namespace vel::order;
 
@@ -338,6 +339,7 @@ void COrderEditDlg::LoadOrder()
 {
     CWaitCursorScope wait;
     m_bLoading = 1;
+    m_bAmountTyped = false;
     m_cell.ShowWindow(SW_HIDE);
     CDBAdapter* dba = CDBAdapter::GetInstance();
     if (!IsNewOrder()) {
@@ -649,6 +651,7 @@ LRESULT COrderEditDlg::OnLineMessage(UINT message, WPARAM wParam, LPARAM lParam)
 void COrderEditDlg::OnDiscountChange()
 {
     if (m_bLoading || ::GetFocus() != m_rate.m_hWnd) return;
+    m_bAmountTyped = true;
     const CString a = OeMoney(OeNum(m_strTotalAmount) * OeNum(m_rate.GetWindowStr()) / 100);
     SetQuiet(m_amount, a);
     m_deposit.SetWindowTextW(a);
@@ -657,6 +660,7 @@ void COrderEditDlg::OnDiscountChange()
 void COrderEditDlg::OnOrderAmountChange()
 {
     if (m_bLoading || ::GetFocus() != m_amount.m_hWnd) return;
+    m_bAmountTyped = true;
     const double total = OeNum(m_strTotalAmount);
     const double ratio = total == 0 ? 1 : OeNum(m_amount.GetWindowStr()) / total;
     CString pct;
@@ -667,6 +671,8 @@ void COrderEditDlg::OnOrderAmountChange()
 
 LRESULT COrderEditDlg::OnNumberLeft(WPARAM wParam, LPARAM)
 {
+    // A field only passed through leaves the stored deposit as it is.
+    if ((wParam == IDC_AMOUNT || wParam == IDC_RATE) && !std::exchange(m_bAmountTyped, false)) return 1;
     switch (wParam) {
     case IDC_AMOUNT: {
         const CString typed = m_amount.GetWindowStr();

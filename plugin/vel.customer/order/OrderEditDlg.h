@@ -152,6 +152,9 @@ private:
     CString m_strFileKey, m_strContentKey, m_strPrintTemplate, m_strSourceKey;
     int m_nOrderStatus = 0, m_nAuditStatus = 0, m_nSourceKind = SOURCE_NONE;
     int m_bLocked = 0, m_bLoading = 0, m_bMultiCurrency = 0;
+    // The order amount or discount was typed since the field was entered:
+    // only then does leaving it set the deposit anew.
+    bool m_bAmountTyped = false;
     int m_nCellRow = -1, m_nPanelTop = 35;
 
     CFont m_fontTitle, m_fontBillNo, m_fontBold, m_fontSum;

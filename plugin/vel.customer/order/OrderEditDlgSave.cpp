@@ -424,7 +424,12 @@ int COrderEditDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR p2, INT_PTR p3, INT_
         if (!m_lines.AnyProduct() || !IsBillChanged()) return 0;
         // A submitted or shipped order is not saved from here.
         if (m_nOrderStatus > 0) return 0;
-        if (ShowMessageBox(L"单据是否保存？", 32, 4, this) != 1) return 0;
+        // Only 否 lets the tab go unsaved; a box closed unanswered keeps it.
+        switch (AskSaveBill(this)) {
+        case BACK_TO_BILL: return 1;
+        case DISCARD_BILL: return 0;
+        case SAVE_BILL: break;
+        }
         if (!MayWrite()) {
             Tip(kOsNoRight);
             return 0;

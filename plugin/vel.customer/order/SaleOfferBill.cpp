@@ -680,6 +680,9 @@ BOOL CSaleOfferBill::PreTranslateMessage(MSG* pMsg)
     if (pMsg->message != WM_KEYDOWN) return CCustPluginDlg::PreTranslateMessage(pMsg);
     const HWND focus = ::GetFocus();
     auto in = [focus](const CWnd& w) { return w.m_hWnd && (focus == w.m_hWnd || ::IsChild(w.m_hWnd, focus)); };
+    // The line entry has its own keys (arrows walk its lists, Enter picks):
+    // the page's dialog navigation must not take them first.
+    if (m_hEditor && pMsg->wParam != VK_F5 && (focus == m_hEditor || ::IsChild(m_hEditor, focus))) return FALSE;
     switch (pMsg->wParam) {
     case VK_RETURN:
     case VK_TAB:

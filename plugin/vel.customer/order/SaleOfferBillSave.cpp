@@ -264,7 +264,12 @@ int CSaleOfferBill::OnHostCommand(int nCmd, INT_PTR, INT_PTR p2, INT_PTR, INT_PT
     }
     case 118: {
         if (!m_lines.AnyProduct() || !IsBillChanged()) return 0;
-        if (ShowMessageBox(L"单据是否保存？", 32, 4, this) != 1) return 0;
+        // Only 否 lets the tab go unsaved; a box closed unanswered keeps it.
+        switch (AskSaveBill(this)) {
+        case BACK_TO_BILL: return 1;
+        case DISCARD_BILL: return 0;
+        case SAVE_BILL: break;
+        }
         if (!CDBAdapter::GetInstance()->CheckPrivilege(L"011502")) {
             Tip(kQsNoRight);
             return 0;

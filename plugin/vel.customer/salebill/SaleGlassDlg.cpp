@@ -776,7 +776,7 @@ bool CSaleGlassDlg::SaveSteps()
     head[11] = L"1";
     head[12] = L"1";
     head[16] = L"0.0";
-    if (std::wcstod(head[8].GetString(), nullptr) == 0 && ShowMessageBox(L"折扣率为零,是否要继续保存？", 48, 4, nullptr) == 2)
+    if (std::wcstod(head[8].GetString(), nullptr) == 0 && ShowMessageBox(L"折扣率为零,是否要继续保存？", 48, 4, nullptr) != 1)
         return false;
     bool any = false;
     for (CVelSelectWnd& s : m_prod) {

@@ -471,7 +471,12 @@ int CSaleBillDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR p2, INT_PTR p3, INT_P
         return 0;
     case 118: {
         if (!m_lines.AnyProduct() || !IsBillModified()) return 0;
-        if (ShowMessageBox(L"单据是否保存？", 32, 4, this) != 1) return 0;
+        // Only 否 lets the tab go unsaved; a box closed unanswered keeps it.
+        switch (AskSaveBill(this)) {
+        case BACK_TO_BILL: return 1;
+        case DISCARD_BILL: return 0;
+        case SAVE_BILL: break;
+        }
         if (!CDBAdapter::GetInstance()->CheckPrivilege(L"010302")) {
             // The tab stays: closing would lose the bill the user wants kept.
             Tip(kSbdNoRight);
@@ -488,6 +493,14 @@ int CSaleBillDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR p2, INT_PTR p3, INT_P
         if (p3 == 1) {
             const CString json = text(p4);
             SendMessage(MSG_LINES, 0, reinterpret_cast<LPARAM>(json.GetString()));
+            // The orders shipped, by number: the bill's link to them, by
+            // which the rest of a partly shipped order stays on order.
+            std::vector<CString> rows;
+            for (int r = 0; r < m_lines.RowCount(); ++r) rows.push_back(m_lines.Cell(r, COL_ROWID));
+            m_strSourceText = CVelDataCommon::GetOrderCodesOfRows(rows, false);
+            // The order's customer is the bill's, as if picked: its debt,
+            // address, currency and the balance its deposit left to take.
+            if (!CustomerName().IsEmpty()) OnCustomerChanged(CustomerName());
         } else if (p3 == 6) {
             m_strSourceText = text(p4);
             LoadFromPurchaseBill();
@@ -904,6 +917,10 @@ LRESULT CSaleBillDlg::OnExtendNotify(WPARAM wParam, LPARAM lParam)
         ShowPopupTips(msg, this, rc.left + 15, rc.top - 10, ARROW_TOP_LEFT, L"", 2000);
     } else {
         m_dBalanceDeduct = entered;
+        // What the balance pays is not received now.
+        const CString doses = m_doses.GetWindowStr();
+        const double due = SbdNum(m_discAmt.GetWindowStr()) * (doses.IsEmpty() ? 1 : SbdNum(doses));
+        m_received.SetWindowTextW(SbdMoney(std::max(0.0, due - entered)));
     }
     return 0;
 }
@@ -1103,6 +1120,9 @@ BOOL CSaleBillDlg::PreTranslateMessage(MSG* pMsg)
     auto in = [focus](const CWnd& w) { return w.m_hWnd && (focus == w.m_hWnd || ::IsChild(w.m_hWnd, focus)); };
     switch (pMsg->wParam) {
     case VK_RETURN:
+        // An open list takes its key: Enter picks the entry, as in the order.
+        if (m_cust.IsListShown() || m_user.IsListShown() || m_currency.IsListShown() || m_doctor.IsListShown())
+            return FALSE;
         if (in(m_cust)) m_date.SetFocus();
         else if (in(m_date)) AddLine();
         else if (in(m_remark)) m_addr.SetFocus();

@@ -103,7 +103,7 @@ int CSaleBillDlg::SaveBill()
     const CString rateText = m_rate.GetWindowStr();
     CString rate = L"1";
     if (!rateText.IsEmpty()) rate.Format(L"%.08lf", SbsNum(rateText) / 100);
-    if (!rateText.IsEmpty() && SbsNum(rateText) == 0 && ShowMessageBox(L"单据折扣率为零,是否要继续保存？", 48, 4, nullptr) == 2) {
+    if (!rateText.IsEmpty() && SbsNum(rateText) == 0 && ShowMessageBox(L"单据折扣率为零,是否要继续保存？", 48, 4, nullptr) != 1) {
         m_rate.SetFocus();
         return 0;
     }
@@ -289,7 +289,7 @@ int CSaleBillDlg::SaveBill()
     m_strBillCode = billCode;
     (void)turnedNew;
     Tip(L"单据保存成功！");
-    if (m_nSourceKind > 0) CVelDataCommon::SaveBill2BillLog(m_strSourceText, m_strBillCode, m_nSourceKind);
+    if (m_nSourceKind > 0) CVelDataCommon::SaveBill2BillLogs(m_strSourceText, m_strBillCode, m_nSourceKind);
     LoadBill();
     m_nav.ClearAll();
     m_nav.SetCurrentItem(m_strBillCode, 1);

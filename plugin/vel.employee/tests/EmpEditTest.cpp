@@ -154,11 +154,11 @@ TEST_F(EmpEditTest, SavingATableOfForms)
         Pump();
     }
 
-    // The saved clerk: the quote cleaned, neither sex ticked saved as "女",
+    // The saved clerk: the quote cleaned, neither sex ticked saved as none,
     // an operator whose password logs in; its packets and its log row.
     const CString id = User(L"ID", L"王’五");
     ASSERT_FALSE(id.IsEmpty());
-    EXPECT_EQ(CString(L"女"), User(L"Sex", L"王’五"));
+    EXPECT_EQ(CString(L""), User(L"Sex", L"王’五"));
     EXPECT_EQ(CString(L"1"), User(L"IsUser", L"王’五"));
     EXPECT_EQ(CString(L"1980-01-01"), User(L"Birthday", L"王’五").Left(10));
     CString no;
@@ -167,6 +167,41 @@ TEST_F(EmpEditTest, SavingATableOfForms)
     EXPECT_EQ(CString(L"王’五"), CString(Packet("M01_AEMPDATA_")["Data"]["UserName"].asString().c_str()));
     EXPECT_EQ(id.ToUtf8(), Packet("M01_AEMPPRIV_")["Data"]["ID"].asString());
     EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_Log WHERE OperateRemark='员工名称：王’五'"));
+}
+
+// The sex is stored as ticked with the mouse, and none when neither is
+// ticked; shown again, each employee shows what was stored.
+TEST_F(EmpEditTest, TheSexIsStoredAsTickedAndNoneWhenNeitherIs)
+{
+    const struct {
+        const wchar_t *name, *no;
+        UINT click; // 0: neither ticked
+        const wchar_t* stored;
+    } cases[] = {{L"甲男", L"M01", CEmpEditDlg::IDC_MALE, L"男"},
+                 {L"乙女", L"F01", CEmpEditDlg::IDC_FEMALE, L"女"},
+                 {L"丙某", L"N01", 0, L""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.name).ToUtf8());
+        CEmpEditDlg* page = OpenEditor();
+        ASSERT_NE(nullptr, page);
+        EXPECT_FALSE(page->Male().GetRadioCheck() || page->Female().GetRadioCheck()) << "a new form ticks neither";
+        Type(page, CEmpEditDlg::IDC_NAME, c.name);
+        Type(page, CEmpEditDlg::IDC_EMPNO, c.no);
+        if (c.click) ClickButton(page, c.click);
+        ClickItem(page, CVelToolBar::ID_SAVE);
+        EXPECT_EQ(CString(c.stored), User(L"Sex", c.name));
+        page->DestroyWindow();
+        Pump();
+        page = OpenEditor();
+        ASSERT_NE(nullptr, page);
+        page->OnHostCommand(101, 0, CEmpPluginDlg::Arg(CString(L"Modify")), CEmpPluginDlg::Arg(CString(c.name)),
+                            CEmpPluginDlg::Arg(User(L"ID", c.name)));
+        EXPECT_EQ(c.click == CEmpEditDlg::IDC_MALE, page->Male().GetRadioCheck() != 0);
+        EXPECT_EQ(c.click == CEmpEditDlg::IDC_FEMALE, page->Female().GetRadioCheck() != 0);
+        if (!c.click) Picture(page->GetSafeHwnd(), "employee_without_sex.png");
+        page->DestroyWindow();
+        Pump();
+    }
 }
 
 TEST_F(EmpEditTest, TwoPhotosAreFiledForUploadAndTheCameraFillsItsSlot)

@@ -113,13 +113,17 @@ TEST_F(FundsReportTest, EveryLineShowsItsTypeNameAndCountsOnTheSideOfItsSign)
     };
     const std::vector<Row> rows = Rows(*page);
     ASSERT_FALSE(rows.empty());
-    double in = 0, out = 0;
+    double in = 0, out = 0, movedIn = 0, movedOut = 0;
     std::set<int> seen;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.code.ToUtf8());
         ASSERT_TRUE(names.count(r.type)) << r.type;
         EXPECT_EQ(CString(names.at(r.type)), r.name);
-        (CAccountBLL::AccountSign(r.type) > 0 ? in : out) += std::wcstod(r.amount.GetString(), nullptr);
+        const double amount = std::wcstod(r.amount.GetString(), nullptr);
+        // A transfer moves money between the shop's accounts: apart.
+        if (r.type == 13) movedIn += amount;
+        else if (r.type == 14) movedOut += amount;
+        else (CAccountBLL::AccountSign(r.type) > 0 ? in : out) += amount;
         seen.insert(r.type);
     }
     for (int t : {1, 2, 3, 4, 5, 6, 9, 11, 13, 14, 17, 18}) EXPECT_TRUE(seen.count(t)) << t;
@@ -128,6 +132,9 @@ TEST_F(FundsReportTest, EveryLineShowsItsTypeNameAndCountsOnTheSideOfItsSign)
     EXPECT_EQ(Sum(L"收入：", in), l.GetSumText(CRptAccListDlg::COL_ACCOUNT));
     EXPECT_EQ(Sum(L"支出：", out), l.GetSumText(CRptAccListDlg::COL_CODE));
     EXPECT_EQ(Sum(L"净赚：", in - out), l.GetSumText(CRptAccListDlg::COL_DATE));
+    EXPECT_GT(movedIn, 0);
+    EXPECT_EQ(Sum(L"转入：", movedIn) + L" " + Sum(L"转出：", movedOut), l.GetSumText(CRptAccListDlg::COL_REMARK));
+    Picture(page->GetSafeHwnd(), "funds_report_totals.png");
     // Newest first.
     for (size_t i = 1; i < rows.size(); ++i) EXPECT_GE(rows[i - 1].date, rows[i].date);
     // Deposits show what their account moved, as a positive amount.
@@ -307,9 +314,12 @@ TEST_F(FundsReportTest, PrintStagesIncomeAndExpenseApartAndAsksTheHostItself)
     EXPECT_EQ(0, m_funds->m_prints[1].copies);
     EXPECT_EQ(L"资金统计报表", m_funds->m_prints[0].name);
     EXPECT_EQ(static_cast<int>(rows.size()), PrintCount(L"SELECT COUNT(*) FROM R_ACCLIST"));
-    // Every staged line is on one side only, the side of its kind.
+    // Every staged line is on one side only, the side of its kind; a
+    // transfer on neither.
     double in = 0, out = 0;
-    for (const Row& r : rows) (CAccountBLL::AccountSign(r.type) > 0 ? in : out) += std::wcstod(r.amount.GetString(), nullptr);
+    for (const Row& r : rows)
+        if (r.type != 13 && r.type != 14)
+            (CAccountBLL::AccountSign(r.type) > 0 ? in : out) += std::wcstod(r.amount.GetString(), nullptr);
     CppSQLite3Query q = CPrintDBAdapter::GetInstance()->ExecQuery(
         L"SELECT SUM(CAST(Rec AS REAL)),SUM(CAST(Pay AS REAL)),SUM(CAST(Rec AS REAL)*CAST(Pay AS REAL)) FROM R_ACCLIST "
         L"WHERE StartDate='2024-05-01' AND EndDate='2024-05-31'");

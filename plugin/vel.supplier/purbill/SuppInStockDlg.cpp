@@ -354,7 +354,12 @@ int CSuppInStockDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR p2, INT_PTR p3, IN
         return 0;
     case 118: {
         if (!m_lines.AnyProduct() || !IsBillModified()) return 0;
-        if (ShowMessageBox(L"单据是否保存？", 32, 4, this) != 1) return 0;
+        // Only 否 lets the tab go unsaved; a box closed unanswered keeps it.
+        switch (AskSaveBill(this)) {
+        case BACK_TO_BILL: return 1;
+        case DISCARD_BILL: return 0;
+        case SAVE_BILL: break;
+        }
         if (!CDBAdapter::GetInstance()->CheckPrivilege(L"020302")) {
             Tip(L"您没有权限，请联系管理员！");
             return 0;
@@ -369,7 +374,14 @@ int CSuppInStockDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR p2, INT_PTR p3, IN
         m_strSourceID.Empty();
         const CString text = SisArg(p4);
         CSuperLog::WriteLog(text, 1, true);
-        if (p3 == 5) SendMessage(MSG_LINES, 0, reinterpret_cast<LPARAM>(text.GetString()));
+        if (p3 == 5) {
+            SendMessage(MSG_LINES, 0, reinterpret_cast<LPARAM>(text.GetString()));
+            // The orders received, by number: the bill's link to them, by
+            // which the rest of a partly received order stays on order.
+            std::vector<CString> rows;
+            for (int r = 0; r < m_lines.RowCount(); ++r) rows.push_back(m_lines.Cell(r, COL_ROWID));
+            m_strSourceID = CVelDataCommon::GetOrderCodesOfRows(rows, true);
+        }
         return 0;
     }
     default: return 0;

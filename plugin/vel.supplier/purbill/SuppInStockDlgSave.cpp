@@ -114,7 +114,7 @@ int CSuppInStockDlg::SaveBill()
     const CString rateText = m_rate.GetWindowStr();
     head[8] = L"1";
     if (!rateText.IsEmpty()) head[8].Format(L"%.08lf", SvNum(rateText) / 100);
-    if (SvNum(head[8]) == 0 && ShowMessageBox(L"单据折扣率为零,是否要继续保存？", 48, 4, this) == 2) {
+    if (SvNum(head[8]) == 0 && ShowMessageBox(L"单据折扣率为零,是否要继续保存？", 48, 4, this) != 1) {
         m_rate.SetFocus();
         return 0;
     }
@@ -230,7 +230,7 @@ int CSuppInStockDlg::SaveBill()
                 return false;
             }
             if (!code.IsEmpty()) m_strBillCode = code;
-            if (m_nSourceKind >= 1) CVelDataCommon::SaveBill2BillLog(m_strSourceID, m_strBillCode, m_nSourceKind);
+            if (m_nSourceKind >= 1) CVelDataCommon::SaveBill2BillLogs(m_strSourceID, m_strBillCode, m_nSourceKind);
             return true;
         },
         &error);

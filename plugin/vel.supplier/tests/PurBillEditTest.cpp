@@ -187,7 +187,9 @@ TEST_F(PurBillEditTest, OrderLinesFromTheHostBecomeANewBillWithItsBillToBillReco
     ChooseSupplier(L"甲供应商");
     Save();
     ASSERT_NE(CString(L"0"), page.PurID());
-    EXPECT_EQ(Scalar(L"SELECT FromID||'|'||ToID||'|'||ExBillType FROM S_Bill2BillLog"), L"|" + page.BillCode() + L"|5");
+    // The record names the order received, by its number; the header its id.
+    EXPECT_EQ(Scalar(L"SELECT FromID||'|'||ToID||'|'||ExBillType FROM S_Bill2BillLog"), L"CGDD1|" + page.BillCode() + L"|5");
+    EXPECT_EQ(CString(L"1"), Scalar(L"SELECT PurOrderID FROM T_Purchase WHERE PurID=" + page.PurID()));
     // Each line received against its own order row.
     EXPECT_EQ(Scalar(L"SELECT group_concat(printf('%g',RecCount),' ') FROM (SELECT * FROM T_PurOrderItem ORDER BY RowID)"),
               L"5 1");

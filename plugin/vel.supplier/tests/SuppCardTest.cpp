@@ -424,3 +424,36 @@ TEST_F(SuppCardTest, TheCategoryButtonOpensTheCategoriesAndRefillsTheSelector)
 
 } // namespace
 } // namespace vel::testing
+
+namespace vel::testing {
+namespace {
+
+// A new supplier's first contact, made by the save or taken over by its
+// telephone, never gets the day of the save as a birthday (it would show
+// in the birthday reminders every year).
+TEST_F(SuppCardTest, ANewSuppliersContactGetsNoBirthdayOfTheSaveDay)
+{
+    Exec(L"INSERT INTO T_Contact(ContactName,SearchCode,CompanyCode,CompanyName,ContactPhone,ContactBirth,ContactQQ) "
+         L"VALUES ('王工','wg','','','0757-2222','1980-05-06','')");
+    const struct {
+        const wchar_t* name;
+        const wchar_t* tel;
+        const wchar_t* birthday;
+    } cases[] = {{L"华南五金", L"0757-8888", L""}, {L"佛山铝材", L"0757-2222", L"1980-05-06"}};
+    CSuppEditDlg* card = OpenCard();
+    ASSERT_NE(nullptr, card);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.name).ToUtf8());
+        ClickTool(card, CSuppEditDlg::TB_NEW);
+        TypeInto(card->GetDlgItem(CSuppEditDlg::IDC_NAME), c.name);
+        TypeInto(card->GetDlgItem(CSuppEditDlg::IDC_TEL), c.tel);
+        ClickTool(card, CSuppEditDlg::TB_SAVE);
+        EXPECT_EQ(CString(L"供应商资料保存成功"), ToolTipText());
+        EXPECT_EQ(CString(c.birthday),
+                  Scalar(CString(L"SELECT GROUP_CONCAT(IFNULL(ContactBirth,''),',') FROM T_Contact WHERE CompanyName='") +
+                         c.name + L"'"));
+    }
+}
+
+} // namespace
+} // namespace vel::testing

@@ -279,6 +279,8 @@ TEST_F(CashierTest, HeldBillsOutliveTheWindowAndGoWithTheirCheckout)
     ASSERT_EQ(1, Num(L"SELECT count(*) FROM T_TempPosBill"));
     const CString code = Scalar(L"SELECT BillCode FROM T_TempPosBill");
     EXPECT_EQ(0, code.Find(L"TIME "));
+    // Held by the cashier logged in.
+    EXPECT_EQ(CString(L"1|admin"), Scalar(L"SELECT UserID||'|'||IFNULL(UserName,'') FROM T_TempPosBill"));
     EXPECT_EQ(CString(L"单据已经挂起, 请继续下一个单！时间：") + code, ToolTipText());
     EXPECT_EQ(0, pos->List().GetItemCount());
 

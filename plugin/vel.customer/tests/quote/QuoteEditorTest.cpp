@@ -75,7 +75,9 @@ TEST_F(QuoteEditorTest, AQuotationIsEnteredSavedChangedAndSavedAgain)
     LineControl().UnitSelector().GetEdit().SetWindowTextW(L"个");
     TypeInto(LineControl().GetDlgItem(CVelBillEditCtrl::ID_PRICE)->m_hWnd, L"30");
     TypeInto(LineControl().GetDlgItem(CVelBillEditCtrl::ID_COUNT)->m_hWnd, L"3");
+    m_answers->ShowMessageBox(1); // yes, make it
     ConfirmLine();
+    EXPECT_EQ(CString(L"您选择的货品不存在！\r\n\r\n是否新建该货品？"), m_answers->MessageTexts().back());
     ASSERT_EQ(2, page.Lines().RowCount());
     const CString newID = Scalar(L"SELECT ProdID FROM T_Prod WHERE ProdName='新茶'");
     ASSERT_FALSE(newID.IsEmpty());
@@ -87,6 +89,7 @@ TEST_F(QuoteEditorTest, AQuotationIsEnteredSavedChangedAndSavedAgain)
     Pump(150);
     LineControl().ProductSelector().GetEdit().SetWindowTextW(L"新茶");
     LineControl().UnitSelector().GetEdit().SetWindowTextW(L"个");
+    m_answers->ShowMessageBox(1); // asked as a name not picked; then refused
     ConfirmLine();
     EXPECT_EQ(CString(L"该货品已经存在！请修改货品名称、条码或高级属性。"), ToolTipText());
     EXPECT_EQ(2, page.Lines().RowCount());
