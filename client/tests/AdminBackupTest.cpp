@@ -213,6 +213,7 @@ TEST_F(AdminBackupTest, AClerkRestoresOnlyWithTheAdministratorsPassword)
                 return;
             }
             CWnd* edit = d->GetDlgItem(CAdminPasswordDlg::IDC_PASSWORD);
+            ASSERT_NE(nullptr, edit) << "the administrator's password is asked";
             edit->SetFocus();
             TypeText(edit->GetSafeHwnd(), c.typed);
             EXPECT_TRUE(GrabToPng(d->GetSafeHwnd(), OutputFolder() + "/admin_password_for_restore.png"));
