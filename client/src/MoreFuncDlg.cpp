@@ -38,8 +38,11 @@ BOOL CMoreFuncDlg::OnInitDialog()
     m_list.InsertColumn(2, L"CODE", LVCFMT_LEFT, 0);
     m_list.SetItemHeight(40);
     const Json::Value rows = CVelMainBLL::GetSubFuncsByStyles(m_strModule, 1);
+    // Only what the operator may open is offered.
+    const auto* main = dynamic_cast<CVelMainDlg*>(m_pMainWnd);
     if (rows.isArray())
         for (const Json::Value& r : rows) {
+            if (main && !main->MayOpenFunction(CString(r["FuncCode"].asString().c_str()))) continue;
             const CString ico(r["SmallIco"].asString().c_str());
             const int i = m_list.InsertItem(m_nRows, L"");
             m_list.SetItemImage(i, 0, L"", L"\\" + ico);

@@ -241,7 +241,7 @@ BOOL CVelMainDlg::OnInitDialog()
         // packets wait for it, or they would be applied, and the window
         // enabled, behind the login under the administrator.
         m_bLoginHeld = CVelMainBLL::HasUserPassword() ? 1 : 0;
-        OpenFunction(L"FKHGL01", 1);
+        if (MayOpenFunction(L"FKHGL01")) OpenFunction(L"FKHGL01", 1);
         LoadShopLogo();
         LoadRptList();
 

@@ -160,6 +160,8 @@ public:
 
     // Plug-in host.
     BOOL OpenFunction(CString strFuncCode, int nOpenMode);
+    // False for a function of the list whose privilege the operator lacks.
+    bool MayOpenFunction(const CString& strFuncCode) const;
     CString GetPluginFileByCode(CString strFuncCode) const;
     HMODULE LoadPluginDll(CString strFile);
     CWnd* LoadPluginItem(CString strFuncCode, CPluginMain* pMain);

@@ -124,6 +124,13 @@ void CVelMainDlg::FreeAllPluginItem()
     }
 }
 
+bool CVelMainDlg::MayOpenFunction(const CString& strFuncCode) const
+{
+    for (const FUNCINFO* f : m_funcList)
+        if (f->FuncCode == strFuncCode) return !f->IsPrivCode || f->IsEnable;
+    return true;
+}
+
 BOOL CVelMainDlg::OpenFunction(CString strFuncCode, int nOpenMode)
 {
     CWaitCursorScope wait;
@@ -142,6 +149,12 @@ BOOL CVelMainDlg::OpenFunction(CString strFuncCode, int nOpenMode)
             }
         CString file;
         if (func) {
+            // Every way in (module button, tile, 更多, a plug-in's command,
+            // a report link) comes through here.
+            if (func->IsPrivCode && !func->IsEnable) {
+                ShowTip(L"您没有权限，请联系管理员！");
+                return FALSE;
+            }
             if (func->Status == 0) {
                 CString tip;
                 tip.Format(L"[%s]功能正在开发中...", func->FuncName.GetString());
@@ -265,6 +278,11 @@ int CVelMainDlg::OnPluginCommand(int nCmd, INT_PTR p1, INT_PTR p2, INT_PTR p3, I
         break;
     case 112: {
         const CString code(Text(p1));
+        // The report centre itself is open to all; the report asked for is not.
+        if (!MayOpenFunction(code)) {
+            ShowTip(L"您没有权限，请联系管理员！");
+            return 0;
+        }
         for (const FUNCINFO* f : m_funcList)
             if (f->FuncCode == code && f->Status == 0) {
                 CString tip;

@@ -176,7 +176,8 @@ void CVelMainDlg::Timer2Login()
     MoveErrorPackets();
     m_bLoginHeld = 0;
     ReleaseCallerWindows();
-    OpenFunction(L"FKHGL01", 1);
+    // An operator without the customers module starts on an empty strip.
+    if (MayOpenFunction(L"FKHGL01")) OpenFunction(L"FKHGL01", 1);
     CRect caption(15, 1, 315, 21);
     InvalidateRect(&caption, FALSE);
     const bool welcome = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"SHOWWELCOME", L"1") == L"1";

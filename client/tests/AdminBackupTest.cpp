@@ -5,6 +5,7 @@
 
 #include "CppSQLite3U.h"
 #include "DBAdapter.h"
+#include "Encode.h"
 #include "ShellUi.h"
 #include "Util.h"
 #include "VelMainBLL.h"
@@ -176,6 +177,56 @@ TEST_F(AdminBackupTest, RestoreFromABackupPutsItInPlaceAndKeepsASafetyCopy)
     EXPECT_EQ(safety[0].filename().string().substr(0, 5), "data_");
     EXPECT_EQ(MarkerOf(CString(safety[0].string().c_str())), "new");
     EXPECT_FALSE(fs::exists(Path("VelDB.db.restore")));
+}
+
+// A clerk holds 0606 by default; the copy would replace the operators and
+// their rights, so he needs the administrator's password to restore it.
+TEST_F(AdminBackupTest, AClerkRestoresOnlyWithTheAdministratorsPassword)
+{
+    SetMarker(L"old");
+    const CString backup = CString(Path("morning.bak"));
+    ASSERT_TRUE(vel::admin::BackupDatabase(backup));
+    SetMarker(L"new");
+    ExecSql((L"UPDATE T_User SET Password='" + CEncode::EncodeBase64(CString(L"boss-pw"), 7) + L"' WHERE ID=1").GetString());
+    ExecSql(L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES (2,'0606')");
+    ASSERT_EQ(1, CVelMainBLL::SetCurUser(L"店员"));
+    struct Case {
+        const char* what;
+        const wchar_t* typed; // nullptr: the password dialog is cancelled
+        bool restored;
+    } cases[] = {{"cancelled", nullptr, false}, {"wrong password", L"clerk", false}, {"empty", L"", false},
+                 {"the administrator's", L"boss-pw", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tips().clear();
+        m_boxTexts.clear();
+        CString asked;
+        m_answers->Dialog([&](CDialog* d) {
+            d->GetDlgItem(CDBRestoreDlg::IDC_FILE)->SetWindowText(backup);
+            Click(d->GetDlgItem(CDBRestoreDlg::IDC_START)->GetSafeHwnd());
+            if (!c.restored) d->EndDialog(IDCANCEL);
+        });
+        m_answers->Dialog([&](CDialog* d) {
+            asked = d->GetDlgItem(CAdminPasswordDlg::IDC_NOTE) ? L"asked" : L"";
+            if (!c.typed) {
+                Click(d->GetDlgItem(IDCANCEL)->GetSafeHwnd());
+                return;
+            }
+            CWnd* edit = d->GetDlgItem(CAdminPasswordDlg::IDC_PASSWORD);
+            ASSERT_NE(nullptr, edit) << "the administrator's password is asked";
+            edit->SetFocus();
+            TypeText(edit->GetSafeHwnd(), c.typed);
+            EXPECT_TRUE(GrabToPng(d->GetSafeHwnd(), OutputFolder() + "/admin_password_for_restore.png"));
+            Click(d->GetDlgItem(IDOK)->GetSafeHwnd());
+        });
+        Answer(1); // "您确认要恢复选中的数据文件吗？"
+        if (c.restored) Answer(1); // "数据恢复成功！ Brenmora将重新启动！"
+        CDBRestoreDlg dlg;
+        dlg.DoModal();
+        EXPECT_EQ(CString(L"asked"), asked);
+        EXPECT_EQ(Db()->ExecForScalarStr(L"SELECT Name FROM T_Marker"), CString(c.restored ? L"old" : L"new"));
+        if (c.typed && !c.restored) EXPECT_EQ(Tips(), std::vector<CString>{L"管理员密码不正确，不能恢复数据！"});
+    }
 }
 
 // A backup of an older version gets the whole upgrade: its schema steps and

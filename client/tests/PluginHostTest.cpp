@@ -2,7 +2,9 @@
 // freeing, keys.
 #include "ShellFixture.h"
 
+#include "MoreFuncDlg.h"
 #include "ShellUi.h"
+#include "Util.h"
 
 #include <dlfcn.h>
 #include <filesystem>
@@ -198,6 +200,90 @@ TEST_F(PluginHost, KeysGoToTheCurrentPagesPluginFirst)
         EXPECT_EQ(c.translated, m_dlg->PreTranslateMessage(&msg)) << c.key;
         EXPECT_EQ(c.consumedByPlugin, !m_state.keys.empty()) << c.key;
     }
+}
+
+// Whatever the way in, a function whose privilege the operator lacks does
+// not open: a module button, a tile's or 更多's command 100, the commands
+// 101 and 122 of another page, the 更多 list, a report link (112).
+TEST_F(PluginHost, EveryWayInAsksTheFunctionsPrivilege)
+{
+    ExecSql(L"UPDATE S_Func SET AppDllCode='VELTEST' WHERE FuncCode='FRPTCENTER'");
+    ExecSql(L"INSERT INTO S_Func (FuncName,FuncCode,AppDllCode,PrivCode,FuncType,FuncStyle,ParentCode,Status,SortID) "
+            L"VALUES ('测试三','FTEST03','VELTEST','0102',2,1,'FKHGL01',1,9003),"
+            L"('测试四','FTEST04','VELTEST','0202',2,1,'FKHGL01',1,9004),"
+            L"('测试五','FTEST05','VELTEST','0112',2,1,'FKHGL01',1,9005),"
+            L"('测试六','FTEST06','VELTEST','0406',2,1,'FKHGL01',1,9006),"
+            L"('报表一','FTESTR1','VELTEST','0107',3,2,'FKHGL01',1,9007),"
+            L"('报表二','FTESTR2','VELTEST','0404',3,2,'FKHGL01',1,9008)");
+    struct Case {
+        const wchar_t* held; // the clerk's codes, comma-separated; "*" the administrator
+        const wchar_t* func;
+        const char* path;
+        bool opened;
+    } cases[] = {
+        {L"*", L"FTEST04", "open", true},
+        {L"01,0102", L"FTEST03", "open", true},
+        {L"01", L"FTEST03", "open", false},
+        {L"01", L"FTEST03", "100", false},
+        {L"01,0102", L"FTEST03", "100", true},
+        {L"01,0202", L"FTEST04", "101", true},
+        {L"01,0102", L"FTEST04", "101", false},
+        {L"01", L"FTEST04", "122", false},
+        {L"01,0102", L"FTEST03", "more", true},
+        {L"01", L"FTEST03", "more", false},
+        {L"01", L"FTEST05", "open", true}, // a code the catalogue lacks: its module guards it
+        {L"02", L"FTEST05", "open", false},
+        {L"01", L"FTEST06", "100", false}, // 0406 falls under 04
+        {L"01,04", L"FTEST06", "100", true},
+        {L"01,0107", L"FTESTR1", "112", true},
+        {L"01", L"FTESTR1", "112", false},
+        {L"01,0107", L"FTESTR2", "112", false},
+        {L"*", L"FTESTR2", "112", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << CString(c.held).ToUtf8() << " " << CString(c.func).ToUtf8() << " " << c.path);
+        const bool admin = CString(c.held) == L"*";
+        ExecSql(L"DELETE FROM T_User_Privilege WHERE UserID=7");
+        CString held(admin ? L"" : c.held);
+        int pos = 0;
+        for (CString code = held.Tokenize(L",", pos); !code.IsEmpty(); code = held.Tokenize(L",", pos))
+            ExecSql(L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES (7,'" + code + L"')");
+        CUtil::CreateMemoryMapping(L"_CURLOGIN", admin ? L"1" : L"7");
+        CUtil::CreateMemoryMapping(L"_ISADMIN", admin ? L"1" : L"0");
+        m_dlg->RefreshFuncMenu(FALSE);
+        m_dlg->SendMessage(WM_VEL_CLOSEFUNCTAB, reinterpret_cast<WPARAM>(c.func), 0);
+        ASSERT_EQ(nullptr, m_dlg->TabCtrl().GetTabPage(c.func));
+        m_state.commands.clear();
+        vel::client::ShownToolTips().clear();
+        const std::string path = c.path;
+        bool opened = false;
+        if (path == "open") {
+            opened = m_dlg->OpenFunction(c.func, 1) && m_dlg->TabCtrl().GetTabPage(c.func);
+        } else if (path == "100" || path == "101" || path == "122") {
+            SendCommand(std::stoi(path), c.func);
+            opened = m_dlg->TabCtrl().GetTabPage(c.func) != nullptr;
+            if (path != "100") EXPECT_EQ(opened, !ReceiversOf(std::stoi(path)).empty()) << "the command reaches it";
+        } else if (path == "more") {
+            m_dlg->SendMessage(WM_VEL_OPENFUNCMSG, 105, reinterpret_cast<LPARAM>(L"FKHGL01|100|300"));
+            auto* more = static_cast<CMoreFuncDlg*>(m_dlg->MoreFuncPopup());
+            int row = -1;
+            for (int i = 0; more && more->IsWindow() && i < more->RowCount(); ++i)
+                if (more->RowCode(i) == c.func) row = i;
+            EXPECT_EQ(c.opened, row >= 0) << "offered in 更多";
+            if (row >= 0) more->OpenRow(row);
+            opened = m_dlg->TabCtrl().GetTabPage(c.func) != nullptr;
+        } else if (path == "112") {
+            SendCommand(112, c.func);
+            opened = ReceiversOf(112) == std::vector<std::wstring>{L"FRPTCENTER"};
+        }
+        EXPECT_EQ(c.opened, opened);
+        if (!c.opened && path != "more") {
+            ASSERT_FALSE(vel::client::ShownToolTips().empty());
+            EXPECT_EQ(CString(L"您没有权限，请联系管理员！"), vel::client::ShownToolTips().back());
+        }
+    }
+    CUtil::CreateMemoryMapping(L"_CURLOGIN", L"1");
+    CUtil::CreateMemoryMapping(L"_ISADMIN", L"1");
 }
 
 } // namespace

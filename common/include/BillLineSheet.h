@@ -16,7 +16,21 @@ struct BillSheetLine {
     // The attribute values as {"title":"value",...} (SQL-safe), empty when
     // the line has none.
     CString sku;
+    // Why the line's count or price cannot be imported; empty when they can.
+    CString refusal;
 };
+
+// The largest count or price a bill line's columns hold.
+constexpr double kSheetNumberLimit = 99999999.0;
+
+// A count and a price as a bill line takes them: each empty, or a plain
+// decimal (no exponent, no grouping, no "inf" or "nan") within the columns'
+// range; the count may be negative (return rows), the price may not. The
+// reason for the import's summary otherwise.
+bool SheetNumbersFit(const CString& count, const CString& price, CString& why);
+// One refused line's reason added to the list the import's summary shows
+// (the first few lines; the number of the rest).
+void AddSheetRefusal(CString& list, int& listed, long row, const CString& why);
 
 enum class BillSheetResult { NoProgram, WrongHeader, Failed, Done };
 

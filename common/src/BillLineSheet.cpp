@@ -3,7 +3,65 @@
 #include "Excel.h"
 #include "Util.h"
 
+#include <cmath>
+#include <cwchar>
+
 namespace vel::import {
+
+namespace {
+
+// The whole text is an optional sign, digits and at most one point.
+bool PlainDecimal(const CString& text, double& value)
+{
+    const int n = text.GetLength();
+    int i = (n > 0 && (text[0] == L'-' || text[0] == L'+')) ? 1 : 0;
+    int digits = 0, points = 0;
+    for (; i < n; ++i) {
+        if (text[i] >= L'0' && text[i] <= L'9') ++digits;
+        else if (text[i] == L'.' && ++points == 1) continue;
+        else return false;
+    }
+    if (digits == 0) return false;
+    value = std::wcstod(text.GetString(), nullptr);
+    return std::isfinite(value);
+}
+
+bool SheetNumberFits(CString text, double low, const wchar_t* what, CString& why)
+{
+    text.Trim();
+    if (text.IsEmpty()) return true;
+    double v = 0;
+    if (!PlainDecimal(text, v)) {
+        why.Format(L"%s[%s]不是有效的数字", what, text.GetString());
+        return false;
+    }
+    if (v < low || v > kSheetNumberLimit) {
+        why.Format(L"%s[%s]超出范围", what, text.GetString());
+        return false;
+    }
+    return true;
+}
+
+constexpr int kListedRefusals = 5;
+
+} // namespace
+
+bool SheetNumbersFit(const CString& count, const CString& price, CString& why)
+{
+    return SheetNumberFits(count, -kSheetNumberLimit, L"数量", why) && SheetNumberFits(price, 0, L"价格", why);
+}
+
+void AddSheetRefusal(CString& list, int& listed, long row, const CString& why)
+{
+    ++listed;
+    if (listed <= kListedRefusals) {
+        CString one;
+        one.Format(L"\r\n第%d行：%s", static_cast<int>(row), why.GetString());
+        list += one;
+    } else if (listed == kListedRefusals + 1) {
+        list += L"\r\n……";
+    }
+}
 
 BillSheetResult ReadBillSheet(const CString& strPath, const CString& strHeader,
                               const std::function<void(const BillSheetLine&)>& onLine, bool* bWps)
@@ -64,6 +122,7 @@ BillSheetResult ReadBillSheet(const CString& strPath, const CString& strHeader,
                 line.unit = CUtil::GetExcelCellValue(sheet, cells, row, col++, 30, true);
                 line.count = CUtil::GetExcelCellValue(sheet, cells, row, col++, 30, true);
                 line.price = CUtil::GetExcelCellValue(sheet, cells, row, col++, 30, true);
+                SheetNumbersFit(line.count, line.price, line.refusal);
                 onLine(line);
             }
             result = BillSheetResult::Done;

@@ -28,7 +28,9 @@ void PlaceModuleSetButton(int cx, CWnd& button);
 // The function tables' rows (CDBAdapter::GetChildFuncItems, GetChildRptItems,
 // GetRelAppList) added as the ring's tiles, the report links and the
 // recommended entries; a value that is no array adds nothing. The reports
-// give the ParentCode of their last row (empty without rows).
+// give the ParentCode of their last row (empty without rows). Tiles and
+// reports whose privilege the operator lacks are left out.
+bool ModuleFuncAllowed(const Json::Value& row);
 void AddModuleTiles(CVelFuncItemWnd& ring, const Json::Value& rows);
 CString AddModuleReports(CVelRelFuncItemWnd& reports, const Json::Value& rows);
 void AddModuleApps(CVelRelFuncItemWnd& apps, const Json::Value& rows, const CString& parentCode = CString());

@@ -39,12 +39,18 @@ void StyleModuleMoreLink(CVelBtn& button)
     button.SetTextColor(blue, blue, blue, blue, grey);
 }
 
+bool ModuleFuncAllowed(const Json::Value& row)
+{
+    return Field(row, "IsPrivCode").IsEmpty() || !Field(row, "IsEnable").IsEmpty();
+}
+
 void AddModuleTiles(CVelFuncItemWnd& ring, const Json::Value& rows)
 {
     if (!rows.isArray()) return;
     for (const Json::Value& r : rows)
-        ring.AddItem(Field(r, "FuncName"), Field(r, "FuncCode"), IntField(r, "FuncType"), IntField(r, "FuncStyle"),
-                     Field(r, "FuncDesp"), Field(r, "ParentCode"), Field(r, "BigIco"), Field(r, "FuncFlag"), 0);
+        if (ModuleFuncAllowed(r))
+            ring.AddItem(Field(r, "FuncName"), Field(r, "FuncCode"), IntField(r, "FuncType"), IntField(r, "FuncStyle"),
+                         Field(r, "FuncDesp"), Field(r, "ParentCode"), Field(r, "BigIco"), Field(r, "FuncFlag"), 0);
 }
 
 CString AddModuleReports(CVelRelFuncItemWnd& reports, const Json::Value& rows)
@@ -52,6 +58,7 @@ CString AddModuleReports(CVelRelFuncItemWnd& reports, const Json::Value& rows)
     CString parent;
     if (!rows.isArray()) return parent;
     for (const Json::Value& r : rows) {
+        if (!ModuleFuncAllowed(r)) continue;
         parent = Field(r, "ParentCode");
         reports.AddItem(Field(r, "FuncName"), Field(r, "FuncCode"), IntField(r, "FuncType"), IntField(r, "FuncStyle"),
                         Field(r, "FuncDesp"), parent, Field(r, "SmallIco"));

@@ -98,6 +98,8 @@ void CAccountMgrDlg::LoadList()
 {
     m_list.DeleteAllItems();
     m_list.ClearSumList();
+    // Every fill, not only the search button, needs the view right.
+    if (!CDBAdapter::GetInstance()->CheckPrivilege(L"040201")) return;
     double total = 0;
     int n = 0;
     try {
@@ -223,7 +225,7 @@ void CAccountMgrDlg::OnToolbarCommand(int nID)
         break;
     case 5:
         HostCommand(106, Arg(CString(L"0305")));
-        if (Allowed(this, L"0305")) HostCommand(112, Arg(CString(L"FZJTJBB01")));
+        if (Allowed(this, L"040401")) HostCommand(112, Arg(CString(L"FZJTJBB01")));
         break;
     case 4:
         HostCommand(106, Arg(CString(L"040201")));

@@ -126,11 +126,15 @@ void CReqStoreImportDlg::OnImport()
 
 bool CReqStoreImportDlg::ImportFile(const CString& strPath)
 {
-    m_nGood = m_nFailed = 0;
+    m_nGood = m_nFailed = m_nRefused = 0;
+    m_strRefused.Empty();
     std::optional<vel::product::WaitCursor> wait(std::in_place);
     const auto result = vel::import::ReadBillSheet(strPath, InitImportColumns(), [this](const vel::import::BillSheetLine& l) {
         CString record, error;
-        if (RowToRecord(l.code, l.name, l.sku, l.unit, l.count, l.price, record, error)) {
+        if (!l.refusal.IsEmpty()) {
+            error = l.refusal;
+            vel::import::AddSheetRefusal(m_strRefused, m_nRefused, l.row, l.refusal);
+        } else if (RowToRecord(l.code, l.name, l.sku, l.unit, l.count, l.price, record, error)) {
             SendRecord(record);
             ++m_nGood;
             return;
@@ -159,6 +163,7 @@ bool CReqStoreImportDlg::ImportFile(const CString& strPath)
     else
         summary.Format(L"您共导入%d条记录（已去掉重复记录）,其中：%d条有效,%d条无效（无效原因可能是：名称为空或名、条码、单位不匹配等）！",
                        m_nGood + m_nFailed, m_nGood, m_nFailed);
+    summary += m_strRefused;
     ShowMessageBox(summary, 96, 0, this);
     return true;
 }

@@ -241,6 +241,12 @@ void CRptCenterMainDlg::OnOpenReport()
 
 void CRptCenterMainDlg::ShowReport(const CString& code)
 {
+    // A link from another page may name a report the operator was not given.
+    if (const Json::Value* row = FindReportRow(code);
+        row && !Field(*row, "IsPrivCode").IsEmpty() && Field(*row, "IsEnable").IsEmpty()) {
+        CRptCenterBLL::ToolTip(this, L"您没有权限，请联系管理员！");
+        return;
+    }
     ShowCodeButtons(code, true);
     m_strCaption = code;
     m_strReport = code;

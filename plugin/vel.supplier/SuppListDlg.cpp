@@ -145,6 +145,12 @@ CString CSuppListDlg::TotalsText() const
 
 void CSuppListDlg::LoadSupplierList(CString strSearch)
 {
+    // Every fill (the page's opening, a refresh sent by another page) shows
+    // the suppliers only to an operator who may view them.
+    if (!CDBAdapter::GetInstance()->CheckPrivilege(L"020201")) {
+        m_list.ClearAllItem();
+        return;
+    }
     const HCURSOR old = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
     m_list.ClearAllItem();
     m_list.SetSupplier(1);

@@ -17,7 +17,6 @@ CString Field(const Json::Value& row, const char* name)
     const Json::Value& v = row[name];
     return v.isNull() || v.isArray() || v.isObject() ? CString() : CString(v.asString().c_str());
 }
-int IntField(const Json::Value& row, const char* name) { return std::wcstol(Field(row, name), nullptr, 10); }
 
 } // namespace
 
@@ -87,20 +86,11 @@ void CSuppMainDlg::FillPage()
     CDBAdapter* db = CDBAdapter::GetInstance();
     m_funcs.RemoveAllItem();
     m_funcs.SetCenterImage(L"images\\module\\供应商.png");
-    const Json::Value tiles = db->GetChildFuncItems(kModule);
-    if (tiles.isArray())
-        for (const Json::Value& r : tiles)
-            m_funcs.AddItem(Field(r, "FuncName"), Field(r, "FuncCode"), IntField(r, "FuncType"), IntField(r, "FuncStyle"),
-                            Field(r, "FuncDesp"), Field(r, "ParentCode"), Field(r, "BigIco"), Field(r, "FuncFlag"), 0);
+    vel::controls::AddModuleTiles(m_funcs, db->GetChildFuncItems(kModule));
     m_funcs.SetFuncItemRect();
     m_funcs.Invalidate();
 
-    const Json::Value reports = db->GetChildRptItems(kModule);
-    const bool anyReport = reports.isArray() && !reports.empty();
-    if (anyReport)
-        for (const Json::Value& r : reports)
-            m_reports.AddItem(Field(r, "FuncName"), Field(r, "FuncCode"), IntField(r, "FuncType"), IntField(r, "FuncStyle"),
-                              Field(r, "FuncDesp"), Field(r, "ParentCode"), Field(r, "SmallIco"));
+    const bool anyReport = !vel::controls::AddModuleReports(m_reports, db->GetChildRptItems(kModule)).IsEmpty();
 
     m_apps.SetShowDataType(0);
     const Json::Value apps = db->GetRelAppList(kModule);

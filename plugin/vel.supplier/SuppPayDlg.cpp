@@ -217,6 +217,12 @@ void CSuppPayDlg::Tip(const CString& text)
 
 bool CSuppPayDlg::OnPay()
 {
+    // The dialog books money itself: whoever opened it, the operator must
+    // hold the right to pay debts or deposits.
+    if (!CDBAdapter::GetInstance()->CheckPrivilege(m_nMode == 1 ? L"020118" : L"020117")) {
+        Tip(L"您没有权限，请联系管理员！");
+        return false;
+    }
     CString accName;
     m_account.GetWindowTextW(accName);
     if (accName.IsEmpty()) {

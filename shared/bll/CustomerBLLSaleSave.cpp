@@ -2,6 +2,7 @@
 // head, lines with their stock, line extensions and member cards, the cash
 // receipt, the customer's amounts, the number counter and the packets, all in
 // the caller's transaction.
+#include "BillNumbers.h"
 #include "CustomerBLL.h"
 
 #include "DBAdapter.h"
@@ -303,6 +304,15 @@ CString CCustomerBLL::SaveSaleBill(CString& strError, const SaleBillMainFields& 
 {
     const SaleUnitsScope units(m_pSaleUnits);
     return RunSave(strError, [&]() -> CString {
+        // Every amount, count and price must be a number before anything is written.
+        bool finite = vel::bill::FieldsFinite(main, {SALEMAIN_BILLAMOUNT, SALEMAIN_DISCOUNTRATE, SALEMAIN_DISCOUNTAMOUNT,
+                                                     SALEMAIN_GETAMOUNT, SALEMAIN_COPIES, SALEMAIN_BALAMOUNT});
+        for (const SaleBillLineFields& l : lines)
+            finite = finite && vel::bill::FieldsFinite(l, {SALELINE_COEFFICIENT, SALELINE_COUNT, SALELINE_SHOWCOUNT,
+                                                           SALELINE_PRICE, SALELINE_SHOWPRICE, SALELINE_DISCOUNTRATE,
+                                                           SALELINE_DISCOUNTPRICE, SALELINE_AMOUNT, SALELINE_COPIES,
+                                                           SALELINE_COST, SALELINE_BONUS, SALELINE_DEDUCTCOUNT});
+        if (!finite) Fail(L"单据中的数量、价格或金额不是有效的数字！");
         CDBAdapter& db = *CDBAdapter::GetInstance();
         const bool bApplying = IsSet(L"_CLIENT_UPDATE");
         SaleHead h(main);

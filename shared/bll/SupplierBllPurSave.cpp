@@ -4,6 +4,7 @@
 // packets. The save runs whole inside the caller's transaction and never
 // ends it: on failure it answers "0" and the caller's rollback leaves
 // nothing behind (packets and mobile records are published only at commit).
+#include "BillNumbers.h"
 #include "SupplierBll.h"
 
 #include "SupplierBllPurCommon.h"
@@ -44,6 +45,7 @@ struct SaveFailed {
     bool keepText = false;
 };
 [[noreturn]] void SupplierBllPurSaveFail(LPCTSTR message) { throw SaveFailed{message, false}; }
+const wchar_t kBillNotFinite[] = L"单据中的数量、价格或金额不是有效的数字！";
 [[noreturn]] void FailQuietly() { throw SaveFailed{CString(), true}; }
 
 using vel::purchase::Field;
@@ -320,6 +322,12 @@ CString CSupplierBll::SavePurBill(CString& strError, const std::vector<CString>&
 {
     CDBAdapter& db = SupplierBllPurSaveDb();
     try {
+        // Amounts of the head (7 to 12) and counts, prices and amounts of the
+        // lines (4 to 11) must be numbers before anything is written.
+        bool finite = vel::bill::FieldsFinite(head, {7, 8, 9, 10, 11, 12});
+        for (const std::vector<CString>& line : lines)
+            finite = finite && vel::bill::FieldsFinite(line, {4, 5, 6, 7, 8, 9, 10, 11});
+        if (!finite) SupplierBllPurSaveFail(kBillNotFinite);
         const CString purIDIn = Field(head, 0);
         CString billCode = Field(head, 1);
         const CString name = Field(head, 2), billDate = Field(head, 3), remark = Field(head, 4),

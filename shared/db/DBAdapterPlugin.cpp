@@ -1,6 +1,7 @@
 // Look-ups the plug-ins use: module home-page functions, products of the
 // purchase editors and importers, product types and accounts by name.
 #include "DBAdapter.h"
+#include "FuncRows.h"
 
 #include "JsonHelper.h"
 #include "SqlEscape.h"
@@ -12,26 +13,10 @@
 
 Json::Value CDBAdapter::GetChildFuncList(int nFuncType, LPCTSTR szParentCode)
 {
-    CString userID;
-    int isAdmin = 0;
-    CUtil::GetCurUser(userID, isAdmin);
-    const LPCTSTR columns = L"A.FuncName AS FuncName,A.FuncCode AS FuncCode,A.AppDllCode AS AppDllCode,A.FuncType AS "
-                            L"FuncType,A.FuncStyle AS FuncStyle,A.FuncDesp AS FuncDesp,A.ParentCode AS ParentCode,"
-                            L"A.ProdType AS ProdType,A.FuncFlag AS FuncFlag,A.BigIco AS BigIco,A.SmallIco AS SmallIco,"
-                            L"A.Status AS Status,A.PrivCode AS PrivCode,A.AppDllPath AS AppDllPath,A.IsPrivCode AS "
-                            L"IsPrivCode";
-    const CString parent = SqlEscape(szParentCode);
-    CString sql;
-    if (isAdmin)
-        sql.Format(L"SELECT %s,1 AS IsEnable FROM V_FUNCRPRI AS A WHERE A.Status>-1 AND A.FuncType=%d AND A.FuncStyle=2 "
-                   L"AND A.ParentCode='%s' ORDER BY A.SortID ASC",
-                   columns, nFuncType, parent.GetString());
-    else
-        sql.Format(L"SELECT %s,IFNULL(B.PrivCode,'') AS IsEnable FROM V_FUNCRPRI AS A LEFT JOIN T_User_Privilege AS B ON "
-                   L"A.PrivCode=B.PrivCode AND B.UserID=%d WHERE A.Status>-1 AND A.FuncType=%d AND A.FuncStyle=2 AND "
-                   L"A.ParentCode='%s' ORDER BY A.SortID ASC",
-                   columns, static_cast<int>(std::wcstol(userID, nullptr, 10)), nFuncType, parent.GetString());
-    return CJsonHelper::Query2JsonVal(ExecQuery(sql));
+    CString where;
+    where.Format(L"WHERE A.Status>-1 AND A.FuncType=%d AND A.FuncStyle=2 AND A.ParentCode='%s' ORDER BY A.SortID ASC",
+                 nFuncType, SqlEscape(szParentCode).GetString());
+    return CJsonHelper::Query2JsonVal(ExecQuery(vel::db::FuncRowsSelect() + where));
 }
 
 Json::Value CDBAdapter::GetChildFuncItems(LPCTSTR szParentCode) { return GetChildFuncList(2, szParentCode); }

@@ -1,5 +1,6 @@
 // CDBAdapter: privileges and the function list.
 #include "DBAdapter.h"
+#include "FuncRows.h"
 
 #include "SqlEscape.h"
 #include "Util.h"
@@ -33,9 +34,32 @@ const LPCTSTR kFuncColumns = L"A.FuncName AS FuncName,A.FuncCode AS FuncCode,A.A
                              L"A.FuncType AS FuncType,A.FuncStyle AS FuncStyle,A.FuncDesp AS FuncDesp,"
                              L"A.ParentCode AS ParentCode,A.ProdType AS ProdType,A.FuncFlag AS FuncFlag,"
                              L"A.BigIco AS BigIco,A.SmallIco AS SmallIco,A.Status AS Status,A.PrivCode AS PrivCode,"
-                             L"A.AppDllPath AS AppDllPath,A.IsPrivCode AS IsPrivCode";
+                             L"A.AppDllPath AS AppDllPath,A.GuardCode AS IsPrivCode";
+
+// The code that guards a function: its own when the catalogue has it; a
+// code the catalogue lacks could never be granted and would leave the
+// function open to everyone, so its module's code guards it instead.
+const LPCTSTR kGuardedFuncs =
+    L"(SELECT F.*,CASE WHEN F.IsPrivCode<>'' THEN F.IsPrivCode WHEN F.PrivCode<>'' THEN "
+    L"IFNULL((SELECT M.Code FROM T_Privilege AS M WHERE M.Code=substr(F.PrivCode,1,2)),'') ELSE '' END AS GuardCode "
+    L"FROM V_FUNCRPRI AS F)";
 
 } // namespace
+
+CString vel::db::FuncRowsSelect()
+{
+    CString strUserID;
+    int nAdmin = 0;
+    CUtil::GetCurUser(strUserID, nAdmin);
+    CString sql;
+    if (nAdmin)
+        sql.Format(L"SELECT %s,1 AS IsEnable FROM %s AS A ", kFuncColumns, kGuardedFuncs);
+    else
+        sql.Format(L"SELECT %s,IFNULL(B.PrivCode,'') AS IsEnable FROM %s AS A "
+                   L"LEFT JOIN T_User_Privilege AS B ON A.GuardCode<>'' AND A.GuardCode=B.PrivCode AND B.UserID=%s ",
+                   kFuncColumns, kGuardedFuncs, NumericUserID(strUserID).GetString());
+    return sql;
+}
 
 BOOL CDBAdapter::CheckPrivilege(LPCTSTR szPrivCode)
 {
@@ -58,19 +82,4 @@ BOOL CDBAdapter::CheckPrivilege(LPCTSTR szPrivCode)
     }
 }
 
-CppSQLite3Query CDBAdapter::GetFuncList()
-{
-    CString strUserID;
-    int nAdmin = 0;
-    CUtil::GetCurUser(strUserID, nAdmin);
-    CString sql;
-    if (nAdmin) {
-        sql.Format(L"SELECT %s,1 AS IsEnable FROM V_FUNCRPRI AS A ORDER BY A.SortID ASC", kFuncColumns);
-    } else {
-        sql.Format(L"SELECT %s,IFNULL(B.PrivCode,'') AS IsEnable FROM V_FUNCRPRI AS A "
-                   L"LEFT JOIN T_User_Privilege AS B ON A.PrivCode=B.PrivCode AND B.UserID=%s "
-                   L"ORDER BY A.SortID ASC",
-                   kFuncColumns, NumericUserID(strUserID));
-    }
-    return ExecQuery(sql);
-}
+CppSQLite3Query CDBAdapter::GetFuncList() { return ExecQuery(vel::db::FuncRowsSelect() + L"ORDER BY A.SortID ASC"); }

@@ -24,7 +24,9 @@ TEST_F(DBAdapterPluginTest, FunctionListsForTheAdministratorAndForAUser)
          L"('一','XF1','XP1','2','2','XPAR',1,2),('二','XF2','XP2','2','2','XPAR',1,1),"
          L"('停用','XF3','XP1','2','2','XPAR',-1,3),('别式','XF4','XP1','2','1','XPAR',1,4),"
          L"('报表','XF5','XP1','3','2','XPAR',1,5),('别处','XF6','XP1','2','2','XOTH',1,6);"
-         L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES (7,'XP1');");
+         L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES (7,'XP1');"
+         L"INSERT INTO T_Privilege(Code,Name,ParentCode,Level,OrderID,IsLeaf,Remark) VALUES "
+         L"('XP1','一','',1,1,1,''),('XP2','二','',1,2,1,'');");
     struct Case {
         const wchar_t* login;
         const wchar_t* admin;

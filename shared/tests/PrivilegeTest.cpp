@@ -1,6 +1,8 @@
 // Privilege checks and the function list.
 #include "DBAdapterFixture.h"
 
+#include <json/json.h>
+
 #include <vector>
 
 namespace vel::testing {
@@ -76,14 +78,14 @@ TEST_F(PrivilegeTest, ADatabaseFailureIsARefusal)
 TEST_F(PrivilegeTest, FunctionListMarksWhatTheOperatorMayOpen)
 {
     struct Func {
-        CString code, priv, enabled;
-        int sort;
+        CString code, priv, enabled, guard;
     };
     auto read = [&] {
         std::vector<Func> funcs;
         CppSQLite3Query q = db().GetFuncList();
         for (; !q.eof(); q.nextRow())
-            funcs.push_back({q.getStringField(L"FuncCode"), q.getStringField(L"PrivCode"), q.getStringField(L"IsEnable"), 0});
+            funcs.push_back({q.getStringField(L"FuncCode"), q.getStringField(L"PrivCode"), q.getStringField(L"IsEnable"),
+                             q.getStringField(L"IsPrivCode")});
         q.finalize();
         return funcs;
     };
@@ -105,12 +107,53 @@ TEST_F(PrivilegeTest, FunctionListMarksWhatTheOperatorMayOpen)
     ASSERT_EQ(clerk.size(), admin.size());
     int nEnabled = 0;
     for (const Func& f : clerk) {
-        const CString expected = f.priv == granted || f.priv == L"0612" ? f.priv : CString();
+        const CString expected = f.guard == granted ? f.guard : CString();
         EXPECT_EQ(f.enabled, expected) << f.code;
         if (!f.enabled.IsEmpty()) ++nEnabled;
     }
     EXPECT_GT(nEnabled, 0);
     EXPECT_LT(nEnabled, nFuncs);
+}
+
+TEST_F(PrivilegeTest, AFunctionWhoseCodeTheCatalogueLacksFallsUnderItsModule)
+{
+    // 0112 (客户预约), 0406 (应收款) and 0308 (串号管理) have no catalogue row:
+    // nobody could be granted them, so their module's code guards them.
+    Exec(L"DELETE FROM T_User_Privilege");
+    Exec(L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES (7,'01'),(7,'0112'),(8,'0406'),(8,'04')");
+    struct Case {
+        const wchar_t* user;
+        const wchar_t* func;
+        const wchar_t* guard;
+        const wchar_t* enabled; // empty: may not open
+    } cases[] = {
+        {L"7", L"FKHYY", L"01", L"01"},     {L"7", L"FYSK01", L"04", L""},   {L"7", L"FCHGL", L"03", L""},
+        {L"8", L"FKHYY", L"01", L""},       {L"8", L"FYSK01", L"04", L"04"}, {L"8", L"FYFK01", L"04", L"04"},
+        {L"7", L"FKHGLLB01", L"0102", L""}, {L"7", L"FYYCS01", L"", L""}, // no code: open to all
+    };
+    for (const Case& c : cases) {
+        LogIn(c.user, false);
+        CString guard = L"-", enabled = L"-";
+        CppSQLite3Query q = db().GetFuncList();
+        for (; !q.eof(); q.nextRow())
+            if (CString(q.getStringField(L"FuncCode")) == c.func) {
+                guard = q.getStringField(L"IsPrivCode");
+                enabled = q.getStringField(L"IsEnable");
+            }
+        q.finalize();
+        EXPECT_EQ(CString(c.guard), guard) << CString(c.user) << " " << CString(c.func);
+        EXPECT_EQ(CString(c.enabled), enabled) << CString(c.user) << " " << CString(c.func);
+        // The module home pages read the same guard.
+        const CString parent = Scalar(CString(L"SELECT ParentCode FROM S_Func WHERE FuncCode='") + c.func + L"'");
+        if (parent.IsEmpty()) continue;
+        bool seen = false;
+        for (const Json::Value& r : db().GetChildFuncItems(parent))
+            if (CString(r["FuncCode"].asString().c_str()) == c.func) {
+                seen = true;
+                EXPECT_EQ(CString(c.enabled), CString(r["IsEnable"].asString().c_str())) << CString(c.func);
+            }
+        EXPECT_TRUE(seen) << CString(c.func);
+    }
 }
 
 } // namespace

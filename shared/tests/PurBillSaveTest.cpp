@@ -421,5 +421,41 @@ TEST_F(PurBillSaveTest, SavingEditingAndDeletingReadTheGrowingTablesByIndex)
     }
 }
 
+TEST_F(PurBillSaveTest, ABillWhoseNumbersAreNotNumbersIsRefusedWhole)
+{
+    const CString before = Scalar(L"SELECT (SELECT printf('%g',CurStock) FROM T_Prod WHERE ProdID='P1')||'/'||"
+                                  L"(SELECT printf('%g',SUM(CurAmount)) FROM T_Account)||'/'||"
+                                  L"(SELECT IFNULL(CurAmount,'null') FROM T_Customer WHERE CustCode='S1')");
+    struct Case {
+        const char* what;
+        bool head;  // the field is of the head, else of the line
+        size_t field;
+        const wchar_t* text;
+    } cases[] = {
+        {"count inf", false, 5, L"inf"},        {"shown count nan", false, 6, L"nan"},
+        {"price -inf", false, 7, L"-inf"},      {"amount 1e999", false, 11, L"1e999"},
+        {"coefficient inf", false, 4, L"inf"},  {"bill amount inf", true, 7, L"inf"},
+        {"paid nan", true, 10, L"nan"},         {"balance used inf", true, 11, L"inf"},
+        {"rate inf", true, 12, L"inf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Texts> lines{Line(L"茶", L"P1", L"", L"个", 1, 5, 10, 10)};
+        Texts head = Head(L"0", L"", 50, 50, 0, L"1");
+        (c.head ? head : lines[0])[c.field] = c.text;
+        CString error;
+        db().BeginTransaction();
+        const CString id = bll.SavePurBill(error, head, lines, {{L"现金", L"50", L"1"}}, Json::Value());
+        db().RollbackTransaction();
+        EXPECT_EQ(CString(L"0"), id);
+        EXPECT_EQ(CString(L"单据中的数量、价格或金额不是有效的数字！"), error);
+        EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_Purchase"));
+        EXPECT_EQ(before, Scalar(L"SELECT (SELECT printf('%g',CurStock) FROM T_Prod WHERE ProdID='P1')||'/'||"
+                                 L"(SELECT printf('%g',SUM(CurAmount)) FROM T_Account)||'/'||"
+                                 L"(SELECT IFNULL(CurAmount,'null') FROM T_Customer WHERE CustCode='S1')"));
+    }
+    EXPECT_TRUE(Files().empty()) << "no packet of a refused bill";
+}
+
 } // namespace
 } // namespace vel::testing

@@ -420,5 +420,43 @@ TEST_F(SaleSaveTest, ClinicSaveIsReduced)
     EXPECT_DOUBLE_EQ(Number(L"SELECT CurStock FROM T_Prod WHERE ProdID='P1'"), 98);
 }
 
+TEST_F(SaleSaveTest, ABillWhoseNumbersAreNotNumbersIsRefusedWhole)
+{
+    const CString before = Scalar(L"SELECT (SELECT printf('%g',CurStock) FROM T_Prod WHERE ProdID='P1')||'/'||"
+                                  L"(SELECT printf('%g',SUM(CurAmount)) FROM T_Account)");
+    struct Case {
+        const char* what;
+        bool head;
+        size_t field;
+        const wchar_t* text;
+    } cases[] = {
+        {"count inf", false, CCustomerBLL::SALELINE_COUNT, L"inf"},
+        {"shown count nan", false, CCustomerBLL::SALELINE_SHOWCOUNT, L"nan"},
+        {"price -inf", false, CCustomerBLL::SALELINE_PRICE, L"-inf"},
+        {"amount 1e999", false, CCustomerBLL::SALELINE_AMOUNT, L"1e999"},
+        {"cost nan", false, CCustomerBLL::SALELINE_COST, L"nan"},
+        {"received inf", true, CCustomerBLL::SALEMAIN_GETAMOUNT, L"inf"},
+        {"due nan", true, CCustomerBLL::SALEMAIN_DISCOUNTAMOUNT, L"nan"},
+        {"balance used inf", true, CCustomerBLL::SALEMAIN_BALAMOUNT, L"inf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::vector<CString>> lines{MakeLine(SaleLineSpec{})};
+        SaleHeadSpec h;
+        h.get = 10;
+        std::vector<CString> head = MakeHead(h, LinesTotal(lines));
+        (c.head ? head : lines[0])[c.field] = c.text;
+        m_error.Empty();
+        db().BeginTransaction();
+        const CString id = m_bll.SaveSaleBill(m_error, head, lines, {}, Json::Value(), {});
+        db().RollbackTransaction();
+        EXPECT_EQ(CString(L"0"), id);
+        EXPECT_EQ(CString(L"单据中的数量、价格或金额不是有效的数字！"), m_error);
+        EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_Sale"));
+        EXPECT_EQ(before, Scalar(L"SELECT (SELECT printf('%g',CurStock) FROM T_Prod WHERE ProdID='P1')||'/'||"
+                                 L"(SELECT printf('%g',SUM(CurAmount)) FROM T_Account)"));
+    }
+}
+
 } // namespace
 } // namespace vel::testing

@@ -1,6 +1,8 @@
 #include "FuzzEntries.h"
 
 #include "AESHelper.h"
+#include "BillLineMath.h"
+#include "BillLineSheet.h"
 #include "BroadCastFile.h"
 #include "Encode.h"
 #include "JsonHelper.h"
@@ -13,6 +15,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -225,6 +228,35 @@ int TransferBill(const std::uint8_t* data, std::size_t size)
     return 0;
 }
 
+int BillSheet(const std::uint8_t* data, std::size_t size)
+{
+    const bool zip = size >= 2 && data[0] == 'P' && data[1] == 'K';
+    const fs::path path = FuzzWriteFile(zip ? "in.xlsx" : "in.xls", data, size);
+    long last = 0;
+    (void)import::ReadBillSheet(FuzzWide(path), L"货品条码|货品名称|单位|数量|价格", [&](const import::BillSheetLine& l) {
+        if (l.row <= last) FuzzBroken("a line handed over twice or out of order");
+        last = l.row;
+        CString why;
+        const bool fit = import::SheetNumbersFit(l.count, l.price, why);
+        if (fit != l.refusal.IsEmpty()) FuzzBroken("a line's refusal disagrees with its numbers");
+        if (!fit) {
+            if (why.IsEmpty()) FuzzBroken("a refused number without a reason");
+            return;
+        }
+        // What a bill line then computes from them stays a number.
+        CString count = l.count, price = l.price;
+        count.Trim();
+        price.Trim();
+        const double n = billline::Num(count), p = price.IsEmpty() ? 0 : billline::Num(price);
+        for (double v : {n, p})
+            if (!std::isfinite(v) || std::fabs(v) > import::kSheetNumberLimit) FuzzBroken("a number out of range let through");
+        if (p < 0) FuzzBroken("a negative price let through");
+        const billline::Amounts a = billline::OnPriceOrRateChanged(n, p, 100);
+        if (!std::isfinite(billline::Num(a.amount))) FuzzBroken("a line amount that is no number");
+    });
+    return 0;
+}
+
 const std::vector<Entry>& Entries()
 {
     static const std::vector<Entry> all = {
@@ -232,6 +264,7 @@ const std::vector<Entry>& Entries()
         {"Spreadsheet", Spreadsheet}, {"Ini", Ini},
         {"Gsm", Gsm},                 {"Broadcast", Broadcast},
         {"ReportTemplate", ReportTemplate}, {"TransferBill", TransferBill},
+        {"BillSheet", BillSheet},
     };
     return all;
 }

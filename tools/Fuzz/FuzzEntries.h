@@ -35,6 +35,10 @@ int Broadcast(const std::uint8_t* data, std::size_t size);
 int ReportTemplate(const std::uint8_t* data, std::size_t size);
 // A transfer bill file received from the server.
 int TransferBill(const std::uint8_t* data, std::size_t size);
+// A bill-line import sheet (.xlsx or .xls by its first bytes): read as the
+// sale, purchase and transfer imports read it, each line's numbers checked
+// and turned into a line's amounts.
+int BillSheet(const std::uint8_t* data, std::size_t size);
 
 const std::vector<Entry>& Entries();
 

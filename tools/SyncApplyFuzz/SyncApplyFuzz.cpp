@@ -1,10 +1,20 @@
 // Any bytes through the reader of received packets: it refuses or reads,
-// and never crashes, reads out of bounds or overflows.
+// and never crashes, reads out of bounds or overflows. The packets of the
+// kinds below go on to their kind's parser, as the applier hands them over
+// (the parsed step, which writes, is not run).
+#include "DBAdapter.h"
 #include "PacketFields.h"
 #include "ProdPacket.h"
+#include "ProgramFolder.h"
+#include "Registry.h"
+#include "VelMainBLLApply.h"
+
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -37,7 +47,60 @@ void ReadAll(const Json::Value& v, int depth)
     }
 }
 
+// Employees, privileges, bills, orders and quotations, accounts, income and
+// expense items, period locks.
+bool Parsed(const CString& dataType)
+{
+    for (const wchar_t* kind : {L"AEMPDATA", L"AEMPPRIV", L"SALEBILL", L"PURBILL", L"SALEORDER", L"PURORDER",
+                                L"SALEOFFER", L"SALE", L"PUR", L"ACCOUNT", L"PROJECT", L"MONTHBAL"})
+        if (dataType == kind) return true;
+    return false;
+}
+
+// The parsers may look up local rows: a fresh database of their own.
+void OpenScratchDatabase()
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("velsyncfuzz-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::atexit([] {
+        std::error_code ec;
+        CDBAdapter::GetInstance()->CloseDB();
+        fs::remove_all(fs::temp_directory_path() / ("velsyncfuzz-" + std::to_string(::getpid())), ec);
+    });
+    vel::SetProgramFolder(CString(dir.string().c_str()));
+    vel::SetRegistryFile(CString((dir / "registry.json").string().c_str()));
+    CDBAdapter* db = CDBAdapter::GetInstance();
+    db->OpenDB(CString((dir / "VelDB.db").string().c_str()));
+    db->InitDBTables();
+}
+
+void ParseAsApplied(const Json::Value& root, const Fields& env)
+{
+    vel::apply::Envelope e;
+    e.root = root;
+    e.data = env.Value("Data");
+    e.dataType = env.Text("DataType");
+    e.aud = env.Text("AUD");
+    e.clientNo = env.Text("ClientNo");
+    e.dataKey = env.Text("DataKey");
+    if (!Parsed(e.dataType)) return;
+    const vel::apply::HandlerTable& table = vel::apply::Handlers();
+    const auto& handlers = e.aud == L"D" ? table.deletes : table.update;
+    for (const vel::apply::Handler& h : handlers)
+        if (e.dataType == h.dataType) {
+            (void)h.parse(e);
+            return;
+        }
+}
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    OpenScratchDatabase();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -51,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         env.Text("DataKey");
         ReadAll(env.Value("Data"), 0);
         if (dataType == L"PROD") vel::prodsync::ParseProdData(aud == L"D" ? 1 : 0, env.Value("Data"));
+        ParseAsApplied(root, env);
     } catch (const Refusal&) {
         // A refused packet is an answer, not a fault.
     }

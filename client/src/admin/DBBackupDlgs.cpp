@@ -9,6 +9,7 @@
 #include "ShellUi.h"
 #include "SuperLog.h"
 #include "Util.h"
+#include "VelMainBLL.h"
 #include "VelControlApi.h"
 #include "VelMainDlg.h"
 #include "VelSubClassWnd.h"
@@ -422,8 +423,61 @@ void CDBRestoreDlg::OnLocalRestore()
     RestoreFromFile(path);
 }
 
+DialogTemplate CAdminPasswordDlg::GetTemplate() const
+{
+    DialogTemplate t = PixelTemplate(380, 150, L"管理员验证");
+    t.items = {
+        {L"STATIC", L"恢复数据将替换全部员工和权限，请输入管理员密码：", IDC_NOTE, CRect(20, 40, 360, 60), WS_VISIBLE},
+        {L"EDIT", L"", IDC_PASSWORD, CRect(20, 66, 360, 90), WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD,
+         WS_EX_CLIENTEDGE},
+        {L"BUTTON", L"确定", IDOK, CRect(210, 105, 280, 133), WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+        {L"BUTTON", L"取消", IDCANCEL, CRect(290, 105, 360, 133), WS_VISIBLE | WS_TABSTOP},
+    };
+    return t;
+}
+
+BOOL CAdminPasswordDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetWindowText(L"管理员验证");
+    CVelSubClassWnd::SubClassWnd(m_hWnd, true, false, true, false, L"");
+    if (CWnd* edit = GetDlgItem(IDC_PASSWORD)) edit->SetFocus();
+    return FALSE;
+}
+
+void CAdminPasswordDlg::OnOK()
+{
+    if (CWnd* edit = GetDlgItem(IDC_PASSWORD)) edit->GetWindowText(m_strPassword);
+    CDialog::OnOK();
+}
+
+BOOL CAdminPasswordDlg::Confirm(CWnd* pParent)
+{
+    CString user;
+    int admin = 0;
+    CUtil::GetCurUser(user, admin);
+    if (admin) return TRUE;
+    CString name;
+    try {
+        name = CDBAdapter::GetInstance()->ScalarBound(
+            L"SELECT UserName FROM T_User WHERE IsAdmin=1 AND IsDelete=0 ORDER BY ID LIMIT 1", {});
+    } catch (CppSQLite3Exception&) {
+    }
+    CAdminPasswordDlg dlg(pParent);
+    if (dlg.DoModal() != IDOK) return FALSE;
+    CString no;
+    if (name.IsEmpty() || !CVelMainBLL::CheckUserLogin(name, dlg.Password(), no)) {
+        vel::admin::ShowTip(pParent, L"管理员密码不正确，不能恢复数据！");
+        return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL CDBRestoreDlg::RestoreFromFile(CString strPath, const std::function<bool()>& afterSwap)
 {
+    // The copy replaces the operators and their rights too: a clerk restoring
+    // one from before the owner's password would take the owner's place.
+    if (!CAdminPasswordDlg::Confirm(this)) return FALSE;
     CString error;
     if (!vel::admin::CheckRestoreSource(strPath, error)) {
         CSuperLog::WriteLog(L"数据恢复检查失败：" + error, 1, true);

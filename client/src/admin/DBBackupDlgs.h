@@ -78,6 +78,27 @@ private:
     CFont m_font;
 };
 
+// Asks for the administrator's password before an operator who is not the
+// administrator replaces the database (and with it the operators and their
+// rights) by a copy.
+class CAdminPasswordDlg : public CDialog {
+public:
+    enum { IDD = 184, IDC_PASSWORD = 1063, IDC_NOTE = 1064 };
+    explicit CAdminPasswordDlg(CWnd* pParent = nullptr) : CDialog(IDD, pParent) {}
+    CString Password() const { return m_strPassword; }
+    // TRUE when the current operator is the administrator, or typed the
+    // administrator's password; a wrong one says so.
+    static BOOL Confirm(CWnd* pParent);
+
+protected:
+    DialogTemplate GetTemplate() const override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    CString m_strPassword;
+};
+
 class CDBRestoreDlg : public CDialog {
 public:
     enum { IDD = 183, IDC_FILE = 1062, IDC_BROWSE = 1027, IDC_START = 1028, IDC_CLOUD = 1017, IDC_CLOUDLIST = 4094,

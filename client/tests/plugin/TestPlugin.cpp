@@ -1,4 +1,4 @@
-// A plug-in for the host tests: serves "FKHGL01", "FTEST01" and "FRPTCENTER" as plain child
+// A plug-in for the host tests: serves "FKHGL01", the "FTEST" codes and "FRPTCENTER" as plain child
 // windows, refuses 118 when asked to, consumes one key and records every
 // command it receives.
 #include "AfxWin.h"
@@ -55,7 +55,7 @@ CPluginItem* LoadPluginItem(CPluginMain* pMain, const wchar_t* pszFuncCode)
 {
     const CString code(pszFuncCode ? pszFuncCode : L"");
     // The customer and supplier cards stand for the pages the caller-ID windows open.
-    if (code != L"FKHGL01" && code != L"FTEST01" && code != L"FKHGLXZ01" && code != L"FXJGYS01" &&
+    if (code != L"FKHGL01" && code.Left(5) != L"FTEST" && code != L"FKHGLXZ01" && code != L"FXJGYS01" &&
         code != L"FRPTCENTER")
         return nullptr;
     auto* page = new CTestPage;

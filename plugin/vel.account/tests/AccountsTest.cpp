@@ -217,6 +217,31 @@ TEST_F(AccountsTest, TheListTotalsTheAccountsAndShowsTheClickedOnesSummary)
     EXPECT_EQ(CString(L"599.50"), l.GetSumText(CAccountMgrDlg::COL_CUR));
 }
 
+TEST_F(AccountsTest, TheListFillsAndOpensItsReportOnlyWithTheirOwnRights)
+{
+    struct Case {
+        std::vector<const wchar_t*> rights;
+        int rows;      // filled
+        size_t report; // report links sent by the report button
+    } cases[] = {
+        {{L"0305"}, 0, 0}, // the stock report's code opens neither
+        {{L"040201"}, 2, 0},
+        {{L"040201", L"040401"}, 2, 1},
+    };
+    CAccountMgrDlg* list = OpenList();
+    ASSERT_NE(nullptr, list);
+    for (const Case& c : cases) {
+        Exec(L"DELETE FROM T_User_Privilege");
+        AsClerk(c.rights);
+        // Refilled as another window's change refills it.
+        list->OnHostCommand(105, 0, 0, 0, 0);
+        EXPECT_EQ(c.rows, list->List().GetItemCount()) << CString(c.rights.back()).ToUtf8();
+        const size_t before = Commands(112).size();
+        ClickTool(list->ToolBar(), 5);
+        EXPECT_EQ(c.report, Commands(112).size() - before) << CString(c.rights.back()).ToUtf8();
+    }
+}
+
 TEST_F(AccountsTest, DeletionsAreRefusedForCashAndAccountsInUse)
 {
     Exec(L"INSERT INTO T_Account(AccID,AccName,CurAmount,InitAmount,IsDefault,Status) VALUES (3,'备用金',30,30,0,0),"

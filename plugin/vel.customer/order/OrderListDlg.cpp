@@ -195,6 +195,11 @@ bool COrderListDlg::Allowed(const wchar_t* priv)
 
 void COrderListDlg::LoadOrderList()
 {
+    // Every fill, not only the query button, needs the view right.
+    if (!CDBAdapter::GetInstance()->CheckPrivilege(L"011801")) {
+        m_list.DeleteAllItems();
+        return;
+    }
     CWaitCursorScope wait;
     const auto began = std::chrono::steady_clock::now();
     const CString cust = OrderWindowText(m_cust), prod = OrderWindowText(m_prod), key = m_key.GetWindowStr(),
@@ -414,7 +419,7 @@ void COrderListDlg::DeleteOrders()
 
 void COrderListDlg::OnQuery()
 {
-    if (Allowed(L"020401")) LoadOrderList();
+    if (Allowed(L"011801")) LoadOrderList();
 }
 
 void COrderListDlg::OnShowDetail()

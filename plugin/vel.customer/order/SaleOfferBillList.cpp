@@ -199,7 +199,7 @@ void CSaleOfferBillList::RefreshList()
 
 void CSaleOfferBillList::OnQuery()
 {
-    if (!CDBAdapter::GetInstance()->CheckPrivilege(L"010401")) {
+    if (!CDBAdapter::GetInstance()->CheckPrivilege(L"011601")) {
         Tip(kOlNoRight);
         return;
     }

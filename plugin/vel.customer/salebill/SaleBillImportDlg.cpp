@@ -125,13 +125,17 @@ void CSaleBillImportDlg::OnImport()
 
 bool CSaleBillImportDlg::ImportFile(const CString& strPath)
 {
-    m_nGood = m_nFailed = 0;
+    m_nGood = m_nFailed = m_nRefused = 0;
+    m_strRefused.Empty();
     bool wps = false;
     HCURSOR oldCursor = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
     const auto result = vel::import::ReadBillSheet(strPath, FullHeader(), [this](const vel::import::BillSheetLine& l) {
         Json::Value line;
         CString error;
-        if (MakeLine(l.code, l.name, l.sku, l.unit, l.count, l.price, line, error)) {
+        if (!l.refusal.IsEmpty()) {
+            error = l.refusal;
+            vel::import::AddSheetRefusal(m_strRefused, m_nRefused, l.row, l.refusal);
+        } else if (MakeLine(l.code, l.name, l.sku, l.unit, l.count, l.price, line, error)) {
             SendLine(line);
             ++m_nGood;
             return;
@@ -160,6 +164,7 @@ bool CSaleBillImportDlg::ImportFile(const CString& strPath)
     else
         summary.Format(L"您共导入%d条销售记录,其中：%d条有效,%d条无效（无效原因可能是：名称为空或名、条码、单位不匹配等）！",
                        m_nGood + m_nFailed, m_nGood, m_nFailed);
+    summary += m_strRefused;
     ShowMessageBox(summary, 96, 0, this);
     return true;
 }

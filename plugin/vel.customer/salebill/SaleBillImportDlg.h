@@ -55,4 +55,7 @@ private:
     CVelEdit m_editFile;
     CVelBtn m_btnBrowse, m_btnOK;
     int m_nGood = 0, m_nFailed = 0;
+    // The lines refused for their numbers, for the summary.
+    CString m_strRefused;
+    int m_nRefused = 0;
 };

@@ -128,13 +128,17 @@ void CSubBillImportDlg::OnBtnOK()
 
 void CSubBillImportDlg::ImportRows(const CString& strPath)
 {
-    m_nSent = m_nFailed = 0;
+    m_nSent = m_nFailed = m_nRefused = 0;
+    m_strRefused.Empty();
     bool wps = false;
     HCURSOR oldCursor = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
     const auto result = vel::import::ReadBillSheet(strPath, InitImportColumns(), [this](const vel::import::BillSheetLine& l) {
         vel::purline::PurBillLine line;
         CString error;
-        if (RowToLine(l.code, l.name, l.sku, l.unit, l.count, l.price, line, error)) {
+        if (!l.refusal.IsEmpty()) {
+            error = l.refusal;
+            vel::import::AddSheetRefusal(m_strRefused, m_nRefused, l.row, l.refusal);
+        } else if (RowToLine(l.code, l.name, l.sku, l.unit, l.count, l.price, line, error)) {
             const CString text = vel::purline::WriteAddLineText(line);
             if (m_pOwner && m_pOwner->m_hWnd)
                 m_pOwner->SendMessage(MSG_LINE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.GetString()));
@@ -165,6 +169,7 @@ void CSubBillImportDlg::ImportRows(const CString& strPath)
     else
         summary.Format(L"您共导入%d条进货记录,其中：%d条有效,%d条无效（无效原因可能是：名称为空或名、条码、单位不匹配等）！",
                        m_nSent + m_nFailed, m_nSent, m_nFailed);
+    summary += m_strRefused;
     ShowMessageBox(summary, 96, 0, this);
 }
 
@@ -174,6 +179,9 @@ bool CSubBillImportDlg::RowToLine(CString code, CString name, const CString& sku
     strError.Empty();
     for (CString* s : {&code, &name, &unit, &count, &price}) CUtil::GetSafeString(*s);
     if (code.IsEmpty() && name.IsEmpty()) return false;
+    count.Trim();
+    price.Trim();
+    if (!vel::import::SheetNumbersFit(count, price, strError)) return false;
     CDBAdapter* db = CDBAdapter::GetInstance();
     CppSQLite3Query prod = db->FindProdByCodeName(code, name, skuText);
     if (prod.numFields() == 0 || prod.eof()) {

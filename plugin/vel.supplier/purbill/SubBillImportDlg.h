@@ -47,4 +47,7 @@ private:
     CVelEdit m_file;
     CVelBtn m_browse, m_ok;
     int m_nSent = 0, m_nFailed = 0;
+    // The lines refused for their numbers, for the summary.
+    CString m_strRefused;
+    int m_nRefused = 0;
 };

@@ -249,6 +249,8 @@ void CPurBillList::LoadBillList()
     ListWaitCursor wait;
     const auto began = std::chrono::steady_clock::now();
     m_list.DeleteAllItems();
+    // Every fill, not only the search button, needs the view right.
+    if (!CDBAdapter::GetInstance()->CheckPrivilege(L"020401")) return;
     const Filter f = ReadFilter();
     const bool detail = DetailMode();
     PurBillTotals totals;

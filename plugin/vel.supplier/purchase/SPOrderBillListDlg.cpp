@@ -249,6 +249,11 @@ bool CSPOrderBillListDlg::Allowed(const wchar_t* priv)
 
 void CSPOrderBillListDlg::LoadOrderList()
 {
+    // Every fill, not only the search button, needs the list's right.
+    if (!CDBAdapter::GetInstance()->CheckPrivilege(L"0208")) {
+        m_list.DeleteAllItems();
+        return;
+    }
     ListWaitCursor wait;
     const auto began = std::chrono::steady_clock::now();
     CString key = m_key.GetWindowStr();
@@ -510,7 +515,8 @@ void CSPOrderBillListDlg::ReceiveOrders()
 
 void CSPOrderBillListDlg::OnSearch()
 {
-    if (UseRight(L"020401")) LoadOrderList();
+    // The order list has no view code of its own below it: its function's code guards the query.
+    if (UseRight(L"0208")) LoadOrderList();
 }
 
 void CSPOrderBillListDlg::OnShowDetail()

@@ -7,6 +7,7 @@
 #include "VelControlApi.h"
 #include "VelSubClassWnd.h"
 
+#include <cmath>
 #include <json/json.h>
 
 namespace {
@@ -296,8 +297,23 @@ void CVelPayDlg::OnMultiAccount()
 
 bool CVelPayDlg::Book()
 {
+    // Whoever opened the dialog, paying a supplier is the operator's right.
+    if (!CDBAdapter::GetInstance()->CheckPrivilege(L"020117")) {
+        Tip(L"您没有权限，请联系管理员！");
+        return false;
+    }
     const double amount = PayNumber(m_amount.GetWindowStr());
     const double used = m_useBalance.GetCheck() ? PayNumber(m_used.GetWindowStr()) : 0.0;
+    // A payment moves money from the account to the supplier: nothing else
+    // than a finite amount of at least zero is one.
+    if (!std::isfinite(amount) || amount < 0) {
+        Popup(&m_amount, L"付款金额不能小于零！");
+        return false;
+    }
+    if (!std::isfinite(used) || used < 0) {
+        Popup(&m_used, L"本次使用的用户余额不能小于零！");
+        return false;
+    }
     // Compared in cents: the texts hold two decimals.
     auto cents = [](double v) { return static_cast<long long>(v * 100 + (v < 0 ? -0.5 : 0.5)); };
     if (cents(used) > cents(PayNumber(m_strBalance))) {

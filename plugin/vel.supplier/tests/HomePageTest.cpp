@@ -67,6 +67,23 @@ TEST_F(HomePageTest, ShowsTheModulesTilesReportsAndApplications)
     Picture(m_page->GetSafeHwnd(), "supplier_home_page.png");
 }
 
+TEST_F(HomePageTest, AClerkSeesOnlyTheFunctionsAndReportsHeMayOpen)
+{
+    // 应付款 carries 0407, which the catalogue lacks: the funds module's code guards it.
+    Exec(L"UPDATE S_Func SET PrivCode='0202' WHERE FuncCode='FGYSLB01';"
+         L"UPDATE S_Func SET PrivCode='0201' WHERE FuncCode='FXJGYS01';"
+         L"UPDATE S_Func SET PrivCode='0407' WHERE FuncCode='FYFK01';"
+         L"UPDATE S_Func SET PrivCode='0206' WHERE FuncCode='FGYSDZD01';"
+         L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES (1,'0202'),(1,'02')");
+    SetValue(L"_ISADMIN", L"0");
+    ASSERT_NE(nullptr, OpenPage());
+    EXPECT_EQ(std::vector<CString>{L"FGYSLB01"}, TileCodes());
+    // The statement report is not held; the one without a code is open to all.
+    ASSERT_EQ(1u, m_page->Reports().GetAllItems().size());
+    EXPECT_EQ(CString(L"FJHTJBB01"), m_page->Reports().GetAllItems()[0]->strCode);
+    Picture(m_page->GetSafeHwnd(), "supplier_home_clerk.png");
+}
+
 TEST_F(HomePageTest, WithoutReportsTheRecommendationsHaveNoParent)
 {
     Exec(L"DELETE FROM S_Func WHERE ParentCode='FGYSGL01' AND FuncType=3");

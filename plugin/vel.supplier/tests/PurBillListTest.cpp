@@ -417,10 +417,15 @@ TEST_F(PurBillListTest, EnterWalksTheFiltersAndSearchesWithoutAskingTheRight)
     EXPECT_TRUE(focusIn(m_page->EndDate()));
     enter();
     EXPECT_TRUE(focusIn(*query));
-    // Enter on the button searches, as the button's privilege does not.
+    // Enter on the button searches; the list is filled only for an
+    // operator who may view it.
     SetValue(L"_ISADMIN", L"0");
     Exec(L"DELETE FROM T_User_Privilege");
     SaveBill(L"甲供应商", L"2024-03-20", {{L"P1", L"绿茶", 1, 1}});
+    enter();
+    EXPECT_EQ(0, m_page->List().GetItemCount());
+    EXPECT_TRUE(focusIn(*query));
+    Exec(L"INSERT INTO T_User_Privilege(UserID,PrivCode) SELECT ID,'020401' FROM T_User");
     enter();
     EXPECT_EQ(3, m_page->List().GetItemCount());
     QTest::keyClick(KeyboardFocus(), Qt::Key_Escape);

@@ -153,6 +153,46 @@ TEST_F(PurImportTest, ATemplateSheetInTwoUnitsWithRefusedRows)
     EXPECT_NE(std::wstring::npos, log.find(L"导入单据失败 第7行，"));
 }
 
+TEST_F(PurImportTest, OnlyFiniteCountsAndPricesInTheColumnsRangeAreImported)
+{
+    const std::vector<std::wstring> plain = {L"货品条码", L"货品名称", L"单位", L"数量", L"价格"};
+    const std::string path = Path("numbers.xls");
+    WriteSheet(path, plain,
+               {{L"A01", L"茶", L"个", L"abc", L"10"},
+                {L"A01", L"茶", L"个", L"inf", L"10"},
+                {L"A01", L"茶", L"个", L"nan", L"10"},
+                {L"A01", L"茶", L"个", L"1,5", L"10"},
+                {L"A01", L"茶", L"个", L"2", L"-inf"},
+                {L"A01", L"茶", L"个", L"2", L"-5"},
+                {L"A01", L"茶", L"个", L"1000000000", L"10"},
+                {L"A01", L"茶", L"个", L" 1.5 ", L"10"},
+                {L"A01", L"茶", L"个", L"-2", L"9"}});
+    m_answers->ShowMessageBox(1);
+    EXPECT_EQ(IDOK, RunImport(path, true));
+    // Row 2 is the first line below the titles.
+    EXPECT_EQ(CString(L"您共导入9条进货记录,其中：2条有效,7条无效（无效原因可能是：名称为空或名、条码、单位不匹配等）！"
+                      L"\r\n第2行：数量[abc]不是有效的数字\r\n第3行：数量[inf]不是有效的数字"
+                      L"\r\n第4行：数量[nan]不是有效的数字\r\n第5行：数量[1,5]不是有效的数字"
+                      L"\r\n第6行：价格[-inf]不是有效的数字\r\n……"),
+              LastMessage());
+    ASSERT_EQ(2u, m_bill.lines.size());
+    EXPECT_EQ(CString(L"1.5|15.00"), m_bill.lines[0].showCount + L"|" + m_bill.lines[0].amount);
+    EXPECT_EQ(CString(L"-2|-18.00"), m_bill.lines[1].showCount + L"|" + m_bill.lines[1].amount) << "a return row stays";
+    CSuperLog::WriteLogToFile();
+    const std::wstring log = LogText();
+    EXPECT_NE(std::wstring::npos, log.find(L"导入单据失败 第7行，价格[-5]超出范围"));
+    EXPECT_NE(std::wstring::npos, log.find(L"导入单据失败 第8行，数量[1000000000]超出范围"));
+
+    // The line conversion itself takes no such number either.
+    CSubBillImportDlg dlg(&m_bill);
+    for (const wchar_t* count : {L"inf", L"nan", L"1e999", L"abc", L"0x10"}) {
+        vel::purline::PurBillLine line;
+        CString error;
+        EXPECT_FALSE(dlg.RowToLine(L"A01", L"茶", L"", L"个", count, L"10", line, error)) << CString(count).ToUtf8();
+        EXPECT_FALSE(error.IsEmpty());
+    }
+}
+
 TEST_F(PurImportTest, RefusedFilesOlderFilesAndTheSpreadsheetPrograms)
 {
     // An old file without the attribute column the shop now has.

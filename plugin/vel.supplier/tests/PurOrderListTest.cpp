@@ -111,6 +111,32 @@ TEST_F(PurOrderListTest, BothViewsTotalsAndClosedOrders)
     Picture(m_page->GetSafeHwnd(), "pur_order_list_detail.png");
 }
 
+TEST_F(PurOrderListTest, TheListFillsOnlyWithItsOwnRight)
+{
+    const size_t shown = Codes().size();
+    ASSERT_GT(shown, 0u);
+    SetValue(L"_ISADMIN", L"0");
+    struct Case {
+        const wchar_t* held;
+        bool refused;
+    } cases[] = {{L"020401", true}, {L"0208", false}}; // the purchase list's view code is not this list's
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.held).ToUtf8());
+        Exec(L"DELETE FROM T_User_Privilege");
+        Exec(L"INSERT INTO T_User_Privilege(UserID,PrivCode) SELECT ID,'" + CString(c.held) + L"' FROM T_User");
+        // A refresh sent by another page fills only with the right.
+        m_page->OnHostCommand(105, 0, 0, 0, 0);
+        Pump();
+        EXPECT_EQ(c.refused ? 0u : shown, Codes().size());
+        // So does the search button, which says why.
+        CVelToolTips::DestroyInstance();
+        Click(m_page->GetDlgItem(CSPOrderBillListDlg::IDC_QUERY)->GetSafeHwnd());
+        Pump();
+        EXPECT_EQ(c.refused ? 0u : shown, Codes().size());
+        EXPECT_EQ(c.refused, ToolTipText() == L"您没有权限，请联系管理员！");
+    }
+}
+
 TEST_F(PurOrderListTest, TheFirstLineTicksTheWholeOrder)
 {
     ASSERT_NE(nullptr, m_page);

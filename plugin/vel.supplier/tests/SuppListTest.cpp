@@ -525,6 +525,8 @@ TEST_F(SuppListTest, ActionsCountTheirUseThenTestTheirPrivilege)
                 sql.Format(L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES (1,'%s')", c.right);
                 Exec(sql);
             }
+            // The list fills only for an operator who may view it.
+            if (CString(c.right) != L"020201") Exec(L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES (1,'020201')");
             list->OnHostCommand(105, 0, 0, 0, 0);
             list->List().SetCheckbox(-1, 0);
             ShowCard(list, jia);

@@ -326,5 +326,43 @@ TEST_F(SuppPayTest, TheBillModeDialogLooksFinished)
     });
 }
 
+TEST_F(SuppPayTest, AnOperatorWithoutThePaymentRightBooksNothing)
+{
+    // Clerk 7 reaches the dialog through any window; it asks itself.
+    struct Case {
+        int mode;
+        const wchar_t* held; // the code the clerk holds, or empty
+        bool booked;
+    } cases[] = {
+        {0, L"", false},       {0, L"020118", false}, {0, L"020117", true},
+        {1, L"", false},       {1, L"020117", false}, {1, L"020118", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " holds " << CString(c.held).ToUtf8());
+        Exec(L"DELETE FROM T_Receipts; DELETE FROM T_ReceiptsMain; UPDATE T_Account SET CurAmount=1000;"
+             L"UPDATE T_Purchase SET OweAmount=DiscountAmount,PayBillGetAmount=0;"
+             L"UPDATE T_Customer SET CurAmount=90,BalanceAmount=0 WHERE CustCode='S1';"
+             L"DELETE FROM T_User_Privilege WHERE UserID=7");
+        if (*c.held) Exec(L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES (7,'" + CString(c.held) + L"')");
+        ClearFiles();
+        SetValue(L"_CURLOGIN", L"7");
+        SetValue(L"_ISADMIN", L"0");
+        CString message;
+        Run(c.mode, L"甲供应商", L"S1", [&](CSuppPayDlg& d) {
+            Pay(d, L"20");
+            message = d.LastMessage();
+        });
+        SetValue(L"_CURLOGIN", L"1");
+        SetValue(L"_ISADMIN", L"1");
+        if (c.booked) {
+            EXPECT_NE(CString(L"您没有权限，请联系管理员！"), message);
+            EXPECT_NEAR(980, Account(1), 1e-9);
+        } else {
+            EXPECT_EQ(CString(L"您没有权限，请联系管理员！"), message);
+            ExpectNothingBooked();
+        }
+    }
+}
+
 } // namespace
 } // namespace vel::testing

@@ -232,5 +232,48 @@ TEST_F(VelPayDlgTest, Picture)
     });
 }
 
+TEST_F(VelPayDlgTest, OnlyAPositiveAmountByAnOperatorWithThePaymentRightIsBooked)
+{
+    const CString before = State();
+    struct Case {
+        const char* name;
+        const wchar_t* user; // logged in; "1" is the administrator
+        const wchar_t *amount, *used;
+        const wchar_t* message; // the refusal, or empty when booked
+    } cases[] = {
+        {"clerk without 020117", L"7", L"60", L"0", L"您没有权限，请联系管理员！"},
+        {"a negative amount", L"1", L"-10", L"0", L"付款金额不能小于零！"},
+        {"a negative amount beside the balance", L"1", L"-10", L"40", L"付款金额不能小于零！"},
+        {"a negative balance use", L"1", L"110", L"-10", L"本次使用的用户余额不能小于零！"},
+        {"not a number", L"1", L"nan", L"0", L"付款金额不能小于零！"},
+        {"infinite", L"1", L"inf", L"0", L"付款金额不能小于零！"},
+        {"clerk with 020117", L"8", L"60", L"0", L""}, // last: it books
+    };
+    Exec(L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES (7,'020118'),(8,'020117')");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetValue(L"_CURLOGIN", c.user);
+        SetValue(L"_ISADMIN", CString(c.user) == L"1" ? L"1" : L"0");
+        CString message;
+        const INT_PTR result = Run([&](CVelPayDlg& pay) {
+            // Set, not typed: the edits' own key filters are not what is tested.
+            pay.Used().SetWindowText(c.used);
+            pay.Amount().SetWindowText(c.amount);
+            PressOK(pay);
+            message = pay.LastMessage();
+        });
+        SetValue(L"_CURLOGIN", L"1");
+        SetValue(L"_ISADMIN", L"1");
+        EXPECT_EQ(CString(c.message), message);
+        if (*c.message) {
+            EXPECT_EQ(IDCANCEL, result);
+            EXPECT_EQ(before, State());
+        } else {
+            EXPECT_EQ(IDOK, result);
+            EXPECT_EQ(CString(L"owe:40 cash:940 bank:950 S:40/50 pay:1 balance:0"), State());
+        }
+    }
+}
+
 } // namespace
 } // namespace vel::testing

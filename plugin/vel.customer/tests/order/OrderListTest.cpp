@@ -325,7 +325,7 @@ TEST_F(OrderListTest, WithoutPricePrivilegeStarsAndNoOrderButtons)
 {
     SetValue(L"_ISADMIN", L"0");
     Exec(L"DELETE FROM T_User_Privilege");
-    Exec(L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES (1,'020401')");
+    Exec(L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES (1,'011801')");
     COrderListDlg& page = OpenPage();
     EXPECT_FALSE(HasTool(101));
     EXPECT_FALSE(HasTool(102));
@@ -340,6 +340,22 @@ TEST_F(OrderListTest, WithoutPricePrivilegeStarsAndNoOrderButtons)
     ClickTool(105);
     EXPECT_EQ(CString(L"您没有权限，请联系管理员！"), ToolTipText());
     EXPECT_EQ(6, Count(L"SELECT COUNT(*) FROM T_SaleOrderMain"));
+}
+
+TEST_F(OrderListTest, TheListFillsAndQueriesOnlyWithItsOwnViewRight)
+{
+    // The purchase list's view code is not the order list's.
+    SetValue(L"_ISADMIN", L"0");
+    Exec(L"DELETE FROM T_User_Privilege");
+    Exec(L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES (1,'020401')");
+    COrderListDlg& page = OpenPage();
+    EXPECT_EQ(0, page.List().GetItemCount()) << "at the opening";
+    Query();
+    EXPECT_EQ(0, page.List().GetItemCount()) << "after the query";
+    EXPECT_EQ(CString(L"您没有权限，请联系管理员！"), ToolTipText());
+    Exec(L"UPDATE T_User_Privilege SET PrivCode='011801'");
+    Query();
+    EXPECT_EQ(4, page.List().GetItemCount());
 }
 
 TEST_F(OrderListTest, TheFirstLineTicksTheOrderAndADoubleClickOpensIt)

@@ -161,6 +161,29 @@ TEST_F(QuoteListTest, ExportsInTheirLayouts)
     EXPECT_TRUE(opened.empty());
 }
 
+TEST_F(QuoteListTest, TheQueryAsksTheQuotationListsViewRight)
+{
+    CSaleOfferBillList& list = OpenList();
+    const int shown = list.List().GetItemCount();
+    ASSERT_GT(shown, 0);
+    SetValue(L"_ISADMIN", L"0");
+    struct Case {
+        const wchar_t* held;
+        bool refused;
+    } cases[] = {{L"010401", true}, {L"011601", false}}; // the sale list's view code is not this list's
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.held).ToUtf8());
+        Exec(L"DELETE FROM T_User_Privilege");
+        Exec(L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES (1,'" + CString(c.held) + L"')");
+        CVelToolTips::DestroyInstance();
+        list.List().DeleteAllItems();
+        Click(list.GetDlgItem(CSaleOfferBillList::IDC_QUERY)->m_hWnd);
+        Pump();
+        EXPECT_EQ(c.refused ? 0 : shown, list.List().GetItemCount());
+        EXPECT_EQ(c.refused, ToolTipText() == L"您没有权限，请联系管理员！");
+    }
+}
+
 TEST_F(QuoteListTest, DeletesOnlyWhatItMayAndReportsWhatHappened)
 {
     CSaleOfferBillList& list = OpenList();

@@ -97,6 +97,24 @@ TEST_F(ImportTest, TitlesBelowEmptyRowsLoseNoLine)
     EXPECT_EQ(CString(L"3"), S(m_bill.lines[2], "SaleShowCount"));
 }
 
+TEST_F(ImportTest, CountsAndPricesThatAreNoNumbersAreRefusedWithTheirReason)
+{
+    const std::string path = Path("numbers.xlsx");
+    WriteSheet(path, {kHeader,
+                      {L"LC01", L"绿茶", L"", L"inf", L""},
+                      {L"LC01", L"绿茶", L"", L"1,5", L""},
+                      {L"LC01", L"绿茶", L"", L"2", L"nan"},
+                      {L"LC01", L"绿茶", L"", L"-1", L""}});
+    m_answers->ShowMessageBox(1);
+    EXPECT_EQ(IDOK, RunImport(path, true));
+    EXPECT_EQ(CString(L"您共导入4条销售记录,其中：1条有效,3条无效（无效原因可能是：名称为空或名、条码、单位不匹配等）！"
+                      L"\r\n第2行：数量[inf]不是有效的数字\r\n第3行：数量[1,5]不是有效的数字"
+                      L"\r\n第4行：价格[nan]不是有效的数字"),
+              LastMessage());
+    ASSERT_EQ(1u, m_bill.lines.size());
+    EXPECT_EQ(CString(L"-1"), S(m_bill.lines[0], "SaleShowCount")) << "a return row stays";
+}
+
 TEST_F(ImportTest, ThreeGoodRowsAndOneBadReachTheBill)
 {
     const std::string path = Path("lines.xlsx");
