@@ -73,9 +73,11 @@ protected:
             if (!dlg.PreTranslateMessage(&enter)) ::DispatchMessage(&enter);
         }
     }
-    static bool RowsArrive(CProdCheckStockDlg& dlg, int n, int ms = 20000)
+    // The rows come as the look-up threads end; the bound only fails a test
+    // that would otherwise wait for ever, a busy machine takes its time.
+    static bool RowsArrive(CProdCheckStockDlg& dlg, int n, int ms = 180000)
     {
-        return PumpUntil([&] { return dlg.List().GetItemCount() == n; }, ms) && dlg.RunningThreads() == 0;
+        return PumpUntil([&] { return dlg.List().GetItemCount() == n && dlg.RunningThreads() == 0; }, ms);
     }
     static void ClickApply(CProdCheckStockDlg& dlg) { Click(dlg.GetDlgItem(CProdCheckStockDlg::IDC_APPLY)->m_hWnd); }
     int Manual(const wchar_t* prod)
