@@ -15,6 +15,8 @@
 #include <QEnterEvent>
 #include <QWindow>
 
+#include <cxxabi.h>
+
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
@@ -44,6 +46,26 @@ QWindow* WindowAt(HWND h, QPoint local, QPoint* inWindow)
     return top->windowHandle();
 }
 
+// A dialog as a failure names it: its class and its title.
+std::string DialogName(CDialog* d)
+{
+    const char* mangled = typeid(*d).name();
+    int status = 0;
+    char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string type = status == 0 && plain ? plain : mangled;
+    std::free(plain);
+    CString title;
+    if (d->m_hWnd) d->GetWindowText(title);
+    return type + " \"" + title.ToUtf8() + "\"";
+}
+
+// An unanswered dialog ends at once: nothing else would end its loop.
+void RefuseUnanswered(CDialog* d)
+{
+    ADD_FAILURE() << "modal dialog without a scripted answer: " << DialogName(d);
+    d->EndDialog(IDCANCEL);
+}
+
 void Guard()
 {
     // A skinned message box without an answer shows as a modal dialog, which the modal guard catches.
@@ -52,10 +74,7 @@ void Guard()
         ADD_FAILURE() << "message box without a scripted answer: " << text.ToUtf8();
         return IDCANCEL;
     });
-    vel::ui::SetModalHook([](CDialog* d) {
-        ADD_FAILURE() << "modal dialog without a scripted answer";
-        d->EndDialog(IDCANCEL);
-    });
+    vel::ui::SetModalHook(RefuseUnanswered);
     vel::ui::SetMenuHook([](HMENU, QWidget*) -> UINT {
         ADD_FAILURE() << "pop-up menu without a scripted answer";
         return 0;
@@ -454,13 +473,23 @@ ScriptedAnswers::ScriptedAnswers()
     });
     vel::ui::SetModalHook([this](CDialog* d) {
         if (m_dialogs.empty()) {
-            ADD_FAILURE() << "modal dialog without a scripted answer";
-            d->EndDialog(IDCANCEL);
+            RefuseUnanswered(d);
             return;
         }
         auto action = std::move(m_dialogs.front());
         m_dialogs.pop_front();
+        const HWND h = d->m_hWnd;
         action(d);
+        // An action may leave its dialog to end itself (a timer, a posted
+        // message); one still open long after that waits for nothing, and
+        // its loop would hold the test until the runner kills it.
+        if (!::IsWindow(h) || CWnd::FromHandlePermanent(h) != d) return;
+        QTimer::singleShot(m_openBoundMs, [h, d, bound = m_openBoundMs] {
+            if (!::IsWindow(h) || CWnd::FromHandlePermanent(h) != d) return;
+            ADD_FAILURE() << "modal dialog still open " << bound << " ms after its scripted answer: "
+                          << DialogName(d);
+            d->EndDialog(IDCANCEL);
+        });
     });
     vel::ui::SetMenuHook([this](HMENU menu, QWidget* shown) -> UINT {
         if (m_menus.empty()) {

@@ -87,6 +87,14 @@ public:
     // click, then EndDialog); no action ends it with the given result.
     ScriptedAnswers& Dialog(std::function<void(CDialog*)> action);
     ScriptedAnswers& Dialog(int result);
+    // How long a dialog may stay open after its action returned before it
+    // fails the test and is cancelled: a bound for a stuck script only, so
+    // generous enough for a machine many times over-busy.
+    ScriptedAnswers& OpenBound(int ms)
+    {
+        m_openBoundMs = ms;
+        return *this;
+    }
     // The next modal dialog is a CFileDialog (File) or the folder picker of
     // SHBrowseForFolder (Folder): the name or path is typed into it and OK
     // pressed. A dialog that refuses it (a missing file: script that message
@@ -107,6 +115,7 @@ private:
     std::deque<std::function<void(CDialog*)>> m_dialogs;
     std::deque<std::function<UINT(HMENU, QWidget*)>> m_menus;
     std::vector<CString> m_texts;
+    int m_openBoundMs = 60000;
 };
 
 } // namespace vel::testing

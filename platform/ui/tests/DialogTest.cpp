@@ -3,6 +3,8 @@
 
 #include <QImage>
 
+#include <gtest/gtest-spi.h>
+
 #include "GdiQt.h"
 
 using namespace vel::testing;
@@ -234,6 +236,40 @@ TEST_F(DialogTest, EndDialogByHandleEndsTheModalLoop)
     ScriptedAnswers answers;
     answers.Dialog([](CDialog* d) { ::PostMessage(d->m_hWnd, WM_USER + 9, 0, 0); });
     EXPECT_EQ(dlg.DoModal(), 8);
+}
+
+// A dialog named by its title, with nothing that ends it by itself.
+class TitledDialog : public KeyDialog {
+public:
+    DialogTemplate GetTemplate() const override
+    {
+        DialogTemplate t = KeyDialog::GetTemplate();
+        t.caption = L"结账";
+        return t;
+    }
+};
+
+// A dialog nobody answers, and one whose answer leaves it open: each ends
+// cancelled and fails the test with its title, rather than holding the test
+// in its loop until the runner's time-out.
+void RunUnanswered()
+{
+    TitledDialog dlg;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+void RunLeftOpen()
+{
+    TitledDialog dlg;
+    ScriptedAnswers answers;
+    answers.OpenBound(300).Dialog([](CDialog*) {});
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+TEST_F(DialogTest, AnUnansweredOrAbandonedDialogFailsWithItsTitle)
+{
+    EXPECT_NONFATAL_FAILURE(RunUnanswered(), "modal dialog without a scripted answer: (anonymous namespace)::TitledDialog \"结账\"");
+    EXPECT_NONFATAL_FAILURE(RunLeftOpen(), "modal dialog still open 300 ms after its scripted answer: (anonymous namespace)::TitledDialog \"结账\"");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // picked and typed in the real line editor of its panel, F5, the bill
 // saved; lines scanned into the same bill.
 #include "PurEditorFixture.h"
+#include "LineEditorWait.h"
 
 #include "purbill/SelProdByCodeDlg.h"
 #include "purbill/VelBillEditDlg.h"
@@ -40,16 +41,7 @@ TEST_F(PurBillLineDialogsTest, ALineFromTheRealLineEditorIsSaved)
     ASSERT_TRUE(ed->IsWindowVisible());
 
     // Tea, picked by its code, comes by the box of 12.
-    HWND prod = ed->Prod().GetEdit().m_hWnd;
-    for (wchar_t c : std::wstring(L"A01")) {
-        ::SetFocus(prod);
-        Pump();
-        KeyPress(prod, c);
-    }
-    ASSERT_TRUE(PumpUntil([&] { return ed->Prod().IsListShown() != 0; }, 5000));
-    KeyPress(prod, VK_DOWN);
-    KeyPress(prod, VK_RETURN);
-    Pump(200);
+    ASSERT_NO_FATAL_FAILURE(PickProductByKeys(*ed, L"A01"));
     EXPECT_EQ(CString(L"茶"), ed->Line().content);
     EXPECT_EQ(CString(L"箱"), ed->Unit().GetEdit().GetWindowStr());
     TypeInto(ed->Edit(CVelBillEditDlg::IDC_COUNT), L"2");

@@ -37,7 +37,7 @@ TEST_F(PurLineEditorTest, APickedProductTakesTheSuppliersProposalAndF5HandsTheLi
     CVelBillEditDlg& ed = OpenEditor(L"甲供应商");
     EXPECT_TRUE(ed.Adding());
     EXPECT_EQ(CString(L"添加行 F5"), ed.LabelText(CVelBillEditDlg::IDC_SAVE));
-    PickByKeys(ed, L"tang");
+    ASSERT_NO_FATAL_FAILURE(PickByKeys(ed, L"tang"));
     EXPECT_EQ(CString(L"糖"), ed.Line().content);
     EXPECT_EQ(CString(L"P2"), ed.Line().prodID);
     EXPECT_EQ(CString(L"B01"), ed.LabelText(CVelBillEditDlg::IDC_PROP));
@@ -90,7 +90,7 @@ TEST_F(PurLineEditorTest, EachPolicysProposalAboveZeroWinsOverTheProductsPrice)
     for (const auto& c : cases) {
         ed.SetCompanyName(c.supplier);
         ed.RefreshLine();
-        PickByKeys(ed, L"tang");
+        ASSERT_NO_FATAL_FAILURE(PickByKeys(ed, L"tang"));
         EXPECT_EQ(CString(c.price), Val(ed, CVelBillEditDlg::IDC_PRICE)) << CString(c.supplier).ToUtf8();
         EXPECT_EQ(CString(c.rate), Val(ed, CVelBillEditDlg::IDC_RATE)) << CString(c.supplier).ToUtf8();
         EXPECT_EQ(CString(c.disc), Val(ed, CVelBillEditDlg::IDC_DISCPRICE)) << CString(c.supplier).ToUtf8();
@@ -119,7 +119,7 @@ TEST_F(PurLineEditorTest, TheFieldsFollowEachOtherAsTyped)
         {L"0", L"10", L"100", CVelBillEditDlg::IDC_AMOUNT, L"30", L"100.00", L"0.00", L"30.00"},
     };
     CVelBillEditDlg& ed = OpenEditor();
-    PickByKeys(ed, L"tang");
+    ASSERT_NO_FATAL_FAILURE(PickByKeys(ed, L"tang"));
     for (const auto& c : cases) {
         TypeAndLeave(ed, CVelBillEditDlg::IDC_COUNT, c.count);
         TypeAndLeave(ed, CVelBillEditDlg::IDC_PRICE, c.price);
@@ -147,7 +147,7 @@ TEST_F(PurLineEditorTest, UnitsSerialNumbersAndContinuousAdding)
     EXPECT_EQ(2, static_cast<int>(std::count(m_usage.begin(), m_usage.end(), CString(L"010318"))));
 
     // Tea comes in its largest unit first: the box of 12 at 甲's 80 percent.
-    PickByKeys(ed, L"cha");
+    ASSERT_NO_FATAL_FAILURE(PickByKeys(ed, L"cha"));
     EXPECT_EQ(CString(L"箱"), ed.Unit().GetEdit().GetWindowStr());
     EXPECT_EQ(CString(L"120.00"), Val(ed, CVelBillEditDlg::IDC_PRICE));
     EXPECT_EQ(CString(L"96.00"), Val(ed, CVelBillEditDlg::IDC_DISCPRICE));
@@ -169,7 +169,7 @@ TEST_F(PurLineEditorTest, UnitsSerialNumbersAndContinuousAdding)
     EXPECT_TRUE(ed.Adding());
 
     // The phone asks for serial numbers in place of the remark.
-    PickByKeys(ed, L"sj");
+    ASSERT_NO_FATAL_FAILURE(PickByKeys(ed, L"sj"));
     EXPECT_TRUE(ed.Serial().IsWindowVisible());
     EXPECT_FALSE(ed.Remark().IsWindowVisible());
     TypeInto(ed.Serial(), L"SN1，SN2;;SN3。SN|4,");
@@ -212,14 +212,14 @@ TEST_F(PurLineEditorTest, RowMovesEditingAndRefusals)
 
     ed.RefreshLine();
     for (const wchar_t* s : {L"tang", L"sj"}) {
-        PickByKeys(ed, s);
+        ASSERT_NO_FATAL_FAILURE(PickByKeys(ed, s));
         KeyPress(ed.Edit(CVelBillEditDlg::IDC_COUNT).m_hWnd, VK_F5);
     }
     ASSERT_EQ(2u, m_owner.lines.size());
     EXPECT_EQ(CString(L"3/2"), ed.LabelText(CVelBillEditDlg::IDC_POS));
-    // A saved line sends the keyboard back to the product 100 ms later; a button held
+    // A saved line sends the keyboard back to the product a moment later; a button held
     // down across that loses its click, as it does for a user, so let it pass first.
-    Pump(200);
+    ASSERT_NO_FATAL_FAILURE(WaitForLineEditorTimers(ed));
     // Back to the phone: editing mode with its serial entry.
     Click(ed.GetDlgItem(CVelBillEditDlg::IDC_PREV)->m_hWnd);
     EXPECT_EQ(1, m_owner.Count(CVelBillEditDlg::MSG_SHOW_LINE));
@@ -241,7 +241,7 @@ TEST_F(PurLineEditorTest, RowMovesEditingAndRefusals)
                                           m_owner.Sent()[2].snoFlag);
     EXPECT_EQ(CString(L"已修改！"), ToolTipText());
     EXPECT_EQ(2u, m_owner.lines.size());
-    Pump(200);
+    ASSERT_NO_FATAL_FAILURE(WaitForLineEditorTimers(ed));
     Click(ed.GetDlgItem(CVelBillEditDlg::IDC_PREV)->m_hWnd);
     Click(ed.GetDlgItem(CVelBillEditDlg::IDC_PREV)->m_hWnd);
     EXPECT_EQ(0, ed.Row());
@@ -255,7 +255,7 @@ TEST_F(PurLineEditorTest, TheOrdersEditorNeverTakesSerialNumbers)
 {
     CVelBillEditDlg& ed = OpenEditor();
     m_editor->DisableSerialNumbers();
-    PickByKeys(ed, L"sj");
+    ASSERT_NO_FATAL_FAILURE(PickByKeys(ed, L"sj"));
     EXPECT_FALSE(ed.Serial().IsWindowVisible());
     EXPECT_TRUE(ed.Remark().IsWindowVisible());
     KeyPress(ed.Edit(CVelBillEditDlg::IDC_COUNT).m_hWnd, VK_F5);

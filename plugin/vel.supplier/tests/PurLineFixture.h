@@ -11,6 +11,7 @@
 #include "PurBillLine.h"
 #include "VelEditPanel.h"
 #include "VelGetSelData.h"
+#include "LineEditorWait.h"
 #include "purbill/VelBillEditDlg.h"
 
 #include <cwctype>
@@ -149,20 +150,7 @@ protected:
         Pump(60);
         return got && ::GetFocus() == w.m_hWnd;
     }
-    // Types into the product selector and picks the highlighted row with Enter.
-    void PickByKeys(CVelBillEditDlg& ed, const std::wstring& search)
-    {
-        HWND edit = ed.Prod().GetEdit().m_hWnd;
-        for (wchar_t c : search) {
-            ::SetFocus(edit);
-            Pump();
-            KeyPress(edit, std::towupper(c));
-        }
-        ASSERT_TRUE(PumpUntil([&] { return ed.Prod().IsListShown() != 0; }, 5000)) << "no list for the search";
-        KeyPress(edit, VK_DOWN);
-        KeyPress(edit, VK_RETURN);
-        Pump(200);
-    }
+    void PickByKeys(CVelBillEditDlg& ed, const std::wstring& search) { PickProductByKeys(ed, search); }
     void TypeInto(CWnd& w, const wchar_t* text)
     {
         ::SetFocus(w.m_hWnd);

@@ -311,10 +311,16 @@ TEST_F(TouchCheckoutTest, PointsSpentLeaveWithTheBillOrNothingIsSaved)
         m_answers->Dialog([&](CDialog* d) {
             auto* pay = dynamic_cast<P*>(d);
             ASSERT_NE(nullptr, pay);
-            Click(pay->GetDlgItem(P::IDC_USESCORE)->GetSafeHwnd());
+            const HWND useScore = pay->GetDlgItem(P::IDC_USESCORE)->GetSafeHwnd();
+            Click(useScore);
             Pump();
+            // Unticked, the points field stays hidden, the keys meant for it
+            // miss it and the cash falls short: F5 is refused and the dialog
+            // stays open. Say so rather than wait on it.
+            ASSERT_EQ(BST_CHECKED, ::SendMessage(useScore, BM_GETCHECK, 0, 0)) << "the click did not tick the points";
             Type(pay->GetDlgItem(P::IDC_SCORE), L"100");
             Type(pay->GetDlgItem(P::IDC_CASH), L"19");
+            ASSERT_EQ(CString(L"19.00"), Text(pay->GetDlgItem(P::IDC_DISC))) << "the points did not lower the amount due";
             meanwhile();
             KeyPress(pay->GetDlgItem(P::IDC_CASH)->GetSafeHwnd(), VK_F5);
             Pump();
