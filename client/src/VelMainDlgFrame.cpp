@@ -8,6 +8,7 @@
 #include "MemDC.h"
 #include "Menu.h"
 #include "MenuMgr.h"
+#include "ModalLoops.h"
 #include "PaintDC.h"
 #include "Process.h"
 #include "ShellUi.h"
@@ -475,6 +476,9 @@ void CVelMainDlg::OnCloseCommand()
 void CVelMainDlg::OnEndSession()
 {
     AddEventLog(L"93");
+    // A welcome page, login or question open on top would keep its own loop
+    // running after the main window's ends.
+    vel::ui::EndModalLoops();
     EndDialog(IDCANCEL);
 }
 
