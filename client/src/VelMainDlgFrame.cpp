@@ -161,7 +161,12 @@ void CVelMainDlg::OnModuleButton(UINT nID)
             if (code == L"FYYCS01" || code == L"mob") b->pBtn->SetHotStatus(0);
             break;
         }
-    OpenFunction(code, 1);
+    // The press checked the button; a module that opened nothing gives the
+    // mark back to the module of the page still shown.
+    if (!OpenFunction(code, 1)) {
+        const MAINTABITEM* cur = m_tabCtrl.IsWindow() ? m_tabCtrl.GetCurTab() : nullptr;
+        MarkModuleOf(cur ? cur->strFuncCode : CString());
+    }
 }
 
 // --- buttons and layout --------------------------------------------------------

@@ -236,18 +236,44 @@ TEST_F(MainWindow, TheMarkedModuleFollowsThePageShown)
     EXPECT_EQ(marked(), CString(L"客户;"));
 }
 
+// The program's own modules whose windows are not built yet say so, and the
+// module of the page still shown stays marked: no button is left lit.
 TEST_F(MainWindow, AModuleWithoutItsWindowYetSaysSo)
 {
-    MODULEBTN* sync = nullptr;
-    for (MODULEBTN* b : m_dlg->ModuleButtons())
-        if (b->FuncCode == L"mob") sync = b;
-    ASSERT_NE(sync, nullptr);
-    vel::client::ShownToolTips().clear();
-    Click(sync->pBtn->GetSafeHwnd());
-    Pump();
-    ASSERT_FALSE(vel::client::ShownToolTips().empty());
-    EXPECT_EQ(vel::client::ShownToolTips().back(), L"[" + sync->FuncName + L"]功能正在开发中...");
-    EXPECT_EQ(m_dlg->TabCtrl().GetCurTab(), nullptr);
+    auto marked = [&] {
+        CString names;
+        for (MODULEBTN* b : m_dlg->ModuleButtons())
+            if (b->pBtn->GetCheck() == BST_CHECKED) names += b->FuncName + L";";
+        return names;
+    };
+    for (const bool withPage : {false, true}) {
+        SCOPED_TRACE(withPage ? "over a customer page" : "without a page");
+        if (withPage) {
+            ASSERT_TRUE(m_dlg->OpenFunction(L"FTEST01", 1));
+            Pump();
+        }
+        for (const wchar_t* code : {L"mob", L"FDPTG01", L"FYYCS01"}) {
+            SCOPED_TRACE(CString(code).ToUtf8());
+            MODULEBTN* module = nullptr;
+            for (MODULEBTN* b : m_dlg->ModuleButtons())
+                if (b->FuncCode == code) module = b;
+            ASSERT_NE(module, nullptr);
+            vel::client::ShownToolTips().clear();
+            Click(module->pBtn->GetSafeHwnd());
+            Pump();
+            ASSERT_FALSE(vel::client::ShownToolTips().empty());
+            EXPECT_EQ(vel::client::ShownToolTips().back(), L"[" + module->FuncName + L"]功能正在开发中...");
+            if (withPage) {
+                EXPECT_EQ(marked(), CString(L"客户;"));
+                ASSERT_NE(m_dlg->TabCtrl().GetCurTab(), nullptr);
+                EXPECT_EQ(m_dlg->TabCtrl().GetCurTab()->strFuncCode, CString(L"FTEST01"));
+            } else {
+                EXPECT_EQ(marked(), CString(L""));
+                EXPECT_EQ(m_dlg->TabCtrl().GetCurTab(), nullptr);
+            }
+        }
+    }
+    GrabToPng(m_dlg->GetSafeHwnd(), OutputFolder() + "/main_module_not_built.png");
 }
 
 TEST_F(MainWindow, Message5030SubCodes)
