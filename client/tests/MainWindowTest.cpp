@@ -276,6 +276,32 @@ TEST_F(MainWindow, AModuleWithoutItsWindowYetSaysSo)
     GrabToPng(m_dlg->GetSafeHwnd(), OutputFolder() + "/main_module_not_built.png");
 }
 
+// The sales settlement report is in the report centre's list of the customer
+// module, on a new database and on one made before the report had its row,
+// and once only however often the program starts.
+TEST_F(MainWindow, TheSalesSettlementReportIsInTheCustomerModulesReportList)
+{
+    auto rows = [] {
+        std::vector<std::string> found;
+        const Json::Value funcs = CDBAdapter::GetInstance()->GetFuncJsonList();
+        for (const Json::Value& f : funcs)
+            if (f["FuncCode"].asString() == "FXSJSBJ")
+                found.push_back(f["FuncName"].asString() + "|" + f["FuncType"].asString() + "|" +
+                                f["ParentCode"].asString() + "|" + f["PrivCode"].asString());
+        return found;
+    };
+    const std::vector<std::string> expected{"销售结算报表|3|FKHGL01|0109"};
+    EXPECT_EQ(rows(), expected);
+    for (int start = 0; start < 2; ++start) {
+        if (start == 0) ExecSql(L"DELETE FROM S_Func WHERE FuncCode='FXSJSBJ'");
+        m_dlg->DestroyWindow();
+        m_dlg.reset();
+        CDBAdapter::DestroyInstance();
+        OpenMainWindow();
+        EXPECT_EQ(rows(), expected) << "start " << start;
+    }
+}
+
 TEST_F(MainWindow, Message5030SubCodes)
 {
     // 105 with two fields opens nothing.
