@@ -324,6 +324,13 @@ void CVelMainDlg::AdjustFuncTable()
         L"UPDATE S_Func SET FuncName='客户'  WHERE FuncCode='FKHGL01'",
     };
     for (const wchar_t* s : sql) db->ExecDML(s);
+    // The sales settlement report came after the function tree's seed rows:
+    // without its row the report centre's list cannot offer it.
+    db->ExecDML(L"INSERT INTO S_Func(FuncName,FuncCode,AppDllCode,PrivCode,FuncType,FuncStyle,FuncDesp,ParentCode,"
+                L"FuncFlag,BigIco,SmallIco,Status,SortID,CreateDate,UpdateDate) SELECT '销售结算报表','FXSJSBJ',"
+                L"'PRPTCENTER','0109','3','1','按结算价统计销售明细','FKHGL01','',"
+                L"'images\\appicons\\货品销售报表_B.png','images\\appicons\\货品销售报表_S.png',1,105,"
+                L"'2012-10-01','2012-10-01' WHERE NOT EXISTS (SELECT 1 FROM S_Func WHERE FuncCode='FXSJSBJ');");
     // Where the customer module's functions show is the shop's own choice in
     // the function set-up: the defaults are laid down once per database, or
     // every start would switch the cashier and the card functions off again.

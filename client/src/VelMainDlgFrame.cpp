@@ -8,6 +8,7 @@
 #include "MemDC.h"
 #include "Menu.h"
 #include "MenuMgr.h"
+#include "ModalLoops.h"
 #include "PaintDC.h"
 #include "Process.h"
 #include "ShellUi.h"
@@ -160,7 +161,12 @@ void CVelMainDlg::OnModuleButton(UINT nID)
             if (code == L"FYYCS01" || code == L"mob") b->pBtn->SetHotStatus(0);
             break;
         }
-    OpenFunction(code, 1);
+    // The press checked the button; a module that opened nothing gives the
+    // mark back to the module of the page still shown.
+    if (!OpenFunction(code, 1)) {
+        const MAINTABITEM* cur = m_tabCtrl.IsWindow() ? m_tabCtrl.GetCurTab() : nullptr;
+        MarkModuleOf(cur ? cur->strFuncCode : CString());
+    }
 }
 
 // --- buttons and layout --------------------------------------------------------
@@ -475,6 +481,9 @@ void CVelMainDlg::OnCloseCommand()
 void CVelMainDlg::OnEndSession()
 {
     AddEventLog(L"93");
+    // A welcome page, login or question open on top would keep its own loop
+    // running after the main window's ends.
+    vel::ui::EndModalLoops();
     EndDialog(IDCANCEL);
 }
 

@@ -2,6 +2,8 @@
 // the print requests, the short-cut pop-up, the system menu and the help keys.
 #include "VelMainDlg.h"
 
+#include "admin/MobDataSetDlg.h"
+
 #include "DBAdapter.h"
 #include "MoreFuncDlg.h"
 #include "PopupShortCut.h"
@@ -234,7 +236,16 @@ LRESULT CVelMainDlg::OnOpenFuncMessage(WPARAM wParam, LPARAM lParam)
     }
     case 109: ShowPrintDlg(0, TextOf(lParam), 1); break;
     case 110: ShowPrintDlg(1, TextOf(lParam), 1); break;
-    case 199: OpenFunction(L"mob", 1); break;
+    case 199:
+        // Without the mobile-report page its one setting a caller needs, the
+        // shop alias, is asked for here.
+        if (BuiltinPages().count(L"mob") || m_tabCtrl.GetTabPage(L"mob")) {
+            OpenFunction(L"mob", 1);
+        } else {
+            CMobDataSetDlg dlg(m_strCloudUser, this);
+            dlg.DoModal();
+        }
+        break;
     case 301:
         if (vel::client::ShowBox(nullptr, L"数据被主机强制覆盖，需要重启Brenmora，是否立即重启？", 32, 1) == 1)
             PostMessage(WM_VEL_RESTART, 0, 0);

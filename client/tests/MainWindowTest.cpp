@@ -236,18 +236,70 @@ TEST_F(MainWindow, TheMarkedModuleFollowsThePageShown)
     EXPECT_EQ(marked(), CString(L"客户;"));
 }
 
+// The program's own modules whose windows are not built yet say so, and the
+// module of the page still shown stays marked: no button is left lit.
 TEST_F(MainWindow, AModuleWithoutItsWindowYetSaysSo)
 {
-    MODULEBTN* sync = nullptr;
-    for (MODULEBTN* b : m_dlg->ModuleButtons())
-        if (b->FuncCode == L"mob") sync = b;
-    ASSERT_NE(sync, nullptr);
-    vel::client::ShownToolTips().clear();
-    Click(sync->pBtn->GetSafeHwnd());
-    Pump();
-    ASSERT_FALSE(vel::client::ShownToolTips().empty());
-    EXPECT_EQ(vel::client::ShownToolTips().back(), L"[" + sync->FuncName + L"]功能正在开发中...");
-    EXPECT_EQ(m_dlg->TabCtrl().GetCurTab(), nullptr);
+    auto marked = [&] {
+        CString names;
+        for (MODULEBTN* b : m_dlg->ModuleButtons())
+            if (b->pBtn->GetCheck() == BST_CHECKED) names += b->FuncName + L";";
+        return names;
+    };
+    for (const bool withPage : {false, true}) {
+        SCOPED_TRACE(withPage ? "over a customer page" : "without a page");
+        if (withPage) {
+            ASSERT_TRUE(m_dlg->OpenFunction(L"FTEST01", 1));
+            Pump();
+        }
+        for (const wchar_t* code : {L"mob", L"FDPTG01", L"FYYCS01"}) {
+            SCOPED_TRACE(CString(code).ToUtf8());
+            MODULEBTN* module = nullptr;
+            for (MODULEBTN* b : m_dlg->ModuleButtons())
+                if (b->FuncCode == code) module = b;
+            ASSERT_NE(module, nullptr);
+            vel::client::ShownToolTips().clear();
+            Click(module->pBtn->GetSafeHwnd());
+            Pump();
+            ASSERT_FALSE(vel::client::ShownToolTips().empty());
+            EXPECT_EQ(vel::client::ShownToolTips().back(), L"[" + module->FuncName + L"]功能正在开发中...");
+            if (withPage) {
+                EXPECT_EQ(marked(), CString(L"客户;"));
+                ASSERT_NE(m_dlg->TabCtrl().GetCurTab(), nullptr);
+                EXPECT_EQ(m_dlg->TabCtrl().GetCurTab()->strFuncCode, CString(L"FTEST01"));
+            } else {
+                EXPECT_EQ(marked(), CString(L""));
+                EXPECT_EQ(m_dlg->TabCtrl().GetCurTab(), nullptr);
+            }
+        }
+    }
+    GrabToPng(m_dlg->GetSafeHwnd(), OutputFolder() + "/main_module_not_built.png");
+}
+
+// The sales settlement report is in the report centre's list of the customer
+// module, on a new database and on one made before the report had its row,
+// and once only however often the program starts.
+TEST_F(MainWindow, TheSalesSettlementReportIsInTheCustomerModulesReportList)
+{
+    auto rows = [] {
+        std::vector<std::string> found;
+        const Json::Value funcs = CDBAdapter::GetInstance()->GetFuncJsonList();
+        for (const Json::Value& f : funcs)
+            if (f["FuncCode"].asString() == "FXSJSBJ")
+                found.push_back(f["FuncName"].asString() + "|" + f["FuncType"].asString() + "|" +
+                                f["ParentCode"].asString() + "|" + f["PrivCode"].asString());
+        return found;
+    };
+    const std::vector<std::string> expected{"销售结算报表|3|FKHGL01|0109"};
+    EXPECT_EQ(rows(), expected);
+    for (int start = 0; start < 2; ++start) {
+        if (start == 0) ExecSql(L"DELETE FROM S_Func WHERE FuncCode='FXSJSBJ'");
+        m_dlg->DestroyWindow();
+        m_dlg.reset();
+        CDBAdapter::DestroyInstance();
+        OpenMainWindow();
+        EXPECT_EQ(rows(), expected) << "start " << start;
+    }
 }
 
 TEST_F(MainWindow, Message5030SubCodes)

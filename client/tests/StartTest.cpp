@@ -5,6 +5,7 @@
 #include "UiTest.h"
 
 #include "CppSQLite3U.h"
+#include "Encode.h"
 #include "Util.h"
 #include "VelMainDlg.h"
 
@@ -110,6 +111,13 @@ protected:
         return WaitExit(pid, 60);
     }
 
+    HWND WaitWindowTitled(const wchar_t* title, int seconds)
+    {
+        HWND h = nullptr;
+        vel::testing::PumpUntil([&] { return (h = ::FindWindow(nullptr, title)) != nullptr; }, seconds * 1000);
+        return h;
+    }
+
     std::vector<pid_t> m_started;
     std::string m_oldRuntime;
 };
@@ -173,6 +181,36 @@ TEST_F(VelClientStart, AnUnreadableDatabaseFailsTheStart)
     EXPECT_FALSE(::FindWindow(nullptr, CVelMainDlg::MainWindowTitle()));
     ::kill(pid, SIGTERM);
     EXPECT_EQ(0, WaitExit(pid, 30));
+}
+
+// SIGTERM (or the desktop's log-out) ends the program from inside any modal
+// loop: the welcome page of a first start and the login of an operator with
+// a password are windows of their own, waiting in loops of their own.
+TEST_F(VelClientStart, SigtermEndsTheProgramFromTheWelcomePageAndTheLogin)
+{
+    struct Case {
+        const char* name;
+        const wchar_t* window;
+        bool password;
+    };
+    for (const Case& c : {Case{"welcome page", L"欢迎使用Brenmora！", false}, Case{"login", L"登录Brenmora", true}}) {
+        SCOPED_TRACE(c.name);
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SHOWWELCOME", c.password ? L"0" : L"1");
+        if (c.password) {
+            ASSERT_EQ(0, RunClient()) << "a first start makes the database";
+            CppSQLite3DB db;
+            db.open(CString(Path("VelDB.db").c_str()));
+            CString sql;
+            sql.Format(L"UPDATE T_User SET Password='%s' WHERE ID=1", CEncode::EncodeBase64(L"boss1", 5).GetString());
+            db.execDML(sql);
+            db.close();
+        }
+        const pid_t pid = Start();
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(WaitWindowTitled(c.window, 60)) << "the window waits for its user";
+        ASSERT_EQ(0, ::kill(pid, SIGTERM));
+        EXPECT_EQ(0, WaitExit(pid, 60)) << "the program ends and says so";
+    }
 }
 
 } // namespace

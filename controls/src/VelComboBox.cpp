@@ -30,7 +30,8 @@ void CVelComboBox::DrawItem(LPDRAWITEMSTRUCT dis)
 {
     CDC* target = CDC::FromHandle(dis->hDC);
     CRect item(dis->rcItem);
-    CMemDC dc(target, item);
+    // The item is drawn where it stands in the list, not at the surface's origin.
+    CMemDC dc(target, item, TRUE);
     dc->FillSolidRect(&item, RGB(255, 255, 255));
     // Items show their text in the caption font, the selected one on a light accent.
     if (static_cast<int>(dis->itemID) < 0) return;

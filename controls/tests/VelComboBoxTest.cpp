@@ -2,6 +2,10 @@
 // in its mouse states.
 #include "SkinTest.h"
 #include "VelComboBox.h"
+#include "UiQt.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
 
 using namespace vel::testing;
 
@@ -52,6 +56,29 @@ TEST_F(VelComboBoxTest, FaceShowsSelectionFrameAndArrowOfTheMouseState)
     EXPECT_EQ(img.pixelColor(frame), SkinPixel("\\images\\main\\edit\\edit_normal.png", 0, 12));
     EXPECT_NE(Arrow("normal"), Arrow("on"));
     EXPECT_NE(Arrow("on"), Arrow("press"));
+}
+
+// The open list paints every entry where it stands, not only the first
+// (an operator list showed 老板 and blank space below it).
+TEST_F(VelComboBoxTest, TheOpenListShowsEveryEntry)
+{
+    RecordingParent parent;
+    ASSERT_TRUE(parent.Make());
+    CVelComboBox c;
+    ASSERT_TRUE(c.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(10, 10, 170, 34), &parent, 400));
+    for (const wchar_t* name : {L"老板", L"店员", L"收银员"}) c.AddString(name);
+    auto* combo = qobject_cast<QComboBox*>(vel::ui::WindowWidget(c.m_hWnd));
+    ASSERT_NE(combo, nullptr);
+    Click(c.m_hWnd, POINT{150, 12});
+    QAbstractItemView* view = combo->view();
+    ASSERT_TRUE(PumpUntil([&] { return view->isVisible(); })) << "a click opens the list";
+    const QImage shown = view->viewport()->grab().toImage();
+    for (int row = 0; row < 3; ++row) {
+        const QRect r = view->visualRect(combo->model()->index(row, 0));
+        ASSERT_FALSE(r.isEmpty());
+        EXPECT_LT(Darkest(shown, r.adjusted(2, 2, -2, -2)).lightness(), 120) << "entry " << row << " has its text";
+    }
+    combo->hidePopup();
 }
 
 } // namespace

@@ -31,6 +31,7 @@ CAccountMainDlg::CAccountMainDlg() : CAccPluginDlg(IDD)
     MapMessage(CVelRelFuncItemWnd::kReportMessage, &CAccountMainDlg::OnAppClicked);
     MapMessage(CVelRelFuncItemWnd::kAppMessage, &CAccountMainDlg::OnReportClicked);
     MapCommand(IDC_MORE_APP, &CAccountMainDlg::OnMoreApps);
+    MapCommand(IDC_SET, &CAccountMainDlg::OnFuncSet);
 }
 
 CAccountMainDlg::~CAccountMainDlg() = default;
@@ -42,6 +43,7 @@ DialogTemplate CAccountMainDlg::GetTemplate() const
     t.inPixels = true;
     t.style = WS_CHILD | WS_CLIPCHILDREN;
     t.items.push_back({L"BUTTON", L"更多", IDC_MORE_APP, CRect(840, 462, 900, 482), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW});
+    t.items.push_back({L"BUTTON", L"", IDC_SET, CRect(0, 0, 76, 24), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW});
     return t;
 }
 
@@ -59,6 +61,10 @@ BOOL CAccountMainDlg::OnInitDialog()
     m_btnMoreApp.SetBackgroundImage(L"", L"", L"");
     const COLORREF blue = RGB(66, 167, 223), grey = RGB(190, 190, 190);
     m_btnMoreApp.SetTextColor(blue, blue, blue, blue, grey);
+    m_btnSet.SubclassDlgItem(IDC_SET, this);
+    m_btnSet.SetBackgroundImage(L"\\images\\btn\\public\\btnset_normal.png", L"\\images\\btn\\public\\btnset_on.png",
+                                L"\\images\\btn\\public\\btnset_down.png");
+    m_btnSet.SetWindowTextW(L"功能设置");
     CRect rc;
     GetClientRect(&rc);
     OnSize(0, rc.Width(), rc.Height());
@@ -143,11 +149,16 @@ LRESULT CAccountMainDlg::OnAppClicked(WPARAM wParam, LPARAM)
 
 void CAccountMainDlg::OnMoreApps() { HostCommand(111, Arg(CString(kHomeCode))); }
 
+// Receivables and payables sit in this module switched off: the host's
+// function set-up is where the shop switches them on.
+void CAccountMainDlg::OnFuncSet() { HostCommand(108, Arg(CString(kHomeCode))); }
+
 void CAccountMainDlg::OnSize(UINT nType, int cx, int cy)
 {
     CDialog::OnSize(nType, cx, cy);
     if (!m_funcs.IsWindow() || !m_reports.IsWindow()) return;
     vel::controls::LayOutModuleHome(cx, cy, m_funcs, m_reports, &m_btnMoreApp, &m_apps);
+    vel::controls::PlaceModuleSetButton(cx, m_btnSet);
     Invalidate();
 }
 

@@ -10,7 +10,7 @@
 
 class CAccountMainDlg : public CAccPluginDlg {
 public:
-    enum { IDD = 7000, IDC_FUNCS = 19023, IDC_REPORTS = 19024, IDC_APPS = 19025, IDC_MORE_APP = 2013 };
+    enum { IDD = 7000, IDC_FUNCS = 19023, IDC_REPORTS = 19024, IDC_APPS = 19025, IDC_MORE_APP = 2013, IDC_SET = 2015 };
 
     CAccountMainDlg();
     ~CAccountMainDlg() override;
@@ -36,6 +36,7 @@ protected:
     LRESULT OnReportClicked(WPARAM wParam, LPARAM lParam);
     LRESULT OnAppClicked(WPARAM wParam, LPARAM lParam);
     void OnMoreApps();
+    void OnFuncSet();
 
 private:
     // The clicked entry's code; false for an entry without one.
@@ -44,6 +45,6 @@ private:
     CVelFuncItemWnd m_funcs;
     CVelRelFuncItemWnd m_reports{1};
     CVelRelFuncItemWnd m_apps{1};
-    CVelBtn m_btnMoreApp;
+    CVelBtn m_btnMoreApp, m_btnSet;
     CFont m_font;
 };

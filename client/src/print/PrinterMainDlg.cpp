@@ -7,6 +7,7 @@
 #include "PrintHost.h"
 #include "ReportEvent.h"
 #include "Util.h"
+#include "VelControlApi.h"
 #include "VelImage.h"
 #include "VelImageMgr.h"
 #include "VelReport.h"
@@ -136,8 +137,17 @@ BOOL CPrinterMainDlg::OnInitDialog()
         ShowPreview();
         return TRUE;
     }
+    TellWherePrinted();
     EndDialog(IDOK);
     return TRUE;
+}
+
+void CPrinterMainDlg::TellWherePrinted()
+{
+    const CString path = m_pReport ? m_pReport->GetLastOutputPath() : CString();
+    if (path.IsEmpty()) return;
+    // The tip outlives this dialog: it belongs to the main window.
+    ShowToolTips(L"已打印到文件：" + path, GetParent() ? GetParent() : this, 64, 0, 0, 3000, 560, 32);
 }
 
 void CPrinterMainDlg::AttachSink(const CString& strTable)

@@ -26,6 +26,9 @@ public:
 
     CVelReport* GetReport() const { return m_pReport.get(); }
     CVelReportPreview* GetPreview() const { return m_pPreview.get(); }
+    // After a print on the PDF printer: a tip on the main window says which
+    // file below the program folder's Print it wrote.
+    void TellWherePrinted();
     int GetMode() const { return m_nMode; }
     int GetCopies() const { return m_nCopies; }
     CString GetRptName() const { return m_strRptName; }

@@ -14,6 +14,12 @@ const wchar_t* const kMakerWeb = L"www.brenmora.com";
 
 CReportEvent::~CReportEvent() = default;
 
+void CReportEvent::OnPrintEnd()
+{
+    SavePrinterSettings();
+    if (m_pDlg) m_pDlg->TellWherePrinted();
+}
+
 void CReportEvent::OnInitialize()
 {
     if (!m_pDlg || !m_pDlg->GetReport()) return;

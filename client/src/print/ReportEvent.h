@@ -20,7 +20,7 @@ public:
 
     void OnInitialize() override;
     void OnFetchRecord() override;
-    void OnPrintEnd() override { SavePrinterSettings(); }
+    void OnPrintEnd() override;
     void SavePrinterSettings();
 
 private:

@@ -14,6 +14,7 @@
 #include "VelReport.h"
 #include "VelReportDesigner.h"
 #include "VelReportPreview.h"
+#include "VelToolTips.h"
 
 #include "CodePage.h"
 #include "ProgramFolder.h"
@@ -138,6 +139,18 @@ protected:
             dlg->GetPreview()->DoCommand(CVelReportPreview::CmdPrint);
         };
     }
+    // The tip on the main window names the file the PDF printer wrote below Print.
+    static void ExpectToldWhere(const std::string& pdf)
+    {
+        CVelToolTips* tips = CVelToolTips::GetInstance();
+        ASSERT_NE(nullptr, tips);
+        const std::string text = tips->GetText().ToUtf8();
+        const std::string name = std::filesystem::path(pdf).filename().string();
+        EXPECT_EQ(0u, text.find("已打印到文件：")) << text;
+        EXPECT_NE(std::string::npos, text.find("Print/" + name)) << text;
+        ASSERT_NE(std::string::npos, text.find("：")) << text;
+        EXPECT_TRUE(std::filesystem::exists(text.substr(text.find("：") + std::string("：").size()))) << text;
+    }
     static std::function<void(CDialog*)> ClosePreview(bool* shown)
     {
         return [shown](CDialog* d) {
@@ -195,7 +208,8 @@ TEST_F(PrintDlgTest, DialogCases)
          },
          [] { CPrintHost::GetInstance()->OnMainWndMessage(5031, 1, reinterpret_cast<LPARAM>(L"销售单")); },
          [&] {
-             EXPECT_EQ(1u, Pdfs("销售单").size());
+             ASSERT_EQ(1u, Pdfs("销售单").size());
+             ExpectToldWhere(Pdfs("销售单").back());
              EXPECT_EQ(CString(vel::report::kPdfPrinterName), Setting(L"销售单"));
              EXPECT_EQ(CString(L"A4"), Setting(L"销售单_PaperName"));
              EXPECT_EQ(CString(L"1"), Setting(L"销售单_Orientation"));
@@ -203,7 +217,10 @@ TEST_F(PrintDlgTest, DialogCases)
         {"the next request prints directly",
          [] {},
          [] { CPrintHost::GetInstance()->OnMainWndMessage(5030, 109, reinterpret_cast<LPARAM>(L"销售单")); },
-         [&] { EXPECT_EQ(2u, Pdfs("销售单").size()); }},
+         [&] {
+             ASSERT_EQ(2u, Pdfs("销售单").size());
+             ExpectToldWhere(Pdfs("销售单").back());
+         }},
         {"an unknown stored printer says so and previews",
          [&] {
              Settings(L"销售单", L"没有这台打印机", L"A4");

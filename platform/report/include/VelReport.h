@@ -168,6 +168,9 @@ public:
     BOOL ExportDirect(int nKind, LPCTSTR path, BOOL bOption1 = FALSE, BOOL bOption2 = TRUE);
     BOOL ExportPdf(LPCTSTR path);
     CString GetLastError() const { return m_error; }
+    // The file the last Print wrote on the PDF printer (below the program
+    // folder's Print); empty after any other print.
+    CString GetLastOutputPath() const { return m_lastOutput; }
 
     // Rendering, for the preview and the tests: runs events 1 and 2 and lays
     // the pages out; then each page is drawn on any device.
@@ -214,6 +217,7 @@ private:
     vel::report::Template m_t;
     CString m_name;
     CString m_error;
+    CString m_lastOutput;
     CVelReportPrinter m_printer;
     CVelReportRecordset m_recordset{this};
     CVelReportGrid m_grid{this};

@@ -226,6 +226,7 @@ BOOL CVelReport::PrintToTicket()
 BOOL CVelReport::Print(BOOL bShowPrintDialog)
 {
     m_error.Empty();
+    m_lastOutput.Empty();
     if (bShowPrintDialog && !m_printer.SetupConfirm(nullptr)) return FALSE;
     const CString name = m_printer.GetPrinterName();
     if (name.IsEmpty()) {
@@ -246,7 +247,9 @@ BOOL CVelReport::Print(BOOL bShowPrintDialog)
         // Two prints in one second keep both files.
         for (int n = 2; PathFileExists(path); ++n)
             path.Format(L"%s/%s_%s_%d.pdf", folder.GetString(), m_name.GetString(), stamp, n);
-        return PrintToPdf(path, m_printer.GetCopies());
+        if (!PrintToPdf(path, m_printer.GetCopies())) return FALSE;
+        m_lastOutput = path;
+        return TRUE;
     }
     if (vel::report::IsTicketPrinterName(name)) return PrintToTicket();
     return PrintToQueue();

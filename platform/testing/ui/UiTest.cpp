@@ -1,6 +1,7 @@
 #include "UiTest.h"
 #include "UiQt.h"
 #include "FileDialog.h"
+#include "ModalLoops.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -100,6 +101,7 @@ void EnsureApplication()
 void UiTest::SetUp()
 {
     EnsureApplication();
+    vel::ui::AllowModalLoops();
     Guard();
 }
 
@@ -454,6 +456,8 @@ void HoverMenuItem(QWidget* w)
 
 ScriptedAnswers::ScriptedAnswers()
 {
+    // A test that ended the session's modal loops does not refuse the next test's dialogs.
+    vel::ui::AllowModalLoops();
     vel::ui::SetMessageBoxAnswer([this](const CString& text, const CString&, UINT) {
         m_texts.push_back(text);
         if (m_boxes.empty()) {

@@ -3,12 +3,17 @@
 #include "Dialog.h"
 #include "WindowImpl.h"
 #include "WinApp.h"
+#include "ModalLoops.h"
 
 #include "AfxGdi.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QEventLoop>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 using namespace vel::ui;
 
@@ -21,6 +26,8 @@ std::map<UINT, DialogTemplate>& Templates()
 }
 
 ModalHook g_modalHook;
+std::vector<CDialog*> g_modalDialogs; // innermost last
+bool g_modalLoopsEnded = false;
 
 int MulDivRound(int v, int mul, int div) { return static_cast<int>((static_cast<long long>(v) * mul + (v >= 0 ? div / 2 : -div / 2)) / div); }
 
@@ -30,6 +37,19 @@ bool IsPushButton(HWND h)
     if (!GetClassName(h, cls, 32) || !SameClassName(cls, L"BUTTON")) return false;
     const DWORD type = static_cast<DWORD>(GetWindowLongPtr(h, GWL_STYLE)) & 0x0F;
     return type == 0 /* BS_PUSHBUTTON */ || type == 1 /* BS_DEFPUSHBUTTON */ || type == 0x0B /* BS_OWNERDRAW */;
+}
+
+// The first tab stop of a dialog, looking into the child dialogs (panels and
+// pages) that hold the fields when the dialog itself has none.
+HWND FirstDlgTabStop(HWND hDlg)
+{
+    if (HWND first = ::GetNextDlgTabItem(hDlg, nullptr, FALSE)) return first;
+    for (HWND c = GetWindow(hDlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        const Window* cw = Lookup(c);
+        if (!cw || !cw->cls || cw->cls->proc != DefDlgProc || !::IsWindowVisible(c) || !::IsWindowEnabled(c)) continue;
+        if (HWND inner = FirstDlgTabStop(c)) return inner;
+    }
+    return nullptr;
 }
 
 void ClickCommand(HWND hDlg, UINT id)
@@ -42,6 +62,21 @@ void ClickCommand(HWND hDlg, UINT id)
 
 namespace vel::ui {
 void SetModalHook(ModalHook hook) { g_modalHook = std::move(hook); }
+
+bool ModalLoopsEnded() { return g_modalLoopsEnded; }
+void AllowModalLoops() { g_modalLoopsEnded = false; }
+
+void EndModalLoops()
+{
+    g_modalLoopsEnded = true;
+    // Menus and Qt's own dialogs (message boxes, file choosers) run loops of their own.
+    for (int guard = 0; guard < 16 && QApplication::activePopupWidget(); ++guard) QApplication::activePopupWidget()->close();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->isModal()) d->reject();
+    const std::vector<CDialog*> open(g_modalDialogs.rbegin(), g_modalDialogs.rend());
+    for (CDialog* d : open)
+        if (std::find(g_modalDialogs.begin(), g_modalDialogs.end(), d) != g_modalDialogs.end()) d->EndDialog(IDCANCEL);
+}
 
 void RegisterDialogClass()
 {
@@ -71,6 +106,15 @@ LRESULT DefDlgProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case DM_GETDEFID: return MAKELRESULT(w->defId, DC_HASDEFID);
     case DM_SETDEFID: w->defId = static_cast<UINT>(wp); return TRUE;
     case WM_GETDLGCODE: return 0;
+    case WM_SETFOCUS: {
+        // The dialog itself takes no keys: its last focused control does, or
+        // else its first tab stop, so a page or dialog opens ready for typing.
+        HWND to = w->dlgFocus;
+        if (!to || !::IsWindow(to) || !IsChild(h, to) || !::IsWindowVisible(to) || !::IsWindowEnabled(to))
+            to = FirstDlgTabStop(h);
+        if (to) ::SetFocus(to);
+        return 0;
+    }
     case WM_ERASEBKGND: {
         // A dialog asks itself for its background brush; no answer keeps the class's.
         auto dc = reinterpret_cast<HDC>(wp);
@@ -173,6 +217,7 @@ CDialog::CDialog(UINT id, CWnd* parent) : m_nIDHelp(id), m_nIDTemplate(id), m_pP
 CDialog::~CDialog()
 {
     if (m_loop) m_loop->exit();
+    g_modalDialogs.erase(std::remove(g_modalDialogs.begin(), g_modalDialogs.end(), this), g_modalDialogs.end());
 }
 
 DialogTemplate CDialog::GetTemplate() const
@@ -218,7 +263,12 @@ BOOL CDialog::CreateFromTemplate(const DialogTemplate& t, HWND owner, bool modal
     HWND first = ::GetNextDlgTabItem(h, nullptr, FALSE);
     const LRESULT focusDefault = ::SendMessage(h, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), 0);
     if (!::IsWindow(h)) return FALSE;
-    if (focusDefault && first && ::IsWindow(first)) ::SetFocus(first);
+    if (focusDefault) {
+        // Controls made by OnInitDialog are not in the template: a window of
+        // its own looks for its first field again once they exist.
+        if ((!first || !::IsWindow(first)) && !(style & WS_CHILD)) first = FirstDlgTabStop(h);
+        if (first && ::IsWindow(first)) ::SetFocus(first);
+    }
     if (!(style & WS_CHILD) && (modal || (t.style & DS_CENTER)) && t.rect.left == 0 && t.rect.top == 0)
         CenterWindow();
     if (!modal && (t.style & WS_VISIBLE)) ShowWindow(SW_SHOW);
@@ -242,9 +292,13 @@ BOOL CDialog::CreateIndirect(const DialogTemplate& t, CWnd* parent)
 INT_PTR CDialog::DoModal()
 {
     if (m_hWnd || m_bInModal) return -1;
+    if (g_modalLoopsEnded) return IDCANCEL;
     HWND owner = nullptr;
     if (m_pParentWnd && m_pParentWnd->m_hWnd) owner = GetAncestor(m_pParentWnd->m_hWnd, GA_ROOT);
     else if (CWnd* main = AfxGetMainWnd()) owner = main->m_hWnd;
+    // Disabling the owner takes the keyboard from it; it gets it back where it
+    // was, as an activated Windows dialog restores its saved focus.
+    const HWND focusBefore = ::GetFocus();
     bool disabledOwner = false;
     if (owner && ::IsWindowEnabled(owner)) {
         ::EnableWindow(owner, FALSE);
@@ -253,6 +307,7 @@ INT_PTR CDialog::DoModal()
     m_bInModal = true;
     m_bEnded = false;
     m_nModalResult = -1;
+    g_modalDialogs.push_back(this);
     if (CreateFromTemplate(GetTemplate(), owner, true) && !m_bEnded && m_hWnd) {
         ShowWindow(SW_SHOW);
         if (g_modalHook) g_modalHook(this);
@@ -269,8 +324,14 @@ INT_PTR CDialog::DoModal()
         ShowWindow(SW_HIDE);
         DestroyWindow();
     }
-    if (owner && ::IsWindow(owner)) ::SetActiveWindow(owner);
+    if (owner && ::IsWindow(owner)) {
+        ::SetActiveWindow(owner);
+        if (focusBefore && ::IsWindow(focusBefore) && (focusBefore == owner || ::IsChild(owner, focusBefore)) &&
+            ::IsWindowVisible(focusBefore) && ::IsWindowEnabled(focusBefore) && ::GetFocus() != focusBefore)
+            ::SetFocus(focusBefore);
+    }
     m_bInModal = false;
+    g_modalDialogs.erase(std::remove(g_modalDialogs.begin(), g_modalDialogs.end(), this), g_modalDialogs.end());
     return m_nModalResult;
 }
 

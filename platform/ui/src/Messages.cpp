@@ -5,6 +5,7 @@
 #include "WindowImpl.h"
 #include "RemoteWindows.h"
 #include "Wnd.h"
+#include "Dialog.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -214,6 +215,8 @@ void NoteFocus(HWND h)
     if (g_focus == h) return;
     HWND old = g_focus;
     g_focus = h;
+    for (HWND a = h ? GetParent(h) : nullptr; a; a = GetParent(a))
+        if (Window* d = Lookup(a); d && d->cls && d->cls->proc == DefDlgProc) d->dlgFocus = h;
     if (old && IsWindow(old)) ::SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(h), 0);
     if (h && IsWindow(h) && g_focus == h) ::SendMessage(h, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
 }
@@ -559,6 +562,8 @@ HWND SetFocus(HWND h)
     // the windowing system activated when it was shown without activation.
     if (q->isVisible()) ActivateTopLevel(q->window());
     NoteFocus(h);
+    // A dialog hands the focus on to one of its controls while it is told it has it.
+    if (g_focus != h) return old;
     if ((q = WidgetOf(h))) {
         if (q->focusProxy()) q->focusProxy()->setFocus(Qt::OtherFocusReason);
         else q->setFocus(Qt::OtherFocusReason);

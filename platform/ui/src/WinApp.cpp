@@ -1,6 +1,7 @@
 // The application object, its message loop, and message boxes.
 #include "WinApp.h"
 #include "WindowImpl.h"
+#include "ModalLoops.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -129,6 +130,17 @@ int AfxWinMain(int argc, char** argv)
 
 int MessageBox(HWND owner, LPCTSTR text, LPCTSTR caption, UINT type)
 {
+    if (vel::ui::ModalLoopsEnded()) {
+        // Nobody is there to answer once the session ends: the cautious answer.
+        switch (type & 0x0F) {
+        case MB_OKCANCEL:
+        case MB_YESNOCANCEL:
+        case MB_RETRYCANCEL: return IDCANCEL;
+        case MB_YESNO: return IDNO;
+        case MB_ABORTRETRYIGNORE: return IDABORT;
+        default: return IDOK;
+        }
+    }
     const CString t(text ? text : L""), c(caption ? caption : L"");
     if (g_answer) return g_answer(t, c, type);
     if (!qApp) return IDCANCEL;

@@ -66,6 +66,9 @@ struct Window {
     QSize lastSize{-1, -1};
     QPoint lastPos{INT32_MIN, INT32_MIN};
     UINT defId = IDOK;
+    // A dialog's control that last had the keyboard focus: focus given to the
+    // dialog goes on to it, as the dialog manager does.
+    HWND dlgFocus = nullptr;
     bool ownsWidget = true;  // false for widgets adopted from a control
     // Mouse tracking
     DWORD trackFlags = 0;

@@ -1,7 +1,11 @@
 // Dialogs: modal loops, keyboard handling, templates, scripted answers.
 #include "UiTest.h"
+#include "ModalLoops.h"
 
 #include <QImage>
+#include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest-spi.h>
 
@@ -186,35 +190,41 @@ TEST_F(DialogTest, DialogBackgroundComesFromItsColourAnswer)
     dlg.DestroyWindow();
 }
 
+// A dialog that, once its loop runs, does its work from inside it.
+class WorkingDialog : public KeyDialog {
+public:
+    explicit WorkingDialog(std::function<void(WorkingDialog&)> work) : m_work(std::move(work)) {}
+    BOOL OnInitDialog() override
+    {
+        PostMessage(WM_USER + 5);
+        return TRUE;
+    }
+    BOOL OnWndMsg(UINT msg, WPARAM wp, LPARAM lp, LRESULT* r) override
+    {
+        if (msg != WM_USER + 5) return KeyDialog::OnWndMsg(msg, wp, lp, r);
+        m_work(*this);
+        return TRUE;
+    }
+
+private:
+    std::function<void(WorkingDialog&)> m_work;
+};
+
 TEST_F(DialogTest, ScriptedAnswersServeNestedDialogsAndMessageBoxesInOrder)
 {
-    class Outer : public KeyDialog {
-    public:
-        INT_PTR inner = 0;
-        int box = 0;
-        BOOL OnInitDialog() override
-        {
-            PostMessage(WM_USER + 5);
-            return TRUE;
-        }
-        BOOL OnWndMsg(UINT msg, WPARAM wp, LPARAM lp, LRESULT* r) override
-        {
-            if (msg == WM_USER + 5) {
-                KeyDialog in;
-                inner = in.DoModal();
-                box = AfxMessageBox(L"保存修改吗?", MB_YESNO | MB_ICONQUESTION);
-                EndDialog(IDOK);
-                return TRUE;
-            }
-            return KeyDialog::OnWndMsg(msg, wp, lp, r);
-        }
-    };
-    Outer dlg;
+    INT_PTR inner = 0;
+    int box = 0;
+    WorkingDialog dlg([&](WorkingDialog& d) {
+        KeyDialog in;
+        inner = in.DoModal();
+        box = AfxMessageBox(L"保存修改吗?", MB_YESNO | MB_ICONQUESTION);
+        d.EndDialog(IDOK);
+    });
     ScriptedAnswers answers;
     answers.Dialog([](CDialog*) {}).Dialog(IDCANCEL).MessageBox(IDYES);
     EXPECT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_EQ(dlg.inner, IDCANCEL);
-    EXPECT_EQ(dlg.box, IDYES);
+    EXPECT_EQ(inner, IDCANCEL);
+    EXPECT_EQ(box, IDYES);
     ASSERT_EQ(answers.MessageTexts().size(), 1u);
     EXPECT_EQ(answers.MessageTexts()[0], CString(L"保存修改吗?"));
 }
@@ -270,6 +280,123 @@ TEST_F(DialogTest, AnUnansweredOrAbandonedDialogFailsWithItsTitle)
 {
     EXPECT_NONFATAL_FAILURE(RunUnanswered(), "modal dialog without a scripted answer: (anonymous namespace)::TitledDialog \"结账\"");
     EXPECT_NONFATAL_FAILURE(RunLeftOpen(), "modal dialog still open 300 ms after its scripted answer: (anonymous namespace)::TitledDialog \"结账\"");
+}
+
+// Fields made in code by OnInitDialog: a dialog, and a page inside a
+// window, opens with the keyboard in its first field, and a page given the
+// focus again hands it to the field that had it last.
+class FieldsDialog : public CDialog {
+public:
+    CEdit name, phone;
+    CButton pick;
+    explicit FieldsDialog(DWORD style = 0) : CDialog(0, nullptr), m_style(style) {}
+    DialogTemplate GetTemplate() const override
+    {
+        DialogTemplate t;
+        t.caption = L"新建客户";
+        t.rect = CRect(0, 0, 300, 120);
+        t.inPixels = true;
+        t.style |= m_style;
+        return t;
+    }
+    BOOL OnInitDialog() override
+    {
+        // A button that is no tab stop comes first: the field is the first stop.
+        pick.Create(L"选择", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(10, 10, 60, 34), this, 100);
+        name.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, CRect(70, 10, 280, 34), this, 101);
+        phone.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, CRect(70, 50, 280, 74), this, 102);
+        return TRUE;
+    }
+
+private:
+    DWORD m_style;
+};
+
+TEST_F(DialogTest, ADialogOpensWithTheKeyboardInItsFirstFieldMadeInCode)
+{
+    FieldsDialog dlg;
+    CString typed;
+    ScriptedAnswers answers;
+    answers.Dialog([&](CDialog* d) {
+        auto* f = static_cast<FieldsDialog*>(d);
+        EXPECT_EQ(::GetFocus(), f->name.m_hWnd);
+        // Keys typed where the keyboard is reach the name field.
+        QTest::keyClicks(KeyboardFocus(), "Dora");
+        f->name.GetWindowText(typed);
+        d->EndDialog(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(typed, CString(L"Dora"));
+}
+
+TEST_F(DialogTest, APageGivenTheFocusHandsItToItsFieldAndRemembersTheLastOne)
+{
+    Frame frame;
+    ASSERT_TRUE(frame.Make());
+    CEdit outside;
+    ASSERT_TRUE(outside.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 260, 100, 284), &frame, 7));
+    FieldsDialog page(WS_CHILD | WS_VISIBLE);
+    ASSERT_TRUE(page.CreateIndirect(page.GetTemplate(), &frame));
+    page.SetParent(&frame);
+    page.ShowWindow(SW_SHOW);
+    outside.SetFocus();
+    ASSERT_EQ(::GetFocus(), outside.m_hWnd);
+
+    page.SetFocus();
+    EXPECT_EQ(::GetFocus(), page.name.m_hWnd) << "the first field, not the page, takes the keys";
+    TypeText(page.name.m_hWnd, L"ab");
+    CString text;
+    page.name.GetWindowText(text);
+    EXPECT_EQ(text, CString(L"ab"));
+
+    Click(page.phone.m_hWnd);
+    EXPECT_EQ(::GetFocus(), page.phone.m_hWnd);
+    outside.SetFocus();
+    page.SetFocus();
+    EXPECT_EQ(::GetFocus(), page.phone.m_hWnd) << "the field used last";
+
+    page.phone.ShowWindow(SW_HIDE);
+    outside.SetFocus();
+    page.SetFocus();
+    EXPECT_EQ(::GetFocus(), page.name.m_hWnd) << "a hidden field gives way to the first";
+    page.DestroyWindow();
+}
+
+// The session ends while dialogs wait inside each other: every loop ends,
+// and nothing modal opens afterwards (nobody would answer it).
+TEST_F(DialogTest, EndingTheModalLoopsEndsNestedDialogsAndRefusesNewOnes)
+{
+    class Inner : public KeyDialog {
+    public:
+        BOOL OnInitDialog() override
+        {
+            SetTimer(3, 10);
+            return TRUE;
+        }
+        void OnTimer(UINT_PTR) override
+        {
+            KillTimer(3);
+            vel::ui::EndModalLoops();
+        }
+    };
+    INT_PTR inner = 0, later = 0;
+    int box = 0;
+    WorkingDialog dlg([&](WorkingDialog&) {
+        Inner in;
+        inner = in.DoModal();
+        KeyDialog after;
+        later = after.DoModal();
+        box = AfxMessageBox(L"单据是否保存？", MB_YESNOCANCEL | MB_ICONQUESTION);
+    });
+    ScriptedAnswers answers;
+    // Both dialogs run their own loops; the inner one ends them all.
+    answers.Dialog([](CDialog*) {}).Dialog([](CDialog*) {});
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(inner, IDCANCEL);
+    EXPECT_EQ(later, IDCANCEL);
+    EXPECT_EQ(box, IDCANCEL);
+    EXPECT_TRUE(answers.MessageTexts().empty()) << "no question is shown once the session ends";
+    vel::ui::AllowModalLoops();
 }
 
 } // namespace

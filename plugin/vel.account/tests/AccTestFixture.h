@@ -26,7 +26,7 @@ namespace vel::testing {
 // The recording host, which also keeps the point of a command 107.
 class CFundsHost : public CRecordingPluginMain {
 public:
-    explicit CFundsHost(HWND hWnd) : CRecordingPluginMain(hWnd) { m_textCommands = {100, 101, 105, 106, 111, 112}; }
+    explicit CFundsHost(HWND hWnd) : CRecordingPluginMain(hWnd) { m_textCommands = {100, 101, 105, 106, 108, 111, 112}; }
     int OnPluginCommand(int nCmd, INT_PTR p1, INT_PTR p2, INT_PTR p3, INT_PTR p4) override
     {
         if (nCmd == 107) m_points.push_back({CString(reinterpret_cast<const wchar_t*>(p1)), p2});

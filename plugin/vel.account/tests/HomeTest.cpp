@@ -135,6 +135,43 @@ TEST_F(HomeTest, ClicksBecomeHostCommands)
     EXPECT_EQ(n, m_plugMain->m_commands.size());
 }
 
+// Receivables and payables come switched off in this module: its 功能设置
+// button opens the host's function set-up for it, and what is switched on
+// there shows as a tile once the host asks for the refresh.
+TEST_F(HomeTest, FunctionSetUpButtonLetsReceivablesBeSwitchedOn)
+{
+    Exec(L"INSERT INTO S_Func(FuncName,FuncCode,AppDllCode,FuncType,FuncStyle,ParentCode,BigIco,SmallIco,Status,"
+         L"SortID,PrivCode) VALUES ('应收款','FYSK01','PKHGL01',2,0,'FZHZJ01','images\\appicons\\应收款_B.png','',1,"
+         L"17,''),('应付款','FYFK01','PGYSGL01',2,0,'FZHZJ01','images\\appicons\\应付款_B.png','',1,18,'')");
+    CAccountMainDlg* page = Open<CAccountMainDlg>(L"FZHZJ01");
+    ASSERT_NE(nullptr, page);
+    EXPECT_EQ((std::vector<CString>{L"FZHGL01", L"FSZJL01", L"FXJZH01"}), TileCodes(*page));
+    CWnd* button = page->GetDlgItem(CAccountMainDlg::IDC_SET);
+    ASSERT_NE(nullptr, button);
+    EXPECT_TRUE(button->IsWindowVisible());
+    CString caption;
+    button->GetWindowText(caption);
+    EXPECT_EQ(CString(L"功能设置"), caption);
+    Picture(page->GetSafeHwnd(), "funds_home_setup_button.png");
+
+    ClickButton(page, CAccountMainDlg::IDC_SET);
+    ASSERT_EQ(1u, m_plugMain->m_commands.size());
+    EXPECT_EQ(108, m_plugMain->m_commands[0].nCmd);
+    EXPECT_EQ(CString(L"FZHZJ01"), m_plugMain->m_commands[0].text1);
+
+    // The set-up stores the style and asks the page to reload its tiles.
+    Exec(L"UPDATE S_Func SET FuncStyle=2 WHERE FuncCode='FYSK01'");
+    page->OnHostCommand(110, 0, 0, 0, 0);
+    EXPECT_EQ((std::vector<CString>{L"FZHGL01", L"FSZJL01", L"FXJZH01", L"FYSK01"}), TileCodes(*page));
+    tagPLUGINFUNCITEM* tile = page->Tiles().GetItem(L"FYSK01");
+    ASSERT_NE(nullptr, tile);
+    Click(page->Tiles().GetSafeHwnd(), tile->rcItem.CenterPoint());
+    Pump();
+    ASSERT_EQ(2u, m_plugMain->m_commands.size());
+    EXPECT_EQ(100, m_plugMain->m_commands[1].nCmd);
+    EXPECT_EQ(CString(L"FYSK01"), m_plugMain->m_commands[1].text1);
+}
+
 TEST_F(HomeTest, WithoutAHostAClickSaysSo)
 {
     CAccountMainDlg* page = Open<CAccountMainDlg>(L"FZHZJ01");

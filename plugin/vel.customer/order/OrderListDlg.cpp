@@ -150,9 +150,6 @@ BOOL COrderListDlg::OnInitDialog()
     m_toolBar.AddItem(200, L"打印发货单", L"\\images\\toolbar\\print.png", L"打印发货单", CSize(150, 27), 0, 1, 1);
     m_toolBar.AddItem(201, L"预览", L"", L"预览", CSize(66, 27), 0, 0, 1);
 
-    m_extend.Create(L"扩展信息", this, IDC_EXTEND);
-    m_extend.SetReadOnly(1);
-    m_extend.SetJsonVal(CVelDataCommon::GetBillExtend(L"", L"销售订单", 0), true);
 
     m_detail.SubclassDlgItem(IDC_DETAIL, this);
     m_closed.SubclassDlgItem(IDC_CLOSED, this);
@@ -252,9 +249,10 @@ LRESULT COrderListDlg::OnListClick(WPARAM wParam, LPARAM lParam)
     const int row = static_cast<int>(wParam), col = static_cast<int>(lParam);
     if (row < 0 || row >= m_list.GetItemCount()) return 0;
     // The number is drawn under the date in one cell, which the list reports
-    // as the date's column.
+    // as the date's column. It is a link: it opens the order, whose editor
+    // shows the extension fields too.
     if (col == COL_CODE || (col == COL_CODE - 1 && m_list.InLowerHalf(row, col))) {
-        ShowExtend(row);
+        OpenOrder(row);
     } else if (col == COL_CHECK && DetailMode()) {
         // The first line of an order ticks the whole order.
         const CString code = m_list.Cell(row, COL_CODE);
@@ -270,21 +268,14 @@ LRESULT COrderListDlg::OnListClick(WPARAM wParam, LPARAM lParam)
 
 LRESULT COrderListDlg::OnListDblClk(WPARAM wParam, LPARAM)
 {
-    const CString orderID = m_list.Cell(static_cast<int>(wParam), COL_ID);
-    if (orderID.IsEmpty()) return 0;
-    HostCommand(101, Arg(CString(L"FKHDD01")), 0, 0, Arg(orderID));
+    OpenOrder(static_cast<int>(wParam));
     return 0;
 }
 
-void COrderListDlg::ShowExtend(int nRow)
+void COrderListDlg::OpenOrder(int nRow)
 {
-    const CString code =
-        CVelDataCommon::GetTableFieldStr(L"BillCode", L"T_SaleOrderMain", L"ClientBillCode", m_list.Cell(nRow, COL_CODE));
-    m_extend.SetJsonVal(CVelDataCommon::GetBillExtend(code, L"销售订单", 0), false);
-    CRect item, list;
-    m_list.CListCtrl::GetItemRect(nRow, &item, LVIR_BOUNDS);
-    m_list.GetWindowRect(&list);
-    m_extend.ShowExtendWnd(CPoint(list.left + item.left, list.top + item.top), 2);
+    const CString orderID = m_list.Cell(nRow, COL_ID);
+    if (!orderID.IsEmpty()) HostCommand(101, Arg(CString(L"FKHDD01")), 0, 0, Arg(orderID));
 }
 
 LRESULT COrderListDlg::OnToolBar(WPARAM wParam, LPARAM)

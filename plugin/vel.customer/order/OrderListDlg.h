@@ -4,7 +4,6 @@
 // an order's delivery note.
 #pragma once
 
-#include "BillExtendWnd.h"
 #include "CustPluginDlg.h"
 #include "CustomerBLL.h"
 #include "OrderListRows.h"
@@ -89,7 +88,6 @@ public:
     CVelCheckBox& ClosedCheck() { return m_closed; }
     CVelCheckBox& AllCheck() { return m_all; }
     CVelToolBar& ToolBar() { return m_toolBar; }
-    CBillExtendWnd& Extend() { return m_extend; }
     // Where the last load spent its time, in ms: the query to its first row,
     // reading and keeping the rows, handing them to the list, the whole.
     struct LoadTimes {
@@ -120,7 +118,8 @@ private:
     void SetColumnWidths();
     bool Allowed(const wchar_t* priv);
     void Tip(const CString& text);
-    void ShowExtend(int nRow);
+    // Opens the row's order in the order editor.
+    void OpenOrder(int nRow);
     bool MakeOrderItemJson(const CString& code, const CString& name, const CString& skuVal, const CString& unit,
                            const CString& count, const CString& price, SaleLine& line, CString& error);
     // The order number of the first ticked order fit for shipping or printing
@@ -141,7 +140,6 @@ private:
     CVelEdit m_key;
     CVelDateTime m_start, m_end;
     CVelBtn m_query;
-    CBillExtendWnd m_extend;
     CVelToolBar m_toolBar;
     CVelCheckBox m_detail, m_closed, m_all;
     // The rows of the last fill, which the list shows (declared first: the

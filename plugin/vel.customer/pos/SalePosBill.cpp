@@ -183,7 +183,11 @@ BOOL CSalePosBill::OnInitDialog()
     GetClientRect(&rc);
     OnSize(0, rc.Width(), rc.Height());
     // Held bills outlive the window: a cashier who closes the tab finds them again.
-    return TRUE;
+    // The scanner types into the code box (or the name selector) from the first
+    // scan on: the page hands the focus it is given to the control focused here.
+    if (m_nEntryMode == 1) m_code.SetFocus();
+    else m_select.SetEditFocus();
+    return FALSE;
 }
 
 void CSalePosBill::SkinModeButtons()

@@ -387,13 +387,20 @@ TEST_F(OrderListTest, TheFirstLineTicksTheOrderAndADoubleClickOpensIt)
     ASSERT_EQ(1u, m_host.Of(100).size());
     EXPECT_EQ(L"FKHDD01", m_host.Of(100)[0].texts[0]);
 
-    // The order number, under the date, shows the order's extension fields
-    // beside the row.
-    Exec(L"INSERT INTO T_BillExtend(BillID,Text11) VALUES ('" + Code(m_o3) + L"','月底')");
-    EXPECT_FALSE(page.Extend().IsWindowVisible());
-    ClickCell(Row(m_o3), 2, false, true);
-    EXPECT_TRUE(page.Extend().IsWindowVisible());
-    EXPECT_EQ(CString(L"月底"), page.Extend().GetItemValue(L"Text11", false));
+    // The order number, a link under the date, opens the order in its editor
+    // as the double click does.
+    ClickCell(Row(m_o2), 2, false, true);
+    ASSERT_EQ(2u, m_host.Of(101).size());
+    EXPECT_EQ(L"FKHDD01", m_host.Of(101)[1].texts[0]);
+    EXPECT_EQ(std::wstring(m_o2.GetString()), m_host.Of(101)[1].texts[3]);
+    // The upper half of the cell is the date: a single click there opens nothing.
+    ClickCell(Row(m_o1), 2, false, false);
+    EXPECT_EQ(2u, m_host.Of(101).size());
+    // In the order view too (the check again).
+    SwitchToLines();
+    ClickCell(Row(m_o1), 2, false, true);
+    ASSERT_EQ(3u, m_host.Of(101).size());
+    EXPECT_EQ(std::wstring(m_o1.GetString()), m_host.Of(101)[2].texts[3]);
 }
 
 TEST_F(OrderListTest, ClosingAsksOnceAndTheClosedPacketClosesTheOrderOnAnotherShop)

@@ -75,6 +75,29 @@ TEST_F(ScannerKeysTest, ScansAndFunctionKeysSellABill)
     EXPECT_NE(code, pos->BillCode());
 }
 
+// The page opened as the main window shows it (it is given the focus):
+// a scanner's first scan lands in the code box without a click, and so does
+// the first scan after a finished sale.
+TEST_F(ScannerKeysTest, TheCodeBoxHasTheKeyboardWhenTheCashierOpensAndAfterEachSale)
+{
+    CSalePosBill* pos = OpenCashier();
+    ASSERT_NE(nullptr, pos);
+    pos->SetFocus();
+    Pump();
+    EXPECT_EQ(pos->CodeEdit().GetSafeHwnd(), ::GetFocus());
+    ScanKeys("6901001");
+    ASSERT_EQ(1, pos->List().GetItemCount()) << "the first scan is a line";
+
+    TypeIntoDialog<CSalePosReceiveDlg>("10", {Qt::Key_F5});
+    PressKey(Qt::Key_F9);
+    ASSERT_EQ(1, Num(L"SELECT count(*) FROM T_Sale"));
+    ASSERT_EQ(0, pos->List().GetItemCount());
+    EXPECT_EQ(pos->CodeEdit().GetSafeHwnd(), ::GetFocus()) << "the code box again";
+    ScanKeys("6901002");
+    ASSERT_EQ(1, pos->List().GetItemCount()) << "the next customer's first scan is a line";
+    EXPECT_EQ(CString(L"20.00"), pos->TotalAmount());
+}
+
 // Keys that must not leave the counter: Escape keeps the cashier open,
 // Delete takes the selected line off, F12 starts the bill afresh.
 TEST_F(ScannerKeysTest, EscapeStaysDeleteAndF12ClearLines)

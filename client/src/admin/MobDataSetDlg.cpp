@@ -1,0 +1,104 @@
+#include "MobDataSetDlg.h"
+
+#include "DBAdapter.h"
+#include "Encode.h"
+#include "HttpHelper.h"
+#include "ShellUi.h"
+#include "SuperLog.h"
+#include "Util.h"
+#include "VelControlApi.h"
+#include "VelServerUrlEx.h"
+#include "VelSubClassWnd.h"
+
+namespace {
+// The mobile service's question whether an account already has a shop of a name.
+const wchar_t kShopNameCheck[] = L"/LunteriMob/intf_queryShopNameIsUse?userName=%s&shopName=%s";
+} // namespace
+
+CMobDataSetDlg::CMobDataSetDlg(const CString& strAccount, CWnd* pParent)
+    : CDialog(IDD, pParent), m_strAlias(CUtil::GetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"")),
+      m_strAccount(strAccount)
+{
+    MapCommand(IDC_SAVE, &CMobDataSetDlg::OnSave);
+}
+
+DialogTemplate CMobDataSetDlg::GetTemplate() const
+{
+    DialogTemplate t;
+    t.caption = L"店铺名称设置";
+    t.rect = CRect(0, 0, 380, 170);
+    t.inPixels = true;
+    t.style = WS_POPUP | WS_BORDER;
+    return t;
+}
+
+BOOL CMobDataSetDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetWindowText(L"店铺名称设置");
+    CVelSubClassWnd::SubClassWnd(m_hWnd, true, true, true, false, CString());
+    m_lblAlias.Create(L"店铺别名：", WS_CHILD | WS_VISIBLE, CRect(20, 59, 95, 79), this, IDC_LABEL);
+    m_edAlias.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, CRect(100, 55, 355, 80), this,
+                     IDC_ALIAS);
+    m_edAlias.ModifyStyleEx(0, WS_EX_CLIENTEDGE, SWP_FRAMECHANGED);
+    m_edAlias.SetBorderStyles(RGB(149, 149, 149), RGB(87, 199, 255), 0);
+    m_edAlias.SetTips(L"如店铺A,必填");
+    if (!m_strAlias.IsEmpty()) m_edAlias.SetWindowTextW(m_strAlias);
+    m_lblNote.Create(L"手机上可以根据设置的店铺名称查看多个店铺的报表", WS_CHILD | WS_VISIBLE, CRect(20, 90, 360, 110),
+                     this, IDC_NOTE);
+    m_lblNote.SetTextColor(RGB(205, 93, 58));
+    m_btnSave.Create(L"保存设置", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, CRect(275, 125, 355, 150), this,
+                     IDC_SAVE);
+    m_btnSave.SetBackgroundImage(L"\\images\\btn\\public\\redbtn_normal.png", L"\\images\\btn\\public\\redbtn_on.png",
+                                 L"\\images\\btn\\public\\redbtn_down.png");
+    m_btnSave.SetTextColor(RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255));
+    CenterWindow();
+    m_edAlias.SetFocus();
+    return FALSE;
+}
+
+BOOL CMobDataSetDlg::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_ESCAPE || pMsg->wParam == VK_RETURN)) {
+        // Enter saves from the alias box only; Escape is left to the close box.
+        if (pMsg->wParam == VK_RETURN && ::GetFocus() == m_edAlias.GetSafeHwnd()) OnSave();
+        return TRUE;
+    }
+    return CDialog::PreTranslateMessage(pMsg);
+}
+
+void CMobDataSetDlg::OnSave()
+{
+    CString alias = m_edAlias.GetWindowStr();
+    alias.MakeLower();
+    CUtil::GetSafeString(alias);
+    m_edAlias.SetWindowTextW(alias);
+    if (alias.IsEmpty()) {
+        CRect rc;
+        m_edAlias.GetWindowRect(&rc);
+        ShowPopupTips(L"请输入店铺名，以便您在手机上\r\n区分各个店铺的经营数据！", this, rc.left + 50, rc.top,
+                      ARROW_BOTTOM_CENTER, L"", 2000);
+        return;
+    }
+    CString path;
+    path.Format(kShopNameCheck, CEncode::EncodeURL(m_strAccount).GetString(), CEncode::EncodeURL(alias).GetString());
+    CString url;
+    url.Format(L"%s:%s%s", CVelServerUrlEx::m_VELSERVER_URL_MOB_GET.GetString(),
+               CVelServerUrlEx::m_VELSERVER_MOB_PORT.GetString(), path.GetString());
+    CHttpHelper http;
+    CString reply = http.SendRequestByGetAsync(url, 20000, 0);
+    reply.Trim();
+    if (reply.IsEmpty() || reply.Find(L"Error") >= 0) {
+        CSuperLog::WriteLog(L"ApplyTry ERROR  URL:" + url + L"                MSG:" + reply, 1, true);
+        vel::client::ShowToolTip(GetParent() ? GetParent() : this, L"连接服务器失败，请确认网络是否畅通！");
+        return;
+    }
+    if (reply == L"1" &&
+        ShowMessageBox(L"该名称已被使用，建议您修改，如果坚持使用，则会覆盖其他同名店铺的数据。\r\n\r\n您确认要坚持使用该名称？",
+                       32, 4, nullptr) != 1)
+        return;
+    CDBAdapter::GetInstance()->SaveSysSetting(L"MOBDATASHOPNAME", alias);
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", alias);
+    m_strAlias = alias;
+    EndDialog(IDOK);
+}

@@ -1,0 +1,37 @@
+// Asks for the shop alias under which this shop's data is kept on the mobile
+// service (transfers between branch shops and the mobile reports tell the
+// shops of one account apart by it), checks it against the names the account
+// already uses, and stores it in the settings table and the client ini file.
+#pragma once
+
+#include "Dialog.h"
+#include "VelBtn.h"
+#include "VelEdit.h"
+#include "VelStatic.h"
+
+class CMobDataSetDlg : public CDialog {
+public:
+    enum { IDD = 179, IDC_LABEL = 1110, IDC_ALIAS = 1124, IDC_NOTE = 1190, IDC_SAVE = 1028 };
+
+    // strAccount: the cloud account whose shops the name is checked against.
+    CMobDataSetDlg(const CString& strAccount, CWnd* pParent = nullptr);
+
+    // The alias shown first; after OK the one stored.
+    CString m_strAlias;
+
+    CVelEdit& AliasEdit() { return m_edAlias; }
+    void OnSave();
+
+protected:
+    DialogTemplate GetTemplate() const override;
+    BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    void OnOK() override {}
+    void OnCancel() override { EndDialog(IDCANCEL); }
+
+private:
+    CString m_strAccount;
+    CVelStatic m_lblAlias, m_lblNote;
+    CVelEdit m_edAlias;
+    CVelBtn m_btnSave;
+};
