@@ -79,7 +79,8 @@ void CCustSalePBTempListDlg::OnTimer(UINT_PTR nIDEvent)
     if (nIDEvent == TIMER_OPEN) {
         m_select.SetEditFocus();
         m_select.GetEdit().SetSel(0, 0);
-        m_select.ShowListCtrl(CVelSelectWnd::SHOW_LIST);
+        // The list holds the rows of a search: every held bill, as a click shows them.
+        if (m_select.GetDropWnd().Filter(L"")) m_select.ShowListCtrl(CVelSelectWnd::SHOW_LIST);
     } else if (nIDEvent == TIMER_EMPTY) {
         ShowToolTips(L"没有需要处理的挂起单！", this, 96, 0, 0, 1000, 380, 32);
     }

@@ -4,6 +4,8 @@
 
 #include "salebill/CustSalePBTempListDlg.h"
 
+#include <QImage>
+
 namespace vel::testing {
 namespace {
 
@@ -118,6 +120,32 @@ TEST_F(SaleDialogsTest, BarcodeLineTakesTheCustomerPrice)
     // No price of its own: the product's price at 100 percent.
     EXPECT_EQ(CString(L"100.00"), S(m_bill.lines[1], "SaleDiscountRate"));
     EXPECT_EQ(CString(L"17.00"), S(m_bill.lines[1], "SaleAmount"));
+}
+
+// The held-bill list opens with its rows painted, before any key.
+TEST_F(SaleDialogsTest, TheHeldBillListShowsItsRowsWhenItOpens)
+{
+    CCustomerBLL bll;
+    for (const wchar_t* code : {L"GQ001", L"GQ002"}) ASSERT_TRUE(bll.SaveTempPosBill(code, L"甲", L"10", L"[]"));
+    CCustSalePBTempListDlg dlg(&m_content);
+    QImage shown;
+    m_answers->Dialog([&](CDialog*) {
+        ASSERT_TRUE(PumpUntil([&] { return dlg.Selector().IsListShown() != 0; }, 3000));
+        Pump(50);
+        shown = Grab(dlg.Selector().GetDropWnd().m_hWnd);
+        shown.save(QString::fromStdString(OutputFolder() + "/held_bill_list.png"));
+        dlg.Selector().HideDropWnd(1);
+        Click(dlg.GetDlgItem(CCustSalePBTempListDlg::IDC_CANCEL)->m_hWnd);
+    });
+    dlg.DoModal();
+    ASSERT_FALSE(shown.isNull());
+    int darkRows = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        bool dark = false;
+        for (int x = 0; x < shown.width() && !dark; ++x) dark = qGray(shown.pixel(x, y)) < 110;
+        darkRows += dark;
+    }
+    EXPECT_GT(darkRows, 10) << "the rows' texts are painted";
 }
 
 TEST_F(SaleDialogsTest, HeldBillsArePickedAndDeletedOneByOne)
