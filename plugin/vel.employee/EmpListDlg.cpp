@@ -71,7 +71,8 @@ BOOL CEmpListDlg::OnInitDialog()
     m_btnMore.SubclassDlgItem(IDC_MORE, this);
     m_link.SubclassDlgItem(IDC_LINK, this);
     m_list.SubclassDlgItem(IDC_LIST, this);
-    LoadList(CString());
+    // The list opens filled only for an operator who may look at it.
+    if (CDBAdapter::GetInstance()->CheckPrivilege(L"050201")) LoadList(CString());
 
     m_toolBar.Create(CRect(0, 0, 100, 40), this, IDC_TOOLBAR);
     m_toolBar.SetSaveBtn(0);

@@ -269,6 +269,21 @@ TEST_F(EmpListTest, AddingAnEmployeeAsksForTheRightToMakeEmployees)
     EXPECT_EQ(CString(L"FXJYG01"), m_host->Of(100)[0].text1);
 }
 
+TEST_F(EmpListTest, TheListFillsOnlyForAnOperatorWhoMayLookAtIt)
+{
+    SetValue(L"_CURLOGIN", m_yi);
+    SetValue(L"_ISADMIN", L"0");
+    CEmpListDlg* list = Open<CEmpListDlg>(L"FYGLB01");
+    ASSERT_NE(nullptr, list);
+    EXPECT_EQ(0, list->List().GetRecordCount()) << "opened without the right to look";
+    Search(list, L"");
+    EXPECT_EQ(0, list->List().GetRecordCount());
+    EXPECT_EQ(CString(L"您没有权限，请联系管理员！"), ToolTipText());
+    AddUserPrivilege(m_yi, L"050201");
+    Search(list, L"");
+    EXPECT_GT(list->List().GetRecordCount(), 3);
+}
+
 TEST_F(EmpListTest, DeletingRemovesOrDisablesWithItsPacketAndRefusesTheBuiltInOnes)
 {
     CEmpListDlg* list = Open<CEmpListDlg>(L"FYGLB01");
