@@ -7,6 +7,7 @@
 #include "ProdDateLimitDlg.h"
 #include "RptCenterMainDlg.h"
 #include "RptProdStockDlg.h"
+#include "RptStockFilterPage.h"
 #include "RptStockWarningDlg.h"
 #include "StockChangeDlg.h"
 #include "StockCostDlg.h"
@@ -128,6 +129,37 @@ TEST_F(HiddenPageTest, APageReplacedKeepsItsConditionsAndShowsItsRowsAgainOnlyAf
         page->OnQuery();
         EXPECT_EQ(before, Shown(list, sums, c.columns));
     }
+}
+
+TEST_F(HiddenPageTest, BeyondTheBudgetThePageLeftLongestGivesItsRowsUpFirst)
+{
+    ASSERT_TRUE(CRptShop().ExpiryItems());
+    m_dlg->MoveWindow(0, 0, 1000, 700);
+    auto counted = [&](const wchar_t* code) {
+        auto* page = Show<CRptStockFilterPage>(code);
+        if (!page) return page;
+        page->StartDate().SetTime(COleDateTime(2024, 5, 1, 0, 0, 0));
+        page->EndDate().SetTime(COleDateTime(2024, 5, 31, 0, 0, 0));
+        page->OnQuery();
+        EXPECT_GT(page->List().GetItemCount(), 0);
+        return page;
+    };
+    auto* first = counted(L"FCCTJBJ01");
+    auto* second = counted(L"FCCJE01");
+    ASSERT_TRUE(first && second);
+    const int secondRows = second->List().GetItemCount();
+    // Room for the second page's rows but not for both.
+    m_dlg->SetKeptCellBudget(CRptCenterMainDlg::PageCells(first) + CRptCenterMainDlg::PageCells(second) - 1);
+    ASSERT_NE(nullptr, Show<CRptStockPage>(L"FCCYJ01"));
+    EXPECT_EQ(0, first->List().GetItemCount());
+    EXPECT_EQ(CString(L"请重新统计"), first->List().GetSumText(0));
+    EXPECT_EQ(secondRows, second->List().GetItemCount());
+    ASSERT_EQ(first, Show<CRptStockFilterPage>(L"FCCTJBJ01"));
+    first->MoveWindow(0, 50, 1000, 400);
+    Pump();
+    Picture(first->GetSafeHwnd(), "report_page_released.png");
+    ASSERT_EQ(second, Show<CRptStockFilterPage>(L"FCCJE01"));
+    EXPECT_EQ(secondRows, second->List().GetItemCount()) << "kept while the budget allows";
 }
 
 } // namespace
