@@ -64,7 +64,7 @@ public:
 
     // Pages left keep their rows while the cells of all of them stay within
     // this many; beyond it the page left longest gives its rows up.
-    static constexpr size_t kKeptCells = 1500000;
+    static constexpr size_t kKeptCells = 1000000;
     void SetKeptCellBudget(size_t nCells) { m_nKeptCells = nCells; }
     // The list cells a page holds now (rows times columns of its lists).
     static size_t PageCells(CWnd* pPage);
