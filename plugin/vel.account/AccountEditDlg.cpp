@@ -103,6 +103,7 @@ BOOL CAccountEditDlg::OnInitDialog()
     m_btnCurrency.SubclassDlgItem(IDC_CURRENCY_BTN, this);
     m_btnCurrency.SetBackgroundImage(L"\\images\\btn\\public\\edit_normal.png", L"\\images\\btn\\public\\edit_press.png",
                                      L"\\images\\btn\\public\\edit_down.png");
+    m_btnCurrency.SetButtonTip(L"币别资料维护");
     ShowFields(true);
     CRect rc;
     GetClientRect(&rc);

@@ -91,7 +91,11 @@ void CReqStoreImportDlg::OnBrowse()
 
 void CReqStoreImportDlg::OnDownloadTemplate()
 {
-    if (!::PathIsDirectory(TemplateFolder())) ::CreateDirectory(TemplateFolder(), nullptr);
+    if (!::PathIsDirectory(TemplateFolder())) {
+        vel::product::ToolTip(this, L"单据导入模板文件不存在！");
+        // Made anew, so that the user still gets a template to save.
+        ::CreateDirectory(TemplateFolder(), nullptr);
+    }
     CString path;
     path.Format(L"%s\\%s.xls", TemplateFolder().GetString(), L"单据导入模板");
     if (CUtil::FileIsExist(path)) ::DeleteFile(path);

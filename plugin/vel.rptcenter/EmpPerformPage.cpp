@@ -20,6 +20,7 @@ void CEmpPerformPage::InitControls()
     CVelGetSelData::GetUser(&CDBAdapter::GetInstance()->m_db, rows);
     m_selUser.SetListData(rows);
     m_selUser.SetWindowTextW(L"请选择");
+    m_selUser.SetListHeight(100);
     m_list.SetSumShow(1, 24);
 }
 

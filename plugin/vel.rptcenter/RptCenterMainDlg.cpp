@@ -9,6 +9,9 @@
 #include "Util.h"
 #include "VelControlApi.h"
 #include "VelImageMgr.h"
+#include "VelListCtrl.h"
+
+#include <algorithm>
 
 #include <vector>
 
@@ -265,14 +268,63 @@ void CRptCenterMainDlg::ShowReport(const CString& code)
         CRptCenterBLL::ToolTip(this, L"该报表正在开发中...");
         return;
     }
+    std::erase(m_left, page);
     if (m_pCurPage && m_pCurPage != page) {
         m_pCurPage->ShowWindow(SW_HIDE);
         TellLists(m_pCurPage, 0);
-        m_pCurPage->SendMessage(MSG_PAGE_COMMAND, CMD_HIDDEN, 0);
+        // Its rows stay for when it is picked again, as long as memory allows.
+        m_left.push_back(m_pCurPage);
     }
     m_pCurPage = page;
     m_pCurPage->ShowWindow(SW_SHOW);
     TellLists(m_pCurPage, 5);
+    KeepLeftPagesInBudget();
+}
+
+size_t CRptCenterMainDlg::PageCells(CWnd* pPage)
+{
+    struct Walk {
+        static BOOL CALLBACK Each(HWND h, LPARAM lp)
+        {
+            auto* list = dynamic_cast<CListCtrl*>(CWnd::FromHandlePermanent(h));
+            if (!list) return TRUE;
+            const CHeaderCtrl* header = list->GetHeaderCtrl();
+            const int columns = header ? header->GetItemCount() : 1;
+            *reinterpret_cast<size_t*>(lp) +=
+                static_cast<size_t>(list->GetItemCount()) * static_cast<size_t>(columns > 0 ? columns : 1);
+            return TRUE;
+        }
+    };
+    size_t cells = 0;
+    if (pPage && pPage->GetSafeHwnd()) ::EnumChildWindows(pPage->GetSafeHwnd(), &Walk::Each, reinterpret_cast<LPARAM>(&cells));
+    return cells;
+}
+
+void CRptCenterMainDlg::KeepLeftPagesInBudget()
+{
+    size_t total = 0;
+    for (CDialog* page : m_left) total += PageCells(page);
+    while (total > m_nKeptCells && !m_left.empty()) {
+        CDialog* oldest = m_left.front();
+        m_left.erase(m_left.begin());
+        total -= std::min(total, PageCells(oldest));
+        oldest->SendMessage(MSG_PAGE_COMMAND, CMD_HIDDEN, 0);
+        // Its face says why the list is empty when it is picked again.
+        struct Walk {
+            static BOOL CALLBACK Each(HWND h, LPARAM)
+            {
+                if (auto* list = dynamic_cast<CVelListCtrlBase*>(CWnd::FromHandlePermanent(h))) {
+                    const CHeaderCtrl* header = list->GetHeaderCtrl();
+                    const int last = header ? header->GetItemCount() - 1 : 0;
+                    list->ClearSumList();
+                    list->SetSumText(0, L"请重新统计", RGB(201, 93, 55), last > 0 ? last : 0, DT_CENTER);
+                    list->Invalidate();
+                }
+                return TRUE;
+            }
+        };
+        ::EnumChildWindows(oldest->GetSafeHwnd(), &Walk::Each, 0);
+    }
 }
 
 CDialog* CRptCenterMainDlg::FindPage(const CString& code) const
@@ -401,6 +453,7 @@ void CRptCenterMainDlg::OnPaint()
 void CRptCenterMainDlg::OnDestroy()
 {
     m_pCurPage = nullptr;
+    m_left.clear();
     for (auto& [code, page] : m_pages)
         if (page->GetSafeHwnd()) page->DestroyWindow();
     m_pages.clear();

@@ -17,6 +17,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class CRptCenterMainDlg : public CDialog, public CPluginItem {
 public:
@@ -61,6 +62,13 @@ public:
     size_t PageCount() const { return m_pages.size(); }
     CRptCenterBLL& BLL() { return m_bll; }
 
+    // Pages left keep their rows while the cells of all of them stay within
+    // this many; beyond it the page left longest gives its rows up.
+    static constexpr size_t kKeptCells = 1000000;
+    void SetKeptCellBudget(size_t nCells) { m_nKeptCells = nCells; }
+    // The list cells a page holds now (rows times columns of its lists).
+    static size_t PageCells(CWnd* pPage);
+
 protected:
     BOOL OnInitDialog() override;
     DialogTemplate GetTemplate() const override;
@@ -92,6 +100,8 @@ private:
     void PlacePage(CDialog* pPage, int nHeightLess);
     void ShowCodeButtons(const CString& strCode, bool bPrint);
     static void TellLists(CWnd* pPage, WPARAM nShown);
+    // Releases the rows of pages left longest until those left fit the budget.
+    void KeepLeftPagesInBudget();
     // The report row of the function list with that code; null when none.
     const Json::Value* FindReportRow(const CString& strCode) const;
 
@@ -100,6 +110,8 @@ private:
     CString m_strModule, m_strReport;
     std::map<CString, std::unique_ptr<CDialog>> m_pages;
     CDialog* m_pCurPage = nullptr;
+    std::vector<CDialog*> m_left; // pages left that keep their rows, longest left first
+    size_t m_nKeptCells = kKeptCells;
     CVelStatic m_lblModule, m_lblReport, m_lblTitle;
     CVelBtn m_btnOpen, m_btnExport, m_btnPrint, m_btnPreview, m_btnDayPrint, m_btnDayPreview;
     CVelCheckBox m_chkAccMode;

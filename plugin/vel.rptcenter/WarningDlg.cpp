@@ -154,33 +154,42 @@ void CWarningDlg::OnQuery()
 void CWarningDlg::LoadList()
 {
     m_list.DeleteAllItems();
-    std::vector<std::vector<CString>> rows;
     const CString from = Day(m_dateFrom), to = Day(m_dateTo);
-    if (!CRptCenterBLL::ReadRows([&] { return CRptCenterBLL::GetWarningData(m_nKind, from, to); },
-                                 {L"WarningType", L"CustName", L"Tel", L"Date", L"Txt", L"FrmCode", L"CustID", L"ID"},
-                                 rows))
-        return;
     const wchar_t* link = m_nKind == 0 ? L"添加回访记录" : L"标记为已处理";
     m_list.SetRedraw(FALSE);
-    for (size_t r = 0; r < rows.size(); ++r) {
-        const std::vector<CString>& f = rows[r];
-        CString no;
-        no.Format(L"%d", static_cast<int>(r + 1));
-        const int at = m_list.InsertItem(static_cast<int>(r), no);
-        m_list.SetItemCheckBox(at, COL_CHECK, L"");
-        m_list.SetItemText(at, COL_TYPE, f[0]);
-        m_list.SetItemText(at, COL_CUST, f[1]);
-        m_list.SetItemText(at, COL_TEL, f[2]);
-        m_list.SetItemText(at, COL_DATE, f[3]);
-        m_list.SetItemText(at, COL_TEXT, f[4]);
-        m_list.SetLinkItemText(at, COL_LINK, link, 1);
-        m_list.SetItemText(at, COL_FRMCODE, f[5]);
-        m_list.SetItemText(at, COL_CUSTID, f[6]);
-        m_list.SetItemText(at, COL_ID, f[7]);
-        m_list.SetColSpan(at, COL_CUST, COL_TEL);
+    CString error;
+    try {
+        // A query that could not be made comes back empty (and was logged).
+        CppSQLite3Query q = CRptCenterBLL::GetWarningData(m_nKind, from, to);
+        std::vector<int> index;
+        if (!q.eof())
+            for (const wchar_t* f : {L"WarningType", L"CustName", L"Tel", L"Date", L"Txt", L"FrmCode", L"CustID", L"ID"})
+                index.push_back(q.fieldIndex(f));
+        for (int r = 0; !q.eof(); q.nextRow(), ++r) {
+            std::vector<CString> f;
+            for (int i : index) f.push_back(q.getStringField(i, L""));
+            CString no;
+            no.Format(L"%d", r + 1);
+            const int at = m_list.InsertItem(r, no);
+            m_list.SetItemCheckBox(at, COL_CHECK, L"");
+            m_list.SetItemText(at, COL_TYPE, f[0]);
+            m_list.SetItemText(at, COL_CUST, f[1]);
+            m_list.SetItemText(at, COL_TEL, f[2]);
+            m_list.SetItemText(at, COL_DATE, f[3]);
+            m_list.SetItemText(at, COL_TEXT, f[4]);
+            m_list.SetLinkItemText(at, COL_LINK, link, 1);
+            m_list.SetItemText(at, COL_FRMCODE, f[5]);
+            m_list.SetItemText(at, COL_CUSTID, f[6]);
+            m_list.SetItemText(at, COL_ID, f[7]);
+            m_list.SetColSpan(at, COL_CUST, COL_TEL);
+        }
+    } catch (CppSQLite3Exception& e) {
+        // The rows read so far stay; the user learns why the rest are missing.
+        error = e.errorMessage();
     }
     m_list.SetRedraw(TRUE);
     m_list.Invalidate();
+    if (!error.IsEmpty()) AfxMessageBox(error);
 }
 
 LRESULT CWarningDlg::OnListLink(WPARAM wParam, LPARAM lParam)

@@ -20,12 +20,7 @@ namespace {
 const wchar_t* const kCaptionImage = L"\\mainframe\\skin\\call\\call_list_head.png";
 const int kTopBand = 30;
 
-void ShowMessage(const CString& text)
-{
-    // The shared message box of the skinned controls is not part of the
-    // main program's build yet; a plain one says the same.
-    AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
-}
+void ShowMessage(const CString& text) { ShowMessageBox(text, 96, 0, nullptr); }
 
 // The working copy below Report\Desgin, made from the shipped template when
 // it is missing (bAlways: copied over whenever the shipped one exists).

@@ -224,7 +224,7 @@ TEST_F(PrintDlgTest, DialogCases)
         {"an unknown stored printer says so and previews",
          [&] {
              Settings(L"销售单", L"没有这台打印机", L"A4");
-             answers.MessageBox(IDOK).Dialog(SetupOk()).Dialog(ClosePreview(&previewShown));
+             answers.ShowMessageBox(1).Dialog(SetupOk()).Dialog(ClosePreview(&previewShown));
          },
          [] { CPrintHost::GetInstance()->ShowPrintDlg(0, L"销售单", 1); },
          [&] {
@@ -245,13 +245,13 @@ TEST_F(PrintDlgTest, DialogCases)
          [] { CPrintHost::GetInstance()->OnMainWndMessage(5032, 1, reinterpret_cast<LPARAM>(L"报价单")); },
          [&] { EXPECT_TRUE(Pdfs("报价单").empty()); }},
         {"no template",
-         [&] { answers.MessageBox(IDOK); },
+         [&] { answers.ShowMessageBox(1); },
          [] { CPrintHost::GetInstance()->ShowPrintDlg(0, L"没有模板", 1); },
          [&] { EXPECT_EQ(CString(L"您选择的【没有模板】打印模版不存在，无法打印！"), answers.MessageTexts().back()); }},
         {"a template outside the catalogue",
          [&] {
              std::filesystem::copy_file(Path("Report/销售单.grf"), Path("Report/孤儿.grf"));
-             answers.MessageBox(IDOK);
+             answers.ShowMessageBox(1);
          },
          [] { CPrintHost::GetInstance()->ShowPrintDlg(1, L"孤儿", 1); },
          [&] {

@@ -149,6 +149,17 @@ TEST_F(AccountsTest, TheNavigatorStepsAndTheCurrencyShowsOnlyWithManyCurrencies)
         const bool shown = CString(multi) == L"1";
         EXPECT_EQ(shown, card->Currency().IsWindowVisible() != FALSE);
         EXPECT_EQ(shown, card->GetDlgItem(CAccountEditDlg::IDC_CURRENCY_BTN)->IsWindowVisible() != FALSE);
+        if (shown) {
+            // The pointer resting on the currency button names what it opens.
+            auto* curBtn = dynamic_cast<CVelBtn*>(card->GetDlgItem(CAccountEditDlg::IDC_CURRENCY_BTN));
+            ASSERT_NE(nullptr, curBtn);
+            EXPECT_EQ(CString(L"币别资料维护"), curBtn->GetButtonTip());
+            CRect br;
+            curBtn->GetClientRect(&br);
+            MouseMove(curBtn->m_hWnd, br.CenterPoint());
+            EXPECT_TRUE(PumpUntil([&] { return curBtn->HasToolTip(); }));
+            MouseAway();
+        }
         // Collapsed and expanded again: still only with many currencies.
         card->SendMessage(CVelSSTab::MSG_EXPAND, 0, 0);
         EXPECT_FALSE(card->Name().IsWindowVisible());

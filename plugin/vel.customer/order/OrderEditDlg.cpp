@@ -508,7 +508,7 @@ void COrderEditDlg::AddLine()
     m_pEditor->SetTimer(CVelBillEditDLg::TIMER_FOCUS_PROD, 100, nullptr);
 }
 
-int COrderEditDlg::StartCellEdit(int nRow)
+int COrderEditDlg::StartCellEdit(int nRow, bool bClick)
 {
     if (nRow < 0 || nRow >= m_lines.RowCount() || m_lines.Cell(nRow, OC_SHOWCOUNT).IsEmpty() || m_bLocked) {
         m_cell.ShowWindow(SW_HIDE);
@@ -523,6 +523,7 @@ int COrderEditDlg::StartCellEdit(int nRow)
     m_cell.ShowWindow(SW_SHOW);
     m_cell.SetFocus();
     m_cell.SetSel(0, -1);
+    if (bClick) m_list.SetItemText(nRow, OC_SHOWCOUNT, CString());
     return 1;
 }
 
@@ -629,13 +630,13 @@ LRESULT COrderEditDlg::OnLineMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 1;
     }
     case MSG_CELL_CLICK:
-        if (static_cast<int>(lParam) == OC_SHOWCOUNT) return StartCellEdit(static_cast<int>(wParam));
+        if (static_cast<int>(lParam) == OC_SHOWCOUNT) return StartCellEdit(static_cast<int>(wParam), true);
         m_cell.ShowWindow(SW_HIDE);
         return 0;
     case MSG_DBLCLICK: {
         const int row = static_cast<int>(wParam);
         if (row < 0 || row >= m_lines.RowCount()) return 0;
-        if (static_cast<int>(lParam) == OC_SHOWCOUNT) return StartCellEdit(row);
+        if (static_cast<int>(lParam) == OC_SHOWCOUNT) return StartCellEdit(row, false);
         OpenEditorOnRow(row);
         return 1;
     }

@@ -127,7 +127,8 @@ private:
     void RefreshList();
     void EditLine(int nRow);
     void OpenEditorOnRow(int nRow);
-    int StartCellEdit(int nRow);
+    // A click (bClick) also empties the cell under the field while it is typed in.
+    int StartCellEdit(int nRow, bool bClick);
     void OnQuantityKillFocus();
     void ShowExtension(UINT nButton);
     void NewOrder();

@@ -584,6 +584,8 @@ int CSaleOfferBill::StartCellEdit(int nRow, int nCol, bool dbl)
     m_cell.ShowWindow(SW_SHOW);
     m_cell.SetFocus();
     m_cell.SetSel(0, -1);
+    // The field alone shows the value while it is typed; leaving it writes the cell back.
+    if (!dbl) m_list.SetItemText(nRow, nCol, CString());
     return 1;
 }
 
@@ -737,6 +739,8 @@ void CSaleOfferBill::OnSize(UINT nType, int cx, int cy)
     for (int col = 0; col < QC_COUNT_ALL; ++col)
         m_list.SetColumnWidth(col, static_cast<int>(lw * kQbColumns[col].width));
     m_addLine.MoveWindow((lc.Width() - 152) / 2, (lc.Height() - 53) / 2, 152, 53);
+    // An empty quotation starts from its add-line button: Enter or Space adds the first line.
+    if (m_addLine.IsWindowVisible()) m_addLine.SetFocus();
     // Under the list: discounted amount, discount, salesperson; then remark and address.
     int by = h - 78;
     QbMove(GetDlgItem(IDC_AMOUNT_LABEL), 20, by + 3, 70, 18);

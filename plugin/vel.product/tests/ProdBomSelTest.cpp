@@ -3,6 +3,7 @@
 #include "ProdTestFixture.h"
 
 #include "OleAuto.h"
+#include "ProcessRecorder.h"
 #include "ProdBomSelDlg.h"
 #include "ProdReqStoreBillDlg.h"
 #include "ReqStoreImportDlg.h"
@@ -11,6 +12,7 @@
 
 #include <QImage>
 
+#include <filesystem>
 #include <set>
 
 
@@ -332,6 +334,26 @@ TEST_F(ReqStoreImportTest, AWrongHeaderLeavesTheDialogOpenAndAddsNothing)
     m_answers.ShowMessageBox(1);
     EXPECT_FALSE(Import(Path("none.xlsx")));
     EXPECT_EQ(L"不能打开导入模板，\r\n 请确认该文件是否存在？", m_answers.MessageTexts().back().str());
+}
+
+TEST_F(ReqStoreImportTest, TheTemplateLinkWithoutItsFolderSaysSoAndStillGivesTheTemplate)
+{
+    ASSERT_FALSE(std::filesystem::exists(Path("ImportTemplate")));
+    const std::string target = Path("saved.xls");
+    ProcessRecorder processes;
+    std::wstring notice;
+    m_answers.Dialog([&](CDialog* d) {
+        Pump();
+        m_answers.File(CString(target.c_str()).GetString());
+        Click(d->GetDlgItem(CReqStoreImportDlg::IDC_TEMPLATE)->m_hWnd);
+        notice = LastNotice();
+        d->EndDialog(IDCANCEL);
+    });
+    KeyPress(m_bill->List().m_hWnd, VK_F7);
+    EXPECT_EQ(L"单据导入模板文件不存在！", notice);
+    EXPECT_TRUE(std::filesystem::is_directory(Path("ImportTemplate")));
+    EXPECT_TRUE(std::filesystem::exists(target)) << "the template is saved all the same";
+    EXPECT_EQ(1u, processes.OpenedTargets().size());
 }
 
 } // namespace

@@ -1,10 +1,13 @@
-// A report page another report replaces keeps its conditions and gives its
-// rows up: the list is empty when the page is picked again, nothing is run
-// for it, and 统计 then shows the same rows and totals as before.
+// A report page another report replaces keeps its conditions and its rows
+// while the pages left stay within the centre's budget of list cells; beyond
+// it the page left longest gives its rows up and says "请重新统计" on its
+// face, and 统计 then shows the same rows and totals as before.
 #include "StockPageTest.h"
 
 #include "ProdDateLimitDlg.h"
+#include "RptCenterMainDlg.h"
 #include "RptProdStockDlg.h"
+#include "RptStockFilterPage.h"
 #include "RptStockWarningDlg.h"
 #include "StockChangeDlg.h"
 #include "StockCostDlg.h"
@@ -17,7 +20,7 @@ namespace {
 class HiddenPageTest : public StockPageTest {
 protected:
     // Every cell of every row, then the totals row's cells.
-    static std::vector<std::vector<CString>> Shown(CListCtrl& list, CVelListCtrl* sums, int columns)
+    static std::vector<std::vector<CString>> Shown(CListCtrl& list, CVelListCtrlBase* sums, int columns)
     {
         std::vector<std::vector<CString>> out;
         for (int r = 0; r < list.GetItemCount(); ++r) {
@@ -94,23 +97,69 @@ TEST_F(HiddenPageTest, APageReplacedKeepsItsConditionsAndShowsItsRowsAgainOnlyAf
         c.set(*page);
         const CString conditions = c.conditions(*page);
         CListCtrl& list = c.list(*page);
-        auto* sums = c.sums ? dynamic_cast<CVelListCtrl*>(&list) : nullptr;
+        auto* sums = c.sums ? dynamic_cast<CVelListCtrlBase*>(&list) : nullptr;
+        ASSERT_EQ(c.sums, sums != nullptr);
         page->OnQuery();
         const auto before = Shown(list, sums, c.columns);
         ASSERT_GT(list.GetItemCount(), 0);
 
-        // Another report over it: an empty list, totals and all.
-        ASSERT_NE(nullptr, Show<CRptStockPage>(CString(c.code) == L"FCCYJ01" ? L"FKCBD" : L"FCCYJ01"));
+        const wchar_t* other = CString(c.code) == L"FCCYJ01" ? L"FKCBD" : L"FCCYJ01";
+
+        // Within the budget another report over it leaves its rows and totals.
+        m_dlg->SetKeptCellBudget(CRptCenterMainDlg::kKeptCells);
+        ASSERT_NE(nullptr, Show<CRptStockPage>(other));
+        EXPECT_EQ(before, Shown(list, sums, c.columns));
+        ASSERT_EQ(page, Show<CRptStockPage>(c.code));
+        EXPECT_EQ(conditions, c.conditions(*page));
+        EXPECT_EQ(before, Shown(list, sums, c.columns)) << "shown again as it was left";
+
+        // Beyond the budget: an empty list that says why, totals and all.
+        m_dlg->SetKeptCellBudget(0);
+        ASSERT_NE(nullptr, Show<CRptStockPage>(other));
         EXPECT_EQ(0, list.GetItemCount());
-        if (sums)
-            for (int col = 0; col < c.columns; ++col) EXPECT_EQ(CString(), sums->GetSumText(col)) << col;
+        if (sums) {
+            EXPECT_EQ(CString(L"请重新统计"), sums->GetSumText(0));
+            for (int col = 1; col < c.columns; ++col) EXPECT_EQ(CString(), sums->GetSumText(col)) << col;
+        }
         // Picked again: its conditions as they were, nothing run.
         ASSERT_EQ(page, Show<CRptStockPage>(c.code));
         EXPECT_EQ(conditions, c.conditions(*page));
         EXPECT_EQ(0, list.GetItemCount());
+        if (sums) Picture(m_dlg->GetSafeHwnd(), "report_page_released.png");
         page->OnQuery();
         EXPECT_EQ(before, Shown(list, sums, c.columns));
     }
+}
+
+TEST_F(HiddenPageTest, BeyondTheBudgetThePageLeftLongestGivesItsRowsUpFirst)
+{
+    ASSERT_TRUE(CRptShop().ExpiryItems());
+    m_dlg->MoveWindow(0, 0, 1000, 700);
+    auto counted = [&](const wchar_t* code) {
+        auto* page = Show<CRptStockFilterPage>(code);
+        if (!page) return page;
+        page->StartDate().SetTime(COleDateTime(2024, 5, 1, 0, 0, 0));
+        page->EndDate().SetTime(COleDateTime(2024, 5, 31, 0, 0, 0));
+        page->OnQuery();
+        EXPECT_GT(page->List().GetItemCount(), 0);
+        return page;
+    };
+    auto* first = counted(L"FCCTJBJ01");
+    auto* second = counted(L"FCCJE01");
+    ASSERT_TRUE(first && second);
+    const int secondRows = second->List().GetItemCount();
+    // Room for the second page's rows but not for both.
+    m_dlg->SetKeptCellBudget(CRptCenterMainDlg::PageCells(first) + CRptCenterMainDlg::PageCells(second) - 1);
+    ASSERT_NE(nullptr, Show<CRptStockPage>(L"FCCYJ01"));
+    EXPECT_EQ(0, first->List().GetItemCount());
+    EXPECT_EQ(CString(L"请重新统计"), first->List().GetSumText(0));
+    EXPECT_EQ(secondRows, second->List().GetItemCount());
+    ASSERT_EQ(first, Show<CRptStockFilterPage>(L"FCCTJBJ01"));
+    first->MoveWindow(0, 50, 1000, 400);
+    Pump();
+    Picture(first->GetSafeHwnd(), "report_page_released.png");
+    ASSERT_EQ(second, Show<CRptStockFilterPage>(L"FCCJE01"));
+    EXPECT_EQ(secondRows, second->List().GetItemCount()) << "kept while the budget allows";
 }
 
 } // namespace

@@ -128,9 +128,8 @@ TEST_F(MainDlgTest, ChoosingAReportMakesItsPageOnceAndShowsOnePageAtATime)
     EXPECT_FALSE(cust->IsWindowVisible());
     EXPECT_TRUE(prod->IsWindowVisible());
     EXPECT_EQ((std::vector<WPARAM>{5, 0}), cust->m_list.m_shown);
-    // The page replaced is told, so that it may give its rows up; the one shown is not.
-    ASSERT_EQ(1u, cust->m_commands.size());
-    EXPECT_EQ(WPARAM(CRptCenterMainDlg::CMD_HIDDEN), cust->m_commands[0].cmd);
+    // Within the budget the page replaced keeps its rows: it is not told to give them up.
+    EXPECT_TRUE(cust->m_commands.empty());
     EXPECT_TRUE(prod->m_commands.empty());
     EXPECT_EQ(std::vector<WPARAM>{5}, prod->m_list.m_shown);
 
@@ -146,9 +145,14 @@ TEST_F(MainDlgTest, ChoosingAReportMakesItsPageOnceAndShowsOnePageAtATime)
     Pick(dlg->Reports(), L"FKHXSBB01");
     EXPECT_EQ((std::vector<WPARAM>{5, 0, 5}), cust->m_list.m_shown);
     EXPECT_EQ((std::vector<WPARAM>{5, 0}), prod->m_list.m_shown);
-    EXPECT_EQ(1u, cust->m_commands.size());
-    ASSERT_EQ(1u, prod->m_commands.size());
-    EXPECT_EQ(WPARAM(CRptCenterMainDlg::CMD_HIDDEN), prod->m_commands[0].cmd);
+    EXPECT_TRUE(cust->m_commands.empty());
+    EXPECT_TRUE(prod->m_commands.empty());
+    // Beyond the budget the page left with rows is told to give them up.
+    dlg->SetKeptCellBudget(0);
+    Pick(dlg->Reports(), L"FHPXSBB01");
+    ASSERT_EQ(1u, cust->m_commands.size());
+    EXPECT_EQ(WPARAM(CRptCenterMainDlg::CMD_HIDDEN), cust->m_commands[0].cmd);
+    EXPECT_TRUE(prod->m_commands.empty());
 }
 
 TEST_F(MainDlgTest, AReportWithoutPageIsStillBeingMadeAndTheEarlierChoiceStays)

@@ -168,6 +168,27 @@ TEST_F(CommissionPageTest, EachKindPerEmployeeWithItsCommissionAndMoneyTotals)
     EXPECT_EQ(1u, Usages(L"050302"));
 }
 
+TEST_F(CommissionPageTest, TheEmployeeListDropsToItsOwnHeightOnEachPage)
+{
+    auto heightOf = [&](CEmpPerformPage* page) {
+        CVelSelectWnd& sel = page->Employee();
+        MouseAway();
+        Click(sel.GetSafeHwnd(), sel.GetDropBtnRect().CenterPoint());
+        EXPECT_TRUE(PumpUntil([&] { return sel.GetDropWnd().IsWindowVisible() != FALSE; }));
+        CRect rc;
+        sel.GetDropWnd().GetWindowRect(&rc);
+        Picture(m_centre->m_hWnd, "commission_employee_list.png");
+        sel.ShowListCtrl(CVelSelectWnd::HIDE_LIST);
+        return rc.Height();
+    };
+    auto* perform = Show<E>(L"FYGYJTJBB01");
+    ASSERT_NE(nullptr, perform);
+    EXPECT_EQ(100, heightOf(perform));
+    auto* prod = Show<EP>(L"FYGYJTJPROD01");
+    ASSERT_NE(nullptr, prod);
+    EXPECT_EQ(300, heightOf(prod));
+}
+
 TEST_F(CommissionPageTest, ProductRowsPerEmployeeAndTheirExport)
 {
     auto* page = Show<EP>(L"FYGYJTJPROD01");

@@ -136,16 +136,25 @@ TEST_F(ProdSaleRptTest, OneRowPerSkuItemOrPerProduct)
     Picture(m_dlg->GetSafeHwnd(), "rpt_prodsale_list.png");
 }
 
-TEST_F(ProdSaleRptTest, ReplacedByAnotherReportThePageKeepsItsConditionsButNotItsRows)
+TEST_F(ProdSaleRptTest, ReplacedByAnotherReportThePageKeepsItsConditionsAndItsRowsWhileTheyFit)
 {
     Run(L"2024-04-01", L"2024-06-30", true, L"茶");
     const auto rows = Rows();
     ASSERT_FALSE(rows.empty());
     const CString total = m_page->List().GetSumText(CRptFUZProdSaleRptDlg::COL_AMOUNT);
     ASSERT_FALSE(total.IsEmpty());
+    // Within the centre's budget the rows and totals stay.
+    Pick(m_dlg->Reports(), L"FKHXSBB01");
+    Pick(m_dlg->Reports(), L"FHPXSBB01");
+    ASSERT_EQ(static_cast<CDialog*>(m_page), m_dlg->CurrentPage());
+    EXPECT_EQ(rows, Rows());
+    EXPECT_EQ(total, m_page->List().GetSumText(CRptFUZProdSaleRptDlg::COL_AMOUNT));
+    // Beyond it they go, and the page says so.
+    m_dlg->SetKeptCellBudget(0);
     Pick(m_dlg->Reports(), L"FKHXSBB01");
     ASSERT_NE(static_cast<CDialog*>(m_page), m_dlg->CurrentPage());
     EXPECT_EQ(0, m_page->List().GetItemCount());
+    EXPECT_EQ(CString(L"请重新统计"), m_page->List().GetSumText(0));
     EXPECT_EQ(CString(), m_page->List().GetSumText(CRptFUZProdSaleRptDlg::COL_AMOUNT));
     EXPECT_EQ(0, m_page->AmountTotal());
     // Picked again: the range, the mode and the filter as they were; no rows until 统计.

@@ -407,6 +407,23 @@ TEST_F(WarningTest, TickedNumbersLongerThanTenGoToTheSmsCentre)
     EXPECT_EQ(L"13800000001", Commands(101)[0].text2);
 }
 
+TEST_F(WarningTest, ADatabaseErrorWhileFillingTheListIsShownWithTheRowsReadBeforeIt)
+{
+    // The second reminder's customer cannot be read: its name is bad JSON.
+    AddWarning(3, 1, L"", L"C1", Today(1), L"读不出的预约");
+    AddWarning(4, 1, L"", L"C2", Today(2), L"预约李短号");
+    Exec(L"ALTER TABLE T_Customer RENAME TO T_CustomerKept;"
+         L"CREATE VIEW T_Customer AS SELECT CustCode,Tel,CASE CustCode WHEN 'C1' THEN json('{') ELSE CustName END "
+         L"AS CustName FROM T_CustomerKept");
+    m_answers->MessageBox(IDOK);
+    CWarningDlg* page = OpenPage(L"FYYTX");
+    ASSERT_NE(nullptr, page);
+    EXPECT_EQ(0u, m_answers->Pending());
+    ASSERT_EQ(1u, m_answers->MessageTexts().size());
+    EXPECT_NE(-1, m_answers->MessageTexts()[0].Find(L"JSON")) << m_answers->MessageTexts()[0].ToUtf8();
+    EXPECT_EQ((std::vector<CString>{L"预约李短号"}), Column(page, CWarningDlg::COL_TEXT));
+}
+
 TEST_F(WarningTest, TheExportWritesTheRemindersWithoutAPrivilegeCheck)
 {
     AddWarning(3, 1, L"", L"C2", Today(1), L"预约李短号");

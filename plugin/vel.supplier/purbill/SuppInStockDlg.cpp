@@ -183,9 +183,12 @@ BOOL CSuppInStockDlg::OnInitDialog()
     m_feeBtn.SubclassDlgItem(IDC_FEEBTN, this);
     m_feeBtn.SetTextColor(kSisLink);
     m_dateBtn.SubclassDlgItem(IDC_DATEBTN, this);
-    m_dateBtn.SetWindowTextW(L"…");
     m_textBtn.SubclassDlgItem(IDC_TEXTBTN, this);
-    m_textBtn.SetWindowTextW(L"…");
+    for (CVelBtn* b : {&m_textBtn, &m_dateBtn}) {
+        b->SetBackgroundImage(L"\\images\\btn\\public\\btn_ext_normal.png", L"\\images\\btn\\public\\btn_ext_over.png",
+                              L"\\images\\btn\\public\\btn_ext_press.png", nullptr);
+        b->SetWindowTextW(L"…");
+    }
     m_balBtn.SubclassDlgItem(IDC_BALBTN, this);
     m_date.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 150, 23), this, IDC_DATE);
     m_date.SetFormat(L"yyyy-MM-dd HH:mm:ss");

@@ -45,6 +45,7 @@ CVelAccountEditDlg::CVelAccountEditDlg(CWnd* pMainWnd) : CDialog(IDD, nullptr), 
     MapMessage(CVelListCtrl::MSG_CLICK, &CVelAccountEditDlg::OnListClick);
     MapMessage(CVelNumberEdit::MSG_FOCUS_LEFT, &CVelAccountEditDlg::OnAmountLeft);
     MapMessage(CVelSubClassWnd::MSG_PAINT_TOP, &CVelAccountEditDlg::OnPaintFooter);
+    MapMessage(CVelSubClassWnd::MSG_CLOSE, &CVelAccountEditDlg::OnFrameClose);
 }
 
 DialogTemplate CVelAccountEditDlg::GetTemplate() const
@@ -323,10 +324,24 @@ void CVelAccountEditDlg::OnCancelSplit()
             if (m_list.GetItemText(i, 1) == def) defRow = i;
         for (int i = 0; i < m_list.GetItemCount(); ++i) m_list.SetItemText(i, 2, i == defRow ? m_strAmount : CString(L"0.00"));
         UpdateTotal();
+        // The owner shows the summary of the split it will save: a summary
+        // confirmed earlier no longer describes the reset one.
+        const CString summary = GetAccountAmountText();
+        if (m_pResultWnd && m_pResultWnd->m_hWnd)
+            m_pResultWnd->SendMessage(MSG_SUMMARY, reinterpret_cast<WPARAM>(summary.GetString()), 0);
     }
     m_nEditRow = -1;
     m_amount.ShowWindow(SW_HIDE);
     ShowWindow(SW_HIDE);
+}
+
+// The frame's close button is 取消; the frame must not end this pop-up,
+// which lives as long as its bill editor.
+LRESULT CVelAccountEditDlg::OnFrameClose(WPARAM, LPARAM)
+{
+    OnCancelSplit();
+    ::SetWindowLongPtr(m_hWnd, DWLP_MSGRESULT, 1);
+    return 1;
 }
 
 void CVelAccountEditDlg::OnNewAccount()

@@ -53,6 +53,7 @@ private:
     LRESULT OnListClick(WPARAM wParam, LPARAM lParam);
     LRESULT OnPaintFooter(WPARAM wParam, LPARAM lParam);
     LRESULT OnAmountLeft(WPARAM wParam, LPARAM lParam);
+    LRESULT OnFrameClose(WPARAM wParam, LPARAM lParam);
     void OnAmountChanged();
     void PaintFooter(CDC& dc);
     CRect FooterRect() const;

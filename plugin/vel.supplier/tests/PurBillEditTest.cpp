@@ -4,6 +4,10 @@
 // the split cancelled and the prepaid balance panel.
 #include "PurEditorFixture.h"
 
+#include "VelBtn.h"
+#include "VelImageMgr.h"
+#include "VelSubClassWnd.h"
+
 namespace vel::testing {
 namespace {
 
@@ -243,14 +247,9 @@ TEST_F(PurBillEditTest, ABillSavedAsNewDropsItsOrderLinksAndSerialNumbers)
 
 TEST_F(PurBillEditTest, CancellingAnUnbalancedSplitPutsThePaymentBackOnTheDefaultAccount)
 {
-    CSuppInStockDlg& page = OpenEditor();
-    ChooseSupplier(L"甲供应商");
-    SendLine(-1, Line(L"茶", L"P1", 10, 10));
-    CVelAccountEditDlg& split = *page.Splitter();
-    Click(page.GetDlgItem(CSuppInStockDlg::IDC_ACCBTN)->m_hWnd);
+    CVelAccountEditDlg& split = SplitOf100(L"60", L"30");
+    CSuppInStockDlg& page = *m_page;
     ASSERT_TRUE(split.IsWindowVisible());
-    TypeInto(split.AmountEdit(), L"60");
-    SplitAmount(1, L"30");
     EXPECT_EQ(CString(L"90.00"), split.AccountTotal());
     KeyPress(split.AmountEdit().m_hWnd, VK_ESCAPE);
     EXPECT_FALSE(split.IsWindowVisible());
@@ -269,6 +268,68 @@ TEST_F(PurBillEditTest, CancellingAnUnbalancedSplitPutsThePaymentBackOnTheDefaul
     // "新增账户" asks the main window for the account card.
     split.OnNewAccount();
     EXPECT_FALSE(split.IsWindowVisible());
+}
+
+TEST_F(PurBillEditTest, TheTextAndDateInfoButtonsWearTheExtensionButtonPictures)
+{
+    CSuppInStockDlg& page = OpenEditor();
+    for (int id : {int(CSuppInStockDlg::IDC_TEXTBTN), int(CSuppInStockDlg::IDC_DATEBTN)}) {
+        SCOPED_TRACE(id);
+        auto* btn = dynamic_cast<CVelBtn*>(page.GetDlgItem(id));
+        ASSERT_NE(nullptr, btn);
+        const struct { int state; const wchar_t* key; } pictures[] = {
+            {CVelBtn::STATE_NORMAL, L"\\images\\btn\\public\\btn_ext_normal.png"},
+            {CVelBtn::STATE_HOVER, L"\\images\\btn\\public\\btn_ext_over.png"},
+            {CVelBtn::STATE_PRESSED, L"\\images\\btn\\public\\btn_ext_press.png"},
+        };
+        for (const auto& p : pictures)
+            EXPECT_EQ(CVelImageMgr::GetInstance()->GetImage(p.key), btn->GetBackgroundImage(p.state)) << p.state;
+    }
+    Picture(page.m_hWnd, "pur_editor_ext_buttons.png");
+}
+
+// What the skinned frame does when its close picture is clicked (the test
+// program folder has no frame pictures to click): it asks the window with
+// 0x0614 and ends it as a dialog unless the window set a result.
+LONG_PTR FrameCloseClicked(CWnd& wnd)
+{
+    ::SetWindowLongPtr(wnd.m_hWnd, DWLP_MSGRESULT, 0);
+    wnd.SendMessage(CVelSubClassWnd::MSG_CLOSE, 0, 0);
+    return ::GetWindowLongPtr(wnd.m_hWnd, DWLP_MSGRESULT);
+}
+
+TEST_F(PurBillEditTest, TheSplitsCloseButtonCancelsAndTheSummaryFollowsTheResetSplit)
+{
+    CVelAccountEditDlg& split = SplitOf100(L"60", L"40");
+    CSuppInStockDlg& page = *m_page;
+    Click(split.GetDlgItem(CVelAccountEditDlg::IDC_OK)->m_hWnd);
+    ASSERT_FALSE(split.IsWindowVisible());
+    EXPECT_EQ(CString(L"现金:60.00 银行:40.00 "), page.LabelText(CSuppInStockDlg::IDC_ACCBTN));
+
+    // 60 and 30 of 100, then the frame's close button.
+    Click(page.GetDlgItem(CSuppInStockDlg::IDC_ACCBTN)->m_hWnd);
+    ASSERT_TRUE(split.IsWindowVisible());
+    SplitAmount(1, L"30");
+    EXPECT_EQ(CString(L"90.00"), split.AccountTotal());
+    ASSERT_NE(nullptr, CVelSubClassWnd::FromHandle(split.m_hWnd));
+    EXPECT_NE(0, FrameCloseClicked(split)) << "the frame must not end the split";
+    EXPECT_FALSE(split.IsWindowVisible());
+    EXPECT_TRUE(split.IsWindow()) << "the split lives as long as its editor";
+    const auto rows = split.GetAccountRows();
+    ASSERT_EQ(2u, rows.size());
+    EXPECT_EQ(CString(L"100.00"), rows[0][1]);
+    EXPECT_EQ(CString(L"0.00"), rows[1][1]);
+    EXPECT_EQ(CString(L"现金:100.00 "), page.LabelText(CSuppInStockDlg::IDC_ACCBTN));
+    Picture(page.m_hWnd, "pur_split_closed.png");
+
+    // A balanced split closed by the frame stays as it is.
+    Click(page.GetDlgItem(CSuppInStockDlg::IDC_ACCBTN)->m_hWnd);
+    TypeInto(split.AmountEdit(), L"70");
+    SplitAmount(1, L"30");
+    FrameCloseClicked(split);
+    EXPECT_FALSE(split.IsWindowVisible());
+    EXPECT_EQ(CString(L"70.00"), split.GetAccountRows()[0][1]);
+    EXPECT_EQ(CString(L"30.00"), split.GetAccountRows()[1][1]);
 }
 
 TEST_F(PurBillEditTest, ThePrepaidBalancePanelProposesAndLimitsTheBalanceUsed)

@@ -170,6 +170,20 @@ protected:
         split.OnCellClick(row, 2);
         TypeInto(split.AmountEdit(), amount);
     }
+    // A new bill of 100 for 甲供应商, its split opened by button 2126 and these
+    // amounts typed for the first two accounts.
+    CVelAccountEditDlg& SplitOf100(const wchar_t* first, const wchar_t* second)
+    {
+        CSuppInStockDlg& page = OpenEditor();
+        ChooseSupplier(L"甲供应商");
+        SendLine(-1, Line(L"茶", L"P1", 10, 10));
+        CVelAccountEditDlg& split = *page.Splitter();
+        Click(page.GetDlgItem(CSuppInStockDlg::IDC_ACCBTN)->m_hWnd);
+        EXPECT_TRUE(split.IsWindowVisible());
+        TypeInto(split.AmountEdit(), first);
+        SplitAmount(1, second);
+        return split;
+    }
     // Uses this much of the supplier's prepaid balance, as the balance panel's OK does.
     void UseBalance(const wchar_t* amount)
     {

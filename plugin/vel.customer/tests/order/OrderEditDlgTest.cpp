@@ -122,16 +122,22 @@ TEST_F(OrderEditDlgTest, AnOrderGoesFromDraftToSubmittedToShippingAndPurchase)
     EXPECT_EQ(CString(L"100.00"), page.TotalAmount());
     // A quantity typed in place: a click on the cell, the figure, Enter.
     CRect cell;
+    const CString shown = page.Lines().Cell(1, OC_SHOWCOUNT);
     page.List().GetSubItemRect(1, OC_SHOWCOUNT, LVIR_LABEL, cell);
     Click(page.List().m_hWnd, POINT{cell.CenterPoint().x, cell.CenterPoint().y});
     if (!page.CellEditor().IsWindowVisible()) page.SendMessage(COrderEditDlg::MSG_CELL_CLICK, 1, OC_SHOWCOUNT);
     ASSERT_TRUE(page.CellEditor().IsWindowVisible());
+    // The field alone shows the quantity while it is typed.
+    EXPECT_EQ(shown, page.CellEditor().GetWindowStr());
+    EXPECT_EQ(CString(), page.List().GetItemText(1, OC_SHOWCOUNT));
+    GrabToPng(page.m_hWnd, OutputFolder() + "/order_quantity_in_place.png");
     ::SendMessage(page.CellEditor().m_hWnd, EM_SETSEL, 0, -1);
     TypeText(page.CellEditor().m_hWnd, L"3");
     KeyPress(page.CellEditor().m_hWnd, VK_RETURN);
     Pump();
     EXPECT_FALSE(page.CellEditor().IsWindowVisible());
     EXPECT_EQ(CString(L"3.00"), page.Lines().Cell(1, OC_SHOWCOUNT));
+    EXPECT_EQ(CString(L"3.00"), page.List().GetItemText(1, OC_SHOWCOUNT));
     EXPECT_EQ(CString(L"120.00"), page.Lines().Cell(1, OC_AMOUNT));
     EXPECT_EQ(CString(L"180.00"), page.TotalAmount());
     EXPECT_EQ(CString(L"5.00"), page.TotalCount());

@@ -161,6 +161,43 @@ TEST_F(QuoteEditorTest, AQuotationIsEnteredSavedChangedAndSavedAgain)
     LineControl().SendMessage(WM_COMMAND, IDCANCEL, 0);
 }
 
+TEST_F(QuoteEditorTest, TheEmptyListsButtonTakesTheKeysAndTheFieldInPlaceEmptiesItsCell)
+{
+    CSaleOfferBill& page = OpenEditor();
+    ASSERT_TRUE(page.AddLineButton().IsWindowVisible());
+    EXPECT_TRUE(PumpUntil([&] { return ::GetFocus() == page.AddLineButton().m_hWnd; }))
+        << "an empty quotation gives the keyboard to its add-line button";
+    ChooseCustomer(L"张三");
+    Click(page.AddLineButton().m_hWnd);
+    ASSERT_TRUE(PumpUntil([&] { return page.Panel().IsExpanded(); }));
+    LineControl().ProductSelector().SetSelItemWithSelOK(L"绿茶", 0);
+    Pump();
+    TypeInto(LineControl().GetDlgItem(CVelBillEditCtrl::ID_COUNT)->m_hWnd, L"2");
+    ConfirmLine();
+    ASSERT_EQ(1, page.Lines().RowCount());
+    LineControl().SendMessage(WM_COMMAND, IDCANCEL, 0);
+    Pump();
+
+    // A click on the count, then on the price: the cell being typed in is
+    // empty under the field, the one left shows its value again.
+    const struct { int col; const wchar_t* value; } cells[] = {{QC_SHOWCOUNT, L"2.00"}, {QC_SHOWPRICE, L"100.00"}};
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.col);
+        CRect cell;
+        page.List().GetSubItemRect(0, c.col, LVIR_BOUNDS, cell);
+        Click(page.List().m_hWnd, cell.CenterPoint());
+        ASSERT_TRUE(PumpUntil([&] { return page.CellEditor().IsWindowVisible(); }));
+        EXPECT_EQ(CString(c.value), page.CellEditor().GetWindowStr());
+        EXPECT_EQ(CString(), page.List().GetItemText(0, c.col));
+        GrabToPng(page.m_hWnd, OutputFolder() + "/quote_cell_in_place.png");
+    }
+    EXPECT_EQ(CString(L"2.00"), page.List().GetItemText(0, QC_SHOWCOUNT));
+    KeyPress(page.CellEditor().m_hWnd, VK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return !page.CellEditor().IsWindowVisible(); }));
+    EXPECT_EQ(CString(L"100.00"), page.List().GetItemText(0, QC_SHOWPRICE));
+    EXPECT_EQ(CString(L"200.00"), page.Lines().Cell(0, QC_AMOUNT));
+}
+
 TEST_F(QuoteEditorTest, APurchasePriceIsProposedOnlyToWhoMaySeeIt)
 {
     // The purchase price of 绿茶 by its units; the product list itself shows none.
