@@ -61,9 +61,10 @@ TEST_F(StockWarningTest, WithoutThePurchasePricePrivilegeThePriceIsHiddenAndNotE
         const wchar_t* price;
         const wchar_t* exportTip; // null: written
     } cases[] = {
-        {"clerk with the purchase price", {L"030401", L"030402", L"9901"}, L"进：4.00", nullptr},
-        {"clerk without it", {L"030401", L"030402"}, L"进：*", L"您没有查看进货价权限，不能导出！"},
-        {"clerk without the export", {L"030401", L"9901"}, L"进：4.00", L"您没有权限，请联系管理员！"},
+        // 0304 opens the report; its rights below it act on the page.
+        {"clerk with the purchase price", {L"0304", L"030401", L"030402", L"9901"}, L"进：4.00", nullptr},
+        {"clerk without it", {L"0304", L"030401", L"030402"}, L"进：*", L"您没有查看进货价权限，不能导出！"},
+        {"clerk without the export", {L"0304", L"030401", L"9901"}, L"进：4.00", L"您没有权限，请联系管理员！"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.who);

@@ -427,7 +427,8 @@ TEST_F(WarningTest, ADatabaseErrorWhileFillingTheListIsShownWithTheRowsReadBefor
 TEST_F(WarningTest, TheExportWritesTheRemindersWithoutAPrivilegeCheck)
 {
     AddWarning(3, 1, L"", L"C2", Today(1), L"预约李短号");
-    AsClerk({});
+    // The report's own code opens it; the export asks nothing more.
+    AsClerk({L"0103"});
     CWarningDlg* page = OpenPage(L"FYYTX");
     ASSERT_NE(nullptr, page);
     m_plugMain->m_commands.clear();
