@@ -36,6 +36,19 @@ protected:
                     std::wcstod(count, nullptr) * std::wcstod(price, nullptr), name);
         page.SendMessage(COrderEditDlg::MSG_LINE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(line.GetString()));
     }
+    // 订单发货: the order asks the host for a sale bill, which gets the lines
+    // on its own tab as the host hands them on.
+    void Ship(COrderEditDlg& order, CSaleBillDlg*& bill)
+    {
+        order.SendMessage(CVelToolBar::MSG_COMMAND, 107, 0);
+        ASSERT_EQ(1u, m_host.Of(122).size());
+        order.ShowWindow(SW_HIDE);
+        bill = Open<CSaleBillDlg>(L"FKHXSD02");
+        ASSERT_NE(nullptr, bill);
+        Pump(150);
+        const CString lines = m_host.Of(122)[0].texts[3].c_str();
+        bill->OnHostCommand(122, 0, 0, 1, CCustPluginDlg::Arg(lines));
+    }
     // The order count the product pickers show beside each product.
     std::map<CString, CString> OrderCounts()
     {
@@ -72,14 +85,8 @@ TEST_F(OrderShipTest, ABillShippedFromAnOrderKeepsItAndTheRestStaysOnOrder)
 
     // 订单发货: the host opens the sale bill on its own tab with the lines.
     m_host.commands.clear();
-    order->SendMessage(CVelToolBar::MSG_COMMAND, 107, 0);
-    ASSERT_EQ(1u, m_host.Of(122).size());
-    order->ShowWindow(SW_HIDE);
-    auto* bill = Open<CSaleBillDlg>(L"FKHXSD02");
-    ASSERT_NE(nullptr, bill);
-    Pump(150);
-    const CString lines = m_host.Of(122)[0].texts[3].c_str();
-    bill->OnHostCommand(122, 0, 0, 1, CCustPluginDlg::Arg(lines));
+    CSaleBillDlg* bill = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Ship(*order, bill));
     ASSERT_EQ(2, bill->Lines().RowCount());
     // The red tea taken off with the row's 删除 link: only the green ships.
     const int red = bill->Lines().Cell(0, vel::saleeditor::COL_NAME) == L"红茶" ? 0 : 1;
@@ -149,14 +156,8 @@ TEST_F(OrderShipTest, AShippedOrdersDepositIsOfferedAndTakenFromTheBalance)
     Picture(order->GetSafeHwnd(), "sale_order_with_deposit.png");
 
     m_host.commands.clear();
-    order->SendMessage(CVelToolBar::MSG_COMMAND, 107, 0);
-    ASSERT_EQ(1u, m_host.Of(122).size());
-    order->ShowWindow(SW_HIDE);
-    auto* bill = Open<CSaleBillDlg>(L"FKHXSD02");
-    ASSERT_NE(nullptr, bill);
-    Pump(150);
-    const CString lines = m_host.Of(122)[0].texts[3].c_str();
-    bill->OnHostCommand(122, 0, 0, 1, CCustPluginDlg::Arg(lines));
+    CSaleBillDlg* bill = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Ship(*order, bill));
     Pump(150);
     // The balance window knows the customer's balance.
     CBillExtendWnd& bal = bill->Extension(CSaleBillDlg::IDC_BALBTN);
