@@ -113,6 +113,10 @@ public:
     CWnd* GetSumWnd() const;
     // The text of the totals-row cell that starts at the column (empty when none does).
     CString GetSumText(int col) const;
+    bool IsSumShown() const { return m_bSumShow != 0 && GetSumWnd() != nullptr; }
+    // A line shown across an empty list (why it is empty) until its rows are next cleared.
+    void SetEmptyNote(const CString& note);
+    const CString& GetEmptyNote() const { return m_emptyNote; }
 
 protected:
     // The rows as each list keeps them.
@@ -204,6 +208,7 @@ protected:
     int m_bHeaderShow = 0;
     int m_bHeaderSubclassed = 0;
     int m_bSumShow = 0;
+    CString m_emptyNote;
     int m_nSumHeight = 24;
     int m_bGrid = 1;
     int m_bTracking = 0;

@@ -358,6 +358,7 @@ BOOL CVelListCtrl::DeleteItem(int row)
 BOOL CVelListCtrl::DeleteAllItems()
 {
     ResetHover();
+    m_emptyNote.Empty();
     FreeAllRows();
     const BOOL r = CListCtrl::DeleteAllItems();
     m_bRowsFreed = GetItemCount() != 0;

@@ -1244,6 +1244,12 @@ void CVelListCtrlBase::DrawCheckBoxItem(int row, int, CDC* pDC, CRect rect, tagL
                             sw, sh, sw * state, 0, sw, sh);
 }
 
+void CVelListCtrlBase::SetEmptyNote(const CString& note)
+{
+    m_emptyNote = note;
+    if (GetSafeHwnd()) Invalidate();
+}
+
 void CVelListCtrlBase::OnPaint()
 {
     m_paintColumns.clear();
@@ -1259,6 +1265,12 @@ void CVelListCtrlBase::OnPaint()
         CRect area = client;
         area.top += headerHeight;
         dc.FillSolidRect(&area, m_crListBack);
+        if (!m_emptyNote.IsEmpty()) {
+            CRect line(area.left, area.top + 12, area.right, area.top + 40);
+            dc.SetBkMode(TRANSPARENT);
+            dc.SetTextColor(RGB(201, 93, 55));
+            dc.DrawText(m_emptyNote, &line, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        }
         for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) child->Invalidate();
         return;
     }

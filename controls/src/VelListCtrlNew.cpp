@@ -218,6 +218,7 @@ BOOL CVelListCtrlNew::DeleteItem(int row)
 BOOL CVelListCtrlNew::DeleteAllItems()
 {
     ResetHover();
+    m_emptyNote.Empty();
     FreeAllRows();
     return CListCtrl::DeleteAllItems();
 }

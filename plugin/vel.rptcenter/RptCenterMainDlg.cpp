@@ -314,6 +314,11 @@ void CRptCenterMainDlg::KeepLeftPagesInBudget()
             static BOOL CALLBACK Each(HWND h, LPARAM)
             {
                 if (auto* list = dynamic_cast<CVelListCtrlBase*>(CWnd::FromHandlePermanent(h))) {
+                    // A list without a totals row says it across its empty rows.
+                    if (!list->IsSumShown()) {
+                        list->SetEmptyNote(L"请重新统计");
+                        return TRUE;
+                    }
                     const CHeaderCtrl* header = list->GetHeaderCtrl();
                     const int last = header ? header->GetItemCount() - 1 : 0;
                     list->ClearSumList();

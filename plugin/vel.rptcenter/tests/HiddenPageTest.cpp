@@ -117,17 +117,22 @@ TEST_F(HiddenPageTest, APageReplacedKeepsItsConditionsAndShowsItsRowsAgainOnlyAf
         m_dlg->SetKeptCellBudget(0);
         ASSERT_NE(nullptr, Show<CRptStockPage>(other));
         EXPECT_EQ(0, list.GetItemCount());
+        auto* base = dynamic_cast<CVelListCtrlBase*>(&list);
+        ASSERT_NE(nullptr, base);
         if (sums) {
             EXPECT_EQ(CString(L"请重新统计"), sums->GetSumText(0));
             for (int col = 1; col < c.columns; ++col) EXPECT_EQ(CString(), sums->GetSumText(col)) << col;
+        } else {
+            EXPECT_EQ(CString(L"请重新统计"), base->GetEmptyNote()) << "said across the empty list";
         }
         // Picked again: its conditions as they were, nothing run.
         ASSERT_EQ(page, Show<CRptStockPage>(c.code));
         EXPECT_EQ(conditions, c.conditions(*page));
         EXPECT_EQ(0, list.GetItemCount());
-        if (sums) Picture(m_dlg->GetSafeHwnd(), "report_page_released.png");
+        Picture(m_dlg->GetSafeHwnd(), sums ? "report_page_released.png" : "report_page_released_no_totals.png");
         page->OnQuery();
         EXPECT_EQ(before, Shown(list, sums, c.columns));
+        EXPECT_EQ(CString(), base->GetEmptyNote()) << "gone with the new rows";
     }
 }
 
