@@ -436,7 +436,10 @@ void CCustCareCenterSMSDlg::Run(int)
                 }
             }
         }
-        const CString balance = http.GetSMSBalance(user);
+        CString balance = http.GetSMSBalance(user);
+        // An error page is no balance: sends wait for a refresh that brings a number.
+        balance.Trim();
+        if (balance.IsEmpty() || balance.SpanIncluding(L"0123456789") != balance) balance = L"0";
         {
             std::lock_guard<std::mutex> lock(m_balanceLock);
             m_strBalance = balance;

@@ -20,6 +20,8 @@ protected:
         SmsCareTest::SetUp();
         AddTemplate(kCare, L"【空白1】您好，【空白2】见！");
         AddTemplate(kNotice, L"您的货已到【空白1】");
+        AddTemplate(L"四十", (L"【空白1】" + std::wstring(40, L'文')).c_str());
+        AddTemplate(L"百零一", (std::wstring(101, L'文') + L"【空白1】").c_str());
     }
     // Ten numbers, some with separators the cleaning turns into commas.
     static std::wstring Numbers(int n)
@@ -46,12 +48,11 @@ TEST_F(SmsCenterTest, PageShowsAccountTemplatesStoredBlanksAndBalance)
     EXPECT_EQ(CString(L"您的云账号："), Text(*page->GetDlgItem(CCustCareCenterSMSDlg::IDC_ACCOUNT_LABEL)));
     EXPECT_EQ(CString(L"短信条数：88条"), Text(*page->GetDlgItem(CCustCareCenterSMSDlg::IDC_BALANCE)));
     // The placeholder, then the approved templates newest first; the seed rows come with the database.
-    ASSERT_GE(page->Templates().GetCount(), 3);
-    CString first, second;
-    page->Templates().GetLBText(0, first);
-    page->Templates().GetLBText(1, second);
-    EXPECT_EQ(CString(L"请选择短信模板"), first);
-    EXPECT_EQ(CString(kNotice), second);
+    ASSERT_GE(page->Templates().GetCount(), 5);
+    std::vector<CString> titles(5);
+    for (int i = 0; i < 5; ++i) page->Templates().GetLBText(i, titles[i]);
+    EXPECT_EQ((std::vector<CString>{L"请选择短信模板", L"百零一", L"四十", kNotice, kCare}), titles);
+    EXPECT_EQ(0, page->Templates().GetCurSel());
     EXPECT_EQ(CString(L""), Text(page->Blank(0)));
     EXPECT_EQ(CString(L"明天"), Text(page->Blank(1)));
     EXPECT_EQ(CString(L"【小店】"), Text(page->Sign()));
@@ -91,15 +92,19 @@ TEST_F(SmsCenterTest, ComposesBlanksAndSignatureAndCountsPieces)
         count.Format(L"（字数%d，约1条）", CString(c.message).GetLength());
         EXPECT_EQ(count, Text(*page->GetDlgItem(CCustCareCenterSMSDlg::IDC_COUNT)));
     }
-    // 65 characters are one piece, 66 two.
-    ClickItem(page, CCustCareCenterSMSDlg::IDC_SIGN_CHECK);
+    // 65 characters are one piece, 66 two; a blank takes at most 30 characters.
     ASSERT_EQ(0, page->SignCheck().GetCheck());
-    const int fixed = CString(L"您好，周五见！").GetLength();
-    for (const auto& [length, pieces] : std::vector<std::pair<int, int>>{{65, 1}, {66, 2}, {130, 2}, {131, 3}}) {
-        TypeInto(page->Blank(0), std::wstring(length - fixed, L'字'));
+    struct Count {
+        const wchar_t* title;
+        int blank, length, pieces;
+    } counts[] = {{L"四十", 25, 65, 1}, {L"四十", 26, 66, 2}, {L"百零一", 29, 130, 2}, {L"百零一", 30, 131, 3}, {L"百零一", 31, 131, 3}};
+    for (const Count& c : counts) {
+        SCOPED_TRACE(c.blank);
+        PickTemplate(page, c.title);
+        TypeInto(page->Blank(0), std::wstring(c.blank, L'字'));
         ClickItem(page, CCustCareCenterSMSDlg::IDC_PREVIEW);
         CString count;
-        count.Format(L"（字数%d，约%d条）", length, pieces);
+        count.Format(L"（字数%d，约%d条）", c.length, c.pieces);
         EXPECT_EQ(count, Text(*page->GetDlgItem(CCustCareCenterSMSDlg::IDC_COUNT)));
     }
 }
@@ -199,7 +204,9 @@ TEST_F(SmsCenterTest, RefusalsComeInTheirOrder)
         {"ten numbers of two pieces against a balance of 19",
          [&] {
              TypeInto(page->Recipients(), Numbers(10));
-             TypeInto(page->Blank(0), std::wstring(60, L'长'));
+             // 40 + 26 characters and the signature: two pieces a number.
+             PickTemplate(page, L"四十");
+             TypeInto(page->Blank(0), std::wstring(26, L'长'));
              m_server.SetAnswer(kBalance, {.body = "19"});
              ClickItem(page, CCustCareCenterSMSDlg::IDC_REFRESH);
              ASSERT_TRUE(PumpUntil([&] { return page->BalanceText() == L"19" && !page->IsRefreshing(); }, 10000));
@@ -208,8 +215,12 @@ TEST_F(SmsCenterTest, RefusalsComeInTheirOrder)
         {"a failed balance request leaves nothing",
          [&] {
              m_server.SetAnswer(kBalance, {.status = 500, .body = "x"});
+             const int runs = page->RefreshRuns();
              ClickItem(page, CCustCareCenterSMSDlg::IDC_REFRESH);
-             ASSERT_TRUE(PumpUntil([&] { return page->BalanceText() == L"0" && !page->IsRefreshing(); }, 10000));
+             ASSERT_TRUE(PumpUntil([&] { return page->RefreshRuns() > runs && !page->IsRefreshing(); }, 10000));
+             Pump();
+             EXPECT_EQ(CString(L"0"), page->BalanceText());
+             EXPECT_EQ(CString(L"短信条数：0条"), Text(*page->GetDlgItem(CCustCareCenterSMSDlg::IDC_BALANCE)));
          },
          CCustCareCenterSMSDlg::IDC_SEND_AD, L"短信余额不足，请及时充值！"},
     };
@@ -310,14 +321,14 @@ TEST_F(SmsCenterTest, NumbersFromOtherPagesBecomeTheRecipients)
         SCOPED_TRACE(c.sender);
         const CString code = L"FKFFDX01";
         const CString numbers = c.numbers;
-        // The first opens the page; the others find it open.
-        CPluginItem* item = CVelCustomerApp::Get().LoadPluginItem(&m_host, code);
+        // The host opens the function the first time and keeps its item;
+        // later commands go to the open page.
         if (!page) {
-            page = dynamic_cast<CCustCareCenterSMSDlg*>(item);
+            page = dynamic_cast<CCustCareCenterSMSDlg*>(CVelCustomerApp::Get().LoadPluginItem(&m_host, code));
             ASSERT_NE(nullptr, page);
+            page->MoveWindow(0, 0, 1100, 700);
             page->ShowWindow(SW_SHOW);
         }
-        ASSERT_EQ(static_cast<CPluginItem*>(page), CVelCustomerApp::Get().GetSlot(code) ? static_cast<CPluginItem*>(CVelCustomerApp::Get().GetSlot(code)) : nullptr);
         EXPECT_EQ(0, page->OnHostCommand(101, CCustPluginDlg::Arg(code), CCustPluginDlg::Arg(numbers), 0, 0));
         EXPECT_EQ(numbers, Text(page->Recipients()));
         ASSERT_TRUE(PumpUntil([&] { return !page->IsRefreshing() && m_server.Count(kBalance) > 0; }, 10000));

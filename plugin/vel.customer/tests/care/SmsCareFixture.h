@@ -99,14 +99,14 @@ protected:
         if (!text.empty()) CommitInput(text);
         Pump();
     }
-    // Chooses a template in the drop-down with the keyboard.
+    // Chooses a template in the drop-down with the arrow keys.
     void PickTemplate(CCustCareCenterSMSDlg* page, const CString& title)
     {
         CVelComboBox& box = page->Templates();
-        Click(box.GetSafeHwnd());
+        // Reached with the keyboard, as by Tab: a click would leave its list open.
+        box.SetFocus();
         Pump();
-        // The list opened by the click is closed again; the keys choose.
-        KeyPress(box.GetSafeHwnd(), VK_ESCAPE);
+        for (int i = 0; i < box.GetCount() && page->SelectedTitle() != title; ++i) KeyPress(box.GetSafeHwnd(), VK_UP);
         for (int i = 0; i < box.GetCount() && page->SelectedTitle() != title; ++i) KeyPress(box.GetSafeHwnd(), VK_DOWN);
         Pump();
         ASSERT_EQ(title, page->SelectedTitle());
