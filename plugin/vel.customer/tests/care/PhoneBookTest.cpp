@@ -28,7 +28,7 @@ protected:
             CDBAdapter::GetInstance()->ExecBound(
                 L"INSERT INTO T_Contact(ID,CompanyName,CompanyCode,ContactName,SearchCode,ContactPhone,IsChecked) VALUES (?,?,?,?,'',?,1)",
                 {r.id, r.company, r.code, r.name, r.phone});
-            CDBAdapter::GetInstance()->ExecBound(L"INSERT INTO T_ContactGroup(ContactID,ContactName,BaseTypeName) VALUES (?,?,?)",
+            CDBAdapter::GetInstance()->ExecBound(L"INSERT INTO T_ContactGroup(ContactID,ContactName,BaseTypeID,BaseTypeName) VALUES (?,?,'0',?)",
                                                  {r.id, r.name, r.group});
         }
     }
@@ -97,7 +97,8 @@ TEST_F(PhoneBookTest, PicksInTwoGroupsAreAppendedOnConfirm)
     // One tab per contact group, in their order.
     ASSERT_GE(book->Tabs().GetItemCount(), 3);
     EXPECT_EQ(CString(L"客户"), book->Tabs().GetItem(0)->strCaption);
-    EXPECT_EQ((std::vector<CString>{L" 金卡 / 甲公司 / 王一 / 13900000001", L" 乙公司 / 李二 / 13900000002", L" 丙公司 / 赵三 / "}),
+    // In the query's order of company names (as the database compares them).
+    EXPECT_EQ((std::vector<CString>{L" 丙公司 / 赵三 / ", L" 乙公司 / 李二 / 13900000002", L" 金卡 / 甲公司 / 王一 / 13900000001"}),
               Items(book));
     ClickBox(book, L"王一");
     ClickBox(book, L"赵三");
