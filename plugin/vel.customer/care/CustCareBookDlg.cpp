@@ -9,6 +9,7 @@ CCustCareBookDlg::CCustCareBookDlg(CWnd* pOwner) : CDialog(IDD, nullptr), m_pOwn
 {
     MapMessage(CVelTabBar::MSG_CLICK, &CCustCareBookDlg::OnTabClick);
     MapMessage(CVelSubClassWnd::MSG_CLOSE, &CCustCareBookDlg::OnFrameClose);
+    MapMessage(CVelSubClassWnd::MSG_PAINT_BACK, &CCustCareBookDlg::OnFramePaint);
     MapCommand(IDC_SEARCH, &CCustCareBookDlg::OnSearch);
     MapCommand(IDC_ALL, &CCustCareBookDlg::OnSelectAll);
     MapCommand(IDC_OK, &CCustCareBookDlg::OnConfirm);
@@ -169,16 +170,19 @@ BOOL CCustCareBookDlg::PreTranslateMessage(MSG* pMsg)
     return CDialog::PreTranslateMessage(pMsg);
 }
 
-void CCustCareBookDlg::OnPaint()
+// Under the frame's title: the header skin across the width, the book's
+// icon, the search box's back and the line under the header.
+LRESULT CCustCareBookDlg::OnFramePaint(WPARAM wParam, LPARAM lParam)
 {
-    CPaintDC dc(this);
-    CRect rc;
-    GetClientRect(&rc);
-    dc.FillSolidRect(rc, RGB(255, 255, 255));
-    // The header: its skin across the width, the book's icon, the search box's back.
+    const HDC hdc = reinterpret_cast<HDC>(wParam);
+    const RECT* frame = reinterpret_cast<const RECT*>(lParam);
+    if (!hdc || !frame) return 0;
+    const int width = frame->right - frame->left;
     CVelImageMgr* images = CVelImageMgr::GetInstance();
-    if (CVelImage* bg = images->GetImage(L"\\images\\customer\\phonebook\\bg.png")) bg->Draw(dc.GetSafeHdc(), CRect(0, 0, rc.Width(), 89));
-    if (CVelImage* icon = images->GetImage(L"\\images\\customer\\phonebook\\通讯录.png")) icon->Draw(dc.GetSafeHdc(), CRect(20, 38, 44, 62));
-    if (CVelImage* box = images->GetImage(L"\\images\\customer\\phonebook\\search_bg.png")) box->Draw(dc.GetSafeHdc(), CRect(146, 36, 488, 70));
-    dc.FillSolidRect(CRect(0, 89, rc.Width(), 90), RGB(210, 210, 210));
+    images->GetImage(L"\\images\\customer\\phonebook\\bg.png")->Draw(hdc, CRect(0, 0, width, 89));
+    images->GetImage(L"\\images\\customer\\phonebook\\通讯录.png")->Draw(hdc, CRect(20, 40, 44, 64));
+    images->GetImage(L"\\images\\customer\\phonebook\\search_bg.png")->Draw(hdc, CRect(146, 36, 488, 70));
+    CDC* dc = CDC::FromHandle(hdc);
+    dc->FillSolidRect(CRect(0, 89, width, 90), RGB(210, 210, 210));
+    return 1;
 }

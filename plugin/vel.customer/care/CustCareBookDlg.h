@@ -34,13 +34,13 @@ protected:
     DialogTemplate GetTemplate() const override;
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
-    void OnPaint() override;
     void OnOK() override {}
     void OnCancel() override { ShowWindow(SW_HIDE); }
 
 private:
     LRESULT OnTabClick(WPARAM wParam, LPARAM);
     LRESULT OnFrameClose(WPARAM, LPARAM);
+    LRESULT OnFramePaint(WPARAM wParam, LPARAM lParam);
     void OnSearch();
     void OnTreeClick(NMHDR*, LRESULT* pResult);
     void OnSelectAll();

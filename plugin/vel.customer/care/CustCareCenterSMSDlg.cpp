@@ -152,6 +152,7 @@ BOOL CCustCareCenterSMSDlg::OnInitDialog()
             b.btn->SetTextColor(RGB(0, 102, 204), RGB(255, 102, 0), RGB(255, 102, 0));
         }
     }
+    m_account.SetAlignLeft();
     m_sendAd.SetRedBtn(1);
     m_sendNotice.SetRedBtn(1);
     m_sendAd.SetButtonTip(L"群发营销广告类短信，接收手机号码至少10个以上。");

@@ -33,7 +33,6 @@ DialogTemplate CCustCareCenterSMSTmplateDlg::GetTemplate() const
     t.inPixels = true;
     t.style = WS_POPUP | WS_CLIPCHILDREN;
     const DWORD vis = WS_CHILD | WS_VISIBLE;
-    t.items.push_back({L"STATIC", L"自定义短信模板", IDC_HEADING, CRect(16, 8, 300, 30), vis});
     t.items.push_back({L"STATIC", L"模板标题：", 2082, CRect(20, 54, 90, 74), vis});
     t.items.push_back({L"EDIT", L"", IDC_TITLE, CRect(92, 50, 500, 76), vis | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE});
     t.items.push_back({L"STATIC", L"模板内容：", 2083, CRect(20, 92, 90, 112), vis});
@@ -49,10 +48,8 @@ DialogTemplate CCustCareCenterSMSTmplateDlg::GetTemplate() const
 BOOL CCustCareCenterSMSTmplateDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    CVelSubClassWnd::SubClassWnd(m_hWnd, true, false, true, false, CString());
-    m_heading.SubclassDlgItem(IDC_HEADING, this);
-    m_heading.SetFontName(L"宋体");
-    m_heading.SetFontSize(12, 0, 1, 0);
+    // The frame paints the heading, the caption, beside its small logo.
+    CVelSubClassWnd::SubClassWnd(m_hWnd, true, false, true, true, CString());
     m_note.SubclassDlgItem(IDC_NOTE, this);
     m_note.SetTextColor(RGB(120, 120, 120));
     m_note.EnableMulLine(1);

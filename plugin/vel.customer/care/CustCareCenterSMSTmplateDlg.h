@@ -11,8 +11,7 @@
 
 class CCustCareCenterSMSTmplateDlg : public CDialog {
 public:
-    enum { IDD = 2025, IDC_TITLE = 2003, IDC_CONTENT = 2042, IDC_SUBMIT = 2012, IDC_CANCEL = 2080, IDC_NOTE = 2074,
-           IDC_HEADING = 2075 };
+    enum { IDD = 2025, IDC_TITLE = 2003, IDC_CONTENT = 2042, IDC_SUBMIT = 2012, IDC_CANCEL = 2080, IDC_NOTE = 2074 };
 
     CCustCareCenterSMSTmplateDlg(const CString& strUserName, CWnd* pParent = nullptr);
     ~CCustCareCenterSMSTmplateDlg() override;
@@ -34,6 +33,6 @@ private:
 
     CString m_strUserName;
     CVelEdit m_title, m_content;
-    CVelStatic m_heading, m_note;
+    CVelStatic m_note;
     CVelBtn m_submit, m_cancel;
 };
