@@ -5,6 +5,8 @@
 #include "SmsCareFixture.h"
 
 #include "AESHelper.h"
+#include "CustListDlg.h"
+#include "VelToolBar.h"
 #include "ProcessRecorder.h"
 
 namespace vel::testing {
@@ -341,6 +343,38 @@ TEST_F(SmsCenterTest, NumbersFromOtherPagesBecomeTheRecipients)
     // An empty text leaves the numbers there.
     page->OnHostCommand(101, CCustPluginDlg::Arg(CString(L"FKFFDX01")), CCustPluginDlg::Arg(CString()), 0, 0);
     EXPECT_EQ(CString(L"13800000007"), Text(page->Recipients()));
+}
+
+// The customer list's own command, relayed as the host relays it: the
+// function opens, then the open page gets the command.
+TEST_F(SmsCenterTest, TheCustomerListsTickedNumbersArriveThroughTheHost)
+{
+    Exec(L"DELETE FROM T_Customer");
+    AddCustomer(L"C1", L"张三", 0, 0, 0, L"", L"13800000001");
+    AddCustomer(L"C2", L"李四", 0, 0, 0, L"", L"");
+    AddCustomer(L"C3", L"王五", 0, 0, 0, L"", L"13800000003");
+    CCustListDlg* list = Open<CCustListDlg>(L"FKHGLLB01");
+    ASSERT_NE(nullptr, list);
+    ASSERT_TRUE(PumpUntil([&] { return list->List().GetRecordCount() == 3; }));
+    for (int i = 0; i < list->List().GetRecordCount(); ++i) list->List().SetCheckbox(i, 1);
+    list->SendMessage(CVelToolBar::MSG_COMMAND, 104, 0);
+    const std::vector<HostCommand> sent = m_host.Of(101);
+    ASSERT_EQ(1u, sent.size());
+    const CString code = sent[0].texts[0].c_str();
+    const CString numbers = sent[0].texts[1].c_str();
+    auto* page = dynamic_cast<CCustCareCenterSMSDlg*>(CVelCustomerApp::Get().LoadPluginItem(&m_host, code));
+    ASSERT_NE(nullptr, page);
+    page->MoveWindow(0, 0, 1100, 700);
+    page->ShowWindow(SW_SHOW);
+    page->OnHostCommand(101, CCustPluginDlg::Arg(code), CCustPluginDlg::Arg(numbers), 0, 0);
+    EXPECT_EQ(numbers, Text(page->Recipients()));
+    ASSERT_TRUE(PumpUntil([&] { return page->RefreshRuns() > 0 && !page->IsRefreshing(); }, 10000));
+    PickTemplate(page, kNotice);
+    TypeInto(page->Blank(0), L"店");
+    m_answers->ShowMessageBox(1);
+    ClickItem(page, CCustCareCenterSMSDlg::IDC_SEND_NOTICE);
+    const CString to = FormField(LastSms().body, "mobileNum");
+    EXPECT_TRUE(to == L"13800000001,13800000003" || to == L"13800000003,13800000001") << to.ToUtf8();
 }
 
 TEST_F(SmsCenterTest, RefreshAppliesAuditsAndListsApprovedTemplates)
