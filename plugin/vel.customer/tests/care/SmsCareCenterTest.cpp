@@ -453,6 +453,52 @@ TEST_F(SmsCenterTest, DeletingATemplateAsksAndRemovesEveryRowOfTheTitle)
     EXPECT_EQ(0, page->Templates().GetCurSel());
 }
 
+TEST_F(SmsCenterTest, PackageMenuOpensThePurchaseOfTheChosenPackage)
+{
+    ProcessRecorder processes;
+    Exec(L"UPDATE T_CloudUser SET Password='cHc=' WHERE IsCurrent=1"); // "pw"
+    CCustCareCenterSMSDlg* page = OpenPage();
+    ASSERT_NE(nullptr, page);
+    std::vector<CString> texts;
+    m_answers->Menu([&](HMENU menu, QWidget*) -> UINT {
+        for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+            wchar_t text[64] = {};
+            ::GetMenuString(menu, static_cast<UINT>(i), text, 63, MF_BYPOSITION);
+            texts.push_back(text);
+        }
+        return 8003;
+    });
+    ClickItem(page, CCustCareCenterSMSDlg::IDC_BUY);
+    ASSERT_EQ(8u, texts.size());
+    EXPECT_EQ(CString(L"10 元  （67条短信）"), texts.front());
+    EXPECT_EQ(CString(L"5000 元（83333条短信）"), texts.back());
+    const std::vector<std::string> opened = processes.OpenedTargets();
+    ASSERT_EQ(1u, opened.size());
+    const std::string url = opened[0];
+    const size_t at = url.find("param=");
+    ASSERT_NE(std::string::npos, at) << url;
+    std::vector<std::pair<std::string, std::string>> fields;
+    ASSERT_TRUE(m_server.DecodeParam(CEncode::URLDecode(CString(url.substr(at + 6))).ToUtf8(), fields)) << url;
+    const std::vector<std::pair<std::string, std::string>> want = {
+        {"url", "customerBuy"}, {"serviceCode", "sms50"}, {"userName", "shop1"}, {"password", "pw"}, {"orderType", "1"}};
+    EXPECT_EQ(want, fields);
+}
+
+// Enter anywhere but in the content box is the advertisement's send; Escape
+// leaves the page as it is.
+TEST_F(SmsCenterTest, EnterSendsTheAdvertisement)
+{
+    CCustCareCenterSMSDlg* page = OpenPage();
+    ASSERT_NE(nullptr, page);
+    PickTemplate(page, kCare);
+    TypeInto(page->Recipients(), L"13800000001");
+    KeyPress(page->Recipients().GetSafeHwnd(), VK_ESCAPE);
+    EXPECT_TRUE(page->IsWindowVisible());
+    KeyPress(page->Recipients().GetSafeHwnd(), VK_RETURN);
+    EXPECT_EQ(CString(L"群发广告短信手机号码至少要10个以上运营商才会处理！"), ToolTipText());
+    EXPECT_EQ(CString(L"13800000001"), Text(page->Recipients())) << "no new line typed";
+}
+
 // The history page's key is made with the protocol's key and vector as the
 // settings give them, not with texts of its own.
 TEST_F(SmsCenterTest, HistoryPageKeyUsesTheConfiguredKeyAndVector)
