@@ -7,6 +7,8 @@
 #include "AESHelper.h"
 #include "CustListDlg.h"
 #include "VelToolBar.h"
+
+#include <fstream>
 #include "ProcessRecorder.h"
 
 namespace vel::testing {
@@ -482,6 +484,12 @@ TEST_F(SmsCenterTest, PackageMenuOpensThePurchaseOfTheChosenPackage)
     const std::vector<std::pair<std::string, std::string>> want = {
         {"url", "customerBuy"}, {"serviceCode", "sms50"}, {"userName", "shop1"}, {"password", "pw"}, {"orderType", "1"}};
     EXPECT_EQ(want, fields);
+    // The agreement is a file of the program folder, opened by the shell.
+    std::ofstream(Path("短信使用协议.txt")) << "协议";
+    ClickItem(page, CCustCareCenterSMSDlg::IDC_AGREEMENT);
+    ASSERT_EQ(2u, processes.OpenedTargets().size());
+    const std::string agreement = processes.OpenedTargets()[1];
+    EXPECT_NE(std::string::npos, agreement.find("短信使用协议.txt")) << agreement;
 }
 
 // Enter anywhere but in the content box is the advertisement's send; Escape
