@@ -99,19 +99,21 @@ TEST_F(SmsTemplateTest, SubmissionStoresAWaitingRowOnlyWhenTheServiceTakesIt)
         std::string number, reply;
         const wchar_t* tip;
         int posts;
+        int status = 200;
     } cases[] = {
         {"no title", L"", L"内容", "SQ1", "000", L"短信模板标题必填！", 0},
         {"title of a template", L"客户关怀1", L"内容", "SQ1", "000", L"此短信模板已存在，请另取一个标题！", 0},
         {"no content", L"新模板", L"", "SQ1", "000", L"短信模板内容必填！", 0},
         {"no number", L"新模板", L"内容", "Error", "000", L"服务器错误，无法生成本次申请单号，请稍候重试！", 0},
         {"refused", L"新模板", L"内容", "SQ2", "002", L"", 1},
+        {"post failed", L"新模板", L"内容", "SQ3", "000", L"服务器异常，模板提交失败，请稍候重试！", 1, 500},
         {"taken", L"新模板", L"亲爱的【空白1】，店庆打8折，欢迎光临！", "SQ100", "000",
          L"您的模板已成功提交，审核通过后会自动出现在选择模板列表中！", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_server.SetAnswer(kNewNumber, {.body = c.number});
-        m_server.SetAnswer(kAddTemplate, {.body = c.reply});
+        m_server.SetAnswer(kAddTemplate, {.status = c.status, .body = c.reply});
         const int posts = m_server.Count(kAddTemplate);
         CVelToolTips::DestroyInstance();
         CString title, content;
