@@ -10,14 +10,14 @@
 
 namespace {
 
-CDBAdapter* SmsDB() { return CDBAdapter::GetInstance(); }
+CDBAdapter* CustomerBLLSmsDB() { return CDBAdapter::GetInstance(); }
 
-const wchar_t* const kBlankKeys[5] = {L"SMSBlank1", L"SMSBlank2", L"SMSBlank3", L"SMSBlank4", L"SMSBlank5"};
+const wchar_t* const kSmsBlankKeys[5] = {L"SMSBlank1", L"SMSBlank2", L"SMSBlank3", L"SMSBlank4", L"SMSBlank5"};
 
 // One S_SysSetting value: updated when its row exists, else inserted.
-void StoreSetting(const wchar_t* key, const CString& value)
+void StoreSmsSetting(const wchar_t* key, const CString& value)
 {
-    CDBAdapter* db = SmsDB();
+    CDBAdapter* db = CustomerBLLSmsDB();
     if (db->ScalarBound(L"select count(1) from S_SysSetting where SetType=?", {key}, L"0") != L"0")
         db->ExecBound(L"update S_SysSetting set SetVal=? where SetType=?", {value, key});
     else
@@ -30,7 +30,7 @@ Json::Value CCustomerBLL::GetSMSTemplates()
 {
     try {
         Json::Value rows =
-            CJsonHelper::Query2JsonVal(SmsDB()->ExecQuery(L"select * from T_SMS_Template where IsAudit = 1 order by SMSID DESC;"));
+            CJsonHelper::Query2JsonVal(CustomerBLLSmsDB()->ExecQuery(L"select * from T_SMS_Template where IsAudit = 1 order by SMSID DESC;"));
         if (!rows.isArray() || rows.empty()) return Json::Value();
         return rows;
     } catch (CppSQLite3Exception&) {
@@ -49,7 +49,7 @@ void CCustomerBLL::DeleteSMSTemplate(LPCTSTR szTitle)
     CUtil::GetSafeString(title);
     if (title.IsEmpty()) return;
     try {
-        SmsDB()->ExecBound(L"delete from T_SMS_Template where Title=?", {title});
+        CustomerBLLSmsDB()->ExecBound(L"delete from T_SMS_Template where Title=?", {title});
     } catch (CppSQLite3Exception&) {
     }
 }
@@ -60,7 +60,7 @@ bool CCustomerBLL::SMSTemplateExists(LPCTSTR szText)
     CUtil::GetSafeString(text);
     if (text.IsEmpty()) return false;
     try {
-        CDBAdapter* db = SmsDB();
+        CDBAdapter* db = CustomerBLLSmsDB();
         if (db->ScalarBound(L"select count(1) from T_SMS_Template where Title=?", {text}, L"0") != L"0") return true;
         return db->ScalarBound(L"select count(1) from T_SMS_Template where OrderNo=?", {text}, L"0") != L"0";
     } catch (CppSQLite3Exception&) {
@@ -81,10 +81,10 @@ void CCustomerBLL::SaveSMSTemplate(int nAudit, LPCTSTR szTitle, LPCTSTR szConten
     const CString encoded = CEncode::EncodeBase64(content, 0);
     try {
         if (SMSTemplateExists(orderNo))
-            SmsDB()->ExecBound(L"update T_SMS_Template set Content=?, Title=?, IsAudit=? where OrderNo=?",
+            CustomerBLLSmsDB()->ExecBound(L"update T_SMS_Template set Content=?, Title=?, IsAudit=? where OrderNo=?",
                                {encoded, title, nAudit, orderNo});
         else
-            SmsDB()->ExecBound(L"insert into T_SMS_Template(Title, Content, OrderNo, IsAudit) values(?, ?, ?, ?)",
+            CustomerBLLSmsDB()->ExecBound(L"insert into T_SMS_Template(Title, Content, OrderNo, IsAudit) values(?, ?, ?, ?)",
                                {title, encoded, orderNo, nAudit});
     } catch (CppSQLite3Exception&) {
     }
@@ -95,7 +95,7 @@ CString CCustomerBLL::GetPendingTemplateOrderNos()
     CString numbers;
     try {
         CppSQLite3Query q =
-            SmsDB()->ExecQuery(L"select OrderNo from T_SMS_Template where IsAudit=0 and IFNULL(OrderNo,'')<>'' order by SMSID;");
+            CustomerBLLSmsDB()->ExecQuery(L"select OrderNo from T_SMS_Template where IsAudit=0 and IFNULL(OrderNo,'')<>'' order by SMSID;");
         for (; !q.eof(); q.nextRow()) numbers += q.getStringField(0) + CString(L",");
     } catch (CppSQLite3Exception&) {
         return CString();
@@ -109,7 +109,7 @@ void CCustomerBLL::GetSMSBlanks(CString& strBlank1, CString& strBlank2, CString&
     CString* out[5] = {&strBlank1, &strBlank2, &strBlank3, &strBlank4, &strBlank5};
     try {
         for (int i = 0; i < 5; ++i) {
-            CppSQLite3Query q = SmsDB()->QueryBound(L"select SetVal from S_SysSetting where SetType=?", {kBlankKeys[i]});
+            CppSQLite3Query q = CustomerBLLSmsDB()->QueryBound(L"select SetVal from S_SysSetting where SetType=?", {kSmsBlankKeys[i]});
             if (!q.eof()) *out[i] = q.getStringField(0);
         }
     } catch (CppSQLite3Exception&) {
@@ -121,7 +121,7 @@ void CCustomerBLL::SaveSMSBlanks(LPCTSTR szBlank1, LPCTSTR szBlank2, LPCTSTR szB
     const LPCTSTR in[5] = {szBlank1, szBlank2, szBlank3, szBlank4, szBlank5};
     for (int i = 0; i < 5; ++i) {
         try {
-            StoreSetting(kBlankKeys[i], CString(in[i] ? in[i] : L""));
+            StoreSmsSetting(kSmsBlankKeys[i], CString(in[i] ? in[i] : L""));
         } catch (CppSQLite3Exception&) {
         }
     }
@@ -130,7 +130,7 @@ void CCustomerBLL::SaveSMSBlanks(LPCTSTR szBlank1, LPCTSTR szBlank2, LPCTSTR szB
 Json::Value CCustomerBLL::GetContactGroups()
 {
     try {
-        return CJsonHelper::Query2JsonVal(SmsDB()->ExecQuery(L"select * from T_BaseData where BaseType=2 order by ID;"));
+        return CJsonHelper::Query2JsonVal(CustomerBLLSmsDB()->ExecQuery(L"select * from T_BaseData where BaseType=2 order by ID;"));
     } catch (CppSQLite3Exception&) {
         return Json::Value();
     }

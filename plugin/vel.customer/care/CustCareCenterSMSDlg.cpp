@@ -18,27 +18,27 @@
 
 namespace {
 
-const wchar_t* const kPickTemplate = L"请选择短信模板";
-const wchar_t* const kWelcome =
+const wchar_t* const kSmsPickTemplate = L"请选择短信模板";
+const wchar_t* const kSmsWelcome =
     L"尊敬的用户您好！注册Brenmora云账号即送5条免费短信，输入您的手机号码并选择一个短信模板点发送试试吧。";
-const wchar_t* const kNoLogin = L"请先登录/注册Brenmora云账号，注册即送5条体验短信！";
-const wchar_t* const kSendFailed = L"因网络原因，短信发送失败，请检查网络后重试。";
-const wchar_t* const kNoTels = L"请输入接收短信的手机号码！";
-const int kPieceLength = 65;
+const wchar_t* const kSmsNoLogin = L"请先登录/注册Brenmora云账号，注册即送5条体验短信！";
+const wchar_t* const kSmsSendFailed = L"因网络原因，短信发送失败，请检查网络后重试。";
+const wchar_t* const kSmsNoTels = L"请输入接收短信的手机号码！";
+const int kSmsPieceLength = 65;
 
-struct Package {
+struct SmsPackage {
     UINT cmd;
     const wchar_t* text;
     const wchar_t* code;
 };
-const Package kPackages[] = {
+const SmsPackage kSmsPackages[] = {
     {8001, L"10 元  （67条短信）", L"sms10"},     {8002, L"30 元  （200条短信）", L"sms30"},
     {8003, L"50 元  （333条短信）", L"sms50"},    {8004, L"100 元 （1000条短信）", L"sms100"},
     {8005, L"200 元 （2000条短信）", L"sms200"},  {8006, L"500 元 （6250条短信）", L"sms500"},
     {8007, L"1000 元（12500条短信）", L"sms1000"}, {8008, L"5000 元（83333条短信）", L"sms5000"},
 };
 
-CString JsonText(const Json::Value& v, const char* member)
+CString SmsJsonText(const Json::Value& v, const char* member)
 {
     if (!v.isObject() || !v.isMember(member)) return CString();
     const Json::Value& m = v[member];
@@ -181,7 +181,7 @@ BOOL CCustCareCenterSMSDlg::OnInitDialog()
     }
     m_sign.SetLimitText(30);
     // 4. The greeting in the read-only content box.
-    m_content.SetWindowTextW(kWelcome);
+    m_content.SetWindowTextW(kSmsWelcome);
     // 5. The account line.
     m_bLogin = m_bll.GetCurCloudUser(m_strUser, m_strPassword);
     ShowAccountLine();
@@ -222,9 +222,9 @@ void CCustCareCenterSMSDlg::FillTemplateList()
 {
     m_templatesJson = m_bll.GetSMSTemplates();
     m_templates.ResetContent();
-    m_templates.AddString(kPickTemplate);
+    m_templates.AddString(kSmsPickTemplate);
     if (m_templatesJson.isArray())
-        for (const Json::Value& row : m_templatesJson) m_templates.AddString(JsonText(row, "Title"));
+        for (const Json::Value& row : m_templatesJson) m_templates.AddString(SmsJsonText(row, "Title"));
     m_templates.SetCurSel(0);
 }
 
@@ -241,10 +241,10 @@ void CCustCareCenterSMSDlg::OnTemplateChanged()
 {
     const CString title = SelectedTitle();
     CString content;
-    if (m_templatesJson.isArray() && title != kPickTemplate)
+    if (m_templatesJson.isArray() && title != kSmsPickTemplate)
         for (const Json::Value& row : m_templatesJson)
-            if (JsonText(row, "Title") == title) {
-                content = CCustomerBLL::DecodeSMSContent(JsonText(row, "Content"));
+            if (SmsJsonText(row, "Title") == title) {
+                content = CCustomerBLL::DecodeSMSContent(SmsJsonText(row, "Content"));
                 break;
             }
     m_content.SetWindowTextW(content);
@@ -252,12 +252,12 @@ void CCustCareCenterSMSDlg::OnTemplateChanged()
 
 CString CCustCareCenterSMSDlg::ComposeMessage(const CString& strTitle)
 {
-    if (strTitle.IsEmpty() || strTitle == kPickTemplate) return CString();
+    if (strTitle.IsEmpty() || strTitle == kSmsPickTemplate) return CString();
     CString content;
     if (m_templatesJson.isArray())
         for (const Json::Value& row : m_templatesJson)
-            if (JsonText(row, "Title") == strTitle) {
-                content = CCustomerBLL::DecodeSMSContent(JsonText(row, "Content"));
+            if (SmsJsonText(row, "Title") == strTitle) {
+                content = CCustomerBLL::DecodeSMSContent(SmsJsonText(row, "Content"));
                 break;
             }
     for (int i = 0; i < 5; ++i) {
@@ -272,7 +272,7 @@ CString CCustCareCenterSMSDlg::ComposeMessage(const CString& strTitle)
     return m_signCheck.GetCheck() ? content + sign : content;
 }
 
-int CCustCareCenterSMSDlg::PiecesOf(int nLength) { return nLength <= 0 ? 0 : (nLength + kPieceLength - 1) / kPieceLength; }
+int CCustCareCenterSMSDlg::PiecesOf(int nLength) { return nLength <= 0 ? 0 : (nLength + kSmsPieceLength - 1) / kSmsPieceLength; }
 
 CString CCustCareCenterSMSDlg::CleanRecipients(CString strText, int& nCount)
 {
@@ -328,7 +328,7 @@ void CCustCareCenterSMSDlg::Deliver(const CString& strTels, const CString& strTe
     CWaitCursorScope wait;
     const CString reply = CHttpHelper::SendSMS(m_strUser, strTels, strText, nType);
     if (reply != L"0") {
-        Tip(kSendFailed);
+        Tip(kSmsSendFailed);
         return;
     }
     Tip(strSentTip, 3000);
@@ -338,7 +338,7 @@ void CCustCareCenterSMSDlg::Deliver(const CString& strTels, const CString& strTe
 void CCustCareCenterSMSDlg::SendMessageOf(SendKind kind)
 {
     // 1. An account, unless the modem sends.
-    if (m_strUser.IsEmpty() && !m_bGsm) return Tip(kNoLogin);
+    if (m_strUser.IsEmpty() && !m_bGsm) return Tip(kSmsNoLogin);
     // 2. The signature as typed, when it is to be sent.
     CString blanks[5];
     for (int i = 0; i < 5; ++i) blanks[i] = m_blanks[i].GetWindowStr();
@@ -356,7 +356,7 @@ void CCustCareCenterSMSDlg::SendMessageOf(SendKind kind)
     // 6, 7. The recipients.
     int count = 0;
     const CString tels = CleanRecipients(m_tels.GetWindowStr(), count);
-    if (count == 0) return TipAt(kNoTels, m_tels);
+    if (count == 0) return TipAt(kSmsNoTels, m_tels);
     if (kind == SEND_AD && count < 10) return TipAt(L"群发广告短信手机号码至少要10个以上运营商才会处理！", m_tels);
     // 8, 9. The pieces against the balance.
     const int needed = count * PiecesOf(text.GetLength());
@@ -372,14 +372,14 @@ void CCustCareCenterSMSDlg::SendMessageOf(SendKind kind)
 
 void CCustCareCenterSMSDlg::SendTestMessage()
 {
-    if (m_strUser.IsEmpty() && !m_bGsm) return Tip(kNoLogin);
+    if (m_strUser.IsEmpty() && !m_bGsm) return Tip(kSmsNoLogin);
     const CString sign = m_sign.GetWindowStr();
     if (m_signCheck.GetCheck() && sign.IsEmpty()) return TipAt(L"请填写您的短信签名，可以填您的公司名电话等！", m_sign);
     m_bll.SaveSMSSign(sign);
     const CString text = TestGreeting();
     int count = 0;
     const CString tels = CleanRecipients(m_tels.GetWindowStr(), count);
-    if (count == 0) return TipAt(kNoTels, m_tels);
+    if (count == 0) return TipAt(kSmsNoTels, m_tels);
     // Room for a signature the service may add.
     const int needed = count * PiecesOf(text.GetLength() + 5);
     const CString refusal = BalanceRefusal(needed);
@@ -427,11 +427,11 @@ void CCustCareCenterSMSDlg::Run(int)
                 const Json::Value root = CJsonHelper::ParseJsonData(reply);
                 if (root.isObject() && root.isMember("contents") && root["contents"].isArray()) {
                     for (const Json::Value& e : root["contents"]) {
-                        const CString status = JsonText(e, "status");
+                        const CString status = SmsJsonText(e, "status");
                         if (status == L"2")
-                            bll.SaveSMSTemplate(1, JsonText(e, "auditTitle"), JsonText(e, "auditInfo"), JsonText(e, "orderNumb"));
+                            bll.SaveSMSTemplate(1, SmsJsonText(e, "auditTitle"), SmsJsonText(e, "auditInfo"), SmsJsonText(e, "orderNumb"));
                         else if (status == L"-1")
-                            bll.SaveSMSTemplate(-1, JsonText(e, "auditTitle"), JsonText(e, "content"), JsonText(e, "orderNumb"));
+                            bll.SaveSMSTemplate(-1, SmsJsonText(e, "auditTitle"), SmsJsonText(e, "content"), SmsJsonText(e, "orderNumb"));
                     }
                     changed = true;
                 }
@@ -519,7 +519,7 @@ LRESULT CCustCareCenterSMSDlg::OnBookPicked(WPARAM, LPARAM)
 void CCustCareCenterSMSDlg::OnDeleteTemplate()
 {
     const CString title = SelectedTitle();
-    if (title.IsEmpty() || title == kPickTemplate) return Tip(L"请选择要删除的短信模板！");
+    if (title.IsEmpty() || title == kSmsPickTemplate) return Tip(L"请选择要删除的短信模板！");
     CString question;
     question.Format(L"您确定要删除名为\"%s\"的短信模板吗？", title.GetString());
     if (ShowMessageBox(question, 32, 4, this) != 1) return;
@@ -575,7 +575,7 @@ void CCustCareCenterSMSDlg::OnBuy()
     m_buy.GetWindowRect(&rc);
     CMenu menu;
     menu.CreatePopupMenu();
-    for (const Package& p : kPackages) menu.AppendMenu(MF_STRING, p.cmd, p.text);
+    for (const SmsPackage& p : kSmsPackages) menu.AppendMenu(MF_STRING, p.cmd, p.text);
     CMenuMgr::GetInstance()->EnableSkinMenu(1, menu.m_hMenu, m_hWnd);
     menu.TrackPopupMenu(TPM_LEFTBUTTON, rc.left, rc.bottom, this);
     CMenuMgr::GetInstance()->EnableSkinMenu(0, menu.m_hMenu, m_hWnd);
@@ -584,7 +584,7 @@ void CCustCareCenterSMSDlg::OnBuy()
 
 void CCustCareCenterSMSDlg::OnPackage(UINT nID)
 {
-    for (const Package& p : kPackages)
+    for (const SmsPackage& p : kSmsPackages)
         if (p.cmd == nID) CHttpHelper::OpenAppBuyUrl(m_strUser, m_strPassword, p.code, L"1");
 }
 

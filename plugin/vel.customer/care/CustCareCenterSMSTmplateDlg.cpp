@@ -12,7 +12,7 @@
 #include "CodePage.h"
 
 namespace {
-const wchar_t* const kSubmitFailed = L"服务器异常，模板提交失败，请稍候重试！";
+const wchar_t* const kSmsSubmitFailed = L"服务器异常，模板提交失败，请稍候重试！";
 }
 
 CCustCareCenterSMSTmplateDlg::CCustCareCenterSMSTmplateDlg(const CString& strUserName, CWnd* pParent)
@@ -96,7 +96,7 @@ void CCustCareCenterSMSTmplateDlg::OnSubmit()
         const int port = static_cast<int>(std::wcstol(U::m_VELSERVER_URL_POINT.GetString(), nullptr, 10));
         if (!CHttpHelper::SendRequestByPost(U::m_VELSERVER_URL_ROOT_POST, U::m_VELSERVER_UPLOAD_TEMPLATE, body.data(),
                                             static_cast<DWORD>(body.size()), reply, 0, port))
-            return Tip(kSubmitFailed);
+            return Tip(kSmsSubmitFailed);
         reply.Trim();
         if (reply != U::m_VELSERVER_RESULT_OK) return;
         bll.SaveSMSTemplate(0, title, content, number);
@@ -104,7 +104,7 @@ void CCustCareCenterSMSTmplateDlg::OnSubmit()
         m_title.SetWindowTextW(L"");
         m_content.SetWindowTextW(L"");
     } catch (...) {
-        Tip(kSubmitFailed);
+        Tip(kSmsSubmitFailed);
     }
 }
 
