@@ -2,6 +2,7 @@
 #include "CustomerSeams.h"
 
 #include "CustListDlg.h"
+#include "care/CustCareCenterSMSDlg.h"
 #include "cards/CustEditDlg.h"
 #include "cards/CustEditDlgMer.h"
 #include "CustPluginDlg.h"
@@ -52,7 +53,7 @@ const FuncRow kFuncs[] = {
     {L"FKHGLXZ01", &Make<CCustEditDlg>, false},
     {L"FKHGLXZ02", &Make<CCustEditDlgMer>, false},
     {L"FKHGLLB01", &Make<CCustListDlg>, false},
-    {L"FKFFDX01", nullptr, false},
+    {L"FKFFDX01", &Make<CCustCareCenterSMSDlg>, false},
     {L"FKHBJD01", &Make<CCustQuoteDlg>, false},
     {L"FDXD01", &Make<CDelegateBillDlg>, false},
     {L"FKHXSD02", &Make<CSaleBillDlg>, false},

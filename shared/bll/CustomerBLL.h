@@ -512,6 +512,23 @@ public:
     int GetCurCloudUser(CString& strUserName, CString& strPassword);
     CString GetSMSSign();
     BOOL SaveSMSSign(LPCTSTR szSign);
+    // ---- SMS templates, blanks and contact groups (CustomerBLLSms.cpp) ----
+    // The approved templates, newest first: a JSON array, null when none.
+    Json::Value GetSMSTemplates();
+    // A template's stored Content (Base64 of GBK) as text.
+    static CString DecodeSMSContent(const CString& strStored);
+    void DeleteSMSTemplate(LPCTSTR szTitle);
+    // A template with that title, or else with that application number.
+    bool SMSTemplateExists(LPCTSTR szText);
+    // Updates the row of the application number, or inserts one.
+    void SaveSMSTemplate(int nAudit, LPCTSTR szTitle, LPCTSTR szContent, LPCTSTR szOrderNo);
+    // The application numbers still waiting for audit, each followed by ",".
+    CString GetPendingTemplateOrderNos();
+    // A blank whose setting is missing keeps what it held.
+    void GetSMSBlanks(CString& strBlank1, CString& strBlank2, CString& strBlank3, CString& strBlank4, CString& strBlank5);
+    void SaveSMSBlanks(LPCTSTR szBlank1, LPCTSTR szBlank2, LPCTSTR szBlank3, LPCTSTR szBlank4, LPCTSTR szBlank5);
+    // The contact groups (T_BaseData, BaseType 2) in their order.
+    Json::Value GetContactGroups();
     // The partner's communication records and its contacts', newest first;
     // only the open ones (Status 0) with bOpenOnly.
     CppSQLite3Query GetCommunicateList(LPCTSTR szCustName, BOOL bOpenOnly);

@@ -223,14 +223,13 @@ CString CCustomerBLL::GetSMSSign()
 
 BOOL CCustomerBLL::SaveSMSSign(LPCTSTR szSign)
 {
-    const CString sign = SqlEscape(szSign ? szSign : L"");
-    CString sql;
+    const CString sign(szSign ? szSign : L"");
     try {
-        if (CustomerBLLStatementDB()->ExecForScalarInt(L"select count(1) from S_SysSetting where SetType='SMSSign';") > 0)
-            sql.Format(L"update S_SysSetting set SetVal='%s' where SetType='SMSSign';", sign.GetString());
+        CDBAdapter* db = CustomerBLLStatementDB();
+        if (db->ScalarBound(L"select count(1) from S_SysSetting where SetType='SMSSign'", {}, L"0") != L"0")
+            db->ExecBound(L"update S_SysSetting set SetVal=? where SetType='SMSSign'", {sign});
         else
-            sql.Format(L"insert into S_SysSetting(SetType,SetVal) values('SMSSign','%s');", sign.GetString());
-        CustomerBLLStatementDB()->ExecDML(sql);
+            db->ExecBound(L"insert into S_SysSetting(SetType,SetVal) values('SMSSign',?)", {sign});
         return TRUE;
     } catch (CppSQLite3Exception&) {
         return FALSE;

@@ -1,6 +1,6 @@
 // A host for the customer plug-in's tests: a recording CPluginMain with a
 // content window, and a main window that records the messages the plug-in
-// sends or posts to it (5030, 5031, 5032, 5035, 5037, and 5033 with 1017). Usable for any plug-in library.
+// sends or posts to it (4190, 5030, 5031, 5032, 5035, 5037, and 5033 with 1017). Usable for any plug-in library.
 #pragma once
 
 #include "AfxWin.h"
@@ -61,7 +61,7 @@ class CRecordingMainWnd : public CWnd {
 public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message == 5030 || message == 5031 || message == 5035 || message == 5032 || message == 5037 ||
+        if (message == 5030 || message == 5031 || message == 5035 || message == 5032 || message == 5037 || message == 4190 ||
             (message == 5033 && lParam == 1017)) {
             const bool text = (message == 5031 && wParam == 1) || (message == 5030 && wParam == 110) ||
                               (message == 5035 && wParam == 7) || (message == 5032 && wParam == 1);
