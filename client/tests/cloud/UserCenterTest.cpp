@@ -36,6 +36,21 @@ protected:
         PumpUntil([&] { return shell->CurrentPage() && shell->CurrentPage() == shell->Page(code); });
         return shell->CurrentPage() == shell->Page(code) ? shell->Page(code) : nullptr;
     }
+    // The settings as the user opens them: the settings button (which opens
+    // "公司信息" on a host machine), then an entry of the list clicked.
+    CWnd* ClickToPage(const wchar_t* code)
+    {
+        Main()->MoveWindow(0, 0, 1100, 760);
+        Press(Main(), IDC_MAIN_SETTINGS);
+        auto* shell = static_cast<CSysSettingDlg*>(Main()->TabCtrl().GetTabPage(L"FXTSZ01"));
+        if (!shell) return nullptr;
+        if (tagSettingItem* item = shell->Navigation().GetItem(code)) {
+            MouseAway();
+            Click(shell->Navigation().GetSafeHwnd(), item->rcItem.CenterPoint());
+        }
+        PumpUntil([&] { return shell->CurrentPage() && shell->CurrentPage() == shell->Page(code); });
+        return shell->CurrentPage() == shell->Page(code) ? shell->Page(code) : nullptr;
+    }
     // The login dialog answers as the user fills it.
     void LoginWith(const std::wstring& account, const std::wstring& password)
     {
@@ -73,7 +88,7 @@ TEST_F(UserCenterTest, LoggingInFromThePageMovesItsButtonsAndLoggingOutEmptiesTh
     // A row without an account: the friend's code of the invitation page.
     SetRow(L"Referrer='null'");
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATACONFIG", L"on");
-    CWnd* page = OpenPage(L"公司信息", L"YHZX01");
+    CWnd* page = ClickToPage(L"YHZX01");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(Text(page, U::IDC_TYPE), CString(L"账号类型："));
     EXPECT_TRUE(Shown(page, U::IDC_REGISTER));
@@ -255,7 +270,7 @@ TEST_F(UserCenterTest, AnApplicationUnderReviewAndAChannelAccountShowTheirState)
 TEST_F(UserCenterTest, TheInvitationPageKeepsTheFriendsCodeOnceSaved)
 {
     SetRow(L"Referrer=NULL");
-    CWnd* page = OpenPage(L"邀请码", L"YQM");
+    CWnd* page = ClickToPage(L"YQM");
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(Shown(page, A::IDC_REGISTER));
     EXPECT_TRUE(Text(page, A::IDC_OWN_CODE).IsEmpty());
