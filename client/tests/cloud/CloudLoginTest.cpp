@@ -5,7 +5,11 @@
 #include "CloudTestSupport.h"
 
 #include "Encode.h"
+#include "VelMainBLL.h"
 #include "cloud/CloudLogin.h"
+
+#include <atomic>
+#include <thread>
 
 namespace vel::testing {
 namespace {
@@ -103,6 +107,14 @@ TEST_F(CloudLoginTest, EachRefusalAndReplyIsToldAndTheDialogStaysOpen)
         KeyPress(d->GetDlgItem(L::IDC_ACCOUNT)->GetSafeHwnd(), VK_ESCAPE);
         Pump();
         EXPECT_TRUE(d->IsWindowVisible());
+        // The dialog has no caption: it is dragged by any free spot.
+        CRect before, after;
+        d->GetWindowRect(&before);
+        Drag(d->GetSafeHwnd(), POINT{200, 100}, POINT{260, 140});
+        d->GetWindowRect(&after);
+        // (The test's pointer follows the moving window, so only the direction is sure.)
+        EXPECT_GT(after.left, before.left);
+        EXPECT_GT(after.top, before.top);
         Press(d, IDCANCEL);
     });
     Press(Main(), IDC_MAIN_CLOUDLOGIN);
@@ -247,6 +259,38 @@ TEST_F(CloudLoginTest, TheUserCentreButtonOfALoggedInAccountSignsOnToTheWebUserC
     EXPECT_EQ(fields, (std::vector<std::pair<std::string, std::string>>{
                           {"url", "userCenter"}, {"key", "sjtj"}, {"userName", "shop"}, {"password", "Pass"}}));
     EXPECT_TRUE(TakeTips().empty());
+}
+
+// The synchronisation runs read the account on their own threads: a login
+// and a logout hand them the name and the password together, never one of
+// an account with the other of another.
+TEST_F(CloudLoginTest, TheRunsSeeTheAccountChangeWhole)
+{
+    m_server.SetCloudAccount("shop", "Pw1", "A8");
+    CVelMainDlg* main = Main();
+    std::atomic<bool> stop{false};
+    std::atomic<int> mixed{0}, reads{0};
+    std::thread reader([&] {
+        while (!stop) {
+            CString user, psw, shop;
+            main->CopyHostTexts(user, psw, shop);
+            mixed += user.IsEmpty() != psw.IsEmpty();
+            ++reads;
+        }
+    });
+    for (int round = 0; round < 3; ++round) {
+        m_answers->Dialog([&](CDialog* d) {
+            Fill(d, L::MODE_LOGIN, L"shop", L"Pw1", L"", L"");
+            Press(d, IDOK);
+        });
+        ASSERT_EQ(vel::cloud::RunCloudLogin(main, 0), IDOK);
+        ASSERT_TRUE(CVelMainBLL::LogoutCloudUser());
+        vel::cloud::ForgetCloudAccount(main);
+    }
+    stop = true;
+    reader.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(mixed.load(), 0);
 }
 
 } // namespace
