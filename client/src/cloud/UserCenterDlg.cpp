@@ -13,6 +13,7 @@
 #include "VelMainBLL.h"
 #include "VelMainDlg.h"
 #include "VelServerUrlEx.h"
+#include "admin/AdminUi.h"
 
 #include <algorithm>
 
@@ -382,10 +383,11 @@ void CUserCenterDlg::OnApply()
 
 void CUserCenterDlg::OnTerms()
 {
+    const CString terms = L"1、个人或公司，全职或兼职均可；\n2、无加盟费、不压货；\n3、推荐 5位以上朋友下载使用。";
+    vel::admin::ShownPopupTips().push_back(terms);
     CRect rc;
     m_btnApply.GetWindowRect(&rc);
-    ::ShowPopupTips(L"1、个人或公司，全职或兼职均可；\n2、无加盟费、不压货；\n3、推荐 5位以上朋友下载使用。", this,
-                    rc.left + 10, rc.bottom + 1, ARROW_TOP_LEFT, L"", 5000);
+    ::ShowPopupTips(terms, this, rc.left + 10, rc.bottom + 1, ARROW_TOP_LEFT, L"", 5000);
 }
 
 void CUserCenterDlg::OnChangeHead()

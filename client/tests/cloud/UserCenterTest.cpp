@@ -8,6 +8,7 @@
 #include "VelImage.h"
 #include "VelMainBLL.h"
 #include "VelPictureDlg.h"
+#include "admin/AdminUi.h"
 #include "cloud/CloudLogin.h"
 #include "cloud/SysAgentDlg.h"
 #include "cloud/UserCenterDlg.h"
@@ -221,6 +222,13 @@ TEST_F(UserCenterTest, TheChannelApplicationAndTheWebUserCentre)
     Press(page, U::IDC_USERCENTER);
     ASSERT_EQ(m_processes.OpenedTargets().size(), 1u);
     EXPECT_EQ(m_processes.OpenedTargets()[0].rfind(m_server.Url("/cloudServer/sc/sso?param="), 0), 0u);
+
+    // What it takes to become a channel, under the button.
+    vel::admin::ShownPopupTips().clear();
+    Press(page, U::IDC_TERMS);
+    ASSERT_EQ(vel::admin::ShownPopupTips().size(), 1u);
+    EXPECT_EQ(vel::admin::ShownPopupTips()[0],
+              CString(L"1、个人或公司，全职或兼职均可；\n2、无加盟费、不压货；\n3、推荐 5位以上朋友下载使用。"));
 
     // Kept back at the question: nothing is sent.
     Answer(2);
