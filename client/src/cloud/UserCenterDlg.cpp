@@ -47,6 +47,9 @@ CUserCenterDlg::CUserCenterDlg(CWnd* pParent) : CDialog(IDD, pParent)
     MapCommand(IDC_HEAD, &CUserCenterDlg::OnChangeHead);
     MapCommand(IDC_SAVE, &CUserCenterDlg::OnSave);
     MapCommand(IDC_OPEN_HOME, &CUserCenterDlg::OnOpenHome);
+    // IDC_COPY_HOME ("复制地址") has no action yet: it copies through the
+    // clipboard the window layer gains with the synchronisation windows, and
+    // its row stays hidden (nothing fills the home-page address) until then.
     CString logo = kCentreLogo;
     if (CUtil::GetVelClientINIVal2(L"SYSCONFIG", L"USECUSTOMERCONFIG", L"0") == L"1") {
         CString own = CUtil::GetVelClientINIVal2(L"SYSCONFIG", L"CUSTOMERLOGO", L"");
