@@ -2,6 +2,7 @@
 
 #include "PrivateFiles.h"
 #include "admin/AdminWindows.h"
+#include "cloud/CloudHost.h"
 
 #include "MenuMgr.h"
 
@@ -132,6 +133,7 @@ BOOL CVelMainApp::InitInstance()
     CUtil::CreateMemoryMapping(L"_ISCLIENT", L"0");
 
     vel::admin::InstallAdminWindows();
+    vel::cloud::InstallCloudWindows();
     CVelMainDlg dlg(L"", nullptr);
     m_pMainWnd = &dlg;
     vel::client::EndSessionHandler endSession([&dlg] {

@@ -511,7 +511,14 @@ void CVelMainDlg::OnSysMenuButton()
 void CVelMainDlg::OnUserCenter()
 {
     if (!m_strCloudUser.IsEmpty()) {
-        // The logged-in user centre page comes with the cloud module.
+        // The user centre of the statistics key, signed on with the account.
+        CString user, psw;
+        {
+            std::lock_guard<std::mutex> lock(m_hostTextsLock);
+            user = m_strCloudUser;
+            psw = m_strCloudPsw;
+        }
+        CHttpHelper::LoginAndGotoUrl(user, psw, L"userCenter|key=sjtj");
         return;
     }
     ShowTip(L"您还未注册Brenmora云账号，请先注册新用户。");
@@ -538,6 +545,8 @@ BOOL CVelMainDlg::OnCommand(WPARAM wParam, LPARAM lParam)
                     reinterpret_cast<LPARAM>(CUtil::GetMemoryValue(L"_ISCLIENT") == L"1" ? L"打印模板" : L"公司信息"));
         return TRUE;
     case IDC_MAIN_FEEDBACK: OpenFunction(L"FGNFK01", 1); return TRUE;
+    // The cloud login dialog, in login mode.
+    case IDC_MAIN_CLOUDLOGIN: SendMessage(WM_VEL_OPENFUNCMSG, 102, 0); return TRUE;
     case IDC_MAIN_SKIN:
         if (auto it = Hooks().find(IDC_MAIN_SKIN); it != Hooks().end()) it->second(this);
         return TRUE;

@@ -45,6 +45,8 @@ public:
     // ---- web sign-on and account requests ----
     // Opens a web address (http or https only) in the user's browser.
     static int OpenUrl(LPCTSTR pszUrl);
+    // The target page is the program's own text; fields of its own may
+    // follow it after a "|" ("userCenter|key=sjtj").
     static CString LoginAndGotoUrl(CString strUserName, CString strPassword, CString strUrl);
     // Opens the purchase page of a service item for the account, signed on.
     static CString OpenAppBuyUrl(CString strUserName, CString strPassword, CString strServiceCode,

@@ -53,8 +53,18 @@ int CHttpHelper::OpenUrl(LPCTSTR pszUrl)
 CString CHttpHelper::LoginAndGotoUrl(CString strUserName, CString strPassword, CString strUrl)
 {
     if (strUserName.IsEmpty() || strUrl.IsEmpty()) return kParamError;
+    // The target page may carry fields of its own after a "|" (the program's
+    // "userCenter|key=sjtj"); they follow the url field. The account and the
+    // password may hold no "|".
+    CString page = strUrl, extra;
+    if (const int bar = strUrl.Find(L'|'); bar >= 0) {
+        page = strUrl.Left(bar);
+        extra = strUrl.Mid(bar);
+    }
     CString plain;
-    if (!U::FillParam(plain, U::m_VELSERVER_SSO_PARAM, {strUrl, strUserName, strPassword})) return kParamError;
+    if (page.IsEmpty() || !U::FillParam(plain, U::m_VELSERVER_SSO_PARAM, {page, strUserName, strPassword}))
+        return kParamError;
+    if (!extra.IsEmpty()) plain.Insert(plain.Find(L'|'), extra);
     OpenUrl(AddressWithParam(U::m_VELSERVER_SSO_URL, U::m_VELSERVER_URL_ROOT_POST, U::m_VELSERVER_URL_POINT,
                              U::m_VELSERVER_SSO, CAESHelper::EncryptParam(plain)));
     return CString();

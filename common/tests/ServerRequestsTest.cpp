@@ -93,6 +93,12 @@ TEST_F(RequestTest, SignOnArguments)
     // An empty password still opens the sign-on page.
     EXPECT_EQ(CString(), CHttpHelper::LoginAndGotoUrl(L"u", L"", L"page"));
     EXPECT_EQ((Fields{{"url", "page"}, {"userName", "u"}, {"password", ""}}), Visit("/cloudServer/sc/sso").fields);
+    // The program's own page text may carry a field of its own after a bar.
+    browser.opened.clear();
+    EXPECT_EQ(CString(), CHttpHelper::LoginAndGotoUrl(L"u", L"p", L"userCenter|key=sjtj"));
+    EXPECT_EQ((Fields{{"url", "userCenter"}, {"key", "sjtj"}, {"userName", "u"}, {"password", "p"}}),
+              Visit("/cloudServer/sc/sso").fields);
+    EXPECT_EQ(CString(L"参数错误"), CHttpHelper::LoginAndGotoUrl(L"u", L"p", L"|key=sjtj"));
 }
 
 TEST_F(RequestTest, PurchasePageOfAServiceItem)

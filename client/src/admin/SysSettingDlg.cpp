@@ -67,7 +67,10 @@ BOOL CSysSettingDlg::OnInitDialog()
     }
     m_nav.AddItem(L"DYMB", L"打印模板", L"打印模板管理", L"", L"", 1);
     m_nav.AddItem(L"LOG", L"操作日志", L"操作日志", L"", L"", 1);
-    if (!IsClientMachine()) m_nav.AddItem(L"QKSJ", L"清空数据", L"清空数据", L"", L"", 1);
+    if (!IsClientMachine()) {
+        m_nav.AddItem(L"QKSJ", L"清空数据", L"清空数据", L"", L"", 1);
+        m_nav.AddItem(L"YQM", L"邀请码", L"邀请码", L"", L"", 1);
+    }
     CRect rc;
     GetClientRect(&rc);
     OnSize(SIZE_RESTORED, rc.Width(), rc.Height());
@@ -99,9 +102,14 @@ LRESULT CSysSettingDlg::OnSettingItemSelected(WPARAM wParam, LPARAM)
 {
     const auto* item = reinterpret_cast<const tagSettingItem*>(wParam);
     if (!item) return 0;
+    // The built-in entries, and any entry whose page another module registered.
     static const wchar_t* const kCodes[] = {L"YHZX01", L"SYSPARAM", L"SJGL01", L"QKSJ", L"LOG", L"DYMB"};
     for (const wchar_t* code : kCodes)
-        if (item->strID == code) ShowPage(code);
+        if (item->strID == code) {
+            ShowPage(code);
+            return 0;
+        }
+    if (PageMakers().count(item->strID)) ShowPage(item->strID);
     return 0;
 }
 

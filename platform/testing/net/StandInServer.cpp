@@ -56,8 +56,13 @@ const std::map<std::string, std::vector<std::vector<std::string>>>& ExpectedFiel
 {
     static const std::map<std::string, std::vector<std::vector<std::string>>> table = {
         {"/cloudServer/sc/sso",
-         {{"url", "userName", "password"}, {"url", "money", "userName", "password", "guid"}}},
+         {{"url", "userName", "password"},
+          {"url", "key", "userName", "password"},
+          {"url", "money", "userName", "password", "guid"}}},
         {"/velhubMob/clientLogin", {{"userName", "password"}}},
+        // The cloud account's registration and login.
+        {"/cloudServer/sc/ajax_registerSave", {{"userName", "password", "email", "parentNo"}}},
+        {"/cloudServer/sc/ajax_login", {{"userName", "password"}}},
         // The cloud backup.
         {"/cloudBackup/pcUpload", {{"password", "userName", "shopName", "remark"}}},
         {"/cloudBackup/download", {{"password", "userName", "key"}}},
@@ -423,7 +428,7 @@ void StandInServer::Handle(const void* request, void* response)
         }
     }
     if (answer.status == -1 && !TransferAnswer(seen, answer) && !PacketAnswer(seen, answer) &&
-        !WebCheckAnswer(seen, answer))
+        !WebCheckAnswer(seen, answer) && !CloudAccountAnswer(seen, answer))
         answer = DefaultAnswer(seen);
 
     if (answer.delayMs > 0 && !Sleep(answer.delayMs)) return;
@@ -483,6 +488,57 @@ std::vector<StandInTransferFile> StandInServer::TransferFiles(const std::string&
 // The transfer service keeps every upload as a new version; a status check
 // lists the latest version of each bill of the shop uploaded after the
 // searchTime it sends (an empty one: all of them).
+void StandInServer::SetCloudAccount(const std::string& user, const std::string& password, const std::string& agentNo,
+                                    const std::string& referrer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_cloudAccounts[user] = {password, agentNo, referrer, ""};
+}
+
+bool StandInServer::CloudAccountAnswer(const StandInRequest& req, StandInAnswer& answer)
+{
+    const std::string& p = req.path;
+    if (p != "/cloudServer/sc/ajax_registerSave" && p != "/cloudServer/sc/ajax_login" &&
+        p != "/cloudServer/sc/ajax_updUserType")
+        return false;
+    answer = StandInAnswer{};
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (p == "/cloudServer/sc/ajax_updUserType") {
+        // The channel application of an agent number the service knows.
+        bool known = false;
+        for (const auto& [user, account] : m_cloudAccounts) known = known || account.agentNo == req.Query("key");
+        answer.body = known && req.Query("flag") == "2" ? "000" : "002";
+        return true;
+    }
+    if (!req.paramOk) {
+        answer.body = "-1";
+        return true;
+    }
+    const std::string user = req.Field("userName");
+    auto it = m_cloudAccounts.find(user);
+    if (p == "/cloudServer/sc/ajax_login") {
+        if (it == m_cloudAccounts.end() || it->second.password != req.Field("password"))
+            answer.body = "-1";
+        else
+            answer.body = "OK|" + it->second.agentNo + "|" + (it->second.referrer.empty() ? "null" : it->second.referrer);
+        return true;
+    }
+    if (it != m_cloudAccounts.end()) {
+        answer.body = "-10";
+        return true;
+    }
+    for (const auto& [name, account] : m_cloudAccounts)
+        if (account.contact == req.Field("email")) {
+            answer.body = "-20";
+            return true;
+        }
+    const CloudAccount account{req.Field("password"), "A" + std::to_string(1000 + m_cloudAccounts.size()),
+                               req.Field("parentNo"), req.Field("email")};
+    m_cloudAccounts[user] = account;
+    answer.body = "OK|" + account.agentNo;
+    return true;
+}
+
 bool StandInServer::TransferAnswer(const StandInRequest& req, StandInAnswer& answer)
 {
     const std::string& p = req.path;

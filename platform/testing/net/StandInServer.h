@@ -111,6 +111,14 @@ public:
     // Every version uploaded for the account, oldest first.
     std::vector<StandInTransferFile> TransferFiles(const std::string& account) const;
 
+    // The cloud service's accounts: a login of a known account with its
+    // password gets "OK|agentNo|referrer" ("null" for none), any other
+    // "-1"; a registration of a known name gets "-10", of a known contact
+    // "-20", else the account is kept with a new agent number ("OK|agentNo").
+    // A channel application (ajax_updUserType) of a known agent number gets "000".
+    void SetCloudAccount(const std::string& user, const std::string& password, const std::string& agentNo,
+                         const std::string& referrer = "");
+
     // The packet service's baseline of an account's shop ("" when unknown:
     // the baseline query then gets the default answer).
     void SetWebBaseline(const std::string& user, const std::string& shop, const std::string& baseline);
@@ -135,6 +143,7 @@ private:
     bool PacketAnswer(const StandInRequest& req, StandInAnswer& answer);
     void Handle(const void* request, void* response);
     bool TransferAnswer(const StandInRequest& req, StandInAnswer& answer);
+    bool CloudAccountAnswer(const StandInRequest& req, StandInAnswer& answer);
     bool Sleep(int ms);
     StandInAnswer DefaultAnswer(const StandInRequest& req) const;
 
@@ -153,6 +162,10 @@ private:
         std::vector<std::string> shops;
     };
     std::map<std::string, TransferAccount> m_transferAccounts;
+    struct CloudAccount {
+        std::string password, agentNo, referrer, contact;
+    };
+    std::map<std::string, CloudAccount> m_cloudAccounts;
     std::vector<StandInTransferFile> m_transferFiles;
     long long m_transferClock = 0;
     std::vector<StandInShopStock> m_otherShopStock;

@@ -14,6 +14,8 @@ QWidget* WindowWidget(HWND hWnd);
 HWND WidgetWindow(const QObject* widget);
 // Whether a window's timer is set and has not been killed.
 bool TimerRunning(HWND hWnd, UINT_PTR id);
+// Its period in milliseconds; 0 when it is not running.
+int TimerInterval(HWND hWnd, UINT_PTR id);
 // Lets the windowing system show and paint windows and runs nothing else: no
 // input, timers or posted messages. For a long task on the interface thread
 // that keeps its progress window painted while it holds the database.

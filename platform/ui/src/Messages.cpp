@@ -514,6 +514,14 @@ bool vel::ui::TimerRunning(HWND h, UINT_PTR id)
     return it != w->timers.end() && it->second.timer && it->second.timer->isActive();
 }
 
+int vel::ui::TimerInterval(HWND h, UINT_PTR id)
+{
+    const Window* w = Lookup(h);
+    if (!w) return 0;
+    const auto it = w->timers.find(id);
+    return it != w->timers.end() && it->second.timer && it->second.timer->isActive() ? it->second.timer->interval() : 0;
+}
+
 BOOL KillTimer(HWND h, UINT_PTR id)
 {
     if (!IsUiThread()) {
