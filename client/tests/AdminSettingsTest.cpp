@@ -9,6 +9,8 @@
 #include "admin/DBBackupDlgs.h"
 #include "admin/SysSettingDlg.h"
 
+#include <optional>
+
 namespace vel::testing {
 namespace {
 
@@ -104,6 +106,22 @@ TEST_F(AdminSettingsTest, PagesAreMadeOnceAndLaidOutBesideTheList)
 
 TEST_F(AdminSettingsTest, ClickingAnEntryAlwaysLeavesOnlyItsOwnPageShown)
 {
+    // The account centre stands for an entry without a page, whatever an
+    // earlier test of this program installed.
+    auto& makers = CSysSettingDlg::PageMakers();
+    const auto installed = makers.find(L"YHZX01");
+    std::optional<CSysSettingDlg::PageMaker> kept;
+    if (installed != makers.end()) {
+        kept = installed->second;
+        makers.erase(installed);
+    }
+    struct Restore {
+        std::optional<CSysSettingDlg::PageMaker>& kept;
+        ~Restore()
+        {
+            if (kept) CSysSettingDlg::PageMakers()[L"YHZX01"] = *kept;
+        }
+    } restore{kept};
     auto shell = OpenShell();
     CVelSettingCtrl& nav = shell->Navigation();
     auto clickEntry = [&](const wchar_t* code) {
