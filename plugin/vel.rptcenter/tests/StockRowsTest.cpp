@@ -160,12 +160,15 @@ TEST_F(StockRowsTest, TheStatisticsRowsAreTheStatementsRows)
 
 // Changes entered late with earlier dates (3.5 on the day of an
 // earlier-entered 05-20 change, then 9.5 dated 05-05) do not hide the
-// latest-dated one:
+// latest-dated one, and a change stamped with a time of that day (4.5,
+// entered first) is later than the day's changes without one:
 // the cost at a date is the latest change dated on or before it, the later
 // entered of one day, in the stock statistics, the settlement at cost and
 // the profit's cost look-up alike.
 TEST_F(StockRowsTest, EveryReportTakesTheCostOfTheLatestDatedChange)
 {
+    Exec(L"INSERT INTO T_ProdCost(ProdID,ProdItemID,ChangeDate,ChangeType,Price,Status) VALUES "
+         L"('KT01','','2024-05-20 08:00:00','库存调整',4.5,1)");
     Exec(L"INSERT INTO T_ProdCost(ProdID,ProdItemID,ChangeDate,ChangeType,Price,Status) VALUES "
          L"('KT01','','2024-05-20','采购进货',3.5,1)");
     Exec(L"INSERT INTO T_ProdCost(ProdID,ProdItemID,ChangeDate,ChangeType,Price,Status) VALUES "
@@ -187,7 +190,7 @@ TEST_F(StockRowsTest, EveryReportTakesTheCostOfTheLatestDatedChange)
             expected = q.getFloatField(1);
         }
     }
-    ASSERT_DOUBLE_EQ(3.5, expected); // the fixture is one that shows the rule
+    ASSERT_DOUBLE_EQ(4.5, expected); // the fixture is one that shows the rule
 
     CRptCenterBLL bll;
     const Names texts = {L"ProdID", L"ProdItemID"};
