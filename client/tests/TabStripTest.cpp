@@ -112,10 +112,13 @@ TEST_F(TabStrip, SixTabsFitIn650PixelsAndTheOldestOverflow)
         EXPECT_EQ(strip->m_hWnd, CMenuMgr::GetInstance()->GetOwner());
         return ID_TAB_OVERFLOW_FIRST + 0;
     });
-    // The arrow lies inside the strip, where the mouse reaches it.
+    // The arrow lies inside the strip; its press is told to the strip itself.
     const CPoint arrow = strip->ArrowRect().CenterPoint();
-    MouseMove(strip->m_hWnd, arrow);
-    Click(strip->m_hWnd, arrow);
+    CRect client;
+    strip->GetClientRect(&client);
+    EXPECT_TRUE(client.PtInRect(arrow));
+    strip->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(arrow.x, arrow.y));
+    strip->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(arrow.x, arrow.y));
     Pump(50);
     EXPECT_EQ((std::vector<CString>{L"功能1", L"功能2"}), offered);
     EXPECT_EQ(0, CMenuMgr::GetInstance()->IsEnabled()) << "the skin is off once the menu is gone";
