@@ -25,6 +25,9 @@ const wchar_t* const kSkin[10] = {
 const CRect kGrid(20, 10, 20, 5);
 const int kTabWidth = 90;
 const int kStripHeight = 24;
+const int kFirstTab = 92;  // after the home tab
+const int kTabGap = 2;
+const int kArrowRoom = 24; // the arrow and its gap
 
 CRect CloseRect(const CRect& rc)
 {
@@ -86,10 +89,22 @@ int CMainTabCtrl::IndexOf(const MAINTABITEM* pItem) const
     return it == m_tabs.end() ? -1 : static_cast<int>(it - m_tabs.begin());
 }
 
+int CMainTabCtrl::Fit() const
+{
+    // The tabs follow the home tab a tab and its gap apart; when not all of
+    // them fit, the overflow arrow needs its room at the end of the strip.
+    CRect client;
+    if (m_hWnd) GetClientRect(&client);
+    const int n = static_cast<int>(m_tabs.size());
+    const int room = client.Width() - kFirstTab + kTabGap;
+    if (n * (kTabWidth + kTabGap) <= room) return n;
+    return std::max(0, (room - kArrowRoom) / (kTabWidth + kTabGap));
+}
+
 bool CMainTabCtrl::IsTabVisible(int nIndex) const
 {
     const int n = static_cast<int>(m_tabs.size());
-    return m_nVisible >= n || n - m_nVisible < nIndex + 1;
+    return Fit() >= n || n - Fit() < nIndex + 1;
 }
 
 LRESULT CMainTabCtrl::ToParent(UINT msg, MAINTABITEM* pItem)
@@ -142,6 +157,15 @@ CWnd* CMainTabCtrl::GetTabPage(CString strCode) const
     return nullptr;
 }
 
+void CMainTabCtrl::SetTabText(const CString& strCode, const CString& strText)
+{
+    for (MAINTABITEM* p : m_tabs)
+        if (p->strFuncCode == strCode && p->strText != strText) {
+            p->strText = strText;
+            Invalidate(FALSE);
+        }
+}
+
 void CMainTabCtrl::HideCurrent()
 {
     if (m_pCurTab && m_pCurTab->pWnd && m_pCurTab->pWnd->IsWindow()) {
@@ -182,7 +206,7 @@ void CMainTabCtrl::ActivateTab(CString strCaption)
     MAINTABITEM* item = *it;
     const int n = static_cast<int>(m_tabs.size());
     const int i = static_cast<int>(it - m_tabs.begin()) + 1;
-    if (m_nVisible < n && n - m_nVisible >= i) {
+    if (Fit() < n && n - Fit() >= i) {
         m_tabs.erase(it);
         m_tabs.push_back(item);
     }
@@ -202,7 +226,7 @@ void CMainTabCtrl::ChooseOverflow(int k)
 {
     const int n = static_cast<int>(m_tabs.size());
     if (k < 0 || k >= n) return;
-    if (n - m_nVisible < k) {
+    if (n - Fit() < k) {
         SelectTabByIndex(k);
         Invalidate(FALSE);
         return;
@@ -261,7 +285,6 @@ void CMainTabCtrl::Layout()
     if (!parent) return;
     CRect rc;
     parent->GetClientRect(&rc);
-    m_nVisible = (rc.right - rc.left - 110) / kTabWidth;
     const int x = rc.left + 27, y = rc.top + 128;
     const int w = (rc.right - 1) - x, h = (rc.bottom - 28) - y;
     auto place = [&](MAINTABITEM* p) {
@@ -312,7 +335,7 @@ void CMainTabCtrl::Draw(CDC* pDC)
         pDC->DrawText(m_pHome->strCaption, &text, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
     }
 
-    int x = strip.left + 92;
+    int x = strip.left + kFirstTab;
     const int n = static_cast<int>(m_tabs.size());
     for (int k = 0; k < n; ++k) {
         MAINTABITEM* p = m_tabs[static_cast<size_t>(k)];
@@ -327,15 +350,16 @@ void CMainTabCtrl::Draw(CDC* pDC)
         if (img && img->IsValid()) img->Draw9grid(hdc, p->rcItem, kGrid);
         CRect text(p->rcItem.left + 8, p->rcItem.top, p->rcItem.right - 15, p->rcItem.bottom);
         pDC->SetTextColor(RGB(60, 60, 60));
-        pDC->DrawText(p->strCaption, &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+        pDC->DrawText(p->strText.IsEmpty() ? p->strCaption : p->strText, &text,
+                      DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
         if (p == m_pCurTab) {
             CVelImage* c = p->bCloseHot ? m_img[IMG_CLOSE_OVER] : m_img[IMG_CLOSE_NORMAL];
             if (c && c->IsValid())
                 c->Draw(hdc, p->rcItem.right - 15, (p->rcItem.bottom - p->rcItem.top - 9) / 2, 9, 9);
         }
-        x = p->rcItem.right + 2;
+        x = p->rcItem.right + kTabGap;
     }
-    if (m_nVisible < n) {
+    if (Fit() < n) {
         m_rcArrow = CRect(x + 1, strip.top + 1, x + 23, strip.bottom);
         CVelImage* a = m_bArrowHot ? (m_bPressed ? m_img[IMG_ARROW_DOWN] : m_img[IMG_ARROW_OVER]) : m_img[IMG_ARROW_NORMAL];
         if (a && a->IsValid()) a->Draw(hdc, m_rcArrow);
@@ -407,10 +431,10 @@ void CMainTabCtrl::OnLButtonUp(UINT nFlags, CPoint point)
 {
     m_bPressed = 0;
     const int n = static_cast<int>(m_tabs.size());
-    if (m_bArrowHot && m_nVisible < n) {
+    if (m_bArrowHot && Fit() < n) {
         CMenu menu;
         menu.CreatePopupMenu();
-        for (int k = 0; k < n - m_nVisible; ++k)
+        for (int k = 0; k < n - Fit(); ++k)
             menu.AppendMenu(MF_STRING, ID_TAB_OVERFLOW_FIRST + k, m_tabs[static_cast<size_t>(k)]->strCaption);
         CPoint at(m_rcArrow.left, m_rcArrow.bottom);
         ClientToScreen(&at);

@@ -38,6 +38,8 @@ public:
     void ActivateTab(CString strCaption);
     void SelectTabByIndex(int nIndex);
     CWnd* GetTabPage(CString strCode) const;
+    // The text the tab of a function shows (its caption stays its key).
+    void SetTabText(const CString& strCode, const CString& strText);
     LRESULT OnCloseFuncTab(WPARAM wParam, LPARAM lParam);
     // Drops the tabs of plug-in pages (their plug-ins are about to go).
     void RemovePluginTabs();
@@ -48,7 +50,7 @@ public:
     // The current tab, else the home tab (the page the keyboard goes to).
     MAINTABITEM* GetShownItem() const { return m_pCurTab ? m_pCurTab : m_pHome; }
     const std::vector<MAINTABITEM*>& Tabs() const { return m_tabs; }
-    int VisibleCount() const { return m_nVisible; }
+    int VisibleCount() const { return Fit(); }
     bool IsTabVisible(int nIndex) const; // 0-based list position
     CRect ArrowRect() const { return m_rcArrow; }
     CRect HomeRect() const { return m_rcHome; }
@@ -74,6 +76,8 @@ private:
     void ChooseOverflow(int k);
     MAINTABITEM* HitTab(CPoint pt) const;
     void Layout();
+    // How many of the newest tabs the strip's width shows.
+    int Fit() const;
     void FreeItem(MAINTABITEM* pItem);
     int IndexOf(const MAINTABITEM* pItem) const;
     LRESULT ToParent(UINT msg, MAINTABITEM* pItem);
@@ -84,7 +88,6 @@ private:
     MAINTABITEM* m_pCurTab = nullptr;
     MAINTABITEM* m_pHotTab = nullptr;
     int m_bPressed = 0;
-    int m_nVisible = 0;
     CRect m_rcArrow;
     int m_bArrowHot = 0;
     CRect m_rcHome;

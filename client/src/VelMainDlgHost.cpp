@@ -303,6 +303,7 @@ int CVelMainDlg::OnPluginCommand(int nCmd, INT_PTR p1, INT_PTR p2, INT_PTR p3, I
         if (p1 == 0) forwardAll(121, 0, p2, p3, p4, nullptr);
         else if (p1 == 40 || p1 == 41) forward(L"FHPLB01", 121, p3, p2, p3, p4);
         break;
+    case 124: m_tabCtrl.SetTabText(Text(p1), Text(p2)); break;
     case 123: SendMessage(WM_VEL_PRINTDESIGN, p2 ? static_cast<WPARAM>(p2) : 1, static_cast<LPARAM>(p1)); break;
     default: break;
     }

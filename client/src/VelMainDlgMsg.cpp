@@ -228,7 +228,10 @@ LRESULT CVelMainDlg::OnOpenFuncMessage(WPARAM wParam, LPARAM lParam)
         const std::string designer = vel::ProgramPathOnDisk(m_strAppPath + L"\\VelRptDesign.exe");
         if (CUtil::FileIsExist(CString(vel::Utf8ToWide(designer).c_str()))) {
             DWORD error = 0;
-            vel::Processes().Start(designer, {TextOf(lParam).ToUtf8()}, std::string(), &error);
+            const DWORD pid = vel::Processes().Start(designer, {TextOf(lParam).ToUtf8()}, std::string(), &error);
+            // Waited for when it ends, so that no dead child is left behind.
+            if (pid) vel::Processes().WatchExit(pid, [](DWORD) {});
+            else ShowTip(L"系统找不到相关的组件，建议重新安装！");
         } else {
             ShowTip(L"系统找不到相关的组件，建议重新安装！");
         }

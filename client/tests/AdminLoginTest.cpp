@@ -162,6 +162,34 @@ TEST_F(AdminLoginTest, StartUpBackdropRunsTheLoginAndGivesItsResult)
     EXPECT_EQ(Mem(L"_CURUSERNAME"), CString(L"老板"));
 }
 
+// The dark cover and the login over it follow the main window when it moves.
+TEST_F(AdminLoginTest, TheCoverAndTheLoginFollowTheMainWindowWhenItMoves)
+{
+    SetPassword(L"老板", L"1");
+    CVelMainDlg* main = OpenMainWindow();
+    CRect mainAt;
+    main->GetWindowRect(&mainAt);
+    auto centreOf = [](HWND h) {
+        CRect r;
+        ::GetWindowRect(h, &r);
+        return r.CenterPoint();
+    };
+    m_answers->Dialog([](CDialog*) {});
+    m_answers->Dialog([&](CDialog* login) {
+        const HWND cover = ::GetWindow(login->GetSafeHwnd(), GW_OWNER);
+        ASSERT_TRUE(::IsWindow(cover));
+        const CPoint loginBefore = centreOf(login->GetSafeHwnd());
+        EXPECT_EQ(centreOf(cover), mainAt.CenterPoint());
+        main->SetWindowPos(nullptr, mainAt.left + 70, mainAt.top + 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        EXPECT_TRUE(PumpUntil([&] { return centreOf(cover) == mainAt.CenterPoint() + CPoint(70, 40); }))
+            << "the cover stayed where the main window was";
+        EXPECT_EQ(loginBefore + CPoint(70, 40), centreOf(login->GetSafeHwnd()));
+        TypePassword(login, L"1");
+        ClickOk(login);
+    });
+    EXPECT_EQ(CVelMainDlg::LoginWindow()(main), IDOK);
+}
+
 // The reminder against the stand-in server: what it receives and what the user sees.
 class ReminderTest : public AdminLoginTest {
 protected:

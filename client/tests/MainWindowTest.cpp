@@ -24,6 +24,10 @@
 #include <filesystem>
 #include <future>
 #include <thread>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
 
 namespace vel::testing {
 namespace {
@@ -377,6 +381,36 @@ TEST_F(MainWindow, Message5030StartsTheTemplateDesigner)
         EXPECT_EQ(Path("VelRptDesign"), started[0].program);
         EXPECT_EQ(std::vector<std::string>{CString(c.name).ToUtf8()}, started[0].args);
     }
+}
+
+// The designer, once it ends, is waited for: no dead child of the program
+// stays behind in the process table.
+TEST_F(MainWindow, TheTemplateDesignerLeavesNoDeadChildWhenItEnds)
+{
+    WriteFileBytes(Path("VelRptDesign"), "#!/bin/sh\nexit 0\n");
+    std::filesystem::permissions(Path("VelRptDesign"), std::filesystem::perms::owner_all);
+    // Children of this process that ran the designer, alive or dead.
+    auto designers = [] {
+        int n = 0;
+        const std::string me = std::to_string(::getpid());
+        for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+            std::ifstream stat(e.path() / "stat");
+            std::string line;
+            if (!std::getline(stat, line)) continue;
+            const size_t open = line.find('('), close = line.rfind(')');
+            if (open == std::string::npos || close == std::string::npos) continue;
+            std::istringstream rest(line.substr(close + 2));
+            std::string state, ppid;
+            rest >> state >> ppid;
+            if (ppid == me && line.substr(open + 1, close - open - 1) == "VelRptDesign") ++n;
+        }
+        return n;
+    };
+    ASSERT_EQ(0, designers());
+    vel::client::ShownToolTips().clear();
+    m_dlg->SendMessage(WM_VEL_OPENFUNCMSG, 108, reinterpret_cast<LPARAM>(L"销售单"));
+    EXPECT_TRUE(vel::client::ShownToolTips().empty());
+    EXPECT_TRUE(PumpUntil([&] { return designers() == 0; }, 10000)) << "the ended designer was not waited for";
 }
 
 TEST_F(MainWindow, Message5033ArmsSynchronisationTimersAndGroupsRunOnce)

@@ -92,8 +92,10 @@ TEST_F(TabStrip, SixTabsFitIn650PixelsAndTheOldestOverflow)
     strip->ActivateTab(L"功能7");
     strip->UpdateWindow();
     Pump();
+    // The arrow takes its room: two of the oldest go behind it.
     EXPECT_FALSE(strip->IsTabVisible(0));
-    EXPECT_TRUE(strip->IsTabVisible(1));
+    EXPECT_FALSE(strip->IsTabVisible(1));
+    EXPECT_TRUE(strip->IsTabVisible(2));
     EXPECT_FALSE(strip->ArrowRect().IsRectEmpty());
 
     // The overflow menu lists the hidden tab; choosing it moves it to the end.
@@ -110,16 +112,57 @@ TEST_F(TabStrip, SixTabsFitIn650PixelsAndTheOldestOverflow)
         EXPECT_EQ(strip->m_hWnd, CMenuMgr::GetInstance()->GetOwner());
         return ID_TAB_OVERFLOW_FIRST + 0;
     });
-    // At 650 pixels the arrow lies past the strip's visible edge: the mouse
-    // messages go to the strip directly.
+    // The arrow lies inside the strip; its press is told to the strip itself.
     const CPoint arrow = strip->ArrowRect().CenterPoint();
+    CRect client;
+    strip->GetClientRect(&client);
+    EXPECT_TRUE(client.PtInRect(arrow));
     strip->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(arrow.x, arrow.y));
     strip->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(arrow.x, arrow.y));
     Pump(50);
-    EXPECT_EQ((std::vector<CString>{L"功能1"}), offered);
+    EXPECT_EQ((std::vector<CString>{L"功能1", L"功能2"}), offered);
     EXPECT_EQ(0, CMenuMgr::GetInstance()->IsEnabled()) << "the skin is off once the menu is gone";
     EXPECT_EQ((std::vector<CString>{L"F02", L"F03", L"F04", L"F05", L"F06", L"F07", L"F01"}), Codes());
     EXPECT_EQ(CString(L"F01"), Current());
+}
+
+// Whatever the width, every tab shown lies whole inside the strip, the
+// arrow shows exactly when a tab is hidden and lies inside too, and the tab
+// just opened is one of those shown.
+TEST_F(TabStrip, ShownTabsAndTheArrowStayInsideTheStripAtEveryWidth)
+{
+    for (int width : {650, 853, 1252, 1893}) {
+        SCOPED_TRACE(width);
+        while (!strip->Tabs().empty()) strip->OnCloseFuncTab(reinterpret_cast<WPARAM>(strip->Tabs().back()->strFuncCode.GetString()), 0);
+        ASSERT_TRUE(strip->Tabs().empty());
+        strip->MoveWindow(27, 104, width, 24);
+        for (int i = 1; i <= 24; ++i) {
+            CString code, name;
+            code.Format(L"F%02d", i);
+            name.Format(L"功能%d", i);
+            ASSERT_EQ(1, strip->AddTab(name, name, code, NewPage(), L"", 0));
+            strip->ActivateTab(name);
+            strip->Invalidate(FALSE);
+            strip->UpdateWindow();
+            Pump();
+            CRect client;
+            strip->GetClientRect(&client);
+            int hidden = 0;
+            for (int k = 0; k < i; ++k) {
+                if (!strip->IsTabVisible(k)) {
+                    ++hidden;
+                    continue;
+                }
+                const CRect r = strip->Tabs()[static_cast<size_t>(k)]->rcItem;
+                EXPECT_LE(r.right, client.right) << "tab " << k << " of " << i;
+            }
+            EXPECT_EQ(hidden > 0, !strip->ArrowRect().IsRectEmpty()) << i;
+            if (hidden > 0) EXPECT_LE(strip->ArrowRect().right, client.right) << i;
+            EXPECT_EQ(CString(code), Current());
+            EXPECT_TRUE(strip->IsTabVisible(i - 1));
+        }
+        if (width == 1252) GrabToPng(strip->m_hWnd, OutputFolder() + "/tab_strip_1280.png");
+    }
 }
 
 TEST_F(TabStrip, OpeningAnOpenCodeActivatesIt)

@@ -47,6 +47,9 @@ public:
 
     void SetMultiSel(int multi);
     int IsMultiSel() const { return m_bMulti; }
+    // Whether a click on a row's text picks that row while nothing is
+    // ticked (a list whose ticks are only an extra way to take several).
+    void SetClickPicks(int on) { m_bClickPicks = on; }
 
     // Rebuilds the grid for the text; 1 when a line shows.
     int Filter(CString text);
@@ -100,6 +103,7 @@ private:
     int m_nListType = 0;
     HWND m_hOwner = nullptr;
     int m_bMulti = 0;
+    int m_bClickPicks = 0;
     CVelListCtrl m_list;
     CVelCheckBox m_chkAll;
     CVelBtn m_btnOK;

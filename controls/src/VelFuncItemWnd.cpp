@@ -286,7 +286,7 @@ void CVelFuncItemWnd::OnLButtonUp(UINT nFlags, CPoint point)
 // ---------------------------------------------------------------- function-set ring
 
 CVelFuncSetWnd::CVelFuncSetWnd(int bCentre)
-    : CVelFuncRingWnd(bCentre, Look{L"CVelFuncSetWnd", 0, 11, 125, 18, 0, L"\\images\\funitem\\funitemsmall.png",
+    : CVelFuncRingWnd(bCentre, Look{L"CVelFuncSetWnd", 0, 12, 125, 18, 0, L"\\images\\funitem\\funitemsmall.png",
                                     L"images\\funitem\\more32.png"})
 {
     m_pBack = VelFuncItemWndImage(L"\\images\\funitem\\popfunc.png");

@@ -191,8 +191,17 @@ void CVelPopupTips::SizeAndPlace(CRect box)
 
 CPoint CVelPopupTips::ArrowTip()
 {
+    // A hint pointing into the main window stays inside it, where it is
+    // read whole and does not hang off the program's edge.
+    CRect bounds = VirtualScreen();
+    if (const HWND hMain = CUtil::GetVelMainDlgHwnd(); ::IsWindow(hMain)) {
+        CRect main;
+        ::GetWindowRect(hMain, &main);
+        if (main.PtInRect(m_ptAnchor) && main.Width() >= m_rcBubble.Width() && main.Height() >= m_rcBubble.Height())
+            bounds = main;
+    }
     CPoint tip;
-    m_direction = AdjustDirection(m_direction, m_ptAnchor, m_rcBubble.Width(), m_rcBubble.Height(), VirtualScreen(), tip);
+    m_direction = AdjustDirection(m_direction, m_ptAnchor, m_rcBubble.Width(), m_rcBubble.Height(), bounds, tip);
     return tip;
 }
 

@@ -88,6 +88,8 @@ int CVelSelectWnd::Create(CWnd* parent, UINT id, int listType, int style)
     m_edit.SetFont(&m_font);
     m_drop.Create(this, listType);
     m_drop.SetMultiSel(style == 0 ? 1 : 0);
+    // Ticks are the way to take several; a click takes one.
+    m_drop.SetClickPicks(style == 0 ? 1 : 0);
     if (listType == 1) SetListSize(520, 300);
     if (listType == 0 || listType == 1 || listType == 10) m_bAdd = 1;
     if (!g_velSelectWndHook) g_velSelectWndHook = SetWindowsHookEx(WH_CALLWNDPROC, &CVelSelectWnd::HookProc, nullptr, GetCurrentThreadId());
@@ -277,7 +279,12 @@ void CVelSelectWnd::SetListSize(unsigned width, unsigned height)
     m_nListHeight = height;
 }
 
-void CVelSelectWnd::SetListMulSel(int on) { m_drop.SetMultiSel(on); }
+void CVelSelectWnd::SetListMulSel(int on)
+{
+    // Asked for on purpose: several rows are ticked before 确定.
+    m_drop.SetMultiSel(on);
+    m_drop.SetClickPicks(on ? 0 : 1);
+}
 
 int CVelSelectWnd::SetDrawDropDownBtn(int on)
 {
@@ -330,8 +337,11 @@ bool CVelSelectWnd::OnEditMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
     case WM_KEYDOWN:
         if (wParam == VK_DOWN) m_drop.MoveCurrent(CVelSelectWndEx::MOVE_DOWN);
         else if (wParam == VK_UP) m_drop.MoveCurrent(CVelSelectWndEx::MOVE_UP);
-        else if (wParam == VK_ESCAPE) return true;
-        else if (wParam == VK_F1) {
+        else if (wParam == VK_ESCAPE) {
+            // Escape closes an open list and nothing more.
+            if (m_drop.m_hWnd && m_drop.IsWindowVisible()) HideDropWnd(1);
+            return true;
+        } else if (wParam == VK_F1) {
             if (HWND main = CUtil::GetVelMainDlgHwnd()) ::PostMessage(main, WM_KEYDOWN, VK_F1, 0);
             return true;
         } else if (wParam == VK_RETURN && m_drop.m_hWnd && m_drop.IsWindowVisible()) {
@@ -339,6 +349,15 @@ bool CVelSelectWnd::OnEditMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
             return true;
         }
         return false;
+    case WM_GETDLGCODE: {
+        // An open list keeps Escape and Enter from the dialog around it, as a
+        // dropped-down combo box does: they close the list or pick from it.
+        const auto* key = reinterpret_cast<const MSG*>(lParam);
+        const bool listKey = key && key->message == WM_KEYDOWN && (key->wParam == VK_ESCAPE || key->wParam == VK_RETURN);
+        if (!listKey || !m_drop.m_hWnd || !m_drop.IsWindowVisible()) return false;
+        *result = DLGC_WANTALLKEYS | DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+        return true;
+    }
     case WM_CHAR:
         return wParam == VK_ESCAPE || (wParam == VK_RETURN && m_bListShown);
     case WM_KEYUP:

@@ -482,9 +482,18 @@ LRESULT CVelSelectWndEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case CVelListCtrlBase::MSG_CLICK: {
         const int line = static_cast<int>(wParam);
         if (line < 0 || line >= m_list.GetItemCount()) return 0;
+        bool ticked = false;
+        for (int i = 0; m_bMulti && !ticked && i < m_list.GetItemCount(); ++i) ticked = m_list.GetCheckbox(i, 0) == 1;
         if (!m_bMulti) {
             m_nCurRow = line;
             Pick();
+        } else if (m_bClickPicks && !ticked) {
+            // One row clicked with none ticked is the row wanted.
+            m_nCurRow = line;
+            m_list.SetCheckbox(line, 0, 1);
+            Pick();
+            // The tick was the click's only: the list opens again untouched.
+            if (m_list.m_hWnd && line < m_list.GetItemCount()) m_list.SetCheckbox(line, 0, 0);
         } else if (m_nListType == 1) {
             ShowLinePicture(line);
         }

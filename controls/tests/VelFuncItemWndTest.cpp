@@ -191,6 +191,22 @@ TEST_F(FuncSetTest, FunctionsBeyondTwelvePlacesStayOffTheRing)
     }
 }
 
+// The function set-up's preview shows the home page's ring: "更多" where the
+// home page has it, for any number of functions.
+TEST_F(FuncSetTest, ThePreviewHasTheMoreTileWhereTheHomePageHasIt)
+{
+    for (int count : {0, 6, 10, 11, 12, 13}) {
+        SCOPED_TRACE(count);
+        MakeRing(count);
+        const bool home = ring->GetItem(L"FUNITEMMORE") != nullptr;
+        const std::map<CString, int> homePlaces = Positions();
+        MakeSet(count);
+        EXPECT_EQ(home, ring->GetItem(L"FUNITEMMORE") != nullptr);
+        if (count <= 12) EXPECT_EQ(homePlaces, Positions());
+        if (count == 11) GrabToPng(ring->m_hWnd, OutputFolder() + "/function-set-preview-eleven.png");
+    }
+}
+
 TEST_F(FuncSetTest, TheMarkOpensTheMenuTheBodyDoesNothing)
 {
     CVelFuncSetWnd* set = MakeSet(4);

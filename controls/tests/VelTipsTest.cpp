@@ -215,6 +215,40 @@ TEST_F(VelTipsTest, BubbleWithoutPlaceShowsAtTheMainWindowsMiddleAndSeparatorsAl
     EXPECT_FALSE(tip->IsWindowVisible());
 }
 
+// A hint pointing into the main window lies inside it, whichever edge its
+// anchor is near.
+TEST_F(VelTipsTest, AHintInsideTheMainWindowStaysInsideIt)
+{
+    const struct {
+        const char* what;
+        CPoint anchor;
+    } cases[] = {
+        {"near the right edge", {690, 300}},
+        {"near the top", {300, 108}},
+        {"near the top right corner", {695, 104}},
+    };
+    CRect frame;
+    main.GetWindowRect(&frame);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CVelPopupTips::DestroyInstance();
+        ShowPopupTips(L"小提示：\r\n数量输入负数时，表示销售退货。\r\n<我知道了>", &main, c.anchor.x, c.anchor.y,
+                      ARROW_BOTTOM_LEFT, L"", 4000);
+        CVelPopupTips* tip = CVelPopupTips::GetInstance();
+        ASSERT_TRUE(PumpUntil([&] { return tip->IsWindowVisible() != FALSE; }));
+        CRect shown;
+        tip->GetWindowRect(&shown);
+        EXPECT_GE(shown.left, frame.left);
+        EXPECT_LE(shown.right, frame.right);
+        EXPECT_GE(shown.top, frame.top);
+        EXPECT_LE(shown.bottom, frame.bottom);
+        // The arrow still points at the anchor: it lies on the bubble's edge.
+        EXPECT_TRUE(shown.left <= c.anchor.x && c.anchor.x <= shown.right);
+        EXPECT_TRUE(c.anchor.y == shown.top || c.anchor.y == shown.bottom) << shown.top << " " << shown.bottom;
+        MouseAway();
+    }
+}
+
 TEST_F(VelTipsTest, LinesAfterTheFirstAreCutToItsWidth)
 {
     ShowPopupTips(L"ABC|ABCDEFGHIJ", &main, 400, 500, ARROW_BOTTOM_LEFT, L"", 2000);

@@ -51,7 +51,7 @@ public:
     std::vector<HostCommandRecord> m_commands;
     // Commands whose arguments are texts (106 and 107: the first only, 107
     // has a point second; 101 and 122: the fourth too).
-    std::vector<int> m_textCommands{100, 101, 106, 122};
+    std::vector<int> m_textCommands{100, 101, 106, 122, 124};
 };
 
 // A loaded plug-in library and its two exports.

@@ -45,6 +45,16 @@ BOOL CProdCurStockDlg::OnInitDialog()
     return FALSE;
 }
 
+BOOL CProdCurStockDlg::PreTranslateMessage(MSG* pMsg)
+{
+    // Escape leaves the dialog unsaved, as its close box does.
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE) {
+        Close(IDCANCEL);
+        return TRUE;
+    }
+    return CProdModalDlg::PreTranslateMessage(pMsg);
+}
+
 void CProdCurStockDlg::LoadCurStock()
 {
     try {

@@ -14,6 +14,7 @@ public:
     CProdCurStockDlg(const CString& strProdID, const CString& strProdItemID, BOOL bChecked, CWnd* pParent);
 
     BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
     void LoadCurStock();
     void OnBtnSave();
 

@@ -287,6 +287,10 @@ void CProdEditExDlg::ShowKindBoxes(BOOL bShow)
 
 void CProdEditExDlg::ShowProdKind()
 {
+    // The tab says whether a product is made or one of the shop's is changed.
+    const CString tab = m_strProdID.IsEmpty() ? L"新建货品" : L"修改货品";
+    HostCommand(m_pPluginMain, 124, reinterpret_cast<INT_PTR>(m_strFuncCode.GetString()),
+                reinterpret_cast<INT_PTR>(tab.GetString()));
     if (!m_strProdID.IsEmpty()) {
         ShowKindBoxes(FALSE);
         Item(IDC_SETTINGS)->ShowWindow(SW_HIDE);

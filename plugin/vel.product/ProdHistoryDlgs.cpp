@@ -367,6 +367,10 @@ void CProdStockHisDlg::LoadStockHistory(BOOL bClearOnly)
             AddHistoryRow(q, bTemplate, L"Count", false);
             total += q.getFloatField(L"Count", 0);
         }
+        // The header shows the product's stock as it is now, beside its movements.
+        const CString stock =
+            CDBAdapter::GetInstance()->ScalarBound(L"SELECT IFNULL(CurStock,0) FROM T_Prod WHERE ProdID=?", {prod}, L"0");
+        SetCurStockText(std::wcstod(stock.GetString(), nullptr));
     } catch (CppSQLite3Exception& e) {
         ReportReadError(e.errorMessage());
     }

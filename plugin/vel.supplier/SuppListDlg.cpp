@@ -93,8 +93,6 @@ BOOL CSuppListDlg::OnInitDialog()
     CVelGetSelData::GetCustTypeList(&CDBAdapter::GetInstance()->m_db, types, L" And LevelType=2");
     m_category.SetListData(types);
 
-    LoadSupplierList(CString());
-
     m_toolBar.Create(CRect(0, 0, 100, 40), this, IDC_TOOLBAR);
     m_toolBar.EnableCheckBox(1);
     m_toolBar.SetSaveBtn(0);
@@ -124,6 +122,8 @@ BOOL CSuppListDlg::OnInitDialog()
         links[i]->SetHyLink(CString(), RGB(74, 154, 227));
         links[i]->ShowWindow(SW_HIDE);
     }
+    // Filled once its panel's links exist: the first supplier's summary shows them.
+    LoadSupplierList(CString());
     CRect rc;
     GetClientRect(&rc);
     OnSize(0, rc.Width(), rc.Height());
@@ -169,6 +169,8 @@ void CSuppListDlg::LoadSupplierList(CString strSearch)
     CppSQLite3Query q = CSupplierBll().GetActiveSuppliers(filter);
     const vel::controls::PartnerCards read = vel::controls::ReadPartnerCards(q);
     m_list.AddVelList(read.cards);
+    // The panel tells about the first supplier shown, as if it were clicked.
+    if (!read.cards.empty()) ShowSummary(read.cards.front());
     CString totals;
     totals.Format(L"总共欠供应商：%.02lf元，预付供应商定金：%.02lf元", read.owed, read.balance);
     m_totals.SetWindowTextW(totals);

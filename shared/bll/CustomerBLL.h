@@ -96,6 +96,8 @@ public:
     // -1 on failure.
     int UpdateAccountByCustBalance(LPCTSTR szCustCode, int nMainID, LPCTSTR szRecCode, int nBillType,
                                    LPCTSTR szDate, double dAmount);
+    // What the customer's deposits still hold for receipts of that kind.
+    double GetDepositsLeft(LPCTSTR szCustCode, int nBillType);
     // A customer's later payment against a sale bill (kind 1), course card
     // (2) or service record (3), or against the bills of the list. 1 on
     // success, 0 with strError set on failure.

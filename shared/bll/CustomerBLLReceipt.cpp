@@ -150,22 +150,45 @@ int CCustomerBLL::UpdateAccountAmount(int nAccID, LPCTSTR szAccName, double dAmo
     return n > 0 ? n : -1;
 }
 
+namespace {
+// What a deposit still holds: its amount and the gift that came with it
+// (both raised the customer's balance) less what earlier receipts took from
+// it (the balance lines booked under its header). The customer module books
+// a deposit's head with the amounts negative.
+const wchar_t* const kDepositsLeftSql =
+    L"SELECT m.ID,m.RecCode,m.CompanyName,ABS(m.RecAmount)+ABS(IFNULL(m.FreeAmount,0))-IFNULL((SELECT SUM(r.BalanceAmount) FROM T_Receipts r "
+    L"WHERE r.MainBillID=m.ID AND r.BillType<>m.BillType),0) AS LeaveAmount,IFNULL((SELECT AccountID FROM "
+    L"T_Receipts WHERE MainBillID=m.ID AND BillType=m.BillType LIMIT 1),0),IFNULL((SELECT AccountName FROM "
+    L"T_Receipts WHERE MainBillID=m.ID AND BillType=m.BillType LIMIT 1),'') FROM T_ReceiptsMain m WHERE "
+    L"m.CompanyCode=? AND m.BillType=? ORDER BY m.RecDate,m.ID";
+
+int DepositKindOf(int nBillType) { return (nBillType == 1 || nBillType == 3) ? 17 : 18; }
+} // namespace
+
+double CCustomerBLL::GetDepositsLeft(LPCTSTR szCustCode, int nBillType)
+{
+    double left = 0.0;
+    try {
+        CppSQLite3Query q = CDBAdapter::GetInstance()->QueryBound(
+            kDepositsLeftSql, {CString(szCustCode ? szCustCode : L""), DepositKindOf(nBillType)});
+        for (; !q.eof(); q.nextRow()) {
+            const double leave = q.getFloatField(3, 0.0);
+            if (leave > 0.005) left += leave;
+        }
+    } catch (CppSQLite3Exception&) {
+        Log(L"CCustomerBLL::GetDepositsLeft_Error SQL:" + CString(kDepositsLeftSql));
+    }
+    return left;
+}
+
 int CCustomerBLL::UpdateAccountByCustBalance(LPCTSTR szCustCode, int nMainID, LPCTSTR szRecCode, int nBillType,
                                              LPCTSTR szDate, double dAmount)
 {
     CDBAdapter* db = CDBAdapter::GetInstance();
-    const int nDepositType = (nBillType == 1 || nBillType == 3) ? 17 : 18;
+    const int nDepositType = DepositKindOf(nBillType);
     CString sql;
     try {
-        // What a deposit still holds: its amount and the gift that came with
-        // it (both raised the customer's balance) less what earlier receipts
-        // took from it (the balance lines booked under its header). The
-        // customer module books a deposit's head with the amounts negative.
-        sql = L"SELECT m.ID,m.RecCode,m.CompanyName,ABS(m.RecAmount)+ABS(IFNULL(m.FreeAmount,0))-IFNULL((SELECT SUM(r.BalanceAmount) FROM T_Receipts r "
-              L"WHERE r.MainBillID=m.ID AND r.BillType<>m.BillType),0) AS LeaveAmount,IFNULL((SELECT AccountID FROM "
-              L"T_Receipts WHERE MainBillID=m.ID AND BillType=m.BillType LIMIT 1),0),IFNULL((SELECT AccountName FROM "
-              L"T_Receipts WHERE MainBillID=m.ID AND BillType=m.BillType LIMIT 1),'') FROM T_ReceiptsMain m WHERE "
-              L"m.CompanyCode=? AND m.BillType=? ORDER BY m.RecDate,m.ID";
+        sql = kDepositsLeftSql;
         struct Deposit {
             CString id, code, name, account;
             double leave;

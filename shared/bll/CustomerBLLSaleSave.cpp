@@ -412,6 +412,16 @@ CString CCustomerBLL::SaveSaleBill(CString& strError, const SaleBillMainFields& 
         if (recCode.IsEmpty()) Fail();
 
         int received = 0;
+        if (!bApplying && h.balAmount > 0.005) {
+            // The balance a bill takes must be in the deposits: the operator
+            // is told how much is there, not that the save failed.
+            const double left = GetDepositsLeft(custCode, 1);
+            if (std::llround(h.balAmount * 100) > std::llround(left * 100)) {
+                CString text;
+                text.Format(L"客户预收款余额不足：只剩%.02lf元，本单扣余额%.02lf元，单据未保存！", left, h.balAmount);
+                Fail(text);
+            }
+        }
         if (!bApplying) {
             received = SaveBillReceipt(saleID, code, recCode, 1, custCode, h.custName, h.userName, cashRemark,
                                        h.billDate, h.discountAmount, lineCopies, h.getAmount, owe, h.balAmount,

@@ -136,7 +136,8 @@ TEST_F(SaleSaveTest, BalanceBeyondTheDepositsFailsTheWholeBill)
                   c.balanceAfter)
             << c.name;
         if (!c.saved) {
-            EXPECT_EQ(m_error, L"保存销售单失败!") << c.name;
+            // The operator learns what the deposits hold and what was asked.
+            EXPECT_EQ(m_error, L"客户预收款余额不足：只剩35.00元，本单扣余额36.00元，单据未保存！") << c.name;
             EXPECT_EQ(State(), before) << c.name;
         }
     }

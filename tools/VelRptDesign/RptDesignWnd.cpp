@@ -71,7 +71,9 @@ BOOL CRptDesignWnd::Create()
     m_font.CreateFont(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"WenQuanYi Micro Hei");
     if (!m_designer.Create(CRect(0, 0, rc.Width(), rc.Height() - kStatusHeight), this, 1089)) return FALSE;
-    m_status.Create(CString(vel::Utf8ToWide(vel::NativePath(m_path)).c_str()), WS_CHILD | WS_VISIBLE | SS_LEFT,
+    // The template by its name: the folder the copy lives in keeps the
+    // spelling stored files rely on, which is no text to show.
+    m_status.Create(L"打印模板：" + m_name, WS_CHILD | WS_VISIBLE | SS_LEFT,
                     CRect(6, rc.Height() - kStatusHeight + 4, rc.Width() - 6, rc.Height() - 2), this);
     m_status.SetFont(&m_font);
     m_designer.AttachReport(&m_report);

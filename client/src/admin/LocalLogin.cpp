@@ -15,6 +15,8 @@
 #include <json/json.h>
 
 #include <cwchar>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -49,9 +51,62 @@ bool& CLocalLoginBg::UnattendedShowing()
     return showing;
 }
 
+namespace {
+HHOOK g_followHook = nullptr;
+std::vector<CLocalLoginBg*> g_covers;
+} // namespace
+
 CLocalLoginBg::CLocalLoginBg(int nWidth, int nHeight, CWnd* pParent)
-    : CDialog(IDD, pParent), m_nWidth(nWidth), m_nHeight(nHeight)
+    : CDialog(IDD, pParent), m_nWidth(nWidth), m_nHeight(nHeight), m_hMain(pParent ? pParent->GetSafeHwnd() : nullptr)
 {
+}
+
+LRESULT CALLBACK CLocalLoginBg::FollowMain(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* cwp = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && cwp && cwp->message == WM_MOVE) {
+        const std::vector<CLocalLoginBg*> covers = g_covers; // one may go while told
+        for (CLocalLoginBg* c : covers)
+            if (c->m_hMain == cwp->hwnd) c->Recentre();
+    }
+    return ::CallNextHookEx(g_followHook, code, wParam, lParam);
+}
+
+void CLocalLoginBg::Recentre()
+{
+    if (!::IsWindow(m_hWnd) || !::IsWindow(m_hMain)) return;
+    CRect main, cover;
+    ::GetWindowRect(m_hMain, &main);
+    GetWindowRect(&cover);
+    const int dx = main.left + (main.Width() - cover.Width()) / 2 - cover.left;
+    const int dy = main.top + (main.Height() - cover.Height()) / 2 - cover.top;
+    if (dx == 0 && dy == 0) return;
+    // The login or lock window over the cover moves with it.
+    std::vector<HWND> owned;
+    std::pair<HWND, std::vector<HWND>*> walk{m_hWnd, &owned};
+    ::EnumWindows(
+        [](HWND h, LPARAM lp) {
+            auto* out = reinterpret_cast<std::pair<HWND, std::vector<HWND>*>*>(lp);
+            if (::GetWindow(h, GW_OWNER) == out->first) out->second->push_back(h);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&walk));
+    SetWindowPos(nullptr, cover.left + dx, cover.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (HWND h : owned) {
+        CRect r;
+        ::GetWindowRect(h, &r);
+        ::SetWindowPos(h, nullptr, r.left + dx, r.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void CLocalLoginBg::OnDestroy()
+{
+    std::erase(g_covers, this);
+    if (g_covers.empty() && g_followHook) {
+        ::UnhookWindowsHookEx(g_followHook);
+        g_followHook = nullptr;
+    }
+    CDialog::OnDestroy();
 }
 
 DialogTemplate CLocalLoginBg::GetTemplate() const { return LocalLoginPixelTemplate(m_nWidth, m_nHeight); }
@@ -61,6 +116,8 @@ BOOL CLocalLoginBg::OnInitDialog()
     CDialog::OnInitDialog();
     SetWindowPos(nullptr, 0, 0, m_nWidth, m_nHeight, SWP_NOMOVE | SWP_NOZORDER);
     CenterWindow();
+    if (!g_followHook) g_followHook = ::SetWindowsHookEx(WH_CALLWNDPROC, &CLocalLoginBg::FollowMain, nullptr, ::GetCurrentThreadId());
+    g_covers.push_back(this);
     CUtil::SetLayeredWindowAplha(m_hWnd, 150, LWA_ALPHA, 0);
     CUtil::SetWindowRgnByPixel(m_hWnd, 4, 4);
     return TRUE;

@@ -29,6 +29,7 @@ public:
 protected:
     DialogTemplate GetTemplate() const override;
     BOOL OnInitDialog() override;
+    void OnDestroy() override;
     void OnShowWindow(BOOL bShow, UINT nStatus) override;
     void OnTimer(UINT_PTR nIDEvent) override;
     void OnPaint() override;
@@ -37,9 +38,15 @@ protected:
     void OnCancel() override {}
 
 private:
+    // Keeps the cover, and the windows it owns, centred over the main window
+    // as that moves.
+    static LRESULT CALLBACK FollowMain(int code, WPARAM wParam, LPARAM lParam);
+    void Recentre();
+
     int m_nWidth;
     int m_nHeight;
     int m_bTimerSet = 0;
+    HWND m_hMain = nullptr;
 };
 
 class CLocalLoginDlg : public CDialog {

@@ -14,7 +14,7 @@
 #include "VelImageMgr.h"
 #include "VelListCtrl.h"
 #include "VelSelectWnd.h"
-#include "VelToolBar.h"
+#include "ToolBarClick.h"
 #include "VelPopupTips.h"
 #include "VelToolTips.h"
 
@@ -136,22 +136,7 @@ protected:
         return out;
     }
     // Moves onto a tool-bar button and clicks it, as the user does.
-    void ClickTool(CVelToolBar& bar, int id)
-    {
-        for (int i = 0; i < bar.GetItemCount(); ++i) {
-            const tagToolBarItem& item = bar.GetItem(i);
-            if (item.nID != id) continue;
-            ASSERT_FALSE(item.rcItem.IsRectEmpty()) << id;
-            MouseAway();
-            Pump();
-            MouseMove(bar.GetSafeHwnd(), item.rcItem.CenterPoint());
-            Pump();
-            Click(bar.GetSafeHwnd(), item.rcItem.CenterPoint());
-            Pump();
-            return;
-        }
-        ADD_FAILURE() << "no tool " << id;
-    }
+    void ClickTool(CVelToolBar& bar, int id) { ClickToolButton(bar, id); }
     // Picks the selector's row whose field (0 the name, 1 the value) is given.
     void Pick(CVelSelectWnd& sel, const wchar_t* value, int field = 0)
     {

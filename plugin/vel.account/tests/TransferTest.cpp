@@ -7,6 +7,8 @@
 #include "AccRPListDlg.h"
 #include "AccountEditDlg.h"
 
+#include <QTest>
+
 namespace vel::testing {
 namespace {
 
@@ -89,6 +91,59 @@ TEST_F(TransferTest, BothRateModesConvertTheOutAmount)
         EXPECT_EQ(1, Count(sql.GetString()));
     }
     EXPECT_EQ(4u, Packets("ZRECBILL").size());
+}
+
+// The accounts' lists take a single click as the pick, and Escape closes
+// an open list only; the dialog goes with the next Escape.
+TEST_F(TransferTest, AClickPicksAnAccountAndEscapeClosesOnlyTheOpenList)
+{
+    CAccExchangeDlg dlg(CString(), &m_host);
+    bool openAfterFirstEscape = false, listClosed = false;
+    CString picked;
+    m_answers->Dialog([&](CDialog* d) {
+        Pump();
+        // The list opens from the selector's arrow.
+        auto openList = [](CVelSelectWnd& sel) {
+            const CPoint arrow = sel.GetDropBtnRect().CenterPoint();
+            MouseMove(sel.GetSafeHwnd(), arrow);
+            Click(sel.GetSafeHwnd(), arrow);
+        };
+        for (CVelSelectWnd* sel : {&dlg.OutAccount(), &dlg.InAccount()}) {
+            openList(*sel);
+            ASSERT_TRUE(PumpUntil([&] { return sel->IsListShown() != 0 && sel->GetDropWnd().IsWindowVisible(); }))
+                << "no list on the click";
+            CVelListCtrl& grid = sel->GetDropWnd().Grid();
+            int row = -1;
+            for (int i = 0; i < grid.GetItemCount(); ++i)
+                if (grid.GetItemText(i, 1) == (sel == &dlg.OutAccount() ? L"现金" : L"港币户")) row = i;
+            ASSERT_GE(row, 0);
+            CRect name;
+            ASSERT_TRUE(grid.GetSubItemRect(row, 1, LVIR_BOUNDS, name));
+            const CPoint at = name.CenterPoint();
+            MouseMove(grid.m_hWnd, at);
+            Click(grid.m_hWnd, at);
+            ASSERT_TRUE(PumpUntil([&] { return !sel->GetDropWnd().IsWindowVisible(); })) << "the click only highlighted";
+            picked += sel->GetEdit().GetWindowStr() + L";";
+        }
+        // Escape in an open list closes the list, not the dialog.
+        CVelSelectWnd& in = dlg.InAccount();
+        openList(in);
+        ASSERT_TRUE(PumpUntil([&] { return in.IsListShown() != 0 && in.GetDropWnd().IsWindowVisible(); }));
+        Picture(dlg.GetSafeHwnd(), "funds_transfer_list_open.png");
+        QTest::keyClick(KeyboardFocus(), Qt::Key_Escape);
+        Pump(50);
+        listClosed = !in.GetDropWnd().IsWindowVisible();
+        openAfterFirstEscape = d->IsWindowVisible() != FALSE;
+        QTest::keyClick(KeyboardFocus(), Qt::Key_Escape);
+        PumpUntil([&] { return !d->IsWindowVisible(); }, 1000);
+        if (d->IsWindowVisible()) d->EndDialog(IDCANCEL);
+    });
+    dlg.DoModal();
+    EXPECT_EQ(CString(L"现金;港币户;"), picked);
+    EXPECT_TRUE(listClosed);
+    EXPECT_TRUE(openAfterFirstEscape) << "Escape closed the dialog with its list open";
+    EXPECT_FALSE(dlg.Done());
+    EXPECT_EQ(CString(L"1=1000 2=1000 3=1000 4=1000 5=1000"), Balances());
 }
 
 TEST_F(TransferTest, TheHiddenRateStillConvertsAndTheAccountsArePickedById)

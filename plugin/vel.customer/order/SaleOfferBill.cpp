@@ -1,6 +1,7 @@
 #include "SaleOfferBill.h"
 
 #include "DBAdapter.h"
+#include "ProductBLL.h"
 #include "JsonHelper.h"
 #include "MemDC.h"
 #include "PluginMain.h"
@@ -15,6 +16,7 @@
 #include "saleeditor/BillPageParts.h"
 #include "saleeditor/SaleBillLines.h"
 
+#include <algorithm>
 #include <cwchar>
 
 using namespace vel::offer;
@@ -422,6 +424,7 @@ int CSaleOfferBill::OnLineEdited(int nRow, const CString& json)
         line["SaleProperty"] = parts[2].ToUtf8();
         line["ProdID"] = parts[8].ToUtf8();
         line["ProdItemID"] = parts[7].ToUtf8();
+        m_madeProducts.push_back(parts[8]);
         // The line-entry control's list knows the new product from now on.
         CVelGetSelData::ClearProdList();
         CDBAdapter* dba = CDBAdapter::GetInstance();
@@ -471,6 +474,35 @@ CString CSaleOfferBill::CreateLineProduct(const Json::Value& line)
     return record;
 }
 
+// A product this editor made for a line goes with the line's deletion when
+// nothing else has come to use it: no other line, no bill of any kind, no
+// stock moved. Otherwise it stays, as any product does.
+void CSaleOfferBill::TakeBackMadeProduct(const CString& prodID)
+{
+    const auto made = std::find(m_madeProducts.begin(), m_madeProducts.end(), prodID);
+    if (prodID.IsEmpty() || made == m_madeProducts.end()) return;
+    for (int r = 0; r < m_lines.RowCount(); ++r)
+        if (m_lines.Cell(r, QC_PRODID) == prodID) return;
+    CDBAdapter* dba = CDBAdapter::GetInstance();
+    const CString uses = dba->ScalarBound(
+        L"SELECT (SELECT COUNT(*) FROM T_SaleList WHERE SaleCode=?1)+(SELECT COUNT(*) FROM T_PurchaseList WHERE "
+        L"ProdCode=?1)+(SELECT COUNT(*) FROM T_SaleOfferItem WHERE ProdID=?1)+(SELECT COUNT(*) FROM T_SaleOrderItem "
+        L"WHERE ProdID=?1)+(SELECT COUNT(*) FROM T_PurOrderItem WHERE ProdCode=?1)+(SELECT COUNT(*) FROM T_ProdStock "
+        L"WHERE ProdID=?1 AND Count<>0)",
+        {prodID}, L"1");
+    if (uses != L"0") return;
+    CString error;
+    CProductBLL products;
+    if (!InTransaction([&] { return products.DeleteProd(prodID, error) != FALSE; })) {
+        CSuperLog::WriteLog(L"CSaleOfferBill::TakeBackMadeProduct: " + prodID + L" " + error, 1, true);
+        return;
+    }
+    m_madeProducts.erase(made);
+    // The line-entry control's list no longer offers it.
+    CVelGetSelData::ClearProdList();
+    SetEditorLists();
+}
+
 int CSaleOfferBill::OnProductChosen(int nKind, const CString& text)
 {
     const std::vector<CString> parts = vel::saleeditor::SplitText(text, L'|');
@@ -514,12 +546,15 @@ void CSaleOfferBill::OnLineCommand(int nCmd)
     case ID_EDIT_ROW:
         if (sel >= 0) OpenEditorOnRow(sel);
         break;
-    case ID_DELETE_ROW:
+    case ID_DELETE_ROW: {
         if (sel < 0) return;
+        const CString prod = m_lines.Cell(sel, QC_PRODID);
         m_lines.DeleteRow(sel);
+        TakeBackMadeProduct(prod);
         RefreshList();
         UpdateTotals();
         break;
+    }
     case ID_CLEAR_ROW:
         if (sel < 0) return;
         m_lines.ClearRow(sel);

@@ -139,6 +139,7 @@ private:
     int OnLineEdited(int nRow, const CString& json);
     int OnProductChosen(int nKind, const CString& text);
     CString CreateLineProduct(const Json::Value& line);
+    void TakeBackMadeProduct(const CString& prodID);
     void OnLineCommand(int nCmd);
     void OnAddLine();
     void EditLine(int nRow);
@@ -177,4 +178,6 @@ private:
     CVelBtn m_addLine;
     CVelListCtrlNew m_list;
     CVelEditPanel m_panel;
+    // Products made for lines while this editor was open.
+    std::vector<CString> m_madeProducts;
 };

@@ -5,6 +5,8 @@
 #include "VelControlApi.h"
 #include "VelSubClassWnd.h"
 
+#include <cwchar>
+
 CCustSalePBTempListDlg::CCustSalePBTempListDlg(CWnd* pParent) : CDialog(IDD, pParent)
 {
     MapCommand(IDC_OK, &CCustSalePBTempListDlg::OnChoose);
@@ -55,15 +57,38 @@ void CCustSalePBTempListDlg::OnSize(UINT nType, int cx, int cy)
     m_ok.MoveWindow(cx - 210, cy - 33, 60, 23);
 }
 
+CString CCustSalePBTempListDlg::HeldBillLabel(const CString& code, const CString& custName, const CString& amount,
+                                             const CString& date)
+{
+    // The time it was held (the code carries it when the date is missing),
+    // its customer and its amount: what the cashier recognises it by.
+    CString when = date.IsEmpty() ? code : date;
+    if (when.Left(5) == L"TIME ") when = when.Mid(5);
+    CString label = when;
+    if (!custName.IsEmpty()) label += L"  " + custName;
+    CString money;
+    money.Format(L"  %.02lf元", std::wcstod(amount.GetString(), nullptr));
+    return label + money;
+}
+
 void CCustSalePBTempListDlg::FillList()
 {
     CStringArray rows;
+    m_codeOfLabel.clear();
     try {
         CppSQLite3Query q = m_bll.GetTempPosBillListQ();
         for (; q.numFields() > 0 && !q.eof(); q.nextRow()) {
+            const CString code = q.getStringField(L"BillCode", L"");
+            CString label = HeldBillLabel(code, q.getStringField(L"CustName", L""), q.getStringField(L"Amount", L""),
+                                          q.getStringField(L"BillDate", L""));
+            // Two bills held in the same second by the same customer and
+            // amount still need names of their own.
+            if (m_codeOfLabel.count(label)) label += L" (" + code + L")";
+            label.Replace(L"|", L" ");
+            m_codeOfLabel[label] = code;
             CString row;
-            row.Format(L"%s|%s|%s||", q.getStringField(L"BillCode", L"").GetString(),
-                       q.getStringField(L"CustName", L"").GetString(), q.getStringField(L"BillDate", L"").GetString());
+            row.Format(L"%s|%s|%s||", label.GetString(), code.GetString(),
+                       q.getStringField(L"BillDate", L"").GetString());
             rows.Add(row);
         }
     } catch (CppSQLite3Exception& e) {
@@ -71,6 +96,17 @@ void CCustSalePBTempListDlg::FillList()
     }
     m_select.SetListData(rows);
     if (rows.IsEmpty()) SetTimer(TIMER_EMPTY, 100, nullptr);
+}
+
+CString CCustSalePBTempListDlg::ChosenCode()
+{
+    CString text;
+    m_select.GetWindowTextW(text);
+    text.Trim();
+    // A row picked from the list shows its label; a code may be typed too.
+    if (const auto it = m_codeOfLabel.find(text); it != m_codeOfLabel.end()) text = it->second;
+    CUtil::GetSafeString(text);
+    return text;
 }
 
 void CCustSalePBTempListDlg::OnTimer(UINT_PTR nIDEvent)
@@ -102,11 +138,7 @@ BOOL CCustSalePBTempListDlg::PreTranslateMessage(MSG* pMsg)
 
 void CCustSalePBTempListDlg::OnChoose()
 {
-    CString code;
-    m_select.GetWindowTextW(code);
-    code.Trim();
-    CUtil::GetSafeString(code);
-    m_strBillCode = code;
+    m_strBillCode = ChosenCode();
     EndDialog(IDCANCEL);
 }
 
@@ -118,9 +150,7 @@ void CCustSalePBTempListDlg::OnCancelChoice()
 
 void CCustSalePBTempListDlg::OnDeleteBill()
 {
-    CString code;
-    m_select.GetWindowTextW(code);
-    CUtil::GetSafeString(code);
+    const CString code = ChosenCode();
     // Only the chosen or typed bill: an empty text would remove every held bill.
     if (!code.IsEmpty() && m_bll.DeleteTempPosBill(code)) {
         m_select.SetWindowTextW(L"");

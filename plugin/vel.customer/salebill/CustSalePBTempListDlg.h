@@ -8,6 +8,8 @@
 #include "VelSelectWnd.h"
 #include "VelStatic.h"
 
+#include <map>
+
 class CCustSalePBTempListDlg : public CDialog {
 public:
     enum { IDD = 2060, IDC_LABEL = 2240, IDC_OK = 2012, IDC_DELETE = 2013, IDC_CANCEL = 2011, IDC_SELECT = 17003 };
@@ -22,6 +24,9 @@ public:
     void OnChoose();
     void OnDeleteBill();
     void OnCancelChoice();
+    // What the list shows for a held bill.
+    static CString HeldBillLabel(const CString& code, const CString& custName, const CString& amount,
+                                 const CString& date);
 
 protected:
     BOOL OnInitDialog() override;
@@ -33,9 +38,11 @@ protected:
 
 private:
     void FillList();
+    CString ChosenCode();
 
     CCustomerBLL m_bll;
     CVelStatic m_label;
     CVelBtn m_ok, m_delete, m_cancel;
     CVelSelectWnd m_select;
+    std::map<CString, CString> m_codeOfLabel;
 };

@@ -1110,7 +1110,9 @@ void CVelBillEditDLg::OnTimer(UINT_PTR nIDEvent)
         m_count.SendMessage(EM_SCROLLCARET);
         break;
     case TIMER_RETURN_TIP:
-        if (!CUtil::GetTipsCodeSet(L"XSTHTIPS")) {
+        // Once for an editor: a hint read, or passed by, is not told at each new line.
+        if (!m_bReturnTipShown && !CUtil::GetTipsCodeSet(L"XSTHTIPS")) {
+            m_bReturnTipShown = 1;
             CRect rc;
             m_count.GetWindowRect(&rc);
             ShowPopupTips(L"小提示：\r\n数量输入负数时，表示销售退货。\r\n<我知道了>", this, rc.right - 20, rc.top,

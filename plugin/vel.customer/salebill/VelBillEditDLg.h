@@ -126,6 +126,7 @@ private:
     int m_nCurItem = -1;
     int m_nItemCount = 0;
     int m_bF5 = 0;
+    int m_bReturnTipShown = 0;
     int m_bRateCalc = 1;
     int m_bDeductCount = 0;
     int m_bHeightChanged = 0;

@@ -14,6 +14,7 @@
 #include "SqlEscape.h"
 #include "VelImageMgr.h"
 #include "VelPopupTips.h"
+#include "../../testhost/ToolBarClick.h"
 #include "VelToolTips.h"
 
 #include <cstdio>

@@ -7,6 +7,8 @@
 #include "ProdHistoryDlgs.h"
 #include "Util.h"
 
+#include <QTest>
+
 namespace vel::testing {
 namespace {
 
@@ -45,6 +47,37 @@ TEST_F(ProdStockHistoryTest, TheStockPageListsTheLedgerWithItsTotalAndStaysEmpty
     // Loading the product again empties the page.
     page->LoadProduct();
     EXPECT_EQ(0, stock->List().GetItemCount());
+}
+
+// The stock page's header shows the product's stock beside its movements,
+// and the page's tab says whether a product is being made or changed.
+TEST_F(ProdStockHistoryTest, TheHeaderShowsTheStockAndTheTabSaysWhatIsEdited)
+{
+    Exec(L"UPDATE T_Prod SET CurStock=110 WHERE ProdID='P1'");
+    CProdEditExDlg* page = PageOfP1();
+    auto lastTabText = [this] {
+        CString text;
+        for (const HostCommandRecord& r : m_main->m_commands)
+            if (r.nCmd == 124 && r.text1 == L"FXJHP02") text = r.text2;
+        return text;
+    };
+    EXPECT_EQ(CString(L"修改货品"), lastTabText());
+    CProdStockHisDlg* stock = page->StockPage();
+    ASSERT_TRUE(stock && stock->IsWindow());
+    stock->SetParent(nullptr);
+    stock->ModifyStyle(WS_CHILD, WS_POPUP);
+    stock->MoveWindow(0, 0, 820, 300);
+    stock->ShowWindow(SW_SHOW);
+    Pump();
+    ClickButton(stock, CProdStockHisDlg::IDC_QUERY);
+    ASSERT_EQ(2, stock->List().GetItemCount());
+    EXPECT_EQ(L"110.00", stock->CurStockText().str());
+    GrabToPng(stock->m_hWnd, OutputFolder() + "/prod-stock-history-header.png");
+    stock->ShowWindow(SW_HIDE);
+    // A new product from the same page: the tab says so again.
+    page->OnHostCommand(101, 0, 0, 0, 0);
+    Pump();
+    EXPECT_EQ(CString(L"新建货品"), lastTabText());
 }
 
 TEST_F(ProdStockHistoryTest, RecheckRebuildsTheStockFromTheBillsInOneTransaction)
@@ -110,6 +143,29 @@ TEST_F(ProdStockHistoryTest, TheCurrentStockDialogSavesATypedStockAndRefusesAnEm
     EXPECT_DOUBLE_EQ(25, ProdStock(L"P1"));
     EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM T_ProdStock WHERE ChangeType='手动调整' AND Count=22"));
     EXPECT_EQ(1u, Packets("STOCKCHANGE").size());
+}
+
+// Escape closes the current-stock dialog without saving what was typed.
+TEST_F(ProdStockHistoryTest, EscapeClosesTheCurrentStockDialogUnsaved)
+{
+    vel::product::ResetSides();
+    ScriptedAnswers answers;
+    bool closed = false;
+    answers.Dialog([&](CDialog* d) {
+        auto* dlg = dynamic_cast<CProdCurStockDlg*>(d);
+        ASSERT_TRUE(dlg);
+        Pump();
+        Type(&dlg->StockEdit(), L"25");
+        ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == dlg->StockEdit().m_hWnd; }));
+        QTest::keyClick(KeyboardFocus(), Qt::Key_Escape);
+        closed = PumpUntil([&] { return Closing(d); }, 2000);
+        if (!closed) d->EndDialog(IDCANCEL);
+    });
+    CString answer;
+    EXPECT_FALSE(vel::product::Sides().editStock(L"P1", L"", TRUE, answer));
+    EXPECT_TRUE(closed) << "Escape left the dialog open";
+    EXPECT_DOUBLE_EQ(3, ProdStock(L"P1"));
+    EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_ProdStock WHERE ChangeType='手动调整'"));
 }
 
 TEST_F(ProdStockHistoryTest, PictureOfTheStockPage)

@@ -508,7 +508,8 @@ LRESULT CVelBillEditDlg::OnPick(WPARAM wParam, LPARAM lParam)
         TakeProductRow(m_line, *rows.front());
         ShowSerialEntry(m_line.snoFlag == L"8");
         ShowLine();
-        SetTimer(TIMER_SELECT_PROD, 150, nullptr);
+        // As in every bill's line editor: a picked product goes on to its count.
+        SetTimer(TIMER_FOCUS_COUNT, 150, nullptr);
         return 0;
     }
     // Several products at once: each is a new line of its own.
@@ -718,8 +719,19 @@ void CVelBillEditDlg::OnTimer(UINT_PTR nIDEvent)
         m_prod.SetEditFocus();
         m_prod.GetEdit().SetSel(0, -1);
         break;
+    case TIMER_FOCUS_COUNT:
+        // A product with serial numbers takes them first, as Enter would.
+        if (m_bSerialShown) {
+            m_sno.SetFocus();
+        } else {
+            m_count.SetFocus();
+            m_count.SetSel(0, -1);
+        }
+        break;
     case TIMER_RETURN_TIP:
-        if (!CUtil::GetTipsCodeSet(L"JHTHTIPS")) {
+        // Once for an editor: a hint read, or passed by, is not told at each new line.
+        if (!m_bReturnTipShown && !CUtil::GetTipsCodeSet(L"JHTHTIPS")) {
+            m_bReturnTipShown = true;
             CRect rc;
             m_count.GetWindowRect(&rc);
             ShowPopupTips(L"小提示：\r\n数量输入负数时，表示采购退货。\r\n<我知道了>", this, rc.right - 20, rc.top,

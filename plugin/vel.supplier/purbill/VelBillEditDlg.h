@@ -33,7 +33,7 @@ public:
         IDS_AMOUNT = 2069, IDS_REMARK = 2029, IDS_SNO = 8003, IDS_POS = 2074,
     };
     enum { MSG_LINE = 3024, MSG_SHOW_LINE = 3025, MSG_USAGE = 3028, MSG_RELAY = 9026, MSG_CLOSE = 9027 };
-    enum { TIMER_FOCUS_PROD = 1, TIMER_SELECT_PROD = 3, TIMER_RETURN_TIP = 4 };
+    enum { TIMER_FOCUS_PROD = 1, TIMER_SELECT_PROD = 3, TIMER_RETURN_TIP = 4, TIMER_FOCUS_COUNT = 5 };
 
     CVelBillEditDlg();
     ~CVelBillEditDlg() override;
@@ -111,6 +111,7 @@ private:
     bool m_bNoSerial = false;
     bool m_bSerialShown = false;
     bool m_bF5 = false;
+    bool m_bReturnTipShown = false;
     bool m_bRateCalc = true;
     int m_nRow = -1;
     int m_nCount = 0;

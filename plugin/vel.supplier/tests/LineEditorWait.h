@@ -26,6 +26,7 @@ inline void WaitForLineEditorTimers(CVelBillEditDlg& ed)
     const auto idle = [&] {
         return !vel::ui::TimerRunning(ed.m_hWnd, CVelBillEditDlg::TIMER_FOCUS_PROD) &&
                !vel::ui::TimerRunning(ed.m_hWnd, CVelBillEditDlg::TIMER_SELECT_PROD) &&
+               !vel::ui::TimerRunning(ed.m_hWnd, CVelBillEditDlg::TIMER_FOCUS_COUNT) &&
                !vel::ui::TimerRunning(ed.Prod().m_hWnd, CVelSelectWnd::TIMER_FOCUS);
     };
     ASSERT_TRUE(PumpUntil(idle, kLineEditorWaitMs))

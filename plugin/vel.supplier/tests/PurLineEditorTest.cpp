@@ -47,7 +47,12 @@ TEST_F(PurLineEditorTest, APickedProductTakesTheSuppliersProposalAndF5HandsTheLi
     EXPECT_EQ(CString(L"8.00"), Val(ed, CVelBillEditDlg::IDC_DISCPRICE));
     Picture(m_panel->m_hWnd, "pur_line_editor.png");
 
-    // Enter walks from the product to the unit and the count.
+    // The pick went on to the count, as in the sale bill's and the order's
+    // line editors: the same keys fill the same fields in every bill.
+    EXPECT_TRUE(WaitFocus(ed.Edit(CVelBillEditDlg::IDC_COUNT)));
+    // From the product Enter walks to the unit and the count.
+    ed.Prod().SetEditFocus();
+    ASSERT_TRUE(WaitFocus(ed.Prod().GetEdit()));
     KeyPress(ed.Prod().GetEdit().m_hWnd, VK_RETURN);
     ASSERT_TRUE(WaitFocus(ed.Unit().GetEdit()));
     KeyPress(ed.Unit().GetEdit().m_hWnd, VK_RETURN);

@@ -6,7 +6,7 @@
 
 #include "DBTransaction.h"
 #include "SupplierBll.h"
-#include "VelToolBar.h"
+#include "ToolBarClick.h"
 
 #include <vector>
 
@@ -118,26 +118,7 @@ protected:
         Pump();
     }
     // Presses a tool bar button with the mouse.
-    static void ClickTool(CVelToolBar& bar, int id)
-    {
-        // The buttons take their places when the bar paints.
-        bar.Invalidate(FALSE);
-        bar.UpdateWindow();
-        Pump();
-        for (int i = 0; i < bar.GetItemCount(); ++i) {
-            const tagToolBarItem& item = bar.GetItem(i);
-            if (item.nID != id) continue;
-            ASSERT_FALSE(item.rcItem.IsRectEmpty()) << id;
-            MouseAway();
-            Pump();
-            MouseMove(bar.GetSafeHwnd(), item.rcItem.CenterPoint());
-            Pump();
-            Click(bar.GetSafeHwnd(), item.rcItem.CenterPoint());
-            Pump();
-            return;
-        }
-        ADD_FAILURE() << "no tool " << id;
-    }
+    static void ClickTool(CVelToolBar& bar, int id) { ClickToolButton(bar, id); }
     int m_orders = 0;
 };
 

@@ -8,6 +8,8 @@
 #include "SpreadsheetFile.h"
 #include "SuppListDlg.h"
 
+#include <algorithm>
+
 namespace vel::testing {
 namespace {
 
@@ -218,10 +220,23 @@ TEST_F(SuppListTest, PressingACardShowsItsSummaryAndLinks)
           L"(1,'P1','S1','甲供应商',2,50,0),(2,'P1','S1','甲供应商',1,25.5,0),(3,'P1','S1','甲供应商',9,900,1)"});
     CSuppListDlg* list = OpenList();
     ASSERT_NE(nullptr, list);
-    // Before any card: no name, no records, no purchases, no links.
-    EXPECT_EQ((std::vector<CString>{L"待处理的沟通记录0条", L"进货记录（无）"}), list->PanelTexts());
-    for (int id : {CSuppListDlg::IDC_LINK_COMM, CSuppListDlg::IDC_LINK_PURS, CSuppListDlg::IDC_LINK_PUR})
-        EXPECT_FALSE(list->GetDlgItem(id)->IsWindowVisible()) << id;
+    // Before any click: the first supplier shown is told about, with its
+    // purchases, not a panel that says there are none.
+    ASSERT_GE(list->List().GetRecordCount(), 1);
+    const CString first = list->List().GetRecord(0)->strCustName;
+    ASSERT_NE(nullptr, list->Summary());
+    EXPECT_EQ(first, list->Summary()->strCustName);
+    list->Invalidate(FALSE);
+    list->UpdateWindow();
+    Pump();
+    const std::vector<CString> opened = list->PanelTexts();
+    ASSERT_FALSE(opened.empty());
+    EXPECT_EQ(first, opened.front());
+    EXPECT_EQ(opened.end(), std::find(opened.begin(), opened.end(), CString(L"进货记录（无）")));
+    const CString count = first == L"甲供应商" ? L"进货总数量：3.00" : L"进货总数量：0.00";
+    EXPECT_NE(opened.end(), std::find(opened.begin(), opened.end(), count));
+    for (int id : {CSuppListDlg::IDC_LINK_PURS, CSuppListDlg::IDC_LINK_PUR})
+        EXPECT_TRUE(list->GetDlgItem(id)->IsWindowVisible()) << id;
 
     PressCard(list, L"甲供应商");
     ASSERT_NE(nullptr, list->Summary());

@@ -7,7 +7,7 @@
 
 #include "VelGetSelData.h"
 #include "VelListCtrl.h"
-#include "VelToolBar.h"
+#include "ToolBarClick.h"
 #include "VelSelectWnd.h"
 
 #include <QTest>
@@ -112,22 +112,7 @@ protected:
         return -1;
     }
     // Moves onto a toolbar button and clicks it, as the user does.
-    void ClickTool(CVelToolBar& bar, int id)
-    {
-        for (int i = 0; i < bar.GetItemCount(); ++i) {
-            const tagToolBarItem& item = bar.GetItem(i);
-            if (item.nID != id) continue;
-            ASSERT_FALSE(item.rcItem.IsRectEmpty()) << id;
-            MouseAway();
-            Pump();
-            MouseMove(bar.GetSafeHwnd(), item.rcItem.CenterPoint());
-            Pump();
-            Click(bar.GetSafeHwnd(), item.rcItem.CenterPoint());
-            Pump();
-            return;
-        }
-        ADD_FAILURE() << "no tool " << id;
-    }
+    void ClickTool(CVelToolBar& bar, int id) { ClickToolButton(bar, id); }
     // Types a search text into a selector and takes the highlighted row with Enter.
     void PickInSelector(CVelSelectWnd& sel, const char* search)
     {

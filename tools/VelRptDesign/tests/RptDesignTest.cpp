@@ -60,6 +60,9 @@ TEST_F(RptDesign, OpensEditsAndSavesTheWorkingCopy)
     EXPECT_EQ(ReadFileBytes(Path("Report/销售单.grf")), ReadFileBytes(Path("Report/Desgin/销售单.grf")));
     ASSERT_TRUE(wnd.Create());
     Pump(50);
+    // The status bar names the template, not the folder of its copy.
+    EXPECT_EQ(CString(L"打印模板：销售单"), wnd.StatusText());
+    EXPECT_EQ(-1, wnd.StatusText().Find(L"Desgin"));
     CVelReportDesigner& d = wnd.Designer();
     const CRect r = d.ItemRect(CVelReportDesigner::BandReportHeader, 1);
     ASSERT_FALSE(r.IsRectEmpty());

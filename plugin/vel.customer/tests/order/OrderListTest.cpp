@@ -151,26 +151,7 @@ protected:
     void Tick(int row) { ClickCell(row, COrderListDlg::COL_CHECK); }
     bool Ticked(int row) { return m_page->List().GetCheckbox(row, COrderListDlg::COL_CHECK) == 1; }
     // A tool-bar button pressed with the mouse.
-    void ClickTool(int id)
-    {
-        CVelToolBar& bar = m_page->ToolBar();
-        bar.Invalidate(FALSE);
-        bar.UpdateWindow();
-        Pump();
-        for (int i = 0; i < bar.GetItemCount(); ++i) {
-            const tagToolBarItem& item = bar.GetItem(i);
-            if (item.nID != id) continue;
-            ASSERT_FALSE(item.rcItem.IsRectEmpty()) << id;
-            MouseAway();
-            Pump();
-            MouseMove(bar.GetSafeHwnd(), item.rcItem.CenterPoint());
-            Pump();
-            Click(bar.GetSafeHwnd(), item.rcItem.CenterPoint());
-            Pump();
-            return;
-        }
-        ADD_FAILURE() << "no tool " << id;
-    }
+    void ClickTool(int id) { ClickToolButton(m_page->ToolBar(), id); }
     bool HasTool(int id)
     {
         for (int i = 0; i < m_page->ToolBar().GetItemCount(); ++i)

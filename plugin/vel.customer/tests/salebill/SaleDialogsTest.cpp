@@ -6,6 +6,8 @@
 
 #include <QImage>
 
+#include <algorithm>
+
 namespace vel::testing {
 namespace {
 
@@ -146,6 +148,41 @@ TEST_F(SaleDialogsTest, TheHeldBillListShowsItsRowsWhenItOpens)
         darkRows += dark;
     }
     EXPECT_GT(darkRows, 10) << "the rows' texts are painted";
+}
+
+// A held bill is shown by when it was held, its customer and its amount;
+// the one clicked in the list is resumed under its code.
+TEST_F(SaleDialogsTest, HeldBillsShowTimeCustomerAndAmountAndAClickedOneIsResumed)
+{
+    CCustomerBLL bll;
+    ASSERT_TRUE(bll.SaveTempPosBill(L"TIME 2026-12-16 13:12:52", L"张三", L"23", L"[]"));
+    ASSERT_TRUE(bll.SaveTempPosBill(L"TIME 2026-12-16 13:15:02", L"", L"7.5", L"[]"));
+    Exec(L"UPDATE T_TempPosBill SET BillDate=substr(BillCode,6)");
+    CCustSalePBTempListDlg dlg(&m_content);
+    std::vector<CString> rows;
+    m_answers->Dialog([&](CDialog*) {
+        CVelSelectWnd& sel = dlg.Selector();
+        ASSERT_TRUE(PumpUntil([&] { return sel.IsListShown() != 0 && sel.GetDropWnd().IsWindowVisible(); }, 3000));
+        Pump(50);
+        CVelListCtrl& grid = sel.GetDropWnd().Grid();
+        for (int i = 0; i < grid.GetItemCount(); ++i) rows.push_back(grid.GetItemText(i, 1));
+        GrabToPng(dlg.m_hWnd, OutputFolder() + "/held_bill_list_named.png");
+        Grab(sel.GetDropWnd().m_hWnd).save(QString::fromStdString(OutputFolder() + "/held_bill_list_rows.png"));
+        int row = -1;
+        for (int i = 0; i < grid.GetItemCount(); ++i)
+            if (grid.GetItemText(i, 1).Find(L"张三") >= 0) row = i;
+        ASSERT_GE(row, 0);
+        CRect item;
+        grid.CListCtrl::GetItemRect(row, &item, LVIR_BOUNDS);
+        MouseMove(grid.m_hWnd, CPoint(item.left + 20, item.CenterPoint().y));
+        Click(grid.m_hWnd, CPoint(item.left + 20, item.CenterPoint().y));
+        ASSERT_TRUE(PumpUntil([&] { return !sel.GetDropWnd().IsWindowVisible(); }, 3000));
+        Click(dlg.GetDlgItem(CCustSalePBTempListDlg::IDC_OK)->m_hWnd);
+    });
+    dlg.DoModal();
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ((std::vector<CString>{L"2026-12-16 13:12:52  张三  23.00元", L"2026-12-16 13:15:02  7.50元"}), rows);
+    EXPECT_EQ(CString(L"TIME 2026-12-16 13:12:52"), dlg.m_strBillCode);
 }
 
 TEST_F(SaleDialogsTest, HeldBillsArePickedAndDeletedOneByOne)

@@ -373,6 +373,33 @@ TEST_F(SaleBillDlgTest, AFailingSaveLeavesNoBillAndNoLogRow)
     Exec(L"ALTER TABLE T_BillExtend_gone RENAME TO T_BillExtend");
 }
 
+TEST_F(SaleBillDlgTest, ABalanceTheDepositsDoNotHoldIsRefusedWithWhatTheyHold)
+{
+    // The card says 150 while the deposits booked hold the 100 paid in (a
+    // balance written by an older version without its receipt).
+    Exec(L"UPDATE T_Customer SET BalanceAmount=150 WHERE CustCode='C9'");
+    CSaleBillDlg& page = OpenPage();
+    ChooseCustomer(L"张三");
+    SendLine(L"绿茶", L"P1", L"1", L"120");
+    Pump();
+    Click(page.GetDlgItem(CSaleBillDlg::IDC_BALBTN)->GetSafeHwnd());
+    Pump();
+    CBillExtendWnd& bal = page.Extension(CSaleBillDlg::IDC_BALBTN);
+    ASSERT_EQ(CString(L"150.00"), bal.GetItemValue(L"StaticAmount", false));
+    bal.SetItemValue(L"BalAmount", L"120", false);
+    page.SendMessage(CSaleBillDlg::MSG_NOTIFY, reinterpret_cast<WPARAM>(L""), reinterpret_cast<LPARAM>(bal.m_hWnd));
+    Pump();
+    ASSERT_EQ(CString(L"0.00"), page.Amount(CSaleBillDlg::IDC_RECEIVED).GetWindowStr());
+    CVelToolTips::DestroyInstance();
+    Save();
+    EXPECT_EQ(CString(L"客户预收款余额不足：只剩100.00元，本单扣余额120.00元，单据未保存！"), ToolTipText());
+    Picture(page.m_hWnd, "sale_bill_balance_refused.png");
+    EXPECT_EQ(CString(L"0"), page.SaleID());
+    EXPECT_EQ(L"0", Scalar(L"SELECT COUNT(*) FROM T_Sale"));
+    EXPECT_EQ(Num(L"SELECT BalanceAmount FROM T_Customer WHERE CustCode='C9'"), 150);
+    EXPECT_EQ(Num(L"SELECT CurStock FROM T_Prod WHERE ProdID='P1'"), 10);
+}
+
 TEST_F(SaleBillDlgTest, LockedBillIsShownLockedAndRefused)
 {
     Exec(L"INSERT INTO T_Sale(SaleID,BillCode,ClientBillCode,CompanyCode,CompanyName,BillDate,BillAmount,DiscountAmount,"

@@ -83,6 +83,32 @@ TEST_F(SaleBillKeysTest, ALineTypedIntoTheEditorIsAddedWithF5)
     EXPECT_TRUE(WaitFocus(page.Amount(CSaleBillDlg::IDC_RECEIVED)));
 }
 
+// The hint about negative counts shows with the first new line only, not
+// again at every F5.
+TEST_F(SaleBillKeysTest, TheReturnHintShowsOnceNotAtEveryNewLine)
+{
+    CSaleBillDlg& page = OpenPage();
+    const CString hint = L"数量输入负数时，表示销售退货。";
+    auto hinted = [&] {
+        return CVelPopupTips::GetInstance() && CVelPopupTips::GetInstance()->IsWindowVisible() &&
+               CVelPopupTips::GetInstance()->GetText().Find(hint) >= 0;
+    };
+    for (int line = 0; line < 3; ++line) {
+        SCOPED_TRACE(line);
+        page.Date().SetFocus();
+        ASSERT_TRUE(WaitFocus(page.Date()));
+        Key(Qt::Key_F5);
+        CVelBillEditDLg& ed = *page.LineEditor();
+        ASSERT_TRUE(ed.IsWindowVisible());
+        // The hint comes a moment after the line opens, or not at all.
+        ASSERT_TRUE(PumpUntil([&] { return !vel::ui::TimerRunning(ed.m_hWnd, CVelBillEditDLg::TIMER_RETURN_TIP); }, 5000));
+        Pump(50);
+        EXPECT_EQ(line == 0, hinted());
+        if (line == 0) Picture(page.GetSafeHwnd(), "sale_bill_return_hint.png");
+        CVelPopupTips::DestroyInstance();
+    }
+}
+
 // Chinese typed through an input method: the committed word, not a key,
 // opens the product list on what matches, and Enter takes the product.
 TEST_F(SaleBillKeysTest, AWordCommittedByAnInputMethodOpensTheProductList)
