@@ -9,6 +9,8 @@
 #include "VelMainDlg.h"
 
 #include <deque>
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 #include <ostream>
@@ -19,6 +21,24 @@ inline void PrintTo(const CRect& r, std::ostream* os)
 }
 
 namespace vel::testing {
+
+// The main window's hooks are process-wide: a test that installs windows
+// keeps one of these, which puts back what was set before it.
+class KeptMainHooks {
+public:
+    KeptMainHooks() : m_hooks(CVelMainDlg::Hooks()), m_messages(CVelMainDlg::MessageHooks()) {}
+    ~KeptMainHooks()
+    {
+        CVelMainDlg::Hooks() = m_hooks;
+        CVelMainDlg::MessageHooks() = m_messages;
+    }
+    KeptMainHooks(const KeptMainHooks&) = delete;
+    KeptMainHooks& operator=(const KeptMainHooks&) = delete;
+
+private:
+    std::map<UINT, std::function<void(CVelMainDlg*)>> m_hooks;
+    std::map<UINT, std::function<void(CVelMainDlg*, LPARAM)>> m_messages;
+};
 
 class ShellTest : public ProgramFolderTest {
 protected:

@@ -28,6 +28,9 @@ constexpr double kSheetNumberLimit = 99999999.0;
 // range; the count may be negative (return rows), the price may not. The
 // reason for the import's summary otherwise.
 bool SheetNumbersFit(const CString& count, const CString& price, CString& why);
+// One number cell: empty, or a plain decimal from low to kSheetNumberLimit;
+// the reason names the column (what) otherwise.
+bool SheetNumberFits(CString text, double low, const wchar_t* what, CString& why);
 // One refused line's reason added to the list the import's summary shows
 // (the first few lines; the number of the rest).
 void AddSheetRefusal(CString& list, int& listed, long row, const CString& why);

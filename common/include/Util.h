@@ -154,6 +154,9 @@ public:
     // Opens a web address (http, https, or the chat client's tencent:// link)
     // with the desktop's opener; anything else is refused with 0.
     static int OpenUrl(CString strUrl);
+    // The page where a user without a spreadsheet program gets one
+    // (SYSCONFIG/WPSDownloadUrl, read here only).
+    static CString GetWpsDownloadUrl();
     static int KillProcess(CString strExeName);
     static void StartProcess(CString strCommandLine);
     static int GetOSInfo(CString& strName, CString& strDetails);

@@ -1,6 +1,7 @@
 #include "BillLineSheet.h"
 
 #include "Excel.h"
+#include "ImportWorkbook.h"
 #include "Util.h"
 
 #include <cmath>
@@ -26,6 +27,10 @@ bool PlainDecimal(const CString& text, double& value)
     return std::isfinite(value);
 }
 
+constexpr int kListedRefusals = 5;
+
+} // namespace
+
 bool SheetNumberFits(CString text, double low, const wchar_t* what, CString& why)
 {
     text.Trim();
@@ -41,10 +46,6 @@ bool SheetNumberFits(CString text, double low, const wchar_t* what, CString& why
     }
     return true;
 }
-
-constexpr int kListedRefusals = 5;
-
-} // namespace
 
 bool SheetNumbersFit(const CString& count, const CString& price, CString& why)
 {
@@ -66,21 +67,8 @@ void AddSheetRefusal(CString& list, int& listed, long row, const CString& why)
 BillSheetResult ReadBillSheet(const CString& strPath, const CString& strHeader,
                               const std::function<void(const BillSheetLine&)>& onLine, bool* bWps)
 {
-    _Application app;
-    bool wps = false;
-    if (!app.CreateDispatch(L"Excel.Application")) {
-        if (!app.CreateDispatch(L"ET.Application")) return BillSheetResult::NoProgram;
-        wps = true;
-    }
-    if (bWps) *bWps = wps;
-    Workbooks books;
-    _Workbook book;
-    BillSheetResult result = BillSheetResult::Failed;
-    try {
-        app.SetVisible(FALSE);
-        books.AttachDispatch(app.GetWorkbooks());
-        book.AttachDispatch(books.Open(strPath));
-        _Worksheet sheet(app.GetActiveSheet());
+    bool wrongHeader = false;
+    const WorkbookOpen opened = ReadActiveSheet(strPath, [&](_Worksheet& sheet) {
         Range used(sheet.GetUsedRange());
         // The used range may start below the first row (empty rows above
         // the titles): titles and lines are read from where it starts.
@@ -97,50 +85,42 @@ BillSheetResult ReadBillSheet(const CString& strPath, const CString& strHeader,
             found += cell + L"|";
         }
         if (!CUtil::CheckImportFileTitle(strHeader, found)) {
-            result = BillSheetResult::WrongHeader;
-        } else {
-            CStringArray skuNames;
-            const CString skuVal = CUtil::GetMemoryValue(L"SKUVAL");
-            if (!skuVal.IsEmpty()) CUtil::splitString(skuVal, '|', skuNames);
-            const long nSku = static_cast<long>(skuNames.GetSize());
-            for (long row = firstRow + 1; row < firstRow + rowCount; ++row) {
-                BillSheetLine line;
-                line.row = row;
-                long col = firstCol;
-                line.code = CUtil::GetExcelCellValue(sheet, cells, row, col++, 50, true);
-                line.name = CUtil::GetExcelCellValue(sheet, cells, row, col++, 50, true);
-                CString sku;
-                bool anySku = false;
-                for (long k = 0; k < nSku; ++k) {
-                    CString v = CUtil::GetExcelCellValue(sheet, cells, row, col++, 50, true);
-                    if (!v.IsEmpty()) anySku = true;
-                    CString pair;
-                    pair.Format(L"\"%s\":\"%s\",", skuNames[k].GetString(), CUtil::GetSafeString(v).GetString());
-                    sku += pair;
-                }
-                line.sku = anySku ? L"{" + sku.Left(sku.GetLength() - 1) + L"}" : CString();
-                line.unit = CUtil::GetExcelCellValue(sheet, cells, row, col++, 30, true);
-                line.count = CUtil::GetExcelCellValue(sheet, cells, row, col++, 30, true);
-                line.price = CUtil::GetExcelCellValue(sheet, cells, row, col++, 30, true);
-                SheetNumbersFit(line.count, line.price, line.refusal);
-                onLine(line);
-            }
-            result = BillSheetResult::Done;
+            wrongHeader = true;
+            return;
         }
-    } catch (CException* e) {
-        e->Delete();
-        result = BillSheetResult::Failed;
+        CStringArray skuNames;
+        const CString skuVal = CUtil::GetMemoryValue(L"SKUVAL");
+        if (!skuVal.IsEmpty()) CUtil::splitString(skuVal, '|', skuNames);
+        const long nSku = static_cast<long>(skuNames.GetSize());
+        for (long row = firstRow + 1; row < firstRow + rowCount; ++row) {
+            BillSheetLine line;
+            line.row = row;
+            long col = firstCol;
+            line.code = CUtil::GetExcelCellValue(sheet, cells, row, col++, 50, true);
+            line.name = CUtil::GetExcelCellValue(sheet, cells, row, col++, 50, true);
+            CString sku;
+            bool anySku = false;
+            for (long k = 0; k < nSku; ++k) {
+                CString v = CUtil::GetExcelCellValue(sheet, cells, row, col++, 50, true);
+                if (!v.IsEmpty()) anySku = true;
+                CString pair;
+                pair.Format(L"\"%s\":\"%s\",", skuNames[k].GetString(), CUtil::GetSafeString(v).GetString());
+                sku += pair;
+            }
+            line.sku = anySku ? L"{" + sku.Left(sku.GetLength() - 1) + L"}" : CString();
+            line.unit = CUtil::GetExcelCellValue(sheet, cells, row, col++, 30, true);
+            line.count = CUtil::GetExcelCellValue(sheet, cells, row, col++, 30, true);
+            line.price = CUtil::GetExcelCellValue(sheet, cells, row, col++, 30, true);
+            SheetNumbersFit(line.count, line.price, line.refusal);
+            onLine(line);
+        }
+    }, bWps);
+    switch (opened) {
+    case WorkbookOpen::NoProgram: return BillSheetResult::NoProgram;
+    case WorkbookOpen::Failed: return BillSheetResult::Failed;
+    case WorkbookOpen::Read: break;
     }
-    // The program is ended whatever happened above.
-    try {
-        const COleVariant omitted = COleVariant::Error(DISP_E_PARAMNOTFOUND);
-        if (book.m_lpDispatch) book.Close(COleVariant(0L, VT_BOOL), omitted, omitted);
-        if (books.m_lpDispatch) books.Close();
-        app.Quit();
-    } catch (CException* e) {
-        e->Delete();
-    }
-    return result;
+    return wrongHeader ? BillSheetResult::WrongHeader : BillSheetResult::Done;
 }
 
 } // namespace vel::import

@@ -80,7 +80,7 @@ int OpenSaved(const CString& path) { return CExportUi::shellOpen(path) > 32 ? 1 
 void NoProgramWps()
 {
     CExportUi::messageBox(L"无法使用WPS表格，请下载WPS并安装在 D 盘再试！", MB_OK | MB_ICONWARNING);
-    CExportUi::openUrl(CUtil::GetVelClientINIVal(L"SYSCONFIG", L"WPSDownloadUrl", L"https://www.wps.cn/"));
+    CExportUi::openUrl(CUtil::GetWpsDownloadUrl());
 }
 
 std::vector<CString> Split(const CString& text, char sep)
@@ -106,6 +106,8 @@ const CString& Item(const std::vector<CString>& list, size_t i, LPCTSTR what)
 } // namespace vel::exports
 
 using namespace vel::exports;
+
+CString CUtil::GetWpsDownloadUrl() { return GetVelClientINIVal(L"SYSCONFIG", L"WPSDownloadUrl", L"https://www.wps.cn/"); }
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "BillLineSheet.h"
 #include "DBAdapter.h"
 #include "FileDialog.h"
+#include "ImportWorkbook.h"
 #include "FileSystem.h"
 #include "Process.h"
 #include "ProdUi.h"
@@ -16,9 +17,6 @@
 #include <optional>
 
 namespace {
-
-// Where a user without any spreadsheet program gets one.
-const wchar_t kSpreadsheetDownload[] = L"https://www.wps.cn/";
 
 CString TemplateFolder() { return CUtil::GetCurrentPath() + L"\\ImportTemplate"; }
 
@@ -82,11 +80,8 @@ CString CReqStoreImportDlg::InitImportColumns()
 
 void CReqStoreImportDlg::OnBrowse()
 {
-    CFileDialog dlg(TRUE, L"*.xls", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
-                    L"Excel 文件(*.xls;*.xlsx)|*.xls;*.xlsx|Excel 97-2003文件(*.xls)|*.xls|Excel 2007文件(*.xlsx)|*.xlsx||",
-                    this);
-    dlg.m_ofn.lpstrTitle = L"请选择文件";
-    if (dlg.DoModal() == IDOK) m_editFile.SetWindowText(dlg.GetPathName());
+    const CString path = vel::import::ChooseImportFile(this);
+    if (!path.IsEmpty()) m_editFile.SetWindowText(path);
 }
 
 void CReqStoreImportDlg::OnDownloadTemplate()
@@ -153,7 +148,7 @@ bool CReqStoreImportDlg::ImportFile(const CString& strPath)
     case vel::import::BillSheetResult::NoProgram:
         CSuperLog::WriteLog(L"请确认您的电脑是否安装了WPS表格？", CSuperLog::enLogInfoNormal, true);
         ShowMessageBox(L"无法使用WPS表格，请下载WPS并安装在 D 盘再试！", 48, 0, this);
-        CUtil::OpenUrl(kSpreadsheetDownload);
+        CUtil::OpenUrl(CUtil::GetWpsDownloadUrl());
         return false;
     case vel::import::BillSheetResult::WrongHeader:
         vel::product::ToolTip(this, L"您选择的单据导入文件和模板文件不一致，请下载导入模板文件！");

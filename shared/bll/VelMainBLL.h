@@ -217,7 +217,9 @@ public:
     // The mobile number goes to Email, the column the customer card and list
     // show as the mobile number.
     static BOOL ImportNewCustomer(int nType, const CStringArray& arr, int bMobRecord);
-    static BOOL ImportUpdateCustomer(int nType, const CStringArray& arr);
+    // nKeep: bit i set leaves the stored value of field i (of the 16) as it
+    // is, for a column the sheet lacks or a cell left empty.
+    static BOOL ImportUpdateCustomer(int nType, const CStringArray& arr, unsigned nKeep = 0);
     static BOOL ImportProdType(CString strName, CString strSNOCode, CString& strTypeID);
     static BOOL ImportCoupon(CString strCouponNo, CString strType, CString strAmount, CString strStart,
                              CString strEnd, CString strRemark);

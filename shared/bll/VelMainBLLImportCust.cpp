@@ -318,19 +318,19 @@ BOOL CVelMainBLL::ImportNewCustomer(int nType, const CStringArray& arr, int bMob
     }
 }
 
-BOOL CVelMainBLL::ImportUpdateCustomer(int nType, const CStringArray& arr)
+BOOL CVelMainBLL::ImportUpdateCustomer(int nType, const CStringArray& arr, unsigned nKeep)
 {
     if (nType < 1 || nType > 2) return FALSE;
     if (arr.GetSize() < 14) return FALSE; // not a row of the partner sheet
     const CString strName = Cell(arr, 0);
+    // A sheet without the mobile column leaves the stored mobile number.
+    if (arr.GetSize() <= 15) nKeep |= 1u << 15;
+    auto keep = [nKeep](int field) { return (nKeep & (1u << field)) != 0; };
     try {
         // One row is all or nothing: the import around it goes on and commits
         // the rows that worked.
         Savepoint sp(L"ImportUpdateCustomer");
         const CString strLevel = arr.GetSize() > 14 ? arr[14] : CString(nType == 1 ? L"普通客户" : L"普通供应商");
-        const bool bHasMobile = arr.GetSize() > 15;
-        const double dDebt = ToDouble(Cell(arr, 10));
-        const double dScore = ToDouble(Cell(arr, 11));
         CString sql;
         // A customer and a supplier may share a name: only the partner of this
         // kind is the one updated.
@@ -345,6 +345,8 @@ BOOL CVelMainBLL::ImportUpdateCustomer(int nType, const CStringArray& arr)
             dOldDebt = q.getFloatField(L"InitAmount", 0);
             dOldScore = q.getFloatField(L"InitScore", 0);
         }
+        const double dDebt = keep(10) ? dOldDebt : ToDouble(Cell(arr, 10));
+        const double dScore = keep(11) ? dOldScore : ToDouble(Cell(arr, 11));
         if (std::fabs(dDebt - dOldDebt) > 0.0001) {
             const BOOL ok = nType == 1 ? SetCustomerInitDebt(strName, dDebt) : SetSupplierInitDebt(strName, dDebt);
             if (!ok) {
@@ -363,21 +365,34 @@ BOOL CVelMainBLL::ImportUpdateCustomer(int nType, const CStringArray& arr)
                 }
             }
         }
-        // A sheet without the mobile column leaves the stored mobile number
-        // as it is instead of emptying it.
-        CString strMobileSet;
-        if (bHasMobile) strMobileSet.Format(L"EMail='%s',", Q(arr[15]));
-        sql.Format(L"UPDATE T_Customer SET CustName='%s',SearchCode='%s',Tel='%s',Fax='%s',%sQQ='%s',Addr='%s',"
-                   L"PostCode='%s',Remark='%s',InitAmount=%0.2lf,InitScore=%0.2lf,VipTypeName='%s',UpdateDate='%s' "
-                   L"WHERE CustName='%s' AND CustType=%d",
-                   Q(strName), Q(CUtil::GetFirstLetter(strName)), Q(Cell(arr, 3)), Q(Cell(arr, 4)), strMobileSet,
-                   Q(Cell(arr, 5)), Q(Cell(arr, 6)), Q(Cell(arr, 7)), Q(Cell(arr, 8)), dDebt, dScore, Q(strLevel),
-                   CUtil::GetCurDateTimeString(1), Q(strName), nType);
+        // Only what the row carries is written over the stored partner.
+        struct Column {
+            int field;
+            const wchar_t* name;
+        };
+        static const Column kTexts[] = {{3, L"Tel"},      {4, L"Fax"},     {15, L"EMail"},      {5, L"QQ"},
+                                        {6, L"Addr"},     {7, L"PostCode"}, {8, L"Remark"}, {14, L"VipTypeName"}};
+        CString sets;
+        for (const Column& c : kTexts) {
+            if (keep(c.field)) continue;
+            CString one;
+            one.Format(L"%s='%s',", c.name, Q(c.field == 14 ? strLevel : Cell(arr, c.field)).GetString());
+            sets += one;
+        }
+        sql.Format(L"UPDATE T_Customer SET CustName='%s',SearchCode='%s',%sInitAmount=%0.2lf,InitScore=%0.2lf,"
+                   L"UpdateDate='%s' WHERE CustName='%s' AND CustType=%d",
+                   Q(strName), Q(CUtil::GetFirstLetter(strName)), sets, dDebt, dScore, CUtil::GetCurDateTimeString(1),
+                   Q(strName), nType);
         if (Db().ExecDML(sql) < 1) return FALSE;
-        sql.Format(L"Update T_Contact set CompanyName='%s',ContactPhone='%s' where CompanyName='%s' And ContactName='%s'",
-                   Q(strName), Q(Cell(arr, 3)), Q(strName), Q(Cell(arr, 2)));
+        if (keep(3))
+            sql.Format(L"Update T_Contact set CompanyName='%s' where CompanyName='%s' And ContactName='%s'", Q(strName),
+                       Q(strName), Q(Cell(arr, 2)));
+        else
+            sql.Format(L"Update T_Contact set CompanyName='%s',ContactPhone='%s' where CompanyName='%s' And "
+                       L"ContactName='%s'",
+                       Q(strName), Q(Cell(arr, 3)), Q(strName), Q(Cell(arr, 2)));
         Db().ExecDML(sql);
-        EnsureLevel(strLevel, nType);
+        if (!keep(14)) EnsureLevel(strLevel, nType);
         sp.Release();
         return TRUE;
     } catch (CppSQLite3Exception& e) {

@@ -213,10 +213,7 @@ BOOL CVelMainBLL::ImportProductEx(const CStringArray& arr, BOOL bAddStock, int& 
                     nFlag = q.getIntField(L"TypeFlag", 1);
                 }
             }
-            if (nFlag & 16) {
-                Log(L"该货品名称已经存在，且为服务项目！");
-                return FALSE;
-            }
+            if (nFlag & 16) return VelMainBLLImportProdRefuse(strError, RowMessage(L"第%d行 [%s]该货品名称已经存在，且为服务项目！", nRow, r.name));
             if (dOldCost < 0.0000001 && r.cost < 0.0000001) r.cost = r.in;
             if (bAddStock) r.stock += dOldStock;
             sql.Format(L"UPDATE T_Prod SET ProdCode='%s',ProdName='%s',SearchCode='%s',TypeID='%s',SKUID='',InPrice=%0.8lf,"
@@ -255,9 +252,14 @@ BOOL CVelMainBLL::ImportProductEx(const CStringArray& arr, BOOL bAddStock, int& 
                    Q(r.name));
         bool taken = ScalarDouble(sql) > 0;
         if (!taken) {
-            sql.Format(L"SELECT COUNT(ProdItemID) FROM V_PRODLISTEX   WHERE ProdCode='%s'  AND (ProdName <> '%s' OR  "
-                       L"SKUVal <>'%s')",
-                       Q(r.code), Q(r.name), Q(r.skuVal));
+            // The code as the product list shows it: a simple product's own,
+            // an advanced product's item's. Read through the two code indexes;
+            // the list's view computes the code and would read every product.
+            sql.Format(L"SELECT (SELECT COUNT(*) FROM T_Prod WHERE ProdCode='%s' AND NOT (LENGTH(SKUID) > 0 AND "
+                       L"SKUID <> '0')) + (SELECT COUNT(*) FROM T_ProdItem B JOIN T_Prod A ON A.ProdID=B.ProdID WHERE "
+                       L"B.ProdItemCode='%s' AND LENGTH(A.SKUID) > 0 AND A.SKUID <> '0' AND (A.ProdName <> '%s' OR "
+                       L"B.SKUVal <> '%s'))",
+                       Q(r.code), Q(r.code), Q(r.name), Q(r.skuVal));
             taken = ScalarDouble(sql) > 0;
         }
         if (taken) return VelMainBLLImportProdRefuse(strError, RowMessage(kCodeTaken, nRow, r.name, r.code));

@@ -32,6 +32,9 @@ namespace {
 // is never mistaken for an older row's.
 const wchar_t kOutboxTable[] =
     L"CREATE TABLE IF NOT EXISTS T_PacketOutbox(Seq INTEGER PRIMARY KEY,Path TEXT NOT NULL,Body TEXT NOT NULL,Home TEXT)";
+// Each new row removes the older rows of its file: a long transaction (an
+// import of thousands of rows) holds as many rows as it wrote packets.
+const wchar_t kOutboxPathIndex[] = L"CREATE INDEX IF NOT EXISTS PACKETOUTBOX_PATHINDEX ON T_PacketOutbox(Path)";
 
 // The database file a row was written in (device and file number). A copy
 // of the file (a backup put back, the host's database downloaded by a
@@ -236,6 +239,7 @@ bool Settle(CDBAdapter& db, bool forget)
         s.synced.clear();
     }
     db.m_db.execDML(kOutboxTable);
+    db.m_db.execDML(kOutboxPathIndex);
     if (db.m_db.execScalar(L"SELECT COUNT(*) FROM pragma_table_info('T_PacketOutbox') WHERE name='Home'") == 0)
         db.m_db.execDML(L"ALTER TABLE T_PacketOutbox ADD COLUMN Home TEXT");
     const std::string home = Home(db);
@@ -287,7 +291,10 @@ bool AddToOutbox(CDBAdapter& db, const std::string& path, const std::string& byt
         using V = CppSQLite3Value;
         const std::string stored = StoredPath(path);
         // A database put in place since the opening may lack the table.
-        if (db.ScalarBound(L"SELECT 1 FROM sqlite_master WHERE name='T_PacketOutbox'", {}) != L"1") db.ExecDML(kOutboxTable);
+        if (db.ScalarBound(L"SELECT 1 FROM sqlite_master WHERE name='T_PacketOutbox'", {}) != L"1") {
+            db.ExecDML(kOutboxTable);
+            db.ExecDML(kOutboxPathIndex);
+        }
         db.ExecBound(L"INSERT INTO T_PacketOutbox(Path,Body,Home) VALUES(?1,?2,?3)",
                      {V::Utf8(stored), V::Utf8(bytes), V::Utf8(Home(db))});
         seq = sqlite3_last_insert_rowid(db.m_db.getHandle());

@@ -92,6 +92,34 @@ TEST_F(MainBLLImportProdTest, SKURowsBuildOneAdvancedProduct)
     EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Prod"), 1);
 }
 
+TEST_F(MainBLLImportProdTest, AnItemsBarCodeBelongsToOneProductAndItemOnly)
+{
+    int kind = 0;
+    CString error;
+    ASSERT_TRUE(Import(Row(L"S1", L"Simple", L"1", L"1"), FALSE, kind, error));
+    ASSERT_TRUE(Import(Row(L"A-RED", L"Adv", L"1", L"1", L"{\"颜色\":\"红\"}"), FALSE, kind, error));
+    struct Case {
+        const wchar_t* code;
+        const wchar_t* name;
+        const wchar_t* sku;
+        bool stored;
+    } cases[] = {
+        {L"S1", L"Adv", L"{\"颜色\":\"黑\"}", false},     // a simple product's code
+        {L"A-RED", L"Adv", L"{\"颜色\":\"蓝\"}", false},  // another item's code
+        {L"A-RED", L"Adv2", L"{\"颜色\":\"红\"}", false}, // an item of another product
+        {L"A-RED", L"Adv", L"{\"颜色\":\"红\"}", true},   // the item's own code again
+        {L"A-NEW", L"Adv", L"{\"颜色\":\"白\"}", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.code).ToUtf8() + " " + CString(c.name).ToUtf8());
+        const BOOL ok = Import(Row(c.code, c.name, L"1", L"1", c.sku), FALSE, kind, error);
+        EXPECT_EQ(ok != FALSE, c.stored) << error.ToUtf8();
+        CString want;
+        if (!c.stored) want.Format(L"第7行 货品[%s]的条码[%s]已经存在！", c.name, c.code);
+        EXPECT_EQ(error, want);
+    }
+}
+
 TEST_F(MainBLLImportProdTest, RefusedRows)
 {
     int kind = 0;
@@ -107,7 +135,7 @@ TEST_F(MainBLLImportProdTest, RefusedRows)
         {Row(L"C2", L"Other2", L"1", L"1"), L"第7行 货品[Other2]的条码[C2]已经存在！"},
         {Row(L"", L"Adv", L"1", L"1"), L"第7行 [Adv]为高级货品，货品属性全部为空！"},
         {Row(L"", L"Simple", L"1", L"1", L"{\"颜色\":\"蓝\"}"), L"第7行 [Simple]该名称已存在，且为简单货品！"},
-        {Row(L"", L"Svc", L"1", L"1"), L""},
+        {Row(L"", L"Svc", L"1", L"1"), L"第7行 [Svc]该货品名称已经存在，且为服务项目！"},
     };
     for (const Case& c : cases) {
         error = L"x";

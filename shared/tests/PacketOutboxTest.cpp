@@ -103,6 +103,17 @@ TEST_F(PacketOutboxTest, RowsGoWithTheCommitAndALaterTransactionRemovesThoseSync
     EXPECT_EQ(Files("MobData").size(), static_cast<size_t>(next));
 }
 
+// A long transaction (an import of thousands of rows) holds a row for each
+// file it wrote; each new row finds the older ones of its file by an index,
+// not by reading them all.
+TEST_F(PacketOutboxTest, ANewRowFindsTheOlderRowsOfItsFileByAnIndex)
+{
+    std::filesystem::create_directories(Path("MobData"));
+    OutboxPublish(db(), 0, 1);
+    const CString plan = QueryPlan(L"DELETE FROM T_PacketOutbox WHERE Path='MobData/R0.json' AND Seq<9");
+    EXPECT_NE(plan.Find(L"PACKETOUTBOX_PATHINDEX"), -1) << plan.ToUtf8();
+}
+
 // A process that ended after its commit: the next opening writes out each
 // row whole, leaves a file already whole as it is, and removes the rows.
 TEST_F(PacketOutboxTest, OpeningWritesOutTheRowsLeftAndKeepsWholeFiles)

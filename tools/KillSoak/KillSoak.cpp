@@ -44,6 +44,7 @@ const Scenario kScenarios[] = {
     {"shared_tests", "SaleSaveCrashTest.KilledWhileSavingLeavesOnlyWholeBills", false},
     {"shared_tests", "PurBillCrashTest.KilledWhileWorkingLeavesOnlyWholeBills", false},
     {"shared_tests", "SyncApplyCrashTest.*", false},
+    {"client_import_tests", "ImportCrashTest.KilledWhileImportingLeavesWholeRunsOnly", false},
     {"customer_pos_tests", "KeyboardCheckoutKillTest.KilledWhileCheckingOutLeavesOnlyWholeBills", false},
     {"customer_touchpos_tests", "TouchCheckoutKillTest.KilledWhileCheckingOutLeavesCouponsWithTheirBills", false},
     {"shared_tests", "DurableCommitTest.*", true},
@@ -55,6 +56,7 @@ const Scenario kScenarios[] = {
     {"customer_cards_tests", "*DiskError*", true},
     {"product_plugin_tests", "*DiskError*", true},
     {"customer_order_tests", "*DiskError*", true},
+    {"client_import_tests", "*DiskError*", true},
 };
 
 int Usage()

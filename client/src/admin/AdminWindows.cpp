@@ -13,6 +13,7 @@
 #include "UpdateDlg.h"
 #include "Util.h"
 #include "VelMainDlg.h"
+#include "import/DataImport.h"
 
 #include <vector>
 
@@ -100,6 +101,22 @@ void InstallAdminWindows()
     auto& messages = CVelMainDlg::MessageHooks();
     messages[106] = [](CVelMainDlg* pMain, LPARAM lParam) {
         if (lParam) CFuncSetDlg::Open(pMain, reinterpret_cast<const wchar_t*>(lParam));
+    };
+    // The spreadsheet import of the kind in lParam; after a stored run every
+    // open list reloads.
+    messages[101] = [](CVelMainDlg* pMain, LPARAM lParam) {
+        int success = 0;
+        try {
+            CDataImport dlg(pMain);
+            dlg.m_nKind = static_cast<int>(lParam);
+            dlg.DoModal();
+            success = dlg.m_nSuccess;
+        } catch (...) {
+            success = 0;
+        }
+        if (success != 1) return;
+        pMain->OnPluginCommand(121, lParam, 0, 0, 0);
+        for (int cmd : {117, 119, 120}) pMain->OnPluginCommand(cmd, 0, 0, 0, 0);
     };
     messages[111] = [](CVelMainDlg* pMain, LPARAM lParam) {
         CExtendSetDlg dlg(static_cast<int>(lParam), pMain);

@@ -4,6 +4,7 @@
 #include "BillLineSheet.h"
 #include "DBAdapter.h"
 #include "FileDialog.h"
+#include "ImportWorkbook.h"
 #include "FileSystem.h"
 #include "Process.h"
 #include "SuperLog.h"
@@ -14,9 +15,6 @@
 using namespace vel::billline;
 
 namespace {
-
-// Where a user without any spreadsheet program gets one.
-const wchar_t kPurImportSpreadsheetDownload[] = L"https://www.wps.cn/";
 
 CString Fixed(const wchar_t* format, double v)
 {
@@ -77,11 +75,8 @@ CString CSubBillImportDlg::InitImportColumns()
 
 void CSubBillImportDlg::OnBtnBrowse()
 {
-    CFileDialog dlg(TRUE, L"*.xls", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
-                    L"Excel 文件(*.xls;*.xlsx)|*.xls;*.xlsx|Excel 97-2003文件(*.xls)|*.xls|Excel 2007文件(*.xlsx)|*.xlsx||",
-                    this);
-    dlg.m_ofn.lpstrTitle = L"请选择文件";
-    if (dlg.DoModal() == IDOK) m_file.SetWindowText(dlg.GetPathName());
+    const CString path = vel::import::ChooseImportFile(this);
+    if (!path.IsEmpty()) m_file.SetWindowText(path);
 }
 
 void CSubBillImportDlg::OnDownloadTemplate()
@@ -155,7 +150,7 @@ void CSubBillImportDlg::ImportRows(const CString& strPath)
     case vel::import::BillSheetResult::NoProgram:
         CSuperLog::WriteLog(L"请确认您的电脑是否安装了WPS表格？", CSuperLog::enLogInfoNormal, true);
         ShowMessageBox(L"无法使用WPS表格，请下载WPS并安装在 D 盘再试！", 96, 0, this);
-        CUtil::OpenUrl(kPurImportSpreadsheetDownload);
+        CUtil::OpenUrl(CUtil::GetWpsDownloadUrl());
         return;
     case vel::import::BillSheetResult::WrongHeader:
         ShowToolTips(L"您选择的单据导入文件和模板文件不一致，请下载导入模板文件！", this, 96, 0, 0, 1000, 380, 32);

@@ -1,0 +1,80 @@
+// The spreadsheet imports of customers, suppliers and products, without
+// their dialog: a sheet is read whole through Excel, or through WPS
+// Spreadsheets when Excel does not start, and its rows are then stored in
+// one transaction, each row on its own savepoint so that a refused row takes
+// back what it had begun. Reading and storing are separate steps so that a
+// caller can time or check each.
+#pragma once
+
+#include "afx.h"
+
+#include <functional>
+#include <vector>
+
+namespace vel::import {
+
+enum class SheetStatus { NoProgram, WrongHeader, Failed, Done };
+
+struct SheetRow {
+    long row = 0;
+    std::vector<CString> cells; // in the order of the reading plan
+};
+
+struct SheetGrid {
+    SheetStatus status = SheetStatus::Failed;
+    bool wps = false; // read through WPS Spreadsheets
+    std::vector<CString> header;
+    std::vector<SheetRow> rows;
+    CString error;
+};
+
+// One column a data row is read from (0 reads as empty text) and its
+// longest kept text.
+struct ColumnRead {
+    long col = 0;
+    int maxLength = 50;
+};
+// Given the first column and the header row's cells from there on
+// (trimmed), the columns to read of every data row; false refuses the
+// header.
+using ColumnPlan = std::function<bool(long firstCol, const std::vector<CString>& header, std::vector<ColumnRead>& columns)>;
+
+// The active sheet of the workbook at strPath: its header is the used
+// range's first row (headerCells cells), its data rows all rows after it
+// to the used range's last. The program is ended whatever happens.
+SheetGrid ReadSheetGrid(const CString& strPath, int headerCells, const ColumnPlan& plan);
+
+// What a run did: its counts, and a line "第%d行 ..." for each row it refused.
+struct ImportReport {
+    SheetStatus status = SheetStatus::Failed;
+    bool wps = false;
+    int added = 0, updated = 0, invalid = 0;
+    std::vector<CString> lines;
+    CString error; // why a failed run was rolled back
+    int Total() const { return added + updated + invalid; }
+};
+
+// ---- customers (kind 1) and suppliers (kind 2) ----
+CString PartnerColumnList(int kind);
+SheetGrid ReadPartnerSheet(const CString& strPath, int kind);
+void StorePartnerRows(int kind, const SheetGrid& grid, ImportReport& report);
+ImportReport ImportPartners(const CString& strPath, int kind);
+
+// ---- products (kind 3) ----
+struct ProductColumns {
+    CString skuID;
+    std::vector<CString> properties; // the current SKU template's titles
+    CString full;                    // every title the sheet must carry, "|"-joined
+};
+// From the current SKU template; publishes "SKUID" and "SKUVAL" as well.
+ProductColumns CurrentProductColumns();
+SheetGrid ReadProductSheet(const CString& strPath, const ProductColumns& columns);
+void StoreProductRows(const SheetGrid& grid, const ProductColumns& columns, bool bAddStock, ImportReport& report);
+ImportReport ImportProducts(const CString& strPath, const ProductColumns& columns, bool bAddStock);
+
+// The result box's text: the counts, then the refused rows' lines (the
+// first kListedLines, then "......").
+constexpr size_t kListedLines = 20;
+CString ResultText(int kind, const ImportReport& report);
+
+} // namespace vel::import

@@ -1,0 +1,700 @@
+// The spreadsheet import as a user meets it: 5030/101 at the main window
+// opens the dialog of the kind, the file is chosen with the browse button
+// and imported with "导入"; then the stored partners, products, stock,
+// packets and the lists' reload commands are checked.
+#include "ShellFixture.h"
+
+#include "DBAdapter.h"
+#include "OleAuto.h"
+#include "ProcessRecorder.h"
+#include "SpreadsheetFile.h"
+#include "Util.h"
+#include "VelMainBLL.h"
+#include "VelPopupTips.h"
+#include "VelToolTips.h"
+#include "admin/AdminWindows.h"
+#include "import/DataImport.h"
+#include "import/ImportSheet.h"
+
+#include <QImage>
+
+#include <cwchar>
+#include <filesystem>
+#include <map>
+
+namespace vel::testing {
+namespace {
+
+using Rows = std::vector<std::vector<std::wstring>>;
+using Record = std::map<std::wstring, std::wstring>;
+
+std::wstring W(const std::string& s) { return CString(s.c_str()).GetString(); }
+
+// A cell that reads fully as a number is written as one, as a user's sheet has it.
+vel::office::Cell MakeCell(const std::wstring& text)
+{
+    vel::office::Cell c;
+    if (text.empty()) return c;
+    wchar_t* end = nullptr;
+    const double v = std::wcstod(text.c_str(), &end);
+    if (end && *end == 0 && text.find_first_not_of(L"0123456789.-") == std::wstring::npos && text[0] != L'0') {
+        c.kind = vel::office::Cell::Number;
+        c.number = v;
+    } else {
+        c.kind = vel::office::Cell::Text;
+        c.text = text;
+    }
+    return c;
+}
+
+class DataImportTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        vel::admin::InstallAdminWindows();
+        AddTestFunctions();
+        vel::office::ResetPrograms();
+        m_main = OpenMainWindow();
+        // An open page of the test plug-in sees the reload commands.
+        ASSERT_TRUE(m_main->OpenFunction(L"FTEST01", 1));
+        Pump();
+        m_state.commands.clear();
+        // A host of a shop that synchronises: its changes become packets.
+        for (const auto& [key, value] : {std::pair{L"MACHNO", L"M01"}, {L"CLTDBVER", L"56"}, {L"_ISCLIENT", L"0"},
+                                         {L"_DATAKEY_", L"HOSTKEY"}})
+            CUtil::CreateMemoryMapping(key, value);
+    }
+    void TearDown() override
+    {
+        CVelToolTips::DestroyInstance();
+        CVelPopupTips::DestroyInstance();
+        ShellTest::TearDown();
+        vel::office::ResetPrograms();
+        CUtil::CreateMemoryMapping(L"_VELCUSTVER", L"");
+    }
+
+    std::string WriteSheet(const std::string& name, const Rows& rows, long firstRow = 1)
+    {
+        vel::office::Book book;
+        book.sheets.resize(1);
+        book.sheets[0].name = L"Sheet1";
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (size_t c = 0; c < rows[r].size(); ++c) {
+                const vel::office::Cell cell = MakeCell(rows[r][c]);
+                if (cell.kind != vel::office::Cell::Empty)
+                    book.sheets[0].cells[{firstRow + static_cast<long>(r), 1 + static_cast<long>(c)}] = cell;
+            }
+        const std::string path = Path(name);
+        std::string error;
+        EXPECT_TRUE(vel::office::WriteBook(path, book, vel::office::FormatForName(path), &error)) << error;
+        return path;
+    }
+
+    // The product sheet of the shop's current columns, each record by title.
+    std::string ProductSheet(const std::string& name, const std::vector<Record>& records,
+                             const std::map<std::wstring, std::wstring>& retitle = {})
+    {
+        const vel::import::ProductColumns columns = vel::import::CurrentProductColumns();
+        CStringArray titles;
+        CUtil::splitString(columns.full + L"|货源", '|', titles);
+        Rows rows(1);
+        for (INT_PTR i = 0; i < titles.GetSize(); ++i) {
+            const std::wstring t = titles[i].GetString();
+            rows[0].push_back(retitle.count(t) ? retitle.at(t) : t);
+        }
+        for (const Record& rec : records) {
+            rows.emplace_back();
+            for (INT_PTR i = 0; i < titles.GetSize(); ++i) {
+                const auto it = rec.find(titles[i].GetString());
+                rows.back().push_back(it == rec.end() ? L"" : it->second);
+            }
+        }
+        return WriteSheet(name, rows);
+    }
+
+    // Opens the import of the kind through the main window, chooses the file
+    // with the browse button and presses "导入". `before` runs first in the
+    // dialog; `open` runs when the dialog is still open after the import,
+    // which is then cancelled. Returns whether the dialog ended by itself.
+    bool Import(int kind, const std::string& file, const std::function<void(CDataImport*)>& before = {},
+                const std::function<void(CDataImport*)>& open = {})
+    {
+        bool ended = false;
+        m_answers->Dialog([&](CDialog* d) {
+            auto* dlg = dynamic_cast<CDataImport*>(d);
+            ASSERT_NE(dlg, nullptr);
+            if (before) before(dlg);
+            if (!file.empty()) {
+                m_answers->File(W(file));
+                Click(dlg->GetDlgItem(CDataImport::IDC_BROWSE)->GetSafeHwnd());
+                Pump();
+                EXPECT_EQ(dlg->FileEdit().GetWindowStr(), CString(file.c_str()));
+            }
+            Click(dlg->GetDlgItem(CDataImport::IDC_IMPORT)->GetSafeHwnd());
+            Pump();
+            ended = dlg->m_nSuccess == 1;
+            if (!ended) {
+                if (open) open(dlg);
+                Click(dlg->GetDlgItem(IDCANCEL)->GetSafeHwnd());
+            }
+        });
+        m_main->SendMessage(WM_VEL_OPENFUNCMSG, 101, kind);
+        Pump();
+        return ended;
+    }
+
+    // How many of the reload commands 117, 119 and 120 the open page got.
+    int Reloads() const
+    {
+        int n = 0;
+        for (const auto& c : m_state.commands)
+            if (c.code == L"FTEST01" && (c.cmd == 117 || c.cmd == 119 || c.cmd == 120)) ++n;
+        return n;
+    }
+    static CString Scalar(const CString& sql) { return CDBAdapter::GetInstance()->ExecForScalarStr(sql); }
+    static int Count(const CString& sql) { return CDBAdapter::GetInstance()->ExecForScalarInt(sql); }
+    int Packets(const std::string& prefix) const
+    {
+        int n = 0;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(Path("CSDataUp"), ec), end; !ec && it != end; it.increment(ec))
+            n += it->path().filename().string().rfind(prefix, 0) == 0;
+        return n;
+    }
+    CString LastBox() const { return m_boxTexts.empty() ? CString() : m_boxTexts.back(); }
+
+    KeptMainHooks m_keptHooks;
+    CVelMainDlg* m_main = nullptr;
+};
+
+// ------------------------------------------------------------------ partners
+
+TEST_F(DataImportTest, PartnersAreFoundByTheirTitlesInAnyOrder)
+{
+    struct Case {
+        int kind;
+        const wchar_t* nameTitle;
+        const wchar_t* levelTitle;
+        const wchar_t* billTable; // where the opening debt is booked
+    };
+    const Case cases[] = {{1, L"客户名称", L"客户类别", L"T_Sale"}, {2, L"供应商名称", L"供应商类别", L"T_Purchase"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::string file = WriteSheet("partners" + std::to_string(c.kind) + ".xlsx",
+                                            {{L"手机", c.nameTitle, L"初始积分", L"联系电话", L"初始欠款", c.levelTitle,
+                                              L"联系人", L"备注"},
+                                             {L"13900000001", L"甲商行", L"30", L"020-1234", L"100", L"金卡", L"老王", L"首批"},
+                                             {L"", L"乙商店", L"", L"", L"", L"", L"", L""}});
+        m_state.commands.clear();
+        Answer(1);
+        EXPECT_TRUE(Import(c.kind, file));
+        EXPECT_EQ(LastBox(), CString(L"您共处理2条记录,其中：2条增加，0条更新！"));
+        CString sql;
+        sql.Format(L"SELECT Email||'/'||Tel||'/'||InitAmount||'/'||InitScore||'/'||VipTypeName||'/'||Remark FROM "
+                   L"T_Customer WHERE CustName='甲商行' AND CustType=%d",
+                   c.kind);
+        // Suppliers have no points: their sheet's points column is ignored.
+        EXPECT_EQ(Scalar(sql), CString(c.kind == 1 ? L"13900000001/020-1234/100/30/金卡/首批"
+                                                   : L"13900000001/020-1234/100/0/金卡/首批"));
+        sql.Format(L"SELECT c.ContactName FROM T_Contact c JOIN T_Customer p ON p.CustCode=c.CompanyCode "
+                   L"WHERE p.CustName='乙商店' AND p.CustType=%d",
+                   c.kind);
+        EXPECT_EQ(Scalar(sql), CString(L"乙商店")); // the name stands in for a missing contact
+        sql.Format(L"SELECT COUNT(*) FROM T_Contact c JOIN T_Customer p ON p.CustCode=c.CompanyCode "
+                   L"WHERE p.CustName='甲商行' AND c.ContactName='老王' AND p.CustType=%d",
+                   c.kind);
+        EXPECT_EQ(Count(sql), 1);
+        sql.Format(L"SELECT COUNT(*) FROM %s WHERE CompanyName='甲商行' AND IsSystem=1 AND DiscountAmount=100",
+                   c.billTable);
+        EXPECT_EQ(Count(sql), 1);
+        sql.Format(L"SELECT COUNT(*) FROM T_VipMemberScore WHERE Score=30 AND CompanyCode=(SELECT CustCode FROM "
+                   L"T_Customer WHERE CustName='甲商行' AND CustType=%d)",
+                   c.kind);
+        EXPECT_EQ(Count(sql), c.kind == 1 ? 1 : 0);
+        sql.Format(L"SELECT CustCode FROM T_Customer WHERE CustName='乙商店' AND CustType=%d", c.kind);
+        EXPECT_EQ(Packets("M01_CUST_" + Scalar(sql).ToUtf8()), 1);
+        EXPECT_EQ(Reloads(), 3);
+    }
+}
+
+TEST_F(DataImportTest, PartnerRowsAreCountedAndRefusedRowsSayWhy)
+{
+    struct Case {
+        const char* what;
+        Rows rows;
+        const wchar_t* box;
+        const wchar_t* check; // SQL whose answer follows
+        const wchar_t* want;
+    };
+    const Case cases[] = {
+        {"an empty name and a blank row",
+         {{L"客户名称", L"联系电话"}, {L"甲", L"1"}, {L"", L"5"}, {L"", L""}, {L"乙", L"2"}},
+         L"您共处理4条记录,其中：2条增加，0条更新,2条无效\r\n第3行 客户名称为空！\r\n第4行 客户名称为空！",
+         L"SELECT COUNT(*) FROM T_Customer WHERE CustType=1 AND CustName IN ('甲','乙')", L"2"},
+        {"a name twice",
+         {{L"客户名称", L"联系电话"}, {L"丙", L"1"}, {L"丙", L"2"}},
+         L"您共处理2条记录,其中：1条增加，1条更新！",
+         L"SELECT COUNT(*)||'/'||max(Tel) FROM T_Customer WHERE CustName='丙'", L"1/2"},
+        {"an apostrophe",
+         {{L"客户名称", L"联系地址"}, {L"O'Brien", L"King's Road"}},
+         L"您共处理1条记录,其中：1条增加，0条更新！",
+         L"SELECT Addr FROM T_Customer WHERE CustName='O''Brien'", L"King's Road"},
+        {"a debt that is no number",
+         {{L"客户名称", L"初始欠款"}, {L"丁", L"十元"}, {L"戊", L"5"}},
+         L"您共处理2条记录,其中：1条增加，0条更新,1条无效\r\n第2行 初始欠款[十元]不是有效的数字",
+         L"SELECT group_concat(CustName) FROM T_Customer WHERE CustName IN ('丁','戊')", L"戊"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Answer(1);
+        EXPECT_TRUE(Import(1, WriteSheet("rows" + std::to_string(++n) + ".xlsx", c.rows)));
+        EXPECT_EQ(LastBox(), CString(c.box));
+        EXPECT_EQ(Scalar(c.check), CString(c.want));
+    }
+}
+
+TEST_F(DataImportTest, AnUpdateKeepsWhatTheSheetLeavesOutOrEmpty)
+{
+    Answer(1);
+    ASSERT_TRUE(Import(1, WriteSheet("first.xlsx", {{L"客户名称", L"手机", L"传真号码", L"QQ号码", L"联系地址", L"客户类别",
+                                                    L"初始欠款", L"联系电话"},
+                                                   {L"老客户", L"13800000000", L"F1", L"777", L"北街1号", L"银卡", L"50",
+                                                    L"020-1"}})));
+    // No mobile column, empty fax and debt: the stored values stay; the
+    // telephone the row carries replaces the stored one.
+    Answer(1);
+    ASSERT_TRUE(Import(1, WriteSheet("second.xlsx", {{L"客户名称", L"传真号码", L"联系电话", L"初始欠款"},
+                                                    {L"老客户", L"", L"020-9", L""},
+                                                    {L"新客户", L"", L"020-8", L""}})));
+    EXPECT_EQ(LastBox(), CString(L"您共处理2条记录,其中：1条增加，1条更新！"));
+    EXPECT_EQ(Scalar(L"SELECT Email||'/'||Fax||'/'||QQ||'/'||Addr||'/'||VipTypeName||'/'||InitAmount||'/'||Tel "
+                     L"FROM T_Customer WHERE CustName='老客户'"),
+              CString(L"13800000000/F1/777/北街1号/银卡/50/020-9"));
+    EXPECT_EQ(Scalar(L"SELECT Email FROM T_Customer WHERE CustName='新客户'"), CString(L""));
+    // The unchanged debt was not booked a second time.
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Sale WHERE CompanyName='老客户' AND IsSystem=1"), 1);
+}
+
+TEST_F(DataImportTest, TheBrandMatchesByNameAndTelephone)
+{
+    CUtil::CreateMemoryMapping(L"_VELCUSTVER", L"TAMWERIK");
+    Answer(1);
+    ASSERT_TRUE(Import(1, WriteSheet("brand.xlsx", {{L"客户名称", L"联系电话", L"备注"},
+                                                   {L"张三", L"111", L"一"},
+                                                   {L"张三", L"222", L"二"},
+                                                   {L"张三", L"222", L"三"}})));
+    EXPECT_EQ(LastBox(), CString(L"您共处理3条记录,其中：2条增加，1条更新！"));
+    EXPECT_EQ(Scalar(L"SELECT group_concat(CustName||':'||Tel||':'||Remark, ',') FROM (SELECT * FROM T_Customer "
+                     L"WHERE CustName LIKE '张三%' ORDER BY CustName)"),
+              CString(L"张三:111:一,张三_222:222:三"));
+}
+
+TEST_F(DataImportTest, ARunThatStoresNothingLeavesTheDialogOpenAndTheListsAlone)
+{
+    // Read through WPS: storing nothing there is no reason to offer WPS.
+    vel::office::SetProgramInstalled(L"Excel", false);
+    ProcessRecorder processes;
+    Answer(1);
+    bool sawOpen = false;
+    EXPECT_FALSE(Import(1, WriteSheet("none.xlsx", {{L"客户名称", L"联系电话"}, {L"", L"1"}}), {},
+                        [&](CDataImport* dlg) { sawOpen = dlg->IsWindowVisible() != FALSE; }));
+    EXPECT_TRUE(sawOpen);
+    EXPECT_EQ(m_boxTexts, std::vector<CString>{L"您共处理1条记录,其中：0条增加，0条更新,1条无效\r\n第2行 客户名称为空！"});
+    EXPECT_TRUE(processes.OpenedTargets().empty());
+    EXPECT_EQ(Reloads(), 0);
+}
+
+// ------------------------------------------------------------------ products
+
+TEST_F(DataImportTest, ProductRowsBecomeProductsStockAndPackets)
+{
+    ExecSql(L"DELETE FROM T_SKU");
+    ExecSql(L"INSERT INTO T_SKU(SKUID,SKUName,SKUVal,Type) VALUES('DFT100','默认行业模版','颜色|尺码',1)");
+    const std::string file = ProductSheet(
+        "products.xlsx",
+        {{{L"货品条码", L"6901234567890"}, {L"货品名称", L"毛巾"}, {L"类别", L"日用"}, {L"单位", L"条"},
+          {L"零售价", L"12.5"}, {L"进货价", L"8"}, {L"当前库存", L"20"}},
+         {{L"货品条码", L"T-RED-L"}, {L"货品名称", L"T恤"}, {L"颜色", L"红"}, {L"尺码", L"L"}, {L"进货价", L"30"},
+          {L"毛利率%", L"50"}, {L"当前库存", L"4"}},
+         {{L"货品条码", L"T-BLU-M"}, {L"货品名称", L"T恤"}, {L"颜色", L"蓝"}, {L"尺码", L"M"}, {L"零售价", L"45"},
+          {L"当前库存", L"6"}}});
+    Answer(1);
+    EXPECT_TRUE(Import(3, file));
+    EXPECT_EQ(LastBox(), CString(L"共处理3条记录,全部成功"));
+    EXPECT_EQ(Scalar(L"SELECT p.ProdCode||'/'||p.SalePrice||'/'||p.CurStock||'/'||t.ProdTypeName||'/'||u.UnitName "
+                     L"FROM T_Prod p JOIN T_ProdType t ON t.ProdTypeID=p.TypeID JOIN T_Unit u ON u.UnitID=p.UnitID "
+                     L"WHERE p.ProdName='毛巾'"),
+              CString(L"6901234567890/12.5/20/日用/条"));
+    EXPECT_EQ(Scalar(L"SELECT group_concat(ProdItemCode||':'||SalePrice||':'||CurStock, ',') FROM (SELECT i.* FROM "
+                     L"T_ProdItem i JOIN T_Prod p ON p.ProdID=i.ProdID WHERE p.ProdName='T恤' ORDER BY ProdItemCode)"),
+              CString(L"T-BLU-M:45:6,T-RED-L:45:4"));
+    EXPECT_EQ(Scalar(L"SELECT CurStock FROM T_Prod WHERE ProdName='T恤'"), CString(L"10"));
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_ProdStock s JOIN T_Prod p ON p.ProdID=s.ProdID WHERE s.ChangeType='初始库存'"),
+              3);
+    const CString id = Scalar(L"SELECT ProdID FROM T_Prod WHERE ProdName='毛巾'");
+    EXPECT_EQ(Packets("M01_BPROD_" + id.ToUtf8()), 1);
+    EXPECT_EQ(Reloads(), 3);
+}
+
+TEST_F(DataImportTest, ProductCellsFollowThePartsRules)
+{
+    struct Case {
+        const char* what;
+        bool excel; // Excel installed (else WPS reads)
+        std::vector<Record> rows;
+        const wchar_t* check;
+        const wchar_t* want;
+    };
+    const Case cases[] = {
+        {"margin 20", true, {{{L"货品名称", L"甲"}, {L"进货价", L"10"}, {L"毛利率%", L"20"}}},
+         L"SELECT SalePrice FROM T_Prod WHERE ProdName='甲'", L"12"},
+        {"margin -20 lowers the price", true, {{{L"货品名称", L"乙"}, {L"进货价", L"10"}, {L"毛利率%", L"-20"}}},
+         L"SELECT SalePrice FROM T_Prod WHERE ProdName='乙'", L"8"},
+        {"Excel: an empty category takes the one above",
+         true,
+         {{{L"货品名称", L"丙1"}, {L"类别", L"饮料"}}, {{L"货品名称", L"丙2"}}},
+         L"SELECT group_concat(n) FROM (SELECT t.ProdTypeName AS n FROM T_Prod p JOIN T_ProdType t ON "
+         L"t.ProdTypeID=p.TypeID WHERE p.ProdName IN ('丙1','丙2') ORDER BY p.ProdName)",
+         L"饮料,饮料"},
+        {"WPS: an empty category is the first one",
+         false,
+         {{{L"货品名称", L"丁1"}, {L"类别", L"零食"}}, {{L"货品名称", L"丁2"}}},
+         L"SELECT group_concat(n) FROM (SELECT t.ProdTypeName AS n FROM T_Prod p JOIN T_ProdType t ON "
+         L"t.ProdTypeID=p.TypeID WHERE p.ProdName IN ('丁1','丁2') ORDER BY p.ProdName)",
+         nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vel::office::SetProgramInstalled(L"Excel", c.excel);
+        Answer(1);
+        EXPECT_TRUE(Import(3, ProductSheet("cells" + std::to_string(++n) + ".xlsx", c.rows)));
+        CString box;
+        // WPS writes its counts with full-width commas.
+        box.Format(c.excel ? L"共处理%d条记录,全部成功" : L"共处理%d条记录，全部成功", static_cast<int>(c.rows.size()));
+        EXPECT_EQ(LastBox(), box);
+        const CString want = c.want ? CString(c.want)
+                                    : Scalar(L"SELECT '零食,'||ProdTypeName FROM T_ProdType WHERE TypeType=0 "
+                                             L"ORDER BY ProdTypeID LIMIT 1");
+        EXPECT_EQ(Scalar(c.check), want);
+    }
+}
+
+TEST_F(DataImportTest, FilesSavedByASpreadsheetProgramImport)
+{
+    ExecSql(L"DELETE FROM T_SKU");
+    const std::string folder = VEL_IMPORT_FIXTURES;
+    // Titles in row 3 in another order, a blank row, numbers and a date.
+    Answer(1);
+    EXPECT_TRUE(Import(1, folder + "/partners.xlsx"));
+    EXPECT_EQ(LastBox(), CString(L"您共处理3条记录,其中：2条增加，0条更新,1条无效\r\n第5行 客户名称为空！"));
+    EXPECT_EQ(Scalar(L"SELECT Tel||'/'||Email||'/'||InitAmount||'/'||Remark FROM T_Customer WHERE CustName='O''Neil商行'"),
+              CString(L"88886666/13900000001/120.5/2024-03-05"));
+    EXPECT_EQ(Scalar(L"SELECT group_concat(c.ContactName) FROM T_Contact c JOIN T_Customer p ON "
+                     L"p.CustCode=c.CompanyCode WHERE p.CustName IN ('O''Neil商行','周记')"),
+              CString(L"O'Neil商行,周老板"));
+    // A bar code and prices as numbers; the second row's category inherited
+    // and its retail price from the margin.
+    Answer(1);
+    EXPECT_TRUE(Import(3, folder + "/products.xls"));
+    EXPECT_EQ(LastBox(), CString(L"共处理2条记录,全部成功"));
+    EXPECT_EQ(Scalar(L"SELECT group_concat(v, ',') FROM (SELECT p.ProdName||':'||p.ProdCode||':'||p.SalePrice||':'||"
+                     L"p.CurStock||':'||t.ProdTypeName||':'||p.Remark AS v FROM T_Prod p JOIN T_ProdType t ON "
+                     L"t.ProdTypeID=p.TypeID ORDER BY p.ProdName)"),
+              CString(L"矿泉水:6901234567890:2.5:48:饮料:2025-01-31,薯片::5:12:饮料:"));
+}
+
+TEST_F(DataImportTest, TheHeaderMustMatchTheTemplate)
+{
+    struct Case {
+        const char* what;
+        std::map<std::wstring, std::wstring> retitle;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"条码 under 货品条码", {{L"货品条码", L"条码"}}, true},
+        {"a title with more characters", {{L"货品名称", L"货品名称全称"}}, false},
+        {"two titles swapped", {{L"零售价", L"批发价"}, {L"批发价", L"零售价"}}, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "head" + std::to_string(++n);
+        const std::string file = ProductSheet(name + ".xlsx", {{{L"货品名称", W(name)}}}, c.retitle);
+        if (c.passes) {
+            Answer(1);
+            EXPECT_TRUE(Import(3, file));
+        } else {
+            CString tip;
+            EXPECT_FALSE(Import(3, file, {}, [&](CDataImport*) { tip = CVelPopupTips::GetInstance()->GetText(); }));
+            EXPECT_EQ(tip, CString(L"您选择的货品导入文件和Brenmora要求的模板列不一致！请下载导入模板文件，|"
+                                   L"按照模板格式要求整理数据后再导入！"));
+        }
+        CString sql;
+        sql.Format(L"SELECT COUNT(*) FROM T_Prod WHERE ProdName='%s'", W(name).c_str());
+        EXPECT_EQ(Count(sql), c.passes ? 1 : 0);
+    }
+}
+
+TEST_F(DataImportTest, TheTickedBoxAddsTheImportedStock)
+{
+    struct Case {
+        bool ticked;
+        const wchar_t* stock;
+    };
+    for (const Case& c : {Case{true, L"8"}, Case{false, L"5"}}) {
+        SCOPED_TRACE(c.ticked);
+        ExecSql(L"DELETE FROM T_Prod");
+        ExecSql(L"DELETE FROM T_ProdStock");
+        Answer(1);
+        ASSERT_TRUE(Import(3, ProductSheet("stock0.xlsx", {{{L"货品名称", L"水杯"}, {L"当前库存", L"3"}}})));
+        Answer(1);
+        ASSERT_TRUE(Import(3, ProductSheet("stock1.xlsx", {{{L"货品名称", L"水杯"}, {L"当前库存", L"5"}}}),
+                           [&](CDataImport* dlg) {
+                               EXPECT_TRUE(dlg->AddStockBox().IsWindowVisible());
+                               if (c.ticked) Click(dlg->AddStockBox().GetSafeHwnd());
+                               Pump();
+                               EXPECT_EQ(dlg->AddStockBox().GetCheck(), c.ticked ? 1 : 0);
+                           }));
+        EXPECT_EQ(LastBox(), CString(L"共处理1条记录,全部成功"));
+        EXPECT_EQ(Scalar(L"SELECT CurStock FROM T_Prod WHERE ProdName='水杯'"), CString(c.stock));
+        // The stock ledger holds the opening count and the change.
+        EXPECT_EQ(Scalar(L"SELECT SUM(Count) FROM T_ProdStock s JOIN T_Prod p ON p.ProdID=s.ProdID WHERE "
+                         L"p.ProdName='水杯'"),
+                  CString(c.stock));
+    }
+}
+
+TEST_F(DataImportTest, RefusedProductRowsAreListedByRowWithTheirReasons)
+{
+    // A service item of that name, and a bar code another product holds.
+    Answer(1);
+    ASSERT_TRUE(Import(3, ProductSheet("seed.xlsx", {{{L"货品条码", L"111"}, {L"货品名称", L"洗车"}},
+                                                     {{L"货品条码", L"222"}, {L"货品名称", L"牙刷"}}})));
+    ExecSql(L"UPDATE T_Prod SET TypeFlag=16 WHERE ProdName='洗车'");
+    CUtil::CreateMemoryMapping(L"ProdCodeRepeat", L"1");
+    std::vector<Record> rows = {{{L"货品名称", L"洗车"}},
+                                {{L"货品条码", L"222"}, {L"货品名称", L"牙膏"}},
+                                {{L"货品名称", L"毛巾"}, {L"零售价", L"abc"}}};
+    for (int i = 0; i < 22; ++i) rows.push_back({{L"进货价", L"1"}}); // no name
+    Answer(1);
+    EXPECT_TRUE(Import(3, ProductSheet("refused.xlsx", rows)));
+    CUtil::CreateMemoryMapping(L"ProdCodeRepeat", L"");
+    CString want = L"共处理25条记录,其中：0条成功,25条失败\r\n第2行 [洗车]该货品名称已经存在，且为服务项目！"
+                   L"\r\n第3行 货品[牙膏]的条码[222]已经存在！\r\n第4行 零售价[abc]不是有效的数字";
+    for (int row = 5; row <= 21; ++row) {
+        CString line;
+        line.Format(L"\r\n第%d行 货品名称为空！", row);
+        want += line;
+    }
+    want += L"\r\n......";
+    EXPECT_EQ(LastBox(), want);
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Prod"), 2);
+}
+
+TEST_F(DataImportTest, AnErrorInTheRunLeavesNothing)
+{
+    std::vector<Record> rows;
+    for (int i = 1; i <= 800; ++i) {
+        CString name;
+        name.Format(L"P%d", i);
+        rows.push_back({{L"货品名称", name.GetString()}, {L"当前库存", L"1"}});
+    }
+    const std::string file = ProductSheet("long.xlsx", rows);
+    // Row 700 (sheet row 701) meets a failing write.
+    ExecSql(L"CREATE TEMP TRIGGER FailAt700 BEFORE INSERT ON T_Prod WHEN NEW.ProdName='P700' "
+            L"BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;");
+    Answer(1);
+    EXPECT_FALSE(Import(3, file));
+    ExecSql(L"DROP TRIGGER FailAt700");
+    EXPECT_EQ(m_boxTexts, std::vector<CString>{L"导入资料失败，请重试！"});
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Prod WHERE ProdName LIKE 'P%'"), 0);
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_ProdStock"), 0);
+    EXPECT_EQ(Packets("M01_BPROD_"), 0);
+    EXPECT_EQ(Reloads(), 0);
+}
+
+TEST_F(DataImportTest, FilesAndProgramsThatCannotBeUsed)
+{
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"WPSDownloadUrl", L"https://download.example/spreadsheet");
+    const std::string good = WriteSheet("good.xlsx", {{L"客户名称"}, {L"甲"}});
+    WriteFileBytes(Path("damaged.xls"), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, 'x'));
+    struct Case {
+        const char* what;
+        std::string file;
+        bool excel, wps;
+        const wchar_t* box;
+        bool page;
+    };
+    const Case cases[] = {
+        {"a damaged .xls", Path("damaged.xls"), true, true, L"导入资料失败，请重试！", false},
+        {"neither program", good, false, false, L"无法使用WPS表格，请下载WPS并安装在 D 盘再试！", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vel::office::SetProgramInstalled(L"Excel", c.excel);
+        vel::office::SetProgramInstalled(L"ET", c.wps);
+        ProcessRecorder processes;
+        m_boxTexts.clear();
+        Answer(1);
+        EXPECT_FALSE(Import(1, c.file));
+        EXPECT_EQ(m_boxTexts, std::vector<CString>{c.box});
+        EXPECT_EQ(processes.OpenedTargets(),
+                  c.page ? std::vector<std::string>{"https://download.example/spreadsheet"} : std::vector<std::string>{});
+        EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Customer WHERE CustName='甲'"), 0);
+        EXPECT_EQ(vel::office::LiveApplications(), 0);
+    }
+    EXPECT_EQ(Reloads(), 0);
+}
+
+TEST_F(DataImportTest, AnEmptyOrMissingFileStoresNothing)
+{
+    m_answers->Dialog([&](CDialog* d) {
+        auto* dlg = dynamic_cast<CDataImport*>(d);
+        ASSERT_NE(dlg, nullptr);
+        Answer(1);
+        Click(dlg->GetDlgItem(CDataImport::IDC_IMPORT)->GetSafeHwnd());
+        const std::string missing = Path("nowhere.xlsx");
+        dlg->FileEdit().SetFocus();
+        TypeText(dlg->FileEdit().GetSafeHwnd(), W(missing));
+        Answer(1);
+        Click(dlg->GetDlgItem(CDataImport::IDC_IMPORT)->GetSafeHwnd());
+        CString second;
+        second.Format(L"不能打开%s，\r\n 请确认该文件是否存在？", W(missing).c_str());
+        EXPECT_EQ(m_boxTexts, (std::vector<CString>{L"请选择需要导入的数据!", second}));
+        EXPECT_TRUE(dlg->IsWindowVisible());
+        Click(dlg->GetDlgItem(IDCANCEL)->GetSafeHwnd());
+    });
+    m_main->SendMessage(WM_VEL_OPENFUNCMSG, 101, 1);
+    Pump();
+    EXPECT_EQ(Reloads(), 0);
+}
+
+TEST_F(DataImportTest, KindsWithoutARoutineStoreNothing)
+{
+    const std::string file = WriteSheet("any.xlsx", {{L"客户名称"}, {L"甲"}});
+    for (int kind : {4, 10}) {
+        SCOPED_TRACE(kind);
+        CString title;
+        EXPECT_FALSE(Import(kind, file, [&](CDataImport* dlg) { dlg->GetWindowText(title); }));
+        EXPECT_EQ(title, kind == 4 ? CString(L"通讯录导入") : CString(L"导入"));
+    }
+    EXPECT_TRUE(m_boxTexts.empty());
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Customer WHERE CustName='甲'"), 0);
+    EXPECT_EQ(Reloads(), 0);
+}
+
+TEST_F(DataImportTest, TheLinkSavesTheKindsTemplateAndOpensIt)
+{
+    ExecSql(L"DELETE FROM T_SKU");
+    ExecSql(L"INSERT INTO T_SKU(SKUID,SKUName,SKUVal,Type) VALUES('DFT100','默认行业模版','颜色|尺码',1)");
+    std::filesystem::create_directories(Path("ImportTemplate"));
+    vel::office::Book book;
+    book.sheets.resize(1);
+    book.sheets[0].name = L"Sheet1";
+    book.sheets[0].cells[{1, 1}] = MakeCell(L"客户名称");
+    ASSERT_TRUE(vel::office::WriteBook(Path("ImportTemplate/客户资料导入模板.xls"), book, vel::office::FileFormat::Xls));
+    struct Case {
+        int kind;
+        const char* saveAs;
+        const wchar_t* firstTitles; // of the saved copy, "" when none is made
+        const wchar_t* box;
+    };
+    const Case cases[] = {
+        {1, "客户.xls", L"客户名称", nullptr},
+        {3, "货品.xls", L"货品条码|货品名称|颜色|尺码|类别|单位|零售价|批发价|进货价|毛利率%|成本价|当前库存|最高库存|最低库存|备注|货源",
+         nullptr},
+        {4, nullptr, L"", L"不能打开通讯录导入模板，请确认指定的文件是否存在？"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ProcessRecorder processes;
+        m_boxTexts.clear();
+        const std::string target = c.saveAs ? Path(std::string("saved_") + c.saveAs) : std::string();
+        EXPECT_FALSE(Import(c.kind, "", [&](CDataImport* dlg) {
+            CString link;
+            dlg->Link().GetWindowText(link);
+            EXPECT_EQ(link, L"点此下载" + CDataImport::KindCaption(c.kind) + L"导入模板");
+            if (c.saveAs) m_answers->File(W(target));
+            else Answer(1);
+            CRect r;
+            dlg->Link().GetClientRect(&r);
+            Click(dlg->Link().GetSafeHwnd(), POINT{10, r.Height() / 2});
+            Pump();
+            // Nothing chosen to import: the import button says so.
+            Answer(1);
+        }));
+        if (c.box) {
+            EXPECT_EQ(m_boxTexts.front(), CString(c.box));
+            EXPECT_TRUE(processes.OpenedTargets().empty());
+            continue;
+        }
+        EXPECT_EQ(processes.OpenedTargets(), std::vector<std::string>{target});
+        vel::office::Book saved;
+        ASSERT_TRUE(vel::office::ReadBook(target, saved));
+        ASSERT_FALSE(saved.sheets.empty());
+        std::wstring titles;
+        for (long col = 1; const vel::office::Cell* cell = saved.sheets[0].At(1, col); ++col)
+            titles += (col > 1 ? L"|" : L"") + cell->text;
+        EXPECT_EQ(titles, std::wstring(c.firstTitles));
+    }
+}
+
+TEST_F(DataImportTest, PicturesOfTheProductDialogAndAResultWithRowLines)
+{
+    const std::string file = ProductSheet("pic.xlsx", {{{L"货品名称", L"杯子"}, {L"零售价", L"x"}}, {{L"进货价", L"1"}}});
+    // The result box shows as a window here, to be looked at.
+    vel::ui::SetSkinnedBoxAnswer(nullptr);
+    CString caption;
+    bool grabbed = false;
+    m_answers->Dialog([&](CDialog* d) {
+        auto* dlg = dynamic_cast<CDataImport*>(d);
+        ASSERT_NE(dlg, nullptr);
+        dlg->GetWindowText(caption);
+        EXPECT_TRUE(OverlappingControls(dlg->GetSafeHwnd()).empty());
+        EXPECT_TRUE(GrabToPng(dlg->GetSafeHwnd(), OutputFolder() + "/import-products.png"));
+        m_answers->File(W(file));
+        Click(dlg->GetDlgItem(CDataImport::IDC_BROWSE)->GetSafeHwnd());
+        Pump();
+        m_answers->Dialog([&](CDialog* box) {
+            grabbed = GrabToPng(box->GetSafeHwnd(), OutputFolder() + "/import-result.png");
+            box->EndDialog(1);
+        });
+        Click(dlg->GetDlgItem(CDataImport::IDC_IMPORT)->GetSafeHwnd());
+        Pump();
+    });
+    m_main->SendMessage(WM_VEL_OPENFUNCMSG, 101, 3);
+    Pump();
+    EXPECT_EQ(caption, CString(L"货品资料导入"));
+    EXPECT_TRUE(grabbed);
+}
+
+// The templates the build puts into the program folder are Excel 97-2003
+// files whose titles the imports accept.
+TEST(ImportTemplates, TheProgramFolderCarriesTheTemplatesTheImportsAccept)
+{
+    const char* bin = std::getenv("VEL_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    for (int kind : {1, 2, 3, 8, 9, 11, 13, 14}) {
+        SCOPED_TRACE(kind);
+        const std::string path =
+            std::string(bin) + "/ImportTemplate/" + CDataImport::KindTemplateName(kind).ToUtf8() + ".xls";
+        ASSERT_EQ(ReadFileBytes(path).substr(0, 4), std::string("\xD0\xCF\x11\xE0", 4));
+        vel::office::Book book;
+        ASSERT_TRUE(vel::office::ReadBook(path, book));
+        CString titles;
+        for (long col = 1; const vel::office::Cell* cell = book.sheets.at(0).At(1, col); ++col)
+            titles += CString(cell->text) + L"|";
+        EXPECT_FALSE(titles.IsEmpty());
+        if (kind == 1 || kind == 2) EXPECT_EQ(titles, vel::import::PartnerColumnList(kind) + L"|");
+        // A shop without properties: the product columns, then the source.
+        if (kind == 3)
+            EXPECT_EQ(titles, CString(L"货品条码|货品名称|类别|单位|零售价|批发价|进货价|毛利率%|成本价|当前库存|最高库存|"
+                                      L"最低库存|备注|货源|"));
+    }
+}
+
+} // namespace
+} // namespace vel::testing
