@@ -55,6 +55,7 @@ const Scenario kScenarios[] = {
     {"customer_cards_tests", "*DiskError*", true},
     {"product_plugin_tests", "*DiskError*", true},
     {"customer_order_tests", "*DiskError*", true},
+    {"customer_service_tests", "*DiskError*", true},
 };
 
 int Usage()
