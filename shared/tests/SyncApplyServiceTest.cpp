@@ -280,16 +280,20 @@ TEST_F(SyncApplyServiceTest, AServiceItemArrivesAsTheEditorSavedIt)
     ASSERT_EQ(CVelDataCommon::MakeServiceItemFile(id, 1, L""), 1);
     const CString saved = item();
     EXPECT_EQ(saved, L"1|肩颈理疗|JJ9|jjllJJ9|300.00|90.00|1.25|十次");
+    std::vector<CarriedPacket> sent = TakePackets();
+    ASSERT_EQ(sent.size(), 1u);
     Use(m_host);
-    ASSERT_EQ(ApplyAll(TakePackets()), 0) << CString(LogText().c_str()).ToUtf8();
+    ASSERT_EQ(ApplyAll(sent), 0) << CString(LogText().c_str()).ToUtf8();
     EXPECT_EQ(item(), saved);
     TakePackets();
     Use(m_client);
     ASSERT_TRUE(CCustomerBLL().SaveService(1, L"肩颈理疗二", L"JJ10", L"", L"", 280, 90, 2.5, id));
     ASSERT_EQ(CVelDataCommon::MakeServiceItemFile(id, 1, L""), 1);
     const CString edited = item();
+    sent = TakePackets();
+    ASSERT_EQ(sent.size(), 1u);
     Use(m_host);
-    ASSERT_EQ(ApplyAll(TakePackets()), 0) << CString(LogText().c_str()).ToUtf8();
+    ASSERT_EQ(ApplyAll(sent), 0) << CString(LogText().c_str()).ToUtf8();
     EXPECT_EQ(item(), edited);
     EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Services WHERE ServiceID='" + id + L"'"), 1);
 }

@@ -157,10 +157,11 @@ BOOL CCSRecordListDlg::PreTranslateMessage(MSG* pMsg)
     return CDialog::PreTranslateMessage(pMsg);
 }
 
-int CCSRecordListDlg::OnHostCommand(int nCmd, INT_PTR p1, INT_PTR, INT_PTR, INT_PTR)
+int CCSRecordListDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR p2, INT_PTR, INT_PTR)
 {
-    if (nCmd == 101 && p1) {
-        m_cust.SetWindowTextW(reinterpret_cast<const wchar_t*>(p1));
+    // The host hands on the function code and, second, the customer.
+    if (nCmd == 101) {
+        m_cust.SetWindowTextW(p2 ? reinterpret_cast<const wchar_t*>(p2) : L"");
         Search();
     }
     return 0;

@@ -237,9 +237,9 @@ TEST_F(CSRecordWindowsTest, TheListFiltersByTheHostsCustomerAndItsBoxes)
     ASSERT_NE(nullptr, list);
     EXPECT_EQ(3, list->List().GetItemCount());
     Picture(list->GetSafeHwnd(), "service_record_list.png");
-    list->OnHostCommand(101, reinterpret_cast<INT_PTR>(L"Neil"), 0, 0, 0);
+    list->OnHostCommand(101, reinterpret_cast<INT_PTR>(L"FFWJL"), reinterpret_cast<INT_PTR>(L"Neil"), 0, 0);
     EXPECT_EQ(b, Column(list->List(), CCSRecordListDlg::COL_ID));
-    list->OnHostCommand(101, reinterpret_cast<INT_PTR>(L"张三"), 0, 0, 0);
+    list->OnHostCommand(101, reinterpret_cast<INT_PTR>(L"FFWJL"), reinterpret_cast<INT_PTR>(L"张三"), 0, 0);
     EXPECT_EQ(2, list->List().GetItemCount());
     const struct {
         CVelCheckBox* box;
@@ -354,6 +354,41 @@ TEST_F(CSRecordWindowsTest, TheExportCarriesTheRecordsOrSaysThereIsNothing)
     const std::wstring all = ExportedText(3, 13);
     for (const wchar_t* want : {L"客户名称", L"护理日期", L"欠款", L"张三", L"面部护理", L"小美", L"阿芳"})
         EXPECT_NE(std::wstring::npos, all.find(want)) << CString(want).ToUtf8();
+}
+
+} // namespace
+} // namespace vel::testing
+
+namespace vel::testing {
+namespace {
+
+// A save the database refuses says so and keeps what was picked and typed;
+// nothing of it is stored or sent.
+TEST_F(CSRecordWindowsTest, AFailedSaveSaysSoAndKeepsTheInput)
+{
+    Exec(L"CREATE TRIGGER NoRecord BEFORE INSERT ON T_CSRecords BEGIN SELECT RAISE(ABORT,'disk'); END");
+    auto* list = OpenList();
+    ASSERT_NE(nullptr, list);
+    CString told, kept;
+    m_answers->Dialog([&](CDialog* d) {
+        auto* ed = dynamic_cast<CCSRecordEditDlg*>(d);
+        ASSERT_NE(nullptr, ed);
+        PickAll(*ed);
+        Enter(ed->Remark(), L"第一次");
+        Click(d->GetDlgItem(CCSRecordEditDlg::IDC_SAVE)->GetSafeHwnd());
+        Pump();
+        told = ToolTipText();
+        CString cust;
+        ed->Cust().GetWindowTextW(cust);
+        kept = cust + L"|" + Text(ed->Remark()) + L"|" + Text(ed->GetAmount()) + (ed->m_nSaved ? L"|saved" : L"|open");
+        d->EndDialog(IDCANCEL);
+    });
+    list->SendMessage(CVelToolBar::MSG_COMMAND, 101, 0);
+    EXPECT_EQ(CString(L"客户护理记录保存失败！"), told);
+    EXPECT_EQ(CString(L"张三|第一次|120.00|open"), kept);
+    EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_Receipts"));
+    EXPECT_DOUBLE_EQ(100, Num(L"SELECT CurAmount FROM T_Account WHERE AccID=2"));
+    EXPECT_TRUE(Files().empty());
 }
 
 } // namespace

@@ -96,7 +96,7 @@ TEST_F(CallBackWindowsTest, DeletingNeedsTheRightAndTheAnswerAndFreesTheRecord)
     ASSERT_TRUE(CCustomerBLL().SaveCallBack(L"", L"C1", L"3", Today(), rec, L"x"));
     auto* list = OpenList();
     ASSERT_NE(nullptr, list);
-    list->OnHostCommand(101, reinterpret_cast<INT_PTR>(L"张三"), 0, 0, 0);
+    list->OnHostCommand(101, reinterpret_cast<INT_PTR>(L"FHFJL"), reinterpret_cast<INT_PTR>(L"张三"), 0, 0);
     ASSERT_EQ(1, list->List().GetItemCount());
     SetValue(L"_ISADMIN", L"0");
     Exec(L"DELETE FROM T_User_Privilege");
@@ -124,6 +124,37 @@ TEST_F(CallBackWindowsTest, TheExportCarriesTheCallBacksOrSaysThereIsNothing)
     const std::wstring all = ExportedText(3, 8);
     for (const wchar_t* want : {L"回访人", L"回访内容", L"O'Neil", L"阿芳", L"无记录的回访"})
         EXPECT_NE(std::wstring::npos, all.find(want)) << CString(want).ToUtf8();
+}
+
+} // namespace
+} // namespace vel::testing
+
+namespace vel::testing {
+namespace {
+
+TEST_F(CallBackWindowsTest, AFailedSaveSaysSoAndKeepsTheInput)
+{
+    Exec(L"CREATE TRIGGER NoCallBack BEFORE INSERT ON T_Callback BEGIN SELECT RAISE(ABORT,'disk'); END");
+    auto* list = OpenList();
+    ASSERT_NE(nullptr, list);
+    CString told, kept;
+    m_answers->Dialog([&](CDialog* d) {
+        auto* ed = dynamic_cast<CCallBackEditDlg*>(d);
+        ASSERT_NE(nullptr, ed);
+        Pick(ed->Cust(), L"张三");
+        Enter(*d->GetDlgItem(CCallBackEditDlg::IDC_CONTENT), L"未接通");
+        Click(d->GetDlgItem(CCallBackEditDlg::IDC_SAVE)->GetSafeHwnd());
+        Pump();
+        told = ToolTipText();
+        CString cust;
+        ed->Cust().GetWindowTextW(cust);
+        kept = cust + L"|" + ed->Label(CCallBackEditDlg::IDC_CONTENT) + (ed->m_nSaved ? L"|saved" : L"|open");
+        d->EndDialog(IDCANCEL);
+    });
+    list->SendMessage(CVelToolBar::MSG_COMMAND, 101, 0);
+    EXPECT_EQ(CString(L"保存回访记录失败！"), told);
+    EXPECT_EQ(CString(L"张三|未接通|open"), kept);
+    EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_Callback"));
 }
 
 } // namespace
