@@ -95,6 +95,20 @@ TEST_F(CSRecordWindowsTest, ChoosingACardMakesTheRecordFreeAndTakesTheCardsAdvis
         CString adviser;
         ed->Adviser().GetWindowTextW(adviser);
         EXPECT_EQ(CString(L"小美"), adviser);
+        // Clearing the card takes the free mark and the card's adviser back.
+        CWnd& cardEdit = ed->Card().GetEdit();
+        cardEdit.SetFocus();
+        ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == cardEdit.m_hWnd; }));
+        cardEdit.SendMessage(EM_SETSEL, 0, -1);
+        KeyPress(cardEdit.GetSafeHwnd(), VK_DELETE);
+        Pump();
+        ed->Card().ShowListCtrl(CVelSelectWnd::HIDE_LIST);
+        ed->Adviser().GetWindowTextW(adviser);
+        EXPECT_EQ(CString(L"|||0|enabled"), ed->CardID() + L"|" + ed->AdviserID() + L"|" + adviser +
+                                              (ed->Free().GetCheck() ? L"|1" : L"|0") +
+                                              (ed->GetAmount().IsWindowEnabled() ? L"|enabled" : L"|locked"));
+        Pick(ed->Card(), L"美白疗程");
+        EXPECT_EQ(1, ed->Free().GetCheck());
         Pick(ed->DoUser(), L"阿芳");
         Click(d->GetDlgItem(CCSRecordEditDlg::IDC_SAVE)->GetSafeHwnd());
     });
