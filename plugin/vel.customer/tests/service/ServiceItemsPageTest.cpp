@@ -169,3 +169,29 @@ TEST_F(ServiceItemsPageTest, TheExportCarriesTheListsColumnsOrSaysThereIsNothing
 
 } // namespace
 } // namespace vel::testing
+
+namespace vel::testing {
+namespace {
+
+// The import runs in the main window; what it added is listed when it returns.
+TEST_F(ServiceItemsPageTest, TheImportIsTheMainWindowsAndTheListShowsWhatItAdded)
+{
+    auto* page = OpenPage();
+    ASSERT_NE(nullptr, page);
+    m_mainRec.onMessage = [&](UINT message, WPARAM) {
+        if (message == 5030)
+            Exec(L"INSERT INTO T_Services(SerType,ServiceID,TypeID,ServiceCode,ServiceName,Status) VALUES "
+                 L"(0,'SV9','','DR1','导入项目',0)");
+    };
+    page->SendMessage(CVelToolBar::MSG_COMMAND, 103, 0);
+    ASSERT_EQ(1u, m_mainRec.messages.size());
+    EXPECT_EQ(5030u, m_mainRec.messages[0].message);
+    EXPECT_EQ(101u, m_mainRec.messages[0].wParam);
+    EXPECT_EQ(8, m_mainRec.messages[0].lParam);
+    EXPECT_EQ(3, page->List().GetItemCount());
+    EXPECT_NE(-1, Column(page->List(), CServicesListDlg::COL_ID).Find(L"SV9"));
+    m_mainRec.onMessage = nullptr;
+}
+
+} // namespace
+} // namespace vel::testing
