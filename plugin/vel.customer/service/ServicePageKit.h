@@ -3,6 +3,7 @@
 #pragma once
 
 #include "AfxWin.h"
+#include "CppSQLite3U.h"
 #include "Dialog.h"
 #include "VelDateTime.h"
 #include "VelListCtrlData.h"
