@@ -407,3 +407,38 @@ TEST_F(CSRecordWindowsTest, AFailedSaveSaysSoAndKeepsTheInput)
 
 } // namespace
 } // namespace vel::testing
+
+namespace vel::testing {
+namespace {
+
+// The free box zeroes and locks the amount received; while it is off, the
+// discounted price typed is the amount received.
+TEST_F(CSRecordWindowsTest, TheFreeBoxLocksTheAmountAndTheDiscountedPriceFillsIt)
+{
+    auto* list = OpenList();
+    ASSERT_NE(nullptr, list);
+    std::vector<CString> seen;
+    m_answers->Dialog([&](CDialog* d) {
+        auto* ed = dynamic_cast<CCSRecordEditDlg*>(d);
+        ASSERT_NE(nullptr, ed);
+        auto state = [&] {
+            seen.push_back(Text(ed->GetAmount()) + (ed->GetAmount().IsWindowEnabled() ? L"|enabled" : L"|locked"));
+        };
+        Pick(ed->Service(), L"面部护理");
+        state();
+        Click(ed->Free().GetSafeHwnd());
+        state();
+        Enter(ed->DisPrice(), L"90");
+        state();
+        Click(ed->Free().GetSafeHwnd());
+        Enter(ed->DisPrice(), L"80");
+        state();
+        d->EndDialog(IDCANCEL);
+    });
+    list->SendMessage(CVelToolBar::MSG_COMMAND, 101, 0);
+    EXPECT_EQ((std::vector<CString>{L"120.00|enabled", L"0.00|locked", L"0.00|locked", L"80|enabled"}), seen);
+    EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM T_CSRecords"));
+}
+
+} // namespace
+} // namespace vel::testing
