@@ -8,12 +8,12 @@
 // is missed or the process grew past its memory goal.
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
+#include "BenchHost.h"
 #include "BenchMemory.h"
 #include "BenchTiming.h"
 #include "CustomerApp.h"
 #include "CustomerBLL.h"
 #include "DBAdapter.h"
-#include "PluginMain.h"
 #include "ReportShop.h"
 #include "Util.h"
 #include "service/CSRecordListDlg.h"
@@ -30,17 +30,6 @@ using namespace vel::bench;
 namespace {
 
 const int kServiceCards = Sized(10000, 100);
-
-int Runs()
-{
-    const char* v = std::getenv("VEL_BENCH_RUNS");
-    return v && std::atoi(v) > 0 ? std::atoi(v) : Rounds(5);
-}
-
-class CBenchHost : public CPluginMain {
-public:
-    int OnPluginCommand(int, INT_PTR, INT_PTR, INT_PTR, INT_PTR) override { return 0; }
-};
 
 void MakeServiceShop(CDBAdapter& db)
 {
@@ -73,7 +62,7 @@ void PrintPlan(const wchar_t* what, const CString& sql)
 double Time(const std::function<void()>& step)
 {
     std::vector<double> ms;
-    for (int i = 0; i < Runs(); ++i) {
+    for (int i = 0; i < TimedRuns(); ++i) {
         const auto t = Clock::now();
         step();
         ms.push_back(Ms(Clock::now() - t));
@@ -125,7 +114,7 @@ int main(int argc, char** argv)
 
     CWnd content;
     content.CreateEx(0, nullptr, L"content", WS_POPUP | WS_VISIBLE, 0, 0, 1200, 800, nullptr, nullptr);
-    CBenchHost host;
+    CQuietBenchHost host;
     host.m_hMainWnd = content.GetSafeHwnd();
     auto* list = dynamic_cast<CCSRecordListDlg*>(CVelCustomerApp::Get().LoadPluginItem(&host, L"FFWJL"));
     if (!list) return 2;
