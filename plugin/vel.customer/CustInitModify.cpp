@@ -84,13 +84,10 @@ void CCustInitModify::OnDeleteLink(int row)
     const bool debt = m_nMode == 0;
     const CString lineID = List().GetItemText(row, COL_ID);
     CDBAdapter* db = CDBAdapter::GetInstance();
-    if (CUtil::GetMemoryValue(L"_VELSOFTVER") == L"MER") {
-        CString sql;
-        sql.Format(L"SELECT IFNULL(BillCode,'') FROM T_Receipts WHERE ID=%d", static_cast<int>(std::wcstol(lineID, nullptr, 10)));
-        if (!db->ExecForScalarStr(sql).IsEmpty()) {
-            Tip(L"请删除关联销售单！");
-            return;
-        }
+    // A clinic receipt of a bill goes with that bill.
+    if (m_bll.GetReceiptByID(static_cast<int>(std::wcstol(lineID, nullptr, 10)))) {
+        Tip(L"请删除关联销售单！");
+        return;
     }
     if (!db->CheckPrivilege(debt ? L"010121" : L"010109")) {
         Tip(L"您没有权限，请联系管理员！");

@@ -27,6 +27,9 @@
 #include "order/SaleOfferBillList.h"
 #include "saleeditor/SaleBillDlg.h"
 #include "saleeditor/VelSaleJournal.h"
+#include "service/CSRecordListDlg.h"
+#include "service/CallBackListDlg.h"
+#include "service/ServicesListDlg.h"
 #include "Util.h"
 #include "PluginUnbuilt.h"
 
@@ -63,9 +66,9 @@ const FuncRow kFuncs[] = {
     {L"FKHDDLB01", &Make<COrderListDlg>, false},
     {L"FKHXSD03", &MakeCashier, false},
     {L"FKKJL", nullptr, false},
-    {L"FHFJL", nullptr, false},
-    {L"FFWXM", nullptr, false},
-    {L"FFWJL", nullptr, false},
+    {L"FHFJL", &Make<CCallBackListDlg>, false},
+    {L"FFWXM", &Make<CServicesListDlg>, false},
+    {L"FFWJL", &Make<CCSRecordListDlg>, false},
     {L"FKHYY", nullptr, false},
     {L"FKHBJ01", &Make<CSaleOfferBill>, false},
     {L"FKHBJLB01", &Make<CSaleOfferBillList>, false},

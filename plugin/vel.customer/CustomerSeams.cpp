@@ -4,6 +4,7 @@
 #include "cards/QuickAddProdDlg.h"
 #include "cards/VelMonthBalanceDlg.h"
 #include "salebill/SaleEntrySeams.h"
+#include "service/CSRecordEditDlg.h"
 #include "vipcard/CustVipScore.h"
 #include "vipcard/MemberSet.h"
 #include "vipcard/VipCardPswDlg.h"
@@ -48,6 +49,10 @@ public:
             CMemberSet dlg(pParent);
             dlg.m_strCustCode = custCode;
             dlg.m_strCustName = custName;
+            dlg.DoModal();
+        } else if (name == L"CCSRecordEditDlg") {
+            // A new service record of the card's customer.
+            CCSRecordEditDlg dlg(L"", custCode, pParent);
             dlg.DoModal();
         } else if (name == L"CCustVipScorePOP") {
             CCustVipScorePOP dlg(pParent);

@@ -1,5 +1,7 @@
 #include "CallBackDlg.h"
 
+#include "CustomerBLL.h"
+
 #include "DBAdapter.h"
 #include "RptCenterBLL.h"
 #include "RptPageKit.h"
@@ -199,7 +201,7 @@ void CCallBackDlg::OnSave()
     CUtil::GetSafeString(content);
     COleDateTime day;
     m_date.GetTime(day);
-    if (CRptCenterBLL::SaveCallBack(CString(), m_strCustID, m_strPerson, CUtil::COleDateTime2CString(day, 0),
+    if (CCustomerBLL().SaveCallBack(L"", m_strCustID, m_strPerson, CUtil::COleDateTime2CString(day, 0),
                                     m_strCSRecordID, content)) {
         m_bSaved = true;
         EndDialog(IDCANCEL);

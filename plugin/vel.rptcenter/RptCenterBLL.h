@@ -389,8 +389,4 @@ public:
     // A birthday one year on: 29 February becomes 28 February.
     static CString NextBirthday(const CString& strDate);
     static CppSQLite3Query GetCSRecordForCallBack(const CString& strCSRecordID);
-    // Writes the call-back and links the care record to it, both or neither;
-    // an empty strCallBackID gets a new one.
-    static BOOL SaveCallBack(CString strCallBackID, const CString& strCustID, const CString& strUserID,
-                             const CString& strDate, const CString& strCSRecordID, const CString& strContent);
 };

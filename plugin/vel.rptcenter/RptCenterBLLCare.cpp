@@ -95,27 +95,3 @@ CppSQLite3Query CRptCenterBLL::GetCSRecordForCallBack(const CString& strCSRecord
                SqlEscape(strCSRecordID).GetString());
     return CDBAdapter::GetInstance()->ExecQuery(sql);
 }
-
-BOOL CRptCenterBLL::SaveCallBack(CString strCallBackID, const CString& strCustID, const CString& strUserID,
-                                 const CString& strDate, const CString& strCSRecordID, const CString& strContent)
-{
-    if (strCallBackID.IsEmpty()) strCallBackID = CUtil::GetMiliSecondTime();
-    CDBAdapter* db = CDBAdapter::GetInstance();
-    const CString now = CUtil::GetCurDateTimeString(1);
-    CString error;
-    // A call-back whose care record did not take the link would be saved
-    // again on the retry: both are written or neither.
-    const bool ok = vel::db::InTransaction(
-        [&] {
-            db->ExecBound(L"INSERT INTO T_Callback(CallbackID,CustID,CSRecordID,CallbackDate,CallbackContent,Remark,"
-                          L"CallBackUserID,UserID,CreateDate,UpdateDate) VALUES (?,?,?,?,?,'',?,?,?,?)",
-                          {strCallBackID, strCustID, strCSRecordID, strDate, strContent, strUserID,
-                           CUtil::GetCurUser(), now, now});
-            if (!strCSRecordID.IsEmpty())
-                db->ExecBound(L"UPDATE T_CSRecords SET CallBackID=? WHERE CSRecordID=?", {strCallBackID, strCSRecordID});
-            return true;
-        },
-        &error);
-    if (!ok) CSuperLog::WriteLog(L"SaveCallBack ERROR:" + error, 1, true);
-    return ok ? TRUE : FALSE;
-}

@@ -792,6 +792,46 @@ public:
     // An item in use is marked deleted (its name stamped once), any other is
     // removed; FALSE for an empty id or a database error.
     BOOL DeleteService(LPCTSTR szServiceID, BOOL bInUse);
+    // Writes a service item or course card (empty id: a new one, filled in);
+    // an existing row keeps its kind and creation date. The one writer of
+    // T_Services. FALSE on a database error (logged).
+    BOOL SaveService(int nSerType, CString strName, CString strCode, CString strTypeID, CString strRemark,
+                     double dSalePrice, double dCostPrice, double dTimes, CString& strServiceID);
+    // TRUE when another row (deleted ones included) carries the name.
+    BOOL IsServiceNameTaken(LPCTSTR szServiceID, LPCTSTR szName);
+    // The active items and course cards by name; a keyword matches a part of
+    // the name, code, search code or remark.
+    CppSQLite3Query GetServiceList(LPCTSTR szKeyword);
+    // One customer's course or box card.
+    CppSQLite3Query GetCustSerCardRow(LPCTSTR szCardID);
+    // The service record list: name filters (empty: any), the done-date
+    // range, and the not-called-back and owing flags; newest first.
+    CppSQLite3Query GetCustServiceRecordList(LPCTSTR szType, LPCTSTR szCust, LPCTSTR szService, LPCTSTR szAdviser,
+                                             LPCTSTR szDoUser, LPCTSTR szFrom, LPCTSTR szTo, BOOL bNoCallBack,
+                                             BOOL bOwing);
+    // TRUE when the record came from a clinic sale bill.
+    BOOL IsServiceRecordOfSaleBill(LPCTSTR szRecordID);
+    // TRUE when, in the clinic edition, the receipt line belongs to a bill
+    // (it is then deleted with that bill, not on its own).
+    BOOL GetReceiptByID(int nReceiptID);
+    // Users who are neither deleted nor disabled.
+    CppSQLite3Query GetActiveUsers();
+    // ---- call-backs (CustomerBLLCallBacks.cpp) ----
+    // The one writer of T_Callback. An existing call-back takes the caller,
+    // date and content; a new one is inserted and linked to its record,
+    // both or neither. FALSE on a database error (logged).
+    BOOL SaveCallBack(LPCTSTR szCallBackID, LPCTSTR szCustID, LPCTSTR szCallerID, LPCTSTR szDate,
+                      LPCTSTR szRecordID, LPCTSTR szContent);
+    // Removes the call-back and empties its record's link; FALSE for an
+    // empty key or a database error.
+    BOOL DeleteCallBack(LPCTSTR szCallBackID);
+    CppSQLite3Query GetCallBackList(LPCTSTR szCust, LPCTSTR szService, LPCTSTR szAdviser, LPCTSTR szDoUser,
+                                    LPCTSTR szCaller, LPCTSTR szFrom, LPCTSTR szTo);
+    CppSQLite3Query GetCallBackByID(LPCTSTR szCallBackID);
+    // Selector rows "name|record key|name|record key": the customer's
+    // records without call-back, or every service item (empty key) when no
+    // customer is given. The number of rows.
+    int GetCallBackServiceList(LPCTSTR szCustID, CStringArray& rows);
     // ---- end of service shops ----
 
 private:

@@ -74,12 +74,3 @@ CppSQLite3Query CCustomerBLL::GetSaleRecepts(LPCTSTR szCode, int nKind)
                    code.GetString());
     return Run(L"CCustomerBLL::GetSaleRecepts", sql);
 }
-
-CppSQLite3Query CCustomerBLL::GetCSRecordByID(LPCTSTR szRecordID)
-{
-    CString sql;
-    sql.Format(L"SELECT a.*,c.CustName FROM T_CSRecords a LEFT JOIN T_Customer c ON a.CustID=c.CustCode WHERE "
-               L"a.CSRecordID='%s';",
-               SqlEscape(szRecordID ? szRecordID : L"").GetString());
-    return Run(L"CCustomerBLL::GetCSRecordByID", sql);
-}

@@ -191,8 +191,8 @@ Step ParseChangeType(const Envelope& env)
 
 struct ServiceItem {
     CString id, code, name, typeID, remark;
-    int serType = 0, times = 1;
-    double sale = 0, cost = 0;
+    int serType = 0;
+    double sale = 0, cost = 0, times = 1;
 };
 
 // A service item keeps its id on every machine: inserted once, updated
@@ -208,22 +208,16 @@ Step ParseServiceItem(const Envelope& env)
     s->typeID = d.Text("TypeID");
     s->sale = ToNumber(d.Text("SalePrice", L"0"), "SalePrice");
     s->cost = ToNumber(d.Text("CostPrice", L"0"), "CostPrice");
-    s->times = static_cast<int>(ToNumber(d.Text("Times", L"1"), "Times"));
+    s->times = ToNumber(d.Text("Times", L"1"), "Times");
     s->remark = d.Text("Remark");
     if (env.own || s->id.IsEmpty()) return MiscNothing();
     return [s, &env] {
-        CDBAdapter& db = *CDBAdapter::GetInstance();
-        const CString now = CUtil::GetCurDateTimeString();
-        if (db.ScalarBound(L"SELECT COUNT(*) FROM T_Services WHERE ServiceID=?", {s->id}) != L"0")
-            db.ExecBound(L"UPDATE T_Services SET SerType=?,TypeID=?,ServiceCode=?,ServiceName=?,SearchCode=?,SalePrice=?,"
-                         L"CostPrice=?,Times=?,Remark=?,UpdateDate=? WHERE ServiceID=?",
-                         {s->serType, s->typeID, s->code, s->name, CUtil::GetFirstLetter(s->name), s->sale, s->cost,
-                          s->times, s->remark, now, s->id});
-        else
-            db.ExecBound(L"INSERT INTO T_Services(SerType,ServiceID,TypeID,ServiceCode,ServiceName,SearchCode,SalePrice,"
-                         L"CostPrice,Times,Remark,CreateDate,UpdateDate) VALUES(?,?,?,?,?,?,?,?,?,?,?,?)",
-                         {s->serType, s->id, s->typeID, s->code, s->name, CUtil::GetFirstLetter(s->name), s->sale,
-                          s->cost, s->times, s->remark, now, now});
+        // The same save as the item editor's, so that both machines hold the
+        // same row (hours with their decimals, the code in the search code).
+        CString id = s->id;
+        if (!CCustomerBLL().SaveService(s->serType, s->name, s->code, s->typeID, s->remark, s->sale, s->cost, s->times,
+                                        id))
+            return 0;
         if (env.Relays() && !CVelDataCommon::MakeServiceItemFile(s->id, 1, env.dataKey)) return 0;
         return 1;
     };

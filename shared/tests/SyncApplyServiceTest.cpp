@@ -262,3 +262,41 @@ TEST_F(SyncApplyServiceTest, DeletionsOfItemsCardsAndRecords)
 
 } // namespace
 } // namespace vel::testing
+
+namespace vel::testing {
+namespace {
+
+// A service item arrives as the editor saved it: hours with their decimals
+// and the code in its search code, a new one inserted and an edit updated.
+TEST_F(SyncApplyServiceTest, AServiceItemArrivesAsTheEditorSavedIt)
+{
+    const auto item = [&] {
+        return Scalar(L"SELECT SerType||'|'||ServiceName||'|'||ServiceCode||'|'||SearchCode||'|'||printf('%.2f|%.2f|%.2f',"
+                      L"SalePrice,CostPrice,Times)||'|'||Remark FROM T_Services WHERE ServiceName LIKE '肩颈%'");
+    };
+    Use(m_client);
+    CString id;
+    ASSERT_TRUE(CCustomerBLL().SaveService(1, L"肩颈理疗", L"JJ9", L"", L"十次", 300, 90, 1.25, id));
+    ASSERT_EQ(CVelDataCommon::MakeServiceItemFile(id, 1, L""), 1);
+    const CString saved = item();
+    EXPECT_EQ(saved, L"1|肩颈理疗|JJ9|jjllJJ9|300.00|90.00|1.25|十次");
+    std::vector<CarriedPacket> sent = TakePackets();
+    ASSERT_EQ(sent.size(), 1u);
+    Use(m_host);
+    ASSERT_EQ(ApplyAll(sent), 0) << CString(LogText().c_str()).ToUtf8();
+    EXPECT_EQ(item(), saved);
+    TakePackets();
+    Use(m_client);
+    ASSERT_TRUE(CCustomerBLL().SaveService(1, L"肩颈理疗二", L"JJ10", L"", L"", 280, 90, 2.5, id));
+    ASSERT_EQ(CVelDataCommon::MakeServiceItemFile(id, 1, L""), 1);
+    const CString edited = item();
+    sent = TakePackets();
+    ASSERT_EQ(sent.size(), 1u);
+    Use(m_host);
+    ASSERT_EQ(ApplyAll(sent), 0) << CString(LogText().c_str()).ToUtf8();
+    EXPECT_EQ(item(), edited);
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Services WHERE ServiceID='" + id + L"'"), 1);
+}
+
+} // namespace
+} // namespace vel::testing

@@ -21,6 +21,10 @@ TEST_F(SyncApplyUpgradeTest, AnOldDatabaseGetsTheLookUpIndexes)
         {L"BILLCODE_TYPEINDEX", L"UPDATE T_BillCode SET LastNO=LastNO+1 WHERE BillType=1 AND YearMonth='202405'"},
         {L"CSRECORDS_IDINDEX", L"SELECT * FROM T_CSRecords WHERE CSRecordID='r'"},
         {L"CSRECORDS_BILLINDEX", L"SELECT CSRecordID FROM T_CSRecords WHERE BillCode='FW1'"},
+        {L"CSRECORDS_DATEINDEX", L"SELECT CSRecordID FROM T_CSRecords WHERE DoneDate>='2024-05-01' AND "
+                                 L"DoneDate<='2024-05-31'"},
+        {L"CSRECORDS_CARDINDEX", L"SELECT COUNT(*) FROM T_CSRecords WHERE CSCID='c'"},
+        {L"CSRECORDS_SERVICEINDEX", L"SELECT COUNT(*) FROM T_CSRecords WHERE ServiceID='s'"},
         {L"CUSTSERCARD_IDINDEX", L"UPDATE T_CustSerCard SET UsedTime=UsedTime+1 WHERE CSCID='c'"},
         {L"CUSTSERCARD_BILLINDEX", L"SELECT CSCID FROM T_CustSerCard WHERE BillCode='LC1'"},
         {L"RECMAIN_CLIENTBILLINDEX", L"SELECT RecCode FROM T_ReceiptsMain WHERE ClientBillCode='L1' AND "

@@ -57,6 +57,7 @@ const Scenario kScenarios[] = {
     {"product_plugin_tests", "*DiskError*", true},
     {"customer_order_tests", "*DiskError*", true},
     {"client_import_tests", "*DiskError*", true},
+    {"customer_service_tests", "*DiskError*", true},
 };
 
 int Usage()

@@ -127,7 +127,9 @@ inline void MakeCards(CppSQLite3DB& c)
     }
 }
 
-inline void MakeCare(CppSQLite3DB& c)
+// The course cards and their service records; a benchmark of the service
+// pages asks for more cards.
+inline void MakeCare(CppSQLite3DB& c, int courseCards = kCourseCards)
 {
     c.execDML(L"INSERT INTO T_Services(SerType,ServiceID,TypeID,ServiceCode,ServiceName) VALUES "
               L"(1,'SVB1','','LC1','护理疗程'),(0,'SVB2','','FW2','面部护理')");
@@ -139,7 +141,7 @@ inline void MakeCare(CppSQLite3DB& c)
         L"INSERT INTO T_CSRecords(CSRecordID,BillCode,CustID,CSCID,ServiceID,SalePrice,DiscountPrice,SaleCount,Amount,"
         L"GetAmount,OweAmount,IsFree,Times,DoneDate,NextDate,AdviserID,DoUserID,UserID,Status,CreateDate) "
         L"VALUES(?,?,?,?,'SVB2',30,30,1,30,0,0,0,1,?,?,2,1,1,1,?)");
-    for (int i = 0; i < kCourseCards; ++i) {
+    for (int i = 0; i < courseCards; ++i) {
         CString cscid, bill;
         cscid.Format(L"CSC%029d", i);
         bill.Format(L"KK2023%06d", i);

@@ -162,3 +162,38 @@ TEST_F(InitModifyTest, ARepaymentIsDeletedFromTheDebtList)
 
 } // namespace
 } // namespace vel::testing
+
+namespace vel::testing {
+namespace {
+
+// In the clinic edition a repayment booked on a bill goes with that bill;
+// every other edition deletes it here.
+TEST_F(InitModifyTest, OnlyTheClinicEditionSendsABillsRepaymentToItsBill)
+{
+    const struct {
+        const wchar_t* edition;
+        bool deleted;
+    } cases[] = {{L"ZHY", false}, {L"MER", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.edition).ToUtf8());
+        Exec(L"DELETE FROM T_Sale; DELETE FROM T_Receipts; DELETE FROM T_ReceiptsMain WHERE BillType<>17");
+        Seed({L"INSERT INTO T_Sale(SaleID,BillCode,BillDate,CompanyCode,CompanyName,IsSystem,BillAmount,DiscountAmount,"
+              L"Copies,DiscountRate,GetAmount,OweAmount) VALUES (5,'XS0005','2024-02-01','C1','顾客',0,100,100,1,1,0,100)",
+              L"UPDATE T_Customer SET CurAmount=100 WHERE CustCode='C1'"});
+        CString error;
+        ASSERT_EQ(1, CCustomerBLL().ReceiveBillAmount(L"顾客", L"5", L"", 1, L"", error, L"", L"2024-03-01", Json::Value(),
+                                                      40, 0));
+        SetValue(L"_VELSOFTVER", c.edition);
+        CVelToolTips::DestroyInstance();
+        if (c.deleted) m_answers->ShowMessageBox(1);
+        Run(0, [&](CCustInitModify& d) {
+            ASSERT_EQ(2, d.List().GetItemCount());
+            d.SendMessage(CVelListCtrlBase::MSG_CLICK_ACTIVE, 1, CCustInitModify::COL_LINK);
+        });
+        EXPECT_EQ(c.deleted ? 0 : 1, Count(L"SELECT COUNT(1) FROM T_ReceiptsMain WHERE BillType<>17"));
+        EXPECT_EQ(c.deleted ? CString() : CString(L"请删除关联销售单！"), ToolTipText());
+    }
+}
+
+} // namespace
+} // namespace vel::testing

@@ -30,6 +30,13 @@ const IndexDef kSyncApplySchemaIndexes[] = {
     // Service records and course cards by their id and by their bill number.
     {L"T_CSRecords", L"CSRECORDS_IDINDEX", L"CREATE INDEX IF NOT EXISTS CSRECORDS_IDINDEX ON T_CSRecords(CSRecordID);"},
     {L"T_CSRecords", L"CSRECORDS_BILLINDEX", L"CREATE INDEX IF NOT EXISTS CSRECORDS_BILLINDEX ON T_CSRecords(BillCode);"},
+    // The service record list reads a period, a card's page and its uses
+    // count a card's records, and deleting a service item asks whether a
+    // record names it: each walked the whole table.
+    {L"T_CSRecords", L"CSRECORDS_DATEINDEX", L"CREATE INDEX IF NOT EXISTS CSRECORDS_DATEINDEX ON T_CSRecords(DoneDate);"},
+    {L"T_CSRecords", L"CSRECORDS_CARDINDEX", L"CREATE INDEX IF NOT EXISTS CSRECORDS_CARDINDEX ON T_CSRecords(CSCID);"},
+    {L"T_CSRecords", L"CSRECORDS_SERVICEINDEX",
+     L"CREATE INDEX IF NOT EXISTS CSRECORDS_SERVICEINDEX ON T_CSRecords(ServiceID);"},
     {L"T_CustSerCard", L"CUSTSERCARD_IDINDEX", L"CREATE INDEX IF NOT EXISTS CUSTSERCARD_IDINDEX ON T_CustSerCard(CSCID);"},
     {L"T_CustSerCard", L"CUSTSERCARD_BILLINDEX",
      L"CREATE INDEX IF NOT EXISTS CUSTSERCARD_BILLINDEX ON T_CustSerCard(BillCode);"},

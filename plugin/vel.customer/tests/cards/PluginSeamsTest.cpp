@@ -5,6 +5,7 @@
 #include "CustomerSeams.h"
 #include "cards/CustEditDlg.h"
 #include "cards/CustEditDlgMer.h"
+#include "service/CSRecordEditDlg.h"
 #include "salebill/SaleEntrySeams.h"
 #include "vipcard/CustVipScore.h"
 #include "vipcard/MemberSet.h"
@@ -98,13 +99,22 @@ TEST_F(PluginSeamsTest, TheServiceCardSaysWhichOfItsFunctionsAreNotHereYet)
         const wchar_t* tip;
     } cases[] = {{103, L"[套盒开卡]功能正在开发中..."},
                  {108, L"[疗程开卡]功能正在开发中..."},
-                 {104, L"[新增护理]功能正在开发中..."},
                  {109, L"[打印小票]功能正在开发中..."}};
     for (const auto& c : cases) {
         CVelToolTips::DestroyInstance();
         card->SendMessage(CCustEditDlgMer::MSG_COMMAND, c.id, 0);
         EXPECT_EQ(CString(c.tip), ToolTipText()) << c.id;
     }
+    // The care record is built: the card opens its editor for its customer.
+    CString shownFor;
+    m_answers->Dialog([&](CDialog* d) {
+        if (auto* ed = dynamic_cast<CCSRecordEditDlg*>(d)) shownFor = ed->CustID();
+        d->EndDialog(IDCANCEL);
+    });
+    CVelToolTips::DestroyInstance();
+    card->SendMessage(CCustEditDlgMer::MSG_COMMAND, 104, 0);
+    EXPECT_EQ(CString(L"C1"), shownFor);
+    EXPECT_EQ(CString(), ToolTipText());
 }
 
 } // namespace

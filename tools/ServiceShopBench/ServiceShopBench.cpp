@@ -1,0 +1,161 @@
+// ServiceShopBench [folder]: builds a service shop of 1,000 customers and
+// 10,000 course cards with 10 service records each over 2023 (or copies the
+// one kept in VEL_BENCH_SHOP), opens the service record page offscreen and
+// times its fill with the whole year (100,000 rows) and with one month;
+// then a card's records and the in-use test of a service item, the reads
+// that saving and deleting make. Each time stands beside the same rows read
+// in plain SQLite, and the query plans are printed. Exit code 1 when a goal
+// is missed or the process grew past its memory goal.
+#include "BenchDatabase.h"
+#include "BenchFolder.h"
+#include "BenchHost.h"
+#include "BenchMemory.h"
+#include "BenchTiming.h"
+#include "CustomerApp.h"
+#include "CustomerBLL.h"
+#include "DBAdapter.h"
+#include "ReportShop.h"
+#include "Util.h"
+#include "service/CSRecordListDlg.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+using namespace vel::bench;
+
+namespace {
+
+const int kServiceCards = Sized(10000, 100);
+
+void MakeServiceShop(CDBAdapter& db)
+{
+    CppSQLite3DB& c = db.m_db;
+    c.execDML(L"BEGIN");
+    CppSQLite3Statement cust = c.compileStatement(
+        L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,IsDelete,IsDisable) VALUES (1,?,?,?,0,0)");
+    for (int i = 1; i <= 1000; ++i) {
+        CString code, name;
+        code.Format(L"%d", i);
+        name.Format(L"顾客%d", i);
+        cust.bind(1, code);
+        cust.bind(2, name);
+        cust.bind(3, L"gk" + code);
+        cust.execDML();
+    }
+    MakeCare(c, kServiceCards);
+    c.execDML(L"COMMIT");
+    c.execDML(L"ANALYZE");
+}
+
+void PrintPlan(const wchar_t* what, const CString& sql)
+{
+    CppSQLite3Query plan = CDBAdapter::GetInstance()->ExecQuery(L"EXPLAIN QUERY PLAN " + sql);
+    for (; !plan.eof(); plan.nextRow())
+        std::printf("plan of %s: %s\n", CString(what).ToUtf8().c_str(), CString(plan.getStringField(3, L"")).ToUtf8().c_str());
+}
+
+// The median of the runs of one step.
+double Time(const std::function<void()>& step)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < TimedRuns(); ++i) {
+        const auto t = Clock::now();
+        step();
+        ms.push_back(Ms(Clock::now() - t));
+    }
+    return Median(ms);
+}
+
+// All the rows of a query read in plain SQLite: what the page's fill stands beside.
+double PlainRead(const CString& sql)
+{
+    return Time([&] {
+        CppSQLite3Query q = CDBAdapter::GetInstance()->ExecQuery(sql);
+        for (; !q.eof(); q.nextRow())
+            for (int f = 0; f < q.numFields(); ++f) (void)q.getStringField(f, L"");
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const std::string folder = PrepareProgramFolder(argc, argv, "serviceshopbench");
+    if (folder.empty()) return 2;
+    const auto t0 = Clock::now();
+    bool opened = false;
+    const bool built = StartShop(folder, MakeServiceShop, opened);
+    if (!opened) return 2;
+    CUtil::CreateMemoryMapping(L"_CURLOGIN", L"1");
+    CUtil::CreateMemoryMapping(L"_ISADMIN", L"1");
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    const int records = db.m_db.execScalar(L"SELECT COUNT(*) FROM T_CSRecords");
+    std::printf("shop: %d course cards, %d service records, %s in %.0f ms\n", kServiceCards, records,
+                built ? "built" : "copied", Ms(Clock::now() - t0));
+    // For a comparison: the records without the indexes of their date, card and item.
+    if (std::getenv("VEL_BENCH_NO_RECORDINDEXES")) {
+        for (const wchar_t* index : {L"CSRECORDS_DATEINDEX", L"CSRECORDS_CARDINDEX", L"CSRECORDS_SERVICEINDEX"})
+            db.ExecDML(CString(L"DROP INDEX IF EXISTS ") + index);
+        std::printf("without the indexes of the records' date, card and item\n");
+    }
+    const CString yearSql = L"SELECT * FROM T_CSRecords WHERE DoneDate>='2023-01-01' AND DoneDate<='2023-12-31'";
+    const CString monthSql = L"SELECT * FROM T_CSRecords WHERE DoneDate>='2023-05-01' AND DoneDate<='2023-05-31'";
+    const CString cardSql = L"SELECT COUNT(*) FROM T_CSRecords WHERE CSCID='CSC00000000000000000000000000042'";
+    const CString usedSql = L"SELECT COUNT(*) FROM T_CSRecords WHERE ServiceID='SVB1'";
+    PrintPlan(L"a month", monthSql);
+    PrintPlan(L"a card's records", cardSql);
+    PrintPlan(L"the in-use test", usedSql);
+
+    CWnd content;
+    content.CreateEx(0, nullptr, L"content", WS_POPUP | WS_VISIBLE, 0, 0, 1200, 800, nullptr, nullptr);
+    CQuietBenchHost host;
+    host.m_hMainWnd = content.GetSafeHwnd();
+    auto* list = dynamic_cast<CCSRecordListDlg*>(CVelCustomerApp::Get().LoadPluginItem(&host, L"FFWJL"));
+    if (!list) return 2;
+    ReportPeakResident("after opening the list");
+    list->MoveWindow(0, 0, 1200, 800);
+    list->ShowWindow(SW_SHOW);
+
+    struct Fill {
+        const char* what;
+        COleDateTime from, to;
+        CString plain;
+        double ms = 0, plainMs = 0;
+        int rows = 0;
+    } fills[] = {{"the year", COleDateTime(2023, 1, 1, 0, 0, 0), COleDateTime(2023, 12, 31, 0, 0, 0), yearSql},
+                 {"a month", COleDateTime(2023, 5, 1, 0, 0, 0), COleDateTime(2023, 5, 31, 0, 0, 0), monthSql}};
+    bool ok = true;
+    for (Fill& f : fills) {
+        list->From().SetTime(f.from);
+        list->To().SetTime(f.to);
+        f.ms = Time([&] {
+            list->Search();
+            list->List().UpdateWindow();
+        });
+        f.rows = list->List().GetItemCount();
+        f.plainMs = PlainRead(f.plain);
+        ok = ok && f.rows > 0;
+    }
+    for (const Fill& f : fills) {
+        std::printf("service record list, %-9s %8.2f ms  %6d rows  plain SQLite %7.2f ms  ratio %5.1f\n", f.what, f.ms,
+                    f.rows, f.plainMs, f.plainMs > 0 ? f.ms / f.plainMs : 0.0);
+    }
+    ok = Report("service record list filled with the year (100,000 records)", fills[0].ms, 1000) && ok;
+
+    CCustomerBLL bll;
+    const double cardMs = Time([&] { (void)db.m_db.execScalar(cardSql); });
+    const double usedMs = Time([&] { (void)bll.IsServiceUsed(L"SVB1"); });
+    Info("a card's records counted", cardMs);
+    Info("a service item's in-use test", usedMs);
+    ok = Goal(cardMs < 5 && usedMs < 5) && ok;
+    list->DestroyWindow();
+    content.DestroyWindow();
+    const bool lean = ReportPeakResident();
+    return ok && lean ? 0 : 1;
+}
