@@ -178,6 +178,29 @@ TEST_F(DataSyncPageTest, SignedOutThePageOffersTheLoginAndAfterItShowsTheAccount
     EXPECT_EQ(m_runPageOpened, 1);
 }
 
+TEST_F(DataSyncPageTest, TheModuleButtonOpensThePageUnderItsOwnTab)
+{
+    m_main = OpenMainWindow();
+    m_main->MoveWindow(0, 0, 1100, 900);
+    MODULEBTN* module = nullptr;
+    for (MODULEBTN* b : m_main->ModuleButtons())
+        if (b->FuncCode == L"mob") module = b;
+    ASSERT_NE(module, nullptr);
+    Click(module->pBtn->GetSafeHwnd());
+    Pump();
+    auto* page = dynamic_cast<CDataSyncDlg*>(m_main->TabCtrl().GetTabPage(L"mob"));
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(m_main->TabCtrl().GetCurTab(), nullptr);
+    EXPECT_EQ(m_main->TabCtrl().GetCurTab()->strFuncCode, CString(L"mob"));
+    EXPECT_EQ(m_main->TabCtrl().GetCurTab()->strCaption, CString(L"数据同步"));
+    EXPECT_TRUE(PumpUntil([&] { return page->IsWindowVisible() != FALSE; }));
+    for (const CString& tip : vel::client::ShownToolTips()) EXPECT_EQ(tip.Find(L"功能正在开发中"), -1);
+    // A second click shows the same page again.
+    Click(module->pBtn->GetSafeHwnd());
+    Pump();
+    EXPECT_EQ(m_main->TabCtrl().GetTabPage(L"mob"), page);
+}
+
 TEST_F(DataSyncPageTest, TheShopNameIsCheckedWithTheServiceAndOnlyAFreeNameIsStored)
 {
     ProcessRecorder processes;
