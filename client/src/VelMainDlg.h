@@ -322,6 +322,8 @@ public:
     LRESULT OnSyncTimerMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnSyncTimerSet(WPARAM wParam, LPARAM lParam);
     LRESULT OnSyncUi(WPARAM wParam, LPARAM lParam);
+    // Sets the open synchronisation settings page's new-data flag and badge.
+    void MarkSyncPageNewData(bool bNewData);
     LRESULT OnOpenFuncMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnShortCutMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnOpenFuncByCode(WPARAM wParam, LPARAM lParam);

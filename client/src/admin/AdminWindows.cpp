@@ -9,6 +9,7 @@
 #include "Restart.h"
 #include "RptDesginDlg.h"
 #include "SysSettingDlg.h"
+#include "sync/DataSyncDlg.h"
 #include "VelMainHelpDlg.h"
 #include "UpdateDlg.h"
 #include "Util.h"
@@ -130,6 +131,7 @@ void InstallAdminWindows()
         }
         return shell;
     };
+    InstallDataSyncPage();
     CVelMainDlg::BuiltinPages()[L"FRPTDESIGN"] = [](CVelMainDlg* pMain) -> CWnd* {
         auto* page = new CRptDesginDlg(L"", pMain);
         if (!page->Create(pMain)) {

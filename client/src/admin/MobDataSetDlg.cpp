@@ -67,6 +67,21 @@ BOOL CMobDataSetDlg::PreTranslateMessage(MSG* pMsg)
     return CDialog::PreTranslateMessage(pMsg);
 }
 
+bool AskShopNameInUse(const wchar_t* pszPathFormat, const CString& strAccount, const CString& strName, CString& strReply)
+{
+    CString path;
+    path.Format(pszPathFormat, CEncode::EncodeURL(strAccount).GetString(), CEncode::EncodeURL(strName).GetString());
+    CString url;
+    url.Format(L"%s:%s%s", CVelServerUrlEx::m_VELSERVER_URL_MOB_GET.GetString(),
+               CVelServerUrlEx::m_VELSERVER_MOB_PORT.GetString(), path.GetString());
+    CHttpHelper http;
+    strReply = http.SendRequestByGetAsync(url, 20000, 0);
+    strReply.Trim();
+    if (!strReply.IsEmpty() && strReply.Find(L"Error") < 0) return true;
+    CSuperLog::WriteLog(L"ApplyTry ERROR  URL:" + url + L"                MSG:" + strReply, 1, true);
+    return false;
+}
+
 void CMobDataSetDlg::OnSave()
 {
     CString alias = m_edAlias.GetWindowStr();
@@ -80,16 +95,8 @@ void CMobDataSetDlg::OnSave()
                       ARROW_BOTTOM_CENTER, L"", 2000);
         return;
     }
-    CString path;
-    path.Format(kShopNameCheck, CEncode::EncodeURL(m_strAccount).GetString(), CEncode::EncodeURL(alias).GetString());
-    CString url;
-    url.Format(L"%s:%s%s", CVelServerUrlEx::m_VELSERVER_URL_MOB_GET.GetString(),
-               CVelServerUrlEx::m_VELSERVER_MOB_PORT.GetString(), path.GetString());
-    CHttpHelper http;
-    CString reply = http.SendRequestByGetAsync(url, 20000, 0);
-    reply.Trim();
-    if (reply.IsEmpty() || reply.Find(L"Error") >= 0) {
-        CSuperLog::WriteLog(L"ApplyTry ERROR  URL:" + url + L"                MSG:" + reply, 1, true);
+    CString reply;
+    if (!AskShopNameInUse(kShopNameCheck, m_strAccount, alias, reply)) {
         vel::client::ShowToolTip(GetParent() ? GetParent() : this, L"连接服务器失败，请确认网络是否畅通！");
         return;
     }

@@ -35,3 +35,8 @@ private:
     CVelEdit m_edAlias;
     CVelBtn m_btnSave;
 };
+
+// Asks the mobile service whether the account's shops already use the name
+// (the path format takes the URL-encoded account and name). True with the
+// trimmed reply; false, logged, when there was none or an error.
+bool AskShopNameInUse(const wchar_t* pszPathFormat, const CString& strAccount, const CString& strName, CString& strReply);

@@ -3,6 +3,7 @@
 // packets applied through the main business class.
 #include "SyncRuns.h"
 
+#include "DataSyncDlg.h"
 #include "LoadingDlg.h"
 #include "VelMainDlg.h"
 
@@ -110,6 +111,16 @@ CSyncRuns& CVelMainDlg::SyncRuns()
 
 void CVelMainDlg::DoWebUpdate() { SyncRuns().DoWebUpdate(); }
 
+void CVelMainDlg::MarkSyncPageNewData(bool bNewData)
+{
+    // Only the settings page of "mob" carries the badge; another window
+    // under that code is left alone.
+    if (auto* page = dynamic_cast<CDataSyncDlg*>(m_tabCtrl.GetTabPage(L"mob")); page && page->IsWindow()) {
+        page->m_bNewData = bNewData;
+        page->ShowNewDataIcon();
+    }
+}
+
 LRESULT CVelMainDlg::OnSyncUi(WPARAM wParam, LPARAM lParam)
 {
     switch (static_cast<int>(wParam)) {
@@ -131,6 +142,7 @@ LRESULT CVelMainDlg::OnSyncUi(WPARAM wParam, LPARAM lParam)
                 b->pBtn->SetHotStatus(lParam != 0);
                 break;
             }
+        MarkSyncPageNewData(lParam != 0);
         break;
     case ISyncSink::kApplying:
         // Only what the run disabled is enabled again: a modal dialog (the
@@ -147,6 +159,7 @@ LRESULT CVelMainDlg::OnSyncUi(WPARAM wParam, LPARAM lParam)
                     b->pBtn->SetHotStatus(0);
                     break;
                 }
+            MarkSyncPageNewData(false);
             if (m_bRunDisabledWindow) EnableWindow(TRUE);
             m_bRunDisabledWindow = false;
             if (m_pLoadingDlg && m_pLoadingDlg->IsWindow()) m_pLoadingDlg->HideLoading(10);

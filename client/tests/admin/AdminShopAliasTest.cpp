@@ -21,6 +21,10 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
+        // The question is asked here only where the synchronisation settings
+        // page is missing (another test may have registered it).
+        m_savedPages = CVelMainDlg::BuiltinPages();
+        CVelMainDlg::BuiltinPages().erase(L"mob");
         AddTestFunctions();
         CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MobServerHost", L"127.0.0.1");
         CString port;
@@ -35,6 +39,7 @@ protected:
         CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MobServerPort", L"");
         CVelServerUrlEx::LoadSettings();
         ShellTest::TearDown();
+        CVelMainDlg::BuiltinPages() = m_savedPages;
     }
     static CString Stored() { return CDBAdapter::GetInstance()->GetSysSetting(L"MOBDATASHOPNAME", L""); }
     static CString InIni() { return CUtil::GetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L""); }
@@ -51,6 +56,7 @@ protected:
     }
 
     StandInServer m_server;
+    std::map<CString, CVelMainDlg::PageMaker> m_savedPages;
 };
 
 TEST_F(AdminShopAliasTest, TheTransfersQuestionOpensTheAliasDialogWhichStoresACheckedLowerCaseName)

@@ -331,6 +331,8 @@ StandInAnswer StandInServer::DefaultAnswer(const StandInRequest& req) const
         return text("<html><body>signed on</body></html>");
     }
     if (p == "/velhubMob/intf_updateShopPSW") return text(req.paramOk ? "000" : "002");
+    // A shop name no other PC of the account uses.
+    if (p == "/velhubMob/intf_queryShopNameIsUse") return text("0");
     if (p == "/velhubMob/intf_updateVipcard") return text(req.paramOk ? "000" : "002");
     if (p == "/cloudServer/sc/ajax_queryUserInf") {
         if (req.Query("key").empty() || req.Query("key") == "nouser") return text("000");
