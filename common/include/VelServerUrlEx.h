@@ -156,6 +156,9 @@ public:
     static CString m_VELVIPCARDOPT_BASEDOWNLOAD;
     static CString m_VELVIPCARDOPT_UPDATE;
     static CString m_VELVIPCARDBASE_UPDATE;
+    static CString m_VELVIPCARDQC_UPDATE;
+    static CString m_VELVIPCARD_UPLOAD_PARAM;
+    static CString m_VELVIPCARDOPT_UPLOAD_PARAM;
     static CString m_VELVIPCARD_DELETE;
     static CString m_VELCLOUD_CHECK;
     static CString m_VELCLOUND_UPLOAD;

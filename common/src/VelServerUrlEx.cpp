@@ -134,6 +134,9 @@ CString CVelServerUrlEx::m_VELVIPCARDOPT_DOWNLOAD = L"/velhubMob/intf_queryVipca
 CString CVelServerUrlEx::m_VELVIPCARDOPT_BASEDOWNLOAD = L"/velhubMob/intf_queryVipcardBaseInfo?param=%s";
 CString CVelServerUrlEx::m_VELVIPCARDOPT_UPDATE = L"/velhubMob/intf_queryVipcardOtherSPOpt?param=%s";
 CString CVelServerUrlEx::m_VELVIPCARDBASE_UPDATE = L"/velhubMob/intf_queryShopCard?param=%s";
+CString CVelServerUrlEx::m_VELVIPCARDQC_UPDATE = L"/velhubMob/intf_queryVipcardOptQc?param=%s";
+CString CVelServerUrlEx::m_VELVIPCARD_UPLOAD_PARAM = L"uploadType=addVipcardInfo|userName=%s|shopName=%s";
+CString CVelServerUrlEx::m_VELVIPCARDOPT_UPLOAD_PARAM = L"uploadType=addVipcardOpt|userName=%s|shopName=%s";
 CString CVelServerUrlEx::m_VELVIPCARD_DELETE = L"/velhubMob/intf_updateVipcard?param=%s";
 CString CVelServerUrlEx::m_VELCLOUD_CHECK = L"/cloudBackup/intf_checkSizeCanUpload?userName=%s&size=%s";
 CString CVelServerUrlEx::m_VELCLOUND_UPLOAD = L"/cloudBackup/pcUpload?";

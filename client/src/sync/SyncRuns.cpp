@@ -2,6 +2,7 @@
 
 #include "AESHelper.h"
 #include "CppSQLite3U.h"
+#include "FileIdentity.h"
 #include "FileSystem.h"
 #include "HttpHelper.h"
 #include "PacketOutbox.h"
@@ -128,7 +129,8 @@ CSyncRuns::CSyncRuns(SyncFlags flags, ISyncTimers& timers, std::function<SyncHos
 
 bool CSyncRuns::Run(int nThreadType)
 {
-    if (nThreadType < 1013 || nThreadType > 1016) return false;
+    const bool mobRun = nThreadType == 1010 || nThreadType == 1017 || nThreadType == 1018;
+    if (!mobRun && (nThreadType < 1013 || nThreadType > 1016) && nThreadType != 1019) return false;
     // The scheduler set the busy flag for 1013 and 1014; run 1015 holds it
     // when run 1013 handed it over, else only when no packet run holds it:
     // a database upload must not clear the flag of a run still under way.
@@ -143,9 +145,10 @@ bool CSyncRuns::Run(int nThreadType)
     }
     const CString shop = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"");
     if (m_hostTexts().strUser.IsEmpty() || shop.IsEmpty()) {
-        // Without an account there is nothing to do, but the busy flag must
-        // not stay set: no packet run would ever start again.
+        // Without an account there is nothing to do, but the busy flags must
+        // not stay set: no run of their group would ever start again.
         if (ownsFlag) m_flags.webSyncBusy = 0;
+        if (mobRun) ClearMobBusy();
         return true;
     }
     // Packets, archives and scratch files are named by the program and its
@@ -156,9 +159,17 @@ bool CSyncRuns::Run(int nThreadType)
     // instead, and the next one starts as usual.
     try {
         switch (nThreadType) {
+        case 1010:
+            CSuperLog::WriteLog(L"开始发送手机版数据！");
+            if (CUtil::GetMemoryValue(L"_ISCLIENT") != L"1") SendMobData();
+            ClearMobBusy();
+            break;
         case 1013: UploadPackets(); break;
         case 1014: CheckAndDownload(); break;
         case 1015: UploadDatabase(); break;
+        case 1017: SendVipCards(); break;
+        case 1018: GetVipCards(); break;
+        case 1019: PictureAutoSync(); break;
         default: DoWebUpdate(); break;
         }
     } catch (CppSQLite3Exception& e) {
@@ -181,8 +192,17 @@ void CSyncRuns::RecoverFromRaise(int nThreadType, bool bOwnsFlag, const CString&
             CUtil::DeleteDirectory(CUtil::GetCurrentPath() + L"\\install\\UpLoad");
         if (nThreadType == 1013) m_timers.SetTimer(1013, kUploadPeriodMs);
         if (nThreadType == 1014) m_timers.SetTimer(1014, kCheckPeriodMs);
+        if (nThreadType == 1010) m_timers.SetTimer(1010, kMobDataPeriodMs);
+        if (nThreadType == 1017) m_timers.SetTimer(1017, kCardUploadPeriodMs);
+        if (nThreadType == 1018) m_timers.SetTimer(1018, kCardDownloadPeriodMs);
+        if (nThreadType == 1019) m_timers.SetTimer(1019, kPicturePeriodMs);
     } catch (...) {
     }
+    if (nThreadType == 1010 || nThreadType == 1017 || nThreadType == 1018) {
+        ClearMobBusy();
+        return;
+    }
+    if (nThreadType == 1019) return;
     m_flags.applyAllowed = 1;
     if (bOwnsFlag) m_flags.webSyncBusy = 0;
 }
@@ -198,32 +218,8 @@ bool CSyncRuns::UploadUrl(CString& strUrl, std::initializer_list<CString> values
     return true;
 }
 
-namespace {
-
-// A file as it was when it went into an archive: a client writes its
-// product types and units again and again under one name, so the name alone
-// does not tell the packet that was sent from a newer one.
-struct FileIdentity {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    timespec mtime{}, ctime{};
-    bool operator==(const FileIdentity& o) const
-    {
-        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
-               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
-    }
-};
-
-bool ReadIdentity(const std::string& path, FileIdentity& id)
-{
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return false;
-    id = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-    return true;
-}
-
-} // namespace
+using vel::sync::FileIdentity;
+using vel::sync::ReadIdentity;
 
 void CSyncRuns::UploadPackets()
 {

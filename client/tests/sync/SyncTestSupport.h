@@ -36,6 +36,20 @@ public:
         std::lock_guard<std::mutex> lock(m);
         armed.erase(nId);
     }
+    // The runs' pauses are counted, not waited for.
+    void Pause(int nMs) override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        pausedMs += nMs;
+        pauses.push_back(nMs);
+    }
+    void Reset()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        armed.clear();
+        pausedMs = 0;
+        pauses.clear();
+    }
     int Armed(int nId)
     {
         std::lock_guard<std::mutex> lock(m);
@@ -44,6 +58,8 @@ public:
     }
     std::mutex m;
     std::map<int, int> armed;
+    long long pausedMs = 0;
+    std::vector<int> pauses;
 };
 
 class RecordingSink : public ISyncSink {
@@ -129,6 +145,7 @@ protected:
     {
         return CSyncRuns({busy, applyAllowed, autoApply}, timers, [this] { return host; }, sink, &applier);
     }
+    void ResetTimers() { timers.Reset(); }
     void WritePacket(const std::string& name) { vel::testing::WriteFileBytes(Path("CSDataUp/" + name), "{\"DataType\":\"CUST\"}"); }
     std::set<std::string> Waiting() const
     {

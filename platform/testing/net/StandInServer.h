@@ -65,6 +65,12 @@ struct StandInShopStock {
     std::string shopName, prodName, extProp, prodCount, prodUnit;
 };
 
+// A product picture as the picture store keeps it.
+struct StandInPicture {
+    std::string data, md5;
+    long long stamp = 0;
+};
+
 class StandInServer {
 public:
     StandInServer();
@@ -130,11 +136,18 @@ public:
     // (an answer cut off by "announce" loses it on the way).
     void SetAnswerAfterStore(StandInAnswer answer);
 
+    // The picture store of an account: a picture put there (with the digest
+    // the check lists; empty: its own) is listed to every machine.
+    void SetPicture(const std::string& account, const std::string& name, const std::string& data,
+                    const std::string& md5 = "");
+    std::map<std::string, StandInPicture> Pictures(const std::string& account) const;
+
 private:
     bool WebCheckAnswer(const StandInRequest& req, StandInAnswer& answer);
     bool PacketAnswer(const StandInRequest& req, StandInAnswer& answer);
     void Handle(const void* request, void* response);
     bool TransferAnswer(const StandInRequest& req, StandInAnswer& answer);
+    bool PictureAnswer(const StandInRequest& req, StandInAnswer& answer);
     bool Sleep(int ms);
     StandInAnswer DefaultAnswer(const StandInRequest& req) const;
 
@@ -161,6 +174,7 @@ private:
     std::map<std::string, std::vector<std::string>> m_webZips;              // download name -> account|shop and names
     long long m_webClock = 1000;
     std::unique_ptr<StandInAnswer> m_afterStore;
+    std::map<std::string, std::map<std::string, StandInPicture>> m_pictures; // by account, then name
 };
 
 } // namespace vel::testing
