@@ -100,13 +100,13 @@ public:
         // page and the run page, takes the place of this lock when it lands.
         std::lock_guard<std::mutex> lock(Guard());
         if (CUtil::GetMemoryValue(L"SENDMOBDB") == L"1") return false;
-        CUtil::UpdateMemoryValue(L"SENDMOBDB", L"1");
+        CUtil::CreateMemoryMapping(L"SENDMOBDB", L"1");
         return true;
     }
     void ReleaseSendLock() override
     {
         std::lock_guard<std::mutex> lock(Guard());
-        CUtil::UpdateMemoryValue(L"SENDMOBDB", L"0");
+        CUtil::CreateMemoryMapping(L"SENDMOBDB", L"0");
     }
     void SendChanges() override { CSuperLog::WriteLog(L"移动报表变更上传尚未提供"); }
     bool BuildBase() override

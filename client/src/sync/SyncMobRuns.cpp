@@ -56,7 +56,7 @@ void CSyncRuns::SetWebSyncOnOff(ISyncTimers& timers, bool bOn)
 void CSyncRuns::SetMobDataSyncOnOff(ISyncTimers& timers, bool bOn)
 {
     if (bOn) {
-        CUtil::UpdateMemoryValue(L"_MOBDATASTATUS", L"1");
+        CUtil::CreateMemoryMapping(L"_MOBDATASTATUS", L"1");
         Log(L"UPDATE _MOBDATASTATUS  SetMobDataSyncOnOff  TRUE");
         timers.SetTimer(1010, kMobDataPeriodMs);
         timers.SetTimer(1017, kCardUploadPeriodMs);
@@ -66,7 +66,7 @@ void CSyncRuns::SetMobDataSyncOnOff(ISyncTimers& timers, bool bOn)
         timers.KillTimer(1010);
         timers.KillTimer(1017);
         timers.KillTimer(1018);
-        CUtil::UpdateMemoryValue(L"_MOBDATASTATUS", L"0");
+        CUtil::CreateMemoryMapping(L"_MOBDATASTATUS", L"0");
         Log(L"UPDATE _MOBDATASTATUS  SetMobDataSyncOnOff  FALSE");
         Log(L"MOB STOP......");
     }

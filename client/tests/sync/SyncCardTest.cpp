@@ -17,49 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 using vel::testing::StandInAnswer;
 
-class SyncCardTest : public synctest::SyncRunsTest {
+class SyncCardTest : public synctest::MobRunsTest {
 protected:
-    void SetUp() override
-    {
-        SyncRunsTest::SetUp();
-        CDBAdapter::GetInstance()->OpenDB(Folder() + L"/VelDB.db");
-        CDBAdapter::GetInstance()->InitDBTables();
-        CUtil::CreateMemoryMapping(L"APPACCOUNT", L"boss");
-        CUtil::CreateMemoryMapping(L"_VELCUSTVER", L"");
-        vel::testing::UseMobServer(*server);
-        mobBusy = 1;
-    }
-    void TearDown() override
-    {
-        CDBAdapter::GetInstance()->CloseDB();
-        CDBAdapter::DestroyInstance();
-        SyncRunsTest::TearDown();
-    }
-    CSyncRuns MobRuns()
-    {
-        return CSyncRuns({busy, applyAllowed, autoApply, nullptr, &mobBusy}, timers, [this] { return host; }, sink,
-                         &applier);
-    }
-    // Cards numbered from..to-1, waiting for upload; card names as given.
-    static void AddCards(int from, int to, const std::string& name = "张三")
-    {
-        CDBAdapter& db = *CDBAdapter::GetInstance();
-        db.BeginTransaction();
-        for (int i = from; i < to; ++i) {
-            CString sql;
-            sql.Format(L"INSERT INTO T_VipCard (CardID,CustCode,CustName,CardNo,ShopName,UpdateDate) VALUES "
-                       L"('C%d','K%d','%s','%06d','总店','')",
-                       i, i, SqlEscape(CString(name.c_str())).GetString(), i);
-            db.ExecDML(sql);
-        }
-        db.CommitTransaction();
-    }
-    static int Waiting(const wchar_t* table)
-    {
-        CString sql;
-        sql.Format(L"SELECT COUNT(*) FROM %s WHERE IFNULL(UpdateDate,'')=''", table);
-        return static_cast<int>(std::wcstol(CDBAdapter::GetInstance()->ExecForScalarStr(sql).GetString(), nullptr, 10));
-    }
     // The uploads of one kind, as the service got them.
     std::vector<Json::Value> Uploads(const std::string& type) const
     {
@@ -80,12 +39,11 @@ protected:
             if (e.path().extension() == ".json") return true;
         return false;
     }
-    std::atomic<int> mobBusy{0};
 };
 
 TEST_F(SyncCardTest, NothingWaitingSendsNothing)
 {
-    MobRuns().Run(1017);
+    MobRuns()->Run(1017);
     EXPECT_EQ(server->Count("/velhubMob/pcUpload"), 0);
     EXPECT_FALSE(InstallHoldsJson());
     EXPECT_EQ(mobBusy.load(), 0);
@@ -108,7 +66,7 @@ TEST_F(SyncCardTest, BacklogDrainsInBatches)
         if (*s.reply) server->SetAnswerOnce("/velhubMob/pcUpload", {.body = s.reply});
         ResetTimers();
         mobBusy = 1;
-        MobRuns().Run(1017);
+        MobRuns()->Run(1017);
         const auto ups = Uploads("addVipcardInfo");
         ASSERT_EQ(ups.size(), before + (s.sent ? 1 : 0));
         if (s.sent) {
@@ -135,7 +93,7 @@ TEST_F(SyncCardTest, UploadedTextKeepsEveryValue)
 {
     AddCards(1, 2, "王\"五\\六");
     CDBAdapter::GetInstance()->ExecDML(L"UPDATE T_VipCard SET CardNo='../x/1' WHERE ID=1");
-    MobRuns().Run(1017);
+    MobRuns()->Run(1017);
     const auto ups = Uploads("addVipcardInfo");
     ASSERT_EQ(ups.size(), 1u);
     EXPECT_EQ(ups[0]["contents"][0]["CustName"].asString(), "王\"五\\六");
@@ -154,7 +112,7 @@ TEST_F(SyncCardTest, CardSavedDuringUploadIsNotStamped)
 {
     AddCards(1, 4);
     server->SetAnswerOnce("/velhubMob/pcUpload", {.body = "000", .delayMs = 1500});
-    std::thread worker([this] { MobRuns().Run(1017); });
+    std::thread worker([this] { MobRuns()->Run(1017); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (server->Count("/velhubMob/pcUpload") == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -163,7 +121,7 @@ TEST_F(SyncCardTest, CardSavedDuringUploadIsNotStamped)
     EXPECT_EQ(CDBAdapter::GetInstance()->ExecForScalarStr(
                   L"SELECT GROUP_CONCAT(ID) FROM T_VipCard WHERE IFNULL(UpdateDate,'')=''"),
               L"2");
-    MobRuns().Run(1017);
+    MobRuns()->Run(1017);
     const auto ups = Uploads("addVipcardInfo");
     ASSERT_EQ(ups.size(), 2u);
     ASSERT_EQ(ups[1]["contents"].size(), 1u);
@@ -175,7 +133,7 @@ TEST_F(SyncCardTest, OperationsGoUpTheirOwnWay)
 {
     CDBAdapter::GetInstance()->ExecDML(
         L"INSERT INTO T_VipCardOptList (OptID,CardNo,ShopName,OptType,AddAmount) VALUES ('O1','000001','总店',1,100)");
-    MobRuns().Run(1017);
+    MobRuns()->Run(1017);
     const auto ups = Uploads("addVipcardOpt");
     ASSERT_EQ(ups.size(), 1u);
     EXPECT_EQ(ups[0]["contents"][0]["OptID"].asString(), "O1");
@@ -310,7 +268,7 @@ TEST_F(SyncCardTest, DownloadRunTable)
         ResetTimers();
         mobBusy = 1;
 
-        MobRuns().Run(1018);
+        MobRuns()->Run(1018);
 
         EXPECT_EQ(server->Count("/velhubMob/intf_queryVipcardOptQc"), c.qcRequests);
         EXPECT_EQ(CUtil::GetVelClientINIVal(L"SYSCONFIG", L"QCVIPLASTUPDATETIME", L"").ToUtf8(),

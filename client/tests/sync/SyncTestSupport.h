@@ -5,6 +5,8 @@
 #include "MobServiceStandIn.h"
 #include "ServerTestSupport.h"
 
+#include "DBAdapter.h"
+#include "SqlEscape.h"
 #include "SyncRuns.h"
 #include "XZipHelper.h"
 
@@ -122,6 +124,66 @@ public:
     std::function<void(const std::vector<std::string>&)> onEndBatch;
 };
 
+// The mobile-report sends of run 1010, recorded: the send lock as the
+// named value's compare-and-set would keep it, the changes waiting (names
+// a test adds) sent once each, the base built and sent.
+class RecordingMobSender : public IMobReportSender {
+public:
+    bool TakeSendLock() override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        ++takes;
+        if (held || heldElsewhere) return false;
+        held = true;
+        return true;
+    }
+    void ReleaseSendLock() override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        held = false;
+    }
+    void SendChanges() override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        heldWhileSending = heldWhileSending && held;
+        ++changeRuns;
+        for (const auto& c : waiting) sent.push_back(c);
+        waiting.clear();
+    }
+    bool BuildBase() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            heldWhileSending = heldWhileSending && held;
+            ++builds;
+        }
+        if (onBuild) onBuild();
+        return buildOk;
+    }
+    void SendBase() override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        heldWhileSending = heldWhileSending && held;
+        ++baseSends;
+        progress = 100;
+        // The base holds every change made before it.
+        for (const auto& c : waiting) sent.push_back(c);
+        waiting.clear();
+    }
+    int Progress() override { return progress; }
+    void Change(const std::string& name)
+    {
+        std::lock_guard<std::mutex> lock(m);
+        waiting.push_back(name);
+    }
+    std::mutex m;
+    bool held = false, heldElsewhere = false, buildOk = true, heldWhileSending = true;
+    int takes = 0, changeRuns = 0, builds = 0, baseSends = 0;
+    std::atomic<int> progress{0};
+    std::vector<std::string> waiting, sent;
+    std::function<void()> onBuild;
+};
+
 class SyncRunsTest : public StandInTest {
 protected:
     void SetUp() override
@@ -205,6 +267,57 @@ protected:
     RecordingSink sink;
     RecordingApplier applier;
     SyncHostTexts host{L"boss", L"pw", L"总店"};
+};
+
+// The mobile service's runs over a database of their own: the member-card
+// flag, the report sender, the account of the named values.
+class MobRunsTest : public SyncRunsTest {
+protected:
+    void SetUp() override
+    {
+        SyncRunsTest::SetUp();
+        CDBAdapter::GetInstance()->OpenDB(Folder() + L"/VelDB.db");
+        CDBAdapter::GetInstance()->InitDBTables();
+        CUtil::CreateMemoryMapping(L"APPACCOUNT", L"boss");
+        CUtil::CreateMemoryMapping(L"_VELCUSTVER", L"");
+        vel::testing::UseMobServer(*server);
+        mobBusy = 1;
+    }
+    void TearDown() override
+    {
+        CDBAdapter::GetInstance()->CloseDB();
+        CDBAdapter::DestroyInstance();
+        SyncRunsTest::TearDown();
+    }
+    std::unique_ptr<CSyncRuns> MobRuns()
+    {
+        auto runs = std::make_unique<CSyncRuns>(SyncFlags{busy, applyAllowed, autoApply, nullptr, &mobBusy}, timers,
+                                                [this] { return host; }, sink, &applier);
+        runs->SetMobSender(mobSender);
+        return runs;
+    }
+    // Cards numbered from..to-1, waiting for upload; card names as given.
+    static void AddCards(int from, int to, const std::string& name = "张三")
+    {
+        CDBAdapter& db = *CDBAdapter::GetInstance();
+        db.BeginTransaction();
+        for (int i = from; i < to; ++i) {
+            CString sql;
+            sql.Format(L"INSERT INTO T_VipCard (CardID,CustCode,CustName,CardNo,ShopName,UpdateDate) VALUES "
+                       L"('C%d','K%d','%s','%06d','总店','')",
+                       i, i, SqlEscape(CString(name.c_str())).GetString(), i);
+            db.ExecDML(sql);
+        }
+        db.CommitTransaction();
+    }
+    static int Waiting(const wchar_t* table)
+    {
+        CString sql;
+        sql.Format(L"SELECT COUNT(*) FROM %s WHERE IFNULL(UpdateDate,'')=''", table);
+        return static_cast<int>(std::wcstol(CDBAdapter::GetInstance()->ExecForScalarStr(sql).GetString(), nullptr, 10));
+    }
+    std::atomic<int> mobBusy{0};
+    std::shared_ptr<RecordingMobSender> mobSender = std::make_shared<RecordingMobSender>();
 };
 
 } // namespace synctest
