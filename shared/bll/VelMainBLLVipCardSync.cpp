@@ -142,7 +142,7 @@ int GetCards(const CardDownload& d)
             return 0;
         }
         CString next;
-        if (root.isObject() && root.isMember("searchTime") && root["searchTime"].isString())
+        if (root.isObject() && (root["searchTime"].isString() || root["searchTime"].isNumeric()))
             next = CString(root["searchTime"].asString().c_str());
         if (next.IsEmpty()) next = CUtil::GetCurDateTimeString(1);
         CUtil::SetVelClientINIVal(L"SYSCONFIG", d.timeKey, next);

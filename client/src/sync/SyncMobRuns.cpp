@@ -190,7 +190,8 @@ void CSyncRuns::PictureAutoSync()
     const CString picFolder = CUtil::GetCurrentPath() + L"\\userPicFolder";
     CUtil::CreateDirRecur(picFolder + L"\\");
     if (root.isObject()) {
-        const CString next = root["searchTime"].isString() ? CString(root["searchTime"].asString().c_str()) : CString();
+        const Json::Value& stamp = root["searchTime"];
+        const CString next = stamp.isString() || stamp.isNumeric() ? CString(stamp.asString().c_str()) : CString();
         int received = 0;
         bool incomplete = false;
         const Json::Value& contents = root["contents"];

@@ -291,3 +291,33 @@ TEST_F(SyncCardTest, DownloadRunTable)
 }
 
 } // namespace
+
+namespace {
+
+// Without an account or a shop name a card or report run does nothing, but
+// the scheduler's flag is given back: else no card run would start again.
+TEST_F(SyncCardTest, RunsWithoutAccountGiveTheirFlagBack)
+{
+    AddCards(1, 2);
+    struct Case {
+        const wchar_t* user;
+        const wchar_t* shop;
+    };
+    for (int kind : {1010, 1017, 1018}) {
+        for (const Case& c : {Case{L"", L"总店"}, Case{L"boss", L""}}) {
+            SCOPED_TRACE(std::to_string(kind) + (*c.user ? " without shop" : " without account"));
+            host.strUser = c.user;
+            CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", c.shop);
+            mobBusy = 1;
+            ResetTimers();
+            EXPECT_TRUE(MobRuns()->Run(kind));
+            EXPECT_EQ(mobBusy.load(), 0);
+            EXPECT_TRUE(timers.armed.empty());
+        }
+    }
+    EXPECT_TRUE(server->Requests().empty());
+    EXPECT_EQ(mobSender->takes, 0);
+    EXPECT_EQ(Waiting(L"T_VipCard"), 1);
+}
+
+} // namespace
