@@ -4,6 +4,7 @@
 #include "SyncTestSupport.h"
 
 #include "DBAdapter.h"
+#include "FileSyncWatch.h"
 #include "SqlEscape.h"
 #include "JsonHelper.h"
 #include "MobServiceStandIn.h"
@@ -208,7 +209,12 @@ TEST_F(SyncCardTest, DownloadTable)
             ClearLog();
 
             const std::string before = CUtil::GetCurDateTimeString(1).ToUtf8();
+            vel::testing::fault::WatchNaming(Path("CSDataDown"));
             EXPECT_EQ(op.op(), r.result);
+            // A packet appears under its name whole and synced, never in part.
+            EXPECT_EQ(vel::testing::fault::Namings(), r.result);
+            EXPECT_EQ(vel::testing::fault::UnsyncedNamings(), std::vector<std::string>());
+            vel::testing::fault::WatchNaming(std::string());
             const std::string after = CUtil::GetCurDateTimeString(1).ToUtf8();
 
             EXPECT_EQ(server->Count(op.path), *r.shop ? 1 : 0);
