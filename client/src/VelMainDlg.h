@@ -286,9 +286,9 @@ public:
     // before the runs are first made).
     std::shared_ptr<IMobReportSender> m_pMobSender;
     // The packet runs' timers 1013 and 1014, and the mobile service's 1010,
-    // 1017 and 1018, armed (on) or killed (off). The settings pages call
-    // them, and so will the cloud login, the account centre and the
-    // online-report thread of the cloud module when they come.
+    // 1017 and 1018, armed (on) or killed (off): for the synchronisation
+    // settings page, the cloud login, the account centre and the
+    // online-report thread, which come with the cloud module.
     void SetWebSyncOnOff(BOOL bOn);
     void SetMobDataSyncOnOff(BOOL bOn);
     // The mobile job's percentage, shown by timer 1020.
