@@ -124,7 +124,6 @@ public:
     static constexpr int kCheckPeriodMs = 120000;
 
 private:
-    void PrintReceivedBills(const CString& strDown);
     // Tells the user (302) and logs; a refused packet goes to
     // CSDataDown\\Error, while after a failure of the database the file
     // stays for the next run.
@@ -132,8 +131,6 @@ private:
     // A run that raised: logged, and the flags, timers and scratch files
     // of the run put back as its own end would have.
     void RecoverFromRaise(int nThreadType, bool bOwnsFlag, const CString& strWhat);
-    // The encrypted parameter of an upload; false when a value was refused.
-    static bool UploadUrl(CString& strUrl, std::initializer_list<CString> values);
 
     SyncFlags m_flags;
     ISyncTimers& m_timers;
