@@ -557,8 +557,10 @@ TEST_F(SyncPageTest, ClosingThePageDuringATransferStopsItAndDropsItsReport)
     ASSERT_NE(page, nullptr);
     m_server->SetAnswer("/velhubMob/intf_webCheckUpdate",
                         MobReply("{\"contents\":[{\"fileName\":\"a.json\"}],\"zipName\":\"slow.zip\",\"searchTime\":\"9\"}"));
+    // The service is slow to answer, then slow to send.
     StandInAnswer slow;
     slow.body = std::string(4 << 20, 'x');
+    slow.delayMs = 1500;
     slow.chunkSize = 4096;
     slow.chunkDelayMs = 20;
     m_server->SetAnswer("/velhubMob/webDownload", slow);
