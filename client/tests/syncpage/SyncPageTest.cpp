@@ -568,6 +568,10 @@ TEST_F(SyncPageTest, ClosingThePageDuringATransferStopsItAndDropsItsReport)
     ASSERT_TRUE(PumpUntil([&] { return m_server->Count("/velhubMob/webDownload") > 0; }, 30000));
     ASSERT_TRUE(page->Transferring());
     EXPECT_FALSE(m_main->IsWindowEnabled());
+    // The pop-up's bar follows the download.
+    EXPECT_TRUE(page->Loading()->IsWindowVisible());
+    EXPECT_TRUE(PumpUntil([&] { return page->Loading()->ProgressPos() > 0; }, 30000));
+    EXPECT_LT(page->Loading()->ProgressPos(), 100);
     ClosePage();
     EXPECT_EQ(m_main->TabCtrl().GetTabPage(L"SYNC"), nullptr);
     ExpectSettled();
