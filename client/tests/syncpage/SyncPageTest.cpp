@@ -19,6 +19,9 @@
 #include "admin/AdminWindows.h"
 #include "admin/LocalLogin.h"
 #include "MainTabCtrl.h"
+#include "PrintDBAdapter.h"
+#include "sync/ReceivedSaleBill.h"
+#include "CppSQLite3U.h"
 
 #include <QImage>
 #include <sqlite3.h>
@@ -670,6 +673,46 @@ TEST_F(SyncPageTest, MobileReportUploadRunsOnceAtATime)
     EXPECT_EQ(m_boxTexts.back(), L"服务器正在处理您刚刚同步成功的数据，\r\n请30分钟后再做同步！\r\n\r\n上次同步时间：" + recent);
     EXPECT_TRUE(calls.empty());
     EXPECT_FALSE(page->Transferring());
+}
+
+using synctest::SaleBillPacket;
+
+TEST_F(SyncPageTest, ReceivedSaleBillsArePrintedOneByOneWhenTheSettingAsks)
+{
+    CUtil::SetVelClientINIVal(L"BILLSETTING", L"SALEBILLPRINTIM", L"1");
+    const std::pair<const char*, std::string> received[] = {
+        {"M02_SALEBILL_A_1.json", SaleBillPacket("XS-A", "1", 2)},
+        {"M02_SALEBILL_B_2.json", SaleBillPacket("XS-B", "1", 3)},
+        {"M02_SALEBILL_C_3.json", SaleBillPacket("XS-C", "0", 1)},
+        {"M02_CUST_D_4.json", R"({"DataType":"CUST","Data":{"IsNew":"1"}})"},
+    };
+    for (const auto& [name, text] : received) WriteFileBytes(Path(std::string("bills/") + name), text);
+    CString packed, list;
+    ASSERT_TRUE(CXZipHelper::ZipMultiFileByWeb(P("bills.zip"), P("bills"), packed, list));
+    m_server->SetAnswer("/velhubMob/intf_webCheckUpdate",
+                        MobReply(R"({"contents":[{"fileName":"M02_SALEBILL_A_1.json"}],"zipName":"b.zip","searchTime":"8"})"));
+    StandInAnswer zip;
+    zip.body = ReadFileBytes(Path("bills.zip"));
+    zip.contentType = "application/zip";
+    m_server->SetAnswer("/velhubMob/webDownload", zip);
+    // What the print dialog got: the report and the bill in the print table.
+    std::vector<std::string> printed;
+    const auto savedPrint = CVelMainDlg::PrintDialog();
+    CVelMainDlg::PrintDialog() = [&](CVelMainDlg*, int mode, CString report, int copies) {
+        std::string line = std::to_string(mode) + "|" + report.ToUtf8() + "|" + std::to_string(copies);
+        CppSQLite3Query q = CPrintDBAdapter::GetInstance()->ExecQuery(L"SELECT BillCode FROM B_SALEBILL ORDER BY IndexNo");
+        for (; !q.eof(); q.nextRow()) line += "|" + CString(q.getStringField(0)).ToUtf8();
+        printed.push_back(line);
+    };
+    CDataDoSyncDlg* page = OpenPage();
+    ASSERT_NE(page, nullptr);
+    ClickAndFinish(page, CDataDoSyncDlg::TOOL_CHECK);
+    CVelMainDlg::PrintDialog() = savedPrint;
+    std::sort(printed.begin(), printed.end());
+    EXPECT_EQ(printed, (std::vector<std::string>{"0|销售单|1|XS-A|XS-A", "0|销售单|1|XS-B|XS-B|XS-B"}));
+    EXPECT_TRUE(fs::is_empty(Path("Install/Print")));
+    // The packets themselves wait for their application.
+    for (const auto& [name, text] : received) EXPECT_TRUE(fs::exists(Path(std::string("CSDataDown/") + name))) << name;
 }
 
 TEST_F(SyncPageTest, ClosingWithWaitingPacketsOpensThePageOrSynchronisesOnIt)
