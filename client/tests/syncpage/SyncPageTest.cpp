@@ -433,6 +433,26 @@ TEST_F(SyncPageTest, ForcedPushAsksFirstAndRestartsThePacketNumbers)
                           30000));
 }
 
+TEST_F(SyncPageTest, APushKeepsThePacketsWrittenAfterItsCopy)
+{
+    WritePacket("CSDataUp", "M01_CUST_K1_1.json");
+    CDataDoSyncDlg* page = OpenPage();
+    ASSERT_NE(page, nullptr);
+    m_server->SetAnswer("/velhubMob/pcUpload", MobReply("000", 1500));
+    Answer(1);
+    const int before = page->Finished();
+    ClickTool(page, CDataDoSyncDlg::TOOL_PUSH);
+    ASSERT_TRUE(PumpUntil([&] { return m_server->Count("/velhubMob/pcUpload") > 0; }, 30000));
+    // A save while the copy goes up: its packet is not in the copy.
+    WritePacket("CSDataUp", "M01_CUST_K2_1.json");
+    ASSERT_TRUE(PumpUntil([&] { return page->Finished() > before; }, 60000));
+    ExpectSettled();
+    EXPECT_EQ(LastTip(), "下发数据成功");
+    EXPECT_EQ(Files("CSDataUp"), (std::set<std::string>{"M01_CUST_K2_1.json"}));
+    ASSERT_EQ(page->List().GetItemCount(), 1);
+    EXPECT_EQ(page->List().GetItemText(0, CDataDoSyncDlg::COL_FILE), L"M01_CUST_K2_1.json");
+}
+
 TEST_F(SyncPageTest, APushThatCannotBePreparedIsReportedAndLetsTheWindowGo)
 {
     // The scratch folder is a file: no copy can be made there.
