@@ -147,6 +147,18 @@ protected:
         EXPECT_TRUE(PumpUntil([&] { return page->Finished() > before; }, 60000)) << "no report for " << id;
         ExpectSettled();
     }
+    // Clicks the item and writes a packet while the service holds the
+    // upload's answer back, then waits for the report.
+    void ClickWritingMeanwhile(CDataDoSyncDlg* page, int id, const std::string& late)
+    {
+        m_server->SetAnswer("/velhubMob/pcUpload", MobReply("000", 1500));
+        const int before = page->Finished();
+        ClickTool(page, id);
+        ASSERT_TRUE(PumpUntil([&] { return m_server->Count("/velhubMob/pcUpload") > 0; }, 30000));
+        WritePacket("CSDataUp", late);
+        ASSERT_TRUE(PumpUntil([&] { return page->Finished() > before; }, 60000));
+        ExpectSettled();
+    }
     void ExpectSettled()
     {
         EXPECT_EQ(m_main->m_bGroupRun1013.load(), 0);
@@ -339,13 +351,7 @@ TEST_F(SyncPageTest, SyncNowUploadsExactlyThePacketsSentAndStartsTheApplication)
     // The application run shows itself in the log while the login is owed.
     m_main->m_bLoginHeld = 1;
     // A packet written while the upload is under way stays for the next one.
-    m_server->SetAnswer("/velhubMob/pcUpload", MobReply("000", 1500));
-    const int before = page->Finished();
-    ClickTool(page, CDataDoSyncDlg::TOOL_SYNC);
-    ASSERT_TRUE(PumpUntil([&] { return m_server->Count("/velhubMob/pcUpload") > 0; }, 30000));
-    WritePacket("CSDataUp", "M01_CUST_K3_3.json");
-    ASSERT_TRUE(PumpUntil([&] { return page->Finished() > before; }, 60000));
-    ExpectSettled();
+    ClickWritingMeanwhile(page, CDataDoSyncDlg::TOOL_SYNC, "M01_CUST_K3_3.json");
     EXPECT_EQ(LastTip(), "同步数据成功");
     EXPECT_EQ(Files("CSDataUp"), (std::set<std::string>{"M01_CUST_K3_3.json"}));
     const StandInRequest up = m_server->Last("/velhubMob/pcUpload");
@@ -438,15 +444,9 @@ TEST_F(SyncPageTest, APushKeepsThePacketsWrittenAfterItsCopy)
     WritePacket("CSDataUp", "M01_CUST_K1_1.json");
     CDataDoSyncDlg* page = OpenPage();
     ASSERT_NE(page, nullptr);
-    m_server->SetAnswer("/velhubMob/pcUpload", MobReply("000", 1500));
     Answer(1);
-    const int before = page->Finished();
-    ClickTool(page, CDataDoSyncDlg::TOOL_PUSH);
-    ASSERT_TRUE(PumpUntil([&] { return m_server->Count("/velhubMob/pcUpload") > 0; }, 30000));
     // A save while the copy goes up: its packet is not in the copy.
-    WritePacket("CSDataUp", "M01_CUST_K2_1.json");
-    ASSERT_TRUE(PumpUntil([&] { return page->Finished() > before; }, 60000));
-    ExpectSettled();
+    ClickWritingMeanwhile(page, CDataDoSyncDlg::TOOL_PUSH, "M01_CUST_K2_1.json");
     EXPECT_EQ(LastTip(), "下发数据成功");
     EXPECT_EQ(Files("CSDataUp"), (std::set<std::string>{"M01_CUST_K2_1.json"}));
     ASSERT_EQ(page->List().GetItemCount(), 1);
