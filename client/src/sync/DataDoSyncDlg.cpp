@@ -58,7 +58,8 @@ CString MobUrl(const CString& pathTemplate, const CString& paramTemplate, std::i
 }
 
 // Two uploads of the mobile-report data never run at once: the store value
-// is read and set in one step.
+// is read and set in one step (the mobile-report module's own
+// compare-and-set of SENDMOBDB takes this place when it comes).
 std::mutex g_mobFlagLock;
 bool TakeMobUploadFlag()
 {

@@ -59,9 +59,11 @@ public:
     // The worker's body for one request (from StartThread's kind).
     void Run(int nThreadType) override;
 
-    // Seams of the mobile-report upload, filled by the module that builds
-    // it: refresh of the report database and its upload (both true on
-    // success), and the progress of the main window's job in percent.
+    // Seams of the mobile-report upload until its module is here: the
+    // refresh of the report database (CVelDataCommon::CopyAllData2MobDB)
+    // and its upload (CVelDataCommon::SendUpdateFiles), both true on
+    // success, and the progress in percent of the main window's job
+    // (CDownloadJob::GetProgress). Empty, the run fails with its message.
     static std::function<bool()>& MobReportRefresh();
     static std::function<bool()>& MobReportSend();
     static std::function<int()>& MobReportProgress();
