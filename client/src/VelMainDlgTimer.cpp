@@ -115,8 +115,9 @@ void CVelMainDlg::OnTimer(UINT_PTR nIDEvent)
         // The flag is set before the run starts: a run that ends at once
         // must find it set, or it would stay set for good.
         std::atomic<int>& running = nIDEvent <= 1014 ? m_bGroupRun1013 : m_bGroupRun1017;
-        if (!running) {
-            running = 1;
+        // Taken in one step: the synchronisation page's worker takes it too.
+        int idle = 0;
+        if (running.compare_exchange_strong(idle, 1)) {
             KillTimer(nIDEvent);
             m_startedRuns.push_back(static_cast<int>(nIDEvent));
             StartThread(static_cast<int>(nIDEvent));

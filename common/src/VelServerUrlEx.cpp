@@ -124,6 +124,7 @@ CString CVelServerUrlEx::m_VELCLIENT_DOWNLOAD = L"/velhubMob/webDownload?param=%
 CString CVelServerUrlEx::m_VELCLIENT_DOWNLOAD_PARAM = L"userName=%s|password=%s|downloadFileName=%s|shopName=%s";
 CString CVelServerUrlEx::m_VELCLIENT_UPLOADDATA_PARAM = L"userName=%s|password=%s|dbBaseVesion=%s|dbCurVesion=%s|isDb=%d|userType=local|shopName=%s|uploadType=web|ishost=%d|prodType=%s|machineCode=%s|iszip=%d|fileNameList=%s|prodVesion=%s";
 CString CVelServerUrlEx::m_VELCLIENT_WEBUPDATE_URL = L"/velhubMob/intf_webCheckUpdate?param=%s";
+CString CVelServerUrlEx::m_VELCLIENT_CLEAREXTEN_URL = L"/velhubMob/intf_clearExtenData?param=%s";
 CString CVelServerUrlEx::m_VELCLIENT_WEBUPDATE_PARAM = L"userName=%s|shopName=%s|password=%s|machineCode=%s|ishost=%d|searchTime=%s|dbBaseVesion=%s|dbCurVesion=%s";
 CString CVelServerUrlEx::m_VELCLIENT_LOGINWEB = L"/velhubMob/clientLogin?";
 CString CVelServerUrlEx::m_VELCLIENT_LOGINWEB_PARAM = L"userName=%s|password=%s";

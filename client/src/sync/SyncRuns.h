@@ -174,7 +174,6 @@ public:
     static constexpr int kPicturePeriodMs = 600000;
 
 private:
-    void PrintReceivedBills(const CString& strDown);
     // Tells the user (302) and logs; a refused packet goes to
     // CSDataDown\\Error, while after a failure of the database the file
     // stays for the next run.
@@ -182,8 +181,6 @@ private:
     // A run that raised: logged, and the flags, timers and scratch files
     // of the run put back as its own end would have.
     void RecoverFromRaise(int nThreadType, bool bOwnsFlag, const CString& strWhat);
-    // The encrypted parameter of an upload; false when a value was refused.
-    static bool UploadUrl(CString& strUrl, std::initializer_list<CString> values);
 
     void ClearMobBusy()
     {

@@ -189,12 +189,7 @@ protected:
     void SetUp() override
     {
         StandInTest::SetUp();
-        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"总店");
-        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"CLTDBVER", L"1700000000000");
-        CUtil::CreateMemoryMapping(L"MACHNO", L"M01");
-        CUtil::CreateMemoryMapping(L"_VELSOFTVER", L"FZ");
-        CUtil::CreateMemoryMapping(L"_ISCLIENT", L"0");
-        CUtil::CreateMemoryMapping(L"_CLIENT_UPDATE", L"0");
+        vel::testing::UseShopPc();
         fs::create_directories(Path("CSDataUp"));
         busy = 1;
     }

@@ -95,6 +95,8 @@ const std::map<std::string, std::vector<std::vector<std::string>>>& ExpectedFiel
         {"/velhubMob/intf_webCheckUpdate",
          {{"userName", "shopName", "password", "machineCode", "ishost", "searchTime", "dbBaseVesion", "dbCurVesion"}}},
         {"/velhubMob/webDownload", {{"userName", "password", "downloadFileName", "shopName"}}},
+        // Dropping what the shop's extension PCs uploaded.
+        {"/velhubMob/intf_clearExtenData", {{"userName", "password", "shopName"}}},
     };
     return table;
 }
@@ -606,6 +608,21 @@ bool StandInServer::PacketAnswer(const StandInRequest& req, StandInAnswer& answe
         answer.body = it->second;
         return true;
     }
+    if (req.path == "/velhubMob/intf_clearExtenData") {
+        if (!req.paramOk) {
+            answer.body = "002";
+            return true;
+        }
+        // The packets of every machine but those that uploaded as the host go.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const std::string shopKey = req.Field("userName") + "|" + req.Field("shopName");
+        auto& kept = m_webPackets[shopKey];
+        const auto& hosts = m_webHostMachines[shopKey];
+        for (auto it = kept.begin(); it != kept.end();)
+            it = hosts.count(it->second.machine) ? std::next(it) : kept.erase(it);
+        answer.body = "000";
+        return true;
+    }
     if (req.path != "/velhubMob/pcUpload" || req.Field("uploadType") != "web") return false;
     if (!req.paramOk || req.uploadData.empty()) {
         answer.body = req.paramOk ? "003" : "002";
@@ -624,6 +641,7 @@ bool StandInServer::PacketAnswer(const StandInRequest& req, StandInAnswer& answe
         return true;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (req.Field("ishost") == "1") m_webHostMachines[shopKey].insert(req.Field("machineCode"));
     auto& kept = m_webPackets[shopKey];
     const long long stamp = ++m_webClock;
     for (auto& [name, data] : entries) {

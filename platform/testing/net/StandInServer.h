@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <string>
 #include <utility>
@@ -172,6 +173,7 @@ private:
     std::map<std::string, std::string> m_webBaselines;
     std::map<std::string, std::map<std::string, StoredPacket>> m_webPackets; // by account|shop, then name
     std::map<std::string, std::vector<std::string>> m_webZips;              // download name -> account|shop and names
+    std::map<std::string, std::set<std::string>> m_webHostMachines;         // by account|shop: machines uploading as host
     long long m_webClock = 1000;
     std::unique_ptr<StandInAnswer> m_afterStore;
     std::map<std::string, std::map<std::string, StandInPicture>> m_pictures; // by account, then name
