@@ -32,9 +32,6 @@ bool IsErrorReply(const CString& strReply);
 // with the values); false when a value was refused.
 bool UploadUrl(CString& strUrl, std::initializer_list<CString> values);
 
-    bool operator==(const FileIdentity& o) const;
-};
-
 // The waiting packets packed into one archive, and after a successful send
 // exactly those of them removed that are still the files that were packed.
 class PacketUpload {
