@@ -32,6 +32,7 @@ class CSecondDlg;
 class CSMSHelper;
 class CVelBroadCastWnd;
 class CSyncRuns;
+class IMobReportSender;
 struct SHORTCUTITEM;
 
 enum { IDD_VELCLIENT_DIALOG = 102 };
@@ -281,6 +282,17 @@ public:
     std::atomic<int> m_bAutoApplyDownload{0};
     CSyncRuns& SyncRuns();
     std::shared_ptr<CSyncRuns> m_pSyncRuns;
+    // Run 1010's mobile-report sends and their job (a test puts its own in
+    // before the runs are first made).
+    std::shared_ptr<IMobReportSender> m_pMobSender;
+    // The packet runs' timers 1013 and 1014, and the mobile service's 1010,
+    // 1017 and 1018, armed (on) or killed (off): for the synchronisation
+    // settings page, the cloud login, the account centre and the
+    // online-report thread, which come with the cloud module.
+    void SetWebSyncOnOff(BOOL bOn);
+    void SetMobDataSyncOnOff(BOOL bOn);
+    // The mobile job's percentage, shown by timer 1020.
+    int MobJobProgress();
     mutable std::mutex m_hostTextsLock;
     int m_bHelpDue = 1;
     int m_bHelpDownload = 0;

@@ -18,6 +18,7 @@
 #include "VelImage.h"
 #include "VelImageMgr.h"
 #include "VelMainBLL.h"
+#include "sync/DataDoSyncDlg.h"
 
 #include <json/json.h>
 
@@ -468,9 +469,12 @@ void CVelMainDlg::OnCloseCommand()
     const BOOL waiting = syncing && find.FindFile(m_strAppPath + L"\\CSDataUp\\*.json");
     find.Close();
     if (waiting && AskQuestion(L"还有数据没有同步，是否立即同步？", this) == 1) {
-        // The synchronisation page is not built yet: the upload run it would
-        // start runs now, and the window stays open.
-        OnTimer(1013);
+        // The page opened now lists the packets; one open already is asked
+        // to synchronise them. The window stays open.
+        const bool wasOpen = m_tabCtrl.GetTabPage(L"SYNC") != nullptr;
+        OpenFunction(L"SYNC", 1);
+        if (wasOpen)
+            if (auto* page = dynamic_cast<CDataDoSyncDlg*>(m_tabCtrl.GetTabPage(L"SYNC"))) page->SyncNow();
         return;
     }
     EndDialog(IDCANCEL);

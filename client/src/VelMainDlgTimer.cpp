@@ -36,14 +36,8 @@ LRESULT CVelMainDlg::OnSyncTimerSet(WPARAM wParam, LPARAM lParam)
 
 void CVelMainDlg::Run(int nThreadType)
 {
-    // The synchronisation runs come with the synchronisation module; each
-    // clears its group's flag when it ends.
-    if (SyncRuns().Run(nThreadType)) return;
-    switch (nThreadType) {
-    case 1017:
-    case 1018: m_bGroupRun1017 = 0; break;
-    default: break;
-    }
+    // Each run clears its group's flag when it ends.
+    SyncRuns().Run(nThreadType);
 }
 
 void CVelMainDlg::OnTimer(UINT_PTR nIDEvent)
@@ -121,8 +115,9 @@ void CVelMainDlg::OnTimer(UINT_PTR nIDEvent)
         // The flag is set before the run starts: a run that ends at once
         // must find it set, or it would stay set for good.
         std::atomic<int>& running = nIDEvent <= 1014 ? m_bGroupRun1013 : m_bGroupRun1017;
-        if (!running) {
-            running = 1;
+        // Taken in one step: the synchronisation page's worker takes it too.
+        int idle = 0;
+        if (running.compare_exchange_strong(idle, 1)) {
             KillTimer(nIDEvent);
             m_startedRuns.push_back(static_cast<int>(nIDEvent));
             StartThread(static_cast<int>(nIDEvent));
@@ -144,7 +139,12 @@ void CVelMainDlg::OnTimer(UINT_PTR nIDEvent)
         }
         break;
     }
-    case 1020: KillTimer(1020); break; // the transfer job comes with the cloud module
+    case 1020: {
+        const int progress = MobJobProgress();
+        if (m_pLoadingDlg) m_pLoadingDlg->SetProgressPos(progress);
+        if (progress > 99) KillTimer(1020);
+        break;
+    }
     default: break;
     }
     CDialog::OnTimer(nIDEvent);

@@ -160,14 +160,25 @@ TEST_F(MainWindow, CloseAsksAboutWaitingPacketsAndStaysOnYes)
     WriteFileBytes(Path("CSDataUp/1.json"), "{}");
     m_dlg->m_strCloudUser = L"shop@x";
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"总店");
+    // The synchronisation page, as its module makes it.
+    auto& pages = CVelMainDlg::BuiltinPages();
+    const auto saved = pages.count(L"SYNC") ? pages[L"SYNC"] : CVelMainDlg::PageMaker();
+    int made = 0;
+    pages[L"SYNC"] = [&made](CVelMainDlg*) -> CWnd* {
+        ++made;
+        return nullptr;
+    };
     Answer(1);
     m_dlg->m_startedRuns.clear();
     m_dlg->SendMessage(WM_COMMAND, IDC_MAIN_CLOSE, 0);
+    if (saved) pages[L"SYNC"] = saved;
+    else pages.erase(L"SYNC");
     ASSERT_EQ(1u, m_boxTexts.size());
     EXPECT_EQ(CString(L"还有数据没有同步，是否立即同步？"), m_boxTexts[0]);
     EXPECT_TRUE(m_dlg->IsWindowVisible());
-    // Yes starts the upload run.
-    EXPECT_EQ(std::vector<int>{1013}, m_dlg->m_startedRuns);
+    // Yes opens the synchronisation page, where the user synchronises.
+    EXPECT_EQ(1, made);
+    EXPECT_TRUE(m_dlg->m_startedRuns.empty());
     Answer(2);
     m_dlg->SendMessage(WM_COMMAND, IDC_MAIN_CLOSE, 0);
     EXPECT_FALSE(m_dlg->IsWindowVisible());

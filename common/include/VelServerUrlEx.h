@@ -146,6 +146,8 @@ public:
     static CString m_VELCLIENT_DOWNLOAD_PARAM;
     static CString m_VELCLIENT_UPLOADDATA_PARAM;
     static CString m_VELCLIENT_WEBUPDATE_URL;
+    // Drops what the shop's extension PCs uploaded and the host has not taken.
+    static CString m_VELCLIENT_CLEAREXTEN_URL;
     static CString m_VELCLIENT_WEBUPDATE_PARAM;
     static CString m_VELCLIENT_LOGINWEB;
     static CString m_VELCLIENT_LOGINWEB_PARAM;
@@ -156,6 +158,9 @@ public:
     static CString m_VELVIPCARDOPT_BASEDOWNLOAD;
     static CString m_VELVIPCARDOPT_UPDATE;
     static CString m_VELVIPCARDBASE_UPDATE;
+    static CString m_VELVIPCARDQC_UPDATE;
+    static CString m_VELVIPCARD_UPLOAD_PARAM;
+    static CString m_VELVIPCARDOPT_UPLOAD_PARAM;
     static CString m_VELVIPCARD_DELETE;
     static CString m_VELCLOUD_CHECK;
     static CString m_VELCLOUND_UPLOAD;

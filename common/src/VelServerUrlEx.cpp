@@ -124,6 +124,7 @@ CString CVelServerUrlEx::m_VELCLIENT_DOWNLOAD = L"/velhubMob/webDownload?param=%
 CString CVelServerUrlEx::m_VELCLIENT_DOWNLOAD_PARAM = L"userName=%s|password=%s|downloadFileName=%s|shopName=%s";
 CString CVelServerUrlEx::m_VELCLIENT_UPLOADDATA_PARAM = L"userName=%s|password=%s|dbBaseVesion=%s|dbCurVesion=%s|isDb=%d|userType=local|shopName=%s|uploadType=web|ishost=%d|prodType=%s|machineCode=%s|iszip=%d|fileNameList=%s|prodVesion=%s";
 CString CVelServerUrlEx::m_VELCLIENT_WEBUPDATE_URL = L"/velhubMob/intf_webCheckUpdate?param=%s";
+CString CVelServerUrlEx::m_VELCLIENT_CLEAREXTEN_URL = L"/velhubMob/intf_clearExtenData?param=%s";
 CString CVelServerUrlEx::m_VELCLIENT_WEBUPDATE_PARAM = L"userName=%s|shopName=%s|password=%s|machineCode=%s|ishost=%d|searchTime=%s|dbBaseVesion=%s|dbCurVesion=%s";
 CString CVelServerUrlEx::m_VELCLIENT_LOGINWEB = L"/velhubMob/clientLogin?";
 CString CVelServerUrlEx::m_VELCLIENT_LOGINWEB_PARAM = L"userName=%s|password=%s";
@@ -134,6 +135,9 @@ CString CVelServerUrlEx::m_VELVIPCARDOPT_DOWNLOAD = L"/velhubMob/intf_queryVipca
 CString CVelServerUrlEx::m_VELVIPCARDOPT_BASEDOWNLOAD = L"/velhubMob/intf_queryVipcardBaseInfo?param=%s";
 CString CVelServerUrlEx::m_VELVIPCARDOPT_UPDATE = L"/velhubMob/intf_queryVipcardOtherSPOpt?param=%s";
 CString CVelServerUrlEx::m_VELVIPCARDBASE_UPDATE = L"/velhubMob/intf_queryShopCard?param=%s";
+CString CVelServerUrlEx::m_VELVIPCARDQC_UPDATE = L"/velhubMob/intf_queryVipcardOptQc?param=%s";
+CString CVelServerUrlEx::m_VELVIPCARD_UPLOAD_PARAM = L"uploadType=addVipcardInfo|userName=%s|shopName=%s";
+CString CVelServerUrlEx::m_VELVIPCARDOPT_UPLOAD_PARAM = L"uploadType=addVipcardOpt|userName=%s|shopName=%s";
 CString CVelServerUrlEx::m_VELVIPCARD_DELETE = L"/velhubMob/intf_updateVipcard?param=%s";
 CString CVelServerUrlEx::m_VELCLOUD_CHECK = L"/cloudBackup/intf_checkSizeCanUpload?userName=%s&size=%s";
 CString CVelServerUrlEx::m_VELCLOUND_UPLOAD = L"/cloudBackup/pcUpload?";

@@ -620,6 +620,9 @@ public:
     // the encrypted parameter text (a "|" template and its values); empty
     // when a value holds "|".
     static CString MobServiceUrl(LPCTSTR szPathFormat, LPCTSTR szParamFormat, std::initializer_list<CString> values);
+    // The address of an upload to the mobile service (pcUpload), its
+    // parameter text filled and encrypted; empty when a value holds "|".
+    static CString MobUploadUrl(LPCTSTR szParamFormat, std::initializer_list<CString> values);
     // A reply of card data: decrypted and read as UTF-8 text.
     static CString DecodeMobReply(const CString& strReply);
     // ---- end of points and member cards ----

@@ -33,6 +33,19 @@ CString CCustomerBLL::MobServiceUrl(LPCTSTR szPathFormat, LPCTSTR szParamFormat,
     return strUrl;
 }
 
+CString CCustomerBLL::MobUploadUrl(LPCTSTR szParamFormat, std::initializer_list<CString> values)
+{
+    CString strParam;
+    if (!CVelServerUrlEx::FillParam(strParam, szParamFormat, values)) return CString();
+    CString strBody;
+    strBody.Format(CVelServerUrlEx::m_VELSERVER_UPLOADDATA_PARAM.GetString(), CAESHelper::EncryptParam(strParam).GetString());
+    CString strUrl;
+    strUrl.Format(L"%s:%s%s%s", CVelServerUrlEx::m_VELSERVER_URL_MOB_GET.GetString(),
+                  CVelServerUrlEx::m_VELSERVER_MOB_PORT.GetString(),
+                  CVelServerUrlEx::m_VELSERVER_UPLOADDATA_METHOD.GetString(), strBody.GetString());
+    return strUrl;
+}
+
 CString CCustomerBLL::DecodeMobReply(const CString& strReply)
 {
     const CString strBase64 = CAESHelper::DecryptReply(strReply);

@@ -227,4 +227,19 @@ public:
     // nothing; 1 done, 0 failed (logged, nothing changed).
     static int RecalcAllProdStock();
     static BOOL HasStockAlarm();
+
+    // ---- Member cards shared through the mobile service (VelMainBLLVipCardSync.cpp) ----
+    // The cards / card operations not yet uploaded (empty UpdateDate), at
+    // most VIPCARDOPTCOUNT of them: TRUE when a file was written, whatever
+    // the upload gave; FALSE with nothing to send or no file. A row is
+    // stamped only after a successful upload, and only while it is still
+    // the row that was sent.
+    static BOOL SendVipCardInfo();
+    static BOOL SendVipCardOpt();
+    // What the other shops did with the shared cards, as a received packet
+    // in CSDataDown (VIPOPTLIST or VIPCARDBASEINFO): 1 when one was
+    // written, else 0. GetVipCardQCOpt is the brand build's own endpoint.
+    static int GetVipCardOpt();
+    static int GetVipCardQCOpt();
+    static int GetVipCardBaseInfo();
 };

@@ -435,6 +435,19 @@ long long NextCounter(LPCTSTR key)
     return ++at->second;
 }
 
+bool ResetCounter(LPCTSTR key, long long value)
+{
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    auto hold = db.Lock();
+    sqlite3* h = db.m_db.getHandle();
+    if (h != nullptr && sqlite3_get_autocommit(h) == 0) return false;
+    const std::wstring text = std::to_wstring(value);
+    if (!WritePrivateProfileStrings(L"SYSCONFIG", {{key, text}}, CUtil::GetCurrentPath() + L"\\VelClient.ini"))
+        return false;
+    Counters()[key] = {value, value, ::getpid()};
+    return true;
+}
+
 void PostNotice()
 {
     HWND h = CUtil::GetVelMainDlgHwnd();

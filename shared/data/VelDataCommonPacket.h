@@ -73,6 +73,13 @@ CString SettingsValue(LPCTSTR section, LPCTSTR key, LPCTSTR fallback);
 // transaction at once. A crash may skip numbers, never give one out twice; a
 // value someone else wrote to the file is where the next number comes from.
 long long NextCounter(LPCTSTR key);
+// Sets a counter of NextCounter back so that the next number given is
+// value + 1 (a new baseline numbers its packets from the start). Taken
+// under the connection, with no transaction open on it: one numbering
+// packets meanwhile could write its reserved block back over the reset or
+// hand out numbers from before it. False (nothing changed) when this thread
+// holds a transaction or the file could not be written.
+bool ResetCounter(LPCTSTR key, long long value);
 
 // Writes the text whole as the file at the path. Inside a transaction it is
 // a row of the outbox that goes with the commit and the file is written

@@ -20,6 +20,18 @@ inline void UseMobServer(const StandInServer& server)
     CVelServerUrlEx::LoadSettings();
 }
 
+// This PC: the host "M01" of the shop "总店" at the baseline 1700000000000,
+// applying no packets.
+inline void UseShopPc()
+{
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"总店");
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"CLTDBVER", L"1700000000000");
+    CUtil::CreateMemoryMapping(L"MACHNO", L"M01");
+    CUtil::CreateMemoryMapping(L"_VELSOFTVER", L"FZ");
+    CUtil::CreateMemoryMapping(L"_ISCLIENT", L"0");
+    CUtil::CreateMemoryMapping(L"_CLIENT_UPDATE", L"0");
+}
+
 // AES of the Base64 of the UTF-8 document.
 inline std::string MobCardData(const StandInServer& server, const std::string& json)
 {

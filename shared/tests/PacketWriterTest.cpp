@@ -3,9 +3,12 @@
 // and what each does when its record is missing.
 #include "NewKeyCheck.h"
 #include "PacketTestFixture.h"
+#include "VelDataCommonPacket.h"
 
+#include <atomic>
 #include <functional>
 #include <regex>
+#include <thread>
 
 namespace vel::testing {
 namespace {
@@ -360,6 +363,43 @@ TEST_F(PacketWriterTest, TwoPacketsOfOneCardHaveTheirOwnKeyParts)
     ASSERT_TRUE(std::regex_match(files[0], a, name));
     ASSERT_TRUE(std::regex_match(files[1], b, name));
     EXPECT_NE(a[1].str(), b[1].str());
+}
+
+// A packet counter set back (a new baseline numbers its packets from the
+// start) while another thread's transaction numbers packets.
+using PacketCounterResetTest = PacketTest;
+
+TEST_F(PacketCounterResetTest, AResetWaitsForATransactionNumberingPacketsAndStands)
+{
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"JSONVER", L"57");
+    db.BeginTransaction();
+    EXPECT_EQ(vel::packet::NextCounter(L"JSONVER"), 58);
+    // The push resets on its worker while the transaction is still open.
+    std::atomic<int> reset{-1};
+    std::thread worker([&] { reset = vel::packet::ResetCounter(L"JSONVER", 0) ? 1 : 0; });
+    EXPECT_EQ(vel::packet::NextCounter(L"JSONVER"), 59);
+    db.CommitTransaction();
+    worker.join();
+    EXPECT_EQ(reset.load(), 1);
+    // The transaction's reserved block did not land over the reset, and no
+    // number from before it comes again.
+    EXPECT_EQ(Ini(L"JSONVER"), L"0");
+    EXPECT_EQ(vel::packet::NextCounter(L"JSONVER"), 1);
+    db.BeginTransaction();
+    EXPECT_EQ(vel::packet::NextCounter(L"JSONVER"), 2);
+    db.CommitTransaction();
+}
+
+TEST_F(PacketCounterResetTest, TheThreadHoldingATransactionCannotReset)
+{
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"JSONVER", L"9");
+    db.BeginTransaction();
+    EXPECT_EQ(vel::packet::NextCounter(L"JSONVER"), 10);
+    EXPECT_FALSE(vel::packet::ResetCounter(L"JSONVER", 0));
+    db.CommitTransaction();
+    EXPECT_EQ(vel::packet::NextCounter(L"JSONVER"), 11);
 }
 
 } // namespace

@@ -45,6 +45,7 @@ const Scenario kScenarios[] = {
     {"shared_tests", "PurBillCrashTest.KilledWhileWorkingLeavesOnlyWholeBills", false},
     {"shared_tests", "SyncApplyCrashTest.*", false},
     {"client_import_tests", "ImportCrashTest.KilledWhileImportingLeavesWholeRunsOnly", false},
+    {"client_sync_tests", "SyncUnpackKillTest.*", false},
     {"customer_pos_tests", "KeyboardCheckoutKillTest.KilledWhileCheckingOutLeavesOnlyWholeBills", false},
     {"customer_touchpos_tests", "TouchCheckoutKillTest.KilledWhileCheckingOutLeavesCouponsWithTheirBills", false},
     {"shared_tests", "DurableCommitTest.*", true},

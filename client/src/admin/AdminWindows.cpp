@@ -3,6 +3,7 @@
 #include "AboutDlg.h"
 #include "CloudBackup.h"
 #include "DBBackupDlgs.h"
+#include "sync/DataDoSyncDlg.h"
 #include "DlgChangeSkin.h"
 #include "FuncSetDlgs.h"
 #include "LocalLogin.h"
@@ -132,6 +133,14 @@ void InstallAdminWindows()
         return shell;
     };
     InstallDataSyncPage();
+    CVelMainDlg::BuiltinPages()[L"SYNC"] = [](CVelMainDlg* pMain) -> CWnd* {
+        auto* page = new CDataDoSyncDlg(pMain, pMain);
+        if (!page->Create(pMain)) {
+            delete page;
+            return nullptr;
+        }
+        return page;
+    };
     CVelMainDlg::BuiltinPages()[L"FRPTDESIGN"] = [](CVelMainDlg* pMain) -> CWnd* {
         auto* page = new CRptDesginDlg(L"", pMain);
         if (!page->Create(pMain)) {

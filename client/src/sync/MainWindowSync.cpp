@@ -5,6 +5,8 @@
 
 #include "DataSyncDlg.h"
 #include "LoadingDlg.h"
+#include "SuperLog.h"
+#include "Util.h"
 #include "VelMainDlg.h"
 
 #include <algorithm>
@@ -57,6 +59,16 @@ public:
             if (!::PostMessage(h, WM_VEL_OPENFUNCMSG, 302, reinterpret_cast<LPARAM>(copy))) delete[] copy;
             return;
         }
+        if (nMsg == kLoading) {
+            // The receiver frees the text.
+            wchar_t* copy = nullptr;
+            if (nSubCode) {
+                copy = new wchar_t[static_cast<size_t>(strText.GetLength()) + 1];
+                std::copy(strText.GetString(), strText.GetString() + strText.GetLength() + 1, copy);
+            }
+            if (!::PostMessage(h, WM_VEL_SYNCUI, kLoading, reinterpret_cast<LPARAM>(copy))) delete[] copy;
+            return;
+        }
         if (nMsg == kMsgOpenFunc || nMsg == kCmdPrint) {
             auto call = std::make_shared<CSyncUiCall>();
             call->nMsg = nMsg;
@@ -78,11 +90,49 @@ private:
     CVelMainDlg* m_pMain;
 };
 
+// The mobile-report sends of run 1010 until the report module brings its
+// operations and job record (CDownloadJob): the send lock is taken and given
+// back here, the sends are only logged as missing.
+class CPendingMobSender : public IMobReportSender {
+public:
+    bool TakeSendLock() override
+    {
+        // The named store's own compare-and-set, shared with the service
+        // page and the run page, takes the place of this lock when it lands.
+        std::lock_guard<std::mutex> lock(Guard());
+        if (CUtil::GetMemoryValue(L"SENDMOBDB") == L"1") return false;
+        CUtil::CreateMemoryMapping(L"SENDMOBDB", L"1");
+        return true;
+    }
+    void ReleaseSendLock() override
+    {
+        std::lock_guard<std::mutex> lock(Guard());
+        CUtil::CreateMemoryMapping(L"SENDMOBDB", L"0");
+    }
+    void SendChanges() override { CSuperLog::WriteLog(L"移动报表变更上传尚未提供"); }
+    bool BuildBase() override
+    {
+        CSuperLog::WriteLog(L"移动报表数据库尚未提供");
+        return false;
+    }
+    void SendBase() override {}
+    int Progress() override { return 100; }
+
+private:
+    static std::mutex& Guard()
+    {
+        static std::mutex m;
+        return m;
+    }
+};
+
 // Owns the adapter together with the runs.
 struct CSyncBundle {
     explicit CSyncBundle(CVelMainDlg* pMain)
         : adapter(pMain),
-          runs({pMain->m_bGroupRun1013, pMain->m_bApplyAllowed, pMain->m_bAutoApplyDownload, &pMain->m_bLoginHeld}, adapter,
+          runs({pMain->m_bGroupRun1013, pMain->m_bApplyAllowed, pMain->m_bAutoApplyDownload, &pMain->m_bLoginHeld,
+                &pMain->m_bGroupRun1017},
+               adapter,
                [pMain] {
                    SyncHostTexts texts;
                    pMain->CopyHostTexts(texts.strUser, texts.strPassword, texts.strShopAlias);
@@ -91,6 +141,8 @@ struct CSyncBundle {
                adapter, &adapter)
     {
         runs.BindProgress(pMain->m_nProgressDone, pMain->m_nProgressTotal);
+        if (!pMain->m_pMobSender) pMain->m_pMobSender = std::make_shared<CPendingMobSender>();
+        runs.SetMobSender(pMain->m_pMobSender);
     }
     CMainWindowSync adapter;
     CSyncRuns runs;
@@ -121,6 +173,39 @@ void CVelMainDlg::MarkSyncPageNewData(bool bNewData)
     }
 }
 
+namespace {
+
+// The switches run on the user-interface thread: the window's own timers.
+class CWindowTimers : public ISyncTimers {
+public:
+    explicit CWindowTimers(CVelMainDlg* pMain) : m_pMain(pMain) {}
+    void SetTimer(int nId, int nElapseMs) override { m_pMain->SetTimer(nId, nElapseMs, nullptr); }
+    void KillTimer(int nId) override { m_pMain->KillTimer(nId); }
+
+private:
+    CVelMainDlg* m_pMain;
+};
+
+} // namespace
+
+void CVelMainDlg::SetWebSyncOnOff(BOOL bOn)
+{
+    CWindowTimers timers(this);
+    CSyncRuns::SetWebSyncOnOff(timers, bOn != FALSE);
+}
+
+void CVelMainDlg::SetMobDataSyncOnOff(BOOL bOn)
+{
+    CWindowTimers timers(this);
+    CSyncRuns::SetMobDataSyncOnOff(timers, bOn != FALSE);
+}
+
+int CVelMainDlg::MobJobProgress()
+{
+    SyncRuns();
+    return m_pMobSender ? m_pMobSender->Progress() : 100;
+}
+
 LRESULT CVelMainDlg::OnSyncUi(WPARAM wParam, LPARAM lParam)
 {
     switch (static_cast<int>(wParam)) {
@@ -144,6 +229,17 @@ LRESULT CVelMainDlg::OnSyncUi(WPARAM wParam, LPARAM lParam)
             }
         MarkSyncPageNewData(lParam != 0);
         break;
+    case ISyncSink::kLoading: {
+        std::unique_ptr<wchar_t[]> text(reinterpret_cast<wchar_t*>(lParam));
+        if (!m_pLoadingDlg) break;
+        if (text) {
+            m_pLoadingDlg->SetProgressPos(0);
+            m_pLoadingDlg->ShowLoading(CString(text.get()));
+        } else if (m_pLoadingDlg->IsWindow()) {
+            m_pLoadingDlg->HideLoading(100);
+        }
+        break;
+    }
     case ISyncSink::kApplying:
         // Only what the run disabled is enabled again: a modal dialog (the
         // login) holds the window disabled for itself.

@@ -8,6 +8,7 @@
 #include "HttpHelper.h"
 #include "JsonHelper.h"
 #include "SuperLog.h"
+#include "SyncTransfers.h"
 #include "Util.h"
 #include "VelMainBLL.h"
 #include "VelServerUrlEx.h"
@@ -226,32 +227,18 @@ void CSyncRuns::CheckAndDownload()
                 CSuperLog::WriteLog(L"CVelMainDlg 自动读取网络版更新文件失败!" + list);
             } else {
                 CSuperLog::WriteLog(L"CVelMainDlg::读取网络版更新文件成功！");
-                int unpacked = CXZipHelper::UnzipFile(zipPath, down + L"\\");
-                SyncDownRemove(zipPath);
-                if (unpacked) {
-                    // One archive that fails keeps the old search time, so
-                    // that all of it comes again; what was applied already
-                    // is passed over by the journal then.
-                    for (const CString& inner : CSyncRuns::ListFiles(down, L"*.zip")) {
-                        if (!CXZipHelper::UnzipFile(down + L"\\" + inner, down + L"\\")) {
-                            unpacked = 0;
-                            CSuperLog::WriteLog(L"CVelMainDlg 解压网络版更新文件失败：" + inner);
-                        }
-                        SyncDownRemove(down + L"\\" + inner);
-                    }
-                    for (const CString& db : CSyncRuns::ListFiles(down, L"*.db")) {
-                        if (SyncDownExtension(db) == L".db" && !isHost) {
-                            m_sink.Post(ISyncSink::kMsgOpenFunc, 301, db);
-                            break;
-                        }
-                    }
+                bool whole = false;
+                CString database;
+                if (vel::sync::UnpackDownload(zipPath, down, whole, database)) {
+                    if (!database.IsEmpty() && !isHost) m_sink.Post(ISyncSink::kMsgOpenFunc, 301, database);
                     if (!m_flags.autoApplyDownload) {
                         CSuperLog::WriteLog(L"CVelMainDlg 提示有网络版文件更新！");
                         m_sink.Post(ISyncSink::kMobHot, 1, CString());
                     }
                     if (CUtil::GetVelClientINIVal(L"BILLSETTING", L"SALEBILLPRINTIM", L"0") == L"1")
-                        PrintReceivedBills(down);
-                    if (unpacked && !searchTime.IsEmpty())
+                        vel::sync::PrintReceivedBills(
+                            down, [this](const CString& report) { m_sink.Post(ISyncSink::kCmdPrint, 1, report); });
+                    if (whole && !searchTime.IsEmpty())
                         CUtil::SetVelClientINIVal(L"CLIENTLOGIN", L"WEBLASTUPDATETIME", searchTime);
                 }
             }
@@ -265,25 +252,6 @@ void CSyncRuns::CheckAndDownload()
     m_timers.SetTimer(1014, kCheckPeriodMs);
     m_flags.applyAllowed = 1;
     m_flags.webSyncBusy = 0;
-}
-
-void CSyncRuns::PrintReceivedBills(const CString& strDown)
-{
-    CString report = CDBAdapter::GetInstance()->GetDefaultReport(L"FKHXSD02");
-    if (report.IsEmpty()) report = L"销售单";
-    const CString print = CUtil::GetCurrentPath() + L"\\Install\\Print";
-    CUtil::CreateDirRecur(print + L"\\");
-    CUtil::CopyDir(strDown, print);
-    for (const CString& name : CSyncRuns::ListFiles(print, L"*.json")) {
-        const int first = name.Find(L'_');
-        const int second = first < 0 ? -1 : name.Find(L'_', first + 1);
-        if (second < 0 || name.Mid(first + 1, second - first - 1) != L"SALEBILL") continue;
-        const CString text = CUtil::ReadDataFromUFT8File(print + L"\\" + name);
-        // The print is made before the next bill is staged: the sink returns
-        // once the report engine has read the print table.
-        if (CVelMainBLL::FillSaleBillPrintData(text)) m_sink.Post(ISyncSink::kCmdPrint, 1, report);
-    }
-    CUtil::DeleteDirectory(print, 1);
 }
 
 void CSyncRuns::ReportApplyFailure(const CString& strName, bool bRefused)

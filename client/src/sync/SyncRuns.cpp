@@ -2,10 +2,12 @@
 
 #include "AESHelper.h"
 #include "CppSQLite3U.h"
+#include "FileIdentity.h"
 #include "FileSystem.h"
 #include "HttpHelper.h"
 #include "PacketOutbox.h"
 #include "SuperLog.h"
+#include "SyncTransfers.h"
 #include "Util.h"
 #include "VelServerUrlEx.h"
 #include "XZipHelper.h"
@@ -19,107 +21,6 @@
 
 #include <sys/stat.h>
 
-namespace {
-
-using U = CVelServerUrlEx;
-
-void RemoveFile(const CString& path) { std::remove(vel::NativePath(path).c_str()); }
-
-// The packets now waiting in the folder (names only).
-std::vector<CString> WaitingPackets(const CString& folder) { return CSyncRuns::ListFiles(folder, L"*.json"); }
-
-// Called after the packets to send are listed: none of them has a row left
-// in the outbox once sent, so a later start never writes one again. False:
-// no upload now.
-bool OutboxSettled()
-{
-    if (vel::packet::SettleOutbox()) return true;
-    CSuperLog::WriteLog(L"自动上传等待数据文件写入磁盘");
-    return false;
-}
-
-// The scratch folder of the upload archives, made when missing.
-CString ScratchFolder()
-{
-    const CString scratch = CUtil::GetCurrentPath() + L"\\install\\UpLoad";
-    CUtil::CreateDirRecur(scratch + L"\\");
-    return scratch;
-}
-
-CString ArchivePath(const CString& scratch, const CString& machine)
-{
-    CString archive;
-    archive.Format(L"%s\\%s_%s.zip", scratch.GetString(), machine.GetString(), CUtil::GetMiliSecondTime().GetString());
-    return archive;
-}
-
-bool IsErrorReply(const CString& reply)
-{
-    return reply.Find(L"Error") >= 0 || reply.Find(L"error") >= 0;
-}
-
-// A consistent copy of the live database while the program may be writing
-// to it; the copy then carries the new baseline in S_SysSetting.
-// Returns an empty text on success, else the failure.
-CString CopyWithBaseline(const CString& source, const CString& target, const CString& baseline, bool& bCopied)
-{
-    bCopied = false;
-    sqlite3* src = nullptr;
-    sqlite3* dst = nullptr;
-    CString error;
-    if (sqlite3_open_v2(vel::NativePath(source).c_str(), &src, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
-        sqlite3_open_v2(vel::NativePath(target).c_str(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-            SQLITE_OK) {
-        sqlite3_close(src);
-        sqlite3_close(dst);
-        return L"open";
-    }
-    sqlite3_busy_timeout(src, 10000);
-    sqlite3_backup* backup = sqlite3_backup_init(dst, "main", src, "main");
-    int rc = SQLITE_ERROR;
-    if (backup) {
-        do {
-            rc = sqlite3_backup_step(backup, -1);
-            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(50);
-        } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
-        sqlite3_backup_finish(backup);
-    }
-    sqlite3_close(src);
-    if (rc != SQLITE_DONE) {
-        sqlite3_close(dst);
-        return L"copy";
-    }
-    bCopied = true;
-    auto exec = [dst](const char* sql, std::initializer_list<CString> values, int* pCount) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(dst, sql, -1, &st, nullptr) != SQLITE_OK) return false;
-        int i = 1;
-        for (const CString& v : values) {
-            const std::string utf8 = v.ToUtf8();
-            sqlite3_bind_text(st, i++, utf8.c_str(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
-        }
-        int step = sqlite3_step(st);
-        if (pCount && step == SQLITE_ROW) *pCount = sqlite3_column_int(st, 0);
-        sqlite3_finalize(st);
-        return step == SQLITE_ROW || step == SQLITE_DONE;
-    };
-    int hasTable = 0;
-    bool ok = exec("SELECT COUNT(1) FROM sqlite_master WHERE type='table' AND name='S_SysSetting'", {}, &hasTable);
-    if (ok && hasTable > 0) {
-        int count = 0;
-        ok = exec("SELECT COUNT(1) FROM S_SysSetting WHERE SetType=?", {L"CLTDBVER"}, &count);
-        if (ok && count < 1)
-            ok = exec("INSERT INTO S_SysSetting (SetType,SetVal) VALUES (?,?)", {L"CLTDBVER", baseline}, nullptr);
-        else if (ok)
-            ok = exec("UPDATE S_SysSetting SET SetVal=? WHERE SetType=?", {baseline, L"CLTDBVER"}, nullptr);
-    }
-    if (!ok) error = CString(sqlite3_errmsg(dst));
-    sqlite3_close(dst);
-    return error;
-}
-
-} // namespace
-
 CSyncRuns::CSyncRuns(SyncFlags flags, ISyncTimers& timers, std::function<SyncHostTexts()> hostTexts, ISyncSink& sink,
                      ISyncApplier* pApplier)
     : m_flags(flags), m_timers(timers), m_hostTexts(std::move(hostTexts)), m_sink(sink), m_pApplier(pApplier)
@@ -128,7 +29,8 @@ CSyncRuns::CSyncRuns(SyncFlags flags, ISyncTimers& timers, std::function<SyncHos
 
 bool CSyncRuns::Run(int nThreadType)
 {
-    if (nThreadType < 1013 || nThreadType > 1016) return false;
+    const bool mobRun = nThreadType == 1010 || nThreadType == 1017 || nThreadType == 1018;
+    if (!mobRun && (nThreadType < 1013 || nThreadType > 1016) && nThreadType != 1019) return false;
     // The scheduler set the busy flag for 1013 and 1014; run 1015 holds it
     // when run 1013 handed it over, else only when no packet run holds it:
     // a database upload must not clear the flag of a run still under way.
@@ -143,9 +45,10 @@ bool CSyncRuns::Run(int nThreadType)
     }
     const CString shop = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"");
     if (m_hostTexts().strUser.IsEmpty() || shop.IsEmpty()) {
-        // Without an account there is nothing to do, but the busy flag must
-        // not stay set: no packet run would ever start again.
+        // Without an account there is nothing to do, but the busy flags must
+        // not stay set: no run of their group would ever start again.
         if (ownsFlag) m_flags.webSyncBusy = 0;
+        if (mobRun) ClearMobBusy();
         return true;
     }
     // Packets, archives and scratch files are named by the program and its
@@ -156,9 +59,17 @@ bool CSyncRuns::Run(int nThreadType)
     // instead, and the next one starts as usual.
     try {
         switch (nThreadType) {
+        case 1010:
+            CSuperLog::WriteLog(L"开始发送手机版数据！");
+            if (CUtil::GetMemoryValue(L"_ISCLIENT") != L"1") SendMobData();
+            ClearMobBusy();
+            break;
         case 1013: UploadPackets(); break;
         case 1014: CheckAndDownload(); break;
         case 1015: UploadDatabase(); break;
+        case 1017: SendVipCards(); break;
+        case 1018: GetVipCards(); break;
+        case 1019: PictureAutoSync(); break;
         default: DoWebUpdate(); break;
         }
     } catch (CppSQLite3Exception& e) {
@@ -181,49 +92,20 @@ void CSyncRuns::RecoverFromRaise(int nThreadType, bool bOwnsFlag, const CString&
             CUtil::DeleteDirectory(CUtil::GetCurrentPath() + L"\\install\\UpLoad");
         if (nThreadType == 1013) m_timers.SetTimer(1013, kUploadPeriodMs);
         if (nThreadType == 1014) m_timers.SetTimer(1014, kCheckPeriodMs);
+        if (nThreadType == 1010) m_timers.SetTimer(1010, kMobDataPeriodMs);
+        if (nThreadType == 1017) m_timers.SetTimer(1017, kCardUploadPeriodMs);
+        if (nThreadType == 1018) m_timers.SetTimer(1018, kCardDownloadPeriodMs);
+        if (nThreadType == 1019) m_timers.SetTimer(1019, kPicturePeriodMs);
     } catch (...) {
     }
+    if (nThreadType == 1010 || nThreadType == 1017 || nThreadType == 1018) {
+        ClearMobBusy();
+        return;
+    }
+    if (nThreadType == 1019) return;
     m_flags.applyAllowed = 1;
     if (bOwnsFlag) m_flags.webSyncBusy = 0;
 }
-
-bool CSyncRuns::UploadUrl(CString& strUrl, std::initializer_list<CString> values)
-{
-    CString filled;
-    if (!U::FillParam(filled, U::m_VELCLIENT_UPLOADDATA_PARAM, values)) return false;
-    CString param;
-    param.Format(U::m_VELSERVER_UPLOADDATA_PARAM.GetString(), CAESHelper::EncryptParam(filled).GetString());
-    strUrl.Format(L"%s:%s%s%s", U::m_VELSERVER_URL_MOB_GET.GetString(), U::m_VELSERVER_MOB_PORT.GetString(),
-                  U::m_VELSERVER_UPLOADDATA_METHOD.GetString(), param.GetString());
-    return true;
-}
-
-namespace {
-
-// A file as it was when it went into an archive: a client writes its
-// product types and units again and again under one name, so the name alone
-// does not tell the packet that was sent from a newer one.
-struct FileIdentity {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    timespec mtime{}, ctime{};
-    bool operator==(const FileIdentity& o) const
-    {
-        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
-               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
-    }
-};
-
-bool ReadIdentity(const std::string& path, FileIdentity& id)
-{
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return false;
-    id = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-    return true;
-}
-
-} // namespace
 
 void CSyncRuns::UploadPackets()
 {
@@ -242,7 +124,7 @@ void CSyncRuns::UploadPackets()
 
     if (isHost) {
         const CString server = CHttpHelper::GetWebDBVer(host.strUser, shop);
-        if (!IsErrorReply(server) && server != baseline) {
+        if (!vel::sync::IsErrorReply(server) && server != baseline) {
             m_bFlagHandedTo1015 = 1;
             m_timers.SetTimer(1015, 100);
             CString line;
@@ -252,60 +134,23 @@ void CSyncRuns::UploadPackets()
         }
     }
 
-    const CString upFolder = CUtil::GetCurrentPath() + L"\\CSDataUp";
-    const CString scratch = ScratchFolder();
-    const CString archive = ArchivePath(scratch, machine);
-
-    // Read before the archive is made: a packet replaced in between then
-    // differs afterwards and is kept, to be sent once more.
-    const std::string upNative = vel::NativePath(upFolder);
-    std::unordered_map<std::string, FileIdentity> before;
-    for (const CString& name : WaitingPackets(upFolder)) {
-        std::string utf8 = name.ToUtf8();
-        FileIdentity id;
-        if (ReadIdentity(upNative + "/" + utf8, id)) before.emplace(std::move(utf8), id);
-    }
-    if (!OutboxSettled()) {
+    using Packets = vel::sync::PacketUpload;
+    const CString scratch = vel::sync::ScratchFolder();
+    const CString archive = vel::sync::ArchivePath(scratch, machine);
+    Packets upload;
+    const Packets::Prepared prepared = upload.Prepare(archive);
+    if (prepared != Packets::kReady) {
+        if (prepared == Packets::kNotSettled) CSuperLog::WriteLog(L"自动上传等待数据文件写入磁盘");
+        else CSuperLog::WriteLog(prepared == Packets::kNothing ? L"没有需要上传的文件" : L"压缩自动上传失败");
         CUtil::DeleteDirectory(scratch);
         m_flags.webSyncBusy = 0;
         m_flags.applyAllowed = 1;
         return;
     }
-    CString names, listName;
-    if (!CXZipHelper::ZipMultiFileByWeb(archive, upFolder, names, listName)) {
-        CSuperLog::WriteLog(names.IsEmpty() ? L"没有需要上传的文件" : L"压缩自动上传失败");
-        CUtil::DeleteDirectory(scratch);
-        m_flags.webSyncBusy = 0;
-        m_flags.applyAllowed = 1;
-        return;
-    }
-
     CString url, reply;
-    const bool filled = UploadUrl(url, {host.strUser, host.strPassword, baseline, CString(), L"0", shop,
-                                        isHost ? L"1" : L"0", prodType, machine, L"1", listName, version});
-    if (filled && CHttpHelper::HttpUpLoadFile(url, archive, reply, CString())) {
-        names.Replace(L"@@", L"@");
-        // Only the packets that went into the archive, as they were: those
-        // written meanwhile, under a new name or an old one, wait for the
-        // next run. The names are the folder listing's, exact.
-        auto remove = [&](const CString& name) {
-            const std::string utf8 = name.ToUtf8();
-            const auto sent = before.find(utf8);
-            FileIdentity now;
-            if (sent == before.end() || !ReadIdentity(upNative + "/" + utf8, now) || !(now == sent->second)) {
-                CSuperLog::WriteLog(L"上传期间已更新，留待下次上传：" + name);
-                return;
-            }
-            if (std::remove((upNative + "/" + utf8).c_str()) != 0) RemoveFile(upFolder + L"\\" + name);
-        };
-        if (names.Find(L"@") < 1) {
-            remove(names);
-        } else {
-            CStringArray parts;
-            CUtil::splitString(names, '@', parts);
-            for (INT_PTR i = 0; i < parts.GetSize(); ++i)
-                if (!parts[i].IsEmpty()) remove(parts[i]);
-        }
+    const bool filled = vel::sync::UploadUrl(url, {host.strUser, host.strPassword, baseline, CString(), L"0", shop,
+                                        isHost ? L"1" : L"0", prodType, machine, L"1", upload.NameList(), version});
+    if (filled && upload.Send(url, reply, nullptr)) {
         CUtil::DeleteDirectory(scratch);
         CSuperLog::WriteLog(L"网络版自动上传数据成功！" + archive);
     } else {
@@ -327,49 +172,32 @@ void CSyncRuns::UploadDatabase()
     const CString prodType = CUtil::GetMemoryValue(L"_VELSOFTVER");
     const bool isHost = std::wcstol(CUtil::GetMemoryValue(L"_ISCLIENT").GetString(), nullptr, 10) != 1;
 
-    const CString upFolder = CUtil::GetCurrentPath() + L"\\CSDataUp";
-    const CString scratch = ScratchFolder();
-    const CString archive = ArchivePath(scratch, machine);
-    const CString copy = scratch + L"\\UpLoad.db";
-    RemoveFile(copy);
-
-    // Every packet listed now was committed before the copy starts, so the
-    // copy holds it; packets written later stay for the next upload.
-    const std::vector<CString> inCopy = WaitingPackets(upFolder);
-    if (!OutboxSettled()) {
-        CUtil::DeleteDirectory(scratch);
-        m_flags.webSyncBusy = 0;
-        m_flags.applyAllowed = 1;
-        return;
-    }
-    bool copied = false;
-    const CString error = CopyWithBaseline(CUtil::GetCurrentPath() + L"\\VelDB.db", copy, baseline, copied);
-    if (copied && !error.IsEmpty()) {
+    using Database = vel::sync::DatabaseUpload;
+    const CString scratch = vel::sync::ScratchFolder();
+    const CString archive = vel::sync::ArchivePath(scratch, machine);
+    Database upload;
+    CString error;
+    const Database::Prepared prepared = upload.Prepare(scratch + L"\\UpLoad.db", baseline, error);
+    if (prepared == Database::kNotSettled) CSuperLog::WriteLog(L"自动上传等待数据文件写入磁盘");
+    if (prepared == Database::kBaselineFailed) {
         CString line;
         line.Format(L"自动上传数据库写入基线版本错误 Error:%s", error.GetString());
         CSuperLog::WriteLog(line);
-        CUtil::DeleteDirectory(scratch);
-        m_flags.webSyncBusy = 0;
-        m_flags.applyAllowed = 1;
-        return;
     }
-    if (copied && CXZipHelper::ZipFile(archive, copy)) {
+    if (prepared == Database::kReady) {
         CString url, reply;
-        const bool filled = UploadUrl(url, {host.strUser, host.strPassword, baseline, CString(), L"1", shop,
+        const bool filled = vel::sync::UploadUrl(url, {host.strUser, host.strPassword, baseline, CString(), L"1", shop,
                                             isHost ? L"1" : L"0", prodType, machine, L"0", CString(), version});
-        if (filled && CHttpHelper::HttpUpLoadFile(url, archive, reply, CString())) {
-            CUtil::DeleteDirectory(scratch);
-            for (const CString& name : inCopy) RemoveFile(upFolder + L"\\" + name);
+        const Database::Sent sent = filled ? upload.Send(url, archive, reply, nullptr) : Database::kRefused;
+        if (sent == Database::kSent) {
             CUtil::CreateMemoryMapping(L"CLTDBVER", baseline);
             CUtil::SetVelClientINIVal(L"SYSCONFIG", L"CLTDBVER", baseline);
             CSuperLog::WriteLog(L"DB自动上传成功,基线版本为：" + baseline);
-        } else {
-            CUtil::DeleteDirectory(scratch);
+        } else if (sent == Database::kRefused) {
             CSuperLog::WriteLog(L"自动上传数据库失败！" + reply);
         }
-    } else {
-        CUtil::DeleteDirectory(scratch);
     }
+    CUtil::DeleteDirectory(scratch);
     m_flags.webSyncBusy = 0;
     m_flags.applyAllowed = 1;
 }

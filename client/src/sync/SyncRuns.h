@@ -9,7 +9,10 @@
 #include "afx.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <thread>
 #include <vector>
 
 // The main window's timers as the runs arm them (any thread).
@@ -18,6 +21,9 @@ public:
     virtual ~ISyncTimers() = default;
     virtual void SetTimer(int nId, int nElapseMs) = 0;
     virtual void KillTimer(int nId) = 0;
+    // The runs' fixed pauses (between pictures, after a transfer) go
+    // through here, so a test's clock can count them instead of waiting.
+    virtual void Pause(int nMs) { std::this_thread::sleep_for(std::chrono::milliseconds(nMs)); }
 };
 
 // Messages for the user-interface thread (5030 with its sub-codes, host
@@ -30,6 +36,7 @@ public:
         kCmdPrint = 114,     // print the report strText once; returns after the print was made
         kMobHot = 1,         // sub-code 1: new packets wait (button hot, page flagged); 0: back to normal
         kApplying = 2,       // sub-code 1: disable the window and show the loading pop-up; 0: undo both
+        kLoading = 3,        // sub-code 1: the loading pop-up with strText (and the mobile job's bar); 0: hidden
     };
     virtual ~ISyncSink() = default;
     virtual void Post(int nMsg, int nSubCode, const CString& strText) = 0;
@@ -75,6 +82,30 @@ struct SyncFlags {
     std::atomic<int>& autoApplyDownload;
     // Non-zero while the start's login is owed: nothing is applied.
     std::atomic<int>* loginHeld = nullptr;
+    // Set by the scheduler before a member-card run (and cleared by the
+    // mobile runs at their end): runs 1017 and 1018 never overlap.
+    std::atomic<int>* mobSyncBusy = nullptr;
+};
+
+// The mobile-report sends run 1010 hands over to, and the one lock on them
+// (the named value SENDMOBDB) shared with the service page and the run
+// page, so that two sends never run at once. The report operations and
+// their job record are filled in by the mobile-report module; until then
+// the main window's sender only logs that they are missing.
+class IMobReportSender {
+public:
+    virtual ~IMobReportSender() = default;
+    // Takes SENDMOBDB when it is free (compare-and-set); false: held elsewhere.
+    virtual bool TakeSendLock() = 0;
+    virtual void ReleaseSendLock() = 0;
+    // The change files made since the baseline (PrepareMobJsonFiles).
+    virtual void SendChanges() = 0;
+    // The whole report database: built (CopyAllData2MobDB), then sent
+    // (SendUpdateFiles) when the build succeeded.
+    virtual bool BuildBase() = 0;
+    virtual void SendBase() = 0;
+    // The job's overall percentage (CDownloadJob::GetProgress), 0 to 100.
+    virtual int Progress() = 0;
 };
 
 class CSyncRuns {
@@ -90,6 +121,21 @@ public:
     void CheckAndDownload(); // 1014
     void UploadDatabase();   // 1015
     void DoWebUpdate();      // 1016, and from 1014 in quiet mode
+    void SendMobData();      // 1010 on the host
+    void SendVipCards();     // 1017
+    void GetVipCards();      // 1018
+    void PictureAutoSync();  // 1019
+    // 1 when the local picture is current afterwards; 0 when it could not
+    // be had (refused transfer, wrong digest): the run is then incomplete.
+    int DownloadPicture(const CString& strFileName, const CString& strMD5, const CString& strLocalPath);
+
+    // The mobile-report sender of run 1010 (the window's; a test's).
+    void SetMobSender(std::shared_ptr<IMobReportSender> sender) { m_mobSender = std::move(sender); }
+
+    // The service switches: the timers of the packet runs and of the
+    // mobile-report runs armed (on) or killed (off).
+    static void SetWebSyncOnOff(ISyncTimers& timers, bool bOn);
+    static void SetMobDataSyncOnOff(ISyncTimers& timers, bool bOn);
 
     // Progress of the application (the packet being applied, from 1, and
     // the count; the count is 0 again when it ends), read by the window's
@@ -122,9 +168,12 @@ public:
 
     static constexpr int kUploadPeriodMs = 240000;
     static constexpr int kCheckPeriodMs = 120000;
+    static constexpr int kMobDataPeriodMs = 300000;
+    static constexpr int kCardUploadPeriodMs = 180000;
+    static constexpr int kCardDownloadPeriodMs = 240000;
+    static constexpr int kPicturePeriodMs = 600000;
 
 private:
-    void PrintReceivedBills(const CString& strDown);
     // Tells the user (302) and logs; a refused packet goes to
     // CSDataDown\\Error, while after a failure of the database the file
     // stays for the next run.
@@ -132,10 +181,14 @@ private:
     // A run that raised: logged, and the flags, timers and scratch files
     // of the run put back as its own end would have.
     void RecoverFromRaise(int nThreadType, bool bOwnsFlag, const CString& strWhat);
-    // The encrypted parameter of an upload; false when a value was refused.
-    static bool UploadUrl(CString& strUrl, std::initializer_list<CString> values);
+
+    void ClearMobBusy()
+    {
+        if (m_flags.mobSyncBusy) *m_flags.mobSyncBusy = 0;
+    }
 
     SyncFlags m_flags;
+    std::shared_ptr<IMobReportSender> m_mobSender;
     ISyncTimers& m_timers;
     std::function<SyncHostTexts()> m_hostTexts;
     ISyncSink& m_sink;

@@ -2,6 +2,8 @@
 // packets, against the stand-in packet service with a recording clock.
 #include "SyncTestSupport.h"
 
+#include "ReceivedSaleBill.h"
+
 #include "PrintDBAdapter.h"
 
 #include <sqlite3.h>
@@ -190,14 +192,7 @@ TEST_F(SyncDownloadTest, DownloadedArchivesTable)
     autoApply = 0;
 }
 
-std::string SaleBillPacket(const std::string& billCode, const char* isNew, int lines)
-{
-    std::string data = R"({"DataType":"SALEBILL","Data":{"IsNew":")" + std::string(isNew) +
-                       R"(","BillCode":")" + billCode + R"(","CompanyName":"客户","BillData":[)";
-    for (int i = 0; i < lines; ++i)
-        data += std::string(i ? "," : "") + R"({"SaleContent":"货品)" + std::to_string(i) + R"(","SaleCount":"1"})";
-    return data + "]}}";
-}
+using synctest::SaleBillPacket;
 
 // Rows of the print table as "IndexNo:BillCode" texts.
 std::vector<std::string> PrintRows()

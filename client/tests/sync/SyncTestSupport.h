@@ -5,6 +5,8 @@
 #include "MobServiceStandIn.h"
 #include "ServerTestSupport.h"
 
+#include "DBAdapter.h"
+#include "SqlEscape.h"
 #include "SyncRuns.h"
 #include "XZipHelper.h"
 
@@ -36,6 +38,20 @@ public:
         std::lock_guard<std::mutex> lock(m);
         armed.erase(nId);
     }
+    // The runs' pauses are counted, not waited for.
+    void Pause(int nMs) override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        pausedMs += nMs;
+        pauses.push_back(nMs);
+    }
+    void Reset()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        armed.clear();
+        pausedMs = 0;
+        pauses.clear();
+    }
     int Armed(int nId)
     {
         std::lock_guard<std::mutex> lock(m);
@@ -44,6 +60,8 @@ public:
     }
     std::mutex m;
     std::map<int, int> armed;
+    long long pausedMs = 0;
+    std::vector<int> pauses;
 };
 
 class RecordingSink : public ISyncSink {
@@ -106,17 +124,72 @@ public:
     std::function<void(const std::vector<std::string>&)> onEndBatch;
 };
 
+// The mobile-report sends of run 1010, recorded: the send lock as the
+// named value's compare-and-set would keep it, the changes waiting (names
+// a test adds) sent once each, the base built and sent.
+class RecordingMobSender : public IMobReportSender {
+public:
+    bool TakeSendLock() override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        ++takes;
+        if (held || heldElsewhere) return false;
+        held = true;
+        return true;
+    }
+    void ReleaseSendLock() override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        held = false;
+    }
+    void SendChanges() override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        heldWhileSending = heldWhileSending && held;
+        ++changeRuns;
+        for (const auto& c : waiting) sent.push_back(c);
+        waiting.clear();
+    }
+    bool BuildBase() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            heldWhileSending = heldWhileSending && held;
+            ++builds;
+        }
+        if (onBuild) onBuild();
+        return buildOk;
+    }
+    void SendBase() override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        heldWhileSending = heldWhileSending && held;
+        ++baseSends;
+        progress = 100;
+        // The base holds every change made before it.
+        for (const auto& c : waiting) sent.push_back(c);
+        waiting.clear();
+    }
+    int Progress() override { return progress; }
+    void Change(const std::string& name)
+    {
+        std::lock_guard<std::mutex> lock(m);
+        waiting.push_back(name);
+    }
+    std::mutex m;
+    bool held = false, heldElsewhere = false, buildOk = true, heldWhileSending = true;
+    int takes = 0, changeRuns = 0, builds = 0, baseSends = 0;
+    std::atomic<int> progress{0};
+    std::vector<std::string> waiting, sent;
+    std::function<void()> onBuild;
+};
+
 class SyncRunsTest : public StandInTest {
 protected:
     void SetUp() override
     {
         StandInTest::SetUp();
-        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"总店");
-        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"CLTDBVER", L"1700000000000");
-        CUtil::CreateMemoryMapping(L"MACHNO", L"M01");
-        CUtil::CreateMemoryMapping(L"_VELSOFTVER", L"FZ");
-        CUtil::CreateMemoryMapping(L"_ISCLIENT", L"0");
-        CUtil::CreateMemoryMapping(L"_CLIENT_UPDATE", L"0");
+        vel::testing::UseShopPc();
         fs::create_directories(Path("CSDataUp"));
         busy = 1;
     }
@@ -129,6 +202,7 @@ protected:
     {
         return CSyncRuns({busy, applyAllowed, autoApply}, timers, [this] { return host; }, sink, &applier);
     }
+    void ResetTimers() { timers.Reset(); }
     void WritePacket(const std::string& name) { vel::testing::WriteFileBytes(Path("CSDataUp/" + name), "{\"DataType\":\"CUST\"}"); }
     std::set<std::string> Waiting() const
     {
@@ -188,6 +262,57 @@ protected:
     RecordingSink sink;
     RecordingApplier applier;
     SyncHostTexts host{L"boss", L"pw", L"总店"};
+};
+
+// The mobile service's runs over a database of their own: the member-card
+// flag, the report sender, the account of the named values.
+class MobRunsTest : public SyncRunsTest {
+protected:
+    void SetUp() override
+    {
+        SyncRunsTest::SetUp();
+        CDBAdapter::GetInstance()->OpenDB(Folder() + L"/VelDB.db");
+        CDBAdapter::GetInstance()->InitDBTables();
+        CUtil::CreateMemoryMapping(L"APPACCOUNT", L"boss");
+        CUtil::CreateMemoryMapping(L"_VELCUSTVER", L"");
+        vel::testing::UseMobServer(*server);
+        mobBusy = 1;
+    }
+    void TearDown() override
+    {
+        CDBAdapter::GetInstance()->CloseDB();
+        CDBAdapter::DestroyInstance();
+        SyncRunsTest::TearDown();
+    }
+    std::unique_ptr<CSyncRuns> MobRuns()
+    {
+        auto runs = std::make_unique<CSyncRuns>(SyncFlags{busy, applyAllowed, autoApply, nullptr, &mobBusy}, timers,
+                                                [this] { return host; }, sink, &applier);
+        runs->SetMobSender(mobSender);
+        return runs;
+    }
+    // Cards numbered from..to-1, waiting for upload; card names as given.
+    static void AddCards(int from, int to, const std::string& name = "张三")
+    {
+        CDBAdapter& db = *CDBAdapter::GetInstance();
+        db.BeginTransaction();
+        for (int i = from; i < to; ++i) {
+            CString sql;
+            sql.Format(L"INSERT INTO T_VipCard (CardID,CustCode,CustName,CardNo,ShopName,UpdateDate) VALUES "
+                       L"('C%d','K%d','%s','%06d','总店','')",
+                       i, i, SqlEscape(CString(name.c_str())).GetString(), i);
+            db.ExecDML(sql);
+        }
+        db.CommitTransaction();
+    }
+    static int Waiting(const wchar_t* table)
+    {
+        CString sql;
+        sql.Format(L"SELECT COUNT(*) FROM %s WHERE IFNULL(UpdateDate,'')=''", table);
+        return static_cast<int>(std::wcstol(CDBAdapter::GetInstance()->ExecForScalarStr(sql).GetString(), nullptr, 10));
+    }
+    std::atomic<int> mobBusy{0};
+    std::shared_ptr<RecordingMobSender> mobSender = std::make_shared<RecordingMobSender>();
 };
 
 } // namespace synctest

@@ -293,7 +293,7 @@ TEST_F(SyncUploadTest, RunsThatCannotStartReleaseTheirFlags)
     }
     // Kinds that are not these runs are left to the window.
     EXPECT_FALSE(Runs().Run(1012));
-    EXPECT_FALSE(Runs().Run(1017));
+    EXPECT_FALSE(Runs().Run(1020));
 }
 
 } // namespace

@@ -86,10 +86,22 @@ const std::map<std::string, std::vector<std::vector<std::string>>>& ExpectedFiel
         {"/velhubMob/intf_queryVipcardInfo", {{"userName", "fileKey"}}},
         {"/velhubMob/intf_updateVipcard", {{"key", "userName", "shopName"}}},
         {"/velhubMob/pcDownload", {{"userName", "password", "downloadFileName", "downloadType"}}},
+        // Product pictures: the check and the upload (the download is pcDownload's).
+        {"/velhubMob/intf_picCheckUpdate", {{"userName", "password", "searchTime", "shopName"}}},
+        {"/velhubMob/pcUpload#pic",
+         {{"userName", "password", "fileName", "fileSize", "uploadType", "userType", "shopName"}}},
+        // Shared member cards: uploads of cards and operations, and what other shops did.
+        {"/velhubMob/pcUpload#addVipcardInfo", {{"uploadType", "userName", "shopName"}}},
+        {"/velhubMob/pcUpload#addVipcardOpt", {{"uploadType", "userName", "shopName"}}},
+        {"/velhubMob/intf_queryVipcardOtherSPOpt", {{"userName", "searchTime", "shopName"}}},
+        {"/velhubMob/intf_queryVipcardOptQc", {{"userName", "searchTime", "shopName"}}},
+        {"/velhubMob/intf_queryShopCard", {{"userName", "searchTime", "shopName"}}},
         // The packet service's update check and archive download.
         {"/velhubMob/intf_webCheckUpdate",
          {{"userName", "shopName", "password", "machineCode", "ishost", "searchTime", "dbBaseVesion", "dbCurVesion"}}},
         {"/velhubMob/webDownload", {{"userName", "password", "downloadFileName", "shopName"}}},
+        // Dropping what the shop's extension PCs uploaded.
+        {"/velhubMob/intf_clearExtenData", {{"userName", "password", "shopName"}}},
     };
     return table;
 }
@@ -393,6 +405,8 @@ void StandInServer::Handle(const void* request, void* response)
             if (seen.Field("uploadType") == "dbd") kind += "#dbd";
             if (seen.Field("uploadType") == "web") kind += "#web";
             if (seen.Field("uploadType") == "xsjs") kind += "#xsjs";
+            for (const char* type : {"pic", "addVipcardInfo", "addVipcardOpt"})
+                if (seen.Field("uploadType") == type) kind += std::string("#") + type;
             auto it = ExpectedFields().find(kind);
             if (it != ExpectedFields().end()) {
                 bool match = false;
@@ -430,7 +444,7 @@ void StandInServer::Handle(const void* request, void* response)
         }
     }
     if (answer.status == -1 && !TransferAnswer(seen, answer) && !PacketAnswer(seen, answer) &&
-        !WebCheckAnswer(seen, answer) && !CloudAccountAnswer(seen, answer))
+        !WebCheckAnswer(seen, answer) && !CloudAccountAnswer(seen, answer) && !PictureAnswer(seen, answer))
         answer = DefaultAnswer(seen);
 
     if (answer.delayMs > 0 && !Sleep(answer.delayMs)) return;
@@ -652,6 +666,21 @@ bool StandInServer::PacketAnswer(const StandInRequest& req, StandInAnswer& answe
         answer.body = it->second;
         return true;
     }
+    if (req.path == "/velhubMob/intf_clearExtenData") {
+        if (!req.paramOk) {
+            answer.body = "002";
+            return true;
+        }
+        // The packets of every machine but those that uploaded as the host go.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const std::string shopKey = req.Field("userName") + "|" + req.Field("shopName");
+        auto& kept = m_webPackets[shopKey];
+        const auto& hosts = m_webHostMachines[shopKey];
+        for (auto it = kept.begin(); it != kept.end();)
+            it = hosts.count(it->second.machine) ? std::next(it) : kept.erase(it);
+        answer.body = "000";
+        return true;
+    }
     if (req.path != "/velhubMob/pcUpload" || req.Field("uploadType") != "web") return false;
     if (!req.paramOk || req.uploadData.empty()) {
         answer.body = req.paramOk ? "003" : "002";
@@ -670,6 +699,7 @@ bool StandInServer::PacketAnswer(const StandInRequest& req, StandInAnswer& answe
         return true;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (req.Field("ishost") == "1") m_webHostMachines[shopKey].insert(req.Field("machineCode"));
     auto& kept = m_webPackets[shopKey];
     const long long stamp = ++m_webClock;
     for (auto& [name, data] : entries) {
@@ -740,6 +770,71 @@ std::vector<StandInServer::StoredPacket> StandInServer::WebPackets(const std::st
     if (it != m_webPackets.end())
         for (const auto& [name, p] : it->second) out.push_back(p);
     return out;
+}
+
+// The picture store of an account: an upload keeps the picture with its
+// digest and a fresh stamp; the check lists those stamped after
+// "searchTime" ("000" when none), the download serves one.
+bool StandInServer::PictureAnswer(const StandInRequest& req, StandInAnswer& answer)
+{
+    const bool upload = req.path == "/velhubMob/pcUpload" && req.Field("uploadType") == "pic";
+    const bool download = req.path == "/velhubMob/pcDownload" && req.Field("downloadType") == "pic";
+    if (!upload && !download && req.path != "/velhubMob/intf_picCheckUpdate") return false;
+    answer = StandInAnswer{};
+    if (!req.paramOk) {
+        answer.body = "002";
+        return true;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto& kept = m_pictures[req.Field("userName")];
+    if (upload) {
+        if (req.uploadData.empty() || std::to_string(req.uploadData.size()) != req.Field("fileSize")) {
+            answer.body = "003";
+            return true;
+        }
+        kept[req.Field("fileName")] = StandInPicture{req.uploadData, Md5Hex(req.uploadData), ++m_webClock};
+        answer.body = "000";
+        return true;
+    }
+    if (download) {
+        auto it = kept.find(req.Field("downloadFileName"));
+        if (it == kept.end()) {
+            answer.status = 404;
+            answer.body = "003";
+        } else {
+            answer.contentType = "application/octet-stream";
+            answer.body = it->second.data;
+        }
+        return true;
+    }
+    long long after = 0;
+    try {
+        after = req.Field("searchTime").empty() ? 0 : std::stoll(req.Field("searchTime"));
+    } catch (...) {
+        after = 0;
+    }
+    std::string list;
+    for (const auto& [name, pic] : kept) {
+        if (pic.stamp <= after) continue;
+        if (!list.empty()) list += ",";
+        list += "{\"fileName\":" + JsonText(name) + ",\"fileMd5\":\"" + pic.md5 + "\"}";
+    }
+    answer.body = list.empty() ? "000" : "{\"contents\":[" + list + "],\"searchTime\":\"" + std::to_string(m_webClock) + "\"}";
+    return true;
+}
+
+void StandInServer::SetPicture(const std::string& account, const std::string& name, const std::string& data,
+                               const std::string& md5)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pictures[account][name] = StandInPicture{data, md5.empty() ? Md5Hex(data) : md5, ++m_webClock};
+}
+
+std::map<std::string, StandInPicture> StandInServer::Pictures(const std::string& account) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_pictures.find(account);
+    return it == m_pictures.end() ? std::map<std::string, StandInPicture>{} : it->second;
 }
 
 void StandInServer::SetAnswerOnce(const std::string& path, StandInAnswer answer)

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <string>
 #include <utility>
@@ -63,6 +64,12 @@ struct StandInTransferFile {
 // One row of the other-branch stock answer.
 struct StandInShopStock {
     std::string shopName, prodName, extProp, prodCount, prodUnit;
+};
+
+// A product picture as the picture store keeps it.
+struct StandInPicture {
+    std::string data, md5;
+    long long stamp = 0;
 };
 
 class StandInServer {
@@ -138,12 +145,19 @@ public:
     // (an answer cut off by "announce" loses it on the way).
     void SetAnswerAfterStore(StandInAnswer answer);
 
+    // The picture store of an account: a picture put there (with the digest
+    // the check lists; empty: its own) is listed to every machine.
+    void SetPicture(const std::string& account, const std::string& name, const std::string& data,
+                    const std::string& md5 = "");
+    std::map<std::string, StandInPicture> Pictures(const std::string& account) const;
+
 private:
     bool WebCheckAnswer(const StandInRequest& req, StandInAnswer& answer);
     bool PacketAnswer(const StandInRequest& req, StandInAnswer& answer);
     void Handle(const void* request, void* response);
     bool TransferAnswer(const StandInRequest& req, StandInAnswer& answer);
     bool CloudAccountAnswer(const StandInRequest& req, StandInAnswer& answer);
+    bool PictureAnswer(const StandInRequest& req, StandInAnswer& answer);
     bool Sleep(int ms);
     StandInAnswer DefaultAnswer(const StandInRequest& req) const;
 
@@ -172,8 +186,10 @@ private:
     std::map<std::string, std::string> m_webBaselines;
     std::map<std::string, std::map<std::string, StoredPacket>> m_webPackets; // by account|shop, then name
     std::map<std::string, std::vector<std::string>> m_webZips;              // download name -> account|shop and names
+    std::map<std::string, std::set<std::string>> m_webHostMachines;         // by account|shop: machines uploading as host
     long long m_webClock = 1000;
     std::unique_ptr<StandInAnswer> m_afterStore;
+    std::map<std::string, std::map<std::string, StandInPicture>> m_pictures; // by account, then name
 };
 
 } // namespace vel::testing

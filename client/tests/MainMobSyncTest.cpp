@@ -1,0 +1,102 @@
+// The main window while run 1010 sends the whole mobile-report database:
+// the loading pop-up with its text, and timer 1020 moving its bar with the
+// job's progress.
+#include "ShellFixture.h"
+
+#include "LoadingDlg.h"
+#include "StandInServer.h"
+#include "Util.h"
+#include "VelServerUrlEx.h"
+#include "sync/SyncRuns.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+using vel::testing::ShellTest;
+
+// A base build that waits until the test lets it finish.
+class HeldBaseSender : public IMobReportSender {
+public:
+    bool TakeSendLock() override { return !held.exchange(true); }
+    void ReleaseSendLock() override { held = false; }
+    void SendChanges() override {}
+    bool BuildBase() override
+    {
+        std::unique_lock<std::mutex> lock(m);
+        building = true;
+        cv.wait(lock, [this] { return released; });
+        return true;
+    }
+    void SendBase() override { ++baseSends; }
+    int Progress() override { return progress; }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        released = true;
+        cv.notify_all();
+    }
+    std::atomic<bool> held{false};
+    std::atomic<int> progress{0}, baseSends{0};
+    std::mutex m;
+    std::condition_variable cv;
+    bool building = false, released = false;
+};
+
+class MainMobSync : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        AddTestFunctions();
+        OpenMainWindow();
+    }
+};
+
+TEST_F(MainMobSync, WholeDatabaseSendShowsItsPopupAndProgress)
+{
+    vel::testing::StandInServer server;
+    CString port;
+    port.Format(L"%d", server.Port());
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MobServerHost", L"127.0.0.1");
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MobServerPort", port);
+    CVelServerUrlEx::LoadSettings();
+    server.SetAnswer("/velhubMob/pcDbVersionCheck", {.body = "0"});
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"总店");
+    CUtil::CreateMemoryMapping(L"_ISCLIENT", L"0");
+    m_dlg->m_strCloudUser = L"boss";
+    m_dlg->m_strCloudPsw = L"pw";
+    m_dlg->m_strMobShopName = L"总店";
+    auto sender = std::make_shared<HeldBaseSender>();
+    m_dlg->m_pMobSender = sender;
+    m_dlg->SyncRuns().SetMobSender(sender);
+
+    CLoadingDlg* loading = m_dlg->m_pLoadingDlg;
+    ASSERT_TRUE(loading);
+    ASSERT_TRUE(m_dlg->StartThread(1010));
+    ASSERT_TRUE(vel::testing::PumpUntil([&] { return loading->IsWindowVisible() != FALSE; }, 10000));
+    EXPECT_EQ(loading->TipText(), CString(L"正在同步移动报表数据,请稍等......"));
+
+    // Timer 1020 follows the job, a tick at a time.
+    for (int step : {35, 70}) {
+        sender->progress = step;
+        ASSERT_TRUE(vel::testing::PumpUntil([&] { return loading->ProgressPos() == step; }, 5000)) << step;
+    }
+    ASSERT_TRUE(vel::testing::GrabToPng(loading->GetSafeHwnd(), vel::testing::OutputFolder() + "/mobdb_send_popup.png"));
+    sender->progress = 100;
+    ASSERT_TRUE(vel::testing::PumpUntil([&] { return loading->ProgressPos() == 100; }, 5000));
+
+    sender->Release();
+    ASSERT_TRUE(vel::testing::PumpUntil([&] { return loading->IsWindowVisible() == FALSE; }, 10000));
+    m_dlg->WaitForThreads();
+    EXPECT_EQ(sender->baseSends.load(), 1);
+    EXPECT_FALSE(sender->held.load());
+    EXPECT_EQ(m_dlg->m_bGroupRun1017.load(), 0);
+    // The window is usable again.
+    EXPECT_TRUE(m_dlg->IsWindowEnabled());
+}
+
+} // namespace
