@@ -25,7 +25,7 @@ const wchar_t kShopPwdKey[] = L"MOBDATASHOPNAME2";
 // Set once the connection password is kept encrypted; before, it was Base64 only.
 const wchar_t kShopPwdSealedKey[] = L"MOBDATASHOPNAME2AES";
 const wchar_t kBadgePicture[] = L"//images//appicons//newdata.png";
-const COLORREF kLinkColour = RGB(0, 102, 204);
+const COLORREF kSettingsLinkColour = RGB(0, 102, 204);
 constexpr int kBandWidth = 852;
 
 bool IsExtensionPc() { return CUtil::GetMemoryValue(L"_ISCLIENT") == L"1"; }
@@ -76,7 +76,7 @@ void CDataSyncDlg::MakeLink(CVelBtn& btn, const wchar_t* text, UINT id)
     btn.Create(text, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 10, 10), this, id);
     // No face: the caption alone, as a link on the page's background.
     btn.SetBackgroundImage(L"", L"", L"");
-    btn.SetTextColor(kLinkColour, RGB(255, 102, 0), kLinkColour);
+    btn.SetTextColor(kSettingsLinkColour, RGB(255, 102, 0), kSettingsLinkColour);
     btn.SetAlignLeft();
     btn.SetCursor(::LoadCursor(nullptr, IDC_HAND));
 }
