@@ -146,6 +146,18 @@ bool PumpUntil(const std::function<bool()>& cond, int timeoutMs)
     return true;
 }
 
+bool PumpUntilTimersFired(HWND h, const std::vector<UINT_PTR>& timers, int timeoutMs)
+{
+    return PumpUntil(
+        [&] {
+            if (!::IsWindow(h)) return true;
+            for (UINT_PTR id : timers)
+                if (vel::ui::TimerRunning(h, id)) return false;
+            return true;
+        },
+        timeoutMs);
+}
+
 QImage Grab(HWND h)
 {
     QWidget* w = WidgetFor(h);
