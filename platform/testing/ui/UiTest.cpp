@@ -158,6 +158,18 @@ bool PumpUntilTimersFired(HWND h, const std::vector<UINT_PTR>& timers, int timeo
         timeoutMs);
 }
 
+bool PumpUntilKeyboardAt(HWND h, int timeoutMs)
+{
+    return PumpUntil(
+        [h] {
+            if (::GetFocus() != h) return false;
+            QWidget* w = WidgetFor(h);
+            QWidget* f = QApplication::focusWidget();
+            return w && f && (f == w || w->isAncestorOf(f) || w->focusProxy() == f);
+        },
+        timeoutMs);
+}
+
 QImage Grab(HWND h)
 {
     QWidget* w = WidgetFor(h);

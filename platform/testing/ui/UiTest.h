@@ -39,6 +39,10 @@ inline constexpr int kEventBoundMs = 30000;
 // for one-shot timers (killed by their handler) that do what a window does a
 // moment after it opens or after a pick. False when one still runs at the bound.
 bool PumpUntilTimersFired(HWND hWnd, const std::vector<UINT_PTR>& ids, int timeoutMs = kEventBoundMs);
+// Runs the event loop until the window has the keyboard focus both as the
+// window layer and as the toolkit see it (the toolkit follows a moment
+// later): the next key pressed then reaches it. False at the bound.
+bool PumpUntilKeyboardAt(HWND hWnd, int timeoutMs = kEventBoundMs);
 
 // The window as it shows on screen (painted now), and saved as PNG; a
 // picture of a window whose controls overlap (OverlappingControls) fails the test.

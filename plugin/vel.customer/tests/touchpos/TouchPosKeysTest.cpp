@@ -69,7 +69,7 @@ TEST_F(TouchPosKeysTest, ScansAndTheSearchEditMakeTheLinesThenF9AndTheAmountChec
         auto* charge = dynamic_cast<CSaleTouchPosCharge*>(d);
         ASSERT_NE(nullptr, charge);
         change = Text(charge->GetDlgItem(CSaleTouchPosCharge::IDC_CHANGE));
-        Pump(100);
+        Pump();
         const HWND h = d->m_hWnd;
         ASSERT_TRUE(vel::ui::TimerRunning(h, CSaleTouchPosCharge::TIMER_CLOSE));
         QTest::keyClick(KeyboardFocus(), Qt::Key_Return);
@@ -109,7 +109,8 @@ TEST_F(TouchPosKeysTest, PaymentKeysRefuseAShortAmountAndLineKeysClear)
     m_answers->Dialog([&](CDialog* d) {
         auto* pay = dynamic_cast<P*>(d);
         ASSERT_NE(nullptr, pay);
-        Pump(200);
+        // A number edit selects its text a moment after it has the focus.
+        ASSERT_TRUE(PumpUntilTimersFired(::GetFocus(), {CVelNumberEdit::TIMER_SELECT}));
         QTest::keyClicks(KeyboardFocus(), "10");
         for (Qt::Key k : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_F5}) {
             QTest::keyClick(KeyboardFocus(), k);
