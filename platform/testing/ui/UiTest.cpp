@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 #include <QWidgetAction>
@@ -96,6 +97,12 @@ void EnsureApplication()
     static char name[] = "vel-ui-test";
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
+    // The toolkit's pooled threads (image scaling and conversion) idle for
+    // half a minute and then end; at exit they are ended first, so that the
+    // leak check that runs after this never meets one ending beside it.
+    std::atexit([] {
+        if (QThreadPool* pool = QThreadPool::globalInstance()) pool->waitForDone(60000);
+    });
 }
 
 void UiTest::SetUp()
