@@ -61,7 +61,7 @@ protected:
     {
         Type(dlg.Number(id), text);
         ::SetFocus(dlg.Edit(G::IDC_REMARK).m_hWnd);
-        Pump(20);
+        ASSERT_TRUE(PumpUntilKeyboardAt(dlg.Edit(G::IDC_REMARK).m_hWnd));
     }
     // Types a search code into a selector and picks the first row with the keys.
     static void Pick(CVelSelectWnd& s, const std::wstring& search)

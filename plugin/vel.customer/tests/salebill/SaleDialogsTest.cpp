@@ -256,7 +256,7 @@ TEST_F(SplitterTest, ConfirmNeedsTheAmountsToAddUp)
 {
     m_dlg->FillAccounts(L"0", 100);
     m_dlg->ShowSplitter();
-    Pump(20);
+    Pump();
     Type(0, L"60");
     Type(1, L"30");
     EXPECT_EQ(CString(L"90.00"), m_dlg->AccountTotal());
