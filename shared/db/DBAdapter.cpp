@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cwctype>
 #include <iterator>
+#include <thread>
 
 namespace {
 
@@ -184,9 +185,39 @@ void CDBAdapter::SetBusyWait(std::chrono::milliseconds wait)
     if (m_db.isOpen()) m_db.setBusyTimeout(static_cast<int>(wait.count()));
 }
 
+namespace {
+
+// ThreadSanitizer (of the clang the tests are built with) does not see a
+// timed lock of a mutex (pthread_mutex_clocklock): it reported every release
+// of the connection as an unlock of an unlocked mutex and lost the order the
+// lock gives. Under it the wait is a series of tries, which it sees.
+#if defined(__SANITIZE_THREAD__)
+#define VEL_TIMED_LOCK_BY_TRIES 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VEL_TIMED_LOCK_BY_TRIES 1
+#endif
+#endif
+
+bool LockWithin(std::recursive_timed_mutex& lock, std::chrono::milliseconds wait)
+{
+#ifdef VEL_TIMED_LOCK_BY_TRIES
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (!lock.try_lock()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+#else
+    return lock.try_lock_for(wait);
+#endif
+}
+
+} // namespace
+
 void CDBAdapter::AcquireConnection()
 {
-    if (!m_lock.try_lock_for(m_busyWait)) {
+    if (!LockWithin(m_lock, m_busyWait)) {
         CountStorageFailure(SQLITE_BUSY);
         throw CppSQLite3Exception(SQLITE_BUSY, L"database is locked by another thread");
     }

@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 #include <QWidgetAction>
@@ -96,6 +97,12 @@ void EnsureApplication()
     static char name[] = "vel-ui-test";
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
+    // The toolkit's pooled threads (image scaling and conversion) idle for
+    // half a minute and then end; at exit they are ended first, so that the
+    // leak check that runs after this never meets one ending beside it.
+    std::atexit([] {
+        if (QThreadPool* pool = QThreadPool::globalInstance()) pool->waitForDone(60000);
+    });
 }
 
 void UiTest::SetUp()
@@ -144,6 +151,30 @@ bool PumpUntil(const std::function<bool()>& cond, int timeoutMs)
         QTest::qWait(1);
     }
     return true;
+}
+
+bool PumpUntilTimersFired(HWND h, const std::vector<UINT_PTR>& timers, int timeoutMs)
+{
+    return PumpUntil(
+        [&] {
+            if (!::IsWindow(h)) return true;
+            for (UINT_PTR id : timers)
+                if (vel::ui::TimerRunning(h, id)) return false;
+            return true;
+        },
+        timeoutMs);
+}
+
+bool PumpUntilKeyboardAt(HWND h, int timeoutMs)
+{
+    return PumpUntil(
+        [h] {
+            if (::GetFocus() != h) return false;
+            QWidget* w = WidgetFor(h);
+            QWidget* f = QApplication::focusWidget();
+            return w && f && (f == w || w->isAncestorOf(f) || w->focusProxy() == f);
+        },
+        timeoutMs);
 }
 
 QImage Grab(HWND h)

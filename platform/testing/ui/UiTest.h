@@ -32,6 +32,17 @@ protected:
 void Pump(int ms = 0);
 // Runs the event loop until the condition holds or the time is up; returns the condition.
 bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = 2000);
+// A bound for waits that end on an event: far above what a machine running
+// many test programs at once takes, so only a wait that never ends meets it.
+inline constexpr int kEventBoundMs = 30000;
+// Runs the event loop until none of the window's timers named runs any more:
+// for one-shot timers (killed by their handler) that do what a window does a
+// moment after it opens or after a pick. False when one still runs at the bound.
+bool PumpUntilTimersFired(HWND hWnd, const std::vector<UINT_PTR>& ids, int timeoutMs = kEventBoundMs);
+// Runs the event loop until the window has the keyboard focus both as the
+// window layer and as the toolkit see it (the toolkit follows a moment
+// later): the next key pressed then reaches it. False at the bound.
+bool PumpUntilKeyboardAt(HWND hWnd, int timeoutMs = kEventBoundMs);
 
 // The window as it shows on screen (painted now), and saved as PNG; a
 // picture of a window whose controls overlap (OverlappingControls) fails the test.

@@ -565,6 +565,11 @@ HWND SetFocus(HWND h)
     }
     Window* w = Lookup(h);
     if (!w || !w->widget || !w->enabled) return nullptr;
+    // As on Windows, a window whose parent or top-level window is disabled
+    // (the owner of a modal dialog) does not take the focus: a timer of the
+    // window behind a dialog must not take the keys typed into the dialog.
+    for (Window* up = w->parent ? Lookup(w->parent) : nullptr; up; up = up->parent ? Lookup(up->parent) : nullptr)
+        if (!up->enabled) return nullptr;
     QWidget* q = w->widget;
     // Focus given by the program makes its window the active one, even one
     // the windowing system activated when it was shown without activation.

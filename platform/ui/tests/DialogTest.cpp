@@ -329,16 +329,28 @@ TEST_F(DialogTest, ADialogOpensWithTheKeyboardInItsFirstFieldMadeInCode)
     EXPECT_EQ(typed, CString(L"Dora"));
 }
 
+// A frame with an edit of its own and a page of fields shown in it.
+struct FrameWithPage {
+    Frame frame;
+    CEdit outside;
+    FieldsDialog page{WS_CHILD | WS_VISIBLE};
+    bool Make()
+    {
+        if (!frame.Make() || !outside.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 260, 100, 284), &frame, 7) ||
+            !page.CreateIndirect(page.GetTemplate(), &frame))
+            return false;
+        page.SetParent(&frame);
+        page.ShowWindow(SW_SHOW);
+        return true;
+    }
+};
+
 TEST_F(DialogTest, APageGivenTheFocusHandsItToItsFieldAndRemembersTheLastOne)
 {
-    Frame frame;
-    ASSERT_TRUE(frame.Make());
-    CEdit outside;
-    ASSERT_TRUE(outside.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 260, 100, 284), &frame, 7));
-    FieldsDialog page(WS_CHILD | WS_VISIBLE);
-    ASSERT_TRUE(page.CreateIndirect(page.GetTemplate(), &frame));
-    page.SetParent(&frame);
-    page.ShowWindow(SW_SHOW);
+    FrameWithPage made;
+    ASSERT_TRUE(made.Make());
+    CEdit& outside = made.outside;
+    FieldsDialog& page = made.page;
     outside.SetFocus();
     ASSERT_EQ(::GetFocus(), outside.m_hWnd);
 
@@ -359,6 +371,39 @@ TEST_F(DialogTest, APageGivenTheFocusHandsItToItsFieldAndRemembersTheLastOne)
     outside.SetFocus();
     page.SetFocus();
     EXPECT_EQ(::GetFocus(), page.name.m_hWnd) << "a hidden field gives way to the first";
+    page.DestroyWindow();
+}
+
+// A field of the window behind a modal dialog (its owner, disabled) does not
+// take the focus from the dialog, however deep it lies; once the dialog has
+// ended it does again.
+TEST_F(DialogTest, AFieldBehindAModalDialogDoesNotTakeItsFocus)
+{
+    FrameWithPage made;
+    ASSERT_TRUE(made.Make());
+    CEdit& direct = made.outside;
+    FieldsDialog& page = made.page;
+    FieldsDialog dlg;
+    CString typed;
+    ScriptedAnswers answers;
+    answers.Dialog([&](CDialog* d) {
+        auto* f = static_cast<FieldsDialog*>(d);
+        ASSERT_EQ(::GetFocus(), f->name.m_hWnd);
+        for (CWnd* behind : {static_cast<CWnd*>(&direct), static_cast<CWnd*>(&page.phone)}) {
+            EXPECT_EQ(nullptr, ::SetFocus(behind->m_hWnd));
+            EXPECT_EQ(::GetFocus(), f->name.m_hWnd) << "control " << behind->GetDlgCtrlID();
+        }
+        QTest::keyClicks(KeyboardFocus(), "Dora");
+        f->name.GetWindowText(typed);
+        d->EndDialog(IDOK);
+    });
+    dlg.m_pParentWnd = &made.frame;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(typed, CString(L"Dora"));
+    for (CWnd* w : {static_cast<CWnd*>(&direct), static_cast<CWnd*>(&page.phone)}) {
+        w->SetFocus();
+        EXPECT_EQ(::GetFocus(), w->m_hWnd) << "control " << w->GetDlgCtrlID();
+    }
     page.DestroyWindow();
 }
 

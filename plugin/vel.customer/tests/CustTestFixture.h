@@ -83,6 +83,22 @@ protected:
         }
         return page;
     }
+    // Opened, and what the window does a moment after it opens (its list
+    // loaded, the keyboard given to its first field) done: a timer of the
+    // window's own, however late a busy machine fires it.
+    template <class T> T* OpenSettled(const wchar_t* code)
+    {
+        T* page = Open<T>(code);
+        if (!page) return page;
+        std::vector<UINT_PTR> timers;
+        if constexpr (requires { T::TIMER_FOCUS; }) timers.push_back(T::TIMER_FOCUS);
+        if constexpr (requires { T::TIMER_LOAD; }) timers.push_back(T::TIMER_LOAD);
+        if constexpr (requires { T::TIMER_QUERY; }) timers.push_back(T::TIMER_QUERY);
+        if constexpr (requires { T::TIMER_REFRESH; }) timers.push_back(T::TIMER_REFRESH);
+        EXPECT_TRUE(PumpUntilTimersFired(page->m_hWnd, timers))
+            << CString(code).ToUtf8() << ": the window's opening timers did not fire in " << kEventBoundMs << " ms";
+        return page;
+    }
     // A customer of the list: code, name, search code, owed now, opening owed, balance, category, telephone.
     void AddCustomer(const wchar_t* code, const wchar_t* name, double cur = 0, double init = 0, double bal = 0,
                      const wchar_t* type = L"", const wchar_t* tel = L"", const wchar_t* search = nullptr)

@@ -16,9 +16,8 @@ using OrderDiskErrorTest = SaleWalkTest;
 TEST_F(OrderDiskErrorTest, AFailedSaveLeavesNothingAndTheNextOneSaves)
 {
     SetValue(L"_CLIENT_UPDATE", L"0");
-    auto* page = Open<COrderEditDlg>(L"FKHDD01");
+    auto* page = OpenSettled<COrderEditDlg>(L"FKHDD01");
     ASSERT_NE(page, nullptr);
-    Pump(150);
     int round = 0;
     bool submit = false;
     DiskErrorWalk walk;

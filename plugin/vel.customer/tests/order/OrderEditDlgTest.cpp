@@ -40,9 +40,8 @@ protected:
     }
     COrderEditDlg& OpenPage()
     {
-        m_page = Open<COrderEditDlg>(L"FKHDD01");
+        m_page = OpenSettled<COrderEditDlg>(L"FKHDD01");
         EXPECT_NE(nullptr, m_page);
-        Pump(150);
         return *m_page;
     }
     void ChooseCustomer(const wchar_t* name)

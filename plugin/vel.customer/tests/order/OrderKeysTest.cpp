@@ -27,9 +27,8 @@ protected:
     }
     COrderEditDlg& OpenPage()
     {
-        m_page = Open<COrderEditDlg>(L"FKHDD01");
+        m_page = OpenSettled<COrderEditDlg>(L"FKHDD01");
         EXPECT_NE(nullptr, m_page);
-        Pump(150);
         return *m_page;
     }
     static void Keys(const char* text)
@@ -48,12 +47,11 @@ protected:
         CVelBillEditDLg& ed = *m_page->LineEditor();
         ASSERT_TRUE(WaitFocus(ed.Prod().GetEdit()));
         Keys(search);
-        ASSERT_TRUE(PumpUntil([&] { return ed.Prod().IsListShown() != 0; }, 3000)) << "no list while typing";
+        ASSERT_TRUE(PumpUntil([&] { return ed.Prod().IsListShown() != 0; }, kEventBoundMs)) << "no list while typing";
         Key(Qt::Key_Down);
         Key(Qt::Key_Return);
-        WaitForPickFocus(ed.Prod());
+        ASSERT_NO_FATAL_FAILURE(WaitForEditorFocus(ed));
         ASSERT_TRUE(WaitFocus(ed.Edit(CVelBillEditDLg::IDC_COUNT)));
-        Pump(150);
         ::SendMessage(::GetFocus(), EM_SETSEL, 0, -1);
         Keys(count);
         Key(Qt::Key_Tab);
@@ -77,7 +75,7 @@ TEST_F(OrderKeysTest, AnOrderTypedAndClickedThroughIsWhatTheListHolds)
     // The customer by its search code from the selector's list.
     ASSERT_TRUE(WaitFocus(page.Customer().GetEdit()));
     Keys("zs");
-    ASSERT_TRUE(PumpUntil([&] { return page.Customer().IsListShown() != 0; }, 3000)) << "no customer list";
+    ASSERT_TRUE(PumpUntil([&] { return page.Customer().IsListShown() != 0; }, kEventBoundMs)) << "no customer list";
     Key(Qt::Key_Down);
     Key(Qt::Key_Return);
     WaitForPickFocus(page.Customer());
@@ -229,12 +227,15 @@ TEST_F(OrderKeysTest, RowsAreEditedByDoubleClickAndTheListMenu)
     HWND list = page.List().m_hWnd;
     // A double click on the name shows the row in the line editor; its change comes back into that row.
     DoubleClick(list, CellPoint(1, OC_NAME));
-    Pump(50);
+    ASSERT_TRUE(PumpUntil([&] { return page.LineEditor() && page.LineEditor()->IsWindowVisible(); }, kEventBoundMs));
     CVelBillEditDLg& ed = *page.LineEditor();
     ASSERT_TRUE(ed.IsWindowVisible());
     EXPECT_EQ(0, ed.m_bNewItem);
     EXPECT_EQ(CString(L"红茶"), ed.Prod().GetEdit().GetWindowStr());
-    ASSERT_TRUE(WaitFocus(ed.Edit(CVelBillEditDLg::IDC_COUNT)) || (ed.Edit(CVelBillEditDLg::IDC_COUNT).SetFocus(), WaitFocus(ed.Edit(CVelBillEditDLg::IDC_COUNT))));
+    // The clerk clicks into the count of the loaded row.
+    ASSERT_NO_FATAL_FAILURE(WaitForEditorFocus(ed));
+    Click(ed.Edit(CVelBillEditDLg::IDC_COUNT).m_hWnd);
+    ASSERT_TRUE(WaitFocus(ed.Edit(CVelBillEditDLg::IDC_COUNT)));
     ::SendMessage(::GetFocus(), EM_SETSEL, 0, -1);
     Keys("5");
     Key(Qt::Key_F5);
@@ -259,7 +260,8 @@ TEST_F(OrderKeysTest, RowsAreEditedByDoubleClickAndTheListMenu)
         return COrderEditDlg::ID_CLEAR_ROW;
     });
     Click(list, CellPoint(0, OC_NAME), true);
-    Pump(50);
+    // The chosen command comes as a posted message.
+    Pump();
     ASSERT_EQ(2, page.Lines().RowCount());
     EXPECT_EQ(CString(), page.Lines().Cell(0, OC_NAME));
     EXPECT_EQ(CString(L"200.00"), page.TotalAmount());
@@ -267,7 +269,8 @@ TEST_F(OrderKeysTest, RowsAreEditedByDoubleClickAndTheListMenu)
     // Deleting through the menu renumbers the rows after it.
     m_answers->Menu(COrderEditDlg::ID_DELETE_ROW);
     Click(list, CellPoint(0, OC_NAME), true);
-    Pump(50);
+    // The chosen command comes as a posted message.
+    Pump();
     ASSERT_EQ(1, page.Lines().RowCount());
     EXPECT_EQ(CString(L"1"), page.List().Cell(0, OC_NO));
     EXPECT_EQ(CString(L"红茶"), page.List().Cell(0, OC_NAME));
@@ -296,7 +299,10 @@ TEST_F(OrderKeysTest, ACustomersCurrencyIsTakenAndFixed)
     page.Remark().SetFocus();
     ASSERT_TRUE(WaitFocus(page.Remark()));
     page.SendMessage(CVelSelectWnd::MSG_PICK, reinterpret_cast<WPARAM>(L"张三"), COrderEditDlg::IDC_CUST);
-    Pump(400);
+    // Every focus timer the choice could start has fired before the focus is looked at.
+    ASSERT_TRUE(PumpUntilTimersFired(page.Currency().m_hWnd, {CVelSelectWnd::TIMER_FOCUS}));
+    ASSERT_TRUE(PumpUntilTimersFired(page.Customer().m_hWnd, {CVelSelectWnd::TIMER_FOCUS}));
+    ASSERT_TRUE(PumpUntilTimersFired(page.m_hWnd, {COrderEditDlg::TIMER_FOCUS}));
     EXPECT_EQ(::GetFocus(), page.Remark().m_hWnd);
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MULTICURRENCY", L"0");
 }

@@ -98,11 +98,11 @@ protected:
     }
     COrderListDlg& OpenPage()
     {
-        m_page = Open<COrderListDlg>(L"FKHDDLB01");
+        m_page = OpenSettled<COrderListDlg>(L"FKHDDLB01");
         EXPECT_NE(nullptr, m_page);
         // The offscreen screen takes clicks up to about 800 pixels.
         m_page->MoveWindow(0, 0, 830, 600);
-        Pump(200);
+        Pump();
         return *m_page;
     }
     void Query()
@@ -668,9 +668,8 @@ TEST_F(OrderListTest, TickedLinesOfOneCustomerBecomeOneSaleBill)
     EXPECT_EQ(rowID(m_o5, L"P1"), box["RowID"].asString());
 
     // The sale bill takes the lines and, saved there, delivers exactly them.
-    auto* bill = Open<CSaleBillDlg>(L"FKHXSD02");
+    auto* bill = OpenSettled<CSaleBillDlg>(L"FKHXSD02");
     ASSERT_NE(nullptr, bill);
-    Pump(150);
     bill->OnHostCommand(122, 0, 0, 1, CCustPluginDlg::Arg(CString(c.texts[3].c_str())));
     ASSERT_EQ(3, bill->Lines().RowCount());
     bill->SendMessage(CVelToolBar::MSG_COMMAND, CVelToolBar::ID_SAVE, 0);

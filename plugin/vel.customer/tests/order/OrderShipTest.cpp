@@ -43,9 +43,8 @@ protected:
         order.SendMessage(CVelToolBar::MSG_COMMAND, 107, 0);
         ASSERT_EQ(1u, m_host.Of(122).size());
         order.ShowWindow(SW_HIDE);
-        bill = Open<CSaleBillDlg>(L"FKHXSD02");
+        bill = OpenSettled<CSaleBillDlg>(L"FKHXSD02");
         ASSERT_NE(nullptr, bill);
-        Pump(150);
         const CString lines = m_host.Of(122)[0].texts[3].c_str();
         bill->OnHostCommand(122, 0, 0, 1, CCustPluginDlg::Arg(lines));
     }
@@ -69,9 +68,8 @@ protected:
 
 TEST_F(OrderShipTest, ABillShippedFromAnOrderKeepsItAndTheRestStaysOnOrder)
 {
-    auto* order = Open<COrderEditDlg>(L"FKHDD01");
+    auto* order = OpenSettled<COrderEditDlg>(L"FKHDD01");
     ASSERT_NE(nullptr, order);
-    Pump(150);
     order->Customer().SetWindowTextW(L"张三");
     order->SendMessage(CVelSelectWnd::MSG_PICK, reinterpret_cast<WPARAM>(L"张三"), COrderEditDlg::IDC_CUST);
     SendOrderLine(*order, L"绿茶", L"P1", L"4", L"100");
@@ -120,9 +118,8 @@ namespace {
 // and the order shows again the deposit it stored.
 TEST_F(OrderShipTest, AShippedOrdersDepositIsOfferedAndTakenFromTheBalance)
 {
-    auto* order = Open<COrderEditDlg>(L"FKHDD01");
+    auto* order = OpenSettled<COrderEditDlg>(L"FKHDD01");
     ASSERT_NE(nullptr, order);
-    Pump(150);
     order->Customer().SetWindowTextW(L"张三");
     order->SendMessage(CVelSelectWnd::MSG_PICK, reinterpret_cast<WPARAM>(L"张三"), COrderEditDlg::IDC_CUST);
     SendOrderLine(*order, L"红茶", L"P2", L"2", L"21");
@@ -141,7 +138,9 @@ TEST_F(OrderShipTest, AShippedOrdersDepositIsOfferedAndTakenFromTheBalance)
     ASSERT_EQ(CString(L"10.00"), Scalar(L"SELECT printf('%.2f',BalanceAmount) FROM T_Customer WHERE CustCode='C9'"));
     // Shown again, the order shows the deposit it stored.
     order->OnHostCommand(101, 0, CCustPluginDlg::Arg(orderID), 0, 0);
-    Pump(300);
+    // The save gives the keyboard to the customer a moment after it; the
+    // keys and clicks below come after that.
+    ASSERT_TRUE(PumpUntilTimersFired(order->m_hWnd, {COrderEditDlg::TIMER_FOCUS}));
     EXPECT_EQ(CString(L"10.00"), deposit.GetWindowStr());
     // Passing through the discount and the order amount by keys and clicks
     // changes nothing of it.
@@ -158,7 +157,7 @@ TEST_F(OrderShipTest, AShippedOrdersDepositIsOfferedAndTakenFromTheBalance)
     m_host.commands.clear();
     CSaleBillDlg* bill = nullptr;
     ASSERT_NO_FATAL_FAILURE(Ship(*order, bill));
-    Pump(150);
+    ASSERT_TRUE(PumpUntilTimersFired(bill->m_hWnd, {CSaleBillDlg::TIMER_FOCUS}));
     // The balance window knows the customer's balance.
     CBillExtendWnd& bal = bill->Extension(CSaleBillDlg::IDC_BALBTN);
     EXPECT_EQ(CString(L"10.00"), bal.GetItemValue(L"StaticAmount", false));

@@ -97,7 +97,7 @@ TEST_F(CashierTest, KeysSellABillPaidInCashWithChange)
     EXPECT_EQ(CString(L"100.00"), pos->TotalAmount());
     Picture(pos->GetSafeHwnd(), "pos_cashier.png");
     // The display shows the total once the lines rest for three seconds.
-    EXPECT_TRUE(PumpUntil([&] { return pole.Received().find(PoleShows('2', "100.00")) != std::string::npos; }, 8000));
+    EXPECT_TRUE(PumpUntil([&] { return pole.Received().find(PoleShows('2', "100.00")) != std::string::npos; }, kEventBoundMs));
 
     CString change;
     PayWith(L"120", &change, "pos_payment.png");
@@ -124,7 +124,7 @@ TEST_F(CashierTest, KeysSellABillPaidInCashWithChange)
     EXPECT_EQ(1, m_posHost->Count(105));
     // The bill's mobile record follows once the cashier is idle.
     const std::string mobile = Path("MobData/SALE_" + code.ToUtf8() + ".json");
-    EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists(mobile); }, 5000)) << mobile;
+    EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists(mobile); }, kEventBoundMs)) << mobile;
     EXPECT_EQ(0, Num(L"SELECT count(*) FROM T_PendingMob"));
 
     // A new bill waits; the display showed prices, total, received, change, then cleared.
@@ -161,7 +161,7 @@ TEST_F(CashierTest, TheTotalsRowUnderTheLinesFollowsEveryChange)
     Scan(*pos, L"6901002");
     Scan(*pos, L"6901001");
     Scan(*pos, L"2012345015006");
-    EXPECT_TRUE(PumpUntil([&] { return row->IsWindowVisible() != FALSE; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return row->IsWindowVisible() != FALSE; }, kEventBoundMs));
     EXPECT_EQ((Texts{L"合计", L"4.50", L"41.00"}), totals());
     CRect lr, sr;
     list.GetWindowRect(&lr);
@@ -195,9 +195,9 @@ TEST_F(CashierTest, TheTotalsRowUnderTheLinesFollowsEveryChange)
 
     // Another page in front: the row goes with the cashier and comes back with it.
     pos->ShowWindow(SW_HIDE);
-    EXPECT_TRUE(PumpUntil([&] { return !row->IsWindowVisible(); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return !row->IsWindowVisible(); }, kEventBoundMs));
     pos->ShowWindow(SW_SHOW);
-    EXPECT_TRUE(PumpUntil([&] { return row->IsWindowVisible() != FALSE; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return row->IsWindowVisible() != FALSE; }, kEventBoundMs));
 }
 
 TEST_F(CashierTest, CheckoutPrintsTheTicketAndF3OpensTheDrawer)
@@ -225,7 +225,7 @@ TEST_F(CashierTest, CheckoutPrintsTheTicketAndF3OpensTheDrawer)
     EXPECT_EQ(2, rows.getIntField(0));
     rows.finalize();
     const std::string cut = std::string("\x1dV\x42", 3) + std::string(1, '\0');
-    ASSERT_TRUE(PumpUntil([&] { return printer.Received().find(cut) != std::string::npos; }, 8000));
+    ASSERT_TRUE(PumpUntil([&] { return printer.Received().find(cut) != std::string::npos; }, kEventBoundMs));
     const std::wstring text = vel::FromGbk(printer.Received()).GetString();
     for (const CString& want : {code, CString(L"面包"), CString(L"可乐"), CString(L"23.00")})
         EXPECT_NE(std::wstring::npos, text.find(want.GetString())) << want.ToUtf8();
@@ -234,7 +234,7 @@ TEST_F(CashierTest, CheckoutPrintsTheTicketAndF3OpensTheDrawer)
     ASSERT_EQ(2u, m_posHost->prints.size());
     EXPECT_EQ(CString(L"打开钱箱POS58"), m_posHost->prints[1].name);
     EXPECT_EQ(1, m_posHost->prints[1].copies);
-    ASSERT_TRUE(drawer.WaitReceived(5, 5000));
+    ASSERT_TRUE(drawer.WaitReceived(5, kEventBoundMs));
     Pump(50);
     EXPECT_EQ(std::string("\x1b\x70\x00\x19\xfa", 5), drawer.Received());
 

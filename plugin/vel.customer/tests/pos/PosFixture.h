@@ -11,6 +11,7 @@
 #include "PrintHost.h"
 #include "PtyPeer.h"
 #include "SerialPort.h"
+#include "VelNumberEdit.h"
 #include "pos/PosCheckoutSave.h"
 #include "pos/SalePosBill.h"
 #include "pos/SalePosBillDialogs.h"
@@ -148,7 +149,7 @@ protected:
             auto* dlg = dynamic_cast<Dlg*>(d);
             ASSERT_NE(nullptr, dlg);
             // The cashier reads the dialog first: a number edit selects its text a moment after it has the focus.
-            Pump(200);
+            ASSERT_TRUE(PumpUntilTimersFired(::GetFocus(), {CVelNumberEdit::TIMER_SELECT}));
             QTest::keyClicks(KeyboardFocus(), text);
             Pump();
             if (check) check(*dlg);

@@ -133,11 +133,10 @@ TEST_F(ScannerKeysTest, ANameCommittedByAnInputMethodFindsTheProduct)
     ASSERT_EQ(0, pos->EntryMode());
     CVelSelectWnd& search = pos->Selector();
     search.GetEdit().SetFocus();
-    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == search.GetEdit().m_hWnd; }));
-    Pump(100);
+    ASSERT_TRUE(PumpUntilKeyboardAt(search.GetEdit().m_hWnd));
 
     CommitInput(L"可乐", L"kele");
-    ASSERT_TRUE(PumpUntil([&] { return search.IsListShown() != 0; }, 3000)) << "no list for the committed name";
+    ASSERT_TRUE(PumpUntil([&] { return search.IsListShown() != 0; }, kEventBoundMs)) << "no list for the committed name";
     CVelListCtrl& grid = search.GetDropWnd().Grid();
     std::vector<CString> names;
     for (int i = 0; i < grid.GetItemCount(); ++i) {
@@ -152,7 +151,7 @@ TEST_F(ScannerKeysTest, ANameCommittedByAnInputMethodFindsTheProduct)
     CRect item;
     grid.CListCtrl::GetItemRect(row, &item, LVIR_BOUNDS);
     Click(grid.m_hWnd, CPoint(item.left + 20, item.CenterPoint().y));
-    ASSERT_TRUE(PumpUntil([&] { return pos->List().GetItemCount() == 1; }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return pos->List().GetItemCount() == 1; }, kEventBoundMs));
     EXPECT_EQ(CString(L"6901001"), pos->CellText(0, 2));
     EXPECT_EQ(CString(L"3.00"), pos->TotalAmount());
 }

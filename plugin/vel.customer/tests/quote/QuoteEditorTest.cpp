@@ -51,7 +51,7 @@ TEST_F(QuoteEditorTest, AQuotationIsEnteredSavedChangedAndSavedAgain)
 
     // A known product through the line-entry panel, its count typed there.
     Click(page.AddLineButton().m_hWnd);
-    Pump(150);
+    ASSERT_NO_FATAL_FAILURE(WaitForLineControl());
     ASSERT_TRUE(page.Panel().IsExpanded());
     LineControl().ProductSelector().SetSelItemWithSelOK(L"绿茶", 0);
     Pump();
@@ -67,7 +67,7 @@ TEST_F(QuoteEditorTest, AQuotationIsEnteredSavedChangedAndSavedAgain)
     // A product the shop does not have yet: made with the line, its packet written.
     const int prodPackets = FilesLike("PROD");
     KeyPress(page.m_hWnd, VK_F5);
-    Pump(150);
+    ASSERT_NO_FATAL_FAILURE(WaitForLineControl());
     LineControl().ProductSelector().GetEdit().SetWindowTextW(L"新茶");
     // On from the name, as a user tabbing to the prices.
     LineControl().GetDlgItem(CVelBillEditCtrl::ID_REMARK)->SetFocus();
@@ -86,7 +86,7 @@ TEST_F(QuoteEditorTest, AQuotationIsEnteredSavedChangedAndSavedAgain)
     EXPECT_GT(FilesLike("PROD"), prodPackets);
     // The same new product once more is refused by the control; no line is added.
     KeyPress(page.m_hWnd, VK_F5);
-    Pump(150);
+    ASSERT_NO_FATAL_FAILURE(WaitForLineControl());
     LineControl().ProductSelector().GetEdit().SetWindowTextW(L"新茶");
     LineControl().UnitSelector().GetEdit().SetWindowTextW(L"个");
     m_answers->ShowMessageBox(1); // asked as a name not picked; then refused
@@ -154,7 +154,7 @@ TEST_F(QuoteEditorTest, AQuotationIsEnteredSavedChangedAndSavedAgain)
     EXPECT_EQ(CString(L"0"), page.OfferID());
     ChooseCustomer(L"张三");
     KeyPress(page.m_hWnd, VK_F5);
-    Pump(150);
+    ASSERT_NO_FATAL_FAILURE(WaitForLineControl());
     LineControl().ProductSelector().SetSelItemWithSelOK(L"新茶", 0);
     Pump();
     EXPECT_EQ(CString(L"35.00"), ControlText(CVelBillEditCtrl::ID_PRICE));
@@ -209,7 +209,7 @@ TEST_F(QuoteEditorTest, APurchasePriceIsProposedOnlyToWhoMaySeeIt)
         if (allowed) Exec(L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES (1,'9901')");
         CSaleOfferBill& page = OpenEditor();
         KeyPress(page.m_hWnd, VK_F5);
-        Pump(150);
+        ASSERT_NO_FATAL_FAILURE(WaitForLineControl());
         LineControl().ProductSelector().SetSelItemWithSelOK(L"绿茶", 0);
         Pump();
         EXPECT_EQ(allowed ? 70.0 : 0.0, std::wcstod(ControlText(CVelBillEditCtrl::ID_INPRICE), nullptr));

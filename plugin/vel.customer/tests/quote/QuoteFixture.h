@@ -34,25 +34,35 @@ protected:
     }
     CSaleOfferBill& OpenEditor()
     {
-        m_editorPage = Open<CSaleOfferBill>(L"FKHBJ01");
+        m_editorPage = OpenSettled<CSaleOfferBill>(L"FKHBJ01");
         EXPECT_NE(nullptr, m_editorPage);
         // Within the test screen, so that clicks arrive where they are aimed.
         if (m_editorPage) m_editorPage->MoveWindow(0, 0, 800, 600);
-        Pump(150);
+        Pump();
         return *m_editorPage;
     }
     CSaleOfferBillList& OpenList()
     {
-        m_listPage = Open<CSaleOfferBillList>(L"FKHBJLB01");
+        // The list fills itself a moment after it opens.
+        m_listPage = OpenSettled<CSaleOfferBillList>(L"FKHBJLB01");
         EXPECT_NE(nullptr, m_listPage);
         if (m_listPage) m_listPage->MoveWindow(0, 0, 800, 600);
-        // The list fills itself a moment after it opens.
-        Pump(250);
+        Pump();
         return *m_listPage;
     }
     CVelBillEditCtrl& LineControl()
     {
         return *static_cast<CVelBillEditCtrl*>(CWnd::FromHandle(m_editorPage->LineEditor()));
+    }
+    // The line control gives the keyboard to its product field a moment
+    // after it opens, and to the count a moment after a pick (timers): what
+    // is typed or set before then is moved or selected by them.
+    void WaitForLineControl()
+    {
+        ASSERT_TRUE(PumpUntilTimersFired(LineControl().ProductSelector().m_hWnd, {CVelSelectWnd::TIMER_FOCUS}));
+        ASSERT_TRUE(PumpUntilTimersFired(LineControl().m_hWnd,
+                                         {CVelBillEditCtrl::TIMER_FOCUS_PROD, CVelBillEditCtrl::TIMER_FOCUS_COUNT}))
+            << "the line control kept its focus timers " << kEventBoundMs << " ms";
     }
     CString ControlText(int id)
     {

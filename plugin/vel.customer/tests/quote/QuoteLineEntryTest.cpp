@@ -17,7 +17,7 @@ protected:
     HWND TypeSearch(const std::wstring& search)
     {
         KeyPress(m_editorPage->m_hWnd, VK_F5);
-        Pump(150);
+        WaitForLineControl();
         HWND edit = LineControl().ProductSelector().GetEdit().m_hWnd;
         for (wchar_t c : search) {
             ::SetFocus(edit);
@@ -38,7 +38,7 @@ TEST_F(QuoteLineEntryTest, TheTypedSearchPicksTheProductByKeys)
     for (How how : {RETURN, DOWN_RETURN}) {
         SCOPED_TRACE(how);
         HWND edit = TypeSearch(L"lc");
-        ASSERT_TRUE(PumpUntil([&] { return LineControl().ProductSelector().IsListShown() != 0; }, 5000)) << "no list";
+        ASSERT_TRUE(PumpUntil([&] { return LineControl().ProductSelector().IsListShown() != 0; }, kEventBoundMs)) << "no list";
         if (how == RETURN) {
             Picture(page.GetSafeHwnd(), "quote_line_search.png");
             KeyPress(edit, VK_RETURN);
@@ -46,7 +46,7 @@ TEST_F(QuoteLineEntryTest, TheTypedSearchPicksTheProductByKeys)
             KeyPress(edit, VK_DOWN);
             KeyPress(edit, VK_RETURN);
         }
-        Pump(200);
+        ASSERT_NO_FATAL_FAILURE(WaitForLineControl());
         EXPECT_EQ(CString(L"绿茶"), LineControl().ProductSelector().GetEdit().GetWindowStr());
         EXPECT_EQ(CString(L"100.00"), ControlText(CVelBillEditCtrl::ID_PRICE));
         ConfirmLine();
@@ -92,7 +92,7 @@ TEST_F(QuoteLineEntryTest, ANameNoProductHasIsMadeAProductOnlyAfterAsking)
     HWND edit = TypeSearch(L"xq");
     // Nothing matches: Return leaves the name for a new product.
     KeyPress(edit, VK_RETURN);
-    Pump(150);
+    ASSERT_NO_FATAL_FAILURE(WaitForLineControl());
     LineControl().UnitSelector().GetEdit().SetWindowTextW(L"个");
     TypeInto(LineControl().GetDlgItem(CVelBillEditCtrl::ID_PRICE)->m_hWnd, L"30");
     const struct {

@@ -295,7 +295,7 @@ TEST_F(SaleEntryTest, SerialNumbersSetTheCount)
     ::SetFocus(ed.Serial().m_hWnd);
     TypeText(ed.Serial().m_hWnd, L"A1，B2;C3");
     ::SetFocus(ed.Remark().m_hWnd);
-    Pump(20);
+    ASSERT_TRUE(WaitFocus(ed.Remark()));
     EXPECT_EQ(CString(L"A1,B2,C3"), ed.Serial().GetWindowStr());
     EXPECT_EQ(CString(L"3"), ed.Edit(CVelBillEditDLg::IDC_COUNT).GetWindowStr());
     EXPECT_EQ(CString(L"3000.00"), ed.Edit(CVelBillEditDLg::IDC_AMOUNT).GetWindowStr());
@@ -304,7 +304,7 @@ TEST_F(SaleEntryTest, SerialNumbersSetTheCount)
     EXPECT_TRUE(WaitFocus(ed.Serial()));
     ::SetWindowText(ed.Serial().m_hWnd, L"");
     ::SetFocus(ed.Remark().m_hWnd);
-    Pump(20);
+    ASSERT_TRUE(WaitFocus(ed.Remark()));
     EXPECT_EQ(CString(L"0"), ed.Edit(CVelBillEditDLg::IDC_COUNT).GetWindowStr());
 }
 

@@ -61,7 +61,7 @@ protected:
     {
         Type(dlg.Number(id), text);
         ::SetFocus(dlg.Edit(G::IDC_REMARK).m_hWnd);
-        Pump(20);
+        ASSERT_TRUE(PumpUntilKeyboardAt(dlg.Edit(G::IDC_REMARK).m_hWnd));
     }
     // Types a search code into a selector and picks the first row with the keys.
     static void Pick(CVelSelectWnd& s, const std::wstring& search)
@@ -72,7 +72,7 @@ protected:
             Pump();
             KeyPress(edit, std::towupper(c));
         }
-        ASSERT_TRUE(PumpUntil([&] { return s.IsListShown() != 0; }, 5000)) << "no list";
+        ASSERT_TRUE(PumpUntil([&] { return s.IsListShown() != 0; }, kEventBoundMs)) << "no list";
         KeyPress(edit, VK_DOWN);
         KeyPress(edit, VK_RETURN);
         WaitForPickFocus(s);
@@ -83,7 +83,7 @@ protected:
         CRect rc;
         dlg.Grid().GetSubItemRect(row, col, LVIR_LABEL, rc);
         Click(dlg.Grid().m_hWnd, rc.CenterPoint());
-        ASSERT_TRUE(PumpUntil([&] { return dlg.CellEdit().IsWindowVisible() != 0; }, 3000));
+        ASSERT_TRUE(PumpUntil([&] { return dlg.CellEdit().IsWindowVisible() != 0; }, kEventBoundMs));
         TypeText(dlg.CellEdit().m_hWnd, text);
     }
     static CString Text(G& dlg, UINT id) { return dlg.Number(id).GetWindowStr(); }
@@ -98,7 +98,7 @@ TEST_F(GlassSaleTest, NewCustomerBuysLensesAndAFrame)
         Type(dlg.Selector(G::IDC_CUST).GetEdit(), L"王小明");
         Type(dlg.Edit(G::IDC_TEL), L"13800000001");
         Click(dlg.Radio(G::IDC_FAR).m_hWnd);
-        ASSERT_TRUE(PumpUntil([&] { return dlg.Radio(G::IDC_FAR).GetCheck() != 0; }, 2000));
+        ASSERT_TRUE(PumpUntil([&] { return dlg.Radio(G::IDC_FAR).GetCheck() != 0; }, kEventBoundMs));
         EXPECT_EQ(CString(L"远"), dlg.Grid().GetItemText(0, 0));
         TypeCell(dlg, 0, 2, L"-2.00");
         TypeCell(dlg, 0, 3, L"-0.50");
@@ -190,7 +190,7 @@ TEST_F(GlassSaleTest, SecondOkAfterARefusalUpdatesTheSameCustomerAndSet)
     m_answers->ShowMessageBox(2); // no ticket
     Run([&](G& dlg) {
         Pick(dlg.Selector(G::IDC_CUST), L"oneil");
-        ASSERT_TRUE(PumpUntil([&] { return dlg.Edit(G::IDC_TEL).GetWindowStr() == L"555"; }, 2000)) << "the customer was not read";
+        ASSERT_TRUE(PumpUntil([&] { return dlg.Edit(G::IDC_TEL).GetWindowStr() == L"555"; }, kEventBoundMs)) << "the customer was not read";
         EXPECT_EQ(1, dlg.Radio(G::IDC_MALE).GetCheck());
         EXPECT_EQ(CString(L"C9"), dlg.CustCode());
         TypeCell(dlg, 0, 2, L"+1.00");

@@ -37,7 +37,7 @@ protected:
                 KeyPress(edit, VK_RETURN);
                 m_tips.push_back(dlg.LastTip());
             }
-            closed = PumpUntil([&] { return dlg.Closed(); }, 1000);
+            closed = PumpUntil([&] { return dlg.Closed(); }, kEventBoundMs);
             if (!closed) dlg.EndDialog(IDCANCEL);
         });
         dlg.DoModal();
@@ -132,7 +132,7 @@ TEST_F(SaleDialogsTest, TheHeldBillListShowsItsRowsWhenItOpens)
     CCustSalePBTempListDlg dlg(&m_content);
     QImage shown;
     m_answers->Dialog([&](CDialog*) {
-        ASSERT_TRUE(PumpUntil([&] { return dlg.Selector().IsListShown() != 0; }, 3000));
+        ASSERT_TRUE(PumpUntil([&] { return dlg.Selector().IsListShown() != 0; }, kEventBoundMs));
         Pump(50);
         shown = Grab(dlg.Selector().GetDropWnd().m_hWnd);
         shown.save(QString::fromStdString(OutputFolder() + "/held_bill_list.png"));
@@ -193,7 +193,7 @@ TEST_F(SaleDialogsTest, HeldBillsArePickedAndDeletedOneByOne)
         CCustSalePBTempListDlg dlg(&m_content);
         dlg.m_strBillCode = L"stale";
         m_answers->Dialog([&](CDialog*) {
-            EXPECT_TRUE(PumpUntil([&] { return ToolTipText() == L"没有需要处理的挂起单！"; }, 3000));
+            EXPECT_TRUE(PumpUntil([&] { return ToolTipText() == L"没有需要处理的挂起单！"; }, kEventBoundMs));
             dlg.OnChoose();
         });
         dlg.DoModal();
@@ -204,7 +204,7 @@ TEST_F(SaleDialogsTest, HeldBillsArePickedAndDeletedOneByOne)
     {
         CCustSalePBTempListDlg dlg(&m_content);
         m_answers->Dialog([&](CDialog*) {
-            EXPECT_TRUE(PumpUntil([&] { return dlg.Selector().IsListShown() != 0; }, 3000));
+            EXPECT_TRUE(PumpUntil([&] { return dlg.Selector().IsListShown() != 0; }, kEventBoundMs));
             EXPECT_EQ(3, dlg.Selector().GetItemCount());
             // An empty selector deletes nothing.
             dlg.Selector().SetWindowTextW(L"");
@@ -232,7 +232,7 @@ TEST_F(SaleDialogsTest, HeldBillsArePickedAndDeletedOneByOne)
         CCustSalePBTempListDlg dlg(&m_content);
         m_answers->Dialog([&](CDialog*) {
             // The list opens itself a moment after the start.
-            EXPECT_TRUE(PumpUntil([&] { return dlg.Selector().IsListShown() != 0; }, 3000));
+            EXPECT_TRUE(PumpUntil([&] { return dlg.Selector().IsListShown() != 0; }, kEventBoundMs));
             dlg.Selector().HideDropWnd(1);
             Click(dlg.GetDlgItem(CCustSalePBTempListDlg::IDC_CANCEL)->m_hWnd);
         });
@@ -293,7 +293,7 @@ TEST_F(SplitterTest, ConfirmNeedsTheAmountsToAddUp)
 {
     m_dlg->FillAccounts(L"0", 100);
     m_dlg->ShowSplitter();
-    Pump(20);
+    Pump();
     Type(0, L"60");
     Type(1, L"30");
     EXPECT_EQ(CString(L"90.00"), m_dlg->AccountTotal());

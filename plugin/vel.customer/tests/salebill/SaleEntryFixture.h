@@ -40,7 +40,18 @@ inline std::vector<CString> SelectorRows(CVelSelectWnd& s)
 // made before that loses its button's press to the focus change.
 inline void WaitForPickFocus(CVelSelectWnd& s)
 {
-    ASSERT_TRUE(PumpUntil([&] { return !vel::ui::TimerRunning(s.m_hWnd, CVelSelectWnd::TIMER_FOCUS); }, 2000));
+    ASSERT_TRUE(PumpUntilTimersFired(s.m_hWnd, {CVelSelectWnd::TIMER_FOCUS}))
+        << "the selector kept its focus timer " << kEventBoundMs << " ms";
+}
+
+// After a pick the line editor gives the keyboard to the count and selects
+// its text a moment later (timers): keys typed before that land in a
+// selection it makes afterwards.
+inline void WaitForEditorFocus(CVelBillEditDLg& ed)
+{
+    ASSERT_NO_FATAL_FAILURE(WaitForPickFocus(ed.Prod()));
+    ASSERT_TRUE(PumpUntilTimersFired(ed.m_hWnd, {CVelBillEditDLg::TIMER_FOCUS_PROD, CVelBillEditDLg::TIMER_FOCUS_COUNT}))
+        << "the line editor kept its focus timers " << kEventBoundMs << " ms";
 }
 
 // The owner of a line editor: the messages it gets through the relay, and
@@ -214,12 +225,7 @@ protected:
     HWND Focus() const { return ::GetFocus(); }
     // The focus as the window system has it, and then the toolkit's own
     // focus a moment later, so that the next key goes where it should.
-    bool WaitFocus(const CWnd& w)
-    {
-        const bool got = PumpUntil([&] { return ::GetFocus() == w.m_hWnd; }, 5000);
-        Pump(60);
-        return got && ::GetFocus() == w.m_hWnd;
-    }
+    bool WaitFocus(const CWnd& w) { return PumpUntilKeyboardAt(w.m_hWnd); }
     // Types into the product selector and picks the highlighted row with Enter.
     void PickByKeys(const std::wstring& search)
     {
@@ -230,7 +236,7 @@ protected:
             Pump();
             KeyPress(edit, std::towupper(c));
         }
-        ASSERT_TRUE(PumpUntil([&] { return m_editor->Prod().IsListShown() != 0; }, 5000)) << "no list for the search";
+        ASSERT_TRUE(PumpUntil([&] { return m_editor->Prod().IsListShown() != 0; }, kEventBoundMs)) << "no list for the search";
         KeyPress(edit, VK_DOWN);
         KeyPress(edit, VK_RETURN);
         WaitForPickFocus(m_editor->Prod());

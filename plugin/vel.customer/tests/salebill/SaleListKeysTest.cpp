@@ -14,9 +14,8 @@ protected:
     void SetUp() override
     {
         SaleEntryTest::SetUp();
-        m_page = Open<CSaleListDlg>(L"FKHXSL01");
+        m_page = OpenSettled<CSaleListDlg>(L"FKHXSL01");
         ASSERT_NE(nullptr, m_page);
-        Pump(150);
     }
     CSaleListDlg* m_page = nullptr;
 };

@@ -39,7 +39,8 @@ protected:
         ASSERT_NE(nullptr, m_page);
         m_page->StartDate().SetTime(COleDateTime(2024, 3, 1, 0, 0, 0));
         m_page->EndDate().SetTime(COleDateTime(2024, 3, 31, 0, 0, 0));
-        Pump(150);
+        // The list fills itself (with these dates) a moment after it opens.
+        ASSERT_TRUE(PumpUntilTimersFired(m_page->m_hWnd, {CSaleListDlg::TIMER_REFRESH, CSaleListDlg::TIMER_FOCUS}));
     }
     void TearDown() override
     {

@@ -21,9 +21,9 @@ protected:
 
 TEST_F(QuickSaleDiskErrorTest, FailedSaveLeavesNothingAndTheNextOneSaves)
 {
-    auto* journal = Open<CVelSaleJournal>(L"FKHXSD01");
+    auto* journal = OpenSettled<CVelSaleJournal>(L"FKHXSD01");
     ASSERT_NE(journal, nullptr);
-    Pump(300);
+    ASSERT_TRUE(PumpUntilTimersFired(journal->QuickSale()->m_hWnd, {CNewSaleDlg::TIMER_FOCUS}));
     CNewSaleDlg& panel = *journal->QuickSale();
     int round = 0;
     DiskErrorWalk walk;

@@ -19,9 +19,8 @@ class SaleBillCloseTest : public SaleEntryTest {
 protected:
     CSaleBillDlg& OpenPage()
     {
-        m_page = Open<CSaleBillDlg>(L"FKHXSD02");
+        m_page = OpenSettled<CSaleBillDlg>(L"FKHXSD02");
         EXPECT_NE(nullptr, m_page);
-        Pump(150);
         return *m_page;
     }
     void SendLine()
@@ -107,10 +106,10 @@ TEST_F(SaleBillCloseTest, ReturnOnATypedCustomerPicksIt)
         Pump();
         KeyPress(edit, std::towupper(c));
     }
-    ASSERT_TRUE(PumpUntil([&] { return page.Customer().IsListShown() != 0; }, 5000)) << "no list for the search";
+    ASSERT_TRUE(PumpUntil([&] { return page.Customer().IsListShown() != 0; }, kEventBoundMs)) << "no list for the search";
     Picture(page.GetSafeHwnd(), "sale_bill_customer_typed.png");
     KeyPress(edit, VK_RETURN);
-    Pump(100);
+    ASSERT_NO_FATAL_FAILURE(WaitForPickFocus(page.Customer()));
     CString name;
     page.Customer().GetWindowTextW(name);
     EXPECT_EQ(CString(L"多瑞"), name);

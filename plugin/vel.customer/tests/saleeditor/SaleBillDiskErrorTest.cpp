@@ -14,9 +14,8 @@ using SaleBillDiskErrorTest = SaleWalkTest;
 
 TEST_F(SaleBillDiskErrorTest, FailedSaveLeavesNothingAndTheNextOneSaves)
 {
-    auto* page = Open<CSaleBillDlg>(L"FKHXSD02");
+    auto* page = OpenSettled<CSaleBillDlg>(L"FKHXSD02");
     ASSERT_NE(page, nullptr);
-    Pump(150);
     int round = 0;
     DiskErrorWalk walk;
     walk.prepare = [&] {

@@ -43,9 +43,8 @@ protected:
     }
     CSaleBillDlg& OpenPage()
     {
-        m_page = Open<CSaleBillDlg>(L"FKHXSD02");
+        m_page = OpenSettled<CSaleBillDlg>(L"FKHXSD02");
         EXPECT_NE(nullptr, m_page);
-        Pump(150);
         return *m_page;
     }
     // Picks a product in the page's line editor by typing its search code.
@@ -58,7 +57,7 @@ protected:
             Pump();
             KeyPress(edit, std::towupper(c));
         }
-        ASSERT_TRUE(PumpUntil([&] { return ed.Prod().IsListShown() != 0; }, 5000)) << "no list for the search";
+        ASSERT_TRUE(PumpUntil([&] { return ed.Prod().IsListShown() != 0; }, kEventBoundMs)) << "no list for the search";
         KeyPress(edit, VK_DOWN);
         KeyPress(edit, VK_RETURN);
         WaitForPickFocus(ed.Prod());
@@ -260,7 +259,7 @@ TEST_F(SaleBillDlgTest, ABillTypedByKeysIsSavedWithEverythingItMoves)
     ASSERT_TRUE(page.CellEditor().IsWindowVisible());
     TypeInto(page.CellEditor(), L"4");
     KeyPress(page.CellEditor().m_hWnd, VK_RETURN);
-    Pump(50);
+    ASSERT_TRUE(PumpUntil([&] { return !page.CellEditor().IsWindowVisible(); }, kEventBoundMs));
     EXPECT_EQ(CString(L"4.00"), page.Lines().Cell(green, COL_SHOWCOUNT));
     EXPECT_EQ(CString(L"510.00"), page.TotalAmount());
     EXPECT_TRUE(page.IsBillModified());
@@ -608,7 +607,8 @@ TEST_F(SaleBillDlgTest, ListMenuAddsEditsDeletesAndClearsRows)
         return CSaleBillDlg::ID_DELETE_ROW;
     });
     Click(list, RowPoint(1), true);
-    Pump(50);
+    // The chosen command comes as a posted message.
+    Pump();
     // The middle row went with its extras; the rows after it are renumbered.
     ASSERT_EQ(2, page.Lines().RowCount());
     EXPECT_EQ(CString(L"杂项"), page.Lines().Cell(1, COL_NAME));
@@ -619,7 +619,8 @@ TEST_F(SaleBillDlgTest, ListMenuAddsEditsDeletesAndClearsRows)
     // Clearing a row empties its texts and keeps its extras.
     m_answers->Menu(CSaleBillDlg::ID_CLEAR_ROW);
     Click(list, RowPoint(0), true);
-    Pump(50);
+    // The chosen command comes as a posted message.
+    Pump();
     ASSERT_EQ(2, page.Lines().RowCount());
     EXPECT_EQ(CString(), page.List().Cell(0, COL_NAME));
     EXPECT_EQ("绿茶", page.Lines().Extra(0)["SKUVal0"].asString());
@@ -628,18 +629,21 @@ TEST_F(SaleBillDlgTest, ListMenuAddsEditsDeletesAndClearsRows)
     CVelBillEditDLg& ed = *page.LineEditor();
     m_answers->Menu(CSaleBillDlg::ID_EDIT_ROW);
     Click(list, RowPoint(1), true);
-    Pump(50);
+    // The chosen command comes as a posted message.
+    Pump();
     EXPECT_EQ(0, ed.m_bNewItem);
     EXPECT_EQ(CString(L"杂项"), ed.Prod().GetEdit().GetWindowStr());
     m_answers->Menu(CSaleBillDlg::ID_ADD_ROW);
     Click(list, RowPoint(1), true);
-    Pump(50);
+    // The chosen command comes as a posted message.
+    Pump();
     EXPECT_EQ(1, ed.m_bNewItem);
     EXPECT_EQ(CString(), ed.Prod().GetEdit().GetWindowStr());
     // Closing the menu without a choice changes nothing.
     m_answers->Menu(0u);
     Click(list, RowPoint(0), true);
-    Pump(50);
+    // The chosen command comes as a posted message.
+    Pump();
     EXPECT_EQ(2, page.Lines().RowCount());
 }
 
@@ -680,7 +684,7 @@ TEST_F(SaleBillDlgTest, HoveringOpensTheFieldWindowsAndTheAccountSplit)
     CWnd* acc = page.GetDlgItem(CSaleBillDlg::IDC_ACCBTN);
     MouseMove(acc->m_hWnd, POINT{10, 5});
     MouseMove(acc->m_hWnd, POINT{12, 6});
-    ASSERT_TRUE(PumpUntil([&] { return split.IsWindowVisible() != FALSE; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return split.IsWindowVisible() != FALSE; }, kEventBoundMs));
     CRect btn, own;
     acc->GetWindowRect(&btn);
     split.GetWindowRect(&own);
@@ -714,7 +718,7 @@ TEST_F(SaleBillDlgTest, StampTipShowsTheBillsMoneyUntilTheMouseLeaves)
     EXPECT_FALSE(page.StampTipShown()) << "beside the stamp";
     MouseMove(page.m_hWnd, at);
     ASSERT_TRUE(page.StampTipShown());
-    EXPECT_TRUE(PumpUntil([&] { return page.StampTips().IsWindowVisible() != FALSE; }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return page.StampTips().IsWindowVisible() != FALSE; }, kEventBoundMs));
     EXPECT_EQ(CString(L" 本次收现款：60.00  | 后续收款：5.00| 单据欠款：40.00"), page.StampTips().GetText());
     // Shown once per stay: moving on over the stamp leaves it as it is.
     page.StampTips().ShowWindow(SW_HIDE);
@@ -723,7 +727,7 @@ TEST_F(SaleBillDlgTest, StampTipShowsTheBillsMoneyUntilTheMouseLeaves)
     page.StampTips().ShowWindow(SW_SHOWNOACTIVATE);
     // The mouse leaves the page: the tip goes shortly after.
     MouseAway();
-    EXPECT_TRUE(PumpUntil([&] { return !page.StampTipShown() && !page.StampTips().IsWindowVisible(); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return !page.StampTipShown() && !page.StampTips().IsWindowVisible(); }, kEventBoundMs));
 }
 
 // An open tab of a bill owing 40: the debt paid meanwhile in another window,

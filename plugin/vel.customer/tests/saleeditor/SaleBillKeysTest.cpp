@@ -18,9 +18,8 @@ class SaleBillKeysTest : public SaleEntryTest {
 protected:
     CSaleBillDlg& OpenPage()
     {
-        m_page = Open<CSaleBillDlg>(L"FKHXSD02");
+        m_page = OpenSettled<CSaleBillDlg>(L"FKHXSD02");
         EXPECT_NE(nullptr, m_page);
-        Pump(150);
         return *m_page;
     }
     static void Keys(const char* text)
@@ -52,7 +51,7 @@ TEST_F(SaleBillKeysTest, ALineTypedIntoTheEditorIsAddedWithF5)
 
     // The list opens on what matches while the clerk types, and the typing stays in the edit.
     Keys("l");
-    ASSERT_TRUE(PumpUntil([&] { return ed.Prod().IsListShown() != 0; }, 3000)) << "no list while typing";
+    ASSERT_TRUE(PumpUntil([&] { return ed.Prod().IsListShown() != 0; }, kEventBoundMs)) << "no list while typing";
     Keys("c");
     EXPECT_EQ(CString(L"lc"), ed.Prod().GetEdit().GetWindowStr());
     ASSERT_TRUE(WaitFocus(ed.Prod().GetEdit()));
@@ -61,9 +60,8 @@ TEST_F(SaleBillKeysTest, ALineTypedIntoTheEditorIsAddedWithF5)
     EXPECT_GE(rows[0].Find(L"绿茶"), 0) << rows[0].ToUtf8();
     Key(Qt::Key_Down);
     Key(Qt::Key_Return);
-    WaitForPickFocus(ed.Prod());
+    ASSERT_NO_FATAL_FAILURE(WaitForEditorFocus(ed));
     ASSERT_TRUE(WaitFocus(ed.Edit(CVelBillEditDLg::IDC_COUNT)));
-    Pump(150);
     Keys("3");
     Key(Qt::Key_Tab);
     ASSERT_TRUE(WaitFocus(ed.Edit(CVelBillEditDLg::IDC_PRICE)));
@@ -127,7 +125,7 @@ TEST_F(SaleBillKeysTest, AWordCommittedByAnInputMethodOpensTheProductList)
         ASSERT_TRUE(WaitFocus(ed.Prod().GetEdit()));
 
         CommitInput(L"可乐", preedit);
-        ASSERT_TRUE(PumpUntil([&] { return ed.Prod().IsListShown() != 0; }, 3000)) << "no list for the committed word";
+        ASSERT_TRUE(PumpUntil([&] { return ed.Prod().IsListShown() != 0; }, kEventBoundMs)) << "no list for the committed word";
         EXPECT_EQ(CString(L"可乐"), ed.Prod().GetEdit().GetWindowStr());
         const std::vector<CString> rows = SelectorRows(ed.Prod());
         ASSERT_EQ(2u, rows.size());

@@ -18,9 +18,10 @@ protected:
         Exec(L"UPDATE T_Account SET CurName='人民币'");
         AddCustomer(L"C9", L"张三");
         CVelGetSelData::ClearCustList();
-        m_page = Open<CVelSaleJournal>(L"FKHXSD01");
+        m_page = OpenSettled<CVelSaleJournal>(L"FKHXSD01");
         ASSERT_NE(nullptr, m_page);
-        Pump(300);
+        // The quick-sale panel gives the keyboard to its customer a moment after it opens.
+        ASSERT_TRUE(PumpUntilTimersFired(m_page->QuickSale()->m_hWnd, {CNewSaleDlg::TIMER_FOCUS}));
     }
     // Fills the panel as a clerk does: customer, product, quantity, discount.
     void Fill(const wchar_t* cust, const wchar_t* prodRow, const wchar_t* qty, const wchar_t* discount)

@@ -429,7 +429,7 @@ TEST_F(TouchPayTest, ThePoleDisplayFollowsCashBankCardAndChange)
     });
     EXPECT_EQ(result, IDOK);
     const std::string last = TouchPayPoleShows('4', "0.00");
-    EXPECT_TRUE(PumpUntil([&] { return peer.Received().find(last) != std::string::npos; }, 8000)) << peer.Received();
+    EXPECT_TRUE(PumpUntil([&] { return peer.Received().find(last) != std::string::npos; }, kEventBoundMs)) << peer.Received();
     const std::string bytes = peer.Received();
     const size_t bank = bytes.find(TouchPayPoleShows('0', "20"));
     const size_t cash = bytes.find(TouchPayPoleShows('3', "80"));

@@ -200,7 +200,7 @@ TEST_F(TouchCheckoutTest, TwoCheckoutsAsACashierWorksThem)
     ASSERT_EQ(1u, m_posHost->prints.size());
     EXPECT_EQ(CString(L"触屏销售小票58"), m_posHost->prints[0].name);
     EXPECT_EQ(2, m_posHost->prints[0].copies);
-    EXPECT_TRUE(PumpUntil([&] { return !printer.Received().empty(); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return !printer.Received().empty(); }, kEventBoundMs));
     EXPECT_EQ(2, m_posHost->Count(105));
 
     // The second screen saw the lines with their options, and the clearing after each bill.

@@ -5,6 +5,7 @@
 // which Enter closes (or which closes itself after a while).
 #include "TouchPosFixture.h"
 
+#include "pos/SalePosBillDialogs.h"
 #include "touchpos/SaleTouchPosCharge.h"
 #include "touchpos/SaleTouchSCPosRec.h"
 #include "UiQt.h"
@@ -68,7 +69,7 @@ TEST_F(TouchPosKeysTest, ScansAndTheSearchEditMakeTheLinesThenF9AndTheAmountChec
         auto* charge = dynamic_cast<CSaleTouchPosCharge*>(d);
         ASSERT_NE(nullptr, charge);
         change = Text(charge->GetDlgItem(CSaleTouchPosCharge::IDC_CHANGE));
-        Pump(100);
+        Pump();
         const HWND h = d->m_hWnd;
         ASSERT_TRUE(vel::ui::TimerRunning(h, CSaleTouchPosCharge::TIMER_CLOSE));
         QTest::keyClick(KeyboardFocus(), Qt::Key_Return);
@@ -108,7 +109,8 @@ TEST_F(TouchPosKeysTest, PaymentKeysRefuseAShortAmountAndLineKeysClear)
     m_answers->Dialog([&](CDialog* d) {
         auto* pay = dynamic_cast<P*>(d);
         ASSERT_NE(nullptr, pay);
-        Pump(200);
+        // A number edit selects its text a moment after it has the focus.
+        ASSERT_TRUE(PumpUntilTimersFired(::GetFocus(), {CVelNumberEdit::TIMER_SELECT}));
         QTest::keyClicks(KeyboardFocus(), "10");
         for (Qt::Key k : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_F5}) {
             QTest::keyClick(KeyboardFocus(), k);
@@ -131,6 +133,42 @@ TEST_F(TouchPosKeysTest, PaymentKeysRefuseAShortAmountAndLineKeysClear)
     PressKey(Qt::Key_F12);
     EXPECT_EQ(0, pos->RowCount());
     EXPECT_EQ(CString(L"0.00"), pos->TotalAmount());
+}
+
+// A line's total gives the search edit the keyboard back a moment later
+// (for the next scan); a cashier still in the member dialog then keeps it
+// there: the number typed goes into the dialog, Enter picks the member.
+TEST_F(TouchPosKeysTest, TheMemberDialogKeepsTheKeyboardWhenTheSearchEditsTimerFires)
+{
+    CSaleTouchScPosBill* pos = Open();
+    ASSERT_NE(nullptr, pos);
+    ScanKeys("6901001");
+    ASSERT_EQ(1, pos->RowCount());
+    ASSERT_TRUE(vel::ui::TimerRunning(pos->m_hWnd, CSaleTouchScPosBill::TIMER_FOCUS));
+    CString typed;
+    m_answers->Dialog([&](CDialog* d) {
+        auto* member = dynamic_cast<CSalePosBillVipCard*>(d);
+        ASSERT_NE(nullptr, member);
+        // The cashier takes longer than the timer over the dialog.
+        ASSERT_TRUE(PumpUntilTimersFired(pos->m_hWnd, {CSaleTouchScPosBill::TIMER_FOCUS}));
+        Pump();
+        EXPECT_EQ(member->Selector().GetEdit().m_hWnd, ::GetFocus());
+        QTest::keyClicks(KeyboardFocus(), "13900001111");
+        Pump();
+        typed = member->Selector().GetEdit().GetWindowStr();
+        // The member the number found is picked from the list, and Enter takes it.
+        ASSERT_TRUE(PumpUntil([&] { return member->Selector().IsListShown() != 0; }, kEventBoundMs));
+        QTest::keyClick(KeyboardFocus(), Qt::Key_Down);
+        QTest::keyClick(KeyboardFocus(), Qt::Key_Return);
+        Pump();
+        ASSERT_TRUE(PumpUntilTimersFired(member->Selector().m_hWnd, {CVelSelectWnd::TIMER_FOCUS}));
+        QTest::keyClick(KeyboardFocus(), Qt::Key_Return);
+        Pump();
+    });
+    PressKey(Qt::Key_F4);
+    EXPECT_EQ(CString(L"13900001111"), typed);
+    EXPECT_EQ(CString(), pos->CodeEdit().GetWindowStr());
+    EXPECT_EQ(CString(L"张三"), pos->CustomerName());
 }
 
 } // namespace

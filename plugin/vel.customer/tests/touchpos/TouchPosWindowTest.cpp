@@ -401,7 +401,7 @@ TEST_F(TouchWindowTest, LaysOutAThousandBySevenHundredWindowAndLooksFinished)
     ASSERT_TRUE(Tap(pos->Options(0), L"少糖"));
     Scan(*pos, L"6901002");
     EXPECT_EQ(CString(L"35.00"), pos->TotalAmount());
-    Pump(50);
+    Pump();
     Picture(pos->GetSafeHwnd(), "touchpos_cashier.png");
 
     // The close button asks the main window to close this tab.

@@ -359,7 +359,7 @@ TEST_F(VipCardDlgTest, PickedFromTheListAndLookedAt)
     w.CardBox().GetEdit().SetFocus();
     TypeText(w.CardBox().GetEdit().GetSafeHwnd(), L"8802");
     KeyPress(w.CardBox().GetEdit().GetSafeHwnd(), VK_RETURN);
-    Pump(150);
+    ASSERT_NO_FATAL_FAILURE(WaitForCardFocus(w));
     EXPECT_EQ(w.Text(CVipCardDlg::IDC_KIND), L"会员卡");
     EXPECT_EQ(w.Text(CVipCardDlg::IDC_LEAVE), L"180.00");
     // A pick from the card list (the box shows the picked number and tells
@@ -369,7 +369,7 @@ TEST_F(VipCardDlgTest, PickedFromTheListAndLookedAt)
     w.SendMessage(CVelSelectWnd::MSG_PICK, reinterpret_cast<WPARAM>(row.GetString()), 12345);
     EXPECT_EQ(w.Text(CVipCardDlg::IDC_LEAVE), L"180.00");
     w.SendMessage(CVelSelectWnd::MSG_PICK, reinterpret_cast<WPARAM>(row.GetString()), CVipCardDlg::IDC_CARDBOX);
-    Pump(150);
+    ASSERT_NO_FATAL_FAILURE(WaitForCardFocus(w));
     EXPECT_EQ(w.Text(CVipCardDlg::IDC_CARDBOX), L"8801");
     EXPECT_EQ(w.Text(CVipCardDlg::IDC_LEAVE), L"12");
     EXPECT_EQ(w.Operations().CardType(), 256);

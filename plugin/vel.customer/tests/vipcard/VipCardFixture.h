@@ -120,14 +120,24 @@ protected:
         else w.SendMessage(WM_COMMAND, MAKEWPARAM(CVipCardDlg::IDC_READ, BN_CLICKED), 0);
         Pump();
     }
+    // The card window sends the keyboard back to its card box on a timer
+    // after a read or a key; a button that loses the focus between press and
+    // release does not click, so the timer fires first.
+    void WaitForCardFocus(CVipCardDlg& w)
+    {
+        ASSERT_TRUE(PumpUntilTimersFired(w.m_hWnd, {1}));
+        ASSERT_TRUE(PumpUntilTimersFired(w.CardBox().m_hWnd, {CVelSelectWnd::TIMER_FOCUS}));
+    }
     void ClickCtl(CWnd& parent, UINT id)
     {
         CWnd* c = parent.GetDlgItem(id);
         ASSERT_NE(nullptr, c) << id;
-        // The card window sends the keyboard back to its card box on a 100 ms
-        // timer after a read or a key; a button that loses the focus between
-        // press and release does not click, so the timer passes first.
-        Pump(150);
+        // The control's own card window, or the one its page lies in.
+        for (HWND h = parent.m_hWnd; h; h = ::GetParent(h))
+            if (auto* card = dynamic_cast<CVipCardDlg*>(CWnd::FromHandlePermanent(h))) {
+                ASSERT_NO_FATAL_FAILURE(WaitForCardFocus(*card));
+                break;
+            }
         Click(c->GetSafeHwnd());
         Pump();
     }
