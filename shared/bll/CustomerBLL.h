@@ -544,6 +544,13 @@ public:
     CppSQLite3Query GetCustOweList(LPCTSTR szCustName, LPCTSTR szDate, int bOnlyDue);
     // One course card or one service record by its key (CustomerBLLOweList.cpp).
     CppSQLite3Query GetCustCardItemByID(LPCTSTR szCardID);
+    // The service records that used a card, newest first
+    // (CustomerBLLServiceCards.cpp).
+    CppSQLite3Query GetCustCardUsedItemByID(LPCTSTR szCardID, LPCTSTR szCustCode);
+    // The cards opened between two dates, filtered by customer, item name and
+    // a keyword of their content; nFlags 1 owed only, 2 usable cards only.
+    CppSQLite3Query GetOpenedCardList(LPCTSTR szFrom, LPCTSTR szTo, LPCTSTR szCustName, LPCTSTR szItemName,
+                                      LPCTSTR szKeyword, int nFlags);
     CppSQLite3Query GetCSRecordByID(LPCTSTR szRecordID);
     // The receipt lines of a bill (nKind 5: of a deposit receipt).
     CppSQLite3Query GetSaleRecepts(LPCTSTR szCode, int nKind);

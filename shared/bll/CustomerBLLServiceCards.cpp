@@ -136,7 +136,9 @@ int CCustomerBLL::SaveCustCardItem(int nCardType, LPCTSTR szCustName, CString& s
         // its own packet.
         const bool clientApplying =
             CUtil::GetMemoryValue(L"_CLIENT_UPDATE") == L"1" && CUtil::GetMemoryValue(L"_ISCLIENT") == L"1";
-        if (!clientApplying && price > 0 && paidNow != 0) {
+        // Money taken is booked whatever the price: a card given away with
+        // money paid still put that money into an account.
+        if (!clientApplying && paidNow != 0) {
             running = L"SELECT ID FROM T_CustSerCard WHERE CSCID=? ORDER BY ID DESC LIMIT 1";
             const CString rowID = db.ScalarBound(running, {strCardID});
             const CString recCode = db.GetNewBillCode(kReceiptBillKind, now, 0);
@@ -208,6 +210,59 @@ CppSQLite3Query CCustomerBLL::GetCustCardItemByID(LPCTSTR szCardID)
         return db.ExecQuery(sql);
     } catch (CppSQLite3Exception&) {
         CSuperLog::WriteLog(L"CCustomerBLL::GetCustCardItemByID:" + sql, 1, true);
+        return CppSQLite3Query();
+    }
+}
+
+CppSQLite3Query CCustomerBLL::GetCustCardUsedItemByID(LPCTSTR szCardID, LPCTSTR szCustCode)
+{
+    const wchar_t* sql =
+        L"SELECT A.CSRecordID AS CSRID,A.CSCID,A.CustID,A.DiscountPrice AS DisPrice,A.AdviserID AS AdvUserID,"
+        L"A.DoUserID,A.Times,A.GetAmount,A.Remark,A.DoneDate,s.ServiceCode,s.ServiceName,s.TypeID,"
+        L"CASE WHEN A.IsFree='1' THEN '\u221a' ELSE '' END AS IsFree,u1.UserName AS AdvUserName,"
+        L"u2.UserName AS DoUserName,c.CustName,A.CallbackID AS Callback FROM T_CSRecords A "
+        L"LEFT JOIN T_Services s ON A.ServiceID=s.ServiceID "
+        L"LEFT JOIN T_User u1 ON A.AdviserID=CAST(u1.ID AS TEXT) "
+        L"LEFT JOIN T_User u2 ON A.DoUserID=CAST(u2.ID AS TEXT) "
+        L"LEFT JOIN T_Customer c ON A.CustID=c.CustCode "
+        L"WHERE A.CSCID=? AND A.CustID=? ORDER BY A.DoneDate DESC,A.ID DESC;";
+    try {
+        return CDBAdapter::GetInstance()->QueryBound(sql, {szCardID ? szCardID : L"", szCustCode ? szCustCode : L""});
+    } catch (CppSQLite3Exception&) {
+        CSuperLog::WriteLog(CString(L"CCustomerBLL::GetCustCardUsedItemByID:") + sql, 1, true);
+        return CppSQLite3Query();
+    }
+}
+
+CppSQLite3Query CCustomerBLL::GetOpenedCardList(LPCTSTR szFrom, LPCTSTR szTo, LPCTSTR szCustName,
+                                                LPCTSTR szItemName, LPCTSTR szKeyword, int nFlags)
+{
+    // One parameter list for both halves: ?1..?2 the dates, ?3 customer, ?4
+    // item, ?5 keyword (matched inside the card's content), ?6 flags, ?7 today.
+    // Box cards join the product tables themselves: the product view computes
+    // its SKU item id and so takes no index.
+    const wchar_t* filters =
+        L" AND A.StartDate BETWEEN ?1 AND ?2 AND (?3='' OR e.CustName=?3)"
+        L" AND (?5='' OR instr(A.ServiceContent,?5)>0) AND ((?6&1)=0 OR A.OweAmount>0)"
+        L" AND ((?6&2)=0 OR (A.TotalTime>A.UsedTime AND A.EndDate>=?7))";
+    CString sql;
+    sql.Format(L"SELECT u.UserName,e.CustName,p.ProdName AS ProdName,A.* FROM T_CustSerCard A "
+               L"LEFT JOIN T_Prod p ON A.ProdID=p.ProdID "
+               L"LEFT JOIN T_User u ON A.AdviserID=CAST(u.ID AS TEXT) LEFT JOIN T_Customer e ON A.CustID=e.CustCode "
+               L"WHERE A.SerCardType=0 AND (?4='' OR p.ProdName=?4)%s "
+               L"UNION ALL "
+               L"SELECT u.UserName,e.CustName,d.ServiceName AS ProdName,A.* FROM T_CustSerCard A "
+               L"LEFT JOIN T_Services d ON A.ProdID=d.ServiceID "
+               L"LEFT JOIN T_User u ON A.AdviserID=CAST(u.ID AS TEXT) LEFT JOIN T_Customer e ON A.CustID=e.CustCode "
+               L"WHERE A.SerCardType=1 AND (?4='' OR d.ServiceName=?4)%s "
+               L"ORDER BY StartDate DESC,ID DESC;",
+               filters, filters);
+    const CString today = CUtil::GetCurDateTimeString().Left(10);
+    try {
+        return CDBAdapter::GetInstance()->QueryBound(
+            sql, {szFrom ? szFrom : L"", szTo ? szTo : L"", szCustName ? szCustName : L"", szItemName ? szItemName : L"",
+                  szKeyword ? szKeyword : L"", nFlags, today});
+    } catch (CppSQLite3Exception&) {
         return CppSQLite3Query();
     }
 }

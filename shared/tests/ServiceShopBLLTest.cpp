@@ -72,15 +72,17 @@ TEST_F(ServiceShopTest, OpeningACardBooksItsStockReceiptAndDebt)
          100, 200, L"2/2"},
         {"nothing paid: no receipt, all owed", 1, CardFields(L"SV1", L"", L"10", L"300", L"0", L"现金"), 1,
          L"300.0/0/0", 0, 200, 100, 500, L"2/2"},
-        {"no price: no receipt even when paid", 1, CardFields(L"SV1", L"", L"10", L"0", L"50", L"现金"), 1,
-         L"-50.0/0/0", 0, 200, 100, 450, L"2/2"},
+        // The money taken reaches its account and the customer is owed it
+        // back, so the debt only moves by money an account received.
+        {"no price: the money paid is still booked", 1, CardFields(L"SV1", L"", L"10", L"0", L"50", L"现金"), 1,
+         L"-50.0/0/0", 1, 250, 100, 450, L"2/2"},
         {"box card paid in full takes one box out", 0, CardFields(L"P1", L"I1", L"5", L"400", L"400", L"银行"), 1,
-         L"0.0/1/0", 1, 200, 500, 450, L"1/1"},
-        {"no item: refused", 1, CardFields(L"0", L"", L"10", L"300", L"100", L"现金"), -1, nullptr, 0, 200, 500, 450,
+         L"0.0/1/0", 1, 250, 500, 450, L"1/1"},
+        {"no item: refused", 1, CardFields(L"0", L"", L"10", L"300", L"100", L"现金"), -1, nullptr, 0, 250, 500, 450,
          L"1/1"},
         // The money would reach no account: nothing of the card stays, also
         // not the box taken out before.
-        {"unknown account", 0, CardFields(L"P1", L"I1", L"5", L"400", L"100", L"保险柜"), 0, nullptr, 0, 200, 500, 450,
+        {"unknown account", 0, CardFields(L"P1", L"I1", L"5", L"400", L"100", L"保险柜"), 0, nullptr, 0, 250, 500, 450,
          L"1/1"},
     };
     for (const Case& c : cases) {
@@ -111,7 +113,7 @@ TEST_F(ServiceShopTest, OpeningACardBooksItsStockReceiptAndDebt)
     }
     // Every card took a number of its own, and every receipt too.
     EXPECT_EQ(Count(L"SELECT COUNT(DISTINCT BillCode) FROM T_CustSerCard"), 4);
-    EXPECT_EQ(Count(L"SELECT COUNT(DISTINCT RecCode) FROM T_ReceiptsMain"), 2);
+    EXPECT_EQ(Count(L"SELECT COUNT(DISTINCT RecCode) FROM T_ReceiptsMain"), 3);
 }
 
 TEST_F(ServiceShopTest, AnEditedCardKeepsItsNumberUsesAndLaterPayments)
@@ -200,6 +202,90 @@ TEST_F(ServiceShopTest, GettingACardNamesItsItemAdviserCustomerAndAccount)
         EXPECT_EQ(CString(q.getStringField(L"CSCID", L"")), c.id);
     }
     EXPECT_TRUE(bll.GetCustCardItemByID(L"x' OR '1'='1").eof());
+}
+
+// The card list: six cards of one customer, named by their content.
+TEST_F(ServiceShopTest, ListingOpenedCardsFiltersByCustomerItemKeywordDebtAndUse)
+{
+    Exec(L"INSERT INTO T_Services(SerType,ServiceID,TypeID,ServiceCode,ServiceName) VALUES (1,'SV3','','LC3','面霜套盒')");
+    struct Card {
+        int kind;
+        const wchar_t *item, *skuItem, *price, *paid, *content, *start, *end;
+        bool usedUp;
+    } cards[] = {
+        {1, L"SV1", L"", L"300", L"100", L"肩颈十次", L"2024-05-01", L"2099-01-01", false},
+        {0, L"P1", L"I1", L"400", L"400", L"面霜一盒", L"2024-05-10", L"2099-01-01", false},
+        {1, L"SV1", L"", L"300", L"300", L"六月卡", L"2024-06-01", L"2099-01-01", false},
+        {1, L"SV1", L"", L"300", L"300", L"用完", L"2024-05-20", L"2099-01-01", true},
+        {1, L"SV1", L"", L"300", L"300", L"过期", L"2024-05-02", L"2024-05-30", false},
+        {1, L"SV3", L"", L"300", L"300", L"同名疗程", L"2024-05-15", L"2099-01-01", false},
+    };
+    for (const Card& c : cards) {
+        CString id;
+        ASSERT_EQ(bll.SaveCustCardItem(c.kind, L"顾客", id,
+                                       CardFields(c.item, c.skuItem, L"3", c.price, c.paid, L"现金", c.content)),
+                  1);
+        CString sql;
+        sql.Format(L"UPDATE T_CustSerCard SET StartDate='%s',EndDate='%s',UsedTime=%d WHERE CSCID='%s'", c.start,
+                   c.end, c.usedUp ? 3 : 1, id.GetString());
+        Exec(sql);
+    }
+    struct Case {
+        const char* name;
+        const wchar_t *customer, *item, *keyword;
+        int flags;
+        const wchar_t* expected; // contents, latest opening first
+    } cases[] = {
+        {"the month's cards", L"", L"", L"", 0, L"用完,同名疗程,面霜一盒,过期,肩颈十次"},
+        {"by customer", L"顾客", L"", L"", 0, L"用完,同名疗程,面霜一盒,过期,肩颈十次"},
+        {"another customer", L"别人", L"", L"", 0, L""},
+        {"box and course card of one name", L"", L"面霜套盒", L"", 0, L"同名疗程,面霜一盒"},
+        {"course item", L"", L"美白疗程", L"", 0, L"用完,过期,肩颈十次"},
+        {"keyword inside the content", L"", L"", L"十次", 0, L"肩颈十次"},
+        {"owed only", L"", L"", L"", 1, L"肩颈十次"},
+        {"usable only", L"", L"", L"", 2, L"同名疗程,面霜一盒,肩颈十次"},
+        {"a quote in the customer", L"x' OR '1'='1", L"", L"", 0, L""},
+        {"a wildcard keyword", L"", L"", L"%", 0, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CppSQLite3Query q = bll.GetOpenedCardList(L"2024-05-01", L"2024-05-31", c.customer, c.item, c.keyword, c.flags);
+        CString got;
+        while (!q.eof()) {
+            if (!got.IsEmpty()) got += L",";
+            got += q.getStringField(L"ServiceContent", L"");
+            // Every row names its customer, item and adviser.
+            EXPECT_EQ(CString(q.getStringField(L"CustName", L"")), L"顾客");
+            EXPECT_EQ(CString(q.getStringField(L"UserName", L"")), L"店员");
+            EXPECT_FALSE(CString(q.getStringField(L"ProdName", L"")).IsEmpty());
+            q.nextRow();
+        }
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
+TEST_F(ServiceShopTest, ACardsUsesAreItsOwnRecordsNewestFirst)
+{
+    CString card, other;
+    ASSERT_EQ(bll.SaveCustCardItem(1, L"顾客", card, CardFields(L"SV1", L"", L"10", L"300", L"300", L"现金")), 1);
+    ASSERT_EQ(bll.SaveCustCardItem(1, L"顾客", other, CardFields(L"SV1", L"", L"10", L"300", L"300", L"现金")), 1);
+    const CString adviser = Scalar(L"SELECT ID FROM T_User WHERE UserName='店员'");
+    CString sql;
+    sql.Format(L"INSERT INTO T_CSRecords(CSRecordID,BillCode,CustID,CSCID,ServiceID,DoneDate,IsFree,AdviserID,DoUserID) "
+               L"VALUES ('R1','B1','C1','%s','SV2','2024-05-03','1','%s','%s'),"
+               L"('R2','B2','C1','%s','SV2','2024-05-09','0','%s',''),"
+               L"('R3','B3','C1','%s','SV2','2024-05-03','0','',''),"
+               L"('R4','B4','C1','%s','SV2','2024-05-20','0','','')",
+               card.GetString(), adviser.GetString(), adviser.GetString(), card.GetString(), adviser.GetString(),
+               card.GetString(), other.GetString());
+    Exec(sql);
+    CString got;
+    for (CppSQLite3Query q = bll.GetCustCardUsedItemByID(card, L"C1"); !q.eof(); q.nextRow())
+        got += CString(q.getStringField(L"CSRID", L"")) + L":" + q.getStringField(L"ServiceName", L"") + L":" +
+               q.getStringField(L"IsFree", L"") + L":" + q.getStringField(L"AdvUserName", L"") + L":" +
+               q.getStringField(L"DoUserName", L"") + L";";
+    EXPECT_EQ(got, L"R2:面部护理::店员:;R3:面部护理:::;R1:面部护理:\u221a:店员:店员;");
+    EXPECT_TRUE(bll.GetCustCardUsedItemByID(card, L"C2").eof());
 }
 
 TEST_F(ServiceShopTest, SavingServiceRecords)

@@ -36,6 +36,8 @@ TEST_F(SyncApplyUpgradeTest, AnOldDatabaseGetsTheLookUpIndexes)
          L"SELECT OrderID FROM T_SaleOrderItem WHERE BillDate BETWEEN '2024-05-01' AND '2024-05-31'"},
         {L"SALEOFFER_FILEKEYINDEX", L"SELECT BillCode FROM T_SaleOfferMain WHERE FileKey='k'"},
         {L"CUSTSERCARD_CUSTINDEX", L"SELECT CSCID FROM T_CustSerCard WHERE CustID='K1'"},
+        {L"CUSTSERCARD_DATEINDEX",
+         L"SELECT CSCID FROM T_CustSerCard WHERE StartDate BETWEEN '2024-05-01' AND '2024-05-31'"},
         {L"CUSTDATA_CUSTINDEX", L"DELETE FROM T_CustData WHERE CustID='K1'"},
         {L"BILLEXTENDSET_IDINDEX", L"SELECT * FROM T_BillExtendSet WHERE ExtendID='e'"},
         {L"PRODBOM_MAININDEX", L"SELECT * FROM T_ProdBOM WHERE MainProdID='P1' AND MainProdItemID=''"},

@@ -3,7 +3,8 @@
 // one kept in VEL_BENCH_SHOP), opens the service record page offscreen and
 // times its fill with the whole year (100,000 rows) and with one month;
 // then a card's records and the in-use test of a service item, the reads
-// that saving and deleting make. Each time stands beside the same rows read
+// that saving and deleting make; then the opened-card list's query over
+// 100,000 cards, for the year and for a month. Each time stands beside the same rows read
 // in plain SQLite, and the query plans are printed. Exit code 1 when a goal
 // is missed or the process grew past its memory goal.
 #include "BenchDatabase.h"
@@ -56,6 +57,27 @@ void PrintPlan(const wchar_t* what, const CString& sql)
     CppSQLite3Query plan = CDBAdapter::GetInstance()->ExecQuery(L"EXPLAIN QUERY PLAN " + sql);
     for (; !plan.eof(); plan.nextRow())
         std::printf("plan of %s: %s\n", CString(what).ToUtf8().c_str(), CString(plan.getStringField(3, L"")).ToUtf8().c_str());
+}
+
+// More cards, without records, until the shop holds the card list's 100,000
+// (a copied shop may hold them already).
+void MakeMoreCards(CDBAdapter& db, int total)
+{
+    CppSQLite3DB& c = db.m_db;
+    const int have = c.execScalar(L"SELECT COUNT(*) FROM T_CustSerCard");
+    if (have >= total) return;
+    // Opened over 2023, every fourth one owing 100, some used up.
+    CString sql;
+    sql.Format(L"WITH RECURSIVE n(i) AS (SELECT %d UNION ALL SELECT i+1 FROM n WHERE i<%d) "
+               L"INSERT INTO T_CustSerCard(CSCID,CustID,SerCardType,BillCode,ProdID,ProdItemID,ServiceContent,StartDate,"
+               L"EndDate,TotalTime,UsedTime,SalePrice,DiscountPrice,GetAmount,OweAmount,AdviserID,UserID,Status,CreateDate) "
+               L"SELECT printf('CSM%%029d',i),1+i%%1000,1,printf('KM2023%%06d',i),'SVB1','','十次',"
+               L"date('2023-01-01','+'||(i%%365)||' days'),'2030-12-31',10,i%%11,300,300,"
+               L"CASE WHEN i%%4 THEN 300 ELSE 200 END,CASE WHEN i%%4 THEN 0 ELSE 100 END,2,1,1,"
+               L"date('2023-01-01','+'||(i%%365)||' days') FROM n",
+               have, total - 1);
+    c.execDML(sql);
+    c.execDML(L"ANALYZE");
 }
 
 // The median of the runs of one step.
@@ -156,6 +178,29 @@ int main(int argc, char** argv)
     ok = Goal(cardMs < 5 && usedMs < 5) && ok;
     list->DestroyWindow();
     content.DestroyWindow();
+
+    // The opened-card list: its query with every row read, as its fill reads them.
+    const int cards = Sized(100000, 1000);
+    MakeMoreCards(db, cards);
+    struct CardFill {
+        const char* what;
+        const wchar_t *from, *to;
+        double ms = 0;
+        int rows = 0;
+    } cardFills[] = {{"the year", L"2023-01-01", L"2023-12-31"}, {"a month", L"2023-05-01", L"2023-05-31"}};
+    for (CardFill& f : cardFills) {
+        f.ms = Time([&] {
+            f.rows = 0;
+            CppSQLite3Query q = bll.GetOpenedCardList(f.from, f.to, L"", L"", L"", 0);
+            for (; !q.eof(); q.nextRow(), ++f.rows)
+                for (int k = 0; k < q.numFields(); ++k) (void)q.getStringField(k, L"");
+        });
+        std::printf("opened-card list query, %-9s %8.2f ms  %6d rows\n", f.what, f.ms, f.rows);
+        ok = ok && f.rows > 0;
+    }
+    PrintPlan(L"the opened-card list, a month",
+              L"SELECT * FROM T_CustSerCard A WHERE A.SerCardType=1 AND A.StartDate BETWEEN '2023-05-01' AND '2023-05-31'");
+    ok = Report("opened-card list query with the year (100,000 cards)", cardFills[0].ms, 1000) && ok;
     const bool lean = ReportPeakResident();
     return ok && lean ? 0 : 1;
 }

@@ -67,6 +67,9 @@ const IndexDef kSyncApplySchemaIndexes[] = {
     // parts list.
     {L"T_CustSerCard", L"CUSTSERCARD_CUSTINDEX",
      L"CREATE INDEX IF NOT EXISTS CUSTSERCARD_CUSTINDEX ON T_CustSerCard(CustID);"},
+    // The opened-card list reads a range of opening dates.
+    {L"T_CustSerCard", L"CUSTSERCARD_DATEINDEX",
+     L"CREATE INDEX IF NOT EXISTS CUSTSERCARD_DATEINDEX ON T_CustSerCard(StartDate);"},
     {L"T_CustData", L"CUSTDATA_CUSTINDEX", L"CREATE INDEX IF NOT EXISTS CUSTDATA_CUSTINDEX ON T_CustData(CustID);"},
     {L"T_BillExtendSet", L"BILLEXTENDSET_IDINDEX",
      L"CREATE INDEX IF NOT EXISTS BILLEXTENDSET_IDINDEX ON T_BillExtendSet(ExtendID);"},
