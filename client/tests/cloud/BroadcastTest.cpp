@@ -326,3 +326,27 @@ TEST_F(BroadcastTest, AReplyIsPostedAsAServiceOrder)
 
 } // namespace
 } // namespace vel::testing
+
+namespace vel::testing {
+namespace {
+
+TEST_F(BroadcastTest, AClickOnTheStripsMessageOpensTheWindowAtIt)
+{
+    WriteList(List({Msg("条上", "\"isGotoUrl\":\"4\"")}));
+    Main()->ShowBroadcastMsg();
+    CWnd* strip = Main()->m_pBroadCastWnd;
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(strip->IsWindowVisible());
+    MouseAway();
+    Click(strip->GetSafeHwnd());
+    ASSERT_TRUE(PumpUntil([&] { return Main()->m_pMyMsgDlg != nullptr; }));
+    auto* dlg = static_cast<M*>(Main()->m_pMyMsgDlg);
+    EXPECT_EQ(Main()->m_strSelMsgTitle, CString(L"条上"));
+    EXPECT_TRUE(PumpUntil([&] { return dlg->IsWindowVisible() != FALSE; }));
+    EXPECT_EQ(Position(dlg), CString(L"第1条 / 共1条"));
+    // The strip's click marks the list as seen, as the button does.
+    EXPECT_FALSE(Ini(L"SysMsgMD5").IsEmpty());
+}
+
+} // namespace
+} // namespace vel::testing
