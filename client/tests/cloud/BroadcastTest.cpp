@@ -7,6 +7,7 @@
 #include "CodePage.h"
 #include "MD5Checksum.h"
 #include "VelBroadCastWnd.h"
+#include "VelPopupTips.h"
 #include "admin/AdminUi.h"
 #include "cloud/MyMsgDlg.h"
 
@@ -92,6 +93,15 @@ TEST_F(BroadcastTest, TheWorkerStoresTheListWholeAndTimer41SignalsIt)
     ASSERT_EQ(Sounds().size(), 1u);
     EXPECT_NE(Sounds()[0].args.back().find("newmsg.wav"), std::string::npos);
     EXPECT_TRUE(GrabToPng(Main()->GetSafeHwnd(), OutputFolder() + "/broadcast_new_message.png"));
+    // The bubble points at the button from above it.
+    CVelPopupTips* tip = CVelPopupTips::GetInstance();
+    ASSERT_TRUE(tip && ::IsWindow(tip->m_hWnd));
+    CRect bubble, button;
+    tip->GetWindowRect(&bubble);
+    Button()->GetWindowRect(&button);
+    EXPECT_LE(bubble.bottom, button.top + 1);
+    EXPECT_TRUE(GrabToPng(tip->GetSafeHwnd(), OutputFolder() + "/broadcast_new_message_tip.png"));
+    CVelPopupTips::DestroyInstance();
 }
 
 TEST_F(BroadcastTest, AnEmptyOrErrorReplyKeepsTheFileAndTheTag)
