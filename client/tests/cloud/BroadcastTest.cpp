@@ -360,3 +360,20 @@ TEST_F(BroadcastTest, AClickOnTheStripsMessageOpensTheWindowAtIt)
 
 } // namespace
 } // namespace vel::testing
+
+namespace vel::testing {
+namespace {
+
+TEST_F(BroadcastTest, Timer4RunsTheFetchOnItsWorkerAndRearmsHourly)
+{
+    Main()->OnTimer(4);
+    EXPECT_EQ(Timer(4), 3600000);
+    // The fetch runs on the worker; the window meanwhile stays responsive.
+    ASSERT_TRUE(PumpUntil([&] { return Ini(L"BroadcastMD5") == L"bc1"; }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return Main()->m_strMsgLogo.Find(L"msg_new.png") >= 0; }, 5000));
+    EXPECT_EQ(m_server.Count("/velhub/sc/ajax_broadcast"), 1);
+    CVelPopupTips::DestroyInstance();
+}
+
+} // namespace
+} // namespace vel::testing
