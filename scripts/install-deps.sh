@@ -14,6 +14,8 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   # Qt's own texts (standard buttons, edit menus) in Chinese
   qt6-translations-l10n
+  # the new-message sound (aplay)
+  alsa-utils
   # the report centre's charts
   qt6-charts-dev libqt6opengl6-dev
   # flat hash tables for reports grouping a year's lines in memory

@@ -452,7 +452,6 @@ void CVelMainDlg::AddEventLog(CString) {}
 void CVelMainDlg::UplodadLog() {}
 void CVelMainDlg::OpenEventDB() {}
 void CVelMainDlg::CloseEventDB() {}
-void CVelMainDlg::GetBroadcast() {}
 
 bool CVelMainDlg::StartWorker(int nSlot, std::function<void()> fn)
 {
@@ -499,6 +498,11 @@ void CVelMainDlg::OnDestroy()
     WaitForThreads();
     FreeDevices();
 
+    if (m_pMyMsgDlg) {
+        if (m_pMyMsgDlg->IsWindow()) m_pMyMsgDlg->DestroyWindow();
+        delete m_pMyMsgDlg;
+        m_pMyMsgDlg = nullptr;
+    }
     if (m_pMoreFuncDlg) {
         if (m_pMoreFuncDlg->IsWindow()) m_pMoreFuncDlg->DestroyWindow();
         delete m_pMoreFuncDlg;

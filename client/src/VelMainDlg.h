@@ -210,6 +210,15 @@ public:
     void CloseEventDB();
     void DoWebUpdate();
     void GetBroadcast();
+    // Broadcasts and the server message window (client/src/cloud/Broadcast.cpp).
+    void ShowBroadcastMsg();
+    void OnMsgButton();
+    // Timer 41 once BroadCast.txt was written (posted: the worker touches no window).
+    static constexpr UINT TIMER_BROADCASTMSG = 41;
+    CString m_strCurMsgMD5;      // digest of the titles shown by the last signal
+    CString m_strSelMsgTitle;    // the message the server message window opens at
+    CString m_strMsgLogo;        // the message button's picture
+    CDialog* m_pMyMsgDlg = nullptr;
     // Background downloads and the reseller code files (VelMainDlgDownload.cpp).
     void DownloadHelp();
     void DownloadMedia(int bFlag);

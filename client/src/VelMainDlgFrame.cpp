@@ -551,6 +551,7 @@ BOOL CVelMainDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     case IDC_MAIN_FEEDBACK: OpenFunction(L"FGNFK01", 1); return TRUE;
     // The cloud login dialog, in login mode.
     case IDC_MAIN_CLOUDLOGIN: SendMessage(WM_VEL_OPENFUNCMSG, 102, 0); return TRUE;
+    case IDC_MAIN_MESSAGE: OnMsgButton(); return TRUE;
     case IDC_MAIN_SKIN:
         if (auto it = Hooks().find(IDC_MAIN_SKIN); it != Hooks().end()) it->second(this);
         return TRUE;

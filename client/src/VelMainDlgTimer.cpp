@@ -100,7 +100,10 @@ void CVelMainDlg::OnTimer(UINT_PTR nIDEvent)
         StartWorker(SLOT_UPLOAD, [this] { UplodadLog(); });
         SetTimer(10, 180000, nullptr);
         break;
-    case 41: KillTimer(41); break;
+    case 41:
+        KillTimer(41);
+        ShowBroadcastMsg();
+        break;
     case 1010:
     case 1015:
     case 1019:

@@ -11,6 +11,7 @@ namespace vel::broadcast {
 struct Message {
     CString title, content, url, phone, qq, messageType;
     int gotoUrl = 4; // what a click does; 4 when the file does not say
+    bool hasGotoUrl = false; // the file said it (the message window counts a missing one as 0)
 };
 
 // The messages of the file's text, in order; empty for anything else than an

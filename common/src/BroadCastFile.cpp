@@ -31,7 +31,8 @@ std::vector<Message> ReadMessages(const CString& text)
         m.phone = BroadCastMember(c, "phoneNumb");
         m.qq = BroadCastMember(c, "qq");
         m.messageType = BroadCastMember(c, "messageType");
-        if (c.isObject() && c.isMember("isGotoUrl"))
+        m.hasGotoUrl = c.isObject() && c.isMember("isGotoUrl");
+        if (m.hasGotoUrl)
             m.gotoUrl = static_cast<int>(std::wcstol(BroadCastMember(c, "isGotoUrl").GetString(), nullptr, 10));
         out.push_back(m);
     }

@@ -188,7 +188,7 @@ TEST_F(RequestTest, QueriesAnswerAndBuildTheirAddresses)
     EXPECT_EQ(CString(L"88"), http.GetSMSBalance(L"u"));
     EXPECT_EQ(CString(L"[{\"orderNumb\":\"A7\",\"content\":\"生日快乐\"}]"), http.GetSMSTemplate(L"u", L"A7"));
     EXPECT_EQ(CString(L"[{\"mobile\":\"13800000000\",\"content\":\"到店提醒\"}]"), http.GetGsmMessage());
-    EXPECT_EQ(CString(L"{\"count\":1,\"list\":[{\"title\":\"通知\"}]}"), http.GetBroadcast(L" u ", L" g1 ", L"3", L" k "));
+    EXPECT_EQ(0, http.GetBroadcast(L" u ", L" g1 ", L"3", L" k ").Find(L"{\"md5\":\"bc1\",\"contents\":[{\"title\":\"通知\""));
     auto bc = server->Last("/velhub/sc/ajax_broadcast");
     EXPECT_EQ("u", bc.Query("userName"));
     EXPECT_EQ("g1", bc.Query("guid"));

@@ -155,6 +155,11 @@ INT_PTR RunCloudLogin(CVelMainDlg* pMain, int nMode)
 void InstallCloudWindows()
 {
     CVelMainDlg::MessageHooks()[102] = [](CVelMainDlg* pMain, LPARAM lParam) { RunCloudLogin(pMain, lParam ? 1 : 0); };
+    // A server message clicked in the broadcast strip: the message window opens at it.
+    CVelMainDlg::MessageHooks()[502] = [](CVelMainDlg* pMain, LPARAM lParam) {
+        pMain->m_strSelMsgTitle = lParam ? CString(reinterpret_cast<LPCTSTR>(lParam)) : CString();
+        pMain->OnMsgButton();
+    };
     CSysSettingDlg::PageMakers()[L"YHZX01"] = &MakeChildPage<CUserCenterDlg>;
     // The settings shell loads the invitation page once more right after making it.
     CSysSettingDlg::PageMakers()[L"YQM"] = [](CWnd* pShell) -> CWnd* {

@@ -363,7 +363,13 @@ StandInAnswer StandInServer::DefaultAnswer(const StandInRequest& req) const
     if (p == "/velhub/sc/ajax_queryOrdersIntf")
         return text("[{\"orderNumb\":\"" + req.Query("orderNumb") + "\",\"content\":\"生日快乐\"}]");
     if (p == "/velhub/sc/ajax_queryGSMMsg") return text("[{\"mobile\":\"13800000000\",\"content\":\"到店提醒\"}]");
-    if (p == "/velhub/sc/ajax_broadcast") return text("{\"count\":1,\"list\":[{\"title\":\"通知\"}]}");
+    // The broadcast list: its version tag and the messages.
+    if (p == "/velhub/sc/ajax_broadcast")
+        return text("{\"md5\":\"bc1\",\"contents\":[{\"title\":\"通知\",\"content\":\"新版本已发布\","
+                    "\"phoneNumb\":\"4008001234\",\"url\":\"http://www.example.com/news\",\"isGotoUrl\":\"4\","
+                    "\"messageType\":\"1\"}]}");
+    // A service order (a reply to a server message): "000" when it names its order.
+    if (p == "/velhub/sc/ajax_addOrder") return text(req.body.rfind("odm.orderNumb=NO", 0) == 0 ? "000" : "002");
     if (p == "/velhubMob/intf_queryWebDbVer") return text("20240101");
     if (p == "/velhubMob/pcDbVersionCheck") return text("1");
     // "0" is what the server answers for a message sent.
