@@ -3,6 +3,7 @@
 
 #include "CustListDlg.h"
 #include "care/CustCareCenterSMSDlg.h"
+#include "care/CustCareCenterComunicateDlg.h"
 #include "cards/CustEditDlg.h"
 #include "cards/CustEditDlgMer.h"
 #include "CustPluginDlg.h"
@@ -73,7 +74,7 @@ const FuncRow kFuncs[] = {
     {L"FHYK01", &Make<CVipCardDlg>, false},
     {L"FHYKKJL", &Make<CCustCardListDlg>, false},
     {L"FHYXFJL", &Make<CCustCardUsedListDlg>, false},
-    {L"FKHGTGL", nullptr, false},
+    {L"FKHGTGL", &Make<CCustCareCenterComunicateDlg>, false},
     {L"FHYKK", &Make<CVipCardNewDlg>, true},
     {L"FKHPJ", &Make<CSaleGlassDlg>, true},
 };
