@@ -1,7 +1,9 @@
 #include "CustomerSeams.h"
 
 #include "CustPluginDlg.h"
+#include "Util.h"
 #include "care/CustCommunicate.h"
+#include "care/CustPrintMer.h"
 #include "cards/CardCommon.h"
 #include "cards/QuickAddProdDlg.h"
 #include "cards/VelMonthBalanceDlg.h"
@@ -80,6 +82,9 @@ public:
             CMemberSet dlg(pParent);
             dlg.m_strCustCode = custCode;
             dlg.m_strCustName = custName;
+            dlg.DoModal();
+        } else if (name == L"CCustPrintMer") {
+            CCustPrintMer dlg(pParent, custCode, CUtil::GetVelMainDlgHwnd());
             dlg.DoModal();
         } else if (name == L"CCustVipScorePOP") {
             CCustVipScorePOP dlg(pParent);
