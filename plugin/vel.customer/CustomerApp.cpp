@@ -67,6 +67,7 @@ const FuncRow kFuncs[] = {
     {L"FHFJL", nullptr, false},
     {L"FFWXM", nullptr, false},
     {L"FFWJL", nullptr, false},
+    // The appointment schedule comes with its own page; until then the host tells the user.
     {L"FKHYY", nullptr, false},
     {L"FKHBJ01", &Make<CSaleOfferBill>, false},
     {L"FKHBJLB01", &Make<CSaleOfferBillList>, false},

@@ -61,7 +61,8 @@ BOOL CCustPrintMer::OnInitDialog()
     } kCols[COL_ALL] = {{L"行号", LVCFMT_CENTER, 0.1}, {L"名称", LVCFMT_LEFT, 0.28}, {L"折后价", LVCFMT_RIGHT, 0.2},
                         {L"数量", LVCFMT_RIGHT, 0.2},  {L"金额", LVCFMT_RIGHT, 0.2}};
     for (int c = 0; c < COL_ALL; ++c)
-        m_list.InsertColumn(c, kCols[c].title, kCols[c].align, static_cast<int>(rc.Width() * kCols[c].share));
+        // The shares leave room for the scroll bar.
+        m_list.InsertColumn(c, kCols[c].title, kCols[c].align, static_cast<int>((rc.Width() - 22) * kCols[c].share));
     CenterWindow();
     return TRUE;
 }
