@@ -3,6 +3,7 @@
 
 #include "CustListDlg.h"
 #include "care/CustCareCenterSMSDlg.h"
+#include "care/CustCareCenterComunicateDlg.h"
 #include "cards/CustEditDlg.h"
 #include "cards/CustEditDlgMer.h"
 #include "CustPluginDlg.h"
@@ -69,6 +70,7 @@ const FuncRow kFuncs[] = {
     {L"FHFJL", &Make<CCallBackListDlg>, false},
     {L"FFWXM", &Make<CServicesListDlg>, false},
     {L"FFWJL", &Make<CCSRecordListDlg>, false},
+    // The appointment schedule comes with its own page; until then the host tells the user.
     {L"FKHYY", nullptr, false},
     {L"FKHBJ01", &Make<CSaleOfferBill>, false},
     {L"FKHBJLB01", &Make<CSaleOfferBillList>, false},
@@ -76,7 +78,7 @@ const FuncRow kFuncs[] = {
     {L"FHYK01", &Make<CVipCardDlg>, false},
     {L"FHYKKJL", &Make<CCustCardListDlg>, false},
     {L"FHYXFJL", &Make<CCustCardUsedListDlg>, false},
-    {L"FKHGTGL", nullptr, false},
+    {L"FKHGTGL", &Make<CCustCareCenterComunicateDlg>, false},
     {L"FHYKK", &Make<CVipCardNewDlg>, true},
     {L"FKHPJ", &Make<CSaleGlassDlg>, true},
 };

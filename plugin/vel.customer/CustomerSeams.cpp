@@ -1,5 +1,9 @@
 #include "CustomerSeams.h"
 
+#include "CustPluginDlg.h"
+#include "Util.h"
+#include "care/CustCommunicate.h"
+#include "care/CustPrintMer.h"
 #include "cards/CardCommon.h"
 #include "cards/QuickAddProdDlg.h"
 #include "cards/VelMonthBalanceDlg.h"
@@ -13,13 +17,33 @@ namespace vel::customer {
 namespace {
 
 const wchar_t kPointsPage[] = L"会员积分";
+const wchar_t kCommPage[] = L"记沟通";
 
-// The cards' points page and points dialogs; the other pages and dialogs of
-// the cards (communication, course cards) stay with the stand-in until built.
+// The plug-in page holding a window: the card whose host opens functions.
+CCustPluginDlg* PageOf(CWnd* w)
+{
+    for (; w; w = w->GetParent())
+        if (auto* page = dynamic_cast<CCustPluginDlg*>(w)) return page;
+    return nullptr;
+}
+
+// The cards' points and communication pages and points dialogs; the other
+// pages and dialogs of the cards (course cards) stay with the stand-in until built.
 class CCardSeams : public CCustCardSeam {
 public:
     CWnd* MakePage(const CString& kind, CWnd* pParent, const CString& custCode, const CString& cardID) override
     {
+        if (kind == kCommPage) {
+            CCustPluginDlg* card = PageOf(pParent);
+            auto* page = new CCustCommunicate([card](const CString& code) {
+                if (card) card->HostCommand(101, CCustPluginDlg::Arg(code));
+            });
+            if (!page->Create(CCustCommunicate::IDD, pParent)) {
+                delete page;
+                return nullptr;
+            }
+            return page;
+        }
         if (kind != kPointsPage) return CCustCardSeam::MakePage(kind, pParent, custCode, cardID);
         auto* page = new CCustVipScore(pParent);
         page->m_bEmbedded = true;
@@ -31,6 +55,11 @@ public:
     }
     void TellPage(const CString& kind, CWnd* pPage, const CString& custName, bool bRefresh) override
     {
+        if (auto* comm = kind == kCommPage ? dynamic_cast<CCustCommunicate*>(pPage) : nullptr) {
+            comm->SetCustName(custName);
+            if (bRefresh) comm->RefreshList();
+            return;
+        }
         auto* page = kind == kPointsPage ? dynamic_cast<CCustVipScore*>(pPage) : nullptr;
         if (!page) return CCustCardSeam::TellPage(kind, pPage, custName, bRefresh);
         page->SetCustName(custName);
@@ -38,6 +67,11 @@ public:
     }
     void SavePage(const CString& kind, CWnd* pPage) override
     {
+        // A record typed before the customer existed is stored with it, silently.
+        if (auto* comm = kind == kCommPage ? dynamic_cast<CCustCommunicate*>(pPage) : nullptr) {
+            comm->SaveCommunicate(0);
+            return;
+        }
         auto* page = kind == kPointsPage ? dynamic_cast<CCustVipScore*>(pPage) : nullptr;
         if (!page) return CCustCardSeam::SavePage(kind, pPage);
         page->DoScoreExchange(true);
@@ -53,6 +87,9 @@ public:
         } else if (name == L"CCSRecordEditDlg") {
             // A new service record of the card's customer.
             CCSRecordEditDlg dlg(L"", custCode, pParent);
+            dlg.DoModal();
+        } else if (name == L"CCustPrintMer") {
+            CCustPrintMer dlg(pParent, custCode, CUtil::GetVelMainDlgHwnd());
             dlg.DoModal();
         } else if (name == L"CCustVipScorePOP") {
             CCustVipScorePOP dlg(pParent);

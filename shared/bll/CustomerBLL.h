@@ -534,6 +534,21 @@ public:
     // The partner's communication records and its contacts', newest first;
     // only the open ones (Status 0) with bOpenOnly.
     CppSQLite3Query GetCommunicateList(LPCTSTR szCustName, BOOL bOpenOnly);
+    // Communication records (CustomerBLLCommunicate.cpp). One record by its
+    // row id; an empty query for an id of 0 or less.
+    CppSQLite3Query GetCommunicateByID(int nID);
+    // The care centre's log: customer (0 all), ComDate range (empty: open),
+    // keyword over the texts, status (-1 any).
+    CppSQLite3Query GetCommunicateListFiltered(int nCustID, LPCTSTR szFrom, LPCTSTR szTo, LPCTSTR szKey, int nStatus);
+    // The card tab's save: FileKey, customer name, content, date, follow-up,
+    // status, contact. 1 saved, 0 failed with strMsg set.
+    int SaveCommunicate(CString& strMsg, std::vector<CString> fields);
+    // The add dialog's save; strFileKey comes back with the stored key.
+    // 1 saved, 0 not saved, -1 failed with strMsg set.
+    int SaveCommunicateRecord(CString& strFileKey, LPCTSTR szCustName, LPCTSTR szContact, LPCTSTR szTel,
+                              LPCTSTR szContent, LPCTSTR szDate, CString& strMsg);
+    // True when the record's row was changed.
+    BOOL SetCommunicateStatus(int nStatus, LPCTSTR szFileKey);
     // A new initial debt (nMode 0) or prepaid balance (1) recorded as an
     // opening sale bill or receipt of the difference (CustomerBLLInitAmount.cpp);
     // 1 done or nothing to do, 0 failed. Runs in the caller's transaction.

@@ -160,7 +160,7 @@ CppSQLite3Query CCustomerBLL::GetCustDayPrintData(LPCTSTR szCustCode, LPCTSTR sz
         return CppSQLite3Query();
     }
     sql.Format(
-        L"SELECT *,'%s' AS RecAmount FROM ("
+        L"SELECT *,BillDate AS RecDate,'%s' AS RecAmount FROM ("
         L"SELECT b.BillCode AS BillCode,b.BillDate AS BillDate,b.CompanyCode AS CompanyCode,b.CompanyName AS CompanyName,"
         L"a.SaleContent AS ProdName,a.SaleDiscountPrice AS DisPrice,a.SaleShowCount AS ItemCount,a.SaleAmount AS "
         L"BillAmount,b.Remark AS Remark FROM T_SaleList a INNER JOIN T_Sale b ON a.SaleID=b.SaleID WHERE "

@@ -57,6 +57,7 @@ public:
     CCustSaleHistory& SalePage() { return *m_pSale; }
     CCustExGlasses& GlassesPage() { return *m_pGlasses; }
     CWnd* PointsPage() { return m_pScore; }
+    CWnd* CommPage() { return m_pComm; }
     bool IsTabShown(const CString& caption) const;
     bool MasterShown() const { return m_bMasterShown; }
 

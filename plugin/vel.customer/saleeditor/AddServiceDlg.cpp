@@ -1,8 +1,10 @@
 #include "AddServiceDlg.h"
 
 #include "DBAdapter.h"
+#include "CustPluginDlg.h"
 #include "DBTransaction.h"
 #include "PrintDBAdapter.h"
+#include "SqlEscape.h"
 #include "Util.h"
 #include "VelControlApi.h"
 #include "VelGetSelData.h"
@@ -23,12 +25,14 @@ double AsdNum(const CString& s) { return s.IsEmpty() ? 0.0 : std::wcstod(s.GetSt
 
 } // namespace
 
-CAddServiceDlg::CAddServiceDlg(CWnd* pParent) : CDialog(IDD, pParent)
+CAddServiceDlg::CAddServiceDlg(CWnd* pParent) : CDialog(IDD, pParent), m_pOpener(pParent)
 {
     MapMessage(CVelSelectWnd::MSG_PICK, &CAddServiceDlg::OnPick);
     MapMessage(CVelListCtrlBase::MSG_CLICK_ACTIVE, &CAddServiceDlg::OnListLink);
     MapCommand(IDC_ADD, &CAddServiceDlg::OnAddBtn);
     MapCommand(IDC_SETTLE, &CAddServiceDlg::OnSettleBtn);
+    MapCommand(IDC_PRINT, &CAddServiceDlg::OnPrintBtn);
+    MapCommand(IDC_PREVIEW, &CAddServiceDlg::OnPreviewBtn);
     MapControl(EN_CHANGE, IDC_COUNT, &CAddServiceDlg::OnEntryChanged);
     MapControl(EN_CHANGE, IDC_PRICE, &CAddServiceDlg::OnEntryChanged);
     MapControl(EN_CHANGE, IDC_STORED, &CAddServiceDlg::OnPayChanged);
@@ -65,7 +69,9 @@ DialogTemplate CAddServiceDlg::GetTemplate() const
         t.items.push_back({L"EDIT", L"0.00", ids[i], CRect(x + 80, y, x + 200, y + 24), num | ro});
     }
     t.items.push_back({L"STATIC", L"", IDC_BALANCE, CRect(20, 404, 400, 424), vis});
-    t.items.push_back({L"STATIC", L"", IDC_CHANGE, CRect(20, 432, 400, 452), vis});
+    t.items.push_back({L"STATIC", L"", IDC_CHANGE, CRect(20, 432, 350, 452), vis});
+    t.items.push_back({L"BUTTON", L"打印", IDC_PRINT, CRect(380, 426, 470, 456), vis | WS_TABSTOP});
+    t.items.push_back({L"BUTTON", L"预览", IDC_PREVIEW, CRect(480, 426, 570, 456), vis | WS_TABSTOP});
     t.items.push_back({L"BUTTON", L"结账", IDC_SETTLE, CRect(580, 426, 690, 456), vis | WS_TABSTOP});
     return t;
 }
@@ -79,6 +85,8 @@ BOOL CAddServiceDlg::OnInitDialog()
     m_add.SetRedBtn(1);
     m_settle.SubclassDlgItem(IDC_SETTLE, this);
     m_settle.SetRedBtn(1);
+    m_print.SubclassDlgItem(IDC_PRINT, this);
+    m_preview.SubclassDlgItem(IDC_PREVIEW, this);
     m_service.Create(this, IDC_SERVICE, 0, 1);
     m_service.MoveWindow(90, 40, 180, 24);
     CStringArray rows;
@@ -371,5 +379,63 @@ int CAddServiceDlg::Settle()
     m_bll.SaveBillScore(m_strCustName, m_strBillCode, 4, L"", total, 0);
     Tip(L"结账成功！");
     m_bSettled = 1;
+    PrintTicket(false);
+    return 1;
+}
+
+int CAddServiceDlg::PrintTicket(bool bPreview)
+{
+    if (!m_bSettled) {
+        Tip(L"请先结账！");
+        return 0;
+    }
+    auto text = [this](UINT id) {
+        const CString v = Money(id).GetWindowStr();
+        return v.IsEmpty() ? CString(L"0") : v;
+    };
+    const CString other = text(IDC_OTHER), total = text(IDC_TOTAL), stored = text(IDC_STORED), card = text(IDC_CARD),
+                  cash = text(IDC_CASH);
+    CDBAdapter& db = *CDBAdapter::GetInstance();
+    CppSQLite3Query bill = db.QueryBound(L"SELECT * FROM T_Sale WHERE BillCode=?", {m_strBillCode});
+    if (bill.eof()) {
+        Tip(L"数据不存在！");
+        return 0;
+    }
+    const CString amount = CUtil::GetFormatString(bill.getFloatField(L"BillAmount", 0), 2);
+    const CString copies = bill.getStringField(L"Copies", L""), company = bill.getStringField(L"CompanyName", L""),
+                  date = bill.getStringField(L"BillDate", L""), doctor = bill.getStringField(L"EmpName", L""),
+                  user = bill.getStringField(L"UserName", L"");
+    CStringArray sql;
+    sql.Add(L"DELETE FROM R_SALELISTZHY");
+    int index = 0;
+    // Every value quoted: a name or remark with a quote is text, not the
+    // end of the statement (it broke the whole batch).
+    auto row = [&](const CString& prod, const CString& price, const CString& count, const CString& itemAmount) {
+        const CString v[] = {company, m_strBillCode, copies, date,  prod,  price, count,    itemAmount, amount,
+                             other,   total,         card,   stored, cash, m_strChange, user, doctor};
+        CString line;
+        line.Format(L"INSERT INTO R_SALELISTZHY VALUES(%d", ++index);
+        for (const CString& x : v) line += L",'" + SqlEscape(x) + L"'";
+        sql.Add(line + L");");
+    };
+    CppSQLite3Query lines = db.QueryBound(L"SELECT A.*,B.UnitName FROM T_SaleList AS A LEFT JOIN T_Unit AS B ON "
+                                          L"A.SaleShowUnitCode=B.UnitID WHERE A.SaleBillCode=? ORDER BY A.ID",
+                                          {m_strBillCode});
+    for (; !lines.eof(); lines.nextRow())
+        row(lines.getStringField(L"SaleContent", L""), lines.getStringField(L"SaleDiscountPrice", L""),
+            CString(lines.getStringField(L"SaleShowCount", L"")) + lines.getStringField(L"UnitName", L""),
+            lines.getStringField(L"SaleAmount", L""));
+    for (int r = 0; r < m_list.GetItemCount(); ++r)
+        row(m_list.GetItemText(r, COL_NAME), m_list.GetItemText(r, COL_PRICE), m_list.GetItemText(r, COL_COUNT) + L"次",
+            m_list.GetItemText(r, COL_AMOUNT));
+    CPrintDBAdapter* print = CPrintDBAdapter::GetInstance();
+    if (!print || !print->ExecSqlList(sql)) {
+        Tip(L"生成打印数据失败！");
+        return 0;
+    }
+    // The sale bill's host prints; without one nothing happens.
+    auto* host = dynamic_cast<CCustPluginDlg*>(m_pOpener);
+    if (!host) return 0;
+    host->HostCommand(bPreview ? 115 : 114, CCustPluginDlg::Arg(L"中医销售小票58"));
     return 1;
 }

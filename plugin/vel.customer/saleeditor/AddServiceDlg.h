@@ -23,6 +23,7 @@ public:
         IDD = 2062, IDC_ADD = 2000, IDC_PRICE = 2003, IDC_FEE = 2008, IDC_CARD = 2009, IDC_STORED = 2010,
         IDC_OTHER = 2015, IDC_CASH = 2016, IDC_TOTAL = 2017, IDC_REMARK = 2030, IDC_COUNT = 2042, IDC_AMOUNT = 2052,
         IDC_BALANCE = 2073, IDC_SETTLE = 2081, IDC_CHANGE = 2154, IDC_LIST = 2263, IDC_SERVICE = 18023,
+        IDC_PRINT = 2171, IDC_PREVIEW = 2018,
     };
     enum { COL_NO, COL_NAME, COL_COUNT, COL_PRICE, COL_AMOUNT, COL_REMARK, COL_DELETE, COL_ID, COL_COUNT_ALL };
 
@@ -41,6 +42,9 @@ public:
     int AddLine();
     void RemoveLine(int nRow);
     int Settle();
+    // The visit's ticket into the print table, then printed or previewed
+    // through the sale bill's host; 1 handed over.
+    int PrintTicket(bool bPreview);
 
 protected:
     BOOL OnInitDialog() override;
@@ -53,6 +57,8 @@ private:
     LRESULT OnListLink(WPARAM wParam, LPARAM lParam);
     void OnAddBtn() { AddLine(); }
     void OnSettleBtn() { Settle(); }
+    void OnPrintBtn() { PrintTicket(false); }
+    void OnPreviewBtn() { PrintTicket(true); }
     void OnEntryChanged();
     void OnPayChanged();
     void OnCashChanged();
@@ -62,6 +68,7 @@ private:
     void Tip(const CString& text);
     double Value(UINT nID);
 
+    CWnd* m_pOpener;
     CCustomerBLL m_bll;
     CString m_strSaleID, m_strServiceID, m_strChange;
     double m_dBalance = 0;
@@ -74,5 +81,5 @@ private:
     CVelNumberEdit m_count, m_price, m_amount, m_fee, m_other, m_total, m_stored, m_card, m_cash;
     CVelEdit m_remark;
     CVelStatic m_balance, m_change;
-    CVelBtn m_add, m_settle;
+    CVelBtn m_add, m_settle, m_print, m_preview;
 };

@@ -62,8 +62,8 @@ TEST_F(EntryTest, AFunctionWithoutItsWindowYetSaysSoAndOthersStaySilent)
     CVelCustomerApp& app = CVelCustomerApp::Get();
     EXPECT_EQ(nullptr, app.LoadPluginItem(&m_host, L"NOSUCH"));
     EXPECT_EQ(CString(), ToolTipText());
-    EXPECT_EQ(nullptr, app.LoadPluginItem(&m_host, L"FKHGTGL"));
-    EXPECT_EQ(CString(L"[沟通管理]功能正在开发中..."), ToolTipText());
+    EXPECT_EQ(nullptr, app.LoadPluginItem(&m_host, L"FKHYY"));
+    EXPECT_EQ(CString(L"[客户预约]功能正在开发中..."), ToolTipText());
 }
 
 TEST_F(EntryTest, ASecondWindowTakesTheSlotAndObjectsGoOnlyWithTheirWindows)

@@ -98,8 +98,7 @@ TEST_F(PluginSeamsTest, TheServiceCardSaysWhichOfItsFunctionsAreNotHereYet)
         int id;
         const wchar_t* tip;
     } cases[] = {{103, L"[套盒开卡]功能正在开发中..."},
-                 {108, L"[疗程开卡]功能正在开发中..."},
-                 {109, L"[打印小票]功能正在开发中..."}};
+                 {108, L"[疗程开卡]功能正在开发中..."}};
     for (const auto& c : cases) {
         CVelToolTips::DestroyInstance();
         card->SendMessage(CCustEditDlgMer::MSG_COMMAND, c.id, 0);

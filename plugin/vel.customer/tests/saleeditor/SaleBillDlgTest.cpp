@@ -1085,3 +1085,73 @@ TEST_F(SaleBillDlgTest, AnEditedBillsPointsReplaceItsOldOnes)
 
 } // namespace
 } // namespace vel::testing
+
+namespace vel::testing {
+namespace {
+
+// The visit's ticket: refused before a settlement; printed right after one
+// and on "打印"/"预览", the bill's goods first and the services numbered on,
+// through the sale bill's host. Quotes in names are text in the print rows.
+TEST_F(SaleBillDlgTest, AClinicVisitsTicketIsPrintedThroughTheBillsHostOnceSettled)
+{
+    SetValue(L"_VELSOFTVER", L"ZHY");
+    StoreBill(6, L"XS6", L"2026-01-06", 80, 80, 0, 0, 0);
+    Exec(L"UPDATE T_SaleList SET SaleContent='当归''片' WHERE SaleBillCode='XS6'");
+    Exec(L"UPDATE T_Sale SET EmpName='李医生',UserName='王''收银' WHERE BillCode='XS6'");
+    Exec(L"INSERT INTO T_Services(SerType,ServiceID,TypeID,ServiceCode,ServiceName,SearchCode,SalePrice,Status) VALUES "
+         L"(0,'SV1','','ZJ','针灸','zj',30,0)");
+    CSaleBillDlg& page = OpenPage();
+    page.OnHostCommand(101, 0, 0, 0, CCustPluginDlg::Arg(CString(L"6")));
+    TypeInto(page.Amount(CSaleBillDlg::IDC_DOSES), L"1");
+    auto printRows = [] {
+        std::vector<std::wstring> rows;
+        CppSQLite3Query q = CPrintDBAdapter::GetInstance()->ExecQuery(
+            L"SELECT IndexNo||'|'||ProdName||'|'||Price||'|'||ItemCount||'|'||ItemAmount||'|'||TotalAmount||'|'||"
+            L"CashAmount||'|'||EmpName||'|'||Doctor FROM R_SALELISTZHY ORDER BY CAST(IndexNo AS INTEGER)");
+        for (; !q.eof(); q.nextRow()) rows.push_back(std::wstring(q.getStringField(0, L"")));
+        return rows;
+    };
+    m_answers->Dialog([&](CDialog* d) {
+        auto* dlg = dynamic_cast<CAddServiceDlg*>(d);
+        ASSERT_NE(nullptr, dlg);
+        for (UINT id : {UINT(CAddServiceDlg::IDC_PRINT), UINT(CAddServiceDlg::IDC_PREVIEW)}) {
+            CVelToolTips::DestroyInstance();
+            Click(dlg->GetDlgItem(id)->m_hWnd);
+            Pump();
+            EXPECT_EQ(CString(L"请先结账！"), ToolTipText()) << id;
+        }
+        EXPECT_TRUE(m_host.Of(114).empty() && m_host.Of(115).empty());
+        dlg->Service().SetWindowTextW(L"针灸");
+        dlg->SendMessage(CVelSelectWnd::MSG_PICK, reinterpret_cast<WPARAM>(L"针灸"), CAddServiceDlg::IDC_SERVICE);
+        KeyPress(dlg->Money(CAddServiceDlg::IDC_COUNT).m_hWnd, VK_RETURN);
+        EXPECT_EQ(1, dlg->List().GetItemCount());
+        TypeInto(dlg->Money(CAddServiceDlg::IDC_CASH), L"120");
+        Click(dlg->GetDlgItem(CAddServiceDlg::IDC_SETTLE)->m_hWnd);
+        Pump();
+        EXPECT_TRUE(dlg->Settled()) << ToolTipText().ToUtf8();
+        // Printed as soon as settled.
+        EXPECT_EQ(1u, m_host.Of(114).size());
+        if (!m_host.Of(114).empty()) EXPECT_EQ(L"中医销售小票58", m_host.Of(114)[0].texts[0]);
+        EXPECT_EQ((std::vector<std::wstring>{L"1|当归'片|80|1|80|110.00|120.00|王'收银|李医生",
+                                             L"2|针灸|30.00|1次|30.00|110.00|120.00|王'收银|李医生"}),
+                  printRows());
+        Click(dlg->GetDlgItem(CAddServiceDlg::IDC_PREVIEW)->m_hWnd);
+        Pump();
+        EXPECT_EQ(1u, m_host.Of(115).size());
+        if (!m_host.Of(115).empty()) EXPECT_EQ(L"中医销售小票58", m_host.Of(115)[0].texts[0]);
+        EXPECT_EQ(2u, printRows().size());
+        // A bill gone meanwhile has nothing to print.
+        Exec(L"UPDATE T_Sale SET BillCode='XS6X' WHERE BillCode='XS6'");
+        Click(dlg->GetDlgItem(CAddServiceDlg::IDC_PRINT)->m_hWnd);
+        Pump();
+        EXPECT_EQ(CString(L"数据不存在！"), ToolTipText());
+        EXPECT_EQ(1u, m_host.Of(114).size());
+        Exec(L"UPDATE T_Sale SET BillCode='XS6' WHERE BillCode='XS6X'");
+        Picture(d->m_hWnd, "clinic_visit_print.png");
+        d->EndDialog(IDCANCEL);
+    });
+    page.ToolCommand(108);
+}
+
+} // namespace
+} // namespace vel::testing
