@@ -33,6 +33,7 @@ class CSMSHelper;
 class CVelBroadCastWnd;
 class CSyncRuns;
 class IMobReportSender;
+class CDownloadJob;
 struct SHORTCUTITEM;
 
 enum { IDD_VELCLIENT_DIALOG = 102 };
@@ -294,6 +295,9 @@ public:
     // Run 1010's mobile-report sends and their job (a test puts its own in
     // before the runs are first made).
     std::shared_ptr<IMobReportSender> m_pMobSender;
+    // The mobile-report job record, shared by run 1010, the service page and
+    // the run page; its destruction stops a running base upload.
+    std::shared_ptr<CDownloadJob> m_pMobJob;
     // The packet runs' timers 1013 and 1014, and the mobile service's 1010,
     // 1017 and 1018, armed (on) or killed (off): for the synchronisation
     // settings page, the cloud login, the account centre and the

@@ -8,6 +8,8 @@
 #include "Util.h"
 #include "VelServerUrlEx.h"
 #include "sync/SyncRuns.h"
+#include "sync/DataDoSyncDlg.h"
+#include "DownloadJob.h"
 
 #include <gtest/gtest.h>
 
@@ -100,3 +102,40 @@ TEST_F(MainMobSync, WholeDatabaseSendShowsItsPopupAndProgress)
 }
 
 } // namespace
+
+// Without a sender of its own the window's sends run on its job record: the
+// pop-up's timer and the run page's bar both read it, and the send lock is
+// the store's SENDMOBDB that the service page and the run page take too.
+TEST_F(MainMobSync, TheWindowsJobFeedsBothBarsAndTheLockIsTheStores)
+{
+    struct Restore {
+        ~Restore()
+        {
+            g_nMobStagePercent = 0;
+            CDataDoSyncDlg::MobReportProgress() = nullptr;
+            CUtil::CreateMemoryMapping(L"SENDMOBDB", L"0");
+        }
+    } restore;
+    m_dlg->SyncRuns();
+    ASSERT_TRUE(m_dlg->m_pMobJob);
+    ASSERT_TRUE(m_dlg->m_pMobSender);
+    ASSERT_TRUE(CDataDoSyncDlg::MobReportProgress());
+
+    struct Case { int stage; DWORD done; int expected; };
+    for (Case c : {Case{10, 200, 10}, Case{30, 100, 65}, Case{30, 200, 100}, Case{100, 0, 100}}) {
+        g_nMobStagePercent = c.stage;
+        m_dlg->m_pMobJob->Task()->m_dwTotalLen = 200;
+        m_dlg->m_pMobJob->Task()->m_dwDoneLen = c.done;
+        EXPECT_EQ(c.expected, m_dlg->MobJobProgress()) << c.stage << " " << c.done;
+        EXPECT_EQ(c.expected, CDataDoSyncDlg::MobReportProgress()()) << c.stage << " " << c.done;
+    }
+
+    CUtil::CreateMemoryMapping(L"SENDMOBDB", L"1");
+    EXPECT_FALSE(m_dlg->m_pMobSender->TakeSendLock());
+    CUtil::CreateMemoryMapping(L"SENDMOBDB", L"0");
+    ASSERT_TRUE(m_dlg->m_pMobSender->TakeSendLock());
+    EXPECT_FALSE(vel::mob::TakeSendLock()); // the page finds it held
+    m_dlg->m_pMobSender->ReleaseSendLock();
+    EXPECT_TRUE(vel::mob::TakeSendLock());
+    vel::mob::GiveBackSendLock();
+}

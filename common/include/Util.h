@@ -31,6 +31,9 @@ public:
     static int CreateMemoryMapping(const wchar_t* key, const wchar_t* value);
     static int UpdateMemoryValue(const wchar_t* key, const wchar_t* value);
     static CString GetMemoryValue(const wchar_t* key);
+    // Sets key to value only while it holds expected (a missing key holds
+    // ""), in one step under the store's lock: 1 when it was set.
+    static int CompareAndSetMemoryValue(const wchar_t* key, const wchar_t* expected, const wchar_t* value);
     static CString GetDataKey(CString key);
     static int SetVelMainDlgHwnd(HWND hWnd);
     static HWND GetVelMainDlgHwnd();

@@ -62,6 +62,18 @@ CString CUtil::GetMemoryValue(const wchar_t* key)
     return it == s.values.end() ? CString() : CString(it->second);
 }
 
+int CUtil::CompareAndSetMemoryValue(const wchar_t* key, const wchar_t* expected, const wchar_t* value)
+{
+    Store& s = TheStore();
+    std::lock_guard lock(s.lock);
+    const std::wstring want = expected ? expected : L"";
+    auto it = s.values.find(Key(key));
+    const std::wstring& held = it == s.values.end() ? std::wstring() : it->second;
+    if (held != want) return 0;
+    s.values.insert_or_assign(Key(key), value ? std::wstring(value) : std::wstring());
+    return 1;
+}
+
 CString CUtil::GetDataKey(CString key) { return GetMemoryValue(key); }
 
 int CUtil::SetVelMainDlgHwnd(HWND hWnd)

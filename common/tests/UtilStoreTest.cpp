@@ -131,3 +131,20 @@ TEST(ProgramFolder, CurrentPathWithAndWithoutDoubledBackslashes)
 }
 
 } // namespace
+
+TEST(ValueStore, CompareAndSetOnlyFromTheExpectedValue)
+{
+    struct Case { const wchar_t* held; const wchar_t* expected; int result; const wchar_t* after; };
+    const Case cases[] = {
+        {nullptr, L"", 1, L"new"}, {nullptr, L"0", 0, nullptr}, {L"0", L"0", 1, L"new"},
+        {L"1", L"0", 0, L"1"},     {L"", L"", 1, L"new"},       {L"x", L"", 0, L"x"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        CString key;
+        key.Format(L"store.cas%d", n++);
+        if (c.held) CUtil::CreateMemoryMapping(key, c.held);
+        EXPECT_EQ(c.result, CUtil::CompareAndSetMemoryValue(key, c.expected, L"new")) << key.ToUtf8();
+        EXPECT_EQ(CString(c.after ? c.after : L""), CUtil::GetMemoryValue(key)) << key.ToUtf8();
+    }
+}

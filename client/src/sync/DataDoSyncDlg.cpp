@@ -12,6 +12,7 @@
 #include "Util.h"
 #include "VelControlApi.h"
 #include "VelDataCommonPacket.h"
+#include "DownloadJob.h"
 #include "VelMainDlg.h"
 #include "VelServerUrlEx.h"
 #include "admin/LocalLogin.h"
@@ -57,17 +58,10 @@ CString MobUrl(const CString& pathTemplate, const CString& paramTemplate, std::i
     return url;
 }
 
-// Two uploads of the mobile-report data never run at once: the store value
-// is read and set in one step (the mobile-report module's own
-// compare-and-set of SENDMOBDB takes this place when it comes).
-std::mutex g_mobFlagLock;
-bool TakeMobUploadFlag()
-{
-    std::lock_guard<std::mutex> lock(g_mobFlagLock);
-    if (CUtil::GetMemoryValue(L"SENDMOBDB") == L"1") return false;
-    CUtil::CreateMemoryMapping(L"SENDMOBDB", L"1");
-    return true;
-}
+// Two uploads of the mobile-report data never run at once: SENDMOBDB is
+// taken by the store's compare-and-set, shared with run 1010 and the
+// service page.
+bool TakeMobUploadFlag() { return vel::mob::TakeSendLock(); }
 
 } // namespace
 
@@ -633,7 +627,7 @@ void CDataDoSyncDlg::RunRequest(SyncRunRequest& request)
         // The report database and its upload belong to the mobile-report
         // module; until it is here the seams are empty and the run fails.
         const bool ok = MobReportRefresh() && MobReportRefresh()() && MobReportSend() && MobReportSend()();
-        CUtil::CreateMemoryMapping(L"SENDMOBDB", L"0");
+        vel::mob::GiveBackSendLock();
         if (ok) Report(KIND_MOBILE, CString());
         else Report(KIND_FAILED, L"同步移动报表数据失败！");
         break;

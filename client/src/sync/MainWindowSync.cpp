@@ -2,6 +2,8 @@
 // messages and its host texts behind the runs' interfaces, and the received
 // packets applied through the main business class.
 #include "SyncRuns.h"
+#include "DataDoSyncDlg.h"
+#include "DownloadJob.h"
 
 #include "DataSyncDlg.h"
 #include "LoadingDlg.h"
@@ -90,25 +92,16 @@ private:
     CVelMainDlg* m_pMain;
 };
 
-// The mobile-report sends of run 1010 until the report module brings its
-// operations and job record (CDownloadJob): the send lock is taken and given
-// back here, the sends are only logged as missing.
+// The mobile-report sends of run 1010 on the main window's job record. The
+// send lock is the store's SENDMOBDB, shared with the service page and the
+// run page. The change upload and the report database are not here yet:
+// until CVelDataCommon brings PrepareMobJsonFiles, CopyAllData2MobDB and
+// SendUpdateFiles, the sends are only logged as missing.
 class CPendingMobSender : public IMobReportSender {
 public:
-    bool TakeSendLock() override
-    {
-        // The named store's own compare-and-set, shared with the service
-        // page and the run page, takes the place of this lock when it lands.
-        std::lock_guard<std::mutex> lock(Guard());
-        if (CUtil::GetMemoryValue(L"SENDMOBDB") == L"1") return false;
-        CUtil::CreateMemoryMapping(L"SENDMOBDB", L"1");
-        return true;
-    }
-    void ReleaseSendLock() override
-    {
-        std::lock_guard<std::mutex> lock(Guard());
-        CUtil::CreateMemoryMapping(L"SENDMOBDB", L"0");
-    }
+    explicit CPendingMobSender(std::shared_ptr<CDownloadJob> job) : m_job(std::move(job)) {}
+    bool TakeSendLock() override { return vel::mob::TakeSendLock(); }
+    void ReleaseSendLock() override { vel::mob::GiveBackSendLock(); }
     void SendChanges() override { CSuperLog::WriteLog(L"移动报表变更上传尚未提供"); }
     bool BuildBase() override
     {
@@ -116,15 +109,40 @@ public:
         return false;
     }
     void SendBase() override {}
-    int Progress() override { return 100; }
+    int Progress() override { return m_job ? m_job->GetProgress() : 100; }
 
 private:
-    static std::mutex& Guard()
-    {
-        static std::mutex m;
-        return m;
-    }
+    std::shared_ptr<CDownloadJob> m_job;
 };
+
+// The job the run page's bar shows; a window gone leaves it finished.
+class CPageJob {
+public:
+    void Set(const std::shared_ptr<CDownloadJob>& job)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_job = job;
+    }
+    int Progress()
+    {
+        std::shared_ptr<CDownloadJob> job;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            job = m_job.lock();
+        }
+        return job ? job->GetProgress() : 100;
+    }
+
+private:
+    std::mutex m_lock;
+    std::weak_ptr<CDownloadJob> m_job;
+};
+
+CPageJob& PageJob()
+{
+    static CPageJob page;
+    return page;
+}
 
 // Owns the adapter together with the runs.
 struct CSyncBundle {
@@ -141,7 +159,12 @@ struct CSyncBundle {
                adapter, &adapter)
     {
         runs.BindProgress(pMain->m_nProgressDone, pMain->m_nProgressTotal);
-        if (!pMain->m_pMobSender) pMain->m_pMobSender = std::make_shared<CPendingMobSender>();
+        if (!pMain->m_pMobJob) pMain->m_pMobJob = std::make_shared<CDownloadJob>();
+        if (!pMain->m_pMobSender) pMain->m_pMobSender = std::make_shared<CPendingMobSender>(pMain->m_pMobJob);
+        // The run page's bar follows the job of the latest main window.
+        PageJob().Set(pMain->m_pMobJob);
+        if (!CDataDoSyncDlg::MobReportProgress())
+            CDataDoSyncDlg::MobReportProgress() = [] { return PageJob().Progress(); };
         runs.SetMobSender(pMain->m_pMobSender);
     }
     CMainWindowSync adapter;
