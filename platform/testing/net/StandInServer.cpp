@@ -85,6 +85,8 @@ const std::map<std::string, std::vector<std::vector<std::string>>>& ExpectedFiel
         {"/velhubMob/intf_webCheckUpdate",
          {{"userName", "shopName", "password", "machineCode", "ishost", "searchTime", "dbBaseVesion", "dbCurVesion"}}},
         {"/velhubMob/webDownload", {{"userName", "password", "downloadFileName", "shopName"}}},
+        // A cloud order's status, told by its key alone.
+        {"/velhubMob/intf_updateFeid", {{"userName", "shopName", "fileKey", "fileStatus"}}},
     };
     return table;
 }
