@@ -4,6 +4,7 @@
 #include "VelDataCommon.h"
 
 #include "AESHelper.h"
+#include "CompactJson.h"
 #include "DBAdapter.h"
 #include "DBTransaction.h"
 #include "FileSystem.h"
@@ -262,8 +263,8 @@ BOOL CVelDataCommon::SendCloudOrderStatus(CString strOrderKey, int iStatus)
 namespace {
 
 // The customer of a received order, made or found; the order then names
-// it. False when its change records cannot be written.
-bool SaveCloudOrderCustomer(CDBAdapter& db, const Json::Value& cust, const CString& orderKey)
+// it.
+void SaveCloudOrderCustomer(CDBAdapter& db, const Json::Value& cust, const CString& orderKey)
 {
     const CString name = CloudText(cust, "CustName");
     const CString tel = CloudText(cust, "Tel");
@@ -272,7 +273,7 @@ bool SaveCloudOrderCustomer(CDBAdapter& db, const Json::Value& cust, const CStri
     const CString search = CUtil::GetFirstLetter(name);
     if (code.IsEmpty()) code = CUtil::GetMiliSecondTime();
 
-    if (db.ScalarBound(L"SELECT COUNT(0) FROM T_Customer WHERE CustCode=?", {code}, L"0") != L"0") return true;
+    if (db.ScalarBound(L"SELECT COUNT(0) FROM T_Customer WHERE CustCode=?", {code}, L"0") != L"0") return;
     CString used = name;
     bool insert = true;
     if (db.ScalarBound(L"SELECT COUNT(0) FROM T_Customer WHERE CustName=?", {name}, L"0") != L"0") {
@@ -289,9 +290,11 @@ bool SaveCloudOrderCustomer(CDBAdapter& db, const Json::Value& cust, const CStri
                       CloudText(cust, "VipCard"), remark});
     db.ExecBound(L"UPDATE T_CloudOrderMain SET CompanyName=? WHERE OrderKey=?", {used, orderKey});
     // The records go with the order's transaction: a save that fails leaves
-    // no packet of a customer it did not keep.
-    if (!CVelDataCommon::MakeCustFile(code, 1, L"")) return false;
-    return CVelDataCommon::MakeMobCustFile(code, 0) != 0;
+    // no packet of a customer it did not keep. Their own results do not
+    // decide the order's (a received code the shop does not keep has no
+    // record to write).
+    CVelDataCommon::MakeCustFile(code, 1, L"");
+    CVelDataCommon::MakeMobCustFile(code, 0);
 }
 
 // Lines whose sender keys are local keys too (branches kept in step) map to
@@ -362,7 +365,7 @@ bool StoreCloudOrder(CDBAdapter& db, const Json::Value& order, const CString& or
     const Json::Value& custInfo = order["CustInfo"];
     if (custInfo.isArray() && !custInfo.empty()) {
         if (!custInfo[0].isObject()) throw CloudUnreadable("the customer is no object");
-        if (!SaveCloudOrderCustomer(db, custInfo[0], orderKey)) return false;
+        SaveCloudOrderCustomer(db, custInfo[0], orderKey);
     }
     MapSharedProducts(db);
     return true;
@@ -441,7 +444,7 @@ CString WriteCloudOrderFile(const Json::Value& file, const CString& orderKey)
     // new one is whole.
     DeleteFile(temp);
     if (orderKey.IsEmpty() || orderKey.FindOneOf(L"/\\") >= 0 ||
-        !CUtil::WriteUTF8DataToFile(temp, CString(vel::transfer::CompactJson(file))) ||
+        !CUtil::WriteUTF8DataToFile(temp, CString(vel::packet::CompactJson(file))) ||
         !MoveFileEx(temp, path, MOVEFILE_REPLACE_EXISTING)) {
         DeleteFile(temp);
         CloudLog(L"MakeSaleOrderExchangeData ERROR REQFILEKEY");

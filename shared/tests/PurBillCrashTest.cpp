@@ -30,7 +30,7 @@ constexpr int kProducts = 8; // P0..P7 plain, P8 with the items I0 and I1
 constexpr double kDeposit = 100000;
 constexpr double kCash = 1000000;
 
-CString Num(double d)
+CString CrashNum(double d)
 {
     CString s;
     s.Format(L"%.2f", d);
@@ -83,8 +83,8 @@ protected:
         name.Format(L"货品%d", p);
         CString prod;
         prod.Format(L"P%d", p);
-        return {name, L"", L"个", L"个", L"1", Num(count), Num(count), Num(price), Num(price), L"1", Num(price),
-                Num(count * price), L"", L"", item, prod, row.IsEmpty() ? CString() : CString(L"1"), L"", L"", L"", row};
+        return {name, L"", L"个", L"个", L"1", CrashNum(count), CrashNum(count), CrashNum(price), CrashNum(price), L"1", CrashNum(price),
+                CrashNum(count * price), L"", L"", item, prod, row.IsEmpty() ? CString() : CString(L"1"), L"", L"", L"", row};
     }
 
     static CString RandomID(CDBAdapter& d, LPCTSTR table)
@@ -129,8 +129,8 @@ protected:
             remark.Format(L"n=%d", n);
             result = bll.SavePurBill(error,
                                      {purID.IsEmpty() ? CString(L"0") : purID, code, L"供应商", L"2024-05-10", remark,
-                                      L"", L"老板", Num(total), L"1", Num(total), Num(paid), Num(bal)},
-                                     lines, {{L"现金", Num(cash), L"1"}, {L"银行", Num(paid - bal - cash), L"2"}},
+                                      L"", L"老板", CrashNum(total), L"1", CrashNum(total), CrashNum(paid), CrashNum(bal)},
+                                     lines, {{L"现金", CrashNum(cash), L"1"}, {L"银行", CrashNum(paid - bal - cash), L"2"}},
                                      Json::Value());
         } else if (what < 16) {
             const CString id = RandomID(d, L"T_Purchase");
@@ -143,7 +143,7 @@ protected:
                 code = d.ExecForScalarStr(L"SELECT BillCode FROM T_PurOrderMain WHERE PurID=" + purID);
             result = bll.SavePurOrder(error, code,
                                       {purID.IsEmpty() ? CString(L"0") : purID, L"", L"供应商", L"2024-05-09", L"",
-                                       L"", L"老板", L"50", L"1", L"50", Num(1.0 + rnd() % 20),
+                                       L"", L"老板", L"50", L"1", L"50", CrashNum(1.0 + rnd() % 20),
                                        CUtil::GetMiliSecondTime(), L"银行", L"0"},
                                       {{L"货品1", L"", L"个", L"个", L"1", L"5", L"5", L"10", L"10", L"1", L"10",
                                         L"50", L"", L"", L"", L"P1", L""}},
