@@ -435,7 +435,7 @@ const wchar_t kCloudLineColumns[] =
 CString WriteCloudOrderFile(const Json::Value& file, const CString& orderKey)
 {
     const CString folder = vel::transfer::FolderOf(L"CloudSend");
-    if (!PathFileExists(folder)) CUtil::CreateDirRecur(folder);
+    if (!PathFileExists(folder)) CUtil::CreateDirRecur(folder + L"\\");
     CString path, temp;
     path.Format(L"%s\\%s.json", folder.GetString(), orderKey.GetString());
     temp = path + L".tmp";

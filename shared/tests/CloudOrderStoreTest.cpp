@@ -3,7 +3,10 @@
 // order file a shop sends.
 #include "JsonHelper.h"
 #include "MobServiceStandIn.h"
+#include "FileSystem.h"
+#include "IndexUpgradeFixture.h"
 #include "PacketTestFixture.h"
+#include "ProgramFolder.h"
 
 #include <filesystem>
 #include <functional>
@@ -407,6 +410,195 @@ TEST_F(CloudOrderSaveTest, ASecondOrderMapsOnlyKeysThatExistHere)
                    L"(SELECT * FROM T_CloudProd ORDER BY ProdID)"),
               L"P1/I2>P1/I2 P2/>P2/");
     EXPECT_EQ(Keys(CVelDataCommon::GetCloudOrderItems(L"OK2"), L"LProdItemID"), L"I2,,");
+}
+
+// ---------------------------------------------------------------- sending
+
+class CloudOrderFileTest : public CloudOrderTest {
+protected:
+    void SetUp() override
+    {
+        CloudOrderTest::SetUp();
+        Seed({
+            L"INSERT INTO T_SaleOrderMain(FileKey,BillCode,CompanyCode,CompanyName,BillAmount,BillDate,OrderCount,"
+            L"Remark,SendAddr) VALUES ('SF1','XD1','C1','张三',256,'2026-12-01',3,'备注',NULL),"
+            L"('SF2','XD2','NOPE','无名',1,'2026-12-02',1,'',''),('SF3','XD3','C1','张三',0,'2026-12-03',0,'','')",
+            L"INSERT INTO T_SaleOrderItem(CompanyCode,ID,BillCode,ProdID,ProdItemID,ProdProperty,BillDate,ProdShowCount,ProdAmount,"
+            L"ProdShowUnitCode,ProdDiscountPrice,Remark) VALUES "
+            L"('C1',1,'XD1','P1','I2','蓝','2026-12-01',2,196,'U1',98,'行一'),"
+            L"('C1',2,'XD1','P2','',NULL,'2026-12-01',1,60,'U2',60,''),"
+            L"('NOPE',3,'XD2','GONE','',NULL,'2026-12-02',1,1,'UX',1,'')",
+            L"INSERT INTO T_BillExtend(BillID,CurName) VALUES ('XD1','人民币')",
+            L"INSERT INTO T_BillListExtend(BillListExID,BillID,BillItemID,SKUVal0,AddAmount) VALUES ('BX1','XD1',1,'v0','2')",
+            L"INSERT INTO T_PurOrderMain(FileKey,BillCode,CompanyCode,CompanyName,SendAddr,BillAmount) VALUES "
+            L"('PF1','CG1','S1','供应商','供方地址',50)",
+            L"INSERT INTO T_PurOrderItem(CompanyCode,ID,PurBillCode,ProdCode,ProdItemID,ProdShowCount,ProdAmount,"
+            L"ProdShowUnitCode,ProdDiscountPrice) VALUES ('S1',1,'CG1','P3','',5,50,'U1',10)",
+        });
+    }
+    static CString Sale(const wchar_t* code, const wchar_t* key)
+    {
+        return CVelDataCommon::MakeSaleOrderExchangeData(code, L"A", L"甲店", L"B", L"乙店", key);
+    }
+    Json::Value Read(const CString& path)
+    {
+        EXPECT_FALSE(path.IsEmpty());
+        return ParseJson(ReadFileBytes(NativePath(path)));
+    }
+};
+
+TEST_F(CloudOrderFileTest, OrderFilesCarryTheOrderItsLinesAndItsPartner)
+{
+    struct Case {
+        const char* what;
+        std::function<CString()> make;
+        std::function<void(const Json::Value&)> check;
+    } cases[] = {
+        {"sale order with its customer", [] { return Sale(L"XD1", L"K1"); },
+         [](const Json::Value& f) {
+             EXPECT_EQ(f["BillCode"], "XD1");
+             EXPECT_EQ(f["FileKey"], "SF1");
+             EXPECT_EQ(f["SendAddr"], "");
+             EXPECT_EQ(f["BillAmount"], "256");
+             EXPECT_EQ(f["OrderKey"].asString() + f["CloudID"].asString() + f["ShopName"].asString() +
+                           f["ToCloudID"].asString() + f["ToShopName"].asString(),
+                       "K1A甲店B乙店");
+             EXPECT_EQ(f["ExtData"]["CurName"], "人民币");
+             ASSERT_EQ(f["CustInfo"].size(), 1u);
+             EXPECT_EQ(f["CustInfo"][0]["CustName"], "张三");
+             EXPECT_EQ(f["CustInfo"][0]["Tel"], "111");
+             ASSERT_EQ(f["BillItem"].size(), 2u);
+             const Json::Value& a = f["BillItem"][0];
+             EXPECT_EQ(a["BillCode"].asString() + "|" + a["ProdID"].asString() + "|" + a["ProdItemID"].asString() +
+                           "|" + a["ProdName"].asString() + "|" + a["ProdCode"].asString() + "|" +
+                           a["SKUVal"].asString() + "|" + a["ProdProperty"].asString() + "|" +
+                           a["ProdCount"].asString() + "|" + a["ProdAmount"].asString() + "|" +
+                           a["ProdPrice"].asString() + "|" + a["UnitCode"].asString() + "|" +
+                           a["UnitName"].asString() + "|" + a["SKUVal0"].asString() + "|" +
+                           a["AddAmount"].asString() + "|" + a["Remark"].asString() + "|" + a["BillDate"].asString(),
+                       "XD1|P1|I2|衬衫|C100|蓝|蓝|2|196|98|U1|件|v0|2|行一|2026-12-01");
+             EXPECT_EQ(f["BillItem"][1]["ProdName"], "裤子");
+             EXPECT_EQ(f["BillItem"][1]["ProdProperty"], "");
+             EXPECT_EQ(f["BillItem"][1]["SKUVal0"], "");
+         }},
+        {"sale order whose customer is not kept here", [] { return Sale(L"XD2", L"K2"); },
+         [](const Json::Value& f) {
+             EXPECT_FALSE(f.isMember("CustInfo"));
+             ASSERT_EQ(f["BillItem"].size(), 1u);
+             EXPECT_EQ(f["BillItem"][0]["ProdName"], "");
+             EXPECT_EQ(f["BillItem"][0]["UnitName"], "");
+             EXPECT_TRUE(f.isMember("ExtData"));
+             EXPECT_TRUE(f["ExtData"].isNull());
+         }},
+        {"purchase order: the sender is the partner",
+         [] {
+             return CVelDataCommon::MakePurOrderExchangeData(L"CG1", L"A", L"甲店", L"B", L"乙店", L"K3", L"我店",
+                                                             L"我址");
+         },
+         [](const Json::Value& f) {
+             EXPECT_EQ(f["CompanyCode"], "");
+             EXPECT_EQ(f["CompanyName"], "我店");
+             EXPECT_EQ(f["SendAddr"], "我址");
+             EXPECT_FALSE(f.isMember("CustInfo"));
+             ASSERT_EQ(f["BillItem"].size(), 1u);
+             EXPECT_EQ(f["BillItem"][0]["ProdID"], "P3");
+             EXPECT_EQ(f["BillItem"][0]["BillCode"], "CG1");
+             EXPECT_EQ(f["BillItem"][0]["ProdName"], "帽子");
+             EXPECT_FALSE(f["BillItem"][0].isMember("ProdAmount"));
+         }},
+        {"an order without lines", [] { return Sale(L"XD3", L"K4"); },
+         [](const Json::Value& f) {
+             EXPECT_FALSE(f.isMember("BillItem"));
+             EXPECT_TRUE(f["ExtData"].isNull());
+             EXPECT_EQ(f["CustInfo"].size(), 1u);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CString path = c.make();
+        ASSERT_FALSE(path.IsEmpty()) << CString(LogText().c_str());
+        const Json::Value f = Read(path);
+        for (const char* m : {"BillItem", "CustInfo", "ExtData"})
+            if (!f[m].isNull()) EXPECT_TRUE(AllStrings(f[m])) << m;
+        for (const std::string& m : f.getMemberNames())
+            if (m != "BillItem" && m != "CustInfo" && m != "ExtData") EXPECT_TRUE(f[m].isString()) << m;
+        c.check(f);
+    }
+    EXPECT_TRUE(Sale(L"", L"K5").IsEmpty());
+    EXPECT_TRUE(Sale(L"NOSUCH", L"K5").IsEmpty());
+    EXPECT_NE(LogText().find(L"找不到云订单主单数据！"), std::wstring::npos);
+    EXPECT_EQ(Files("CloudSend"), (std::vector<std::string>{"K1.json", "K2.json", "K3.json", "K4.json"}));
+}
+
+TEST_F(CloudOrderFileTest, ARepeatedKeyReplacesItsFileAndAFailedWriteLeavesTheEarlierOne)
+{
+    ASSERT_FALSE(Sale(L"XD1", L"K1").IsEmpty());
+    ASSERT_FALSE(Sale(L"XD2", L"K1").IsEmpty());
+    EXPECT_EQ(ParseJson(ReadFileBytes(Path("CloudSend/K1.json")))["BillCode"], "XD2");
+    const std::string whole = ReadFileBytes(Path("CloudSend/K1.json"));
+    // The temporary name cannot be written: the key's earlier file stays
+    // whole and nothing else is left.
+    std::filesystem::create_directories(Path("CloudSend/K1.json.tmp/x"));
+    EXPECT_TRUE(Sale(L"XD1", L"K1").IsEmpty());
+    EXPECT_EQ(ReadFileBytes(Path("CloudSend/K1.json")), whole);
+    EXPECT_NE(LogText().find(L"MakeSaleOrderExchangeData ERROR REQFILEKEY"), std::wstring::npos);
+    // A key that would leave the folder is refused.
+    EXPECT_TRUE(Sale(L"XD1", L"../K9").IsEmpty());
+    EXPECT_FALSE(std::filesystem::exists(Path("K9.json")));
+}
+
+// The file one shop writes is what another shop stores: a second program
+// folder with a database of its own.
+TEST_F(CloudOrderFileTest, AnOrderFileSentIsStoredByTheOtherShopWithItsLines)
+{
+    const std::string other = MakeTempFolder("velpeer");
+    Exec((L"VACUUM INTO '" + CString((other + "/VelDB.db").c_str()) + L"'").GetString());
+    // The receiver keeps P2 only, under the same keys.
+    const CString path = Sale(L"XD1", L"RT1");
+    ASSERT_FALSE(path.IsEmpty());
+    const std::string text = ReadFileBytes(Path("CloudSend/RT1.json"));
+
+    db().CloseDB();
+    vel::SetProgramFolder(CString(other.c_str()));
+    db().OpenDB(CString(other.c_str()) + L"/VelDB.db");
+    Exec(L"DELETE FROM T_ProdItem");
+    Exec(L"DELETE FROM T_Prod WHERE ProdID<>'P2'");
+    Exec(L"DELETE FROM T_Customer");
+    const bool saved = CVelDataCommon::SaveCloudOrder(2, ParseJson(text));
+    std::vector<std::wstring> lines = AllRowsAsText(CVelDataCommon::GetCloudOrderItems(L"RT1"));
+    const CString company = Scalar(L"SELECT CompanyName FROM T_CloudOrderMain WHERE OrderKey='RT1'");
+    const int customers = Count(L"SELECT COUNT(*) FROM T_Customer WHERE CustCode='C1' AND Remark LIKE '%云订单客户%'");
+    db().CloseDB();
+    vel::SetProgramFolder(Folder());
+    db().OpenDB(Folder() + L"/VelDB.db");
+    RemoveTree(other);
+
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(company, L"张三");
+    EXPECT_EQ(customers, 1);
+    ASSERT_EQ(lines.size(), 2u);
+    for (const wchar_t* part : {L"ProdID=P1|", L"ProdItemID=I2|", L"ProdName=衬衫|", L"ProdCode=C100|",
+                                L"ProdCount=2|", L"ProdAmount=196|", L"UnitName=件|", L"SKUVal0=v0|",
+                                L"ItemRemark=行一|", L"LProdID=<null>|"})
+        EXPECT_NE(lines[0].find(part), std::wstring::npos) << CString(part) << "\n" << CString(lines[0].c_str());
+    for (const wchar_t* part : {L"ProdID=P2|", L"ProdName=裤子|", L"ProdAmount=60|", L"LProdID=P2|", L"LProdName=裤子|",
+                                L"LSalePrice=60|"})
+        EXPECT_NE(lines[1].find(part), std::wstring::npos) << CString(part) << "\n" << CString(lines[1].c_str());
+}
+
+// ---------------------------------------------------------------- indexes
+
+using CloudOrderIndexTest = IndexUpgradeTest;
+
+TEST_F(CloudOrderIndexTest, StoreLooksItsRowsUpByIndexOnNewAndOlderDatabases)
+{
+    ExpectOpeningMakesIndexes({
+        {L"CLOUDORDER_KEYINDEX", L"SELECT * FROM T_CloudOrderMain WHERE OrderKey='k'"},
+        {L"CLOUDORDERITEM_KEYINDEX", L"SELECT * FROM T_CloudOrderItem WHERE OrderKey='k'"},
+        {L"CLOUDPROD_CLOUDINDEX",
+         L"SELECT * FROM T_CloudOrderItem A LEFT JOIN T_CloudProd C ON A.ProdID=C.CloudProdID AND "
+         L"A.ProdItemID=C.CloudProdItemID WHERE A.OrderKey='k'"},
+    });
 }
 
 } // namespace
