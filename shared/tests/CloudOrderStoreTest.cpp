@@ -3,6 +3,8 @@
 // order file a shop sends.
 #include "JsonHelper.h"
 #include "MobServiceStandIn.h"
+#include "DBTransaction.h"
+#include "DiskErrorWalk.h"
 #include "FileSystem.h"
 #include "IndexUpgradeFixture.h"
 #include "PacketTestFixture.h"
@@ -410,6 +412,40 @@ TEST_F(CloudOrderSaveTest, ASecondOrderMapsOnlyKeysThatExistHere)
                    L"(SELECT * FROM T_CloudProd ORDER BY ProdID)"),
               L"P1/I2>P1/I2 P2/>P2/");
     EXPECT_EQ(Keys(CVelDataCommon::GetCloudOrderItems(L"OK2"), L"LProdItemID"), L"I2,,");
+}
+
+TEST_F(CloudOrderSaveTest, ADiskErrorLeavesNoOrderCustomerOrPacketBehind)
+{
+    ReopenThroughFaultVfs(db(), Folder() + L"/VelDB.db");
+    int n = 0;
+    DiskErrorWalk walk;
+    walk.save = [&](CString& message) {
+        // Each save a new order with a new customer, as the download stores it.
+        Json::Value file = ReceivedOrder();
+        file["OrderKey"] = "DK" + std::to_string(++n);
+        Json::Value c;
+        c["CustCode"] = "DC" + std::to_string(n);
+        c["CustName"] = "新客" + std::to_string(n);
+        c["Tel"] = "9";
+        file["CustInfo"].append(c);
+        const bool saved =
+            vel::db::InTransaction([&] { return CVelDataCommon::SaveCloudOrder(2, file) != FALSE; }, &message);
+        if (!saved && message.IsEmpty()) message = L"云订单保存失败";
+        return saved;
+    };
+    walk.state = [&] { return ShopState(db(), {Path("CSDataUp"), Path("MobData")}); };
+    walk.check = [&] {
+        ExpectSoundConnection(db());
+        // A stored order is whole: both lines, and its customer kept.
+        EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_CloudOrderMain M WHERE (SELECT COUNT(*) FROM T_CloudOrderItem I "
+                        L"WHERE I.OrderKey=M.OrderKey)<>2"),
+                  0);
+        EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_CloudOrderMain M WHERE NOT EXISTS (SELECT 1 FROM T_Customer C "
+                        L"WHERE C.CustName=M.CompanyName)"),
+                  0);
+    };
+    walk.ci = 2;
+    EXPECT_GT(WalkDiskErrors("received order with a new customer", walk), 0) << "no error made the save fail";
 }
 
 // ---------------------------------------------------------------- sending
