@@ -326,6 +326,58 @@ public:
     // ---- end of product data ----
 
 
+    // ---- Orders sent between shops of one cloud account: the sent and
+    //      received orders, their lines, the product mapping, the order file
+    //      sent and the status reported to the server
+    //      (shared/data/VelDataCommonCloudOrder.cpp). Values are bound; none
+    //      opens a transaction of its own except where said. ----
+
+    // Status codes: 1 sent, 2 received and waiting, 3 accepted, 4 refused.
+    // Types: 7 sent sale order, 8 sent purchase order, 9 received order.
+    static BOOL IsCloudOrderSent(CString strCloudID, CString strShopName, CString strToCloudID,
+                                 CString strToShopName, CString strOrderCode);
+    // FALSE without writing for an empty key; a known key changes only its
+    // status.
+    static BOOL SaveSentCloudOrder(CString strOrderKey, CString strCloudID, CString strShopName, CString strToCloudID,
+                                   CString strToShopName, CString strFileKey, CString strOrderCode, CString strRemark,
+                                   int iOrderType, double dOrderAmount, double dOrderCount, int iStatus);
+    // Created between the two dates ("YYYY-MM-DD", both included), newest
+    // first; only the open ones (status 1 or 2) unless bAll.
+    static CppSQLite3Query GetCloudOrderList(CString strDateFrom, CString strDateTo, BOOL bAll);
+    // 0 when the key has no row.
+    static int GetCloudOrderStatus(CString strOrderKey);
+    static CppSQLite3Query GetCloudOrderMain(CString strOrderKey);
+    // The lines with their mapped local product (L* columns, empty when
+    // unmapped); ItemRemark is the line's remark.
+    static CppSQLite3Query GetCloudOrderItems(CString strOrderKey);
+    static BOOL DeleteCloudOrder(CString strOrderKey);
+    // The cloud pair maps to that local product only: the earlier mapping is
+    // replaced, all or nothing.
+    static BOOL SaveCloudProdMap(CString strProdID, CString strProdItemID, CString strCloudProdID,
+                                 CString strCloudProdItemID);
+    // The local products most like a cloud line: code, name and SKU; code and
+    // name; name; code. An empty query object when none.
+    static CppSQLite3Query MatchLocalProduct(CString strProdName, CString strProdCode, CString strSKUVal);
+    static BOOL SetCloudOrderStatus(CString strOrderKey, int iStatus);
+    // Tells the server; TRUE only when it answered "000" or a text of its own
+    // that is no failure code.
+    static BOOL SendCloudOrderStatus(CString strOrderKey, int iStatus);
+    // A received order file: a known key takes the status; a new one is
+    // stored (status 2, type 9) with its lines, its customer and the product
+    // keys shared with this shop, all or nothing (inside the caller's
+    // transaction, or one of its own).
+    static BOOL SaveCloudOrder(int iStatus, Json::Value order);
+    // The order file "<program folder>\CloudSend\<key>.json" of a sale or
+    // purchase order; its path, or empty text.
+    static CString MakeSaleOrderExchangeData(CString strBillCode, CString strCloudID, CString strShopName,
+                                             CString strToCloudID, CString strToShopName, CString strOrderKey);
+    static CString MakePurOrderExchangeData(CString strBillCode, CString strCloudID, CString strShopName,
+                                            CString strToCloudID, CString strToShopName, CString strOrderKey,
+                                            CString strCompanyName, CString strAddress);
+
+    // ---- end of cloud orders ----
+
+
 private:
     static BOOL SwitchProdDateLimit(class CDBAdapter& db, int bOn);
 };

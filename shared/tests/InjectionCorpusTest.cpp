@@ -8,6 +8,7 @@
 #include "SqlEscape.h"
 #include "SupplierBll.h"
 #include "TransferFixture.h"
+#include "VelDataCommon.h"
 #include "VelMainBLL.h"
 
 #include <algorithm>
@@ -167,6 +168,45 @@ protected:
                                o.stored = Read(L"SELECT Addr FROM T_Customer WHERE CustCode='%s'", code);
                            }
                            return o;
+                       }});
+        ops.push_back({"received cloud order texts and key", [this](const CString& text, int n) {
+                           // Another shop's file: every text of it and the key
+                           // are the hostile one; the customer is a new one.
+                           const std::string t = text.ToUtf8();
+                           Json::Value file;
+                           file["FileKey"] = "FK" + std::to_string(n);
+                           for (const char* m : {"OrderKey", "CompanyName", "Remark", "SendAddr", "ShopName", "BillCode"})
+                               file[m] = t;
+                           Json::Value line;
+                           line["ProdID"] = "RP" + std::to_string(n);
+                           for (const char* m : {"ProdName", "SKUVal", "SKUVal0", "ProdProperty", "Remark"}) line[m] = t;
+                           line["ProdCount"] = "2";
+                           file["BillItem"].append(line);
+                           Json::Value c;
+                           c["CustCode"] = "CC" + std::to_string(n);
+                           c["CustName"] = t;
+                           c["Addr"] = t;
+                           file["CustInfo"].append(c);
+                           return Answered(CVelDataCommon::SaveCloudOrder(2, file), [&] {
+                               const CString key = Read(L"SELECT OrderKey FROM T_CloudOrderMain WHERE FileKey='%s'",
+                                                        Numbered(L"FK", n));
+                               for (const wchar_t* col : {L"ShopName", L"SendAddr", L"OrderCode", L"CompanyName"})
+                                   EXPECT_TRUE(StoredAs(Read(CString(L"SELECT ") + col +
+                                                                 L" FROM T_CloudOrderMain WHERE FileKey='%s'",
+                                                             Numbered(L"FK", n)),
+                                                        text))
+                                       << CString(col);
+                               for (const wchar_t* col : {L"ProdName", L"SKUVal", L"SKUVal0", L"ProdProperty", L"Remark"})
+                                   EXPECT_TRUE(StoredAs(Read(CString(L"SELECT ") + col +
+                                                                 L" FROM T_CloudOrderItem WHERE FileKey='%s'",
+                                                             Numbered(L"FK", n)),
+                                                        text))
+                                       << CString(col);
+                               EXPECT_TRUE(StoredAs(Read(L"SELECT Addr FROM T_Customer WHERE CustCode='%s'",
+                                                         Numbered(L"CC", n)),
+                                                    text));
+                               return key;
+                           });
                        }});
         ops.push_back({"customer category", [this](const CString& text, int) {
                            Outcome o;

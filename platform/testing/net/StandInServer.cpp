@@ -102,6 +102,8 @@ const std::map<std::string, std::vector<std::vector<std::string>>>& ExpectedFiel
         {"/velhubMob/webDownload", {{"userName", "password", "downloadFileName", "shopName"}}},
         // Dropping what the shop's extension PCs uploaded.
         {"/velhubMob/intf_clearExtenData", {{"userName", "password", "shopName"}}},
+        // A cloud order's status, told by its key alone.
+        {"/velhubMob/intf_updateFeid", {{"userName", "shopName", "fileKey", "fileStatus"}}},
     };
     return table;
 }

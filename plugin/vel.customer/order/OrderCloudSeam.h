@@ -1,7 +1,6 @@
 // The cloud-order store an order editor reads a received cloud order from
-// and reports its acceptance to. The store itself comes with the cloud-order
-// work (issue 71 leaves this seam for it); until then a cloud order cannot be
-// read and its status cannot be set, so an order made from one is not kept.
+// and reports its acceptance to: by default the shop's own store
+// (CVelDataCommon) and the server; tests put their own in.
 #pragma once
 
 #include "AfxWin.h"

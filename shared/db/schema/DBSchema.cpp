@@ -11,6 +11,7 @@
 #include "Guid.h"
 #include "ProdSearchSchema.h"
 #include "PointsSchema.h"
+#include "CloudOrderSchema.h"
 #include "PurBillSchema.h"
 #include "SaleListSchema.h"
 #include "SalePriceSchema.h"
@@ -73,6 +74,7 @@ const Upgrade kUpgrades[] = {
     &UpgradeProductData,     &UpgradeSaleSaveIndexes,    &UpgradeSalePriceIndexes, &UpgradeQuoteIndexes,
     &UpgradePurBillIndexes,  &UpgradePointsIndexes,      &UpgradeSaleListIndexes,  &UpgradeSyncApplyIndexes,
     &UpgradeStockReportIndexes, &UpgradeReportIndexes,   &UpgradeProdSerialIndexes,
+    &UpgradeCloudOrderIndexes,
 };
 
 struct ViewDef {

@@ -6,6 +6,8 @@
 #include "../salebill/SaleEntryFixture.h"
 
 #include "order/OrderCloudSeam.h"
+#include "MobServiceStandIn.h"
+#include "VelDataCommon.h"
 #include "order/OrderEditDlg.h"
 #include "order/SaleOrderSaveConfimDlg.h"
 
@@ -375,6 +377,42 @@ TEST_F(OrderEditDlgTest, AFailedCloudStatusKeepsNothingAndTheWindowItsOrder)
     m_answers->Dialog([](CDialog* d) { QTest::keyClick(KeyboardFocus(), Qt::Key_C, Qt::AltModifier); (void)d; });
     EXPECT_EQ(1, page.SaveOrder());
     EXPECT_EQ(L"1", Scalar(L"SELECT COUNT(*) FROM T_SaleOrderMain"));
+}
+
+TEST_F(OrderEditDlgTest, ACloudOrderFromTheShopsStoreIsKeptAcceptedAndTheServerTold)
+{
+    // The editor's own store: the received order as the shop stored it, its
+    // line mapped to a local product, and the server a stand-in.
+    StandInServer server;
+    UseMobServer(server);
+    const std::string path = "/velhubMob/intf_updateFeid";
+    server.SetAnswer(path, MobReply("000"));
+    Exec(L"INSERT INTO T_CloudProd(ProdID,ProdItemID,CloudProdID,CloudProdItemID) VALUES ('P1','','RP','RI')");
+    Json::Value file;
+    file["OrderKey"] = "CK1";
+    file["CompanyName"] = "张三";
+    file["Remark"] = "云单";
+    Json::Value line;
+    line["ProdID"] = "RP";
+    line["ProdItemID"] = "RI";
+    line["ProdName"] = "远端绿茶";
+    line["ProdCount"] = "2";
+    line["ProdPrice"] = "1";
+    file["BillItem"].append(line);
+    ASSERT_TRUE(CVelDataCommon::SaveCloudOrder(2, file));
+
+    COrderEditDlg& page = OpenPage();
+    page.OnHostCommand(122, reinterpret_cast<INT_PTR>(L"FKHDD01"), 0, 9, reinterpret_cast<INT_PTR>(L"CK1"));
+    ASSERT_EQ(1, page.Lines().RowCount());
+    m_answers->Dialog([](CDialog* d) { QTest::keyClick(KeyboardFocus(), Qt::Key_C, Qt::AltModifier); (void)d; });
+    EXPECT_EQ(1, page.SaveOrder());
+    EXPECT_EQ(L"1", Scalar(L"SELECT COUNT(*) FROM T_SaleOrderMain"));
+    EXPECT_EQ(L"P1|2", Scalar(L"SELECT ProdID||'|'||ProdShowCount FROM T_SaleOrderItem"));
+    EXPECT_EQ(3, CVelDataCommon::GetCloudOrderStatus(L"CK1"));
+    ASSERT_EQ(1, server.Count(path));
+    EXPECT_EQ("CK1", server.Last(path).Field("fileKey"));
+    EXPECT_EQ("3", server.Last(path).Field("fileStatus"));
+    EXPECT_TRUE(server.Problems().empty());
 }
 
 TEST_F(OrderEditDlgTest, TheConfirmationLooksFinished)
