@@ -46,6 +46,11 @@ TEST_F(PurOrderSaveTest, AnOrderKeyedInIsSavedAsADraftAndAgainPayingItsDepositOn
     EXPECT_EQ(CString(L"采购订单"), page.LabelText(Dlg::IDC_TITLE));
     EXPECT_EQ(L"No：" + page.BillCode(), page.LabelText(Dlg::IDC_BILLNO));
     EXPECT_TRUE(page.AddLineButton().IsWindowVisible()) << "an empty order offers its add-goods button";
+    // The button says what it does and its key, as the sale bill's does.
+    CString face;
+    page.AddLineButton().GetWindowText(face);
+    EXPECT_EQ(CString(L"+ 添加行(F5)"), face);
+    Picture(page.m_hWnd, "pur_order_empty.png");
     PickSupplierByKeys(L"jgys");
     EXPECT_EQ(CString(L"甲供应商"), [&] {
         CString s;
