@@ -178,7 +178,8 @@ BOOL CSPOrderBillEditDlg::OnInitDialog()
         b->SetWindowTextW(L"…");
     }
     m_date.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 150, 23), this, IDC_DATE);
-    m_date.SetFormat(L"yyyy-MM-dd HH:mm:ss");
+    // The order keeps its day only: a time shown would always read 00:00:00.
+    m_date.SetFormat(L"yyyy-MM-dd");
 
     m_exRate.SubclassDlgItem(IDC_EXRATE, this);
     m_exRate.SetHyLink(L"", kOeLink);
