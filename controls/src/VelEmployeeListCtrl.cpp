@@ -62,7 +62,9 @@ void CVelEmployeeListCtrl::DrawCard(CDC* pDC, int nRow, CRect card)
     DrawRowNumber(pDC, nRow);
     DrawCheckBox(pDC, nRow, 40);
     pDC->SetTextColor(m_crText);
-    DrawOneLine(pDC, p->strUserName + L" (" + p->strSex + L")", CRect(65, 2, 65 + static_cast<int>(0.42 * w), 18));
+    // A sex not given shows no empty brackets after the name.
+    const CString name = p->strSex.IsEmpty() ? p->strUserName : p->strUserName + L" (" + p->strSex + L")";
+    DrawOneLine(pDC, name, CRect(65, 2, 65 + static_cast<int>(0.42 * w), 18));
     pDC->SelectObject(&m_fontBody);
     pDC->SetTextColor(m_crSecond);
     CRect position(65, 22, 65 + static_cast<int>(0.42 * w), 40);

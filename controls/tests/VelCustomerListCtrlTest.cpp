@@ -389,12 +389,18 @@ TEST_F(CardListsTest, RecordsAreKeyedAddedAndDeleted)
     emp->AddVelList({Employee(L"赵一", L""), Employee(L"钱二")});
     EXPECT_EQ(emp->GetItemCount(), 2);
     Settle(*emp);
-    // An empty sex leaves empty brackets after a blank.
+    // The sex follows the name in brackets; an empty sex leaves no empty brackets.
     const QImage shot = Grab(emp->m_hWnd);
     const int w = Row(*emp, 0).Width() - 180;
-    EXPECT_LT(InkDifference(shot, On(*emp, 0, CRect(65, 2, 65 + static_cast<int>(0.42 * w), 18)), RGB(255, 255, 255),
-                            L"赵一 ()", CardFont{L"微软雅黑", 20, 600, false}),
-              0.1);
+    const struct {
+        int row;
+        const wchar_t* text;
+    } names[] = {{0, L"赵一"}, {1, L"钱二 (女)"}};
+    for (const auto& n : names)
+        EXPECT_LT(InkDifference(shot, On(*emp, n.row, CRect(65, 2, 65 + static_cast<int>(0.42 * w), 18)),
+                                RGB(255, 255, 255), n.text, CardFont{L"微软雅黑", 20, 600, false}),
+                  0.1)
+            << CString(n.text).ToUtf8();
     GrabToPng(host.m_hWnd, OutputFolder() + "/VelEmployeeListCtrl.png");
     emp->ClearAllItem();
     EXPECT_EQ(emp->GetItemCount(), 0);

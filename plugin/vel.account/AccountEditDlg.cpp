@@ -54,7 +54,7 @@ DialogTemplate CAccountEditDlg::GetTemplate() const
     AddControl(t, L"STATIC", L"银行帐号：", IDC_BANKNO_LABEL, CRect(100, 144, 170, 165));
     AddControl(t, L"EDIT", L"", IDC_BANKNO, CRect(170, 140, 370, 165), edit, WS_EX_CLIENTEDGE);
     AddControl(t, L"STATIC", L"币    别：", IDC_CUR_LABEL2, CRect(100, 144, 170, 165));
-    AddControl(t, L"BUTTON", L"", IDC_CURRENCY_BTN, CRect(372, 140, 397, 165), BS_OWNERDRAW);
+    AddControl(t, L"BUTTON", L"…", IDC_CURRENCY_BTN, CRect(372, 140, 397, 165), BS_OWNERDRAW);
     AddControl(t, L"STATIC", L"设置账户币别，点击按钮可以修改币别", IDC_CURRENCY_HINT, CRect(405, 144, 640, 165));
     AddControl(t, L"STATIC", L"期初金额：", IDC_INIT_LABEL, CRect(100, 174, 170, 195));
     AddControl(t, L"EDIT", L"0.00", IDC_INIT, CRect(170, 170, 270, 195), edit, WS_EX_CLIENTEDGE);

@@ -43,7 +43,7 @@ DialogTemplate CRecPayEditDlg::GetTemplate() const
     AddControl(t, L"STATIC", L"账户：", IDC_ACC_LABEL, CRect(15, 44, 75, 65));
     AddControl(t, L"STATIC", L"日期：", IDC_DATE_LABEL, CRect(245, 44, 295, 65));
     AddControl(t, L"STATIC", L"类别：", IDC_ITEM_LABEL, CRect(15, 79, 75, 100));
-    AddControl(t, L"BUTTON", L"", IDC_EDIT_ITEMS, CRect(196, 75, 224, 100), BS_OWNERDRAW);
+    AddControl(t, L"BUTTON", L"…", IDC_EDIT_ITEMS, CRect(196, 75, 224, 100), BS_OWNERDRAW);
     AddControl(t, L"STATIC", L"金额：", IDC_AMOUNT_LABEL, CRect(244, 79, 294, 100));
     AddControl(t, L"EDIT", L"0.00", IDC_AMOUNT, CRect(294, 75, 414, 100), WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
     AddControl(t, L"STATIC", L"客户：", IDC_PARTNER_LABEL, CRect(15, 114, 75, 135));

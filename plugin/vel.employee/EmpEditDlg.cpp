@@ -15,6 +15,7 @@
 #include "VelImageMgr.h"
 
 #include <filesystem>
+#include <string>
 #include <list>
 
 using namespace vel::employee;
@@ -98,6 +99,8 @@ DialogTemplate CEmpEditDlg::GetTemplate() const
     add(L"BUTTON", L"女   ", IDC_FEMALE, BS_AUTORADIOBUTTON);
     add(L"SysDateTimePick32", L"", IDC_BIRTH, WS_TABSTOP);
     add(L"BUTTON", L"是系统操作员", IDC_OPERATOR, BS_AUTOCHECKBOX | WS_TABSTOP);
+    for (int i = 0; i < 3; ++i)
+        add(L"STATIC", (L"照片" + std::to_wstring(i + 1)).c_str(), IDC_PHOTO_LABEL + static_cast<UINT>(i), 0);
     for (const auto& pair : kPhotoButtons) {
         add(L"BUTTON", L"本地照片", pair[0], BS_OWNERDRAW);
         add(L"BUTTON", L"拍照", pair[1], BS_OWNERDRAW);
@@ -121,6 +124,7 @@ BOOL CEmpEditDlg::OnInitDialog()
         if (kFields[i].id) m_edits[i].SubclassDlgItem(kFields[i].id, this);
     }
     m_labels[label].SubclassDlgItem(kBirthLabel, this);
+    for (int i = 0; i < 3; ++i) m_photoLabels[i].SubclassDlgItem(IDC_PHOTO_LABEL + static_cast<UINT>(i), this);
     m_male.SubclassDlgItem(IDC_MALE, this);
     m_female.SubclassDlgItem(IDC_FEMALE, this);
     m_birth.SubclassDlgItem(IDC_BIRTH, this);
@@ -545,6 +549,8 @@ void CEmpEditDlg::OnSize(UINT nType, int cx, int cy)
     m_operator.MoveWindow(570, rowY(5) + 2, 150, 25);
     const int photoX[3] = {120, 347, 574};
     for (int i = 0; i < 3; ++i) {
+        const CRect frame = PhotoFrame(i + 1);
+        m_photoLabels[i].MoveWindow(frame.left, frame.top - 24, frame.Width(), 20);
         m_photoButtons[2 + i * 2].MoveWindow(photoX[i], cy - 45, 70, 25);
         m_photoButtons[3 + i * 2].MoveWindow(photoX[i] + 80, cy - 45, 70, 25);
     }

@@ -25,7 +25,9 @@ public:
     enum { IDD = 9000 };
     enum { IDC_NAME = 2003, IDC_PASSWORD = 2023, IDC_MALE = 9000, IDC_FEMALE = 9001, IDC_BIRTH = 2071, IDC_EMPNO = 2022,
            IDC_POSITION = 2024, IDC_TEL = 2019, IDC_EMAIL = 2021, IDC_ADDR = 2020, IDC_REMARK = 2030,
-           IDC_OPERATOR = 9031, IDC_TOOLBAR = 18001, IDC_NAV = 18003 };
+           IDC_OPERATOR = 9031, IDC_TOOLBAR = 18001, IDC_NAV = 18003,
+           // The captions over photos 1 to 3 (IDC_PHOTO_LABEL + 0..2).
+           IDC_PHOTO_LABEL = 9040 };
     // Local picture and camera buttons of the head photo and photos 1 to 3.
     static constexpr UINT kPhotoButtons[4][2] = {{2012, 2013}, {2014, 2015}, {2016, 2017}, {2033, 2036}};
     enum { MSG_NAV = 0x227D, MSG_PHOTO = 0x2290 };
@@ -82,6 +84,7 @@ private:
 
     CVelEdit m_edits[9];
     CVelStatic m_labels[10];
+    CVelStatic m_photoLabels[3];
     CVelRadioBox m_male, m_female;
     CVelDateTime m_birth;
     CVelCheckBox m_operator;

@@ -63,7 +63,8 @@ LRESULT CProdModalDlg::PaintPanelBack(WPARAM wParam, LPARAM lParam, int nTop)
     const RECT* r = reinterpret_cast<const RECT*>(lParam);
     if (!hdc || !r) return 0;
     const CRect rc(*r);
-    CDC::FromHandle(hdc)->FillSolidRect(rc, RGB(0xF7, 0xF3, 0xEC));
+    // The frame's title band stays: its white title would not show on the panel's cream.
+    CDC::FromHandle(hdc)->FillSolidRect(CRect(rc.left, rc.top + kTitleBand, rc.right, rc.bottom), RGB(0xF7, 0xF3, 0xEC));
     if (CVelImage* bg = CVelImageMgr::GetInstance()->GetImage(L"\\images\\prod\\prod_bg.png"))
         bg->Draw9grid(hdc, CRect(rc.left + 10, rc.top + nTop, rc.right - 10, rc.bottom - 10), CRect(10, 10, 10, 10));
     return 1;

@@ -26,9 +26,10 @@ protected:
     // The fields of a selection record, split at "|"; one past the end reads empty.
     static std::vector<CString> RecordFields(const CString& strRecord);
     static CString FieldAt(const std::vector<CString>& f, size_t i) { return i < f.size() ? f[i] : CString(); }
-    // The module's panel: a plain fill and the panel picture from nTop down
-    // (the skinned frame's background message).
+    // The module's panel: a plain fill below the frame's title band and the
+    // panel picture from nTop down (the skinned frame's background message).
     static LRESULT PaintPanelBack(WPARAM wParam, LPARAM lParam, int nTop);
+    static constexpr int kTitleBand = 30;
     // Controls of the template, added by the constructor of the window.
     void AddItem(const wchar_t* cls, const wchar_t* text, UINT id, CRect rc, DWORD style = 0, DWORD exStyle = 0);
     CString Text(int nID) const;

@@ -271,18 +271,7 @@ void CProdMuMgrDlg::OnBatchMove()
     }
 }
 
-LRESULT CProdMuMgrDlg::OnFrameBackground(WPARAM wParam, LPARAM lParam)
-{
-    HDC hdc = reinterpret_cast<HDC>(wParam);
-    const RECT* r = reinterpret_cast<const RECT*>(lParam);
-    if (!hdc || !r) return 0;
-    CRect rc(*r);
-    CDC* dc = CDC::FromHandle(hdc);
-    dc->FillSolidRect(rc, RGB(0xF7, 0xF3, 0xEC));
-    if (CVelImage* bg = CVelImageMgr::GetInstance()->GetImage(L"\\images\\prod\\prod_bg.png"))
-        bg->Draw9grid(hdc, CRect(rc.left + 10, rc.top + 60, rc.right - 10, rc.bottom - 10), CRect(10, 10, 10, 10));
-    return 1;
-}
+LRESULT CProdMuMgrDlg::OnFrameBackground(WPARAM wParam, LPARAM lParam) { return PaintPanelBack(wParam, lParam, 60); }
 
 void CProdMuMgrDlg::OnSize(UINT nType, int cx, int cy)
 {

@@ -154,6 +154,11 @@ TEST_F(AccountsTest, TheNavigatorStepsAndTheCurrencyShowsOnlyWithManyCurrencies)
             auto* curBtn = dynamic_cast<CVelBtn*>(card->GetDlgItem(CAccountEditDlg::IDC_CURRENCY_BTN));
             ASSERT_NE(nullptr, curBtn);
             EXPECT_EQ(CString(L"币别资料维护"), curBtn->GetButtonTip());
+            // Its face carries the dots of a button that opens more, as the other such buttons do.
+            CString face;
+            curBtn->GetWindowText(face);
+            EXPECT_EQ(CString(L"…"), face);
+            Picture(card->GetSafeHwnd(), "account_card_currency.png");
             CRect br;
             curBtn->GetClientRect(&br);
             MouseMove(curBtn->m_hWnd, br.CenterPoint());

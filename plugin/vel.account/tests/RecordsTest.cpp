@@ -64,6 +64,10 @@ TEST_F(RecordsTest, ARecordMovesTheAccountPickedByIdAndCreatesANewPartner)
         Type(&d.Amount(), L"120");
         Type(&d.Remark(), L"退货款");
         Picture(d.GetSafeHwnd(), "funds_record_new.png");
+        // The button beside the item opens the items; its face says there is more.
+        CString face;
+        d.GetDlgItem(CRecPayEditDlg::IDC_EDIT_ITEMS)->GetWindowText(face);
+        EXPECT_EQ(CString(L"…"), face);
         ClickButton(&d, CRecPayEditDlg::IDC_SAVE);
         EXPECT_EQ(CString(L"保存成功！"), ToolTipText());
     });

@@ -26,6 +26,16 @@ CString SbKey(const Json::Value& line, const char* key, const wchar_t* def = L""
     return JsonText(line[key]);
 }
 
+// A price as the bill shows it: with the price decimals when that keeps its
+// value, so "1.8" reads "1.80" beside its discounted price; a price finer
+// than the decimals stays as it came, for the line stores what it shows.
+CString SbShownPrice(const CString& text)
+{
+    if (text.IsEmpty()) return text;
+    const CString shown = SbPrice(SbNum(text));
+    return SbNum(shown) == SbNum(text) ? shown : text;
+}
+
 // A column text without its two-character prefix ("原：", "折：").
 CString SbAfterPrefix(const CString& s) { return s.GetLength() >= 2 ? s.Mid(2) : CString(); }
 CString SbWithoutLast(const CString& s) { return s.IsEmpty() ? s : s.Left(s.GetLength() - 1); }
@@ -48,8 +58,8 @@ void SbFillFromLine(SaleLineRow& row, const Json::Value& line)
     row.col[COL_SHOWUNIT] = SbKey(line, "SaleShowUnit");
     row.col[COL_COEF] = row.col[COL_UNIT] == row.col[COL_SHOWUNIT] ? CString(L"1") : SbKey(line, "Coffient");
     row.col[COL_PRICE] = SbKey(line, "SalePrice");
-    row.col[COL_SHOWPRICE] = CString(kPricePrefix) + SbKey(line, "SaleShowPrice");
-    row.col[COL_DISCPRICE] = CString(kDiscPrefix) + SbKey(line, "SaleDiscountPrice");
+    row.col[COL_SHOWPRICE] = CString(kPricePrefix) + SbShownPrice(SbKey(line, "SaleShowPrice"));
+    row.col[COL_DISCPRICE] = CString(kDiscPrefix) + SbShownPrice(SbKey(line, "SaleDiscountPrice"));
     row.col[COL_AMOUNT] = SbKey(line, "SaleAmount");
     row.col[COL_REMARK] = SbKey(line, "Remark");
     SbLinks(row);

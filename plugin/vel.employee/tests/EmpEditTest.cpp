@@ -14,6 +14,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <string>
 
 namespace vel::testing {
 namespace {
@@ -242,7 +243,26 @@ TEST_F(EmpEditTest, TwoPhotosAreFiledForUploadAndTheCameraFillsItsSlot)
     EXPECT_EQ(User(L"ID", L"小红"), page->CurrentID());
     ASSERT_NE(nullptr, page->Navigator().GetCurrentItem());
     EXPECT_EQ(CString(L"小红"), page->Navigator().GetCurrentItem()->strName);
+    // Photos 1 to 3 are named over their frames, left to right, above their buttons.
     Picture(page->GetSafeHwnd(), "employee_editor.png");
+    const UINT photoButtons[3] = {2014, 2016, 2033};
+    int lastRight = 0;
+    for (int i = 0; i < 3; ++i) {
+        CWnd* caption = page->GetDlgItem(CEmpEditDlg::IDC_PHOTO_LABEL + static_cast<UINT>(i));
+        ASSERT_NE(nullptr, caption);
+        EXPECT_TRUE(caption->IsWindowVisible());
+        CString name;
+        caption->GetWindowText(name);
+        EXPECT_EQ(CString((L"照片" + std::to_wstring(i + 1)).c_str()), name);
+        CRect at, button;
+        caption->GetWindowRect(&at);
+        page->GetDlgItem(photoButtons[i])->GetWindowRect(&button);
+        page->ScreenToClient(&at);
+        page->ScreenToClient(&button);
+        EXPECT_GT(at.left, lastRight);
+        EXPECT_LT(at.bottom + 100, button.top) << "the caption stands over the frame, above the buttons";
+        lastRight = at.right;
+    }
 }
 
 TEST_F(EmpEditTest, OpensAnEmployeeFromTheListAndStepsThroughThem)

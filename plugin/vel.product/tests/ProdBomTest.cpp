@@ -155,7 +155,9 @@ TEST_F(ProdBomTest, AUserAssemblesAProductFromPickedPartsAndTheListIsFixed)
         EXPECT_EQ(L"1.23", dlg.Cell(0, CProdBomDlg::COL_COUNT).str());
         TypeRatio(dlg, 1, L"2");
         EXPECT_EQ(L"3.23", Total(dlg).str());
-        GrabToPng(dlg.m_hWnd, OutputFolder() + "/assembly_with_parts.png");
+        const QImage shot = Grab(dlg.m_hWnd);
+        shot.save(QString::fromStdString(OutputFolder() + "/assembly_with_parts.png"));
+        EXPECT_TRUE(TitleOnBand(shot));
         TypeCount(dlg, L"2");
         ScriptedAnswers boxes;
         boxes.ShowMessageBox(1).ShowMessageBox(1);

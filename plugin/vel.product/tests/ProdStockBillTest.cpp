@@ -150,6 +150,23 @@ TEST_F(ProdStockBillTest, EachToolBarItemOpensTheBillOfItsFamily)
     EXPECT_EQ(0, Rows(L"T_ProdStock"));
 }
 
+TEST_F(ProdStockBillTest, EachBillsTitleShowsOnTheFramesBand)
+{
+    struct Case {
+        int tool;
+        const char* picture;
+    } const cases[] = {{CProdStockRptDlg::TOOL_CHECK, "stock_bill_title_check.png"},
+                       {CProdStockRptDlg::TOOL_LEND, "stock_bill_title_lend.png"},
+                       {CProdStockRptDlg::TOOL_USE, "stock_bill_title_use.png"},
+                       {CProdStockRptDlg::TOOL_MADE, "stock_bill_title_made.png"}};
+    for (const Case& c : cases)
+        FromTool(c.tool, [&](CProdStockEditDlg& dlg) {
+            const QImage shot = Grab(dlg.m_hWnd);
+            shot.save(QString::fromStdString(OutputFolder() + "/" + c.picture));
+            EXPECT_TRUE(TitleOnBand(shot)) << c.picture;
+        });
+}
+
 TEST_F(ProdStockBillTest, ALossIsStoredNegativeAndShownOnThePageWithItsTotals)
 {
     FromTool(CProdStockRptDlg::TOOL_CHECK, [&](CProdStockEditDlg& dlg) {

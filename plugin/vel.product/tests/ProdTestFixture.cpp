@@ -185,6 +185,18 @@ int ProdWindowTest::DarkPixels(const QImage& shot, CWnd* top, CWnd* control)
     return dark;
 }
 
+bool ProdWindowTest::TitleOnBand(const QImage& shot)
+{
+    // The letters lie between rows 5 and 19; rows 1 and 2 are band only.
+    int light = 0, band = 0, bandGray = 0;
+    for (int x = 10; x < shot.width() - 40; ++x) {
+        for (int y = 1; y <= 2; ++y) bandGray += qGray(shot.pixel(x, y)), ++band;
+        for (int y = 5; y < 19; ++y)
+            if (qGray(shot.pixel(x, y)) > 235) ++light;
+    }
+    return band > 0 && light > 0 && bandGray / band < 200;
+}
+
 bool ProdWindowTest::FramedEdit(const QImage& shot, CWnd* top, CWnd* edit)
 {
     CRect rc;

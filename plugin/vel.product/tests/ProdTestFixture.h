@@ -59,6 +59,9 @@ protected:
     // The edit shows a frame of its own: the middle of its left edge is
     // darker than the window just outside it.
     static bool FramedEdit(const QImage& shot, CWnd* top, CWnd* edit);
+    // The skinned frame's title reads: light letters over a band that is
+    // darker than them from end to end (not the panel's cream).
+    static bool TitleOnBand(const QImage& shot);
     // Categories 日用 (130) and its sub-category 毛巾类 (131); products P1 毛巾
     // (131, 10 in stock, purchase 5, wholesale 6, retail 8), P2 牙刷 (130, 20
     // in stock, retail 3 only), the service P3 洗车服务 and the card P4 购物卡.

@@ -78,7 +78,7 @@ DialogTemplate CSuppEditDlg::GetTemplate() const
     // The category copy and the initial payable are kept but never shown.
     t.items.push_back({L"EDIT", L"", IDC_TYPE_HIDDEN, CRect(0, 0, 0, 0), WS_CHILD, 0});
     t.items.push_back({L"EDIT", L"0.00", IDC_INIT, CRect(0, 0, 0, 0), WS_CHILD, WS_EX_CLIENTEDGE});
-    AddCtl(t, L"BUTTON", L"", IDC_TYPE_BTN, BS_OWNERDRAW);
+    AddCtl(t, L"BUTTON", L"…", IDC_TYPE_BTN, BS_OWNERDRAW);
     AddCtl(t, L"BUTTON", L"本地照片", IDC_LOCAL_PHOTO, BS_OWNERDRAW);
     AddCtl(t, L"BUTTON", L"拍照", IDC_CAMERA, BS_OWNERDRAW);
     return t;

@@ -170,6 +170,7 @@ BOOL CSPOrderBillEditDlg::OnInitDialog()
     m_addLine.SubclassDlgItem(IDC_ADDLINE, this);
     m_addLine.SetBackgroundImage(L"\\images\\salebill\\add_new_prod_normal.png", L"\\images\\salebill\\add_new_prod_on.png",
                                  L"\\images\\salebill\\add_new_prod_press.png", nullptr);
+    m_addLine.SetWindowTextW(L"+ 添加行(F5)");
     for (CVelBtn* b : {&m_textBtn, &m_dateBtn}) {
         b->SubclassDlgItem(b == &m_textBtn ? IDC_TEXTBTN : IDC_DATEBTN, this);
         b->SetBackgroundImage(L"\\images\\btn\\public\\btn_ext_normal.png", L"\\images\\btn\\public\\btn_ext_over.png",
@@ -177,7 +178,8 @@ BOOL CSPOrderBillEditDlg::OnInitDialog()
         b->SetWindowTextW(L"…");
     }
     m_date.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 150, 23), this, IDC_DATE);
-    m_date.SetFormat(L"yyyy-MM-dd HH:mm:ss");
+    // The order keeps its day only: a time shown would always read 00:00:00.
+    m_date.SetFormat(L"yyyy-MM-dd");
 
     m_exRate.SubclassDlgItem(IDC_EXRATE, this);
     m_exRate.SetHyLink(L"", kOeLink);

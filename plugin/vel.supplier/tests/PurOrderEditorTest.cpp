@@ -3,6 +3,7 @@
 // grid, the deposit typed, saved as a draft and again, then submitted; what
 // the shop's tables, its accounts and its packets hold afterwards.
 #include "PurOrderEditorFixture.h"
+#include "Util.h"
 
 namespace vel::testing {
 namespace {
@@ -46,6 +47,17 @@ TEST_F(PurOrderSaveTest, AnOrderKeyedInIsSavedAsADraftAndAgainPayingItsDepositOn
     EXPECT_EQ(CString(L"采购订单"), page.LabelText(Dlg::IDC_TITLE));
     EXPECT_EQ(L"No：" + page.BillCode(), page.LabelText(Dlg::IDC_BILLNO));
     EXPECT_TRUE(page.AddLineButton().IsWindowVisible()) << "an empty order offers its add-goods button";
+    // The button says what it does and its key, as the sale bill's does.
+    CString face;
+    page.AddLineButton().GetWindowText(face);
+    EXPECT_EQ(CString(L"+ 添加行(F5)"), face);
+    // The date box shows the day the order keeps, without a time of 00:00:00.
+    CString shownDate;
+    page.Date().GetWindowText(shownDate);
+    COleDateTime day;
+    page.Date().GetTime(day);
+    EXPECT_EQ(CUtil::COleDateTime2CString(day, 0), shownDate);
+    Picture(page.m_hWnd, "pur_order_empty.png");
     PickSupplierByKeys(L"jgys");
     EXPECT_EQ(CString(L"甲供应商"), [&] {
         CString s;

@@ -415,6 +415,11 @@ TEST_F(SuppCardTest, TheCategoryButtonOpensTheCategoriesAndRefillsTheSelector)
     });
     CWnd* button = card->GetDlgItem(CSuppEditDlg::IDC_TYPE_BTN);
     ASSERT_TRUE(button->IsWindowVisible());
+    // Its face says it opens more, as the customer card's does.
+    CString face;
+    button->GetWindowText(face);
+    EXPECT_EQ(CString(L"…"), face);
+    EXPECT_TRUE(GrabToPng(card->GetSafeHwnd(), OutputFolder() + "/supplier_card_category_button.png"));
     Click(button->GetSafeHwnd());
     Pump();
     EXPECT_EQ(1, Count(L"SELECT COUNT(1) FROM T_VipLevelSet WHERE LevelType=2 AND LevelName='辅料'"));

@@ -62,6 +62,17 @@ protected:
         KeyPress(edit, VK_RETURN);
         WaitForPickFocus(ed.Prod());
     }
+    // A new line keyed in from the date box: F5, the product by its search
+    // code, the count, F5 to hand it to the bill.
+    void KeyInLine(CSaleBillDlg& page, const std::wstring& search, const wchar_t* count)
+    {
+        KeyPress(page.Date().m_hWnd, VK_F5);
+        CVelBillEditDLg& ed = *page.LineEditor();
+        PickInEditor(search);
+        ASSERT_TRUE(WaitFocus(ed.Edit(CVelBillEditDLg::IDC_COUNT)));
+        TypeInto(ed.Edit(CVelBillEditDLg::IDC_COUNT), count);
+        KeyPress(ed.Edit(CVelBillEditDLg::IDC_COUNT).m_hWnd, VK_F5);
+    }
     void TypeInto(CWnd& w, const wchar_t* text)
     {
         ::SetFocus(w.m_hWnd);
@@ -287,15 +298,30 @@ TEST_F(SaleBillDlgTest, AProductWithSeparatorsInItsTextsIsPickedWhole)
     AddProd(L"P7", L"毛|巾~A", L"MJ|7", 30, 0, L"mj");
     CVelGetSelData::ClearProdList();
     CSaleBillDlg& page = OpenPage();
-    KeyPress(page.Date().m_hWnd, VK_F5);
-    CVelBillEditDLg& ed = *page.LineEditor();
-    PickInEditor(L"mj");
-    ASSERT_TRUE(WaitFocus(ed.Edit(CVelBillEditDLg::IDC_COUNT)));
-    TypeInto(ed.Edit(CVelBillEditDLg::IDC_COUNT), L"2");
-    KeyPress(ed.Edit(CVelBillEditDLg::IDC_COUNT).m_hWnd, VK_F5);
+    KeyInLine(page, L"mj", L"2");
     ASSERT_EQ(1, page.Lines().RowCount());
     EXPECT_EQ(CString(L"毛｜巾*A"), page.List().Cell(0, COL_NAME));
     EXPECT_EQ(CString(L"60.00"), page.Lines().Cell(0, COL_AMOUNT));
+}
+
+TEST_F(SaleBillDlgTest, ALinesPricesShowWithThePriceDecimals)
+{
+    AddProd(L"P8", L"冰糖", L"BT8", 1.8, 0, L"bt");
+    CVelGetSelData::ClearProdList();
+    CSaleBillDlg& page = OpenPage();
+    KeyInLine(page, L"bt", L"2");
+    ASSERT_EQ(1, page.Lines().RowCount());
+    EXPECT_EQ(CString(L"原：1.80"), page.List().Cell(0, COL_SHOWPRICE));
+    EXPECT_EQ(CString(L"折：1.80"), page.List().Cell(0, COL_DISCPRICE));
+    EXPECT_EQ(CString(L"3.60"), page.Lines().Cell(0, COL_AMOUNT));
+    // A line handed over with its price as typed elsewhere ("2.5") shows it
+    // the same way, and keeps its value.
+    SendLine(L"红糖", L"P9", L"2", L"2.5");
+    ASSERT_EQ(2, page.Lines().RowCount());
+    EXPECT_EQ(CString(L"原：2.50"), page.List().Cell(1, COL_SHOWPRICE));
+    EXPECT_EQ(CString(L"折：2.50"), page.List().Cell(1, COL_DISCPRICE));
+    EXPECT_EQ(CString(L"5.00"), page.Lines().Cell(1, COL_AMOUNT));
+    Picture(page.m_hWnd, "sale_editor_price_decimals.png");
 }
 
 TEST_F(SaleBillDlgTest, SaveRefusesInOrderWithEachText)

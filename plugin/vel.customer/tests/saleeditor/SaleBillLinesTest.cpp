@@ -84,6 +84,28 @@ TEST_F(SaleBillLinesTest, ArrivingLineMergesOnlyIntoAnEqualFilledRow)
     }
 }
 
+TEST_F(SaleBillLinesTest, PricesShowTheirDecimalsWithoutChangingTheirValue)
+{
+    struct Case {
+        const char *price, *disc;
+        const wchar_t *shownPrice, *shownDisc;
+    } const cases[] = {
+        {"1.8", "1.80", L"原：1.80", L"折：1.80"},
+        {"3", "2.5", L"原：3.00", L"折：2.50"},
+        // Finer than the price decimals: shown as it is stored.
+        {"1.234", "1.2", L"原：1.234", L"折：1.20"},
+    };
+    for (const Case& c : cases) {
+        CSaleBillLines lines;
+        Json::Value arr = Line("P1", "", "2", c.disc);
+        arr[0u]["SaleShowPrice"] = c.price;
+        lines.AddLine(-1, arr);
+        ASSERT_EQ(1, lines.RowCount());
+        EXPECT_EQ(CString(c.shownPrice), lines.Cell(0, COL_SHOWPRICE)) << c.price;
+        EXPECT_EQ(CString(c.shownDisc), lines.Cell(0, COL_DISCPRICE)) << c.disc;
+    }
+}
+
 TEST_F(SaleBillLinesTest, LineForABlankRowMergesElsewhereAndLeavesTheBlankRow)
 {
     CSaleBillLines lines;
