@@ -226,11 +226,11 @@ int CDataImport::ImportByKind(const CString& strPath)
     case 2: return OnCustInforImport(strPath);
     case 3: return OnProdInforImport(strPath);
     case 12: return OnVipCardImport(strPath);
+    case 8: return OnStoredRowsImport(8, vel::import::ImportServiceItems, strPath);
+    case 9:
+    case 11: return OnProdIMEIImport(strPath);
     case 13: return OnStoredRowsImport(13, vel::import::ImportCategories, strPath);
     case 14: return OnStoredRowsImport(14, vel::import::ImportCoupons, strPath);
-    // Service items (8), serial numbers (9) and card numbers (11) get their
-    // routines with the product windows' imports; until then their files
-    // store nothing.
     default: return 0;
     }
 }
@@ -275,6 +275,32 @@ int CDataImport::OnStoredRowsImport(int nKind, vel::import::ImportReport (*run)(
     m_report = run(strPath);
     ::SetCursor(oldCursor ? oldCursor : ::LoadCursor(nullptr, IDC_ARROW));
     ShowResult(nKind);
+    return m_report.status == vel::import::SheetStatus::Done && m_report.added > 0 ? 1 : 0;
+}
+
+int CDataImport::OnProdIMEIImport(const CString& strPath)
+{
+    // The product card names its saved product while the dialog is open.
+    const std::vector<CString> target = vel::import::Split(CUtil::GetMemoryValue(L"PRODIMEIIMPORTID"));
+    if (target.size() < 2 || target[0].IsEmpty()) {
+        CRect rc;
+        GetWindowRect(&rc);
+        ShowPopupTips(m_nKind == 11 ? L"无法启动导入卡号，请先保存卡项资料后重试！"
+                                    : L"无法启动导入货品串号，请先保存货品资料后，重试导入串号！",
+                      this, rc.left + 10, rc.bottom - 40, ARROW_BOTTOM_LEFT, L"", 3000);
+        return 0;
+    }
+    HCURSOR oldCursor = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    const vel::import::SheetGrid grid = vel::import::ReadSerialSheet(strPath, m_nKind == 11);
+    m_report = vel::import::ImportReport();
+    m_report.status = grid.status;
+    m_report.wps = grid.wps;
+    m_report.error = grid.error;
+    if (grid.status == vel::import::SheetStatus::Done)
+        vel::import::StoreSerialRows(grid, target[0], target[1], m_report);
+    ::SetCursor(oldCursor ? oldCursor : ::LoadCursor(nullptr, IDC_ARROW));
+    ShowResult(m_nKind);
+    // Whichever program read the sheet, a run counts when it added a number.
     return m_report.status == vel::import::SheetStatus::Done && m_report.added > 0 ? 1 : 0;
 }
 

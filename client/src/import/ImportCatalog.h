@@ -21,3 +21,17 @@ void StoreCouponRows(const SheetGrid& grid, ImportReport& report);
 ImportReport ImportCoupons(const CString& strPath);
 
 } // namespace vel::import
+
+namespace vel::import {
+
+// Service items (kind 8): "服务条码|服务名称|类别|单位|零售价|批发价|进货价|成本价|备注".
+SheetGrid ReadServiceSheet(const CString& strPath);
+void StoreServiceRows(const SheetGrid& grid, ImportReport& report);
+ImportReport ImportServiceItems(const CString& strPath);
+
+// Serial numbers (kind 9, one column) or card numbers with their passwords
+// (kind 11, two columns) of the product "prodID|itemID" names.
+SheetGrid ReadSerialSheet(const CString& strPath, bool withPassword);
+void StoreSerialRows(const SheetGrid& grid, const CString& prodID, const CString& itemID, ImportReport& report);
+
+} // namespace vel::import

@@ -471,11 +471,11 @@ CString ResultText(int kind, const ImportReport& report)
         else
             text.Format(report.wps ? L"共处理%d条记录，其中：%d条成功，%d条失败" : L"共处理%d条记录,其中：%d条成功,%d条失败",
                         report.Total(), report.added + report.updated, report.invalid);
-    } else if (kind == 8 || kind == 13 || kind == 14) {
+    } else if ((kind == 13 || kind == 14) && report.invalid == 0) {
+        text.Format(L"您共处理%d条记录！", report.added);
+    } else if ((kind == 8 || kind == 13 || kind == 14) && report.invalid > 0) {
         // Rows of these kinds are stored or refused, never told apart as updates.
-        if (report.invalid == 0 && kind != 8) text.Format(L"您共处理%d条记录！", report.added);
-        else
-            text.Format(L"您共处理%d条记录,其中：%d条成功,%d条无效", report.Total(), report.added, report.invalid);
+        text.Format(L"您共处理%d条记录,其中：%d条成功,%d条无效", report.Total(), report.added, report.invalid);
     } else if (kind == 12 && report.invalid > 0) {
         // The refused card numbers are in the log.
         text.Format(L"您共处理%d条记录,其中：%d条增加，%d条更新,%d条无效，失效卡号见日志文件！", report.Total(),
