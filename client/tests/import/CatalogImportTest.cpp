@@ -44,6 +44,17 @@ TEST_F(CatalogImportTest, CategoryCodesAreCutNumberedOrTakenFree)
     }
 }
 
+TEST_F(CatalogImportTest, ACategorySheetSavedByASpreadsheetProgram)
+{
+    ExecSql(L"DELETE FROM T_ProdType WHERE TypeType=0");
+    Answer(1);
+    EXPECT_TRUE(Import(13, std::string(VEL_IMPORT_FIXTURES) + "/categories.xlsx"));
+    EXPECT_EQ(LastBox(), CString(L"您共处理3条记录！"));
+    EXPECT_EQ(Scalar(L"SELECT group_concat(ProdTypeName||':'||SNOCode, ',') FROM (SELECT * FROM T_ProdType WHERE "
+                     L"TypeType=0 ORDER BY SNOCode)"),
+              CString(L"饮料:007,零食:123,日用:124"));
+}
+
 TEST_F(CatalogImportTest, CategorySheetsAreCountedOrRefusedByTheirHeader)
 {
     struct Case {

@@ -209,5 +209,28 @@ TEST_F(MemberImportTest, PictureOfTheResultBox)
     EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_VipCard WHERE CardNo='003100000051'"), 1);
 }
 
+TEST_F(MemberImportTest, ASheetSavedByASpreadsheetProgramReadThroughEitherProgram)
+{
+    // Both programs write the same card, remark and opening operations; a
+    // count card without a start date starts on the day it is saved.
+    for (const bool excel : {true, false}) {
+        SCOPED_TRACE(excel ? "Excel" : "WPS");
+        ExecSql(L"DELETE FROM T_VipCardOptList");
+        ExecSql(L"DELETE FROM T_VipCard");
+        vel::office::SetProgramInstalled(L"Excel", excel);
+        Answer(1);
+        EXPECT_TRUE(Import(12, std::string(VEL_IMPORT_FIXTURES) + "/members.xls"));
+        EXPECT_EQ(LastBox(), CString(L"您共处理3条记录,其中：2条增加，0条更新,1条无效，失效卡号见日志文件！"));
+        EXPECT_EQ(Scalar(L"SELECT group_concat(v, ',') FROM (SELECT c.CustName||':'||v.CardNo||':'||v.CardType||':'||"
+                         L"v.StartDate||':'||v.EndDate||':'||CAST(v.LeaveAmount AS INT)||':'||v.Remark||':'||"
+                         L"v.InitPassWord||':'||(SELECT group_concat(o.Remark||'='||CAST(o.BillAmount+o.AddAmount AS INT),"
+                         L"';') FROM T_VipCardOptList o WHERE o.CardID=v.CardID) AS v FROM T_VipCard v JOIN T_Customer c "
+                         L"ON c.CustCode=v.CustCode ORDER BY c.CustName)"),
+                  CString(L"张三:003100000001:512:2015-03-01:2015-04-01:0:老系统导入:13900000001:资料导入=300;导入已用次数=0,"
+                          L"李四:0031A0000002:256:" + Today(0) + L":" + Today(1000) + L":6:老系统导入:13900000002:资料导入=200;"
+                          L"导入已用次数=4"));
+    }
+}
+
 } // namespace
 } // namespace vel::testing
