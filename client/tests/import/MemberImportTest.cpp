@@ -5,6 +5,9 @@
 
 #include "OleDateTime.h"
 
+#include <fstream>
+#include <iterator>
+
 namespace vel::testing {
 namespace {
 
@@ -28,6 +31,22 @@ protected:
         for (const auto& m : members) rows.push_back(m);
         return WriteSheet(name, rows);
     }
+    std::wstring LogText() const
+    {
+        std::wstring all;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(Path(""), ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name.rfind("log", 0) != 0 || it->path().extension() != ".txt") continue;
+            std::ifstream in(it->path(), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            // The log is written as UTF-16 with its byte-order mark.
+            for (size_t i = 2; i + 1 < bytes.size() && bytes.rfind("\xFF\xFE", 0) == 0; i += 2)
+                all += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) |
+                                            static_cast<unsigned char>(bytes[i + 1]) << 8);
+        }
+        return all;
+    }
     static CString Cards()
     {
         return Scalar(L"SELECT group_concat(CardNo, ',') FROM (SELECT CardNo FROM T_VipCard ORDER BY CardNo)");
@@ -46,15 +65,16 @@ TEST_F(MemberImportTest, CardNumbersAreCompletedWithTheShopCodeOrRefused)
         std::vector<std::wstring> numbers;
         const wchar_t* stored;
         const wchar_t* box;
+        const wchar_t* logged = nullptr; // the refused numbers' log line
     };
     const Case cases[] = {
         {"ten characters first, then eight and nine", L"",
          {L"3100000001", L"00000002", L"123456789"}, L"003100000001,003100000002",
-         L"您共处理3条记录,其中：2条增加，0条更新,1条无效，失效卡号见日志文件！"},
+         L"您共处理3条记录,其中：2条增加，0条更新,1条无效，失效卡号见日志文件！", L"无效卡号：123456789,"},
         {"twelve characters first, then eight", L"", {L"AB4500000009", L"00000003"}, L"004500000003,AB4500000009",
          L"您共处理2条记录,其中：2条增加，0条更新！"},
         {"eight without a shop code", L"", {L"00000004", L"0000005"}, L"",
-         L"您共处理2条记录,其中：0条增加，0条更新,2条无效，失效卡号见日志文件！"},
+         L"您共处理2条记录,其中：0条增加，0条更新,2条无效，失效卡号见日志文件！", L"无效卡号：00000004,0000005,"},
         {"eight with the shop's code", L"77", {L"00000004"}, L"007700000004", L"您共处理1条记录,其中：1条增加，0条更新！"},
     };
     int n = 0;
@@ -71,6 +91,7 @@ TEST_F(MemberImportTest, CardNumbersAreCompletedWithTheShopCodeOrRefused)
         EXPECT_EQ(Import(12, MemberSheet("cards" + std::to_string(++n) + ".xlsx", members)), stored);
         EXPECT_EQ(LastBox(), CString(c.box));
         EXPECT_EQ(Cards(), CString(c.stored));
+        if (c.logged) EXPECT_NE(LogText().find(c.logged), std::wstring::npos) << CString(LogText().c_str()).ToUtf8();
         // A refused number leaves no customer behind either.
         EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Customer WHERE CustName LIKE '会员%' AND CustCode NOT IN "
                         L"(SELECT CustCode FROM T_VipCard)"),
