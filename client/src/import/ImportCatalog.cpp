@@ -8,6 +8,7 @@
 #include "VelGetSelData.h"
 #include "VelMainBLL.h"
 
+#include <cmath>
 #include <cwchar>
 
 namespace vel::import {
@@ -94,6 +95,12 @@ void StoreCouponRows(const SheetGrid& grid, ImportReport& report)
             auto cell = [&](int i) { return i < static_cast<int>(r.cells.size()) ? r.cells[i] : CString(); };
             if (CString(cell(0)).Trim().IsEmpty()) {
                 Refuse(report, r.row, L"券号为空！");
+                continue;
+            }
+            // The amount is the number its text begins with ("12元" is 12).
+            const double amount = std::wcstod(cell(2).GetString(), nullptr);
+            if (!std::isfinite(amount) || std::fabs(amount) > kSheetNumberLimit) {
+                Refuse(report, r.row, L"金额[" + cell(2) + L"]不是有效的数字");
                 continue;
             }
             if (CVelMainBLL::ImportCoupon(cell(0), cell(1), cell(2), cell(3), cell(4), cell(5))) ++report.added;

@@ -83,8 +83,8 @@ TEST_F(CatalogImportTest, CouponsAreFoundByTitleAndAnExistingNumberUpdated)
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"本店");
     Answer(1);
     ASSERT_TRUE(Import(14, WriteSheet("coupons1.xlsx", {{L"金额", L"券号"}, {L"12元", L"Q001"}, {L"50", L"Q002"},
-                                                        {L"八元", L"Q003"}, {L"5", L""}})));
-    EXPECT_EQ(LastBox(), CString(L"您共处理4条记录,其中：3条成功,1条无效\r\n第5行 券号为空！"));
+                                                        {L"八元", L"Q003"}, {L"5", L""}, {L"1e999", L"Q004"}})));
+    EXPECT_EQ(LastBox(), CString(L"您共处理5条记录,其中：3条成功,2条无效\r\n第5行 券号为空！\r\n第6行 金额[1e999]不是有效的数字"));
     Answer(1);
     ASSERT_TRUE(Import(14, WriteSheet("coupons2.xlsx", {{L"备注", L"券号", L"券类别", L"金额", L"开始日期", L"结束日期"},
                                                         {L"改过", L"Q002", L"满减", L"30", L"2025-01-01", L"2025-12-31"}})));
