@@ -189,8 +189,9 @@ public:
     static CString GetUnitID(CString strUnitName);
     static CString GetProdTypeID(CString strTypeName, int nTypeType);
     // The stored item's ProdID; empty when refused (a product that keeps
-    // stock already has that name) or when the opening cost failed.
-    static CString ImportServiceItem(const CStringArray& arr);
+    // stock already has that name) or when the opening cost failed; then
+    // pstrError, when given, says why.
+    static CString ImportServiceItem(const CStringArray& arr, CString* pstrError = nullptr);
     static BOOL ImportProductEx(const CStringArray& arr, BOOL bAddStock, int& nAddOrUpdate, CString& strError,
                                 int nRow);
     static BOOL SetSupplierInitDebt(CString strName, double dDebt);

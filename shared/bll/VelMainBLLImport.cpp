@@ -83,9 +83,13 @@ CString CVelMainBLL::GetProdTypeID(CString strTypeName, int nTypeType)
     return strID;
 }
 
-CString CVelMainBLL::ImportServiceItem(const CStringArray& arr)
+CString CVelMainBLL::ImportServiceItem(const CStringArray& arr, CString* pstrError)
 {
-    if (arr.GetSize() < 9) return CString();
+    auto refuse = [pstrError](const CString& why) {
+        if (pstrError) *pstrError = why;
+        return CString();
+    };
+    if (arr.GetSize() < 9) return refuse(L"导入资料格式不正确！");
     const ImportContext ctx;
     const CString strCode = arr[0], strName = arr[1], strRemark = arr[8];
     const double dSale = ToDouble(arr[4]), dWhole = ToDouble(arr[5]), dIn = ToDouble(arr[6]);
@@ -109,7 +113,7 @@ CString CVelMainBLL::ImportServiceItem(const CStringArray& arr)
     // stock would be lost without a trace in the stock ledger.
     if (!strProdID.IsEmpty() && (nFlag & 16) == 0) {
         Log(strName + L" 该货品名称已经存在，且为库存货品！");
-        return CString();
+        return refuse(L"该货品名称已经存在，且为库存货品！");
     }
     if (strProdID.IsEmpty()) {
         strProdID = CUtil::GetMiliSecondTime();
@@ -123,7 +127,7 @@ CString CVelMainBLL::ImportServiceItem(const CStringArray& arr)
         Db().ExecDML(sql);
         InsertBaseUnit(strProdID, strUnitID, dSale, dIn, dWhole);
         if (!Db().UpdateProdCostPrice(strProdID, L"", 0, dCost, L"手动调整", L"", ctx.now, L"初始化成本价" + ctx.note))
-            return CString();
+            return refuse(L"新增货品资料失败！");
         Db().InsertProdPriceLog(strProdID, L"", L"手动调整零售价", L"", CUtil::GetFormatString(dSale, 8),
                                 L"初始化零售价" + ctx.note);
         Db().InsertProdPriceLog(strProdID, L"", L"手动调整批发价", L"", CUtil::GetFormatString(dWhole, 8),
@@ -147,7 +151,7 @@ CString CVelMainBLL::ImportServiceItem(const CStringArray& arr)
             strRemarkCost.Format(L"从[%s]调整为[%s] 导入操作:%s", CUtil::GetFormatString(dOldCost, nDot),
                                  CUtil::GetFormatString(dCost, nDot), ctx.userName);
             if (!Db().UpdateProdCostPrice(strProdID, L"", 0, dCost, L"手动调整", L"", ctx.now, strRemarkCost))
-                return CString();
+                return refuse(L"更新货品资料失败！");
         }
     }
     CVelDataCommon::MakeProdFile(strProdID, CString(), 1, CString());

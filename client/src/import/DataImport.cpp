@@ -1,6 +1,8 @@
 #include "DataImport.h"
 
 #include "FileDialog.h"
+#include "import/ImportCatalog.h"
+#include "import/ImportMembers.h"
 #include "ImportWorkbook.h"
 #include "FileSystem.h"
 #include "Process.h"
@@ -223,9 +225,12 @@ int CDataImport::ImportByKind(const CString& strPath)
     case 1:
     case 2: return OnCustInforImport(strPath);
     case 3: return OnProdInforImport(strPath);
-    // Service items (8), serial numbers (9), card numbers (11), member
-    // cards (12), categories (13) and coupons (14) get their routines from
-    // the imports of those windows; until then their files store nothing.
+    case 12: return OnVipCardImport(strPath);
+    case 8: return OnStoredRowsImport(8, vel::import::ImportServiceItems, strPath);
+    case 9:
+    case 11: return OnProdIMEIImport(strPath);
+    case 13: return OnStoredRowsImport(13, vel::import::ImportCategories, strPath);
+    case 14: return OnStoredRowsImport(14, vel::import::ImportCoupons, strPath);
     default: return 0;
     }
 }
@@ -245,7 +250,8 @@ void CDataImport::ShowResult(int nKind)
     case vel::import::SheetStatus::WrongHeader: {
         CRect rc;
         m_stcLink.GetWindowRect(&rc);
-        ShowPopupTips(L"您选择的货品导入文件和Brenmora要求的模板列不一致！请下载导入模板文件，|按照模板格式要求整理数据后再导入！",
+        ShowPopupTips(nKind == 3 ? L"您选择的货品导入文件和Brenmora要求的模板列不一致！请下载导入模板文件，|按照模板格式要求整理数据后再导入！"
+                                 : L"您选择的导入文件和Brenmora要求的模板列不一致！请下载导入模板文件，|按照模板格式要求整理数据后再导入！",
                       this, rc.left + 10, rc.top + 2, ARROW_BOTTOM_LEFT, L"", 3000);
         break;
     }
@@ -260,6 +266,55 @@ int CDataImport::OnCustInforImport(const CString& strPath)
     ::SetCursor(oldCursor ? oldCursor : ::LoadCursor(nullptr, IDC_ARROW));
     ShowResult(m_nKind);
     return m_report.status == vel::import::SheetStatus::Done && m_report.added + m_report.updated > 0 ? 1 : 0;
+}
+
+int CDataImport::OnStoredRowsImport(int nKind, vel::import::ImportReport (*run)(const CString&),
+                                    const CString& strPath)
+{
+    HCURSOR oldCursor = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    m_report = run(strPath);
+    ::SetCursor(oldCursor ? oldCursor : ::LoadCursor(nullptr, IDC_ARROW));
+    ShowResult(nKind);
+    return m_report.status == vel::import::SheetStatus::Done && m_report.added > 0 ? 1 : 0;
+}
+
+int CDataImport::OnProdIMEIImport(const CString& strPath)
+{
+    // The product card names its saved product while the dialog is open.
+    const std::vector<CString> target = vel::import::Split(CUtil::GetMemoryValue(L"PRODIMEIIMPORTID"));
+    if (target.size() < 2 || target[0].IsEmpty()) {
+        CRect rc;
+        GetWindowRect(&rc);
+        ShowPopupTips(m_nKind == 11 ? L"无法启动导入卡号，请先保存卡项资料后重试！"
+                                    : L"无法启动导入货品串号，请先保存货品资料后，重试导入串号！",
+                      this, rc.left + 10, rc.bottom - 40, ARROW_BOTTOM_LEFT, L"", 3000);
+        return 0;
+    }
+    HCURSOR oldCursor = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    const vel::import::SheetGrid grid = vel::import::ReadSerialSheet(strPath, m_nKind == 11);
+    m_report = vel::import::ImportReport();
+    m_report.status = grid.status;
+    m_report.wps = grid.wps;
+    m_report.error = grid.error;
+    if (grid.status == vel::import::SheetStatus::Done)
+        vel::import::StoreSerialRows(grid, target[0], target[1], m_report);
+    ::SetCursor(oldCursor ? oldCursor : ::LoadCursor(nullptr, IDC_ARROW));
+    ShowResult(m_nKind);
+    // Whichever program read the sheet, a run counts when it added a number.
+    return m_report.status == vel::import::SheetStatus::Done && m_report.added > 0 ? 1 : 0;
+}
+
+int CDataImport::OnVipCardImport(const CString& strPath)
+{
+    if (CUtil::GetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"").IsEmpty() &&
+        ShowMessageBox(L"还没有设置店铺名称，是否继续导入？", 32, 1, this) != 1)
+        return 0;
+    HCURSOR oldCursor = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    const vel::import::MemberReport report = vel::import::ImportMembers(strPath);
+    m_report = report;
+    ::SetCursor(oldCursor ? oldCursor : ::LoadCursor(nullptr, IDC_ARROW));
+    ShowResult(12);
+    return m_report.status == vel::import::SheetStatus::Done && m_report.added > 0 ? 1 : 0;
 }
 
 int CDataImport::OnProdInforImport(const CString& strPath)

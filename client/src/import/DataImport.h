@@ -72,6 +72,10 @@ private:
     void InitProdColumns();
     int OnCustInforImport(const CString& strPath);
     int OnProdInforImport(const CString& strPath);
+    int OnVipCardImport(const CString& strPath);
+    int OnProdIMEIImport(const CString& strPath);
+    // A kind whose rows are only stored or refused; 1 when one was stored.
+    int OnStoredRowsImport(int nKind, vel::import::ImportReport (*run)(const CString&), const CString& strPath);
     // Shown when neither spreadsheet program starts.
     void NoSpreadsheetProgram();
     void ShowResult(int nKind);

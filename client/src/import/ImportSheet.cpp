@@ -39,6 +39,33 @@ CString Safe(CString text, int maxLength)
     return Cut(text, maxLength);
 }
 
+const wchar_t* kCustomerColumns = L"客户名称|客户类别|联系人|联系电话|手机|传真号码|QQ号码|联系地址|邮政编码|备注|初始欠款|初始积分";
+const wchar_t* kSupplierColumns = L"供应商名称|供应商类别|联系人|联系电话|手机|传真号码|QQ号码|联系地址|邮政编码|备注|初始欠款";
+// The longest text kept of each partner column, in the order of the lists above.
+const int kPartnerLengths[] = {50, 100, 100, 30, 30, 30, 30, 100, 30, 200, 30, 30};
+enum PartnerCell { P_NAME, P_LEVEL, P_CONTACT, P_TEL, P_MOBILE, P_FAX, P_QQ, P_ADDR, P_POST, P_REMARK, P_DEBT, P_SCORE };
+
+const wchar_t* kProductHead = L"货品条码|货品名称";
+const wchar_t* kProductTail = L"类别|单位|零售价|批发价|进货价|毛利率%|成本价|当前库存|最高库存|最低库存|备注";
+
+} // namespace
+
+std::vector<CString> Split(const CString& text)
+{
+    CStringArray parts;
+    if (!text.IsEmpty()) CUtil::splitString(text, '|', parts);
+    std::vector<CString> out;
+    for (INT_PTR i = 0; i < parts.GetSize(); ++i) out.push_back(parts[i]);
+    return out;
+}
+
+CStringArray& Fill(CStringArray& arr, std::initializer_list<CString> values)
+{
+    arr.RemoveAll();
+    for (const CString& v : values) arr.Add(v);
+    return arr;
+}
+
 CString RowLine(long row, const CString& why)
 {
     CString line;
@@ -85,32 +112,18 @@ void RunStore(ImportReport& report, const std::function<void()>& rows)
     CSuperLog::WriteLog(L"导入资料失败 " + error, CSuperLog::enLogInfoNormal, true);
 }
 
-const wchar_t* kCustomerColumns = L"客户名称|客户类别|联系人|联系电话|手机|传真号码|QQ号码|联系地址|邮政编码|备注|初始欠款|初始积分";
-const wchar_t* kSupplierColumns = L"供应商名称|供应商类别|联系人|联系电话|手机|传真号码|QQ号码|联系地址|邮政编码|备注|初始欠款";
-// The longest text kept of each partner column, in the order of the lists above.
-const int kPartnerLengths[] = {50, 100, 100, 30, 30, 30, 30, 100, 30, 200, 30, 30};
-enum PartnerCell { P_NAME, P_LEVEL, P_CONTACT, P_TEL, P_MOBILE, P_FAX, P_QQ, P_ADDR, P_POST, P_REMARK, P_DEBT, P_SCORE };
-
-const wchar_t* kProductHead = L"货品条码|货品名称";
-const wchar_t* kProductTail = L"类别|单位|零售价|批发价|进货价|毛利率%|成本价|当前库存|最高库存|最低库存|备注";
-
-std::vector<CString> Split(const CString& text)
+std::vector<ColumnRead> ColumnsByTitle(long firstCol, const std::vector<CString>& header,
+                                       const std::vector<CString>& titles, const int* maxLengths)
 {
-    CStringArray parts;
-    if (!text.IsEmpty()) CUtil::splitString(text, '|', parts);
-    std::vector<CString> out;
-    for (INT_PTR i = 0; i < parts.GetSize(); ++i) out.push_back(parts[i]);
-    return out;
+    std::map<CString, long> at;
+    for (size_t i = 0; i < header.size(); ++i) at[header[i]] = firstCol + static_cast<long>(i);
+    std::vector<ColumnRead> columns;
+    for (size_t i = 0; i < titles.size(); ++i) {
+        const auto it = at.find(titles[i]);
+        columns.push_back({it == at.end() ? 0 : it->second, maxLengths[i]});
+    }
+    return columns;
 }
-
-CStringArray& Fill(CStringArray& arr, std::initializer_list<CString> values)
-{
-    arr.RemoveAll();
-    for (const CString& v : values) arr.Add(v);
-    return arr;
-}
-
-} // namespace
 
 SheetGrid ReadSheetGrid(const CString& strPath, int headerCells, const ColumnPlan& plan)
 {
@@ -166,12 +179,7 @@ SheetGrid ReadPartnerSheet(const CString& strPath, int kind)
                                            std::vector<ColumnRead>& columns) {
         // Columns are found by their titles, in any order; a title met twice
         // is taken from its later column, a missing one reads as empty.
-        std::map<CString, long> at;
-        for (size_t i = 0; i < header.size(); ++i) at[header[i]] = firstCol + static_cast<long>(i);
-        for (size_t i = 0; i < titles.size(); ++i) {
-            const auto it = at.find(titles[i]);
-            columns.push_back({it == at.end() ? 0 : it->second, kPartnerLengths[i]});
-        }
+        columns = ColumnsByTitle(firstCol, header, titles, kPartnerLengths);
         return true;
     });
 }
@@ -463,6 +471,15 @@ CString ResultText(int kind, const ImportReport& report)
         else
             text.Format(report.wps ? L"共处理%d条记录，其中：%d条成功，%d条失败" : L"共处理%d条记录,其中：%d条成功,%d条失败",
                         report.Total(), report.added + report.updated, report.invalid);
+    } else if ((kind == 13 || kind == 14) && report.invalid == 0) {
+        text.Format(L"您共处理%d条记录！", report.added);
+    } else if ((kind == 8 || kind == 13 || kind == 14) && report.invalid > 0) {
+        // Rows of these kinds are stored or refused, never told apart as updates.
+        text.Format(L"您共处理%d条记录,其中：%d条成功,%d条无效", report.Total(), report.added, report.invalid);
+    } else if (kind == 12 && report.invalid > 0) {
+        // The refused card numbers are in the log.
+        text.Format(L"您共处理%d条记录,其中：%d条增加，%d条更新,%d条无效，失效卡号见日志文件！", report.Total(),
+                    report.added, report.updated, report.invalid);
     } else if (report.invalid == 0) {
         text.Format(L"您共处理%d条记录,其中：%d条增加，%d条更新！", report.Total(), report.added, report.updated);
     } else {

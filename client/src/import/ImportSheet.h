@@ -9,6 +9,7 @@
 #include "afx.h"
 
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 namespace vel::import {
@@ -39,6 +40,13 @@ struct ColumnRead {
 // header.
 using ColumnPlan = std::function<bool(long firstCol, const std::vector<CString>& header, std::vector<ColumnRead>& columns)>;
 
+// The columns of the titles (in their order) found in the header: a title
+// met twice is taken from its later column, a missing one reads as empty.
+std::vector<ColumnRead> ColumnsByTitle(long firstCol, const std::vector<CString>& header,
+                                       const std::vector<CString>& titles, const int* maxLengths);
+// "a|b|c" as its parts.
+std::vector<CString> Split(const CString& text);
+
 // The active sheet of the workbook at strPath: its header is the used
 // range's first row (headerCells cells), its data rows all rows after it
 // to the used range's last. The program is ended whatever happens.
@@ -53,6 +61,14 @@ struct ImportReport {
     CString error; // why a failed run was rolled back
     int Total() const { return added + updated + invalid; }
 };
+
+// Shared by the kinds' routines: a refused row's line and count; the
+// array filled with the values; the run's rows stored in one transaction
+// (any error takes all of them back and leaves the report Failed).
+CString RowLine(long row, const CString& why);
+void Refuse(ImportReport& report, long row, const CString& why);
+CStringArray& Fill(CStringArray& arr, std::initializer_list<CString> values);
+void RunStore(ImportReport& report, const std::function<void()>& rows);
 
 // ---- customers (kind 1) and suppliers (kind 2) ----
 CString PartnerColumnList(int kind);

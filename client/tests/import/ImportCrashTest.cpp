@@ -10,8 +10,10 @@
 #include "OleAuto.h"
 #include "SpreadsheetFile.h"
 #include "Util.h"
+#include "import/ImportMembers.h"
 #include "import/ImportSheet.h"
 
+#include <cwchar>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -179,6 +181,65 @@ TEST_F(ImportCrashTest, ADiskErrorFailsTheRunWholeAndTheNextGoesThrough)
         EXPECT_GT(WalkDiskErrors(name, walk), 0) << "no error made the run fail";
         if (HasFailure()) break;
     }
+}
+
+// A member run: each row a customer with a count card and its opening
+// operations, the shop's data version written after the commit.
+TEST_F(ImportCrashTest, ADiskErrorFailsAMemberRunWhole)
+{
+    ReopenThroughFaultVfs(db(), Folder() + L"/VelDB.db");
+    int serial = 0;
+    std::string path;
+    DiskErrorWalk walk;
+    walk.prepare = [&] {
+        ++serial;
+        vel::office::Book book;
+        book.sheets.resize(1);
+        book.sheets[0].name = L"Sheet1";
+        auto& cells = book.sheets[0].cells;
+        const std::vector<std::wstring> titles = {L"姓名", L"联系电话", L"卡号", L"会员级别", L"不限次数", L"购卡次数",
+                                                  L"消费次数", L"储值总额", L"经办日期"};
+        for (size_t c = 0; c < titles.size(); ++c) {
+            cells[{1, static_cast<long>(c + 1)}].kind = vel::office::Cell::Text;
+            cells[{1, static_cast<long>(c + 1)}].text = titles[c];
+        }
+        for (long i = 0; i < kRowsPerRun; ++i) {
+            wchar_t card[16];
+            std::swprintf(card, 16, L"31%08d", serial * 10 + static_cast<int>(i));
+            const std::vector<std::wstring> row = {L"m" + std::to_wstring(serial) + L"-" + std::to_wstring(i),
+                                                   L"139" + std::to_wstring(serial * 10 + i), card, L"次卡", L"0",
+                                                   L"10", L"2", L"100", L"2015-03-01"};
+            for (size_t c = 0; c < row.size(); ++c) {
+                cells[{i + 2, static_cast<long>(c + 1)}].kind = vel::office::Cell::Text;
+                cells[{i + 2, static_cast<long>(c + 1)}].text = row[c];
+            }
+        }
+        path = Folder().ToUtf8() + "/members" + std::to_string(serial) + ".xlsx";
+        vel::office::WriteBook(path, book, vel::office::FileFormat::Xlsx);
+    };
+    walk.save = [&](CString& message) {
+        const vel::import::MemberReport r = vel::import::ImportMembers(CString(path.c_str()));
+        message = r.status == vel::import::SheetStatus::Done ? CString() : CString(L"导入资料失败，请重试！") + r.error;
+        return r.status == vel::import::SheetStatus::Done && r.added == kRowsPerRun;
+    };
+    walk.state = [&] {
+        return ShopState(db(), {Path("CSDataUp"), Path("MobData")}) + "|" +
+               CUtil::GetVelClientINIVal(L"SYSCONFIG", L"BaseDBVer", L"").ToUtf8();
+    };
+    walk.check = [&] {
+        EXPECT_FALSE(vel::mainbll::InTransaction()) << "the connection was left inside a transaction";
+        EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_Customer c WHERE c.CustName LIKE 'm%' AND NOT EXISTS (SELECT 1 FROM "
+                        L"T_VipCard WHERE CustCode=c.CustCode)"),
+                  0)
+            << "a member without its card";
+        EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_VipCard v WHERE (SELECT COUNT(*) FROM T_VipCardOptList WHERE "
+                        L"CardID=v.CardID) <> 2 OR v.LeaveAmount <> 8"),
+                  0)
+            << "a card without its two opening operations";
+    };
+    walk.ci = 2;
+    walk.ciKinds = 2;
+    EXPECT_GT(WalkDiskErrors("member import", walk), 0) << "no error made the run fail";
 }
 
 TEST_F(ImportCrashTest, KilledWhileImportingLeavesWholeRunsOnly)
