@@ -213,9 +213,12 @@ void CUserCenterDlg::LoadPage()
             if (!byCode.IsEmpty()) m_pHead = CentreImage(byCode);
         }
     }
-    if (!m_strLevel.IsEmpty()) {
+    // The level comes from the server: only a grade of the star pictures names one.
+    CString level = m_strLevel;
+    level.Trim();
+    if (level.GetLength() == 1 && level[0] >= L'0' && level[0] <= L'5') {
         CString star;
-        star.Format(L"\\mainframe\\skin\\AppStore\\star\\star_%s.png", m_strLevel.GetString());
+        star.Format(L"\\mainframe\\skin\\AppStore\\star\\star_%d.png", level[0] - L'0');
         m_pLevel = CentreImage(star);
     } else {
         m_pLevel = nullptr;
