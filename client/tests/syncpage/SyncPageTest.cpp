@@ -122,7 +122,7 @@ protected:
         WriteFileBytes(Path(std::string(folder) + "/" + name), "{\"DataType\":\"CUST\"}");
     }
 
-    void ClickTool(CDataDoSyncDlg* page, int id) { ClickToolItem(page->ToolBar(), id); }
+    void ClickTool(CDataDoSyncDlg* page, int id) { ClickToolButton(page->ToolBar(), id); }
     std::vector<int> ToolIds(CDataDoSyncDlg* page)
     {
         std::vector<int> ids;
