@@ -85,7 +85,7 @@ TEST_F(BroadcastTest, TheWorkerStoresTheListWholeAndTimer41SignalsIt)
     for (const auto& e : std::filesystem::directory_iterator(m_folder))
         EXPECT_EQ(e.path().filename().string().find("BroadCast.txt."), std::string::npos) << e.path();
     // The worker only armed timer 41; the signal runs when it fires.
-    EXPECT_TRUE(PumpUntil([&] { return Timer(41) == 1000; }));
+    EXPECT_TRUE(PumpUntil([&] { return Timer(41) == 1000; }, kEventBoundMs));
     EXPECT_TRUE(PumpUntil([&] { return Main()->m_strMsgLogo.Find(L"msg_new.png") >= 0; }, 5000));
     EXPECT_TRUE(Button()->IsWindowVisible());
     ASSERT_EQ(vel::admin::ShownPopupTips().size(), 1u);
@@ -117,7 +117,7 @@ TEST_F(BroadcastTest, AnEmptyOrErrorReplyKeepsTheFileAndTheTag)
         EXPECT_EQ(ReadFileBytes(Path("BroadCast.txt")), vel::ToGbk(CString(vel::Utf8ToWide(kept).c_str())));
         EXPECT_EQ(Ini(L"BroadcastMD5"), CString(L"m1"));
         // The current file is shown again.
-        EXPECT_TRUE(PumpUntil([&] { return Timer(41) == 1000; }));
+        EXPECT_TRUE(PumpUntil([&] { return Timer(41) == 1000; }, kEventBoundMs));
     }
 }
 
