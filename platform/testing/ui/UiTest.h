@@ -30,11 +30,12 @@ protected:
 
 // Runs the event loop for the given time (posted messages, timers, paint).
 void Pump(int ms = 0);
-// Runs the event loop until the condition holds or the time is up; returns the condition.
-bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = 2000);
 // A bound for waits that end on an event: far above what a machine running
 // many test programs at once takes, so only a wait that never ends meets it.
 inline constexpr int kEventBoundMs = 30000;
+// Runs the event loop until the condition holds or the time is up; returns the
+// condition. A wait that may rightly end unmet names its own shorter bound.
+bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = kEventBoundMs);
 // Runs the event loop until none of the window's timers named runs any more:
 // for one-shot timers (killed by their handler) that do what a window does a
 // moment after it opens or after a pick. False when one still runs at the bound.
