@@ -1,17 +1,31 @@
-// Exports the main program resolves after loading this plug-in. The function
-// dialogs of this module are not built yet, so no function code is served.
-class CPluginMain;
-class CPluginItem;
-struct tagMSG;
+// Exports the main program resolves after loading this plug-in, and the
+// library's start and stop.
+#include "VelDIYApp.h"
+#include "PluginItem.h"
+
+namespace {
+
+struct LibraryLife {
+    LibraryLife() { CVelDIYApp::Get().InitInstance(); }
+    ~LibraryLife() { CVelDIYApp::Get().ExitInstance(); }
+} g_life;
+
+} // namespace
 
 extern "C" __attribute__((visibility("default")))
-CPluginItem* LoadPluginItem(CPluginMain* /*pMain*/, const wchar_t* /*pszFuncCode*/)
+CPluginItem* LoadPluginItem(CPluginMain* pMain, const wchar_t* pszFuncCode)
 {
-    return nullptr;
+    return CVelDIYApp::Get().LoadPluginItem(pMain, CString(pszFuncCode ? pszFuncCode : L""));
 }
 
 extern "C" __attribute__((visibility("default")))
-int DllPreTranslateMessage(tagMSG* /*pMsg*/)
+int DllPreTranslateMessage(MSG* pMsg)
 {
+    // The message's window and each of its parents in turn.
+    if (!pMsg) return 0;
+    for (HWND h = pMsg->hwnd; h; h = ::GetParent(h)) {
+        CWnd* w = CWnd::FromHandlePermanent(h);
+        if (w && w->PreTranslateMessage(pMsg)) return 1;
+    }
     return 0;
 }

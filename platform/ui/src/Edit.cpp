@@ -127,7 +127,10 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case WM_GETDLGCODE: {
         LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
         auto* m = reinterpret_cast<MSG*>(lp);
-        if (multi && m && m->message == WM_KEYDOWN && m->wParam == VK_RETURN && (StyleOf(h) & ES_WANTRETURN))
+        // Its character as well as its key: a dialog that took the '\r' would leave the line unmade.
+        const bool enter = m && ((m->message == WM_KEYDOWN && m->wParam == VK_RETURN) ||
+                                 (m->message == WM_CHAR && m->wParam == L'\r'));
+        if (multi && enter && (StyleOf(h) & ES_WANTRETURN))
             code |= DLGC_WANTALLKEYS;
         return code;
     }

@@ -212,4 +212,46 @@ TEST_F(KeyboardTest, AnEditRepaintingAfterEachCharacterIsPaintedOnceForAScan)
     dlg.DestroyWindow();
 }
 
+// A multi-line edit that wants Return gets its line; without ES_WANTRETURN
+// Return belongs to the dialog, as on Windows.
+TEST_F(KeyboardTest, ReturnInAMultiLineEditThatWantsItMakesALine)
+{
+    struct NotesDialog : CDialog {
+        DWORD extra = 0;
+        bool ok = false;
+        NotesDialog() : CDialog(0, nullptr) {}
+        DialogTemplate GetTemplate() const override
+        {
+            DialogTemplate t;
+            t.rect = CRect(0, 0, 240, 140);
+            t.inPixels = true;
+            t.items = {
+                {L"EDIT", L"", 1001, CRect(10, 10, 230, 90), WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE | extra},
+                {L"BUTTON", L"OK", IDOK, CRect(60, 100, 140, 124), WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+            };
+            return t;
+        }
+        void OnOK() override { ok = true; }
+    };
+    for (DWORD extra : {static_cast<DWORD>(ES_WANTRETURN), static_cast<DWORD>(0)}) {
+        SCOPED_TRACE(extra);
+        NotesDialog dlg;
+        dlg.extra = extra;
+        ASSERT_TRUE(dlg.Create(0));
+        dlg.ShowWindow(SW_SHOW);
+        dlg.GetDlgItem(1001)->SetFocus();
+        ASSERT_TRUE(PumpUntil([] { return Focused() != nullptr; }));
+        QTest::keyClicks(Focused(), "ab");
+        QTest::keyClick(Focused(), Qt::Key_Return);
+        QTest::keyClicks(Focused(), "cd");
+        Pump();
+        CString text;
+        dlg.GetDlgItem(1001)->GetWindowText(text);
+        text.Replace(L"\r\n", L"\n");
+        EXPECT_EQ(text, CString(extra ? L"ab\ncd" : L"abcd"));
+        EXPECT_EQ(dlg.ok, extra == 0);
+        dlg.DestroyWindow();
+    }
+}
+
 } // namespace

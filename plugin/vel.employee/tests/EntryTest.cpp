@@ -7,7 +7,7 @@
 #include "EmpMainDlg.h"
 #include "EmpEditDlg.h"
 #include "EmpListDlg.h"
-#include "ProgramFolder.h"
+#include "LoadedPluginFixture.h"
 
 namespace vel::testing {
 namespace {
@@ -93,50 +93,11 @@ TEST_F(EntryTest, AHostWithoutAWindowGetsAMessageAndNothing)
 
 // The library as the main program loads it. Its folder's database has none
 // of the shop's tables: loading adds them.
-class LoadedEmployeePluginTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        EnsureApplication();
-        s_folder = MakeTempFolder("velemplib");
-        vel::SetProgramFolder(CString(s_folder.c_str()));
-        {
-            CppSQLite3DB bare;
-            bare.open(CString((s_folder + "/VelDB.db").c_str()));
-            bare.execDML(L"CREATE TABLE Unrelated(x INTEGER)");
-            bare.close();
-        }
-        s_plugin = new CLoadedPlugin;
-        s_loaded = s_plugin->Load("Plugin/Vel.Employee/VelEmployee.so") && s_plugin->HasExports();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_plugin;
-        s_plugin = nullptr;
-        vel::ResetProgramFolder();
-        RemoveTree(s_folder);
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(s_loaded);
-        ASSERT_TRUE(m_hostWnd.CreateHost());
-        m_host = std::make_unique<CRecordingPluginMain>(m_hostWnd.m_hWnd);
-    }
-    void TearDown() override
-    {
-        if (m_hostWnd.IsWindow()) m_hostWnd.DestroyWindow();
-        Pump();
-    }
-
-    static std::string s_folder;
-    static CLoadedPlugin* s_plugin;
-    static bool s_loaded;
-    CRecordingHostWnd m_hostWnd;
-    std::unique_ptr<CRecordingPluginMain> m_host;
+struct EmployeeLibrary {
+    static constexpr const char* kPath = "Plugin/Vel.Employee/VelEmployee.so";
+    static constexpr const char* kTag = "velemplib";
 };
-std::string LoadedEmployeePluginTest::s_folder;
-CLoadedPlugin* LoadedEmployeePluginTest::s_plugin = nullptr;
-bool LoadedEmployeePluginTest::s_loaded = false;
+using LoadedEmployeePluginTest = LoadedPluginTest<EmployeeLibrary>;
 
 TEST_F(LoadedEmployeePluginTest, LoadingAddsTheMissingTables)
 {
