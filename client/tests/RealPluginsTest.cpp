@@ -33,19 +33,23 @@ protected:
     }
 };
 
-// A visible window of the content area whose class is a plug-in page.
-HWND ContentPage(CVelMainDlg* main)
+// A visible window of the content area whose class is the named plug-in page.
+HWND ContentPage(CVelMainDlg* main, const char* className = "CCustomerMainDlg")
 {
-    HWND found = nullptr;
+    struct Search {
+        const char* name;
+        HWND found = nullptr;
+    } search{className};
     ::EnumChildWindows(main->m_hWnd, [](HWND h, LPARAM lp) {
+        auto* s = reinterpret_cast<Search*>(lp);
         const CWnd* w = CWnd::FromHandlePermanent(h);
-        if (w && ::IsWindowVisible(h) && std::string(typeid(*w).name()).find("CCustomerMainDlg") != std::string::npos) {
-            *reinterpret_cast<HWND*>(lp) = h;
+        if (w && ::IsWindowVisible(h) && std::string(typeid(*w).name()).find(s->name) != std::string::npos) {
+            s->found = h;
             return FALSE;
         }
         return TRUE;
-    }, reinterpret_cast<LPARAM>(&found));
-    return found;
+    }, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 TEST_F(RealPluginsTest, TheCustomerPageShowsInTheMainWindowAndNothingOverlaps)
@@ -62,6 +66,21 @@ TEST_F(RealPluginsTest, TheCustomerPageShowsInTheMainWindowAndNothingOverlaps)
     EXPECT_GE(r.bottom - r.top, 620);
     for (const std::string& line : OverlappingControls(main->m_hWnd)) ADD_FAILURE() << line;
     EXPECT_TRUE(GrabToPng(main->m_hWnd, OutputFolder() + "/docs/main_window.png"));
+}
+
+TEST_F(RealPluginsTest, TheFeedbackButtonOpensTheFeedbackForm)
+{
+    CVelMainDlg* main = OpenMainWindow();
+    ASSERT_NE(nullptr, main);
+    ASSERT_TRUE(PumpUntil([&] { return ContentPage(main) != nullptr; }, 20000)) << "the main window never settled";
+    CWnd* button = main->GetDlgItem(IDC_MAIN_FEEDBACK);
+    ASSERT_NE(nullptr, button);
+    Click(button->GetSafeHwnd());
+    HWND form = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (form = ContentPage(main, "CFeedBackDlg")) != nullptr; }, 20000))
+        << "the feedback form never showed";
+    // Its opinion, contact and submit controls are there.
+    for (int id : {1000, 1001, 1005}) EXPECT_NE(nullptr, ::GetDlgItem(form, id)) << id;
 }
 
 } // namespace
