@@ -505,7 +505,10 @@ TEST_F(CustNewCardTest, TheListFiltersAndKeepsItsBoxesAcrossRuns)
         TypeInto(list->Cust(), f.cust);
         TypeInto(list->Item(), f.item);
         Enter(list->Keyword(), f.keyword);
-        Click(list->GetDlgItem(CCustNewCardList::IDC_QUERY)->GetSafeHwnd());
+        // The Enter key queries as the button does.
+        if (*f.keyword) KeyPress(list->Keyword().GetSafeHwnd(), VK_RETURN);
+        else Click(list->GetDlgItem(CCustNewCardList::IDC_QUERY)->GetSafeHwnd());
+        Pump();
 
         std::vector<CString> got;
         for (int r = 0; r < list->List().GetItemCount(); ++r) got.push_back(list->List().Cell(r, CCustNewCardList::COL_ID));
