@@ -300,6 +300,13 @@ TEST_F(CustNewCardTest, TheCardPageShowsItsCardAndRecordsAndDeletesARecord)
     ClickCell(page->List(), 0, CCustNewCardDetail::COL_DETAIL);
     EXPECT_EQ(newer, opened);
 
+    // Deleting a record takes the record list's right.
+    SetValue(L"_ISADMIN", L"0");
+    Exec(L"DELETE FROM T_User_Privilege");
+    ClickCell(page->List(), 0, CCustNewCardDetail::COL_DELETE);
+    EXPECT_EQ(CString(L"您没有权限，请联系管理员！"), ToolTipText());
+    EXPECT_EQ(2, Count(L"SELECT COUNT(*) FROM T_CSRecords"));
+    SetValue(L"_ISADMIN", L"1");
     const struct {
         int answer;
         int left;
