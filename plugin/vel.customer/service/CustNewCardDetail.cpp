@@ -77,11 +77,10 @@ DialogTemplate CCustNewCardDetail::GetTemplate() const
     UINT label = IDC_LABEL_FIRST;
     for (const CardField& f : kCardFields) {
         t.items.push_back({L"STATIC", f.label, label++, CRect(0, 0, 10, 10), WS_CHILD | WS_VISIBLE | SS_CENTERIMAGE, 0});
-        if (f.decimals != -2)
-            t.items.push_back({L"EDIT", L"", f.id, CRect(0, 0, 10, 10),
-                               WS_CHILD | WS_VISIBLE | ES_READONLY | ES_AUTOHSCROLL |
-                                   (f.id == IDC_CONTENT ? ES_MULTILINE | ES_AUTOVSCROLL : 0u),
-                               WS_EX_CLIENTEDGE});
+        if (f.decimals == -2) continue;
+        const DWORD style = static_cast<DWORD>(WS_CHILD | WS_VISIBLE | ES_READONLY | ES_AUTOHSCROLL) |
+                            (f.id == IDC_CONTENT ? static_cast<DWORD>(ES_MULTILINE | ES_AUTOVSCROLL) : 0u);
+        t.items.push_back({L"EDIT", L"", f.id, CRect(0, 0, 10, 10), style, WS_EX_CLIENTEDGE});
     }
     return t;
 }
