@@ -30,6 +30,7 @@
 #include "saleeditor/VelSaleJournal.h"
 #include "service/CSRecordListDlg.h"
 #include "service/CallBackListDlg.h"
+#include "service/CustNewCardList.h"
 #include "service/ServicesListDlg.h"
 #include "Util.h"
 #include "PluginUnbuilt.h"
@@ -66,7 +67,7 @@ const FuncRow kFuncs[] = {
     {L"FKHDD01", &Make<COrderEditDlg>, false},
     {L"FKHDDLB01", &Make<COrderListDlg>, false},
     {L"FKHXSD03", &MakeCashier, false},
-    {L"FKKJL", nullptr, false},
+    {L"FKKJL", &Make<CCustNewCardList>, false},
     {L"FHFJL", &Make<CCallBackListDlg>, false},
     {L"FFWXM", &Make<CServicesListDlg>, false},
     {L"FFWJL", &Make<CCSRecordListDlg>, false},

@@ -9,6 +9,8 @@
 #include "cards/VelMonthBalanceDlg.h"
 #include "salebill/SaleEntrySeams.h"
 #include "service/CSRecordEditDlg.h"
+#include "service/CustNewCard.h"
+#include "service/CustNewCardDetail.h"
 #include "vipcard/CustVipScore.h"
 #include "vipcard/MemberSet.h"
 #include "vipcard/VipCardPswDlg.h"
@@ -18,6 +20,7 @@ namespace {
 
 const wchar_t kPointsPage[] = L"会员积分";
 const wchar_t kCommPage[] = L"记沟通";
+const wchar_t kCardPage[] = L"疗程卡";
 
 // The plug-in page holding a window: the card whose host opens functions.
 CCustPluginDlg* PageOf(CWnd* w)
@@ -27,8 +30,7 @@ CCustPluginDlg* PageOf(CWnd* w)
     return nullptr;
 }
 
-// The cards' points and communication pages and points dialogs; the other
-// pages and dialogs of the cards (course cards) stay with the stand-in until built.
+// The cards' points, communication and course-card pages and their dialogs.
 class CCardSeams : public CCustCardSeam {
 public:
     CWnd* MakePage(const CString& kind, CWnd* pParent, const CString& custCode, const CString& cardID) override
@@ -42,6 +44,18 @@ public:
                 delete page;
                 return nullptr;
             }
+            return page;
+        }
+        if (kind == kCardPage) {
+            // One page a card; without an id it says how to open one.
+            auto* page = new CCustNewCardDetail(pParent);
+            page->m_strCustCode = custCode;
+            page->m_strCardID = cardID;
+            if (!page->Create(CCustNewCardDetail::IDD, pParent)) {
+                delete page;
+                return nullptr;
+            }
+            page->LoadCardList();
             return page;
         }
         if (kind != kPointsPage) return CCustCardSeam::MakePage(kind, pParent, custCode, cardID);
@@ -83,6 +97,11 @@ public:
             CMemberSet dlg(pParent);
             dlg.m_strCustCode = custCode;
             dlg.m_strCustName = custName;
+            dlg.DoModal();
+        } else if (name == L"CCustNewCard") {
+            // nKind 0 a box card, 1 a course card, for the card's customer.
+            CCustNewCard dlg(nKind, pParent);
+            dlg.SetCustName(custName);
             dlg.DoModal();
         } else if (name == L"CCSRecordEditDlg") {
             // A new service record of the card's customer.

@@ -3,10 +3,11 @@
 // one kept in VEL_BENCH_SHOP), opens the service record page offscreen and
 // times its fill with the whole year (100,000 rows) and with one month;
 // then a card's records and the in-use test of a service item, the reads
-// that saving and deleting make; then the opened-card list's query over
-// 100,000 cards, for the year and for a month. Each time stands beside the same rows read
-// in plain SQLite, and the query plans are printed. Exit code 1 when a goal
-// is missed or the process grew past its memory goal.
+// that saving and deleting make; then the opened-card list's window over
+// 100,000 cards, filled for the year and for a month beside its query
+// alone. Each record-list time stands beside the same rows read in plain
+// SQLite, and the query plans are printed. Exit code 1 when a goal is
+// missed or the process grew past its memory goal.
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
 #include "BenchHost.h"
@@ -18,6 +19,7 @@
 #include "ReportShop.h"
 #include "Util.h"
 #include "service/CSRecordListDlg.h"
+#include "service/CustNewCardList.h"
 
 #include <QApplication>
 
@@ -179,28 +181,50 @@ int main(int argc, char** argv)
     list->DestroyWindow();
     content.DestroyWindow();
 
-    // The opened-card list: its query with every row read, as its fill reads them.
+    // The opened-card list (FKKJL) over 100,000 cards: its window filled with
+    // the year and with a month, beside its query with every row read.
     const int cards = Sized(100000, 1000);
     MakeMoreCards(db, cards);
+    CWnd cardContent;
+    cardContent.CreateEx(0, nullptr, L"content", WS_POPUP | WS_VISIBLE, 0, 0, 1200, 800, nullptr, nullptr);
+    host.m_hMainWnd = cardContent.GetSafeHwnd();
+    auto* cardList = dynamic_cast<CCustNewCardList*>(CVelCustomerApp::Get().LoadPluginItem(&host, L"FKKJL"));
+    if (!cardList) return 2;
+    cardList->MoveWindow(0, 0, 1200, 800);
+    cardList->ShowWindow(SW_SHOW);
     struct CardFill {
         const char* what;
-        const wchar_t *from, *to;
-        double ms = 0;
+        COleDateTime from, to;
+        const wchar_t *fromText, *toText;
+        double ms = 0, queryMs = 0;
         int rows = 0;
-    } cardFills[] = {{"the year", L"2023-01-01", L"2023-12-31"}, {"a month", L"2023-05-01", L"2023-05-31"}};
+    } cardFills[] = {{"the year", COleDateTime(2023, 1, 1, 0, 0, 0), COleDateTime(2023, 12, 31, 0, 0, 0), L"2023-01-01",
+                      L"2023-12-31"},
+                     {"a month", COleDateTime(2023, 5, 1, 0, 0, 0), COleDateTime(2023, 5, 31, 0, 0, 0), L"2023-05-01",
+                      L"2023-05-31"}};
     for (CardFill& f : cardFills) {
+        cardList->From().SetTime(f.from);
+        cardList->To().SetTime(f.to);
         f.ms = Time([&] {
-            f.rows = 0;
-            CppSQLite3Query q = bll.GetOpenedCardList(f.from, f.to, L"", L"", L"", 0);
-            for (; !q.eof(); q.nextRow(), ++f.rows)
+            cardList->LoadCardList();
+            cardList->List().UpdateWindow();
+        });
+        f.rows = cardList->List().GetItemCount();
+        f.queryMs = Time([&] {
+            CppSQLite3Query q = bll.GetOpenedCardList(f.fromText, f.toText, L"", L"", L"", 0);
+            for (; !q.eof(); q.nextRow())
                 for (int k = 0; k < q.numFields(); ++k) (void)q.getStringField(k, L"");
         });
-        std::printf("opened-card list query, %-9s %8.2f ms  %6d rows\n", f.what, f.ms, f.rows);
+        std::printf("opened-card list, %-9s %8.2f ms  %6d rows  its query alone %7.2f ms\n", f.what, f.ms, f.rows,
+                    f.queryMs);
         ok = ok && f.rows > 0;
     }
+    ReportPeakResident("after filling the card list");
+    cardList->DestroyWindow();
+    cardContent.DestroyWindow();
     PrintPlan(L"the opened-card list, a month",
               L"SELECT * FROM T_CustSerCard A WHERE A.SerCardType=1 AND A.StartDate BETWEEN '2023-05-01' AND '2023-05-31'");
-    ok = Report("opened-card list query with the year (100,000 cards)", cardFills[0].ms, 1000) && ok;
+    ok = Report("opened-card list filled with the year (100,000 cards)", cardFills[0].ms, 1000) && ok;
     const bool lean = ReportPeakResident();
     return ok && lean ? 0 : 1;
 }

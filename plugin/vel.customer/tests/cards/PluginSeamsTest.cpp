@@ -6,6 +6,7 @@
 #include "cards/CustEditDlg.h"
 #include "cards/CustEditDlgMer.h"
 #include "service/CSRecordEditDlg.h"
+#include "service/CustNewCard.h"
 #include "salebill/SaleEntrySeams.h"
 #include "vipcard/CustVipScore.h"
 #include "vipcard/MemberSet.h"
@@ -83,7 +84,7 @@ TEST_F(PluginSeamsTest, ThePointsSettingsFromEitherCardShowItsCustomer)
     }
 }
 
-TEST_F(PluginSeamsTest, TheServiceCardSaysWhichOfItsFunctionsAreNotHereYet)
+TEST_F(PluginSeamsTest, TheServiceCardOpensItsCardAndCareDialogsForItsCustomer)
 {
     SetValue(L"_VELSOFTVER", L"MER");
     AddCustomer(L"C1", L"美美");
@@ -94,15 +95,26 @@ TEST_F(PluginSeamsTest, TheServiceCardSaysWhichOfItsFunctionsAreNotHereYet)
                         reinterpret_cast<INT_PTR>(L""));
     Pump();
     ASSERT_EQ(CString(L"C1"), card->CustCode());
+    // The card opening dialog of the kind, for the card's customer, and no tip.
     const struct {
         int id;
-        const wchar_t* tip;
-    } cases[] = {{103, L"[套盒开卡]功能正在开发中..."},
-                 {108, L"[疗程开卡]功能正在开发中..."}};
+        int kind;
+    } cases[] = {{103, 0}, {108, 1}};
     for (const auto& c : cases) {
+        CString name;
+        int kind = -1;
+        m_answers->Dialog([&](CDialog* d) {
+            if (auto* dlg = dynamic_cast<CCustNewCard*>(d)) {
+                dlg->Cust().GetWindowTextW(name);
+                kind = dlg->Kind();
+            }
+            d->EndDialog(IDCANCEL);
+        });
         CVelToolTips::DestroyInstance();
         card->SendMessage(CCustEditDlgMer::MSG_COMMAND, c.id, 0);
-        EXPECT_EQ(CString(c.tip), ToolTipText()) << c.id;
+        EXPECT_EQ(CString(L"美美"), name) << c.id;
+        EXPECT_EQ(c.kind, kind) << c.id;
+        EXPECT_EQ(CString(), ToolTipText()) << c.id;
     }
     // The care record is built: the card opens its editor for its customer.
     CString shownFor;
