@@ -62,8 +62,10 @@ TEST_F(EntryTest, AFunctionWithoutItsWindowYetSaysSoAndOthersStaySilent)
     CVelCustomerApp& app = CVelCustomerApp::Get();
     EXPECT_EQ(nullptr, app.LoadPluginItem(&m_host, L"NOSUCH"));
     EXPECT_EQ(CString(), ToolTipText());
-    EXPECT_EQ(nullptr, app.LoadPluginItem(&m_host, L"FKHYY"));
-    EXPECT_EQ(CString(L"[客户预约]功能正在开发中..."), ToolTipText());
+    // The card list has a row and no window yet; without a function row of
+    // its own the tip names the code.
+    EXPECT_EQ(nullptr, app.LoadPluginItem(&m_host, L"FKKJL"));
+    EXPECT_EQ(CString(L"[FKKJL]功能正在开发中..."), ToolTipText());
 }
 
 TEST_F(EntryTest, ASecondWindowTakesTheSlotAndObjectsGoOnlyWithTheirWindows)
