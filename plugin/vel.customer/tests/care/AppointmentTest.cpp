@@ -330,6 +330,29 @@ TEST_F(AppointmentTest, TheEditorProposesTheBookedSpanRefusesWhatIsMissingAndSav
     // The page queried again for its own employee and day.
     EXPECT_EQ(2, page->List().GetItemCount());
     EXPECT_EQ((std::set<int>{3, 4, 11, 12}), BookedCells(page));
+    // A save the database refuses is told and closes the editor; the page
+    // is not queried again.
+    Exec(L"CREATE TEMP TRIGGER refuse_appointments BEFORE INSERT ON T_CustAppointment BEGIN SELECT RAISE(ABORT,'full'); END");
+    AddCustomer(L"C6", L"后来的", 0, 0, 0, L"", L"");
+    Exec(L"UPDATE T_CustAppointment SET CustName='后来的' WHERE TimeFrom='14：00'");
+    bool closed = false;
+    m_answers->Dialog([&](CDialog* d) {
+        auto* dlg = dynamic_cast<CCustAppointmentItemDlg*>(d);
+        ASSERT_NE(nullptr, dlg);
+        TypeIn(dlg->Customer().GetEdit().GetSafeHwnd(), L"张三");
+        dlg->Customer().ShowListCtrl(0);
+        Click(dlg->GetDlgItem(CCustAppointmentItemDlg::IDC_SAVE)->GetSafeHwnd());
+        Pump();
+        closed = ToolTipText() == L"保存失败，请重试！";
+        if (!closed) dlg->EndDialog(IDCANCEL);
+    });
+    Click(page->GetDlgItem(CCustAppointmentDlg::IDC_NEW)->GetSafeHwnd());
+    Pump();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(3, Count(L"SELECT COUNT(*) FROM T_CustAppointment"));
+    ASSERT_EQ(2, page->List().GetItemCount());
+    for (int r = 0; r < 2; ++r) EXPECT_EQ(L"张三", page->List().Text(r, CCustAppointmentDlg::COL_CUST)) << r;
+    Exec(L"DROP TRIGGER refuse_appointments");
 }
 
 TEST_F(AppointmentTest, AnEditKeepsTheIdAndTheSentStatusAndADeleteIsAskedAndLogged)
