@@ -2,6 +2,7 @@
 #include "CustomerSeams.h"
 
 #include "CustListDlg.h"
+#include "care/CustAppointmentDlg.h"
 #include "care/CustCareCenterSMSDlg.h"
 #include "care/CustCareCenterComunicateDlg.h"
 #include "cards/CustEditDlg.h"
@@ -71,8 +72,7 @@ const FuncRow kFuncs[] = {
     {L"FHFJL", &Make<CCallBackListDlg>, false},
     {L"FFWXM", &Make<CServicesListDlg>, false},
     {L"FFWJL", &Make<CCSRecordListDlg>, false},
-    // The appointment schedule comes with its own page; until then the host tells the user.
-    {L"FKHYY", nullptr, false},
+    {L"FKHYY", &Make<CCustAppointmentDlg>, false},
     {L"FKHBJ01", &Make<CSaleOfferBill>, false},
     {L"FKHBJLB01", &Make<CSaleOfferBillList>, false},
     {L"FYSK01", &Make<CVelRecListDlg>, false},

@@ -857,6 +857,21 @@ public:
     // records without call-back, or every service item (empty key) when no
     // customer is given. The number of rows.
     int GetCallBackServiceList(LPCTSTR szCustID, CStringArray& rows);
+    // ---- appointments (CustomerBLLAppointments.cpp) ----
+    // One employee's (empty: any) appointments of a day (empty: any day),
+    // with the customer's telephone; only names of customers (CustType 1).
+    CppSQLite3Query GetAppointmentList(LPCTSTR szEmpName, LPCTSTR szDate);
+    // The appointment's fields; nothing for an id of 0 or less or a missing row.
+    void GetAppointmentByID(int nID, CString& strCust, CString& strEmp, CString& strDate, CString& strFrom,
+                            CString& strTo, CString& strRemark);
+    // Updates the row of nID (its status kept) or inserts one; nID comes back
+    // as the id of the row written. FALSE when the statement failed.
+    BOOL SaveAppointment(LPCTSTR szCust, LPCTSTR szEmp, LPCTSTR szDate, LPCTSTR szFrom, LPCTSTR szTo,
+                         LPCTSTR szRemark, int& nID);
+    BOOL DeleteAppointment(int nID);
+    BOOL SetAppointmentStatus(int nID, int nStatus);
+    // The reminder text of the appointment; empty for an id of 0 or less.
+    CString GetAppointmentSMSText(int nID);
     // ---- end of service shops ----
 
 private:

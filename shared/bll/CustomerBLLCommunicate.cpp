@@ -80,18 +80,21 @@ CppSQLite3Query CCustomerBLL::GetCommunicateListFiltered(int nCustID, LPCTSTR sz
         CString key(szKey ? szKey : L"");
         key = CUtil::GetSafeString(key);
         const CString from(szFrom ? szFrom : L""), to(szTo ? szTo : L"");
-        // Every input is bound; an empty one switches its condition off.
+        // Every input is bound. The customer is written only when given, so
+        // that its index serves it; the dates are read from the rows ("+"):
+        // a period of the log holds much of the table, which a walk reads
+        // faster than look-ups through an index. An empty keyword or a status
+        // below 0 switches its condition off.
         const CString like = L"%" + key + L"%";
-        return CommDB().QueryBound(
-            L"select * from T_Communicate where 1=1"
-            L" AND (?1='' OR CompanyCode=?1)"
-            L" AND (?2='' OR ComDate>=?2)"
-            L" AND (?3='' OR ComDate<=?3||' 23:59:59')"
-            L" AND (?4='' OR CompanyName LIKE ?5 OR ContactName LIKE ?5 OR ContactTel LIKE ?5 OR EmployeeName LIKE ?5"
-            L" OR ComContent LIKE ?5 OR ComAfter LIKE ?5 OR Status LIKE ?5)"
-            L" AND (?6<0 OR Status=?6)"
-            L" order by CompanyName,ComDate DESC,ID DESC",
-            {code, from, to, key, like, nStatus});
+        CString sql = L"select * from T_Communicate where 1=1";
+        if (!code.IsEmpty()) sql += L" AND CompanyCode=?1";
+        if (!from.IsEmpty()) sql += L" AND +ComDate>=?2";
+        if (!to.IsEmpty()) sql += L" AND +ComDate<=?3||' 23:59:59'";
+        sql += L" AND (?4='' OR CompanyName LIKE ?5 OR ContactName LIKE ?5 OR ContactTel LIKE ?5 OR EmployeeName LIKE ?5"
+               L" OR ComContent LIKE ?5 OR ComAfter LIKE ?5 OR Status LIKE ?5)"
+               L" AND (?6<0 OR Status=?6)"
+               L" order by CompanyName,ComDate DESC,ID DESC";
+        return CommDB().QueryBound(sql, {code, from, to, key, like, nStatus});
     } catch (CppSQLite3Exception&) {
         return CppSQLite3Query();
     }

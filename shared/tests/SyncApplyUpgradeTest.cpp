@@ -46,6 +46,7 @@ TEST_F(SyncApplyUpgradeTest, AnOldDatabaseGetsTheLookUpIndexes)
         {L"PROJECT_NAMEINDEX", L"SELECT ID FROM T_Project WHERE ProjectName='其它收入'"},
         {L"USER_NAMEINDEX", L"SELECT ID FROM T_User WHERE UserName='老板'"},
         {L"USERPRIV_USERINDEX", L"DELETE FROM T_User_Privilege WHERE UserID=2"},
+        {L"COMMUNICATE_CUSTINDEX", L"SELECT * FROM T_Communicate WHERE CompanyCode='K1' AND ComDate>='2024-05-01'"},
     };
     ExpectOpeningMakesIndexes(cases);
 }

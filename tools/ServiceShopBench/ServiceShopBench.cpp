@@ -5,9 +5,11 @@
 // then a card's records and the in-use test of a service item, the reads
 // that saving and deleting make; then the opened-card list's window over
 // 100,000 cards, filled for the year and for a month beside its query
-// alone. Each record-list time stands beside the same rows read in plain
-// SQLite, and the query plans are printed. Exit code 1 when a goal is
-// missed or the process grew past its memory goal.
+// alone; then the care centre's communication log filled with 100,000
+// records, the whole year and one customer's. Each record-list time stands
+// beside the same rows read in plain SQLite, and the query plans are
+// printed. Exit code 1 when a goal is missed or the process grew past its
+// memory goal.
 #include "BenchDatabase.h"
 #include "BenchFolder.h"
 #include "BenchHost.h"
@@ -18,6 +20,7 @@
 #include "DBAdapter.h"
 #include "ReportShop.h"
 #include "Util.h"
+#include "care/CustCareCenterComunicateDlg.h"
 #include "service/CSRecordListDlg.h"
 #include "service/CustNewCardList.h"
 
@@ -102,6 +105,25 @@ double PlainRead(const CString& sql)
         for (; !q.eof(); q.nextRow())
             for (int f = 0; f < q.numFields(); ++f) (void)q.getStringField(f, L"");
     });
+}
+
+// Communication records until the shop holds the log's 100,000, spread
+// over the 1,000 customers and 2023, every other one still pending.
+void MakeCommunications(CDBAdapter& db, int total)
+{
+    CppSQLite3DB& c = db.m_db;
+    const int have = c.execScalar(L"SELECT COUNT(*) FROM T_Communicate");
+    if (have >= total) return;
+    CString sql;
+    sql.Format(L"WITH RECURSIVE n(i) AS (SELECT %d UNION ALL SELECT i+1 FROM n WHERE i<%d) "
+               L"INSERT INTO T_Communicate(FileKey,CompanyCode,CompanyName,ContactID,ContactName,ContactTel,EmployeeID,"
+               L"EmployeeName,ComContent,ComDate,ComAfter,Status,CreateDate) "
+               L"SELECT printf('CK%%030d',i),''||(1+i%%1000),'顾客'||(1+i%%1000),0,'联系人'||(i%%7),'1390000'||(i%%10000),1,"
+               L"'小李','约好下周送样品，再谈价格'||i,date('2023-01-01','+'||(i%%365)||' days'),'',i%%2,"
+               L"date('2023-01-01','+'||(i%%365)||' days') FROM n",
+               have, total - 1);
+    c.execDML(sql);
+    c.execDML(L"ANALYZE");
 }
 
 } // namespace
@@ -225,6 +247,61 @@ int main(int argc, char** argv)
     PrintPlan(L"the opened-card list, a month",
               L"SELECT * FROM T_CustSerCard A WHERE A.SerCardType=1 AND A.StartDate BETWEEN '2023-05-01' AND '2023-05-31'");
     ok = Report("opened-card list filled with the year (100,000 cards)", cardFills[0].ms, 1000) && ok;
+
+    // The care centre's communication log: the page's fill with the year,
+    // and one customer's records as its tree picks them.
+    const int comms = Sized(100000, 1000);
+    MakeCommunications(db, comms);
+    {
+        CWnd logHost;
+        logHost.CreateEx(0, nullptr, L"content", WS_POPUP | WS_VISIBLE, 0, 0, 1200, 800, nullptr, nullptr);
+        CQuietBenchHost careHost;
+        careHost.m_hMainWnd = logHost.GetSafeHwnd();
+        auto* log = dynamic_cast<CCustCareCenterComunicateDlg*>(CVelCustomerApp::Get().LoadPluginItem(&careHost, L"FKHGTGL"));
+        if (!log) return 2;
+        log->MoveWindow(0, 0, 1200, 800);
+        log->ShowWindow(SW_SHOW);
+        log->From().SetTime(COleDateTime(2023, 1, 1, 0, 0, 0));
+        log->To().SetTime(COleDateTime(2023, 12, 31, 0, 0, 0));
+        const double logMs = Time([&] {
+            log->LoadList();
+            log->List().UpdateWindow();
+        });
+        const int logRows = log->List().GetItemCount();
+        const CString logSql = L"SELECT * FROM T_Communicate WHERE +ComDate>='2023-01-01' AND +ComDate<='2023-12-31 23:59:59' "
+                               L"ORDER BY CompanyName,ComDate DESC,ID DESC";
+        const double logPlain = PlainRead(logSql);
+        std::printf("communication log, the year %8.2f ms  %6d rows  plain SQLite %7.2f ms  ratio %5.1f\n", logMs, logRows,
+                    logPlain, logPlain > 0 ? logMs / logPlain : 0.0);
+        ok = ok && logRows == comms;
+        const int custID = db.m_db.execScalar(L"SELECT ID FROM T_Customer WHERE CustCode='42'");
+        int custRows = 0;
+        const double custMs = Time([&] {
+            custRows = 0;
+            CppSQLite3Query q = bll.GetCommunicateListFiltered(custID, L"2023-01-01", L"2023-12-31", L"", -1);
+            for (; !q.eof(); q.nextRow(), ++custRows)
+                for (int k = 0; k < q.numFields(); ++k) (void)q.getStringField(k, L"");
+        });
+        std::printf("communication log, one customer's year %8.2f ms  %6d rows\n", custMs, custRows);
+        ok = ok && custRows > 0;
+        PrintPlan(L"the communication log, one customer",
+                  L"select * from T_Communicate where CompanyCode='42' AND +ComDate>='2023-01-01' order by CompanyName");
+        PrintPlan(L"the communication log, a month",
+                  L"select * from T_Communicate where +ComDate>='2023-05-01' AND +ComDate<='2023-05-31 23:59:59' order by "
+                  L"CompanyName");
+        log->From().SetTime(COleDateTime(2023, 5, 1, 0, 0, 0));
+        log->To().SetTime(COleDateTime(2023, 5, 31, 0, 0, 0));
+        const double monthMs = Time([&] {
+            log->LoadList();
+            log->List().UpdateWindow();
+        });
+        std::printf("communication log, a month %8.2f ms  %6d rows\n", monthMs, log->List().GetItemCount());
+        Info("communication log filled with a month", monthMs);
+        ok = Report("communication log filled with the year (100,000 records)", logMs, 1000) && ok;
+        Info("one customer's communication records", custMs);
+        log->DestroyWindow();
+        logHost.DestroyWindow();
+    }
     const bool lean = ReportPeakResident();
     return ok && lean ? 0 : 1;
 }

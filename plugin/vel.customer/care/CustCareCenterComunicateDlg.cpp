@@ -7,6 +7,7 @@
 #include "Util.h"
 #include "VelControlApi.h"
 #include "VelGetSelData.h"
+#include "VelListCtrlData.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -213,31 +214,43 @@ void CCustCareCenterComunicateDlg::LoadList()
     m_list.DeleteAllItems();
     CppSQLite3Query q = m_bll.GetCommunicateListFiltered(m_nCustID, DateText(m_from), DateText(m_to),
                                                          m_key.GetWindowStr(), m_pending.GetCheck() ? 0 : -1);
-    int row = 0;
-    for (; !q.eof(); q.nextRow(), ++row) {
-        const bool pending = CString(q.getStringField(L"Status", L"0")) == L"0";
-        const CString state = pending ? L"待处理" : L"已处理";
+    if (q.numFields() == 0) return m_list.Invalidate();
+    // The columns by number once, and every row built before the list takes
+    // them all: a year of records is a hundred thousand rows.
+    enum { F_STATUS, F_CREATE, F_EMPLOYEE, F_COMPANY, F_CONTACT, F_TEL, F_CONTENT, F_DATE, F_AFTER, F_ID, F_KEY, F_COUNT };
+    const wchar_t* const names[F_COUNT] = {L"Status",      L"CreateDate", L"EmployeeName", L"CompanyName",
+                                           L"ContactName", L"ContactTel", L"ComContent",   L"ComDate",
+                                           L"ComAfter",    L"ID",         L"FileKey"};
+    int field[F_COUNT];
+    for (int f = 0; f < F_COUNT; ++f) field[f] = q.fieldIndex(names[f]);
+    auto text = [&](int f) -> CString { return field[f] < 0 ? CString() : CString(q.getStringField(field[f], L"")); };
+    const COLORREF plain = static_cast<COLORREF>(-1);
+    std::vector<CVelListRow> rows;
+    for (int row = 0; !q.eof(); q.nextRow(), ++row) {
+        CString status = field[F_STATUS] < 0 ? CString(L"0") : CString(q.getStringField(field[F_STATUS], L"0"));
+        const CString state = status == L"0" ? L"待处理" : L"已处理";
         CString no;
         no.Format(L"%d", row + 1);
-        m_list.InsertItem(row, no);
-        m_list.SetItemText(row, COL_NO, no);
-        m_list.SetItemText(row, COL_DATE, q.getStringField(L"CreateDate", L""));
-        m_list.SetItemText(row, COL_EMPLOYEE, q.getStringField(L"EmployeeName", L""));
-        m_list.SetItemText(row, COL_CUST, q.getStringField(L"CompanyName", L""));
-        m_list.SetItemText(row, COL_CONTACT, q.getStringField(L"ContactName", L""));
-        m_list.SetItemText(row, COL_TEL, q.getStringField(L"ContactTel", L""));
-        m_list.SetItemText(row, COL_CONTENT,
-                           CString(q.getStringField(L"ComContent", L"")) + L"\r\n下次沟通时间：" + q.getStringField(L"ComDate", L""));
-        m_list.SetItemText(row, COL_AFTER, q.getStringField(L"ComAfter", L""));
-        m_list.SetItemText(row, COL_STATUS, state);
-        m_list.SetLinkItemText(row, COL_SWITCH, state, DT_CENTER);
-        m_list.SetLinkItemText(row, COL_EDIT, L"修改", DT_CENTER);
-        m_list.SetItemText(row, COL_ID, q.getStringField(L"ID", L""));
-        m_list.SetItemText(row, COL_KEY, q.getStringField(L"FileKey", L""));
-        m_list.SetColSpan(row, COL_DATE, COL_EMPLOYEE);
-        m_list.SetColSpan(row, COL_CUST, COL_TEL);
+        CVelListCtrlData r(COL_COUNT);
+        if (r.InsertItem(0, no, plain, plain) < 0) break;
+        r.SetItemText(0, COL_NO, no, plain, plain);
+        r.SetItemText(0, COL_DATE, text(F_CREATE), plain, plain);
+        r.SetItemText(0, COL_EMPLOYEE, text(F_EMPLOYEE), plain, plain);
+        r.SetItemText(0, COL_CUST, text(F_COMPANY), plain, plain);
+        r.SetItemText(0, COL_CONTACT, text(F_CONTACT), plain, plain);
+        r.SetItemText(0, COL_TEL, text(F_TEL), plain, plain);
+        r.SetItemText(0, COL_CONTENT, text(F_CONTENT) + L"\r\n下次沟通时间：" + text(F_DATE), plain, plain);
+        r.SetItemText(0, COL_AFTER, text(F_AFTER), plain, plain);
+        r.SetItemText(0, COL_STATUS, state, plain, plain);
+        r.SetLinkItemText(0, COL_SWITCH, state, DT_CENTER, plain, plain);
+        r.SetLinkItemText(0, COL_EDIT, L"修改", DT_CENTER, plain, plain);
+        r.SetItemText(0, COL_ID, text(F_ID), plain, plain);
+        r.SetItemText(0, COL_KEY, text(F_KEY), plain, plain);
+        r.SetColSpan(0, COL_DATE, COL_EMPLOYEE);
+        r.SetColSpan(0, COL_CUST, COL_TEL);
+        rows.push_back(r.GetData());
     }
-    m_list.SetItemCount(row);
+    if (!rows.empty()) m_list.SetAllItems(std::move(rows));
     m_list.Invalidate();
 }
 

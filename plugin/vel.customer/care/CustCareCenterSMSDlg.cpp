@@ -12,8 +12,11 @@
 #include "Sync.h"
 #include "Util.h"
 #include "VelControlApi.h"
+#include "VelImage.h"
+#include "VelImageMgr.h"
 #include "VelServerUrlEx.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -188,6 +191,31 @@ BOOL CCustCareCenterSMSDlg::OnInitDialog()
     // 6. The first refresh.
     SetTimer(TIMER_REFRESH, 1000, nullptr);
     return TRUE;
+}
+
+CRect CCustCareCenterSMSDlg::AccountPanel(const CRect& client)
+{
+    return CRect(client.left + 10, client.top + 6, client.right - 10, client.top + 48);
+}
+
+CRect CCustCareCenterSMSDlg::ComposePanel(const CRect& client)
+{
+    return CRect(client.left + 10, client.top + 52, client.right - 10, std::max(client.top + 52, client.bottom - 10));
+}
+
+void CCustCareCenterSMSDlg::OnPaint()
+{
+    CPaintDC paint(this);
+    CDC& dc = paint;
+    CRect rc;
+    GetClientRect(&rc);
+    dc.FillSolidRect(&rc, RGB(255, 255, 255));
+    // Nine-grid panels with 5-pixel borders: the corners stay, the middle stretches.
+    const CRect border(5, 5, 5, 5);
+    if (CVelImage* account = CVelImageMgr::GetInstance()->GetImage(kAccountPanelImage))
+        account->Draw9grid(dc.GetSafeHdc(), AccountPanel(rc), border);
+    if (CVelImage* compose = CVelImageMgr::GetInstance()->GetImage(kComposePanelImage))
+        compose->Draw9grid(dc.GetSafeHdc(), ComposePanel(rc), border);
 }
 
 int CCustCareCenterSMSDlg::OnHostCommand(int nCmd, INT_PTR, INT_PTR p2, INT_PTR, INT_PTR)

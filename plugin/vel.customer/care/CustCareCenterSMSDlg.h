@@ -72,6 +72,12 @@ public:
     bool IsRefreshing() const { return m_bBusy.load() != 0; }
     // Refresh runs ended so far, whichever way they ended.
     int RefreshRuns() const { return m_nRuns.load(); }
+    // Where the two skin panels lie: behind the account line and behind the
+    // composition area, in client co-ordinates of a client rectangle.
+    static CRect AccountPanel(const CRect& client);
+    static CRect ComposePanel(const CRect& client);
+    static constexpr const wchar_t* kAccountPanelImage = L"\\images\\customer\\phonebook\\login_bg.png";
+    static constexpr const wchar_t* kComposePanelImage = L"\\images\\customer\\phonebook\\content_bg.png";
     // The history page's address for the account.
     CString HistoryUrl() const;
 
@@ -81,6 +87,7 @@ protected:
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void OnTimer(UINT_PTR nIDEvent) override;
     void OnDestroy() override;
+    void OnPaint() override;
     void OnOK() override {}
     void OnCancel() override {}
     void Run(int nThreadType) override;

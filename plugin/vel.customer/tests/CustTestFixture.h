@@ -14,6 +14,7 @@
 #include "SqlEscape.h"
 #include "VelImageMgr.h"
 #include "VelPopupTips.h"
+#include "VelSelectWnd.h"
 #include "../../testhost/ToolBarClick.h"
 #include "VelToolTips.h"
 
@@ -145,6 +146,25 @@ protected:
             ::pclose(p);
         }
         return text;
+    }
+    // Picks the row of a selector's drop list that shows the text, as a user
+    // opens the list and clicks the row.
+    void PickInSelector(CVelSelectWnd& s, const wchar_t* text)
+    {
+        MouseAway();
+        Click(s.GetSafeHwnd(), s.GetDropBtnRect().CenterPoint());
+        ASSERT_TRUE(PumpUntil([&] { return s.GetDropWnd().IsWindowVisible() != FALSE; })) << CString(text).ToUtf8();
+        CVelListCtrl& grid = s.GetDropWnd().Grid();
+        int line = -1;
+        for (int i = 0; i < grid.GetItemCount() && line < 0; ++i)
+            for (int c = 0; c < 12; ++c)
+                if (grid.GetItemText(i, c) == text) line = i;
+        ASSERT_GE(line, 0) << "no row " << CString(text).ToUtf8();
+        CRect rc;
+        ASSERT_TRUE(grid.GetSubItemRect(line, 1, LVIR_BOUNDS, rc));
+        Click(grid.GetSafeHwnd(), rc.CenterPoint());
+        ASSERT_TRUE(PumpUntil([&] { return s.GetDropWnd().IsWindowVisible() == FALSE; }));
+        Pump();
     }
     // Saves a picture of the window for a look.
     void Picture(HWND h, const std::string& name) { EXPECT_TRUE(GrabToPng(h, OutputFolder() + "/" + name)); }

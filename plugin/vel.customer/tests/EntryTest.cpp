@@ -55,15 +55,21 @@ TEST_F(EntryTest, EachCodeOpensItsWindowOrNothing)
     EXPECT_EQ(nullptr, app.GetSlot(L""));
 }
 
-// A row of the table whose window is not built yet answers no window but
-// tells the user, in the host's words; codes of no row stay silent.
-TEST_F(EntryTest, AFunctionWithoutItsWindowYetSaysSoAndOthersStaySilent)
+// Codes of no row stay silent; the card list and the appointments, the last
+// rows to get their windows, open them without a tip.
+TEST_F(EntryTest, ACodeOfNoRowStaysSilentAndTheLastBuiltRowsOpenTheirWindows)
 {
     CVelCustomerApp& app = CVelCustomerApp::Get();
     EXPECT_EQ(nullptr, app.LoadPluginItem(&m_host, L"NOSUCH"));
     EXPECT_EQ(CString(), ToolTipText());
-    EXPECT_EQ(nullptr, app.LoadPluginItem(&m_host, L"FKHYY"));
-    EXPECT_EQ(CString(L"[客户预约]功能正在开发中..."), ToolTipText());
+    for (const wchar_t* code : {L"FKKJL", L"FKHYY"}) {
+        CPluginItem* item = app.LoadPluginItem(&m_host, code);
+        ASSERT_NE(nullptr, item) << CString(code).ToUtf8();
+        EXPECT_TRUE(::IsWindow(item->m_hPluginWnd));
+        ::DestroyWindow(item->m_hPluginWnd);
+        Pump();
+    }
+    EXPECT_EQ(CString(), ToolTipText());
 }
 
 TEST_F(EntryTest, ASecondWindowTakesTheSlotAndObjectsGoOnlyWithTheirWindows)

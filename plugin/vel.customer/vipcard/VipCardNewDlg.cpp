@@ -23,7 +23,7 @@ const COLORREF kHeadColour = RGB(74, 154, 227);
 constexpr int kCountCard = 256, kPeriodCard = 512, kValueCard = 1024;
 constexpr int kWidth = 480, kIssueHeight = 475, kMemberHeight = 200;
 
-CString Fmt(const wchar_t* f, double v)
+CString CardFmt(const wchar_t* f, double v)
 {
     CString s;
     s.Format(f, v);
@@ -595,7 +595,7 @@ LRESULT CVipCardNewDlg::OnCustSelected(WPARAM wParam, LPARAM lParam)
 
 LRESULT CVipCardNewDlg::OnNumberEditKillFocus(WPARAM wParam, LPARAM)
 {
-    if (static_cast<UINT>(wParam) == IDC_PRICE) m_received.SetWindowTextW(Fmt(L"%.2f", Value(IDC_PRICE)));
+    if (static_cast<UINT>(wParam) == IDC_PRICE) m_received.SetWindowTextW(CardFmt(L"%.2f", Value(IDC_PRICE)));
     return 1;
 }
 
@@ -800,8 +800,8 @@ bool CVipCardNewDlg::SaveCardSale(const CString& name)
     const CString add = m_add.GetWindowStr(), free = m_free.GetWindowStr();
     const CString start = PickerText(IDC_START), end = PickerText(IDC_END);
     const double price = Value(IDC_PRICE), received = Value(IDC_RECEIVED);
-    const CString priceText = Fmt(L"%.2f", price), receivedText = Fmt(L"%.2f", received);
-    const CString rate = Fmt(L"%.2f", Value(IDC_DISCOUNT) / 100.0);
+    const CString priceText = CardFmt(L"%.2f", price), receivedText = CardFmt(L"%.2f", received);
+    const CString rate = CardFmt(L"%.2f", Value(IDC_DISCOUNT) / 100.0);
     const CString today = Today();
 
     CCustomerBLL::SaleBillMainFields head(CCustomerBLL::SALEMAIN_COUNT);
@@ -837,7 +837,7 @@ bool CVipCardNewDlg::SaveCardSale(const CString& name)
             line[2] = line[3] = q.getStringField(L"UnitName", L"");
             line[4] = line[5] = line[6] = L"1.00";
             line[7] = line[8] = priceText;
-            line[9] = price == 0 ? CString(L"1.00") : Fmt(L"%.2f", received / price);
+            line[9] = price == 0 ? CString(L"1.00") : CardFmt(L"%.2f", received / price);
             line[10] = line[11] = receivedText;
             line[13] = CUtil::GetProdPicByCode(m_strProdID);
             line[15] = m_strProdID;
@@ -871,7 +871,7 @@ bool CVipCardNewDlg::SaveCardSale(const CString& name)
     ext["SNO"] = m_strCardNo.ToUtf8();
     ext["AddAmount"] = add.ToUtf8();
     ext["FreeAmount"] = free.ToUtf8();
-    ext["LeaveAmount"] = Fmt(L"%.2f", std::wcstod(add, nullptr) + std::wcstod(free, nullptr)).ToUtf8();
+    ext["LeaveAmount"] = CardFmt(L"%.2f", std::wcstod(add, nullptr) + std::wcstod(free, nullptr)).ToUtf8();
     ext["StartDate"] = start.ToUtf8();
     ext["EndDate"] = end.ToUtf8();
     ext["DiscountRate"] = rate.ToUtf8();

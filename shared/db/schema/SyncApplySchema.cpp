@@ -83,6 +83,10 @@ const IndexDef kSyncApplySchemaIndexes[] = {
     {L"T_User", L"USER_NAMEINDEX", L"CREATE INDEX IF NOT EXISTS USER_NAMEINDEX ON T_User(UserName);"},
     {L"T_User_Privilege", L"USERPRIV_USERINDEX",
      L"CREATE INDEX IF NOT EXISTS USERPRIV_USERINDEX ON T_User_Privilege(UserID);"},
+    // The communication log reads one customer's records: it walked the
+    // whole table. Its periods are read by a walk (see GetCommunicateListFiltered).
+    {L"T_Communicate", L"COMMUNICATE_CUSTINDEX",
+     L"CREATE INDEX IF NOT EXISTS COMMUNICATE_CUSTINDEX ON T_Communicate(CompanyCode,ComDate);"},
 };
 
 } // namespace

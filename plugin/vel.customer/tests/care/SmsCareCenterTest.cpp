@@ -4,6 +4,8 @@
 // the numbers other pages send with command 101.
 #include "SmsCareFixture.h"
 
+#include <QImage>
+
 #include "AESHelper.h"
 #include "CustListDlg.h"
 #include "VelToolBar.h"
@@ -65,6 +67,26 @@ TEST_F(SmsCenterTest, PageShowsAccountTemplatesStoredBlanksAndBalance)
     PickTemplate(page, kCare);
     EXPECT_EQ(CString(L"【空白1】您好，【空白2】见！"), Text(page->Content()));
     Picture(page->GetSafeHwnd(), "sms_centre.png");
+    // The account line and the composition area lie on their skin panels:
+    // a spot of each panel that no control covers shows the panel's middle.
+    QImage shot(QString::fromStdString(OutputFolder() + "/sms_centre.png"));
+    ASSERT_FALSE(shot.isNull());
+    CRect client;
+    page->GetClientRect(&client);
+    const struct {
+        const char* where;
+        CPoint at;
+        QRgb colour;
+    } spots[] = {{"account line", CPoint(CCustCareCenterSMSDlg::AccountPanel(client).right - 20, 27), qRgb(0xEA, 0xF2, 0xFC)},
+                 {"composition area", CPoint(CCustCareCenterSMSDlg::ComposePanel(client).right - 20, client.bottom - 30),
+                  qRgb(0xF7, 0xFA, 0xFE)},
+                 {"outside both", CPoint(client.right - 4, client.bottom - 4), qRgb(0xFF, 0xFF, 0xFF)}};
+    for (const auto& spot : spots) {
+        SCOPED_TRACE(spot.where);
+        ASSERT_TRUE(shot.valid(spot.at.x, spot.at.y));
+        EXPECT_EQ(spot.colour, shot.pixel(spot.at.x, spot.at.y) | 0xFF000000u)
+            << std::hex << shot.pixel(spot.at.x, spot.at.y);
+    }
 }
 
 TEST_F(SmsCenterTest, ComposesBlanksAndSignatureAndCountsPieces)
@@ -535,6 +557,28 @@ TEST_F(SmsCenterTest, HistoryPageKeyUsesTheConfiguredKeyAndVector)
     // Inside: Base64 of the account and the key text, as UTF-8.
     const CString decoded = CEncode::DecodeBase64Utf8(CString(inner), static_cast<int>(inner.size()));
     EXPECT_EQ(CString(L"shop10123456789ABCDEF"), decoded);
+}
+
+// The agreement the program ships beside itself is the one the care centre
+// opens from the program folder.
+TEST_F(SmsCenterTest, TheShippedAgreementOpensFromTheProgramFolder)
+{
+    const char* bin = std::getenv("VEL_BIN_DIR");
+    ASSERT_NE(nullptr, bin);
+    const std::filesystem::path shipped = std::filesystem::path(bin) / u8"短信使用协议.txt";
+    ASSERT_TRUE(std::filesystem::exists(shipped)) << "the build ships no agreement";
+    std::ifstream in(shipped);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(std::string::npos, text.find("短信服务")) << "not the SMS agreement";
+    std::filesystem::copy_file(shipped, Path("短信使用协议.txt"));
+    ProcessRecorder processes;
+    CCustCareCenterSMSDlg* page = OpenPage();
+    ASSERT_NE(nullptr, page);
+    ClickItem(page, CCustCareCenterSMSDlg::IDC_AGREEMENT);
+    const std::vector<std::string> opened = processes.OpenedTargets();
+    ASSERT_EQ(1u, opened.size());
+    EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::path(opened[0]), std::filesystem::path(Path("短信使用协议.txt"))))
+        << opened[0];
 }
 
 } // namespace

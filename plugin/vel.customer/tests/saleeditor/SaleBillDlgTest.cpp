@@ -15,6 +15,7 @@
 #include "salebill/SaleBillOthInfoDlg.h"
 
 #include "OleAuto.h"
+#include <set>
 #include "SpreadsheetFile.h"
 
 namespace vel::testing {
@@ -912,6 +913,10 @@ TEST_F(SaleBillDlgTest, AClinicSettlementThatMeetsADiskErrorIsToldAndLeavesNothi
             CVelToolTips::DestroyInstance();
             const int settled = dlg->Settle();
             message = ToolTipText();
+            // A failure names the step it met.
+            static const std::set<CString> steps = {L"删除之前收款记录失败！", L"删除之前服务记录失败！", L"添加服务保存失败！",
+                                                    L"收款记录保存失败！", L"单据结账失败！"};
+            if (settled != 1) EXPECT_EQ(1u, steps.count(message)) << "told: " << message.ToUtf8();
             return settled == 1;
         };
         walk.state = [&] { return ShopState(db(), {Path("CSDataUp"), Path("MobData")}); };

@@ -57,23 +57,7 @@ protected:
     }
     // Opens the selector's list with its button and clicks the row that
     // shows the text, as a clerk picks.
-    void Pick(CVelSelectWnd& s, const wchar_t* text)
-    {
-        MouseAway();
-        Click(s.GetSafeHwnd(), s.GetDropBtnRect().CenterPoint());
-        ASSERT_TRUE(PumpUntil([&] { return s.GetDropWnd().IsWindowVisible() != FALSE; })) << CString(text).ToUtf8();
-        CVelListCtrl& grid = s.GetDropWnd().Grid();
-        int line = -1;
-        for (int i = 0; i < grid.GetItemCount() && line < 0; ++i)
-            for (int c = 0; c < 12; ++c)
-                if (grid.GetItemText(i, c) == text) line = i;
-        ASSERT_GE(line, 0) << "no row " << CString(text).ToUtf8();
-        CRect rc;
-        ASSERT_TRUE(grid.GetSubItemRect(line, 1, LVIR_BOUNDS, rc));
-        Click(grid.GetSafeHwnd(), rc.CenterPoint());
-        ASSERT_TRUE(PumpUntil([&] { return s.GetDropWnd().IsWindowVisible() == FALSE; }));
-        Pump();
-    }
+    void Pick(CVelSelectWnd& s, const wchar_t* text) { PickInSelector(s, text); }
     // Types into a focused edit through the input method, replacing its text.
     void Enter(CWnd& edit, const wchar_t* text)
     {
