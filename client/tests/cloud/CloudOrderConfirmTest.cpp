@@ -22,6 +22,7 @@
 
 #include <json/json.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -121,9 +122,10 @@ protected:
 
     // Runs the window for the order; the action drives it once its lines
     // are loaded and must end it. Returns the window's result.
-    INT_PTR RunDialog(const wchar_t* key, int status, const std::function<void(D&)>& action)
+    INT_PTR RunDialog(const wchar_t* key, int status, const std::function<void(D&)>& action,
+                      CPluginMain* host = nullptr)
     {
-        D dlg(nullptr, m_main.get(), key, status);
+        D dlg(nullptr, host ? host : m_main.get(), key, status);
         m_answers->Dialog([&](CDialog* shown) {
             ASSERT_EQ(shown, &dlg);
             ASSERT_TRUE(PumpUntilTimersFired(dlg.m_hWnd, {D::TIMER_LOAD}));
@@ -531,6 +533,81 @@ TEST_F(CloudOrderDlgTest, ARefusalWhoseCommitFailsKeepsTheOrderWaiting)
     EXPECT_EQ(m_server.Count(kStatusPath), 1);
     ASSERT_EQ(m_boxTexts.size(), 2u);
     EXPECT_EQ(m_boxTexts[1], L"处理失败，请联系Brenmora客服");
+}
+
+// ---------------------------------------------------------------- the whole way
+
+// The main window over the build's own plug-ins: the accepted order opens
+// the customer module's sale order editor filled with the mapped products.
+class CloudOrderWholeWayTest : public CloudOrderDlgTest {
+protected:
+    void SetUp() override
+    {
+        CloudOrderDlgTest::SetUp();
+        namespace fs = std::filesystem;
+        const char* bin = std::getenv("VEL_BIN_DIR");
+        ASSERT_NE(nullptr, bin) << "VEL_BIN_DIR names the program folder of the build";
+        for (const auto& e : fs::directory_iterator(std::string(bin) + "/Plugin"))
+            if (!fs::exists(Path("Plugin") + "/" + e.path().filename().string()))
+                fs::create_directory_symlink(e.path(), Path("Plugin") + "/" + e.path().filename().string());
+    }
+};
+
+// The visible window of the content area whose class is the named one.
+HWND PageOfClass(CVelMainDlg* main, const char* cls)
+{
+    struct Find {
+        const char* cls;
+        HWND found;
+    } f{cls, nullptr};
+    ::EnumChildWindows(main->m_hWnd, [](HWND h, LPARAM lp) {
+        auto* find = reinterpret_cast<Find*>(lp);
+        const CWnd* w = CWnd::FromHandlePermanent(h);
+        if (w && ::IsWindowVisible(h) && std::string(typeid(*w).name()).find(find->cls) != std::string::npos) {
+            find->found = h;
+            return FALSE;
+        }
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&f));
+    return f.found;
+}
+
+TEST_F(CloudOrderWholeWayTest, TheAcceptedOrderOpensTheSaleOrderEditorWithTheMappedLines)
+{
+    ASSERT_TRUE(CVelDataCommon::SaveCloudProdMap(L"P1", L"I1", L"S1", L"SI1"));
+    StoreOrder("K8", {{"S1", "SI1", "衬衫", "X100", "{\"颜色\":\"红色\"}"}, {"S2", "", "外套", "W1", ""}});
+    CVelMainDlg* main = OpenMainWindow();
+    ASSERT_NE(main, nullptr);
+    const INT_PTR result = RunDialog(
+        L"K8", 2,
+        [&](D& dlg) {
+            NextPicker([](CCloudProdSelDlg& p) {
+                TypeAndPick(p, L"C300");
+                ClickButton(&p, CCloudProdSelDlg::IDC_CONFIRM);
+            });
+            DoubleClickRow(dlg, 1);
+            ClickToolButton(dlg.ToolBar(), D::TOOL_ACCEPT);
+        },
+        main);
+    EXPECT_EQ(result, IDOK);
+    HWND editor = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (editor = PageOfClass(main, "COrderEditDlg")) != nullptr; }))
+        << "the sale order editor never showed";
+    auto* list = dynamic_cast<CListCtrl*>(CWnd::FromHandlePermanent(::GetDlgItem(editor, 2115)));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return list->GetItemCount() == 2; }));
+    // Name, local item and product, the local sale price: columns 2, 18, 19 and 9 of the editor's lines.
+    struct Line {
+        const wchar_t *name, *item, *prod, *price;
+    } lines[] = {{L"衬衫", L"I1", L"P1", L"99.00"}, {L"帽子", L"", L"P3", L"20.00"}};
+    for (int r = 0; r < 2; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(std::wstring(list->GetItemText(r, 2).GetString()), lines[r].name);
+        EXPECT_EQ(std::wstring(list->GetItemText(r, 18).GetString()), lines[r].item);
+        EXPECT_EQ(std::wstring(list->GetItemText(r, 19).GetString()), lines[r].prod);
+        EXPECT_EQ(std::wstring(list->GetItemText(r, 9).GetString()), lines[r].price);
+    }
+    EXPECT_TRUE(GrabToPng(main->m_hWnd, OutputFolder() + "/docs/cloud_order_accepted.png"));
 }
 
 // ---------------------------------------------------------------- the picker
