@@ -680,6 +680,37 @@ TEST_F(CloudProdPickerTest, TwoPicksKeepTheLastAndATypedNameAloneIsNoProduct)
     EXPECT_EQ(typed.m_strProdText, L"新品");
 }
 
+// The picker's list shows purchase prices only to an operator who may see them.
+TEST_F(CloudProdPickerTest, PurchasePricesShowOnlyWithTheRight)
+{
+    ExecSql(L"INSERT INTO T_User_Privilege(UserID,PrivCode) VALUES (6,'9901')");
+    struct Case {
+        const wchar_t *login, *admin, *price;
+    } cases[] = {{L"5", L"0", L"*"}, {L"6", L"0", L"8.00"}, {L"1", L"1", L"8.00"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.login).ToUtf8());
+        CUtil::CreateMemoryMapping(L"_CURLOGIN", c.login);
+        CUtil::CreateMemoryMapping(L"_ISADMIN", c.admin);
+        CCloudProdSelDlg pick;
+        RunPicker(pick, [&](CCloudProdSelDlg& p) {
+            TypeAndPick(p, L"C300");
+            ASSERT_EQ(p.m_strProdID, L"P3");
+            // The purchase price of a sale row's list stands after its sale price.
+            CString row;
+            for (int i = 0; i < p.Selector().GetItemCount(); ++i)
+                if (p.Selector().GetItemByIndex(i).Find(L"|C300|") >= 0) row = p.Selector().GetItemByIndex(i);
+            CStringArray f;
+            CUtil::splitString(row, '|', f);
+            ASSERT_GT(f.GetSize(), 9);
+            EXPECT_EQ(std::wstring(f[8].GetString()), L"20.00");
+            EXPECT_EQ(std::wstring(f[9].GetString()), c.price);
+            p.EndDialog(IDCANCEL);
+        });
+    }
+    CUtil::CreateMemoryMapping(L"_CURLOGIN", L"");
+    CUtil::CreateMemoryMapping(L"_ISADMIN", L"");
+}
+
 // A pick text that is not a whole product row takes nothing.
 TEST_F(CloudProdPickerTest, AShortPickTextTakesNothing)
 {
