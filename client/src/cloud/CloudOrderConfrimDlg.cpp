@@ -383,3 +383,9 @@ void CCloudOrderConfrimDlg::OnPaint()
     // The skinned frame and the controls paint everything.
     CPaintDC dc(this);
 }
+
+bool vel::cloud::ConfirmReceivedOrder(CWnd* pParent, CPluginMain* pMain, const CString& strOrderKey, int nStatus)
+{
+    CCloudOrderConfrimDlg dlg(pParent, pMain, strOrderKey, nStatus);
+    return dlg.DoModal() == IDOK;
+}

@@ -76,3 +76,13 @@ private:
     CVelListCtrl m_list;
     CVelToolBar m_toolbar;
 };
+
+namespace vel::cloud {
+
+// Where the cloud order list opens a received order (type 9) with its key
+// and its current status. The list, with the sending of an order and the
+// download of order files, is still to come and will call this; true when
+// the window ended with OK (accepted or refused), on which it reloads.
+bool ConfirmReceivedOrder(CWnd* pParent, CPluginMain* pMain, const CString& strOrderKey, int nStatus);
+
+} // namespace vel::cloud

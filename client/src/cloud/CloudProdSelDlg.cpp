@@ -124,4 +124,12 @@ void CCloudProdSelDlg::OnPaint()
     CMemDC mem(&dc, rc);
     mem.FillSolidRect(&rc, RGB(255, 255, 255));
     if (m_pBack) m_pBack->Draw9grid(mem.GetSafeHdc(), rc, CRect(5, 5, 5, 5));
+    // The close box's cross is drawn for the skinned frames' title band:
+    // the window's top carries that band, so the box shows.
+    if (CVelImage* band = CVelImageMgr::GetInstance()->GetImage(L"\\mainframe\\skin\\CloudLogin\\top_bk.png"))
+        band->Draw9grid(mem.GetSafeHdc(), CRect(rc.left, rc.top, rc.right, rc.top + 22), CRect(5, 5, 5, 5));
+    mem.SetBkMode(TRANSPARENT);
+    mem.SetTextColor(RGB(255, 255, 255));
+    CRect title(rc.left + 10, rc.top, rc.right - 50, rc.top + 22);
+    mem.DrawText(L"选择货品", &title, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
 }

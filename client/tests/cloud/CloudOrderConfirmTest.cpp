@@ -578,18 +578,19 @@ TEST_F(CloudOrderWholeWayTest, TheAcceptedOrderOpensTheSaleOrderEditorWithTheMap
     StoreOrder("K8", {{"S1", "SI1", "衬衫", "X100", "{\"颜色\":\"红色\"}"}, {"S2", "", "外套", "W1", ""}});
     CVelMainDlg* main = OpenMainWindow();
     ASSERT_NE(main, nullptr);
-    const INT_PTR result = RunDialog(
-        L"K8", 2,
-        [&](D& dlg) {
-            NextPicker([](CCloudProdSelDlg& p) {
-                TypeAndPick(p, L"C300");
-                ClickButton(&p, CCloudProdSelDlg::IDC_CONFIRM);
-            });
-            DoubleClickRow(dlg, 1);
-            ClickToolButton(dlg.ToolBar(), D::TOOL_ACCEPT);
-        },
-        main);
-    EXPECT_EQ(result, IDOK);
+    // Opened as the cloud order list opens it.
+    m_answers->Dialog([&](CDialog* shown) {
+        auto* dlg = dynamic_cast<D*>(shown);
+        ASSERT_NE(dlg, nullptr);
+        ASSERT_TRUE(PumpUntilTimersFired(dlg->m_hWnd, {D::TIMER_LOAD}));
+        NextPicker([](CCloudProdSelDlg& p) {
+            TypeAndPick(p, L"C300");
+            ClickButton(&p, CCloudProdSelDlg::IDC_CONFIRM);
+        });
+        DoubleClickRow(*dlg, 1);
+        ClickToolButton(dlg->ToolBar(), D::TOOL_ACCEPT);
+    });
+    EXPECT_TRUE(vel::cloud::ConfirmReceivedOrder(nullptr, main, L"K8", 2));
     HWND editor = nullptr;
     ASSERT_TRUE(PumpUntil([&] { return (editor = PageOfClass(main, "COrderEditDlg")) != nullptr; }))
         << "the sale order editor never showed";
@@ -641,6 +642,7 @@ TEST_F(CloudProdPickerTest, AChosenRowGivesItsOwnIdsAndSkuText)
         const INT_PTR result = RunPicker(pick, [&](CCloudProdSelDlg& p) {
             TypeAndPick(p, c.typed, c.downs);
             label = p.SkuLabelText().GetString();
+            if (c.downs) EXPECT_TRUE(GrabToPng(p.m_hWnd, OutputFolder() + "/docs/cloud_prod_picker.png"));
             ClickButton(&p, CCloudProdSelDlg::IDC_CONFIRM);
         });
         EXPECT_EQ(result, IDOK);
