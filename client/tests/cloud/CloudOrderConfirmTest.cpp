@@ -272,6 +272,22 @@ TEST_F(CloudOrderDlgTest, ShowsTheOrderWithMappedRowsGreenAndUnmappedOrangeAndTi
     EXPECT_EQ(result, IDCANCEL);
 }
 
+// An order whose lines are all mapped shows no tip and goes to the editor at once.
+TEST_F(CloudOrderDlgTest, AnOrderMappedThroughoutNeedsNoTipAndIsAcceptedAtOnce)
+{
+    StoreOrder("K9", {{"P3", "", "帽子", "C300", ""}, {"P1", "I2", "衬衫", "C100", ""}});
+    CVelToolTips::DestroyInstance();
+    const INT_PTR result = RunDialog(L"K9", 2, [&](D& dlg) {
+        ASSERT_EQ(dlg.List().GetItemCount(), 2);
+        EXPECT_EQ(CVelToolTips::GetInstance()->GetText(), L"");
+        ClickToolButton(dlg.ToolBar(), D::TOOL_ACCEPT);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(m_boxTexts.empty());
+    ASSERT_EQ(m_main->m_commands.size(), 1u);
+    EXPECT_EQ(m_main->m_commands[0].text4, L"K9");
+}
+
 // Orders already decided show no actions; their lines can still be mapped.
 TEST_F(CloudOrderDlgTest, ADecidedOrderHasNoActionsButItsLinesCanBeMapped)
 {
