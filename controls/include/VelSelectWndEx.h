@@ -20,6 +20,28 @@ namespace vel::select {
 class RowStore;
 }
 
+// The fields of the text a product selector (list type 1) hands its owner
+// for a picked row, joined by "|" and ended by "~": taken from the row of
+// CVelGetSelData::GetProdList in this order. A row's texts carry no "|" or
+// "~" of their own (the list shows them as "｜" and "*"), so no field moves.
+namespace vel::select {
+enum ProdPickField {
+    PROD_PICK_CODE = 0,
+    PROD_PICK_NAME = 1,
+    PROD_PICK_SKU_CODE = 2, // "SKU text;code", or the code alone for a product without SKU
+    PROD_PICK_UNIT = 3,
+    PROD_PICK_PRICE = 4,
+    PROD_PICK_REMARK = 5,
+    PROD_PICK_PICTURE = 6,
+    PROD_PICK_ITEM_ID = 7,
+    PROD_PICK_PROD_ID = 8,
+    PROD_PICK_TYPE = 9,
+    PROD_PICK_PRICE2 = 10,
+    PROD_PICK_FLAG = 11,
+    PROD_PICK_FIELDS = 12
+};
+} // namespace vel::select
+
 class CVelSelectWndEx : public CWnd {
 public:
     enum { MSG_PICK = 0x2291, MOVE_DOWN = 20, MOVE_UP = 10, MAX_PROD_LINES = 50 };

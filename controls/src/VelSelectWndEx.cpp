@@ -40,6 +40,7 @@ struct PickLayout {
 PickLayout LayoutOf(int listType)
 {
     switch (listType) {
+    // The order of vel::select::ProdPickField.
     case 1: return {{4, 1, 2, 8, 9, 11, 13, 14, 15, 5, 10, 16}, true, 15};
     case 14: return {{10, 1, 2, 3, 4, 5, 6, 7, 8, 9}, true, 10};
     case 16: return {{10, 1, 2, 5, 6}, true, 10};

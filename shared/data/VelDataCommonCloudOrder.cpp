@@ -4,6 +4,7 @@
 #include "VelDataCommon.h"
 
 #include "AESHelper.h"
+#include "CloudOrderFile.h"
 #include "CompactJson.h"
 #include "DBAdapter.h"
 #include "DBTransaction.h"
@@ -28,65 +29,6 @@ namespace {
 CDBAdapter& CloudDB() { return *CDBAdapter::GetInstance(); }
 
 void CloudLog(const CString& text) { CSuperLog::WriteLog(text, 1, true); }
-
-// Ends a save whose received file cannot be read; what was written so far is
-// rolled back.
-struct CloudUnreadable : std::runtime_error {
-    explicit CloudUnreadable(const std::string& why) : std::runtime_error(why) {}
-};
-
-// A member of a received file as text: absent or null gives the default;
-// strings, numbers and booleans their text. An object or array where a text
-// belongs is no order file of ours.
-CString CloudText(const Json::Value& object, const char* name, const wchar_t* def = L"")
-{
-    const Json::Value* v = object.find(name, name + std::char_traits<char>::length(name));
-    if (!v || v->isNull()) return def;
-    if (v->isString()) return CString(v->asString());
-    if (v->isBool()) return v->asBool() ? L"true" : L"false";
-    if (v->isNumeric()) return CString(v->asString());
-    throw CloudUnreadable(std::string("member ") + name + " is no text");
-}
-
-// A number of the file; only a finite number reaches the database.
-double CloudNumber(const Json::Value& object, const char* name)
-{
-    const CString text = CloudText(object, name).Trim();
-    double value = 0;
-    if (!vel::transfer::ReadNumber(text, value)) throw CloudUnreadable(std::string("member ") + name + " is no number");
-    return value;
-}
-
-// The line's attributes as {"name":"value",...} under the names of the
-// current SKU template; unchanged when empty, already an object, or when
-// there is no template.
-CString CloudPropertyObject(const CString& property)
-{
-    if (property.IsEmpty()) return property;
-    const int open = property.Find(L'{');
-    const int close = property.Find(L'}');
-    if (open >= 0 && close > 0) return property;
-    const CString names = CUtil::GetMemoryValue(L"SKUVAL");
-    if (names.IsEmpty()) return property;
-    CStringArray nameList, valueList;
-    CUtil::splitString(names, '|', nameList);
-    CUtil::splitString(property, ';', valueList);
-    // The members stay in the template's order, so the object is written
-    // here rather than by the JSON library (which sorts them); each name and
-    // value is a JSON string of the library's own quoting.
-    Json::StreamWriterBuilder w;
-    w["indentation"] = "";
-    w["emitUTF8"] = true;
-    std::string text = "{";
-    for (int i = 0; i < nameList.GetSize(); ++i) {
-        const CString value = i < valueList.GetSize() ? valueList[i] : CString();
-        if (i) text += ",";
-        text += Json::writeString(w, Json::Value(nameList[i].ToUtf8())) + ":" +
-                Json::writeString(w, Json::Value(value.ToUtf8()));
-    }
-    text += "}";
-    return CString(text);
-}
 
 } // namespace
 
@@ -264,30 +206,27 @@ namespace {
 
 // The customer of a received order, made or found; the order then names
 // it.
-void SaveCloudOrderCustomer(CDBAdapter& db, const Json::Value& cust, const CString& orderKey)
+void SaveCloudOrderCustomer(CDBAdapter& db, const vel::cloudorder::ReceivedCustomer& cust, const CString& orderKey)
 {
-    const CString name = CloudText(cust, "CustName");
-    const CString tel = CloudText(cust, "Tel");
-    CString code = CloudText(cust, "CustCode");
-    const CString remark = CloudText(cust, "Remark") + L" [云订单客户]";
-    const CString search = CUtil::GetFirstLetter(name);
-    if (code.IsEmpty()) code = CUtil::GetMiliSecondTime();
+    const CString remark = cust.remark + L" [云订单客户]";
+    const CString search = CUtil::GetFirstLetter(cust.name);
+    const CString code = cust.code.IsEmpty() ? CUtil::GetMiliSecondTime() : cust.code;
 
     if (db.ScalarBound(L"SELECT COUNT(0) FROM T_Customer WHERE CustCode=?", {code}, L"0") != L"0") return;
-    CString used = name;
+    CString used = cust.name;
     bool insert = true;
-    if (db.ScalarBound(L"SELECT COUNT(0) FROM T_Customer WHERE CustName=?", {name}, L"0") != L"0") {
-        if (db.ScalarBound(L"SELECT COUNT(0) FROM T_Customer WHERE CustName=? AND Tel=?", {name, tel}, L"0") != L"0")
+    if (db.ScalarBound(L"SELECT COUNT(0) FROM T_Customer WHERE CustName=?", {cust.name}, L"0") != L"0") {
+        if (db.ScalarBound(L"SELECT COUNT(0) FROM T_Customer WHERE CustName=? AND Tel=?", {cust.name, cust.tel}, L"0") !=
+            L"0")
             insert = false;
         else
-            used = name + (tel.IsEmpty() ? CUtil::GetMiliSecondTime() : tel);
+            used = cust.name + (cust.tel.IsEmpty() ? CUtil::GetMiliSecondTime() : cust.tel);
     }
     if (insert)
         db.ExecBound(L"INSERT INTO T_Customer(CustCode,CustName,SearchCode,Addr,Tel,Email,PostCode,Fax,BirthDay,QQ,"
                      L"VipCard,Remark) VALUES (?,?,?,?,?,?,?,'',?,?,?,?)",
-                     {code, used, search, CloudText(cust, "Addr"), tel, CloudText(cust, "Email"),
-                      CloudText(cust, "PostCode"), CloudText(cust, "BirthDay"), CloudText(cust, "QQ"),
-                      CloudText(cust, "VipCard"), remark});
+                     {code, used, search, cust.addr, cust.tel, cust.email, cust.postCode, cust.birthDay, cust.qq,
+                      cust.vipCard, remark});
     db.ExecBound(L"UPDATE T_CloudOrderMain SET CompanyName=? WHERE OrderKey=?", {used, orderKey});
     // The records go with the order's transaction: a save that fails leaves
     // no packet of a customer it did not keep. Their own results do not
@@ -316,57 +255,26 @@ void MapSharedProducts(CDBAdapter& db)
                      {prod, item, prod, item});
 }
 
-bool StoreCloudOrder(CDBAdapter& db, const Json::Value& order, const CString& orderKey)
+bool StoreCloudOrder(CDBAdapter& db, const vel::cloudorder::ReceivedOrder& o)
 {
-    const Json::Value& items = order["BillItem"];
-    const CString fileKey = CloudText(order, "FileKey");
-    const CString orderCode = CloudText(order, "BillCode");
-    // The sender's file has its date in "BillDate"; an "OrderDate" of its
-    // own wins.
-    const CString orderDate = order.isMember("OrderDate") ? CloudText(order, "OrderDate") : CloudText(order, "BillDate");
     const CString now = CUtil::GetCurDateTimeString(1);
     db.ExecBound(L"INSERT INTO T_CloudOrderMain(OrderKey,CloudID,ShopName,ToCloudID,ToShopName,FileKey,OrderCode,"
                  L"OrderType,OrderStatus,OrderDate,CompanyName,CompanyCode,OrderAmount,OrderCount,SendAddr,Remark,"
                  L"CreateDate) VALUES (?,?,?,?,?,?,?,9,2,?,?,?,?,?,?,?,?)",
-                 {orderKey, CloudText(order, "CloudID"), CloudText(order, "ShopName"), CloudText(order, "ToCloudID"),
-                  CloudText(order, "ToShopName"), fileKey, orderCode, orderDate, CloudText(order, "CompanyName"),
-                  CloudText(order, "CompanyCode"), CloudNumber(order, "BillAmount"),
-                  CloudNumber(order, "OrderCount"), CloudText(order, "SendAddr"), CloudText(order, "Remark"), now});
-
-    if (items.isArray()) {
-        for (const Json::Value& line : items) {
-            if (!line.isObject()) throw CloudUnreadable("a line is no object");
-            const double count = CloudNumber(line, "ProdCount");
-            const double price = CloudNumber(line, "ProdPrice");
-            // An absent amount is the line's count times its price, to the
-            // cent.
-            const double amount = line.isMember("ProdAmount") && !line["ProdAmount"].isNull()
-                                      ? CloudNumber(line, "ProdAmount")
-                                      : std::wcstod(CUtil::GetFormatString(count * price, 2).GetString(), nullptr);
-            db.ExecBound(
-                L"INSERT INTO T_CloudOrderItem(OrderKey,FileKey,OrderCode,OrderType,OrderStatus,OrderDate,ProdID,"
-                L"ProdItemID,ProdName,ProdCode,ProdProperty,SKUVal,UnitName,ProdCount,ProdPrice,ProdAmount,SKUVal0,"
-                L"SKUVal1,SKUVal2,SKUVal3,SKUVal4,SKUVal5,SKUVal6,SKUVal7,SecUnitID,SecUnitName,AddAmount,FreeAmount,"
-                L"LeaveAmount,StartDate,EndDate,Remark,CreateDate) VALUES (?,?,?,9,2,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
-                L"?,?,?,?,?,?,?,?,?,?,?)",
-                {orderKey, fileKey, orderCode, orderDate, CloudText(line, "ProdID"), CloudText(line, "ProdItemID"),
-                 CloudText(line, "ProdName"), CloudText(line, "ProdCode"),
-                 CloudPropertyObject(CloudText(line, "ProdProperty")), CloudText(line, "SKUVal"),
-                 CloudText(line, "UnitName"), count, price, amount,
-                 CloudText(line, "SKUVal0"), CloudText(line, "SKUVal1"), CloudText(line, "SKUVal2"),
-                 CloudText(line, "SKUVal3"), CloudText(line, "SKUVal4"), CloudText(line, "SKUVal5"),
-                 CloudText(line, "SKUVal6"), CloudText(line, "SKUVal7"), CloudText(line, "SecUnitID"),
-                 CloudText(line, "SecUnitName"), CloudText(line, "AddAmount", L"0"),
-                 CloudText(line, "FreeAmount", L"0"), CloudText(line, "LeaveAmount", L"0"),
-                 CloudText(line, "StartDate"), CloudText(line, "EndDate"), CloudText(line, "Remark"), now});
-        }
-    }
-
-    const Json::Value& custInfo = order["CustInfo"];
-    if (custInfo.isArray() && !custInfo.empty()) {
-        if (!custInfo[0].isObject()) throw CloudUnreadable("the customer is no object");
-        SaveCloudOrderCustomer(db, custInfo[0], orderKey);
-    }
+                 {o.key, o.cloudID, o.shopName, o.toCloudID, o.toShopName, o.fileKey, o.orderCode, o.orderDate,
+                  o.companyName, o.companyCode, o.amount, o.count, o.sendAddr, o.remark, now});
+    for (const vel::cloudorder::ReceivedLine& l : o.lines)
+        db.ExecBound(
+            L"INSERT INTO T_CloudOrderItem(OrderKey,FileKey,OrderCode,OrderType,OrderStatus,OrderDate,ProdID,"
+            L"ProdItemID,ProdName,ProdCode,ProdProperty,SKUVal,UnitName,ProdCount,ProdPrice,ProdAmount,SKUVal0,"
+            L"SKUVal1,SKUVal2,SKUVal3,SKUVal4,SKUVal5,SKUVal6,SKUVal7,SecUnitID,SecUnitName,AddAmount,FreeAmount,"
+            L"LeaveAmount,StartDate,EndDate,Remark,CreateDate) VALUES (?,?,?,9,2,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
+            L"?,?,?,?,?,?,?,?,?,?,?)",
+            {o.key, o.fileKey, o.orderCode, o.orderDate, l.prodID, l.prodItemID, l.prodName, l.prodCode,
+             l.prodProperty, l.skuVal, l.unitName, l.count, l.price, l.amount, l.skuVals[0], l.skuVals[1],
+             l.skuVals[2], l.skuVals[3], l.skuVals[4], l.skuVals[5], l.skuVals[6], l.skuVals[7], l.secUnitID,
+             l.secUnitName, l.addAmount, l.freeAmount, l.leaveAmount, l.startDate, l.endDate, l.remark, now});
+    if (o.hasCustomer) SaveCloudOrderCustomer(db, o.customer, o.key);
     MapSharedProducts(db);
     return true;
 }
@@ -375,28 +283,27 @@ bool StoreCloudOrder(CDBAdapter& db, const Json::Value& order, const CString& or
 
 BOOL CVelDataCommon::SaveCloudOrder(int iStatus, Json::Value order)
 {
-    if (!order.isObject()) {
-        CloudLog(L"SaveCloudOrder ERROR! no order object");
-        return FALSE;
-    }
-    const Json::Value& file = order;
-    const Json::Value& items = file["BillItem"];
-    if (!items.isNull() && !items.isArray()) {
-        CloudLog(L"SaveCloudOrder ERROR! BillItem Empty！");
+    // The key first: a known order only takes the status, whatever else
+    // its file holds.
+    CString orderKey, why;
+    if (!vel::cloudorder::ReadCloudOrderKey(order, orderKey, why)) {
+        CloudLog(L"SaveCloudOrder ERROR! " + why);
         return FALSE;
     }
     CDBAdapter& db = CloudDB();
     try {
-        const CString orderKey = CloudText(file, "OrderKey");
         return vel::db::RunWhole([&] {
             if (db.ScalarBound(L"SELECT COUNT(0) FROM T_CloudOrderMain WHERE OrderKey=?", {orderKey}, L"0") != L"0") {
                 db.ExecBound(L"UPDATE T_CloudOrderMain SET OrderStatus=? WHERE OrderKey=?", {iStatus, orderKey});
                 return true;
             }
-            return StoreCloudOrder(db, file, orderKey);
+            vel::cloudorder::ReceivedOrder received;
+            if (!vel::cloudorder::ReadCloudOrder(order, received, why)) {
+                CloudLog(L"SaveCloudOrder ERROR! " + why);
+                return false;
+            }
+            return StoreCloudOrder(db, received);
         });
-    } catch (const CloudUnreadable& e) {
-        CloudLog(L"SaveCloudOrder ERROR! " + CString(e.what()));
     } catch (const CppSQLite3Exception& e) {
         CloudLog(L"SaveCloudOrder ERROR! " + CString(e.errorMessage()));
     }

@@ -381,6 +381,12 @@ TEST_F(CloudOrderSaveTest, ReceivedOrderFilesAreStoredAsTheyShould)
         {"a count that is no number", [](Json::Value& f) { f["BillItem"][1]["ProdCount"] = "3); DELETE FROM T_Prod;--"; },
          2, false, [] {}},
         {"an amount that is no number", [](Json::Value& f) { f["BillAmount"] = "1e999"; }, 2, false, [] {}},
+        {"a line whose count times price is beyond any number",
+         [](Json::Value& f) {
+             f["BillItem"][1]["ProdCount"] = "1e200";
+             f["BillItem"][1]["ProdPrice"] = "1e200";
+         },
+         2, false, [] {}},
         {"an absent count is 0", [](Json::Value& f) { f["BillItem"][1].removeMember("ProdCount"); }, 2, true,
          [&] { EXPECT_EQ(Line(L"RP", L"ProdCount||'|'||ProdAmount"), L"0|0"); }},
     };

@@ -4,6 +4,7 @@
 #include "BillLineMath.h"
 #include "BillLineSheet.h"
 #include "BroadCastFile.h"
+#include "CloudOrderFile.h"
 #include "Encode.h"
 #include "JsonHelper.h"
 #include "ProductBLLTransferCommon.h"
@@ -11,6 +12,7 @@
 #include "ReportTemplate.h"
 #include "SMSHelper.h"
 #include "SpreadsheetFile.h"
+#include "Util.h"
 #include "XZipHelper.h"
 
 #include <unistd.h>
@@ -228,6 +230,60 @@ int TransferBill(const std::uint8_t* data, std::size_t size)
     return 0;
 }
 
+int CloudOrder(const std::uint8_t* data, std::size_t size)
+{
+    // A SKU template, so that attribute texts are rebuilt as objects.
+    static const bool templated = [] {
+        CUtil::CreateMemoryMapping(L"SKUVAL", L"颜色|尺码|款式");
+        return true;
+    }();
+    (void)templated;
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    cloudorder::ReceivedOrder order;
+    CString why;
+    if (!cloudorder::ReadCloudOrderText(bytes, order, why)) {
+        if (why.IsEmpty() || !order.key.IsEmpty() || !order.lines.empty() || order.hasCustomer)
+            FuzzBroken("a refusal left a half-read order");
+        return 0;
+    }
+    // The same text as plain JSON, to hold the reading against.
+    Json::Value file;
+    {
+        Json::CharReaderBuilder b;
+        std::unique_ptr<Json::CharReader> r(b.newCharReader());
+        const size_t skip = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+        std::string errors;
+        if (!r->parse(bytes.data() + skip, bytes.data() + bytes.size(), &file, &errors))
+            FuzzBroken("an order read from no JSON");
+    }
+    const Json::Value& items = file["BillItem"];
+    if (order.lines.size() != (items.isArray() ? items.size() : 0u)) FuzzBroken("a line left out or made up");
+    if (!std::isfinite(order.amount) || !std::isfinite(order.count)) FuzzBroken("a header number beyond any number");
+    for (size_t i = 0; i < order.lines.size(); ++i) {
+        const cloudorder::ReceivedLine& l = order.lines[i];
+        if (!std::isfinite(l.count) || !std::isfinite(l.price) || !std::isfinite(l.amount))
+            FuzzBroken("a line number beyond any number");
+        const Json::Value& line = items[static_cast<Json::ArrayIndex>(i)];
+        if (!line.isMember("ProdAmount") || line["ProdAmount"].isNull()) {
+            const double product = l.count * l.price;
+            if (std::fabs(l.amount - product) > 0.0051 + std::fabs(product) * 1e-12)
+                FuzzBroken("a missing amount that is not count times price");
+        }
+        // A rebuilt attribute text is a JSON object.
+        const Json::Value& raw = line["ProdProperty"];
+        if (raw.isString() && CString(raw.asString()) != l.prodProperty) {
+            Json::Value rebuilt;
+            Json::CharReaderBuilder b;
+            std::unique_ptr<Json::CharReader> r(b.newCharReader());
+            const std::string text = l.prodProperty.ToUtf8();
+            std::string errors;
+            if (!r->parse(text.data(), text.data() + text.size(), &rebuilt, &errors) || !rebuilt.isObject())
+                FuzzBroken("an attribute object that is no JSON object");
+        }
+    }
+    return 0;
+}
+
 int BillSheet(const std::uint8_t* data, std::size_t size)
 {
     const bool zip = size >= 2 && data[0] == 'P' && data[1] == 'K';
@@ -264,7 +320,7 @@ const std::vector<Entry>& Entries()
         {"Spreadsheet", Spreadsheet}, {"Ini", Ini},
         {"Gsm", Gsm},                 {"Broadcast", Broadcast},
         {"ReportTemplate", ReportTemplate}, {"TransferBill", TransferBill},
-        {"BillSheet", BillSheet},
+        {"BillSheet", BillSheet},           {"CloudOrder", CloudOrder},
     };
     return all;
 }

@@ -40,6 +40,10 @@ int TransferBill(const std::uint8_t* data, std::size_t size);
 // and turned into a line's amounts.
 int BillSheet(const std::uint8_t* data, std::size_t size);
 
+// A received cloud order file: read as the order list stores it, numbers
+// finite, every line of the file read or the whole file refused.
+int CloudOrder(const std::uint8_t* data, std::size_t size);
+
 const std::vector<Entry>& Entries();
 
 } // namespace vel::fuzz
