@@ -8,6 +8,8 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vel::mob {
 
@@ -33,5 +35,14 @@ CString AccountPassword();
 // it holds leave MobData; empty by default.
 void SetBatchPackedHook(std::function<void()> hook);
 const std::function<void()>& BatchPackedHook();
+
+// Each table of a base with the query that reads its rows from VelDB.db,
+// in the order of the build: for the benchmark's plain copy.
+std::vector<std::pair<std::string, std::string>> BaseSources();
+
+// For tests: called with the target table's name after each table of a
+// base build was copied; empty by default.
+void SetBuildTableHook(std::function<void(const char*)> hook);
+const std::function<void(const char*)>& BuildTableHook();
 
 } // namespace vel::mob

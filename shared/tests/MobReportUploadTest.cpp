@@ -1,10 +1,8 @@
 // The change upload of the mobile reports against the stand-in service: the
 // batches and their lists, what is left alone or removed, archives of a
 // failed run, and change files replaced while a run collects.
-#include "DownloadJob.h"
 #include "MobReportFiles.h"
-#include "MobServiceStandIn.h"
-#include "PacketTestFixture.h"
+#include "MobReportFixture.h"
 
 #include <filesystem>
 #include <memory>
@@ -12,24 +10,17 @@
 namespace vel::testing {
 namespace {
 
-class MobReportUploadTest : public PacketTest {
+class MobReportUploadTest : public MobReportTest {
 protected:
     void SetUp() override
     {
-        PacketTest::SetUp();
-        server = std::make_unique<StandInServer>();
-        UseMobServer(*server);
-        UseShopPc();
-        SetValue(L"APPACCOUNT", L"boss");
-        SetValue(L"APPACCOUNTPSW", L"pw");
+        MobReportTest::SetUp();
         std::filesystem::create_directories(Path("MobData"));
     }
     void TearDown() override
     {
         vel::mob::SetBatchPackedHook({});
-        server.reset();
-        PacketTest::TearDown();
-        CVelServerUrlEx::LoadSettings();
+        MobReportTest::TearDown();
     }
     // A change file of exactly `size` bytes carrying the version.
     void ChangeFile(const std::string& name, int size, const std::string& ver)
@@ -47,8 +38,6 @@ protected:
         if (archives) *archives = server->MobArchives();
         return names;
     }
-    std::unique_ptr<StandInServer> server;
-    CDownloadJob job;
 };
 
 TEST_F(MobReportUploadTest, ChangeFilesGoUpInBatchesOfAlittleOver1024Bytes)

@@ -137,6 +137,12 @@ std::vector<StandInServer::MobBase> StandInServer::MobBases() const
     return m_mobBases;
 }
 
+void StandInServer::SetMobBase(const std::string& user, const std::string& shop, const std::string& baseVersion)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_mobBases.push_back({user, shop, baseVersion, "1", "", ""});
+}
+
 void StandInServer::SetMobRefuse(bool refuse)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -165,6 +165,8 @@ public:
     };
     std::vector<MobArchive> MobArchives() const;
     std::vector<MobBase> MobBases() const;
+    // A base the service holds as if it had been uploaded.
+    void SetMobBase(const std::string& user, const std::string& shop, const std::string& baseVersion);
     // Turns the mobile-report uploads away ("002") while set.
     void SetMobRefuse(bool refuse);
 
