@@ -467,6 +467,10 @@ int CVelDataCommon::OpenMobDB(CppSQLite3DB& db)
         const CString path = folder + L"\\MobDB.db";
         for (const wchar_t* extra : {L"", L"-journal", L"-wal", L"-shm"}) ::DeleteFile(path + extra);
         db.open(path);
+        // A scratch file built whole or built again: its journal in memory
+        // (a failed build still rolls back) and no syncs of its own.
+        db.execScalarStr(L"PRAGMA journal_mode=MEMORY");
+        db.execDML(L"PRAGMA synchronous=OFF");
         for (const wchar_t* sql : kMobTables) db.execDML(sql);
         if (!db.tableExists(L"T_Mob_SysSetting")) {
             db.execDML(L"CREATE TABLE T_Mob_SysSetting(SetType VARCHAR(30) primary key NOT NULL, SetVal VARCHAR(30) NULL "
