@@ -2,6 +2,7 @@
 // batches and their lists, what is left alone or removed, archives of a
 // failed run, and change files replaced while a run collects.
 #include "MobReportFiles.h"
+#include "DBTransaction.h"
 #include "MobReportFixture.h"
 
 #include <filesystem>
@@ -179,6 +180,18 @@ TEST_F(MobReportUploadTest, AChangeReplacedOrPublishedWhileARunCollectsIsSentByT
     EXPECT_EQ(second["CUST_C2.json"]["contents"][0]["CustName"], "李四");
     EXPECT_GT(std::stoll(second["CUST_C1.json"]["DBVer"].asString()), std::stoll(Parse(first)["DBVer"].asString()));
     EXPECT_EQ(Files("MobData"), (std::vector<std::string>{"SendJson", "SendJsonZip"}));
+}
+
+TEST_F(MobReportUploadTest, AFileSentAwayHasNoOutboxRowLeftThatCouldWriteItAgain)
+{
+    Seed({L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,Sex) VALUES (1,'C1','张三','ZS',1)"});
+    // A save's change file: written after its commit, its row kept until settled.
+    ASSERT_TRUE(vel::db::InTransaction([] { return CVelDataCommon::MakeMobCustFile(L"C1", 0) == 1; }));
+    ASSERT_TRUE(std::filesystem::exists(Path("MobData/CUST_C1.json")));
+    ASSERT_GT(Count(L"SELECT COUNT(*) FROM T_PacketOutbox"), 0);
+    ASSERT_EQ(CVelDataCommon::PrepareMobJsonFiles(&job), 1);
+    EXPECT_EQ(Sent(), std::vector<std::string>{"CUST_C1.json"});
+    EXPECT_EQ(Count(L"SELECT COUNT(*) FROM T_PacketOutbox"), 0);
 }
 
 } // namespace
