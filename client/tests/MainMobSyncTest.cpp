@@ -58,22 +58,28 @@ protected:
         AddTestFunctions();
         OpenMainWindow();
     }
+    // The mobile service is the stand-in, and the window is signed in to
+    // the account "boss" with the shop "总店".
+    void UseMobService(const vel::testing::StandInServer& server)
+    {
+        CString port;
+        port.Format(L"%d", server.Port());
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MobServerHost", L"127.0.0.1");
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MobServerPort", port);
+        CVelServerUrlEx::LoadSettings();
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"总店");
+        CUtil::CreateMemoryMapping(L"_ISCLIENT", L"0");
+        m_dlg->m_strCloudUser = L"boss";
+        m_dlg->m_strCloudPsw = L"pw";
+        m_dlg->m_strMobShopName = L"总店";
+    }
 };
 
 TEST_F(MainMobSync, WholeDatabaseSendShowsItsPopupAndProgress)
 {
     vel::testing::StandInServer server;
-    CString port;
-    port.Format(L"%d", server.Port());
-    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MobServerHost", L"127.0.0.1");
-    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MobServerPort", port);
-    CVelServerUrlEx::LoadSettings();
+    UseMobService(server);
     server.SetAnswer("/velhubMob/pcDbVersionCheck", {.body = "0"});
-    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"总店");
-    CUtil::CreateMemoryMapping(L"_ISCLIENT", L"0");
-    m_dlg->m_strCloudUser = L"boss";
-    m_dlg->m_strCloudPsw = L"pw";
-    m_dlg->m_strMobShopName = L"总店";
     auto sender = std::make_shared<HeldBaseSender>();
     m_dlg->m_pMobSender = sender;
     m_dlg->SyncRuns().SetMobSender(sender);
@@ -160,18 +166,9 @@ TEST_F(MainMobSync, TheWindowsRunSendsAWholeBaseThenTheChangesSinceIt)
         }
     } restore;
     vel::testing::StandInServer server;
-    CString port;
-    port.Format(L"%d", server.Port());
-    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MobServerHost", L"127.0.0.1");
-    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MobServerPort", port);
-    CVelServerUrlEx::LoadSettings();
-    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"总店");
-    CUtil::CreateMemoryMapping(L"_ISCLIENT", L"0");
+    UseMobService(server);
     CUtil::CreateMemoryMapping(L"APPACCOUNT", L"boss");
     CUtil::CreateMemoryMapping(L"APPACCOUNTPSW", L"pw");
-    m_dlg->m_strCloudUser = L"boss";
-    m_dlg->m_strCloudPsw = L"pw";
-    m_dlg->m_strMobShopName = L"总店";
     m_dlg->SyncRuns();
     ASSERT_TRUE(CDataDoSyncDlg::MobReportRefresh());
 
