@@ -10,6 +10,8 @@
 #include "sync/SyncRuns.h"
 #include "sync/DataDoSyncDlg.h"
 #include "DownloadJob.h"
+#include "DBAdapter.h"
+#include "VelDataCommon.h"
 
 #include <gtest/gtest.h>
 
@@ -56,22 +58,28 @@ protected:
         AddTestFunctions();
         OpenMainWindow();
     }
+    // The mobile service is the stand-in, and the window is signed in to
+    // the account "boss" with the shop "总店".
+    void UseMobService(const vel::testing::StandInServer& server)
+    {
+        CString port;
+        port.Format(L"%d", server.Port());
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MobServerHost", L"127.0.0.1");
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MobServerPort", port);
+        CVelServerUrlEx::LoadSettings();
+        CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"总店");
+        CUtil::CreateMemoryMapping(L"_ISCLIENT", L"0");
+        m_dlg->m_strCloudUser = L"boss";
+        m_dlg->m_strCloudPsw = L"pw";
+        m_dlg->m_strMobShopName = L"总店";
+    }
 };
 
 TEST_F(MainMobSync, WholeDatabaseSendShowsItsPopupAndProgress)
 {
     vel::testing::StandInServer server;
-    CString port;
-    port.Format(L"%d", server.Port());
-    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MobServerHost", L"127.0.0.1");
-    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MobServerPort", port);
-    CVelServerUrlEx::LoadSettings();
+    UseMobService(server);
     server.SetAnswer("/velhubMob/pcDbVersionCheck", {.body = "0"});
-    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"总店");
-    CUtil::CreateMemoryMapping(L"_ISCLIENT", L"0");
-    m_dlg->m_strCloudUser = L"boss";
-    m_dlg->m_strCloudPsw = L"pw";
-    m_dlg->m_strMobShopName = L"总店";
     auto sender = std::make_shared<HeldBaseSender>();
     m_dlg->m_pMobSender = sender;
     m_dlg->SyncRuns().SetMobSender(sender);
@@ -138,4 +146,51 @@ TEST_F(MainMobSync, TheWindowsJobFeedsBothBarsAndTheLockIsTheStores)
     m_dlg->m_pMobSender->ReleaseSendLock();
     EXPECT_TRUE(vel::mob::TakeSendLock());
     vel::mob::GiveBackSendLock();
+}
+
+// Run 1010 of the window with its own sender against the stand-in: a shop
+// whose base the service does not hold sends a whole base; the next run,
+// the base known, sends the change saved since.
+TEST_F(MainMobSync, TheWindowsRunSendsAWholeBaseThenTheChangesSinceIt)
+{
+    struct Restore {
+        ~Restore()
+        {
+            g_nMobStagePercent = 0;
+            CDataDoSyncDlg::MobReportProgress() = nullptr;
+            CDataDoSyncDlg::MobReportRefresh() = nullptr;
+            CDataDoSyncDlg::MobReportSend() = nullptr;
+            CUtil::CreateMemoryMapping(L"SENDMOBDB", L"0");
+            CUtil::CreateMemoryMapping(L"APPACCOUNT", L"");
+            CUtil::CreateMemoryMapping(L"APPACCOUNTPSW", L"");
+        }
+    } restore;
+    vel::testing::StandInServer server;
+    UseMobService(server);
+    CUtil::CreateMemoryMapping(L"APPACCOUNT", L"boss");
+    CUtil::CreateMemoryMapping(L"APPACCOUNTPSW", L"pw");
+    m_dlg->SyncRuns();
+    ASSERT_TRUE(CDataDoSyncDlg::MobReportRefresh());
+
+    ASSERT_TRUE(m_dlg->StartThread(1010));
+    ASSERT_TRUE(vel::testing::PumpUntil([&] { return server.MobBases().size() == 1; }, 60000));
+    m_dlg->WaitForThreads();
+    const CString base = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"BaseDBVer", L"");
+    EXPECT_EQ(server.MobBases()[0].baseVersion, base.ToUtf8());
+    EXPECT_EQ(m_dlg->m_pMobJob->m_strBaseDBVer, base);
+    EXPECT_EQ(m_dlg->MobJobProgress(), 100);
+    EXPECT_EQ(CUtil::GetMemoryValue(L"SENDMOBDB"), CString(L"0"));
+
+    CDBAdapter::GetInstance()->ExecDML(
+        L"INSERT INTO T_Customer(CustType,CustCode,CustName,SearchCode,Sex) VALUES (1,'MC1','新客','XK',1)");
+    ASSERT_EQ(CVelDataCommon::MakeMobCustFile(L"MC1", 0), 1);
+    ASSERT_TRUE(m_dlg->StartThread(1010));
+    ASSERT_TRUE(vel::testing::PumpUntil([&] { return server.MobArchives().size() == 1; }, 60000));
+    m_dlg->WaitForThreads();
+    const auto archives = server.MobArchives();
+    ASSERT_EQ(archives[0].files.size(), 1u);
+    EXPECT_EQ(archives[0].files[0].first, "CUST_MC1.json");
+    EXPECT_NE(archives[0].list.find("@2|"), std::string::npos) << archives[0].list;
+    EXPECT_EQ(server.MobBases().size(), 1u);
+    EXPECT_TRUE(server.Problems().empty()) << server.Problems().front();
 }

@@ -8,8 +8,12 @@
 
 #include <json/json.h>
 
+#include <functional>
+
 #include <string>
 #include <vector>
+
+class CDownloadJob;
 
 class CVelDataCommon {
 public:
@@ -141,6 +145,27 @@ public:
     static Json::Value MakeMobSaleBillData(CString strBillCode, int isDelete);
     static Json::Value MakeMobPurBillData(CString strBillCode, int isDelete);
     static Json::Value MakeMobRecPayData(CString strRecCode, int isDelete);
+
+    // Mobile-report change upload (shared/data/MobReportUpload.cpp): the
+    // change files of MobData go up in archives of a little more than 1024
+    // bytes each; an archive whose upload failed waits in SendJsonZip and
+    // goes first next time. A change file leaves MobData only once an
+    // archive holding it exists, and only while it is still the file that
+    // was packed. Results are 1 for done, 0 for failed.
+    static int PrepareMobJsonFiles(CDownloadJob* pJob);
+    // packed, when given, runs once the archive exists, before it is sent.
+    static int SendAllJsonFileZIP(CDownloadJob* pJob, CString strList,
+                                  const std::function<void()>& packed = {});
+    static int SendMobZip(CDownloadJob* pJob, CString strZipPath, CString strListName);
+    static int ResendMobZips(CDownloadJob* pJob);
+
+    // The report database MobDB.db (shared/data/MobReportBase.cpp): built
+    // from one snapshot of VelDB.db read on a connection of its own, then
+    // zipped and sent as the new base.
+    static int OpenMobDB(CppSQLite3DB& db);
+    static int CopyAllData2MobDB(CDownloadJob* pJob);
+    static int SendUpdateFiles(CDownloadJob* pJob);
+    static int SendDBFile(CDownloadJob* pJob, CString strIsDb, CString strPath, CString strBaseVer, CString strCurVer);
 
     // Serial numbers of a purchase bill's lines into T_ProdIMEI.
     static int SavePurBillIMEI(CString strBillCode);

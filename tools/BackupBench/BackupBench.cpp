@@ -4,7 +4,7 @@
 // copies it beside the database, brings it up, makes the safety copy and
 // swaps. Goal: the backup within twice the plain copy. Prints the median of
 // five runs of each.
-#include "BenchFolder.h"
+#include "BenchShop.h"
 #include "BenchMemory.h"
 #include "DBRestore.h"
 #include "ShopBuilder.h"
@@ -38,21 +38,9 @@ double Median(const std::function<bool()>& run, int times)
 
 int main(int argc, char** argv)
 {
-    const std::string folder = vel::bench::PrepareProgramFolder(argc, argv, "backupbench");
+    const std::string folder = vel::bench::OpenBenchShop(argc, argv, "backupbench");
     if (folder.empty()) return 2;
-    CUtil::CreateMemoryMapping(L"_ISCLIENT", L"0");
-    CDBAdapter* db = CDBAdapter::GetInstance();
-    if (!db->StartUpDatabase()) {
-        std::fprintf(stderr, "cannot create %s/VelDB.db\n", folder.c_str());
-        return 2;
-    }
-    const auto b0 = Clock::now();
-    vel::bench::MakeShop(*db);
-    db->ExecDML(L"PRAGMA wal_checkpoint(TRUNCATE)");
     const std::string live = folder + "/VelDB.db";
-    std::printf("shop: %d products, %d sale lines, %.1f MB, built in %.0f ms\n", vel::bench::kProducts,
-                vel::bench::kHistoryBills * vel::bench::kLinesPerBill, fs::file_size(live) / 1048576.0,
-                std::chrono::duration<double, std::milli>(Clock::now() - b0).count());
 
     const std::string plain = folder + "/plain.copy";
     const double copyMs = Median([&] {

@@ -624,8 +624,7 @@ void CDataDoSyncDlg::RunRequest(SyncRunRequest& request)
             Report(KIND_FAILED, L"移动报表数据正在同步，请稍后再试！");
             break;
         }
-        // The report database and its upload belong to the mobile-report
-        // module; until it is here the seams are empty and the run fails.
+        // The report database and its upload, on the main window's job.
         const bool ok = MobReportRefresh() && MobReportRefresh()() && MobReportSend() && MobReportSend()();
         vel::mob::GiveBackSendLock();
         if (ok) Report(KIND_MOBILE, CString());

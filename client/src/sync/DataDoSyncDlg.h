@@ -59,11 +59,12 @@ public:
     // The worker's body for one request (from StartThread's kind).
     void Run(int nThreadType) override;
 
-    // Seams of the mobile-report upload until its module is here: the
-    // refresh of the report database (CVelDataCommon::CopyAllData2MobDB)
-    // and its upload (CVelDataCommon::SendUpdateFiles), both true on
-    // success, and the progress in percent of the main window's job
-    // (CDownloadJob::GetProgress). Empty, the run fails with its message.
+    // The mobile-report upload: the refresh of the report database
+    // (CVelDataCommon::CopyAllData2MobDB) and its upload
+    // (CVelDataCommon::SendUpdateFiles), both true on success, and the
+    // progress in percent of the main window's job (CDownloadJob::GetProgress).
+    // The main window fills them on its job; empty, the run fails with its
+    // message.
     static std::function<bool()>& MobReportRefresh();
     static std::function<bool()>& MobReportSend();
     static std::function<int()>& MobReportProgress();

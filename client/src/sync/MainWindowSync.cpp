@@ -4,6 +4,7 @@
 #include "SyncRuns.h"
 #include "DataDoSyncDlg.h"
 #include "DownloadJob.h"
+#include "VelDataCommon.h"
 
 #include "DataSyncDlg.h"
 #include "LoadingDlg.h"
@@ -94,21 +95,15 @@ private:
 
 // The mobile-report sends of run 1010 on the main window's job record. The
 // send lock is the store's SENDMOBDB, shared with the service page and the
-// run page. The change upload and the report database are not here yet:
-// until CVelDataCommon brings PrepareMobJsonFiles, CopyAllData2MobDB and
-// SendUpdateFiles, the sends are only logged as missing.
-class CPendingMobSender : public IMobReportSender {
+// run page.
+class CMainMobSender : public IMobReportSender {
 public:
-    explicit CPendingMobSender(std::shared_ptr<CDownloadJob> job) : m_job(std::move(job)) {}
+    explicit CMainMobSender(std::shared_ptr<CDownloadJob> job) : m_job(std::move(job)) {}
     bool TakeSendLock() override { return vel::mob::TakeSendLock(); }
     void ReleaseSendLock() override { vel::mob::GiveBackSendLock(); }
-    void SendChanges() override { CSuperLog::WriteLog(L"移动报表变更上传尚未提供"); }
-    bool BuildBase() override
-    {
-        CSuperLog::WriteLog(L"移动报表数据库尚未提供");
-        return false;
-    }
-    void SendBase() override {}
+    void SendChanges() override { CVelDataCommon::PrepareMobJsonFiles(m_job.get()); }
+    bool BuildBase() override { return CVelDataCommon::CopyAllData2MobDB(m_job.get()) == 1; }
+    void SendBase() override { CVelDataCommon::SendUpdateFiles(m_job.get()); }
     int Progress() override { return m_job ? m_job->GetProgress() : 100; }
 
 private:
@@ -125,12 +120,13 @@ public:
     }
     int Progress()
     {
-        std::shared_ptr<CDownloadJob> job;
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            job = m_job.lock();
-        }
+        const std::shared_ptr<CDownloadJob> job = Job();
         return job ? job->GetProgress() : 100;
+    }
+    std::shared_ptr<CDownloadJob> Job()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_job.lock();
     }
 
 private:
@@ -160,11 +156,22 @@ struct CSyncBundle {
     {
         runs.BindProgress(pMain->m_nProgressDone, pMain->m_nProgressTotal);
         if (!pMain->m_pMobJob) pMain->m_pMobJob = std::make_shared<CDownloadJob>();
-        if (!pMain->m_pMobSender) pMain->m_pMobSender = std::make_shared<CPendingMobSender>(pMain->m_pMobJob);
+        if (!pMain->m_pMobSender) pMain->m_pMobSender = std::make_shared<CMainMobSender>(pMain->m_pMobJob);
         // The run page's bar follows the job of the latest main window.
         PageJob().Set(pMain->m_pMobJob);
         if (!CDataDoSyncDlg::MobReportProgress())
             CDataDoSyncDlg::MobReportProgress() = [] { return PageJob().Progress(); };
+        // The run page's send of the whole report database, on the same job.
+        if (!CDataDoSyncDlg::MobReportRefresh())
+            CDataDoSyncDlg::MobReportRefresh() = [] {
+                const std::shared_ptr<CDownloadJob> job = PageJob().Job();
+                return job && CVelDataCommon::CopyAllData2MobDB(job.get()) == 1;
+            };
+        if (!CDataDoSyncDlg::MobReportSend())
+            CDataDoSyncDlg::MobReportSend() = [] {
+                const std::shared_ptr<CDownloadJob> job = PageJob().Job();
+                return job && CVelDataCommon::SendUpdateFiles(job.get()) == 1;
+            };
         runs.SetMobSender(pMain->m_pMobSender);
     }
     CMainWindowSync adapter;

@@ -89,9 +89,8 @@ struct SyncFlags {
 
 // The mobile-report sends run 1010 hands over to, and the one lock on them
 // (the named value SENDMOBDB) shared with the service page and the run
-// page, so that two sends never run at once. The report operations and
-// their job record are filled in by the mobile-report module; until then
-// the main window's sender only logs that they are missing.
+// page, so that two sends never run at once. The main window's sender runs
+// the report operations of CVelDataCommon on its job record.
 class IMobReportSender {
 public:
     virtual ~IMobReportSender() = default;

@@ -163,6 +163,11 @@ TEST_F(SyncMobDataTest, AnHourOfRuns)
     fs::create_directories(Path("userPicFolder"));
     server->SetPicture("boss", "shop2-a.jpg", "PICTURE-OF-SHOP-2");
     server->SetAnswerOnce("/velhubMob/pcDbVersionCheck", {.body = "0"});
+    // The service holds the base the sender sends.
+    mobSender->onSendBase = [&] {
+        server->SetMobBase("boss", host.strShopAlias.ToUtf8(),
+                           CUtil::GetVelClientINIVal(L"SYSCONFIG", L"BaseDBVer", L"").ToUtf8());
+    };
     for (const char* path : {"/velhubMob/intf_queryVipcardOtherSPOpt", "/velhubMob/intf_queryShopCard"})
         server->SetAnswer(path, {.body = "000"});
     AddCards(1, 4);

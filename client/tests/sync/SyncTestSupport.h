@@ -166,11 +166,14 @@ public:
         heldWhileSending = heldWhileSending && held;
         ++baseSends;
         progress = 100;
+        if (onSendBase) onSendBase();
         // The base holds every change made before it.
         for (const auto& c : waiting) sent.push_back(c);
         waiting.clear();
     }
     int Progress() override { return progress; }
+    // Runs when the base is sent (the service learning it).
+    std::function<void()> onSendBase;
     void Change(const std::string& name)
     {
         std::lock_guard<std::mutex> lock(m);

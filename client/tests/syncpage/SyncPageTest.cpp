@@ -695,6 +695,29 @@ TEST_F(SyncPageTest, MobileReportUploadRunsOnceAtATime)
     EXPECT_FALSE(page->Transferring());
 }
 
+// With the main window's seams the button builds the report database and
+// sends it as the base, on the window's job, holding SENDMOBDB meanwhile.
+TEST_F(SyncPageTest, MobileReportButtonSendsTheWholeBaseOnTheWindowsJob)
+{
+    CDataDoSyncDlg* page = OpenPage();
+    ASSERT_NE(page, nullptr);
+    m_main->SyncRuns();
+    ASSERT_TRUE(CDataDoSyncDlg::MobReportRefresh());
+    ASSERT_TRUE(CDataDoSyncDlg::MobReportSend());
+    CUtil::CreateMemoryMapping(L"APPACCOUNT", L"boss");
+    CUtil::CreateMemoryMapping(L"APPACCOUNTPSW", L"pw");
+    ClickAndFinish(page, CDataDoSyncDlg::TOOL_MOBILE);
+    const auto bases = m_server->MobBases();
+    ASSERT_EQ(bases.size(), 1u);
+    EXPECT_EQ(bases[0].baseVersion, CUtil::GetVelClientINIVal(L"SYSCONFIG", L"BaseDBVer", L"").ToUtf8());
+    EXPECT_EQ(bases[0].user, "boss");
+    EXPECT_EQ(m_main->MobJobProgress(), 100);
+    EXPECT_EQ(CUtil::GetMemoryValue(L"SENDMOBDB"), L"0");
+    EXPECT_NE(LastTip(), "同步移动报表数据失败！");
+    EXPECT_FALSE(fs::exists(Path("MobData/MobDB.db")));
+    EXPECT_TRUE(GrabToPng(page->GetSafeHwnd(), OutputFolder() + "/sync_page_mobile.png"));
+}
+
 using synctest::SaleBillPacket;
 
 TEST_F(SyncPageTest, ReceivedSaleBillsArePrintedOneByOneWhenTheSettingAsks)

@@ -144,6 +144,8 @@ struct StandInScratch {
     }
 };
 
+} // namespace
+
 // The entries of a zip archive given as bytes; false when it is not one.
 bool StandInUnzip(const std::string& bytes, std::vector<std::pair<std::string, std::string>>& entries)
 {
@@ -174,6 +176,8 @@ bool StandInUnzip(const std::string& bytes, std::vector<std::pair<std::string, s
     unzClose(uf);
     return ok;
 }
+
+namespace {
 
 std::string StandInZip(const std::vector<std::pair<std::string, std::string>>& entries)
 {
@@ -451,7 +455,7 @@ void StandInServer::Handle(const void* request, void* response)
             answer.status = -1;
         }
     }
-    if (answer.status == -1 && !TransferAnswer(seen, answer) && !PacketAnswer(seen, answer) &&
+    if (answer.status == -1 && !MobReportAnswer(seen, answer) && !TransferAnswer(seen, answer) && !PacketAnswer(seen, answer) &&
         !WebCheckAnswer(seen, answer) && !CloudAccountAnswer(seen, answer) && !PictureAnswer(seen, answer))
         answer = DefaultAnswer(seen);
 

@@ -151,6 +151,25 @@ public:
                     const std::string& md5 = "");
     std::map<std::string, StandInPicture> Pictures(const std::string& account) const;
 
+    // The mobile-report service: change archives (a list file "name@size@
+    // DBVer|..." and the files it names, nothing else) and whole bases
+    // (MobDB.zip holding MobDB.db, isDb "1", fileSize its unzipped size)
+    // are kept when they check out, else answered "002"; the version check
+    // answers 1 only for a base it holds for the account's shop, else 0.
+    struct MobArchive {
+        std::string user, shop, listName, list;
+        std::vector<std::pair<std::string, std::string>> files; // the change files, in the list's order
+    };
+    struct MobBase {
+        std::string user, shop, baseVersion, curVersion, fileSize, db;
+    };
+    std::vector<MobArchive> MobArchives() const;
+    std::vector<MobBase> MobBases() const;
+    // A base the service holds as if it had been uploaded.
+    void SetMobBase(const std::string& user, const std::string& shop, const std::string& baseVersion);
+    // Turns the mobile-report uploads away ("002") while set.
+    void SetMobRefuse(bool refuse);
+
 private:
     bool WebCheckAnswer(const StandInRequest& req, StandInAnswer& answer);
     bool PacketAnswer(const StandInRequest& req, StandInAnswer& answer);
@@ -158,6 +177,7 @@ private:
     bool TransferAnswer(const StandInRequest& req, StandInAnswer& answer);
     bool CloudAccountAnswer(const StandInRequest& req, StandInAnswer& answer);
     bool PictureAnswer(const StandInRequest& req, StandInAnswer& answer);
+    bool MobReportAnswer(const StandInRequest& req, StandInAnswer& answer);
     bool Sleep(int ms);
     StandInAnswer DefaultAnswer(const StandInRequest& req) const;
 
@@ -190,6 +210,9 @@ private:
     long long m_webClock = 1000;
     std::unique_ptr<StandInAnswer> m_afterStore;
     std::map<std::string, std::map<std::string, StandInPicture>> m_pictures; // by account, then name
+    std::vector<MobArchive> m_mobArchives;
+    std::vector<MobBase> m_mobBases;
+    bool m_mobRefuse = false;
 };
 
 } // namespace vel::testing
