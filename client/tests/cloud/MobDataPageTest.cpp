@@ -219,6 +219,7 @@ TEST_F(MobDataPageTest, SyncNowNeedsAnAccountIsHeldThirtyMinutesAndUploadsTheBas
     EXPECT_EQ(m_base.job, Main()->m_pMobJob.get());
     EXPECT_FALSE(m_base.lockFreeDuringBuild) << "run 1010 could start a base of its own";
     EXPECT_TRUE(GrabToPng(Main()->GetSafeHwnd(), OutputFolder() + "/mob_page_syncing.png"));
+    EXPECT_TRUE(GrabToPng(Main()->m_pLoadingDlg->GetSafeHwnd(), OutputFolder() + "/mob_page_loading.png"));
     m_base.Release();
     ASSERT_TRUE(PumpUntil([&] { return !vel::client::ShownToolTips().empty(); }));
     EXPECT_EQ(TakeTips(), std::vector<CString>{kMobSyncedText});
