@@ -313,6 +313,7 @@ TEST_F(MobDataPageTest, TheAliasIsAskedForProposedCheckedAndStoredEverywhereTheR
         auto* dlg = dynamic_cast<CMobDataSetDlg*>(d);
         ASSERT_NE(dlg, nullptr);
         shown = dlg->AliasEdit().GetWindowStr();
+        if (shown == L"店铺一") EXPECT_TRUE(GrabToPng(d->GetSafeHwnd(), OutputFolder() + "/mob_alias_proposal.png"));
         // Escape and the close box leave it unsaved.
         KeyPress(dlg->AliasEdit().GetSafeHwnd(), VK_ESCAPE);
         Pump();
