@@ -97,8 +97,7 @@ void CMobDataSetDlg::OnSave()
         vel::admin::ShownPopupTips().push_back(hint);
         CRect rc;
         m_edAlias.GetWindowRect(&rc);
-        ShowPopupTips(hint, this, rc.left + 50, rc.top,
-                      ARROW_BOTTOM_CENTER, L"", 2000);
+        ShowPopupTips(hint, this, rc.left + 50, rc.top, ARROW_BOTTOM_CENTER, L"", 2000);
         return;
     }
     CString reply;

@@ -1,7 +1,7 @@
 // Asks for the shop alias under which this shop's data is kept on the mobile
 // service (transfers between branch shops and the mobile reports tell the
 // shops of one account apart by it), checks it against the names the account
-// already uses, and stores it in the settings table and the client ini file.
+// already uses, and stores it where it is kept (StoreMobShopName below).
 #pragma once
 
 #include "Dialog.h"

@@ -443,6 +443,9 @@ void CMobDataMainDlg::OnDeleteShop()
     // Timers 1010, 1017 and 1018 killed, "_MOBDATASTATUS" "0" and the log lines.
     if (main && main->IsWindow()) main->SetMobDataSyncOnOff(FALSE);
     else CUtil::UpdateMemoryValue(L"_MOBDATASTATUS", L"0");
+    // The alias is asked for at the next synchronisation, not over the
+    // deletion just confirmed.
+    KillTimer(TIMER_ASKALIAS);
     ShowStateRows();
     ::SetCursor(old);
 }

@@ -466,6 +466,7 @@ TEST_F(MobDataPageTest, TheLinksOpenTheAppsAndTheWebVersionAndDeletingTheShopSto
     EXPECT_EQ(Text(page, MobPage::IDC_STATE), CString(kMobStoppedText));
     EXPECT_TRUE(Shown(page, MobPage::IDC_STATE));
     EXPECT_FALSE(Shown(page, MobPage::IDC_RUNNING));
+    EXPECT_EQ(vel::ui::TimerInterval(page->GetSafeHwnd(), MobPage::TIMER_ASKALIAS), 0);
     EXPECT_TRUE(GrabToPng(page->GetSafeHwnd(), OutputFolder() + "/mob_page_deleted.png"));
 
     // The next synchronisation asks for an alias first; none given, nothing runs.
