@@ -445,6 +445,16 @@ TEST_F(MobDataPageTest, TheLinksOpenTheAppsAndTheWebVersionAndDeletingTheShopSto
     EXPECT_EQ(Alias(), CString(L"总店"));
     EXPECT_EQ(Ini(L"MOBDATASYNCAUTO"), CString(L"1"));
     EXPECT_NE(Timer(1010), 0);
+    // The page chosen again in the list (its state shown anew), then the shop deleted at once.
+    auto* shell = static_cast<CSysSettingDlg*>(Main()->TabCtrl().GetTabPage(L"FXTSZ01"));
+    for (const wchar_t* code : {L"SJGL01", L"SJGL02"}) {
+        tagSettingItem* item = shell->Navigation().GetItem(code);
+        ASSERT_NE(item, nullptr);
+        MouseAway();
+        Click(shell->Navigation().GetSafeHwnd(), item->rcItem.CenterPoint());
+        ASSERT_TRUE(PumpUntil([&] { return shell->CurrentPage() == shell->Page(code); }));
+    }
+    ASSERT_EQ(shell->CurrentPage(), page);
     Answer(1);
     Press(page, MobPage::IDC_DELSHOP);
     const StandInRequest del = m_server.Last(kMobDeletePath);
