@@ -56,7 +56,7 @@ TEST_F(AdminSettingsTest, HostAndClientMachinesSeeTheirEntries)
         std::vector<CString> names;
         const wchar_t* first;
     } cases[] = {
-        {L"0", {L"公司信息", L"系统参数", L"数据备份恢复", L"打印模板", L"操作日志", L"清空数据", L"邀请码"},
+        {L"0", {L"公司信息", L"系统参数", L"数据备份恢复", L"移动报表", L"打印模板", L"操作日志", L"清空数据", L"邀请码"},
          L"YHZX01"},
         {L"1", {L"打印模板", L"操作日志"}, L"DYMB"},
     };

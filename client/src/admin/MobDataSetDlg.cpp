@@ -1,24 +1,28 @@
 #include "MobDataSetDlg.h"
 
+#include "AdminUi.h"
 #include "DBAdapter.h"
+#include "DownloadJob.h"
 #include "Encode.h"
 #include "HttpHelper.h"
 #include "ShellUi.h"
 #include "SuperLog.h"
 #include "Util.h"
 #include "VelControlApi.h"
+#include "VelMainDlg.h"
 #include "VelServerUrlEx.h"
 #include "VelSubClassWnd.h"
 
-namespace {
-// The mobile service's question whether an account already has a shop of a name.
-const wchar_t kShopNameCheck[] = L"/LunteriMob/intf_queryShopNameIsUse?userName=%s&shopName=%s";
-} // namespace
-
 CMobDataSetDlg::CMobDataSetDlg(const CString& strAccount, CWnd* pParent)
-    : CDialog(IDD, pParent), m_strAlias(CUtil::GetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"")),
-      m_strAccount(strAccount)
+    : CDialog(IDD, pParent), m_strAccount(strAccount)
 {
+    // The alias the runs send under; without a main window, the stored one.
+    if (CVelMainDlg* main = VelMainDlg()) {
+        CString user, psw;
+        main->CopyHostTexts(user, psw, m_strAlias);
+    } else {
+        m_strAlias = CUtil::GetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L"");
+    }
     MapCommand(IDC_SAVE, &CMobDataSetDlg::OnSave);
 }
 
@@ -89,14 +93,15 @@ void CMobDataSetDlg::OnSave()
     CUtil::GetSafeString(alias);
     m_edAlias.SetWindowTextW(alias);
     if (alias.IsEmpty()) {
+        const wchar_t hint[] = L"请输入店铺名，以便您在手机上\r\n区分各个店铺的经营数据！";
+        vel::admin::ShownPopupTips().push_back(hint);
         CRect rc;
         m_edAlias.GetWindowRect(&rc);
-        ShowPopupTips(L"请输入店铺名，以便您在手机上\r\n区分各个店铺的经营数据！", this, rc.left + 50, rc.top,
-                      ARROW_BOTTOM_CENTER, L"", 2000);
+        ShowPopupTips(hint, this, rc.left + 50, rc.top, ARROW_BOTTOM_CENTER, L"", 2000);
         return;
     }
     CString reply;
-    if (!AskShopNameInUse(kShopNameCheck, m_strAccount, alias, reply)) {
+    if (!AskShopNameInUse(CVelServerUrlEx::m_VELSERVER_SHOPNAMECHECK, m_strAccount, alias, reply)) {
         vel::client::ShowToolTip(GetParent() ? GetParent() : this, L"连接服务器失败，请确认网络是否畅通！");
         return;
     }
@@ -104,8 +109,23 @@ void CMobDataSetDlg::OnSave()
         ShowMessageBox(L"该名称已被使用，建议您修改，如果坚持使用，则会覆盖其他同名店铺的数据。\r\n\r\n您确认要坚持使用该名称？",
                        32, 4, nullptr) != 1)
         return;
-    CDBAdapter::GetInstance()->SaveSysSetting(L"MOBDATASHOPNAME", alias);
-    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", alias);
+    StoreMobShopName(VelMainDlg(), alias);
     m_strAlias = alias;
     EndDialog(IDOK);
+}
+
+void StoreMobShopName(CVelMainDlg* pMain, const CString& strAlias)
+{
+    CDBAdapter::GetInstance()->SaveSysSetting(L"MOBDATASHOPNAME", strAlias);
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", strAlias);
+    if (!pMain) return;
+    // Under the lock the runs' workers read it with: a new alias is sent
+    // under at once, a deleted one no longer.
+    pMain->SetMobShopName(strAlias);
+    // The job's shop name belongs to the thread that sends: written only
+    // while no send holds SENDMOBDB. A send under way reads the ini's anew.
+    if (pMain->m_pMobJob && vel::mob::TakeSendLock()) {
+        pMain->m_pMobJob->m_strShopName = strAlias;
+        vel::mob::GiveBackSendLock();
+    }
 }

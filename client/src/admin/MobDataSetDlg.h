@@ -1,7 +1,7 @@
 // Asks for the shop alias under which this shop's data is kept on the mobile
 // service (transfers between branch shops and the mobile reports tell the
 // shops of one account apart by it), checks it against the names the account
-// already uses, and stores it in the settings table and the client ini file.
+// already uses, and stores it where it is kept (StoreMobShopName below).
 #pragma once
 
 #include "Dialog.h"
@@ -16,7 +16,8 @@ public:
     // strAccount: the cloud account whose shops the name is checked against.
     CMobDataSetDlg(const CString& strAccount, CWnd* pParent = nullptr);
 
-    // The alias shown first; after OK the one stored.
+    // The alias shown first (the main window's, or the opener's proposal);
+    // after OK the one stored.
     CString m_strAlias;
 
     CVelEdit& AliasEdit() { return m_edAlias; }
@@ -35,6 +36,13 @@ private:
     CVelEdit m_edAlias;
     CVelBtn m_btnSave;
 };
+
+class CVelMainDlg;
+
+// Stores the shop alias in its three places (S_SysSetting and the client ini
+// file under MOBDATASHOPNAME, the main window's job record) and hands it to
+// the main window, whose runs send under it from then on.
+void StoreMobShopName(CVelMainDlg* pMain, const CString& strAlias);
 
 // Asks the mobile service whether the account's shops already use the name
 // (the path format takes the URL-encoded account and name). True with the

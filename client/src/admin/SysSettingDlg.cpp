@@ -64,6 +64,7 @@ BOOL CSysSettingDlg::OnInitDialog()
         m_nav.AddItem(L"YHZX01", L"公司信息", L"公司信息", L"", L"", 1);
         m_nav.AddItem(L"SYSPARAM", L"系统参数", L"系统参数", L"", L"", 1);
         m_nav.AddItem(L"SJGL01", L"数据备份恢复", L"数据备份恢复", L"", L"", 1);
+        m_nav.AddItem(L"SJGL02", L"移动报表", L"移动报表", L"", L"", 1);
     }
     m_nav.AddItem(L"DYMB", L"打印模板", L"打印模板管理", L"", L"", 1);
     m_nav.AddItem(L"LOG", L"操作日志", L"操作日志", L"", L"", 1);

@@ -1,6 +1,7 @@
 #include "CloudHost.h"
 
 #include "CloudLogin.h"
+#include "MobDataMainDlg.h"
 #include "SuperLog.h"
 #include "SysAgentDlg.h"
 #include "UserCenterDlg.h"
@@ -161,6 +162,7 @@ void InstallCloudWindows()
         pMain->OnMsgButton();
     };
     CSysSettingDlg::PageMakers()[L"YHZX01"] = &MakeChildPage<CUserCenterDlg>;
+    CSysSettingDlg::PageMakers()[L"SJGL02"] = &MakeChildPage<CMobDataMainDlg>;
     // The settings shell loads the invitation page once more right after making it.
     CSysSettingDlg::PageMakers()[L"YQM"] = [](CWnd* pShell) -> CWnd* {
         CWnd* page = MakeChildPage<CSysAgentDlg>(pShell);

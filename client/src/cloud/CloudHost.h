@@ -17,8 +17,9 @@ class CVelMainDlg;
 
 namespace vel::cloud {
 
-// Registers the login dialog, the account centre ("YHZX01") and the
-// invitation page ("YQM") with the main window and the settings shell.
+// Registers the login dialog, the account centre ("YHZX01"), the
+// mobile-report page ("SJGL02") and the invitation page ("YQM") with the
+// main window and the settings shell.
 void InstallCloudWindows();
 
 // The layout of a settings page (a child of the settings shell), and the

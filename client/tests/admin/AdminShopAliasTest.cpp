@@ -2,6 +2,7 @@
 // the mobile-report page is not there, checked against the account's shop
 // names on the stand-in mobile service and stored where the transfer reads it.
 #include "ShellFixture.h"
+#include "ShopAliasTyping.h"
 
 #include "DBAdapter.h"
 #include "ShellUi.h"
@@ -14,7 +15,7 @@
 namespace vel::testing {
 namespace {
 
-const char kCheckPath[] = "/LunteriMob/intf_queryShopNameIsUse";
+const char kCheckPath[] = "/velhubMob/intf_queryShopNameIsUse";
 
 class AdminShopAliasTest : public ShellTest {
 protected:
@@ -43,17 +44,6 @@ protected:
     }
     static CString Stored() { return CDBAdapter::GetInstance()->GetSysSetting(L"MOBDATASHOPNAME", L""); }
     static CString InIni() { return CUtil::GetVelClientINIVal(L"SYSCONFIG", L"MOBDATASHOPNAME", L""); }
-    // Types into the alias box and presses Enter there, as a user saves.
-    static void TypeAndEnter(CMobDataSetDlg* dlg, const std::wstring& text)
-    {
-        HWND edit = dlg->AliasEdit().GetSafeHwnd();
-        Click(edit);
-        dlg->AliasEdit().SetSel(0, -1);
-        KeyPress(edit, VK_DELETE);
-        if (!text.empty()) TypeText(edit, text);
-        KeyPress(edit, VK_RETURN);
-        Pump();
-    }
 
     StandInServer m_server;
     std::map<CString, CVelMainDlg::PageMaker> m_savedPages;
@@ -94,7 +84,7 @@ TEST_F(AdminShopAliasTest, TheTransfersQuestionOpensTheAliasDialogWhichStoresACh
             const int asked = m_server.Count(kCheckPath);
             vel::client::ShownToolTips().clear();
             if (s.overwrite > 0) m_boxAnswers.push_back(s.overwrite);
-            TypeAndEnter(dlg, s.typed);
+            TypeAliasAndEnter(dlg, s.typed);
             EXPECT_EQ(m_server.Count(kCheckPath), asked + (*s.typed ? 1 : 0));
             if (*s.typed) {
                 const StandInRequest req = m_server.Last(kCheckPath);

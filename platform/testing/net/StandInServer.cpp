@@ -102,6 +102,8 @@ const std::map<std::string, std::vector<std::vector<std::string>>>& ExpectedFiel
         {"/velhubMob/webDownload", {{"userName", "password", "downloadFileName", "shopName"}}},
         // Dropping what the shop's extension PCs uploaded.
         {"/velhubMob/intf_clearExtenData", {{"userName", "password", "shopName"}}},
+        // Deleting a shop's mobile-report data.
+        {"/velhubMob/intf_clearShopData", {{"shopName", "userName", "userType"}}},
         // A cloud order's status, told by its key alone.
         {"/velhubMob/intf_updateFeid", {{"userName", "shopName", "fileKey", "fileStatus"}}},
     };
@@ -352,6 +354,7 @@ StandInAnswer StandInServer::DefaultAnswer(const StandInRequest& req) const
     // A shop name no other PC of the account uses.
     if (p == "/velhubMob/intf_queryShopNameIsUse") return text("0");
     if (p == "/velhubMob/intf_updateVipcard") return text(req.paramOk ? "000" : "002");
+    if (p == "/velhubMob/intf_clearShopData") return text(req.paramOk && !req.Field("shopName").empty() ? "000" : "002");
     if (p == "/cloudServer/sc/ajax_queryUserInf") {
         if (req.Query("key").empty() || req.Query("key") == "nouser") return text("000");
         std::string key;
