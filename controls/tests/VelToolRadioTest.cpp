@@ -54,6 +54,30 @@ TEST_F(VelToolRadioTest, PressChecksAtOnceAndTheGroupFollowsWhenThePostArrives)
     EXPECT_EQ(item[2].GetRadioCheck(), 0);
 }
 
+// A click anywhere on the item counts, as on a button of the window system:
+// on its icon at the top, on its caption, and at its corners.
+TEST_F(VelToolRadioTest, AClickAnywhereOnTheItemIsAClick)
+{
+    RecordingParent parent;
+    ASSERT_TRUE(parent.Make());
+    CVelToolRadio item;
+    ASSERT_TRUE(item.Create(L"供应商", WS_CHILD | WS_VISIBLE | WS_GROUP, CRect(10, 10, 86, 81), &parent, 210));
+    item.SetItemImage(CString(kIcon));
+    Pump();
+    const struct {
+        const char* where;
+        POINT at;
+    } cases[] = {{"the icon", {38, 12}}, {"the caption", {38, 60}}, {"the top left corner", {2, 2}},
+                 {"the bottom right corner", {73, 68}}, {"the middle", {38, 35}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        parent.commands.clear();
+        Click(item.m_hWnd, c.at);
+        Pump();
+        EXPECT_EQ(parent.commands, (std::vector<std::pair<UINT, UINT>>{{210u, static_cast<UINT>(BN_CLICKED)}}));
+    }
+}
+
 TEST_F(VelToolRadioTest, ToolLayoutDrawsIconAboveCaptionOverTheStateBackground)
 {
     RecordingParent parent;
