@@ -7,11 +7,20 @@ using namespace vel::testing;
 
 namespace {
 
-class VelToolRadioTest : public SkinTest {};
-
 const char* kHover = "\\images\\appicons\\tab_button1_hove.png";
 const char* kChosen = "\\images\\appicons\\tab_button1_chosen.png";
 const char* kIcon = "\\images\\main\\edit\\addnew.png"; // 24 x 24
+
+class VelToolRadioTest : public SkinTest {
+protected:
+    // One tool item with the icon, id 210, in a parent that records commands.
+    static void MakeItem(RecordingParent& parent, CVelToolRadio& item, const wchar_t* caption, const CRect& rc)
+    {
+        ASSERT_TRUE(parent.Make());
+        ASSERT_TRUE(item.Create(caption, WS_CHILD | WS_VISIBLE | WS_GROUP, rc, &parent, 210));
+        item.SetItemImage(CString(kIcon));
+    }
+};
 
 // Whether the caption's ink shows in the region: its darkest pixel is the
 // caption grey, give or take the smoothing of the glyph edges.
@@ -59,10 +68,8 @@ TEST_F(VelToolRadioTest, PressChecksAtOnceAndTheGroupFollowsWhenThePostArrives)
 TEST_F(VelToolRadioTest, AClickAnywhereOnTheItemIsAClick)
 {
     RecordingParent parent;
-    ASSERT_TRUE(parent.Make());
     CVelToolRadio item;
-    ASSERT_TRUE(item.Create(L"供应商", WS_CHILD | WS_VISIBLE | WS_GROUP, CRect(10, 10, 86, 81), &parent, 210));
-    item.SetItemImage(CString(kIcon));
+    ASSERT_NO_FATAL_FAILURE(MakeItem(parent, item, L"供应商", CRect(10, 10, 86, 81)));
     Pump();
     const struct {
         const char* where;
@@ -81,10 +88,8 @@ TEST_F(VelToolRadioTest, AClickAnywhereOnTheItemIsAClick)
 TEST_F(VelToolRadioTest, ToolLayoutDrawsIconAboveCaptionOverTheStateBackground)
 {
     RecordingParent parent;
-    ASSERT_TRUE(parent.Make());
     CVelToolRadio t;
-    ASSERT_TRUE(t.Create(L"销售单", WS_CHILD | WS_VISIBLE | WS_GROUP, CRect(0, 0, 80, 70), &parent, 210));
-    t.SetItemImage(CString(kIcon));
+    ASSERT_NO_FATAL_FAILURE(MakeItem(parent, t, L"销售单", CRect(0, 0, 80, 70)));
     // Icon centred across and inside the 49-pixel icon area: at (28, 12).
     const QPoint plate(28 + 2, 12 + 12), fill(8, 40);
     QImage img = Grab(t.m_hWnd);
