@@ -1,5 +1,7 @@
 #include "VelFuncItemWnd.h"
 
+#include <algorithm>
+
 #include "MemDC.h"
 #include "MenuMgr.h"
 #include "Util.h"
@@ -234,7 +236,14 @@ void CVelFuncItemWnd::OnPaint()
             img->Draw(h, (rc.Width() - img->GetWidth()) / 2, (rc.Height() - img->GetHeight()) / 2, img->GetWidth(),
                       img->GetHeight());
     };
-    centred(m_pBack);
+    // The frame keeps its four edges in a window smaller than its picture
+    // (the smallest main window): it is drawn fitted, not cut.
+    if (m_pBack && m_pBack->IsValid()) {
+        const int w = std::min(rc.Width(), m_pBack->GetWidth()), hgt = std::min(rc.Height(), m_pBack->GetHeight());
+        const CRect frame(CPoint((rc.Width() - w) / 2, (rc.Height() - hgt) / 2), CSize(w, hgt));
+        if (w == m_pBack->GetWidth() && hgt == m_pBack->GetHeight()) centred(m_pBack);
+        else m_pBack->Draw9grid(h, frame, CRect(10, 10, 10, 10));
+    }
     if (m_bCentre) centred(m_pCentre);
     CFont* old = dc.SelectObject(&m_font);
     dc.SetBkMode(TRANSPARENT);

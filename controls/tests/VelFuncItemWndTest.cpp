@@ -152,6 +152,54 @@ TEST_F(FuncRingTest, FullRingPicture)
               img.pixelColor(other.left + 1, other.top + 1).lightness());
 }
 
+// In a window lower or narrower than its frame picture (the home page of the
+// smallest main window) the frame shows all four edges: each side of the
+// frame has its border line inside the window.
+TEST_F(FuncRingTest, TheFrameKeepsItsEdgesInASmallWindow)
+{
+    const QColor edge = SkinPixel("\\images\\funitem\\bk.png", 0, 210);
+    const QColor inside = SkinPixel("\\images\\funitem\\bk.png", 210, 210);
+    ASSERT_NE(edge, inside) << "the frame picture has a border";
+    auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 8;
+    };
+    const struct {
+        const char* what;
+        CSize size;
+    } cases[] = {{"lower", {440, 380}}, {"narrower", {380, 440}}, {"both", {360, 360}}, {"larger", {460, 460}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* r = new CVelFuncItemWnd(1);
+        ring.reset(r);
+        ASSERT_TRUE(r->Create(CRect(CPoint(5, 5), c.size), &main, 51));
+        Fill(*r, 4, L"B");
+        Pump();
+        const QImage img = Grab(r->m_hWnd);
+        if (std::string(c.what) == "both") img.save(QString::fromStdString(OutputFolder() + "/function-ring-small.png"));
+        // Walking in from each side's middle, the border comes before the fill.
+        auto edgeFrom = [&](QPoint from, QPoint step) {
+            for (QPoint p = from; img.rect().contains(p); p += step) {
+                if (near(img.pixelColor(p), edge)) return true;
+                if (near(img.pixelColor(p), inside)) return false;
+            }
+            return false;
+        };
+        // A tile may lie over a side's middle: a quarter along does as well.
+        auto side = [&](bool across, int at, int dir) {
+            for (int k : {2, 4}) {
+                const int along = (across ? img.width() : img.height()) / k;
+                const QPoint from = across ? QPoint(along, at) : QPoint(at, along);
+                if (edgeFrom(from, across ? QPoint(0, dir) : QPoint(dir, 0))) return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(side(true, 0, 1)) << "top";
+        EXPECT_TRUE(side(true, img.height() - 1, -1)) << "bottom";
+        EXPECT_TRUE(side(false, 0, 1)) << "left";
+        EXPECT_TRUE(side(false, img.width() - 1, -1)) << "right";
+    }
+}
+
 class FuncSetTest : public FuncRingTest {
 protected:
     CVelFuncSetWnd* MakeSet(int count)

@@ -837,6 +837,36 @@ TEST_F(ReportListTest, DecorativeBarShowsOnlyWhenEveryRowFits)
     }
 }
 
+// Where every row fits, the strip kept for a scroll bar is a plain strip:
+// no arrows and no thumb that would read as a scroll bar of a list with
+// nothing to scroll.
+TEST_F(ReportListTest, AListWhoseRowsFitShowsNothingLikeAScrollBar)
+{
+    for (const bool second : {false, true})
+        for (int rows : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << (second ? "grid " : "list ") << rows << " rows");
+            CVelListCtrlBase* l = Make(second, rows);
+            CRect client;
+            l->GetClientRect(&client);
+            const QImage img = Grab(l->m_hWnd);
+            // Right of the strip's hairline, from below the header to the bottom.
+            const QRect strip(client.right - 16, client.top + 24, 15, client.Height() - 24);
+            const QColor plain = img.pixelColor(strip.center());
+            // A stretched picture blends its edge a shade into the next column;
+            // an arrow's ink or a thumb's frame stands far apart.
+            int odd = 0;
+            for (int y = strip.top(); y <= strip.bottom(); ++y)
+                for (int x = strip.left(); x <= strip.right(); ++x) {
+                    const QColor c = img.pixelColor(x, y);
+                    if (std::abs(c.red() - plain.red()) + std::abs(c.green() - plain.green()) + std::abs(c.blue() - plain.blue()) > 12)
+                        ++odd;
+                }
+            EXPECT_EQ(0, odd) << "pixels unlike the strip's own colour " << plain.name().toStdString();
+            if (!second && rows == 1) img.save(QString::fromStdString(OutputFolder() + "/list_one_row_strip.png"));
+            l->DestroyWindow();
+        }
+}
+
 TEST_F(ReportListTest, AnInPlaceEditorIsNotPaintedOver)
 {
     CVelListCtrlBase* l = Make(false);

@@ -7,11 +7,20 @@ using namespace vel::testing;
 
 namespace {
 
-class VelToolRadioTest : public SkinTest {};
-
 const char* kHover = "\\images\\appicons\\tab_button1_hove.png";
 const char* kChosen = "\\images\\appicons\\tab_button1_chosen.png";
 const char* kIcon = "\\images\\main\\edit\\addnew.png"; // 24 x 24
+
+class VelToolRadioTest : public SkinTest {
+protected:
+    // One tool item with the icon, id 210, in a parent that records commands.
+    static void MakeItem(RecordingParent& parent, CVelToolRadio& item, const wchar_t* caption, const CRect& rc)
+    {
+        ASSERT_TRUE(parent.Make());
+        ASSERT_TRUE(item.Create(caption, WS_CHILD | WS_VISIBLE | WS_GROUP, rc, &parent, 210));
+        item.SetItemImage(CString(kIcon));
+    }
+};
 
 // Whether the caption's ink shows in the region: its darkest pixel is the
 // caption grey, give or take the smoothing of the glyph edges.
@@ -54,13 +63,33 @@ TEST_F(VelToolRadioTest, PressChecksAtOnceAndTheGroupFollowsWhenThePostArrives)
     EXPECT_EQ(item[2].GetRadioCheck(), 0);
 }
 
+// A click anywhere on the item counts, as on a button of the window system:
+// on its icon at the top, on its caption, and at its corners.
+TEST_F(VelToolRadioTest, AClickAnywhereOnTheItemIsAClick)
+{
+    RecordingParent parent;
+    CVelToolRadio item;
+    ASSERT_NO_FATAL_FAILURE(MakeItem(parent, item, L"供应商", CRect(10, 10, 86, 81)));
+    Pump();
+    const struct {
+        const char* where;
+        POINT at;
+    } cases[] = {{"the icon", {38, 12}}, {"the caption", {38, 60}}, {"the top left corner", {2, 2}},
+                 {"the bottom right corner", {73, 68}}, {"the middle", {38, 35}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        parent.commands.clear();
+        Click(item.m_hWnd, c.at);
+        Pump();
+        EXPECT_EQ(parent.commands, (std::vector<std::pair<UINT, UINT>>{{210u, static_cast<UINT>(BN_CLICKED)}}));
+    }
+}
+
 TEST_F(VelToolRadioTest, ToolLayoutDrawsIconAboveCaptionOverTheStateBackground)
 {
     RecordingParent parent;
-    ASSERT_TRUE(parent.Make());
     CVelToolRadio t;
-    ASSERT_TRUE(t.Create(L"销售单", WS_CHILD | WS_VISIBLE | WS_GROUP, CRect(0, 0, 80, 70), &parent, 210));
-    t.SetItemImage(CString(kIcon));
+    ASSERT_NO_FATAL_FAILURE(MakeItem(parent, t, L"销售单", CRect(0, 0, 80, 70)));
     // Icon centred across and inside the 49-pixel icon area: at (28, 12).
     const QPoint plate(28 + 2, 12 + 12), fill(8, 40);
     QImage img = Grab(t.m_hWnd);

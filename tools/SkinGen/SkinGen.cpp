@@ -437,6 +437,11 @@ void Draw(QPainter& p, const Entry& e, const QString& name)
         DrawMenuArrow(p, e);
     } else if (e.kind == "chevron") {
         Chevron(p, QRectF(0, 0, e.w, e.h), e.arg, kChrome);
+    } else if (e.kind == "gutter") {
+        // A plain strip with a hairline on its left: where a scroll bar would
+        // stand, with nothing that looks like one (no arrows, no thumb).
+        p.fillRect(QRect(0, 0, e.w, e.h), QColor(e.arg));
+        p.fillRect(QRect(0, 0, 1, e.h), kPanelEdge);
     } else if (e.kind == "nine") {
         RoundRect(p, QRectF(0, 0, e.w, e.h), e.arg == "-" ? kFace : QColor(e.arg), kBorder);
     } else if (e.kind == "dialogbg") {

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QTest>
@@ -192,6 +193,25 @@ bool GrabToPng(HWND h, const std::string& path)
     for (const std::string& line : OverlappingControls(h)) ADD_FAILURE() << picture << ": " << line;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     return Grab(h).save(QString::fromStdString(path), "PNG");
+}
+
+bool GrabStackToPng(HWND base, const std::vector<HWND>& above, const std::string& path)
+{
+    QImage picture = Grab(base);
+    if (picture.isNull()) return false;
+    RECT origin;
+    ::GetWindowRect(base, &origin);
+    {
+        QPainter painter(&picture);
+        for (HWND h : above) {
+            if (!::IsWindow(h) || !::IsWindowVisible(h)) continue;
+            RECT r;
+            ::GetWindowRect(h, &r);
+            painter.drawImage(QPoint(r.left - origin.left, r.top - origin.top), Grab(h));
+        }
+    }
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    return picture.save(QString::fromStdString(path), "PNG");
 }
 
 namespace {

@@ -49,6 +49,9 @@ bool PumpUntilKeyboardAt(HWND hWnd, int timeoutMs = kEventBoundMs);
 // picture of a window whose controls overlap (OverlappingControls) fails the test.
 QImage Grab(HWND hWnd);
 bool GrabToPng(HWND hWnd, const std::string& path);
+// The window with the windows named lying over it (pop-ups, balloons, panels
+// that are windows of their own) painted where they show on screen, as PNG.
+bool GrabStackToPng(HWND base, const std::vector<HWND>& above, const std::string& path);
 // The folder for pictures the tests write (below the build folder).
 std::string OutputFolder();
 

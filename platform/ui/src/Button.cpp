@@ -20,6 +20,25 @@ bool IsCheck(DWORD type)
 
 QAbstractButton* Btn(HWND h) { return qobject_cast<QAbstractButton*>(WidgetOf(h)); }
 
+// A check or radio button takes a click anywhere in its window, as the
+// window system's do; the toolkit's own take it on the box and the text
+// only, which loses clicks on the icon of an owner-drawn item.
+class WholeCheckBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+class WholeRadioButton : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 // The radio buttons of h's group: from the last WS_GROUP at or before it to
 // the next WS_GROUP.
 std::vector<HWND> RadioGroup(HWND h)
@@ -131,11 +150,11 @@ QWidget* MakeButton(HWND h, const CREATESTRUCT& cs)
     }
     QAbstractButton* b;
     if (IsCheck(type)) {
-        auto* cb = new QCheckBox(text);
+        auto* cb = new WholeCheckBox(text);
         cb->setTristate(type == BS_3STATE || type == BS_AUTO3STATE);
         b = cb;
     } else if (IsRadio(type)) {
-        b = new QRadioButton(text);
+        b = new WholeRadioButton(text);
         b->setAutoExclusive(false);
     } else {
         auto* pb = new QPushButton(text);

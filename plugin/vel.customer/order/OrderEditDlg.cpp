@@ -620,11 +620,15 @@ LRESULT COrderEditDlg::OnLineMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case MSG_SHOW_LINE: EditLine(static_cast<int>(wParam)); return 1;
     case MSG_HEIGHT: {
+        // The offset is taken in the list's co-ordinates (a row's bottom), so
+        // the panel is placed from the list's top as the sale bill's is: it
+        // opens under the row it edits, and a new line's panel stays off the
+        // tool bar and its 保存.
         CRect rc;
-        GetWindowRect(&rc);
+        m_list.GetWindowRect(&rc);
         if (m_pEditor) {
             const int w = rc.Width();
-            m_panel.SetWindowPos(nullptr, rc.left + w / 4, rc.top + m_nPanelTop, w * 3 / 4, m_pEditor->m_nHeight,
+            m_panel.SetWindowPos(nullptr, rc.left + w / 4, rc.top + m_nPanelTop, w - w / 4, m_pEditor->m_nHeight,
                                  SWP_NOACTIVATE | SWP_NOZORDER);
         }
         return 1;

@@ -82,6 +82,7 @@ public:
     CVelToolBar& ToolBar() { return m_toolBar; }
     CVelBtn& AddLineButton() { return m_addLine; }
     CVelBillEditDLg* LineEditor() { return m_pEditor.get(); }
+    CVelEditPanel& Panel() { return m_panel; }
     CString LabelText(UINT nID) const;
     CString OrderID() const { return m_strOrderID; }
     CString BillCode() const { return m_strBillCode; }

@@ -1,6 +1,8 @@
 // Layout and painting of the sale-bill editor page.
 #include "SaleBillDlg.h"
 
+#include <algorithm>
+
 #include "MemDC.h"
 #include "VelImage.h"
 #include "VelImageMgr.h"
@@ -69,7 +71,9 @@ void CSaleBillDlg::OnSize(UINT nType, int cx, int cy)
     SblMove(&m_received, x0 + 2 * col + 70, by, col - 105, 20);
     SblMove(&m_balBtn, x0 + 3 * col - 32, by, 24, 20);
     SblMove(GetDlgItem(2114), x0 + 3 * col, by + 3, 40, 18);
-    SblMove(&m_accBtn, x0 + 3 * col + 40, by, col - 40, 20);
+    // The account text ("收款账户：现金（默认）") runs on to the sheet's inner
+    // edge, so the smallest main window shows it whole.
+    SblMove(&m_accBtn, x0 + 3 * col + 40, by, std::max(col - 40, right - 72 - (x0 + 3 * col + 40)), 20);
     by += rowH;
     SblMove(GetDlgItem(2105), x0, by + 3, 70, 18);
     SblMove(&m_remark, x0 + 70, by, 2 * col - 80, 20);

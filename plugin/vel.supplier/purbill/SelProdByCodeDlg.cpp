@@ -101,7 +101,9 @@ bool CSelProdByCodeDlg::ProcessScan()
             const CString sku = CUtil::GetProdSKUValSpeed(q.getStringField(L"SKUVal", L""));
             prop = sku.IsEmpty() ? CString() : sku + L";" + prodCode;
         }
-        const CString inPrice = q.getStringField(L"InPrice", L"");
+        // The price with the shop's price decimals, as every other line shows it ("3.20", not "3.2").
+        const double inPriceValue = q.getFloatField(L"InPrice", 0.0);
+        const CString inPrice = vel::billline::PriceText(inPriceValue);
         line.content = q.getStringField(L"ProdName", L"");
         line.picture = CUtil::GetPicturePathByCode(q.getStringField(L"Img", L""));
         line.property = prop;
@@ -110,7 +112,8 @@ bool CSelProdByCodeDlg::ProcessScan()
         line.count = line.showCount = count;
         line.price = line.showPrice = line.discountPrice = inPrice;
         line.discountRate = L"100.00";
-        line.amount = vel::billline::MoneyText(vel::billline::Num(count) * vel::billline::Num(inPrice));
+        // The amount follows the price kept, not the shown one.
+        line.amount = vel::billline::MoneyText(vel::billline::Num(count) * inPriceValue);
         line.snoFlag.Format(L"%d", q.getIntField(L"TypeFlag", 0));
         line.prodItemID = q.getStringField(L"ProdItemID", L"");
         line.prodID = q.getStringField(L"ProdID", L"");

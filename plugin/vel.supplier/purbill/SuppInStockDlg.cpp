@@ -191,7 +191,8 @@ BOOL CSuppInStockDlg::OnInitDialog()
     }
     m_balBtn.SubclassDlgItem(IDC_BALBTN, this);
     m_date.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 150, 23), this, IDC_DATE);
-    m_date.SetFormat(L"yyyy-MM-dd HH:mm:ss");
+    // The bill keeps its day only: a time shown would always read 00:00:00.
+    m_date.SetFormat(L"yyyy-MM-dd");
 
     m_panel.Create(L"记进货", this, m_pPluginMain ? m_pPluginMain->m_hMainWnd : nullptr, IDC_PANEL);
     if (vel::supplier::Seams().purLineEditor) m_pEditor = vel::supplier::Seams().purLineEditor(&m_panel);

@@ -13,6 +13,23 @@ namespace {
 
 using namespace vel::purbill;
 
+// The date box shows the day the bill keeps, without a time that would
+// always read 00:00:00.
+TEST_F(PurEditorTest, TheDateBoxShowsTheDayTheBillKeeps)
+{
+    CSuppInStockDlg& page = OpenEditor();
+    auto shown = [&] {
+        CString text;
+        page.Date().GetWindowText(text);
+        return text;
+    };
+    COleDateTime day;
+    page.Date().GetTime(day);
+    EXPECT_EQ(CUtil::COleDateTime2CString(day, 0), shown());
+    EXPECT_EQ(-1, shown().Find(L':')) << CString(shown()).ToUtf8();
+    Picture(page.m_hWnd, "pur_bill_date.png");
+}
+
 TEST_F(PurEditorTest, ABillTypedAndPickedIsSavedWithEverythingItMoves)
 {
     CSuppInStockDlg& page = OpenEditor();

@@ -116,6 +116,36 @@ TEST_F(PurScanTest, EachScannedCodeIsOneLineOrATip)
     EXPECT_EQ(6u, m_owner.lines.size());
 }
 
+// A scanned line's price shows with the shop's price decimals, as a line
+// picked in the editor does: a purchase price kept as 3.2 reads 3.20.
+TEST_F(PurScanTest, AScannedLineShowsItsPriceWithTheShopsDecimals)
+{
+    Exec(L"INSERT INTO T_Prod(ProdID,ProdCode,ProdName,SearchCode,UnitID,SKUID,TypeFlag,InPrice,CurStock,Status,Img) "
+         L"VALUES ('P7','6907','糖','tang','111','',1,3.2,0,'1','')");
+    CUtil::SetVelClientINIVal(L"SYSCONFIG", L"SUPPBILLRODMORE", L"1");
+    const struct {
+        const wchar_t* decimals;
+        const wchar_t* price;
+    } cases[] = {{L"2", L"3.20"}, {L"3", L"3.200"}, {L"0", L"3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.decimals).ToUtf8());
+        SetValue(L"_PRICEDOT", c.decimals);
+        m_owner.lines.clear();
+        CSelProdByCodeDlg dlg(&m_owner);
+        m_answers->Dialog([&](CDialog* d) {
+            Scan(dlg, L"6907 2");
+            d->EndDialog(IDCANCEL);
+        });
+        dlg.DoModal();
+        ASSERT_EQ(1u, m_owner.lines.size());
+        const vel::purline::PurBillLine& l = m_owner.lines[0];
+        EXPECT_EQ(CString(c.price), l.price);
+        EXPECT_EQ(CString(c.price), l.showPrice);
+        EXPECT_EQ(CString(c.price), l.discountPrice);
+        EXPECT_EQ(CString(L"6.40"), l.amount);
+    }
+}
+
 TEST_F(PurScanTest, WithoutContinuousScanningOneLineClosesTheDialog)
 {
     CSelProdByCodeDlg dlg(&m_owner);

@@ -307,5 +307,65 @@ TEST_F(OrderKeysTest, ACustomersCurrencyIsTakenAndFixed)
     CUtil::SetVelClientINIVal(L"SYSCONFIG", L"MULTICURRENCY", L"0");
 }
 
+
+// The line editor's panel opens over the list, never over the tool bar: a
+// new line's panel below the list's top with the negative-count hint above
+// its count field clear of 保存, and an edited row's panel right under that
+// row.
+TEST_F(OrderKeysTest, TheLinePanelAndItsHintLeaveTheToolBarFree)
+{
+    COrderEditDlg& page = OpenPage();
+    for (const wchar_t* name : {L"绿茶", L"红茶"}) {
+        CString line;
+        line.Format(L"[{\"SaleContent\":\"%s\",\"ProdID\":\"P1\",\"SaleCount\":\"1\",\"SaleShowCount\":\"1\","
+                    L"\"Coffient\":\"1\",\"SaleDiscountPrice\":\"30\",\"SaleDiscountRate\":\"100\",\"SaleAmount\":\"30\"}]",
+                    name);
+        page.SendMessage(COrderEditDlg::MSG_LINE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(line.GetString()));
+    }
+    ASSERT_EQ(2, page.Lines().RowCount());
+    CRect bar, save, list;
+    page.ToolBar().GetWindowRect(&bar);
+    page.List().GetWindowRect(&list);
+    for (int i = 0; i < page.ToolBar().GetItemCount(); ++i)
+        if (page.ToolBar().GetItem(i).nID == CVelToolBar::ID_SAVE) save = page.ToolBar().GetItem(i).rcItem;
+    ASSERT_FALSE(save.IsRectEmpty()) << "the tool bar has its 保存";
+    save.OffsetRect(bar.TopLeft());
+    auto panelRect = [&] {
+        CRect rc;
+        page.Panel().GetWindowRect(&rc);
+        return rc;
+    };
+
+    // A new line from the date box, and the hint that comes with it.
+    page.Date().SetFocus();
+    ASSERT_TRUE(WaitFocus(page.Date()));
+    Key(Qt::Key_Return);
+    CVelBillEditDLg& ed = *page.LineEditor();
+    ASSERT_TRUE(ed.IsWindowVisible());
+    ASSERT_TRUE(PumpUntil([&] { return !vel::ui::TimerRunning(ed.m_hWnd, CVelBillEditDLg::TIMER_RETURN_TIP); }, kEventBoundMs));
+    CVelPopupTips* tip = CVelPopupTips::GetInstance();
+    ASSERT_TRUE(PumpUntil([&] { return tip->IsWindowVisible() != FALSE; }));
+    CRect hint, overlap;
+    tip->GetWindowRect(&hint);
+    GrabStackToPng(page.m_hWnd, {page.Panel().m_hWnd, tip->m_hWnd}, OutputFolder() + "/order_new_line_hint.png");
+    EXPECT_FALSE(overlap.IntersectRect(hint, save)) << "the hint covers 保存";
+    EXPECT_FALSE(overlap.IntersectRect(panelRect(), bar)) << "the panel covers the tool bar";
+    EXPECT_GE(panelRect().top, list.top);
+    CVelPopupTips::DestroyInstance();
+    Click(page.Panel().m_hWnd, page.Panel().GetCloseRect().CenterPoint());
+    ASSERT_TRUE(PumpUntil([&] { return !ed.IsWindowVisible(); }));
+
+    // The second row double-clicked: the panel opens just under it.
+    DoubleClick(page.List().m_hWnd, CellPoint(1, OC_NAME));
+    ASSERT_TRUE(PumpUntil([&] { return ed.IsWindowVisible() != FALSE; }));
+    CRect row;
+    page.List().GetItemRect(1, &row, LVIR_BOUNDS);
+    page.List().ClientToScreen(&row);
+    GrabStackToPng(page.m_hWnd, {page.Panel().m_hWnd}, OutputFolder() + "/order_row_edit_panel.png");
+    // The list's frame is a pixel wide.
+    EXPECT_NEAR(row.bottom, panelRect().top, 1) << "the panel opens under the row";
+    EXPECT_FALSE(overlap.IntersectRect(panelRect(), bar)) << "the panel covers the tool bar";
+}
+
 } // namespace
 } // namespace vel::testing

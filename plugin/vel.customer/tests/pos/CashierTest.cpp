@@ -309,6 +309,38 @@ TEST_F(CashierTest, HeldBillsOutliveTheWindowAndGoWithTheirCheckout)
     EXPECT_EQ(CString(L"张三"), Scalar(L"SELECT CompanyName FROM T_Sale"));
 }
 
+// A held bill taken back through the held-bill list, picked by its keys:
+// the totals row under the list shows again with the bill's totals.
+TEST_F(CashierTest, TheTotalsRowShowsAfterAHeldBillIsTakenBack)
+{
+    CSalePosBill* pos = OpenCashier();
+    ASSERT_NE(nullptr, pos);
+    CWnd* sum = pos->List().GetSumWnd();
+    ASSERT_NE(nullptr, sum);
+    Scan(*pos, L"6901001");
+    Scan(*pos, L"6901002");
+    ASSERT_TRUE(PumpUntil([&] { return sum->IsWindowVisible() != FALSE; })) << "the totals row with a bill";
+    const CString amount = pos->TotalAmount();
+    Key(*pos, VK_F10);
+    ASSERT_EQ(0, pos->List().GetItemCount());
+    m_answers->Dialog([](CDialog* d) {
+        ASSERT_NE(nullptr, dynamic_cast<CCustSalePBTempListDlg*>(d));
+        ASSERT_TRUE(PumpUntilTimersFired(d->m_hWnd, {CCustSalePBTempListDlg::TIMER_OPEN}));
+        PressKey(Qt::Key_Down);
+        PressKey(Qt::Key_Return);
+        PressKey(Qt::Key_Return);
+    });
+    Key(*pos, VK_F11);
+    ASSERT_EQ(2, pos->List().GetItemCount());
+    EXPECT_EQ(amount, pos->TotalAmount());
+    EXPECT_TRUE(PumpUntil([&] { return sum->IsWindowVisible() != FALSE; })) << "the totals row after the held bill";
+    CRect list, row;
+    pos->List().GetWindowRect(&list);
+    sum->GetWindowRect(&row);
+    EXPECT_EQ(list.bottom - 1, row.top) << "under the list";
+    EXPECT_EQ(amount, pos->List().GetSumText(vel::pos::COL_AMOUNT));
+}
+
 TEST_F(CashierTest, BillsHeldInTheSameSecondKeepNumbersOfTheirOwn)
 {
     CCustomerBLL bll;

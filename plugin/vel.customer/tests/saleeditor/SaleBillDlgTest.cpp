@@ -3,6 +3,7 @@
 // deduction, saved and checked in the database, edited again, refused when
 // locked, handed lines by the host, and the close question.
 #include "../salebill/SaleEntryFixture.h"
+#include "SkinLook.h"
 
 #include "DiskErrorWalk.h"
 #include "MainBLLSupport.h"
@@ -294,6 +295,37 @@ TEST_F(SaleBillDlgTest, ABillTypedByKeysIsSavedWithEverythingItMoves)
 
 // A product whose name and code hold the selector's separators is picked
 // whole: its own name, price and amount reach the line.
+// The default account's text shows whole at the page sizes of the smallest
+// main window and of a larger one: its button is as wide as the text.
+TEST_F(SaleBillDlgTest, TheAccountTextShowsWholeInTheSmallestWindow)
+{
+    CSaleBillDlg& page = OpenPage();
+    CWnd* acc = page.GetDlgItem(CSaleBillDlg::IDC_ACCBTN);
+    ASSERT_NE(nullptr, acc);
+    const CString text = page.LabelText(CSaleBillDlg::IDC_ACCBTN);
+    ASSERT_EQ(0, text.Find(L"收款账户：")) << text.ToUtf8();
+    CFont font;
+    vel::skin::CreateCaptionFont(font);
+    for (const CSize size : {CSize(850, 470), CSize(1100, 700)}) {
+        SCOPED_TRACE(size.cx);
+        page.MoveWindow(0, 0, size.cx, size.cy);
+        Pump();
+        CRect client;
+        acc->GetClientRect(&client);
+        CClientDC dc(acc);
+        CFont* old = dc.SelectObject(&font);
+        const int needed = dc.GetTextExtent(text).cx;
+        dc.SelectObject(old);
+        EXPECT_LE(needed, client.Width()) << "the account text is cut";
+        // It stays on the bill's sheet.
+        CRect box;
+        acc->GetWindowRect(&box);
+        page.ScreenToClient(&box);
+        EXPECT_LE(box.right, size.cx - 65);
+        if (size.cx == 850) Picture(page.m_hWnd, "sale_bill_smallest.png");
+    }
+}
+
 TEST_F(SaleBillDlgTest, AProductWithSeparatorsInItsTextsIsPickedWhole)
 {
     AddProd(L"P7", L"毛|巾~A", L"MJ|7", 30, 0, L"mj");
