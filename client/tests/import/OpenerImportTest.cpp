@@ -16,6 +16,7 @@
 #include "import/DataImport.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <typeinfo>
 
@@ -48,45 +49,34 @@ protected:
         ShellTest::TearDown();
     }
 
-    // The tool bar of the shown plug-in page whose class is named so.
-    static CVelToolBar* PageToolBar(CVelMainDlg* main, const char* page)
+    // The first shown child window of the parent that matches.
+    static CWnd* ShownChild(HWND parent, const std::function<bool(CWnd*)>& match)
     {
         struct Search {
-            const char* page;
-            CVelToolBar* bar = nullptr;
-        } search{page};
-        ::EnumChildWindows(main->m_hWnd, [](HWND h, LPARAM lp) {
+            const std::function<bool(CWnd*)>& match;
+            CWnd* found = nullptr;
+        } search{match};
+        ::EnumChildWindows(parent, [](HWND h, LPARAM lp) {
             auto* s = reinterpret_cast<Search*>(lp);
-            auto* bar = dynamic_cast<CVelToolBar*>(CWnd::FromHandlePermanent(h));
-            if (bar == nullptr || !::IsWindowVisible(h)) return TRUE;
-            for (HWND p = ::GetParent(h); p != nullptr; p = ::GetParent(p)) {
-                const CWnd* w = CWnd::FromHandlePermanent(p);
-                if (w && std::string(typeid(*w).name()).find(s->page) != std::string::npos) {
-                    s->bar = bar;
-                    return FALSE;
-                }
-            }
-            return TRUE;
+            CWnd* w = CWnd::FromHandlePermanent(h);
+            if (w == nullptr || !::IsWindowVisible(h) || !s->match(w)) return TRUE;
+            s->found = w;
+            return FALSE;
         }, reinterpret_cast<LPARAM>(&search));
-        return search.bar;
+        return search.found;
     }
     // The shown child window of the main window whose class is named so.
     static CWnd* ShownWindow(CVelMainDlg* main, const char* name)
     {
-        struct Search {
-            const char* name;
-            CWnd* found = nullptr;
-        } search{name};
-        ::EnumChildWindows(main->m_hWnd, [](HWND h, LPARAM lp) {
-            auto* s = reinterpret_cast<Search*>(lp);
-            CWnd* w = CWnd::FromHandlePermanent(h);
-            if (w && ::IsWindowVisible(h) && std::string(typeid(*w).name()).find(s->name) != std::string::npos) {
-                s->found = w;
-                return FALSE;
-            }
-            return TRUE;
-        }, reinterpret_cast<LPARAM>(&search));
-        return search.found;
+        return ShownChild(main->m_hWnd, [name](CWnd* w) { return std::string(typeid(*w).name()).find(name) != std::string::npos; });
+    }
+    // The tool bar of the shown plug-in page whose class is named so.
+    static CVelToolBar* PageToolBar(CVelMainDlg* main, const char* page)
+    {
+        CWnd* shown = ShownWindow(main, page);
+        if (shown == nullptr) return nullptr;
+        return dynamic_cast<CVelToolBar*>(
+            ShownChild(shown->m_hWnd, [](CWnd* w) { return dynamic_cast<CVelToolBar*>(w) != nullptr; }));
     }
     // Presses the button of the caption, on the bar or, where the bar is too
     // narrow for it, in the "更多操作" menu.
